@@ -1,0 +1,158 @@
+// LZCOMPRESS: the system's own DEFLATE codec (raw RFC 1951 bit streams).
+// The decoder is told how many bytes to produce and accepts incomplete codes;
+// the encoder writes streams without a final-block bit that only it reads back.
+#pragma once
+
+#include <stdint.h>
+
+// Fixed data of the format: base lengths of codes 257..285 (then 259 as the
+// upper bound of 285), base distances of codes 0..29 (then 32769), their extra
+// bits, and the bit masks used to cut fields.
+extern const int LENGTH_LENGTH[30];
+extern const int LENGTH_EXTRABITS[29];
+extern const int DIST_DIST[31];
+extern const int DIST_EXTRABITS[30];
+extern const unsigned masks_shift[32];
+extern const unsigned masks_pow[32];
+// Order in which the code-length code lengths are sent.
+extern const int CODELENGTH_ORDER[19];
+
+// One node of a decoding tree.
+struct _LZ_Node {
+  int value;
+  unsigned code;     // bit-reversed, in arrival order
+  int codeLength;    // 0 in inner nodes
+  _LZ_Node* zeroChild;
+  _LZ_Node* oneChild;
+};
+
+// One symbol record of the code-length search.
+struct repetition {
+  unsigned frequency;
+  unsigned codeLength;
+  unsigned symbol;
+  unsigned weight;
+};
+
+// One symbol of a code table.
+struct LZ_Code {
+  int length;         // 0: the symbol has no code
+  unsigned code;      // canonical code
+  unsigned reversed;  // the code bit-reversed over its length
+};
+
+// One entry of a decoding lookup table built from a tree. A leaf entry holds the
+// result of walking the tree; a link entry (subBits > 0) points at a sub-table.
+struct LZ_FastEntry {
+  uint16_t value;
+  uint8_t length;
+  uint8_t subBits;
+};
+
+// Decoding table of one tree: a root table of rootBits index bits, then sub-tables.
+struct LZ_FastTable {
+  LZ_FastEntry* entries;
+  int rootBits;
+  int used;
+};
+
+enum {
+  LZ_NODE_POOL = 32768,
+  LZ_LITERALS = 288,      // room; 286 used
+  LZ_DISTANCES = 32,      // room; 30 used
+  LZ_CODELENGTHS = 19,
+  LZ_TOKENS = 8192,
+  LZ_BLOCK_TOKENS = 1024,
+  LZ_DEPTHS = 500,
+};
+
+class LZCOMPRESS {
+ public:
+  LZCOMPRESS();
+  ~LZCOMPRESS();
+  LZCOMPRESS(const LZCOMPRESS&) = delete;
+  LZCOMPRESS& operator=(const LZCOMPRESS&) = delete;
+
+  // Decoder. Reads at most inLength bytes of input; returns the output position
+  // reached. Stops at outputLimit, after a final block, at the end of the input,
+  // at a distance before the start of the output and at block type 3.
+  unsigned DEFLATE_block(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start);
+  // The same after a 2-byte zlib header, with the node pool emptied around it.
+  unsigned DEFLATE_zlibBlock(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start);
+
+  // Decoding trees.
+  void LZ_Init_tree();
+  void LZ_TreeAdd(_LZ_Node** root, int symbol, unsigned reversedCode, int length);
+  _LZ_Node* NewNode();
+  void LZ_Init(_LZ_Node** root);
+  void LZ_Free_tree();
+  void LZ_Init_Tab_Nodes();
+  void LZ_Free_Tab_Nodes();
+  int LZ_GetValue(_LZ_Node* root, unsigned bits);
+  int LZ_GetValue_D(_LZ_Node* root, unsigned bits);
+
+  // One symbol at a bit position of an input of inLength bytes (zeros past it).
+  int decodeCODELENGTHS(const unsigned char* in, unsigned inLength, unsigned bitPos);
+  int decodeLITTERAL_LENGTH(const unsigned char* in, unsigned inLength, unsigned bitPos);
+  int decodeDISTANCE(const unsigned char* in, unsigned inLength, unsigned bitPos);
+
+  // Canonical codes of each alphabet from its code lengths (decoder side).
+  void ALPHABETCODELENGTHS_();
+  void ALPHABETLITTERAL_();
+  void ALPHABETDISTANCE_();
+  void ALPHABETLITTERAL_fixed();
+  void ALPHABETDISTANCE_fixed();
+
+  // Encoder. Returns a new buffer (release with delete[]) holding the stream and
+  // sets packedBytes.
+  unsigned char* LZ77_Huffman0(const unsigned char* s, unsigned n, int searchLimit, int window);
+  unsigned char* LZ77_Huffman(const unsigned char* s, unsigned n);
+  unsigned char* QuickLZ77_Huffman(const unsigned char* s, unsigned n);
+  unsigned CodageHuffman(const int* tokens, int first, int count, unsigned char* out, unsigned bitPos, int finalBlock);
+  void ALPHABETLITTERAL_encode();
+  void ALPHABETDISTANCE_encode();
+  void ALPHABETCODELENGTHS_encode();
+  void ALPHABETLITTERAL_encode_fixed();
+  void ALPHABETDISTANCE_encode_fixed();
+  int CodeLength(int length);
+  int CodeDistance(int distance);
+
+  // Code-length search over records sorted by descending frequency.
+  void recursCodelengths2(int c, int depth, int n, repetition* records);
+  void PrepareCodeLengths();
+  void RetiensCodeLengths(unsigned cost, int m);
+  void StockeCodeLengths(int m);
+  unsigned CalculeGAIN(int m, repetition* records);
+  int nbrerepetitionsids(repetition* records, int i);
+  int n_rdifferentzero(repetition* records, int i);
+
+  unsigned char quick;
+  _LZ_Node* nodePool;
+  int poolUsed;
+  _LZ_Node* literalRoot;
+  _LZ_Node* distanceRoot;
+  unsigned outputLimit;
+  unsigned lastCodeBits;
+  int matchDistance;
+  int matchLength;
+  LZ_Code literalCodes[LZ_LITERALS];
+  LZ_Code distanceCodes[LZ_DISTANCES];
+  LZ_Code codeLengthCodes[LZ_CODELENGTHS];
+
+  int dynamicBlock;
+  unsigned packedBytes;
+
+  int depthCounts[LZ_DEPTHS];
+  int bestDepthCounts[LZ_DEPTHS];
+  unsigned bestCost;
+  int maxCodeLength;  // 15, or 7 for the code-length alphabet
+  repetition symbolWork[LZ_LITERALS];
+
+ private:
+  // Decoder internals.
+  void BuildFastTable(_LZ_Node* root, LZ_FastTable* table, int rootBits);
+  LZ_FastTable literalFast;
+  LZ_FastTable distanceFast;
+
+  // Encoder internals.
+};
