@@ -87,30 +87,48 @@ void Walk(DepthSearch& s, int c, int depth, int n, int placed, unsigned cost, bo
 
 // Least cost from depth 7 on, where the greedy part takes half of the n (even,
 // at most 128) free slots at each depth: h = n / 2 records per depth until the
-// rest fits, J full depths. Memoized per (placed, n).
-inline uint32_t* MemoCell(DepthSearch& s, int depth, int placed, int n) {
-  int h = n / 2, width = kMemoOffset[depth + 1] - kMemoOffset[depth];
-  return s.memo + 2 * (kMemoRows * kMemoOffset[depth] + (placed + h) * width + h);
+// rest fits; kNoLeaf when that passes the maximum depth.
+uint32_t TailCost(const DepthSearch& s, int placed, int h) {
+  const unsigned total = s.prefix[s.end];
+  uint32_t least = (unsigned)kExhaustiveDepth * (total - s.prefix[placed]);
+  // Each full depth pushes every record after it one depth further.
+  for (int j = 1, left = s.end - placed - 2 * h; left > 0; j++, left -= h) {
+    if (kExhaustiveDepth + j > s.maxDepth) return kNoLeaf;
+    least += total - s.prefix[placed + j * h];
+  }
+  return least;
+}
+
+// The tail costs of the states at depth 7 whose placed + h is sum, one entry per
+// h, filled on demand over a growing range [lo, hi]. The splits of one state at
+// depth 6 all lead to the same sum, so they read one row.
+const uint32_t* TailRow(DepthSearch& s, int sum, int lo, int hi) {
+  uint32_t* row = s.memo + 2 * kMemoRows * kMemoOffset[kExhaustiveDepth] + sum * 2 * 65;
+  uint32_t* cost = row + 3;
+  if (row[0] != s.generation) {
+    row[0] = s.generation;
+    for (int h = lo; h <= hi; h++) cost[h] = TailCost(s, sum - h, h);
+    row[1] = (uint32_t)lo;
+    row[2] = (uint32_t)hi;
+    return cost;
+  }
+  for (int h = lo; h < (int)row[1]; h++) cost[h] = TailCost(s, sum - h, h);
+  for (int h = (int)row[2] + 1; h <= hi; h++) cost[h] = TailCost(s, sum - h, h);
+  if (lo < (int)row[1]) row[1] = (uint32_t)lo;
+  if (hi > (int)row[2]) row[2] = (uint32_t)hi;
+  return cost;
 }
 
 inline uint32_t Tail(DepthSearch& s, int placed, int n) {
-  int c = s.end - placed;
-  if (n >= c) return (unsigned)kExhaustiveDepth * Weights(s, placed, s.end);
-  uint32_t* cell = MemoCell(s, kExhaustiveDepth, placed, n);
-  if (cell[0] == s.generation) return cell[1];
-  // Each full depth pushes every record after it one depth further.
-  int h = n / 2;
-  uint32_t least = (unsigned)kExhaustiveDepth * Weights(s, placed, s.end);
-  for (int j = 1, left = c - n; left > 0; j++, left -= h) {
-    if (kExhaustiveDepth + j > s.maxDepth) {
-      least = kNoLeaf;
-      break;
-    }
-    least += Weights(s, placed + j * h, s.end);
-  }
-  cell[0] = s.generation;
-  cell[1] = least;
-  return least;
+  if (n >= s.end - placed) return (unsigned)kExhaustiveDepth * Weights(s, placed, s.end);
+  return TailRow(s, placed + n / 2, n / 2, n / 2)[n / 2];
+}
+
+// Memo cell of a state at depth 2..6: rows by placed + n / 2, so the splits of one
+// state read neighbouring cells.
+inline uint32_t* MemoCell(DepthSearch& s, int depth, int placed, int n) {
+  int h = n / 2, width = kMemoOffset[depth + 1] - kMemoOffset[depth];
+  return s.memo + 2 * (kMemoRows * kMemoOffset[depth] + (placed + h) * width + h);
 }
 
 // Least cost of the records from index placed on, with n free slots at depth
@@ -127,15 +145,30 @@ uint32_t Least(DepthSearch& s, int depth, int placed, int n) {
   }
   uint32_t least = kNoLeaf;
   const unsigned base = s.prefix[placed];
+  int last = n - 2;
+  if (s.maxDepth >= kExhaustiveDepth) {
+    // n slots at this depth hold at most k x n records down to the maximum depth
+    // (all free slots passed down, then the greedy depths); splits that leave more
+    // records than their child can hold have no leaf.
+    long long k = (long long)(s.maxDepth - 5) << (kExhaustiveDepth - 1 - depth);
+    long long fit = k * n - c;
+    if (fit < 0) {
+      last = -1;
+    } else if (fit < (k - 1) * last) {
+      last = (int)(fit / (k - 1));
+    }
+  }
   if (depth + 1 == kExhaustiveDepth && depth + 1 <= s.maxDepth) {
-    for (int i = 0; i <= n - 2; i++) {
-      uint32_t rest = Tail(s, placed + i, 2 * (n - i));
-      if (rest == kNoLeaf) continue;
-      uint32_t cost = (unsigned)depth * (s.prefix[placed + i] - base) + rest;
-      if (cost < least) least = cost;
+    // Every split up to last has a leaf (see above), so no entry is kNoLeaf.
+    if (last >= 0) {
+      const uint32_t* row = TailRow(s, placed + n, n - last, n);
+      for (int i = 0; i <= last; i++) {
+        uint32_t cost = (unsigned)depth * (s.prefix[placed + i] - base) + row[n - i];
+        if (cost < least) least = cost;
+      }
     }
   } else {
-    for (int i = 0; i <= n - 2; i++) {
+    for (int i = 0; i <= last; i++) {
       uint32_t rest = Least(s, depth + 1, placed + i, 2 * (n - i));
       if (rest == kNoLeaf) continue;
       uint32_t cost = (unsigned)depth * (s.prefix[placed + i] - base) + rest;

@@ -3,9 +3,14 @@
 #include "foundation/lzcompress.h"
 
 #include <assert.h>  // Required for: assert()
+
+#include <algorithm>  // Required for: std::sort()
 #include <limits.h>  // Required for: UINT_MAX
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the four-wide scan of the exchange sort
+#endif
 
 const int LENGTH_LENGTH[30] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23,  27,
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 259};
@@ -152,25 +157,59 @@ struct BitWriter {
   }
 };
 
+// First index from `from` on whose frequency is above v, or c.
+inline int NextGreater(const int32_t* f, int from, int c, int32_t v) {
+  int j = from;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi32(v);
+  for (; j + 8 <= c; j += 8) {
+    __m128i more0 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i*)(f + j)), limit);
+    __m128i more1 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i*)(f + j + 4)), limit);
+    int mask = _mm_movemask_ps(_mm_castsi128_ps(more0)) | (_mm_movemask_ps(_mm_castsi128_ps(more1)) << 4);
+    if (mask != 0) return j + __builtin_ctz((unsigned)mask);
+  }
+  for (; j + 4 <= c; j += 4) {
+    __m128i more = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i*)(f + j)), limit);
+    int mask = _mm_movemask_ps(_mm_castsi128_ps(more));
+    if (mask != 0) return j + __builtin_ctz((unsigned)mask);
+  }
+#endif
+  for (; j < c; j++)
+    if (f[j] > v) return j;
+  return c;
+}
+
 // The exchange sort of the literal/length and distance records: for each i, any
 // later record of higher frequency is swapped in. Records of frequency 0 never
 // move a nonzero record relative to the others, so the nonzero records are sorted
-// alone and the zero records follow them.
+// alone and the zero records follow them. Frequencies stay below 2^31 (one block
+// holds at most INT_MAX tokens).
 int SortByFrequency(repetition* work, const unsigned* freq, int m) {
+  int32_t f[kSymbols];
+  int symbol[kSymbols];
   int c = 0;
-  for (int s = 0; s < m; s++)
-    if (freq[s] != 0) work[c++] = repetition{freq[s], 0, (unsigned)s, freq[s]};
+  for (int s = 0; s < m; s++) {
+    if (freq[s] == 0) continue;
+    f[c] = (int32_t)freq[s];
+    symbol[c++] = s;
+  }
+  // Step i brings the largest frequency left to position i; once it is there no
+  // later record can be higher, so the scan stops.
+  int32_t largest[kSymbols];
+  memcpy(largest, f, (size_t)c * sizeof(int32_t));
+  std::sort(largest, largest + c, [](int32_t a, int32_t b) { return a > b; });
   for (int i = 0; i + 1 < c; i++) {
-    unsigned fi = work[i].frequency;
-    for (int j = i + 1; j < c; j++) {
-      if (work[j].frequency > fi) {
-        repetition t = work[i];
-        work[i] = work[j];
-        work[j] = t;
-        fi = work[i].frequency;
-      }
+    for (int j = i + 1; f[i] != largest[i]; j++) {
+      j = NextGreater(f, j, c, f[i]);
+      int32_t tf = f[i];
+      f[i] = f[j];
+      f[j] = tf;
+      int ts = symbol[i];
+      symbol[i] = symbol[j];
+      symbol[j] = ts;
     }
   }
+  for (int r = 0; r < c; r++) work[r] = repetition{(unsigned)f[r], 0, (unsigned)symbol[r], (unsigned)f[r]};
   int z = c;
   for (int s = 0; s < m; s++)
     if (freq[s] == 0) work[z++] = repetition{0, 0, (unsigned)s, 0};
@@ -480,6 +519,8 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   while (p < n) {
     int matchLen = 0;
     unsigned matchPos = 0;
+    // The bitmap is larger than the caches: ask for the next position's byte early.
+    if (p + 4 < n) __builtin_prefetch(seen + (seqBit(p + 1) >> 3));
     if (p < 5 || p + 3 >= n) {
       if (p + 3 < n) mark(p);
     } else if (!marked(p)) {
