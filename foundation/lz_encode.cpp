@@ -3,8 +3,6 @@
 #include "foundation/lzcompress.h"
 
 #include <assert.h>  // Required for: assert()
-
-#include <algorithm>  // Required for: std::sort()
 #include <limits.h>  // Required for: UINT_MAX
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
@@ -193,14 +191,8 @@ int SortByFrequency(repetition* work, const unsigned* freq, int m) {
     f[c] = (int32_t)freq[s];
     symbol[c++] = s;
   }
-  // Step i brings the largest frequency left to position i; once it is there no
-  // later record can be higher, so the scan stops.
-  int32_t largest[kSymbols];
-  memcpy(largest, f, (size_t)c * sizeof(int32_t));
-  std::sort(largest, largest + c, [](int32_t a, int32_t b) { return a > b; });
   for (int i = 0; i + 1 < c; i++) {
-    for (int j = i + 1; f[i] != largest[i]; j++) {
-      j = NextGreater(f, j, c, f[i]);
+    for (int j = NextGreater(f, i + 1, c, f[i]); j < c; j = NextGreater(f, j + 1, c, f[i])) {
       int32_t tf = f[i];
       f[i] = f[j];
       f[j] = tf;
@@ -519,8 +511,12 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   while (p < n) {
     int matchLen = 0;
     unsigned matchPos = 0;
-    // The bitmap is larger than the caches: ask for the next position's byte early.
-    if (p + 4 < n) __builtin_prefetch(seen + (seqBit(p + 1) >> 3));
+    // The bitmap and the heads are larger than the first-level cache: ask for what
+    // the next position reads early.
+    if (p + 4 < n) {
+      __builtin_prefetch(seen + (seqBit(p + 1) >> 3));
+      __builtin_prefetch(head3 + ((Load24(s + p + 1) * 2654435761u) >> hashShift));
+    }
     if (p < 5 || p + 3 >= n) {
       if (p + 3 < n) mark(p);
     } else if (!marked(p)) {
