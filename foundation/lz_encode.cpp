@@ -40,11 +40,18 @@ namespace {
 // takes at most 565 + 2 x B bytes).
 const unsigned kOutputSlack = 1024;
 const int kMaxMatch = 257;  // the matcher never emits length 258
+// Largest input: at most ~21 bits per input byte keep the bit position within
+// its 32 bits.
+const unsigned kMaxInput = 1u << 27;
 const int kMaxDistance = 32768;
 const int kEndOfBlock = 256;
 const int kSymbols = 286;
 const int kDistanceSymbols = 30;
 const int kRunLengths = kSymbols + kDistanceSymbols;
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the matcher and the bit writer read and write little-endian words"
+#endif
 
 inline uint32_t Load32(const unsigned char* p) {
   uint32_t v;
@@ -452,11 +459,17 @@ unsigned char* LZCOMPRESS::QuickLZ77_Huffman(const unsigned char* s, unsigned n)
 // The matcher takes the candidates k = p - 1 ... down past the window whose first
 // three bytes equal those at p, and keeps each one strictly longer than the best so
 // far. Instead of scanning every k it walks hash chains that hold every passed
-// position: a chain over the first three bytes finds the nearest candidate, and
-// once a best length of 3 or more is held, only candidates that agree on four bytes
-// can be longer, so a chain over four bytes yields the rest in the same order.
+// position, nearest first: a chain over the first three bytes finds the nearest
+// candidate; once a best length of 3 or more is held, only candidates that agree on
+// four bytes and on the byte after the best length can be longer, so the rest come
+// from the same chain (small windows) or from a chain over four bytes, and the walk
+// ends when the best length cannot grow.
 unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int searchLimit, int window) {
   if (s == nullptr) n = 0;
+  if (n > kMaxInput) {
+    packedBytes = 0;
+    return nullptr;
+  }
   size_t capacity = (size_t)n * 4 + kOutputSlack;
   unsigned char* out = new unsigned char[capacity]();
   packedBytes = 1;

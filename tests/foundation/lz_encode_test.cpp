@@ -811,8 +811,14 @@ TEST(LzEncodeBlocks, BadTokensWriteNothing) {
   EXPECT_EQ(z->CodageHuffman(nullptr, 0, 1, out.data(), 5, 0), 5u);
 }
 
-TEST(LzEncodeStreams, TinyInputs) {
+TEST(LzEncodeStreams, EdgeSizes) {
   auto z = std::make_unique<LZCOMPRESS>();
+  {
+    SCOPED_TRACE("past 128 MB the bit position could wrap: no stream");
+    const unsigned char byte = 1;
+    EXPECT_EQ(z->LZ77_Huffman0(&byte, (1u << 27) + 1, 12, 8192), nullptr);
+    EXPECT_EQ(z->packedBytes, 0u);
+  }
   for (int quick = 0; quick < 2; quick++) {
     z->quick = (unsigned char)quick;
     unsigned char* out = z->LZ77_Huffman0(nullptr, 0, 12, 8192);
