@@ -485,8 +485,11 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   int hashBits = 8;
   while (hashBits < 16 && (1u << hashBits) < n && (1u << hashBits) < 8u * (unsigned)window) hashBits++;
   const unsigned hashShift = 32 - hashBits;
-  // Small windows hold short chains; larger ones also keep a chain over four bytes.
-  const bool chain4 = window > 1024;
+  // The chain over four bytes costs a second insertion per position; it starts when
+  // the walks over three bytes grow long (many candidates share three bytes only).
+  // Either chain yields the same candidates that can be longer, in the same order.
+  bool chain4 = false;
+  unsigned walkSteps = 0, walkSearches = 0;
 
   unsigned char* seen = (unsigned char*)calloc(1u << 21, 1);  // one bit per three-byte sequence
   uint32_t* head3 = (uint32_t*)calloc((size_t)2 << hashBits, sizeof(uint32_t));
@@ -516,6 +519,11 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
     uint32_t b = seqBit(q);
     return (seen[b >> 3] >> (b & 7)) & 1;
   };
+  auto insert4 = [&](unsigned k) {
+    uint32_t h4 = (Load32(s + k) * 2246822519u) >> hashShift;
+    prev4[k & ringMask] = head4[h4];
+    head4[h4] = k + 1;
+  };
 
   unsigned inserted = 0;  // positions below this are in the chains
   int entries = 0, blockTokens = 0;
@@ -540,11 +548,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
         uint32_t h3 = (Load24(s + k) * 2654435761u) >> hashShift;
         prev3[k & ringMask] = head3[h3];
         head3[h3] = k + 1;
-        if (chain4) {
-          uint32_t h4 = (Load32(s + k) * 2246822519u) >> hashShift;
-          prev4[k & ringMask] = head4[h4];
-          head4[h4] = k + 1;
-        }
+        if (chain4) insert4(k);
       }
       const unsigned maxLen = (n - p - 1) < (unsigned)kMaxMatch ? n - p - 1 : (unsigned)kMaxMatch;
       const unsigned low = p >= (unsigned)window ? p - (unsigned)window : 0;  // never a candidate
@@ -580,9 +584,11 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
           while (link > matchPos) link = prev4[(link - 1) & ringMask];
         } else {
           link = prev3[matchPos & ringMask];
+          walkSearches++;
         }
         while (link > low + 1) {
           unsigned k = link - 1;
+          walkSteps++;
           const unsigned char* sk = s + k;
           link = prev[k & ringMask];
           // Only a candidate that agrees up to the byte after the best length can be longer.
@@ -595,6 +601,14 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
           }
         }
       }
+    }
+
+    if (walkSearches == 1024) {
+      if (walkSteps > 8 * walkSearches) {
+        chain4 = true;
+        for (unsigned k = inserted > ring ? inserted - ring : 0; k < inserted; k++) insert4(k);
+      }
+      walkSteps = walkSearches = 0;
     }
 
     if (matchLen == 0) {

@@ -905,6 +905,14 @@ TEST(LzEncodeStreams, MatchPlainEncoder) {
   inputs.push_back(Runs(12000, 26));
   inputs.push_back(Bytes(2000, 0));
   {
+    // Records sharing their first three bytes: long walks over three bytes bring in
+    // the chain over four bytes part way through.
+    Rng r{28};
+    Bytes records;
+    while (records.size() < 12000) records.insert(records.end(), {'a', 'b', 'c', (unsigned char)r.Below(256)});
+    inputs.push_back(records);
+  }
+  {
     Bytes periodic;
     Bytes unit = RandomBytes(300, 256, 27);
     while (periodic.size() < 5000) periodic.insert(periodic.end(), unit.begin(), unit.end());
