@@ -4,9 +4,8 @@
 
 // Result buffers, one set per thread. A returned token stays valid until the
 // next call on the same thread that writes the same buffer.
-// Declared constant-initialised so that other files reach them directly: through
-// GCC's init wrapper, UBSan builds report false null pointers once the linker
-// has relaxed the thread-local access.
+// Declared constant-initialised so that other files reach them directly rather
+// than through GCC's thread-local init wrapper, which UBSan builds misreport.
 #if defined(__GNUC__) && !defined(__clang__)
 #define TEXT_CONSTINIT __constinit
 #else

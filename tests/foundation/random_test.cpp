@@ -32,7 +32,9 @@ TEST(Random, TableMatchesTheReferenceGenerator) {
   for (int i = 0; i < SIZE_RAND; ++i) {
     ASSERT_GE(FILE_RAND[i], 0);
     ASSERT_LE(FILE_RAND[i], 32767);
-    if (i < 16) EXPECT_EQ(FILE_RAND[i], first[i]) << i;
+    if (i < 16) {
+      EXPECT_EQ(FILE_RAND[i], first[i]) << i;
+    }
     total += FILE_RAND[i];
   }
   EXPECT_EQ(FILE_RAND[65535], last);
