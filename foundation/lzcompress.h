@@ -155,4 +155,19 @@ class LZCOMPRESS {
   LZ_FastTable distanceFast;
 
   // Encoder internals.
+  // Code-length search over the first count records of symbolWork; writes their lengths.
+  void SearchLengths(int count, int maxLength);
+  // One block of count checked tokens with their frequencies (CodageHuffman's work).
+  unsigned WriteBlock(const int* tokens, int count, unsigned* litFreq, const unsigned* distFreq,
+                      unsigned char* out, unsigned bitPos, int finalBlock);
+  // Size of the output buffer while LZ77_Huffman0 runs; 0 when CodageHuffman is
+  // called on its own (the caller's buffer must then hold the block).
+  uint64_t encodeCapacity = 0;
+  // Memo of the code-length search, allocated on first use.
+  struct SearchMemo {
+    uint32_t* cells = nullptr;
+    uint32_t generation = 0;
+    ~SearchMemo();
+  };
+  SearchMemo searchMemo;
 };
