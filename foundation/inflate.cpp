@@ -24,6 +24,7 @@ unsigned DeltaDistance(unsigned type) {
 
 // Filters s into d; the delta is always taken between input bytes.
 void Filter(unsigned type, const unsigned char* s, unsigned n, unsigned char* d) {
+  if (n == 0) return;
   if (type == 1) {
     if (n < 2) {
       memcpy(d, s, n);

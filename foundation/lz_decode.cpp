@@ -447,21 +447,3 @@ unsigned LZCOMPRESS::DEFLATE_block(const unsigned char* in, unsigned inLength, u
     if (final) return o;
   }
 }
-
-// Shared fixed tables of the format (the encoder reads them too).
-const int LENGTH_LENGTH[30] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23,  27,
-                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 259};
-const int LENGTH_EXTRABITS[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const int DIST_DIST[31] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,  193,
-                           257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769};
-const int DIST_EXTRABITS[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-const unsigned masks_shift[32] = {
-    0x0u,       0x1u,       0x3u,       0x7u,       0xFu,       0x1Fu,       0x3Fu,       0x7Fu,
-    0xFFu,      0x1FFu,     0x3FFu,     0x7FFu,     0xFFFu,     0x1FFFu,     0x3FFFu,     0x7FFFu,
-    0xFFFFu,    0x1FFFFu,   0x3FFFFu,   0x7FFFFu,   0xFFFFFu,   0x1FFFFFu,   0x3FFFFFu,   0x7FFFFFu,
-    0xFFFFFFu,  0x1FFFFFFu, 0x3FFFFFFu, 0x7FFFFFFu, 0xFFFFFFFu, 0x1FFFFFFFu, 0x3FFFFFFFu, 0xFFFFFFFFu};
-const unsigned masks_pow[32] = {1u << 0,  1u << 1,  1u << 2,  1u << 3,  1u << 4,  1u << 5,  1u << 6,  1u << 7,
-                                1u << 8,  1u << 9,  1u << 10, 1u << 11, 1u << 12, 1u << 13, 1u << 14, 1u << 15,
-                                1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 20, 1u << 21, 1u << 22, 1u << 23,
-                                1u << 24, 1u << 25, 1u << 26, 1u << 27, 1u << 28, 1u << 29, 1u << 30, 1u << 31};
-const int CODELENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
