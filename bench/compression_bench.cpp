@@ -23,19 +23,44 @@ struct Lcg {
   unsigned Next() { return (state = state * 1664525u + 1013904223u) >> 8; }
 };
 
-// RGB texels of baked lighting: smooth gradients over patches, a little noise.
+// RGB texels of baked lighting: 64x64 tiles of surfaces, each lit by a point
+// light with distance falloff and ambient, with a rectangular shadow, tinted by
+// the light's colour.
 Bytes LightMapLike() {
   Bytes b(kSize);
   Lcg rng{7};
-  const int width = 2048;
-  for (size_t i = 0; i + 2 < kSize; i += 3) {
-    int x = (int)((i / 3) % width), y = (int)((i / 3) / width);
-    int patch = (x / 64) * 31 + (y / 64) * 17;
-    int base = 60 + (patch * 37) % 120 + ((x % 64) + (y % 64)) / 4;
-    int noise = (int)(rng.Next() % 3);
-    b[i] = (unsigned char)(base + noise);
-    b[i + 1] = (unsigned char)(base * 9 / 10 + noise);
-    b[i + 2] = (unsigned char)(base * 7 / 10);
+  const int width = 2048, tile = 64;
+  const size_t texels = kSize / 3;
+  struct Tile {
+    float lx, ly, height, r, g, bl, ambient;
+    int sx0, sy0, sx1, sy1;
+  };
+  std::vector<Tile> tiles((width / tile) * (texels / width / tile + 1));
+  for (Tile& t : tiles) {
+    t.lx = (float)(rng.Next() % tile);
+    t.ly = (float)(rng.Next() % tile);
+    t.height = 8.0f + (float)(rng.Next() % 24);
+    t.r = 0.7f + (float)(rng.Next() % 30) / 100.0f;
+    t.g = 0.6f + (float)(rng.Next() % 40) / 100.0f;
+    t.bl = 0.5f + (float)(rng.Next() % 50) / 100.0f;
+    t.ambient = 10.0f + (float)(rng.Next() % 30);
+    t.sx0 = (int)(rng.Next() % tile);
+    t.sy0 = (int)(rng.Next() % tile);
+    t.sx1 = t.sx0 + (int)(rng.Next() % 24);
+    t.sy1 = t.sy0 + (int)(rng.Next() % 24);
+  }
+  for (size_t i = 0; i < texels; ++i) {
+    const int x = (int)(i % width), y = (int)(i / width);
+    const Tile& t = tiles[(y / tile) * (width / tile) + x / tile];
+    const int u = x % tile, v = y % tile;
+    const float dx = u - t.lx, dy = v - t.ly;
+    float light = 240.0f * t.height * t.height / (t.height * t.height + dx * dx + dy * dy);
+    if (u >= t.sx0 && u < t.sx1 && v >= t.sy0 && v < t.sy1) light *= 0.3f;
+    const float c[3] = {t.r, t.g, t.bl};
+    for (int k = 0; k < 3; ++k) {
+      float value = t.ambient + light * c[k];
+      b[3 * i + k] = (unsigned char)(value > 255.0f ? 255.0f : value);
+    }
   }
   return b;
 }
@@ -79,13 +104,13 @@ Bytes ZlibRaw(const Bytes& in, int level) {
   return out;
 }
 
-void ZlibRawInflate(const Bytes& stream, Bytes& out) {
+void ZlibRawInflate(const Bytes& stream, unsigned char* out, size_t size) {
   z_stream z{};
   inflateInit2(&z, -15);
   z.next_in = const_cast<unsigned char*>(stream.data());
   z.avail_in = (uInt)stream.size();
-  z.next_out = out.data();
-  z.avail_out = (uInt)out.size();
+  z.next_out = out;
+  z.avail_out = (uInt)size;
   inflate(&z, Z_FINISH);
   inflateEnd(&z);
 }
@@ -109,8 +134,12 @@ void Register() {
     const std::string inflateName = "zlib_inflate/" + n;
     Bytes* zstream = new Bytes(ZlibRaw(*in, Z_DEFAULT_COMPRESSION));
     benchmark::RegisterBenchmark(inflateName.c_str(), [in, zstream](benchmark::State& s) {
-      Bytes out(in->size());
-      for (auto _ : s) ZlibRawInflate(*zstream, out);
+      // A new buffer each time, as the record unpackers return one.
+      for (auto _ : s) {
+        unsigned char* out = new unsigned char[in->size()];
+        ZlibRawInflate(*zstream, out, in->size());
+        delete[] out;
+      }
       s.SetBytesProcessed((int64_t)s.iterations() * in->size());
     })->Unit(benchmark::kMillisecond);
     struct {

@@ -2,8 +2,12 @@
 // and the unpackers.
 #include "foundation/inflate.h"
 
+#include <stdint.h>  // Required for: uint32_t
 #include <string.h>  // Required for: memcpy(), memset()
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the 16-byte running sums
+#endif
 
 #include "foundation/lzcompress.h"
 
@@ -60,9 +64,44 @@ void Unfilter(unsigned type, unsigned char* r, unsigned n) {
     delete[] e;
     return;
   }
-  const unsigned k = DeltaDistance(type);
-  if (k == 0) return;
-  for (unsigned i = k; i < n; ++i) r[i] = (unsigned char)(r[i - k] + r[i]);
+  // Running sums: 16 bytes at a time where the processor allows, else kept in
+  // registers, one per byte lane of the delta distance.
+  if (type == 2 || type == 3) {
+    const unsigned k = type == 2 ? 1 : 4;
+    unsigned i = 0;
+#if defined(__SSE2__)
+    __m128i carry = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+      if (k == 1) {
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+      }
+      x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+      x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+      x = _mm_add_epi8(x, carry);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), x);
+      // The last lane (byte or four bytes) carries into every lane of the next block.
+      if (k == 1) {
+        __m128i t = _mm_unpackhi_epi8(x, x);
+        t = _mm_unpackhi_epi16(t, t);
+        carry = _mm_shuffle_epi32(t, 0xFF);
+      } else {
+        carry = _mm_shuffle_epi32(x, 0xFF);
+      }
+    }
+#endif
+    for (; i < n; ++i) r[i] = (unsigned char)(i >= k ? r[i - k] + r[i] : r[i]);
+  } else if (type == 4) {
+    unsigned char a = 0, b = 0, c = 0;
+    unsigned i = 0;
+    for (; i + 3 <= n; i += 3) {
+      r[i] = a = (unsigned char)(a + r[i]);
+      r[i + 1] = b = (unsigned char)(b + r[i + 1]);
+      r[i + 2] = c = (unsigned char)(c + r[i + 2]);
+    }
+    for (; i < n; ++i) r[i] = (unsigned char)(i >= 3 ? r[i - 3] + r[i] : r[i]);
+  }
 }
 
 Inflate* NewRecord(unsigned type, unsigned packedLength, unsigned unpackedSize, unsigned char* payload) {

@@ -307,6 +307,7 @@ unsigned ReferenceDecode(const Bytes& in, unsigned limit, Bytes& out) {
 TEST(LzDecode, TableDecodingMatchesTheTreeWalkOnRandomStreams) {
   // Random bytes after a dynamic or fixed header give incomplete, oversubscribed
   // and empty codes; the decoder must agree with the tree walk and stay in bounds.
+  // Long limits let the decoder's fast loop take part.
   std::mt19937 rng(12345);
   for (int round = 0; round < 3000; ++round) {
     Bytes in(1 + rng() % 400);
@@ -318,7 +319,8 @@ TEST(LzDecode, TableDecodingMatchesTheTreeWalkOnRandomStreams) {
     unsigned nFast = Decode(in, limit, fast);
     unsigned nRef = ReferenceDecode(in, limit, reference);
     ASSERT_EQ(nFast, nRef) << "round " << round;
-    ASSERT_EQ(fast, reference) << "round " << round;
+    // Bytes past the position reached are scratch for the decoder.
+    ASSERT_EQ(Text(fast, nFast), Text(reference, nRef)) << "round " << round;
   }
 }
 
