@@ -195,126 +195,43 @@ struct CMapElement {
   CMapElement* prev;
 };
 
-// Key-value list: linear search by exact key, insertion appends.
+// The node chain shared by CMap and CMapSort.
 template <class K, class V>
-class CMap {
+class CMapBase {
  public:
   CMapElement<K, V>* First = nullptr;
   CMapElement<K, V>* Last = nullptr;
   CMapElement<K, V>* Current = nullptr;
   int Length = 0;
 
-  CMap() = default;
-  CMap(const CMap&) = delete;
-  CMap& operator=(const CMap&) = delete;
-  ~CMap() { Free(); }
+  CMapBase() = default;
+  CMapBase(const CMapBase&) = delete;
+  CMapBase& operator=(const CMapBase&) = delete;
+  ~CMapBase() { Free(); }
 
   int Count() const { return Length; }
 
-  // The value stored under key, or null; the node found becomes the cursor.
-  V* Find(const K& key) {
-    for (CMapElement<K, V>* e = First; e; e = e->next) {
-      if (e->key == key) {
-        Current = e;
-        return &e->value;
-      }
-    }
-    return nullptr;
+  V* GetFirst() {
+    Current = First;
+    return Current ? &Current->value : nullptr;
   }
+  V* GetNext() {
+    if (Current) Current = Current->next;
+    return Current ? &Current->value : nullptr;
+  }
+  void Free() {
+    CMapElement<K, V>* e = First;
+    while (e) {
+      CMapElement<K, V>* n = e->next;
+      delete e;
+      e = n;
+    }
+    First = Last = Current = nullptr;
+    Length = 0;
+  }
+
+ protected:
   // Appends a node for key with a value-initialised value.
-  V* Add(const K& key) {
-    CMapElement<K, V>* e = new CMapElement<K, V>{V(), key, nullptr, Last};
-    if (Last) Last->next = e;
-    else First = e;
-    Last = e;
-    ++Length;
-    return &e->value;
-  }
-  V& operator[](const K& key) {
-    V* v = Find(key);
-    return v ? *v : *Add(key);
-  }
-  V* GetFirst() {
-    Current = First;
-    return Current ? &Current->value : nullptr;
-  }
-  V* GetNext() {
-    if (Current) Current = Current->next;
-    return Current ? &Current->value : nullptr;
-  }
-  void Free() {
-    CMapElement<K, V>* e = First;
-    while (e) {
-      CMapElement<K, V>* n = e->next;
-      delete e;
-      e = n;
-    }
-    First = Last = Current = nullptr;
-    Length = 0;
-  }
-};
-
-// Key-value list searched from the node found last: lookups walk backwards from
-// the cursor for a smaller key and forwards otherwise.
-template <class K, class V>
-class CMapSort {
- public:
-  CMapElement<K, V>* First = nullptr;
-  CMapElement<K, V>* Last = nullptr;
-  CMapElement<K, V>* Current = nullptr;
-  int Length = 0;
-
-  CMapSort() = default;
-  CMapSort(const CMapSort&) = delete;
-  CMapSort& operator=(const CMapSort&) = delete;
-  ~CMapSort() { Free(); }
-
-  int Count() const { return Length; }
-
-  // Finds the node of key or inserts a new one with a zero-filled value.
-  V& operator[](const K& key) {
-    if (!First) return Append(key)->value;
-    CMapElement<K, V>* e = Current;
-    if (e && key < e->key) {
-      while (!(e->key == key) && e->prev) e = e->prev;
-    } else {
-      if (!e) e = First;
-      while (!(e->key == key) && e->next) e = e->next;
-    }
-    Current = e;
-    if (e->key == key) return e->value;
-    if (e->next) {
-      // Only at the head after a backward walk.
-      CMapElement<K, V>* n = new CMapElement<K, V>{V(), key, e, e->prev};
-      if (e->prev) e->prev->next = n;
-      else First = n;
-      e->prev = n;
-      ++Length;
-      return n->value;
-    }
-    return Append(key)->value;
-  }
-
-  V* GetFirst() {
-    Current = First;
-    return Current ? &Current->value : nullptr;
-  }
-  V* GetNext() {
-    if (Current) Current = Current->next;
-    return Current ? &Current->value : nullptr;
-  }
-  void Free() {
-    CMapElement<K, V>* e = First;
-    while (e) {
-      CMapElement<K, V>* n = e->next;
-      delete e;
-      e = n;
-    }
-    First = Last = Current = nullptr;
-    Length = 0;
-  }
-
- private:
   CMapElement<K, V>* Append(const K& key) {
     CMapElement<K, V>* e = new CMapElement<K, V>{V(), key, nullptr, Last};
     if (Last) Last->next = e;
@@ -322,5 +239,56 @@ class CMapSort {
     Last = e;
     ++Length;
     return e;
+  }
+};
+
+// Key-value list: linear search by exact key, insertion appends.
+template <class K, class V>
+class CMap : public CMapBase<K, V> {
+ public:
+  // The value stored under key, or null; the node found becomes the cursor.
+  V* Find(const K& key) {
+    for (CMapElement<K, V>* e = this->First; e; e = e->next) {
+      if (e->key == key) {
+        this->Current = e;
+        return &e->value;
+      }
+    }
+    return nullptr;
+  }
+  V* Add(const K& key) { return &this->Append(key)->value; }
+  V& operator[](const K& key) {
+    V* v = Find(key);
+    return v ? *v : *Add(key);
+  }
+};
+
+// Key-value list searched from the node found last: lookups walk backwards from
+// the cursor for a smaller key and forwards otherwise.
+template <class K, class V>
+class CMapSort : public CMapBase<K, V> {
+ public:
+  // Finds the node of key or inserts a new one with a zero-filled value.
+  V& operator[](const K& key) {
+    if (!this->First) return this->Append(key)->value;
+    CMapElement<K, V>* e = this->Current;
+    if (e && key < e->key) {
+      while (!(e->key == key) && e->prev) e = e->prev;
+    } else {
+      if (!e) e = this->First;
+      while (!(e->key == key) && e->next) e = e->next;
+    }
+    this->Current = e;
+    if (e->key == key) return e->value;
+    if (e->next) {
+      // Only at the head after a backward walk.
+      CMapElement<K, V>* n = new CMapElement<K, V>{V(), key, e, e->prev};
+      if (e->prev) e->prev->next = n;
+      else this->First = n;
+      e->prev = n;
+      ++this->Length;
+      return n->value;
+    }
+    return this->Append(key)->value;
   }
 };
