@@ -1,0 +1,732 @@
+// The DEFLATE decoder of LZCOMPRESS. The codes of a block become lookup tables
+// that give, for every bit pattern, exactly what walking the format's decoding
+// tree gives, incomplete codes included; an oversubscribed code is settled by
+// building the tree itself.
+#include <string.h>  // Required for: memcpy(), memset()
+
+#include "foundation/lzcompress.h"
+
+namespace {
+
+// Root-table index bits of the two alphabets; longer codes go through sub-tables.
+const int kLiteralRootBits = 10;
+const int kDistanceRootBits = 8;
+const int kMaxCodeBits = 15;
+
+enum EntryKind { kLiteral = 0, kLength = 1, kEndOfBlock = 2, kLink = 3 };
+
+inline int FastTableCapacity(int rootBits) { return (1 << rootBits) + (1 << kMaxCodeBits); }
+
+inline LZ_FastEntry MakeEntry(unsigned value, unsigned extra, unsigned kind, unsigned length) {
+  return (value << 16) | (extra << 8) | (kind << 5) | length;
+}
+inline unsigned EntryBits(LZ_FastEntry e) { return e & 31; }
+inline unsigned EntryKind(LZ_FastEntry e) { return (e >> 5) & 7; }
+inline unsigned EntryExtra(LZ_FastEntry e) { return (e >> 8) & 31; }
+inline unsigned EntryValue(LZ_FastEntry e) { return e >> 16; }
+
+// The entry of a symbol of the literal/length or of the distance alphabet.
+LZ_FastEntry SymbolEntry(bool distances, int symbol, int codeLength) {
+  if (distances) return MakeEntry(DIST_DIST[symbol], DIST_EXTRABITS[symbol], kLiteral, codeLength);
+  if (symbol < 256) return MakeEntry(symbol, 0, kLiteral, codeLength);
+  if (symbol == 256) return MakeEntry(0, 0, kEndOfBlock, codeLength);
+  const int w = symbol - 257;
+  return MakeEntry(LENGTH_LENGTH[w], LENGTH_EXTRABITS[w], kLength, codeLength);
+}
+
+// 64 bits of input from bit position p on (at least 57 of them valid); bytes past
+// the end of the input read as zero.
+inline uint64_t PeekBits(const unsigned char* in, unsigned inLength, uint64_t p) {
+  uint64_t byte = p >> 3;
+  uint64_t w = 0;
+  if (byte + 8 <= inLength) {
+    memcpy(&w, in + byte, 8);
+  } else {
+    for (uint64_t k = 0; k < 8 && byte + k < inLength; ++k) w |= (uint64_t)in[byte + k] << (8 * k);
+  }
+  return w >> (p & 7);
+}
+
+inline unsigned Bits(uint64_t w, unsigned n) { return (unsigned)(w & ((1ull << n) - 1)); }
+
+struct ReverseTable {
+  unsigned char bits[256];
+};
+
+constexpr ReverseTable MakeReverseTable() {
+  ReverseTable t{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+    t.bits[i] = (unsigned char)r;
+  }
+  return t;
+}
+
+constexpr ReverseTable kReverse = MakeReverseTable();
+
+// The low length bits of code, reversed (length up to 16).
+inline unsigned Reverse(unsigned code, int length) {
+  unsigned r = ((unsigned)kReverse.bits[code & 0xFF] << 8) | kReverse.bits[(code >> 8) & 0xFF];
+  return length > 0 ? r >> (16 - length) : 0;
+}
+
+// Canonical codes of n symbols from their lengths.
+void CanonicalCodes(LZ_Code* codes, int n) {
+  int count[16] = {0};
+  for (int s = 0; s < n; ++s) {
+    if (codes[s].length > 0 && codes[s].length <= kMaxCodeBits) ++count[codes[s].length];
+  }
+  unsigned next[16] = {0};
+  unsigned code = 0;
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    code = (code + count[bits - 1]) << 1;
+    next[bits] = code;
+  }
+  for (int s = 0; s < n; ++s) {
+    int len = codes[s].length;
+    if (len <= 0 || len > kMaxCodeBits) {
+      codes[s].code = 0;
+      codes[s].reversed = 0;
+      continue;
+    }
+    codes[s].code = next[len]++;
+    codes[s].reversed = Reverse(codes[s].code, len);
+  }
+}
+
+int TreeHeight(const _LZ_Node* node) {
+  int h = 0;
+  if (node->zeroChild) {
+    int z = 1 + TreeHeight(node->zeroChild);
+    if (z > h) h = z;
+  }
+  if (node->oneChild) {
+    int o = 1 + TreeHeight(node->oneChild);
+    if (o > h) h = o;
+  }
+  return h;
+}
+
+// Fills, from a tree, the entries of a table of tableBits index bits whose
+// indices start with the depth bits of prefix, for the node reached after them.
+void Fill(const _LZ_Node* node, bool distances, LZ_FastTable* table, LZ_FastEntry* tab, int tableBits, int depth,
+          unsigned prefix) {
+  const LZ_FastEntry stop = SymbolEntry(distances, node->value, node->codeLength);
+  const bool leaf = !node->zeroChild && !node->oneChild;
+  if (depth == tableBits) {
+    if (leaf) {
+      tab[prefix] = stop;
+      return;
+    }
+    const int subBits = TreeHeight(node);
+    const int offset = table->used;
+    table->used += 1 << subBits;
+    tab[prefix] = MakeEntry(offset, subBits, kLink, 0);
+    Fill(node, distances, table, table->entries + offset, subBits, 0, 0);
+    return;
+  }
+  if (leaf) {
+    for (unsigned i = prefix; i < (1u << tableBits); i += 1u << depth) tab[i] = stop;
+    return;
+  }
+  for (unsigned b = 0; b < 2; ++b) {
+    const _LZ_Node* child = b ? node->oneChild : node->zeroChild;
+    const unsigned p = prefix | (b << depth);
+    if (child) {
+      Fill(child, distances, table, tab, tableBits, depth + 1, p);
+    } else {
+      // The walk stops here: this node's symbol, with this node's code length.
+      for (unsigned i = p; i < (1u << tableBits); i += 1u << (depth + 1)) tab[i] = stop;
+    }
+  }
+}
+
+// Builds the table of n symbols straight from their code lengths, assigning the
+// canonical codes first when assign is set (the fixed codes come assigned), when
+// no two codes collide; symbols are visited by length, then by symbol, so that
+// those of one length are handled together; false for an
+// oversubscribed code, which the tree then settles. The code may be incomplete:
+// a pattern without a code stops the tree walk at an inner node (symbol 0, no
+// bits) or, when no code starts with its first bit, at the root, which holds the
+// last symbol without a code.
+bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable* t, int maxRootBits) {
+  int count[kMaxCodeBits + 1] = {0};
+  int rootValue = 0;
+  for (int s = 0; s < n; ++s) {
+    const int len = codes[s].length;
+    ++count[len];
+    rootValue = len == 0 ? s : rootValue;
+  }
+  unsigned kraft = 0;
+  int maxLength = 0;
+  for (int len = 1; len <= kMaxCodeBits; ++len) {
+    kraft += (unsigned)count[len] << (kMaxCodeBits - len);
+    if (count[len]) maxLength = len;
+  }
+  if (kraft > (1u << kMaxCodeBits)) return false;
+
+  // Symbols in code order: by length, then by symbol.
+  int start[kMaxCodeBits + 2];
+  start[0] = 0;
+  for (int len = 0; len <= kMaxCodeBits; ++len) start[len + 1] = start[len] + count[len];
+  int sorted[LZ_LITERALS];
+  int fill[kMaxCodeBits + 1];
+  for (int len = 0; len <= kMaxCodeBits; ++len) fill[len] = start[len];
+  for (int s = 0; s < n; ++s) sorted[fill[codes[s].length]++] = s;
+
+  bool firstBit[2] = {false, false};
+  unsigned code = 0;
+  for (int len = 1, i = start[1]; len <= kMaxCodeBits; ++len, code <<= 1) {
+    for (const int end = start[len + 1]; i < end; ++i) {
+      LZ_Code& c = codes[sorted[i]];
+      if (assign) {
+        c.code = code++;
+        c.reversed = Reverse(c.code, len);
+      }
+      firstBit[c.reversed & 1u] = true;
+    }
+  }
+  for (int k = 0; k < start[1]; ++k) codes[sorted[k]].code = codes[sorted[k]].reversed = 0;
+
+  const int rootBits = maxLength < maxRootBits ? maxLength : maxRootBits;
+  const unsigned size = 1u << rootBits;
+  LZ_FastEntry* e = t->entries;
+  t->rootBits = rootBits;
+  t->used = (int)size;
+  const LZ_FastEntry inner = SymbolEntry(distances, 0, 0), root = SymbolEntry(distances, rootValue, 0);
+  const LZ_FastEntry stops[2] = {firstBit[0] ? inner : root, firstBit[1] ? inner : root};
+  for (unsigned i = 0; i < size; ++i) e[i] = stops[i & 1u];
+
+  for (int i = start[1]; i < start[maxLength + 1]; ++i) {
+    const int s = sorted[i], len = codes[s].length;
+    const unsigned r = codes[s].reversed;
+    if (len <= rootBits) {
+      const LZ_FastEntry leaf = SymbolEntry(distances, s, len);
+      for (unsigned k = r; k < size; k += 1u << len) e[k] = leaf;
+    } else {
+      // Codes of one root prefix follow each other and grow longer: the last
+      // one sizes the prefix's sub-table. Link entries collect the sizes first.
+      e[r & (size - 1)] = MakeEntry(0, (unsigned)(len - rootBits), kLink, 31);
+    }
+  }
+  if (maxLength <= rootBits) return true;
+
+  for (int k = start[rootBits + 1]; k < start[maxLength + 1]; ++k) {
+    LZ_FastEntry& link = e[codes[sorted[k]].reversed & (size - 1)];
+    if (EntryBits(link) != 31) continue;  // already placed
+    const unsigned offset = (unsigned)t->used, bits = EntryExtra(link);
+    for (unsigned j = 0; j < (1u << bits); ++j) e[offset + j] = inner;
+    link = MakeEntry(offset, bits, kLink, 0);
+    t->used += 1 << bits;
+  }
+  for (int k = start[rootBits + 1]; k < start[maxLength + 1]; ++k) {
+    const int s = sorted[k], len = codes[s].length;
+    const unsigned r = codes[s].reversed;
+    const LZ_FastEntry link = e[r & (size - 1)];
+    const LZ_FastEntry leaf = SymbolEntry(distances, s, len);
+    LZ_FastEntry* sub = e + EntryValue(link);
+    for (unsigned j = r >> rootBits; j < (1u << EntryExtra(link)); j += 1u << (len - rootBits)) sub[j] = leaf;
+  }
+  return true;
+}
+
+// The entry for the bits at the bottom of buf, through a sub-table when needed.
+inline LZ_FastEntry Lookup(const LZ_FastEntry* table, int rootBits, uint64_t buf) {
+  LZ_FastEntry e = table[buf & ((1u << rootBits) - 1)];
+  if (EntryKind(e) == kLink) e = table[EntryValue(e) + Bits(buf >> rootBits, EntryExtra(e))];
+  return e;
+}
+
+// Copies a match exactly; the source may overlap the destination.
+inline void CopyMatch(unsigned char* dst, unsigned distance, unsigned length) {
+  const unsigned char* src = dst - distance;
+  if (distance >= 8) {
+    while (length >= 8) {
+      memcpy(dst, src, 8);
+      dst += 8;
+      src += 8;
+      length -= 8;
+    }
+  }
+  while (length--) *dst++ = *src++;
+}
+
+// Copies a match, writing up to 16 bytes past its end (the caller has the room).
+// Most matches are short: one unconditional 16-byte copy covers them.
+inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length) {
+  const unsigned char* src = dst - distance;
+  if (distance >= 8) {
+    memcpy(dst, src, 8);
+    memcpy(dst + 8, src + 8, 8);
+    if (length <= 16) return;
+    unsigned char* const end = dst + length;
+    dst += 16;
+    src += 16;
+    do {
+      memcpy(dst, src, 8);
+      dst += 8;
+      src += 8;
+    } while (dst < end);
+  } else if (distance == 1) {
+    const uint64_t v = 0x0101010101010101ull * *src;
+    unsigned char* const end = dst + length;
+    do {
+      memcpy(dst, &v, 8);
+      memcpy(dst + 8, &v, 8);
+      dst += 16;
+    } while (dst < end);
+  } else {
+    unsigned char* const end = dst + length;
+    do {
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+      dst[3] = src[3];
+      dst += 4;
+      src += 4;
+    } while (dst < end);
+  }
+}
+
+// Huffman data while the input has at least eight bytes left and the output
+// room for two tokens and the copy overrun, so that no bound needs checking per
+// symbol. Returns 1 at the end of the block, -1 when decoding must stop (a
+// distance before the output start), 0 on leaving that region; p and o follow.
+__attribute__((noinline)) int DecodeFast(const unsigned char* in, unsigned inLength, uint64_t& p,
+                                         unsigned char* out, unsigned& o, unsigned limit, const LZ_FastTable& lit,
+                                         const LZ_FastTable& dist) {
+  if (inLength < 8 || (p >> 3) > inLength - 8) return 0;
+  const unsigned char* ip = in + (p >> 3);
+  const unsigned char* const safeEnd = in + inLength - 8;
+  // Locals throughout: stores through out may alias anything reached by pointer.
+  unsigned char* op = out + o;
+  unsigned char* const safeOut = limit > 3 * 258 + 32 ? out + limit - (3 * 258 + 32) : out;
+  const LZ_FastEntry* const litTable = lit.entries;
+  const LZ_FastEntry* const distTable = dist.entries;
+  const int litBits = lit.rootBits, distBits = dist.rootBits;
+  uint64_t buf;
+  memcpy(&buf, ip, 8);
+  buf >>= p & 7;
+  unsigned bits = 64 - (unsigned)(p & 7);
+  ip += 8;
+  // From here on, buf holds the bits before ip that are not consumed yet.
+  int result = 0;
+  for (;;) {
+    if (bits < 48) {
+      if (ip > safeEnd) break;
+      uint64_t next;
+      memcpy(&next, ip, 8);
+      buf |= next << bits;
+      ip += (63 - bits) >> 3;
+      bits |= 56;
+    }
+    if (op >= safeOut) break;
+    LZ_FastEntry e = Lookup(litTable, litBits, buf);
+    unsigned n = EntryBits(e);
+    if (EntryKind(e) == kLiteral) {
+      // Up to three literals from one refill (45 bits at most).
+      buf >>= n;
+      bits -= n;
+      *op++ = (unsigned char)EntryValue(e);
+      e = Lookup(litTable, litBits, buf);
+      if (EntryKind(e) != kLiteral) continue;
+      n = EntryBits(e);
+      buf >>= n;
+      bits -= n;
+      *op++ = (unsigned char)EntryValue(e);
+      e = Lookup(litTable, litBits, buf);
+      if (EntryKind(e) != kLiteral) continue;
+      n = EntryBits(e);
+      buf >>= n;
+      bits -= n;
+      *op++ = (unsigned char)EntryValue(e);
+      continue;
+    }
+    buf >>= n;
+    bits -= n;
+    if (EntryKind(e) == kEndOfBlock) {
+      result = 1;
+      break;
+    }
+    // A length (48 bits at most with its distance: the buffer holds them).
+    n = EntryExtra(e);
+    const unsigned length = EntryValue(e) + Bits(buf, n);
+    buf >>= n;
+    bits -= n;
+    const LZ_FastEntry d = Lookup(distTable, distBits, buf);
+    n = EntryBits(d) + EntryExtra(d);
+    const unsigned distance = EntryValue(d) + Bits(buf >> EntryBits(d), EntryExtra(d));
+    buf >>= n;
+    bits -= n;
+    if (distance > (unsigned)(op - out)) {
+      result = -1;
+      break;
+    }
+    CopyMatchFast(op, distance, length);
+    op += length;
+  }
+  o = (unsigned)(op - out);
+  p = (uint64_t)(ip - in) * 8 - bits;
+  return result;
+}
+
+// Huffman data symbol by symbol, with every bound checked. Returns 1 at the end
+// of the block, 0 at the output limit, -1 when decoding must stop.
+int DecodeSlow(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned char* out, unsigned& o,
+               unsigned limit, const LZ_FastTable& lit, const LZ_FastTable& dist) {
+  const uint64_t inBits = (uint64_t)inLength * 8;
+  for (;;) {
+    if (o >= limit) return 0;
+    const uint64_t w = PeekBits(in, inLength, p);
+    const LZ_FastEntry e = Lookup(lit.entries, lit.rootBits, w);
+    unsigned used = EntryBits(e);
+    if (EntryKind(e) == kLiteral) {
+      if (p + used > inBits) return -1;
+      out[o++] = (unsigned char)EntryValue(e);
+      p += used;
+      continue;
+    }
+    if (EntryKind(e) == kEndOfBlock) {
+      if (p + used > inBits) return -1;
+      p += used;
+      return 1;
+    }
+    unsigned length = EntryValue(e) + Bits(w >> used, EntryExtra(e));
+    used += EntryExtra(e);
+    const LZ_FastEntry d = Lookup(dist.entries, dist.rootBits, w >> used);
+    used += EntryBits(d);
+    const unsigned distance = EntryValue(d) + Bits(w >> used, EntryExtra(d));
+    used += EntryExtra(d);
+    if (p + used > inBits || distance > o) return -1;
+    if (length > limit - o) length = limit - o;
+    CopyMatch(out + o, distance, length);
+    o += length;
+    p += used;
+  }
+}
+
+}  // namespace
+
+LZCOMPRESS::LZCOMPRESS() {
+  quick = 0;
+  nodePool = new _LZ_Node[LZ_NODE_POOL];
+  poolUsed = 0;
+  literalRoot = nullptr;
+  distanceRoot = nullptr;
+  outputLimit = 0;
+  lastCodeBits = 0;
+  matchDistance = 0;
+  matchLength = 0;
+  memset(literalCodes, 0, sizeof literalCodes);
+  memset(distanceCodes, 0, sizeof distanceCodes);
+  memset(codeLengthCodes, 0, sizeof codeLengthCodes);
+  dynamicBlock = 0;
+  packedBytes = 0;
+  memset(depthCounts, 0, sizeof depthCounts);
+  memset(bestDepthCounts, 0, sizeof bestDepthCounts);
+  bestCost = 0xFFFFFFFFu;
+  maxCodeLength = kMaxCodeBits;
+  memset(symbolWork, 0, sizeof symbolWork);
+  literalFast.entries = new LZ_FastEntry[FastTableCapacity(kLiteralRootBits)];
+  literalFast.rootBits = 0;
+  literalFast.used = 0;
+  distanceFast.entries = new LZ_FastEntry[FastTableCapacity(kDistanceRootBits)];
+  distanceFast.rootBits = 0;
+  distanceFast.used = 0;
+  memset(codeLengthFast, 0, sizeof codeLengthFast);
+}
+
+LZCOMPRESS::~LZCOMPRESS() {
+  LZ_Free_tree();
+  delete[] nodePool;
+  delete[] literalFast.entries;
+  delete[] distanceFast.entries;
+}
+
+_LZ_Node* LZCOMPRESS::NewNode() {
+  if (poolUsed >= LZ_NODE_POOL) return nullptr;
+  _LZ_Node* n = &nodePool[poolUsed++];
+  n->value = 0;
+  n->code = 0;
+  n->codeLength = 0;
+  n->zeroChild = nullptr;
+  n->oneChild = nullptr;
+  return n;
+}
+
+void LZCOMPRESS::LZ_Init(_LZ_Node** root) { *root = nullptr; }
+
+void LZCOMPRESS::LZ_Init_Tab_Nodes() { poolUsed = 0; }
+
+void LZCOMPRESS::LZ_Free_Tab_Nodes() { poolUsed = 0; }
+
+void LZCOMPRESS::LZ_Free_tree() {
+  poolUsed = 0;
+  literalRoot = nullptr;
+  distanceRoot = nullptr;
+}
+
+void LZCOMPRESS::LZ_TreeAdd(_LZ_Node** root, int symbol, unsigned reversedCode, int length) {
+  if (!*root) *root = NewNode();
+  _LZ_Node* node = *root;
+  if (!node) return;
+  for (int i = 0; i < length; ++i) {
+    _LZ_Node** child = ((reversedCode >> i) & 1u) ? &node->oneChild : &node->zeroChild;
+    if (!*child) *child = NewNode();
+    if (!*child) return;
+    node = *child;
+  }
+  node->value = symbol;
+  node->code = reversedCode;
+  node->codeLength = length;
+}
+
+void LZCOMPRESS::LZ_Init_tree() {
+  LZ_Init_Tab_Nodes();
+  LZ_Init(&literalRoot);
+  LZ_Init(&distanceRoot);
+  for (int s = 0; s < 286; ++s) LZ_TreeAdd(&literalRoot, s, literalCodes[s].reversed, literalCodes[s].length);
+  for (int s = 0; s < 30; ++s) LZ_TreeAdd(&distanceRoot, s, distanceCodes[s].reversed, distanceCodes[s].length);
+}
+
+int LZCOMPRESS::LZ_GetValue(_LZ_Node* root, unsigned bits) {
+  if (!root) {
+    lastCodeBits = 0;
+    return 0;
+  }
+  _LZ_Node* node = root;
+  for (int k = 0; k < 16; ++k) {
+    _LZ_Node* child = ((bits >> k) & 1u) ? node->oneChild : node->zeroChild;
+    if (!child) break;
+    node = child;
+  }
+  lastCodeBits = (unsigned)node->codeLength;
+  return node->value;
+}
+
+int LZCOMPRESS::LZ_GetValue_D(_LZ_Node* root, unsigned bits) { return LZ_GetValue(root, bits); }
+
+int LZCOMPRESS::decodeCODELENGTHS(const unsigned char* in, unsigned inLength, unsigned bitPos) {
+  unsigned bits = Bits(PeekBits(in, inLength, bitPos), 16);
+  lastCodeBits = 0;
+  for (int s = 0; s < LZ_CODELENGTHS; ++s) {
+    int len = codeLengthCodes[s].length;
+    if (len <= 0) continue;
+    lastCodeBits = (unsigned)len;
+    if ((bits & masks_shift[len]) == codeLengthCodes[s].reversed) return s;
+  }
+  return -1;
+}
+
+int LZCOMPRESS::decodeLITTERAL_LENGTH(const unsigned char* in, unsigned inLength, unsigned bitPos) {
+  int s = LZ_GetValue(literalRoot, Bits(PeekBits(in, inLength, bitPos), 16));
+  if (s >= 257 && s <= 285) {
+    int w = s - 257;
+    unsigned used = lastCodeBits;
+    matchLength = LENGTH_LENGTH[w] + (int)Bits(PeekBits(in, inLength, (uint64_t)bitPos + used), LENGTH_EXTRABITS[w]);
+    lastCodeBits = used + LENGTH_EXTRABITS[w];
+  }
+  return s;
+}
+
+int LZCOMPRESS::decodeDISTANCE(const unsigned char* in, unsigned inLength, unsigned bitPos) {
+  int d = LZ_GetValue_D(distanceRoot, Bits(PeekBits(in, inLength, bitPos), 16));
+  if (d >= 0 && d < 30) {
+    unsigned used = lastCodeBits;
+    matchDistance = DIST_DIST[d] + (int)Bits(PeekBits(in, inLength, (uint64_t)bitPos + used), DIST_EXTRABITS[d]);
+    lastCodeBits = used + DIST_EXTRABITS[d];
+  }
+  return d;
+}
+
+void LZCOMPRESS::ALPHABETCODELENGTHS_() { CanonicalCodes(codeLengthCodes, LZ_CODELENGTHS); }
+
+void LZCOMPRESS::ALPHABETLITTERAL_() { CanonicalCodes(literalCodes, 286); }
+
+void LZCOMPRESS::ALPHABETDISTANCE_() { CanonicalCodes(distanceCodes, 30); }
+
+void LZCOMPRESS::ALPHABETLITTERAL_fixed() {
+  for (int s = 0; s < LZ_LITERALS; ++s) {
+    LZ_Code& c = literalCodes[s];
+    if (s < 144) c.length = 8, c.code = 48 + s;
+    else if (s < 256) c.length = 9, c.code = 400 + (s - 144);
+    else if (s < 280) c.length = 7, c.code = s - 256;
+    else c.length = 8, c.code = 192 + (s - 280);
+    c.reversed = Reverse(c.code, c.length);
+  }
+}
+
+void LZCOMPRESS::ALPHABETDISTANCE_fixed() {
+  for (int s = 0; s < LZ_DISTANCES; ++s) {
+    LZ_Code& c = distanceCodes[s];
+    c.length = s < 30 ? 5 : 0;
+    c.code = s < 30 ? s : 0;
+    c.reversed = Reverse(c.code, c.length);
+  }
+}
+
+void LZCOMPRESS::BuildFastTable(_LZ_Node* root, LZ_FastTable* table, int rootBits, bool distances) {
+  if (!root) {
+    table->rootBits = 0;
+    table->used = 1;
+    table->entries[0] = SymbolEntry(distances, 0, 0);
+    return;
+  }
+  int height = TreeHeight(root);
+  table->rootBits = height < rootBits ? height : rootBits;
+  table->used = 1 << table->rootBits;
+  Fill(root, distances, table, table->entries, table->rootBits, 0, 0);
+}
+
+void LZCOMPRESS::BuildDecodeTables(bool assign) {
+  if (FillDirect(literalCodes, 286, assign, false, &literalFast, kLiteralRootBits) &&
+      FillDirect(distanceCodes, 30, assign, true, &distanceFast, kDistanceRootBits))
+    return;
+  if (assign) {
+    ALPHABETLITTERAL_();
+    ALPHABETDISTANCE_();
+  }
+  LZ_Init_tree();
+  BuildFastTable(literalRoot, &literalFast, kLiteralRootBits, false);
+  BuildFastTable(distanceRoot, &distanceFast, kDistanceRootBits, true);
+  LZ_Free_tree();
+}
+
+// For every 7-bit pattern, what decodeCODELENGTHS gives: the first symbol in
+// symbol order whose code matches, else none, with the length of the last
+// symbol tried.
+void LZCOMPRESS::BuildCodeLengthTable() {
+  unsigned kraft = 0;
+  int lastLength = 0;
+  for (int s = 0; s < LZ_CODELENGTHS; ++s) {
+    const int len = codeLengthCodes[s].length;
+    if (len <= 0) continue;
+    kraft += 1u << (7 - len);
+    lastLength = len;
+  }
+  const LZ_FastEntry none = MakeEntry(0xFFFF, 0, 0, lastLength);
+  for (int i = 0; i < 128; ++i) codeLengthFast[i] = none;
+  if (kraft <= 128) {
+    // No two codes collide, so a match is unique.
+    for (int s = 0; s < LZ_CODELENGTHS; ++s) {
+      const int len = codeLengthCodes[s].length;
+      if (len <= 0) continue;
+      for (unsigned i = codeLengthCodes[s].reversed; i < 128; i += 1u << len) codeLengthFast[i] = MakeEntry(s, 0, 0, len);
+    }
+    return;
+  }
+  for (int i = 0; i < 128; ++i) {
+    for (int s = 0; s < LZ_CODELENGTHS; ++s) {
+      const int len = codeLengthCodes[s].length;
+      if (len > 0 && (i & masks_shift[len]) == codeLengthCodes[s].reversed) {
+        codeLengthFast[i] = MakeEntry(s, 0, 0, len);
+        break;
+      }
+    }
+  }
+}
+
+unsigned LZCOMPRESS::DEFLATE_zlibBlock(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start) {
+  LZ_Free_Tab_Nodes();
+  unsigned o = start;
+  if (in && inLength > 2) o = DEFLATE_block(in + 2, inLength - 2, out, start);
+  LZ_Free_Tab_Nodes();
+  return o;
+}
+
+unsigned LZCOMPRESS::DEFLATE_block(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start) {
+  const uint64_t inBits = (uint64_t)inLength * 8;
+  const unsigned limit = outputLimit;
+  uint64_t p = 0;
+  unsigned o = start;
+  if (!in || !out) return o;
+  bool fixedTablesLoaded = false;
+
+  for (;;) {
+    if (o >= limit) return o;
+    if (p + 3 > inBits) return o;
+    uint64_t w = PeekBits(in, inLength, p);
+    const unsigned final = Bits(w, 1);
+    const unsigned type = Bits(w >> 1, 2);
+
+    if (type == 0) {
+      // Stored block: LEN, NLEN (unchecked), then LEN bytes, clamped to the room
+      // left in the output and to the input.
+      const uint64_t byte = (p + 3 + 7) >> 3;
+      if (byte + 4 > inLength) return o;
+      const unsigned len = in[byte] | (in[byte + 1] << 8);
+      const uint64_t avail = inLength - (byte + 4);
+      unsigned n = len;
+      if (n > limit - o) n = limit - o;
+      if (n > avail) n = (unsigned)avail;
+      memcpy(out + o, in + byte + 4, n);
+      o += n;
+      if (len > avail) return o;
+      p = (byte + 4 + len) * 8;
+    } else if (type == 3) {
+      return o;
+    } else {
+      if (type == 1) {
+        p += 3;
+        if (!fixedTablesLoaded) {
+          ALPHABETLITTERAL_fixed();
+          ALPHABETDISTANCE_fixed();
+          BuildDecodeTables(false);
+          fixedTablesLoaded = true;
+        }
+      } else {
+        if (p + 17 > inBits) return o;
+        const int hlit = (int)Bits(w >> 3, 5);
+        const int hdist = (int)Bits(w >> 8, 5);
+        const int hclen = (int)Bits(w >> 13, 4);
+        p += 17;
+        for (int i = 0; i < LZ_CODELENGTHS; ++i) codeLengthCodes[i].length = 0;
+        w = PeekBits(in, inLength, p);
+        for (int i = 0; i < hclen + 4; ++i) codeLengthCodes[CODELENGTH_ORDER[i]].length = (int)Bits(w >> (3 * i), 3);
+        p += 3 * (hclen + 4);
+        if (p > inBits) return o;
+        ALPHABETCODELENGTHS_();
+        BuildCodeLengthTable();
+
+        // Repeats may run past the announced count; the extra lengths are dropped.
+        const int total = hlit + 257 + hdist + 1;
+        int lengths[LZ_LITERALS + LZ_DISTANCES];
+        int k = 0;
+        while (k < total) {
+          w = PeekBits(in, inLength, p);
+          const LZ_FastEntry e = codeLengthFast[w & 127];
+          const unsigned s = EntryValue(e) == 0xFFFF ? 18 : EntryValue(e);
+          w >>= EntryBits(e);
+          p += EntryBits(e);
+          int repeat = 1, value = (int)s;
+          if (s == 16) {
+            repeat = 3 + (int)Bits(w, 2);
+            p += 2;
+            value = k > 0 ? lengths[k - 1] : 0;
+          } else if (s == 17) {
+            repeat = 3 + (int)Bits(w, 3);
+            p += 3;
+            value = 0;
+          } else if (s == 18) {
+            repeat = 11 + (int)Bits(w, 7);
+            p += 7;
+            value = 0;
+          }
+          if (p > inBits) return o;
+          for (; repeat > 0 && k < total; --repeat) lengths[k++] = value;
+        }
+        for (int i = 0; i < LZ_LITERALS; ++i) literalCodes[i].length = i < hlit + 257 ? lengths[i] : 0;
+        for (int i = 0; i < LZ_DISTANCES; ++i) distanceCodes[i].length = i < hdist + 1 ? lengths[hlit + 257 + i] : 0;
+        BuildDecodeTables(true);
+        fixedTablesLoaded = false;
+      }
+
+      // Huffman data: the fast loop while far from both ends, then symbol by symbol.
+      int r = DecodeFast(in, inLength, p, out, o, limit, literalFast, distanceFast);
+      if (r == 0) r = DecodeSlow(in, inLength, p, out, o, limit, literalFast, distanceFast);
+      if (r < 0) return o;
+    }
+    if (final) return o;
+  }
+}

@@ -41,13 +41,12 @@ struct LZ_Code {
   unsigned reversed;  // the code bit-reversed over its length
 };
 
-// One entry of a decoding lookup table built from a tree. A leaf entry holds the
-// result of walking the tree; a link entry (subBits > 0) points at a sub-table.
-struct LZ_FastEntry {
-  uint16_t value;
-  uint8_t length;
-  uint8_t subBits;
-};
+// One entry of a decoding lookup table: what walking the tree gives for a bit
+// pattern. Bits 0-4: code bits consumed; 5-7: kind (0 literal or distance,
+// 1 length, 2 end of block, 3 link to a sub-table); 8-12: extra bits of a length
+// or distance, or index bits of a sub-table; 16-31: literal, base length, base
+// distance or sub-table offset.
+typedef uint32_t LZ_FastEntry;
 
 // Decoding table of one tree: a root table of rootBits index bits, then sub-tables.
 struct LZ_FastTable {
@@ -150,9 +149,17 @@ class LZCOMPRESS {
 
  private:
   // Decoder internals.
-  void BuildFastTable(_LZ_Node* root, LZ_FastTable* table, int rootBits);
+  void BuildFastTable(_LZ_Node* root, LZ_FastTable* table, int rootBits, bool distances);
+  // Lookup tables of the current literal/length and distance codes; assign: give
+  // the symbols their canonical codes first (the fixed codes come assigned).
+  void BuildDecodeTables(bool assign);
+  // Lookup table of the code-length code.
+  void BuildCodeLengthTable();
   LZ_FastTable literalFast;
   LZ_FastTable distanceFast;
+  // Code-length symbol (bits 16-31; 0xFFFF when none matches) and bits consumed
+  // (bits 0-4) by the next 7 bits.
+  LZ_FastEntry codeLengthFast[128];
 
   // Encoder internals.
   // Code-length search over the first count records of symbolWork; writes their lengths.

@@ -1,0 +1,348 @@
+// The own DEFLATE decoder: zlib-made streams, hand-built blocks, incomplete
+// codes, and hostile input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "foundation/lzcompress.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// LSB-first bit writer for hand-built streams.
+struct BitWriter {
+  Bytes bytes;
+  unsigned bit = 0;
+  void Put(unsigned value, int n) {
+    for (int i = 0; i < n; ++i, ++bit) {
+      if (bit / 8 >= bytes.size()) bytes.push_back(0);
+      if ((value >> i) & 1u) bytes[bit / 8] |= (unsigned char)(1u << (bit % 8));
+    }
+  }
+  // A Huffman code goes most significant bit first.
+  void PutCode(unsigned code, int length) {
+    for (int i = length - 1; i >= 0; --i) Put((code >> i) & 1u, 1);
+  }
+  void Align() { bit = (bit + 7) & ~7u; }
+};
+
+// Fixed-code writers.
+void PutFixedLiteral(BitWriter& w, int s) {
+  if (s < 144) w.PutCode(48 + s, 8);
+  else if (s < 256) w.PutCode(400 + s - 144, 9);
+  else if (s < 280) w.PutCode(s - 256, 7);
+  else w.PutCode(192 + s - 280, 8);
+}
+
+void PutFixedBlock(BitWriter& w, bool final, const std::string& literals) {
+  w.Put(final ? 1 : 0, 1);
+  w.Put(1, 2);
+  for (unsigned char c : literals) PutFixedLiteral(w, c);
+  PutFixedLiteral(w, 256);
+}
+
+unsigned Decode(const Bytes& in, unsigned limit, Bytes& out) {
+  LZCOMPRESS c;
+  c.outputLimit = limit;
+  out.assign(limit, 0);
+  return c.DEFLATE_block(in.data(), (unsigned)in.size(), out.data(), 0);
+}
+
+std::string Text(const Bytes& b, unsigned n) { return std::string(b.begin(), b.begin() + n); }
+
+TEST(LzDecode, ZlibRawStreamsDecodeToTheirInput) {
+  const Bytes input = ReadFixture("deflate/input.bin");
+  ASSERT_EQ(input.size(), 24000u);
+  for (const char* name : {"level0", "level1", "level6", "level9", "fixed", "huffman_only"}) {
+    SCOPED_TRACE(name);
+    const Bytes stream = ReadFixture(std::string("deflate/raw_") + name + ".bin");
+    ASSERT_FALSE(stream.empty());
+    Bytes out;
+    EXPECT_EQ(Decode(stream, (unsigned)input.size(), out), input.size());
+    EXPECT_EQ(out, input);
+    // The final block ends decoding even when more output is allowed.
+    EXPECT_EQ(Decode(stream, (unsigned)input.size() + 500, out), input.size());
+  }
+}
+
+TEST(LzDecode, ZlibBlockSkipsTheHeader) {
+  const Bytes input = ReadFixture("deflate/chunk_input.bin");
+  Bytes stream = {0x78, 0xDA};
+  const Bytes payload = ReadFixture("deflate/chunk_normal.bin");
+  stream.insert(stream.end(), payload.begin(), payload.end());
+  LZCOMPRESS c;
+  c.outputLimit = (unsigned)input.size();
+  Bytes out(input.size());
+  EXPECT_EQ(c.DEFLATE_zlibBlock(stream.data(), (unsigned)stream.size(), out.data(), 0), input.size());
+  EXPECT_EQ(out, input);
+}
+
+TEST(LzDecode, HandBuiltBlocks) {
+  struct Case {
+    const char* name;
+    BitWriter stream;
+    unsigned limit;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+
+  {  // Non-final blocks end at the output limit.
+    BitWriter w;
+    PutFixedBlock(w, false, "abcdef");
+    PutFixedBlock(w, false, "ghijkl");
+    cases.push_back({"non-final blocks stop at the limit", w, 9, "abcdefghi"});
+  }
+  {  // A stored block after another block continues at the byte after it.
+    BitWriter w;
+    PutFixedBlock(w, false, "abc");
+    w.Put(0, 1);
+    w.Put(0, 2);
+    w.Align();
+    w.Put(5, 16);
+    w.Put(0xFFFF ^ 5, 16);
+    for (char ch : std::string("hello")) w.Put((unsigned char)ch, 8);
+    PutFixedBlock(w, true, "xyz");
+    cases.push_back({"stored block between fixed blocks", w, 100, "abchelloxyz"});
+  }
+  {  // Distance 1, length 10 after 'a' gives eleven 'a's.
+    BitWriter w;
+    w.Put(1, 1);
+    w.Put(1, 2);
+    PutFixedLiteral(w, 'a');
+    PutFixedLiteral(w, 264);  // length 10
+    w.PutCode(0, 5);          // distance 1
+    PutFixedLiteral(w, 'b');
+    PutFixedLiteral(w, 256);
+    cases.push_back({"overlapping match", w, 100, std::string(11, 'a') + "b"});
+    cases.push_back({"match cut at the limit", w, 6, std::string(6, 'a')});
+  }
+  {  // Block type 3 stops decoding where it stands.
+    BitWriter w;
+    PutFixedBlock(w, false, "ok");
+    w.Put(1, 1);
+    w.Put(3, 2);
+    PutFixedBlock(w, true, "never");
+    cases.push_back({"reserved block type", w, 100, "ok"});
+  }
+  {  // A distance reaching before the output start stops decoding.
+    BitWriter w;
+    w.Put(1, 1);
+    w.Put(1, 2);
+    PutFixedLiteral(w, 'q');
+    PutFixedLiteral(w, 257);  // length 3
+    w.PutCode(1, 5);          // distance 2 > 1 byte written
+    PutFixedLiteral(w, 256);
+    cases.push_back({"distance before the start", w, 100, "q"});
+  }
+  {  // A stored block longer than its input copies what is there and stops.
+    BitWriter w;
+    w.Put(1, 1);
+    w.Put(0, 2);
+    w.Align();
+    w.Put(50, 16);
+    w.Put(0xFFFF ^ 50, 16);
+    for (char ch : std::string("short")) w.Put((unsigned char)ch, 8);
+    cases.push_back({"stored block cut by the input", w, 100, "short"});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes out;
+    unsigned n = Decode(c.stream.bytes, c.limit, out);
+    EXPECT_EQ(Text(out, n), c.expected);
+  }
+}
+
+// Canonical codes from lengths, as RFC 1951 gives them (written for the test).
+std::vector<unsigned> Canonical(const std::vector<int>& lengths) {
+  int count[16] = {0};
+  for (int l : lengths) if (l) ++count[l];
+  unsigned next[16] = {0}, code = 0;
+  for (int b = 1; b < 16; ++b) next[b] = code = (code + count[b - 1]) << 1;
+  std::vector<unsigned> codes(lengths.size());
+  for (size_t s = 0; s < lengths.size(); ++s) if (lengths[s]) codes[s] = next[lengths[s]]++;
+  return codes;
+}
+
+TEST(LzDecode, DynamicBlockWithIncompleteCodes) {
+  // Literal/length code: 'x', 'y', 256 and 257 of length 2 would be complete;
+  // leave 257 out (incomplete) and use a match through 258 of length 3.
+  // Distance code: a single symbol (0) of length 1.
+  std::vector<int> lit(286, 0);
+  lit['x'] = 2;
+  lit['y'] = 2;
+  lit[256] = 2;
+  lit[258] = 3;  // length 4
+  std::vector<int> dist(1, 1);
+  const std::vector<unsigned> litCodes = Canonical(lit), distCodes = Canonical(dist);
+
+  // Code-length code: every length sent as a literal length symbol 0..3 of 2 bits.
+  std::vector<int> cl(19, 0);
+  cl[0] = cl[1] = cl[2] = cl[3] = 2;
+  const std::vector<unsigned> clCodes = Canonical(cl);
+  const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+  BitWriter w;
+  w.Put(1, 1);
+  w.Put(2, 2);
+  w.Put(286 - 257, 5);
+  w.Put(1 - 1, 5);
+  w.Put(18 - 4, 4);  // HCLEN: the first 18 of the order (up to symbol 1)
+  for (int i = 0; i < 18; ++i) w.Put(cl[order[i]], 3);
+  for (int l : lit) w.PutCode(clCodes[l], 2);
+  for (int l : dist) w.PutCode(clCodes[l], 2);
+  auto lit_ = [&](int s) { w.PutCode(litCodes[s], lit[s]); };
+  lit_('x');
+  lit_('y');
+  lit_(258);
+  w.PutCode(distCodes[0], 1);  // distance 1
+  lit_('x');
+  lit_(256);
+
+  Bytes out;
+  unsigned n = Decode(w.bytes, 100, out);
+  EXPECT_EQ(Text(out, n), "xyyyyyx");
+}
+
+// The per-symbol tree operations of the class, used as a reference for the
+// table-driven block decoder.
+unsigned ReferenceDecode(const Bytes& in, unsigned limit, Bytes& out) {
+  LZCOMPRESS c;
+  c.outputLimit = limit;
+  out.assign(limit, 0);
+  const unsigned len = (unsigned)in.size();
+  const uint64_t bits = (uint64_t)len * 8;
+  auto field = [&](uint64_t p, int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i) {
+      uint64_t b = p + i;
+      if (b / 8 < len && ((in[b / 8] >> (b % 8)) & 1)) v |= 1u << i;
+    }
+    return v;
+  };
+  uint64_t p = 0;
+  unsigned o = 0;
+  for (;;) {
+    if (o >= limit || p + 3 > bits) return o;
+    unsigned final = field(p, 1), type = field(p + 1, 2);
+    if (type == 0) {
+      uint64_t byte = (p + 3 + 7) / 8;
+      if (byte + 4 > len) return o;
+      unsigned n = field(byte * 8, 16);
+      for (unsigned i = 0; i < n; ++i) {
+        if (byte + 4 + i >= len) return o;
+        if (o < limit) out[o++] = in[byte + 4 + i];
+      }
+      p = (byte + 4 + n) * 8;
+    } else if (type == 3) {
+      return o;
+    } else {
+      if (type == 1) {
+        c.ALPHABETLITTERAL_fixed();
+        c.ALPHABETDISTANCE_fixed();
+        p += 3;
+      } else {
+        if (p + 17 > bits) return o;
+        int hlit = field(p + 3, 5), hdist = field(p + 8, 5), hclen = field(p + 13, 4);
+        p += 17;
+        for (auto& cl : c.codeLengthCodes) cl.length = 0;
+        for (int i = 0; i < hclen + 4; ++i, p += 3) c.codeLengthCodes[CODELENGTH_ORDER[i]].length = field(p, 3);
+        if (p > bits) return o;
+        c.ALPHABETCODELENGTHS_();
+        std::vector<int> lengths;
+        const int total = hlit + 257 + hdist + 1;
+        while ((int)lengths.size() < total) {
+          int s = c.decodeCODELENGTHS(in.data(), len, (unsigned)p);
+          if (s < 0) s = 18;
+          p += c.lastCodeBits;
+          int repeat = 1, value = s;
+          if (s == 16) repeat = 3 + field(p, 2), p += 2, value = lengths.empty() ? 0 : lengths.back();
+          if (s == 17) repeat = 3 + field(p, 3), p += 3, value = 0;
+          if (s == 18) repeat = 11 + field(p, 7), p += 7, value = 0;
+          if (p > bits) return o;
+          while (repeat-- > 0 && (int)lengths.size() < total) lengths.push_back(value);
+        }
+        for (auto& l : c.literalCodes) l.length = 0;
+        for (auto& d : c.distanceCodes) d.length = 0;
+        for (int i = 0; i < hlit + 257; ++i) c.literalCodes[i].length = lengths[i];
+        for (int i = 0; i <= hdist; ++i) c.distanceCodes[i].length = lengths[hlit + 257 + i];
+        c.ALPHABETLITTERAL_();
+        c.ALPHABETDISTANCE_();
+      }
+      c.LZ_Init_tree();
+      for (;;) {
+        if (o >= limit) break;
+        int s = c.decodeLITTERAL_LENGTH(in.data(), len, (unsigned)p);
+        uint64_t q = p + c.lastCodeBits;
+        if (s < 256) {
+          if (q > bits) return o;
+          out[o++] = (unsigned char)s;
+          p = q;
+          continue;
+        }
+        if (s == 256) {
+          if (q > bits) return o;
+          p = q;
+          break;
+        }
+        unsigned length = c.matchLength;
+        int d = c.decodeDISTANCE(in.data(), len, (unsigned)q);
+        q += c.lastCodeBits;
+        if (q > bits || (unsigned)c.matchDistance > o) return o;
+        if (length > limit - o) length = limit - o;
+        for (unsigned i = 0; i < length; ++i, ++o) out[o] = out[o - c.matchDistance];
+        (void)d;
+        p = q;
+      }
+      c.LZ_Free_tree();
+    }
+    if (final) return o;
+  }
+}
+
+TEST(LzDecode, TableDecodingMatchesTheTreeWalkOnRandomStreams) {
+  // Random bytes after a dynamic or fixed header give incomplete, oversubscribed
+  // and empty codes; the decoder must agree with the tree walk and stay in bounds.
+  // Long limits let the decoder's fast loop take part.
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 3000; ++round) {
+    Bytes in(1 + rng() % 400);
+    for (auto& b : in) b = (unsigned char)rng();
+    if (round % 3 == 0) in[0] = (unsigned char)((in[0] & ~6u) | 4u);  // dynamic
+    if (round % 3 == 1) in[0] = (unsigned char)((in[0] & ~6u) | 2u);  // fixed
+    const unsigned limit = 1 + rng() % 3000;
+    Bytes fast, reference;
+    unsigned nFast = Decode(in, limit, fast);
+    unsigned nRef = ReferenceDecode(in, limit, reference);
+    ASSERT_EQ(nFast, nRef) << "round " << round;
+    // Bytes past the position reached are scratch for the decoder.
+    ASSERT_EQ(Text(fast, nFast), Text(reference, nRef)) << "round " << round;
+  }
+}
+
+TEST(LzDecode, TreeWalkOfAnIncompleteCode) {
+  LZCOMPRESS c;
+  for (auto& l : c.literalCodes) l.length = 0;
+  for (auto& d : c.distanceCodes) d.length = 0;
+  c.literalCodes[65].length = 1;  // code 0
+  c.literalCodes[66].length = 2;  // code 10; 11 has no symbol
+  c.ALPHABETLITTERAL_();
+  c.ALPHABETDISTANCE_();
+  c.LZ_Init_tree();
+  EXPECT_EQ(c.LZ_GetValue(c.literalRoot, 0b0), 65);
+  EXPECT_EQ(c.lastCodeBits, 1u);
+  EXPECT_EQ(c.LZ_GetValue(c.literalRoot, 0b01), 66);  // bits arrive LSB first: 1 then 0
+  EXPECT_EQ(c.lastCodeBits, 2u);
+  // 1 then 1: the walk stops at an inner node, which holds symbol 0 and no bits.
+  EXPECT_EQ(c.LZ_GetValue(c.literalRoot, 0b11), 0);
+  EXPECT_EQ(c.lastCodeBits, 0u);
+  // The root carries the last symbol without a code; the empty tree gives 0.
+  EXPECT_EQ(c.literalRoot->value, 285);
+  EXPECT_EQ(c.LZ_GetValue(nullptr, 0), 0);
+}
+
+}  // namespace

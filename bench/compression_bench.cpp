@@ -1,0 +1,245 @@
+// The own DEFLATE codec, its compressed-block records and the block container
+// chunk, each beside zlib on the same 8 MB of light-map-like and text data.
+#include <benchmark/benchmark.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/datacontainer.h"
+#include "foundation/inflate.h"
+#include "foundation/lzcompress.h"
+#include "pairs.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+const size_t kSize = 8u << 20;
+
+// A small generator of our own so that the data is the same on every run.
+struct Lcg {
+  unsigned state;
+  unsigned Next() { return (state = state * 1664525u + 1013904223u) >> 8; }
+};
+
+// RGB texels of baked lighting: 64x64 tiles of surfaces, each lit by a point
+// light with distance falloff and ambient, with a rectangular shadow, tinted by
+// the light's colour.
+Bytes LightMapLike() {
+  Bytes b(kSize);
+  Lcg rng{7};
+  const int width = 2048, tile = 64;
+  const size_t texels = kSize / 3;
+  struct Tile {
+    float lx, ly, height, r, g, bl, ambient;
+    int sx0, sy0, sx1, sy1;
+  };
+  std::vector<Tile> tiles((width / tile) * (texels / width / tile + 1));
+  for (Tile& t : tiles) {
+    t.lx = (float)(rng.Next() % tile);
+    t.ly = (float)(rng.Next() % tile);
+    t.height = 8.0f + (float)(rng.Next() % 24);
+    t.r = 0.7f + (float)(rng.Next() % 30) / 100.0f;
+    t.g = 0.6f + (float)(rng.Next() % 40) / 100.0f;
+    t.bl = 0.5f + (float)(rng.Next() % 50) / 100.0f;
+    t.ambient = 10.0f + (float)(rng.Next() % 30);
+    t.sx0 = (int)(rng.Next() % tile);
+    t.sy0 = (int)(rng.Next() % tile);
+    t.sx1 = t.sx0 + (int)(rng.Next() % 24);
+    t.sy1 = t.sy0 + (int)(rng.Next() % 24);
+  }
+  for (size_t i = 0; i < texels; ++i) {
+    const int x = (int)(i % width), y = (int)(i / width);
+    const Tile& t = tiles[(y / tile) * (width / tile) + x / tile];
+    const int u = x % tile, v = y % tile;
+    const float dx = u - t.lx, dy = v - t.ly;
+    float light = 240.0f * t.height * t.height / (t.height * t.height + dx * dx + dy * dy);
+    if (u >= t.sx0 && u < t.sx1 && v >= t.sy0 && v < t.sy1) light *= 0.3f;
+    const float c[3] = {t.r, t.g, t.bl};
+    for (int k = 0; k < 3; ++k) {
+      float value = t.ambient + light * c[k];
+      b[3 * i + k] = (unsigned char)(value > 255.0f ? 255.0f : value);
+    }
+  }
+  return b;
+}
+
+// English-like prose with punctuation and line breaks.
+Bytes Text() {
+  static const char* words[] = {"the",    "light",  "falls",  "on",     "a",       "quiet",   "scene",  "where",
+                                "every",  "object", "casts",  "its",    "shadow",  "across", "stone",  "and",
+                                "water",  "while",  "bones",  "move",   "through", "frames",  "of",     "time",
+                                "player", "walks",  "toward", "door",   "opens",   "slowly",  "script", "runs"};
+  Bytes b;
+  b.reserve(kSize + 16);
+  Lcg rng{11};
+  int sentence = 0;
+  while (b.size() < kSize) {
+    const char* w = words[rng.Next() % 32];
+    b.insert(b.end(), w, w + strlen(w));
+    if (++sentence % 11 == 0) {
+      b.push_back('.');
+      b.push_back(rng.Next() % 4 == 0 ? '\n' : ' ');
+    } else {
+      b.push_back(rng.Next() % 9 == 0 ? ',' : ' ');
+      if (b.back() == ',') b.push_back(' ');
+    }
+  }
+  b.resize(kSize);
+  return b;
+}
+
+Bytes ZlibRaw(const Bytes& in, int level) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, in.size()));
+  z.next_in = const_cast<unsigned char*>(in.data());
+  z.avail_in = (uInt)in.size();
+  z.next_out = out.data();
+  z.avail_out = (uInt)out.size();
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+void ZlibRawInflate(const Bytes& stream, unsigned char* out, size_t size) {
+  z_stream z{};
+  inflateInit2(&z, -15);
+  z.next_in = const_cast<unsigned char*>(stream.data());
+  z.avail_in = (uInt)stream.size();
+  z.next_out = out;
+  z.avail_out = (uInt)size;
+  inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+}
+
+struct Data {
+  const char* name;
+  Bytes bytes;
+};
+
+const std::vector<Data>& Inputs() {
+  static const std::vector<Data> inputs = {{"lightmap", LightMapLike()}, {"text", Text()}};
+  return inputs;
+}
+
+void Register() {
+  for (const Data& d : Inputs()) {
+    const std::string n = d.name;
+    const Bytes* in = &d.bytes;
+
+    // Decoding: records of types 2, 3 and 4 against zlib's inflate.
+    const std::string inflateName = "zlib_inflate/" + n;
+    Bytes* zstream = new Bytes(ZlibRaw(*in, Z_DEFAULT_COMPRESSION));
+    benchmark::RegisterBenchmark(inflateName.c_str(), [in, zstream](benchmark::State& s) {
+      // A new buffer each time, as the record unpackers return one.
+      for (auto _ : s) {
+        unsigned char* out = new unsigned char[in->size()];
+        ZlibRawInflate(*zstream, out, in->size());
+        delete[] out;
+      }
+      s.SetBytesProcessed((int64_t)s.iterations() * in->size());
+    })->Unit(benchmark::kMillisecond);
+    struct {
+      int type;
+      Inflate* (*pack)(const void*, unsigned);
+    } kinds[] = {{2, InflateSub}, {3, InflateSub4}, {4, InflateSub3}};
+    for (auto k : kinds) {
+      Inflate* record = k.pack(in->data(), (unsigned)in->size());
+      const std::string name = "own_decode_type" + std::to_string(k.type) + "/" + n;
+      benchmark::RegisterBenchmark(name.c_str(), [record, in](benchmark::State& s) {
+        for (auto _ : s) delete[] DeflateDatas(record);
+        s.SetBytesProcessed((int64_t)s.iterations() * in->size());
+        s.counters["ratio"] = (double)record->packedLength / in->size();
+      })->Unit(benchmark::kMillisecond);
+      AddPair("decode type " + std::to_string(k.type) + " " + n + " vs inflate", name, inflateName, 1.5);
+    }
+
+    // Encoding: the normal setting against level 6, the quick one against level 1.
+    struct {
+      const char* setting;
+      int quick, limit, window, level;
+      double target;
+    } encoders[] = {{"normal", 0, 12, 8192, 6, 2.0}, {"quick", 1, 2, 256, 1, 1.5}};
+    for (auto e : encoders) {
+      const std::string ours = std::string("own_encode_") + e.setting + "/" + n;
+      const std::string peer = "zlib_deflate_level" + std::to_string(e.level) + "/" + n;
+      benchmark::RegisterBenchmark(ours.c_str(), [in, e](benchmark::State& s) {
+        LZCOMPRESS coder;
+        coder.quick = (unsigned char)e.quick;
+        unsigned packed = 0;
+        for (auto _ : s) {
+          delete[] coder.LZ77_Huffman0(in->data(), (unsigned)in->size(), e.limit, e.window);
+          packed = coder.packedBytes;
+        }
+        s.SetBytesProcessed((int64_t)s.iterations() * in->size());
+        s.counters["ratio"] = (double)packed / in->size();
+      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(peer.c_str(), [in, e](benchmark::State& s) {
+        size_t packed = 0;
+        for (auto _ : s) packed = ZlibRaw(*in, e.level).size();
+        s.SetBytesProcessed((int64_t)s.iterations() * in->size());
+        s.counters["ratio"] = (double)packed / in->size();
+      })->Unit(benchmark::kMillisecond);
+      AddPair(std::string("encode ") + e.setting + " " + n + " vs level " + std::to_string(e.level), ours, peer,
+              e.target);
+    }
+
+    // The block container chunk against compress() and uncompress() of the same bytes.
+    const std::string write = "chunk_write/" + n, read = "chunk_read/" + n;
+    const std::string zc = "zlib_compress/" + n, zu = "zlib_uncompress/" + n;
+    benchmark::RegisterBenchmark(write.c_str(), [in](benchmark::State& s) {
+      CDataContainer c;
+      for (auto _ : s) {
+        c.clean();
+        c.storeData((const char*)in->data(), (int)in->size());
+        c.compress();
+        benchmark::DoNotOptimize(c.getLZData());
+      }
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(zc.c_str(), [in](benchmark::State& s) {
+      Bytes out(compressBound(in->size()));
+      for (auto _ : s) {
+        uLongf length = out.size();
+        compress(out.data(), &length, in->data(), in->size());
+      }
+    })->Unit(benchmark::kMillisecond);
+    Bytes* chunk = new Bytes;
+    {
+      CDataContainer c;
+      c.storeData((const char*)in->data(), (int)in->size());
+      c.compress();
+      unsigned len = c.getLZLength(), m = c.getLength();
+      chunk->resize(8);
+      memcpy(chunk->data(), &len, 4);
+      memcpy(chunk->data() + 4, &m, 4);
+      chunk->insert(chunk->end(), c.getLZData(), c.getLZData() + len);
+    }
+    Bytes* zfull = new Bytes(compressBound(in->size()));
+    {
+      uLongf length = zfull->size();
+      compress(zfull->data(), &length, in->data(), in->size());
+      zfull->resize(length);
+    }
+    benchmark::RegisterBenchmark(read.c_str(), [chunk](benchmark::State& s) {
+      CDataReader r;
+      for (auto _ : s) r.getLZ(chunk->data(), (int)chunk->size());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(zu.c_str(), [in, zfull](benchmark::State& s) {
+      for (auto _ : s) {
+        unsigned char* out = new unsigned char[in->size()];
+        uLongf length = in->size();
+        uncompress(out, &length, zfull->data(), zfull->size());
+        delete[] out;
+      }
+    })->Unit(benchmark::kMillisecond);
+    AddPair("chunk write " + n + " vs compress", write, zc, 1.1);
+    AddPair("chunk read " + n + " vs uncompress", read, zu, 1.1);
+  }
+}
+
+const BenchSetup setup(Register);
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Pairs of benchmarks (our code and its peer on the same input) whose time
+// ratio the benchmark program prints after the run.
+#pragma once
+
+#include <string>
+
+// Registers a pair by the names of its two benchmarks; target is the largest
+// acceptable ratio ours / peer.
+void AddPair(const std::string& label, const std::string& ours, const std::string& peer, double target);
+
+// Registers a function that main calls before running, to make inputs and
+// register benchmarks once every global of the program exists.
+struct BenchSetup {
+  explicit BenchSetup(void (*setup)());
+};

@@ -1,0 +1,41 @@
+// Compressed-block records: one block of bytes packed by zlib (type 0) or by the
+// own DEFLATE coder after a byte-delta filter (types 1 to 4). The Inflate*
+// functions pack; DeflateDatas and DeflateDatasZLIB unpack.
+#pragma once
+
+class LZCOMPRESS;
+
+struct Inflate {
+  unsigned blockType;     // 0 zlib, 1 wave delta, 2 byte delta, 3 delta four back, 4 delta three back
+  unsigned packedLength;  // payload bytes
+  unsigned unpackedSize;  // bytes after unpacking
+  unsigned char* payload;
+};
+
+// The shared coder of the own-coder packers (one thread at a time).
+extern LZCOMPRESS TheClassForCompatibility;
+
+// Packers: a new record (release with FreeInflate), null when packing fails.
+Inflate* InflateNormal(const void* bytes, unsigned n);
+Inflate* InflateQuick(const void* bytes, unsigned n);
+Inflate* InflateWav(const void* bytes, unsigned n);
+Inflate* InflateSub(const void* bytes, unsigned n);
+Inflate* InflateSub4(const void* bytes, unsigned n);
+Inflate* InflateSub3(const void* bytes, unsigned n);
+Inflate* InflateDatas(const void* bytes, unsigned n, unsigned char kind);
+void FreeInflate(Inflate* record);
+
+// Unpackers: a new buffer of unpackedSize bytes (release with delete[]), or null
+// for an unknown type, a size the payload cannot expand to, or data that does
+// not unpack to unpackedSize bytes.
+unsigned char* DeflateDatas(const Inflate* record);
+// The payload starts with two zlib header bytes, then packedLength bytes; zlib
+// unpacks it, and the own decoder when zlib refuses it.
+unsigned char* DeflateDatasZLIB(const Inflate* record);
+
+// Whole zlib streams at level 1 (header and Adler-32 included).
+int CompressData(const void* bytes, unsigned n, unsigned char** out);
+unsigned char* DecompressData(const void* stream, unsigned length, unsigned unpackedSize);
+
+// The largest size a payload of packedLength bytes can legitimately unpack to.
+unsigned long long MaxUnpackedSize(unsigned packedLength);

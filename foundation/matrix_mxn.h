@@ -1,0 +1,34 @@
+// CMatrix_MxN: a dense row-major float matrix of any size on the heap, the work matrix
+// of the physics solver and of the small fitting computations.
+#pragma once
+
+struct CMatrix_MxN {
+  float* m;     // rows × columns elements, element (r, c) at r·columns + c; null when empty
+  int rows;
+  int columns;
+
+  CMatrix_MxN() : m(nullptr), rows(0), columns(0) {}
+  ~CMatrix_MxN() { Free(); }
+  // Owns its array: copy with the explicit operations, never by value.
+  CMatrix_MxN(const CMatrix_MxN&) = delete;
+  CMatrix_MxN& operator=(const CMatrix_MxN&) = delete;
+
+  // rows × columns zeros; the array is kept when the element count is unchanged. Returns 1,
+  // or 0 (and leaves the matrix empty) for a negative, zero or too large shape.
+  int Init(int nrows, int ncolumns);
+  void Free();
+  void Zero();
+  void Id();
+  void Mul(float f);
+  // Copies B (or its nrows × ncols block at (brow, bcol)) into this at (row, col).
+  // Returns 1 when a block was written, 0 when there was nothing to copy or the block
+  // does not lie inside both matrices (then nothing is written).
+  int Patch(int row, int col, const CMatrix_MxN* B);
+  int Patch(int row, int col, const CMatrix_MxN* B, int brow, int bcol, int nrows, int ncols);
+  // New matrices owned by the caller (delete).
+  CMatrix_MxN* Transpose() const;
+  CMatrix_MxN* TransposeSign() const;
+  // 0 for a non-square or empty matrix; the element itself for 1x1.
+  float Determinant() const;
+  char* strlog() const;
+};

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Velmora developer entry point: installs the Debian packages that are missing,
+# then builds and runs the programs, the test suite, the benchmarks or a fuzzer.
+#   tools/dev.sh run              Release build, then start the main program
+#   tools/dev.sh test             test build (ASan + UBSan) and the whole suite
+#   tools/dev.sh bench [args]     Release build, then the benchmarks
+#   tools/dev.sh fuzz NAME [SEC]  libFuzzer run of fuzz/NAME.cpp (default 600 s)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev)
+FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+configure() {  # configure DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+}
+
+case "${1:-}" in
+  run)
+    install_missing "${PACKAGES[@]}"
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF
+    cmake --build build/release
+    for program in editor glimpse; do
+      found=$(find build/release -maxdepth 3 -type f -name "$program" -perm -u+x | head -n 1)
+      if [ -n "$found" ]; then
+        shift
+        exec "$found" "$@"
+      fi
+    done
+    echo "Neither editor nor glimpse is built yet. Programs built:"
+    find build/release -type f -perm -u+x ! -name '*.so*' ! -path '*/CMakeFiles/*' | sort | sed 's/^/  /'
+    ;;
+  test)
+    install_missing "${PACKAGES[@]}"
+    configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
+    cmake --build build/test
+    ctest --test-dir build/test --output-on-failure -j"$jobs"
+    ;;
+  bench)
+    install_missing "${PACKAGES[@]}"
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF
+    cmake --build build/release --target velmora_bench
+    shift
+    exec build/release/bench/velmora_bench "$@"
+    ;;
+  fuzz)
+    name=${2:?"usage: tools/dev.sh fuzz NAME [SECONDS]"}
+    seconds=${3:-600}
+    install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    CC=clang-14 CXX=clang++-14 configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+    cmake --build build/fuzz --target "fuzz_$name"
+    # Work on a copy so that the committed corpus only changes on purpose.
+    work=fuzz/work/$name
+    mkdir -p "$work"
+    cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
+    exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$work/" "$work"
+    ;;
+  *)
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
