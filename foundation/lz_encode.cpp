@@ -515,15 +515,23 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
     uint32_t b = seqBit(q);
     seen[b >> 3] |= (unsigned char)(1u << (b & 7));
   };
-  auto marked = [&](unsigned q) -> bool {
+  // Marks the sequence at q; tells whether it was marked before.
+  auto markNew = [&](unsigned q) -> bool {
     uint32_t b = seqBit(q);
-    return (seen[b >> 3] >> (b & 7)) & 1;
+    unsigned char bit = (unsigned char)(1u << (b & 7)), old = seen[b >> 3];
+    seen[b >> 3] = old | bit;
+    return (old & bit) != 0;
   };
   auto insert4 = [&](unsigned k) {
     uint32_t h4 = (Load32(s + k) * 2246822519u) >> hashShift;
     prev4[k & ringMask] = head4[h4];
     head4[h4] = k + 1;
   };
+
+  // With the quick setting every block is fixed, so tokens need no buffering.
+  const bool fixedOnly = quick != 0;
+  const FixedCodes& fixed = Fixed();
+  BitWriter direct{out, capacity, 0, 0, 0, false};
 
   unsigned inserted = 0;  // positions below this are in the chains
   int entries = 0, blockTokens = 0;
@@ -536,12 +544,12 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
     // the next position reads early.
     if (p + 4 < n) {
       __builtin_prefetch(seen + (seqBit(p + 1) >> 3));
-      __builtin_prefetch(head3 + ((Load24(s + p + 1) * 2654435761u) >> hashShift));
+      if (hashBits > 13) __builtin_prefetch(head3 + ((Load24(s + p + 1) * 2654435761u) >> hashShift));
     }
     if (p < 5 || p + 3 >= n) {
       if (p + 3 < n) mark(p);
-    } else if (!marked(p)) {
-      mark(p);
+    } else if (!markNew(p)) {
+      // first time seen: now marked
     } else if (searchLimit > 0) {
       for (; inserted < p; inserted++) {
         unsigned k = inserted;
@@ -611,6 +619,29 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
       walkSteps = walkSearches = 0;
     }
 
+    if (fixedOnly) {
+      // Every block has the fixed codes: write each token as it comes.
+      if (blockTokens == 0) direct.Put(1u << 1, 3);  // final-block bit 0, block type 1
+      if (matchLen == 0) {
+        direct.Put(fixed.literal[s[p]].reversed, 8 + (s[p] >= 144));
+        p += 1;
+      } else {
+        int distance = (int)(p - matchPos);
+        int w = LengthIndex(matchLen), d = DistanceIndex(distance);
+        direct.Put(fixed.literal[257 + w].reversed, (unsigned)fixed.literal[257 + w].length);
+        direct.Put((unsigned)(matchLen - LENGTH_LENGTH[w]), (unsigned)LENGTH_EXTRABITS[w]);
+        direct.Put(fixed.distance[d].reversed, 5);
+        direct.Put((unsigned)(distance - DIST_DIST[d]), (unsigned)DIST_EXTRABITS[d]);
+        p += (unsigned)matchLen;
+        mark(p - 3);
+        mark(p - 2);
+      }
+      if (++blockTokens == LZ_BLOCK_TOKENS) {
+        direct.Put(0, 7);  // end of block
+        blockTokens = 0;
+      }
+      continue;
+    }
     if (matchLen == 0) {
       tokens[entries++] = s[p];
       litFreq[s[p]]++;
@@ -636,7 +667,16 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
       blockTokens = 0;
     }
   }
-  if (blockTokens != 0) bitPos = WriteBlock(tokens, blockTokens, litFreq, distFreq, out, bitPos, 0);
+  if (fixedOnly) {
+    if (blockTokens != 0) direct.Put(0, 7);
+    bitPos = direct.Finish();
+    assert(!direct.overflow);
+    dynamicBlock = 0;
+    ALPHABETLITTERAL_encode_fixed();
+    ALPHABETDISTANCE_encode_fixed();
+  } else if (blockTokens != 0) {
+    bitPos = WriteBlock(tokens, blockTokens, litFreq, distFreq, out, bitPos, 0);
+  }
   packedBytes = bitPos / 8 + 1;
   encodeCapacity = 0;
 
