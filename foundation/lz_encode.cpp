@@ -6,6 +6,9 @@
 #include <limits.h>  // Required for: UINT_MAX
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
+#if defined(__linux__)
+#include <sys/mman.h>  // Required for: madvise()
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the four-wide scan of the exchange sort
 #endif
@@ -63,6 +66,21 @@ inline uint64_t Load64(const unsigned char* p) {
   uint64_t v;
   memcpy(&v, p, 8);
   return v;
+}
+
+// A new zeroed buffer (release with delete[]). Large ones ask for huge pages first:
+// zeroing tens of megabytes page by page costs more than a quick encode.
+unsigned char* NewZeroed(size_t size) {
+  unsigned char* b = new unsigned char[size];
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t huge = (uintptr_t)2 << 20;
+  if (size >= 2 * huge) {
+    uintptr_t lo = ((uintptr_t)b + huge - 1) & ~(huge - 1), hi = ((uintptr_t)b + size) & ~(huge - 1);
+    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
+  }
+#endif
+  memset(b, 0, size);
+  return b;
 }
 
 // The first three bytes at p; needs four readable bytes.
@@ -471,7 +489,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
     return nullptr;
   }
   size_t capacity = (size_t)n * 4 + kOutputSlack;
-  unsigned char* out = new unsigned char[capacity]();
+  unsigned char* out = NewZeroed(capacity);
   packedBytes = 1;
   if (n == 0) return out;
 
