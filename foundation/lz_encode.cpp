@@ -567,7 +567,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
     if (p < 5 || p + 3 >= n) {
       if (p + 3 < n) mark(p);
     } else if (!markNew(p)) {
-      // first time seen: now marked
+      // Seen for the first time (now marked): a literal.
     } else if (searchLimit > 0) {
       for (; inserted < p; inserted++) {
         unsigned k = inserted;
