@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  printf("\n%-44s %12s %12s %8s %8s\n", "pair", "ours", "peer", "ratio", "target");
+  printf("\n%-52s %10s %10s %7s %7s\n", "pair", "ours", "peer", "ratio", "target");
   for (const Pair& p : Pairs()) {
     auto a = reporter.seconds.find(p.ours), b = reporter.seconds.find(p.peer);
     if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) continue;
     double ratio = a->second / b->second;
-    printf("%-44s %12.3f %12.3f %8.2f %7.2fx %s\n", p.label.c_str(), a->second, b->second, ratio, p.target,
+    printf("%-52s %10.2f %10.2f %7.2f %6.2fx %s\n", p.label.c_str(), a->second, b->second, ratio, p.target,
            ratio <= p.target ? "ok" : "OVER");
   }
   return 0;

@@ -23,14 +23,14 @@ struct Lcg {
   unsigned Next() { return (state = state * 1664525u + 1013904223u) >> 8; }
 };
 
-// RGB texels of baked lighting: 64x64 tiles of surfaces, each lit by a point
-// light with distance falloff and ambient, with a rectangular shadow, tinted by
-// the light's colour.
-Bytes LightMapLike() {
+// Texels of baked lighting with 1 (grey), 3 (RGB) or 4 (RGBA, opaque) channels:
+// 64x64 tiles of surfaces, each lit by a point light with distance falloff and
+// ambient, with a rectangular shadow, tinted by the light's colour.
+Bytes LightMapLike(int channels) {
   Bytes b(kSize);
   Lcg rng{7};
   const int width = 2048, tile = 64;
-  const size_t texels = kSize / 3;
+  const size_t texels = kSize / channels;
   struct Tile {
     float lx, ly, height, r, g, bl, ambient;
     int sx0, sy0, sx1, sy1;
@@ -56,10 +56,10 @@ Bytes LightMapLike() {
     const float dx = u - t.lx, dy = v - t.ly;
     float light = 240.0f * t.height * t.height / (t.height * t.height + dx * dx + dy * dy);
     if (u >= t.sx0 && u < t.sx1 && v >= t.sy0 && v < t.sy1) light *= 0.3f;
-    const float c[3] = {t.r, t.g, t.bl};
-    for (int k = 0; k < 3; ++k) {
-      float value = t.ambient + light * c[k];
-      b[3 * i + k] = (unsigned char)(value > 255.0f ? 255.0f : value);
+    const float c[4] = {t.r, t.g, t.bl, 0.0f};
+    for (int k = 0; k < channels; ++k) {
+      const float value = k == 3 ? 255.0f : t.ambient + light * (channels == 1 ? 0.8f : c[k]);
+      b[channels * i + k] = (unsigned char)(value > 255.0f ? 255.0f : value);
     }
   }
   return b;
@@ -111,7 +111,7 @@ void ZlibRawInflate(const Bytes& stream, unsigned char* out, size_t size) {
   z.avail_in = (uInt)stream.size();
   z.next_out = out;
   z.avail_out = (uInt)size;
-  inflate(&z, Z_FINISH);
+  inflate(&z, Z_SYNC_FLUSH);
   inflateEnd(&z);
 }
 
@@ -121,41 +121,68 @@ struct Data {
 };
 
 const std::vector<Data>& Inputs() {
-  static const std::vector<Data> inputs = {{"lightmap", LightMapLike()}, {"text", Text()}};
+  static const std::vector<Data> inputs = {{"lightmap", LightMapLike(3)}, {"text", Text()}};
   return inputs;
 }
 
-void Register() {
-  for (const Data& d : Inputs()) {
-    const std::string n = d.name;
-    const Bytes* in = &d.bytes;
-
-    // Decoding: records of types 2, 3 and 4 against zlib's inflate.
-    const std::string inflateName = "zlib_inflate/" + n;
-    Bytes* zstream = new Bytes(ZlibRaw(*in, Z_DEFAULT_COMPRESSION));
-    benchmark::RegisterBenchmark(inflateName.c_str(), [in, zstream](benchmark::State& s) {
-      // A new buffer each time, as the record unpackers return one.
-      for (auto _ : s) {
-        unsigned char* out = new unsigned char[in->size()];
-        ZlibRawInflate(*zstream, out, in->size());
-        delete[] out;
-      }
-      s.SetBytesProcessed((int64_t)s.iterations() * in->size());
-    })->Unit(benchmark::kMillisecond);
-    struct {
-      int type;
-      Inflate* (*pack)(const void*, unsigned);
-    } kinds[] = {{2, InflateSub}, {3, InflateSub4}, {4, InflateSub3}};
+// Decoding: records of types 2, 3 and 4 against zlib's inflate of zlib's stream
+// of the same bytes. Light maps take the layout each type is made for: type 2
+// single-channel maps, type 3 four-byte texels, type 4 three-byte texels.
+void RegisterDecoding() {
+  struct {
+    int type;
+    Inflate* (*pack)(const void*, unsigned);
+    int channels;
+  } kinds[] = {{2, InflateSub, 1}, {3, InflateSub4, 4}, {4, InflateSub3, 3}};
+  for (const char* kind : {"lightmap", "text"}) {
     for (auto k : kinds) {
+      const bool light = kind[0] == 'l';
+      const Bytes* in = light ? new Bytes(LightMapLike(k.channels)) : &Inputs()[1].bytes;
+      const std::string n = std::string(kind) + (light ? "_" + std::to_string(k.channels) + "ch" : "");
+      const std::string peer = "zlib_inflate/" + n + "/type" + std::to_string(k.type);
+      const std::string ours = "own_decode_type" + std::to_string(k.type) + "/" + n;
+      Bytes* zstream = new Bytes(ZlibRaw(*in, Z_DEFAULT_COMPRESSION));
+      benchmark::RegisterBenchmark(peer.c_str(), [in, zstream](benchmark::State& s) {
+        // A new buffer each time, as the record unpackers return one.
+        for (auto _ : s) {
+          unsigned char* out = new unsigned char[in->size()];
+          ZlibRawInflate(*zstream, out, in->size());
+          delete[] out;
+        }
+        s.SetBytesProcessed((int64_t)s.iterations() * in->size());
+        s.counters["ratio"] = (double)zstream->size() / in->size();
+      })->Unit(benchmark::kMillisecond);
       Inflate* record = k.pack(in->data(), (unsigned)in->size());
-      const std::string name = "own_decode_type" + std::to_string(k.type) + "/" + n;
-      benchmark::RegisterBenchmark(name.c_str(), [record, in](benchmark::State& s) {
+      benchmark::RegisterBenchmark(ours.c_str(), [record, in](benchmark::State& s) {
         for (auto _ : s) delete[] DeflateDatas(record);
         s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         s.counters["ratio"] = (double)record->packedLength / in->size();
       })->Unit(benchmark::kMillisecond);
-      AddPair("decode type " + std::to_string(k.type) + " " + n + " vs inflate", name, inflateName, 1.5);
+      AddPair("decode type " + std::to_string(k.type) + " " + n + " vs inflate", ours, peer, 1.5);
+      if (k.type == 2) {
+        // Type 2 streams hold fixed blocks only, which zlib reads too: the same
+        // stream decoded by both (filter undo included on our side).
+        const std::string same = "zlib_inflate_same_stream/" + n + "/type2";
+        Bytes* stream = new Bytes(record->payload, record->payload + record->packedLength);
+        benchmark::RegisterBenchmark(same.c_str(), [in, stream](benchmark::State& s) {
+          for (auto _ : s) {
+            unsigned char* out = new unsigned char[in->size()];
+            ZlibRawInflate(*stream, out, in->size());
+            delete[] out;
+          }
+          s.SetBytesProcessed((int64_t)s.iterations() * in->size());
+        })->Unit(benchmark::kMillisecond);
+        AddPair("decode type 2 " + n + " vs inflate of that stream", ours, same, 1.0);
+      }
     }
+  }
+}
+
+void Register() {
+  RegisterDecoding();
+  for (const Data& d : Inputs()) {
+    const std::string n = d.name;
+    const Bytes* in = &d.bytes;
 
     // Encoding: the normal setting against level 6, the quick one against level 1.
     struct {

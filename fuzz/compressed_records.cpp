@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Inflate* packed = packers[type % 6](payload.data(), (unsigned)payload.size());
   if (!packed) __builtin_trap();
   unsigned char* back = DeflateDatas(packed);
-  if (!back || memcmp(back, payload.data(), payload.size()) != 0) __builtin_trap();
+  if (!back || (!payload.empty() && memcmp(back, payload.data(), payload.size()) != 0)) __builtin_trap();
   delete[] back;
   FreeInflate(packed);
   return 0;
