@@ -19,27 +19,27 @@ void CQuaternion::SetEuler(float ax, float ay, float az) {
   z = cX * cY * sZ - sX * sY * cZ;
 }
 
-void CQuaternion::AxisAngle(const CVector& axis, float angle) {
+namespace {
+
+// s and the vector part of a unit axis scaled by the sine and cosine of the half
+// angle, one way round or the other.
+void SetAxisAngle(CQuaternion& q, const CVector& axis, float angle, bool sineScalar) {
   CVector n = axis;
   n.Normalise();
-  float h = angle * 0.5f;
-  float sn = sinf(h);
-  s = cosf(h);
-  x = n.x * sn;
-  y = n.y * sn;
-  z = n.z * sn;
+  const float h = angle * 0.5f;
+  const float sn = sinf(h), cs = cosf(h);
+  const float v = sineScalar ? cs : sn;
+  q.s = sineScalar ? sn : cs;
+  q.x = n.x * v;
+  q.y = n.y * v;
+  q.z = n.z * v;
 }
 
-void CQuaternion::AxisAngleSC(const CVector& axis, float angle) {
-  CVector n = axis;
-  n.Normalise();
-  float h = angle * 0.5f;
-  float cs = cosf(h);
-  s = sinf(h);
-  x = n.x * cs;
-  y = n.y * cs;
-  z = n.z * cs;
-}
+}  // namespace
+
+void CQuaternion::AxisAngle(const CVector& axis, float angle) { SetAxisAngle(*this, axis, angle, false); }
+
+void CQuaternion::AxisAngleSC(const CVector& axis, float angle) { SetAxisAngle(*this, axis, angle, true); }
 
 void CQuaternion::GetEulers(float& ax, float& ay, float& az) const {
   float rx = atan2f(2.0f * (s * x + y * z), 1.0f - 2.0f * (x * x + y * y));

@@ -3,12 +3,15 @@
 #include "foundation/lzcompress.h"
 
 #include <gtest/gtest.h>
+
 #include <limits.h>
 #include <string.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "test_rng.h"
 
 namespace {
 
@@ -61,15 +64,6 @@ struct PlainSearch {
     depthCounts[depth] = c;
     Evaluate(depth);
   }
-};
-
-struct Rng {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
 };
 
 std::vector<repetition> Records(const std::vector<unsigned>& weights) {

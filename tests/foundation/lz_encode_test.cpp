@@ -5,6 +5,7 @@
 #include "foundation/lzcompress.h"
 
 #include <gtest/gtest.h>
+
 #include <limits.h>
 #include <string.h>
 #include <zlib.h>
@@ -14,18 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "test_rng.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-struct Rng {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
-};
 
 // One token as the matcher made it: a literal, or a match of length and distance.
 struct Token {
@@ -336,6 +330,25 @@ int DistSymbol(int distance) {
   return d;
 }
 
+// The tokens of a block and its end code, with the block's codes.
+unsigned PlainTokens(const Token* t, size_t count, const std::vector<int>& litLen, const std::vector<unsigned>& litRev,
+                     const std::vector<int>& distLen, const std::vector<unsigned>& distRev, PlainWriter& w,
+                     unsigned q) {
+  for (size_t j = 0; j < count; j++) {
+    if (t[j].literal >= 0) {
+      w.Add(litRev[(size_t)t[j].literal], litLen[(size_t)t[j].literal], q);
+      continue;
+    }
+    int ls = LengthSymbol(t[j].length), ds = DistSymbol(t[j].distance);
+    w.Add(litRev[(size_t)(257 + ls)], litLen[(size_t)(257 + ls)], q);
+    w.Add((unsigned)(t[j].length - kLengthBase[ls]), kLengthExtra[ls], q);
+    w.Add(distRev[(size_t)ds], distLen[(size_t)ds], q);
+    w.Add((unsigned)(t[j].distance - kDistBase[ds]), kDistExtra[ds], q);
+  }
+  w.Add(litRev[256], litLen[256], q);
+  return q;
+}
+
 unsigned PlainBlock(LZCOMPRESS& helper, const Token* t, size_t count, bool quick, PlainWriter& w, unsigned q) {
   std::vector<repetition> lit(286), dist(30);
   for (unsigned s = 0; s < 286; s++) lit[s] = repetition{0, 0, s, 0};
@@ -435,19 +448,7 @@ unsigned PlainBlock(LZCOMPRESS& helper, const Token* t, size_t count, bool quick
       if (r.first == 17) w.Add((unsigned)r.second - 3, 3, q);
       if (r.first == 18) w.Add((unsigned)r.second - 11, 7, q);
     }
-    for (size_t j = 0; j < count; j++) {
-      if (t[j].literal >= 0) {
-        w.Add(litRev[(size_t)t[j].literal], litLen[(size_t)t[j].literal], q);
-        continue;
-      }
-      int ls = LengthSymbol(t[j].length), ds = DistSymbol(t[j].distance);
-      w.Add(litRev[(size_t)(257 + ls)], litLen[(size_t)(257 + ls)], q);
-      w.Add((unsigned)(t[j].length - kLengthBase[ls]), kLengthExtra[ls], q);
-      w.Add(distRev[(size_t)ds], distLen[(size_t)ds], q);
-      w.Add((unsigned)(t[j].distance - kDistBase[ds]), kDistExtra[ds], q);
-    }
-    w.Add(litRev[256], litLen[256], q);
-    return q;
+    return PlainTokens(t, count, litLen, litRev, distLen, distRev, w, q);
   }
   for (int s = 0; s < 288; s++) litLen[(size_t)s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   distLen.assign(30, 5);
@@ -456,19 +457,7 @@ unsigned PlainBlock(LZCOMPRESS& helper, const Token* t, size_t count, bool quick
   PlainCanonical(distLen, distRev);
   w.Add(0, 1, q);
   w.Add(1, 2, q);
-  for (size_t j = 0; j < count; j++) {
-    if (t[j].literal >= 0) {
-      w.Add(litRev[(size_t)t[j].literal], litLen[(size_t)t[j].literal], q);
-      continue;
-    }
-    int ls = LengthSymbol(t[j].length), ds = DistSymbol(t[j].distance);
-    w.Add(litRev[(size_t)(257 + ls)], litLen[(size_t)(257 + ls)], q);
-    w.Add((unsigned)(t[j].length - kLengthBase[ls]), kLengthExtra[ls], q);
-    w.Add(distRev[(size_t)ds], 5, q);
-    w.Add((unsigned)(t[j].distance - kDistBase[ds]), kDistExtra[ds], q);
-  }
-  w.Add(litRev[256], litLen[256], q);
-  return q;
+  return PlainTokens(t, count, litLen, litRev, distLen, distRev, w, q);
 }
 
 // The whole stream: 4 x n + 1024 bytes; returns the packed byte count.
