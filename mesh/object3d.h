@@ -1,0 +1,432 @@
+// CObject3D, the mesh object of the whole system, with its vertex, face and
+// key-frame records. Its operations are spread over the files of this folder,
+// one file per area (normals, adjacency, tagging, placement, primitives...).
+#pragma once
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "mesh/physicobject.h"
+
+class CDataContainer;
+class CDataReader;
+class CVertexBuffer;
+class EdgeList;
+class EdgeListD;
+class GridObject3D;
+struct CSpherePartition;
+
+enum {
+  OBJECT_NAME_SIZE = 128,
+  MAX_KEYS = 1024,
+};
+
+struct CRGBA {
+  float r, g, b, a;
+
+  void Init(float red, float green, float blue) { r = red, g = green, b = blue, a = 1.0f; }
+  void Init(float red, float green, float blue, float alpha) { r = red, g = green, b = blue, a = alpha; }
+};
+
+// One vertex of one key frame.
+struct CShortVertex {
+  CVector Stok;
+  CVector Norm;
+
+  void InitStok(float x, float y, float z) { Stok.Init(x, y, z); }
+  void InitNorm(float x, float y, float z) { Norm.Init(x, y, z); }
+};
+
+struct CVertex {
+  CVector Stok;      // position in object space
+  CVector Stok0;     // rest position (cloth), second position stream
+  CVector Calc;      // transformed position; parking place of Stok in CalculateNormals
+  CVector Norm;      // vertex normal
+  CVector NormCalc;  // transformed normal; parking place of Norm in CalculateNormals
+  CVector2 Map;      // texture coordinates
+  CRGBA Diffuse;     // colour, or the weights of up to four bones
+  CVector2 Map2;     // light-map coordinates, or four 16-bit bone indices
+  int tag;           // work mark (-1 outside, 0 used, in the tag-limited normal pass)
+  int tag2;          // second work int (1 for pinned cloth vertices)
+  short flags;       // work mark; 0 in every new vertex array
+  short unused;
+  float coef;        // per-vertex value; also a 32-bit work key
+
+  void SetDiffuse(float r, float g, float b, float a) { Diffuse.Init(r, g, b, a); }
+};
+
+struct CFace {
+  int v0, v1, v2;     // corner indices in winding order
+  CVertex* v[3];      // cached corner pointers, valid after SetFaces
+  CVector Norm;       // unit face normal
+  CVector NormCalc;   // transformed face normal
+  int tag;            // selection and flood-fill mark, group numbers, smoothing groups
+  float coef;         // squared normal length after SetWF012; a work key
+  CVector Center;     // face centre
+  int f01, f12, f20;  // neighbour faces across v0-v1, v1-v2, v2-v0; -1 none
+  CVector2 mp0, mp1, mp2;  // per-corner mapping coordinates
+  short nT;                // texture index
+  short nT2;               // environment texture index
+  unsigned char ref;       // material reference; 0 in every new face array
+  unsigned char Cell;      // sphere-partition cell code
+  int nL;                  // light-map index
+  int nLV;                 // second light-map value
+  short tag2;              // second mark: the editor's face selection, light partition marks
+  short flags;             // 0 in every new face array; 1 once painted
+  unsigned char shadow;
+  unsigned char shadow2;
+  short tag3;              // third mark, compared by the texture-aware tag fill
+
+  void Init(int a, int b, int c) { v0 = a, v1 = b, v2 = c; }
+  void InitNorm(float x, float y, float z) { Norm.Init(x, y, z); }
+  void SetDiffuse(float, float, float, float) {}
+};
+
+// One dynamic light of an object.
+struct CObjectLight {
+  CVector Pos;
+  CRGBA Color;
+  float Att;       // the light exists while Att > 0
+  float Range;
+  int Type;        // 0 point, 1 spot, 666 spot map; negative with " BOTTOM"
+  unsigned char World;
+  unsigned char Quality;
+  unsigned char unused[2];
+  float Falloff;
+  float Rad;
+  int Shadow;
+  short Place;
+  short Penumbra;
+};
+
+// Every field of the mesh object but its physics body: a plain record that the
+// by-value results copy whole.
+struct CObject3DFields {
+  char Name[OBJECT_NAME_SIZE];
+  int Flags;  // 512 once a script placed the object through M
+  int nVertices;
+  int nFaces;
+  CVector Coo;  // position
+  CVector Rot;  // rotation in degrees about x, y, z
+  CVertex* Vertices;
+  CFace* Faces;
+  CMatrix M;   // object matrix
+  CMatrix MR;  // matrix for normals
+  float ExtF1;
+  float Radius;  // -1 when not computed
+  CObjectLight Lights[2];
+  short NotThis;
+  short Precalc;
+  short DrawOrder;
+  EdgeListD* EdgesD;  // owned edge table
+  void* ExtP1;
+  int* MCV;  // per vertex 32 ints: the vertices at the same position, ended by -1
+  CObject3D* child1;
+  CObject3D* child2;
+  CObject3D* child3;
+  CObject3D* ExtP2;
+  EdgeList* Edges;  // cloth springs; not released by Free
+  int Properties[32];
+  CVector Mini, Maxi;
+  CShortVertex* Keys[MAX_KEYS];
+  int nKeys;
+  int CurrentKey;
+  int Key1, Key2;
+  float KeyRatio;  // blend factor; also the distance along the ray of the last hit
+  int LightNT[2];
+  int Status;
+  int Status2;  // 8 no dynamic light, 16 normals by smoothing groups
+  int Status3;
+  int Status4;
+  int Status5;
+  int Mark;
+  int Lit;
+  int FaceSelection;
+  float Bounds[6];
+  float Params[24];  // six planes a, b, c, d
+  float ReflectionStep[6];
+  int ReflectionNb[6];
+  int nPlanes;
+  unsigned char F012;  // 1 once the face neighbour fields are valid
+  int HitFace;
+  CVector HitPoint;
+  float HitRatio;
+  CVector HitNormal;
+  int RayTable[256];
+  CObject3D* child;  // owned low-detail version
+  unsigned char Modified;  // 1 when the vertex buffers must be rebuilt
+  unsigned char EnvPhysic;
+  unsigned char Env;
+  unsigned char SmoothNormals;
+  int NurbsLevel;
+  int ShadowMark;
+  int ExtI8;
+  char* AnimString;  // key names, or the property text (C allocator)
+  float ExtF4;
+  CVector* Cloth1;
+  CVector* Cloth2;
+  void* Packed;  // packed geometry while asleep (C allocator)
+  unsigned char Full;  // the object block carries everything (1) or positions and mapping (0)
+  unsigned char MorphOn;
+  unsigned char Drawn;
+  unsigned char ExtD2[6];
+  unsigned char ExtB3;
+  CVector BoxCenter;
+  float BoxRadius;
+  int Impostor;
+  int Collider;
+  int PassMarks[3];
+  int TagMin, TagMax;  // face range reached by the object-tag fill
+  int Layer;
+  CMatrix M2, M3;
+  int Factor;
+  int BonesTexture;
+  unsigned char ExtD4[16];
+  int ExtI11, ExtI12;
+  unsigned char ExtD5[8];
+  CVector* LightmapFrames;
+  CVertexBuffer* VB;
+  CVertexBuffer* VB2;
+  void* PassContexts[9];
+  short PassValues[9];
+  short DrawFlat;
+  short NoCollide;
+  short OnlyShadow;
+  short Smooth;
+  float ExtF5, ExtF6;
+  float RadiusCalc;
+  CVector4 VSParam, PSParam;
+  CVertexBuffer* PassVB[2];
+  void* EdgeEffect;
+  void* Links;
+  float Lod;
+  float NoLodDraw;
+  int SmoothWindow;  // index window of the smoothing-group pass; negative: search all
+  int ExtI15;
+  short TexList[256];
+  int nTexList;
+  int ExtI17;
+  CVector OccCenter;
+  float OccRadius;
+  void* SmoothData;
+  int TempFile;  // temporary file of a sleeping object, -1 none
+  int Asleep;
+  int PaintingLayout;  // 1 once the object has a painting layout
+  GridObject3D* Grid;  // present only during a smoothing pass
+};
+
+class CObject3D : public CObject3DFields {
+ public:
+  CPhysicObject Physic;
+
+  CObject3D();
+  ~CObject3D();
+  CObject3D(const CObject3D&) = delete;
+  CObject3D& operator=(const CObject3D&) = delete;
+  // The by-value results of the operations named without a trailing 2 take over
+  // the arrays of the object those operations built.
+  CObject3D(CObject3D&& other) noexcept;
+
+  // Record (object3d.cpp)
+  void Init(int nv, int nf);
+  void Init2(int nv, int nf, int ignored);
+  void Free();
+  void SetFaces();
+  CObject3D* Duplicate2();
+  CObject3D Duplicate();
+  void FillTexture(int nt);
+
+  // Face adjacency (adjacency.cpp)
+  void SetF012();
+  void SetF012Inv();
+  void SetF012Cull(float minDot);
+  void SetWF012();
+  int Face_01(int face);
+  int Face_12(int face);
+  int Face_20(int face);
+
+  // Flood fills over faces (tagging.cpp)
+  void TagCoplanarFaces(int face, int ref, int value);
+  void TagHCoplanarFaces(int face, int ref, int value);
+  void TagCoplanarFacesSet(int face, int ref, int value);
+  void TagCoplanarFacesCool(int face, int ref, int value);
+  void TagCoplanarFacesCool2(int face, int ref, int value);
+  void TagCoplanarFaces_nT(int face, int ref, int value);
+  void TagCoplanarFaces_nTnLTag3(int face, int ref, int value);
+  void TagCoplanarFaces2(int face, int ref, int value);
+  void TagNearToNearFaces(int face, int ref, int value);
+  void TagObjetCoplanarFacesTag(int face, int ref, int value, int group);
+  void TagCloseToCloseFaces2(int face, int ref, int value);
+  void TagMappingCoordiantesFaces(int face, int ref, int value);
+  void TagGroupFaces(int face, int ref, int value);
+  void TagCloseToCloseFaces(int face, int ignored, int value);
+  void TagCloseToCloseFaces(int face);
+  int TagGroupCloseToClose();
+  void TagCoplanarOnlyFaces(int face, int value);
+  void Tag2CoplanarOnlyFaces(int face, int value);
+  bool ChecFaceMapCoord(int face, CVector2& a, CVector2& b);
+
+  // Normals (normals.cpp)
+  void CalculateNormals(int mode);
+  void CalculateNormalsQuick();
+  void CalculateNormalsSimple(int tag);
+  void CalculateNormalsBasic(int tag);
+  void CalculateNormalsSmoothingGroups();
+  void CalculateNormalsSmoothingGroups2();
+  void CalculateNormals2a(int tag);
+  void CalculateNormals2(int mode);
+  void CalculateFaceNormals();
+  void CalculateFaceNormalsCalc();
+  void InvertNormals();
+  void CreateMCV();
+  void MCVSet(int row, int vertex);
+  int MCVGet(int row, int vertex);
+  void FreeMCV();
+
+  // Ordering along the longest axis (ordering.cpp)
+  int ReorderY();
+  int ReorderYFaces();
+
+  // Object block and sleeping (objectblock.cpp)
+  void store(CDataContainer* out);
+  // 1, or 0 with the object left empty when the block is damaged.
+  int read(CDataReader* in);
+  int SetForm(int form);
+  int sleep();
+  int pack();
+  int awake();
+
+  // Texture index and blending (texture_index.cpp)
+  void SetRefTexture();
+  void SetTexture(int nt);
+  void SetTexture2(int nt);
+  void SetBlend(int slot, char axis);
+  void ApplyBlending(int ignored, CMatrix a, CMatrix b);
+
+  // Placement and transforms (placement.cpp)
+  void Calculate();
+  void Calculate(CMatrix* m, CMatrix* r);
+  void Apply(CMatrix& m, CMatrix& r);
+  void Set();
+  CVector Center();
+  void OptimizedOcc();
+  void Scaling(float s);
+  void Scaling(float sx, float sy, float sz);
+  void Rotation(float rx, float ry, float rz);
+
+  // Bounds, centring, measures and neighbours by position (bounds.cpp)
+  CVector BoundingCenter();
+  float Bounding(int axis);
+  CVector BoundingCentered();
+  void BoundingCenteredCoo();
+  CVector CenterCalc();
+  CVector Centered();
+  float Yup();
+  float Ydown();
+  CVector CenteredVertical(bool floor);
+  float CalculateAverageFaceLength();
+  float CalculateShortestFaceLength();
+  float CalculateLargestFaceLength();
+  float CalculatePlanarRadius();
+  float CalculateOptimalRadius();
+  float CalculateVolum();
+  float CalculateMinimalRadius();
+  int FaceClose_01(int face);
+  int FaceClose_12(int face);
+  int FaceClose_20(int face);
+  int Face_01QZ(int face, int first, int end);
+  int Face_12QZ(int face, int first, int end);
+  int Face_20QZ(int face, int first, int end);
+
+  // Box, grid, plane and prism primitives (primitives.cpp)
+  void Cube(float sx, float sy, float sz);
+  void Cube2(float sx, float sy, float sz);
+  void Cube2i(float sx, float sy, float sz);
+  void CubeWorld(float x0, float y0, float z0, float x1, float y1, float z1);
+  void Grid(float sx, float sz, int n);
+  void Plane(float s);
+  void EquiTriangle(float s);
+  void Prism(float s, float h);
+  void Quad(CVector a, CVector b, CVector c, CVector d);
+  void Carre(int f, int a, int b, int c, int d);
+  void Carre2(int f, int a, int b, int c, int d);
+  void Carrei(int f, int a, int b, int c, int d);
+  void Triangle(int f, int a, int b, int c);
+  int SetTag(unsigned int flags);
+  void InvertXMap();
+  void InvertYMap();
+
+  // Cones, cylinders, tubes, arrows, horns and tori (primitives_round.cpp)
+  void Cone(float h, float r, int n);
+  void Cylindre(float h, float r, int n);
+  void Cylindre2(float h, float r, int n);
+  void Cylindre2pair(float h, float r, int n);
+  void Cylindre3(float h, float r1, float r2, int n);
+  void Cylindre3void(float h, float r1, float r2, int n);
+  void Arrow(float length, float r, int n);
+  void CorDeChasse(float length, float r1, float r2, int n);
+  void CorDeChassevoid(float length, float r1, float r2, int n);
+  void Tore(float R, float r, int n);
+
+  // Spheres and bones (sphere.cpp)
+  void Sphere(float r, int n);
+  void OpenSphere(float r, int n);
+  void OpenSphereTri(float r, int n);
+  void OpenSphere2(float r, int n, int flag);
+  void OpenSphere2(float r, int n);
+  void OpenSphere3(float r, int n, int flag);
+  void OpenSphere3(float r, int n);
+  void Bone(float length);
+
+  // Arcs (arcs.cpp)
+  void Arc(float R, float W, int n);
+  void Arc1(float R1, float R2, float H, int n);
+  void Arc0(float R, float W, int n);
+
+  // Stairs and tunnels (stairs.cpp)
+  void Escalier(float c, float d, float e, float f, int s, float l, float o);
+  void Escalier2(float c, float d, float e, float f, int s, float l, float o);
+  void Tunnel(float c, float d, float e, int n);
+  void Tunnel2(float c, float d, float e, int n);
+
+  // Face centres, collision pre-pass, sphere partition, re-meshing (facecentres.cpp)
+  void CalculateFaceCenter();
+  void CalculateFaceCenterCalc();
+  void CalculateSphereFaceOnCoef1();
+  CSpherePartition* CreateSpherePartition(int divisions);
+  void TagCoplanarFacesMC(int face, int ref, int region);
+  CObject3D* ReMeshByMapping();
+  CObject3D* ReArr();
+  void InverseOrientation(int flip);
+  void InverseOrientation();
+  void Extend();
+};
+
+// Copies an object name; a name without a terminator in its first 128 bytes becomes "OBJ".
+void naming(char* dst, const char* src);
+// Bytes of the object's AnimString as it is copied and stored.
+int anim_stringlen(const CObject3D* obj);
+// True for every NaN, false for infinities.
+bool __nanish(float f);
+// Clears the face marks, marks the object modified and recomputes Mini and Maxi.
+void ResetWO(CObject3D* obj);
+// Side of a light-map tile in texels (16 at start).
+extern int SIZE_LIGHTMAPS;
+void SetLightMapSize(int n);
+
+// Releases a vertex buffer's back-end resources and deletes it. The rendering
+// interface installs the release at start-up; until then buffers are left alone
+// (none can exist before it).
+typedef void (*FreeVBFunction)(CVertexBuffer* vb);
+extern FreeVBFunction FreeVBHook;
+void FreeVB(CVertexBuffer* vb);
+
+// Releases an object completely: Free, the owned members of its physics body, delete.
+void DeleteObject(CObject3D* obj);
+
+// Placement (placement.cpp)
+void ConvertMatrixToEulers(CMatrix m, CObject3D* obj);
+void Box(CObject3D* obj, CVector& min, CVector& max);
+// Neighbours by position (bounds.cpp)
+bool ABClose(CVector& a, CVector& b);
+// Re-meshing (facecentres.cpp)
+int search_value_in_tab(int* table, int count, int value);

@@ -1,0 +1,40 @@
+// Construction and release of the physics body embedded in mesh objects.
+#include "mesh/physicobject.h"
+
+#include <stdlib.h>  // Required for: free()
+
+#include "mesh/spherepartition.h"
+
+void CSphereTree::Free() {
+  count = 0;
+  free(nodes);
+  nodes = nullptr;
+}
+
+CPhysicObject::CPhysicObject() : pob(nullptr), sphereTree(nullptr), partition(nullptr), mesh(nullptr) {}
+
+CPhysicObject::~CPhysicObject() { Release(); }
+
+void CPhysicObject::FreePob(CPOB* node) {
+  if (!node) return;
+  FreePob(node->extra);
+  FreePob(node->first);
+  FreePob(node->second);
+  delete node;
+}
+
+void CPhysicObject::Free() {
+  if (sphereTree) {
+    sphereTree->Free();
+    delete sphereTree;
+    sphereTree = nullptr;
+  }
+  FreePob(pob);
+  pob = nullptr;
+}
+
+void CPhysicObject::Release() {
+  Free();
+  delete partition;
+  partition = nullptr;
+}

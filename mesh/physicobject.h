@@ -1,0 +1,61 @@
+// The physics body record embedded in every mesh object, with the trees it
+// owns. The physics engine gives it its behaviour; the mesh object only
+// constructs it and releases what it owns.
+#pragma once
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+
+class CObject3D;
+struct CSpherePartition;
+
+// One box of an oriented-box volume tree.
+struct CPOB {
+  unsigned char kind;  // 1 node, 2 leaf box, 3 chain box, 4 multi head
+  CVector centre;
+  CVector axis[3];
+  float extentMax[3];
+  float extentMin[3];
+  CPOB* extra;
+  CPOB* first;
+  CPOB* second;
+  int leafCount;
+};
+
+// One sphere of a sphere tree.
+struct CSphereNode {
+  float centre[3];
+  float radius;
+  short children[3];
+  signed char level;
+};
+
+// A bounding-sphere hierarchy; the root is the last node.
+struct CSphereTree {
+  int count;
+  CSphereNode* nodes;  // C allocator
+  int levels;
+
+  // Empties the tree (count 0, nodes released); the record itself stays.
+  void Free();
+};
+
+class CPhysicObject {
+ public:
+  CPOB* pob;                    // owned volume tree
+  CSphereTree* sphereTree;      // owned sphere tree (record allocated with new)
+  CSpherePartition* partition;  // owned sphere partition of the mesh
+  CObject3D* mesh;              // not owned
+
+  CPhysicObject();
+  ~CPhysicObject();
+  CPhysicObject(const CPhysicObject&) = delete;
+  CPhysicObject& operator=(const CPhysicObject&) = delete;
+
+  // Releases a volume tree node and, recursively, its extra, first and second subtrees.
+  void FreePob(CPOB* node);
+  // Releases the sphere tree and the volume tree; partition and mesh are left.
+  void Free();
+  // Releases every owned member, as the destructor does.
+  void Release();
+};
