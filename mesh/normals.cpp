@@ -61,27 +61,36 @@ inline int TruncClamp(float f, int hi) {
   return (int)f;
 }
 
-// Unit normal at the first corner whose two edges are longer than SMALLF and not
-// parallel, oriented as (P2 - P0) x (P1 - P0); (0, 0, 0) and 0 when none qualifies.
-inline int RobustNormal(const CVector& p0, const CVector& p1, const CVector& p2, CVector& n) {
-  const CVector* p[3] = {&p0, &p1, &p2};
-  const float small = SMALLF;
-  for (int k = 0; k < 3; ++k) {
-    const CVector& a = *p[k];
-    const CVector e1 = *p[k == 2 ? 0 : k + 1] - a;
-    const CVector e2 = *p[k == 0 ? 2 : k - 1] - a;
-    const float l1 = sqrtf(Dot(e1, e1));
-    if (!(l1 > small)) continue;
-    const float l2 = sqrtf(Dot(e2, e2));
-    if (!(l2 > small)) continue;
-    // |cos| of the two edges below 1 - SMALLF, without dividing.
-    if (!(f_abs(Dot(e1, e2)) < (1.0f - small) * l1 * l2)) continue;
-    n = Cross(e2, e1);
-    Normalise(n);
-    return 1;
+// The normal e2 x e1 of a corner with edges e1 and e2, when the corner gives one:
+// both edges longer than SMALLF and not parallel, |cos| below 1 - SMALLF. With
+// |e1 x e2|^2 = |e1|^2 |e2|^2 - (e1 . e2)^2 the cosine test reads as a test of
+// the cross product's length, which the normal needs anyway; it is made in
+// double so that the product of the squares cannot overflow.
+inline bool CornerNormal(const CVector& e1, const CVector& e2, float small2, double sin2, CVector& n, float& nn) {
+  const float l1 = Dot(e1, e1);
+  if (!(l1 > small2)) return false;
+  const float l2 = Dot(e2, e2);
+  if (!(l2 > small2)) return false;
+  n = Cross(e2, e1);
+  nn = Dot(n, n);
+  return (double)nn > sin2 * (double)l1 * (double)l2;
+}
+
+// Unit normal at the first usable corner, in the order 0, 1, 2, always oriented
+// as (P2 - P0) x (P1 - P0); (0, 0, 0) and 0 when no corner is usable.
+inline int RobustNormal(const CVector& p0, const CVector& p1, const CVector& p2, CVector& out) {
+  const float small = SMALLF, small2 = small * small;
+  const double sin2 = 1.0 - (1.0 - (double)small) * (1.0 - (double)small);
+  CVector n;
+  float nn;
+  if (!CornerNormal(p1 - p0, p2 - p0, small2, sin2, n, nn) && !CornerNormal(p2 - p1, p0 - p1, small2, sin2, n, nn) &&
+      !CornerNormal(p0 - p2, p1 - p2, small2, sin2, n, nn)) {
+    out.x = out.y = out.z = 0.0f;
+    return 0;
   }
-  n.x = n.y = n.z = 0.0f;
-  return 0;
+  const float r = 1.0f / sqrtf(nn);
+  out.x = n.x * r, out.y = n.y * r, out.z = n.z * r;
+  return 1;
 }
 
 inline int FaceRobustNormal(CFace* f, CObject3D* o) {

@@ -213,12 +213,18 @@ TEST(MeshNormalsTagged, OnlyTheFacesOfTheTagTakePart) {
     if (r.changed[0]) ExpectVec(m.v(0).Norm, r.v0, r.name);
     EXPECT_EQ(m.f(0).Norm.x == 9.0f, !r.face0) << r.name;
     EXPECT_EQ(m.f(1).Norm.x == 9.0f, !r.face1) << r.name;
-    // The simple pass with a tag behaves the same.
-    for (int i = 0; i < 5; ++i) m.v(i).Norm = keep;
-    m->CalculateNormalsSimple(r.mode);
-    for (int i = 0; i < 5; ++i)
-      if (!r.changed[i]) ExpectVec(m.v(i).Norm, keep, r.name);
-    if (r.changed[0]) ExpectVec(m.v(0).Norm, r.v0, r.name);
+    // The simple and the smoothing passes with a tag behave the same (vertex 4
+    // lies at vertex 2's place but belongs to the other face only).
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < 5; ++i) m.v(i).Norm = keep;
+      if (pass == 0) m->CalculateNormalsSimple(r.mode);
+      else if (pass == 1) m->CalculateNormalsBasic(r.mode);
+      else m->CalculateNormals2(r.mode);
+      for (int i = 0; i < 5; ++i)
+        if (!r.changed[i]) ExpectVec(m.v(i).Norm, keep, std::string(r.name) + " pass " + std::to_string(pass));
+      if (r.changed[0]) ExpectVec(m.v(0).Norm, r.v0, std::string(r.name) + " pass " + std::to_string(pass));
+      if (r.changed[2]) ExpectVec(m.v(2).Norm, {0, 0, -1}, std::string(r.name) + " pass " + std::to_string(pass));
+    }
   }
 }
 
