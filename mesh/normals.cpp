@@ -259,6 +259,29 @@ std::vector<int> FaceTags(const CObject3D* o) {
 // Row i of the coincident-vertex table.
 inline int* McvRow(const CObject3D* o, int i) { return o->MCV + (size_t)i * MCV_ROW; }
 
+// Vertices sorted by position key (ties by index), so that the smoothing pass
+// finds the vertices of a key without scanning them all; set while
+// CalculateNormalsBasic runs.
+struct KeyIndex {
+  std::vector<unsigned long long> entries;  // key << 32 | vertex
+
+  void Build(const CVertex* V, int nv) {
+    entries.resize(nv);
+    for (int j = 0; j < nv; ++j) entries[j] = ((unsigned long long)(unsigned)KeyOf(V[j]) << 32) | (unsigned)j;
+    std::sort(entries.begin(), entries.end());
+  }
+  // The vertices of a key, in index order: [first, last).
+  void Range(int key, const unsigned long long*& first, const unsigned long long*& last) const {
+    const unsigned long long k = (unsigned)key;
+    const unsigned long long* end = entries.data() + entries.size();
+    first = std::lower_bound(entries.data(), end, k << 32);
+    last = first;
+    while (last < end && (*last >> 32) == k) ++last;
+  }
+};
+
+thread_local const KeyIndex* tKeyIndex = nullptr;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -354,6 +377,19 @@ void FaceNormalePrecalc_allsmoothing(CFace* face, CObject3D* obj) {
   Smoothing s;
   if (!s.Begin(face, obj)) return;
   const int nv = obj->nVertices;
+  if (!obj->MCV && tKeyIndex) {
+    // Only vertices of a corner's key can qualify; each is added once.
+    for (int k = 0; k < 3; ++k) {
+      if ((k > 0 && s.key[k] == s.key[0]) || (k > 1 && s.key[k] == s.key[1])) continue;
+      const unsigned long long *first, *last;
+      tKeyIndex->Range(s.key[k], first, last);
+      for (const unsigned long long* e = first; e < last; ++e) {
+        const int j = (int)(*e & 0xFFFFFFFF);
+        if (s.Qualifies(j)) s.Add(j);
+      }
+    }
+    return;
+  }
   if (!obj->MCV) {
     for (int j = 0; j < nv; ++j)
       if (s.Qualifies(j)) s.Add(j);
@@ -565,8 +601,14 @@ void CObject3D::CalculateNormalsBasic(int tag) {
     V[i].tag2 = V[i].tag == 0;
     if (V[i].tag2) V[i].Norm.Init(0, 0, 0);
   }
+  KeyIndex index;
+  if (!MCV) {
+    index.Build(V, nv);
+    tKeyIndex = &index;
+  }
   for (int i = 0; i < nFaces; ++i)
     if (tag == -1 || Faces[i].tag == tag) FaceNormalePrecalc_allsmoothing(&Faces[i], this);
+  tKeyIndex = nullptr;
   for (int i = 0; i < nv; ++i)
     if (V[i].tag2) Normalise(V[i].Norm);
 }

@@ -199,6 +199,8 @@ bool ReadBody(CObject3D& o, CDataReader* in) {
   o.Status4 = h.Status[3];
   o.Status5 = h.Status[4];
   o.SetFaces();
+  // The stored normals give way to the plain normal pass, key frames included.
+  o.CalculateNormals(-1);
   return true;
 }
 
