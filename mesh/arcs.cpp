@@ -3,36 +3,20 @@
 #include <math.h>    // Required for: cosf(), sinf()
 #include <string.h>  // Required for: strcpy()
 
+#include "mesh/generator.h"
 #include "mesh/object3d.h"
 
 namespace {
 
+using namespace generator;
+
 // Segment counts from scripts: at least one; more than this are clamped.
 constexpr int kMaxSegments = 4096;
 
-constexpr float kPi = 3.1415927f;
 // The single-precision sine at -pi.
 constexpr float kSinMinusPi = 8.742278e-8f;
 
-void Clear(CObject3D* o) {
-  if (o->MCV) o->FreeMCV();
-  o->MCV = nullptr;
-  o->Free();
-}
 
-void ResetFields(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
-  for (int i = 0; i < o->nFaces; ++i) {
-    CFace& f = o->Faces[i];
-    f.ref = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-    f.nT = 0;
-    f.nT2 = 0;
-    f.nL = 0;
-    f.nLV = 0;
-  }
-}
 
 // Builds either form: inner radius a, outer radius b, half depth d, the shift along
 // +y, and `shared` for Arc0's one vertex per corner of the cross-section.

@@ -2,57 +2,19 @@
 // face-writing routines the other generators share, SetTag and the mapping mirrors.
 #include <string.h>  // Required for: strcpy()
 
+#include "mesh/generator.h"
 #include "mesh/object3d.h"
 
 namespace {
 
+using namespace generator;
+
 // The largest grid: (n + 1)² vertices and 2n² faces stay a few hundred megabytes.
 constexpr int kMaxGridDivisions = 1024;
 
-bool Finite(float x) { return __builtin_isfinite(x); }
 
-// Empties the object: its arrays and key frames, and the shared-position table
-// sized for the old vertices.
-void Clear(CObject3D* o) {
-  if (o->MCV) o->FreeMCV();
-  o->MCV = nullptr;
-  o->Free();
-}
 
-// Replaces the geometry with zeroed arrays of nv vertices and nf faces.
-void Begin(CObject3D* o, int nv, int nf, const char* name) {
-  Clear(o);
-  o->Init(nv, nf);
-  strcpy(o->Name, name);
-}
 
-// False, with the object emptied, when a position came out NaN or infinite
-// (sizes that are not finite, or that overflow).
-bool KeepFinite(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Stok;
-    if (!Finite(p.x) || !Finite(p.y) || !Finite(p.z)) {
-      Clear(o);
-      return false;
-    }
-  }
-  return true;
-}
-
-// The resets that end most generators: vertex tags and the face reference fields.
-void ResetFields(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
-  for (int i = 0; i < o->nFaces; ++i) {
-    CFace& f = o->Faces[i];
-    f.ref = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-    f.nT = 0;
-    f.nT2 = 0;
-    f.nL = 0;
-    f.nLV = 0;
-  }
-}
 
 // Pointers, normals, resets.
 void Close(CObject3D* o) {

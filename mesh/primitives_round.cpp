@@ -4,9 +4,12 @@
 #include <stdlib.h>  // Required for: rand()
 #include <string.h>  // Required for: strcpy()
 
+#include "mesh/generator.h"
 #include "mesh/object3d.h"
 
 namespace {
+
+using namespace generator;
 
 // Segment counts from scripts: fewer than three make no cap, fan or tube (and
 // Cylindre2 and Arrow would write past their faces); more than this are clamped.
@@ -15,54 +18,10 @@ constexpr int kMaxSegments = 4096;
 // Tore has 3n/2 rings of n vertices.
 constexpr int kMaxTorusSegments = 1024;
 
-// Empties the object: its arrays, key frames and the shared-position table sized
-// for the old vertices.
-void Clear(CObject3D* o) {
-  if (o->MCV) o->FreeMCV();
-  o->MCV = nullptr;
-  o->Free();
-}
 
-// The segment count to build with, or 0 (with the object emptied) when it is too small.
-int Segments(CObject3D* o, int n, int most) {
-  if (n < kMinSegments) {
-    Clear(o);
-    return 0;
-  }
-  return n > most ? most : n;
-}
 
-void Begin(CObject3D* o, int nv, int nf) {
-  Clear(o);
-  o->Init(nv, nf);
-  strcpy(o->Name, "OBJ");
-}
 
-// False, with the object emptied, when a position came out NaN or infinite.
-bool KeepFinite(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Stok;
-    if (!__builtin_isfinite(p.x) || !__builtin_isfinite(p.y) || !__builtin_isfinite(p.z)) {
-      Clear(o);
-      return false;
-    }
-  }
-  return true;
-}
 
-void ResetFields(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
-  for (int i = 0; i < o->nFaces; ++i) {
-    CFace& f = o->Faces[i];
-    f.ref = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-    f.nT = 0;
-    f.nT2 = 0;
-    f.nL = 0;
-    f.nLV = 0;
-  }
-}
 
 void Close(CObject3D* o) {
   o->SetFaces();
@@ -137,7 +96,7 @@ void Horn(CObject3D* o, float L, float r1, float r2, int n) {
 }  // namespace
 
 void CObject3D::Cylindre(float h, float r, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Begin(this, 4 * n + 6, 4 * n);
   const float k = 1.0f / (float)n;
@@ -173,7 +132,7 @@ void CObject3D::Cylindre(float h, float r, int n) {
 }
 
 void CObject3D::Cone(float h, float r, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Begin(this, 2 * n + 2, 2 * n);
   const float k = 1.0f / (float)n;
@@ -194,7 +153,7 @@ void CObject3D::Cone(float h, float r, int n) {
 }
 
 void CObject3D::Cylindre2(float h, float r, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Begin(this, 6 * n, 4 * n - 4);
   const float k = 1.0f / (float)n;
@@ -228,7 +187,7 @@ void CObject3D::Cylindre2(float h, float r, int n) {
 }
 
 void CObject3D::Cylindre2pair(float h, float r, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Begin(this, 6 * n + 2, 4 * n);
   const float k = 1.0f / (float)n;
@@ -265,20 +224,20 @@ void CObject3D::Cylindre2pair(float h, float r, int n) {
 }
 
 void CObject3D::Cylindre3(float h, float r1, float r2, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   TaperedTube(this, h, r1, r2, n);
   if (nVertices) Close(this);
 }
 
 void CObject3D::Cylindre3void(float h, float r1, float r2, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   TaperedTube(this, h, r1, r2, n);
 }
 
 void CObject3D::Arrow(float length, float r, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Begin(this, 4 * n + 1, 8 * n - 2);
   const float k = 1.0f / (float)n;
@@ -326,20 +285,20 @@ void CObject3D::Arrow(float length, float r, int n) {
 }
 
 void CObject3D::CorDeChasse(float length, float r1, float r2, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Horn(this, length, r1, r2, n);
   if (nVertices) Close(this);
 }
 
 void CObject3D::CorDeChassevoid(float length, float r1, float r2, int n) {
-  n = Segments(this, n, kMaxSegments);
+  n = Count(this, n, kMinSegments, kMaxSegments);
   if (!n) return;
   Horn(this, length, r1, r2, n);
 }
 
 void CObject3D::Tore(float R, float r, int n) {
-  n = Segments(this, n, kMaxTorusSegments);
+  n = Count(this, n, kMinSegments, kMaxTorusSegments);
   if (!n) return;
   const int rings = 3 * n / 2;
   Begin(this, n * rings, 2 * n * rings);

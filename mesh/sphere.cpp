@@ -3,62 +3,23 @@
 #include <math.h>    // Required for: asinf(), cosf(), sinf()
 #include <string.h>  // Required for: strcpy()
 
+#include "mesh/generator.h"
 #include "mesh/object3d.h"
 
 namespace {
+
+using namespace generator;
 
 // n is both the segment count and the number of latitude steps, so the counts grow
 // with n²; larger n are clamped. Smaller than the minimum of each generator (the
 // ring spacing divides by n - 1 or n - 2) is refused.
 constexpr int kMaxSegments = 1024;
 
-constexpr float kPi = 3.1415927f;
 
-void Clear(CObject3D* o) {
-  if (o->MCV) o->FreeMCV();
-  o->MCV = nullptr;
-  o->Free();
-}
 
-int Segments(CObject3D* o, int n, int least) {
-  if (n < least) {
-    Clear(o);
-    return 0;
-  }
-  return n > kMaxSegments ? kMaxSegments : n;
-}
 
-void Begin(CObject3D* o, int nv, int nf) {
-  Clear(o);
-  o->Init(nv, nf);
-  strcpy(o->Name, "OBJ");
-}
 
-// False, with the object emptied, when a position came out NaN or infinite.
-bool KeepFinite(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Stok;
-    if (!__builtin_isfinite(p.x) || !__builtin_isfinite(p.y) || !__builtin_isfinite(p.z)) {
-      Clear(o);
-      return false;
-    }
-  }
-  return true;
-}
 
-void ResetFields(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
-  for (int i = 0; i < o->nFaces; ++i) {
-    CFace& f = o->Faces[i];
-    f.ref = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-    f.nT = 0;
-    f.nT2 = 0;
-    f.nL = 0;
-    f.nLV = 0;
-  }
-}
 
 void SetFace(CObject3D* o, int f, int a, int b, int c) {
   o->Faces[f].Init(a, b, c);
@@ -148,7 +109,7 @@ void Dome(CObject3D* o, float r, int n, bool staggered) {
 }  // namespace
 
 void CObject3D::Sphere(float r, int n) {
-  n = Segments(this, n, 2);
+  n = Count(this, n, 2, kMaxSegments);
   if (!n) return;
   Begin(this, n * (n - 1) + 2, 2 * n * (n - 1));
   const float k = 1.0f / (float)n;
@@ -184,19 +145,19 @@ void CObject3D::Sphere(float r, int n) {
 }
 
 void CObject3D::OpenSphere(float r, int n) {
-  n = Segments(this, n, 2);
+  n = Count(this, n, 2, kMaxSegments);
   if (!n) return;
   Dome(this, r, n, false);
 }
 
 void CObject3D::OpenSphereTri(float r, int n) {
-  n = Segments(this, n, 2);
+  n = Count(this, n, 2, kMaxSegments);
   if (!n) return;
   Dome(this, r, n, true);
 }
 
 void CObject3D::OpenSphere2(float r, int n, int flag) {
-  n = Segments(this, n, 3);
+  n = Count(this, n, 3, kMaxSegments);
   if (!n) return;
   const int ring = n + 1;
   Begin(this, (n - 1) * ring + 2, 2 * n * (n - 1));
@@ -242,7 +203,7 @@ void CObject3D::OpenSphere2(float r, int n, int flag) {
 void CObject3D::OpenSphere2(float r, int n) { OpenSphere2(r, n, 0); }
 
 void CObject3D::OpenSphere3(float r, int n, int flag) {
-  n = Segments(this, n, 2);
+  n = Count(this, n, 2, kMaxSegments);
   if (!n) return;
   const int ring = n + 1;
   Begin(this, n * ring, 2 * n * (n - 1));

@@ -3,39 +3,25 @@
 #include <math.h>    // Required for: cosf(), sinf()
 #include <string.h>  // Required for: strcpy()
 
+#include "mesh/generator.h"
 #include "mesh/object3d.h"
 
 namespace {
 
+using namespace generator;
+
 // Step and segment counts from scripts above this are clamped.
 constexpr int kMaxCount = 4096;
 
-constexpr float kPi = 3.1415927f;
 constexpr float kDegToRad = 0.017453294f;
 
-void Clear(CObject3D* o) {
-  if (o->MCV) o->FreeMCV();
-  o->MCV = nullptr;
-  o->Free();
-}
 
 // Replaces the geometry with zeroed arrays; Name and Status are the caller's.
-void Begin(CObject3D* o, int nv, int nf) {
+void BeginKeepingName(CObject3D* o, int nv, int nf) {
   Clear(o);
   o->Init2(nv, nf, 0);
 }
 
-// False, with the object emptied, when a position came out NaN or infinite.
-bool KeepFinite(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Stok;
-    if (!__builtin_isfinite(p.x) || !__builtin_isfinite(p.y) || !__builtin_isfinite(p.z)) {
-      Clear(o);
-      return false;
-    }
-  }
-  return true;
-}
 
 // Pointers, normals, then every vertex tag and face attribute cleared.
 void Finish(CObject3D* o) {
@@ -135,7 +121,7 @@ void Stairs(CObject3D* o, float c, float d, float e, float f, int s, float l, fl
     return;
   }
   if (s > kMaxCount) s = kMaxCount;
-  Begin(o, shared ? 20 * s + 4 : 22 * s + 2, 12 * s);
+  BeginKeepingName(o, shared ? 20 * s + 4 : 22 * s + 2, 12 * s);
   strcpy(o->Name, "OBJ");
   const Flight fl{c, e, ang, l, s};
   const Writer w{o, fl};
@@ -291,7 +277,7 @@ void CObject3D::Tunnel(float c, float d, float e, int n) {
   }
   if (n > kMaxCount) n = kMaxCount;
   const int m = 2 * n + 2;
-  Begin(this, 12 * n + 12, 8 * n + 4);
+  BeginKeepingName(this, 12 * n + 12, 8 * n + 4);
   strcpy(Name, "OBJ");
   TunnelBody(this, c, d, e, m, 2 * n, 4 * n);
   if (!KeepFinite(this)) return;
@@ -310,7 +296,7 @@ void CObject3D::Tunnel2(float c, float d, float e, int n) {
   }
   if (n > kMaxCount) n = kMaxCount;
   const int m = n + 1;
-  Begin(this, 6 * n + 6, 4 * n);
+  BeginKeepingName(this, 6 * n + 6, 4 * n);
   TunnelBody(this, c, d, e, m, n - 1, 2 * n - 2);
   if (!KeepFinite(this)) return;
   for (int K = 1; K <= n - 1; ++K) {

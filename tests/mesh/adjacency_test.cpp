@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
 
 struct Tri {
   int a, b, c;
 };
-
-// Unit normal by the winding rule: along (C - A) x (B - A).
-CVector WindingNormal(const CObject3D& o, const CFace& f) {
-  const CVector p0 = o.Vertices[f.v0].Stok, p1 = o.Vertices[f.v1].Stok, p2 = o.Vertices[f.v2].Stok;
-  CVector n;
-  n.cross(p2 - p0, p1 - p0);
-  n.Normalise();
-  return n;
-}
 
 // An object with the given positions and triangles, normals by the winding rule.
 void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {

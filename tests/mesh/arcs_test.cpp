@@ -9,34 +9,12 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
 
-struct Obj : CObject3D {
-  ~Obj() { Free(); }
-};
-
-// Enclosed volume, positive when a closed surface faces outwards by the winding
-// rule (the normal of A, B, C runs along (C - A) x (B - A)).
-double Volume(const CObject3D& o) {
-  double v = 0;
-  for (int f = 0; f < o.nFaces; ++f) {
-    const CFace& t = o.Faces[f];
-    const CVector a = o.Vertices[t.v0].Stok, b = o.Vertices[t.v1].Stok, c = o.Vertices[t.v2].Stok;
-    v += (double)a.x * ((double)c.y * b.z - (double)c.z * b.y) + (double)a.y * ((double)c.z * b.x - (double)c.x * b.z) +
-         (double)a.z * ((double)c.x * b.y - (double)c.y * b.x);
-  }
-  return v / 6;
-}
-
 // Volume of the bar: n segments of a half annulus, times the depth.
 double BarVolume(int n, double a, double b, double d) { return n * 0.5 * std::sin(M_PI / n) * (b * b - a * a) * 2 * d; }
-
-void ExpectFace(const CFace& f, int a, int b, int c) {
-  EXPECT_EQ(f.v0, a);
-  EXPECT_EQ(f.v1, b);
-  EXPECT_EQ(f.v2, c);
-}
 
 // Every wall, top and bottom face of segment i points away from the middle of
 // that segment (the mean of the corners of rings i and i + 1).

@@ -12,13 +12,10 @@
 
 #include "mesh/edges.h"
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 #include "mesh/spherepartition.h"
 
 namespace {
-
-struct Obj : CObject3D {
-  ~Obj() { Free(); }
-};
 
 // Releases an object returned by a re-meshing.
 struct Owned {

@@ -12,13 +12,9 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
-
-// Releases the generated arrays when a test ends.
-struct Obj : CObject3D {
-  ~Obj() { Free(); }
-};
 
 // The direction a face points to by the winding rule: (C - A) x (B - A).
 CVector Winding(const CObject3D& o, int f) {
@@ -32,18 +28,6 @@ CVector Winding(const CObject3D& o, int f) {
 CVector Centre(const CObject3D& o, int f) {
   const CFace& t = o.Faces[f];
   return (o.Vertices[t.v0].Stok + o.Vertices[t.v1].Stok + o.Vertices[t.v2].Stok) * (1.0f / 3);
-}
-
-// Enclosed volume, positive when the faces of a closed surface point outwards.
-double Volume(const CObject3D& o) {
-  double v = 0;
-  for (int f = 0; f < o.nFaces; ++f) {
-    const CFace& t = o.Faces[f];
-    const CVector a = o.Vertices[t.v0].Stok, b = o.Vertices[t.v1].Stok, c = o.Vertices[t.v2].Stok;
-    v += (double)a.x * ((double)c.y * b.z - (double)c.z * b.y) + (double)a.y * ((double)c.z * b.x - (double)c.x * b.z) +
-         (double)a.z * ((double)c.x * b.y - (double)c.y * b.x);
-  }
-  return v / 6;
 }
 
 // Every face index in range, pointers set, tags as given, name and status.
@@ -69,12 +53,6 @@ void ExpectAt(const CVector& p, float x, float y, float z, float tol = 1e-6f) {
   EXPECT_NEAR(p.x, x, tol);
   EXPECT_NEAR(p.y, y, tol);
   EXPECT_NEAR(p.z, z, tol);
-}
-
-void ExpectFace(const CFace& f, int a, int b, int c) {
-  EXPECT_EQ(f.v0, a);
-  EXPECT_EQ(f.v1, b);
-  EXPECT_EQ(f.v2, c);
 }
 
 void ExpectMap(const CVector2& m, float u, float v) {

@@ -12,25 +12,9 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
-
-struct Obj : CObject3D {
-  ~Obj() { Free(); }
-};
-
-// Enclosed volume, positive when a closed surface faces outwards by the winding
-// rule (the normal of A, B, C runs along (C - A) x (B - A)).
-double Volume(const CObject3D& o) {
-  double v = 0;
-  for (int f = 0; f < o.nFaces; ++f) {
-    const CFace& t = o.Faces[f];
-    const CVector a = o.Vertices[t.v0].Stok, b = o.Vertices[t.v1].Stok, c = o.Vertices[t.v2].Stok;
-    v += (double)a.x * ((double)c.y * b.z - (double)c.z * b.y) + (double)a.y * ((double)c.z * b.x - (double)c.x * b.z) +
-         (double)a.z * ((double)c.x * b.y - (double)c.y * b.x);
-  }
-  return v / 6;
-}
 
 // True when every edge, taken by the positions of its ends, is run once in each
 // direction by the faces: a closed surface, consistently wound, without cracks.
@@ -76,12 +60,6 @@ void ExpectAt(const CVector& p, float x, float y, float z) {
   EXPECT_NEAR(p.x, x, 1e-5);
   EXPECT_NEAR(p.y, y, 1e-5);
   EXPECT_NEAR(p.z, z, 1e-5);
-}
-
-void ExpectFace(const CFace& f, int a, int b, int c) {
-  EXPECT_EQ(f.v0, a);
-  EXPECT_EQ(f.v1, b);
-  EXPECT_EQ(f.v2, c);
 }
 
 // Cross-section of a tunnel: the band under the top edge and the half polygon of

@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
 
 struct Tri {
   int a, b, c;
 };
-
-// Unit normal by the winding rule: along (C - A) x (B - A).
-CVector WindingNormal(const CObject3D& o, const CFace& f) {
-  const CVector p0 = o.Vertices[f.v0].Stok, p1 = o.Vertices[f.v1].Stok, p2 = o.Vertices[f.v2].Stok;
-  CVector n;
-  n.cross(p2 - p0, p1 - p0);
-  n.Normalise();
-  return n;
-}
 
 void SetNormals(CObject3D& o) {
   for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
