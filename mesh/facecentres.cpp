@@ -12,6 +12,7 @@
 #include <vector>         // Required for: std::vector
 
 #include "mesh/edges.h"
+#include "mesh/edge_index.h"
 #include "mesh/object3d.h"
 #include "mesh/spherepartition.h"
 
@@ -173,7 +174,7 @@ class ReverseEdges {
 
   // Across v0-v1, v1-v2, v2-v0 of face c: the faces holding v1->v0, v2->v1, v0->v2.
   void Neighbours(int c, int n[3]) {
-    if (!built_ && ++asked_ > kIndexAfter) Build();
+    if (!index_.Built() && ++asked_ > kIndexAfter) index_.Build(o_);
     const CFace& f = o_.Faces[c];
     n[0] = Find(c, f.v1, f.v0);
     n[1] = Find(c, f.v2, f.v1);
@@ -181,48 +182,22 @@ class ReverseEdges {
   }
 
  private:
-  struct Directed {
-    int from, to, face;
-    bool operator<(const Directed& o) const {
-      if (from != o.from) return from < o.from;
-      if (to != o.to) return to < o.to;
-      return face < o.face;
-    }
-  };
   static const int kIndexAfter = 96;
 
   static bool Holds(const CFace& f, int from, int to) {
     return (f.v0 == from && f.v1 == to) || (f.v1 == from && f.v2 == to) || (f.v2 == from && f.v0 == to);
   }
 
-  void Build() {
-    built_ = true;
-    index_.reserve((size_t)o_.nFaces * 3);
-    for (int i = 0; i < o_.nFaces; ++i) {
-      const CFace& f = o_.Faces[i];
-      index_.push_back({f.v0, f.v1, i});
-      index_.push_back({f.v1, f.v2, i});
-      index_.push_back({f.v2, f.v0, i});
-    }
-    std::sort(index_.begin(), index_.end());
-  }
-
   int Find(int c, int from, int to) const {
-    if (!built_) {
-      for (int i = 0; i < o_.nFaces; ++i)
-        if (i != c && Holds(o_.Faces[i], from, to)) return i;
-      return -1;
-    }
-    auto it = std::lower_bound(index_.begin(), index_.end(), Directed{from, to, INT_MIN});
-    for (; it != index_.end() && it->from == from && it->to == to; ++it)
-      if (it->face != c) return it->face;
+    if (index_.Built()) return index_.Find(c, from, to);
+    for (int i = 0; i < o_.nFaces; ++i)
+      if (i != c && Holds(o_.Faces[i], from, to)) return i;
     return -1;
   }
 
   const CObject3D& o_;
   int asked_ = 0;
-  bool built_ = false;
-  std::vector<Directed> index_;
+  DirectedEdgeIndex index_;
 };
 
 struct Vec3d {

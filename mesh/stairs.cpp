@@ -32,17 +32,7 @@ void Finish(CObject3D* o) {
     o->Faces[i].tag = 0;
   }
   o->CalculateNormals(-1);
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
-  for (int i = 0; i < o->nFaces; ++i) {
-    CFace& f = o->Faces[i];
-    f.ref = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-    f.nT = 0;
-    f.nT2 = 0;
-    f.nL = 0;
-    f.nLV = 0;
-  }
+  ResetFields(o);
 }
 
 // The frame of a flight: boundary k at height y on the outer (+) or inner (-) side.

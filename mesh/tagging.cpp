@@ -3,6 +3,7 @@
 #include <algorithm>  // Required for: std::sort(), std::lower_bound()
 #include <vector>     // Required for: std::vector (fill stack, edge index)
 
+#include "mesh/edge_index.h"
 #include "mesh/object3d.h"
 
 namespace {
@@ -56,53 +57,25 @@ class LinearNeighbours {
   explicit LinearNeighbours(CObject3D& o) : o_(o) {}
 
   void Get(int c, int n[3]) {
-    if (!built_ && ++entered_ > kIndexAfter) Build();
-    if (!built_) {
+    if (!index_.Built() && ++entered_ > kIndexAfter) index_.Build(o_);
+    if (!index_.Built()) {
       n[0] = o_.Face_01(c);
       n[1] = o_.Face_12(c);
       n[2] = o_.Face_20(c);
       return;
     }
     const CFace& f = o_.Faces[c];
-    n[0] = Find(c, f.v1, f.v0);
-    n[1] = Find(c, f.v2, f.v1);
-    n[2] = Find(c, f.v0, f.v2);
+    n[0] = index_.Find(c, f.v1, f.v0);
+    n[1] = index_.Find(c, f.v2, f.v1);
+    n[2] = index_.Find(c, f.v0, f.v2);
   }
 
  private:
-  struct Directed {
-    int from, to, face;
-    bool operator<(const Directed& o) const {
-      if (from != o.from) return from < o.from;
-      if (to != o.to) return to < o.to;
-      return face < o.face;
-    }
-  };
   static const int kIndexAfter = 32;
-
-  void Build() {
-    built_ = true;
-    index_.reserve((size_t)o_.nFaces * 3);
-    for (int i = 0; i < o_.nFaces; ++i) {
-      const CFace& f = o_.Faces[i];
-      index_.push_back({f.v0, f.v1, i});
-      index_.push_back({f.v1, f.v2, i});
-      index_.push_back({f.v2, f.v0, i});
-    }
-    std::sort(index_.begin(), index_.end());
-  }
-
-  int Find(int c, int from, int to) const {
-    auto it = std::lower_bound(index_.begin(), index_.end(), Directed{from, to, -1});
-    for (; it != index_.end() && it->from == from && it->to == to; ++it)
-      if (it->face != c) return it->face;
-    return -1;
-  }
 
   CObject3D& o_;
   int entered_ = 0;
-  bool built_ = false;
-  std::vector<Directed> index_;
+  DirectedEdgeIndex index_;
 };
 
 // A neighbour field, or -1 when it names no face of the object.
