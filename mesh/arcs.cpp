@@ -91,7 +91,7 @@ void HalfRing(CObject3D* o, float a, float b, float d, float shift, int n, bool 
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = 0;
   o->SetFaces();
   o->CalculateNormals(-1);
-  ResetFields(o);
+  o->SetRefTexture();
 }
 
 }  // namespace

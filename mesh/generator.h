@@ -17,7 +17,5 @@ void Begin(CObject3D* o, int nv, int nf, const char* name = "OBJ");
 int Count(CObject3D* o, int n, int least, int most);
 // False, with the object emptied, when a position came out NaN or infinite.
 bool KeepFinite(CObject3D* o);
-// Vertex tags and the face reference fields back to 0.
-void ResetFields(CObject3D* o);
 
 }  // namespace generator

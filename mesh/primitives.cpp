@@ -20,7 +20,7 @@ constexpr int kMaxGridDivisions = 1024;
 void Close(CObject3D* o) {
   o->SetFaces();
   o->CalculateNormals(-1);
-  ResetFields(o);
+  o->SetRefTexture();
 }
 
 // The unit-square corner mapping of the two faces of a quad: even faces

@@ -26,7 +26,7 @@ constexpr int kMaxTorusSegments = 1024;
 void Close(CObject3D* o) {
   o->SetFaces();
   o->CalculateNormals(-1);
-  ResetFields(o);
+  o->SetRefTexture();
 }
 
 void SetFace(CObject3D* o, int f, int a, int b, int c) {

@@ -103,7 +103,7 @@ void Dome(CObject3D* o, float r, int n, bool staggered) {
   }
   o->SetFaces();
   o->CalculateNormals(-1);
-  ResetFields(o);
+  o->SetRefTexture();
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void CObject3D::Sphere(float r, int n) {
   }
   SetFaces();
   CalculateNormals(-1);
-  ResetFields(this);
+  SetRefTexture();
 }
 
 void CObject3D::OpenSphere(float r, int n) {
@@ -197,7 +197,7 @@ void CObject3D::OpenSphere2(float r, int n, int flag) {
   }
   SetFaces();
   CalculateNormals2(-1);
-  ResetFields(this);
+  SetRefTexture();
 }
 
 void CObject3D::OpenSphere2(float r, int n) { OpenSphere2(r, n, 0); }
@@ -232,7 +232,7 @@ void CObject3D::OpenSphere3(float r, int n, int flag) {
   SetFaces();
   InverseOrientation(1);
   CalculateNormals2(-1);
-  ResetFields(this);
+  SetRefTexture();
 }
 
 void CObject3D::OpenSphere3(float r, int n) { OpenSphere3(r, n, 0); }
@@ -252,7 +252,7 @@ void CObject3D::Bone(float length) {
   for (int f = 0; f < 8; ++f) SetFace(this, f, kFaces[f][0], kFaces[f][1], kFaces[f][2]);
   SetFaces();
   CalculateNormals(-1);
-  ResetFields(this);
+  SetRefTexture();
 }
 
 void CObject3D::InverseOrientation(int flip) {

@@ -32,7 +32,7 @@ void Finish(CObject3D* o) {
     o->Faces[i].tag = 0;
   }
   o->CalculateNormals(-1);
-  ResetFields(o);
+  o->SetRefTexture();
 }
 
 // The frame of a flight: boundary k at height y on the outer (+) or inner (-) side.

@@ -58,16 +58,7 @@ TEST(Arcs, CountsAndShape) {
       ASSERT_EQ(o.nFaces, 8 * n + 4);
       EXPECT_STREQ(o.Name, "OBJ");
       EXPECT_EQ(o.Status, 0);
-      for (int f = 0; f < o.nFaces; ++f) {
-        const CFace& t = o.Faces[f];
-        const int v[3] = {t.v0, t.v1, t.v2};
-        for (int i = 0; i < 3; ++i) {
-          ASSERT_GE(v[i], 0);
-          ASSERT_LT(v[i], o.nVertices);
-          EXPECT_EQ(t.v[i], o.Vertices + v[i]);
-        }
-        EXPECT_EQ(t.tag, 0);
-      }
+      ExpectFacesWellFormed(o, 0);
       if (c.name == std::string("Arc1")) {
         EXPECT_NEAR(Volume(o), BarVolume(n, 0.8, 1, 2), 1e-5);
       } else {
@@ -141,9 +132,7 @@ TEST(Arcs, CountsOutOfRangeAndSizesNotFinite) {
       Obj o;
       c.build(o, 3);
       c.build(o, n);
-      EXPECT_EQ(o.nVertices, 0);
-      EXPECT_EQ(o.nFaces, 0);
-      EXPECT_EQ(o.Vertices, nullptr);
+      ExpectNoGeometry(o);
     }
     Obj big;
     c.build(big, INT_MAX);

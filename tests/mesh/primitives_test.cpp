@@ -34,18 +34,7 @@ CVector Centre(const CObject3D& o, int f) {
 void ExpectWellFormed(const CObject3D& o, int tag, bool pointers = true) {
   EXPECT_STREQ(o.Name, "OBJ");
   EXPECT_EQ(o.Status, 0);
-  for (int f = 0; f < o.nFaces; ++f) {
-    const CFace& t = o.Faces[f];
-    const int c[3] = {t.v0, t.v1, t.v2};
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_GE(c[i], 0) << "face " << f;
-      ASSERT_LT(c[i], o.nVertices) << "face " << f;
-      if (pointers) {
-        EXPECT_EQ(t.v[i], o.Vertices + c[i]) << "face " << f;
-      }
-    }
-    EXPECT_EQ(t.tag, tag) << "face " << f;
-  }
+  ExpectFacesWellFormed(o, tag, pointers);
   for (int i = 0; i < o.nVertices; ++i) EXPECT_EQ(o.Vertices[i].tag, tag) << "vertex " << i;
 }
 
@@ -563,9 +552,7 @@ TEST(Primitives, CountsOutOfRange) {
       Obj o;
       c.build(o, 5);
       c.build(o, n);
-      EXPECT_EQ(o.nVertices, 0);
-      EXPECT_EQ(o.nFaces, 0);
-      EXPECT_EQ(o.Vertices, nullptr);
+      ExpectNoGeometry(o);
       EXPECT_EQ(o.Faces, nullptr);
     }
     Obj o;

@@ -45,16 +45,7 @@ TEST(Sphere, CountsAndShape) {
       ASSERT_EQ(o.nFaces, 2 * n * (n - 1));
       EXPECT_STREQ(o.Name, "OBJ");
       EXPECT_EQ(o.Status, 0);
-      for (int f = 0; f < o.nFaces; ++f) {
-        const CFace& t = o.Faces[f];
-        const int c[3] = {t.v0, t.v1, t.v2};
-        for (int i = 0; i < 3; ++i) {
-          ASSERT_GE(c[i], 0);
-          ASSERT_LT(c[i], o.nVertices);
-          EXPECT_EQ(t.v[i], o.Vertices + c[i]);
-        }
-        EXPECT_EQ(t.tag, 0);
-      }
+      ExpectFacesWellFormed(o, 0);
       for (int v = 0; v < o.nVertices; ++v) {
         EXPECT_EQ(o.Vertices[v].tag, 0);
         EXPECT_NEAR(o.Vertices[v].Stok.Norme(), 1, 1e-6);
@@ -220,9 +211,7 @@ TEST(Sphere, CountsOutOfRangeAndSizesNotFinite) {
       Obj o;
       g.build(o, 6);
       g.build(o, n);
-      EXPECT_EQ(o.nVertices, 0);
-      EXPECT_EQ(o.nFaces, 0);
-      EXPECT_EQ(o.Vertices, nullptr);
+      ExpectNoGeometry(o);
     }
   }
   Obj big;

@@ -300,9 +300,7 @@ TEST(Stairs, CountsOutOfRangeAndSizesNotFinite) {
       Obj o;
       c.build(o, 4);
       c.build(o, n);
-      EXPECT_EQ(o.nVertices, 0);
-      EXPECT_EQ(o.nFaces, 0);
-      EXPECT_EQ(o.Vertices, nullptr);
+      ExpectNoGeometry(o);
     }
   }
   Obj big;

@@ -43,3 +43,27 @@ inline void ExpectFace(const CFace& f, int a, int b, int c) {
   EXPECT_EQ(f.v1, b);
   EXPECT_EQ(f.v2, c);
 }
+
+// Every face corner indexes a vertex, the cached pointers (when asked) match, and
+// every face carries tag.
+inline void ExpectFacesWellFormed(const CObject3D& o, int tag, bool pointers = true) {
+  for (int f = 0; f < o.nFaces; ++f) {
+    const CFace& t = o.Faces[f];
+    const int c[3] = {t.v0, t.v1, t.v2};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_GE(c[i], 0) << "face " << f;
+      ASSERT_LT(c[i], o.nVertices) << "face " << f;
+      if (pointers) {
+        EXPECT_EQ(t.v[i], o.Vertices + c[i]) << "face " << f;
+      }
+    }
+    EXPECT_EQ(t.tag, tag) << "face " << f;
+  }
+}
+
+// A generator that refused its arguments leaves the object empty.
+inline void ExpectNoGeometry(const CObject3D& o) {
+  EXPECT_EQ(o.nVertices, 0);
+  EXPECT_EQ(o.nFaces, 0);
+  EXPECT_EQ(o.Vertices, nullptr);
+}
