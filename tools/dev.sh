@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev)
+PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev
+  libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
+  libpng-dev libturbojpeg0-dev libsquish-dev)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 install_missing() {

@@ -1,0 +1,3 @@
+// (being written)
+#pragma once
+#include "image/imagedata.h"

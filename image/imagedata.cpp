@@ -1,0 +1,170 @@
+// The picture record's conversions and sampling, and the shared file helpers.
+#include "image/imagedata.h"
+
+#include <atomic>    // Required for: the temporary-name counter
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>   // Required for: open with O_EXCL
+#include <unistd.h>  // Required for: getpid, close, unlink
+
+void CNV_SQUARED(IMAGE_DATAS* image, int larger) {
+  if (image->width == image->height) return;
+  unsigned w = (unsigned)image->width, h = (unsigned)image->height;
+  unsigned n = larger ? (w > h ? w : h) : (w < h ? w : h);
+  size_t bytes = ImageBytes(n, n, 4);
+  if (bytes == 0 || image->data == nullptr) return;
+  unsigned char* out = (unsigned char*)malloc(bytes);
+  if (out == nullptr) return;
+  const unsigned char* in = image->data;
+  for (unsigned j = 0; j < n; j++) {
+    unsigned sy = (unsigned)((unsigned long long)h * j / n);
+    for (unsigned i = 0; i < n; i++) {
+      unsigned sx = (unsigned)((unsigned long long)w * i / n);
+      memcpy(out + ((size_t)j * n + i) * 4, in + ((size_t)sy * w + sx) * 4, 4);
+    }
+  }
+  free(image->data);
+  image->data = out;
+  image->width = image->height = (int)n;
+}
+
+void CNV_COMPONENT(IMAGE_DATAS* image, int component) {
+  if (component < 0 || component > 4 || image->data == nullptr) return;
+  size_t bytes = ImageBytes(image->width, image->height, 1);
+  if (bytes == 0) return;
+  unsigned char* out = (unsigned char*)malloc(bytes);
+  if (out == nullptr) return;
+  const unsigned char* in = image->data;
+  for (size_t i = 0; i < bytes; i++) {
+    const unsigned char* p = in + i * 4;
+    out[i] = component == 4 ? (unsigned char)((30 * p[0] + 59 * p[1] + 11 * p[2]) / 100) : p[component];
+  }
+  free(image->data);
+  image->data = out;
+  image->alpha = 0;
+  image->grayscale = 1;
+}
+
+void BILINEAR(IMAGE_DATAS* image, int x, int y, int& r, int& g, int& b, int& a) {
+  const int w = image->width;
+  const unsigned char* p00 = image->data + ((size_t)x + (size_t)y * w) * 4;
+  const bool right = x < w - 1, down = y < image->height - 1;
+  const unsigned char* p10 = right ? p00 + 4 : p00;
+  const unsigned char* p01 = down ? p00 + (size_t)w * 4 : p00;
+  const unsigned char* p11 = right && down ? p01 + 4 : (down ? p01 : p10);
+  r = (p00[0] + p10[0] + p01[0] + p11[0]) >> 2;
+  g = (p00[1] + p10[1] + p01[1] + p11[1]) >> 2;
+  b = (p00[2] + p10[2] + p01[2] + p11[2]) >> 2;
+  a = (p00[3] + p10[3] + p01[3] + p11[3]) >> 2;
+}
+
+size_t ImageBytes(long long width, long long height, int bytesPerPixel) {
+  if (width < 1 || height < 1 || bytesPerPixel < 1) return 0;
+  if (width > IMAGE_MAX_BYTES || height > IMAGE_MAX_BYTES) return 0;
+  long long bytes = width * height;
+  if (bytes > IMAGE_MAX_BYTES / bytesPerPixel) return 0;
+  return (size_t)(bytes * bytesPerPixel);
+}
+
+bool ImageAllocate(IMAGE_DATAS* image, long long width, long long height, int bytesPerPixel) {
+  size_t bytes = ImageBytes(width, height, bytesPerPixel);
+  if (bytes == 0) return false;
+  unsigned char* data = (unsigned char*)calloc(bytes, 1);
+  if (data == nullptr) return false;
+  image->data = data;
+  image->width = (int)width;
+  image->height = (int)height;
+  return true;
+}
+
+void ImageFree(IMAGE_DATAS* image) {
+  free(image->data);
+  image->data = nullptr;
+  image->width = image->height = 0;
+  image->alpha = image->grayscale = 0;
+}
+
+unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes) {
+  FILE* f = fopen(name, "rb");
+  if (f == nullptr) return nullptr;
+  unsigned char* data = nullptr;
+  long length = -1;
+  if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);
+  if (length >= 0 && (unsigned long)length <= maxBytes && fseek(f, 0, SEEK_SET) == 0) {
+    data = (unsigned char*)malloc(length > 0 ? (size_t)length : 1);
+    if (data != nullptr && fread(data, 1, (size_t)length, f) != (size_t)length) {
+      free(data);
+      data = nullptr;
+    }
+  }
+  fclose(f);
+  if (data != nullptr) *size = (size_t)length;
+  return data;
+}
+
+CFileReplace::CFileReplace() : file(nullptr), target(nullptr), temp(nullptr) {}
+
+CFileReplace::~CFileReplace() { Abort(); }
+
+bool CFileReplace::Begin(const char* name, bool openFile) {
+  static std::atomic<unsigned> counter{0};
+  Abort();
+  size_t length = strlen(name);
+  target = (char*)malloc(length + 1);
+  temp = (char*)malloc(length + 48);
+  if (target == nullptr || temp == nullptr) {
+    Abort();
+    return false;
+  }
+  memcpy(target, name, length + 1);
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; attempt++) {
+    snprintf(temp, length + 48, "%s.~%d.%u", name, (int)getpid(), counter.fetch_add(1));
+    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    free(temp);
+    temp = nullptr;
+    Abort();
+    return false;
+  }
+  if (!openFile) {
+    close(fd);
+    return true;
+  }
+  file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    Abort();
+    return false;
+  }
+  return true;
+}
+
+bool CFileReplace::Commit() {
+  if (temp == nullptr) return false;
+  bool ok = true;
+  if (file != nullptr) {
+    ok = fflush(file) == 0 && !ferror(file);
+    ok = fclose(file) == 0 && ok;
+    file = nullptr;
+  }
+  ok = ok && rename(temp, target) == 0;
+  if (ok) {
+    free(temp);
+    temp = nullptr;
+  }
+  Abort();
+  return ok;
+}
+
+void CFileReplace::Abort() {
+  if (file != nullptr) fclose(file);
+  file = nullptr;
+  if (temp != nullptr) unlink(temp);
+  free(temp);
+  free(target);
+  temp = target = nullptr;
+}

@@ -1,0 +1,71 @@
+// The decoded picture record that every reader fills and every writer takes, its
+// two in-place conversions, two-by-two sampling, and the file helpers the codecs share.
+#pragma once
+
+#include <cstddef>  // Required for: size_t
+#include <cstdio>   // Required for: FILE
+
+// Four bytes a pixel (red, green, blue, alpha) unless grayscale, then one byte of
+// luminance; row 0 on top, rows without gaps. `data` comes from malloc and is
+// released with free by whoever owns the record.
+struct IMAGE_DATAS {
+  unsigned char* data;
+  int width;
+  int height;
+  int reserved;
+  int alpha;
+  int grayscale;
+};
+
+// Resamples a four-byte picture to a square of its larger side (larger != 0) or
+// its smaller side, nearest pixel.
+void CNV_SQUARED(IMAGE_DATAS* image, int larger);
+// Replaces a four-byte picture by one byte a pixel: channel 0..3, or 4 for the luminance.
+void CNV_COMPONENT(IMAGE_DATAS* image, int component);
+// Channel averages of the 2 x 2 block whose top-left pixel is (x, y); edges repeat.
+void BILINEAR(IMAGE_DATAS* image, int x, int y, int& r, int& g, int& b, int& a);
+
+// Largest pixel buffer that a reader allocates.
+constexpr long long IMAGE_MAX_BYTES = 1LL << 30;
+
+// Bytes of a width x height picture of bytesPerPixel bytes; 0 when a side is
+// below 1 or the size passes IMAGE_MAX_BYTES.
+size_t ImageBytes(long long width, long long height, int bytesPerPixel);
+
+// Gives the record a new buffer of width x height x bytesPerPixel bytes (zeroed)
+// and sets its size; false, with the record untouched, when ImageBytes refuses.
+bool ImageAllocate(IMAGE_DATAS* image, long long width, long long height, int bytesPerPixel);
+
+// Frees the pixels and empties the record (null data, size 0, flags 0).
+void ImageFree(IMAGE_DATAS* image);
+
+// The whole file in a new malloc buffer, its length in *size; null when the file
+// can't be read or holds more than maxBytes.
+unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes = IMAGE_MAX_BYTES);
+
+// Writes a file under a temporary name beside the target and renames it over the
+// target only when every write succeeded: a failed write never leaves a
+// half-written file. The destructor removes an uncommitted temporary file.
+class CFileReplace {
+ public:
+  CFileReplace();
+  ~CFileReplace();
+  CFileReplace(const CFileReplace&) = delete;
+  CFileReplace& operator=(const CFileReplace&) = delete;
+
+  // Creates the temporary file; with openFile it stays open for File(), else it
+  // is closed so that a library can open TempName() itself. False on failure.
+  bool Begin(const char* name, bool openFile = true);
+  FILE* File() const { return file; }
+  const char* TempName() const { return temp; }
+  // Closes the file and renames it over the target; false, and the temporary
+  // file removed, when a write, the close or the rename failed.
+  bool Commit();
+  // Closes and removes the temporary file.
+  void Abort();
+
+ private:
+  FILE* file;
+  char* target;
+  char* temp;
+};
