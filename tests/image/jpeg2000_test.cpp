@@ -2,7 +2,7 @@
 // source pixels, codec choice, alpha modes, stored blocks, and bad or empty input.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <openjpeg-2.5/openjpeg.h>
+#include <openjpeg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
