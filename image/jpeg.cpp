@@ -1,1 +1,217 @@
-// (being written)
+// JPEG reader and writer over the IJG libjpeg interface: fatal library errors come
+// back through a recovery point, decoded rows become record pixels.
+#include "image/jpeg.h"
+
+#include <csetjmp>  // Required for: setjmp, longjmp (the library's fatal errors)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace {
+
+// The library's standard error manager followed by our recovery point;
+// my_error_exit finds the point through the manager's address.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  jmp_buf recovery;
+};
+
+// The picture given for a file that can't be decoded: mid-grey (every byte 128)
+// of the size the record already holds, or an empty record when that size is
+// not a picture that may be allocated.
+void Placeholder(IMAGE_DATAS* image) {
+  const size_t bytes = ImageBytes(image->width, image->height, 4);
+  unsigned char* data = bytes != 0 ? (unsigned char*)malloc(bytes) : nullptr;
+  image->alpha = 0;
+  if (data == nullptr) {
+    image->data = nullptr;
+    image->width = image->height = 0;
+    return;
+  }
+  memset(data, 128, bytes);
+  image->data = data;
+}
+
+// a * b / 255, rounded to the nearest integer.
+inline unsigned char Scale255(unsigned a, unsigned b) { return (unsigned char)((a * b + 127) / 255); }
+
+// One decoded row of `components` bytes a pixel into a record row. Three
+// components are RGB (fourth byte 255); four are CMYK: Adobe files store the
+// inks inverted (0 = full ink), so red is C * K / 255 there and
+// (255 - C) * (255 - K) / 255 otherwise, rounded.
+void StoreRow(const unsigned char* in, unsigned char* out, unsigned width, int components, bool inverted) {
+  if (components == 3) {
+    for (unsigned x = 0; x < width; x++, in += 3, out += 4) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+    return;
+  }
+  for (unsigned x = 0; x < width; x++, in += 4, out += 4) {
+    const unsigned k = inverted ? in[3] : 255u - in[3];
+    for (int c = 0; c < 3; c++) out[c] = Scale255(inverted ? in[c] : 255u - in[c], k);
+    out[3] = 255;
+  }
+}
+
+// Clears the record's rows from `row` on: rows that a failed read never stored.
+void ZeroRowsFrom(IMAGE_DATAS* image, unsigned row) {
+  const size_t rowBytes = (size_t)image->width * (image->grayscale ? 1 : 4);
+  const size_t done = row < (unsigned)image->height ? row : (unsigned)image->height;
+  memset(image->data + done * rowBytes, 0, ((size_t)image->height - done) * rowBytes);
+}
+
+// True when the library writes four-byte RGBA pixels itself.
+bool RgbaOutput(const jpeg_decompress_struct* cinfo) {
+#ifdef JCS_EXTENSIONS
+  return cinfo->out_color_space == JCS_EXT_RGBA;
+#else
+  (void)cinfo;
+  return false;
+#endif
+}
+
+// Decodes the open file into the record. Every fatal error of the library
+// resumes here at the recovery point: before the record got its buffer it gets
+// the placeholder, after that it keeps its buffer with the rows decoded so far
+// and the rows after them zeroed. The caller destroys the decompressor.
+void Decode(jpeg_decompress_struct* cinfo, JpegErrors* errors, FILE* file, IMAGE_DATAS* image) {
+  volatile bool filled = false;
+  if (setjmp(errors->recovery)) {
+    if (!filled) {
+      Placeholder(image);
+      return;
+    }
+    // Rows below output_scanline were stored; the row the library was writing
+    // when it gave up may be partial.
+    ZeroRowsFrom(image, cinfo->output_scanline);
+    return;
+  }
+  jpeg_create_decompress(cinfo);
+  jpeg_stdio_src(cinfo, file);
+  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
+    Placeholder(image);
+    return;
+  }
+#ifdef JCS_EXTENSIONS
+  // The same RGB output with a fourth byte of 255 after each pixel: the
+  // library writes record rows directly.
+  if (cinfo->out_color_space == JCS_RGB) cinfo->out_color_space = JCS_EXT_RGBA;
+#endif
+  // Sizes and components are known before any picture-sized work of the library
+  // (a progressive file is decoded whole by jpeg_start_decompress).
+  jpeg_calc_output_dimensions(cinfo);
+  const int components = cinfo->out_color_components;
+  const bool grey = components == 1;
+  const bool direct = grey || RgbaOutput(cinfo);
+  const bool converted = !direct && (components == 3 || (components == 4 && cinfo->out_color_space == JCS_CMYK));
+  const unsigned width = cinfo->output_width, height = cinfo->output_height;
+  const int bytesPerPixel = grey ? 1 : 4;
+  if ((!direct && !converted) || ImageBytes(width, height, bytesPerPixel) == 0 || !jpeg_start_decompress(cinfo)) {
+    Placeholder(image);
+    return;
+  }
+  // Every row is written below, or zeroed after a fatal error: no need to clear the buffer first.
+  unsigned char* data = (unsigned char*)malloc(ImageBytes(width, height, bytesPerPixel));
+  if (data == nullptr) {
+    Placeholder(image);
+    return;
+  }
+  image->data = data;
+  image->width = (int)width;
+  image->height = (int)height;
+  image->alpha = 0;
+  image->grayscale = grey ? 1 : 0;
+  filled = true;
+
+  // Grey and RGBA rows go straight into the record; RGB and CMYK rows through a
+  // buffer of the library's recommended height, taken from its image pool.
+  const unsigned batch = cinfo->rec_outbuf_height > 0 ? (unsigned)cinfo->rec_outbuf_height : 1;
+  const size_t rowBytes = (size_t)width * bytesPerPixel;
+  JSAMPARRAY rows;
+  if (direct)
+    rows = (JSAMPARRAY)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_IMAGE, batch * sizeof(JSAMPROW));
+  else
+    rows = (*cinfo->mem->alloc_sarray)((j_common_ptr)cinfo, JPOOL_IMAGE, width * (unsigned)components, batch);
+  const bool inverted = cinfo->saw_Adobe_marker != 0;
+  while (cinfo->output_scanline < height) {
+    const unsigned first = cinfo->output_scanline;
+    const unsigned want = height - first < batch ? height - first : batch;
+    if (direct)
+      for (unsigned i = 0; i < want; i++) rows[i] = data + (first + i) * rowBytes;
+    const unsigned got = jpeg_read_scanlines(cinfo, rows, want);
+    if (got == 0 || got > want) {  // no suspension with a file source: not expected
+      ZeroRowsFrom(image, first);
+      return;
+    }
+    if (!direct)
+      for (unsigned i = 0; i < got; i++) StoreRow(rows[i], data + (first + i) * rowBytes, width, components, inverted);
+  }
+  jpeg_finish_decompress(cinfo);
+}
+
+// Compresses the record into the open file; false when the library met a fatal
+// error. `row` holds one packed row. The caller destroys the compressor.
+bool Encode(jpeg_compress_struct* cinfo, JpegErrors* errors, FILE* file, const IMAGE_DATAS* image,
+            unsigned char* row) {
+  if (setjmp(errors->recovery)) return false;
+  const bool grey = image->grayscale != 0;
+  jpeg_create_compress(cinfo);
+  jpeg_stdio_dest(cinfo, file);
+  cinfo->image_width = (JDIMENSION)image->width;
+  cinfo->image_height = (JDIMENSION)image->height;
+  cinfo->input_components = grey ? 1 : 3;
+  cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, 100, TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+  const size_t width = (size_t)image->width;
+  while (cinfo->next_scanline < cinfo->image_height) {
+    const unsigned char* in = image->data + (size_t)cinfo->next_scanline * width * (grey ? 1 : 4);
+    if (grey) {
+      memcpy(row, in, width);
+    } else {
+      unsigned char* out = row;
+      for (size_t x = 0; x < width; x++, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
+    JSAMPROW rows[1] = {row};
+    if (jpeg_write_scanlines(cinfo, rows, 1) != 1) return false;
+  }
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+void my_error_exit(jpeg_common_struct* cinfo) { longjmp(((JpegErrors*)cinfo->err)->recovery, 1); }
+
+void READ_JPEG(const char* name, IMAGE_DATAS* image, int) {
+  FILE* file = fopen(name, "rb");
+  if (file == nullptr) return;
+  jpeg_decompress_struct cinfo;
+  memset(&cinfo, 0, sizeof cinfo);  // destroy is safe even if create never ran
+  JpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = my_error_exit;
+  Decode(&cinfo, &errors, file, image);
+  jpeg_destroy_decompress(&cinfo);
+  fclose(file);
+}
+
+void SAVE_JPEG(const char* name, IMAGE_DATAS* image) {
+  if (image == nullptr || image->data == nullptr) return;
+  const bool grey = image->grayscale != 0;
+  if (ImageBytes(image->width, image->height, grey ? 1 : 4) == 0) return;
+  unsigned char* row = (unsigned char*)malloc((size_t)image->width * (grey ? 1 : 3));
+  CFileReplace out;
+  if (row != nullptr && out.Begin(name)) {
+    jpeg_compress_struct cinfo;
+    memset(&cinfo, 0, sizeof cinfo);
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = my_error_exit;
+    const bool written = Encode(&cinfo, &errors, out.File(), image, row);
+    jpeg_destroy_compress(&cinfo);
+    if (written) out.Commit();
+  }
+  free(row);
+}
