@@ -1,0 +1,257 @@
+// The vertex buffer: CPU arrays of every attribute, their upload through the back
+// end, draw groups, morph streams, the attached effect and its named parameters.
+#pragma once
+
+#include "foundation/list.h"
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+
+class CVertexProgram;
+class CVertexBuffer;
+class C3DAPI;
+
+// Vertex-format bits of CVertexBuffer::format.
+enum : int {
+  VB_POSITIONS = 0x1,
+  VB_COLOURS = 0x2,
+  VB_TEX0 = 0x4,
+  VB_NORMALS = 0x8,
+  VB_TEX1 = 0x40,
+  VB_MAPPING = 0x80,
+  VB_TRANSFORMED = 0x100,
+  VB_TEX1_LAYOUT6 = 0x200,
+  VB_TEX2 = 0x400,
+  VB_COLOURS_TEX1 = 0x800,
+  VB_SHADOW_VOLUME = 0x1000,
+  VB_EDGE_SOURCES = 0x2000,
+  VB_EFFECT = 0x4000,
+  VB_SKINNING = 0x8000,
+  VB_TEX3 = 0x40000,
+  VB_MORPH = 0x80000,
+  VB_NO_CAPS = 0x100000,
+  VB_KEY_STREAMS = 0x1000000,
+  VB_ALL_ATTRIBUTES = 0x2000000,
+  VB_ALTERNATIVE_COLOUR = 0x8000000,
+};
+
+// One named effect parameter; the list belongs to the compiled effect.
+struct Env {
+  float matrix_array[4096];  // kind 2: 256 matrices
+  float vector_array[1024];  // kind 3: 256 vectors
+  float value_matrix[16];    // kind 1
+  float value_vector[4];     // kind 0
+  int highest_element = 0;
+  char name[24] = {};
+  int texture = 0;  // kinds 4 and 5: back-end id, or ~surface for an off-screen surface
+  int kind = 0;     // 0 vector, 1 matrix, 2 matrix array, 3 vector array, 4 texture, 5 vertex texture
+  int stage = -1;   // sampler index, -1 none
+  bool changed = false;
+  int vertex_offset = -1;    // floats into the vertex constant block, -1 until resolved
+  int fragment_offset = -1;  // floats into the fragment constant block
+};
+
+// One draw group: a run of the index array with its own textures and blending class.
+struct CIndicesSE {
+  int IndexStart = 0;  // 3 x first triangle
+  int IndexEnd = 0;    // 3 x (last triangle + 1); not drawn unless above IndexStart
+  int VertexMin = 0;
+  int VertexMax = 0;
+  int reserved1 = -1;
+  int reserved2 = -1;
+  short nT = 0;   // texture slot; negative stops the whole buffer from drawing
+  short nT2 = 0;  // second texture slot
+  short nL = 0;   // light-map page
+  short nLV = 0;  // second light-map page
+  short ref = 0;  // blending class: 0 opaque, 1 alpha blended, 2 additive
+  short tag = 0;  // face tag, passed to the per-group context functions
+  int id = -1;    // drawn only while equal to the interface's group flag
+  int strip = 0;  // non-zero: a triangle strip
+};
+
+// Per-group parameter hooks of a drawing pass.
+class CContextEffectParameters {
+ public:
+  unsigned long long word = ~0ULL;
+  void (*texture_callback)(CVertexBuffer*, char*, int) = nullptr;
+  void (*texture_callback2)(CVertexBuffer*, char*, int) = nullptr;
+  void (*vector_callback)(CVertexBuffer*, char*, int) = nullptr;
+  void (*vector_callback2)(CVertexBuffer*, char*, int) = nullptr;
+  bool (*context_callback)(CVertexBuffer*, int, int, int) = nullptr;
+  char* names[128] = {};
+  int name_count = 0;
+
+  void reset();
+  void setContextFunction(bool (*f)(CVertexBuffer*, int, int, int));
+  void setTextureFunction(void (*f)(CVertexBuffer*, char*, int));
+  void setTextureFunction2(void (*f)(CVertexBuffer*, char*, int));
+  void setVectorFunction(void (*f)(CVertexBuffer*, char*, int));
+  void setVectorFunction2(void (*f)(CVertexBuffer*, char*, int));
+  int registerName(char* name);
+  bool update(CVertexBuffer* vb, int a, int b, int c);
+};
+
+// The live list of initialised buffers.
+struct VBElement {
+  CVertexBuffer* vb;
+};
+class VBContainer : public CList<VBElement> {
+ public:
+  void New(CVertexBuffer* vb);
+  void Del(CVertexBuffer* vb);
+  void Free();
+  void Release();
+  void Restore();
+};
+extern VBContainer VertexBufferContainer;
+extern int api3d_number_vertexbuffers;
+
+// Texture roles of the grouped draw (index into role_names / role_parameters).
+enum {
+  TEXTURE_NT = 1, TEXTURE_NT2, TEXTURE_NL, TEXTURE_NLV, TEXTURE_BUMP,
+  TEXTURE_0, TEXTURE_1, TEXTURE_2, TEXTURE_3, TEXTURE_4, TEXTURE_5, TEXTURE_6, TEXTURE_7,
+  TEXTURE_NTPLUSONE, TEXTURE_BUMPPLUSONE,
+};
+
+class CVertexBuffer {
+ public:
+  int format = 0;
+  int vertex_capacity = 0;
+  int index_capacity = 0;
+  CVertexBuffer* cap_buffer = nullptr;
+  CVertexBuffer* lod_buffer = nullptr;
+  unsigned char groups_used = 0;
+  int vertex_count = 0;
+  int index_count = 0;
+  int vertex_layout = 0;
+  CList<CIndicesSE> groups;
+  int light_index = -1;
+  float extrusion = 0;
+  int* source_vertex = nullptr;
+  int* source_face = nullptr;
+  CVertexProgram* effect = nullptr;
+  C3DAPI* api = nullptr;
+  char* role_names[16] = {};
+  int locked_stream = -1;
+  float interpolant = 0;
+  int effect_borrowed = 0;
+  int edge_triangle_count = 0;
+  int edge_vertex_count = 0;
+  int stream_a = -1;
+  int stream_b = 0;
+  unsigned char blended_groups = 1;
+  unsigned char parameters_changed = 0;
+  unsigned char initialised = 0;
+  unsigned char value_coef = 0;
+  CMatrix matrix;  // identity; setMatrixViewProj keeps its product here
+  int vertex_slot = -1;
+  int index_slot = -1;
+  int stream_slots[1024];
+  void* staging = nullptr;  // the back end's interleaving block
+  int staging_size = 0;
+  float** stream_positions = nullptr;
+  float** stream_normals = nullptr;
+  unsigned char textures_changed = 1;
+  int stream_count = 0;
+  int* indices = nullptr;
+  float* positions = nullptr;
+  float* colours = nullptr;
+  float* normals = nullptr;
+  float* texcoords0 = nullptr;
+  float* texcoords1 = nullptr;
+  float* texcoords2 = nullptr;
+  float* texcoords3 = nullptr;
+  float* weights = nullptr;
+  float* skin = nullptr;
+  unsigned char* bone_indices = nullptr;
+  int effect_slot = -1;
+  Env* quick_parameters[256] = {};
+  Env* role_parameters[16] = {};
+
+  CVertexBuffer();
+  ~CVertexBuffer();
+  CVertexBuffer(const CVertexBuffer&) = delete;
+  CVertexBuffer& operator=(const CVertexBuffer&) = delete;
+
+  // Arrays and back-end buffers.
+  void Init(int vertices, int indices);
+  void Init(int vertices, int indices, int streams);
+  void LockVertices();
+  void UnlockVertices();
+  void LockStream(int n);
+  void UnlockStream();
+  void LockIndices();
+  void UnlockIndices();
+  void Purge();
+  void Release();
+  void SetAPI(void* api);
+  void SizeVB(int size);
+
+  // Accessors (no bounds checks: callers stay within the capacities).
+  void SetVertex(int n, float x, float y, float z);
+  void SetVertex(int n, const CVector& v);
+  void SetNormal(int n, float x, float y, float z);
+  void SetNormal(int n, const CVector& v);
+  void SetColor(int n, float r, float g, float b, float a);
+  void SetColor(int n, float r, float g, float b);
+  void SetTexCoo(int n, float u, float v);
+  void SetTexCoo(int n, const CVector2& uv);
+  void SetTexCoo2(int n, float u, float v);
+  void SetTexCoo2(int n, const CVector2& uv);
+  void SetTexCoo3(int n, float u, float v);
+  void SetTexCoo3(int n, const CVector2& uv);
+  void SetTexCoo4(int n, float u, float v);
+  void SetTexCoo4(int n, const CVector2& uv);
+  void SetIndices(int t, int a, int b, int c);
+  void SetIndice(int i, int a);
+  void SetWeights(int n, int k, float w);
+  void SetMatrixIndex(int n, int k, int bone);
+  void InitWeights(int n, int k);
+  void InitMatrixIndex(int n, int k);
+
+  // Effect attachment. Null on success, else a message (see the source).
+  const char* SetVertexProgram(char* text);
+  const char* SetVertexProgram(char* text, int option);
+  void CloneVertexProgram(CVertexBuffer* other);
+  void ResetVariablesVertexProgram();
+  void BasicEffect();
+
+  // Named parameters.
+  void setMatrix(const char* name, const CMatrix& m);
+  void setMatrixArrayElement(const char* name, int n, const CMatrix& m);
+  void setVector4(const char* name, const CVector4& v);
+  void setVector4ArrayElement(const char* name, int n, const CVector4& v);
+  void setVector(const char* name, const CVector& v);
+  void setPoint(const char* name, const CVector& v);
+  void setVectorArrayElement(const char* name, int n, const CVector& v);
+  void setRGB(const char* name, float r, float g, float b);
+  void setRGBA(const char* name, float r, float g, float b, float a);
+  void setFloat(const char* name, float f);
+  void setMatrixWorld(const char* name);
+  void setMatrixViewProj(const char* name);
+  void setMatrixViewProjTex(const char* name);
+  void setMatrixWorldViewProj(const char* name);
+  void setDword(const char* name, unsigned int value);
+  int setTexture(const char* name, int slot);
+  void setTextureVS(const char* name, int slot);
+  void setLightmap(const char* name, int slot);
+  void setTextureAssociation(const char* name, int role);
+  void resetAssignation();
+};
+
+// Releases a buffer and deletes it; nothing for null.
+void DELETEVERTEXBUFFER(CVertexBuffer* vb);
+
+// Non-zero when the buffer's effect declares the name as a constant or a pixel vector.
+int VertexProgramDefinedVar(CVertexBuffer* vb, const char* name);
+
+// Effect sharing: equal effect texts compile once when the switch is on.
+extern unsigned char EffectSharing;
+struct CShaderString {
+  char* text;
+  CVertexBuffer* owner;
+  int length;
+};
+extern CList<CShaderString> AllocatedShaders;
+CShaderString* IsSameShader(const char* text, int length);
+CShaderString* RegisterShader(const char* text, int length, CVertexBuffer* owner);
+void UnregisterShader(CVertexBuffer* owner);
