@@ -1,0 +1,340 @@
+// The rendering interface object C3DAPIBASE: render states, frame cycle, draw path,
+// batched 2D quads and lines, matrices and projections, lights and texture slots.
+// The global `Render` is its only instance; every other subsystem draws through it.
+#pragma once
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "render/vertexbuffer.h"
+
+class CTextureAPIContainer;
+struct CMaterial;
+struct CLightmap;
+
+// One render-state entry and the stack of 256 of them.
+struct CState {
+  int value;
+  int saved;
+  int active;
+};
+
+class CStatement {
+ public:
+  CState states[256];
+
+  CStatement();
+  ~CStatement();
+  void add(unsigned char n);
+  void add(unsigned char n, int v);
+  void set(unsigned char n, int v);
+  // The value when the entry was set, else -666.
+  int getState(unsigned char n) const;
+  void save();
+  void restore();
+};
+
+// One light of the interface's table.
+struct CLight3D {
+  float pos[3];  // position, or the normalised direction of a directional light
+  float color[3];
+  float attenuation;
+  float range;
+  unsigned char directional;
+  int enabled;
+  float diffuse[4];
+  float specular[4];  // also keeps the diffuse colour that EnableLightSpecular zeroes
+  float color2[4];
+  float bumpFactor;
+  int shadow;
+};
+
+enum {
+  RENDER_UNSET = -666,           // an inactive state, no depth bias sent, no light-map page
+  RENDER_NO_TEXTURE = -555,      // a texture stage without texture
+  RENDER_TARGET_WINDOW = 13,     // render-target code of the window
+  RENDER_TARGET_SURFACE = 50038, // render-target code of off-screen surface 0
+  RENDER_SURFACES = 24,
+  RENDER_LIGHTS = 1024,
+  RENDER_QUADS = 512,
+  RENDER_LINE_VERTICES = 512,
+};
+
+// Per-group functions of the draw path (SetFixedContextParameters): given nT, nT2,
+// nL, nLV and tag they decide drawing (type -1) or give a slot (types 0 to 5).
+typedef int (*RenderContextFunction)(int nT, int nT2, int nL, int nLV, int tag);
+
+class C3DAPIBASE : public CStatement {
+ public:
+  float fps;
+  int surface;  // -1 the window, 0 to 23 an off-screen surface (13 until the first switch)
+  int bumpBase;
+  unsigned char stencilOn;
+  unsigned char lighting;
+  int secondaryCount;
+  int projSize[2];
+  unsigned char lightUsed[RENDER_LIGHTS];
+  CList<CLightmap>* lightmaps;
+  int currentLightmap;
+  unsigned char* lightmapGrid[4096];
+  unsigned char specularOn;
+  int displaceBase, horizonBase;
+  int statVertices, statTriangles, statIndexTriangles, statDraws;
+  CMatrix matrix2D;
+  int textureTranslate, envTranslate;
+  // Off-screen surfaces: requested size, width, height; whether the sizes were set.
+  int secondaryRequested[RENDER_SURFACES];
+  int secondaryWidth[RENDER_SURFACES];
+  int secondaryHeight[RENDER_SURFACES];
+  unsigned char secondarySizesSet;
+  int secondaryTemporary;
+  RenderContextFunction contextFunctions[7];  // types -1 to 5
+  CContextEffectParameters* effectContext;
+  unsigned char lod;
+  CTextureAPIContainer* textureContainer;
+  CTextureAPIContainer* ownTextures;
+  CTextureAPIContainer* drawTextures[3];
+  CTextureAPIContainer* lightmapContainer;
+  CTextureAPIContainer* ownLightmaps;
+  CTextureAPIContainer* drawLightmaps[3];
+  int quadCount;
+  int quadsDepth;
+  CMatrix proj2D;
+  int whiteTexture;
+  CVertexBuffer quads;
+  CVertexBuffer effectQuad;
+  CVertexBuffer quad2;
+  CVertexBuffer lines2D, lines3D;
+  int lines2DCount, lines3DCount;
+  CVertexBuffer immediateQuad, immediateQuadColour;  // the two one-quad buffers of the immediate quads
+  unsigned char drawingLines;
+  int alphaTest;
+  float alphaRef;
+  int quadLightmap, quadLightmap2;
+  int multiMode, multiMode2;
+  float secondaryViewports[RENDER_SURFACES][6];  // x, y, width, height, minZ, maxZ
+  CMatrix apiProj, apiView, apiWorld;            // in the back end's convention
+  float viewport[6];                             // x, y, width, height, minZ, maxZ
+  int videoReady;
+  unsigned char drawingBatch;
+  int width, height;  // the window's drawable
+  int clipRect[4];
+  float screenRatio;
+  float focal;
+  float zNear, zFar;
+  unsigned char secondaryOn;
+  int secondarySize;
+  CLight3D lights[RENDER_LIGHTS];
+  int lightCount;
+  CVertexBuffer* vertexBuffer;
+  CVertexBuffer* immediate;  // the current immediate triangle buffer
+  CVertexBuffer immediateBuffers[4];
+  int textures[8];
+  int savedTextures[8];
+  CMatrix view, viewCopy;
+  CMatrix world, worldCopy;
+  CMatrix proj, projCopy;
+  CMatrix screen;
+  CMatrix reflection;
+  float ambient[3];
+  CVertexBuffer* effect;
+  int keepStates;
+  int lightmapLane;
+  int lanePage[15];
+  float quadDecal[2];
+  float lineDecal[2];
+  unsigned char cleared;
+  CVertexBuffer* quadEffect;
+  int zBias;
+  unsigned char drawOn;
+  int flag;
+  float primaryMargin;
+  int quadCount2;
+  CVertexBuffer quads2;
+
+  C3DAPIBASE();
+  ~C3DAPIBASE();
+  C3DAPIBASE(const C3DAPIBASE&) = delete;
+  C3DAPIBASE& operator=(const C3DAPIBASE&) = delete;
+
+  // Object, video set-up and timing.
+  int InitVideoWindowed(int w, int h, int unused);
+  int InitVideo(int w, int h, int unused);
+  void InitViewport();
+  int GetWidth();
+  int GetHeight();
+  void Misc();
+  void MiscFree();
+  int FreeVideo();
+  static void DeInitVideo();
+  void SetFlag(int id);
+  void TimeInitFPS();
+  float TimeGetFPS();
+
+  // Render states.
+  void SetParams(int kind, int value);
+  void Stating();
+  bool CheckDevice(int what);
+  void SaveStates();
+  void ReloadStates();
+  static void BumpMappingStates();
+
+  // Frame cycle, batch flushing and render targets.
+  bool BEGIN();
+  void END();
+  void FlipDoubleBuffer();
+  void Flush();
+  void UpdateLines();
+  void SetViewport(int x1, int y1, int x2, int y2);
+  void SetScissor(int x1, int y1, int x2, int y2);
+  void ClearVideoAndZBuffer();
+  void ClearVideoAndZBuffer(float r, float g, float b);
+  void ClearVideoAndZBuffer(float r, float g, float b, float a);
+  void ClearZBuffer();
+  void ClearZBuffer(int x1, int y1, int x2, int y2);
+  void ClearStencilBuffer();
+  void SetColorBlend(float r, float g, float b, float a);
+  void setupRenderTexture(int n, int w, int h);
+  void cleanRenderTexture(int n);
+  bool IsPrimarySurface();
+
+  // Draw path.
+  void SetVertexBuffer(CVertexBuffer* vb);
+  void SetEffect(CVertexBuffer* fx);
+  void SetOverClassQuadEffect(CVertexBuffer* fx);
+  void SetEffectContext(CContextEffectParameters* context);
+  void SetFixedContextParameters(int type, RenderContextFunction function);
+  void SetTextureTranslate(int offset);
+  void SetLOD(bool on);
+  void SetBUILTINVertexBuffer(CVertexBuffer* fx);
+  void DrawVertexBuffer();
+  void MultiTextureShaders(CIndicesSE* group, CVertexBuffer* fx);
+
+  // Batched 2D quads and lines.
+  void Quad(float x, float y, float w, float h, float s1, float t1, float s2, float t2, float r, float g, float b,
+            float a);
+  void Quad(float x, float y, float w, float h, float s1, float t1, float s2, float t2, float r, float g, float b);
+  void QuadGradient(float x, float y, float w, float h, float s1, float t1, float s2, float t2, float r1, float g1,
+                    float b1, float a1, float r2, float g2, float b2, float a2, int horizontal);
+  void QuadTaper(float x, float y, float shift, float w, float h, float s1, float t1, float s2, float t2, float r,
+                 float g, float b, float a);
+  void QuadRot(float x, float y, float hw, float hh, float angle, float s1, float t1, float s2, float t2, float r,
+               float g, float b, float a);
+  void SetQuadDecals(float x, float y);
+  void Quad2(float x, float y, float w, float h, float s1, float t1, float s2, float t2, float p1, float q1, float p2,
+             float q2, float r, float g, float b, float a);
+  void Line(float x1, float y1, float x2, float y2, float r, float g, float b);
+  void Line(float x1, float y1, float x2, float y2, float r, float g, float b, float a);
+  void Line(float x1, float y1, float x2, float y2, float r1, float g1, float b1, float r2, float g2, float b2);
+  void Line(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2, float r, float g,
+            float b);
+  void Line2(const CVector& a, const CVector& b, float r, float g, float bl);
+  void Line(const CVector& a, const CVector& b, float r, float g, float bl);
+  void Line(const CVector& a, const CVector& b, float r1, float g1, float b1, float r2, float g2, float b2);
+
+  // Matrices, projections, projection of points and picking.
+  void SetProjection();
+  void SetProjection2();
+  void SetProjection(int w, int h);
+  void SetProjection2(int w, int h);
+  void SetProjectionFov(float angle);
+  void SetProjectionFov(float angle, float aspect);
+  void SetOrthoProjection(float w, float h);
+  void SetProjection2D(float x, float y, float w, float h, float zn, float zf, float s);
+  void SetScreenRatio(float r);
+  void LoadProjMatrix(const CMatrix& m);
+  void LoadViewMatrix(const CMatrix& m);
+  void LoadModelViewMatrix(const CMatrix& m);
+  void LoadWorldMatrix(const CMatrix& m);
+  void LoadWorldMatrixId();
+  void LoadReflectionMatrix(const CMatrix& m);
+  void LoadMainMatrix2D(const CMatrix& m);
+  void LoadMatrix2D(const CMatrix& m);
+  CMatrix GetViewProj();
+  void CalcViewProj(CMatrix* out);
+  // 15 floats (camera, then four corner points), owned by the caller (delete[]).
+  float* GetFrustum();
+  CVector Project(const CVector& p);
+  CVector4 Project2D(const CVector& p);
+  CVector PickVecteur(float x, float y);
+  CVector PickVecteur(float x, float y, int w, int h);
+
+  // Lights.
+  void SetAmbient(float r, float g, float b);
+  void SetLightPoint(int n, const CVector& position, float r, float g, float b, float attenuation, float range);
+  void SetLightPoint(int n, const CVector& position, float r, float g, float b, float r2, float g2, float b2,
+                     float attenuation, float range);
+  void SetLightDirectionnal(int n, const CVector& direction, float r, float g, float b);
+  void EnableLight(int n);
+  void DisableLight(int n);
+  void EnableLightSpecular(int n);
+  void EnableShadowLight(int n);
+  void DisableShadowLight(int n);
+  void Light(const CVector& p, const CVector& normal, float& r, float& g, float& b);
+  void Light(int n, const CVector& p, const CVector& normal, float& r, float& g, float& b);
+
+  // Texture slots, stages, groups and materials.
+  void CreateTexture(int slot, int w, int h, char* data, int srcW, int srcH, int flags);
+  void CreateTexture(int slot, int size, char* data, int srcSize, int flags);
+  int AddTexture(int w, int h, char* data, int srcW, int srcH, int flags);
+  int AddTexture(int size, char* data, int srcSize, int flags);
+  void CreateBumpMap(int slot, char* heights, int w, int h, float scale);
+  void CreateBumpMap(int slot, char* heights, int size, float scale);
+  int AddBumpMap(char* heights, int w, int h, float scale);
+  int AddBumpMap(char* heights, int size, float scale);
+  void* DuplicateTexture(int dst, int src);  // the CTextureAPI of dst
+  int CloneTexture(int src);
+  int IsActiveTexture(int slot);
+  void FreeTexture(int slot);
+  void FreeAllTextures();
+  int GetWidthTexture(int slot);
+  int GetHeightTexture(int slot);
+  void ModifyTextureFromMem_RGB(int slot, int x, int y, int w, int h, char* rgb);
+  void ModifyTextureFromMem4_RGB(int slot, int x, int y, int w, int h, char* rgba);
+  void SetTextureGroup(const char* name);
+  const char* GetTextureGroup();
+  void SetTextureContainer(CTextureAPIContainer* c);
+  void SetLightmapContainer(CTextureAPIContainer* c);
+  CMaterial* Material(int slot);
+  void SetTexture(int slot);
+  void SetTexture2(int slot);
+  void SetTexture3(int slot);
+  void SetTexture4(int slot);
+  void SetTexture5(int slot);
+  void SetTexture6(int slot);
+  void SetTexture7(int slot);
+  void SetTexture8(int slot);
+  void SetTexture(int stage, int slot);
+};
+
+// The interface with the methods of the later drawing Parts (light projection,
+// shadow volumes, immediate triangles and quads); it adds no data.
+class C3DAPI : public C3DAPIBASE {
+ public:
+  ~C3DAPI();
+};
+
+extern C3DAPI Render;
+extern C3DAPI* TheClass3DAPI;
+
+// Capabilities and switches read by the interface and the effects.
+extern int G_Multitexture, G_Dot3, G_PS;
+extern unsigned char G_VertexProgram_ShadowVolume;
+extern double lib3d_prevdt;
+
+// Small free functions.
+double getLIB3DTime();
+void LIB3DLog(const char* text);
+void LIB3DLog(const char* text, const CVector& v);
+void LIB3DLog(const char* text, int value);
+int FichierExistant(const char* path);
+int Exposantde2(int n);
+int getNumCores();
+char* convertss(const char* text);
+int GetCloserLight(C3DAPIBASE* api, const CVector& p);
+int GetSecondCloserLight(C3DAPIBASE* api, int excluded, const CVector& p);
+
+// Projection builders (left-handed).
+void MatrixOrthoLH(CMatrix* m, float w, float h, float zn, float zf);
+void MatrixOrthoLHS(CMatrix* m, float w, float h, float zn, float zf);
+void MatrixPerspectiveFovLH(CMatrix* m, float fovy, float aspect, float zn, float zf);
+void OrthoMatrix(CMatrix* m, float l, float r, float b, float t, float zn, float zf, float s);
