@@ -9,6 +9,7 @@
 class CVertexProgram;
 class CVertexBuffer;
 class C3DAPI;
+struct CRGBA;
 
 // Vertex-format bits of CVertexBuffer::format.
 enum : int {
@@ -186,7 +187,8 @@ class CVertexBuffer {
   void SetAPI(void* api);
   void SizeVB(int size);
 
-  // Accessors (no bounds checks: callers stay within the capacities).
+  // Accessors. A write outside the capacities, or to an array the format did not
+  // allocate (or that Purge freed), is dropped.
   void SetVertex(int n, float x, float y, float z);
   void SetVertex(int n, const CVector& v);
   void SetNormal(int n, float x, float y, float z);
@@ -208,12 +210,19 @@ class CVertexBuffer {
   void InitWeights(int n, int k);
   void InitMatrixIndex(int n, int k);
 
-  // Effect attachment. Null on success, else a message (see the source).
+  // Effect attachment. Null on success, else a message: "ERROR SHADER" when the
+  // back end refuses the effect, otherwise the compile error with its line. The
+  // message belongs to the rendering interface and stays valid until the next
+  // failing call; a failed effect is not kept, so the next call compiles again.
   const char* SetVertexProgram(char* text);
   const char* SetVertexProgram(char* text, int option);
+  // Borrows other's effect (its back-end effect and quick table too).
   void CloneVertexProgram(CVertexBuffer* other);
+  // Every declared parameter back to identity (matrices) or zero (vectors).
   void ResetVariablesVertexProgram();
-  void BasicEffect();
+  // Drops the effect: an owned one is freed with its back-end effect and its
+  // registry entries, a borrowed one forgotten. The quick and role tables are cleared.
+  void FreeVertexProgram();
 
   // Named parameters.
   void setMatrix(const char* name, const CMatrix& m);
@@ -223,6 +232,7 @@ class CVertexBuffer {
   void setVector(const char* name, const CVector& v);
   void setPoint(const char* name, const CVector& v);
   void setVectorArrayElement(const char* name, int n, const CVector& v);
+  void setRGB(const char* name, const CRGBA& c);
   void setRGB(const char* name, float r, float g, float b);
   void setRGBA(const char* name, float r, float g, float b, float a);
   void setFloat(const char* name, float f);
@@ -231,6 +241,8 @@ class CVertexBuffer {
   void setMatrixViewProjTex(const char* name);
   void setMatrixWorldViewProj(const char* name);
   void setDword(const char* name, unsigned int value);
+  // Texture parameters: a negative slot is ~surface. setTexture returns 0 when it
+  // updated a record, 1 when it created one, -1 when there is no effect or name.
   int setTexture(const char* name, int slot);
   void setTextureVS(const char* name, int slot);
   void setLightmap(const char* name, int slot);
@@ -240,6 +252,11 @@ class CVertexBuffer {
 
 // Releases a buffer and deletes it; nothing for null.
 void DELETEVERTEXBUFFER(CVertexBuffer* vb);
+
+// Installs the rendering interface's hooks into lower folders (mesh's FreeVBHook:
+// Release, then delete). Done by a static initialiser of the vertex buffer code;
+// calling it again does no harm.
+void RenderInstallHooks();
 
 // Non-zero when the buffer's effect declares the name as a constant or a pixel vector.
 int VertexProgramDefinedVar(CVertexBuffer* vb, const char* name);
@@ -252,6 +269,9 @@ struct CShaderString {
   int length;
 };
 extern CList<CShaderString> AllocatedShaders;
+// The first entry of that exact length and those bytes, or null.
 CShaderString* IsSameShader(const char* text, int length);
+// Appends an entry with a copy of the text; null for a null text or negative length.
 CShaderString* RegisterShader(const char* text, int length, CVertexBuffer* owner);
+// Removes every entry owned by the buffer and frees its text copy.
 void UnregisterShader(CVertexBuffer* owner);
