@@ -167,6 +167,12 @@ class CVertexBuffer {
   int effect_slot = -1;
   Env* quick_parameters[256] = {};
   Env* role_parameters[16] = {};
+  // Read by the draw path: the centre and the light vector of environment mapping,
+  // the three lights of the bump effects and a count kept for the frame statistics.
+  CVector centre = {0, 0, 0};
+  CVector light_vector = {0, 0, 0};
+  int bump_lights[3] = {0, 0, 0};
+  int primitive_count = 0;
 
   CVertexBuffer();
   ~CVertexBuffer();
