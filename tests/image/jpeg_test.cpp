@@ -13,50 +13,10 @@
 #include <vector>
 
 #include "fixture.h"
+#include "temp_dir.h"
 #include "image/jpeg.h"
 
 namespace {
-
-// A folder under /tmp removed with its files at the end of the test.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/velmora_jpeg_XXXXXX";
-    EXPECT_NE(mkdtemp(name), nullptr);
-    path = name;
-  }
-  ~TempDir() {
-    for (const std::string& f : Files()) unlink((path + "/" + f).c_str());
-    rmdir(path.c_str());
-  }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-      closedir(d);
-    }
-    return names;
-  }
-};
-
-void WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
-  FILE* f = fopen(name.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::vector<unsigned char> ReadBytes(const std::string& name) {
-  std::vector<unsigned char> bytes;
-  if (FILE* f = fopen(name.c_str(), "rb")) {
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back((unsigned char)c);
-    fclose(f);
-  }
-  return bytes;
-}
 
 // A binary PGM or PPM as djpeg writes it: "P5" or "P6", width, height, 255.
 struct Pnm {

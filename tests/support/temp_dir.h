@@ -1,0 +1,56 @@
+// A folder under /tmp for the files a test writes, removed with them at the end,
+// and whole-file reads and writes for tests.
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/velmora_test_XXXXXX";
+    EXPECT_NE(mkdtemp(name), nullptr);
+    path = name;
+  }
+  ~TempDir() {
+    for (const std::string& f : Files()) unlink((path + "/" + f).c_str());
+    rmdir(path.c_str());
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+      closedir(d);
+    }
+    return names;
+  }
+};
+
+inline void WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
+  FILE* f = fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::vector<unsigned char> ReadBytes(const std::string& name) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = fopen(name.c_str(), "rb")) {
+    int c;
+    while ((c = fgetc(f)) != EOF) bytes.push_back((unsigned char)c);
+    fclose(f);
+  }
+  return bytes;
+}
