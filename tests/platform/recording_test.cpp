@@ -11,20 +11,6 @@
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
 
-// Weak stand-ins for the hook table and the buffer's constructor so that this
-// file links while the render library lacks them; its own definitions win.
-namespace {
-ShaderProgramFunctions stand_in_hooks = {};
-}
-__attribute__((weak)) void ShaderInstall(const ShaderProgramFunctions* f) {
-  stand_in_hooks = f ? *f : ShaderProgramFunctions{};
-}
-__attribute__((weak)) const ShaderProgramFunctions* Shader() { return &stand_in_hooks; }
-__attribute__((weak)) CVertexBuffer::CVertexBuffer() {
-  for (int& s : stream_slots) s = -1;
-  matrix.Id();
-}
-__attribute__((weak)) CVertexBuffer::~CVertexBuffer() {}
 
 namespace {
 

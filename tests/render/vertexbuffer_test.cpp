@@ -10,38 +10,6 @@
 #include "mesh/object3d.h"  // FreeVB
 
 // ---------------------------------------------------------------------------
-// The back-end calls the vertex buffer makes, forwarding to the installed table.
-// Weak: once the rendering interface links its own forwarding family, that one is
-// used instead (both forward to the table given to MTLInstall).
-
-namespace {
-MTLFunctions Installed = {};
-}
-
-__attribute__((weak)) void MTLInstall(const MTLFunctions* f) { Installed = f ? *f : MTLFunctions{}; }
-__attribute__((weak)) void MTLCreateBuffer(CVertexBuffer* vb) {
-  if (Installed.CreateBuffer) Installed.CreateBuffer(vb);
-}
-__attribute__((weak)) void MTLUpdateVertexBuffer(CVertexBuffer* vb) {
-  if (Installed.UpdateVertexBuffer) Installed.UpdateVertexBuffer(vb);
-}
-__attribute__((weak)) void MTLUpdateStreamVertexBuffer(CVertexBuffer* vb, int stream) {
-  if (Installed.UpdateStreamVertexBuffer) Installed.UpdateStreamVertexBuffer(vb, stream);
-}
-__attribute__((weak)) void MTLUpdateIndexBuffer(CVertexBuffer* vb) {
-  if (Installed.UpdateIndexBuffer) Installed.UpdateIndexBuffer(vb);
-}
-__attribute__((weak)) void MTLFreeBuffer(CVertexBuffer* vb) {
-  if (Installed.FreeBuffer) Installed.FreeBuffer(vb);
-}
-__attribute__((weak)) int MTLSetProgramVertexBuffer(CVertexBuffer* vb) {
-  return Installed.SetProgramVertexBuffer ? Installed.SetProgramVertexBuffer(vb) : 0;
-}
-__attribute__((weak)) void MTLFreeProgramVertexBuffer(CVertexBuffer* vb) {
-  if (Installed.FreeProgramVertexBuffer) Installed.FreeProgramVertexBuffer(vb);
-}
-
-// ---------------------------------------------------------------------------
 // The double.
 
 BackendCalls Calls;
