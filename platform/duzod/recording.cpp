@@ -8,6 +8,7 @@
 #include <string.h>  // memcpy, memcmp, strlen, strnlen
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +112,14 @@ void PutFloat(int i, float v) {
   DuzodCall& c = rec.log[i];
   if (c.float_count < 4) c.floats[c.float_count++] = v;
 }
+void PutInts(int i, std::initializer_list<int> values) {
+  for (int v : values) PutInt(i, v);
+}
+
+void PutFloats(int i, std::initializer_list<float> values) {
+  for (float v : values) PutFloat(i, v);
+}
+
 void PutPointer(int i, const void* p) {
   DuzodCall& c = rec.log[i];
   if (c.pointer_count < 2) c.pointers[c.pointer_count++] = p;
@@ -275,9 +284,7 @@ void RecSetRenderTarget(int code) {
 
 void RecSetupRenderToTexture(int surface, int width, int height) {
   const int i = Log("MTLSetupRenderToTexture");
-  PutInt(i, surface);
-  PutInt(i, width);
-  PutInt(i, height);
+  PutInts(i, {surface, width, height});
   if (surface < 0 || surface >= kSurfaces || width <= 0 || height <= 0 || width > kMaxTextureSide ||
       height > kMaxTextureSide)
     return Ignored(i);
@@ -304,10 +311,7 @@ void RecCleanRenderToTexture(int surface) {
 
 void RecSetViewport(float x1, float y1, float x2, float y2) {
   const int i = Log("MTLSetViewport");
-  PutFloat(i, x1);
-  PutFloat(i, y1);
-  PutFloat(i, x2);
-  PutFloat(i, y2);
+  PutFloats(i, {x1, y1, x2, y2});
   if (!rec.state.frame_open) return Ignored(i);
   const float r[4] = {x1, y1, x2, y2};
   memcpy(rec.state.viewport, r, sizeof r);
@@ -316,10 +320,7 @@ void RecSetViewport(float x1, float y1, float x2, float y2) {
 
 void RecSetScissor(float x1, float y1, float x2, float y2) {
   const int i = Log("MTLSetScissor");
-  PutFloat(i, x1);
-  PutFloat(i, y1);
-  PutFloat(i, x2);
-  PutFloat(i, y2);
+  PutFloats(i, {x1, y1, x2, y2});
   if (!rec.state.frame_open) return Ignored(i);
   const float r[4] = {x1, y1, x2, y2};
   memcpy(rec.state.scissor, r, sizeof r);
@@ -346,10 +347,7 @@ int RecGetScreenY() {
 
 void RecClearVideoAndZbuffer(float r, float g, float b, float a) {
   const int i = Log("MTLClearVideoAndZbuffer");
-  PutFloat(i, r);
-  PutFloat(i, g);
-  PutFloat(i, b);
-  PutFloat(i, a);
+  PutFloats(i, {r, g, b, a});
   MTLClear_Color_R = r;
   MTLClear_Color_G = g;
   MTLClear_Color_B = b;
@@ -385,9 +383,7 @@ void RecSetZBufferStencil(int kind, int value) {
 
 void RecSetAlphaBlending(bool on, int source, int destination) {
   const int i = Log("MTLSetAlphaBlending");
-  PutInt(i, on);
-  PutInt(i, source);
-  PutInt(i, destination);
+  PutInts(i, {on, source, destination});
   DuzodState& s = rec.state;
   if (!on) {
     s.blend_on = false;  // the factor codes stay
@@ -402,10 +398,7 @@ void RecSetAlphaBlending(bool on, int source, int destination) {
 
 void RecColorMask(bool red, bool green, bool blue, bool alpha) {
   const int i = Log("MTLColorMask");
-  PutInt(i, red);
-  PutInt(i, green);
-  PutInt(i, blue);
-  PutInt(i, alpha);
+  PutInts(i, {red, green, blue, alpha});
   rec.state.write_color = red;
 }
 
@@ -841,9 +834,7 @@ void Upload(Effect& e, Env* env) {
 
 void Bind(int stage, int id) {
   const int i = Log("TextureBind");
-  PutInt(i, stage);
-  PutInt(i, id);
-  PutInt(i, id < 0 ? ~id : -1);
+  PutInts(i, {stage, id, id < 0 ? ~id : -1});
   rec.state.fragment_textures[stage] = id;
   const bool exists = id >= 0 ? (id < kTextureSlots && rec.textures[id].pixels) : (~id < kSurfaces && rec.surfaces[~id].exists);
   if (!exists) Ignored(i);
@@ -898,12 +889,7 @@ void RangeDraw(const char* name, DrawKind kind, int pass, CVertexBuffer* geometr
   const int i = Log(name);
   PutPointer(i, geometry);
   PutPointer(i, effect);
-  PutInt(i, pass);
-  PutInt(i, vertexMin);
-  PutInt(i, vertexMax);
-  PutInt(i, start);
-  PutInt(i, end);
-  PutInt(i, (int)std::min<long long>((long long)end - start, INT_MAX));
+  PutInts(i, {pass, vertexMin, vertexMax, start, end, (int)std::min<long long>((long long)end - start, INT_MAX)});
   // Passes 0 to 15 and a non-empty range from index 0 on; anything else draws nothing.
   if (pass < 0 || pass >= 16 || start < 0 || end <= start) return Ignored(i);
   if (!Prepare(geometry, effect, kind)) Ignored(i);
@@ -953,9 +939,7 @@ int RecAddTexture(void* rgba, int width, int height) {
 int RecAddTextureMipMap(void* rgba, int width, int height, int levels) {
   const int i = Log("MTLAddTextureMipMap");
   PutPointer(i, rgba);
-  PutInt(i, width);
-  PutInt(i, height);
-  PutInt(i, levels);
+  PutInts(i, {width, height, levels});
   return NewTexture(i, rgba, width, height, true);
 }
 
@@ -966,11 +950,7 @@ Texture* LiveTexture(int id) {
 // The rectangle is clipped to the texture; source rows stay width x 4 bytes.
 void RecUpdateTexture(int id, int x, int y, int width, int height, char* rgba) {
   const int i = Log("MTLUpdateTexture");
-  PutInt(i, id);
-  PutInt(i, x);
-  PutInt(i, y);
-  PutInt(i, width);
-  PutInt(i, height);
+  PutInts(i, {id, x, y, width, height});
   PutPointer(i, rgba);
   Texture* t = LiveTexture(id);
   if (!t || !rgba || width <= 0 || height <= 0) return Ignored(i);
