@@ -321,6 +321,12 @@ extern int G_Multitexture, G_Dot3, G_PS;
 extern unsigned char G_VertexProgram_ShadowVolume;
 extern double lib3d_prevdt;
 
+// Interface object and texture slots (api.cpp): the log switch (0 at start; set,
+// the interface writes what it compiles and what fails to standard output) and
+// the shared buffer that convertss returns.
+extern unsigned char LOGING;
+extern char sstempcnvss[4096];
+
 // Small free functions.
 double getLIB3DTime();
 void LIB3DLog(const char* text);

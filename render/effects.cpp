@@ -5,7 +5,7 @@
 #include <string.h>  // Required for: strlen(), memcmp(), memcpy(), strcmp()
 
 #include "render/backend.h"
-#include "render/interface_state.h"
+#include "render/api.h"  // Required for: LOGING, LIB3DLog()
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
 

@@ -6,8 +6,9 @@
 #include <string.h>  // Required for: memcpy(), strcmp(), strlen()
 
 #include "mesh/object3d.h"  // Required for: CRGBA
-#include "render/interface_state.h"
+#include "render/api.h"
 #include "render/shaderhooks.h"
+#include "render/texture.h"
 #include "render/vertexbuffer.h"
 
 namespace {
@@ -25,6 +26,22 @@ int TextureStage(CVertexProgram* p, const char* name, int vertexShader) {
   int stage = f ? f(p, name, vertexShader) : -1;
   return stage >= 0 && stage < 16 ? stage : -1;
 }
+
+// The interface's current matrices (identity while there is no interface).
+const CMatrix& InterfaceMatrix(const CMatrix C3DAPIBASE::*field) {
+  static const CMatrix identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  return TheClass3DAPI ? TheClass3DAPI->*field : identity;
+}
+
+// Back-end id of a slot of one of the interface's containers, 0 for an empty slot.
+int ContainerId(CTextureAPIContainer* C3DAPIBASE::*field, int slot) {
+  CTextureAPIContainer* c = TheClass3DAPI ? TheClass3DAPI->*field : nullptr;
+  const CTextureAPI* t = c ? c->get(slot) : nullptr;
+  const int id = t ? t->getApiID() : 0;
+  return id > 0 ? id : 0;
+}
+int TextureApiId(int slot) { return ContainerId(&C3DAPIBASE::textureContainer, slot); }
+int LightmapApiId(int slot) { return ContainerId(&C3DAPIBASE::lightmapContainer, slot); }
 
 // Records keep at most 23 characters of a name; lookups compare the same cut, so a
 // longer name still finds the record it created.
@@ -151,20 +168,21 @@ void CVertexBuffer::setFloat(const char* name, float f) {
   if (Env* e = Target(this, name, 0)) Put4(e->value_vector, f, f, f, 0);
 }
 
-void CVertexBuffer::setMatrixWorld(const char* name) { setMatrix(name, InterfaceWorldMatrix); }
+void CVertexBuffer::setMatrixWorld(const char* name) { setMatrix(name, InterfaceMatrix(&C3DAPIBASE::world)); }
 
 // View x projection: a point goes through the view first. Also kept in `matrix`.
 void CVertexBuffer::setMatrixViewProj(const char* name) {
-  matrix = InterfaceViewMatrix * InterfaceProjectionMatrix;
+  matrix = InterfaceMatrix(&C3DAPIBASE::view) * InterfaceMatrix(&C3DAPIBASE::proj);
   setMatrix(name, matrix);
 }
 
 void CVertexBuffer::setMatrixViewProjTex(const char* name) {
-  setMatrix(name, InterfaceViewMatrix * InterfaceProjectionMatrix);
+  setMatrix(name, InterfaceMatrix(&C3DAPIBASE::view) * InterfaceMatrix(&C3DAPIBASE::proj));
 }
 
 void CVertexBuffer::setMatrixWorldViewProj(const char* name) {
-  setMatrix(name, InterfaceWorldMatrix * InterfaceViewMatrix * InterfaceProjectionMatrix);
+  setMatrix(name, InterfaceMatrix(&C3DAPIBASE::world) * InterfaceMatrix(&C3DAPIBASE::view) *
+                      InterfaceMatrix(&C3DAPIBASE::proj));
 }
 
 void CVertexBuffer::setDword(const char*, unsigned int) {}

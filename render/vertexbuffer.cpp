@@ -6,7 +6,7 @@
 
 #include "mesh/object3d.h"  // Required for: FreeVBHook
 #include "render/backend.h"
-#include "render/interface_state.h"  // Required for: TheClass3DAPI
+#include "render/api.h"  // Required for: TheClass3DAPI
 
 VBContainer VertexBufferContainer;
 int api3d_number_vertexbuffers = 0;

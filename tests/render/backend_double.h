@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "render/backend.h"
-#include "render/interface_state.h"
+#include "render/api.h"  // LOGING
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
 #include "shader/vertexprogram.h"
@@ -37,14 +37,12 @@ class RenderTest : public ::testing::Test {
     ShaderInstallStandIn();
     EffectSharing = 0;
     LOGING = 0;
-    InterfaceLog = nullptr;
   }
   void TearDown() override {
     EXPECT_EQ(AllocatedShaders.Count(), 0) << "a test left registry entries";
     EXPECT_EQ(VertexBufferContainer.Count(), 0) << "a test left buffers on the live list";
     EffectSharing = 0;
     LOGING = 0;
-    InterfaceLog = nullptr;
     ShaderInstall(nullptr);
     RemoveBackendDouble();
   }

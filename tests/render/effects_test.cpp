@@ -230,21 +230,18 @@ TEST_F(EffectTest, LongNamesAreCutTo23Characters) {
 }
 
 TEST_F(EffectTest, FailedCompileIsNotKept) {
-  std::vector<std::string> log;
-  static std::vector<std::string>* sink;
-  sink = &log;
-  InterfaceLog = [](const char* t) { sink->push_back(t); };
   CVertexBuffer vb;
   std::string bad = Text("MATRIX WORLD;\nBOGUS X;\n");
+  testing::internal::CaptureStdout();
   EXPECT_EQ(Attach(vb, bad), "Syntax error in line : 2 : \"BOGUS\"");
   EXPECT_EQ(vb.effect, nullptr);
   EXPECT_FALSE(vb.format & VB_EFFECT);
-  EXPECT_TRUE(log.empty()) << "nothing logged while LOGING is off";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing logged while LOGING is off";
 
   LOGING = 1;
+  testing::internal::CaptureStdout();
   EXPECT_EQ(Attach(vb, bad), "Syntax error in line : 2 : \"BOGUS\"") << "the second call compiles again";
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], "Syntax error in line : 2 : \"BOGUS\"");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Syntax error in line : 2 : \"BOGUS\"\n");
 
   EXPECT_EQ(Attach(vb, kDiffuse), "") << "a good text after a failure compiles";
   EXPECT_NE(vb.effect, nullptr);
@@ -253,18 +250,15 @@ TEST_F(EffectTest, FailedCompileIsNotKept) {
 }
 
 TEST_F(EffectTest, BackEndRefusalIsNotKept) {
-  static std::vector<std::string> log;
-  log.clear();
-  InterfaceLog = [](const char* t) { log.push_back(t); };
   LOGING = 1;
   Calls.refuse_effects = true;
   CVertexBuffer vb;
+  testing::internal::CaptureStdout();
   EXPECT_EQ(Attach(vb, kDiffuse), "ERROR SHADER");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kDiffuse) + "\n") << "the effect text is logged";
   EXPECT_EQ(vb.effect, nullptr);
   EXPECT_EQ(vb.effect_slot, -1);
   EXPECT_FALSE(vb.format & VB_EFFECT);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], kDiffuse) << "the effect text is logged";
   Calls.refuse_effects = false;
   EXPECT_EQ(Attach(vb, kDiffuse), "");
   EXPECT_NE(vb.effect, nullptr);

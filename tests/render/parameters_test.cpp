@@ -7,6 +7,8 @@
 
 #include "backend_double.h"
 #include "mesh/object3d.h"  // CRGBA
+#include "render/api.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ class ParameterTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
+    previous = TheClass3DAPI;
+    api = new C3DAPI;
+    TheClass3DAPI = api;
     char text[sizeof kEffect];
     memcpy(text, kEffect, sizeof kEffect);
     ASSERT_EQ(vb.SetVertexProgram(text), nullptr);
@@ -36,11 +41,8 @@ class ParameterTest : public RenderTest {
   }
   void TearDown() override {
     vb.Release();
-    InterfaceWorldMatrix.Id();
-    InterfaceViewMatrix.Id();
-    InterfaceProjectionMatrix.Id();
-    InterfaceTextureId = nullptr;
-    InterfaceLightmapId = nullptr;
+    delete api;
+    TheClass3DAPI = previous;
     RenderTest::TearDown();
   }
 
@@ -52,7 +54,12 @@ class ParameterTest : public RenderTest {
   int Count() { return vb.effect->parameters.Count(); }
 
   CVertexBuffer vb;
+  C3DAPI* api = nullptr;  // the interface whose matrices and containers the buffer reads
+  C3DAPI* previous = nullptr;
 };
+
+// A slot object with a given back-end id, without going through the back end.
+void PutId(CTextureAPIContainer* c, int slot, int id) { c->addRef(slot)->apiID = (unsigned)id; }
 
 CMatrix Translation(float x, float y, float z) {
   CMatrix m;
@@ -150,10 +157,10 @@ TEST_F(ParameterTest, ArrayElementsRaiseTheHighestElement) {
 TEST_F(ParameterTest, InterfaceMatricesMultiplyViewFirst) {
   // A point goes through the world, then the view (a translation), then the
   // projection (a scaling by 2): the translations come out doubled.
-  InterfaceWorldMatrix = Translation(10, 0, 0);
-  InterfaceViewMatrix = Translation(1, 2, 3);
-  InterfaceProjectionMatrix.Id();
-  InterfaceProjectionMatrix.m[0] = InterfaceProjectionMatrix.m[5] = InterfaceProjectionMatrix.m[10] = 2;
+  api->world = Translation(10, 0, 0);
+  api->view = Translation(1, 2, 3);
+  api->proj.Id();
+  api->proj.m[0] = api->proj.m[5] = api->proj.m[10] = 2;
   struct Case {
     const char* name;
     void (*set)(CVertexBuffer&);
@@ -177,6 +184,10 @@ TEST_F(ParameterTest, InterfaceMatricesMultiplyViewFirst) {
     EXPECT_FLOAT_EQ(e->value_matrix[14], c.m14) << c.name;
     EXPECT_FLOAT_EQ(vb.matrix.m[12], c.kept ? c.m12 : 0.0f) << c.name << ": product kept in the buffer";
   }
+  TheClass3DAPI = nullptr;
+  vb.setMatrixWorldViewProj("xform");
+  EXPECT_FLOAT_EQ(Find("xform")->value_matrix[0], 1.0f) << "no interface: identity";
+  EXPECT_FLOAT_EQ(Find("xform")->value_matrix[12], 0.0f) << "no interface: identity";
 }
 
 TEST_F(ParameterTest, SetDwordChangesNothing) {
@@ -187,8 +198,9 @@ TEST_F(ParameterTest, SetDwordChangesNothing) {
 }
 
 TEST_F(ParameterTest, TextureParametersFindTheirStage) {
-  InterfaceTextureId = [](int slot) { return 100 + slot; };
-  InterfaceLightmapId = [](int slot) { return 500 + slot; };
+  PutId(api->textureContainer, 7, 107);
+  PutId(api->textureContainer, 2, 102);
+  PutId(api->lightmapContainer, 3, 503);
   EXPECT_EQ(vb.setTexture("Env", -3), 1);
   EXPECT_EQ(vb.textures_changed, 1);
   Env* env = Find("Env");
@@ -216,9 +228,11 @@ TEST_F(ParameterTest, TextureParametersFindTheirStage) {
   EXPECT_EQ(tex->stage, 0);
   EXPECT_EQ(tex->texture, 503);
 
-  InterfaceTextureId = nullptr;
   vb.setTexture("Tex", 4);
-  EXPECT_EQ(tex->texture, 0) << "no texture container: id 0";
+  EXPECT_EQ(tex->texture, 0) << "empty slot: id 0";
+  TheClass3DAPI = nullptr;
+  vb.setTexture("Tex", 7);
+  EXPECT_EQ(tex->texture, 0) << "no interface: id 0";
   EXPECT_EQ(vb.parameters_changed, 0);
 }
 
