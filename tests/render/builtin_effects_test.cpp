@@ -15,7 +15,7 @@
 
 #include "platform/duzod/recording.h"
 #include "render/builtin_effects.h"
-#include "render/interface_state.h"
+#include "render/api.h"
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
 #include "shader/vertexprogram.h"
