@@ -8,7 +8,7 @@
 #include "render/vertexbuffer.h"
 
 class CTextureAPIContainer;
-struct CMaterial;
+class CMaterial;
 struct CLightmap;
 
 // One render-state entry and the stack of 256 of them.
