@@ -1,15 +1,17 @@
-// The back end's vertex upload beside a plain copy: MTLUpdateVertexBuffer of a
-// 1M-vertex layout-3 buffer (interleaving positions, colours and set 0) against
-// memcpy of the same number of output bytes from one prepared block.
+// Rendering beside plain copies: MTLUpdateVertexBuffer of a 1M-vertex layout-3 buffer
+// and the 2D quad batch (100k quads a frame through Quad and Flush), each against
+// memcpy of the same number of vertex bytes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "pairs.h"
 #include "platform/duzod/recording.h"
+#include "render/api.h"
 #include "render/backend.h"
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
+#include "shader/vertexprogram.h"
 
 namespace {
 
@@ -62,5 +64,69 @@ void Register() {
 }
 
 const BenchSetup setup(Register);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The quad batch: 100k quads a frame through Quad, drawn 512 at a time and by the
+// final Flush, against a plain copy of the bytes those quads' vertices hold
+// (position, colour and one texture coordinate: 9 floats a vertex).
+
+namespace {
+
+constexpr int kQuads = 100000;
+constexpr size_t kQuadBytes = (size_t)kQuads * 4 * 9 * sizeof(float);
+
+C3DAPI* quad_api = nullptr;
+
+// Before the static objects go: the interface's buffers leave the live list.
+void DropQuadApi() {
+  quad_api->MiscFree();
+  if (TheClass3DAPI == quad_api) TheClass3DAPI = nullptr;
+  delete quad_api;
+  quad_api = nullptr;
+}
+
+void RegisterQuads() {
+  // Runs after Register above, which installed the recording back end; installing
+  // it again would free the staging block of the upload benchmark's buffer.
+  ShaderInstallStandIn();
+  C3DAPI* api = quad_api = new C3DAPI;  // kept for the whole run
+  atexit(DropQuadApi);
+  api->InitVideoWindowed(1024, 768, 0);
+  api->SetViewport(0, 0, 1024, 768);
+
+  unsigned char* source = (unsigned char*)malloc(kQuadBytes);
+  unsigned char* target = (unsigned char*)malloc(kQuadBytes);
+  for (size_t k = 0; k < kQuadBytes; ++k) source[k] = (unsigned char)(k * 131u >> 3);
+  memset(target, 0, kQuadBytes);
+
+  benchmark::RegisterBenchmark("render_quad_batch/100k", [api](benchmark::State& s) {
+    for (auto _ : s) {
+      api->BEGIN();
+      for (int q = 0; q < kQuads; ++q) {
+        const float x = (float)(q % 1000), y = (float)(q / 1000 * 7);
+        api->Quad(x, y, 8, 8, 0, 0, 1, 1, 1, 0.5f, 0.25f, 1);
+      }
+      api->Flush();
+      api->END();
+      DuzodClearLog();
+      benchmark::ClobberMemory();
+    }
+    s.SetBytesProcessed((int64_t)s.iterations() * (int64_t)kQuadBytes);
+  });
+  benchmark::RegisterBenchmark("memcpy_quad_vertices/100k", [source, target](benchmark::State& s) {
+    for (auto _ : s) {
+      memcpy(target, source, kQuadBytes);
+      benchmark::DoNotOptimize(target);
+      benchmark::ClobberMemory();
+    }
+    s.SetBytesProcessed((int64_t)s.iterations() * (int64_t)kQuadBytes);
+  });
+  AddPair("Quad batching and Flush, 100k quads vs memcpy", "render_quad_batch/100k", "memcpy_quad_vertices/100k",
+          4.0);
+}
+
+const BenchSetup quads_setup(RegisterQuads);
 
 }  // namespace

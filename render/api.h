@@ -196,6 +196,10 @@ class C3DAPIBASE : public CStatement {
   void setupRenderTexture(int n, int w, int h);
   void cleanRenderTexture(int n);
   bool IsPrimarySurface();
+  // Frame-cycle helpers (states, frame and batches area): `screen` from a viewport
+  // x, y, w, h, minZ, maxZ, and `proj2D` from a target size (a size of 0 gives scale 0).
+  void BuildScreen(float x, float y, float w, float h, float minZ, float maxZ);
+  void BuildProj2D(float w, float h);
 
   // Draw path.
   void SetVertexBuffer(CVertexBuffer* vb);
