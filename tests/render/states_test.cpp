@@ -132,8 +132,8 @@ const std::vector<Row>& Rows() {
       // Culling.
       {"cull none", nullptr, 4, 0, "Flush; SetCull 0", {{80, -1}}, nullptr},
       {"cull code 1 records none", nullptr, 4, 1, "Flush; SetCull 1", {{80, -1}}, nullptr},
-      {"facing 0 unchanged", nullptr, 4, 4, "Flush", {}, nullptr},
-      {"facing 1", nullptr, 4, 5, "Flush; SetCull 4", {{80, 1}}, nullptr},
+      {"facing 0 unchanged", [](C3DAPI* a) { Set(a, 4, 4); }, 4, 4, "Flush", {}, nullptr},
+      {"facing 1", [](C3DAPI* a) { Set(a, 4, 4); }, 4, 5, "Flush; SetCull 4", {{80, 1}}, nullptr},
       {"facing 1 unchanged", [](C3DAPI* a) { Set(a, 4, 5); }, 4, 5, "Flush", {}, nullptr},
       {"facing 0 from 1", [](C3DAPI* a) { Set(a, 4, 5); }, 4, 4, "Flush; SetCull 5", {{80, 0}}, nullptr},
       {"facing 0 from none", [](C3DAPI* a) { Set(a, 4, 0); }, 4, 4, "Flush; SetCull 5", {{80, 0}}, nullptr},
