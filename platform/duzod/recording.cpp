@@ -40,7 +40,8 @@ enum { LESS = 256, GREATER, ALWAYS, LESSEQUAL, GREATEREQUAL, EQUAL, NOTEQUAL };
 constexpr int kStrides[11] = {36, 20, 28, 36, 44, 32, 44, 52, 56, 72, 60};
 
 struct GpuBuffer {
-  unsigned char* data;  // owned; kept between uploads and grown when needed
+  unsigned char* block;  // owned; kept between uploads and grown when needed
+  unsigned char* data;   // the contents, kSlotLead bytes into the block
   size_t size;
   size_t capacity;
 };
@@ -450,19 +451,27 @@ bool SlotTaken(int slot) { return slot >= 0 && slot < kBufferSlots && rec.buffer
 void FreeSlot(int slot) {
   if (!SlotTaken(slot)) return;
   GpuBuffer& b = rec.buffers[slot];
-  free(b.data);
+  free(b.block);
   b = GpuBuffer{};
   rec.buffer_taken[slot] = 0;
   if (slot < rec.cursor) rec.cursor = slot;
 }
 
-// Makes the slot's buffer `size` bytes long and returns it (null when memory runs out).
+// A slot's contents start this far into their block, so that they never lie a
+// whole number of pages away from a staging block of the same size: copies between
+// two such blocks run several times slower (4 KiB aliasing).
+constexpr size_t kSlotLead = 2048 + 64;
+
+// Makes the slot's buffer `size` bytes long and returns it (null when memory runs
+// out). The contents are not kept when the buffer grows: every caller overwrites them.
 unsigned char* SlotBytes(int slot, size_t size) {
   GpuBuffer& b = rec.buffers[slot];
   if (size > b.capacity) {
-    unsigned char* p = (unsigned char*)realloc(b.data, size);
+    unsigned char* p = (unsigned char*)malloc(size + kSlotLead);
     if (!p) return nullptr;
-    b.data = p;
+    free(b.block);
+    b.block = p;
+    b.data = p + kSlotLead;
     b.capacity = size;
   }
   b.size = size;
@@ -1066,7 +1075,7 @@ MTLFunctions Table() {
 void DuzodResetRecording() {
   rec.log.clear();
   for (int s = 0; s < kBufferSlots; ++s) {
-    free(rec.buffers[s].data);
+    free(rec.buffers[s].block);
     rec.buffers[s] = GpuBuffer{};
     rec.buffer_taken[s] = 0;
   }
