@@ -94,7 +94,10 @@ struct Recorder {
   std::unordered_map<void*, StagingBlock> staging;
 };
 
-Recorder rec;
+// Never destroyed: buffers and textures held by other static objects (the interface's
+// batches, the built-in effects) are released through this back end at exit, in an
+// order that no file controls.
+Recorder& rec = *new Recorder();  // () zero-fills the plain members, as a global would be
 
 // ---- Log ----
 
