@@ -44,27 +44,6 @@ const unsigned char kStateVideo = 106;
 
 void Identity(CMatrix* m) { m->Id(); }
 
-// 2 / width and -2 / height on the diagonal; a side below 1 leaves its element 0.
-void Projection2D(CMatrix* m, int w, int h) {
-  memset(m->m, 0, sizeof m->m);
-  if (w > 0) m->m[0] = 2.0f / (float)w;
-  if (h > 0) m->m[5] = -2.0f / (float)h;
-  m->m[10] = 1.0f;
-  m->m[15] = 1.0f;
-}
-
-// The viewport matrix from x, y, width, height, minZ, maxZ.
-void ScreenMatrix(CMatrix* m, const float* v) {
-  memset(m->m, 0, sizeof m->m);
-  m->m[0] = v[2] / 2;
-  m->m[12] = v[2] / 2 + v[0];
-  m->m[5] = v[3] / 2;
-  m->m[13] = v[3] / 2 + v[1];
-  m->m[10] = v[5] - v[4];
-  m->m[14] = v[4];
-  m->m[15] = 1.0f;
-}
-
 void SetViewportArray(float* v, float x, float y, float w, float h) {
   v[0] = x, v[1] = y, v[2] = w, v[3] = h, v[4] = 0.0f, v[5] = 1.0f;
 }
@@ -186,8 +165,8 @@ C3DAPIBASE::C3DAPIBASE() {
   flag = -1;
   primaryMargin = 0.0f;
   quadCount2 = 0;
-  ScreenMatrix(&screen, viewport);
-  Projection2D(&proj2D, width, height);
+  BuildScreen(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+  BuildProj2D((float)width, (float)height);
 
   EffectSharing = 0;
   Stating();
@@ -237,8 +216,8 @@ int C3DAPIBASE::InitVideoWindowed(int w, int h, int) {
     width = w;
     height = h;
     MTLSetViewport(0, 0, (float)w, (float)h);
-    ScreenMatrix(&screen, viewport);
-    Projection2D(&proj2D, w, h);
+    BuildScreen(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+    BuildProj2D((float)w, (float)h);
     return 1;
   }
 
@@ -255,8 +234,8 @@ int C3DAPIBASE::InitVideoWindowed(int w, int h, int) {
     }
   }
   MTLSetViewport(0, 0, (float)w, (float)h);
-  ScreenMatrix(&screen, viewport);
-  Projection2D(&proj2D, w, h);
+  BuildScreen(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+  BuildProj2D((float)w, (float)h);
   add(kState32Bits, 1);
   stencilOn = 1;
   videoReady = 1;
@@ -285,8 +264,8 @@ void C3DAPIBASE::InitViewport() {
   const int h = s >= 0 ? secondaryHeight[s] : height;
   SetViewportArray(viewport, 0, 0, (float)w, (float)h);
   MTLSetViewport(0, 0, (float)w, (float)h);
-  ScreenMatrix(&screen, viewport);
-  Projection2D(&proj2D, w, h);
+  BuildScreen(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+  BuildProj2D((float)w, (float)h);
   SetViewport(0, 0, width, height);
 }
 
@@ -340,7 +319,7 @@ void C3DAPIBASE::Misc() {
 
   quads2.LockVertices();
   quadCount2 = 0;
-  Projection2D(&proj2D, width, height);
+  BuildProj2D((float)width, (float)height);
   quads.LockVertices();
   quadCount = 0;
 

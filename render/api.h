@@ -331,6 +331,9 @@ extern double lib3d_prevdt;
 extern unsigned char LOGING;
 extern char sstempcnvss[4096];
 
+// Quads a batch buffer can hold: its vertices and indices as Init made them.
+int QuadRoom(const CVertexBuffer& vb);
+
 // Small free functions.
 double getLIB3DTime();
 void LIB3DLog(const char* text);

@@ -4,9 +4,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "render/api.h"
-
-// The built-in effect of the two-texture quad.
-extern CVertexBuffer effect_hll_quad2;
+#include "render/builtin_effects.h"
 
 namespace {
 
@@ -15,15 +13,6 @@ const float kQuadDepth = 1.0f;
 const float kTaperDepth = 0.5f;
 const float kLineDepth = 0.1f;
 const float kTwoColourLineDepth = 0.5f;
-
-// Quads the quad batch can hold: its vertices and indices as Init made them.
-int QuadRoom(const CVertexBuffer& vb) {
-  if (!vb.positions || !vb.indices) return 0;
-  int n = RENDER_QUADS;
-  if (vb.vertex_capacity / 4 < n) n = vb.vertex_capacity / 4;
-  if (vb.index_capacity / 6 < n) n = vb.index_capacity / 6;
-  return n;
-}
 
 // Vertices (an even number) a line batch can hold.
 int LineRoom(const CVertexBuffer& vb) {

@@ -5,23 +5,9 @@
 
 #include "render/api.h"
 #include "render/backend.h"
-#include "render/builtin_effects.h"  // Required for: BUILTIN
+#include "render/builtin_effects.h"
 #include "render/shaderhooks.h"
 #include "render/texture.h"
-
-extern CVertexBuffer effect_hll_diffuse, effect_hll_diffuse_alphatest, effect_hll_diffuse_model,
-    effect_hll_diffuse_alphatest_model, effect_hll_diffuse_nomap;
-extern CVertexBuffer effect_hll_multi00, effect_hll_multi01, effect_hll_multi10, effect_hll_multi11;
-extern CVertexBuffer effect_hll_multi00_at, effect_hll_multi01_at, effect_hll_multi10_at, effect_hll_multi11_at;
-extern CVertexBuffer effect_hll_TNL, effect_hll_TNL_alphatest, effect_hll_TNL_specular,
-    effect_hll_TNL_specular_alphatest;
-extern CVertexBuffer effect_hll_TNL_morph, effect_hll_TNL_morph_alphatest, effect_hll_TNL_specular_morph,
-    effect_hll_TNL_specular_morph_alphatest;
-extern CVertexBuffer effect_hll_stencil_simple, effect_hll_stencil_alternative, effect_hll_stencil_simple_morph,
-    effect_hll_stencil_alternative_morph;
-extern CVertexBuffer effect_hll_envmap1, effect_hll_envmap2, effect_hll_envmap1_morph, effect_hll_envmap2_morph;
-extern CVertexBuffer effect_hll_bump_mapping, effect_hll_bump_mapping_s, effect_hll_bump_mapping_anim;
-extern CVertexBuffer effect_hll_bump_mapping_displacement, effect_hll_bump_mapping_displacement_s;
 
 namespace {
 

@@ -3,16 +3,8 @@
 #include <string.h>  // Required for: memset()
 
 #include "render/api.h"
+#include "render/builtin_effects.h"
 #include "render/backend.h"
-
-// The built-in effects that draw the batches.
-extern CVertexBuffer effect_hll_quads;
-extern CVertexBuffer effect_hll_quads_blend;
-extern CVertexBuffer effect_hll_quads_snd;
-extern CVertexBuffer effect_hll_quads_alphatest;
-extern CVertexBuffer effect_hll_diffuse_nomap;
-
-namespace {
 
 // Quads a batch buffer can hold: its vertices and indices as Init made them.
 int QuadRoom(const CVertexBuffer& vb) {
@@ -22,6 +14,8 @@ int QuadRoom(const CVertexBuffer& vb) {
   if (vb.index_capacity / 6 < n) n = vb.index_capacity / 6;
   return n;
 }
+
+namespace {
 
 // The buffer drawn for a batch: its level-of-detail twin while that is switched on.
 CVertexBuffer* Drawn(const C3DAPIBASE& api, CVertexBuffer& vb) {

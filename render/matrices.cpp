@@ -30,15 +30,6 @@ void Perspective(CMatrix* m, float xs, float ys, float zn, float zf) {
   m->m[14] = -zn * zf / (zf - zn);
 }
 
-// The 2D projection of the batches: pixels from the viewport centre, y down.
-void Projection2D(CMatrix* m, float w, float h) {
-  Zero(m);
-  m->m[0] = 2 / w;
-  m->m[5] = -2 / h;
-  m->m[10] = 1;
-  m->m[15] = 1;
-}
-
 // p x m, divided by the resulting w (left as it is when w is 0).
 CVector4 Through(const CVector4& p, const CMatrix& m) {
   CVector4 r = p * m;
@@ -53,6 +44,16 @@ CVector4 Through(const CVector4& p, const CMatrix& m) {
 }
 
 float Ratio(float a, float b) { return b != 0 ? a / b : 0; }
+
+// P(xs, ys) into proj, apiProj and projCopy. xs keeps the aspect of w x h pixels
+// unless a surface asks for square projections (state 77 at 0); then xs = ys.
+void LoadPerspective(C3DAPIBASE* api, float ys, float w, float h) {
+  float xs = ys;
+  if (api->surface == -1 || api->getState(77) != 0) xs = h * ys / (w * api->screenRatio);
+  Perspective(&api->proj, xs, ys, api->zNear, api->zFar);
+  api->apiProj = api->proj;
+  api->projCopy = api->proj;
+}
 
 }  // namespace
 
@@ -109,24 +110,14 @@ void C3DAPIBASE::SetProjection() {
   if (getState(74) == RENDER_TARGET_WINDOW) projSize[0] = projSize[1] = -1;
   apiWorld.Id();
   apiView.Id();
-  float ys = 2 * focal / static_cast<float>(height);
-  float xs = ys;
-  if (surface == -1 || getState(77) != 0) xs = static_cast<float>(height) * ys / (static_cast<float>(width) * screenRatio);
-  Perspective(&proj, xs, ys, zNear, zFar);
-  apiProj = proj;
-  projCopy = proj;
+  LoadPerspective(this, 2 * focal / static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
 }
 
 void C3DAPIBASE::SetProjection2() {
   UpdateLines();
   if (width <= 0 || height <= 0) return;
-  float ys = 2 * focal / static_cast<float>(height);
-  float xs = ys;
-  if (surface == -1 || getState(77) != 0) xs = static_cast<float>(height) * ys / (static_cast<float>(width) * screenRatio);
-  Perspective(&proj, xs, ys, zNear, zFar);
-  apiProj = proj;
-  projCopy = proj;
-  if (surface == -1) Projection2D(&proj2D, static_cast<float>(width), static_cast<float>(height));
+  LoadPerspective(this, 2 * focal / static_cast<float>(height), static_cast<float>(width), static_cast<float>(height));
+  if (surface == -1) BuildProj2D(static_cast<float>(width), static_cast<float>(height));
 }
 
 void C3DAPIBASE::SetProjection(int w, int h) {
@@ -139,24 +130,14 @@ void C3DAPIBASE::SetProjection(int w, int h) {
   if (w <= 0 || h <= 0) return;
   apiWorld.Id();
   apiView.Id();
-  float ys = 2 * focal / static_cast<float>(h);
-  float xs = ys;
-  if (surface == -1 || getState(77) != 0) xs = static_cast<float>(h) * ys / (static_cast<float>(w) * screenRatio);
-  Perspective(&proj, xs, ys, zNear, zFar);
-  apiProj = proj;
-  projCopy = proj;
-  if (surface == -1) Projection2D(&proj2D, static_cast<float>(w), static_cast<float>(h));
+  LoadPerspective(this, 2 * focal / static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));
+  if (surface == -1) BuildProj2D(static_cast<float>(w), static_cast<float>(h));
 }
 
 void C3DAPIBASE::SetProjection2(int w, int h) {
   UpdateLines();
   if (w <= 0 || h <= 0) return;
-  float ys = 2 * focal / static_cast<float>(h);
-  float xs = ys;
-  if (surface == -1 || getState(77) != 0) xs = static_cast<float>(h) * ys / (static_cast<float>(w) * screenRatio);
-  Perspective(&proj, xs, ys, zNear, zFar);
-  apiProj = proj;
-  projCopy = proj;
+  LoadPerspective(this, 2 * focal / static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));
 }
 
 // Full vertical field of view in degrees (0.008726647 is half a degree in radians).
@@ -165,12 +146,7 @@ void C3DAPIBASE::SetProjectionFov(float angle) {
   if (width <= 0 || height <= 0) return;
   apiWorld.Id();
   apiView.Id();
-  float c = 1 / tanf(angle * 0.008726647f);
-  float xs = c;
-  if (surface == -1 || getState(77) != 0) xs = static_cast<float>(height) * c / (static_cast<float>(width) * screenRatio);
-  Perspective(&proj, xs, c, zNear, zFar);
-  apiProj = proj;
-  projCopy = proj;
+  LoadPerspective(this, 1 / tanf(angle * 0.008726647f), static_cast<float>(width), static_cast<float>(height));
 }
 
 void C3DAPIBASE::SetProjectionFov(float angle, float aspect) {

@@ -14,6 +14,7 @@
 #include "render/shaderhooks.h"
 #include "render/texture.h"
 #include "shader/vertexprogram.h"
+#include "interface_fixture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -24,43 +25,14 @@ bool IsIdentity(const CMatrix& m) {
   return true;
 }
 
-void FreeBuiltins() {
-  for (const BuiltinEffect* b = BUILTIN; b->effect; ++b) b->effect->FreeVertexProgram();
-}
-
-// A fresh interface over the recording back end and the shader stand-in; the
-// global interface pointer is saved and given back.
-class ApiTest : public ::testing::Test {
+class ApiTest : public InterfaceTest {
  protected:
-  void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallStandIn();
-    FreeBuiltins();
-    previous = TheClass3DAPI;
-    TheClass3DAPI = nullptr;
-    LOGING = 0;
-    api = new C3DAPI;
-  }
-  void TearDown() override {
-    if (api) {
-      if (api->videoReady) api->FreeVideo();
-      delete api;
-    }
-    FreeBuiltins();
-    EXPECT_EQ(VertexBufferContainer.Count(), 0) << "buffers left on the live list";
-    TheClass3DAPI = previous;
-    LOGING = 0;
-    ShaderInstall(nullptr);
-    DuzodUninstallRecording();
-  }
   void Init(int w = 800, int h = 600) { ASSERT_EQ(api->InitVideoWindowed(w, h, 0), 1); }
   int AddPixel() {
     unsigned char rgba[4] = {1, 2, 3, 4};
     return api->AddTexture(1, (char*)rgba, 1, 0);
   }
 
-  C3DAPI* api = nullptr;
-  C3DAPI* previous = nullptr;
 };
 
 TEST_F(ApiTest, ConstructionWritesTheDefaultsWithoutTheBackEnd) {

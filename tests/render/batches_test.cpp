@@ -5,11 +5,11 @@
 
 #include "platform/duzod/recording.h"
 #include "render/api.h"
+#include "render/builtin_effects.h"
 #include "render/backend.h"
 #include "render/shaderhooks.h"
 #include "shader/vertexprogram.h"
-
-extern CVertexBuffer effect_hll_quad2;
+#include "interface_fixture.h"
 
 namespace {
 
@@ -51,24 +51,9 @@ void ExpectColour(const Vertex& v, float r, float g, float b, float a) {
 }
 
 // A video-ready interface on an 800 x 600 window, viewport over the whole window.
-class BatchTest : public ::testing::Test {
+class BatchTest : public InterfaceTest {
  protected:
-  C3DAPI* api = nullptr;
-
-  void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallStandIn();
-    api = new C3DAPI;
-    api->InitVideoWindowed(800, 600, 0);
-    api->SetViewport(0, 0, 800, 600);
-    DuzodClearLog();
-  }
-  void TearDown() override {
-    api->MiscFree();
-    if (TheClass3DAPI == api) TheClass3DAPI = nullptr;
-    delete api;
-    DuzodUninstallRecording();
-  }
+  void SetUp() override { MakeWithVideo(); }
 
   void AddQuad() { api->Quad(10, 10, 20, 20, 0, 0, 1, 1, 1, 1, 1, 1); }
   void AddLine() { api->Line(1, 2, 3, 4, 1, 1, 1); }

@@ -15,9 +15,6 @@
 #include "render/texture.h"
 #include "shader/vertexprogram.h"
 
-extern CVertexBuffer effect_hll_stencil_alternative, effect_hll_stencil_simple;
-extern CVertexBuffer effect_hll_envmap1, effect_hll_envmap2;
-
 namespace {
 
 const char kOnePass[] =

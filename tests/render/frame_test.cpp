@@ -8,37 +8,13 @@
 
 #include "platform/duzod/recording.h"
 #include "render/api.h"
+#include "render/builtin_effects.h"
 #include "render/backend.h"
 #include "render/shaderhooks.h"
 #include "shader/vertexprogram.h"
-
-extern CVertexBuffer effect_hll_quads;
-extern CVertexBuffer effect_hll_quads_blend;
-extern CVertexBuffer effect_hll_quads_snd;
-extern CVertexBuffer effect_hll_quads_alphatest;
-extern CVertexBuffer effect_hll_diffuse_nomap;
+#include "interface_fixture.h"
 
 namespace {
-
-// The log as text: each call's name without "MTL", then its ints and floats.
-std::string Calls() {
-  std::string out;
-  for (int i = 0; i < DuzodLogCount(); ++i) {
-    const DuzodCall* c = DuzodLogAt(i);
-    if (!out.empty()) out += "; ";
-    out += strncmp(c->name, "MTL", 3) == 0 ? c->name + 3 : c->name;
-    char number[32];
-    for (int k = 0; k < c->int_count; ++k) {
-      snprintf(number, sizeof number, " %d", c->ints[k]);
-      out += number;
-    }
-    for (int k = 0; k < c->float_count; ++k) {
-      snprintf(number, sizeof number, " %g", c->floats[k]);
-      out += number;
-    }
-  }
-  return out;
-}
 
 // Position in the log of the n-th call with that name, -1 when there is none.
 int Where(const char* name, int n = 0) {
@@ -68,17 +44,12 @@ const char kQuadEffect[] =
     "[TECHNIQUE]\n[PASS0]\n[SHADER]\nOut = vec4(1,1,1,1);\n[END]\n";
 
 // A video-ready interface on an 800 x 600 window over the recording back end.
-class FrameTest : public ::testing::Test {
+class FrameTest : public InterfaceTest {
  protected:
-  C3DAPI* api = nullptr;
   CVertexBuffer own;  // an override quad effect
 
   void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallStandIn();
-    api = new C3DAPI;
-    api->InitVideoWindowed(800, 600, 0);
-    api->SetViewport(0, 0, 800, 600);
+    MakeWithVideo();
     char text[sizeof kQuadEffect];
     memcpy(text, kQuadEffect, sizeof text);
     ASSERT_EQ(own.SetVertexProgram(text), nullptr);
@@ -86,10 +57,7 @@ class FrameTest : public ::testing::Test {
   }
   void TearDown() override {
     own.Release();
-    api->MiscFree();
-    if (TheClass3DAPI == api) TheClass3DAPI = nullptr;
-    delete api;
-    DuzodUninstallRecording();
+    Drop();
   }
 
   void AddQuad() { api->Quad(10, 10, 20, 20, 0, 0, 1, 1, 1, 1, 1, 1); }

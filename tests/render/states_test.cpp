@@ -12,51 +12,19 @@
 #include "render/backend.h"
 #include "render/shaderhooks.h"
 #include "shader/vertexprogram.h"
+#include "interface_fixture.h"
 
 namespace {
 
-// The log as text: each call's name without "MTL", then its ints and floats.
-std::string Calls() {
-  std::string out;
-  for (int i = 0; i < DuzodLogCount(); ++i) {
-    const DuzodCall* c = DuzodLogAt(i);
-    if (!out.empty()) out += "; ";
-    out += strncmp(c->name, "MTL", 3) == 0 ? c->name + 3 : c->name;
-    char number[32];
-    for (int k = 0; k < c->int_count; ++k) {
-      snprintf(number, sizeof number, " %d", c->ints[k]);
-      out += number;
-    }
-    for (int k = 0; k < c->float_count; ++k) {
-      snprintf(number, sizeof number, " %g", c->floats[k]);
-      out += number;
-    }
-  }
-  return out;
-}
-
 // A video-ready interface on an 800 x 600 window over the recording back end.
-class StatesTest : public ::testing::Test {
+class StatesTest : public InterfaceTest {
  protected:
-  C3DAPI* api = nullptr;
-
-  void SetUp() override { Make(); }
-  void TearDown() override { Drop(); }
-
-  void Make() {
-    DuzodInstallRecording();
-    ShaderInstallStandIn();
-    G_VertexProgram_ShadowVolume = 0;
-    api = new C3DAPI;
+  void SetUp() override { MakeVideo(); }
+  // Video set up on an 800 x 600 window, log emptied.
+  void MakeVideo() {
+    Make();
     api->InitVideoWindowed(800, 600, 0);
     DuzodClearLog();
-  }
-  void Drop() {
-    api->MiscFree();
-    if (TheClass3DAPI == api) TheClass3DAPI = nullptr;
-    delete api;
-    api = nullptr;
-    DuzodUninstallRecording();
   }
 };
 
@@ -354,7 +322,7 @@ TEST_F(StatesTest, EveryRowOfTheTable) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
     Drop();
-    Make();
+    MakeVideo();
     if (row.before) row.before(api);
     CState before[256];
     memcpy(before, api->states, sizeof before);

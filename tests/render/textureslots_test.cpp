@@ -13,32 +13,12 @@
 #include "render/shaderhooks.h"
 #include "render/texture.h"
 #include "shader/vertexprogram.h"
+#include "interface_fixture.h"
 
 namespace {
 
-void FreeBuiltins() {
-  for (const BuiltinEffect* b = BUILTIN; b->effect; ++b) b->effect->FreeVertexProgram();
-}
-
-class TextureSlotTest : public ::testing::Test {
+class TextureSlotTest : public InterfaceTest {
  protected:
-  void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallStandIn();
-    FreeBuiltins();
-    previous = TheClass3DAPI;
-    TheClass3DAPI = nullptr;
-    api = new C3DAPI;
-  }
-  void TearDown() override {
-    if (api->videoReady) api->FreeVideo();
-    delete api;
-    FreeBuiltins();
-    EXPECT_EQ(VertexBufferContainer.Count(), 0);
-    TheClass3DAPI = previous;
-    ShaderInstall(nullptr);
-    DuzodUninstallRecording();
-  }
 
   // The recorded pixels of a slot's texture.
   const unsigned char* Pixels(int slot, int* w, int* h, bool* mip = nullptr) {
@@ -53,8 +33,6 @@ class TextureSlotTest : public ::testing::Test {
     return api->AddTexture(w, h, (char*)rgba.data(), w, h, 0);
   }
 
-  C3DAPI* api = nullptr;
-  C3DAPI* previous = nullptr;
 };
 
 TEST_F(TextureSlotTest, CreationFlagsFollowTheTextureStates) {
