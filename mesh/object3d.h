@@ -399,6 +399,18 @@ class CObject3D : public CObject3DFields {
   void InverseOrientation(int flip);
   void InverseOrientation();
   void Extend();
+
+  // Polygon triangulation (triangulation.cpp)
+  // (end of polygon triangulation)
+
+  // Vertex welding, doubling, planar split and edge bevel (welding.cpp, bevel.cpp)
+  // (end of welding and bevel)
+
+  // Welding by rules, contact tests and grid welding (weld_contact.cpp, gridweld.cpp)
+  // (end of welding by rules and grid welding)
+
+  // Light-map coordinates (lightmapcoords.cpp)
+  // (end of light-map coordinates)
 };
 
 // Copies an object name; a name without a terminator in its first 128 bytes becomes "OBJ".
