@@ -410,6 +410,15 @@ class CObject3D : public CObject3DFields {
   // (end of welding by rules and grid welding)
 
   // Light-map coordinates (lightmapcoords.cpp)
+  // Numbers the flat groups in the faces' tag, fits each into a rectangle of its
+  // plane and writes Map2 across it. Returns G + 2 records (six CVector each when
+  // six is non-zero, else four), zero where not written; the caller releases the
+  // array with delete[]. Null when a face index is out of range or memory runs out.
+  CVector* CalculateLightmapCoordinates();
+  CVector* CalculateLightmapCoordinates(int six);
+  // The same over nearly flat groups reached through the face neighbours, with an
+  // averaged group normal that alone decides the rectangle's orientation.
+  CVector* CalculateLightmapCoordinatesAvg(int six);
   // (end of light-map coordinates)
 };
 
