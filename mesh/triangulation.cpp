@@ -1,1 +1,525 @@
-// (being written)
+// Polygon triangulation: ear cutting of one outline, hole bridging of several,
+// and the side, crossing and occurrence tests they use.
+
+#include "mesh/triangulation.h"
+
+#include <stdlib.h>  // Required for: realloc, free
+#include <string.h>  // Required for: memset
+
+#include <vector>
+
+#include "mesh/object3d.h"
+
+int OPTIMIZE_FORDEGEN = 0;
+std::atomic<int> count_number_of_triangularisation{0};
+
+CTriangulationContext TriangulationContext() {
+  CTriangulationContext c;
+  c.eps = SMALLF;
+  c.tol = SMALLF2;
+  c.near2 = SMALLF2;
+  c.tiny3 = SMALLF3;
+  c.fordegen = OPTIMIZE_FORDEGEN;
+  return c;
+}
+
+void CTriangulationOutput::Free() {
+  free(Vertices);
+  free(Faces);
+  Vertices = nullptr;
+  Faces = nullptr;
+  nVertices = nFaces = VerticesCapacity = FacesCapacity = 0;
+  Failed = false;
+}
+
+namespace {
+
+// Unit vector with zero guard: a zero (or denormal) vector stays zero.
+CVector Unit(CVector v) {
+  const float s = v.Norme2();
+  if (s < 1.1754944e-38f) return CVector{0, 0, 0};
+  return v * (1.0f / __builtin_sqrtf(s));
+}
+
+float Length(const CVector& v) {
+  const float s = v.Norme2();
+  return s < 1.1754944e-38f ? 0.0f : __builtin_sqrtf(s);
+}
+
+// The plane holding a directed segment and N: positive sides on the left of the
+// segment seen from where N points.
+struct EdgePlane {
+  CVector n;
+  float d;
+  float Side(const CVector& p) const { return n.dot(p) - d; }
+};
+
+EdgePlane MakeEdge(const CVector& A, const CVector& B, const CVector& N) {
+  EdgePlane e;
+  CVector c;
+  c.cross(N, B - A);
+  e.n = Unit(c);
+  e.d = e.n.dot(A);
+  return e;
+}
+
+inline const CVector& Pos(CVertex* V, int i) { return V[i].Stok; }
+inline CElement<int>* NextOf(CFigure* f, CElement<int>* e) { return e->next ? e->next : f->First; }
+inline CElement<int>* PrevOf(CFigure* f, CElement<int>* e) { return e->prev ? e->prev : f->Last; }
+
+bool PointsInsideTriangle(CVertex* V, CFigure* f, const CVector& N, int a, int b, int c,
+                          const CTriangulationContext& x) {
+  if (a == b || b == c || a == c) return false;
+  const CVector &A = Pos(V, a), &B = Pos(V, b), &C = Pos(V, c);
+  if (!(Length(B - A) > x.tol) || !(Length(C - B) > x.tol) || !(Length(A - C) > x.tol)) return false;
+  const EdgePlane ab = MakeEdge(A, B, N), bc = MakeEdge(B, C, N), ca = MakeEdge(C, A, N);
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    const int k = e->data;
+    if (k == a || k == b || k == c) continue;
+    const CVector& P = Pos(V, k);
+    if (!(Length(P - A) > x.tol) || !(Length(P - B) > x.tol) || !(Length(P - C) > x.tol)) continue;
+    if (ab.Side(P) <= 0 && bc.Side(P) <= 0 && ca.Side(P) <= 0) return true;
+  }
+  return false;
+}
+
+bool SegmentMeets(CVertex* V, CFigure* f, const CVector& N, int a, int b, bool inclusive,
+                  const CTriangulationContext& x) {
+  const CVector &A = Pos(V, a), &B = Pos(V, b);
+  const EdgePlane m = MakeEdge(A, B, N);
+  const CVector ab = Unit(B - A);
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    const int p = e->data, q = NextOf(f, e)->data;
+    if (p == a || p == b || q == a || q == b) continue;
+    const CVector &Pp = Pos(V, p), &Q = Pos(V, q);
+    if (!(Length(Q - Pp) > x.tol)) continue;
+    const EdgePlane g = MakeEdge(Pp, Q, N);
+    if (!inclusive) {
+      const float mp = m.Side(Pp), mq = m.Side(Q);
+      if (!(mp * mq < 0)) continue;
+      const float t = mp / (mp - mq);
+      if (!(t >= x.tol && t <= 1 - x.tol)) continue;
+      const float ga = g.Side(A), gb = g.Side(B);
+      if (!(ga * gb < 0)) continue;
+      const float u = ga / (ga - gb);
+      if (!(u >= x.tol && u <= 1 - x.tol)) continue;
+      return true;
+    }
+    const CVector pq = Unit(Q - Pp);
+    if (f_abs(pq.dot(ab)) >= 1 - x.tol) {
+      // Parallel: counts when b lies on the edge's line.
+      const CVector w = B - Pp;
+      const CVector proj = Pp + pq * w.dot(pq);
+      if (Length(B - proj) < x.tol) return true;
+      continue;
+    }
+    const float tden = m.n.dot(Q) - m.n.dot(Pp);
+    const float uden = g.n.dot(B) - g.n.dot(A);
+    if (tden == 0 || uden == 0) continue;
+    const float t = (m.n.dot(A) - m.n.dot(Pp)) / tden;
+    const float u = (g.n.dot(Pp) - g.n.dot(A)) / uden;
+    if (t >= -x.eps && t <= 1 + x.eps && u >= -x.eps && u <= 1 + x.eps) return true;
+  }
+  return false;
+}
+
+bool PlanSecant2(CVertex* V, CFigure* f, int a, int b, const CVector& N, const CTriangulationContext& x) {
+  const EdgePlane m = MakeEdge(Pos(V, a), Pos(V, b), N);
+  int pos = 0, neg = 0;
+  for (int* k = f->GetFirst(); k; k = f->GetNext()) {
+    if (*k == a || *k == b) continue;
+    const float s = m.Side(Pos(V, *k));
+    if (s > x.eps) ++pos;
+    else if (s < -x.eps) ++neg;
+  }
+  return pos && neg;
+}
+
+// Occurrences of position P in f within the occurrence distance; the first
+// point counts twice.
+int Occurrences(CFigure* f, CVertex* V, const CVector& P, float near2) {
+  const float lim = near2 * near2;
+  int n = 0;
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    if ((Pos(V, e->data) - P).Norme2() < lim) ++n;
+  }
+  if (f->First && (Pos(V, f->First->data) - P).Norme2() < lim) ++n;
+  return n;
+}
+
+int Recurence(CFigure* f, CVertex* V, int i, int a, int b, float near2) {
+  if (Occurrences(f, V, Pos(V, i), near2) > 1) return 1;
+  const CVector u = Unit(Pos(V, a) - Pos(V, i)), w = Unit(Pos(V, b) - Pos(V, i));
+  return u.dot(w) > 1 - near2 ? 1 : 0;
+}
+
+// Growing the output arrays.
+bool ReserveVertices(CTriangulationOutput* o, int more) {
+  if (o->Failed) return false;
+  const long need = (long)o->nVertices + more;
+  if (need <= o->VerticesCapacity) return true;
+  long cap = o->VerticesCapacity > 0 ? o->VerticesCapacity : 16;
+  while (cap < need) cap *= 2;
+  if (cap > 0x7FFFFFF) cap = need;
+  if (need > 0x7FFFFFF) return o->Failed = true, false;
+  void* p = realloc(o->Vertices, (size_t)cap * sizeof(CVertex));
+  if (!p) return o->Failed = true, false;
+  o->Vertices = (CVertex*)p;
+  o->VerticesCapacity = (int)cap;
+  return true;
+}
+
+bool ReserveFaces(CTriangulationOutput* o, int more) {
+  if (o->Failed) return false;
+  const long need = (long)o->nFaces + more;
+  if (need <= o->FacesCapacity) return true;
+  long cap = o->FacesCapacity > 0 ? o->FacesCapacity : 16;
+  while (cap < need) cap *= 2;
+  if (cap > 0x7FFFFFF) cap = need;
+  if (need > 0x7FFFFFF) return o->Failed = true, false;
+  void* p = realloc(o->Faces, (size_t)cap * sizeof(CShortFace));
+  if (!p) return o->Failed = true, false;
+  o->Faces = (CShortFace*)p;
+  o->FacesCapacity = (int)cap;
+  return true;
+}
+
+struct Attributes {
+  int nT, nT2, nL, nLV;
+  uint8_t ref;
+  int tag;
+  bool writeLV;
+};
+
+// One call's state: vertex remap table and where triangles go.
+struct Writer {
+  CTriangulationOutput* out;
+  std::vector<int> remap;
+  Attributes at;
+
+  void Triangle(int a, int b, int c) {
+    if (!ReserveFaces(out, 1)) return;
+    CShortFace& t = out->Faces[out->nFaces++];
+    memset(&t, 0, sizeof(t));
+    t.n0 = remap[a];
+    t.n1 = remap[b];
+    t.n2 = remap[c];
+    t.nT = (int16_t)at.nT;
+    t.nT2 = (int16_t)at.nT2;
+    t.nL = at.nL;
+    if (at.writeLV) t.nLV = at.nLV;
+    t.tag = (int16_t)at.tag;
+    t.ref = at.ref;
+  }
+};
+
+// Copies each point of f once into the output; false on a bad index or a
+// failed allocation.
+bool CopyVertices(CVertex* V, CFigure* f, Writer& w) {
+  int maxIndex = -1;
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    if (e->data < 0) return false;
+    if (e->data > maxIndex) maxIndex = e->data;
+  }
+  w.remap.assign((size_t)maxIndex + 1, -1);
+  if (!ReserveVertices(w.out, f->Count())) return false;
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    const int k = e->data;
+    if (w.remap[k] >= 0) continue;
+    CVertex& d = w.out->Vertices[w.out->nVertices];
+    memset(&d, 0, sizeof(d));
+    const CVertex& s = V[k];
+    d.Stok = s.Stok;
+    d.Calc = s.Calc;
+    d.Norm = s.Norm;
+    d.Map = s.Map;
+    d.Diffuse = s.Diffuse;
+    d.Map2 = s.Map2;
+    d.tag2 = s.tag2;
+    w.remap[k] = w.out->nVertices++;
+  }
+  return true;
+}
+
+// Equal tag at i1 and i2 and the other value at i0 (tagged ear cutting).
+bool TagEar(CVertex* V, int i0, int i1, int i2) {
+  const int t0 = V[i0].tag, t1 = V[i1].tag, t2 = V[i2].tag;
+  if (t1 != t2 || (t1 != 0 && t1 != 1)) return false;
+  return t0 == 1 - t1;
+}
+
+// Two triangles a, b, c (the triangles of a fan) with sides of at least eps
+// squared and no two sides nearly parallel.
+bool FanTriangleSound(const CVector& A, const CVector& B, const CVector& C, float eps) {
+  const CVector ab = B - A, bc = C - B, ca = A - C;
+  if (ab.Norme2() < eps || bc.Norme2() < eps || ca.Norme2() < eps) return false;
+  const CVector u = Unit(ab), v = Unit(bc), w = Unit(ca);
+  return f_abs(u.dot(v)) <= 0.999f && f_abs(v.dot(w)) <= 0.999f && f_abs(w.dot(u)) <= 0.999f;
+}
+
+bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out, const Attributes& at,
+            const CTriangulationContext& x, bool tagged) {
+  if (f->Count() < 3) return true;
+  Writer w{out, {}, at};
+  if (!CopyVertices(V, f, w)) return false;
+  if (f->Count() == 3) {
+    w.Triangle(f->First->data, f->First->next->data, f->Last->data);
+    return !out->Failed;
+  }
+  if (f->Count() == 4) {
+    const int a = f->First->data, b = f->First->next->data, c = f->First->next->next->data, d = f->Last->data;
+    if (!PointsInsideTriangle(V, f, N, a, b, c, x) && !PointsInsideTriangle(V, f, N, a, c, d, x)) {
+      w.Triangle(a, b, c);
+      w.Triangle(a, c, d);
+    } else {
+      w.Triangle(a, b, d);
+      w.Triangle(b, c, d);
+    }
+    return !out->Failed;
+  }
+
+  // Ear cutting.
+  CElement<int>* cur = f->First;
+  int steps = 0;
+  int skips = f->Count();
+  bool bypass = false;
+  for (;;) {
+    if (steps >= 2 * f->Count()) break;
+    CElement<int>* n2 = NextOf(f, cur);
+    const int i1 = cur->data, i2 = n2->data;
+    const EdgePlane e = MakeEdge(Pos(V, i1), Pos(V, i2), N);
+    if (!bypass) {
+      bool any = false;
+      for (CElement<int>* p = f->First; p && !any; p = p->next) {
+        if (p->data == i1 || p->data == i2) continue;
+        if (e.Side(Pos(V, p->data)) > x.eps) any = true;
+      }
+      if (!any) {
+        cur = n2;
+        bypass = false;
+        if (--skips <= 1) break;
+        ++steps;
+        continue;
+      }
+    }
+    CElement<int>* n0 = PrevOf(f, cur);
+    const int i0 = n0->data;
+    const bool fail = e.Side(Pos(V, i0)) > 0 || (tagged && !TagEar(V, i0, i1, i2)) ||
+                      SegmentMeets(V, f, N, i0, i2, false, x) || PointsInsideTriangle(V, f, N, i0, i1, i2, x);
+    if (fail) {
+      cur = n2;
+      bypass = true;
+      skips = f->Count();
+    } else {
+      w.Triangle(i0, i1, i2);
+      f->DelEl(cur);
+      cur = n0;
+      bypass = false;
+      steps = 0;
+      skips = f->Count();
+      if (f->Count() <= 1) break;
+    }
+    ++steps;
+  }
+
+  const int m = f->Count();
+  if (m < 3) return !out->Failed;
+  std::vector<int> pts;
+  pts.reserve((size_t)m);
+  for (CElement<int>* p = f->First; p; p = p->next) pts.push_back(p->data);
+  int apex = 0;
+  if (x.fordegen) {
+    for (int s = 0; s <= m - 2; ++s) {
+      bool ok = true;
+      for (int k = 1; k <= m - 2 && ok; ++k) {
+        ok = FanTriangleSound(Pos(V, pts[s]), Pos(V, pts[(s + k) % m]), Pos(V, pts[(s + k + 1) % m]), x.eps);
+      }
+      if (ok) {
+        apex = s;
+        break;
+      }
+    }
+  }
+  bool result = true;
+  for (int k = 1; k <= m - 2; ++k) {
+    const int a = pts[apex], b = pts[(apex + k) % m], c = pts[(apex + k + 1) % m];
+    w.Triangle(a, b, c);
+    CVector C;
+    C.cross(Pos(V, c) - Pos(V, a), Pos(V, b) - Pos(V, a));
+    if (C.Norme2() > x.tol * x.tol && C.dot(N) < 0) result = false;
+  }
+  return result && !out->Failed;
+}
+
+float LongestEdge2(CVertex* V, CFigure* f) {
+  float best = 0;
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    const float l = (Pos(V, NextOf(f, e)->data) - Pos(V, e->data)).Norme2();
+    if (l > best) best = l;
+  }
+  return best;
+}
+
+bool HasBadIndex(CFigure* f) {
+  for (CElement<int>* e = f->First; e; e = e->next) {
+    if (e->data < 0) return true;
+  }
+  return false;
+}
+
+// Shortest valid bridge from the working outline to hole; positions in bi, bj.
+bool FindBridge(CVertex* V, CFigure* work, CFigure* hole, CList<CFigure>* holes, const CVector& N, bool inclusive,
+                const CTriangulationContext& x, int* bi, int* bj) {
+  float best = 10000000.0f;
+  bool found = false;
+  int pi = 0;
+  for (CElement<int>* ei = work->First; ei; ei = ei->next, ++pi) {
+    const int i = ei->data;
+    const CVector& Pi = Pos(V, i);
+    int pj = 0;
+    for (CElement<int>* ej = hole->First; ej; ej = ej->next, ++pj) {
+      const int j = ej->data;
+      const CVector& Pj = Pos(V, j);
+      const float d2 = (Pj - Pi).Norme2();
+      if (!(d2 < best)) continue;
+      if (Occurrences(hole, V, Pi, x.near2) > 1 || Occurrences(work, V, Pi, x.near2) > 1) continue;
+      if (Occurrences(work, V, Pj, x.near2) > 1 || Occurrences(hole, V, Pj, x.near2) > 1) continue;
+      if (Recurence(work, V, i, PrevOf(work, ei)->data, NextOf(work, ei)->data, x.near2)) continue;
+      if (Recurence(hole, V, j, PrevOf(hole, ej)->data, NextOf(hole, ej)->data, x.near2)) continue;
+      bool crosses = SegmentMeets(V, work, N, i, j, inclusive, x);
+      for (CElement<CFigure>* h = holes->First; h && !crosses; h = h->next) {
+        crosses = SegmentMeets(V, &h->data, N, i, j, inclusive, x);
+      }
+      if (crosses) continue;
+      best = d2;
+      *bi = pi;
+      *bj = pj;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool Holes(CVertex* V, CList<CFigure>* figures, const CVector& N, CTriangulationOutput* out, const Attributes& at,
+           const CTriangulationContext* ctx) {
+  count_number_of_triangularisation.fetch_add(1, std::memory_order_relaxed);
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  for (CElement<CFigure>* e = figures->First; e; e = e->next) {
+    if (HasBadIndex(&e->data)) {
+      figures->Free();
+      return false;
+    }
+  }
+  if (figures->Count() == 0) return true;
+  if (figures->Count() == 1) {
+    const bool r = Simple(V, &figures->First->data, N, out, at, x, false);
+    figures->Free();
+    return r;
+  }
+  CElement<CFigure>* outer = nullptr;
+  float best = -1;
+  for (CElement<CFigure>* e = figures->First; e; e = e->next) {
+    const float l = LongestEdge2(V, &e->data);
+    if (l > best) best = l, outer = e;
+  }
+  CFigure work;
+  work.Copy(&outer->data);
+  figures->DelEl(outer);
+
+  const float tiny2 = x.tiny3 * x.tiny3;
+  int idle = 0;
+  while (figures->Count() > 0 && idle < figures->Count()) {
+    CElement<CFigure>* e = figures->First;
+    while (e) {
+      CElement<CFigure>* next = e->next;
+      CFigure* hole = &e->data;
+      if (hole->Count() == 0 || LongestEdge2(V, hole) <= tiny2) {
+        figures->DelEl(e);
+        e = next;
+        continue;
+      }
+      int bi = -1, bj = -1;
+      bool found = FindBridge(V, &work, hole, figures, N, true, x, &bi, &bj);
+      if (!found) found = FindBridge(V, &work, hole, figures, N, false, x, &bi, &bj);
+      if (found) {
+        work.Add(bi, hole, bj);
+        figures->DelEl(e);
+        idle = 0;
+      }
+      e = next;
+    }
+    ++idle;
+  }
+  figures->Free();
+  const bool r = Simple(V, &work, N, out, at, x, false);
+  work.Free();
+  return r;
+}
+
+}  // namespace
+
+bool TriangularisationSimple(CVertex* V, CFigure* f, CVector N, CTriangulationOutput* out, int nT, int nT2, int nL,
+                             uint8_t ref, int tag, const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  return Simple(V, f, N, out, Attributes{nT, nT2, nL, 0, ref, tag, false}, x, false);
+}
+
+bool TriangularisationSimple2(CVertex* V, CFigure* f, CVector N, CTriangulationOutput* out, int nT, int nT2, int nL,
+                              int nLV, uint8_t ref, int tag, const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  return Simple(V, f, N, out, Attributes{nT, nT2, nL, nLV, ref, tag, true}, x, false);
+}
+
+bool TriangularisationSimpleTag(CVertex* V, CFigure* f, CVector N, CTriangulationOutput* out, int nT, int nT2, int nL,
+                                uint8_t ref, int tag, const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  return Simple(V, f, N, out, Attributes{nT, nT2, nL, 0, ref, tag, false}, x, true);
+}
+
+bool Triangularisation0(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,
+                        int nL, uint8_t ref, int tag, const CTriangulationContext* ctx) {
+  return Holes(V, figures, N, out, Attributes{nT, nT2, nL, 0, ref, tag, false}, ctx);
+}
+
+bool Triangularisation(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,
+                       int nL, uint8_t ref, const CTriangulationContext* ctx) {
+  return Holes(V, figures, N, out, Attributes{nT, nT2, nL, 0, ref, 0, false}, ctx);
+}
+
+bool Triangularisation2(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,
+                        int nL, int nLV, uint8_t ref, int tag, const CTriangulationContext* ctx) {
+  return Holes(V, figures, N, out, Attributes{nT, nT2, nL, nLV, ref, tag, true}, ctx);
+}
+
+bool TRIANGULARISATION_PointsInsideTriangle(CVertex* V, CFigure* f, CVector N, int a, int b, int c,
+                                            const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  return PointsInsideTriangle(V, f, N, a, b, c, x);
+}
+
+bool TRIANGULARISATION_NouveauSegmentIntersectionnant(CVertex* V, CFigure* f, CVector N, int a, int b, bool inclusive,
+                                                      const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  return SegmentMeets(V, f, N, a, b, inclusive, x);
+}
+
+bool TRIANGULARISATION_PlanSecant2(CVertex* V, CFigure* f, int a, int b, CVector N,
+                                   const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  return PlanSecant2(V, f, a, b, N, x);
+}
+
+bool TRIANGULARISATION_PlanSecant(CVertex* V, CFigure* f, float A, float B, float C, float D, int e1, int e2,
+                                  const CTriangulationContext* ctx) {
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  for (int* k = f->GetFirst(); k; k = f->GetNext()) {
+    if (*k == e1 || *k == e2) continue;
+    const CVector& P = Pos(V, *k);
+    if (A * P.x + B * P.y + C * P.z + D > x.eps) return true;
+  }
+  return false;
+}
+
+int FIGURE_Recurence(CFigure* f, CVertex* V, int i, int a, int b) { return Recurence(f, V, i, a, b, SMALLF2); }
+
+int FIGURE_Recurence(CFigure* f, CVertex* V, int i) { return Occurrences(f, V, Pos(V, i), SMALLF2); }
