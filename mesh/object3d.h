@@ -409,6 +409,9 @@ class CObject3D : public CObject3DFields {
   // Welding by rules, contact tests and grid welding (weld_contact.cpp, gridweld.cpp)
   // (end of welding by rules and grid welding)
 
+  // Coplanar face merging (coplanar.cpp)
+  // (end of coplanar face merging)
+
   // Light-map coordinates (lightmapcoords.cpp)
   // Numbers the flat groups in the faces' tag, fits each into a rectangle of its
   // plane and writes Map2 across it. Returns G + 2 records (six CVector each when
