@@ -290,6 +290,8 @@ void C3DAPIBASE::Misc() {
 
   for (const BuiltinEffect* b = BUILTIN; b->effect; ++b) {
     b->effect->SetAPI(this);
+    // Drawable geometry next to the effect: a unit cube.
+    b->effect->BasicEffect();
     if (b->setup) {
       if (LOGING) LIB3DLog(b->name);
       // The compiler only reads the text.

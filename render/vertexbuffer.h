@@ -8,6 +8,7 @@
 
 class CVertexProgram;
 class CVertexBuffer;
+class CObject3D;
 class C3DAPI;
 struct CRGBA;
 
@@ -215,6 +216,28 @@ class CVertexBuffer {
   void SetMatrixIndex(int n, int k, int bone);
   void InitWeights(int n, int k);
   void InitMatrixIndex(int n, int k);
+
+  // Building from a mesh (meshbuffer.cpp). Each leaves locked_stream at -1 and
+  // uploads what it wrote. A null mesh or one without vertices leaves the buffer as
+  // it is.
+  // Rebuilds the buffer from the whole mesh: vertex k of the mesh is vertex k here,
+  // triangle j face j; a face with a corner outside the mesh becomes 0, 0, 0.
+  void CreateFrom2(CObject3D* obj, int format);
+  // Rebuilds it from the faces whose tag equals `tag`, their vertices renumbered in
+  // mesh order; leaves it untouched when no face has the tag. Rewrites every vertex's
+  // `flags` (1 on the vertices taken, 0 elsewhere). A face with a corner outside the
+  // mesh is not taken.
+  void CreateFrom(CObject3D* obj, int tag, int format);
+  // Target 0 refills the base arrays, target n morph stream n - 1, from key frame
+  // `key`. A target without a stream or a missing key frame writes nothing.
+  void FillMorphStream(int target, CObject3D* obj, int key);
+  // Refills an edge buffer through source_vertex / source_face from the stored
+  // (Calc: transformed) positions and face normals; an entry outside the mesh
+  // gives a zero position or normal.
+  void FillMorphStreamEDGESDG(int target, CObject3D* obj);
+  void FillMorphStreamEDGESDGCalc(int target, CObject3D* obj);
+  // Replaces the contents with a unit cube of format 135; the effect stays.
+  void BasicEffect();
 
   // Effect attachment. Null on success, else a message: "ERROR SHADER" when the
   // back end refuses the effect, otherwise the compile error with its line. The

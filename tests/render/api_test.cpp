@@ -384,6 +384,7 @@ TEST_F(ApiTest, FreeVideoReleasesTheBuffersAndTheCurrentGroup) {
   EXPECT_EQ(api->IsActiveTexture(a2), 0);
   EXPECT_EQ(api->IsActiveTexture(b), 1);
   EXPECT_EQ(api->quadCount, 0);
+  FreeBuiltins();  // the built-in effects' cubes belong to those globals
   EXPECT_EQ(VertexBufferContainer.Count(), 0);
   EXPECT_EQ(api->quads.indices, nullptr);
   EXPECT_EQ(api->immediateBuffers[1].vertex_slot, -1);

@@ -14,9 +14,17 @@
 #include "render/shaderhooks.h"
 #include "shader/vertexprogram.h"
 
-// Drops the compiled built-in effects, which outlive every interface.
+// Drops the compiled built-in effects, which outlive every interface, and the cube
+// video set-up gives each of them: those on the live list are released whole.
 inline void FreeBuiltins() {
-  for (const BuiltinEffect* b = BUILTIN; b->effect; ++b) b->effect->FreeVertexProgram();
+  for (const BuiltinEffect* b = BUILTIN; b->effect; ++b) {
+    bool live = false;
+    for (CElement<VBElement>* e = VertexBufferContainer.First; e && !live; e = e->next) live = e->data.vb == b->effect;
+    if (live)
+      b->effect->Release();
+    else
+      b->effect->FreeVertexProgram();
+  }
 }
 
 // The log as text: each call's name without "MTL", then its ints and floats.
