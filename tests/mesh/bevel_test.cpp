@@ -126,6 +126,39 @@ TEST(Bevel, CubeAtFourTenths) {
   DeleteObject(r);
 }
 
+TEST(Bevel, SidesWithAnInnerVertex) {
+  // Every side of the cube a fan of four triangles around its centre: the
+  // centre is not on the outline and stays where it is; the shape is that of
+  // the plain cube's bevel.
+  Obj cube;
+  BuildCube(cube);
+  std::vector<CVector> p;
+  for (int i = 0; i < 8; ++i) p.push_back(cube.Vertices[i].Stok);
+  std::vector<Tri> tris;
+  for (int s = 0; s < 6; ++s) {
+    const CFace &f = cube.Faces[2 * s], &g = cube.Faces[2 * s + 1];
+    const int ring[4] = {f.v0, f.v1, f.v2, g.v2};
+    const int c = (int)p.size();
+    p.push_back((p[ring[0]] + p[ring[1]] + p[ring[2]] + p[ring[3]]) * 0.25f);
+    for (int k = 0; k < 4; ++k) tris.push_back({c, ring[k], ring[(k + 1) % 4]});
+  }
+  Obj fans;
+  Build(fans, p, tris);
+  ASSERT_NEAR(Volume(fans), 8.0, 1e-5);
+  CObject3D* r = fans.ApplyBevel2(0.4f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nFaces, 24 + 24 + 8);
+  ExpectClosedByPosition(*r);
+  EXPECT_NEAR(Volume(*r), -7.160677, 1e-4);
+  int centres = 0;
+  for (int i = 0; i < r->nVertices; ++i) {
+    const CVector& q = r->Vertices[i].Stok;
+    centres += fabsf(q.x) + fabsf(q.y) + fabsf(q.z) < 1.0f + 1e-5f;
+  }
+  EXPECT_EQ(centres, 6);
+  DeleteObject(r);
+}
+
 TEST(Bevel, DistanceHalvedForShortEdges) {
   // One triangle with a 0.5 edge: the distance halves until every edge is at
   // least twice as long.
