@@ -404,6 +404,18 @@ class CObject3D : public CObject3DFields {
   // (end of polygon triangulation)
 
   // Vertex welding, doubling, planar split and edge bevel (welding.cpp, bevel.cpp)
+  // The welders reorder this object (ReorderY) and overwrite its vertex marks;
+  // they return null for faces with corners outside the vertex array.
+  CObject3D* ConvertLinearFull(float dist, float mapDist);
+  CObject3D* ConvertLinear(float tol);
+  CObject3D* Dedouble2();
+  CObject3D Dedouble();
+  CObject3D* PlanarOptimize();
+  void SetF012Near();
+  void SetF012NearInv();
+  // Changes this object too: it is left welded-reordered and planar-split.
+  CObject3D* ApplyBevel2(float size);
+  CObject3D ApplyBevel(float size);
   // (end of welding and bevel)
 
   // Welding by rules, contact tests and grid welding (weld_contact.cpp, gridweld.cpp)
