@@ -9,19 +9,6 @@
 
 namespace {
 
-struct Tri {
-  int a, b, c;
-};
-
-// An object with the given positions and triangles, normals by the winding rule.
-void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
-  o.Init((int)points.size(), (int)tris.size());
-  for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = points[i];
-  for (size_t i = 0; i < tris.size(); ++i) o.Faces[i].Init(tris[i].a, tris[i].b, tris[i].c);
-  o.SetFaces();
-  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
-}
-
 // The unit box with shared corners (index x + 2y + 4z), 12 triangles wound so
 // that every normal points outwards.
 void BuildBox(CObject3D& o) {

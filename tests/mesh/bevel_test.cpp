@@ -15,18 +15,6 @@
 
 namespace {
 
-struct Tri {
-  int a, b, c;
-};
-
-void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
-  o.Init((int)points.size(), (int)tris.size());
-  for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = points[i];
-  for (size_t i = 0; i < tris.size(); ++i) o.Faces[i].Init(tris[i].a, tris[i].b, tris[i].c);
-  o.SetFaces();
-  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
-}
-
 // The cube [-1, 1]^3 of 8 shared corners (index x + 2y + 4z) and 12 triangles
 // wound outwards.
 void BuildCube(CObject3D& o) {
@@ -48,26 +36,6 @@ void BuildCube(CObject3D& o) {
   Build(o, p, tris);
 }
 
-struct PosKey {
-  long x, y, z;
-  bool operator<(const PosKey& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
-};
-
-PosKey Key(const CVector& p) { return {lroundf(p.x * 1000), lroundf(p.y * 1000), lroundf(p.z * 1000)}; }
-
-// Every edge, by the positions of its ends, is held once in each direction.
-void ExpectClosedByPosition(const CObject3D& o) {
-  std::map<std::pair<PosKey, PosKey>, int> directed;
-  for (int i = 0; i < o.nFaces; ++i) {
-    const CFace& f = o.Faces[i];
-    const int c[3] = {f.v0, f.v1, f.v2};
-    for (int e = 0; e < 3; ++e) ++directed[{Key(o.Vertices[c[e]].Stok), Key(o.Vertices[c[(e + 1) % 3]].Stok)}];
-  }
-  for (const auto& d : directed) {
-    EXPECT_EQ(d.second, 1) << "edge held twice in one direction";
-    EXPECT_EQ(directed.count({d.first.second, d.first.first}), 1u) << "edge without a reverse";
-  }
-}
 
 void ExpectNear(const CVector& a, const CVector& b) {
   EXPECT_NEAR(a.x, b.x, 1e-5f);

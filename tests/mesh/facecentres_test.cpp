@@ -26,10 +26,6 @@ struct Owned {
   Owned& operator=(const Owned&) = delete;
 };
 
-struct Tri {
-  int a, b, c;
-};
-
 // Unit normal by the winding rule: along (C - A) x (B - A).
 void SetNormals(CObject3D& o) {
   for (int i = 0; i < o.nFaces; ++i) {
@@ -42,8 +38,8 @@ void SetNormals(CObject3D& o) {
 
 // Vertices at the points with the given texture coordinates (none: (0, 0)),
 // faces as listed, pointers and face normals set.
-void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris,
-           const std::vector<CVector2>& maps = {}) {
+void BuildMapped(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris,
+                 const std::vector<CVector2>& maps = {}) {
   o.Init((int)points.size(), (int)tris.size());
   for (size_t i = 0; i < points.size(); ++i) {
     o.Vertices[i].Stok = points[i];
@@ -58,7 +54,7 @@ void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<T
 // corner) as faces (0, 1, 2) and (0, 2, 3), mapped u = x, v = y; corner 3's
 // mapping is moved by 'shift' along u.
 void BuildQuad(CObject3D& o, float z, float shift) {
-  Build(o, {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}}, {{0, 1, 2}, {0, 2, 3}},
+  BuildMapped(o, {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}}, {{0, 1, 2}, {0, 2, 3}},
         {{0, 0}, {1, 0}, {1, 1}, {0 + shift, 1}});
 }
 
@@ -84,7 +80,7 @@ TEST(MeshFaceCentres, CentresAreTheMeanOfTheCornersFromStokOrCalc) {
   for (const auto& row : rows) {
     for (bool calc : {false, true}) {
       Obj o;
-      Build(o, {row.a, row.b, row.c}, {{0, 1, 2}});
+      BuildMapped(o, {row.a, row.b, row.c}, {{0, 1, 2}});
       o.Faces[0].tag = 77;
       for (int i = 0; i < 3; ++i) {
         // The other position is far off, so that reading the wrong one shows.
@@ -109,7 +105,7 @@ TEST(MeshFaceCentres, CentresAreTheMeanOfTheCornersFromStokOrCalc) {
 
 TEST(MeshFaceCentres, CentresSkipFacesWithCornersOutsideTheArray) {
   Obj o;
-  Build(o, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 1, 2}});
+  BuildMapped(o, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 1, 2}});
   o.Faces[1].v2 = 3;
   o.Faces[1].Center = CVector{-7, -7, -7};
   o.CalculateFaceCenter();
@@ -122,7 +118,7 @@ TEST(MeshFaceCentres, CentresSkipFacesWithCornersOutsideTheArray) {
 
 TEST(MeshFaceCentres, PrePassRadiusWorldCentreAndHalfSizes) {
   Obj o;
-  Build(o, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
+  BuildMapped(o, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
   o.Coo = CVector{10, 0, 0};
   o.CalculateSphereFaceOnCoef1();
   const CFace& f = o.Faces[0];
@@ -134,7 +130,7 @@ TEST(MeshFaceCentres, PrePassRadiusWorldCentreAndHalfSizes) {
   ExpectVector(CVector{f.mp1.y, f.mp2.x, f.mp2.y}, 2, 2, 0, "half-sizes");
 
   Obj point;  // all corners at one place: radius 0, no NaN
-  Build(point, {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, {{0, 1, 2}});
+  BuildMapped(point, {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, {{0, 1, 2}});
   point.CalculateSphereFaceOnCoef1();
   EXPECT_EQ(point.Faces[0].coef, 0.0f);
 }
@@ -165,7 +161,7 @@ TEST(MeshFaceCentres, PrePassGivesEachSharedEdgeToTheFirstFace) {
       p.push_back(CVector{1 + row.d, 1, 0});
       t[1] = {4, 5, 3};
     }
-    Build(o, p, t);
+    BuildMapped(o, p, t);
     o.Faces[0].f01 = o.Faces[1].f01 = 99;  // neighbour fields are overwritten
     o.CalculateSphereFaceOnCoef1();
     EXPECT_EQ(o.Faces[0].f01, 1) << row.name;
@@ -188,7 +184,7 @@ TEST(MeshFaceCentres, PrePassWeldsToTheLastRepresentativeInReach) {
   // Vertex 2 is within reach of both 0 and 1, which are too far apart to weld:
   // the later one, 1, takes it. Vertex 3 welds to 0 only.
   Obj o;
-  Build(o, {{0, 0, 0}, {0.004f, 0, 0}, {0.002f, 0, 0}, {-0.001f, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+  BuildMapped(o, {{0, 0, 0}, {0.004f, 0, 0}, {0.002f, 0, 0}, {-0.001f, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {{2, 4, 5}, {3, 5, 4}});
   o.CalculateSphereFaceOnCoef1();
   ASSERT_EQ(o.EdgesD->nOpen, 5);
@@ -240,7 +236,7 @@ TEST(MeshFaceCentres, PrePassMatchesThePlainMethodOnClusteredPoints) {
   std::uniform_int_distribution<int> pick(0, (int)p.size() - 1);
   std::vector<Tri> t;
   for (int i = 0; i < 1000; ++i) t.push_back({pick(rng), pick(rng), pick(rng)});
-  Build(o, p, t);
+  BuildMapped(o, p, t);
   o.CalculateSphereFaceOnCoef1();
 
   EdgeListD list;
@@ -288,7 +284,7 @@ TEST(MeshFaceCentres, PartitionCellsOfBoxes) {
       {"2 x 4 x 1, 4", [](CObject3D& o) { o.Cube(2, 4, 1); }, 4, {2, 4, 1}, 2},
       {"flat grid, 4", [](CObject3D& o) { o.Grid(2, 2, 2); }, 4, {4, 1, 4}, 1},
       {"one point, 4",
-       [](CObject3D& o) { Build(o, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{0, 1, 2}}); }, 4, {1, 1, 1}, 0},
+       [](CObject3D& o) { BuildMapped(o, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{0, 1, 2}}); }, 4, {1, 1, 1}, 0},
   };
   for (const Row& row : rows) {
     Obj o;
@@ -352,7 +348,7 @@ TEST(MeshFaceCentres, PartitionFaceCellFollowsTheCornersThatAgree) {
   };
   for (const Row& row : rows) {
     Obj o;
-    Build(o, {{0, 0, 0}, {3, 3, 3}, {(float)row.x[0], 0, 0}, {(float)row.x[1], 0, 0}, {(float)row.x[2], 0, 0}},
+    BuildMapped(o, {{0, 0, 0}, {3, 3, 3}, {(float)row.x[0], 0, 0}, {(float)row.x[1], 0, 0}, {(float)row.x[2], 0, 0}},
           {{2, 3, 4}});
     delete o.CreateSpherePartition(4);
     EXPECT_EQ(o.Vertices[1].flags, Code(3, 3, 3)) << row.name;
@@ -432,7 +428,7 @@ TEST(MeshFaceCentres, RegionEntersAFaceOnlyWhenItsOwnSearchLeadsBack) {
   // across that edge finds face 0 (the lowest), so it is entered from face 0
   // but not from face 1. All flat with continuous mapping.
   Obj o;
-  Build(o, {{0, 0, 1}, {1, 0, 1}, {0.5f, 1, 1}, {0.5f, -1, 1}, {0.5f, 2, 1}},
+  BuildMapped(o, {{0, 0, 1}, {1, 0, 1}, {0.5f, 1, 1}, {0.5f, -1, 1}, {0.5f, 2, 1}},
         {{0, 1, 2}, {0, 1, 4}, {1, 0, 3}},
         {{0, 0}, {1, 0}, {0.5f, 1}, {0.5f, -1}, {0.5f, 2}});
   o.TagCoplanarFacesMC(1, 1, 4);
@@ -463,7 +459,7 @@ TEST(MeshFaceCentres, ReMeshCopiesRegionsInOrderWithTheirProperties) {
   // Regions: faces {0, 2} share a mapping, face 1 does not (its far corner is
   // off), so region 1 = faces 0 and 2, region 2 = face 1.
   Obj o;
-  Build(o, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {2, 0, 1}},
+  BuildMapped(o, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {2, 0, 1}},
         {{0, 1, 2}, {0, 2, 3}, {1, 4, 2}},
         {{0, 0}, {1, 0}, {1, 1}, {0.5f, 1}, {2, 0}});
   strcpy(o.Name, "source");
@@ -532,7 +528,7 @@ TEST(MeshFaceCentres, ReArrOrdersVerticesByTextureGroup) {
     Obj o;
     std::vector<CVector> p;
     for (int i = 0; i < 7; ++i) p.push_back(CVector{(float)i, (float)(i * i), 1});
-    Build(o, p, {{0, 1, 2}, {2, 3, 4}, {4, 5, 0}, {1, 3, 5}});
+    BuildMapped(o, p, {{0, 1, 2}, {2, 3, 4}, {4, 5, 0}, {1, 3, 5}});
     const short nT[4] = {5, 2, 5, 9};
     for (int i = 0; i < 4; ++i) o.Faces[i].nT = nT[i];
     o.Vertices[6].tag = row.unusedTag;
@@ -563,7 +559,7 @@ TEST(MeshFaceCentres, ReArrHandlesManyTexturesAndRefusesBadCorners) {
   std::vector<Tri> t;
   for (int i = 0; i < 900; ++i) p.push_back(CVector{(float)i, 0, 0});
   for (int i = 0; i < 300; ++i) t.push_back({3 * (299 - i), 3 * (299 - i) + 1, 3 * (299 - i) + 2});
-  Build(o, p, t);
+  BuildMapped(o, p, t);
   for (int i = 0; i < 300; ++i) o.Faces[i].nT = (short)(1000 - 3 * i);
   Owned r(o.ReArr());
   ASSERT_NE(r.o, nullptr);

@@ -13,13 +13,10 @@ constexpr float kTol = 1e-5f;
 const CVector2 kUntouched{{-5.0f}, {-7.0f}};
 constexpr int kVertexTag = 9;
 
-struct Tri {
-  int a, b, c;
-};
 
 // Vertices at pts, faces as given; Map2 and vertex tags hold marks that the calls
 // must overwrite or keep.
-void Build(CObject3D& o, const std::vector<CVector>& pts, const std::vector<Tri>& faces) {
+void BuildMarked(CObject3D& o, const std::vector<CVector>& pts, const std::vector<Tri>& faces) {
   o.Init((int)pts.size(), (int)faces.size());
   for (size_t i = 0; i < pts.size(); ++i) {
     o.Vertices[i].Stok = pts[i];
@@ -59,7 +56,7 @@ CVector Unit(CVector v) {
 // vertex 0 follows it, so U = (0.8, -0.6, 0), W = (-0.6, -0.8, 0), O = P2, eU = 5,
 // eW = 2.4.
 void LoneTriangle(CObject3D& o) {
-  Build(o, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
+  BuildMarked(o, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
   o.Vertices[0].Map.Init(0.1f, 0.2f);
   o.Vertices[1].Map.Init(0.5f, 0.7f);
   o.Vertices[2].Map.Init(0.9f, 0.3f);
@@ -125,7 +122,7 @@ TEST(LightmapCoordinates, SquareOfTwoTrianglesMapsOntoItself) {
   for (int avg = 0; avg < 2; ++avg) {
     SCOPED_TRACE(avg ? "averaged" : "plain");
     Obj o;
-    Build(o, {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    BuildMarked(o, {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}, {{0, 1, 2}, {0, 2, 3}});
     CVector* f = avg ? o.CalculateLightmapCoordinatesAvg(1) : o.CalculateLightmapCoordinates(1);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(o.Faces[0].tag, 1);
@@ -147,7 +144,7 @@ TEST(LightmapCoordinates, SquareOfTwoTrianglesMapsOntoItself) {
 // outside their lines, so the best candidate is the bottom edge 6->7 (score 16).
 TEST(LightmapCoordinates, EdgeWithVerticesOutsideItsLineIsNoBase) {
   Obj o;
-  Build(o, {{0, 0, 0}, {0, 5, 0}, {0, 10, 0}, {1, 10, 0}, {1, 1, 0}, {10, 1, 0}, {10, 0, 0}, {4, 0, 0}},
+  BuildMarked(o, {{0, 0, 0}, {0, 5, 0}, {0, 10, 0}, {1, 10, 0}, {1, 1, 0}, {10, 1, 0}, {10, 0, 0}, {4, 0, 0}},
         {{4, 0, 1}, {4, 1, 2}, {4, 2, 3}, {4, 5, 6}, {4, 6, 7}, {4, 7, 0}});
   CVector* f = o.CalculateLightmapCoordinates(1);
   ASSERT_NE(f, nullptr);
@@ -164,7 +161,7 @@ TEST(LightmapCoordinates, EdgeWithVerticesOutsideItsLineIsNoBase) {
 // keep the coordinates of group 2, vertex 2 those of group 1.
 TEST(LightmapCoordinates, SharedVertexTakesTheLaterGroup) {
   Obj o;
-  Build(o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {1, 0, 3}});
+  BuildMarked(o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {1, 0, 3}});
   CVector* f = o.CalculateLightmapCoordinates(1);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(o.Faces[0].tag, 1);
@@ -205,7 +202,7 @@ TEST(LightmapCoordinates, GroupWithoutRectangleKeepsItsCoordinates) {
       SCOPED_TRACE(row.name);
       SCOPED_TRACE(avg ? "averaged" : "plain");
       Obj o;
-      Build(o, row.pts, row.faces);
+      BuildMarked(o, row.pts, row.faces);
       CVector* f = avg ? o.CalculateLightmapCoordinatesAvg(1) : o.CalculateLightmapCoordinates(1);
       ASSERT_NE(f, nullptr);
       EXPECT_EQ(MaxFaceTag(o), row.groups);
@@ -228,7 +225,7 @@ TEST(LightmapCoordinates, EmptyAndBrokenObjects) {
 
   // A face index outside the vertex array: refused, nothing changed.
   Obj o;
-  Build(o, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  BuildMarked(o, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 3}});
   o.Faces[0].tag = 5;
   EXPECT_EQ(o.CalculateLightmapCoordinates(1), nullptr);
   EXPECT_EQ(o.CalculateLightmapCoordinatesAvg(0), nullptr);
@@ -298,7 +295,7 @@ TEST(LightmapCoordinates, InteriorVerticesFollowTheRectangle) {
 // triangle's rectangle along its base edge 1->2).
 TEST(LightmapCoordinatesAvg, SameNormalGivesSameAxes) {
   Obj o;
-  Build(o, {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {10, 0, 0}, {10, 2, 0}, {12, 2, 0}, {12, 0, 0}},
+  BuildMarked(o, {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {10, 0, 0}, {10, 2, 0}, {12, 2, 0}, {12, 0, 0}},
         {{0, 1, 2}, {3, 4, 5}, {3, 5, 6}});
   CVector* f = o.CalculateLightmapCoordinatesAvg(1);
   ASSERT_NE(f, nullptr);
@@ -335,7 +332,7 @@ TEST(LightmapCoordinatesAvg, GentleBendIsOneGroup) {
   for (int avg = 0; avg < 2; ++avg) {
     SCOPED_TRACE(avg ? "averaged" : "plain");
     Obj o;
-    Build(o, {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, p3}, {{0, 1, 2}, {2, 1, 3}});
+    BuildMarked(o, {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, p3}, {{0, 1, 2}, {2, 1, 3}});
     CVector* f = avg ? o.CalculateLightmapCoordinatesAvg(1) : o.CalculateLightmapCoordinates(1);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(o.Faces[1].tag, avg ? 1 : 2);

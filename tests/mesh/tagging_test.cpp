@@ -12,20 +12,8 @@
 
 namespace {
 
-struct Tri {
-  int a, b, c;
-};
-
 void SetNormals(CObject3D& o) {
   for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
-}
-
-void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
-  o.Init((int)points.size(), (int)tris.size());
-  for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = points[i];
-  for (size_t i = 0; i < tris.size(); ++i) o.Faces[i].Init(tris[i].a, tris[i].b, tris[i].c);
-  o.SetFaces();
-  SetNormals(o);
 }
 
 // Appends a triangle, turned so that its normal points along 'outwards'.

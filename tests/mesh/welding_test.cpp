@@ -16,19 +16,6 @@
 
 namespace {
 
-struct Tri {
-  int a, b, c;
-};
-
-// An object with the given positions and triangles, face normals by the winding rule.
-void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
-  o.Init((int)points.size(), (int)tris.size());
-  for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = points[i];
-  for (size_t i = 0; i < tris.size(); ++i) o.Faces[i].Init(tris[i].a, tris[i].b, tris[i].c);
-  o.SetFaces();
-  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
-}
-
 // The box [-1, 1]^3 with every side cut into n x n squares of two triangles,
 // wound outwards: as a triangle soup (three vertices of its own per face) or
 // with shared corners.
@@ -74,28 +61,6 @@ void BuildBox(CObject3D& o, int n, bool soup) {
   Build(o, points, tris);
 }
 
-struct PosKey {
-  long x, y, z;
-  bool operator<(const PosKey& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
-};
-
-PosKey Key(const CVector& p) { return {lroundf(p.x * 1000), lroundf(p.y * 1000), lroundf(p.z * 1000)}; }
-
-// Every edge, taken by the positions of its ends, is held by exactly two faces
-// in opposite directions.
-void ExpectClosedByPosition(const CObject3D& o) {
-  std::map<std::pair<PosKey, PosKey>, int> directed;
-  for (int i = 0; i < o.nFaces; ++i) {
-    const CFace& f = o.Faces[i];
-    const int c[3] = {f.v0, f.v1, f.v2};
-    for (int e = 0; e < 3; ++e) ++directed[{Key(o.Vertices[c[e]].Stok), Key(o.Vertices[c[(e + 1) % 3]].Stok)}];
-  }
-  for (const auto& d : directed) {
-    EXPECT_EQ(d.second, 1) << "edge held twice in one direction";
-    auto back = directed.find({d.first.second, d.first.first});
-    EXPECT_TRUE(back != directed.end()) << "edge without a reverse";
-  }
-}
 
 // Every edge by index is held by one face in each direction.
 void ExpectClosedByIndex(const CObject3D& o) {

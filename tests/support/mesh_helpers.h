@@ -3,6 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <math.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "mesh/object3d.h"
 
@@ -66,4 +71,41 @@ inline void ExpectNoGeometry(const CObject3D& o) {
   EXPECT_EQ(o.nVertices, 0);
   EXPECT_EQ(o.nFaces, 0);
   EXPECT_EQ(o.Vertices, nullptr);
+}
+
+// One triangle by its three vertex numbers.
+struct Tri {
+  int a, b, c;
+};
+
+// An object with the given positions and triangles, face normals by the winding rule.
+inline void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
+  o.Init((int)points.size(), (int)tris.size());
+  for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = points[i];
+  for (size_t i = 0; i < tris.size(); ++i) o.Faces[i].Init(tris[i].a, tris[i].b, tris[i].c);
+  o.SetFaces();
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
+}
+
+// A position rounded to 1/1000, for comparing positions as keys.
+struct PosKey {
+  long x, y, z;
+  bool operator<(const PosKey& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
+};
+
+inline PosKey Key(const CVector& p) { return {lroundf(p.x * 1000), lroundf(p.y * 1000), lroundf(p.z * 1000)}; }
+
+// Every edge, taken by the positions of its ends, is held by exactly two faces in
+// opposite directions.
+inline void ExpectClosedByPosition(const CObject3D& o) {
+  std::map<std::pair<PosKey, PosKey>, int> directed;
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    const int c[3] = {f.v0, f.v1, f.v2};
+    for (int e = 0; e < 3; ++e) ++directed[{Key(o.Vertices[c[e]].Stok), Key(o.Vertices[c[(e + 1) % 3]].Stok)}];
+  }
+  for (const auto& d : directed) {
+    EXPECT_EQ(d.second, 1) << "edge held twice in one direction";
+    EXPECT_EQ(directed.count({d.first.second, d.first.first}), 1u) << "edge without a reverse";
+  }
 }
