@@ -419,6 +419,33 @@ class CObject3D : public CObject3DFields {
   // (end of welding and bevel)
 
   // Welding by rules, contact tests and grid welding (weld_contact.cpp, gridweld.cpp)
+  // The windowed welds reorder this object (ReorderY) and return a new object
+  // that the caller owns; key frames that are carried follow the kept vertices.
+  CObject3D* ConvertLinearNTLV(float c);
+  // Null when this object has no face.
+  CObject3D* ConvertLinearFullNorm(float c, float d);
+  CObject3D* ConvertLinearMap2(float c);
+  CObject3D* ConvertLinearSimple(float c);
+  CObject3D* ConvertLinearSimple_m(float c, float d);
+  // A spatial hash of every vertex position into the vertex's tag2.
+  void SetTagTopo();
+  // 1 when the edges a-b and c-d lie on one line.
+  int EdgeConfondue(CVector a, CVector b, CVector c, CVector d);
+  // 1 when a vertex of this object and one of the other lie closer than 0.1 (Calc).
+  int Linked(CObject3D* other);
+  // Quadratic welds of small meshes; found through the object argument.
+  friend CObject3D* _ConvertLinear(CObject3D* obj, float c, float d);
+  friend CObject3D* _ConvertLinear(CObject3D* obj);
+  friend CObject3D* ConvertConnerie(CObject3D* obj);
+  // Vertices in one cell of a grid of side 1 / c merge; c <= 0 welds nothing.
+  CObject3D* Regroupe2(float c);
+  CObject3D* Regroupe2();
+  CObject3D Regroupe();
+  CObject3D* Inverse2();
+  CObject3D Inverse();
+  CObject3D* Normalize2();
+  CObject3D Normalize();
+  float CalculateRadius();
   // (end of welding by rules and grid welding)
 
   // Coplanar face merging (coplanar.cpp)
