@@ -158,7 +158,7 @@ void Register() {
     int vertices = 0;
     for (auto _ : s) {
       Restore(s, o, source);
-      CObject3D* r = o->ConvertLinearSimple_m(sqrtf(SMALLF), sqrtf(SMALLF2));
+      CObject3D* r = o->ConvertLinear(1);
       vertices = r->nVertices;
       DeleteObject(r);
     }

@@ -9,17 +9,6 @@
 
 namespace {
 
-bool CornersValid(const CObject3D& o) {
-  if (o.nFaces < 0 || o.nVertices < 0) return false;
-  if (o.nFaces > 0 && !o.Faces) return false;
-  const unsigned nv = o.Vertices ? (unsigned)o.nVertices : 0;
-  for (int i = 0; i < o.nFaces; ++i) {
-    const CFace& f = o.Faces[i];
-    if ((unsigned)f.v0 >= nv || (unsigned)f.v1 >= nv || (unsigned)f.v2 >= nv) return false;
-  }
-  return true;
-}
-
 // The planar split keeps no key frames; the source index of every new vertex
 // rides through it in Map2 (exact as two floats of 24 bits), so that the keys
 // can follow the new vertex array.
@@ -95,7 +84,7 @@ struct Result {
 }  // namespace
 
 CObject3D* CObject3D::ApplyBevel2(float size) {
-  if (!CornersValid(*this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   CObject3D& S = *this;
 
   // Preparation: no marks, no texture coordinates, welded order, planar split.

@@ -29,17 +29,6 @@ bool HasArrays(const CObject3D& o) {
   return (o.nVertices <= 0 || o.Vertices) && (o.nFaces <= 0 || o.Faces);
 }
 
-bool CornersValid(const CObject3D& o, const CFace& f) {
-  const int n = o.nVertices;
-  return o.Vertices && f.v0 >= 0 && f.v0 < n && f.v1 >= 0 && f.v1 < n && f.v2 >= 0 && f.v2 < n;
-}
-
-bool AllCornersValid(const CObject3D& o) {
-  for (int i = 0; i < o.nFaces; ++i)
-    if (!CornersValid(o, o.Faces[i])) return false;
-  return true;
-}
-
 // sqrt as the value times its reciprocal square root; 0 below the smallest
 // normal float.
 float RootOf(float d2) {
@@ -51,7 +40,7 @@ void FaceCentres(CObject3D& o, CVector CVertex::*position) {
   if (!HasArrays(o)) return;
   for (int i = 0; i < o.nFaces; ++i) {
     CFace& f = o.Faces[i];
-    if (!CornersValid(o, f)) continue;
+    if (!FaceCornersValid(o, f)) continue;
     const CVertex* v = o.Vertices;
     f.Center = (v[f.v0].*position + v[f.v1].*position + v[f.v2].*position) * kThird;
   }
@@ -298,7 +287,7 @@ void FillRegion(CObject3D& o, int start, int ref, int region, ReverseEdges& edge
     int n[3];
     edges.Neighbours(fi, n);
     if (n[0] < 0 && n[1] < 0 && n[2] < 0) continue;
-    if (!CornersValid(o, f)) continue;
+    if (!FaceCornersValid(o, f)) continue;
     const MapPredictor predict(o, f);
     int next[3];
     int count = 0;
@@ -350,7 +339,7 @@ void CObject3D::CalculateSphereFaceOnCoef1() {
   Calculate();
   for (int i = 0; i < nFaces; ++i) {
     CFace& f = Faces[i];
-    if (!CornersValid(*this, f)) continue;
+    if (!FaceCornersValid(*this, f)) continue;
     const CVertex& a = Vertices[f.v0];
     const CVertex& b = Vertices[f.v1];
     const CVertex& c = Vertices[f.v2];
@@ -382,7 +371,7 @@ void CObject3D::CalculateSphereFaceOnCoef1() {
   listed.reserve((size_t)(nFaces > 0 ? nFaces : 0) * 2);
   for (int i = 0; i < nFaces; ++i) {
     const CFace& f = Faces[i];
-    if (!CornersValid(*this, f)) continue;
+    if (!FaceCornersValid(*this, f)) continue;
     for (int e = 0; e < 3; ++e) {
       const int p = w[Corner(f, e)], q = w[Corner(f, (e + 1) % 3)];
       if (undirected.count(UndirectedKey(p, q))) continue;
@@ -395,7 +384,7 @@ void CObject3D::CalculateSphereFaceOnCoef1() {
   }
   for (int i = 0; i < nFaces; ++i) {
     CFace& f = Faces[i];
-    if (!CornersValid(*this, f)) {
+    if (!FaceCornersValid(*this, f)) {
       f.f01 = f.f12 = f.f20 = 0;
       continue;
     }
@@ -458,7 +447,7 @@ CSpherePartition* CObject3D::CreateSpherePartition(int divisions) {
   }
   for (int i = 0; i < nFaces; ++i) {
     CFace& f = Faces[i];
-    if (!CornersValid(*this, f)) {
+    if (!FaceCornersValid(*this, f)) {
       f.Cell = 0;
       continue;
     }
@@ -484,7 +473,7 @@ void CObject3D::TagCoplanarFacesMC(int face, int ref, int region) {
 // Result indices are kept in an int table, so the result may have any number
 // of vertices. Null when a face names a vertex outside the array.
 CObject3D* CObject3D::ReMeshByMapping() {
-  if (!HasArrays(*this) || !AllCornersValid(*this)) return nullptr;
+  if (!HasArrays(*this) || !AllFaceCornersValid(*this)) return nullptr;
   const int nf = nFaces > 0 ? nFaces : 0;
   for (int i = 0; i < nf; ++i) Faces[i].tag = 0;
   ReverseEdges edges(*this);
@@ -555,7 +544,7 @@ CObject3D* CObject3D::ReMeshByMapping() {
 // + index do within their range and keeps going past 65,536 vertices and 128
 // texture groups. Null when a face names a vertex outside the array.
 CObject3D* CObject3D::ReArr() {
-  if (!HasArrays(*this) || !AllCornersValid(*this)) return nullptr;
+  if (!HasArrays(*this) || !AllFaceCornersValid(*this)) return nullptr;
   const int nv = nVertices > 0 ? nVertices : 0;
   const int nf = nFaces > 0 ? nFaces : 0;
   std::vector<int> group(65536, -1);  // by nT + 32768
@@ -597,7 +586,7 @@ CObject3D* CObject3D::ReArr() {
 // object is left as it was when a face names a vertex outside the array or the
 // new vertex count would not fit an int.
 void CObject3D::Extend() {
-  if (!HasArrays(*this) || !AllCornersValid(*this)) return;
+  if (!HasArrays(*this) || !AllFaceCornersValid(*this)) return;
   if (nFaces > INT_MAX / 3) return;
   const int nv = nFaces > 0 ? 3 * nFaces : 0;
   CVertex* vertices = PerCorner(Vertices, *this, nv);

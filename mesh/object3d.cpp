@@ -237,3 +237,16 @@ void DeleteObject(CObject3D* obj) {
   obj->Physic.Release();
   delete obj;
 }
+
+bool FaceCornersValid(const CObject3D& o, const CFace& f) {
+  const int n = o.nVertices;
+  return o.Vertices && f.v0 >= 0 && f.v0 < n && f.v1 >= 0 && f.v1 < n && f.v2 >= 0 && f.v2 < n;
+}
+
+bool AllFaceCornersValid(const CObject3D& o) {
+  if (o.nFaces < 0 || o.nVertices < 0) return false;
+  if (o.nFaces > 0 && !o.Faces) return false;
+  for (int i = 0; i < o.nFaces; ++i)
+    if (!FaceCornersValid(o, o.Faces[i])) return false;
+  return true;
+}

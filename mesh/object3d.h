@@ -483,6 +483,11 @@ typedef void (*FreeVBFunction)(CVertexBuffer* vb);
 extern FreeVBFunction FreeVBHook;
 void FreeVB(CVertexBuffer* vb);
 
+// Whether a face's corners index vertices of the object, and whether every face's
+// do (also false for negative counts or missing arrays).
+bool FaceCornersValid(const CObject3D& o, const CFace& f);
+bool AllFaceCornersValid(const CObject3D& o);
+
 // Releases an object completely: Free, the owned members of its physics body, delete.
 void DeleteObject(CObject3D* obj);
 

@@ -6,20 +6,9 @@
 #include <vector>     // Required for: std::vector (index maps)
 
 #include "mesh/object3d.h"
+#include "mesh/weld_search.h"
 
 namespace {
-
-// Every face corner indexes a vertex of the object.
-bool CornersValid(const CObject3D& o) {
-  if (o.nFaces < 0 || o.nVertices < 0) return false;
-  if (o.nFaces > 0 && !o.Faces) return false;
-  const unsigned nv = o.Vertices ? (unsigned)o.nVertices : 0;
-  for (int i = 0; i < o.nFaces; ++i) {
-    const CFace& f = o.Faces[i];
-    if ((unsigned)f.v0 >= nv || (unsigned)f.v1 >= nv || (unsigned)f.v2 >= nv) return false;
-  }
-  return true;
-}
 
 int KeysOf(const CObject3D& o) { return o.nKeys < 0 ? 0 : o.nKeys > MAX_KEYS ? MAX_KEYS : o.nKeys; }
 
@@ -43,29 +32,22 @@ void CopyStatus(CObject3D* d, const CObject3D* s) {
 
 // The weld search over the object's vertices after ReorderY: every vertex with
 // tag 1 takes as partner the first of the W vertices before it that welds(i, k)
-// accepts. Merged vertices get tag 0 and their representative in coef (as an
+// accepts; welds never accepts two vertices whose squared distance is bound2 or more. Merged vertices get tag 0 and their representative in coef (as an
 // int, -1 for none). where[i] becomes the new index of vertex i (its
 // representative's for a merged one), keptFrom[j] the source of kept vertex j.
 template <class Welds>
-void WeldSearch(CObject3D* o, Welds welds, std::vector<int>& where, std::vector<int>& keptFrom) {
+void WeldSearch(CObject3D* o, float bound2, Welds welds, std::vector<int>& where, std::vector<int>& keptFrom) {
   const int nv = o->nVertices;
   const int slice = o->ReorderY();
-  const long long window = 2LL * (slice < nv ? (slice > 0 ? slice : 0) : nv);
+  const int half = slice < nv ? (slice > 0 ? slice : 0) : nv;  // the window is 2 x half wide
   CVertex* V = o->Vertices;
-  std::vector<int> rep(nv, -1);
-  const int none = -1;
-  for (int i = 0; i < nv; ++i) memcpy(&V[i].coef, &none, 4);
+  std::vector<int> rep;
+  weld_search::WindowSearch(
+      o, half, bound2, false, [&](int i) { return V[i].tag == 1; },
+      [&](int i, int k) { return welds(V[i], V[k]); }, rep);
   for (int i = 0; i < nv; ++i) {
-    if (V[i].tag != 1) continue;
-    const int from = i - window < 0 ? 0 : (int)(i - window);
-    for (int k = from; k < i; ++k) {
-      if (!welds(V[i], V[k])) continue;
-      const int r = rep[k] >= 0 ? rep[k] : k;
-      rep[i] = r;
-      V[i].tag = 0;
-      memcpy(&V[i].coef, &r, 4);
-      break;
-    }
+    const int r = rep[i];
+    memcpy(&V[i].coef, &r, 4);
   }
   where.assign(nv, -1);
   keptFrom.clear();
@@ -86,7 +68,7 @@ float Distance2(const CVector2& a, const CVector2& b) {
 }  // namespace
 
 CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
-  if (!CornersValid(*this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   bool anyTagged = false;
   for (int i = 0; i < nFaces && !anyTagged; ++i) anyTagged = Faces[i].tag != 0;
   for (int i = 0; i < nVertices; ++i) Vertices[i].tag = anyTagged ? 0 : 1;
@@ -100,7 +82,8 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
   std::vector<int> where, keptFrom;
   WeldSearch(
-      this, [&](const CVertex& a, const CVertex& b) { return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2; },
+      this, d2,
+      [&](const CVertex& a, const CVertex& b) { return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2; },
       where, keptFrom);
   if (nFaces <= 0) return nullptr;
 
@@ -168,7 +151,7 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
 }
 
 CObject3D* CObject3D::ConvertLinear(float tol) {
-  if (!CornersValid(*this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   for (int i = 0; i < nFaces; ++i) {
     const CFace& f = Faces[i];
     const short t = (short)f.tag;
@@ -179,7 +162,7 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
   const float m2 = SMALLF2;
   std::vector<int> where, keptFrom;
   WeldSearch(
-      this,
+      this, d2,
       [&](const CVertex& a, const CVertex& b) {
         return a.flags == b.flags && (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
       },
@@ -217,7 +200,7 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
 }
 
 CObject3D* CObject3D::Dedouble2() {
-  if (!CornersValid(*this) || nVertices > 0x3FFFFFFF || nFaces > 0x3FFFFFFF) return nullptr;
+  if (!AllFaceCornersValid(*this) || nVertices > 0x3FFFFFFF || nFaces > 0x3FFFFFFF) return nullptr;
   const int n = nVertices;
   CObject3D* r = new CObject3D;
   naming(r->Name, Name);
@@ -250,7 +233,7 @@ CObject3D CObject3D::Dedouble() {
 }
 
 CObject3D* CObject3D::PlanarOptimize() {
-  if (!CornersValid(*this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   const int nf = nFaces, nv = nVertices;
   for (int i = 0; i < nf; ++i) Faces[i].tag2 = 0, Faces[i].tag = 0;
   SetF012();
@@ -326,7 +309,7 @@ void NearNeighbours(CObject3D* o, bool inverse) {
   }
   // Without faces there is no welded copy; faces with corners outside the
   // vertex array get no neighbours either.
-  if (o->nFaces <= 0 || !CornersValid(*o)) return;
+  if (o->nFaces <= 0 || !AllFaceCornersValid(*o)) return;
   CObject3D* copy = o->Duplicate2();
   CObject3D* welded = copy->ConvertLinearFull(SMALLF, 100.0f);
   if (welded) {
