@@ -1,1 +1,376 @@
-// (being written)
+// Coplanar face merging: connected faces of one plane are gathered, their
+// outline is traced into loops and the group is triangulated again.
+#include <math.h>    // Required for: atan2f()
+#include <stdlib.h>  // Required for: realloc()
+#include <string.h>  // Required for: memcpy(), memset()
+
+#include <algorithm>  // Required for: std::sort(), std::unique()
+#include <vector>     // Required for: std::vector (tag values, candidates, group tags)
+
+#include "mesh/edges.h"
+#include "mesh/figure.h"
+#include "mesh/object3d.h"
+#include "mesh/triangulation.h"
+
+namespace {
+
+// Which operation builds the result: it decides the vertex and face fields taken over.
+enum Mode { kTag, kPreserve, kSimple };
+
+// Every face corner indexes a vertex of the object.
+bool CornersValid(const CObject3D& o) {
+  if (o.nFaces < 0 || o.nVertices < 0) return false;
+  if (o.nFaces > 0 && !o.Faces) return false;
+  const unsigned nv = o.Vertices ? (unsigned)o.nVertices : 0;
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    if ((unsigned)f.v0 >= nv || (unsigned)f.v1 >= nv || (unsigned)f.v2 >= nv) return false;
+  }
+  return true;
+}
+
+// The object values a rebuilt object carries over from its source.
+void CopyProperties(CObject3D* d, const CObject3D* s) {
+  naming(d->Name, s->Name);
+  d->Coo = s->Coo;
+  d->Rot = s->Rot;
+  memcpy(d->Params, s->Params, sizeof d->Params);
+  d->nPlanes = s->nPlanes;
+  memcpy(d->Properties, s->Properties, 16 * sizeof(int));
+  d->NurbsLevel = s->NurbsLevel;
+  d->Status = s->Status;
+  d->Status2 = s->Status2;
+  d->Status3 = s->Status3;
+  d->Status4 = s->Status4;
+  d->Env = s->Env;
+  d->Layer = s->Layer;
+}
+
+// An object without geometry that carries the source's placement and properties.
+CObject3D* EmptyResult(const CObject3D* src) {
+  CObject3D* r = new CObject3D;
+  r->Init(0, 0);
+  CopyProperties(r, src);
+  return r;
+}
+
+// Room for one more record in a growing array of the triangulation output.
+template <class T>
+bool Room(T*& array, int count, int& capacity, bool& failed) {
+  if (failed) return false;
+  if (count < capacity) return true;
+  long cap = capacity > 0 ? 2L * capacity : 16;
+  if (cap > 0x7FFFFFF) {
+    failed = true;
+    return false;
+  }
+  void* p = realloc(array, (size_t)cap * sizeof(T));
+  if (!p) {
+    failed = true;
+    return false;
+  }
+  array = (T*)p;
+  capacity = (int)cap;
+  return true;
+}
+
+// The unit vector of d, zero for a zero vector.
+CVector Unit(CVector d) {
+  d.Normalise();
+  return d;
+}
+
+// The angle from u to t turning right-handed about N, in [0, 2pi).
+float Turn(const CVector& u, const CVector& t, const CVector& N) {
+  CVector c;
+  c.cross(u, t);
+  float a = atan2f(N.dot(c), u.dot(t));
+  if (a < 0) a += 6.28318531f;
+  return a;
+}
+
+// The first free edge of the list, or -1.
+int FirstFree(const _EdgeListD& el) {
+  for (int i = 0; i < el.nOpen; ++i)
+    if (el.Open[i].mark == 0) return i;
+  return -1;
+}
+
+// Traces the closed loops of the outline edges into figures; open chains are
+// dropped. Where several free edges leave the walk's point the one met first
+// turning from the edge just walked around N is taken: faces are wound clockwise
+// about their normal, so this keeps the group on the same side of the walk and
+// the walk turns at a point where the outline touches itself.
+void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* figures) {
+  std::vector<int> candidates;
+  for (int S = FirstFree(el); S >= 0; S = FirstFree(el)) {
+    CFigure loop;
+    loop.Add(el.Open[S].a);
+    el.Open[S].mark = 1;
+    int E = el.Suivant(el.Open[S].b);
+    el.Open[S].mark = 0;
+    bool keep = false;
+    while (E >= 0) {
+      el.Open[E].mark = 1;
+      loop.Add(el.Open[E].a);
+      const int at = el.Open[E].b;
+      candidates.clear();
+      for (int c = el.Suivant(at); c >= 0; c = el.Suivant(at)) {
+        candidates.push_back(c);
+        el.Open[c].mark = 1;
+      }
+      for (int c : candidates) el.Open[c].mark = 0;
+      if (candidates.empty()) break;
+      int next = candidates[0];
+      if (candidates.size() > 1) {
+        const CVector u = Unit(V[el.Open[E].a].Stok - V[at].Stok);
+        float best = Turn(u, Unit(V[el.Open[next].b].Stok - V[at].Stok), N);
+        for (size_t k = 1; k < candidates.size(); ++k) {
+          const int c = candidates[k];
+          const float a = Turn(u, Unit(V[el.Open[c].b].Stok - V[at].Stok), N);
+          if (a < best) best = a, next = c;
+        }
+      }
+      if (next == S) {
+        keep = true;
+        break;
+      }
+      E = next;
+    }
+    el.Open[S].mark = 1;
+    if (keep) figures->InsertLast()->Copy(&loop);
+  }
+}
+
+// Loops without a turning rule: each free edge starts an outline that follows the
+// first free edge at every point for at most 250 steps; every outline is kept.
+void TraceChains(_EdgeListD& el, CList<CFigure>* figures) {
+  for (int S = FirstFree(el); S >= 0; S = FirstFree(el)) {
+    CFigure* f = figures->InsertLast();
+    f->Add(el.Open[S].a);
+    el.Open[S].mark = 1;
+    int E = el.Next(el.Open[S].b);
+    el.Open[S].mark = 0;
+    for (int step = 0; step < 250 && E >= 0 && E != S; ++step) {
+      el.Open[E].mark = 1;
+      f->Add(el.Open[E].a);
+      E = el.Next(el.Open[E].b);
+    }
+    el.Open[S].mark = 1;
+  }
+}
+
+void AddFaceEdges(_EdgeListD& el, const CFace& f) {
+  el.AddEdge(f.v0, f.v1);
+  el.AddEdge(f.v1, f.v2);
+  el.AddEdge(f.v2, f.v0);
+}
+
+// The new object from the triangles and vertex copies of all groups; groupTag
+// holds the tag of every triangle (tag operations). Releases out.
+CObject3D* BuildResult(CObject3D* src, CTriangulationOutput& out, const std::vector<int>& groupTag, Mode mode,
+                       bool noColour) {
+  CObject3D* r = new CObject3D;
+  r->Init(out.nVertices, out.nFaces);
+  for (int i = 0; i < out.nVertices; ++i) {
+    const CVertex& s = out.Vertices[i];
+    CVertex& d = r->Vertices[i];
+    d.Stok = s.Stok;
+    d.Map = s.Map;
+    d.Map2 = s.Map2;
+    if (mode != kSimple) d.Calc = s.Calc;
+    if (!noColour) d.Diffuse = s.Diffuse;
+    if (mode == kPreserve) d.tag2 = s.tag2;
+  }
+  for (int i = 0; i < out.nFaces; ++i) {
+    const CShortFace& t = out.Faces[i];
+    CFace& f = r->Faces[i];
+    f.Init(t.n0, t.n1, t.n2);
+    f.nT = t.nT;
+    f.nT2 = t.nT2;
+    f.nL = t.nL;
+    f.ref = t.ref;
+    f.tag = mode == kTag ? groupTag[i] : 0;
+    if (mode != kSimple) f.nLV = t.nLV;
+  }
+  out.Free();
+  CopyProperties(r, src);
+  r->SetFaces();
+  r->CalculateNormals(-1);
+  return r;
+}
+
+// OptimizeMeshBooleanTag and OptimizeMeshBooleanPreserveTag2.
+CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
+  if (!CornersValid(*o)) return nullptr;
+  CTriangulationOutput out;
+  std::vector<int> groupTag;
+  bool failed = false;
+  CFace* F = o->Faces;
+  const int nf = o->nFaces;
+  if (nf > 0) {
+    o->SetF012();
+    for (int i = 0; i < nf; ++i) F[i].coef = F[i].Norm.Norme2();
+  }
+  // Only the tag values that some face carries can seed a group.
+  std::vector<int> values;
+  for (int i = 0; i < nf; ++i)
+    if (F[i].tag >= 0 && F[i].tag < n) values.push_back(F[i].tag);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+
+  CTriangulationContext ctx = TriangulationContext();
+  if (mode == kPreserve) ctx.fordegen = 1;
+  for (int k : values) {
+    for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
+    for (int s = 0; s < nf; ++s) {
+      if (F[s].tag2 != 0 || F[s].tag != k || !(F[s].coef > 0.25f)) continue;
+      o->TagMin = o->TagMax = s;
+      o->TagObjetCoplanarFacesTag(s, s, -1, k);
+      F[s].tag2 = -1;
+      const int lo = o->TagMin < s ? o->TagMin : s, hi = o->TagMax > s ? o->TagMax : s;
+
+      int edges = 0;
+      CVector N = F[s].Norm;
+      for (int i = lo; i <= hi; ++i) {
+        if (F[i].tag2 >= 0) continue;
+        edges += 3;
+        if (F[i].coef > 0.25f) N = F[i].Norm;
+      }
+      _EdgeListD el;
+      el.Init(edges);
+      for (int i = lo; i <= hi; ++i)
+        if (F[i].tag2 < 0) AddFaceEdges(el, F[i]);
+      CList<CFigure> figures;
+      TraceLoops(el, o->Vertices, N, &figures);
+      CElement<CFigure>* e = figures.First;
+      while (e) {
+        CElement<CFigure>* next = e->next;
+        if (mode == kPreserve)
+          e->data.OptimizeFromPreserve(o->Vertices);
+        else
+          e->data.OptimizeFrom(o->Vertices);
+        if (e->data.Count() < 3) figures.DelEl(e);
+        e = next;
+      }
+      if (figures.Count() > 0) {
+        const CFace& seed = F[s];
+        if (!Triangularisation2(o->Vertices, &figures, N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
+                                mode == kTag ? k : 0, &ctx))
+          failed = true;
+        groupTag.resize((size_t)out.nFaces, k);
+      }
+      figures.Free();
+      el.Free();
+      for (int i = lo; i <= hi; ++i)
+        if (F[i].tag2 < 0) F[i].tag2 = 1;
+    }
+  }
+  if (failed || out.Failed) {
+    out.Free();
+    return nullptr;
+  }
+  return BuildResult(o, out, groupTag, mode, noColour);
+}
+
+// A one-face group taken over as it is.
+void CopyFace(const CObject3D& o, const CFace& f, CTriangulationOutput& out) {
+  int idx[3];
+  const int c[3] = {f.v0, f.v1, f.v2};
+  for (int k = 0; k < 3; ++k) {
+    if (!Room(out.Vertices, out.nVertices, out.VerticesCapacity, out.Failed)) return;
+    const CVertex& s = o.Vertices[c[k]];
+    CVertex& d = out.Vertices[out.nVertices];
+    memset(&d, 0, sizeof d);
+    d.Stok = s.Stok;
+    d.Map = s.Map;
+    d.Map2 = s.Map2;
+    d.Diffuse = s.Diffuse;
+    idx[k] = out.nVertices++;
+  }
+  if (!Room(out.Faces, out.nFaces, out.FacesCapacity, out.Failed)) return;
+  CShortFace& t = out.Faces[out.nFaces++];
+  memset(&t, 0, sizeof t);
+  t.n0 = idx[0];
+  t.n1 = idx[1];
+  t.n2 = idx[2];
+  t.nT = f.nT;
+  t.nT2 = f.nT2;
+  t.nL = f.nL;
+  t.ref = f.ref;
+}
+
+}  // namespace
+
+CObject3D* CObject3D::OptimizeMeshBooleanTag(int n, bool noColour) { return MergeByTag(this, n, noColour, kTag); }
+
+CObject3D* CObject3D::OptimizeMeshBooleanPreserveTag2() { return MergeByTag(this, 1, false, kPreserve); }
+
+CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
+  if (!CornersValid(*this)) return EmptyResult(this);
+  Calculate();
+  CTriangulationOutput out;
+  CFace* F = Faces;
+  for (int i = 0; i < nFaces; ++i) F[i].tag = 0;
+  const CTriangulationContext ctx = TriangulationContext();
+  // Tags only ever leave 0, so each seed lies at or after the one before.
+  int from = 0;
+  for (int j = 1;; ++j) {
+    int s = from;
+    while (s < nFaces && !(F[s].tag == 0 && F[s].Norm.Norme2() > 0.25f)) ++s;
+    if (s >= nFaces) break;
+    from = s;
+    TagCoplanarFaces(s, s, j);
+    F[s].tag = j;
+
+    int edges = 0, members = 0;
+    CVector N = F[s].Norm;
+    for (int i = 0; i < nFaces; ++i) {
+      if (F[i].tag != j) continue;
+      edges += 3;
+      ++members;
+      if (F[i].Norm.Norme2() > 0.25f) N = F[i].Norm;
+    }
+    if (members == 1) {
+      CopyFace(*this, F[s], out);
+      continue;
+    }
+    _EdgeListD el;
+    el.Init(2 * edges);
+    for (int i = 0; i < nFaces; ++i)
+      if (F[i].tag == j) AddFaceEdges(el, F[i]);
+    CList<CFigure> figures;
+    TraceChains(el, &figures);
+    CElement<CFigure>* e = figures.First;
+    while (e) {
+      CElement<CFigure>* next = e->next;
+      CFigure scratch;
+      scratch.Copy(&e->data);
+      scratch.OptimizeFrom(Vertices);
+      if (scratch.Count() < 3) figures.DelEl(e);
+      e = next;
+    }
+    if (figures.Count() > 0) Triangularisation(Vertices, &figures, N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
+    figures.Free();
+    el.Free();
+  }
+  if (out.Failed) {
+    out.Free();
+    return EmptyResult(this);
+  }
+  return BuildResult(this, out, std::vector<int>(), kSimple, false);
+}
+
+CObject3D* CObject3D::OptimizeMeshBoolean() {
+  if (!CornersValid(*this)) return EmptyResult(this);
+  // The welder reorders the object it runs on: weld a copy so that this one
+  // keeps its vertex and face order.
+  CObject3D* copy = Duplicate2();
+  CObject3D* welded = copy->ConvertLinear(1.0f);
+  DeleteObject(copy);
+  if (!welded) return EmptyResult(this);
+  CObject3D* r = welded->OptimizeMeshBoolean_simple();
+  DeleteObject(welded);
+  CopyProperties(r, this);
+  return r;
+}

@@ -449,6 +449,20 @@ class CObject3D : public CObject3DFields {
   // (end of welding by rules and grid welding)
 
   // Coplanar face merging (coplanar.cpp)
+  // New objects whose flat groups of connected faces are cut again into as few
+  // triangles as their outlines need; this object keeps its geometry (its face
+  // marks, tags and neighbour fields are overwritten). The caller owns the result.
+  // Groups per face tag 0 ... n - 1 (other tags are left out); noColour leaves the
+  // vertex colours at zero. Null when a group came out turned against its normal
+  // or a face corner is outside the vertex array.
+  CObject3D* OptimizeMeshBooleanTag(int n, bool noColour);
+  // Tag 0 only; outline points whose tag2 differs from a neighbour's are kept.
+  CObject3D* OptimizeMeshBooleanPreserveTag2();
+  // Welds coincident vertices of a copy first, then OptimizeMeshBoolean_simple.
+  CObject3D* OptimizeMeshBoolean();
+  // Every face, grouped by the plain coplanar fill; face tags become the group
+  // numbers. Never null (an object without geometry for bad corners).
+  CObject3D* OptimizeMeshBoolean_simple();
   // (end of coplanar face merging)
 
   // Light-map coordinates (lightmapcoords.cpp)
