@@ -15,17 +15,13 @@
 
 namespace {
 
-struct Tri {
-  int a, b, c;
-};
-
 struct Dropper {
   void operator()(CObject3D* o) const { DeleteObject(o); }
 };
 using Result = std::unique_ptr<CObject3D, Dropper>;
 
 // An object with these positions and triangles; normals by CalculateNormals.
-void Build(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
+void BuildSmooth(CObject3D& o, const std::vector<CVector>& points, const std::vector<Tri>& tris) {
   o.Init((int)points.size(), (int)tris.size());
   for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = points[i];
   for (size_t i = 0; i < tris.size(); ++i) o.Faces[i].Init(tris[i].a, tris[i].b, tris[i].c);
@@ -61,7 +57,7 @@ void BuildGrid(CObject3D& o, int w, int h, const std::vector<int>& tags, bool sh
       faceTags.push_back(t);
       faceTags.push_back(t);
     }
-  Build(o, pts, tris);
+  BuildSmooth(o, pts, tris);
   for (int f = 0; f < o.nFaces; ++f) o.Faces[f].tag = faceTags[(size_t)f];
 }
 
@@ -76,7 +72,7 @@ void BuildCube(CObject3D& o) {
     tris.push_back({s[0], s[3], s[2]});
     tris.push_back({s[0], s[2], s[1]});
   }
-  Build(o, pts, tris);
+  BuildSmooth(o, pts, tris);
 }
 
 // Every face's winding normal along +z, summed as areas (negative for faces turned away).
@@ -255,7 +251,7 @@ TEST(CoplanarTest, SubdividedCubeMergesEachSide) {
         tris.push_back({a, d, c});
         tris.push_back({a, c, b});
       }
-  Build(o, pts, tris);
+  BuildSmooth(o, pts, tris);
   ASSERT_NEAR(Volume(o), 1.0, 1e-5);
   Result m(o.OptimizeMeshBooleanTag(1, false));
   ASSERT_TRUE(m);
@@ -282,7 +278,7 @@ TEST(CoplanarTest, CurvedMeshIsUnchanged) {
           if (w.dot(a + b + c) < 0) t = {x, z, y};
           tris.push_back(t);
         }
-    Build(o, pts, tris);
+    BuildSmooth(o, pts, tris);
     const auto before = FaceSet(o);
     Result m = Merge(o, op);
     ASSERT_TRUE(m);
@@ -323,7 +319,7 @@ TEST(CoplanarTest, OutlineTouchingItselfIsCoveredOnce) {
 TEST(CoplanarTest, SliverDisappears) {
   Obj o;
   // A (0,0), M (1,0), B (2,0), C (2,2), D (0,2); the sliver A, B, M lies on AB.
-  Build(o, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 4, 3}, {0, 3, 2}, {0, 2, 1}});
+  BuildSmooth(o, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 4, 3}, {0, 3, 2}, {0, 2, 1}});
   Result m(o.OptimizeMeshBooleanTag(1, false));
   ASSERT_TRUE(m);
   EXPECT_EQ(m->nFaces, 2);
