@@ -437,6 +437,8 @@ class CObject3D : public CObject3DFields {
   friend CObject3D* _ConvertLinear(CObject3D* obj, float c, float d);
   friend CObject3D* _ConvertLinear(CObject3D* obj);
   friend CObject3D* ConvertConnerie(CObject3D* obj);
+  // Welds and merges coplanar faces twice, for meshes made by booleans; obj is unchanged.
+  friend CObject3D* _Optimize(CObject3D* obj);
   // Vertices in one cell of a grid of side 1 / c merge; c <= 0 welds nothing.
   CObject3D* Regroupe2(float c);
   CObject3D* Regroupe2();
@@ -496,6 +498,12 @@ void SetLightMapSize(int n);
 typedef void (*FreeVBFunction)(CVertexBuffer* vb);
 extern FreeVBFunction FreeVBHook;
 void FreeVB(CVertexBuffer* vb);
+
+// Welding by rules for callers without an object to hand (declared as friends in the class).
+CObject3D* _ConvertLinear(CObject3D* obj, float c, float d);
+CObject3D* _ConvertLinear(CObject3D* obj);
+CObject3D* ConvertConnerie(CObject3D* obj);
+CObject3D* _Optimize(CObject3D* obj);
 
 // Whether a face's corners index vertices of the object, and whether every face's
 // do (also false for negative counts or missing arrays).

@@ -335,6 +335,21 @@ CObject3D* _ConvertLinear(CObject3D* obj, float c, float d) {
 
 CObject3D* _ConvertLinear(CObject3D* obj) { return _ConvertLinear(obj, SMALLF, 0.001f); }
 
+CObject3D* _Optimize(CObject3D* obj) {
+  if (!obj) return nullptr;
+  CObject3D* current = obj->Duplicate2();
+  for (int round = 0; round < 2 && current; ++round) {
+    CObject3D* welded = _ConvertLinear(current);
+    DeleteObject(current);
+    if (!welded) return nullptr;
+    for (int i = 0; i < welded->nFaces; ++i) welded->Faces[i].tag2 = welded->Faces[i].tag = 0;
+    CObject3D* merged = welded->OptimizeMeshBooleanTag(1, false);
+    current = merged ? merged : welded->Duplicate2();
+    DeleteObject(welded);
+  }
+  return current;
+}
+
 // The result's arrays are sized from the source.
 CObject3D* ConvertConnerie(CObject3D* obj) {
   if (!obj) return nullptr;

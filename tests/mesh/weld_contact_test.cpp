@@ -18,7 +18,7 @@
 
 namespace {
 
-using Tri = std::array<int, 3>;
+using Corners = std::array<int, 3>;
 
 // An object released at the end of the scope (null allowed).
 struct Owned {
@@ -29,7 +29,7 @@ struct Owned {
 };
 
 // A triangle soup: every face gets three vertices of its own at the given points.
-CObject3D* Soup(const std::vector<CVector>& p, const std::vector<Tri>& tris) {
+CObject3D* Soup(const std::vector<CVector>& p, const std::vector<Corners>& tris) {
   CObject3D* o = new CObject3D;
   o->Init(3 * (int)tris.size(), (int)tris.size());
   for (size_t f = 0; f < tris.size(); ++f) {
@@ -46,9 +46,9 @@ CObject3D* BoxSoup() {
   std::vector<CVector> p(8);
   for (int i = 0; i < 8; ++i) p[i].Init(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f);
   const int quads[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-  std::vector<Tri> tris;
+  std::vector<Corners> tris;
   for (const auto& q : quads) {
-    Tri a{q[0], q[1], q[2]}, b{q[0], q[2], q[3]};
+    Corners a{q[0], q[1], q[2]}, b{q[0], q[2], q[3]};
     CVector n;
     n.cross(p[a[2]] - p[a[0]], p[a[1]] - p[a[0]]);
     const CVector centre = (p[q[0]] + p[q[2]]) * 0.5f;
@@ -287,7 +287,7 @@ TEST(WeldContact, CarriedValuesNamesAndKeyFrames) {
 // earlier vertex.
 struct Reference {
   std::vector<int> reps;
-  std::vector<Tri> faces;
+  std::vector<Corners> faces;
 };
 
 Reference ScanWeld(CObject3D* o, bool repsOnly, const std::function<bool(const CVertex&, const CVertex&)>& test) {
@@ -309,7 +309,7 @@ Reference ScanWeld(CObject3D* o, bool repsOnly, const std::function<bool(const C
   for (int f = 0; f < o->nFaces; ++f) {
     const CFace& t = o->Faces[f];
     auto at = [&](int v) { return index[target[v] < 0 ? v : target[v]]; };
-    const Tri c{at(t.v0), at(t.v1), at(t.v2)};
+    const Corners c{at(t.v0), at(t.v1), at(t.v2)};
     if (c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) r.faces.push_back(c);
   }
   return r;
@@ -327,7 +327,7 @@ TEST(WeldContact, WindowedWeldMatchesThePlainScan) {
     x += steps[rng.Below(3)];
     base.push_back(CVector{x, 0.002f * (float)rng.Below(3), 0.0f});
   }
-  std::vector<Tri> tris;
+  std::vector<Corners> tris;
   for (int f = 0; f < 900; ++f) {
     const int a = (int)rng.Below(698);
     tris.push_back({a, a + 1, a + 2});
@@ -390,7 +390,7 @@ TEST(WeldContact, WindowedWeldMatchesThePlainScan) {
 
 TEST(WeldContact, ConnerieTakesSourcesPastItsOldCapacity) {
   // 51,000 faces over three points: every corner welds, every face stays.
-  std::vector<Tri> tris(51000, Tri{0, 1, 2});
+  std::vector<Corners> tris(51000, Corners{0, 1, 2});
   Owned o(Soup({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, tris));
   o->Faces[5].nL = 4;
   o->Faces[5].tag = 9;
@@ -477,3 +477,37 @@ TEST(WeldContact, LinkedByNearestVertices) {
 }
 
 }  // namespace
+
+TEST(WeldContact, OptimizeWeldsAndMergesAndLeavesItsArgument) {
+  Owned box(BoxSoup());
+  const int vertices = box->nVertices;
+  const CVector first = box->Vertices[0].Stok;
+  Owned r(_Optimize(box.o));
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_EQ(r->nFaces, 12);  // each flat side keeps vertices of its own after the merge
+  EXPECT_EQ(r->nVertices, 24);
+  ExpectClosedByPosition(*r.o);
+  EXPECT_EQ(box->nVertices, vertices);
+  EXPECT_EQ(box->Vertices[0].Stok.x, first.x);
+  EXPECT_EQ(box->Vertices[0].Stok.y, first.y);
+
+  // A flat 3 x 3 grid as a soup of 18 triangles merges into the square's two.
+  std::vector<CVector> p;
+  for (int y = 0; y <= 3; ++y)
+    for (int x = 0; x <= 3; ++x) p.push_back(CVector{(float)x, (float)y, 0});
+  std::vector<Corners> tris;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const int a = y * 4 + x, b = a + 1, c = a + 5, d = a + 4;
+      tris.push_back({a, c, b});
+      tris.push_back({a, d, c});
+    }
+  Owned grid(Soup(p, tris));
+  Owned flat(_Optimize(grid.o));
+  ASSERT_NE(flat.o, nullptr);
+  EXPECT_EQ(flat->nFaces, 2);
+  double area = 0;
+  for (int i = 0; i < flat->nFaces; ++i) area += Winding(*flat.o, flat->Faces[i]).Norme() / 2;
+  EXPECT_NEAR(area, 9.0, 1e-4);
+  EXPECT_EQ(_Optimize(nullptr), nullptr);
+}
