@@ -116,7 +116,7 @@ void MapGroup(CObject3D& o, int seed, int g, bool avg, bool six, CVector* rec) {
     el.AddEdge(f.v2, f.v0);
   }
   if (el.nOpen < 3) return;
-  BaseEdge base;
+  BaseEdge base{};
   if (!FindBaseEdge(o, el, n, base)) return;
 
   const CVector pb = V[base.b].Stok;
