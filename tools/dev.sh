@@ -37,7 +37,7 @@ configure() {  # configure DIR [cmake options...]
 case "${1:-}" in
   run)
     install_missing "${PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=OFF
     cmake --build build/release
     for program in editor glimpse; do
       found=$(find build/release -maxdepth 3 -type f -name "$program" -perm -u+x | head -n 1)
@@ -56,11 +56,12 @@ case "${1:-}" in
     ctest --test-dir build/test --output-on-failure -j"$jobs"
     ;;
   bench)
-    install_missing "${PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF
-    cmake --build build/release --target velmora_bench
+    install_missing "${PACKAGES[@]}" libcgal-dev
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
+    cmake --build build/release --target velmora_bench velmora_cgal_bench
     shift
-    exec build/release/bench/velmora_bench "$@"
+    build/release/bench/velmora_bench "$@"
+    exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   fuzz)
     name=${2:?"usage: tools/dev.sh fuzz NAME [SECONDS]"}
