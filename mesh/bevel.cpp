@@ -25,23 +25,12 @@ bool SplitInPlace(CObject3D& o) {
   for (int i = 0; i < o.nVertices; ++i) StashIndex(o.Vertices[i], i);
   CObject3D* p = o.PlanarOptimize();
   if (!p) return false;
-  const int nk = o.nKeys < 0 ? 0 : o.nKeys > MAX_KEYS ? MAX_KEYS : o.nKeys;
-  for (int k = 0; k < nk; ++k) {
-    const CShortVertex* old = o.Keys[k];
-    CShortVertex* key = new CShortVertex[p->nVertices > 0 ? p->nVertices : 1]();
-    for (int j = 0; j < p->nVertices; ++j) {
-      const int i = StashedIndex(p->Vertices[j]);
-      if (old && i >= 0 && i < o.nVertices) {
-        key[j] = old[i];
-      } else {
-        key[j].Stok = p->Vertices[j].Stok;
-        key[j].Norm = p->Vertices[j].Norm;
-      }
-    }
-    delete[] old;
-    o.Keys[k] = key;
+  std::vector<int> source((size_t)p->nVertices);
+  for (int j = 0; j < p->nVertices; ++j) {
+    source[j] = StashedIndex(p->Vertices[j]);
+    p->Vertices[j].Map2.x = p->Vertices[j].Map2.y = 0.0f;
   }
-  for (int j = 0; j < p->nVertices; ++j) p->Vertices[j].Map2.x = p->Vertices[j].Map2.y = 0.0f;
+  const int oldCount = o.nVertices;
   delete[] o.Vertices;
   delete[] o.Faces;
   o.Vertices = p->Vertices;
@@ -52,6 +41,7 @@ bool SplitInPlace(CObject3D& o) {
   p->Faces = nullptr;
   p->nVertices = p->nFaces = 0;
   DeleteObject(p);
+  RemapKeys(&o, oldCount, source.data());
   // Caches of the old arrays.
   o.FreeMCV();
   o.F012 = 0;
@@ -229,18 +219,7 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   r->CalculateNormals(-1);
   for (int i = 0; i < r->nVertices; ++i) r->Vertices[i].tag = r->Vertices[i].tag2 = 0;
   for (int i = 0; i < r->nFaces; ++i) r->Faces[i].tag = r->Faces[i].tag2 = 0;
-  r->Coo = S.Coo;
-  r->Rot = S.Rot;
-  memcpy(r->Params, S.Params, sizeof r->Params);
-  r->nPlanes = S.nPlanes;
-  memcpy(r->Properties, S.Properties, 16 * sizeof(int));
-  r->NurbsLevel = S.NurbsLevel;
-  r->Status = S.Status;
-  r->Status2 = S.Status2;
-  r->Status3 = S.Status3;
-  r->Status4 = S.Status4;
-  r->Env = S.Env;
-  r->Layer = S.Layer;
+  CopyObjectValues(r, &S);
   return r;
 }
 

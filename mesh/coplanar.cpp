@@ -32,18 +32,7 @@ bool CornersValid(const CObject3D& o) {
 // The object values a rebuilt object carries over from its source.
 void CopyProperties(CObject3D* d, const CObject3D* s) {
   naming(d->Name, s->Name);
-  d->Coo = s->Coo;
-  d->Rot = s->Rot;
-  memcpy(d->Params, s->Params, sizeof d->Params);
-  d->nPlanes = s->nPlanes;
-  memcpy(d->Properties, s->Properties, 16 * sizeof(int));
-  d->NurbsLevel = s->NurbsLevel;
-  d->Status = s->Status;
-  d->Status2 = s->Status2;
-  d->Status3 = s->Status3;
-  d->Status4 = s->Status4;
-  d->Env = s->Env;
-  d->Layer = s->Layer;
+  CopyObjectValues(d, s);
 }
 
 // An object without geometry that carries the source's placement and properties.

@@ -303,18 +303,7 @@ void FillRegion(CObject3D& o, int start, int ref, int region, ReverseEdges& edge
 
 // Coo, Rot and the property fields that Duplicate2 carries over.
 void CopyPlacementAndProperties(CObject3D& to, const CObject3D& from) {
-  to.Coo = from.Coo;
-  to.Rot = from.Rot;
-  for (int i = 0; i < 24; ++i) to.Params[i] = from.Params[i];
-  to.nPlanes = from.nPlanes;
-  for (int i = 0; i < 16; ++i) to.Properties[i] = from.Properties[i];
-  to.NurbsLevel = from.NurbsLevel;
-  to.Status = from.Status;
-  to.Status2 = from.Status2;
-  to.Status3 = from.Status3;
-  to.Status4 = from.Status4;
-  to.Env = from.Env;
-  to.Layer = from.Layer;
+  CopyObjectValues(&to, &from);
   to.Impostor = from.Impostor;
 }
 

@@ -13,22 +13,11 @@
 
 namespace {
 
-inline int KeyCount(const CObject3D* o) { return o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys; }
-
 // The object-level values these rebuilds carry (Status2 only when asked).
 void CopyValues(CObject3D* r, const CObject3D* s, bool status2) {
-  r->Coo = s->Coo;
-  r->Rot = s->Rot;
-  memcpy(r->Params, s->Params, sizeof r->Params);
-  r->nPlanes = s->nPlanes;
-  memcpy(r->Properties, s->Properties, 16 * sizeof(int));
-  r->NurbsLevel = s->NurbsLevel;
-  r->Status = s->Status;
-  if (status2) r->Status2 = s->Status2;
-  r->Status3 = s->Status3;
-  r->Status4 = s->Status4;
-  r->Env = s->Env;
-  r->Layer = s->Layer;
+  const int own = r->Status2;
+  CopyObjectValues(r, s);
+  if (!status2) r->Status2 = own;
 }
 
 // One coordinate's cell: the product truncated toward zero. Products past the

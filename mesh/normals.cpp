@@ -226,8 +226,6 @@ void TagLimitedPass(CObject3D* o, int t) {
     if (V[i].tag == 0) Normalise(V[i].Norm);
 }
 
-int KeyCount(const CObject3D* o) { return o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys; }
-
 // Normals of every key frame from its own positions: with basic the smoothing
 // across places, otherwise the simple pass. The vertices' own Stok and Norm are
 // kept in a side array and put back afterwards.

@@ -159,18 +159,7 @@ CObject3D* CObject3D::Duplicate2() {
     memcpy(r->AnimString, AnimString, n);
   }
   r->SetFaces();
-  r->Coo = Coo;
-  r->Rot = Rot;
-  memcpy(r->Params, Params, sizeof Params);
-  r->nPlanes = nPlanes;
-  memcpy(r->Properties, Properties, 16 * sizeof(int));
-  r->NurbsLevel = NurbsLevel;
-  r->Status = Status;
-  r->Status2 = Status2;
-  r->Status3 = Status3;
-  r->Status4 = Status4;
-  r->Env = Env;
-  r->Layer = Layer;
+  CopyObjectValues(r, this);
   r->Impostor = Impostor;
   return r;
 }
@@ -249,4 +238,40 @@ bool AllFaceCornersValid(const CObject3D& o) {
   for (int i = 0; i < o.nFaces; ++i)
     if (!FaceCornersValid(o, o.Faces[i])) return false;
   return true;
+}
+
+void CopyObjectValues(CObject3D* dst, const CObject3D* src) {
+  dst->Coo = src->Coo;
+  dst->Rot = src->Rot;
+  memcpy(dst->Params, src->Params, sizeof dst->Params);
+  dst->nPlanes = src->nPlanes;
+  memcpy(dst->Properties, src->Properties, 16 * sizeof(int));
+  dst->NurbsLevel = src->NurbsLevel;
+  dst->Status = src->Status;
+  dst->Status2 = src->Status2;
+  dst->Status3 = src->Status3;
+  dst->Status4 = src->Status4;
+  dst->Env = src->Env;
+  dst->Layer = src->Layer;
+}
+
+int KeyCount(const CObject3D* o) { return o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys; }
+
+void RemapKeys(CObject3D* o, int oldCount, const int* source) {
+  const int n = o->nVertices > 0 ? o->nVertices : 0;
+  for (int k = 0; k < KeyCount(o); ++k) {
+    const CShortVertex* old = o->Keys[k];
+    CShortVertex* key = new CShortVertex[n > 0 ? n : 1]();
+    for (int j = 0; j < n; ++j) {
+      const int i = source ? source[j] : -1;
+      if (old && i >= 0 && i < oldCount) {
+        key[j] = old[i];
+      } else {
+        key[j].Stok = o->Vertices[j].Stok;
+        key[j].Norm = o->Vertices[j].Norm;
+      }
+    }
+    delete[] old;
+    o->Keys[k] = key;
+  }
 }

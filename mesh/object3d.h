@@ -478,6 +478,21 @@ class CObject3D : public CObject3DFields {
   // averaged group normal that alone decides the rectangle's orientation.
   CVector* CalculateLightmapCoordinatesAvg(int six);
   // (end of light-map coordinates)
+
+  // Sub-objects and appending (subobjects.cpp, append.cpp)
+  // (end of sub-objects and appending)
+
+  // Four-way tessellation, curved patches, corner mapping, inflating (tessellate.cpp, patch.cpp, corner_mapping.cpp, inflate.cpp)
+  // (end of four-way tessellation)
+
+  // Tessellation by edge length and at centroids (tessellate_length.cpp, tessellate_centroid.cpp)
+  // (end of tessellation by edge length)
+
+  // Segment intersection and plane cut (intersection.cpp, planecut.cpp)
+  // (end of segment intersection and plane cut)
+
+  // Mapping projections, painting layouts, mapping edits, face groups (mapping_*.cpp, painting.cpp, facegroups.cpp)
+  // (end of mapping)
 };
 
 // Copies an object name; a name without a terminator in its first 128 bytes becomes "OBJ".
@@ -512,6 +527,16 @@ bool AllFaceCornersValid(const CObject3D& o);
 
 // Releases an object completely: Free, the owned members of its physics body, delete.
 void DeleteObject(CObject3D* obj);
+// The object-level values a rebuilt object takes from its source: Coo, Rot,
+// Params, nPlanes, the first 16 Properties, NurbsLevel, Status to Status4, Env
+// and Layer.
+void CopyObjectValues(CObject3D* dst, const CObject3D* src);
+// nKeys clamped to 0 ... MAX_KEYS.
+int KeyCount(const CObject3D* o);
+// Rebuilds every key-frame array of o for its current vertex array: vertex j
+// takes the old record source[j] when 0 <= source[j] < oldCount (and the old
+// array exists), else its own Stok and Norm (its rest position).
+void RemapKeys(CObject3D* o, int oldCount, const int* source);
 
 // Placement (placement.cpp)
 void ConvertMatrixToEulers(CMatrix m, CObject3D* obj);

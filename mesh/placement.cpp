@@ -36,9 +36,6 @@ void PlacementMatrix(const CObject3D* obj, CMatrix* M, CMatrix* R) {
   M->Translation(obj->Coo);
 }
 
-// Key arrays that exist: never more than MAX_KEYS, and empty slots are skipped.
-int KeyCount(const CObject3D* obj) { return obj->nKeys < MAX_KEYS ? obj->nKeys : MAX_KEYS; }
-
 void BakeInto(CObject3D* obj, const CMatrix& M, const CMatrix& R) {
   for (int i = 0; i < obj->nVertices; ++i) {
     CVertex& v = obj->Vertices[i];

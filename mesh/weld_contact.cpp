@@ -30,22 +30,12 @@ inline bool FaceValid(const CFace& f, int nv) {
   return (unsigned)f.v0 < (unsigned)nv && (unsigned)f.v1 < (unsigned)nv && (unsigned)f.v2 < (unsigned)nv;
 }
 
-inline int KeyCount(const CObject3D* o) { return o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys; }
-
 // The object-level values a weld carries into its result: what Duplicate2 copies
 // except Status2, which keeps its value from construction.
 void CopyProperties(CObject3D* r, const CObject3D* s) {
-  r->Coo = s->Coo;
-  r->Rot = s->Rot;
-  memcpy(r->Params, s->Params, sizeof r->Params);
-  r->nPlanes = s->nPlanes;
-  memcpy(r->Properties, s->Properties, 16 * sizeof(int));
-  r->NurbsLevel = s->NurbsLevel;
-  r->Status = s->Status;
-  r->Status3 = s->Status3;
-  r->Status4 = s->Status4;
-  r->Env = s->Env;
-  r->Layer = s->Layer;
+  const int own = r->Status2;
+  CopyObjectValues(r, s);
+  r->Status2 = own;
   r->Impostor = s->Impostor;
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-int KeysOf(const CObject3D& o) { return o.nKeys < 0 ? 0 : o.nKeys > MAX_KEYS ? MAX_KEYS : o.nKeys; }
-
 // The object values every rebuild carries over.
 void CopyPlacement(CObject3D* d, const CObject3D* s) {
   d->Coo = s->Coo;
@@ -103,7 +101,7 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
     d.Map2 = s.Map2;
   }
   for (int i = 0; i < nVertices; ++i) Vertices[i].tag2 = where[i];
-  const int nk = KeysOf(*this);
+  const int nk = KeyCount(this);
   for (int k = 0; k < nk; ++k) {
     CShortVertex* key = new CShortVertex[kept > 0 ? kept : 1]();
     for (int j = 0; j < kept; ++j) {

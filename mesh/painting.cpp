@@ -1,0 +1,1 @@
+#include "mesh/object3d.h"
