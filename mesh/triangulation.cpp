@@ -3,9 +3,13 @@
 
 #include "mesh/triangulation.h"
 
+#include <math.h>    // Required for: HUGE_VALF
+#include <stdint.h>  // Required for: uint32_t, uint64_t
 #include <stdlib.h>  // Required for: realloc, free
-#include <string.h>  // Required for: memset
+#include <string.h>  // Required for: memcpy, memset
 
+#include <algorithm>   // Required for: std::make_heap, std::pop_heap
+#include <functional>  // Required for: std::greater
 #include <vector>
 
 #include "mesh/object3d.h"
@@ -67,44 +71,95 @@ inline const CVector& Pos(CVertex* V, int i) { return V[i].Stok; }
 inline CElement<int>* NextOf(CFigure* f, CElement<int>* e) { return e->next ? e->next : f->First; }
 inline CElement<int>* PrevOf(CFigure* f, CElement<int>* e) { return e->prev ? e->prev : f->Last; }
 
-bool PointsInsideTriangle(CVertex* V, CFigure* f, const CVector& N, int a, int b, int c,
+// An outline as arrays in outline order: its point indices and the coordinates
+// of their positions, one array per axis so that the side tests below run over
+// whole arrays.
+struct Ring {
+  std::vector<int> idx;
+  std::vector<float> X, Y, Z;
+  mutable std::vector<float> s0, s1, s2;  // side values of the current test
+
+  explicit Ring(CVertex* V, CFigure* f) {
+    for (CElement<int>* e = f->First; e; e = e->next) {
+      const CVector& p = Pos(V, e->data);
+      idx.push_back(e->data);
+      X.push_back(p.x);
+      Y.push_back(p.y);
+      Z.push_back(p.z);
+    }
+    s0.resize(idx.size());
+    s1.resize(idx.size());
+    s2.resize(idx.size());
+  }
+  int Size() const { return (int)idx.size(); }
+  CVector At(int k) const { return CVector{X[k], Y[k], Z[k]}; }
+  void Erase(int k) {
+    idx.erase(idx.begin() + k);
+    X.erase(X.begin() + k);
+    Y.erase(Y.begin() + k);
+    Z.erase(Z.begin() + k);
+  }
+  // out[k] = e.Side(point k), computed as EdgePlane::Side does.
+  void Sides(const EdgePlane& e, std::vector<float>& out) const {
+    const float nx = e.n.x, ny = e.n.y, nz = e.n.z, d = e.d;
+    const int n = Size();
+    const float *x = X.data(), *y = Y.data(), *z = Z.data();
+    float* o = out.data();
+    for (int k = 0; k < n; ++k) o[k] = nx * x[k] + ny * y[k] + nz * z[k] - d;
+  }
+};
+
+bool PointsInsideTriangle(CVertex* V, const Ring& r, const CVector& N, int a, int b, int c,
                           const CTriangulationContext& x) {
   if (a == b || b == c || a == c) return false;
   const CVector &A = Pos(V, a), &B = Pos(V, b), &C = Pos(V, c);
   if (!(Length(B - A) > x.tol) || !(Length(C - B) > x.tol) || !(Length(A - C) > x.tol)) return false;
-  const EdgePlane ab = MakeEdge(A, B, N), bc = MakeEdge(B, C, N), ca = MakeEdge(C, A, N);
-  for (CElement<int>* e = f->First; e; e = e->next) {
-    const int k = e->data;
+  r.Sides(MakeEdge(A, B, N), r.s0);
+  r.Sides(MakeEdge(B, C, N), r.s1);
+  r.Sides(MakeEdge(C, A, N), r.s2);
+  const int n = r.Size();
+  for (int i = 0; i < n; ++i) {
+    // The side tests reject most points; the lengths need square roots.
+    if (!(r.s0[i] <= 0 && r.s1[i] <= 0 && r.s2[i] <= 0)) continue;
+    const int k = r.idx[i];
     if (k == a || k == b || k == c) continue;
-    const CVector& P = Pos(V, k);
+    const CVector P = r.At(i);
     if (!(Length(P - A) > x.tol) || !(Length(P - B) > x.tol) || !(Length(P - C) > x.tol)) continue;
-    if (ab.Side(P) <= 0 && bc.Side(P) <= 0 && ca.Side(P) <= 0) return true;
+    return true;
   }
   return false;
 }
 
-bool SegmentMeets(CVertex* V, CFigure* f, const CVector& N, int a, int b, bool inclusive,
+bool SegmentMeets(CVertex* V, const Ring& r, const CVector& N, int a, int b, bool inclusive,
                   const CTriangulationContext& x) {
   const CVector &A = Pos(V, a), &B = Pos(V, b);
   const EdgePlane m = MakeEdge(A, B, N);
   const CVector ab = Unit(B - A);
-  for (CElement<int>* e = f->First; e; e = e->next) {
-    const int p = e->data, q = NextOf(f, e)->data;
-    if (p == a || p == b || q == a || q == b) continue;
-    const CVector &Pp = Pos(V, p), &Q = Pos(V, q);
-    if (!(Length(Q - Pp) > x.tol)) continue;
-    const EdgePlane g = MakeEdge(Pp, Q, N);
+  const int n = r.Size();
+  if (!inclusive) r.Sides(m, r.s0);
+  for (int i = 0; i < n; ++i) {
+    const int j = i + 1 == n ? 0 : i + 1;
     if (!inclusive) {
-      const float mp = m.Side(Pp), mq = m.Side(Q);
+      // Cheapest rejections first: most edges lie on one side of the segment's line.
+      const float mp = r.s0[i], mq = r.s0[j];
       if (!(mp * mq < 0)) continue;
+      const int p = r.idx[i], q = r.idx[j];
+      if (p == a || p == b || q == a || q == b) continue;
       const float t = mp / (mp - mq);
       if (!(t >= x.tol && t <= 1 - x.tol)) continue;
+      const CVector Pp = r.At(i), Q = r.At(j);
+      if (!(Length(Q - Pp) > x.tol)) continue;
+      const EdgePlane g = MakeEdge(Pp, Q, N);
       const float ga = g.Side(A), gb = g.Side(B);
       if (!(ga * gb < 0)) continue;
       const float u = ga / (ga - gb);
       if (!(u >= x.tol && u <= 1 - x.tol)) continue;
       return true;
     }
+    const int p = r.idx[i], q = r.idx[j];
+    if (p == a || p == b || q == a || q == b) continue;
+    const CVector Pp = r.At(i), Q = r.At(j);
+    if (!(Length(Q - Pp) > x.tol)) continue;
     const CVector pq = Unit(Q - Pp);
     if (f_abs(pq.dot(ab)) >= 1 - x.tol) {
       // Parallel: counts when b lies on the edge's line.
@@ -113,6 +168,7 @@ bool SegmentMeets(CVertex* V, CFigure* f, const CVector& N, int a, int b, bool i
       if (Length(B - proj) < x.tol) return true;
       continue;
     }
+    const EdgePlane g = MakeEdge(Pp, Q, N);
     const float tden = m.n.dot(Q) - m.n.dot(Pp);
     const float uden = g.n.dot(B) - g.n.dot(A);
     if (tden == 0 || uden == 0) continue;
@@ -268,7 +324,8 @@ bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out,
   }
   if (f->Count() == 4) {
     const int a = f->First->data, b = f->First->next->data, c = f->First->next->next->data, d = f->Last->data;
-    if (!PointsInsideTriangle(V, f, N, a, b, c, x) && !PointsInsideTriangle(V, f, N, a, c, d, x)) {
+    const Ring r4(V, f);
+    if (!PointsInsideTriangle(V, r4, N, a, b, c, x) && !PointsInsideTriangle(V, r4, N, a, c, d, x)) {
       w.Triangle(a, b, c);
       w.Triangle(a, c, d);
     } else {
@@ -279,54 +336,57 @@ bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out,
   }
 
   // Ear cutting.
-  CElement<int>* cur = f->First;
+  Ring r(V, f);
+  int cur = 0;
   int steps = 0;
-  int skips = f->Count();
+  int skips = r.Size();
   bool bypass = false;
   for (;;) {
-    if (steps >= 2 * f->Count()) break;
-    CElement<int>* n2 = NextOf(f, cur);
-    const int i1 = cur->data, i2 = n2->data;
-    const EdgePlane e = MakeEdge(Pos(V, i1), Pos(V, i2), N);
+    const int n = r.Size();
+    if (steps >= 2 * n) break;
+    const int c2 = cur + 1 == n ? 0 : cur + 1;
+    const int i1 = r.idx[cur], i2 = r.idx[c2];
+    const EdgePlane e = MakeEdge(r.At(cur), r.At(c2), N);
     if (!bypass) {
+      r.Sides(e, r.s1);
       bool any = false;
-      for (CElement<int>* p = f->First; p && !any; p = p->next) {
-        if (p->data == i1 || p->data == i2) continue;
-        if (e.Side(Pos(V, p->data)) > x.eps) any = true;
+      for (int k = 0; k < n && !any; ++k) {
+        if (r.s1[k] > x.eps && r.idx[k] != i1 && r.idx[k] != i2) any = true;
       }
       if (!any) {
-        cur = n2;
+        cur = c2;
         bypass = false;
         if (--skips <= 1) break;
         ++steps;
         continue;
       }
     }
-    CElement<int>* n0 = PrevOf(f, cur);
-    const int i0 = n0->data;
+    const int c0 = cur == 0 ? n - 1 : cur - 1;
+    const int i0 = r.idx[c0];
     const bool fail = e.Side(Pos(V, i0)) > 0 || (tagged && !TagEar(V, i0, i1, i2)) ||
-                      SegmentMeets(V, f, N, i0, i2, false, x) || PointsInsideTriangle(V, f, N, i0, i1, i2, x);
+                      SegmentMeets(V, r, N, i0, i2, false, x) || PointsInsideTriangle(V, r, N, i0, i1, i2, x);
     if (fail) {
-      cur = n2;
+      cur = c2;
       bypass = true;
-      skips = f->Count();
+      skips = n;
     } else {
       w.Triangle(i0, i1, i2);
-      f->DelEl(cur);
-      cur = n0;
+      r.Erase(cur);
+      cur = c0 < cur ? c0 : c0 - 1;
       bypass = false;
       steps = 0;
-      skips = f->Count();
-      if (f->Count() <= 1) break;
+      skips = r.Size();
+      if (r.Size() <= 1) break;
     }
     ++steps;
   }
+  // The outline keeps what the ears left.
+  f->Free();
+  for (int k : r.idx) f->Add(k);
 
-  const int m = f->Count();
+  const int m = r.Size();
   if (m < 3) return !out->Failed;
-  std::vector<int> pts;
-  pts.reserve((size_t)m);
-  for (CElement<int>* p = f->First; p; p = p->next) pts.push_back(p->data);
+  const std::vector<int>& pts = r.idx;
   int apex = 0;
   if (x.fordegen) {
     for (int s = 0; s <= m - 2; ++s) {
@@ -368,36 +428,81 @@ bool HasBadIndex(CFigure* f) {
 }
 
 // Shortest valid bridge from the working outline to hole; positions in bi, bj.
+// Ties go to the first pair in outline order. Candidates are tried nearest
+// first, so usually only a few pairs need the crossing tests; the occurrence
+// tests of each point are computed once, when first needed.
 bool FindBridge(CVertex* V, CFigure* work, CFigure* hole, CList<CFigure>* holes, const CVector& N, bool inclusive,
                 const CTriangulationContext& x, int* bi, int* bj) {
-  float best = 10000000.0f;
-  bool found = false;
-  int pi = 0;
-  for (CElement<int>* ei = work->First; ei; ei = ei->next, ++pi) {
-    const int i = ei->data;
-    const CVector& Pi = Pos(V, i);
-    int pj = 0;
-    for (CElement<int>* ej = hole->First; ej; ej = ej->next, ++pj) {
-      const int j = ej->data;
-      const CVector& Pj = Pos(V, j);
-      const float d2 = (Pj - Pi).Norme2();
-      if (!(d2 < best)) continue;
-      if (Occurrences(hole, V, Pi, x.near2) > 1 || Occurrences(work, V, Pi, x.near2) > 1) continue;
-      if (Occurrences(work, V, Pj, x.near2) > 1 || Occurrences(hole, V, Pj, x.near2) > 1) continue;
-      if (Recurence(work, V, i, PrevOf(work, ei)->data, NextOf(work, ei)->data, x.near2)) continue;
-      if (Recurence(hole, V, j, PrevOf(hole, ej)->data, NextOf(hole, ej)->data, x.near2)) continue;
-      bool crosses = SegmentMeets(V, work, N, i, j, inclusive, x);
-      for (CElement<CFigure>* h = holes->First; h && !crosses; h = h->next) {
-        crosses = SegmentMeets(V, &h->data, N, i, j, inclusive, x);
-      }
-      if (crosses) continue;
-      best = d2;
-      *bi = pi;
-      *bj = pj;
-      found = true;
+  std::vector<CElement<int>*> we, he;
+  for (CElement<int>* e = work->First; e; e = e->next) we.push_back(e);
+  for (CElement<int>* e = hole->First; e; e = e->next) he.push_back(e);
+  const int nw = (int)we.size(), nh = (int)he.size();
+  if (nw == 0 || nh == 0) return false;
+  // Squared lengths of every pair, pair k = pi * nh + pj; pairs too far apart are never taken.
+  std::vector<float> d2((size_t)nw * nh);
+  for (int pi = 0; pi < nw; ++pi) {
+    const CVector& Pi = Pos(V, we[pi]->data);
+    for (int pj = 0; pj < nh; ++pj) {
+      const float d = (Pos(V, he[pj]->data) - Pi).Norme2();
+      d2[(size_t)pi * nh + pj] = d < 10000000.0f ? d : HUGE_VALF;
     }
   }
-  return found;
+  std::vector<signed char> okI((size_t)nw, -1), okJ((size_t)nh, -1);
+  std::vector<Ring> rings;  // work, then every figure of holes
+  const auto valid = [&](size_t k) {
+    const int pi = (int)(k / nh), pj = (int)(k % nh);
+    CElement<int>* ei = we[pi];
+    CElement<int>* ej = he[pj];
+    const int i = ei->data, j = ej->data;
+    if (okI[pi] < 0) {
+      const CVector& Pi = Pos(V, i);
+      okI[pi] = Occurrences(hole, V, Pi, x.near2) <= 1 && Occurrences(work, V, Pi, x.near2) <= 1 &&
+                !Recurence(work, V, i, PrevOf(work, ei)->data, NextOf(work, ei)->data, x.near2);
+    }
+    if (!okI[pi]) return false;
+    if (okJ[pj] < 0) {
+      const CVector& Pj = Pos(V, j);
+      okJ[pj] = Occurrences(work, V, Pj, x.near2) <= 1 && Occurrences(hole, V, Pj, x.near2) <= 1 &&
+                !Recurence(hole, V, j, PrevOf(hole, ej)->data, NextOf(hole, ej)->data, x.near2);
+    }
+    if (!okJ[pj]) return false;
+    if (rings.empty()) {
+      rings.emplace_back(V, work);
+      for (CElement<CFigure>* h = holes->First; h; h = h->next) rings.emplace_back(V, &h->data);
+    }
+    for (const Ring& r : rings)
+      if (SegmentMeets(V, r, N, i, j, inclusive, x)) return false;
+    *bi = pi;
+    *bj = pj;
+    return true;
+  };
+  // The nearest pair by a scan, a few times over.
+  for (int tries = 0; tries < 8; ++tries) {
+    size_t best = d2.size();
+    float bd = HUGE_VALF;
+    for (size_t k = 0; k < d2.size(); ++k)
+      if (d2[k] < bd) bd = d2[k], best = k;
+    if (best == d2.size()) return false;
+    if (valid(best)) return true;
+    d2[best] = HUGE_VALF;
+  }
+  // Many pairs refused: the rest nearest first through a heap of keys (the bits of
+  // a non-negative float order like the float, then the pair number).
+  std::vector<uint64_t> keys;
+  for (size_t k = 0; k < d2.size(); ++k) {
+    if (!(d2[k] < HUGE_VALF)) continue;
+    uint32_t bits;
+    memcpy(&bits, &d2[k], 4);
+    keys.push_back((uint64_t)bits << 32 | (uint64_t)k);
+  }
+  std::make_heap(keys.begin(), keys.end(), std::greater<uint64_t>());
+  while (!keys.empty()) {
+    std::pop_heap(keys.begin(), keys.end(), std::greater<uint64_t>());
+    const size_t k = (size_t)(keys.back() & 0xFFFFFFFFu);
+    keys.pop_back();
+    if (valid(k)) return true;
+  }
+  return false;
 }
 
 bool Holes(CVertex* V, CList<CFigure>* figures, const CVector& N, CTriangulationOutput* out, const Attributes& at,
@@ -494,13 +599,13 @@ bool Triangularisation2(CVertex* V, CList<CFigure>* figures, CVector N, CTriangu
 bool TRIANGULARISATION_PointsInsideTriangle(CVertex* V, CFigure* f, CVector N, int a, int b, int c,
                                             const CTriangulationContext* ctx) {
   const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
-  return PointsInsideTriangle(V, f, N, a, b, c, x);
+  return PointsInsideTriangle(V, Ring(V, f), N, a, b, c, x);
 }
 
 bool TRIANGULARISATION_NouveauSegmentIntersectionnant(CVertex* V, CFigure* f, CVector N, int a, int b, bool inclusive,
                                                       const CTriangulationContext* ctx) {
   const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
-  return SegmentMeets(V, f, N, a, b, inclusive, x);
+  return SegmentMeets(V, Ring(V, f), N, a, b, inclusive, x);
 }
 
 bool TRIANGULARISATION_PlanSecant2(CVertex* V, CFigure* f, int a, int b, CVector N,
