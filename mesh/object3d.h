@@ -79,6 +79,20 @@ struct CFace {
   void Init(int a, int b, int c) { v0 = a, v1 = b, v2 = c; }
   void InitNorm(float x, float y, float z) { Norm.Init(x, y, z); }
   void SetDiffuse(float, float, float, float) {}
+
+  // Segment intersection (intersection.cpp): the ray tracer's outward edge
+  // vectors, kept in Center (0-1) and in the six floats of mp0..mp2 (1-2, 2-0),
+  // and the strict inside test of a point of the face's plane against them.
+  bool Inside(CVector& p);
+  CVector Side01() const { return Center; }
+  CVector Side12() const { return CVector{mp0.x, mp0.y, mp1.x}; }
+  CVector Side20() const { return CVector{mp1.y, mp2.x, mp2.y}; }
+  void SetSides(const CVector& s01, const CVector& s12, const CVector& s20) {
+    Center = s01;
+    mp0.x = s12.x, mp0.y = s12.y, mp1.x = s12.z;
+    mp1.y = s20.x, mp2.x = s20.y, mp2.y = s20.z;
+  }
+  // (end of segment intersection)
 };
 
 // One dynamic light of an object.
@@ -489,6 +503,31 @@ class CObject3D : public CObject3DFields {
   // (end of tessellation by edge length)
 
   // Segment intersection and plane cut (intersection.cpp, planecut.cpp)
+  // Segment tests of a-b on the corners' Calc positions, two-sided. A hit leaves
+  // HitPoint, HitRatio (0 at a, 1 at b) and HitNormal (the face's NormCalc);
+  // KeyRatio takes the distance along the segment of every face that passed the
+  // triangle test. A zero-length segment, or one in the face's plane, misses.
+  bool IntersectFace(CVector& a, CVector& b, CFace* f);
+  // The same, accepting hits up to SMALLF before a or beyond b.
+  bool IntersectFaceApprox(CVector& a, CVector& b, CFace* f);
+  // The exact test on the corners' Stok0 positions (a second placement that the
+  // caller fills); a hit takes n as its HitNormal.
+  bool IntersectFaceMatrix(CVector& a, CVector& b, CFace* f, CVector& n);
+  // Faces in order: the first hit strictly farther from a than c ends the search
+  // (HitFace = its index). Faces with corners outside the vertex array are skipped.
+  bool IntersectObjet(CVector& a, CVector& b, CVector& c);
+  // The same with the tolerant test; HitFace follows every face that passed it.
+  bool IntersectObjetApprox(CVector& a, CVector& b, CVector& c);
+  // Writes each face's outward edge vectors (NormCalc x edge) over its Center and
+  // corner mapping.
+  void PrecomputeSides();
+  // Tolerant inside test of p against f (SMALLF2).
+  bool FaceApprox(CVector& p, CFace* f);
+  // Mapping at p on face nf, from its corners' Map; (0, 0) for a bad face.
+  CVector2 CalculateMappingFromPointAndFace(int nf, CVector& p);
+  // The part with x0 <= x <= x1 and y0 <= y <= y1 (Stok), every face with texture
+  // index n and corner mapping shifted by (-du, -dv).
+  CObject3D PortionCarree(float x0, float y0, float x1, float y1, int n, float du, float dv);
   // (end of segment intersection and plane cut)
 
   // Mapping projections, painting layouts, mapping edits, face groups (mapping_*.cpp, painting.cpp, facegroups.cpp)
