@@ -494,6 +494,37 @@ class CObject3D : public CObject3DFields {
   // (end of light-map coordinates)
 
   // Sub-objects and appending (subobjects.cpp, append.cpp)
+  // New objects, owned by the caller, of the faces whose tag equals (or differs
+  // from) the argument, or whose nT equals n (n < 0: differs from ~n), with the
+  // vertices those faces use, renumbered in source order. The source's vertex tags
+  // are left marking the vertices taken. Faces with a corner outside the vertex
+  // array are never taken. DuplicateSelected2 gives null when no face is taken;
+  // the others give an empty object then.
+  CObject3D* DuplicateSelected2(int tag);
+  CObject3D* DuplicateSelectedNot2(int tag);
+  CObject3D* DuplicateSelected_nT2(int n);
+  CObject3D DuplicateSelected(int tag);
+  CObject3D DuplicateSelectedNot(int tag);
+  CObject3D DuplicateSelected_nT(int n);
+  // Drops the vertices that no face uses; every face tag becomes 0.
+  void Minimal();
+  // Faces of tag 0 and of tag 1 get vertices of their own and new normals; face
+  // tag2 becomes the group, tag 0. Faces of other tags are dropped.
+  void SmoothingGroupFaces();
+  // Appends in place; the other object is read as it is (no placement). Key-frame
+  // arrays follow the vertices: appended vertices take their rest position.
+  // An other object with a face corner outside its vertex array is refused.
+  void Add(CObject3D* other);
+  // Other's faces go in front of this object's.
+  void AddFirst(CObject3D* other);
+  // Only other's faces whose tag equals tag, with the vertices they use.
+  void AddSelected(CObject3D* other, int tag);
+  // Keeps this object's faces of the tag and appends other, whose vertices take the
+  // colour and light-map coordinates of a dropped vertex at the same place.
+  void AddOnSelected(CObject3D* other, int tag);
+  // A face over existing vertices; refused when an index is outside the array.
+  void AddTri(int a, int b, int c);
+  void AddTriV(CVector& a, CVector& b, CVector& c);
   // (end of sub-objects and appending)
 
   // Four-way tessellation, curved patches, corner mapping, inflating (tessellate.cpp, patch.cpp, corner_mapping.cpp, inflate.cpp)
