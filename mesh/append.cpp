@@ -31,12 +31,7 @@ void CopyRecords(T* dst, const T* src, int n) {
 // position). Then pointers, normals and the modified mark.
 void Install(CObject3D& o, CVertex* v, int nv, CFace* f, int nf, const std::vector<int>& source) {
   const int oldCount = o.nVertices;
-  delete[] o.Vertices;
-  delete[] o.Faces;
-  o.Vertices = v;
-  o.Faces = f;
-  o.nVertices = nv;
-  o.nFaces = nf;
+  ReplaceArrays(&o, v, nv, f, nf);
   RemapKeys(&o, oldCount, source.data());
   o.SetFaces();
   o.CalculateNormals(-1);
@@ -200,9 +195,7 @@ void CObject3D::AddTri(int a, int b, int c) {
   CFace* faces = new CFace[nFaces + 1]();
   CopyRecords(faces, Faces, nFaces);
   faces[nFaces].Init(a, b, c);
-  delete[] Faces;
-  Faces = faces;
-  ++nFaces;
+  ReplaceArrays(this, Vertices, nVertices, faces, nFaces + 1);
   SetFaces();
   CalculateNormals(-1);
   Modified = 1;

@@ -31,20 +31,12 @@ bool SplitInPlace(CObject3D& o) {
     p->Vertices[j].Map2.x = p->Vertices[j].Map2.y = 0.0f;
   }
   const int oldCount = o.nVertices;
-  delete[] o.Vertices;
-  delete[] o.Faces;
-  o.Vertices = p->Vertices;
-  o.Faces = p->Faces;
-  o.nVertices = p->nVertices;
-  o.nFaces = p->nFaces;
+  ReplaceArrays(&o, p->Vertices, p->nVertices, p->Faces, p->nFaces);
   p->Vertices = nullptr;
   p->Faces = nullptr;
   p->nVertices = p->nFaces = 0;
   DeleteObject(p);
   RemapKeys(&o, oldCount, source.data());
-  // Caches of the old arrays.
-  o.FreeMCV();
-  o.F012 = 0;
   o.Modified = 1;
   return true;
 }

@@ -255,6 +255,17 @@ void CopyObjectValues(CObject3D* dst, const CObject3D* src) {
   dst->Layer = src->Layer;
 }
 
+void ReplaceArrays(CObject3D* o, CVertex* v, int nv, CFace* f, int nf) {
+  if (o->Vertices != v) delete[] o->Vertices;
+  if (o->Faces != f) delete[] o->Faces;
+  o->Vertices = v;
+  o->Faces = f;
+  o->nVertices = nv;
+  o->nFaces = nf;
+  o->FreeMCV();
+  o->F012 = 0;
+}
+
 int KeyCount(const CObject3D* o) { return o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys; }
 
 void RemapKeys(CObject3D* o, int oldCount, const int* source) {

@@ -601,6 +601,9 @@ void DeleteObject(CObject3D* obj);
 // Params, nPlanes, the first 16 Properties, NurbsLevel, Status to Status4, Env
 // and Layer.
 void CopyObjectValues(CObject3D* dst, const CObject3D* src);
+// Installs new vertex and face arrays (deleting the old ones) and drops what
+// described the old ones: the coincident-vertex table and the neighbour mark.
+void ReplaceArrays(CObject3D* o, CVertex* v, int nv, CFace* f, int nf);
 // nKeys clamped to 0 ... MAX_KEYS.
 int KeyCount(const CObject3D* o);
 // Rebuilds every key-frame array of o for its current vertex array: vertex j

@@ -160,12 +160,7 @@ void CObject3D::Minimal() {
   CObject3D* r = Extract(*this, {Chooser::TAG, 0}, COPY_FULL, true, &kept);
   if (r) {
     const int oldCount = nVertices;
-    delete[] Vertices;
-    delete[] Faces;
-    Vertices = r->Vertices;
-    Faces = r->Faces;
-    nVertices = r->nVertices;
-    nFaces = r->nFaces;
+    ReplaceArrays(this, r->Vertices, r->nVertices, r->Faces, r->nFaces);
     r->Vertices = nullptr;
     r->Faces = nullptr;
     r->nVertices = r->nFaces = 0;
@@ -190,10 +185,7 @@ void CObject3D::SmoothingGroupFaces() {
   }
   const int status = Status;
   const int oldCount = nVertices;
-  delete[] Vertices;
-  delete[] Faces;
-  Vertices = nullptr;
-  Faces = nullptr;
+  ReplaceArrays(this, nullptr, 0, nullptr, 0);
   if (g0) g->Add(g0);
   if (g1) g->Add(g1);
 

@@ -253,3 +253,18 @@ TEST(Append, KeyFramesFollowTheVertices) {
 }
 
 }  // namespace
+
+// The coincident-vertex table and the neighbour mark describe the old arrays:
+// after an append they must not be read for the new ones.
+TEST(Append, GrowingDropsTheCachesOfTheOldArrays) {
+  Obj a, b;
+  Box(a);
+  Box(b);
+  a.CreateMCV();
+  ASSERT_NE(a.MCV, nullptr);
+  a.F012 = 1;
+  a.Add(&b);
+  EXPECT_EQ(a.MCV, nullptr);
+  EXPECT_EQ(a.F012, 0);
+  EXPECT_EQ(a.nVertices, 16);
+}
