@@ -531,6 +531,38 @@ class CObject3D : public CObject3DFields {
   // (end of four-way tessellation)
 
   // Tessellation by edge length and at centroids (tessellate_length.cpp, tessellate_centroid.cpp)
+  // One pass each; the result is a new object that the caller owns, null (by
+  // value: an empty object) when a face corner is outside the vertex array.
+  // Edges of length L or more are halved on every face that has an edge longer
+  // than L; the face marks (0 whole, 1 three-way, 2 four-way) stay in the
+  // source faces' tag2.
+  CObject3D* TesselateLength2(float L);
+  // Map2 holds light-map coordinates: midpoints take their average.
+  CObject3D* TesselateLength2Map2(float L);
+  // Only faces whose tag is t; result faces keep their source face's mark in tag2.
+  CObject3D* TesselateLengthSelected2(int t, float L);
+  // Four-way cut of every face with an edge longer than L, only when the object
+  // has at most budget faces (else a plain copy).
+  CObject3D* TesselateLengthNb2(float L, int budget);
+  // Four-way cut of every face with a squared edge length above L * L; the marks
+  // (0 or 1) stay in the source faces' tag.
+  CObject3D* TesselateLength42(float L);
+  CObject3D TesselateLength(float L);
+  CObject3D TesselateLengthSelected(int t, float L);
+  CObject3D TesselateLengthNb(float L, int budget);
+  CObject3D TesselateLength4(float L);
+  // A new vertex at the centroid of each cut face, which becomes three faces.
+  CObject3D* Tesselate3();
+  CObject3D* TesselateSelected3(int t);
+  // Cuts the faces with a squared edge length above L * L, marked 1 in the
+  // source faces' tag (others 0).
+  CObject3D* TesselateLength32(float L);
+  CObject3D TesselateLength3(float L);
+  // Shortest face edge (at most sqrt(100000)) and longest (0 without faces),
+  // through the face pointers; faces with corners outside the vertex array are
+  // left out.
+  float MinimalDistance();
+  float MaximalDistance();
   // (end of tessellation by edge length)
 
   // Segment intersection and plane cut (intersection.cpp, planecut.cpp)
