@@ -594,6 +594,67 @@ class CObject3D : public CObject3DFields {
   // (end of segment intersection and plane cut)
 
   // Mapping projections, painting layouts, mapping edits, face groups (mapping_*.cpp, painting.cpp, facegroups.cpp)
+  // The projections write Map only, on the vertices of the selected faces (all
+  // faces when none is selected); faces with a corner outside the vertex array
+  // are left out. A coordinate along an axis without extent is 0.
+  // Box of the scope's Stok; mode 0 (x, z), 1 (y, z), 2 (x, y); others do nothing.
+  void MappingBoundsFixed(int mode);
+  // Box of the scope; each vertex's axis pair by the largest component of its
+  // normal (ties go to x, then y).
+  void PlanarMappingBound();
+  // Box of every vertex, thinnest axis dropped (ties: x, then y); faces looking
+  // to its positive side fill the left half. Drops the face selection.
+  void PlanarMappingBound2();
+  // The given world box (signed extents), thinnest axis dropped; reads Calc.
+  // Drops the face selection.
+  void PlanarMappingBoundXYZ(CVector min, CVector max);
+  // Every flat (or connected) group of faces fills the unit square in a frame
+  // along one edge of its convex outline; a group without such an outline keeps
+  // its mapping. The plain forms end with InvertYMap.
+  void PlanarMapping();
+  void PlanarMappingRadial();
+  void PlanarMappingClose();
+  void PlanarMappingCloseRadial();
+
+  // Painting layouts (painting.cpp): every flat group gets its own cell of a
+  // square grid over the unit square; margins c, d in texels (0 or less: none).
+  // Drop the face selection and set Modified.
+  void PlanarMappingBoundPainting(int c, int d);
+  // One equal cell a group; returns the 2048 x 2048 RGBA picture of the layout
+  // (C allocator, the caller frees it; null when it cannot be allocated).
+  unsigned char* PlanarMappingBoundPaintingAvg(int c, int d);
+
+  // Wrapping (mapping_round.cpp). A vertex at the origin gets v = 0.5 from the
+  // spherical mapping; a zero extent along the cylinder axis gives v = 0.
+  void SphericalMapping();
+  void CylindricalMapping();
+  void CylindricalMappingOrtho();
+  void CylindricalMappingCenter();
+
+  // Mapping edits (mapping_edit.cpp), on the scope. The L forms keep the scope's
+  // bounding rectangle; one without width or height is left as it is.
+  void RotateLeftMap();
+  void RotateRightMap();
+  void RotateLeftMapL();
+  void RotateRightMapL();
+  void RotateMapL(float degrees);
+  void InvertXMapL();
+  void InvertYMapL();
+  void MappingScale(float su, float sv);
+  // Every vertex, no scope.
+  void ScaleMappingCoordinate(float su, float sv);
+
+  // Connected face groups and vertex masses (facegroups.cpp)
+  // Numbers the connected groups of the selected faces (all when none) 1, 2...
+  // in tag, other faces 0; returns the number of groups + 1.
+  int TagSelectingFacesClose();
+  // The same with faces meeting at coincident positions counted as connected.
+  int TagSelectingFacesCloseNear();
+  // coef of every vertex: the summed lengths of the face edges meeting at it.
+  void CalculateVertexMasses();
+  // Moves Stok so that the coef-weighted centre is at the origin; nothing when
+  // the masses sum to 0.
+  void GravityCenter();
   // (end of mapping)
 };
 
