@@ -191,42 +191,11 @@ bool GroupCorners(const CObject3D& o, const CFace& f, int c[3]) {
   return true;
 }
 
-// Neighbours of an object's face by the rule of Face_01/12/20. The first faces
-// of a fill use the linear search itself; past a few dozen faces a sorted index of
-// the directed edges gives the same answers without a pass over all faces.
-class ObjectNeighbours {
- public:
-  explicit ObjectNeighbours(CObject3D& o) : o_(o) {}
-
-  void Build() { index_.Build(o_); }
-
-  void Get(int c, int n[3]) {
-    if (!index_.Built() && ++entered_ > kIndexAfter) index_.Build(o_);
-    if (!index_.Built()) {
-      n[0] = o_.Face_01(c);
-      n[1] = o_.Face_12(c);
-      n[2] = o_.Face_20(c);
-      return;
-    }
-    const CFace& f = o_.Faces[c];
-    n[0] = index_.Find(c, f.v1, f.v0);
-    n[1] = index_.Find(c, f.v2, f.v1);
-    n[2] = index_.Find(c, f.v0, f.v2);
-  }
-
- private:
-  static const int kIndexAfter = 32;
-
-  CObject3D& o_;
-  int entered_ = 0;
-  DirectedEdgeIndex index_;
-};
-
 // The coplanar fill on the face tag, in the order of a fill that enters a face,
 // fills from its 0-1 neighbour, then from its 1-2 neighbour, then goes on at its
 // 2-0 neighbour: the neighbours are pushed 2-0 first. Faces it tags are added to
 // reached when given.
-void ObjectCoplanarFill(CObject3D& o, int face, int ref, int value, ObjectNeighbours& neighbours,
+void ObjectCoplanarFill(CObject3D& o, int face, int ref, int value, LazyNeighbours<CObject3D>& neighbours,
                         std::vector<int>* reached) {
   const int nf = SourceFaces(&o);
   if (face < 0 || face >= nf || ref < 0 || ref >= nf || value == 0) return;
@@ -448,7 +417,7 @@ void CGenerator::AddConvertingFaceMappingToPerVertexMapping(CObject3D* obj) {
   obj->SetFaces();
   obj->CalculateNormals(-1);
   for (int i = 0; i < nv; ++i) obj->Vertices[i].tag = 0;
-  ObjectNeighbours neighbours(*obj);
+  LazyNeighbours<CObject3D> neighbours(*obj, obj->nFaces);
   neighbours.Build();
   std::vector<int> members;
   GroupVertices group;
@@ -584,7 +553,7 @@ void CGenerator::AddWithOptimization(CObject3D* obj) {
 
 void CGenerator::TagObjetCoplanarFaces(CObject3D* obj, int face, int ref, int value) {
   if (!obj) return;
-  ObjectNeighbours neighbours(*obj);
+  LazyNeighbours<CObject3D> neighbours(*obj, obj->nFaces);
   ObjectCoplanarFill(*obj, face, ref, value, neighbours, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>     // Required for: std::vector (fill stack, edge index)
 
 #include "mesh/builder.h"
+#include "mesh/edge_index.h"
 #include "mesh/object3d.h"
 
 namespace {
@@ -40,71 +41,6 @@ int FindEdge(const CGenerator& g, int c, int x, int y, int skip) {
     if (i != c && i != skip && DirectedEdge(g.Faces[i], x, y) >= 0) return i;
   return -1;
 }
-
-// The held faces sorted by directed edge: the first face other than c holding an
-// edge, and which of its edges it is, found by binary search.
-class EdgeIndex {
- public:
-  void Build(const CGenerator& g) {
-    built_ = true;
-    const int nf = HeldFaces(g);
-    index_.clear();
-    index_.reserve((size_t)nf * 3);
-    for (int i = 0; i < nf; ++i)
-      for (int e = 0; e < 3; ++e) index_.push_back({Corner(g.Faces[i], e), Corner(g.Faces[i], (e + 1) % 3), i, e});
-    std::sort(index_.begin(), index_.end());
-  }
-  bool Built() const { return built_; }
-  // The face, or -1; *edge receives the lowest of its edges that runs x->y.
-  int Find(int c, int x, int y, int* edge = nullptr) const {
-    auto it = std::lower_bound(index_.begin(), index_.end(), Directed{x, y, -1, -1});
-    for (; it != index_.end() && it->from == x && it->to == y; ++it)
-      if (it->face != c) {
-        if (edge) *edge = it->edge;
-        return it->face;
-      }
-    return -1;
-  }
-
- private:
-  struct Directed {
-    int from, to, face, edge;
-    bool operator<(const Directed& o) const {
-      if (from != o.from) return from < o.from;
-      if (to != o.to) return to < o.to;
-      if (face != o.face) return face < o.face;
-      return edge < o.edge;
-    }
-  };
-  bool built_ = false;
-  std::vector<Directed> index_;
-};
-
-// Neighbours across 0-1, 1-2, 2-0 by the linear search of Face_01/12/20; past a
-// few dozen faces of a fill the edge index gives the same answers.
-class SearchNeighbours {
- public:
-  explicit SearchNeighbours(CGenerator& g) : g_(g) {}
-  void Get(int c, int n[3]) {
-    if (!index_.Built() && ++entered_ > kIndexAfter) index_.Build(g_);
-    if (!index_.Built()) {
-      n[0] = g_.Face_01(c);
-      n[1] = g_.Face_12(c);
-      n[2] = g_.Face_20(c);
-      return;
-    }
-    const CFace& f = g_.Faces[c];
-    n[0] = index_.Find(c, f.v1, f.v0);
-    n[1] = index_.Find(c, f.v2, f.v1);
-    n[2] = index_.Find(c, f.v0, f.v2);
-  }
-
- private:
-  static const int kIndexAfter = 32;
-  CGenerator& g_;
-  int entered_ = 0;
-  EdgeIndex index_;
-};
 
 // Neighbours from the fields SetTopo fills; a field naming no held face is none.
 struct TopoNeighbours {
@@ -250,8 +186,8 @@ bool CGenerator::EdgeConfondue(int a, int b, int c, int d) {
 void CGenerator::SetTopo() {
   const int nf = HeldFaces(*this);
   for (int i = 0; i < nf; ++i) Faces[i].f01 = Faces[i].f12 = Faces[i].f20 = -2;
-  EdgeIndex index;
-  index.Build(*this);
+  DirectedEdgeIndex index;
+  index.Build(Faces, nf);
   for (int j = 0; j < nf; ++j)
     for (int e = 0; e < 3; ++e) {
       CFace& f = Faces[j];
@@ -268,7 +204,7 @@ void CGenerator::SetTopo() {
 }
 
 void CGenerator::TagCoplanarFaces(int c, int ref, int value) {
-  SearchNeighbours n(*this);
+  LazyNeighbours<CGenerator> n(*this, HeldFaces(*this));
   Fill(*this, c, ref, value, true, n);
 }
 
@@ -280,7 +216,7 @@ void CGenerator::TagCoplanarFacesTopo(int c, int ref, int value) {
 void CGenerator::TagALLRecCoplanarFaces(int c, int ref, int value, int) { TagCoplanarFaces(c, ref, value); }
 
 void CGenerator::TagRecursNearToNear(int c, int, int value) {
-  SearchNeighbours n(*this);
+  LazyNeighbours<CGenerator> n(*this, HeldFaces(*this));
   Fill(*this, c, -1, value, false, n);
 }
 

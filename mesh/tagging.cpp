@@ -48,36 +48,6 @@ const CVertex* CornerVertex(const CObject3D& o, const CFace& f, int k) {
   return o.Vertices && v >= 0 && v < o.nVertices ? &o.Vertices[v] : nullptr;
 }
 
-// Neighbours across v0-v1, v1-v2, v2-v0 by the rule of Face_01/12/20 (the
-// lowest-numbered other face holding the reverse edge). The first faces of a fill
-// use the linear search itself; past a few dozen faces a sorted index of the
-// directed edges gives the same answers without a pass over all faces each time.
-class LinearNeighbours {
- public:
-  explicit LinearNeighbours(CObject3D& o) : o_(o) {}
-
-  void Get(int c, int n[3]) {
-    if (!index_.Built() && ++entered_ > kIndexAfter) index_.Build(o_);
-    if (!index_.Built()) {
-      n[0] = o_.Face_01(c);
-      n[1] = o_.Face_12(c);
-      n[2] = o_.Face_20(c);
-      return;
-    }
-    const CFace& f = o_.Faces[c];
-    n[0] = index_.Find(c, f.v1, f.v0);
-    n[1] = index_.Find(c, f.v2, f.v1);
-    n[2] = index_.Find(c, f.v0, f.v2);
-  }
-
- private:
-  static const int kIndexAfter = 32;
-
-  CObject3D& o_;
-  int entered_ = 0;
-  DirectedEdgeIndex index_;
-};
-
 // A neighbour field, or -1 when it names no face of the object.
 int Field(const CObject3D& o, int f) { return FaceInRange(o, f) ? f : -1; }
 
@@ -163,7 +133,7 @@ void Fill(CObject3D& o, int face, int ref, int value, const FillRule& rule) {
   if (usesRef && !FaceInRange(o, ref)) return;
   if (rule.markTag2 ? (short)value == 0 : value == 0) return;
   if (rule.linear) {
-    LinearNeighbours n(o);
+    LazyNeighbours<CObject3D> n(o, o.nFaces);
     RunFill(o, face, ref, value, rule, n);
   } else {
     FieldNeighbours n{o};
