@@ -215,11 +215,4 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   return r;
 }
 
-CObject3D CObject3D::ApplyBevel(float size) {
-  CObject3D* made = ApplyBevel2(size);
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  // The arrays now belong to the result: drop the record without Free.
-  delete made;
-  return result;
-}
+CObject3D CObject3D::ApplyBevel(float size) { return TakeOver(ApplyBevel2(size)); }

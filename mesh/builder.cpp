@@ -25,16 +25,6 @@ int FaceRoom(const CGenerator& g) {
   return g.Faces && g.nFaces >= 0 && g.nFaces < g.nFacesMax ? g.nFacesMax - g.nFaces : 0;
 }
 
-// Records the generator holds, within its capacities.
-int HeldVertices(const CGenerator& g) {
-  if (!g.Vertices || g.nVertices <= 0) return 0;
-  return g.nVertices < g.nVerticesMax ? g.nVertices : g.nVerticesMax;
-}
-int HeldFaces(const CGenerator& g) {
-  if (!g.Faces || g.nFaces <= 0) return 0;
-  return g.nFaces < g.nFacesMax ? g.nFaces : g.nFacesMax;
-}
-
 bool CornersBelow(const CFace& f, int n) {
   return f.v0 >= 0 && f.v0 < n && f.v1 >= 0 && f.v1 < n && f.v2 >= 0 && f.v2 < n;
 }

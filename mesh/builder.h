@@ -105,6 +105,16 @@ struct CGenerator {
   void Tric(CVector p);
 };
 
+// Records the generator holds, within its capacities (0 without an array).
+inline int HeldVertices(const CGenerator& g) {
+  if (!g.Vertices || g.nVertices <= 0) return 0;
+  return g.nVertices < g.nVerticesMax ? g.nVertices : g.nVerticesMax;
+}
+inline int HeldFaces(const CGenerator& g) {
+  if (!g.Faces || g.nFaces <= 0) return 0;
+  return g.nFaces < g.nFacesMax ? g.nFaces : g.nFacesMax;
+}
+
 // A generator with arrays of the given capacities (vertex flags cleared);
 // null when an allocation fails or a capacity is negative.
 CGenerator* NewGenerator(int nVerticesMax, int nFacesMax);

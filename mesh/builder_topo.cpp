@@ -12,16 +12,6 @@
 
 namespace {
 
-int HeldVertices(const CGenerator& g) {
-  if (!g.Vertices || g.nVertices <= 0) return 0;
-  return g.nVertices < g.nVerticesMax ? g.nVertices : g.nVerticesMax;
-}
-
-int HeldFaces(const CGenerator& g) {
-  if (!g.Faces || g.nFaces <= 0) return 0;
-  return g.nFaces < g.nFacesMax ? g.nFaces : g.nFacesMax;
-}
-
 // First face of the presence searches.
 int SearchFrom(const CGenerator& g) { return g.SearchStart > 0 ? g.SearchStart : 0; }
 

@@ -54,13 +54,6 @@ float LargestSquare(const CObject3D* o) {
   return m < FLT_MIN ? 0.0f : m;
 }
 
-// The by-value form: the returned record takes over the arrays of made.
-CObject3D TakeOver(CObject3D* made) {
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;
-  return result;
-}
-
 }  // namespace
 
 CObject3D* CObject3D::Regroupe2(float c) {

@@ -164,8 +164,10 @@ CObject3D* CObject3D::Duplicate2() {
   return r;
 }
 
-CObject3D CObject3D::Duplicate() {
-  CObject3D* made = Duplicate2();
+CObject3D CObject3D::Duplicate() { return TakeOver(Duplicate2()); }
+
+CObject3D TakeOver(CObject3D* made) {
+  if (!made) return CObject3D();
   CObject3D result(static_cast<CObject3D&&>(*made));
   // The arrays now belong to the result: drop the record without Free.
   delete made;

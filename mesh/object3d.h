@@ -694,6 +694,9 @@ void DeleteObject(CObject3D* obj);
 // Params, nPlanes, the first 16 Properties, NurbsLevel, Status to Status4, Env
 // and Layer.
 void CopyObjectValues(CObject3D* dst, const CObject3D* src);
+// The by-value form of an object made with new: the returned record takes over
+// its arrays and the made record is deleted; null gives an empty object.
+CObject3D TakeOver(CObject3D* made);
 // Installs new vertex and face arrays (deleting the old ones) and drops what
 // described the old ones: the coincident-vertex table and the neighbour mark.
 void ReplaceArrays(CObject3D* o, CVertex* v, int nv, CFace* f, int nf);

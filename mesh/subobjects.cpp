@@ -124,14 +124,6 @@ CObject3D* Extract(CObject3D& s, Chooser chosen, Copy copy, bool nullWhenEmpty, 
   return r;
 }
 
-// The by-value form of a made object: the record takes over its arrays.
-CObject3D TakeOver(CObject3D* made) {
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;
-  return result;
-}
-
 }  // namespace
 
 CObject3D* CObject3D::DuplicateSelected2(int tag) {

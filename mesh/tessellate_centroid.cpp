@@ -127,13 +127,7 @@ CObject3D* CObject3D::TesselateSelected3(int t) { return CentroidPass(this, SELE
 
 CObject3D* CObject3D::TesselateLength32(float L) { return CentroidPass(this, LENGTH, 0, L); }
 
-CObject3D CObject3D::TesselateLength3(float L) {
-  CObject3D* made = TesselateLength32(L);
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;  // the arrays belong to the result now
-  return result;
-}
+CObject3D CObject3D::TesselateLength3(float L) { return TakeOver(TesselateLength32(L)); }
 
 float CObject3D::MinimalDistance() {
   if (nFaces > 0 && !Faces) return sqrtf(100000.0f);

@@ -216,14 +216,6 @@ CObject3D* LengthPass(CObject3D* src, Mode mode, float L, int tag, int budget) {
   return r;
 }
 
-// The by-value result: takes over the arrays of the object made.
-CObject3D TakeOver(CObject3D* made) {
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;
-  return result;
-}
-
 }  // namespace
 
 CObject3D* CObject3D::TesselateLength2(float L) { return LengthPass(this, LENGTH, L, 0, 0); }

@@ -221,14 +221,7 @@ CObject3D* CObject3D::Dedouble2() {
   return r;
 }
 
-CObject3D CObject3D::Dedouble() {
-  CObject3D* made = Dedouble2();
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  // The arrays now belong to the result: drop the record without Free.
-  delete made;
-  return result;
-}
+CObject3D CObject3D::Dedouble() { return TakeOver(Dedouble2()); }
 
 CObject3D* CObject3D::PlanarOptimize() {
   if (!AllFaceCornersValid(*this)) return nullptr;

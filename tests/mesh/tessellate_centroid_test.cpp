@@ -13,19 +13,6 @@
 
 namespace {
 
-// The cube [0, 2]^3: 8 corners (bit 0 x, bit 1 y, bit 2 z), 12 faces wound outwards.
-void BuildCube(CObject3D& o) {
-  std::vector<CVector> p;
-  for (int i = 0; i < 8; ++i) p.push_back({2.0f * (i & 1), 2.0f * (i >> 1 & 1), 2.0f * (i >> 2 & 1)});
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  std::vector<Tri> tris;
-  for (const auto& q : quads) {
-    tris.push_back({q[0], q[2], q[1]});
-    tris.push_back({q[0], q[3], q[2]});
-  }
-  Build(o, p, tris);
-}
-
 // A large triangle (0, 1, 2) and a small one (3, 4, 5).
 void BuildPair(CObject3D& o) {
   Build(o, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {5, 0, 0}, {5.5f, 0, 0}, {5, 0.5f, 0}}, {{0, 1, 2}, {3, 4, 5}});
@@ -52,7 +39,7 @@ void ExpectNear(const CVector2& a, float u, float v) {
 
 TEST(Tesselate3, CubeBecomes36FacesAround20Vertices) {
   Obj s;
-  BuildCube(s);
+  BuildCube02(s);
   const uint16_t words[4] = {321, 9, 9, 9};
   memcpy(&s.Vertices[0].Map2, words, sizeof words);
   s.Vertices[0].Map.Init(0.3f, 0);

@@ -13,19 +13,6 @@
 
 namespace {
 
-// The cube [0, 2]^3: 8 corners (bit 0 x, bit 1 y, bit 2 z), 12 faces wound outwards.
-void BuildCube(CObject3D& o) {
-  std::vector<CVector> p;
-  for (int i = 0; i < 8; ++i) p.push_back({2.0f * (i & 1), 2.0f * (i >> 1 & 1), 2.0f * (i >> 2 & 1)});
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  std::vector<Tri> tris;
-  for (const auto& q : quads) {
-    tris.push_back({q[0], q[2], q[1]});
-    tris.push_back({q[0], q[3], q[2]});
-  }
-  Build(o, p, tris);
-}
-
 void SetWords(CVector2& m, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
   const uint16_t w[4] = {a, b, c, d};
   memcpy(&m, w, sizeof w);
@@ -123,7 +110,7 @@ TEST(TesselateLength, SingleTriangleCutsByEdgeLength) {
 
 TEST(TesselateLength, ClosedMeshStaysClosedWithSharedMidpoints) {
   Obj s;
-  BuildCube(s);
+  BuildCube02(s);
   ASSERT_GT(Volume(s), 0);
   CObject3D* r = s.TesselateLength2(1.0f);
   ASSERT_NE(r, nullptr);

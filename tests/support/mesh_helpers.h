@@ -109,3 +109,16 @@ inline void ExpectClosedByPosition(const CObject3D& o) {
     EXPECT_EQ(directed.count({d.first.second, d.first.first}), 1u) << "edge without a reverse";
   }
 }
+
+// The cube [0, 2]^3: 8 corners (bit 0 x, bit 1 y, bit 2 z), 12 faces wound outwards.
+inline void BuildCube02(CObject3D& o) {
+  std::vector<CVector> p;
+  for (int i = 0; i < 8; ++i) p.push_back({2.0f * (i & 1), 2.0f * (i >> 1 & 1), 2.0f * (i >> 2 & 1)});
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<Tri> tris;
+  for (const auto& q : quads) {
+    tris.push_back({q[0], q[2], q[1]});
+    tris.push_back({q[0], q[3], q[2]});
+  }
+  Build(o, p, tris);
+}
