@@ -528,6 +528,45 @@ class CObject3D : public CObject3DFields {
   // (end of sub-objects and appending)
 
   // Four-way tessellation, curved patches, corner mapping, inflating (tessellate.cpp, patch.cpp, corner_mapping.cpp, inflate.cpp)
+  // The forms ending in 2 return a new object that the caller owns, or null when
+  // a face corner is outside the vertex array; the by-value forms then return an
+  // empty record. The midpoint of edge e is vertex nVertices + e of the result.
+  CObject3D* Tesselate2();
+  // Splits the faces whose tag is t, copies the others.
+  CObject3D* TesselateSelected2(int t);
+  // Cuts the edges whose two end vertices have a non-zero tag.
+  CObject3D* SplitEdges2();
+  CObject3D Tesselate();
+  CObject3D TesselateSelected(int t);
+  CObject3D SplitEdges();
+  // One level of curved subdivision of the faces with tag t (-1: all), midpoints
+  // pushed by factor f. Overwrites this object's corner mapping and reorders it
+  // (the weld); null also for an object without faces.
+  CObject3D* RTPatchSelected2(int t, float f);
+  CObject3D* RTPatch2(float f);
+  CObject3D RTPatchSelected(int t, float f);
+  CObject3D RTPatch(float f);
+  // The subdivision alone; an object whose radius is 0 gets no push.
+  CObject3D* RTPatchSelected2Basic(int t, float f);
+  // Corner mapping from the vertices' Map; faces with corners outside the vertex
+  // array are left alone.
+  void SetMappingFacesFromVertices();
+  // Gives a corner a vertex of its own wherever its mapping disagrees with its
+  // vertex's; key frames follow (a split vertex takes its original's records).
+  // Nothing changes when a face corner is outside the vertex array.
+  void SetMappingVerticesFromFaces();
+  // Four-way split with midpoints moved along the ends' normals by edge length x k;
+  // rewrites the vertex tags of this object (weld representatives).
+  CObject3D* TesselateInf2(float k);
+  // The same for the faces with a non-zero tag, without welding (vertex tags become 1).
+  CObject3D* TesselateInfSelected2(float k);
+  CObject3D TesselateInf(float k);
+  CObject3D TesselateInfSelected(float k);
+  // Four-way split with the corners pushed out along their normals by the radius.
+  CObject3D* SphereDerivate2();
+  CObject3D SphereDerivate();
+  // Moves every vertex along its unit normal by d.
+  void Displace(float d);
   // (end of four-way tessellation)
 
   // Tessellation by edge length and at centroids (tessellate_length.cpp, tessellate_centroid.cpp)
