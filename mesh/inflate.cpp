@@ -18,13 +18,6 @@ bool Readable(const CObject3D* o) {
   return AllFaceCornersValid(*o);
 }
 
-CObject3D TakeOver(CObject3D* made) {
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;
-  return result;
-}
-
 struct Cell {
   int64_t x, y, z;
   bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }

@@ -16,13 +16,6 @@ bool Readable(const CObject3D* o) {
   return AllFaceCornersValid(*o);
 }
 
-CObject3D TakeOver(CObject3D* made) {
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;
-  return result;
-}
-
 // Map2 as four 16-bit words: the first word of a, the first word of b, 0, 0.
 void FirstWords(CVector2& dst, const CVector2& a, const CVector2& b) {
   unsigned short wa[4], wb[4], w[4] = {0, 0, 0, 0};

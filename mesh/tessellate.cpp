@@ -13,13 +13,6 @@ bool Readable(const CObject3D* o) {
   return AllFaceCornersValid(*o);
 }
 
-CObject3D TakeOver(CObject3D* made) {
-  if (!made) return CObject3D();
-  CObject3D result(static_cast<CObject3D&&>(*made));
-  delete made;
-  return result;
-}
-
 void SetCorners(CFace& f, int a, int b, int c, const CVector2& ma, const CVector2& mb, const CVector2& mc) {
   f.v0 = a, f.v1 = b, f.v2 = c;
   f.mp0 = ma, f.mp1 = mb, f.mp2 = mc;
