@@ -8,11 +8,6 @@
 
 namespace {
 
-bool Readable(const CObject3D* o) {
-  if (o->nVertices < 0 || (o->nVertices > 0 && !o->Vertices)) return false;
-  return AllFaceCornersValid(*o);
-}
-
 // Stok, Map2, Diffuse and tag2 of s; every other field zero.
 void CarryVertex(CVertex& d, const CVertex& s) {
   d.Stok = s.Stok;
@@ -35,7 +30,7 @@ void CObject3D::SetMappingFacesFromVertices() {
 }
 
 void CObject3D::SetMappingVerticesFromFaces() {
-  if (!Readable(this)) return;
+  if (!AllFaceCornersValid(*this)) return;
   const int nv = nVertices, nf = nFaces;
   // Every corner adds at most one vertex.
   const int capacity = nv + 3 * nf;

@@ -10,13 +10,9 @@
 
 #include "mesh/object3d.h"
 #include "mesh/quickedges.h"
+#include "mesh/subdivision.h"
 
 namespace {
-
-bool Readable(const CObject3D* o) {
-  if (o->nVertices < 0 || (o->nVertices > 0 && !o->Vertices)) return false;
-  return AllFaceCornersValid(*o);
-}
 
 struct Cell {
   int64_t x, y, z;
@@ -79,19 +75,9 @@ void WeldRepresentatives(CObject3D* o, std::vector<int>& rep) {
   }
 }
 
-void SetCorners(CFace& f, int a, int b, int c, const CVector2& ma, const CVector2& mb, const CVector2& mc) {
-  f.v0 = a, f.v1 = b, f.v2 = c;
-  f.mp0 = ma, f.mp1 = mb, f.mp2 = mc;
-}
-
-// The four faces of s in d[0..3] (centre second), m[i] the new vertex of its edge
-// i (v0-v1, v1-v2, v2-v0), each with Norm, nT, nT2 and ref of s.
-void FourFaces(const CFace& s, const int m[3], CFace* d) {
-  const CVector2 c01 = (s.mp0 + s.mp1) * 0.5f, c12 = (s.mp1 + s.mp2) * 0.5f, c20 = (s.mp0 + s.mp2) * 0.5f;
-  SetCorners(d[0], s.v0, m[0], m[2], s.mp0, c01, c20);
-  SetCorners(d[1], m[2], m[0], m[1], c20, c01, c12);
-  SetCorners(d[2], s.v1, m[1], m[0], s.mp1, c12, c01);
-  SetCorners(d[3], s.v2, m[2], m[1], s.mp2, c20, c12);
+// The four faces of s in d[0..3] with Norm, nT, nT2 and ref of s.
+void FourFacesWithValues(const CFace& s, const int m[3], CFace* d) {
+  FourFaces(s, m, d);
   for (int k = 0; k < 4; ++k) {
     d[k].Norm = s.Norm;
     d[k].nT = s.nT;
@@ -100,16 +86,10 @@ void FourFaces(const CFace& s, const int m[3], CFace* d) {
   }
 }
 
-void EdgeVertices(const QuickEdges& q, const CFace& f, int nv, int m[3]) {
-  m[0] = nv + q.Find(f.v0, f.v1);
-  m[1] = nv + q.Find(f.v1, f.v2);
-  m[2] = nv + q.Find(f.v2, f.v0);
-}
-
 // The inflating split of every face (selectedOnly false, with weld representatives)
 // or of the faces with a non-zero tag.
 CObject3D* Inflate(CObject3D* o, float k, bool selectedOnly) {
-  if (!Readable(o)) return nullptr;
+  if (!AllFaceCornersValid(*o)) return nullptr;
   const int nv = o->nVertices, nf = o->nFaces;
   CVertex* V = o->Vertices;
   std::vector<int> rep(nv > 0 ? nv : 1);
@@ -175,8 +155,8 @@ CObject3D* Inflate(CObject3D* o, float k, bool selectedOnly) {
     const CFace& s = o->Faces[i];
     if (split(s)) {
       int m[3];
-      EdgeVertices(q, s, nv, m);
-      FourFaces(s, m, d);
+      EdgeMidpoints(q, s, nv, m);
+      FourFacesWithValues(s, m, d);
       d += 4;
     } else {
       SetCorners(*d, s.v0, s.v1, s.v2, s.mp0, s.mp1, s.mp2);
@@ -205,7 +185,7 @@ CObject3D CObject3D::TesselateInf(float k) { return TakeOver(TesselateInf2(k)); 
 CObject3D CObject3D::TesselateInfSelected(float k) { return TakeOver(TesselateInfSelected2(k)); }
 
 CObject3D* CObject3D::SphereDerivate2() {
-  if (!Readable(this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   const int nv = nVertices, nf = nFaces;
   const float r = CalculateRadius();
   QuickEdges q;
@@ -241,8 +221,8 @@ CObject3D* CObject3D::SphereDerivate2() {
   }
   for (int i = 0; i < nf; ++i) {
     int m[3];
-    EdgeVertices(q, Faces[i], nv, m);
-    FourFaces(Faces[i], m, o->Faces + 4 * i);
+    EdgeMidpoints(q, Faces[i], nv, m);
+    FourFacesWithValues(Faces[i], m, o->Faces + 4 * i);
   }
   q.Free();
   o->SetFaces();

@@ -236,7 +236,7 @@ bool FaceCornersValid(const CObject3D& o, const CFace& f) {
 
 bool AllFaceCornersValid(const CObject3D& o) {
   if (o.nFaces < 0 || o.nVertices < 0) return false;
-  if (o.nFaces > 0 && !o.Faces) return false;
+  if ((o.nFaces > 0 && !o.Faces) || (o.nVertices > 0 && !o.Vertices)) return false;
   for (int i = 0; i < o.nFaces; ++i)
     if (!FaceCornersValid(o, o.Faces[i])) return false;
   return true;

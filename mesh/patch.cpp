@@ -8,23 +8,9 @@
 
 #include "mesh/object3d.h"
 #include "mesh/quickedges.h"
+#include "mesh/subdivision.h"
 
 namespace {
-
-bool Readable(const CObject3D* o) {
-  if (o->nVertices < 0 || (o->nVertices > 0 && !o->Vertices)) return false;
-  return AllFaceCornersValid(*o);
-}
-
-// Map2 as four 16-bit words: the first word of a, the first word of b, 0, 0.
-void FirstWords(CVector2& dst, const CVector2& a, const CVector2& b) {
-  unsigned short wa[4], wb[4], w[4] = {0, 0, 0, 0};
-  memcpy(wa, &a, sizeof wa);
-  memcpy(wb, &b, sizeof wb);
-  w[0] = wa[0];
-  w[1] = wb[0];
-  memcpy(&dst, w, sizeof w);
-}
 
 void CopyFaceValues(CFace& d, const CFace& s) {
   d.Norm = s.Norm;
@@ -34,11 +20,6 @@ void CopyFaceValues(CFace& d, const CFace& s) {
   d.nT2 = s.nT2;
   d.nL = s.nL;
   d.ref = s.ref;
-}
-
-void SetCorners(CFace& f, int a, int b, int c, const CVector2& ma, const CVector2& mb, const CVector2& mc) {
-  f.v0 = a, f.v1 = b, f.v2 = c;
-  f.mp0 = ma, f.mp1 = mb, f.mp2 = mc;
 }
 
 }  // namespace
@@ -53,7 +34,7 @@ int EDGEN(CObject3D* o, int a, int b) {
 }
 
 CObject3D* CObject3D::RTPatchSelected2Basic(int t, float f) {
-  if (!Readable(this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   const int nv = nVertices, nf = nFaces;
   const float R = CalculateRadius();
   auto selected = [t](const CFace& x) { return t == -1 || x.tag == t; };
@@ -119,12 +100,9 @@ CObject3D* CObject3D::RTPatchSelected2Basic(int t, float f) {
       continue;
     }
     for (int k = 0; k < 4; ++k) CopyFaceValues(d[k], x);
-    const int m01 = nv + q.Find(x.v0, x.v1), m12 = nv + q.Find(x.v1, x.v2), m20 = nv + q.Find(x.v2, x.v0);
-    const CVector2 c01 = (x.mp0 + x.mp1) * 0.5f, c12 = (x.mp1 + x.mp2) * 0.5f, c20 = (x.mp2 + x.mp0) * 0.5f;
-    SetCorners(d[0], x.v0, m01, m20, x.mp0, c01, c20);
-    SetCorners(d[1], m20, m01, m12, c20, c01, c12);
-    SetCorners(d[2], x.v1, m12, m01, x.mp1, c12, c01);
-    SetCorners(d[3], x.v2, m20, m12, x.mp2, c20, c12);
+    int m[3];
+    EdgeMidpoints(q, x, nv, m);
+    FourFaces(x, m, d);
     d += 4;
   }
   q.Free();
@@ -135,7 +113,7 @@ CObject3D* CObject3D::RTPatchSelected2Basic(int t, float f) {
 }
 
 CObject3D* CObject3D::RTPatchSelected2(int t, float f) {
-  if (!Readable(this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   SetMappingFacesFromVertices();
   CObject3D* welded = ConvertLinearFull(SMALLF, 100.0f);
   if (!welded) return nullptr;

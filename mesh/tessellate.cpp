@@ -4,41 +4,14 @@
 
 #include "mesh/object3d.h"
 #include "mesh/quickedges.h"
+#include "mesh/subdivision.h"
 
 namespace {
-
-// Counts not negative, arrays present and every face corner inside the vertex array.
-bool Readable(const CObject3D* o) {
-  if (o->nVertices < 0 || (o->nVertices > 0 && !o->Vertices)) return false;
-  return AllFaceCornersValid(*o);
-}
-
-void SetCorners(CFace& f, int a, int b, int c, const CVector2& ma, const CVector2& mb, const CVector2& mc) {
-  f.v0 = a, f.v1 = b, f.v2 = c;
-  f.mp0 = ma, f.mp1 = mb, f.mp2 = mc;
-}
-
-// Corners and corner mapping of the four faces of s, m[i] being the midpoint
-// vertex of its edge i (v0-v1, v1-v2, v2-v0); the centre face is d[1].
-void FourFaces(const CFace& s, const int m[3], CFace* d) {
-  const CVector2 c01 = (s.mp0 + s.mp1) * 0.5f, c12 = (s.mp1 + s.mp2) * 0.5f, c20 = (s.mp2 + s.mp0) * 0.5f;
-  SetCorners(d[0], s.v0, m[0], m[2], s.mp0, c01, c20);
-  SetCorners(d[1], m[2], m[0], m[1], c20, c01, c12);
-  SetCorners(d[2], s.v1, m[1], m[0], s.mp1, c12, c01);
-  SetCorners(d[3], s.v2, m[2], m[1], s.mp2, c20, c12);
-}
 
 void AddFaceEdges(QuickEdges& q, const CFace& f) {
   q.Add(f.v0, f.v1);
   q.Add(f.v1, f.v2);
   q.Add(f.v2, f.v0);
-}
-
-// Midpoint vertices of the three edges of f.
-void Midpoints(const QuickEdges& q, const CFace& f, int nv, int m[3]) {
-  m[0] = nv + q.Find(f.v0, f.v1);
-  m[1] = nv + q.Find(f.v1, f.v2);
-  m[2] = nv + q.Find(f.v2, f.v0);
 }
 
 // A new object for nv + q.nEdges vertices and nf faces, named after o, its first
@@ -61,16 +34,6 @@ void FourWayMidpoint(CVertex& m, const CVertex& a, const CVertex& b) {
   memcpy(&m.Map2, &a.Map2, sizeof m.Map2);
 }
 
-// Map2 as four 16-bit words: the first word of a, the first word of b, 0, 0.
-void FirstWords(CVector2& dst, const CVector2& a, const CVector2& b) {
-  unsigned short wa[4], wb[4], w[4] = {0, 0, 0, 0};
-  memcpy(wa, &a, sizeof wa);
-  memcpy(wb, &b, sizeof wb);
-  w[0] = wa[0];
-  w[1] = wb[0];
-  memcpy(&dst, w, sizeof w);
-}
-
 void Finish(CObject3D* r, const CObject3D* source, bool clearTags) {
   r->SetFaces();
   if (clearTags) {
@@ -82,7 +45,7 @@ void Finish(CObject3D* r, const CObject3D* source, bool clearTags) {
 }  // namespace
 
 CObject3D* CObject3D::Tesselate2() {
-  if (!Readable(this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   const int nv = nVertices, nf = nFaces;
   QuickEdges q;
   q.Init(nv);
@@ -100,7 +63,7 @@ CObject3D* CObject3D::Tesselate2() {
     CFace* d = r->Faces + 4 * i;
     for (int k = 0; k < 4; ++k) memcpy(static_cast<void*>(d + k), &s, sizeof(CFace));
     int m[3];
-    Midpoints(q, s, nv, m);
+    EdgeMidpoints(q, s, nv, m);
     FourFaces(s, m, d);
   }
   q.Free();
@@ -109,7 +72,7 @@ CObject3D* CObject3D::Tesselate2() {
 }
 
 CObject3D* CObject3D::TesselateSelected2(int t) {
-  if (!Readable(this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   const int nv = nVertices, nf = nFaces;
   QuickEdges q;
   q.Init(nv);
@@ -146,7 +109,7 @@ CObject3D* CObject3D::TesselateSelected2(int t) {
     }
     if (pieces == 4) {
       int m[3];
-      Midpoints(q, s, nv, m);
+      EdgeMidpoints(q, s, nv, m);
       FourFaces(s, m, d);
     }
     d += pieces;
@@ -157,7 +120,7 @@ CObject3D* CObject3D::TesselateSelected2(int t) {
 }
 
 CObject3D* CObject3D::SplitEdges2() {
-  if (!Readable(this)) return nullptr;
+  if (!AllFaceCornersValid(*this)) return nullptr;
   const int nv = nVertices, nf = nFaces;
   auto flagged = [this](int a, int b) { return Vertices[a].tag != 0 && Vertices[b].tag != 0; };
   QuickEdges q;
