@@ -31,17 +31,6 @@ bool CornersBelow(const CFace& f, int n) {
 
 int Corner(const CFace& f, int k) { return k == 0 ? f.v0 : (k == 1 ? f.v1 : f.v2); }
 
-void CopyVertexAll(CVertex& d, const CVertex& s) {
-  d.Stok = s.Stok;
-  d.Norm = s.Norm;
-  d.Map = s.Map;
-  d.Diffuse = s.Diffuse;
-  d.Map2 = s.Map2;
-  d.tag = s.tag;
-  d.tag2 = s.tag2;
-  d.flags = s.flags;
-}
-
 // Position, normal, both mappings and colour, the set of the group appends.
 void CopyVertexBasic(CVertex& d, const CVertex& s) {
   d.Stok = s.Stok;
@@ -49,6 +38,14 @@ void CopyVertexBasic(CVertex& d, const CVertex& s) {
   d.Map = s.Map;
   d.Map2 = s.Map2;
   d.Diffuse = s.Diffuse;
+}
+
+// The same with the marks, the set of the whole-object appends.
+void CopyVertexAll(CVertex& d, const CVertex& s) {
+  CopyVertexBasic(d, s);
+  d.tag = s.tag;
+  d.tag2 = s.tag2;
+  d.flags = s.flags;
 }
 
 void CopyFaceFields(CFace& d, const CFace& s) {
