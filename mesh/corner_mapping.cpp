@@ -73,12 +73,12 @@ void CObject3D::SetMappingVerticesFromFaces() {
     d.nL = s.nL, d.nLV = s.nLV;
   }
 
-  delete[] Vertices;
-  delete[] Faces;
-  Vertices = n > 0 ? new CVertex[n]() : nullptr;
-  if (n > 0) memcpy(static_cast<void*>(Vertices), vertices.data(), sizeof(CVertex) * n);
-  Faces = faces;
-  nVertices = n;
+  CVertex* v = n > 0 ? new CVertex[n]() : nullptr;
+  if (n > 0) memcpy(static_cast<void*>(v), vertices.data(), sizeof(CVertex) * n);
+  // The faces keep their order and neighbour fields, so the neighbour mark stays.
+  const unsigned char neighbours = F012;
+  ReplaceArrays(this, v, n, faces, nFaces);
+  F012 = neighbours;
   // The key frames grow with the vertices: a split vertex takes its original's records.
   RemapKeys(this, nv, source.data());
   SetFaces();

@@ -61,6 +61,20 @@ TEST(CornerMapping, SeamCornersGetVerticesOfTheirOwn) {
   EXPECT_EQ(o.Vertices[5].tag, 1);
 }
 
+// The coincident-vertex table was sized for the old vertices: the split drops it
+// before the normal pass could read past it.
+TEST(CornerMapping, SplittingDropsTheCoincidentVertexTable) {
+  Obj o;
+  Square(o);
+  SetCornerMaps(o.Faces[0], 0, 0, 1, 0, 0, 1);
+  SetCornerMaps(o.Faces[1], 5, 5, 6, 6, 1, 1);
+  o.CreateMCV();
+  ASSERT_NE(o.MCV, nullptr);
+  o.SetMappingVerticesFromFaces();
+  EXPECT_EQ(o.nVertices, 6);
+  EXPECT_EQ(o.MCV, nullptr);
+}
+
 TEST(CornerMapping, EveryDisagreeingCornerGetsItsOwnVertex) {
   // Three faces around vertex 0 with p, q, q at that corner: two new vertices, both q.
   Obj o;
