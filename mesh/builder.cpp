@@ -178,6 +178,18 @@ bool GroupCorners(const CObject3D& o, const CFace& f, int c[3]) {
   return true;
 }
 
+// Appends face f of a group to g: a copy of f when whole, else only the corners,
+// renumbered through the vertices' tag2. Null when no slot is left or a corner
+// was not appended.
+CFace* AppendGroupFace(CGenerator& g, const CObject3D& o, const CFace& f, bool whole) {
+  int v[3];
+  if (FaceRoom(g) == 0 || !GroupCorners(o, f, v)) return nullptr;
+  CFace& d = g.Faces[g.nFaces++];
+  if (whole) d = f;
+  d.Init(v[0], v[1], v[2]);
+  return &d;
+}
+
 // The coplanar fill on the face tag, in the order of a fill that enters a face,
 // fills from its 0-1 neighbour, then from its 1-2 neighbour, then goes on at its
 // 2-0 neighbour: the neighbours are pushed 2-0 first. Faces it tags are added to
@@ -355,13 +367,7 @@ void CGenerator::AddPlanar(CObject3D* obj) {
     group.Append(*this, *obj, CVector2{});
     for (int k : members) {
       const CFace& f = obj->Faces[k];
-      int v[3];
-      if (!CornersBelow(f, nv) || FaceRoom(*this) == 0 || !GroupCorners(*obj, f, v)) continue;
-      CFace& d = Faces[nFaces++];
-      d = f;
-      d.v0 = v[0];
-      d.v1 = v[1];
-      d.v2 = v[2];
+      if (CornersBelow(f, nv)) AppendGroupFace(*this, *obj, f, true);
     }
   }
 }
@@ -386,13 +392,7 @@ void CGenerator::AddPlanarMod(CObject3D* obj) {
       group.Mark(*obj, Corner(f, e));
     }
     group.Append(*this, *obj, CVector2{{truncf(mu) + 1.0f}, {truncf(mv) + 1.0f}});
-    int v[3];
-    if (FaceRoom(*this) == 0 || !GroupCorners(*obj, f, v)) continue;
-    CFace& d = Faces[nFaces++];
-    d = f;
-    d.v0 = v[0];
-    d.v1 = v[1];
-    d.v2 = v[2];
+    AppendGroupFace(*this, *obj, f, true);
   }
 }
 
@@ -432,18 +432,14 @@ void CGenerator::AddConvertingFaceMappingToPerVertexMapping(CObject3D* obj) {
     group.Append(*this, *obj, CVector2{});
     for (int k : members) {
       const CFace& f = obj->Faces[k];
-      int v[3];
-      if (!CornersBelow(f, nv) || FaceRoom(*this) == 0 || !GroupCorners(*obj, f, v)) continue;
-      CFace& d = Faces[nFaces++];
-      d.v0 = v[0];
-      d.v1 = v[1];
-      d.v2 = v[2];
-      d.Norm = f.Norm;
-      d.tag = 0;
-      d.nT = f.nT;
-      d.mp0.Init(0, 0);
-      d.mp1.Init(0, 0);
-      d.mp2.Init(0, 0);
+      CFace* d = CornersBelow(f, nv) ? AppendGroupFace(*this, *obj, f, false) : nullptr;
+      if (!d) continue;
+      d->Norm = f.Norm;
+      d->tag = 0;
+      d->nT = f.nT;
+      d->mp0.Init(0, 0);
+      d->mp1.Init(0, 0);
+      d->mp2.Init(0, 0);
     }
   }
 }
