@@ -2,7 +2,6 @@
 // undecodable data, the writer's tags and rows read back through libtiff.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -227,15 +226,7 @@ TEST(SaveTiff, FailedWriteKeepsTheTargetAndLeavesNoFile) {
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.why);
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = c.sizeLimit;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    SAVE_TIFF(target.c_str(), &c.image);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, handler);
+    WithFileSizeLimit(c.sizeLimit, [&] { SAVE_TIFF(target.c_str(), &c.image); });
     EXPECT_EQ(ReadBytes(target), (std::vector<unsigned char>{'o', 'l', 'd'}));
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"kept.tif"});
   }

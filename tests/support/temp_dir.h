@@ -3,10 +3,12 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -53,4 +55,19 @@ inline std::vector<unsigned char> ReadBytes(const std::string& name) {
     fclose(f);
   }
   return bytes;
+}
+
+// Runs write with the process's file size limited to limit bytes: writes past it
+// fail with an error instead of raising SIGXFSZ. The limit is restored after.
+template <class Write>
+void WithFileSizeLimit(rlim_t limit, Write write) {
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = limit;
+  setrlimit(RLIMIT_FSIZE, &small);
+  write();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
 }
