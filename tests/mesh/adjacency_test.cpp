@@ -9,27 +9,6 @@
 
 namespace {
 
-// The unit box with shared corners (index x + 2y + 4z), 12 triangles wound so
-// that every normal points outwards.
-void BuildBox(CObject3D& o) {
-  std::vector<CVector> p;
-  for (int i = 0; i < 8; ++i) p.push_back(CVector{(float)(i & 1), (float)((i >> 1) & 1), (float)((i >> 2) & 1)});
-  const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-  std::vector<Tri> tris;
-  for (const auto& q : quads) {
-    CVector n, centre = (p[q[0]] + p[q[1]] + p[q[2]] + p[q[3]]) * 0.25f - CVector{0.5f, 0.5f, 0.5f};
-    n.cross(p[q[2]] - p[q[0]], p[q[1]] - p[q[0]]);
-    if (n.dot(centre) > 0) {
-      tris.push_back({q[0], q[1], q[2]});
-      tris.push_back({q[0], q[2], q[3]});
-    } else {
-      tris.push_back({q[0], q[3], q[2]});
-      tris.push_back({q[0], q[2], q[1]});
-    }
-  }
-  Build(o, p, tris);
-}
-
 bool HoldsDirected(const CFace& f, int from, int to) {
   return (f.v0 == from && f.v1 == to) || (f.v1 == from && f.v2 == to) || (f.v2 == from && f.v0 == to);
 }
@@ -56,7 +35,7 @@ std::vector<int> Queries(CObject3D& o) {
 
 TEST(MeshAdjacency, ClosedBoxFindsEveryNeighbourWithOppositeWinding) {
   CObject3D o;
-  BuildBox(o);
+  BuildCubeOutward(o, 0, 1);
   for (int i = 0; i < o.nFaces; ++i) {
     const CVector c = (o.Vertices[o.Faces[i].v0].Stok + o.Vertices[o.Faces[i].v1].Stok + o.Vertices[o.Faces[i].v2].Stok) / 3.0f;
     ASSERT_GT(o.Faces[i].Norm.dot(c - CVector{0.5f, 0.5f, 0.5f}), 0.0f) << "face " << i << " not outwards";
@@ -91,7 +70,7 @@ TEST(MeshAdjacency, ClosedBoxFindsEveryNeighbourWithOppositeWinding) {
 
 TEST(MeshAdjacency, BoxWithOneFaceWoundBackwards) {
   CObject3D o;
-  BuildBox(o);
+  BuildCubeOutward(o, 0, 1);
   CFace& f = o.Faces[5];
   f.Init(f.v0, f.v2, f.v1);  // same corners, reversed winding
   o.SetF012();

@@ -15,27 +15,6 @@
 
 namespace {
 
-// The cube [-1, 1]^3 of 8 shared corners (index x + 2y + 4z) and 12 triangles
-// wound outwards.
-void BuildCube(CObject3D& o) {
-  std::vector<CVector> p;
-  for (int i = 0; i < 8; ++i) p.push_back(CVector{i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
-  const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-  std::vector<Tri> tris;
-  for (const auto& q : quads) {
-    CVector n, centre = (p[q[0]] + p[q[1]] + p[q[2]] + p[q[3]]) * 0.25f;
-    n.cross(p[q[2]] - p[q[0]], p[q[1]] - p[q[0]]);
-    if (n.dot(centre) > 0) {
-      tris.push_back({q[0], q[1], q[2]});
-      tris.push_back({q[0], q[2], q[3]});
-    } else {
-      tris.push_back({q[0], q[3], q[2]});
-      tris.push_back({q[0], q[2], q[1]});
-    }
-  }
-  Build(o, p, tris);
-}
-
 
 void ExpectNear(const CVector& a, const CVector& b) {
   EXPECT_NEAR(a.x, b.x, 1e-5f);
@@ -45,7 +24,7 @@ void ExpectNear(const CVector& a, const CVector& b) {
 
 TEST(Bevel, CubeAtFourTenths) {
   Obj cube;
-  BuildCube(cube);
+  BuildCubeOutward(cube, -1, 1);
   ASSERT_NEAR(Volume(cube), 8.0, 1e-5);
   CObject3D* r = cube.ApplyBevel2(0.4f);
   ASSERT_NE(r, nullptr);
@@ -99,7 +78,7 @@ TEST(Bevel, SidesWithAnInnerVertex) {
   // centre is not on the outline and stays where it is; the shape is that of
   // the plain cube's bevel.
   Obj cube;
-  BuildCube(cube);
+  BuildCubeOutward(cube, -1, 1);
   std::vector<CVector> p;
   for (int i = 0; i < 8; ++i) p.push_back(cube.Vertices[i].Stok);
   std::vector<Tri> tris;
@@ -181,7 +160,7 @@ TEST(Bevel, FlatSquareGivesTheInsetOnly) {
 
 TEST(Bevel, SourceKeysFollowThePlanarSplit) {
   Obj cube;
-  BuildCube(cube);
+  BuildCubeOutward(cube, -1, 1);
   cube.nKeys = 1;
   cube.Keys[0] = new CShortVertex[8]();
   for (int i = 0; i < 8; ++i) cube.Keys[0][i].Stok = cube.Vertices[i].Stok * 3.0f;

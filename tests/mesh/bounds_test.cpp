@@ -7,24 +7,9 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
-
-struct V3 {
-  float x, y, z;
-};
-
-void ExpectEq(const CVector& got, V3 want, const char* what) {
-  EXPECT_EQ(got.x, want.x) << what;
-  EXPECT_EQ(got.y, want.y) << what;
-  EXPECT_EQ(got.z, want.z) << what;
-}
-
-struct Obj {
-  CObject3D* o = new CObject3D;
-  ~Obj() { DeleteObject(o); }
-  CObject3D* operator->() { return o; }
-};
 
 // Vertices at the points, faces by index triples, keys offset by (k + 1, 0, 0).
 void Fill(CObject3D* o, const std::vector<V3>& points, const std::vector<std::vector<int>>& faces, int keys = 0) {
@@ -49,7 +34,7 @@ void UnitCube(CObject3D* o, int keys = 0) {
 }
 
 TEST(MeshBounds, EmptyObjectGivesDefinedResults) {
-  Obj o;
+  HeapObj o;
   o->Init(0, 0);
   const float big = 10000000.0f;
   ExpectEq(o->BoundingCenter(), {0, 0, 0}, "box centre");
@@ -87,7 +72,7 @@ TEST(MeshBounds, EmptyObjectGivesDefinedResults) {
 }
 
 TEST(MeshBounds, UnitCubeMeasures) {
-  Obj o;
+  HeapObj o;
   UnitCube(o.o);
   ExpectEq(o->BoundingCenter(), {0.5f, 0.5f, 0.5f}, "box centre");
   for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(o->Bounding(axis), 1.0f) << axis;
@@ -110,7 +95,7 @@ TEST(MeshBounds, UnitCubeMeasures) {
 
 TEST(MeshBounds, TriangleMeshMeasures) {
   // A 3-4-5 triangle in the plane z = 2 and a 1-1-sqrt2 triangle in the plane x = -0.5.
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{0, 0, 2}, {3, 0, 2}, {0, 4, 2}, {-0.5f, 0, 0}, {-0.5f, 0, 1}, {-0.5f, 1, 0}},
        {{0, 1, 2}, {3, 4, 5}});
   o->Faces[0].InitNorm(0, 0, 1);
@@ -125,7 +110,7 @@ TEST(MeshBounds, TriangleMeshMeasures) {
 }
 
 TEST(MeshBounds, CappedMeasures) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{0, 0, 0}, {5000, 0, 0}, {0, 5000, 0}}, {{0, 1, 2}});
   o->Faces[0].InitNorm(0, 0, 1);
   o->Vertices[0].Stok.z = 3e7f;  // every plane is far from the origin
@@ -133,10 +118,10 @@ TEST(MeshBounds, CappedMeasures) {
   o->Vertices[2].Stok.z = 3e7f;
   EXPECT_FLOAT_EQ(o->CalculateShortestFaceLength(), 3162.2776f);
   EXPECT_EQ(o->CalculateMinimalRadius(), 16777216.0f);
-  Obj high;
+  HeapObj high;
   Fill(high.o, {{0, 2e6f, 0}, {0, 3e6f, 0}, {1, 2e6f, 0}}, {{0, 1, 2}});
   EXPECT_EQ(high->Yup(), 1000000.0f);
-  Obj low;
+  HeapObj low;
   Fill(low.o, {{0, -2e6f, 0}}, {});
   EXPECT_EQ(low->Ydown(), -1000000.0f);
 }
@@ -154,7 +139,7 @@ TEST(MeshBounds, CentringMovesVerticesAndKeys) {
       {4, {0.5f, 1.0f, 0.5f}, "CenteredVertical top"},
   };
   for (const auto& c : cases) {
-    Obj o;
+    HeapObj o;
     UnitCube(o.o, 2);
     o->Modified = 0;
     CVector got{};
@@ -177,7 +162,7 @@ TEST(MeshBounds, CentringMovesVerticesAndKeys) {
 TEST(MeshBounds, NotANumberCentreMovesNothing) {
   const float inf = std::numeric_limits<float>::infinity();
   // Infinite extremes make the box centre inf - inf.
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{-inf, 0, 0}, {inf, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 1);
   o->Coo.Init(7, 7, 7);
   ExpectEq(o->BoundingCentered(), {0, 0, 0}, "box centre");
@@ -193,7 +178,7 @@ TEST(MeshBounds, NotANumberCentreMovesNothing) {
 }
 
 TEST(MeshBounds, FacesWithBadIndicesAreLeftOut) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{0, 0, 0}, {3, 0, 0}, {0, 4, 0}}, {{0, 1, 2}, {0, 1, 99}, {-1, 0, 1}});
   o->Faces[0].InitNorm(0, 0, 1);
   o->Faces[1].InitNorm(1, 0, 0);
@@ -214,7 +199,7 @@ void Flaps(CObject3D* o) {
 }
 
 TEST(MeshBounds, NeighboursByPositionAcrossUnweldedVertices) {
-  Obj o;
+  HeapObj o;
   Flaps(o.o);
   const struct {
     int (CObject3D::*search)(int);
@@ -256,7 +241,7 @@ TEST(MeshBounds, TrianglePairAndTolerances) {
       {0.0f, 1, 1}, {0.0009f, 1, 1}, {0.0011f, -1, 1}, {0.002f, -1, 1}, {0.004f, -1, -1},
   };
   for (const auto& c : cases) {
-    Obj o;
+    HeapObj o;
     Fill(o.o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, c.nudge}, {0, -1, 0}}, {{0, 1, 2}, {3, 4, 5}});
     EXPECT_EQ(o->FaceClose_01(0), c.close) << c.nudge;
     EXPECT_EQ(o->Face_01QZ(0, 0, 2), c.ranged) << c.nudge;
@@ -267,7 +252,7 @@ TEST(MeshBounds, TrianglePairAndTolerances) {
 
 TEST(MeshBounds, RangeSearchOrderAndBounds) {
   // Face 2 is the centre; faces 0, 1 and 3 all hold its edge 01 reversed.
-  Obj o;
+  HeapObj o;
   Fill(o.o,
        {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 0}, {1, -1, 0},
         {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0.5f, -1, 0}},
@@ -291,7 +276,7 @@ TEST(MeshBounds, RangeSearchOrderAndBounds) {
 TEST(MeshBounds, RangeSearchMatchesByIndexFirst) {
   // Welded pair: with the position tolerance at zero only equal indices can match,
   // while the all-faces search (positions only) still finds the face.
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {{0, 1, 2}, {1, 0, 3}});
   const float saved = SMALLF;
   SMALLF = 0.0f;
@@ -304,11 +289,11 @@ TEST(MeshBounds, RangeSearchMatchesByIndexFirst) {
 
 TEST(MeshBounds, FaceNeverMatchesItself) {
   // Edge 01 runs P to Q and edge 12 runs Q to P: the face holds its own edge reversed.
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {{0, 1, 2}});
   EXPECT_EQ(o->FaceClose_01(0), -1);
   EXPECT_EQ(o->Face_01QZ(0, 0, 1), -1);
-  Obj e;
+  HeapObj e;
   e->Init(0, 0);
   EXPECT_EQ(e->FaceClose_01(0), -1);
   EXPECT_EQ(e->Face_12QZ(0, 0, 0), -1);

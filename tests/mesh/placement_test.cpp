@@ -7,31 +7,15 @@
 #include <vector>
 
 #include "mesh/object3d.h"
+#include "mesh_helpers.h"
 
 namespace {
-
-struct V3 {
-  float x, y, z;
-};
 
 void ExpectNear(const CVector& got, V3 want, float tol, const char* what) {
   EXPECT_NEAR(got.x, want.x, tol) << what;
   EXPECT_NEAR(got.y, want.y, tol) << what;
   EXPECT_NEAR(got.z, want.z, tol) << what;
 }
-
-void ExpectEq(const CVector& got, V3 want, const char* what) {
-  EXPECT_EQ(got.x, want.x) << what;
-  EXPECT_EQ(got.y, want.y) << what;
-  EXPECT_EQ(got.z, want.z) << what;
-}
-
-// Released with everything it owns when the test ends.
-struct Obj {
-  CObject3D* o = new CObject3D;
-  ~Obj() { DeleteObject(o); }
-  CObject3D* operator->() { return o; }
-};
 
 // One triangle per three points; every vertex and face normal (0, 0, 1).
 void Fill(CObject3D* o, const std::vector<V3>& points, int keys = 0) {
@@ -69,7 +53,7 @@ TEST(MeshPlacement, CalculateRotatesFirstThenMoves) {
       {{1, 2, 3}, {90, 0, 0}, {-1, 2, 3}, {0, 5, 1}, "rotation before translation"},
   };
   for (const auto& c : cases) {
-    Obj o;
+    HeapObj o;
     Fill(o.o, {c.p, {0, 0, 0}, {0, 1, 0}});
     o->Vertices[0].Norm.Init(c.p.x, c.p.y, c.p.z);
     o->Faces[0].InitNorm(c.p.x, c.p.y, c.p.z);
@@ -91,7 +75,7 @@ TEST(MeshPlacement, CalculateRotatesFirstThenMoves) {
 }
 
 TEST(MeshPlacement, CalculateWithMatricesIgnoresNormalTranslation) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}});
   CMatrix M, R;
   M.Id();
@@ -110,7 +94,7 @@ TEST(MeshPlacement, CalculateWithMatricesIgnoresNormalTranslation) {
 }
 
 TEST(MeshPlacement, ApplyBakesIntoVerticesKeysAndFaces) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, 2);
   o->Vertices[0].Calc.Init(7, 7, 7);
   o->Coo.Init(5, 5, 5);
@@ -135,7 +119,7 @@ TEST(MeshPlacement, ApplyBakesIntoVerticesKeysAndFaces) {
 }
 
 TEST(MeshPlacement, SetBakesOwnPlacementEachTime) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{-1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, 1);
   o->Coo.Init(1, 2, 3);
   o->Rot.Init(90, 0, 0);
@@ -153,7 +137,7 @@ TEST(MeshPlacement, SetBakesOwnPlacementEachTime) {
 }
 
 TEST(MeshPlacement, SetStopsOnlyOnNanPosition) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, 1);
   o->Coo.Init(0, std::nanf(""), 0);
   o->Rot.Init(0, 90, 0);
@@ -173,7 +157,7 @@ TEST(MeshPlacement, SetStopsOnlyOnNanPosition) {
 }
 
 TEST(MeshPlacement, EmptyObjectGivesDefinedResults) {
-  Obj o;
+  HeapObj o;
   o->Init(0, 0);
   o->Coo.Init(1, 2, 3);
   o->Rot.Init(10, 20, 30);
@@ -196,7 +180,7 @@ TEST(MeshPlacement, EmptyObjectGivesDefinedResults) {
 }
 
 TEST(MeshPlacement, CenterAndVisibilitySphere) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{0, 0, 0}, {4, 0, 0}, {0, 0, 8}, {4, 6, 8}, {0, 6, 8}, {4, 6, 0}});
   ExpectNear(o->Center(), {2, 3, 4}, 1e-6f, "mean");
   o->OptimizedOcc();
@@ -204,14 +188,14 @@ TEST(MeshPlacement, CenterAndVisibilitySphere) {
   EXPECT_NEAR(o->OccRadius, std::sqrt(29.0f), 1e-5f);
 
   // Every vertex at the centre: a radius of 0, not a tiny root.
-  Obj p;
+  HeapObj p;
   Fill(p.o, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
   p->OptimizedOcc();
   EXPECT_EQ(p->OccRadius, 0.0f);
 }
 
 TEST(MeshPlacement, ScalingAndRotationEditPositionsOnly) {
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, 1);
   o->Modified = 0;
   o->Scaling(-1, 2, 0.5f);
@@ -224,7 +208,7 @@ TEST(MeshPlacement, ScalingAndRotationEditPositionsOnly) {
   ExpectEq(o->Keys[0][0].Stok, {1, 2, 3}, "key");
   EXPECT_EQ(o->Modified, 0);
 
-  Obj r;
+  HeapObj r;
   Fill(r.o, {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}});
   r->Rotation(0, 0, 0);
   ExpectEq(r->Vertices[0].Stok, {1, 2, 3}, "no angle");
@@ -239,7 +223,7 @@ TEST(MeshPlacement, ScalingAndRotationEditPositionsOnly) {
 TEST(MeshPlacement, BoxOfStoredPositions) {
   float big = 10000000.0f;
   CVector mn, mx;
-  Obj e;
+  HeapObj e;
   e->Init(0, 0);
   Box(e.o, mn, mx);
   ExpectEq(mn, {big, big, big}, "empty minimum");
@@ -247,13 +231,13 @@ TEST(MeshPlacement, BoxOfStoredPositions) {
   Box(nullptr, mn, mx);
   ExpectEq(mn, {big, big, big}, "no object");
 
-  Obj one;
+  HeapObj one;
   Fill(one.o, {{1, -2, 3}});
   Box(one.o, mn, mx);
   ExpectEq(mn, {1, -2, 3}, "single minimum");
   ExpectEq(mx, {1, -2, 3}, "single maximum");
 
-  Obj o;
+  HeapObj o;
   Fill(o.o, {{1, -2, 3}, {-4, 5, 0}, {2, 0, -6}});
   o->Coo.Init(100, 100, 100);
   o->Calculate();
@@ -269,7 +253,7 @@ TEST(MeshPlacement, EulersReproduceTheRotation) {
     m.Id();
     m.RotationDegre(a.x, a.y, a.z);
     m.Translation(9, 9, 9);
-    Obj o;
+    HeapObj o;
     Fill(o.o, {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}});
     ConvertMatrixToEulers(m, o.o);
     ExpectEq(o->Coo, {0, 0, 0}, "position not changed");

@@ -122,3 +122,42 @@ inline void BuildCube02(CObject3D& o) {
   }
   Build(o, p, tris);
 }
+
+// A cube over [lo, hi] on every axis with shared corners (index x + 2y + 4z),
+// two triangles a side wound so that every normal points outwards.
+inline void BuildCubeOutward(CObject3D& o, float lo, float hi) {
+  std::vector<CVector> p;
+  for (int i = 0; i < 8; ++i) p.push_back(CVector{i & 1 ? hi : lo, i & 2 ? hi : lo, i & 4 ? hi : lo});
+  const float mid = (lo + hi) * 0.5f;
+  const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+  std::vector<Tri> tris;
+  for (const auto& q : quads) {
+    CVector n, centre = (p[q[0]] + p[q[1]] + p[q[2]] + p[q[3]]) * 0.25f - CVector{mid, mid, mid};
+    n.cross(p[q[2]] - p[q[0]], p[q[1]] - p[q[0]]);
+    if (n.dot(centre) > 0) {
+      tris.push_back({q[0], q[1], q[2]});
+      tris.push_back({q[0], q[2], q[3]});
+    } else {
+      tris.push_back({q[0], q[3], q[2]});
+      tris.push_back({q[0], q[2], q[1]});
+    }
+  }
+  Build(o, p, tris);
+}
+
+// An object made with new, released with everything it owns when the test ends.
+struct HeapObj {
+  CObject3D* o = new CObject3D;
+  ~HeapObj() { DeleteObject(o); }
+  CObject3D* operator->() { return o; }
+};
+
+struct V3 {
+  float x, y, z;
+};
+
+inline void ExpectEq(const CVector& got, V3 want, const char* what) {
+  EXPECT_EQ(got.x, want.x) << what;
+  EXPECT_EQ(got.y, want.y) << what;
+  EXPECT_EQ(got.z, want.z) << what;
+}
