@@ -5,6 +5,8 @@
 #include <stdio.h>   // Required for: fopen(), fprintf(), snprintf()
 #include <string.h>  // Required for: strlen(), memcpy()
 
+#include <mutex>  // Required for: std::mutex, std::lock_guard
+
 #include "foundation/globals.h"
 
 char* array_str[AAA_MAX_LINES];
@@ -15,6 +17,9 @@ unsigned char firstg = 1;
 unsigned char firsty = 1;
 
 namespace {
+
+// Codec callbacks log from worker threads: one writer at a time per process.
+std::mutex log_mutex;
 
 // Opens name under ExecutablePath: "w" while *first is set (then clears it), "a"
 // otherwise. Null when there is no folder or the file cannot be opened.
@@ -29,6 +34,7 @@ FILE* OpenLog(const char* name, unsigned char* first) {
 }
 
 void WriteLine(const char* name, unsigned char* first, const char* prefix, const char* text) {
+  std::lock_guard<std::mutex> lock(log_mutex);
   FILE* f = OpenLog(name, first);
   if (!f) return;
   fprintf(f, "%s%s\n", prefix, text ? text : "");
@@ -52,6 +58,7 @@ void LOGTRI(const char*) {}
 void fAddLog(const char*) {}
 
 void Logg(const char* tag, const char* text) {
+  std::lock_guard<std::mutex> lock(log_mutex);
   FILE* f = OpenLog(kLogFile, &firstg);
   if (!f) return;
   fprintf(f, "[%s] %s\n", tag ? tag : "", text ? text : "");

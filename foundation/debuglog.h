@@ -12,7 +12,7 @@ void LOGGING(const char* text);
 void LOGTRI(const char* text);
 void fAddLog(const char* text);
 
-// "[tag] text" lines in log.txt.
+// "[tag] text" lines in log.txt; safe from any thread.
 void Logg(const char* tag, const char* text);
 // "...text" lines in debug_log.txt, only while ANIM is set.
 void LL(const char* text);

@@ -294,8 +294,8 @@ void C3DAPIBASE::Misc() {
     b->effect->BasicEffect();
     if (b->setup) {
       if (LOGING) LIB3DLog(b->name);
-      // The compiler only reads the text.
-      b->effect->SetVertexProgram(const_cast<char*>(b->source));
+      // The compiler only reads the text; a failure was logged when LOGING is set.
+      FreeShaderMessage(b->effect->SetVertexProgram(const_cast<char*>(b->source)));
     }
   }
 
@@ -330,11 +330,11 @@ void C3DAPIBASE::Misc() {
     for (int i = 1; i < RENDER_SURFACES; i++) secondaryRequested[i] = secondarySize;
     secondarySizesSet = 1;
   }
-  // Without a largest size (state not active) the sizes stay as requested.
+  // No size above the largest texture size. Without one (state not active) every
+  // size becomes the unset mark -666, which the back end refuses to create.
   const int largest = getState(kStateMaxTexture);
-  if (largest > 0)
-    for (int& size : secondaryRequested)
-      if (size > largest) size = largest;
+  for (int& size : secondaryRequested)
+    if (size > largest) size = largest;
 
   for (int i = 0; i < 4; i++) {
     immediateBuffers[i].format = kImmediateFormats[i];

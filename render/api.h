@@ -310,8 +310,8 @@ class C3DAPIBASE : public CStatement {
   void SetTexture(int stage, int slot);
 };
 
-// The interface with the methods of the later drawing Parts (light projection,
-// shadow volumes, immediate triangles and quads); it adds no data.
+// The interface with the higher drawing methods (light projection, shadow
+// volumes, immediate triangles and quads); it adds no data.
 class C3DAPI : public C3DAPIBASE {
  public:
   ~C3DAPI();

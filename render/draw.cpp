@@ -207,7 +207,7 @@ void C3DAPIBASE::SetBUILTINVertexBuffer(CVertexBuffer* fx) {
   for (int i = 0; BUILTIN[i].effect; ++i) {
     if (BUILTIN[i].effect != fx) continue;
     const char* source = BUILTIN[i].source;
-    if (source) fx->SetVertexProgram(const_cast<char*>(source));
+    if (source) FreeShaderMessage(fx->SetVertexProgram(const_cast<char*>(source)));
     return;
   }
 }

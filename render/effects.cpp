@@ -17,11 +17,13 @@ namespace {
 // The editor's compile word: Duzod text and all four device capabilities.
 const unsigned int kCompileWord = 0x1043800;
 
+// Failure texts that are not the caller's to free.
 const char kBackendRefused[] = "ERROR SHADER";
 const char kNoText[] = "no shader text...";
+const char kNoMemory[] = "no memory for the shader message";
 
-// The last failure message; callers read it before the next failing call.
-char ShaderMessage[128];
+// A compile error's message: 128 bytes from the heap, given to the caller.
+const size_t kMessageSize = 128;
 
 // The installed shader functions, each with a safe answer while absent.
 int ConstantCount(CVertexProgram* p) {
@@ -144,14 +146,18 @@ const char* CVertexBuffer::SetVertexProgram(char* text, int option) {
   if (sh->Reset) sh->Reset(program, option);
 
   if (!sh->ReadShader(program, text, kCompileWord)) {
-    ShaderMessage[0] = 0;
-    if (sh->ErrorMessage) sh->ErrorMessage(program, ShaderMessage);
-    ShaderMessage[sizeof ShaderMessage - 1] = 0;
-    if (!ShaderMessage[0]) snprintf(ShaderMessage, sizeof ShaderMessage, "Syntax error in line : -1 : \"\"");
+    char* message = static_cast<char*>(malloc(kMessageSize));
+    if (message) {
+      message[0] = 0;
+      if (sh->ErrorMessage) sh->ErrorMessage(program, message);
+      message[kMessageSize - 1] = 0;
+      if (!message[0]) snprintf(message, kMessageSize, "Syntax error in line : -1 : \"\"");
+    }
     // A failed effect is not kept: the next call compiles again.
     DeleteProgram(program);
     effect = nullptr;
-    return Failure(ShaderMessage, ShaderMessage);
+    if (!message) return Failure(kNoMemory, kNoMemory);
+    return Failure(message, message);
   }
 
   effect_slot = MTLSetProgramVertexBuffer(this);
@@ -217,6 +223,11 @@ void CVertexBuffer::ResetVariablesVertexProgram() {
   int pv = PixelVectorCount(effect);
   for (int i = 0; i < pv; ++i)
     if (const char* name = PixelVectorName(effect, i)) setVector4(name, zero);
+}
+
+void FreeShaderMessage(const char* message) {
+  if (!message || message == kBackendRefused || message == kNoText || message == kNoMemory) return;
+  free(const_cast<char*>(message));
 }
 
 int VertexProgramDefinedVar(CVertexBuffer* vb, const char* name) {

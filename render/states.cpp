@@ -47,12 +47,6 @@ inline void Put(CStatement* s, unsigned char n, int v) {
   s->set(n, v);
 }
 
-// Depth codes of kind 1: off, test and write, test without writing, the compare functions.
-bool DepthCode(int v) { return v == 0 || v == 1 || v == 17 || (v >= 256 && v <= 263); }
-
-// Stencil functions of kind 12.
-bool StencilCode(int v) { return (v >= 22 && v <= 33) || v == 78 || v == 90 || v == 91 || v == 258 || v == 265; }
-
 // Surface n of a target code 50038 + n, or -1 when the code names no surface.
 int SurfaceOf(int code) {
   int n = code - RENDER_TARGET_SURFACE;
@@ -79,7 +73,8 @@ void C3DAPIBASE::SetParams(int kind, int value) {
 
   switch (kind) {
     case 1:
-      if (!DepthCode(value)) return;
+      // Any value is recorded and sent: 0 off, 1 on, 17 test without writing and
+      // 256 to 263 the compare functions; the back end ignores the others.
       Flush();
       Put(this, 81, value);
       Z(1, value);
@@ -253,7 +248,9 @@ void C3DAPIBASE::SetParams(int kind, int value) {
       return;
 
     case 12:
-      if (stencilOn && StencilCode(value)) Z(12, value);
+      // Any stencil code is sent (107 and 108 are the shadow-volume set-ups); the
+      // back end ignores codes it does not know.
+      if (stencilOn) Z(12, value);
       return;
 
     case 14:

@@ -240,9 +240,10 @@ class CVertexBuffer {
   void BasicEffect();
 
   // Effect attachment. Null on success, else a message: "ERROR SHADER" when the
-  // back end refuses the effect, otherwise the compile error with its line. The
-  // message belongs to the rendering interface and stays valid until the next
-  // failing call; a failed effect is not kept, so the next call compiles again.
+  // back end refuses the effect, otherwise the compile error with its line. A
+  // compile error's message is a heap text of 128 bytes that the caller owns;
+  // whoever gets a message gives it to FreeShaderMessage, which frees only such
+  // texts. A failed effect is not kept, so the next call compiles again.
   const char* SetVertexProgram(char* text);
   const char* SetVertexProgram(char* text, int option);
   // Borrows other's effect (its back-end effect and quick table too).
@@ -287,6 +288,9 @@ void DELETEVERTEXBUFFER(CVertexBuffer* vb);
 // calling it again does no harm.
 void RenderInstallHooks();
 
+// Frees a message of SetVertexProgram; null and the constant texts are left alone.
+void FreeShaderMessage(const char* message);
+
 // Non-zero when the buffer's effect declares the name as a constant or a pixel vector.
 int VertexProgramDefinedVar(CVertexBuffer* vb, const char* name);
 
@@ -302,5 +306,7 @@ extern CList<CShaderString> AllocatedShaders;
 CShaderString* IsSameShader(const char* text, int length);
 // Appends an entry with a copy of the text; null for a null text or negative length.
 CShaderString* RegisterShader(const char* text, int length, CVertexBuffer* owner);
-// Removes every entry owned by the buffer and frees its text copy.
+// Removes every entry owned by the buffer and frees its text copy. A buffer that
+// was given a second text while it had an effect owns two entries; leaving one
+// would point later look-ups at a released buffer.
 void UnregisterShader(CVertexBuffer* owner);

@@ -283,11 +283,10 @@ TEST_F(ApiTest, SurfaceSizesAreClampedToTheLargestTextureSize) {
   }
 }
 
-TEST_F(ApiTest, SizesStayWhenTheLargestSizeIsNotSet) {
+TEST_F(ApiTest, SizesBecomeUnsetWithoutALargestSize) {
   api->states[68].active = 0;
   api->Misc();
-  EXPECT_EQ(api->secondaryRequested[0], 128) << "not -666";
-  EXPECT_EQ(api->secondaryRequested[5], 256);
+  for (int i = 0; i < RENDER_SURFACES; i++) EXPECT_EQ(api->secondaryRequested[i], RENDER_UNSET) << i;
   api->MiscFree();
 }
 
@@ -336,6 +335,22 @@ TEST_F(ApiTest, TargetSizes) {
     api->add(74, c.target);
     EXPECT_EQ(api->GetWidth(), c.width) << c.name;
     EXPECT_EQ(api->GetHeight(), c.height) << c.name;
+  }
+}
+
+// Right after set-up `surface` still holds 13 while the window is the target: the
+// window is measured, never surface 13 (256 x 256 when made, 0 x 0 when not).
+TEST_F(ApiTest, AfterVideoSetUpTheWindowIsMeasured) {
+  for (int count : {0, 14}) {
+    Drop();
+    Make();
+    api->secondaryOn = count > 0;
+    api->secondaryCount = count;
+    Init(640, 480);
+    ASSERT_EQ(api->surface, 13);
+    EXPECT_EQ(api->secondaryWidth[13], count ? 256 : 0);
+    EXPECT_EQ(api->GetWidth(), 640) << count << " surfaces";
+    EXPECT_EQ(api->GetHeight(), 480) << count << " surfaces";
   }
 }
 

@@ -373,7 +373,9 @@ TEST_F(BuiltinEffectCompile, EachTextDeclaresExactlyItsParameters) {
     text.push_back(0);
     CVertexBuffer vb;
     const char* message = vb.SetVertexProgram(text.data());
-    ASSERT_EQ(message, nullptr) << message;
+    const std::string failure = message ? message : "";
+    FreeShaderMessage(message);
+    ASSERT_EQ(failure, "");
     ASSERT_NE(vb.effect, nullptr);
     const ShaderProgramFunctions* sh = Shader();
     EXPECT_EQ(sh->PassCount(vb.effect), 1);

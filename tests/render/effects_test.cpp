@@ -35,12 +35,14 @@ std::string Text(const char* defines, const char* tail = "[TECHNIQUE]\n[PASS0]\n
   return std::string("[DEFINES]\n") + defines + tail;
 }
 
-// Compiles text on vb; the message, or "" on success.
+// Compiles text on vb; the message (freed), or "" on success.
 std::string Attach(CVertexBuffer& vb, const std::string& text, int option = -1) {
   std::vector<char> copy(text.begin(), text.end());
   copy.push_back(0);
   const char* message = vb.SetVertexProgram(copy.data(), option);
-  return message ? message : "";
+  std::string kept = message ? message : "";
+  FreeShaderMessage(message);
+  return kept;
 }
 
 int ParameterCount(CVertexBuffer& vb) { return vb.effect ? vb.effect->parameters.Count() : -1; }
@@ -249,6 +251,26 @@ TEST_F(EffectTest, FailedCompileIsNotKept) {
   vb.FreeVertexProgram();
 }
 
+// Each compile error is a text of its own that the caller frees: a second failure,
+// on this buffer or another, leaves the first message as it was.
+TEST_F(EffectTest, EachCompileErrorIsTheCallersOwnText) {
+  CVertexBuffer a, b;
+  std::string first = Text("BOGUS X;\n"), second = Text("MATRIX WORLD;\n\nWRONG Y;\n");
+  const char* m1 = a.SetVertexProgram(&first[0]);
+  const char* m2 = b.SetVertexProgram(&second[0]);
+  const char* m3 = a.SetVertexProgram(&second[0]);
+  ASSERT_TRUE(m1 && m2 && m3);
+  EXPECT_NE(m1, m2);
+  EXPECT_NE(m2, m3);
+  EXPECT_STREQ(m1, "Syntax error in line : 1 : \"BOGUS\"");
+  EXPECT_STREQ(m2, "Syntax error in line : 3 : \"WRONG\"");
+  EXPECT_STREQ(m3, m2);
+  FreeShaderMessage(m1);
+  FreeShaderMessage(m2);
+  FreeShaderMessage(m3);
+  FreeShaderMessage(nullptr);
+}
+
 TEST_F(EffectTest, BackEndRefusalIsNotKept) {
   LOGING = 1;
   Calls.refuse_effects = true;
@@ -271,6 +293,7 @@ TEST_F(EffectTest, MissingTextOrCompilerGivesAMessage) {
   ASSERT_NE(message, nullptr);
   EXPECT_STRNE(message, "");
   EXPECT_EQ(vb.effect, nullptr);
+  FreeShaderMessage(message);  // a constant text: left alone
   ShaderInstall(nullptr);
   EXPECT_EQ(Attach(vb, kDiffuse), "ERROR SHADER");
   EXPECT_EQ(vb.effect, nullptr);
@@ -351,6 +374,28 @@ TEST_F(EffectTest, ReleaseDropsRegistryEntriesEvenWithSharingOff) {
   EffectSharing = 0;
   vb.Release();
   EXPECT_EQ(AllocatedShaders.Count(), 0);
+}
+
+// A buffer given a second text while it has an effect owns two entries; releasing
+// it removes both, so the second text later compiles anew instead of reaching
+// the deleted buffer.
+TEST_F(EffectTest, ReleaseRemovesEveryEntryOfTheBuffer) {
+  EffectSharing = 1;
+  std::string other = Text("VECTOR Other;\n");
+  CVertexBuffer* a = new CVertexBuffer;
+  ASSERT_EQ(Attach(*a, kDiffuse), "");
+  ASSERT_EQ(Attach(*a, other), "");
+  EXPECT_EQ(AllocatedShaders.Count(), 2);
+  EXPECT_EQ(IsSameShader(other.c_str(), static_cast<int>(other.size()))->owner, a);
+  a->Release();
+  delete a;
+  EXPECT_EQ(AllocatedShaders.Count(), 0);
+
+  CVertexBuffer b;
+  ASSERT_EQ(Attach(b, other), "");
+  EXPECT_EQ(b.effect_borrowed, 0);
+  EXPECT_EQ(Calls.set_program, 2);
+  b.Release();
 }
 
 TEST_F(EffectTest, SharedTextReplacesAnOwnedEffect) {

@@ -95,8 +95,13 @@ const std::vector<Row>& Rows() {
       {"depth less", nullptr, 1, 256, "Flush; SetZBufferStencil 1 256", {{81, 256}}, nullptr},
       {"depth never", nullptr, 1, 263, "Flush; SetZBufferStencil 1 263", {{81, 263}}, nullptr},
       {"depth on again", [](C3DAPI* a) { Set(a, 1, 0); }, 1, 1, "Flush; SetZBufferStencil 1 1", {{81, 1}}, nullptr},
-      {"depth code outside the table", nullptr, 1, 5, "", {}, nullptr},
-      {"depth code 264", nullptr, 1, 264, "", {}, nullptr},
+      {"depth code outside the table", nullptr, 1, 5, "Flush; SetZBufferStencil 1 5", {{81, 5}},
+       [](C3DAPI*) {
+         EXPECT_EQ(DuzodCountApplied("MTLSetZBufferStencil"), 0) << "the back end ignores it";
+         EXPECT_EQ(DuzodGetState()->depth_mode, 3) << "the depth test stays on";
+       }},
+      {"depth code 264", nullptr, 1, 264, "Flush; SetZBufferStencil 1 264", {{81, 264}}, nullptr},
+      {"negative depth code", nullptr, 1, -666, "Flush; SetZBufferStencil 1 -666", {{81, -666}}, nullptr},
       // Culling.
       {"cull none", nullptr, 4, 0, "Flush; SetCull 0", {{80, -1}}, nullptr},
       {"cull code 1 records none", nullptr, 4, 1, "Flush; SetCull 1", {{80, -1}}, nullptr},
@@ -232,7 +237,8 @@ const std::vector<Row>& Rows() {
       {"stencil function", nullptr, 12, 26, "SetZBufferStencil 12 26", {}, nullptr},
       {"stencil off", nullptr, 12, 265, "SetZBufferStencil 12 265", {}, nullptr},
       {"stencil function without stencil", NoStencil, 12, 26, "", {}, nullptr},
-      {"stencil code outside the table", nullptr, 12, 107, "", {}, nullptr},
+      {"shadow-volume stencil set-up", nullptr, 12, 107, "SetZBufferStencil 12 107", {}, nullptr},
+      {"unknown stencil code is passed on", nullptr, 12, 5, "SetZBufferStencil 12 5", {}, nullptr},
       // Specular, environment, projections, blending classes, environment source.
       {"specular off", nullptr, 15, 0, "", {}, [](C3DAPI* a) { EXPECT_EQ(a->specularOn, 0); }},
       {"specular on", [](C3DAPI* a) { Set(a, 15, 0); }, 15, 1, "", {}, [](C3DAPI* a) { EXPECT_EQ(a->specularOn, 1); }},
