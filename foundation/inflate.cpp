@@ -5,6 +5,8 @@
 #include <stdint.h>  // Required for: uint32_t
 #include <string.h>  // Required for: memcpy(), memset()
 #include <zlib.h>
+
+#include <memory>  // Required for: std::unique_ptr
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the 16-byte running sums
 #endif
@@ -128,12 +130,21 @@ Inflate* PackZlib(const void* bytes, unsigned n, int level) {
   return NewRecord(0, (unsigned)length - 2, n, z);
 }
 
+// The coder of the packers and unpackers: one for each thread, since they run on
+// worker threads (the coder's tables and counts change with every block). Its
+// tables are allocated once per thread, not once per record.
+LZCOMPRESS& ThreadCoder() {
+  thread_local std::unique_ptr<LZCOMPRESS> coder;
+  if (!coder) coder.reset(new LZCOMPRESS);
+  return *coder;
+}
+
 // Types 1 to 4: filter, then the own coder (quick setting for type 2).
 Inflate* PackOwn(const void* bytes, unsigned n, unsigned type) {
   if (!bytes && n) return nullptr;
   unsigned char* work = new unsigned char[n ? n : 1];
   Filter(type, (const unsigned char*)bytes, n, work);
-  LZCOMPRESS& coder = TheClassForCompatibility;
+  LZCOMPRESS& coder = ThreadCoder();
   coder.quick = type == 2 ? 1 : 0;
   unsigned char* out = type == 2 ? coder.LZ77_Huffman0(work, n, 2, 256) : coder.LZ77_Huffman0(work, n, 12, 8192);
   delete[] work;
@@ -178,17 +189,16 @@ void FreeInflate(Inflate* record) {
   delete record;
 }
 
+// The own decoder reads the whole payload: it must end where its writer ends it
+// (zlib's Adler-32 after a final block, or the own coder's last end-of-block code)
+// and give exactly unpackedSize bytes.
 unsigned char* DeflateDatas(const Inflate* record) {
   if (!UnpackableRecord(record)) return nullptr;
   const unsigned size = record->unpackedSize;
   unsigned char* out = new unsigned char[size ? size : 1];
-  unsigned produced;
-  {
-    LZCOMPRESS decoder;
-    decoder.outputLimit = size;
-    produced = decoder.DEFLATE_block(record->payload, record->packedLength, out, 0);
-  }
-  if (produced != size) {
+  LZCOMPRESS& decoder = ThreadCoder();
+  decoder.outputLimit = size;
+  if (!decoder.DEFLATE_checked(record->payload, record->packedLength, out)) {
     delete[] out;
     return nullptr;
   }
@@ -199,18 +209,20 @@ unsigned char* DeflateDatas(const Inflate* record) {
 unsigned char* DeflateDatasZLIB(const Inflate* record) {
   if (!UnpackableRecord(record) || !record->payload) return nullptr;
   const unsigned size = record->unpackedSize;
+  const uLong length = (uLong)record->packedLength + 2;
   unsigned char* out = new unsigned char[size ? size : 1];
-  uLongf length = size;
-  unsigned produced;
-  if (uncompress(out, &length, record->payload, (uLong)record->packedLength + 2) == Z_OK) {
-    produced = (unsigned)length;
-  } else {
-    // zlib refuses streams without a final block: the own decoder reads them.
-    LZCOMPRESS decoder;
+  uLongf produced = size;
+  uLong consumed = length;
+  bool whole = uncompress2(out, &produced, record->payload, &consumed) == Z_OK && produced == size &&
+               consumed == length;
+  if (!whole) {
+    // zlib refuses streams without a final block and incomplete codes, which the
+    // own coder writes: the own decoder reads them, with the same checks.
+    LZCOMPRESS& decoder = ThreadCoder();
     decoder.outputLimit = size;
-    produced = decoder.DEFLATE_zlibBlock(record->payload, record->packedLength + 2, out, 0);
+    whole = decoder.DEFLATE_checked(record->payload + 2, record->packedLength, out);
   }
-  if (produced != size) {
+  if (!whole) {
     delete[] out;
     return nullptr;
   }
@@ -233,11 +245,15 @@ int CompressData(const void* bytes, unsigned n, unsigned char** out) {
 }
 
 unsigned char* DecompressData(const void* stream, unsigned length, unsigned unpackedSize) {
+  // A size the stream cannot unpack to is refused before anything is allocated.
+  if (!stream || unpackedSize > MaxUnpackedSize(length)) return nullptr;
   unsigned char* out = new unsigned char[unpackedSize ? unpackedSize : 1];
-  memset(out, 0, unpackedSize ? unpackedSize : 1);
-  if (stream) {
-    uLongf size = unpackedSize;
-    uncompress(out, &size, (const Bytef*)stream, length);
+  uLongf produced = unpackedSize;
+  uLong consumed = length;
+  if (uncompress2(out, &produced, (const Bytef*)stream, &consumed) != Z_OK || produced != unpackedSize ||
+      consumed != length) {
+    delete[] out;
+    return nullptr;
   }
   return out;
 }

@@ -12,7 +12,9 @@ struct Inflate {
   unsigned char* payload;
 };
 
-// The shared coder of the own-coder packers (one thread at a time).
+// The shared coder of the reader of packed script texts (one thread at a time).
+// The packers and unpackers below never use it: each call or thread has its own
+// coder, so they run on several threads at once.
 extern LZCOMPRESS TheClassForCompatibility;
 
 // Packers: a new record (release with FreeInflate), null when packing fails.
@@ -26,8 +28,10 @@ Inflate* InflateDatas(const void* bytes, unsigned n, unsigned char kind);
 void FreeInflate(Inflate* record);
 
 // Unpackers: a new buffer of unpackedSize bytes (release with delete[]), or null
-// for an unknown type, a size the payload cannot expand to, or data that does
-// not unpack to unpackedSize bytes.
+// for an unknown type, a size the payload cannot expand to, damaged data, a
+// stream that does not unpack to exactly unpackedSize bytes or does not end with
+// its packedLength bytes, and a wrong Adler-32 where the stream carries one (the
+// zlib streams of type 0; the own coder's streams carry none).
 unsigned char* DeflateDatas(const Inflate* record);
 // The payload starts with two zlib header bytes, then packedLength bytes; zlib
 // unpacks it, and the own decoder when zlib refuses it.
@@ -35,6 +39,9 @@ unsigned char* DeflateDatasZLIB(const Inflate* record);
 
 // Whole zlib streams at level 1 (header and Adler-32 included).
 int CompressData(const void* bytes, unsigned n, unsigned char** out);
+// A new buffer of unpackedSize bytes (delete[]), or null when the size is beyond
+// what length bytes can unpack to, or the stream is damaged, ends before its
+// length or unpacks to another size.
 unsigned char* DecompressData(const void* stream, unsigned length, unsigned unpackedSize);
 
 // The largest size a payload of packedLength bytes can legitimately unpack to.

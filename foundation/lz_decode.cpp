@@ -3,6 +3,7 @@
 // tree gives, incomplete codes included; an oversubscribed code is settled by
 // building the tree itself.
 #include <string.h>  // Required for: memcpy(), memset()
+#include <zlib.h>    // Required for: adler32()
 
 #include "foundation/lzcompress.h"
 
@@ -410,7 +411,7 @@ int DecodeSlow(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned
 
 LZCOMPRESS::LZCOMPRESS() {
   quick = 0;
-  nodePool = new _LZ_Node[LZ_NODE_POOL];
+  nodePool = nullptr;
   poolUsed = 0;
   literalRoot = nullptr;
   distanceRoot = nullptr;
@@ -428,10 +429,10 @@ LZCOMPRESS::LZCOMPRESS() {
   bestCost = 0xFFFFFFFFu;
   maxCodeLength = kMaxCodeBits;
   memset(symbolWork, 0, sizeof symbolWork);
-  literalFast.entries = new LZ_FastEntry[FastTableCapacity(kLiteralRootBits)];
+  literalFast.entries = nullptr;
   literalFast.rootBits = 0;
   literalFast.used = 0;
-  distanceFast.entries = new LZ_FastEntry[FastTableCapacity(kDistanceRootBits)];
+  distanceFast.entries = nullptr;
   distanceFast.rootBits = 0;
   distanceFast.used = 0;
   memset(codeLengthFast, 0, sizeof codeLengthFast);
@@ -444,8 +445,16 @@ LZCOMPRESS::~LZCOMPRESS() {
   delete[] distanceFast.entries;
 }
 
+// The pool and the lookup tables are large and an encoder needs neither: they
+// are allocated when first needed.
+void LZCOMPRESS::AllocateDecodeTables() {
+  if (!literalFast.entries) literalFast.entries = new LZ_FastEntry[FastTableCapacity(kLiteralRootBits)];
+  if (!distanceFast.entries) distanceFast.entries = new LZ_FastEntry[FastTableCapacity(kDistanceRootBits)];
+}
+
 _LZ_Node* LZCOMPRESS::NewNode() {
   if (poolUsed >= LZ_NODE_POOL) return nullptr;
+  if (!nodePool) nodePool = new _LZ_Node[LZ_NODE_POOL];
   _LZ_Node* n = &nodePool[poolUsed++];
   n->value = 0;
   n->code = 0;
@@ -636,15 +645,39 @@ unsigned LZCOMPRESS::DEFLATE_zlibBlock(const unsigned char* in, unsigned inLengt
 }
 
 unsigned LZCOMPRESS::DEFLATE_block(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start) {
+  return Decode(in, inLength, out, start, false, nullptr);
+}
+
+bool LZCOMPRESS::DEFLATE_checked(const unsigned char* in, unsigned inLength, unsigned char* out) {
+  bool whole = false;
+  Decode(in, inLength, out, 0, true, &whole);
+  return whole;
+}
+
+// checked: the stream must end as DEFLATE_checked says; *whole tells whether it did.
+// Unchecked decoding stops at the output limit, checked decoding reads on to the
+// stream's end, where any further byte makes the stream too long.
+unsigned LZCOMPRESS::Decode(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start,
+                            bool checked, bool* whole) {
   const uint64_t inBits = (uint64_t)inLength * 8;
   const unsigned limit = outputLimit;
   uint64_t p = 0;
   unsigned o = start;
-  if (!in || !out) return o;
+  if (whole) *whole = false;
+  if (!out || (!in && inLength)) return o;
+  AllocateDecodeTables();
   bool fixedTablesLoaded = false;
 
   for (;;) {
-    if (o >= limit) return o;
+    if (o >= limit) {
+      if (!checked) return o;
+      // The own coder's end: its byte count is one more than the bits fill.
+      // (A stream cut at a byte boundary without that byte passes too.)
+      if (o == limit && (inLength == (p + 7) / 8 || inLength == p / 8 + 1)) {
+        *whole = true;
+        return o;
+      }
+    }
     if (p + 3 > inBits) return o;
     uint64_t w = PeekBits(in, inLength, p);
     const unsigned final = Bits(w, 1);
@@ -657,6 +690,7 @@ unsigned LZCOMPRESS::DEFLATE_block(const unsigned char* in, unsigned inLength, u
       if (byte + 4 > inLength) return o;
       const unsigned len = in[byte] | (in[byte + 1] << 8);
       const uint64_t avail = inLength - (byte + 4);
+      if (checked && (len > limit - o || len > avail)) return o;
       unsigned n = len;
       if (n > limit - o) n = limit - o;
       if (n > avail) n = (unsigned)avail;
@@ -726,7 +760,29 @@ unsigned LZCOMPRESS::DEFLATE_block(const unsigned char* in, unsigned inLength, u
       int r = DecodeFast(in, inLength, p, out, o, limit, literalFast, distanceFast);
       if (r == 0) r = DecodeSlow(in, inLength, p, out, o, limit, literalFast, distanceFast);
       if (r < 0) return o;
+      if (r == 0 && checked) {
+        // At the output limit the block must end: its next code is the end of block.
+        const LZ_FastEntry e = Lookup(literalFast.entries, literalFast.rootBits, PeekBits(in, inLength, p));
+        if (EntryKind(e) != kEndOfBlock || p + EntryBits(e) > inBits) return o;
+        p += EntryBits(e);
+      }
     }
-    if (final) return o;
+    if (final) {
+      if (!checked) return o;
+      // zlib's end: the Adler-32 of the bytes, most significant byte first, at the
+      // next byte boundary, and nothing after it.
+      const uint64_t byte = (p + 7) >> 3;
+      if (o != limit || byte + 4 != inLength) return o;
+      const uint32_t stored = ((uint32_t)in[byte] << 24) | ((uint32_t)in[byte + 1] << 16) |
+                              ((uint32_t)in[byte + 2] << 8) | in[byte + 3];
+      uLong sum = adler32(0L, Z_NULL, 0);
+      for (unsigned at = start; at < o;) {
+        const unsigned piece = o - at < (1u << 30) ? o - at : 1u << 30;
+        sum = adler32(sum, out + at, piece);
+        at += piece;
+      }
+      *whole = sum == stored;
+      return o;
+    }
   }
 }

@@ -42,6 +42,7 @@ namespace {
 // so tiny inputs need it; larger inputs never reach it (a block covering B bytes
 // takes at most 565 + 2 x B bytes).
 const unsigned kOutputSlack = 1024;
+const unsigned kSeenBytes = 1u << 21;  // 2^24 bits
 const int kMaxMatch = 257;  // the matcher never emits length 258
 // Largest input: at most ~21 bits per input byte keep the bit position within
 // its 32 bits.
@@ -509,7 +510,8 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   bool chain4 = false;
   unsigned walkSteps = 0, walkSearches = 0;
 
-  unsigned char* seen = (unsigned char*)calloc(1u << 21, 1);  // one bit per three-byte sequence
+  if (seenBits.bits == nullptr) seenBits.bits = (unsigned char*)calloc(kSeenBytes, 1);
+  unsigned char* seen = seenBits.bits;  // one bit per three-byte sequence, all clear
   uint32_t* head3 = (uint32_t*)calloc((size_t)2 << hashBits, sizeof(uint32_t));
   uint32_t* head4 = head3 + ((size_t)1 << hashBits);
   uint32_t* prev3 = (uint32_t*)calloc((size_t)ring * 2, sizeof(uint32_t));
@@ -518,7 +520,6 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   unsigned litFreq[kSymbols] = {0};
   unsigned distFreq[kDistanceSymbols] = {0};
   if (seen == nullptr || head3 == nullptr || prev3 == nullptr) {
-    free(seen);
     free(head3);
     free(prev3);
     delete[] tokens;
@@ -698,9 +699,17 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   packedBytes = bitPos / 8 + 1;
   encodeCapacity = 0;
 
-  free(seen);
+  // Every mark is the sequence at a position below n - 2: clearing those bytes is
+  // cheaper than clearing the whole bitmap unless the input is large.
+  if (n < kSeenBytes / 8) {
+    for (unsigned q = 0; q + 2 < n; q++) seen[seqBit(q) >> 3] = 0;
+  } else {
+    memset(seen, 0, kSeenBytes);
+  }
   free(head3);
   free(prev3);
   delete[] tokens;
   return out;
 }
+
+LZCOMPRESS::SeenBits::~SeenBits() { free(bits); }

@@ -76,6 +76,12 @@ class LZCOMPRESS {
   // reached. Stops at outputLimit, after a final block, at the end of the input,
   // at a distance before the start of the output and at block type 3.
   unsigned DEFLATE_block(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start);
+  // Decodes a whole stream of inLength bytes into exactly outputLimit bytes at out.
+  // True only when the stream ends there as one of its two writers ends it: zlib's
+  // final block followed by the Adler-32 of the bytes and nothing more, or the own
+  // coder's end-of-block code without a final block, in the last or next-to-last
+  // byte. A longer or shorter stream, damaged data or a wrong checksum give false.
+  bool DEFLATE_checked(const unsigned char* in, unsigned inLength, unsigned char* out);
   // The same after a 2-byte zlib header, with the node pool emptied around it.
   unsigned DEFLATE_zlibBlock(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start);
 
@@ -126,7 +132,7 @@ class LZCOMPRESS {
   int n_rdifferentzero(repetition* records, int i);
 
   unsigned char quick;
-  _LZ_Node* nodePool;
+  _LZ_Node* nodePool;  // allocated on first use
   int poolUsed;
   _LZ_Node* literalRoot;
   _LZ_Node* distanceRoot;
@@ -149,13 +155,16 @@ class LZCOMPRESS {
 
  private:
   // Decoder internals.
+  unsigned Decode(const unsigned char* in, unsigned inLength, unsigned char* out, unsigned start, bool checked,
+                  bool* whole);
+  void AllocateDecodeTables();
   void BuildFastTable(_LZ_Node* root, LZ_FastTable* table, int rootBits, bool distances);
   // Lookup tables of the current literal/length and distance codes; assign: give
   // the symbols their canonical codes first (the fixed codes come assigned).
   void BuildDecodeTables(bool assign);
   // Lookup table of the code-length code.
   void BuildCodeLengthTable();
-  LZ_FastTable literalFast;
+  LZ_FastTable literalFast;   // entries allocated by the first decode
   LZ_FastTable distanceFast;
   // Code-length symbol (bits 16-31; 0xFFFF when none matches) and bits consumed
   // (bits 0-4) by the next 7 bits.
@@ -177,4 +186,11 @@ class LZCOMPRESS {
     ~SearchMemo();
   };
   SearchMemo searchMemo;
+  // The matcher's bitmap of seen three-byte sequences, kept between calls and
+  // cleared after each; allocated on first use.
+  struct SeenBits {
+    unsigned char* bits = nullptr;
+    ~SeenBits();
+  };
+  SeenBits seenBits;
 };

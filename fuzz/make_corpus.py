@@ -37,6 +37,11 @@ def raw(data, level, strategy=None):
     return c.compress(data) + c.flush()
 
 
+def raw_open(data, level):
+    c = zlib.compressobj(level, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush(zlib.Z_SYNC_FLUSH)
+
+
 # deflate_decoder: 2 bytes of output limit / 4, then a raw stream.
 d = folder("deflate_decoder")
 for name, data in samples.items():
@@ -54,6 +59,12 @@ for name, data in samples.items():
     write(r, "zlib_fast_" + name, header(0) + zlib.compress(data, 1)[2:])
     for t in (1, 2, 3, 4, 6):
         write(r, "type%d_%s" % (t, name), header(t) + raw(data, 6))
+        # Without a final block, as the own coder ends its streams.
+        write(r, "type%d_open_%s" % (t, name), header(t) + raw_open(data, 6))
+    whole = zlib.compress(data)
+    write(r, "zlib_bad_adler_" + name, header(0) + whole[2:-1] + bytes([whole[-1] ^ 1]))
+    short = bytes([0]) + struct.pack("<I", len(data) - 1)[:3] + b"\x00"
+    write(r, "zlib_labelled_short_" + name, short + whole[2:])
 
 # datareader_chunk: mode byte, then chunks {n, m, payload}.
 c = folder("datareader_chunk")

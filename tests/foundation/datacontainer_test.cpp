@@ -286,8 +286,9 @@ TEST(DataReader, DamagedChunksLeaveAnEmptyReader) {
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
   };
-  Bytes corrupt = good;
+  Bytes corrupt = good, badChecksum = good;
   for (size_t i = 12; i < corrupt.size(); i += 3) corrupt[i] ^= 0x5A;
+  badChecksum.back() ^= 1;
   struct Row {
     const char* name;
     Bytes chunk;
@@ -299,6 +300,8 @@ TEST(DataReader, DamagedChunksLeaveAnEmptyReader) {
       {"bytes without an unpacked length", withHeader(0, 20, {})},
       {"corrupted payload", corrupt},
       {"claims more bytes than it holds", withHeader(good.size() - 8, 5000, Bytes(good.begin() + 8, good.end()))},
+      {"checksum changed", badChecksum},
+      {"labelled shorter than it unpacks", withHeader(good.size() - 8, 1000, Bytes(good.begin() + 8, good.end()))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -46,7 +46,8 @@ void PutFixedBlock(BitWriter& w, bool final, const std::string& literals) {
 }
 
 unsigned Decode(const Bytes& in, unsigned limit, Bytes& out) {
-  LZCOMPRESS c;
+  // One coder reused across calls, as the packers reuse theirs.
+  static LZCOMPRESS c;
   c.outputLimit = limit;
   out.assign(limit, 0);
   return c.DEFLATE_block(in.data(), (unsigned)in.size(), out.data(), 0);
@@ -211,7 +212,7 @@ TEST(LzDecode, DynamicBlockWithIncompleteCodes) {
 // The per-symbol tree operations of the class, used as a reference for the
 // table-driven block decoder.
 unsigned ReferenceDecode(const Bytes& in, unsigned limit, Bytes& out) {
-  LZCOMPRESS c;
+  static LZCOMPRESS c;
   c.outputLimit = limit;
   out.assign(limit, 0);
   const unsigned len = (unsigned)in.size();

@@ -1,5 +1,6 @@
 // Tests of the LZCOMPRESS encoder: known token streams and block layouts, zlib's raw
-// inflater on fixed-code streams, a small decoder for round trips, and a slow
+// inflater on fixed-code streams and where it stops on dynamic ones, a small
+// decoder for round trips, and a slow
 // transcription of the matcher and block writer that the output must equal byte
 // for byte.
 #include "foundation/lzcompress.h"
@@ -99,8 +100,16 @@ struct Block {
   int final = 0, type = 0, hlit = 0, hdist = 0, hclen = 0;
   std::vector<int> lengths;                   // literal/length then distance lengths sent
   std::vector<std::pair<int, int>> runs;      // code-length symbols and their repeat or count
+  std::vector<int> codeLengthLengths;         // the hclen + 4 sent, in their order
   std::vector<Token> tokens;
 };
+
+// The bytes a block's tokens produce.
+size_t BlockBytes(const Block& b) {
+  size_t n = 0;
+  for (const Token& t : b.tokens) n += t.literal >= 0 ? 1 : (size_t)t.length;
+  return n;
+}
 
 struct Decoded {
   bool ok = false;
@@ -128,7 +137,10 @@ Decoded Decode(const unsigned char* data, size_t bytes, size_t n) {
       b.hdist = (int)in.Bits(5);
       b.hclen = (int)in.Bits(4);
       std::vector<int> cl(19, 0);
-      for (int k = 0; k < b.hclen + 4; k++) cl[(size_t)kOrder[k]] = (int)in.Bits(3);
+      for (int k = 0; k < b.hclen + 4; k++) {
+        cl[(size_t)kOrder[k]] = (int)in.Bits(3);
+        b.codeLengthLengths.push_back(cl[(size_t)kOrder[k]]);
+      }
       Huffman clCode(cl);
       size_t want = (size_t)b.hlit + 257 + b.hdist + 1;
       while (b.lengths.size() < want) {
@@ -520,6 +532,54 @@ Bytes Runs(size_t n, uint32_t seed) {
   return b;
 }
 
+// Sentences of common English words, some of them capitalised, with commas, full
+// stops and line breaks.
+Bytes EnglishLike(size_t n, uint32_t seed) {
+  static const char* words[] = {
+      "the",     "of",      "and",    "to",       "in",      "a",        "is",       "that",     "for",
+      "it",      "as",      "was",    "with",     "be",      "by",       "on",       "not",      "he",
+      "this",    "are",     "or",     "his",      "from",    "at",       "which",    "but",      "have",
+      "an",      "had",     "they",   "you",      "were",    "their",    "one",      "all",      "we",
+      "can",     "her",     "has",    "there",    "been",    "if",       "more",     "when",     "will",
+      "would",   "who",     "so",     "no",       "she",     "other",    "its",      "may",      "these",
+      "what",    "them",    "than",   "some",     "him",     "time",     "into",     "only",     "do",
+      "could",   "new",     "about",  "two",      "any",     "first",    "like",     "should",   "people",
+      "made",    "after",   "over",   "such",     "also",    "where",    "most",     "world",    "through",
+      "between", "life",    "long",   "light",    "house",   "water",    "before",   "little",   "city",
+      "without", "country", "always", "however",  "morning", "evening",  "garden",   "window",   "river",
+      "question", "answer", "himself", "together", "nothing", "another", "because",  "during",   "history",
+      "important", "different", "experience", "children", "business", "thought", "remember", "suddenly",
+      "beautiful", "yesterday", "knowledge", "language", "character", "certainly", "perhaps", "several"};
+  const uint32_t count = sizeof words / sizeof *words;
+  Rng r{seed};
+  Bytes b;
+  bool capital = true;
+  size_t line = 0;
+  while (b.size() < n) {
+    // Cubing a uniform draw favours the first, most common words.
+    double u = (double)r.Below(65536) / 65536.0;
+    std::string w = words[(uint32_t)(u * u * u * count)];
+    if (capital) w[0] = (char)(w[0] - 'a' + 'A');
+    capital = false;
+    uint32_t mark = r.Below(100);
+    if (mark < 6) {
+      w += ".";
+      capital = true;
+    } else if (mark < 12) {
+      w += ",";
+    }
+    w += " ";
+    line += w.size();
+    if (line > 70) {
+      w.back() = '\n';
+      line = 0;
+    }
+    b.insert(b.end(), w.begin(), w.end());
+  }
+  b.resize(n);
+  return b;
+}
+
 struct Encoded {
   Bytes bytes;  // the whole buffer: 4 x n + 1024
   unsigned packed;
@@ -858,6 +918,96 @@ TEST(LzEncodeStreams, ZlibInflatesQuickStreams) {
   }
 }
 
+// zlib refuses an incomplete code (but a single one-bit distance code), and the
+// code-length search leaves codes incomplete by its own rules: an exhaustive depth
+// never takes all of its free slots but one, and the deepest level takes the symbols
+// left even when it has more free slots. So zlib reads a normal-setting stream up to
+// the first block with such a code and refuses it there, while the own decoder reads
+// it whole. The refused block's lengths are the search's, not a fault of the writer.
+TEST(LzEncodeStreams, ZlibStopsAtTheFirstIncompleteCode) {
+  const Bytes text = EnglishLike(2u << 20, 31);
+  auto z = std::make_unique<LZCOMPRESS>();
+  Encoded e = Encode(*z, text, 12, 8192, false);
+
+  Bytes back(text.size());
+  z->outputLimit = (unsigned)text.size();
+  EXPECT_EQ(z->DEFLATE_block(e.bytes.data(), e.packed, back.data(), 0), text.size());
+  EXPECT_EQ(back, text);
+
+  z_stream zs;
+  memset(&zs, 0, sizeof zs);
+  inflateInit2(&zs, -15);
+  Bytes out(text.size());
+  zs.next_in = e.bytes.data();
+  zs.avail_in = e.packed;
+  zs.next_out = out.data();
+  zs.avail_out = (uInt)out.size();
+  int rc = inflate(&zs, Z_SYNC_FLUSH);
+  const std::string message = zs.msg ? zs.msg : "";
+  const size_t read = zs.total_out;
+  inflateEnd(&zs);
+  ASSERT_EQ(rc, Z_DATA_ERROR);
+  ASSERT_LT(read, text.size());
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + (long)read, text.begin()));
+
+  // The blocks up to and including the refused one, which starts where zlib stopped.
+  Decoded d = Decode(e.bytes.data(), e.packed, read + 1);
+  ASSERT_FALSE(d.blocks.empty());
+  size_t start = 0;
+  for (size_t b = 0; b + 1 < d.blocks.size(); b++) start += BlockBytes(d.blocks[b]);
+  EXPECT_EQ(start, read);
+  auto complete = [](const std::vector<int>& lengths, bool distances) {
+    unsigned long kraft = 0;
+    int used = 0;
+    for (int l : lengths) {
+      if (l == 0) continue;
+      kraft += 1ul << (15 - l);
+      used++;
+    }
+    return kraft == (1ul << 15) || (distances && used == 1 && kraft == (1ul << 14));
+  };
+  for (size_t b = 0; b < d.blocks.size(); b++) {
+    const Block& k = d.blocks[b];
+    SCOPED_TRACE(testing::Message() << "block " << b);
+    ASSERT_EQ(k.type, 2);
+    std::vector<int> lit(k.lengths.begin(), k.lengths.begin() + 286), dist(k.lengths.begin() + 286, k.lengths.end());
+    std::vector<int> cl(19, 0);
+    for (int j = 0; j < k.hclen + 4; j++) cl[(size_t)kOrder[j]] = k.codeLengthLengths[(size_t)j];
+    bool whole = complete(lit, false) && complete(dist, true) && complete(cl, false);
+    EXPECT_EQ(whole, b + 1 < d.blocks.size()) << "zlib refuses exactly the first block with an incomplete code";
+    if (b + 1 == d.blocks.size()) {
+      const char* expected = !complete(cl, false)    ? "invalid code lengths set"
+                             : !complete(lit, false) ? "invalid literal/lengths set"
+                                                     : "invalid distances set";
+      EXPECT_EQ(message, expected);
+    }
+    // The lengths are the search's over the block's frequencies.
+    std::vector<repetition> litRecords(286), distRecords(30);
+    for (unsigned s = 0; s < 286; s++) litRecords[s] = repetition{0, 0, s, 0};
+    for (unsigned s = 0; s < 30; s++) distRecords[s] = repetition{0, 0, s, 0};
+    litRecords[256].frequency = 1;
+    for (const Token& t : k.tokens) {
+      if (t.literal >= 0) {
+        litRecords[(size_t)t.literal].frequency++;
+      } else {
+        litRecords[(size_t)(257 + LengthSymbol(t.length))].frequency++;
+        distRecords[(size_t)DistSymbol(t.distance)].frequency++;
+      }
+    }
+    for (auto* r : {&litRecords, &distRecords})
+      for (size_t i = 0; i + 1 < r->size(); i++)
+        for (size_t j = i + 1; j < r->size(); j++)
+          if ((*r)[j].frequency > (*r)[i].frequency) std::swap((*r)[i], (*r)[j]);
+    std::vector<int> searchLit(288, 0), searchDist(30, 0);
+    PlainLengths(*z, litRecords, 15, searchLit);
+    PlainLengths(*z, distRecords, 15, searchDist);
+    searchLit.resize(286);
+    dist.resize(30, 0);
+    EXPECT_EQ(lit, searchLit);
+    EXPECT_EQ(dist, searchDist);
+  }
+}
+
 // Normal-setting streams (dynamic codes, possibly incomplete) through the small decoder.
 TEST(LzEncodeStreams, RoundTrips) {
   std::vector<Bytes> inputs = {TextLike(200000, 7), LightMapLike(150000, 8), Runs(120000, 9),
@@ -871,6 +1021,24 @@ TEST(LzEncodeStreams, RoundTrips) {
     EXPECT_EQ(d.out, inputs[i]);
     EXPECT_EQ(e.packed, d.endBit / 8 + 1);
     for (size_t b = 0; b + 1 < d.blocks.size(); b++) EXPECT_EQ(d.blocks[b].tokens.size(), 1024u);
+  }
+}
+
+// A coder keeps its scratch between calls (the bitmap of seen sequences is cleared
+// after each): every stream equals a fresh coder's, after small and large inputs.
+TEST(LzEncodeStreams, RepeatedCallsMatchAFreshCoder) {
+  const Bytes inputs[] = {TextLike(300000, 40), RandomBytes(5000, 4, 41), TextLike(7000, 42), Runs(12000, 43),
+                          LightMapLike(9000, 44), RandomBytes(2, 2, 45), TextLike(3000, 46)};
+  auto reused = std::make_unique<LZCOMPRESS>();
+  for (size_t i = 0; i < sizeof inputs / sizeof *inputs; i++) {
+    SCOPED_TRACE(i);
+    for (bool quick : {false, true}) {
+      auto fresh = std::make_unique<LZCOMPRESS>();
+      Encoded a = Encode(*reused, inputs[i], quick ? 2 : 12, quick ? 256 : 8192, quick);
+      Encoded b = Encode(*fresh, inputs[i], quick ? 2 : 12, quick ? 256 : 8192, quick);
+      EXPECT_EQ(a.packed, b.packed);
+      ASSERT_EQ(a.bytes, b.bytes);
+    }
   }
 }
 
