@@ -5,12 +5,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "fuzz/harness_limits.h"
 #include "image/bitmaps.h"
 
 namespace {
 
 // Larger pictures take the same paths, only slower; refused sizes still run.
-constexpr size_t kMaxPictureBytes = 1u << 20;
 
 unsigned Le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
@@ -28,7 +28,7 @@ bool TooLarge(int kind, const uint8_t* data, size_t size) {
     const size_t k = at ? (const uint8_t*)at - data + 8 : size;
     if (k + 4 <= size) w = data[k] << 8 | data[k + 1], h = data[k + 2] << 8 | data[k + 3];
   }
-  return ImageBytes(w, h, 4) > kMaxPictureBytes;
+  return FuzzSkipsPicture(ImageBytes(w, h, 4));
 }
 
 bool WriteFile(const char* name, const uint8_t* data, size_t size) {

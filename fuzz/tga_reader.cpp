@@ -5,18 +5,17 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "fuzz/harness_limits.h"
 #include "image/tga.h"
 
 namespace {
 
 // Larger pictures take the same paths, only slower; refused sizes still run.
-constexpr size_t kMaxPictureBytes = 1u << 20;
-
 bool TooLarge(const uint8_t* data, size_t size, int order) {
   if (size < 18) return false;
   const unsigned w = order ? data[12] << 8 | data[13] : data[12] | data[13] << 8;
   const unsigned h = order ? data[14] << 8 | data[15] : data[14] | data[15] << 8;
-  return ImageBytes((short)w, (short)h, 4) > kMaxPictureBytes;
+  return FuzzSkipsPicture(ImageBytes((short)w, (short)h, 4));
 }
 
 bool WriteFile(const char* name, const uint8_t* data, size_t size) {

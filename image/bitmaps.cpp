@@ -65,6 +65,7 @@ void DecodeBmp(const unsigned char* f, size_t size, IMAGE_DATAS* image, int bits
 }  // namespace
 
 void READ_BMP(char* name, IMAGE_DATAS* image, int /*mode*/) {
+  if (image == nullptr) return;
   size_t size = 0;
   unsigned char* f = ReadWholeFile(name, &size);
   if (f == nullptr) return;
@@ -102,15 +103,18 @@ long getLBMchunk(FILE* file, const char* tag) {
 }
 
 void READ_LBM(char* name, IMAGE_DATAS* image, int /*mode*/) {
+  if (image == nullptr) return;
   Empty(image);
-  FILE* file = fopen(name, "rb");
+  FILE* file = name != nullptr && name[0] != '\0' ? fopen(name, "rb") : nullptr;
   if (file == nullptr) return;
   unsigned char header[12];
   unsigned char palette[768] = {};
   unsigned char* body = nullptr;
-  unsigned char* indices = nullptr;
   size_t bodyBytes = 0, pixels = 0;
-  bool ok = getLBMchunk(file, "BMHD") >= 0 && fread(header, 1, sizeof header, file) >= 4;
+  // Interleaved bit planes ("ILBM") are not one byte a pixel: refused.
+  const bool interleaved =
+      fread(header, 1, 12, file) == 12 && memcmp(header, "FORM", 4) == 0 && memcmp(header + 8, "ILBM", 4) == 0;
+  bool ok = !interleaved && getLBMchunk(file, "BMHD") >= 0 && fread(header, 1, sizeof header, file) >= 4;
   const unsigned width = ok ? Be16(header) : 0, height = ok ? Be16(header + 2) : 0;
   ok = ok && (pixels = ImageBytes(width, height, 1)) != 0 && ImageBytes(width, height, 4) != 0;
   const long cmap = ok ? getLBMchunk(file, "CMAP") : -1;
@@ -126,44 +130,52 @@ void READ_LBM(char* name, IMAGE_DATAS* image, int /*mode*/) {
       // Short colour map: the rest stays black.
     }
   }
-  ok = ok && getLBMchunk(file, "BODY") >= 0;
+  const long at = ok ? getLBMchunk(file, "BODY") : -1;
+  long end = -1;
+  ok = ok && at >= 0 && fseek(file, 0, SEEK_END) == 0 && (end = ftell(file)) >= at && fseek(file, at, SEEK_SET) == 0;
   if (ok) {
-    body = (unsigned char*)malloc(pixels * 2);
-    indices = (unsigned char*)calloc(pixels, 1);
-    ok = body != nullptr && indices != nullptr;
-    if (ok) bodyBytes = fread(body, 1, pixels * 2, file);
+    // At most two bytes of body a pixel are read. Two bytes give at most 128
+    // pixels: a body that cannot reach the picture's size is refused before
+    // the picture is allocated.
+    bodyBytes = (size_t)(end - at) < pixels * 2 ? (size_t)(end - at) : pixels * 2;
+    ok = bodyBytes / 2 >= (pixels + 127) / 128 && (body = (unsigned char*)malloc(bodyBytes)) != nullptr;
+    if (ok) bodyBytes = fread(body, 1, bodyBytes, file);
   }
   fclose(file);
   if (ok && ImageAllocate(image, width, height, 4)) {
+    unsigned char* out = image->data;
+    unsigned char* const last = image->data + pixels * 4;
+    auto put = [&out](const unsigned char* colour) {
+      memcpy(out, colour, 3);
+      out[3] = 255;
+      out += 4;
+    };
     // Byte runs: n >= 0 copies the next n + 1 bytes, n < 0 repeats the next byte
-    // 1 - n times; both clipped at the end of the body and of the indices.
-    size_t in = 0, out = 0;
-    while (out < pixels && in < bodyBytes) {
+    // 1 - n times; both clipped at the end of the body and of the picture.
+    size_t in = 0;
+    while (out < last && in < bodyBytes) {
       const int n = (signed char)body[in++];
       size_t count = n >= 0 ? (size_t)n + 1 : (size_t)(1 - n);
-      if (count > pixels - out) count = pixels - out;
+      if (count > (size_t)(last - out) / 4) count = (size_t)(last - out) / 4;
       if (n >= 0) {
         if (count > bodyBytes - in) count = bodyBytes - in;
-        memcpy(indices + out, body + in, count);
-        in += count;
+        for (size_t k = 0; k < count; k++) put(palette + body[in++] * 3);
       } else {
         if (in >= bodyBytes) break;
-        memset(indices + out, body[in++], count);
+        const unsigned char* colour = palette + body[in++] * 3;
+        for (size_t k = 0; k < count; k++) put(colour);
       }
-      out += count;
     }
-    for (size_t i = 0; i < pixels; i++) {
-      memcpy(image->data + i * 4, palette + indices[i] * 3, 3);
-      image->data[i * 4 + 3] = 255;
-    }
+    // Pixels the body does not reach take entry 0.
+    while (out < last) put(palette);
     image->alpha = 1;
   }
   free(body);
-  free(indices);
 }
 
 void READ_PCX(char* name, IMAGE_DATAS* image, int /*mode*/) {
   constexpr size_t kHeader = 128, kPalette = 768;
+  if (image == nullptr) return;
   Empty(image);
   size_t size = 0;
   unsigned char* f = ReadWholeFile(name, &size);
@@ -171,12 +183,23 @@ void READ_PCX(char* name, IMAGE_DATAS* image, int /*mode*/) {
   if (size >= kHeader + kPalette && f[1] == 5) {
     const long long width = (long long)Le16(f + 8) - Le16(f + 4) + 1;
     const long long height = (long long)Le16(f + 10) - Le16(f + 6) + 1;
-    if (ImageAllocate(image, width, height, 4)) {
+    // One plane of one byte a pixel. Each line holds the header's bytes per
+    // line; those past the width are padding (lines are padded to an even
+    // count). The runs give at most 63 bytes for two bytes of data: data that
+    // cannot reach the declared size is refused before allocating.
+    const unsigned bits = f[3], planes = f[65];
+    const long long lineBytes = Le16(f + 66);
+    const size_t end = size - kPalette, dataBytes = end - kHeader;
+    const unsigned long long streamBytes =
+        (unsigned long long)lineBytes * (unsigned long long)(height > 0 ? height : 0);
+    const unsigned long long reach = (unsigned long long)(dataBytes / 2) * 63 + dataBytes % 2;
+    if (bits == 8 && planes == 1 && lineBytes >= width && reach >= streamBytes &&
+        ImageAllocate(image, width, height, 4)) {
       // The runs end where the palette starts; pixels they don't reach stay 0.
-      const unsigned char* palette = f + size - kPalette;
-      const size_t end = size - kPalette, pixels = (size_t)width * (size_t)height;
-      size_t in = kHeader, out = 0;
-      while (out < pixels && in < end) {
+      const unsigned char* palette = f + end;
+      const size_t w = (size_t)width, h = (size_t)height, line = (size_t)lineBytes;
+      size_t in = kHeader, x = 0, y = 0;
+      while (y < h && in < end) {
         unsigned char index = f[in++];
         size_t count = 1;
         if (index >= 192) {
@@ -184,10 +207,13 @@ void READ_PCX(char* name, IMAGE_DATAS* image, int /*mode*/) {
           if (in >= end) break;
           index = f[in++];
         }
-        if (count > pixels - out) count = pixels - out;
-        for (; count > 0; count--, out++) {
-          memcpy(image->data + out * 4, palette + index * 3, 3);
-          image->data[out * 4 + 3] = 255;
+        for (; count > 0 && y < h; count--) {
+          if (x < w) {
+            unsigned char* dst = image->data + (y * w + x) * 4;
+            memcpy(dst, palette + index * 3, 3);
+            dst[3] = 255;
+          }
+          if (++x == line) x = 0, y++;
         }
       }
       image->alpha = 1;

@@ -786,6 +786,7 @@ void DDSFILE::Free() {
 }
 
 void READ_DDS(const char* name, IMAGE_DATAS* record, int) {
+  if (record == nullptr) return;
   DDSFILE dds;
   dds.file = name ? fopen(name, "rb") : nullptr;
   if (dds.file != nullptr) {
@@ -797,6 +798,7 @@ void READ_DDS(const char* name, IMAGE_DATAS* record, int) {
 }
 
 void ReadDdsMemory(const unsigned char* bytes, size_t size, IMAGE_DATAS* record) {
+  if (record == nullptr) return;
   DDSFILE dds;
   dds.LoadMemory(bytes, size);
   FillRecord(dds, record);

@@ -84,6 +84,7 @@ void bitmap_modified(void*) {}
 unsigned char* load_file(char* name, size_t* size) { return ReadWholeFile(name, size); }
 
 void READ_GIF(char* name, IMAGE_DATAS* image, int) {
+  if (image == nullptr) return;
   size_t size = 0;
   unsigned char* data = load_file(name, &size);
   if (data == nullptr) return;

@@ -22,7 +22,8 @@ struct GIF_FRAMES {
 };
 
 // Fills the record with the first frame (alpha 0, grayscale 0); a file that can't
-// be read or decoded leaves the record untouched. The mode is not used.
+// be read (a null name included) or decoded leaves the record untouched. A null
+// record is ignored. The mode is not used.
 void READ_GIF(char* name, IMAGE_DATAS* image, int mode);
 // Every frame of an animation (the first GIF_MAX_FRAMES, and no more than fit in
 // IMAGE_MAX_BYTES together); null when the file can't be read or decoded.

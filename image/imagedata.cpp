@@ -86,6 +86,7 @@ void ImageFree(IMAGE_DATAS* image) {
 }
 
 unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes) {
+  if (name == nullptr || name[0] == '\0' || size == nullptr) return nullptr;
   FILE* f = fopen(name, "rb");
   if (f == nullptr) return nullptr;
   unsigned char* data = nullptr;
@@ -110,6 +111,7 @@ CFileReplace::~CFileReplace() { Abort(); }
 bool CFileReplace::Begin(const char* name, bool openFile) {
   static std::atomic<unsigned> counter{0};
   Abort();
+  if (name == nullptr || name[0] == '\0') return false;
   size_t length = strlen(name);
   target = (char*)malloc(length + 1);
   temp = (char*)malloc(length + 48);

@@ -39,8 +39,8 @@ bool ImageAllocate(IMAGE_DATAS* image, long long width, long long height, int by
 // Frees the pixels and empties the record (null data, size 0, flags 0).
 void ImageFree(IMAGE_DATAS* image);
 
-// The whole file in a new malloc buffer, its length in *size; null when the file
-// can't be read or holds more than maxBytes.
+// The whole file in a new malloc buffer, its length in *size; null when the name
+// is null or empty, or the file can't be read or holds more than maxBytes.
 unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes = IMAGE_MAX_BYTES);
 
 // Writes a file under a temporary name beside the target and renames it over the
@@ -54,7 +54,8 @@ class CFileReplace {
   CFileReplace& operator=(const CFileReplace&) = delete;
 
   // Creates the temporary file; with openFile it stays open for File(), else it
-  // is closed so that a library can open TempName() itself. False on failure.
+  // is closed so that a library can open TempName() itself. False on failure,
+  // and for a null or empty name.
   bool Begin(const char* name, bool openFile = true);
   FILE* File() const { return file; }
   const char* TempName() const { return temp; }

@@ -2,6 +2,7 @@
 // turning them into records, and writing uncompressed true-colour files.
 #include "image/tga.h"
 
+#include <algorithm>  // Required for: std::swap_ranges
 #include <cstdlib>
 #include <cstring>
 
@@ -31,12 +32,14 @@ constexpr size_t kPaletteBytes = 768;
 }  // namespace
 
 void TGA_StoreInt(int value, FILE* file) {
+  if (file == nullptr) return;
   unsigned char b[4];
   OrderedCopy(b, &value, 4);
   fwrite(b, 1, 4, file);
 }
 
 void TGA_StoreWord(unsigned short value, FILE* file) {
+  if (file == nullptr) return;
   unsigned char b[2];
   OrderedCopy(b, &value, 2);
   fwrite(b, 1, 2, file);
@@ -44,7 +47,7 @@ void TGA_StoreWord(unsigned short value, FILE* file) {
 
 int TGA_GetInt(FILE* file) {
   unsigned char b[4] = {0, 0, 0, 0};
-  if (fread(b, 1, 4, file) != 4) {
+  if (file == nullptr || fread(b, 1, 4, file) != 4) {
     // Missing bytes stay 0.
   }
   int v;
@@ -54,7 +57,7 @@ int TGA_GetInt(FILE* file) {
 
 int TGA_GetWord(FILE* file) {
   unsigned char b[2] = {0, 0};
-  if (fread(b, 1, 2, file) != 2) {
+  if (file == nullptr || fread(b, 1, 2, file) != 2) {
     // Missing bytes stay 0.
   }
   return HeaderWord(b);
@@ -145,23 +148,32 @@ int TGAImg::ReadHeader() {
   return 1;
 }
 
+size_t TGAImg::ImageCapacity() const {
+  // Grey pixels stay one byte; the others are widened to four in place.
+  return imageType == 3 && bpp == 8 ? (size_t)imageSize : ImageBytes(width, height, 4);
+}
+
 int TGAImg::LoadRawData() {
   if (fileData == nullptr || imageSize <= 0) return 8;
   if ((unsigned long long)pixelOffset + (unsigned long long)imageSize > fileSize) return 8;
   free(image);
-  image = (unsigned char*)malloc((size_t)imageSize);
+  image = (unsigned char*)malloc(ImageCapacity());
   if (image == nullptr) return 8;
   memcpy(image, fileData + pixelOffset, (size_t)imageSize);
   return 1;
 }
 
 int TGAImg::LoadTgaRLEData() {
-  if (fileData == nullptr || imageSize <= 0) return 8;
+  if (fileData == nullptr || imageSize <= 0 || bpp < 8 || pixelOffset > fileSize) return 8;
+  const size_t unit = (size_t)bpp / 8, total = (size_t)imageSize;
+  // A packet gives at most 128 pixels and takes a count byte and one pixel at
+  // least: refuse a size that the data cannot reach before allocating it.
+  const size_t packets = (total / unit + 127) / 128;
+  if ((fileSize - pixelOffset) / (1 + unit) < packets) return 8;
   free(image);
   // Zeroed: whatever a short file leaves undecoded stays 0.
-  image = (unsigned char*)calloc((size_t)imageSize, 1);
+  image = (unsigned char*)calloc(ImageCapacity(), 1);
   if (image == nullptr) return 8;
-  const size_t unit = (size_t)bpp / 8, total = (size_t)imageSize;
   size_t in = pixelOffset, out = 0;
   while (out < total && in < fileSize) {
     const unsigned char packet = fileData[in++];
@@ -227,41 +239,41 @@ void TGAImg::FlipImg() {
 }
 
 void READ_TGA(char* name, IMAGE_DATAS* image, unsigned char /*mode*/) {
+  if (image == nullptr) return;
   image->data = nullptr;
   image->width = image->height = 0;
   image->alpha = image->grayscale = 0;
   TGAImg tga;
   if (tga.Load(name) != 1) return;
   const int w = tga.GetWidth(), h = tga.GetHeight(), bpp = tga.GetBPP();
-  const unsigned char* pixels = tga.GetImg();
   const unsigned char* palette = tga.GetPalette();
   const bool grey = bpp == 8 && palette == nullptr;  // grey files carry no palette
-  if (pixels == nullptr || !ImageAllocate(image, w, h, 4)) return;
-  const size_t unit = (size_t)bpp / 8;
-  for (int y = 0; y < h; y++) {
-    // The loaded rows run bottom first; the record's run top first.
-    const unsigned char* src = pixels + (size_t)(h - 1 - y) * w * unit;
-    if (grey) {
-      memcpy(image->data + (size_t)y * w, src, (size_t)w);
-      continue;
-    }
-    unsigned char* dst = image->data + (size_t)y * w * 4;
-    for (int x = 0; x < w; x++, src += unit, dst += 4) {
-      if (bpp == 8) {
-        memcpy(dst, palette + src[0] * 3, 3);
-        dst[3] = 255;
-      } else {
-        memcpy(dst, src, 3);
-        dst[3] = bpp == 32 ? src[3] : 255;
-      }
+  unsigned char* pixels = tga.TakeImg();
+  if (pixels == nullptr) return;
+  // Widen to four bytes in place, last pixel first so that no unread pixel is
+  // overwritten; each pixel is read whole before its slot is written.
+  const size_t count = (size_t)w * (size_t)h, unit = (size_t)bpp / 8;
+  if (!grey) {
+    for (size_t i = count; i-- > 0;) {
+      unsigned char p[4] = {0, 0, 0, 255};
+      if (bpp == 8) memcpy(p, palette + pixels[i] * 3, 3);
+      else memcpy(p, pixels + i * unit, unit);  // 24-bit pixels keep alpha 255
+      memcpy(pixels + i * 4, p, 4);
     }
   }
+  // The loaded rows run bottom first; the record's run top first.
+  const size_t row = (size_t)w * (grey ? 1 : 4);
+  for (size_t top = 0, bottom = (size_t)h - 1; top < bottom; top++, bottom--)
+    std::swap_ranges(pixels + top * row, pixels + (top + 1) * row, pixels + bottom * row);
+  image->data = pixels;
+  image->width = w;
+  image->height = h;
   image->alpha = bpp == 32;
   image->grayscale = grey;
 }
 
 void SAVE_TGA(char* name, IMAGE_DATAS* image) {
-  if (image == nullptr || image->data == nullptr) return;
+  if (name == nullptr || name[0] == '\0' || image == nullptr || image->data == nullptr) return;
   const int w = image->width, h = image->height;
   if (w < 1 || h < 1 || w > 32767 || h > 32767) return;
   const bool grey = image->grayscale == 1;

@@ -1,5 +1,6 @@
 // BMP, LBM and PCX readers: row order, pixel kinds, refusals, short files, byte
-// runs, the IFF chunk search, and files made by PIL or laid out independently.
+// runs and their reach, PCX line padding, the IFF chunk search, and files made
+// by PIL or laid out independently.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -202,6 +203,8 @@ TEST_F(Bitmaps, FilesMadeByPilAndLaidOutBySeparateScripts) {
       {"v5_24.bmp", "v5_24.rgba", READ_BMP, 5, 3, 0},
       {"v4_8.bmp", "v4_8.rgba", READ_BMP, 6, 3, 0},
       {"p8.pcx", "p8_pcx.rgba", READ_PCX, 8, 5, 1},
+      {"p8_odd.pcx", "p8_odd_pcx.rgba", READ_PCX, 7, 5, 1},
+      {"grey_odd.pcx", "grey_odd_pcx.rgba", READ_PCX, 5, 3, 1},
       {"pbm.lbm", "pbm.rgba", READ_LBM, 6, 4, 1},
       {"short_cmap.lbm", "short_cmap.rgba", READ_LBM, 6, 4, 1},
   };
@@ -253,7 +256,6 @@ TEST_F(Bitmaps, LbmByteRuns) {
       {"a copy clipped at the last index", {0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"body ends inside a copy", {0x05, 1, 2}, {1, 2, 0, 0, 0, 0, 0, 0}},
       {"body ends before the repeated byte", {0xfe, 3, 0xfe}, {3, 3, 3, 0, 0, 0, 0, 0}},
-      {"empty body", {}, {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     IMAGE_DATAS im = Read(READ_LBM, Lbm(4, 2, c.body));
@@ -291,10 +293,25 @@ TEST_F(Bitmaps, LbmMissingChunksLeaveAnEmptyRecord) {
       {"BMHD with 3 bytes", {'B', 'M', 'H', 'D', 0, 0, 0, 20, 0, 4, 0}},
       {"width 0", zeroWidth},
       {"empty file", {}},
+      // Two body bytes give at most 128 pixels.
+      {"empty body", Lbm(4, 2, {})},
+      {"one body byte", Lbm(4, 2, {0xf9})},
+      {"257 pixels from two bytes", Lbm(257, 1, {0x81, 1})},
   };
   for (const auto& c : cases) ExpectEmpty(Read(READ_LBM, c.file), c.name);
+  IMAGE_DATAS im = Read(READ_LBM, Lbm(256, 1, {0x81, 1, 0x81, 2}));  // 256 from four bytes
+  ASSERT_NE(im.data, nullptr);
+  EXPECT_EQ(im.data[255 * 4], 2);
+  ImageFree(&im);
+  // Interleaved bit planes and a huge picture with a two-byte body.
+  for (const char* name : {"bitmaps/ilbm.lbm", "hostile/lbm_huge.lbm"}) {
+    std::string path = FixturePath(std::string("image/") + name);
+    IMAGE_DATAS refused = {kSentinel, 77, 77, 0, 1, 1};
+    READ_LBM(&path[0], &refused, 0);
+    ExpectEmpty(refused, name);
+  }
   std::string missing = dir + "/none.lbm";
-  IMAGE_DATAS im = {kSentinel, 77, 77, 0, 1, 1};
+  im = {kSentinel, 77, 77, 0, 1, 1};
   READ_LBM(&missing[0], &im, 0);
   ExpectEmpty(im, "missing file");
 }
@@ -320,13 +337,16 @@ TEST_F(Bitmaps, ChunkSearch) {
   fclose(f);
 }
 
-// A version 5 PCX of width x height with the given run-length data, the usual
-// marker byte 12 when asked, and a palette whose entry i is (i, 255 - i, 1).
-Bytes Pcx(int width, int height, const Bytes& data, bool marker = true) {
+// A version 5 PCX of width x height, one plane of 8 bits, lineBytes a line (the
+// width when 0), with the given run-length data, the usual marker byte 12 when
+// asked, and a palette whose entry i is (i, 255 - i, 1).
+Bytes Pcx(int width, int height, const Bytes& data, bool marker = true, int lineBytes = 0) {
   Bytes b(128, 0);
   b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8;
   Put16(b, 4, 3), Put16(b, 6, 1);
   Put16(b, 8, (unsigned)(3 + width - 1)), Put16(b, 10, (unsigned)(1 + height - 1));
+  b[65] = 1;
+  Put16(b, 66, (unsigned)(lineBytes ? lineBytes : width));
   b.insert(b.end(), data.begin(), data.end());
   if (marker) b.push_back(12);
   for (int i = 0; i < 256; i++) b.insert(b.end(), {(unsigned char)i, (unsigned char)(255 - i), 1});
@@ -361,6 +381,21 @@ TEST_F(Bitmaps, PcxRuns) {
     EXPECT_EQ(Pixels(im), expected) << c.name;
     ImageFree(&im);
   }
+  // Four bytes a line for three pixels: the fourth is padding, also inside a run.
+  const struct {
+    const char* name;
+    Bytes data;
+    Bytes reds;
+  } padded[] = {
+      {"literal bytes", {1, 2, 3, 99, 4, 5, 6, 99}, {1, 2, 3, 4, 5, 6}},
+      {"runs across the padding", {0xc5, 7, 0xc3, 8}, {7, 7, 7, 7, 8, 8}},
+  };
+  for (const auto& c : padded) {
+    IMAGE_DATAS im = Read(READ_PCX, Pcx(3, 2, c.data, true, 4));
+    ASSERT_NE(im.data, nullptr) << c.name;
+    EXPECT_EQ(Reds(im), c.reds) << c.name;
+    ImageFree(&im);
+  }
 }
 
 TEST_F(Bitmaps, PcxRefusalsLeaveAnEmptyRecord) {
@@ -369,6 +404,11 @@ TEST_F(Bitmaps, PcxRefusalsLeaveAnEmptyRecord) {
   Bytes flipped = Pcx(2, 2, {0xc4, 1});
   Put16(flipped, 4, 9);  // x minimum past x maximum
   const Bytes whole = Pcx(2, 2, {0xc4, 1});
+  auto edit = [&whole](size_t at, unsigned char value) {
+    Bytes b = whole;
+    b[at] = value;
+    return b;
+  };
   const struct {
     const char* name;
     Bytes file;
@@ -377,10 +417,29 @@ TEST_F(Bitmaps, PcxRefusalsLeaveAnEmptyRecord) {
       {"x minimum past x maximum", flipped},
       {"shorter than header and palette", Bytes(whole.begin(), whole.begin() + 895)},
       {"empty file", {}},
+      {"three planes", edit(65, 3)},
+      {"no plane", edit(65, 0)},
+      {"4 bits a pixel", edit(3, 4)},
+      {"fewer bytes a line than pixels", Pcx(4, 1, {0xc4, 1}, true, 3)},
+      // Two bytes give at most 63 pixels, a third one more: the run and the
+      // marker byte can't reach 65.
+      {"data short of the size", Pcx(65, 1, {0xff, 1}, true)},
   };
   for (const auto& c : cases) ExpectEmpty(Read(READ_PCX, c.file), c.name);
+  IMAGE_DATAS im = Read(READ_PCX, Pcx(64, 1, {0xff, 1}, false));  // 63 pixels and one more
+  ExpectEmpty(im, "64 pixels from two bytes");
+  im = Read(READ_PCX, Pcx(64, 1, {0xff, 1, 2}, false));
+  ASSERT_NE(im.data, nullptr);
+  EXPECT_EQ(im.data[63 * 4], 2);
+  ImageFree(&im);
+  for (const char* name : {"bitmaps/rgb.pcx", "bitmaps/bw.pcx", "hostile/pcx_huge.pcx"}) {
+    std::string path = FixturePath(std::string("image/") + name);
+    IMAGE_DATAS refused = {kSentinel, 77, 77, 0, 1, 1};
+    READ_PCX(&path[0], &refused, 0);
+    ExpectEmpty(refused, name);
+  }
   std::string missing = dir + "/none.pcx";
-  IMAGE_DATAS im = {kSentinel, 77, 77, 0, 1, 1};
+  im = {kSentinel, 77, 77, 0, 1, 1};
   READ_PCX(&missing[0], &im, 0);
   ExpectEmpty(im, "missing file");
 }

@@ -1,4 +1,5 @@
-// The picture record's conversions, two-by-two sampling and the shared file helpers.
+// The picture record's conversions, two-by-two sampling, the shared file helpers,
+// and every reader and writer entry given a null or empty name or a null record.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -6,7 +7,15 @@
 
 #include <string>
 
+#include "image/bitmaps.h"
+#include "image/dds.h"
+#include "image/gif.h"
 #include "image/imagedata.h"
+#include "image/png.h"
+#include "image/tga.h"
+#include "image/tiff.h"
+#include "tests/support/fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -151,6 +160,118 @@ TEST_F(FileReplaceTest, UncreatableTargetFails) {
   EXPECT_FALSE(w.Begin((dir + "/no/such/folder/out.png").c_str()));
   size_t size = 0;
   EXPECT_EQ(ReadWholeFile((dir + "/missing").c_str(), &size), nullptr);
+}
+
+// Runs body with the working folder set to an empty temporary one and returns
+// the files it left there.
+template <class Body>
+std::vector<std::string> FilesLeftInWorkingFolder(const TempDir& dir, Body body) {
+  char saved[4096];
+  EXPECT_NE(getcwd(saved, sizeof saved), nullptr);
+  EXPECT_EQ(chdir(dir.path.c_str()), 0);
+  body();
+  EXPECT_EQ(chdir(saved), 0);
+  return dir.Files();
+}
+
+TEST(NullArguments, FileHelpersRefuseThem) {
+  TempDir dir;
+  size_t size = 7;
+  EXPECT_EQ(ReadWholeFile(nullptr, &size), nullptr);
+  EXPECT_EQ(ReadWholeFile("", &size), nullptr);
+  EXPECT_EQ(size, 7u);
+  const std::vector<std::string> left = FilesLeftInWorkingFolder(dir, [] {
+    for (const char* name : {(const char*)nullptr, ""}) {
+      CFileReplace w;
+      EXPECT_FALSE(w.Begin(name));
+      EXPECT_EQ(w.File(), nullptr);
+      EXPECT_FALSE(w.Commit());
+    }
+  });
+  EXPECT_TRUE(left.empty());  // no temporary file beside an empty name
+  TGAImg tga;
+  EXPECT_EQ(tga.Load(nullptr), 2);
+  TGA_StoreWord(1, nullptr);
+  TGA_StoreInt(1, nullptr);
+  EXPECT_EQ(TGA_GetWord(nullptr), 0);
+  EXPECT_EQ(TGA_GetInt(nullptr), 0);
+  EXPECT_EQ(READ_MULTIPLEGIF(nullptr), nullptr);
+  ReadDdsMemory(nullptr, 0, nullptr);
+}
+
+TEST(NullArguments, ReadersRefuseThem) {
+  // What a reader leaves in the record when its file can't be read.
+  enum Outcome { kUntouched, kEmpty, kPlaceholder };
+  const struct {
+    const char* entry;
+    const char* fixture;  // a file the reader takes, read into a null record
+    Outcome noFile;
+    void (*read)(char*, IMAGE_DATAS*);
+  } cases[] = {
+      {"READ_TGA", "image/tga/rgb.tga", kEmpty, [](char* n, IMAGE_DATAS* r) { READ_TGA(n, r, 0); }},
+      {"READ_TIFF", "image/tiff/rgb.tif", kUntouched, [](char* n, IMAGE_DATAS* r) { READ_TIFF(n, r, 0); }},
+      {"READ_BMP", "image/bitmaps/rgb24.bmp", kUntouched, [](char* n, IMAGE_DATAS* r) { READ_BMP(n, r, 0); }},
+      {"READ_LBM", "image/bitmaps/pbm.lbm", kEmpty, [](char* n, IMAGE_DATAS* r) { READ_LBM(n, r, 0); }},
+      {"READ_PCX", "image/bitmaps/p8.pcx", kEmpty, [](char* n, IMAGE_DATAS* r) { READ_PCX(n, r, 0); }},
+      {"READ_PNG", "image/png/block_rgb_f0.png", kUntouched, [](char* n, IMAGE_DATAS* r) { READ_PNG(n, r, 0); }},
+      {"READ_DDS", "image/dds/argb32_3x2.dds", kPlaceholder, [](char* n, IMAGE_DATAS* r) { READ_DDS(n, r, 0); }},
+      {"READ_GIF", "image/gif/anim3.gif", kUntouched, [](char* n, IMAGE_DATAS* r) { READ_GIF(n, r, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    for (const char* name : {(const char*)nullptr, ""}) {
+      unsigned char before[4] = {1, 2, 3, 4};
+      IMAGE_DATAS im{before, 1, 1, 0, 1, 1};
+      c.read((char*)name, &im);
+      if (c.noFile == kUntouched) {
+        EXPECT_EQ(im.data, before);
+        EXPECT_EQ(im.width, 1);
+        EXPECT_EQ(im.alpha, 1);
+      } else if (c.noFile == kEmpty) {
+        EXPECT_EQ(im.data, nullptr);
+        EXPECT_EQ(im.width, 0);
+        EXPECT_EQ(im.height, 0);
+      } else {
+        EXPECT_NE(im.data, before);
+        EXPECT_NE(im.data, nullptr);
+        ImageFree(&im);
+      }
+    }
+    std::string path = FixturePath(c.fixture);
+    IMAGE_DATAS im{};
+    c.read(&path[0], &im);  // the file itself reads
+    EXPECT_NE(im.data, nullptr);
+    ImageFree(&im);
+    c.read(&path[0], nullptr);
+  }
+}
+
+TEST(NullArguments, WritersRefuseThem) {
+  const struct {
+    const char* entry;
+    void (*write)(char*, IMAGE_DATAS*);
+  } cases[] = {
+      {"SAVE_TGA", [](char* n, IMAGE_DATAS* r) { SAVE_TGA(n, r); }},
+      {"SAVE_TIFF", [](char* n, IMAGE_DATAS* r) { SAVE_TIFF(n, r); }},
+      {"SAVE_PNG", [](char* n, IMAGE_DATAS* r) { SAVE_PNG(n, r, 0); }},
+      {"QUICKSAVE_PNG", [](char* n, IMAGE_DATAS* r) { QUICKSAVE_PNG(n, r, 0); }},
+  };
+  IMAGE_DATAS im = Gradient(3, 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TempDir dir;
+    const std::vector<std::string> left = FilesLeftInWorkingFolder(dir, [&] {
+      c.write(nullptr, &im);
+      c.write((char*)"", &im);
+      std::string name = "out.img";
+      c.write(&name[0], nullptr);
+    });
+    EXPECT_TRUE(left.empty());
+    std::string name = dir.File("written.img");  // the record itself writes
+    c.write(&name[0], &im);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"written.img"});
+  }
+  ImageFree(&im);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // TGA loading and reading (header checks, row order, pixel kinds, run-length
-// packets, files made by PIL) and writing (header, round trip, byte order, refusals).
+// packets and their reach, files made by PIL or laid out by struct, hostile
+// sizes) and writing (header, round trip, byte order, refusals).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -158,6 +159,15 @@ TEST_F(Tga, LoadCodesAndEmptyRecords) {
       {"grey pixels short", TgaFile(with(rgb, [](Header& h) { h.type = 3, h.bpp = 8; }), Bytes(3, 0)), 8},
       {"colour map indices short", TgaFile(map, ColourMap()), 8},
       {"32767 x 32767 passes the size cap", TgaFile(with(rgb, [](Header& h) { h.w = h.h = 32767; }), twelve), 64},
+      // Run-length data: a packet gives at most 128 pixels and takes 1 + 3 bytes.
+      {"256 pixels, one packet",
+       TgaFile(with(rgb, [](Header& h) { h.type = 10, h.w = 256, h.h = 1; }), {0xff, 1, 2, 3, 0x7f, 0, 0}), 8},
+      {"256 pixels, two packets",
+       TgaFile(with(rgb, [](Header& h) { h.type = 10, h.w = 256, h.h = 1; }), {0xff, 1, 2, 3, 0xff, 4, 5, 6}), 1},
+      {"run-length data cut at the header", TgaFile(with(rgb, [](Header& h) { h.type = 10; }), {}), 8},
+      // Widened to four bytes like true colour, in a buffer of that size.
+      {"grey type with 24-bit pixels", TgaFile(with(rgb, [](Header& h) { h.type = 3; }), twelve), 1},
+      {"grey type with 32-bit pixels", TgaFile(with(rgb, [](Header& h) { h.type = 3, h.bpp = 32; }), sixteen), 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Load(c.file), c.code) << c.name;
@@ -246,7 +256,6 @@ TEST_F(Tga, RunLengthPackets) {
        {1, 2, 3, 4, 5, 6, 7, 8}},
       {"data ends inside a copy", {0x03, 0, 0, 1, 0, 0, 2, 0, 0}, {1, 2, 0, 0, 0, 0, 0, 0}},
       {"data ends inside a repeated unit", {0x81, 0, 0, 1, 0x82, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0}},
-      {"no data", {}, {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     IMAGE_DATAS im = Read(TgaFile(h, c.data));
@@ -274,6 +283,9 @@ TEST_F(Tga, FilesWrittenByPil) {
       {"rgb", false, false, false},         {"rgb_top", false, false, false}, {"rgb_rle", false, false, false},
       {"rgba_rle", false, true, false},     {"grey", true, false, false},     {"palette", false, false, false},
       {"palette_rle", false, false, false}, {"grey_rle", true, false, true},  {"rgba_top", false, true, true},
+      // Descriptor bit 4 (right-to-left to other readers) is not consulted: the
+      // files of a writer that sets it read left to right.
+      {"desc16", false, false, false},      {"desc16_rgba", false, true, false},
   };
   for (const auto& c : cases) {
     const std::string base = std::string("image/tga/") + c.name;
@@ -293,6 +305,20 @@ TEST_F(Tga, FilesWrittenByPil) {
     ASSERT_FALSE(expected.empty()) << c.name;
     EXPECT_EQ(Pixels(im), expected) << c.name;
     ImageFree(&im);
+  }
+}
+
+TEST_F(Tga, HostileFilesAreRefusedBeforeAllocating) {
+  // Each claims 16384 x 16384 (1 GiB as a record) with a few bytes of data.
+  for (const char* name : {"tga_rle_huge.tga", "tga_rle_map_huge.tga", "tga_raw_huge.tga"}) {
+    std::string path = FixturePath(std::string("image/hostile/") + name);
+    TGAImg tga;
+    EXPECT_EQ(tga.Load(&path[0]), 8) << name;
+    EXPECT_EQ(tga.GetImg(), nullptr) << name;
+    IMAGE_DATAS im;
+    memset(&im, 0x5a, sizeof im);
+    READ_TGA(&path[0], &im, 0);
+    ExpectEmpty(im, name);
   }
 }
 

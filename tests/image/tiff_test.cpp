@@ -1,5 +1,6 @@
-// TIFF reader and writer: decoding against PIL's pixels, refused sizes and
-// undecodable data, the writer's tags and rows read back through libtiff.
+// TIFF reader and writer: decoding against PIL's pixels, refused sizes,
+// undecodable data and hostile strips, the library's messages in the log, the
+// writer's tags and rows read back through libtiff.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -8,23 +9,17 @@
 #include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "temp_dir.h"
+#include "foundation/globals.h"
 #include "image/tiff.h"
 
 namespace {
-
-// libtiff reports refused files and tag oddities on stderr; the tests provoke
-// them on purpose, so its global handlers are silenced here.
-const bool quiet = [] {
-  TIFFSetWarningHandler(nullptr);
-  TIFFSetErrorHandler(nullptr);
-  return true;
-}();
 
 unsigned Get(const std::vector<unsigned char>& b, size_t at, int bytes, bool little) {
   unsigned v = 0;
@@ -102,7 +97,7 @@ TEST(ReadTiff, RefusedOrUndecodableFiles) {
     return b;
   };
   const std::string text = "II* not really a TIFF file";
-  enum Outcome { kUntouched, kEmpty, kBlack };
+  enum Outcome { kUntouched, kEmpty };
   const struct {
     std::vector<unsigned char> bytes;
     Outcome outcome;
@@ -111,8 +106,8 @@ TEST(ReadTiff, RefusedOrUndecodableFiles) {
       {std::vector<unsigned char>(text.begin(), text.end()), kUntouched, "not a TIFF: the library can't open it"},
       {patched({{256, 65536}, {257, 65536}}), kEmpty, "65536 x 65536: the pixel count passes 32 bits"},
       {patched({{256, 40000}, {257, 40000}}), kEmpty, "too large to allocate"},
-      {patched({{262, 5}}), kBlack, "separated with 3 samples: the RGBA reader refuses"},
-      {patched({{273, 1u << 30}}), kBlack, "strip data past the end of the file"},
+      {patched({{262, 5}}), kEmpty, "separated with 3 samples: the RGBA reader refuses"},
+      {patched({{273, 1u << 30}}), kEmpty, "strip data past the end of the file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -129,22 +124,131 @@ TEST(ReadTiff, RefusedOrUndecodableFiles) {
     }
     EXPECT_EQ(im.alpha, 0);
     EXPECT_EQ(im.grayscale, 0);
-    if (c.outcome == kEmpty) {
-      EXPECT_EQ(im.data, nullptr);
-      EXPECT_EQ(im.width, 0);
-      EXPECT_EQ(im.height, 0);
-      continue;
-    }
-    ASSERT_NE(im.data, nullptr);
-    ASSERT_EQ(im.width, 7);
-    ASSERT_EQ(im.height, 5);
-    for (int i = 0; i < 7 * 5 * 4; i++) ASSERT_EQ(im.data[i], i % 4 == 3 ? 255 : 0) << "byte " << i;
-    free(im.data);
+    EXPECT_EQ(im.data, nullptr);
+    EXPECT_EQ(im.width, 0);
+    EXPECT_EQ(im.height, 0);
   }
   unsigned char before[4] = {};
   IMAGE_DATAS im{before, 1, 1, 0, 1, 1};
   READ_TIFF(dir.File("missing.tif").c_str(), &im, 0);
   EXPECT_EQ(im.data, before);
+}
+
+TEST(ReadTiff, HostileFilesAreRefusedBeforeAllocating) {
+  // Each claims 16384 x 16384 (1 GiB as a record) but for the last, whose
+  // strips hold no LZW stream.
+  for (const char* name : {"tiff_strip_past_end.tif", "tiff_short_strip.tif", "tiff_deflate_tiny.tif",
+                           "tiff_tiles_past_end.tif", "tiff_lzw_garbage.tif"}) {
+    SCOPED_TRACE(name);
+    unsigned char before[4] = {};
+    IMAGE_DATAS im{before, 1, 1, 0, 1, 1};
+    READ_TIFF(FixturePath(std::string("image/hostile/") + name).c_str(), &im, 0);
+    EXPECT_EQ(im.data, nullptr);
+    EXPECT_EQ(im.width, 0);
+    EXPECT_EQ(im.height, 0);
+    EXPECT_EQ(im.alpha, 0);
+  }
+}
+
+// A zlib stream of `pieces` x `piece` zero bytes: one fully flushed piece
+// (which needs no earlier bytes) repeated, then the end and the Adler-32.
+std::vector<unsigned char> ZeroStream(size_t piece, size_t pieces) {
+  std::vector<unsigned char> zeros(piece, 0), one(compressBound((uLong)piece) + 64);
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  z.next_in = zeros.data(), z.avail_in = (uInt)piece;
+  z.next_out = one.data(), z.avail_out = (uInt)one.size();
+  EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+  const size_t header = 2, body = one.size() - z.avail_out - header;
+  std::vector<unsigned char> stream(one.begin(), one.begin() + header);
+  for (size_t i = 0; i < pieces; i++) stream.insert(stream.end(), one.begin() + header, one.begin() + header + body);
+  z.next_out = one.data(), z.avail_out = (uInt)one.size();
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  stream.insert(stream.end(), one.begin(), one.end() - z.avail_out - 4);  // the end, without its check
+  deflateEnd(&z);
+  const unsigned long long total = (unsigned long long)piece * pieces;
+  const unsigned a = 1, b = (unsigned)(total % 65521);  // Adler-32 of zeros
+  for (int s = 24; s >= 0; s -= 8) stream.push_back((unsigned char)(((b << 16 | a) >> s) & 255));
+  return stream;
+}
+
+TEST(ReadTiff, StripOverAQuarterOfTheCapIsRefused) {
+  // 16384 x 5462 RGB in one deflate strip: 268.5 MB decoded, more than the
+  // library may allocate at once, though the raster (358 MB) is within the cap.
+  // A 64-row picture made the same way reads: the stream is sound.
+  TempDir dir;
+  const uint32_t width = 16384;
+  const size_t row = width * 3;
+  for (uint32_t height : {5462u, 64u}) {
+    SCOPED_TRACE(height);
+    const std::vector<unsigned char> stream = ZeroStream(row, height);
+    const std::string name = dir.File("one_strip.tif");
+    TIFF* tif = TIFFOpen(name.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    ASSERT_EQ(TIFFWriteRawStrip(tif, 0, (void*)stream.data(), (tmsize_t)stream.size()), (tmsize_t)stream.size());
+    TIFFClose(tif);
+    unsigned char before[4] = {};
+    IMAGE_DATAS im{before, 1, 1, 0, 1, 1};
+    READ_TIFF(name.c_str(), &im, 0);
+    if (height > 64) {
+      EXPECT_EQ(im.data, nullptr);
+      EXPECT_EQ(im.width, 0);
+      continue;
+    }
+    ASSERT_NE(im.data, nullptr);
+    ASSERT_EQ(im.width, (int)width);
+    ASSERT_EQ(im.height, (int)height);
+    EXPECT_EQ(im.data[0], 0);
+    EXPECT_EQ(im.data[row * height * 4 / 3 - 1], 255);
+    ImageFree(&im);
+  }
+}
+
+TEST(ReadTiff, LibraryMessagesGoToTheLogNotToStandardError) {
+  TempDir dir;
+  char saved[sizeof ExecutablePath];
+  memcpy(saved, ExecutablePath, sizeof saved);
+  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
+  // A good file with an unknown tag (a warning) in place of the planar
+  // configuration, which defaults to the same value.
+  std::vector<unsigned char> warned = ReadFixture("image/tiff/rgb.tif");
+  bool little = true;
+  for (const Entry& e : Directory(warned, &little))
+    if (e.tag == 284) warned[e.field - 8] = 0xe8, warned[e.field - 7] = 0xfd;  // tag 65000
+  const std::string name = dir.File("warned.tif");
+  WriteBytes(name, warned);
+  const std::vector<unsigned char> want = ReadFixture("image/tiff/rgb.rgba");
+
+  testing::internal::CaptureStderr();
+  IMAGE_DATAS damaged{}, good{};
+  READ_TIFF(FixturePath("image/hostile/tiff_lzw_garbage.tif").c_str(), &damaged, 0);
+  READ_TIFF(name.c_str(), &good, 0);
+  READ_TIFF(dir.File("missing.tif").c_str(), &good, 0);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  memcpy(ExecutablePath, saved, sizeof saved);
+
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(damaged.data, nullptr);
+  ASSERT_NE(good.data, nullptr);
+  ASSERT_EQ(good.width, 7);
+  ASSERT_EQ(good.height, 5);
+  EXPECT_EQ(std::vector<unsigned char>(good.data, good.data + want.size()), want);
+  ImageFree(&good);
+  const std::vector<unsigned char> log = ReadBytes(dir.File("log.txt"));
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("[tiff] error " + FixturePath("image/hostile/tiff_lzw_garbage.tif") + ": "), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[tiff] warning"), std::string::npos) << text;
+  EXPECT_NE(text.find("65000"), std::string::npos) << text;
+  EXPECT_NE(text.find("missing.tif"), std::string::npos) << text;
 }
 
 TEST(SaveTiff, TagsAndRowsReadBackThroughLibtiff) {

@@ -1,0 +1,18 @@
+// Size limits shared by the fuzz harnesses. The default mode skips pictures above
+// kFuzzPictureBytes so that small inputs run fast; the large mode (environment
+// VELMORA_FUZZ_LARGE set, as `tools/dev.sh fuzz NAME SEC large` does) lets every
+// size through to the readers' own checks, under libFuzzer's memory limit.
+#pragma once
+
+#include <stddef.h>  // Required for: size_t
+#include <stdlib.h>  // Required for: getenv()
+
+constexpr size_t kFuzzPictureBytes = 1u << 20;
+
+inline bool FuzzLargeMode() {
+  static const bool large = getenv("VELMORA_FUZZ_LARGE") != nullptr;
+  return large;
+}
+
+// True when a decoded picture of `bytes` bytes should be skipped in this mode.
+inline bool FuzzSkipsPicture(size_t bytes) { return !FuzzLargeMode() && bytes > kFuzzPictureBytes; }
