@@ -1,8 +1,69 @@
-// Folder names, the in-memory scene image and the play flag.
+// Folder names, the private swap folder, the in-memory scene image and the play flag.
 #include "foundation/globals.h"
+
+#include <dirent.h>  // Required for: opendir(), readdir(), closedir()
+#include <stdio.h>   // Required for: snprintf()
+#include <stdlib.h>  // Required for: getenv(), mkdtemp(), atexit()
+#include <string.h>  // Required for: strcmp(), strncmp(), strlen(), memcpy()
+#include <unistd.h>  // Required for: unlink(), rmdir()
+
+#include <mutex>  // Required for: std::mutex
 
 char ExecutablePath[VELMORA_PATH_SIZE] = "";
 char TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[VELMORA_PATH_SIZE] = "";
+
+namespace {
+
+std::mutex temporaryDirectoryLock;
+// Longest TMPDIR taken; the folder's name fits the path size with room to spare.
+const size_t kMaxBaseLength = VELMORA_PATH_SIZE / 2;
+// The folder InitTemporaryDirectory made, without its final "/"; empty when none.
+char madeDirectory[kMaxBaseLength + 32] = "";
+
+}  // namespace
+
+void FreeTemporaryDirectory() {
+  std::lock_guard<std::mutex> hold(temporaryDirectoryLock);
+  if (!madeDirectory[0]) return;
+  if (DIR* d = opendir(madeDirectory)) {
+    while (dirent* e = readdir(d)) {
+      const size_t n = strlen(e->d_name);
+      if (n < 11 || strncmp(e->d_name, "file_", 5) != 0 || strcmp(e->d_name + n - 5, ".temp") != 0) continue;
+      char path[VELMORA_PATH_SIZE + 256];
+      snprintf(path, sizeof path, "%s/%s", madeDirectory, e->d_name);
+      unlink(path);
+    }
+    closedir(d);
+  }
+  rmdir(madeDirectory);
+  // The protocol cannot reach the removed folder any more.
+  const size_t n = strlen(madeDirectory);
+  const char* set = TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK;
+  if (strncmp(set, madeDirectory, n) == 0 && strcmp(set + n, "/") == 0) TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[0] = 0;
+  madeDirectory[0] = 0;
+}
+
+int InitTemporaryDirectory() {
+  std::lock_guard<std::mutex> hold(temporaryDirectoryLock);
+  if (TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[0]) return 1;
+  if (madeDirectory[0]) {
+    // Made earlier and cleared since: the same folder again.
+    snprintf(TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK, VELMORA_PATH_SIZE, "%s/", madeDirectory);
+    return 1;
+  }
+  // An absolute TMPDIR that leaves room for the name; /tmp otherwise.
+  const char* base = getenv("TMPDIR");
+  if (!base || base[0] != '/' || strlen(base) > kMaxBaseLength) base = "/tmp";
+  char made[sizeof madeDirectory];
+  snprintf(made, sizeof made, "%s%svelmora-XXXXXX", base, base[strlen(base) - 1] == '/' ? "" : "/");
+  // mkdtemp creates the folder with mode 0700 under a name nobody could foresee.
+  if (!mkdtemp(made)) return 0;
+  static bool removalRegistered = false;
+  if (!removalRegistered) removalRegistered = atexit(FreeTemporaryDirectory) == 0;
+  memcpy(madeDirectory, made, sizeof made);
+  snprintf(TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK, VELMORA_PATH_SIZE, "%s/", made);
+  return 1;
+}
 
 char* MyFILEBuffer = nullptr;
 char* MyFILEBufferStart = nullptr;

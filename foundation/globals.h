@@ -9,6 +9,16 @@ extern char ExecutablePath[VELMORA_PATH_SIZE];
 // Folder of the swap files of sleeping objects, ending in "/"; empty at start.
 extern char TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[VELMORA_PATH_SIZE];
 
+// Start-up: when no swap folder is set, makes a new one that only the user can
+// enter (mode 0700, a unique name under TMPDIR, or /tmp when TMPDIR is unset or
+// unusable) and sets TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK to it; the folder
+// and the swap files left in it are removed at exit. A folder already set is
+// kept. Returns 1 when a folder is set afterwards, 0 when none could be made.
+int InitTemporaryDirectory();
+// Removes the folder InitTemporaryDirectory made, with the swap files left in
+// it, and clears TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK when it names it.
+void FreeTemporaryDirectory();
+
 // In-memory image of a scene file: read position (null while scenes are read
 // from files), first byte and length.
 extern char* MyFILEBuffer;

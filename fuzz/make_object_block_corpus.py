@@ -2,7 +2,9 @@
 # Makes the seed corpus of the object_block harness: object blocks laid out by
 # tests/fixtures/make_object_block.py (python's struct), whole, damaged, and
 # inside chunks packed with python's zlib. Each file is one mode byte (bit 0 the
-# object's Full, bit 1 pack instead of sleep, bit 2 raw chunks), then the bytes.
+# object's Full, bit 1 pack instead of sleep, bit 2 raw chunks, bit 3 the name
+# spoilt to fill its field, bit 4 the object spoilt so that it cannot wake),
+# then the bytes.
 # The found_* files beside them are minimised finds of libFuzzer runs (tools/dev.sh fuzz).
 import os
 import struct
@@ -14,7 +16,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(here, "..", "tests", "fixtures"))
 import make_object_block as mob  # noqa: E402
 
-FULL, PACK, RAW = 1, 2, 4
+FULL, PACK, RAW, LONG_NAME, UNWAKEABLE = 1, 2, 4, 8, 16
 
 
 def plain(name, text=None, keys=None):
@@ -80,6 +82,8 @@ files["chunk_keys"] = bytes([FULL | PACK]) + chunk(keys + tri_full)
 files["chunk_grid"] = bytes([FULL]) + chunk(grid_full)
 files["raw_chunk_tri"] = bytes([RAW]) + chunk(tri_lean, packed=False)
 files["raw_chunk_grid"] = bytes([FULL | RAW]) + chunk(grid_keys, packed=False)
+files["sleep_long_name"] = bytes([FULL | LONG_NAME]) + tri_full
+files["sleep_unwakeable"] = bytes([FULL | PACK | UNWAKEABLE]) + grid_keys
 
 # Damaged blocks (offsets of the layout: counts at 4, 8, 12, planes at 180, text length at 432).
 files["cut_header"] = bytes([FULL]) + tri_full[:200]

@@ -1,8 +1,10 @@
 // Fuzzes the object block reader: arbitrary bytes read as object blocks, straight
 // and through a chunk. A block that reads must store, read back and store the
-// same bytes, and come back unchanged from sleep or pack and awake; one that
-// does not must leave the object empty.
+// same bytes, and come back unchanged from sleep or pack and awake (or, made
+// unreadable, be refused sleep and stay whole); one that does not must leave
+// the object empty.
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -30,9 +32,21 @@ void CheckRoundTrip(CObject3D* o, uint8_t how) {
   const std::vector<unsigned char> second = Stored(&back);
   const bool emptyText = o->AnimString && anim_stringlen(o) == 0;
   if (second != first && !emptyText) __builtin_trap();
-  if ((how & 2 ? back.pack() : back.sleep()) < 0 || back.nVertices != 0) __builtin_trap();
-  back.awake();
-  if (back.Asleep || back.Packed || Stored(&back) != second) __builtin_trap();
+  // Spoilt on request: a name filling its whole field (stored with a
+  // terminator, so it still sleeps and wakes), or a plane count no block
+  // carries (refused: the object stays awake and whole).
+  if (how & 8) memset(back.Name, 'N', sizeof back.Name);
+  const bool unwakeable = (how & 16) != 0;
+  if (unwakeable) back.nPlanes = 7;
+  const std::vector<unsigned char> before = Stored(&back);
+  const int slept = how & 2 ? back.pack() : back.sleep();
+  if (unwakeable) {
+    if (slept != -1 || back.Asleep || back.Packed || Stored(&back) != before) __builtin_trap();
+  } else {
+    if (slept < 0 || back.nVertices != 0) __builtin_trap();
+    back.awake();
+    if (back.Asleep || back.Packed || Stored(&back) != before) __builtin_trap();
+  }
   back.Free();
 }
 
@@ -54,7 +68,8 @@ void ReadBlocks(CDataReader& r, uint8_t how) {
 
 }  // namespace
 
-// First byte: bit 0 the object's Full, bit 1 pack (else sleep), bit 2 raw chunks.
+// First byte: bit 0 the object's Full, bit 1 pack (else sleep), bit 2 raw
+// chunks, bit 3 a name without terminator, bit 4 a block that cannot wake.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t how = data[0];

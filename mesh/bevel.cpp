@@ -1,5 +1,6 @@
 // Edge bevel: every flat region of a mesh shrunk inwards, the creases between
 // regions bridged by strips of two triangles and the corners closed by fans.
+#include <float.h>   // Required for: FLT_MAX
 #include <string.h>  // Required for: memcpy()
 
 #include <vector>  // Required for: std::vector (the growing result arrays)
@@ -66,6 +67,9 @@ struct Result {
 }  // namespace
 
 CObject3D* CObject3D::ApplyBevel2(float size) {
+  // A negative or NaN distance would push the outlines outwards or make NaN
+  // positions, and an infinite one never halves below an edge length.
+  if (!(size >= 0.0f && size <= FLT_MAX)) return nullptr;
   if (!AllFaceCornersValid(*this)) return nullptr;
   CObject3D& S = *this;
 

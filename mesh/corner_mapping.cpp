@@ -67,8 +67,9 @@ void CObject3D::SetMappingVerticesFromFaces() {
     d.tag = s.tag, d.tag2 = s.tag2, d.tag3 = s.tag3;
     d.flags = s.flags;
     d.coef = s.coef;
-    // Kept rather than dropped: the corner mapping (now equal to its vertex's)
-    // and the light-map values.
+    // Kept rather than dropped: the corner mapping (now equal to its vertex's),
+    // so that a second call finds the same seams instead of clearing every
+    // vertex mapping, and the light-map values that place the face in its tile.
     d.mp0 = s.mp0, d.mp1 = s.mp1, d.mp2 = s.mp2;
     d.nL = s.nL, d.nLV = s.nLV;
   }

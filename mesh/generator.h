@@ -8,8 +8,10 @@ namespace generator {
 
 constexpr float kPi = 3.1415927f;
 
-// Empties the object: its arrays, key frames and the shared-position table
-// sized for the old vertices.
+// Releases the geometry a generator replaces and what describes it: vertex and
+// face arrays, key frames with their names, cloth arrays, the shared-position
+// and edge tables, the vertex buffers. Children, the property text and the
+// object's values stay; a sleeping object is woken first.
 void Clear(CObject3D* o);
 // Replaces the geometry with zeroed arrays of nv vertices and nf faces, named name.
 void Begin(CObject3D* o, int nv, int nf, const char* name = "OBJ");

@@ -304,6 +304,8 @@ class CObject3D : public CObject3DFields {
   void store(CDataContainer* out);
   // 1, or 0 with the object left empty when the block is damaged.
   int read(CDataReader* in);
+  // Sleeping (1, 2) refuses with -1, the object left awake and whole, what
+  // could not wake whole: a block read would refuse, or a record over 1 GiB.
   int SetForm(int form);
   int sleep();
   int pack();
@@ -428,6 +430,7 @@ class CObject3D : public CObject3DFields {
   void SetF012Near();
   void SetF012NearInv();
   // Changes this object too: it is left welded-reordered and planar-split.
+  // Null, with nothing changed, for a size that is negative, NaN or infinite.
   CObject3D* ApplyBevel2(float size);
   CObject3D ApplyBevel(float size);
   // (end of welding and bevel)

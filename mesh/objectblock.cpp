@@ -3,10 +3,14 @@
 // object's geometry out to a heap block or a temporary file and back.
 #include "mesh/objectblock.h"
 
-#include <limits.h>  // Required for: INT_MAX
-#include <stdio.h>   // Required for: fopen(), fwrite(), fclose(), remove(), snprintf()
-#include <stdlib.h>  // Required for: malloc(), calloc(), free()
-#include <string.h>  // Required for: memcpy(), memchr(), strnlen()
+#include <errno.h>     // Required for: errno, EEXIST
+#include <fcntl.h>     // Required for: open(), O_EXCL, O_NOFOLLOW, O_NONBLOCK
+#include <limits.h>    // Required for: INT_MAX
+#include <stdio.h>     // Required for: fdopen(), setvbuf(), fwrite(), fclose(), snprintf()
+#include <stdlib.h>    // Required for: malloc(), calloc(), free()
+#include <string.h>    // Required for: memcpy(), memchr(), strnlen()
+#include <sys/stat.h>  // Required for: fstat(), S_ISREG
+#include <unistd.h>    // Required for: close(), unlink()
 
 #include <initializer_list>  // Required for: the loop over a face's three corners
 
@@ -14,7 +18,7 @@
 #include "foundation/globals.h"
 #include "mesh/object3d.h"
 
-int ID_TEMPORARY_FILES = -1;
+std::atomic<int> ID_TEMPORARY_FILES{-1};
 
 void InitTemporaryFilesProtocol() { ID_TEMPORARY_FILES = 0; }
 
@@ -42,6 +46,13 @@ const unsigned kKeyBytes[2] = {12, 24};
 
 // Room for the folder (at most VELMORA_PATH_SIZE - 1 characters), "file_", the number and ".temp".
 const size_t kFileNameSize = VELMORA_PATH_SIZE + 32;
+
+// Largest sleep record: the most a chunk may unpack to when the object wakes.
+const unsigned long long kMaxRecordBytes = 1ull << 30;
+
+// File numbers a sleep skips, at most, because their files already exist (left
+// by objects that still sleep from an earlier play, or planted).
+const int kMaxNumbersSkipped = 1 << 16;
 
 unsigned long long BytesLeft(const CDataReader* in) {
   if (!in->bytes || in->byteCount <= 0 || in->cursor >= (unsigned)in->byteCount) return 0;
@@ -106,6 +117,38 @@ bool HoldsKeyNames(const char* text, int length, int nKeys) {
     at = (int)(end - text) + 1;
   }
   return true;
+}
+
+// Bytes of the object's block in full form, or 0 when read would refuse the
+// block that store writes (the name needs no check: store terminates it).
+unsigned long long FullBlockBytes(const CObject3D* o) {
+  if (o->nVertices < 0 || o->nVertices > kMaxElements) return 0;
+  if (o->nFaces < 0 || o->nFaces > kMaxElements) return 0;
+  if (o->nKeys < 0 || o->nKeys > MAX_KEYS) return 0;
+  if (o->nPlanes < 0 || o->nPlanes > kMaxPlanes) return 0;
+  if (!AllFaceCornersValid(*o)) return 0;
+  const int textLength = o->AnimString ? anim_stringlen(o) : -1;
+  if (textLength < -1) return 0;
+  unsigned long long bytes = 4 + kHeaderBytes + (textLength > 0 ? (unsigned long long)textLength : 0);
+  bytes += (unsigned long long)o->nVertices * kVertexBytes[1];
+  bytes += (unsigned long long)o->nFaces * kFaceBytes[1];
+  if (o->nKeys > 0) bytes += (unsigned long long)o->nKeys * o->nVertices * kKeyBytes[1];
+  return bytes;
+}
+
+// Length of the sleep record of o, or 0 when waking could not take it back
+// whole: a block that read refuses (the object's or a kept child's), or a
+// record larger than a wake unpacks.
+unsigned long long WakeableRecordBytes(const CObject3D* o) {
+  unsigned long long bytes = 12;
+  const CObject3D* const blocks[4] = {o, o->child1, o->child2, o->child};
+  for (const CObject3D* block : blocks) {
+    if (!block) continue;
+    const unsigned long long n = FullBlockBytes(block);
+    if (n == 0) return 0;
+    bytes += n;
+  }
+  return bytes <= kMaxRecordBytes ? bytes : 0;
 }
 
 void ReadVertex(CDataReader* in, CVertex& v, bool full) {
@@ -306,27 +349,71 @@ bool TempFileName(int number, char* name, size_t size) {
   return n > 0 && (size_t)n < size;
 }
 
+// Takes the next file number; -1 when the protocol is off or the numbers ran out.
+int TakeFileNumber() {
+  int n = ID_TEMPORARY_FILES.load();
+  do {
+    if (n < 0 || n == INT_MAX) return -1;
+  } while (!ID_TEMPORARY_FILES.compare_exchange_weak(n, n + 1));
+  return n;
+}
+
+// A failed sleep hands its number back when no other sleep has taken one since.
+// Should the number be taken again while its file exists, exclusive creation skips it.
+void GiveBackFileNumber(int n) {
+  int next = n + 1;
+  ID_TEMPORARY_FILES.compare_exchange_strong(next, n);
+}
+
+// A new swap file of the user's own, created exclusively and never through a
+// link; sets number and name. Null when none could be created.
+FILE* CreateSwapFile(int& number, char* name, size_t size) {
+  for (int tries = 0; tries < kMaxNumbersSkipped; ++tries) {
+    number = TakeFileNumber();
+    if (number < 0) return nullptr;
+    if (!TempFileName(number, name, size)) {
+      GiveBackFileNumber(number);
+      return nullptr;
+    }
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      GiveBackFileNumber(number);
+      return nullptr;
+    }
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+      close(fd);
+      unlink(name);
+      GiveBackFileNumber(number);
+      return nullptr;
+    }
+    // The record goes out in one write: no stream buffer needed.
+    setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+  }
+  return nullptr;
+}
+
 // The geometry is released only once the whole record is written and the file
 // closed; on any failure the object stays awake and the partial file goes.
 int SleepToFile(CObject3D* o) {
-  const int number = ID_TEMPORARY_FILES;
-  if (number == INT_MAX) return -1;
-  char name[kFileNameSize];
-  if (!TempFileName(number, name, sizeof name)) return -1;
   CDataContainer record;
   BuildSleepRecord(o, &record);
   const unsigned length = record.getLength();
   if (length > (unsigned)INT_MAX) return -1;
   const char* data = record.getData();
-  FILE* f = fopen(name, "wb");
+  int number;
+  char name[kFileNameSize];
+  FILE* f = CreateSwapFile(number, name, sizeof name);
   if (!f) return -1;
   const bool written = fwrite(data, 1, length, f) == length;
   const bool closed = fclose(f) == 0;
   if (!written || !closed) {
-    remove(name);
+    unlink(name);
+    GiveBackFileNumber(number);
     return -1;
   }
-  ID_TEMPORARY_FILES = number + 1;
   o->TempFile = number;
   o->Free();
   return (int)length;
@@ -337,14 +424,21 @@ void AwakeFromFile(CObject3D* o) {
   const bool named = TempFileName(o->TempFile, name, sizeof name);
   o->TempFile = -1;
   if (!named) return;
-  FILE* f = fopen(name, "rb");
-  if (!f) return;
+  // Only the plain file the sleep created: a link put in its place is not
+  // followed, and a pipe does not hold the open.
+  const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    close(fd);
+    return;
+  }
+  setvbuf(f, nullptr, _IONBF, 0);
   CDataReader in;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size >= 0 && size <= INT_MAX && fseek(f, 0, SEEK_SET) == 0) in.get(f, (int)size);
+  if (st.st_size >= 0 && st.st_size <= INT_MAX) in.get(f, (int)st.st_size);
   fclose(f);
-  remove(name);
+  unlink(name);
   ReadSleepRecord(o, &in);
 }
 
@@ -370,7 +464,12 @@ void CObject3D::store(CDataContainer* out) {
   out->storeVector(Coo);
   out->storeVector(Rot);
   out->storeInt(Env);
-  out->storeData(Name, OBJECT_NAME_SIZE);
+  // The whole field; a name that fills all of it gives up its last byte to a
+  // terminator, without which the block would not read back.
+  char name[OBJECT_NAME_SIZE];
+  memcpy(name, Name, OBJECT_NAME_SIZE);
+  if (!memchr(name, 0, OBJECT_NAME_SIZE)) name[OBJECT_NAME_SIZE - 1] = 0;
+  out->storeData(name, OBJECT_NAME_SIZE);
   out->storeInt(nPlanes);
   for (float p : Params) out->storeFloat(p);
   for (int p : Properties) out->storeInt(p);
@@ -453,6 +552,8 @@ int CObject3D::SetForm(int form) {
   if (form == 1 || form == 2) {
     // Already asleep, in memory or in a file.
     if (Packed || TempFile >= 0) return -1;
+    // What could not wake whole stays awake.
+    if (WakeableRecordBytes(this) == 0) return -1;
     if (TemporaryFilesProtocol()) return SleepToFile(this);
     return SleepToMemory(this, form == 1);
   }

@@ -189,6 +189,24 @@ TEST(Bevel, SourceKeysFollowThePlanarSplit) {
 }
 
 TEST(Bevel, RefusedAndEmptyInput) {
+  // Sizes that would push outlines outwards, make NaN positions or never halve:
+  // refused before the source is touched.
+  for (float size : {-0.4f, -0.0000001f, NAN, -INFINITY, INFINITY}) {
+    SCOPED_TRACE(testing::Message() << "size " << size);
+    Obj cube;
+    BuildCubeOutward(cube, -1, 1);
+    cube.Vertices[3].Map.Init(0.5f, 0.25f);
+    CVertex* vertices = cube.Vertices;
+    EXPECT_EQ(cube.ApplyBevel2(size), nullptr);
+    EXPECT_EQ(cube.Vertices, vertices);
+    EXPECT_EQ(cube.nVertices, 8);
+    EXPECT_EQ(cube.nFaces, 12);
+    EXPECT_EQ(cube.Vertices[3].Map.x, 0.5f);
+    CObject3D none = cube.ApplyBevel(size);
+    EXPECT_EQ(none.nFaces, 0);
+    EXPECT_EQ(cube.nVertices, 8);
+  }
+
   Obj bad;
   Build(bad, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 1}});
   bad.Faces[0].v2 = 3;

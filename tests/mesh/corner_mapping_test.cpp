@@ -61,6 +61,32 @@ TEST(CornerMapping, SeamCornersGetVerticesOfTheirOwn) {
   EXPECT_EQ(o.Vertices[5].tag, 1);
 }
 
+// The rebuilt faces keep their corner mapping and light-map values: a second
+// call finds the same seams and adds nothing, and no face leaves its tile.
+TEST(CornerMapping, RebuiltFacesKeepCornerMappingAndLightMapValues) {
+  Obj o;
+  Square(o);
+  SetCornerMaps(o.Faces[0], 0, 0, 1, 0, 0, 1);
+  SetCornerMaps(o.Faces[1], 5, 5, 6, 6, 1, 1);
+  o.Faces[0].nL = 2, o.Faces[0].nLV = 9;
+  o.Faces[1].nL = 7, o.Faces[1].nLV = -3;
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    o.SetMappingVerticesFromFaces();
+    ASSERT_EQ(o.nVertices, 6);
+    ExpectFace(o.Faces[1], 4, 5, 3);
+    EXPECT_FLOAT_EQ(o.Faces[1].mp0.x, 5);
+    EXPECT_FLOAT_EQ(o.Faces[1].mp1.y, 6);
+    EXPECT_FLOAT_EQ(o.Vertices[4].Map.x, 5);
+    EXPECT_FLOAT_EQ(o.Vertices[5].Map.y, 6);
+    EXPECT_FLOAT_EQ(o.Vertices[1].Map.x, 1);
+    EXPECT_EQ(o.Faces[0].nL, 2);
+    EXPECT_EQ(o.Faces[0].nLV, 9);
+    EXPECT_EQ(o.Faces[1].nL, 7);
+    EXPECT_EQ(o.Faces[1].nLV, -3);
+  }
+}
+
 // The coincident-vertex table was sized for the old vertices: the split drops it
 // before the normal pass could read past it.
 TEST(CornerMapping, SplittingDropsTheCoincidentVertexTable) {

@@ -2,18 +2,23 @@
 // packing and awaking objects in memory and in temporary files.
 #include "mesh/objectblock.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
+#include "temp_dir.h"
 #include "foundation/datacontainer.h"
 #include "foundation/globals.h"
 #include "mesh/object3d.h"
@@ -588,6 +593,286 @@ TEST_F(MeshSleepFiles, MissingOrDamagedFileLeavesAnEmptyObject) {
     EXPECT_EQ(FileSize(Path(0)), -1);
     EXPECT_STREQ(o->Name, "tri");  // the record kept while asleep
     DeleteObject(o);
+  }
+}
+
+// Zero-filled records that are reserved but not committed: count checks can be
+// tried on arrays of their real size without touching them.
+template <class T>
+T* Reserve(size_t n) {
+  void* p = mmap(nullptr, sizeof(T) * n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<T*>(p);
+}
+
+TEST_F(MeshSleepFiles, RefusesWhatCannotWake) {
+  struct Row {
+    const char* name;
+    int nVertices, nFaces;  // reserved arrays of these counts when not 0
+    void (*spoil)(CObject3D* o);
+  } rows[] = {
+      {"more vertices than a block carries", (1 << 24) + 1, 0, nullptr},
+      {"more faces than a block carries", 0, (1 << 24) + 1, nullptr},
+      {"a record over 1 GiB", 1 << 24, 0, nullptr},
+      {"key count over capacity", 0, 0, [](CObject3D* o) { o->nKeys = MAX_KEYS + 1; }},
+      {"too many planes", 0, 0, [](CObject3D* o) { o->nPlanes = 7; }},
+      {"negative plane count", 0, 0, [](CObject3D* o) { o->nPlanes = -1; }},
+      {"face corner outside the vertices", 0, 0, [](CObject3D* o) { o->Faces[0].v2 = 3; }},
+      {"a child that cannot wake", 0, 0, [](CObject3D* o) { o->child1->nPlanes = 7; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D* o = MakeFamily();
+    const Snapshot before = Take(o);
+    CVertex* vertices = o->Vertices;
+    CFace* faces = o->Faces;
+    if (row.nVertices) {
+      o->Vertices = Reserve<CVertex>(row.nVertices);
+      ASSERT_NE(o->Vertices, nullptr);
+      o->nVertices = row.nVertices;
+    }
+    if (row.nFaces) {
+      o->Faces = Reserve<CFace>(row.nFaces);
+      ASSERT_NE(o->Faces, nullptr);
+      o->nFaces = row.nFaces;
+    }
+    if (row.spoil) row.spoil(o);
+    CVertex* const spoiltVertices = o->Vertices;
+    for (int form : {1, 2}) {
+      for (bool files : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (form == 1 ? "sleep" : "pack") << (files ? " to a file" : " in memory"));
+        if (files) InitTemporaryFilesProtocol();
+        else FreeTemporaryFilesProtocol();
+        EXPECT_EQ(form == 1 ? o->sleep() : o->pack(), -1);
+        EXPECT_EQ(o->Asleep, 0);
+        EXPECT_EQ(o->Packed, nullptr);
+        EXPECT_EQ(o->TempFile, -1);
+        EXPECT_EQ(o->Vertices, spoiltVertices);
+        EXPECT_NE(o->child1, nullptr);
+        if (files) {
+          EXPECT_EQ(ID_TEMPORARY_FILES, 0);
+        }
+        EXPECT_EQ(FileSize(Path(0)), -1);
+      }
+    }
+    // Mended, everything is as it was.
+    if (row.nVertices) munmap(o->Vertices, sizeof(CVertex) * row.nVertices);
+    if (row.nFaces) munmap(o->Faces, sizeof(CFace) * row.nFaces);
+    o->Vertices = vertices, o->nVertices = 3;
+    o->Faces = faces, o->nFaces = 1;
+    o->nKeys = 1;
+    o->nPlanes = 1;
+    o->Faces[0].v2 = 2;
+    o->child1->nPlanes = 1;
+    EXPECT_EQ(Stored(o), before.self);
+    EXPECT_EQ(StoredFull(o->child), before.child);
+    EXPECT_NE(o->child3, nullptr);
+    DeleteObject(o);
+  }
+}
+
+TEST_F(MeshSleepFiles, NameFillingItsFieldIsStoredTerminated) {
+  CObject3D* o = MakeTriangle(1);
+  memset(o->Name, 'A', OBJECT_NAME_SIZE);
+  const Bytes b = Stored(o);
+  EXPECT_EQ(b[AT_NAME + OBJECT_NAME_SIZE - 2], 'A');
+  EXPECT_EQ(b[AT_NAME + OBJECT_NAME_SIZE - 1], 0);
+  CObject3D back;
+  ASSERT_EQ(ReadBytes(&back, b), 1);
+  EXPECT_EQ(strlen(back.Name), (size_t)OBJECT_NAME_SIZE - 1);
+  back.Free();
+  // It sleeps and wakes with the geometry and the first 127 characters.
+  for (bool files : {false, true}) {
+    SCOPED_TRACE(files ? "file" : "memory");
+    if (files) InitTemporaryFilesProtocol();
+    else FreeTemporaryFilesProtocol();
+    memset(o->Name, 'A', OBJECT_NAME_SIZE);
+    ASSERT_GT(o->sleep(), 0);
+    o->awake();
+    EXPECT_EQ(o->nVertices, 3);
+    EXPECT_EQ(o->nFaces, 1);
+    EXPECT_EQ(strlen(o->Name), (size_t)OBJECT_NAME_SIZE - 1);
+  }
+  DeleteObject(o);
+}
+
+// Swap files are the user's own and are never reached through a link: a link
+// planted at the next name is skipped, one put in place of a swap file is not read.
+TEST_F(MeshSleepFiles, LinksInTheFolderAreNotFollowed) {
+  TempDir other;
+  const std::string target = other.File("victim");
+  const Bytes victim = {'k', 'e', 'e', 'p'};
+  WriteBytes(target, victim);
+  ASSERT_EQ(symlink(target.c_str(), Path(0).c_str()), 0);
+
+  CObject3D* o = MakeFamily();
+  const Snapshot before = Take(o);
+  ASSERT_GT(o->sleep(), 0);
+  EXPECT_EQ(o->TempFile, 1);
+  EXPECT_EQ(::ReadBytes(target), victim);
+  struct stat st;
+  ASSERT_EQ(lstat(Path(1).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(o->awake(), -1);
+  ExpectAwake(o, before);
+
+  // The swap file swapped for a link while the object sleeps: the object wakes
+  // empty, the link's target is neither read nor removed.
+  ASSERT_GT(o->sleep(), 0);
+  ASSERT_EQ(o->TempFile, 2);
+  ASSERT_EQ(unlink(Path(2).c_str()), 0);
+  const std::string record = other.File("record");
+  ASSERT_EQ(symlink(record.c_str(), Path(2).c_str()), 0);
+  // A sound record to read through the link, were it followed.
+  CObject3D* source = MakeFamily();
+  FreeTemporaryFilesProtocol();
+  ASSERT_GT(source->pack(), 0);
+  const Bytes sound(static_cast<const unsigned char*>(source->Packed) + 8,
+                    static_cast<const unsigned char*>(source->Packed) + 8 + PackedInt(source, 1));
+  WriteBytes(record, sound);
+  EXPECT_EQ(o->awake(), -1);
+  ExpectEmpty(o);
+  EXPECT_EQ(::ReadBytes(record), sound);
+  EXPECT_EQ(::ReadBytes(target), victim);
+  DeleteObject(source);
+  DeleteObject(o);
+
+  // A pipe in place of a swap file does not hold the awakening.
+  InitTemporaryFilesProtocol();
+  CObject3D* t = MakeTriangle(1);
+  ASSERT_GT(t->sleep(), 0);
+  ASSERT_EQ(unlink(Path(t->TempFile).c_str()), 0);
+  ASSERT_EQ(mkfifo(Path(t->TempFile).c_str(), 0600), 0);
+  EXPECT_EQ(t->awake(), -1);
+  ExpectEmpty(t);
+  DeleteObject(t);
+}
+
+TEST(MeshSleep, PrivateTemporaryDirectory) {
+  char saved[VELMORA_PATH_SIZE];
+  memcpy(saved, TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK, sizeof saved);
+  const char* tmp = getenv("TMPDIR");
+  const std::string savedTmp = tmp ? tmp : "";
+  TempDir base;
+  struct Row {
+    const char* name;
+    std::string tmpdir, expectedParent;
+  } rows[] = {
+      {"under TMPDIR", base.path, base.path + "/"},
+      {"TMPDIR ending in a slash", base.path + "/", base.path + "/"},
+      {"a relative TMPDIR gives /tmp", "relative", "/tmp/"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[0] = 0;
+    setenv("TMPDIR", row.tmpdir.c_str(), 1);
+    ASSERT_EQ(InitTemporaryDirectory(), 1);
+    const std::string made = TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK;
+    EXPECT_EQ(made.compare(0, row.expectedParent.size(), row.expectedParent), 0) << made;
+    EXPECT_EQ(made.back(), '/');
+    struct stat st;
+    ASSERT_EQ(lstat(made.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
+    // Already set: kept.
+    EXPECT_EQ(InitTemporaryDirectory(), 1);
+    EXPECT_EQ(made, TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK);
+    // An object left asleep there: its swap file goes with the folder.
+    InitTemporaryFilesProtocol();
+    CObject3D* o = MakeTriangle(1);
+    ASSERT_GT(o->sleep(), 0);
+    FreeTemporaryFilesProtocol();
+    FreeTemporaryDirectory();
+    EXPECT_EQ(TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[0], 0);
+    EXPECT_NE(stat(made.c_str(), &st), 0);
+    o->TempFile = -1;
+    DeleteObject(o);
+  }
+  if (tmp) setenv("TMPDIR", savedTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  memcpy(TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK, saved, sizeof saved);
+}
+
+// ---- sleeping from two threads ----
+
+// Object id: a fan of 3 + id % 5 vertices at positions only it has, named after it.
+CObject3D* MakeNumbered(int id) {
+  CObject3D* o = new CObject3D;
+  const int nv = 3 + id % 5;
+  o->Init(nv, nv - 2);
+  snprintf(o->Name, OBJECT_NAME_SIZE, "obj_%d", id);
+  for (int i = 0; i < nv; ++i) o->Vertices[i].Stok.Init((float)id, (float)i, (float)(i * i) - (float)id);
+  for (int f = 0; f < nv - 2; ++f) o->Faces[f].Init(0, f + 1, f + 2);
+  o->SetFaces();
+  return o;
+}
+
+bool HoldsNumbered(const CObject3D* o, int id) {
+  char name[OBJECT_NAME_SIZE];
+  snprintf(name, sizeof name, "obj_%d", id);
+  const int nv = 3 + id % 5;
+  if (o->Asleep || strcmp(o->Name, name) != 0 || o->nVertices != nv || o->nFaces != nv - 2) return false;
+  for (int i = 0; i < nv; ++i) {
+    const CVector& p = o->Vertices[i].Stok;
+    if (p.x != (float)id || p.y != (float)i || p.z != (float)(i * i) - (float)id) return false;
+  }
+  for (int f = 0; f < nv - 2; ++f) {
+    if (o->Faces[f].v0 != 0 || o->Faces[f].v1 != f + 1 || o->Faces[f].v2 != f + 2) return false;
+  }
+  return true;
+}
+
+// Two threads, perThread objects each, put to sleep (form 1) or packed (2) and
+// woken in batches of 50, so that the threads' sleeps and wakes interleave;
+// counts the objects that do not come back whole.
+int SleepAndWakeFromTwoThreads(int form, int perThread) {
+  const int kBatch = 50;
+  std::atomic<int> wrong{0};
+  auto work = [&](int thread) {
+    std::vector<CObject3D*> batch;
+    for (int first = 0; first < perThread; first += kBatch) {
+      batch.clear();
+      for (int i = 0; i < kBatch; ++i) {
+        CObject3D* o = MakeNumbered(thread * perThread + first + i);
+        if ((form == 1 ? o->sleep() : o->pack()) <= 0) ++wrong;
+        batch.push_back(o);
+      }
+      for (int i = 0; i < kBatch; ++i) {
+        CObject3D* o = batch[i];
+        o->awake();
+        if (!HoldsNumbered(o, thread * perThread + first + i)) ++wrong;
+        DeleteObject(o);
+      }
+    }
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  return wrong;
+}
+
+// The swap folder of MeshSleepFiles; the memory test turns the protocol off.
+class SleepThreads : public MeshSleepFiles {};
+
+// Sleep and pack do the same in files: one of them is enough.
+TEST_F(SleepThreads, InFiles) {
+  EXPECT_EQ(SleepAndWakeFromTwoThreads(1, 2000), 0);
+  // Every file number taken once, every swap file deleted by its awakening.
+  EXPECT_EQ(ID_TEMPORARY_FILES, 4000);
+  DIR* d = opendir(folder.c_str());
+  ASSERT_NE(d, nullptr);
+  int entries = 0;
+  while (readdir(d)) ++entries;
+  closedir(d);
+  EXPECT_EQ(entries, 2);  // . and ..
+}
+
+TEST_F(SleepThreads, InMemory) {
+  FreeTemporaryFilesProtocol();
+  for (int form : {1, 2}) {
+    SCOPED_TRACE(form == 1 ? "sleep" : "pack");
+    EXPECT_EQ(SleepAndWakeFromTwoThreads(form, 100), 0);
   }
 }
 

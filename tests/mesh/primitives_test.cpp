@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/edges.h"
 #include "mesh/object3d.h"
 #include "mesh_helpers.h"
 
@@ -604,6 +605,73 @@ TEST(Primitives, SizesThatAreNotFiniteAreRefused) {
     EXPECT_EQ(o.nVertices, 0);
     EXPECT_EQ(o.nFaces, 0);
   }
+}
+
+// A generator replaces the geometry and what describes it (key frames with their
+// names, cloth arrays, edge and shared-position tables, the neighbour mark);
+// the children, the property text and the object's values stay.
+TEST(Primitives, GeneratorKeepsWhatItDoesNotReplace) {
+  for (bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "with key frames" : "with a property text");
+    Obj o;
+    o.Cube(1, 1, 1);
+    CObject3D* child = new CObject3D;
+    CObject3D* low = new CObject3D;
+    o.child1 = child;
+    o.child = low;
+    o.AnimString = static_cast<char*>(calloc(9, 1));
+    memcpy(o.AnimString, keys ? "walk\0run" : "INIT\nLOD", 8);
+    if (keys) {
+      o.nKeys = 2;
+      o.Keys[0] = new CShortVertex[8]();
+      o.Keys[1] = new CShortVertex[8]();
+    }
+    o.Cloth1 = new CVector[8]();
+    o.CreateMCV();
+    o.EdgesD = new EdgeListD;
+    o.EdgesD->Init(4);
+    o.F012 = 1;
+    o.Coo.Init(1, 2, 3);
+    o.Layer = 4;
+
+    o.Cylindre(1, 1, 6);
+    EXPECT_EQ(o.nVertices, 30);
+    EXPECT_EQ(o.nKeys, 0);
+    EXPECT_EQ(o.Keys[0], nullptr);
+    EXPECT_EQ(o.Keys[1], nullptr);
+    EXPECT_EQ(o.Cloth1, nullptr);
+    EXPECT_EQ(o.MCV, nullptr);
+    EXPECT_EQ(o.EdgesD, nullptr);
+    EXPECT_EQ(o.F012, 0);
+    EXPECT_EQ(o.child1, child);
+    EXPECT_EQ(o.child, low);
+    EXPECT_EQ(o.Coo.y, 2.0f);
+    EXPECT_EQ(o.Layer, 4);
+    if (keys) {
+      EXPECT_EQ(o.AnimString, nullptr);
+    } else {
+      EXPECT_STREQ(o.AnimString, "INIT\nLOD");
+    }
+  }
+}
+
+// On a sleeping object the generator works on the woken object: what it keeps
+// comes back, and a later awake does not put the old geometry back.
+TEST(Primitives, GeneratorOnASleepingObject) {
+  Obj o;
+  o.Cube(1, 1, 1);
+  o.child1 = new CObject3D;
+  o.AnimString = static_cast<char*>(calloc(5, 1));
+  memcpy(o.AnimString, "INIT", 4);
+  ASSERT_GT(o.pack(), 0);
+  o.Cube(2, 4, 6);
+  EXPECT_EQ(o.Packed, nullptr);
+  EXPECT_EQ(o.Asleep, 0);
+  EXPECT_NE(o.child1, nullptr);
+  EXPECT_STREQ(o.AnimString, "INIT");
+  o.awake();
+  ASSERT_EQ(o.nVertices, 8);
+  EXPECT_EQ(o.Vertices[0].Stok.z, 3.0f);
 }
 
 // A generator called on an object that already holds geometry and key frames
