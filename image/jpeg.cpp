@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "foundation/debuglog.h"
+
 namespace {
 
 // The library's standard error manager followed by our recovery point;
@@ -17,6 +19,88 @@ struct JpegErrors {
   jpeg_error_mgr manager;
   jmp_buf recovery;
 };
+
+// The library's warnings and errors go to the engine's log, not standard error.
+void LogMessage(j_common_ptr cinfo) {
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  Logg("jpeg", text);
+}
+
+// The standard error manager with our fatal-error routine and log output.
+void InstallErrors(j_common_ptr cinfo, JpegErrors* errors) {
+  cinfo->err = jpeg_std_error(&errors->manager);
+  errors->manager.error_exit = my_error_exit;
+  errors->manager.output_message = LogMessage;
+}
+
+// Ends the decode at the recovery point with a message of our own.
+[[noreturn]] void Refuse(j_common_ptr cinfo, const char* why) {
+  Logg("jpeg", why);
+  longjmp(((JpegErrors*)cinfo->err)->recovery, 1);
+}
+
+// More scans than any encoder writes; each scan costs a pass over the whole
+// coefficient buffer, so a long run of them costs time out of all proportion.
+constexpr int kMaxScans = 300;
+
+// Watches the scans while the library takes in a multi-scan file. A progressive
+// scan must refine some coefficient (the standard allows no band twice at the
+// same precision) and a sequential file has at most a scan a component, so a
+// repeated scan is refused at once instead of being decoded again.
+struct ScanWatch {
+  jpeg_progress_mgr manager;
+  int scans;                                 // the last scan checked
+  int bits[MAX_COMPONENTS][DCTSIZE2];        // the library's coef_bits after it
+};
+
+void WatchScans(j_common_ptr common) {
+  j_decompress_ptr cinfo = (j_decompress_ptr)common;
+  ScanWatch* watch = (ScanWatch*)cinfo->progress;
+  if (cinfo->input_scan_number == watch->scans) return;
+  watch->scans = cinfo->input_scan_number;
+  if (watch->scans > kMaxScans) Refuse(common, "more scans than any encoder writes");
+  if (!cinfo->progressive_mode || cinfo->coef_bits == nullptr) {
+    if (watch->scans > cinfo->num_components) Refuse(common, "more scans than components");
+    return;
+  }
+  // A refinement lowers a coefficient's bit position (-1: not coded yet) and
+  // never raises it.
+  bool refined = false;
+  for (int c = 0; c < cinfo->num_components && c < MAX_COMPONENTS; c++)
+    for (int k = 0; k < DCTSIZE2; k++) {
+      const int before = watch->bits[c][k], now = cinfo->coef_bits[c][k];
+      if (now == before) continue;
+      if (before >= 0 && (now < 0 || now > before)) Refuse(common, "a scan goes back in the progression");
+      refined = true;
+      watch->bits[c][k] = now;
+    }
+  if (!refined) Refuse(common, "a scan refines nothing");
+}
+
+void WatchScansFrom(j_decompress_ptr cinfo, ScanWatch* watch) {
+  memset(watch, 0, sizeof *watch);
+  memset(watch->bits, 0xFF, sizeof watch->bits);  // every entry -1
+  watch->manager.progress_monitor = WatchScans;
+  cinfo->progress = &watch->manager;
+}
+
+// The library's whole-image coefficient buffer: a block of 64 two-byte
+// coefficients for each block of each component, rounded up to whole MCUs. Only
+// files of several scans need it.
+size_t CoefficientBytes(j_decompress_ptr cinfo) {
+  if (!jpeg_has_multiple_scans(cinfo)) return 0;
+  size_t total = 0;
+  for (int c = 0; c < cinfo->num_components; c++) {
+    const jpeg_component_info* comp = &cinfo->comp_info[c];
+    const size_t h = comp->h_samp_factor > 0 ? (size_t)comp->h_samp_factor : 1;
+    const size_t v = comp->v_samp_factor > 0 ? (size_t)comp->v_samp_factor : 1;
+    const size_t wide = ((size_t)comp->width_in_blocks + h - 1) / h * h;
+    const size_t high = ((size_t)comp->height_in_blocks + v - 1) / v * v;
+    total += wide * high * sizeof(JBLOCK);
+  }
+  return total;
+}
 
 // The picture given for a file that can't be decoded: mid-grey (every byte 128)
 // of the size the record already holds, or an empty record when that size is
@@ -76,6 +160,7 @@ bool RgbaOutput(const jpeg_decompress_struct* cinfo) {
 // and the rows after them zeroed. The caller destroys the decompressor.
 void Decode(jpeg_decompress_struct* cinfo, JpegErrors* errors, FILE* file, IMAGE_DATAS* image) {
   volatile bool filled = false;
+  ScanWatch watch;
   if (setjmp(errors->recovery)) {
     if (!filled) {
       Placeholder(image);
@@ -106,12 +191,26 @@ void Decode(jpeg_decompress_struct* cinfo, JpegErrors* errors, FILE* file, IMAGE
   const bool converted = !direct && (components == 3 || (components == 4 && cinfo->out_color_space == JCS_CMYK));
   const unsigned width = cinfo->output_width, height = cinfo->output_height;
   const int bytesPerPixel = grey ? 1 : 4;
-  if ((!direct && !converted) || ImageBytes(width, height, bytesPerPixel) == 0 || !jpeg_start_decompress(cinfo)) {
+  const size_t pictureBytes = ImageBytes(width, height, bytesPerPixel);
+  if ((!direct && !converted) || pictureBytes == 0) {
+    Placeholder(image);
+    return;
+  }
+  // The record and the library's coefficient buffer together stay within the
+  // cap; the library is held to what is left of it.
+  if (CoefficientBytes(cinfo) > (size_t)IMAGE_MAX_BYTES - pictureBytes) {
+    Logg("jpeg", "the picture and its coefficients pass the size cap");
+    Placeholder(image);
+    return;
+  }
+  cinfo->mem->max_memory_to_use = (long)((size_t)IMAGE_MAX_BYTES - pictureBytes);
+  WatchScansFrom(cinfo, &watch);
+  if (!jpeg_start_decompress(cinfo)) {
     Placeholder(image);
     return;
   }
   // Every row is written below, or zeroed after a fatal error: no need to clear the buffer first.
-  unsigned char* data = (unsigned char*)malloc(ImageBytes(width, height, bytesPerPixel));
+  unsigned char* data = (unsigned char*)malloc(pictureBytes);
   if (data == nullptr) {
     Placeholder(image);
     return;
@@ -182,23 +281,27 @@ bool Encode(jpeg_compress_struct* cinfo, JpegErrors* errors, FILE* file, const I
 
 }  // namespace
 
-void my_error_exit(jpeg_common_struct* cinfo) { longjmp(((JpegErrors*)cinfo->err)->recovery, 1); }
+void my_error_exit(jpeg_common_struct* cinfo) {
+  (*cinfo->err->output_message)(cinfo);
+  longjmp(((JpegErrors*)cinfo->err)->recovery, 1);
+}
 
 void READ_JPEG(const char* name, IMAGE_DATAS* image, int) {
+  if (name == nullptr || image == nullptr) return;
   FILE* file = fopen(name, "rb");
   if (file == nullptr) return;
   jpeg_decompress_struct cinfo;
   memset(&cinfo, 0, sizeof cinfo);  // destroy is safe even if create never ran
   JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = my_error_exit;
+  InstallErrors((j_common_ptr)&cinfo, &errors);
   Decode(&cinfo, &errors, file, image);
+  cinfo.progress = nullptr;  // the watch lived in Decode
   jpeg_destroy_decompress(&cinfo);
   fclose(file);
 }
 
 void SAVE_JPEG(const char* name, IMAGE_DATAS* image) {
-  if (image == nullptr || image->data == nullptr) return;
+  if (name == nullptr || image == nullptr || image->data == nullptr) return;
   const bool grey = image->grayscale != 0;
   if (ImageBytes(image->width, image->height, grey ? 1 : 4) == 0) return;
   unsigned char* row = (unsigned char*)malloc((size_t)image->width * (grey ? 1 : 3));
@@ -207,11 +310,13 @@ void SAVE_JPEG(const char* name, IMAGE_DATAS* image) {
     jpeg_compress_struct cinfo;
     memset(&cinfo, 0, sizeof cinfo);
     JpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = my_error_exit;
+    InstallErrors((j_common_ptr)&cinfo, &errors);
     const bool written = Encode(&cinfo, &errors, out.File(), image, row);
     jpeg_destroy_compress(&cinfo);
-    if (written) out.Commit();
+    // Commit flushes and closes the file, checking both, before the rename.
+    if (!written || !out.Commit()) Logg("jpeg", "could not write the file");
+  } else {
+    Logg("jpeg", "could not create the file");
   }
   free(row);
 }

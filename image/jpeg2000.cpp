@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "foundation/debuglog.h"
+
 int JPEG2000_Opacity = 255;
 int JPEG2000_r = 0;
 int JPEG2000_g = 0;
@@ -129,6 +131,223 @@ void Failed(IMAGE_DATAS* image) {
   image->width = image->height = 0;
 }
 
+// ---- What a codestream will cost the library, read from its markers before the
+// library sees them: the library's header reader alone keeps bookkeeping for every
+// tile, and its decoder keeps four bytes a sample plus structures for every
+// precinct and code block, all allocated before any picture data is read.
+
+// The library's bookkeeping, measured on its 2.5 release and rounded up: per tile
+// (with its tile-part index), per tile and component, per code block (with its
+// segment list and tag-tree nodes), per precinct of a band, per packet slot.
+constexpr size_t kTileBytes = 16 << 10;
+constexpr size_t kTileComponentBytes = 1536;
+constexpr size_t kCodeBlockBytes = 640;
+constexpr size_t kPrecinctBytes = 256;
+constexpr size_t kPacketBytes = 2;
+// The library visits every packet slot (layers x precincts x components) of a
+// tile, present in the data or not; the structures bound it only loosely.
+constexpr uint64_t kMaxPackets = 1 << 22;
+// A tile present in the stream takes at least its SOT and SOD markers.
+constexpr size_t kTilePartBytes = 14;
+// Tiles that need not be present in the data (a short stream decodes its first tiles).
+constexpr uint64_t kFreeTiles = 4096;
+
+struct ByteView {
+  const unsigned char* data;
+  size_t size;
+  bool Has(size_t at, size_t n) const { return at <= size && n <= size - at; }
+  unsigned U8(size_t at) const { return data[at]; }
+  unsigned U16(size_t at) const { return (unsigned)data[at] << 8 | data[at + 1]; }
+  uint32_t U32(size_t at) const { return (uint32_t)U16(at) << 16 | U16(at + 2); }
+};
+
+// The image and tile size segment and the smallest code blocks and precincts, the
+// most decomposition levels and quality layers of every coding-style segment of
+// the main and tile-part headers (the library may apply any of them to any tile).
+struct Codestream {
+  uint32_t x0, y0, x1, y1, tx0, ty0, tdx, tdy;
+  unsigned components;
+  unsigned dx[4], dy[4];  // sampling of the first components (no more are accepted)
+  unsigned levels = 0, layers = 1;
+  unsigned codeBlockX = 6, codeBlockY = 6;   // exponents of the code-block size
+  unsigned precinctX = 15, precinctY = 15;   // exponents of the precinct size
+};
+
+// Reads the coding style parameters of a COD or COC segment from `at`; false when
+// they can't hold.
+bool ReadStyle(const ByteView& v, size_t at, size_t end, bool precincts, Codestream* cs) {
+  if (at + 5 > end) return false;
+  const unsigned levels = v.U8(at), xcb = v.U8(at + 1) + 2, ycb = v.U8(at + 2) + 2;
+  if (levels > 32 || xcb > 10 || ycb > 10 || xcb + ycb > 12) return false;
+  if (levels > cs->levels) cs->levels = levels;
+  if (xcb < cs->codeBlockX) cs->codeBlockX = xcb;
+  if (ycb < cs->codeBlockY) cs->codeBlockY = ycb;
+  if (!precincts) return true;
+  if (at + 5 + levels + 1 > end) return false;
+  for (unsigned r = 0; r <= levels; r++) {
+    const unsigned pp = v.U8(at + 5 + r), px = pp & 15, py = pp >> 4;
+    if (px < cs->precinctX) cs->precinctX = px;
+    if (py < cs->precinctY) cs->precinctY = py;
+  }
+  return true;
+}
+
+// Reads a header's segments from `at` up to the first SOT (main header) or SOD
+// (tile-part header); `at` is left on that marker. False on a damaged segment.
+bool ReadSegments(const ByteView& v, size_t* at, unsigned stopMarker, Codestream* cs) {
+  size_t p = *at;
+  while (v.Has(p, 2)) {
+    const unsigned marker = v.U16(p);
+    if (marker == stopMarker) {
+      *at = p;
+      return true;
+    }
+    if (!v.Has(p, 4) || (marker >> 8) != 0xFF) return false;
+    const size_t length = v.U16(p + 2), end = p + 2 + length;
+    if (length < 2 || !v.Has(p + 2, length)) return false;
+    if (marker == 0xFF52 && length >= 12) {  // COD: Scod, order, layers, transform, then the style
+      const unsigned layers = v.U16(p + 6);
+      if (layers > cs->layers) cs->layers = layers;
+      if (!ReadStyle(v, p + 9, end, (v.U8(p + 4) & 1) != 0, cs)) return false;
+    } else if (marker == 0xFF53) {  // COC: component (1 or 2 bytes), Scoc, the style
+      const size_t style = p + 4 + (cs->components < 257 ? 1 : 2);
+      if (style + 1 > end || !ReadStyle(v, style + 1, end, (v.U8(style) & 1) != 0, cs)) return false;
+    }
+    p = end;
+  }
+  *at = p;
+  return false;
+}
+
+// Parses the codestream at v: the size segment, the main header, then each
+// tile-part header found through the tile-part lengths, up to the first that is
+// cut short or damaged (where the library stops too). False when the size segment
+// is missing or damaged, or a main header segment runs past its length.
+bool ReadCodestream(const ByteView& v, Codestream* cs) {
+  if (!v.Has(0, 4 + 38) || v.U16(0) != 0xFF4F || v.U16(2) != 0xFF51) return false;
+  const size_t length = v.U16(4);
+  cs->x1 = v.U32(8), cs->y1 = v.U32(12), cs->x0 = v.U32(16), cs->y0 = v.U32(20);
+  cs->tdx = v.U32(24), cs->tdy = v.U32(28), cs->tx0 = v.U32(32), cs->ty0 = v.U32(36);
+  cs->components = v.U16(40);
+  if (cs->components == 0 || length != 38 + 3 * (size_t)cs->components || !v.Has(4, length)) return false;
+  if (cs->x0 >= cs->x1 || cs->y0 >= cs->y1 || cs->tdx == 0 || cs->tdy == 0 || cs->tx0 > cs->x0 || cs->ty0 > cs->y0)
+    return false;
+  for (unsigned c = 0; c < cs->components && c < 4; c++) {
+    cs->dx[c] = v.U8(42 + 3 * c + 1);
+    cs->dy[c] = v.U8(42 + 3 * c + 2);
+    if (cs->dx[c] == 0 || cs->dy[c] == 0) return false;
+  }
+  size_t at = 4 + length;
+  if (!ReadSegments(v, &at, 0xFF90, cs)) return false;
+  while (v.Has(at, 12) && v.U16(at) == 0xFF90) {
+    const uint32_t part = v.U32(at + 6);  // tile-part length from its SOT; 0: up to the end
+    size_t header = at + 12;
+    if (!ReadSegments(v, &header, 0xFF93, cs)) break;
+    if (part == 0 || part < 14 || !v.Has(at, part)) break;
+    at += part;
+  }
+  return true;
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+// Bytes of the library's structures for one component of a tile of w x h
+// samples: the precincts and code blocks of every resolution and band. Adds the
+// precincts to *packets (one packet slot each for every layer).
+uint64_t StructureBytes(uint64_t w, uint64_t h, const Codestream& cs, uint64_t* packets) {
+  uint64_t bytes = 0;
+  for (unsigned r = 0; r <= cs.levels; r++) {
+    const unsigned shift = cs.levels - r;
+    const uint64_t rw = CeilDiv(w, (uint64_t)1 << shift), rh = CeilDiv(h, (uint64_t)1 << shift);
+    // Above the lowest resolution a band is half the resolution, its precincts too.
+    const unsigned px = r == 0 || cs.precinctX == 0 ? cs.precinctX : cs.precinctX - 1;
+    const unsigned py = r == 0 || cs.precinctY == 0 ? cs.precinctY : cs.precinctY - 1;
+    const uint64_t bw = r == 0 ? rw : CeilDiv(rw, 2), bh = r == 0 ? rh : CeilDiv(rh, 2);
+    const unsigned bands = r == 0 ? 1 : 3;
+    const uint64_t precincts =
+        (CeilDiv(rw, (uint64_t)1 << cs.precinctX) + 1) * (CeilDiv(rh, (uint64_t)1 << cs.precinctY) + 1);
+    const unsigned cbx = cs.codeBlockX < px ? cs.codeBlockX : px, cby = cs.codeBlockY < py ? cs.codeBlockY : py;
+    const uint64_t blocks = (CeilDiv(bw, (uint64_t)1 << cbx) + 1) * (CeilDiv(bh, (uint64_t)1 << cby) + 1);
+    bytes += bands * (precincts * kPrecinctBytes + blocks * kCodeBlockBytes);
+    *packets += precincts;
+  }
+  return bytes;
+}
+
+// Whether the data (a JP2 file's codestream, or a bare one from its start) gives
+// a picture that the record takes and that the library decodes within the cap:
+// one, three or four full-size components (after the JP2 palette, if any), the
+// library's samples (four bytes each, a tile's own on top of the picture's when
+// tiled) with its bookkeeping and structures within the cap, the structures
+// alone within a sixteenth of it (they cost time as well; 64 x 64 code blocks
+// take 0.16 bytes a sample), at most kMaxPackets packet slots, and no more tiles
+// than the data can hold.
+bool WithinCap(const ByteView& stream, size_t palette) {
+  Codestream cs;
+  if (!ReadCodestream(stream, &cs)) return false;
+  const unsigned outputs = palette != 0 ? (unsigned)palette : cs.components;
+  if (outputs != 1 && outputs != 3 && outputs != 4) return false;
+  if (cs.components != 1 && cs.components != 3 && cs.components != 4) return false;
+  for (unsigned c = 0; c < cs.components; c++)
+    if (cs.dx[c] != 1 || cs.dy[c] != 1) return false;
+  const uint64_t w = cs.x1 - cs.x0, h = cs.y1 - cs.y0;
+  if (ImageBytes((long long)w, (long long)h, outputs == 1 ? 1 : 4) == 0) return false;
+  // The library takes at most 65535 tiles.
+  const uint64_t tilesX = CeilDiv(cs.x1 - cs.tx0, cs.tdx), tilesY = CeilDiv(cs.y1 - cs.ty0, cs.tdy);
+  if (tilesX > 65535 || tilesY > 65535 || tilesX * tilesY > 65535) return false;
+  const uint64_t tiles = tilesX * tilesY;
+  if (tiles > kFreeTiles && tiles > stream.size / kTilePartBytes) return false;
+  // The largest tile: the whole picture when it holds one tile.
+  const uint64_t tw = cs.tdx < w ? cs.tdx : w, th = cs.tdy < h ? cs.tdy : h;
+  uint64_t packets = 0;
+  uint64_t structures = tiles * (kTileBytes + cs.components * kTileComponentBytes);
+  structures += cs.components * StructureBytes(tw, th, cs, &packets);
+  const uint64_t slots = (uint64_t)(cs.layers + 1) * packets * cs.components;
+  structures += slots * kPacketBytes;
+  if (structures > (uint64_t)IMAGE_MAX_BYTES / 16 || slots > kMaxPackets) return false;
+  uint64_t samples = (uint64_t)cs.components * w * h * 4;
+  if (tiles > 1) samples += (uint64_t)cs.components * tw * th * 4;
+  if (palette != 0) samples += (uint64_t)palette * w * h * 4;  // the palette's new components
+  return samples + structures <= (uint64_t)IMAGE_MAX_BYTES;
+}
+
+// The JP2 file's codestream (its first contiguous codestream box, read to the end
+// of the data as the library reads it) and its palette's column count; false
+// without a codestream box.
+bool FindCodestream(const ByteView& v, ByteView* stream, size_t* palette) {
+  *palette = 0;
+  size_t at = 0;
+  while (v.Has(at, 8)) {
+    uint64_t length = v.U32(at);
+    const uint32_t type = v.U32(at + 4);
+    size_t header = 8;
+    if (length == 1) {
+      if (!v.Has(at, 16)) return false;
+      length = (uint64_t)v.U32(at + 8) << 32 | v.U32(at + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = v.size - at;
+    }
+    if (length < header) return false;
+    if (type == 0x6A703263) {  // 'jp2c'
+      *stream = ByteView{v.data + at + header, v.size - at - header};
+      return true;
+    }
+    if (type == 0x6A703268) {  // 'jp2h': look for the palette among its boxes
+      const size_t end = length > v.size - at ? v.size : at + (size_t)length;
+      for (size_t p = at + header; p + 8 <= end;) {
+        const uint32_t inner = v.U32(p);
+        if (v.U32(p + 4) == 0x70636C72 && p + 11 <= end) *palette = v.U8(p + 10);  // 'pclr': entries, columns
+        if (inner < 8) break;
+        p += inner;
+      }
+    }
+    if (length > v.size - at) return false;
+    at += (size_t)length;
+  }
+  return false;
+}
+
 // Turns the decoded image into the record; false when it has a component count
 // other than 1, 3 or 4, a component that differs from the picture's size or from
 // component 0's sampling, missing samples, or a size past the cap.
@@ -185,6 +404,15 @@ bool ToRecord(const opj_image_t* decoded, IMAGE_DATAS* image, int mode, int cons
 // promises a picture past the cap.
 bool DecodeWith(OPJ_CODEC_FORMAT format, const unsigned char* data, size_t size, IMAGE_DATAS* image, int mode,
                 int constantAlpha) {
+  // Refuse what the record can't take, or what would cost the library more than
+  // the cap, before the library reads a header.
+  ByteView codestream{data, size};
+  size_t palette = 0;
+  if (format == OPJ_CODEC_JP2 && !FindCodestream(ByteView{data, size}, &codestream, &palette)) return false;
+  if (!WithinCap(codestream, palette)) {
+    Logg("jpeg2000", "refused: damaged size segment, unsupported components, or past the size cap");
+    return false;
+  }
   opj_codec_t* codec = opj_create_decompress(format);
   if (codec == nullptr) return false;
   SilenceCodec(codec);
@@ -207,9 +435,10 @@ bool DecodeWith(OPJ_CODEC_FORMAT format, const unsigned char* data, size_t size,
     opj_stream_set_user_data_length(stream, size);
     ok = opj_read_header(stream, codec, &decoded) != 0 && decoded != nullptr;
   }
-  // Refuse a picture past the cap before the library allocates its samples.
-  ok = ok && ImageBytes((long long)decoded->x1 - decoded->x0, (long long)decoded->y1 - decoded->y0,
-                        decoded->numcomps == 1 ? 1 : 4) != 0;
+  // The library's header must agree with the one checked above.
+  ok = ok && (decoded->numcomps == 1 || decoded->numcomps == 3 || decoded->numcomps == 4) &&
+       ImageBytes((long long)decoded->x1 - decoded->x0, (long long)decoded->y1 - decoded->y0,
+                  decoded->numcomps == 1 ? 1 : 4) != 0;
   ok = ok && opj_decode(codec, stream, decoded) && opj_end_decompress(codec, stream);
   ok = ok && ToRecord(decoded, image, mode, constantAlpha);
   if (stream != nullptr) opj_stream_destroy(stream);
@@ -310,6 +539,7 @@ int Encode(IMAGE_DATAS* image, int quality, MemoryOut* out) {
 // ---- Readers
 
 void READ_JPEG2000(const char* name, IMAGE_DATAS* image, int mode) {
+  if (image == nullptr) return;
   size_t size = 0;
   unsigned char* data = name != nullptr ? ReadWholeFile(name, &size, kMaxData) : nullptr;
   Decode(data, data != nullptr ? size : 0, image, mode, ModeAlpha(mode));
@@ -317,6 +547,7 @@ void READ_JPEG2000(const char* name, IMAGE_DATAS* image, int mode) {
 }
 
 void READ_JPEG2000(FILE* file, IMAGE_DATAS* image, int mode) {
+  if (image == nullptr) return;
   unsigned char word[4];
   if (file == nullptr || fread(word, 1, 4, file) != 4) return Failed(image);
   const int32_t length = LittleInt(word);
@@ -346,14 +577,17 @@ void READ_JPEG2000(FILE* file, IMAGE_DATAS* image, int mode) {
 }
 
 void READ_JPEG2000(const unsigned char* data, size_t size, IMAGE_DATAS* image, int mode) {
+  if (image == nullptr) return;
   Decode(data, size, image, mode, ModeAlpha(mode));
 }
 
 void READ_JPEG2000(const unsigned char* data, size_t size, IMAGE_DATAS* image, int, int opacity) {
+  if (image == nullptr) return;
   Decode(data, size, image, 0, opacity & 255);
 }
 
 int READ_JPEG2000_FROM_MEM(const unsigned char* block, size_t available, IMAGE_DATAS* image, int mode) {
+  if (image == nullptr) return 0;
   if (block == nullptr || available < 4) {
     Failed(image);
     return 0;
@@ -367,6 +601,7 @@ int READ_JPEG2000_FROM_MEM(const unsigned char* block, size_t available, IMAGE_D
 }
 
 int READ_JPEG2000_FROM_MEM(const unsigned char* block, IMAGE_DATAS* image, int mode) {
+  if (image == nullptr) return 0;
   if (block == nullptr) {
     Failed(image);
     return 0;
@@ -382,7 +617,7 @@ int READ_JPEG2000_FROM_MEM(const unsigned char* block, IMAGE_DATAS* image, int m
 // ---- Writers
 
 opj_image* convert(IMAGE_DATAS* image, opj_cparameters* parameters) {
-  if (image == nullptr || image->data == nullptr) return nullptr;
+  if (image == nullptr || image->data == nullptr || parameters == nullptr) return nullptr;
   const int n = image->grayscale ? 1 : (image->alpha ? 4 : 3);
   const size_t count = ImageBytes(image->width, image->height, 1);
   if (count == 0 || ImageBytes(image->width, image->height, n == 1 ? 1 : 4) == 0) return nullptr;
@@ -424,6 +659,7 @@ opj_image* convert(IMAGE_DATAS* image, opj_cparameters* parameters) {
 }
 
 int SAVETOMEM_JPEG2000(IMAGE_DATAS* image, int quality, unsigned char** out) {
+  if (out == nullptr) return -1;
   MemoryOut bytes;
   const int result = Encode(image, quality, &bytes);
   if (result == -666) return -666;
@@ -441,8 +677,9 @@ int SAVE_JPEG2000(const char* name, IMAGE_DATAS* image, int quality) {
   if (name == nullptr || Encode(image, quality, &bytes) != 0) return 1;
   CFileReplace file;
   bool ok = file.Begin(name) && fwrite(bytes.data, 1, bytes.length, file.File()) == bytes.length;
-  ok = ok && file.Commit();
+  ok = ok && file.Commit();  // flushes and closes, checking both, then renames
   free(bytes.data);
+  if (!ok) Logg("jpeg2000", "could not write the file");
   return ok ? 0 : 1;
 }
 
@@ -452,7 +689,10 @@ int WRITE_JPEG2000(FILE* file, IMAGE_DATAS* image, int quality) {
   const uint32_t length = (uint32_t)bytes.length;
   const unsigned char word[4] = {(unsigned char)length, (unsigned char)(length >> 8), (unsigned char)(length >> 16),
                                  (unsigned char)(length >> 24)};
-  const bool ok = fwrite(word, 1, 4, file) == 4 && fwrite(bytes.data, 1, bytes.length, file) == bytes.length;
+  // Buffered bytes reach the file (or fail to) only when flushed.
+  const bool ok = fwrite(word, 1, 4, file) == 4 && fwrite(bytes.data, 1, bytes.length, file) == bytes.length &&
+                  fflush(file) == 0 && !ferror(file);
   free(bytes.data);
+  if (!ok) Logg("jpeg2000", "could not write the block");
   return ok ? 0 : 1;
 }

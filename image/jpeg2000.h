@@ -32,8 +32,10 @@ enum {
 // Readers. On success the record holds the picture: four components set alpha 1,
 // three give alpha 0 and the mode's fourth byte, one gives grayscale 1. On a failed
 // decode the record gets null data and size 0 with alpha and grayscale untouched;
-// so do pictures of two or more than four components, and pictures whose
-// components differ in size or sampling. The earlier data is never freed.
+// so do pictures of two or more than four components, pictures whose components
+// differ in size or sampling, and pictures whose decoding would take the library
+// more than IMAGE_MAX_BYTES (checked from the headers before it decodes). A null
+// record is left alone. The earlier data is never freed.
 
 // The whole named file.
 void READ_JPEG2000(const char* name, IMAGE_DATAS* image, int mode);
@@ -60,12 +62,14 @@ int READ_JPEG2000_FROM_MEM(const unsigned char* block, IMAGE_DATAS* image, int m
 // produced nothing or the file could not be created or written (no file is left
 // under the name then).
 int SAVE_JPEG2000(const char* name, IMAGE_DATAS* image, int quality);
-// Appends one stored block; 0 when written, 1 when the encoder produced nothing
-// (nothing written) or a write failed.
+// Appends one stored block and flushes the file; 0 when written, 1 when the
+// encoder produced nothing (nothing written) or a write or the flush failed (the
+// file may then hold part of the block; the failure is logged).
 int WRITE_JPEG2000(FILE* file, IMAGE_DATAS* image, int quality);
 // A new malloc buffer holding a JP2 file, stored in *out (the caller frees it);
 // returns its length, -1 with *out null when the encoder produced nothing, -666
-// with *out untouched when the library could not open its output stream.
+// with *out untouched when the library could not open its output stream; -1 for
+// a null out.
 int SAVETOMEM_JPEG2000(IMAGE_DATAS* image, int quality, unsigned char** out);
 
 // The library's image of the record: one grey component, or three (four with

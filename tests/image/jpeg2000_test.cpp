@@ -1,5 +1,6 @@
 // JPEG 2000 reading and writing: files made by OpenJPEG's own encoder against their
-// source pixels, codec choice, alpha modes, stored blocks, and bad or empty input.
+// source pixels, codec choice, alpha modes, stored blocks, bad, empty or hostile
+// input, null arguments, and failed writes.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <openjpeg.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "temp_dir.h"
 #include "image/jpeg2000.h"
 
 namespace {
@@ -91,29 +93,6 @@ IMAGE_DATAS Decoded(const Bytes& bytes, int mode = 0) {
   READ_JPEG2000(bytes.data(), bytes.size(), &im, mode);
   return im;
 }
-
-// A folder under /tmp removed, with its files, at the end of the test.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/velmora_j2k_XXXXXX";
-    path = mkdtemp(name) ? name : "";
-  }
-  ~TempDir() {
-    for (const std::string& f : Files()) unlink((path + "/" + f).c_str());
-    rmdir(path.c_str());
-  }
-  std::string File(const char* name) const { return path + "/" + name; }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d))
-        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-      closedir(d);
-    }
-    return names;
-  }
-};
 
 TEST(Jpeg2000Read, FilesFromOpenJpegGiveTheirSourcePixels) {
   const struct {
@@ -453,6 +432,19 @@ TEST(Jpeg2000Write, FilesAreReplacedWholeAndFailuresReported) {
   FILE* readOnly = fopen(name.c_str(), "rb");
   EXPECT_EQ(WRITE_JPEG2000(readOnly, &picture, 25), 1) << "failed write";
   fclose(readOnly);
+
+  // A full disk: the bytes fit the stream's buffer, so only the flush fails.
+  FILE* full = fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(WRITE_JPEG2000(full, &picture, 25), 1) << "full disk";
+  fclose(full);
+  // Writes that fail part way: the target keeps its old bytes, no file is left.
+  const Bytes kept = ReadBytes(name);
+  int result = 0;
+  WithFileSizeLimit(100, [&] { result = SAVE_JPEG2000(name.c_str(), &picture, 100); });
+  EXPECT_EQ(result, 1) << "file size limit";
+  EXPECT_EQ(ReadBytes(name), kept);
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"a.jp2"});
   ImageFree(&picture);
 }
 
@@ -512,6 +504,158 @@ TEST(Jpeg2000Write, ConvertBuildsTheLibraryImage) {
     opj_image_destroy(image);
     ImageFree(&picture);
   }
+}
+
+// ---- Hostile codestreams: refused from their headers, before the library decodes.
+
+void Put16(Bytes& b, unsigned v) { b.insert(b.end(), {(unsigned char)(v >> 8), (unsigned char)v}); }
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v >> 16);
+  Put16(b, v & 0xFFFF);
+}
+
+// One tile of empty packets (each sample decodes to 128): components of 8 bits,
+// no decomposition levels, one layer, reversible.
+Bytes EmptyCodestream(uint32_t width, uint32_t height, unsigned components) {
+  Bytes b = {0xFF, 0x4F, 0xFF, 0x51};
+  Put16(b, 38 + 3 * components);
+  Put16(b, 0);
+  for (uint32_t v : {width, height, 0u, 0u, width, height, 0u, 0u}) Put32(b, v);
+  Put16(b, components);
+  for (unsigned c = 0; c < components; c++) b.insert(b.end(), {7, 1, 1});
+  b.insert(b.end(), {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 0, 4, 4, 0, 1});  // COD
+  b.insert(b.end(), {0xFF, 0x5C, 0, 4, 0x40, 8 << 3});                 // QCD
+  b.insert(b.end(), {0xFF, 0x90, 0, 10, 0, 0});                        // SOT
+  Put32(b, 14 + components);
+  b.insert(b.end(), {0, 1, 0xFF, 0x93});
+  b.insert(b.end(), components, 0);
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
+Bytes Box(const char* type, const Bytes& content) {
+  Bytes b;
+  Put32(b, (uint32_t)(8 + content.size()));
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), content.begin(), content.end());
+  return b;
+}
+
+// A JP2 file around a codestream of the given size and components; with palette
+// columns, a one-component picture whose palette of two entries gives that many.
+Bytes Jp2(const Bytes& codestream, uint32_t width, uint32_t height, unsigned components, unsigned columns = 0) {
+  Bytes ihdr;
+  Put32(ihdr, height);
+  Put32(ihdr, width);
+  Put16(ihdr, components);
+  ihdr.insert(ihdr.end(), {7, 7, 0, 0});
+  Bytes header = Box("ihdr", ihdr);
+  const Bytes colr = Box("colr", {1, 0, 0, 0, 0, 0, (unsigned char)(components == 1 && columns == 0 ? 17 : 16)});
+  header.insert(header.end(), colr.begin(), colr.end());
+  if (columns != 0) {
+    Bytes pclr = {0, 2, (unsigned char)columns};
+    pclr.insert(pclr.end(), columns, 7);
+    pclr.insert(pclr.end(), 2 * columns, 200);
+    Bytes cmap;
+    for (unsigned k = 0; k < columns; k++) cmap.insert(cmap.end(), {0, 0, 1, (unsigned char)k});
+    for (const Bytes& box : {Box("pclr", pclr), Box("cmap", cmap)}) header.insert(header.end(), box.begin(), box.end());
+  }
+  Bytes file = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10};
+  for (const Bytes& box : {Box("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}), Box("jp2h", header),
+                           Box("jp2c", codestream)})
+    file.insert(file.end(), box.begin(), box.end());
+  return file;
+}
+
+TEST(Jpeg2000Read, HostileCodestreamsAreRefusedBeforeDecoding) {
+  const Bytes four = Fixture("../hostile/j2k_4comp_16384.j2k");
+  ASSERT_EQ(four.size(), 129u);
+  const std::vector<std::pair<std::string, Bytes>> cases = {
+      {"129 bytes: one tile of 16384 x 16384, 4 components", four},
+      {"the same inside a JP2 file", Jp2(four, 16384, 16384, 4)},
+      {"256 x 256 with 16384 components", EmptyCodestream(256, 256, 16384)},
+      {"1024 x 1024 with 1000 components", Fixture("../hostile/j2k_1000comp_1024.j2k")},
+      {"65535 tiles with one present", Fixture("../hostile/j2k_65535_tiles.j2k")},
+      {"1024 x 1024 in a million code blocks", Fixture("../hostile/j2k_tiny_codeblocks.j2k")},
+      {"32 x 32 in 65535 layers", Fixture("../hostile/j2k_many_layers.j2k")},
+      {"a grey 16384 x 12000 picture whose palette makes it RGB",
+       Jp2(EmptyCodestream(16384, 12000, 1), 16384, 12000, 1, 3)},
+      {"a palette of two columns", Jp2(EmptyCodestream(64, 64, 1), 64, 64, 1, 2)},
+  };
+  for (const auto& c : cases) {
+    IMAGE_DATAS im = Decoded(c.second);
+    ExpectFailed(im, c.first);
+  }
+  // The same streams at a size that fits decode to mid-grey pictures.
+  const Bytes small = Resized(four, 64, 64);
+  const Bytes rgba(64 * 64 * 4, 128);
+  for (const Bytes& file : {small, Jp2(small, 64, 64, 4)}) {
+    IMAGE_DATAS im = Decoded(file);
+    EXPECT_EQ(im.alpha, 1);
+    EXPECT_EQ(Pixels(im), rgba);
+    ImageFree(&im);
+  }
+  IMAGE_DATAS grey = Decoded(EmptyCodestream(640, 480, 1));
+  EXPECT_EQ(grey.grayscale, 1);
+  EXPECT_EQ(Pixels(grey), Bytes(640 * 480, 128));
+  ImageFree(&grey);
+  IMAGE_DATAS palette = Decoded(Jp2(EmptyCodestream(64, 48, 1), 64, 48, 1, 3));
+  EXPECT_EQ(palette.width, 64);
+  EXPECT_EQ(palette.alpha, 0);
+  EXPECT_EQ(palette.grayscale, 0);
+  ImageFree(&palette);
+}
+
+// ---- Null arguments
+
+TEST(Jpeg2000, NullArgumentsAreRefused) {
+  TempDir dir;
+  IMAGE_DATAS picture = Picture(8, 8, false, false);
+  const Bytes file = Fixture("rgb.jp2");
+  Bytes block = {(unsigned char)file.size(), (unsigned char)(file.size() >> 8), 0, 0};
+  block.insert(block.end(), file.begin(), file.end());
+
+  IMAGE_DATAS im = Used();
+  READ_JPEG2000((const char*)nullptr, &im, 0);
+  ExpectFailed(im, "null name");
+  im = Used();
+  READ_JPEG2000((FILE*)nullptr, &im, 0);
+  ExpectFailed(im, "null file");
+  im = Used();
+  READ_JPEG2000((const unsigned char*)nullptr, 100, &im, 0);
+  ExpectFailed(im, "null data");
+  im = Used();
+  EXPECT_EQ(READ_JPEG2000_FROM_MEM(nullptr, 100, &im, 0), 0);
+  ExpectFailed(im, "null block");
+
+  // A null record: nothing read, nothing written, no crash.
+  READ_JPEG2000(FixturePath("image/jpeg2000/rgb.jp2").c_str(), nullptr, 0);
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  fwrite(block.data(), 1, block.size(), f);
+  rewind(f);
+  READ_JPEG2000(f, nullptr, 0);
+  EXPECT_EQ(ftell(f), 0);
+  READ_JPEG2000(file.data(), file.size(), nullptr, 0);
+  READ_JPEG2000(file.data(), file.size(), nullptr, 0, 255);
+  EXPECT_EQ(READ_JPEG2000_FROM_MEM(block.data(), block.size(), nullptr, 0), 0);
+  EXPECT_EQ(READ_JPEG2000_FROM_MEM(block.data(), nullptr, 0), 0);
+
+  EXPECT_EQ(SAVE_JPEG2000(nullptr, &picture, 25), 1);
+  EXPECT_EQ(SAVE_JPEG2000(dir.File("none.jp2").c_str(), nullptr, 25), 1);
+  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_EQ(WRITE_JPEG2000(nullptr, &picture, 25), 1);
+  EXPECT_EQ(WRITE_JPEG2000(f, nullptr, 25), 1);
+  unsigned char* out = file.size() ? (unsigned char*)1 : nullptr;
+  EXPECT_EQ(SAVETOMEM_JPEG2000(nullptr, 25, &out), -1);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(SAVETOMEM_JPEG2000(&picture, 25, nullptr), -1);
+  opj_cparameters_t parameters;
+  opj_set_default_encoder_parameters(&parameters);
+  EXPECT_EQ(convert(nullptr, &parameters), nullptr);
+  EXPECT_EQ(convert(&picture, nullptr), nullptr);
+  fclose(f);
+  ImageFree(&picture);
 }
 
 }  // namespace

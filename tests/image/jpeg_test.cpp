@@ -1,5 +1,6 @@
 // JPEG reader and writer: decoding against djpeg's output, the placeholder for
-// unreadable files, fatal errors, CMYK files, and the writer's round trip.
+// unreadable files, fatal errors, CMYK files, hostile files, the library's
+// messages, null arguments, and the writer's round trip.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -8,11 +9,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "temp_dir.h"
+#include "foundation/globals.h"
 #include "image/jpeg.h"
 
 namespace {
@@ -248,6 +251,192 @@ TEST(SaveJpeg, FailedWriteKeepsTheTargetAndLeavesNoFile) {
   }
   ImageFree(&wide);
   ImageFree(&big);
+}
+
+// ---- Hostile files
+
+typedef std::vector<unsigned char> Bytes;
+
+void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+Bytes Segment(unsigned char code, const Bytes& body) {
+  Bytes b = {0xFF, code, (unsigned char)((body.size() + 2) >> 8), (unsigned char)(body.size() + 2)};
+  Append(b, body);
+  return b;
+}
+
+// An 8 x 8 file of `components` components (1 x 1 sampling) up to its scans:
+// quantisation steps of 1 and one-code Huffman tables. `frame` is 0xC0 (sequential)
+// or 0xC2 (progressive).
+Bytes Head(unsigned char frame, int components) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes table(65, 1);
+  table[0] = 0;
+  Append(b, Segment(0xDB, table));
+  Bytes sof = {8, 0, 8, 0, 8, (unsigned char)components};
+  for (int c = 1; c <= components; c++) Append(sof, {(unsigned char)c, 0x11, 0});
+  Append(b, Segment(frame, sof));
+  for (unsigned char cls : {0x00, 0x10}) {
+    Bytes dht = {cls, 1};
+    dht.resize(17, 0);
+    dht.push_back(0);
+    Append(b, Segment(0xC4, dht));
+  }
+  return b;
+}
+
+// A scan header over the given components; scans carry no data, so the decoder
+// takes the rest of each scan as zeros (a warning) and every pixel comes out 128.
+Bytes Scan(const Bytes& components, int ss, int se, int ah, int al) {
+  Bytes body = {(unsigned char)components.size()};
+  for (unsigned char c : components) Append(body, {c, 0});
+  Append(body, {(unsigned char)ss, (unsigned char)se, (unsigned char)(ah << 4 | al)});
+  return Segment(0xDA, body);
+}
+
+// A grey progressive file of the given scans (Ss, Se, Ah, Al each).
+Bytes Progressive(const std::vector<std::vector<int>>& scans) {
+  Bytes b = Head(0xC2, 1);
+  for (const auto& s : scans) Append(b, Scan({1}, s[0], s[1], s[2], s[3]));
+  Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// The first `count` scans of a valid progression: the DC scan, each AC
+// coefficient alone from bit 13, then its refinements down to bit 0 (883 scans).
+Bytes ProgressiveScans(int count) {
+  std::vector<std::vector<int>> scans = {{0, 0, 0, 0}};
+  for (int k = 1; k < 64; k++) scans.push_back({k, k, 0, 13});
+  for (int bit = 13; bit > 0; bit--)
+    for (int k = 1; k < 64; k++) scans.push_back({k, k, bit, bit - 1});
+  scans.resize(std::min<size_t>(scans.size(), count));
+  return Progressive(scans);
+}
+
+// A sequential three-component file with one scan per entry of `order`.
+Bytes SequentialScans(const Bytes& order) {
+  Bytes b = Head(0xC0, 3);
+  for (unsigned char c : order) Append(b, Scan({c}, 0, 63, 0, 0));
+  Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// jpeg_repeated_scan.jpg with its last scan (an AC scan that adds nothing) repeated
+// until the file holds `copies` AC scans.
+Bytes RepeatedScan(int copies) {
+  const Bytes base = ReadFixture("image/hostile/jpeg_repeated_scan.jpg");
+  size_t last = base.size();
+  for (size_t i = 0; i + 1 < base.size(); i++)
+    if (base[i] == 0xFF && base[i + 1] == 0xDA) last = i;
+  EXPECT_LT(last, base.size());
+  Bytes b(base.begin(), base.begin() + last);
+  const Bytes scan(base.begin() + last, base.end() - 2);
+  for (int i = 1; i < copies; i++) Append(b, scan);
+  Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+TEST(ReadJpeg, HostileFilesAreRefusedWithAnEmptyRecord) {
+  TempDir dir;
+  const struct {
+    Bytes bytes;
+    const char* why;
+  } cases[] = {
+      {ReadFixture("image/hostile/jpeg_progressive_16384.jpg"),
+       "588-byte progressive file of 16384 x 16384: picture and coefficients pass the cap"},
+      {RepeatedScan(10000), "8192 x 8192 file of one AC scan 10,000 times: the second copy refines nothing"},
+      {ProgressiveScans(883), "a valid progression of 883 scans: more than any encoder writes"},
+      {SequentialScans({1, 2, 3, 1}), "a sequential file scanning a component twice"},
+      {Progressive({{0, 0, 0, 0}, {1, 63, 0, 1}, {1, 63, 0, 2}}), "a scan that goes back to a coarser bit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_GT(c.bytes.size(), 100u);
+    const std::string name = dir.File("hostile.jpg");
+    WriteBytes(name, c.bytes);
+    IMAGE_DATAS im{};
+    READ_JPEG(name.c_str(), &im, 0);
+    EXPECT_EQ(im.data, nullptr);
+    EXPECT_EQ(im.width, 0);
+    EXPECT_EQ(im.height, 0);
+    free(im.data);
+  }
+  // Files of the same build that stay within the limits read as mid-grey pictures.
+  const struct {
+    Bytes bytes;
+    int width, height, grey;
+    const char* why;
+  } fine[] = {
+      {ProgressiveScans(200), 8, 8, 1, "200 scans of a valid progression"},
+      {SequentialScans({1, 2, 3}), 8, 8, 0, "a sequential file of one scan a component"},
+  };
+  for (const auto& c : fine) {
+    SCOPED_TRACE(c.why);
+    const std::string name = dir.File("fine.jpg");
+    WriteBytes(name, c.bytes);
+    IMAGE_DATAS im{};
+    READ_JPEG(name.c_str(), &im, 0);
+    ASSERT_NE(im.data, nullptr);
+    ASSERT_EQ(im.width, c.width);
+    ASSERT_EQ(im.height, c.height);
+    ASSERT_EQ(im.grayscale, c.grey);
+    const size_t bytes = (size_t)c.width * c.height * (c.grey ? 1 : 4);
+    for (size_t i = 0; i < bytes; i++) ASSERT_EQ(im.data[i], c.grey || i % 4 != 3 ? 128 : 255) << i;
+    free(im.data);
+  }
+}
+
+// ---- The library's messages and null arguments
+
+TEST(ReadJpeg, LibraryMessagesGoToTheLogNotToStandardError) {
+  TempDir dir;
+  char saved[sizeof ExecutablePath];
+  memcpy(saved, ExecutablePath, sizeof saved);
+  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
+  const std::string text = dir.File("text.jpg");
+  WriteBytes(text, {'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'});
+
+  testing::internal::CaptureStderr();
+  IMAGE_DATAS truncated{}, bad{};
+  READ_JPEG(FixturePath("image/jpeg/truncated.jpg").c_str(), &truncated, 0);  // a warning
+  READ_JPEG(text.c_str(), &bad, 0);                                            // a fatal error
+  IMAGE_DATAS wide{};  // wider than a frame can be: a fatal error of the writer
+  ASSERT_TRUE(ImageAllocate(&wide, 70000, 1, 1));
+  wide.grayscale = 1;
+  SAVE_JPEG(dir.File("wide.jpg").c_str(), &wide);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  memcpy(ExecutablePath, saved, sizeof saved);
+
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(truncated.data, nullptr) << "the warning does not stop the read";
+  EXPECT_EQ(truncated.width, 48);
+  EXPECT_EQ(bad.data, nullptr);
+  const std::string log = [&] {
+    const Bytes b = ReadBytes(dir.File("log.txt"));
+    return std::string(b.begin(), b.end());
+  }();
+  EXPECT_NE(log.find("[jpeg] Premature end of JPEG file"), std::string::npos) << log;
+  EXPECT_NE(log.find("[jpeg] Not a JPEG file"), std::string::npos) << log;
+  EXPECT_NE(log.find("[jpeg] Maximum supported image dimension"), std::string::npos) << log;
+  EXPECT_NE(log.find("[jpeg] could not write the file"), std::string::npos) << log;
+  free(truncated.data);
+  ImageFree(&wide);
+}
+
+TEST(Jpeg, NullNameOrRecordIsRefused) {
+  TempDir dir;
+  IMAGE_DATAS picture = Smooth(4, 4, false);
+  unsigned char pixels[4] = {1, 2, 3, 4};
+  IMAGE_DATAS kept{pixels, 1, 1, 9, 1, 0};
+  READ_JPEG(nullptr, &kept, 0);
+  EXPECT_EQ(kept.data, pixels);
+  EXPECT_EQ(kept.width, 1);
+  EXPECT_EQ(kept.alpha, 1);
+  READ_JPEG(FixturePath("image/jpeg/grey.jpg").c_str(), nullptr, 0);
+  SAVE_JPEG(nullptr, &picture);
+  SAVE_JPEG(dir.File("none.jpg").c_str(), nullptr);
+  EXPECT_TRUE(dir.Files().empty());
+  ImageFree(&picture);
 }
 
 }  // namespace
