@@ -4,11 +4,14 @@
 #   tools/dev.sh run              Release build, then start the main program
 #   tools/dev.sh test             test build (ASan + UBSan) and the whole suite
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
-#   tools/dev.sh fuzz NAME [SEC]  libFuzzer run of fuzz/NAME.cpp (default 600 s)
+#   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
+#   tools/dev.sh fuzz NAME [SEC] [large]
+#                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
+#                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev
+PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev glslang-tools
   libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libpng-dev libturbojpeg0-dev libsquish-dev)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
@@ -63,9 +66,27 @@ case "${1:-}" in
     build/release/bench/velmora_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
+  tsan)
+    install_missing "${PACKAGES[@]}"
+    configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
+    cmake --build build/tsan
+    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -R Threads
+    ;;
   fuzz)
-    name=${2:?"usage: tools/dev.sh fuzz NAME [SECONDS]"}
+    usage="usage: tools/dev.sh fuzz NAME [SECONDS] [large]"
+    name=${2:?"$usage"}
     seconds=${3:-600}
+    # The large mode lets the harnesses pass big pictures to the readers
+    # (fuzz/harness_limits.h) and gives libFuzzer inputs up to 1 MB.
+    limits=(-max_len=4096)
+    case "${4:-}" in
+      "") ;;
+      large)
+        export VELMORA_FUZZ_LARGE=1
+        limits=(-max_len=1048576 -rss_limit_mb=2048)
+        ;;
+      *) echo "$usage" >&2; exit 2 ;;
+    esac
     install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     CC=clang-14 CXX=clang++-14 configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
@@ -74,10 +95,10 @@ case "${1:-}" in
     work=fuzz/work/$name
     mkdir -p "$work"
     cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
-    exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$work/" "$work"
+    exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$work/" "$work"
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
