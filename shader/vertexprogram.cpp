@@ -1,6 +1,7 @@
-// Stand-in of the compiled effect: reads an effect text's sections, counts the passes of
-// its first technique and registers the [DEFINES] declarations, so that effects can be
-// attached to buffers and given named parameters before the shader compiler exists.
+// The compiler record's construction, reset and release, and the stand-in reader: it reads
+// an effect text's sections, counts the passes of its first technique and registers the
+// [DEFINES] declarations, so that effects can be attached to buffers and given named
+// parameters before the pass driver exists.
 #include "shader/vertexprogram.h"
 
 #include <ctype.h>   // Required for: isalnum(), isdigit(), toupper()
@@ -9,6 +10,7 @@
 #include <string.h>  // Required for: strcmp(), strlen(), memcpy(), strchr(), strstr()
 
 #include "render/shaderhooks.h"
+#include "shader/emulator.h"
 
 namespace {
 
@@ -351,28 +353,127 @@ int TextureStage(CVertexProgram* p, const char* name, int vertexShader) {
 
 }  // namespace
 
+namespace {
+
+void FreeNames(NamePair* map, int* count) {
+  for (int i = 0; i < CVertexProgram::MAX_IO; ++i) {
+    FreeText(map[i].name);
+    FreeText(map[i].text);
+  }
+  *count = 0;
+}
+
+}  // namespace
+
+CVertexProgram::CVertexProgram() {
+  register_var = new ShaderVar();
+  register_var->kind = 1;
+  for (int i = 0; i < 16; ++i) RS_Reset(&render_states[i]);
+}
+
+CVertexProgram::~CVertexProgram() {
+  Free();
+  delete register_var;
+}
+
+void CVertexProgram::cleanbuffs() {
+  output_lines.Free();
+  declaration_lines.Free();
+  function_lines.Free();
+  ps_declaration_lines.Free();
+  input_struct_lines.Free();
+  gl_common_lines.Free();
+  gl_ps_common_lines.Free();
+  gl_vs_declaration_lines.Free();
+  gl_ps_declaration_lines.Free();
+  for (int p = 0; p < MAX_PASSES; ++p) {
+    vs_entry_lines[p].Free();
+    vs_lines[p].Free();
+    vs_prologue_lines[p].Free();
+    ps_lines[p].Free();
+    ps_entry_lines[p].Free();
+    ps_prologue_lines[p].Free();
+    render_state_lines[p].Free();
+    gl_vs_lines[p].Free();
+    gl_ps_lines[p].Free();
+    gl_vs_prologue_lines[p].Free();
+    gl_vs_entry_lines[p].Free();
+  }
+}
+
 void CVertexProgram::reset(int deform) {
+  memset(builtin_uses, 0, sizeof builtin_uses);
+  output2_used = 0;
+  version300 = 0;
+  fsr_mode = 0;
+  fsr = 0;
+  deform_mode = deform;
+  local_name_count = declared_name_count = defined_name_count = 0;
+  passes = 0;
+  output_statement = 0;
+  statement[0] = render_state_name[0] = parameters_statement[0] = error_detail[0] = unused_name[0] = 0;
+  init_statement[0] = loop_error_text[0] = 0;
+  for (int i = 0; i < MAX_FUNCTIONS; ++i) vs_functions[i].name[0] = ps_functions[i].name[0] = 0;
+  vs_function_count = ps_function_count = 0;
+  memset(gl_section_lines, 0, sizeof gl_section_lines);
+  syntax_error = render_state_error = brace_error = statement_error = undefined_error = 0;
+  unused_error = condition_error = parameters_error = loop_error = 0;
+  error_line = -1;
+  variables.Free();
+  ps_variables.Free();
+  macros.Free();
+  temp_base = temp_mark = macro_temp_base = 0;
+  memset(register_used, 0, sizeof register_used);
+  memset(temp_used, 0, sizeof temp_used);
+  memset(register_touched, 0, sizeof register_touched);
+  cleanbuffs();
+  constant_end = constant_count = ps_constant_end = ps_constant_count = 0;
+  found_index = -1;
+  found_size = 0;
+  RS_Reset(&RS);
+  for (int i = 0; i < 16; ++i) RS_Reset(&render_states[i]);
+  for (int i = 0; i < MAX_REGISTERS; ++i) FreeText(register_names[i]);
+  FreeNames(inputs, &input_count);
+  FreeNames(outputs, &output_count);
+  FreeNames(outputs2, &output2_count);
   for (int i = 0; i < MAX_CONSTANTS; ++i) {
     FreeText(constant_names[i]);
     FreeText(constant_texts[i]);
+    FreeText(ps_constant_names[i]);
+    FreeText(ps_constant_texts[i]);
     FreeText(ps_vector_names[i]);
     constant_kinds[i] = 0;
+    ps_constant_kinds[i] = 0;
   }
+  ps_vector_count = 0;
   for (int i = 0; i < MAX_TEXTURES; ++i) {
     FreeText(texture_names[i]);
     FreeText(vs_texture_names[i]);
   }
-  constant_count = ps_vector_count = texture_count = vs_texture_count = 0;
-  passes = 0;
-  found_index = -1;
-  found_size = 0;
-  syntax_error = 0;
-  statement[0] = 0;
-  error_line = -1;
-  deform_mode = deform;
+  texture_count = vs_texture_count = 0;
+  loop_depth = if_depth = open_loops = 0;
+  in_macro = in_function = 0;
+  local_context = fresh_local = expression_mode = scalar_result = 0;
+  dest_conflict = 0;
+  result_width = 4;
 }
 
 void CVertexProgram::reset() { reset(-1); }
+
+int CVertexProgram::isValueCoef() {
+  auto constant = [this](const char* name) {
+    for (int i = 0; i < constant_count && i < MAX_CONSTANTS; ++i)
+      if (constant_names[i] && !constant_texts[i] && !strcmp(constant_names[i], name)) return true;
+    return false;
+  };
+  auto vector = [this](const char* name) {
+    for (int i = 0; i < ps_vector_count && i < MAX_CONSTANTS; ++i)
+      if (ps_vector_names[i] && !strcmp(ps_vector_names[i], name)) return true;
+    return false;
+  };
+  if (constant("Range") || vector("Range")) return 0;
+  return constant("value_coef") || vector("value_coef") ? 1 : 0;
+}
 
 int CVertexProgram::read_shader(const char* source, unsigned int flags) {
   FreeText(text);
@@ -395,35 +496,15 @@ int CVertexProgram::read_shader(const char* source, unsigned int flags) {
   return ok;
 }
 
-int CVertexProgram::isValueCoef() {
-  auto declared = [this](const char* name) {
-    for (int i = 0; i < constant_count; ++i)
-      if (constant_names[i] && !strcmp(constant_names[i], name)) return true;
-    for (int i = 0; i < ps_vector_count; ++i)
-      if (ps_vector_names[i] && !strcmp(ps_vector_names[i], name)) return true;
-    return false;
-  };
-  return declared("value_coef") && !declared("Range") ? 1 : 0;
-}
-
-char* CVertexProgram::is_constant(const char* name) {
-  if (!name) return nullptr;
-  for (int i = 0; i < constant_count; ++i) {
-    if (constant_names[i] && !strcmp(constant_names[i], name)) {
-      int kind = constant_kinds[i];
-      int count = kind >> 16 ? kind >> 16 : 1;
-      found_index = i;
-      found_size = count * kLengthVar[(kind & 0xffff) < 4 ? kind & 0xffff : 0];
-      return constant_names[i];
-    }
-  }
-  return nullptr;
-}
-
 void CVertexProgram::Free() {
   reset(deform_mode);
   FreeText(text);
   parameters.Free();
+  for (int p = 0; p < MAX_PASSES; ++p) {
+    delete emulated[p];
+    emulated[p] = nullptr;
+  }
+  emulator = nullptr;
 }
 
 void ErrorManagement(CVertexProgram* program, const char* text, char* message) {

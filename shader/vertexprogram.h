@@ -1,70 +1,373 @@
-// The compiled effect CVertexProgram, for now a stand-in for the shader compiler: it keeps
-// the effect text and reads what the rendering interface needs of it (its passes, the
-// [DEFINES] declarations, texture names); a text it cannot read fails with a message.
+// The shader compiler record CVertexProgram: the whole state of one effect's compilation
+// (target, registers, name tables, macros and functions, code lists, render states,
+// error flags) and the operations of the file reader, the statement compiler and the
+// target writers that work on it. For now read_shader is a stand-in that reads an
+// effect text's sections and declarations; blocks of statements compile with their
+// operators, constructors, macros and user functions (built-in calls come later).
 #pragma once
 
 #include "foundation/list.h"
 #include "render/vertexbuffer.h"  // Required for: Env
+#include "shader/renderstate.h"   // Required for: vpRenderState
+
+class CEmulatedVertexProgram;
+
+// One generated line (255 characters and the terminator).
+struct Code {
+  char text[256];
+};
+
+// A name bound to its target text: a variable, a parameter or a binding of var.
+struct ShaderVar {
+  int kind;                    // 1 constant (or the register record), 2 local, 3 input, 4 output
+  char name[512];              // the name as looked up
+  char text[256];              // the statement it was made in; a parameter's function head
+  unsigned char is_parameter;  // 1 for a function parameter
+  unsigned char declared;      // 1 for locals, inputs and outputs
+  int uses;                    // times found while an expression compiled
+  char value[516];             // register or expression text the name stands for
+};
+
+// A macro of [MACROS], or a function of [FUNCTIONS] or [PSFUNCTIONS].
+struct Macro {
+  char name[1024];
+  char params[1024];   // macro: text between its parentheses; function: names joined by ","
+  char body[2176];     // statements separated by new lines
+  int param_kinds[4];  // 1-4 float to float4, 5-8 the same inout
+  int return_width;    // 1, 2, 3 or 4
+  int param_registers[4];
+  char head[1024];     // function head as written, blanks removed
+};
+
+// A language name and its target text (owned copies).
+struct NamePair {
+  char* name;
+  char* text;
+};
 
 class CVertexProgram {
  public:
-  enum { MAX_CONSTANTS = 2048, MAX_TEXTURES = 16, STATEMENT_SIZE = 256 };
+  enum {
+    MAX_CONSTANTS = 2048,
+    MAX_TEXTURES = 16,
+    MAX_REGISTERS = 32,
+    MAX_IO = 32,
+    MAX_FUNCTIONS = 64,
+    CALLABLE_FUNCTIONS = 32,
+    MAX_PASSES = 8,
+    MAX_PARAMETERS = 4,
+    MAX_LOOPS = 4,
+    NAME_SIZE = 32,
+    STATEMENT_SIZE = 256,
+    BLOCK_SIZE = 131072,
+  };
 
-  char* text = nullptr;  // heap copy of the last text given to read_shader
-  int deform_mode = -1;
+  // Target and lookup results.
+  int target = 0;  // 0 Duzod or Direct3D family, 1 OpenGL, 2 the emulator
+  int duzod = 0;
+  int found_index = -1;
+  int found_size = 0;
+  char* register_names[MAX_REGISTERS] = {};
+  int temp_base = 0;  // registers bound to local names; temporaries restart here
+  int temp_mark = 0;
+  int builtin_uses[MAX_PASSES][6] = {};  // trigo_mod, trigo_cst ... trigo_cst4, zerocinq
+  int header_pass = 0;
+  int pass = 0;
+  Code line = {};
+
+  // Code lists.
+  CList<Code> output_lines;
+  CList<Code> vs_entry_lines[MAX_PASSES];
+  CList<Code> vs_lines[MAX_PASSES];
+  CList<Code> vs_prologue_lines[MAX_PASSES];
+  CList<Code> ps_lines[MAX_PASSES];
+  CList<Code> ps_entry_lines[MAX_PASSES];
+  CList<Code> ps_prologue_lines[MAX_PASSES];
+  CList<Code> render_state_lines[MAX_PASSES];
+  CList<Code> declaration_lines;
+  CList<Code> function_lines;
+  CList<Code> ps_declaration_lines;
+  CList<Code> input_struct_lines;
+  CList<Code> gl_vs_lines[MAX_PASSES];
+  CList<Code> gl_ps_lines[MAX_PASSES];
+  CList<Code> gl_common_lines;
+  CList<Code> gl_ps_common_lines;
+  CList<Code> gl_vs_declaration_lines;
+  CList<Code> gl_ps_declaration_lines;
+  CList<Code> gl_vs_prologue_lines[MAX_PASSES];
+  CList<Code> gl_vs_entry_lines[MAX_PASSES];
+
+  // Passes and emulation.
   int passes = 0;
+  CEmulatedVertexProgram* emulated[MAX_PASSES] = {};
+  CEmulatedVertexProgram* emulator = nullptr;
+  int pass_format[MAX_PASSES] = {};
+  int vertex_format = 0;
+  unsigned char in_macro = 0;
+  int max_registers = 0;
 
-  // Vertex constant registers: the name at the first slot of a declaration, the
-  // value text of a constant, the kind word (low 16 bits 1 matrix, 2 vector,
-  // 3 integer word; high 16 bits the count of an array kept whole).
-  char* constant_names[MAX_CONSTANTS] = {};
+  // Constants and name tables.
+  char* ps_constant_names[MAX_CONSTANTS] = {};
+  unsigned char ps_constant_kinds[MAX_CONSTANTS] = {};
+  char* ps_constant_texts[MAX_CONSTANTS] = {};
   char* constant_texts[MAX_CONSTANTS] = {};
+  float ps_constant_values[MAX_CONSTANTS][16] = {};
+  float constant_values[MAX_CONSTANTS][4] = {};
+  char local_names[MAX_CONSTANTS][NAME_SIZE] = {};
+  int local_name_count = 0;
+  char declared_names[MAX_CONSTANTS][NAME_SIZE] = {};
+  int declared_name_count = 0;
+  char defined_names[MAX_CONSTANTS][NAME_SIZE] = {};
+  int defined_name_count = 0;
+  char* constant_names[MAX_CONSTANTS] = {};
   int constant_kinds[MAX_CONSTANTS] = {};
+  int constant_end = 0;
   int constant_count = 0;
   char* ps_vector_names[MAX_CONSTANTS] = {};
   int ps_vector_count = 0;
+
+  // Inputs, outputs and textures.
   char* texture_names[MAX_TEXTURES] = {};
   int texture_count = 0;
   char* vs_texture_names[MAX_TEXTURES] = {};
   int vs_texture_count = 0;
+  NamePair inputs[MAX_IO] = {};
+  int input_count = 0;
+  NamePair outputs[MAX_IO] = {};
+  int output_count = 0;
+  NamePair outputs2[MAX_IO] = {};  // the pixel inputs of model-3 fragment code
+  int output2_count = 0;
 
-  // Set by is_constant: first slot and slot count of the name found.
-  int found_index = -1;
-  int found_size = 0;
+  // Variables and render states.
+  ShaderVar* register_var = nullptr;
+  CList<ShaderVar> variables;
+  CList<ShaderVar> ps_variables;  // bindings made inside a function body
+  vpRenderState render_states[16] = {};  // entry technique * 4 + pass
+  CList<Code>* current_list = nullptr;
+  int technique = 0;
+  int gl_section_lines[4][MAX_PASSES][12] = {};
 
-  // Why the last read failed.
-  unsigned char syntax_error = 0;
+  // Statement compiler state.
+  CList<Macro> macros;
+  int phase_seen = 0;
+  unsigned char count_texld = 0;  // set while pixel-shader text compiles
+  int arith_count = 0;
+  int ps_constant_end = 0;
+  int ps_constant_count = 0;
+  int macro_temp_base = 0;
+  unsigned char uses_shaders = 0;
+  unsigned char dest_conflict = 0;
+  unsigned char pixel_model = 0;  // technique of level 2 or more
+  unsigned char model3 = 0;
+  CList<Env> parameters;
+  unsigned char skinning = 0;
+  unsigned char morphing = 0;
+  Macro vs_functions[MAX_FUNCTIONS] = {};
+  Macro ps_functions[MAX_FUNCTIONS] = {};
+  int vs_function_count = 0;
+  int ps_function_count = 0;
+  unsigned char semicolons = 0;
+  int register_used[MAX_REGISTERS] = {};     // held by local names
+  int temp_used[MAX_REGISTERS] = {};         // 1 temporary, 666 a function parameter
+  int register_touched[MAX_REGISTERS] = {};  // used at least once
+  char function_head[1024] = {};
+  unsigned char outputs2_active = 0;
+  int loop_depth = 0;
+  int flow_control = 1;
+  int depth_output = 0;
+  int version300 = 0;
+  unsigned char force_model3 = 0;
   char statement[STATEMENT_SIZE] = {};
+  char render_state_name[STATEMENT_SIZE] = {};
+  char parameters_statement[512] = {};
+  char init_statement[STATEMENT_SIZE] = {};
+  char unused_name[STATEMENT_SIZE] = {};
+
+  // Error state.
+  unsigned char syntax_error = 0;
+  unsigned char render_state_error = 0;
+  unsigned char brace_error = 0;
+  unsigned char statement_error = 0;
+  unsigned char undefined_error = 0;
+  unsigned char unused_error = 0;
+  unsigned char condition_error = 0;
+  unsigned char parameters_error = 0;
+  unsigned char loop_error = 0;
+  char loop_error_text[128] = {};
+  char error_detail[512] = {};
   int error_line = -1;
 
-  // Named parameter records of the buffers using this effect.
-  CList<Env> parameters;
+  // Texts kept per function and pass, and the rest.
+  unsigned long long line_map[130][4] = {};  // generated lines back to the file's lines
+  char function_texts[2][MAX_FUNCTIONS][MAX_PASSES][64] = {};
+  char parameter_names[MAX_PARAMETERS][64] = {};
+  unsigned int declared_param_kinds[MAX_PARAMETERS] = {};
+  unsigned char output_statement = 0;
+  unsigned char local_context = 0;
+  unsigned char fresh_local = 0;
+  int result_width = 4;
+  unsigned char output2_used = 0;
+  int param_kinds[MAX_PARAMETERS] = {};
+  unsigned char expression_mode = 0;
+  int if_depth = 0;
+  int open_loops = 0;
+  int deform_mode = -1;
+  char discard_text[32] = "discard";
+  char condition_text[1024] = {};
+  unsigned char fsr = 0;
+  int fsr_mode = 0;
+  unsigned char in_function = 0;  // a function body or a macro compiles
+  unsigned char scalar_result = 0;
+  int vsh_flags = 0;
 
-  CVertexProgram() = default;
-  ~CVertexProgram() { Free(); }
+  // Stand-in reader: the last text given to read_shader.
+  char* text = nullptr;
+
+  CVertexProgram();
+  ~CVertexProgram();
   CVertexProgram(const CVertexProgram&) = delete;
   CVertexProgram& operator=(const CVertexProgram&) = delete;
 
-  // Clears the tables before a new text; the argument becomes deform_mode.
+  // Reset, tables and release.
   void reset(int deform);
   void reset();
-  // Reads an effect text with the compile flags word; 1 when it was read, 0 when
-  // not (syntax_error and statement say why).
-  int read_shader(const char* source, unsigned int flags);
-  // Passes of the read effect: the highest [PASSn] of the first technique plus one,
-  // at least 1.
-  int get_pass_count() const { return passes; }
-  // 1 when "value_coef" is declared (parameter or pixel vector) and "Range" is not.
+  void cleanbuffs();
   int isValueCoef();
-  // The declared name equal to name (found_index and found_size set), or null.
-  char* is_constant(const char* name);
-  // Frees the texts, name copies and parameter records; the record stays usable.
   void Free();
+  int read_shader(const char* source, unsigned int flags);
+  int get_pass_count() const { return passes; }
+
+  // Registers.
+  int register_limit() const;
+  int new_temp_register();
+  void close_temp_register();
+  void close_temp_register(int n);
+  void clear_registers();
+  int new_register();
+  void set_register(int n, const char* name);
+
+  // Vertex and pixel constants, pixel vectors.
+  int new_constant(const char* name, int type);
+  int new_constant(const char* name, int type, int count);
+  char* is_constant(const char* name);
+  int set_translate_constant(const char* name, const char* value);
+  int new_constant_register();
+  int new_ps_constant(const char* name);
+  int new_ps_matrix(const char* name);
+  char* is_ps_constant(const char* name);
+  char* is_ps_matrix(const char* name);
+  int set_translate_ps_constant(const char* name, const char* value);
+  int set_translate_ps_matrix(const char* name, const char* value);
+  int new_ps_constant_register();
+  int new_psvector(const char* name);
+  int is_psvector(const char* name);
+
+  // Inputs and outputs.
+  int new_input_register(const char* name, const char* value);
+  int new_output_register(const char* name, const char* value);
+  int new_output2_register(const char* name, const char* value);
+  NamePair* is_output(const char* name);
+  NamePair* is_input(const char* name);
+  int register_writeonly(const char* operand);
+  ShaderVar* Translate(const char* value);
+  void setIO(unsigned int word);
+
+  // Code lists.
+  void AddInst(CList<Code>* list, Code* code);
+  void AddInst2(CList<Code>* list, Code* code);
+  void AddInst00(CList<Code>* list, Code* code);
+
+  // Render states.
+  void compile_render_state(int t, int p, CList<Code>* list);
+
+  // Operand translation.
+  char* var(const char* name, int declare);
+  char* var(const char* name) { return var(name, 0); }
+  int isdefined(const char* name);
+  int isfloat(const char* name);
+  int nametype(const char* name);
+  char* signedvar(const char* name, int kind);
+  int nummodifiers(const char* name);
+
+  // Operand analysis.
+  int numberswz(const char* operand);
+  void swizzle(const char* destination, char* operand);
+  void resfield(const char* model, char* target_text);
+  void outputfield1(char* target_text, const char* name, const char* operand);
+  void outputfield2(char* target_text, const char* name, const char* op1, const char* op2);
+  void outputfield3(char* target_text, const char* name, const char* op1, const char* op2, const char* op3);
+  unsigned char floating(const char* operand);
+  char* result_parse_condition(const char* condition);
+  void registerdefine(const char* name);
+  int getsmp(const char* name);
+  long nb_modifiers(const char* operand);
+  long nb_modifiers_syntax(const char* operand);
+  int correct_modifier_texture2d(const char* operand);
+  int is_declared_name(const char* name);
+
+  // Block rewriting.
+  char* str_parse_addsub(const char* block);
+  char* str_if_else_virg_treatment(const char* block);
+
+  // Statement compiler.
+  char* compile(const char* expression, char* destination, CList<Code>* list);
+
+  // Statement front end and control flow.
+  char* str_get_script(const char* source, int* pos);
+  char* str_get_scriptfns(const char* source, int* pos);
+  char* str_get_scriptm(const char* source, int* pos);
+  void compile_script(const char* block, CList<Code>* list);
+  void compile_init_variables(const char* statement_text, CList<Code>* list);
+  void compile_code(const char* statement_text, CList<Code>* list, int last);
+  void unused_variables();
+  int isbasicdefined(const char* name);
+  bool IsRegisterIn(int n, CList<Code>& list);
+  char* test_force_register(const char* operand);
+
+  // Macros and functions.
+  void Translate_Macros(const char* source);
+  const char* compile_macro(Macro* macro, const char* args, CList<Code>* list);
+  void parse_script_vs_functions(const char* source);
+  void parse_script_ps_functions(const char* source);
+  const char* compile_function(Macro* function, CList<Code>* list);
+  int vsfnnum(const char* call);
+  int psfnnum(const char* call);
+  void affectparameters(const char* call, Macro* function, CList<Code>* list);
+  void modifiersfn(Macro* function, char* args, CList<Code>* list);
+
+  // Line building: formats into line and appends with AddInst (emit) or unchanged
+  // (emit_raw); a line that does not fit is refused with syntax_error.
+  void emit(CList<Code>* list, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void emit_raw(CList<Code>* list, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // Formats into a buffer of size bytes; 0 and syntax_error when it does not fit.
+  int put(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  // Marks the statement being compiled as failed with syntax_error and a detail text.
+  void fail(const char* detail);
+  // Hands one instruction to the emulated program being filled (none: nothing).
+  void emulate(int operation, const char* destination, const char* source1, const char* source2);
+  // 1 for high-level text (HLSL, Duzod, GLSL).
+  int high_level() const { return (target == 0 && model3) || (target == 1 && pixel_model); }
+
+ private:
+  int name_map_add(NamePair* map, int* count, const char* name, const char* value);
+  char* var_lookup(const char* lookup, const char* name, const char* swizzle, int relative, int has_index,
+                   int index, int declare);
+  void compile_function_common(Macro* function);
+  int compile_operators(const char* s, char* destination, CList<Code>* list, char** slots, char** result);
+  char* compile_additive(const char* left, const char* right, char op, char* destination,
+                         CList<Code>* list, char** slots);
+  char* compile_multiplicative(const char* left, const char* right, char op, int transform,
+                               char* destination, CList<Code>* list, char** slots);
+  char* compile_constructor(int which, const char* args, char* destination, CList<Code>* list,
+                            char** slots);
+  char* operand(const char* argument, char* slot, const char* format, CList<Code>* list);
+  void select_if(const char* condition, const char* then_block, const char* else_block, char* out,
+                 int* used, int size);
 };
 
 // Writes the message of the last failed read, with its line counted from 0, into
 // message (128 bytes).
 void ErrorManagement(CVertexProgram* program, const char* text, char* message);
 
-// Installs this stand-in into the rendering interface (ShaderInstall).
+// Installs this compiled effect into the rendering interface (ShaderInstall).
 void ShaderInstallStandIn();
