@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     z.next_out = reference.data();
     z.avail_out = (uInt)reference.size();
     if (inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out <= limit) {
-      if (o != z.total_out || memcmp(out.data(), reference.data(), o) != 0) __builtin_trap();
+      if (o != z.total_out || (o != 0 && memcmp(out.data(), reference.data(), o) != 0)) __builtin_trap();
     }
     inflateEnd(&z);
   }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> checked(limit);
   decoder.outputLimit = limit;
   if (decoder.DEFLATE_checked(in.data(), (unsigned)in.size(), checked.data())) {
-    if (o != limit || memcmp(out.data(), checked.data(), limit) != 0) __builtin_trap();
+    if (o != limit || (limit != 0 && memcmp(out.data(), checked.data(), limit) != 0)) __builtin_trap();
   }
   decoder.outputLimit = limit;
   decoder.DEFLATE_zlibBlock(in.data(), (unsigned)in.size(), out.data(), 0);
