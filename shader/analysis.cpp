@@ -81,47 +81,40 @@ void CVertexProgram::outputfield1(char* target_text, const char* name, const cha
   outputfield3(target_text, name, operand, nullptr, nullptr);
 }
 
-void CVertexProgram::outputfield2(char* target_text, const char* name, const char* op1, const char* op2) {
+// The destination with the mask its operands imply: a vector operand at position
+// `whole` widens it to .xyzw, a swizzled one gives its own width, a declared float
+// or a number .x.
+void CVertexProgram::outputfield(char* target_text, const char* name, const char* const* ops, int count,
+                                 int whole) {
   if (!str_copy(target_text, STRING_SLOT_SIZE, name)) fail("operand too long");
   if (str_last_char(target_text, '.') >= 0) return;
-  const char* ops[2] = {op1, op2};
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < count; ++k) {
     const char* op = ops[k];
     if (!op || str_last_char(target_text, '.') >= 0) continue;
     const char* s = Suffix(op);
     int n = s ? static_cast<int>(strlen(s)) : 0;
     if (!numb(op) && s && s[0] == 'v') {
-      if (k == 0 && !Append(target_text, ".xyzw")) fail("operand too long");
+      if (k == whole && !Append(target_text, ".xyzw")) fail("operand too long");
     } else if (!numb(op) && s && n >= 1 && n <= 3) {
       if (!Append(target_text, kMasks[n])) fail("operand too long");
     } else if (!s && is_declared_name(op)) {
       if (!Append(target_text, ".x")) fail("operand too long");
     }
   }
-  for (const char* op : ops)
-    if (op && str_last_char(target_text, '.') < 0 && numb(op) && !Append(target_text, ".x")) fail("operand too long");
+  for (int k = 0; k < count; ++k)
+    if (ops[k] && str_last_char(target_text, '.') < 0 && numb(ops[k]) && !Append(target_text, ".x"))
+      fail("operand too long");
+}
+
+void CVertexProgram::outputfield2(char* target_text, const char* name, const char* op1, const char* op2) {
+  const char* ops[2] = {op1, op2};
+  outputfield(target_text, name, ops, 2, 0);
 }
 
 void CVertexProgram::outputfield3(char* target_text, const char* name, const char* op1, const char* op2,
                                   const char* op3) {
-  if (!str_copy(target_text, STRING_SLOT_SIZE, name)) fail("operand too long");
-  if (str_last_char(target_text, '.') >= 0) return;
   const char* ops[3] = {op1, op2, op3};
-  for (int k = 0; k < 3; ++k) {
-    const char* op = ops[k];
-    if (!op || str_last_char(target_text, '.') >= 0) continue;
-    const char* s = Suffix(op);
-    int n = s ? static_cast<int>(strlen(s)) : 0;
-    if (!numb(op) && s && s[0] == 'v') {
-      if (k == 2 && !Append(target_text, ".xyzw")) fail("operand too long");
-    } else if (!numb(op) && s && n >= 1 && n <= 3) {
-      if (!Append(target_text, kMasks[n])) fail("operand too long");
-    } else if (!s && is_declared_name(op)) {
-      if (!Append(target_text, ".x")) fail("operand too long");
-    }
-  }
-  for (const char* op : ops)
-    if (op && str_last_char(target_text, '.') < 0 && numb(op) && !Append(target_text, ".x")) fail("operand too long");
+  outputfield(target_text, name, ops, 3, 2);
 }
 
 unsigned char CVertexProgram::floating(const char* operand) {

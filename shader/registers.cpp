@@ -156,29 +156,22 @@ int CVertexProgram::new_ps_matrix(const char* name) {
   return n;
 }
 
-char* CVertexProgram::is_ps_constant(const char* name) {
+// The last pixel constant of that name; found_size is what one use of it takes.
+char* CVertexProgram::find_ps_constant(const char* name, int size) {
   char* found = nullptr;
   for (int i = 0; i < ps_constant_count && i < MAX_CONSTANTS; ++i) {
     if (Same(ps_constant_names[i], name)) {
       found_index = i;
-      found_size = 1;
+      found_size = size;
       found = ps_constant_names[i];
     }
   }
   return found;
 }
 
-char* CVertexProgram::is_ps_matrix(const char* name) {
-  char* found = nullptr;
-  for (int i = 0; i < ps_constant_count && i < MAX_CONSTANTS; ++i) {
-    if (Same(ps_constant_names[i], name)) {
-      found_index = i;
-      found_size = 4;
-      found = ps_constant_names[i];
-    }
-  }
-  return found;
-}
+char* CVertexProgram::is_ps_constant(const char* name) { return find_ps_constant(name, 1); }
+
+char* CVertexProgram::is_ps_matrix(const char* name) { return find_ps_constant(name, 4); }
 
 int CVertexProgram::set_translate_ps_constant(const char* name, const char* value) {
   if (ps_constant_count > 0 && is_ps_constant(name)) {

@@ -256,6 +256,7 @@ class CVertexProgram {
   int new_ps_matrix(const char* name);
   char* is_ps_constant(const char* name);
   char* is_ps_matrix(const char* name);
+  char* find_ps_constant(const char* name, int size);
   int set_translate_ps_constant(const char* name, const char* value);
   int set_translate_ps_matrix(const char* name, const char* value);
   int new_ps_constant_register();
@@ -296,6 +297,7 @@ class CVertexProgram {
   void outputfield1(char* target_text, const char* name, const char* operand);
   void outputfield2(char* target_text, const char* name, const char* op1, const char* op2);
   void outputfield3(char* target_text, const char* name, const char* op1, const char* op2, const char* op3);
+  void outputfield(char* target_text, const char* name, const char* const* ops, int count, int whole);
   unsigned char floating(const char* operand);
   char* result_parse_condition(const char* condition);
   void registerdefine(const char* name);
