@@ -56,6 +56,8 @@ CObject3D::CObject3D(CObject3D&& other) noexcept : CObject3DFields(other) {
   Physic.sphereTree = other.Physic.sphereTree;
   Physic.partition = other.Physic.partition;
   Physic.mesh = other.Physic.mesh;
+  Physic.Q = other.Physic.Q;
+  Physic.Pos = other.Physic.Pos;
   other.Physic.pob = nullptr;
   other.Physic.sphereTree = nullptr;
   other.Physic.partition = nullptr;

@@ -11,7 +11,10 @@ void CSphereTree::Free() {
   nodes = nullptr;
 }
 
-CPhysicObject::CPhysicObject() : pob(nullptr), sphereTree(nullptr), partition(nullptr), mesh(nullptr) {}
+CPhysicObject::CPhysicObject() : pob(nullptr), sphereTree(nullptr), partition(nullptr), mesh(nullptr) {
+  Q.Id();
+  Pos.Init(0, 0, 0);
+}
 
 CPhysicObject::~CPhysicObject() { Release(); }
 
@@ -37,4 +40,17 @@ void CPhysicObject::Release() {
   Free();
   delete partition;
   partition = nullptr;
+}
+
+CMatrix CPhysicObject::ActualOrientationMatrix() const {
+  CMatrix r;
+  r.Id();
+  r.OrientationQuaternion(Q);
+  return r;
+}
+
+CMatrix CPhysicObject::ActualMatrix() const {
+  CMatrix m = ActualOrientationMatrix();
+  m.Translation(Pos);
+  return m;
 }

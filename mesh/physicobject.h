@@ -1,9 +1,10 @@
 // The physics body record embedded in every mesh object, with the trees it
-// owns. The physics engine gives it its behaviour; the mesh object only
-// constructs it and releases what it owns.
+// owns and its current placement. The physics engine gives it its behaviour;
+// the mesh object constructs it, releases what it owns and reads its matrices.
 #pragma once
 
 #include "foundation/matrix.h"
+#include "foundation/quaternion.h"
 #include "foundation/vector.h"
 
 class CObject3D;
@@ -46,6 +47,8 @@ class CPhysicObject {
   CSphereTree* sphereTree;      // owned sphere tree (record allocated with new)
   CSpherePartition* partition;  // owned sphere partition of the mesh
   CObject3D* mesh;              // not owned
+  CQuaternion Q;                // current orientation (identity at start)
+  CVector Pos;                  // current position (origin at start)
 
   CPhysicObject();
   ~CPhysicObject();
@@ -58,4 +61,9 @@ class CPhysicObject {
   void Free();
   // Releases every owned member, as the destructor does.
   void Release();
+
+  // The current world matrix: the orientation of Q, then the translation to Pos.
+  CMatrix ActualMatrix() const;
+  // The current orientation matrix of Q alone.
+  CMatrix ActualOrientationMatrix() const;
 };

@@ -188,6 +188,10 @@ C3DAPIBASE::C3DAPIBASE() {
 // every pointer to them; the global pointer stops naming a dying object.
 // Both destructors run it (a plain C3DAPIBASE owns its containers too).
 static void FreeContainers(C3DAPIBASE* api) {
+  // Light maps still held (FreeVideo never ran) go with the interface.
+  bool held = api->lightmaps != nullptr;
+  for (unsigned char* grid : api->lightmapGrid) held = held || grid != nullptr;
+  if (held) api->ReleaseLightmaps();
   for (int i = 0; i < 3; i++) {
     if (api->drawTextures[i] == api->ownTextures) api->drawTextures[i] = nullptr;
     if (api->drawLightmaps[i] == api->ownLightmaps) api->drawLightmaps[i] = nullptr;
@@ -358,10 +362,11 @@ void C3DAPIBASE::MiscFree() {
   lines3D.Release();
 }
 
-// The buffers of the global list and the light maps are released by their own
-// owners; what is returned is the number of textures deleted.
+// The buffers of the global list are released by their own owners; what is
+// returned is the number of textures deleted.
 int C3DAPIBASE::FreeVideo() {
   MiscFree();
+  ReleaseLightmaps();
   if (!textureContainer) return 0;
   const int before = textureContainer->textures.Count();
   textureContainer->delAll();

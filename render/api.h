@@ -10,6 +10,9 @@
 class CTextureAPIContainer;
 class CMaterial;
 struct CLightmap;
+struct IMAGE_DATAS;
+struct CVertex;
+struct CFace;
 
 // One render-state entry and the stack of 256 of them.
 struct CState {
@@ -308,6 +311,60 @@ class C3DAPIBASE : public CStatement {
   void SetTexture7(int slot);
   void SetTexture8(int slot);
   void SetTexture(int stage, int slot);
+
+  // Light-map atlas (lightmaps.cpp). Pages are slots of the light-map container,
+  // each cut into tiles of SIZE_LIGHTMAPS texels and every tile into 4 x 4 cells;
+  // a light map takes 1 x 1, 2 x 2 or 4 x 4 cells. The list is made on first use
+  // and deleted by ReleaseLightmaps (null reads as empty). A tile size that is above
+  // TILE_LIGHTMAPS or does not divide 4 x TILE_LIGHTMAPS is refused.
+  int lightmapCells = 0;  // cells along a side of every grid now held, 0 when none
+  void BeginLightmaps();
+  void BeginLightmapsCache(float r, float g, float b);
+  void BeginLightmapsCache3(float r1, float g1, float b1, float r2, float g2, float b2, float r3, float g3,
+                            float b3);
+  // The new light map's index, -1 when refused (bad size, page without grid, no page left).
+  int CreateNewLightmap();
+  int CreateNewLightmap(int cells);
+  void PatchLightmap(int index, char* rgba);
+  void PatchLightmapRGB(int index, char* rgb);
+  void ReleaseLightmapBackups();
+  void ReleaseLightmaps();
+  void CreateTextureLightmap(int page);
+  void CreateTextureLightmapCache(int page, float r, float g, float b);
+  void SetLightmap(int index);
+  void SetLightmap2(int index);
+  void setLMG(unsigned char* grid, int column, int row, int cells, int unused);
+  void clearLMG(unsigned char* grid, int column, int row, int cells, int unused);
+  int seekLMG(unsigned char* grid, int columnStep, int rowStep);
+
+  // Off-screen surface sizes, codes and captures (surfaces.cpp). Surface codes are
+  // 50038 + k; read-back buffers are RGBA, top row first, freed with free.
+  void SetTileSecondary(int size);
+  void SetTileSecondary(int k, int size);
+  void SetTileSecondary(int k, int w, int h);
+  void SetSecondaryAsTemporary(int value);
+  int GetSurfaceActive();
+  // A code outside the surfaces gives no pixels and 0 x 0, and so does a failed read.
+  void GetDataSecondary(int code, unsigned char** pixels, int* w, int* h);
+  void GetScreenRAW(IMAGE_DATAS* image);
+  void SaveThumbnailPNG(char* name);
+  void SaveScreenPNG(char* name);
+  void SaveScreenTGA(char* name);
+
+  // Screen effects (screeneffects.cpp): one screen-aligned quad drawn with a built-in
+  // 2D effect over the rectangle x, y, w, h of the current target. Texture arguments
+  // are slots, -1 - k naming off-screen surface k.
+  void Glow(float x, float y, float w, float h, float p, int n, float r, float s);
+  void GlowPow2(float x, float y, float w, float h, float p, int n, float r, float s);
+  void BlurTmp(float x, float y, float w, float h, float du, float dv, float red, float green, float blue,
+               float alpha);
+  void Blur(float x, float y, float w, float h, float d, float red, float green, float blue, float alpha);
+  void Blur(float x, float y, float w, float h, float du, float dv, float red, float green, float blue,
+            float alpha);
+  void DoBump(float x, float y, float w, float h, int tex, int colors, int bump, int vectors, float red,
+              float green, float blue, float alpha);
+  void DoSpecular(float x, float y, float w, float h, int bump, int vectors, float red, float green, float blue,
+                  float alpha);
 };
 
 // The interface with the higher drawing methods (light projection, shadow
@@ -315,10 +372,91 @@ class C3DAPIBASE : public CStatement {
 class C3DAPI : public C3DAPIBASE {
  public:
   ~C3DAPI();
+
+  // Immediate triangles and quads (immediate.cpp). The immediate forms draw at once
+  // through the one-quad buffers (the textured one: effect_hll_diffuse_model with
+  // "Tex" the stage-0 texture; the colour one: effect_hll_diffuse_nomap), "MODEL"
+  // world x view x projection unless said otherwise; nothing while drawOn is off,
+  // before video set-up, or for a null face or vertex. Stok forms take the stored
+  // positions, the others the transformed ones. Faces hold no colour: face colours
+  // are opaque white.
+  void Quad_Flat(const CVector& p0, const CVector& p1, const CVector& p2, const CVector& p3, float r, float g,
+                 float b);
+  void Quad_MappingStok(const CVertex* p0, const CVertex* p1, const CVertex* p2, const CVertex* p3, float r, float g,
+                        float b, float a);
+  void Tri_GouraudMapping(const CFace* f);  // y negated
+  void Tri_Mapping(const CFace* f);
+  void Tri_MappingStokF(const CFace* f);
+  void Tri_MappingStok(const CFace* f);
+  void Triv_Mapping(const CFace* f);
+  void Triv_GouraudMapping(const CFace* f);
+  void Triv_GouraudMappingStok(const CFace* f);
+  void Tri_Gouraud(const CFace* f);
+  void Tri_GouraudStok(const CFace* f);
+  void Tri_Flat(const CFace* f);
+  void Tri_Flat(const CVector& p0, const CVector& p1, const CVector& p2, float r, float g, float b);
+  void Tri_Flat(const CVector& p0, const CVector& p1, const CVector& p2, float r, float g, float b, float a);
+  void Tri_Flat0(float x0, float y0, float x1, float y1, float x2, float y2);  // does nothing
+  // 2D corners in target pixels (made relative to the viewport centre, depth 0.5).
+  void Tri_Gouraud2D(float x0, float y0, float x1, float y1, float x2, float y2, const CRGBA& c0, const CRGBA& c1,
+                     const CRGBA& c2);
+  void TriMC(float x0, float y0, float x1, float y1, float x2, float y2, float s0, float t0, float s1, float t1,
+             float s2, float t2, float r, float g, float b, float a);
+  // Colours the current buffer grey (g, g, g, alpha) from the mesh's normals through
+  // m (as points), g their z clamped to 0.4..1; the normals are kept as NormCalc.
+  // False, nothing written, without a current buffer or with a mesh shorter than it.
+  bool SetVertexBufferAlpha(float alpha, CObject3D* obj, const CMatrix& m);
+  // Batched 2D quads: corners (x, y), (x + w, y), (x + w, y + h), (x, y + h) plus the
+  // quad offset, made relative to the viewport centre. Quad0 draws at once with the
+  // depth test; QuadZ and QuadXYZ skip quads wholly outside the viewport or with an
+  // empty side (the RGBA QuadZ: a side under 1); QuadXYZ fills the second batch,
+  // with (d.x, d.y) and (d.z, e) as coordinate sets 1 and 2; QuadRotZ turns hw x hh
+  // half-sides by angle degrees about (cx, cy).
+  void Quad0(int x, int y, float w, float h, float s0, float t0, float s1, float t1, float r, float g, float b);
+  void QuadZ(float z, float spare, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
+             float r, float g, float b);
+  void QuadZ(float z, float spare, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
+             float r, float g, float b, float a);
+  void QuadXYZ(const CVector& d, float e, float z, float spare, float x, float y, float w, float h, float s0,
+               float t0, float s1, float t1, float r, float g, float b, float a);
+  void QuadRotZ(float z, float spare, float cx, float cy, float hw, float hh, float angle, float s0, float t0,
+                float s1, float t1, float r, float g, float b, float a);
+
+  // CPU shadow volumes into the stencil buffer (shadowdraw.cpp). Light n's position
+  // is the first three floats of its record; a light outside the table or a null
+  // mesh draws nothing. Both leave the mesh's face tags (1 facing the light or
+  // marked) and transformed geometry as computed.
+  // The silhouette of the mesh as seen from the light, each edge extruded away
+  // from it, drawn incrementing one winding and decrementing the other in the
+  // shadow-volume buffer (immediateBuffers[2]); a silhouette longer than that
+  // buffer holds (3,333 edges) is drawn in several batches. Nothing without the
+  // drawing switch, a stencil buffer or a silhouette edge.
+  void DrawShadowVolume(int light, CObject3D* obj);
+  // Immediate quads for the faces that hide `point` from the light (and then for
+  // the others), around a full-viewport stencil step. Nothing without the drawing switch.
+  void DrawShadowVolumeExotic(int light, CObject3D* obj, CMatrix world, CMatrix orientation, CVector point,
+                              float extrusion);
 };
 
 extern C3DAPI Render;
 extern C3DAPI* TheClass3DAPI;
+
+// One light map handed out by the atlas: its page, tile, cell offset in the tile and
+// size in cells, with the copies of its patched texels that it owns.
+struct CLightmap {
+  int page;
+  int tileX, tileY;
+  void* backup;
+  unsigned char* backupRGBA;  // the last patch as RGBA
+  int cellX, cellY;
+  int cellsX, cellsY;
+  int backupBytes;  // size of backupRGBA
+};
+// Side of a light-map page in texels (128).
+extern int TILE_LIGHTMAPS;
+
+// The texture slot -1 - k of surface code 50038 + k; -1 for any other value.
+int SecondaryTextureFromSurface(int code);
 
 // Capabilities and switches read by the interface and the effects.
 extern int G_Multitexture, G_Dot3, G_PS;

@@ -44,16 +44,7 @@ void CopyVertex(CVertexBuffer* vb, int n, const CVertex& v, int format, bool alt
       vb->SetColor(n, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b, v.Diffuse.a);
   }
   if (format & VB_SKINNING) {
-    // A skinned mesh keeps four weights in the colour and four 16-bit bone numbers
-    // in the second mapping; the low byte of each is the bone.
-    unsigned short bones[4];
-    static_assert(sizeof bones == sizeof v.Map2, "four 16-bit bone numbers fill the second mapping");
-    memcpy(bones, &v.Map2, sizeof bones);
-    const float w[4] = {v.Diffuse.r, v.Diffuse.g, v.Diffuse.b, v.Diffuse.a};
-    for (int k = 0; k < 4; ++k) {
-      vb->SetMatrixIndex(n, k, bones[k] & 0xFF);
-      vb->SetWeights(n, k, w[k]);
-    }
+    CopyVertexSkin(vb, n, v);
   }
 }
 
@@ -99,6 +90,19 @@ void FillFromSources(CVertexBuffer* vb, int target, const CObject3D* obj, CVecto
 }
 
 }  // namespace
+
+// A skinned mesh keeps four weights in the colour and four 16-bit bone numbers in
+// the second mapping; the low byte of each is the bone.
+void CopyVertexSkin(CVertexBuffer* vb, int n, const CVertex& v) {
+  unsigned short bones[4];
+  static_assert(sizeof bones == sizeof v.Map2, "four 16-bit bone numbers fill the second mapping");
+  memcpy(bones, &v.Map2, sizeof bones);
+  const float w[4] = {v.Diffuse.r, v.Diffuse.g, v.Diffuse.b, v.Diffuse.a};
+  for (int k = 0; k < 4; ++k) {
+    vb->SetMatrixIndex(n, k, bones[k] & 0xFF);
+    vb->SetWeights(n, k, w[k]);
+  }
+}
 
 void CVertexBuffer::CreateFrom2(CObject3D* obj, int word) {
   const int nv = VertexCount(obj);

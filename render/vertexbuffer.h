@@ -10,6 +10,7 @@ class CVertexProgram;
 class CVertexBuffer;
 class CObject3D;
 class C3DAPI;
+struct CVertex;
 struct CRGBA;
 
 // Vertex-format bits of CVertexBuffer::format.
@@ -239,6 +240,52 @@ class CVertexBuffer {
   // Replaces the contents with a unit cube of format 135; the effect stays.
   void BasicEffect();
 
+  // Edge buffers of stencil shadow volumes (shadowvolume.cpp): edge e from a to b
+  // is vertices 4e to 4e + 3 at a, b, b, a, the first pair with the normal of the
+  // first face holding a to b, the second with that of the first face holding b to
+  // a (without one, the first face's normal negated). Edges are collected in a
+  // hash table (memory in proportion to the edges), in the order their first
+  // direction is met. A mesh without vertices or faces, or a lack of memory, leaves
+  // the buffer as it is; faces with a corner outside the mesh give no edge.
+  // The one-argument forms use format 4109.
+  // Every edge, no caps.
+  void CreateDegeneratedEdges(CObject3D* obj);
+  void CreateDegeneratedEdges(CObject3D* obj, unsigned format);
+  // Edges over welded vertices between two faces that are not coplanar.
+  void CreateDegeneratedEdgesDynamic(CObject3D* obj);
+  void CreateDegeneratedEdgesDynamic(CObject3D* obj, unsigned format);
+  // Every edge, then the faces reversed as caps (none with 0x100000); optional
+  // source tables, skin and key-frame streams. With key-frame streams the mesh's
+  // transformed fields keep copies of its stored positions and normals.
+  void CreateDegeneratedEdgesDynamicMerged(CObject3D* obj);
+  void CreateDegeneratedEdgesDynamicMerged(CObject3D* obj, unsigned format);
+  // Every edge, with the caps in cap_buffer (unless 0x100000). The cap buffer is
+  // made with new and reused by the next build; Release releases it but its owner
+  // deletes it.
+  void CreateDegeneratedEdgesDynamicFacing(CObject3D* obj);
+  void CreateDegeneratedEdgesDynamicFacing(CObject3D* obj, unsigned format);
+
+  // CPU lighting and morphing (cpulighting.cpp): the base arrays filled from meshes
+  // whose vertex k is buffer vertex k, then uploaded. The Apply forms need a mesh
+  // (each mesh for ApplyMorph) with at least vertex_capacity vertices; otherwise
+  // they write nothing, to the buffer or the mesh, and return false.
+  // Mapping := the normal's x, y halved and moved by 0.5 (the old mapping becomes
+  // the second one), colour := grey of the normal's z (0 when not positive), then
+  // CreateFrom2 with positions, colours and both coordinate sets. False for a null
+  // or empty mesh.
+  bool PhongVertexBuffer(CObject3D* obj);
+  // Each mesh normal through m (a point: translation included) becomes the
+  // vertex's NormCalc w; coordinates (w.x / 2 + 0.5, w.y / 2 + 0.5); grey 0.5
+  // while w.z is above -0.5, else -w.z.
+  bool ApplyPhong(const CMatrix& m, CObject3D* obj);
+  bool ApplySimplePhong(const CMatrix& m, CObject3D* obj);
+  // The grey times k.
+  bool ApplyPhong(const CMatrix& m, CObject3D* obj, float k);
+  // Coordinates c (1 - k) + 0.5 k and grey g (1 - k) + k: k = 1 is flat white.
+  bool ApplyWhitePhong(const CMatrix& m, CObject3D* obj, float k);
+  // Positions a + (b - a) t from the two meshes' Stok.
+  bool ApplyMorph(CObject3D* a, CObject3D* b, float t);
+
   // Effect attachment. Null on success, else a message: "ERROR SHADER" when the
   // back end refuses the effect, otherwise the compile error with its line. A
   // compile error's message is a heap text of 128 bytes that the caller owns;
@@ -283,10 +330,23 @@ class CVertexBuffer {
 // Releases a buffer and deletes it; nothing for null.
 void DELETEVERTEXBUFFER(CVertexBuffer* vb);
 
+// Writes a skinned mesh vertex's four bone numbers and weights into vertex n.
+void CopyVertexSkin(CVertexBuffer* vb, int n, const CVertex& v);
+
 // Installs the rendering interface's hooks into lower folders (mesh's FreeVBHook:
 // Release, then delete). Done by a static initialiser of the vertex buffer code;
 // calling it again does no harm.
 void RenderInstallHooks();
+
+// Welded edges of the edge buffers; welded has an entry for every vertex number
+// that a, b, the mesh's faces and the list use.
+class EdgeList;
+// True when a face holds the welded edge a to b, another holds b to a, and the
+// dot product of their stored normals is at most 1 - SMALLF2.
+bool CDED_Valid(CObject3D* obj, int a, int b, int* welded);
+// The first list edge with the welded ends of a and b in either order; -1 when a
+// and b are (or weld to) one vertex or no edge matches.
+int CDED_WitchEdge(EdgeList* list, int* welded, int a, int b);
 
 // Frees a message of SetVertexProgram; null and the constant texts are left alone.
 void FreeShaderMessage(const char* message);

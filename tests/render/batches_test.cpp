@@ -13,29 +13,6 @@
 
 namespace {
 
-struct Vertex {
-  float x, y, z;
-  float r, g, b, a;
-  float u, v;
-};
-
-Vertex At(const CVertexBuffer& vb, int n) {
-  Vertex out = {};
-  out.x = vb.positions[3 * n];
-  out.y = vb.positions[3 * n + 1];
-  out.z = vb.positions[3 * n + 2];
-  if (vb.colours) {
-    out.r = vb.colours[4 * n];
-    out.g = vb.colours[4 * n + 1];
-    out.b = vb.colours[4 * n + 2];
-    out.a = vb.colours[4 * n + 3];
-  }
-  if (vb.texcoords0) {
-    out.u = vb.texcoords0[2 * n];
-    out.v = vb.texcoords0[2 * n + 1];
-  }
-  return out;
-}
 
 void ExpectPosition(const Vertex& v, float x, float y, float z) {
   EXPECT_NEAR(v.x, x, 1e-3f);

@@ -47,6 +47,31 @@ inline std::string Calls() {
   return out;
 }
 
+// One vertex of a buffer's streams; colour and mapping read 0 where the buffer has none.
+struct Vertex {
+  float x, y, z;
+  float r, g, b, a;
+  float u, v;
+};
+
+inline Vertex At(const CVertexBuffer& vb, int n) {
+  Vertex out = {};
+  out.x = vb.positions[3 * n];
+  out.y = vb.positions[3 * n + 1];
+  out.z = vb.positions[3 * n + 2];
+  if (vb.colours) {
+    out.r = vb.colours[4 * n];
+    out.g = vb.colours[4 * n + 1];
+    out.b = vb.colours[4 * n + 2];
+    out.a = vb.colours[4 * n + 3];
+  }
+  if (vb.texcoords0) {
+    out.u = vb.texcoords0[2 * n];
+    out.v = vb.texcoords0[2 * n + 1];
+  }
+  return out;
+}
+
 // The global interface pointer is saved and given back; every buffer the test
 // made through the interface must be off the live list at the end.
 class InterfaceTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // Render states: the state stack, every row of the SetParams table with the exact
 // back-end calls it makes and the states it leaves, and the small queries.
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -324,35 +325,44 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-TEST_F(StatesTest, EveryRowOfTheTable) {
-  for (const Row& row : Rows()) {
-    SCOPED_TRACE(row.name);
-    Drop();
-    MakeVideo();
-    if (row.before) row.before(api);
-    CState before[256];
-    memcpy(before, api->states, sizeof before);
-    DuzodClearLog();
+// Each row is its own test (a fresh video set-up apiece), so that CTest runs them
+// side by side.
+class StatesRowTest : public StatesTest, public ::testing::WithParamInterface<size_t> {};
 
-    api->SetParams(row.kind, row.value);
-
-    EXPECT_EQ(Calls(), row.calls);
-    for (int n = 0; n < 256; ++n) {
-      bool listed = false;
-      for (const auto& s : row.states) {
-        if (s.first != n) continue;
-        listed = true;
-        EXPECT_EQ(api->getState((unsigned char)n), s.second) << "state " << n;
-        EXPECT_EQ(api->states[n].saved, before[n].saved) << "saved value of state " << n;
-      }
-      if (!listed) {
-        EXPECT_EQ(api->states[n].active, before[n].active) << "state " << n;
-        EXPECT_EQ(api->states[n].value, before[n].value) << "state " << n;
-      }
-    }
-    if (row.check) row.check(api);
-  }
+std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name;
+  for (const char* c = Rows()[info.param].name; *c; ++c) name += isalnum((unsigned char)*c) ? *c : '_';
+  return name + "_" + std::to_string(info.param);
 }
+
+TEST_P(StatesRowTest, ExactCallsAndStates) {
+  const Row& row = Rows()[GetParam()];
+  SCOPED_TRACE(row.name);
+  if (row.before) row.before(api);
+  CState before[256];
+  memcpy(before, api->states, sizeof before);
+  DuzodClearLog();
+
+  api->SetParams(row.kind, row.value);
+
+  EXPECT_EQ(Calls(), row.calls);
+  for (int n = 0; n < 256; ++n) {
+    bool listed = false;
+    for (const auto& s : row.states) {
+      if (s.first != n) continue;
+      listed = true;
+      EXPECT_EQ(api->getState((unsigned char)n), s.second) << "state " << n;
+      EXPECT_EQ(api->states[n].saved, before[n].saved) << "saved value of state " << n;
+    }
+    if (!listed) {
+      EXPECT_EQ(api->states[n].active, before[n].active) << "state " << n;
+      EXPECT_EQ(api->states[n].value, before[n].value) << "state " << n;
+    }
+  }
+  if (row.check) row.check(api);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatesRowTest, ::testing::Range<size_t>(0, Rows().size()), RowName);
 
 // ---------------------------------------------------------------------------
 // Around the table.
