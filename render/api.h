@@ -337,6 +337,17 @@ class C3DAPIBASE : public CStatement {
   void clearLMG(unsigned char* grid, int column, int row, int cells, int unused);
   int seekLMG(unsigned char* grid, int columnStep, int rowStep);
 
+  // Object to draw groups (drawgroups.cpp): a new buffer (the caller owns it) whose
+  // triangles are sorted into groups of equal texture, second texture or light-map
+  // page, second light-map page, blending class and, when the vertices are split by
+  // face tag, tag (tags are taken modulo 8). Light map i of a face is element i of
+  // `maps` when given, else of the interface's list; an index outside that list
+  // takes light map 0, and with no light map at all the coordinates are (0, 0) on
+  // page 0. Null for a mesh without a face whose corners lie in it, or when memory
+  // runs out.
+  CVertexBuffer* CreateMultiGroupFrom(CObject3D* obj, unsigned int format);
+  CVertexBuffer* CreateMultiGroupFrom(CObject3D* obj, unsigned int format, CLightmap** maps);
+
   // Off-screen surface sizes, codes and captures (surfaces.cpp). Surface codes are
   // 50038 + k; read-back buffers are RGBA, top row first, freed with free.
   void SetTileSecondary(int size);
@@ -454,6 +465,12 @@ struct CLightmap {
 };
 // Side of a light-map page in texels (128).
 extern int TILE_LIGHTMAPS;
+
+// Writes into out (room for capacity ints) a triangle strip of vertex indices that
+// starts at face `face` and walks across shared edges over faces whose tag is 0,
+// setting the tag of each face taken to 1; returns the number of indices written
+// (0 for a face outside the mesh or already taken, or room for fewer than three).
+int GetListIndexGroupStrip(CObject3D* obj, int* out, int face, int capacity);
 
 // The texture slot -1 - k of surface code 50038 + k; -1 for any other value.
 int SecondaryTextureFromSurface(int code);
