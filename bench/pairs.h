@@ -13,3 +13,7 @@ void AddPair(const std::string& label, const std::string& ours, const std::strin
 struct BenchSetup {
   explicit BenchSetup(void (*setup)());
 };
+
+// Installs the recording back end once for the whole program: installing it again
+// would free the staging blocks of buffers that earlier benchmarks keep.
+void InstallRecordingOnce();

@@ -25,7 +25,7 @@ float* Filled(int floats, float scale) {
 }
 
 void Register() {
-  DuzodInstallRecording();
+  InstallRecordingOnce();
   // Filled by hand as the buffer's Init would leave it; kept for the whole run.
   CVertexBuffer* vb = new CVertexBuffer;
   vb->format = VB_POSITIONS | VB_COLOURS | VB_TEX0;
@@ -130,3 +130,9 @@ void RegisterQuads() {
 const BenchSetup quads_setup(RegisterQuads);
 
 }  // namespace
+
+void InstallRecordingOnce() {
+  static bool installed = false;
+  if (!installed) DuzodInstallRecording();
+  installed = true;
+}

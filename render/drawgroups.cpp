@@ -401,7 +401,7 @@ CVertexBuffer* SharedBuild(const Build& b, int faces) {
   CVertexBuffer* vb = NewBuffer(b.format & ~kShared, nv, 3 * faces, streams);
   if (!vb) return nullptr;
   if (b.format & VB_EDGE_SOURCES) {
-    vb->source_vertex = static_cast<int*>(calloc(static_cast<size_t>(nv), sizeof(int)));
+    vb->source_vertex = static_cast<int*>(calloc(static_cast<size_t>(nv > 0 ? nv : 1), sizeof(int)));
     if (!vb->source_vertex) {
       DELETEVERTEXBUFFER(vb);
       return nullptr;

@@ -227,6 +227,8 @@ void CVertexBuffer::Release() {
   vertex_slot = index_slot = -1;
   FreeBaseArrays(this);
   FreeStreams(this);
+  // No counts without arrays: a later build that stops early leaves nothing stale.
+  vertex_count = index_count = 0;
   groups.Free();
   free(source_vertex);
   free(source_face);
