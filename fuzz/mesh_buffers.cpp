@@ -1,6 +1,7 @@
 // Fuzzes the buffers built from a mesh: arbitrary bytes read as an object block,
-// then the whole and by-tag vertex buffers and the four shadow-volume edge
-// buffers built from it over the recording back end. Every index a buffer holds
+// then the whole and by-tag vertex buffers, the draw groups (with and without
+// light maps) and the four shadow-volume edge buffers built from it over the
+// recording back end. Every index a buffer holds
 // must point inside it.
 #include <stdint.h>
 
@@ -8,6 +9,7 @@
 #include "harness_limits.h"
 #include "mesh/object3d.h"
 #include "platform/duzod/recording.h"
+#include "render/api.h"
 #include "render/vertexbuffer.h"
 
 namespace {
@@ -16,9 +18,17 @@ namespace {
 constexpr int kFuzzVertices = 4096;
 constexpr int kFuzzFaces = 8192;
 
-bool SetUp() {
-  DuzodInstallRecording();
-  return true;
+// An interface for the draw-group builds, with two light maps in its list.
+C3DAPI* Interface() {
+  static C3DAPI* api = [] {
+    DuzodInstallRecording();
+    C3DAPI* a = new C3DAPI;
+    a->lightmaps = new CList<CLightmap>;
+    a->lightmaps->Add(CLightmap{2, 1, 1, nullptr, nullptr, 0, 0, 4, 4, 0});
+    a->lightmaps->Add(CLightmap{6, 3, 3, nullptr, nullptr, 2, 2, 2, 2, 0});
+    return a;
+  }();
+  return api;
 }
 
 void CheckIndices(const CVertexBuffer& vb) {
@@ -74,13 +84,29 @@ void Build(CObject3D* o, uint8_t how) {
   }
 }
 
+// Draw groups: plain, light-mapped split by tag, light-mapped with the other
+// handedness sharing vertices, and key streams; with and without light maps.
+void BuildGroups(CObject3D* o, bool withLightmaps) {
+  C3DAPI* api = Interface();
+  CList<CLightmap>* held = api->lightmaps;
+  if (!withLightmaps) api->lightmaps = nullptr;
+  const unsigned words[4] = {0x8d, 0x200687, 0x200687 | 0x40000 | 0x800000, 0xa0008d};
+  for (unsigned word : words) {
+    CVertexBuffer* vb = api->CreateMultiGroupFrom(o, word);
+    if (!vb) continue;
+    CheckIndices(*vb);
+    DELETEVERTEXBUFFER(vb);
+    DuzodClearLog();
+  }
+  api->lightmaps = held;
+}
+
 }  // namespace
 
 // First byte: bit 0 the object's Full, bits 0-1 the whole build's format, 2-4
 // the tag of the by-tag build, 5-6 its format, 6-7 the edge builders' format.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = SetUp();
-  (void)ready;
+  Interface();
   if (size < 1) return 0;
   const uint8_t how = data[0];
   CDataReader r;
@@ -89,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.Full = how & 1;
   if (o.read(&r) == 1) {
     const bool small = o.nVertices <= kFuzzVertices && o.nFaces <= kFuzzFaces;
-    if (small || FuzzLargeMode()) Build(&o, how);
+    if (small || FuzzLargeMode()) {
+      Build(&o, how);
+      BuildGroups(&o, size & 1);
+    }
   }
   o.Free();
   return 0;
