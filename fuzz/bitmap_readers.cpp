@@ -31,13 +31,6 @@ bool TooLarge(int kind, const uint8_t* data, size_t size) {
   return FuzzSkipsPicture(ImageBytes(w, h, 4));
 }
 
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = fopen(name, "wb");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(data, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

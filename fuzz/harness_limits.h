@@ -1,10 +1,12 @@
-// Size limits shared by the fuzz harnesses. The default mode skips pictures above
+// Size limits and file helpers shared by the fuzz harnesses. The default mode skips pictures above
 // kFuzzPictureBytes so that small inputs run fast; the large mode (environment
 // VELMORA_FUZZ_LARGE set, as `tools/dev.sh fuzz NAME SEC large` does) lets every
 // size through to the readers' own checks, under libFuzzer's memory limit.
 #pragma once
 
 #include <stddef.h>  // Required for: size_t
+#include <stdint.h>  // Required for: uint8_t
+#include <stdio.h>   // Required for: fopen(), fwrite(), fclose()
 #include <stdlib.h>  // Required for: getenv()
 
 constexpr size_t kFuzzPictureBytes = 1u << 20;
@@ -16,3 +18,11 @@ inline bool FuzzLargeMode() {
 
 // True when a decoded picture of `bytes` bytes should be skipped in this mode.
 inline bool FuzzSkipsPicture(size_t bytes) { return !FuzzLargeMode() && bytes > kFuzzPictureBytes; }
+
+// Writes the input to a file for the readers that take a name; false on failure.
+inline bool WriteFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = fopen(name, "wb");
+  if (f == nullptr) return false;
+  const bool ok = fwrite(data, 1, size, f) == size;
+  return fclose(f) == 0 && ok;
+}

@@ -13,13 +13,6 @@ namespace {
 // Pictures written and read back again; larger ones take the same paths.
 constexpr size_t kRoundTripBytes = 4u << 20;
 
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = fopen(name, "wb");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(data, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
-}
-
 // The size the first frame header claims, found by walking the segments before
 // it; a file without one is read all the same.
 bool Skipped(const uint8_t* data, size_t size) {

@@ -18,13 +18,6 @@ bool TooLarge(const uint8_t* data, size_t size, int order) {
   return FuzzSkipsPicture(ImageBytes((short)w, (short)h, 4));
 }
 
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = fopen(name, "wb");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(data, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
-}
-
 void CheckRecord(const IMAGE_DATAS& im) {
   if ((im.data == nullptr) != (im.width == 0 && im.height == 0)) __builtin_trap();
   if (im.data == nullptr && (im.alpha || im.grayscale)) __builtin_trap();

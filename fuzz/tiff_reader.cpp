@@ -15,13 +15,6 @@ namespace {
 // Pictures written and read back again; larger ones take the same paths.
 constexpr size_t kRoundTripBytes = 64u << 20;
 
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = fopen(name, "wb");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(data, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
-}
-
 // The size the first directory claims, looked up without the reader; a file
 // the library can't open is read all the same.
 bool Skipped(const char* name) {

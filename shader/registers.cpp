@@ -275,16 +275,26 @@ ShaderVar* CVertexProgram::Translate(const char* value) {
   return found;
 }
 
-void CVertexProgram::setIO(unsigned int word) {
+namespace {
+
+// count numbered names ("Tex%d") bound to numbered registers ("t%d") by add.
+void Numbered(CVertexProgram* p, int (CVertexProgram::*add)(const char*, const char*), const char* name,
+              const char* reg, int count) {
   char a[32], b[32];
+  for (int i = 0; i < count; ++i) {
+    snprintf(a, sizeof a, name, i);
+    snprintf(b, sizeof b, reg, i);
+    (p->*add)(a, b);
+  }
+}
+
+}  // namespace
+
+void CVertexProgram::setIO(unsigned int word) {
   if (word & 0x1000000) {
     static const char* const outs[][2] = {{"oPos", "o.p0"}, {"oDiffuse", "o.v0"}, {"oSpecular", "o.v1"}};
     for (const auto& e : outs) new_output_register(e[0], e[1]);
-    for (int i = 0; i < 8; ++i) {
-      snprintf(a, sizeof a, "oTexture%d", i);
-      snprintf(b, sizeof b, "o.t%d", i);
-      new_output_register(a, b);
-    }
+    Numbered(this, &CVertexProgram::new_output_register, "oTexture%d", "o.t%d", 8);
     for (int set = 0; set < 2; ++set) {
       auto add = [&](const char* n, const char* v) {
         if (set == 0) new_output_register(n, v);
@@ -293,11 +303,8 @@ void CVertexProgram::setIO(unsigned int word) {
       add("Position", "pixel.p0");
       add("Diffuse", "pixel.v0");
       add("Specular", "pixel.v1");
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "Tex%d", i);
-        snprintf(b, sizeof b, "pixel.t%d", i);
-        add(a, b);
-      }
+      Numbered(this, set == 0 ? &CVertexProgram::new_output_register : &CVertexProgram::new_output2_register, "Tex%d",
+               "pixel.t%d", 8);
     }
     static const char* const ins[][2] = {{"iPos", "v0"},      {"iPos2", "v1"},     {"iWeights", "v1"},
                                          {"iWIndices", "v2"}, {"iNorm", "v3"},     {"iNorm2", "v4"},
@@ -308,42 +315,22 @@ void CVertexProgram::setIO(unsigned int word) {
     if (model3) {
       static const char* const outs[][2] = {{"oPos", "o.p0"}, {"oDiffuse", "o.v0"}, {"oSpecular", "o.v1"}};
       for (const auto& e : outs) new_output_register(e[0], e[1]);
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "oTexture%d", i);
-        snprintf(b, sizeof b, "o.t%d", i);
-        new_output_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output_register, "oTexture%d", "o.t%d", 8);
       new_output_register("Position", "i.p0");
       new_output_register("Diffuse", "i.v0");
       new_output_register("Specular", "i.v1");
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "Tex%d", i);
-        snprintf(b, sizeof b, "i.t%d", i);
-        new_output_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output_register, "Tex%d", "i.t%d", 8);
       new_output2_register("Position", "ip0");
       new_output2_register("Diffuse", "iv0");
       new_output2_register("Specular", "iv1");
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "Tex%d", i);
-        snprintf(b, sizeof b, "it%d", i);
-        new_output2_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output2_register, "Tex%d", "it%d", 8);
     } else {
       static const char* const outs[][2] = {{"oPos", "oPos"}, {"oDiffuse", "oD0"}, {"oSpecular", "oD1"}};
       for (const auto& e : outs) new_output_register(e[0], e[1]);
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "oTexture%d", i);
-        snprintf(b, sizeof b, "oT%d", i);
-        new_output_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output_register, "oTexture%d", "oT%d", 8);
       new_output_register("Diffuse", "v0");
       new_output_register("Specular", "v1");
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "Tex%d", i);
-        snprintf(b, sizeof b, "t%d", i);
-        new_output_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output_register, "Tex%d", "t%d", 8);
     }
     if (!pixel_model) {
       static const char* const ins[][2] = {{"iPos", "v0"},      {"iPos2", "v1"},     {"iWeights", "v1"},
@@ -365,16 +352,8 @@ void CVertexProgram::setIO(unsigned int word) {
       new_output_register("oPos", "gl_Position");
       new_output_register("oDiffuse", "gl_FrontColor");
       new_output_register("oSpecular", "gl_FrontSecondaryColor");
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "oTexture%d", i);
-        snprintf(b, sizeof b, "gl_TexCoord[%d]", i);
-        new_output_register(a, b);
-      }
-      for (int i = 0; i < 8; ++i) {
-        snprintf(a, sizeof a, "Tex%d", i);
-        snprintf(b, sizeof b, "gl_TexCoord[%d]", i);
-        new_output_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output_register, "oTexture%d", "gl_TexCoord[%d]", 8);
+      Numbered(this, &CVertexProgram::new_output_register, "Tex%d", "gl_TexCoord[%d]", 8);
       new_output_register("Diffuse", "gl_Color");
       new_output_register("Specular", "gl_SecondaryColor");
       new_output_register("Position", "gl_FragCoord");
@@ -387,11 +366,7 @@ void CVertexProgram::setIO(unsigned int word) {
       static const char* const outs[] = {"oPos", "oDiffuse", "oSpecular", "oTexture0", "oTexture1",
                                          "oTexture2", "oTexture3", "oTexture4"};
       for (const char* e : outs) new_output_register(e, e);
-      for (int i = 0; i < 5; ++i) {
-        snprintf(a, sizeof a, "Tex%d", i);
-        snprintf(b, sizeof b, "fragment.texcoord[%d]", i);
-        new_output_register(a, b);
-      }
+      Numbered(this, &CVertexProgram::new_output_register, "Tex%d", "fragment.texcoord[%d]", 5);
       new_output_register("Diffuse", "fragment.color");
       new_output_register("Specular", "fragment.color.secondary");
     }
