@@ -109,20 +109,28 @@ void RecordBlock(const char* block, size_t n, CList<IfElse>* map, int in_then) {
   }
 }
 
+// The ';' ending the statement at p, with its length in *n; null at the end of the
+// block, or with syntax_error set for a statement over STATEMENT characters.
+const char* NextStatement(CVertexProgram* program, const char* p, size_t* n) {
+  const char* semi = strchr(p, ';');
+  if (!semi) return nullptr;
+  *n = static_cast<size_t>(semi - p);
+  if (*n <= STATEMENT) return semi;
+  snprintf(program->statement, sizeof program->statement, "%.*s",
+           static_cast<int>(sizeof program->statement - 1), p);
+  program->fail("statement too long");
+  return nullptr;
+}
+
 }  // namespace
 
 char* CVertexProgram::str_parse_addsub(const char* block) {
   Out out;
   const char* p = block;
   for (;;) {
-    const char* semi = strchr(p, ';');
+    size_t n = 0;
+    const char* semi = NextStatement(this, p, &n);
     if (!semi) break;
-    size_t n = static_cast<size_t>(semi - p);
-    if (n > STATEMENT) {
-      snprintf(statement, sizeof statement, "%.*s", static_cast<int>(sizeof statement - 1), p);
-      fail("statement too long");
-      break;
-    }
     char s[STATEMENT + 1];
     memcpy(s, p, n);
     s[n] = 0;
@@ -273,14 +281,9 @@ char* CVertexProgram::str_if_else_virg_treatment(const char* block) {
   } else {
     const char* p = normal;
     for (;;) {
-      const char* semi = strchr(p, ';');
+      size_t n = 0;
+      const char* semi = NextStatement(this, p, &n);
       if (!semi) break;
-      size_t n = static_cast<size_t>(semi - p);
-      if (n > STATEMENT) {
-        snprintf(statement, sizeof statement, "%.*s", static_cast<int>(sizeof statement - 1), p);
-        fail("statement too long");
-        break;
-      }
       const char* ifp = static_cast<const char*>(memmem(p, n, "if(", 3));
       if (!ifp) {
         out.Add(p, n);
