@@ -57,6 +57,7 @@ const char kDiffuse[] =
     "MATRIX WORLD;\n"
     "MATRIX VIEWPROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     OBJECT_POSITION
     COLOUR_PASS
@@ -75,6 +76,7 @@ const char kDiffuseAlphaTest[] =
     "MATRIX WORLD;\n"
     "MATRIX VIEWPROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     OBJECT_POSITION
     COLOUR_PASS
@@ -93,6 +95,7 @@ const char kDiffuseModel[] =
     "TEXTURE Tex;\n"
     "MATRIX MODEL;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 MODEL;\n"
@@ -111,6 +114,7 @@ const char kDiffuseAlphaTestModel[] =
     "TEXTURE Tex;\n"
     "MATRIX MODEL;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 MODEL;\n"
@@ -129,6 +133,7 @@ const char kDiffuseOnly[] =
     "[DEFINES]\n"
     "MATRIX MODEL;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 MODEL;\n"
@@ -146,6 +151,7 @@ const char kQuads[] =
     "TEXTURE Tex;\n"
     "MATRIX PROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -164,6 +170,7 @@ const char kQuadsBlend[] =
     "TEXTURE Tex;\n"
     "MATRIX PROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -185,6 +192,7 @@ const char kQuadsAlphaTest[] =
     "MATRIX PROJ;\n"
     "VECTOR ALPHA;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -206,6 +214,7 @@ const char kQuad2[] =
     "TEXTURE Tex2;\n"
     "MATRIX PROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -232,6 +241,7 @@ const char kQuadBlur[] =
     "TEXTURE Tex;\n"
     "MATRIX PROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -264,6 +274,7 @@ const char kQuadBump[] =
     "TEXTURE Vectors;\n"
     "MATRIX PROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -303,6 +314,7 @@ const char kQuadSpec[] =
     "TEXTURE Vectors;\n"
     "MATRIX PROJ;\n"
     "[TECHNIQUE]\n"
+    "MODEL2X\n"
     "[PASS0]\n"
     "[POSITION]\n"
     "oPos = iPos *4 PROJ;\n"
@@ -335,6 +347,7 @@ const char kQuadSpec[] =
   "VECTOR ALPHA;\n"                                \
   "PSVECTOR PARAM;\n"                              \
   "[TECHNIQUE]\n"                                  \
+  "MODEL2X\n"                                      \
   "[PASS0]\n"                                      \
   "[POSITION]\n"                                   \
   "oPos = iPos *4 PROJ;\n"                         \
@@ -407,6 +420,7 @@ const char kQuadGlow2[] =
   "MATRIX MODEL;\n"                           \
   alpha_declaration                           \
   "[TECHNIQUE]\n"                             \
+  "MODEL2X\n"                                 \
   "[PASS0]\n"                                 \
   "[POSITION]\n"                              \
   "oPos = iPos *4 MODEL;\n"                   \
@@ -586,7 +600,7 @@ const char kMulti11At[] =
 
 #define TNL_STATIC_FORMAT "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n"
 #define TNL_MORPH_FORMAT "[VERTEXFORMAT]\nMORPH\n"
-#define PASS_HEAD "[TECHNIQUE]\n[PASS0]\n"
+#define PASS_HEAD "[TECHNIQUE]\nMODEL2X\n[PASS0]\n"
 
 const char kTnlMorph[] =
     TNL_MORPH_FORMAT
@@ -876,7 +890,7 @@ const char kEnvmap2Morph[] =
   "g = inv(vecLight3 - p);\n"         \
   "g = vecVar3 * g;\n"                \
   "acc = acc + g;\n"                  \
-  "d = 1.0 - acc;\n"                  \
+  "d.x = 1.0 - acc.x;\n"              \
   "d.xyz = d.xxx;\n"                  \
   "d.w = 1.0;\n"                      \
   "oDiffuse = d;\n"

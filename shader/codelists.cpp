@@ -7,8 +7,6 @@
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
 
-namespace {
-
 // A head line of OpenGL text: if, for or while with nothing after the parenthesis
 // closing its condition, "else" alone, or a brace line.
 bool ControlLine(const char* s) {
@@ -28,8 +26,6 @@ bool ControlLine(const char* s) {
     if (*c != ' ') return false;
   return true;
 }
-
-}  // namespace
 
 void CVertexProgram::fail(const char* detail) {
   if (!error_detail[0] && detail) str_copy(error_detail, sizeof error_detail, detail);

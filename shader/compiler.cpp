@@ -5,6 +5,7 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strlen(), strchr(), strcmp(), strncmp(), memcpy()
 
+#include "shader/builtins.h"
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
 
@@ -166,6 +167,11 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
   if (strlen(s) >= 5 && !strncmp(s, "phase", 5)) {
     if (!pixel_model && target == 0) emit(list, "phase");
     phase_seen = 1;
+  }
+  // Built-in functions.
+  if (open) {
+    char* result = nullptr;
+    if (CompileBuiltin(this, s, destination, list, slots, &result)) return result;
   }
 
   // No match: the operand's own translation; the caller writes the move.

@@ -292,7 +292,8 @@ char* CVertexProgram::var_lookup(const char* lookup, const char* nm, const char*
       if (relative) put(r, STRING_SLOT_SIZE, "%s[A0.x]%s", nm, swz);
       else if (has_index) put(r, STRING_SLOT_SIZE, "%s[%d]%s", nm, index, swz);
       else put(r, STRING_SLOT_SIZE, "%s%s", nm, swz);
-    } else if (!model3 && (target == 0 || in_function)) {
+    } else if (target == 2 || (!model3 && (target == 0 || in_function))) {
+      // Direct3D assembly and the emulator address constants by register.
       constant_end = i + size;
       snprintf(reg, sizeof reg, "c%d", i);
       if (relative) put(r, STRING_SLOT_SIZE, "c[%d+a0.x]%s", i, swz);

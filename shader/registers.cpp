@@ -332,7 +332,9 @@ void CVertexProgram::setIO(unsigned int word) {
       new_output_register("Specular", "v1");
       Numbered(this, &CVertexProgram::new_output_register, "Tex%d", "t%d", 8);
     }
-    if (!pixel_model) {
+    // The emulator reads every input by its fixed register; only Direct3D's level-2
+    // declarations renumber them.
+    if (!pixel_model || (word & 0x4000)) {
       static const char* const ins[][2] = {{"iPos", "v0"},      {"iPos2", "v1"},     {"iWeights", "v1"},
                                            {"iWIndices", "v2"}, {"iNorm", "v3"},     {"iNorm2", "v4"},
                                            {"iDiffuse", "v5"},  {"iSpecular", "v6"}, {"iTexture0", "v7"},

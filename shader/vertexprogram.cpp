@@ -1,7 +1,5 @@
-// The compiler record's construction, reset and release, and the stand-in reader: it reads
-// an effect text's sections, counts the passes of its first technique and registers the
-// [DEFINES] declarations, so that effects can be attached to buffers and given named
-// parameters before the pass driver exists.
+// The compiler record's construction, reset and release, and the functions through which
+// the rendering interface reaches the compiler.
 #include "shader/vertexprogram.h"
 
 #include <ctype.h>   // Required for: isalnum(), isdigit(), toupper()
@@ -14,315 +12,9 @@
 
 namespace {
 
-// Slots taken by each kind: matrix 4, vector 1, integer word 1.
-const int kLengthVar[4] = {0, 4, 1, 1};
-// Room kept for the five built-in constants added after the text.
-const int kBuiltinSlots = 5;
-// Words and declaration bodies longer than this end the reading.
-const int kWordMax = 256;
-
-char* CopyText(const char* s, size_t n) {
-  char* c = static_cast<char*>(malloc(n + 1));
-  if (!c) return nullptr;
-  memcpy(c, s, n);
-  c[n] = 0;
-  return c;
-}
-
-char* CopyText(const char* s) { return CopyText(s, strlen(s)); }
-
-// Copies as much of src as fits, always terminated.
-void CopyCut(char* dst, size_t size, const char* src) {
-  size_t n = strlen(src);
-  if (n >= size) n = size - 1;
-  memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 void FreeText(char*& s) {
   free(s);
   s = nullptr;
-}
-
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A copy of the text with "//" and "#" comments removed up to the line end.
-char* WithoutComments(const char* text) {
-  size_t n = strlen(text);
-  char* out = static_cast<char*>(malloc(n + 1));
-  if (!out) return nullptr;
-  size_t o = 0;
-  for (size_t i = 0; i < n;) {
-    if (text[i] == '#' || (text[i] == '/' && i + 1 < n && text[i + 1] == '/')) {
-      while (i < n && text[i] != '\n') ++i;
-      continue;
-    }
-    out[o++] = text[i++];
-  }
-  out[o] = 0;
-  return out;
-}
-
-// The next blank-separated word at *pos, upper-cased into word; false at the end
-// of the text or for a word that does not fit.
-bool NextWord(const char* text, int* pos, char* word, int size, int* start) {
-  int p = *pos;
-  while (text[p] && Blank(text[p])) ++p;
-  if (!text[p]) return false;
-  int n = 0;
-  *start = p;
-  while (text[p] && !Blank(text[p])) {
-    if (n >= size - 1) return false;
-    word[n++] = static_cast<char>(toupper(static_cast<unsigned char>(text[p++])));
-  }
-  word[n] = 0;
-  *pos = p;
-  return true;
-}
-
-enum Heading { kUnknown, kVertexFormat, kDefines, kTechnique, kPass, kContent, kEnd };
-
-Heading Classify(const char* w, int* pass) {
-  static const char* const content[] = {"[POSITION]", "[DIFFUSE]",  "[SPECULAR]",    "[MAPPING0]", "[MAPPING1]",
-                                        "[MAPPING2]", "[MAPPING3]", "[MAPPING4]",    "[MAPPING5]", "[MAPPING6]",
-                                        "[MAPPING7]", "[SHADER]",   "[FUNCTIONS]",   "[PSFUNCTIONS]",
-                                        "[MACROS]",   "[RENDER_STATE]"};
-  if (!strcmp(w, "[VERTEXFORMAT]")) return kVertexFormat;
-  if (!strcmp(w, "[DEFINES]")) return kDefines;
-  if (!strcmp(w, "[TECHNIQUE]")) return kTechnique;
-  if (!strcmp(w, "[END]")) return kEnd;
-  if (!strncmp(w, "[PASS", 5) && w[5] >= '0' && w[5] <= '3' && w[6] == ']' && !w[7]) {
-    *pass = w[5] - '0';
-    return kPass;
-  }
-  for (const char* c : content)
-    if (!strcmp(w, c)) return kContent;
-  return kUnknown;
-}
-
-// Up to four comma-separated numbers; missing ones are 0.
-void ReadVector(const char* s, float v[4]) {
-  for (int i = 0; i < 4; ++i) v[i] = 0;
-  for (int i = 0; i < 4 && s && *s; ++i) {
-    v[i] = strtof(s, nullptr);
-    s = strchr(s, ',');
-    if (s) ++s;
-  }
-}
-
-// CONST-like bodies: letters, digits and "_" before "=", only digits, ",", "-"
-// and "." after it.
-bool ValidValueBody(const char* body) {
-  const char* eq = strchr(body, '=');
-  if (!eq || strchr(body, '[')) return true;
-  for (const char* c = body; c < eq; ++c)
-    if (!isalnum(static_cast<unsigned char>(*c)) && *c != '_') return false;
-  for (const char* c = eq + 1; *c; ++c)
-    if (!isdigit(static_cast<unsigned char>(*c)) && *c != ',' && *c != '-' && *c != '.') return false;
-  return true;
-}
-
-class Reader {
- public:
-  Reader(CVertexProgram* vp, unsigned int flags) : vp_(vp), flags_(flags) {
-    // Duzod, OpenGL and the forced model-3 words keep arrays whole.
-    whole_arrays_ = (flags & (0x1 | 0x1000000 | 0x80000 | 0x800000)) != 0;
-  }
-
-  int Read(const char* text) {
-    int pos = 0, start = 0, technique = 0, techniques = 0, pass = 0, first_passes = 0;
-    char word[kWordMax + 1];
-    bool in_defines = false;
-    while (NextWord(text, &pos, word, sizeof word, &start)) {
-      if (word[0] != '[') {
-        if (in_defines && !Declaration(text, word, &pos)) return 0;
-        continue;
-      }
-      in_defines = false;
-      if (technique == 0 && pass + 1 > first_passes) first_passes = pass + 1;
-      int n = 0;
-      switch (Classify(word, &n)) {
-        case kTechnique:
-          if (techniques >= 4) return Fail(word);
-          technique = techniques++;
-          break;
-        case kPass:
-          pass = n;
-          if (technique == 0 && pass + 1 > first_passes) first_passes = pass + 1;
-          break;
-        case kDefines:
-          in_defines = true;
-          break;
-        case kVertexFormat:
-        case kContent:
-        case kEnd:
-          break;
-        case kUnknown:
-          return Fail(word);
-      }
-    }
-    vp_->passes = first_passes > 0 ? first_passes : 1;
-    AddBuiltins();
-    return 1;
-  }
-
- private:
-  int Fail(const char* what) {
-    vp_->syntax_error = 1;
-    CopyCut(vp_->statement, sizeof vp_->statement, what);
-    return 0;
-  }
-  bool Refuse(const char* what) { return Fail(what) != 0; }
-
-  // One declaration: the keyword (already read, upper case) and its body up to ";".
-  bool Declaration(const char* text, const char* keyword, int* pos) {
-    static const char* const keywords[] = {"MATRIX",   "VECTOR",  "DWORD",     "CONST",  "PSVECTOR",
-                                           "PSCONST",  "PSMATRIX", "TEXTUREVS", "TEXTURE"};
-    bool known = false;
-    for (const char* k : keywords) known = known || !strcmp(keyword, k);
-    if (!known) return Refuse(keyword);
-
-    const char* semicolon = strchr(text + *pos, ';');
-    if (!semicolon || semicolon - (text + *pos) > kWordMax) return Refuse(keyword);
-    char body[kWordMax + 1];
-    int n = 0;
-    for (const char* c = text + *pos; c < semicolon; ++c)
-      if (!Blank(*c)) body[n++] = *c;
-    body[n] = 0;
-    *pos = static_cast<int>(semicolon + 1 - text);
-    if (!n) return Refuse(keyword);
-
-    if (!strcmp(keyword, "MATRIX")) return Register(body, 1);
-    if (!strcmp(keyword, "VECTOR")) return Register(body, 2);
-    if (!strcmp(keyword, "DWORD")) return Register(body, 3);
-    if (!strcmp(keyword, "CONST")) return Constant(body);
-    if (!strcmp(keyword, "PSCONST") || !strcmp(keyword, "PSMATRIX")) {
-      // Pixel constants hold fixed values: nothing the buffers set.
-      if (!ValidValueBody(body)) return Refuse(body);
-      return true;
-    }
-    if (!strcmp(keyword, "PSVECTOR")) {
-      if (strchr(body, '[')) return true;  // arrays of pixel vectors are skipped
-      if (vp_->ps_vector_count >= CVertexProgram::MAX_CONSTANTS) return Refuse(body);
-      vp_->ps_vector_names[vp_->ps_vector_count++] = CopyText(body);
-      return true;
-    }
-    bool vs = !strcmp(keyword, "TEXTUREVS");
-    char** names = vs ? vp_->vs_texture_names : vp_->texture_names;
-    int& count = vs ? vp_->vs_texture_count : vp_->texture_count;
-    if (count >= CVertexProgram::MAX_TEXTURES) return Refuse(body);
-    names[count++] = CopyText(body);
-    return true;
-  }
-
-  bool Slot(const char* name, int kind, int slots) {
-    if (vp_->constant_count + slots > CVertexProgram::MAX_CONSTANTS - kBuiltinSlots) return false;
-    vp_->constant_names[vp_->constant_count] = CopyText(name);
-    vp_->constant_kinds[vp_->constant_count] = kind;
-    vp_->constant_count += slots;
-    return true;
-  }
-
-  // MATRIX and VECTOR (name or name[n]) and DWORD.
-  bool Register(const char* body, int kind) {
-    const char* open = kind == 3 ? nullptr : strchr(body, '[');
-    if (!open) return Slot(body, kind, kLengthVar[kind]) || Refuse(body);
-    const char* close = strrchr(open, ']');
-    char* end = nullptr;
-    long count = close ? strtol(open + 1, &end, 10) : 0;
-    if (!close || end != close || count < 1 || count > CVertexProgram::MAX_CONSTANTS) return Refuse(body);
-    size_t len = static_cast<size_t>(open - body);
-    if (len == 0) return Refuse(body);
-    char name[kWordMax + 16];
-    memcpy(name, body, len);
-    name[len] = 0;
-    int n = static_cast<int>(count);
-    if (whole_arrays_) return Slot(name, (n << 16) + kind, n * kLengthVar[kind]) || Refuse(body);
-    if (vp_->constant_count + n * kLengthVar[kind] > CVertexProgram::MAX_CONSTANTS - kBuiltinSlots)
-      return Refuse(body);
-    for (int i = 0; i < n; ++i) {
-      snprintf(name + len, sizeof name - len, "%d", i);
-      Slot(name, kind, kLengthVar[kind]);
-    }
-    return true;
-  }
-
-  // The first slot bearing the name receives the value text.
-  void GiveValue(const char* name, const float v[4]) {
-    const char* format = (flags_ & 0x2) ? "%3.8ff,%3.8ff,%3.8ff,%3.8ff" : "%3.8f,%3.8f,%3.8f,%3.8f";
-    char value[160];
-    snprintf(value, sizeof value, format, v[0], v[1], v[2], v[3]);
-    for (int i = 0; i < vp_->constant_count; ++i) {
-      if (vp_->constant_names[i] && !strcmp(vp_->constant_names[i], name)) {
-        FreeText(vp_->constant_texts[i]);
-        vp_->constant_texts[i] = CopyText(value);
-        return;
-      }
-    }
-  }
-
-  bool Constant(const char* body) {
-    if (!ValidValueBody(body)) return Refuse(body);
-    const char* eq = strchr(body, '=');
-    size_t len = eq ? static_cast<size_t>(eq - body) : strlen(body);
-    char name[kWordMax + 1];
-    memcpy(name, body, len);
-    name[len] = 0;
-    if (!len || !Slot(name, 2, 1)) return Refuse(body);
-    float v[4];
-    ReadVector(eq ? eq + 1 : nullptr, v);
-    GiveValue(name, v);
-    return true;
-  }
-
-  void AddBuiltins() {
-    static const struct {
-      const char* name;
-      float v[4];
-    } builtins[] = {
-        {"trigo_mod", {3.14159274f, 0.159154937f, 6.28318548f, 4.71238899f}},
-        {"trigo_cst", {0.0f, 1.57079637f, 1.0f, 3.14159274f}},
-        {"trigo_cst2", {0.166666672f, 0.00833333377f, 0.000198412701f, 0.5f}},
-        {"trigo_cst3", {0.333333343f, 0.13333334f, 0.0539682545f, 0.100000001f}},
-        {"trigo_cst4", {-0.333333343f, 0.200000003f, -0.142857149f, 0.25f}},
-    };
-    for (const auto& b : builtins) {
-      vp_->constant_names[vp_->constant_count] = CopyText(b.name);
-      vp_->constant_kinds[vp_->constant_count] = 2;
-      ++vp_->constant_count;
-      GiveValue(b.name, b.v);
-    }
-  }
-
-  CVertexProgram* vp_;
-  unsigned int flags_;
-  bool whole_arrays_;
-};
-
-// The line (from 0) of the text whose blank-free, upper-case form holds the
-// statement's; -1 when none does or a line is longer than 256 characters.
-int StatementLine(const char* text, const char* statement) {
-  char want[CVertexProgram::STATEMENT_SIZE];
-  int w = 0;
-  for (const char* c = statement; *c && w < static_cast<int>(sizeof want) - 1; ++c)
-    if (!Blank(*c)) want[w++] = static_cast<char>(toupper(static_cast<unsigned char>(*c)));
-  want[w] = 0;
-  if (!w || !text) return -1;
-  int line = 0;
-  for (const char* p = text; *p; ++line) {
-    char have[kWordMax + 1];
-    int h = 0;
-    while (*p && *p != '\n') {
-      if (h >= kWordMax) return -1;
-      if (!Blank(*p)) have[h++] = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
-      ++p;
-    }
-    have[h] = 0;
-    if (char* hash = strchr(have, '#')) *hash = 0;
-    if (strstr(have, want)) return line;
-    if (*p == '\n') ++p;
-  }
-  return -1;
 }
 
 // The functions the rendering interface calls.
@@ -410,6 +102,8 @@ void CVertexProgram::reset(int deform) {
   deform_mode = deform;
   local_name_count = declared_name_count = defined_name_count = 0;
   passes = 0;
+  pixel_shaders = 0;
+  memset(pass_ps_function_counts, 0, sizeof pass_ps_function_counts);
   output_statement = 0;
   statement[0] = render_state_name[0] = parameters_statement[0] = error_detail[0] = unused_name[0] = 0;
   init_statement[0] = loop_error_text[0] = 0;
@@ -475,27 +169,6 @@ int CVertexProgram::isValueCoef() {
   return constant("value_coef") || vector("value_coef") ? 1 : 0;
 }
 
-int CVertexProgram::read_shader(const char* source, unsigned int flags) {
-  FreeText(text);
-  if (!source) {
-    syntax_error = 1;
-    CopyCut(statement, sizeof statement, "Illegal call of function.");
-    return 0;
-  }
-  text = CopyText(source);
-  char* work = WithoutComments(source);
-  if (!text || !work) {
-    free(work);
-    syntax_error = 1;
-    CopyCut(statement, sizeof statement, "Illegal call of function.");
-    return 0;
-  }
-  Reader reader(this, flags);
-  int ok = reader.Read(work);
-  free(work);
-  return ok;
-}
-
 void CVertexProgram::Free() {
   reset(deform_mode);
   FreeText(text);
@@ -507,14 +180,7 @@ void CVertexProgram::Free() {
   emulator = nullptr;
 }
 
-void ErrorManagement(CVertexProgram* program, const char* text, char* message) {
-  program->error_line = StatementLine(text, program->statement);
-  char full[CVertexProgram::STATEMENT_SIZE + 64];
-  snprintf(full, sizeof full, "Syntax error in line : %d : \"%s\"", program->error_line, program->statement);
-  CopyCut(message, 128, full);  // long statements are cut
-}
-
-void ShaderInstallStandIn() {
+void ShaderInstallCompiler() {
   static const ShaderProgramFunctions functions = {
       Create,       Delete,       Reset,        ReadShader,       ErrorMessage,    PassCount,
       IsValueCoef,  IsConstant,   ConstantCount, ConstantName,    ConstantText,    ConstantKind,

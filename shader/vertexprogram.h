@@ -1,9 +1,7 @@
 // The shader compiler record CVertexProgram: the whole state of one effect's compilation
 // (target, registers, name tables, macros and functions, code lists, render states,
 // error flags) and the operations of the file reader, the statement compiler and the
-// target writers that work on it. For now read_shader is a stand-in that reads an
-// effect text's sections and declarations; blocks of statements compile with their
-// operators, constructors, macros and user functions (built-in calls come later).
+// target writers that work on it, from the effect text to the finished pass texts.
 #pragma once
 
 #include "foundation/list.h"
@@ -11,6 +9,7 @@
 #include "shader/renderstate.h"   // Required for: vpRenderState
 
 class CEmulatedVertexProgram;
+struct ShaderSections;
 
 // One generated line (255 characters and the terminator).
 struct Code {
@@ -166,6 +165,8 @@ class CVertexProgram {
   Macro ps_functions[MAX_FUNCTIONS] = {};
   int vs_function_count = 0;
   int ps_function_count = 0;
+  int pass_ps_function_counts[MAX_PASSES] = {};  // ps_function_count of each pass
+  unsigned char pixel_shaders = 0;  // the chosen technique has pixel shaders
   unsigned char semicolons = 0;
   int register_used[MAX_REGISTERS] = {};     // held by local names
   int temp_used[MAX_REGISTERS] = {};         // 1 temporary, 666 a function parameter
@@ -220,7 +221,7 @@ class CVertexProgram {
   unsigned char scalar_result = 0;
   int vsh_flags = 0;
 
-  // Stand-in reader: the last text given to read_shader.
+  // The last text given to read_shader, for the line of a compile error.
   char* text = nullptr;
 
   CVertexProgram();
@@ -235,7 +236,29 @@ class CVertexProgram {
   int isValueCoef();
   void Free();
   int read_shader(const char* source, unsigned int flags);
+  // The reading half of read_shader: preprocessing, flags word, sections filed by
+  // technique and pass, declarations, built-in constants, technique choice and the
+  // declaration lines of the target. 0 with the error flags set when the text is
+  // refused; the section table holds nothing then.
+  int read_sections(const char* source, unsigned int flags, ShaderSections* sections);
+  // [DEFINES] from *pos to the next heading; arrays kept whole when whole_arrays.
+  int read_defines(const char* source, int* pos, int whole_arrays, unsigned int flags);
+  int add_builtin_constants(unsigned int flags);
+  int write_effect_declarations();
+  // The declarations that depend on the chosen technique's flags word.
+  int write_technique_declarations(unsigned int flags, int technique_flags);
   int get_pass_count() const { return passes; }
+  // Finished texts: the joined Duzod source, or the OpenGL vertex and fragment programs
+  // of pass p (null for a fragment program when the technique has no pixel shaders).
+  // The caller frees them.
+  char* get_string_vsh(int p);
+  char* get_string_psh(int p);
+  // Build the OpenGL program of pass p in output_lines; nothing for target 0.
+  void get_vp(int p);
+  void get_ps(int p);
+  // The fixed pixel statements of the texture stages of technique t, pass p, spelt for
+  // the target (GLSL on target 1, else Duzod).
+  int compile_render_state_pixelshader(int t, int p, CList<Code>* list);
 
   // Registers.
   int register_limit() const;
@@ -272,6 +295,11 @@ class CVertexProgram {
   int register_writeonly(const char* operand);
   ShaderVar* Translate(const char* value);
   void setIO(unsigned int word);
+
+  // Stage headers of pass p: the format word (vertex-format bits with 0x1 OpenGL or
+  // 0x2 Duzod and Direct3D) and the mask of the pass's vertex sections.
+  void header_open_vsh(int p, unsigned int format, unsigned int mask);
+  void header_open_psh(int p, unsigned int format, unsigned int mask);
 
   // Code lists.
   void AddInst(CList<Code>* list, Code* code);
@@ -351,7 +379,19 @@ class CVertexProgram {
   int high_level() const { return (target == 0 && model3) || (target == 1 && pixel_model); }
 
  private:
+  // Pass driver steps for technique t, pass p.
+  void compile_emulated_pass(ShaderSections* s, int t, int p);
+  void compile_gl_vertex_pass(ShaderSections* s, int t, int p);
+  void compile_gl_pixel_pass(ShaderSections* s, int t, int p);
+  void compile_duzod_vertex_pass(ShaderSections* s, int t, int p, unsigned int mask);
+  void compile_duzod_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask);
+  void compile_fixed_pixel_pass(int t, int p, unsigned int mask);
+  // Line helpers of the pass writers: prepend puts the line before the first one.
+  void prepend(CList<Code>* list, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void alpha_test_lines(CList<Code>* list, int out_column);
+  void declare_temporaries(CList<Code>* list, int second_blank);
   int name_map_add(NamePair* map, int* count, const char* name, const char* value);
+  void header_open_vsh_duzod(int p, unsigned int format);
   char* var_lookup(const char* lookup, const char* name, const char* swizzle, int relative, int has_index,
                    int index, int declare);
   void compile_function_common(Macro* function);
@@ -371,5 +411,12 @@ class CVertexProgram {
 // message (128 bytes).
 void ErrorManagement(CVertexProgram* program, const char* text, char* message);
 
-// Installs this compiled effect into the rendering interface (ShaderInstall).
-void ShaderInstallStandIn();
+// A head line of OpenGL text (if, for or while with nothing after its condition, "else"
+// alone) or a brace line: such lines take no statement terminator.
+bool ControlLine(const char* s);
+
+// 1 makes an unused declared variable fail the compile (set by the shader editor).
+extern unsigned char STRICTSHADER;
+
+// Installs the compiler into the rendering interface (ShaderInstall).
+void ShaderInstallCompiler();

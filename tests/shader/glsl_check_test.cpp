@@ -7,11 +7,10 @@
 
 #include <fstream>
 
+#include "glsl_validator.h"
 #include "compiler_fixture.h"
 
 namespace {
-
-bool HaveValidator() { return system("command -v glslangValidator > /dev/null 2>&1") == 0; }
 
 // The lines of a block of statements: the tables' expressions assigned to registers,
 // then control flow and float locals.
@@ -36,24 +35,10 @@ std::vector<std::string> GlslRows() {
 TEST(ShaderGlsl, CompiledLinesPassTheReferenceCompiler) {
   std::vector<std::string> rows = GlslRows();
   ASSERT_GT(rows.size(), 40u);
-  if (!HaveValidator()) GTEST_SKIP() << "glslangValidator is not installed";
-  std::string path = ::testing::TempDir() + "velmora_shader_rows.frag";
-  {
-    std::ofstream f(path);
-    f << "uniform vec4 a, b, c, d, trigo_cst;\nuniform mat4 M, WorldView;\nvoid main()\n{\n";
-    for (int i = 0; i <= 16; ++i) f << "vec4 r" << i << " = vec4(0.0);\n";
-    for (const std::string& l : rows) f << l << "\n";
-    f << "gl_FragColor = r0 + r1 + r2 + r3 + r5;\n}\n";
-  }
-  std::string command = "glslangValidator -d " + path + " > " + path + ".log 2>&1";
-  int status = system(command.c_str());
-  std::ifstream log(path + ".log");
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  std::string source;
-  std::ifstream in(path);
-  std::string l;
-  for (int n = 1; std::getline(in, l); ++n) source += std::to_string(n) + ": " + l + "\n";
-  EXPECT_EQ(status, 0) << text << source;
-  remove(path.c_str());
-  remove((path + ".log").c_str());
+  if (!HaveGlslValidator()) GTEST_SKIP() << "glslangValidator is not installed";
+  std::string text = "uniform vec4 a, b, c, d, trigo_cst;\nuniform mat4 M, WorldView;\nvoid main()\n{\n";
+  for (int i = 0; i <= 16; ++i) text += "vec4 r" + std::to_string(i) + " = vec4(0.0);\n";
+  for (const std::string& l : rows) text += l + "\n";
+  text += "gl_FragColor = r0 + r1 + r2 + r3 + r5;\n}\n";
+  EXPECT_EQ(ValidateGlsl(text, "frag"), "");
 }

@@ -164,7 +164,7 @@ TEST(ShaderOperands, ConstantAndComputedIndices) {
   CEmulatedVertexProgram program;
   emu->emulator = &program;
   emu->new_constant("bones0", 1);
-  EXPECT_STREQ(emu->var("bones[r2.x]", 0), "bones0");
+  EXPECT_STREQ(emu->var("bones[r2.x]", 0), "c[0+a0.x]");
   ASSERT_EQ(program.instructions.Count(), 1);
   EXPECT_EQ(program.instructions.First->data.operation, EMU_MOV);
   EXPECT_STREQ(program.instructions.First->data.destination, "a0.x");

@@ -148,7 +148,7 @@ TEST(ShaderStatements, EmulatorReceivesInstructions) {
   vp->emulator = &program;
   Script(vp.get(), "x=a oPos=x*b r1=x/(a+b)");
   EXPECT_TRUE(vp->vs_lines[0].Count() == 0) << "no text lines for the emulator";
-  EXPECT_EQ(Instructions(program), (L{"MOV r0,a", "MUL oPos,r0,b", "ADD r2.w,a,b", "RCP r3,r2.w", "MUL r1,r0,r3"}));
+  EXPECT_EQ(Instructions(program), (L{"MOV r0,c0", "MUL oPos,r0,c1", "ADD r2.w,c0,c1", "RCP r3,r2.w", "MUL r1,r0,r3"}));
   EXPECT_EQ(vp->syntax_error, 0);
   program.Free();
 }

@@ -1,0 +1,60 @@
+// The surfaceless EGL context of the Mesa tests: created once, kept for the process.
+#include "mesa_context.h"
+
+#include <stdio.h>   // Required for: snprintf()
+#include <stdlib.h>  // Required for: setenv()
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+namespace {
+
+EGLDisplay display = EGL_NO_DISPLAY;
+EGLContext context = EGL_NO_CONTEXT;
+char failure[256];
+
+int Fail(const char* what) {
+  snprintf(failure, sizeof failure, "%s (EGL error 0x%x)", what, static_cast<unsigned>(eglGetError()));
+  return 0;
+}
+
+int Create() {
+  // The software rasteriser: this machine has no render node.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  auto get_display =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!get_display) return Fail("eglGetPlatformDisplayEXT is missing");
+  display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display == EGL_NO_DISPLAY) return Fail("no surfaceless EGL display");
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(display, &major, &minor)) return Fail("eglInitialize failed");
+  if (!eglBindAPI(EGL_OPENGL_API)) return Fail("no desktop OpenGL on this EGL");
+  const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1)
+    return Fail("no EGL configuration for desktop OpenGL");
+  const EGLint context_attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                       EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+  context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
+  if (context == EGL_NO_CONTEXT) return Fail("no compatibility context");
+  return 1;
+}
+
+}  // namespace
+
+int MesaContextMakeCurrent(char* why, int size) {
+  static int created = Create();
+  if (created && !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    Fail("eglMakeCurrent without a surface failed");
+    created = 0;
+  }
+  if (!created && why && size > 0) snprintf(why, static_cast<size_t>(size), "%s", failure);
+  return created;
+}
+
+void* MesaProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+// Mesa's software driver drops a few small strings it duplicated while loading; they are
+// the driver's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
