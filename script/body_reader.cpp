@@ -1,0 +1,551 @@
+// Function body reader: statements read one at a time, blocks of if, else,
+// while, for and switch tracked on a stack, each statement turned into
+// operations of kinds 1 to 14.
+#include <stdio.h>   // Required for: snprintf()
+#include <stdlib.h>  // Required for: calloc(), free()
+#include <string.h>  // Required for: strlen(), strchr(), strstr(), memcpy()
+
+#include "script/program.h"
+#include "script/scriptlog.h"
+#include "script/virtualtextfile.h"
+
+namespace {
+
+bool is_word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The keyword as a whole word outside strings and character literals.
+bool keyword(const char* s, const char* word) {
+  size_t n = strlen(word);
+  bool str = false, lit = false;
+  for (size_t i = 0; s[i]; i++) {
+    char c = s[i];
+    if (c == '\\' && (s[i + 1] == '"' || s[i + 1] == '\'')) {
+      i++;
+      continue;
+    }
+    if (!str && !lit && c == word[0] && strncmp(s + i, word, n) == 0 && (i == 0 || !is_word_char(s[i - 1])) &&
+        !is_word_char(s[i + n]))
+      return true;
+    if (c == '"' && !lit) str = !str;
+    else if (c == '\'' && !str) lit = !lit;
+  }
+  return false;
+}
+
+int outside_quotes(const char* s, char c) {
+  bool str = false, lit = false;
+  for (int i = 0; s[i]; i++) {
+    if (s[i] == '"' && !lit) str = !str;
+    else if (s[i] == '\'' && !str) lit = !lit;
+    else if (!str && !lit && s[i] == c) return i;
+  }
+  return -1;
+}
+
+void cut_comments(char* s) {
+  int h = outside_quotes(s, '#');
+  if (h >= 0) s[h] = 0;
+  int sl = outside_quotes(s, '/');
+  if (sl >= 0 && s[sl + 1] == '/') s[sl] = 0;
+}
+
+char* text_256(const char* s) {
+  size_t n = strlen(s);
+  if (n > LINE_CAPACITY - 1) return nullptr;
+  char* t = static_cast<char*>(calloc(LINE_CAPACITY, 1));
+  if (t) memcpy(t, s, n);
+  return t;
+}
+
+void remove_blanks(char* s) { RSScript::rs_str_clean(s); }
+
+// The function's name followed by '(' at the start of the text or after one
+// of the characters of set.
+bool calls_itself(const char* text, const char* name, const char* set) {
+  size_t n = strlen(name);
+  if (!n) return false;
+  for (const char* f = strstr(text, name); f; f = strstr(f + 1, name))
+    if (f[n] == '(' && (f == text || strchr(set, f[-1]))) return true;
+  return false;
+}
+
+}  // namespace
+
+bool rs_next(VirtualTextFile* f, char separator, char* out, int capacity) {
+  f->mark = f->position;
+  f->mark_lines = f->lines;
+  if (f->kind != VTF_MEMORY || !f->text || f->position >= f->size) return false;
+  bool dq = false, ap = false;
+  int depth = 0, taken = 0, stored = 0;
+  char stop = 0;
+  for (;;) {
+    if (f->position >= f->size) return false;
+    char c = f->text[f->position++];
+    taken++;
+    if (c == 0) return false;
+    if (c == '\r') f->lines++;
+    if (c == '"' && !ap) dq = !dq;
+    else if (c == '\'' && !dq) ap = !ap;
+    else if (!dq && !ap) {
+      if (c == '(') depth++;
+      else if (c == ')') depth--;
+    }
+    if (taken >= LINE_CAPACITY) return false;
+    if (depth < 1 && (c == '\r' || c == '\n' || c == separator || f->position >= f->size)) {
+      stop = c;
+      break;
+    }
+    if (stored < capacity - 1) out[stored++] = c;
+  }
+  if (stop == separator && stored < capacity - 1) out[stored++] = separator;
+  out[stored] = 0;
+  return true;
+}
+
+namespace {
+
+// From the mark: whether a semicolon (true) or an opening brace (false) comes
+// first at parenthesis depth 0; quotes only suspend the counting. The position
+// goes back to the mark.
+bool semicolon_first(VirtualTextFile* f) {
+  bool dq = false, ap = false;
+  int depth = 0;
+  bool result = true;
+  for (int p = f->mark; p < f->size; p++) {
+    char c = f->text[p];
+    if (c == '"' && !ap) dq = !dq;
+    else if (c == '\'' && !dq) ap = !ap;
+    else if (!dq && !ap) {
+      if (c == '(') depth++;
+      else if (c == ')') depth--;
+    }
+    if (depth < 1 && c == ';') break;
+    if (depth < 1 && c == '{') {
+      result = false;
+      break;
+    }
+  }
+  f->position = f->mark;
+  f->lines = f->mark_lines;
+  return result;
+}
+
+// Moves from the mark to just past the first c.
+void past_first(VirtualTextFile* f, char c) {
+  f->position = f->mark;
+  f->lines = f->mark_lines;
+  while (f->position < f->size) {
+    char x = f->text[f->position++];
+    if (x == '\r') f->lines++;
+    if (x == c) break;
+  }
+}
+
+}  // namespace
+
+bool rs_single_op_following(VirtualTextFile* f) { return semicolon_first(f); }
+
+void rs_seek_end_condition(VirtualTextFile* f) {
+  past_first(f, '(');
+  int depth = 1;
+  while (f->position < f->size && depth > 0) {
+    char x = f->text[f->position++];
+    if (x == '\r') f->lines++;
+    if (x == '(') depth++;
+    else if (x == ')') depth--;
+  }
+}
+
+void rs_seek_end_else(VirtualTextFile* f) {
+  f->position = f->mark;
+  f->lines = f->mark_lines;
+  while (f->position < f->size) {
+    int p = f->position;
+    if (p + 4 <= f->size && strncmp(f->text + p, "else", 4) == 0 && (p == 0 || !is_word_char(f->text[p - 1])) &&
+        (p + 4 >= f->size || !is_word_char(f->text[p + 4]))) {
+      f->position += 4;
+      return;
+    }
+    if (f->text[f->position] == '\r') f->lines++;
+    f->position++;
+  }
+}
+
+void cnv_char_from_apostrophes(char* s, int) {
+  bool str = false;
+  int w = 0;
+  for (int i = 0; s[i];) {
+    if (s[i] == '\\' && s[i + 1] == '"') {
+      s[w++] = s[i++];
+      s[w++] = s[i++];
+      continue;
+    }
+    if (s[i] == '"') str = !str;
+    if (!str && s[i] == '\'' && s[i + 1] && s[i + 2] == '\'') {
+      char code[8];
+      int n = snprintf(code, sizeof code, "%d", (unsigned char)s[i + 1]);
+      memcpy(s + w, code, size_t(n));
+      w += n;
+      i += 3;
+      continue;
+    }
+    s[w++] = s[i++];
+  }
+  s[w] = 0;
+}
+
+namespace {
+
+struct Block {
+  int kind;
+  char* text;
+  int single;
+};
+
+class BodyReader {
+ public:
+  BodyReader(Fonction* fn, VirtualTextFile* f) : fn(fn), f(f) {}
+  ~BodyReader() {
+    for (int i = 1; i <= n; i++) free(stack[i].text);
+  }
+  bool Read(const char* parameters);
+
+ private:
+  Fonction* fn;
+  VirtualTextFile* f;
+  Block stack[MAX_BLOCKS + 1] = {};
+  int n = 0;
+  char pending[LINE_CAPACITY] = {};
+  bool has_pending = false;
+  char current[LINE_CAPACITY] = {};
+
+  bool Fail(const char* message, const char* text) {
+    AddDebug(message, text);
+    return false;
+  }
+  bool Push(int kind, char* text, int single) {
+    if (n >= MAX_BLOCKS) {
+      free(text);
+      return Fail("too many nested blocks...", "");
+    }
+    n++;
+    stack[n] = Block{kind, text, single};
+    return true;
+  }
+  void CloseOne() {
+    Block& b = stack[n];
+    char* op2 = (b.kind == TYPE_NEXT || b.kind == TYPE_ENDWHILE) ? b.text : nullptr;
+    if (!op2) free(b.text);
+    b.text = nullptr;
+    int before = fn->nops;
+    fn->AddOperation(uint8_t(b.kind), nullptr, op2, nullptr);
+    if (fn->nops > before && b.kind == TYPE_FINCONDITION) fn->program->scratch_ops[fn->nops - 1].single_statement = uint8_t(b.single);
+    n--;
+  }
+  void CompleteSingles() {
+    while (n >= 1 && stack[n].single) CloseOne();
+  }
+  bool ReadStatement(char* out) {
+    if (rs_next(f, ';', out, LINE_CAPACITY)) return true;
+    out[0] = 0;
+    // A failure inside the text is a statement of 256 characters or more (or
+    // a zero character); the end of the text is found by the end test.
+    if (f->position < f->size) return Fail("statement too long...", "");
+    return true;
+  }
+  bool OpenBlock(int kind, char* text);
+  bool ClosingBraces(char* statement);
+  bool Else(const char* statement);
+  bool OtherStatement(char* statement);
+  bool Assignment(char* statement);
+  bool ParenText(const char* statement, char* out);
+};
+
+bool BodyReader::ParenText(const char* statement, char* out) {
+  char* inside = fn->rs_str_return_parentheses(statement);
+  if (!inside || strlen(inside) > LINE_CAPACITY - 1) return false;
+  snprintf(out, LINE_CAPACITY, "%s", inside);
+  remove_blanks(out);
+  return true;
+}
+
+bool BodyReader::OpenBlock(int kind, char* text) {
+  if (semicolon_first(f)) {
+    rs_seek_end_condition(f);
+    f->mark = f->position;
+    f->mark_lines = f->lines;
+    if (!Push(kind, text, 1)) return false;
+    if (!ReadStatement(pending)) return false;
+    has_pending = true;
+    return true;
+  }
+  if (!Push(kind, text, 0)) return false;
+  past_first(f, '{');
+  f->mark = f->position;
+  f->mark_lines = f->lines;
+  if (!ReadStatement(pending)) return false;
+  has_pending = true;
+  return true;
+}
+
+bool BodyReader::ClosingBraces(char* statement) {
+  for (;;) {
+    CloseOne();
+    CompleteSingles();
+    past_first(f, '}');
+    f->mark = f->position;
+    f->mark_lines = f->lines;
+    if (!ReadStatement(statement)) return false;
+    if (RSScript::rs_str_is_end(statement) && n >= 1) continue;
+    current[0] = 0;
+    snprintf(pending, sizeof pending, "%s", statement);
+    has_pending = true;
+    return true;
+  }
+}
+
+bool BodyReader::Else(const char* statement) {
+  OperationScaned* ops = fn->program->scratch_ops;
+  if (fn->nops < 1 || ops[fn->nops - 1].kind != TYPE_FINCONDITION) return Fail("no if matching else...", statement);
+  int e = fn->nops - 1;
+  if (ops[e].single_statement == 1 && e >= 1 && ops[e - 1].kind == TYPE_FINCONDITION && ops[e - 1].single_statement == 1) {
+    int first = e;
+    while (first >= 1 && ops[first - 1].kind == TYPE_FINCONDITION && ops[first - 1].single_statement == 1) first--;
+    for (int k = first + 1; k <= e; k++)
+      if (!Push(TYPE_FINCONDITION, nullptr, 1)) return false;
+    e = first;
+  }
+  ops[e].kind = TYPE_ELSE;
+  fn->nops = e + 1;
+  if (semicolon_first(f)) {
+    if (!Push(TYPE_FINCONDITION, nullptr, 1)) return false;
+    rs_seek_end_else(f);
+    f->mark = f->position;
+    f->mark_lines = f->lines;
+  } else {
+    if (!Push(TYPE_FINCONDITION, nullptr, 0)) return false;
+    past_first(f, '{');
+    f->mark = f->position;
+    f->mark_lines = f->lines;
+  }
+  if (!ReadStatement(pending)) return false;
+  has_pending = true;
+  return true;
+}
+
+bool BodyReader::OtherStatement(char* s) {
+  if (strstr(s, "struct ")) {
+    int semi = RSScript::rs_str_char(s, ';');
+    if (semi < 0) return Fail("structure definition inside function...", s);
+    s[semi + 1] = 0;
+    int start = RSScript::rs_str_return_ptr_left_char_nostar(s, ';');
+    char var[LINE_CAPACITY];
+    snprintf(var, sizeof var, "%.*s", semi - start, s + start);
+    int count = 1;
+    char* bracket = strchr(var, '[');
+    if (bracket) {
+      if (sscanf(bracket, "[%d]", &count) != 1 || count < 1) {
+        AddDebug2("error defining struct array...", s);
+        return true;
+      }
+      *bracket = 0;
+    }
+    remove_blanks(var);
+    if (fn->FindVar(var) >= 0) return Fail("redefinition of variable", var);
+    for (int i = 0; i < fn->nglobals && fn->globals; i++)
+      if (fn->globals[i].name && strcmp(fn->globals[i].name, var) == 0) return Fail("redefinition of variable (conflict)", var);
+    // The type name: the last word before the variable part.
+    char head[LINE_CAPACITY];
+    snprintf(head, sizeof head, "%.*s", start, s);
+    int end = int(strlen(head));
+    while (end > 0 && (head[end - 1] == ' ' || head[end - 1] == '\t')) end--;
+    head[end] = ';';
+    head[end + 1] = 0;
+    int tstart = RSScript::rs_str_return_ptr_left_char(head, ';');
+    char type_name[LINE_CAPACITY];
+    snprintf(type_name, sizeof type_name, "%.*s", end - tstart, head + tstart);
+    char* name = strdup(var);
+    fn->NewStruct(name, type_name, count);
+    return true;
+  }
+  if (RSScript::rs_str_text_void(s) || RSScript::rs_str_is_end(s) || RSScript::rs_str_is_begin(s) || strcmp(s, ";") == 0)
+    return true;
+  AddDebug2("definition syntax error...", s);
+  return true;
+}
+
+bool BodyReader::Assignment(char* s) {
+  if (calls_itself(s, fn->name, "=+-/*%|^<>!\t()~ ")) fn->recursive = 1;
+  remove_blanks(s);
+  int op = RSScript::rs_str_return_operator(s);
+  if (op < 0) {
+    AddDebug2("definition syntax error...", s);
+    return true;
+  }
+  char* left = RSScript::rs_str_return_operator_left(s);
+  char* right = (op == OP_INC || op == OP_DEC) ? text_256("") : RSScript::rs_str_return_operator_right(s);
+  char* opt = text_256(sOP[op]);
+  if (op == OP_TILDE) {
+    free(left);
+    free(right);
+    free(opt);
+  } else {
+    fn->AddOperation(TYPE_OPERATION, left, opt, right);
+  }
+  CompleteSingles();
+  return true;
+}
+
+bool BodyReader::Read(const char* parameters) {
+  Program* prog = fn->program;
+  if (!fn->vars) fn->vars = new Variable[size_t(prog->max_locals)];
+  // Only the records written since the last clearing hold anything.
+  for (int i = 0; i < prog->scratch_high; i++) prog->scratch_ops[i] = OperationScaned();
+  prog->scratch_high = 0;
+  SetFnDebug(fn->name);
+  fn->nparams = 0;
+  if (parameters && parameters[0] && !TraitementDefinitionDeParametres(fn, parameters))
+    return Fail("error defining function...", fn->name);
+  fn->nops = 0;
+  char line[LINE_CAPACITY];
+  while (f->position < f->size) {
+    line[0] = 0;
+    f->GetS(line, sizeof line);
+    if (RSScript::rs_str_is_begin(line)) break;
+  }
+  char s[LINE_CAPACITY];
+  for (;;) {
+    if (RSScript::rs_str_is_end(current) && n == 0) break;
+    if (f->position >= f->size && !has_pending) return Fail("syntax error...", current);
+    if (has_pending) {
+      memcpy(s, pending, sizeof s);
+      has_pending = false;
+    } else {
+      position_in_script_debug = f->lines;
+      if (!ReadStatement(s)) return false;
+    }
+    cut_comments(s);
+    cnv_char_from_apostrophes(s, LINE_CAPACITY);
+    memcpy(current, s, sizeof current);
+    if (s[0]) {
+      int bad = RSScript::BadUseFunction(s);
+      if (bad) {
+        const char* m = RSScript::BadUseMessage(bad);
+        if (m) AddDebug(m, "");
+        return false;
+      }
+    }
+    if (IsAFonctionDefined(s)) return Fail("brace missing ???", s);
+    if (RSScript::rs_str_is_end(s) && n >= 1) {
+      if (!ClosingBraces(s)) return false;
+      continue;
+    }
+    char text[LINE_CAPACITY];
+    if (keyword(s, "switch")) {
+      if (!ParenText(s, text)) {
+        AddDebug("bad argument...", s);
+        continue;
+      }
+      fn->AddOperation(TYPE_SWITCH, nullptr, text_256(text), nullptr);
+      if (!Push(TYPE_ENDSWITCH, nullptr, 0)) return false;
+    } else if (keyword(s, "case")) {
+      int colon = RSScript::rs_str_char(s, ':');
+      if (colon < 0) {
+        AddDebug("syntax error...", s);
+        continue;
+      }
+      char cut[LINE_CAPACITY];
+      snprintf(cut, sizeof cut, "%.*s", colon + 1, s);
+      int start = RSScript::rs_str_return_ptr_left_char(cut, ':');
+      snprintf(text, sizeof text, "%.*s", colon - start, cut + start);
+      remove_blanks(text);
+      fn->AddOperation(TYPE_CASE, nullptr, text_256(text), nullptr);
+    } else if (keyword(s, "break")) {
+      fn->AddOperation(TYPE_BREAK, nullptr, nullptr, nullptr);
+      CompleteSingles();
+    } else if (keyword(s, "for")) {
+      if (!ParenText(s, text)) return Fail("syntax error...", s);
+      char *var = nullptr, *start = nullptr, *cond = nullptr, *step = nullptr;
+      if (!rs_scan_fornext(text, &var, &start, &cond, &step)) {
+        bool step_refused = var && start && cond && !step;
+        free(var);
+        free(start);
+        free(cond);
+        free(step);
+        return Fail(step_refused ? "invalid for step..." : "syntax error...", s);
+      }
+      char* closing = text_256(var);
+      fn->AddOperation2(TYPE_FOR, step, var, start, cond);
+      if (!OpenBlock(TYPE_NEXT, closing)) return false;
+    } else if (keyword(s, "while")) {
+      if (!ParenText(s, text)) return Fail("syntax error...", s);
+      fn->AddOperation(TYPE_WHILE, nullptr, text_256(text), nullptr);
+      if (!OpenBlock(TYPE_ENDWHILE, text_256(text))) return false;
+    } else if (keyword(s, "else")) {
+      if (!Else(s)) return false;
+    } else if (keyword(s, "if")) {
+      char* inside = fn->rs_str_return_parentheses(s);
+      if (!inside || strlen(inside) > LINE_CAPACITY - 1) return Fail("syntax error...", s);
+      snprintf(text, sizeof text, "%s", inside);
+      if (calls_itself(text, fn->name, "=+-/*%|^<>!\t() ")) fn->recursive = 1;
+      remove_blanks(text);
+      fn->AddOperation(TYPE_CONDITION, nullptr, text_256(text), nullptr);
+      if (!OpenBlock(TYPE_FINCONDITION, nullptr)) return false;
+    } else if (keyword(s, "return")) {
+      if (fn->parallel) return Fail("parallels can not return a value", s);
+      const char* r = strstr(s, "return") + 6;
+      if (*r == ' ' || *r == '\t' || *r == ';') r++;
+      const char* semi = strchr(r, ';');
+      snprintf(text, sizeof text, "%.*s", semi ? int(semi - r) : int(strlen(r)), r);
+      if (calls_itself(text, fn->name, "=+-/*%|^<>!\t() ")) fn->recursive = 1;
+      remove_blanks(text);
+      fn->AddOperation(TYPE_RETOUR, nullptr, nullptr, text_256(text));
+      CompleteSingles();
+    } else if (outside_quotes(s, '(') >= 0 && RSScript::rs_str_test_operateur(s) == -1) {
+      if (!strchr(s, ';')) {
+        AddDebug2("missing semicolon...", s);
+        return false;
+      }
+      if (fn->name && fn->name[0] && strstr(s, fn->name)) fn->recursive = 1;
+      fn->AddOperation(TYPE_ACTION, nullptr, text_256(s), nullptr);
+      CompleteSingles();
+    } else if (Definition(s)) {
+      if (strstr(s, "sizeof")) AddDebug2("you can not use 'sizeof' here...", s);
+      else rs_function_get_def(f, fn);
+      current[0] = 0;
+    } else if (RSScript::rs_str_test_operateur(s) == -1) {
+      if (!OtherStatement(s)) return false;
+    } else {
+      if (!Assignment(s)) return false;
+    }
+  }
+  if (fn->nops > 0 && !fn->ops) {
+    fn->ops = new OperationScaned[size_t(fn->nops)];
+    for (int i = 0; i < fn->nops; i++) {
+      fn->ops[i] = prog->scratch_ops[i];
+      prog->scratch_ops[i] = OperationScaned();
+    }
+  }
+  if (fn->recursive) fn->AllocateFrames();
+  return true;
+}
+
+}  // namespace
+
+bool Fonction::ReadFonctionFromFile(VirtualTextFile* file, const char* parameters) {
+  if (!program || !program->scratch_ops) return false;
+  BodyReader reader(this, file);
+  bool ok = reader.Read(parameters);
+  if (!ok) {
+    // The staged operations of a refused body are given back.
+    for (int i = 0; i < program->scratch_high; i++) {
+      program->scratch_ops[i].release();
+      program->scratch_ops[i] = OperationScaned();
+    }
+    program->scratch_high = 0;
+    nops = 0;
+  }
+  return ok;
+}

@@ -1,0 +1,379 @@
+// Script program records: Variable, UDStructure, OperationScaned, Fonction and
+// Program, with their capacities, type codes and operation kinds.
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+
+#include "script/rsscript.h"
+#include "script/translation.h"
+
+struct VirtualTextFile;
+struct OpNode;         // expression trees of the compiler
+class ByteCodeBlock;   // byte code of the compiler
+class Program;
+
+// Variable type codes.
+enum {
+  VAR_INT = 1,
+  VAR_FLOAT = 2,
+  VAR_STRING = 3,
+  VAR_INT_ARRAY = 4,
+  VAR_FLOAT_ARRAY = 6,
+  VAR_STRUCT = 7,
+  VAR_HASH = 8,
+};
+
+// Built-in structure types, present in every program.
+enum { STRUCT_VECTOR = 0, STRUCT_MATRIX = 1, STRUCT_PIXEL = 2, STRUCT_QUATERNION = 3, STRUCT_BUILTINS = 4 };
+
+// Capacities.
+enum {
+  MAX_VARIABLES = 128,
+  MAX_PARAMETERS = 16,
+  MAX_OPERATIONS = 4096,
+  MAX_STRUCTURES = 64,
+  MAX_STRUCT_ENTRIES = 255,
+  STRUCT_TABLE = 1024,
+  MAX_FUNCTIONS = 4096,
+  MAX_RECURSION = 256,
+  MAX_BLOCKS = 31,
+  PARALLEL_SLOTS = 4,
+  LINE_CAPACITY = 256,
+  MAX_INCLUDES = 256,
+  // Largest array a declaration may make, in 4-byte elements.
+  MAX_ARRAY_ELEMENTS = 1 << 24,
+  // Largest text included or grown by defines during one read.
+  MAX_SCRIPT_TEXT = 16 * 1024 * 1024,
+};
+
+// Operation kinds; names in types_op.
+enum {
+  TYPE_OPERATION = 1,
+  TYPE_CONDITION = 2,
+  TYPE_RETOUR = 3,
+  TYPE_ACTION = 4,
+  TYPE_FINCONDITION = 5,
+  TYPE_FOR = 6,
+  TYPE_NEXT = 7,
+  TYPE_SWITCH = 8,
+  TYPE_BREAK = 9,
+  TYPE_CASE = 10,
+  TYPE_ENDSWITCH = 11,
+  TYPE_ELSE = 12,
+  TYPE_WHILE = 13,
+  TYPE_ENDWHILE = 14,
+  TYPE_NEXTFAST = 15,
+  TYPE_OPGENERATED = 16,
+  TYPE_CONDITIONQ = 17,
+  TYPE_CONDITIONQF = 18,
+  TYPE_ENDWHILEQ = 19,
+  TYPE_ENDWHILEQF = 20,
+  TYPE_WHILEQ = 21,
+  TYPE_WHILEQF = 22,
+  TYPE_FORFAST = 23,
+  TYPE_MERGED = 24,
+  TYPE_CONDITIONCODE = 25,
+  TYPE_ACTIONREC = 26,
+  TYPE_ACTIONCODE = 27,
+  TYPE_ACTIONCODEVOID = 28,
+  TYPE_ACTIONCODELINK = 29,
+  TYPE_OPERATIONOLD = 30,
+  TYPE_FORFASTFIXED = 31,
+  TYPE_NEXTFASTFIXED = 32,
+  TYPE_RUNNABLE = 33,
+  TYPE_VECINIT = 34,
+  TYPE_OPERATIONCHST = 35,
+  TYPE_OPERATIONTABST = 36,
+};
+extern const char* const types_op[37];
+
+struct Variable {
+  int32_t type = 0;
+  int32_t struct_type = -1;
+  char* name = nullptr;
+  int32_t ival = 0;
+  float fval = 0;
+  char* text = nullptr;
+  int32_t ival0 = 0;
+  float fval0 = 0;
+  int32_t* idata = nullptr;
+  float* fdata = nullptr;
+  void* init_data = nullptr;
+  int32_t init_len = 0;
+  int32_t size = -1;
+  int32_t dim2 = 0;
+  int32_t line = 0;
+  uint8_t owns = 1;
+  uint8_t byref = 0;
+  int16_t keep_init = 0;
+
+  // Frees what the record owns and leaves it reusable (size -1).
+  void release();
+  // The same without freeing name and init_data.
+  void releaseNoName();
+};
+
+struct UDStructure {
+  // The four entry tables hold STRUCT_TABLE entries each; they are allocated
+  // with the first entry, so an unused type slot costs nothing.
+  char* name = nullptr;
+  uint8_t* types = nullptr;
+  char** names = nullptr;
+  int32_t nfields = 0;
+  int32_t size = 0;
+  int32_t* offsets = nullptr;
+  int32_t* counts = nullptr;
+  Program* program = nullptr;
+
+  // Reads one definition (braced field lines) into this empty record; false
+  // after a fatal message.
+  bool ReadStructureFromFile(const char* type_name, VirtualTextFile* file, Program* owner);
+  int GetType(const char* field) const;
+  int GetPtr(const char* field) const;
+  // Append an entry (the name is kept, not copied); 0 when the table is full.
+  int NewData(char* field, int type, int count);
+  int NewDataStruct(char* field, int struct_index, int count);
+  // Frees the name, the field names and the entry tables.
+  void Free();
+
+ private:
+  bool Reserve();
+};
+
+typedef void (*OperationExec)(struct OperationScaned*);
+
+struct OperationScaned {
+  uint8_t kind = 0;
+  char* op1 = nullptr;
+  char* op2 = nullptr;
+  char* op3 = nullptr;
+  char* op4 = nullptr;
+  int32_t jump = 0;
+  int32_t work = 0;
+  OpNode* tree = nullptr;
+  OpNode* tree2 = nullptr;
+  OpNode* tree_target = nullptr;
+  int32_t step = 0;
+  uint8_t single_statement = 0;
+  uint8_t exec_index = 0;
+  uint8_t struct_assign = 0;
+  int32_t text_len = 0;
+  void* work_ptr = nullptr;
+  void (*code)() = nullptr;
+  void* code_next = nullptr;
+  int16_t code_a = 0;
+  int16_t code_b = 0;
+  void* target_address = nullptr;
+  OperationExec exec = nullptr;
+  int32_t line = 0;
+  ByteCodeBlock* bytecode = nullptr;
+  ByteCodeBlock* bytecode2 = nullptr;
+
+  // Frees the four operand texts (the compiler's blocks come with it).
+  void release();
+};
+
+class Fonction : public RSScript {
+ public:
+  Fonction();
+  ~Fonction();
+
+  const TranslationVars* api = nullptr;
+  const TranslationClass* classes = nullptr;
+  char* name = nullptr;
+  int32_t returns_value = 0;
+  int32_t nvars = 0;
+  int32_t nops = 0;
+  OperationScaned* ops = nullptr;
+  Variable* vars = nullptr;
+  Variable params[MAX_PARAMETERS];
+  int32_t nparams = 0;
+  UDStructure* structs = nullptr;
+  int32_t* nstructs = nullptr;
+  Variable* globals = nullptr;
+  int32_t nglobals = 0;
+  TRIntFunction call_int = nullptr;
+  TRFloatFunction call_float = nullptr;
+  TRProgramFunction call_prog = nullptr;
+  int32_t builtin = 0;
+  int32_t* class_values = nullptr;
+  int32_t* class_current = nullptr;
+  void* run_block = nullptr;
+  Fonction* next = nullptr;
+  Fonction* list_head = nullptr;
+  Fonction** table = nullptr;
+  Program* program = nullptr;
+  void* progress = nullptr;
+  char* string_pool = nullptr;
+  int32_t string_pool_used = 0;
+  uint8_t recursive = 0;
+  Variable* var_frames = nullptr;
+  Variable* param_frames = nullptr;
+  int32_t level = 0;
+  int32_t return_type = 0;
+  int16_t nclasses = 0;
+  uint8_t compile_flag = 1;
+  uint8_t* bool_temps = nullptr;
+  int32_t* int_temps = nullptr;
+  float* float_temps = nullptr;
+  void* work_block = nullptr;
+  int16_t n_bool_temps = 0, n_int_temps = 0, n_float_temps = 0;
+  int16_t codable = 1;
+  int16_t compilable = 0;
+  void* native_code = nullptr;
+  uint32_t native_size = 0;
+  int16_t bc_last = -1;
+  int16_t bc_head = -1;
+  uint8_t compile_flag2 = 0;
+  uint8_t parallel = 0;
+  uint8_t variadic = 0;
+
+  // Locals (15.107). Each appends at nvars; a full table reports and creates nothing.
+  Variable* NewVar(char* var_name, int type);
+  Variable* NewVar1(char* var_name, int type, int n, int m);
+  Variable* NewVar2(char* var_name, int type, float f, int i, char* text);
+  Variable* NewStruct(char* var_name, const char* struct_name, int count);
+  Variable* NewStruct1(char* var_name, const char* struct_name, int count, int count2);
+  Variable* NewVecteur(char* var_name);
+  Variable* NewMatrice(char* var_name);
+  // Index of the local of that name, or -1.
+  int FindVar(const char* var_name) const;
+
+  // Operations (15.108): append to the program's staging table.
+  void AddOperation(unsigned char kind, char* op1, char* op2, char* op3);
+  void AddOperation2(unsigned char kind, char* op1, char* op2, char* op3, char* op4);
+  char* NewStringP(const char* text);
+
+  // Body reader (15.103).
+  bool ReadFonctionFromFile(VirtualTextFile* file, const char* parameters);
+
+  // Recursion frames (15.105).
+  void PUSH();
+  void POP();
+  static void VARSCOPY(Variable* dst, const Variable* src);
+  static void DUPLICATEVARS(Variable* dst, const Variable* src);
+  // Allocates the 256 frames of a recursive function; false when it cannot.
+  bool AllocateFrames();
+
+  // Compiles the operations; nothing to do until the compiler exists.
+  void Compile();
+
+  void InitName(const char* text);
+  void CloneRSS(Program* owner);
+  void Release();
+  void CleanupVars();
+};
+
+class Program : public RSScript {
+ public:
+  Program();
+  explicit Program(int max_globals_count);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Fonction* loop = nullptr;
+  Fonction* open = nullptr;
+  Fonction* close = nullptr;
+  Fonction* functions = nullptr;
+  const TranslationVars* api = nullptr;
+  const TranslationClass* classes = nullptr;
+  Variable* globals = nullptr;
+  int32_t nglobals = 0;
+  UDStructure structs[MAX_STRUCTURES];
+  int32_t nstructs = 0;
+  Fonction* table[MAX_FUNCTIONS] = {};
+  int32_t nfunctions = 0;
+  OperationScaned* scratch_ops = nullptr;
+  // Records of scratch_ops written since they were last cleared.
+  int32_t scratch_high = 0;
+  std::atomic<int32_t> compile_state{1};
+  Fonction* running = nullptr;
+  int32_t* class_values = nullptr;
+  int32_t* class_current = nullptr;
+  int32_t nclasses = 0;
+  std::atomic<int32_t> parallel_running[PARALLEL_SLOTS] = {};
+  int32_t max_locals = MAX_VARIABLES;
+  int32_t max_globals = MAX_VARIABLES;
+  // Reader options: the viewer's build knows only "#define", and its Replace
+  // only the plain rule.
+  uint8_t viewer_reader = 0;
+  // Includes expanded during the current read.
+  int32_t includes_read = 0;
+
+  // Globals (15.107).
+  Variable* NewVarGlobale(char* var_name, int type);
+  Variable* NewVarGlobale1(char* var_name, int type, int n, int m);
+  Variable* NewVarGlobale2(char* var_name, int type, float f, int i, char* text);
+  Variable* NewStruct(const char* var_name, const char* struct_name, int count);
+  Variable* NewStruct1(const char* var_name, const char* struct_name, int count, int count2);
+  Variable* NewVecteur(char* var_name);
+  Variable* NewMatrice(char* var_name);
+  int FindGlobal(const char* var_name) const;
+  // Index of the first structure type of that name, or -1.
+  int FindStruct(const char* struct_name) const;
+
+  void SetNBArrays(int locals, int operations);
+  bool ReadProgramFromFile(VirtualTextFile* file);
+  bool Prepare(const TranslationVars* api_table, const TranslationClass* class_table);
+  int ReInit();
+  void Log(bool) {}
+  void WaitParallels();
+
+  // Function list (15.110).
+  Fonction* CreateFAnnexes(const char* fn_name, int value);
+  Fonction* LAST_FA(Fonction* start);
+  void SetTranslation(const TranslationVars* api_table, const TranslationClass* class_table);
+  void Affecte(const TranslationVars* api_table, const TranslationClass* class_table, Fonction* start);
+
+  // Release and resets (15.109).
+  void Release();
+  void InitRSS();
+  void FreeRSS();
+  void CleanupFuncs();
+  void CleanupMainFuncs();
+  void CleanupVariableGlobale(const char* var_name);
+
+ private:
+  void Construct(int max_globals_count);
+};
+
+// Parameter list of a function head or a built-in signature (15.107).
+bool TraitementDefinitionDeParametres(Fonction* fn, const char* parameters);
+
+// For header i=0;i<10;i++ split into its four parts (new 256-byte texts that
+// the caller frees, also after a failure). The step is "++", "--", or "+=" /
+// "-=" with a whole number; a third part of another form gives false with
+// *step null and the other three set.
+bool rs_scan_fornext(char* header, char** variable, char** start, char** condition, char** step);
+// "+=" or "-=" and the character after it, in the fifth work text; null if none.
+char* getopfor(RSScript* r, const char* text);
+// New 256-byte copy (at most 255 characters).
+char* NewString(const char* text);
+
+// Statement reader of function bodies: next statement ended by the separator
+// or a line end outside parentheses; false at the end of the text and for a
+// statement of 256 characters or more.
+bool rs_next(VirtualTextFile* file, char separator, char* out, int capacity);
+bool rs_single_op_following(VirtualTextFile* file);
+void rs_seek_end_condition(VirtualTextFile* file);
+void rs_seek_end_else(VirtualTextFile* file);
+void cnv_char_from_apostrophes(char* text, int capacity);
+
+// Declarations (15.106).
+bool Definition(const char* line);
+bool IsAFonctionDefined(const char* line);
+bool validdefarray(const char* text);
+void rs_function_get_def(VirtualTextFile* file, Fonction* fn);
+void rs_program_get_def(VirtualTextFile* file, Program* program);
+char* regetaffectation(VirtualTextFile* file, bool array_mode);
+int isentier(const char* text);
+
+// Include loader: a new text (CR LF, the file, a zero; dollar signs outside
+// quotes turned into double quotes) and its length, or null. The default reads
+// "%s/%s" from current_path; the scene installs its stored-file lookup.
+typedef char* (*IncludeLoader)(const char* name, int* length);
+extern IncludeLoader methodGetDataInclude;
+char* DefaultIncludeLoader(const char* name, int* length);
