@@ -226,6 +226,12 @@ struct CObject3DFields {
   int Asleep;
   int PaintingLayout;  // 1 once the object has a painting layout
   GridObject3D* Grid;  // present only during a smoothing pass
+  // Scene members: depth below the current link root (0 not linked), the volume
+  // kind (0 empty, 1 plain, 2 exterior) and the behaviour word (low two bits 0
+  // dynamic, 1 unbreakable, 2 fixed; bit 2 glass).
+  int LinkDepth;
+  int volumeType;
+  int Behaviour;
 };
 
 class CObject3D : public CObject3DFields {

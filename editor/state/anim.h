@@ -1,0 +1,41 @@
+// The key-frame animation record of a scene and the editor scene's global `Anim`.
+// Keys are numbered 0 to nbFrames, so every per-key array holds nbFrames + 1 entries.
+#pragma once
+
+#include "foundation/quaternion.h"
+#include "foundation/vector.h"
+
+enum { ANIM_SLOTS = 8192 };
+
+// A plain record (no constructor): the global is zero-initialised.
+struct anim_class {
+  int key;        // current key
+  int prev;       // other end of the key range of the key tools
+  int frame;      // nbFrames when the arrays were last allocated
+  int allocated;  // 1 while the key arrays exist
+  float startZoom;
+  CVector startCamera;
+  CVector startTarget;
+  CVector startDecal;
+  CVector startPosition[ANIM_SLOTS];
+  CVector startRotation[ANIM_SLOTS];
+  CVector startPositionAdded[ANIM_SLOTS];
+  CVector startRotationAdded[ANIM_SLOTS];
+  float* zoomKeys;
+  CVector* cameraKeys;
+  CVector* targetKeys;
+  CVector* decalKeys;
+  CVector* positionKeys[ANIM_SLOTS];
+  CVector* rotationKeys[ANIM_SLOTS];
+  CVector* positionAddedKeys[ANIM_SLOTS];
+  CVector* rotationAddedKeys[ANIM_SLOTS];
+  CQuaternion* quaternionKeys[ANIM_SLOTS];
+  float* morphKeys[ANIM_SLOTS];
+  float* morphAddedKeys[ANIM_SLOTS];
+  unsigned char tags[ANIM_SLOTS];
+  int nbFrames;  // index of the last key; 0 without animation
+  int speed;
+  int loops;
+};
+
+extern anim_class Anim;

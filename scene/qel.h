@@ -1,0 +1,525 @@
+// The scene QEL: one plain object of fixed-capacity tables (world and added
+// objects with their parallel per-object tables, clones, links, texture and bump
+// slots, lights, vegetation, settings), the global editor scene `Scene` and the
+// scene that scripts and drawing act on, `ActualScene`.
+#pragma once
+
+#include "foundation/list.h"
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "mesh/object3d.h"  // CRGBA
+
+class C3DAPIBASE;
+class CVertexBuffer;
+class CTree;
+class CNode;
+class CVegetal;
+class CBSPLight;
+class Fonction;
+class QEL;
+struct CPhysicProp;
+
+enum {
+  SCENE_OBJECTS = 8192,
+  SCENE_CLONES = 16384,
+  SCENE_SLOTS = 448,
+  SCENE_LINKS = 256,
+  SCENE_LINK_CHILDREN = 32,
+  SCENE_LIGHTS = 256,
+  SCENE_THREADS = 32,
+  SCENE_MATERIALS = 4096,
+  SCENE_SCRIPT_SHADERS = 64,
+  SCENE_EFFECTS = 169,
+  SCENE_NODES = 256,
+  SCENE_COMMENT = 4096,
+  SCENE_PENUMBRAS = 1024,
+  DEF_SIZE_LIGHTMAP_INIT = 16,
+  // Renderer texture numbers derived from slot s.
+  RENDER_GLOW_OFFSET = 2048,
+  RENDER_LIT_OFFSET = 2944,
+  RENDER_NORMAL_OFFSET = 448,
+  RENDER_DISPLACE_OFFSET = 2496,
+  RENDER_HORIZON_OFFSET = 1120,
+};
+
+// One texture slot (four bytes a pixel, red, green, blue, alpha) or bump slot
+// (one height byte a pixel).
+struct TextureSlot {
+  unsigned char Present;
+  unsigned char HasAlpha;
+  unsigned char* Pixels;
+  unsigned char* Reduced;  // 512 x 512 copy while the slot is reduced
+  int Width;
+  int Height;
+  unsigned char Opacity;  // percent
+  unsigned char GlowMode;
+  unsigned short GlowColour;
+  unsigned char* Packed;  // PNG stream (textures) or type-2 block payload (bump maps)
+  unsigned char* PackedJ2K;
+  int PackedSize;
+  int PackedJ2KSize;
+  int TextureKind;
+  int StoredFormat;
+  unsigned char IsTextureZero;
+  unsigned char* Glow;
+  unsigned char* NormalMap;  // bump slots: RGBA normal map left by a decoding worker
+  short Status;              // bit 0 reduced, bit 1 no script reads, bit 2 no script writes
+  unsigned char FullOnRenderer;
+  unsigned int AverageColour;
+};
+
+struct TextureUpdate {
+  int TextureChanged;
+  int BumpChanged;
+};
+
+struct Clone {
+  CVector Position;
+  CVector Rotation;
+  CVector Scale;
+  CVector TagPosition;
+  unsigned char TagPending;
+  unsigned char Drawn;
+  short Source;  // -1 free
+  unsigned char CloneKind;
+  unsigned char CastShadow;
+  short Key1, Key2;
+  float FirstInterpolation;
+  short SecondKey1, SecondKey2;
+  float SecondInterpolation;
+  float Interpolation;
+  unsigned char TwoAnimations;
+  unsigned char PivotsMode;
+  unsigned char GroundPlaced;
+  short ShaderIndex, ShadowShaderIndex;
+  Fonction* ShaderFunction;
+  Fonction* ShadowShaderFunction;
+  Fonction* PreShader;
+  Fonction* PreShaderShadows;
+  Fonction* GenerateFunction;
+  Fonction* Method;
+  CMatrix WorldMatrix;
+  CMatrix* Pivots;  // owned (new[])
+  short Tag;
+  short DeformablePivot, Deformable;
+  unsigned char Visible;
+  unsigned char ShadowMapVisible;
+  unsigned char DrawEnviro;
+  unsigned char ExteriorDrawn;
+  unsigned char OnlyShadow;
+  int ForceDraw;
+  CVector4 VSParam, PSParam;
+  int Values[4];
+  float FloatValues[4];
+  int Param;
+  int OptimizedOcclusion;
+  float OcclusionRadius;
+  CVector OcclusionCentre;
+  float Height;
+  CPhysicProp* Prop;  // owned
+};
+
+struct CloneOcclusion {
+  int Computed;
+  float BoundRadius;
+  CVector BoundCentre;
+};
+
+struct LinkRecord {
+  short Parent;
+  short Children[SCENE_LINK_CHILDREN];
+  CVector Offsets[SCENE_LINK_CHILDREN];
+  int IsWorld;  // nonzero: a link between world objects
+  short nbChildren;
+};
+
+// The 360-byte header record of a scene file, kept in memory.
+struct SceneHeader {
+  char Magic[4];
+  char Text[256];
+  int WorldLayout;         // 260
+  int AddedLayout;         // 264
+  int LightsLayout;        // 268
+  int Reserved272;         // 272
+  int TexturesLayout;      // 276
+  int EditLogFlag;         // 280
+  int Reserved284;         // 284
+  int BumpMapsLayout;      // 288
+  short CameraLayout;      // 292
+  short NurbsFlag;         // 294
+  int TreesLayout;         // 296
+  int PrecalcLayout;       // 300
+  int LightmapsLayout;     // 304
+  int NodesFlag;           // 308
+  short SkinLayout;        // 312
+  unsigned char LodFlag;   // 314
+  unsigned char ReflectionFlag;
+  int Reserved316;         // 316
+  int StorageForm;         // 320
+  unsigned char J2KTextures;     // 324
+  unsigned char LightmapTexels;  // 325
+  unsigned char Displacement;    // 326
+  unsigned char AddedTexts;      // 327
+  unsigned char PropsLayout;     // 328
+  unsigned char VegetalsLayout;  // 329
+  unsigned char EnvironmentLayout;  // 330
+  unsigned char Reserved331;
+  unsigned char PackingForm;     // 332
+  unsigned char Reserved333;
+  unsigned char VegetalShadows;  // 334
+  unsigned char Precision;       // 335
+  unsigned char CommentFlag;     // 336
+  unsigned char KeysLayout;      // 337
+  unsigned char ScriptLayout;    // 338
+  unsigned char ThumbnailFlag;   // 339
+  unsigned char RunScripts;      // 340
+  unsigned char EnvMapLayout;    // 341
+  unsigned char Reserved342;
+  unsigned char Reserved343;
+  unsigned char WorldKeysFlag;   // 344
+  unsigned char Reserved345[3];
+  unsigned char LightingModesLayout;  // 348
+  unsigned char AddedFlagWords;       // 349
+  unsigned char RawContainers;        // 350
+  unsigned char LinksLayout;          // 351
+  unsigned char RawTextures;          // 352
+  unsigned char GlowSwitch;           // 353
+  short ShadowMethod;                 // 354
+  short InsideFilesLayout;            // 356
+  unsigned char TextureOptions;       // 358
+  unsigned char Reserved359;
+};
+
+// One file stored inside the scene.
+struct QELFile {
+  char name[1024];
+  unsigned char* data;  // owned (malloc)
+  int size;
+  unsigned char linked;
+  char path[1024];
+  char time[32];
+};
+
+// Four stored placements of an added object.
+struct AddedPlacement {
+  CVector Position;
+  CVector Rotation;
+  CVector Scaling;
+};
+
+struct VegetalPair {
+  CVegetal* Near;
+  CVegetal* Far;
+};
+
+// Generator record of the scene and of each calculation thread: two owned arrays.
+struct SceneGenerator {
+  void* Vertices;  // malloc
+  void* Faces;     // malloc
+};
+
+class SecondaryScene;
+
+// Every member of the scene; value-initialised (zero) before the defaults are set.
+struct QELFields {
+  // Camera, render state and lighting settings.
+  CVector Camera;
+  CVector Target;
+  int RenderTarget;
+  int RenderPass;
+  int GroupMasks[4];
+  char* EditLogText;  // owned (malloc)
+  CRGBA UnderwaterColor;
+  CRGBA Ambient;
+  CRGBA AmbientSecond;
+  CRGBA DayLightColor;
+  CVector DayLightVector;
+  C3DAPIBASE* Renderer;
+  int LightmapSize;
+  CList<SecondaryScene*> SecondaryScenes;
+  SceneGenerator* Generator;
+  SceneGenerator* Generators[SCENE_THREADS];
+  SceneHeader Header;
+
+  // Texture tables.
+  TextureSlot Textures[SCENE_SLOTS];
+  TextureSlot BumpMaps[SCENE_SLOTS];
+  unsigned char* ReducedTextureSource[SCENE_SLOTS];
+  unsigned char* ReducedBumpSource[SCENE_SLOTS];
+  short TextureDetails[3][SCENE_SLOTS];
+  TextureSlot BackupTextures[SCENE_SLOTS];
+  TextureSlot BackupBumpMaps[SCENE_SLOTS];
+  int DeferredJobs[SCENE_SLOTS];
+  int DeferredMaxThreads;
+  int DeferredRunning;
+  TextureUpdate TextureUpdates[SCENE_SLOTS];
+  int TextureStatus[SCENE_SLOTS];
+  int BumpStatus[SCENE_SLOTS];
+  int IgnoreTextureKeywords;
+  int TextureCompressing;
+
+  // Counts.
+  int nbLights;
+  int nbWorld;
+  int nbAdded;
+  unsigned char DrawEachEnviro;
+  unsigned char LightLinks[SCENE_OBJECTS];  // links of world objects for the light calculation
+
+  int BumpMapsOn;
+  char* AutoSavingFileName;  // owned copy
+  unsigned char AutoSaving;
+  int AutoSavingDelay;
+  unsigned char AutoSavingSecond;
+  int AutoSavingSecondDelay;
+  CObject3D* MaterialObjects[SCENE_MATERIALS];
+  unsigned char AddedVisible[SCENE_OBJECTS];
+  unsigned char WorldVisible[SCENE_OBJECTS];
+  unsigned char AddedOnlyShadows[SCENE_OBJECTS];
+  unsigned char WorldOnlyShadows[SCENE_OBJECTS];
+  unsigned char AddedAnimated[SCENE_OBJECTS];
+  unsigned char WorldAnimated[SCENE_OBJECTS];
+  CloneOcclusion CloneOcclusionAdded[SCENE_OBJECTS];
+  CloneOcclusion CloneOcclusionWorld[SCENE_OBJECTS];
+  CList<QELFile> InsideFiles;
+  Clone Clones[SCENE_CLONES];
+  CPhysicProp* ImpostorProps[SCENE_OBJECTS];
+  CVertexBuffer* ScriptShaders[SCENE_SCRIPT_SHADERS];
+  char ScriptShaderNames[SCENE_SCRIPT_SHADERS][128];
+  int nbScriptShaders;
+  int SelfShadowedClones;
+  Fonction* WorldMethods[SCENE_OBJECTS];
+  Fonction* AddedMethods[SCENE_OBJECTS];
+  int MethodsOn[4];
+  int CloneMethodsOn;
+  Fonction* PreShaderExterior;
+  Fonction* PreShaderLighting;
+  Fonction* PreShaderDynamic;
+  unsigned char WorldAttribute[SCENE_OBJECTS];
+  CTree* WorldTrees[SCENE_OBJECTS];
+  CTree* WorldTreesSaved[SCENE_OBJECTS];
+  CVector WorldSavedPosition[SCENE_OBJECTS];
+  CVector WorldSavedRotation[SCENE_OBJECTS];
+  CNode* WorldNodes[SCENE_OBJECTS][SCENE_NODES];
+  short WorldNodesCount[SCENE_OBJECTS];
+  CObject3D* World[SCENE_OBJECTS];
+  CObject3D* WorldParts[SCENE_OBJECTS];
+  CObject3D* WorldPartsB[SCENE_OBJECTS];
+  CObject3D* Added[SCENE_OBJECTS];
+  CObject3D* WorldPhysicEnv[SCENE_OBJECTS];
+  CObject3D* WorldPhysicObjects[SCENE_OBJECTS];
+  CObject3D* AddedPhysicObjects[SCENE_OBJECTS];
+  CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
+  CVertexBuffer* WorldVB[SCENE_OBJECTS];
+  CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];
+  CVertexBuffer* WorldEdgesVB[SCENE_OBJECTS];
+  CVertexBuffer* AddedVB[SCENE_OBJECTS];
+  CVertexBuffer* WorldEditVB[SCENE_OBJECTS];
+  CVertexBuffer* AddedEditVB[SCENE_OBJECTS];
+  CVertexBuffer* AddedDiffuseVB[SCENE_OBJECTS];
+  CVertexBuffer* VegetalShadowVB[SCENE_OBJECTS];
+  CVertexBuffer* WorldLightmapVB[SCENE_OBJECTS];
+  unsigned char* VegetalShadowMaps[SCENE_OBJECTS];  // owned (malloc)
+  short VegetalShadowSizes[SCENE_OBJECTS];
+  LinkRecord Links[SCENE_LINKS];
+  int nbLinks;
+  int CleanWorld, CleanAdded, CleanLights, CleanVegetals;
+  int CleanTextures;
+  int VegetalFullShadowMaps;
+  int CleanInsideFiles, CleanLightmapData;
+  int HighPrecision;
+  unsigned char AddedProps[SCENE_OBJECTS];
+  CMatrix ViewMatrix;
+  CBSPLight* BSPDayLight;
+  CBSPLight* BSPLights[SCENE_LIGHTS];
+  CBSPLight* LightBSPCopies[SCENE_THREADS][SCENE_LIGHTS];
+  CBSPLight* DayLightBSPCopies[SCENE_THREADS];
+  int CamXDep, CamYDep;
+  float CamZoom;
+  int Focus;
+  int FocusOld;
+  int SceneID;
+  int SuperRendu;
+  int LightTool;
+  int MappingDisplay;
+  int VegetalMode;
+  int EnviroSurface;
+  int Displacement;
+  AddedPlacement* AddedPlacements[SCENE_OBJECTS][4];
+  VegetalPair Vegetals[SCENE_OBJECTS];
+  unsigned char* VegetalData[SCENE_OBJECTS];  // owned (malloc)
+  int nbVegetals;
+  int SceneMode;
+  CMatrix EyeMatrix;
+  CMatrix SecondaryBaseMatrix;
+  CVertexBuffer* SceneEffects[SCENE_EFFECTS];
+  int ModeFlag, ReflectionVBMode;
+  int LightmapSwitch;  // random-shadows switch of the light-map baking
+  int LitTextures, VegetalShadowBase, VegetalShadowQuality, RawTexturesMode, AlphaOverride;
+  short AlphaOverrideValue[SCENE_SLOTS];
+  int DynamicLightingData;
+  char Comment[SCENE_COMMENT];
+  char* ScriptTexts[4];  // owned (malloc)
+  float ZFar, ZFarShadows, ZFarLOD, ZFarParticles;
+  unsigned char LoadedAsSecondary;
+  int nbClones;
+  float LightPenumbra[SCENE_PENUMBRAS];
+  float LightPenumbraLevel[SCENE_PENUMBRAS];
+  int BaseAddedCount;
+  int GlowTextures;
+  int TextureCollisionTest[SCENE_OBJECTS];
+  unsigned char DrawClones[3];
+  float WaterLevel;
+  int nbVisibleLights;
+  int KeepLightsOnce;
+  int WorldTags[SCENE_OBJECTS];
+  int AddedTags[SCENE_OBJECTS];
+  float Clipping;
+  unsigned char DrawEnvMappingInLight;
+  unsigned char SameShaderForLOD;
+  float LightDrawThreshold;
+
+  // Scene option switches of the lighting, shadow and texture code.
+  int SingleLight;
+  int FlatDirection;
+  int ShadowPasses;
+  int ShadowPassesForced;
+  int VegetalShadowTest;
+  int LoadRebuild;
+  int DynamicLightBounds;
+  unsigned char WaterEffect[2];
+  unsigned char DayLightSpot;
+  unsigned char ImpostorsOn;
+
+  // Owned buffers of the light calculation and of scene scaling.
+  unsigned char* RandomShadowsBuffer;  // malloc
+  unsigned char* ScaleBuffer;          // malloc, 262144 bytes
+
+};
+
+class QEL : public QELFields {
+ public:
+  QEL();
+  ~QEL();
+  QEL(const QEL&) = delete;
+  QEL& operator=(const QEL&) = delete;
+
+  // Tables (scene.cpp).
+  // Lowest free texture slot; -1 when every slot is in use.
+  int GetIndexTextureNotUsed();
+  void resetClone(int n);
+  void resetClones();
+  void SetSurface(int code);
+  void shaders_null();
+  void init_shaders();
+  void shaders_init();
+  void shaders_kill();
+  void FreeTetra();
+  void InitLightmaps();
+  void UploadLightmapWorldObjects();
+  void LightMapsInit();
+  void ShadowMapsVegetalsInit();
+  void CalculateBonesDrawingVertexBuffer(int n);
+
+  // Clean-up, reset and release (clean.cpp).
+  void Clean();
+  void ResetWorldObjectsAndTextures();
+  void ResetWorldObjectsAnd(int textures);
+  void CleanAll_Obj_Vb();
+  void SetToNull();
+  void CleanAllExceptObjects();
+  void CleanRRD();
+  void ResetWorldObjectsAndTexturesSuperRendu();
+  void CleanImpostors();
+  void CleanImpostorsClones();
+  void CleanKeepTextures();
+  void CleanAdded(int n);
+  void CleanAddedEdgesDG(int n);
+  void KillAdded(int n);
+  void KillAddedVB(int n);
+  void SRCleanWO(int n);
+  void FreeTexture(int n);
+  void FreeRenderSideTexture(int n);
+  void FreeBackupTexture(int n);
+  void FreeBackupTextures();
+  void InitBackupTextures();
+  void StartTreePropsDuplicates();
+  void ResetTreePropsDuplicates();
+  void Kill();
+
+  // Texture and bump slots (textures.cpp). Slot numbers outside 0..447 are refused.
+  void InitTexture(int slot, char* rgba, int width, int height);
+  void InitBump(int slot, char* heights, int width, int height);
+  void EraseTexture(int slot);
+  void EraseBump(int slot);
+  void BlankBumpMap(int slot, int width, int height);
+  void CompleteBumpMap();
+  void SaveBackupTexture(int slot);
+  void LoadBackupTexture(int slot);
+  void CleanUpdates();
+  void StatusIT(CObject3D* obj);
+  // New 512 x 512 nearest-pixel copies (malloc); null for a size below 1 or no pixels.
+  static unsigned char* StrechRGBATo512(const unsigned char* src, int width, int height);
+  static unsigned char* StrechGrayTo512(const unsigned char* src, int width, int height);
+
+  // Bump, normal, horizon and lit textures (bumpmaps.cpp).
+  void CreateBumpMap(int slot, char* heights, int width, int height);
+  void BumpMapVoid(int slot);
+  void GenerateFakeBumpTexture(int slot, char* heights, int width, int height);
+  void FreeBumpMap(int slot);
+  static void Smooth(unsigned char* image, int width, int height);
+
+  // Option codes, camera, video and modes (settings.cpp).
+  void SetParams(int code);
+  void SetCamera(CVector eye, CVector target);
+  void InitVideo(int width, int height, float ratio);
+  void InitVideoWindowed(int width, int height, float ratio);
+  void SetMode(int mode);
+  void SetLowPrecision();
+  void SetHighPrecision();
+  void SetAutoSavingFileName(const char* name);
+  void SetAutoSavingParameters(bool a, int b, bool c, int d);
+  void InitEffects();
+  void SetWordObjectDynamicDataRenderStuffs(int n, int unused);
+  void FreeWordObjectDynamicDataRenderStuffs(int n);
+  void DrawGreen(CVector camera);
+
+  // Object links (links.cpp). Results of the removals: 666 record removed,
+  // 1 child removed or not found, 0 no record.
+  // 0 when added, -1 when refused (full table or full record).
+  int setlink(int parent, int child, CVector offset);
+  int setlink(int parent, int child, CVector offset, float world);
+  int unlink(int parent, int child);
+  int unlinkWorld(int parent, int child);
+  int SingleUpdateLinks(int n);
+  int SingleUpdateLinksWorld(int n);
+  void UpdateLinks(int n);
+  void UpdateLinksWorld(int n);
+  void CleanHierarchicalLinks(int n);
+  void CleanHierarchicalLinksAdded(int n);
+  void ReplaceHierarchicalLinks(int from, int to);
+  void ReplaceHierarchicalLinksAdded(int from, int to);
+  void TagAddedLink(int depth, int n);
+
+  // Statistics and lookups (lookups.cpp).
+  void GetObjectsUsage(double& a, double& b, double& c, double& d, double& e, double& f);
+  double GetTexturesUsage(int plain);
+  CObject3D* GetMaterialObject(CObject3D* obj, int material);
+  int WO_w(CVector p);
+  void SetRadiusCalc();
+  void MakeObjectDoingLikeClothe(CObject3D* obj);
+};
+
+extern QEL Scene;
+extern QEL* ActualScene;
+
+// Colour curves filled at the start of every scene load.
+extern int precalc_colors[8][256];
+void FillPrecalcColors();
+
+// Releases a stored-file node list: names cleared, data freed, nodes deleted.
+void FreeInsideFiles(CList<QELFile>* files);
+
+// Deletes the node pointers of one WorldNodes array and clears them: all 256, or
+// (with the array's WorldNodesCount) the nodes in use.
+void QELFREENODEARRAY(CNode** nodes);
+void QELFREENODEARRAY(CNode** nodes, int count);
