@@ -1,0 +1,544 @@
+// Script editor language services: the line rebuild (line table, block comments,
+// the function holding the cursor, structure, "#define" and "#class" names,
+// sections, declared functions), the word classifier, the built-in name tables,
+// completion entries with their tutorial descriptions, and go-to-declaration.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "editor/text/edit.h"
+#include "editor/text/edittextfns.h"
+#include "editor/text/variant.h"
+#include "foundation/globals.h"
+#include "script/rsscript.h"
+
+char innerfn[32][33];
+
+const char* const innerfunctions[32] = {
+    "float acos(float val)", "float asin(float val)", "float sinp(float ang)", "float cosp(float ang)",
+    "float sinq(float ang)", "float cosq(float ang)", "float sin(float ang)", "float cos(float ang)",
+    "float sqrt(float val)", "char* alloc(int size)", "char* malloc(int size)", "char* stralloc(int size)",
+    "char* newstring(int size)", "void memset(char* ptr,int value,int nb)", "void memcpy(char* dest,char* src,int nb)",
+    "void free(char* ptr)", "int strlen(char* s)", "void strcpy(char* dest,char* src)", "int strcmp(char* a,char* b)",
+    "int strmatch(char* a,char* m)", "void strconcat(char* dest,char* src,int nb)",
+    "void strncpy(char* dest,char* src1,int nb1,char* src2,int nb2)", "void sprintf(char *dest,char *format,...)",
+    "void sprint(char *dest,char *format,...)", "void sscan(char *src,char *format,...)",
+    "void sscanf(char *src,char *format,...)", "int strchar(char* s,int c)", "void strparentheses(char* dest,char* src)",
+    "void strguillemets(char* dest,char* src)", "void strapostrophes(char* dest,char* src)",
+    "void strcrochets(char* dest,char* src)", "void strcpyofs(char* dest,char* src,int ofs)",
+};
+
+const char* const str_methods[26] = {
+    " Init(float x,float y,float z)", " Id()", " Zero()", " Translation(float x,float y,float z)",
+    " Rotation(float x,float y,float z)", " RotationDegrees(float x,float y,float z)",
+    " MulTranslation(float x,float y,float z)", " MulRotation(float x,float y,float z)",
+    " MulRotationDegrees(float x,float y,float z)", " MulScaling(float x,float y,float z)",
+    " Scaling(float x,float y,float z)", " DirectionX(float x,float y,float z)", " DirectionY(float x,float y,float z)",
+    " DirectionZ(float x,float y,float z)", " Transform(float rx,float ry,float rz,float x,float y,float z)",
+    " TransformDegrees(float rx,float ry,float rz,float x,float y,float z)",
+    " TransformDirectionX(float x,float y,float z,float dirx,float diry,float dirz)",
+    " TransformDirectionY(float x,float y,float z,float dirx,float diry,float dirz)",
+    " TransformDirectionZ(float x,float y,float z,float dirx,float diry,float dirz)",
+    " Reflection(float a,float b,float c,float d)",
+    " Projection(float x,float y,float z,float w,float a,float b,float c,float d)", " Load()", " Peek()", " Poke()",
+    " Set()", " Blt()",
+};
+
+namespace {
+
+bool Glimpse() { return EDIT_VARIANT == EDIT_VARIANT_GLIMPSE; }
+int InnerCount() { return Glimpse() ? 31 : 32; }
+
+// The name of a signature: the identifier before its last "(", cut at the first "(".
+void SignatureName(const char* sig, char* out, int size) {
+  int s = RSScript::rs_str_return_ptr_left_char(sig, '(');
+  int n = 0;
+  while (sig[s + n] && sig[s + n] != '(' && n < size - 1) ++n;
+  memcpy(out, sig + s, (size_t)n);
+  out[n] = 0;
+}
+
+// Copy of one line (up to its newline), cut at 1,023 characters.
+void LineCopy(const char* start, int length, char* out) {
+  int n = length < EDIT_LINE_SIZE - 1 ? length : EDIT_LINE_SIZE - 1;
+  memcpy(out, start, (size_t)n);
+  out[n] = 0;
+}
+
+// Cut at the first "#", then at the first "/" when a "/" follows it.
+void CleanLine(char* line) {
+  char* h = strchr(line, '#');
+  if (h) *h = 0;
+  char* s = strchr(line, '/');
+  if (s && s[1] == '/') *s = 0;
+}
+
+// Whether s occurs outside double-quoted parts (anywhere when quotes are ignored).
+bool HoldsOutsideQuotes(const char* line, const char* s, bool quotes) {
+  if (!quotes) return strstr(line, s) != nullptr;
+  return _str_match(line, s) >= 0;
+}
+
+bool Holds(const char* line, const char* s) { return strstr(line, s) != nullptr; }
+
+char* Dup(const char* s) {
+  size_t n = strlen(s);
+  char* d = (char*)malloc(n + 1);
+  if (d) memcpy(d, s, n + 1);
+  return d;
+}
+
+void AddName(NameTable* t, const char* name) {
+  int n = (int)strlen(name);
+  if (n == 0 || n >= EDIT_NAME_SIZE || t->count >= EDIT_MAX_NAMES) return;
+  for (int i = 0; i < t->count; ++i)
+    if (!strcmp(t->names[i], name)) return;
+  strcpy(t->names[t->count], name);
+  t->lengths[t->count++] = (unsigned short)n;
+}
+
+bool InTable(const NameTable* t, const char* word) {
+  int n = (int)strlen(word);
+  for (int i = 0; i < t->count; ++i)
+    if (t->lengths[i] == n && !strcmp(t->names[i], word)) return true;
+  return false;
+}
+
+// Characters of note on a line: the rebuild looks closer only at lines that hold them.
+enum {
+  LINE_HASH = 1, LINE_POPEN = 2, LINE_PCLOSE = 4, LINE_BOPEN = 8, LINE_BCLOSE = 16, LINE_STAR = 32, LINE_SLASH = 64,
+  LINE_S = 128,
+};
+struct LineFlagTable {
+  unsigned char bits[256] = {};
+  LineFlagTable() {
+    bits[(unsigned char)'#'] = LINE_HASH, bits[(unsigned char)'('] = LINE_POPEN;
+    bits[(unsigned char)')'] = LINE_PCLOSE, bits[(unsigned char)'{'] = LINE_BOPEN;
+    bits[(unsigned char)'}'] = LINE_BCLOSE, bits[(unsigned char)'*'] = LINE_STAR;
+    bits[(unsigned char)'/'] = LINE_SLASH, bits[(unsigned char)'s'] = LINE_S;
+  }
+};
+const LineFlagTable FLAGS;
+
+}  // namespace
+
+void Edit::ConvertInner() {
+  memset(innerfn, 0, sizeof innerfn);
+  for (int i = 0; i < InnerCount(); ++i) SignatureName(innerfunctions[i], innerfn[i], Glimpse() ? 32 : 33);
+}
+
+int Edit::numinnerfn(const char* word) {
+  for (int i = 0; i < InnerCount(); ++i)
+    if (innerfn[i][0] && !strcmp(innerfn[i], word)) return i;
+  return -1;
+}
+
+char* Edit::isFUNC(const char* line) {
+  char l[EDIT_LINE_SIZE];
+  LineCopy(line, (int)strlen(line), l);
+  CleanLine(l);
+  if (!(_str_match(l, "void ") >= 0 || _str_match(l, "int ") >= 0 || _str_match(l, "float ") >= 0)) return nullptr;
+  if (RSScript::rs_str_char_gui(l, '(') < 0) return nullptr;
+  strcpy(funcHeader, l);
+  return funcHeader;
+}
+
+int Edit::isBEGIN(const char* line) {
+  char l[EDIT_LINE_SIZE];
+  LineCopy(line, (int)strlen(line), l);
+  CleanLine(l);
+  return strchr(l, '{') != nullptr;
+}
+
+int Edit::isEND(const char* line) {
+  char l[EDIT_LINE_SIZE];
+  LineCopy(line, (int)strlen(line), l);
+  CleanLine(l);
+  return strchr(l, '}') != nullptr;
+}
+
+void Edit::freeDeclarations() {
+  for (int i = 0; i < functionNameCount; ++i) {
+    free(functionNames[i]);
+    free(functionParams[i]);
+    functionNames[i] = functionParams[i] = nullptr;
+  }
+  functionNameCount = 0;
+  for (int i = 0; i < sectionCount; ++i) {
+    free(sectionLabels[i]);
+    sectionLabels[i] = nullptr;
+  }
+  sectionCount = 0;
+}
+
+// Block comments and the function that holds the cursor, over the line table.
+void Edit::localize() {
+  currentFunction[0] = 0;
+  if (Glimpse()) return;
+  int depth = 0;
+  char l[EDIT_LINE_SIZE];
+  for (int i = 0; i < lineCount; ++i) {
+    if (lineInComment[i]) continue;
+    const int f = lineFlags[i];
+    if (f & (LINE_BOPEN | LINE_BCLOSE)) {
+      LineCopy(lineStart[i], lineLength[i], l);
+      CleanLine(l);
+      if (strchr(l, '{')) ++depth;
+      if (strchr(l, '}')) --depth;
+    }
+    if (depth == 0 && (f & LINE_POPEN) && lineStart[i] - text <= cursorOffset) {
+      LineCopy(lineStart[i], lineLength[i], l);
+      if (isFUNC(l)) strcpy(currentFunction, funcHeader);
+    }
+  }
+}
+
+void Edit::formatText() {
+  const bool glimpse = Glimpse();
+  const bool quotes = !glimpse;
+  currentFunction[0] = 0;
+  structNames->count = 0;
+  longestLine = 0;
+  lineCount = 0;
+  textLength = (int)strlen(text);
+  const int cap = lineCapacity() - 1;
+  bool inComment = false;
+  int longest = 0;
+  char l[EDIT_LINE_SIZE];
+  for (int pos = 0;;) {
+    int len = 0, f = 0;
+    for (unsigned char c; (c = (unsigned char)text[pos + len]) && c != '\n'; ++len) f |= FLAGS.bits[c];
+    if (lineCount < cap) {
+      const int i = lineCount++;
+      lineStart[i] = text + pos;
+      lineLength[i] = len;
+      lineFlags[i] = (unsigned short)f;
+      bool lineIn = inComment;
+      const bool marks = (f & (LINE_STAR | LINE_SLASH)) == (LINE_STAR | LINE_SLASH);
+      if (marks || (f & LINE_S)) LineCopy(text + pos, len, l);
+      if (marks) {
+        if (HoldsOutsideQuotes(l, "/*", quotes) && !HoldsOutsideQuotes(l, "//*", quotes)) inComment = true;
+        if (HoldsOutsideQuotes(l, "*/", quotes)) inComment = false, lineIn = false;
+      }
+      lineInComment[i] = lineIn;
+      const char* st = (f & LINE_S) ? strstr(l, "struct") : nullptr;
+      int at = !st ? -1 : quotes ? _str_match(l, "struct") : (int)(st - l) + 6;
+      if (at >= 0) {
+        char rest[EDIT_LINE_SIZE];
+        strcpy(rest, l + at);
+        _str_clean(rest);
+        AddName(structNames, rest);
+      }
+      if (len > longest) longest = len;
+      if (cursorOffset >= pos && cursorOffset <= pos + len) {
+        cursorLine = i;
+        cursorColumn = cursorOffset - pos;
+      }
+    }
+    if (!text[pos + len]) break;
+    pos += len + 1;
+  }
+  lineStart[lineCount] = text + textLength;
+  lineLength[lineCount] = 0;
+  localize();
+  longestLine = longest + 16;
+  if (cursorLine + extraRows >= firstLine + visibleLines) firstLine = cursorLine + extraRows - visibleLines;
+  if (firstLine < 0) firstLine = 0;
+
+  defineList.Free();
+  classList.Free();
+  freeDeclarations();
+  if (!glimpse) {
+    static const char* const MARK[3][2] = {{"OPEN()", "[OPEN]"}, {"LOOP()", "[LOOP]"}, {"CLOSE()", "[CLOSE]"}};
+    for (int i = 0; i < lineCount; ++i) {
+      if ((lineFlags[i] & (LINE_POPEN | LINE_PCLOSE)) != (LINE_POPEN | LINE_PCLOSE)) continue;
+      LineCopy(lineStart[i], lineLength[i], l);
+      for (const auto& m : MARK)
+        if (Holds(l, m[0]) && sectionCount < EDIT_MAX_SECTIONS) {
+          sectionLines[sectionCount] = i;
+          sectionDepths[sectionCount] = 0;
+          sectionLabels[sectionCount++] = Dup(m[1]);
+        }
+    }
+  }
+  int depth = 0, braces = 0;
+  for (int i = 0; i < lineCount; ++i) {
+    if (!(lineFlags[i] & (LINE_HASH | LINE_POPEN | LINE_BOPEN | LINE_BCLOSE))) continue;  // nothing to note
+    LineCopy(lineStart[i], lineLength[i], l);
+    char code[EDIT_LINE_SIZE];
+    strcpy(code, l);
+    char* hash = strchr(code, '#');
+    if (hash) {
+      *hash = 0;
+      const char* p;
+      if ((p = strstr(l, "#section"))) {
+        if (sectionCount < EDIT_MAX_SECTIONS) {
+          char label[EDIT_LINE_SIZE + 64];
+          if (glimpse) {
+            snprintf(label, sizeof label, "%s", p + 8);
+          } else {
+            int pad = depth < 16 ? 2 * depth : 32;
+            memset(label, ' ', (size_t)pad);
+            if (depth >= 1) label[pad - 1] = '-';
+            snprintf(label + pad, sizeof label - (size_t)pad, "%s", p + 8);
+          }
+          sectionLines[sectionCount] = i;
+          sectionDepths[sectionCount] = glimpse ? 0 : depth;
+          sectionLabels[sectionCount++] = Dup(label);
+        }
+        if (!glimpse) ++depth;
+      } else if (!glimpse && Holds(l, "#end")) {
+        if (depth > 0) --depth;
+      } else if ((p = strstr(l, "#define")) || (!glimpse && (p = strstr(l, "#class")))) {
+        bool isDefine = strncmp(p, "#define", 7) == 0;
+        p += isDefine ? 7 : 6;
+        while (*p == ' ' || *p == '\t') ++p;
+        int n = 0;
+        while (p[n] && p[n] != ' ' && p[n] != '\t') ++n;
+        if (n > 0 && n < 127) {
+          DefineName d;
+          memcpy(d.name, p, (size_t)n);
+          d.name[n] = 0;
+          if (glimpse)
+            d.nameF[0] = 0;
+          else
+            snprintf(d.nameF, sizeof d.nameF, "%s", d.name), strcat(d.nameF, "f");
+          (isDefine ? defineList : classList).Add(d);
+        }
+      }
+    }
+    if (strchr(code, '(') && strchr(code, ')') && braces == 0 && functionNameCount < EDIT_MAX_FUNCTIONS) {
+      char name[EDIT_LINE_SIZE];
+      SignatureName(code, name, sizeof name);
+      functionNames[functionNameCount] = Dup(name);
+      if (!glimpse) {
+        const char* open = strchr(code, '(');
+        int d = 0, k = 0;
+        for (; open[k]; ++k) {
+          if (open[k] == '(') ++d;
+          if (open[k] == ')' && --d == 0) break;
+        }
+        char* params = Dup(open[k] ? open : "()");
+        if (params && open[k]) params[k + 1] = 0;
+        functionParams[functionNameCount] = params;
+      }
+      ++functionNameCount;
+    }
+    braces += str_nbchar(code, '{') - str_nbchar(code, '}');
+  }
+}
+
+// --- Word classifier --------------------------------------------------------------
+int Edit::TypeVars(const char* word) {
+  if (!word || !word[0]) return 0;
+  int r = EDIT_HOOKS.ScriptApiName(word, (int)strlen(word));
+  return r == 1 || r == 2 ? r : 0;
+}
+
+int Edit::def(const char* line, int position) {
+  if (!line || position < 0 || position >= strlen2(line)) return 0;
+  const unsigned char c = (unsigned char)line[position];
+  static const unsigned char PLAIN[] = {233, 232, 231, 224, 249, 226, 234, 251, 238, 244, 228, 235, 252, 239, 246, 63, 241};
+  for (unsigned char p : PLAIN)
+    if (c == p) return 0;
+  if (InTable(structNames, wordstrstrc(line, position))) return 1;
+  const char* w = wordstr(line, position);
+  static const char* const TYPES[] = {"void", "parallel", "int", "float", "char", "string",
+                                      "vector", "pixel", "quaternion", "matrix", "auto"};
+  static const char* const CONTROL[] = {"for", "while", "switch", "sizeof", "break", "if", "else", "return", "struct"};
+  if (w[0]) {
+    for (const char* t : TYPES)
+      if (!strcmp(w, t)) return 1;
+    for (const char* t : CONTROL)
+      if (!strcmp(w, t)) return 2;
+    if (!strcmp(w, "abs") || numinnerfn(w) >= 0) return 11;
+  }
+  if (c >= 'a' && c <= 'z' && !strcmp(wordstr00(line, position), "case")) return 2;
+  if (strchr("!%&*+-/<=>|", c)) return 5;
+  if (c == '"' || c == '\'') return 9;
+  if (c == '$') return 12;
+  if (strchr("(),.;[]{}", c)) return 3;
+  char word[1024];
+  strcpy(word, wordstr3(line, position));
+  const bool point = definewithpointaftername != 0;
+  if (word[0]) {
+    int api = TypeVars(word);
+    if (api == 2) return 11;
+    if (api == 1) return 10;
+    for (CElement<DefineName>* e = defineList.First; e; e = e->next) {
+      if (!strcmp(word, e->data.name)) return EDIT_VARIANT == EDIT_VARIANT_GLIMPSE ? 6 : point ? 12 : 6;
+      if (e->data.nameF[0] && !strcmp(word, e->data.nameF) && point) return 12;
+    }
+    for (CElement<DefineName>* e = classList.First; e; e = e->next)
+      if (!strcmp(word, e->data.name) || !strcmp(word, e->data.nameF)) return 12;
+    for (int i = 0; i < functionNameCount; ++i)
+      if (functionNames[i] && !strcmp(word, functionNames[i])) return 11;
+  }
+  if (c >= '0' && c <= '9') {
+    int i = position - 1;
+    while (i >= 0 && line[i] >= '0' && line[i] <= '9') --i;
+    if (i < 0) return 4;
+    unsigned char b = (unsigned char)line[i];
+    if (b < '0') return 4;
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return 0;
+    return 4;
+  }
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    const char* m = wordstrmethod(line, position);
+    if (m)
+      for (const char* sig : str_methods) {
+        char name[64];
+        SignatureName(sig, name, sizeof name);
+        if (!strcmp(m, name)) return 11;
+      }
+  }
+  return 0;
+}
+
+// --- Completion -----------------------------------------------------------------
+void Edit::Seer() {
+  functionList.Free();
+  builtinCount = 0;
+  const int count = 26 + InnerCount();
+  CompletionEntry** e = (CompletionEntry**)calloc((size_t)count, sizeof(CompletionEntry*));
+  if (!e) return;
+  int n = 0;
+  for (const char* sig : str_methods) {
+    CompletionEntry* c = (CompletionEntry*)calloc(1, sizeof(CompletionEntry));
+    if (!c) continue;
+    SignatureName(sig, c->name, sizeof c->name);
+    snprintf(c->signature, sizeof c->signature, "%s", sig);
+    e[n++] = c;
+  }
+  for (int i = 0; i < InnerCount(); ++i) {
+    CompletionEntry* c = (CompletionEntry*)calloc(1, sizeof(CompletionEntry));
+    if (!c) continue;
+    memcpy(c->name, innerfn[i], strnlen(innerfn[i], sizeof innerfn[i] - 1));
+    memcpy(c->signature, innerfunctions[i], strlen(innerfunctions[i]));  // signatures are short
+    memcpy(c->description, innerfunctions[i], strlen(innerfunctions[i]));
+    e[n++] = c;
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (iss1lesss2(e[j]->name, e[i]->name)) {
+        CompletionEntry* t = e[i];
+        e[i] = e[j];
+        e[j] = t;
+      }
+  char path[2048];
+  snprintf(path, sizeof path, "%s/Tutorials/tutorial9.html", ExecutablePath);
+  if (FILE* f = fopen(path, "rb")) {
+    char line[1024];
+    CompletionEntry* target = nullptr;
+    while (fgets(line, sizeof line, f)) {
+      RSScript::rs_str_clean2(line);
+      if (!strcmp(line, "</HTML>")) break;
+      if (isafunction(line)) {
+        char name[1024];
+        SignatureName(line, name, sizeof name);
+        target = nullptr;
+        for (int i = 0; i < n && !target; ++i)
+          if (!strcmp(e[i]->name, name)) target = e[i];
+        continue;
+      }
+      int b = seek_beginI(line);
+      if (target && strlen(line) > 3 && b >= 0) {
+        const char* from = line + b + 3;
+        int end = seek_endI(from);
+        int len = end >= 0 ? end : (int)strlen(from);
+        if (len > (int)sizeof target->description - 1) len = (int)sizeof target->description - 1;
+        memcpy(target->description, from, (size_t)len);
+        target->description[len] = 0;
+        target = nullptr;
+      }
+    }
+    fclose(f);
+  }
+  for (int i = 0; i < n; ++i) {
+    functionList.Add(*e[i]);
+    free(e[i]);
+  }
+  free(e);
+  builtinCount = n;
+}
+
+static int ShortestDeclared(Edit* ed, const char* prefix) {
+  int best = -1;
+  size_t p = strlen(prefix), bestLen = 0;
+  for (int i = 0; i < ed->functionNameCount; ++i) {
+    const char* name = ed->functionNames[i];
+    size_t n = name ? strlen(name) : 0;
+    if (n > p && !strncmp(name, prefix, p) && (best < 0 || n < bestLen)) best = i, bestLen = n;
+  }
+  return best;
+}
+
+char* Edit::CompletionFunc(const char* prefix) {
+  int i = ShortestDeclared(this, prefix);
+  return i < 0 ? nullptr : functionNames[i];
+}
+
+char* Edit::CompletionFuncParams(const char* prefix) {
+  int i = ShortestDeclared(this, prefix);
+  return i < 0 ? nullptr : functionParams[i];
+}
+
+char* Edit::ReturnVars(const char*) { return nullptr; }  // the API names come only through TypeVars
+
+char* Edit::ReturnVarsMethods(const char* prefix) {
+  size_t p = strlen(prefix);
+  for (const char* sig : str_methods)
+    if (!strncmp(sig + 1, prefix, p)) {
+      snprintf(lookupResult, sizeof lookupResult, "%s", sig + 1);
+      return lookupResult;
+    }
+  return nullptr;
+}
+
+int Edit::Okish(const char* word) {
+  const bool glimpse = Glimpse();
+  for (CElement<CompletionEntry>* e = functionList.First; e; e = e->next)
+    if ((glimpse || e->data.kind == 0 || e->data.kind == 1) && !strcmp(e->data.name, word)) return 0;
+  const int n = (int)strlen(word);
+  if (n == 0) return 0;
+  auto occurs = [&](int from, int to) {
+    for (int i = from < 1 ? 1 : from; i < to && i + n <= textLength; ++i)
+      if (text[i - 1] != '$' && !strncmp(text + i, word, (size_t)n)) return true;
+    return false;
+  };
+  return occurs(cursorOffset > 1 ? cursorOffset : 1, textLength - n) || occurs(1, cursorOffset + n);
+}
+
+void Edit::GotoDecl() {
+  const bool glimpse = Glimpse();
+  const int n = (int)strlen(pickedWord);
+  if (n == 0) return;
+  if (!glimpse) savePosition();
+  auto declaration = [&](int i, bool needParen) {
+    if (strncmp(text + i, pickedWord, (size_t)n) != 0) return false;
+    if (text[i - 1] == '$') return false;
+    if (needParen && text[i + n] != '(') return false;
+    if (glimpse) return true;
+    int k = i - 1;
+    while (k >= 0 && (text[k] == ' ' || text[k] == '\t')) --k;
+    auto endsIn = [&](const char* t) {
+      int m = (int)strlen(t);
+      return k + 1 >= m && !strncmp(text + k + 1 - m, t, (size_t)m);
+    };
+    return endsIn("float") || endsIn("int") || endsIn("void");
+  };
+  int found = -1;
+  for (int i = cursorOffset > 1 ? cursorOffset : 1; i < textLength - n && found < 0; ++i)
+    if (declaration(i, true)) found = i;
+  for (int i = 1; found < 0 && i < cursorOffset + n && i + n <= textLength; ++i)
+    if (declaration(i, !glimpse)) found = i;
+  if (found < 0) return;
+  cursorOffset = found;
+  formatText();
+  firstLine = cursorLine;
+  cursorOffset = found + n;
+  formatText();
+  cursorOffset = (int)(lineStart[cursorLine] - text);
+  formatText();
+  firstLine = firstLine - 2 < 0 ? 0 : firstLine - 2;
+}

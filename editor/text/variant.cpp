@@ -1,0 +1,47 @@
+// The program setting of the in-view text library and its hook table.
+#include "editor/text/variant.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "foundation/debuglog.h"
+#include "foundation/globals.h"
+
+int EDIT_VARIANT = EDIT_VARIANT_EDITOR;
+
+void SetEditVariant(int variant) { EDIT_VARIANT = variant == EDIT_VARIANT_GLIMPSE ? EDIT_VARIANT_GLIMPSE : EDIT_VARIANT_EDITOR; }
+
+// The editor's key table holds the modifiers from 328, glimpse's from 128.
+static int ModifierBase() { return EDIT_VARIANT == EDIT_VARIANT_GLIMPSE ? 128 : 328; }
+int KeyLeftShift() { return ModifierBase() + 1; }
+int KeyLeftControl() { return ModifierBase() + 4; }
+int KeyLeftOption() { return ModifierBase() + 7; }
+int KeyRightOption() { return ModifierBase() + 8; }
+int KeyLeftCommand() { return ModifierBase() + 10; }
+
+int FontePageSize() { return EDIT_VARIANT == EDIT_VARIANT_GLIMPSE ? 1024 : 2048; }
+
+static void DefaultInfo(const char* message) { Logg("info", message); }
+static void DefaultFontsFolder(char* out, int size) {
+  if (size > 0) snprintf(out, (size_t)size, "%s/Fonts", ExecutablePath);
+}
+static int DefaultApiName(const char*, int) { return 0; }
+static void Nothing() {}
+static void NoSlot(int) {}
+static int NoFunctions(int, char*, int) { return 0; }
+
+static const EditHooks DEFAULT_HOOKS = {DefaultInfo, DefaultFontsFolder, DefaultApiName, NoSlot,
+                                        NoFunctions, Nothing, Nothing};
+EditHooks EDIT_HOOKS = DEFAULT_HOOKS;
+
+void InstallEditHooks(const EditHooks* hooks) {
+  EDIT_HOOKS = DEFAULT_HOOKS;
+  if (!hooks) return;
+  if (hooks->POK_INFO) EDIT_HOOKS.POK_INFO = hooks->POK_INFO;
+  if (hooks->GetDirectoryFonts) EDIT_HOOKS.GetDirectoryFonts = hooks->GetDirectoryFonts;
+  if (hooks->ScriptApiName) EDIT_HOOKS.ScriptApiName = hooks->ScriptApiName;
+  if (hooks->ChangePanelScriptOptions) EDIT_HOOKS.ChangePanelScriptOptions = hooks->ChangePanelScriptOptions;
+  if (hooks->FunctionsSecondaryScene) EDIT_HOOKS.FunctionsSecondaryScene = hooks->FunctionsSecondaryScene;
+  if (hooks->ClearDebugBeforeCompile) EDIT_HOOKS.ClearDebugBeforeCompile = hooks->ClearDebugBeforeCompile;
+  if (hooks->ClearSecondaryScenes) EDIT_HOOKS.ClearSecondaryScenes = hooks->ClearSecondaryScenes;
+}
