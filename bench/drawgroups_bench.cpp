@@ -1,10 +1,13 @@
 // Draw groups beside a plain sort: CreateMultiGroupFrom of a 500,000-face grid with
 // 64 textures and two light maps a patch, against grouping the same faces by the
-// same key with std::sort and writing the same index array.
+// same key with std::sort and writing the same index array, and against a plain
+// build of the whole same buffer (vertices, light-map coordinates, indices and
+// uploads) around that sort.
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <random>
@@ -94,6 +97,75 @@ void PeerBuild(const CObject3D* o, const CList<CLightmap>* list, std::vector<int
     out[3 * k + 2] = f.v2;
     groups.back().end = (int)(3 * k + 3);
   }
+}
+
+// The same buffer as the build, made the plain way around the same std::sort
+// grouping: the vertices of the faces in vertex order written with the reduced
+// record of light-mapped geometry, each face's light-map coordinates at its
+// corners, then the sorted index array, through the same Init and uploads.
+CVertexBuffer* PeerBufferBuild(const CObject3D* o, const CList<CLightmap>* list, std::vector<PeerGroup>& groups) {
+  std::vector<const CLightmap*> maps;
+  if (list)
+    for (const CElement<CLightmap>* e = list->First; e; e = e->next) maps.push_back(&e->data);
+  const int nv = o->nVertices;
+  std::vector<int> remap(nv, -1);
+  std::vector<uint64_t> order;
+  order.reserve((size_t)o->nFaces);
+  std::vector<unsigned> pages;
+  Pages(list, pages);
+  for (int j = 0; j < o->nFaces; ++j) {
+    const CFace& f = o->Faces[j];
+    if (!Inside(f.v0, nv) || !Inside(f.v1, nv) || !Inside(f.v2, nv)) continue;
+    remap[f.v0] = remap[f.v1] = remap[f.v2] = 0;
+    order.push_back((uint64_t)Key(pages, f) << 32 | (uint32_t)j);
+  }
+  int n = 0;
+  for (int& r : remap)
+    if (r == 0) r = n++;
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->format = (int)kFormat;
+  vb->Init(n, 3 * (int)order.size());
+  for (int i = 0; i < nv; ++i) {
+    if (remap[i] < 0) continue;
+    const CVertex& v = o->Vertices[i];
+    float* c = vb->colours + 4 * remap[i];
+    c[0] = v.Diffuse.r, c[1] = v.Diffuse.g, c[2] = v.Diffuse.b, c[3] = 1;
+    float* p = vb->positions + 3 * remap[i];
+    p[0] = v.Stok.x, p[1] = v.Stok.y, p[2] = v.Stok.z;
+    vb->texcoords0[2 * remap[i]] = v.Map.x;
+    vb->texcoords0[2 * remap[i] + 1] = v.Map.y;
+  }
+  const float s = (float)SIZE_LIGHTMAPS / (float)TILE_LIGHTMAPS, q = 0.25f * s;
+  auto atlas = [&](float* out, int index, const CFace& f) {
+    const CLightmap* m = maps.empty() ? nullptr : maps[index >= 0 && (size_t)index < maps.size() ? index : 0];
+    for (int corner : {f.v0, f.v1, f.v2}) {
+      const CVector2& uv = o->Vertices[corner].Map2;
+      float* t = out + 2 * remap[corner];
+      t[0] = m ? uv.x * m->cellsX * q + m->cellX * q + m->tileX * s : 0;
+      t[1] = m ? uv.y * m->cellsX * q + m->cellY * q + m->tileY * s : 0;
+    }
+  };
+  for (int j = 0; j < o->nFaces; ++j) {
+    const CFace& f = o->Faces[j];
+    if (!Inside(f.v0, nv) || !Inside(f.v1, nv) || !Inside(f.v2, nv)) continue;
+    atlas(vb->texcoords1, f.nL, f);
+    atlas(vb->texcoords2, f.nLV, f);
+  }
+  vb->UnlockVertices();
+  std::sort(order.begin(), order.end());
+  groups.clear();
+  int* out = vb->indices;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const unsigned key = (unsigned)(order[k] >> 32);
+    if (groups.empty() || groups.back().key != key) groups.push_back({key, (int)(3 * k), (int)(3 * k)});
+    const CFace& f = o->Faces[(uint32_t)order[k]];
+    out[3 * k] = remap[f.v0];
+    out[3 * k + 1] = remap[f.v1];
+    out[3 * k + 2] = remap[f.v2];
+    groups.back().end = (int)(3 * k + 3);
+  }
+  vb->UnlockIndices();
+  return vb;
 }
 
 // A grid of kQuadsX x kQuadsY quads cut into patches of kPatch x kPatch quads; each
@@ -192,6 +264,19 @@ void CheckSame(C3DAPI* api, CObject3D* o) {
         fault = "group ranges or keys differ";
     }
   }
+  std::vector<PeerGroup> full_groups;
+  CVertexBuffer* full = PeerBufferBuild(o, api->lightmaps, full_groups);
+  if (!fault) {
+    const size_t n = (size_t)vb->vertex_count;
+    auto same = [](const float* a, const float* b, size_t k) { return a && b && memcmp(a, b, k * sizeof(float)) == 0; };
+    if (full->vertex_count != vb->vertex_count || full->index_count != vb->index_count ||
+        memcmp(full->indices, vb->indices, sizeof(int) * (size_t)vb->index_count) != 0 ||
+        !same(full->positions, vb->positions, 3 * n) || !same(full->colours, vb->colours, 4 * n) ||
+        !same(full->texcoords0, vb->texcoords0, 2 * n) || !same(full->texcoords1, vb->texcoords1, 2 * n) ||
+        !same(full->texcoords2, vb->texcoords2, 2 * n) || full_groups.size() != groups.size())
+      fault = "the buffers of the build and of the plain sorted build differ";
+  }
+  DELETEVERTEXBUFFER(full);
   if (fault) {
     fprintf(stderr, "drawgroups_bench: %s (ours %d indices, %d groups; peer %zu indices, %zu groups)\n", fault,
             vb ? vb->index_count : 0, vb ? vb->groups.Count() : 0, indices.size(), groups.size());
@@ -239,6 +324,21 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("CreateMultiGroupFrom 500k faces vs std::sort grouping", "create_multi_group_from/500k_faces",
           "std_sort_grouping/500k_faces", 1.5);
+  benchmark::RegisterBenchmark("std_sort_buffer/500k_faces", [api, o](benchmark::State& s) {
+    const int saved = SIZE_LIGHTMAPS;
+    SetLightMapSize(16);
+    for (auto _ : s) {
+      std::vector<PeerGroup> groups;
+      CVertexBuffer* vb = PeerBufferBuild(o, api->lightmaps, groups);
+      benchmark::DoNotOptimize(vb->indices);
+      DELETEVERTEXBUFFER(vb);
+      DuzodClearLog();
+    }
+    SetLightMapSize(saved);
+    s.SetItemsProcessed((int64_t)s.iterations() * o->nFaces);
+  })->Unit(benchmark::kMillisecond);
+  AddPair("CreateMultiGroupFrom 500k faces vs std::sort build of the same buffer",
+          "create_multi_group_from/500k_faces", "std_sort_buffer/500k_faces", 1.5);
 }
 
 const BenchSetup setup(Register);

@@ -90,7 +90,7 @@ void DropQuadApi() {
 void RegisterQuads() {
   // Runs after Register above, which installed the recording back end; installing
   // it again would free the staging block of the upload benchmark's buffer.
-  ShaderInstallStandIn();
+  ShaderInstallCompiler();
   C3DAPI* api = quad_api = new C3DAPI;  // kept for the whole run
   atexit(DropQuadApi);
   api->InitVideoWindowed(1024, 768, 0);

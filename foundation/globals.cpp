@@ -10,6 +10,8 @@
 #include <mutex>  // Required for: std::mutex
 
 char ExecutablePath[VELMORA_PATH_SIZE] = "";
+char parentdir[VELMORA_PARENTDIR_SIZE] = "";
+char current_path[VELMORA_PATH_SIZE] = "";
 char TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[VELMORA_PATH_SIZE] = "";
 
 namespace {

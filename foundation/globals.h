@@ -6,6 +6,13 @@ enum { VELMORA_PATH_SIZE = 1024 };
 
 // Folder in which the editor keeps its data (paths are "%s/name").
 extern char ExecutablePath[VELMORA_PATH_SIZE];
+// The user data folder (glimpse: $XDG_DATA_HOME/RQT/Velmora); empty until the
+// program's shell sets it.
+enum { VELMORA_PARENTDIR_SIZE = 4096 };
+extern char parentdir[VELMORA_PARENTDIR_SIZE];
+// Folder of the open scene, where script includes are looked for ("%s/name");
+// set by the editor's start-up and scene loading, empty at start.
+extern char current_path[VELMORA_PATH_SIZE];
 // Folder of the swap files of sleeping objects, ending in "/"; empty at start.
 extern char TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[VELMORA_PATH_SIZE];
 

@@ -39,14 +39,8 @@ void CheckIndices(const CVertexBuffer& vb) {
 
 void Drop(CVertexBuffer& vb) {
   CheckIndices(vb);
-  if (vb.cap_buffer && vb.cap_buffer != &vb) {
-    CheckIndices(*vb.cap_buffer);
-    // Release lets go of the cap buffer's arrays; the record itself is ours.
-    CVertexBuffer* cap = vb.cap_buffer;
-    cap->Release();
-    delete cap;
-    vb.cap_buffer = nullptr;
-  }
+  if (vb.cap_buffer && vb.cap_buffer != &vb) CheckIndices(*vb.cap_buffer);
+  // Release deletes the cap buffer too.
   vb.Release();
   DuzodClearLog();
 }

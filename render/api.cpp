@@ -234,6 +234,8 @@ int C3DAPIBASE::InitVideoWindowed(int w, int h, int) {
       const int size = secondaryRequested[i];
       secondaryWidth[i] = secondaryHeight[i] = size;
       MTLSetupRenderToTexture(i, size, size);
+      // A surface that cannot be drawn into stops the set-up here.
+      if (MTLSurfaceIncomplete(i)) return -1;
       SetViewportArray(secondaryViewports[i], 0, 0, (float)size, (float)size);
     }
   }
@@ -251,7 +253,27 @@ int C3DAPIBASE::InitVideoWindowed(int w, int h, int) {
   return 1;
 }
 
-int C3DAPIBASE::InitVideo(int, int, int) { return -1; }
+// The editor has no full-screen set-up. OpenGL: the window's size, then either
+// the cached states again or, the first time, the built-in resources; no surfaces.
+int C3DAPIBASE::InitVideo(int w, int h, int) {
+  if (!RenderOpenGL()) return -1;
+  if (TheClass3DAPI == nullptr) TheClass3DAPI = static_cast<C3DAPI*>(this);
+  width = w;
+  height = h;
+  SetViewportArray(viewport, 0, 0, (float)w, (float)h);
+  BuildScreen(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+  BuildProj2D((float)w, (float)h);
+  if (videoReady == 1) {
+    VertexBufferContainer.Restore();
+  } else {
+    if (textureContainer) textureContainer->clean();
+    Misc();
+  }
+  videoReady = 1;
+  surface = -1;
+  MTLSetZBufferStencil(1, 259);
+  return 1;
+}
 
 // The off-screen surface that is the current target, -1 for the window. Video
 // set-up leaves `surface` at 13 while the target (state 74) is the window: that

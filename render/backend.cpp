@@ -5,6 +5,7 @@
 float MTLClear_Color_R = 0.0f, MTLClear_Color_G = 0.0f, MTLClear_Color_B = 0.0f, MTLClear_Color_A = 0.0f;
 int MTL_primary_x = 0, MTL_primary_y = 0;
 int C3DAPIBASE_ZBUFFER_TEST_STENCIL = 0;
+int RenderFlavour = RENDER_FLAVOUR_DUZOD;
 
 namespace {
 MTLFunctions installed = {};
@@ -138,4 +139,14 @@ void MTLSetTexture(int stage, int id) {
 unsigned char* MTLGetRawScreen() { return installed.GetRawScreen ? installed.GetRawScreen() : nullptr; }
 unsigned char* MTLGetRawSecondary(int surface) {
   return installed.GetRawSecondary ? installed.GetRawSecondary(surface) : nullptr;
+}
+void MTLSetWriteMode(int mode, int stencil) {
+  if (installed.SetWriteMode) installed.SetWriteMode(mode, stencil);
+}
+void MTLSetTextureUnitMode(int unit, int value) {
+  if (installed.SetTextureUnitMode) installed.SetTextureUnitMode(unit, value);
+}
+int MTLSurfaceIncomplete(int surface) { return installed.SurfaceIncomplete ? installed.SurfaceIncomplete(surface) : 0; }
+int MTLAddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp) {
+  return installed.AddTextureFormat ? installed.AddTextureFormat(rgba, width, height, levels, alpha, clamp) : 0;
 }

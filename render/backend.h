@@ -55,10 +55,27 @@ struct MTLFunctions {
   void (*SetTexture)(int stage, int id);
   unsigned char* (*GetRawScreen)();
   unsigned char* (*GetRawSecondary)(int surface);
+  // Calls of back ends with a fixed-function pipeline.
+  // Kind 9 write modes (19, 20, 21, 34, 35, 70) with the stencil-available flag.
+  void (*SetWriteMode)(int mode, int stencil);
+  // Kinds 5 (unit 0) and 14 (unit 1): values 0, 1, 6, 7 and 96.
+  void (*SetTextureUnitMode)(int unit, int value);
+  // Non-zero when a surface that SetupRenderToTexture made cannot be drawn into.
+  int (*SurfaceIncomplete)(int surface);
+  // A texture with its channels (alpha 1: four, else three) and edge mode (clamp 1:
+  // clamped, else repeated); levels 0 makes a single level. The id, or -1.
+  int (*AddTextureFormat)(void* rgba, int width, int height, int levels, int alpha, int clamp);
 };
 
 // Installs a back end (copied); null goes back to the do-nothing family.
 void MTLInstall(const MTLFunctions* functions);
+
+// Where the shared logic of the two programs differs, the interface follows the
+// flavour of the program's back end: the editor's (0, at start) or OpenGL's (1),
+// which the viewer sets at start-up before any set-up.
+enum { RENDER_FLAVOUR_DUZOD = 0, RENDER_FLAVOUR_OPENGL = 1 };
+extern int RenderFlavour;
+inline bool RenderOpenGL() { return RenderFlavour == RENDER_FLAVOUR_OPENGL; }
 
 // Globals shared across the boundary.
 extern float MTLClear_Color_R, MTLClear_Color_G, MTLClear_Color_B, MTLClear_Color_A;
@@ -114,3 +131,7 @@ void MTLSetTexture(int stage, int id);
 // A new RGBA array (rows top first) that the caller frees with free; null when none.
 unsigned char* MTLGetRawScreen();
 unsigned char* MTLGetRawSecondary(int surface);
+void MTLSetWriteMode(int mode, int stencil);
+void MTLSetTextureUnitMode(int unit, int value);
+int MTLSurfaceIncomplete(int surface);
+int MTLAddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp);

@@ -14,9 +14,15 @@ const unsigned kKeyTex2 = VB_TEX1 | VB_COLOURS_TEX1 | 0x10000;  // nT2 enters th
 const unsigned kShared = 0x800000;                               // vertices one to one
 const int kTags = 8;
 
+// A face's corners as buffer vertices, kept in its group's list so that the
+// index array is written in one sequential pass.
+struct Tri {
+  int c[3];
+};
+
 // The faces of one group key, one list per face tag.
 struct TmpFaces {
-  int* list[kTags];
+  Tri* list[kTags];
   int count[kTags];
   int capacity[kTags];
 };
@@ -34,11 +40,11 @@ bool Room(T*& a, int count, int& capacity) {
   return true;
 }
 
-// Appends face j to list t; false when memory runs out. Lists grow by doubling,
+// Appends a face to list t; false when memory runs out. Lists grow by doubling,
 // so their memory follows the faces they hold.
-bool AddFace(TmpFaces& g, int t, int j) {
+inline bool AddFace(TmpFaces& g, int t, const Tri& tri) {
   if (!Room(g.list[t], g.count[t], g.capacity[t])) return false;
-  g.list[t][g.count[t]++] = j;
+  g.list[t][g.count[t]++] = tri;
   return true;
 }
 
@@ -63,7 +69,7 @@ class GroupList {
   GroupList& operator=(const GroupList&) = delete;
   ~GroupList() {
     for (int i = 0; i < node_count_; ++i)
-      for (int* l : nodes[i].faces.list) free(l);
+      for (Tri* l : nodes[i].faces.list) free(l);
     for (int i = 0; i < table_size_; ++i) {
       free(table_[i].front);
       free(table_[i].back);
@@ -205,6 +211,35 @@ bool Inside(int v, int n) { return v >= 0 && v < n; }
 bool FaceInside(const CFace& f, int n) { return Inside(f.v0, n) && Inside(f.v1, n) && Inside(f.v2, n); }
 int FaceTag(const CFace& f) { return f.tag & (kTags - 1); }
 
+// One light map's place in the atlas: atlas coordinates of
+// (u, v) are (u x cellsX x q + cellX x q + tileX x s, v x cellsX x q + cellY x q
+// + tileY x s), in that order of operations; (0, 0) without a light map.
+struct Placement {
+  bool some;
+  float cells, q, cellX, cellY, tileX, tileY;
+};
+
+inline Placement Place(const CLightmap* m) {
+  Placement p{};
+  if (!m || TILE_LIGHTMAPS <= 0) return p;
+  const float s = static_cast<float>(SIZE_LIGHTMAPS) / static_cast<float>(TILE_LIGHTMAPS);
+  p.some = true;
+  p.q = 0.25f * s;
+  p.cells = static_cast<float>(m->cellsX);
+  p.cellX = static_cast<float>(m->cellX) * p.q;
+  p.cellY = static_cast<float>(m->cellY) * p.q;
+  p.tileX = static_cast<float>(m->tileX) * s;
+  p.tileY = static_cast<float>(m->tileY) * s;
+  return p;
+}
+
+// What a face reads of a light map: its page and its place, copied into one
+// flat array when the build starts.
+struct MapInfo {
+  unsigned page;
+  Placement place;
+};
+
 // The light maps a face index may name: the interface's list, or the caller's
 // array over the same count. Empty when there is none.
 class LightmapTable {
@@ -213,21 +248,23 @@ class LightmapTable {
   bool Make(CList<CLightmap>* list, CLightmap** given) {
     count_ = list ? list->Count() : 0;
     if (count_ <= 0) return true;
-    maps_ = static_cast<CLightmap**>(malloc(sizeof(CLightmap*) * static_cast<size_t>(count_)));
+    maps_ = static_cast<MapInfo*>(calloc(static_cast<size_t>(count_), sizeof(MapInfo)));
     if (!maps_) return false;
     int i = 0;
-    for (CElement<CLightmap>* e = list->First; e && i < count_; e = e->next, ++i)
-      maps_[i] = given ? given[i] : &e->data;
+    for (CElement<CLightmap>* e = list->First; e && i < count_; e = e->next, ++i) {
+      const CLightmap* m = given ? given[i] : &e->data;
+      if (m) maps_[i] = MapInfo{static_cast<unsigned>(m->page), Place(m)};
+    }
     return true;
   }
   // Light map i; out of the list light map 0; null when there is none.
-  const CLightmap* At(int i) const {
+  const MapInfo* At(int i) const {
     if (count_ <= 0) return nullptr;
-    return maps_[Inside(i, count_) ? i : 0];
+    return &maps_[Inside(i, count_) ? i : 0];
   }
 
  private:
-  CLightmap** maps_ = nullptr;
+  MapInfo* maps_ = nullptr;
   int count_ = 0;
 };
 
@@ -240,82 +277,123 @@ struct Build {
   int tags;    // G of the tag-split build, 1 in the shared build
 };
 
-// Page of a face's light map for the key: 0 without one.
-unsigned Page(const Build& b, int index) {
-  const CLightmap* m = b.maps->At(index);
-  return m ? static_cast<unsigned>(m->page) : 0u;
+// The arrays a build writes, taken once; null where the format made none.
+struct Arrays {
+  float* pos;
+  float* col;
+  float* nor;
+  float* t0;
+  float* t1;
+  float* t2;
+  float* t3;
+  int* source;
+  explicit Arrays(const CVertexBuffer* vb)
+      : pos(vb->positions),
+        col(vb->colours),
+        nor(vb->normals),
+        t0(vb->texcoords0),
+        t1(vb->texcoords1),
+        t2(vb->texcoords2),
+        t3(vb->texcoords3),
+        source(vb->source_vertex) {}
+};
+
+inline void Put2(float* a, int n, float u, float v) {
+  float* p = a + 2 * static_cast<size_t>(n);
+  p[0] = u;
+  p[1] = v;
 }
 
-unsigned GroupKey(const Build& b, const CFace& f) {
+inline void Put3(float* a, int n, const CVector& v) {
+  float* p = a + 3 * static_cast<size_t>(n);
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = v.z;
+}
+
+inline void Put4(float* a, int n, float r, float g, float b, float w) {
+  float* p = a + 4 * static_cast<size_t>(n);
+  p[0] = r;
+  p[1] = g;
+  p[2] = b;
+  p[3] = w;
+}
+
+inline void PutAtlas(float* a, int n, const Placement& p, const CVector2& uv) {
+  if (!p.some) return Put2(a, n, 0, 0);
+  Put2(a, n, uv.x * p.cells * p.q + p.cellX + p.tileX, uv.y * p.cells * p.q + p.cellY + p.tileY);
+}
+
+// Face f's group key and its light-map coordinates and handedness onto buffer
+// vertices c[0..2] (when the arrays exist).
+inline unsigned FaceCorners(const Arrays& a, const Build& b, const CFace& f, const int c[3]) {
+  const CVertex* v = b.obj->Vertices;
+  const unsigned format = b.format;
   unsigned key = (static_cast<unsigned>(static_cast<int>(f.nT)) & 1023u) << 10;
-  if (b.format & VB_TEX1_LAYOUT6) key += Page(b, f.nL);
-  if (b.format & kKeyTex2) key += static_cast<unsigned>(static_cast<int>(f.nT2));
+  if (format & VB_TEX1_LAYOUT6) {
+    const MapInfo* m = b.maps->At(f.nL);
+    if (m) key += m->page;
+    if (a.t1) {
+      const Placement p = m ? m->place : Placement{};
+      PutAtlas(a.t1, c[0], p, v[f.v0].Map2);
+      PutAtlas(a.t1, c[1], p, v[f.v1].Map2);
+      PutAtlas(a.t1, c[2], p, v[f.v2].Map2);
+    }
+  }
+  if (format & kKeyTex2) key += static_cast<unsigned>(static_cast<int>(f.nT2));
   key <<= 10;
-  if (b.format & VB_TEX2) key += Page(b, f.nLV);
+  if (format & VB_TEX2) {
+    const MapInfo* m = b.maps->At(f.nLV);
+    if (m) key += m->page;
+    if (a.t2) {
+      const Placement p = m ? m->place : Placement{};
+      PutAtlas(a.t2, c[0], p, v[f.v0].Map2);
+      PutAtlas(a.t2, c[1], p, v[f.v1].Map2);
+      PutAtlas(a.t2, c[2], p, v[f.v2].Map2);
+    }
+  }
+  if ((format & VB_TEX3) && a.t3) {
+    const CVector2 &m0 = v[f.v0].Map, &m1 = v[f.v1].Map, &m2 = v[f.v2].Map;
+    const float d = (m1.x - m0.x) * (m2.y - m0.y) - (m1.y - m0.y) * (m2.x - m0.x);
+    const float h = d > 0 ? 1.0f : -1.0f;
+    for (int k = 0; k < 3; ++k) Put2(a.t3, c[k], h, 1.0f);
+  }
   return key * 4 + f.ref;
 }
 
-// The atlas coordinates of (u, v) in light map m; (0, 0) without one.
-CVector2 AtlasPoint(const CLightmap* m, const CVector2& uv) {
-  CVector2 out;
-  out.Init(0, 0);
-  if (!m || TILE_LIGHTMAPS <= 0) return out;
-  const float s = static_cast<float>(SIZE_LIGHTMAPS) / static_cast<float>(TILE_LIGHTMAPS);
-  const float q = 0.25f * s;
-  out.Init(uv.x * m->cellsX * q + m->cellX * q + m->tileX * s, uv.y * m->cellsX * q + m->cellY * q + m->tileY * s);
-  return out;
-}
-
-// Light-map coordinates and handedness of face f onto buffer vertices c[0..2].
-void WriteFaceCorners(CVertexBuffer* vb, const Build& b, const CFace& f, const int c[3]) {
-  const CVertex* v = b.obj->Vertices;
-  const int src[3] = {f.v0, f.v1, f.v2};
-  if (b.format & VB_TEX1_LAYOUT6) {
-    const CLightmap* m = b.maps->At(f.nL);
-    for (int k = 0; k < 3; ++k) vb->SetTexCoo2(c[k], AtlasPoint(m, v[src[k]].Map2));
-  }
-  if (b.format & VB_TEX2) {
-    const CLightmap* m = b.maps->At(f.nLV);
-    for (int k = 0; k < 3; ++k) vb->SetTexCoo3(c[k], AtlasPoint(m, v[src[k]].Map2));
-  }
-  if (b.format & VB_TEX3) {
-    const CVector2 &m0 = v[src[0]].Map, &m1 = v[src[1]].Map, &m2 = v[src[2]].Map;
-    const float d = (m1.x - m0.x) * (m2.y - m0.y) - (m1.y - m0.y) * (m2.x - m0.x);
-    for (int k = 0; k < 3; ++k) vb->SetTexCoo4(c[k], d > 0 ? 1.0f : -1.0f, 1.0f);
-  }
-}
-
 // Object vertex i into buffer vertex n.
-void WriteVertex(CVertexBuffer* vb, const Build& b, int n, int i, bool shared) {
+inline void WriteVertex(CVertexBuffer* vb, const Arrays& a, const Build& b, int n, int i, bool shared) {
   const CVertex& v = b.obj->Vertices[i];
   const unsigned f = b.format;
   const bool alternative = (f & VB_ALTERNATIVE_COLOUR) != 0;
-  if (vb->source_vertex) vb->source_vertex[n] = i;
+  if (a.source) a.source[n] = i;
   if ((f & VB_TEX2) && !(f & VB_TEX3)) {
     // The reduced record of light-mapped geometry.
-    if (shared)
-      vb->SetColor(n, 1, 1, 1);
-    else if (alternative)
-      vb->SetColor(n, v.Stok0.x, v.Stok0.y, v.Stok0.z);
-    else
-      vb->SetColor(n, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b);
-    vb->SetVertex(n, v.Stok);
-    vb->SetTexCoo(n, v.Map);
+    if (a.col) {
+      if (shared)
+        Put4(a.col, n, 1, 1, 1, 1);
+      else if (alternative)
+        Put4(a.col, n, v.Stok0.x, v.Stok0.y, v.Stok0.z, 1);
+      else
+        Put4(a.col, n, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b, 1);
+    }
+    if (a.pos) Put3(a.pos, n, v.Stok);
+    if (a.t0) Put2(a.t0, n, v.Map.x, v.Map.y);
     return;
   }
   const bool transformed = (f & VB_TRANSFORMED) != 0;
-  if (f & VB_COLOURS) {
+  if ((f & VB_COLOURS) && a.col) {
     if (shared && b.given)
-      vb->SetColor(n, 1, 1, 1, 1);
+      Put4(a.col, n, 1, 1, 1, 1);
     else if (alternative)
-      vb->SetColor(n, v.Stok0.x, v.Stok0.y, v.Stok0.z, v.coef);
+      Put4(a.col, n, v.Stok0.x, v.Stok0.y, v.Stok0.z, v.coef);
     else
-      vb->SetColor(n, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b, v.Diffuse.a);
+      Put4(a.col, n, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b, v.Diffuse.a);
   }
-  if (f & VB_NORMALS) vb->SetNormal(n, transformed ? v.NormCalc : v.Norm);
-  vb->SetVertex(n, transformed ? v.Calc : v.Stok);
-  if (f & VB_TEX0) vb->SetTexCoo(n, v.Map);
-  if (f & VB_TEX1) vb->SetTexCoo2(n, v.Map2);
+  if ((f & VB_NORMALS) && a.nor) Put3(a.nor, n, transformed ? v.NormCalc : v.Norm);
+  if (a.pos) Put3(a.pos, n, transformed ? v.Calc : v.Stok);
+  if ((f & VB_TEX0) && a.t0) Put2(a.t0, n, v.Map.x, v.Map.y);
+  if ((f & VB_TEX1) && a.t1) Put2(a.t1, n, v.Map2.x, v.Map2.y);
   if (f & VB_SKINNING) CopyVertexSkin(vb, n, v);
 }
 
@@ -331,10 +409,20 @@ CVertexBuffer* NewBuffer(unsigned format, int vertices, int indices, int streams
   return vb;
 }
 
-// Writes the groups' triangles in list order, remap[t] giving the buffer vertex of
-// each object vertex for tag t (null: the same index), and appends their records.
-void WriteGroups(CVertexBuffer* vb, const Build& b, const GroupList& list, int* const* remap) {
+// The source-index array of `entries` entries when the format asks for it;
+// false when memory runs out.
+bool SourceArray(CVertexBuffer* vb, unsigned format, int entries) {
+  if (!(format & VB_EDGE_SOURCES)) return true;
+  vb->source_vertex = static_cast<int*>(calloc(static_cast<size_t>(entries > 0 ? entries : 1), sizeof(int)));
+  return vb->source_vertex != nullptr;
+}
+
+// Writes the groups' triangles in list order and appends their records (tag t
+// in the tag-split build, else 0).
+void WriteGroups(CVertexBuffer* vb, const Build& b, const GroupList& list, bool tagged) {
   vb->LockIndices();
+  int* out = vb->indices;
+  const int room = out ? vb->index_capacity / 3 : 0;
   int triangle = 0;
   const bool tex2 = (b.format & kKeyTex2) != 0;
   for (int rank = list.Head(); rank <= list.Tail(); ++rank) {
@@ -345,15 +433,19 @@ void WriteGroups(CVertexBuffer* vb, const Build& b, const GroupList& list, int* 
       if (g.count[t] == 0) continue;
       const int first = triangle;
       int low = INT_MAX, high = -1;
-      for (int k = 0; k < g.count[t]; ++k) {
-        const CFace& f = b.obj->Faces[g.list[t][k]];
-        int c[3] = {f.v0, f.v1, f.v2};
-        for (int& x : c) {
-          if (remap) x = remap[t][x];
-          if (x < low) low = x;
-          if (x > high) high = x;
+      const Tri* tri = g.list[t];
+      for (int k = 0; k < g.count[t]; ++k, ++triangle) {
+        const int* c = tri[k].c;
+        const int lo = c[0] < c[1] ? (c[0] < c[2] ? c[0] : c[2]) : (c[1] < c[2] ? c[1] : c[2]);
+        const int hi = c[0] > c[1] ? (c[0] > c[2] ? c[0] : c[2]) : (c[1] > c[2] ? c[1] : c[2]);
+        if (lo < low) low = lo;
+        if (hi > high) high = hi;
+        if (triangle < room) {
+          int* o = out + 3 * static_cast<size_t>(triangle);
+          o[0] = c[0];
+          o[1] = c[1];
+          o[2] = c[2];
         }
-        vb->SetIndices(triangle++, c[0], c[1], c[2]);
       }
       CIndicesSE* r = vb->groups.InsertLast();
       r->IndexStart = 3 * first;
@@ -366,7 +458,7 @@ void WriteGroups(CVertexBuffer* vb, const Build& b, const GroupList& list, int* 
       if (b.format & VB_TEX1_LAYOUT6) r->nL = static_cast<short>((key >> 12) & 1023u);
       if (b.format & VB_TEX2) r->nLV = static_cast<short>((key >> 2) & 1023u);
       r->ref = static_cast<short>(key & 3u);
-      r->tag = static_cast<short>(remap ? t : 0);
+      r->tag = static_cast<short>(tagged ? t : 0);
       r->id = -1;
       r->strip = 0;
       if (r->ref != 0) vb->blended_groups = 1;
@@ -376,19 +468,19 @@ void WriteGroups(CVertexBuffer* vb, const Build& b, const GroupList& list, int* 
   vb->groups_used = 1;
 }
 
-// Sorts face j under its key into the list of tag t; faces with the key of the
+// Sorts a face under its key into the list of tag t; faces with the key of the
 // face before them skip the lookup.
 struct Sorter {
   GroupList map;
   int last = -1;
   unsigned last_key = 0;
-  bool Add(unsigned key, int t, int j) {
+  bool Add(unsigned key, int t, const Tri& tri) {
     if (last < 0 || key != last_key) {
       last = map.Find(key);
       last_key = key;
       if (last < 0) return false;
     }
-    return AddFace(map.nodes[last].faces, t, j);
+    return AddFace(map.nodes[last].faces, t, tri);
   }
 };
 
@@ -400,23 +492,20 @@ CVertexBuffer* SharedBuild(const Build& b, int faces) {
     streams = obj->nKeys < 0 ? 0 : obj->nKeys > MAX_KEYS ? MAX_KEYS : obj->nKeys;
   CVertexBuffer* vb = NewBuffer(b.format & ~kShared, nv, 3 * faces, streams);
   if (!vb) return nullptr;
-  if (b.format & VB_EDGE_SOURCES) {
-    vb->source_vertex = static_cast<int*>(calloc(static_cast<size_t>(nv > 0 ? nv : 1), sizeof(int)));
-    if (!vb->source_vertex) {
-      DELETEVERTEXBUFFER(vb);
-      return nullptr;
-    }
+  if (!SourceArray(vb, b.format, nv)) {
+    DELETEVERTEXBUFFER(vb);
+    return nullptr;
   }
 
   vb->LockVertices();
-  for (int i = 0; i < nv; ++i) WriteVertex(vb, b, i, i, true);
+  const Arrays a(vb);
+  for (int i = 0; i < nv; ++i) WriteVertex(vb, a, b, i, i, true);
   Sorter sorter;
   for (int j = 0; j < obj->nFaces; ++j) {
     const CFace& f = obj->Faces[j];
     if (!FaceInside(f, nv)) continue;
-    const int c[3] = {f.v0, f.v1, f.v2};
-    WriteFaceCorners(vb, b, f, c);
-    if (!sorter.Add(GroupKey(b, f), 0, j)) {
+    const Tri tri = {{f.v0, f.v1, f.v2}};
+    if (!sorter.Add(FaceCorners(a, b, f, tri.c), 0, tri)) {
       DELETEVERTEXBUFFER(vb);
       return nullptr;
     }
@@ -436,37 +525,33 @@ CVertexBuffer* SharedBuild(const Build& b, int faces) {
   }
 
   vb->blended_groups = 0;
-  WriteGroups(vb, b, sorter.map, nullptr);
+  WriteGroups(vb, b, sorter.map, false);
   return vb;
 }
 
-// Marks with vertex tag 1 the vertices of the faces of tag t; returns their count.
-int MarkTag(CObject3D* obj, int t) {
-  CVertex* v = obj->Vertices;
-  for (int i = 0; i < obj->nVertices; ++i) v[i].tag = 0;
-  for (int j = 0; j < obj->nFaces; ++j) {
-    const CFace& f = obj->Faces[j];
-    if (FaceTag(f) != t || !FaceInside(f, obj->nVertices)) continue;
-    v[f.v0].tag = v[f.v1].tag = v[f.v2].tag = 1;
-  }
-  int n = 0;
-  for (int i = 0; i < obj->nVertices; ++i) n += v[i].tag == 1;
-  return n;
-}
-
-CVertexBuffer* TagSplitBuild(Build b, int faces) {
+// The tag-split build. masks[i] has bit t set when a face of tag t uses vertex
+// i. Buffer vertices come tag by tag, each tag's vertices in vertex order: the
+// counts per tag give each tag's first buffer vertex, and one pass over the
+// vertices writes every copy.
+CVertexBuffer* TagSplitBuild(Build b, int faces, const unsigned char* masks, int highest) {
   CObject3D* obj = b.obj;
   const int nv = obj->nVertices;
-  int highest = 0;
-  for (int j = 0; j < obj->nFaces; ++j)
-    if (FaceInside(obj->Faces[j], nv) && FaceTag(obj->Faces[j]) > highest) highest = FaceTag(obj->Faces[j]);
   b.tags = highest + 1;
 
+  long long count[kTags] = {};
+  for (int i = 0; i < nv; ++i)
+    for (unsigned m = masks[i]; m; m &= m - 1) ++count[__builtin_ctz(m)];
+  int next[kTags] = {};
   long long total = 0;
-  for (int t = 0; t < b.tags; ++t) total += MarkTag(obj, t);
-  if (total > INT_MAX) return nullptr;
+  for (int t = 0; t < b.tags; ++t) {
+    next[t] = static_cast<int>(total);
+    total += count[t];
+    if (total > INT_MAX) return nullptr;
+  }
   const int vertices = static_cast<int>(total);
 
+  // remap[t][i]: the buffer vertex of object vertex i for tag t, written for
+  // the vertices of tag t's faces, the only ones read.
   int* remap[kTags] = {};
   struct Remaps {
     int** r;
@@ -475,28 +560,31 @@ CVertexBuffer* TagSplitBuild(Build b, int faces) {
     }
   } owner{remap};
   for (int t = 0; t < b.tags; ++t) {
+    if (count[t] == 0) continue;
     remap[t] = static_cast<int*>(malloc(sizeof(int) * static_cast<size_t>(nv)));
     if (!remap[t]) return nullptr;
   }
 
   CVertexBuffer* vb = NewBuffer(b.format, vertices, 3 * faces, 0);
   if (!vb) return nullptr;
-  if (b.format & VB_EDGE_SOURCES) {
-    vb->source_vertex = static_cast<int*>(calloc(static_cast<size_t>(vertices > 0 ? vertices : 1), sizeof(int)));
-    if (!vb->source_vertex) {
-      DELETEVERTEXBUFFER(vb);
-      return nullptr;
-    }
+  if (!SourceArray(vb, b.format, vertices)) {
+    DELETEVERTEXBUFFER(vb);
+    return nullptr;
   }
 
   vb->LockVertices();
-  for (int t = 0, n = 0; t < b.tags; ++t) {
-    MarkTag(obj, t);
-    for (int i = 0; i < nv; ++i) {
-      remap[t][i] = -1;
-      if (obj->Vertices[i].tag != 1) continue;
+  const Arrays a(vb);
+  CVertex* v = obj->Vertices;
+  const int lastTag = b.tags - 1;
+  for (int i = 0; i < nv; ++i) {
+    const unsigned m = masks[i];
+    // Vertex tags end as marking tag by tag leaves them: the marks of the last tag.
+    v[i].tag = static_cast<int>((m >> lastTag) & 1u);
+    for (unsigned left = m; left; left &= left - 1) {
+      const int t = __builtin_ctz(left);
+      const int n = next[t]++;
       remap[t][i] = n;
-      WriteVertex(vb, b, n++, i, false);
+      WriteVertex(vb, a, b, n, i, false);
     }
   }
   Sorter sorter;
@@ -504,9 +592,9 @@ CVertexBuffer* TagSplitBuild(Build b, int faces) {
     const CFace& f = obj->Faces[j];
     if (!FaceInside(f, nv)) continue;
     const int t = FaceTag(f);
-    const int c[3] = {remap[t][f.v0], remap[t][f.v1], remap[t][f.v2]};
-    WriteFaceCorners(vb, b, f, c);
-    if (!sorter.Add(GroupKey(b, f), t, j)) {
+    const int* r = remap[t];
+    const Tri tri = {{r[f.v0], r[f.v1], r[f.v2]}};
+    if (!sorter.Add(FaceCorners(a, b, f, tri.c), t, tri)) {
       DELETEVERTEXBUFFER(vb);
       return nullptr;
     }
@@ -514,7 +602,7 @@ CVertexBuffer* TagSplitBuild(Build b, int faces) {
   vb->UnlockVertices();
 
   vb->blended_groups = 0;
-  WriteGroups(vb, b, sorter.map, remap);
+  WriteGroups(vb, b, sorter.map, true);
   return vb;
 }
 
@@ -553,8 +641,32 @@ CVertexBuffer* C3DAPIBASE::CreateMultiGroupFrom(CObject3D* obj, unsigned int for
 CVertexBuffer* C3DAPIBASE::CreateMultiGroupFrom(CObject3D* obj, unsigned int format, CLightmap** maps) {
   if (!obj || !obj->Faces || !obj->Vertices || obj->nFaces <= 0 || obj->nVertices <= 0) return nullptr;
   if (obj->nFaces > INT_MAX / 3) return nullptr;
-  int faces = 0;
-  for (int j = 0; j < obj->nFaces; ++j) faces += FaceInside(obj->Faces[j], obj->nVertices);
+  const int nv = obj->nVertices;
+  const bool shared = maps ? (format & kShared) != 0 : (format & (kShared | VB_KEY_STREAMS)) != 0;
+
+  // One pass over the faces: those inside the mesh and, for the tag-split
+  // build, the highest tag and the tags of each vertex's faces.
+  struct Masks {
+    unsigned char* m = nullptr;
+    ~Masks() { free(m); }
+  } masks;
+  if (!shared) {
+    masks.m = static_cast<unsigned char*>(calloc(static_cast<size_t>(nv), 1));
+    if (!masks.m) return nullptr;
+  }
+  int faces = 0, highest = 0;
+  for (int j = 0; j < obj->nFaces; ++j) {
+    const CFace& f = obj->Faces[j];
+    if (!FaceInside(f, nv)) continue;
+    ++faces;
+    if (!masks.m) continue;
+    const int t = FaceTag(f);
+    if (t > highest) highest = t;
+    const unsigned char bit = static_cast<unsigned char>(1u << t);
+    masks.m[f.v0] |= bit;
+    masks.m[f.v1] |= bit;
+    masks.m[f.v2] |= bit;
+  }
   if (faces == 0) return nullptr;
 
   if (!maps && (format & kShared) && faces == obj->nFaces &&
@@ -565,8 +677,7 @@ CVertexBuffer* C3DAPIBASE::CreateMultiGroupFrom(CObject3D* obj, unsigned int for
   LightmapTable table;
   if ((format & (VB_TEX1_LAYOUT6 | VB_TEX2)) && !table.Make(lightmaps, maps)) return nullptr;
   const Build b = {obj, format, &table, maps != nullptr, 1};
-  const bool shared = maps ? (format & kShared) != 0 : (format & (kShared | VB_KEY_STREAMS)) != 0;
-  return shared ? SharedBuild(b, faces) : TagSplitBuild(b, faces);
+  return shared ? SharedBuild(b, faces) : TagSplitBuild(b, faces, masks.m, highest);
 }
 
 int GetListIndexGroupStrip(CObject3D* obj, int* out, int face, int capacity) {

@@ -53,6 +53,13 @@ void C3DAPIBASE::BuildProj2D(float w, float h) {
   proj2D.m[5] = h != 0 ? -2 / h : 0;
   proj2D.m[10] = 1;
   proj2D.m[15] = 1;
+  if (RenderOpenGL()) {
+    // Clip depth runs from -1 to 1, and surfaces are stored bottom row first.
+    const bool onSurface = surface >= 0 && surface < RENDER_SURFACES && getState(74) != RENDER_TARGET_WINDOW;
+    if (onSurface) proj2D.m[5] = -proj2D.m[5];
+    proj2D.m[10] = 2;
+    proj2D.m[14] = -1;
+  }
 }
 
 // ---------------------------------------------------------------------------

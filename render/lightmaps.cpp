@@ -5,6 +5,7 @@
 
 #include "mesh/object3d.h"  // Required for: SIZE_LIGHTMAPS
 #include "render/api.h"
+#include "render/backend.h"
 #include "render/texture.h"
 
 int TILE_LIGHTMAPS = 128;
@@ -279,11 +280,14 @@ int DrawnPage(C3DAPIBASE* api, int index) {
 
 }  // namespace
 
+// OpenGL binds the page at once, on unit 0 (SetLightmap) or 1 (SetLightmap2),
+// which stays the active unit.
 void C3DAPIBASE::SetLightmap(int index) {
   const int page = DrawnPage(this, index);
   if (page < 0) return;
   quadLightmap = page;
   currentLightmap = index;
+  if (RenderOpenGL()) MTLSetTexture(0, (int)drawLightmaps[1]->get(page)->apiID);
 }
 
 void C3DAPIBASE::SetLightmap2(int index) {
@@ -291,4 +295,5 @@ void C3DAPIBASE::SetLightmap2(int index) {
   if (page < 0) return;
   quadLightmap2 = page;
   currentLightmap = index;
+  if (RenderOpenGL()) MTLSetTexture(1, (int)drawLightmaps[1]->get(page)->apiID);
 }

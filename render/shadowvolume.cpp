@@ -6,8 +6,8 @@
 
 #include <limits.h>  // Required for: INT_MAX
 #include <math.h>    // Required for: floor(), isfinite()
-#include <stdlib.h>  // Required for: malloc(), calloc(), free()
-#include <string.h>  // Required for: memcpy()
+#include <stdlib.h>  // Required for: malloc(), realloc(), free()
+#include <string.h>  // Required for: memset()
 
 #include "mesh/edges.h"
 #include "mesh/normals.h"
@@ -107,58 +107,134 @@ struct BufferEdge {
   int a, b, f1, f2;
 };
 
+// The edges of a mesh in the order they are first met: a list keeping each
+// edge in the direction first met with the first face holding each direction,
+// and a flat open-addressing table from the two ends (in either order) to the
+// list entry. Both grow together, the table at most three quarters full, so
+// memory follows the edges.
+class EdgeCollector {
+ public:
+  BufferEdge* edges = nullptr;
+  int count = 0;
+
+  EdgeCollector() = default;
+  ~EdgeCollector() {
+    free(slots_);
+    free(edges);
+  }
+  EdgeCollector(const EdgeCollector&) = delete;
+  EdgeCollector& operator=(const EdgeCollector&) = delete;
+
+  // Room for the edges of a mesh of `vertices` and `faces` whose pieces are
+  // closed or open surfaces (about vertices + faces, by Euler's formula, and at
+  // most three a face); more as they come. False without memory.
+  bool Init(int vertices, int faces) {
+    long long want = static_cast<long long>(vertices) + faces;
+    if (want > 3LL * faces) want = 3LL * faces;
+    want += 16;
+    return Resize(want > INT_MAX ? INT_MAX : static_cast<int>(want));
+  }
+
+  // Face f holds a to b: a new edge, or the second face of the edge met the
+  // other way first. The edge's index, or -1 when memory runs out; `added`
+  // tells a new edge. An edge from a vertex to itself has its face on both
+  // sides.
+  int Meet(int a, int b, int f, bool* added) {
+    *added = false;
+    const uint32_t lo = static_cast<uint32_t>(a < b ? a : b), hi = static_cast<uint32_t>(a < b ? b : a);
+    uint32_t i = Slot(lo, hi);
+    for (;; i = (i + 1) & mask_) {
+      const EdgeSlot& s = slots_[i];
+      if (s.edge < 0) break;
+      if (s.lo == lo && s.hi == hi) {
+        BufferEdge& e = edges[s.edge];
+        if (e.f2 < 0 && e.a == b) e.f2 = f;
+        return s.edge;
+      }
+    }
+    if (count == capacity_) {
+      if (!Grow()) return -1;
+      for (i = Slot(lo, hi); slots_[i].edge >= 0; i = (i + 1) & mask_) {
+      }
+    }
+    slots_[i] = EdgeSlot{lo, hi, count};
+    edges[count] = BufferEdge{a, b, f, a == b ? f : -1};
+    *added = true;
+    return count++;
+  }
+
+ private:
+  struct EdgeSlot {
+    uint32_t lo, hi;
+    int edge;  // -1 free
+  };
+  EdgeSlot* slots_ = nullptr;
+  uint32_t mask_ = 0;
+  int shift_ = 64;
+  int capacity_ = 0;
+
+  uint32_t Slot(uint32_t lo, uint32_t hi) const {
+    const uint64_t k = ((static_cast<uint64_t>(lo) << 32) | hi) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<uint32_t>(k >> shift_);
+  }
+
+  bool Grow() {
+    if (capacity_ >= INT_MAX) return false;
+    return Resize(capacity_ > INT_MAX / 2 ? INT_MAX : 2 * capacity_);
+  }
+
+  // A list of `capacity` entries and a table over it, the edges kept.
+  bool Resize(int capacity) {
+    int bits = 4;
+    while ((1ULL << bits) * 3 < static_cast<uint64_t>(capacity) * 4) ++bits;
+    if (bits > 31) return false;
+    const uint32_t size = 1u << bits;
+    BufferEdge* list = static_cast<BufferEdge*>(realloc(edges, sizeof(BufferEdge) * static_cast<size_t>(capacity)));
+    if (!list) return false;
+    edges = list;
+    EdgeSlot* table = static_cast<EdgeSlot*>(malloc(sizeof(EdgeSlot) * size));
+    if (!table) return false;
+    memset(table, 0xff, sizeof(EdgeSlot) * size);
+    free(slots_);
+    slots_ = table;
+    mask_ = size - 1;
+    shift_ = 64 - bits;
+    capacity_ = capacity;
+    for (int e = 0; e < count; ++e) {
+      const uint32_t a = static_cast<uint32_t>(edges[e].a), b = static_cast<uint32_t>(edges[e].b);
+      const uint32_t lo = a < b ? a : b, hi = a < b ? b : a;
+      uint32_t i = Slot(lo, hi);
+      while (slots_[i].edge >= 0) i = (i + 1) & mask_;
+      slots_[i] = EdgeSlot{lo, hi, e};
+    }
+    return true;
+  }
+};
+
 // The edges of a mesh in the order their first direction is met, faces in order
-// and each face's edges v0-v1, v1-v2, v2-v0; every face holding a direction is
-// counted, the first one kept. Faces with a corner outside the mesh are left
-// out, and with skipDegenerate faces with two equal corners too. False (and no
-// list) when memory runs out.
-bool CollectEdges(const CObject3D* obj, bool skipDegenerate, BufferEdge** out, int* count) {
-  *out = nullptr;
-  *count = 0;
+// and each face's edges v0-v1, v1-v2, v2-v0. Faces with a corner outside the
+// mesh are left out, and with skipDegenerate faces with two equal corners too.
+// False when memory runs out.
+bool CollectEdges(const CObject3D* obj, bool skipDegenerate, EdgeCollector* out) {
   const int nv = VertexCount(obj), nf = FaceCount(obj);
-  if (nf > INT_MAX / 3) return false;
-  DirectedEdgeTable table;
-  if (!table.Init(3 * nf)) return false;
-  // Slot of each new edge's first direction, in list order.
-  int* order = static_cast<int*>(malloc(sizeof(int) * (static_cast<size_t>(3) * nf + 1)));
-  if (!order) return false;
-  int edges = 0;
+  if (nf > INT_MAX / 3 || !out->Init(nv, nf)) return false;
+  bool added = false;
   for (int f = 0; f < nf; ++f) {
     const CFace& face = obj->Faces[f];
     if (!FaceInside(face, nv)) continue;
     if (skipDegenerate && (face.v0 == face.v1 || face.v1 == face.v2 || face.v2 == face.v0)) continue;
-    const int corners[4] = {face.v0, face.v1, face.v2, face.v0};
-    for (int k = 0; k < 3; ++k) {
-      const int a = corners[k], b = corners[k + 1];
-      const bool reverseKnown = table.Find(b, a) >= 0;
-      bool added = false;
-      const int slot = table.Add(a, b, f, &added);
-      if (slot < 0) {
-        free(order);
-        return false;
-      }
-      if (added && !reverseKnown) order[edges++] = slot;
-    }
+    if (out->Meet(face.v0, face.v1, f, &added) < 0 || out->Meet(face.v1, face.v2, f, &added) < 0 ||
+        out->Meet(face.v2, face.v0, f, &added) < 0)
+      return false;
   }
-  BufferEdge* list = static_cast<BufferEdge*>(malloc(sizeof(BufferEdge) * (static_cast<size_t>(edges) + 1)));
-  if (!list) {
-    free(order);
-    return false;
-  }
-  for (int e = 0; e < edges; ++e) {
-    const DirectedEdgeSlot& s = table.slots[order[e]];
-    const int a = static_cast<int>(s.key >> 32), b = static_cast<int>(s.key & 0xffffffffu);
-    list[e] = BufferEdge{a, b, s.first, table.First(b, a)};
-  }
-  free(order);
-  *out = list;
-  *count = edges;
   return true;
 }
 
 // Welded vertex numbers: each vertex takes the lowest earlier unwelded vertex
-// closer than SMALLF, else its own number. Found through a hash of cells of
-// side SMALLF, so that the search is linear; null when memory runs out.
+// closer than SMALLF, else its own number. Found through a hash of cubic cells
+// of side 2 x SMALLF: along each axis a point can only meet the neighbour cell
+// on the side of the cell's half it lies in, so at most eight cells are
+// searched. Null when memory runs out.
 int* WeldVertices(const CObject3D* obj) {
   const int nv = VertexCount(obj);
   int* welded = static_cast<int*>(malloc(sizeof(int) * (static_cast<size_t>(nv) + 1)));
@@ -167,6 +243,7 @@ int* WeldVertices(const CObject3D* obj) {
   const float d = SMALLF;
   if (!(d > 0) || nv == 0) return welded;
   const double d2 = static_cast<double>(d) * d;
+  const double side = 2.0 * static_cast<double>(d);
 
   // Cells: open addressing from a cell key to the newest vertex of its chain.
   uint64_t size = 16;
@@ -185,12 +262,19 @@ int* WeldVertices(const CObject3D* obj) {
   }
   for (uint64_t i = 0; i < size; ++i) cells[i].head = -1;
   const uint64_t mask = size - 1;
-  auto coordinate = [d](float v) -> int64_t {
-    const double c = floor(static_cast<double>(v) / d);
+  // The cell along one axis and the neighbours to search: -1 and/or +1, with a
+  // margin against rounding near the cell's middle.
+  struct Axis {
+    int64_t cell;
+    int from, to;
+  };
+  auto axis = [side](float v) -> Axis {
+    const double t = static_cast<double>(v) / side;
+    const double c = floor(t);
     const double limit = 4.0e18;  // far cells share one: only slower, never wrong
-    return c > limit    ? static_cast<int64_t>(limit)
-           : c < -limit ? -static_cast<int64_t>(limit)
-                        : static_cast<int64_t>(c);
+    if (c > limit || c < -limit) return Axis{c > 0 ? static_cast<int64_t>(limit) : -static_cast<int64_t>(limit), -1, 1};
+    const double half = t - c;
+    return Axis{static_cast<int64_t>(c), half < 0.51 ? -1 : 0, half > 0.49 ? 1 : 0};
   };
   auto slotOf = [&](int64_t x, int64_t y, int64_t z) -> uint64_t {
     const uint64_t h = Mix(static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^
@@ -203,12 +287,12 @@ int* WeldVertices(const CObject3D* obj) {
     const CVector& p = obj->Vertices[i].Stok;
     // A position that is not finite is closer than nothing.
     if (!isfinite(p.x) || !isfinite(p.y) || !isfinite(p.z)) continue;
-    const int64_t cx = coordinate(p.x), cy = coordinate(p.y), cz = coordinate(p.z);
+    const Axis ax = axis(p.x), ay = axis(p.y), az = axis(p.z);
     int best = -1;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          const uint64_t s = slotOf(cx + dx, cy + dy, cz + dz);
+    for (int dx = ax.from; dx <= ax.to; ++dx)
+      for (int dy = ay.from; dy <= ay.to; ++dy)
+        for (int dz = az.from; dz <= az.to; ++dz) {
+          const uint64_t s = slotOf(ax.cell + dx, ay.cell + dy, az.cell + dz);
           for (int j = cells[s].head; j >= 0; j = next[j]) {
             if (best >= 0 && j > best) continue;
             const CVector& q = obj->Vertices[j].Stok;
@@ -221,8 +305,8 @@ int* WeldVertices(const CObject3D* obj) {
       welded[i] = best;
       continue;
     }
-    const uint64_t s = slotOf(cx, cy, cz);
-    if (cells[s].head < 0) cells[s].x = cx, cells[s].y = cy, cells[s].z = cz;
+    const uint64_t s = slotOf(ax.cell, ay.cell, az.cell);
+    if (cells[s].head < 0) cells[s].x = ax.cell, cells[s].y = ay.cell, cells[s].z = az.cell;
     next[i] = cells[s].head;
     cells[s].head = i;
   }
@@ -232,58 +316,50 @@ int* WeldVertices(const CObject3D* obj) {
 }
 
 // The edges between two faces that are not coplanar, over welded vertices, in
-// the order they are first met; the faces are the first holding the welded edge
-// in each direction.
+// the order they are first met, each with the ends it was first met with; the
+// faces are the first holding the welded edge in each direction. False (and no
+// list) when memory runs out.
 bool CollectWeldedEdges(const CObject3D* obj, const int* welded, BufferEdge** out, int* count) {
   *out = nullptr;
   *count = 0;
   const int nv = VertexCount(obj), nf = FaceCount(obj);
-  if (nf > INT_MAX / 3) return false;
-  DirectedEdgeTable directed, seen;
-  if (!directed.Init(3 * nf) || !seen.Init(3 * nf)) return false;
+  EdgeCollector all;
+  if (nf > INT_MAX / 3 || !all.Init(nv, nf)) return false;
   bool added = false;
   for (int f = 0; f < nf; ++f) {
     const CFace& face = obj->Faces[f];
     if (!FaceInside(face, nv)) continue;
     const int w[4] = {welded[face.v0], welded[face.v1], welded[face.v2], welded[face.v0]};
     for (int k = 0; k < 3; ++k)
-      if (directed.Add(w[k], w[k + 1], f, &added) < 0) return false;
+      if (w[k] != w[k + 1] && all.Meet(w[k], w[k + 1], f, &added) < 0) return false;
   }
-  BufferEdge* list = static_cast<BufferEdge*>(malloc(sizeof(BufferEdge) * (static_cast<size_t>(3) * nf + 1)));
-  if (!list) return false;
-  int edges = 0;
+  // Kept in place: the list only shrinks.
   const float limit = 1.0f - SMALLF2;
-  for (int f = 0; f < nf; ++f) {
-    const CFace& face = obj->Faces[f];
-    if (!FaceInside(face, nv)) continue;
+  int kept = 0;
+  for (int e = 0; e < all.count; ++e) {
+    const BufferEdge& w = all.edges[e];
+    if (w.f2 < 0 || w.f2 == w.f1) continue;
+    if (obj->Faces[w.f1].Norm.dot(obj->Faces[w.f2].Norm) > limit) continue;
+    // The ends met first: the first corner pair of the first face over the
+    // welded edge in its first direction.
+    const CFace& face = obj->Faces[w.f1];
     const int c[4] = {face.v0, face.v1, face.v2, face.v0};
-    for (int k = 0; k < 3; ++k) {
-      const int a = c[k], b = c[k + 1];
-      const int wa = welded[a], wb = welded[b];
-      if (wa == wb) continue;
-      const int lo = wa < wb ? wa : wb, hi = wa < wb ? wb : wa;
-      if (seen.Add(lo, hi, f, &added) < 0) {
-        free(list);
-        return false;
-      }
-      if (!added) continue;
-      const int d = directed.First(wa, wb), o = directed.First(wb, wa);
-      if (d < 0 || o < 0 || d == o) continue;
-      if (obj->Faces[d].Norm.dot(obj->Faces[o].Norm) > limit) continue;
-      list[edges++] = BufferEdge{a, b, d, o};
-    }
+    int k = 0;
+    while (k < 2 && !(welded[c[k]] == w.a && welded[c[k + 1]] == w.b)) ++k;
+    all.edges[kept++] = BufferEdge{c[k], c[k + 1], w.f1, w.f2};
   }
-  *out = list;
-  *count = edges;
+  *out = all.edges;
+  *count = kept;
+  all.edges = nullptr;
   return true;
 }
 
 // ---------------------------------------------------------------------------
-// Writing.
+// Writing. The builders write straight into the arrays Init made (a format
+// without an attribute has no array, and nothing is written there).
 
 // The format word the builders store: an attached effect keeps its flag.
 int BuiltFormat(const CVertexBuffer* vb, int word) { return word | (vb->effect ? (vb->format & VB_EFFECT) : 0); }
-
 
 // Source tables of `entries` entries, the old ones dropped; false without
 // memory.
@@ -291,9 +367,12 @@ bool NewSources(CVertexBuffer* vb, int entries) {
   free(vb->source_vertex);
   free(vb->source_face);
   const size_t n = static_cast<size_t>(entries > 0 ? entries : 0) + 1;
-  vb->source_vertex = static_cast<int*>(calloc(n, sizeof(int)));
-  vb->source_face = static_cast<int*>(calloc(n, sizeof(int)));
-  if (vb->source_vertex && vb->source_face) return true;
+  vb->source_vertex = static_cast<int*>(malloc(n * sizeof(int)));
+  vb->source_face = static_cast<int*>(malloc(n * sizeof(int)));
+  if (vb->source_vertex && vb->source_face) {
+    vb->source_vertex[n - 1] = vb->source_face[n - 1] = 0;
+    return true;
+  }
   free(vb->source_vertex);
   free(vb->source_face);
   vb->source_vertex = vb->source_face = nullptr;
@@ -307,69 +386,91 @@ void DropSources(CVertexBuffer* vb) {
   vb->source_vertex = vb->source_face = nullptr;
 }
 
-void Source(CVertexBuffer* vb, int n, int vertex, int face) {
-  if (!vb->source_vertex || n < 0 || n >= vb->vertex_capacity) return;
-  vb->source_vertex[n] = vertex;
-  vb->source_face[n] = face;
+inline void Put3(float* a, int n, const CVector& v) {
+  float* p = a + 3 * static_cast<size_t>(n);
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = v.z;
 }
 
-// Normal of a source_face entry: ~f is face f's normal negated.
-CVector FaceNormal(const CObject3D* obj, int code) {
-  const int f = code < 0 ? ~code : code;
-  CVector n = obj->Faces[f].Norm;
-  if (code < 0) n.neg();
-  return n;
+inline void Put2(float* a, int n, float u, float v) {
+  float* p = a + 2 * static_cast<size_t>(n);
+  p[0] = u;
+  p[1] = v;
 }
 
-// The two sides of each edge as (a, b, b, a) with their source faces.
-void EdgeCodes(const BufferEdge& e, int codes[4]) {
-  codes[0] = codes[1] = e.f1;
-  codes[2] = codes[3] = e.f2 >= 0 ? e.f2 : ~e.f1;
+inline CVector Negated(const CVector& v) { return CVector{-v.x, -v.y, -v.z}; }
+
+// Vertices 4e to 4e + 3 of an edge quad: positions a, b, b, a, normals n1, n1,
+// n2, n2, coordinate set 0 from uv (four pairs) when the arrays exist.
+struct QuadWriter {
+  float* pos;
+  float* nor;
+  float* tex;
+  const CVertex* v;
+  void Write(int e, int a, int b, const CVector& n1, const CVector& n2, const float uv[8]) const {
+    const int i = 4 * e;
+    if (pos) {
+      const CVector &A = v[a].Stok, &B = v[b].Stok;
+      Put3(pos, i, A);
+      Put3(pos, i + 1, B);
+      Put3(pos, i + 2, B);
+      Put3(pos, i + 3, A);
+    }
+    if (nor) {
+      Put3(nor, i, n1);
+      Put3(nor, i + 1, n1);
+      Put3(nor, i + 2, n2);
+      Put3(nor, i + 3, n2);
+    }
+    if (tex) {
+      float* t = tex + 2 * static_cast<size_t>(i);
+      for (int k = 0; k < 8; ++k) t[k] = uv[k];
+    }
+  }
+};
+
+QuadWriter Writer(CVertexBuffer* vb, const CObject3D* obj) {
+  return QuadWriter{vb->positions, vb->normals, vb->texcoords0, obj->Vertices};
 }
 
-// Caps: face f's corners at base + 3f with its normal negated, or zeros and no
-// source for a corner outside the mesh.
-void WriteCaps(CVertexBuffer* vb, const CObject3D* obj, int base, bool sources, bool skin, bool negate) {
+// Source entries of an edge quad: vertices a, b, b, a with faces c1, c1, c2, c2.
+inline void QuadSources(CVertexBuffer* vb, int e, int a, int b, int c1, int c2) {
+  int* sv = vb->source_vertex + 4 * static_cast<size_t>(e);
+  int* sf = vb->source_face + 4 * static_cast<size_t>(e);
+  sv[0] = a, sv[1] = b, sv[2] = b, sv[3] = a;
+  sf[0] = c1, sf[1] = c1, sf[2] = c2, sf[3] = c2;
+}
+
+// Each vertex of an edge quad copies the skin of its mesh vertex.
+void QuadSkin(CVertexBuffer* vb, const CObject3D* obj, int e, int a, int b) {
+  const int ends[4] = {a, b, b, a};
+  for (int k = 0; k < 4; ++k) CopyVertexSkin(vb, 4 * e + k, obj->Vertices[ends[k]]);
+}
+
+// Caps: face f's corners at base + 3f with its normal (negated when asked),
+// coordinate set 0 (1, 1), or zeros and source -1 for a corner outside the
+// mesh. pos and nor are the arrays to fill (a stream's, or the base arrays).
+void WriteCaps(CVertexBuffer* vb, const CObject3D* obj, int base, float* pos, float* nor, bool coords,
+               bool sources, bool skin, bool negate) {
   const int nv = VertexCount(obj), nf = FaceCount(obj);
+  float* tex = coords ? vb->texcoords0 : nullptr;
+  const CVector zero{0, 0, 0};
   for (int f = 0; f < nf; ++f) {
     const CFace& face = obj->Faces[f];
     const int c[3] = {face.v0, face.v1, face.v2};
-    CVector n = face.Norm;
-    if (negate) n.neg();
+    const CVector n = negate ? Negated(face.Norm) : face.Norm;
     for (int k = 0; k < 3; ++k) {
       const int i = base + 3 * f + k;
       const bool ok = Inside(c[k], nv);
-      vb->SetVertex(i, ok ? obj->Vertices[c[k]].Stok : CVector{0, 0, 0});
-      vb->SetNormal(i, n);
-      vb->SetTexCoo(i, 1, 1);
-      if (sources) Source(vb, i, ok ? c[k] : -1, negate ? ~f : f);
+      if (pos) Put3(pos, i, ok ? obj->Vertices[c[k]].Stok : zero);
+      if (nor) Put3(nor, i, n);
+      if (tex) Put2(tex, i, 1, 1);
+      if (sources) {
+        vb->source_vertex[i] = ok ? c[k] : -1;
+        vb->source_face[i] = negate ? ~f : f;
+      }
       if (skin && ok) CopyVertexSkin(vb, i, obj->Vertices[c[k]]);
-    }
-  }
-}
-
-// Positions and normals of the edge quads and caps into the selected arrays.
-void WriteGeometry(CVertexBuffer* vb, const CObject3D* obj, const BufferEdge* edges, int count, bool caps) {
-  for (int e = 0; e < count; ++e) {
-    int codes[4];
-    EdgeCodes(edges[e], codes);
-    const int ends[4] = {edges[e].a, edges[e].b, edges[e].b, edges[e].a};
-    for (int k = 0; k < 4; ++k) {
-      vb->SetVertex(4 * e + k, obj->Vertices[ends[k]].Stok);
-      vb->SetNormal(4 * e + k, FaceNormal(obj, codes[k]));
-    }
-  }
-  if (!caps) return;
-  const int nv = VertexCount(obj), nf = FaceCount(obj);
-  for (int f = 0; f < nf; ++f) {
-    const CFace& face = obj->Faces[f];
-    const int c[3] = {face.v0, face.v1, face.v2};
-    CVector n = face.Norm;
-    n.neg();
-    for (int k = 0; k < 3; ++k) {
-      const int i = 4 * count + 3 * f + k;
-      vb->SetVertex(i, Inside(c[k], nv) ? obj->Vertices[c[k]].Stok : CVector{0, 0, 0});
-      vb->SetNormal(i, n);
     }
   }
 }
@@ -378,13 +479,14 @@ void WriteGeometry(CVertexBuffer* vb, const CObject3D* obj, const BufferEdge* ed
 // (4e, 4e + 3, 4e + 2), then per cap face (v, v + 2, v + 1).
 void MergedIndices(CVertexBuffer* vb, int edges, int capFaces) {
   vb->LockIndices();
-  for (int e = 0; e < edges; ++e) {
-    vb->SetIndices(2 * e, 4 * e, 4 * e + 2, 4 * e + 1);
-    vb->SetIndices(2 * e + 1, 4 * e, 4 * e + 3, 4 * e + 2);
-  }
-  for (int f = 0; f < capFaces; ++f) {
-    const int v = 4 * edges + 3 * f;
-    vb->SetIndices(2 * edges + f, v, v + 2, v + 1);
+  if (int* out = vb->indices) {
+    for (int e = 0, v = 0; e < edges; ++e, v += 4, out += 6) {
+      out[0] = v, out[1] = v + 2, out[2] = v + 1;
+      out[3] = v, out[4] = v + 3, out[5] = v + 2;
+    }
+    for (int f = 0, v = 4 * edges; f < capFaces; ++f, v += 3, out += 3) {
+      out[0] = v, out[1] = v + 2, out[2] = v + 1;
+    }
   }
   vb->UnlockIndices();
 }
@@ -393,9 +495,11 @@ void MergedIndices(CVertexBuffer* vb, int edges, int capFaces) {
 // 4e + 3).
 void QuadIndices(CVertexBuffer* vb, int edges) {
   vb->LockIndices();
-  for (int e = 0; e < edges; ++e) {
-    vb->SetIndices(2 * e, 4 * e, 4 * e + 1, 4 * e + 2);
-    vb->SetIndices(2 * e + 1, 4 * e, 4 * e + 2, 4 * e + 3);
+  if (int* out = vb->indices) {
+    for (int e = 0, v = 0; e < edges; ++e, v += 4, out += 6) {
+      out[0] = v, out[1] = v + 1, out[2] = v + 2;
+      out[3] = v, out[4] = v + 2, out[5] = v + 3;
+    }
   }
   vb->UnlockIndices();
 }
@@ -416,31 +520,24 @@ void CVertexBuffer::CreateDegeneratedEdges(CObject3D* obj) { CreateDegeneratedEd
 
 void CVertexBuffer::CreateDegeneratedEdges(CObject3D* obj, unsigned word) {
   if (VertexCount(obj) == 0 || FaceCount(obj) == 0) return;
-  BufferEdge* edges = nullptr;
-  int E = 0;
-  if (!CollectEdges(obj, false, &edges, &E)) return;
-  if (!Fits(4LL * E, 6LL * E)) {
-    free(edges);
-    return;
-  }
+  EdgeCollector c;
+  if (!CollectEdges(obj, false, &c)) return;
+  const int E = c.count;
+  if (!Fits(4LL * E, 6LL * E)) return;
   format = BuiltFormat(this, static_cast<int>(word));
   Init(4 * E, 6 * E, 0);
   groups_used = 0;
   DropSources(this);
-  static const float kCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  static const float kCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  const QuadWriter w = Writer(this, obj);
+  const CFace* faces = obj->Faces;
   for (int e = 0; e < E; ++e) {
-    int codes[4];
-    EdgeCodes(edges[e], codes);
-    const int ends[4] = {edges[e].a, edges[e].b, edges[e].b, edges[e].a};
-    for (int k = 0; k < 4; ++k) {
-      SetVertex(4 * e + k, obj->Vertices[ends[k]].Stok);
-      SetNormal(4 * e + k, FaceNormal(obj, codes[k]));
-      SetTexCoo(4 * e + k, kCoords[k][0], kCoords[k][1]);
-    }
+    const BufferEdge& d = c.edges[e];
+    const CVector& n1 = faces[d.f1].Norm;
+    w.Write(e, d.a, d.b, n1, d.f2 >= 0 ? faces[d.f2].Norm : Negated(n1), kCoords);
   }
   UnlockVertices();
   QuadIndices(this, E);
-  free(edges);
 }
 
 void CVertexBuffer::CreateDegeneratedEdgesDynamic(CObject3D* obj) { CreateDegeneratedEdgesDynamic(obj, kEdgeFormat); }
@@ -461,17 +558,14 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamic(CObject3D* obj, unsigned word)
   Init(4 * E, 6 * E, (word & VB_MORPH) ? 1 : 0);
   groups_used = 0;
   const bool sources = NewSources(this, 4 * E);
-  static const float kCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  static const float kCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  const QuadWriter w = Writer(this, obj);
+  const CFace* faces = obj->Faces;
   for (int e = 0; e < E; ++e) {
     // Both faces exist: the edge was kept only then.
-    const int codes[4] = {edges[e].f1, edges[e].f1, edges[e].f2, edges[e].f2};
-    const int ends[4] = {edges[e].a, edges[e].b, edges[e].b, edges[e].a};
-    for (int k = 0; k < 4; ++k) {
-      SetVertex(4 * e + k, obj->Vertices[ends[k]].Stok);
-      SetNormal(4 * e + k, FaceNormal(obj, codes[k]));
-      SetTexCoo(4 * e + k, kCoords[k][0], kCoords[k][1]);
-      if (sources) Source(this, 4 * e + k, ends[k], codes[k]);
-    }
+    const BufferEdge& d = edges[e];
+    w.Write(e, d.a, d.b, faces[d.f1].Norm, faces[d.f2].Norm, kCoords);
+    if (sources) QuadSources(this, e, d.a, d.b, d.f1, d.f2);
   }
   UnlockVertices();
   QuadIndices(this, E);
@@ -484,15 +578,12 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamicMerged(CObject3D* obj) {
 
 void CVertexBuffer::CreateDegeneratedEdgesDynamicMerged(CObject3D* obj, unsigned word) {
   if (VertexCount(obj) == 0 || FaceCount(obj) == 0) return;
-  BufferEdge* edges = nullptr;
-  int E = 0;
-  if (!CollectEdges(obj, true, &edges, &E)) return;
+  EdgeCollector c;
+  if (!CollectEdges(obj, true, &c)) return;
+  const int E = c.count;
   const bool caps = !(word & VB_NO_CAPS);
   const int F = caps ? FaceCount(obj) : 0;
-  if (!Fits(4LL * E + 3LL * F, 6LL * E + 3LL * F)) {
-    free(edges);
-    return;
-  }
+  if (!Fits(4LL * E + 3LL * F, 6LL * E + 3LL * F)) return;
   int streams = 0;
   if (word & VB_MORPH) streams = (word & VB_KEY_STREAMS) ? KeyCount(obj) : 1;
 
@@ -503,22 +594,19 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamicMerged(CObject3D* obj, unsigned
   const bool sources = (word & VB_EDGE_SOURCES) && NewSources(this, 4 * E + 3 * F);
   const bool skin = (word & VB_SKINNING) != 0;
 
+  const QuadWriter w = Writer(this, obj);
+  const CFace* faces = obj->Faces;
   for (int e = 0; e < E; ++e) {
-    int codes[4];
-    EdgeCodes(edges[e], codes);
-    const int ends[4] = {edges[e].a, edges[e].b, edges[e].b, edges[e].a};
-    const float k = edges[e].f2 >= 0 ? 1.0f : 0.0f;
-    for (int j = 0; j < 4; ++j) {
-      const int i = 4 * e + j;
-      SetVertex(i, obj->Vertices[ends[j]].Stok);
-      SetNormal(i, FaceNormal(obj, codes[j]));
-      SetTexCoo(i, j < 2 ? 1.0f : k, 0);
-      if (sources) Source(this, i, ends[j], codes[j]);
-      if (skin) CopyVertexSkin(this, i, obj->Vertices[ends[j]]);
-    }
+    const BufferEdge& d = c.edges[e];
+    const CVector& n1 = faces[d.f1].Norm;
+    const float k = d.f2 >= 0 ? 1.0f : 0.0f;
+    const float uv[8] = {1, 0, 1, 0, k, 0, k, 0};
+    w.Write(e, d.a, d.b, n1, d.f2 >= 0 ? faces[d.f2].Norm : Negated(n1), uv);
+    if (sources) QuadSources(this, e, d.a, d.b, d.f1, d.f2 >= 0 ? d.f2 : ~d.f1);
+    if (skin) QuadSkin(this, obj, e, d.a, d.b);
   }
   edge_vertex_count = 4 * E;
-  if (caps) WriteCaps(this, obj, 4 * E, sources, skin, true);
+  if (caps) WriteCaps(this, obj, 4 * E, positions, normals, true, sources, skin, true);
   UnlockVertices();
 
   // Key-frame streams: the geometry of each key frame with its own face
@@ -536,7 +624,14 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamicMerged(CObject3D* obj, unsigned
       for (int i = 0; i < nv; ++i) obj->Vertices[i].Stok = key[i].Stok;
       for (int f = 0; f < nf; ++f) FaceNormalePrecalcBase(&obj->Faces[f], obj);
       LockStream(s);
-      WriteGeometry(this, obj, edges, E, caps);
+      const QuadWriter ws{stream_positions ? stream_positions[s] : nullptr,
+                          stream_normals ? stream_normals[s] : nullptr, nullptr, obj->Vertices};
+      for (int e = 0; e < E; ++e) {
+        const BufferEdge& d = c.edges[e];
+        const CVector& n1 = faces[d.f1].Norm;
+        ws.Write(e, d.a, d.b, n1, d.f2 >= 0 ? faces[d.f2].Norm : Negated(n1), nullptr);
+      }
+      if (caps) WriteCaps(this, obj, 4 * E, ws.pos, ws.nor, false, false, false, true);
       UnlockStream();
     }
     for (int i = 0; i < nv; ++i) {
@@ -549,7 +644,6 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamicMerged(CObject3D* obj, unsigned
 
   MergedIndices(this, E, F);
   if (caps) edge_triangle_count = 2 * E;
-  free(edges);
 }
 
 void CVertexBuffer::CreateDegeneratedEdgesDynamicFacing(CObject3D* obj) {
@@ -558,15 +652,12 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamicFacing(CObject3D* obj) {
 
 void CVertexBuffer::CreateDegeneratedEdgesDynamicFacing(CObject3D* obj, unsigned word) {
   if (VertexCount(obj) == 0 || FaceCount(obj) == 0) return;
-  BufferEdge* edges = nullptr;
-  int E = 0;
-  if (!CollectEdges(obj, true, &edges, &E)) return;
+  EdgeCollector c;
+  if (!CollectEdges(obj, true, &c)) return;
+  const int E = c.count;
   const int F = FaceCount(obj);
   const bool caps = !(word & VB_NO_CAPS);
-  if (!Fits(4LL * E, 6LL * E) || (caps && !Fits(3LL * F, 3LL * F))) {
-    free(edges);
-    return;
-  }
+  if (!Fits(4LL * E, 6LL * E) || (caps && !Fits(3LL * F, 3LL * F))) return;
   const unsigned stored = word & ~static_cast<unsigned>(VB_NO_CAPS);
   const int streams = (word & VB_MORPH) ? 1 : 0;
   const bool skin = (word & VB_SKINNING) != 0;
@@ -575,36 +666,36 @@ void CVertexBuffer::CreateDegeneratedEdgesDynamicFacing(CObject3D* obj, unsigned
   Init(4 * E, 6 * E, streams);
   groups_used = 0;
   const bool sources = NewSources(this, 4 * E);
+  const QuadWriter w = Writer(this, obj);
+  const CFace* faces = obj->Faces;
+  static const float kBoth[8] = {1, 0, 1, 0, 1, 0, 1, 0};
+  static const float kOne[8] = {1, 0, 1, 0, 0, 0, 0, 0};
   for (int e = 0; e < E; ++e) {
-    const bool both = edges[e].f2 >= 0;
+    const BufferEdge& d = c.edges[e];
+    const bool both = d.f2 >= 0;
     // The list keeps each edge in the direction of its first face.
-    const int codes[4] = {edges[e].f1, edges[e].f1, both ? edges[e].f2 : edges[e].f1, both ? edges[e].f2 : edges[e].f1};
-    const int ends[4] = {edges[e].a, edges[e].b, edges[e].b, edges[e].a};
-    for (int j = 0; j < 4; ++j) {
-      const int i = 4 * e + j;
-      SetVertex(i, obj->Vertices[ends[j]].Stok);
-      SetNormal(i, FaceNormal(obj, codes[j]));
-      SetTexCoo(i, both || j < 2 ? 1.0f : 0.0f, 0);
-      if (sources) Source(this, i, ends[j], codes[j]);
-      if (skin) CopyVertexSkin(this, i, obj->Vertices[ends[j]]);
-    }
+    const int c2 = both ? d.f2 : d.f1;
+    w.Write(e, d.a, d.b, faces[d.f1].Norm, faces[c2].Norm, both ? kBoth : kOne);
+    if (sources) QuadSources(this, e, d.a, d.b, d.f1, c2);
+    if (skin) QuadSkin(this, obj, e, d.a, d.b);
   }
   UnlockVertices();
   MergedIndices(this, E, 0);
-  free(edges);
 
   if (!caps) return;
-  // The caps in a buffer of their own: each face's corners with its normal.
+  // The caps in a buffer of their own, which this buffer owns: each face's
+  // corners with its normal.
   if (!cap_buffer || cap_buffer == this) cap_buffer = new CVertexBuffer;
   CVertexBuffer* cap = cap_buffer;
   cap->format = BuiltFormat(cap, static_cast<int>(stored));
   cap->Init(3 * F, 3 * F, streams);
   cap->groups_used = 0;
   const bool capSources = NewSources(cap, 3 * F);
-  WriteCaps(cap, obj, 0, capSources, skin, false);
+  WriteCaps(cap, obj, 0, cap->positions, cap->normals, true, capSources, skin, false);
   cap->UnlockVertices();
   cap->LockIndices();
-  for (int i = 0; i < 3 * F; ++i) cap->SetIndice(i, i);
+  if (int* out = cap->indices)
+    for (int i = 0; i < 3 * F; ++i) out[i] = i;
   cap->UnlockIndices();
 }
 

@@ -66,6 +66,45 @@ struct BlendMode {
 const BlendMode kBlendModes[6] = {{0, false, 0, 0}, {1, true, 3, 4},  {18, true, 3, 2},
                                   {71, true, 4, 3}, {62, true, 9, 1}, {104, true, 2, 2}};
 
+// Kind 9 in the OpenGL flavour: the back end binds the target and sets the whole
+// target as viewport (the window's scissor too) and turns depth test and writing
+// on; a write mode goes to the back end as one call.
+void TargetOrWriteModeGL(C3DAPIBASE* api, int value) {
+  const int n = SurfaceOf(value);
+  if (value == RENDER_TARGET_WINDOW || n >= 0) {
+    Put(api, 74, value);
+    api->surface = n;  // -1 for the window
+    const float w = (float)(n >= 0 ? api->secondaryWidth[n] : api->width);
+    const float h = (float)(n >= 0 ? api->secondaryHeight[n] : api->height);
+    MTLSetRenderTarget(value);
+    const float whole[6] = {0, 0, w, h, 0, 1};
+    memcpy(api->viewport, whole, sizeof api->viewport);
+    api->BuildScreen(0, 0, w, h, 0, 1);
+    api->BuildProj2D(w, h);
+    return;
+  }
+  switch (value) {
+    case 19:
+    case 34:
+      // Stencil-only passes: nothing without a stencil buffer.
+      if (!api->stencilOn) return;
+      Put(api, 85, value == 34 ? 1 : 0);
+      C3DAPIBASE_ZBUFFER_TEST_STENCIL = value == 34 ? 1 : 0;
+      break;
+    case 20:
+      Put(api, 78, 0);
+      break;
+    case 21:
+    case 35:
+    case 70:
+      break;
+    default:
+      return;
+  }
+  Put(api, 104, value);
+  MTLSetWriteMode(value, api->stencilOn);
+}
+
 }  // namespace
 
 void C3DAPIBASE::SetParams(int kind, int value) {
@@ -81,14 +120,14 @@ void C3DAPIBASE::SetParams(int kind, int value) {
       return;
 
     case 4:
+      // OpenGL flushes for any value; the editor only for the values it knows.
+      if (RenderOpenGL() || value == 0 || value == 1 || value == 4 || value == 5) Flush();
       if (value == 0 || value == 1) {
-        Flush();
         MTLSetCull(value);
         Put(this, 80, -1);
       } else if (value == 4 || value == 5) {
-        // The two facing modes: one flush, and the back end only hears of a change.
+        // The two facing modes: the back end only hears of a change.
         const int facing = value == 4 ? 0 : 1;
-        Flush();
         if (getState(80) != facing) {
           Put(this, 80, facing);
           MTLSetCull(value == 4 ? 5 : 4);
@@ -99,6 +138,7 @@ void C3DAPIBASE::SetParams(int kind, int value) {
     case 5:
       if (value == 96) multiMode = 1;
       else if (value == 6) multiMode = 0;
+      if (RenderOpenGL()) MTLSetTextureUnitMode(0, value);
       return;
 
     case 6:
@@ -148,6 +188,10 @@ void C3DAPIBASE::SetParams(int kind, int value) {
 
     case 9:
       Flush();
+      if (RenderOpenGL()) {
+        TargetOrWriteModeGL(this, value);
+        return;
+      }
       if (value == RENDER_TARGET_WINDOW) {
         const bool wasWindow = getState(74) == RENDER_TARGET_WINDOW;
         Z(1, 1);
@@ -256,6 +300,7 @@ void C3DAPIBASE::SetParams(int kind, int value) {
     case 14:
       if (value == 96) multiMode2 = 1;
       else if (value == 6) multiMode2 = 0;
+      if (RenderOpenGL()) MTLSetTextureUnitMode(1, value);
       return;
 
     case 15:

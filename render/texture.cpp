@@ -118,8 +118,12 @@ void CTextureAPI::create32(int width, int height, char* pixels, int srcWidth, in
   if (alpha != 1)
     for (size_t p = 3; p < bytes; p += 4) buffer[p] = 255;
 
-  const int id = mipmap ? MTLAddTextureMipMap(buffer, width, height, MipLevels(width, height))
-                        : MTLAddTexture(buffer, width, height);
+  int id;
+  if (RenderOpenGL())  // three-channel textures without alpha; clamped or repeated edges
+    id = MTLAddTextureFormat(buffer, width, height, mipmap == 1 ? MipLevels(width, height) : 0, alpha, clamp);
+  else
+    id = mipmap ? MTLAddTextureMipMap(buffer, width, height, MipLevels(width, height))
+                : MTLAddTexture(buffer, width, height);
   free(buffer);
   if (id < 0) return;  // the back end made nothing
   apiID = (unsigned int)id;
@@ -152,7 +156,8 @@ void CTextureAPI::createBump(char* heights, int width, int height, float strengt
       unsigned char* out = buffer + ((size_t)y * (size_t)width + (size_t)x) * 4;
       out[0] = ToByte(dx * s + 128.0f);
       out[1] = ToByte(dy * s + 128.0f);
-      out[2] = ToByte(128.0f - s);
+      // z x 127 + 128 for OpenGL, 256 minus that for the editor.
+      out[2] = ToByte(RenderOpenGL() ? s + 128.0f : 128.0f - s);
       out[3] = 255;
     }
   }

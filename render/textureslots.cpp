@@ -6,6 +6,7 @@
 
 #include "image/imagedata.h"  // Required for: ImageBytes()
 #include "render/api.h"
+#include "render/backend.h"
 #include "render/texture.h"
 
 namespace {
@@ -109,7 +110,8 @@ void C3DAPIBASE::CreateBumpMap(int slot, char* heights, int size, float scale) {
 // Made square with side w; the map is computed over the w x h texels actually given.
 int C3DAPIBASE::AddBumpMap(char* heights, int w, int h, float scale) {
   if (!textureContainer) return -1;
-  unsigned char* pixels = NormalMap(heights, w, h, scale, true);
+  // The editor stores 256 minus the blue byte; OpenGL the byte itself.
+  unsigned char* pixels = NormalMap(heights, w, h, scale, !RenderOpenGL());
   if (!pixels) return -1;
   const int side = ClampSide(this, w);
   const int slot = textureContainer->add(side, side, (char*)pixels, w, h, CreationFlags(this, 0));

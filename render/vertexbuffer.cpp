@@ -74,7 +74,7 @@ bool HoldsResources(const CVertexBuffer* vb) {
   if (vb->effect || vb->vertex_slot != -1 || vb->index_slot != -1 || vb->indices || vb->positions ||
       vb->colours || vb->normals || vb->texcoords0 || vb->texcoords1 || vb->texcoords2 || vb->texcoords3 ||
       vb->weights || vb->skin || vb->bone_indices || vb->stream_positions || vb->stream_normals ||
-      vb->source_vertex || vb->source_face || vb->groups.Count() > 0)
+      vb->source_vertex || vb->source_face || vb->cap_buffer || vb->groups.Count() > 0)
     return true;
   for (char* name : vb->role_names)
     if (name) return true;
@@ -185,8 +185,15 @@ void CVertexBuffer::Init(int vertices, int nindices, int streams) {
   if ((format & VB_COLOURS) && colours)
     for (int i = 0; i < 4 * vertices; ++i) colours[i] = 1.0f;
 
-  if (positions) MTLUpdateVertexBuffer(this);
+  // OpenGL uploads at Init only what Init itself wrote: skin data or colours.
+  const bool upload = !RenderOpenGL() || (format & (VB_SKINNING | VB_COLOURS));
+  if (positions && upload) MTLUpdateVertexBuffer(this);
   locked_stream = -1;
+}
+
+bool VBUsesBufferObjects(const CVertexBuffer* vb) {
+  if (!vb || !(vb->format & VB_BUFFER_OBJECTS) || (vb->format & VB_ALL_ATTRIBUTES)) return false;
+  return !(vb->format & VB_MORPH) || vb->vertex_layout == 5;
 }
 
 void CVertexBuffer::LockVertices() { locked_stream = -1; }
@@ -211,7 +218,11 @@ void CVertexBuffer::UnlockIndices() {
   if (indices) MTLUpdateIndexBuffer(this);
 }
 
-void CVertexBuffer::Purge() { FreeBaseArrays(this); }
+void CVertexBuffer::Purge() {
+  // OpenGL draws any other buffer from its arrays: they stay.
+  if (RenderOpenGL() && !VBUsesBufferObjects(this)) return;
+  FreeBaseArrays(this);
+}
 
 void CVertexBuffer::Release() {
   for (char*& name : role_names) {
@@ -233,9 +244,13 @@ void CVertexBuffer::Release() {
   free(source_vertex);
   free(source_face);
   source_vertex = source_face = nullptr;
-  if (cap_buffer && cap_buffer != this) cap_buffer->Release();
+  // The cap buffer is this buffer's own (the facing builder makes it): released
+  // and deleted once, the pointer cleared first so that nothing reaches it twice.
+  CVertexBuffer* cap = cap_buffer;
+  cap_buffer = nullptr;
+  if (cap && cap != this) DELETEVERTEXBUFFER(cap);
   if (lod_buffer && lod_buffer != this) lod_buffer->Release();
-  cap_buffer = lod_buffer = nullptr;
+  lod_buffer = nullptr;
 }
 
 void CVertexBuffer::SetAPI(void*) {}

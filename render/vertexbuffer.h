@@ -32,6 +32,7 @@ enum : int {
   VB_TEX3 = 0x40000,
   VB_MORPH = 0x80000,
   VB_NO_CAPS = 0x100000,
+  VB_BUFFER_OBJECTS = 0x200000,  // OpenGL: held in buffer objects
   VB_KEY_STREAMS = 0x1000000,
   VB_ALL_ATTRIBUTES = 0x2000000,
   VB_ALTERNATIVE_COLOUR = 0x8000000,
@@ -120,7 +121,7 @@ class CVertexBuffer {
   int format = 0;
   int vertex_capacity = 0;
   int index_capacity = 0;
-  CVertexBuffer* cap_buffer = nullptr;
+  CVertexBuffer* cap_buffer = nullptr;  // owned: made with new, deleted by Release
   CVertexBuffer* lod_buffer = nullptr;
   unsigned char groups_used = 0;
   int vertex_count = 0;
@@ -260,8 +261,8 @@ class CVertexBuffer {
   void CreateDegeneratedEdgesDynamicMerged(CObject3D* obj);
   void CreateDegeneratedEdgesDynamicMerged(CObject3D* obj, unsigned format);
   // Every edge, with the caps in cap_buffer (unless 0x100000). The cap buffer is
-  // made with new and reused by the next build; Release releases it but its owner
-  // deletes it.
+  // made with new, reused by the next build and owned by this buffer: Release (and
+  // so the destructor) releases and deletes it.
   void CreateDegeneratedEdgesDynamicFacing(CObject3D* obj);
   void CreateDegeneratedEdgesDynamicFacing(CObject3D* obj, unsigned format);
 
@@ -326,6 +327,10 @@ class CVertexBuffer {
   void setTextureAssociation(const char* name, int role);
   void resetAssignation();
 };
+
+// OpenGL flavour: true when the buffer's arrays live in buffer objects (flag
+// VB_BUFFER_OBJECTS, not all attributes, and morphing only with layout 5).
+bool VBUsesBufferObjects(const CVertexBuffer* vb);
 
 // Releases a buffer and deletes it; nothing for null.
 void DELETEVERTEXBUFFER(CVertexBuffer* vb);

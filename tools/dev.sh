@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Velmora developer entry point: installs the Debian packages that are missing,
 # then builds and runs the programs, the test suite, the benchmarks or a fuzzer.
-#   tools/dev.sh run              Release build, then start the main program
+#   tools/dev.sh run [SCENE]      Release build, then start the main program (for now glimpse
+#                                 on samples/welcome.qel; with no display: screenshots)
 #   tools/dev.sh test             test build (ASan + UBSan) and the whole suite
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
 #   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
@@ -13,7 +14,9 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev glslang-tools
   libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
-  libpng-dev libturbojpeg0-dev libsquish-dev)
+  libpng-dev libturbojpeg0-dev libsquish-dev libegl-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
+  libfreetype-dev fonts-dejavu-core python3-freetype)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 install_missing() {
@@ -40,30 +43,47 @@ configure() {  # configure DIR [cmake options...]
 case "${1:-}" in
   run)
     install_missing "${PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=OFF
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=OFF \
+      -DVELMORA_SCRIPT_BENCH=OFF
     cmake --build build/release
-    for program in editor glimpse; do
-      found=$(find build/release -maxdepth 3 -type f -name "$program" -perm -u+x | head -n 1)
-      if [ -n "$found" ]; then
-        shift
-        exec "$found" "$@"
-      fi
-    done
-    echo "Neither editor nor glimpse is built yet. Programs built:"
-    find build/release -type f -perm -u+x ! -name '*.so*' ! -path '*/CMakeFiles/*' | sort | sed 's/^/  /'
+    shift
+    found=$(find build/release -maxdepth 3 -type f -name editor -perm -u+x | head -n 1)
+    [ -n "$found" ] && exec "$found" "$@"
+    glimpse=build/release/glimpse/glimpse
+    if [ ! -x "$glimpse" ]; then
+      echo "Neither editor nor glimpse is built yet. Programs built:"
+      find build/release -type f -perm -u+x ! -name '*.so*' ! -path '*/CMakeFiles/*' | sort | sed 's/^/  /'
+      exit 1
+    fi
+    scene=${1:-samples/welcome.qel}
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+      exec "$glimpse" "$scene"
+    fi
+    # No display: a virtual one, the drive file pressing F1 through the texts
+    # with a capture of each, then Escape; the captures stay for people to look at.
+    shots=build/release/artifacts/glimpse
+    rm -f "$shots"/welcome_*.png
+    VELMORA_GLIMPSE_DRIVE=samples/welcome.drive xvfb-run -a -s "-screen 0 1280x1024x24" \
+      env LIBGL_ALWAYS_SOFTWARE=1 "$glimpse" "$scene"
+    echo "Screenshots:"
+    ls "$(cd "$shots" && pwd)"/welcome_*.png | sed 's/^/  /'
     ;;
   test)
     install_missing "${PACKAGES[@]}"
     configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
     cmake --build build/test
-    ctest --test-dir build/test --output-on-failure -j"$jobs"
+    # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
+    xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+      ctest --test-dir build/test --output-on-failure -j"$jobs"
     ;;
   bench)
-    install_missing "${PACKAGES[@]}" libcgal-dev
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
-    cmake --build build/release --target velmora_bench velmora_cgal_bench
+    install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON \
+      -DVELMORA_SCRIPT_BENCH=ON
+    cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench
     shift
     build/release/bench/velmora_bench "$@"
+    build/release/bench/script/velmora_script_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   tsan)

@@ -955,6 +955,22 @@ int RecAddTextureMipMap(void* rgba, int width, int height, int levels) {
   return NewTexture(i, rgba, width, height, true);
 }
 
+// Kept as RGBA like the others; the channel count and edge mode are only logged.
+int RecAddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp) {
+  const int i = Log("MTLAddTextureFormat");
+  PutPointer(i, rgba);
+  PutInts(i, {width, height, levels, alpha, clamp});
+  return NewTexture(i, rgba, width, height, levels > 0);
+}
+
+// Calls of fixed-function back ends: logged only.
+void RecSetWriteMode(int mode, int stencil) { PutInts(Log("MTLSetWriteMode"), {mode, stencil}); }
+void RecSetTextureUnitMode(int unit, int value) { PutInts(Log("MTLSetTextureUnitMode"), {unit, value}); }
+int RecSurfaceIncomplete(int surface) {
+  PutInt(Log("MTLSurfaceIncomplete"), surface);
+  return 0;
+}
+
 Texture* LiveTexture(int id) {
   return id >= 0 && id < kTextureSlots && rec.textures[id].pixels ? &rec.textures[id] : nullptr;
 }
@@ -1070,6 +1086,10 @@ MTLFunctions Table() {
   t.SetTexture = RecSetTexture;
   t.GetRawScreen = RecGetRawScreen;
   t.GetRawSecondary = RecGetRawSecondary;
+  t.SetWriteMode = RecSetWriteMode;
+  t.SetTextureUnitMode = RecSetTextureUnitMode;
+  t.SurfaceIncomplete = RecSurfaceIncomplete;
+  t.AddTextureFormat = RecAddTextureFormat;
   return t;
 }
 

@@ -8,6 +8,8 @@
 //   MTLDrawPrimitivesLines  ints {vertex count of the geometry}
 //   MTLDrawPrimitivesRangePass(Strip)  ints {pass, vertexMin, vertexMax, start, end, end - start}
 //   MTLAddTexture / MipMap  ints {width, height[, levels]}, result the id
+//   MTLAddTextureFormat     ints {width, height, levels, alpha, clamp}, result the id
+//   MTLSetWriteMode, MTLSetTextureUnitMode, MTLSurfaceIncomplete: logged only (the last gives 0)
 //   "TextureBind"           ints {stage, texture id, surface (-1 for a texture slot)}: a texture
 //                           bound by a draw or by MTLSetTexture (not a family function itself)
 // applied is false when the back end ignored the call: a draw, clear, viewport,

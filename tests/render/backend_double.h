@@ -28,13 +28,13 @@ extern BackendCalls Calls;
 void InstallBackendDouble();
 void RemoveBackendDouble();
 
-// Back end double and shader stand-in installed, sharing and logging off; every
+// Back end double and shader compiler installed, sharing and logging off; every
 // buffer a test makes must be released by its end (the registry is checked).
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallBackendDouble();
-    ShaderInstallStandIn();
+    ShaderInstallCompiler();
     EffectSharing = 0;
     LOGING = 0;
   }

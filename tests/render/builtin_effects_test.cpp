@@ -1,6 +1,6 @@
 // Built-in effects: the table's records, the shape of each effect text (sections, one pass,
 // outputs in their own sections, bound textures, statements the reader cannot misread) and
-// each text's declared parameters once compiled through the effect stand-in.
+// each text's declared parameters once compiled.
 #include <ctype.h>   // Required for: isalnum()
 #include <gtest/gtest.h>
 #include <stdio.h>   // Required for: sscanf()
@@ -237,7 +237,7 @@ TEST(BuiltinEffectText, SectionsInOrderWithOnePass) {
       EXPECT_NE(at, stages.end()) << headings[h] << " out of place";
       if (at != stages.end()) next = static_cast<size_t>(at - stages.begin()) + 1;
     }
-    EXPECT_TRUE(Trim(sections[2].body).empty()) << "technique flag words";
+    EXPECT_EQ(Trim(sections[2].body), "MODEL2X") << "technique flag words";
     EXPECT_TRUE(Trim(sections[3].body).empty());
   }
 }
@@ -346,13 +346,13 @@ TEST(BuiltinEffectText, SampledStagesAreBoundToDeclaredTextures) {
 }
 
 // ---------------------------------------------------------------------------
-// Compiled through the effect stand-in with the recording back end.
+// Compiled through the compiler with the recording back end.
 
 class BuiltinEffectCompile : public ::testing::Test {
  protected:
   void SetUp() override {
     DuzodInstallRecording();
-    ShaderInstallStandIn();
+    ShaderInstallCompiler();
     EffectSharing = 0;
     LOGING = 0;
   }

@@ -83,7 +83,7 @@ class DrawPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DuzodInstallRecording();
-    ShaderInstallStandIn();
+    ShaderInstallCompiler();
     api = new C3DAPI;
     api->surface = -1;
     api->LoadViewMatrix(Identity());

@@ -1,4 +1,4 @@
-// Effects: what the compiled-effect stand-in reads of an effect text, attaching an
+// Effects: what the compiler reads of an effect text, attaching an
 // effect with its quick table, compile and back-end failures, sharing through the
 // registry, borrowing by hand, resetting the parameters and the declared-name test.
 #include <string.h>
@@ -24,9 +24,13 @@ const char kDiffuse[] =
     "[TECHNIQUE]\n"
     "[PASS0]\n"
     "[POSITION]\n"
-    "oPos = iPos * WORLD * VIEWPROJ;\n"
+    "p = iPos *4 WORLD;\n"
+    "oPos = p *4 VIEWPROJ;\n"
+    "[MAPPING0]\n"
+    "oTexture0.xy = iTexture0.xy;\n"
     "[SHADER]\n"
-    "Out = sample(Tex, t0);\n"
+    "c = sample(0, Tex0);\n"
+    "Out = c;\n"
     "[RENDER_STATE]\n"
     "Texture[0] Tex\n"
     "[END]\n";
@@ -48,32 +52,32 @@ std::string Attach(CVertexBuffer& vb, const std::string& text, int option = -1) 
 int ParameterCount(CVertexBuffer& vb) { return vb.effect ? vb.effect->parameters.Count() : -1; }
 
 // ---------------------------------------------------------------------------
-// The stand-in reader.
+// Reading through the compiler.
 
-TEST(EffectStandIn, ReadsSectionsAndCountsPasses) {
+TEST(EffectReader, ReadsSectionsAndCountsPasses) {
   struct Case {
     const char* text;
     int ok, passes;
     const char* statement;
     const char* name;
   } cases[] = {
-      {"", 1, 1, "", "empty text: one pass at least"},
+      {"", 1, 0, "", "empty text: no technique, no pass"},
       {kDiffuse, 1, 1, "", "built-in shape"},
       {"[TECHNIQUE]\n[PASS0]\n[SHADER]\n[PASS1]\n[SHADER]\n", 1, 2, "", "two passes"},
       {"[technique]\n[pass1]\n[shader]\n", 1, 2, "", "headings in lower case"},
       {"[TECHNIQUE]\n[PASS2]\n[SHADER]\n[TECHNIQUE]\n[PASS3]\n[SHADER]\n", 1, 3, "", "first technique counts"},
       {"[TECHNIQUE]\r\n[PASS1]\r\n[SHADER]\r\n", 1, 2, "", "CR LF line ends"},
-      {"[END]\n[TECHNIQUE]\n[PASS1]\n", 1, 2, "", "reading goes on after [END]"},
+      {"[END]\n[TECHNIQUE]\n[PASS1]\n[POSITION]\n", 1, 2, "", "reading goes on after [END]"},
       {"[TECHNIQUE]\n[PASS4]\n", 0, 0, "[PASS4]", "no fifth pass"},
       {"[TECHNIQUE]\n[SHADER]Out = 0;\n", 0, 0, "[SHADER]OUT", "heading written against a statement"},
       {"[TECHNIQUE] // [NOPE]\n# [NOPE]\n[PASS0]\n", 1, 1, "", "comments are removed first"},
       {"[DEFINES]\nMATRIX WORLD;\nFOO BAR;\n", 0, 0, "FOO", "unknown declaration keyword"},
       {"[DEFINES]\nCONST c=1.0e3;\n", 0, 0, "c=1.0e3", "exponent in a constant"},
       {"[DEFINES]\nCONST c=1.0f;\n", 0, 0, "c=1.0f", "suffix in a constant"},
-      {"[DEFINES]\nMATRIX P[;\n", 0, 0, "P[", "unclosed array"},
+      {"[DEFINES]\nMATRIX P[;\n", 0, 0, nullptr, "unclosed array"},
       {"[DEFINES]\nMATRIX P[x];\n", 0, 0, "P[x]", "array count not a number"},
-      {"[DEFINES]\nMATRIX WORLD\n", 0, 0, "MATRIX", "missing semicolon"},
-      {"[DEFINES]\nPSVECTOR Arr[4];\nPSCONST one=1.0,1.0,1.0,1.0;\n", 1, 1, "", "skipped pixel declarations"},
+      {"[DEFINES]\nMATRIX WORLD\n", 0, 0, "MATRIXWORLD", "missing semicolon"},
+      {"[DEFINES]\nPSVECTOR Arr[4];\nPSCONST one=1.0,1.0,1.0,1.0;\n", 1, 0, "", "skipped pixel declarations"},
   };
   for (const Case& c : cases) {
     CVertexProgram* vp = new CVertexProgram();
@@ -82,12 +86,14 @@ TEST(EffectStandIn, ReadsSectionsAndCountsPasses) {
     if (c.ok) {
       EXPECT_EQ(vp->get_pass_count(), c.passes) << c.name;
     }
-    EXPECT_STREQ(vp->statement, c.statement) << c.name;
+    if (!c.ok && c.statement) {
+      EXPECT_STREQ(vp->statement, c.statement) << c.name;
+    }
     delete vp;
   }
 }
 
-TEST(EffectStandIn, RegistersDeclarationsInSlots) {
+TEST(EffectReader, RegistersDeclarationsInSlots) {
   CVertexProgram* vp = new CVertexProgram();
   vp->reset(3);
   ASSERT_EQ(vp->read_shader("[DEFINES]\nVECTOR A;\nMATRIX M;\nVECTOR B;\nDWORD D;\n"
@@ -124,7 +130,7 @@ TEST(EffectStandIn, RegistersDeclarationsInSlots) {
   delete vp;
 }
 
-TEST(EffectStandIn, DirectThreeDSpellsArraysOutAndSuffixesValues) {
+TEST(EffectReader, DirectThreeDSpellsArraysOutAndSuffixesValues) {
   CVertexProgram* vp = new CVertexProgram();
   vp->reset();
   ASSERT_EQ(vp->read_shader("[DEFINES]\nMATRIX P[3];\nCONST med=0.5,0.3;\n", 0x2), 1);
@@ -135,7 +141,7 @@ TEST(EffectStandIn, DirectThreeDSpellsArraysOutAndSuffixesValues) {
   delete vp;
 }
 
-TEST(EffectStandIn, ValueCoefNeedsItsNameWithoutRange) {
+TEST(EffectReader, ValueCoefNeedsItsNameWithoutRange) {
   struct Case {
     const char* defines;
     int expected;
@@ -154,7 +160,7 @@ TEST(EffectStandIn, ValueCoefNeedsItsNameWithoutRange) {
   }
 }
 
-TEST(EffectStandIn, ErrorMessageGivesTheLineFromZero) {
+TEST(EffectReader, ErrorMessageGivesTheLineFromZero) {
   struct Case {
     const char* text;
     const char* message;

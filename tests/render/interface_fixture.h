@@ -1,4 +1,4 @@
-// A fresh interface over the recording back end and the shader stand-in for each
+// A fresh interface over the recording back end and the shader compiler for each
 // test, and the recorded calls as one line of text.
 #pragma once
 
@@ -84,7 +84,7 @@ class InterfaceTest : public ::testing::Test {
 
   void Make() {
     DuzodInstallRecording();
-    ShaderInstallStandIn();
+    ShaderInstallCompiler();
     FreeBuiltins();
     previous = TheClass3DAPI;
     TheClass3DAPI = nullptr;

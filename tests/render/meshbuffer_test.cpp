@@ -70,14 +70,14 @@ void FillQuad(Mesh& m) {
 
 std::vector<float> Floats(const float* a, int n) { return a ? std::vector<float>(a, a + n) : std::vector<float>(); }
 
-// Recording back end and the effect stand-in; the buffer is released at the end
+// Recording back end and the shader compiler; the buffer is released at the end
 // and nothing may stay on the live list.
 class MeshBufferTest : public ::testing::Test {
  protected:
   CVertexBuffer vb;
   void SetUp() override {
     DuzodInstallRecording();
-    ShaderInstallStandIn();
+    ShaderInstallCompiler();
     EffectSharing = 0;
   }
   void TearDown() override {

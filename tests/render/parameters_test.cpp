@@ -24,7 +24,7 @@ const char kEffect[] =
     "TEXTURE Tex;\n"
     "TEXTURE Env;\n"
     "TEXTUREVS Height;\n"
-    "[TECHNIQUE]\n[PASS0]\n[SHADER]\nOut = sample(Tex, t0);\n";
+    "[TECHNIQUE]\n[PASS0]\n[SHADER]\nc = sample(0, Tex0);\nOut = c;\n[RENDER_STATE]\nTexture[0] Tex\n";
 
 class ParameterTest : public RenderTest {
  protected:

@@ -21,6 +21,17 @@
 
 #include "mesh_helpers.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_TEST_ASAN 1
+#endif
+#endif
+#if VELMORA_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 const unsigned kEdge = 4109;               // positions, set 0, normals, edge buffer
@@ -95,11 +106,15 @@ CVector Nor(const CVertexBuffer& vb, int i) {
 }
 bool Same(const CVector& a, const CVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Drops the buffer and the cap buffer the facing builder made.
-void DropWithCaps(CVertexBuffer& vb) {
-  CVertexBuffer* cap = vb.cap_buffer;
-  vb.Release();
-  delete cap;
+// True once the record was deleted: the address sanitizer poisons freed bytes
+// (without it the check cannot be made and passes).
+bool Deleted(const void* p) {
+#if VELMORA_TEST_ASAN
+  return __asan_address_is_poisoned(p) != 0;
+#else
+  (void)p;
+  return true;
+#endif
 }
 
 // ---- The plain vertex-pair table, as the reference of the hash-table
@@ -328,7 +343,35 @@ TEST_F(ShadowEdgesTest, ClosedCube) {
   EXPECT_EQ(vb.format, (int)kEdge) << "stored without 0x100000";
   vb.CreateDegeneratedEdgesDynamicFacing(m.o);
   EXPECT_EQ(vb.cap_buffer, cap);
-  DropWithCaps(vb);
+  vb.Release();
+}
+
+TEST_F(ShadowEdgesTest, TheEdgeBufferOwnsItsCapBuffer) {
+  // Each cap buffer is deleted exactly once by its edge buffer: the address
+  // sanitizer poisons a deleted record and reports one deleted twice.
+  Mesh m;
+  Cube(m.o);
+  CVertexBuffer* cap = nullptr;
+  {
+    CVertexBuffer vb;
+    vb.CreateDegeneratedEdgesDynamicFacing(m.o);
+    cap = vb.cap_buffer;
+    ASSERT_NE(cap, nullptr);
+  }
+  EXPECT_TRUE(Deleted(cap)) << "the destructor deletes it";
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->CreateDegeneratedEdgesDynamicFacing(m.o);
+  cap = vb->cap_buffer;
+  vb->CreateDegeneratedEdgesDynamicFacing(m.o);
+  EXPECT_EQ(vb->cap_buffer, cap) << "a rebuild reuses it";
+  vb->Release();
+  EXPECT_EQ(vb->cap_buffer, nullptr);
+  EXPECT_TRUE(Deleted(cap)) << "Release deletes it";
+  vb->Release();
+  vb->CreateDegeneratedEdgesDynamicFacing(m.o);
+  ASSERT_NE(vb->cap_buffer, nullptr);
+  EXPECT_EQ(vb->cap_buffer->vertex_count, 36);
+  DELETEVERTEXBUFFER(vb);
 }
 
 TEST_F(ShadowEdgesTest, OnlyTheDynamicBuilderJoinsSeams) {
@@ -460,7 +503,7 @@ TEST_F(ShadowEdgesTest, HashCollectionEqualsTheTableOnRandomMeshes) {
     vb.CreateDegeneratedEdgesDynamicFacing(m.o);
     ASSERT_EQ(vb.vertex_count, 4 * E) << round;
     for (int e = 0; e < E; ++e) ExpectEdge(vb, e, table[e], true);
-    DropWithCaps(vb);
+    vb.Release();
 
     // The plain builder: the list's order and direction, and the two first
     // faces.
@@ -568,7 +611,7 @@ TEST_F(ShadowEdgesTest, FacingBuilderAtOneHundredThousandVertices) {
   ASSERT_NE(vb.cap_buffer, nullptr);
   EXPECT_EQ(vb.cap_buffer->vertex_count, 3 * m.o->nFaces);
   EXPECT_EQ(vb.source_vertex[0], base);
-  DropWithCaps(vb);
+  vb.Release();
   vb.CreateDegeneratedEdgesDynamicMerged(m.o);
   EXPECT_EQ(vb.vertex_count, 4 * E + 3 * m.o->nFaces);
   vb.Release();

@@ -286,14 +286,17 @@ TEST_F(VertexBufferTest, PurgedBufferKeepsItsBackEndBuffers) {
 }
 
 TEST_F(VertexBufferTest, ReleaseFreesEverythingTheBufferOwns) {
-  CVertexBuffer cap, lod;
-  cap.format = lod.format = 3;
-  cap.Init(3, 3);
+  // The cap buffer is the buffer's own and goes with it (LeakSanitizer would
+  // report it otherwise); the level-of-detail buffer is only released.
+  CVertexBuffer* cap = new CVertexBuffer;
+  CVertexBuffer lod;
+  cap->format = lod.format = 3;
+  cap->Init(3, 3);
   lod.Init(3, 3);
   CVertexBuffer vb;
   vb.format = VB_MORPH | 0xD;
   vb.Init(4, 6, 2);
-  vb.cap_buffer = &cap;
+  vb.cap_buffer = cap;
   vb.lod_buffer = &lod;
   vb.groups.InsertLast();
   vb.source_vertex = static_cast<int*>(malloc(4 * sizeof(int)));
@@ -309,10 +312,13 @@ TEST_F(VertexBufferTest, ReleaseFreesEverythingTheBufferOwns) {
   EXPECT_EQ(vb.role_names[TEXTURE_NT], nullptr);
   EXPECT_EQ(vb.vertex_slot, -1);
   EXPECT_EQ(vb.cap_buffer, nullptr);
-  EXPECT_EQ(cap.positions, nullptr) << "the cap buffer's contents are released";
+  EXPECT_EQ(vb.lod_buffer, nullptr);
+  EXPECT_EQ(lod.positions, nullptr) << "the level-of-detail buffer's contents are released";
   EXPECT_EQ(LiveEntries(&vb), 0);
-  EXPECT_EQ(LiveEntries(&cap), 0);
+  EXPECT_EQ(LiveEntries(cap), 0) << "the deleted cap buffer left the live list";
   EXPECT_EQ(Calls.free_buffer, 3);
+  vb.Release();
+  EXPECT_EQ(Calls.free_buffer, 4) << "a second release reaches the buffer alone";
 }
 
 TEST_F(VertexBufferTest, SecondInitReplacesTheFirstAndKeepsTheEffect) {

@@ -1,0 +1,94 @@
+// State that the parts of the OpenGL back end share: its caches and the GL names
+// it keeps for the interface's surfaces and buffers.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <unordered_map>
+
+class CVertexBuffer;
+class C3DAPIBASE;
+
+namespace gl_backend {
+
+constexpr int kSurfaces = 24;
+constexpr int kFirstSurfaceCode = 50038;
+constexpr int kWindowCode = 13;
+constexpr int kMaxSide = 8192;
+
+struct Surface {
+  GLuint framebuffer, colour, depthStencil;
+  int width, height;
+  bool complete;
+};
+
+// Buffer objects of one vertex buffer and where each attribute's block starts.
+struct Buffers {
+  GLuint array, element;
+  int vertices, indices, streams;
+  int row;  // layout row: the format (1 to 9), 50 skinned, 51 morphing, 0 none
+  long long size;
+  long long positions, colours, normals, bonePack, tex[4];  // -1 when absent
+};
+
+// What the last pass record applied, key by key (500: nothing known).
+struct PassCache {
+  int blend = 500, source = 500, destination = 500;
+  int zbuffer = 500, zwrite = 500;
+  int zbias = 500, cull = 500, stencil = 500;
+  bool applying = false;  // set while a record is applied: its own calls forget nothing
+};
+enum : unsigned { PASS_BLEND = 1, PASS_DEPTH = 2, PASS_ZBIAS = 4, PASS_CULL = 8, PASS_STENCIL = 16 };
+
+struct State {
+  int depthTest = 1, depthWrite = 1;  // what OpenGL was last given
+  int target = -1;                    // -1 the window, else a surface
+  GLenum unitMode[2] = {GL_MODULATE, GL_MODULATE};
+  int unitsInUse = 0;
+  float blendColour[4] = {0, 0, 0, 0};
+  Surface surfaces[kSurfaces] = {};
+  std::unordered_map<const CVertexBuffer*, Buffers> buffers;
+  void (*swap)() = nullptr;
+  PassCache pass;
+};
+
+State& S();
+
+// The window's size as the interface knows it.
+int WindowWidth();
+int WindowHeight();
+// Size of the current target (window or surface).
+int TargetHeight();
+// Selects texture unit u.
+void SelectUnit(int unit);
+
+// A state change outside pass records: the pass cache forgets those keys, so that
+// the next pass applies them again.
+void ForgetPassStates(unsigned what);
+// The two-sided stencil operations (fail, depth fail, pass) of front and back faces.
+void TwoSidedOps(C3DAPIBASE* api, GLenum* front, GLenum* back);
+
+// Family entries of the parts.
+void SetZBufferStencil(int kind, int value);
+void SetAlphaBlending(bool on, int source, int destination);
+void ColorMask(bool red, bool green, bool blue, bool alpha);
+void SetCull(int mode);
+void ZBias(int level);
+void FillMode(int mode);
+void SetWriteMode(int mode, int stencil);
+void SetTextureUnitMode(int unit, int value);
+
+void CreateBuffer(CVertexBuffer* vb);
+void UpdateVertexBuffer(CVertexBuffer* vb);
+void UpdateStreamVertexBuffer(CVertexBuffer* vb, int stream);
+void UpdateIndexBuffer(CVertexBuffer* vb);
+void FreeBuffer(CVertexBuffer* vb);
+
+int AddTexture(void* rgba, int width, int height);
+int AddTextureMipMap(void* rgba, int width, int height, int levels);
+int AddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp);
+void UpdateTexture(int id, int x, int y, int width, int height, char* rgba);
+void FreeTexture(int id);
+void SetTexture(int stage, int id);
+
+}  // namespace gl_backend
