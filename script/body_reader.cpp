@@ -8,12 +8,9 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "script/wordscan.h"
 
 namespace {
-
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // The keyword as a whole word outside strings and character literals.
 bool keyword(const char* s, const char* word) {
@@ -25,8 +22,8 @@ bool keyword(const char* s, const char* word) {
       i++;
       continue;
     }
-    if (!str && !lit && c == word[0] && strncmp(s + i, word, n) == 0 && (i == 0 || !is_word_char(s[i - 1])) &&
-        !is_word_char(s[i + n]))
+    if (!str && !lit && c == word[0] && strncmp(s + i, word, n) == 0 && (i == 0 || !ScriptWordChar(s[i - 1])) &&
+        !ScriptWordChar(s[i + n]))
       return true;
     if (c == '"' && !lit) str = !str;
     else if (c == '\'' && !str) lit = !lit;
@@ -34,20 +31,10 @@ bool keyword(const char* s, const char* word) {
   return false;
 }
 
-int outside_quotes(const char* s, char c) {
-  bool str = false, lit = false;
-  for (int i = 0; s[i]; i++) {
-    if (s[i] == '"' && !lit) str = !str;
-    else if (s[i] == '\'' && !str) lit = !lit;
-    else if (!str && !lit && s[i] == c) return i;
-  }
-  return -1;
-}
-
 void cut_comments(char* s) {
-  int h = outside_quotes(s, '#');
+  int h = ScriptOutsideQuotes(s, '#');
   if (h >= 0) s[h] = 0;
-  int sl = outside_quotes(s, '/');
+  int sl = ScriptOutsideQuotes(s, '/');
   if (sl >= 0 && s[sl + 1] == '/') s[sl] = 0;
 }
 
@@ -163,8 +150,8 @@ void rs_seek_end_else(VirtualTextFile* f) {
   f->lines = f->mark_lines;
   while (f->position < f->size) {
     int p = f->position;
-    if (p + 4 <= f->size && strncmp(f->text + p, "else", 4) == 0 && (p == 0 || !is_word_char(f->text[p - 1])) &&
-        (p + 4 >= f->size || !is_word_char(f->text[p + 4]))) {
+    if (p + 4 <= f->size && strncmp(f->text + p, "else", 4) == 0 && (p == 0 || !ScriptWordChar(f->text[p - 1])) &&
+        (p + 4 >= f->size || !ScriptWordChar(f->text[p + 4]))) {
       f->position += 4;
       return;
     }
@@ -503,7 +490,7 @@ bool BodyReader::Read(const char* parameters) {
       remove_blanks(text);
       fn->AddOperation(TYPE_RETOUR, nullptr, nullptr, text_256(text));
       CompleteSingles();
-    } else if (outside_quotes(s, '(') >= 0 && RSScript::rs_str_test_operateur(s) == -1) {
+    } else if (ScriptOutsideQuotes(s, '(') >= 0 && RSScript::rs_str_test_operateur(s) == -1) {
       if (!strchr(s, ';')) {
         AddDebug2("missing semicolon...", s);
         return false;

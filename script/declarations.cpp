@@ -10,28 +10,13 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "script/wordscan.h"
 
 namespace {
 
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The keyword as a word: the character before it is no letter, digit or
-// underscore; a keyword that ends in a letter needs the same after it.
-bool has_word(const char* s, const char* word) {
-  size_t n = strlen(word);
-  for (const char* f = strstr(s, word); f; f = strstr(f + 1, word)) {
-    if (f != s && is_word_char(f[-1])) continue;
-    if (is_word_char(word[n - 1]) && is_word_char(f[n])) continue;
-    return true;
-  }
-  return false;
-}
-
 bool has_word_tab(const char* s, const char* word) {
   std::string w = std::string(word) + "\t";
-  return has_word(s, w.c_str());
+  return ScriptHasWord(s, w.c_str());
 }
 
 char* dup_text(const std::string& s) {
@@ -116,18 +101,18 @@ enum Kind { K_NONE, K_HASH, K_PTR_FLOAT, K_PTR_INT, K_VECTOR, K_PIXEL, K_MATRIX,
 
 // The first type keyword of the line, in the order of the table.
 Kind line_kind(const char* line, bool global) {
-  if (!global && has_word(line, "hash ")) return K_HASH;
-  if (has_word(line, "float *") || has_word(line, "float* ")) return K_PTR_FLOAT;
-  if (has_word(line, "int *") || has_word(line, "int* ")) return K_PTR_INT;
-  if (has_word(line, "vector ")) return K_VECTOR;
-  if (has_word(line, "pixel ")) return K_PIXEL;
-  if (has_word(line, "matrix ")) return K_MATRIX;
-  if (has_word(line, "quaternion ")) return K_QUATERNION;
-  if (has_word(line, "float ")) return K_FLOAT;
-  if (has_word(line, "int ")) return K_INT;
-  if (has_word(line, "string ") || has_word(line, "char* ") || has_word(line, "char *") || has_word(line, "char * "))
+  if (!global && ScriptHasWord(line, "hash ")) return K_HASH;
+  if (ScriptHasWord(line, "float *") || ScriptHasWord(line, "float* ")) return K_PTR_FLOAT;
+  if (ScriptHasWord(line, "int *") || ScriptHasWord(line, "int* ")) return K_PTR_INT;
+  if (ScriptHasWord(line, "vector ")) return K_VECTOR;
+  if (ScriptHasWord(line, "pixel ")) return K_PIXEL;
+  if (ScriptHasWord(line, "matrix ")) return K_MATRIX;
+  if (ScriptHasWord(line, "quaternion ")) return K_QUATERNION;
+  if (ScriptHasWord(line, "float ")) return K_FLOAT;
+  if (ScriptHasWord(line, "int ")) return K_INT;
+  if (ScriptHasWord(line, "string ") || ScriptHasWord(line, "char* ") || ScriptHasWord(line, "char *") || ScriptHasWord(line, "char * "))
     return K_STRING;
-  if (has_word(line, "char ")) return K_CHAR;
+  if (ScriptHasWord(line, "char ")) return K_CHAR;
   return K_NONE;
 }
 
@@ -164,7 +149,7 @@ class Declaration {
   void ValueList(Variable* v, Kind kind, const std::string& name);
   void ReadList(Kind kind);
   bool ArrayPart();
-  bool IsFloatLine() const { return has_word(line.c_str(), "float "); }
+  bool IsFloatLine() const { return ScriptHasWord(line.c_str(), "float "); }
 };
 
 bool Declaration::Redefined(const std::string& name) {
@@ -601,7 +586,7 @@ bool Definition(const char* line) {
   static const char* const words[] = {"float ", "int ", "vector ", "pixel ", "matrix ", "quaternion ", "char * ",
                                       "string ", "char* ", "char *", "char ", "hash "};
   for (const char* w : words)
-    if (has_word(line, w)) return true;
+    if (ScriptHasWord(line, w)) return true;
   if (!strchr(line, '\t')) return false;
   static const char* const tabbed[] = {"float", "int", "vector", "pixel", "matrix", "quaternion", "char *", "char*", "char ", "hash"};
   for (const char* w : tabbed)

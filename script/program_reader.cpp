@@ -12,6 +12,7 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "script/wordscan.h"
 
 IncludeLoader methodGetDataInclude = DefaultIncludeLoader;
 
@@ -53,31 +54,6 @@ char* DefaultIncludeLoader(const char* name, int* length) {
 }
 
 namespace {
-
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The keyword as a whole word (a leading number sign needs nothing on its left).
-bool has_word(const char* s, const char* word) {
-  size_t n = strlen(word);
-  for (const char* f = strstr(s, word); f; f = strstr(f + 1, word)) {
-    if (word[0] != '#' && f != s && is_word_char(f[-1])) continue;
-    if (is_word_char(f[n])) continue;
-    return true;
-  }
-  return false;
-}
-
-int outside_quotes(const char* s, char c) {
-  bool str = false, lit = false;
-  for (int i = 0; s[i]; i++) {
-    if (s[i] == '"' && !lit) str = !str;
-    else if (s[i] == '\'' && !str) lit = !lit;
-    else if (!str && !lit && s[i] == c) return i;
-  }
-  return -1;
-}
 
 void skip_blanks(const char* s, int* p) {
   while (s[*p] == ' ' || s[*p] == '\t') (*p)++;
@@ -142,7 +118,7 @@ void TopReader::Define(const char* line, const char* keyword, const char* messag
 }
 
 bool TopReader::Structure(char* line) {
-  if (outside_quotes(line, ';') < 0) {
+  if (ScriptOutsideQuotes(line, ';') < 0) {
     RSScript::rs_str_clean(line);
     const char* type_name = strlen(line) > 6 ? line + 6 : "";
     if (p->nstructs >= MAX_STRUCTURES) {
@@ -209,10 +185,10 @@ bool TopReader::Header(char* line) {
   }
   char header[LINE_CAPACITY];
   snprintf(header, sizeof header, "%.*s", start, line);
-  bool is_parallel = has_word(header, "parallel");
-  bool is_float = has_word(header, "float");
-  bool is_int = has_word(header, "int");
-  bool is_void = has_word(header, "void");
+  bool is_parallel = ScriptHasWord(header, "parallel");
+  bool is_float = ScriptHasWord(header, "float");
+  bool is_int = ScriptHasWord(header, "int");
+  bool is_void = ScriptHasWord(header, "void");
   if (!is_parallel && !is_float && !is_int && !is_void) {
     AddDebug("error definition function...", line);
     return true;
@@ -301,12 +277,12 @@ bool TopReader::Read() {
     f->mark_lines = f->lines;
     line[0] = 0;
     f->GetS(line, sizeof line);
-    bool directive = has_word(line, "#define") || (!p->viewer_reader && (has_word(line, "#class") || has_word(line, "#include")));
+    bool directive = ScriptHasWord(line, "#define") || (!p->viewer_reader && (ScriptHasWord(line, "#class") || ScriptHasWord(line, "#include")));
     if (!directive) {
-      int h = outside_quotes(line, '#');
+      int h = ScriptOutsideQuotes(line, '#');
       if (h >= 0) line[h] = 0;
     }
-    int sl = outside_quotes(line, '/');
+    int sl = ScriptOutsideQuotes(line, '/');
     if (sl >= 0 && line[sl + 1] == '/') line[sl] = 0;
     snprintf(prev, sizeof prev, "%s", line);
     position_in_script_debug = f->lines - 1;
@@ -318,15 +294,15 @@ bool TopReader::Read() {
         return false;
       }
     }
-    if (!p->viewer_reader && has_word(line, "#include")) {
+    if (!p->viewer_reader && ScriptHasWord(line, "#include")) {
       Include(line);
-    } else if (has_word(line, "#define")) {
+    } else if (ScriptHasWord(line, "#define")) {
       Define(line, "#define", "error in define");
-    } else if (!p->viewer_reader && has_word(line, "#class")) {
+    } else if (!p->viewer_reader && ScriptHasWord(line, "#class")) {
       Define(line, "#class", "error in class define");
-    } else if (has_word(line, "struct") && !strchr(line, '(') && !strchr(line, ')')) {
+    } else if (ScriptHasWord(line, "struct") && !strchr(line, '(') && !strchr(line, ')')) {
       if (!Structure(line)) return false;
-    } else if (outside_quotes(line, '(') < 0) {
+    } else if (ScriptOutsideQuotes(line, '(') < 0) {
       if (Definition(line)) {
         if (strstr(line, "sizeof")) {
           AddDebug2("you can not use 'sizeof' here...", line);
@@ -334,7 +310,7 @@ bool TopReader::Read() {
           rs_program_get_def(f, p);
           prev[0] = 0;
         }
-      } else if (has_word(line, "struct") || RSScript::rs_str_text_void(line) || RSScript::rs_str_is_end(line) ||
+      } else if (ScriptHasWord(line, "struct") || RSScript::rs_str_text_void(line) || RSScript::rs_str_is_end(line) ||
                  RSScript::rs_str_is_begin(line) || strcmp(line, ";") == 0) {
       } else {
         AddDebug2("definition syntax error...", line);

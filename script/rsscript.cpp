@@ -1,6 +1,7 @@
 // Script text helpers: cleaners, finders, extractors, operator pickers and the
 // encoded-text range scanners of RSScript, with its scratch texts and pool.
 #include "script/rsscript.h"
+#include "script/wordscan.h"
 
 #include <stdlib.h>  // Required for: malloc(), calloc(), free(), atof()
 #include <string.h>  // Required for: strlen(), strstr(), memcpy(), strncmp()
@@ -10,10 +11,6 @@ const char* const sOP[14] = {"", "==", "<=", ">=", "<", ">", "++", "--", "+=", "
 thread_local RSScript RSS;
 
 namespace {
-
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // Quote states while walking forwards. A double quote toggles the string state;
 // an apostrophe toggles the literal state outside strings.
@@ -566,10 +563,10 @@ int RSScript::rs_str_match_word(const char* s, const char* word) {
   int n = int(strlen(word));
   if (n == 0) return 0;
   for (const char* f = strstr(s, word); f; f = strstr(f + 1, word)) {
-    bool left = f == s || !is_word_char(f[-1]);
+    bool left = f == s || !ScriptWordChar(f[-1]);
     // A keyword that begins with '#' needs no test on its left.
     if (word[0] == '#') left = true;
-    bool right = !is_word_char(f[n]);
+    bool right = !ScriptWordChar(f[n]);
     if (left && right) return 1;
   }
   return 0;

@@ -7,12 +7,9 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "script/wordscan.h"
 
 namespace {
-
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 char* copy_range(const char* s, int n) {
   char* t = static_cast<char*>(malloc(size_t(n) + 1));
@@ -22,30 +19,12 @@ char* copy_range(const char* s, int n) {
   return t;
 }
 
-// A type word as a word of its own: the character before it is not part of a name.
-bool has_word(const char* line, const char* word) {
-  for (const char* f = strstr(line, word); f; f = strstr(f + 1, word))
-    if (f == line || !is_word_char(f[-1])) return true;
-  return false;
-}
-
-// First c outside quotes and apostrophes.
-int outside_quotes(const char* s, char c, char after) {
-  bool str = false, lit = false;
-  for (int i = 0; s[i]; i++) {
-    if (s[i] == '"' && !lit) str = !str;
-    else if (s[i] == '\'' && !str) lit = !lit;
-    else if (!str && !lit && s[i] == c && (!after || s[i + 1] == after)) return i;
-  }
-  return -1;
-}
-
 // Cuts the comments of a line: at its first number sign, and at its first
 // slash when a second one follows.
 void cut_comments(char* line) {
-  int h = outside_quotes(line, '#', 0);
+  int h = ScriptOutsideQuotes(line, '#', 0);
   if (h >= 0) line[h] = 0;
-  int s = outside_quotes(line, '/', 0);
+  int s = ScriptOutsideQuotes(line, '/', 0);
   if (s >= 0 && line[s + 1] == '/') line[s] = 0;
 }
 
@@ -145,7 +124,7 @@ bool UDStructure::ReadStructureFromFile(const char* type_name, VirtualTextFile* 
       if (&nested == this || !nested.name) continue;
       char word[LINE_CAPACITY + 2];
       snprintf(word, sizeof word, "%s ", nested.name);
-      if (!has_word(line, word)) continue;
+      if (!ScriptHasWord(line, word)) continue;
       int semi = RSScript::rs_str_char(line, ';');
       if (semi < 0) return r.fail("field syntax error...");
       if (RSScript::rs_str_char(line, '[') >= 0 && RSScript::rs_str_char(line, '[') < semi)
@@ -173,7 +152,7 @@ bool UDStructure::ReadStructureFromFile(const char* type_name, VirtualTextFile* 
       if (got == 2) return false;
     }
 
-    if (has_word(line, "char ")) {
+    if (ScriptHasWord(line, "char ")) {
       int semi = RSScript::rs_str_char(line, ';');
       if (semi < 0) return r.fail("field syntax error...");
       int bracket = RSScript::rs_str_char(line, '[');
@@ -197,7 +176,7 @@ bool UDStructure::ReadStructureFromFile(const char* type_name, VirtualTextFile* 
       const char* word = pass == 0 ? "float " : "int ";
       int scalar = pass == 0 ? VAR_FLOAT : VAR_INT;
       int array = pass == 0 ? VAR_FLOAT_ARRAY : VAR_INT_ARRAY;
-      if (!has_word(line, word)) continue;
+      if (!ScriptHasWord(line, word)) continue;
       int semi = RSScript::rs_str_char(line, ';');
       if (semi < 0) return r.fail("field syntax error...");
       int bracket = RSScript::rs_str_char(line, '[');

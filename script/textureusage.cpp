@@ -10,6 +10,7 @@
 
 #include "script/program.h"
 #include "script/virtualtextfile.h"
+#include "script/wordscan.h"
 
 FnInSearch fn_in_search[SEARCH_MAX];
 int n_fn_in_search = 0;
@@ -41,17 +42,6 @@ void install(const char* const (&names)[N], int argument) {
     fn_in_search[n_fn_in_search].argument = argument;
     n_fn_in_search++;
   }
-}
-
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool has_word(const char* s, const char* word) {
-  size_t n = strlen(word);
-  for (const char* f = strstr(s, word); f; f = strstr(f + 1, word))
-    if ((f == s || !is_word_char(f[-1])) && !is_word_char(f[n])) return true;
-  return false;
 }
 
 int outside_strings(const char* s, char c) {
@@ -117,7 +107,7 @@ void CheckScriptTextures(VirtualTextFile* f) {
     if (line[0] && RSScript::BadUseFunction(line)) return;
     if (Definition(line)) {
       prev[0] = 0;
-    } else if (has_word(line, "struct")) {
+    } else if (ScriptHasWord(line, "struct")) {
       if (outside_strings(line, ';') < 0) CheckStructureFromFile(f);
     } else if (outside_strings(line, '(') >= 0) {
       CheckFonctionFromFile(f);
@@ -172,7 +162,7 @@ void CheckFonctionFromFile(VirtualTextFile* f) {
     int open = RSScript::rs_str_char_fn_left(s);
     if (open <= 0) continue;
     int start = open;
-    while (start > 0 && is_word_char(s[start - 1]) && s[start - 1] != '_') start--;
+    while (start > 0 && ScriptWordChar(s[start - 1]) && s[start - 1] != '_') start--;
     std::string name(s + start, size_t(open - start));
     for (int i = 0; i < n_fn_in_search; i++) {
       if (name != fn_in_search[i].name) continue;

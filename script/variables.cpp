@@ -6,12 +6,9 @@
 
 #include "script/program.h"
 #include "script/scriptlog.h"
+#include "script/wordscan.h"
 
 namespace {
-
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // Appends a record to a table; a full table reports and frees the name.
 Variable* append(Variable* table, int32_t* count, int capacity, char* var_name, const char* detail) {
@@ -214,8 +211,8 @@ namespace {
 bool has_type(const char* param, const char* word) {
   size_t n = strlen(word);
   for (const char* f = strstr(param, word); f; f = strstr(f + 1, word))
-    if (f == param || !is_word_char(f[-1])) {
-      if (is_word_char(word[n - 1]) && is_word_char(f[n])) continue;
+    if (f == param || !ScriptWordChar(f[-1])) {
+      if (ScriptWordChar(word[n - 1]) && ScriptWordChar(f[n])) continue;
       return true;
     }
   return false;
