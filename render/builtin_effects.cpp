@@ -535,30 +535,39 @@ const char kMulti11At[] =
   "n = normal_interpolate(iNorm, iNorm2, Interpolant, WORLD);\n" \
   "oPos = p *4 VIEWPROJ;\n"
 
-#define LIGHT_TERM(k)                          \
-  "l" #k " = normalize(LIGHT" #k " - p);\n"    \
-  "t = COUL" #k " * (l" #k " | n);\n"          \
-  "t = max(t, nul);\n"                         \
+// One light direction register serves every light (and its highlight), so that the
+// lit effects fit the registers of every target.
+#define LIGHT_TERM(k)                       \
+  "l = normalize(LIGHT" #k " - p);\n"       \
+  "t = COUL" #k " * (l | n);\n"             \
+  "t = max(t, nul);\n"                      \
   "acc = acc + t;\n"
 
-#define TNL_DIFFUSE                            \
-  "[DIFFUSE]\n"                                \
-  "nul = vec4(0.0, 0.0, 0.0, 0.0);\n"          \
-  "acc = nul;\n"                               \
-  LIGHT_TERM(1) LIGHT_TERM(2) LIGHT_TERM(3) LIGHT_TERM(4) \
-  LIGHT_TERM(5) LIGHT_TERM(6) LIGHT_TERM(7) LIGHT_TERM(8) \
-  "acc = max(acc, AMBIENT);\n"                 \
+#define DIFFUSE_START               \
+  "[DIFFUSE]\n"                     \
+  "nul = vec4(0.0, 0.0, 0.0, 0.0);\n" \
+  "acc = nul;\n"
+
+#define DIFFUSE_END                 \
+  "acc = max(acc, AMBIENT);\n"      \
   "oDiffuse = acc;\n"
 
+#define TNL_DIFFUSE                                       \
+  DIFFUSE_START                                           \
+  LIGHT_TERM(1) LIGHT_TERM(2) LIGHT_TERM(3) LIGHT_TERM(4) \
+  LIGHT_TERM(5) LIGHT_TERM(6) LIGHT_TERM(7) LIGHT_TERM(8) \
+  DIFFUSE_END
+
+// The reflected direction, made before the lights so that each light's highlight is
+// summed while its direction is at hand.
 #define HALF_DIRECTION                   \
-  "[SPECULAR]\n"                         \
-  "v = normalize(CAMERA - p);\n"         \
-  "h = 2.0 * n + v;\n"                   \
+  "h = normalize(CAMERA - p);\n"         \
+  "h = 2.0 * n + h;\n"                   \
   "h = normalize(h);\n"                  \
   "sp = vec4(0.0, 0.0, 0.0, 0.0);\n"
 
 #define HIGHLIGHT(k)                           \
-  "k.x = (h | l" #k ") * COUL" #k ".w;\n"      \
+  "k.x = (h | l) * COUL" #k ".w;\n"            \
   "k.x = max(k.x, 0.0);\n"
 
 // Unmorphed: each highlight raised to the power, then summed.
@@ -576,17 +585,21 @@ const char kMulti11At[] =
   "sp.x = clamp(sp.x, 0.0, 1.0);\n"       \
   "oSpecular = sp.xxxx;\n"
 
-#define TNL_SPECULAR                                                  \
-  HALF_DIRECTION                                                      \
-  HIGHLIGHT_POWERED(1) HIGHLIGHT_POWERED(2) HIGHLIGHT_POWERED(3) HIGHLIGHT_POWERED(4) \
-  HIGHLIGHT_POWERED(5) HIGHLIGHT_POWERED(6) HIGHLIGHT_POWERED(7) HIGHLIGHT_POWERED(8) \
-  SPECULAR_OUTPUT
+#define LIT_POWERED(k) LIGHT_TERM(k) HIGHLIGHT_POWERED(k)
+#define LIT_SUMMED(k) LIGHT_TERM(k) HIGHLIGHT_SUMMED(k)
 
-#define TNL_SPECULAR_MORPH                                          \
-  HALF_DIRECTION                                                    \
-  HIGHLIGHT_SUMMED(1) HIGHLIGHT_SUMMED(2) HIGHLIGHT_SUMMED(3) HIGHLIGHT_SUMMED(4) \
-  HIGHLIGHT_SUMMED(5) HIGHLIGHT_SUMMED(6) HIGHLIGHT_SUMMED(7) HIGHLIGHT_SUMMED(8) \
-  "sp.x = pow(sp.x, POWER.x);\n"                                    \
+#define TNL_SPECULAR                                                          \
+  DIFFUSE_START HALF_DIRECTION                                                \
+  LIT_POWERED(1) LIT_POWERED(2) LIT_POWERED(3) LIT_POWERED(4)                 \
+  LIT_POWERED(5) LIT_POWERED(6) LIT_POWERED(7) LIT_POWERED(8) DIFFUSE_END     \
+  "[SPECULAR]\n" SPECULAR_OUTPUT
+
+#define TNL_SPECULAR_MORPH                                                    \
+  DIFFUSE_START HALF_DIRECTION                                                \
+  LIT_SUMMED(1) LIT_SUMMED(2) LIT_SUMMED(3) LIT_SUMMED(4)                     \
+  LIT_SUMMED(5) LIT_SUMMED(6) LIT_SUMMED(7) LIT_SUMMED(8) DIFFUSE_END         \
+  "[SPECULAR]\n"                                                             \
+  "sp.x = pow(sp.x, POWER.x);\n"                                              \
   SPECULAR_OUTPUT
 
 #define TNL_READ               \
@@ -611,7 +624,7 @@ const char kTnlMorph[] =
 const char kTnlSpecularMorph[] =
     TNL_MORPH_FORMAT
     "[DEFINES]\n" TNL_DECLARATIONS "VECTOR CAMERA;\nVECTOR POWER;\nVECTOR Interpolant;\n"
-    PASS_HEAD MORPH_POSITION TNL_DIFFUSE TNL_SPECULAR_MORPH SET_PASS(0)
+    PASS_HEAD MORPH_POSITION TNL_SPECULAR_MORPH SET_PASS(0)
     TNL_READ TNL_LIT TNL_HIGHLIT TNL_TAIL;
 
 const char kTnlMorphAlphaTest[] =
@@ -623,7 +636,7 @@ const char kTnlMorphAlphaTest[] =
 const char kTnlSpecularMorphAlphaTest[] =
     TNL_MORPH_FORMAT
     "[DEFINES]\n" TNL_DECLARATIONS "VECTOR CAMERA;\nVECTOR POWER;\nVECTOR ALPHA;\nVECTOR Interpolant;\n"
-    PASS_HEAD MORPH_POSITION TNL_DIFFUSE TNL_SPECULAR_MORPH SET0_WITH_ALPHA
+    PASS_HEAD MORPH_POSITION TNL_SPECULAR_MORPH SET0_WITH_ALPHA
     TNL_READ TNL_DISCARD TNL_LIT TNL_HIGHLIT TNL_TAIL;
 
 const char kTnl[] =
@@ -641,13 +654,13 @@ const char kTnlAlphaTest[] =
 const char kTnlSpecular[] =
     TNL_STATIC_FORMAT
     "[DEFINES]\n" TNL_DECLARATIONS "VECTOR CAMERA;\nVECTOR POWER;\n"
-    PASS_HEAD STATIC_POSITION TNL_DIFFUSE TNL_SPECULAR SET_PASS(0)
+    PASS_HEAD STATIC_POSITION TNL_SPECULAR SET_PASS(0)
     TNL_READ TNL_LIT TNL_HIGHLIT TNL_TAIL;
 
 const char kTnlSpecularAlphaTest[] =
     TNL_STATIC_FORMAT
     "[DEFINES]\n" TNL_DECLARATIONS "VECTOR CAMERA;\nVECTOR POWER;\nVECTOR ALPHA;\n"
-    PASS_HEAD STATIC_POSITION TNL_DIFFUSE TNL_SPECULAR SET0_WITH_ALPHA
+    PASS_HEAD STATIC_POSITION TNL_SPECULAR SET0_WITH_ALPHA
     TNL_READ TNL_DISCARD TNL_LIT TNL_HIGHLIT TNL_TAIL;
 
 // ---------------------------------------------------------------------------
@@ -967,22 +980,22 @@ const char kBumpMappingDisplace[] =
     SET_PASS(1)
     SET_PASS(2)
     "[MAPPING3]\n"
-    "ay = vec4(0.0, -1.0, 0.0, 0.0);\n"
-    "az = vec4(0.0, 0.0, -1.0, 0.0);\n"
-    "h.x = n | ay;\n"
+    "t = vec4(0.0, -1.0, 0.0, 0.0);\n"
+    "h.x = n | t;\n"
     "h.x = abs(h.x);\n"
     "h.x = 1.0 - h.x;\n"
-    "s.x = slt(h.x, 0.025);\n"
-    "s.y = sge(h.x, 0.025);\n"
-    "ta = ay ^ n;\n"
-    "tb = az ^ n;\n"
-    "t = ta * s.y + tb * s.x;\n"
+    "h.y = sge(h.x, 0.025);\n"
+    "h.x = slt(h.x, 0.025);\n"
+    "bn = t ^ n;\n"
+    "e = vec4(0.0, 0.0, -1.0, 0.0);\n"
+    "t = e ^ n;\n"
+    "t = bn * h.y + t * h.x;\n"
     "bn = n ^ t;\n"
     "e = normalize(Eye - p);\n"
-    "w.x = e | t;\n"
-    "w.y = e | bn;\n"
-    "w.xy = w.xy * iTexture3.xy;\n"
-    "oTexture3.xy = w.xy;\n"
+    "h.x = e | t;\n"
+    "h.y = e | bn;\n"
+    "h.xy = h.xy * iTexture3.xy;\n"
+    "oTexture3.xy = h.xy;\n"
     "[MAPPING4]\n"
     "oTexture4.xy = iTexture3.xy;\n"
     "[SHADER]\n"
@@ -1014,14 +1027,15 @@ const char kBumpMappingDisplace[] =
     "wv = bx2(wv);\n"
     "wv.z = -wv.x;\n"
     "wv.w = -wv.y;\n"
-    "hz = sample(5, g.xy);\n"
-    "z = wv - hz;\n"
-    "one = vec4(1.0, 1.0, 1.0, 1.0);\n"
-    "nul = vec4(0.0, 0.0, 0.0, 0.0);\n"
-    "z = compare(z, one, nul);\n"
-    "hf = vec4(0.5, 0.5, 0.5, 0.5);\n"
-    "mm = dot4(hf, z);\n"
-    "c.xyz = mix(k.xyz, nul.xyz, mm.xyz);\n"
+    // Names whose values are spent are used again: the fragment stage has 17 registers.
+    "a = sample(5, g.xy);\n"
+    "u = wv - a;\n"
+    "m = vec4(1.0, 1.0, 1.0, 1.0);\n"
+    "hv = vec4(0.0, 0.0, 0.0, 0.0);\n"
+    "u = compare(u, m, hv);\n"
+    "lv = vec4(0.5, 0.5, 0.5, 0.5);\n"
+    "nb = dot4(lv, u);\n"
+    "c.xyz = mix(k.xyz, hv.xyz, nb.xyz);\n"
     "c.w = k.w;\n"
     "Out = c;\n"
     "[RENDER_STATE]\n"

@@ -28,6 +28,16 @@ char* Coord(BuiltinCall& c) {
   return c.destination;
 }
 
+// GLSL does not widen a float to a vector: a scalar result written to a destination of
+// two or more components is wrapped in the constructor of that width ("" for one).
+const char* GlslWiden(const BuiltinCall& c, const char* destination) {
+  if (c.kind != BT_GLSL) return "";
+  const char* dot = strrchr(destination, '.');
+  size_t width = dot ? strlen(dot + 1) : 4;
+  static const char* const constructors[] = {"", "", "vec2(", "vec3(", "vec4("};
+  return width <= 4 ? constructors[width] : "";
+}
+
 // normalize, norm, normecarree and inv.
 char* Length(BuiltinCall& c) {
   CVertexProgram* vp = c.vp;
@@ -43,8 +53,11 @@ char* Length(BuiltinCall& c) {
   } else {
     x = Operand(c, c.args, c.slots[2], !square);
   }
+  const char* widen = GlslWiden(c, d);
+  const char* close = widen[0] ? ")" : "";
   if (square) {
-    if (HighLevel(c)) vp->emit(c.list, "%s = %s.x*%s.x + %s.y*%s.y + %s.z*%s.z ", d, x, x, x, x, x, x);
+    if (widen[0]) vp->emit(c.list, "%s = %s%s.x*%s.x + %s.y*%s.y + %s.z*%s.z)", d, widen, x, x, x, x, x, x);
+    else if (HighLevel(c)) vp->emit(c.list, "%s = %s.x*%s.x + %s.y*%s.y + %s.z*%s.z ", d, x, x, x, x, x, x);
     else if (c.kind == BT_EMULATOR) vp->emulate(EMU_DP3, d, x, x);
     else vp->emit(c.list, "%s %s,%s,%s", Mnemonic(c, I_DP3), d, x, x);
     return c.destination;
@@ -52,7 +65,8 @@ char* Length(BuiltinCall& c) {
   bool gl = c.kind == BT_GLSL;
   if (inv) {
     if (HighLevel(c)) {
-      vp->emit(c.list, gl ? "%s = 1.0 / length(%s.xyz)" : "%s = 1.0f / length(%s.xyz)", d, x);
+      if (gl) vp->emit(c.list, "%s = %s1.0 / length(%s.xyz)%s", d, widen, x, close);
+      else vp->emit(c.list, "%s = 1.0f / length(%s.xyz)", d, x);
     } else {
       char* t = Temporary(c);
       if (c.kind == BT_EMULATOR) {
@@ -77,7 +91,7 @@ char* Length(BuiltinCall& c) {
       vp->emit(c.list, "%s.xyz = normalize( %s.xyz )", d, x);
       vp->emit(c.list, gl ? "%s.w = 0.0" : "%s.w = 0.0f", d);
     } else {
-      vp->emit(c.list, "%s = length( %s )", d, x);
+      vp->emit(c.list, "%s = %slength( %s )%s", d, widen, x, close);
     }
   } else {
     vp->emit(c.list, "%s %s,%s,%s", Mnemonic(c, I_DP3), t, x, x);

@@ -939,6 +939,59 @@ int CEmulatedVertexProgram::Exec(int count, const float* positions, const float*
   return 1;
 }
 
+namespace {
+
+// The value of a literal source ("0.5", "-1", "2.0f", the complement "1-0.5"); 0 when the
+// text is not one.
+int LiteralValue(const char* text, float* value) {
+  if (!text || !text[0]) return 0;
+  const char* body = text;
+  int complement = 0;
+  if (body[0] == '1' && body[1] == '-' && body[2]) {
+    complement = 1;
+    body += 2;
+  }
+  int digits = 0;
+  size_t n = strlen(body);
+  if (n > 1 && body[n - 1] == 'f') --n;
+  for (size_t i = 0; i < n; ++i) {
+    char c = body[i];
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c != '.' && !(c == '-' && i == 0)) return 0;
+  }
+  if (!digits) return 0;
+  float v = strtof(body, nullptr);
+  *value = complement ? 1.0f - v : v;
+  return 1;
+}
+
+}  // namespace
+
 void CVertexProgram::emulate(int operation, const char* destination, const char* source1, const char* source2) {
-  if (emulator) emulator->Add(operation, destination, source1, source2);
+  if (!emulator) return;
+  // The emulator has no literal operands: each value goes into a constant register above
+  // the declared ones (one register a value for the whole pass), as a broadcast vector.
+  char spelled[2][16];
+  const char* sources[2] = {source1, source2};
+  for (int k = 0; k < 2; ++k) {
+    float v;
+    if (!LiteralValue(sources[k], &v)) continue;
+    int found = -1;
+    for (int i = constant_count < 0 ? 0 : constant_count; i < EMU_CONSTANTS && found < 0; ++i) {
+      const CVector4& c = emulator->constants[i];
+      if (!emulator->constant_set[i]) {
+        emulator->Set(i, v, v, v, v);
+        found = i;
+      } else if (c.x == v && c.y == v && c.z == v && c.w == v) {
+        found = i;
+      }
+    }
+    if (found < 0) {
+      fail("no constant register left for a literal");
+      return;
+    }
+    snprintf(spelled[k], sizeof spelled[k], "c%d", found);
+    sources[k] = spelled[k];
+  }
+  if (!emulator->Add(operation, destination, sources[0], sources[1])) fail(emulator->error);
 }

@@ -247,7 +247,8 @@ void ErrorManagement(CVertexProgram* program, const char* text, char* message) {
     line = LineDebugReadShader(text, vp->statement);
     snprintf(full, sizeof full, "Something undefined in line : %d : \"%s\" unknown \"%s\"", line, vp->statement,
              vp->error_detail);
-  } else if (vp->unused_error) {
+  } else if (vp->unused_error && (STRICTSHADER || !vp->syntax_error)) {
+    // Without the strict setting an unused name fails nothing, so a real failure speaks.
     line = LineDebugReadShader(text, vp->unused_name);
     str_copy(shortened, sizeof shortened, suppressparameters(vp->unused_name));
     snprintf(full, sizeof full, "Deprecated unused variable in line : %d : \"%s\" obsolete : \"%s\"", line, shortened,

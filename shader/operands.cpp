@@ -73,7 +73,8 @@ char* CVertexProgram::var(const char* name, int declare) {
   }
   if (expression_mode) {
     const char* plain = name[0] == '-' ? name + 1 : name;
-    if (isdefined(plain) < 0) {
+    // A statement that already failed keeps its own detail.
+    if (isdefined(plain) < 0 && !syntax_error) {
       if (!undefined_error) str_copy(error_detail, sizeof error_detail, plain);
       undefined_error = 1;
     }

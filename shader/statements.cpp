@@ -249,7 +249,10 @@ void CVertexProgram::compile_init_variables(const char* statement_text, CList<Co
   size_t n = strlen(s);
   if (n && (s[n - 1] == '+' || s[n - 1] == '-')) s[n - 1] = 0;
   str_copy(init_statement, sizeof init_statement, statement_text);
+  unsigned char failed = syntax_error;
   var(s, 1);
+  // A name that finds no register fails here, before its statement compiles.
+  if (!failed && syntax_error) str_copy(statement, sizeof statement, statement_text);
 }
 
 void CVertexProgram::compile_code(const char* statement_text, CList<Code>* list, int last) {
@@ -480,11 +483,15 @@ void CVertexProgram::compile_code(const char* statement_text, CList<Code>* list,
 void CVertexProgram::unused_variables() {
   bool first = true;
   for (ShaderVar* v = variables.GetFirst(); v; v = variables.GetNext()) {
+    // Inputs, outputs and constants are bound when a statement names them: used by
+    // definition (the emulator spells constants by register, which no name test knows).
+    if (v->kind == 1 || v->kind == 3 || v->kind == 4) continue;
     if (isbasicdefined(v->value) == 666) continue;
     if ((numb(v->value) || !is_declared_name(v->value)) && v->uses == 0) {
+      // An earlier failure keeps its detail.
       if (first && !unused_error) {
         str_copy(unused_name, sizeof unused_name, v->text);
-        str_copy(error_detail, sizeof error_detail, v->value);
+        if (!error_detail[0]) str_copy(error_detail, sizeof error_detail, v->value);
       }
       first = false;
       unused_error = 1;

@@ -201,6 +201,11 @@ const Row kLengths[] = {
     {Target::Emulator, "inv(r2)", "r5", {"DP3 r1,r2,r2", "RSQ r5,r1"}, "r5"},
     {Target::Glsl, "inv(r2)", "r5.x", {"r5.x = 1.0 / length(r2.xyz)"}, "r5.x"},
     {Target::Glsl, "normecarree(a)", "r0.x", {"r0.x = a.x*a.x + a.y*a.y + a.z*a.z "}, "r0.x"},
+    // A float written to a wider destination is widened, as GLSL asks.
+    {Target::Glsl, "inv(r2)", "r5", {"r5 = vec4(1.0 / length(r2.xyz))"}, "r5"},
+    {Target::Glsl, "norm(r2)", "r1.xy", {"r1.xy = vec2(length( r2 ))"}, "r1.xy"},
+    {Target::Glsl, "normecarree(a)", "r0.xyz", {"r0.xyz = vec3(a.x*a.x + a.y*a.y + a.z*a.z)"}, "r0.xyz"},
+    {Target::Hlsl, "inv(r2)", "r5", {"r5 = 1.0f / length(r2.xyz)"}, "r5"},
     {Target::Assembly, "normecarree(a)", "r0", {"dp3 r0,c0,c0"}, "r0"},
     {Target::Emulator, "normecarree(r1)", "r0", {"DP3 r0,r1,r1"}, "r0"},
     {Target::Glsl, "coord(r1)", "r0", {"r0 = r1"}, "r0"},

@@ -25,6 +25,13 @@ inline void DeclareNames(CVertexProgram* vp) {
   vp->setIO(vp->target == 1 ? 1u : vp->target == 2 ? 0x4000u : vp->duzod ? 0x1000000u : 2u);
 }
 
+// The vector constants start known on the emulator, as the pass driver presets them
+// (a register never set is a matrix slot, which no vector source may name).
+inline void PresetVectors(CVertexProgram* vp, CEmulatedVertexProgram* program) {
+  for (int i = 0; i < vp->constant_count; ++i)
+    if ((vp->constant_kinds[i] & 0xffff) == 2) program->Set(i, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
 // Emulator instructions are listed as "OP destination,source1,source2".
 inline std::vector<std::string> Instructions(CEmulatedVertexProgram& program) {
   static const char* const names[] = {"MOV", "ADD", "SUB", "MUL", "RCP", "?", "?", "?", "M4X4", "M3X3", "CROSS", "?", "?", "DP3"};
@@ -45,6 +52,7 @@ Compiled CompileFor(Target t, const char* expression, const char* destination, S
   DeclareNames(vp.get());
   CEmulatedVertexProgram program;
   vp->emulator = &program;
+  PresetVectors(vp.get(), &program);
   nstrings = 0;
   setup(vp.get());
   char dest[STRING_SLOT_SIZE];

@@ -89,12 +89,21 @@ TEST(ErrorMessages, OneFixturePerFlag) {
        "Something undefined in line : 8 : \"oT1=a.q\" unknown \"a.q\""},
       {"error_unused.txt",
        [](CVertexProgram* vp) {
+         STRICTSHADER = 1;
          vp->unused_error = vp->syntax_error = 1;
          strcpy(vp->statement, "oPos=a");
          strcpy(vp->unused_name, "float4t=a");
          strcpy(vp->error_detail, "t");
        },
        "Deprecated unused variable in line : 5 : \"float4t=a\" obsolete : \"t\""},
+      // Unless the setting is strict an unused name fails nothing: the syntax error speaks.
+      {"error_unused.txt",
+       [](CVertexProgram* vp) {
+         vp->unused_error = vp->syntax_error = 1;
+         strcpy(vp->statement, "oPos=a");
+         strcpy(vp->unused_name, "float4t=a");
+       },
+       "Syntax error in line : 6 : \"oPos=a\""},
       {"error_unused.txt",
        [](CVertexProgram* vp) {
          vp->syntax_error = 1;
@@ -113,6 +122,7 @@ TEST(ErrorMessages, OneFixturePerFlag) {
     else read(vp.get(), text);
     char message[128];
     ErrorManagement(vp.get(), text.c_str(), message);
+    STRICTSHADER = 0;
     EXPECT_STREQ(message, c.message) << c.fixture;
     int line = -1;
     const char* at = strstr(c.message, "line : ");

@@ -34,7 +34,7 @@ std::unique_ptr<CVertexProgram> Read(const std::string& text, unsigned int word,
   if (ok) {
     *ok = r;
   } else {
-    EXPECT_EQ(r, 1) << vp->statement << " " << vp->error_detail;
+    EXPECT_EQ(r, 1) << vp->statement << " | " << vp->error_detail;
   }
   return vp;
 }
@@ -158,16 +158,26 @@ TEST(PassDriver, TechniquesAndPassCounts) {
 }
 
 TEST(PassDriver, UnusedVariableFailsOnlyWhenStrict) {
+  // Inputs and outputs are used by definition, on every target.
   std::string text = Effect("MODEL2X", std::string(kPosition) + kColourPass);
-  int ok = 0;
-  auto vp = Read(text, kViewer, &ok);
-  ASSERT_EQ(vp->syntax_error + vp->statement_error + vp->undefined_error, 0);
-  ASSERT_EQ(vp->unused_error, 1) << "the outputs' bindings are never read back";
-  EXPECT_EQ(ok, 1);
-  STRICTSHADER = 1;
-  vp = Read(text, kViewer, &ok);
-  STRICTSHADER = 0;
+  for (unsigned int word : {kViewer, kEditor, kEmulator}) {
+    STRICTSHADER = 1;
+    int ok = 0;
+    auto vp = Read(text, word, &ok);
+    STRICTSHADER = 0;
+    EXPECT_EQ(vp->unused_error, 0) << std::hex << word << " " << vp->unused_name << " " << vp->error_detail;
+    EXPECT_EQ(ok, 1) << std::hex << word;
+  }
+  // A real failure keeps its detail and its message: the bindings checked after it add nothing.
+  std::string broken =
+      Effect("MODEL2X", "[POSITION]\nq = iPos;\np = iPos *4 WORLD;\noPos = p *4 VIEWPROJ;\noDiffuse = zz;\n");
+  int ok = 1;
+  auto vp = Read(broken, kViewer, &ok);
+  char message[128];
+  ErrorManagement(vp.get(), broken.c_str(), message);
   EXPECT_EQ(ok, 0);
+  EXPECT_STREQ(vp->error_detail, "zz");
+  EXPECT_EQ(std::string(message).rfind("Variable undefined in line : ", 0), 0u) << message;
 }
 
 TEST(PassDriver, DirectThreeDTargetsAreRefusedWithAMessage) {
@@ -213,6 +223,65 @@ TEST(PassDriver, EmulatorPresetsConstantsAndFillsOneProgramAPass) {
   // The emulator knows every input by its register, whatever the technique level.
   EXPECT_NE(vp->is_input("iPos"), nullptr);
   EXPECT_NE(vp->is_input("iTexture2"), nullptr);
+}
+
+TEST(PassDriver, EmulatorLiteralsAndRefusals) {
+  // Literals go into constant registers above the declared ones (Tint is c0), one a value.
+  std::string text =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE\n[DEFINES]\nVECTOR Tint;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n[POSITION]\n"
+      "oPos = iPos;\n[DIFFUSE]\nd = iDiffuse * 0.5;\nd = d + Tint;\nd = d * 0.5;\nd = d * 0.25;\n"
+      "oDiffuse = d;\n[END]\n";
+  auto vp = Read(text, kEmulator);
+  CEmulatedVertexProgram* e = vp->emulated[0];
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->valid, 1) << e->error;
+  int registers = 0;
+  for (int i = vp->constant_count; i < EMU_CONSTANTS; ++i) registers += e->constant_set[i];
+  EXPECT_EQ(registers, 2) << "0.5 twice and 0.25 once";
+  e->Set(0, 0.25f, 0.5f, 0.75f, 1.0f);
+  const float positions[3] = {1, 2, 3};
+  const float diffuse[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+  ASSERT_EQ(e->Exec(1, positions, nullptr, nullptr, nullptr, diffuse, nullptr, nullptr, nullptr, 4, 0, nullptr,
+                    nullptr, 0),
+            1);
+  const double tint[4] = {0.25, 0.5, 0.75, 1.0};
+  for (int j = 0; j < 4; ++j)
+    EXPECT_NEAR(e->out_diffuse[j], (diffuse[j] * 0.5 + tint[j]) * 0.5 * 0.25, 1e-6) << j;
+
+  // What the emulator has no register for fails the compile at its own line.
+  struct Case {
+    const char* section;
+    const char* message;
+  } cases[] = {
+      {"[MAPPING3]\noTexture3.xy = iTexture0.xy;\n", "Syntax error in line : 9 : \"oTexture3.xy=iTexture0.xy\""},
+      {"[MAPPING0]\noTexture0.xy = iTexture3.xy;\n",
+       "Variable undefined in line : 9 : \"oTexture0.xy=iTexture3.xy\" unknown \"iTexture3.xy\""},
+  };
+  for (const Case& c : cases) {
+    std::string refused = "[VERTEXFORMAT]\nXYZ TEX0\n[DEFINES]\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n[POSITION]\n"
+                          "oPos = iPos;\n" + std::string(c.section) + "[END]\n";
+    int ok = 1;
+    auto bad = Read(refused, kEmulator, &ok);
+    char message[128];
+    ErrorManagement(bad.get(), refused.c_str(), message);
+    EXPECT_EQ(ok, 0) << c.section;
+    EXPECT_STREQ(message, c.message);
+  }
+}
+
+TEST(PassDriver, ArbRegisterOverflowNamesItsStatement) {
+  // ARB has r0 to r11: p and q0 to q10 fill them, q11 is refused at its line.
+  std::string text = "[VERTEXFORMAT]\nXYZ\n[DEFINES]\nMATRIX WORLD;\nVECTOR A;\n[TECHNIQUE]\n\n[PASS0]\n[POSITION]\n"
+                     "p = iPos *4 WORLD;\n";
+  for (int i = 0; i < 12; ++i) text += "q" + std::to_string(i) + " = p + A;\n";
+  text += "oPos = p;\n[END]\n";
+  int ok = 1;
+  auto vp = Read(text, kViewer, &ok);
+  char message[128];
+  ErrorManagement(vp.get(), text.c_str(), message);
+  EXPECT_EQ(ok, 0);
+  EXPECT_STREQ(message, "Syntax error in line : 21 : \"q11=p+A\"");
+  EXPECT_STREQ(vp->error_detail, "too many registers");
 }
 
 TEST(PassDriver, EmulatedPositionMatchesDoublePrecisionMaths) {

@@ -146,6 +146,7 @@ TEST(ShaderStatements, EmulatorReceivesInstructions) {
   auto vp = Program(Target::Emulator);
   CEmulatedVertexProgram program;
   vp->emulator = &program;
+  PresetVectors(vp.get(), &program);
   Script(vp.get(), "x=a oPos=x*b r1=x/(a+b)");
   EXPECT_TRUE(vp->vs_lines[0].Count() == 0) << "no text lines for the emulator";
   EXPECT_EQ(Instructions(program), (L{"MOV r0,c0", "MUL oPos,r0,c1", "ADD r2.w,c0,c1", "RCP r3,r2.w", "MUL r1,r0,r3"}));

@@ -1,0 +1,201 @@
+// The 44 built-in effects through read_shader with the viewer, editor and emulator words:
+// every one compiles (the emulator refuses only what it has no form or register for), and
+// the viewer's GLSL texts pass the reference compiler.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glsl_validator.h"
+#include "render/builtin_effects.h"
+#include "shader/emulator.h"
+#include "shader/vertexprogram.h"
+
+namespace {
+
+const unsigned int kViewer = 0x43801, kEditor = 0x1043800, kEmulator = 0x47800;
+
+struct Compiled {
+  std::unique_ptr<CVertexProgram> vp;
+  int ok;
+  std::string message;
+};
+
+Compiled Compile(const char* text, unsigned int word) {
+  Compiled c{std::unique_ptr<CVertexProgram>(new CVertexProgram()), 0, ""};
+  c.vp->reset(-1);
+  c.ok = c.vp->read_shader(text, word);
+  if (!c.ok) {
+    char message[128];
+    ErrorManagement(c.vp.get(), text, message);
+    c.message = message;
+  }
+  return c;
+}
+
+std::string Take(char* text) {
+  std::string s = text ? text : "";
+  free(text);
+  return s;
+}
+
+struct Stage {
+  std::string name;
+  std::string text;
+  const char* kind;  // "vert" or "frag"
+};
+
+// Runs the reference compiler once over every text (each file compiles alone); when that
+// fails, each text again on its own for the log of the ones at fault.
+std::vector<std::string> ValidateAll(const std::vector<Stage>& stages) {
+  std::string dir = ::testing::TempDir() + "velmora_effects_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  std::string command = "glslangValidator -d";
+  for (size_t i = 0; i < stages.size(); ++i) {
+    std::string path = dir + "/" + std::to_string(i) + "." + stages[i].kind;
+    std::ofstream(path) << stages[i].text;
+    command += " " + path;
+  }
+  command += " > /dev/null 2>&1";
+  int status = system(command.c_str());
+  for (size_t i = 0; i < stages.size(); ++i) remove((dir + "/" + std::to_string(i) + "." + stages[i].kind).c_str());
+  rmdir(dir.c_str());
+  std::vector<std::string> faults;
+  if (status == 0) return faults;
+  for (const Stage& s : stages) {
+    std::string log = ValidateGlsl(s.text, s.kind);
+    if (!log.empty()) faults.push_back(s.name + "\n" + log);
+  }
+  if (faults.empty()) faults.push_back("the reference compiler failed on the whole set");
+  return faults;
+}
+
+// What the emulator may refuse: outputs it has no register for and built-ins it has no
+// form for; the message names them.
+const char* EmulatorRefusal(const char* name) {
+  static const struct {
+    const char* effect;
+    const char* named;
+  } refusals[] = {
+      {"QUADBLUR", "oTexture3"},
+      {"QUADBUMP", "oTexture3"},
+      {"BUMP MAPPING DISPLACE", "iTexture3"},
+      {"TNL SPECULAR MORPH", "pow("},
+      {"TNL SPECULAR MORPH AT", "pow("},
+      {"TNL SPECULAR", "pow("},
+      {"TNL SPECULAR_ALPHA", "pow("},
+  };
+  for (const auto& r : refusals)
+    if (!strcmp(r.effect, name)) return r.named;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(BuiltinEffects, EveryEffectCompilesForTheViewerAndTheEditor) {
+  ASSERT_EQ(BUILTIN[BUILTIN_COUNT].effect, nullptr);
+  bool validate = HaveGlslValidator();
+  std::vector<Stage> stages;
+  for (unsigned int word : {kViewer, kEditor}) {
+    for (int i = 0; i < BUILTIN_COUNT; ++i) {
+      SCOPED_TRACE(std::string(BUILTIN[i].name) + (word == kViewer ? " viewer" : " editor"));
+      STRICTSHADER = 1;
+      Compiled c = Compile(BUILTIN[i].source, word);
+      STRICTSHADER = 0;
+      ASSERT_EQ(c.ok, 1) << c.message;
+      ASSERT_GT(c.vp->get_pass_count(), 0);
+      if (word != kViewer || !validate) continue;
+      for (int p = 0; p < c.vp->get_pass_count(); ++p) {
+        std::string name = std::string(BUILTIN[i].name) + " pass " + std::to_string(p);
+        stages.push_back({name + " vertex", Take(c.vp->get_string_vsh(p)), "vert"});
+        std::string fragment = Take(c.vp->get_string_psh(p));
+        if (!fragment.empty()) stages.push_back({name + " fragment", fragment, "frag"});
+      }
+    }
+  }
+  if (!validate) GTEST_SKIP() << "glslangValidator is not installed";
+  EXPECT_GE(stages.size(), 88u);
+  for (const std::string& fault : ValidateAll(stages)) ADD_FAILURE() << fault;
+}
+
+TEST(BuiltinEffects, TheEmulatorRefusesOnlyWhatItCannotHold) {
+  for (int i = 0; i < BUILTIN_COUNT; ++i) {
+    SCOPED_TRACE(BUILTIN[i].name);
+    Compiled c = Compile(BUILTIN[i].source, kEmulator);
+    const char* named = EmulatorRefusal(BUILTIN[i].name);
+    if (!named) {
+      EXPECT_EQ(c.ok, 1) << c.message;
+      continue;
+    }
+    EXPECT_EQ(c.ok, 0);
+    EXPECT_NE(c.message.find(named), std::string::npos) << c.message;
+  }
+}
+
+TEST(BuiltinEffects, EmulatedLitColourMatchesDoublePrecisionMaths) {
+  // "TNL": D = max(sum over the eight lights of max(COULk * (normalize(LIGHTk - P) . N), 0),
+  // AMBIENT), with P = position x WORLD and N = normal x WORLD (rotation part).
+  int index = 0;
+  for (; index < BUILTIN_COUNT && strcmp(BUILTIN[index].name, "TNL"); ++index) {
+  }
+  ASSERT_LT(index, BUILTIN_COUNT);
+  Compiled c = Compile(BUILTIN[index].source, kEmulator);
+  ASSERT_EQ(c.ok, 1) << c.message;
+  CEmulatedVertexProgram* e = c.vp->emulated[0];
+  ASSERT_NE(e, nullptr);
+  auto slot = [&](const char* name) {
+    EXPECT_NE(c.vp->is_constant(name), nullptr) << name;
+    return c.vp->found_index;
+  };
+  const float world[16] = {0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 1, -2, 0.5f, 1};
+  CMatrix w, identity;
+  for (int i = 0; i < 16; ++i) w.m[i] = world[i], identity.m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+  e->Set(slot("WORLD"), w);
+  e->Set(slot("VIEWPROJ"), identity);
+  double light[8][3], colour[8][4];
+  const double ambient[4] = {0.05, 0.1, 0.15, 0.2};
+  for (int k = 0; k < 8; ++k) {
+    double s = k + 1;
+    light[k][0] = 3 * cos(s), light[k][1] = 2 * sin(s), light[k][2] = 4 - s;
+    for (int j = 0; j < 4; ++j) colour[k][j] = 0.1 * ((k + j) % 5) + 0.05;
+    std::string n = std::to_string(k + 1);
+    e->Set(slot(("LIGHT" + n).c_str()), light[k][0], light[k][1], light[k][2], 1);
+    e->Set(slot(("COUL" + n).c_str()), colour[k][0], colour[k][1], colour[k][2], colour[k][3]);
+  }
+  e->Set(slot("AMBIENT"), ambient[0], ambient[1], ambient[2], ambient[3]);
+  const float positions[6] = {0.5f, -1, 2, -2, 0.25f, 1};
+  const float normals[6] = {0, 0, 1, 0.6f, 0.8f, 0};
+  ASSERT_EQ(e->Exec(2, positions, normals, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 4, 0, nullptr,
+                    nullptr, 0),
+            1);
+  for (int v = 0; v < 2; ++v) {
+    double p[3] = {}, n[3] = {}, d[4] = {};
+    for (int j = 0; j < 3; ++j) {
+      p[j] = world[12 + j];
+      for (int i = 0; i < 3; ++i) {
+        p[j] += positions[3 * v + i] * world[4 * i + j];
+        n[j] += normals[3 * v + i] * world[4 * i + j];
+      }
+    }
+    for (int k = 0; k < 8; ++k) {
+      double l[3] = {light[k][0] - p[0], light[k][1] - p[1], light[k][2] - p[2]};
+      double length = sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+      double dot = (l[0] * n[0] + l[1] * n[1] + l[2] * n[2]) / length;
+      for (int j = 0; j < 4; ++j) d[j] += std::max(colour[k][j] * dot, 0.0);
+    }
+    for (int j = 0; j < 4; ++j) {
+      double want = std::max(d[j], ambient[j]);
+      EXPECT_NEAR(e->out_diffuse[4 * v + j], want, 1e-5 * (fabs(want) + 1)) << v << " " << j;
+    }
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(e->out_position[3 * v + j], p[j], 1e-5 * (fabs(p[j]) + 1));
+  }
+}
