@@ -150,3 +150,7 @@ int MTLSurfaceIncomplete(int surface) { return installed.SurfaceIncomplete ? ins
 int MTLAddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp) {
   return installed.AddTextureFormat ? installed.AddTextureFormat(rgba, width, height, levels, alpha, clamp) : 0;
 }
+char* MTLTakeProgramMessage() { return installed.TakeProgramMessage ? installed.TakeProgramMessage() : nullptr; }
+void MTLSelectPass(int pass) {
+  if (installed.SelectPass) installed.SelectPass(pass);
+}

@@ -65,6 +65,11 @@ struct MTLFunctions {
   // A texture with its channels (alpha 1: four, else three) and edge mode (clamp 1:
   // clamped, else repeated); levels 0 makes a single level. The id, or -1.
   int (*AddTextureFormat)(void* rgba, int width, int height, int levels, int alpha, int clamp);
+  // The message of the last refused SetProgramVertexBuffer (heap text, freed by the
+  // caller with free), or null.
+  char* (*TakeProgramMessage)();
+  // The pass (from 0) that the next DrawPrimitives or DrawPrimitivesLines runs.
+  void (*SelectPass)(int pass);
 };
 
 // Installs a back end (copied); null goes back to the do-nothing family.
@@ -135,3 +140,5 @@ void MTLSetWriteMode(int mode, int stencil);
 void MTLSetTextureUnitMode(int unit, int value);
 int MTLSurfaceIncomplete(int surface);
 int MTLAddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp);
+char* MTLTakeProgramMessage();
+void MTLSelectPass(int pass);

@@ -4,12 +4,14 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "render/api.h"
+#include "render/backend.h"
 #include "render/builtin_effects.h"
 
 namespace {
 
-// Stored depths of the 2D primitives.
+// Stored depths of the 2D primitives (OpenGL puts plain quads at 0.5).
 const float kQuadDepth = 1.0f;
+const float kQuadDepthGL = 0.5f;
 const float kTaperDepth = 0.5f;
 const float kLineDepth = 0.1f;
 const float kTwoColourLineDepth = 0.5f;
@@ -52,6 +54,22 @@ int ReserveQuad(C3DAPIBASE* api, bool lines) {
   if (api->quadsDepth || api->quadCount >= room) api->Flush();
   if (api->quadCount < 0 || api->quadCount >= room) return -1;
   return 4 * api->quadCount;
+}
+
+float QuadDepth() { return RenderOpenGL() ? kQuadDepthGL : kQuadDepth; }
+
+// OpenGL surfaces keep their rows bottom-up: a quad drawn into one is mirrored about
+// the surface's horizontal centre line, and a quad that samples one reads v flipped.
+void Orient(const C3DAPIBASE* api, float (&y)[4], float* t1, float* t2) {
+  if (!RenderOpenGL()) return;
+  if (api->surface != -1) {
+    const float about = 2 * api->screen.m[5] + 2 * api->quadDecal[1];
+    for (float& c : y) c = about - c;
+  }
+  if (api->textures[0] < 0) {
+    *t1 = 1 - *t1;
+    *t2 = 1 - *t2;
+  }
 }
 
 void Commit(C3DAPIBASE* api) {
@@ -116,10 +134,12 @@ void C3DAPIBASE::Quad(float x, float y, float w, float h, float s1, float t1, fl
   const int v = ReserveQuad(this, true);
   if (v < 0) return;
   const float x0 = x + quadDecal[0], y0 = y + quadDecal[1];
-  const float cx[4] = {x0, x0 + w, x0 + w, x0}, cy[4] = {y0, y0, y0 + h, y0 + h};
+  const float cx[4] = {x0, x0 + w, x0 + w, x0};
+  float cy[4] = {y0, y0, y0 + h, y0 + h};
+  Orient(this, cy, &t1, &t2);
   const float rgba[4] = {r, g, b, a};
   const float* const colour[4] = {rgba, rgba, rgba, rgba};
-  PutQuad(this, v, cx, cy, kQuadDepth, colour, s1, t1, s2, t2);
+  PutQuad(this, v, cx, cy, QuadDepth(), colour, s1, t1, s2, t2);
   Commit(this);
 }
 
@@ -135,12 +155,14 @@ void C3DAPIBASE::QuadGradient(float x, float y, float w, float h, float s1, floa
   const int v = ReserveQuad(this, true);
   if (v < 0) return;
   const float x0 = x + quadDecal[0], y0 = y + quadDecal[1];
-  const float cx[4] = {x0, x0 + w, x0 + w, x0}, cy[4] = {y0, y0, y0 + h, y0 + h};
+  const float cx[4] = {x0, x0 + w, x0 + w, x0};
+  float cy[4] = {y0, y0, y0 + h, y0 + h};
+  Orient(this, cy, &t1, &t2);
   const float first[4] = {r1, g1, b1, a1};
   const float second[4] = {r2, g2, b2, a2};
   // Left to right: corners 0 and 3 take the first colour; top to bottom: corners 0 and 1.
   const float* const colour[4] = {first, horizontal ? second : first, second, horizontal ? first : second};
-  PutQuad(this, v, cx, cy, kQuadDepth, colour, s1, t1, s2, t2);
+  PutQuad(this, v, cx, cy, QuadDepth(), colour, s1, t1, s2, t2);
   Commit(this);
 }
 
@@ -151,7 +173,9 @@ void C3DAPIBASE::QuadTaper(float x, float y, float shift, float w, float h, floa
   const int v = ReserveQuad(this, false);
   if (v < 0) return;
   const float x0 = x + quadDecal[0], y0 = y + quadDecal[1];
-  const float cx[4] = {x0 + shift, x0 + shift + w, x0 + w, x0}, cy[4] = {y0, y0, y0 + h, y0 + h};
+  const float cx[4] = {x0 + shift, x0 + shift + w, x0 + w, x0};
+  float cy[4] = {y0, y0, y0 + h, y0 + h};
+  Orient(this, cy, &t1, &t2);
   const float rgba[4] = {r, g, b, a};
   const float* const colour[4] = {rgba, rgba, rgba, rgba};
   PutQuad(this, v, cx, cy, kTaperDepth, colour, s1, t1, s2, t2);
@@ -167,10 +191,11 @@ void C3DAPIBASE::QuadRot(float x, float y, float hw, float hh, float angle, floa
   const float c = cosf(radians), s = sinf(radians);
   const float x0 = x + quadDecal[0], y0 = y + quadDecal[1];
   const float cx[4] = {x0 - c * hw - s * hh, x0 + c * hw - s * hh, x0 + c * hw + s * hh, x0 - c * hw + s * hh};
-  const float cy[4] = {y0 + s * hw - c * hh, y0 - s * hw - c * hh, y0 - s * hw + c * hh, y0 + s * hw + c * hh};
+  float cy[4] = {y0 + s * hw - c * hh, y0 - s * hw - c * hh, y0 - s * hw + c * hh, y0 + s * hw + c * hh};
+  Orient(this, cy, &t1, &t2);
   const float rgba[4] = {r, g, b, a};
   const float* const colour[4] = {rgba, rgba, rgba, rgba};
-  PutQuad(this, v, cx, cy, kQuadDepth, colour, s1, t1, s2, t2);
+  PutQuad(this, v, cx, cy, QuadDepth(), colour, s1, t1, s2, t2);
   Commit(this);
 }
 

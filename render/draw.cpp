@@ -471,6 +471,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
     }
   } else {
     for (int pass = 0; pass < passes; ++pass) {
+      MTLSelectPass(pass);
       if (drawingLines) MTLDrawPrimitivesLines(vb, fx);
       else MTLDrawPrimitives(vb, fx);
       fx->parameters_changed = 0;

@@ -14,8 +14,10 @@ CList<CShaderString> AllocatedShaders;
 
 namespace {
 
-// The editor's compile word: Duzod text and all four device capabilities.
+// The compile words: Duzod text (the editor) or GLSL (the viewer), with all four
+// device capabilities.
 const unsigned int kCompileWord = 0x1043800;
+const unsigned int kCompileWordGL = 0x43801;
 
 // Failure texts that are not the caller's to free.
 const char kBackendRefused[] = "ERROR SHADER";
@@ -97,9 +99,11 @@ void BuildQuickTable(CVertexBuffer* vb) {
     if (!name) continue;
     unsigned char c = static_cast<unsigned char>(name[0]);
     if (counts[c] != 1) continue;
+    // The viewer gives longer names than a record holds no record; the editor cuts them.
+    if (RenderOpenGL() && strlen(name) >= sizeof(Env::name)) continue;
     Env* e = list->InsertLast();
     vb->quick_parameters[c] = e;
-    snprintf(e->name, sizeof e->name, "%s", name);  // longer names are cut to 23 characters
+    snprintf(e->name, sizeof e->name, "%s", name);  // the editor cuts longer names to 23 characters
     int kind = ConstantKind(p, i);
     bool matrix = (kind & 0xffff) == 1;
     if ((kind >> 16) < 2) e->kind = matrix ? 1 : 0;
@@ -145,7 +149,7 @@ const char* CVertexBuffer::SetVertexProgram(char* text, int option) {
   effect_slot = -1;
   if (sh->Reset) sh->Reset(program, option);
 
-  if (!sh->ReadShader(program, text, kCompileWord)) {
+  if (!sh->ReadShader(program, text, RenderOpenGL() ? kCompileWordGL : kCompileWord)) {
     char* message = static_cast<char*>(malloc(kMessageSize));
     if (message) {
       message[0] = 0;
@@ -162,8 +166,10 @@ const char* CVertexBuffer::SetVertexProgram(char* text, int option) {
 
   effect_slot = MTLSetProgramVertexBuffer(this);
   if (effect_slot == -1) {
+    // Released like a failed compile; the back end's message, when it gave one.
     DeleteProgram(program);
     effect = nullptr;
+    if (char* message = MTLTakeProgramMessage()) return Failure(message, message);
     return Failure(kBackendRefused, text);
   }
 

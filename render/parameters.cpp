@@ -7,6 +7,7 @@
 
 #include "mesh/object3d.h"  // Required for: CRGBA
 #include "render/api.h"
+#include "render/backend.h"  // Required for: RenderOpenGL()
 #include "render/shaderhooks.h"
 #include "render/texture.h"
 #include "render/vertexbuffer.h"
@@ -43,11 +44,13 @@ int ContainerId(CTextureAPIContainer* C3DAPIBASE::*field, int slot) {
 int TextureApiId(int slot) { return ContainerId(&C3DAPIBASE::textureContainer, slot); }
 int LightmapApiId(int slot) { return ContainerId(&C3DAPIBASE::lightmapContainer, slot); }
 
-// Records keep at most 23 characters of a name; lookups compare the same cut, so a
-// longer name still finds the record it created.
+// Records hold names of at most 23 characters. The editor cuts a longer name (and
+// its lookups compare the same cut); the viewer refuses it.
+bool Fits(const char* name) { return name && (!RenderOpenGL() || strlen(name) < sizeof(Env::name)); }
+
 Env* FindByName(CVertexBuffer* vb, const char* name) {
   CList<Env>* list = Parameters(vb->effect);
-  if (!list) return nullptr;
+  if (!list || !Fits(name)) return nullptr;
   char key[sizeof(Env::name)];
   snprintf(key, sizeof key, "%s", name);
   for (CElement<Env>* e = list->First; e; e = e->next)
@@ -57,7 +60,7 @@ Env* FindByName(CVertexBuffer* vb, const char* name) {
 
 Env* NewRecord(CVertexBuffer* vb, const char* name, int kind) {
   CList<Env>* list = Parameters(vb->effect);
-  if (!list) return nullptr;
+  if (!list || !Fits(name)) return nullptr;
   Env* e = list->InsertLast();
   snprintf(e->name, sizeof e->name, "%s", name);
   e->kind = kind;
@@ -68,7 +71,7 @@ Env* NewRecord(CVertexBuffer* vb, const char* name, int kind) {
 // compared), then the effect's list by name, else a new record of the given kind.
 Env* Target(CVertexBuffer* vb, const char* name, int kind) {
   vb->parameters_changed = 1;
-  if (!name || !vb->effect) return nullptr;
+  if (!Fits(name) || !vb->effect) return nullptr;
   Env* e = vb->quick_parameters[static_cast<unsigned char>(name[0])];
   if (!e) e = FindByName(vb, name);
   if (!e) e = NewRecord(vb, name, kind);
@@ -207,7 +210,7 @@ void CVertexBuffer::setLightmap(const char* name, int slot) {
 
 // Roles 0 to 15; others are ignored. Without an effect only the name is kept.
 void CVertexBuffer::setTextureAssociation(const char* name, int role) {
-  if (!name || role < 0 || role >= 16) return;
+  if (!Fits(name) || role < 0 || role >= 16) return;
   free(role_names[role]);
   role_names[role] = CopyText(name);
   Env* e = nullptr;

@@ -1,6 +1,7 @@
 // Screen effects: glow, blur, screen-space bump and specular, each one screen-aligned
 // quad drawn with a built-in 2D effect whose textures are usually off-screen surfaces.
 #include "render/api.h"
+#include "render/backend.h"
 #include "render/builtin_effects.h"
 
 namespace {
@@ -25,9 +26,16 @@ Scale SurfaceScale(const C3DAPIBASE* api, int slot) {
 }
 
 // The four corners of the rectangle, relative to the viewport's offset, in one colour.
+// mirror: on an OpenGL surface (rows bottom-up) the rectangle is mirrored about the
+// surface's horizontal centre line.
 void FillCorners(const C3DAPIBASE* api, CVertexBuffer& vb, float x, float y, float w, float h, float r, float g,
-                 float b, float a) {
-  const float x0 = x - api->screen.m[12], y0 = y - api->screen.m[13];
+                 float b, float a, bool mirror = false) {
+  const float x0 = x - api->screen.m[12];
+  float y0 = y - api->screen.m[13];
+  if (mirror && RenderOpenGL() && api->surface != -1) {
+    y0 = 2 * api->screen.m[5] - api->screen.m[13] - y;
+    h = -h;
+  }
   const float corner[4][2] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
   for (int k = 0; k < 4; ++k) {
     vb.SetVertex(k, corner[k][0], corner[k][1], kEffectDepth);
@@ -109,7 +117,7 @@ void C3DAPIBASE::Blur(float x, float y, float w, float h, float du, float dv, fl
                       float alpha) {
   CVertexBuffer& vb = effectQuad;
   if (vb.vertex_capacity < 4) return;
-  FillCorners(this, vb, x, y, w, h, red, green, blue, alpha);
+  FillCorners(this, vb, x, y, w, h, red, green, blue, alpha, true);
   // Each set a copy of the unit square shifted by (du, dv) towards one corner; a
   // surface's rows run the other way, so its v is mirrored.
   const float sets[4][4][2] = {

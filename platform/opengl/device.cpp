@@ -11,6 +11,7 @@
 #include "platform/opengl/glinternal.h"
 #include "render/api.h"
 #include "render/backend.h"
+#include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 
 namespace gl_backend {
 
@@ -276,6 +277,14 @@ MTLFunctions Table() {
   t.SetTexture = SetTexture;
   t.GetRawScreen = GetRawScreen;
   t.GetRawSecondary = GetRawSecondary;
+  t.SetProgramVertexBuffer = SetProgramVertexBuffer;
+  t.FreeProgramVertexBuffer = FreeProgramVertexBuffer;
+  t.TakeProgramMessage = TakeProgramMessage;
+  t.SelectPass = SelectPass;
+  t.DrawPrimitives = DrawPrimitives;
+  t.DrawPrimitivesLines = DrawPrimitivesLines;
+  t.DrawPrimitivesRangePass = DrawPrimitivesRangePass;
+  t.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePass;
   return t;
 }
 
@@ -292,6 +301,8 @@ void GLInstall() {
   s.unitsInUse = 0;
   s.pass = PassCache{};
   RenderFlavour = RENDER_FLAVOUR_OPENGL;
+  // Effects compile to GLSL through the shader compiler.
+  ShaderInstallCompiler();
   const MTLFunctions t = Table();
   MTLInstall(&t);
 }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <unordered_map>
 
 class CVertexBuffer;
 class C3DAPIBASE;
+class CVertexProgram;
+struct Env;
 
 namespace gl_backend {
 
@@ -40,6 +43,19 @@ struct PassCache {
 };
 enum : unsigned { PASS_BLEND = 1, PASS_DEPTH = 2, PASS_ZBIAS = 4, PASS_CULL = 8, PASS_STENCIL = 16 };
 
+constexpr int kMaxPasses = 16;
+constexpr int kAttributes = 10;  // position, second position, normal, second normal, colour, weights, tex 0-3
+
+// The program objects of one compiled effect, pass by pass, with the locations
+// each pass's program gave (attributes: -666 until looked up).
+struct Program {
+  GLhandleARB program[kMaxPasses] = {}, vertex[kMaxPasses] = {}, fragment[kMaxPasses] = {};
+  char* vertexText[kMaxPasses] = {};
+  char* fragmentText[kMaxPasses] = {};
+  int passes = 0;
+  std::unordered_map<const Env*, GLint> uniforms[kMaxPasses];
+};
+
 struct State {
   int depthTest = 1, depthWrite = 1;  // what OpenGL was last given
   int target = -1;                    // -1 the window, else a surface
@@ -50,6 +66,8 @@ struct State {
   std::unordered_map<const CVertexBuffer*, Buffers> buffers;
   void (*swap)() = nullptr;
   PassCache pass;
+  std::unordered_map<const CVertexProgram*, Program> programs;
+  int drawPass = 0;  // the pass the next whole-buffer draw runs
 };
 
 State& S();
@@ -90,5 +108,16 @@ int AddTextureFormat(void* rgba, int width, int height, int levels, int alpha, i
 void UpdateTexture(int id, int x, int y, int width, int height, char* rgba);
 void FreeTexture(int id);
 void SetTexture(int stage, int id);
+
+// Effect programs and drawing.
+Program* ProgramOf(const CVertexProgram* effect);
+int SetProgramVertexBuffer(CVertexBuffer* vb);
+void FreeProgramVertexBuffer(CVertexBuffer* vb);
+char* TakeProgramMessage();
+void SelectPass(int pass);
+void DrawPrimitives(CVertexBuffer* geometry, CVertexBuffer* effect);
+void DrawPrimitivesLines(CVertexBuffer* geometry, CVertexBuffer* effect);
+void DrawPrimitivesRangePass(int pass, CVertexBuffer* geometry, int vertexMin, int vertexMax, int start, int end,
+                             CVertexBuffer* effect);
 
 }  // namespace gl_backend

@@ -134,9 +134,8 @@ bool Near(const unsigned char* p, int r, int g, int b) {
 
 }  // namespace
 
-// The colours of the sample's frames. Enable once the OpenGL back end draws
-// vertex buffers (until then every capture is the cleared window).
-TEST(GlimpseProgram, DISABLED_SampleScenePixels) {
+// The colours of the sample's frames.
+TEST(GlimpseProgram, SampleScenePixels) {
   const GlimpseRun r = RunGlimpse("pixels");
   ASSERT_EQ(r.status, 0) << r.log;
   Shot shots[3];

@@ -123,6 +123,49 @@ TEST_F(FlavourTest, SurfaceProjectionsAndStateKindCalls) {
   }
 }
 
+// A quad at y = 0 reaches the top of the window and of a surface in both flavours
+// (OpenGL mirrors it on surfaces, whose rows run bottom-up); OpenGL puts plain quads
+// at depth 0.5 and flips v when the quad samples a surface.
+TEST_F(FlavourTest, QuadsOnSurfacesAndSampledSurfaces) {
+  const struct {
+    int flavour;
+    float depth;
+    float v;  // stored v of corner 0 for va 0.25 with texture -1
+  } rows[] = {
+      {RENDER_FLAVOUR_DUZOD, 1.0f, 0.25f},
+      {RENDER_FLAVOUR_OPENGL, 0.5f, 0.75f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flavour);
+    if (api) Drop();
+    RenderFlavour = row.flavour;
+    Make();
+    api->SetParams(8, 50038);
+    api->SetTileSecondary(0, 128);
+    ASSERT_EQ(api->InitVideoWindowed(1200, 800, 0), 1);
+    api->BEGIN();
+    for (int code : {13, 50038}) {
+      SCOPED_TRACE(code);
+      api->SetParams(9, code);
+      const int side = code == 13 ? 800 : 128;
+      api->SetViewport(0, 0, code == 13 ? 1200 : 128, side);
+      api->SetTexture(-1);
+      api->Quad(0, 0, 16, 8, 0, 0.25f, 1, 1, 1, 1, 1, 1);
+      ASSERT_EQ(api->quadCount, 1);
+      const float* p = api->quads.positions;
+      const float top = p[1] * api->proj2D.m[5] + api->proj2D.m[13];
+      const float bottom = p[7] * api->proj2D.m[5] + api->proj2D.m[13];
+      EXPECT_NEAR(top, 1.0f, 1e-5f);
+      EXPECT_NEAR(top - bottom, 2.0f * 8 / side, 1e-5f);
+      EXPECT_FLOAT_EQ(p[2], row.depth);
+      EXPECT_FLOAT_EQ(api->quads.texcoords0[1], row.v);
+      api->quadCount = 0;
+    }
+    api->SetParams(9, 13);
+    api->END();
+  }
+}
+
 TEST_F(FlavourTest, NormalMapBlueAndInitUploads) {
   const struct {
     int flavour;

@@ -97,6 +97,47 @@ TEST_F(ParameterTest, UndeclaredNameAppendsOneRecordReusedByName) {
   EXPECT_EQ(zeta->value_vector[0], 4.0f);
 }
 
+// Elements past 255 are refused; names longer than a record holds (23 characters)
+// are cut in the editor and refused in the viewer: no record, nothing written.
+TEST_F(ParameterTest, OversizedNamesAndElementsAreRefused) {
+  const std::string fits(23, 'q'), longer(24, 'q');
+  const struct {
+    int flavour;
+    const std::string* name;
+    int element;
+    int added;  // records the setter adds
+  } rows[] = {
+      {RENDER_FLAVOUR_OPENGL, &fits, 0, 1},   {RENDER_FLAVOUR_OPENGL, &fits, 255, 1},
+      {RENDER_FLAVOUR_OPENGL, &longer, 0, 0}, {RENDER_FLAVOUR_OPENGL, &fits, 256, 0},
+      {RENDER_FLAVOUR_OPENGL, &fits, -1, 0},  {RENDER_FLAVOUR_DUZOD, &longer, 0, 1},
+      {RENDER_FLAVOUR_DUZOD, &fits, 256, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flavour);
+    SCOPED_TRACE(row.name->size());
+    SCOPED_TRACE(row.element);
+    RenderFlavour = row.flavour;
+    const int before = Count();
+    vb.setVector4ArrayElement(row.name->c_str(), row.element, CVector4{1, 2, 3, 4});
+    EXPECT_EQ(Count(), before + row.added);
+    if (row.added) {
+      Env* e = Find(fits.c_str());
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->vector_array[4 * row.element + 3], 4.0f);
+      EXPECT_EQ(e->highest_element, row.element);
+    }
+    vb.effect->parameters.Free();
+    for (Env*& q : vb.quick_parameters) q = nullptr;
+  }
+  RenderFlavour = RENDER_FLAVOUR_OPENGL;
+  vb.setVector(longer.c_str(), CVector{1, 1, 1});
+  EXPECT_EQ(vb.setTexture(longer.c_str(), 0), -1);
+  vb.setTextureAssociation(longer.c_str(), 3);
+  EXPECT_EQ(vb.role_parameters[3], nullptr);
+  EXPECT_EQ(Count(), 0);
+  RenderFlavour = RENDER_FLAVOUR_DUZOD;
+}
+
 TEST_F(ParameterTest, EachSetterStoresItsValue) {
   CRGBA rgba = {0.1f, 0.2f, 0.3f, 0.4f};
   struct Case {
