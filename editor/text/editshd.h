@@ -10,6 +10,8 @@ class Fonte;
 enum {
   EDITSHD_TEXT_SIZE = 262144,  // bytes of each buffer, terminator included
   EDITSHD_MAX_LINES = 16384,   // line table entries, the end mark included
+  EDITSHD_HIT_ROWS = 128,      // rows and characters a frame records for the mouse
+  EDITSHD_HIT_COLUMNS = 256,
 };
 
 class EditShd {
@@ -46,6 +48,7 @@ class EditShd {
   CList<int> undoOffsets;
   int scrollDrag = -1;
   float zoom = 1.0f;
+  int hitRows = 0;  // text rows drawn by the last frame
 
   EditShd();
   ~EditShd();
@@ -80,8 +83,22 @@ class EditShd {
   // word hint), or null.
   const char* hint(int line);
 
+  // One frame over the rectangle (x1, y1)-(x2, y2) in view pixels: draws the editor,
+  // then takes the wheel, mouse and keys. Returns 1 when it highlighted a selection,
+  // handled input, had the mouse over a text row or shows the find field.
+  unsigned char draw(float x1, float y1, float x2, float y2, float dt, float alpha);
+  unsigned char draw(float x2, float y2, float dt, float alpha);
+
  private:
   bool roomFor(char c) const;
+  int offsetOf(int line, int column) const;
+  void clearSelection();
+  void moveLines(int delta);
+  void blockIndent(bool outdent);
+  int shiftKeys();
+  int navigationKeys();
+  int editingKeys();
+  void findField(float x1, float y1, float x2, float S, float g, float c);
 };
 
 // From the last c of the text, steps left to the nearest ' ', '*' or '=' and

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "editor/text/builtin_images.h"
 #include "editor/text/fontgen.h"
 #include "editor/text/variant.h"
 #include "image/png.h"
@@ -463,6 +464,51 @@ int InitFonts() {
   api->SetParams(7, 15);
   api->SetTextureGroup(nullptr);
   return ok;
+}
+
+namespace {
+// The view font's generated strip, kept for later set-ups.
+unsigned char* RfontStrip = nullptr;
+int RfontWidth = 0, RfontHeight = 0;
+}  // namespace
+
+int InitRfonts() {
+  C3DAPIBASE* api = Rfont.api ? Rfont.api : (C3DAPIBASE*)&Render;
+  api->SetTextureGroup("RFONTS");
+  if (!RfontStrip) {
+    char folder[1024], path[1100];
+    EDIT_HOOKS.GetDirectoryFonts(folder, sizeof folder);
+    snprintf(path, sizeof path, "%s/tahoma.ttf", folder);
+    CFont2DGenerator gen;
+    gen.init();
+    gen.setParams(1, 0xFFFFFF);
+    gen.setParams(8, 0);
+    gen.setParams(2, 48);
+    gen.setParams(11, 12);
+    gen.setParams(5, 0);
+    gen.setParams(6, 0xA000A);
+    gen.setParams(13, 150);
+    RfontStrip = gen.load(path) ? gen.generate() : nullptr;
+    RfontWidth = RfontStrip ? gen.imageWidth : 0;
+    RfontHeight = RfontStrip ? gen.imageHeight : 0;
+    gen.Free();
+  }
+  int ok = 0;
+  if (RfontStrip) {
+    unsigned char* copy = Copy(RfontStrip, (long)RfontWidth * RfontHeight * 4);
+    ok = copy ? Rfont.sMemLoad(copy, RfontWidth, RfontHeight, nullptr, 1014) : 0;
+  }
+  Rfont.SetEspace(12);
+  Rfont.SetEspacement(5);
+  const int panel = LoadPanelFont(&Rfont2, 1010);
+  api->SetTextureGroup(nullptr);
+  return ok && panel;
+}
+
+void FreeRfontStrip() {
+  free(RfontStrip);
+  RfontStrip = nullptr;
+  RfontWidth = RfontHeight = 0;
 }
 
 int KillFonts() {

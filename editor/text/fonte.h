@@ -108,3 +108,9 @@ extern Fonte Rfont, Rfont2, font, fontz, fontzg;
 int InitFonts();
 // Frees the "MISCFONTS" texture group.
 int KillFonts();
+// Builds the view fonts in the "RFONTS" group: Rfont from "%s/tahoma.ttf" of the
+// fonts folder (generated once; later set-ups load a copy of the kept strip) and
+// Rfont2 from the panel glyph strip. Returns 1, or 0 when either is empty.
+int InitRfonts();
+// Frees the kept strip of Rfont (the next InitRfonts generates it again).
+void FreeRfontStrip();

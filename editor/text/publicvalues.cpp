@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "editor/state/editorhooks.h"
+#include "editor/state/selection.h"
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/edittextfns.h"
@@ -18,9 +20,6 @@ PublicValue ShaderVariables[PUBLIC_VALUES_MAX];
 int nShaderVariables = 0;
 
 LightingPreset PRESET[4], DEFAULTCOLOR, LOADCOLOR;
-static LightingPreset StandInLighting;
-static LightingPreset* StandIn() { return &StandInLighting; }
-LightingPreset* (*SceneLighting)() = StandIn;
 
 namespace {
 
@@ -154,7 +153,7 @@ int DrawPublicValueInt(float x, float y, int* value, int reset) {
 static void PresetsPath(char* out, size_t size) { snprintf(out, size, "%s/color_vector_presets.cfg", ExecutablePath); }
 
 void InitPresets() {
-  for (LightingPreset& p : PRESET) p = *SceneLighting();
+  for (LightingPreset& p : PRESET) p = *EDIT_HOOKS.SceneLighting();
 }
 
 int LoadPresets() {
@@ -216,7 +215,7 @@ void LoadPreset(int n) {
     from = &PRESET[n];
   }
   if (!from) return;
-  LightingPreset* scene = SceneLighting();
+  LightingPreset* scene = EDIT_HOOKS.SceneLighting();
   memcpy(scene->ambient, from->ambient, sizeof scene->ambient);
   memcpy(scene->interior, from->interior, sizeof scene->interior);
   memcpy(scene->daylight, from->daylight, sizeof scene->daylight);
@@ -224,7 +223,7 @@ void LoadPreset(int n) {
 }
 
 void SavePreset(int n) {
-  const LightingPreset& scene = *SceneLighting();
+  const LightingPreset& scene = *EDIT_HOOKS.SceneLighting();
   if (n == -666) LOADCOLOR = scene;
   else if (n == -1) DEFAULTCOLOR = scene;
   else if (n >= 0 && n <= 3) {
@@ -238,10 +237,6 @@ void SavePreset(int n) {
 int MODE_EDIT_PUBLIC_SHADER_VARIABLES = 0;
 int MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = 0;
 float AmbientColorVariable[4], AmbientInteriorColorVariable[4], DayLightColorVariable[4];
-static const char* NoEffect(int) { return nullptr; }
-static void NoSetting(int, const char*, const float*) {}
-const char* (*PublicEffectName)(int slot) = NoEffect;
-void (*PublicEffectSetVector)(int slot, const char* name, const float* xyzw) = NoSetting;
 
 namespace {
 
@@ -266,7 +261,7 @@ int RowName(float x, float y, const char* name, const RowMetrics& m) {
 }
 
 void Apply(PublicValue& p) {
-  if (p.kind == 0) PublicEffectSetVector(p.slot, p.name, p.value);
+  if (p.kind == 0) EDIT_HOOKS.PublicEffectSetVector(p.slot, p.name, p.value);
   if (!p.variable) return;
   if (p.kind == 1) p.variable->ival = p.intValue;
   if (p.kind == 2) p.variable->fval = p.floatValue;
@@ -346,7 +341,7 @@ void DrawPublicVariables(float x, float y) {
   if (MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT) {
     if (api) Rfont.AffString2(x, y, "[General Values]", 0.7f, 1, 1, 0.35f);
     y += 0.4375f * h;
-    LightingPreset* scene = SceneLighting();
+    LightingPreset* scene = EDIT_HOOKS.SceneLighting();
     DrawGeneralVariable(x + 20, y, scene->ambient, AmbientColorVariable, "Ambient");
     y += 0.553f * h;
     DrawGeneralVariable(x + 20, y, scene->interior, AmbientInteriorColorVariable, "Interior");
@@ -355,7 +350,7 @@ void DrawPublicVariables(float x, float y) {
     y += 0.553f * h;
   }
   for (int slot = 0; slot < 64; ++slot) {
-    const char* effect = PublicEffectName(slot);
+    const char* effect = EDIT_HOOKS.PublicEffectName(slot);
     if (!effect) continue;
     for (int i = 0; i < nShaderVariables; ++i) {
       if (ShaderVariables[i].kind != 0 || ShaderVariables[i].slot != slot) continue;
@@ -388,4 +383,44 @@ void DrawPublicVariables(float x, float y) {
     SetClip(text, n + 1);
   }
   if (api) api->SetParams(1, 1), api->SetParams(6, 0);
+}
+
+// --- Panel keys and the multiple-selection check ----------------------------------------
+int PublicPanelKeys() {
+  if (!ANIM || !TabKeys[332] || !TabKeys[' ']) return 0;
+  const int withColours = TabKeys[329] ? 1 : 0;
+  if (!withColours && nShaderVariables < 1) return 0;
+  TabKeys[' '] = 0;
+  KeyDown = 0;
+  MODE_EDIT_PUBLIC_SHADER_VARIABLES = !MODE_EDIT_PUBLIC_SHADER_VARIABLES;
+  MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = withColours;
+  const LightingPreset& scene = *EDIT_HOOKS.SceneLighting();
+  memcpy(AmbientColorVariable, scene.ambient, sizeof AmbientColorVariable);
+  memcpy(AmbientInteriorColorVariable, scene.interior, sizeof AmbientInteriorColorVariable);
+  memcpy(DayLightColorVariable, scene.daylight, sizeof DayLightColorVariable);
+  return 1;
+}
+
+int UPDATE_SELECTION = 0, PREV_TOGGLE_SELECTION = 0;
+
+void SET_TOGGLE_SELECTION() { UPDATE_SELECTION = 1; }
+
+void UPDATE_TOGGLE_SELECTION() {
+  if (!UPDATE_SELECTION || TOGGLE_SELECTION == PREV_TOGGLE_SELECTION) return;
+  const int total = (int)(sizeof WorldObjectSelected / sizeof WorldObjectSelected[0]);
+  int n = EDIT_HOOKS.SelectionObjectCount();
+  if (n > total) n = total;
+  int count = 0, last = -1;
+  for (int i = 0; i < n; ++i)
+    if (WorldObjectSelected[i]) ++count, last = i;
+  if (count < 2) {
+    SendMessage(1, 12, 40179, 1);
+    TOGGLE_SELECTION = 0;
+    if (count == 1) {
+      EDIT_HOOKS.SetCurrentObject(last);
+      memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+    }
+  }
+  PREV_TOGGLE_SELECTION = TOGGLE_SELECTION;
+  UPDATE_SELECTION = 0;
 }

@@ -43,9 +43,7 @@ struct LightingPreset {
   float direction[3];
 };
 extern LightingPreset PRESET[4], DEFAULTCOLOR, LOADCOLOR;
-// The scene's lighting state that presets are taken from and applied to; the
-// scene installs its own (default: a stand-in record of this library).
-extern LightingPreset* (*SceneLighting)();
+// The scene's lighting state comes from EDIT_HOOKS.SceneLighting.
 
 void InitPresets();
 // Reads the presets file into presets 0 to 3: 1 when it opened. Words missing at
@@ -62,10 +60,8 @@ void SavePreset(int n);
 extern int MODE_EDIT_PUBLIC_SHADER_VARIABLES;
 extern int MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT;
 extern float AmbientColorVariable[4], AmbientInteriorColorVariable[4], DayLightColorVariable[4];
-// The scene's effect slots as the panel needs them: the effect's name (null for an
-// empty slot, the default for every slot) and the setting of one named parameter.
-extern const char* (*PublicEffectName)(int slot);
-extern void (*PublicEffectSetVector)(int slot, const char* name, const float* xyzw);
+// The scene's effect slots come from EDIT_HOOKS.PublicEffectName and
+// EDIT_HOOKS.PublicEffectSetVector.
 
 // Draws the panel at (x, y) with Rfont and applies the user's changes; after a
 // change of a published value, the script text that reproduces every value goes
@@ -76,3 +72,16 @@ int DrawGlobalPublicVariable(int record, float x, float y);
 float DrawGeneralVariable(float x, float y, float* value, const float* reset, const char* name);
 // The script text of every record (at most 8,191 characters); returns its length.
 int PublicValuesText(char* out, int size);
+
+// While the scene plays: left Control and Space toggle the panel (with left Shift,
+// with the scene's colours as well; without, only when a value is registered);
+// each toggle takes the reset colours from the scene. Returns 1 when it toggled.
+int PublicPanelKeys();
+
+// The multiple-selection check: requested by SET_TOGGLE_SELECTION, run by
+// UPDATE_TOGGLE_SELECTION once the mode changed since the last check; the mode
+// ends when fewer than two objects are selected (one left becomes the current
+// object and the flags are cleared).
+extern int UPDATE_SELECTION, PREV_TOGGLE_SELECTION;
+void SET_TOGGLE_SELECTION();
+void UPDATE_TOGGLE_SELECTION();

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "editor/text/publicvalues.h"
 #include "foundation/debuglog.h"
 #include "foundation/globals.h"
 
@@ -30,8 +31,27 @@ static void Nothing() {}
 static void NoSlot(int) {}
 static int NoFunctions(int, char*, int) { return 0; }
 
-static const EditHooks DEFAULT_HOOKS = {DefaultInfo, DefaultFontsFolder, DefaultApiName, NoSlot,
-                                        NoFunctions, Nothing, Nothing};
+static int BrowserClosed(char* out, int size) {
+  if (size > 0) out[0] = 0;
+  return -1;
+}
+static const char* NoText() { return ""; }
+static const char* NoStoredFile(const char*, int* length) {
+  if (length) *length = 0;
+  return nullptr;
+}
+static void NoMark(const char*, const char*, const char*) {}
+static LightingPreset StandInLighting;
+static LightingPreset* StandIn() { return &StandInLighting; }
+static const char* NoEffect(int) { return nullptr; }
+static void NoSetting(int, const char*, const float*) {}
+static int NoObjects() { return 0; }
+static void NoObject(int) {}
+
+static const EditHooks DEFAULT_HOOKS = {DefaultInfo,   DefaultFontsFolder, DefaultApiName, NoSlot,       NoFunctions,
+                                        Nothing,       Nothing,            BrowserClosed,  NoText,       NoText,
+                                        NoStoredFile,  NoMark,             StandIn,        NoEffect,     NoSetting,
+                                        NoObjects,     NoObject};
 EditHooks EDIT_HOOKS = DEFAULT_HOOKS;
 
 void InstallEditHooks(const EditHooks* hooks) {
@@ -44,4 +64,14 @@ void InstallEditHooks(const EditHooks* hooks) {
   if (hooks->FunctionsSecondaryScene) EDIT_HOOKS.FunctionsSecondaryScene = hooks->FunctionsSecondaryScene;
   if (hooks->ClearDebugBeforeCompile) EDIT_HOOKS.ClearDebugBeforeCompile = hooks->ClearDebugBeforeCompile;
   if (hooks->ClearSecondaryScenes) EDIT_HOOKS.ClearSecondaryScenes = hooks->ClearSecondaryScenes;
+  if (hooks->LoadSHADERSC) EDIT_HOOKS.LoadSHADERSC = hooks->LoadSHADERSC;
+  if (hooks->DefaultShaderText) EDIT_HOOKS.DefaultShaderText = hooks->DefaultShaderText;
+  if (hooks->SceneScriptText) EDIT_HOOKS.SceneScriptText = hooks->SceneScriptText;
+  if (hooks->LoadingInsideFile) EDIT_HOOKS.LoadingInsideFile = hooks->LoadingInsideFile;
+  if (hooks->MarkInsideFileExtracted) EDIT_HOOKS.MarkInsideFileExtracted = hooks->MarkInsideFileExtracted;
+  if (hooks->SceneLighting) EDIT_HOOKS.SceneLighting = hooks->SceneLighting;
+  if (hooks->PublicEffectName) EDIT_HOOKS.PublicEffectName = hooks->PublicEffectName;
+  if (hooks->PublicEffectSetVector) EDIT_HOOKS.PublicEffectSetVector = hooks->PublicEffectSetVector;
+  if (hooks->SelectionObjectCount) EDIT_HOOKS.SelectionObjectCount = hooks->SelectionObjectCount;
+  if (hooks->SetCurrentObject) EDIT_HOOKS.SetCurrentObject = hooks->SetCurrentObject;
 }

@@ -21,6 +21,8 @@ int FontePageSize();
 
 // Calls into subsystems above this library. Each entry is never null: unset, it
 // does what a stopped scene with one slot gives.
+struct LightingPreset;
+
 struct EditHooks {
   // Shows a message to the user (default: the engine log).
   void (*POK_INFO)(const char* message);
@@ -36,6 +38,30 @@ struct EditHooks {
   int (*FunctionsSecondaryScene)(int index, char* buffer, int size);
   void (*ClearDebugBeforeCompile)();
   void (*ClearSecondaryScenes)();
+  // Shows the shader file browser on current_path and waits for its answer: 1
+  // with the chosen path in out, 0 or -1 when it closed without a choice
+  // (default -1).
+  int (*LoadSHADERSC)(char* out, int size);
+  // The built-in shader text that a new shader file starts from (default "").
+  const char* (*DefaultShaderText)();
+  // The scene script text that names the shader files (default "").
+  const char* (*SceneScriptText)();
+  // The bytes of a file stored in the scene under the base name, or null
+  // (default null); and the mark of such a file as written out to path at date.
+  const char* (*LoadingInsideFile)(const char* name, int* length);
+  void (*MarkInsideFileExtracted)(const char* name, const char* path, const char* date);
+  // The scene's lighting state that colour presets are taken from and applied to
+  // (default: a stand-in record of this library).
+  LightingPreset* (*SceneLighting)();
+  // The scene's effect slots as the public-values panel needs them: the effect's
+  // name (default null: an empty slot) and the setting of one named parameter.
+  const char* (*PublicEffectName)(int slot);
+  void (*PublicEffectSetVector)(int slot, const char* name, const float* xyzw);
+  // The number of objects the selection flags cover (added objects while those
+  // are being edited, else world objects; default 0), and the choice of the
+  // editor's current object (default: nothing).
+  int (*SelectionObjectCount)();
+  void (*SetCurrentObject)(int index);
 };
 extern EditHooks EDIT_HOOKS;
 // Installs a table; null entries take the defaults. Null restores every default.

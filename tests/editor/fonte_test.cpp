@@ -354,4 +354,53 @@ TEST_F(FonteTest, InterfaceFontPixelFormulas) {
   font.SetAPI(nullptr), fontz.SetAPI(nullptr), fontzg.SetAPI(nullptr);
 }
 
+void NoFonts(char* out, int size) { snprintf(out, (size_t)size, "/nonexistent-velmora-fonts"); }
+
+TEST_F(FonteTest, ViewFontsGeneratedOnceThenCopied) {
+  EditHooks hooks = {};
+  hooks.GetDirectoryFonts = ResourceFonts;
+  InstallEditHooks(&hooks);
+  Rfont.SetAPI(api), Rfont2.SetAPI(api);
+  FreeRfontStrip();
+  ASSERT_EQ(InitRfonts(), 1);
+  // The strip made here with the view font's parameters gives the glyph height.
+  CFont2DGenerator gen;
+  gen.init();
+  for (auto p : {std::pair<unsigned, unsigned>{1, 0xFFFFFF}, {8, 0}, {2, 48}, {11, 12}, {5, 0}, {6, 0xA000A},
+                 {13, 150}})
+    gen.setParams(p.first, p.second);
+  ASSERT_TRUE(gen.load((std::string(VELMORA_RESOURCES) + "/Fonts/tahoma.ttf").c_str()));
+  unsigned char* strip = gen.generate();
+  ASSERT_NE(strip, nullptr);
+  const int height = gen.imageHeight;
+  free(strip);
+  gen.Free();
+  struct Case {
+    Fonte* f;
+    int base;
+    float espace, espacement;
+    int height;
+  };
+  const Case cases[] = {{&Rfont, 1014, 12, 5, height}, {&Rfont2, 1010, 4, 0, 14}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.f->textureBase, c.base);
+    EXPECT_FLOAT_EQ(c.f->espace, c.espace);
+    EXPECT_FLOAT_EQ(c.f->espacement, c.espacement);
+    EXPECT_EQ(c.f->bitmapHeight, c.height);
+    EXPECT_GT(c.f->glyphs['W' - 33].width, 0);
+  }
+  // A later set-up loads the kept strip: the font file is no longer needed.
+  hooks.GetDirectoryFonts = NoFonts;
+  InstallEditHooks(&hooks);
+  Rfont.Free(), Rfont2.Free();
+  EXPECT_EQ(InitRfonts(), 1);
+  EXPECT_EQ(Rfont.bitmapHeight, height);
+  Rfont.Free(), Rfont2.Free();
+  FreeRfontStrip();
+  EXPECT_EQ(InitRfonts(), 0);  // no kept strip and no font file
+  Rfont.Free(), Rfont2.Free();
+  InstallEditHooks(nullptr);
+  Rfont.SetAPI(nullptr), Rfont2.SetAPI(nullptr);
+}
+
 }  // namespace

@@ -5,8 +5,11 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "../render/interface_fixture.h"
+#include "editor/state/editorhooks.h"
+#include "editor/state/selection.h"
 #include "editor/text/editinput.h"
 #include "editor/text/fonte.h"
 #include "editor/text/publicvalues.h"
@@ -79,7 +82,7 @@ TEST_F(PresetsTest, SaveAndLoadAPresetWithTheVariantsShift) {
   for (int variant : {EDIT_VARIANT_EDITOR, EDIT_VARIANT_GLIMPSE}) {
     SetEditVariant(variant);
     unlink(File().c_str());
-    LightingPreset* scene = SceneLighting();
+    LightingPreset* scene = EDIT_HOOKS.SceneLighting();
     *scene = KNOWN[2];
     scene->ambient[3] = 0.5f;
     InitPresets();
@@ -189,8 +192,10 @@ float EffectSet[4];
 void SetEffect(int, const char*, const float* v) { memcpy(EffectSet, v, sizeof EffectSet); }
 
 TEST_F(StepTest, PanelRowsAndClipboardText) {
-  PublicEffectName = EffectIn3;
-  PublicEffectSetVector = SetEffect;
+  EditHooks hooks = {};
+  hooks.PublicEffectName = EffectIn3;
+  hooks.PublicEffectSetVector = SetEffect;
+  InstallEditHooks(&hooks);
   nShaderVariables = 0;
   AddShaderVariablePublic(3, "tint", 1, 2, 3, 4);
   AddShaderVariablePublic(5, "unseen", 0, 0, 0, 0);  // slot 5 holds no effect: no row
@@ -223,7 +228,7 @@ TEST_F(StepTest, PanelRowsAndClipboardText) {
   // Colour rows change the colour but not the clipboard.
   TestClipboard = "";
   MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = 1;
-  LightingPreset* scene = SceneLighting();
+  LightingPreset* scene = EDIT_HOOKS.SceneLighting();
   scene->ambient[0] = 0.5f;
   const float ambientRow = 50 + 0.4375f * h;
   xMouse = (int)(40 + W9 + 0.2f * W0 + 2);
@@ -233,10 +238,101 @@ TEST_F(StepTest, PanelRowsAndClipboardText) {
   EXPECT_FLOAT_EQ(scene->ambient[0], 0.525f);
   EXPECT_EQ(TestClipboard, "");
   MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = 0;
-  PublicEffectName = [](int) -> const char* { return nullptr; };
-  PublicEffectSetVector = [](int, const char*, const float*) {};
+  InstallEditHooks(nullptr);
   speed.name = nullptr;
   nShaderVariables = 0;
+}
+
+int Objects = 0;
+int Current = -1;
+int ObjectCount() { return Objects; }
+void SetCurrent(int i) { Current = i; }
+std::vector<std::string> Buttons;
+void Button(int target, int message, int id, int value) {
+  Buttons.push_back(std::to_string(target) + " " + std::to_string(message) + " " + std::to_string(id) + " " +
+                    std::to_string(value));
+}
+
+TEST(SelectionCheck, ModeEndsBelowTwoSelected) {
+  struct Case {
+    int objects;
+    std::vector<int> selected;
+    int mode, current, flagsLeft;
+  };
+  const Case cases[] = {
+      {5, {3}, 0, 3, 0},     // one selected: mode off, it becomes current
+      {5, {}, 0, -1, 0},     // none: mode off
+      {5, {1, 4}, 1, -1, 2}, // two: stays on
+      {0, {1}, 0, -1, 1},    // no objects: off, flags untouched
+      {2, {3}, 0, -1, 1},    // only the first n flags count
+  };
+  EditHooks hooks = {};
+  hooks.SelectionObjectCount = ObjectCount;
+  hooks.SetCurrentObject = SetCurrent;
+  InstallEditHooks(&hooks);
+  SendMessageHook = Button;
+  for (const Case& c : cases) {
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+    for (int i : c.selected) WorldObjectSelected[i] = 1;
+    Objects = c.objects;
+    Current = -1;
+    Buttons.clear();
+    PREV_TOGGLE_SELECTION = 0;
+    TOGGLE_SELECTION = 1;
+    UPDATE_TOGGLE_SELECTION();  // not requested: nothing
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    SET_TOGGLE_SELECTION();
+    UPDATE_TOGGLE_SELECTION();
+    EXPECT_EQ(UPDATE_SELECTION, 0);
+    EXPECT_EQ(TOGGLE_SELECTION, c.mode);
+    EXPECT_EQ(Current, c.current);
+    int flags = 0;
+    for (int f : WorldObjectSelected) flags += f;
+    EXPECT_EQ(flags, c.flagsLeft);
+    EXPECT_EQ(Buttons, c.mode ? std::vector<std::string>{} : std::vector<std::string>{"1 12 40179 1"});
+  }
+  // Unchanged mode since the last check: the request waits.
+  SET_TOGGLE_SELECTION();
+  UPDATE_TOGGLE_SELECTION();
+  EXPECT_EQ(UPDATE_SELECTION, 1);
+  UPDATE_SELECTION = 0;
+  SendMessageHook = nullptr;
+  InstallEditHooks(nullptr);
+  memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+  TOGGLE_SELECTION = PREV_TOGGLE_SELECTION = 0;
+}
+
+TEST(PanelKeys, ControlSpaceWhilePlaying) {
+  ClearEditInput();
+  LightingPreset* scene = EDIT_HOOKS.SceneLighting();
+  scene->ambient[0] = 0.25f;
+  nShaderVariables = 0;
+  struct Case {
+    int anim, shift, registered;
+    int toggled, mode, colours;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, 0, 0},  // nothing registered
+      {0, 1, 1, 0, 0, 0},  // not playing
+      {1, 1, 0, 1, 1, 1},  // with Shift: on, with the colours
+      {1, 0, 1, 1, 0, 0},  // without: off again
+      {1, 0, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    ANIM = c.anim;
+    nShaderVariables = c.registered;
+    TabKeys[332] = 1, TabKeys[' '] = 1, TabKeys[329] = c.shift;
+    AmbientColorVariable[0] = 0;
+    EXPECT_EQ(PublicPanelKeys(), c.toggled);
+    EXPECT_EQ(TabKeys[' '], c.toggled ? 0 : 1);
+    EXPECT_EQ(MODE_EDIT_PUBLIC_SHADER_VARIABLES, c.mode);
+    EXPECT_EQ(MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT, c.colours);
+    EXPECT_FLOAT_EQ(AmbientColorVariable[0], c.toggled ? 0.25f : 0);
+  }
+  ANIM = 0;
+  nShaderVariables = 0;
+  MODE_EDIT_PUBLIC_SHADER_VARIABLES = MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = 0;
+  ClearEditInput();
 }
 
 }  // namespace
