@@ -150,6 +150,7 @@ bool CFileReplace::Commit() {
   bool ok = true;
   if (file != nullptr) {
     ok = fflush(file) == 0 && !ferror(file);
+    ok = ok && fsync(fileno(file)) == 0;
     ok = fclose(file) == 0 && ok;
     file = nullptr;
   }

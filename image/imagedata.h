@@ -59,8 +59,9 @@ class CFileReplace {
   bool Begin(const char* name, bool openFile = true);
   FILE* File() const { return file; }
   const char* TempName() const { return temp; }
-  // Closes the file and renames it over the target; false, and the temporary
-  // file removed, when a write, the close or the rename failed.
+  // Flushes, syncs to disk and closes the file, then renames it over the target;
+  // false, and the temporary file removed, when a write, the sync, the close or
+  // the rename failed.
   bool Commit();
   // Closes and removes the temporary file.
   void Abort();

@@ -47,11 +47,18 @@ CObject3D::CObject3D() : CObject3DFields{} {
 }
 
 CObject3D::~CObject3D() {
-  // The arrays belong to Free; the destructor releases the physics body only
-  // (which its own destructor does).
+  // The arrays belong to Free; the destructor releases the physics body (its
+  // own destructor does) and the light-map blocks not yet uploaded.
+  FreeLightmapBlocks();
 }
 
-CObject3D::CObject3D(CObject3D&& other) noexcept : CObject3DFields(other) {
+void CObject3D::FreeLightmapBlocks() {
+  for (LightmapBlock* b = LightmapBlocks.GetFirst(); b; b = LightmapBlocks.GetNext()) free(b->Pixels);
+  LightmapBlocks.Free();
+}
+
+CObject3D::CObject3D(CObject3D&& other) noexcept
+    : CObject3DFields(other), LightmapBlocks(static_cast<CList<LightmapBlock>&&>(other.LightmapBlocks)) {
   Physic.pob = other.Physic.pob;
   Physic.sphereTree = other.Physic.sphereTree;
   Physic.partition = other.Physic.partition;

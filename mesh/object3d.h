@@ -3,6 +3,7 @@
 // one file per area (normals, adjacency, tagging, placement, primitives...).
 #pragma once
 
+#include "foundation/list.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/physicobject.h"
@@ -232,11 +233,27 @@ struct CObject3DFields {
   int LinkDepth;
   int volumeType;
   int Behaviour;
+  // The shading word (low two bits the shading class; bit 3: casts no shadow),
+  // the identifier of the scene that made the object, and the animation kind
+  // (0 for a plain object).
+  int Shading;
+  int SceneID;
+  int AnimationKind;
+};
+
+// One baked light-map image waiting for upload: its size class (1, 2 or 4) and
+// its texels (malloc, owned by the element).
+struct LightmapBlock {
+  int Size;
+  unsigned char* Pixels;
 };
 
 class CObject3D : public CObject3DFields {
  public:
   CPhysicObject Physic;
+  // Light maps baked for the object and not yet uploaded; moves with the object,
+  // never copied with its values.
+  CList<LightmapBlock> LightmapBlocks;
 
   CObject3D();
   ~CObject3D();
@@ -250,6 +267,8 @@ class CObject3D : public CObject3DFields {
   void Init(int nv, int nf);
   void Init2(int nv, int nf, int ignored);
   void Free();
+  // Frees every block of LightmapBlocks and empties the list.
+  void FreeLightmapBlocks();
   void SetFaces();
   CObject3D* Duplicate2();
   CObject3D Duplicate();

@@ -72,6 +72,13 @@ struct CIndicesSE {
   int strip = 0;  // non-zero: a triangle strip
 };
 
+// A material group of a buffer drawn in material groups: its material index and
+// the slot of the material lookup's output that it draws with (-1 none).
+struct CMaterialGroup {
+  short material = 0;
+  int slot = -1;
+};
+
 // Per-group parameter hooks of a drawing pass.
 class CContextEffectParameters {
  public:
@@ -123,6 +130,8 @@ class CVertexBuffer {
   int index_capacity = 0;
   CVertexBuffer* cap_buffer = nullptr;  // owned: made with new, deleted by Release
   CVertexBuffer* lod_buffer = nullptr;
+  unsigned char material_grouped = 0;  // drawn in material groups
+  CList<CMaterialGroup> material_groups;
   unsigned char groups_used = 0;
   int vertex_count = 0;
   int index_count = 0;

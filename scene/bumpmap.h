@@ -14,3 +14,14 @@ int linesmooth(LineControlPoint* points, const unsigned char* line, int n, float
 // A new RGBA normal map of width x height (malloc, the caller frees it): R, G, B
 // the normal, A the height - 32 (0 below 32). Null for no heights or a size below 1.
 char* getnormalmapfromheightfield(char* heights, int width, int height);
+
+// A float image (malloc) of width x height: texels inside flat runs blurred with
+// their neighbours two (or three) steps away, heights mapped through T[256];
+// neighbours wrap. Null for no image or a size below 1.
+float* blury(const unsigned char* image, int width, int height, const float* T);
+
+// 1/sqrt(x) from the bit pattern with two Newton steps.
+float normalinvsqrtf(float x);
+
+// The absolute value (INT_MAX for INT_MIN).
+int absl(int v);

@@ -1,6 +1,7 @@
 // Bump maps and what the scene derives from them on the renderer: normal maps
 // (s + 448), displacement (s + 2496) and horizon maps (s + 1120), and the lit
 // vegetation textures (s + 2944).
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -216,8 +217,9 @@ void QEL::Smooth(unsigned char* image, int width, int height) {
   free(out);
 }
 
-// Horizon map of height field D into M's four channels, 7 steps, wrapping.
-static void HorizonMap(const unsigned char* D, int w, int hh, unsigned char* M) {
+// Horizon map of height field D into M's four channels over `steps` texels,
+// wrapping at the borders or clamped into the field.
+static void HorizonMap(const unsigned char* D, int w, int hh, unsigned char* M, int steps = 7, bool wrap = true) {
   static const int dir[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   static const float mult[4] = {1.0f, 1.0f, 1.0f, -1.0f};
   for (int k = 0; k < 4; ++k)
@@ -225,9 +227,15 @@ static void HorizonMap(const unsigned char* D, int w, int hh, unsigned char* M) 
       for (int x = 0; x < w; ++x) {
         int h0 = D[static_cast<size_t>(y) * w + x];
         float v = 1.0f;
-        for (int i = 1; i <= 7; ++i) {
-          int px = (((x + i * dir[k][0]) % w) + w) % w;
-          int py = (((y + i * dir[k][1]) % hh) + hh) % hh;
+        for (int i = 1; i <= steps; ++i) {
+          int px = x + i * dir[k][0], py = y + i * dir[k][1];
+          if (wrap) {
+            px = ((px % w) + w) % w;
+            py = ((py % hh) + hh) % hh;
+          } else {
+            px = px < 0 ? 0 : (px >= w ? w - 1 : px);
+            py = py < 0 ? 0 : (py >= hh ? hh - 1 : py);
+          }
           float q = (D[static_cast<size_t>(py) * w + px] - h0) / 255.0f * mult[k];
           if (q > 0.0f) {
             float step = i / 255.0f;
@@ -317,3 +325,157 @@ void QEL::FreeBumpMap(int s) {
   FreeIfActive(this, s + RENDER_DISPLACE_OFFSET);
   FreeIfActive(this, s + RENDER_HORIZON_OFFSET);
 }
+
+void QEL::CreateBumpMapMinima(int s, char* heights, int w, int hh) {
+  if (s < 0 || s >= SCENE_SLOTS || !BumpMapsOn) return;
+  unsigned char* M = BumpMaps[s].NormalMap;
+  BumpMaps[s].NormalMap = nullptr;
+  if (!M) M = reinterpret_cast<unsigned char*>(CreateRawNormalMap(heights, w, hh));
+  FreeIfActive(this, s + RENDER_NORMAL_OFFSET);
+  if (M && Renderer) Renderer->CreateTexture(s + RENDER_NORMAL_OFFSET, w, hh, reinterpret_cast<char*>(M), w, hh, 1);
+  free(M);
+}
+
+char* QEL::CreateRawNormalMap(char* heights, int w, int hh) {
+  if (!heights || w < 1 || hh < 1) return nullptr;
+  return getnormalmapfromheightfield(heights, w, hh);
+}
+
+void QEL::FastBumpMap(int s, char* heights, int x0, int y0, int w, int hh) {
+  if (s < 0 || s >= SCENE_SLOTS || !heights || w < 1 || hh < 1) return;
+  const int W0 = BumpMaps[s].Width, H0 = BumpMaps[s].Height;
+  if (W0 < 1 || H0 < 1) return;
+  const size_t n = static_cast<size_t>(w) * hh;
+  if (n > (size_t(1) << 26)) return;
+  const unsigned char* h = reinterpret_cast<const unsigned char*>(heights);
+  unsigned char* M = static_cast<unsigned char*>(malloc(n * 4));
+  if (!M) return;
+  float T[256];
+  HeightTable(T);
+  // Rectangle positions taken modulo the field first, so that no sum overflows.
+  const int bx = ((x0 % W0) + W0) % W0, by = ((y0 % H0) + H0) % H0;
+  for (int j = 0; j < hh; ++j)
+    for (int i = 0; i < w; ++i)
+      FourTriangleNormal(h, W0, H0, (bx + i % W0) % W0, (by + j % H0) % H0, T, M + (static_cast<size_t>(j) * w + i) * 4);
+  if (Renderer) Renderer->ModifyTextureFromMem4_RGB(s + RENDER_NORMAL_OFFSET, x0, y0, w, hh, reinterpret_cast<char*>(M));
+  if (Displacement) {
+    unsigned char* D = static_cast<unsigned char*>(malloc(n));
+    if (D) {
+      for (int j = 0; j < hh; ++j)
+        for (int i = 0; i < w; ++i)
+          D[static_cast<size_t>(j) * w + i] =
+              h[static_cast<size_t>((by + j % H0) % H0) * W0 + (bx + i % W0) % W0];
+      for (int k = 0; k < 8; ++k) Smooth(D, w, hh);
+      for (size_t i = 0; i < n; ++i) {
+        M[4 * i] = 128;
+        M[4 * i + 1] = 128;
+        M[4 * i + 2] = 255;
+        M[4 * i + 3] = D[i];
+      }
+      if (Renderer) Renderer->ModifyTextureFromMem4_RGB(s + RENDER_DISPLACE_OFFSET, x0, y0, w, hh, reinterpret_cast<char*>(M));
+      HorizonMap(D, w, hh, M, 15, false);
+      if (Renderer) Renderer->ModifyTextureFromMem4_RGB(s + RENDER_HORIZON_OFFSET, x0, y0, w, hh, reinterpret_cast<char*>(M));
+      free(D);
+    }
+  }
+  free(M);
+}
+
+unsigned char* QEL::FakeTexture(int s, char* heights, int w, int hh) {
+  if (s < 0 || s >= SCENE_SLOTS || !heights || w < 1 || hh < 1) return nullptr;
+  const TextureSlot& t = Textures[s];
+  if (!t.Present || !t.Pixels || t.Width < 1 || t.Height < 1) return nullptr;
+  const unsigned char* h = reinterpret_cast<const unsigned char*>(heights);
+  unsigned char* M = static_cast<unsigned char*>(malloc(static_cast<size_t>(w) * hh * 4));
+  const int W = t.Width, H = t.Height;
+  unsigned char* img = static_cast<unsigned char*>(malloc(static_cast<size_t>(W) * H * 4));
+  if (!M || !img) {
+    free(M), free(img);
+    return nullptr;
+  }
+  float T[256];
+  HeightTable(T);
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* o = M + (static_cast<size_t>(y) * w + x) * 4;
+      FourTriangleNormal(h, w, hh, x, y, T, o);
+      o[3] = 0;
+    }
+  float lx = -DayLightVector.x, ly = -DayLightVector.z, lz = 1.0f + DayLightVector.y;
+  Normalise3(lx, ly, lz);
+  for (int y = 0; y < H; ++y) {
+    int row = static_cast<int>((static_cast<long long>(hh - 1) * y) / H);
+    for (int x = 0; x < W; ++x) {
+      int col = static_cast<int>((static_cast<long long>(w - 1) * x) / W);
+      const unsigned char* n = M + (static_cast<size_t>(row) * w + col) * 4;
+      float nx = (n[0] - 128.0f) / 127.0f, ny = (n[1] - 128.0f) / 127.0f, nz = (n[2] - 128.0f) / 127.0f;
+      Normalise3(nx, ny, nz);
+      float dot = lx * nx + ly * ny + lz * nz;
+      float d = 2.0f * (dot < 0.0f ? 0.0f : (dot > 1.0f ? 1.0f : dot));
+      const unsigned char* c = t.Pixels + (static_cast<size_t>(y) * W + x) * 4;
+      unsigned char* o = img + (static_cast<size_t>(y) * W + x) * 4;
+      for (int k = 0; k < 3; ++k) {
+        float v = (c[k] / 255.0f) * d;
+        o[k] = static_cast<unsigned char>(static_cast<int>((v > 1.0f ? 1.0f : v) * 255.0f));
+      }
+      o[3] = c[3];
+    }
+  }
+  free(M);
+  return img;
+}
+
+void QEL::Conv(int* image, int width, int height) {
+  if (!image || width < 1 || height < 1) return;
+  const size_t n = static_cast<size_t>(width) * height;
+  int* out = static_cast<int*>(malloc(n * sizeof(int)));
+  if (!out) return;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int* p = image + static_cast<size_t>(y) * width + x;
+      long long c = *p;
+      long long up = y > 0 ? p[-width] : c, down = y + 1 < height ? p[width] : c;
+      long long left = x > 0 ? p[-1] : c, right = x + 1 < width ? p[1] : c;
+      out[static_cast<size_t>(y) * width + x] = static_cast<int>((up + left + 3 * c + down + right) / 7);
+    }
+  memcpy(image, out, n * sizeof(int));
+  free(out);
+}
+
+float* blury(const unsigned char* image, int width, int height, const float* T) {
+  if (!image || !T || width < 1 || height < 1) return nullptr;
+  const size_t n = static_cast<size_t>(width) * height;
+  float* out = static_cast<float*>(malloc(n * sizeof(float)));
+  if (!out) return nullptr;
+  auto at = [&](int x, int y) {
+    x = ((x % width) + width) % width;
+    y = ((y % height) + height) % height;
+    return image[static_cast<size_t>(y) * width + x];
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int c = at(x, y);
+      const int R = at(x + 1, y), L = at(x - 1, y), D = at(x, y + 1), U = at(x, y - 1);
+      const float e = T[c];
+      float v = e;
+      if ((c == R && c == L) || (c == D && c == U)) {
+        const int R2 = at(x + 2, y), L2 = at(x - 2, y), D2 = at(x, y + 2), U2 = at(x, y - 2);
+        float t[4] = {T[D2], T[R2], T[L2], T[U2]};
+        float u = 4.0f;
+        if ((c == R2 && c == L2) || (c == D2 && c == U2)) {
+          const int third[4] = {at(x, y + 3), at(x + 3, y), at(x - 3, y), at(x, y - 3)};
+          for (int k = 0; k < 4; ++k) t[k] = (t[k] + T[third[k]]) * 0.5f;
+          u = 3.0f;
+        }
+        v = (t[0] + t[1] + t[2] + t[3] + u * e) / (u + 4.0f);
+      } else if (c == R || c == L || c == D || c == U) {
+        v = (2.0f * e + T[R] + T[D] + T[L] + T[U]) * 0.16666667f;
+      }
+      out[static_cast<size_t>(y) * width + x] = v;
+    }
+  return out;
+}
+
+float normalinvsqrtf(float x) { return FastInvSqrt(x, 2); }
+
+int absl(int v) { return v >= 0 ? v : (v == INT_MIN ? INT_MAX : -v); }

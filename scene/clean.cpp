@@ -261,7 +261,13 @@ void QEL::ResetWorldObjectsAndTextures() {
   if (CleanWorld) nbWorld = 0;
   if (QELFields::CleanAdded) nbAdded = 0;
   if (CleanTextures == 1) ReleaseTextureSlots(this, true);
-  // The light-map block lists of kept world objects come with the light-map baking.
+  if (CleanLightmapData) {
+    for (int i = 0; i < nbWorld && i < SCENE_OBJECTS; ++i) {
+      CObject3D* o = World[i];
+      if (!o || WorldAttribute[i] != 0 || WorldTrees[i] || WorldNodesCount[i] != 0 || WorldNodes[i][0]) continue;
+      if (o->AnimationKind == 0) o->FreeLightmapBlocks();
+    }
+  }
 }
 
 void QEL::ResetWorldObjectsAnd(int textures) {

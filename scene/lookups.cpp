@@ -8,6 +8,8 @@
 #include "foundation/random.h"
 #include "mesh/edges.h"
 #include "mesh/object3d.h"
+#include "render/api.h"
+#include "render/vertexbuffer.h"
 #include "scene/lookups.h"
 #include "scene/qel.h"
 
@@ -88,6 +90,38 @@ double QEL::GetTexturesUsage(int plain) {
 CObject3D* QEL::GetMaterialObject(CObject3D* obj, int material) {
   if (material < 0 || material >= SCENE_MATERIALS || !MaterialObjects[material]) return obj;
   return MaterialObjects[material];
+}
+
+// The buffer whose material groups the lookups use: the low-detail one when the
+// scene shares shaders with it and the renderer draws low detail; null when
+// the buffer is not drawn in material groups.
+static CVertexBuffer* MaterialBuffer(const QEL* q, CVertexBuffer* vb) {
+  if (!vb) return nullptr;
+  if (q->SameShaderForLOD && q->Renderer && q->Renderer->lod && vb->lod_buffer) vb = vb->lod_buffer;
+  return vb->material_grouped ? vb : nullptr;
+}
+
+int QEL::GetMaterialRelatives(CVertexBuffer* vb, int* out) {
+  if (!out) return 0;
+  out[0] = -1;
+  vb = MaterialBuffer(this, vb);
+  if (!vb) return 1;
+  int i = 1;
+  for (CMaterialGroup* g = vb->material_groups.GetFirst(); g; g = vb->material_groups.GetNext()) {
+    if (g->material >= 0 && g->material < SCENE_MATERIALS && MaterialObjects[g->material]) {
+      out[i] = g->material;
+      g->slot = i++;
+    } else {
+      g->slot = -1;
+    }
+  }
+  return i;
+}
+
+void QEL::Resetnfo(CVertexBuffer* vb) {
+  vb = MaterialBuffer(this, vb);
+  if (!vb) return;
+  for (CMaterialGroup* g = vb->material_groups.GetFirst(); g; g = vb->material_groups.GetNext()) g->slot = -1;
 }
 
 // Distance by the reciprocal-square-root estimate with one Newton step.

@@ -109,6 +109,7 @@ void ReplaceAdddedWithTag(int base, int index, int texture) {
   if (!ValidAdded(base) || !ValidAdded(index) || base == index) return;
   CObject3D* old = q.Added[index];
   CVector coo = old->Coo, rot = old->Rot;
+  const int shading = old->Shading;
   DeleteObject(old);
   CObject3D* o = new CObject3D;
   o->Cube(0.5f, 0.5f, 0.5f);
@@ -118,8 +119,10 @@ void ReplaceAdddedWithTag(int base, int index, int texture) {
   snprintf(o->Name, OBJECT_NAME_SIZE, "TAG%.*s", OBJECT_NAME_SIZE - 4, baseName);
   o->nKeys = 0;
   o->Env = 0;
+  o->SceneID = q.SceneID;
   o->Coo = coo;
   o->Rot = rot;
+  o->Shading = shading;
   o->Modified = 1;
   char text[OBJECT_NAME_SIZE + 32];
   snprintf(text, sizeof text, "IMPOSTORNAME \"%.*s\"", OBJECT_NAME_SIZE - 1, baseName);

@@ -4,6 +4,9 @@
 // scene that scripts and drawing act on, `ActualScene`.
 #pragma once
 
+#include <stdio.h>   // Required for: FILE
+#include <stdlib.h>  // Required for: free
+
 #include "foundation/list.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
@@ -212,6 +215,13 @@ struct VegetalPair {
   CVegetal* Far;
 };
 
+// Thumbnail image kept with the scene (owned, malloc).
+struct SceneThumbnail {
+  unsigned char* Data;
+  int Size;
+  ~SceneThumbnail() { free(Data); }
+};
+
 // Generator record of the scene and of each calculation thread: two owned arrays.
 struct SceneGenerator {
   void* Vertices;  // malloc
@@ -394,6 +404,36 @@ struct QELFields {
   unsigned char* RandomShadowsBuffer;  // malloc
   unsigned char* ScaleBuffer;          // malloc, 262144 bytes
 
+  // Scene file state (sceneio.h).
+  SceneThumbnail Thumbnail;
+  int ScriptParameters[16];
+  unsigned char WorldLightingMode[SCENE_OBJECTS];  // 0 light-mapped
+  int shadowsMethod, interiorShadowsMethod, dynamicShadowsMethod;
+  int ImportFlag;        // loads append the file's objects
+  int DontLoadTextures;
+  unsigned char RunScriptsMask;
+  unsigned char GlowSwitch;
+  int TextureRawDataOption;  // 0 or 1
+  int HeightmapOption;       // 0 or 1
+  int MetaVegetation;
+  char RepertoireQELTemporaire[1024];  // folder of the save backup; empty for none
+  char SceneName[1024];
+  unsigned loadOptions;
+  void (*loadProgress)(const char* text, float fraction);
+  void (*saveProgress)(float fraction);
+  int LoadFailed;           // the last load stopped on a damaged or refused file
+  char LoadErrorText[256];  // its message
+  char SaveErrorText[256];  // why the last save failed; empty after a good one
+  // Editor state kept with the scene file's settings.
+  int SelectionMode;
+  int GlowLevel;
+  int ObjectMode;  // added (1) or world (0) objects at save time; negative: unchanged
+  int TabObjects[4];
+  unsigned char TabModes[4];
+  int MetaballsPercent;
+  int MetaballsPotential;
+  CRGBA FourthColor;  // kept only for the file
+
 };
 
 class QEL : public QELFields {
@@ -467,6 +507,17 @@ class QEL : public QELFields {
   void GenerateFakeBumpTexture(int slot, char* heights, int width, int height);
   void FreeBumpMap(int slot);
   static void Smooth(unsigned char* image, int width, int height);
+  // The normal map (slot + 448) alone, from the prepared map or the heights.
+  void CreateBumpMapMinima(int slot, char* heights, int width, int height);
+  // Rewrites the rectangle (x, y, w, h) of the normal, displacement and horizon
+  // maps from the slot's whole height field (the bump record's size).
+  void FastBumpMap(int slot, char* heights, int x, int y, int w, int h);
+  // The colour texture lit through the heights' normals, unshaded by the ambient
+  // colour (malloc, the caller frees it); null without a colour texture or heights.
+  unsigned char* FakeTexture(int slot, char* heights, int width, int height);
+  static char* CreateRawNormalMap(char* heights, int width, int height);
+  // Cross-weighted smoothing of an int image in place (missing neighbours count as the centre).
+  static void Conv(int* image, int width, int height);
 
   // Option codes, camera, video and modes (settings.cpp).
   void SetParams(int code);
@@ -504,10 +555,33 @@ class QEL : public QELFields {
   void GetObjectsUsage(double& a, double& b, double& c, double& d, double& e, double& f);
   double GetTexturesUsage(int plain);
   CObject3D* GetMaterialObject(CObject3D* obj, int material);
+  // Numbers the material groups of vb (or of its low-detail buffer) that have a
+  // material object: out[0] = -1, then their material indices; each group's slot
+  // is its place in out, -1 without an object. out holds one entry more than the
+  // buffer has groups. Returns the entries written.
+  int GetMaterialRelatives(CVertexBuffer* vb, int* out);
+  // Every material group's slot back to -1 (the same buffer choice).
+  void Resetnfo(CVertexBuffer* vb);
   int WO_w(CVector p);
   void SetRadiusCalc();
   void MakeObjectDoingLikeClothe(CObject3D* obj);
+
+  // Scene files (sceneheader.cpp, scenewriter.cpp, scenereader.cpp).
+  // Writes the 360-byte header record; false when a write failed.
+  static bool SaveHeader(const SceneHeader* header, FILE* f);
+  // Reads the header record from f, or from the in-memory image while it is set.
+  static void ReadHeader(SceneHeader* header, FILE* f);
+  // Writes the scene to path through a temporary file renamed over it; false,
+  // and the old file untouched, on any failure or refused content.
+  bool Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool thirdForm, int options);
+  // Reads a scene file (or the image set by SetQELTemporaryFile). Returns the
+  // lighting-loaded mark, or 1 after an early end; LoadFailed tells a refused file.
+  bool Load(const char* path, unsigned options);
+  bool Load(const char* path) { return Load(path, loadOptions); }
 };
+
+// Shadow passes' parameter vector, stored with the scene's environment.
+extern CVector VECTOR_MULTI;
 
 extern QEL Scene;
 extern QEL* ActualScene;

@@ -246,3 +246,55 @@ TEST_F(Cleanup, PlayTreesAreSavedAndRestored) {
   EXPECT_EQ(q->World[w]->Vertices[0].Diffuse.g, 0.0f);
   delete played;
 }
+
+// Light-map blocks of world objects that stay are emptied, unless the object
+// has an attribute, a bone tree, nodes or an animation kind.
+TEST_F(Cleanup, LightmapBlocksOfKeptPlainWorldObjectsAreEmptied) {
+  struct Row {
+    const char* what;
+    unsigned char attribute;
+    bool tree, nodes;
+    int animationKind, clean, blocksLeft;
+  } rows[] = {
+      {"plain", 0, false, false, 0, 1, 0},
+      {"attribute", 3, false, false, 0, 1, 2},
+      {"tree", 0, true, false, 0, 1, 2},
+      {"nodes", 0, false, true, 0, 1, 2},
+      {"animated", 0, false, false, 1, 1, 2},
+      {"switch off", 0, false, false, 0, 0, 2},
+  };
+  for (const Row& r : rows) {
+    int w = AddWorld(MakeCube("lit", 1));
+    CObject3D* o = q->World[w];
+    for (int k = 0; k < 2; ++k) *o->LightmapBlocks.InsertLast() = LightmapBlock{4, static_cast<unsigned char*>(malloc(64))};
+    q->WorldAttribute[w] = r.attribute;
+    if (r.tree) q->WorldTrees[w] = new CTree;
+    if (r.nodes) {
+      q->WorldNodes[w][0] = new CNode(nullptr, 0);
+      q->WorldNodesCount[w] = 1;
+    }
+    o->AnimationKind = r.animationKind;
+    q->CleanWorld = q->QELFields::CleanAdded = q->CleanTextures = 0;
+    q->CleanLightmapData = r.clean;
+    q->Clean();
+    ASSERT_EQ(q->nbWorld, 1) << r.what;
+    EXPECT_EQ(o->LightmapBlocks.Count(), r.blocksLeft) << r.what;
+    if (r.blocksLeft == 0) {
+      EXPECT_EQ(o->LightmapBlocks.First, nullptr) << r.what;
+    }
+    q->WorldAttribute[w] = 0;  // the kept object goes with the next full clean
+    EmptyScene(q);             // (its blocks with it: ASan reports a leak otherwise)
+  }
+}
+
+// A moved object takes its blocks along; a copy of its values has none.
+TEST(LightmapBlockList, MovesWithTheObjectAndIsNotCopied) {
+  CObject3D* o = MakeCube("o", 1);
+  *o->LightmapBlocks.InsertLast() = LightmapBlock{1, static_cast<unsigned char*>(malloc(4))};
+  CObject3D* copy = o->Duplicate2();
+  EXPECT_EQ(copy->LightmapBlocks.Count(), 0);
+  CObject3D moved = TakeOver(o);
+  EXPECT_EQ(moved.LightmapBlocks.Count(), 1);
+  moved.Free();
+  DeleteObject(copy);
+}

@@ -1,8 +1,11 @@
 // Scene statistics and lookups: mipmap sizes, texture and object memory, the
 // world object at a point, material objects, calculation radii, cloth set-up
 // and the animation copy.
+#include <vector>
+
 #include "editor/state/anim.h"
 #include "mesh/edges.h"
+#include "render/vertexbuffer.h"
 #include "scene/lookups.h"
 #include "scene_fixture.h"
 
@@ -141,4 +144,52 @@ TEST(AnimationCopy, SharesTheKeyArrays) {
   delete[] a->positionKeys[10];
   delete a;
   delete b;
+}
+
+using MaterialGroups = RenderedSceneTest;
+
+// Groups with a material object are numbered from 1 in list order; the others
+// get slot -1. The low-detail buffer is used only with both switches on.
+TEST_F(MaterialGroups, RelativesNumberTheGroupsThatHaveAMaterialObject) {
+  CVertexBuffer vb, low;
+  int out[8];
+  EXPECT_EQ(q->GetMaterialRelatives(nullptr, out), 1);
+  EXPECT_EQ(out[0], -1);
+  vb.material_groups.Add(CMaterialGroup{7, 99});
+  EXPECT_EQ(q->GetMaterialRelatives(&vb, out), 1);  // not drawn in material groups
+  EXPECT_EQ(vb.material_groups[0]->slot, 99);
+
+  q->MaterialObjects[7] = MakeCube("m7", 1);
+  q->MaterialObjects[2] = MakeCube("m2", 1);
+  vb.material_grouped = 1;
+  vb.material_groups.Add(CMaterialGroup{3, 99});
+  vb.material_groups.Add(CMaterialGroup{2, 99});
+  vb.material_groups.Add(CMaterialGroup{-4, 99});
+  low.material_grouped = 1;
+  low.material_groups.Add(CMaterialGroup{2, 99});
+  vb.lod_buffer = &low;
+  struct Row {
+    unsigned char sameShader, rendererLod;
+    int count;
+    std::vector<int> out;
+    CVertexBuffer* numbered;
+    std::vector<int> slots;
+  } rows[] = {
+      {0, 0, 3, {-1, 7, 2}, &vb, {1, -1, 2, -1}},
+      {1, 0, 3, {-1, 7, 2}, &vb, {1, -1, 2, -1}},
+      {0, 1, 3, {-1, 7, 2}, &vb, {1, -1, 2, -1}},
+      {1, 1, 2, {-1, 2}, &low, {1}},
+  };
+  for (const Row& r : rows) {
+    q->SameShaderForLOD = r.sameShader;
+    api->lod = r.rendererLod;
+    ASSERT_EQ(q->GetMaterialRelatives(&vb, out), r.count) << int(r.sameShader) << int(r.rendererLod);
+    EXPECT_EQ(std::vector<int>(out, out + r.count), r.out);
+    for (size_t g = 0; g < r.slots.size(); ++g) EXPECT_EQ(r.numbered->material_groups[int(g)]->slot, r.slots[g]) << g;
+    q->Resetnfo(&vb);
+    for (size_t g = 0; g < r.slots.size(); ++g) EXPECT_EQ(r.numbered->material_groups[int(g)]->slot, -1) << g;
+  }
+  q->SameShaderForLOD = 0;
+  api->lod = 0;
+  q->Resetnfo(nullptr);
 }

@@ -112,6 +112,9 @@ TEST_F(Order, GroupingReplacesEqualCopiesByImpostorsOfTheBase) {
   for (int i = 0; i < 10; ++i) s.Added[i] = MakeCube(("obj" + std::to_string(i)).c_str(), i == 5 || i == 9 || i == 2 ? 3 : 1 + 0.1f * i, 33);
   s.nbAdded = 10;
   s.Added[5]->Coo.Init(7, 8, 9);
+  s.Added[5]->Shading = 2 | 8;
+  s.Added[9]->SceneID = 77;
+  s.SceneID = 41;
   ImpostorsGroupingBase(2);
   EXPECT_STREQ(s.Added[2]->Name, "BASEIMP2");
   for (int i : {5, 9}) {
@@ -122,6 +125,12 @@ TEST_F(Order, GroupingReplacesEqualCopiesByImpostorsOfTheBase) {
     EXPECT_EQ(s.Added[i]->Faces[0].nT, 33);
   }
   EXPECT_EQ(s.Added[5]->Coo.z, 9.0f);
+  // The cube keeps the shading word of the object it replaces and takes the
+  // scene's identifier.
+  EXPECT_EQ(s.Added[5]->Shading, 2 | 8);
+  EXPECT_EQ(s.Added[9]->Shading, 0);
+  EXPECT_EQ(s.Added[5]->SceneID, 41);
+  EXPECT_EQ(s.Added[9]->SceneID, 41);
   EXPECT_STREQ(s.Added[4]->Name, "obj4");
   ImpostorsGroupingBase(5);  // an impostor is never a base
   EXPECT_STREQ(s.Added[5]->Name, "TAGBASEIMP2");

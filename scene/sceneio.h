@@ -1,0 +1,97 @@
+// Scene file plumbing shared by the header, writer and reader: a bounded reader
+// over a file or the in-memory scene image, a growing output buffer, and the
+// opening sections (comment, thumbnail, scripts, lighting modes, links) and
+// the settings and environment sections.
+#pragma once
+
+#include <stdio.h>  // Required for: FILE
+
+#include "scene/qel.h"
+
+enum {
+  SCENE_HEADER_SIZE = 360,
+  SCENE_SCRIPT_BUFFER = 2097152,  // largest script text, terminating zero included
+  SCENE_TRAILER_MARK = 1992,
+};
+
+// Reads the bytes of one scene file from a file or a memory image, never past
+// their end. The first failure sticks: later reads do nothing and fail.
+class SceneReader {
+ public:
+  SceneReader() : file(nullptr), memory(nullptr), size(0), offset(0), failed(0) { error[0] = 0; }
+
+  // Reads from f (its size taken now, from its current position), or from
+  // memory when f is null.
+  void OpenFile(FILE* f);
+  void OpenMemory(const unsigned char* data, long long bytes);
+
+  long long Left() const { return size - offset; }
+  long long Offset() const { return offset; }
+  bool Failed() const { return failed != 0; }
+  const char* Error() const { return error; }
+
+  // n bytes into dst; on a short input the reader fails naming `what`.
+  bool Read(void* dst, long long n, const char* what);
+  bool Skip(long long n, const char* what);
+  bool ReadInt(int* v, const char* what);
+  bool ReadShort(short* v, const char* what);
+  // Fails naming `what` and the current offset, with `why`.
+  void Fail(const char* what, const char* why);
+
+ private:
+  FILE* file;
+  const unsigned char* memory;
+  long long size;
+  long long offset;
+  int failed;
+  char error[200];
+};
+
+// Output bytes gathered in memory before the file is written (malloc).
+class SceneOutput {
+ public:
+  SceneOutput() : data(nullptr), length(0), capacity(0), failed(0) {}
+  ~SceneOutput() { Free(); }
+  SceneOutput(const SceneOutput&) = delete;
+  SceneOutput& operator=(const SceneOutput&) = delete;
+
+  void Put(const void* p, size_t n);
+  void PutInt(int v) { Put(&v, 4); }
+  void PutShort(short v) { Put(&v, 2); }
+  void PutByte(unsigned char v) { Put(&v, 1); }
+  void Free();
+
+  unsigned char* data;
+  size_t length;
+  size_t capacity;
+  int failed;  // an allocation failed
+};
+
+// The header record as it lies in a file (360 bytes, little-endian).
+void SceneHeaderToBytes(const SceneHeader* header, unsigned char* out);
+// Field by field from the reader; a field starting at or past the end keeps its
+// value, one cut by the end takes the bytes there are.
+void SceneHeaderRead(SceneHeader* header, SceneReader* in);
+// The opening text for save options: three lines ended by CR LF, zero-filled.
+void SceneHeaderText(char* text256, int options);
+
+// Opening sections (scenesections.cpp), in file order.
+void SceneWriteOpening(QEL* scene, SceneOutput* out);
+void SceneReadOpening(QEL* scene, SceneReader* in);
+
+// Camera and settings, then environment (scenesettings.cpp).
+void SceneWriteSettings(QEL* scene, SceneOutput* out);
+void SceneWriteEnvironment(QEL* scene, SceneOutput* out);
+void SceneReadSettings(QEL* scene, SceneReader* in);
+void SceneReadEnvironment(QEL* scene, SceneReader* in, unsigned options);
+
+// The part of path after its last '/' or '\\' (the first character never counts
+// as one), in a shared 1024-byte buffer overwritten by the next call.
+extern char temp_trunc_str[1024];
+extern char temp_trunc_str2[1024];
+char* TRUNK(const char* path);
+char* TRUNK2(const char* path);
+
+// 32 characters '0' or '1', least significant bit first, in a shared buffer.
+extern char tmp_bin[33];
+char* binaire(unsigned value);

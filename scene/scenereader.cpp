@@ -1,0 +1,196 @@
+// Scene file reader: QEL::Load from a file or the in-memory scene image, bounded
+// by the bytes there are; a damaged or refused file stops with a message.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>  // Required for: usleep
+
+#include "foundation/globals.h"  // Required for: MyFILEBuffer, the in-memory scene image
+#include "scene/sceneio.h"
+
+namespace {
+
+void Progress(QEL* q, const char* text, float fraction) {
+  if (q->loadProgress) q->loadProgress(text, fraction);
+}
+
+// The first present section that this reader cannot read yet, or null.
+const char* UnreadSection(const SceneHeader& h) {
+  if (h.KeysLayout) return "key-frame section";
+  if (h.VegetalsLayout) return "vegetation section";
+  if (h.PrecalcLayout) return "world precalculation section";
+  if (h.WorldLayout) return "world-object section";
+  if (h.AddedLayout > 0) return "added-object section";
+  if (h.LightsLayout) return "light table";
+  if (h.TreesLayout) return "bone-tree block";
+  if (h.NodesFlag) return "node-list block";
+  if (h.WorldKeysFlag) return "world-object key section";
+  if (h.LodFlag) return "L.O.D. mesh block";
+  if (h.SkinLayout) return "skin block";
+  if (h.TexturesLayout > 0) return "texture section";
+  if (h.BumpMapsLayout > 0) return "bump-map section";
+  if (h.EditLogFlag) return "edit-log block";
+  if (h.InsideFilesLayout) return "stored-file list";
+  return nullptr;
+}
+
+// One more than the highest texture slot in use.
+int TextureOffset(const QEL* q) {
+  for (int s = SCENE_SLOTS - 1; s >= 0; --s)
+    if (q->Textures[s].Present) return s + 1;
+  return 0;
+}
+
+void ResetForLoad(QEL* q, unsigned options) {
+  if (!(options & 0x20000) && !q->ImportFlag)
+    for (int i = 0; i < SCENE_PENUMBRAS; ++i) q->LightPenumbra[i] = 0.042f;
+  for (int k = 0; k < 4; ++k) q->GroupMasks[k] = 15;
+  q->CamXDep = q->CamYDep = 0;
+  q->CamZoom = 0.0f;
+  q->Focus = q->FocusOld = 0;
+  memset(q->WorldVisible, 1, sizeof q->WorldVisible);
+  memset(q->AddedVisible, 1, sizeof q->AddedVisible);
+  memset(q->WorldOnlyShadows, 0, sizeof q->WorldOnlyShadows);
+  memset(q->AddedOnlyShadows, 0, sizeof q->AddedOnlyShadows);
+  FillPrecalcColors();
+}
+
+// What the opening sections set goes back to the state after the reset.
+void UndoOpening(QEL* q) {
+  memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);
+  if (q->Header.ThumbnailFlag) {  // the file's thumbnail replaced the scene's
+    free(q->Thumbnail.Data);
+    q->Thumbnail.Data = nullptr;
+    q->Thumbnail.Size = 0;
+  }
+  if (q->ImportFlag) return;
+  memset(q->Comment, 0, sizeof q->Comment);
+  for (int k = 0; k < 4; ++k)
+    if (q->ScriptTexts[k]) q->ScriptTexts[k][0] = 0;
+  q->nbLinks = 0;
+}
+
+void ReadPhysicsTable(QEL* q, SceneReader* in, int base) {
+  int layout = q->Header.PropsLayout;
+  int size = layout == 1 ? 1024 : layout == 2 ? 2048 : layout == 3 ? 8192 : 0;
+  if (size == 0) return;
+  unsigned char table[SCENE_OBJECTS];
+  if (!in->Read(table, size, "physics-shape table")) return;
+  for (int i = 0; i < size && base + i < SCENE_OBJECTS; ++i) q->AddedProps[base + i] = table[i];
+}
+
+void ReadTrailer(QEL* q, SceneReader* in, int textureOffset) {
+  if (in->Left() < 4) return;  // a file may end before its trailer
+  int mark = -666;
+  in->ReadInt(&mark, "trailer");
+  if (mark != SCENE_TRAILER_MARK) return;
+  int count = 0;
+  unsigned colours[SCENE_SLOTS];
+  if (!in->ReadInt(&count, "trailer") || !in->Read(colours, sizeof colours, "trailer")) return;
+  for (int i = 0; i + textureOffset < SCENE_SLOTS; ++i) q->Textures[i + textureOffset].AverageColour = colours[i];
+}
+
+char* Trunk(const char* path, char* out) {
+  if (!path) path = "";
+  const char* name = path;
+  for (size_t i = strlen(path); i > 1; --i)
+    if (path[i - 1] == '/' || path[i - 1] == '\\') {
+      name = path + i;
+      break;
+    }
+  snprintf(out, 1024, "%s", name);
+  return out;
+}
+
+}  // namespace
+
+char temp_trunc_str[1024];
+char temp_trunc_str2[1024];
+char* TRUNK(const char* path) { return Trunk(path, temp_trunc_str); }
+char* TRUNK2(const char* path) { return Trunk(path, temp_trunc_str2); }
+
+bool QEL::Load(const char* path, unsigned options) {
+  snprintf(SceneName, sizeof SceneName, "%s", path ? path : "");
+  LoadFailed = 0;
+  LoadErrorText[0] = 0;
+
+  // Open first: a path that cannot be read leaves the scene as it was.
+  FILE* f = nullptr;
+  SceneReader in;
+  if (MyFILEBuffer) {
+    const char* end = MyFILEBufferStart + (MyFILEBufferSize > 0 ? MyFILEBufferSize : 0);
+    long long left = MyFILEBuffer < end ? end - MyFILEBuffer : 0;
+    in.OpenMemory(reinterpret_cast<const unsigned char*>(MyFILEBuffer), left);
+  } else {
+    f = path ? fopen(path, "rb") : nullptr;
+    if (!f) {
+      LoadFailed = 1;
+      snprintf(LoadErrorText, sizeof LoadErrorText, "cannot open scene file %s", path ? path : "");
+      return false;
+    }
+    in.OpenFile(f);
+  }
+  struct Closer {  // lets go of the file or the image on every way out
+    FILE* f;
+    ~Closer() {
+      if (f) fclose(f);
+      MyFILEBuffer = nullptr;
+    }
+  } closer{f};
+
+  while (TextureCompressing) usleep(5000);
+
+  SceneHeader h = Header;
+  SceneHeaderRead(&h, &in);
+  if (in.Failed()) {
+    LoadFailed = 1;
+    snprintf(LoadErrorText, sizeof LoadErrorText, "%s", in.Error());
+    return false;
+  }
+  if (const char* section = UnreadSection(h)) {
+    LoadFailed = 1;
+    snprintf(LoadErrorText, sizeof LoadErrorText, "scene file refused: its %s cannot be read yet", section);
+    return false;
+  }
+
+  ResetForLoad(this, options);
+  int addedBefore = nbAdded;
+  int textureOffset = ImportFlag ? TextureOffset(this) : 0;
+  Header = h;
+  if (!ImportFlag) shadowsMethod = interiorShadowsMethod = dynamicShadowsMethod = h.ShadowMethod;
+  GlowSwitch = h.GlowSwitch;
+  if (options & 0x4000) shadowsMethod = interiorShadowsMethod = dynamicShadowsMethod = 2;
+  if (!ImportFlag) {
+    RunScriptsMask = h.RunScripts;
+    KeepLightsOnce = (options & 0x20000) ? 1 : 0;
+    ResetWorldObjectsAnd(0);  // the file holds no textures: the scene keeps its own
+    Displacement = h.Displacement;
+  }
+  if (options & 0x1) Displacement = 1;
+
+  SceneReadOpening(this, &in);
+  static const char* const kSteps[] = {"keyframes...", "vegetals...", "world precalc...", "lightmaps...",
+                                       "world objects...", "objects added..."};
+  static const float kFractions[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f};
+  Progress(this, kSteps[0], kFractions[0]);
+  if (!in.Failed()) SceneReadSettings(this, &in);
+  if (!in.Failed()) SceneReadEnvironment(this, &in, options);
+  for (int k = 1; k < 6; ++k) Progress(this, kSteps[k], kFractions[k]);
+  Progress(this, "misc stuffs...", 0.3f);
+  if (!in.Failed()) ReadPhysicsTable(this, &in, ImportFlag ? addedBefore : 0);
+  Progress(this, "textures...", 0.35f);
+  Progress(this, "bump maps...", 0.5f);
+  Progress(this, "...", 0.65f);
+  Progress(this, "...", 0.65f);
+  if (!in.Failed() && (options & 0x8000)) return true;
+  if (!in.Failed()) ReadTrailer(this, &in, textureOffset);
+  if (in.Failed()) {
+    UndoOpening(this);
+    LoadFailed = 1;
+    snprintf(LoadErrorText, sizeof LoadErrorText, "%s", in.Error());
+    return false;
+  }
+  TextureRawDataOption = h.TextureOptions & 15;
+  HeightmapOption = h.TextureOptions >> 4;
+  return false;  // no lighting data is read yet
+}

@@ -1,0 +1,153 @@
+// Scene file writer: QEL::Save fills the header record and writes the file
+// through a temporary file renamed over the target, so a failed save keeps the
+// old file whole.
+#include <stdio.h>
+#include <string.h>
+
+#include "foundation/debuglog.h"  // Required for: Log
+#include "image/imagedata.h"      // Required for: CFileReplace
+#include "scene/sceneio.h"
+
+namespace {
+
+void Progress(QEL* q, float fraction) {
+  if (q->saveProgress) q->saveProgress(fraction);
+}
+
+// Copies the target into the temporary folder's backup, streamed; a backup that
+// cannot be made is logged and the save goes on.
+void Backup(QEL* q, const char* path) {
+  if (!q->RepertoireQELTemporaire[0]) return;
+  FILE* src = fopen(path, "rb");
+  if (!src) return;
+  char name[1200];
+  snprintf(name, sizeof name, "%s/temporary_backup.qel", q->RepertoireQELTemporaire);
+  CFileReplace out;
+  bool ok = out.Begin(name);
+  char block[65536];
+  size_t n;
+  while (ok && (n = fread(block, 1, sizeof block, src)) > 0) ok = fwrite(block, 1, n, out.File()) == n;
+  ok = ok && !ferror(src);
+  fclose(src);
+  if (!ok || !out.Commit()) {
+    out.Abort();
+    Log("scene save: the backup copy could not be written");
+  }
+}
+
+// The first kind of content that this writer cannot store yet, or null.
+const char* UnwrittenContent(const QEL* q, int options) {
+  if (q->nbWorld > 0 && !(options & 0x1)) return "world objects";
+  if (q->nbAdded > 0 && !(options & 0x1)) return "added objects";
+  if (q->nbLights > 0 && !(options & 0x1)) return "lights";
+  if (q->nbVegetals > 0 && !(options & 0x1)) return "vegetation";
+  if (!(options & 0x2))
+    for (int s = 0; s < SCENE_SLOTS; ++s) {
+      if (q->Textures[s].Present) return "textures";
+      if (q->BumpMaps[s].Present) return "bump maps";
+    }
+  if (q->InsideFiles.Count() > 0) return "stored files";
+  return nullptr;
+}
+
+void FillHeader(QEL* q, int jpeg2000Form, int options) {
+  SceneHeader& h = q->Header;
+  bool bank = (options & 0x1) != 0;
+  memcpy(h.Magic, "QEL", 4);
+  SceneHeaderText(h.Text, options);
+  // Sections this writer does not store yet are written absent.
+  h.WorldLayout = h.AddedLayout = h.LightsLayout = 0;
+  h.Reserved272 = bank ? 0 : 1;
+  h.TexturesLayout = h.EditLogFlag = h.Reserved284 = h.BumpMapsLayout = 0;
+  h.CameraLayout = (short)(3 + (q->MetaVegetation ? 1 : 0));
+  h.NurbsFlag = 0;
+  h.TreesLayout = h.PrecalcLayout = h.LightmapsLayout = h.NodesFlag = 0;
+  h.SkinLayout = 0;
+  h.LodFlag = 0;
+  h.ReflectionFlag = 1;
+  h.Reserved316 = 0;
+  h.StorageForm = (options & 0x20) ? 0 : 2;
+  h.J2KTextures = (unsigned char)jpeg2000Form;
+  h.LightmapTexels = 1;
+  h.Displacement = (unsigned char)q->Displacement;
+  h.AddedTexts = 0;
+  h.PropsLayout = 3;
+  h.VegetalsLayout = 0;
+  h.EnvironmentLayout = 3;
+  h.Reserved331 = 0;
+  h.PackingForm = (options & 0x80) ? 4 : (options & 0x40) ? 3 : 0;
+  h.Reserved333 = 0;
+  h.Precision = (unsigned char)q->HighPrecision;
+  h.CommentFlag = q->Comment[0] ? 1 : 0;
+  h.KeysLayout = 0;
+  h.ScriptLayout = q->ScriptTexts[0] && q->ScriptTexts[0][0] ? 5 : 0;
+  h.ThumbnailFlag = q->Thumbnail.Data && q->Thumbnail.Size > 0 ? 1 : 0;
+  h.RunScripts = q->RunScriptsMask;
+  h.EnvMapLayout = 2;
+  h.Reserved342 = h.Reserved343 = 0;
+  h.WorldKeysFlag = 0;
+  h.LightingModesLayout = (options & 0x400) ? 0 : 2;
+  h.AddedFlagWords = 1;
+  h.RawContainers = (options & 0x1000) ? 1 : 0;
+  h.LinksLayout = 2;
+  h.RawTextures = (options & 0x800) ? 1 : 0;
+  h.GlowSwitch = q->GlowSwitch;
+  h.ShadowMethod = (short)q->shadowsMethod;
+  h.InsideFilesLayout = 0;
+  h.TextureOptions = (unsigned char)((q->HeightmapOption & 15) * 16 + (q->TextureRawDataOption & 15));
+  h.Reserved359 = 0;
+  if (!(options & 0x2))
+    for (int s = 0; s < SCENE_SLOTS; ++s)
+      if (!q->Textures[s].Present) q->Textures[s].AverageColour = 0xFF707070u;
+}
+
+}  // namespace
+
+bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool thirdForm, int options) {
+  (void)lightingAndShadows;  // no lighting data is written yet
+  (void)thirdForm;
+  SaveErrorText[0] = 0;
+  if (const char* content = UnwrittenContent(this, options)) {
+    snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: its %s cannot be written yet", content);
+    return false;
+  }
+  if (!path || !path[0]) {
+    snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: no file name");
+    return false;
+  }
+  Backup(this, path);
+  FillHeader(this, jpeg2000Form, options);
+
+  SceneOutput out;
+  unsigned char header[SCENE_HEADER_SIZE];
+  SceneHeaderToBytes(&Header, header);
+  out.Put(header, sizeof header);
+  SceneWriteOpening(this, &out);
+  SceneWriteSettings(this, &out);
+  Progress(this, 0.1f);
+  SceneWriteEnvironment(this, &out);
+  Progress(this, 0.2f);
+  Progress(this, 0.3f);
+  Progress(this, 0.4f);
+  Progress(this, 0.5f);
+  Progress(this, 0.6f);
+  out.Put(AddedProps, SCENE_OBJECTS);  // the physics-shape table, always written
+  Progress(this, 0.7f);
+  Progress(this, 0.85f);
+  out.PutInt(SCENE_TRAILER_MARK);
+  out.PutInt(SCENE_SLOTS);
+  for (int s = 0; s < SCENE_SLOTS; ++s) out.PutInt((int)Textures[s].AverageColour);
+
+  bool ok = !out.failed;
+  CFileReplace file;
+  ok = ok && file.Begin(path);
+  ok = ok && fwrite(out.data, 1, out.length, file.File()) == out.length;
+  ok = ok && file.Commit();
+  if (!ok) {
+    file.Abort();
+    snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: %s could not be written", path);
+    return false;
+  }
+  Progress(this, 1.0f);
+  return true;
+}

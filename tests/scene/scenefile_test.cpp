@@ -1,0 +1,680 @@
+// Scene files: the header record, the opening sections, the writer (known bytes,
+// options, safe replacement) and the bounded reader (fixtures, hostile input).
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/fixture.h"
+#include "../support/temp_dir.h"
+#include "foundation/globals.h"
+#include "scene/qel.h"
+#include "scene/sceneio.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void PutInt(Bytes& b, size_t at, int v) { memcpy(&b[at], &v, 4); }
+int GetInt(const Bytes& b, size_t at) {
+  int v;
+  memcpy(&v, &b[at], 4);
+  return v;
+}
+void AppendInt(Bytes& b, int v) {
+  unsigned char p[4];
+  memcpy(p, &v, 4);
+  b.insert(b.end(), p, p + 4);
+}
+
+// Puts back every field these tests read or change.
+void ResetScene(QEL* q) {
+  memset(&q->Header, 0, sizeof q->Header);
+  memset(q->Comment, 0, sizeof q->Comment);
+  for (int k = 0; k < 4; ++k) {
+    free(q->ScriptTexts[k]);
+    q->ScriptTexts[k] = nullptr;
+  }
+  free(q->Thumbnail.Data);
+  q->Thumbnail.Data = nullptr;
+  q->Thumbnail.Size = 0;
+  memset(q->ScriptParameters, 0, sizeof q->ScriptParameters);
+  memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);
+  memset(q->AddedProps, 0, sizeof q->AddedProps);
+  memset(q->Links, 0, sizeof q->Links);
+  q->nbLinks = 0;
+  q->nbWorld = 0;
+  for (int s = 0; s < SCENE_SLOTS; ++s) {
+    q->Textures[s].Present = 0;
+    q->Textures[s].AverageColour = 0;
+  }
+  q->ImportFlag = 0;
+  q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = 0;
+  q->RunScriptsMask = 0;
+  q->HeightmapOption = q->TextureRawDataOption = 0;
+  q->RepertoireQELTemporaire[0] = 0;
+  q->saveProgress = nullptr;
+  q->loadProgress = nullptr;
+  q->LoadFailed = 0;
+}
+
+// One scene for the suite (building one takes a while), reset before each test.
+class SceneFile : public ::testing::Test {
+ protected:
+  inline static QEL* shared = nullptr;
+  QEL* q = nullptr;
+  TempDir dir;
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override {
+    if (!shared) shared = new QEL;
+    q = shared;
+    ResetScene(q);
+  }
+  void TearDown() override { MyFILEBuffer = nullptr; }
+  bool LoadImage(Bytes& b, unsigned options = 0) {
+    SetQELTemporaryFile(b.empty() ? nullptr : (char*)b.data(), (int)b.size());
+    return q->Load("image.qel", options);
+  }
+  void SetScript(int k, const char* text) {
+    free(q->ScriptTexts[k]);
+    q->ScriptTexts[k] = text ? strdup(text) : nullptr;
+  }
+};
+
+// Opening sections of the fixture: comment "abc", script "x" (parameters 1 to
+// 16, three empty texts), lighting modes, link 4 -> 7, 9 with value -5.
+void ExpectOpeningB(const QEL* q, bool offsets) {
+  EXPECT_STREQ(q->Comment, "abc");
+  ASSERT_NE(q->ScriptTexts[0], nullptr);
+  EXPECT_STREQ(q->ScriptTexts[0], "x");
+  for (int k = 1; k < 4; ++k) {
+    ASSERT_NE(q->ScriptTexts[k], nullptr);
+    EXPECT_STREQ(q->ScriptTexts[k], "");
+  }
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(q->ScriptParameters[k], k + 1);
+  for (int i : {0, 1, 2, 1000, 2047}) EXPECT_EQ(q->WorldLightingMode[i], (i * 7) % 3) << i;
+  EXPECT_EQ(q->WorldLightingMode[2048], 0);
+  ASSERT_EQ(q->nbLinks, 1);
+  const LinkRecord& l = q->Links[0];
+  EXPECT_EQ(l.Parent, 4);
+  ASSERT_EQ(l.nbChildren, 2);
+  EXPECT_EQ(l.Children[0], 7);
+  EXPECT_EQ(l.Children[1], 9);
+  float want[6] = {1.5f, -2.0f, 3.25f, 0.5f, 8.0f, -0.125f};
+  for (int c = 0; c < 2; ++c) {
+    const CVector& o = l.Offsets[c];
+    EXPECT_EQ(o.x, offsets ? want[3 * c] : 0.0f);
+    EXPECT_EQ(o.y, offsets ? want[3 * c + 1] : 0.0f);
+    EXPECT_EQ(o.z, offsets ? want[3 * c + 2] : 0.0f);
+  }
+  for (int i : {0, 1, 1023}) EXPECT_EQ(q->AddedProps[i], (i * 5 + 1) & 0xFF) << i;
+}
+
+unsigned FixtureColour(int i) { return 0x10203040u + (unsigned)i * 0x00010307u; }
+
+TEST(SceneHeaderRecord, FieldsLieAtTheirOffsets) {
+  SceneHeader h;
+  memset(&h, 0, sizeof h);
+  h.WorldLayout = 3;
+  h.CameraLayout = 4;
+  h.NurbsFlag = 1;
+  h.SkinLayout = 2;
+  h.LodFlag = 1;
+  h.ReflectionFlag = 1;
+  h.PropsLayout = 3;
+  h.WorldKeysFlag = 1;
+  h.ShadowMethod = -2;
+  h.InsideFilesLayout = 2;
+  h.TextureOptions = 0x11;
+  unsigned char b[SCENE_HEADER_SIZE];
+  SceneHeaderToBytes(&h, b);
+  struct {
+    int at;
+    int value;
+  } rows[] = {{260, 3}, {292, 4}, {294, 1}, {312, 2}, {314, 1}, {315, 1}, {328, 3},
+              {344, 1}, {354, 0xFE}, {355, 0xFF}, {356, 2}, {358, 0x11}, {359, 0}};
+  for (auto& r : rows) EXPECT_EQ(b[r.at], r.value) << "offset " << r.at;
+}
+
+TEST(SceneHeaderRecord, ShortImageKeepsLaterFields) {
+  SceneHeader written;
+  memset(&written, 0x5A, sizeof written);
+  unsigned char b[SCENE_HEADER_SIZE];
+  SceneHeaderToBytes(&written, b);
+  // Field starts in file order: a field starting before the end is read.
+  std::vector<int> starts = {0, 4};
+  for (int at = 260; at <= 320; at += 4) starts.push_back(at);
+  for (int at = 324; at <= 359; ++at)
+    if (at != 355 && at != 357) starts.push_back(at);
+  starts.push_back(SCENE_HEADER_SIZE);
+  for (int size : {200, 262, 359, 360}) {
+    SceneHeader h;
+    memset(&h, 0x11, sizeof h);
+    SetQELTemporaryFile((char*)b, size);
+    QEL::ReadHeader(&h, nullptr);
+    EXPECT_EQ(MyFILEBuffer, (char*)b + size);
+    const unsigned char* got = reinterpret_cast<const unsigned char*>(&h);
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+      bool read = starts[k] < size;
+      for (int i = starts[k]; i < starts[k + 1]; ++i)
+        if ((got[i] == 0x5A) != (read && i < size)) {
+          ADD_FAILURE() << "size " << size << " byte " << i;
+          break;
+        }
+    }
+  }
+  MyFILEBuffer = nullptr;
+}
+
+TEST_F(SceneFile, EmptyFixtureLoadsAndItsVariants) {
+  const Bytes a = ReadFixture("scene/empty_sections.qel");
+  ASSERT_EQ(a.size(), 2160u);
+  struct Row {
+    const char* name;
+    size_t cut;  // bytes kept (0: all)
+    int mark;
+    int runScripts;
+    int import;
+    unsigned options;
+    bool result;
+    int shadow;
+    bool colours;
+  } rows[] = {
+      {"plain", 0, 1992, 0, 0, 0, false, 2, true},
+      {"mark 1991", 0, 1991, 0, 0, 0, false, 2, false},
+      {"run scripts", 0, 1992, 15, 0, 0, false, 2, true},
+      {"run scripts, import", 0, 1992, 15, 1, 0, false, 7, true},
+      {"option 0x4000", 0, 1992, 0, 0, 0x4000, false, 2, true},
+      {"cut after header", 360, 1992, 0, 0, 0, false, 2, false},
+      {"option 0x8000", 0, 1992, 0, 0, 0x8000, true, 2, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetScene(q);
+    q->shadowsMethod = 7;
+    q->RunScriptsMask = 3;
+    q->ImportFlag = r.import;
+    strcpy(q->Comment, "old");
+    q->Textures[2].AverageColour = 0xABCDEF01u;
+    Bytes b = a;
+    PutInt(b, 360, r.mark);
+    b[340] = (unsigned char)r.runScripts;
+    if (r.cut) b.resize(r.cut);
+    EXPECT_EQ(LoadImage(b, r.options | (r.options & 0x4000 ? 0 : 0)), r.result);
+    EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    EXPECT_EQ(MyFILEBuffer, nullptr);
+    EXPECT_EQ(q->shadowsMethod, r.options & 0x4000 ? 2 : r.shadow);
+    EXPECT_EQ(q->RunScriptsMask, r.import ? 3 : r.runScripts);
+    EXPECT_STREQ(q->Comment, r.import ? "old" : "");
+    EXPECT_EQ(q->Textures[2].AverageColour, r.colours ? FixtureColour(2) : 0xABCDEF01u);
+    if (!r.result) {
+      EXPECT_EQ(q->TextureRawDataOption, 1);
+      EXPECT_EQ(q->HeightmapOption, 1);
+    }
+  }
+}
+
+TEST_F(SceneFile, ImportGivesTrailerColoursAfterTheSceneTextures) {
+  Bytes b = ReadFixture("scene/empty_sections.qel");
+  q->ImportFlag = 1;
+  q->Textures[4].Present = 1;  // texture offset 5
+  q->Textures[3].AverageColour = 1;
+  EXPECT_FALSE(LoadImage(b));
+  EXPECT_EQ(q->Textures[3].AverageColour, 1u);
+  EXPECT_EQ(q->Textures[5].AverageColour, FixtureColour(0));
+  EXPECT_EQ(q->Textures[447].AverageColour, FixtureColour(442));
+  q->Textures[4].Present = 0;
+}
+
+TEST_F(SceneFile, OpeningSectionsFromFileAndImage) {
+  Bytes b = ReadFixture("scene/opening_sections.qel");
+  ASSERT_FALSE(b.empty());
+  EXPECT_FALSE(q->Load(FixturePath("scene/opening_sections.qel").c_str(), 0));
+  EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ExpectOpeningB(q, true);
+  EXPECT_EQ(q->RunScriptsMask, 15);
+  EXPECT_EQ(q->shadowsMethod, 1);
+  ResetScene(q);
+  EXPECT_FALSE(LoadImage(b));
+  EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ExpectOpeningB(q, true);
+  // Loading again gives the same scene.
+  EXPECT_FALSE(LoadImage(b));
+  ExpectOpeningB(q, true);
+}
+
+TEST_F(SceneFile, LinkLayoutOneHasNoOffsetsAndKeepsTheValue) {
+  q->Links[0].IsWorld = 33;
+  EXPECT_FALSE(q->Load(FixturePath("scene/opening_links1.qel").c_str(), 0));
+  EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ExpectOpeningB(q, false);
+}
+
+TEST_F(SceneFile, ImportKeepsCommentAndScriptsButTakesModesAndLinks) {
+  strcpy(q->Comment, "mine");
+  SetScript(0, "mine");
+  q->ImportFlag = 1;
+  q->shadowsMethod = 3;
+  Bytes b = ReadFixture("scene/opening_sections.qel");
+  EXPECT_FALSE(LoadImage(b));
+  EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  EXPECT_STREQ(q->Comment, "mine");
+  EXPECT_STREQ(q->ScriptTexts[0], "mine");
+  EXPECT_EQ(q->shadowsMethod, 3);
+  EXPECT_EQ(q->WorldLightingMode[1], 1);
+  EXPECT_EQ(q->nbLinks, 1);
+}
+
+// The header of the empty fixture with a script block of the given layout.
+Bytes ScriptFile(int layout, const std::string& script) {
+  Bytes b = ReadFixture("scene/empty_sections.qel");
+  b.resize(SCENE_HEADER_SIZE);
+  b[338] = (unsigned char)layout;
+  if (layout <= 3) {
+    size_t size = layout == 1 ? 8192 : 131072;
+    Bytes text(size, 0);
+    memcpy(text.data(), script.data(), script.size());
+    b.insert(b.end(), text.begin(), text.end());
+  } else {
+    AppendInt(b, (int)script.size() + 1);
+    b.insert(b.end(), script.begin(), script.end());
+    b.push_back(0);
+  }
+  if (layout >= 3)
+    for (int k = 0; k < 16; ++k) AppendInt(b, 100 + k);
+  if (layout == 5)
+    for (const char* t : {"one", "", "three"}) {
+      AppendInt(b, *t ? (int)strlen(t) + 1 : 0);
+      b.insert(b.end(), t, t + strlen(t) + (*t ? 1 : 0));
+    }
+  return b;
+}
+
+TEST_F(SceneFile, ScriptLayouts) {
+  for (int layout = 1; layout <= 5; ++layout) {
+    SCOPED_TRACE(layout);
+    for (int k = 0; k < 4; ++k) SetScript(k, "before");
+    for (int k = 0; k < 16; ++k) q->ScriptParameters[k] = -1;
+    Bytes b = ScriptFile(layout, "void OPEN() { }");
+    EXPECT_FALSE(LoadImage(b));
+    ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    EXPECT_STREQ(q->ScriptTexts[0], "void OPEN() { }");
+    EXPECT_STREQ(q->ScriptTexts[1], layout == 5 ? "one" : "");
+    EXPECT_STREQ(q->ScriptTexts[2], "");
+    EXPECT_STREQ(q->ScriptTexts[3], layout == 5 ? "three" : "");
+    EXPECT_EQ(q->ScriptParameters[15], layout >= 3 ? 115 : -1);
+  }
+}
+
+TEST_F(SceneFile, DamagedOrRefusedFilesStopWithAMessage) {
+  const Bytes good = ReadFixture("scene/opening_sections.qel");
+  const size_t script = 360 + 4096;
+  const size_t links = script + 4 + 2 + 64 + 12 + 2048;
+  struct Row {
+    const char* name;
+    size_t cut;
+    size_t at;
+    int width;  // 1 byte or 4 bytes
+    int value;
+    const char* section;
+    int thumbnail;  // 1: the header announces a thumbnail
+  } rows[] = {
+      {"cut in comment", 2000, 0, 0, 0, "comment", 0},
+      {"cut in scripts", script + 30, 0, 0, 0, "script block", 0},
+      {"cut in modes", script + 100, 0, 0, 0, "lighting-mode table", 0},
+      {"cut in links", links + 20, 0, 0, 0, "link list", 0},
+      {"cut in shapes", links + 44 + 10, 0, 0, 0, "physics-shape table", 0},
+      {"script length", 0, script, 4, SCENE_SCRIPT_BUFFER + 1, "script block", 0},
+      {"script length past end", 0, script, 4, 9000, "script block", 0},
+      {"negative script length", 0, script, 4, -2, "script block", 0},
+      {"script layout 6", 0, 338, 1, 6, "script block", 0},
+      {"link count", 0, links, 4, 257, "link list", 0},
+      {"negative link count", 0, links, 4, -1, "link list", 0},
+      {"child count", 0, links + 8, 1, 33, "link list", 0},
+      {"link layout 3", 0, 351, 1, 3, "link list", 0},
+      {"thumbnail size", 0, script, 4, 0x7FFFFFF0, "thumbnail", 1},
+      {"negative thumbnail size", 0, script, 4, -1, "thumbnail", 1},
+      {"key frames", 0, 337, 1, 8, "key-frame section", 0},
+      {"settings layout 5", 0, 292, 1, 5, "settings section", 0},
+      {"world objects", 0, 260, 4, 3, "world-object section", 0},
+      {"textures", 0, 276, 4, 2, "texture section", 0},
+      {"stored files", 0, 356, 1, 2, "stored-file list", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetScene(q);
+    strcpy(q->Comment, "old");
+    SetScript(0, "old");
+    Bytes b = good;
+    if (r.cut) b.resize(r.cut);
+    if (r.width == 1) b[r.at] = (unsigned char)r.value;
+    if (r.width == 4) PutInt(b, r.at, r.value);
+    if (r.thumbnail) b[339] = 1;
+    EXPECT_FALSE(LoadImage(b));
+    EXPECT_EQ(q->LoadFailed, 1);
+    EXPECT_NE(strstr(q->LoadErrorText, r.section), nullptr) << q->LoadErrorText;
+    EXPECT_EQ(MyFILEBuffer, nullptr);
+    EXPECT_EQ(q->nbLinks, 0);
+    EXPECT_EQ(q->Thumbnail.Data, nullptr);
+    bool refused = r.width == 1 && r.at == 337;
+    refused = refused || r.at == 260 || r.at == 276 || r.at == 356;
+    // A refused file leaves the scene as it was; a damaged one as after the reset.
+    EXPECT_STREQ(q->Comment, refused ? "old" : "");
+    EXPECT_STREQ(q->ScriptTexts[0], refused ? "old" : "");
+  }
+}
+
+TEST(SceneFileNames, TrunkKeepsTheLastName) {
+  struct {
+    const char* path;
+    const char* name;
+  } rows[] = {{"a/b\\c.qel", "c.qel"}, {"/x", "/x"}, {"", ""}, {"plain.qel", "plain.qel"},
+              {"a/b/", ""}, {"\\\\x", "x"}};
+  for (auto& r : rows) {
+    EXPECT_STREQ(TRUNK(r.path), r.name) << r.path;
+    EXPECT_STREQ(TRUNK2(r.path), r.name) << r.path;
+  }
+  EXPECT_EQ(TRUNK("q"), temp_trunc_str);
+  EXPECT_EQ(TRUNK2("q"), temp_trunc_str2);
+}
+
+TEST_F(SceneFile, UnreadablePathLeavesTheScene) {
+  strcpy(q->Comment, "kept");
+  EXPECT_FALSE(q->Load(dir.File("missing.qel").c_str(), 0));
+  EXPECT_EQ(q->LoadFailed, 1);
+  EXPECT_STREQ(q->Comment, "kept");
+}
+
+// Settings (version s) and environment (version e) after the empty fixture's header.
+Bytes SettingsFile(int s, int e, unsigned char angleMarker, unsigned char glowMarker, float zoom) {
+  Bytes b = ReadFixture("scene/empty_sections.qel");
+  b.resize(SCENE_HEADER_SIZE);
+  b[292] = (unsigned char)s;
+  b[330] = (unsigned char)e;
+  auto f = [&](float v) {
+    int bits;
+    memcpy(&bits, &v, 4);
+    AppendInt(b, bits);
+  };
+  if (s) {
+    for (int v : {5, 6, 1, 1, 0}) AppendInt(b, v);
+    b.push_back(angleMarker);
+    AppendInt(b, 100);
+    b.push_back(0);
+    AppendInt(b, 200);
+    b.push_back(0);
+    f(zoom);
+    b.push_back(glowMarker);
+    AppendInt(b, 9);
+    for (int v : {1, 11, 12, 13, 14}) AppendInt(b, v);
+    b.insert(b.end(), {1, 1, 1, 1});
+    if (s >= 2)
+      for (int v : {3, 3, 3, 3, 4}) AppendInt(b, v);
+    if (s >= 3)
+      for (int v : {50, 60}) AppendInt(b, v);
+  }
+  if (e) {
+    for (int k = 0; k < 4; ++k) f(0.5f);
+    if (e >= 2)
+      for (int k = 0; k < 4; ++k) f(0.25f);
+    for (int k = 0; k < 8; ++k) f(1.0f);
+    for (int k = 0; k < 3; ++k) f(-1.0f);
+    if (e == 3)
+      for (int k = 0; k < 3; ++k) f(4.0f);
+  }
+  return b;
+}
+
+TEST_F(SceneFile, SettingsAndEnvironmentVersions) {
+  struct Row {
+    int s, e;
+    unsigned char angleMarker, glowMarker;
+    float zoom;
+    int import;
+    unsigned options;
+    int meta, angle, glow;
+    float wantZoom;
+    int mask, metaball;
+    float ambient, second, multiY, multiX;
+  } rows[] = {
+      {3, 3, 0, 1, 2.0f, 0, 0, 0, 100, 9, 2.0f, 3, 50, 0.5f, 0.25f, 4.0f, 4.0f},
+      {4, 3, 0, 1, 2.0f, 0, 0, 1, 100, 9, 2.0f, 3, 50, 0.5f, 0.25f, 4.0f, 4.0f},
+      {3, 3, 255, 0, 0.5f, 0, 0, 0, 0, -7, 5.0f, 3, 50, 0.5f, 0.25f, 4.0f, 4.0f},
+      {3, 3, 0, 1, 1.0f, 0, 0, 0, 100, 9, 1.0f, 3, 50, 0.5f, 0.25f, 4.0f, 4.0f},
+      {1, 1, 0, 1, 2.0f, 0, 0, 0, 100, 9, 2.0f, 15, -3, 0.5f, -2.0f, 10.0f, -5.0f},
+      {2, 2, 0, 1, 2.0f, 0, 0, 0, 100, 9, 2.0f, 3, -3, 0.5f, 0.25f, 10.0f, -5.0f},
+      {3, 3, 0, 1, 2.0f, 0, 0x8, 0, 100, 9, 2.0f, 3, 50, -2.0f, -2.0f, 4.0f, 4.0f},
+      {4, 3, 0, 1, 0.5f, 1, 0, 1, 0, -7, 5.0f, 15, -3, -2.0f, -2.0f, -5.0f, -5.0f},
+      {0, 0, 0, 1, 2.0f, 0, 0, 0, 0, -7, 0.0f, 15, -3, -2.0f, -2.0f, -5.0f, -5.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.s << " " << r.e << " options " << r.options << " import " << r.import);
+    ResetScene(q);
+    q->ImportFlag = r.import;
+    q->MetaVegetation = 1 - r.meta;
+    q->GlowLevel = -7;
+    q->MetaballsPercent = -3;
+    q->Ambient.Init(-2.0f, -2.0f, -2.0f);
+    q->AmbientSecond.Init(-2.0f, -2.0f, -2.0f);
+    VECTOR_MULTI.Init(-5.0f, -5.0f, -5.0f);
+    Bytes b = SettingsFile(r.s, r.e, r.angleMarker, r.glowMarker, r.zoom);
+    EXPECT_FALSE(LoadImage(b, r.options));
+    ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    EXPECT_EQ(q->MetaVegetation, r.meta);
+    EXPECT_EQ(q->CamXDep, r.angle);
+    EXPECT_EQ(q->GlowLevel, r.glow);
+    EXPECT_EQ(q->CamZoom, r.wantZoom);
+    EXPECT_EQ(q->GroupMasks[0], r.mask);
+    EXPECT_EQ(q->MetaballsPercent, r.metaball);
+    EXPECT_EQ(q->Ambient.r, r.ambient);
+    EXPECT_EQ(q->AmbientSecond.g, r.second);
+    EXPECT_EQ(VECTOR_MULTI.y, r.multiY);
+    EXPECT_EQ(VECTOR_MULTI.x, r.multiX);
+    // A cut section is damaged.
+    b.resize(b.size() - 1);
+    if (r.s || r.e) {
+      EXPECT_FALSE(LoadImage(b, r.options));
+      EXPECT_EQ(q->LoadFailed, 1);
+      EXPECT_NE(strstr(q->LoadErrorText, r.e ? "environment section" : "settings section"), nullptr);
+    }
+  }
+}
+
+// The scene the writer fixture was made from.
+void FillWrittenScene(QEL* q) {
+  strcpy(q->Comment, "abc");
+  free(q->ScriptTexts[0]);
+  free(q->ScriptTexts[1]);
+  free(q->ScriptTexts[3]);
+  q->ScriptTexts[0] = strdup("x");
+  q->ScriptTexts[1] = strdup("");
+  q->ScriptTexts[3] = strdup("yz");
+  for (int k = 0; k < 16; ++k) q->ScriptParameters[k] = k + 1;
+  q->Thumbnail.Data = (unsigned char*)malloc(5);
+  memcpy(q->Thumbnail.Data, "\x89PNG", 5);
+  q->Thumbnail.Size = 5;
+  for (int i = 0; i < SCENE_OBJECTS; ++i) {
+    q->WorldLightingMode[i] = (unsigned char)((i * 7) % 3);
+    q->AddedProps[i] = (unsigned char)((i * 5 + 1) & 0xFF);
+  }
+  CVector a, b;
+  a.Init(1.5f, -2.0f, 3.25f);
+  b.Init(0.5f, 8.0f, -0.125f);
+  ASSERT_EQ(q->setlink(4, 7, a), 0);
+  ASSERT_EQ(q->setlink(4, 9, b), 0);
+  q->Links[0].IsWorld = -5;
+  q->shadowsMethod = 3;
+  q->RunScriptsMask = 15;
+  q->HeightmapOption = 1;
+  q->Focus = 2;
+  q->FocusOld = -1;
+  q->SuperRendu = 0;
+  q->LightTool = 1;
+  q->SelectionMode = 0;
+  q->CamXDep = 1024;
+  q->CamYDep = -512;
+  q->CamZoom = 7.5f;
+  q->GlowLevel = 3;
+  q->ObjectMode = 1;
+  for (int k = 0; k < 4; ++k) {
+    q->TabObjects[k] = k + 1;
+    q->TabModes[k] = (unsigned char)(k & 1);
+  }
+  int masks[4] = {15, 7, 15, 1};
+  memcpy(q->GroupMasks, masks, sizeof masks);
+  q->SceneID = 2;
+  q->MetaballsPercent = 27;
+  q->MetaballsPotential = 35;
+  q->MetaVegetation = 0;
+  q->Ambient.Init(0.25f, 0.5f, 0.75f, 1.0f);
+  q->AmbientSecond.Init(0.125f, 0.25f, 0.5f, 1.0f);
+  q->DayLightColor.Init(1.0f, 1.0f, 0.5f, 1.0f);
+  q->FourthColor.Init(0.0f, 0.5f, 0.0f, 0.25f);
+  q->DayLightVector.Init(0.5f, -0.25f, 1.0f);
+  VECTOR_MULTI.Init(2.0f, 10.0f, 0.5f);
+}
+
+TEST_F(SceneFile, WriterMatchesTheKnownBytes) {
+  FillWrittenScene(q);
+  std::string path = dir.File("written.qel");
+  ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0x1000)) << q->SaveErrorText;
+  Bytes got = ReadBytes(path);
+  Bytes want = ReadFixture("scene/written_opening.qel");
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    if ((i < 4 || i >= 260) && got[i] != want[i]) {
+      ADD_FAILURE() << "byte " << i;
+      break;
+    }
+  // Read back into an emptied scene.
+  ResetScene(q);
+  EXPECT_FALSE(q->Load(path.c_str(), 0));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  EXPECT_STREQ(q->Comment, "abc");
+  EXPECT_STREQ(q->ScriptTexts[0], "x");
+  EXPECT_STREQ(q->ScriptTexts[3], "yz");
+  ASSERT_EQ(q->Thumbnail.Size, 5);
+  EXPECT_EQ(memcmp(q->Thumbnail.Data, "\x89PNG", 5), 0);
+  EXPECT_EQ(q->Links[0].Offsets[1].z, -0.125f);
+  EXPECT_EQ(q->Links[0].IsWorld, -5);
+  EXPECT_EQ(q->HeightmapOption, 1);
+  EXPECT_EQ(q->CamYDep, -512);
+  EXPECT_EQ(q->CamZoom, 7.5f);
+  EXPECT_EQ(q->GroupMasks[3], 1);
+  EXPECT_EQ(q->MetaballsPotential, 35);
+  EXPECT_EQ(q->FourthColor.a, 0.25f);
+  EXPECT_EQ(q->DayLightVector.y, -0.25f);
+}
+
+TEST_F(SceneFile, WriterOptionsAndOpeningText) {
+  struct Row {
+    int options;
+    int packing;
+    const char* third;
+    int lightingModes;
+    int raw;
+    int storage;
+  } rows[] = {
+      {0, 0, "", 2, 0, 2},          {0x40, 3, "PACK!", 2, 0, 2},   {0x80, 4, "PACK32!", 2, 0, 2},
+      {0xC0, 4, "PACK!", 2, 0, 2},  {0x400, 0, "", 0, 0, 2},       {0x1000, 0, "", 2, 1, 2},
+      {0x20, 0, "", 2, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.options);
+    std::string path = dir.File("options.qel");
+    ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, r.options)) << q->SaveErrorText;
+    Bytes b = ReadBytes(path);
+    ASSERT_GE(b.size(), 360u);
+    EXPECT_EQ(memcmp(b.data(), "QEL", 4), 0);
+    std::string text = std::string("Velmora scene file\r\nBinary data follows, do not edit\r\n") + r.third + "\r\n";
+    EXPECT_EQ(std::string((const char*)&b[4]), text);
+    for (size_t i = 4 + text.size(); i < 260; ++i) ASSERT_EQ(b[i], 0) << i;
+    EXPECT_EQ(b[332], r.packing);
+    EXPECT_EQ(b[348], r.lightingModes);
+    EXPECT_EQ(b[350], r.raw);
+    EXPECT_EQ(GetInt(b, 320), r.storage);
+    // Opening-sections edge values of an empty scene.
+    EXPECT_EQ(GetInt(b, 272), 1);
+    EXPECT_EQ(b[315], 1);
+    EXPECT_EQ(b[325], 1);
+    EXPECT_EQ(b[328], 3);
+    EXPECT_EQ(b[338], 0);
+    EXPECT_EQ(b[351], 2);
+    EXPECT_EQ(b[359], 0);
+    EXPECT_EQ(GetInt(b, (int)b.size() - 4), (int)0xFF707070);
+    EXPECT_FALSE(q->Load(path.c_str(), 0));
+    EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  }
+}
+
+std::vector<float> progress;
+void RecordProgress(float f) { progress.push_back(f); }
+
+TEST_F(SceneFile, SaveProgressArrivesInOrder) {
+  progress.clear();
+  q->saveProgress = RecordProgress;
+  ASSERT_TRUE(q->Save(dir.File("p.qel").c_str(), false, 0, false, 0));
+  std::vector<float> want = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.85f, 1.0f};
+  EXPECT_EQ(progress, want);
+}
+
+TEST_F(SceneFile, FailedSaveKeepsTheOldFile) {
+  std::string path = dir.File("scene.qel");
+  const Bytes old = ReadFixture("scene/opening_sections.qel");
+  WriteBytes(path, old);
+  // A scene holding what cannot be written yet is refused.
+  q->nbWorld = 1;
+  EXPECT_FALSE(q->Save(path.c_str(), false, 0, false, 0));
+  EXPECT_NE(strstr(q->SaveErrorText, "world objects"), nullptr) << q->SaveErrorText;
+  q->nbWorld = 0;
+  // A full disk.
+  FillWrittenScene(q);
+  WithFileSizeLimit(4096, [&] { EXPECT_FALSE(q->Save(path.c_str(), false, 0, false, 0)); });
+  EXPECT_NE(q->SaveErrorText[0], 0);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(dir.Files().size(), 1u);  // no temporary file left
+  // A missing folder.
+  EXPECT_FALSE(q->Save(dir.File("none/scene.qel").c_str(), false, 0, false, 0));
+}
+
+TEST_F(SceneFile, BackupHoldsThePreviousFile) {
+  TempDir backups;
+  snprintf(q->RepertoireQELTemporaire, sizeof q->RepertoireQELTemporaire, "%s", backups.path.c_str());
+  std::string path = dir.File("scene.qel");
+  const Bytes old = ReadFixture("scene/opening_sections.qel");
+  WriteBytes(path, old);
+  ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0));
+  EXPECT_EQ(ReadBytes(backups.File("temporary_backup.qel")), old);
+  // A new name leaves the older backup alone.
+  ASSERT_TRUE(q->Save(dir.File("new.qel").c_str(), false, 0, false, 0));
+  EXPECT_EQ(ReadBytes(backups.File("temporary_backup.qel")), old);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+}
+
+TEST_F(SceneFile, WelcomeSampleHoldsFourScripts) {
+  std::string path = std::string(VELMORA_FIXTURES) + "/../../samples/welcome.qel";
+  EXPECT_FALSE(q->Load(path.c_str(), 0));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  EXPECT_STREQ(q->Comment, "Welcome scene of the Velmora viewer.");
+  ASSERT_EQ(q->Header.ScriptLayout, 5);
+  const char* starts[4] = {"// Welcome to Velmora.", "// Second page: a module.", "// Third page: notes.",
+                           "// Fourth page."};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_NE(q->ScriptTexts[k], nullptr);
+    EXPECT_EQ(strncmp(q->ScriptTexts[k], starts[k], strlen(starts[k])), 0) << q->ScriptTexts[k];
+  }
+  EXPECT_NE(strstr(q->ScriptTexts[0], "RotateObject(\"Cube\", 0.0, angle, 0.0);"), nullptr);
+  EXPECT_EQ(q->ScriptParameters[15], 15);
+  EXPECT_GT(q->Thumbnail.Size, 8);
+}
+
+}  // namespace
