@@ -447,6 +447,8 @@ unsigned char Edit::draw(float width, float height, float dt, float alpha) {
   }
 
   // Text rows.
+  // The margin's quads belong to the whole-frame viewport: draw them before it changes.
+  api->Flush();
   api->SetViewport(marginWidth, 0, (int)(width - B), (int)(height - 25));
   int selected = selection();
   const float x0 = marginWidth - scrollX + 8;
