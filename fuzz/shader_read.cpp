@@ -1,0 +1,59 @@
+// Fuzzes whole effect texts: the bytes are read with read_shader under the viewer's,
+// the editor's and the emulator's words; a compiled text has its pass texts joined
+// and, for the emulator, its programs run on a few vertices; a refused one has its
+// message built. Errors may only be results. Seeds: the 44 built-in effect texts and
+// the reader's error fixtures (tests/fixtures/shaders/).
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "shader/emulator.h"
+#include "shader/vertexprogram.h"
+
+namespace {
+
+// Longer texts take the same paths, only slower.
+const size_t kMaxText = 16384;
+const unsigned int kWords[] = {0x43801u, 0x1043800u, 0x47800u};
+
+void RunEmulated(CVertexProgram* vp) {
+  // Room for every stream at any width the emulator reads.
+  static float values[4 * 16];
+  static uint8_t indices[4 * 4];
+  for (int i = 0; i < 4 * 16; ++i) values[i] = 0.25f * float(i % 7) - 0.5f;
+  for (int i = 0; i < 4 * 4; ++i) indices[i] = uint8_t(i);
+  for (int p = 0; p < vp->get_pass_count() && p < CVertexProgram::MAX_PASSES; ++p) {
+    CEmulatedVertexProgram* e = vp->emulated[p];
+    if (!e) continue;
+    e->Exec(3, values, values, values, values, values, values, values, values, 4, 0, indices, values, 0xFFFFFFFFu);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxText) size = kMaxText;
+  char* text = static_cast<char*>(malloc(size + 1));
+  if (!text) return 0;
+  memcpy(text, data, size);
+  text[size] = 0;
+  for (unsigned int word : kWords) {
+    CVertexProgram* vp = new CVertexProgram();
+    vp->reset(-1);
+    if (vp->read_shader(text, word)) {
+      for (int p = 0; p < vp->get_pass_count() && p < CVertexProgram::MAX_PASSES; ++p) {
+        free(vp->get_string_vsh(p));
+        free(vp->get_string_psh(p));
+      }
+      if (word == 0x47800u) RunEmulated(vp);
+    } else {
+      char message[128];
+      ErrorManagement(vp, text, message);
+      if (memchr(message, 0, sizeof message) == nullptr) __builtin_trap();
+    }
+    vp->Free();
+    delete vp;
+  }
+  free(text);
+  return 0;
+}
