@@ -225,112 +225,86 @@ void RSScript::BorrowBuffers(const RSScript& owner) {
 
 // ---- Cleaning ----
 
-void RSScript::rs_str_clean(char* s) {
-  Quotes q;
+namespace {
+
+// Rewrites s in place: each escape as clean_escape turns it (after on_escape), every
+// other character through keep, which gives the character to write or 0 to drop it.
+template <class Keep, class OnEscape>
+void clean_walk(char* s, Keep keep, OnEscape on_escape) {
   int w = 0;
   for (int i = 0; s[i];) {
     int used = 0;
     char esc[2];
     int n = clean_escape(s, i, esc, &used);
     if (n >= 0) {
+      on_escape();
       for (int k = 0; k < n; k++) s[w++] = esc[k];
       i += used;
       continue;
     }
-    char c = s[i++];
-    if (c == '\r' || c == '\n') continue;
-    if ((c == ' ' || c == '\t') && q.outside()) continue;
-    q.step(c);
-    s[w++] = c;
+    char c = keep(s[i++]);
+    if (c) s[w++] = c;
   }
   s[w] = 0;
+}
+
+template <class Keep>
+void clean_walk(char* s, Keep keep) {
+  clean_walk(s, keep, [] {});
+}
+
+}  // namespace
+
+void RSScript::rs_str_clean(char* s) {
+  Quotes q;
+  clean_walk(s, [&](char c) -> char {
+    if (c == '\r' || c == '\n') return 0;
+    if ((c == ' ' || c == '\t') && q.outside()) return 0;
+    q.step(c);
+    return c;
+  });
 }
 
 void RSScript::rs_str_clean_gui(char* s) {
   Quotes q;
-  int w = 0;
-  for (int i = 0; s[i];) {
-    int used = 0;
-    char esc[2];
-    int n = clean_escape(s, i, esc, &used);
-    if (n >= 0) {
-      for (int k = 0; k < n; k++) s[w++] = esc[k];
-      i += used;
-      continue;
-    }
-    char c = s[i++];
-    if (c == ' ' && q.outside()) continue;
-    if ((c == '\t' || c == '\r' || c == '\n') && !q.str) continue;
+  clean_walk(s, [&](char c) -> char {
+    if (c == ' ' && q.outside()) return 0;
+    if ((c == '\t' || c == '\r' || c == '\n') && !q.str) return 0;
     q.step(c);
-    s[w++] = c;
-  }
-  s[w] = 0;
+    return c;
+  });
 }
 
 void RSScript::rs_str_clean2(char* s) {
-  int w = 0;
-  for (int i = 0; s[i];) {
-    int used = 0;
-    char esc[2];
-    int n = clean_escape(s, i, esc, &used);
-    if (n >= 0) {
-      for (int k = 0; k < n; k++) s[w++] = esc[k];
-      i += used;
-      continue;
-    }
-    char c = s[i++];
-    if (c == '\r' || c == '\n') continue;
-    s[w++] = (c == '\t') ? ' ' : c;
-  }
-  s[w] = 0;
+  clean_walk(s, [](char c) -> char {
+    if (c == '\r' || c == '\n') return 0;
+    return c == '\t' ? ' ' : c;
+  });
 }
 
 void RSScript::rs_str_clean21(char* s) {
-  int w = 0;
   bool seen = false;
-  for (int i = 0; s[i];) {
-    int used = 0;
-    char esc[2];
-    int n = clean_escape(s, i, esc, &used);
-    if (n >= 0) {
-      for (int k = 0; k < n; k++) s[w++] = esc[k];
-      i += used;
-      seen = true;
-      continue;
-    }
-    char c = s[i++];
-    if (c == '\r' || c == '\n') continue;
-    if (c == '\t') {
-      if (seen) s[w++] = ' ';
-      continue;
-    }
-    seen = true;
-    s[w++] = c;
-  }
-  s[w] = 0;
+  clean_walk(
+      s,
+      [&](char c) -> char {
+        if (c == '\r' || c == '\n') return 0;
+        if (c == '\t') return seen ? ' ' : 0;
+        seen = true;
+        return c;
+      },
+      [&] { seen = true; });
 }
 
 void RSScript::rs_str_clean00(char* s) {
   Quotes q;
   bool equals = false;
-  int w = 0;
-  for (int i = 0; s[i];) {
-    int used = 0;
-    char esc[2];
-    int n = clean_escape(s, i, esc, &used);
-    if (n >= 0) {
-      for (int k = 0; k < n; k++) s[w++] = esc[k];
-      i += used;
-      continue;
-    }
-    char c = s[i++];
-    if (c == '\r' || c == '\n') continue;
-    if (equals && (c == ' ' || c == '\t') && q.outside()) continue;
+  clean_walk(s, [&](char c) -> char {
+    if (c == '\r' || c == '\n') return 0;
+    if (equals && (c == ' ' || c == '\t') && q.outside()) return 0;
     if (c == '=') equals = true;
     q.step(c);
-    s[w++] = c;
-  }
-  s[w] = 0;
+    return c;
+  });
 }
 
 void RSScript::rs_str_upcase(char* s) {
