@@ -501,6 +501,19 @@ class QEL : public QELFields {
   static unsigned char* StrechRGBATo512(const unsigned char* src, int width, int height);
   static unsigned char* StrechGrayTo512(const unsigned char* src, int width, int height);
 
+  // Renderer images of the slots: uploads, reloads, reduced and full variants, glow
+  // copies and vegetal shadow textures (texturereload.cpp). Modes of SetTextureTo and
+  // SetBumpTo: 0 reduced, 1 full, 666 the current choice again.
+  void UploadTexture(int slot, char* rgba, int width, int height);
+  void UpdateTextureFromRaw(int slot);
+  void ReloadTextureAndBumpMap(int slot);
+  void ReloadTextures();
+  void ReloadTexturesSnd();
+  void SetTextureTo(int slot, int mode);
+  void SetBumpTo(int slot, int mode);
+  void ShiftTexture(bool on);
+  void ShadowMapsVegetalsReload();
+
   // Bump, normal, horizon and lit textures (bumpmaps.cpp).
   void CreateBumpMap(int slot, char* heights, int width, int height);
   void BumpMapVoid(int slot);

@@ -25,6 +25,7 @@ struct CVegetalParams {
   int leafLevel;
   float wave;
   int reserved[6];
+  float shadow;  // positive: the vegetal has a shadow map
 };
 
 class CVegetal {
