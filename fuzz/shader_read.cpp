@@ -1,7 +1,7 @@
 // Fuzzes whole effect texts: the bytes are read with read_shader under the viewer's,
-// the editor's and the emulator's words; a compiled text has its pass texts joined
-// and, for the emulator, its programs run on a few vertices; a refused one has its
-// message built. Errors may only be results. Seeds: the 44 built-in effect texts and
+// the editor's, the emulator's and two Direct3D words; a compiled text has its pass
+// texts joined and, for the emulator, its programs run on a few vertices; a refused one
+// has its message built. Errors may only be results. Seeds: the 44 built-in effect texts and
 // the reader's error fixtures (tests/fixtures/shaders/).
 #include <stdint.h>
 #include <stdlib.h>
@@ -14,7 +14,9 @@ namespace {
 
 // Longer texts take the same paths, only slower.
 const size_t kMaxText = 16384;
-const unsigned int kWords[] = {0x43801u, 0x1043800u, 0x47800u};
+// Viewer, editor, emulator, and the Direct3D effect file with stream and with
+// declaration vertex headers.
+const unsigned int kWords[] = {0x43801u, 0x1043800u, 0x47800u, 0x43802u, 0x53802u};
 
 void RunEmulated(CVertexProgram* vp) {
   // Room for every stream at any width the emulator reads.

@@ -34,6 +34,8 @@ struct ShaderProgramFunctions {
   // Index (0 to 15) of a sampler name among the effect's texture names (vertex
   // texture names when vertexShader), -1 when absent.
   int (*TextureStage)(CVertexProgram* program, const char* name, int vertexShader);
+  // The last compile error whole, in a heap text sized to it (freed with free).
+  char* (*ErrorText)(CVertexProgram* program);
 };
 
 // Installs the shader subsystem's functions (copied); null uninstalls them.

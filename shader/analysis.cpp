@@ -2,7 +2,7 @@
 // write masks, condition translation and the splitting of argument lists and sums.
 #include "shader/analysis.h"
 
-#include <string.h>  // Required for: strlen(), strchr(), strcmp(), memcpy()
+#include <string.h>  // Required for: strlen(), strchr(), strcmp(), strncmp(), memcpy()
 
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
@@ -11,11 +11,7 @@ namespace {
 
 char suppressparameters_str[1024];
 
-// The suffix after the swizzle dot, or null when there is none.
-const char* Suffix(const char* operand) {
-  int dot = str_last_char(operand, '.');
-  return dot < 0 ? nullptr : operand + dot + 1;
-}
+const char* Suffix(const char* operand) { return ComponentSuffix(operand); }
 
 // Appends text to an operand buffer of STRING_SLOT_SIZE bytes; 0 when it does not fit.
 int Append(char* buffer, const char* text) {
@@ -28,6 +24,22 @@ int Append(char* buffer, const char* text) {
 const char* const kMasks[] = {"", ".x", ".xy", ".xyz"};
 
 }  // namespace
+
+const char* ComponentSuffix(const char* operand) {
+  // ARB bindings: the member names after "fragment." or "result." are part of the register.
+  const char* const bindings[] = {"fragment.", "result."};
+  for (const char* b : bindings) {
+    size_t n = strlen(b);
+    if (strncmp(operand, b, n)) continue;
+    const char* s = operand + n;
+    while ((*s >= 'a' && *s <= 'z') || (*s >= '0' && *s <= '9') || *s == '[' || *s == ']') ++s;
+    if (!strncmp(s, ".secondary", 10) || !strncmp(s, ".primary", 8)) s = strchr(s + 1, '.');
+    if (!s || *s != '.') return nullptr;
+    return s + 1;
+  }
+  int dot = str_last_char(operand, '.');
+  return dot < 0 ? nullptr : operand + dot + 1;
+}
 
 int CVertexProgram::numberswz(const char* operand) {
   if (numb(operand)) return 1;

@@ -15,3 +15,7 @@ int str_operateur_moins(const char* expression, char** left, char** right);
 // The call text with its arguments replaced by "...)".
 char* suppressparameters(const char* call);
 int matchouille(const char* text, const char* prefix);
+// The component letters of an operand (after its swizzle dot), or null when it has none.
+// The member names of an ARB binding (fragment.color, result.color, fragment.texcoord[0],
+// fragment.color.secondary) belong to the register, not to its components.
+const char* ComponentSuffix(const char* operand);

@@ -3,7 +3,7 @@
 #include "shader/builtins.h"
 
 #include <stdio.h>   // Required for: snprintf()
-#include <string.h>  // Required for: strlen(), strchr(), memcpy()
+#include <string.h>  // Required for: strlen(), strchr(), strncmp(), memcpy()
 
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
@@ -94,6 +94,22 @@ char* OneComponent(BuiltinCall& c, const char* operand) {
   return out;
 }
 
+int UnwritableDestination(BuiltinCall& c) {
+  const char* part = ComponentPart(c.destination);
+  if (!part || (part[0] && strlen(part) <= 4)) return 0;
+  c.vp->statement_error = 1;
+  return 1;
+}
+
+char* ParametersFailure(BuiltinCall& c) {
+  CVertexProgram* vp = c.vp;
+  vp->parameters_error = 1;
+  vp->syntax_error = 1;
+  if (!vp->parameters_statement[0]) str_copy(vp->parameters_statement, sizeof vp->parameters_statement, c.statement);
+  c.slots[0][0] = 0;
+  return c.slots[0];
+}
+
 char* DestinationCopy(BuiltinCall& c) {
   c.vp->put(c.slots[0], STRING_SLOT_SIZE, "%s", c.destination);
   return c.slots[0];
@@ -102,7 +118,13 @@ char* DestinationCopy(BuiltinCall& c) {
 int CompileBuiltin(CVertexProgram* vp, const char* statement, char* destination, CList<Code>* list, char** slots,
                    char** result) {
   const char* open = strchr(statement, '(');
-  if (!open) return 0;
+  if (!open) {
+    // SecondarySign is the one built-in called without parentheses too.
+    if (strncmp(statement, "SecondarySign", 13)) return 0;
+    char none[1] = "";
+    BuiltinCall c{vp, statement, statement, none, destination, list, slots, TargetKind(vp)};
+    return CompileHighLevelBuiltin(c, result);
+  }
   char name[BUILTIN_TEXT];
   char args[BUILTIN_TEXT];
   int o = static_cast<int>(open - statement);
@@ -118,5 +140,8 @@ int CompileBuiltin(CVertexProgram* vp, const char* statement, char* destination,
   }
   BuiltinCall c{vp, statement, name, args, destination, list, slots, TargetKind(vp)};
   return CompileTextureBuiltin(c, result) || CompileArithmeticBuiltin(c, result) ||
-         CompileLengthBuiltin(c, result) || CompileTrigBuiltin(c, result) || CompileBlendBuiltin(c, result);
+         CompileLengthBuiltin(c, result) || CompileTrigBuiltin(c, result) || CompileBlendBuiltin(c, result) ||
+         CompileVertexSamplingBuiltin(c, result) || CompileGatherBuiltin(c, result) ||
+         CompileFallOffBuiltin(c, result) || CompileTwoArgumentBuiltin(c, result) || CompileRootBuiltin(c, result) ||
+         CompileFsrBuiltin(c, result) || CompilePackingBuiltin(c, result) || CompileHighLevelBuiltin(c, result);
 }

@@ -37,6 +37,14 @@ int CompileArithmeticBuiltin(BuiltinCall& c, char** result);
 int CompileLengthBuiltin(BuiltinCall& c, char** result);
 int CompileTrigBuiltin(BuiltinCall& c, char** result);
 int CompileBlendBuiltin(BuiltinCall& c, char** result);
+int CompileVertexSamplingBuiltin(BuiltinCall& c, char** result);
+int CompileGatherBuiltin(BuiltinCall& c, char** result);
+int CompileFallOffBuiltin(BuiltinCall& c, char** result);
+int CompileTwoArgumentBuiltin(BuiltinCall& c, char** result);
+int CompileRootBuiltin(BuiltinCall& c, char** result);
+int CompileFsrBuiltin(BuiltinCall& c, char** result);
+int CompilePackingBuiltin(BuiltinCall& c, char** result);
+int CompileHighLevelBuiltin(BuiltinCall& c, char** result);
 
 // 1 for HLSL, Duzod and GLSL.
 inline bool HighLevel(const BuiltinCall& c) {
@@ -72,3 +80,14 @@ char* OneComponent(BuiltinCall& c, const char* operand);
 const char* OneArgument(BuiltinCall& c);
 // Copies the destination into slot 0 and returns the copy.
 char* DestinationCopy(BuiltinCall& c);
+// 1 (statement_error set) when the destination has a component part that is empty or
+// longer than four letters: no line can write it.
+int UnwritableDestination(BuiltinCall& c);
+// Marks the statement failed with a parameters error (syntax_error too), keeps the first
+// failing statement, and returns an empty slot text.
+char* ParametersFailure(BuiltinCall& c);
+// The stage number of a sampling call's stage text: 0 to 15, an out-of-range number read
+// as 0 with syntax_error set; -1 (failure marked) for a text that is not a number.
+int SamplingStage(BuiltinCall& c, const char* text);
+// The three decoding lines of the 16-bit reads on d, spelt for the high-level target.
+void SamplingHalf16Lines(BuiltinCall& c, const char* d);

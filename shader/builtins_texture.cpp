@@ -257,3 +257,7 @@ int CompileTextureBuiltin(BuiltinCall& c, char** result) {
   }
   return 0;
 }
+
+int SamplingStage(BuiltinCall& c, const char* text) { return Stage(c, text); }
+
+void SamplingHalf16Lines(BuiltinCall& c, const char* d) { Half16Lines(c, d); }

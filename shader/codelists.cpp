@@ -2,7 +2,7 @@
 // target wants one), bounded line building, and the failure mark of a statement.
 #include <stdarg.h>  // Required for: va_list, va_start(), va_end()
 #include <stdio.h>   // Required for: vsnprintf()
-#include <string.h>  // Required for: strlen(), strstr(), strncmp()
+#include <string.h>  // Required for: strlen(), strstr(), strncmp(), strchr(), memmove()
 
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
@@ -27,6 +27,44 @@ bool ControlLine(const char* s) {
   return true;
 }
 
+namespace {
+
+bool Component(char c) { return c == 'x' || c == 'y' || c == 'z' || c == 'w'; }
+
+// ARB instructions take one or four swizzle letters on a source; two or three letters
+// read as Direct3D reads them, the last one repeated (iTexture0.xy is iTexture0.xyyy).
+void WidenArbSwizzles(char* text, size_t size) {
+  const char* p = text;
+  while ((*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_') ++p;
+  if (p == text || *p != ' ' || strchr(text, '=')) return;
+  char* comma = strchr(text, ',');
+  while (comma) {
+    char* end = comma + 1;
+    int depth = 0;
+    while (*end && !(depth == 0 && (*end == ',' || *end == ';'))) {
+      if (*end == '[' || *end == '{') ++depth;
+      if (*end == ']' || *end == '}') --depth;
+      ++end;
+    }
+    char* dot = end;
+    while (dot > comma && *dot != '.') --dot;
+    int letters = static_cast<int>(end - dot - 1);
+    bool swizzle = *dot == '.' && (letters == 2 || letters == 3);
+    for (int i = 1; swizzle && i <= letters; ++i) swizzle = Component(dot[i]);
+    if (swizzle) {
+      int grow = 4 - letters;
+      size_t n = strlen(text);
+      if (n + static_cast<size_t>(grow) + 1 > size) return;
+      memmove(end + grow, end, n - static_cast<size_t>(end - text) + 1);
+      for (int i = 0; i < grow; ++i) end[i] = end[-1];
+      end += grow;
+    }
+    comma = *end == ',' ? end : nullptr;
+  }
+}
+
+}  // namespace
+
 void CVertexProgram::fail(const char* detail) {
   if (!error_detail[0] && detail) str_copy(error_detail, sizeof error_detail, detail);
   syntax_error = 1;
@@ -36,6 +74,7 @@ void CVertexProgram::AddInst(CList<Code>* list, Code* code) {
   if (!list || !code) return;
   Code c;
   str_copy(c.text, sizeof c.text, code->text);
+  if (target == 1 && !pixel_model) WidenArbSwizzles(c.text, sizeof c.text);
   if (semicolons && !(target == 1 && ControlLine(c.text))) {
     size_t n = strlen(c.text);
     if (n + 1 >= sizeof c.text) {

@@ -5,7 +5,9 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strlen(), strchr(), strcmp(), strncmp(), memcpy()
 
+#include "shader/analysis.h"
 #include "shader/builtins.h"
+#include "shader/emulator.h"
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
 
@@ -57,8 +59,8 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
     else fail("operand too long");
   }
   if (!numb(destination) && !is_declared_name(destination)) {
-    int dot = str_last_char(destination, '.');
-    if (dot >= 0 && destination[dot + 1] != 'v' && strlen(destination + dot + 1) >= 5) statement_error = 1;
+    const char* suffix = ComponentSuffix(destination);
+    if (suffix && suffix[0] != 'v' && strlen(suffix) >= 5) statement_error = 1;
   }
   // Five text slots for this frame.
   if (nstrings < 0) nstrings = 0;
@@ -168,8 +170,8 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
     if (!pixel_model && target == 0) emit(list, "phase");
     phase_seen = 1;
   }
-  // Built-in functions.
-  if (open) {
+  // Built-in functions (SecondarySign also without parentheses).
+  if (open || !strncmp(s, "SecondarySign", 13)) {
     char* result = nullptr;
     if (CompileBuiltin(this, s, destination, list, slots, &result)) return result;
   }
@@ -268,6 +270,27 @@ char* CVertexProgram::compile_constructor(int kind, const char* args, char* dest
     else if (kind == 3) emit(list, "%s = %s3( %s, %s, %s )", result, t, v[0], v[1], v[2]);
     else if (target == 1) emit(list, "%s = vec4( %s, %s, %s,%s )", result, v[0], v[1], v[2], v[3]);
     else emit(list, "%s = float4( %s, %s, %s, %s )", result, v[0], v[1], v[2], v[3]);
+  } else if (target == 2) {
+    // The emulator has no constructor instruction: one move a component, each argument
+    // read from its first component.
+    int dot = str_last_char(result, '.');
+    const char* letters = dot >= 0 ? result + dot + 1 : "xyzw";
+    size_t base = dot >= 0 ? static_cast<size_t>(dot) : strlen(result);
+    for (int i = 0; i < kind && letters[i]; ++i) {
+      char component[STRING_SLOT_SIZE];
+      char source[STRING_SLOT_SIZE];
+      if (base + 3 > sizeof component) {
+        fail("operand too long");
+        break;
+      }
+      memcpy(component, result, base);
+      component[base] = '.';
+      component[base + 1] = letters[i];
+      component[base + 2] = 0;
+      if (numb(v[i]) || str_last_char(v[i], '.') >= 0) str_copy(source, sizeof source, v[i]);
+      else if (!put(source, sizeof source, "%s.x", v[i])) break;
+      emulate(EMU_MOV, component, source, "");
+    }
   }
   return result;
 }

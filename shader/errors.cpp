@@ -1,7 +1,8 @@
 // Compile errors of an effect text: the English message of a failed read with the line
 // (from 0) of the text that holds the statement in error, and the line utilities of
 // error reports (numbered listings of generated texts, line counts).
-#include <stdio.h>   // Required for: snprintf(), sscanf()
+#include <stdarg.h>  // Required for: va_list
+#include <stdio.h>   // Required for: snprintf(), sscanf(), vsnprintf()
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
 #include <string.h>  // Required for: strlen(), strchr(), strstr(), strncmp(), memcpy()
 
@@ -18,6 +19,21 @@ namespace {
 enum { MESSAGE_SIZE = 128, LINE_MAX_SEARCH = 256, KEY_SIZE = 1024 };
 
 size_t str_vb_capacity = 0;
+
+// A formatted text in a heap block of its own size; null without memory.
+char* Message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (n < 0) return nullptr;
+  char* out = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
+  if (!out) return nullptr;
+  va_start(args, format);
+  vsnprintf(out, static_cast<size_t>(n) + 1, format, args);
+  va_end(args);
+  return out;
+}
 
 // A statement upper-cased into key (cut to fit).
 void Key(const char* statement, char* key) {
@@ -205,61 +221,60 @@ char* addlineinfo(const char* text, int numbering) {
   return out;
 }
 
-void ErrorManagement(CVertexProgram* program, const char* text, char* message) {
+char* ErrorManagementText(CVertexProgram* program, const char* text) {
   CVertexProgram* vp = program;
-  // Long statements and details are written whole, then cut to the message field.
-  enum { FULL = 2048 };
-  char full[FULL];
+  char* full = nullptr;
   char shortened[KEY_SIZE];
   int line = -1;
   if (vp->brace_error) {
     line = LineDebugReadShader(text, vp->statement);
     str_copy(shortened, sizeof shortened, suppressparameters(vp->statement));
-    snprintf(full, sizeof full, "Semi colon error in braces in line : %d : \"%s\"", line, shortened);
+    full = Message("Semi colon error in braces in line : %d : \"%s\"", line, shortened);
   } else if (vp->loop_error) {
     line = LineDebugReadShader(text, vp->loop_error_text);
-    snprintf(full, sizeof full, "Loop rep/endrep error in line : %d : \"%s\"", line, vp->loop_error_text);
+    full = Message("Loop rep/endrep error in line : %d : \"%s\"", line, vp->loop_error_text);
   } else if (vp->parameters_error) {
     line = LineDebugReadShader(text, vp->parameters_statement);
-    snprintf(full, sizeof full, "Parameters error in line : %d : \"%s\" %s", line, vp->parameters_statement,
-             vp->error_detail);
+    full = Message("Parameters error in line : %d : \"%s\" %s", line, vp->parameters_statement, vp->error_detail);
   } else if (vp->condition_error) {
     line = LineDebugReadShader(text, vp->statement);
-    snprintf(full, sizeof full, "Incorrect condition error in line : %d : %s", line, vp->statement);
+    full = Message("Incorrect condition error in line : %d : %s", line, vp->statement);
   } else if (vp->render_state_error) {
     line = LineDebugReadShader(text, "RENDER_STATE");
-    snprintf(full, sizeof full, "Syntax error on '%s' render states in line : %d", vp->render_state_name, line);
+    full = Message("Syntax error on '%s' render states in line : %d", vp->render_state_name, line);
   } else if (vp->syntax_error && vp->undefined_error) {
     line = LineDebugReadShader(text, vp->statement);
     const char* detail = vp->error_detail;
     if (strchr(detail, '(') || strchr(detail, ')')) {
       str_copy(shortened, sizeof shortened, suppressparameters(detail));
-      snprintf(full, sizeof full, "Undefined function in line : %d : \"%s\" unknown \"%s\"", line, vp->statement,
-               shortened);
+      full = Message("Undefined function in line : %d : \"%s\" unknown \"%s\"", line, vp->statement, shortened);
     } else if (strchr(detail, ',')) {
-      snprintf(full, sizeof full, "Problem with parameters in line : %d : \"%s\" unknown \"%s\"", line,
-               vp->statement, detail);
+      full = Message("Problem with parameters in line : %d : \"%s\" unknown \"%s\"", line, vp->statement, detail);
     } else {
-      snprintf(full, sizeof full, "Variable undefined in line : %d : \"%s\" unknown \"%s\"", line, vp->statement,
-               detail);
+      full = Message("Variable undefined in line : %d : \"%s\" unknown \"%s\"", line, vp->statement, detail);
     }
   } else if (vp->undefined_error) {
     line = LineDebugReadShader(text, vp->statement);
-    snprintf(full, sizeof full, "Something undefined in line : %d : \"%s\" unknown \"%s\"", line, vp->statement,
-             vp->error_detail);
+    full = Message("Something undefined in line : %d : \"%s\" unknown \"%s\"", line, vp->statement, vp->error_detail);
   } else if (vp->unused_error && (STRICTSHADER || !vp->syntax_error)) {
     // Without the strict setting an unused name fails nothing, so a real failure speaks.
     line = LineDebugReadShader(text, vp->unused_name);
     str_copy(shortened, sizeof shortened, suppressparameters(vp->unused_name));
-    snprintf(full, sizeof full, "Deprecated unused variable in line : %d : \"%s\" obsolete : \"%s\"", line, shortened,
-             vp->error_detail);
+    full = Message("Deprecated unused variable in line : %d : \"%s\" obsolete : \"%s\"", line, shortened,
+                   vp->error_detail);
   } else if (vp->syntax_error) {
     line = LineDebugReadShader(text, vp->statement);
-    snprintf(full, sizeof full, "Syntax error in line : %d : \"%s\"", line, vp->statement);
+    full = Message("Syntax error in line : %d : \"%s\"", line, vp->statement);
   } else {
     line = LineDebugReadShader(text, vp->statement);
-    snprintf(full, sizeof full, "Syntax error on modifiers in line : %d : \"%s\"", line, vp->statement);
+    full = Message("Syntax error on modifiers in line : %d : \"%s\"", line, vp->statement);
   }
   vp->error_line = line;
-  str_copy(message, MESSAGE_SIZE, full);  // the caller's field holds 128 bytes
+  return full;
+}
+
+void ErrorManagement(CVertexProgram* program, const char* text, char* message) {
+  char* full = ErrorManagementText(program, text);
+  str_copy(message, MESSAGE_SIZE, full ? full : "");  // the caller's field holds 128 bytes
+  free(full);
 }

@@ -66,7 +66,8 @@ void CVertexProgram::header_open_vsh(int p, unsigned int format, unsigned int ma
   vsh_flags = static_cast<int>(format);
   if (format & F_DIRECT3D) {
     if (model3 && duzod) header_open_vsh_duzod(p, format);
-    return;  // the Direct3D headers have writers of their own
+    else if (!duzod) header_open_vsh_direct3d(format);
+    return;
   }
   if (pixel_model || p < 0 || p >= MAX_PASSES) return;  // GLSL declares through its getters
 
@@ -183,8 +184,12 @@ void CVertexProgram::header_open_vsh_duzod(int p, unsigned int format) {
 
 void CVertexProgram::header_open_psh(int p, unsigned int format, unsigned int mask) {
   max_registers = 0;
-  (void)format;  // Duzod ignores it; the Direct3D headers have writers of their own
-  if (!duzod || p < 0 || p >= MAX_PASSES) return;
+  (void)format;  // the format word selects nothing here
+  if (p < 0 || p >= MAX_PASSES) return;
+  if (!duzod) {
+    if (target == 0) header_open_psh_direct3d(p, mask);
+    return;
+  }
 
   // The vertex stage's locals and registers are forgotten; Out (and Depth) write the
   // fragment result.

@@ -60,19 +60,15 @@ int CVertexProgram::read_shader(const char* source, unsigned int flags) {
 
   const int t = sections.chosen;
   pixel_shaders = t >= 0 && (sections.flags[t] & (TECHNIQUE_SHADERS | TECHNIQUE_MODEL2X)) ? 1 : 0;
-  if (t >= 0 && target == 0 && !duzod) {
-    // Direct3D effects and HLSL have no writers in this build.
-    if (!model3 && pixel_model && (sections.high_level & 0x10000) && (vertex_format & 0x8) &&
-        (vertex_format & 0x10)) {
-      syntax_error = 1;
-      str_copy(statement, sizeof statement, "VERTEXFORMAT NORMAL DIFFUSE");
-      return 0;
-    }
+  // The level-2 assembly declarations put NORMAL and DIFFUSE on one register.
+  if (t >= 0 && target == 0 && !duzod && !model3 && pixel_model && (sections.high_level & 0x10000) &&
+      (vertex_format & 0x8) && (vertex_format & 0x10)) {
     syntax_error = 1;
-    str_copy(statement, sizeof statement,
-             model3 ? "HLSL text is not available in this build" : "Direct3D effect text is not available in this build");
+    str_copy(statement, sizeof statement, "VERTEXFORMAT NORMAL DIFFUSE");
     return 0;
   }
+  // The Direct3D effect file holds every pass in one text.
+  const bool effect_file = target == 0 && !model3;
 
   if (t >= 0) {
     // Name tables and the technique block.
@@ -83,13 +79,14 @@ int CVertexProgram::read_shader(const char* source, unsigned int flags) {
       emit_raw(&output_lines, "%s", "TECHNIQUE T0");
       emit_raw(&output_lines, "%s", "{");
     }
-    passes = sections.pass_count[t];
-    if (passes > SECTION_PASSES) passes = SECTION_PASSES;
+    int pass_total = sections.pass_count[t];
+    if (pass_total > SECTION_PASSES) pass_total = SECTION_PASSES;
+    passes = effect_file ? 1 : pass_total;
     const unsigned int header_flags =
         static_cast<unsigned int>(vertex_format) | static_cast<unsigned int>(sections.high_level) |
         (target == 1 ? 0x1u : 0x2u);
 
-    for (int p = 0; p < passes; ++p) {
+    for (int p = 0; p < pass_total; ++p) {
       pass = p;
       memset(builtin_uses[p], 0, sizeof builtin_uses[p]);
       RS_Copy(&RS, &render_states[t * 4 + p]);
@@ -100,10 +97,15 @@ int CVertexProgram::read_shader(const char* source, unsigned int flags) {
       memset(register_used, 0, sizeof register_used);
       memset(temp_used, 0, sizeof temp_used);
 
+      if (effect_file) {
+        emit_raw(&output_lines, "%s", "");
+        header_open_pass(p);
+        compile_render_state(t, p, &output_lines);
+      }
       const unsigned int mask = SectionMask(&sections, t, p);
-      if (target == 0) {
+      if (target == 0 && model3) {
         if (p == 0) header_open_vsh(0, header_flags, mask);
-      } else if (target == 1) {
+      } else if (target != 2) {
         header_open_vsh(p, header_flags, mask);
       }
       pass_format[p] = static_cast<int>(mask);
@@ -113,12 +115,19 @@ int CVertexProgram::read_shader(const char* source, unsigned int flags) {
       } else if (target == 1) {
         compile_gl_vertex_pass(&sections, t, p);
         compile_gl_pixel_pass(&sections, t, p);
+      } else if (effect_file) {
+        compile_direct3d_pass(&sections, t, p, header_flags, mask);
       } else {
         compile_render_state(t, p, &render_state_lines[p]);
         count_texld = 0;
         semicolons = 1;
-        compile_duzod_vertex_pass(&sections, t, p, mask);
-        compile_duzod_pixel_pass(&sections, t, p, mask);
+        if (duzod) {
+          compile_duzod_vertex_pass(&sections, t, p, mask);
+          compile_duzod_pixel_pass(&sections, t, p, mask);
+        } else {
+          compile_hlsl_vertex_pass(&sections, t, p, mask);
+          compile_hlsl_pixel_pass(&sections, t, p, mask);
+        }
         semicolons = 0;
       }
     }

@@ -1,9 +1,10 @@
-// Finished pass texts: the joined Duzod source of every pass, and the OpenGL vertex and
-// fragment programs of one pass, assembled line by line in output_lines and flattened
-// into one text with brace indentation.
+// Finished pass texts: the joined Duzod or HLSL source of every pass, the Direct3D
+// effect file, and the OpenGL vertex and fragment programs of one pass, assembled line
+// by line in output_lines and flattened into one text with brace indentation.
 #include <stdlib.h>  // Required for: malloc()
 #include <string.h>  // Required for: memcpy(), strlen()
 
+#include "shader/fsrtexts.h"
 #include "shader/vertexprogram.h"
 
 namespace {
@@ -69,6 +70,8 @@ bool InPasses(int p) { return p >= 0 && p < CVertexProgram::MAX_PASSES; }
 
 }  // namespace
 
+char* FlattenCodeLines(CList<Code>& lines) { return Flatten(lines); }
+
 char* CVertexProgram::get_string_vsh(int p) {
   if (target == 0 && model3) {
     output_lines.Free();
@@ -78,13 +81,23 @@ char* CVertexProgram::get_string_vsh(int p) {
     Add(&output_lines, "");
     Copy(&output_lines, input_struct_lines);
     Add(&output_lines, "");
+    const bool hlsl = !duzod;
     for (int k = 0; k < passes && k < MAX_PASSES; ++k) {
+      if (hlsl) {
+        Copy(&output_lines, vs_prologue_lines[k]);
+        Add(&output_lines, "");
+      }
       Copy(&output_lines, vs_lines[k]);
       Add(&output_lines, "");
+      if (hlsl) {
+        Copy(&output_lines, ps_prologue_lines[k]);
+        Add(&output_lines, "");
+      }
       Copy(&output_lines, ps_lines[k]);
       Add(&output_lines, "");
     }
     Add(&output_lines, "");
+    if (hlsl) hlsl_technique_lines();
   } else {
     get_vp(p);
   }
@@ -93,6 +106,7 @@ char* CVertexProgram::get_string_vsh(int p) {
 
 char* CVertexProgram::get_string_psh(int p) {
   if (!pixel_shaders) return nullptr;
+  if (target == 0 && !model3) return get_string_vsh(p);  // the effect file holds both stages
   if (target == 0) output_lines.Free();  // get_ps builds nothing there
   get_ps(p);
   if (output_lines.Count() <= 2) return nullptr;
@@ -169,7 +183,7 @@ void CVertexProgram::get_ps(int p) {
   Copy(&output_lines, gl_ps_common_lines);
   Copy(&output_lines, gl_ps_declaration_lines);
   Add(&output_lines, "");
-  // The FSR support texts come with their functions; nothing is spliced without them.
+  SpliceFsrTexts(&output_lines, fsr_mode, 1);
   Add(&output_lines, "");
   Add(&output_lines, "void main(void)");
   Add(&output_lines, "{");

@@ -4,6 +4,7 @@
 // share (alpha test, temporaries, putting the entry lines ahead of the statements).
 #include <string.h>  // Required for: memset()
 
+#include "shader/fsrtexts.h"
 #include "shader/reader.h"
 #include "shader/shadertext.h"
 #include "shader/vertexprogram.h"
@@ -140,6 +141,7 @@ void CVertexProgram::compile_duzod_pixel_pass(ShaderSections* s, int t, int p, u
     emit_raw(e, "%s", "");
     for (CElement<Code>* c = ps_prologue_lines[p].First; c; c = c->next) e->Add(c->data);
     emit_raw(e, "%s", "");
+    SpliceFsrTexts(e, fsr_mode, 0);
     emit_raw(e, "%s", "");
     emit_raw(e, "%s", "PS_OUTPUT main()");
 

@@ -23,6 +23,7 @@ void Delete(CVertexProgram* p) { delete p; }
 void Reset(CVertexProgram* p, int option) { p->reset(option); }
 int ReadShader(CVertexProgram* p, const char* text, unsigned int flags) { return p->read_shader(text, flags); }
 void ErrorMessage(CVertexProgram* p, char* message) { ErrorManagement(p, p->text, message); }
+char* ErrorText(CVertexProgram* p) { return ErrorManagementText(p, p->text); }
 int PassCount(CVertexProgram* p) { return p->get_pass_count(); }
 int IsValueCoef(CVertexProgram* p) { return p->isValueCoef(); }
 int IsConstant(CVertexProgram* p, const char* name) { return p->is_constant(name) != nullptr; }
@@ -184,7 +185,7 @@ void ShaderInstallCompiler() {
   static const ShaderProgramFunctions functions = {
       Create,       Delete,       Reset,        ReadShader,       ErrorMessage,    PassCount,
       IsValueCoef,  IsConstant,   ConstantCount, ConstantName,    ConstantText,    ConstantKind,
-      PixelVectorCount, PixelVectorName, Parameters, TextureStage,
+      PixelVectorCount, PixelVectorName, Parameters, TextureStage, ErrorText,
   };
   ShaderInstall(&functions);
 }

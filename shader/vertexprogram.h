@@ -300,6 +300,21 @@ class CVertexProgram {
   // 0x2 Duzod and Direct3D) and the mask of the pass's vertex sections.
   void header_open_vsh(int p, unsigned int format, unsigned int mask);
   void header_open_psh(int p, unsigned int format, unsigned int mask);
+  // Framing of the Direct3D effect file: "PASS P%d" and "{"; the end of the vertex
+  // block ("};" and an empty line); the end of the pixel block ("};"); the end of the
+  // pass (an empty line and "}").
+  void header_open_pass(int p);
+  void header_close();
+  void header_close_psh();
+  void header_end();
+  // One stage of pass p of a high-level shader as a self-contained HLSL source with its
+  // constant buffer, declarations, structures, functions and entry point; the caller
+  // frees it.
+  char* get_string_mega_vs(int p);
+  char* get_string_mega_ps(int p);
+  // The vertex output structure of HLSL pass p when it has no pixel program, from the
+  // pass's section mask, in ps_declaration_lines.
+  void vertex_output_struct(int p, unsigned int mask);
 
   // Code lists.
   void AddInst(CList<Code>* list, Code* code);
@@ -386,6 +401,13 @@ class CVertexProgram {
   void compile_duzod_vertex_pass(ShaderSections* s, int t, int p, unsigned int mask);
   void compile_duzod_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask);
   void compile_fixed_pixel_pass(int t, int p, unsigned int mask);
+  void compile_direct3d_pass(ShaderSections* s, int t, int p, unsigned int header_flags, unsigned int mask);
+  void header_open_vsh_direct3d(unsigned int format);
+  void header_open_psh_direct3d(int p, unsigned int mask);
+  void hlsl_technique_lines();
+  void mega_output_struct(int p);
+  void compile_hlsl_vertex_pass(ShaderSections* s, int t, int p, unsigned int mask);
+  void compile_hlsl_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask);
   // Line helpers of the pass writers: prepend puts the line before the first one.
   void prepend(CList<Code>* list, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void alpha_test_lines(CList<Code>* list, int out_column);
@@ -410,6 +432,13 @@ class CVertexProgram {
 // Writes the message of the last failed read, with its line counted from 0, into
 // message (128 bytes).
 void ErrorManagement(CVertexProgram* program, const char* text, char* message);
+// The same message whole, in a heap text sized to it (freed with free); null
+// without memory.
+char* ErrorManagementText(CVertexProgram* program, const char* text);
+
+// One text of the lines, each ended by a line feed and indented by two blanks for each
+// open brace line; the caller frees it (null without memory).
+char* FlattenCodeLines(CList<Code>& lines);
 
 // A head line of OpenGL text (if, for or while with nothing after its condition, "else"
 // alone) or a brace line: such lines take no statement terminator.

@@ -180,24 +180,33 @@ TEST(PassDriver, UnusedVariableFailsOnlyWhenStrict) {
   EXPECT_EQ(std::string(message).rfind("Variable undefined in line : ", 0), 0u) << message;
 }
 
-TEST(PassDriver, DirectThreeDTargetsAreRefusedWithAMessage) {
+// The effect file and HLSL compile; the level-2 declarations refuse NORMAL with DIFFUSE,
+// and an HLSL pass that would need the fixed pixel statements is refused with a message.
+TEST(PassDriver, DirectThreeDTargetsCompileOrAreRefusedWithAMessage) {
   struct Case {
     const char* format;
+    const char* technique;
     unsigned int word;
-    const char* statement;
+    const char* statement;  // null: compiles
   } cases[] = {
-      {"XYZ NORMAL DIFFUSE", 0x2 | 0x10000 | 0x40000, "VERTEXFORMAT NORMAL DIFFUSE"},
-      {"XYZ NORMAL", 0x2 | 0x10000 | 0x40000, "Direct3D effect text is not available in this build"},
-      {"XYZ NORMAL DIFFUSE", 0x2 | 0x40000, "Direct3D effect text is not available in this build"},
+      {"XYZ NORMAL DIFFUSE", "MODEL2X", 0x2 | 0x10000 | 0x40000, "VERTEXFORMAT NORMAL DIFFUSE"},
+      {"XYZ NORMAL", "MODEL2X", 0x2 | 0x10000 | 0x40000, nullptr},
+      {"XYZ NORMAL DIFFUSE", "MODEL2X", 0x2 | 0x40000, nullptr},
+      {"XYZ NORMAL", "MODEL3", 0x2 | 0x40000, nullptr},
+      {"XYZ NORMAL", "MODEL3", 0x2 | 0x80000 | 0x40000, "HLSL fixed pixel pass is not available in this build"},
   };
   for (const Case& c : cases) {
-    std::string text = std::string("[VERTEXFORMAT]\n") + c.format + "\n[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n" +
-                       "[POSITION]\noPos = iPos;\n";
+    std::string text = std::string("[VERTEXFORMAT]\n") + c.format + "\n[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\n" +
+                       c.technique + "\n[PASS0]\n[POSITION]\noPos = iPos;\n";
     int ok = 1;
     auto vp = Read(text, c.word, &ok);
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(vp->syntax_error, 1);
-    EXPECT_STREQ(vp->statement, c.statement);
+    EXPECT_EQ(ok, c.statement ? 0 : 1) << c.format << " " << c.word;
+    EXPECT_EQ(vp->syntax_error, c.statement ? 1 : 0) << c.format << " " << c.word;
+    if (c.statement) {
+      EXPECT_STREQ(vp->statement, c.statement);
+    } else {
+      EXPECT_NE(Take(vp->get_string_vsh(0)).find("PASS P0"), std::string::npos);
+    }
   }
 }
 
@@ -518,6 +527,7 @@ TEST(PassTexts, FlatteningIndentsByBraceLines) {
     vp.reset(-1);
     vp.target = 0;
     vp.model3 = 1;
+    vp.duzod = 1;
     vp.passes = 0;
     // The joined source around three empty lines: fill the header list alone.
     Fill(&vp.declaration_lines, c.lines);

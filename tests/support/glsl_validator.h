@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 inline bool HaveGlslValidator() { return system("command -v glslangValidator > /dev/null 2>&1") == 0; }
 
@@ -40,4 +42,39 @@ inline std::string ValidateGlsl(const std::string& text, const char* stage) {
     start = end + 1;
   }
   return out;
+}
+
+// One text for ValidateGlslBatch: a name for the report, the text and its stage.
+struct GlslStage {
+  std::string name;
+  std::string text;
+  const char* kind;  // "vert" or "frag"
+};
+
+// Runs the reference compiler once over every text (each file compiles alone), which is
+// far quicker than one run a text; when that fails, each text again on its own. Empty
+// when every text compiles, else one entry (name, log, numbered text) a text at fault.
+inline std::vector<std::string> ValidateGlslBatch(const std::vector<GlslStage>& stages) {
+  static std::atomic<int> counter{0};
+  std::string dir = ::testing::TempDir() + "velmora_glsl_batch_" + std::to_string(getpid()) + "_" +
+                    std::to_string(counter++);
+  mkdir(dir.c_str(), 0700);
+  std::string command = "glslangValidator -d";
+  for (size_t i = 0; i < stages.size(); ++i) {
+    std::string path = dir + "/" + std::to_string(i) + "." + stages[i].kind;
+    std::ofstream(path) << stages[i].text;
+    command += " " + path;
+  }
+  command += " > /dev/null 2>&1";
+  int status = stages.empty() ? 0 : system(command.c_str());
+  for (size_t i = 0; i < stages.size(); ++i) remove((dir + "/" + std::to_string(i) + "." + stages[i].kind).c_str());
+  rmdir(dir.c_str());
+  std::vector<std::string> faults;
+  if (status == 0) return faults;
+  for (const GlslStage& s : stages) {
+    std::string log = ValidateGlsl(s.text, s.kind);
+    if (!log.empty()) faults.push_back(s.name + "\n" + log);
+  }
+  if (faults.empty()) faults.push_back("the reference compiler failed on the whole set");
+  return faults;
 }
