@@ -303,7 +303,11 @@ void C3DAPIBASE::DrawVertexBuffer() {
       } else if (stageZero) {
         BindStage(chosen, "Env", textures[0]);
       }
-      chosen->setVector("FactorMap", CVector{1, 1, 0});
+      // OpenGL surfaces hold their rows bottom-up: an environment read from one
+      // (SetTexture's, or SetTexture2's while entry 101 holds 0) is turned over.
+      const int environmentId = source == 0 ? textures[1] : textures[0];
+      const float turn = RenderOpenGL() && IsSurface(environmentId) ? -1.0f : 1.0f;
+      chosen->setVector("FactorMap", CVector{1, turn, 0});
     }
 
     if (vb->format & VB_SHADOW_VOLUME) {

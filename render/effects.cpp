@@ -150,8 +150,9 @@ const char* CVertexBuffer::SetVertexProgram(char* text, int option) {
   if (sh->Reset) sh->Reset(program, option);
 
   if (!sh->ReadShader(program, text, RenderOpenGL() ? kCompileWordGL : kCompileWord)) {
-    char* message = static_cast<char*>(malloc(kMessageSize));
-    if (message) {
+    // The viewer's message is sized to its text; the editor's is cut to 128 bytes.
+    char* message = RenderOpenGL() && sh->ErrorText ? sh->ErrorText(program) : nullptr;
+    if (!message && (message = static_cast<char*>(malloc(kMessageSize)))) {
       message[0] = 0;
       if (sh->ErrorMessage) sh->ErrorMessage(program, message);
       message[kMessageSize - 1] = 0;

@@ -5,9 +5,30 @@
 
 #include "mesh/object3d.h"
 #include "render/api.h"
+#include "render/backend.h"  // Required for: RenderOpenGL()
 #include "render/builtin_effects.h"
 
 namespace {
+
+// The viewer's OpenGL build keeps off-screen surfaces bottom row first: a
+// stage-0 texture that is a surface (a negative number) is read with v turned
+// over, and depth quads drawn into a surface are mirrored top to bottom.
+bool ReadsSurface(const C3DAPI* api) { return RenderOpenGL() && api->textures[0] < 0; }
+float SurfaceV(const C3DAPI* api, float v) { return ReadsSurface(api) ? 1 - v : v; }
+bool DrawsIntoSurface(C3DAPI* api) { return RenderOpenGL() && api->GetSurfaceActive() != RENDER_TARGET_WINDOW; }
+
+// Depth of the depth quads: z in the editor, 0.5 - 0.5 z on OpenGL's -1 to 1 range.
+float QuadDepthOf(float z) { return RenderOpenGL() ? 0.5f - 0.5f * z : z; }
+
+// y of a quad corner made relative to the viewport centre: mirrored about the
+// viewport's horizontal centre line (half height hh, rounded toward zero) when
+// `mirror` is set.
+float ShiftY(const C3DAPI* api, float y, bool mirror) {
+  const float oy = api->quadDecal[1], cy = api->screen.m[13];
+  if (!mirror) return y + oy - cy;
+  const float hh = (float)(int)api->screen.m[5];
+  return 2 * hh + oy - cy - y;
+}
 
 // One corner of an immediate primitive.
 struct Corner {
@@ -100,7 +121,7 @@ void FaceTriangle(C3DAPI* api, const CFace* f, bool textured, Position position,
     else
       FaceColour(&c[k]);
     const CVector2 uv = mapping == kFaceCorners ? *corners[k] : mapping == kVertexMaps ? v.Map : CVector2{{0}, {0}};
-    c[k].u = uv.x, c[k].v = uv.y;
+    c[k].u = uv.x, c[k].v = textured ? SurfaceV(api, uv.y) : uv.y;
   }
   Draw(api, textured, c, 3, 3, kWorld);
 }
@@ -142,18 +163,30 @@ void PutCorners(CVertexBuffer& batch, int v, const float (&x)[4], const float (&
   }
 }
 
-// Appends a w x h rectangle at (x, y) to the quad batch.
+// Appends a w x h rectangle at (x, y) to the quad batch. The batch is drawn
+// first when full, and when `apart` and plain quads wait in it. mirror: the
+// corners are mirrored as a quad drawn into a surface is.
 void AppendQuad(C3DAPI* api, float x, float y, float w, float h, float z, float s0, float t0, float s1, float t1,
-                float r, float g, float b, float a) {
+                float r, float g, float b, float a, bool apart = false, bool mirror = false) {
   if (api->quadCount2 > 0) api->Flush();
-  const int v = Room(api, api->quads, api->quadCount, false);
+  const int v = Room(api, api->quads, api->quadCount, apart && api->quadCount > 0 && api->quadsDepth == 0);
   if (v < 0) return;
   const float x0 = x + api->quadDecal[0] - api->screen.m[12];
-  const float y0 = y + api->quadDecal[1] - api->screen.m[13];
-  const float cx[4] = {x0, x0 + w, x0 + w, x0}, cy[4] = {y0, y0, y0 + h, y0 + h};
+  const float top = ShiftY(api, y, mirror), bottom = ShiftY(api, y + h, mirror);
+  const float cx[4] = {x0, x0 + w, x0 + w, x0}, cy[4] = {top, top, bottom, bottom};
   PutCorners(api->quads, v, cx, cy, z, r, g, b, a, s0, t0, s1, t1);
   api->quadCount++;
   api->quadsDepth = 1;
+}
+
+// A depth quad as QuadZ queues it: in OpenGL kept apart from plain quads, at
+// depth 0.5 - 0.5 z, mirrored into a surface and reading a surface with v
+// turned over.
+void AppendDepthQuad(C3DAPI* api, float z, float x, float y, float w, float h, float s0, float t0, float s1,
+                     float t1, float r, float g, float b, float a) {
+  const bool gl = RenderOpenGL();
+  AppendQuad(api, x, y, w, h, QuadDepthOf(z), s0, SurfaceV(api, t0), s1, SurfaceV(api, t1), r, g, b, a, gl,
+             DrawsIntoSurface(api));
 }
 
 }  // namespace
@@ -175,7 +208,7 @@ void C3DAPI::Quad_MappingStok(const CVertex* p0, const CVertex* p1, const CVerte
   if (!p0 || !p1 || !p2 || !p3) return;
   const CVertex* v[4] = {p0, p1, p2, p3};
   Corner c[4];
-  for (int k = 0; k < 4; ++k) c[k] = Corner{v[k]->Stok, r, g, b, a, v[k]->Map.x, v[k]->Map.y};
+  for (int k = 0; k < 4; ++k) c[k] = Corner{v[k]->Stok, r, g, b, a, v[k]->Map.x, SurfaceV(this, v[k]->Map.y)};
   // Draws the index count the buffer holds: 6, as every other form leaves it.
   Draw(this, true, c, 4, 0, kWorld);
 }
@@ -240,6 +273,17 @@ bool C3DAPI::SetVertexBufferAlpha(float alpha, CObject3D* obj, const CMatrix& m)
 void C3DAPI::Quad0(int x, int y, float w, float h, float s0, float t0, float s1, float t1, float r, float g,
                    float b) {
   if (!drawOn) return;
+  if (RenderOpenGL()) {
+    if (quadCount2 > 0) Flush();
+    // Drawn with the window as target and a slot as texture, or while off-screen
+    // surfaces are on.
+    const bool window = GetSurfaceActive() == RENDER_TARGET_WINDOW;
+    if (!((window && textures[0] >= 0) || secondaryOn)) return;
+    // Depth 0.9, no mirror, the batch's projection unchanged; drawn at once.
+    AppendQuad(this, (float)x, (float)y, w, h, 0.9f, s0, SurfaceV(this, t0), s1, SurfaceV(this, t1), r, g, b, 1.0f);
+    Flush();
+    return;
+  }
   AppendQuad(this, (float)x, (float)y, w, h, 1.0f, s0, t0, s1, t1, r, g, b, 1.0f);
   // Drawn at once, each vertex's clip w its depth.
   const CMatrix kept = proj2D;
@@ -252,14 +296,14 @@ void C3DAPI::Quad0(int x, int y, float w, float h, float s0, float t0, float s1,
 void C3DAPI::QuadZ(float z, float, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
                    float r, float g, float b) {
   if (!drawOn || Outside(this, x, y, w, h) || w == 0 || h == 0) return;
-  AppendQuad(this, x, y, w, h, z, s0, t0, s1, t1, r, g, b, 1.0f);
+  AppendDepthQuad(this, z, x, y, w, h, s0, t0, s1, t1, r, g, b, 1.0f);
 }
 
 void C3DAPI::QuadZ(float z, float, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
                    float r, float g, float b, float a) {
   // Sides under one texel (integer part 0) are not drawn by this form.
   if (!drawOn || Outside(this, x, y, w, h) || (int)w == 0 || (int)h == 0) return;
-  AppendQuad(this, x, y, w, h, z, s0, t0, s1, t1, r, g, b, a);
+  AppendDepthQuad(this, z, x, y, w, h, s0, t0, s1, t1, r, g, b, a);
 }
 
 void C3DAPI::QuadXYZ(const CVector& d, float e, float z, float, float x, float y, float w, float h, float s0,
@@ -271,7 +315,7 @@ void C3DAPI::QuadXYZ(const CVector& d, float e, float z, float, float x, float y
   const float x0 = x + quadDecal[0] - screen.m[12];
   const float y0 = y + quadDecal[1] - screen.m[13];
   const float cx[4] = {x0, x0 + w, x0 + w, x0}, cy[4] = {y0, y0, y0 + h, y0 + h};
-  PutCorners(quads2, v, cx, cy, z, r, g, b, a, s0, t0, s1, t1);
+  PutCorners(quads2, v, cx, cy, QuadDepthOf(z), r, g, b, a, s0, t0, s1, t1);
   for (int k = 0; k < 4; ++k) {
     quads2.SetTexCoo2(v + k, d.x, d.y);
     quads2.SetTexCoo3(v + k, d.z, e);
@@ -289,14 +333,14 @@ void C3DAPI::QuadRotZ(float z, float, float cx, float cy, float hw, float hh, fl
   const float radians = angle * 0.017453294f;
   const float c = cosf(radians), s = sinf(radians);
   const float x0 = cx + quadDecal[0] - screen.m[12];
-  const float y0 = cy + quadDecal[1] - screen.m[13];
+  const bool mirror = DrawsIntoSurface(this);
   const float dx[4] = {-hw, hw, hw, -hw}, dy[4] = {-hh, -hh, hh, hh};
   float x[4], y[4];
   for (int k = 0; k < 4; ++k) {
     x[k] = x0 + c * dx[k] + s * dy[k];
-    y[k] = y0 - s * dx[k] + c * dy[k];
+    y[k] = ShiftY(this, cy - s * dx[k] + c * dy[k], mirror);  // the turned corner, then shifted
   }
-  PutCorners(quads, v, x, y, z, r, g, b, a, s0, t0, s1, t1);
+  PutCorners(quads, v, x, y, QuadDepthOf(z), r, g, b, a, s0, t0, s1, t1);
   quadCount++;
   quadsDepth = 1;
 }

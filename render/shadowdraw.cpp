@@ -9,6 +9,7 @@
 
 #include "mesh/object3d.h"
 #include "render/api.h"
+#include "render/placement.h"
 #include "render/shadowvolume.h"
 
 namespace {
@@ -80,21 +81,10 @@ void C3DAPI::DrawShadowVolume(int light, CObject3D* obj) {
   id.Id();
   LoadWorldMatrix(id);
 
-  // Placement: the physics body, the object's own matrices, or its rotation and
-  // position.
+  // Placement: the physics body (editor only), the object's own matrices, or its
+  // rotation and position.
   CMatrix M, R;
-  if (obj->Flags & 0x100) {
-    M = obj->Physic.ActualMatrix();
-    R = obj->Physic.ActualOrientationMatrix();
-  } else if (obj->Flags & 0x200) {
-    M = obj->M;
-    R = obj->MR;
-  } else {
-    R.Id();
-    R.RotationDegre(obj->Rot);
-    M = R;
-    M.Translation(obj->Coo);
-  }
+  PlaceObject(obj, obj, &M, &R);
   obj->Calculate(&M, &R);
 
   const int nv = obj->Vertices && obj->nVertices > 0 ? obj->nVertices : 0;

@@ -298,7 +298,8 @@ class CVertexBuffer {
 
   // Effect attachment. Null on success, else a message: "ERROR SHADER" when the
   // back end refuses the effect, otherwise the compile error with its line. A
-  // compile error's message is a heap text of 128 bytes that the caller owns;
+  // compile error's message is a heap text that the caller owns (128 bytes in the
+  // editor, sized to the whole message in the viewer);
   // whoever gets a message gives it to FreeShaderMessage, which frees only such
   // texts. A failed effect is not kept, so the next call compiles again.
   const char* SetVertexProgram(char* text);

@@ -731,10 +731,14 @@ unsigned char Edit::draw(float width, float height, float dt, float alpha) {
 void DrawScriptEditor(float alpha) {
   C3DAPIBASE* api = TextEditor.editorFont.api ? TextEditor.editorFont.api : &Render;
   api->Flush();
+  // The interface's own textures while the editor draws; the scene tab's after.
+  api->SetTextureContainer(api->ownTextures);
+  api->SetLightmapContainer(api->ownLightmaps);
   api->SetQuadDecals(0, (float)(SIZE_FILEBAR_H_TMP + SIZE_FILEBAR_H_BASE));
   float width = RENDERX - (FORCE_DRAW_RIGHT_WINDOW ? saveSIZE_RIGHT_WINDOW : 0);
   float height = (float)(RENDERY - SIZE_TRENDER_Y * TOGGLE_SHOWTEXTURES);
   MAINSEL = TextEditor.draw(width, height, LEVELEDIT_TIME_DT, alpha);
   api->SetQuadDecals(0, 0);
   api->Flush();
+  EDIT_HOOKS.SelectSceneContainers();
 }

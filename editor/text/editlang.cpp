@@ -11,6 +11,7 @@
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "script/rsscript.h"
+#include "script/translation.h"
 
 char innerfn[32][33];
 
@@ -329,10 +330,39 @@ void Edit::formatText() {
 }
 
 // --- Word classifier --------------------------------------------------------------
+// Fills the API name tables from the table given to Init: its constants up to
+// the first end entry, then the names of the signatures up to the next one.
+// Names of 64 characters or more, and names past 4,096 a table, are left out.
+static void FillApiNames(const TranslationVars* table, NameTable* constants, NameTable* functions) {
+  constants->count = functions->count = 0;
+  auto put = [](NameTable* t, const char* name, int n) {
+    if (n <= 0 || n >= EDIT_NAME_SIZE || t->count >= EDIT_MAX_NAMES) return;
+    memcpy(t->names[t->count], name, (size_t)n);
+    t->names[t->count][n] = 0;
+    t->lengths[t->count++] = (unsigned short)n;
+  };
+  int i = 0;
+  for (; table[i].kind != TR_END; ++i)
+    if (table[i].text) put(constants, table[i].text, (int)strlen(table[i].text));
+  for (++i; table[i].kind != TR_END; ++i) {
+    const char* sig = table[i].text;
+    if (!sig || !strchr(sig, '(')) continue;
+    const int s = RSScript::rs_str_return_ptr_left_char(sig, '(');
+    const char* open = strchr(sig + s, '(');
+    put(functions, sig + s, open ? (int)(open - (sig + s)) : 0);
+  }
+}
+
 int Edit::TypeVars(const char* word) {
   if (!word || !word[0]) return 0;
-  int r = EDIT_HOOKS.ScriptApiName(word, (int)strlen(word));
-  return r == 1 || r == 2 ? r : 0;
+  if (!apiTable) {  // no table yet: the program's hook answers
+    int r = EDIT_HOOKS.ScriptApiName(word, (int)strlen(word));
+    return r == 1 || r == 2 ? r : 0;
+  }
+  if (apiFunctionNames->count == 0) FillApiNames(apiTable, apiConstantNames, apiFunctionNames);
+  if (InTable(apiFunctionNames, word)) return 2;
+  if (InTable(apiConstantNames, word)) return 1;
+  return 0;
 }
 
 int Edit::def(const char* line, int position) {
@@ -343,15 +373,20 @@ int Edit::def(const char* line, int position) {
     if (c == p) return 0;
   if (InTable(structNames, wordstrstrc(line, position))) return 1;
   const char* w = wordstr(line, position);
-  static const char* const TYPES[] = {"void", "parallel", "int", "float", "char", "string",
-                                      "vector", "pixel", "quaternion", "matrix", "auto"};
-  static const char* const CONTROL[] = {"for", "while", "switch", "sizeof", "break", "if", "else", "return", "struct"};
+  // glimpse knows neither "quaternion", "sizeof" nor "abs" (null ends its lists).
+  static const char* const TYPES[2][12] = {
+      {"void", "parallel", "int", "float", "char", "string", "vector", "pixel", "quaternion", "matrix", "auto", nullptr},
+      {"void", "parallel", "int", "float", "char", "string", "vector", "pixel", "matrix", "auto", nullptr, nullptr}};
+  static const char* const CONTROL[2][10] = {
+      {"for", "while", "switch", "sizeof", "break", "if", "else", "return", "struct", nullptr},
+      {"for", "while", "switch", "break", "if", "else", "return", "struct", nullptr, nullptr}};
+  const int g = Glimpse() ? 1 : 0;
   if (w[0]) {
-    for (const char* t : TYPES)
-      if (!strcmp(w, t)) return 1;
-    for (const char* t : CONTROL)
-      if (!strcmp(w, t)) return 2;
-    if (!strcmp(w, "abs") || numinnerfn(w) >= 0) return 11;
+    for (const char* const* t = TYPES[g]; *t; ++t)
+      if (!strcmp(w, *t)) return 1;
+    for (const char* const* t = CONTROL[g]; *t; ++t)
+      if (!strcmp(w, *t)) return 2;
+    if ((!g && !strcmp(w, "abs")) || numinnerfn(w) >= 0) return 11;
   }
   if (c >= 'a' && c <= 'z' && !strcmp(wordstr00(line, position), "case")) return 2;
   if (strchr("!%&*+-/<=>|", c)) return 5;
@@ -384,7 +419,8 @@ int Edit::def(const char* line, int position) {
     return 4;
   }
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-    const char* m = wordstrmethod(line, position);
+    // The method word: letters and digits in the editor, letters alone in glimpse.
+    const char* m = g ? wordstr(line, position) : wordstrmethod(line, position);
     if (m)
       for (const char* sig : str_methods) {
         char name[64];

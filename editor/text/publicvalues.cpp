@@ -394,6 +394,8 @@ int PublicPanelKeys() {
   KeyDown = 0;
   MODE_EDIT_PUBLIC_SHADER_VARIABLES = !MODE_EDIT_PUBLIC_SHADER_VARIABLES;
   MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = withColours;
+  // The panel took the pointer: it goes back to the centre when the panel closes.
+  if (!MODE_EDIT_PUBLIC_SHADER_VARIABLES) EDIT_HOOKS.RecentreMouse();
   const LightingPreset& scene = *EDIT_HOOKS.SceneLighting();
   memcpy(AmbientColorVariable, scene.ambient, sizeof AmbientColorVariable);
   memcpy(AmbientInteriorColorVariable, scene.interior, sizeof AmbientInteriorColorVariable);

@@ -75,7 +75,8 @@ int PublicValuesText(char* out, int size);
 
 // While the scene plays: left Control and Space toggle the panel (with left Shift,
 // with the scene's colours as well; without, only when a value is registered);
-// each toggle takes the reset colours from the scene. Returns 1 when it toggled.
+// each toggle takes the reset colours from the scene, and turning the panel off
+// re-centres the pointer (EDIT_HOOKS.RecentreMouse). Returns 1 when it toggled.
 int PublicPanelKeys();
 
 // The multiple-selection check: requested by SET_TOGGLE_SELECTION, run by

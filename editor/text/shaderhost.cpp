@@ -16,6 +16,7 @@
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "foundation/text.h"
+#include "mesh/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "shader/vertexprogram.h"
@@ -324,6 +325,9 @@ void DrawShaderEditor(float alpha) {
   ShaderEditor.zoom = DebugEditor.zoom = TextEditor.zoom;
   TOGGLE_SHOWTEXTURES = 0;
   api->Flush();
+  // The interface's own textures while the editors draw; the scene tab's after.
+  api->SetTextureContainer(api->ownTextures);
+  api->SetLightmapContainer(api->ownLightmaps);
   const float s = EDIT_INTERFACE_SCALE, z = TextEditor.zoom;
   const int F = font.bitmapHeight;
   const float messageHeight = (float)(int)(((F * 7) / 2) * s);
@@ -341,6 +345,7 @@ void DrawShaderEditor(float alpha) {
   DebugEditor.draw(0, RENDERY - messageHeight, width, (float)RENDERY, LEVELEDIT_TIME_DT, alpha);
   TextEditor.zoom = ShaderEditor.zoom;
   api->Flush();
+  EDIT_HOOKS.SelectSceneContainers();
 }
 
 void ProcessDoubleClic() {
@@ -360,4 +365,14 @@ void ProcessDoubleClic() {
     ++ACTIVELEFTBUTTON;
   }
   oldleftbouton = state;
+}
+
+int ObjTest(const CVector& p, const CVector& q, const CObject3D* object) {
+  if (!object) return 0;
+  const CVector d = q - p;
+  const CVector m = p - object->Coo;
+  const float b = 2 * d.dot(m);
+  const float a = d.dot(d);
+  const float c = m.dot(m) - object->Radius * object->Radius;
+  return b * b - 4 * a * c >= 0 ? 1 : 0;
 }

@@ -48,3 +48,9 @@ void PrepareShaderEditors();
 // Double-click detector of the left button, called once a frame.
 extern int ACTIVELEFTBUTTON, oldleftbouton, DOUBLECLIC;
 void ProcessDoubleClic();
+// 1 when the infinite line through p and q meets the object's bounding sphere
+// (centre Coo, radius Radius); 0 otherwise and for null. Two equal points make
+// no line: the test then answers 1.
+struct CVector;
+class CObject3D;
+int ObjTest(const CVector& p, const CVector& q, const CObject3D* object);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "editor/text/editinput.h"
 #include "editor/text/publicvalues.h"
 #include "foundation/debuglog.h"
 #include "foundation/globals.h"
@@ -47,11 +48,15 @@ static const char* NoEffect(int) { return nullptr; }
 static void NoSetting(int, const char*, const float*) {}
 static int NoObjects() { return 0; }
 static void NoObject(int) {}
+static void CentreInput() {
+  xMouse = RENDERX / 2;
+  yMouse = RENDERY / 2;
+}
 
 static const EditHooks DEFAULT_HOOKS = {DefaultInfo,   DefaultFontsFolder, DefaultApiName, NoSlot,       NoFunctions,
                                         Nothing,       Nothing,            BrowserClosed,  NoText,       NoText,
                                         NoStoredFile,  NoMark,             StandIn,        NoEffect,     NoSetting,
-                                        NoObjects,     NoObject};
+                                        NoObjects,     NoObject,           Nothing,        CentreInput};
 EditHooks EDIT_HOOKS = DEFAULT_HOOKS;
 
 void InstallEditHooks(const EditHooks* hooks) {
@@ -74,4 +79,6 @@ void InstallEditHooks(const EditHooks* hooks) {
   if (hooks->PublicEffectSetVector) EDIT_HOOKS.PublicEffectSetVector = hooks->PublicEffectSetVector;
   if (hooks->SelectionObjectCount) EDIT_HOOKS.SelectionObjectCount = hooks->SelectionObjectCount;
   if (hooks->SetCurrentObject) EDIT_HOOKS.SetCurrentObject = hooks->SetCurrentObject;
+  if (hooks->SelectSceneContainers) EDIT_HOOKS.SelectSceneContainers = hooks->SelectSceneContainers;
+  if (hooks->RecentreMouse) EDIT_HOOKS.RecentreMouse = hooks->RecentreMouse;
 }

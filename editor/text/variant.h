@@ -62,6 +62,12 @@ struct EditHooks {
   // editor's current object (default: nothing).
   int (*SelectionObjectCount)();
   void (*SetCurrentObject)(int index);
+  // Selects the current scene tab's texture and light-map containers again after
+  // the editors drew with the interface's own (default: nothing, no tab).
+  void (*SelectSceneContainers)();
+  // Puts the mouse pointer back at the centre of the view (default: the input
+  // globals only, at half RENDERX and RENDERY).
+  void (*RecentreMouse)();
 };
 extern EditHooks EDIT_HOOKS;
 // Installs a table; null entries take the defaults. Null restores every default.

@@ -134,6 +134,8 @@ void UpdateIndexBuffer(CVertexBuffer* vb) {
 }
 
 void FreeBuffer(CVertexBuffer* vb) {
+  // Arrays left enabled by a grouped draw must not point into freed memory.
+  if (S().arraysOf == vb) DisableArrays();
   Buffers* b = Of(vb);
   if (!b) return;
   Delete(b);

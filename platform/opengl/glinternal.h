@@ -49,11 +49,22 @@ constexpr int kAttributes = 10;  // position, second position, normal, second no
 // The program objects of one compiled effect, pass by pass, with the locations
 // each pass's program gave (attributes: -666 until looked up).
 struct Program {
+  // An effect parameter as each pass's program knows it: its location (-2 until
+  // looked up) and the passes that still wait for its value (bit p: pass p).
+  struct Uniform {
+    GLint location[kMaxPasses];
+    unsigned pending = 0;
+  };
   GLhandleARB program[kMaxPasses] = {}, vertex[kMaxPasses] = {}, fragment[kMaxPasses] = {};
   char* vertexText[kMaxPasses] = {};
   char* fragmentText[kMaxPasses] = {};
   int passes = 0;
-  std::unordered_map<const Env*, GLint> uniforms[kMaxPasses];
+  GLint attributes[kMaxPasses][kAttributes];  // -666 until looked up, -1 absent
+  std::unordered_map<const Env*, Uniform> uniforms;
+  Program() {
+    for (auto& pass : attributes)
+      for (GLint& at : pass) at = -666;
+  }
 };
 
 struct State {
@@ -68,6 +79,9 @@ struct State {
   PassCache pass;
   std::unordered_map<const CVertexProgram*, Program> programs;
   int drawPass = 0;  // the pass the next whole-buffer draw runs
+  GLhandleARB currentProgram = 0;      // what the draws last made current (0: unknown)
+  unsigned enabledArrays = 0;          // attribute arrays the draws left enabled (bit: location)
+  const CVertexBuffer* arraysOf = nullptr;  // the buffer they point into
 };
 
 State& S();
@@ -85,6 +99,9 @@ void SelectUnit(int unit);
 void ForgetPassStates(unsigned what);
 // The two-sided stencil operations (fail, depth fail, pass) of front and back faces.
 void TwoSidedOps(C3DAPIBASE* api, GLenum* front, GLenum* back);
+// The two-sided stencil of a shadow-volume draw: all bits written, always passing
+// with reference 1, the two-sided operations of the interface's current states.
+void ShadowVolumeStencil();
 
 // Family entries of the parts.
 void SetZBufferStencil(int kind, int value);
@@ -110,6 +127,8 @@ void FreeTexture(int id);
 void SetTexture(int stage, int id);
 
 // Effect programs and drawing.
+// Disables the attribute arrays that draws left enabled.
+void DisableArrays();
 Program* ProgramOf(const CVertexProgram* effect);
 int SetProgramVertexBuffer(CVertexBuffer* vb);
 void FreeProgramVertexBuffer(CVertexBuffer* vb);

@@ -93,12 +93,7 @@ void TwoSided(C3DAPIBASE* api) {
   glDisable(GL_CULL_FACE);
   api->add(80);
   api->set(80, -1);
-  glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xFF);
-  glStencilFuncSeparate(GL_FRONT_AND_BACK, GL_ALWAYS, 1, 0xFF);
-  GLenum front[3], back[3];
-  TwoSidedOps(api, front, back);
-  glStencilOpSeparate(GL_FRONT, front[0], front[1], front[2]);
-  glStencilOpSeparate(GL_BACK, back[0], back[1], back[2]);
+  ShadowVolumeStencil();
 }
 
 void RenderTarget(C3DAPIBASE* api, int code) {
@@ -162,6 +157,16 @@ void TwoSidedOps(C3DAPIBASE* api, GLenum* front, GLenum* back) {
   back[2] = depthFail ? r : GL_DECR_WRAP;
 }
 
+void ShadowVolumeStencil() {
+  glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xFF);
+  glStencilFuncSeparate(GL_FRONT_AND_BACK, GL_ALWAYS, 1, 0xFF);
+  if (!TheClass3DAPI) return;
+  GLenum front[3], back[3];
+  TwoSidedOps(TheClass3DAPI, front, back);
+  glStencilOpSeparate(GL_FRONT, front[0], front[1], front[2]);
+  glStencilOpSeparate(GL_BACK, back[0], back[1], back[2]);
+}
+
 void ForgetPassStates(unsigned what) {
   PassCache& c = S().pass;
   if (c.applying) return;
@@ -207,9 +212,11 @@ void GLSetRenderState(const vpRenderState* rs, C3DAPIBASE* api) {
     }
   }
 
-  if (rs->src_blend != c.source) c.source = rs->src_blend;
-  if (rs->dst_blend != c.destination) c.destination = rs->dst_blend;
-  if (rs->alpha_blend != c.blend) {
+  // Blending on in both records but with other factors: the factors change too.
+  const bool factors = rs->src_blend != c.source || rs->dst_blend != c.destination;
+  c.source = rs->src_blend;
+  c.destination = rs->dst_blend;
+  if (rs->alpha_blend != c.blend || (factors && rs->alpha_blend == V_TRUE)) {
     c.blend = rs->alpha_blend;
     if (rs->alpha_blend == V_FALSE) {
       glDisable(GL_BLEND);

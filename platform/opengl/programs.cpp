@@ -67,6 +67,7 @@ char* PassMessage(const char* vertex, const char* fragment, GLhandleARB program,
 void DeleteObjects(Program* p) {
   // Deleting the program detaches what it holds; a shader that failed was never attached.
   for (int i = 0; i < kMaxPasses; ++i) {
+    if (p->program[i] && p->program[i] == S().currentProgram) S().currentProgram = 0;
     if (p->program[i]) glDeleteObjectARB(p->program[i]);
     if (p->vertex[i]) glDeleteObjectARB(p->vertex[i]);
     if (p->fragment[i]) glDeleteObjectARB(p->fragment[i]);

@@ -131,7 +131,9 @@ void SetZBufferStencil(int kind, int value) {
     DepthKind(value);
   } else if (kind == 12) {
     ForgetPassStates(PASS_STENCIL);
-    StencilKind(value);
+    // 107 and 108: the shadow-volume draw's two-sided set-up.
+    if (value == 107 || value == 108) ShadowVolumeStencil();
+    else StencilKind(value);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/opengl/opengl.h"
 #include "platform/opengl/shell.h"
 #include "render/api.h"
+#include "script/registry.h"  // Required for: TranslateNames (the API names the editor colours)
 
 namespace {
 
@@ -262,7 +263,7 @@ int GAMES_PROGRAMME_PRINCIPAL() {
   target.Init(0, 0, 0);
   float flash = 0;
 
-  if (!TextEditor.Init("Tahoma.ttf", nullptr)) {
+  if (!TextEditor.Init("Tahoma.ttf", TranslateNames)) {
     fprintf(stderr, "glimpse: the editor font %s/Edit/consola.ttf cannot be loaded\n", ExecutablePath);
     FreeViewerTexts(&texts);
     Render.FreeAllTextures();

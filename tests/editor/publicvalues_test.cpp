@@ -310,20 +310,25 @@ TEST(PanelKeys, ControlSpaceWhilePlaying) {
   struct Case {
     int anim, shift, registered;
     int toggled, mode, colours;
+    int recentred;  // the pointer back at the view's centre (the panel went off)
   };
   const Case cases[] = {
-      {1, 0, 0, 0, 0, 0},  // nothing registered
-      {0, 1, 1, 0, 0, 0},  // not playing
-      {1, 1, 0, 1, 1, 1},  // with Shift: on, with the colours
-      {1, 0, 1, 1, 0, 0},  // without: off again
-      {1, 0, 1, 1, 1, 0},
+      {1, 0, 0, 0, 0, 0, 0},  // nothing registered
+      {0, 1, 1, 0, 0, 0, 0},  // not playing
+      {1, 1, 0, 1, 1, 1, 0},  // with Shift: on, with the colours
+      {1, 0, 1, 1, 0, 0, 1},  // without: off again
+      {1, 0, 1, 1, 1, 0, 0},
   };
+  RENDERX = 640, RENDERY = 480;
   for (const Case& c : cases) {
     ANIM = c.anim;
     nShaderVariables = c.registered;
     TabKeys[332] = 1, TabKeys[' '] = 1, TabKeys[329] = c.shift;
     AmbientColorVariable[0] = 0;
+    xMouse = 7, yMouse = 9;
     EXPECT_EQ(PublicPanelKeys(), c.toggled);
+    EXPECT_EQ(xMouse, c.recentred ? 320 : 7);
+    EXPECT_EQ(yMouse, c.recentred ? 240 : 9);
     EXPECT_EQ(TabKeys[' '], c.toggled ? 0 : 1);
     EXPECT_EQ(MODE_EDIT_PUBLIC_SHADER_VARIABLES, c.mode);
     EXPECT_EQ(MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT, c.colours);
@@ -332,6 +337,8 @@ TEST(PanelKeys, ControlSpaceWhilePlaying) {
   ANIM = 0;
   nShaderVariables = 0;
   MODE_EDIT_PUBLIC_SHADER_VARIABLES = MODE_EDIT_PUBLIC_SHADER_VARIABLES_AMBDAYLIGHT = 0;
+  RENDERX = RENDERY = 0;
+  xMouse = yMouse = 0;
   ClearEditInput();
 }
 

@@ -1,6 +1,7 @@
 // The shader screen: opening files (missing, browsed, too long), the script's
 // shader list and F8, extraction of scene-stored files, the compile check, the
-// file-name bar and the double-click detector.
+// file-name bar, the double-click detector, the texture containers both editor
+// screens draw with, and the line-to-sphere test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +17,8 @@
 #include "editor/text/shaderhost.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
+#include "mesh/object3d.h"
+#include "render/texture.h"
 #include "temp_dir.h"
 
 namespace {
@@ -301,3 +304,93 @@ TEST_F(ShaderHostTest, ScreenLayoutAndSharedZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+C3DAPIBASE* HookApi = nullptr;
+CTextureAPIContainer *SceneTextures = nullptr, *SceneLightmaps = nullptr;
+int Reselected = 0;
+bool OwnWhileDrawing = false;
+// The scene tab's containers: selected again after the editors drew with the own.
+void SelectScene() {
+  ++Reselected;
+  OwnWhileDrawing = HookApi->textureContainer == HookApi->ownTextures &&
+                    HookApi->lightmapContainer == HookApi->ownLightmaps;
+  HookApi->SetTextureContainer(SceneTextures);
+  HookApi->SetLightmapContainer(SceneLightmaps);
+}
+
+}  // namespace
+
+// Both editor screens draw with the interface's own texture and light-map
+// containers and hand the scene tab's back afterwards (none without a tab).
+TEST_F(ShaderHostTest, EditorsDrawWithTheInterfaceContainers) {
+  const int w = 223 * 7;
+  unsigned char* strip = (unsigned char*)calloc((size_t)w * 16 * 4, 1);
+  TextEditor.editorFont.SetAPI(api);
+  ASSERT_EQ(TextEditor.editorFont.MemLoad(strip, w, 16, nullptr, 1011), 1);
+  InitEditShd("x = 1;\n");
+  TextEditor.setText("void main()\n{\n}\n");
+  RENDERX = 800, RENDERY = 600;
+  CTextureAPIContainer textures, lightmaps;
+  HookApi = api;
+  SceneTextures = &textures;
+  SceneLightmaps = &lightmaps;
+  const struct {
+    const char* name;
+    void (*draw)(float);
+    bool hook;
+  } rows[] = {
+      {"shader screen", DrawShaderEditor, true},
+      {"script editor", DrawScriptEditor, true},
+      {"shader screen, no tab", DrawShaderEditor, false},
+      {"script editor, no tab", DrawScriptEditor, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EditHooks hooks = {};
+    hooks.SelectSceneContainers = r.hook ? SelectScene : nullptr;
+    InstallEditHooks(&hooks);
+    api->SetTextureContainer(&textures);
+    api->SetLightmapContainer(&lightmaps);
+    Reselected = 0;
+    OwnWhileDrawing = false;
+    r.draw(1);
+    EXPECT_EQ(Reselected, r.hook ? 1 : 0);
+    EXPECT_EQ(OwnWhileDrawing, r.hook);
+    EXPECT_EQ(api->textureContainer, r.hook ? &textures : api->ownTextures);
+    EXPECT_EQ(api->lightmapContainer, r.hook ? &lightmaps : api->ownLightmaps);
+  }
+  api->SetTextureContainer(api->ownTextures);
+  api->SetLightmapContainer(api->ownLightmaps);
+  InstallEditHooks(nullptr);
+  TextEditor.setText("");
+  RENDERX = RENDERY = 0;
+  TextEditor.editorFont.Free();
+  TextEditor.editorFont.SetAPI(nullptr);
+}
+
+// The line through p and q against the sphere at Coo with radius Radius: through
+// it, beside it, touching it, a short segment whose line still meets it, two equal
+// points (no line: the test answers 1) and no object.
+TEST(ObjTest, LineAgainstTheBoundingSphere) {
+  CObject3D o;
+  const struct {
+    CVector centre;
+    float radius;
+    CVector p, q;
+    int hit;
+  } rows[] = {
+      {{0, 0, 0}, 1, {-5, 0, 0}, {5, 0, 0}, 1},   {{0, 0, 0}, 1, {-5, 2, 0}, {5, 2, 0}, 0},
+      {{0, 0, 0}, 1, {-5, 1, 0}, {5, 1, 0}, 1},   {{0, 0, 0}, 1, {2, 0, 0}, {3, 0, 0}, 1},
+      {{10, 0, 0}, 1, {0, 0.5f, 0}, {1, 0.5f, 0}, 1}, {{10, 0, 0}, 1, {0, 1.5f, 0}, {1, 1.5f, 0}, 0},
+      {{0, 0, 5}, 2, {0, 0, 0}, {0, 1, 0}, 0},    {{0, 0, 5}, 2, {0, 0, 0}, {0, 1, 5}, 1},
+      {{0, 0, 0}, 1, {7, 7, 7}, {7, 7, 7}, 1},
+  };
+  for (const auto& r : rows) {
+    o.Coo = r.centre;
+    o.Radius = r.radius;
+    EXPECT_EQ(ObjTest(r.p, r.q, &o), r.hit) << r.p.x << " " << r.p.y << " " << r.q.x << " " << r.q.y;
+  }
+  EXPECT_EQ(ObjTest(CVector{0, 0, 0}, CVector{1, 0, 0}, nullptr), 0);
+}

@@ -314,3 +314,23 @@ TEST(GlimpseSettings, LoadAndSaveThroughTheUserFolder) {
   memcpy(ExecutablePath, saved, sizeof saved);
   TextEditor.zoom = zoom;
 }
+
+// The build copies the sample into the resource root beside the program, whole,
+// and the viewer reads its four texts from there.
+TEST(GlimpseResources, SampleSceneInTheResourceRoot) {
+  std::string program = GLIMPSE_PROGRAM;
+  const std::string folder = program.substr(0, program.rfind('/'));
+  std::string copy = "<none>";
+  for (const char* root : {"/resources", "/../resources"}) {
+    copy = ReadFile(folder + root + "/welcome.qel");
+    if (copy != "<none>") break;
+  }
+  const std::string sample = ReadFile(std::string(VELMORA_SAMPLES) + "/welcome.qel");
+  ASSERT_NE(sample, "<none>");
+  EXPECT_EQ(copy, sample);
+  ViewerTexts texts = {};
+  ASSERT_EQ(ReadBytes(std::vector<unsigned char>(copy.begin(), copy.end()), &texts), 1);
+  EXPECT_EQ(texts.damaged, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(texts.text[i], nullptr) << i;
+  FreeViewerTexts(&texts);
+}

@@ -134,3 +134,37 @@ TEST_F(PassStatesTest, StateCallsInBetweenMakeThePassApplyAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blending stays on from one record to the next while its factors change: the
+// new factors reach OpenGL. Equal records apply nothing again.
+TEST_F(PassStatesTest, NewBlendFactorsWhileBlendingStaysOn) {
+  enum { INVSRCALPHA = 520, DSTCOLOR = 525 };
+  const struct {
+    int blend, source, destination;
+    GLint glSource, glDestination;  // read back after the record
+  } rows[] = {
+      {TRUE_, ONE, ONE, GL_ONE, GL_ONE},
+      {TRUE_, SRCALPHA, INVSRCALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+      {TRUE_, DSTCOLOR, 500, GL_DST_COLOR, GL_ZERO},
+      {FALSE_, ONE, ONE, GL_DST_COLOR, GL_ZERO},  // off: the factors are not sent
+      {TRUE_, ONE, ONE, GL_ONE, GL_ONE},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.source);
+    rs.alpha_blend = r.blend;
+    rs.src_blend = r.source;
+    rs.dst_blend = r.destination;
+    GLSetRenderState(&rs, api);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), r.blend == TRUE_);
+    EXPECT_EQ(Get(GL_BLEND_SRC), r.glSource);
+    EXPECT_EQ(Get(GL_BLEND_DST), r.glDestination);
+  }
+  glBlendFunc(GL_ZERO, GL_ZERO);
+  GLSetRenderState(&rs, api);
+  EXPECT_EQ(Get(GL_BLEND_SRC), GL_ZERO) << "the same record again sends nothing";
+  glBlendFunc(GL_ONE, GL_ONE);  // OpenGL as the cache knows it, for the tests after
+}
+
+}  // namespace

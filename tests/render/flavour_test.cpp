@@ -1,7 +1,8 @@
 // Where the interface's shared logic differs between the editor's flavour and
 // OpenGL's, one table each with the flavour as a column, through the recording
 // back end: projections, 2D projections of surfaces, the calls of state kinds,
-// normal maps, the uploads of Init, and picking.
+// normal maps, the uploads of Init, picking, the turn of environments read from
+// surfaces and the length of reader messages.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -277,3 +278,73 @@ TEST_F(FlavourTest, PickAndProjectAreInverseOnTheAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+Env* Record(CVertexBuffer* fx, const char* name) {
+  CList<Env>* list = fx && fx->effect ? Shader()->Parameters(fx->effect) : nullptr;
+  for (CElement<Env>* e = list ? list->First : nullptr; e; e = e->next)
+    if (!strcmp(e->data.name, name)) return &e->data;
+  return nullptr;
+}
+
+}  // namespace
+
+// An environment read from an off-screen surface: OpenGL's rows run bottom-up, so
+// "FactorMap" turns it over there; the editor's surfaces need no turn.
+TEST_F(FlavourTest, EnvironmentFactorMapOfSurfaces) {
+  const struct {
+    int first, second;  // SetTexture, SetTexture2 (-1: surface 0)
+    int kind19;         // 0 leaves entry 101 unset; 69 makes it 0 (the second is the environment)
+    float gl, editor;   // FactorMap y
+  } rows[] = {
+      {-1, 5, 0, -1, 1}, {5, -1, 0, 1, 1}, {5, -1, 69, -1, 1}, {-1, 5, 69, 1, 1},
+  };
+  for (int flavour : kFlavours) {
+    // Entry 101 stays set once set: the rows that leave it unset come first.
+    Video(flavour);
+    api->SetParams(16, 63);
+    for (const auto& r : rows) {
+      SCOPED_TRACE(testing::Message() << flavour << ": " << r.first << " " << r.second << " " << r.kind19);
+      CVertexBuffer vb;
+      vb.format = VB_POSITIONS | VB_COLOURS | VB_TEX0 | 0x800;
+      vb.Init(3, 3);
+      vb.SetIndices(0, 0, 1, 2);
+      vb.vertex_layout = 5;
+      api->SetTexture(r.first);
+      api->SetTexture2(r.second);
+      if (r.kind19) api->SetParams(19, r.kind19);
+      api->SetVertexBuffer(&vb);
+      api->DrawVertexBuffer();
+      Env* e = Record(&effect_hll_envmap1, "FactorMap");
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->value_vector[0], 1);
+      EXPECT_EQ(e->value_vector[1], flavour == RENDER_FLAVOUR_OPENGL ? r.gl : r.editor);
+      EXPECT_EQ(e->value_vector[2], 0);
+      vb.Release();
+    }
+  }
+}
+
+// A reader message: cut to the editor's 128-byte field, whole in the viewer.
+TEST_F(FlavourTest, ReaderMessageLength) {
+  std::string statement = "oPos = iPos";
+  for (int i = 0; i < 20; ++i) statement += " + iPos";
+  statement += " + NotDeclaredAnywhere;";
+  std::string packed = "oPos=iPos";
+  for (int i = 0; i < 20; ++i) packed += "+iPos";
+  packed += "+NotDeclaredAnywhere";
+  const std::string whole = "Variable undefined in line : 8 : \"" + packed + "\" unknown \"NotDeclaredAnywhere\"";
+  for (int flavour : kFlavours) {
+    SCOPED_TRACE(flavour);
+    Video(flavour);
+    std::string text = "[VERTEXFORMAT]\nXYZ\n[DEFINES]\nMATRIX PROJ;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n[POSITION]\n" +
+                       statement + "\n[SHADER]\nOut = 1;\n[END]\n";
+    CVertexBuffer vb;
+    const char* message = vb.SetVertexProgram(&text[0]);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::string(message), flavour == RENDER_FLAVOUR_OPENGL ? whole : whole.substr(0, 127));
+    FreeShaderMessage(message);
+    vb.Release();
+  }
+}
