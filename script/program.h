@@ -229,6 +229,48 @@ class Fonction : public RSScript {
   uint8_t compile_flag2 = 0;
   uint8_t parallel = 0;
   uint8_t variadic = 0;
+  // Compiler state: a whole structure may stand as an operand; an intrinsic
+  // call was encoded; calls to this function pass string parameters.
+  uint8_t struct_mode = 0;
+  uint8_t has_intrinsic = 0;
+  uint8_t has_string_param = 0;
+
+  // Name lookups (names.cpp): 0-based index, or -1 / null when absent.
+  int QuelleVariable(const char* var_name) const;
+  int QuelParametre(const char* var_name) const;
+  int QuelleVariableGlobale(const char* var_name) const;
+  // Locals first, then globals, then parameters.
+  Variable* QuelleVar(const char* var_name);
+  int QuelleVarIndex(const char* var_name) const;
+  int QuelleTranslation(const char* text) const;
+  int QuelleTranslationClass(const char* text) const;
+  // Position in the program's function list (0 = list_head).
+  int QuelleFonction(const char* fn_name) const;
+  int QuelleFonctionUtilisateur(const char* fn_name) const;
+  int QuelleFonctionFromPtr(const Fonction* fn) const;
+  // Intrinsic code 0..17 of a string or memory function name, or -1.
+  static int QuelleCharPtrFonction(const char* fn_name);
+  // name[i][j]rest becomes name[j + dim2 * i]rest in place; false (text
+  // unchanged) when the rewritten access would not fit capacity bytes.
+  bool IndexageTableauDim2(char* text, int capacity = RS_TOKEN);
+
+  // Expression encoding (encode.cpp). Results live in the string pool (the
+  // argument lists in a scratch text): copy what is kept.
+  char* RecursCompileSymbolicExpression(const char* text);
+  char* RecursCompileSymbolicExpressionStruct(const char* text);
+  char* CompileParametres(int n, char* args);
+  char* CompileParametresX(int code, char* args);
+  char* CompileParametresArgs(int n, char* args);
+  // Null when a text holding '&' or '|' cannot be split.
+  char* RecursCompileBooleanExpression(const char* text);
+
+  // Expression trees (optree.cpp): the tree of text[start, start + len), or
+  // null after reporting an unknown operand.
+  OpNode* NodeRecursEvalueSymbolicExpression(const char* text, int start, int len);
+
+  // Direct int evaluation of encoded text (evaltext.cpp).
+  int IntRecursEvalueSymbolicExpression(const char* text, int start, int len);
+  int IntEvalueSymbolicExpression(const char* text);
 
   // Locals (15.107). Each appends at nvars; a full table reports and creates nothing.
   Variable* NewVar(char* var_name, int type);

@@ -37,6 +37,9 @@ enum {
   RS_EXTRA_SHORT = 512,
 };
 
+class Fonction;
+struct OpNode;
+
 struct RSVector {
   float x, y, z;
 };
@@ -179,6 +182,33 @@ class RSScript {
   void FreeTabStrings();
 
   static void RES(const char* s);
+
+  // Numeric literal test of operands: empty, "-", or an optional leading minus
+  // then digits and points only.
+  static bool str_is_value(const char* s);
+  // Character constants ('A', '\0', '\n') become decimal codes, in place;
+  // false (text unchanged) when the result would not fit capacity bytes.
+  static bool ConvertApostrophesToNumber(char* s, int capacity = RS_POOL_TEXT);
+  // Strips enclosing parentheses of an encoded range; bit 0 when some were
+  // removed, then one bit per operator outside parentheses: + 2, - 4, * 8,
+  // / 16, # 32, ^ 64, | 128.
+  static int TraitementParenthesesOperations(const char* s, int* start, int* len);
+  // Address of the structure field an encoded V, P or G operand names; null
+  // without a field code, for another letter or outside the variable.
+  void* PointerToFIeldStructure(const char* s, Fonction* fn);
+
+  // Argument chain of a call (linked through sub), one node per argument of
+  // the encoded argument text, checked against the callee's parameters; null
+  // for an empty text. The Args form serves built-ins with a variable list and
+  // attaches 16 argument records to the head; null when more than 16 arguments.
+  static OpNode* CompileNodeParamsFonctions(Fonction* caller, Fonction* callee, const char* args);
+  static OpNode* CompileNodeParamsFonctionsArgs(Fonction* caller, Fonction* callee, const char* args);
+  // An encoded argument that is a string: a literal, a string variable or a
+  // string field.
+  static bool TypeCharParam(Fonction* fn, const char* arg);
+  // An encoded argument that is a whole structure or a nested vector, matrix
+  // or pixel field.
+  static bool TypeStructureParam(Fonction* fn, const char* arg);
 };
 
 // Helpers used outside any program; one per thread.
