@@ -1,8 +1,9 @@
-// Bone and bone-tree records, their walks by id and the tree's release.
+// Bone and bone-tree records: construction, child lists, the walks by id and
+// name, world matrices, pivot edits and the tree's release.
 #include "modelling/bonetree.h"
 
-#include <stdio.h>
-#include <string.h>
+#include <stdio.h>   // Required for: snprintf()
+#include <string.h>  // Required for: memset(), strcmp()
 
 static void ResetPose(CNode* n) {
   n->Pivot.Init(0, 0, 0);
@@ -73,6 +74,7 @@ CTree::CTree() {
   Root = nullptr;
   Matrices = nullptr;
   Reference = nullptr;
+  MatrixCount = 0;
   Position.Init(0, 0, 0);
   Rotation.Init(0, 0, 0);
   Applied = 0;
@@ -98,35 +100,230 @@ static bool Enter(CTree* t, CNode* n) {
   return true;
 }
 
+static int UsedChilds(const CNode* n) {
+  if (n->NbChilds < 0) return 0;
+  return n->NbChilds < NODE_CHILD_SLOTS ? n->NbChilds : NODE_CHILD_SLOTS;
+}
+
+// The common walk: work(bone) on each visited bone, then its children unless
+// work returns false.
+template <typename Work>
+static void Walk(CTree* t, CNode* n, Work& work) {
+  if (!Enter(t, n)) return;
+  if (!work(n)) return;
+  const int count = UsedChilds(n);
+  for (int k = 0; k < count; ++k)
+    if (n->Childs[k] != t->Root) Walk(t, n->Childs[k], work);
+}
+
 void CTree::GetNbEntries(CNode* start, int* count) {
-  if (!Enter(this, start)) return;
-  if (start->Id + 1 > *count) *count = start->Id + 1;
-  int n = start->NbChilds < NODE_CHILD_SLOTS ? start->NbChilds : NODE_CHILD_SLOTS;
-  for (int k = 0; k < n; ++k)
-    if (start->Childs[k] != Root) GetNbEntries(start->Childs[k], count);
+  auto work = [count](CNode* n) {
+    if (n->Id + 1 > *count) *count = n->Id + 1;
+    return true;
+  };
+  Walk(this, start, work);
 }
 
 void CTree::GetNodeById(CNode* start, CNode** out, int id) {
-  if (!Enter(this, start)) return;
-  if (start->Id == id) {
-    *out = start;
-    return;
+  auto work = [out, id](CNode* n) {
+    if (n->Id != id) return true;
+    *out = n;
+    return false;
+  };
+  Walk(this, start, work);
+}
+
+void CTree::GetNodeByName(CNode* start, CNode** out, const char* name) {
+  if (!name) return;
+  auto work = [out, name](CNode* n) {
+    if (strncmp(n->Name, name, sizeof n->Name) != 0 || strlen(name) >= sizeof n->Name) return true;
+    *out = n;
+    return false;
+  };
+  Walk(this, start, work);
+}
+
+int CTree::Bones(CNode** table) {
+  int count = 0;
+  auto work = [table, &count](CNode* n) {
+    table[n->Id] = n;
+    if (n->Id + 1 > count) count = n->Id + 1;
+    return true;
+  };
+  // Every id seen by the walk is written; the rest below the count are cleared
+  // first so a table can be reused.
+  for (int k = 0; k < TREE_MAX_IDS; ++k) table[k] = nullptr;
+  if (Root) Walk(this, Root, work);
+  return count;
+}
+
+int CTree::NbEntries() {
+  int count = 0;
+  if (Root) GetNbEntries(Root, &count);
+  return count;
+}
+
+static void Recurse(CTree* t, const CMatrix& parent, CNode* n) {
+  if (!Enter(t, n)) return;
+  CMatrix local;
+  local.Id();
+  local.Translation(-n->Pivot.x, -n->Pivot.y, -n->Pivot.z);
+  local.Scaling(n->Scale);
+  local.RotationDegre(n->Euler);
+  local.RotationDegre(n->Alteration);
+  local.Mq(n->Quaternion);
+  local.Translation(n->Pivot);
+  local.Translation(n->Translate);
+  const CMatrix world = local * parent;
+  if (t->Matrices && n->Id < t->MatrixCount) t->Matrices[n->Id] = world;
+  const int count = UsedChilds(n);
+  for (int k = 0; k < count; ++k)
+    if (n->Childs[k] != t->Root) Recurse(t, world, n->Childs[k]);
+}
+
+void CTree::CalcMatrix(const CMatrix& parent, CNode* start) { Recurse(this, parent, start); }
+
+void CTree::Apply(const CMatrix& m, CNode* start) {
+  auto work = [&m](CNode* n) {
+    n->Pivot = n->Pivot * m;
+    return true;
+  };
+  Walk(this, start, work);
+}
+
+void CTree::Fix(CNode* start) {
+  auto work = [this](CNode* n) {
+    if (Matrices && n->Id < MatrixCount) n->Pivot = n->Pivot * Matrices[n->Id];
+    n->Euler.Init(0, 0, 0);
+    n->Quaternion.Id();
+    return true;
+  };
+  Walk(this, start, work);
+}
+
+void CTree::Reset(CNode* start) {
+  auto work = [](CNode* n) {
+    n->Euler.Init(0, 0, 0);
+    n->Quaternion.Id();
+    return true;
+  };
+  Walk(this, start, work);
+}
+
+void CTree::Scale(CNode* start, float x, float y, float z) {
+  auto work = [x, y, z](CNode* n) {
+    n->Pivot.Init(n->Pivot.x * x, n->Pivot.y * y, n->Pivot.z * z);
+    return true;
+  };
+  Walk(this, start, work);
+}
+
+void CTree::Translate(CNode* start, float x, float y, float z) {
+  auto work = [x, y, z](CNode* n) {
+    n->Pivot.Init(n->Pivot.x + x, n->Pivot.y + y, n->Pivot.z + z);
+    return true;
+  };
+  Walk(this, start, work);
+}
+
+void CTree::ScaleY(CNode* start, float ax, float ay, float az, float bx, float by, float bz) {
+  auto work = [=](CNode* n) {
+    if (n->Pivot.y > 0)
+      n->Pivot.Init(n->Pivot.x * bx, n->Pivot.y * by, n->Pivot.z * bz);
+    else
+      n->Pivot.Init(n->Pivot.x * ax, n->Pivot.y * ay, n->Pivot.z * az);
+    return true;
+  };
+  Walk(this, start, work);
+}
+
+// Folds one pivot component into *v: `pick` chooses between the two.
+template <typename Pick>
+static void Fold(CTree* t, CNode* start, float* v, float CVector::*axis, Pick pick) {
+  auto work = [v, axis, &pick](CNode* n) {
+    *v = pick(*v, n->Pivot.*axis);
+    return true;
+  };
+  Walk(t, start, work);
+}
+
+static float Largest(float a, float b) { return b > a ? b : a; }
+static float Smallest(float a, float b) { return b < a ? b : a; }
+static float LargestAbs(float a, float b) { return Largest(a, b < 0 ? -b : b); }
+
+void CTree::GetScale_x(CNode* start, float* v) { Fold(this, start, v, &CVector::x, LargestAbs); }
+void CTree::GetScale_y(CNode* start, float* v) { Fold(this, start, v, &CVector::y, LargestAbs); }
+void CTree::GetScale_z(CNode* start, float* v) { Fold(this, start, v, &CVector::z, LargestAbs); }
+void CTree::GetMin_x(CNode* start, float* v) { Fold(this, start, v, &CVector::x, Smallest); }
+void CTree::GetMin_y(CNode* start, float* v) { Fold(this, start, v, &CVector::y, Smallest); }
+void CTree::GetMin_z(CNode* start, float* v) { Fold(this, start, v, &CVector::z, Smallest); }
+void CTree::GetMax_x(CNode* start, float* v) { Fold(this, start, v, &CVector::x, Largest); }
+void CTree::GetMax_y(CNode* start, float* v) { Fold(this, start, v, &CVector::y, Largest); }
+void CTree::GetMax_z(CNode* start, float* v) { Fold(this, start, v, &CVector::z, Largest); }
+
+bool CTree::GrowMatrices(int count) {
+  if (count < 0 || count > TREE_MAX_IDS) return false;
+  if (count <= MatrixCount && Matrices && Reference) return true;
+  const int n = count > MatrixCount ? count : MatrixCount;
+  CMatrix* m = new CMatrix[n > 0 ? n : 1];
+  CMatrix* r = new CMatrix[n > 0 ? n : 1];
+  for (int k = 0; k < n; ++k) {
+    m[k].Id();
+    r[k].Id();
   }
-  int n = start->NbChilds < NODE_CHILD_SLOTS ? start->NbChilds : NODE_CHILD_SLOTS;
-  for (int k = 0; k < n; ++k)
-    if (start->Childs[k] != Root) GetNodeById(start->Childs[k], out, id);
+  for (int k = 0; k < MatrixCount; ++k) {
+    if (Matrices) m[k] = Matrices[k];
+    if (Reference) r[k] = Reference[k];
+  }
+  delete[] Matrices;
+  delete[] Reference;
+  Matrices = m;
+  Reference = r;
+  MatrixCount = n;
+  return true;
+}
+
+void CTree::FreeMatrices() {
+  delete[] Matrices;
+  delete[] Reference;
+  Matrices = Reference = nullptr;
+  MatrixCount = 0;
+}
+
+void CTree::MatrixPalette() {
+  if (!Root) return;
+  GrowMatrices(NbEntries());
+  CMatrix id;
+  id.Id();
+  CalcMatrix(id, Root);
+}
+
+void CTree::Scale(float x, float y, float z) {
+  if (Root) Scale(Root, x, y, z);
+}
+
+void CTree::Translate(float x, float y, float z) {
+  if (Root) Translate(Root, x, y, z);
+}
+
+void CTree::ScaleY(float ax, float ay, float az, float bx, float by, float bz) {
+  if (Root) ScaleY(Root, ax, ay, az, bx, by, bz);
+}
+
+void CTree::AddLengthBonesAfterNode(CNode* bone, float length) {
+  if (!bone || bone->NbChilds != 1 || !bone->Childs[0]) return;
+  CNode* child = bone->Childs[0];
+  CVector d = child->Pivot - bone->Pivot;
+  d.Normalise();
+  ResetFlags();  // the walk starts below Root, which would not clear them
+  Translate(child, d.x * length, d.y * length, d.z * length);
 }
 
 void CTree::Free() {
   if (!Root) return;
-  int count = 0;
-  GetNbEntries(Root, &count);
   // Gather first: deleting while walking would read freed bones.
-  CNode** bones = new CNode*[count > 0 ? count : 1];
-  for (int id = 0; id < count; ++id) {
-    bones[id] = nullptr;
-    GetNodeById(Root, &bones[id], id);
-  }
+  CNode** bones = new CNode*[TREE_MAX_IDS];
+  const int count = Bones(bones);
   for (int id = 0; id < count; ++id) delete bones[id];
   delete[] bones;
   Root = nullptr;
