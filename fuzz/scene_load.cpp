@@ -7,6 +7,7 @@
 
 #include "foundation/globals.h"
 #include "scene/qel.h"
+#include "scene/sceneio.h"  // Required for: SceneKeyCap
 
 namespace {
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QEL* q = TheScene();
   q->Renderer = nullptr;
   q->ImportFlag = 0;
+  SceneKeyCap = 16;  // every key costs 590 KB in the record
   memset(&q->Header, 0, sizeof q->Header);
   std::vector<char> image(data, data + size);
   SetQELTemporaryFile(image.empty() ? nullptr : image.data(), (int)image.size());

@@ -239,6 +239,10 @@ struct CObject3DFields {
   int Shading;
   int SceneID;
   int AnimationKind;
+  // Kept by scene files: 1 while the scene builds the object's reflection
+  // buffer, and the flag that makes the whole-scene shadow passes skip it.
+  int ReflectBuild;
+  int Exclusion;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and

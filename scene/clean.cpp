@@ -161,6 +161,10 @@ static void FreeRendererTexture(QEL* q, int number) {
 }
 
 static void ReleaseTextureSlots(QEL* q, bool pixelsAlsoIn555) {
+  // No worker may write a slot freed here, and no decoded job is uploaded later.
+  q->WaitThreads();
+  q->DeferredPending = 0;
+  for (int n = 0; n < SCENE_SLOTS; ++n) q->DeferredJobs[n].State.store(-1, std::memory_order_relaxed);
   for (int n = 0; n < SCENE_SLOTS; ++n) {
     TextureSlot& t = q->Textures[n];
     if (t.Present) {
@@ -175,6 +179,7 @@ static void ReleaseTextureSlots(QEL* q, bool pixelsAlsoIn555) {
       q->ReducedTextureSource[n] = nullptr;
       t.Present = 0;
       t.IsTextureZero = 0;
+      free(t.Glow);  // left by a decoding worker
       t.Glow = nullptr;
       t.Packed = t.PackedJ2K = nullptr;
       t.Opacity = 100;
@@ -200,6 +205,8 @@ static void ReleaseTextureSlots(QEL* q, bool pixelsAlsoIn555) {
       b.Present = 0;
       b.IsTextureZero = 0;
       b.Glow = nullptr;
+      free(b.NormalMap);  // left by a decoding worker
+      b.NormalMap = nullptr;
       b.Opacity = 100;
       b.TextureKind = b.StoredFormat = 0;
       b.Status = 0;

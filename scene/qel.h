@@ -11,6 +11,7 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/object3d.h"  // CRGBA
+#include "render/textureslot.h"  // TextureSlot
 
 class C3DAPIBASE;
 class CVertexBuffer;
@@ -18,6 +19,7 @@ class CTree;
 class CNode;
 class CVegetal;
 class CBSPLight;
+struct anim_class;
 class Fonction;
 class QEL;
 struct CPhysicProp;
@@ -45,30 +47,14 @@ enum {
   RENDER_HORIZON_OFFSET = 1120,
 };
 
-// One texture slot (four bytes a pixel, red, green, blue, alpha) or bump slot
-// (one height byte a pixel).
-struct TextureSlot {
-  unsigned char Present;
-  unsigned char HasAlpha;
-  unsigned char* Pixels;
-  unsigned char* Reduced;  // 512 x 512 copy while the slot is reduced
-  int Width;
-  int Height;
-  unsigned char Opacity;  // percent
-  unsigned char GlowMode;
-  unsigned short GlowColour;
-  unsigned char* Packed;  // PNG stream (textures) or type-2 block payload (bump maps)
-  unsigned char* PackedJ2K;
-  int PackedSize;
-  int PackedJ2KSize;
-  int TextureKind;
-  int StoredFormat;
-  unsigned char IsTextureZero;
-  unsigned char* Glow;
-  unsigned char* NormalMap;  // bump slots: RGBA normal map left by a decoding worker
-  short Status;              // bit 0 reduced, bit 1 no script reads, bit 2 no script writes
-  unsigned char FullOnRenderer;
-  unsigned int AverageColour;
+// A deferred decoding job of one texture slot. State: -1 none or finished, 0
+// pending, 1 decoding (its thread owns the slot), 666 decoded, waiting for upload.
+struct DeferredJob {
+  int Slot;
+  std::atomic<int> State;
+  int Flags;
+  QEL* Owner;
+  void* Thread;  // the decoding thread's handle until it is joined
 };
 
 struct TextureUpdate {
@@ -193,6 +179,16 @@ struct SceneHeader {
   unsigned char Reserved359;
 };
 
+// The scene's own copy of one light of the renderer's table (the values a scene
+// file carries for it).
+struct SceneLight {
+  CVector Position;
+  float Color[3];
+  float Attenuation;
+  float Range;
+  int Shadow;  // 1: the light casts shadows
+};
+
 // One file stored inside the scene.
 struct QELFile {
   char name[1024];
@@ -201,6 +197,9 @@ struct QELFile {
   unsigned char linked;
   char path[1024];
   char time[32];
+
+  // Frees the data and reads the whole file at path; 0 when it cannot be read.
+  int loadfromdisk(const char* path);
 };
 
 // Four stored placements of an added object.
@@ -259,14 +258,17 @@ struct QELFields {
   short TextureDetails[3][SCENE_SLOTS];
   TextureSlot BackupTextures[SCENE_SLOTS];
   TextureSlot BackupBumpMaps[SCENE_SLOTS];
-  int DeferredJobs[SCENE_SLOTS];
+  DeferredJob DeferredJobs[SCENE_SLOTS];
+  unsigned char DeferredPending;
+  int DeferredFlags;
+  unsigned char TextureUnpacked[SCENE_SLOTS];
   int DeferredMaxThreads;
   int DeferredRunning;
   TextureUpdate TextureUpdates[SCENE_SLOTS];
   int TextureStatus[SCENE_SLOTS];
   int BumpStatus[SCENE_SLOTS];
   int IgnoreTextureKeywords;
-  int TextureCompressing;
+  std::atomic<int> TextureCompressing[SCENE_SLOTS];  // PNG copy of the slot being made
 
   // Counts.
   int nbLights;
@@ -414,6 +416,8 @@ struct QELFields {
   unsigned char RunScriptsMask;
   unsigned char GlowSwitch;
   int TextureRawDataOption;  // 0 or 1
+  char RawDataFileName[1024];  // swap file of raw pixels; empty for none
+  int RawDataInMemory;         // 1 while the raw pixels are in memory
   int HeightmapOption;       // 0 or 1
   int MetaVegetation;
   char RepertoireQELTemporaire[1024];  // folder of the save backup; empty for none
@@ -433,6 +437,11 @@ struct QELFields {
   int MetaballsPercent;
   int MetaballsPotential;
   CRGBA FourthColor;  // kept only for the file
+  // Key frames, lights and the edit log of the scene file.
+  anim_class* anim;            // the scene's key-frame record; null for none
+  unsigned char AnimUpdated;   // set by a load that read key frames, cleared by the editor
+  int lodlight[SCENE_PENUMBRAS];
+  SceneLight LightCopies[SCENE_PENUMBRAS];
 
 };
 
@@ -446,6 +455,40 @@ class QEL : public QELFields {
   // Tables (scene.cpp).
   // Lowest free texture slot; -1 when every slot is in use.
   int GetIndexTextureNotUsed();
+  // Waits until every PNG copy being made in the background is complete and no
+  // deferred decoding thread works on a slot.
+  void WaitThreads();
+
+  // Decoding of packed slots (texturepool.cpp).
+  // Decodes the texture and bump map of the slot once; 1 when it did.
+  int UnpackTexture(int slot);
+  int UnpackTexture(int slot, int flags);
+  // Puts 16 x 16 placeholders on the renderer and queues one job per present
+  // texture, then takes the first step; nothing while deferred decoding runs.
+  void StartDeferredTextures(int flags);
+  // One step on the main thread: uploads decoded slots, starts threads for
+  // pending ones; returns whether deferred decoding was under way on entry.
+  int ProcessDeferredTextures();
+  // Waits until no deferred job is being decoded, and joins the threads.
+  void WaitDeferredTextures();
+
+  // Release for play and the swap file of raw pixels (playrelease.cpp).
+  void FreeRessourcesForRealtime();
+  void FreeRessourcesForRealtimeExceptRawTexture();
+  void FreeRessourcesForRealtimeNoPeek();
+  void FreeRessourceForRealtimeNoPeek(int slot);
+  void FreeRessourcesForRealtimeWorldParts();
+  void FreeRessourcesTextureSingleForRealtime(int slot);
+  // read 0: writes the raw pixels to the swap file (replaced whole, every write
+  // checked) and only then frees them; read 1: reads them back, all or nothing.
+  // 0 when done (or nothing to do with raw pixels not kept); -1 without a swap
+  // file name, when the file cannot be written or read, or is damaged (nothing
+  // changed then).
+  int RawData(int read);
+  // Per-thread copies of the day-light and light BSPs (sharing their nodes), made
+  // or refreshed; CleanGenerators frees them and the generator records.
+  void DuplicateBaseBSP();
+  void CleanGenerators();
   void resetClone(int n);
   void resetClones();
   void SetSurface(int code);
@@ -591,6 +634,19 @@ class QEL : public QELFields {
   // lighting-loaded mark, or 1 after an early end; LoadFailed tells a refused file.
   bool Load(const char* path, unsigned options);
   bool Load(const char* path) { return Load(path, loadOptions); }
+
+  // Files stored inside the scene (scenestored.cpp). Lookups compare each
+  // record's base name with the whole name asked for.
+  QELFile* LoadingInsideFile(const char* name);
+  // Replaces the record of that name by a copy of the bytes; 0 for a name of
+  // 1024 bytes or more.
+  int SavingInsideFile(const char* name, const void* bytes, int size);
+  int DeleteInsideFile(const char* name);
+  int IsInsideFile(const char* name);
+  void DeleteAllInsideFiles();
+  // Adds every file the text names between double quotes (base names only),
+  // read from directory_getall, that the list does not hold yet.
+  void GetAllScriptInsideFiles(const char* text);
 };
 
 // Shadow passes' parameter vector, stored with the scene's environment.
@@ -599,9 +655,28 @@ extern CVector VECTOR_MULTI;
 extern QEL Scene;
 extern QEL* ActualScene;
 
+// Points the texture slot loaders of the rendering interface at this scene's
+// tables (null: no scene, the loaders do nothing); Bound tells whether they are.
+// Copies the effect references of the source scene, except entries 40 and 160.
+void MOVQELSHADERS(QEL* destination, QEL* source);
+
+void SceneSlotsBind(QEL* q);
+bool SceneSlotsBound(const QEL* q);
+
 // Colour curves filled at the start of every scene load.
 extern int precalc_colors[8][256];
 void FillPrecalcColors();
+
+// Folder (ending with '/') that GetAllScriptInsideFiles reads from; the folder
+// of the editor's scene script for LoadInsideFilesAllFromScript is current_path.
+extern char directory_getall[1024];
+int QELfexist(const char* path);
+// The editor scene's stored files: all removed; replaced by the files the
+// script text quotes (names of two characters or more, base names only), with a
+// message giving the count; one added from disk unless its base name is there.
+void ClearInsideFiles();
+void LoadInsideFilesAllFromScript(const char* text);
+int AddFILE(const char* path);
 
 // Releases a stored-file node list: names cleared, data freed, nodes deleted.
 void FreeInsideFiles(CList<QELFile>* files);

@@ -41,9 +41,11 @@ QEL::QEL() : QELFields{} {
     EmptySlot(&Textures[s]);
     EmptySlot(&BumpMaps[s]);
     AlphaOverrideValue[s] = 100;
+    DeferredJobs[s].State.store(-1, std::memory_order_relaxed);
   }
 
   RenderTarget = 13;
+  RawDataInMemory = 1;
   for (int k = 0; k < 4; ++k) GroupMasks[k] = 15;
   UnderwaterColor.Init(0.35f, 0.35f, 0.8f);
   Ambient.Init(0.1f, 0.1f, 0.1f, 1.0f);
@@ -104,6 +106,8 @@ static void FreeGenerator(SceneGenerator*& g) {
 }
 
 QEL::~QEL() {
+  WaitThreads();
+  if (SceneSlotsBound(this)) SceneSlotsBind(nullptr);
   FreeTetra();
   FreeGenerator(Generator);
   for (int t = 0; t < SCENE_THREADS; ++t) FreeGenerator(Generators[t]);

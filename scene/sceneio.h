@@ -35,6 +35,10 @@ class SceneReader {
   bool Skip(long long n, const char* what);
   bool ReadInt(int* v, const char* what);
   bool ReadShort(short* v, const char* what);
+  // The next n bytes in place when reading a memory image, else null.
+  const unsigned char* Peek(long long n) const {
+    return !failed && memory && n >= 0 && n <= Left() ? memory + offset : nullptr;
+  }
   // Fails naming `what` and the current offset, with `why`.
   void Fail(const char* what, const char* why);
 
@@ -67,6 +71,17 @@ class SceneOutput {
   int failed;  // an allocation failed
 };
 
+class CDataContainer;
+class CDataReader;
+
+// Container chunks (scenechunks.cpp): int32 packed length, int32 unpacked length,
+// packed bytes (raw when the container or reader is in raw mode). The writer
+// packs with the best method under save option 0x4 and empties the container.
+void SceneWriteChunk(SceneOutput* out, CDataContainer* c, int options);
+// One chunk into r; a chunk that runs past the end or does not unpack fails
+// the reader naming `what`.
+bool SceneReadChunk(SceneReader* in, CDataReader* r, const char* what);
+
 // The header record as it lies in a file (360 bytes, little-endian).
 void SceneHeaderToBytes(const SceneHeader* header, unsigned char* out);
 // Field by field from the reader; a field starting at or past the end keeps its
@@ -84,6 +99,55 @@ void SceneWriteSettings(QEL* scene, SceneOutput* out);
 void SceneWriteEnvironment(QEL* scene, SceneOutput* out);
 void SceneReadSettings(QEL* scene, SceneReader* in);
 void SceneReadEnvironment(QEL* scene, SceneReader* in, unsigned options);
+
+// World objects, added objects and their L.O.D. meshes (sceneobjects.cpp).
+// Save options with the 16-bit packed form (0x40) turned into the 32-bit one
+// (0x80) when an object has more than 65,535 vertices or faces.
+int ScenePackOptions(const QEL* scene, int options);
+// Header flags of the objects: a NURBS level, a property text, an L.O.D. mesh.
+void SceneObjectFlags(const QEL* scene, int* nurbs, int* texts, int* lods);
+void SceneWriteWorldObjects(QEL* scene, SceneOutput* out, int options);
+void SceneWriteAddedObjects(QEL* scene, SceneOutput* out, int options);
+void SceneWriteLodMeshes(QEL* scene, SceneOutput* out, int options);
+// textureOffset: what import mode adds to face texture numbers.
+void SceneReadWorldObjects(QEL* scene, SceneReader* in, int textureOffset, unsigned options);
+void SceneReadAddedObjects(QEL* scene, SceneReader* in, int textureOffset, unsigned options);
+// addedOffset: the added-object index offset (the scene's count before an import).
+void SceneReadLodMeshes(QEL* scene, SceneReader* in, int addedOffset);
+// Deletes the world and added objects from these indices on (what a failed
+// load appended).
+void SceneDropObjects(QEL* scene, int worldFrom, int addedFrom);
+
+// Key frames (scenekeys.cpp). A record never gets more than SceneKeyCap keys
+// (8192; tests and the fuzzer lower it: every key costs 590 KB in the record).
+extern int SceneKeyCap;
+void SceneWriteKeys(QEL* scene, SceneOutput* out, int options);
+// True when the section was read into the scene's own record.
+bool SceneReadKeys(QEL* scene, SceneReader* in);
+// Empties the scene's record (a load failed after reading key frames into it).
+void SceneForgetKeys(QEL* scene);
+
+// Light table and world-object keys (scenelights.cpp).
+void SceneWriteLights(QEL* scene, SceneOutput* out);
+void SceneReadLights(QEL* scene, SceneReader* in, unsigned options);
+void SceneWriteWorldKeys(QEL* scene, SceneOutput* out, int options);
+// base: the world-object index offset (the scene's count before an import).
+void SceneReadWorldKeys(QEL* scene, SceneReader* in, int base);
+
+// Edit-log block, stored files and colour trailer (scenestored.cpp).
+void SceneReadEditLog(QEL* scene, SceneReader* in);
+// False when a stored file's base name cannot be stored (nothing is then usable).
+bool SceneWriteStoredFiles(QEL* scene, SceneOutput* out);
+void SceneReadStoredFiles(QEL* scene, SceneReader* in);
+void SceneWriteTrailer(QEL* scene, SceneOutput* out);
+// A file may end before its trailer; colours go to slot offset + i below 448.
+void SceneReadTrailer(QEL* scene, SceneReader* in, int textureOffset);
+// A stored name the file format accepts: a base name of 1 to 1023 bytes, not
+// "." or "..", without '/' or '\\'.
+bool SceneStoredNameValid(const char* name);
+// Bytes up to a zero byte (at most 4095) from the file, or from the in-memory
+// image while it is set, in a new 4096-byte buffer (malloc) always zero-ended.
+char* fgetstrz(FILE* f);
 
 // The part of path after its last '/' or '\\' (the first character never counts
 // as one), in a shared 1024-byte buffer overwritten by the next call.

@@ -6,6 +6,7 @@
 #include <unistd.h>  // Required for: usleep
 
 #include "foundation/globals.h"  // Required for: MyFILEBuffer, the in-memory scene image
+#include "render/api.h"          // Required for: the renderer's light count
 #include "scene/sceneio.h"
 
 namespace {
@@ -16,21 +17,13 @@ void Progress(QEL* q, const char* text, float fraction) {
 
 // The first present section that this reader cannot read yet, or null.
 const char* UnreadSection(const SceneHeader& h) {
-  if (h.KeysLayout) return "key-frame section";
   if (h.VegetalsLayout) return "vegetation section";
   if (h.PrecalcLayout) return "world precalculation section";
-  if (h.WorldLayout) return "world-object section";
-  if (h.AddedLayout > 0) return "added-object section";
-  if (h.LightsLayout) return "light table";
   if (h.TreesLayout) return "bone-tree block";
   if (h.NodesFlag) return "node-list block";
-  if (h.WorldKeysFlag) return "world-object key section";
-  if (h.LodFlag) return "L.O.D. mesh block";
   if (h.SkinLayout) return "skin block";
   if (h.TexturesLayout > 0) return "texture section";
   if (h.BumpMapsLayout > 0) return "bump-map section";
-  if (h.EditLogFlag) return "edit-log block";
-  if (h.InsideFilesLayout) return "stored-file list";
   return nullptr;
 }
 
@@ -70,24 +63,28 @@ void UndoOpening(QEL* q) {
   q->nbLinks = 0;
 }
 
+// What the later sections set goes back as well: key frames read into the
+// scene's record, the lights read (to the count after the reset), the edit log
+// and the stored files.
+void UndoLater(QEL* q, int lightsAfterReset, bool keysRead) {
+  if (keysRead) SceneForgetKeys(q);
+  q->nbLights = lightsAfterReset;
+  if (q->Renderer && !q->LoadedAsSecondary) q->Renderer->lightCount = lightsAfterReset;
+  if (q->ImportFlag) return;
+  free(q->EditLogText);
+  q->EditLogText = nullptr;
+  FreeInsideFiles(&q->InsideFiles);
+}
+
 void ReadPhysicsTable(QEL* q, SceneReader* in, int base) {
   int layout = q->Header.PropsLayout;
   int size = layout == 1 ? 1024 : layout == 2 ? 2048 : layout == 3 ? 8192 : 0;
   if (size == 0) return;
   unsigned char table[SCENE_OBJECTS];
   if (!in->Read(table, size, "physics-shape table")) return;
-  for (int i = 0; i < size && base + i < SCENE_OBJECTS; ++i) q->AddedProps[base + i] = table[i];
-}
-
-void ReadTrailer(QEL* q, SceneReader* in, int textureOffset) {
-  if (in->Left() < 4) return;  // a file may end before its trailer
-  int mark = -666;
-  in->ReadInt(&mark, "trailer");
-  if (mark != SCENE_TRAILER_MARK) return;
-  int count = 0;
-  unsigned colours[SCENE_SLOTS];
-  if (!in->ReadInt(&count, "trailer") || !in->Read(colours, sizeof colours, "trailer")) return;
-  for (int i = 0; i + textureOffset < SCENE_SLOTS; ++i) q->Textures[i + textureOffset].AverageColour = colours[i];
+  // An import gives the entries of the objects it added, after the scene's own.
+  int count = q->ImportFlag ? q->nbAdded - base : size;
+  for (int i = 0; i < size && i < count && base + i < SCENE_OBJECTS; ++i) q->AddedProps[base + i] = table[i];
 }
 
 char* Trunk(const char* path, char* out) {
@@ -138,7 +135,7 @@ bool QEL::Load(const char* path, unsigned options) {
     }
   } closer{f};
 
-  while (TextureCompressing) usleep(5000);
+  WaitThreads();
 
   SceneHeader h = Header;
   SceneHeaderRead(&h, &in);
@@ -168,24 +165,39 @@ bool QEL::Load(const char* path, unsigned options) {
   }
   if (options & 0x1) Displacement = 1;
 
+  const int worldBefore = ImportFlag ? nbWorld : 0;
+  const int lightsAfterReset = nbLights;
   SceneReadOpening(this, &in);
   static const char* const kSteps[] = {"keyframes...", "vegetals...", "world precalc...", "lightmaps...",
                                        "world objects...", "objects added..."};
   static const float kFractions[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f};
   Progress(this, kSteps[0], kFractions[0]);
+  bool keysRead = false;
+  if (!in.Failed()) keysRead = SceneReadKeys(this, &in);
   if (!in.Failed()) SceneReadSettings(this, &in);
   if (!in.Failed()) SceneReadEnvironment(this, &in, options);
-  for (int k = 1; k < 6; ++k) Progress(this, kSteps[k], kFractions[k]);
+  for (int k = 1; k < 5; ++k) Progress(this, kSteps[k], kFractions[k]);
+  const int worldStart = nbWorld, addedStart = nbAdded;  // what a failed load removes again
+  if (!in.Failed()) SceneReadWorldObjects(this, &in, textureOffset, options);
+  Progress(this, kSteps[5], kFractions[5]);
+  if (!in.Failed()) SceneReadAddedObjects(this, &in, textureOffset, options);
   Progress(this, "misc stuffs...", 0.3f);
   if (!in.Failed()) ReadPhysicsTable(this, &in, ImportFlag ? addedBefore : 0);
+  if (!in.Failed()) SceneReadLights(this, &in, options);
+  if (!in.Failed()) SceneReadWorldKeys(this, &in, worldBefore);
+  if (!in.Failed()) SceneReadLodMeshes(this, &in, ImportFlag ? addedBefore : 0);
   Progress(this, "textures...", 0.35f);
   Progress(this, "bump maps...", 0.5f);
   Progress(this, "...", 0.65f);
   Progress(this, "...", 0.65f);
+  if (!in.Failed()) SceneReadEditLog(this, &in);
   if (!in.Failed() && (options & 0x8000)) return true;
-  if (!in.Failed()) ReadTrailer(this, &in, textureOffset);
+  if (!in.Failed()) SceneReadStoredFiles(this, &in);
+  if (!in.Failed()) SceneReadTrailer(this, &in, textureOffset);
   if (in.Failed()) {
     UndoOpening(this);
+    UndoLater(this, lightsAfterReset, keysRead);
+    SceneDropObjects(this, worldStart, addedStart);
     LoadFailed = 1;
     snprintf(LoadErrorText, sizeof LoadErrorText, "%s", in.Error());
     return false;

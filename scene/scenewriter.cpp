@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "editor/state/anim.h"      // Required for: the key-frame record
 #include "foundation/debuglog.h"  // Required for: Log
 #include "image/imagedata.h"      // Required for: CFileReplace
 #include "scene/sceneio.h"
@@ -37,16 +38,16 @@ void Backup(QEL* q, const char* path) {
 
 // The first kind of content that this writer cannot store yet, or null.
 const char* UnwrittenContent(const QEL* q, int options) {
-  if (q->nbWorld > 0 && !(options & 0x1)) return "world objects";
-  if (q->nbAdded > 0 && !(options & 0x1)) return "added objects";
-  if (q->nbLights > 0 && !(options & 0x1)) return "lights";
+  for (int i = 0; !(options & 0x1) && i < q->nbWorld && i < SCENE_OBJECTS; ++i) {
+    if (q->WorldTrees[i] || q->WorldTreesSaved[i]) return "bone trees";
+    if (q->WorldNodesCount[i] > 0) return "node lists";
+  }
   if (q->nbVegetals > 0 && !(options & 0x1)) return "vegetation";
   if (!(options & 0x2))
     for (int s = 0; s < SCENE_SLOTS; ++s) {
       if (q->Textures[s].Present) return "textures";
       if (q->BumpMaps[s].Present) return "bump maps";
     }
-  if (q->InsideFiles.Count() > 0) return "stored files";
   return nullptr;
 }
 
@@ -56,21 +57,25 @@ void FillHeader(QEL* q, int jpeg2000Form, int options) {
   memcpy(h.Magic, "QEL", 4);
   SceneHeaderText(h.Text, options);
   // Sections this writer does not store yet are written absent.
-  h.WorldLayout = h.AddedLayout = h.LightsLayout = 0;
+  h.WorldLayout = bank ? 0 : (options & 0x100) ? 2 : 3;
+  h.AddedLayout = bank ? 0 : (options & 0x100) ? 1 : 2;
+  int nurbs = 0, texts = 0, lods = 0;
+  if (!bank) SceneObjectFlags(q, &nurbs, &texts, &lods);
+  h.LightsLayout = bank ? 0 : 5;
   h.Reserved272 = bank ? 0 : 1;
   h.TexturesLayout = h.EditLogFlag = h.Reserved284 = h.BumpMapsLayout = 0;
   h.CameraLayout = (short)(3 + (q->MetaVegetation ? 1 : 0));
-  h.NurbsFlag = 0;
+  h.NurbsFlag = (short)nurbs;
   h.TreesLayout = h.PrecalcLayout = h.LightmapsLayout = h.NodesFlag = 0;
   h.SkinLayout = 0;
-  h.LodFlag = 0;
+  h.LodFlag = (unsigned char)lods;
   h.ReflectionFlag = 1;
   h.Reserved316 = 0;
   h.StorageForm = (options & 0x20) ? 0 : 2;
   h.J2KTextures = (unsigned char)jpeg2000Form;
   h.LightmapTexels = 1;
   h.Displacement = (unsigned char)q->Displacement;
-  h.AddedTexts = 0;
+  h.AddedTexts = (unsigned char)texts;
   h.PropsLayout = 3;
   h.VegetalsLayout = 0;
   h.EnvironmentLayout = 3;
@@ -79,13 +84,15 @@ void FillHeader(QEL* q, int jpeg2000Form, int options) {
   h.Reserved333 = 0;
   h.Precision = (unsigned char)q->HighPrecision;
   h.CommentFlag = q->Comment[0] ? 1 : 0;
-  h.KeysLayout = 0;
+  h.KeysLayout = (options & 0x200) || !q->anim ? 0 : (unsigned char)(8 * (q->anim->allocated ? 1 : 0));
   h.ScriptLayout = q->ScriptTexts[0] && q->ScriptTexts[0][0] ? 5 : 0;
   h.ThumbnailFlag = q->Thumbnail.Data && q->Thumbnail.Size > 0 ? 1 : 0;
   h.RunScripts = q->RunScriptsMask;
   h.EnvMapLayout = 2;
   h.Reserved342 = h.Reserved343 = 0;
   h.WorldKeysFlag = 0;
+  for (int i = 0; !bank && i < q->nbWorld && i < SCENE_OBJECTS; ++i)
+    if (q->World[i] && q->World[i]->nKeys > 0 && q->World[i]->nVertices > 0) h.WorldKeysFlag = 1;
   h.LightingModesLayout = (options & 0x400) ? 0 : 2;
   h.AddedFlagWords = 1;
   h.RawContainers = (options & 0x1000) ? 1 : 0;
@@ -93,7 +100,7 @@ void FillHeader(QEL* q, int jpeg2000Form, int options) {
   h.RawTextures = (options & 0x800) ? 1 : 0;
   h.GlowSwitch = q->GlowSwitch;
   h.ShadowMethod = (short)q->shadowsMethod;
-  h.InsideFilesLayout = 0;
+  h.InsideFilesLayout = q->InsideFiles.Count() > 0 ? 2 : 0;
   h.TextureOptions = (unsigned char)((q->HeightmapOption & 15) * 16 + (q->TextureRawDataOption & 15));
   h.Reserved359 = 0;
   if (!(options & 0x2))
@@ -115,6 +122,7 @@ bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool
     snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: no file name");
     return false;
   }
+  options = ScenePackOptions(this, options);  // the 16-bit packed form cannot hold every object
   Backup(this, path);
   FillHeader(this, jpeg2000Form, options);
 
@@ -123,20 +131,28 @@ bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool
   SceneHeaderToBytes(&Header, header);
   out.Put(header, sizeof header);
   SceneWriteOpening(this, &out);
+  SceneWriteKeys(this, &out, options);
   SceneWriteSettings(this, &out);
   Progress(this, 0.1f);
   SceneWriteEnvironment(this, &out);
   Progress(this, 0.2f);
   Progress(this, 0.3f);
   Progress(this, 0.4f);
+  SceneWriteWorldObjects(this, &out, options);
   Progress(this, 0.5f);
+  SceneWriteAddedObjects(this, &out, options);
   Progress(this, 0.6f);
   out.Put(AddedProps, SCENE_OBJECTS);  // the physics-shape table, always written
+  SceneWriteLights(this, &out);
+  SceneWriteWorldKeys(this, &out, options);
+  SceneWriteLodMeshes(this, &out, options);
   Progress(this, 0.7f);
   Progress(this, 0.85f);
-  out.PutInt(SCENE_TRAILER_MARK);
-  out.PutInt(SCENE_SLOTS);
-  for (int s = 0; s < SCENE_SLOTS; ++s) out.PutInt((int)Textures[s].AverageColour);
+  if (!SceneWriteStoredFiles(this, &out)) {
+    snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: a stored file has no name that can be stored");
+    return false;
+  }
+  SceneWriteTrailer(this, &out);
 
   bool ok = !out.failed;
   CFileReplace file;

@@ -3,12 +3,15 @@
 // the 512 x 512 reduced copies.
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>  // Required for: usleep()
 
 #include "foundation/text.h"
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object3d.h"
 #include "render/api.h"
+#include "render/textureslot.h"
+#include "scene/textureops.h"  // OverglowTexture
 #include "scene/qel.h"
 
 static bool ValidSlot(int slot) { return slot >= 0 && slot < SCENE_SLOTS; }
@@ -30,6 +33,7 @@ void QEL::InitTexture(int slot, char* rgba, int width, int height) {
   if (bytes == 0) return;
   unsigned char* pixels = CopyBytes(rgba, bytes);
   if (!pixels) return;
+  WaitTextureCompression(slot);
   TextureSlot& t = Textures[slot];
   if (t.Present) {
     free(t.Pixels);
@@ -87,6 +91,7 @@ void QEL::InitBump(int slot, char* heights, int width, int height) {
 
 void QEL::EraseTexture(int slot) {
   if (!ValidSlot(slot)) return;
+  WaitTextureCompression(slot);
   TextureSlot& t = Textures[slot];
   if (t.Present == 1) {
     free(t.Packed);
@@ -265,3 +270,30 @@ unsigned char* QEL::StrechRGBATo512(const unsigned char* src, int width, int hei
 unsigned char* QEL::StrechGrayTo512(const unsigned char* src, int width, int height) {
   return Strech512(src, width, height, 1);
 }
+
+void QEL::WaitThreads() {
+  WaitDeferredTextures();
+  WaitTextureCompression(-1);
+  for (int s = 0; s < SCENE_SLOTS; ++s)
+    while (TextureCompressing[s].load(std::memory_order_acquire)) usleep(1000);
+}
+
+static int FreeSlotOf(void* owner) { return static_cast<QEL*>(owner)->GetIndexTextureNotUsed(); }
+
+static void CreateBumpMapOf(void* owner, int slot, char* heights, int width, int height) {
+  static_cast<QEL*>(owner)->CreateBumpMap(slot, heights, width, height);
+}
+
+static SceneSlotTables boundSlots;
+
+void SceneSlotsBind(QEL* q) {
+  if (!q) {
+    SceneSlots = nullptr;
+    return;
+  }
+  boundSlots = SceneSlotTables{q->Textures, q->BumpMaps, q->TextureCompressing, &q->GlowTextures, &q->Renderer,
+                               q, FreeSlotOf, CreateBumpMapOf, OverglowTexture};
+  SceneSlots = &boundSlots;
+}
+
+bool SceneSlotsBound(const QEL* q) { return SceneSlots == &boundSlots && boundSlots.Owner == q; }

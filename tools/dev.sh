@@ -77,13 +77,21 @@ case "${1:-}" in
       ctest --test-dir build/test --output-on-failure -j"$jobs"
     ;;
   bench)
-    install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev
+    install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev glslang-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON \
-      -DVELMORA_SCRIPT_BENCH=ON
-    cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench
+      -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON
+    cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
+      velmora_shader_bench velmora_glimpse_bench
     shift
     build/release/bench/velmora_bench "$@"
     build/release/bench/script/velmora_script_bench "$@"
+    build/release/bench/glslang/velmora_shader_bench "$@"
+    # The viewer's OpenGL back end needs a display: a virtual one when there is none.
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/velmora_glimpse_bench "$@"
+    else
+      build/release/bench/velmora_glimpse_bench "$@"
+    fi
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   tsan)

@@ -39,3 +39,10 @@ struct anim_class {
 };
 
 extern anim_class Anim;
+// Shared records: the one given to a scene without a record when its file holds
+// key frames, and the one an imported scene's key frames are read into and dropped.
+extern anim_class anim_container_by_default;
+extern anim_class anim_container_by_default_void;
+
+// Frees every key array of the record (array-delete) and sets its pointers to null.
+void AnimReleaseKeys(anim_class* a);

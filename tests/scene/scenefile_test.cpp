@@ -361,8 +361,8 @@ TEST_F(SceneFile, DamagedOrRefusedFilesStopWithAMessage) {
     EXPECT_EQ(MyFILEBuffer, nullptr);
     EXPECT_EQ(q->nbLinks, 0);
     EXPECT_EQ(q->Thumbnail.Data, nullptr);
-    bool refused = r.width == 1 && r.at == 337;
-    refused = refused || r.at == 260 || r.at == 276 || r.at == 356;
+    // Key frames, objects and stored files are read now: those rows are damaged files.
+    bool refused = r.at == 276;
     // A refused file leaves the scene as it was; a damaged one as after the reset.
     EXPECT_STREQ(q->Comment, refused ? "old" : "");
     EXPECT_STREQ(q->ScriptTexts[0], refused ? "old" : "");
@@ -628,10 +628,10 @@ TEST_F(SceneFile, FailedSaveKeepsTheOldFile) {
   const Bytes old = ReadFixture("scene/opening_sections.qel");
   WriteBytes(path, old);
   // A scene holding what cannot be written yet is refused.
-  q->nbWorld = 1;
+  q->nbVegetals = 1;
   EXPECT_FALSE(q->Save(path.c_str(), false, 0, false, 0));
-  EXPECT_NE(strstr(q->SaveErrorText, "world objects"), nullptr) << q->SaveErrorText;
-  q->nbWorld = 0;
+  EXPECT_NE(strstr(q->SaveErrorText, "vegetation"), nullptr) << q->SaveErrorText;
+  q->nbVegetals = 0;
   // A full disk.
   FillWrittenScene(q);
   WithFileSizeLimit(4096, [&] { EXPECT_FALSE(q->Save(path.c_str(), false, 0, false, 0)); });

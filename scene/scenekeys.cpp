@@ -1,0 +1,289 @@
+// The scene file's key-frame section: the camera track and one track per world
+// and added object, in eight versions (raw 1 to 6, one container chunk in 7 and 8).
+#include <string.h>
+
+#include <new>  // Required for: std::nothrow
+
+#include "editor/state/anim.h"
+#include "foundation/datacontainer.h"
+#include "scene/sceneio.h"
+
+int SceneKeyCap = ANIM_SLOTS;
+
+namespace {
+
+const char* const kWhat = "key-frame section";
+
+// Values of the section, from the file (raw versions) or from the unpacked chunk.
+struct KeySource {
+  SceneReader* in;
+  CDataReader* chunk;  // null for the raw versions
+
+  bool Bytes(void* dst, int n) {
+    if (!chunk) return in->Read(dst, n, kWhat);
+    chunk->readData(dst, n);
+    return !chunk->overrun;
+  }
+  float Float() {
+    float v = 0.0f;
+    Bytes(&v, 4);
+    return v;
+  }
+  int Int() {
+    int v = 0;
+    Bytes(&v, 4);
+    return v;
+  }
+  CVector Vector() {
+    CVector v;
+    v.x = Float();
+    v.y = Float();
+    v.z = Float();
+    return v;
+  }
+  bool Failed() const { return chunk ? chunk->overrun != 0 : in->Failed(); }
+  long long Left() const { return chunk ? (long long)chunk->getSize() - chunk->cursor : in->Left(); }
+};
+
+// Cleared as the reader clears a record before reading: no animation, speed 10.
+void ClearRecord(anim_class* a) {
+  AnimReleaseKeys(a);
+  a->allocated = 0;
+  a->key = 0;
+  a->frame = 0;
+  a->speed = 10;
+}
+
+template <class T>
+bool Allocate(T*& p, int n) {
+  p = new (std::nothrow) T[n]();
+  return p != nullptr;
+}
+
+bool AllocateKeys(anim_class* a, int n) {
+  bool ok = Allocate(a->zoomKeys, n) && Allocate(a->cameraKeys, n) && Allocate(a->targetKeys, n) &&
+            Allocate(a->decalKeys, n);
+  for (int i = 0; ok && i < ANIM_SLOTS; ++i)
+    ok = Allocate(a->positionKeys[i], n) && Allocate(a->rotationKeys[i], n) && Allocate(a->morphKeys[i], n) &&
+         Allocate(a->positionAddedKeys[i], n) && Allocate(a->rotationAddedKeys[i], n) &&
+         Allocate(a->quaternionKeys[i], n) && Allocate(a->morphAddedKeys[i], n);
+  return ok;
+}
+
+// Bytes one key of one object takes in a version.
+int WorldKeyBytes(int v) { return 24 + (v >= 4 ? 4 : 0); }
+int AddedKeyBytes(int v) { return 24 + (v >= 3 ? 16 : 0) + (v >= 5 ? 4 : 0); }
+
+// Reads the section into a; false when the file is damaged (a is then cleared).
+bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* chunk) {
+  KeySource src{in, chunk};
+  memset(a->tags, 0, sizeof a->tags);
+  if (a->allocated) ClearRecord(a);
+  int keyed = src.Int();
+  int key = src.Int();
+  int frame = src.Int();
+  int last = src.Int();
+  int speed = src.Int();
+  src.Bytes(a->tags, v == 8 ? ANIM_SLOTS : 2048);
+  if (raw) src.Int();  // "XXX"
+  int w = src.Int();
+  int added = src.Int();
+  if (src.Failed()) {
+    if (!in->Failed()) in->Fail(kWhat, "runs past the end of its chunk");
+    return false;
+  }
+  if (last < 0 || last >= ANIM_SLOTS) {
+    in->Fail(kWhat, "has a key count out of range");
+    return false;
+  }
+  if (last >= SceneKeyCap) {
+    in->Fail(kWhat, "has more keys than a record may hold");
+    return false;
+  }
+  if (w < 0 || w > ANIM_SLOTS || added < 0 || added > ANIM_SLOTS) {
+    in->Fail(kWhat, "has an object count out of range");
+    return false;
+  }
+  const long long n = (long long)last + 1;
+  long long need = (v == 1 ? 0 : 40 + 40 * n) + w * (24 + n * WorldKeyBytes(v)) +
+                   added * (24 + n * AddedKeyBytes(v)) + (raw ? 4 : 0);
+  if (need > src.Left()) {
+    in->Fail(kWhat, "runs past the end of the file");
+    return false;
+  }
+  if (!AllocateKeys(a, (int)n)) {
+    ClearRecord(a);
+    in->Fail(kWhat, "does not fit in memory");
+    return false;
+  }
+  a->key = key;
+  a->frame = frame;
+  a->nbFrames = last;
+  a->speed = speed;
+  if (v != 1) {
+    a->startCamera = src.Vector();
+    a->startTarget = src.Vector();
+    a->startDecal = src.Vector();
+    a->startZoom = src.Float();
+    for (int k = 0; k < n; ++k) {
+      a->cameraKeys[k] = src.Vector();
+      a->targetKeys[k] = src.Vector();
+      a->decalKeys[k] = src.Vector();
+      a->zoomKeys[k] = src.Float();
+    }
+  }
+  for (int i = 0; i < w; ++i) {
+    a->startPosition[i] = src.Vector();
+    a->startRotation[i] = src.Vector();
+    for (int k = 0; k < n; ++k) {
+      a->positionKeys[i][k] = src.Vector();
+      a->rotationKeys[i][k] = src.Vector();
+      if (v >= 6)
+        a->morphKeys[i][k] = src.Float();
+      else if (v >= 4)
+        src.Float();
+    }
+  }
+  for (int j = 0; j < added; ++j) {
+    a->startPositionAdded[j] = src.Vector();
+    a->startRotationAdded[j] = src.Vector();
+    for (int k = 0; k < n; ++k) {
+      a->positionAddedKeys[j][k] = src.Vector();
+      a->rotationAddedKeys[j][k] = src.Vector();
+      CQuaternion& q = a->quaternionKeys[j][k];
+      if (v >= 3) {
+        q.s = src.Float();
+        q.x = src.Float();
+        q.y = src.Float();
+        q.z = src.Float();
+      } else {
+        q.Id();
+      }
+      if (v >= 6)
+        a->morphAddedKeys[j][k] = src.Float();
+      else if (v == 5)
+        src.Float();
+    }
+  }
+  if (raw) src.Int();  // "END"
+  if (src.Failed()) {
+    if (!in->Failed()) in->Fail(kWhat, "runs past the end of its chunk");
+    ClearRecord(a);
+    return false;
+  }
+  // The keyed flag says whether the arrays exist: a file without an animation
+  // leaves none.
+  if (keyed) {
+    a->allocated = 1;
+  } else {
+    AnimReleaseKeys(a);
+    a->allocated = 0;
+  }
+  return true;
+}
+
+void PutFloat(CDataContainer* c, float v) { c->storeFloat(v); }
+void PutVector(CDataContainer* c, const CVector* v) {
+  if (v)
+    c->storeVector(*v);
+  else
+    c->storeVector(0.0f, 0.0f, 0.0f);
+}
+
+}  // namespace
+
+void SceneWriteKeys(QEL* q, SceneOutput* out, int options) {
+  if (q->Header.KeysLayout != 8 || !q->anim) return;
+  const anim_class* a = q->anim;
+  out->Put("ANM", 4);
+  CDataContainer c;
+  if (options & 0x1000) c.setRaw();
+  int last = a->nbFrames < 0 ? 0 : a->nbFrames >= ANIM_SLOTS ? ANIM_SLOTS - 1 : a->nbFrames;
+  int w = q->nbWorld < 0 ? 0 : q->nbWorld > ANIM_SLOTS ? ANIM_SLOTS : q->nbWorld;
+  int added = q->nbAdded < 0 ? 0 : q->nbAdded > ANIM_SLOTS ? ANIM_SLOTS : q->nbAdded;
+  c.storeInt(a->allocated);
+  c.storeInt(a->key);
+  c.storeInt(a->frame);
+  c.storeInt(last);
+  c.storeInt(a->speed);
+  c.store(a->tags, ANIM_SLOTS);
+  c.storeInt(w);
+  c.storeInt(added);
+  c.storeVector(a->startCamera);
+  c.storeVector(a->startTarget);
+  c.storeVector(a->startDecal);
+  PutFloat(&c, a->startZoom);
+  // Missing arrays (a record that lost them) are written as zeros.
+  for (int k = 0; k <= last; ++k) {
+    PutVector(&c, a->cameraKeys ? &a->cameraKeys[k] : nullptr);
+    PutVector(&c, a->targetKeys ? &a->targetKeys[k] : nullptr);
+    PutVector(&c, a->decalKeys ? &a->decalKeys[k] : nullptr);
+    PutFloat(&c, a->zoomKeys ? a->zoomKeys[k] : 0.0f);
+  }
+  for (int i = 0; i < w; ++i) {
+    c.storeVector(a->startPosition[i]);
+    c.storeVector(a->startRotation[i]);
+    for (int k = 0; k <= last; ++k) {
+      PutVector(&c, a->positionKeys[i] ? &a->positionKeys[i][k] : nullptr);
+      PutVector(&c, a->rotationKeys[i] ? &a->rotationKeys[i][k] : nullptr);
+      PutFloat(&c, a->morphKeys[i] ? a->morphKeys[i][k] : 0.0f);
+    }
+  }
+  for (int j = 0; j < added; ++j) {
+    c.storeVector(a->startPositionAdded[j]);
+    c.storeVector(a->startRotationAdded[j]);
+    for (int k = 0; k <= last; ++k) {
+      PutVector(&c, a->positionAddedKeys[j] ? &a->positionAddedKeys[j][k] : nullptr);
+      PutVector(&c, a->rotationAddedKeys[j] ? &a->rotationAddedKeys[j][k] : nullptr);
+      CQuaternion id;
+      id.Id();
+      const CQuaternion& r = a->quaternionKeys[j] ? a->quaternionKeys[j][k] : id;
+      c.store(r.s, r.x, r.y, r.z);
+      PutFloat(&c, a->morphAddedKeys[j] ? a->morphAddedKeys[j][k] : 0.0f);
+    }
+  }
+  SceneWriteChunk(out, &c, options);
+}
+
+bool SceneReadKeys(QEL* q, SceneReader* in) {
+  int v = q->Header.KeysLayout;
+  if (v == 0) return false;
+  if (v > 8) {
+    in->Fail(kWhat, "has an unknown layout");
+    return false;
+  }
+  if (!q->anim) {
+    ClearRecord(&anim_container_by_default);
+    memset(&anim_container_by_default, 0, sizeof anim_container_by_default);
+    q->anim = &anim_container_by_default;
+  }
+  // An imported scene's key frames (versions 3 to 8) are read into the spare
+  // record and dropped.
+  bool drop = v >= 3 && q->ImportFlag;
+  anim_class* a = drop ? &anim_container_by_default_void : q->anim;
+  q->AnimUpdated = 1;
+  in->Skip(4, kWhat);  // "ANM"
+  bool raw = v <= 6;
+  CDataReader chunk;
+  if (!raw) {
+    if (q->Header.RawContainers) chunk.setRaw();
+    if (!SceneReadChunk(in, &chunk, kWhat)) {
+      if (!drop) ClearRecord(a);
+      return !drop;
+    }
+  }
+  if (in->Failed()) return false;
+  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk)) {
+    ClearRecord(a);
+    a->nbFrames = 0;
+  }
+  if (drop) ClearRecord(a);
+  return !drop;
+}
+
+void SceneForgetKeys(QEL* q) {
+  if (q->anim) {
+    ClearRecord(q->anim);
+    q->anim->nbFrames = 0;
+  }
+}

@@ -1,0 +1,1143 @@
+// The scene file's object sections: world objects and added objects in their
+// packed, full and raw forms, and the L.O.D. meshes of added objects. Counts,
+// lengths and vertex indices are checked against the bytes there are before
+// anything is allocated.
+#include <stdlib.h>
+#include <string.h>
+
+#include "foundation/datacontainer.h"
+#include "mesh/object3d.h"
+#include "render/api.h"  // Required for: C3DAPIBASE::ReleaseLightmaps
+#include "scene/sceneio.h"
+
+namespace {
+
+// 1 / 65535 as the packed positions are rebuilt with it.
+const float kUnquantise = 1.5259022e-05f;
+
+// Largest vertex or face count the 16-bit packed form can hold.
+const int kWordCount = 65535;
+
+// Writing ----------------------------------------------------------------------
+
+void PutFloat(SceneOutput* o, float v) { o->Put(&v, 4); }
+void PutVector(SceneOutput* o, const CVector& v) {
+  PutFloat(o, v.x);
+  PutFloat(o, v.y);
+  PutFloat(o, v.z);
+}
+void PutPair(SceneOutput* o, const CVector2& v) {
+  PutFloat(o, v.x);
+  PutFloat(o, v.y);
+}
+void PutWord(SceneOutput* o, int v) { o->PutShort((short)v); }
+// A count or index in the packed form's width.
+void PutWidth(SceneOutput* o, int v, bool asInt) {
+  if (asInt)
+    o->PutInt(v);
+  else
+    PutWord(o, v);
+}
+
+// A record's values gathered on the stack and put at once.
+struct Staged {
+  unsigned char b[32];
+  size_t n = 0;
+  void Int(int v) {
+    memcpy(b + n, &v, 4);
+    n += 4;
+  }
+  void Float(float v) {
+    memcpy(b + n, &v, 4);
+    n += 4;
+  }
+  void Word(int v) {
+    unsigned short w = (unsigned short)v;
+    memcpy(b + n, &w, 2);
+    n += 2;
+  }
+  void Byte(int v) { b[n++] = (unsigned char)v; }
+  void To(SceneOutput* o) { o->Put(b, n); }
+};
+
+// Position and mapping pair, full precision.
+void PutVertex(SceneOutput* r, const CVertex& v) {
+  Staged s;
+  s.Float(v.Stok.x);
+  s.Float(v.Stok.y);
+  s.Float(v.Stok.z);
+  s.Float(v.Map.x);
+  s.Float(v.Map.y);
+  s.To(r);
+}
+
+int Vertices(const CObject3D* o) { return o->Vertices && o->nVertices > 0 ? o->nVertices : 0; }
+int Faces(const CObject3D* o) { return o->Faces && o->nFaces > 0 ? o->nFaces : 0; }
+int StoredKeys(const CObject3D* o) {
+  int n = o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys;
+  for (int k = 0; k < n; ++k)
+    if (!o->Keys[k]) return k;
+  return n;
+}
+
+// Positions are the first member of both CVertex and CShortVertex.
+template <class V>
+void BoxOf(const V* v, int n, CVector* mn, CVector* mx) {
+  mn->Init(10000000.0f, 10000000.0f, 10000000.0f);
+  mx->Init(-10000000.0f, -10000000.0f, -10000000.0f);
+  for (int i = 0; i < n; ++i) {
+    const CVector& p = v[i].Stok;
+    if (p.x < mn->x) mn->x = p.x;
+    if (p.y < mn->y) mn->y = p.y;
+    if (p.z < mn->z) mn->z = p.z;
+    if (p.x > mx->x) mx->x = p.x;
+    if (p.y > mx->y) mx->y = p.y;
+    if (p.z > mx->z) mx->z = p.z;
+  }
+}
+
+// The low 16 bits of (c - min) * 65535 / (max - min), truncated toward zero; an
+// axis without extent stores 0.
+unsigned short Quantise(float c, float mn, float mx) {
+  float extent = mx - mn;
+  if (!(extent > 0.0f)) return 0;
+  float q = (c - mn) * 65535.0f / extent;
+  if (!(q >= 0.0f) || q >= 2147483647.0f) return 0;
+  return (unsigned short)(int)q;
+}
+
+template <class V>
+void PutQuantised(SceneOutput* r, const V& v, const CVector& mn, const CVector& mx) {
+  PutWord(r, Quantise(v.Stok.x, mn.x, mx.x));
+  PutWord(r, Quantise(v.Stok.y, mn.y, mx.y));
+  PutWord(r, Quantise(v.Stok.z, mn.z, mx.z));
+}
+
+void PutName(SceneOutput* r, const CObject3D* o, bool packed) { r->Put(o->Name, packed ? 64 : OBJECT_NAME_SIZE); }
+
+// One world-object record in the packed or full form, into r.
+void WriteWorldRecord(SceneOutput* r, const CObject3D* o, const SceneHeader& h, int version) {
+  const bool packed = h.PackingForm != 0;
+  const bool countInt = h.PackingForm == 4, indexInt = h.PackingForm > 3;
+  const int nv = Vertices(o), nf = Faces(o);
+  PutName(r, o, packed);
+  PutWidth(r, nv, countInt || !packed);
+  PutWidth(r, nf, countInt || !packed);
+  if (h.CameraLayout >= 2) r->PutInt((o->Smooth ? 1024 : 0) + o->SceneID);
+  if (h.NurbsFlag) r->PutInt(o->NurbsLevel);
+  PutVector(r, o->Coo);
+  PutVector(r, o->Rot);
+  if (packed)
+    r->PutByte((unsigned char)o->ReflectBuild);
+  else
+    r->PutInt(o->ReflectBuild);
+  r->Put(o->Params, sizeof o->Params);
+  if (h.ReflectionFlag)
+    for (int p = 0; p < 6; ++p) {
+      r->PutInt(o->ReflectionNb[p]);
+      PutFloat(r, o->ReflectionStep[p]);
+    }
+  PutWidth(r, o->nPlanes, !packed);
+  PutWidth(r, o->Status, !packed);
+  if (version >= 2) PutWidth(r, o->Exclusion, !packed);
+  if (packed) {
+    CVector mn, mx;
+    BoxOf(o->Vertices, nv, &mn, &mx);
+    PutVector(r, mn);
+    PutVector(r, mx);
+    for (int i = 0; i < nv; ++i) {
+      PutQuantised(r, o->Vertices[i], mn, mx);
+      PutPair(r, o->Vertices[i].Map);
+    }
+    for (int f = 0; f < nf; ++f) {
+      const CFace& c = o->Faces[f];
+      PutWidth(r, c.v0, indexInt);
+      PutWidth(r, c.v1, indexInt);
+      PutWidth(r, c.v2, indexInt);
+      PutWord(r, c.nT);
+      r->PutByte(c.ref);
+      r->PutByte((unsigned char)c.flags);
+      PutWord(r, c.tag & 7);  // the packed form keeps a tag's low three bits
+    }
+  } else {
+    for (int i = 0; i < nv; ++i) PutVertex(r, o->Vertices[i]);
+    for (int f = 0; f < nf; ++f) {
+      const CFace& c = o->Faces[f];
+      Staged s;
+      s.Int(c.v0);
+      s.Int(c.v1);
+      s.Int(c.v2);
+      s.Int(c.nT);
+      s.Byte(c.ref);
+      s.Byte(c.flags);
+      s.Word(0);
+      s.Int(c.tag);
+      s.To(r);
+    }
+  }
+}
+
+// One world-object record in the raw form; the faces' tags are cleared after.
+void WriteWorldRaw(SceneOutput* out, CObject3D* o) {
+  const int nv = Vertices(o), nf = Faces(o);
+  PutName(out, o, false);
+  out->PutInt(nv);
+  out->PutInt(nf);
+  PutVector(out, o->Coo);
+  PutVector(out, o->Rot);
+  out->PutInt(o->ReflectBuild);
+  out->Put(o->Params, sizeof o->Params);
+  for (int k = 0; k < 8; ++k) out->PutInt(0);
+  out->PutInt(o->nPlanes);
+  out->PutInt(o->Status);
+  out->PutInt(o->Exclusion);
+  for (int i = 0; i < nv; ++i) PutVertex(out, o->Vertices[i]);
+  for (int f = 0; f < nf; ++f) {
+    CFace& c = o->Faces[f];
+    Staged s;
+    s.Int(c.v0);
+    s.Int(c.v1);
+    s.Int(c.v2);
+    s.Word(c.nT);
+    s.Word(c.nT2);
+    s.Byte(c.ref);
+    s.Byte(c.flags);
+    s.Word(0);
+    s.Int(c.tag);
+    s.To(out);
+    c.tag = 0;
+  }
+}
+
+void PutPlacements(SceneOutput* r, const QEL* q, int index) {
+  for (int s = 0; s < 4; ++s) {
+    const AddedPlacement* p = q->AddedPlacements[index][s];
+    if (!p) continue;
+    r->PutInt(s);
+    PutVector(r, p->Position);
+    PutVector(r, p->Rotation);
+    PutVector(r, p->Scaling);
+  }
+  r->PutInt(-1);
+}
+
+void PutText(SceneOutput* r, const char* text) {
+  if (!text) text = "";
+  r->Put(text, strlen(text) + 1);
+}
+
+// One added-object record in the packed or full form, into r.
+void WriteAddedRecord(SceneOutput* r, const QEL* q, int index, const CObject3D* o) {
+  const SceneHeader& h = q->Header;
+  const bool packed = h.PackingForm != 0;
+  const bool countInt = h.PackingForm == 4, indexInt = h.PackingForm > 3;
+  const int nv = Vertices(o), nf = Faces(o), nk = StoredKeys(o);
+  const bool env = h.EnvMapLayout && o->Env;
+  PutName(r, o, packed);
+  if (h.AddedFlagWords) r->PutInt(o->Status2);
+  PutWidth(r, nv, countInt || !packed);
+  PutWidth(r, nf, countInt || !packed);
+  if (h.CameraLayout >= 2) r->PutInt(o->SceneID);
+  PutVector(r, o->Coo);
+  PutVector(r, o->Rot);
+  PutWidth(r, o->Status, !packed);
+  PutWidth(r, nk, !packed);
+  if (h.EnvMapLayout) r->PutByte(o->Env ? 1 : 0);
+  if (h.AddedTexts) {
+    PutText(r, o->AnimString);
+    PutPlacements(r, q, index);
+  }
+  if (packed) {
+    CVector mn, mx;
+    if (nk == 0) {
+      BoxOf(o->Vertices, nv, &mn, &mx);
+      PutVector(r, mn);
+      PutVector(r, mx);
+      for (int i = 0; i < nv; ++i) {
+        PutQuantised(r, o->Vertices[i], mn, mx);
+        PutPair(r, o->Vertices[i].Map);
+      }
+    } else {
+      for (int i = 0; i < nv; ++i) PutPair(r, o->Vertices[i].Map);
+      for (int k = 0; k < nk; ++k) {
+        BoxOf(o->Keys[k], nv, &mn, &mx);
+        PutVector(r, mn);
+        PutVector(r, mx);
+        for (int i = 0; i < nv; ++i) PutQuantised(r, o->Keys[k][i], mn, mx);
+      }
+    }
+  } else if (nk == 0) {
+    for (int i = 0; i < nv; ++i) PutVertex(r, o->Vertices[i]);
+  } else {
+    for (int i = 0; i < nv; ++i) PutPair(r, o->Vertices[i].Map);
+    for (int k = 0; k < nk; ++k)
+      for (int i = 0; i < nv; ++i) PutVector(r, o->Keys[k][i].Stok);
+  }
+  for (int f = 0; f < nf; ++f) {
+    const CFace& c = o->Faces[f];
+    PutWidth(r, c.v0, indexInt || !packed);
+    PutWidth(r, c.v1, indexInt || !packed);
+    PutWidth(r, c.v2, indexInt || !packed);
+    PutWidth(r, c.nT, !packed);
+    if (env) PutWidth(r, c.nT2, !packed);
+    if (h.EnvMapLayout == 2) r->PutByte(c.ref);
+  }
+}
+
+void WriteAddedRaw(SceneOutput* out, const QEL* q, int index, const CObject3D* o) {
+  const SceneHeader& h = q->Header;
+  const int nv = Vertices(o), nf = Faces(o), nk = StoredKeys(o);
+  PutName(out, o, false);
+  if (h.AddedFlagWords) out->PutInt(o->Status2);
+  out->PutInt(nv);
+  out->PutInt(nf);
+  PutVector(out, o->Coo);
+  PutVector(out, o->Rot);
+  out->PutInt(o->Status);
+  out->PutInt(nk);
+  if (h.AddedTexts) {
+    PutText(out, o->AnimString);
+    PutPlacements(out, q, index);
+  }
+  if (nk == 0) {
+    for (int i = 0; i < nv; ++i) {
+      PutVector(out, o->Vertices[i].Stok);
+      PutPair(out, o->Vertices[i].Map);
+    }
+  } else {
+    for (int k = 0; k < nk; ++k) {
+      for (int i = 0; i < nv; ++i) PutPair(out, o->Vertices[i].Map);
+      for (int i = 0; i < nv; ++i) PutVector(out, o->Keys[k][i].Stok);
+    }
+  }
+  for (int f = 0; f < nf; ++f) {
+    const CFace& c = o->Faces[f];
+    out->PutInt(c.v0);
+    out->PutInt(c.v1);
+    out->PutInt(c.v2);
+    out->PutShort(c.nT);
+    out->PutShort(c.nT2);
+  }
+}
+
+// Reading ----------------------------------------------------------------------
+
+inline unsigned LE32(const unsigned char* p) {
+  return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24;
+}
+inline int LE16(const unsigned char* p) { return (int)((unsigned)p[0] | (unsigned)p[1] << 8); }
+inline float LEFloat(const unsigned char* p) {
+  unsigned bits = LE32(p);
+  float f;
+  memcpy(&f, &bits, 4);
+  return f;
+}
+inline CVector LEVector(const unsigned char* p) {
+  CVector v;
+  v.Init(LEFloat(p), LEFloat(p + 4), LEFloat(p + 8));
+  return v;
+}
+
+// The bytes of object records: one unpacked chunk, or the file itself for the
+// raw form. Every failure goes to the scene reader, naming the section.
+class Source {
+ public:
+  Source(SceneReader* reader, const char* section) : in(reader), what(section) {}
+  ~Source() { free(scratch); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  void Chunk(const CDataReader* r) {
+    data = reinterpret_cast<const unsigned char*>(r->bytes);
+    size = r->byteCount > 0 ? r->byteCount : 0;
+    at = 0;
+    chunk = true;
+  }
+  long long Left() const { return chunk ? size - at : in->Left(); }
+  bool Failed() const { return in->Failed(); }
+  void Fail(const char* why) { in->Fail(what, why); }
+
+  // n bytes, or null with the reader failed.
+  const unsigned char* Take(long long n) {
+    if (in->Failed()) return nullptr;
+    if (n < 0 || n > Left()) {
+      Fail(chunk ? "runs past the end of its chunk" : "runs past the end of the file");
+      return nullptr;
+    }
+    if (n == 0) return reinterpret_cast<const unsigned char*>("");
+    if (chunk) {
+      const unsigned char* p = data + at;
+      at += n;
+      return p;
+    }
+    if (n > capacity) {
+      unsigned char* bigger = (unsigned char*)realloc(scratch, (size_t)n);
+      if (!bigger) {
+        Fail("does not fit in memory");
+        return nullptr;
+      }
+      scratch = bigger;
+      capacity = n;
+    }
+    return in->Read(scratch, n, what) ? scratch : nullptr;
+  }
+  int Int() {
+    const unsigned char* p = Take(4);
+    return p ? (int)LE32(p) : 0;
+  }
+  int Word() {
+    const unsigned char* p = Take(2);
+    return p ? LE16(p) : 0;
+  }
+  int Byte() {
+    const unsigned char* p = Take(1);
+    return p ? p[0] : 0;
+  }
+  float Float() {
+    const unsigned char* p = Take(4);
+    return p ? LEFloat(p) : 0.0f;
+  }
+  CVector Vector() {
+    const unsigned char* p = Take(12);
+    CVector v;
+    v.Init(0.0f, 0.0f, 0.0f);
+    if (p) v = LEVector(p);
+    return v;
+  }
+  // A zero-ended text taken whole (malloc), or null with the reader failed when
+  // its end is missing.
+  char* Text() {
+    if (in->Failed()) return nullptr;
+    const unsigned char* start = chunk ? data + at : in->Peek(in->Left());
+    if (start) {
+      const void* end = memchr(start, 0, (size_t)Left());
+      if (!end) {
+        Fail("holds a property text without its end");
+        return nullptr;
+      }
+      size_t length = (size_t)((const unsigned char*)end - start);
+      char* text = (char*)malloc(length + 1);
+      if (!text) {
+        Fail("does not fit in memory");
+        return nullptr;
+      }
+      const unsigned char* p = Take((long long)length + 1);
+      if (!p) {
+        free(text);
+        return nullptr;
+      }
+      memcpy(text, p, length + 1);
+      return text;
+    }
+    // A file: byte by byte.
+    size_t length = 0, room = 64;
+    char* text = (char*)malloc(room);
+    for (;;) {
+      if (!text) {
+        Fail("does not fit in memory");
+        return nullptr;
+      }
+      unsigned char c = 0;
+      if (!in->Read(&c, 1, what)) {
+        free(text);
+        return nullptr;
+      }
+      if (length + 1 >= room) {
+        room *= 2;
+        char* bigger = (char*)realloc(text, room);
+        if (!bigger) free(text);
+        text = bigger;
+        if (!text) continue;
+      }
+      text[length++] = (char)c;
+      if (c == 0) return text;
+    }
+  }
+
+ private:
+  SceneReader* in;
+  const char* what;
+  const unsigned char* data = nullptr;
+  long long size = 0;
+  long long at = 0;
+  bool chunk = false;
+  unsigned char* scratch = nullptr;
+  long long capacity = 0;
+};
+
+// How object records are stored, from the header.
+struct Form {
+  bool packed;    // quantised positions
+  bool raw;       // plain writes, no chunks
+  bool countInt;  // packed counts as int (else word)
+  bool indexInt;  // packed indices as int (else word)
+};
+
+Form FormOf(const SceneHeader& h) {
+  Form f;
+  f.packed = h.PackingForm != 0;
+  f.raw = !f.packed && h.StorageForm == 0;
+  f.countInt = !f.packed || h.PackingForm == 4;
+  f.indexInt = !f.packed || h.PackingForm > 3;
+  return f;
+}
+
+// Packing forms the object sections know: 0, 1 (read like 3), 3 and 4.
+bool KnownPacking(int form) { return form == 0 || form == 1 || form == 3 || form == 4; }
+
+int CountOf(Source& s, const Form& f) { return f.countInt ? s.Int() : s.Word(); }
+int IndexOf(const unsigned char* p, const Form& f) { return f.indexInt ? (int)LE32(p) : LE16(p); }
+
+// Fails unless n items of `each` bytes fit in what is left.
+bool Fits(Source& s, long long n, long long each, long long more = 0) {
+  if (n < 0 || n * each + more > s.Left()) {
+    s.Fail("has a count larger than its bytes");
+    return false;
+  }
+  return true;
+}
+
+bool FaceInRange(const CFace& c, int nv) {
+  return c.v0 >= 0 && c.v0 < nv && c.v1 >= 0 && c.v1 < nv && c.v2 >= 0 && c.v2 < nv;
+}
+
+// Positions rebuilt from words inside the box.
+void Unquantise(const unsigned char* p, const CVector& mn, const CVector& mx, CVector* out) {
+  out->x = (float)LE16(p) * ((mx.x - mn.x) * kUnquantise) + mn.x;
+  out->y = (float)LE16(p + 2) * ((mx.y - mn.y) * kUnquantise) + mn.y;
+  out->z = (float)LE16(p + 4) * ((mx.z - mn.z) * kUnquantise) + mn.z;
+}
+
+// Texture numbers of a face read in import mode.
+struct TextureShift {
+  bool import;
+  int dontLoad;
+  int offset;
+  bool keep;  // reader option 0x40000
+};
+
+bool SceneNumberFits(Source& s, int scene) {
+  if (scene >= 0 && scene <= 3) return true;
+  s.Fail("has a scene number out of range");
+  return false;
+}
+
+bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const TextureShift& t) {
+  const SceneHeader& h = q->Header;
+  if (q->nbWorld >= SCENE_OBJECTS) {
+    s.Fail("has more objects than the scene holds");
+    return false;
+  }
+  CObject3D* o = new CObject3D;
+  q->World[q->nbWorld++] = o;
+  memset(o->Name, 0, OBJECT_NAME_SIZE);
+  const int nameBytes = f.packed ? 64 : OBJECT_NAME_SIZE;
+  if (const unsigned char* p = s.Take(nameBytes)) memcpy(o->Name, p, (size_t)nameBytes);
+  o->Name[OBJECT_NAME_SIZE - 1] = 0;
+  const int nv = f.raw ? s.Int() : CountOf(s, f);
+  const int nf = f.raw ? s.Int() : CountOf(s, f);
+  if (s.Failed()) return false;
+  const long long vertexBytes = f.packed ? 14 : 20;
+  const long long faceBytes = f.packed ? 3 * (f.indexInt ? 4 : 2) + 6 : 24;
+  if (!Fits(s, nv, vertexBytes) || !Fits(s, nf, faceBytes, (long long)nv * vertexBytes)) return false;
+  o->Init(nv, nf);
+  int word = 0;
+  if (f.raw) {
+    o->Coo = s.Vector();
+    o->Rot = s.Vector();
+    o->ReflectBuild = s.Int();
+    if (const unsigned char* p = s.Take(sizeof o->Params)) memcpy(o->Params, p, sizeof o->Params);
+    s.Take(32);  // reserved
+    o->nPlanes = s.Int();
+    o->Status = s.Int();
+    int exclusion = s.Int();
+    if (version >= 2) o->Exclusion = exclusion;
+  } else {
+    if (h.CameraLayout >= 2) word = s.Int();
+    if (h.NurbsFlag) o->NurbsLevel = s.Int();
+    o->Coo = s.Vector();
+    o->Rot = s.Vector();
+    o->ReflectBuild = f.packed ? s.Byte() : s.Int();
+    if (const unsigned char* p = s.Take(sizeof o->Params)) memcpy(o->Params, p, sizeof o->Params);
+    if (h.ReflectionFlag)
+      for (int p = 0; p < 6; ++p) {
+        o->ReflectionNb[p] = s.Int();
+        o->ReflectionStep[p] = s.Float();
+      }
+    o->nPlanes = f.packed ? s.Word() : s.Int();
+    o->Status = f.packed ? s.Word() : s.Int();
+    if (version >= 2) o->Exclusion = f.packed ? s.Word() : s.Int();
+  }
+  if (s.Failed()) return false;
+  if (o->nPlanes < 0 || o->nPlanes > 6) {
+    s.Fail("has a plane count out of range");
+    return false;
+  }
+  if (word & 1024) {
+    o->Smooth = 1;
+    o->SceneID = word - 1024;
+  } else {
+    o->Smooth = 0;
+    o->SceneID = word;
+  }
+  if (!SceneNumberFits(s, o->SceneID)) return false;
+
+  // Vertices.
+  if (f.packed) {
+    CVector mn = s.Vector(), mx = s.Vector();
+    const unsigned char* p = s.Take((long long)nv * 14);
+    if (!p) return false;
+    for (int i = 0; i < nv; ++i, p += 14) {
+      Unquantise(p, mn, mx, &o->Vertices[i].Stok);
+      o->Vertices[i].Map.x = LEFloat(p + 6);
+      o->Vertices[i].Map.y = LEFloat(p + 10);
+    }
+  } else {
+    const unsigned char* p = s.Take((long long)nv * 20);
+    if (!p) return false;
+    for (int i = 0; i < nv; ++i, p += 20) {
+      o->Vertices[i].Stok = LEVector(p);
+      o->Vertices[i].Map.x = LEFloat(p + 12);
+      o->Vertices[i].Map.y = LEFloat(p + 16);
+    }
+  }
+  // Faces.
+  const unsigned char* p = s.Take((long long)nf * faceBytes);
+  if (!p) return false;
+  const int iw = f.indexInt ? 4 : 2;
+  for (int i = 0; i < nf; ++i, p += faceBytes) {
+    CFace& c = o->Faces[i];
+    if (f.packed) {
+      c.v0 = IndexOf(p, f);
+      c.v1 = IndexOf(p + iw, f);
+      c.v2 = IndexOf(p + 2 * iw, f);
+      const unsigned char* r = p + 3 * iw;
+      c.nT = (short)LE16(r);
+      c.ref = r[2];
+      c.flags = r[3];
+      c.tag = LE16(r + 4) & 7;
+    } else {
+      c.v0 = (int)LE32(p);
+      c.v1 = (int)LE32(p + 4);
+      c.v2 = (int)LE32(p + 8);
+      if (f.raw) {
+        c.nT = (short)LE16(p + 12);
+        c.nT2 = (short)LE16(p + 14);
+      } else {
+        c.nT = (short)LE32(p + 12);
+      }
+      c.ref = p[16];
+      c.flags = p[17];
+      c.tag = (int)LE32(p + 20);
+    }
+    if (!FaceInRange(c, nv)) {
+      s.Fail("has a face naming a vertex past the vertex count");
+      return false;
+    }
+    c.tag2 = 0;
+    if (f.raw) {
+      c.tag = 0;
+      if (c.ref >= 2) c.ref = 0;
+    }
+    if (t.import) {
+      if (!t.dontLoad)
+        c.nT = (short)(c.nT + t.offset);
+      else if (!t.keep)
+        c.nT = 0;
+    }
+  }
+  // A packed object under water lights its unlit precalculated faces.
+  const int index = q->nbWorld - 1;
+  if (f.packed && h.PrecalcLayout && strstr(o->Name, "UNDERWATER") && q->WorldParts[index]) {
+    CObject3D* copy = q->WorldParts[index];
+    for (int i = 0; copy->Faces && i < copy->nFaces; ++i)
+      if (copy->Faces[i].nL == 0) copy->Faces[i].nL = 1;
+  }
+  o->SetFaces();
+  o->CalculateNormals(-1);
+  o->Radius = o->CalculateRadius();
+  return true;
+}
+
+bool ReadPlacements(QEL* q, Source& s, int index) {
+  for (;;) {
+    int slot = s.Int();
+    if (s.Failed()) return false;
+    if (slot == -1) return true;
+    if (slot < 0 || slot > 3) {
+      s.Fail("has a placement slot out of range");
+      return false;
+    }
+    const unsigned char* p = s.Take(36);
+    if (!p) return false;
+    AddedPlacement* placement = new AddedPlacement;
+    placement->Position = LEVector(p);
+    placement->Rotation = LEVector(p + 12);
+    placement->Scaling = LEVector(p + 24);
+    delete q->AddedPlacements[index][slot];
+    q->AddedPlacements[index][slot] = placement;
+  }
+}
+
+bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, unsigned options) {
+  const SceneHeader& h = q->Header;
+  if (q->nbAdded >= SCENE_OBJECTS) {
+    s.Fail("has more objects than the scene holds");
+    return false;
+  }
+  const int index = q->nbAdded;
+  CObject3D* o = new CObject3D;
+  q->Added[q->nbAdded++] = o;
+  memset(o->Name, 0, OBJECT_NAME_SIZE);
+  const int nameBytes = f.packed ? 64 : OBJECT_NAME_SIZE;
+  if (const unsigned char* p = s.Take(nameBytes)) memcpy(o->Name, p, (size_t)nameBytes);
+  o->Name[OBJECT_NAME_SIZE - 1] = 0;
+  o->Status2 = h.AddedFlagWords ? s.Int() : 2;
+  const int nv = f.raw ? s.Int() : CountOf(s, f);
+  const int nf = f.raw ? s.Int() : CountOf(s, f);
+  int nk = 0, status = 0;  // the status goes in after Init, which clears it
+  if (f.raw) {
+    o->Coo = s.Vector();
+    o->Rot = s.Vector();
+    status = s.Int();
+    nk = s.Int();
+  } else {
+    o->SceneID = h.CameraLayout >= 2 ? s.Int() : 0;
+    o->Coo = s.Vector();
+    o->Rot = s.Vector();
+    status = f.packed ? s.Word() : s.Int();
+    nk = f.packed ? s.Word() : s.Int();
+    if (h.EnvMapLayout) o->Env = s.Byte() ? 1 : 0;
+  }
+  if (s.Failed() || !SceneNumberFits(s, o->SceneID)) return false;
+  if (nk < 0 || nk > MAX_KEYS) {
+    s.Fail("has a key count out of range");
+    return false;
+  }
+  if (h.AddedTexts) {
+    char* text = s.Text();
+    if (!text) return false;
+    if (f.raw && !text[0]) {
+      free(text);  // the raw form's empty text is no text
+    } else {
+      o->AnimString = text;
+    }
+    if (!ReadPlacements(q, s, index)) return false;
+  }
+  const bool env = h.EnvMapLayout && o->Env;
+  long long geometry;  // bytes of the vertex and key data
+  if (f.raw)
+    geometry = nk == 0 ? (long long)nv * 20 : (long long)nk * nv * 20;
+  else if (f.packed)
+    geometry = nk == 0 ? 24 + (long long)nv * 14 : (long long)nv * 8 + (long long)nk * (24 + (long long)nv * 6);
+  else
+    geometry = nk == 0 ? (long long)nv * 20 : (long long)nv * 8 + (long long)nk * nv * 12;
+  const int iw = f.indexInt ? 4 : 2;
+  long long faceBytes;
+  if (f.raw)
+    faceBytes = 16;
+  else
+    faceBytes = 3 * iw + (f.packed ? 2 : 4) * (env ? 2 : 1) + (h.EnvMapLayout == 2 ? 1 : 0);
+  if (nv < 0) {
+    s.Fail("has a vertex count out of range");
+    return false;
+  }
+  if (!Fits(s, nf, faceBytes, geometry)) return false;
+  o->Init(nv, nf);
+  o->Status = status;
+
+  // Geometry.
+  if (nk == 0) {
+    if (f.packed) {
+      CVector mn = s.Vector(), mx = s.Vector();
+      const unsigned char* p = s.Take((long long)nv * 14);
+      if (!p) return false;
+      for (int i = 0; i < nv; ++i, p += 14) {
+        Unquantise(p, mn, mx, &o->Vertices[i].Stok);
+        o->Vertices[i].Map.x = LEFloat(p + 6);
+        o->Vertices[i].Map.y = LEFloat(p + 10);
+      }
+    } else {
+      const unsigned char* p = s.Take((long long)nv * 20);
+      if (!p) return false;
+      for (int i = 0; i < nv; ++i, p += 20) {
+        o->Vertices[i].Stok = LEVector(p);
+        o->Vertices[i].Map.x = LEFloat(p + 12);
+        o->Vertices[i].Map.y = LEFloat(p + 16);
+      }
+    }
+  } else {
+    for (int k = 0; k < nk; ++k) {
+      o->Keys[k] = new CShortVertex[nv > 0 ? nv : 1]();
+      o->nKeys = k + 1;
+    }
+    for (int k = 0; k < nk; ++k) {
+      if (f.raw || k == 0) {  // mapping pairs: once, or once a key in the raw form
+        const unsigned char* p = s.Take((long long)nv * 8);
+        if (!p) return false;
+        for (int i = 0; i < nv; ++i, p += 8) {
+          o->Vertices[i].Map.x = LEFloat(p);
+          o->Vertices[i].Map.y = LEFloat(p + 4);
+        }
+      }
+      if (f.packed) {
+        CVector mn = s.Vector(), mx = s.Vector();
+        const unsigned char* p = s.Take((long long)nv * 6);
+        if (!p) return false;
+        for (int i = 0; i < nv; ++i, p += 6) Unquantise(p, mn, mx, &o->Keys[k][i].Stok);
+      } else {
+        const unsigned char* p = s.Take((long long)nv * 12);
+        if (!p) return false;
+        for (int i = 0; i < nv; ++i, p += 12) o->Keys[k][i].Stok = LEVector(p);
+      }
+    }
+    for (int i = 0; i < nv; ++i) o->Vertices[i].Stok = o->Keys[0][i].Stok;
+  }
+
+  // Faces.
+  const unsigned char* p = s.Take((long long)nf * faceBytes);
+  if (!p) return false;
+  for (int i = 0; i < nf; ++i, p += faceBytes) {
+    CFace& c = o->Faces[i];
+    c.v0 = IndexOf(p, f);
+    c.v1 = IndexOf(p + iw, f);
+    c.v2 = IndexOf(p + 2 * iw, f);
+    const unsigned char* r = p + 3 * iw;
+    if (f.raw) {
+      c.nT = (short)LE16(r);
+      c.nT2 = (short)LE16(r + 2);
+    } else if (f.packed) {
+      c.nT = (short)LE16(r);
+      r += 2;
+      if (env) {
+        c.nT2 = (short)LE16(r);
+        r += 2;
+      }
+      c.ref = h.EnvMapLayout == 2 ? r[0] : 0;
+    } else {
+      c.nT = (short)LE32(r);
+      r += 4;
+      if (env) {
+        c.nT2 = (short)LE32(r);
+        r += 4;
+      }
+      c.ref = h.EnvMapLayout == 2 ? r[0] : 0;
+    }
+    if (!FaceInRange(c, nv)) {
+      s.Fail("has a face naming a vertex past the vertex count");
+      return false;
+    }
+    c.tag = 0;
+    if (!t.import) continue;
+    if (f.raw) {
+      if (!t.dontLoad) {
+        c.nT = (short)(c.nT + t.offset);
+        if (!t.keep) c.nT2 = (short)(c.nT2 + t.offset);
+      } else {
+        c.nT2 = 0;
+        if (!t.keep) c.nT = 0;
+      }
+    } else if (!t.dontLoad) {
+      c.nT = (short)(c.nT + t.offset);
+      c.nT2 = (short)(c.nT2 + t.offset);
+    } else if (!t.keep) {
+      c.nT = c.nT2 = 0;
+    }
+  }
+  if (!(options & 0x8000)) q->StatusIT(o);
+  return true;
+}
+
+// The block reader for chunks, raw when the header says so.
+void SetPacking(CDataReader* r, const SceneHeader& h) {
+  if (h.RawContainers)
+    r->setRaw();
+  else
+    r->setNormal();
+}
+
+// Refuses a count that takes the table past its capacity or past the bytes there are.
+bool CountFits(Source& s, int count, int used, long long each) {
+  if (count < 0 || count > SCENE_OBJECTS - used) {
+    s.Fail("has more objects than the scene holds");
+    return false;
+  }
+  return Fits(s, count, each);
+}
+
+TextureShift ShiftOf(const QEL* q, int textureOffset, unsigned options) {
+  TextureShift t;
+  t.import = q->ImportFlag != 0;
+  t.dontLoad = q->DontLoadTextures;
+  t.offset = textureOffset;
+  t.keep = (options & 0x40000) != 0;
+  return t;
+}
+
+// Reads the records of one object section in its envelope.
+template <class ReadRecord>
+void ReadSection(QEL* q, SceneReader* in, const char* what, bool perObject, int used, ReadRecord read) {
+  const Form f = FormOf(q->Header);
+  Source s(in, what);
+  if (f.raw) {
+    int count = s.Int();
+    if (s.Failed() || !CountFits(s, count, used, 1)) return;
+    for (int i = 0; i < count && !s.Failed(); ++i) read(s, f);
+    return;
+  }
+  CDataReader r;
+  SetPacking(&r, q->Header);
+  if (perObject) {
+    int count = s.Int();
+    if (s.Failed() || !CountFits(s, count, used, 8)) return;
+    for (int i = 0; i < count && !s.Failed(); ++i) {
+      if (!SceneReadChunk(in, &r, what)) return;
+      s.Chunk(&r);
+      read(s, f);
+    }
+    return;
+  }
+  if (!SceneReadChunk(in, &r, what)) return;
+  s.Chunk(&r);
+  int count = f.packed ? s.Word() : s.Int();
+  if (s.Failed() || !CountFits(s, count, used, 1)) return;
+  for (int i = 0; i < count && !s.Failed(); ++i) read(s, f);
+}
+
+}  // namespace
+
+// Writing ----------------------------------------------------------------------
+
+int ScenePackOptions(const QEL* q, int options) {
+  if (!(options & 0x40) || (options & 0x80) || (options & 0x1)) return options;
+  for (int i = 0; i < q->nbWorld && i < SCENE_OBJECTS; ++i) {
+    const CObject3D* o = q->World[i];
+    if (o && (Vertices(o) > kWordCount || Faces(o) > kWordCount)) return (options & ~0x40) | 0x80;
+  }
+  for (int i = 0; i < q->nbAdded && i < SCENE_OBJECTS; ++i) {
+    const CObject3D* o = q->Added[i];
+    if (o && (Vertices(o) > kWordCount || Faces(o) > kWordCount)) return (options & ~0x40) | 0x80;
+  }
+  return options;
+}
+
+void SceneObjectFlags(const QEL* q, int* nurbs, int* texts, int* lods) {
+  *nurbs = *texts = *lods = 0;
+  for (int i = 0; i < q->nbWorld && i < SCENE_OBJECTS; ++i)
+    if (q->World[i] && q->World[i]->NurbsLevel > 0) *nurbs = 1;
+  for (int i = 0; i < q->nbAdded && i < SCENE_OBJECTS; ++i) {
+    const CObject3D* o = q->Added[i];
+    if (!o) continue;
+    if (o->AnimString && o->AnimString[0]) *texts = 1;
+    if (o->child) *lods = 1;
+  }
+}
+
+void SceneWriteWorldObjects(QEL* q, SceneOutput* out, int options) {
+  const SceneHeader& h = q->Header;
+  const int version = h.WorldLayout;
+  if (version == 0) return;
+  const int count = q->nbWorld < 0 ? 0 : q->nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : q->nbWorld;
+  CObject3D blank;  // stands for an empty slot below the count
+  const Form f = FormOf(h);
+  if (f.raw) {
+    out->PutInt(count);
+    for (int i = 0; i < count; ++i) WriteWorldRaw(out, q->World[i] ? q->World[i] : &blank);
+    return;
+  }
+  CDataContainer c;
+  if (h.RawContainers) c.setRaw();
+  SceneOutput record;
+  if (version > 2) {
+    out->PutInt(count);
+    for (int i = 0; i < count; ++i) {
+      record.length = 0;
+      WriteWorldRecord(&record, q->World[i] ? q->World[i] : &blank, h, version);
+      c.store(record.data, (int)record.length);
+      SceneWriteChunk(out, &c, options);
+    }
+  } else {
+    PutWidth(&record, count, !f.packed);
+    for (int i = 0; i < count; ++i) WriteWorldRecord(&record, q->World[i] ? q->World[i] : &blank, h, version);
+    c.store(record.data, (int)record.length);
+    SceneWriteChunk(out, &c, options);
+  }
+  if (record.failed) out->failed = 1;
+}
+
+void SceneWriteAddedObjects(QEL* q, SceneOutput* out, int options) {
+  const SceneHeader& h = q->Header;
+  const int layout = h.AddedLayout;
+  if (layout <= 0) return;
+  const int count = q->nbAdded < 0 ? 0 : q->nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : q->nbAdded;
+  CObject3D blank;
+  const Form f = FormOf(h);
+  if (f.raw) {
+    out->PutInt(count);
+    for (int i = 0; i < count; ++i) WriteAddedRaw(out, q, i, q->Added[i] ? q->Added[i] : &blank);
+    return;
+  }
+  CDataContainer c;
+  if (h.RawContainers) c.setRaw();
+  SceneOutput record;
+  if (layout != 1) {
+    out->PutInt(count);
+    for (int i = 0; i < count; ++i) {
+      record.length = 0;
+      WriteAddedRecord(&record, q, i, q->Added[i] ? q->Added[i] : &blank);
+      c.store(record.data, (int)record.length);
+      SceneWriteChunk(out, &c, options);
+    }
+  } else {
+    PutWidth(&record, count, !f.packed);
+    for (int i = 0; i < count; ++i) WriteAddedRecord(&record, q, i, q->Added[i] ? q->Added[i] : &blank);
+    c.store(record.data, (int)record.length);
+    SceneWriteChunk(out, &c, options);
+  }
+  if (record.failed) out->failed = 1;
+}
+
+void SceneWriteLodMeshes(QEL* q, SceneOutput* out, int options) {
+  if (q->Header.LodFlag != 1) return;
+  CDataContainer c;
+  if (q->Header.RawContainers) c.setRaw();
+  SceneOutput record;
+  for (int i = 0; i < q->nbAdded && i < SCENE_OBJECTS; ++i) {
+    const CObject3D* o = q->Added[i];
+    if (!o || !o->child) continue;
+    const CObject3D* lod = o->child;
+    const int nv = Vertices(lod), nf = Faces(lod);
+    const bool env = o->Env != 0;
+    out->PutInt(i);
+    record.length = 0;
+    record.PutInt(nv);
+    record.PutInt(nf);
+    record.PutByte(env ? 1 : 0);
+    for (int v = 0; v < nv; ++v) {
+      PutVector(&record, lod->Vertices[v].Stok);
+      PutPair(&record, lod->Vertices[v].Map);
+    }
+    for (int k = 0; k < nf; ++k) {
+      const CFace& f = lod->Faces[k];
+      record.PutInt(f.v0);
+      record.PutInt(f.v1);
+      record.PutInt(f.v2);
+      record.PutInt(f.nT);
+      if (env) record.PutInt(f.nT2);
+      record.PutByte(f.ref);
+    }
+    c.store(record.data, (int)record.length);
+    SceneWriteChunk(out, &c, options);
+  }
+  out->PutInt(-1);
+  if (record.failed) out->failed = 1;
+}
+
+// Reading ----------------------------------------------------------------------
+
+void SceneReadWorldObjects(QEL* q, SceneReader* in, int textureOffset, unsigned options) {
+  SceneHeader& h = q->Header;
+  if (q->ImportFlag) {
+    if (q->Renderer) q->Renderer->ReleaseLightmaps();
+    h.PrecalcLayout = 0;
+  }
+  const int version = h.WorldLayout;
+  if (version == 0) return;
+  if (version < 0 || version > 3 || !KnownPacking(h.PackingForm)) {
+    in->Fail("world-object section", "has an unknown layout");
+    return;
+  }
+  if (!q->ImportFlag) q->nbWorld = 0;
+  const TextureShift t = ShiftOf(q, textureOffset, options);
+  ReadSection(q, in, "world-object section", version > 2, q->nbWorld,
+              [&](Source& s, const Form& f) { ReadWorldRecord(q, s, f, version, t); });
+}
+
+void SceneReadAddedObjects(QEL* q, SceneReader* in, int textureOffset, unsigned options) {
+  const SceneHeader& h = q->Header;
+  memset(q->TextureStatus, 0, sizeof q->TextureStatus);
+  memset(q->BumpStatus, 0, sizeof q->BumpStatus);
+  if (h.AddedLayout <= 0) return;
+  if (!KnownPacking(h.PackingForm)) {
+    in->Fail("added-object section", "has an unknown layout");
+    return;
+  }
+  if (!q->ImportFlag) q->nbAdded = 0;
+  const TextureShift t = ShiftOf(q, textureOffset, options);
+  ReadSection(q, in, "added-object section", h.AddedLayout != 1, q->nbAdded,
+              [&](Source& s, const Form& f) { ReadAddedRecord(q, s, f, t, options); });
+}
+
+void SceneReadLodMeshes(QEL* q, SceneReader* in, int addedOffset) {
+  const char* what = "L.O.D. mesh block";
+  if (!q->Header.LodFlag) return;
+  CDataReader r;
+  SetPacking(&r, q->Header);
+  Source s(in, what);
+  for (;;) {
+    int index = 0;
+    if (!in->ReadInt(&index, what) || index == -1) return;
+    index += addedOffset;
+    if (index < 0 || index >= q->nbAdded || index >= SCENE_OBJECTS || !q->Added[index]) {
+      in->Fail(what, "names no added object");
+      return;
+    }
+    if (!SceneReadChunk(in, &r, what)) return;
+    s.Chunk(&r);
+    const int nv = s.Int(), nf = s.Int();
+    const bool env = s.Byte() != 0;
+    const long long faceBytes = env ? 21 : 17;
+    if (s.Failed() || !Fits(s, nv, 20) || !Fits(s, nf, faceBytes, (long long)nv * 20)) return;
+    CObject3D* lod = new CObject3D;
+    lod->Init(nv, nf);
+    const unsigned char* p = s.Take((long long)nv * 20);
+    for (int i = 0; p && i < nv; ++i, p += 20) {
+      lod->Vertices[i].Stok = LEVector(p);
+      lod->Vertices[i].Map.x = LEFloat(p + 12);
+      lod->Vertices[i].Map.y = LEFloat(p + 16);
+    }
+    p = s.Take((long long)nf * faceBytes);
+    bool ok = p != nullptr;
+    for (int i = 0; ok && i < nf; ++i, p += faceBytes) {
+      CFace& c = lod->Faces[i];
+      c.v0 = (int)LE32(p);
+      c.v1 = (int)LE32(p + 4);
+      c.v2 = (int)LE32(p + 8);
+      c.nT = (short)LE32(p + 12);
+      if (env) c.nT2 = (short)LE32(p + 16);
+      c.ref = p[faceBytes - 1];
+      if (!FaceInRange(c, nv)) {
+        s.Fail("has a face naming a vertex past the vertex count");
+        ok = false;
+      }
+    }
+    if (!ok) {
+      DeleteObject(lod);
+      return;
+    }
+    CObject3D* o = q->Added[index];
+    DeleteObject(o->child);
+    o->child = lod;
+    lod->SetFaces();
+    lod->CalculateNormals(-1);
+  }
+}
+
+void SceneDropObjects(QEL* q, int worldFrom, int addedFrom) {
+  if (worldFrom < 0) worldFrom = 0;
+  if (addedFrom < 0) addedFrom = 0;
+  for (int i = worldFrom; i < q->nbWorld && i < SCENE_OBJECTS; ++i) {
+    DeleteObject(q->World[i]);
+    q->World[i] = nullptr;
+  }
+  if (q->nbWorld > worldFrom) q->nbWorld = worldFrom;
+  for (int i = addedFrom; i < q->nbAdded && i < SCENE_OBJECTS; ++i) {
+    DeleteObject(q->Added[i]);
+    q->Added[i] = nullptr;
+    for (int k = 0; k < 4; ++k) {
+      delete q->AddedPlacements[i][k];
+      q->AddedPlacements[i][k] = nullptr;
+    }
+  }
+  if (q->nbAdded > addedFrom) q->nbAdded = addedFrom;
+}
