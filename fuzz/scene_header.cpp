@@ -10,24 +10,16 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
-
-namespace {
-
-QEL* TheScene() {
-  static QEL* scene = new QEL;  // building one takes a while: one for the process
-  return scene;
-}
-
-}  // namespace
+#include "scene_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 24)) return 0;
-  QEL* q = TheScene();
+  if (size > kFuzzSceneBytes) return 0;
+  QEL* q = FuzzScene();
   // The preview's way: field by field from the image, fields past its end kept.
-  std::vector<char> image(data, data + size);
+  std::vector<char> image;
   SceneHeader preview;
   memset(&preview, 0, sizeof preview);
-  SetQELTemporaryFile(image.empty() ? nullptr : image.data(), (int)image.size());
+  FuzzSceneImage(image, data, size);
   QEL::ReadHeader(&preview, nullptr);
   MyFILEBuffer = nullptr;
   // The reader's way, then the script block and its neighbours; the first

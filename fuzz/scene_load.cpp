@@ -8,25 +8,17 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"  // Required for: SceneKeyCap
-
-namespace {
-
-QEL* TheScene() {
-  static QEL* scene = new QEL;  // building one takes a while: one for the process
-  return scene;
-}
-
-}  // namespace
+#include "scene_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 24)) return 0;
-  QEL* q = TheScene();
+  if (size > kFuzzSceneBytes) return 0;
+  QEL* q = FuzzScene();
   q->Renderer = nullptr;
   q->ImportFlag = 0;
   SceneKeyCap = 16;  // every key costs 590 KB in the record
   memset(&q->Header, 0, sizeof q->Header);
-  std::vector<char> image(data, data + size);
-  SetQELTemporaryFile(image.empty() ? nullptr : image.data(), (int)image.size());
+  std::vector<char> image;
+  FuzzSceneImage(image, data, size);
   q->Load("fuzz.qel", 0x400 | 0x10000);
   MyFILEBuffer = nullptr;
   return 0;

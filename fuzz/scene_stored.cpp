@@ -10,21 +10,13 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
-
-namespace {
-
-QEL* TheScene() {
-  static QEL* scene = new QEL;  // building one takes a while: one for the process
-  return scene;
-}
-
-}  // namespace
+#include "scene_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > (1u << 24)) return 0;
+  if (size < 1 || size > kFuzzSceneBytes) return 0;
   // Strings until the image is used up.
-  std::vector<char> image(data, data + size);
-  SetQELTemporaryFile(image.data(), (int)image.size());
+  std::vector<char> image;
+  FuzzSceneImage(image, data, size);
   const char* end = image.data() + image.size();
   while (MyFILEBuffer && MyFILEBuffer < end) {
     char* s = fgetstrz(nullptr);
@@ -34,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   MyFILEBuffer = nullptr;
 
-  QEL* q = TheScene();
+  QEL* q = FuzzScene();
   memset(&q->Header, 0, sizeof q->Header);
   const uint8_t mode = data[0];
   q->Header.InsideFilesLayout = (short)(1 + (mode & 1));

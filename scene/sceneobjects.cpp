@@ -522,18 +522,49 @@ bool SceneNumberFits(Source& s, int scene) {
   return false;
 }
 
-bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const TextureShift& t) {
-  const SceneHeader& h = q->Header;
-  if (q->nbWorld >= SCENE_OBJECTS) {
+// A new object put at the end of a list of `count`, with its name read; null
+// when the list is full.
+CObject3D* StartRecord(Source& s, const Form& f, CObject3D** list, int* count) {
+  if (*count >= SCENE_OBJECTS) {
     s.Fail("has more objects than the scene holds");
-    return false;
+    return nullptr;
   }
   CObject3D* o = new CObject3D;
-  q->World[q->nbWorld++] = o;
+  list[(*count)++] = o;
   memset(o->Name, 0, OBJECT_NAME_SIZE);
   const int nameBytes = f.packed ? 64 : OBJECT_NAME_SIZE;
   if (const unsigned char* p = s.Take(nameBytes)) memcpy(o->Name, p, (size_t)nameBytes);
   o->Name[OBJECT_NAME_SIZE - 1] = 0;
+  return o;
+}
+
+// Positions and mapping of nv vertices: quantised inside a box, or plain floats.
+bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
+  if (f.packed) {
+    CVector mn = s.Vector(), mx = s.Vector();
+    const unsigned char* p = s.Take((long long)nv * 14);
+    if (!p) return false;
+    for (int i = 0; i < nv; ++i, p += 14) {
+      Unquantise(p, mn, mx, &o->Vertices[i].Stok);
+      o->Vertices[i].Map.x = LEFloat(p + 6);
+      o->Vertices[i].Map.y = LEFloat(p + 10);
+    }
+  } else {
+    const unsigned char* p = s.Take((long long)nv * 20);
+    if (!p) return false;
+    for (int i = 0; i < nv; ++i, p += 20) {
+      o->Vertices[i].Stok = LEVector(p);
+      o->Vertices[i].Map.x = LEFloat(p + 12);
+      o->Vertices[i].Map.y = LEFloat(p + 16);
+    }
+  }
+  return true;
+}
+
+bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const TextureShift& t) {
+  const SceneHeader& h = q->Header;
+  CObject3D* o = StartRecord(s, f, q->World, &q->nbWorld);
+  if (!o) return false;
   const int nv = f.raw ? s.Int() : CountOf(s, f);
   const int nf = f.raw ? s.Int() : CountOf(s, f);
   if (s.Failed()) return false;
@@ -582,25 +613,7 @@ bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const Textur
   }
   if (!SceneNumberFits(s, o->SceneID)) return false;
 
-  // Vertices.
-  if (f.packed) {
-    CVector mn = s.Vector(), mx = s.Vector();
-    const unsigned char* p = s.Take((long long)nv * 14);
-    if (!p) return false;
-    for (int i = 0; i < nv; ++i, p += 14) {
-      Unquantise(p, mn, mx, &o->Vertices[i].Stok);
-      o->Vertices[i].Map.x = LEFloat(p + 6);
-      o->Vertices[i].Map.y = LEFloat(p + 10);
-    }
-  } else {
-    const unsigned char* p = s.Take((long long)nv * 20);
-    if (!p) return false;
-    for (int i = 0; i < nv; ++i, p += 20) {
-      o->Vertices[i].Stok = LEVector(p);
-      o->Vertices[i].Map.x = LEFloat(p + 12);
-      o->Vertices[i].Map.y = LEFloat(p + 16);
-    }
-  }
+  if (!ReadVertices(s, f, nv, o)) return false;
   // Faces.
   const unsigned char* p = s.Take((long long)nf * faceBytes);
   if (!p) return false;
@@ -681,17 +694,9 @@ bool ReadPlacements(QEL* q, Source& s, int index) {
 
 bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, unsigned options) {
   const SceneHeader& h = q->Header;
-  if (q->nbAdded >= SCENE_OBJECTS) {
-    s.Fail("has more objects than the scene holds");
-    return false;
-  }
   const int index = q->nbAdded;
-  CObject3D* o = new CObject3D;
-  q->Added[q->nbAdded++] = o;
-  memset(o->Name, 0, OBJECT_NAME_SIZE);
-  const int nameBytes = f.packed ? 64 : OBJECT_NAME_SIZE;
-  if (const unsigned char* p = s.Take(nameBytes)) memcpy(o->Name, p, (size_t)nameBytes);
-  o->Name[OBJECT_NAME_SIZE - 1] = 0;
+  CObject3D* o = StartRecord(s, f, q->Added, &q->nbAdded);
+  if (!o) return false;
   o->Status2 = h.AddedFlagWords ? s.Int() : 2;
   const int nv = f.raw ? s.Int() : CountOf(s, f);
   const int nf = f.raw ? s.Int() : CountOf(s, f);
@@ -748,24 +753,7 @@ bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, un
 
   // Geometry.
   if (nk == 0) {
-    if (f.packed) {
-      CVector mn = s.Vector(), mx = s.Vector();
-      const unsigned char* p = s.Take((long long)nv * 14);
-      if (!p) return false;
-      for (int i = 0; i < nv; ++i, p += 14) {
-        Unquantise(p, mn, mx, &o->Vertices[i].Stok);
-        o->Vertices[i].Map.x = LEFloat(p + 6);
-        o->Vertices[i].Map.y = LEFloat(p + 10);
-      }
-    } else {
-      const unsigned char* p = s.Take((long long)nv * 20);
-      if (!p) return false;
-      for (int i = 0; i < nv; ++i, p += 20) {
-        o->Vertices[i].Stok = LEVector(p);
-        o->Vertices[i].Map.x = LEFloat(p + 12);
-        o->Vertices[i].Map.y = LEFloat(p + 16);
-      }
-    }
+    if (!ReadVertices(s, f, nv, o)) return false;
   } else {
     for (int k = 0; k < nk; ++k) {
       o->Keys[k] = new CShortVertex[nv > 0 ? nv : 1]();

@@ -91,3 +91,6 @@ char* ParametersFailure(BuiltinCall& c);
 int SamplingStage(BuiltinCall& c, const char* text);
 // The three decoding lines of the 16-bit reads on d, spelt for the high-level target.
 void SamplingHalf16Lines(BuiltinCall& c, const char* d);
+// 2t - 1 on the swizzled part of d (a swizzle of one to four letters after its "."),
+// spelt for GLSL or for HLSL and Duzod; nothing for another swizzle.
+void SamplingSwizzledHalfLine(BuiltinCall& c, const char* d, const char* swizzle);

@@ -64,16 +64,6 @@ char* Blend(BuiltinCall& c) {
   return c.destination;
 }
 
-// The argument-count failure of the interpolations.
-char* CountFailure(BuiltinCall& c) {
-  CVertexProgram* vp = c.vp;
-  vp->parameters_error = 1;
-  vp->syntax_error = 1;
-  if (!vp->parameters_statement[0]) str_copy(vp->parameters_statement, sizeof vp->parameters_statement, c.statement);
-  c.slots[0][0] = 0;
-  return c.slots[0];
-}
-
 // The rows of a matrix operand on ARB: prefix and first row number.
 void MatrixRows(BuiltinCall& c, const char* m, char* prefix, int* first) {
   *first = 0;
@@ -87,7 +77,7 @@ char* Weighted(BuiltinCall& c) {
   bool base = Is(n, "normal_interpolate_base");
   int want = base ? 3 : 5;
   char* values[6];
-  if (!c.args[0] || multiple_argument_parse_virg(c.args, values, 6) != want) return CountFailure(c);
+  if (!c.args[0] || multiple_argument_parse_virg(c.args, values, 6) != want) return ParametersFailure(c);
   char* t = c.slots[2];
   vp->put(t, STRING_SLOT_SIZE, "r%d", vp->new_temp_register());
   const char* a[5];
@@ -174,7 +164,7 @@ char* Transformed(BuiltinCall& c) {
   bool normal = Is(n, "normal_interpolate");
   int want = base ? 3 : 4;
   char* values[5];
-  if (!c.args[0] || multiple_argument_parse_virg(c.args, values, 5) != want) return CountFailure(c);
+  if (!c.args[0] || multiple_argument_parse_virg(c.args, values, 5) != want) return ParametersFailure(c);
   char* t = c.slots[2];
   vp->put(t, STRING_SLOT_SIZE, "r%d", vp->new_temp_register());
   const char* A = vp->var(values[0], 0);

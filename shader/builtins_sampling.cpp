@@ -164,17 +164,9 @@ char* VertexSample(BuiltinCall& c, int member, const char* swizzle) {
     case SECONDARY_HALF16:
       SamplingHalf16Lines(c, d);
       break;
-    case SWIZZLED: {
-      static const char* const gl_lines[] = {"%s%s = 2.0 * %s%s - 1.0", "%s%s = 2.0 * %s%s - vec2(1.0,1.0)",
-                                             "%s%s = 2.0 * %s%s - vec3(1.0,1.0,1.0)",
-                                             "%s%s = 2.0 * %s%s - vec4(1.0,1.0,1.0,1.0)"};
-      static const char* const hl_lines[] = {"%s%s = 2.0f * %s%s - 1.0f", "%s%s = 2.0f * %s%s - float2(1.0f,1.0f)",
-                                             "%s%s = 2.0f * %s%s - float3(1.0f,1.0f,1.0f)",
-                                             "%s%s = 2.0f * %s%s - float4(1.0f,1.0f,1.0f,1.0f)"};
-      size_t l = strlen(swizzle);
-      if (l >= 2 && l <= 5) vp->emit(c.list, gl ? gl_lines[l - 2] : hl_lines[l - 2], d, swizzle, d, swizzle);
+    case SWIZZLED:
+      SamplingSwizzledHalfLine(c, d, swizzle);
       break;
-    }
     default:
       break;
   }

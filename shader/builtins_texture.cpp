@@ -206,17 +206,7 @@ char* Sample(BuiltinCall& c, int member, const char* swizzle) {
     }
     default: {  // SWIZZLED_HALF
       if (!ReadLine(s, d, BY_LOOP)) return c.destination;
-      static const char* const gl_lines[] = {"%s%s = 2.0 * %s%s - 1.0", "%s%s = 2.0 * %s%s - vec2(1.0,1.0)",
-                                             "%s%s = 2.0 * %s%s - vec3(1.0,1.0,1.0)",
-                                             "%s%s = 2.0 * %s%s - vec4(1.0,1.0,1.0,1.0)"};
-      static const char* const hl_lines[] = {"%s%s = 2.0f * %s%s - 1.0f", "%s%s = 2.0f * %s%s - float2(1.0f,1.0f)",
-                                             "%s%s = 2.0f * %s%s - float3(1.0f,1.0f,1.0f)",
-                                             "%s%s = 2.0f * %s%s - float4(1.0f,1.0f,1.0f,1.0f)"};
-      size_t l = strlen(swizzle);
-      if (l >= 2 && l <= 5 && HighLevel(c)) {
-        const char* f = gl ? gl_lines[l - 2] : hl_lines[l - 2];
-        vp->emit(c.list, f, d, swizzle, d, swizzle);
-      }
+      if (HighLevel(c)) SamplingSwizzledHalfLine(c, d, swizzle);
       return c.destination;
     }
   }
@@ -261,3 +251,15 @@ int CompileTextureBuiltin(BuiltinCall& c, char** result) {
 int SamplingStage(BuiltinCall& c, const char* text) { return Stage(c, text); }
 
 void SamplingHalf16Lines(BuiltinCall& c, const char* d) { Half16Lines(c, d); }
+
+void SamplingSwizzledHalfLine(BuiltinCall& c, const char* d, const char* swizzle) {
+  static const char* const gl_lines[] = {"%s%s = 2.0 * %s%s - 1.0", "%s%s = 2.0 * %s%s - vec2(1.0,1.0)",
+                                         "%s%s = 2.0 * %s%s - vec3(1.0,1.0,1.0)",
+                                         "%s%s = 2.0 * %s%s - vec4(1.0,1.0,1.0,1.0)"};
+  static const char* const hl_lines[] = {"%s%s = 2.0f * %s%s - 1.0f", "%s%s = 2.0f * %s%s - float2(1.0f,1.0f)",
+                                         "%s%s = 2.0f * %s%s - float3(1.0f,1.0f,1.0f)",
+                                         "%s%s = 2.0f * %s%s - float4(1.0f,1.0f,1.0f,1.0f)"};
+  size_t l = strlen(swizzle);
+  if (l < 2 || l > 5) return;
+  c.vp->emit(c.list, c.kind == BT_GLSL ? gl_lines[l - 2] : hl_lines[l - 2], d, swizzle, d, swizzle);
+}

@@ -7,28 +7,10 @@
 #include "shader/fsrtexts.h"
 #include "shader/reader.h"
 #include "shader/shadertext.h"
+#include "shader/vertexformat.h"
 #include "shader/vertexprogram.h"
 
 namespace {
-
-enum {
-  F_HIGH_LEVEL = 0x10000,
-  F_XYZ = 0x4,
-  F_NORMAL = 0x8,
-  F_DIFFUSE = 0x10,
-  F_SPECULAR = 0x20,
-  F_TEX0 = 0x40,
-  F_TEX1 = 0x80,
-  F_TEX2 = 0x100,
-  F_TEX3 = 0x200,
-  F_BLEND = 0x8000,
-  F_MORPH = 0x20000,
-};
-
-struct Element {
-  unsigned int bit;
-  const char* text;
-};
 
 // Pass section bits and the members and declarations they give, in writing order.
 const Element kOutputMembers[] = {
@@ -59,12 +41,17 @@ const Element kHlslInputs[] = {
 const char* const kHlslMorphInputs[] = {"float4 v0 : POSITION0;", "float3 v3 : NORMAL0;", "float2 v7 : TEXCOORD0;",
                                         "float4 v1 : POSITION1;", "float3 v4 : NORMAL1;", "float2 v8 : TEXCOORD1;"};
 
-const char* const kBuiltinNames[5] = {"trigo_mod", "trigo_cst", "trigo_cst2", "trigo_cst3", "trigo_cst4"};
-
-// Slots a vertex constant of the given kind word takes (0 for kinds without registers).
-int Slots(int kinds) {
-  int kind = kinds & 0xffff;
-  return kind >= 0 && kind < 4 ? LENGTH_VAR[kind] : 0;
+// The members of VS_INPUT for the vertex format.
+void HlslInputMembers(CVertexProgram* vp, CList<Code>* list, unsigned int format) {
+  if (format & F_MORPH) {
+    for (const char* l : kHlslMorphInputs) vp->emit_raw(list, "%s", l);
+    return;
+  }
+  for (const Element& m : kHlslInputs) {
+    if (!(format & m.bit)) continue;
+    vp->emit_raw(list, "%s", m.text);
+    if (m.bit == F_BLEND && !vp->force_model3) vp->emit_raw(list, "%s", "DWORD v2 : BLENDINDICES;");
+  }
 }
 
 }  // namespace
@@ -107,31 +94,14 @@ void CVertexProgram::header_open_vsh_direct3d(unsigned int format) {
     emit_raw(e, "%s", "");
     for (int i = 0; i < MAX_CONSTANTS; ++i) {
       if (!constant_names[i]) continue;
-      if (constant_texts[i]) {
-        bool used = true;
-        for (int k = 0; k < 5; ++k)
-          if (!strcmp(constant_names[i], kBuiltinNames[k])) used = builtin_uses[0][k] != 0;
-        if (used) emit_raw(&declaration_lines, "float4 %s = { %s };", constant_names[i], constant_texts[i]);
-        continue;
-      }
-      const int slots = Slots(constant_kinds[i]), count = constant_kinds[i] >> 16;
-      if (slots != 1 && slots != 4) continue;
-      const char* type = slots == 4 ? "float4x4" : "float4";
-      if (count) emit_raw(&declaration_lines, "%s %s[%d];", type, constant_names[i], count);
-      else emit_raw(&declaration_lines, "%s %s;", type, constant_names[i]);
+      if (!constant_texts[i]) declare_block_constant(&declaration_lines, i, "float4", "float4x4");
+      else if (builtin_constant_used(i, 0))
+        emit_raw(&declaration_lines, "float4 %s = { %s };", constant_names[i], constant_texts[i]);
     }
     CList<Code>* in = &input_struct_lines;
     emit_raw(in, "%s", "struct VS_INPUT");
     emit_raw(in, "%s", "{");
-    if (morph) {
-      for (const char* l : kHlslMorphInputs) emit_raw(in, "%s", l);
-    } else {
-      for (const Element& m : kHlslInputs) {
-        if (!(format & m.bit)) continue;
-        emit_raw(in, "%s", m.text);
-        if (m.bit == F_BLEND && !force_model3) emit_raw(in, "%s", "DWORD v2 : BLENDINDICES;");
-      }
-    }
+    HlslInputMembers(this, in, format);
     emit_raw(in, "%s", "};");
     input_count = 0;
     if (morph) {
@@ -157,7 +127,7 @@ void CVertexProgram::header_open_vsh_direct3d(unsigned int format) {
   const int top = pixel_model ? 256 : 96;
   for (int i = 0; i < top && i < MAX_CONSTANTS; ++i) {
     if (!constant_names[i]) continue;
-    const int n = Slots(constant_kinds[i]);
+    const int n = constant_slots(i);
     if (constant_texts[i]) emit_raw(e, "VertexShaderConstant%d[%d] = { %s };", n, i, constant_texts[i]);
     else emit_raw(e, "VertexShaderConstant%d[%d] = <%s>;", n, i, constant_names[i]);
   }
@@ -457,6 +427,17 @@ void Append(CList<Code>* to, CList<Code>& from) {
   for (CElement<Code>* e = from.First; e; e = e->next) to->Add(e->data);
 }
 
+// A Texture2D line with its register for each named texture; whether there was one.
+bool TextureRegisters(CVertexProgram* vp, CList<Code>* list, char* const* names) {
+  bool any = false;
+  for (int k = 0; k < CVertexProgram::MAX_TEXTURES; ++k)
+    if (names[k]) {
+      vp->emit_raw(list, "Texture2D %s : register(t%d);", names[k], k);
+      any = true;
+    }
+  return any;
+}
+
 }  // namespace
 
 char* CVertexProgram::get_string_mega_vs(int p) {
@@ -466,33 +447,17 @@ char* CVertexProgram::get_string_mega_vs(int p) {
   emit_raw(e, "%s", "cbuffer vs_constants : register(b0)");
   emit_raw(e, "%s", "{");
   const int top = pixel_model ? MAX_CONSTANTS : 96;
-  for (int i = 0; i < top; ++i) {
-    if (!constant_names[i] || constant_texts[i]) continue;
-    const int slots = Slots(constant_kinds[i]), count = constant_kinds[i] >> 16;
-    if (slots != 1 && slots != 4) continue;
-    const char* type = slots == 4 ? "float4x4" : "float4";
-    if (count) emit_raw(e, "%s %s[%d];", type, constant_names[i], count);
-    else emit_raw(e, "%s %s;", type, constant_names[i]);
-  }
+  for (int i = 0; i < top; ++i) declare_block_constant(e, i, "float4", "float4x4");
   emit_raw(e, "%s", "};");
   emit_raw(e, "%s", "");
   bool any = false;
   for (int i = 0; i < top; ++i) {
-    if (!constant_names[i] || !constant_texts[i]) continue;
-    bool used = true;
-    for (int k = 0; k < 5; ++k)
-      if (!strcmp(constant_names[i], kBuiltinNames[k])) used = builtin_uses[p][k] != 0;
-    if (!used) continue;
+    if (!constant_names[i] || !constant_texts[i] || !builtin_constant_used(i, p)) continue;
     emit_raw(e, "static const float4 %s = { %s };", constant_names[i], constant_texts[i]);
     any = true;
   }
   if (any) emit_raw(e, "%s", "");
-  bool textures = false;
-  for (int k = 0; k < MAX_TEXTURES; ++k)
-    if (vs_texture_names[k]) {
-      emit_raw(e, "Texture2D %s : register(t%d);", vs_texture_names[k], k);
-      textures = true;
-    }
+  const bool textures = TextureRegisters(this, e, vs_texture_names);
   emit_raw(e, "%s", "");
   if (textures) {
     emit_raw(e, "%s", "SamplerState smpvs : register(s0);");
@@ -506,16 +471,7 @@ char* CVertexProgram::get_string_mega_vs(int p) {
   }
   emit_raw(e, "%s", "struct VS_INPUT");
   emit_raw(e, "%s", "{");
-  const unsigned int flags = static_cast<unsigned int>(vsh_flags);
-  if (flags & F_MORPH) {
-    for (const char* l : kHlslMorphInputs) emit_raw(e, "%s", l);
-  } else {
-    for (const Element& m : kHlslInputs) {
-      if (!(flags & m.bit)) continue;
-      emit_raw(e, "%s", m.text);
-      if (m.bit == F_BLEND && !force_model3) emit_raw(e, "%s", "DWORD v2 : BLENDINDICES;");
-    }
-  }
+  HlslInputMembers(this, e, static_cast<unsigned int>(vsh_flags));
   emit_raw(e, "%s", "};");
   emit_raw(e, "%s", "");
   mega_output_struct(p);
@@ -538,12 +494,7 @@ char* CVertexProgram::get_string_mega_ps(int p) {
     emit_raw(e, "%s", "};");
     emit_raw(e, "%s", "");
   }
-  bool textures = false;
-  for (int k = 0; k < MAX_TEXTURES; ++k)
-    if (texture_names[k]) {
-      emit_raw(e, "Texture2D %s : register(t%d);", texture_names[k], k);
-      textures = true;
-    }
+  const bool textures = TextureRegisters(this, e, texture_names);
   emit_raw(e, "%s", "");
   emit_raw(e, "%s", "struct PS_OUTPUT");
   emit_raw(e, "%s", "{");
@@ -603,14 +554,6 @@ void CVertexProgram::mega_output_struct(int p) {
 
 namespace {
 
-// Puts line in front of the first line of list.
-void Front(CList<Code>* list, const char* text) {
-  Code c;
-  str_copy(c.text, sizeof c.text, text);
-  list->Current = nullptr;
-  list->InsertCurrent(c);
-}
-
 const Element kOutputClears[] = {
     {0x10, "o.v0 = float4(0.0f,0.0f,0.0f,0.0f);"},     {0x20, "o.v1 = float4(0.0f,0.0f,0.0f,0.0f);"},
     {0x40, "o.t0 = float4(0.0f,0.0f,0.0f,0.0f);"},     {0x80, "o.t1 = float4(0.0f,0.0f,0.0f,0.0f);"},
@@ -631,55 +574,37 @@ const Element kInputCopies[] = {
 void CVertexProgram::compile_hlsl_vertex_pass(ShaderSections* s, int t, int p, unsigned int mask) {
   char** section = s->text[t][p];
   CList<Code>* body = &vs_lines[p];
-  char text[STATEMENT_SIZE];
 
   // The body.
-  vs_function_count = 0;
-  if (section[SECTION_FUNCTIONS]) parse_script_vs_functions(section[SECTION_FUNCTIONS]);
-  memset(register_touched, 0, sizeof register_touched);
-  defined_name_count = 0;
-  for (int k = SECTION_POSITION; k <= SECTION_MAPPING0 + 7; ++k)
-    if (section[k]) compile_script(section[k], body);
-  unused_variables();
+  compile_vertex_body(section, body);
 
   // Its head, written from its last line to its first.
-  Front(body, "");
+  prepend(body, "%s", "");
   if (skinning) {
     emit_raw(&declaration_lines, "%s", p == 0 ? "static int4 WInd;" : "");
     if (force_model3) emit_raw(&declaration_lines, "%s", p == 0 ? "static float4 Weights;" : "");
     if (force_model3) {
-      static const char* const kUnpack[] = {
-          "float4 IWeights = i.v1;",
-          "WInd.w  = int(IWeights.w/2.0);", "Weights.w = IWeights.w - (float(WInd.w)*2.0);",
-          "WInd.z  = int(IWeights.z/2.0);", "Weights.z = IWeights.z - (float(WInd.z)*2.0);",
-          "WInd.y  = int(IWeights.y/2.0);", "Weights.y = IWeights.y - (float(WInd.y)*2.0);",
-          "WInd.x  = int(IWeights.x/2.0);", "Weights.x = IWeights.x - (float(WInd.x)*2.0);",
-      };
-      for (int i = 8; i >= 0; --i) Front(body, kUnpack[i]);
-      Front(body, "");
-      Front(body, "");
+      for (int i = 7; i >= 0; --i) prepend(body, "%s", kWeightUnpack[i]);
+      prepend(body, "%s", "float4 IWeights = i.v1;");
+      prepend(body, "%s", "");
+      prepend(body, "%s", "");
     } else {
       static const char* const kPacked[] = {"uint twi = i.v2;", "WInd.x  = ((twi*16777216)/16777216);",
                                             "WInd.y  = ((twi*65536)/16777216);", "WInd.z  = ((twi*256)/16777216);",
                                             "WInd.w  = ((twi/16777216));"};
-      for (int i = 4; i >= 0; --i) Front(body, kPacked[i]);
-      Front(body, "");
+      for (int i = 4; i >= 0; --i) prepend(body, "%s", kPacked[i]);
+      prepend(body, "%s", "");
     }
   }
-  Front(body, "");
+  prepend(body, "%s", "");
   for (int i = static_cast<int>(sizeof kOutputClears / sizeof kOutputClears[0]) - 1; i >= 0; --i)
-    if (mask & kOutputClears[i].bit) Front(body, kOutputClears[i].text);
+    if (mask & kOutputClears[i].bit) prepend(body, "%s", kOutputClears[i].text);
   for (int r = MAX_REGISTERS - 1; r >= 0; --r)
-    if (register_touched[r] && IsRegisterIn(r, *body)) {
-      put(text, sizeof text, "float4 r%d;", r);
-      Front(body, text);
-    }
-  Front(body, "");
-  put(text, sizeof text, "VS_OUTPUT%d o;", p);
-  Front(body, text);
-  Front(body, "{");
-  put(text, sizeof text, "VS_OUTPUT%d RenderPassVS%d(VS_INPUT i)", p, p);
-  Front(body, text);
+    if (register_touched[r] && IsRegisterIn(r, *body)) prepend(body, "float4 r%d;", r);
+  prepend(body, "%s", "");
+  prepend(body, "VS_OUTPUT%d o;", p);
+  prepend(body, "%s", "{");
+  prepend(body, "VS_OUTPUT%d RenderPassVS%d(VS_INPUT i)", p, p);
   emit_raw(body, "%s", "");
   if (mask & 0x10) emit_raw(body, "%s", "o.v0 = clamp( o.v0, 0.0f, 1.0f);");
   emit_raw(body, "%s", "return o;");
@@ -687,34 +612,12 @@ void CVertexProgram::compile_hlsl_vertex_pass(ShaderSections* s, int t, int p, u
 
   // The vertex functions ahead of the entry point.
   if (!section[SECTION_FUNCTIONS] || vs_function_count <= 0) return;
-  line_map[0][p] = 0;
-  for (int i = 0; i < vs_function_count && i < MAX_FUNCTIONS; ++i) {
-    memset(register_used, 0, sizeof register_used);
-    memset(temp_used, 0, sizeof temp_used);
-    memset(register_touched, 0, sizeof register_touched);
-    function_lines.Free();
-    const char* name = compile_function(&vs_functions[i], &function_lines);
-    str_copy(function_texts[0][i][p], sizeof function_texts[0][i][p], name ? name : "");
-    unused_variables();
-    for (int r = MAX_REGISTERS - 1; r >= 0; --r)
-      if (register_touched[r] && IsRegisterIn(r, function_lines)) {
-        put(text, sizeof text, "float4 r%d;", r);
-        Front(&function_lines, text);
-      }
-    Front(&function_lines, "{");
-    Front(&function_lines, function_head);
-    emit_raw(&function_lines, "%s", "}");
-    Append(&vs_prologue_lines[p], function_lines);
-    emit_raw(&vs_prologue_lines[p], "%s", "");
-    if (i + 1 < 130) line_map[i + 1][p] = line_map[i][p] + static_cast<unsigned long long>(function_lines.Count()) + 1;
-    function_lines.Free();
-  }
+  compile_stage_functions(0, vs_functions, vs_function_count, p, &vs_prologue_lines[p], true);
 }
 
 void CVertexProgram::compile_hlsl_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask) {
   char** section = s->text[t][p];
   CList<Code>* list = &ps_lines[p];
-  char text[STATEMENT_SIZE];
   if (!section[SECTION_SHADER]) {
     if (!force_model3) {
       vertex_output_struct(p, mask);
@@ -727,51 +630,15 @@ void CVertexProgram::compile_hlsl_pixel_pass(ShaderSections* s, int t, int p, un
   }
 
   // Preparation, header, statements, alpha test, result.
-  output2_used = 0;
-  defined_name_count = 0;
-  uses_shaders = (s->flags[t] & TECHNIQUE_MODEL2X) ? 1 : 0;
-  count_texld = 1;
-  variables.Free();
-  temp_base = 0;
-  memset(register_used, 0, sizeof register_used);
-  memset(temp_used, 0, sizeof temp_used);
-  memset(register_touched, 0, sizeof register_touched);
-  header_open_psh(p, static_cast<unsigned int>(vertex_format) | 0x2u, mask);
-  ps_function_count = 0;
-  if (section[SECTION_PSFUNCTIONS]) parse_script_ps_functions(section[SECTION_PSFUNCTIONS]);
-  compile_script(section[SECTION_SHADER], list);
-  unused_variables();
+  compile_pixel_statements(s, t, p, mask, list);
   alpha_test_lines(list, 0);
   emit_raw(list, "%s", "o.Out = r0;");
   declare_temporaries(list, 1);
 
   // Pixel functions and the FSR texts ahead of the entry point.
   pass_ps_function_counts[p] = ps_function_count;
-  if (section[SECTION_PSFUNCTIONS]) {
-    line_map[64][p] = 0;
-    for (int n = 0; n < ps_function_count && n < MAX_FUNCTIONS; ++n) {
-      memset(register_used, 0, sizeof register_used);
-      memset(temp_used, 0, sizeof temp_used);
-      memset(register_touched, 0, sizeof register_touched);
-      function_lines.Free();
-      const char* name = compile_function(&ps_functions[n], &function_lines);
-      str_copy(function_texts[1][n][p], sizeof function_texts[1][n][p], name ? name : "");
-      unused_variables();
-      for (int r = MAX_REGISTERS - 1; r >= 0; --r)
-        if (register_touched[r] && IsRegisterIn(r, function_lines)) {
-          put(text, sizeof text, "float4 r%d;", r);
-          Front(&function_lines, text);
-        }
-      Front(&function_lines, "{");
-      emit_raw(&function_lines, "%s", "}");
-      Front(&function_lines, function_head);
-      Append(&ps_prologue_lines[p], function_lines);
-      if (64 + n + 1 < 128)
-        line_map[64 + n + 1][p] = line_map[64 + n][p] + static_cast<unsigned long long>(function_lines.Count()) + 1;
-      function_lines.Free();
-      emit_raw(&ps_prologue_lines[p], "%s", "");
-    }
-  }
+  if (section[SECTION_PSFUNCTIONS])
+    compile_stage_functions(1, ps_functions, ps_function_count, p, &ps_prologue_lines[p], true);
   SpliceFsrTexts(&ps_prologue_lines[p], fsr_mode, 0);
   count_texld = 0;
 
@@ -784,12 +651,11 @@ void CVertexProgram::compile_hlsl_pixel_pass(ShaderSections* s, int t, int p, un
   }
   if (output2_used)
     for (int i = static_cast<int>(sizeof kInputCopies / sizeof kInputCopies[0]) - 1; i >= 0; --i)
-      if (mask & kInputCopies[i].bit) Front(list, kInputCopies[i].text);
-  if (depth_output) Front(list, "ip0 = i.p0;");
+      if (mask & kInputCopies[i].bit) prepend(list, "%s", kInputCopies[i].text);
+  if (depth_output) prepend(list, "%s", "ip0 = i.p0;");
   emit_raw(list, "%s", "return o;");
   emit_raw(list, "%s", "}");
-  Front(list, "PS_OUTPUT o;");
-  Front(list, "{");
-  put(text, sizeof text, "PS_OUTPUT RenderPassPS%d(VS_OUTPUT%d i)", p, p);
-  Front(list, text);
+  prepend(list, "%s", "PS_OUTPUT o;");
+  prepend(list, "%s", "{");
+  prepend(list, "PS_OUTPUT RenderPassPS%d(VS_OUTPUT%d i)", p, p);
 }

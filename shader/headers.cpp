@@ -1,37 +1,20 @@
 // Stage headers of a pass for Duzod and OpenGL: the vertex layout, the constant blocks
 // and the input names of the vertex stage, the ARB attribute and output bindings, and
-// the fragment-stage declarations with the register reset between the two stages.
-#include <string.h>  // Required for: strcmp()
+// the fragment-stage declarations with the register reset between the two stages; the
+// vertex constant questions (registers, block members, built-in values in use) that the
+// Direct3D headers share.
+#include <string.h>  // Required for: strcmp(), strlen()
 
 #include "shader/shadertext.h"
+#include "shader/vertexformat.h"
 #include "shader/vertexprogram.h"
 
 namespace {
 
 enum {
-  F_OPENGL = 0x1,
-  F_DIRECT3D = 0x2,
-  F_XYZ = 0x4,
-  F_NORMAL = 0x8,
-  F_DIFFUSE = 0x10,
-  F_SPECULAR = 0x20,
-  F_TEX0 = 0x40,
-  F_TEX1 = 0x80,
-  F_TEX2 = 0x100,
-  F_TEX3 = 0x200,
-  F_BLEND = 0x8000,
-  F_MORPH = 0x20000,
-};
-
-enum {
   S_POSITION = 0x4,
   S_DIFFUSE = 0x10,
   S_SPECULAR = 0x20,
-};
-
-struct Element {
-  unsigned int bit;
-  const char* text;
 };
 
 // Format words and layout members, both in the order the header writes them.
@@ -60,6 +43,31 @@ const Element kFragmentInputs[] = {
 const char* const kBuiltinNames[5] = {"trigo_mod", "trigo_cst", "trigo_cst2", "trigo_cst3", "trigo_cst4"};
 
 }  // namespace
+
+int CVertexProgram::constant_slots(int i) const {
+  int kind = constant_kinds[i] & 0xffff;
+  return kind >= 0 && kind < 4 ? LENGTH_VAR[kind] : 0;
+}
+
+int CVertexProgram::block_constant_slots(int i) const {
+  if (!constant_names[i] || constant_texts[i]) return 0;
+  int slots = constant_slots(i);
+  return slots == 1 || slots == 4 ? slots : 0;
+}
+
+void CVertexProgram::declare_block_constant(CList<Code>* list, int i, const char* vector, const char* matrix) {
+  int slots = block_constant_slots(i), count = constant_kinds[i] >> 16;
+  if (!slots) return;
+  const char* type = slots == 4 ? matrix : vector;
+  if (count) emit_raw(list, "%s %s[%d];", type, constant_names[i], count);
+  else emit_raw(list, "%s %s;", type, constant_names[i]);
+}
+
+bool CVertexProgram::builtin_constant_used(int i, int p) const {
+  for (int k = 0; k < 5; ++k)
+    if (!strcmp(constant_names[i], kBuiltinNames[k])) return p >= 0 && p < MAX_PASSES && builtin_uses[p][k] != 0;
+  return true;
+}
 
 void CVertexProgram::header_open_vsh(int p, unsigned int format, unsigned int mask) {
   max_registers = 0;
@@ -114,15 +122,7 @@ void CVertexProgram::header_open_vsh_duzod(int p, unsigned int format) {
   emit_raw(h, "%s", "struct constants_t");
   emit_raw(h, "%s", "{");
   // The vertex parameter block: register order, constants with a value left out.
-  for (int i = 0; i < MAX_CONSTANTS; ++i) {
-    if (!constant_names[i] || constant_texts[i]) continue;
-    int kind = constant_kinds[i] & 0xffff, count = constant_kinds[i] >> 16;
-    int slots = kind >= 0 && kind < 4 ? LENGTH_VAR[kind] : 0;
-    const char* type = slots == 4 ? "simd::float4x4" : "simd::float4";
-    if (slots != 1 && slots != 4) continue;
-    if (count) emit_raw(h, "%s %s[%d];", type, constant_names[i], count);
-    else emit_raw(h, "%s %s;", type, constant_names[i]);
-  }
+  for (int i = 0; i < MAX_CONSTANTS; ++i) declare_block_constant(h, i, "simd::float4", "simd::float4x4");
   emit_raw(h, "%s", "};");
   emit_raw(h, "%s", "");
   if (ps_vector_count > 0) {
@@ -136,11 +136,7 @@ void CVertexProgram::header_open_vsh_duzod(int p, unsigned int format) {
   emit_raw(h, "%s", "");
   for (int i = 0; i < MAX_CONSTANTS; ++i) {
     if (!constant_names[i] || !constant_texts[i]) continue;
-    bool used = true;
-    for (int k = 0; k < 5; ++k)
-      if (!strcmp(constant_names[i], kBuiltinNames[k]))
-        used = p >= 0 && p < MAX_PASSES && builtin_uses[p][k] != 0;
-    if (used) emit_raw(h, "constant float4 %s = { %s };", constant_names[i], constant_texts[i]);
+    if (builtin_constant_used(i, p)) emit_raw(h, "constant float4 %s = { %s };", constant_names[i], constant_texts[i]);
   }
 
   CList<Code>* in = &input_struct_lines;

@@ -1,7 +1,8 @@
 // The pixel side of a Duzod pass: the script pass built from [SHADER] and [PSFUNCTIONS]
 // (a plain fragment function, or a PixelShader%d structure with the functions as methods),
-// the fixed pass built from the texture stages of the render states, and the steps both
-// share (alpha test, temporaries, putting the entry lines ahead of the statements).
+// the fixed pass built from the texture stages of the render states, and the steps the
+// Duzod and HLSL passes share (pixel preparation and statements, stage functions, alpha
+// test, temporaries, putting the entry lines ahead of the statements).
 #include <string.h>  // Required for: memset()
 
 #include "shader/fsrtexts.h"
@@ -50,15 +51,9 @@ void CVertexProgram::declare_temporaries(CList<Code>* list, int second_blank) {
   if (second_blank) prepend(list, "%s", "");
 }
 
-void CVertexProgram::compile_duzod_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask) {
+void CVertexProgram::compile_pixel_statements(ShaderSections* s, int t, int p, unsigned int mask,
+                                              CList<Code>* list) {
   char** section = s->text[t][p];
-  if (!section[SECTION_SHADER]) {
-    if (force_model3) compile_fixed_pixel_pass(t, p, mask);
-    return;
-  }
-  CList<Code>* list = &ps_lines[p];
-
-  // Preparation, header and statements.
   output2_used = 0;
   defined_name_count = 0;
   uses_shaders = (s->flags[t] & TECHNIQUE_MODEL2X) ? 1 : 0;
@@ -73,33 +68,52 @@ void CVertexProgram::compile_duzod_pixel_pass(ShaderSections* s, int t, int p, u
   if (section[SECTION_PSFUNCTIONS]) parse_script_ps_functions(section[SECTION_PSFUNCTIONS]);
   compile_script(section[SECTION_SHADER], list);
   unused_variables();
+}
+
+void CVertexProgram::compile_stage_functions(int stage, Macro* functions, int count, int p, CList<Code>* prologue,
+                                             bool cut_long_head) {
+  // Rows of the line map: the vertex functions from 0, the pixel functions from 64.
+  const int first = stage ? 64 : 0, end = stage ? 128 : 130;
+  line_map[first][p] = 0;
+  for (int n = 0; n < count && n < MAX_FUNCTIONS; ++n) {
+    memset(register_used, 0, sizeof register_used);
+    memset(temp_used, 0, sizeof temp_used);
+    memset(register_touched, 0, sizeof register_touched);
+    function_lines.Free();
+    const char* name = compile_function(&functions[n], &function_lines);
+    str_copy(function_texts[stage][n][p], sizeof function_texts[stage][n][p], name ? name : "");
+    unused_variables();
+    for (int r = MAX_REGISTERS - 1; r >= 0; --r)
+      if (register_touched[r] && IsRegisterIn(r, function_lines)) prepend(&function_lines, "float4 r%d;", r);
+    prepend(&function_lines, "%s", "{");
+    if (cut_long_head) prepend(&function_lines, "%.255s", function_head);
+    else prepend(&function_lines, "%s", function_head);
+    emit_raw(&function_lines, "%s", "}");
+    for (CElement<Code>* c = function_lines.First; c; c = c->next) prologue->Add(c->data);
+    emit_raw(prologue, "%s", "");
+    if (first + n + 1 < end)
+      line_map[first + n + 1][p] = line_map[first + n][p] + static_cast<unsigned long long>(function_lines.Count()) + 1;
+    function_lines.Free();
+  }
+}
+
+void CVertexProgram::compile_duzod_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask) {
+  char** section = s->text[t][p];
+  if (!section[SECTION_SHADER]) {
+    if (force_model3) compile_fixed_pixel_pass(t, p, mask);
+    return;
+  }
+  CList<Code>* list = &ps_lines[p];
+
+  // Preparation, header and statements.
+  compile_pixel_statements(s, t, p, mask, list);
   alpha_test_lines(list, 1);
   declare_temporaries(list, 1);
 
   // Pixel functions, each: head, "{", temporaries, body, "}".
   pass_ps_function_counts[p] = ps_function_count;
-  if (section[SECTION_PSFUNCTIONS]) {
-    line_map[64][p] = 0;
-    for (int n = 0; n < ps_function_count && n < MAX_FUNCTIONS; ++n) {
-      memset(register_used, 0, sizeof register_used);
-      memset(temp_used, 0, sizeof temp_used);
-      memset(register_touched, 0, sizeof register_touched);
-      function_lines.Free();
-      const char* name = compile_function(&ps_functions[n], &function_lines);
-      str_copy(function_texts[1][n][p], sizeof function_texts[1][n][p], name ? name : "");
-      unused_variables();
-      for (int r = MAX_REGISTERS - 1; r >= 0; --r)
-        if (register_touched[r] && IsRegisterIn(r, function_lines)) prepend(&function_lines, "float4 r%d;", r);
-      prepend(&function_lines, "%s", "{");
-      emit_raw(&function_lines, "%s", "}");
-      prepend(&function_lines, "%s", function_head);
-      for (CElement<Code>* c = function_lines.First; c; c = c->next) ps_prologue_lines[p].Add(c->data);
-      if (64 + n + 1 < 128)
-        line_map[64 + n + 1][p] = line_map[64 + n][p] + static_cast<unsigned long long>(function_lines.Count()) + 1;
-      function_lines.Free();
-      emit_raw(&ps_prologue_lines[p], "%s", "");
-    }
-  }
+  if (section[SECTION_PSFUNCTIONS])
+    compile_stage_functions(1, ps_functions, ps_function_count, p, &ps_prologue_lines[p], false);
   count_texld = 0;
 
   CList<Code>* e = &ps_entry_lines[p];

@@ -1,34 +1,28 @@
-// The vertex side of a Duzod pass: the sections compiled into the pass body, the
-// [FUNCTIONS] functions, the skinning unpacking, and the vertex stage around them
+// The vertex side of a Duzod pass: the sections compiled into the pass body (shared with
+// HLSL), the [FUNCTIONS] functions, the skinning unpacking, and the vertex stage around them
 // (a plain vertex function, or a VertexShader%d structure whose methods are the
 // functions, built and called by the vertex function).
 #include <string.h>  // Required for: memset()
 
 #include "shader/reader.h"
 #include "shader/shadertext.h"
+#include "shader/vertexformat.h"
 #include "shader/vertexprogram.h"
 
 namespace {
 
-const int kMorph = 0x20000;
 const char* const kBufferIndent = "                                ";
-
-// A named vertex constant that the stage reaches through the constant block.
-bool BlockConstant(const CVertexProgram* vp, int i) {
-  if (!vp->constant_names[i] || vp->constant_texts[i]) return false;
-  int kind = vp->constant_kinds[i] & 0xffff;
-  int slots = kind >= 0 && kind < 4 ? LENGTH_VAR[kind] : 0;
-  return slots == 1 || slots == 4;
-}
 
 }  // namespace
 
-void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, unsigned int mask) {
-  char** section = s->text[t][p];
-  const bool morph = (vertex_format & kMorph) != 0;
-  CList<Code>* body = &vs_lines[p];
+const char* const kWeightUnpack[8] = {
+    "WInd.w  = int(IWeights.w/2.0);", "Weights.w = IWeights.w - (float(WInd.w)*2.0);",
+    "WInd.z  = int(IWeights.z/2.0);", "Weights.z = IWeights.z - (float(WInd.z)*2.0);",
+    "WInd.y  = int(IWeights.y/2.0);", "Weights.y = IWeights.y - (float(WInd.y)*2.0);",
+    "WInd.x  = int(IWeights.x/2.0);", "Weights.x = IWeights.x - (float(WInd.x)*2.0);",
+};
 
-  // A. The pass body.
+void CVertexProgram::compile_vertex_body(char** section, CList<Code>* body) {
   vs_function_count = 0;
   if (section[SECTION_FUNCTIONS]) parse_script_vs_functions(section[SECTION_FUNCTIONS]);
   memset(register_touched, 0, sizeof register_touched);
@@ -36,17 +30,20 @@ void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, 
   for (int k = SECTION_POSITION; k <= SECTION_MAPPING0 + 7; ++k)
     if (section[k]) compile_script(section[k], body);
   unused_variables();
+}
+
+void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, unsigned int mask) {
+  char** section = s->text[t][p];
+  const bool morph = (vertex_format & F_MORPH) != 0;
+  CList<Code>* body = &vs_lines[p];
+
+  // A. The pass body.
+  compile_vertex_body(section, body);
 
   // The head of the body, written from its last line to its first.
   prepend(body, "%s", "");
   if (skinning) {
-    static const char* const kUnpack[] = {
-        "WInd.w  = int(IWeights.w/2.0);", "Weights.w = IWeights.w - (float(WInd.w)*2.0);",
-        "WInd.z  = int(IWeights.z/2.0);", "Weights.z = IWeights.z - (float(WInd.z)*2.0);",
-        "WInd.y  = int(IWeights.y/2.0);", "Weights.y = IWeights.y - (float(WInd.y)*2.0);",
-        "WInd.x  = int(IWeights.x/2.0);", "Weights.x = IWeights.x - (float(WInd.x)*2.0);",
-    };
-    for (int i = 7; i >= 0; --i) prepend(body, "%s", kUnpack[i]);
+    for (int i = 7; i >= 0; --i) prepend(body, "%s", kWeightUnpack[i]);
     prepend(body, "%s", "float4 IWeights = indexed.v1;");
     prepend(body, "%s", "");
     prepend(body, "%s", "");
@@ -64,27 +61,8 @@ void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, 
   emit_raw(body, "%s", "");
 
   // B. Vertex functions.
-  if (section[SECTION_FUNCTIONS] && vs_function_count > 0) {
-    line_map[0][p] = 0;
-    for (int i = 0; i < vs_function_count && i < MAX_FUNCTIONS; ++i) {
-      memset(register_used, 0, sizeof register_used);
-      memset(temp_used, 0, sizeof temp_used);
-      memset(register_touched, 0, sizeof register_touched);
-      function_lines.Free();
-      const char* name = compile_function(&vs_functions[i], &function_lines);
-      str_copy(function_texts[0][i][p], sizeof function_texts[0][i][p], name ? name : "");
-      unused_variables();
-      for (int r = MAX_REGISTERS - 1; r >= 0; --r)
-        if (register_touched[r] && IsRegisterIn(r, function_lines)) prepend(&function_lines, "float4 r%d;", r);
-      prepend(&function_lines, "%s", "{");
-      prepend(&function_lines, "%s", function_head);
-      emit_raw(&function_lines, "%s", "}");
-      for (CElement<Code>* e = function_lines.First; e; e = e->next) vs_prologue_lines[p].Add(e->data);
-      emit_raw(&vs_prologue_lines[p], "%s", "");
-      if (i + 1 < 130) line_map[i + 1][p] = line_map[i][p] + static_cast<unsigned long long>(function_lines.Count()) + 1;
-      function_lines.Free();
-    }
-  }
+  if (section[SECTION_FUNCTIONS] && vs_function_count > 0)
+    compile_stage_functions(0, vs_functions, vs_function_count, p, &vs_prologue_lines[p], false);
 
   // C. The vertex stage.
   CList<Code>* e = &vs_entry_lines[p];
@@ -102,7 +80,7 @@ void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, 
       }
     emit_raw(e, "%s", "sampler s0;");
     for (int i = 0; i < MAX_CONSTANTS; ++i)
-      if (BlockConstant(this, i)) emit_raw(e, "#define %s cb.%s", constant_names[i], constant_names[i]);
+      if (block_constant_slots(i)) emit_raw(e, "#define %s cb.%s", constant_names[i], constant_names[i]);
     emit_raw(e, "%s", "");
     if (skinning) {
       emit_raw(e, "%s", "int4 WInd;");
@@ -158,7 +136,7 @@ void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, 
     emit_raw(e, "%s", "#define indexed vertex_array[vid]");
     if (morph) emit_raw(e, "%s", "#define indexed2 vertex_array2[vid]");
     for (int i = 0; i < MAX_CONSTANTS; ++i)
-      if (BlockConstant(this, i)) emit_raw(e, "#define %s constants.%s", constant_names[i], constant_names[i]);
+      if (block_constant_slots(i)) emit_raw(e, "#define %s constants.%s", constant_names[i], constant_names[i]);
     emit_raw(e, "%s", "");
     if (skinning) {
       emit_raw(e, "%s", "int4 WInd;");

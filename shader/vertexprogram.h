@@ -412,6 +412,23 @@ class CVertexProgram {
   void prepend(CList<Code>* list, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void alpha_test_lines(CList<Code>* list, int out_column);
   void declare_temporaries(CList<Code>* list, int second_blank);
+  // Steps the Duzod and HLSL passes share: the vertex body from the position and mapping
+  // sections; the pixel preparation up to the compiled [SHADER] statements in list; the
+  // count functions of a stage (0 vertex, 1 pixel) into prologue, each as head, "{",
+  // temporaries, body, "}" and a blank line, a head too long for a line cut when
+  // cut_long_head is set and refused otherwise.
+  void compile_vertex_body(char** section, CList<Code>* body);
+  void compile_pixel_statements(ShaderSections* s, int t, int p, unsigned int mask, CList<Code>* list);
+  void compile_stage_functions(int stage, Macro* functions, int count, int p, CList<Code>* prologue,
+                               bool cut_long_head);
+  // Vertex constant i: the registers its kind takes (0 for kinds without registers); the
+  // same for a member of the constant block (named, no value, one or four registers), else
+  // 0; its declaration as a block member, typed vector or matrix (nothing for another
+  // constant); whether pass p uses it, when it is one of the built-in trigonometry values.
+  int constant_slots(int i) const;
+  int block_constant_slots(int i) const;
+  void declare_block_constant(CList<Code>* list, int i, const char* vector, const char* matrix);
+  bool builtin_constant_used(int i, int p) const;
   int name_map_add(NamePair* map, int* count, const char* name, const char* value);
   void header_open_vsh_duzod(int p, unsigned int format);
   char* var_lookup(const char* lookup, const char* name, const char* swizzle, int relative, int has_index,

@@ -25,16 +25,9 @@ int Escape(char* s, int i, int* w) {
   return 2;
 }
 
-}  // namespace
-
-int rs_str_char(const char* text, char c) {
-  if (!text) return -1;
-  for (int i = 0; text[i]; ++i)
-    if (text[i] == c) return i;
-  return -1;
-}
-
-void rs_str_clean(char* text) {
+// Drops line ends, keeping escapes whole. `squeeze` also drops blanks outside
+// double quotes; without it tabs become spaces.
+void Clean(char* text, bool squeeze) {
   if (!text) return;
   int w = 0;
   bool quoted = false;
@@ -45,6 +38,10 @@ void rs_str_clean(char* text) {
     }
     const char c = text[i++];
     if (c == '\r' || c == '\n') continue;
+    if (!squeeze) {
+      text[w++] = c == '\t' ? ' ' : c;
+      continue;
+    }
     if (!quoted && (c == ' ' || c == '\t')) continue;
     if (c == '"') quoted = !quoted;
     text[w++] = c;
@@ -52,20 +49,18 @@ void rs_str_clean(char* text) {
   text[w] = 0;
 }
 
-void rs_str_clean2(char* text) {
-  if (!text) return;
-  int w = 0;
-  for (int i = 0; text[i];) {
-    if (int used = Escape(text, i, &w)) {
-      i += used;
-      continue;
-    }
-    const char c = text[i++];
-    if (c == '\r' || c == '\n') continue;
-    text[w++] = c == '\t' ? ' ' : c;
-  }
-  text[w] = 0;
+}  // namespace
+
+int rs_str_char(const char* text, char c) {
+  if (!text) return -1;
+  for (int i = 0; text[i]; ++i)
+    if (text[i] == c) return i;
+  return -1;
 }
+
+void rs_str_clean(char* text) { Clean(text, true); }
+
+void rs_str_clean2(char* text) { Clean(text, false); }
 
 int rs_str_return_ptr_left_char(const char* text, char c) {
   if (!text) return 0;

@@ -12,17 +12,10 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
+#include "scenefile_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutInt(Bytes& b, size_t at, int v) { memcpy(&b[at], &v, 4); }
-int GetInt(const Bytes& b, size_t at) {
-  int v;
-  memcpy(&v, &b[at], 4);
-  return v;
-}
 void AppendInt(Bytes& b, int v) {
   unsigned char p[4];
   memcpy(p, &v, 4);
@@ -60,25 +53,13 @@ void ResetScene(QEL* q) {
   q->LoadFailed = 0;
 }
 
-// One scene for the suite (building one takes a while), reset before each test.
-class SceneFile : public ::testing::Test {
+// The suite's scene, reset before each test.
+class SceneFile : public SceneFileTest {
  protected:
-  inline static QEL* shared = nullptr;
-  QEL* q = nullptr;
   TempDir dir;
-  static void TearDownTestSuite() {
-    delete shared;
-    shared = nullptr;
-  }
   void SetUp() override {
-    if (!shared) shared = new QEL;
-    q = shared;
+    SceneFileTest::SetUp();
     ResetScene(q);
-  }
-  void TearDown() override { MyFILEBuffer = nullptr; }
-  bool LoadImage(Bytes& b, unsigned options = 0) {
-    SetQELTemporaryFile(b.empty() ? nullptr : (char*)b.data(), (int)b.size());
-    return q->Load("image.qel", options);
   }
   void SetScript(int k, const char* text) {
     free(q->ScriptTexts[k]);
@@ -511,46 +492,14 @@ void FillWrittenScene(QEL* q) {
   q->shadowsMethod = 3;
   q->RunScriptsMask = 15;
   q->HeightmapOption = 1;
-  q->Focus = 2;
-  q->FocusOld = -1;
-  q->SuperRendu = 0;
-  q->LightTool = 1;
-  q->SelectionMode = 0;
-  q->CamXDep = 1024;
-  q->CamYDep = -512;
-  q->CamZoom = 7.5f;
-  q->GlowLevel = 3;
-  q->ObjectMode = 1;
-  for (int k = 0; k < 4; ++k) {
-    q->TabObjects[k] = k + 1;
-    q->TabModes[k] = (unsigned char)(k & 1);
-  }
-  int masks[4] = {15, 7, 15, 1};
-  memcpy(q->GroupMasks, masks, sizeof masks);
-  q->SceneID = 2;
-  q->MetaballsPercent = 27;
-  q->MetaballsPotential = 35;
-  q->MetaVegetation = 0;
-  q->Ambient.Init(0.25f, 0.5f, 0.75f, 1.0f);
-  q->AmbientSecond.Init(0.125f, 0.25f, 0.5f, 1.0f);
-  q->DayLightColor.Init(1.0f, 1.0f, 0.5f, 1.0f);
-  q->FourthColor.Init(0.0f, 0.5f, 0.0f, 0.25f);
-  q->DayLightVector.Init(0.5f, -0.25f, 1.0f);
-  VECTOR_MULTI.Init(2.0f, 10.0f, 0.5f);
+  FillKnownSettings(q);
 }
 
 TEST_F(SceneFile, WriterMatchesTheKnownBytes) {
   FillWrittenScene(q);
   std::string path = dir.File("written.qel");
-  ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0x1000)) << q->SaveErrorText;
-  Bytes got = ReadBytes(path);
-  Bytes want = ReadFixture("scene/written_opening.qel");
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < got.size(); ++i)
-    if ((i < 4 || i >= 260) && got[i] != want[i]) {
-      ADD_FAILURE() << "byte " << i;
-      break;
-    }
+  ExpectSavedAsKnown(q, path, "scene/written_opening.qel");
+  if (HasFatalFailure()) return;
   // Read back into an emptied scene.
   ResetScene(q);
   EXPECT_FALSE(q->Load(path.c_str(), 0));

@@ -12,25 +12,15 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
+#include "scenefile_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutInt(Bytes& b, size_t at, int v) { memcpy(&b[at], &v, 4); }
-
-class SceneKeys : public ::testing::Test {
+class SceneKeys : public SceneFileTest {
  protected:
-  inline static QEL* shared = nullptr;
-  QEL* q = nullptr;
   anim_class* record = nullptr;
-  static void TearDownTestSuite() {
-    delete shared;
-    shared = nullptr;
-  }
   void SetUp() override {
-    if (!shared) shared = new QEL;
-    q = shared;
+    SceneFileTest::SetUp();
     memset(&q->Header, 0, sizeof q->Header);
     q->ImportFlag = 0;
     q->nbWorld = q->nbAdded = 0;
@@ -41,17 +31,13 @@ class SceneKeys : public ::testing::Test {
     SceneKeyCap = ANIM_SLOTS;
   }
   void TearDown() override {
-    MyFILEBuffer = nullptr;
+    SceneFileTest::TearDown();
     AnimReleaseKeys(record);
     delete record;
     q->anim = nullptr;
     AnimReleaseKeys(&anim_container_by_default);
     AnimReleaseKeys(&anim_container_by_default_void);
     SceneKeyCap = ANIM_SLOTS;
-  }
-  bool LoadImage(Bytes& b, unsigned options = 0) {
-    SetQELTemporaryFile(b.empty() ? nullptr : (char*)b.data(), (int)b.size());
-    return q->Load("keys.qel", options);
   }
 };
 

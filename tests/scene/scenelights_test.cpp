@@ -15,22 +15,14 @@
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
+#include "scenefile_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-class SceneLights : public ::testing::Test {
+class SceneLights : public SceneFileTest {
  protected:
-  inline static QEL* shared = nullptr;
-  QEL* q = nullptr;
-  static void TearDownTestSuite() {
-    delete shared;
-    shared = nullptr;
-  }
   void SetUp() override {
-    if (!shared) shared = new QEL;
-    q = shared;
+    SceneFileTest::SetUp();
     memset(&q->Header, 0, sizeof q->Header);
     q->ImportFlag = 0;
     q->nbLights = 0;
@@ -38,12 +30,8 @@ class SceneLights : public ::testing::Test {
     q->Renderer = nullptr;
   }
   void TearDown() override {
-    MyFILEBuffer = nullptr;
+    SceneFileTest::TearDown();
     q->Renderer = nullptr;
-  }
-  bool LoadImage(Bytes& b, unsigned options = 0) {
-    SetQELTemporaryFile(b.empty() ? nullptr : (char*)b.data(), (int)b.size());
-    return q->Load("lights.qel", options);
   }
 };
 

@@ -14,19 +14,11 @@
 #include "mesh/object3d.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
+#include "scenefile_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 const char kWorldName[] = "W0123456789012345678901234567890123456789012345678901234567890123456789";
-
-int GetInt(const Bytes& b, size_t at) {
-  int v;
-  memcpy(&v, &b[at], 4);
-  return v;
-}
-void PutInt(Bytes& b, size_t at, int v) { memcpy(&b[at], &v, 4); }
 
 unsigned char Prop(int i) { return (unsigned char)((i * 5 + 1) & 0xFF); }
 
@@ -73,20 +65,16 @@ void ExpectVector(const CVector& got, float x, float y, float z, const char* wha
 }
 void ExpectVector(const CVector& got, const CVector& want, const char* what) { ExpectVector(got, want.x, want.y, want.z, what); }
 
-// One heap scene for the suite (building one takes a while), emptied before each test.
-class SceneObjects : public ::testing::Test {
+// The suite's scene, emptied before each test.
+class SceneObjects : public SceneFileTest {
  protected:
-  inline static QEL* shared = nullptr;
-  QEL* q = nullptr;
   TempDir dir;
   static void TearDownTestSuite() {
     if (shared) SceneDropObjects(shared, 0, 0);
-    delete shared;
-    shared = nullptr;
+    SceneFileTest::TearDownTestSuite();
   }
   void SetUp() override {
-    if (!shared) shared = new QEL;
-    q = shared;
+    SceneFileTest::SetUp();
     SceneDropObjects(q, 0, 0);
     memset(&q->Header, 0, sizeof q->Header);
     memset(q->AddedProps, 0, sizeof q->AddedProps);
@@ -100,14 +88,10 @@ class SceneObjects : public ::testing::Test {
     q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = 0;
   }
   void TearDown() override {
-    MyFILEBuffer = nullptr;
+    SceneFileTest::TearDown();
     SceneDropObjects(q, 0, 0);
     for (int s = 0; s < SCENE_SLOTS; ++s) q->Textures[s].Present = 0;
     q->ImportFlag = 0;
-  }
-  bool LoadImage(Bytes& b, unsigned options = 0) {
-    SetQELTemporaryFile(b.empty() ? nullptr : (char*)b.data(), (int)b.size());
-    return q->Load("image.qel", options);
   }
   // The fixture from disk, or from a memory image of it.
   void LoadFixture(const char* name, bool image, unsigned options = 0) {
@@ -417,34 +401,9 @@ TEST_F(SceneObjects, DamagedFilesAreRefused) {
 
 // ---- Writer --------------------------------------------------------------------
 
-// The settings and environment values the known writer file holds.
+// The known settings, and the opening sections left empty.
 void FillSettings(QEL* q) {
-  q->Focus = 2;
-  q->FocusOld = -1;
-  q->SuperRendu = 0;
-  q->LightTool = 1;
-  q->SelectionMode = 0;
-  q->CamXDep = 1024;
-  q->CamYDep = -512;
-  q->CamZoom = 7.5f;
-  q->GlowLevel = 3;
-  q->ObjectMode = 1;
-  for (int k = 0; k < 4; ++k) {
-    q->TabObjects[k] = k + 1;
-    q->TabModes[k] = (unsigned char)(k & 1);
-  }
-  int masks[4] = {15, 7, 15, 1};
-  memcpy(q->GroupMasks, masks, sizeof masks);
-  q->SceneID = 2;
-  q->MetaballsPercent = 27;
-  q->MetaballsPotential = 35;
-  q->MetaVegetation = 0;
-  q->Ambient.Init(0.25f, 0.5f, 0.75f, 1.0f);
-  q->AmbientSecond.Init(0.125f, 0.25f, 0.5f, 1.0f);
-  q->DayLightColor.Init(1.0f, 1.0f, 0.5f, 1.0f);
-  q->FourthColor.Init(0.0f, 0.5f, 0.0f, 0.25f);
-  q->DayLightVector.Init(0.5f, -0.25f, 1.0f);
-  VECTOR_MULTI.Init(2.0f, 10.0f, 0.5f);
+  FillKnownSettings(q);
   for (int k = 0; k < 4; ++k) {
     free(q->ScriptTexts[k]);
     q->ScriptTexts[k] = nullptr;
@@ -497,15 +456,8 @@ TEST_F(SceneObjects, WriterMatchesTheKnownBytes) {
   q->World[0] = t;
   q->nbWorld = 1;
   std::string path = dir.File("written.qel");
-  ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0x1000)) << q->SaveErrorText;
-  Bytes got = ReadBytes(path);
-  Bytes want = ReadFixture("scene/written_objects.qel");
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < got.size(); ++i)
-    if ((i < 4 || i >= 260) && got[i] != want[i]) {
-      ADD_FAILURE() << "byte " << i;
-      break;
-    }
+  ExpectSavedAsKnown(q, path, "scene/written_objects.qel");
+  if (HasFatalFailure()) return;
   SceneDropObjects(q, 0, 0);
   q->Load(path.c_str(), 0);
   ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;

@@ -14,12 +14,9 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
+#include "scenefile_fixture.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-void PutInt(Bytes& b, size_t at, int v) { memcpy(&b[at], &v, 4); }
 
 const char kEditLog[] =
     "ADDLIGHT 0 POSITION 1.000 2.000 3.000 COLOR 1.000 1.000 1.000 AR 1.000 10.000\nSELECT 4\n";
@@ -30,18 +27,11 @@ Bytes Rock() {
   return b;
 }
 
-class SceneStored : public ::testing::Test {
+class SceneStored : public SceneFileTest {
  protected:
-  inline static QEL* shared = nullptr;
-  QEL* q = nullptr;
   TempDir dir;
-  static void TearDownTestSuite() {
-    delete shared;
-    shared = nullptr;
-  }
   void SetUp() override {
-    if (!shared) shared = new QEL;
-    q = shared;
+    SceneFileTest::SetUp();
     memset(&q->Header, 0, sizeof q->Header);
     q->ImportFlag = 0;
     q->LoadFailed = 0;
@@ -51,12 +41,8 @@ class SceneStored : public ::testing::Test {
     q->EditLogText = nullptr;
   }
   void TearDown() override {
-    MyFILEBuffer = nullptr;
+    SceneFileTest::TearDown();
     FreeInsideFiles(&q->InsideFiles);
-  }
-  bool LoadImage(Bytes& b, unsigned options = 0) {
-    SetQELTemporaryFile(b.empty() ? nullptr : (char*)b.data(), (int)b.size());
-    return q->Load("stored.qel", options);
   }
   void ExpectFixtureFiles() {
     ASSERT_EQ(q->InsideFiles.Count(), 2);

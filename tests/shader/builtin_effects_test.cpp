@@ -6,11 +6,8 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,37 +45,6 @@ std::string Take(char* text) {
   return s;
 }
 
-struct Stage {
-  std::string name;
-  std::string text;
-  const char* kind;  // "vert" or "frag"
-};
-
-// Runs the reference compiler once over every text (each file compiles alone); when that
-// fails, each text again on its own for the log of the ones at fault.
-std::vector<std::string> ValidateAll(const std::vector<Stage>& stages) {
-  std::string dir = ::testing::TempDir() + "velmora_effects_" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
-  std::string command = "glslangValidator -d";
-  for (size_t i = 0; i < stages.size(); ++i) {
-    std::string path = dir + "/" + std::to_string(i) + "." + stages[i].kind;
-    std::ofstream(path) << stages[i].text;
-    command += " " + path;
-  }
-  command += " > /dev/null 2>&1";
-  int status = system(command.c_str());
-  for (size_t i = 0; i < stages.size(); ++i) remove((dir + "/" + std::to_string(i) + "." + stages[i].kind).c_str());
-  rmdir(dir.c_str());
-  std::vector<std::string> faults;
-  if (status == 0) return faults;
-  for (const Stage& s : stages) {
-    std::string log = ValidateGlsl(s.text, s.kind);
-    if (!log.empty()) faults.push_back(s.name + "\n" + log);
-  }
-  if (faults.empty()) faults.push_back("the reference compiler failed on the whole set");
-  return faults;
-}
-
 // What the emulator may refuse: outputs it has no register for and built-ins it has no
 // form for; the message names them.
 const char* EmulatorRefusal(const char* name) {
@@ -104,7 +70,7 @@ const char* EmulatorRefusal(const char* name) {
 TEST(BuiltinEffects, EveryEffectCompilesForTheViewerAndTheEditor) {
   ASSERT_EQ(BUILTIN[BUILTIN_COUNT].effect, nullptr);
   bool validate = HaveGlslValidator();
-  std::vector<Stage> stages;
+  std::vector<GlslStage> stages;
   for (unsigned int word : {kViewer, kEditor}) {
     for (int i = 0; i < BUILTIN_COUNT; ++i) {
       SCOPED_TRACE(std::string(BUILTIN[i].name) + (word == kViewer ? " viewer" : " editor"));
@@ -124,7 +90,7 @@ TEST(BuiltinEffects, EveryEffectCompilesForTheViewerAndTheEditor) {
   }
   if (!validate) GTEST_SKIP() << "glslangValidator is not installed";
   EXPECT_GE(stages.size(), 88u);
-  for (const std::string& fault : ValidateAll(stages)) ADD_FAILURE() << fault;
+  for (const std::string& fault : ValidateGlslBatch(stages)) ADD_FAILURE() << fault;
 }
 
 TEST(BuiltinEffects, TheEmulatorRefusesOnlyWhatItCannotHold) {

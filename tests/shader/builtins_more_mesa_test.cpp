@@ -20,85 +20,13 @@
 
 #include "compiler_fixture.h"
 #include "shader/vertexprogram.h"
-#include "mesa_context.h"
+#include "mesa_gl.h"
 #include "shader/renderstate.h"
 
 namespace {
 
-enum { OUTPUTS = 8 };  // float colour targets of one draw
-
-struct Gl {
-  PFNGLGENPROGRAMSARBPROC GenPrograms;
-  PFNGLBINDPROGRAMARBPROC BindProgram;
-  PFNGLPROGRAMSTRINGARBPROC ProgramString;
-  PFNGLDELETEPROGRAMSARBPROC DeletePrograms;
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-  PFNGLDRAWBUFFERSPROC DrawBuffers;
-  PFNGLCREATESHADERPROC CreateShader;
-  PFNGLSHADERSOURCEPROC ShaderSource;
-  PFNGLCOMPILESHADERPROC CompileShader;
-  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-  PFNGLGETSHADERIVPROC GetShaderiv;
-  PFNGLCREATEPROGRAMPROC CreateProgram;
-  PFNGLATTACHSHADERPROC AttachShader;
-  PFNGLLINKPROGRAMPROC LinkProgram;
-  PFNGLGETPROGRAMIVPROC GetProgramiv;
-  PFNGLUSEPROGRAMPROC UseProgram;
-  PFNGLDELETESHADERPROC DeleteShader;
-  PFNGLDELETEPROGRAMPROC DeleteProgram;
-  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
-  PFNGLUNIFORM4FVPROC Uniform4fv;
-};
-
-template <class F>
-void Bind(F* slot, const char* name) {
-  *slot = reinterpret_cast<F>(MesaProc(name));
-}
-
-bool Ready(Gl* f, std::string* why) {
-  char reason[256] = "";
-  if (!MesaContextMakeCurrent(reason, sizeof reason)) {
-    *why = reason;
-    return false;
-  }
-  Bind(&f->GenPrograms, "glGenProgramsARB");
-  Bind(&f->BindProgram, "glBindProgramARB");
-  Bind(&f->ProgramString, "glProgramStringARB");
-  Bind(&f->DeletePrograms, "glDeleteProgramsARB");
-  Bind(&f->GenFramebuffers, "glGenFramebuffers");
-  Bind(&f->BindFramebuffer, "glBindFramebuffer");
-  Bind(&f->FramebufferTexture2D, "glFramebufferTexture2D");
-  Bind(&f->CheckFramebufferStatus, "glCheckFramebufferStatus");
-  Bind(&f->DeleteFramebuffers, "glDeleteFramebuffers");
-  Bind(&f->DrawBuffers, "glDrawBuffers");
-  Bind(&f->CreateShader, "glCreateShader");
-  Bind(&f->ShaderSource, "glShaderSource");
-  Bind(&f->CompileShader, "glCompileShader");
-  Bind(&f->GetShaderInfoLog, "glGetShaderInfoLog");
-  Bind(&f->GetShaderiv, "glGetShaderiv");
-  Bind(&f->CreateProgram, "glCreateProgram");
-  Bind(&f->AttachShader, "glAttachShader");
-  Bind(&f->LinkProgram, "glLinkProgram");
-  Bind(&f->GetProgramiv, "glGetProgramiv");
-  Bind(&f->UseProgram, "glUseProgram");
-  Bind(&f->DeleteShader, "glDeleteShader");
-  Bind(&f->DeleteProgram, "glDeleteProgram");
-  Bind(&f->GetUniformLocation, "glGetUniformLocation");
-  Bind(&f->Uniform4fv, "glUniform4fv");
-  if (!f->GenPrograms || !f->ProgramString || !f->GenFramebuffers || !f->DrawBuffers || !f->CreateShader ||
-      !f->LinkProgram || !f->Uniform4fv) {
-    *why = "the driver lacks ARB programs, framebuffer objects or GLSL";
-    return false;
-  }
-  return true;
-}
-
 // A compiled shader of the kind; 0 and the log when Mesa refuses it.
-GLuint Shader(Gl& f, GLenum kind, const std::string& text, std::string* error) {
+GLuint Shader(MesaGl& f, GLenum kind, const std::string& text, std::string* error) {
   GLuint s = f.CreateShader(kind);
   const char* source = text.c_str();
   f.ShaderSource(s, 1, &source, nullptr);
@@ -113,127 +41,13 @@ GLuint Shader(Gl& f, GLenum kind, const std::string& text, std::string* error) {
   return 0;
 }
 
-// The GLSL program of a pass-through vertex shader and the fragment text; 0 on failure.
-GLuint GlslProgram(Gl& f, const std::string& fragment, std::string* error) {
-  GLuint v = Shader(f, GL_VERTEX_SHADER, "void main()\n{\ngl_Position = gl_Vertex;\n}\n", error);
-  GLuint p = v ? Shader(f, GL_FRAGMENT_SHADER, fragment, error) : 0;
-  if (!p) {
-    if (v) f.DeleteShader(v);
-    return 0;
-  }
-  GLuint program = f.CreateProgram();
-  f.AttachShader(program, v);
-  f.AttachShader(program, p);
-  f.LinkProgram(program);
-  f.DeleteShader(v);
-  f.DeleteShader(p);
-  GLint linked = 0;
-  f.GetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked) return program;
-  *error = "link failed";
-  f.DeleteProgram(program);
-  return 0;
-}
-
-// Loads an ARB program text; empty, or Mesa's message.
-std::string LoadArb(Gl& f, GLenum kind, GLuint id, const std::string& text) {
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  f.BindProgram(kind, id);
-  f.ProgramString(kind, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.c_str());
-  GLint position = -1;
-  glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-  if (position < 0 && glGetError() == GL_NO_ERROR) return "";
-  const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
-  return std::string(message ? message : "rejected") + " at " + std::to_string(position) + " in\n" + text;
-}
-
-// One triangle over eight one-pixel float targets, drawn with the GLSL program, or
-// with the ARB vertex text and a fragment program moving texture coordinate i into
-// target i; the pixels read back.
-bool Draw(Gl& f, GLuint glsl, const std::string& arb_vertex, float pixels[OUTPUTS][4], std::string* error) {
-  GLuint programs[2] = {};
-  if (!glsl) {
-    f.GenPrograms(2, programs);
-    std::string fragment = "!!ARBfp1.0\nOPTION ARB_draw_buffers;\n";
-    for (int i = 0; i < OUTPUTS; ++i)
-      fragment += "MOV result.color[" + std::to_string(i) + "], fragment.texcoord[" + std::to_string(i) + "];\n";
-    fragment += "END\n";
-    *error = LoadArb(f, GL_VERTEX_PROGRAM_ARB, programs[0], arb_vertex);
-    if (error->empty()) *error = LoadArb(f, GL_FRAGMENT_PROGRAM_ARB, programs[1], fragment);
-  }
-  GLuint textures[OUTPUTS], framebuffer = 0;
-  GLenum buffers[OUTPUTS];
-  glGenTextures(OUTPUTS, textures);
-  f.GenFramebuffers(1, &framebuffer);
-  f.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  for (int i = 0; i < OUTPUTS; ++i) {
-    glBindTexture(GL_TEXTURE_2D, textures[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
-    buffers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
-    f.FramebufferTexture2D(GL_FRAMEBUFFER, buffers[i], GL_TEXTURE_2D, textures[i], 0);
-  }
-  f.DrawBuffers(OUTPUTS, buffers);
-  if (error->empty() && f.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    *error = "the float targets are incomplete";
-  if (error->empty()) {
-    glViewport(0, 0, 1, 1);
-    if (glsl) {
-      f.UseProgram(glsl);
-    } else {
-      glEnable(GL_VERTEX_PROGRAM_ARB);
-      glEnable(GL_FRAGMENT_PROGRAM_ARB);
-    }
-    glBegin(GL_TRIANGLES);
-    glVertex2f(-1, -1);
-    glVertex2f(3, -1);
-    glVertex2f(-1, 3);
-    glEnd();
-    for (int i = 0; i < OUTPUTS; ++i) {
-      glReadBuffer(buffers[i]);
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixels[i]);
-    }
-    glDisable(GL_VERTEX_PROGRAM_ARB);
-    glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    f.UseProgram(0);
-  }
-  f.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  f.DeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(OUTPUTS, textures);
-  if (!glsl) f.DeletePrograms(2, programs);
-  return error->empty();
-}
-
-// One statement compiled into r2 for the target, with the vector names given; its lines,
-// then the move of a result other than r2.
-std::string Statement(Target t, const char* statement, const char* destination, const std::vector<const char*>& names,
-                      std::string* compile_error) {
-  auto vp = MakeProgram(t);
-  for (const char* n : names) vp->new_constant(n, 2);
-  vp->semicolons = 1;
-  nstrings = 0;
-  strings_exhausted = 0;
-  vp->var("r2", 1);
-  char dest[STRING_SLOT_SIZE];
-  strcpy(dest, destination);
-  const char* result = vp->compile(statement, dest, &vp->vs_lines[0]);
-  if (vp->syntax_error || vp->statement_error)
-    *compile_error += std::string(statement) + ": " + (vp->error_detail[0] ? vp->error_detail : "error") + "\n";
-  std::string text;
-  for (const std::string& l : Lines(vp->vs_lines[0])) text += l + "\n";
-  if (strcmp(result, dest)) text += t == Target::Arb ? "MOV " + std::string(dest) + "," + result + ";\n"
-                                                     : std::string(dest) + " = " + result + ";\n";
-  RS_Reset(&RS);
-  return text;
-}
-
 // GLSL lines of floor, trunc, round, degrees, radians, sqrt, rsqrt, rsq, mod and atan2,
 // against double precision (round takes halves away from zero, as the C library does;
 // mod is x - y floor(x/y) as GLSL defines it).
 TEST(ShaderMesaGlslMore, RootsRoundingAndAnglesComputeTheirValues) {
-  Gl f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const double a[4] = {-1.5, -0.5, 0.5, 2.5}, b[4] = {0.3, 2.0, 9.0, 0.01}, c[4] = {1.0, -2.5, 180.0, -45.0};
   const double y[4] = {1.0, 1.0, -1.0, -1.0}, x[4] = {1.0, -1.0, -1.0, 1.0}, m[4] = {1.25, 1.25, -0.75, 0.75};
   struct Case {
@@ -260,23 +74,21 @@ TEST(ShaderMesaGlslMore, RootsRoundingAndAnglesComputeTheirValues) {
   };
   const std::string head = vec("a", a) + vec("b", b) + vec("c", c) + vec("y", y) + vec("x", x) + vec("m", m);
   const size_t count = sizeof cases / sizeof cases[0];
-  for (size_t first = 0; first < count; first += OUTPUTS) {
+  for (size_t first = 0; first < count; first += MESA_TARGETS) {
     std::string fragment = head + "void main()\n{\n";
     for (int i = 0; i <= 4; ++i) fragment += "vec4 r" + std::to_string(i) + " = vec4(0.0);\n";
     std::string compile_error;
     size_t n = 0;
-    for (size_t k = first; k < count && k < first + OUTPUTS; ++k, ++n) {
-      fragment += "{\n" + Statement(Target::Glsl, cases[k].statement, "r2", {"a", "b", "c", "y", "x", "m"}, &compile_error);
+    for (size_t k = first; k < count && k < first + MESA_TARGETS; ++k, ++n) {
+      fragment += "{\n" + StatementText(Target::Glsl, cases[k].statement, "r2", {"a", "b", "c", "y", "x", "m"},
+                                          &compile_error);
       fragment += "gl_FragData[" + std::to_string(n) + "] = r2;\n}\n";
     }
     fragment += "}\n";
     EXPECT_EQ(compile_error, "");
     std::string error;
-    GLuint program = GlslProgram(f, fragment, &error);
-    ASSERT_NE(program, 0u) << error;
-    float pixels[OUTPUTS][4];
-    EXPECT_TRUE(Draw(f, program, "", pixels, &error)) << error;
-    f.DeleteProgram(program);
+    float pixels[MESA_TARGETS][4];
+    ASSERT_TRUE(MesaDrawGlsl(f, fragment, pixels, &error)) << error;
     for (size_t k = 0; k < n; ++k)
       for (int i = 0; i < 4; ++i) {
         double want = cases[first + k].want(i);
@@ -290,9 +102,9 @@ TEST(ShaderMesaGlslMore, RootsRoundingAndAnglesComputeTheirValues) {
 // whose [SHADER] is one built-in of the pixel vectors X and Y, linked with a pass-through
 // vertex shader, X and Y set as uniforms, drawn into a float target.
 TEST(ShaderMesaGlslMore, EffectsReadWholeComputeTheirValues) {
-  Gl f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const float X[4] = {-1.5f, -0.5f, 0.5f, 2.5f}, Y[4] = {0.75f, 2.0f, 9.0f, -1.25f};
   struct Case {
     const char* statement;
@@ -324,13 +136,13 @@ TEST(ShaderMesaGlslMore, EffectsReadWholeComputeTheirValues) {
     free(text);
     vp->Free();
     std::string error;
-    GLuint program = GlslProgram(f, fragment, &error);
+    GLuint program = MesaGlslProgram(f, kMesaPassThrough, fragment, &error);
     ASSERT_NE(program, 0u) << c.statement << "\n" << error;
     f.UseProgram(program);
     f.Uniform4fv(f.GetUniformLocation(program, "X"), 1, X);
     f.Uniform4fv(f.GetUniformLocation(program, "Y"), 1, Y);
-    float pixels[OUTPUTS][4];
-    EXPECT_TRUE(Draw(f, program, "", pixels, &error)) << error;
+    float pixels[MESA_TARGETS][4];
+    EXPECT_TRUE(MesaDrawTargets(f, program, "", pixels, &error)) << error;
     f.DeleteProgram(program);
     for (int i = 0; i < 4; ++i) {
       double want = c.want(i);
@@ -343,9 +155,9 @@ TEST(ShaderMesaGlslMore, EffectsReadWholeComputeTheirValues) {
 // floor's ARB form through the fraction of EXP: whole and masked destinations, and
 // swizzled operands read by position in the mask.
 TEST(ShaderMesaGlslMore, FloorInVertexProgramsWritesTheMaskedComponents) {
-  Gl f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   struct Case {
     const char* statement;
     const char* destination;
@@ -362,14 +174,14 @@ TEST(ShaderMesaGlslMore, FloorInVertexProgramsWritesTheMaskedComponents) {
   std::string compile_error;
   int k = 0;
   for (const Case& c : cases) {
-    text += "MOV r2, { 7, 7, 7, 7 };\n" + Statement(Target::Arb, c.statement, c.destination, {"y"}, &compile_error);
+    text += "MOV r2, { 7, 7, 7, 7 };\n" + StatementText(Target::Arb, c.statement, c.destination, {"y"}, &compile_error);
     text += "MOV result.texcoord[" + std::to_string(k++) + "], r2;\n";
   }
   text += "MOV result.position, vertex.position;\nEND\n";
   EXPECT_EQ(compile_error, "");
-  float pixels[OUTPUTS][4];
+  float pixels[MESA_TARGETS][4];
   std::string error;
-  ASSERT_TRUE(Draw(f, 0, text, pixels, &error)) << error;
+  ASSERT_TRUE(MesaDrawTargets(f, 0, text, pixels, &error)) << error;
   for (int n = 0; n < k; ++n)
     for (int i = 0; i < 4; ++i) {
       double want = isnan(cases[n].want[i]) ? 7.0 : cases[n].want[i];
@@ -381,9 +193,9 @@ TEST(ShaderMesaGlslMore, FloorInVertexProgramsWritesTheMaskedComponents) {
 // In fragment programs floor is FLR, which Mesa accepts; EXP, the vertex programs' way,
 // it refuses there.
 TEST(ShaderMesaGlslMore, FloorInFragmentProgramsIsFlr) {
-  Gl f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   auto vp = MakeProgram(Target::Arb);
   vp->count_texld = 1;
   vp->semicolons = 1;
@@ -399,17 +211,17 @@ TEST(ShaderMesaGlslMore, FloorInFragmentProgramsIsFlr) {
   const std::string tail = "MOV result.color, r2;\nEND\n";
   GLuint ids[2];
   f.GenPrograms(2, ids);
-  EXPECT_EQ(LoadArb(f, GL_FRAGMENT_PROGRAM_ARB, ids[0], head + body + tail), "");
-  EXPECT_NE(LoadArb(f, GL_FRAGMENT_PROGRAM_ARB, ids[1], head + "EXP r0.y,r1.z;\n" + tail), "");
+  EXPECT_EQ(MesaLoadArb(f, GL_FRAGMENT_PROGRAM_ARB, ids[0], head + body + tail), "");
+  EXPECT_NE(MesaLoadArb(f, GL_FRAGMENT_PROGRAM_ARB, ids[1], head + "EXP r0.y,r1.z;\n" + tail), "");
   f.DeletePrograms(2, ids);
 }
 
 // The vertex-texture reads are lines Mesa's GLSL 1.10 vertex compiler accepts as they
 // stand (no extension line).
 TEST(ShaderMesaGlslMore, VertexTextureReadsCompileInVertexShaders) {
-  Gl f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   std::string text = "uniform sampler2D H;\nuniform vec4 a, b;\nvoid main()\n{\nvec4 r0 = vec4(0.0), r1 = r0, r2 = r0;\n";
   std::string compile_error;
   for (const char* s : {"sampleVS(0,a.xy)", "samplesecondaryVShalf16(0,a)", "sampleVSOffsetClamp(0,a.xy,b.zw)",

@@ -19,23 +19,6 @@
 namespace {
 
 using L = std::vector<std::string>;
-using Prepare = std::function<void(CVertexProgram*)>;
-
-struct Row {
-  Target target;
-  const char* expression;
-  const char* destination;
-  L lines;
-  const char* result;
-  int error = 0;  // 1 syntax error, 2 statement error, 3 parameters error
-};
-
-struct Outcome {
-  L lines;
-  std::string result;
-  int syntax_error = 0, statement_error = 0, parameters_error = 0;
-  std::string detail, parameters_statement;
-};
 
 // a, b, c, d (c0 to c3 on assembly), M, WorldView, trigo_cst; pixel stage 0 bound to Tex,
 // vertex stage 0 to H; stage 3 of either kind left without a texture.
@@ -46,51 +29,13 @@ void Declare(CVertexProgram* vp) {
   RS.textures[16] = strdup("H");
 }
 
-std::vector<std::string> Listing(CEmulatedVertexProgram& program) {
-  std::vector<std::string> out;
-  for (CElement<EmulatedInstruction>* e = program.instructions.First; e; e = e->next) {
-    const EmulatedInstruction& i = e->data;
-    std::string s = i.operation >= 0 && i.operation < EMU_OPCODES ? op_str[i.operation] : "?";
-    s += std::string(" ") + i.destination + "," + i.source1;
-    if (i.source2[0]) s += std::string(",") + i.source2;
-    out.push_back(s);
-  }
-  return out;
+StatementOutcome Compile(Target t, const char* expression, const char* destination, const Prepare& setup = {},
+                         int semicolons = 0) {
+  return CompileStatement(t, expression, destination, semicolons, Declare, setup);
 }
 
-Outcome Compile(Target t, const char* expression, const char* destination, const Prepare& setup = {},
-                int semicolons = 0) {
-  auto vp = MakeProgram(t);
-  Declare(vp.get());
-  CEmulatedVertexProgram program;
-  vp->emulator = &program;
-  vp->semicolons = static_cast<unsigned char>(semicolons);
-  if (setup) setup(vp.get());
-  nstrings = 0;
-  strings_exhausted = 0;
-  vp->var(destination, 1);
-  char dest[STRING_SLOT_SIZE];
-  strcpy(dest, destination);
-  Outcome r;
-  r.result = vp->compile(expression, dest, &vp->vs_lines[0]);
-  r.lines = t == Target::Emulator ? Listing(program) : Lines(vp->vs_lines[0]);
-  r.syntax_error = vp->syntax_error;
-  r.statement_error = vp->statement_error;
-  r.parameters_error = vp->parameters_error;
-  r.detail = vp->error_detail;
-  r.parameters_statement = vp->parameters_statement;
-  RS_Reset(&RS);
-  return r;
-}
-
-void Check(const Row& c, const Prepare& setup = {}) {
-  Outcome got = Compile(c.target, c.expression, c.destination, setup);
-  std::string where = std::string(TargetName(c.target)) + " " + c.expression + " -> " + c.destination;
-  EXPECT_EQ(got.lines, c.lines) << where;
-  EXPECT_EQ(got.result, c.result) << where;
-  EXPECT_EQ(got.syntax_error, c.error == 1 || c.error == 3) << where << " " << got.detail;
-  EXPECT_EQ(got.statement_error, c.error == 2) << where;
-  EXPECT_EQ(got.parameters_error, c.error == 3) << where;
+void Check(const StatementRow& c, const Prepare& setup = {}) {
+  ExpectRow(c, Compile(c.target, c.expression, c.destination, setup));
 }
 
 // Model 2 and later on the Direct3D family.
@@ -116,7 +61,7 @@ void TextureObjects(CVertexProgram* vp) {
   vp->force_model3 = 1;
 }
 
-const Row kVertexSampling[] = {
+const StatementRow kVertexSampling[] = {
     {Target::Glsl, "sampleVS(0,a.xy)", "r0", {"r0 = texture2DLod(H, vec2(a.xy),0.0)"}, "r0"},
     {Target::Duzod, "sampleVS(0,a.xy)", "r0", {"r0 = float4(H.sample(s0, a.xy))"}, "r0"},
     {Target::Duzod, "sampleVS(0,a)", "r0", {"r0 = float4(H.sample(s0, a.xy))"}, "r0"},
@@ -167,7 +112,7 @@ const Row kVertexSampling[] = {
 };
 
 TEST(ShaderBuiltinsMore, VertexTextureSampling) {
-  for (const Row& c : kVertexSampling) Check(c);
+  for (const StatementRow& c : kVertexSampling) Check(c);
   // HLSL with sampler registers reads svs1 for B, the second vertex texture declared.
   Check({Target::Hlsl, "sampleVS(0,a.xy)", "r0", {"r0 = tex2Dlod(svs1, float4(a.xy,0,0))"}, "r0"}, Samplers);
   Check({Target::Hlsl, "sampleVS(0,a)", "r0", {"r0 = tex2Dlod(svs0, float4(a.xy,0,0))"}, "r0"});
@@ -192,13 +137,13 @@ TEST(ShaderBuiltinsMore, VertexTextureSampling) {
   Check({Target::Assembly, "samplesecondaryVS(2,a)", "r0", {"texld r0,c0,s2"}, "r0"}, Model2);
   Check({Target::Assembly, "sampleVSOffset(0,a,b)", "r0", {"texld r0,c0,s0"}, "r0"}, Model2);
   // The stage without a texture is named in the message; the first parameters error is kept.
-  Outcome r = Compile(Target::Glsl, "sampleVS(3,a.xy)", "r0");
+  StatementOutcome r = Compile(Target::Glsl, "sampleVS(3,a.xy)", "r0");
   EXPECT_NE(r.detail.find("vertex texture stage 3"), std::string::npos) << r.detail;
   r = Compile(Target::Glsl, "sampleVSOffset(0,a.xy)", "r0");
   EXPECT_EQ(r.parameters_statement, "sampleVSOffset(0,a.xy)");
 }
 
-const Row kGathers[] = {
+const StatementRow kGathers[] = {
     {Target::Glsl, "gatherGreen(0,a.xy)", "r0",
      {"vec4 gth", "gth.xy = floor(a.xy.xy * SIZETEX.xy) + vec2(-0.5,0.5)", "r0.x = texture2D(Tex, gth.xy * SIZETEX.zw).g",
       "gth.xy = floor(a.xy.xy * SIZETEX.xy) + vec2(0.5,0.5)", "r0.y = texture2D(Tex, gth.xy * SIZETEX.zw).g",
@@ -218,17 +163,17 @@ const Row kGathers[] = {
 };
 
 TEST(ShaderBuiltinsMore, TexelGathers) {
-  for (const Row& c : kGathers) {
+  for (const StatementRow& c : kGathers) {
     if (c.error != 2) {
       Check(c);
       continue;
     }
     // A coordinate of three letters is marked; the nine lines are still written.
-    Outcome r = Compile(c.target, c.expression, c.destination);
+    StatementOutcome r = Compile(c.target, c.expression, c.destination);
     EXPECT_EQ(r.statement_error, 1);
     EXPECT_EQ(r.lines.size(), 9u);
   }
-  Outcome r = Compile(Target::Glsl, "gatherBlue(0,a.xy)", "r0");
+  StatementOutcome r = Compile(Target::Glsl, "gatherBlue(0,a.xy)", "r0");
   ASSERT_EQ(r.lines.size(), 9u);
   EXPECT_EQ(r.lines.back(), "r0.w = texture2D(Tex, gth.xy * SIZETEX.zw).b");
   r = Compile(Target::Hlsl, "gatherRed(0,a.xy)", "r0", Samplers);
@@ -247,7 +192,7 @@ TEST(ShaderBuiltinsMore, TexelGathers) {
 const L kFallOffGlsl = {"if (r1.w < b.y)", "{", "r1.z = 1.0", "}", "else", "{", "if (r1.w > b.x)", "{",
                         "r1.z = 0.0", "}", "else", "{", "r1.z = ( b.x - r1.w ) * b.z", "}", "}"};
 
-const Row kFallOff[] = {
+const StatementRow kFallOff[] = {
     {Target::Glsl, "FallOffRange(b)", "r1", kFallOffGlsl, "r1"},
     {Target::Hlsl, "FallOffRange(b)", "r1",
      {"if (r1.w < b.y)", "{", "r1.z = 1.0f", "}", "else", "{", "if (r1.w > b.x)", "{", "r1.z = 0.0f", "}", "else",
@@ -289,14 +234,15 @@ const Row kFallOff[] = {
 };
 
 TEST(ShaderBuiltinsMore, ScaleAndFallOff) {
-  for (const Row& c : kFallOff) Check(c);
+  for (const StatementRow& c : kFallOff) Check(c);
   // The fifteen lines of FallOffRange of Range into val.
-  Outcome v = Compile(Target::Glsl, "FallOffRange(Range)", "val", [](CVertexProgram* vp) { vp->new_constant("Range", 2); });
+  StatementOutcome v =
+      Compile(Target::Glsl, "FallOffRange(Range)", "val", [](CVertexProgram* vp) { vp->new_constant("Range", 2); });
   EXPECT_EQ(v.lines.size(), 15u);
   EXPECT_EQ(v.lines.front(), "if (val.w < Range.y)");
   EXPECT_EQ(v.lines[12], "val.z = ( Range.x - val.w ) * Range.z");
   // The norm into w first, then the block.
-  Outcome r = Compile(Target::Glsl, "FallOffRangeNorm(b)", "r1");
+  StatementOutcome r = Compile(Target::Glsl, "FallOffRangeNorm(b)", "r1");
   L want = {"r1.w = length( r1.xyz )"};
   want.insert(want.end(), kFallOffGlsl.begin(), kFallOffGlsl.end());
   EXPECT_EQ(r.lines, want);
@@ -314,7 +260,7 @@ TEST(ShaderBuiltinsMore, ScaleAndFallOff) {
   }
 }
 
-const Row kTwoArguments[] = {
+const StatementRow kTwoArguments[] = {
     {Target::Hlsl, "mod(a,b)", "r0", {"r0 = fmod( a , b )"}, "r0"},
     {Target::Duzod, "mod(a,b)", "r0", {"r0 = fmod( a , b )"}, "r0"},
     {Target::Glsl, "mod(a,b)", "r0", {"r0 = mod( a , b )"}, "r0"},
@@ -336,13 +282,13 @@ const Row kTwoArguments[] = {
 };
 
 TEST(ShaderBuiltinsMore, TwoArgumentsAndTheLoopCounter) {
-  for (const Row& c : kTwoArguments) Check(c);
-  Outcome r = Compile(Target::Glsl, "iter(12)", "r3");
+  for (const StatementRow& c : kTwoArguments) Check(c);
+  StatementOutcome r = Compile(Target::Glsl, "iter(12)", "r3");
   EXPECT_NE(r.detail.find("\"12\""), std::string::npos) << r.detail;
 }
 
 // Temporaries: the one-argument preamble's first, then T.
-const Row kRoots[] = {
+const StatementRow kRoots[] = {
     {Target::Assembly, "floor(r1)", "r0",
      {"expp r2.y,r1.x", "add r0.x,-r2.y,r1.x", "expp r2.y,r1.y", "add r0.y,-r2.y,r1.y", "expp r2.y,r1.z",
       "add r0.z,-r2.y,r1.z", "expp r2.y,r1.w", "add r0.w,-r2.y,r1.w"},
@@ -386,18 +332,18 @@ TEST(ShaderBuiltinsMore, UnwritableDestinationsAreMarked) {
                         "CompleteFallOffRange(b,d.y)", "HalfScale(a)", "mod(a,b)", "atan2(a.x,b.x)", "iter(1)",
                         "floor(a)", "rsqrt(a)"}) {
     for (const char* d : {"r0.", "r0.xyzwx"}) {
-      Outcome r = Compile(Target::Glsl, e, d);
+      StatementOutcome r = Compile(Target::Glsl, e, d);
       EXPECT_EQ(r.statement_error, 1) << e << " -> " << d;
       EXPECT_TRUE(r.lines.empty()) << e << " -> " << d;
     }
   }
-  Outcome r = Compile(Target::Arb, "floor(r1.x)", "r0.");
+  StatementOutcome r = Compile(Target::Arb, "floor(r1.x)", "r0.");
   EXPECT_EQ(r.statement_error, 1);
   EXPECT_TRUE(r.lines.empty());
 }
 
 TEST(ShaderBuiltinsMore, FloorTruncationAngleConversionAndRoots) {
-  for (const Row& c : kRoots) Check(c);
+  for (const StatementRow& c : kRoots) Check(c);
   // ARB fragment programs have FLR (and no EXP).
   Check({Target::Arb, "floor(r1.zw)", "r0.xy", {"FLR r0.xy,r1.zwww"}, "r0.xy"},
         [](CVertexProgram* vp) { vp->count_texld = 1; });
@@ -449,14 +395,14 @@ TEST(ShaderBuiltinsMore, BuiltinsWithoutAFormAreRefused) {
       {Target::Emulator, "sqrt(r1)", "sqrt", "the emulator", {}},
   };
   for (const Refusal& c : cases) {
-    Outcome r = Compile(c.target, c.expression, "r0", c.setup);
+    StatementOutcome r = Compile(c.target, c.expression, "r0", c.setup);
     std::string where = std::string(TargetName(c.target)) + " " + c.expression;
     EXPECT_EQ(r.syntax_error, 1) << where;
     EXPECT_EQ(r.detail, std::string(c.name) + " has no form for " + c.where) << where;
     EXPECT_TRUE(r.lines.empty()) << where;
   }
   // ARB fragment programs are named as such.
-  Outcome r = Compile(Target::Arb, "sqrt(a)", "r0", [](CVertexProgram* vp) { vp->count_texld = 1; });
+  StatementOutcome r = Compile(Target::Arb, "sqrt(a)", "r0", [](CVertexProgram* vp) { vp->count_texld = 1; });
   EXPECT_EQ(r.detail, "sqrt has no form for ARB fragment programs");
 }
 
@@ -472,6 +418,7 @@ TEST(ShaderBuiltinsMore, MalformedCallsAreMarksNeverOverruns) {
   const std::string wide(60, 'q');
   const std::string shapes[] = {"()", "(", "(,)", "(,,,,,,)", "(99999999999,a)", "(a,(b,c)", "(" + wide + "+" + wide + ")",
                                 "(a.xyzwxyzw,b[r1.x],-c)", "(1-a,b,c,d,M[4],x)", "(0,a.xy,b.zw,c)"};
+  const char* const destinations[] = {"r0", "r0.zy", "r0.xyzwx"};
   for (Target t : {Target::Duzod, Target::Hlsl, Target::Assembly, Target::Glsl, Target::Arb, Target::Emulator}) {
     for (int model = 0; model < 2; ++model) {
       auto vp = MakeProgram(t);
@@ -480,23 +427,7 @@ TEST(ShaderBuiltinsMore, MalformedCallsAreMarksNeverOverruns) {
       vp->emulator = &program;
       vp->pixel_model = static_cast<unsigned char>(model || t == Target::Glsl);
       if (t == Target::Arb) vp->pixel_model = 0;
-      for (const char* n : names) {
-        for (const std::string& shape : shapes) {
-          for (const char* destination : {"r0", "r0.zy", "r0.xyzwx"}) {
-            std::string statement = std::string(n) + shape;
-            nstrings = 0;
-            char dest[STRING_SLOT_SIZE];
-            strcpy(dest, destination);
-            const char* result = vp->compile(statement.c_str(), dest, &vp->vs_lines[0]);
-            ASSERT_NE(result, nullptr) << statement;
-            EXPECT_LT(strlen(result), static_cast<size_t>(STRING_SLOT_SIZE)) << statement;
-            vp->close_temp_register();
-            vp->vs_lines[0].Free();
-            program.Free();
-            strings_exhausted = 0;
-          }
-        }
-      }
+      ASSERT_TRUE(CompileEveryShape(vp.get(), program, names, shapes, destinations));
       RS_Reset(&RS);
     }
   }
@@ -559,11 +490,11 @@ TEST(ShaderBuiltinsMore, EmulatorFormsAgreeWithDoublePrecision) {
 // vertex-shader skeleton (texture2DLod is a vertex-shader function in GLSL 1.10), the
 // rest in a fragment-shader skeleton.
 TEST(ShaderBuiltinsMore, GlslLinesPassTheReferenceCompiler) {
-  auto bodies = [](const Row* begin, const Row* end, int* rows) {
+  auto bodies = [](const StatementRow* begin, const StatementRow* end, int* rows) {
     std::string body;
-    for (const Row* c = begin; c != end; ++c) {
+    for (const StatementRow* c = begin; c != end; ++c) {
       if (c->target != Target::Glsl || c->error) continue;
-      Outcome r = Compile(Target::Glsl, c->expression, c->destination, {}, 1);
+      StatementOutcome r = Compile(Target::Glsl, c->expression, c->destination, {}, 1);
       body += "{ // " + std::string(c->expression) + "\n";
       for (const std::string& l : r.lines) body += l + "\n";
       body += "}\n";

@@ -23,62 +23,21 @@ namespace {
 
 using L = std::vector<std::string>;
 
-struct Row {
-  Target target;
-  const char* expression;
-  const char* destination;
-  L lines;
-  const char* result;
-  int error = 0;  // 1 syntax error, 2 statement error, 3 parameters error
-};
-
-struct Outcome {
-  L lines;
-  std::string result;
-  int syntax_error = 0, statement_error = 0, parameters_error = 0;
-  std::string detail;
-};
-
 // Vector constants a, b, c, d, the texture Tex bound to stage 0; the destination read
 // through var first, as the statement reader does.
-Outcome Compile(Target t, const char* expression, const char* destination, int semicolons = 0,
-                const std::function<void(CVertexProgram*)>& setup = {}) {
-  auto vp = MakeProgram(t);
-  DeclareNames(vp.get());
-  RS_Reset(&RS);
-  RS.textures[0] = strdup("Tex");
-  CEmulatedVertexProgram program;
-  vp->emulator = &program;
-  vp->semicolons = static_cast<unsigned char>(semicolons);
-  nstrings = 0;
-  strings_exhausted = 0;
-  vp->var(destination, 1);
-  if (setup) setup(vp.get());
-  char dest[STRING_SLOT_SIZE];
-  strcpy(dest, destination);
-  Outcome r;
-  r.result = vp->compile(expression, dest, &vp->vs_lines[0]);
-  r.lines = t == Target::Emulator ? Instructions(program) : Lines(vp->vs_lines[0]);
-  r.syntax_error = vp->syntax_error;
-  r.statement_error = vp->statement_error;
-  r.parameters_error = vp->parameters_error;
-  r.detail = vp->error_detail;
-  program.Free();
-  RS_Reset(&RS);
-  return r;
+StatementOutcome Compile(Target t, const char* expression, const char* destination, int semicolons = 0,
+                         const Prepare& setup = {}) {
+  auto declare = [](CVertexProgram* vp) {
+    DeclareNames(vp);
+    RS_Reset(&RS);
+    RS.textures[0] = strdup("Tex");
+  };
+  return CompileStatement(t, expression, destination, semicolons, declare, {}, setup);
 }
 
-void Check(const Row& c) {
-  Outcome got = Compile(c.target, c.expression, c.destination);
-  std::string where = std::string(TargetName(c.target)) + " " + c.expression + " -> " + c.destination;
-  EXPECT_EQ(got.lines, c.lines) << where;
-  EXPECT_EQ(got.result, c.result) << where;
-  EXPECT_EQ(got.syntax_error, c.error == 1 || c.error == 3) << where << " " << got.detail;
-  EXPECT_EQ(got.statement_error, c.error == 2) << where;
-  EXPECT_EQ(got.parameters_error, c.error == 3) << where;
-}
+void Check(const StatementRow& c) { ExpectRow(c, Compile(c.target, c.expression, c.destination)); }
 
-const Row kPacking[] = {
+const StatementRow kPacking[] = {
     {Target::Glsl, "SignedValue16ToRGB(a.x)", "r1",
      {"r0.x =  0.5 * (1.0 + a.x)", "r1.x = fract( 255.0 * r0.x )", "r1.y = floor( 255.0 * r0.x) / 255.0",
       "r1.zw = vec2(0.0,0.0)"},
@@ -165,12 +124,12 @@ const Row kPacking[] = {
 };
 
 TEST(ShaderHighLevelBuiltins, ValuePacking) {
-  for (const Row& c : kPacking) Check(c);
+  for (const StatementRow& c : kPacking) Check(c);
 }
 
 // The first column block of the first row block, and the last one, spelt out.
 TEST(ShaderHighLevelBuiltins, QuarterInterpolation) {
-  Outcome r = Compile(Target::Glsl, "QuarterInterpolate(r2.x,r2.y,a,b,c,d)", "r1.x");
+  StatementOutcome r = Compile(Target::Glsl, "QuarterInterpolate(r2.x,r2.y,a,b,c,d)", "r1.x");
   EXPECT_EQ(r.syntax_error + r.statement_error, 0) << r.detail;
   EXPECT_EQ(r.result, "r1.x");
   ASSERT_EQ(r.lines.size(), 75u);
@@ -198,7 +157,7 @@ TEST(ShaderHighLevelBuiltins, QuarterInterpolation) {
   ASSERT_EQ(r.lines.size(), 87u);
   EXPECT_EQ(r.lines[3], "r0.y = r0.y - a.w*sin(r0.y * 6.2831853)");
 
-  const Row failures[] = {
+  const StatementRow failures[] = {
       // The result is one scalar: a destination without component mask is refused.
       {Target::Glsl, "QuarterInterpolate(r2.x,r2.y,a,b,c,d)", "r1", {}, "r1", 2},
       {Target::Duzod, "QuarterInterpolateSin(r2.x,r2.y,a.w,a,b,c,d)", "r1", {}, "r1", 2},
@@ -207,10 +166,10 @@ TEST(ShaderHighLevelBuiltins, QuarterInterpolation) {
       {Target::Glsl, "QuarterInterpolateSin(r2.x,r2.y,a,b,c,d)", "r1.x", {}, "", 3},
       {Target::Hlsl, "QuarterInterpolate()", "r1.x", {}, "", 3},
   };
-  for (const Row& c : failures) Check(c);
+  for (const StatementRow& c : failures) Check(c);
 }
 
-const Row kHighLevel[] = {
+const StatementRow kHighLevel[] = {
     {Target::Glsl, "RelativeToNormal(a,b)", "r1",
      {"r2.xyz = vec3( b.z, 0.0, -b.x)", "r0.xyz = vec3( b.y, -b.x, 0.0)", "if ( length(r2.xyz) < length(r0.xyz) )", "{",
       "r2.xyz=r0.xyz", "}", "r2.w = 0.0", "r2 = normalize( r2 )", "r1.x = dot(a,r2)",
@@ -248,9 +207,9 @@ const Row kHighLevel[] = {
 };
 
 TEST(ShaderHighLevelBuiltins, HighLevelOnly) {
-  for (const Row& c : kHighLevel) Check(c);
+  for (const StatementRow& c : kHighLevel) Check(c);
   // Quarter: four blocks over v, each of four over u; conditions are control lines.
-  Outcome r = Compile(Target::Hlsl, "Quarter(r2.x,r2.y,a,b,c,d)", "r1.x", 1);
+  StatementOutcome r = Compile(Target::Hlsl, "Quarter(r2.x,r2.y,a,b,c,d)", "r1.x", 1);
   EXPECT_EQ(r.syntax_error + r.statement_error, 0) << r.detail;
   ASSERT_EQ(r.lines.size(), 76u);
   EXPECT_EQ(L(r.lines.begin(), r.lines.begin() + 10),
@@ -264,7 +223,7 @@ TEST(ShaderHighLevelBuiltins, HighLevelOnly) {
   EXPECT_EQ(L(r.lines.begin() + 57, r.lines.begin() + 62), (L{"if (r2.y >= 0.75)", "{", "if (r2.x < 0.25)", "{", "r1.x = d.x"}));
 }
 
-const Row kShadow[] = {
+const StatementRow kShadow[] = {
     {Target::Glsl, "ProcessShadowCoord(a)", "r1",
      {"r0.w = 1.0 / a.w", "r1.xy = a.xy * r0.ww", "r1.xy = vec2(0.5,0.5) + vec2(0.5,0.5) * r1.xy"}, "r1"},
     {Target::Hlsl, "ProcessShadowCoord(a)", "r1",
@@ -320,9 +279,9 @@ const Row kShadow[] = {
 };
 
 TEST(ShaderHighLevelBuiltins, ShadowMaps) {
-  for (const Row& c : kShadow) Check(c);
+  for (const StatementRow& c : kShadow) Check(c);
   // The texel of the shadow map reads through the stage's texture: an unbound stage fails.
-  Outcome r = Compile(Target::Glsl, "CalculateShadowMapping(a,b.z,3)", "r1.x");
+  StatementOutcome r = Compile(Target::Glsl, "CalculateShadowMapping(a,b.z,3)", "r1.x");
   EXPECT_EQ(r.syntax_error, 1);
   // While a float local is assigned, the texel is still read whole into its register.
   r = Compile(Target::Glsl, "CalculateShadowMapping(a,b.z,0)", "r1.x", 0,
@@ -420,23 +379,7 @@ TEST(ShaderHighLevelBuiltins, MalformedCallsAreMarksNeverOverruns) {
     RS.textures[0] = strdup("Tex");
     CEmulatedVertexProgram program;
     vp->emulator = &program;
-    for (const char* n : names) {
-      for (const std::string& shape : shapes) {
-        for (const char* destination : destinations) {
-          std::string statement = std::string(n) + shape;
-          nstrings = 0;
-          char dest[STRING_SLOT_SIZE];
-          strcpy(dest, destination);
-          const char* result = vp->compile(statement.c_str(), dest, &vp->vs_lines[0]);
-          ASSERT_NE(result, nullptr) << statement;
-          EXPECT_LT(strlen(result), static_cast<size_t>(STRING_SLOT_SIZE)) << statement;
-          vp->close_temp_register();
-          vp->vs_lines[0].Free();
-          program.Free();
-          strings_exhausted = 0;
-        }
-      }
-    }
+    ASSERT_TRUE(CompileEveryShape(vp.get(), program, names, shapes, destinations));
     RS_Reset(&RS);
   }
 }
@@ -444,7 +387,7 @@ TEST(ShaderHighLevelBuiltins, MalformedCallsAreMarksNeverOverruns) {
 // The shadow built-ins free what their recursions took but keep the temporaries of an
 // enclosing expression: the operand after them gets a register of its own.
 TEST(ShaderHighLevelBuiltins, ShadowMappingKeepsTheEnclosingTemporaries) {
-  Outcome r = Compile(Target::Glsl, "CalculateShadowMapping(a,b.z,0)*(c+d)", "r5");
+  StatementOutcome r = Compile(Target::Glsl, "CalculateShadowMapping(a,b.z,0)*(c+d)", "r5");
   EXPECT_EQ(r.syntax_error + r.statement_error, 0) << r.detail;
   ASSERT_EQ(r.lines.size(), 26u);
   // The shadow value waits in r0 while c + d is summed into a register of its own.
@@ -455,10 +398,10 @@ TEST(ShaderHighLevelBuiltins, ShadowMappingKeepsTheEnclosingTemporaries) {
 TEST(ShaderHighLevelBuiltins, GlslLinesPassTheReferenceCompiler) {
   std::string body;
   int rows = 0;
-  auto add = [&](const Row* begin, const Row* end) {
-    for (const Row* c = begin; c != end; ++c) {
+  auto add = [&](const StatementRow* begin, const StatementRow* end) {
+    for (const StatementRow* c = begin; c != end; ++c) {
       if (c->target != Target::Glsl || c->error) continue;
-      Outcome r = Compile(Target::Glsl, c->expression, c->destination, 1);
+      StatementOutcome r = Compile(Target::Glsl, c->expression, c->destination, 1);
       body += "{ // " + std::string(c->expression) + "\n";
       for (const std::string& l : r.lines) body += l + "\n";
       body += "}\n";
@@ -468,7 +411,7 @@ TEST(ShaderHighLevelBuiltins, GlslLinesPassTheReferenceCompiler) {
   add(std::begin(kPacking), std::end(kPacking));
   add(std::begin(kHighLevel), std::end(kHighLevel));
   add(std::begin(kShadow), std::end(kShadow));
-  const Row grids[] = {
+  const StatementRow grids[] = {
       {Target::Glsl, "QuarterInterpolate(r2.x,r2.y,a,b,c,d)", "r1.x", {}, "r1.x"},
       {Target::Glsl, "QuarterInterpolateSin(r2.x,r2.y,a.w,a,b,c,d)", "r1.x", {}, "r1.x"},
       {Target::Glsl, "Quarter(r2.x,r2.y,a,b,c,d)", "r1.x", {}, "r1.x"},

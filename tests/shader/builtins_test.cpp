@@ -19,23 +19,6 @@
 namespace {
 
 using L = std::vector<std::string>;
-using Prepare = std::function<void(CVertexProgram*)>;
-
-struct Row {
-  Target target;
-  const char* expression;
-  const char* destination;
-  L lines;
-  const char* result;
-  int error = 0;  // 1 syntax error, 2 statement error, 3 parameters error
-};
-
-struct Outcome {
-  L lines;
-  std::string result;
-  int syntax_error = 0, statement_error = 0, parameters_error = 0;
-  std::string detail;
-};
 
 // The names every row can use: a, b, c, d (c0 to c3 on assembly), M (c4), WorldView
 // (c8), trigo_cst (c12), then trigo_mod, trigo_cst2, trigo_cst3, trigo_cst4 (c13 to c16);
@@ -47,51 +30,15 @@ void Declare(CVertexProgram* vp) {
   RS.textures[0] = strdup("Tex");
 }
 
-std::vector<std::string> Listing(CEmulatedVertexProgram& program) {
-  std::vector<std::string> out;
-  for (CElement<EmulatedInstruction>* e = program.instructions.First; e; e = e->next) {
-    const EmulatedInstruction& i = e->data;
-    std::string s = i.operation >= 0 && i.operation < EMU_OPCODES ? op_str[i.operation] : "?";
-    s += std::string(" ") + i.destination + "," + i.source1;
-    if (i.source2[0]) s += std::string(",") + i.source2;
-    out.push_back(s);
-  }
-  return out;
-}
-
 // Compiles one expression as compile_code does (the destination read through var
 // first), semicolons as given.
-Outcome Compile(Target t, const char* expression, const char* destination, const Prepare& setup = {}, int semicolons = 0) {
-  auto vp = MakeProgram(t);
-  Declare(vp.get());
-  CEmulatedVertexProgram program;
-  vp->emulator = &program;
-  vp->semicolons = static_cast<unsigned char>(semicolons);
-  if (setup) setup(vp.get());
-  nstrings = 0;
-  strings_exhausted = 0;
-  vp->var(destination, 1);
-  char dest[STRING_SLOT_SIZE];
-  strcpy(dest, destination);
-  Outcome r;
-  r.result = vp->compile(expression, dest, &vp->vs_lines[0]);
-  r.lines = t == Target::Emulator ? Listing(program) : Lines(vp->vs_lines[0]);
-  r.syntax_error = vp->syntax_error;
-  r.statement_error = vp->statement_error;
-  r.parameters_error = vp->parameters_error;
-  r.detail = vp->error_detail;
-  RS_Reset(&RS);
-  return r;
+StatementOutcome Compile(Target t, const char* expression, const char* destination, const Prepare& setup = {},
+                         int semicolons = 0) {
+  return CompileStatement(t, expression, destination, semicolons, Declare, setup);
 }
 
-void Check(const Row& c, const Prepare& setup = {}) {
-  Outcome got = Compile(c.target, c.expression, c.destination, setup);
-  std::string where = std::string(TargetName(c.target)) + " " + c.expression + " -> " + c.destination;
-  EXPECT_EQ(got.lines, c.lines) << where;
-  EXPECT_EQ(got.result, c.result) << where;
-  EXPECT_EQ(got.syntax_error, c.error == 1 || c.error == 3) << where << " " << got.detail;
-  EXPECT_EQ(got.statement_error, c.error == 2) << where;
-  EXPECT_EQ(got.parameters_error, c.error == 3) << where;
+void Check(const StatementRow& c, const Prepare& setup = {}) {
+  ExpectRow(c, Compile(c.target, c.expression, c.destination, setup));
 }
 
 void ArbFragment(CVertexProgram* vp) {
@@ -99,7 +46,7 @@ void ArbFragment(CVertexProgram* vp) {
   for (const char* n : {"a", "b", "c", "d"}) vp->new_ps_constant(n);
 }
 
-const Row kProducts[] = {
+const StatementRow kProducts[] = {
     {Target::Glsl, "dot(a,b)", "r0", {"r0.x = dot( a.xyz , b.xyz )", "r0 = r0.xxxx"}, "r0"},
     {Target::Glsl, "dot(a.zyx,b)", "r0.x", {"r0.x = dot( a.zyx , b.xyz )"}, "r0.x"},
     {Target::Hlsl, "dot4(a,b)", "r0", {"r0.x = dot( a , b )", "r0 = r0.xxxx"}, "r0"},
@@ -127,14 +74,14 @@ const Row kProducts[] = {
 };
 
 TEST(ShaderBuiltins, MultiplyAndDot) {
-  for (const Row& c : kProducts) Check(c);
+  for (const StatementRow& c : kProducts) Check(c);
   // ARB fragment programs keep the saturated forms.
   Check({Target::Arb, "mul_x2(a,b)", "r0", {"ADD_SAT a,a,a", "MUL_SAT r0,a,b"}, "r0"}, ArbFragment);
   Check({Target::Arb, "dotbx2(a,b)", "r2", {"SUB r0,a,zerocinq", "SUB r1,b,zerocinq", "DP3_SAT r2,r0,r1"}, "r2"},
         ArbFragment);
 }
 
-const Row kLoadFractionCompare[] = {
+const StatementRow kLoadFractionCompare[] = {
     {Target::Glsl, "load(a)", "r0", {"r0.xyz = a.xyz", "r0.w = 1.0"}, "r0"},
     {Target::Hlsl, "load(a)", "r0", {"r0.xyz = a.xyz", "r0.w = 1.0f"}, "r0"},
     {Target::Assembly, "frc(r1.xy)", "r1.xy", {"frc r1.xy,r1.xy"}, "r1.xy"},
@@ -152,13 +99,13 @@ const Row kLoadFractionCompare[] = {
 };
 
 TEST(ShaderBuiltins, LoadFractionAndCompare) {
-  for (const Row& c : kLoadFractionCompare) Check(c);
+  for (const StatementRow& c : kLoadFractionCompare) Check(c);
   Check({Target::Arb, "cmp(r1,a,b)", "r0", {"CMP r0,r1,b,a"}, "r0"}, ArbFragment);
   // Duzod and HLSL of Direct3D 10 copy, as GLSL does.
   Check({Target::Duzod, "frc(r1.xy)", "r2.xy", {"r2.xy = r1.xy"}, "r2.xy"});
 }
 
-const Row kBlends[] = {
+const StatementRow kBlends[] = {
     {Target::Glsl, "lerp(a,b)", "r0", {"r0 =  mix( a , b , b  )"}, "r0"},
     {Target::Hlsl, "lerp(a,b,c)", "r0", {"r0 = lerp( a , b , c)"}, "r0"},
     {Target::Duzod, "mix(a,b,c)", "r0", {"r0 =  mix( a , b , c  )"}, "r0"},
@@ -175,19 +122,19 @@ const Row kBlends[] = {
 };
 
 TEST(ShaderBuiltins, BlendAndRefraction) {
-  for (const Row& c : kBlends) Check(c);
+  for (const StatementRow& c : kBlends) Check(c);
   Check({Target::Arb, "mix(a,b,c)", "r0", {"LRP r0,c,a,b"}, "r0"}, ArbFragment);
   // Arguments are kept whole up to the statement's length.
   std::string sum = "a";
   while (sum.size() < 80) sum += "+b";
   std::string wide = "mix(" + sum + ",b,c)";
-  Outcome r = Compile(Target::Glsl, wide.c_str(), "r2");
+  StatementOutcome r = Compile(Target::Glsl, wide.c_str(), "r2");
   EXPECT_EQ(r.syntax_error, 0) << r.detail;
   ASSERT_FALSE(r.lines.empty());
   EXPECT_EQ(r.lines.back(), "r2 =  mix( r0 , b , c  )");
 }
 
-const Row kLengths[] = {
+const StatementRow kLengths[] = {
     {Target::Assembly, "normalize(r2)", "r1", {"dp3 r0,r2,r2", "rsq r0,r0.w", "mul r1,r2,r0"}, "r1"},
     {Target::Arb, "normalise(r2)", "r1", {"DP3 r0,r2,r2", "RSQ r0,r0.w", "MUL r1,r2,r0"}, "r1"},
     {Target::Hlsl, "normalize(r2)", "r1", {"r1.xyz = normalize( r2.xyz )", "r1.w = 0.0f"}, "r1"},
@@ -216,7 +163,7 @@ const Row kLengths[] = {
 };
 
 TEST(ShaderBuiltins, NormalisationAndLength) {
-  for (const Row& c : kLengths) Check(c);
+  for (const StatementRow& c : kLengths) Check(c);
   Check({Target::Assembly, "coord(r1)", "r0", {"mov r0,r1"}, "r0"}, [](CVertexProgram* vp) { vp->pixel_model = 1; });
   // The returned text is a copy in a slot of the call, not the caller's buffer.
   auto vp = MakeProgram(Target::Assembly);
@@ -228,7 +175,7 @@ TEST(ShaderBuiltins, NormalisationAndLength) {
   RS_Reset(&RS);
 }
 
-const Row kLighting[] = {
+const StatementRow kLighting[] = {
     {Target::Glsl, "log2(a.xy)", "r1", {"r1.xy = log2( a.xy )"}, "r1.xy"},
     {Target::Glsl, "log2(a)", "r1", {"r1 = log2( a )"}, "r1"},
     {Target::Glsl, "exp2(a.x)", "r1.x", {"r1.x = exp2( a.x )"}, "r1.x"},
@@ -264,16 +211,16 @@ const Row kLighting[] = {
 };
 
 TEST(ShaderBuiltins, LightingLogarithmExponentialAbsoluteAndTangent) {
-  for (const Row& c : kLighting) Check(c);
+  for (const StatementRow& c : kLighting) Check(c);
   // Arguments are kept whole up to the statement's length.
   std::string wide = "tgt(" + std::string(40, 'a') + "+b," + std::string(40, 'c') + "*d)";
-  Outcome r = Compile(Target::Assembly, wide.c_str(), "r1",
+  StatementOutcome r = Compile(Target::Assembly, wide.c_str(), "r1",
                   [](CVertexProgram* vp) { vp->new_constant(std::string(40, 'a').c_str(), 2), vp->new_constant(std::string(40, 'c').c_str(), 2); });
   EXPECT_EQ(r.lines, (L{"add r0,c17,c1", "mul r2,c18,c3", "dp3 r1,r0,r2", "mad r1,r1,r2,r0"}));
   EXPECT_EQ(r.syntax_error, 0) << r.detail;
 }
 
-const Row kTwoOperands[] = {
+const StatementRow kTwoOperands[] = {
     {Target::Assembly, "max(r1,r2)", "r0", {"max r0,r1,r2"}, "r0"},
     {Target::Arb, "max(r1,r2)", "r0", {"MAX r0,r1,r2"}, "r0"},
     {Target::Emulator, "max(r1,r2)", "r0", {"MAX r0,r1,r2"}, "r0"},
@@ -306,7 +253,7 @@ const Row kTwoOperands[] = {
 };
 
 TEST(ShaderBuiltins, TwoOperands) {
-  for (const Row& c : kTwoOperands) Check(c);
+  for (const StatementRow& c : kTwoOperands) Check(c);
 }
 
 void Textures(CVertexProgram* vp) {
@@ -318,7 +265,7 @@ void Textures(CVertexProgram* vp) {
   RS.textures[1] = strdup("C");
 }
 
-const Row kSampling[] = {
+const StatementRow kSampling[] = {
     {Target::Glsl, "sample(0,a.xy)", "r0", {"r0 = texture2D(Tex, vec2(a.xy))"}, "r0"},
     {Target::Glsl, "sample(16,a.xy)", "r0", {"r0 = texture2D(Tex, vec2(a.xy))"}, "r0", 1},
     {Target::Glsl, "sample(-1,a.xy)", "r0", {"r0 = texture2D(Tex, vec2(a.xy))"}, "r0", 1},
@@ -354,7 +301,7 @@ const Row kSampling[] = {
 };
 
 TEST(ShaderBuiltins, TextureSampling) {
-  for (const Row& c : kSampling) Check(c);
+  for (const StatementRow& c : kSampling) Check(c);
   auto glsl = [](CVertexProgram* vp) { vp->pixel_model = 1; };
   // Model 2 assembly, and HLSL with sampler registers: stage 0 names B, declared second.
   Check({Target::Assembly, "sample(0,a.xy)", "r0", {"texld r0,c0.xy,s0"}, "r0"}, glsl);
@@ -377,13 +324,13 @@ TEST(ShaderBuiltins, TextureSampling) {
   // The swizzled read on model 2 assembly and Duzod reads the texel into its temporary.
   Check({Target::Assembly, "sample.xyz(0,a.xy)", "r1", {"texld r0,c0.xy,s0"}, "r0.xyz"}, glsl);
   Check({Target::Duzod, "sample.xy(0,a.xy)", "r1", {"r0 = float4(Tex.sample(s0, a.xy))"}, "r0.xy"});
-  Outcome r = Compile(Target::Glsl, "sample(x,a.xy)", "r0");
+  StatementOutcome r = Compile(Target::Glsl, "sample(x,a.xy)", "r0");
   EXPECT_NE(r.detail.find("\"x\""), std::string::npos) << r.detail;
   r = Compile(Target::Glsl, "sample(3,a.xy)", "r0");
   EXPECT_NE(r.detail.find("stage 3"), std::string::npos) << r.detail;
 }
 
-const Row kTrigonometry[] = {
+const StatementRow kTrigonometry[] = {
     {Target::Assembly, "sin(r1.x)", "r2",
      {"add r4.x,r1.x,c13.x", "mul r4.x,r4.x,c13.y", "expp r3.y,r4.x", "mad r4.w,r3.y,c13.z,-c13.x",
       "sge r4.x,r4.w,c12.x", "add r3.y,c12.z,-r4.x", "mul r3.x,r4.w,r4.x", "mad r3.x,-r4.w,r3.y,r3.x",
@@ -414,8 +361,8 @@ const Row kTrigonometry[] = {
 };
 
 TEST(ShaderBuiltins, Trigonometry) {
-  for (const Row& c : kTrigonometry) Check(c);
-  Outcome r = Compile(Target::Assembly, "sin(r1.x)", "r2.x");
+  for (const StatementRow& c : kTrigonometry) Check(c);
+  StatementOutcome r = Compile(Target::Assembly, "sin(r1.x)", "r2.x");
   EXPECT_EQ(r.lines.size(), 21u);
   EXPECT_EQ(r.lines.back(), "mul r2.x,r4.x,r3.x");
   // Pixel shaders of model 2 take sincos.
@@ -426,7 +373,7 @@ TEST(ShaderBuiltins, Trigonometry) {
         });
 }
 
-const Row kInterpolations[] = {
+const StatementRow kInterpolations[] = {
     {Target::Arb, "normal_interpolation(a,b,c,d,WorldView)", "r1",
      {"MUL r0.xyz,a,c", "MAD r0.xyz,b,d,r0", "DP3 r1.x,r0,WorldView[0]", "DP3 r1.y,r0,WorldView[1]",
       "DP3 r1.z,r0,WorldView[2]", "MOV r1.w,trigo_cst.x"},
@@ -466,7 +413,7 @@ const Row kInterpolations[] = {
 };
 
 TEST(ShaderBuiltins, WeightedInterpolationAndInterpolationWithTransform) {
-  for (const Row& c : kInterpolations) Check(c);
+  for (const StatementRow& c : kInterpolations) Check(c);
   // The first failing statement is kept.
   auto vp = MakeProgram(Target::Glsl);
   Declare(vp.get());
@@ -482,7 +429,7 @@ void Impostors(CVertexProgram* vp) {
   vp->new_input_register("iTexture2", "t2");
 }
 
-const Row kClamping[] = {
+const StatementRow kClamping[] = {
     {Target::Glsl, "ConvertClipZ(a)", "r0", {"r0 = 0.5 - (0.5 * a)"}, "r0"},
     {Target::Hlsl, "ConvertClipZ(a)", "r0", {"r0 = a"}, "r0"},
     {Target::Hlsl, "saturate(a.xy)", "r0", {"r0.xy = saturate( a.xy )"}, "r0.xy"},
@@ -498,7 +445,7 @@ const Row kClamping[] = {
 };
 
 TEST(ShaderBuiltins, ImpostorsClampingSaturationAndClipDepth) {
-  for (const Row& c : kClamping) Check(c);
+  for (const StatementRow& c : kClamping) Check(c);
   Check({Target::Glsl, "getImpostorPosition(ignored)", "r0", {"r0.xy = t1.xy", "r0.z = t2.x", "r0.w = 1.0"}, "r0"},
         Impostors);
   Check({Target::Hlsl, "getImpostorRadius()", "r0", {"r0 = float4(t2.y,0.0f,0.0f,0.0f)"}, "r0"}, Impostors);
@@ -552,7 +499,7 @@ TEST(ShaderBuiltins, BuiltinsWithoutAFormAreRefused) {
       {Target::Assembly, "ConvertClipZ(a)", "ConvertClipZ", "Direct3D assembly"},
   };
   for (const Refusal& c : cases) {
-    Outcome r = Compile(c.target, c.expression, "r0");
+    StatementOutcome r = Compile(c.target, c.expression, "r0");
     std::string where = std::string(TargetName(c.target)) + " " + c.expression;
     EXPECT_EQ(r.syntax_error, 1) << where;
     EXPECT_EQ(r.detail, std::string(c.name) + " has no form for " + c.where) << where;
@@ -602,7 +549,7 @@ TEST(ShaderBuiltins, MalformedCallsAreMarksNeverOverruns) {
 
 // Emulator constants are spelled by register, so that the emulator resolves them.
 TEST(ShaderBuiltins, EmulatorConstantsAreSpelledByRegister) {
-  Outcome r = Compile(Target::Emulator, "dot(a,b)", "r0");
+  StatementOutcome r = Compile(Target::Emulator, "dot(a,b)", "r0");
   EXPECT_EQ(r.lines, (L{"DP3 r0,c0,c1"}));
   r = Compile(Target::Emulator, "a*b", "r0");
   EXPECT_EQ(r.lines, (L{"MUL r0,c0,c1"}));
@@ -760,10 +707,10 @@ TEST(ShaderBuiltins, EmulatorFormsAgreeWithDoublePrecision) {
 TEST(ShaderBuiltins, GlslLinesPassTheReferenceCompiler) {
   std::string body;
   int rows = 0;
-  auto add = [&](const Row* begin, const Row* end, const Prepare& setup) {
-    for (const Row* c = begin; c != end; ++c) {
+  auto add = [&](const StatementRow* begin, const StatementRow* end, const Prepare& setup) {
+    for (const StatementRow* c = begin; c != end; ++c) {
       if (c->target != Target::Glsl || c->error) continue;
-      Outcome r = Compile(Target::Glsl, c->expression, c->destination, setup, 1);
+      StatementOutcome r = Compile(Target::Glsl, c->expression, c->destination, setup, 1);
       body += "{ // " + std::string(c->expression) + "\n";
       for (const std::string& l : r.lines) body += l + "\n";
       body += "}\n";

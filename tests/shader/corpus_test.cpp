@@ -19,7 +19,7 @@
 
 #include "fixture.h"
 #include "glsl_validator.h"
-#include "mesa_context.h"
+#include "mesa_gl.h"
 #include "render/builtin_effects.h"
 #include "shader/emulator.h"
 #include "shader/reader.h"
@@ -126,78 +126,17 @@ const CorpusCase kCorpus[] = {
     {"error_unused.txt", -1, nullptr, nullptr},
 };
 
-// The OpenGL entry points the checks use, from the shared Mesa context.
-struct GlFunctions {
-  PFNGLGENPROGRAMSARBPROC GenPrograms;
-  PFNGLBINDPROGRAMARBPROC BindProgram;
-  PFNGLPROGRAMSTRINGARBPROC ProgramString;
-  PFNGLDELETEPROGRAMSARBPROC DeletePrograms;
-  PFNGLCREATESHADERPROC CreateShader;
-  PFNGLSHADERSOURCEPROC ShaderSource;
-  PFNGLCOMPILESHADERPROC CompileShader;
-  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-  PFNGLGETSHADERIVPROC GetShaderiv;
-  PFNGLCREATEPROGRAMPROC CreateProgram;
-  PFNGLATTACHSHADERPROC AttachShader;
-  PFNGLLINKPROGRAMPROC LinkProgram;
-  PFNGLGETPROGRAMIVPROC GetProgramiv;
-  PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog;
-  PFNGLDELETESHADERPROC DeleteShader;
-  PFNGLDELETEPROGRAMPROC DeleteProgram;
-};
-
-bool GlReady(GlFunctions* f, std::string* why) {
-  char reason[256] = "";
-  if (!MesaContextMakeCurrent(reason, sizeof reason)) {
-    *why = reason;
-    return false;
-  }
-#define VELMORA_GL(member, name) f->member = reinterpret_cast<decltype(f->member)>(MesaProc(name))
-  VELMORA_GL(GenPrograms, "glGenProgramsARB");
-  VELMORA_GL(BindProgram, "glBindProgramARB");
-  VELMORA_GL(ProgramString, "glProgramStringARB");
-  VELMORA_GL(DeletePrograms, "glDeleteProgramsARB");
-  VELMORA_GL(CreateShader, "glCreateShader");
-  VELMORA_GL(ShaderSource, "glShaderSource");
-  VELMORA_GL(CompileShader, "glCompileShader");
-  VELMORA_GL(GetShaderInfoLog, "glGetShaderInfoLog");
-  VELMORA_GL(GetShaderiv, "glGetShaderiv");
-  VELMORA_GL(CreateProgram, "glCreateProgram");
-  VELMORA_GL(AttachShader, "glAttachShader");
-  VELMORA_GL(LinkProgram, "glLinkProgram");
-  VELMORA_GL(GetProgramiv, "glGetProgramiv");
-  VELMORA_GL(GetProgramInfoLog, "glGetProgramInfoLog");
-  VELMORA_GL(DeleteShader, "glDeleteShader");
-  VELMORA_GL(DeleteProgram, "glDeleteProgram");
-#undef VELMORA_GL
-  if (!f->GenPrograms || !f->ProgramString || !f->CreateShader || !f->LinkProgram || !f->GetProgramInfoLog) {
-    *why = "the driver lacks ARB programs or GLSL";
-    return false;
-  }
-  return true;
-}
-
 // Empty when Mesa loads the ARB program, else its message and error position.
-std::string LoadArb(GlFunctions& f, GLenum kind, const std::string& text) {
-  while (glGetError() != GL_NO_ERROR) {
-  }
+std::string LoadArb(MesaGl& f, GLenum kind, const std::string& text) {
   GLuint id = 0;
   f.GenPrograms(1, &id);
-  f.BindProgram(kind, id);
-  f.ProgramString(kind, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.c_str());
-  GLint position = -1;
-  glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-  std::string error;
-  if (position != -1 || glGetError() != GL_NO_ERROR) {
-    const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
-    error = std::string(message ? message : "rejected") + " at " + std::to_string(position);
-  }
+  std::string error = MesaLoadArb(f, kind, id, text, false);
   f.DeletePrograms(1, &id);
   return error;
 }
 
 // Empty when Mesa compiles both stages (the fragment one when given) and links them.
-std::string CompileAndLink(GlFunctions& f, const std::string& vertex, const std::string& fragment) {
+std::string CompileAndLink(MesaGl& f, const std::string& vertex, const std::string& fragment) {
   char log[2048];
   std::string error;
   GLuint program = f.CreateProgram();
@@ -252,7 +191,7 @@ std::vector<ViewerPass> ViewerTexts(CVertexProgram* vp, const std::string& name)
 bool IsArb(const std::string& text) { return text.compare(0, 5, "!!ARB") == 0; }
 
 // Mesa's verdict on every text, each failure with its numbered listing.
-std::vector<std::string> MesaFaults(GlFunctions& f, const std::vector<ViewerPass>& passes) {
+std::vector<std::string> MesaFaults(MesaGl& f, const std::vector<ViewerPass>& passes) {
   std::vector<std::string> faults;
   for (const ViewerPass& p : passes) {
     if (IsArb(p.vertex)) {
@@ -415,9 +354,9 @@ namespace {
 // links (or loads, for ARB), and, when reference is set, every GLSL text glslangValidator
 // accepts. Counts the GLSL and ARB passes.
 void CheckViewer(const std::vector<Source>& sources, bool reference, int* glsl, int* arb) {
-  GlFunctions f;
+  MesaGl f;
   std::string why;
-  bool mesa = GlReady(&f, &why);
+  bool mesa = MesaGlReady(&f, &why);
   std::vector<GlslStage> stages;
   std::vector<std::string> faults;
   for (const Source& s : sources) {

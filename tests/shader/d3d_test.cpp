@@ -31,18 +31,6 @@ std::unique_ptr<CVertexProgram> Read(const std::string& text, unsigned int word)
   return vp;
 }
 
-L SplitText(const std::string& text) {
-  L out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 // The lines of a flattened text without their indentation.
 L Unindented(const std::string& text) {
   L out = SplitText(text);

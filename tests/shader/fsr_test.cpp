@@ -18,25 +18,13 @@
 
 #include "compiler_fixture.h"
 #include "glsl_validator.h"
-#include "mesa_context.h"
+#include "mesa_gl.h"
 #include "shader/fsrtexts.h"
 #include "test_rng.h"
 
 namespace {
 
 using L = std::vector<std::string>;
-
-L SplitText(const std::string& text) {
-  L out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
 
 // The non-empty lines of a stored text, as the splice copies them.
 L NonEmpty(const char* text) {
@@ -312,71 +300,6 @@ std::string FetchFunctions(int in_w, int in_h, int out_w, int out_h) {
   return s;
 }
 
-struct Gl {
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-  PFNGLCREATESHADERPROC CreateShader;
-  PFNGLSHADERSOURCEPROC ShaderSource;
-  PFNGLCOMPILESHADERPROC CompileShader;
-  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-  PFNGLGETSHADERIVPROC GetShaderiv;
-  PFNGLCREATEPROGRAMPROC CreateProgram;
-  PFNGLATTACHSHADERPROC AttachShader;
-  PFNGLLINKPROGRAMPROC LinkProgram;
-  PFNGLGETPROGRAMIVPROC GetProgramiv;
-  PFNGLUSEPROGRAMPROC UseProgram;
-  PFNGLDELETESHADERPROC DeleteShader;
-  PFNGLDELETEPROGRAMPROC DeleteProgram;
-  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
-  PFNGLUNIFORM1IPROC Uniform1i;
-  PFNGLDRAWBUFFERSPROC DrawBuffers;
-  PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
-  PFNGLVERTEXATTRIB4FPROC VertexAttrib4f;
-  PFNGLUNIFORM4FVPROC Uniform4fv;
-};
-
-bool Ready(Gl* f, std::string* why) {
-  char reason[256] = "";
-  if (!MesaContextMakeCurrent(reason, sizeof reason)) {
-    *why = reason;
-    return false;
-  }
-#define VELMORA_GL_ENTRY(member, type, name) f->member = reinterpret_cast<type>(MesaProc(name))
-  VELMORA_GL_ENTRY(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC, "glGenFramebuffers");
-  VELMORA_GL_ENTRY(BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, "glBindFramebuffer");
-  VELMORA_GL_ENTRY(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC, "glFramebufferTexture2D");
-  VELMORA_GL_ENTRY(CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC, "glCheckFramebufferStatus");
-  VELMORA_GL_ENTRY(DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC, "glDeleteFramebuffers");
-  VELMORA_GL_ENTRY(CreateShader, PFNGLCREATESHADERPROC, "glCreateShader");
-  VELMORA_GL_ENTRY(ShaderSource, PFNGLSHADERSOURCEPROC, "glShaderSource");
-  VELMORA_GL_ENTRY(CompileShader, PFNGLCOMPILESHADERPROC, "glCompileShader");
-  VELMORA_GL_ENTRY(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC, "glGetShaderInfoLog");
-  VELMORA_GL_ENTRY(GetShaderiv, PFNGLGETSHADERIVPROC, "glGetShaderiv");
-  VELMORA_GL_ENTRY(CreateProgram, PFNGLCREATEPROGRAMPROC, "glCreateProgram");
-  VELMORA_GL_ENTRY(AttachShader, PFNGLATTACHSHADERPROC, "glAttachShader");
-  VELMORA_GL_ENTRY(LinkProgram, PFNGLLINKPROGRAMPROC, "glLinkProgram");
-  VELMORA_GL_ENTRY(GetProgramiv, PFNGLGETPROGRAMIVPROC, "glGetProgramiv");
-  VELMORA_GL_ENTRY(UseProgram, PFNGLUSEPROGRAMPROC, "glUseProgram");
-  VELMORA_GL_ENTRY(DeleteShader, PFNGLDELETESHADERPROC, "glDeleteShader");
-  VELMORA_GL_ENTRY(DeleteProgram, PFNGLDELETEPROGRAMPROC, "glDeleteProgram");
-  VELMORA_GL_ENTRY(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC, "glGetUniformLocation");
-  VELMORA_GL_ENTRY(Uniform1i, PFNGLUNIFORM1IPROC, "glUniform1i");
-  VELMORA_GL_ENTRY(DrawBuffers, PFNGLDRAWBUFFERSPROC, "glDrawBuffers");
-  VELMORA_GL_ENTRY(BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC, "glBindAttribLocation");
-  VELMORA_GL_ENTRY(VertexAttrib4f, PFNGLVERTEXATTRIB4FPROC, "glVertexAttrib4f");
-  VELMORA_GL_ENTRY(Uniform4fv, PFNGLUNIFORM4FVPROC, "glUniform4fv");
-#undef VELMORA_GL_ENTRY
-  if (!f->GenFramebuffers || !f->CreateShader || !f->UseProgram || !f->GetUniformLocation || !f->DrawBuffers ||
-      !f->BindAttribLocation || !f->VertexAttrib4f || !f->Uniform4fv) {
-    *why = "entry points missing";
-    return false;
-  }
-  return true;
-}
-
 // A float RGB image, row 0 first (texture coordinate t = 0).
 struct Image {
   int w = 0, h = 0;
@@ -392,39 +315,16 @@ struct Image {
 // as Tex (nearest texels, clamped at the edges); the pixels of gl_FragData[0..targets).
 // A vertex text of the compiler (pass) reads its position and coordinate from the
 // attributes VertexPosition and MultiTexCoord0; sizes then gives SIZETEX and SIZEDEST.
-bool Draw(Gl& f, const std::string& fragment, const Image* in, int out_w, int out_h, int targets,
+bool Draw(MesaGl& f, const std::string& fragment, const Image* in, int out_w, int out_h, int targets,
           std::vector<std::vector<float>>* out, std::string* error, const char* pass = nullptr,
           const float* sizes = nullptr) {
   const char* vertex = pass ? pass
                             : "void main()\n{\ngl_Position = gl_Vertex;\n"
                               "gl_TexCoord[0] = vec4(gl_Vertex.xy * 0.5 + 0.5, 0.0, 1.0);\n}\n";
-  GLuint shaders[2] = {f.CreateShader(GL_VERTEX_SHADER), f.CreateShader(GL_FRAGMENT_SHADER)};
-  const char* texts[2] = {vertex, fragment.c_str()};
-  GLuint program = f.CreateProgram();
-  for (int i = 0; i < 2; ++i) {
-    f.ShaderSource(shaders[i], 1, &texts[i], nullptr);
-    f.CompileShader(shaders[i]);
-    GLint ok = 0;
-    f.GetShaderiv(shaders[i], GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = "";
-      f.GetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
-      *error = std::string(log) + "\n" + texts[i];
-    }
-    f.AttachShader(program, shaders[i]);
-  }
-  if (pass) {
-    f.BindAttribLocation(program, 0, "VertexPosition");
-    f.BindAttribLocation(program, 1, "MultiTexCoord0");
-  }
-  f.LinkProgram(program);
-  GLint linked = 0;
-  f.GetProgramiv(program, GL_LINK_STATUS, &linked);
-  f.DeleteShader(shaders[0]);
-  f.DeleteShader(shaders[1]);
-  if (!linked && error->empty()) *error = "link failed";
-  if (!error->empty()) {
-    f.DeleteProgram(program);
+  GLuint program = MesaGlslProgram(f, vertex, fragment, error, pass ? "VertexPosition" : nullptr,
+                                   pass ? "MultiTexCoord0" : nullptr);
+  if (!program || !error->empty()) {
+    if (program) f.DeleteProgram(program);
     return false;
   }
   GLuint source = 0;
@@ -536,9 +436,9 @@ class FsrMesa : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!Ready(&gl_, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+    if (!MesaGlReady(&gl_, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   }
-  Gl gl_{};
+  MesaGl gl_{};
 };
 
 TEST_F(FsrMesa, RcasConStoresTwoToMinusTheSharpness) {

@@ -15,85 +15,10 @@
 #include <GL/glext.h>
 
 #include "compiler_fixture.h"
-#include "mesa_context.h"
+#include "mesa_gl.h"
 #include "shader/renderstate.h"
 
 namespace {
-
-struct ArbFunctions {
-  PFNGLGENPROGRAMSARBPROC GenPrograms;
-  PFNGLBINDPROGRAMARBPROC BindProgram;
-  PFNGLPROGRAMSTRINGARBPROC ProgramString;
-  PFNGLDELETEPROGRAMSARBPROC DeletePrograms;
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-  PFNGLDRAWBUFFERSPROC DrawBuffers;
-  PFNGLCREATESHADERPROC CreateShader;
-  PFNGLSHADERSOURCEPROC ShaderSource;
-  PFNGLCOMPILESHADERPROC CompileShader;
-  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-  PFNGLGETSHADERIVPROC GetShaderiv;
-  PFNGLCREATEPROGRAMPROC CreateProgram;
-  PFNGLATTACHSHADERPROC AttachShader;
-  PFNGLLINKPROGRAMPROC LinkProgram;
-  PFNGLGETPROGRAMIVPROC GetProgramiv;
-  PFNGLUSEPROGRAMPROC UseProgram;
-  PFNGLDELETESHADERPROC DeleteShader;
-  PFNGLDELETEPROGRAMPROC DeleteProgram;
-};
-
-// The context and its entry points; false (and the reason) when Mesa cannot run here.
-bool Ready(ArbFunctions* f, std::string* why) {
-  char reason[256] = "";
-  if (!MesaContextMakeCurrent(reason, sizeof reason)) {
-    *why = reason;
-    return false;
-  }
-  f->GenPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(MesaProc("glGenProgramsARB"));
-  f->BindProgram = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(MesaProc("glBindProgramARB"));
-  f->ProgramString = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(MesaProc("glProgramStringARB"));
-  f->DeletePrograms = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(MesaProc("glDeleteProgramsARB"));
-  f->GenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(MesaProc("glGenFramebuffers"));
-  f->BindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(MesaProc("glBindFramebuffer"));
-  f->FramebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(MesaProc("glFramebufferTexture2D"));
-  f->CheckFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(MesaProc("glCheckFramebufferStatus"));
-  f->DeleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(MesaProc("glDeleteFramebuffers"));
-  f->DrawBuffers = reinterpret_cast<PFNGLDRAWBUFFERSPROC>(MesaProc("glDrawBuffers"));
-  f->CreateShader = reinterpret_cast<PFNGLCREATESHADERPROC>(MesaProc("glCreateShader"));
-  f->ShaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(MesaProc("glShaderSource"));
-  f->CompileShader = reinterpret_cast<PFNGLCOMPILESHADERPROC>(MesaProc("glCompileShader"));
-  f->GetShaderInfoLog = reinterpret_cast<PFNGLGETSHADERINFOLOGPROC>(MesaProc("glGetShaderInfoLog"));
-  f->GetShaderiv = reinterpret_cast<PFNGLGETSHADERIVPROC>(MesaProc("glGetShaderiv"));
-  f->CreateProgram = reinterpret_cast<PFNGLCREATEPROGRAMPROC>(MesaProc("glCreateProgram"));
-  f->AttachShader = reinterpret_cast<PFNGLATTACHSHADERPROC>(MesaProc("glAttachShader"));
-  f->LinkProgram = reinterpret_cast<PFNGLLINKPROGRAMPROC>(MesaProc("glLinkProgram"));
-  f->GetProgramiv = reinterpret_cast<PFNGLGETPROGRAMIVPROC>(MesaProc("glGetProgramiv"));
-  f->UseProgram = reinterpret_cast<PFNGLUSEPROGRAMPROC>(MesaProc("glUseProgram"));
-  f->DeleteShader = reinterpret_cast<PFNGLDELETESHADERPROC>(MesaProc("glDeleteShader"));
-  f->DeleteProgram = reinterpret_cast<PFNGLDELETEPROGRAMPROC>(MesaProc("glDeleteProgram"));
-  if (!f->GenPrograms || !f->ProgramString || !f->GenFramebuffers || !f->FramebufferTexture2D || !f->DrawBuffers ||
-      !f->CreateShader || !f->LinkProgram) {
-    *why = "the driver lacks ARB programs or framebuffer objects";
-    return false;
-  }
-  return true;
-}
-
-// Loads a program text; an empty text, or Mesa's message at the error position.
-std::string Load(ArbFunctions& f, GLenum kind, GLuint id, const std::string& text) {
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  f.BindProgram(kind, id);
-  f.ProgramString(kind, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.c_str());
-  GLint position = -1;
-  glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-  if (position < 0 && glGetError() == GL_NO_ERROR) return "";
-  const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
-  return std::string(message ? message : "rejected") + " at " + std::to_string(position) + " in\n" + text;
-}
 
 const char kHeader[] =
     "!!ARBvp1.0\n"
@@ -105,121 +30,49 @@ const char kHeader[] =
     "PARAM trigo_cst4 = { -0.33333334, 0.2, -0.14285715, 0.25 };\n"
     "PARAM M[4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };\n";
 
-enum { OUTPUTS = 8 };  // texture coordinates and colour targets of one draw
-
 // The vertex program of up to eight statements, each compiled for ARB into r2 with the
 // constants x0 to x7 (all four components x[i]) and y, its value carried out in texture
 // coordinate i.
 std::string VertexProgram(const std::vector<const char*>& statements, const float* x, std::string* compile_error) {
   std::string text = std::string(kHeader) + "PARAM y = { 0.5, -0.25, 0.75, 2.0 };\n";
-  for (int i = 0; i < OUTPUTS; ++i) {
+  for (int i = 0; i < MESA_TARGETS; ++i) {
     char value[128];
     snprintf(value, sizeof value, "PARAM x%d = { %.9g, %.9g, %.9g, %.9g };\n", i, x[i], x[i], x[i], x[i]);
     text += value;
   }
-  for (size_t i = 0; i < statements.size(); ++i) {
-    auto vp = MakeProgram(Target::Arb);
-    for (int k = 0; k < OUTPUTS; ++k) vp->new_constant(("x" + std::to_string(k)).c_str(), 2);
-    vp->new_constant("y", 2);
+  const std::vector<const char*> names = {"x0", "x1", "x2", "x3", "x4", "x5", "x6", "x7", "y"};
+  auto declare = [](CVertexProgram* vp) {
     vp->new_constant("M", 1);
     for (const char* n : {"trigo_mod", "trigo_cst", "trigo_cst2", "trigo_cst3", "trigo_cst4"}) vp->new_constant(n, 2);
-    vp->semicolons = 1;
-    nstrings = 0;
-    strings_exhausted = 0;
-    vp->var("r2", 1);
-    char dest[STRING_SLOT_SIZE] = "r2";
-    const char* result = vp->compile(statements[i], dest, &vp->vs_lines[0]);
-    if (vp->syntax_error || vp->statement_error)
-      *compile_error += std::string(statements[i]) + ": " + (vp->error_detail[0] ? vp->error_detail : "error") + "\n";
-    RS_Reset(&RS);
-    for (const std::string& l : Lines(vp->vs_lines[0])) text += l + "\n";
-    if (strcmp(result, "r2")) text += std::string("MOV r2,") + result + ";\n";
+  };
+  for (size_t i = 0; i < statements.size(); ++i) {
+    text += StatementText(Target::Arb, statements[i], "r2", names, compile_error, declare);
     text += "MOV result.texcoord[" + std::to_string(i) + "], r2;\n";
   }
   text += "MOV result.position, vertex.position;\nEND\n";
   return text;
 }
-
-// Texture coordinate i into colour target i.
-std::string FragmentProgram() {
-  std::string text = "!!ARBfp1.0\nOPTION ARB_draw_buffers;\n";
-  for (int i = 0; i < OUTPUTS; ++i)
-    text += "MOV result.color[" + std::to_string(i) + "], fragment.texcoord[" + std::to_string(i) + "];\n";
-  return text + "END\n";
-}
-
-// Draws one triangle over eight one-pixel float targets and reads the pixels back.
-// A GLSL program id instead of ARB text draws with that program.
-bool Draw(ArbFunctions& f, const std::string& vertex, float pixels[OUTPUTS][4], std::string* error,
-          GLuint glsl = 0) {
-  GLuint programs[2];
-  f.GenPrograms(2, programs);
-  error->clear();
-  if (!glsl) *error = Load(f, GL_VERTEX_PROGRAM_ARB, programs[0], vertex);
-  if (!glsl && error->empty()) *error = Load(f, GL_FRAGMENT_PROGRAM_ARB, programs[1], FragmentProgram());
-  GLuint textures[OUTPUTS], framebuffer = 0;
-  GLenum buffers[OUTPUTS];
-  glGenTextures(OUTPUTS, textures);
-  f.GenFramebuffers(1, &framebuffer);
-  f.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  for (int i = 0; i < OUTPUTS; ++i) {
-    glBindTexture(GL_TEXTURE_2D, textures[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
-    buffers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
-    f.FramebufferTexture2D(GL_FRAMEBUFFER, buffers[i], GL_TEXTURE_2D, textures[i], 0);
-  }
-  f.DrawBuffers(OUTPUTS, buffers);
-  bool complete = f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (error->empty() && !complete) *error = "the float targets are incomplete";
-  if (error->empty()) {
-    glViewport(0, 0, 1, 1);
-    if (glsl) {
-      f.UseProgram(glsl);
-    } else {
-      glEnable(GL_VERTEX_PROGRAM_ARB);
-      glEnable(GL_FRAGMENT_PROGRAM_ARB);
-    }
-    glBegin(GL_TRIANGLES);
-    glVertex2f(-1, -1);
-    glVertex2f(3, -1);
-    glVertex2f(-1, 3);
-    glEnd();
-    for (int i = 0; i < OUTPUTS; ++i) {
-      glReadBuffer(buffers[i]);
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixels[i]);
-    }
-    glDisable(GL_VERTEX_PROGRAM_ARB);
-    glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    f.UseProgram(0);
-  }
-  f.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  f.DeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(OUTPUTS, textures);
-  f.DeletePrograms(2, programs);
-  return error->empty();
-}
-
 TEST(ShaderMesaArb, TrigonometricSeriesRunAsWritten) {
-  ArbFunctions f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const float half_pi = 1.57079637f;
   // Statement i reads its argument from x[i].
   const std::vector<const char*> statements = {"sin(x0)", "sin(x1)", "sin(x2)", "sin(x3)",
                                                "cos(x4)", "atan(x5)", "asin(x6)", "acos(x7)"};
-  const float x[OUTPUTS] = {1.0f, -1.0f, half_pi, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
+  const float x[MESA_TARGETS] = {1.0f, -1.0f, half_pi, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
   const double sine1 = 1.0 - 1.0 / 6 + 1.0 / 120;  // the fifth-degree polynomial at 1
   const double sine_half_pi = 1.0045248555348174;
-  const double want[OUTPUTS] = {sine1, -sine1, sine_half_pi, 0.0, sine_half_pi, 1.0 - 1.0 / 3 + 1.0 / 5 - 1.0 / 7,
+  const double want[MESA_TARGETS] = {sine1, -sine1, sine_half_pi, 0.0, sine_half_pi, 1.0 - 1.0 / 3 + 1.0 / 5 - 1.0 / 7,
                                 1.0 + 1.0 / 6 + 1.0 / 120 + 1.0 / 5040, half_pi};
-  const double tolerance[OUTPUTS] = {2e-5, 2e-5, 2e-5, 2e-6, 2e-5, 2e-5, 2e-5, 0.0};
+  const double tolerance[MESA_TARGETS] = {2e-5, 2e-5, 2e-5, 2e-6, 2e-5, 2e-5, 2e-5, 0.0};
   std::string compile_error;
   std::string text = VertexProgram(statements, x, &compile_error);
   EXPECT_EQ(compile_error, "");
-  float pixels[OUTPUTS][4];
+  float pixels[MESA_TARGETS][4];
   std::string error;
-  ASSERT_TRUE(Draw(f, text, pixels, &error)) << error;
-  for (int k = 0; k < OUTPUTS; ++k)
+  ASSERT_TRUE(MesaDrawTargets(f, 0, text, pixels, &error)) << error;
+  for (int k = 0; k < MESA_TARGETS; ++k)
     for (int i = 0; i < 4; ++i)
       EXPECT_NEAR(pixels[k][i], want[k], tolerance[k]) << statements[k] << " of " << x[k] << " lane " << i << "\n" << text;
 }
@@ -228,9 +81,9 @@ TEST(ShaderMesaArb, TrigonometricSeriesRunAsWritten) {
 // the built-in names (x0 = 0.6, y = (0.5, -0.25, 0.75, 2), M the identity); the forms the
 // compiler refuses in vertex programs Mesa rejects.
 TEST(ShaderMesaArb, BuiltinFormsAreAcceptedAndRun) {
-  ArbFunctions f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const double x = 0.6, y[4] = {0.5, -0.25, 0.75, 2.0};
   const double len = sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
   const double xy = x * (y[0] + y[1] + y[2]);
@@ -264,17 +117,17 @@ TEST(ShaderMesaArb, BuiltinFormsAreAcceptedAndRun) {
       {"normal_interpolate(x0,y,x0,M)", [&](int i) { return i < 3 ? x + x * (y[i] - x) : 0.0; }},
       {"normal_interpolation(x0,y,x0,y,M)", [&](int i) { return i < 3 ? x * x + y[i] * y[i] : 0.0; }},
   };
-  const float xs[OUTPUTS] = {0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f};
+  const float xs[MESA_TARGETS] = {0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f};
   const size_t count = sizeof cases / sizeof cases[0];
-  for (size_t first = 0; first < count; first += OUTPUTS) {
+  for (size_t first = 0; first < count; first += MESA_TARGETS) {
     std::vector<const char*> statements;
-    for (size_t k = first; k < count && k < first + OUTPUTS; ++k) statements.push_back(cases[k].statement);
+    for (size_t k = first; k < count && k < first + MESA_TARGETS; ++k) statements.push_back(cases[k].statement);
     std::string compile_error;
     std::string text = VertexProgram(statements, xs, &compile_error);
     EXPECT_EQ(compile_error, "");
-    float pixels[OUTPUTS][4];
+    float pixels[MESA_TARGETS][4];
     std::string error;
-    ASSERT_TRUE(Draw(f, text, pixels, &error)) << error;
+    ASSERT_TRUE(MesaDrawTargets(f, 0, text, pixels, &error)) << error;
     for (size_t k = 0; k < statements.size(); ++k)
       for (int i = 0; i < 4; ++i) {
         double want = cases[first + k].want(i);
@@ -288,7 +141,7 @@ TEST(ShaderMesaArb, BuiltinFormsAreAcceptedAndRun) {
                           "\nMOV result.position, vertex.position;\nEND\n";
     GLuint id;
     f.GenPrograms(1, &id);
-    EXPECT_NE(Load(f, GL_VERTEX_PROGRAM_ARB, id, program), "") << line;
+    EXPECT_NE(MesaLoadArb(f, GL_VERTEX_PROGRAM_ARB, id, program), "") << line;
     f.DeletePrograms(1, &id);
   }
 }
@@ -297,9 +150,9 @@ TEST(ShaderMesaArb, BuiltinFormsAreAcceptedAndRun) {
 // under Mesa, the same program compiled for the emulator runs on the processor, and both
 // pick the same bone matrices (indices count constant registers, four to a matrix).
 TEST(ShaderMesaArb, SkinningPicksTheSameBonesAsTheEmulator) {
-  ArbFunctions f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   // r0: register offsets of the two bones (bone 1, then bone 0); r4: the position;
   // r5: the weights.
   const float offsets[4] = {4, 0, 0, 0}, position[4] = {1, 2, 3, 1}, weights[4] = {0.25f, 0.75f, 0, 0};
@@ -344,8 +197,8 @@ TEST(ShaderMesaArb, SkinningPicksTheSameBonesAsTheEmulator) {
   text += inputs;
   for (const std::string& l : lines) text += l + "\n";
   text += "MOV result.texcoord[0], r3;\nMOV result.position, vertex.position;\nEND\n";
-  float pixels[OUTPUTS][4];
-  ASSERT_TRUE(Draw(f, text, pixels, &error)) << error;
+  float pixels[MESA_TARGETS][4];
+  ASSERT_TRUE(MesaDrawTargets(f, 0, text, pixels, &error)) << error;
 
   // On the emulator: the matrix slots of the palette's registers hold the bones.
   CEmulatedVertexProgram program;
@@ -372,44 +225,12 @@ TEST(ShaderMesaArb, SkinningPicksTheSameBonesAsTheEmulator) {
   }
 }
 
-// A linked GLSL program of a pass-through vertex shader and the fragment text; 0 and
-// the compiler's log when it fails.
-GLuint GlslProgram(ArbFunctions& f, const std::string& fragment, std::string* error) {
-  const char* vertex = "void main()\n{\ngl_Position = gl_Vertex;\n}\n";
-  GLuint shaders[2] = {f.CreateShader(GL_VERTEX_SHADER), f.CreateShader(GL_FRAGMENT_SHADER)};
-  const char* texts[2] = {vertex, fragment.c_str()};
-  GLuint program = f.CreateProgram();
-  for (int i = 0; i < 2; ++i) {
-    f.ShaderSource(shaders[i], 1, &texts[i], nullptr);
-    f.CompileShader(shaders[i]);
-    GLint ok = 0;
-    f.GetShaderiv(shaders[i], GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = "";
-      f.GetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
-      *error = std::string(log) + "\n" + texts[i];
-    }
-    f.AttachShader(program, shaders[i]);
-  }
-  f.LinkProgram(program);
-  GLint linked = 0;
-  f.GetProgramiv(program, GL_LINK_STATUS, &linked);
-  f.DeleteShader(shaders[0]);
-  f.DeleteShader(shaders[1]);
-  if (!linked || !error->empty()) {
-    if (error->empty()) *error = "link failed";
-    f.DeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
-
 // GLSL lines of the built-ins compute what the built-ins name (a = (-1, 1, 0, 0.5),
 // b = (0.25, -2, 3, 0.5), c = (0.5, 0.5, 0.25, 1)).
 TEST(ShaderMesaGlsl, BuiltinLinesComputeTheirValues) {
-  ArbFunctions f;
+  MesaGl f;
   std::string why;
-  if (!Ready(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&f, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const double a[4] = {-1, 1, 0, 0.5}, b[4] = {0.25, -2, 3, 0.5}, c[4] = {0.5, 0.5, 0.25, 1};
   const double la = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
   struct Case {
@@ -430,29 +251,16 @@ TEST(ShaderMesaGlsl, BuiltinLinesComputeTheirValues) {
                          "vec4 c = vec4(0.5, 0.5, 0.25, 1.0);\nvoid main()\n{\n";
   for (int i = 0; i <= 11; ++i) fragment += "vec4 r" + std::to_string(i) + " = vec4(0.0);\n";
   int k = 0;
+  std::string compile_error;
   for (const Case& cs : cases) {
-    auto vp = MakeProgram(Target::Glsl);
-    for (const char* n : {"a", "b", "c"}) vp->new_constant(n, 2);
-    vp->semicolons = 1;
-    nstrings = 0;
-    strings_exhausted = 0;
-    vp->var("r2", 1);
-    char dest[STRING_SLOT_SIZE] = "r2";
-    const char* result = vp->compile(cs.statement, dest, &vp->vs_lines[0]);
-    EXPECT_EQ(vp->syntax_error + vp->statement_error, 0) << cs.statement;
-    fragment += "{\n";
-    for (const std::string& l : Lines(vp->vs_lines[0])) fragment += l + "\n";
-    if (strcmp(result, "r2")) fragment += std::string("r2 = ") + result + ";\n";
+    fragment += "{\n" + StatementText(Target::Glsl, cs.statement, "r2", {"a", "b", "c"}, &compile_error);
     fragment += "gl_FragData[" + std::to_string(k++) + "] = r2;\n}\n";
-    RS_Reset(&RS);
   }
+  EXPECT_EQ(compile_error, "");
   fragment += "}\n";
   std::string error;
-  GLuint program = GlslProgram(f, fragment, &error);
-  ASSERT_NE(program, 0u) << error;
-  float pixels[OUTPUTS][4];
-  EXPECT_TRUE(Draw(f, "", pixels, &error, program)) << error;
-  f.DeleteProgram(program);
+  float pixels[MESA_TARGETS][4];
+  ASSERT_TRUE(MesaDrawGlsl(f, fragment, pixels, &error)) << error;
   for (int n = 0; n < k; ++n)
     for (int i = 0; i < 4; ++i) {
       double want = cases[n].want(i);

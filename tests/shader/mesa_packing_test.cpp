@@ -17,94 +17,19 @@
 #include <GL/glext.h>
 
 #include "compiler_fixture.h"
-#include "mesa_context.h"
+#include "mesa_gl.h"
 #include "shader/renderstate.h"
 
 namespace {
-
-struct Gl {
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-  PFNGLCREATESHADERPROC CreateShader;
-  PFNGLSHADERSOURCEPROC ShaderSource;
-  PFNGLCOMPILESHADERPROC CompileShader;
-  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-  PFNGLGETSHADERIVPROC GetShaderiv;
-  PFNGLCREATEPROGRAMPROC CreateProgram;
-  PFNGLATTACHSHADERPROC AttachShader;
-  PFNGLLINKPROGRAMPROC LinkProgram;
-  PFNGLGETPROGRAMIVPROC GetProgramiv;
-  PFNGLUSEPROGRAMPROC UseProgram;
-  PFNGLDELETESHADERPROC DeleteShader;
-  PFNGLDELETEPROGRAMPROC DeleteProgram;
-  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
-  PFNGLUNIFORM4FVPROC Uniform4fv;
-  PFNGLUNIFORM1IPROC Uniform1i;
-};
-
-template <class T>
-void Load(T* slot, const char* name) {
-  *slot = reinterpret_cast<T>(MesaProc(name));
-}
-
-bool Ready(Gl* g, std::string* why) {
-  char reason[256] = "";
-  if (!MesaContextMakeCurrent(reason, sizeof reason)) {
-    *why = reason;
-    return false;
-  }
-  Load(&g->GenFramebuffers, "glGenFramebuffers");
-  Load(&g->BindFramebuffer, "glBindFramebuffer");
-  Load(&g->FramebufferTexture2D, "glFramebufferTexture2D");
-  Load(&g->CheckFramebufferStatus, "glCheckFramebufferStatus");
-  Load(&g->DeleteFramebuffers, "glDeleteFramebuffers");
-  Load(&g->CreateShader, "glCreateShader");
-  Load(&g->ShaderSource, "glShaderSource");
-  Load(&g->CompileShader, "glCompileShader");
-  Load(&g->GetShaderInfoLog, "glGetShaderInfoLog");
-  Load(&g->GetShaderiv, "glGetShaderiv");
-  Load(&g->CreateProgram, "glCreateProgram");
-  Load(&g->AttachShader, "glAttachShader");
-  Load(&g->LinkProgram, "glLinkProgram");
-  Load(&g->GetProgramiv, "glGetProgramiv");
-  Load(&g->UseProgram, "glUseProgram");
-  Load(&g->DeleteShader, "glDeleteShader");
-  Load(&g->DeleteProgram, "glDeleteProgram");
-  Load(&g->GetUniformLocation, "glGetUniformLocation");
-  Load(&g->Uniform4fv, "glUniform4fv");
-  Load(&g->Uniform1i, "glUniform1i");
-  if (!g->GenFramebuffers || !g->CreateShader || !g->LinkProgram || !g->Uniform4fv || !g->Uniform1i) {
-    *why = "the driver lacks GLSL programs or framebuffer objects";
-    return false;
-  }
-  return true;
-}
 
 // The GLSL lines of one statement compiled into r2 (or a component of it) with the
 // given vector names; the compiler's marks are reported in error.
 std::string Statement(const char* statement, const std::vector<const char*>& names, std::string* error,
                       const char* destination = "r2") {
-  auto vp = MakeProgram(Target::Glsl);
-  for (const char* n : names) vp->new_constant(n, 2);
-  RS_Reset(&RS);
-  RS.textures[0] = strdup("colours");  // stage 0 samples the pass's input
-  vp->semicolons = 1;
-  nstrings = 0;
-  strings_exhausted = 0;
-  vp->var("r2", 1);
-  char dest[STRING_SLOT_SIZE];
-  strcpy(dest, destination);
-  const char* result = vp->compile(statement, dest, &vp->vs_lines[0]);
-  if (vp->syntax_error || vp->statement_error)
-    *error += std::string(statement) + ": " + (vp->error_detail[0] ? vp->error_detail : "error") + "\n";
-  std::string text;
-  for (const std::string& l : Lines(vp->vs_lines[0])) text += l + "\n";
-  if (strcmp(result, dest)) text += std::string(dest) + " = " + result + ";\n";
-  RS_Reset(&RS);
-  return text;
+  return StatementText(Target::Glsl, statement, destination, names, error, [](CVertexProgram*) {
+    RS_Reset(&RS);
+    RS.textures[0] = strdup("colours");  // stage 0 samples the pass's input
+  });
 }
 
 // One draw per pixel of a width x 1 target: the fragment program sets the vec4
@@ -118,7 +43,7 @@ struct Pass {
   GLenum format = GL_RGBA32F;
 };
 
-GLuint Program(Gl& g, const Pass& pass, int width, std::string* error) {
+GLuint Program(MesaGl& g, const Pass& pass, int width, std::string* error) {
   std::string fragment;
   for (const char* u : pass.uniforms) fragment += std::string("uniform vec4 ") + u + ";\n";
   if (pass.input) fragment += "uniform sampler2D colours;\n";
@@ -127,29 +52,8 @@ GLuint Program(Gl& g, const Pass& pass, int width, std::string* error) {
   if (pass.input)
     fragment += "vec4 c = texture2D(colours, vec2(gl_FragCoord.x / " + std::to_string(width) + ".0, 0.5));\n";
   fragment += pass.body + "gl_FragColor = r2;\n}\n";
-  const char* vertex = "void main()\n{\ngl_Position = gl_Vertex;\n}\n";
-  GLuint shaders[2] = {g.CreateShader(GL_VERTEX_SHADER), g.CreateShader(GL_FRAGMENT_SHADER)};
-  const char* texts[2] = {vertex, fragment.c_str()};
-  GLuint program = g.CreateProgram();
-  for (int i = 0; i < 2; ++i) {
-    g.ShaderSource(shaders[i], 1, &texts[i], nullptr);
-    g.CompileShader(shaders[i]);
-    GLint ok = 0;
-    g.GetShaderiv(shaders[i], GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = "";
-      g.GetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
-      *error += std::string(log) + "\n" + texts[i];
-    }
-    g.AttachShader(program, shaders[i]);
-  }
-  g.LinkProgram(program);
-  GLint linked = 0;
-  g.GetProgramiv(program, GL_LINK_STATUS, &linked);
-  g.DeleteShader(shaders[0]);
-  g.DeleteShader(shaders[1]);
-  if (!linked && error->empty()) *error = "link failed\n" + fragment;
-  if (!error->empty()) {
+  GLuint program = MesaGlslProgram(g, kMesaPassThrough, fragment, error);
+  if (program && !error->empty()) {  // a statement the compiler marked fails the pass
     g.DeleteProgram(program);
     return 0;
   }
@@ -158,7 +62,7 @@ GLuint Program(Gl& g, const Pass& pass, int width, std::string* error) {
 
 // Draws the pass; its target texture is left in *target (the caller deletes it) and its
 // pixels read back as floats.
-bool Draw(Gl& g, const Pass& pass, std::vector<float>* pixels, GLuint* target, std::string* error) {
+bool Draw(MesaGl& g, const Pass& pass, std::vector<float>* pixels, GLuint* target, std::string* error) {
   int width = static_cast<int>(pass.values.size());
   GLuint program = Program(g, pass, width, error);
   if (!program) return false;
@@ -203,7 +107,7 @@ bool Draw(Gl& g, const Pass& pass, std::vector<float>* pixels, GLuint* target, s
 }
 
 // Writer into an 8-bit RGBA target, then reader on that texture into a float target.
-bool RoundTrip(Gl& g, const char* writer, const char* reader, const std::vector<std::vector<float>>& values,
+bool RoundTrip(MesaGl& g, const char* writer, const char* reader, const std::vector<std::vector<float>>& values,
                std::vector<float>* out, std::string* error) {
   Pass write;
   write.uniforms = {"v"};
@@ -231,9 +135,9 @@ const double kStep16 = 1.0 / 65025.0;  // one step of the fine channel: 1/255 of
 const double kStep32 = 1.0 / 255.0;    // one step of the coarsest channel
 
 TEST(ShaderMesaHighLevel, PackedValuesReadBackWithinOneStep) {
-  Gl g;
+  MesaGl g;
   std::string why;
-  if (!Ready(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const double unsigned_values[] = {0.0, 0.1, 0.25, 1.0 / 3.0, 0.5, 0.7, 0.9, 0.999, 1.0};
   const double signed_values[] = {-1.0, -0.6, -0.25, 0.0, 0.2, 0.5, 0.77, 0.999, 1.0};
   // The value read back from t, and the tolerance in the reader's unit.
@@ -272,9 +176,9 @@ TEST(ShaderMesaHighLevel, PackedValuesReadBackWithinOneStep) {
 
 // Two values in one colour: a and b in [-1, 1] through the two 16-bit layouts.
 TEST(ShaderMesaHighLevel, TwoPackedValuesReadBackWithinOneStep) {
-  Gl g;
+  MesaGl g;
   std::string why;
-  if (!Ready(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const double a[] = {-1.0, -0.3, 0.0, 0.45, 0.999, 1.0};
   const double b[] = {0.8, 1.0, -1.0, -0.55, 0.123, 0.0};
   std::vector<std::vector<float>> uniforms;
@@ -297,9 +201,9 @@ TEST(ShaderMesaHighLevel, TwoPackedValuesReadBackWithinOneStep) {
 // In a float target the channels keep what fract made of a value above 1: the 32-bit
 // pair wraps it, the 16-bit pair's coarse part leaves [0, 1] and gives it back.
 TEST(ShaderMesaHighLevel, PackingDoesNotClamp) {
-  Gl g;
+  MesaGl g;
   std::string why;
-  if (!Ready(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   struct Case {
     const char* writer;
     const char* reader;
@@ -355,9 +259,9 @@ double Quarter(double u, double v, double k, bool bend) {
 }
 
 TEST(ShaderMesaHighLevel, QuarterInterpolationGivesTheGridAndTheCells) {
-  Gl g;
+  MesaGl g;
   std::string why;
-  if (!Ready(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const float grid_points[4] = {0.0f, 0.333f, 0.666f, 1.0f};
   struct Point {
     float u, v;
@@ -395,9 +299,9 @@ TEST(ShaderMesaHighLevel, QuarterInterpolationGivesTheGridAndTheCells) {
 }
 
 TEST(ShaderMesaHighLevel, QuarterPicksAComponentAndRelativeToNormalKeepsItsFrame) {
-  Gl g;
+  MesaGl g;
   std::string why;
-  if (!Ready(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   // Quarter: v selects the vector, u its component; below 0 is the first quarter.
   const float selectors[][2] = {{0.1f, 0.1f}, {0.3f, 0.6f}, {0.74f, 0.25f}, {0.75f, 0.9f}, {-0.5f, 1.5f}, {0.5f, 0.49f}};
   const int want_row[] = {0, 2, 1, 3, 3, 1};
@@ -455,9 +359,9 @@ TEST(ShaderMesaHighLevel, QuarterPicksAComponentAndRelativeToNormalKeepsItsFrame
 // fragment at or behind the stored depth) and 0 where lit or outside the usable map;
 // the Integrate form the opposite, 1 outside.
 TEST(ShaderMesaHighLevel, ShadowMapsCompareWithThePackedDepth) {
-  Gl g;
+  MesaGl g;
   std::string why;
-  if (!Ready(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
+  if (!MesaGlReady(&g, &why)) GTEST_SKIP() << "no Mesa context: " << why;
   const int n = 7;
   struct Texel {
     float stored, depth;

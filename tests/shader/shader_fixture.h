@@ -1,4 +1,4 @@
-// A heap compiler record set to one target, and helpers to read its code lists.
+// A heap compiler record set to one target, and helpers to read its code lists and split texts into lines.
 #pragma once
 
 #include <string.h>
@@ -48,5 +48,18 @@ inline std::unique_ptr<CVertexProgram> MakeProgram(Target t) {
 inline std::vector<std::string> Lines(CList<Code>& list) {
   std::vector<std::string> out;
   for (CElement<Code>* e = list.First; e; e = e->next) out.push_back(e->data.text);
+  return out;
+}
+
+// The lines of a text, split at each newline (no empty line after a final one).
+inline std::vector<std::string> SplitText(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
   return out;
 }
