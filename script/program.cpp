@@ -79,20 +79,11 @@ int elements(const Variable& v) { return v.size > 0 && v.dim2 > 0 ? v.size * v.d
 // ---- Variable and operation records ----
 
 void Variable::release() {
-  if (owns) {
-    if (fdata && static_cast<void*>(fdata) != static_cast<void*>(idata)) free(fdata);
-    free(idata);
-    idata = nullptr;
-    fdata = nullptr;
-  }
-  if (type == VAR_STRING && size > 0) free(text);
-  size = -1;
-  free(name);
-  free(init_data);
-  init_len = 0;
-  init_data = nullptr;
-  name = nullptr;
-  text = nullptr;
+  char* own_name = name;
+  auto* own_init = init_data;
+  releaseNoName();
+  free(own_name);
+  free(own_init);
 }
 
 void Variable::releaseNoName() {

@@ -72,6 +72,16 @@ char* copy_text(const char* s) {
 }
 
 // Undoes the append of a record whose data could not be made.
+// A vector (3 floats) or matrix (16 floats) structure value in a new table entry.
+Variable* float_struct(Variable* v, int struct_type, int floats) {
+  if (!v) return nullptr;
+  v->type = VAR_STRUCT;
+  v->struct_type = struct_type;
+  v->fdata = static_cast<float*>(calloc(floats, sizeof(float)));
+  v->size = floats * 4;
+  return v;
+}
+
 Variable* drop_last(Variable* table, int32_t* count) {
   (*count)--;
   table[*count].release();
@@ -126,24 +136,12 @@ Variable* Fonction::NewStruct1(char* var_name, const char* struct_name, int coun
 
 Variable* Fonction::NewVecteur(char* var_name) {
   int cap = program ? program->max_locals : MAX_VARIABLES;
-  Variable* v = append(vars, &nvars, vars ? cap : 0, var_name, var_name);
-  if (!v) return nullptr;
-  v->type = VAR_STRUCT;
-  v->struct_type = STRUCT_VECTOR;
-  v->fdata = static_cast<float*>(calloc(3, sizeof(float)));
-  v->size = 12;
-  return v;
+  return float_struct(append(vars, &nvars, vars ? cap : 0, var_name, var_name), STRUCT_VECTOR, 3);
 }
 
 Variable* Fonction::NewMatrice(char* var_name) {
   int cap = program ? program->max_locals : MAX_VARIABLES;
-  Variable* v = append(vars, &nvars, vars ? cap : 0, var_name, var_name);
-  if (!v) return nullptr;
-  v->type = VAR_STRUCT;
-  v->struct_type = STRUCT_MATRIX;
-  v->fdata = static_cast<float*>(calloc(16, sizeof(float)));
-  v->size = 64;
-  return v;
+  return float_struct(append(vars, &nvars, vars ? cap : 0, var_name, var_name), STRUCT_MATRIX, 16);
 }
 
 // ---- Globals ----
@@ -183,23 +181,11 @@ Variable* Program::NewStruct1(const char* var_name, const char* struct_name, int
 }
 
 Variable* Program::NewVecteur(char* var_name) {
-  Variable* v = append(globals, &nglobals, max_globals, var_name, var_name);
-  if (!v) return nullptr;
-  v->type = VAR_STRUCT;
-  v->struct_type = STRUCT_VECTOR;
-  v->fdata = static_cast<float*>(calloc(3, sizeof(float)));
-  v->size = 12;
-  return v;
+  return float_struct(append(globals, &nglobals, max_globals, var_name, var_name), STRUCT_VECTOR, 3);
 }
 
 Variable* Program::NewMatrice(char* var_name) {
-  Variable* v = append(globals, &nglobals, max_globals, var_name, var_name);
-  if (!v) return nullptr;
-  v->type = VAR_STRUCT;
-  v->struct_type = STRUCT_MATRIX;
-  v->fdata = static_cast<float*>(calloc(16, sizeof(float)));
-  v->size = 64;
-  return v;
+  return float_struct(append(globals, &nglobals, max_globals, var_name, var_name), STRUCT_MATRIX, 16);
 }
 
 // ---- Parameter lists ----
