@@ -6,6 +6,9 @@
 #   tools/dev.sh test             test build (ASan + UBSan) and the whole suite
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
 #   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
+#   tools/dev.sh fixtures-booleans
+#                                 remakes tests/fixtures/booleans from CGAL (after changing
+#                                 tests/support/boolean_inputs.h)
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
 #                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
@@ -93,6 +96,12 @@ case "${1:-}" in
       build/release/bench/velmora_glimpse_bench "$@"
     fi
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
+    ;;
+  fixtures-booleans)
+    install_missing "${PACKAGES[@]}" libcgal-dev
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
+    cmake --build build/release --target velmora_boolean_fixtures
+    exec build/release/bench/cgal/velmora_boolean_fixtures tests/fixtures/booleans
     ;;
   tsan)
     install_missing "${PACKAGES[@]}"
