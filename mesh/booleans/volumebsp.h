@@ -47,7 +47,7 @@ struct CShortFaceMap {
   CShortVertexMap *vp0, *vp1, *vp2;
   short nT, nT2;
   int nL;
-  short Code;  // depth * 2 + side while cutting; -1 inside leaf, -2 outside leaf
+  int Code;    // depth * 2 + side while cutting; -1 inside leaf, -2 outside leaf
   short Face;  // face it stands for (light projections)
   unsigned char Cut;  // 1 on pieces made by a split
   unsigned char Ref;
@@ -89,7 +89,39 @@ struct CBSPVolumic {
   // Empties Plans and frees the tree.
   void Free();
   static void FreeNode(CBSPNode* node);
+
+  // Face cutting (facecut.cpp) over the working arrays; faces must be the
+  // record's Faces. Cutters out of room grow Faces and Vertices (rebasing
+  // vp0..vp2); when growing fails they stop, leaving every face whole or cut.
+  // Every plane of Plans from index plane on, in list order, each applied to
+  // the faces that existed before it; returns the new face count.
+  int CutFacesMap(int plane, CShortFaceMap* faces, int n, float bias);
+  // The same without mapping, face attributes or Source, leaving faces whose
+  // crossings both lie within SMALLF3 of one end uncut.
+  int CutFaces(int plane, CShortFaceMap* faces, int n, float bias);
+  // Walks the nFaces working faces whose Code is depth * 2 + side down the tree
+  // from node, cutting them by the planes on their way; each ends with Code -1
+  // (inside leaf) or -2 (outside leaf). Split pieces get Cut 1.
+  void InOut(int side, int depth, CBSPNode* node, float bias);
+  // The same without mapping or Source, distances taken afresh at every node.
+  void InOutNoMap(int side, int depth, CBSPNode* node, float bias);
+  // Gives the working arrays room for this many more vertices and faces.
+  bool Reserve(int moreVertices, int moreFaces);
+  // Frees both working arrays (counts and capacities 0).
+  void FreeWorking();
 };
+
+// Whether triangle f touches triangle g (world positions and normals); not
+// symmetric: callers try both orders. (Anti)parallel faces always touch.
+bool CalcFacesCollision(CFace* f, CFace* g);
+// Boxes overlapping or touching.
+bool _BoxBox(const CVector& minA, const CVector& maxA, const CVector& minB, const CVector& maxB);
+// The box of a working face's three world positions.
+void _Box(CShortFaceMap* f, CVector* min, CVector* max);
+// The faces' world boxes, each scaled by 1.5 about its centre, overlap.
+bool CalcFacesCollisionTag(CFace* f, CFace* g);
+// False for c < 0, true for a == -1, else whether a + 2b == c.
+bool maskequiv(int a, int b, int c);
 
 // Sorts a triangle, or its pieces, to the front and back of a plane (threshold
 // bias * SMALLF); pieces keep the triangle's winding.
