@@ -40,7 +40,7 @@ char empty_text[1];
 // The offending text is cut so that the message still fits the log line.
 void TooLong(const char* context) {
   char cut[96];
-  snprintf(cut, sizeof cut, "%s", context);
+  snprintf(cut, sizeof cut, "%.95s", context);
   AddDebug(kTooLong, cut);
 }
 

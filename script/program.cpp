@@ -198,8 +198,6 @@ int Fonction::FindVar(const char* var_name) const {
 
 void Fonction::InitName(const char* text) { name = copy_text(text); }
 
-void Fonction::Compile() {}
-
 void Fonction::CloneRSS(Program* owner) {
   BorrowBuffers(*owner);
   shared_buffers = 1;
@@ -301,6 +299,7 @@ void Fonction::Release() {
       recursive = 0;
       level = 0;
     }
+    FreeOperationTrees();
     for (int i = 0; i < nops && ops; i++) {
       ops[i].code = nullptr;
       ops[i].code_next = nullptr;

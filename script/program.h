@@ -12,6 +12,7 @@
 struct VirtualTextFile;
 struct OpNode;         // expression trees of the compiler
 class ByteCodeBlock;   // byte code of the compiler
+class Fonction;
 class Program;
 
 // Variable type codes.
@@ -170,10 +171,22 @@ struct OperationScaned {
   int32_t line = 0;
   ByteCodeBlock* bytecode = nullptr;
   ByteCodeBlock* bytecode2 = nullptr;
+  // Compiler results. An if's else_jump is the index after its else (-1 when
+  // none). A break's jump is the index after the end of the innermost for,
+  // while or switch holding it, and its work the index of that block's head
+  // (-1, and jump the next index, outside any). owner runs the operation;
+  // is_generic marks a structure assignment.
+  int32_t else_jump = -1;
+  Fonction* owner = nullptr;
+  uint8_t is_generic = 0;
 
   // Frees the four operand texts (the compiler's blocks come with it).
   void release();
 };
+
+// How a program's functions are compiled; a run follows the mode recorded
+// in its program.
+enum { SCRIPT_COMPILE_TREE = 0, SCRIPT_COMPILE_BYTECODE = 1, SCRIPT_COMPILE_NATIVE = 2 };
 
 class Fonction : public RSScript {
  public:
@@ -234,6 +247,22 @@ class Fonction : public RSScript {
   uint8_t struct_mode = 0;
   uint8_t has_intrinsic = 0;
   uint8_t has_string_param = 0;
+  // Optimiser inputs and outputs, reset by the compile driver before each
+  // tree: what generated code could do with it (0 nothing; 2, 3, 4 a char,
+  // int or float element; 66 an indexed structure field), whether the
+  // register form may be used, the calls seen and their limit, the argument
+  // test's flag, a char or array field of a structure met.
+  int16_t gen_kind = 0;
+  uint8_t reg_form_ok = 1;
+  int16_t call_count = 0;
+  int32_t call_limit = 1;
+  int16_t gen_valid = 1;
+  uint8_t has_struct_text_target = 0;
+  uint8_t has_tree_target = 0;
+  // An assignment's target holds an int.
+  uint8_t int_result = 0;
+  // Set when compilation stopped on an error: the function must not run.
+  uint8_t compile_stopped = 0;
 
   // Name lookups (names.cpp): 0-based index, or -1 / null when absent.
   int QuelleVariable(const char* var_name) const;
@@ -272,6 +301,51 @@ class Fonction : public RSScript {
   int IntRecursEvalueSymbolicExpression(const char* text, int start, int len);
   int IntEvalueSymbolicExpression(const char* text);
 
+  // Direct float evaluation of encoded text (evalfloat.cpp).
+  float FloatRecursEvalueSymbolicExpression(const char* text, int start, int len);
+  float FloatEvalueSymbolicExpression(const char* text);
+
+  // Tree evaluation (evaltree.cpp): a whole tree in int arithmetic (floats
+  // truncated as read) or in float arithmetic. Indexes are checked: a fault
+  // raises the run-time error and reads 0 / stores nothing.
+  int IntNodeRecursEvalueSymbolicExpression(OpNode* node);
+  float FloatNodeRecursEvalueSymbolicExpression(OpNode* node);
+  // Conditions: && and || short-circuit; == and != compare truncated values.
+  bool EvalueOpTreeBoolean(OpNode* node);
+  bool EvalueOpTreeBooleanQuickF(OpNode* node);
+  // Stores into what a target tree designates; the add-stores sum an int
+  // target in float and truncate; the char form applies "=", "+" or "-".
+  void AffectationIntN2(int value, OpNode* target);
+  void AffectationFloatN2(float value, OpNode* target);
+  void AffectationAddIntN2(float amount, OpNode* target);
+  void AffectationAddFloatN2(float amount, OpNode* target);
+  void AffectationFloatStructureChar(float value, const char* op, OpNode* target);
+  // Vector Init and Zero (argpass.cpp): the three values of the operation's
+  // argument chain into the vector its op2 names.
+  void vecInit(OperationScaned* op);
+
+  // Runs (interpreter.cpp): the operation walk; block is null or the caller's
+  // nclasses class cells; the text is ignored. The result is the return's
+  // value in the run's arithmetic, 0 without one or after a run-time error.
+  int intExecute(void* block, const char* text);
+  int Execute(void* block, const char* text);
+  float floatExecute(void* block, const char* text);
+
+  // Condition trees (condtree.cpp): the tree of an encoded condition, or null
+  // for a window whose logical operators all lie inside parentheses.
+  OpNode* NodeEvalueBooleanExpressionPosLen(const char* text, int start, int len);
+
+  // Tree optimiser (optimiser.cpp): direct addresses, folding, the gen_ fields.
+  void OptimiseNodeRecursEvalueSymbolicExpression(int depth, OpNode* node);
+  void OptimiseNodeRecursEvalueSymbolicExpression(OpNode* node);
+  // Clears gen_valid when the tree holds what generated argument code cannot pass.
+  void TestValidNodeRecursEvalueSymbolicExpression(int depth, OpNode* node);
+
+  // Compile steps (compile.cpp, executors.cpp, callcompile.cpp).
+  void ReplaceSizeof(char* text);
+  void SetCodePointer(OperationScaned* op);
+  void CompileCall(int k);
+
   // Locals (15.107). Each appends at nvars; a full table reports and creates nothing.
   Variable* NewVar(char* var_name, int type);
   Variable* NewVar1(char* var_name, int type, int n, int m);
@@ -299,8 +373,10 @@ class Fonction : public RSScript {
   // Allocates the 256 frames of a recursive function; false when it cannot.
   bool AllocateFrames();
 
-  // Compiles the operations; nothing to do until the compiler exists.
+  // Compiles the operations in the program's compile mode (compile.cpp).
   void Compile();
+  // Frees the trees of every operation.
+  void FreeOperationTrees();
 
   void InitName(const char* text);
   void CloneRSS(Program* owner);
@@ -344,6 +420,8 @@ class Program : public RSScript {
   uint8_t viewer_reader = 0;
   // Includes expanded during the current read.
   int32_t includes_read = 0;
+  // SCRIPT_COMPILE_TREE, _BYTECODE or _NATIVE: set before Prepare.
+  uint8_t compile_mode = SCRIPT_COMPILE_TREE;
 
   // Globals (15.107).
   Variable* NewVarGlobale(char* var_name, int type);

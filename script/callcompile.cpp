@@ -1,0 +1,85 @@
+// Call statements of the script compiler: the call text encoded as
+// "F" and two position bytes with its arguments, and the call node with its
+// argument chain that tree-walk runs bind from.
+#include <stdio.h>   // Required for: snprintf()
+#include <string.h>  // Required for: strchr(), memcpy()
+
+#include "script/compiler.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/scriptlog.h"
+
+namespace {
+
+// A method text ("H" form) outside quoted literals.
+bool HoldsMethod(const char* s) {
+  for (int i = 0; s[i]; i++) {
+    if (s[i] == '"') {
+      while (s[++i] && s[i] != '"')
+        if (s[i] == '\\' && s[i + 1]) i++;
+      if (!s[i]) return false;
+    } else if (IsTCode(s[i]) && s[i + 1]) {
+      i++;
+    } else if (s[i] == 'H') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Fonction::CompileCall(int k) {
+  OperationScaned& op = ops[k];
+  op.owner = this;
+  op.jump = k + 1;
+  if (!op.op2 || !op.op2[0]) return;
+  rs_str_clean_gui(op.op2);
+  char source[LINE_CAPACITY];
+  snprintf(source, sizeof source, "%s", op.op2);
+  char fn_name[LINE_CAPACITY];
+  snprintf(fn_name, sizeof fn_name, "%s", op.op2);
+  if (char* open = strchr(fn_name, '(')) *open = 0;
+  int v = QuelleFonction(fn_name);
+  if (v < 0) {
+    // Intrinsics and object or texture methods run only once their executors
+    // exist: the function is refused. Other names are unknown; the statement
+    // does nothing.
+    AddDebug(kScriptUnknownUse, source);
+    if (QuelleCharPtrFonction(fn_name) >= 0 || strchr(fn_name, '.')) compile_stopped = 1;
+    op.op2[0] = 0;
+    return;
+  }
+  Fonction* callee = list_head;
+  for (int i = 0; callee && i < v; i++) callee = callee->next;
+  if (!callee) return;
+  char args[RS_SCRATCH_TEXT] = "";
+  if (const char* inside = rs_str_parentheses_return_str2(op.op2)) snprintf(args, sizeof args, "%s", inside);
+  has_intrinsic = 0;
+  const char* code = args[0] ? (callee->variadic ? CompileParametresArgs(0, args) : CompileParametres(v, args)) : "";
+  char compiled[RS_SCRATCH_TEXT];
+  snprintf(compiled, sizeof compiled, "%s", code ? code : "");
+  char text[RS_SCRATCH_TEXT + 8];
+  int n = snprintf(text, sizeof text, "F%c%c(%s)", char(v / 127 + 128), char(v % 127 + 128), compiled);
+  if (has_intrinsic || HoldsMethod(compiled) || n > LINE_CAPACITY - 1) {
+    AddDebug(n > LINE_CAPACITY - 1 ? "expression too long..." : kScriptUnknownUse, source);
+    compile_stopped = 1;
+    op.op2[0] = 0;
+    return;
+  }
+  memcpy(op.op2, text, size_t(n) + 1);
+  OpNode* node = new OpNode();
+  node->kind = NODE_CALL;
+  node->index = v;
+  FreeOpNode(op.tree);
+  op.tree = node;
+  if (callee->parallel) {
+    op.kind = TYPE_RUNNABLE;
+    return;
+  }
+  if (callee == this && recursive) {
+    op.kind = TYPE_ACTIONREC;
+    node->kind = NODE_CALL_SELF;
+  }
+  if (!callee->variadic && compiled[0]) node->sub = RSScript::CompileNodeParamsFonctions(this, callee, compiled);
+}

@@ -1,0 +1,623 @@
+// Tree evaluation of the script executors: int and float evaluation of
+// expression trees with checked element, text and structure accesses, calls
+// made from inside expressions, condition trees and the stores into target
+// trees.
+#include <string.h>  // Required for: strlen(), memcpy()
+
+#include "script/execute.h"
+#include "script/expression.h"
+#include "script/program.h"
+
+void PTRFAULT() {
+  ScriptRuntimeError("Pointer is invalid.");
+  SCRIPT_RUNTIME_ERROR_FN = "";
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 1;
+}
+
+namespace {
+
+// Condition node kinds.
+enum { kAnd = 30, kOr = 31, kEq = 32, kGe = 33, kLe = 34, kGt = 35, kLt = 36, kNe = 37 };
+
+int Add(int a, int b) { return int(uint32_t(a) + uint32_t(b)); }
+int Sub(int a, int b) { return int(uint32_t(a) - uint32_t(b)); }
+int Mul(int a, int b) { return int(uint32_t(a) * uint32_t(b)); }
+
+// What an operand or element designates: an int, a float or a byte.
+enum { DEST_NONE = 0, DEST_INT, DEST_FLOAT, DEST_BYTE };
+struct Dest {
+  int type = DEST_NONE;
+  void* p = nullptr;
+};
+
+// The variable a node of the given kind names, or null.
+Variable* Owner(Fonction* f, int kind, int index) {
+  switch (kind) {
+    case 6:
+    case 15:
+    case 20:
+    case 25:
+    case 38:
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 59: return f->vars && index >= 0 && index < f->nvars ? &f->vars[index] : nullptr;
+    case 7:
+    case 16:
+    case 21:
+    case 26:
+    case 39:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 58: return f->globals && index >= 0 && index < f->nglobals ? &f->globals[index] : nullptr;
+    case 9:
+    case 18:
+    case 23:
+    case 28:
+    case 41:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 60: return index >= 0 && index < MAX_PARAMETERS ? &f->params[index] : nullptr;
+    default: return nullptr;
+  }
+}
+
+int64_t Elements(const Variable& v) { return v.size > 0 ? int64_t(v.size) * (v.dim2 > 0 ? v.dim2 : 1) : 0; }
+
+char* StructBlock(const Variable& v) {
+  return v.idata ? reinterpret_cast<char*>(v.idata) : reinterpret_cast<char*>(v.fdata);
+}
+
+// Structure field: element e, index j inside an array or text field. The byte
+// range must lie inside the variable's block, e below its element count and j
+// below the field's own count.
+Dest FieldDest(Fonction* f, const Variable& v, int kind, int field, int e, int j) {
+  Dest d;
+  const int n_structs = f->nstructs ? *f->nstructs : 0;
+  if (!f->structs || v.struct_type < 0 || v.struct_type >= n_structs) {
+    PTRFAULT();
+    return d;
+  }
+  const UDStructure& st = f->structs[v.struct_type];
+  char* block = StructBlock(v);
+  if (!block || !st.offsets || st.size <= 0) {
+    PTRFAULT();
+    return d;
+  }
+  bool chars = kind >= 58;
+  bool array_field = chars || kind == 46 || kind == 47 || kind == 50 || kind == 51 || kind == 54 || kind == 55;
+  if (!array_field) j = 0;
+  int limit = array_field && st.counts && field >= 0 && field < st.nfields ? st.counts[field] : 1;
+  int count = v.init_len > 0 ? v.init_len : 1;
+  if (field < 0 || field >= st.nfields || e < 0 || e >= count || j < 0 || (array_field && j >= limit)) {
+    SEGFAULT();
+    return d;
+  }
+  int64_t word = int64_t(e) * (st.size / 4) + st.offsets[field];
+  int64_t byte = chars ? 4 * word + j : 4 * (word + j);
+  int64_t width = chars ? 1 : 4;
+  if (byte < 0 || byte + width > v.size) {
+    SEGFAULT();
+    return d;
+  }
+  d.p = block + byte;
+  bool is_float = kind == 45 || kind == 47 || kind == 49 || kind == 51 || kind == 53 || kind == 55;
+  d.type = chars ? DEST_BYTE : is_float ? DEST_FLOAT : DEST_INT;
+  return d;
+}
+
+const TranslationVars* ApiEntry(Fonction* f, int index) { return f->api && index >= 0 ? &f->api[index] : nullptr; }
+
+// Where a node designates, for reads of element kinds and for every store.
+// The element index (then the sub-index) is evaluated here; a fault raises the
+// run-time error and designates nothing.
+Dest Locate(Fonction* f, OpNode* n) {
+  Dest d;
+  if (n->intPtr) {
+    d.type = DEST_INT;
+    d.p = n->intPtr;
+    return d;
+  }
+  if (n->floatPtr) {
+    d.type = DEST_FLOAT;
+    d.p = n->floatPtr;
+    return d;
+  }
+  int kind = n->kind;
+  switch (kind) {
+    case 6:
+    case 7:
+    case 9:
+    case 15:
+    case 16:
+    case 18: {
+      Variable* v = Owner(f, kind, n->index);
+      if (!v) return d;
+      bool is_int = kind == 6 || kind == 7 || kind == 9;
+      d.type = is_int ? DEST_INT : DEST_FLOAT;
+      d.p = is_int ? static_cast<void*>(&v->ival) : static_cast<void*>(&v->fval);
+      return d;
+    }
+    case 10:
+    case 19: {
+      int32_t* cells = kind == 10 ? f->class_values : f->class_current;
+      if (!cells || n->index < 0 || n->index >= f->nclasses) {
+        SEGFAULT();
+        return d;
+      }
+      d.type = kind == 10 ? DEST_INT : DEST_FLOAT;
+      d.p = &cells[n->index];
+      return d;
+    }
+    case 20:
+    case 21:
+    case 23:
+    case 38:
+    case 39:
+    case 41: {
+      Variable* v = Owner(f, kind, n->index);
+      int i = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      bool is_int = kind <= 23;
+      void* data = v ? (is_int ? static_cast<void*>(v->idata) : static_cast<void*>(v->fdata)) : nullptr;
+      if (!data) {
+        PTRFAULT();
+        return d;
+      }
+      if (i < 0 || i >= Elements(*v)) {
+        SEGFAULT();
+        return d;
+      }
+      d.type = is_int ? DEST_INT : DEST_FLOAT;
+      d.p = static_cast<char*>(data) + 4 * int64_t(i);
+      return d;
+    }
+    case 22:
+    case 40: {
+      const TranslationVars* e = ApiEntry(f, n->index);
+      int i = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      void* data = e ? (kind == 22 ? static_cast<void*>(e->int_ptr) : static_cast<void*>(e->float_ptr)) : nullptr;
+      if (!data) {
+        PTRFAULT();
+        return d;
+      }
+      // The table's arrays carry no length: only a negative index is refused.
+      if (i < 0) {
+        SEGFAULT();
+        return d;
+      }
+      d.type = kind == 22 ? DEST_INT : DEST_FLOAT;
+      d.p = static_cast<char*>(data) + 4 * int64_t(i);
+      return d;
+    }
+    case 25:
+    case 26:
+    case 28: {
+      Variable* v = Owner(f, kind, n->index);
+      int i = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      if (!v || !v->text) {
+        PTRFAULT();
+        return d;
+      }
+      int64_t bound = v->size > 0 ? v->size : int64_t(strlen(v->text)) + 1;
+      if (i < 0 || i >= bound) {
+        SEGFAULT();
+        return d;
+      }
+      d.type = DEST_BYTE;
+      d.p = v->text + i;
+      return d;
+    }
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 58:
+    case 59:
+    case 60: {
+      Variable* v = Owner(f, kind, n->index);
+      if (!v) {
+        PTRFAULT();
+        return d;
+      }
+      int e = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      int j = n->fieldIndex ? f->IntNodeRecursEvalueSymbolicExpression(n->fieldIndex) : 0;
+      return FieldDest(f, *v, kind, n->field, e, j);
+    }
+    default: return d;
+  }
+}
+
+// Value of a leaf: is_float tells which of the two holds it.
+struct Value {
+  bool is_float = false;
+  int i = 0;
+  float f = 0;
+};
+
+Value Load(const Dest& d) {
+  Value v;
+  switch (d.type) {
+    case DEST_INT: memcpy(&v.i, d.p, 4); break;
+    case DEST_FLOAT:
+      v.is_float = true;
+      memcpy(&v.f, d.p, 4);
+      break;
+    case DEST_BYTE: v.i = *static_cast<unsigned char*>(d.p); break;
+    default: break;
+  }
+  return v;
+}
+
+// Leaves: variables, constants, literals, elements and fields.
+Value Leaf(Fonction* f, OpNode* n) {
+  Value v;
+  switch (n->kind) {
+    case 8:
+    case 17: {
+      const TranslationVars* e = ApiEntry(f, n->index);
+      if (n->kind == 8 && e && e->int_ptr) v.i = *e->int_ptr;
+      if (n->kind == 17 && e && e->float_ptr) {
+        v.is_float = true;
+        v.f = *e->float_ptr;
+      }
+      return v;
+    }
+    case 12: v.i = n->index; return v;
+    case 13:
+      v.is_float = true;
+      v.f = n->floatValue;
+      return v;
+    default: return Load(Locate(f, n));
+  }
+}
+
+// Whether a tree's float evaluation divides two ints: such a division by zero
+// gives 999999, as the int arithmetic does.
+bool IsIntTree(const OpNode* n) {
+  if (!n || n->intPtr) return true;
+  if (n->floatPtr) return false;
+  switch (n->kind) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 25:
+    case 26:
+    case 28:
+    case 42:
+    case 43:
+    case 44:
+    case 46:
+    case 48:
+    case 50:
+    case 52:
+    case 54:
+    case 57:
+    case 58:
+    case 59:
+    case 60: return true;
+    case NODE_ADD:
+    case NODE_MUL: return IsIntTree(n->left) && IsIntTree(n->right);
+    case NODE_SUB: {
+      if (!IsIntTree(n->left)) return false;
+      const OpNode* last = n;
+      for (const OpNode* p = n->sub; p; p = p->sub) {
+        if (!IsIntTree(p->left)) return false;
+        last = p;
+      }
+      return IsIntTree(last->right);
+    }
+    case NODE_MATH: return n->text && n->text[0] == 'U' && !n->mathFunc && IsIntTree(n->sub);
+    default: return false;
+  }
+}
+
+template <class R>
+R RunCallee(Fonction* callee, void* block);
+template <>
+int RunCallee<int>(Fonction* callee, void* block) {
+  return callee->intExecute(block, nullptr);
+}
+template <>
+float RunCallee<float>(Fonction* callee, void* block) {
+  return callee->floatExecute(block, nullptr);
+}
+
+// A call inside an expression: the arguments go into the callee's parameters,
+// the callee runs once and its result is read in the caller's arithmetic.
+template <class R>
+R CallNode(Fonction* f, OpNode* n) {
+  Fonction* callee = ScriptCallee(f, n->index);
+  if (!callee) return 0;
+  if (n->kind == NODE_CALL_SELF) {
+    if (f->level >= MAX_RECURSION) {
+      ScriptRuntimeError("Recursion too deep.");
+      return 0;
+    }
+    f->PUSH();
+    if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
+    R r = RunCallee<R>(callee, f->run_block);
+    if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
+    f->POP();
+    return r;
+  }
+  if (!n->sub && callee->variadic && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
+  if (callee->variadic && n->sub && n->sub->argVars) {
+    for (int i = 0; i < MAX_PARAMETERS; i++) {
+      callee->params[i].type = n->sub->argVars[i].type;
+      callee->params[i].byref = 1;
+    }
+  }
+  if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
+  R r = RunCallee<R>(callee, f->run_block);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
+  return r;
+}
+
+float (*MathOf(const OpNode* n))(float) {
+  if (n->mathFunc) return n->mathFunc;
+  return n->text ? ScriptMathFunction(n->text[0]) : nullptr;
+}
+
+int Shift(const OpNode* n) {
+  const OpNode* r = n->right;
+  return (r ? (r->intPtr ? *r->intPtr : r->index) : 0) & 31;
+}
+
+}  // namespace
+
+Fonction* ScriptCallee(Fonction* f, int index) {
+  if (!f || index < 0) return nullptr;
+  if (f->table) return index < MAX_FUNCTIONS ? f->table[index] : nullptr;
+  Fonction* c = f->list_head;
+  for (int i = 0; c && i < index; i++) c = c->next;
+  return c;
+}
+
+int Fonction::IntNodeRecursEvalueSymbolicExpression(OpNode* n) {
+  // Sums run as a loop along their right side.
+  int sum = 0;
+  while (n) {
+    if (n->intPtr) return Add(sum, *n->intPtr);
+    if (n->floatPtr) return Add(sum, ScriptFloatToInt(*n->floatPtr));
+    switch (n->kind) {
+      case NODE_ADD:
+        sum = Add(sum, IntNodeRecursEvalueSymbolicExpression(n->left));
+        n = n->right;
+        continue;
+      case NODE_SUB: {
+        int v = IntNodeRecursEvalueSymbolicExpression(n->left);
+        OpNode* last = n;
+        for (OpNode* p = n->sub; p; p = p->sub) {
+          v = Sub(v, IntNodeRecursEvalueSymbolicExpression(p->left));
+          last = p;
+        }
+        int r = IntNodeRecursEvalueSymbolicExpression(last->right);
+        return Add(sum, last->kind == NODE_ADD ? Add(v, r) : Sub(v, r));
+      }
+      case NODE_MUL:
+        return Add(
+            sum, Mul(IntNodeRecursEvalueSymbolicExpression(n->left), IntNodeRecursEvalueSymbolicExpression(n->right)));
+      case NODE_DIV: {
+        int a = IntNodeRecursEvalueSymbolicExpression(n->left);
+        return Add(sum, ScriptIntDiv(a, IntNodeRecursEvalueSymbolicExpression(n->right), 999999));
+      }
+      case NODE_MOD: {
+        int a = IntNodeRecursEvalueSymbolicExpression(n->left);
+        return Add(sum, ScriptIntMod(a, IntNodeRecursEvalueSymbolicExpression(n->right)));
+      }
+      case NODE_CALL:
+      case NODE_CALL_SELF: return Add(sum, CallNode<int>(this, n));
+      case NODE_MATH: {
+        if (n->text && n->text[0] == 'H') return Add(sum, IntEvalueSymbolicExpression(n->text));
+        if (!n->mathFunc && n->text && n->text[0] == 'U') {
+          int v = IntNodeRecursEvalueSymbolicExpression(n->sub);
+          return Add(sum, v < 0 ? int(0u - uint32_t(v)) : v);
+        }
+        float (*fn)(float) = MathOf(n);
+        return Add(sum, fn ? ScriptFloatToInt(fn(FloatNodeRecursEvalueSymbolicExpression(n->sub))) : 0);
+      }
+      case 42: return Add(sum, int(uint32_t(IntNodeRecursEvalueSymbolicExpression(n->left)) << Shift(n)));
+      case 43: return Add(sum, IntNodeRecursEvalueSymbolicExpression(n->left) >> Shift(n));
+      case NODE_INTRINSIC: return Add(sum, ScriptTextIntrinsic(this, n->index, n->text ? n->text : "()"));
+      default: {
+        Value v = Leaf(this, n);
+        return Add(sum, v.is_float ? ScriptFloatToInt(v.f) : v.i);
+      }
+    }
+  }
+  return sum;
+}
+
+float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
+  float sum = 0;
+  bool first = true;
+  auto done = [&](float v) { return first ? v : sum + v; };
+  while (n) {
+    if (n->intPtr) return done(float(*n->intPtr));
+    if (n->floatPtr) return done(*n->floatPtr);
+    switch (n->kind) {
+      case NODE_ADD: {
+        float v = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        sum = first ? v : sum + v;
+        first = false;
+        n = n->right;
+        continue;
+      }
+      case NODE_SUB: {
+        float v = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        OpNode* last = n;
+        for (OpNode* p = n->sub; p; p = p->sub) {
+          v -= FloatNodeRecursEvalueSymbolicExpression(p->left);
+          last = p;
+        }
+        float r = FloatNodeRecursEvalueSymbolicExpression(last->right);
+        return done(last->kind == NODE_ADD ? v + r : v - r);
+      }
+      case NODE_MUL: {
+        float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        return done(a * FloatNodeRecursEvalueSymbolicExpression(n->right));
+      }
+      case NODE_DIV: {
+        float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        float b = FloatNodeRecursEvalueSymbolicExpression(n->right);
+        if (b == 0 && IsIntTree(n->left) && IsIntTree(n->right)) return done(999999.0f);
+        return done(a / b);
+      }
+      case NODE_MOD: {
+        float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        float b = FloatNodeRecursEvalueSymbolicExpression(n->right);
+        return done(float(ScriptIntMod(ScriptFloatToInt(a), ScriptFloatToInt(b))));
+      }
+      case NODE_CALL:
+      case NODE_CALL_SELF: return done(CallNode<float>(this, n));
+      case NODE_MATH: {
+        if (n->text && n->text[0] == 'H') return done(float(IntEvalueSymbolicExpression(n->text)));
+        float (*fn)(float) = MathOf(n);
+        return done(fn ? fn(FloatNodeRecursEvalueSymbolicExpression(n->sub)) : 0.0f);
+      }
+      case 42:
+      case 43: return done(float(IntNodeRecursEvalueSymbolicExpression(n)));
+      case NODE_INTRINSIC: return done(float(ScriptTextIntrinsic(this, n->index, n->text ? n->text : "()")));
+      default: {
+        Value v = Leaf(this, n);
+        return done(v.is_float ? v.f : float(v.i));
+      }
+    }
+  }
+  return first ? 0.0f : sum;
+}
+
+bool Fonction::EvalueOpTreeBoolean(OpNode* n) {
+  if (!n) return false;
+  switch (n->kind) {
+    case kAnd: return EvalueOpTreeBoolean(n->left) && EvalueOpTreeBoolean(n->right);
+    case kOr: return EvalueOpTreeBoolean(n->left) || EvalueOpTreeBoolean(n->right);
+    case kEq:
+    case kNe:
+    case kGe:
+    case kLe:
+    case kGt:
+    case kLt: {
+      float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
+      float b = FloatNodeRecursEvalueSymbolicExpression(n->right);
+      switch (n->kind) {
+        case kEq: return ScriptFloatToInt(a) == ScriptFloatToInt(b);
+        case kNe: return ScriptFloatToInt(a) != ScriptFloatToInt(b);
+        case kGe: return a >= b;
+        case kGt: return a > b;
+        case kLe: return !(a > b);
+        default: return !(a >= b);
+      }
+    }
+    // A bare value is true when it truncates to a non-zero int.
+    default: return ScriptFloatToInt(FloatNodeRecursEvalueSymbolicExpression(n)) != 0;
+  }
+}
+
+bool Fonction::EvalueOpTreeBooleanQuickF(OpNode* n) {
+  if (!n) return false;
+  if (n->kind < kEq || n->kind > kNe) return true;
+  if (!n->left || !n->right || !n->left->floatPtr || !n->right->floatPtr) return EvalueOpTreeBoolean(n);
+  float a = *n->left->floatPtr, b = *n->right->floatPtr;
+  switch (n->kind) {
+    case kEq: return ScriptFloatToInt(a) == ScriptFloatToInt(b);
+    case kNe: return ScriptFloatToInt(a) != ScriptFloatToInt(b);
+    case kGe: return a >= b;
+    case kGt: return a > b;
+    case kLe: return !(a > b);
+    default: return !(a >= b);
+  }
+}
+
+namespace {
+
+// Stores of one converted value; conversions: float to int through the one
+// helper, a byte keeps the low 8 bits.
+void StoreInt(const Dest& d, int value) {
+  switch (d.type) {
+    case DEST_INT: memcpy(d.p, &value, 4); break;
+    case DEST_FLOAT: {
+      float f = float(value);
+      memcpy(d.p, &f, 4);
+      break;
+    }
+    case DEST_BYTE: *static_cast<unsigned char*>(d.p) = (unsigned char)(uint32_t(value) & 255u); break;
+    default: break;
+  }
+}
+
+void StoreFloat(const Dest& d, float value) {
+  if (d.type == DEST_FLOAT)
+    memcpy(d.p, &value, 4);
+  else
+    StoreInt(d, ScriptFloatToInt(value));
+}
+
+void AddStore(const Dest& d, float amount) {
+  Value old = Load(d);
+  switch (d.type) {
+    case DEST_INT: StoreInt(d, ScriptFloatToInt(float(old.i) + amount)); break;
+    case DEST_FLOAT: StoreFloat(d, old.f + amount); break;
+    case DEST_BYTE: StoreInt(d, Add(old.i, ScriptFloatToInt(amount))); break;
+    default: break;
+  }
+}
+
+bool IsCharField(int kind) { return kind == 58 || kind == 59 || kind == 60; }
+
+}  // namespace
+
+void Fonction::AffectationIntN2(int value, OpNode* target) {
+  if (target) StoreInt(Locate(this, target), value);
+}
+
+void Fonction::AffectationFloatN2(float value, OpNode* target) {
+  if (target) StoreFloat(Locate(this, target), value);
+}
+
+void Fonction::AffectationAddIntN2(float amount, OpNode* target) {
+  // Char fields of structures take their operators through the char form.
+  if (target && (target->intPtr || target->floatPtr || !IsCharField(target->kind)))
+    AddStore(Locate(this, target), amount);
+}
+
+void Fonction::AffectationAddFloatN2(float amount, OpNode* target) { AffectationAddIntN2(amount, target); }
+
+void Fonction::AffectationFloatStructureChar(float value, const char* op, OpNode* target) {
+  if (!target) return;
+  if (target->intPtr || target->floatPtr || !IsCharField(target->kind)) {
+    AffectationFloatN2(value, target);
+    return;
+  }
+  Dest d = Locate(this, target);
+  if (d.type != DEST_BYTE || !op) return;
+  int v = ScriptFloatToInt(value);
+  int old = *static_cast<unsigned char*>(d.p);
+  if (op[0] == '=')
+    StoreInt(d, v);
+  else if (op[0] == '+')
+    StoreInt(d, Add(old, v));
+  else if (op[0] == '-')
+    StoreInt(d, Sub(old, v));
+}

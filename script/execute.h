@@ -1,0 +1,61 @@
+// Run side of the script executors: the run-time error globals beside the
+// pending message, argument passing into a callee's parameter records, and the
+// hooks through which a tree-walk run reaches operations that other compile
+// modes and built-in families provide.
+#pragma once
+
+class Fonction;
+struct OpNode;
+struct OperationScaned;
+
+// Source line of the operation being executed; the name and line saved around
+// each run (the caller's, while a callee runs); the function whose operation
+// is executing. Process-wide, like the pending message.
+extern int SCRIPT_RUNTIME_ERROR_LINE;
+extern const char* SCRIPT_RUNTIME_ERROR_FN_PREV;
+extern int SCRIPT_RUNTIME_ERROR_LINE_PREV;
+extern Fonction* function_in_execution;
+
+// Null data behind an array, text or structure access: "Pointer is invalid."
+// unless an error is pending, and the bounds flag.
+void PTRFAULT();
+
+// The function a call node's index names in the caller's function table (the
+// program's list when the table is not set), or null.
+Fonction* ScriptCallee(Fonction* caller, int index);
+
+// Every run installs the text evaluator's call hook (a script or built-in
+// function called from encoded text: arguments by the text form, strings
+// copied back); idempotent.
+void ScriptInstallRunHooks();
+
+// Nested script runs on one thread are refused past this depth (a function
+// calling itself is refused past MAX_RECURSION saved frames).
+enum { SCRIPT_MAX_NESTED_RUNS = 512 };
+
+// Tree form: fills the callee's parameters from an argument chain (values in
+// float arithmetic, strings and structures by reference). Recursive form: the
+// caller is the callee, its frame pushed; every argument is read before any
+// parameter changes. Hand-back: a string the callee made for a caller's
+// variable without text goes to that variable; no parameter keeps a text.
+void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args);
+void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee, OpNode* args);
+void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args);
+// Text form over an encoded argument text: strings are copied in (8192-byte
+// buffers) and copied back into the caller's variables, within their size.
+void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args);
+void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args);
+// Each top-level argument of the text evaluated into out[0..capacity); the
+// number of arguments read.
+int MethodesParametresFonction(Fonction* fn, float* out, int capacity, const char* args);
+int MethodesParametresFonction2(Fonction* fn, int* out, int capacity, const char* args);
+
+// Operations a tree-walk run hands on: method statements (a TYPE_ACTION
+// without call node); parallel starts; operations
+// that run generated code or byte code (their value, or their condition as
+// non-zero). Each default raises "Function not compiled.".
+typedef void (*RunOperationHook)(Fonction* fn, OperationScaned* op);
+typedef float (*RunCodeHook)(Fonction* fn, OperationScaned* op);
+extern RunOperationHook ScriptRunMethod;
+extern RunOperationHook ScriptRunParallel;
+extern RunCodeHook ScriptRunCode;

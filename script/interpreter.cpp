@@ -1,0 +1,471 @@
+// The operation walk of script functions: entry and exit bookkeeping of the
+// run-time error globals and class cells, conditions, while and for loops,
+// switch and break, calls (recursive ones with saved frames), returns, and the
+// error stop that prints one line per active function.
+#include <string.h>  // Required for: memcpy()
+
+#include <atomic>
+#include <type_traits>
+
+#include "script/compiler.h"
+#include "script/execute.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/scriptlog.h"
+
+int SCRIPT_RUNTIME_ERROR_LINE = 0;
+const char* SCRIPT_RUNTIME_ERROR_FN_PREV = nullptr;
+int SCRIPT_RUNTIME_ERROR_LINE_PREV = 0;
+Fonction* function_in_execution = nullptr;
+
+namespace {
+
+const char kNotCompiled[] = "Function not compiled.";
+const char kTooDeep[] = "Recursion too deep.";
+const char kTooManyLoops[] = "Too many nested loops.";
+
+void NoOperation(Fonction*, OperationScaned*) { ScriptRuntimeError(kNotCompiled); }
+float NoCode(Fonction*, OperationScaned*) {
+  ScriptRuntimeError(kNotCompiled);
+  return 0;
+}
+
+}  // namespace
+
+RunOperationHook ScriptRunMethod = NoOperation;
+RunOperationHook ScriptRunParallel = NoOperation;
+RunCodeHook ScriptRunCode = NoCode;
+
+namespace {
+
+enum { kEq = 32, kGe = 33, kLe = 34, kGt = 35, kLt = 36, kNe = 37, kLoopStack = 16 };
+
+thread_local int nested_runs = 0;
+// The block whose cells the class slots hold while a run with it is active:
+// calls made inside that run pass it on and must not reload it over the
+// caller's changes.
+thread_local void* loaded_block = nullptr;
+
+int TextCall(Fonction* caller, Fonction* callee, const char* args) {
+  bool self = callee == caller && caller->recursive;
+  if (self) {
+    if (caller->level >= MAX_RECURSION) {
+      ScriptRuntimeError(kTooDeep);
+      return 0;
+    }
+    caller->PUSH();
+  }
+  AffecteValeursParametresFonction(caller, callee, args);
+  int r = callee->intExecute(caller->run_block, nullptr);
+  AffecteValeursParametresFonctionReturn(caller, callee, args);
+  if (self) caller->POP();
+  return r;
+}
+
+float TextFloatCall(Fonction* caller, Fonction* callee, const char* args) {
+  bool self = callee == caller && caller->recursive;
+  if (self) {
+    if (caller->level >= MAX_RECURSION) {
+      ScriptRuntimeError(kTooDeep);
+      return 0;
+    }
+    caller->PUSH();
+  }
+  AffecteValeursParametresFonction(caller, callee, args);
+  float r = callee->floatExecute(caller->run_block, nullptr);
+  AffecteValeursParametresFonctionReturn(caller, callee, args);
+  if (self) caller->POP();
+  return r;
+}
+
+// Direct comparison of the two ints a condition's sides point to.
+bool CompareQ(Fonction* f, OpNode* n) {
+  if (!n || !n->left || !n->right || !n->left->intPtr || !n->right->intPtr) return f->EvalueOpTreeBoolean(n);
+  int a = *n->left->intPtr, b = *n->right->intPtr;
+  switch (n->kind) {
+    case kEq: return a == b;
+    case kGe: return a >= b;
+    case kLe: return a <= b;
+    case kGt: return a > b;
+    case kLt: return a < b;
+    case kNe: return a != b;
+    default: return f->EvalueOpTreeBoolean(n);
+  }
+}
+
+bool IsForHead(int kind) { return kind == TYPE_FOR || kind == TYPE_FORFAST || kind == TYPE_FORFASTFIXED; }
+bool IsWhileHead(int kind) { return kind == TYPE_WHILE || kind == TYPE_WHILEQ || kind == TYPE_WHILEQF; }
+
+// One open for loop: the counter and bound it reads directly (none in the
+// general form), the bound copied by a fixed loop, the step, the for
+// operation and the first operation of the body.
+struct ForEntry {
+  int32_t* counter = nullptr;
+  int32_t* bound = nullptr;
+  int32_t bound_value = 0;
+  int32_t step = 0;
+  int32_t head = 0;
+  int32_t body = 0;
+};
+
+// A call statement: arguments into the callee's parameters, the callee run,
+// strings handed back.
+void CallStatement(Fonction* f, OpNode* n, void* block) {
+  Fonction* callee = ScriptCallee(f, n->index);
+  if (!callee) return;
+  if (!n->sub && callee->variadic && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
+  if (callee->variadic && n->sub && n->sub->argVars) {
+    for (int i = 0; i < MAX_PARAMETERS; i++) {
+      callee->params[i].type = n->sub->argVars[i].type;
+      callee->params[i].byref = 1;
+    }
+  }
+  if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
+  callee->floatExecute(block, nullptr);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
+}
+
+// The function calling itself: its locals and parameters saved around the run.
+void CallSelf(Fonction* f, OpNode* n, void* block) {
+  Fonction* callee = ScriptCallee(f, n->index);
+  if (!callee) return;
+  if (f->level >= MAX_RECURSION) {
+    ScriptRuntimeError(kTooDeep);
+    return;
+  }
+  f->PUSH();
+  if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
+  callee->floatExecute(block, nullptr);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
+  f->POP();
+}
+
+template <class R>
+R Evaluate(Fonction* f, OpNode* tree);
+template <>
+int Evaluate<int>(Fonction* f, OpNode* tree) {
+  return f->IntNodeRecursEvalueSymbolicExpression(tree);
+}
+template <>
+float Evaluate<float>(Fonction* f, OpNode* tree) {
+  return f->FloatNodeRecursEvalueSymbolicExpression(tree);
+}
+
+template <class R>
+R Builtin(Fonction* f);
+template <>
+int Builtin<int>(Fonction* f) {
+  switch (f->builtin) {
+    case 1: return f->call_int ? f->call_int(f->params) : 0;
+    case 2: return f->call_float ? ScriptFloatToInt(f->call_float(f->params)) : 0;
+    case 3: return f->call_prog ? f->call_prog(f->params, f->program) : 0;
+    default: return 0;
+  }
+}
+template <>
+float Builtin<float>(Fonction* f) {
+  switch (f->builtin) {
+    case 1: return f->call_int ? float(f->call_int(f->params)) : 0.0f;
+    case 2: return f->call_float ? f->call_float(f->params) : 0.0f;
+    case 3: return f->call_prog ? float(f->call_prog(f->params, f->program)) : 0.0f;
+    default: return 0.0f;
+  }
+}
+
+void ClassCells(Fonction* f, void* block, bool in) {
+  if (!block || !f->class_values || f->nclasses <= 0 || (in && block == loaded_block)) return;
+  size_t bytes = size_t(f->nclasses) * sizeof(int32_t);
+  if (in)
+    memcpy(f->class_values, block, bytes);
+  else
+    memcpy(block, f->class_values, bytes);
+}
+
+// The walk. Loop and switch state lives in this frame, so recursion and
+// re-entry need nothing more.
+template <class R>
+R Run(Fonction* f, void* block) {
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  if (f->builtin) return Builtin<R>(f);
+  Program* program = f->program;
+  if (program && (f == program->open || f == program->loop || f == program->close)) SCRIPT_RUNTIME_ERROR = nullptr;
+  if (f->compile_stopped) {
+    ScriptRuntimeError(kNotCompiled);
+    return 0;
+  }
+  if (nested_runs >= SCRIPT_MAX_NESTED_RUNS) {
+    ScriptRuntimeError(kTooDeep);
+    return 0;
+  }
+  nested_runs++;
+  const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
+  int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
+  SCRIPT_RUNTIME_ERROR_FN_PREV = f->name;
+  SCRIPT_RUNTIME_ERROR_LINE_PREV = SCRIPT_RUNTIME_ERROR_LINE;
+  ClassCells(f, block, true);
+  void* outer_block = loaded_block;
+  loaded_block = block;
+  f->run_block = block;
+  for (int i = 0; i < f->nvars && f->vars; i++) {
+    f->vars[i].ival = f->vars[i].ival0;
+    f->vars[i].fval = f->vars[i].fval0;
+  }
+
+  ForEntry fors[kLoopStack];
+  int32_t whiles[kLoopStack];
+  int fdepth = 0, wdepth = 0;
+  R result = 0;
+  const int nops = f->ops ? f->nops : 0;
+  // Jumps outside the list end the walk rather than run astray.
+  auto target = [nops](int j) { return j >= 0 && j <= nops ? j : nops; };
+  // Opening of a general for loop (also the fallback of the fast forms).
+  auto open_for = [&](OperationScaned& op, int pc) -> bool {
+    ForEntry& L = fors[fdepth];
+    L = ForEntry();
+    L.head = pc;
+    L.body = pc + 1;
+    L.step = op.step;
+    OpNode* cond = op.tree_target;
+    if (op.tree && op.tree->intPtr) {
+      L.counter = op.tree->intPtr;
+      *L.counter = f->IntNodeRecursEvalueSymbolicExpression(op.tree2);
+      if (cond && cond->kind == kLt && cond->right && cond->right->intPtr) {
+        L.bound = cond->right->intPtr;
+        return *L.counter < *L.bound;
+      }
+    } else {
+      f->AffectationIntN2(f->IntNodeRecursEvalueSymbolicExpression(op.tree2), op.tree);
+    }
+    return f->EvalueOpTreeBoolean(cond);
+  };
+
+  int pc = 0;
+  while (pc < nops) {
+    if (SCRIPT_RUNTIME_ERROR) {
+      SCRIPT_RUNTIME_ERROR_FN = f->name;
+      printfX("%s[%d]: %s\n", f->name ? f->name : "", pc, SCRIPT_RUNTIME_ERROR);
+      break;
+    }
+    OperationScaned& op = f->ops[pc];
+    SCRIPT_RUNTIME_ERROR_LINE = op.line;
+    if (program) program->running = f;
+    function_in_execution = f;
+    int next = pc + 1;
+    switch (op.kind) {
+      case TYPE_OPERATION:
+        if (op.exec)
+          op.exec(&op);
+        else
+          ScriptRuntimeError(kNotCompiled);
+        break;
+      case TYPE_CONDITION:
+        if (!f->EvalueOpTreeBoolean(op.tree)) next = target(op.jump);
+        break;
+      case TYPE_CONDITIONQ:
+        if (!CompareQ(f, op.tree)) next = target(op.jump);
+        break;
+      case TYPE_CONDITIONQF:
+        if (!f->EvalueOpTreeBooleanQuickF(op.tree)) next = target(op.jump);
+        break;
+      case TYPE_ELSE: next = target(op.jump); break;
+      case TYPE_RETOUR:
+        result = Evaluate<R>(f, op.tree);
+        next = -1;
+        break;
+      case TYPE_ACTION:
+        if (op.tree && op.tree->kind == NODE_CALL_SELF)
+          CallSelf(f, op.tree, block);
+        else if (op.tree && op.tree->kind == NODE_CALL)
+          CallStatement(f, op.tree, block);
+        else if (op.tree)
+          f->IntNodeRecursEvalueSymbolicExpression(op.tree);  // an intrinsic statement
+        else
+          ScriptRunMethod(f, &op);
+        break;
+      case TYPE_ACTIONREC:
+        if (op.tree) CallSelf(f, op.tree, block);
+        break;
+      case TYPE_ACTIONCODEVOID:
+        if (Fonction* callee = op.tree ? ScriptCallee(f, op.tree->index) : nullptr)
+          callee->floatExecute(block, nullptr);
+        break;
+      case TYPE_ACTIONCODE:
+        ScriptRunCode(f, &op);
+        if (Fonction* callee = op.tree ? ScriptCallee(f, op.tree->index) : nullptr)
+          callee->floatExecute(block, nullptr);
+        break;
+      case TYPE_OPGENERATED:
+        ScriptRunCode(f, &op);
+        next = target(op.jump);
+        break;
+      case TYPE_ACTIONCODELINK: ScriptRunCode(f, &op); break;
+      case TYPE_CONDITIONCODE:
+        if (ScriptRunCode(f, &op) == 0) next = target(op.jump);
+        break;
+      case TYPE_RUNNABLE: ScriptRunParallel(f, &op); break;
+      case TYPE_VECINIT: f->vecInit(&op); break;
+      case TYPE_OPERATIONCHST:
+        f->AffectationFloatStructureChar(f->FloatNodeRecursEvalueSymbolicExpression(op.tree), op.op2, op.tree_target);
+        break;
+      case TYPE_OPERATIONTABST: {
+        float v = f->FloatNodeRecursEvalueSymbolicExpression(op.tree);
+        if (op.op2 && op.op2[0] == '=') f->AffectationFloatN2(v, op.tree_target);
+        break;
+      }
+      case TYPE_WHILE:
+      case TYPE_WHILEQ:
+      case TYPE_WHILEQF: {
+        if (wdepth >= kLoopStack) {
+          ScriptRuntimeError(kTooManyLoops);
+          break;
+        }
+        whiles[wdepth] = pc;
+        bool c = op.kind == TYPE_WHILE    ? f->EvalueOpTreeBoolean(op.tree)
+                 : op.kind == TYPE_WHILEQ ? CompareQ(f, op.tree)
+                                          : f->EvalueOpTreeBooleanQuickF(op.tree);
+        if (c)
+          wdepth++;
+        else
+          next = target(op.jump);
+        break;
+      }
+      case TYPE_ENDWHILE:
+      case TYPE_ENDWHILEQ:
+      case TYPE_ENDWHILEQF: {
+        if (wdepth == 0) break;
+        int w = whiles[wdepth - 1];
+        OpNode* cond = f->ops[w].tree;
+        bool c = op.kind == TYPE_ENDWHILE    ? f->EvalueOpTreeBoolean(cond)
+                 : op.kind == TYPE_ENDWHILEQ ? CompareQ(f, cond)
+                                             : f->EvalueOpTreeBooleanQuickF(cond);
+        if (c)
+          next = w + 1;
+        else
+          wdepth--;
+        break;
+      }
+      case TYPE_FOR:
+      case TYPE_FORFAST:
+      case TYPE_FORFASTFIXED: {
+        if (fdepth >= kLoopStack) {
+          ScriptRuntimeError(kTooManyLoops);
+          break;
+        }
+        OpNode* cond = op.tree_target;
+        bool fast = op.kind != TYPE_FOR && op.tree && op.tree->intPtr && cond && cond->right && cond->right->intPtr;
+        bool enter;
+        if (fast) {
+          ForEntry& L = fors[fdepth];
+          L = ForEntry();
+          L.head = pc;
+          L.body = pc + 1;
+          L.step = op.step;
+          L.counter = op.tree->intPtr;
+          *L.counter = f->IntNodeRecursEvalueSymbolicExpression(op.tree2);
+          L.bound = cond->right->intPtr;
+          if (op.kind == TYPE_FORFASTFIXED) {
+            // The bound is read once: the body cannot change the count.
+            L.bound_value = *L.bound;
+            L.bound = &L.bound_value;
+          }
+          enter = *L.counter < *L.bound;
+        } else {
+          enter = open_for(op, pc);
+        }
+        if (enter)
+          fdepth++;
+        else
+          next = target(op.jump);
+        break;
+      }
+      case TYPE_NEXT:
+      case TYPE_NEXTFAST:
+      case TYPE_NEXTFASTFIXED: {
+        if (fdepth == 0) break;
+        ForEntry& T = fors[fdepth - 1];
+        if (op.kind != TYPE_NEXT && T.counter && T.bound) {
+          // Fast forms: the counter keeps the last value that passed.
+          int32_t v = int32_t(uint32_t(*T.counter) + uint32_t(T.step));
+          if (v < *T.bound) {
+            *T.counter = v;
+            next = T.body;
+          } else {
+            fdepth--;
+          }
+          break;
+        }
+        OperationScaned& w = f->ops[T.head];
+        if (T.counter)
+          *T.counter = int32_t(uint32_t(*T.counter) + uint32_t(w.step));
+        else
+          f->AffectationAddIntN2(float(w.step), w.tree);
+        if (f->EvalueOpTreeBoolean(w.tree_target))
+          next = T.body;
+        else
+          fdepth--;
+        break;
+      }
+      case TYPE_SWITCH: {
+        int v = f->IntNodeRecursEvalueSymbolicExpression(op.tree);
+        // Cases and the end of a switch nested in this one belong to it.
+        int depth = 0, i = pc + 1;
+        for (; i < nops; i++) {
+          int k = f->ops[i].kind;
+          if (k == TYPE_SWITCH) {
+            depth++;
+          } else if (k == TYPE_ENDSWITCH) {
+            if (depth == 0) break;
+            depth--;
+          } else if (k == TYPE_CASE && depth == 0 && f->IntNodeRecursEvalueSymbolicExpression(f->ops[i].tree) == v) {
+            break;
+          }
+        }
+        next = target(i + 1);
+        break;
+      }
+      case TYPE_BREAK: {
+        // The compiler names the block left (work) and where to go on (jump).
+        int head = op.work;
+        if (head < 0 || head >= pc || op.jump <= pc) break;
+        int k = f->ops[head].kind;
+        if (IsForHead(k) && fdepth > 0)
+          fdepth--;
+        else if (IsWhileHead(k) && wdepth > 0)
+          wdepth--;
+        else if (k != TYPE_SWITCH)
+          break;
+        next = target(op.jump);
+        break;
+      }
+      default: break;  // ends of conditions and switches, cases, merged operations
+    }
+    if (next < 0) break;
+    pc = next;
+    if (std::is_same<R, int>::value && f->progress)
+      reinterpret_cast<void (*)(float)>(f->progress)(float(pc) / float(nops));
+  }
+  nested_runs--;
+  SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
+  SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
+  ClassCells(f, block, false);
+  loaded_block = outer_block;
+  return result;
+}
+
+}  // namespace
+
+void ScriptInstallRunHooks() {
+  // Once: a host or test that sets its own hook afterwards keeps it.
+  static std::atomic<bool> installed{false};
+  if (installed.load(std::memory_order_relaxed) || installed.exchange(true)) return;
+  ScriptTextCall = TextCall;
+  ScriptTextFloatCall = TextFloatCall;
+}
+
+int Fonction::intExecute(void* block, const char*) { return Run<int>(this, block); }
+
+int Fonction::Execute(void* block, const char* text) { return intExecute(block, text); }
+
+float Fonction::floatExecute(void* block, const char*) { return Run<float>(this, block); }

@@ -1,0 +1,236 @@
+// Seeded generator of script programs that always end: typed expressions
+// within the grammar, names from a small alphabet, for and while loops over
+// literal bounds whose counters the bodies never assign, breaks, switches,
+// helper calls without cycles and one recursion bounded by a literal. Driven
+// by fuzz bytes while they last, then by a xorshift stream. Units of
+// several seeds share one program through their name prefixes.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+namespace script_gen {
+
+class Source {
+ public:
+  Source(const uint8_t* data, size_t size, uint64_t seed) : data_(data), size_(size), state_(seed * 2654435761u + 1) {}
+  // A value in [0, n).
+  int Next(int n) {
+    if (n <= 1) return 0;
+    uint32_t v;
+    if (pos_ < size_) {
+      v = data_[pos_++];
+    } else {
+      state_ ^= state_ << 13;
+      state_ ^= state_ >> 7;
+      state_ ^= state_ << 17;
+      v = uint32_t(state_ >> 16);
+    }
+    return int(v % uint32_t(n));
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  uint64_t state_;
+};
+
+class Generator {
+ public:
+  explicit Generator(Source& s) : s_(s) {}
+
+  // Globals every unit reads and writes.
+  static std::string Globals() { return "int gi = 3;\nfloat gf = 1.5;\nint ga[4];\n"; }
+
+  // One unit: the functions <p>rec, <p>h0, <p>h1 and <p>main, each name
+  // starting with the prefix p.
+  std::string Unit(const std::string& p) {
+    prefix_ = p;
+    std::string u = "int " + p + "rec(int d)\n{\nif (d>0)\n{\nreturn " + p + "rec(d-1)+1;\n}\nreturn 0;\n}\n";
+    helpers_ = 0;
+    u += Function("int " + p + "h0(int x, float y)", true, true);
+    helpers_ = 1;
+    u += Function("float " + p + "h1(float x, int y)", true, false);
+    helpers_ = 2;
+    u += Function("void " + p + "main()", false, false);
+    return u;
+  }
+
+  // A whole program of one unit whose main LOOP calls, to be read between
+  // brace lines.
+  std::string Program() {
+    return Globals() + Unit("") + "void LOOP()\n{\nmain();\n}\nvoid OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n";
+  }
+
+ private:
+  std::string Function(const std::string& head, bool returns, bool int_first) {
+    std::string f = head + "\n{\n";
+    f += "int a0;\nint a1;\nint a2;\nfloat f0;\nfloat f1;\nint ia[8];\nfloat fa[8];\n";
+    f += "int i0;\nint i1;\nint i2;\nint w0;\nint w1;\nint w2;\n";
+    param_int_ = returns ? (int_first ? "x" : "y") : "";
+    param_float_ = returns ? (int_first ? "y" : "x") : "";
+    int n = 1 + s_.Next(6);
+    for (int k = 0; k < n; k++) f += Statement(0, 0, false);
+    if (returns) f += "return " + (int_first ? IntExpr(2) : FloatExpr(2)) + ";\n";
+    return f + "}\n";
+  }
+
+  // Depth of loops open, and whether a switch or loop encloses (for break).
+  std::string Statement(int depth, int loops, bool breakable) {
+    int pick = s_.Next(depth >= 3 ? 4 : 10);
+    switch (pick) {
+      case 0:
+      case 1: return Line(IntTarget() + Choose({"=", "+=", "-="}) + IntExpr(2));
+      case 2: return Line(FloatTarget() + Choose({"=", "+=", "-=", "*="}) + FloatExpr(2));
+      case 3:
+        if (breakable && s_.Next(4) == 0) return "if (" + Condition(1) + ")\n{\nbreak;\n}\n";
+        return Line(IntTarget() + Choose({"++", "--"}));
+      case 4:
+      case 5: {
+        std::string s = "if (" + Condition(2) + ")\n{\n" + Body(depth + 1, loops, breakable) + "}\n";
+        if (s_.Next(2)) s += "else\n{\n" + Body(depth + 1, loops, breakable) + "}\n";
+        return s;
+      }
+      case 6:
+        if (loops < 3) {
+          std::string i = "i" + std::to_string(loops);
+          return "for (" + i + "=" + std::to_string(s_.Next(3)) + ";" + i + Choose({"<", "<="}) + std::to_string(s_.Next(5)) + ";" +
+                 i + Choose({"++", "+=2"}) + ")\n{\n" + Body(depth + 1, loops + 1, true) + "}\n";
+        }
+        return Line(IntTarget() + "=" + IntExpr(1));
+      case 7:
+        if (loops < 3) {
+          std::string w = "w" + std::to_string(loops);
+          return w + "=0;\nwhile (" + w + "<" + std::to_string(s_.Next(5)) + ")\n{\n" + Body(depth + 1, loops + 1, true) + w +
+                 "++;\n}\n";
+        }
+        return Line(FloatTarget() + "=" + FloatExpr(1));
+      case 8: {
+        std::string s = "switch (" + IntExpr(1) + ")\n{\n";
+        int cases = 1 + s_.Next(3);
+        for (int c = 0; c < cases; c++) {
+          s += "case " + std::to_string(c) + ":\n" + Body(depth + 1, loops, true);
+          if (s_.Next(2)) s += "break;\n";
+        }
+        return s + "}\n";
+      }
+      default:
+        if (helpers_ == 0) return Line(IntTarget() + "=" + IntExpr(2));
+        return Line(prefix_ + "h0(" + IntExpr(1) + "," + FloatExpr(1) + ")");
+    }
+  }
+
+  std::string Body(int depth, int loops, bool breakable) {
+    std::string b;
+    int n = s_.Next(3) + (depth < 2 ? 1 : 0);
+    for (int k = 0; k < n; k++) b += Statement(depth, loops, breakable);
+    return b;
+  }
+
+  // A statement line; one too long for the reader gets a short form.
+  std::string Line(const std::string& s) {
+    if (s.size() < 200) return s + ";\n";
+    return "a0=a1+" + std::to_string(s_.Next(9)) + ";\n";
+  }
+
+  std::string Choose(std::initializer_list<const char*> options) {
+    int k = s_.Next(int(options.size()));
+    return *(options.begin() + k);
+  }
+
+  std::string IntTarget() {
+    switch (s_.Next(5)) {
+      case 0: return "a0";
+      case 1: return "a1";
+      case 2: return "ia[" + std::to_string(s_.Next(8)) + "]";
+      case 3: return "gi";
+      default: return "a2";
+    }
+  }
+  std::string FloatTarget() {
+    switch (s_.Next(4)) {
+      case 0: return "f0";
+      case 1: return "fa[" + std::to_string(s_.Next(8)) + "]";
+      case 2: return "gf";
+      default: return "f1";
+    }
+  }
+
+  std::string IntLeaf() {
+    switch (s_.Next(8)) {
+      case 0: return std::to_string(s_.Next(30));
+      case 1: return "a0";
+      case 2: return "a1";
+      case 3: return "ia[" + std::to_string(s_.Next(8)) + "]";
+      case 4: return "ga[" + std::to_string(s_.Next(4)) + "]";
+      case 5: return param_int_.empty() ? "gi" : param_int_;
+      case 6: return helpers_ == 2 ? prefix_ + "rec(" + std::to_string(s_.Next(5)) + ")" : "i0";
+      default: return "i" + std::to_string(s_.Next(3));
+    }
+  }
+  std::string FloatLeaf() {
+    switch (s_.Next(6)) {
+      case 0: return std::to_string(s_.Next(10)) + "." + std::to_string(s_.Next(10));
+      case 1: return "f0";
+      case 2: return "fa[" + std::to_string(s_.Next(8)) + "]";
+      case 3: return param_float_.empty() ? "gf" : param_float_;
+      case 4: return helpers_ >= 1 ? prefix_ + "h0(" + IntLeaf() + ",f1)" : "f1";
+      default: return "f1";
+    }
+  }
+
+  // Parentheses around e, unless a pair already encloses it.
+  static std::string Paren(const std::string& e) {
+    int depth = 0;
+    for (size_t i = 0; i < e.size(); i++) {
+      depth += e[i] == '(' ? 1 : e[i] == ')' ? -1 : 0;
+      if (depth == 0) return i + 1 == e.size() && e[0] == '(' ? e : "(" + e + ")";
+    }
+    return "(" + e + ")";
+  }
+  std::string IntExpr(int depth) {
+    if (depth <= 0 || s_.Next(3) == 0) return IntLeaf();
+    switch (s_.Next(7)) {
+      case 0: return IntExpr(depth - 1) + "+" + IntExpr(depth - 1);
+      case 1: return IntExpr(depth - 1) + "-" + IntExpr(depth - 1);
+      case 2: return IntExpr(depth - 1) + "*" + IntLeaf();
+      case 3: return Paren(IntExpr(depth - 1)) + "/" + IntLeaf();
+      case 4: return Paren(IntExpr(depth - 1)) + "%" + std::to_string(1 + s_.Next(9));
+      case 5: return "abs(" + IntExpr(depth - 1) + ")";
+      default: return Paren(IntExpr(depth - 1));
+    }
+  }
+  std::string FloatExpr(int depth) {
+    if (depth <= 0 || s_.Next(3) == 0) return s_.Next(4) ? FloatLeaf() : IntLeaf();
+    switch (s_.Next(8)) {
+      case 0: return FloatExpr(depth - 1) + "+" + FloatExpr(depth - 1);
+      case 1: return FloatExpr(depth - 1) + "-" + FloatExpr(depth - 1);
+      case 2: return FloatExpr(depth - 1) + "*" + FloatLeaf();
+      case 3: return Paren(FloatExpr(depth - 1)) + "/" + FloatLeaf();
+      case 4: return "sqrt(abs(" + FloatExpr(depth - 1) + "))";
+      case 5: return Choose({"sin(", "cos(", "sinq(", "cosq("}) + FloatExpr(depth - 1) + ")";
+      case 6: return helpers_ == 2 ? prefix_ + "h1(" + FloatExpr(depth - 1) + "," + IntLeaf() + ")" : FloatLeaf();
+      default: return Paren(FloatExpr(depth - 1));
+    }
+  }
+  std::string Comparison() {
+    bool floats = s_.Next(3) == 0;
+    std::string l = floats ? FloatExpr(1) : IntExpr(1);
+    std::string r = floats ? FloatExpr(1) : IntExpr(1);
+    return l + Choose({"<", ">", "<=", ">=", "==", "!="}) + r;
+  }
+  std::string Condition(int depth) {
+    if (depth <= 0 || s_.Next(2)) return Comparison();
+    return Comparison() + Choose({"&&", "||"}) + Condition(depth - 1);
+  }
+
+  Source& s_;
+  std::string prefix_;
+  int helpers_ = 0;
+  std::string param_int_, param_float_;
+};
+
+}  // namespace script_gen
