@@ -206,6 +206,29 @@ unsigned char* DeflateDatas(const Inflate* record) {
   return out;
 }
 
+unsigned char* DeflateDatasOrPlain(const Inflate* record) {
+  if (unsigned char* own = DeflateDatas(record)) return own;
+  if (!UnpackableRecord(record) || !record->payload) return nullptr;
+  const unsigned size = record->unpackedSize;
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  if (inflateInit2(&z, -15) != Z_OK) return nullptr;
+  unsigned char* out = new unsigned char[size ? size : 1];
+  z.next_in = record->payload;
+  z.avail_in = record->packedLength;
+  z.next_out = out;
+  z.avail_out = size;
+  const int r = inflate(&z, Z_FINISH);
+  const bool whole = r == Z_STREAM_END && z.avail_in == 0 && z.total_out == size;
+  inflateEnd(&z);
+  if (!whole) {
+    delete[] out;
+    return nullptr;
+  }
+  Unfilter(record->blockType, out, size);
+  return out;
+}
+
 unsigned char* DeflateDatasZLIB(const Inflate* record) {
   if (!UnpackableRecord(record) || !record->payload) return nullptr;
   const unsigned size = record->unpackedSize;

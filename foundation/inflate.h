@@ -36,6 +36,11 @@ unsigned char* DeflateDatas(const Inflate* record);
 // The payload starts with two zlib header bytes, then packedLength bytes; zlib
 // unpacks it, and the own decoder when zlib refuses it.
 unsigned char* DeflateDatasZLIB(const Inflate* record);
+// DeflateDatas, and when the own decoder refuses the payload, the same record
+// read as a plain DEFLATE stream (final block, no checksum) that other writers
+// store: zlib's raw inflate of exactly packedLength bytes giving exactly
+// unpackedSize bytes, then the type's filter taken off.
+unsigned char* DeflateDatasOrPlain(const Inflate* record);
 
 // Whole zlib streams at level 1 (header and Adler-32 included).
 int CompressData(const void* bytes, unsigned n, unsigned char** out);

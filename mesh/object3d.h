@@ -243,6 +243,8 @@ struct CObject3DFields {
   // buffer, and the flag that makes the whole-scene shadow passes skip it.
   int ReflectBuild;
   int Exclusion;
+  // 1 when the object's name holds "UNDERWATER" (set when a scene is released for play).
+  int Underwater;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and

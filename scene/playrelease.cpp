@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "foundation/text.h"  // str_cmp_match
 #include "image/imagedata.h"  // CFileReplace, ImageBytes
 #include "mesh/object3d.h"
 #include "render/api.h"  // lightCount
@@ -57,6 +58,7 @@ void ReleaseBump(QEL* q, int s) {
 
 void ReleaseWorldParts(QEL* q, bool parts) {
   for (int j = 0; j < q->nbWorld && j < SCENE_OBJECTS; ++j) {
+    if (q->World[j]) q->World[j]->Underwater = str_cmp_match(q->World[j]->Name, "UNDERWATER");
     if (!parts || !q->WorldParts[j]) continue;
     DeleteObject(q->WorldParts[j]);
     q->WorldParts[j] = nullptr;

@@ -18,6 +18,7 @@ class CVertexBuffer;
 class CTree;
 class CNode;
 class CVegetal;
+struct CGenerator;
 class CBSPLight;
 struct anim_class;
 class Fonction;
@@ -229,6 +230,24 @@ struct SceneGenerator {
 
 class SecondaryScene;
 
+// One record of the segment table of a walked bone tree.
+struct NodeSegment {
+  CVector Start;
+  CVector End;
+  short Node;    // id of the parent node
+  short Child;   // id of the child node; -1 for an end-point record
+  float Weight;  // children of Node; 1 for an end-point record
+};
+
+// The segment table: records on the C heap, grown as a walk needs them.
+struct NodeSegmentTable {
+  NodeSegment* Records;
+  int Capacity;
+  NodeSegment& operator[](int i) { return Records[i]; }
+  const NodeSegment& operator[](int i) const { return Records[i]; }
+  ~NodeSegmentTable() { free(Records); }
+};
+
 // Every member of the scene; value-initialised (zero) before the defaults are set.
 struct QELFields {
   // Camera, render state and lighting settings.
@@ -239,6 +258,7 @@ struct QELFields {
   int GroupMasks[4];
   char* EditLogText;  // owned (malloc)
   CRGBA UnderwaterColor;
+  CRGBA LightmapThirdColor;  // the light-map cache's third colour
   CRGBA Ambient;
   CRGBA AmbientSecond;
   CRGBA DayLightColor;
@@ -420,6 +440,9 @@ struct QELFields {
   int RawDataInMemory;         // 1 while the raw pixels are in memory
   int HeightmapOption;       // 0 or 1
   int MetaVegetation;
+  CRGBA BaseColor;   // red, green and blue 0.3 after a load without option 0x8
+  int PVSOn;         // potentially-visible-set switch; a completed load turns it off
+  int PVSWalkDepth;  // depth of the visible-set walk; 2 after a completed load
   char RepertoireQELTemporaire[1024];  // folder of the save backup; empty for none
   char SceneName[1024];
   unsigned loadOptions;
@@ -442,6 +465,37 @@ struct QELFields {
   unsigned char AnimUpdated;   // set by a load that read key frames, cleared by the editor
   int lodlight[SCENE_PENUMBRAS];
   SceneLight LightCopies[SCENE_PENUMBRAS];
+  // Post-load steps, world-object links and the light-map baking at load (postload.cpp).
+  int DayLightMode;        // the daylight setting: 0, 1 or another value
+  int ShadowsInLightmaps;  // shadows baked into the light maps
+  float VertexAlpha = 1.0f;
+  int LightmapGroupCounter;  // running group number of the baking
+  unsigned char CloneBuffersSwitch;
+  int AddedGround[SCENE_OBJECTS];  // ground world object of each added object, -1 none
+  short worldAdjacency[SCENE_OBJECTS][64];
+  signed char worldAdjacencyCount[SCENE_OBJECTS];
+  int LinkPath[8];
+  int WorldGather[SCENE_OBJECTS];  // gather marks of the light merging
+  int WorldLightWork[SCENE_OBJECTS][2];  // the baking's two work fields (1: computed)
+  int WorldLightGroup[SCENE_OBJECTS][2];  // base group number and group count
+  // Bone-tree segments, picking and face tests (bonetools.cpp).
+  NodeSegmentTable Segments;  // of the last tree walked
+  int SegmentCount;
+  unsigned char UseSavedPalette = 1;  // a walk from the root copies the saved palette
+  unsigned char SegmentLeafEnds;      // walks add an end-point record for leaf children
+  float NodeCubeSize = 0.3f;
+  CVector IntersectionPoint;  // of the last successful face test
+  CVector ProjectedPoint;     // of the last projection on a segment
+  int PickViewSize[2] = {-1, -1};  // view size of mouse rays when the width is above 0
+  // Polar-mapping meshes (silhouette.cpp); shared with another scene when PolarTetraShared is 1.
+  CVertexBuffer* PolarTetraBuffers[4];
+  CObject3D* PolarTetraObjects[4];
+  CVertexBuffer* PolarTetraEffect;
+  unsigned char PolarTetraShared;
+  // Set by a save that left out a bone tree too large for the file; the editor
+  // frame shows it once and clears it.
+  int TreeSaveError;
+  unsigned char SingleObject;  // animation files hold the current added object's track only
 
 };
 
@@ -464,7 +518,8 @@ class QEL : public QELFields {
   int UnpackTexture(int slot);
   int UnpackTexture(int slot, int flags);
   // Puts 16 x 16 placeholders on the renderer and queues one job per present
-  // texture, then takes the first step; nothing while deferred decoding runs.
+  // texture with a PNG or JPEG 2000 copy (raw pixels stay as they are), then
+  // takes the first step; nothing while deferred decoding runs.
   void StartDeferredTextures(int flags);
   // One step on the main thread: uploads decoded slots, starts threads for
   // pending ones; returns whether deferred decoding was under way on entry.
@@ -622,6 +677,26 @@ class QEL : public QELFields {
   void SetRadiusCalc();
   void MakeObjectDoingLikeClothe(CObject3D* obj);
 
+  // World-object links, bounds and the baking at load (postload.cpp).
+  void CalcLinks();
+  bool LinkOk(int a, int b);
+  int DistanceLinkWO(int prev, int cur, int target, int depth);
+  int TagWorldObjects(int prev, int cur, int target, int bit, int depth);
+  void RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator* gen);
+  void Boxes(int n);
+  int WO_w_added(CVector p);
+  void CalculeBSPDayLight(int daylight);
+  void CalculeBSPLight(int light, float a, float b);
+  // The light map of one world-object slot, made by worker k (safe on the worker
+  // threads: it writes only that slot's copy).
+  void CreateLightmapWorldObject2(int k, int slot);
+  CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
+  CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
+  void CalculateVertexBufferWorldClones(int n);
+  void CreateVertexBufferAdded(int n, int mode);
+  // The steps after the sections of a load; returns the lighting-loaded mark.
+  bool PostLoad(unsigned options, bool lit);
+
   // Scene files (sceneheader.cpp, scenewriter.cpp, scenereader.cpp).
   // Writes the 360-byte header record; false when a write failed.
   static bool SaveHeader(const SceneHeader* header, FILE* f);
@@ -635,6 +710,18 @@ class QEL : public QELFields {
   bool Load(const char* path, unsigned options);
   bool Load(const char* path) { return Load(path, loadOptions); }
 
+  // Animation files (animfiles.cpp): the text form (the current added
+  // object's track alone while SingleObject is set) and the binary form. False,
+  // with LoadErrorText or SaveErrorText saying why, when a file cannot be
+  // opened, read or written, is damaged (nothing is then changed), or a
+  // single-object form has no current added object.
+  bool SaveAnim(const char* path);
+  bool LoadAnim(const char* path);
+  bool SaveAnimSingle(const char* path);
+  bool LoadAnimSingle(const char* path);
+  bool SaveAnimANM(const char* path);
+  bool LoadAnimANM(const char* path);
+
   // Files stored inside the scene (scenestored.cpp). Lookups compare each
   // record's base name with the whole name asked for.
   QELFile* LoadingInsideFile(const char* name);
@@ -647,6 +734,40 @@ class QEL : public QELFields {
   // Adds every file the text names between double quotes (base names only),
   // read from directory_getall, that the list does not hold yet.
   void GetAllScriptInsideFiles(const char* text);
+
+  // Bone-tree segments, picking and skinning tools (bonetools.cpp). Mouse rays
+  // run from the camera through the renderer's pick point; without a renderer
+  // nothing is hit.
+  void CalcSegmentsNode(CTree* tree, CNode* node, int recursion);
+  void CalcSegmentsNode(CTree* tree, CNode* node);
+  int SelectNode(CTree* tree, CMatrix matrix, float mx, float my, CVector camera, float scale);
+  int AfficheTreeNodes(CTree* tree);
+  void DrawCircle(CVector centre, float radius, float r, float g, float b, float bias);
+  void DrawCircle(CVector centre, float radius, float r, float g, float b);
+  int TestCube(CVector position, float sx, float sy, float sz, float mx, float my, CVector camera);
+  int TestCubeVect(CVector point, float radius, int mx, int my);
+  int GetObject(CObject3D* obj, float mx, float my, CVector camera);
+  // Faces with a corner pointer missing are never crossed.
+  int IntersectFace(const CVector& a, const CVector& b, const CFace* face);
+  int IntersectFaceSc(const CVector& a, const CVector& b, const CFace* face, float factor);
+  int IntSegment(const CVector& a, const CVector& b, const CVector& v);
+  void CalcApproxCubes(CTree* tree, CMatrix matrix, CObject3D* obj, float factor);
+  // 0 when done; -1 (with a log line) without an object or nodes, or out of memory.
+  int AffectationWeights2(CObject3D* obj, CTree* tree);
+  int Fix_bugs(CObject3D* obj);
+  void TreesCenters();
+  // Poses world object n on its bone tree: a vertex whose bone has no palette
+  // matrix keeps its local position.
+  void DOFrame(int n);
+
+  // Silhouette cards and polar-mapping meshes (silhouette.cpp). Cards and the
+  // objects made from them belong to the caller (null without a source object).
+  CObject3D* Create3DSilhouette(CObject3D* obj);
+  CObject3D* Create3DSilhouettePartial(CObject3D* obj, CMatrix matrix);
+  void SilhouetteLine(CObject3D* obj, int a, int b, int* mins, int* maxs);
+  // Nothing without a renderer or while PolarTetraEffect is set.
+  void CreatePolarMappingTetra();
+  void DuplicatePolarMappingTetra(QEL* other);
 };
 
 // Shadow passes' parameter vector, stored with the scene's environment.
@@ -685,3 +806,11 @@ void FreeInsideFiles(CList<QELFile>* files);
 // (with the array's WorldNodesCount) the nodes in use.
 void QELFREENODEARRAY(CNode** nodes);
 void QELFREENODEARRAY(CNode** nodes, int count);
+
+// Polar texture coordinates of a direction: longitude / 2 pi (moved by the
+// offset and wrapped) and latitude / pi + 0.5.
+CVector2 ConvertCoo(CVector d, float offset);
+// The point turned by minus the angle (radians).
+CVector2 rotate(CVector2 p, float angle);
+// The four-way tessellation of the object, which is released; null stays null.
+CObject3D* Tess(CObject3D* obj);

@@ -87,6 +87,8 @@ QEL::QEL() : QELFields{} {
   LoadRebuild = 1;
   DynamicLightBounds = 1;
   ImpostorsOn = 1;
+  MetaballsPercent = 27;
+  MetaballsPotential = 35;
 
   ScaleBuffer = static_cast<unsigned char*>(malloc(262144));
   SetLowPrecision();
@@ -189,8 +191,11 @@ void QEL::init_shaders() {
   nbScriptShaders = 0;
 }
 
-// The named effects are built by the scene-effects code; until then the table stays empty.
-void QEL::shaders_init() {}
+// The named effects are built by the scene-effects code; until then the table
+// stays empty. The polar-mapping meshes are built once.
+void QEL::shaders_init() {
+  if (!PolarTetraEffect) CreatePolarMappingTetra();
+}
 
 void QEL::shaders_kill() {
   for (int k = 0; k < SCENE_EFFECTS; ++k)
@@ -200,9 +205,6 @@ void QEL::shaders_kill() {
       SceneEffects[k] = nullptr;
     }
 }
-
-// The polar-mapping meshes do not exist yet: nothing to free.
-void QEL::FreeTetra() {}
 
 // Light-map pages, uploads and vegetal shadow maps come with the light-map baking.
 void QEL::InitLightmaps() {}

@@ -127,12 +127,97 @@ bool SceneReadKeys(QEL* scene, SceneReader* in);
 // Empties the scene's record (a load failed after reading key frames into it).
 void SceneForgetKeys(QEL* scene);
 
+// Vegetation (scenevegetation.cpp). A count taking the table past 8192 vegetals
+// makes the file damaged.
+void SceneWriteVegetation(QEL* scene, SceneOutput* out, int options);
+void SceneReadVegetation(QEL* scene, SceneReader* in, unsigned options);
+// Releases the vegetals from this index on, clones included (a clone's record
+// and trees belong to the scene; only its shared meshes are not freed).
+void SceneFreeVegetals(QEL* scene, int from);
+
+// World precalculation (sceneprecalc.cpp): the precalculated copies of the world
+// objects. lit: the lighting-loaded mark (set when the copies are kept). More
+// than 8192 records make the file damaged.
+// Save options with the 16-bit packed form turned into the 32-bit one when a
+// copy has more than 65,535 vertices or faces.
+int ScenePrecalcPackOptions(const QEL* scene, int options);
+void SceneWritePrecalc(QEL* scene, SceneOutput* out, int options);
+void SceneReadPrecalc(QEL* scene, SceneReader* in, bool* lit);
+// Deletes every precalculated and spare copy.
+void SceneDropPrecalc(QEL* scene);
+
+// Light-map pages (scenelightmaps.cpp). The version the writer stores (header
+// int 304) once header int 300 is set: 0 without lighting, with option 0x8, or
+// when a page cannot be stored; 5 (raw) whenever header int 320 is 0.
+int SceneLightmapVersion(const QEL* scene, bool thirdForm, int options);
+void SceneWriteLightmaps(QEL* scene, SceneOutput* out);
+// Clears lit when the section holds no page; a size factor other than 1, 2, 4,
+// a page above 16,384 texels or past the end, or an unknown version make the
+// file damaged.
+void SceneReadLightmaps(QEL* scene, SceneReader* in, bool* lit);
+
+// The record as the key-frame section clears it (no animation, SPEED 10); key
+// arrays of every slot for `keys` keys, zeroed (false: none left, record cleared);
+// the raw record with 8192 TAG flags that animation files hold, tag "ANM" first
+// (false when damaged: the record is then cleared).
+void SceneClearAnimRecord(anim_class* a);
+bool SceneAllocateAnimKeys(anim_class* a, int keys);
+bool SceneReadAnimRecord(anim_class* a, SceneReader* in);
+
+// Animation files (animfiles.cpp): the value of a text line (after the first
+// '>' up to the next '<') in the shared 512-byte buffer, reading at most 511
+// characters of the line and passing over the rest; null at the end of the file.
+extern char tmp_str_balise[512];
+char* gettextvalue(FILE* f);
+// The name the editor saves a text animation under: ".anim" appended unless
+// the extension already is "anim" in any letter case. False when it does not fit.
+bool AnimFileName(const char* chosen, char* out, size_t size);
+
 // Light table and world-object keys (scenelights.cpp).
 void SceneWriteLights(QEL* scene, SceneOutput* out);
 void SceneReadLights(QEL* scene, SceneReader* in, unsigned options);
 void SceneWriteWorldKeys(QEL* scene, SceneOutput* out, int options);
 // base: the world-object index offset (the scene's count before an import).
 void SceneReadWorldKeys(QEL* scene, SceneReader* in, int base);
+
+// Bone trees, node lists and skin data of world objects (scenebones.cpp).
+// Header fields the writer stores: tree layout (9 or 0), node flag, skin layout.
+void SceneBoneFlags(const QEL* scene, int* trees, int* nodes, int* skin);
+void SceneWriteBoneTrees(QEL* scene, SceneOutput* out);
+void SceneWriteNodes(QEL* scene, SceneOutput* out);
+void SceneWriteSkin(QEL* scene, SceneOutput* out, int options);
+// base: the world-object index offset. An entry naming no world object (or one
+// that has its tree or nodes already), more than 256 nodes, a child number out
+// of range, more than 128 children or a vertex count other than the object's
+// make the file damaged.
+void SceneReadBoneTrees(QEL* scene, SceneReader* in, int base);
+void SceneReadNodes(QEL* scene, SceneReader* in, int base);
+void SceneReadSkin(QEL* scene, SceneReader* in, int base);
+// Deletes the trees and nodes of the world objects from this index on (what a
+// failed load read).
+void SceneDropBones(QEL* scene, int worldFrom);
+
+// Texture and bump-map sections (scenetexsections.cpp).
+// The slots one load filled, for a failed load to empty again, and the texture
+// offset added to every slot number read (import mode).
+struct SceneTextureLoad {
+  int offset;
+  unsigned char textures[SCENE_SLOTS];
+  unsigned char bumps[SCENE_SLOTS];
+};
+// Before the header is written (waits for background work on the slots): flat
+// bump maps for textures without one, the average colours, and the header's
+// section versions and forms (one slot without any copy makes the section raw).
+void SceneTextureHeader(QEL* scene, SceneHeader* header, int jpeg2000Form, int options);
+void SceneWriteTextures(QEL* scene, SceneOutput* out, int jpeg2000Form, int options);
+void SceneWriteBumpMaps(QEL* scene, SceneOutput* out, int options);
+// A section is read whole before any slot changes: a damaged one (a slot outside
+// 0..447 after the offset, a length or size past the end, an unknown version or
+// stored form) fails the reader with the slots as they were.
+void SceneReadTextures(QEL* scene, SceneReader* in, SceneTextureLoad* load, unsigned options);
+void SceneReadBumpMaps(QEL* scene, SceneReader* in, SceneTextureLoad* load, unsigned options);
+// Empties the slots the load filled (with their renderer images).
+void SceneDropTextures(QEL* scene, const SceneTextureLoad* load);
 
 // Edit-log block, stored files and colour trailer (scenestored.cpp).
 void SceneReadEditLog(QEL* scene, SceneReader* in);

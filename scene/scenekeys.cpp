@@ -75,7 +75,8 @@ int WorldKeyBytes(int v) { return 24 + (v >= 4 ? 4 : 0); }
 int AddedKeyBytes(int v) { return 24 + (v >= 3 ? 16 : 0) + (v >= 5 ? 4 : 0); }
 
 // Reads the section into a; false when the file is damaged (a is then cleared).
-bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* chunk) {
+// tagBytes: the TAG flags stored (2048, or 8192 in version 8 and animation files).
+bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* chunk, int tagBytes) {
   KeySource src{in, chunk};
   memset(a->tags, 0, sizeof a->tags);
   if (a->allocated) ClearRecord(a);
@@ -84,7 +85,7 @@ bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* ch
   int frame = src.Int();
   int last = src.Int();
   int speed = src.Int();
-  src.Bytes(a->tags, v == 8 ? ANIM_SLOTS : 2048);
+  src.Bytes(a->tags, tagBytes);
   if (raw) src.Int();  // "XXX"
   int w = src.Int();
   int added = src.Int();
@@ -273,7 +274,7 @@ bool SceneReadKeys(QEL* q, SceneReader* in) {
     }
   }
   if (in->Failed()) return false;
-  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk)) {
+  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk, v == 8 ? ANIM_SLOTS : 2048)) {
     ClearRecord(a);
     a->nbFrames = 0;
   }
@@ -286,4 +287,21 @@ void SceneForgetKeys(QEL* q) {
     ClearRecord(q->anim);
     q->anim->nbFrames = 0;
   }
+}
+
+void SceneClearAnimRecord(anim_class* a) { ClearRecord(a); }
+
+bool SceneAllocateAnimKeys(anim_class* a, int keys) {
+  if (AllocateKeys(a, keys)) return true;
+  ClearRecord(a);
+  return false;
+}
+
+bool SceneReadAnimRecord(anim_class* a, SceneReader* in) {
+  in->Skip(4, kWhat);  // "ANM"
+  if (in->Failed()) return false;
+  if (ReadRecord(a, in, 6, true, nullptr, ANIM_SLOTS)) return true;
+  ClearRecord(a);
+  a->nbFrames = 0;
+  return false;
 }

@@ -15,18 +15,6 @@ void Progress(QEL* q, const char* text, float fraction) {
   if (q->loadProgress) q->loadProgress(text, fraction);
 }
 
-// The first present section that this reader cannot read yet, or null.
-const char* UnreadSection(const SceneHeader& h) {
-  if (h.VegetalsLayout) return "vegetation section";
-  if (h.PrecalcLayout) return "world precalculation section";
-  if (h.TreesLayout) return "bone-tree block";
-  if (h.NodesFlag) return "node-list block";
-  if (h.SkinLayout) return "skin block";
-  if (h.TexturesLayout > 0) return "texture section";
-  if (h.BumpMapsLayout > 0) return "bump-map section";
-  return nullptr;
-}
-
 // One more than the highest texture slot in use.
 int TextureOffset(const QEL* q) {
   for (int s = SCENE_SLOTS - 1; s >= 0; --s)
@@ -45,7 +33,9 @@ void ResetForLoad(QEL* q, unsigned options) {
   memset(q->AddedVisible, 1, sizeof q->AddedVisible);
   memset(q->WorldOnlyShadows, 0, sizeof q->WorldOnlyShadows);
   memset(q->AddedOnlyShadows, 0, sizeof q->AddedOnlyShadows);
+  if (options & 0x2000) q->LoadedAsSecondary = 1;
   FillPrecalcColors();
+  if (!(options & 0x8)) q->BaseColor.r = q->BaseColor.g = q->BaseColor.b = 0.3f;
 }
 
 // What the opening sections set goes back to the state after the reset.
@@ -144,11 +134,6 @@ bool QEL::Load(const char* path, unsigned options) {
     snprintf(LoadErrorText, sizeof LoadErrorText, "%s", in.Error());
     return false;
   }
-  if (const char* section = UnreadSection(h)) {
-    LoadFailed = 1;
-    snprintf(LoadErrorText, sizeof LoadErrorText, "scene file refused: its %s cannot be read yet", section);
-    return false;
-  }
 
   ResetForLoad(this, options);
   int addedBefore = nbAdded;
@@ -160,10 +145,13 @@ bool QEL::Load(const char* path, unsigned options) {
   if (!ImportFlag) {
     RunScriptsMask = h.RunScripts;
     KeepLightsOnce = (options & 0x20000) ? 1 : 0;
-    ResetWorldObjectsAnd(0);  // the file holds no textures: the scene keeps its own
+    SceneFreeVegetals(this, 0);  // the reset would only forget the clones
+    // A file with textures replaces the scene's (unless they are not loaded).
+    ResetWorldObjectsAnd(h.TexturesLayout > 0 && !DontLoadTextures ? 1 : 0);
     Displacement = h.Displacement;
   }
   if (options & 0x1) Displacement = 1;
+  if (VegetalFullShadowMaps == 0 || VegetalFullShadowMaps == 1) VegetalFullShadowMaps = h.VegetalShadows;
 
   const int worldBefore = ImportFlag ? nbWorld : 0;
   const int lightsAfterReset = nbLights;
@@ -176,18 +164,34 @@ bool QEL::Load(const char* path, unsigned options) {
   if (!in.Failed()) keysRead = SceneReadKeys(this, &in);
   if (!in.Failed()) SceneReadSettings(this, &in);
   if (!in.Failed()) SceneReadEnvironment(this, &in, options);
-  for (int k = 1; k < 5; ++k) Progress(this, kSteps[k], kFractions[k]);
   const int worldStart = nbWorld, addedStart = nbAdded;  // what a failed load removes again
+  const int vegetalsStart = nbVegetals;
+  bool lit = false;  // the lighting-loaded mark
+  Progress(this, kSteps[1], kFractions[1]);
+  if (!in.Failed()) SceneReadVegetation(this, &in, options);
+  Progress(this, kSteps[2], kFractions[2]);
+  if (!in.Failed()) SceneReadPrecalc(this, &in, &lit);
+  Progress(this, kSteps[3], kFractions[3]);
+  if (!in.Failed()) SceneReadLightmaps(this, &in, &lit);
+  Progress(this, kSteps[4], kFractions[4]);
   if (!in.Failed()) SceneReadWorldObjects(this, &in, textureOffset, options);
   Progress(this, kSteps[5], kFractions[5]);
   if (!in.Failed()) SceneReadAddedObjects(this, &in, textureOffset, options);
   Progress(this, "misc stuffs...", 0.3f);
   if (!in.Failed()) ReadPhysicsTable(this, &in, ImportFlag ? addedBefore : 0);
   if (!in.Failed()) SceneReadLights(this, &in, options);
+  if (!in.Failed()) SceneReadBoneTrees(this, &in, worldBefore);
+  if (!in.Failed()) SceneReadNodes(this, &in, worldBefore);
   if (!in.Failed()) SceneReadWorldKeys(this, &in, worldBefore);
   if (!in.Failed()) SceneReadLodMeshes(this, &in, ImportFlag ? addedBefore : 0);
+  if (!in.Failed()) SceneReadSkin(this, &in, worldBefore);
+  SceneTextureLoad textures;
+  memset(&textures, 0, sizeof textures);
+  textures.offset = textureOffset;
   Progress(this, "textures...", 0.35f);
+  if (!in.Failed()) SceneReadTextures(this, &in, &textures, options);
   Progress(this, "bump maps...", 0.5f);
+  if (!in.Failed()) SceneReadBumpMaps(this, &in, &textures, options);
   Progress(this, "...", 0.65f);
   Progress(this, "...", 0.65f);
   if (!in.Failed()) SceneReadEditLog(this, &in);
@@ -197,12 +201,19 @@ bool QEL::Load(const char* path, unsigned options) {
   if (in.Failed()) {
     UndoOpening(this);
     UndoLater(this, lightsAfterReset, keysRead);
+    SceneDropBones(this, worldStart);
     SceneDropObjects(this, worldStart, addedStart);
+    SceneFreeVegetals(this, vegetalsStart);
+    if (!ImportFlag) SceneDropPrecalc(this);
+    SceneDropTextures(this, &textures);
     LoadFailed = 1;
     snprintf(LoadErrorText, sizeof LoadErrorText, "%s", in.Error());
     return false;
   }
-  TextureRawDataOption = h.TextureOptions & 15;
-  HeightmapOption = h.TextureOptions >> 4;
-  return false;  // no lighting data is read yet
+  PVSOn = 0;
+  PVSWalkDepth = 2;
+  if (closer.f) fclose(closer.f);  // the file is closed before the steps that follow
+  closer.f = nullptr;
+  MyFILEBuffer = nullptr;
+  return PostLoad(options, lit);
 }

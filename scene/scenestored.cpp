@@ -4,12 +4,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>  // Required for: raw DEFLATE streams with a final block
 
 #include "editor/state/editorhooks.h"  // Required for: POK_INFO
 #include "foundation/datacontainer.h"
 #include "foundation/globals.h"  // Required for: MyFILEBuffer (the in-memory scene image), current_path
-#include "foundation/inflate.h"  // Required for: DeflateDatas
+#include "foundation/inflate.h"  // Required for: DeflateDatasOrPlain
 #include "scene/sceneio.h"
 
 char directory_getall[1024];
@@ -27,26 +26,6 @@ const char* BaseName(const char* name) {
   for (const char* p = name + (name[0] ? 1 : 0); *p; ++p)
     if (*p == '/' || *p == '\\') base = p + 1;
   return base;
-}
-
-// A plain DEFLATE stream (final block, no checksum) of exactly `packed` bytes
-// that gives exactly `size` bytes, as other writers store the edit log; the own
-// coder's form goes through DeflateDatas. A new buffer (delete[]) or null.
-unsigned char* RawInflate(const unsigned char* data, unsigned packed, unsigned size) {
-  z_stream z;
-  memset(&z, 0, sizeof z);
-  if (inflateInit2(&z, -15) != Z_OK) return nullptr;
-  unsigned char* out = new unsigned char[size ? size : 1];
-  z.next_in = const_cast<unsigned char*>(data);
-  z.avail_in = packed;
-  z.next_out = out;
-  z.avail_out = size;
-  int r = inflate(&z, Z_FINISH);
-  bool whole = r == Z_STREAM_END && z.avail_in == 0 && z.total_out == size;
-  inflateEnd(&z);
-  if (whole) return out;
-  delete[] out;
-  return nullptr;
 }
 
 bool SameBase(const QELFile& f, const char* name) { return strcmp(BaseName(f.name), name) == 0; }
@@ -173,13 +152,9 @@ void SceneReadEditLog(QEL* q, SceneReader* in) {
   }
   unsigned char* text = nullptr;
   if (unpacked > 0) {
+    // The own coder's form, or a plain DEFLATE stream as other writers store it.
     Inflate record{2, (unsigned)packed, (unsigned)unpacked, data};
-    text = DeflateDatas(&record);
-    if (!text) {
-      text = RawInflate(data, (unsigned)packed, (unsigned)unpacked);
-      // The byte delta comes off as DeflateDatas takes it off a type-2 block.
-      for (int i = 1; text && i < unpacked; ++i) text[i] = (unsigned char)(text[i] + text[i - 1]);
-    }
+    text = DeflateDatasOrPlain(&record);
   }
   free(data);
   if (unpacked > 0 && !text) {

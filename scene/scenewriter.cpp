@@ -36,21 +36,6 @@ void Backup(QEL* q, const char* path) {
   }
 }
 
-// The first kind of content that this writer cannot store yet, or null.
-const char* UnwrittenContent(const QEL* q, int options) {
-  for (int i = 0; !(options & 0x1) && i < q->nbWorld && i < SCENE_OBJECTS; ++i) {
-    if (q->WorldTrees[i] || q->WorldTreesSaved[i]) return "bone trees";
-    if (q->WorldNodesCount[i] > 0) return "node lists";
-  }
-  if (q->nbVegetals > 0 && !(options & 0x1)) return "vegetation";
-  if (!(options & 0x2))
-    for (int s = 0; s < SCENE_SLOTS; ++s) {
-      if (q->Textures[s].Present) return "textures";
-      if (q->BumpMaps[s].Present) return "bump maps";
-    }
-  return nullptr;
-}
-
 void FillHeader(QEL* q, int jpeg2000Form, int options) {
   SceneHeader& h = q->Header;
   bool bank = (options & 0x1) != 0;
@@ -66,8 +51,12 @@ void FillHeader(QEL* q, int jpeg2000Form, int options) {
   h.TexturesLayout = h.EditLogFlag = h.Reserved284 = h.BumpMapsLayout = 0;
   h.CameraLayout = (short)(3 + (q->MetaVegetation ? 1 : 0));
   h.NurbsFlag = (short)nurbs;
-  h.TreesLayout = h.PrecalcLayout = h.LightmapsLayout = h.NodesFlag = 0;
-  h.SkinLayout = 0;
+  h.PrecalcLayout = h.LightmapsLayout = 0;
+  int trees = 0, nodes = 0, skin = 0;
+  if (!bank) SceneBoneFlags(q, &trees, &nodes, &skin);
+  h.TreesLayout = trees;
+  h.NodesFlag = nodes;
+  h.SkinLayout = (short)skin;
   h.LodFlag = (unsigned char)lods;
   h.ReflectionFlag = 1;
   h.Reserved316 = 0;
@@ -111,20 +100,20 @@ void FillHeader(QEL* q, int jpeg2000Form, int options) {
 }  // namespace
 
 bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool thirdForm, int options) {
-  (void)lightingAndShadows;  // no lighting data is written yet
-  (void)thirdForm;
   SaveErrorText[0] = 0;
-  if (const char* content = UnwrittenContent(this, options)) {
-    snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: its %s cannot be written yet", content);
-    return false;
-  }
   if (!path || !path[0]) {
     snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: no file name");
     return false;
   }
   options = ScenePackOptions(this, options);  // the 16-bit packed form cannot hold every object
+  if (lightingAndShadows) options = ScenePrecalcPackOptions(this, options);
   Backup(this, path);
   FillHeader(this, jpeg2000Form, options);
+  const bool bank = (options & 0x1) != 0;
+  Header.VegetalsLayout = !bank && nbVegetals > 0 ? 3 : 0;
+  Header.PrecalcLayout = !bank && lightingAndShadows ? 3 : 0;
+  Header.LightmapsLayout = SceneLightmapVersion(this, thirdForm, options);
+  SceneTextureHeader(this, &Header, jpeg2000Form, options);
 
   SceneOutput out;
   unsigned char header[SCENE_HEADER_SIZE];
@@ -135,8 +124,11 @@ bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool
   SceneWriteSettings(this, &out);
   Progress(this, 0.1f);
   SceneWriteEnvironment(this, &out);
+  SceneWriteVegetation(this, &out, options);
   Progress(this, 0.2f);
+  SceneWritePrecalc(this, &out, options);
   Progress(this, 0.3f);
+  SceneWriteLightmaps(this, &out);
   Progress(this, 0.4f);
   SceneWriteWorldObjects(this, &out, options);
   Progress(this, 0.5f);
@@ -144,10 +136,15 @@ bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool
   Progress(this, 0.6f);
   out.Put(AddedProps, SCENE_OBJECTS);  // the physics-shape table, always written
   SceneWriteLights(this, &out);
+  SceneWriteBoneTrees(this, &out);
+  SceneWriteNodes(this, &out);
   SceneWriteWorldKeys(this, &out, options);
   SceneWriteLodMeshes(this, &out, options);
+  SceneWriteSkin(this, &out, options);
   Progress(this, 0.7f);
+  SceneWriteTextures(this, &out, jpeg2000Form, options);
   Progress(this, 0.85f);
+  SceneWriteBumpMaps(this, &out, options);
   if (!SceneWriteStoredFiles(this, &out)) {
     snprintf(SaveErrorText, sizeof SaveErrorText, "scene not saved: a stored file has no name that can be stored");
     return false;

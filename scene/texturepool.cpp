@@ -94,6 +94,10 @@ void FinishBump(TextureSlot* b, int flags) {
   }
 }
 
+bool HasStream(const TextureSlot& t) {
+  return (t.PackedJ2K && t.PackedJ2KSize > 0) || (t.Packed && t.PackedSize > 0);
+}
+
 void RaisePriority(pthread_t thread) {
   int policy = 0;
   sched_param param = {};
@@ -136,6 +140,7 @@ int TexturePoolWorkers(int processors) {
 int DeferredThreadLimit(int processors) { return processors > 2 ? processors - 1 : 1; }
 
 void ProcessTexture(QEL* /*q*/, TextureSlot* t, int flags, int glowOn) {
+  if (!HasStream(*t)) return;  // raw pixels: nothing to decode, the image stays
   const int alpha = t->Opacity * 255 / 100;
   IMAGE_DATAS image = {};
   if (t->PackedJ2K && t->PackedJ2KSize > 0) {
@@ -193,7 +198,7 @@ void ProcessBump(QEL* /*q*/, TextureSlot* b, int flags) {
     unsigned char* heights = nullptr;
     if (bytes) {
       Inflate record = {2, static_cast<unsigned>(b->PackedSize), static_cast<unsigned>(bytes), b->Packed};
-      unsigned char* unpacked = DeflateDatas(&record);
+      unsigned char* unpacked = DeflateDatasOrPlain(&record);
       heights = unpacked ? static_cast<unsigned char*>(malloc(bytes)) : nullptr;
       if (heights) memcpy(heights, unpacked, bytes);
       delete[] unpacked;
@@ -290,6 +295,11 @@ bool TexturePoolPass(QEL* q, int firstSlot, int flags, void* (*worker)(void*)) {
 }
 
 void UploadDecodedSlot(QEL* q, int d, int flags) {
+  UploadDecodedTexture(q, d, flags);
+  UploadDecodedBump(q, d);
+}
+
+void UploadDecodedTexture(QEL* q, int d, int flags) {
   if (!q || d < 0 || d >= SCENE_SLOTS) return;
   C3DAPIBASE* api = q->Renderer;
   TextureSlot& t = q->Textures[d];
@@ -347,6 +357,10 @@ void UploadDecodedSlot(QEL* q, int d, int flags) {
       t.Glow = nullptr;
     }
   }
+}
+
+void UploadDecodedBump(QEL* q, int d) {
+  if (!q || d < 0 || d >= SCENE_SLOTS) return;
   TextureSlot& b = q->BumpMaps[d];
   if (b.Present && b.Pixels && b.Width > 0 && b.Height > 0) {
     int u = q->BumpStatus[d];
@@ -396,7 +410,7 @@ void QEL::StartDeferredTextures(int flags) {
     TextureUnpacked[s] = 0;
     DeferredJob& job = DeferredJobs[s];
     TextureSlot& t = Textures[s];
-    if (!t.Present) {
+    if (!t.Present || !HasStream(t)) {  // raw pixels are in place already
       job.State.store(-1, std::memory_order_relaxed);
       continue;
     }

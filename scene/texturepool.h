@@ -42,7 +42,8 @@ extern std::atomic<unsigned char> LOADTEXTURE_THREADS_LIGHTING;  // workers loop
 extern pthread_t LOADTEXTURE_th[TEXTURE_POOL_MAX];
 extern TextureWorkerRecord LOADTEXTURE_datatextures[TEXTURE_POOL_MAX];
 
-// Per-slot decoding. The scene argument is not used.
+// Per-slot decoding. The scene argument is not used. A texture without a PNG or
+// JPEG 2000 copy keeps its pixels (nothing to decode).
 void ProcessTexture(QEL* q, TextureSlot* slot, int flags, int glowOn);
 void ProcessBump(QEL* q, TextureSlot* slot, int flags);
 void ProcessBumpW(QEL* q, TextureSlot* slot, int flags);
@@ -60,5 +61,8 @@ void LOADTEXTURE_THWaitThreads();
 bool TexturePoolPass(QEL* q, int firstSlot, int flags, void* (*worker)(void*));
 // Uploads decoded texture slot d (and its bump map) on the main thread.
 void UploadDecodedSlot(QEL* q, int d, int flags);
+// The two halves: the texture (reduced, glow copy) and the bump map.
+void UploadDecodedTexture(QEL* q, int d, int flags);
+void UploadDecodedBump(QEL* q, int d);
 // Body of a deferred decoding thread.
 void* threaddeferred(void* job);

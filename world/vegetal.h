@@ -11,6 +11,14 @@ struct CMetaballs;
 
 enum { VEGETAL_LEVELS = 10 };
 
+// The shared random source of the tree generator; a generation sets its read
+// position from the seed.
+struct CRandomManager {
+  int position;
+  void init(int seed) { position = seed; }
+};
+extern CRandomManager hazard;
+
 struct CVegetalParams {
   int levels;
   float extraFactor;
@@ -21,7 +29,7 @@ struct CVegetalParams {
   int sides;
   int angle;
   float startRatio;
-  void* random;
+  CRandomManager* random;
   int leafLevel;
   float wave;
   int reserved[6];
@@ -48,8 +56,21 @@ class CVegetal {
   int leavesOnly;
   CMetaballs* metaballs;
   int useMetaballs;
+  int seed;  // seed of the last generation
 
   CVegetal();
+
+  // Builds the tree of the parameters (an empty tree until the generator lands):
+  // params = p, the random source set from the seed; variant 0 full, 1 coarse.
+  void gen(CVegetalParams* p, float trunk, int seed, int variant);
+  // Shares the generated tree of source (meshes, buffers, slots, bounds): params
+  // = p, shared = 1.
+  void clone(CVegetalParams* p, const CVegetal* source);
+  // True when both parameter sets with their trunk lengths give the same tree.
+  static bool isClone(const CVegetalParams* a, float trunkA, const CVegetalParams* b, float trunkB);
+  // Trunk textures and bump maps of the first five levels.
+  void setTex(int t0, int t1, int t2, int t3, int t4);
+  void setBump(int b0, int b1, int b2, int b3, int b4);
 
   // Forgets (shared) or releases (own) the level meshes and buffers; shared = 0.
   void clean();

@@ -34,6 +34,7 @@ inline CVertexBuffer* MakeBuffer() {
 // Every clean switch on, renderer unbound, scene emptied and the settings that
 // tests change put back.
 inline void EmptyScene(QEL* q) {
+  q->FreeTetra();  // its buffers belong to the test's renderer
   q->Renderer = nullptr;
   q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
   q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;

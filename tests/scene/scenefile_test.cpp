@@ -200,6 +200,63 @@ TEST_F(SceneFile, EmptyFixtureLoadsAndItsVariants) {
   }
 }
 
+TEST_F(SceneFile, LoadResetsBaseColourSwitchesAndVegetationShadows) {
+  const Bytes a = ReadFixture("scene/empty_sections.qel");
+  struct Row {
+    const char* name;
+    unsigned options;
+    bool damaged;       // a comment cut short
+    int vegetalBefore;  // the scene's vegetation shadow setting
+    int vegetalAfter;
+    bool grey;       // base colour reset to 0.3
+    bool secondary;  // marked secondary
+    bool closed;     // read to the end: visible-set switch off, walk depth 2
+  } rows[] = {
+      {"plain, setting 1", 0, false, 1, 9, true, false, true},
+      {"setting 0", 0, false, 0, 9, true, false, true},
+      {"setting 666 kept", 0, false, 666, 666, true, false, true},
+      {"setting 2 kept", 0, false, 2, 2, true, false, true},
+      {"option 0x8 keeps the base colour", 0x8, false, 1, 9, false, false, true},
+      {"option 0x2000", 0x2000, false, 1, 9, true, true, true},
+      {"early end", 0x8000, false, 1, 9, true, false, false},
+      {"damaged", 0x2000, true, 1, 9, true, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetScene(q);
+    q->VegetalFullShadowMaps = r.vegetalBefore;
+    q->BaseColor.Init(0.5f, 0.25f, 0.125f, 0.75f);
+    q->LoadedAsSecondary = 0;
+    q->PVSOn = 1;
+    q->PVSWalkDepth = 7;
+    Bytes b = a;
+    b[334] = 9;
+    if (r.damaged) {
+      b[336] = 1;
+      b.resize(SCENE_HEADER_SIZE + 10);
+    }
+    LoadImage(b, r.options);
+    EXPECT_EQ(q->LoadFailed, r.damaged ? 1 : 0) << q->LoadErrorText;
+    EXPECT_EQ(q->VegetalFullShadowMaps, r.vegetalAfter);
+    const CRGBA want = r.grey ? CRGBA{0.3f, 0.3f, 0.3f, 0.75f} : CRGBA{0.5f, 0.25f, 0.125f, 0.75f};
+    EXPECT_EQ(q->BaseColor.r, want.r);
+    EXPECT_EQ(q->BaseColor.g, want.g);
+    EXPECT_EQ(q->BaseColor.b, want.b);
+    EXPECT_EQ(q->BaseColor.a, want.a);
+    EXPECT_EQ(q->LoadedAsSecondary, r.secondary ? 1 : 0);
+    EXPECT_EQ(q->PVSOn, r.closed ? 0 : 1);
+    EXPECT_EQ(q->PVSWalkDepth, r.closed ? 2 : 7);
+  }
+  q->LoadedAsSecondary = 0;
+}
+
+TEST(SceneFileDefaults, NewSceneMetaballValues) {
+  QEL* fresh = new QEL;
+  EXPECT_EQ(fresh->MetaballsPercent, 27);
+  EXPECT_EQ(fresh->MetaballsPotential, 35);
+  delete fresh;
+}
+
 TEST_F(SceneFile, ImportGivesTrailerColoursAfterTheSceneTextures) {
   Bytes b = ReadFixture("scene/empty_sections.qel");
   q->ImportFlag = 1;
@@ -342,8 +399,8 @@ TEST_F(SceneFile, DamagedOrRefusedFilesStopWithAMessage) {
     EXPECT_EQ(MyFILEBuffer, nullptr);
     EXPECT_EQ(q->nbLinks, 0);
     EXPECT_EQ(q->Thumbnail.Data, nullptr);
-    // Key frames, objects and stored files are read now: those rows are damaged files.
-    bool refused = r.at == 276;
+    // Every section of these rows is read now: they are damaged files.
+    const bool refused = false;
     // A refused file leaves the scene as it was; a damaged one as after the reset.
     EXPECT_STREQ(q->Comment, refused ? "old" : "");
     EXPECT_STREQ(q->ScriptTexts[0], refused ? "old" : "");
@@ -576,11 +633,6 @@ TEST_F(SceneFile, FailedSaveKeepsTheOldFile) {
   std::string path = dir.File("scene.qel");
   const Bytes old = ReadFixture("scene/opening_sections.qel");
   WriteBytes(path, old);
-  // A scene holding what cannot be written yet is refused.
-  q->nbVegetals = 1;
-  EXPECT_FALSE(q->Save(path.c_str(), false, 0, false, 0));
-  EXPECT_NE(strstr(q->SaveErrorText, "vegetation"), nullptr) << q->SaveErrorText;
-  q->nbVegetals = 0;
   // A full disk.
   FillWrittenScene(q);
   WithFileSizeLimit(4096, [&] { EXPECT_FALSE(q->Save(path.c_str(), false, 0, false, 0)); });

@@ -150,7 +150,7 @@ void ExpectWorld(const QEL* q, const FormRow& r, const Rebuilt& rebuilt) {
   }
   EXPECT_EQ(w->nPlanes, 2);
   EXPECT_EQ(w->Status, 2);
-  EXPECT_EQ(w->Exclusion, 1);
+  EXPECT_EQ(w->Exclusion, 0);  // stored 1; the post-load steps clear it
   const float exact[3][3] = {{0.0f, 1.5f, -1.0f}, {2.0f, 1.5f, 4.0f}, {0.7f, 1.5f, 0.3f}};
   const float uv[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
   for (int i = 0; i < 3; ++i) {
@@ -567,7 +567,7 @@ TEST_F(SceneObjects, RoundTripsForEveryOption) {
       EXPECT_EQ(got->Faces[0].tag, r.raw ? 0 : packed ? (want->Faces[0].tag & 7) : want->Faces[0].tag);
       EXPECT_EQ(got->Smooth, r.raw ? 0 : want->Smooth);
       EXPECT_EQ(got->NurbsLevel, r.raw ? 0 : want->NurbsLevel);
-      EXPECT_EQ(got->Exclusion, want->Exclusion);
+      EXPECT_EQ(got->Exclusion, 0);  // cleared after every load
       EXPECT_EQ(got->ReflectBuild, want->ReflectBuild);
       EXPECT_EQ(got->nPlanes, want->nPlanes);
     }

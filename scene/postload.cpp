@@ -1,0 +1,594 @@
+// The steps after the sections of a scene load (bounds, links, deferred
+// textures, light maps computed at load, flat bump maps, automatic save, vertex
+// buffers, final flags), the world-object links and the light-map workers.
+#include "scene/postload.h"
+
+#include <sched.h>
+#include <initializer_list>
+#include <stdlib.h>
+#include <string.h>
+
+#include "foundation/matrix.h"
+#include "mesh/builder.h"  // Required for: CGenerator
+#include "mesh/object3d.h"
+#include "render/api.h"
+#include "render/vertexbuffer.h"
+#include "scene/sceneio.h"
+
+QEL* LM_SC = nullptr;
+int LM_NBTH = 0;
+std::atomic<int> LM_obj_num[SCENE_THREADS];
+std::atomic<int> LM_TH_EXIT[SCENE_THREADS];
+int LM_indexth[SCENE_THREADS];
+std::atomic<int> LM_THREADS{0};
+std::thread LM_th[SCENE_THREADS];
+int SceneLightmapWorkerCap = SCENE_THREADS;
+
+namespace {
+
+const int kLinks = 64;
+
+void Progress(QEL* q, const char* text, float fraction) {
+  if (q->loadProgress) q->loadProgress(text, fraction);
+}
+
+int WorldCount(const QEL* q) { return q->nbWorld < 0 ? 0 : q->nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : q->nbWorld; }
+int AddedCount(const QEL* q) { return q->nbAdded < 0 ? 0 : q->nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : q->nbAdded; }
+
+void GrowBox(float* b, const CVector& p) {
+  if (p.x < b[0]) b[0] = p.x;
+  if (p.x > b[1]) b[1] = p.x;
+  if (p.y < b[2]) b[2] = p.y;
+  if (p.y > b[3]) b[3] = p.y;
+  if (p.z < b[4]) b[4] = p.z;
+  if (p.z > b[5]) b[5] = p.z;
+}
+
+// The box of the vertices' world positions (as Calculate left them); inverted
+// without vertices.
+void WorldBox(CObject3D* o) {
+  float* b = o->Bounds;
+  b[0] = b[2] = b[4] = 10000000.0f;
+  b[1] = b[3] = b[5] = -10000000.0f;
+  for (int v = 0; o->Vertices && v < o->nVertices; ++v) GrowBox(b, o->Vertices[v].Calc);
+}
+
+CVector Centre(const float* b) { return CVector{(b[0] + b[1]) * 0.5f, (b[2] + b[3]) * 0.5f, (b[4] + b[5]) * 0.5f}; }
+
+bool StrictlyInside(const CVector& p, const float* b) {
+  return b[0] < p.x && p.x < b[1] && b[2] < p.y && p.y < b[3] && b[4] < p.z && p.z < b[5];
+}
+
+// Appends b to a's links; a full record takes no more.
+void AddLink(QEL* q, int a, int b) {
+  signed char& n = q->worldAdjacencyCount[a];
+  if (n < 0) n = 0;
+  if (n >= kLinks) return;
+  q->worldAdjacency[a][n++] = (short)b;
+}
+
+void Link(QEL* q, int a, int b) {
+  AddLink(q, a, b);
+  AddLink(q, b, a);
+}
+
+int Faces(const CObject3D* o) { return o && o->Faces && o->nFaces > 0 ? o->nFaces : 0; }
+int Vertices(const CObject3D* o) { return o && o->Vertices && o->nVertices > 0 ? o->nVertices : 0; }
+
+void SetColours(CObject3D* o, float alpha) {
+  for (int v = 0; v < Vertices(o); ++v) o->Vertices[v].Diffuse.Init(1, 1, 1, alpha);
+}
+
+void Release(CVertexBuffer*& vb) {
+  if (!vb) return;
+  vb->Release();
+  delete vb;
+  vb = nullptr;
+}
+
+// The matrix of a world object: rotation in degrees, then its position.
+void Box(CObject3D* o) {
+  CMatrix m;
+  m.Id();
+  m.RotationDegre(o->Rot);
+  m.Translation(o->Coo);
+  float* b = o->Bounds;
+  b[0] = b[1] = o->Coo.x;
+  b[2] = b[3] = o->Coo.y;
+  b[4] = b[5] = o->Coo.z;
+  for (int v = 0; v < Vertices(o); ++v) GrowBox(b, o->Vertices[v].Stok * m);
+}
+
+// The light-map size of a load that computes its light maps.
+int BakeSize(const QEL* q, unsigned options) {
+  if (q->DayLightMode != 1) return 16;
+  return (options & 0x20) ? 4 : (options & 0x10) ? 16 : 8;
+}
+
+bool Eligible(const QEL* q, int i) {
+  const CObject3D* o = q->World[i];
+  return o && !q->WorldTrees[i] && q->WorldNodesCount[i] == 0 && o->nKeys == 0;
+}
+
+// Light maps computed at load on the worker pool.
+void Bake(QEL* q, unsigned options) {
+  const int size = BakeSize(q, options);
+  SetLightMapSize(size);
+  q->LightmapSize = size;
+  q->InitLightmaps();
+  const int n = WorldCount(q);
+  bool exterior = false;
+  for (int i = 0; i < n; ++i) exterior = exterior || (Eligible(q, i) && q->World[i]->Status == 2);
+  const bool shadows = q->DayLightMode != 1 || q->ShadowsInLightmaps;
+  if (exterior && shadows) q->CalculeBSPDayLight(q->DayLightMode);
+  if (shadows)
+    for (int l = 0; q->Renderer && l < q->Renderer->lightCount && l < SCENE_LIGHTS; ++l) q->CalculeBSPLight(l, 1, 1);
+  q->DuplicateBaseBSP();
+
+  LM_SC = q;
+  unsigned cores = std::thread::hardware_concurrency();
+  int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
+  if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 1 ? 1 : SceneLightmapWorkerCap;
+  LM_NBTH = workers;
+  for (int k = 0; k < SCENE_THREADS; ++k) {
+    LM_obj_num[k].store(-1, std::memory_order_relaxed);
+    LM_TH_EXIT[k].store(0, std::memory_order_relaxed);
+    LM_indexth[k] = k;
+  }
+  LM_THREADS.store(1, std::memory_order_release);
+  for (int i = 0; i < n; ++i) {
+    if (!Eligible(q, i)) continue;
+    q->WorldLightWork[i][0] = q->WorldLightWork[i][1] = 0;
+    if (q->WorldLightingMode[i] == 1) continue;
+    CObject3D* o = q->World[i];
+    delete[] o->CalculateLightmapCoordinates(1);
+    int groups = 0;
+    for (int f = 0; f < Faces(o); ++f)
+      if (o->Faces[f].tag > groups) groups = o->Faces[f].tag;
+    q->WorldLightGroup[i][0] = q->LightmapGroupCounter;
+    q->WorldLightGroup[i][1] = groups;
+    q->LightmapGroupCounter += 8 * groups;
+  }
+  for (int k = 0; k < LM_NBTH; ++k) LM_th[k] = std::thread(LM_ThreadObj, &LM_indexth[k]);
+  // Dispatch: each eligible slot goes into the first free job cell.
+  for (int i = 0; i < n; ++i) {
+    if (!Eligible(q, i)) continue;
+    for (bool placed = false; !placed;) {
+      for (int k = 0; k < LM_NBTH && !placed; ++k)
+        if (LM_obj_num[k].load(std::memory_order_acquire) < 0) {
+          LM_obj_num[k].store(i, std::memory_order_release);
+          placed = true;
+        }
+      if (!placed) sched_yield();
+    }
+  }
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (int k = 0; k < LM_NBTH; ++k) busy = busy || LM_obj_num[k].load(std::memory_order_acquire) >= 0;
+    if (busy) sched_yield();
+  }
+  LM_THREADS.store(0, std::memory_order_release);
+  for (int k = 0; k < LM_NBTH; ++k) {
+    while (!LM_TH_EXIT[k].load(std::memory_order_acquire)) sched_yield();
+    LM_th[k].join();
+  }
+  q->UploadLightmapWorldObjects();
+  q->CleanGenerators();
+}
+
+// Light-map coordinates fitted inside their pages, half a texel in from each side.
+void FitCoordinates(QEL* q) {
+  const int pages = q->Renderer && q->Renderer->lightmaps ? q->Renderer->lightmaps->Count() : 0;
+  int* factor = (int*)calloc((size_t)pages + 1, sizeof(int));
+  if (!factor) return;
+  for (int p = 0; p < pages; ++p) factor[p] = (*q->Renderer->lightmaps)[p]->cellsX;
+  const float s = (float)SIZE_LIGHTMAPS;
+  const float low[3] = {0.125f, 0.0625f, 0.03125f}, high[3] = {0.875f, 0.9375f, 0.96875f};
+  float a[3], b[3];
+  for (int j = 0; j < 3; ++j) {
+    const float side = s * (float)(1 << j) / 4.0f;
+    a[j] = 2.0f / (s * (float)(1 << j));
+    b[j] = (side - 0.5f) / side;
+  }
+  for (int i = 0; i < WorldCount(q); ++i) {
+    CObject3D* c = q->WorldParts[i];
+    if (!c || Faces(c) == 0 || Vertices(c) == 0) continue;
+    int* last = (int*)malloc(sizeof(int) * (size_t)c->nVertices);
+    if (!last) break;
+    for (int v = 0; v < c->nVertices; ++v) last[v] = -1;
+    for (int f = 0; f < c->nFaces; ++f) {
+      CFace& face = c->Faces[f];
+      // A page the renderer does not have is page 0 (pages count and count + 1
+      // would read past the factor table).
+      if (face.nL >= pages || face.nL < 0) face.nL = 0;
+      if (c->Status != 2 && face.nL == 0) face.nL = pages > 3 ? 3 : 0;
+      for (int k : {face.v0, face.v1, face.v2})
+        if (k >= 0 && k < c->nVertices) last[k] = f;
+    }
+    for (int v = 0; v < c->nVertices; ++v) {
+      if (last[v] < 0) continue;
+      int f = factor[c->Faces[last[v]].nL];
+      if (f >= 6) f = 1;
+      if (f == 0 || f == 3) continue;
+      const int j = f == 2 ? 1 : f == 4 ? 2 : 0;
+      CVector2& t = c->Vertices[v].Map2;
+      t.x = a[j] + (t.x - low[j]) * (b[j] - a[j]) / (high[j] - low[j]);
+      t.y = a[j] + (t.y - low[j]) * (b[j] - a[j]) / (high[j] - low[j]);
+    }
+    free(last);
+  }
+  free(factor);
+}
+
+// The first face of a present animated texture (kind 1) with flag byte 0, -1 none.
+int AnimatedTexture(const QEL* q, const CObject3D* o) {
+  for (int f = 0; f < Faces(o); ++f) {
+    const int t = o->Faces[f].nT;
+    if (t >= 0 && t < SCENE_SLOTS && q->Textures[t].Present && q->Textures[t].TextureKind == 1 &&
+        o->Faces[f].flags == 0)
+      return t;
+  }
+  return -1;
+}
+
+// The drawing and reflection buffers of a light-mapped object.
+void BuildLit(QEL* q, int i, CObject3D* o, CLightmap** maps) {
+  C3DAPIBASE* r = q->Renderer;
+  Release(q->WorldVB[i]);
+  Release(q->WorldEdgesVB[i]);
+  if (q->WorldLightingMode[i] != 0) {
+    for (int f = 0; f < Faces(o); ++f) o->Faces[f].tag += 8 * o->Faces[f].nL;
+    o->CalculateNormals(-1);
+    for (int f = 0; f < Faces(o); ++f) o->Faces[f].tag &= 7;
+    q->WorldVB[i] = r->CreateMultiGroupFrom(o, 0x20008D);
+    q->WorldEdgesVB[i] = q->CreateReflectVBSM(o, q->WorldVB[i]);
+    return;
+  }
+  const unsigned b = q->BumpMapsOn ? 1u : 0u, e = q->Displacement ? 1u : 0u;
+  q->WorldVB[i] = r->CreateMultiGroupFrom(o, (b << 10) | (e << 18) | (e << 3) | 0x200287u, maps);
+  q->WorldEdgesVB[i] = q->CreateReflectVB(o, q->WorldVB[i]);
+}
+
+void BuildWorldBuffers(QEL* q, int i, CLightmap** maps) {
+  CObject3D* o = q->World[i];
+  CObject3D* copy = q->WorldParts[i];
+  C3DAPIBASE* r = q->Renderer;
+  if (!o) return;
+  if (copy) {
+    memcpy(copy->ReflectionNb, o->ReflectionNb, sizeof o->ReflectionNb);
+    copy->nPlanes = o->nPlanes;
+  }
+  if (q->WorldTrees[i]) {
+    q->CalculateBonesDrawingVertexBuffer(i);
+    return;
+  }
+  if (q->DayLightMode != 0 && q->SceneMode && q->DynamicLightingData && o->nKeys == 0) {
+    CObject3D* temp = o->Status != 0 ? o->Inverse2() : o->Duplicate2();
+    if (temp) {
+      SetColours(temp, 1.0f);
+      for (int f = 0; f < Faces(temp); ++f) temp->Faces[f].flags = 0, temp->Faces[f].tag = 0;
+      Release(q->WorldDynamicVB[i]);
+      q->WorldDynamicVB[i] = r->CreateMultiGroupFrom(temp, 0xA0008D);
+      DeleteObject(temp);
+    }
+  }
+  if (q->DayLightMode > 0 && o->nKeys != 0) {
+    if (q->CloneBuffersSwitch) q->CalculateVertexBufferWorldClones(i);
+    return;
+  }
+  if (q->DayLightMode > 0) {
+    if (!copy) return;
+    const int animated = AnimatedTexture(q, o);
+    if (animated >= 0) {
+      CObject3D* rest = copy->DuplicateSelected_nT2(~animated);
+      if (!rest || Faces(rest) == 0) {
+        Release(q->WorldVB[i]);
+        Release(q->WorldEdgesVB[i]);
+      } else {
+        SetColours(rest, 1.0f);
+        BuildLit(q, i, rest, maps);
+      }
+      DeleteObject(rest);
+      return;
+    }
+    if (!q->SceneMode) o->nPlanes = copy->nPlanes = 0;
+    SetColours(copy, q->VertexAlpha);
+    BuildLit(q, i, copy, maps);
+    return;
+  }
+  if (o->nKeys > 0) q->CalculateVertexBufferWorldClones(i);
+  if (copy) SetColours(copy, q->VertexAlpha);
+  if (q->WorldTrees[i] || o->nKeys > 0 || !copy) return;
+  if (q->WorldLightingMode[i] == 0) {
+    const unsigned e = q->Displacement ? 1u : 0u;
+    Release(q->WorldVB[i]);
+    Release(q->WorldEdgesVB[i]);
+    q->WorldVB[i] = r->CreateMultiGroupFrom(copy, (e << 18) | (e << 3) | 0x200687u);
+    q->WorldEdgesVB[i] = q->CreateReflectVB(copy, q->WorldVB[i]);
+  } else {
+    BuildLit(q, i, copy, maps);
+  }
+}
+
+void ClearTreePages(CObject3D* o) {
+  for (int f = 0; f < Faces(o); ++f) o->Faces[f].nL = o->Faces[f].nLV = 0;
+}
+
+}  // namespace
+
+// Workers ---------------------------------------------------------------------
+
+void LM_ThreadObj(int* index) {
+  const int k = *index;
+  while (LM_THREADS.load(std::memory_order_acquire)) {
+    const int slot = LM_obj_num[k].load(std::memory_order_acquire);
+    if (slot < 0) {
+      sched_yield();
+      continue;
+    }
+    LM_SC->CreateLightmapWorldObject2(k, slot);
+    LM_obj_num[k].store(-1, std::memory_order_release);
+  }
+  LM_TH_EXIT[k].store(1, std::memory_order_release);
+}
+
+// Until the baking lands the light maps stay the flat pages of the cache: the
+// slot's copy keeps its pages and coordinates, and its work is marked done.
+void QEL::CreateLightmapWorldObject2(int, int slot) {
+  if (slot >= 0 && slot < SCENE_OBJECTS) WorldLightWork[slot][1] = 1;
+}
+
+// Shadow trees stay empty (every point lit) until the baking lands.
+void QEL::CalculeBSPDayLight(int) {}
+void QEL::CalculeBSPLight(int, float, float) {}
+
+// Plain buffers until the reflection and clone buffers land.
+CVertexBuffer* QEL::CreateReflectVB(CObject3D* obj, CVertexBuffer*) {
+  return Renderer && obj ? Renderer->CreateMultiGroupFrom(obj, 0x20008D) : nullptr;
+}
+CVertexBuffer* QEL::CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb) { return CreateReflectVB(obj, vb); }
+
+void QEL::CalculateVertexBufferWorldClones(int n) {
+  if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !World[n]) return;
+  Release(WorldVB[n]);
+  WorldVB[n] = Renderer->CreateMultiGroupFrom(World[n], 0x20008D);
+}
+
+void QEL::CreateVertexBufferAdded(int n, int) {
+  if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !Added[n]) return;
+  Release(AddedVB[n]);
+  AddedVB[n] = Renderer->CreateMultiGroupFrom(Added[n], 0x20008D);
+}
+
+// Links ------------------------------------------------------------------------
+
+void QEL::CalcLinks() {
+  const int n = WorldCount(this);
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) {
+    worldAdjacencyCount[i] = 0;
+    if (!World[i]) continue;
+    WorldBox(World[i]);
+    World[i]->Radius = World[i]->CalculateRadius();
+  }
+  for (int i = 0; i < n; ++i) {
+    CObject3D* a = World[i];
+    if (!a) continue;
+    for (int j = i + 1; j < n; ++j) {
+      CObject3D* b = World[j];
+      if (!b) continue;
+      if (a->nFaces <= 511 && b->nFaces <= 511 && a->Linked(b)) {
+        if (LinkOk(i, j)) Link(this, i, j);
+        continue;
+      }
+      const bool ea = a->Status == 2, eb = b->Status == 2;
+      if (ea == eb && StrictlyInside(Centre(b->Bounds), a->Bounds)) Link(this, i, j);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!World[i] || worldAdjacencyCount[i] != 0) continue;
+    const CVector c = Centre(World[i]->Bounds);
+    for (int l = 0; l < n; ++l)
+      if (World[l] && World[l]->Status != 1 && StrictlyInside(c, World[l]->Bounds)) Link(this, l, i);
+  }
+}
+
+bool QEL::LinkOk(int ia, int ib) {
+  CObject3D* a = World[ia];
+  CObject3D* b = World[ib];
+  if (!a || !b || a->Status != 2 || b->Status != 2) return true;
+  const float ha = a->Bounds[3] - a->Bounds[2], hb = b->Bounds[3] - b->Bounds[2];
+  const float h = ha > hb ? ha : hb;
+  auto floor = [](const CObject3D* o) { return CVector{(o->Bounds[0] + o->Bounds[1]) * 0.5f, o->Bounds[2] - 1.0f,
+                                                       (o->Bounds[4] + o->Bounds[5]) * 0.5f}; };
+  auto probe = [h](CObject3D* o, CVector p) {
+    CVector top{p.x, p.y + h, p.z};
+    return o->IntersectObjet(p, top, p);
+  };
+  const CVector fa = floor(a), fb = floor(b);
+  if (!probe(a, fa) || !probe(b, fb)) return true;
+  bool ok = true;
+  for (int k = 0; k < 16; ++k) {
+    const float t = (float)k / 16.0f;
+    CVector p{fa.x + t * (fb.x - fa.x), fa.y + t * (fb.y - fa.y), fa.z + t * (fb.z - fa.z)};
+    if (!probe(a, p) && !probe(b, p)) ok = false;
+  }
+  return ok;
+}
+
+int QEL::DistanceLinkWO(int prev, int cur, int target, int depth) {
+  if (depth > 5) return -1;
+  if (cur == target) return depth;
+  if (cur < 0 || cur >= SCENE_OBJECTS) return -1;
+  int result = -1;
+  for (int k = 0; k < worldAdjacencyCount[cur] && k < kLinks; ++k) {
+    const int l = worldAdjacency[cur][k];
+    if (l == prev) continue;
+    const int r = DistanceLinkWO(cur, l, target, depth + 1);
+    if (r != -1) result = r;
+  }
+  return result;
+}
+
+int QEL::TagWorldObjects(int prev, int cur, int target, int bit, int depth) {
+  if (depth > 7) return 0;
+  if (cur == target) {
+    for (int k = 0; k < depth; ++k) {
+      const int o = LinkPath[k];
+      if (o >= 0 && o < SCENE_OBJECTS && !(WorldGather[o] & bit)) WorldGather[o] |= bit;
+    }
+    return 1;
+  }
+  if (cur < 0 || cur >= SCENE_OBJECTS) return 0;
+  LinkPath[depth] = cur;
+  int result = 0;
+  for (int k = 0; k < worldAdjacencyCount[cur] && k < kLinks && !result; ++k) {
+    const int l = worldAdjacency[cur][k];
+    if (l != prev) result = TagWorldObjects(cur, l, target, bit, depth + 1);
+  }
+  return result;
+}
+
+void QEL::RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator* gen) {
+  if (!gen || !gen->Faces || ref < 0 || ref >= gen->nFaces) return;
+  const CVector n = gen->Faces[ref].Norm;
+  while (face >= 0 && face < gen->nFaces) {
+    CFace& f = gen->Faces[face];
+    if (f.tag != group || f.tag2 != 0) return;
+    const float dot = f.Norm.x * n.x + f.Norm.y * n.y + f.Norm.z * n.z;
+    if (!(dot > 1.0f - SMALLF2 || f.Norm.Norme() < 0.5f)) return;
+    f.tag2 = (short)tag;
+    const int a = gen->Face_01(face), b = gen->Face_12(face);
+    if (a != -1) RecursCoplanarFaces(tag, group, a, ref, gen);
+    if (b != -1) RecursCoplanarFaces(tag, group, b, ref, gen);
+    face = gen->Face_20(face);
+  }
+}
+
+// Bounds -----------------------------------------------------------------------
+
+int QEL::WO_w_added(CVector p) {
+  const int n = WorldCount(this);
+  int best = -1;
+  float top = -10000000.0f;
+  for (int i = 0; i < n; ++i) {  // interior objects holding the point: the highest top
+    const CObject3D* o = World[i];
+    if (!o || o->Status == 2) continue;
+    const float* b = o->Bounds;
+    if (b[0] <= p.x && p.x <= b[1] && b[2] <= p.y && p.y <= b[3] && b[4] <= p.z && p.z <= b[5] && b[3] > top) {
+      top = b[3];
+      best = i;
+    }
+  }
+  if (best >= 0) return best;
+  float nearest = 0.0f;
+  for (int i = 0; i < n; ++i) {  // exterior objects within 2.5: the nearest
+    const CObject3D* o = World[i];
+    if (!o || o->Status != 2) continue;
+    const float* b = o->Bounds;
+    const float m = 2.5f;
+    if (!(b[0] - m <= p.x && p.x <= b[1] + m && b[2] - m <= p.y && p.y <= b[3] + m && b[4] - m <= p.z &&
+          p.z <= b[5] + m))
+      continue;
+    const CVector c = Centre(b);
+    const float d = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y) + (c.z - p.z) * (c.z - p.z);
+    if (best < 0 || d < nearest) {
+      nearest = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void QEL::Boxes(int n) {
+  for (int i = 0; i < WorldCount(this); ++i) {
+    if (!World[i] || (n >= 0 && i != n)) continue;
+    WorldBox(World[i]);
+    World[i]->Radius = World[i]->CalculateRadius();
+  }
+  for (int i = 0; i < AddedCount(this); ++i) {
+    if (!Added[i]) continue;
+    Added[i]->Radius = Added[i]->CalculateRadius();
+    AddedGround[i] = WO_w_added(Added[i]->Coo);
+  }
+}
+
+// Post-load steps -------------------------------------------------------------------
+
+bool QEL::PostLoad(unsigned options, bool lit) {
+  const int nw = WorldCount(this), na = AddedCount(this);
+  Progress(this, "post...", 0.65f);
+  for (int i = 0; i < nw; ++i)
+    if (World[i]) Box(World[i]);
+  for (int i = 0; i < na; ++i) {
+    if (!Added[i]) continue;
+    Added[i]->SetFaces();
+    Added[i]->CalculateNormals(-1);
+    AddedGround[i] = WO_w_added(Added[i]->Coo);
+  }
+  for (int i = 0; i < nw; ++i)
+    if (World[i]) World[i]->SetFaces();
+  if (ImportFlag == 1) SuperRendu = 0;
+
+  Progress(this, "compile needed shaders...", 0.7f);
+  if (!(options & 0x400)) shaders_init();
+
+  Progress(this, "ligthing and shadows...", 0.75f);
+  TextureRawDataOption = Header.TextureOptions & 15;
+  HeightmapOption = Header.TextureOptions >> 4;
+  if (!DontLoadTextures && Header.RawTextures == 0) StartDeferredTextures((int)options);
+
+  Progress(this, "bounds, links...", 0.7f);
+  for (int i = 0; i < nw; ++i)
+    if (World[i]) World[i]->Calculate();
+  CalcLinks();
+  Boxes(-1);
+
+  if (lit && !ImportFlag) {
+    SuperRendu = 1;
+    if (Focus < 0) Focus = 0;
+    if (Header.LightmapsLayout == 0) {
+      Bake(this, options);
+      if (DayLightMode == 1 && !(options & 0x10)) FitCoordinates(this);
+    }
+    Progress(this, "bump map void...", 0.8f);
+    for (int s = 0; s < SCENE_SLOTS; ++s)
+      if (Textures[s].Present) BumpMapVoid(s);
+    if (AutoSavingFileName && AutoSavingFileName[0]) {
+      char name[1024];
+      snprintf(name, sizeof name, "%s", AutoSavingFileName);
+      Save(name, AutoSaving != 0, AutoSavingDelay, AutoSavingSecond != 0, AutoSavingSecondDelay);
+      if (Renderer) Renderer->ReleaseLightmapBackups();
+    }
+    Progress(this, "vertex buffer creations...", 0.9f);
+    for (int i = 0; i < nw; ++i)
+      if (World[i] && WorldParts[i] && !WorldTrees[i]) {
+        memcpy(WorldParts[i]->ReflectionNb, World[i]->ReflectionNb, sizeof World[i]->ReflectionNb);
+        WorldParts[i]->nPlanes = World[i]->nPlanes;
+      }
+    if (!(options & 0x400)) shaders_init();
+    if (LoadRebuild && Renderer) {
+      const int pages = Renderer->lightmaps ? Renderer->lightmaps->Count() : 0;
+      CLightmap** maps = (CLightmap**)calloc((size_t)pages + 1, sizeof(CLightmap*));
+      for (int p = 0; maps && p < pages; ++p) maps[p] = (*Renderer->lightmaps)[p];
+      for (int i = 0; i < nw; ++i) BuildWorldBuffers(this, i, maps);
+      free(maps);
+    }
+    if (DayLightMode != 1)
+      for (int i = 0; i < nw; ++i)
+        if (WorldTrees[i]) {
+          ClearTreePages(WorldParts[i]);
+          ClearTreePages(WorldPartsB[i]);
+          ClearTreePages(World[i]);
+        }
+    for (int i = 0; i < na; ++i) CreateVertexBufferAdded(i, 0);
+  }
+
+  Progress(this, "settings...", 1.0f);
+  for (int i = 0; i < nw; ++i)
+    if (World[i]) World[i]->Exclusion = 0;
+  if (DayLightMode == 1 && !(options & 0x4)) FreeRessourcesForRealtime();
+  TextureRawDataOption = Header.TextureOptions & 15;
+  HeightmapOption = Header.TextureOptions >> 4;
+  return lit;
+}

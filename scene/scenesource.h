@@ -1,0 +1,120 @@
+// Bounded little-endian values of scene file records, taken from one unpacked
+// container chunk or straight from the scene reader; every failure goes to the
+// reader, naming the section.
+#pragma once
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "foundation/datacontainer.h"  // Required for: CDataReader
+#include "foundation/vector.h"
+#include "scene/sceneio.h"
+
+inline unsigned SceneLE32(const unsigned char* p) {
+  return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24;
+}
+inline unsigned SceneLE24(const unsigned char* p) { return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16; }
+inline int SceneLE16(const unsigned char* p) { return (int)((unsigned)p[0] | (unsigned)p[1] << 8); }
+inline float SceneLEFloat(const unsigned char* p) {
+  unsigned bits = SceneLE32(p);
+  float f;
+  memcpy(&f, &bits, 4);
+  return f;
+}
+inline CVector SceneLEVector(const unsigned char* p) {
+  CVector v;
+  v.Init(SceneLEFloat(p), SceneLEFloat(p + 4), SceneLEFloat(p + 8));
+  return v;
+}
+
+class SceneSource {
+ public:
+  SceneSource(SceneReader* reader, const char* section) : in(reader), what(section) {}
+  ~SceneSource() { free(scratch); }
+  SceneSource(const SceneSource&) = delete;
+  SceneSource& operator=(const SceneSource&) = delete;
+
+  // Reads from the unpacked bytes of r from now on.
+  void Chunk(const CDataReader* r) {
+    data = reinterpret_cast<const unsigned char*>(r->bytes);
+    size = r->byteCount > 0 ? r->byteCount : 0;
+    at = 0;
+    chunk = true;
+  }
+  long long Left() const { return chunk ? size - at : in->Left(); }
+  bool Failed() const { return in->Failed(); }
+  void Fail(const char* why) { in->Fail(what, why); }
+
+  // n bytes (valid until the next call), or null with the reader failed.
+  const unsigned char* Take(long long n) {
+    if (in->Failed()) return nullptr;
+    if (n < 0 || n > Left()) {
+      Fail(chunk ? "runs past the end of its chunk" : "runs past the end of the file");
+      return nullptr;
+    }
+    if (n == 0) return reinterpret_cast<const unsigned char*>("");
+    if (chunk) {
+      const unsigned char* p = data + at;
+      at += n;
+      return p;
+    }
+    if (n > capacity) {
+      unsigned char* bigger = (unsigned char*)realloc(scratch, (size_t)n);
+      if (!bigger) {
+        Fail("does not fit in memory");
+        return nullptr;
+      }
+      scratch = bigger;
+      capacity = n;
+    }
+    return in->Read(scratch, n, what) ? scratch : nullptr;
+  }
+  int Int() {
+    const unsigned char* p = Take(4);
+    return p ? (int)SceneLE32(p) : 0;
+  }
+  int Word() {
+    const unsigned char* p = Take(2);
+    return p ? SceneLE16(p) : 0;
+  }
+  float Float() {
+    const unsigned char* p = Take(4);
+    return p ? SceneLEFloat(p) : 0.0f;
+  }
+  CVector Vector() {
+    const unsigned char* p = Take(12);
+    CVector v;
+    v.Init(0.0f, 0.0f, 0.0f);
+    if (p) v = SceneLEVector(p);
+    return v;
+  }
+  // Fails unless n items of `each` bytes and `more` bytes fit in what is left.
+  bool Fits(long long n, long long each, long long more = 0) {
+    if (in->Failed()) return false;
+    if (n < 0 || n * each + more > Left()) {
+      Fail("has a count larger than its bytes");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  SceneReader* in;
+  const char* what;
+  const unsigned char* data = nullptr;
+  long long size = 0;
+  long long at = 0;
+  bool chunk = false;
+  unsigned char* scratch = nullptr;
+  long long capacity = 0;
+};
+
+// The low 16 bits of (c - min) * 65535 / (max - min), truncated toward zero; an
+// axis without extent stores 0 (the packed forms' quantised positions).
+inline unsigned short SceneQuantise(float c, float mn, float mx) {
+  float extent = mx - mn;
+  if (!(extent > 0.0f)) return 0;
+  float q = (c - mn) * 65535.0f / extent;
+  if (!(q >= 0.0f) || q >= 2147483647.0f) return 0;
+  return (unsigned short)(int)q;
+}
