@@ -18,6 +18,7 @@ enum NearRule {
 };
 
 struct Rule {
+  float threshold;  // SMALLF, read once per call: T = bias * threshold
   NearRule nearRule;
   float nearEps;
   bool snap;  // a crossing within snapEps of an end uses that corner
@@ -158,7 +159,7 @@ void Distances(CBSPVolumic* r, const CPlane& p) {
 
 int CutByPlanes(CBSPVolumic* r, int plane, CShortFaceMap* faces, int n, float bias, const Rule& rule) {
   if (!faces || faces != r->Faces || n < 0) return n;
-  const float T = bias * SMALLF;
+  const float T = bias * rule.threshold;
   int index = 0;
   for (CElement<CPlane>* e = r->Plans.First; e; e = e->next, ++index) {
     if (index < plane) continue;
@@ -183,7 +184,7 @@ struct Walk {
 
 void TreeWalk(CBSPVolumic* r, int side0, int depth0, CBSPNode* node0, float bias, const Rule& rule, bool everyVertex) {
   if (!r->Faces || !r->Vertices) return;
-  const float T = bias * SMALLF;
+  const float T = bias * rule.threshold;
   std::vector<Walk> stack;
   stack.push_back(Walk{node0, depth0, side0, {}});
   for (int i = 0; i < r->nFaces; ++i)
@@ -275,22 +276,22 @@ void FaceBox(const CVector p[3], CVector* lo, CVector* hi) {
 }  // namespace
 
 int CBSPVolumic::CutFacesMap(int plane, CShortFaceMap* faces, int n, float bias) {
-  const Rule rule{NEAR_NONE, 0.0f, true, SMALLF, true, true, false};
+  const Rule rule{SMALLF, NEAR_NONE, 0.0f, true, SMALLF, true, true, false};
   return CutByPlanes(this, plane, faces, n, bias, rule);
 }
 
 int CBSPVolumic::CutFaces(int plane, CShortFaceMap* faces, int n, float bias) {
-  const Rule rule{NEAR_UNCUT, SMALLF3, true, SMALLF2, false, false, false};
+  const Rule rule{SMALLF, NEAR_UNCUT, SMALLF3, true, SMALLF2, false, false, false};
   return CutByPlanes(this, plane, faces, n, bias, rule);
 }
 
 void CBSPVolumic::InOut(int side, int depth, CBSPNode* node, float bias) {
-  const Rule rule{NEAR_TREE, SMALLF, true, SMALLF, true, true, true};
+  const Rule rule{SMALLF, NEAR_TREE, SMALLF, true, SMALLF, true, true, true};
   TreeWalk(this, side, depth, node, bias, rule, false);
 }
 
 void CBSPVolumic::InOutNoMap(int side, int depth, CBSPNode* node, float bias) {
-  const Rule rule{NEAR_NOMAP, SMALLF3, false, 0.0f, false, true, true};
+  const Rule rule{SMALLF, NEAR_NOMAP, SMALLF3, false, 0.0f, false, true, true};
   TreeWalk(this, side, depth, node, bias, rule, true);
 }
 
@@ -310,21 +311,22 @@ void CBSPVolumic::FreeWorking() {
 bool CalcFacesCollision(CFace* f, CFace* g) {
   CVector P[3], Q[3];
   if (!f || !g || !Corners(f, P) || !Corners(g, Q)) return false;
+  const float eps = SMALLF;
   const CVector nf = f->NormCalc, ng = g->NormCalc;
-  if (f_abs(nf.dot(ng)) > 1 - SMALLF) return true;
+  if (f_abs(nf.dot(ng)) > 1 - eps) return true;
   float d[3];
   for (int k = 0; k < 3; ++k) d[k] = ng.dot(P[k] - Q[0]);
   for (int k = 0; k < 3; ++k) {
     const int j = (k + 1) % 3;
     if (d[k] == d[j]) continue;
     const float u = d[k] / (d[k] - d[j]);
-    if (!(u > -SMALLF && u < 1 + SMALLF)) continue;
+    if (!(u > -eps && u < 1 + eps)) continue;
     const CVector X = P[k] + (P[j] - P[k]) * u;
     bool in = true;
     for (int e = 0; e < 3 && in; ++e) {
       CVector c;
       c.cross(X - Q[e], Q[(e + 1) % 3] - Q[e]);
-      in = ng.dot(Normalised(c)) > -SMALLF;
+      in = ng.dot(Normalised(c)) > -eps;
     }
     if (in) return true;
   }

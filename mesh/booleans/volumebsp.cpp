@@ -12,22 +12,28 @@
 
 namespace {
 
+// The tolerances, read once per call.
+struct Tolerances {
+  float f, f2, f3;
+  static Tolerances Now() { return Tolerances{SMALLF, SMALLF2, SMALLF3}; }
+};
+
 float Distance(const CBSPNode* n, const CVector& p) { return n->a * p.x + n->b * p.y + n->c * p.z + n->d; }
 
 CBSPNode* NewLeaf(int kind) { return new CBSPNode{nullptr, nullptr, 0, 0, 0, 0, kind}; }
 
 // Every edge longer than SMALLF2 and no corner flatter than 1 - SMALLF3 (the
 // two edges meeting there, taken along the way round).
-bool Acceptable(const CTriangle& t) {
+bool Acceptable(const CTriangle& t, const Tolerances& tol) {
   CVector e[3];
   for (int i = 0; i < 3; ++i) {
     e[i] = t.p[(i + 1) % 3] - t.p[i];
     float len = e[i].Norme();
-    if (!(len > SMALLF2)) return false;
+    if (!(len > tol.f2)) return false;
     e[i] = e[i] * (1.0f / len);
   }
   for (int i = 0; i < 3; ++i)
-    if (!(e[i].dot(e[(i + 1) % 3]) < 1.0f - SMALLF3)) return false;
+    if (!(e[i].dot(e[(i + 1) % 3]) < 1.0f - tol.f3)) return false;
   return true;
 }
 
@@ -82,8 +88,8 @@ int WholeSide(const CTriangle& t, const float plane[4], float T) {
 // Cuts t by the plane (threshold bias * SMALLF), handing each piece or the
 // whole triangle to emit(side, triangle) with side 1 front, 0 back.
 template <class Emit>
-void CutTriangle(float bias, const CTriangle& t, const float plane[4], Emit emit) {
-  const float T = bias * SMALLF;
+void CutTriangle(float bias, const CTriangle& t, const float plane[4], const Tolerances& tol, Emit emit) {
+  const float T = bias * tol.f;
   float dist[3];
   int n = 0;
   for (int i = 0; i < 3; ++i) {
@@ -103,7 +109,7 @@ void CutTriangle(float bias, const CTriangle& t, const float plane[4], Emit emit
   const CVector A = t.p[lone], B = t.p[ib], C = t.p[ic];
   const float t1 = dist[lone] / (dist[lone] - dist[ib]);
   const float t2 = dist[lone] / (dist[lone] - dist[ic]);
-  const float S = SMALLF2;
+  const float S = tol.f2;
   if ((t1 < S && t2 < S) || (t1 < S && t2 > 1 - S) || (t1 > 1 - S && t2 < S)) {
     emit(1 - loneSide, t);
     return;
@@ -121,8 +127,8 @@ void CutTriangle(float bias, const CTriangle& t, const float plane[4], Emit emit
 
 // Makes node split by the first group's plane and sorts the other groups'
 // triangles, group by group in order, to front and back.
-void SplitGroups(std::vector<WorkGroup>& groups, float bias, CBSPNode* node, std::vector<WorkGroup>* front,
-                 std::vector<WorkGroup>* back) {
+void SplitGroups(std::vector<WorkGroup>& groups, float bias, const Tolerances& tol, CBSPNode* node,
+                 std::vector<WorkGroup>* front, std::vector<WorkGroup>* back) {
   const CVector n = groups[0].normal;
   const float plane[4] = {n.x, n.y, n.z, -n.dot(groups[0].tris[0].p[0])};
   node->a = plane[0];
@@ -130,7 +136,7 @@ void SplitGroups(std::vector<WorkGroup>& groups, float bias, CBSPNode* node, std
   node->c = plane[2];
   node->d = plane[3];
   node->Kind = BSP_SPLIT;
-  const float T = bias * SMALLF;
+  const float T = bias * tol.f;
   for (size_t k = 1; k < groups.size(); ++k) {
     WorkGroup& g = groups[k];
     int side = WholeSide(g.tris[0], plane, T);
@@ -142,7 +148,7 @@ void SplitGroups(std::vector<WorkGroup>& groups, float bias, CBSPNode* node, std
     }
     WorkGroup f{g.normal, {}}, b{g.normal, {}};
     for (const CTriangle& t : g.tris)
-      CutTriangle(bias, t, plane, [&](int s, const CTriangle& piece) { (s ? f : b).tris.push_back(piece); });
+      CutTriangle(bias, t, plane, tol, [&](int s, const CTriangle& piece) { (s ? f : b).tris.push_back(piece); });
     if (!f.tris.empty()) front->push_back(std::move(f));
     if (!b.tris.empty()) back->push_back(std::move(b));
   }
@@ -155,11 +161,14 @@ void SplitGroups(std::vector<WorkGroup>& groups, float bias, CBSPNode* node, std
 void DecoupeTRIANGLE(float bias, CTriangle* t, float a, float b, float c, float d, CList<CTriangle>* front,
                      CList<CTriangle>* back) {
   const float plane[4] = {a, b, c, d};
-  CutTriangle(bias, *t, plane, [&](int side, const CTriangle& piece) { (side ? front : back)->Add(piece); });
+  CutTriangle(bias, *t, plane, Tolerances::Now(), [&](int side, const CTriangle& piece) { (side ? front : back)->Add(piece); });
 }
 
 void CBSPVolumic::Build(CObject3D* obj, float orientation, float bias) {
+  FreeNode(Root);
+  Root = nullptr;
   if (!obj) return;
+  const Tolerances tol = Tolerances::Now();
   obj->Calculate();
   if (!GroupCoplanar)
     for (int i = 0; i < obj->nFaces; ++i)
@@ -176,7 +185,7 @@ void CBSPVolumic::Build(CObject3D* obj, float orientation, float bias) {
     if (!GroupCoplanar) {
       f.tag = g;
       CTriangle t;
-      if (FaceTriangle(obj, f, orientation, &t) && Acceptable(t)) {
+      if (FaceTriangle(obj, f, orientation, &t) && Acceptable(t, tol)) {
         group = groups.InsertLast();
         group->Normal = normal;
         group->List.Add(t);
@@ -187,7 +196,7 @@ void CBSPVolumic::Build(CObject3D* obj, float orientation, float bias) {
       for (int i = 0; i < obj->nFaces; ++i) {
         if (obj->Faces[i].tag != g) continue;
         CTriangle t;
-        if (!FaceTriangle(obj, obj->Faces[i], orientation, &t) || !Acceptable(t)) continue;
+        if (!FaceTriangle(obj, obj->Faces[i], orientation, &t) || !Acceptable(t, tol)) continue;
         if (!group) {
           group = groups.InsertLast();
           group->Normal = normal;
@@ -211,6 +220,7 @@ CBSPNode* CBSPVolumic::BuildNode(CList<CTriangles>* groups, float bias) {
   }
   groups->Free();
   if (first.empty()) return nullptr;
+  const Tolerances tol = Tolerances::Now();
   CBSPNode* root = nullptr;
   std::vector<Pending> stack;
   stack.push_back(Pending{std::move(first), &root, 0});
@@ -224,7 +234,7 @@ CBSPNode* CBSPVolumic::BuildNode(CList<CTriangles>* groups, float bias) {
     CBSPNode* node = NewLeaf(BSP_SPLIT);
     *item.slot = node;
     std::vector<WorkGroup> front, back;
-    SplitGroups(item.groups, bias, node, &front, &back);
+    SplitGroups(item.groups, bias, tol, node, &front, &back);
     // The back side is built first.
     stack.push_back(Pending{std::move(front), &node->Front, BSP_OUTSIDE});
     stack.push_back(Pending{std::move(back), &node->Back, BSP_INSIDE});
@@ -233,14 +243,16 @@ CBSPNode* CBSPVolumic::BuildNode(CList<CTriangles>* groups, float bias) {
 }
 
 bool CBSPVolumic::Inside(const CVector& p) const {
+  const float T = -SMALLF;
   const CBSPNode* n = Root;
-  while (n && n->Kind == BSP_SPLIT) n = Distance(n, p) > -SMALLF ? n->Front : n->Back;
+  while (n && n->Kind == BSP_SPLIT) n = Distance(n, p) > T ? n->Front : n->Back;
   return n && n->Kind == BSP_INSIDE;
 }
 
 bool CBSPVolumic::Outside(const CVector& p) const {
+  const float T = -SMALLF;
   const CBSPNode* n = Root;
-  while (n && n->Kind == BSP_SPLIT) n = Distance(n, p) > -SMALLF ? n->Front : n->Back;
+  while (n && n->Kind == BSP_SPLIT) n = Distance(n, p) > T ? n->Front : n->Back;
   return n && n->Kind != BSP_INSIDE;
 }
 
@@ -262,6 +274,7 @@ bool CBSPVolumic::ShortFaceInside(CBSPNode* node, CShortFaceMap* f) const {
 }
 
 void CBSPVolumic::ListePlans(CBSPNode* node) {
+  const float eps = SMALLF;
   std::vector<CBSPNode*> stack;
   if (node) stack.push_back(node);
   while (!stack.empty()) {
@@ -274,7 +287,7 @@ void CBSPVolumic::ListePlans(CBSPNode* node) {
     for (CElement<CPlane>* e = Plans.First; e && !duplicate; e = e->next) {
       const CPlane& P = e->data;
       const float dot = n->a * P.a + n->b * P.b + n->c * P.c;
-      duplicate = (dot > 1 - SMALLF && f_abs(n->d - P.d) < SMALLF) || (dot < SMALLF - 1 && f_abs(P.d + n->d) < SMALLF);
+      duplicate = (dot > 1 - eps && f_abs(n->d - P.d) < eps) || (dot < eps - 1 && f_abs(P.d + n->d) < eps);
     }
     if (!duplicate) {
       Plans.Add(plane);

@@ -48,7 +48,7 @@ struct CShortFaceMap {
   short nT, nT2;
   int nL;
   int Code;    // depth * 2 + side while cutting; -1 inside leaf, -2 outside leaf
-  short Face;  // face it stands for (light projections)
+  int Face;    // face it stands for (light projections)
   unsigned char Cut;  // 1 on pieces made by a split
   unsigned char Ref;
 };
@@ -69,7 +69,7 @@ struct CBSPVolumic {
   // Builds Root from obj's faces (world positions, the faces' tags: faces tagged
   // non-zero on entry are left out; those taken get group numbers from 1).
   // orientation multiplies every face normal; bias scales the split threshold.
-  // Does not free an existing tree.
+  // A tree already built is freed first; Plans stay.
   void Build(CObject3D* obj, float orientation, float bias);
   // A new subtree for the groups (emptied), null for an empty list.
   CBSPNode* BuildNode(CList<CTriangles>* groups, float bias);

@@ -1,6 +1,7 @@
 // Cutting working triangles by plane lists and down volume trees, the triangle
 // collision test and box helpers, and the booleans' steps on two cubes.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "boolean_literal.h"
 #include "mesh/booleans/volumebsp.h"
@@ -255,6 +256,90 @@ TEST(LiteralBoolean, CubeCompositionsEncloseTheirVolumes) {
   DeleteObject(far->child1);
   far->child1 = nullptr;
   for (CObject3D* o : {a, b, inner, far, aIn}) DeleteObject(o);
+}
+
+}  // namespace
+
+// Trees as deep as a convex mesh has faces: built, cut with, listed and freed on
+// a thread with a 64 KiB stack.
+namespace {
+
+struct DeepRun {
+  int faces = 0, planes = 0, inside = 0, outside = 0;
+  bool rootFreed = false;
+};
+
+void* RunDeep(void* arg) {
+  DeepRun* out = static_cast<DeepRun*>(arg);
+  CObject3D sphere;
+  sphere.Sphere(1.0f, 51);
+  out->faces = sphere.nFaces;
+  CBSPVolumic bsp;
+  bsp.Build(&sphere, 1.0f, 1.0f);
+  // Small working triangles along the z axis, from inside the sphere to beyond
+  // it: those inside walk the whole chain, those near the surface are cut there.
+  bsp.Reserve(300, 100);
+  for (int i = 0; i < 100; ++i) {
+    const float z = -1.5f + 0.03f * i;
+    const CVector p[3] = {{-0.01f, -0.01f, z}, {0.01f, -0.01f, z}, {0, 0.01f, z}};
+    for (int k = 0; k < 3; ++k) {
+      CShortVertexMap& v = bsp.Vertices[bsp.nVertices + k];
+      v = CShortVertexMap{};
+      v.Stok = v.Calc = p[k];
+    }
+    CShortFaceMap& f = bsp.Faces[bsp.nFaces++];
+    f = CShortFaceMap{};
+    f.v0 = bsp.nVertices, f.v1 = bsp.nVertices + 1, f.v2 = bsp.nVertices + 2;
+    f.vp0 = &bsp.Vertices[f.v0], f.vp1 = &bsp.Vertices[f.v1], f.vp2 = &bsp.Vertices[f.v2];
+    bsp.nVertices += 3;
+  }
+  bsp.InOut(0, 0, bsp.Root, 1.0f);
+  for (int i = 0; i < bsp.nFaces; ++i) {
+    out->inside += bsp.Faces[i].Code == -1;
+    out->outside += bsp.Faces[i].Code == -2;
+  }
+  bsp.ListePlans(bsp.Root);
+  out->planes = bsp.Plans.Count();
+  bsp.Free();
+  bsp.FreeWorking();
+  out->rootFreed = bsp.Root == nullptr;
+  sphere.Free();
+  return nullptr;
+}
+
+TEST(VolumeTreeDepth, DeepTreesRunOnASmallStack) {
+  DeepRun run;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 64 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, RunDeep, &run), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_GE(run.faces, 5000);
+  EXPECT_GT(run.planes, 2000);  // opposite faces share a plane
+  EXPECT_GT(run.inside, 50);
+  EXPECT_GT(run.outside, 25);
+  EXPECT_TRUE(run.rootFreed);
+}
+
+// A hand-built chain of 17,000 split nodes: a face far behind every plane
+// reaches the inside leaf at the end (its walk code passes 16 bits).
+TEST(VolumeTreeDepth, WalkCodesPastSixteenBits) {
+  const int depth = 17000;
+  CBSPVolumic bsp;
+  CBSPNode* leaf = new CBSPNode{nullptr, nullptr, 0, 0, 0, 0, BSP_INSIDE};
+  for (int k = depth; k > 0; --k) {
+    CBSPNode* outside = new CBSPNode{nullptr, nullptr, 0, 0, 0, 0, BSP_OUTSIDE};
+    leaf = new CBSPNode{outside, leaf, 0, 0, 1, float(k), BSP_SPLIT};
+  }
+  bsp.Root = leaf;
+  OneWorkingTriangle(&bsp);
+  for (int k = 0; k < 3; ++k) bsp.Vertices[k].Calc.z = -30000.0f;
+  bsp.InOut(0, 0, bsp.Root, 1.0f);
+  EXPECT_EQ(bsp.Faces[0].Code, -1);
+  bsp.Free();
+  bsp.FreeWorking();
 }
 
 }  // namespace
