@@ -449,8 +449,9 @@ Fonction* Program::CreateFAnnexes(const char* fn_name, int value) {
     f->list_head = f;
   } else {
     f->list_head = functions;
-    LAST_FA(functions)->next = f;
+    (last_function ? last_function : LAST_FA(functions))->next = f;
   }
+  last_function = f;
   return f;
 }
 
@@ -613,6 +614,7 @@ void Program::Release() {
   }
   for (Fonction*& t : table) t = nullptr;
   functions = nullptr;
+  last_function = nullptr;
   api = nullptr;
   classes = nullptr;
   for (int i = STRUCT_BUILTINS; i < nstructs && i < MAX_STRUCTURES; i++) structs[i].Free();

@@ -396,6 +396,8 @@ class Program : public RSScript {
   Fonction* open = nullptr;
   Fonction* close = nullptr;
   Fonction* functions = nullptr;
+  // The list's last entry, so that appending takes constant time.
+  Fonction* last_function = nullptr;
   const TranslationVars* api = nullptr;
   const TranslationClass* classes = nullptr;
   Variable* globals = nullptr;
