@@ -16,6 +16,7 @@
 
 #include "editor/text/edit.h"
 #include "foundation/globals.h"
+#include "script/expression.h"
 #include "script/program.h"
 #include "script/registry.h"
 #include "script/registrystubs.h"
@@ -508,4 +509,108 @@ TEST(RegistryBinding, PreparedProgramGetsEveryBuiltinAfterItsOwnFunctions) {
   prog.reset();
   ActiveDebug(DEBUG_OFF);
   CleanDebug();
+}
+
+// Small scripts bound to the full table and run by tree walk.
+namespace {
+
+Program* called_with = nullptr;
+std::string name_received;
+int ProgramName(Variable* args, Program* program) {
+  called_with = program;
+  name_received = args[0].text ? args[0].text : "(null)";
+  return 7;
+}
+const TranslationVars kProgramSlotApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "int varname(char * _name)", nullptr, nullptr, nullptr, nullptr, ProgramName},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+class RegistryRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ActiveDebug(DEBUG_LIST);
+    SetDebugFileName("");
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  }
+  void TearDown() override {
+    prog.reset();
+    ActiveDebug(DEBUG_OFF);
+    CleanDebug();
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  }
+  // The messages of reading and preparing the text (empty when it is accepted).
+  std::string Prepare(const std::string& body, const TranslationVars* table = fulltable::Translate) {
+    CleanDebug();
+    prog = std::make_unique<Program>();
+    VirtualTextFile f;
+    f.Mem(("{\n" + body + "\nvoid OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n}\n").c_str());
+    const bool read = prog->ReadProgramFromFile(&f);
+    f.Free();
+    if (read) prog->Prepare(table, nullptr);
+    std::string all;
+    for (CElement<char*>* e = list_debug_strings.First; e; e = e->next) all += std::string(e->data) + "\n";
+    return all;
+  }
+  Variable* Global(const char* name) {
+    for (int i = 0; i < prog->nglobals; i++)
+      if (prog->globals[i].name && !strcmp(prog->globals[i].name, name)) return &prog->globals[i];
+    return nullptr;
+  }
+  // Runs LOOP once; what the run printed.
+  std::string RunLoop() {
+    testing::internal::CaptureStdout();
+    prog->loop->intExecute(nullptr, nullptr);
+    return testing::internal::GetCapturedStdout();
+  }
+  std::unique_ptr<Program> prog;
+};
+
+}  // namespace
+
+TEST_F(RegistryRun, ScriptFunctionsHideBuiltinsAndVariablesReachTheirGlobals) {
+  ASSERT_EQ(Prepare("int stopped = 0;\nint stopQEL()\n{\nstopped = 5;\nreturn 1;\n}\n"
+                    "void LOOP()\n{\nstopQEL();\nTIME_DT = 0.25;\n}"),
+            "");
+  const float before = fulltable::LEVELEDIT_TIME_DT;
+  EXPECT_EQ(RunLoop(), "");
+  EXPECT_EQ(Global("stopped")->ival, 5);
+  EXPECT_EQ(fulltable::LEVELEDIT_TIME_DT, 0.25f);
+  fulltable::LEVELEDIT_TIME_DT = before;
+}
+
+TEST_F(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
+  // distanceToAdded: entry 1576 takes two parameters, so four are refused.
+  EXPECT_NE(Prepare("void LOOP()\n{\nfloat d;\nd = distanceToAdded(1,2,3,4);\n}")
+                .find("invalid call of function, invalid number of parameters..."),
+            std::string::npos);
+  for (const char* call : {"quaternionNormalize(1)", "quaternionNormalize(1,2,3)"})
+    EXPECT_EQ(Prepare(std::string("void LOOP()\n{\nint r;\nr = ") + call + ";\n}"), "") << call;
+}
+
+TEST_F(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
+  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = waitMS(3);\nafter = 1;\n}"), "");
+  EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "waitMS");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");  // the outermost function in the end
+  EXPECT_EQ(Global("r")->ival, -1);
+  EXPECT_EQ(Global("after")->ival, 0);
+  // Outside a run the failure names the built-in.
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  EXPECT_EQ(RegistryPendingFailure("waitMS"), -1);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "waitMS");
+}
+
+TEST_F(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {
+  called_with = nullptr;
+  ASSERT_EQ(Prepare("int value = 0;\nint got = 0;\nvoid LOOP()\n{\ngot = varname($value$);\n}", kProgramSlotApi),
+            "");
+  EXPECT_EQ(RunLoop(), "");
+  EXPECT_EQ(called_with, prog.get());
+  EXPECT_EQ(name_received, "value");
+  EXPECT_EQ(Global("got")->ival, 7);
 }
