@@ -83,6 +83,7 @@ struct {
 struct {
   int GlowLevel;
 } Scene;
+int PARAMETER_1, PARAMETER_2, PARAMETER_3, PARAMETER_4;
 const TranslationVars Translate[REGISTRY_SIZE] = {
     REG_FULL_ZERO
 #define REG_VAR REG_FULL_VAR

@@ -1,0 +1,21 @@
+#include "editor/prog/translate.h"
+
+#include "editor/state/anim.h"       // Required for: Anim
+#include "editor/state/savestate.h"  // Required for: PARAMETER_1 to PARAMETER_4
+#include "editor/text/editinput.h"   // Required for: LEVELEDIT_TIME_DT
+#include "scene/qel.h"               // Required for: Scene
+#include "script/registrystubs.h"
+#include "script/registryvars.h"
+
+// Constant rows only: the table is complete before any code runs.
+const TranslationVars Translate[REGISTRY_SIZE] = {
+    REG_FULL_ZERO
+#define REG_VAR REG_FULL_VAR
+#include "script/registry_variables.def"
+#undef REG_VAR
+    REG_FULL_END
+#define REG_FN REG_FULL_FN
+#include "script/registry_functions.def"
+#undef REG_FN
+    REG_FULL_END
+};
