@@ -279,7 +279,7 @@ CObject3D* QEL::Create3DSilhouette(CObject3D* obj) {
   if (!merged) return nullptr;
   merged->Coo = obj->Coo;
   merged->Rot = obj->Rot;
-  merged->Status = 2;
+  merged->Status = obj->Status;
   return merged;
 }
 

@@ -116,10 +116,11 @@ TEST_F(SilhouetteTest, CardFollowsTheOutlineRowByRow) {
     faces += one->nFaces;
     DeleteObject(one);
   }
+  o->Status = 5;
   CObject3D* three = q->Create3DSilhouette(o);
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->nFaces, faces);
-  EXPECT_EQ(three->Status, 2);
+  EXPECT_EQ(three->Status, 5) << "the source object's status";
   EXPECT_EQ(three->Coo.x, 1.0f);
   EXPECT_EQ(three->Rot.y, 45.0f);
   DeleteObject(three);
