@@ -1,0 +1,48 @@
+// CCollisionMesh: the collision view of one object (not owned): its axis-aligned
+// face tree, the matrix that places it, its surface response and friction, and
+// the world data Actualise derives each frame (vertex positions and normals,
+// face centres and half-sizes, extent, radius and box).
+#pragma once
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "mesh/booleans/orthobsp.h"
+
+class CObject3D;
+struct CFace;
+
+struct CCollisionMesh {
+  CObject3D* Object = nullptr;
+  // Placement copies kept by the physics engine: previous and current pose.
+  CVector OldCoo{0, 0, 0}, OldRot{0, 0, 0}, Coo{0, 0, 0}, Rot{0, 0, 0};
+  CBSPOrtho Tree;
+  CMatrix M;
+  float Response = 0.0f;
+  float Friction = 0.0f;
+  unsigned char Owner = 0;  // 1 once OwnerMatrix imposed M
+  CVector Mini{0, 0, 0}, Maxi{0, 0, 0};
+  CVector Extent{0, 0, 0};  // largest absolute local coordinate per axis, at least SMALLF2
+  float Radius = 0.0f;      // length of the extent before that clamp
+  unsigned char Ready = 0;
+
+  CCollisionMesh() { M.Id(); }
+
+  // The object, response and friction, the face tree (single faces, coplanar
+  // groups, or groups of the tagged faces) and M from the object's placement.
+  // A null object leaves an empty tree, which Actualise ignores.
+  void Init(CObject3D* obj, float response, float friction, int depth);
+  void Init2(CObject3D* obj, float response, float friction, int depth);
+  void Init3(CObject3D* obj, float response, float friction, int depth);
+  // M becomes the given matrix for good.
+  void OwnerMatrix(const CMatrix& m);
+  // World data from the object's current state (key frames blended).
+  void Actualise(int mode);
+
+ private:
+  bool Start(CObject3D* obj, float response, float friction);
+};
+
+// A collision mesh keeps each face's world centre and half-size in the six floats
+// of its mapping pairs (mp0, mp1, mp2).
+CVector CollisionCentre(const CFace& f);
+CVector CollisionHalfSize(const CFace& f);
