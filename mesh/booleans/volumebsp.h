@@ -6,8 +6,11 @@
 #include "foundation/list.h"
 #include "foundation/vector.h"
 
+#include <vector>
+
 class CObject3D;
 struct CFace;
+struct CFaceGROUP;
 
 enum { BSP_SPLIT = 1, BSP_OUTSIDE = 2, BSP_INSIDE = 3 };
 
@@ -53,6 +56,14 @@ struct CShortFaceMap {
   unsigned char Ref;
 };
 
+// One record of the light volumes' array form: corners, plane normal, and the
+// subtree it belongs to (depth * 2 + side, side 1 front; -1 once a splitter).
+struct CTriangle2 {
+  CVector P0, P1, P2;
+  float a, b, c;
+  int Code;
+};
+
 // A plain record: callers keep it empty-initialised, Build, query, then Free.
 struct CBSPVolumic {
   CBSPNode* Root = nullptr;
@@ -86,6 +97,26 @@ struct CBSPVolumic {
   // front first.
   void ListePlans(CBSPNode* node);
 
+  // Light and extrusion volumes (lightvolumes.cpp), from world positions
+  // (Calc). Each frees a tree already built first; inside is behind every plane.
+  // The prism over one face along its world normal, or over a quad along n.
+  void BuildVolumeFaceNormal(CObject3D* obj, int face, float, float);
+  void BuildVolumeQuadNormal(const CVector& n, const CVector& a, const CVector& b, const CVector& c,
+                             const CVector& d, float, float);
+  // The pyramid from L through one face (L on the side the normal points to).
+  void BuildVolumeFace(CObject3D* obj, int face, float, float, const CVector& L);
+  // The pyramid from L through the outlines of a face group (orientation -1
+  // gives BuildVolumeFace's sense). Storage grows with the outlines.
+  void BuildGroupVolume(CObject3D* obj, const CFaceGROUP* group, float orientation, float bias, const CVector& L);
+  // The array form of BuildNode over the records of one subtree (side -1: every
+  // record with a code of 0 or more); pieces are appended to records.
+  CBSPNode* BuildNode2(std::vector<CTriangle2>* records, int depth, int side, float bias);
+  // The volume bounded by the planes through L and the outline edges of the
+  // faces tagged tag.
+  void BuildVolume(CObject3D* obj, int, float orientation, float bias, const CVector& L, int tag);
+  // The tree of obj in its own coordinates (Stok, Norm), coplanar faces grouped.
+  void BuildObjectVolume(CObject3D* obj, float orientation, float bias);
+
   // Empties Plans and frees the tree.
   void Free();
   static void FreeNode(CBSPNode* node);
@@ -110,6 +141,11 @@ struct CBSPVolumic {
   // Frees both working arrays (counts and capacities 0).
   void FreeWorking();
 };
+
+// The array form of DecoupeTRIANGLE: record index takes the code of its side
+// (or keeps the lone-corner piece), pieces of the other side are appended.
+void DecoupeTRIANGLE_array(float bias, int index, float a, float b, float c, float d, std::vector<CTriangle2>* records,
+                           int depth, int* back, int* front);
 
 // Whether triangle f touches triangle g (world positions and normals); not
 // symmetric: callers try both orders. (Anti)parallel faces always touch.
