@@ -277,6 +277,9 @@ class CObject3D : public CObject3DFields {
   void FreeLightmapBlocks();
   void SetFaces();
   CObject3D* Duplicate2();
+  // Spheres inside the closed mesh, largest first, in a new sphere tree owned by
+  // the caller (spheretree.cpp); the object is left unchanged.
+  struct CSphereTree* CalculateSphereTree();
   CObject3D Duplicate();
   void FillTexture(int nt);
 

@@ -41,6 +41,12 @@ struct CSphereTree {
   void Free();
 };
 
+// Builds a sphere tree's hierarchy over its placed spheres (nodes 0 to count - 1)
+// and returns its level count; installed by the physics engine at start-up.
+// Until then the placed spheres keep their links at -1 and levels stays 0.
+typedef int (*SphereTreeRecursFunction)(CSphereTree* tree, int first, int second);
+extern SphereTreeRecursFunction SphereTreeRecursHook;
+
 class CPhysicObject {
  public:
   CPOB* pob;                    // owned volume tree
