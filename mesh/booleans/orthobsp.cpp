@@ -3,8 +3,9 @@
 #include <math.h>
 
 #include <algorithm>  // Required for: std::fill
+#include <unordered_map>
 
-#include "mesh/edges.h"
+#include "mesh/edge_index.h"
 #include "mesh/object3d.h"
 
 float DIM_ORTHOBSP = 0.5f;
@@ -244,6 +245,63 @@ unsigned NextStamp(std::vector<unsigned>& seen, unsigned& stamp, size_t size) {
   return stamp;
 }
 
+// The open edges of the faces (an edge met in both directions drops out, the
+// earliest open one first, as the pairing edge table does) walked into closed
+// figures: each starts at the first unused open edge and follows the first
+// unused open edge leaving the end vertex, until it comes back, finds none or
+// takes its step limit.
+void Outlines(const CObject3D* obj, const std::vector<int>& faces, int steps, CList<CFigure>* figures) {
+  struct Edge {
+    int a, b;
+    bool open, used;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(faces.size() * 3);
+  std::unordered_map<long long, std::vector<int>> byDirection;  // open edges a->b, in order
+  auto key = [](int a, int b) { return (long long)(unsigned)a << 32 | (unsigned)b; };
+  for (int f : faces) {
+    const CFace& c = obj->Faces[f];
+    const int corner[3] = {c.v0, c.v1, c.v2};
+    for (int i = 0; i < 3; ++i) {
+      const int a = corner[i], b = corner[(i + 1) % 3];
+      auto reverse = byDirection.find(key(b, a));
+      if (reverse != byDirection.end() && !reverse->second.empty()) {
+        edges[size_t(reverse->second.front())].open = false;
+        reverse->second.erase(reverse->second.begin());
+        continue;
+      }
+      byDirection[key(a, b)].push_back(int(edges.size()));
+      edges.push_back(Edge{a, b, true, false});
+    }
+  }
+  std::unordered_map<int, std::vector<int>> leaving;  // open edges by start vertex, in order
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (edges[i].open) leaving[edges[i].a].push_back(int(i));
+  std::unordered_map<int, size_t> cursor;
+  auto next = [&](int v) -> int {
+    auto it = leaving.find(v);
+    if (it == leaving.end()) return -1;
+    size_t& at = cursor[v];
+    while (at < it->second.size() && edges[size_t(it->second[at])].used) ++at;
+    return at < it->second.size() ? it->second[at] : -1;
+  };
+  for (size_t e = 0; e < edges.size(); ++e) {
+    if (!edges[e].open || edges[e].used) continue;
+    CFigure* figure = figures->InsertLast();
+    figure->Add(edges[e].a);
+    edges[e].used = true;
+    size_t at = e;
+    for (int step = 0; step < steps && edges[at].b != edges[e].a; ++step) {
+      const int n = next(edges[at].b);
+      if (n < 0) break;
+      figure->Add(edges[size_t(n)].a);
+      edges[size_t(n)].used = true;
+      at = size_t(n);
+    }
+    figure->OptimizeFrom(obj->Vertices);
+  }
+}
+
 }  // namespace
 
 void CopyGroup(CFaceGROUP* dst, const CFaceGROUP* src) {
@@ -290,50 +348,49 @@ void CBSPOrtho::BuildGroups(CObject3D* obj, bool taggedOnly, int steps) {
     // or untagged ones for the tagged-only build) wear -1.
     c.tag = !FaceValid(obj, f) ? -1 : taggedOnly ? (c.tag == 0 ? -1 : 0) : 0;
   }
+  // Regions: connected faces with the first face's texture, light-map value and
+  // third mark, and its plane; one edge index serves every fill.
+  DirectedEdgeIndex index;
+  index.Build(obj->Faces, nf);
+  const float minDot = 1.0f - SMALLF2 * 0.1f;
+  std::vector<int> stack;
   int g = 1;
   for (int start = 0; start < nf && g <= 32767; ++start) {
     if (obj->Faces[start].tag != 0) continue;
-    CFace& first = obj->Faces[start];
+    const CFace& ref = obj->Faces[start];
     CFaceGROUP* group = Groups->InsertLast();
     group->Id = short(g);
-    group->nT = first.nT;
-    group->LightMap = short(first.nLV - 1);
+    group->nT = ref.nT;
+    group->LightMap = short(ref.nLV - 1);
     group->Tag = short(saved[start]);
-    obj->TagCoplanarFaces_nTnLTag3(start, start, g);
-    first.tag = g;
-
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const int c = stack.back();
+      stack.pop_back();
+      CFace& f = obj->Faces[c];
+      if (f.tag != 0 || f.nT != ref.nT || f.nL != ref.nL || f.tag3 != ref.tag3 || !(ref.Norm.dot(f.Norm) > minDot))
+        continue;
+      f.tag = g;
+      const int n[3] = {index.Find(c, f.v1, f.v0), index.Find(c, f.v2, f.v1), index.Find(c, f.v0, f.v2)};
+      for (int k = 2; k >= 0; --k)
+        if (n[k] >= 0) stack.push_back(n[k]);
+    }
+    obj->Faces[start].tag = g;
+    ++g;
+  }
+  // Faces of each region, ascending, then its outlines.
+  std::vector<std::vector<int>> members(static_cast<size_t>(g));
+  for (int f = 0; f < nf; ++f) {
+    const int t = obj->Faces[f].tag;
+    if (t > 0 && t < g) members[size_t(t)].push_back(f);
+  }
+  int k = 1;
+  for (CElement<CFaceGROUP>* e = Groups->First; e; e = e->next, ++k) {
+    CFaceGROUP* group = &e->data;
     group->Faces = new CList<int>;
     group->Figures = new CList<CFigure>;
-    int count = 0;
-    for (int f = start; f < nf; ++f)
-      if (obj->Faces[f].tag == g) {
-        group->Faces->Add(f);
-        ++count;
-      }
-    EdgeListD edges;
-    edges.Init(3 * count);
-    for (CElement<int>* e = group->Faces->First; e; e = e->next) {
-      const CFace& c = obj->Faces[e->data];
-      edges.AddEdge(c.v0, c.v1);
-      edges.AddEdge(c.v1, c.v2);
-      edges.AddEdge(c.v2, c.v0);
-    }
-    for (int e = 0; e < edges.nOpen; ++e) {
-      if (edges.Open[e].mark != 0) continue;
-      CFigure* figure = group->Figures->InsertLast();
-      figure->Add(edges.Open[e].a);
-      edges.Open[e].mark = 1;
-      int at = e;
-      for (int step = 0; step < steps && edges.Open[at].b != edges.Open[e].a; ++step) {
-        const int next = edges.Next(edges.Open[at].b);
-        if (next < 0) break;
-        figure->Add(edges.Open[next].a);
-        edges.Open[next].mark = 1;
-        at = next;
-      }
-      figure->OptimizeFrom(obj->Vertices);
-    }
-    ++g;
+    for (int f : members[size_t(k)]) group->Faces->Add(f);
+    Outlines(obj, members[size_t(k)], steps, group->Figures);
   }
   nGroups_ = g - 1;
   for (int f = 0; f < nf; ++f) obj->Faces[f].tag = saved[f];

@@ -63,10 +63,15 @@ TEST(OrthoTree, EmptyObjectsAndSingleLeaves) {
   t.Build(6, &cube);
   EXPECT_EQ(Leaves(t.Root), 1);
   DIM_ORTHOBSP = dim;
-  t.Build(64, &cube);
+  CObject3D strip;
+  Strip(&strip);
+  DIM_ORTHOBSP = 0.01f;
+  t.Build(64, &strip);
   const int capped = Leaves(t.Root);
-  t.Build(1000, &cube);  // deeper than the cap: the same tree
+  t.Build(100000, &strip);  // deeper than the cap: the same tree
   EXPECT_EQ(Leaves(t.Root), capped);
+  DIM_ORTHOBSP = dim;
+  strip.Free();
   EXPECT_EQ(t.GetFaceList(CVector{0, 0, 0}, 5, id, 64), nullptr);
   EXPECT_EQ(t.GetFaceList(CVector{0, 0, 0}, 5, id, -1), nullptr);
   cube.Free();
@@ -179,4 +184,31 @@ TEST(OrthoTreeThreads, SlotsQueriedAtOnceGetTheirOwnLists) {
     EXPECT_EQ(got[s], expected[s]) << s;
   }
   sphere.Free();
+}
+
+// The groups are the regions of the mesh's coplanar fill by texture, light map
+// and third mark, numbered in the order of their first faces.
+TEST(OrthoTree, GroupsAreTheRegionsOfTheCoplanarFill) {
+  CObject3D o;
+  o.Tore(2, 0.6f, 12);
+  o.CalculateNormals(-1);
+  for (int f = 0; f < o.nFaces; ++f) {
+    o.Faces[f].nT = short(f % 7 == 0);
+    o.Faces[f].tag3 = short(f % 11 == 0);
+  }
+  std::vector<int> expected(size_t(o.nFaces), 0);
+  int g = 1;
+  for (int f = 0; f < o.nFaces; ++f) o.Faces[f].tag = 0;
+  for (int f = 0; f < o.nFaces; ++f) {
+    if (o.Faces[f].tag) continue;
+    o.TagCoplanarFaces_nTnLTag3(f, f, g);
+    o.Faces[f].tag = g++;
+  }
+  for (int f = 0; f < o.nFaces; ++f) expected[size_t(f)] = o.Faces[f].tag, o.Faces[f].tag = 0;
+  CBSPOrtho t;
+  t.BuildWithFigures(4, &o);
+  ASSERT_EQ(t.Groups->Count(), g - 1);
+  for (CElement<CFaceGROUP>* e = t.Groups->First; e; e = e->next)
+    for (int f : Items(e->data.Faces)) EXPECT_EQ(expected[size_t(f)], e->data.Id) << f;
+  o.Free();
 }
