@@ -1,13 +1,15 @@
 // Fuzzes the script reader and preparation: the bytes are a script text, read
 // between brace lines with includes served from a small in-memory map (which
-// holds the input itself and a file that includes itself), prepared with a
-// small API table, checked against the fixed capacities and released.
+// holds the input itself and a file that includes itself), prepared with the
+// editor's API table (and, in the viewer's mode, a small one), checked against
+// the fixed capacities and released.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
+#include "editor/prog/translate.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
@@ -76,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Mem(("{\n" + g_input + "\n}\n").c_str());
     p->ReadProgramFromFile(&f);
     Check(*p);
-    p->Prepare(kApi, kClasses);
+    // The editor's program binds the whole API table; the viewer's a small one.
+    p->Prepare(viewer ? kApi : Translate, kClasses);
     Check(*p);
     p->CleanupFuncs();
     p->CleanupMainFuncs();
