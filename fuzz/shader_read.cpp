@@ -1,8 +1,8 @@
 // Fuzzes whole effect texts: the bytes are read with read_shader under the viewer's,
 // the editor's, the emulator's and two Direct3D words; a compiled text has its pass
-// texts joined and, for the emulator, its programs run on a few vertices; a refused one
-// has its message built. Errors may only be results. Seeds: the 44 built-in effect texts and
-// the reader's error fixtures (tests/fixtures/shaders/).
+// texts joined, kept and given again, and, for the emulator, its programs run on a few
+// vertices; a refused one has its message built. Errors may only be results. Seeds: the
+// 44 built-in effect texts and the reader's fixtures (tests/fixtures/shaders/).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,6 +31,8 @@ void RunEmulated(CVertexProgram* vp) {
   }
 }
 
+bool Same(const char* a, const char* b) { return a == b || (a && b && !strcmp(a, b)); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,10 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CVertexProgram* vp = new CVertexProgram();
     vp->reset(-1);
     if (vp->read_shader(text, word)) {
-      for (int p = 0; p < vp->get_pass_count() && p < CVertexProgram::MAX_PASSES; ++p) {
-        free(vp->get_string_vsh(p));
-        free(vp->get_string_psh(p));
+      // The texts from the code lists, then kept as the rendering interface keeps them:
+      // the same texts, and the emulated programs still run.
+      const int passes = vp->get_pass_count() < CVertexProgram::MAX_PASSES ? vp->get_pass_count()
+                                                                          : CVertexProgram::MAX_PASSES;
+      char* texts[2 * CVertexProgram::MAX_PASSES] = {};
+      for (int p = 0; p < passes; ++p) {
+        texts[2 * p] = vp->get_string_vsh(p);
+        texts[2 * p + 1] = vp->get_string_psh(p);
       }
+      if (!vp->keep_texts()) __builtin_trap();
+      for (int p = 0; p < passes; ++p) {
+        char* vertex = vp->get_string_vsh(p);
+        char* pixel = vp->get_string_psh(p);
+        if (!Same(vertex, texts[2 * p]) || !Same(pixel, texts[2 * p + 1])) __builtin_trap();
+        free(vertex);
+        free(pixel);
+      }
+      for (char* t : texts) free(t);
       if (word == 0x47800u) RunEmulated(vp);
     } else {
       char message[128];

@@ -246,7 +246,13 @@ void CVertexProgram::registerdefine(const char* name) {
     fail("too many names");
     return;
   }
-  char* d = defined_names[defined_name_count++];
+  char(*entry)[NAME_SIZE] = defined_names.At(defined_name_count);
+  if (!entry) {
+    fail("out of memory");
+    return;
+  }
+  char* d = *entry;
+  ++defined_name_count;
   size_t n = 0;
   while (name[n] && name[n] != '.' && n < NAME_SIZE - 1) {
     d[n] = name[n];

@@ -19,3 +19,6 @@ int matchouille(const char* text, const char* prefix);
 // The member names of an ARB binding (fragment.color, result.color, fragment.texcoord[0],
 // fragment.color.secondary) belong to the register, not to its components.
 const char* ComponentSuffix(const char* operand);
+// Whether text calls a vector, matrix or scalar constructor (its name as a whole word
+// followed by "(").
+bool HasConstructorCall(const char* text);

@@ -41,6 +41,11 @@ char* Refuse(BuiltinCall& c) {
   return c.destination;
 }
 
+char* RefuseCall(CVertexProgram* vp, const char* name, char* destination) {
+  BuiltinCall c{vp, name, name, "", destination, nullptr, nullptr, TargetKind(vp)};
+  return Refuse(c);
+}
+
 char* Malformed(BuiltinCall& c) {
   c.vp->syntax_error = 1;
   c.slots[0][0] = 0;

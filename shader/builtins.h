@@ -57,6 +57,8 @@ const char* Mnemonic(const BuiltinCall& c, int i);
 // Marks the statement failed: the built-in has no form for the current target.
 // Returns the destination, unwritten.
 char* Refuse(BuiltinCall& c);
+// The same refusal for a call named name compiled outside the built-in dispatch.
+char* RefuseCall(CVertexProgram* vp, const char* name, char* destination);
 // Marks the statement failed with compile's syntax error; returns an empty slot text.
 char* Malformed(BuiltinCall& c);
 // Splits text at its first comma at parenthesis depth 0 into left and right

@@ -2,6 +2,7 @@
 // checks, outer parentheses), the recognition order of operators, macros, user
 // functions and built-ins, the vector, matrix and scalar constructors, and the
 // no-match path that hands back an operand's translation.
+#include <ctype.h>   // Required for: isalnum()
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strlen(), strchr(), strcmp(), strncmp(), memcpy()
 
@@ -27,6 +28,27 @@ const Constructor kConstructors[] = {
     {"vector4", 4}, {"mat4", 16}, {"matrix", 16}, {"matrix4", 16}, {"float", 1},
 };
 
+// The component letters ending operand ("x" to "xyzw" in order of their own), or null.
+const char* WriteMask(const char* operand) {
+  const char* dot = strrchr(operand, '.');
+  if (!dot || !dot[1] || strlen(dot + 1) > 4) return nullptr;
+  for (const char* c = dot + 1; *c; ++c)
+    if (!strchr("xyzw", *c)) return nullptr;
+  return dot + 1;
+}
+
+// Whether text names register (a whole word: "r1" is not in "r10").
+bool NamesRegister(const char* text, const char* reg) {
+  const size_t n = strlen(reg);
+  if (!n) return false;
+  for (const char* p = strstr(text, reg); p; p = strstr(p + 1, reg)) {
+    bool start = p == text || !(isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_');
+    bool end = !(isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_');
+    if (start && end) return true;
+  }
+  return false;
+}
+
 // The position of the first comma at parenthesis depth 0 from start, or -1.
 int TopComma(const char* s, int start) {
   int depth = 0;
@@ -39,6 +61,15 @@ int TopComma(const char* s, int start) {
 }
 
 }  // namespace
+
+bool HasConstructorCall(const char* text) {
+  for (const Constructor& c : kConstructors) {
+    const size_t n = strlen(c.name);
+    for (const char* p = strstr(text, c.name); p; p = strstr(p + 1, c.name))
+      if (p[n] == '(' && (p == text || !(isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_'))) return true;
+  }
+  return false;
+}
 
 // The operand text of one argument: its var text when simple, else the text of a
 // recursive compile into a new temporary "r%d" written into slot.
@@ -135,9 +166,9 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
       Macro* f = nullptr;
       int i = psfnnum(s);
       if (i >= 0) {
-        f = &ps_functions[i];
+        f = ps_functions.At(i);
       } else if ((i = vsfnnum(s)) >= 0) {
-        f = &vs_functions[i];
+        f = vs_functions.At(i);
       }
       if (f) {
         if (target == 0 && !model3) {
@@ -163,7 +194,7 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
       }
     }
     for (const Constructor& c : kConstructors) {
-      if (!strcmp(name, c.name)) return compile_constructor(c.kind, args, destination, list, slots);
+      if (!strcmp(name, c.name)) return compile_constructor(c.name, c.kind, args, destination, list, slots);
     }
   }
   if (strlen(s) >= 5 && !strncmp(s, "phase", 5)) {
@@ -182,14 +213,33 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
   return slots[0];
 }
 
-char* CVertexProgram::compile_constructor(int kind, const char* args, char* destination, CList<Code>* list,
-                                          char** slots) {
+void CVertexProgram::low_level_move(const char* destination, const char* source, CList<Code>* list) {
+  if (target == 2) emulate(EMU_MOV, destination, source, "");
+  else if (!high_level()) emit(list, "%s %s,%s", Inst[I_MOV][target == 1 ? 1 : 0], destination, source);
+}
+
+char* CVertexProgram::compile_constructor(const char* name, int kind, const char* args, char* destination,
+                                          CList<Code>* list, char** slots) {
   int hl = high_level();
+  // An argument's first component, as the low-level targets read a scalar.
+  auto first_component = [this](const char* v, char* out) {
+    const char* mask = WriteMask(v);
+    if (numb(v) || (mask && strlen(mask) == 1)) return put(out, STRING_SLOT_SIZE, "%s", v);
+    if (mask) return put(out, STRING_SLOT_SIZE, "%.*s", static_cast<int>(mask - v) + 1, v);
+    return put(out, STRING_SLOT_SIZE, "%s.x", v);
+  };
   if (kind == 1) {
     const char* v = operand(args, slots[2], "r%d", list);
-    emit(list, fresh_local ? "float %s = float( %s )" : "%s = float( %s )", destination, v);
+    if (hl) {
+      emit(list, fresh_local ? "float %s = float( %s )" : "%s = float( %s )", destination, v);
+    } else {
+      // Low-level targets: the value in every component written.
+      char source[STRING_SLOT_SIZE];
+      if (first_component(v, source)) low_level_move(destination, source, list);
+    }
     return destination;
   }
+  if (kind == 16 && !hl) return RefuseCall(this, name, destination);
   if (kind == 16) {
     char text[FRAME_TEXT * 2];
     int used = 0;
@@ -270,27 +320,25 @@ char* CVertexProgram::compile_constructor(int kind, const char* args, char* dest
     else if (kind == 3) emit(list, "%s = %s3( %s, %s, %s )", result, t, v[0], v[1], v[2]);
     else if (target == 1) emit(list, "%s = vec4( %s, %s, %s,%s )", result, v[0], v[1], v[2], v[3]);
     else emit(list, "%s = float4( %s, %s, %s, %s )", result, v[0], v[1], v[2], v[3]);
-  } else if (target == 2) {
-    // The emulator has no constructor instruction: one move a component, each argument
-    // read from its first component.
-    int dot = str_last_char(result, '.');
-    const char* letters = dot >= 0 ? result + dot + 1 : "xyzw";
-    size_t base = dot >= 0 ? static_cast<size_t>(dot) : strlen(result);
+  } else {
+    // The low-level targets have no constructor instruction: one move a component, each
+    // argument read from its first component; through a temporary when an argument
+    // reads the register written, which the moves would change before it is read.
+    const char* mask = WriteMask(result);
+    const char* letters = mask ? mask : "xyzw";
+    const int base = mask ? static_cast<int>(mask - result) - 1 : static_cast<int>(strlen(result));
+    char written[STRING_SLOT_SIZE];
+    if (!put(written, sizeof written, "%.*s", base, result)) return result;
+    bool aliased = false;
+    for (int i = 0; i < kind; ++i) aliased = aliased || NamesRegister(v[i], written);
+    if (aliased) put(written, sizeof written, "r%d", new_temp_register());
     for (int i = 0; i < kind && letters[i]; ++i) {
       char component[STRING_SLOT_SIZE];
       char source[STRING_SLOT_SIZE];
-      if (base + 3 > sizeof component) {
-        fail("operand too long");
-        break;
-      }
-      memcpy(component, result, base);
-      component[base] = '.';
-      component[base + 1] = letters[i];
-      component[base + 2] = 0;
-      if (numb(v[i]) || str_last_char(v[i], '.') >= 0) str_copy(source, sizeof source, v[i]);
-      else if (!put(source, sizeof source, "%s.x", v[i])) break;
-      emulate(EMU_MOV, component, source, "");
+      if (!put(component, sizeof component, "%s.%c", written, letters[i]) || !first_component(v[i], source)) break;
+      low_level_move(component, source, list);
     }
+    if (aliased) low_level_move(result, written, list);
   }
   return result;
 }

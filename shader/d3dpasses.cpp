@@ -345,7 +345,7 @@ void CVertexProgram::compile_direct3d_pass(ShaderSections* s, int t, int p, unsi
     for (int i = 0; i < vs_function_count && i < MAX_FUNCTIONS; ++i) {
       emit_raw(e, "label l%d", i);
       defined_name_count = 0;
-      compile_function(&vs_functions[i], e);
+      compile_function(vs_functions.At(i), e);
       unused_variables();
       emit_raw(e, "%s", "ret");
     }
@@ -372,7 +372,7 @@ void CVertexProgram::compile_direct3d_pass(ShaderSections* s, int t, int p, unsi
         emit_raw(e, "%s", "ret");
         for (int i = 0; i < ps_function_count && i < MAX_FUNCTIONS; ++i) {
           emit_raw(e, "label l%d", i);
-          compile_function(&ps_functions[i], e);
+          compile_function(ps_functions.At(i), e);
           unused_variables();
           emit_raw(e, "%s", "ret");
         }
@@ -612,7 +612,7 @@ void CVertexProgram::compile_hlsl_vertex_pass(ShaderSections* s, int t, int p, u
 
   // The vertex functions ahead of the entry point.
   if (!section[SECTION_FUNCTIONS] || vs_function_count <= 0) return;
-  compile_stage_functions(0, vs_functions, vs_function_count, p, &vs_prologue_lines[p], true);
+  compile_stage_functions(0, vs_functions.Data(), vs_function_count, p, &vs_prologue_lines[p], true);
 }
 
 void CVertexProgram::compile_hlsl_pixel_pass(ShaderSections* s, int t, int p, unsigned int mask) {
@@ -638,7 +638,7 @@ void CVertexProgram::compile_hlsl_pixel_pass(ShaderSections* s, int t, int p, un
   // Pixel functions and the FSR texts ahead of the entry point.
   pass_ps_function_counts[p] = ps_function_count;
   if (section[SECTION_PSFUNCTIONS])
-    compile_stage_functions(1, ps_functions, ps_function_count, p, &ps_prologue_lines[p], true);
+    compile_stage_functions(1, ps_functions.Data(), ps_function_count, p, &ps_prologue_lines[p], true);
   SpliceFsrTexts(&ps_prologue_lines[p], fsr_mode, 0);
   count_texld = 0;
 

@@ -25,6 +25,15 @@ int Refuse(CVertexProgram* vp, const char* what) {
   return 0;
 }
 
+// Stores the values of entry i (as many as an entry holds); 0 and refused without memory.
+template <class T>
+int SetValues(CVertexProgram* vp, GrowTable<T, CVertexProgram::MAX_CONSTANTS>* table, int i, const float* v) {
+  T* slot = table->At(i);
+  if (!slot) return Refuse(vp, "out of memory");
+  memcpy(*slot, v, sizeof *slot);
+  return 1;
+}
+
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // CONST, PSCONST and PSMATRIX: letters, digits and "_" before the "=", digits, ",", "-"
@@ -207,7 +216,7 @@ int CVertexProgram::read_defines(const char* source, int* pos, int whole_arrays,
       if (is_constant(name)) {
         int slot = found_index;
         set_translate_constant(name, value);
-        if (!(flags & 0x2)) memcpy(constant_values[slot], v, sizeof v);
+        if (!(flags & 0x2) && !SetValues(this, &constant_values, slot, v)) return 0;
       }
     } else if (!strcmp(name_kw, "PSCONST") || !strcmp(name_kw, "PSMATRIX")) {
       int matrix = name_kw[2] == 'M';
@@ -232,7 +241,7 @@ int CVertexProgram::read_defines(const char* source, int* pos, int whole_arrays,
         int slot = found_index;
         if (matrix) set_translate_ps_matrix(name, value);
         else set_translate_ps_constant(name, value);
-        if (!(flags & 0x2)) memcpy(ps_constant_values[slot], v, (matrix ? 16 : 4) * sizeof(float));
+        if (!(flags & 0x2) && !SetValues(this, &ps_constant_values, slot, v)) return 0;
       }
     } else if (!strcmp(name_kw, "PSVECTOR")) {
       if (strchr(body, '[')) continue;  // arrays of pixel vectors are skipped
@@ -269,7 +278,7 @@ int CVertexProgram::add_builtin_constants(unsigned int flags) {
     if (is_constant(b.name)) {
       int slot = found_index;
       set_translate_constant(b.name, value);
-      if (!(flags & 0x2)) memcpy(constant_values[slot], b.v, sizeof b.v);
+      if (!(flags & 0x2) && !SetValues(this, &constant_values, slot, b.v)) return 0;
     }
   }
   return 1;

@@ -216,7 +216,8 @@ const char* CVertexProgram::compile_macro(Macro* macro, const char* args, CList<
 
 namespace {
 
-void ParseFunctions(CVertexProgram* vp, const char* source, Macro* table, int* count) {
+void ParseFunctions(CVertexProgram* vp, const char* source, GrowTable<Macro, CVertexProgram::MAX_FUNCTIONS>* table,
+                    int* count) {
   int level = 0;
   const char* head = source;
   const char* body = nullptr;
@@ -228,7 +229,12 @@ void ParseFunctions(CVertexProgram* vp, const char* source, Macro* table, int* c
           vp->fail("too many functions");
           return;
         }
-        f = &table[(*count)++];
+        f = table->At(*count);
+        if (!f) {
+          vp->fail("out of memory");
+          return;
+        }
+        ++*count;
         memset(f, 0, sizeof *f);
         size_t n = static_cast<size_t>(c - head);
         if (!CopyN(f->head, sizeof f->head, head, n)) {
@@ -268,11 +274,11 @@ void ParseFunctions(CVertexProgram* vp, const char* source, Macro* table, int* c
 }  // namespace
 
 void CVertexProgram::parse_script_vs_functions(const char* source) {
-  ParseFunctions(this, source, vs_functions, &vs_function_count);
+  ParseFunctions(this, source, &vs_functions, &vs_function_count);
 }
 
 void CVertexProgram::parse_script_ps_functions(const char* source) {
-  ParseFunctions(this, source, ps_functions, &ps_function_count);
+  ParseFunctions(this, source, &ps_functions, &ps_function_count);
 }
 
 int CVertexProgram::vsfnnum(const char* call) {

@@ -69,7 +69,7 @@ void CVertexProgram::compile_gl_vertex_pass(ShaderSections* s, int t, int p) {
     for (int i = 0; i < vs_function_count; ++i) {
       temp_base = temp_mark = 0;
       defined_name_count = 0;
-      compile_function(&vs_functions[i], &gl_vs_declaration_lines);
+      compile_function(vs_functions.At(i), &gl_vs_declaration_lines);
       unused_variables();
       emit_raw(&gl_vs_declaration_lines, "%s", "");
     }
@@ -132,7 +132,7 @@ void CVertexProgram::compile_gl_pixel_pass(ShaderSections* s, int t, int p) {
     for (int i = 0; i < ps_function_count; ++i) {
       temp_base = temp_mark = 0;
       defined_name_count = 0;
-      compile_function(&ps_functions[i], &gl_ps_declaration_lines);
+      compile_function(ps_functions.At(i), &gl_ps_declaration_lines);
       unused_variables();
       emit_raw(&gl_ps_declaration_lines, "%s", "");
     }

@@ -201,14 +201,16 @@ void CVertexProgram::header_open_psh(int p, unsigned int format, unsigned int ma
   CList<Code>* h = &ps_declaration_lines;
   if (p == 0) {
     for (int i = 0; i < MAX_CONSTANTS; ++i) {
-      if (!ps_constant_names[i] || !ps_constant_texts[i]) continue;
+      const char* name = ps_constant_names[i];
+      const char* text = ps_constant_texts[i];
+      if (!name || !text) continue;
       if (ps_constant_kinds[i] == 1) {
-        emit_raw(h, "constant float4  %s = { %s };", ps_constant_names[i], ps_constant_texts[i]);
+        emit_raw(h, "constant float4  %s = { %s };", name, text);
         continue;
       }
       const float* v = ps_constant_values[i];
       for (int row = 0; row < 4; ++row)
-        emit_raw(h, "constant float4  %s%c = { %3.4f,%3.4f,%3.4f,%3.4f };", ps_constant_names[i], 'A' + row,
+        emit_raw(h, "constant float4  %s%c = { %3.4f,%3.4f,%3.4f,%3.4f };", name, 'A' + row,
                  v[4 * row], v[4 * row + 1], v[4 * row + 2], v[4 * row + 3]);
     }
   }

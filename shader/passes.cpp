@@ -48,6 +48,7 @@ void CVertexProgram::prepend(CList<Code>* list, const char* format, ...) {
 }
 
 int CVertexProgram::read_shader(const char* source, unsigned int flags) {
+  free_kept_texts();
   free(text);
   text = source ? CopyText(source) : nullptr;
   if (!text) {

@@ -2,7 +2,7 @@
 // effect file, and the OpenGL vertex and fragment programs of one pass, assembled line
 // by line in output_lines and flattened into one text with brace indentation.
 #include <stdlib.h>  // Required for: malloc()
-#include <string.h>  // Required for: memcpy(), strlen()
+#include <string.h>  // Required for: memcpy(), strlen(), strcmp()
 
 #include "shader/fsrtexts.h"
 #include "shader/vertexprogram.h"
@@ -68,11 +68,68 @@ char* Flatten(CList<Code>& lines) {
 
 bool InPasses(int p) { return p >= 0 && p < CVertexProgram::MAX_PASSES; }
 
+// A heap copy of a kept text; null for none or without memory.
+char* CopyKept(const char* s) {
+  if (!s) return nullptr;
+  size_t n = strlen(s) + 1;
+  char* c = static_cast<char*>(malloc(n));
+  if (c) memcpy(c, s, n);
+  return c;
+}
+
 }  // namespace
 
 char* FlattenCodeLines(CList<Code>& lines) { return Flatten(lines); }
 
+void CVertexProgram::free_kept_texts() {
+  char* shared = kept_vsh[0];
+  for (int p = 0; p < MAX_PASSES; ++p) {
+    if (kept_vsh[p] != shared) free(kept_vsh[p]);
+    if (kept_psh[p] != shared) free(kept_psh[p]);
+    kept_vsh[p] = kept_psh[p] = nullptr;
+  }
+  free(shared);
+  texts_kept = 0;
+}
+
+int CVertexProgram::keep_texts() {
+  if (texts_kept) return 1;
+  for (int p = 0; p < passes && p < MAX_PASSES; ++p) {
+    kept_vsh[p] = get_string_vsh(p);
+    kept_psh[p] = get_string_psh(p);
+    // A pixel text is null by design; a vertex text only without memory.
+    if (!kept_vsh[p]) {
+      free_kept_texts();
+      return 0;
+    }
+    // One source that holds every pass (Duzod, HLSL, the effect file) is kept once.
+    char** texts[2] = {&kept_vsh[p], &kept_psh[p]};
+    for (char** t : texts) {
+      if (*t && *t != kept_vsh[0] && !strcmp(*t, kept_vsh[0])) {
+        free(*t);
+        *t = kept_vsh[0];
+      }
+    }
+  }
+  texts_kept = 1;
+  cleanbuffs();
+  variables.Free();
+  ps_variables.Free();
+  macros.Free();
+  vs_functions.Release();
+  ps_functions.Release();
+  vs_function_count = ps_function_count = 0;
+  function_texts.Release();
+  local_names.Release();
+  declared_names.Release();
+  defined_names.Release();
+  local_name_count = declared_name_count = defined_name_count = 0;
+  release_compile_tables();
+  return 1;
+}
+
 char* CVertexProgram::get_string_vsh(int p) {
+  if (texts_kept) return p >= 0 && p < passes && InPasses(p) ? CopyKept(kept_vsh[p]) : nullptr;
   if (target == 0 && model3) {
     output_lines.Free();
     Copy(&output_lines, declaration_lines);
@@ -105,6 +162,7 @@ char* CVertexProgram::get_string_vsh(int p) {
 }
 
 char* CVertexProgram::get_string_psh(int p) {
+  if (texts_kept) return p >= 0 && p < passes && InPasses(p) ? CopyKept(kept_psh[p]) : nullptr;
   if (!pixel_shaders) return nullptr;
   if (target == 0 && !model3) return get_string_vsh(p);  // the effect file holds both stages
   if (target == 0) output_lines.Free();  // get_ps builds nothing there
@@ -114,7 +172,7 @@ char* CVertexProgram::get_string_psh(int p) {
 }
 
 void CVertexProgram::get_vp(int p) {
-  if (target == 0) return;
+  if (target == 0 || texts_kept) return;
   output_lines.Free();
   if (!InPasses(p)) return;
   const int f = vertex_format;
@@ -168,7 +226,7 @@ void CVertexProgram::get_vp(int p) {
 }
 
 void CVertexProgram::get_ps(int p) {
-  if (target == 0) return;
+  if (target == 0 || texts_kept) return;
   output_lines.Free();
   if (!InPasses(p)) return;
   if (!pixel_model) {

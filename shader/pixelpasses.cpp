@@ -81,7 +81,9 @@ void CVertexProgram::compile_stage_functions(int stage, Macro* functions, int co
     memset(register_touched, 0, sizeof register_touched);
     function_lines.Free();
     const char* name = compile_function(&functions[n], &function_lines);
-    str_copy(function_texts[stage][n][p], sizeof function_texts[stage][n][p], name ? name : "");
+    char(*kept)[64] = function_texts.At((n * MAX_PASSES + p) * 2 + stage);
+    if (kept) str_copy(*kept, sizeof *kept, name ? name : "");
+    else fail("out of memory");
     unused_variables();
     for (int r = MAX_REGISTERS - 1; r >= 0; --r)
       if (register_touched[r] && IsRegisterIn(r, function_lines)) prepend(&function_lines, "float4 r%d;", r);
@@ -113,7 +115,7 @@ void CVertexProgram::compile_duzod_pixel_pass(ShaderSections* s, int t, int p, u
   // Pixel functions, each: head, "{", temporaries, body, "}".
   pass_ps_function_counts[p] = ps_function_count;
   if (section[SECTION_PSFUNCTIONS])
-    compile_stage_functions(1, ps_functions, ps_function_count, p, &ps_prologue_lines[p], false);
+    compile_stage_functions(1, ps_functions.Data(), ps_function_count, p, &ps_prologue_lines[p], false);
   count_texld = 0;
 
   CList<Code>* e = &ps_entry_lines[p];

@@ -20,6 +20,27 @@ char* Copy(const char* s) {
 
 bool Same(const char* a, const char* b) { return a && b && !strcmp(a, b); }
 
+// Replaces the owned text of entry i with a copy of s; 0 without memory.
+int SetText(GrowTable<char*, CVertexProgram::MAX_CONSTANTS>* table, int i, const char* s) {
+  char** slot = table->At(i);
+  char* copy = Copy(s);
+  if (!slot || (s && !copy)) {
+    free(copy);
+    return 0;
+  }
+  free(*slot);
+  *slot = copy;
+  return 1;
+}
+
+template <class T>
+int SetValue(GrowTable<T, CVertexProgram::MAX_CONSTANTS>* table, int i, T value) {
+  T* slot = table->At(i);
+  if (!slot) return 0;
+  *slot = value;
+  return 1;
+}
+
 }  // namespace
 
 // Temporaries the target can name: r0 to r11, up to r16 with pixel_model, up to r31
@@ -87,9 +108,10 @@ int CVertexProgram::new_constant(const char* name, int type) {
     fail("too many constants");
     return constant_count;
   }
-  free(constant_names[constant_count]);
-  constant_names[constant_count] = Copy(name);
-  constant_kinds[constant_count] = type;
+  if (!SetText(&constant_names, constant_count, name) || !SetValue(&constant_kinds, constant_count, type)) {
+    fail("out of memory");
+    return constant_count;
+  }
   constant_count += size;
   return constant_count;
 }
@@ -101,9 +123,11 @@ int CVertexProgram::new_constant(const char* name, int type, int count) {
     fail("too many constants");
     return type;
   }
-  free(constant_names[constant_count]);
-  constant_names[constant_count] = Copy(name);
-  constant_kinds[constant_count] = type + count * 65536;
+  if (!SetText(&constant_names, constant_count, name) ||
+      !SetValue(&constant_kinds, constant_count, type + count * 65536)) {
+    fail("out of memory");
+    return type;
+  }
   constant_count += count * size;
   return type;
 }
@@ -126,10 +150,7 @@ char* CVertexProgram::is_constant(const char* name) {
 }
 
 int CVertexProgram::set_translate_constant(const char* name, const char* value) {
-  if (is_constant(name)) {
-    free(constant_texts[found_index]);
-    constant_texts[found_index] = Copy(value);
-  }
+  if (is_constant(name) && !SetText(&constant_texts, found_index, value)) fail("out of memory");
   return found_index;
 }
 
@@ -143,16 +164,18 @@ int CVertexProgram::new_ps_constant(const char* name) {
     fail("too many constants");
     return ps_constant_count;
   }
-  free(ps_constant_names[ps_constant_count]);
-  ps_constant_names[ps_constant_count] = Copy(name);
-  ps_constant_kinds[ps_constant_count] = 1;
+  if (!SetText(&ps_constant_names, ps_constant_count, name) ||
+      !SetValue(&ps_constant_kinds, ps_constant_count, static_cast<unsigned char>(1))) {
+    fail("out of memory");
+    return ps_constant_count;
+  }
   return ++ps_constant_count;
 }
 
 int CVertexProgram::new_ps_matrix(const char* name) {
   int n = new_ps_constant(name);
   if (n > 0 && n <= MAX_CONSTANTS && ps_constant_names[n - 1] && Same(ps_constant_names[n - 1], name))
-    ps_constant_kinds[n - 1] = 4;
+    if (unsigned char* kind = ps_constant_kinds.At(n - 1)) *kind = 4;
   return n;
 }
 
@@ -175,16 +198,14 @@ char* CVertexProgram::is_ps_matrix(const char* name) { return find_ps_constant(n
 
 int CVertexProgram::set_translate_ps_constant(const char* name, const char* value) {
   if (ps_constant_count > 0 && is_ps_constant(name)) {
-    free(ps_constant_texts[found_index]);
-    ps_constant_texts[found_index] = Copy(value);
+    if (!SetText(&ps_constant_texts, found_index, value)) fail("out of memory");
   }
   return found_index;
 }
 
 int CVertexProgram::set_translate_ps_matrix(const char* name, const char* value) {
   if (ps_constant_count > 0 && is_ps_matrix(name)) {
-    free(ps_constant_texts[found_index]);
-    ps_constant_texts[found_index] = Copy(value);
+    if (!SetText(&ps_constant_texts, found_index, value)) fail("out of memory");
   }
   return found_index;
 }
@@ -199,8 +220,10 @@ int CVertexProgram::new_psvector(const char* name) {
     fail("too many constants");
     return -1;
   }
-  free(ps_vector_names[ps_vector_count]);
-  ps_vector_names[ps_vector_count] = Copy(name);
+  if (!SetText(&ps_vector_names, ps_vector_count, name)) {
+    fail("out of memory");
+    return -1;
+  }
   return ps_vector_count++;
 }
 

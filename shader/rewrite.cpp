@@ -143,7 +143,8 @@ char* CVertexProgram::str_parse_addsub(const char* block) {
     const char* rest = s;
     const char* ifp = strstr(s, "if(");
     if (ifp) {
-      const char* open = strchr(s, '(');
+      // The head ends at the ")" closing the if's own "(": a function head may come first.
+      const char* open = ifp + 2;
       int close = str_close_paren(s, static_cast<int>(open - s));
       if (close < 0) {
         condition_error = 1;
@@ -175,6 +176,15 @@ char* CVertexProgram::str_parse_addsub(const char* block) {
       out.Add(rest);
       out.Add(";");
       continue;
+    }
+    // Braces ahead of the assigned name stay as they are: a function's head and opening
+    // brace, or the closing brace of a block just ended.
+    const char* brace = nullptr;
+    for (const char* c = rest; c < cut; ++c)
+      if (*c == '{' || *c == '}') brace = c;
+    if (brace) {
+      out.Add(rest, static_cast<size_t>(brace - rest) + 1);
+      rest = brace + 1;
     }
     char left[STATEMENT + 1];
     snprintf(left, sizeof left, "%.*s", static_cast<int>(cut - rest), rest);
@@ -290,6 +300,12 @@ char* CVertexProgram::str_if_else_virg_treatment(const char* block) {
         out.Add("\n", 1);
         p = semi + 1;
         continue;
+      }
+      // A function's head and opening brace ahead of its first statement stay as they
+      // are: the block starts at its "if(", not at the function's brace.
+      if (ifp > p && ifp[-1] == '{') {
+        out.Add(p, static_cast<size_t>(ifp - p));
+        p = ifp;
       }
       // One if/else block; nested blocks, long heads and long blocks are refused.
       const char* brace = strchr(p, '{');

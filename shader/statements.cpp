@@ -408,14 +408,19 @@ void CVertexProgram::compile_code(const char* statement_text, CList<Code>* list,
     int opens = 0, closes = 0;
     for (const char* c = E; *c; ++c) opens += *c == '(', closes += *c == ')';
     int tm = in_macro ? macro_temp_base : temp_base;
-    if (strstr(E, "mat") && opens == 1 && closes == 1 && !strstr(E, "_mat")) {
+    // The low-level targets declare no typed locals: a constructor there is compiled as
+    // any other expression.
+    const bool low_constructor = !pixel_model && HasConstructorCall(E);
+    if (!low_constructor && strstr(E, "mat") && opens == 1 && closes == 1 && !strstr(E, "_mat")) {
       result_width = 4;
       if (!pixel_model) return;
       bool present = false;
       for (int i = 0; i < local_name_count && i < MAX_CONSTANTS; ++i) present = present || !strcmp(local_names[i], D);
       if (!present) {
-        if (local_name_count >= MAX_CONSTANTS) return fail("too many names");
-        str_copy(local_names[local_name_count++], NAME_SIZE, D);
+        char(*name)[NAME_SIZE] = local_names.At(local_name_count);
+        if (!name) return fail(local_name_count >= MAX_CONSTANTS ? "too many names" : "out of memory");
+        str_copy(*name, NAME_SIZE, D);
+        ++local_name_count;
       }
       expression_mode = 1;
       compile(E, D, list);
@@ -423,14 +428,16 @@ void CVertexProgram::compile_code(const char* statement_text, CList<Code>* list,
       if (isdefined(D) < 0) registerdefine(D);
       return;
     }
-    if (strstr(E, "float") || (floating(E) && !strchr(D, '.'))) {
+    if (!low_constructor && (strstr(E, "float") || (floating(E) && !strchr(D, '.')))) {
       result_width = 1;
       if (!pixel_model) return;
       if (!is_declared_name(D)) {
         // A float constructor writes the declaring form itself ("float x = float( v )").
         if (strncmp(E, "float(", 6)) emit(list, target == 1 ? "float %s" : "float %s;", D);
-        if (declared_name_count >= MAX_CONSTANTS) return fail("too many names");
-        str_copy(declared_names[declared_name_count++], NAME_SIZE, D);
+        char(*name)[NAME_SIZE] = declared_names.At(declared_name_count);
+        if (!name) return fail(declared_name_count >= MAX_CONSTANTS ? "too many names" : "out of memory");
+        str_copy(*name, NAME_SIZE, D);
+        ++declared_name_count;
         fresh_local = 1;
       } else {
         fresh_local = 0;

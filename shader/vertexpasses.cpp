@@ -62,7 +62,7 @@ void CVertexProgram::compile_duzod_vertex_pass(ShaderSections* s, int t, int p, 
 
   // B. Vertex functions.
   if (section[SECTION_FUNCTIONS] && vs_function_count > 0)
-    compile_stage_functions(0, vs_functions, vs_function_count, p, &vs_prologue_lines[p], false);
+    compile_stage_functions(0, vs_functions.Data(), vs_function_count, p, &vs_prologue_lines[p], false);
 
   // C. The vertex stage.
   CList<Code>* e = &vs_entry_lines[p];

@@ -8,6 +8,7 @@
 #include <string.h>  // Required for: strcmp(), strlen(), memcpy(), strchr(), strstr()
 
 #include "render/shaderhooks.h"
+#include "shader/shadertext.h"
 #include "shader/emulator.h"
 
 namespace {
@@ -21,7 +22,16 @@ void FreeText(char*& s) {
 CVertexProgram* Create() { return new CVertexProgram(); }
 void Delete(CVertexProgram* p) { delete p; }
 void Reset(CVertexProgram* p, int option) { p->reset(option); }
-int ReadShader(CVertexProgram* p, const char* text, unsigned int flags) { return p->read_shader(text, flags); }
+// A compiled effect keeps its finished texts and releases the rest.
+int ReadShader(CVertexProgram* p, const char* text, unsigned int flags) {
+  if (!p->read_shader(text, flags)) return 0;
+  if (!p->keep_texts()) {
+    p->syntax_error = 1;
+    str_copy(p->statement, sizeof p->statement, "out of memory");
+    return 0;
+  }
+  return 1;
+}
 void ErrorMessage(CVertexProgram* p, char* message) { ErrorManagement(p, p->text, message); }
 char* ErrorText(CVertexProgram* p) { return ErrorManagementText(p, p->text); }
 int PassCount(CVertexProgram* p) { return p->get_pass_count(); }
@@ -47,6 +57,12 @@ int TextureStage(CVertexProgram* p, const char* name, int vertexShader) {
 }  // namespace
 
 namespace {
+
+// Frees the owned texts of a table and its storage.
+void FreeTexts(GrowTable<char*, CVertexProgram::MAX_CONSTANTS>* table) {
+  for (int i = 0; i < table->Allocated(); ++i) free(table->Data()[i]);
+  table->Release();
+}
 
 void FreeNames(NamePair* map, int* count) {
   for (int i = 0; i < CVertexProgram::MAX_IO; ++i) {
@@ -108,7 +124,12 @@ void CVertexProgram::reset(int deform) {
   output_statement = 0;
   statement[0] = render_state_name[0] = parameters_statement[0] = error_detail[0] = unused_name[0] = 0;
   init_statement[0] = loop_error_text[0] = 0;
-  for (int i = 0; i < MAX_FUNCTIONS; ++i) vs_functions[i].name[0] = ps_functions[i].name[0] = 0;
+  vs_functions.Release();
+  ps_functions.Release();
+  function_texts.Release();
+  local_names.Release();
+  declared_names.Release();
+  defined_names.Release();
   vs_function_count = ps_function_count = 0;
   memset(gl_section_lines, 0, sizeof gl_section_lines);
   syntax_error = render_state_error = brace_error = statement_error = undefined_error = 0;
@@ -127,19 +148,12 @@ void CVertexProgram::reset(int deform) {
   found_size = 0;
   RS_Reset(&RS);
   for (int i = 0; i < 16; ++i) RS_Reset(&render_states[i]);
-  for (int i = 0; i < MAX_REGISTERS; ++i) FreeText(register_names[i]);
-  FreeNames(inputs, &input_count);
-  FreeNames(outputs, &output_count);
-  FreeNames(outputs2, &output2_count);
-  for (int i = 0; i < MAX_CONSTANTS; ++i) {
-    FreeText(constant_names[i]);
-    FreeText(constant_texts[i]);
-    FreeText(ps_constant_names[i]);
-    FreeText(ps_constant_texts[i]);
-    FreeText(ps_vector_names[i]);
-    constant_kinds[i] = 0;
-    ps_constant_kinds[i] = 0;
-  }
+  release_compile_tables();
+  FreeTexts(&constant_names);
+  FreeTexts(&constant_texts);
+  FreeTexts(&ps_vector_names);
+  constant_kinds.Release();
+  free_kept_texts();
   ps_vector_count = 0;
   for (int i = 0; i < MAX_TEXTURES; ++i) {
     FreeText(texture_names[i]);
@@ -154,6 +168,19 @@ void CVertexProgram::reset(int deform) {
 }
 
 void CVertexProgram::reset() { reset(-1); }
+
+void CVertexProgram::release_compile_tables() {
+  for (int i = 0; i < MAX_REGISTERS; ++i) FreeText(register_names[i]);
+  FreeNames(inputs, &input_count);
+  FreeNames(outputs, &output_count);
+  FreeNames(outputs2, &output2_count);
+  FreeTexts(&ps_constant_names);
+  FreeTexts(&ps_constant_texts);
+  ps_constant_kinds.Release();
+  ps_constant_values.Release();
+  constant_values.Release();
+  ps_constant_end = ps_constant_count = 0;
+}
 
 int CVertexProgram::isValueCoef() {
   auto constant = [this](const char* name) {

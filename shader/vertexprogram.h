@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/list.h"
+#include "shader/growtable.h"
 #include "render/vertexbuffer.h"  // Required for: Env
 #include "shader/renderstate.h"   // Required for: vpRenderState
 
@@ -105,24 +106,25 @@ class CVertexProgram {
   unsigned char in_macro = 0;
   int max_registers = 0;
 
-  // Constants and name tables.
-  char* ps_constant_names[MAX_CONSTANTS] = {};
-  unsigned char ps_constant_kinds[MAX_CONSTANTS] = {};
-  char* ps_constant_texts[MAX_CONSTANTS] = {};
-  char* constant_texts[MAX_CONSTANTS] = {};
-  float ps_constant_values[MAX_CONSTANTS][16] = {};
-  float constant_values[MAX_CONSTANTS][4] = {};
-  char local_names[MAX_CONSTANTS][NAME_SIZE] = {};
+  // Constants and name tables, each allocated as it fills (up to MAX_CONSTANTS entries;
+  // entries never written read as null or zero). Texts are owned.
+  GrowTable<char*, MAX_CONSTANTS> ps_constant_names;
+  GrowTable<unsigned char, MAX_CONSTANTS> ps_constant_kinds;
+  GrowTable<char*, MAX_CONSTANTS> ps_constant_texts;
+  GrowTable<char*, MAX_CONSTANTS> constant_texts;
+  GrowTable<float[16], MAX_CONSTANTS> ps_constant_values;
+  GrowTable<float[4], MAX_CONSTANTS> constant_values;
+  GrowTable<char[NAME_SIZE], MAX_CONSTANTS> local_names;
   int local_name_count = 0;
-  char declared_names[MAX_CONSTANTS][NAME_SIZE] = {};
+  GrowTable<char[NAME_SIZE], MAX_CONSTANTS> declared_names;
   int declared_name_count = 0;
-  char defined_names[MAX_CONSTANTS][NAME_SIZE] = {};
+  GrowTable<char[NAME_SIZE], MAX_CONSTANTS> defined_names;
   int defined_name_count = 0;
-  char* constant_names[MAX_CONSTANTS] = {};
-  int constant_kinds[MAX_CONSTANTS] = {};
+  GrowTable<char*, MAX_CONSTANTS> constant_names;
+  GrowTable<int, MAX_CONSTANTS> constant_kinds;
   int constant_end = 0;
   int constant_count = 0;
-  char* ps_vector_names[MAX_CONSTANTS] = {};
+  GrowTable<char*, MAX_CONSTANTS> ps_vector_names;
   int ps_vector_count = 0;
 
   // Inputs, outputs and textures.
@@ -161,8 +163,8 @@ class CVertexProgram {
   CList<Env> parameters;
   unsigned char skinning = 0;
   unsigned char morphing = 0;
-  Macro vs_functions[MAX_FUNCTIONS] = {};
-  Macro ps_functions[MAX_FUNCTIONS] = {};
+  GrowTable<Macro, MAX_FUNCTIONS> vs_functions;  // allocated as functions are read
+  GrowTable<Macro, MAX_FUNCTIONS> ps_functions;
   int vs_function_count = 0;
   int ps_function_count = 0;
   int pass_ps_function_counts[MAX_PASSES] = {};  // ps_function_count of each pass
@@ -200,7 +202,10 @@ class CVertexProgram {
 
   // Texts kept per function and pass, and the rest.
   unsigned long long line_map[130][4] = {};  // generated lines back to the file's lines
-  char function_texts[2][MAX_FUNCTIONS][MAX_PASSES][64] = {};
+  // The name each compiled function returned, at entry (n * MAX_PASSES + p) * 2 + stage
+  // for function n of stage 0 (vertex) or 1 (pixel) in pass p, allocated as they compile.
+  GrowTable<char[64], 2 * MAX_FUNCTIONS * MAX_PASSES> function_texts;
+  const char* function_text(int stage, int n, int p) const { return function_texts[(n * MAX_PASSES + p) * 2 + stage]; }
   char parameter_names[MAX_PARAMETERS][64] = {};
   unsigned int declared_param_kinds[MAX_PARAMETERS] = {};
   unsigned char output_statement = 0;
@@ -223,6 +228,11 @@ class CVertexProgram {
 
   // The last text given to read_shader, for the line of a compile error.
   char* text = nullptr;
+
+  // The finished texts of each pass once keep_texts ran (null: no text).
+  char* kept_vsh[MAX_PASSES] = {};
+  char* kept_psh[MAX_PASSES] = {};
+  unsigned char texts_kept = 0;
 
   CVertexProgram();
   ~CVertexProgram();
@@ -248,6 +258,13 @@ class CVertexProgram {
   // The declarations that depend on the chosen technique's flags word.
   int write_technique_declarations(unsigned int flags, int technique_flags);
   int get_pass_count() const { return passes; }
+  // After a successful read_shader: makes the finished texts of every pass and releases
+  // what only the compile reads (code lists, bindings, macros, functions, name tables,
+  // pixel constants, registers and inputs/outputs). The getters then give the same
+  // texts from the kept ones; get_vp and get_ps build nothing and a pass outside 0 to
+  // get_pass_count()-1 gives null. 0 without memory, the record then as it was.
+  int keep_texts();
+  void free_kept_texts();
   // Finished texts: the joined Duzod source, or the OpenGL vertex and fragment programs
   // of pass p (null for a fragment program when the technique has no pixel shaders).
   // The caller frees them.
@@ -394,6 +411,9 @@ class CVertexProgram {
   int high_level() const { return (target == 0 && model3) || (target == 1 && pixel_model); }
 
  private:
+  // Frees the tables no getter reads: pixel constants, constant values, register names,
+  // inputs and outputs.
+  void release_compile_tables();
   // Pass driver steps for technique t, pass p.
   void compile_emulated_pass(ShaderSections* s, int t, int p);
   void compile_gl_vertex_pass(ShaderSections* s, int t, int p);
@@ -439,8 +459,11 @@ class CVertexProgram {
                          CList<Code>* list, char** slots);
   char* compile_multiplicative(const char* left, const char* right, char op, int transform,
                                char* destination, CList<Code>* list, char** slots);
-  char* compile_constructor(int which, const char* args, char* destination, CList<Code>* list,
+  // The constructor called name, of kind which (2 to 4 vectors, 16 matrix, 1 float).
+  char* compile_constructor(const char* name, int which, const char* args, char* destination, CList<Code>* list,
                             char** slots);
+  // One move of source into destination on the low-level targets (none for high-level text).
+  void low_level_move(const char* destination, const char* source, CList<Code>* list);
   char* operand(const char* argument, char* slot, const char* format, CList<Code>* list);
   void select_if(const char* condition, const char* then_block, const char* else_block, char* out,
                  int* used, int size);

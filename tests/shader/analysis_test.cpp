@@ -6,7 +6,7 @@
 
 TEST(ShaderAnalysis, ComponentCounts) {
   auto vp = MakeProgram(Target::Hlsl);
-  strcpy(vp->declared_names[0], "k");
+  strcpy(*vp->declared_names.At(0), "k");
   vp->declared_name_count = 1;
   strcpy(vp->parameter_names[1], "uv");
   vp->declared_param_kinds[1] = 2;

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glsl_validator.h"
 #include "render/builtin_effects.h"
+#include "render/shaderhooks.h"
 #include "shader/emulator.h"
 #include "shader/vertexprogram.h"
 
@@ -164,4 +167,102 @@ TEST(BuiltinEffects, EmulatedLitColourMatchesDoublePrecisionMaths) {
     }
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(e->out_position[3 * v + j], p[j], 1e-5 * (fabs(p[j]) + 1));
   }
+}
+
+namespace {
+
+// Every text an effect compiled with word gives: vertex and pixel text of each pass.
+std::vector<std::string> Texts(CVertexProgram* vp) {
+  std::vector<std::string> texts;
+  for (int p = 0; p < vp->get_pass_count(); ++p) {
+    char* v = vp->get_string_vsh(p);
+    char* f = vp->get_string_psh(p);
+    texts.push_back(v ? std::string("V:") + v : "no vertex text");
+    texts.push_back(f ? std::string("P:") + f : "no pixel text");
+    free(v);
+    free(f);
+  }
+  return texts;
+}
+
+int CodeLines(CVertexProgram* vp) {
+  int n = vp->output_lines.Count() + vp->declaration_lines.Count() + vp->ps_declaration_lines.Count() +
+          vp->input_struct_lines.Count() + vp->gl_common_lines.Count() + vp->gl_ps_common_lines.Count() +
+          vp->gl_vs_declaration_lines.Count() + vp->gl_ps_declaration_lines.Count();
+  for (int p = 0; p < CVertexProgram::MAX_PASSES; ++p)
+    n += vp->vs_lines[p].Count() + vp->ps_lines[p].Count() + vp->vs_prologue_lines[p].Count() +
+         vp->ps_prologue_lines[p].Count() + vp->gl_vs_lines[p].Count() + vp->gl_ps_lines[p].Count() +
+         vp->gl_vs_entry_lines[p].Count() + vp->gl_vs_prologue_lines[p].Count();
+  return n;
+}
+
+}  // namespace
+
+// A compiled effect keeps its finished texts and releases the rest: the getters give the
+// same texts as from the code lists, for the built-ins and the corpus with every word.
+TEST(BuiltinEffects, KeptTextsAreTheCompiledTextsAndTheRestIsReleased) {
+  std::vector<std::pair<std::string, std::string>> effects;
+  std::vector<std::vector<unsigned int>> words;
+  const unsigned int kBuiltinWords[3] = {kViewer, kEditor, kEmulator};
+  for (int i = 0; i < BUILTIN_COUNT; ++i) {
+    effects.push_back({BUILTIN[i].name, BUILTIN[i].source});
+    words.push_back({kBuiltinWords[i % 3]});
+  }
+  for (const char* name : {"arb.txt", "functions.txt", "passes_four.txt", "morph.txt", "dword_arrays.txt",
+                           "flow_select.txt", "states_stages.txt", "techniques.txt"}) {
+    FILE* f = fopen((std::string(VELMORA_FIXTURES) + "/shaders/" + name).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << name;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    fclose(f);
+    effects.push_back({name, text});
+    words.push_back({kViewer, kEditor, kEmulator, 0x1u, 0x2u});
+  }
+  int kept = 0, passes_with_pixel_text = 0;
+  for (size_t k = 0; k < effects.size(); ++k) {
+    const auto& e = effects[k];
+    for (unsigned int word : words[k]) {
+      SCOPED_TRACE(e.first + " word " + std::to_string(word));
+      Compiled released = Compile(e.second.c_str(), word);
+      if (!released.ok) continue;
+      std::vector<std::string> texts = Texts(released.vp.get());
+      ASSERT_EQ(released.vp->keep_texts(), 1);
+      ASSERT_EQ(released.vp->keep_texts(), 1) << "a second call keeps the same texts";
+      EXPECT_EQ(Texts(released.vp.get()), texts);
+      // The editor's one library source is kept once for every pass.
+      if (word == kEditor)
+        for (int p = 1; p < released.vp->get_pass_count(); ++p)
+          EXPECT_EQ(released.vp->kept_vsh[p], released.vp->kept_vsh[0]);
+      for (const std::string& t : texts) passes_with_pixel_text += t[0] == 'P';
+      CVertexProgram* vp = released.vp.get();
+      EXPECT_EQ(CodeLines(vp) + vp->variables.Count() + vp->macros.Count(), 0);
+      EXPECT_EQ(vp->vs_functions.Allocated() + vp->ps_functions.Allocated() + vp->local_names.Allocated() +
+                    vp->declared_names.Allocated() + vp->defined_names.Allocated() +
+                    vp->ps_constant_names.Allocated() + vp->constant_values.Allocated(),
+                0);
+      EXPECT_EQ(vp->get_string_vsh(-1), nullptr);
+      EXPECT_EQ(vp->get_string_vsh(vp->get_pass_count()), nullptr);
+      EXPECT_EQ(vp->get_string_psh(CVertexProgram::MAX_PASSES), nullptr);
+      ++kept;
+    }
+  }
+  EXPECT_GE(kept, 44 + 8 * 3);
+  EXPECT_GT(passes_with_pixel_text, 20);
+
+  // The rendering interface compiles through the hook, which keeps the texts; a new
+  // read of the same record compiles from its lists again.
+  ShaderInstallCompiler();
+  CVertexProgram* vp = Shader()->Create();
+  ASSERT_EQ(Shader()->ReadShader(vp, BUILTIN[0].source, kViewer), 1);
+  EXPECT_EQ(vp->texts_kept, 1);
+  Compiled whole = Compile(BUILTIN[0].source, kViewer);
+  EXPECT_EQ(Texts(vp), Texts(whole.vp.get()));
+  vp->reset(-1);
+  ASSERT_EQ(vp->read_shader(BUILTIN[1].source, kViewer), 1);
+  EXPECT_EQ(vp->texts_kept, 0);
+  EXPECT_GT(CodeLines(vp), 0);
+  Compiled second = Compile(BUILTIN[1].source, kViewer);
+  EXPECT_EQ(Texts(vp), Texts(second.vp.get()));
+  Shader()->Delete(vp);
 }

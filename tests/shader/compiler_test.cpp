@@ -57,7 +57,13 @@ TEST(ShaderCompiler, OperatorsAndConstructorsOnEachTarget) {
       // Constructors.
       {Target::Glsl, "vec2(a,b)", "r1", {"r1.xy = vec2( a, b )"}, "r1.xy"},
       {Target::Glsl, "vec2(a,b)", "r1.zw", {"r1.zw = vec2( a, b )"}, "r1.zw"},
-      {Target::Assembly, "vec2(a,b)", "r1", {}, "r1.xy"},
+      // The low-level targets have no constructor instruction: one move a component.
+      {Target::Assembly, "vec2(a,b)", "r1", {"mov r1.x,c0.x", "mov r1.y,c1.x"}, "r1.xy"},
+      {Target::Arb, "vec3(a.y,b)", "r2", {"MOV r2.x,a.y", "MOV r2.y,b.x", "MOV r2.z,b.x"}, "r2.xyz"},
+      {Target::Emulator, "vec4(a,b,c,d)", "r2",
+       {"MOV r2.x,c0.x", "MOV r2.y,c1.x", "MOV r2.z,c2.x", "MOV r2.w,c3.x"}, "r2"},
+      // An argument reading the register written goes through a temporary.
+      {Target::Assembly, "vec2(r1.y,r1.x)", "r1", {"mov r0.x,r1.y", "mov r0.y,r1.x", "mov r1.xy,r0"}, "r1.xy"},
       {Target::Glsl, "vec2(a+b,c*d)", "r2", {"r0.x = a.x + b.x", "r1.x = c.x * d.x", "r2.xy = vec2( r0.x, r1.x )"}, "r2.xy"},
       {Target::Glsl, "vec3(a,b)", "r2", {"r2.xyz = vec3( a, b, b )"}, "r2.xyz"},
       {Target::Hlsl, "vector3(a,b,c)", "r2", {"r2.xyz = float3( a, b, c )"}, "r2.xyz"},
@@ -67,9 +73,9 @@ TEST(ShaderCompiler, OperatorsAndConstructorsOnEachTarget) {
        {"float4x4 m = float4x4( a, b, c, d, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f )"}, "m"},
       {Target::Glsl, "matrix()", "m",
        {"mat4 m = mat4( 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 )"}, "m"},
-      {Target::Arb, "mat4(a,b)", "m", {}, "m"},
       {Target::Hlsl, "float(a*b)", "r2", {"r0 = a * b", "r2 = float( r0 )"}, "r2"},
-      {Target::Assembly, "float(a.x)", "r2", {"r2 = float( c0.x )"}, "r2"},
+      {Target::Assembly, "float(a.x)", "r2", {"mov r2,c0.x"}, "r2"},
+      {Target::Arb, "float(a)", "r2", {"MOV r2,a.x"}, "r2"},
       // Plain operands: the caller writes the move.
       {Target::Hlsl, "3", "r2", {}, "3.0f"},
       {Target::Glsl, "3", "r2", {}, "3.0"},
@@ -133,6 +139,12 @@ TEST(ShaderCompiler, ErrorsAreMarksNeverOverruns) {
   Compiled c = CompileFor(Target::Glsl, "vec4(a)", "r2");
   EXPECT_EQ(c.syntax_error, 1);
   EXPECT_EQ(c.result, "");
+  // A matrix local has no place in a low-level program: refused, never dropped.
+  for (Target t : {Target::Arb, Target::Assembly, Target::Emulator}) {
+    c = CompileFor(t, "mat4(a,b)", "m");
+    EXPECT_EQ(c.syntax_error, 1) << TargetName(t);
+    EXPECT_TRUE(c.lines.empty()) << TargetName(t);
+  }
   c = CompileFor(Target::Glsl, "nosuch(a)", "r2");
   EXPECT_TRUE(c.lines.empty()) << "an unknown call appends nothing";
   std::string wide = std::string(150, 'a') + "+" + std::string(150, 'b');
@@ -153,7 +165,7 @@ TEST(ShaderCompiler, ErrorsAreMarksNeverOverruns) {
 
 TEST(ShaderCompiler, UserFunctionCalls) {
   auto with_function = [](CVertexProgram* vp) {
-    Macro& f = vp->vs_functions[0];
+    Macro& f = *vp->vs_functions.At(0);
     strcpy(f.name, "shade");
     strcpy(f.params, "p");
     f.param_kinds[0] = 4;

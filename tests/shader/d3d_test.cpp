@@ -232,10 +232,10 @@ TEST(Direct3DHeaders, AssemblyPixelHeader) {
     auto vp = MakeProgram(Target::Assembly);
     vp->pixel_model = static_cast<unsigned char>(c.level2);
     vp->setIO(2);
-    vp->ps_constant_names[0] = strdup("half");
-    vp->ps_constant_texts[0] = strdup("0.5f,0.5f,0.5f,1.0f");
-    vp->ps_constant_names[9] = strdup("red");
-    vp->ps_constant_texts[9] = strdup("1.0f,0.0f,0.0f,0.0f");
+    *vp->ps_constant_names.At(0) = strdup("half");
+    *vp->ps_constant_texts.At(0) = strdup("0.5f,0.5f,0.5f,1.0f");
+    *vp->ps_constant_names.At(9) = strdup("red");
+    *vp->ps_constant_texts.At(9) = strdup("1.0f,0.0f,0.0f,0.0f");
     vp->count_texld = 1;
     vp->header_open_psh(0, 0x4c | 0x2, 0x4 | 0x10 | 0x40);
     EXPECT_EQ(Lines(vp->output_lines), c.lines) << c.level2;

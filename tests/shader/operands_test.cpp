@@ -107,9 +107,9 @@ TEST(ShaderOperands, UndefinedNamesInExpressions) {
 
 TEST(ShaderOperands, LocalsAndPixelNamesStayUnchanged) {
   auto vp = MakeProgram(Target::Glsl);
-  strcpy(vp->declared_names[0], "s");
+  strcpy(*vp->declared_names.At(0), "s");
   vp->declared_name_count = 1;
-  strcpy(vp->local_names[0], "M");
+  strcpy(*vp->local_names.At(0), "M");
   vp->local_name_count = 1;
   EXPECT_STREQ(vp->var("s", 0), "s");
   EXPECT_STREQ(vp->var("-s", 0), "-s");
@@ -209,9 +209,9 @@ TEST(ShaderOperands, OverlongTextsAreRefused) {
 TEST(ShaderOperands, SmallQuestions) {
   auto vp = MakeProgram(Target::Glsl);
   vp->setIO(1);
-  strcpy(vp->defined_names[0], "col");
+  strcpy(*vp->defined_names.At(0), "col");
   vp->defined_name_count = 1;
-  strcpy(vp->declared_names[0], "s");
+  strcpy(*vp->declared_names.At(0), "s");
   vp->declared_name_count = 1;
   EXPECT_EQ(vp->isdefined("col.xy"), 0);
   EXPECT_EQ(vp->isdefined("1.5f"), 666);

@@ -132,3 +132,37 @@ TEST(ShaderRecord, OverlongLinesAreRefused) {
   vp2->emit(&vp2->vs_lines[0], "%s", wider.c_str());
   EXPECT_EQ(vp2->syntax_error, 1);
 }
+
+TEST(ShaderRecord, TablesGrowAsTheyFillUpToTheirCapacity) {
+  GrowTable<char[8], 100> names;
+  EXPECT_EQ(names.Allocated(), 0);
+  EXPECT_STREQ(names[5], "") << "an entry never written reads as zero";
+  ASSERT_NE(names.At(0), nullptr);
+  strcpy(*names.At(0), "first");
+  ASSERT_NE(names.At(40), nullptr);
+  EXPECT_GE(names.Allocated(), 41);
+  EXPECT_LE(names.Allocated(), 100);
+  EXPECT_STREQ(names[0], "first") << "growing keeps the entries";
+  EXPECT_STREQ(names[39], "");
+  ASSERT_NE(names.At(99), nullptr);
+  EXPECT_EQ(names.Allocated(), 100);
+  EXPECT_EQ(names.At(100), nullptr) << "past the capacity";
+  EXPECT_EQ(names.At(-1), nullptr);
+  EXPECT_STREQ(names[100], "");
+  EXPECT_STREQ(names[-1], "");
+  names.Release();
+  EXPECT_STREQ(names[0], "");
+
+  // The compiler's tables: a fresh record allocates none of them, a compile only what
+  // it writes, and the capacity stays the limit.
+  auto vp = MakeProgram(Target::Glsl);
+  EXPECT_EQ(vp->constant_names.Allocated() + vp->local_names.Allocated() + vp->vs_functions.Allocated(), 0);
+  EXPECT_LT(sizeof(CVertexProgram), 64u * 1024u);
+  for (int i = 0; i < CVertexProgram::MAX_CONSTANTS; ++i)
+    ASSERT_EQ(vp->new_ps_constant(("k" + std::to_string(i)).c_str()), i + 1);
+  EXPECT_EQ(vp->syntax_error, 0);
+  EXPECT_EQ(vp->new_ps_constant("over"), CVertexProgram::MAX_CONSTANTS);
+  EXPECT_EQ(vp->syntax_error, 1);
+  EXPECT_STREQ(vp->ps_constant_names[CVertexProgram::MAX_CONSTANTS - 1], "k2047");
+  EXPECT_EQ(vp->ps_constant_names.Allocated(), CVertexProgram::MAX_CONSTANTS);
+}

@@ -28,6 +28,10 @@ TEST(ShaderRewrite, CompoundAssignments) {
       {"if(a>b){x+=1;", "if(a>b){x=x+1;"},
       {"}else{x-=1;", "}else{x=x-1;"},
       {"a=b;c+=d", "a=b;"},  // text after the last ";" is dropped
+      // A function's head stays ahead of its first statement.
+      {"float4f(float4a){a+=b;a;};", "float4f(float4a){a=a+b;a;};"},
+      {"float4f(float4a){if(a.x>b.x){c*=a;}c;};", "float4f(float4a){if(a.x>b.x){c=c*a;}c;};"},
+      {"if(a>b){x=1;}y-=2;", "if(a>b){x=1;}y=y-2;"},
   };
   for (const Case& c : cases) {
     auto vp = MakeProgram(Target::Hlsl);
@@ -71,6 +75,9 @@ TEST(ShaderRewrite, SelectModeComputesBothSides) {
       {"if(a>b){break;}", "if(a>b)break;\n"},
       {"if(a>=b){discard;x=1;}", "r11.x=sge(a,b)\nr11.y=slt(a,b)\nif(a>=b)discard;\n"},
       {"if(a>b){x=1;x=2;}y=3;", "r11.x=sge(a,b)\nr11.y=slt(a,b)\nr10=(2)*r11.x\nr9=(x)*r11.y\nx=r10+r9\ny=3\n"},
+      // The block starts at the "if(", after the brace of the function it opens.
+      {"float4f(float4a){if(a>b)c=a;c;};",
+       "float4f(float4a){r11.x=sge(a,b)\nr11.y=slt(a,b)\nr10=(a)*r11.x\nr9=(c)*r11.y\nc=r10+r9\nc\n}\n"},
   };
   for (const Case& c : cases) {
     auto vp = MakeProgram(Target::Glsl);

@@ -222,7 +222,7 @@ TEST(ShaderFunctions, HeadsKindsAndDuzodBody) {
   vp->parse_script_ps_functions("floatcalcshadow(vec4pos,floatzval){tmp.x=pos.x*zval\ntmp.x\n};"
                                 "float4shade(iofloat3n){n=n*a\nn\n};");
   ASSERT_EQ(vp->ps_function_count, 2);
-  Macro& f = vp->ps_functions[0];
+  Macro& f = *vp->ps_functions.At(0);
   EXPECT_STREQ(f.name, "calcshadow");
   EXPECT_EQ(f.return_width, 1);
   EXPECT_EQ(f.param_kinds[0], 4);
@@ -237,12 +237,12 @@ TEST(ShaderFunctions, HeadsKindsAndDuzodBody) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "return r0.x;");
   EXPECT_EQ(vp->syntax_error + vp->undefined_error, 0) << vp->error_detail;
-  vp->compile_function(&vp->ps_functions[1], &list);
+  vp->compile_function(vp->ps_functions.At(1), &list);
   EXPECT_STREQ(vp->function_head, "float4 shade(inout float3 n)");
   auto gl = Program(Target::Glsl);
   gl->parse_script_vs_functions("vec3g(iovec3n){n=n*a\nn\n};");
   CList<Code> gl_list;
-  EXPECT_STREQ(gl->compile_function(&gl->vs_functions[0], &gl_list), "r11");
+  EXPECT_STREQ(gl->compile_function(gl->vs_functions.At(0), &gl_list), "r11");
   L gl_lines = Lines(gl_list);
   ASSERT_GE(gl_lines.size(), 2u);
   EXPECT_EQ(gl_lines[0], "vec3 g(inout vec3 n)");
@@ -254,9 +254,9 @@ TEST(ShaderFunctions, InlinedCallsOnAssembly) {
   vp->pixel_model = 1;
   vp->parse_script_vs_functions("floatf(floatx){x\n};");
   CList<Code> list;
-  vp->affectparameters("f(a.x)", &vp->vs_functions[0], &list);
+  vp->affectparameters("f(a.x)", vp->vs_functions.At(0), &list);
   vp->close_temp_register();
-  vp->affectparameters("f(b)", &vp->vs_functions[0], &list);
+  vp->affectparameters("f(b)", vp->vs_functions.At(0), &list);
   EXPECT_EQ(Lines(list), (L{"mov r0.xyzw,c0.x", "mov r0.xyzw,c1.x"}));
 }
 
