@@ -5,6 +5,8 @@
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: strlen(), memcpy(), strchr()
 
+#include <new>  // Required for: placement new
+
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/exprscan.h"
@@ -187,9 +189,39 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
   if (!caller || !callee) return;
   // Every argument is read from the caller's values before any parameter
   // changes: the parameters are the caller's own.
-  Variable values[MAX_PARAMETERS];
+  // This runs on every call a function makes of itself: numbers alone are
+  // read into plain values, and records are made only for as many arguments
+  // as there are.
+  int count = 0;
+  bool numbers = true;
+  for (OpNode* node = args; node && count < MAX_PARAMETERS; node = node->sub, count++) {
+    int type = callee->params[count].type;
+    if (type != VAR_INT && type != VAR_FLOAT) numbers = false;
+  }
+  if (numbers) {
+    int32_t ints[MAX_PARAMETERS];
+    float floats[MAX_PARAMETERS];
+    int k = 0;
+    for (OpNode* node = args; node && k < count; node = node->sub, k++) {
+      if (callee->params[k].type == VAR_INT) ints[k] = caller->IntNodeRecursEvalueSymbolicExpression(node->right);
+      else floats[k] = caller->FloatNodeRecursEvalueSymbolicExpression(node->right);
+    }
+    for (k = 0; k < count; k++) {
+      Variable& p = callee->params[k];
+      if (p.type == VAR_INT) {
+        p.ival = ints[k];
+      } else {
+        p.fval = floats[k];
+        if (callee->variadic) p.ival = ScriptFloatToInt(floats[k]);
+      }
+    }
+    return;
+  }
+  alignas(Variable) unsigned char storage[MAX_PARAMETERS * sizeof(Variable)];
+  Variable* values = reinterpret_cast<Variable*>(storage);
+  for (int k = 0; k < count; k++) new (&values[k]) Variable();
   int n = 0;
-  for (OpNode* node = args; node && n < MAX_PARAMETERS; node = node->sub, n++) {
+  for (OpNode* node = args; node && n < count; node = node->sub, n++) {
     Variable& v = values[n];
     v.type = callee->params[n].type;
     v.struct_type = callee->params[n].struct_type;

@@ -2,7 +2,7 @@
 // "F" and two position bytes with its arguments, and the call node with its
 // argument chain that tree-walk runs bind from.
 #include <stdio.h>   // Required for: snprintf()
-#include <string.h>  // Required for: strchr(), memcpy()
+#include <string.h>  // Required for: strchr(), memcpy(), strdup()
 
 #include "script/compiler.h"
 #include "script/expression.h"
@@ -81,5 +81,7 @@ void Fonction::CompileCall(int k) {
     op.kind = TYPE_ACTIONREC;
     node->kind = NODE_CALL_SELF;
   }
+  // A variable list is bound on the first run, from the argument text kept here.
+  if (callee->variadic && compiled[0]) node->text = strdup(compiled);
   if (!callee->variadic && compiled[0]) node->sub = RSScript::CompileNodeParamsFonctions(this, callee, compiled);
 }

@@ -161,7 +161,7 @@ Dest Locate(Fonction* f, OpNode* n) {
     case 39:
     case 41: {
       Variable* v = Owner(f, kind, n->index);
-      int i = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      int i = !n->sub ? 0 : n->sub->intPtr ? *n->sub->intPtr : f->IntNodeRecursEvalueSymbolicExpression(n->sub);
       bool is_int = kind <= 23;
       void* data = v ? (is_int ? static_cast<void*>(v->idata) : static_cast<void*>(v->fdata)) : nullptr;
       if (!data) {
@@ -179,7 +179,7 @@ Dest Locate(Fonction* f, OpNode* n) {
     case 22:
     case 40: {
       const TranslationVars* e = ApiEntry(f, n->index);
-      int i = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      int i = !n->sub ? 0 : n->sub->intPtr ? *n->sub->intPtr : f->IntNodeRecursEvalueSymbolicExpression(n->sub);
       void* data = e ? (kind == 22 ? static_cast<void*>(e->int_ptr) : static_cast<void*>(e->float_ptr)) : nullptr;
       if (!data) {
         PTRFAULT();
@@ -198,7 +198,7 @@ Dest Locate(Fonction* f, OpNode* n) {
     case 26:
     case 28: {
       Variable* v = Owner(f, kind, n->index);
-      int i = n->sub ? f->IntNodeRecursEvalueSymbolicExpression(n->sub) : 0;
+      int i = !n->sub ? 0 : n->sub->intPtr ? *n->sub->intPtr : f->IntNodeRecursEvalueSymbolicExpression(n->sub);
       if (!v || !v->text) {
         PTRFAULT();
         return d;
@@ -280,6 +280,32 @@ Value Leaf(Fonction* f, OpNode* n) {
       v.is_float = true;
       v.f = n->floatValue;
       return v;
+    case 20:
+    case 21:
+    case 23:
+    case 38:
+    case 39:
+    case 41: {
+      // The common read: an array element at a plain index inside its bounds;
+      // anything else takes the checked path, which reports the fault.
+      Variable* var = Owner(f, n->kind, n->index);
+      const OpNode* s = n->sub;
+      if (var && s && s->intPtr) {
+        int i = *s->intPtr;
+        bool is_int = n->kind <= 23;
+        const void* data = is_int ? static_cast<const void*>(var->idata) : static_cast<const void*>(var->fdata);
+        if (data && i >= 0 && i < Elements(*var)) {
+          if (is_int) {
+            v.i = var->idata[i];
+          } else {
+            v.is_float = true;
+            v.f = var->fdata[i];
+          }
+          return v;
+        }
+      }
+      return Load(Locate(f, n));
+    }
     default: return Load(Locate(f, n));
   }
 }
@@ -356,7 +382,7 @@ R CallNode(Fonction* f, OpNode* n) {
     }
     f->PUSH();
     if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
-    R r = RunCallee<R>(callee, f->run_block);
+    R r = RunCallee<R>(callee, f->class_block);
     if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
     f->POP();
     return r;
@@ -369,7 +395,7 @@ R CallNode(Fonction* f, OpNode* n) {
     }
   }
   if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
-  R r = RunCallee<R>(callee, f->run_block);
+  R r = RunCallee<R>(callee, f->class_block);
   if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
   return r;
 }
@@ -382,6 +408,20 @@ float (*MathOf(const OpNode* n))(float) {
 int Shift(const OpNode* n) {
   const OpNode* r = n->right;
   return (r ? (r->intPtr ? *r->intPtr : r->index) : 0) & 31;
+}
+
+// Operands read in place when they have a direct address: most operands
+// of an operator are plain variables or literals.
+inline int IntOf(Fonction* f, OpNode* n) {
+  if (n && n->intPtr) return *n->intPtr;
+  return f->IntNodeRecursEvalueSymbolicExpression(n);
+}
+inline float FloatOf(Fonction* f, OpNode* n) {
+  if (n) {
+    if (n->intPtr) return float(*n->intPtr);
+    if (n->floatPtr) return *n->floatPtr;
+  }
+  return f->FloatNodeRecursEvalueSymbolicExpression(n);
 }
 
 }  // namespace
@@ -402,29 +442,30 @@ int Fonction::IntNodeRecursEvalueSymbolicExpression(OpNode* n) {
     if (n->floatPtr) return Add(sum, ScriptFloatToInt(*n->floatPtr));
     switch (n->kind) {
       case NODE_ADD:
-        sum = Add(sum, IntNodeRecursEvalueSymbolicExpression(n->left));
+        sum = Add(sum, IntOf(this, n->left));
         n = n->right;
         continue;
       case NODE_SUB: {
-        int v = IntNodeRecursEvalueSymbolicExpression(n->left);
+        int v = IntOf(this, n->left);
         OpNode* last = n;
         for (OpNode* p = n->sub; p; p = p->sub) {
-          v = Sub(v, IntNodeRecursEvalueSymbolicExpression(p->left));
+          v = Sub(v, IntOf(this, p->left));
           last = p;
         }
-        int r = IntNodeRecursEvalueSymbolicExpression(last->right);
+        int r = IntOf(this, last->right);
         return Add(sum, last->kind == NODE_ADD ? Add(v, r) : Sub(v, r));
       }
-      case NODE_MUL:
-        return Add(
-            sum, Mul(IntNodeRecursEvalueSymbolicExpression(n->left), IntNodeRecursEvalueSymbolicExpression(n->right)));
+      case NODE_MUL: {
+        int a = IntOf(this, n->left);
+        return Add(sum, Mul(a, IntOf(this, n->right)));
+      }
       case NODE_DIV: {
-        int a = IntNodeRecursEvalueSymbolicExpression(n->left);
-        return Add(sum, ScriptIntDiv(a, IntNodeRecursEvalueSymbolicExpression(n->right), 999999));
+        int a = IntOf(this, n->left);
+        return Add(sum, ScriptIntDiv(a, IntOf(this, n->right), 999999));
       }
       case NODE_MOD: {
-        int a = IntNodeRecursEvalueSymbolicExpression(n->left);
-        return Add(sum, ScriptIntMod(a, IntNodeRecursEvalueSymbolicExpression(n->right)));
+        int a = IntOf(this, n->left);
+        return Add(sum, ScriptIntMod(a, IntOf(this, n->right)));
       }
       case NODE_CALL:
       case NODE_CALL_SELF: return Add(sum, CallNode<int>(this, n));
@@ -458,35 +499,35 @@ float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
     if (n->floatPtr) return done(*n->floatPtr);
     switch (n->kind) {
       case NODE_ADD: {
-        float v = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        float v = FloatOf(this, n->left);
         sum = first ? v : sum + v;
         first = false;
         n = n->right;
         continue;
       }
       case NODE_SUB: {
-        float v = FloatNodeRecursEvalueSymbolicExpression(n->left);
+        float v = FloatOf(this, n->left);
         OpNode* last = n;
         for (OpNode* p = n->sub; p; p = p->sub) {
-          v -= FloatNodeRecursEvalueSymbolicExpression(p->left);
+          v -= FloatOf(this, p->left);
           last = p;
         }
-        float r = FloatNodeRecursEvalueSymbolicExpression(last->right);
+        float r = FloatOf(this, last->right);
         return done(last->kind == NODE_ADD ? v + r : v - r);
       }
       case NODE_MUL: {
-        float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
-        return done(a * FloatNodeRecursEvalueSymbolicExpression(n->right));
+        float a = FloatOf(this, n->left);
+        return done(a * FloatOf(this, n->right));
       }
       case NODE_DIV: {
-        float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
-        float b = FloatNodeRecursEvalueSymbolicExpression(n->right);
+        float a = FloatOf(this, n->left);
+        float b = FloatOf(this, n->right);
         if (b == 0 && IsIntTree(n->left) && IsIntTree(n->right)) return done(999999.0f);
         return done(a / b);
       }
       case NODE_MOD: {
-        float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
-        float b = FloatNodeRecursEvalueSymbolicExpression(n->right);
+        float a = FloatOf(this, n->left);
+        float b = FloatOf(this, n->right);
         return done(float(ScriptIntMod(ScriptFloatToInt(a), ScriptFloatToInt(b))));
       }
       case NODE_CALL:
@@ -519,8 +560,8 @@ bool Fonction::EvalueOpTreeBoolean(OpNode* n) {
     case kLe:
     case kGt:
     case kLt: {
-      float a = FloatNodeRecursEvalueSymbolicExpression(n->left);
-      float b = FloatNodeRecursEvalueSymbolicExpression(n->right);
+      float a = FloatOf(this, n->left);
+      float b = FloatOf(this, n->right);
       switch (n->kind) {
         case kEq: return ScriptFloatToInt(a) == ScriptFloatToInt(b);
         case kNe: return ScriptFloatToInt(a) != ScriptFloatToInt(b);

@@ -13,7 +13,14 @@ namespace {
 // Largest buffer a string allocation makes.
 const int kMaxAllocation = MAX_ARRAY_ELEMENTS;
 
-float Value(OperationScaned* op) { return op->tree ? op->owner->FloatNodeRecursEvalueSymbolicExpression(op->tree) : 0.0f; }
+// A value that is a plain variable or literal is read in place.
+float Value(OperationScaned* op) {
+  const OpNode* t = op->tree;
+  if (!t) return 0.0f;
+  if (t->intPtr) return float(*t->intPtr);
+  if (t->floatPtr) return *t->floatPtr;
+  return op->owner->FloatNodeRecursEvalueSymbolicExpression(op->tree);
+}
 int* IntTarget(OperationScaned* op) { return op->tree_target->intPtr; }
 float* FloatTarget(OperationScaned* op) { return op->tree_target->floatPtr; }
 // Int targets take the float result truncated; additions are formed in float.

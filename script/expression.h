@@ -109,11 +109,23 @@ float ScriptFloatLiteral(const char* s, int start, int len);
 // another letter; U, the absolute value, is integer in int arithmetic.
 float (*ScriptMathFunction(char letter))(float);
 // Float to int toward zero; NaN and values outside the int range give INT_MIN.
-int ScriptFloatToInt(float f);
+inline int ScriptFloatToInt(float f) {
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return int32_t(0x80000000u);
+  return int(f);
+}
 // Wrapping int arithmetic; x / 0 gives zero_quotient, INT_MIN / -1 INT_MIN;
 // x % 0 raises "Division by zero." and gives 0; INT_MIN % -1 gives 0.
-int ScriptIntDiv(int a, int b, int zero_quotient);
-int ScriptIntMod(int a, int b);
+inline int ScriptIntDiv(int a, int b, int zero_quotient) {
+  if (b == 0) return zero_quotient;
+  if (b == -1) return int(0u - uint32_t(a));
+  return a / b;
+}
+int ScriptIntModByZero();
+inline int ScriptIntMod(int a, int b) {
+  if (b == 0) return ScriptIntModByZero();
+  if (b == -1) return 0;
+  return a % b;
+}
 
 // Run-time errors of scripts, process-wide: the pending message (null when
 // none), the function it is attributed to, the bounds flag and the function

@@ -56,7 +56,7 @@ int TextCall(Fonction* caller, Fonction* callee, const char* args) {
     caller->PUSH();
   }
   AffecteValeursParametresFonction(caller, callee, args);
-  int r = callee->intExecute(caller->run_block, nullptr);
+  int r = callee->intExecute(caller->class_block, nullptr);
   AffecteValeursParametresFonctionReturn(caller, callee, args);
   if (self) caller->POP();
   return r;
@@ -72,7 +72,7 @@ float TextFloatCall(Fonction* caller, Fonction* callee, const char* args) {
     caller->PUSH();
   }
   AffecteValeursParametresFonction(caller, callee, args);
-  float r = callee->floatExecute(caller->run_block, nullptr);
+  float r = callee->floatExecute(caller->class_block, nullptr);
   AffecteValeursParametresFonctionReturn(caller, callee, args);
   if (self) caller->POP();
   return r;
@@ -98,14 +98,15 @@ bool IsWhileHead(int kind) { return kind == TYPE_WHILE || kind == TYPE_WHILEQ ||
 
 // One open for loop: the counter and bound it reads directly (none in the
 // general form), the bound copied by a fixed loop, the step, the for
-// operation and the first operation of the body.
+// operation and the first operation of the body. Plain data: a run's stack
+// of them is filled entry by entry as loops open, never cleared as a whole.
 struct ForEntry {
-  int32_t* counter = nullptr;
-  int32_t* bound = nullptr;
-  int32_t bound_value = 0;
-  int32_t step = 0;
-  int32_t head = 0;
-  int32_t body = 0;
+  int32_t* counter;
+  int32_t* bound;
+  int32_t bound_value;
+  int32_t step;
+  int32_t head;
+  int32_t body;
 };
 
 // A call statement: arguments into the callee's parameters, the callee run,
@@ -190,7 +191,8 @@ R Run(Fonction* f, void* block) {
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   if (f->builtin) return Builtin<R>(f);
   Program* program = f->program;
-  if (program && (f == program->open || f == program->loop || f == program->close)) SCRIPT_RUNTIME_ERROR = nullptr;
+  bool main_function = program && (f == program->open || f == program->loop || f == program->close);
+  if (main_function) SCRIPT_RUNTIME_ERROR = nullptr;
   if (f->compile_stopped) {
     ScriptRuntimeError(kNotCompiled);
     return 0;
@@ -200,6 +202,7 @@ R Run(Fonction* f, void* block) {
     return 0;
   }
   nested_runs++;
+  if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
   const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
   int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
   SCRIPT_RUNTIME_ERROR_FN_PREV = f->name;
@@ -207,7 +210,7 @@ R Run(Fonction* f, void* block) {
   ClassCells(f, block, true);
   void* outer_block = loaded_block;
   loaded_block = block;
-  f->run_block = block;
+  f->class_block = block;
   for (int i = 0; i < f->nvars && f->vars; i++) {
     f->vars[i].ival = f->vars[i].ival0;
     f->vars[i].fval = f->vars[i].fval0;
@@ -223,7 +226,7 @@ R Run(Fonction* f, void* block) {
   // Opening of a general for loop (also the fallback of the fast forms).
   auto open_for = [&](OperationScaned& op, int pc) -> bool {
     ForEntry& L = fors[fdepth];
-    L = ForEntry();
+    L = ForEntry{};
     L.head = pc;
     L.body = pc + 1;
     L.step = op.step;
@@ -358,7 +361,7 @@ R Run(Fonction* f, void* block) {
         bool enter;
         if (fast) {
           ForEntry& L = fors[fdepth];
-          L = ForEntry();
+          L = ForEntry{};
           L.head = pc;
           L.body = pc + 1;
           L.step = op.step;
@@ -447,6 +450,7 @@ R Run(Fonction* f, void* block) {
       reinterpret_cast<void (*)(float)>(f->progress)(float(pc) / float(nops));
   }
   nested_runs--;
+  if (program) program->call_depth--;
   SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
   SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
   ClassCells(f, block, false);

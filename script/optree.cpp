@@ -1,7 +1,6 @@
 // Expression trees of the script compiler: the tree builder over encoded
 // expression text, the parenthesis and operator scan it shares with the text
 // evaluator, literal readers and the wrapping int arithmetic of the executors.
-#include <limits.h>  // Required for: INT_MIN
 #include <math.h>    // Required for: tanf(), sqrtf(), cosf(), sinf(), atanf(), asinf(), acosf()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), strlen()
@@ -66,24 +65,9 @@ float ScriptFloatLiteral(const char* s, int start, int len) {
   return float(mantissa) * sign / divisor * scale;
 }
 
-int ScriptFloatToInt(float f) {
-  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT_MIN;
-  return int(f);
-}
-
-int ScriptIntDiv(int a, int b, int zero_quotient) {
-  if (b == 0) return zero_quotient;
-  if (a == INT_MIN && b == -1) return INT_MIN;
-  return a / b;
-}
-
-int ScriptIntMod(int a, int b) {
-  if (b == 0) {
-    ScriptRuntimeError("Division by zero.");
-    return 0;
-  }
-  if (b == -1) return 0;
-  return a % b;
+int ScriptIntModByZero() {
+  ScriptRuntimeError("Division by zero.");
+  return 0;
 }
 
 namespace {

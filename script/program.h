@@ -213,7 +213,7 @@ class Fonction : public RSScript {
   int32_t builtin = 0;
   int32_t* class_values = nullptr;
   int32_t* class_current = nullptr;
-  void* run_block = nullptr;
+  void* class_block = nullptr;
   Fonction* next = nullptr;
   Fonction* list_head = nullptr;
   Fonction** table = nullptr;
@@ -411,6 +411,8 @@ class Program : public RSScript {
   int32_t scratch_high = 0;
   std::atomic<int32_t> compile_state{1};
   Fonction* running = nullptr;
+  // Runs nested below the OPEN, LOOP or CLOSE run in progress (0 inside it).
+  int32_t call_depth = 0;
   int32_t* class_values = nullptr;
   int32_t* class_current = nullptr;
   int32_t nclasses = 0;

@@ -19,7 +19,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libben
   libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libpng-dev libturbojpeg0-dev libsquish-dev libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
-  libfreetype-dev fonts-dejavu-core python3-freetype)
+  libfreetype-dev fonts-dejavu-core python3-freetype python3-pil python3-numpy libopenjp2-tools)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 install_missing() {
@@ -80,14 +80,15 @@ case "${1:-}" in
       ctest --test-dir build/test --output-on-failure -j"$jobs"
     ;;
   bench)
-    install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev glslang-dev
+    install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON \
       -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
-      velmora_shader_bench velmora_glimpse_bench
+      velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench
     shift
     build/release/bench/velmora_bench "$@"
     build/release/bench/script/velmora_script_bench "$@"
+    build/release/bench/script/velmora_script_luajit_bench "$@"
     build/release/bench/glslang/velmora_shader_bench "$@"
     # The viewer's OpenGL back end needs a display: a virtual one when there is none.
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

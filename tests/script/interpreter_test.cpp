@@ -142,6 +142,7 @@ TEST_F(ScriptRun, AnErrorStopsEveryActiveFunctionInnermostFirst) {
   // Each returned 0; the operation in progress completed with it.
   EXPECT_EQ(Emitted(), "1\n0\n0\n");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");
+  EXPECT_EQ(prog->call_depth, -1);  // each exit counts down, LOOP's too
   // Another function entered while the error is pending runs nothing.
   emitted.clear();
   testing::internal::CaptureStdout();
@@ -224,11 +225,19 @@ TEST_F(ScriptRun, TextCallsAndVariableListCalls) {
   ASSERT_TRUE(
       Load("int sq(int x)\n{\nreturn x*x;\n}\nfloat half(float x)\n{\nreturn x/2;\n}\n"
            "int mark(string s)\n{\ns[0] = 90;\nreturn 1;\n}\n"
-           "void LOOP()\n{\nchar t[4];\nt[0] = 65;\nemit(countargs(7, 2.5, \"x\")*2);\nemit(sq(3));\n}\n"));
+           "void LOOP()\n{\nchar t[4];\nt[0] = 65;\nemit(countargs(7, 2.5, \"x\")*2);\nemit(sq(3));\n"
+           "countargs(sq(2), 1.5);\n}\n"));
   RunLoop();
   // A variable-list built-in inside an expression runs once.
   EXPECT_EQ(Emitted(), "14\n9\n");
-  EXPECT_EQ(calls_of_count, 1);
+  // As a statement its arguments are bound on the first run, then kept.
+  EXPECT_EQ(calls_of_count, 2);
+  Fonction* countargs = Function("countargs");
+  EXPECT_EQ(countargs->params[0].ival, 4);
+  EXPECT_FLOAT_EQ(countargs->params[1].fval, 1.5f);
+  RunLoop();
+  EXPECT_EQ(calls_of_count, 4);
+  EXPECT_EQ(countargs->params[0].ival, 4);
   // The text evaluators reach script functions once a run has installed the
   // hooks: arguments by the text form, strings copied back.
   Fonction* loop = prog->loop;
@@ -362,6 +371,27 @@ TEST_F(ScriptRun, ATextMadeByTheCalleeGoesToTheCaller) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(Emitted(), "B\n66\n");
   EXPECT_EQ(Function("make")->params[0].text, nullptr);
+}
+
+}  // namespace
+}  // namespace run_test
+
+namespace run_test {
+namespace {
+
+TEST_F(ScriptRun, RunsCountTheirDepthBelowTheMainFunctions) {
+  ASSERT_TRUE(
+      Load("void inner()\n{\nint t[2];\ndepth();\nt[2] = 1;\nemit(9);\n}\n"
+           "void outer()\n{\ndepth();\ninner();\nemit(8);\n}\n"
+           "void LOOP()\n{\ndepth();\nouter();\nemit(7);\n}\n"));
+  std::string out;
+  RunLoop(&out);
+  EXPECT_EQ(Emitted(), "depth 0\ndepth 1\ndepth 2\n");
+  EXPECT_EQ(out,
+            "inner[2]: Indices are overpassing array boundary.\n"
+            "outer[2]: Indices are overpassing array boundary.\n"
+            "LOOP[2]: Indices are overpassing array boundary.\n");
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_BOUNDS, 1);
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ inline int CountArgs(Variable* args) {
   return args[0].ival;
 }
 
+// Emits how deep below OPEN, LOOP or CLOSE the calling run is.
+inline int Depth(Variable*, Program* program) {
+  emitted.push_back("depth " + std::to_string(program->call_depth));
+  return 0;
+}
+
 inline int int_constant = 5;
 inline float float_constant = 2.5f;
 
@@ -63,6 +69,7 @@ inline const TranslationVars kApi[] = {
     {TR_FUNCTION, "float frac29(int sign)", nullptr, nullptr, nullptr, Float29, nullptr},
     {TR_FUNCTION, "int count()", nullptr, nullptr, Count, nullptr, nullptr},
     {TR_FUNCTION, "int countargs(...)", nullptr, nullptr, CountArgs, nullptr, nullptr},
+    {TR_FUNCTION, "int depth()", nullptr, nullptr, nullptr, nullptr, Depth},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 inline const TranslationClass kClasses[] = {{-1, 0, nullptr}};

@@ -1,0 +1,45 @@
+// The run programs in an embedded Lua (5.4 or LuaJIT, whichever headers the
+// including file took): loaded once outside the timing, each program's
+// function called through the C API. Included by one file per Lua.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <string.h>  // Required for: strlen()
+
+#include <string>
+
+#include "pairs.h"
+#include "run_programs.h"
+
+// Registers "script/<peer> <name>" for each program and pairs it with ours.
+// A state that refuses the text, or a result that differs from ours, marks
+// the peer's benchmark as failed instead of timing it.
+inline void RegisterLuaRuns(lua_State* L, const std::string& peer, double target) {
+  bool loaded = luaL_loadbuffer(L, kRunLua, strlen(kRunLua), "runs") == 0 && lua_pcall(L, 0, 0, 0) == 0;
+  for (int k = 0; k < 6; k++) {
+    std::string error;
+    if (!loaded) {
+      error = "lua refused the programs";
+    } else {
+      lua_getglobal(L, kRunPrograms[k].entry);
+      double peer_result = lua_pcall(L, 0, 1, 0) == 0 ? lua_tonumber(L, -1) : -1e30;
+      lua_pop(L, 1);
+      if (!RunResultsAgree(k, OurRunResult(k), peer_result)) error = "result differs from ours";
+    }
+    std::string name = "script/" + peer + " " + kRunPrograms[k].name;
+    const char* entry = kRunPrograms[k].entry;
+    benchmark::RegisterBenchmark(name.c_str(), [L, entry, error](benchmark::State& st) {
+      if (!error.empty()) {
+        st.SkipWithError(error.c_str());
+        return;
+      }
+      for (auto _ : st) {
+        lua_getglobal(L, entry);
+        lua_pcall(L, 0, 1, 0);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+      }
+    })->Unit(benchmark::kMillisecond);
+    AddPair("run " + std::string(kRunPrograms[k].name) + " vs " + peer, OurRunName(k), name, target);
+  }
+}

@@ -1,0 +1,92 @@
+// Running the six programs by tree walk beside Lua 5.4 and CPython running
+// the same programs in-process (targets: at most 2x Lua 5.4 and 0.5x CPython
+// on every program), and read + prepare + compile of the 2,000-line script
+// beside Lua 5.4's luaL_loadbuffer of the same program (at most 10x).
+#include <Python.h>
+#include <lua5.4/lauxlib.h>
+#include <lua5.4/lua.h>
+#include <lua5.4/lualib.h>
+
+#include "long_script.h"
+#include "lua_runs.h"
+#include "script/program.h"
+#include "script/scriptlog.h"
+#include "script/virtualtextfile.h"
+
+namespace {
+
+int Print(Variable*) { return 0; }
+
+const TranslationVars kCompileApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "int print(...)", nullptr, nullptr, Print, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+void RegisterCompile() {
+  static std::string ours = long_script::OurScript();
+  // The peer is read_bench.cpp's luaL_loadbuffer of the Lua text.
+  // The main functions a prepared script needs, inside its outer braces.
+  ours.insert(ours.size() - 2, "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n");
+  benchmark::RegisterBenchmark("script/read+prepare+compile 2000 lines", [](benchmark::State& st) {
+    ActiveDebug(DEBUG_LIST);
+    CleanDebug();
+    for (auto _ : st) {
+      Program* p = new Program();
+      VirtualTextFile f;
+      f.Mem(ours.c_str());
+      bool ok = p->ReadProgramFromFile(&f) && p->Prepare(kCompileApi, nullptr);
+      benchmark::DoNotOptimize(ok);
+      f.Free();
+      delete p;
+    }
+    if (list_debug_strings.Count() != 0) st.SkipWithError(list_debug_strings.First->data);
+    ActiveDebug(DEBUG_OFF);
+    CleanDebug();
+  });
+  AddPair("script read+prepare+compile 2,000 lines vs luaL_loadbuffer", "script/read+prepare+compile 2000 lines",
+          "script/lua load 2000 lines", 10.0);
+}
+
+void RegisterPythonRuns() {
+  Py_Initialize();
+  PyObject* main = PyImport_AddModule("__main__");
+  PyObject* globals = main ? PyModule_GetDict(main) : nullptr;
+  PyObject* loaded = globals ? PyRun_String(kRunPython, Py_file_input, globals, globals) : nullptr;
+  for (int k = 0; k < 6; k++) {
+    std::string error;
+    PyObject* fn = loaded ? PyDict_GetItemString(globals, kRunPrograms[k].entry) : nullptr;
+    if (!fn) {
+      error = "python refused the programs";
+    } else {
+      PyObject* r = PyObject_CallNoArgs(fn);
+      double peer_result = r ? PyFloat_AsDouble(r) : -1e30;
+      Py_XDECREF(r);
+      if (!RunResultsAgree(k, OurRunResult(k), peer_result)) error = "result differs from ours";
+    }
+    std::string name = std::string("script/python3 ") + kRunPrograms[k].name;
+    benchmark::RegisterBenchmark(name.c_str(), [fn, error](benchmark::State& st) {
+      if (!error.empty()) {
+        st.SkipWithError(error.c_str());
+        return;
+      }
+      for (auto _ : st) Py_XDECREF(PyObject_CallNoArgs(fn));
+    })->Unit(benchmark::kMillisecond);
+    AddPair("run " + std::string(kRunPrograms[k].name) + " vs python3", OurRunName(k), name, 0.5);
+  }
+  Py_XDECREF(loaded);
+}
+
+void Setup() {
+  RegisterCompile();
+  if (!RegisterOurRuns()) return;
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  RegisterLuaRuns(L, "lua5.4", 2.0);
+  RegisterPythonRuns();
+}
+
+BenchSetup setup(Setup);
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The six run benchmarks in the three languages, and our side: the script
+// read and prepared once, each program's function run by tree walk.
+#include "run_programs.h"
+
+#include <benchmark/benchmark.h>
+#include <math.h>    // Required for: fabs(), fabsf()
+#include <string.h>  // Required for: strcmp()
+
+#include "script/execute.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/scriptlog.h"
+#include "script/virtualtextfile.h"
+
+const RunProgram kRunPrograms[6] = {
+    {"fib(27)", "P1", false},
+    {"int loop 4M total += i % 7", "P2", false},
+    {"float multiply-add 1000x1000", "P3", true},
+    {"100,000-float array summed 100 times", "P4", true},
+    {"1M calls of a two-float script function", "P5", true},
+    {"1M calls of a trivial built-in", "P6", true},
+};
+
+namespace {
+
+const char kScript[] =
+    "{\n"
+    "int ires;\nfloat fres;\nfloat arr[100000];\n"
+    "int fib(int n)\n{\nif (n<2)\n{\nreturn n;\n}\nreturn fib(n-1)+fib(n-2);\n}\n"
+    "float mad(float a, float b)\n{\nreturn a*b+1;\n}\n"
+    "void P1()\n{\nires = fib(27);\n}\n"
+    "void P2()\n{\nint i;\nint n;\nint total;\ntotal = 0;\nn = 4000000;\n"
+    "for (i=0;i<n;i++)\n{\ntotal += i % 7;\n}\nires = total;\n}\n"
+    "void P3()\n{\nint i;\nint j;\nint n;\nfloat s;\nn = 1000;\ns = 0;\n"
+    "for (i=0;i<n;i++)\n{\nfor (j=0;j<n;j++)\n{\ns = s * 0.999 + 1.5;\n}\n}\nfres = s;\n}\n"
+    "void P4()\n{\nint i;\nint k;\nint n;\nint m;\nfloat s;\nfloat t;\nn = 100000;\nm = 100;\nt = 0;\n"
+    "for (k=0;k<m;k++)\n{\ns = 0;\nfor (i=0;i<n;i++)\n{\ns = s + arr[i];\n}\nt = t + s;\n}\nfres = t;\n}\n"
+    "void P5()\n{\nint i;\nint n;\nfloat s;\nfloat h;\nfloat t;\nn = 1000000;\ns = 0;\nh = 0.5;\nt = 2.0;\n"
+    "for (i=0;i<n;i++)\n{\ns = s + mad(h, t);\n}\nfres = s;\n}\n"
+    "void P6()\n{\nint i;\nint n;\nfloat s;\nfloat h;\nn = 1000000;\ns = 0;\nh = 0-0.5;\n"
+    "for (i=0;i<n;i++)\n{\ns = s + absf(h);\n}\nfres = s;\n}\n"
+    "void FILL()\n{\nint i;\nint n;\nn = 100000;\nfor (i=0;i<n;i++)\n{\narr[i] = (i % 4) * 0.5;\n}\n}\n"
+    "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n"
+    "}\n";
+
+float AbsF(Variable* args) { return fabsf(args[0].fval); }
+
+const TranslationVars kApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "float absf(float x)", nullptr, nullptr, nullptr, AbsF, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+Program* program = nullptr;
+
+Fonction* Find(const char* name) {
+  for (Fonction* f = program->functions; f; f = f->next)
+    if (f->name && strcmp(f->name, name) == 0) return f;
+  return nullptr;
+}
+
+double Result(int k) {
+  int g = program->FindGlobal(kRunPrograms[k].is_float ? "fres" : "ires");
+  return kRunPrograms[k].is_float ? double(program->globals[g].fval) : double(program->globals[g].ival);
+}
+
+}  // namespace
+
+const char kRunLua[] =
+    "function fib(n)\n  if n < 2 then return n end\n  return fib(n-1) + fib(n-2)\nend\n"
+    "function mad(a, b)\n  return a*b+1\nend\n"
+    "function P1()\n  return fib(27)\nend\n"
+    "function P2()\n  local total = 0\n  for i = 0, 3999999 do total = total + i % 7 end\n  return total\nend\n"
+    "function P3()\n  local s = 0.0\n  for i = 0, 999 do\n    for j = 0, 999 do s = s * 0.999 + 1.5 end\n  end\n"
+    "  return s\nend\n"
+    "arr = {}\nfor i = 0, 99999 do arr[i] = (i % 4) * 0.5 end\n"
+    "function P4()\n  local t = 0.0\n  for k = 0, 99 do\n    local s = 0.0\n"
+    "    for i = 0, 99999 do s = s + arr[i] end\n"
+    "    t = t + s\n  end\n  return t\nend\n"
+    "function P5()\n  local s, h, t = 0.0, 0.5, 2.0\n  for i = 0, 999999 do s = s + mad(h, t) end\n  return s\nend\n"
+    "function P6()\n  local s, h = 0.0, -0.5\n  for i = 0, 999999 do s = s + math.abs(h) end\n  return s\nend\n";
+
+const char kRunPython[] =
+    "def fib(n):\n    if n < 2:\n        return n\n    return fib(n-1) + fib(n-2)\n"
+    "def mad(a, b):\n    return a*b+1\n"
+    "def P1():\n    return fib(27)\n"
+    "def P2():\n    total = 0\n    for i in range(4000000):\n        total += i % 7\n    return total\n"
+    "def P3():\n    s = 0.0\n    for i in range(1000):\n        for j in range(1000):\n"
+    "            s = s * 0.999 + 1.5\n"
+    "    return s\n"
+    "arr = [(i % 4) * 0.5 for i in range(100000)]\n"
+    "def P4():\n    t = 0.0\n    for k in range(100):\n        s = 0.0\n        for i in range(100000):\n"
+    "            s = s + arr[i]\n        t = t + s\n    return t\n"
+    "def P5():\n    s, h, t = 0.0, 0.5, 2.0\n    for i in range(1000000):\n        s = s + mad(h, t)\n    return s\n"
+    "def P6():\n    s, h = 0.0, -0.5\n    for i in range(1000000):\n        s = s + abs(h)\n    return s\n";
+
+std::string OurRunName(int k) { return std::string("script/run ") + kRunPrograms[k].name; }
+
+bool RegisterOurRuns() {
+  if (!program) {
+    ActiveDebug(DEBUG_LIST);
+    CleanDebug();
+    program = new Program();
+    VirtualTextFile f;
+    f.Mem(kScript);
+    bool ok = program->ReadProgramFromFile(&f) && program->Prepare(kApi, nullptr) && list_debug_strings.Count() == 0;
+    f.Free();
+    ActiveDebug(DEBUG_OFF);
+    CleanDebug();
+    Fonction* fill = ok ? Find("FILL") : nullptr;
+    if (!fill) return false;
+    fill->floatExecute(nullptr, nullptr);
+  }
+  for (int k = 0; k < 6; k++) {
+    Fonction* fn = Find(kRunPrograms[k].entry);
+    if (!fn) return false;
+    benchmark::RegisterBenchmark(OurRunName(k).c_str(), [fn](benchmark::State& st) {
+      for (auto _ : st) fn->floatExecute(nullptr, nullptr);
+      if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
+    })->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}
+
+double OurRunResult(int k) {
+  Fonction* fn = program ? Find(kRunPrograms[k].entry) : nullptr;
+  if (!fn) return NAN;
+  fn->floatExecute(nullptr, nullptr);
+  return Result(k);
+}
+
+bool RunResultsAgree(int k, double ours, double peer) {
+  // Our floats are single precision: the sums are exact, the multiply-add
+  // settles near 1500 in both precisions.
+  if (!kRunPrograms[k].is_float) return ours == peer;
+  return fabs(ours - peer) <= 1e-3 * fabs(peer) + 1e-3;
+}

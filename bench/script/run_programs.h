@@ -1,0 +1,30 @@
+// The six run benchmarks written alike in the script language, Lua and
+// Python (ints stay below 2^24), and our side of them: each program prepared
+// once and run by tree walk. The peers' executables register their runs and
+// pair them with ours by the program's index.
+#pragma once
+
+#include <string>
+
+struct RunProgram {
+  const char* name;   // benchmark label, e.g. "fib(27)"
+  const char* entry;  // function to run, in every language
+  bool is_float;      // the result is a float (checked within tolerance)
+};
+
+// fib(27); 4,000,000 of total += i % 7; 1,000 x 1,000 float multiply-add;
+// 100,000 floats summed 100 times; 1,000,000 calls of a two-float script
+// function; 1,000,000 calls of a trivial built-in.
+extern const RunProgram kRunPrograms[6];
+extern const char kRunLua[];
+extern const char kRunPython[];
+
+// Registers "script/run <name>" for each program; false when the script
+// does not read and prepare cleanly.
+bool RegisterOurRuns();
+// The name our benchmark of program k is registered under.
+std::string OurRunName(int k);
+// Our result of program k (ints read as doubles), from one untimed run.
+double OurRunResult(int k);
+// Whether a peer's result agrees with ours.
+bool RunResultsAgree(int k, double ours, double peer);
