@@ -1,13 +1,17 @@
 // Writes the reference tables of the boolean tests from CGAL: for the torus and
 // the noisy sphere of boolean_inputs.h, whether each of 10,000 seeded points
 // lies inside (Side_of_triangle_mesh), or within 1e-4 x the diagonal of the
-// surface (not compared). Run by tools/dev.sh fixtures-booleans:
+// surface (not compared); for the operand pairs of boolean_inputs.h, the
+// volumes of their union, intersection and difference (exact corefinement). Run by tools/dev.sh fixtures-booleans:
 //   velmora_boolean_fixtures <tests/fixtures/booleans>
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/bbox.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
@@ -16,6 +20,7 @@
 #include <stdio.h>
 
 #include <array>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -74,10 +79,69 @@ bool Write(const char* folder, const char* name, void (*make)(CObject3D*), uint3
   return ok;
 }
 
+using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
+using ExactMesh = CGAL::Surface_mesh<Exact::Point_3>;
+
+ExactMesh ToExact(CObject3D* o) {
+  o->Calculate();
+  std::vector<Exact::Point_3> points;
+  std::vector<std::array<size_t, 3>> faces;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& c = o->Vertices[i].Calc;
+    points.emplace_back(c.x, c.y, c.z);
+  }
+  for (int i = 0; i < o->nFaces; ++i)
+    faces.push_back({size_t(o->Faces[i].v0), size_t(o->Faces[i].v2), size_t(o->Faces[i].v1)});
+  PMP::repair_polygon_soup(points, faces);
+  ExactMesh mesh;
+  PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
+  return mesh;
+}
+
+// One line a pair (none when CGAL refuses it): name, segments, checksum of both operands, the operands'
+// volumes, then the union, intersection and difference volumes.
+bool WritePeers(const char* folder, int segments) {
+  const std::string path = std::string(folder) + "/peer_" + std::to_string(segments) + ".txt";
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) return false;
+  for (int which = 0; which < BOOLEAN_PAIRS; ++which) {
+    CObject3D a, b;
+    BooleanPair(which, segments, &a, &b);
+    const std::vector<CVector> none;
+    const uint32_t checksum = BooleanChecksum(&a, none) ^ (BooleanChecksum(&b, none) * 16777619u);
+    double volumes[5];
+    ExactMesh ea = ToExact(&a), eb = ToExact(&b);
+    volumes[0] = CGAL::to_double(PMP::volume(ea));
+    volumes[1] = CGAL::to_double(PMP::volume(eb));
+    bool ok = true;
+    for (int op = 0; op < 3 && ok; ++op) {
+      ExactMesh x = ea, y = eb, out;
+      fprintf(stderr, "%s: operation %d\n", BooleanPairName(which), op);
+      try {
+        ok = op == 0   ? PMP::corefine_and_compute_union(x, y, out)
+             : op == 1 ? PMP::corefine_and_compute_intersection(x, y, out)
+                       : PMP::corefine_and_compute_difference(x, y, out);
+      } catch (const std::exception& e) {
+        fprintf(stderr, "%s: %s\n", BooleanPairName(which), e.what());
+        ok = false;
+      }
+      volumes[2 + op] = out.number_of_faces() ? CGAL::to_double(PMP::volume(out)) : 0.0;
+    }
+    if (!ok) fprintf(stderr, "%s: CGAL refused the pair; no row\n", BooleanPairName(which));
+    if (ok)
+      fprintf(f, "%s %d %08x %.9g %.9g %.9g %.9g %.9g\n", BooleanPairName(which), segments, checksum, volumes[0],
+            volumes[1], volumes[2], volumes[3], volumes[4]);
+    a.Free();
+    b.Free();
+  }
+  return fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : ".";
-  bool ok = Write(folder, "torus_side", BooleanTorus, 101) && Write(folder, "noisy_sphere_side", BooleanNoisySphere, 202);
+  bool ok = Write(folder, "torus_side", BooleanTorus, 101) && Write(folder, "noisy_sphere_side", BooleanNoisySphere, 202) &&
+            WritePeers(folder, 32);
   return ok ? 0 : 1;
 }

@@ -61,3 +61,87 @@ inline uint32_t BooleanChecksum(const CObject3D* o, const std::vector<CVector>& 
   for (const CVector& p : points) mix(&p, sizeof p);
   return h;
 }
+
+// A sphere of radius r at c, its surface moved in and out by at most
+// noise * r along the radius by a smooth function of direction and phase.
+inline void BooleanBumpySphere(CObject3D* o, float r, int n, float noise, float phase, CVector c) {
+  o->Sphere(r, n);
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVector& p = o->Vertices[i].Stok;
+    const CVector u = p * (1.0f / r);
+    const float k = 1.0f + noise * sinf(5.0f * u.x + phase) * sinf(4.0f * u.y + 2.0f * phase) * sinf(3.0f * u.z + 0.5f);
+    p = p * k;
+  }
+  o->Coo = c;
+  o->CalculateNormals(-1);
+  o->Calculate();
+}
+
+// The operand pairs of the comparison tables, n setting the face counts
+// (about 2n^2 faces a sphere):
+// 0 two noisy spheres of radius 1 half overlapping; 1 a torus through a
+// sphere; 2 a box with 8 x 8 cylinders through it (the second operand, about
+// 2n^2 faces together); 3 two spheres overlapping by 1e-3 of their radius.
+enum { BOOLEAN_PAIRS = 4 };
+inline const char* BooleanPairName(int which) {
+  static const char* names[BOOLEAN_PAIRS] = {"spheres", "torus_sphere", "box_cylinders", "touching_spheres"};
+  return names[which];
+}
+
+inline void BooleanPair(int which, int n, CObject3D* a, CObject3D* b) {
+  switch (which) {
+    case 0:
+      BooleanBumpySphere(a, 1.0f, n, 0.01f, 0.0f, CVector{0, 0, 0});
+      BooleanBumpySphere(b, 1.0f, n, 0.01f, 1.3f, CVector{0.9f, 0.31f, 0.17f});
+      break;
+    case 1: {
+      a->Tore(1.0f, 0.35f, n * 3 / 4);
+      for (int f = 0; f < a->nFaces; ++f) {  // turned to face out of the tube
+        const int t = a->Faces[f].v1;
+        a->Faces[f].v1 = a->Faces[f].v2;
+        a->Faces[f].v2 = t;
+      }
+      a->SetFaces();
+      a->Rot = CVector{90, 0, 0};
+      a->Coo = CVector{0.5f, 0.05f, 0.1f};
+      a->CalculateNormals(-1);
+      a->Calculate();
+      BooleanBumpySphere(b, 0.8f, n, 0.01f, 0.7f, CVector{1.4f, 0.02f, 0.07f});
+      break;
+    }
+    case 2: {
+      a->Cube(2.0f, 0.5f, 2.0f);
+      a->Coo = CVector{0.013f, 0.011f, 0.017f};
+      a->Rot = CVector{0, 7, 0};  // no cylinder meets the faces' diagonals at a corner
+      a->CalculateNormals(-1);
+      a->Calculate();
+      int segments = (2 * n * n) / (64 * 4);
+      segments = segments < 6 ? 6 : segments;
+      CObject3D c;
+      c.Cylindre(1.0f, 0.08f, segments);
+      b->Init(64 * c.nVertices, 64 * c.nFaces);
+      for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+          const int k = i * 8 + j;
+          for (int v = 0; v < c.nVertices; ++v) {
+            const CVector p = c.Vertices[v].Stok;  // along y
+            b->Vertices[k * c.nVertices + v].Stok = CVector{p.x + (i - 3.5f) * 0.23f, p.z, p.y + (j - 3.5f) * 0.23f};
+            b->Vertices[k * c.nVertices + v].Map = c.Vertices[v].Map;
+          }
+          for (int f = 0; f < c.nFaces; ++f) {  // swapping y and z turns the winding
+            const CFace& s = c.Faces[f];
+            b->Faces[k * c.nFaces + f].Init(k * c.nVertices + s.v0, k * c.nVertices + s.v2, k * c.nVertices + s.v1);
+          }
+        }
+      c.Free();
+      b->SetFaces();
+      b->CalculateNormals(-1);
+      b->Calculate();
+      break;
+    }
+    default:
+      BooleanBumpySphere(a, 1.0f, n, 0.0f, 0.0f, CVector{0, 0, 0});
+      BooleanBumpySphere(b, 1.0f, n, 0.0f, 0.0f, CVector{1.999f, 0, 0});
+      break;
+  }
+}

@@ -1,0 +1,588 @@
+// Mesh booleans: the collision pass through a box tree of the places each
+// triangle test can accept, the cutting tree over the colliding faces of the
+// second mesh, and the inside answers from signed ray crossings.
+#include "mesh/booleans/boolean.h"
+
+#include <float.h>
+#include <math.h>
+#include <stdint.h>
+
+#include <unordered_map>
+
+#include "mesh/object3d.h"
+
+namespace {
+
+// The tolerances, read once per call.
+struct Context {
+  float f, f2, f3;
+  static Context Now() { return Context{SMALLF, SMALLF2, SMALLF3}; }
+};
+
+bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinite(v.z); }
+
+double Len(const double v[3]) { return sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void Cross(const double a[3], const double b[3], double out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+void Sub(const CVector& a, const CVector& b, double out[3]) {
+  out[0] = double(a.x) - b.x;
+  out[1] = double(a.y) - b.y;
+  out[2] = double(a.z) - b.z;
+}
+
+// The box holding every crossing point the triangle test of a face accepts,
+// the face as the first triangle (its edges, SMALLF past their ends) or as the
+// second (its plane within rounding, SMALLF-wide wedges outside its edges).
+// False when that place has no useful bound: the face is paired with all.
+//
+// Outside edge k a point X is accepted when |b| < SMALLF * D / |n_k|, with b
+// its distance outside the edge, D its distance from the edge's line and n_k
+// the normal's part across the edge: |b| < e_k * |z| with z the rest of D,
+// which is the point's height over the plane (rounding and the corners' own
+// heights) plus the tilt of the normal along the edge times the extent.
+bool AcceptBox(const CFace& f, const Context& ctx, double scale, CBox* box) {
+  CVector q[3];
+  for (int k = 0; k < 3; ++k) {
+    q[k] = f.v[k]->Calc;
+    if (!Finite(q[k])) return false;
+  }
+  double edge[3][3], len[3];
+  double L = 0, M = 0;
+  for (int k = 0; k < 3; ++k) {
+    Sub(q[(k + 1) % 3], q[k], edge[k]);
+    len[k] = Len(edge[k]);
+    L = fmax(L, len[k]);
+    M = fmax(M, fmax(fabs(q[k].x), fmax(fabs(q[k].y), fabs(q[k].z))));
+  }
+  const double eps = ctx.f;
+  const double rounding = 8.0 * FLT_EPSILON * (M + L) + 1e-30;
+  double pad = eps * L + rounding;  // the edges' own extension
+  const CVector n = f.NormCalc;
+  const double ng[3] = {n.x, n.y, n.z};
+  const double nlen = Len(ng);
+  if (!isfinite(nlen)) return false;
+  if (nlen > 0) {  // a zero normal accepts nothing as the second triangle
+    if (nlen < 0.5 || nlen > 2.0) return false;
+    for (int k = 0; k < 3; ++k)
+      if (!(len[k] > 0)) return false;
+    const double unit[3] = {ng[0] / nlen, ng[1] / nlen, ng[2] / nlen};
+    // Heights of the crossing point and of the corners over the plane.
+    const double delta = 64.0 * FLT_EPSILON * scale / nlen + 1e-30;
+    double h = 0;
+    for (int k = 1; k < 3; ++k) {
+      double r[3];
+      Sub(q[k], q[0], r);
+      h = fmax(h, fabs(Dot(unit, r)));
+    }
+    h += rounding;
+    const double extent = 3.0 * L;
+    double w[3];
+    for (int k = 0; k < 3; ++k) {
+      const double e[3] = {edge[k][0] / len[k], edge[k][1] / len[k], edge[k][2] / len[k]};
+      const double along = Dot(ng, e);
+      const double across2 = nlen * nlen - along * along;
+      if (!(across2 > 4.0 * eps * eps)) return false;
+      const double s = fabs(along) / nlen;
+      if (s > 0.5) return false;
+      const double z = (delta + h + s * extent) / sqrt(1.0 - s * s);
+      w[k] = eps * z / sqrt(across2 - eps * eps);
+    }
+    // Corner k joins edges k - 1 and k: the wedges' corner moves out by at
+    // most (w_a + w_b) / sin(angle).
+    double reach = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int j = (k + 2) % 3;
+      double c[3];
+      Cross(edge[k], edge[j], c);
+      const double sine = Len(c) / (len[k] * len[j]);
+      if (!(sine > 0)) return false;
+      reach = fmax(reach, (w[k] + w[j]) / sine);
+    }
+    if (!(reach <= L)) return false;  // beyond the extent assumed above
+    pad = fmax(pad, 2.0 * (reach + delta + fmax(w[0], fmax(w[1], w[2]))) + rounding);
+  }
+  for (int a = 0; a < 3; ++a) {
+    float lo = (&q[0].x)[a], hi = lo;
+    for (int k = 1; k < 3; ++k) {
+      lo = fminf(lo, (&q[k].x)[a]);
+      hi = fmaxf(hi, (&q[k].x)[a]);
+    }
+    box->lo[a] = float(lo - pad * 1.0001) - FLT_EPSILON * fabsf(lo);
+    box->hi[a] = float(hi + pad * 1.0001) + FLT_EPSILON * fabsf(hi);
+  }
+  return true;
+}
+
+double Scale(CObject3D* o) {
+  double m = 0;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& c = o->Vertices[i].Calc;
+    m = fmax(m, fmax(fabs(c.x), fmax(fabs(c.y), fabs(c.z))));
+  }
+  return m;
+}
+
+// Every edge longer than SMALLF2 and no corner flatter than 1 - SMALLF3, the
+// corners in the tree's order.
+bool Acceptable(const CVector p[3], const Context& ctx) {
+  CVector e[3];
+  for (int i = 0; i < 3; ++i) {
+    e[i] = p[(i + 1) % 3] - p[i];
+    const float len = e[i].Norme();
+    if (!(len > ctx.f2)) return false;
+    e[i] = e[i] * (1.0f / len);
+  }
+  for (int i = 0; i < 3; ++i)
+    if (!(e[i].dot(e[(i + 1) % 3]) < 1.0f - ctx.f3)) return false;
+  return true;
+}
+
+CVector Centre(const CVector& a, const CVector& b, const CVector& c) { return (a + b + c) * (1.0f / 3.0f); }
+
+void WriteFace(CObject3D* r, int e, int v0, int v1, int v2, short nT, short nT2, int nL, unsigned char ref) {
+  CFace& f = r->Faces[e];
+  f = CFace{};
+  f.v0 = v0, f.v1 = v1, f.v2 = v2;
+  f.v[0] = &r->Vertices[v0], f.v[1] = &r->Vertices[v1], f.v[2] = &r->Vertices[v2];
+  f.nT = nT, f.nT2 = nT2, f.nL = nL, f.ref = ref;
+  f.tag = 0;
+}
+
+// The values a result takes from the first operand.
+void TakeValues(CObject3D* r, const CObject3D* a) {
+  r->Coo = a->Coo;
+  r->Rot = a->Rot;
+  for (int i = 0; i < 24; ++i) r->Params[i] = a->Params[i];
+  r->nPlanes = a->nPlanes;
+  for (int i = 0; i < 16; ++i) r->Properties[i] = a->Properties[i];
+  r->Status = a->Status;
+  r->Status3 = a->Status3;
+  r->Env = a->Env;
+  r->Status4 = a->Status4;
+}
+
+// Steps shared by the booleans and the plane count: the copies with world
+// positions and normals, and the collision pass. False (copies freed) when b
+// has no face or nothing meets.
+bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B) {
+  *A = *B = nullptr;
+  if (!a || !b || !AllFaceCornersValid(*a)) return false;
+  CObject3D* source = b->child1 ? b->child1 : b;
+  if (!AllFaceCornersValid(*source)) return false;
+  CObject3D* pa = a->Duplicate2();
+  CObject3D* pb = optimise ? source->OptimizeMeshBoolean() : source->Duplicate2();
+  bool ok = pa && pb && AllFaceCornersValid(*pa) && AllFaceCornersValid(*pb) && pb->nFaces > 0;
+  if (ok) {
+    for (CObject3D* o : {pa, pb}) {
+      o->SetFaces();
+      o->CalculateNormals(-1);
+      o->Calculate();
+    }
+    ok = BooleanCollide(pa, pb);
+  }
+  if (!ok) {
+    DeleteObject(pa);
+    DeleteObject(pb);
+    return false;
+  }
+  *A = pa;
+  *B = pb;
+  return true;
+}
+
+// Working vertices (every vertex of A) and faces (A's colliding faces).
+bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
+  int n = 0;
+  for (int i = 0; i < A->nFaces; ++i) n += A->Faces[i].tag == 0;
+  bsp->FreeWorking();
+  if (!bsp->Reserve(A->nVertices, n > 0 ? n : 1)) return false;
+  for (int j = 0; j < A->nVertices; ++j) {
+    CShortVertexMap& v = bsp->Vertices[j];
+    v = CShortVertexMap{};
+    v.Stok = A->Vertices[j].Stok;
+    v.Calc = A->Vertices[j].Calc;
+    v.Map = A->Vertices[j].Map;
+    v.Source = j;
+  }
+  n = 0;
+  for (int i = 0; i < A->nFaces; ++i) {
+    const CFace& f = A->Faces[i];
+    if (f.tag != 0) continue;
+    CShortFaceMap& w = bsp->Faces[n++];
+    w = CShortFaceMap{};
+    w.v0 = f.v0, w.v1 = f.v1, w.v2 = f.v2;
+    w.vp0 = &bsp->Vertices[f.v0], w.vp1 = &bsp->Vertices[f.v1], w.vp2 = &bsp->Vertices[f.v2];
+    w.nT = f.nT, w.nT2 = f.nT2, w.nL = f.nL, w.Ref = f.ref;
+  }
+  bsp->nVertices = A->nVertices;
+  bsp->nFaces = n;
+  return true;
+}
+
+// Cuts the working faces by the tree; false when the arrays could not grow.
+bool Cut(CBSPVolumic* bsp, float bias) {
+  if (bsp->FullCut) {
+    bsp->ListePlans(bsp->Root);
+    bsp->nFaces = bsp->CutFacesMap(0, bsp->Faces, bsp->nFaces, bias);
+    bsp->Plans.Free();
+    return true;
+  }
+  if (!bsp->Root) return true;
+  bsp->InOut(0, 0, bsp->Root, bias);
+  for (int i = 0; i < bsp->nFaces; ++i)
+    if (bsp->Faces[i].Code >= 0) return false;
+  return true;
+}
+
+int FindRoot(std::vector<int>& parent, int i) {
+  while (parent[i] != i) {
+    parent[i] = parent[parent[i]];
+    i = parent[i];
+  }
+  return i;
+}
+
+// A result of faces faces holding every working vertex, with A's colours and
+// bones.
+CObject3D* NewResult(CBSPVolumic* bsp, CObject3D* A, int faces) {
+  CObject3D* r = new CObject3D;
+  r->Init(bsp->nVertices, faces);
+  for (int j = 0; j < bsp->nVertices; ++j) {
+    const CShortVertexMap& w = bsp->Vertices[j];
+    CVertex& v = r->Vertices[j];
+    v.Stok = w.Stok;
+    v.Calc = w.Calc;
+    v.Map = w.Map;
+    v.Diffuse = A->Vertices[w.Source].Diffuse;
+    v.Map2 = A->Vertices[w.Source].Map2;
+  }
+  return r;
+}
+
+CObject3D* Finish(CObject3D* r, CObject3D* A) {
+  r->SetFaces();
+  r->CalculateNormals(-1);
+  TakeValues(r, A);
+  return r;
+}
+
+// The inside answer of each working face, then of each face of A tagged -1
+// (one question a region of them joined through shared edges).
+void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias, std::vector<unsigned char>* sides) {
+  sides->clear();
+  for (int i = 0; i < bsp->nFaces; ++i) {
+    const CShortFaceMap& w = bsp->Faces[i];
+    const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
+    sides->push_back(inside.Inside(c, bias));
+  }
+  std::vector<int> parent(size_t(A->nFaces));
+  std::unordered_map<uint64_t, int> edges;
+  for (int i = 0; i < A->nFaces; ++i) {
+    parent[i] = i;
+    const CFace& f = A->Faces[i];
+    if (f.tag != -1) continue;
+    const int v[3] = {f.v0, f.v1, f.v2};
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t x = uint32_t(v[k]), y = uint32_t(v[(k + 1) % 3]);
+      const uint64_t key = x < y ? (uint64_t(x) << 32 | y) : (uint64_t(y) << 32 | x);
+      auto found = edges.emplace(key, i);
+      if (!found.second) {
+        const int r1 = FindRoot(parent, i), r2 = FindRoot(parent, found.first->second);
+        if (r1 != r2) parent[r1 > r2 ? r1 : r2] = r1 < r2 ? r1 : r2;
+      }
+    }
+  }
+  std::vector<signed char> answer(size_t(A->nFaces), -1);
+  for (int i = 0; i < A->nFaces; ++i) {
+    const CFace& f = A->Faces[i];
+    if (f.tag != -1) continue;
+    const int root = FindRoot(parent, i);
+    if (answer[root] < 0) {
+      const CVector c = Centre(A->Vertices[f.v0].Calc, A->Vertices[f.v1].Calc, A->Vertices[f.v2].Calc);
+      answer[root] = inside.Inside(c, bias) ? 1 : 0;
+    }
+    sides->push_back(answer[root] == 1);
+  }
+}
+
+// Writes the pieces, then A's untouched faces, whose side is keep.
+CObject3D* Write(CBSPVolumic* bsp, CObject3D* A, const std::vector<unsigned char>& sides, bool keep, CObject3D* r) {
+  int e = 0;
+  size_t k = 0;
+  for (int i = 0; i < bsp->nFaces; ++i, ++k) {
+    const CShortFaceMap& w = bsp->Faces[i];
+    if (bool(sides[k]) == keep) WriteFace(r, e++, w.v0, w.v1, w.v2, w.nT, w.nT2, w.nL, w.Ref);
+  }
+  for (int i = 0; i < A->nFaces; ++i) {
+    const CFace& f = A->Faces[i];
+    if (f.tag != -1) continue;
+    if (bool(sides[k++]) == keep) WriteFace(r, e++, f.v0, f.v1, f.v2, f.nT, f.nT2, f.nL, f.ref);
+  }
+  return r;
+}
+
+// Both booleans: kept and, for two parts, other.
+void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
+         CObject3D** keptOut, CObject3D** other) {
+  *keptOut = nullptr;
+  if (other) *other = nullptr;
+  if (!bsp) return;
+  CObject3D *A, *B;
+  if (!Prepare(a, b, !twoParts, &A, &B)) return;
+  bool ok = FillWorking(bsp, A);
+  if (ok) {
+    bsp->Build(B, orientation, bsp->SplitBias);
+    ok = !(twoParts && !bsp->Root) && Cut(bsp, bias);
+    bsp->Free();
+  }
+  CInsideTest inside;
+  if (ok) {
+    inside.Build(B, orientation);
+    ok = !(twoParts && inside.Empty());
+  }
+  if (ok) {
+    // Mode 1 keeps the pieces inside, any other mode those outside.
+    const bool keep = mode == 1;
+    std::vector<unsigned char> sides;
+    Sides(bsp, A, inside, bias, &sides);
+    int kept = 0;
+    for (unsigned char s : sides) kept += bool(s) == keep;
+    if (kept) {
+      *keptOut = Finish(Write(bsp, A, sides, keep, NewResult(bsp, A, kept)), A);
+      if (twoParts) *other = Finish(Write(bsp, A, sides, !keep, NewResult(bsp, A, int(sides.size()) - kept)), A);
+    }
+  }
+  bsp->FreeWorking();
+  DeleteObject(A);
+  DeleteObject(B);
+}
+
+}  // namespace
+
+bool BooleanCollide(CObject3D* A, CObject3D* B) {
+  const Context ctx = Context::Now();
+  const double scale = Scale(A) + Scale(B);
+  std::vector<CBox> boxesB(size_t(B->nFaces));
+  std::vector<int> allB;  // paired with every face of A
+  for (int k = 0; k < B->nFaces; ++k) {
+    B->Faces[k].tag = -1;
+    if (!AcceptBox(B->Faces[k], ctx, scale, &boxesB[k])) {
+      allB.push_back(k);
+      boxesB[k] = CBox{{1, 1, 1}, {0, 0, 0}};  // left out of the tree
+    }
+  }
+  CBoxTree tree;
+  tree.Build(boxesB);
+  bool any = false;
+  for (int i = 0; i < A->nFaces; ++i) {
+    CFace* f = &A->Faces[i];
+    bool hit = false;
+    auto pair = [&](int k) {
+      CFace* g = &B->Faces[k];
+      if (hit && g->tag == 0) return;
+      if (CalcFacesCollision(f, g) || CalcFacesCollision(g, f)) {
+        g->tag = 0;
+        hit = true;
+      }
+    };
+    CBox box;
+    if (AcceptBox(*f, ctx, scale, &box)) {
+      tree.Query(box.lo, box.hi, pair);
+      for (int k : allB) pair(k);
+    } else {
+      for (int k = 0; k < B->nFaces; ++k) pair(k);
+    }
+    f->tag = hit ? 0 : -1;
+    any = any || hit;
+  }
+  return any;
+}
+
+void CInsideTest::Build(CObject3D* B, float orientation) {
+  const Context ctx = Context::Now();
+  smallf_ = ctx.f;
+  tris_.clear();
+  usable_ = false;
+  double volume = 0;
+  std::vector<CBox> boxes;
+  for (int i = 0; B && i < B->nFaces; ++i) {
+    const CFace& f = B->Faces[i];
+    if (!FaceCornersValid(*B, f)) continue;
+    const CVector c[3] = {B->Vertices[f.v0].Calc, B->Vertices[f.v1].Calc, B->Vertices[f.v2].Calc};
+    if (!Finite(c[0]) || !Finite(c[1]) || !Finite(c[2])) continue;
+    Tri t;
+    for (int k = 0; k < 3; ++k) t.p[k][0] = c[k].x, t.p[k][1] = c[k].y, t.p[k][2] = c[k].z;
+    // The winding normal (P2 - P0) x (P1 - P0), times the orientation.
+    double e1[3], e2[3];
+    Sub(c[2], c[0], e1);
+    Sub(c[1], c[0], e2);
+    Cross(e1, e2, t.n);
+    volume += Dot(t.p[0], t.n) / 6.0;
+    const double len = Len(t.n);
+    if (!(len > 0) || !isfinite(len)) continue;
+    for (int k = 0; k < 3; ++k) t.n[k] *= orientation / len;
+    // The tree's plane and whether the tree would hold the face.
+    const CVector normal = f.NormCalc * orientation;
+    t.plane[0] = normal.x, t.plane[1] = normal.y, t.plane[2] = normal.z;
+    t.plane[3] = -normal.dot(c[0]);
+    const CVector order[3] = {c[0], orientation >= 0 ? c[2] : c[1], orientation >= 0 ? c[1] : c[2]};
+    t.tie = f.Norm.Norme2() >= 0.25f && Acceptable(order, ctx);
+    usable_ = usable_ || t.tie;
+    CBox box;
+    for (int a = 0; a < 3; ++a) {
+      box.lo[a] = fminf((&c[0].x)[a], fminf((&c[1].x)[a], (&c[2].x)[a]));
+      box.hi[a] = fmaxf((&c[0].x)[a], fmaxf((&c[1].x)[a], (&c[2].x)[a]));
+    }
+    tris_.push_back(t);
+    boxes.push_back(box);
+  }
+  // A volume wound inside out holds the far space.
+  outsideAtInfinity_ = volume * orientation >= 0;
+  tree_.Build(boxes);
+}
+
+int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) const {
+  int w = 0;
+  *clear = true;
+  tree_.Ray(o, d, [&](int i) {
+    if (!*clear) return;
+    const Tri& t = tris_[i];
+    double e1[3], e2[3], s[3], h[3], q[3];
+    for (int k = 0; k < 3; ++k) {
+      e1[k] = t.p[1][k] - t.p[0][k];
+      e2[k] = t.p[2][k] - t.p[0][k];
+      s[k] = o[k] - t.p[0][k];
+    }
+    Cross(d, e2, h);
+    const double det = Dot(e1, h);
+    const double size = Len(e1) * Len(e2);
+    if (fabs(det) <= 1e-12 * size) {  // along the face's plane
+      double n[3];
+      Cross(e1, e2, n);
+      if (fabs(Dot(s, n)) <= 1e-9 * size * (Len(s) + 1e-30)) *clear = false;
+      return;
+    }
+    const double inv = 1.0 / det;
+    const double u = Dot(s, h) * inv;
+    Cross(s, e1, q);
+    const double v = Dot(d, q) * inv;
+    const double tol = 1e-9;
+    if (u < -tol || v < -tol || u + v > 1 + tol) return;
+    const double t0 = Dot(e2, q) * inv;
+    const double reach = sqrt(size) * 1e-9;
+    if (t0 < -reach) return;
+    if (u < tol || v < tol || u + v > 1 - tol || t0 < reach) {
+      *clear = false;
+      return;
+    }
+    w += Dot(d, t.n) > 0 ? 1 : -1;
+  });
+  return w;
+}
+
+bool CInsideTest::Inside(const CVector& p, float bias) const {
+  if (!usable_) return false;
+  const float T = bias * smallf_;
+  const float band = fabsf(T);
+  // A point on a face, within the band: the side of its plane, as the tree.
+  bool near = false, behind = true;
+  const float lo[3] = {p.x - 2 * band, p.y - 2 * band, p.z - 2 * band};
+  const float hi[3] = {p.x + 2 * band, p.y + 2 * band, p.z + 2 * band};
+  tree_.Query(lo, hi, [&](int i) {
+    const Tri& t = tris_[i];
+    if (!t.tie) return;
+    const float dist = t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3];
+    if (!(dist <= band && dist >= -band)) return;
+    double n[3], e1[3], e2[3];
+    for (int k = 0; k < 3; ++k) {
+      e1[k] = t.p[1][k] - t.p[0][k];
+      e2[k] = t.p[2][k] - t.p[0][k];
+    }
+    Cross(e1, e2, n);
+    const double pp[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+      const double* a = t.p[k];
+      const double* b = t.p[(k + 1) % 3];
+      const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      double in[3];
+      Cross(n, e, in);
+      const double l = Len(in);
+      const double r[3] = {pp[0] - a[0], pp[1] - a[1], pp[2] - a[2]};
+      if (!(l > 0) || Dot(r, in) / l < -double(band)) return;
+    }
+    near = true;
+    behind = behind && !(dist > T);
+  });
+  if (near) return behind;
+  static const double directions[5][3] = {{0.3141592, 0.5772156, 0.7548776},
+                                          {-0.6180339, 0.4142135, 0.6671862},
+                                          {0.7071067, -0.5358983, 0.4619397},
+                                          {-0.2679491, -0.8090169, 0.5228678},
+                                          {0.5877852, 0.3090169, -0.7469796}};
+  const double o[3] = {p.x, p.y, p.z};
+  int w = 0;
+  for (const auto& d : directions) {
+    bool clear;
+    w = Crossings(o, d, &clear);
+    if (clear) break;
+  }
+  return outsideAtInfinity_ ? w >= 1 : w >= 0;
+}
+
+CObject3D* Boolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias) {
+  CObject3D* kept;
+  Run(bsp, a, b, mode, orientation, bias, false, &kept, nullptr);
+  return kept;
+}
+
+void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias,
+                   CObject3D** kept, CObject3D** other) {
+  CObject3D *k = nullptr, *o = nullptr;
+  Run(bsp, a, b, mode, orientation, bias, true, &k, &o);
+  if (kept) *kept = k;
+  else DeleteObject(k);
+  if (other) *other = o;
+  else DeleteObject(o);
+}
+
+bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation) {
+  if (!bsp || !a || !b) return true;
+  a->Calculate();
+  b->Calculate();
+  for (int i = 0; i < b->nFaces; ++i) b->Faces[i].tag = 0;
+  for (int i = 0; i < a->nFaces; ++i) a->Faces[i].tag = 0;
+  if (AllFaceCornersValid(*b)) {
+    CObject3D* B = b->OptimizeMeshBoolean();
+    if (B && AllFaceCornersValid(*B)) bsp->Build(B, orientation, bsp->SplitBias);
+    DeleteObject(B);
+  }
+  for (int i = 0; i < a->nFaces; ++i) {
+    CFace& f = a->Faces[i];
+    if (f.tag != 0) continue;
+    int inside = 0;
+    if (bsp->Root && FaceCornersValid(*a, f)) {
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int k = 0; k < 3; ++k) inside += bsp->Inside(a->Vertices[v[k]].Calc);
+    }
+    if (inside == 0) f.tag = -1;
+  }
+  bsp->Free();
+  return true;
+}
+
+int NumberOfPlanes(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int, float orientation, float) {
+  if (!bsp) return 0;
+  CObject3D *A, *B;
+  if (!Prepare(a, b, true, &A, &B)) return 0;
+  bsp->Build(B, orientation, bsp->SplitBias);
+  bsp->ListePlans(bsp->Root);
+  const int n = bsp->Plans.Count();
+  bsp->Free();
+  DeleteObject(A);
+  DeleteObject(B);
+  return n;
+}

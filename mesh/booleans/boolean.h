@@ -1,0 +1,63 @@
+// Mesh booleans on the volume tree: the pieces of one mesh's faces inside or
+// outside another mesh's volume, the faces touching it and the planes involved.
+#pragma once
+
+#include <vector>
+
+#include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/volumebsp.h"
+
+class CObject3D;
+
+// The pieces of a lying inside b's volume (mode 1) or not inside it (any other
+// mode), as a new object, or null when b has no face, no face pair meets or
+// no piece is kept. b (or its ghost, child1, in its place) is welded and
+// re-triangulated first. orientation
+// multiplies b's normals; bias sends pieces lying on b's planes behind them
+// (+1) or in front (-1). a and b are only read; bsp's working state is used
+// and left empty.
+CObject3D* Boolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias);
+// Both sides: *kept what Boolean would return, *other the rest (possibly
+// without faces), b taken as it is. Both null when nothing falls on the kept
+// side.
+void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias,
+                   CObject3D** kept, CObject3D** other);
+// Tags a's faces: 0 when a corner lies inside b's volume, -1 otherwise.
+// Always true.
+bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation);
+// The number of distinct planes of the faces of b that meet a's faces.
+int NumberOfPlanes(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias);
+
+// The collision pass of the booleans over A and B (world positions, normals
+// and corner pointers set): B's faces meeting a face of A get tag 0, the
+// others -1; A's faces get 0 when they met one, else -1. Faces are paired through a box
+// tree holding every place the triangle test can accept; (anti)parallel faces
+// whose places do not meet are not paired. True when any pair met.
+bool BooleanCollide(CObject3D* A, CObject3D* B);
+
+// Whether points lie in the volume tree of a mesh's faces, without the tree:
+// signed ray crossings over a box tree, and the tree's rule for a point
+// within bias * SMALLF of a face (behind it with bias > 0, in front with
+// bias < 0).
+class CInsideTest {
+ public:
+  // B's world positions and normals must be computed. Tolerances are read now.
+  void Build(CObject3D* B, float orientation);
+  // True when the tree would be empty (no usable face): every answer false.
+  bool Empty() const { return !usable_; }
+  bool Inside(const CVector& p, float bias) const;
+  int Crossings(const double o[3], const double d[3], bool* clear) const;
+
+ private:
+  struct Tri {
+    double p[3][3];    // corners
+    double n[3];       // winding normal times the orientation, unit
+    float plane[4];    // the tree's plane of the face (normal times orientation)
+    bool tie;          // the tree would hold the face
+  };
+  std::vector<Tri> tris_;
+  CBoxTree tree_;
+  bool usable_ = false;
+  bool outsideAtInfinity_ = true;
+  float smallf_ = 0;
+};

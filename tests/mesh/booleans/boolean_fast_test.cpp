@@ -1,0 +1,604 @@
+// The booleans against their steps as written (boolean_literal.h): the same
+// pieces when only the inside answers change, the same volumes, areas, closed
+// surfaces and inside points with the box-tree collision pass; the known
+// answers on cubes; two calls at once.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "boolean_inputs.h"
+#include "boolean_literal.h"
+#include "fixture.h"
+#include "mesh/booleans/boolean.h"
+#include "mesh/booleans/boxtree.h"
+#include "mesh/object3d.h"
+
+namespace {
+
+// World triangles of several objects, three points a face.
+struct Soup {
+  std::vector<CVector> p;
+  void Add(CObject3D* o) {
+    if (!o) return;
+    o->Calculate();
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      p.push_back(o->Vertices[f.v0].Calc);
+      p.push_back(o->Vertices[f.v1].Calc);
+      p.push_back(o->Vertices[f.v2].Calc);
+    }
+  }
+  int Faces() const { return int(p.size() / 3); }
+  // Outward normal (P2 - P0) x (P1 - P0).
+  double Volume() const {
+    double v = 0;
+    for (size_t i = 0; i < p.size(); i += 3) {
+      const double a[3] = {p[i].x, p[i].y, p[i].z}, b[3] = {p[i + 1].x, p[i + 1].y, p[i + 1].z},
+                   c[3] = {p[i + 2].x, p[i + 2].y, p[i + 2].z};
+      v += a[0] * (c[1] * b[2] - c[2] * b[1]) + a[1] * (c[2] * b[0] - c[0] * b[2]) + a[2] * (c[0] * b[1] - c[1] * b[0]);
+    }
+    return v / 6;
+  }
+  double Area() const {
+    double s = 0;
+    for (size_t i = 0; i < p.size(); i += 3) {
+      CVector n;
+      n.cross(p[i + 1] - p[i], p[i + 2] - p[i]);
+      s += 0.5 * n.Norme();
+    }
+    return s;
+  }
+  // An object of the triangles, for the inside test.
+  CObject3D* Object() const {
+    CObject3D* o = new CObject3D;
+    o->Init(int(p.size()), Faces());
+    for (size_t i = 0; i < p.size(); ++i) o->Vertices[i].Stok = p[i];
+    for (int f = 0; f < Faces(); ++f) o->Faces[f].Init(3 * f, 3 * f + 1, 3 * f + 2);
+    o->SetFaces();
+    o->CalculateNormals(-1);
+    o->Calculate();
+    return o;
+  }
+};
+
+CBox PointBox(const CVector& p, float r) { return CBox{{p.x - r, p.y - r, p.z - r}, {p.x + r, p.y + r, p.z + r}}; }
+
+float SegmentDistance(const CVector& p, const CVector& a, const CVector& b, float* t) {
+  const CVector ab = b - a;
+  const float l2 = ab.Norme2();
+  *t = l2 > 0 ? (p - a).dot(ab) / l2 : 0;
+  const float c = *t < 0 ? 0 : *t > 1 ? 1 : *t;
+  return (p - (a + ab * c)).Norme();
+}
+
+// Closed as the comparison tables define it: corners welded within weld,
+// collapsed edges dropped, edges split at welded corners lying within weld of
+// their inside; then every edge appears once each way. Returns the number of
+// edges failing that.
+int OpenEdges(const Soup& s, float weld) {
+  const int n = int(s.p.size());
+  std::vector<CBox> boxes;
+  for (const CVector& p : s.p) boxes.push_back(PointBox(p, 0));
+  CBoxTree points;
+  points.Build(boxes);
+  std::vector<int> id(n);
+  for (int i = 0; i < n; ++i) id[i] = i;
+  auto root = [&](int i) {
+    while (id[i] != i) i = id[i] = id[id[i]];
+    return i;
+  };
+  for (int i = 0; i < n; ++i) {
+    const CBox q = PointBox(s.p[i], weld);
+    points.Query(q.lo, q.hi, [&](int j) {
+      if ((s.p[j] - s.p[i]).Norme() > weld) return;
+      const int a = root(i), b = root(j);
+      if (a != b) id[std::max(a, b)] = std::min(a, b);
+    });
+  }
+  for (int i = 0; i < n; ++i) id[i] = root(i);
+  std::map<std::pair<int, int>, int> count;
+  for (int f = 0; f < n; f += 3)
+    for (int k = 0; k < 3 && id[f] != id[f + 1] && id[f + 1] != id[f + 2] && id[f + 2] != id[f]; ++k) {
+      const int a = id[f + k], b = id[f + (k + 1) % 3];
+      const CVector pa = s.p[f + k], pb = s.p[f + (k + 1) % 3];
+      std::vector<std::pair<float, int>> inner;
+      CBox q = PointBox(pa, weld);
+      for (int c = 0; c < 3; ++c) {
+        q.lo[c] = std::min(q.lo[c], (&pb.x)[c] - weld);
+        q.hi[c] = std::max(q.hi[c], (&pb.x)[c] + weld);
+      }
+      points.Query(q.lo, q.hi, [&](int j) {
+        if (id[j] != j || j == a || j == b) return;
+        float t;
+        if (SegmentDistance(s.p[j], pa, pb, &t) <= weld && t > 0 && t < 1) inner.push_back({t, j});
+      });
+      std::sort(inner.begin(), inner.end());
+      int from = a;
+      for (const auto& c : inner) {
+        if (c.second == from) continue;
+        count[{from, c.second}]++;
+        from = c.second;
+      }
+      if (from != b) count[{from, b}]++;
+    }
+  int open = 0;
+  for (const auto& e : count) {
+    auto back = count.find({e.first.second, e.first.first});
+    if (e.second != 1 || back == count.end() || back->second != 1) open++;
+  }
+  return open;
+}
+
+float TriangleDistance(const CVector& p, const CVector& a, const CVector& b, const CVector& c) {
+  CVector n;
+  n.cross(b - a, c - a);
+  const float len = n.Norme();
+  if (len > 0) {
+    n = n * (1.0f / len);
+    const float d = (p - a).dot(n);
+    const CVector q = p - n * d;
+    CVector e[3] = {b - a, c - b, a - c};
+    const CVector v[3] = {a, b, c};
+    bool in = true;
+    for (int k = 0; k < 3; ++k) {
+      CVector x;
+      x.cross(e[k], q - v[k]);
+      in = in && x.dot(n) >= 0;
+    }
+    if (in) return fabsf(d);
+  }
+  float t;
+  return std::min(SegmentDistance(p, a, b, &t), std::min(SegmentDistance(p, b, c, &t), SegmentDistance(p, c, a, &t)));
+}
+
+float SurfaceDistance(const Soup& s, const CVector& p) {
+  float best = 1e30f;
+  for (size_t i = 0; i < s.p.size(); i += 3) best = std::min(best, TriangleDistance(p, s.p[i], s.p[i + 1], s.p[i + 2]));
+  return best;
+}
+
+// Seeded points of the operands' box on which two surfaces disagree about the
+// inside, farther than 1e-4 x the diagonal from both.
+int InsideDisagreements(const Soup& x, const Soup& y, CVector lo, CVector hi) {
+  const float near = 1e-4f * (hi - lo).Norme();
+  CObject3D* ox = x.Object();
+  CObject3D* oy = y.Object();
+  CInsideTest ix, iy;
+  ix.Build(ox, 1);
+  iy.Build(oy, 1);
+  int bad = 0;
+  for (const CVector& p : BooleanPoints(77, 10000, lo, hi))
+    if (ix.Inside(p, 0) != iy.Inside(p, 0) && SurfaceDistance(x, p) > near && SurfaceDistance(y, p) > near) bad++;
+  DeleteObject(ox);
+  DeleteObject(oy);
+  return bad;
+}
+
+// Bytes of a result: vertices and faces as they matter.
+std::vector<unsigned char> Bytes(CObject3D* o) {
+  std::vector<unsigned char> out;
+  if (!o) return out;
+  auto put = [&](const void* d, size_t n) { out.insert(out.end(), (const unsigned char*)d, (const unsigned char*)d + n); };
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVertex& v = o->Vertices[i];
+    put(&v.Stok, sizeof v.Stok);
+    put(&v.Map, sizeof v.Map);
+    put(&v.Diffuse, sizeof v.Diffuse);
+    put(&v.Map2, sizeof v.Map2);
+  }
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    const int w[4] = {f.v0, f.v1, f.v2, f.nL};
+    put(w, sizeof w);
+    put(&f.Norm, sizeof f.Norm);
+  }
+  return out;
+}
+
+// The steps as written (Boolean's copies, the second tree), both sides from
+// one run: *in the pieces mode 1 keeps, *out those mode 2 keeps. Counts the
+// pieces and untouched faces whose inside answer the inside test gives
+// otherwise, and the farthest of their centres from B's surface.
+struct Differences {
+  int pieces = 0, untouched = 0;
+  float farthest = 0;
+  double area = 0;  // of the pieces classified otherwise
+};
+void Literal(CObject3D* a, CObject3D* b, float bias, CObject3D** in, CObject3D** out, Differences* diff) {
+  *in = *out = nullptr;
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  CObject3D *A, *B;
+  if (!literal::Prepare(&bsp, a, b, 1, true, &A, &B)) return;
+  literal::Cut(&bsp, bias);
+  CObject3D* r1 = literal::NewResult(&bsp, A);
+  CObject3D* r2 = literal::NewResult(&bsp, A);
+  literal::RebuildFull(&bsp, B, 1);
+  int e1 = 0, e2 = 0;
+  literal::Sort(&bsp, A, 1, bias, r1, &e1, r2, &e2);
+  CInsideTest inside;
+  inside.Build(B, 1);
+  Soup surface;
+  surface.Add(B);
+  auto check = [&](CObject3D* r, int v0, int v1, int v2, int* count) {
+    literal::WriteFace(r, 0, v0, v1, v2, 0, 0, 0, 0);
+    const CVector c = (r->Vertices[v0].Calc + r->Vertices[v1].Calc + r->Vertices[v2].Calc) * (1.0f / 3.0f);
+    if (bsp.FaceInside(bsp.Root, &r->Faces[0], bias) == inside.Inside(c, bias)) return;
+    (*count)++;
+    diff->farthest = std::max(diff->farthest, SurfaceDistance(surface, c));
+    CVector n;
+    n.cross(r->Vertices[v1].Calc - r->Vertices[v0].Calc, r->Vertices[v2].Calc - r->Vertices[v0].Calc);
+    diff->area += 0.5 * n.Norme();
+  };
+  CObject3D* scratch = literal::NewResult(&bsp, A);
+  for (int i = 0; i < bsp.nFaces; ++i) check(scratch, bsp.Faces[i].v0, bsp.Faces[i].v1, bsp.Faces[i].v2, &diff->pieces);
+  DeleteObject(scratch);
+  scratch = A->Duplicate2();
+  for (int i = 0; i < A->nFaces; ++i)
+    if (A->Faces[i].tag == -1) check(scratch, A->Faces[i].v0, A->Faces[i].v1, A->Faces[i].v2, &diff->untouched);
+  DeleteObject(scratch);
+  bsp.Free();
+  bsp.FreeWorking();
+  *in = e1 ? literal::Finish(r1, e1, A) : (DeleteObject(r1), nullptr);
+  *out = e2 ? literal::Finish(r2, e2, A) : (DeleteObject(r2), nullptr);
+  DeleteObject(A);
+  DeleteObject(B);
+}
+
+CObject3D* CubeAt(CVector at, float size) {
+  CObject3D* o = new CObject3D;
+  o->Cube(size, size, size);
+  o->Coo = at;
+  o->Calculate();
+  return o;
+}
+
+double Area(CObject3D* o) {
+  Soup s;
+  s.Add(o);
+  return s.Area();
+}
+
+TEST(Boolean, CubeKnownAnswers) {
+  CObject3D* a = CubeAt({1, 1, 1}, 2);  // [0,2]^3
+  CObject3D* b = CubeAt({2, 2, 2}, 2);  // [1,3]^3
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  CObject3D* aOut = Boolean(&bsp, a, b, 2, 1, -1);
+  CObject3D* bOut = Boolean(&bsp, b, a, 2, 1, 1);
+  CObject3D* aIn = Boolean(&bsp, a, b, 1, 1, -1);
+  CObject3D* bIn = Boolean(&bsp, b, a, 1, 1, 1);
+  ASSERT_TRUE(aOut && bOut && aIn && bIn);
+  CObject3D* bInTurned = bIn->Inverse2();
+  struct Case {
+    CObject3D *x, *y;
+    double volume;
+  } compositions[] = {{aOut, bOut, 15}, {aIn, bIn, 1}, {aOut, bInTurned, 7}};
+  for (const Case& c : compositions) {
+    Soup s;
+    s.Add(c.x);
+    s.Add(c.y);
+    EXPECT_NEAR(s.Volume(), c.volume, 1e-4);
+    EXPECT_EQ(OpenEdges(s, SMALLF), 0) << c.volume;
+  }
+  EXPECT_NEAR(Area(aIn), 3.0, 1e-4);
+  EXPECT_NEAR(Area(aIn) + Area(aOut), 24.0, 1e-3);
+  EXPECT_EQ(bsp.Root, nullptr);
+  EXPECT_EQ(bsp.Faces, nullptr);
+  EXPECT_EQ(bsp.Plans.Count(), 0);
+  // Only the second cube's three faces crossing the first meet it: the far
+  // parallel ones are left out by the box test.
+  EXPECT_EQ(NumberOfPlanes(&bsp, a, b, 1, 1, 1), 3);
+  for (CObject3D* o : {aOut, bOut, aIn, bIn, bInTurned}) DeleteObject(o);
+
+  // Faces that never meet: null, even when one cube holds the other.
+  CObject3D* inner = CubeAt({1, 1, 1}, 0.5f);
+  inner->Rot = CVector{20, 35, 10};
+  EXPECT_EQ(Boolean(&bsp, inner, a, 1, 1, 1), nullptr);
+  EXPECT_EQ(NumberOfPlanes(&bsp, inner, a, 1, 1, 1), 0);
+  CObject3D *kept = inner, *other = inner;
+  Boolean2Parts(&bsp, inner, a, 1, 1, 1, &kept, &other);
+  EXPECT_TRUE(kept == nullptr && other == nullptr);
+
+  // A ghost cuts in place of the operand's own faces.
+  CObject3D* far = CubeAt({20, 20, 20}, 2);
+  far->child1 = CubeAt({2, 2, 2}, 2);
+  CObject3D* cut = Boolean(&bsp, a, far, 1, 1, -1);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NEAR(Area(cut), 3.0, 1e-4);
+  DeleteObject(cut);
+  DeleteObject(far->child1);
+  far->child1 = nullptr;
+
+  // Faces of a lying in planes of b ([1,3] x [0,2] x [0,2]): behind them with
+  // bias +1 (the four half faces and the face x = 2 inside), in front with -1.
+  CObject3D* slab = new CObject3D;
+  slab->Cube(2, 2, 2);
+  slab->Coo = CVector{2, 1, 1};
+  struct Tie {
+    float bias;
+    double area;
+  } ties[] = {{1, 12}, {-1, 4}};
+  for (const Tie& t : ties) {
+    CObject3D* r = Boolean(&bsp, a, slab, 1, 1, t.bias);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(Area(r), t.area, 1e-4) << t.bias;
+    CObject3D* l = literal::Boolean(&bsp, a, slab, 1, 1, t.bias);
+    EXPECT_NEAR(Area(l), t.area, 1e-4) << t.bias;
+    DeleteObject(r);
+    DeleteObject(l);
+  }
+
+  // Two parts: nothing on the kept side gives two nulls; everything on it, an
+  // other part without faces. The small cube crosses a's face x = 2.
+  CObject3D* small = CubeAt({2, 1, 1}, 0.5f);
+  Boolean2Parts(&bsp, small, a, 3, 1, 1, &kept, &other);  // kept: not inside
+  ASSERT_TRUE(kept && other);
+  EXPECT_NEAR(Area(kept) + Area(other), 1.5, 1e-4);
+  DeleteObject(kept);
+  DeleteObject(other);
+  CObject3D* touching = CubeAt({2.25f, 1, 1}, 0.5f);  // on a's face x = 2, outside
+  Boolean2Parts(&bsp, touching, a, 1, 1, -1, &kept, &other);
+  EXPECT_TRUE(kept == nullptr && other == nullptr);
+  Boolean2Parts(&bsp, touching, a, 2, 1, -1, &kept, &other);
+  ASSERT_TRUE(kept && other);
+  EXPECT_EQ(other->nFaces, 0);
+  EXPECT_NEAR(Area(kept), 1.5, 1e-4);
+  DeleteObject(kept);
+  DeleteObject(other);
+
+  // tagBoolean: a face with a corner inside keeps tag 0, one without gets -1.
+  EXPECT_TRUE(tagBoolean(&bsp, small, a, 1));
+  int zero = 0, minus = 0;
+  for (int i = 0; i < small->nFaces; ++i) (small->Faces[i].tag == 0 ? zero : minus)++;
+  EXPECT_EQ(zero, 10);  // all but the two triangles of the face x = 2.25
+  EXPECT_EQ(minus, 2);
+  EXPECT_EQ(bsp.Root, nullptr);
+  for (CObject3D* o : {a, b, inner, far, slab, small, touching}) DeleteObject(o);
+}
+
+// The box-tree collision pass tags what the all-pairs pass tags, on loose
+// triangles (slivers among them) and triangles whose edges cross the others'
+// planes within 1e-6 of their corners, with no (anti)parallel pair.
+TEST(Boolean, CollisionPassMatchesAllPairs) {
+  Rng rng{4243};
+  auto unit = [&]() { return float(rng.Below(1u << 20)) / float(1u << 20); };
+  auto make = [&](CObject3D* o, const CObject3D* near) {
+    o->Init(900, 300);
+    for (int f = 0; f < 300; ++f) {
+      CVector p[3];
+      const CVector c{unit(), unit(), unit()};
+      for (int k = 0; k < 3; ++k) p[k] = c + CVector{unit() - 0.5f, unit() - 0.5f, unit() - 0.5f} * 0.3f;
+      if (f % 3 == 1) {  // a sliver: the third corner almost on the first edge
+        const float h = powf(10.0f, -3.0f - 3.0f * unit());
+        p[2] = (p[0] + p[1]) * 0.5f + CVector{unit(), unit(), unit()} * h;
+      }
+      if (!near && f % 5 == 0)  // flat boxes: horizontal faces
+        for (int k = 0; k < 3; ++k) p[k].z = c.z;
+      if (near && f % 15 == 0) {  // a corner just above a horizontal face: met SMALLF past the edge's end
+        const CVector m = (near->Vertices[3 * f].Stok + near->Vertices[3 * f + 1].Stok + near->Vertices[3 * f + 2].Stok) *
+                          (1.0f / 3.0f);
+        p[0] = m + CVector{0, 0, 0.4e-6f * (0.5f + unit())};
+        p[1] = m + CVector{unit() - 0.5f, unit() - 0.5f, 0.1f + unit()} * 0.2f;
+        p[2] = m + CVector{unit() - 0.5f, unit() - 0.5f, 0.1f + unit()} * 0.2f;
+      }
+      if (near && f % 3 == 2) {  // an edge through a corner of the other's face, just missing it
+        const CVector q = near->Vertices[3 * f + int(rng.Below(3))].Stok;
+        const CVector d{unit() - 0.5f, unit() - 0.5f, unit() - 0.5f};
+        const float miss = 1e-6f * (unit() - 0.5f);
+        p[0] = q - d * 0.2f + CVector{miss, -miss, miss};
+        p[1] = q + d * 0.2f + CVector{miss, miss, -miss};
+      }
+      for (int k = 0; k < 3; ++k) o->Vertices[3 * f + k].Stok = p[k];
+      o->Faces[f].Init(3 * f, 3 * f + 1, 3 * f + 2);
+    }
+    o->SetFaces();
+    o->CalculateNormals(-1);
+    o->Calculate();
+  };
+  CObject3D a, b;
+  make(&a, nullptr);
+  make(&b, &a);
+  std::vector<int> tagA(a.nFaces, -1), tagB(b.nFaces, -1);
+  int parallel = 0;
+  for (int i = 0; i < a.nFaces; ++i)
+    for (int k = 0; k < b.nFaces; ++k) {
+      parallel += fabsf(a.Faces[i].NormCalc.dot(b.Faces[k].NormCalc)) > 1 - SMALLF;
+      if (CalcFacesCollision(&a.Faces[i], &b.Faces[k]) || CalcFacesCollision(&b.Faces[k], &a.Faces[i]))
+        tagA[i] = tagB[k] = 0;
+    }
+  ASSERT_EQ(parallel, 0);
+  EXPECT_TRUE(BooleanCollide(&a, &b));
+  int met = 0;
+  for (int i = 0; i < a.nFaces; ++i) {
+    EXPECT_EQ(a.Faces[i].tag, tagA[i]) << i;
+    met += tagA[i] == 0;
+  }
+  for (int k = 0; k < b.nFaces; ++k) EXPECT_EQ(b.Faces[k].tag, tagB[k]) << k;
+  EXPECT_GT(met, 100);
+  a.Free();
+  b.Free();
+}
+
+// The comparison with the steps as written, on the small operand pairs: the
+// inside test alone keeps the same pieces face for face; with the box-tree
+// collision pass the compositions keep their volume, area, closedness and
+// inside points.
+TEST(Boolean, AgreesWithTheStepsAsWritten) {
+  for (int which = 0; which < BOOLEAN_PAIRS; ++which) {
+    SCOPED_TRACE(BooleanPairName(which));
+    CObject3D a, b;
+    BooleanPair(which, 16, &a, &b);
+    CBSPVolumic bsp;
+    bsp.SplitBias = 1.0f;
+    // The editor's halves: (a, b, bias -1) and (b, a, bias +1), each with its
+    // outside (mode 2) and inside (mode 1) pieces.
+    CObject3D *fast[2][2], *steps[2][2];
+    double misplaced = 0;  // area of the pieces the second tree places otherwise
+    for (int half = 0; half < 2; ++half) {
+      CObject3D* x = half ? &b : &a;
+      CObject3D* y = half ? &a : &b;
+      const float bias = half ? 1.0f : -1.0f;
+      Differences diff;
+      Literal(x, y, bias, &steps[half][0], &steps[half][1], &diff);
+      // The second tree misplaces some pieces lying within its splits'
+      // snapping of the surface; the inside test answers by the surface.
+      EXPECT_EQ(diff.untouched, 0);
+      EXPECT_LE(diff.farthest, 5e-3f);
+      misplaced += diff.area;
+      printf("%s half %d: %d pieces classified otherwise, farthest %g\n", BooleanPairName(which), half, diff.pieces,
+             diff.farthest);
+      for (int mode = 1; mode <= 2; ++mode) fast[half][mode - 1] = Boolean(&bsp, x, y, mode, 1, bias);
+    }
+    Soup operands;
+    operands.Add(&a);
+    operands.Add(&b);
+    CVector lo = operands.p[0], hi = operands.p[0];
+    for (const CVector& p : operands.p)
+      for (int c = 0; c < 3; ++c) {
+        (&lo.x)[c] = std::min((&lo.x)[c], (&p.x)[c]);
+        (&hi.x)[c] = std::max((&hi.x)[c], (&p.x)[c]);
+      }
+    Soup sa, sb;
+    sa.Add(&a);
+    sb.Add(&b);
+    const double volume = std::max(sa.Volume(), sb.Volume()), area = sa.Area() + sb.Area();
+    double reach = 0;
+    for (const CVector& p : operands.p) reach = std::max(reach, double(p.Norme()));
+    for (int op = 0; op < 3; ++op) {  // union, intersection, difference
+      SCOPED_TRACE(op);
+      Soup s[2];
+      int open[2];
+      for (int k = 0; k < 2; ++k) {
+        CObject3D* (*r)[2] = k ? fast : steps;
+        if (op == 0) {
+          s[k].Add(r[0][1]);
+          s[k].Add(r[1][1]);
+        } else if (op == 1) {
+          s[k].Add(r[0][0]);
+          s[k].Add(r[1][0]);
+        } else {
+          s[k].Add(r[0][1]);
+          CObject3D* turned = r[1][0] ? r[1][0]->Inverse2() : nullptr;
+          s[k].Add(turned);
+          DeleteObject(turned);
+        }
+        open[k] = OpenEdges(s[k], SMALLF);
+      }
+      printf("%s op %d: open edges %d (as written) %d\n", BooleanPairName(which), op, open[0], open[1]);
+      EXPECT_LE(open[1], open[0]);
+      // A misplaced piece moves the volume by at most its area times the
+      // operands' reach from the origin.
+      EXPECT_NEAR(s[1].Volume(), s[0].Volume(), 1e-5 * volume + misplaced * reach);
+      EXPECT_NEAR(s[1].Area(), s[0].Area(), 1e-5 * area + misplaced);
+      EXPECT_EQ(InsideDisagreements(s[0], s[1], lo, hi), 0);
+    }
+    for (int half = 0; half < 2; ++half)
+      for (int mode = 0; mode < 2; ++mode) {
+        DeleteObject(fast[half][mode]);
+        DeleteObject(steps[half][mode]);
+      }
+    a.Free();
+    b.Free();
+  }
+}
+
+TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
+  CObject3D a, b;
+  BooleanPair(0, 12, &a, &b);
+  auto run = [](CObject3D* x, CObject3D* y, float bias, std::vector<unsigned char>* out) {
+    CObject3D* cx = x->Duplicate2();
+    CObject3D* cy = y->Duplicate2();
+    CBSPVolumic bsp;
+    bsp.SplitBias = 1.0f;
+    CObject3D* r = Boolean(&bsp, cx, cy, 2, 1, bias);
+    *out = Bytes(r);
+    DeleteObject(r);
+    DeleteObject(cx);
+    DeleteObject(cy);
+  };
+  std::vector<unsigned char> first, second;
+  run(&a, &b, -1, &first);
+  run(&b, &a, 1, &second);
+  ASSERT_FALSE(first.empty());
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    std::vector<unsigned char> x, y;
+    std::thread t1(run, &a, &b, -1.0f, &x);
+    std::thread t2(run, &b, &a, 1.0f, &y);
+    t1.join();
+    t2.join();
+    ASSERT_EQ(x, first);
+    ASSERT_EQ(y, second);
+  }
+  a.Free();
+  b.Free();
+}
+
+// Union, intersection and difference of the operand pairs beside CGAL's exact
+// corefinement (tests/fixtures/booleans/peer_32.txt, made by
+// velmora_boolean_fixtures): volumes, empty results, NaN.
+TEST(Boolean, VolumesAgreeWithCgal) {
+  const std::vector<unsigned char> bytes = ReadFixture("booleans/peer_32.txt");
+  ASSERT_FALSE(bytes.empty());
+  const std::string text(bytes.begin(), bytes.end());
+  size_t at = 0;
+  int rows = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    char name[64];
+    int segments;
+    unsigned checksum;
+    double peer[5];
+    if (sscanf(line.c_str(), "%63s %d %x %lf %lf %lf %lf %lf", name, &segments, &checksum, &peer[0], &peer[1], &peer[2],
+               &peer[3], &peer[4]) != 8)
+      continue;
+    int which = 0;
+    while (which < BOOLEAN_PAIRS && strcmp(BooleanPairName(which), name) != 0) which++;
+    ASSERT_LT(which, BOOLEAN_PAIRS) << name;
+    SCOPED_TRACE(name);
+    rows++;
+    CObject3D a, b;
+    BooleanPair(which, segments, &a, &b);
+    const std::vector<CVector> none;
+    ASSERT_EQ(BooleanChecksum(&a, none) ^ (BooleanChecksum(&b, none) * 16777619u), checksum)
+        << "the inputs changed since the table was made";
+    const double tolerance = 1e-4 * std::max(peer[0], peer[1]);
+    CBSPVolumic bsp;
+    bsp.SplitBias = 1.0f;
+    CObject3D* aOut = Boolean(&bsp, &a, &b, 2, 1, -1);
+    CObject3D* bOut = Boolean(&bsp, &b, &a, 2, 1, 1);
+    CObject3D* aIn = Boolean(&bsp, &a, &b, 1, 1, -1);
+    CObject3D* bIn = Boolean(&bsp, &b, &a, 1, 1, 1);
+    CObject3D* bInTurned = bIn ? bIn->Inverse2() : nullptr;
+    CObject3D* parts[3][2] = {{aOut, bOut}, {aIn, bIn}, {aOut, bInTurned}};
+    for (int op = 0; op < 3; ++op) {
+      Soup raw, welded;
+      for (CObject3D* part : parts[op]) {
+        raw.Add(part);
+        CObject3D* w = part ? part->OptimizeMeshBoolean() : nullptr;
+        welded.Add(w);
+        DeleteObject(w);
+      }
+      for (const CVector& p : raw.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
+      EXPECT_EQ(raw.Faces() == 0, peer[2 + op] == 0) << op;
+      EXPECT_NEAR(raw.Volume(), peer[2 + op], tolerance) << op;
+      // The weld moves the volume by about 1e-3 here: reported, not compared.
+      printf("%s op %d: volume %.6f, welded %.6f (CGAL %.6f), open edges %d\n", name, op, raw.Volume(),
+             welded.Volume(), peer[2 + op], OpenEdges(raw, SMALLF));
+    }
+    for (CObject3D* o : {aOut, bOut, aIn, bIn, bInTurned}) DeleteObject(o);
+    a.Free();
+    b.Free();
+  }
+  EXPECT_GE(rows, BOOLEAN_PAIRS - 1);  // CGAL refuses the box with cylinders
+}
+
+}  // namespace
