@@ -67,6 +67,22 @@ struct CGenerator {
   CObject3D* pResObjetMap2();
   CObject3D ResObjet();
 
+  // Builder script (builder_script.cpp): runs the text on copies of up to four
+  // operand objects and appends the mesh left in its result register.
+  void ReadScript(char* script, CObject3D* a, CObject3D* b, CObject3D* c, CObject3D* d);
+  void ReadScript(char* script);
+  void ReadScript(char* script, CObject3D* a);
+  void ReadScript(char* script, CObject3D* a, CObject3D* b);
+  void ReadScript(char* script, CObject3D* a, CObject3D* b, CObject3D* c);
+  // The operation code of a word (0 unknown, -1 "END") and its register code
+  // (-1 for a word naming no register).
+  static int WitchOp(char* word);
+  static int WitchRes(char* word);
+  // The token at *pos (up to the next blank or line feed, at most 1023
+  // characters kept) in a per-thread buffer; *pos moves past the separator.
+  static char* ParseScript(char* text, int* pos);
+  static char* ParseScript(char* text, int* pos, int length);
+
   // Topology, tagging and ordering of the held faces (builder_topo.cpp).
   // Neighbour across an edge: the first other face holding it reversed, -1 none;
   // the i forms give the second such face.
