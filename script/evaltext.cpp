@@ -4,6 +4,7 @@
 #include <limits.h>  // Required for: INT_MIN
 #include <string.h>  // Required for: strlen(), memcpy()
 
+#include "script/execute.h"
 #include "script/exprscan.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -16,10 +17,18 @@ void ScriptRuntimeError(const char* message) {
   if (!SCRIPT_RUNTIME_ERROR) SCRIPT_RUNTIME_ERROR = message;
 }
 
+int SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS = -1;
+
+void SaveFaultLine() {
+  if (SCRIPT_RUNTIME_ERROR_FN_CALLED && SCRIPT_RUNTIME_ERROR_FN_CALLED[0])
+    SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS = SCRIPT_RUNTIME_ERROR_LINE_PREV;
+}
+
 void SEGFAULT() {
   ScriptRuntimeError("Indices are overpassing array boundary.");
   SCRIPT_RUNTIME_ERROR_FN = "";
   SCRIPT_RUNTIME_ERROR_BOUNDS = 1;
+  SaveFaultLine();
 }
 
 namespace {

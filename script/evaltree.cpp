@@ -12,6 +12,7 @@ void PTRFAULT() {
   ScriptRuntimeError("Pointer is invalid.");
   SCRIPT_RUNTIME_ERROR_FN = "";
   SCRIPT_RUNTIME_ERROR_BOUNDS = 1;
+  SaveFaultLine();
 }
 
 namespace {

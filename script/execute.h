@@ -14,11 +14,16 @@ struct OperationScaned;
 extern int SCRIPT_RUNTIME_ERROR_LINE;
 extern const char* SCRIPT_RUNTIME_ERROR_FN_PREV;
 extern int SCRIPT_RUNTIME_ERROR_LINE_PREV;
+// The caller's line saved by a bounds or pointer fault raised while a script
+// function was entered (-1 until then); the script editor marks it.
+extern int SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS;
 extern Fonction* function_in_execution;
 
 // Null data behind an array, text or structure access: "Pointer is invalid."
 // unless an error is pending, and the bounds flag.
 void PTRFAULT();
+// Saves the caller's line for a fault raised while a script function was entered.
+void SaveFaultLine();
 
 // The function a call node's index names in the caller's function table (the
 // program's list when the table is not set), or null.

@@ -28,7 +28,7 @@ extern float LEVELEDIT_TIME_DT;
 extern unsigned char MAINSEL;
 
 // Script run state shown and set by the editor.
-extern int SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS;  // line (from 1) of the last run-time error
+extern int SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS;  // line (from 1) of the last run-time error (script)
 extern int SCRIPT_PROG_USE_BYTECODE;
 extern int SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG;
 
