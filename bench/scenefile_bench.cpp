@@ -1,7 +1,8 @@
 // Scene files with 200 world objects of 5,000 faces: the save beside zlib
 // compress2 level 1 of the same vertex and face bytes written flat, and the load
-// beside uncompress and a copy of those bytes; the full and packed file sizes and
-// the load from a memory image beside the load from disk.
+// beside uncompress and a copy of those bytes and beside allocating the objects;
+// the full and packed file sizes and the load from a memory image beside the
+// load from disk.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdio.h>
@@ -173,6 +174,29 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("Scene load of 200 world objects of 5,000 faces vs uncompress and a copy of their bytes",
           "scenefile_load_200x5000_disk", "zlib_uncompress_copy_flat", 1.5);
+
+  // Where the load's time goes: the 200 objects' vertex and face arrays alone
+  // (CObject3D::Init, zero-filled: 108-byte vertices and 144-byte faces, about
+  // 200 MB against the file's 34 MB of vertex and face bytes).
+  benchmark::RegisterBenchmark("scene_objects_init_200x5000", [](benchmark::State& s) {
+    std::vector<CObject3D*> objects;
+    const int n = kSide + 1;
+    for (auto _ : s) {
+      s.PauseTiming();
+      for (CObject3D* o : objects) DeleteObject(o);
+      objects.clear();
+      s.ResumeTiming();
+      for (int i = 0; i < kObjects; ++i) {
+        CObject3D* o = new CObject3D;
+        o->Init(n * n, kSide * kSide * 2);
+        objects.push_back(o);
+      }
+      benchmark::DoNotOptimize(objects.data());
+    }
+    for (CObject3D* o : objects) DeleteObject(o);
+  })->Unit(benchmark::kMillisecond);
+  AddPair("Scene load of 200 world objects of 5,000 faces vs allocating their objects", "scenefile_load_200x5000_disk",
+          "scene_objects_init_200x5000", 1.5);
 
   benchmark::RegisterBenchmark("scenefile_load_200x5000_image", [](benchmark::State& s) {
     for (auto _ : s) {

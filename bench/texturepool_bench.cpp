@@ -1,8 +1,10 @@
 // Decoding 64 packed slots (PNG and JPEG 2000) on the decoding pool beside the
 // same decodes on one thread, and background PNG copies of texture slots beside
 // serial libpng encodes of the same pictures and beside the same copies made at once.
+// Run under `taskset -c 0,1` to measure a two-core machine.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <sched.h>   // Required for: sched_getaffinity(), CPU_COUNT()
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,6 +12,7 @@
 #include "image/jpeg2000.h"
 #include "image/png.h"
 #include "pairs.h"
+#include "render/api.h"  // Required for: getNumCores()
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "scene/texturepool.h"
@@ -54,6 +57,16 @@ void FillPacked(QEL* q) {
   }
 }
 
+// The processors this process may run on, so that a run under taskset sizes the
+// pool as that machine would.
+int AllowedProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return getNumCores();
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? n : 1;
+}
+
 void DropPixels(QEL* q) {
   for (int s = 0; s < kSlots; ++s) {
     free(q->Textures[s].Pixels);
@@ -62,6 +75,7 @@ void DropPixels(QEL* q) {
 }
 
 void Register() {
+  TextureProcessorCount = AllowedProcessors;
   QEL* q = new QEL;  // lives for the whole program
   FillPacked(q);
   benchmark::RegisterBenchmark("texture_pool_64_slots", [q](benchmark::State& s) {
@@ -80,8 +94,9 @@ void Register() {
       s.ResumeTiming();
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime();
-  AddPair("Decoding pool on 64 PNG and JPEG 2000 slots vs one thread", "texture_pool_64_slots",
-          "texture_serial_64_slots", 1 / 1.7);
+  // Real-time benchmarks report under their name with "/real_time" added.
+  AddPair("Decoding pool on 64 PNG and JPEG 2000 slots vs one thread", "texture_pool_64_slots/real_time",
+          "texture_serial_64_slots/real_time", 1 / 1.7);
 
   static IMAGE_DATAS pictures[kSlots];
   for (int s = 0; s < kSlots; ++s) pictures[s] = Picture(s);
@@ -119,11 +134,11 @@ void Register() {
       }
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime();
-  AddPair("Background PNG copies of 64 slots vs serial libpng encodes", "png_copies_background_64",
-          "libpng_encode_serial_64", 1 / 1.7);
+  AddPair("Background PNG copies of 64 slots vs serial libpng encodes", "png_copies_background_64/real_time",
+          "libpng_encode_serial_64/real_time", 1 / 1.7);
   // The same encodes on the main thread: what the workers alone gain.
-  AddPair("Background PNG copies of 64 slots vs the same copies made at once", "png_copies_background_64",
-          "png_copies_at_once_64", 1 / 1.7);
+  AddPair("Background PNG copies of 64 slots vs the same copies made at once",
+          "png_copies_background_64/real_time", "png_copies_at_once_64/real_time", 1 / 1.7);
 }
 
 const BenchSetup setup(Register);

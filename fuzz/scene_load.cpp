@@ -1,11 +1,14 @@
 // Fuzzes the scene file reader: QEL::Load from a memory image (no renderer,
-// effects not rebuilt, textures dropped), the scene emptied between runs.
+// effects not rebuilt, textures dropped), the scene emptied between runs. The
+// steps after the sections run too, light maps computed at load included, on
+// two workers and for objects of at most 4096 faces.
 #include <stdint.h>
 #include <string.h>
 
 #include <vector>
 
 #include "foundation/globals.h"
+#include "scene/postload.h"  // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/qel.h"
 #include "scene/sceneio.h"  // Required for: SceneKeyCap
 #include "scene_fuzz.h"
@@ -16,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q->Renderer = nullptr;
   q->ImportFlag = 0;
   SceneKeyCap = 16;  // every key costs 590 KB in the record
+  SceneLightmapWorkerCap = 2;
+  SceneBakeFaceCap = 4096;
+  q->DayLightMode = (int)(size & 1);  // coordinates fitted to the pages in half the runs
   memset(&q->Header, 0, sizeof q->Header);
   std::vector<char> image;
   FuzzSceneImage(image, data, size);

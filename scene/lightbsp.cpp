@@ -36,3 +36,17 @@ void CBSPLight::Duplicate(CBSPLight* source) {
   for (CElement<CBSPLightNode*>* e = source->Roots.First; e; e = e->next) Roots.Add(e->data);
   SharedTrees = 1;
 }
+
+bool CBSPLight::Lighted(const CVector& p) const {
+  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next) {
+    const CBSPLightNode* n = e->data;
+    if (!n) continue;
+    while (n->Type == 255) {
+      const CBSPLightNode* next = n->Child[n->a * p.x + n->b * p.y + n->c * p.z + n->d >= -SMALLF ? 0 : 1];
+      if (!next) break;
+      n = next;
+    }
+    if (n->Type != 1) return false;
+  }
+  return true;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/list.h"
+#include "foundation/vector.h"
 
 struct CBSPLightNode {
   unsigned char Type;  // 255 inner node, 0 shadow leaf, 1 lit leaf
@@ -33,4 +34,8 @@ class CBSPLight {
   // without copying them; null does nothing.
   void Duplicate(CBSPLight* source);
   static void FreeNode(CBSPLightNode* n);
+
+  // True when every tree sends p to a lit leaf (a point on a plane, or within
+  // SMALLF behind it, goes to the front side); true without trees.
+  bool Lighted(const CVector& p) const;
 };

@@ -3,8 +3,10 @@
 // buffers, final flags), the world-object links and the light-map workers.
 #include "scene/postload.h"
 
+#include <math.h>
 #include <sched.h>
 #include <initializer_list>
+#include <system_error>
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,6 +25,7 @@ int LM_indexth[SCENE_THREADS];
 std::atomic<int> LM_THREADS{0};
 std::thread LM_th[SCENE_THREADS];
 int SceneLightmapWorkerCap = SCENE_THREADS;
+int SceneBakeFaceCap = 0x7FFFFFFF;
 
 namespace {
 
@@ -128,7 +131,7 @@ void Bake(QEL* q, unsigned options) {
   LM_SC = q;
   unsigned cores = std::thread::hardware_concurrency();
   int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
-  if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 1 ? 1 : SceneLightmapWorkerCap;
+  if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 0 ? 0 : SceneLightmapWorkerCap;
   LM_NBTH = workers;
   for (int k = 0; k < SCENE_THREADS; ++k) {
     LM_obj_num[k].store(-1, std::memory_order_relaxed);
@@ -141,7 +144,7 @@ void Bake(QEL* q, unsigned options) {
     q->WorldLightWork[i][0] = q->WorldLightWork[i][1] = 0;
     if (q->WorldLightingMode[i] == 1) continue;
     CObject3D* o = q->World[i];
-    delete[] o->CalculateLightmapCoordinates(1);
+    if (Faces(o) <= SceneBakeFaceCap) delete[] o->CalculateLightmapCoordinates(1);
     int groups = 0;
     for (int f = 0; f < Faces(o); ++f)
       if (o->Faces[f].tag > groups) groups = o->Faces[f].tag;
@@ -149,10 +152,23 @@ void Bake(QEL* q, unsigned options) {
     q->WorldLightGroup[i][1] = groups;
     q->LightmapGroupCounter += 8 * groups;
   }
-  for (int k = 0; k < LM_NBTH; ++k) LM_th[k] = std::thread(LM_ThreadObj, &LM_indexth[k]);
+  // A worker the system refuses is left out; with none the loading thread bakes.
+  int started = 0;
+  for (; started < LM_NBTH; ++started) {
+    try {
+      LM_th[started] = std::thread(LM_ThreadObj, &LM_indexth[started]);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  LM_NBTH = started;
   // Dispatch: each eligible slot goes into the first free job cell.
   for (int i = 0; i < n; ++i) {
     if (!Eligible(q, i)) continue;
+    if (LM_NBTH == 0) {
+      q->CreateLightmapWorldObject2(0, i);
+      continue;
+    }
     for (bool placed = false; !placed;) {
       for (int k = 0; k < LM_NBTH && !placed; ++k)
         if (LM_obj_num[k].load(std::memory_order_acquire) < 0) {
@@ -332,10 +348,42 @@ void LM_ThreadObj(int* index) {
   LM_TH_EXIT[k].store(1, std::memory_order_release);
 }
 
-// Until the baking lands the light maps stay the flat pages of the cache: the
-// slot's copy keeps its pages and coordinates, and its work is marked done.
+// Until the baking lands an object's light map is one flat page: the worker
+// marks the slot computed and the upload gives it a fully lit page.
 void QEL::CreateLightmapWorldObject2(int, int slot) {
   if (slot >= 0 && slot < SCENE_OBJECTS) WorldLightWork[slot][1] = 1;
+}
+
+void QEL::InitLightmaps() {
+  if (!Renderer) return;
+  const char* group = Renderer->GetTextureGroup();
+  Renderer->SetTextureGroup(nullptr);
+  Renderer->ReleaseLightmaps();
+  Renderer->SetParams(35, 8);
+  const CRGBA& a = Ambient;
+  const CRGBA& u = UnderwaterColor;
+  const CRGBA& t = LightmapThirdColor;
+  Renderer->BeginLightmapsCache3(a.r, a.g, a.b, u.r * a.r, u.g * a.g, u.b * a.b, t.r, t.g, t.b);
+  Renderer->SetTextureGroup(group);
+}
+
+// Each computed world object gets a page of size factor 1, every texel white,
+// and its precalculated copy's faces name that page.
+void QEL::UploadLightmapWorldObjects() {
+  if (!Renderer || SIZE_LIGHTMAPS < 4) return;
+  const long long side = SIZE_LIGHTMAPS / 4;
+  unsigned char* white = (unsigned char*)malloc((size_t)(side * side * 3));
+  if (!white) return;
+  memset(white, 255, (size_t)(side * side * 3));
+  for (int i = 0; i < WorldCount(this); ++i) {
+    CObject3D* copy = WorldParts[i];
+    if (!copy || !Eligible(this, i) || WorldLightWork[i][1] != 1) continue;
+    const int page = Renderer->CreateNewLightmap(1);
+    if (page < 0) break;  // no room left: the other objects keep their pages
+    Renderer->PatchLightmapRGB(page, (char*)white);
+    for (int f = 0; f < Faces(copy); ++f) copy->Faces[f].nL = copy->Faces[f].nLV = page;
+  }
+  free(white);
 }
 
 // Shadow trees stay empty (every point lit) until the baking lands.
@@ -467,37 +515,86 @@ void QEL::RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator*
 
 // Bounds -----------------------------------------------------------------------
 
+namespace {
+
+// Distance from p to where the segment p-q meets o, 10,000 when it misses.
+float RayDistance(CObject3D* o, CVector p, CVector q) {
+  CVector from = p;
+  if (!o->IntersectObjet(from, q, p)) return 10000.0f;
+  const CVector d = o->HitPoint - p;
+  return sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+float Distance2(const CVector& a, const CVector& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+}
+
+// An interior candidate a against an exterior candidate b for p: b only when a
+// ray from p meets b first.
+int Contest(CObject3D* a, int ia, CObject3D* b, int ib, const CVector& p) {
+  const bool bNearer = Distance2(b->Coo, p) <= Distance2(a->Coo, p);
+  const CVector t = bNearer ? b->Coo : a->Coo;
+  const float* box = (bNearer ? b : a)->Bounds;
+  float da = RayDistance(a, p, t), db = RayDistance(b, p, t);
+  if (da <= 1000.0f && db <= 1000.0f) return db < da ? ib : ia;
+  // Eight more rays at T's height, toward the corners and the middles of the
+  // sides of the nearer one's box, taken 85 % of the way from T: the sides
+  // chosen as x (min, max, or T's own) and z.
+  static const int kSides[8][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, -1}, {1, -1}, {-1, 0}, {-1, 1}};
+  for (const auto& side : kSides) {
+    CVector q = t;
+    if (side[0] >= 0) q.x = 0.85f * box[side[0]] + 0.15f * t.x;
+    if (side[1] >= 0) q.z = 0.85f * box[4 + side[1]] + 0.15f * t.z;
+    da = RayDistance(a, p, q);
+    db = RayDistance(b, p, q);
+    if (da <= 1000.0f && db <= 1000.0f && db < da) return ib;
+  }
+  return ia;
+}
+
+}  // namespace
+
+// The world object holding p, among those without keys and bone tree: an
+// interior object whose box holds p (its y range raised by 5 % of its height),
+// the highest, or an exterior object whose box grown by 2.5 holds p, the nearest
+// by position; with both, the exterior one only when a ray from p meets it
+// first; with neither, an exterior object whose x and z ranges grown by 6 hold p.
 int QEL::WO_w_added(CVector p) {
   const int n = WorldCount(this);
-  int best = -1;
-  float top = -10000000.0f;
-  for (int i = 0; i < n; ++i) {  // interior objects holding the point: the highest top
+  int inner = -1, outer = -1;
+  float top = 0.0f, nearest = 0.0f;
+  for (int i = 0; i < n; ++i) {
     const CObject3D* o = World[i];
-    if (!o || o->Status == 2) continue;
+    if (!o || o->nKeys != 0 || WorldTrees[i]) continue;
     const float* b = o->Bounds;
-    if (b[0] <= p.x && p.x <= b[1] && b[2] <= p.y && p.y <= b[3] && b[4] <= p.z && p.z <= b[5] && b[3] > top) {
-      top = b[3];
-      best = i;
-    }
-  }
-  if (best >= 0) return best;
-  float nearest = 0.0f;
-  for (int i = 0; i < n; ++i) {  // exterior objects within 2.5: the nearest
-    const CObject3D* o = World[i];
-    if (!o || o->Status != 2) continue;
-    const float* b = o->Bounds;
-    const float m = 2.5f;
-    if (!(b[0] - m <= p.x && p.x <= b[1] + m && b[2] - m <= p.y && p.y <= b[3] + m && b[4] - m <= p.z &&
-          p.z <= b[5] + m))
+    if (o->Status != 2) {
+      const float raise = 0.05f * (b[3] - b[2]);
+      if (b[0] < p.x && p.x < b[1] && b[2] + raise < p.y && p.y < b[3] + raise && b[4] < p.z && p.z < b[5] &&
+          (inner < 0 || b[3] > top)) {
+        top = b[3];
+        inner = i;
+      }
       continue;
-    const CVector c = Centre(b);
-    const float d = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y) + (c.z - p.z) * (c.z - p.z);
-    if (best < 0 || d < nearest) {
+    }
+    const float m = 2.5f;
+    if (!(b[0] - m < p.x && p.x < b[1] + m && b[2] - m < p.y && p.y < b[3] + m && b[4] - m < p.z && p.z < b[5] + m))
+      continue;
+    const float d = Distance2(o->Coo, p);
+    if (outer < 0 || d < nearest) {
       nearest = d;
-      best = i;
+      outer = i;
     }
   }
-  return best;
+  if (inner >= 0 && outer >= 0) return Contest(World[inner], inner, World[outer], outer, p);
+  if (inner >= 0) return inner;
+  if (outer >= 0) return outer;
+  for (int i = 0; i < n; ++i) {
+    const CObject3D* o = World[i];
+    if (!o || o->nKeys != 0 || WorldTrees[i] || o->Status != 2) continue;
+    const float* b = o->Bounds;
+    if (b[0] - 6 < p.x && p.x < b[1] + 6 && b[4] - 6 < p.z && p.z < b[5] + 6) return i;
+  }
+  return -1;
 }
 
 void QEL::Boxes(int n) {

@@ -162,6 +162,7 @@ void doNewQEL() {
   Render.ReleaseLightmaps();
   if (!tag_preserve4) InitTextureZero(0, 128);
   q->Focus = q->FocusOld = -1;
+  if (TextureStripShown()) NBRE_TEXTURES_TRENDER = InitTRenderTextures();
   q->MappingDisplay = 0;
   if (!tag_preserve3) q->MetaVegetation = 1;
   q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = 2;

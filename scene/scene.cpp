@@ -89,6 +89,7 @@ QEL::QEL() : QELFields{} {
   ImpostorsOn = 1;
   MetaballsPercent = 27;
   MetaballsPotential = 35;
+  MetaVegetation = 1;
 
   ScaleBuffer = static_cast<unsigned char*>(malloc(262144));
   SetLowPrecision();
@@ -206,9 +207,8 @@ void QEL::shaders_kill() {
     }
 }
 
-// Light-map pages, uploads and vegetal shadow maps come with the light-map baking.
-void QEL::InitLightmaps() {}
-void QEL::UploadLightmapWorldObjects() {}
+// Light-map and vegetal shadow-map set-up and bone-tree buffers come with the
+// light-map baking.
 void QEL::LightMapsInit() {}
 void QEL::ShadowMapsVegetalsInit() {}
 void QEL::CalculateBonesDrawingVertexBuffer(int) {}

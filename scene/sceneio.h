@@ -234,6 +234,15 @@ bool SceneStoredNameValid(const char* name);
 // image while it is set, in a new 4096-byte buffer (malloc) always zero-ended.
 char* fgetstrz(FILE* f);
 
+// Scene file reads from a file, or from the in-memory scene image while it is
+// set. Myfread: without an image, fread's item count; with one, 1975 when the
+// cursor is at or past the image's end (nothing copied), else the bytes copied
+// (size x count, fewer when the image ends first) with the cursor moved past
+// them. Myfopen gives null with an image; Myfclose lets the image go.
+int Myfread(void* dst, int size, int count, FILE* f);
+FILE* Myfopen(const char* path, const char* mode);
+void Myfclose(FILE* f);
+
 // The part of path after its last '/' or '\\' (the first character never counts
 // as one), in a shared 1024-byte buffer overwritten by the next call.
 extern char temp_trunc_str[1024];

@@ -1,8 +1,9 @@
 // The scene file's key-frame section: the camera track and one track per world
 // and added object, in eight versions (raw 1 to 6, one container chunk in 7 and 8).
+#include <stdint.h>  // Required for: uintptr_t
+#include <stdlib.h>  // Required for: calloc()
 #include <string.h>
-
-#include <new>  // Required for: std::nothrow
+#include <sys/mman.h>  // Required for: madvise()
 
 #include "editor/state/anim.h"
 #include "foundation/datacontainer.h"
@@ -21,6 +22,11 @@ struct KeySource {
 
   bool Bytes(void* dst, int n) {
     if (!chunk) return in->Read(dst, n, kWhat);
+    if ((long long)chunk->cursor + n <= chunk->byteCount) {  // the common case, inline
+      memcpy(dst, chunk->bytes + chunk->cursor, (size_t)n);
+      chunk->cursor += (unsigned)n;
+      return true;
+    }
     chunk->readData(dst, n);
     return !chunk->overrun;
   }
@@ -54,20 +60,47 @@ void ClearRecord(anim_class* a) {
   a->speed = 10;
 }
 
+// Carves n entries of T from the block at *at.
 template <class T>
-bool Allocate(T*& p, int n) {
-  p = new (std::nothrow) T[n]();
-  return p != nullptr;
+T* Carve(unsigned char** at, int n) {
+  T* p = reinterpret_cast<T*>(*at);
+  *at += sizeof(T) * (size_t)n;
+  return p;
 }
 
+// Every key array of the record in one zeroed block: the pages of slots that no
+// object uses are never touched, so a record of many keys costs what it holds.
 bool AllocateKeys(anim_class* a, int n) {
-  bool ok = Allocate(a->zoomKeys, n) && Allocate(a->cameraKeys, n) && Allocate(a->targetKeys, n) &&
-            Allocate(a->decalKeys, n);
-  for (int i = 0; ok && i < ANIM_SLOTS; ++i)
-    ok = Allocate(a->positionKeys[i], n) && Allocate(a->rotationKeys[i], n) && Allocate(a->morphKeys[i], n) &&
-         Allocate(a->positionAddedKeys[i], n) && Allocate(a->rotationAddedKeys[i], n) &&
-         Allocate(a->quaternionKeys[i], n) && Allocate(a->morphAddedKeys[i], n);
-  return ok;
+  AnimReleaseKeys(a);
+  if (n <= 0) return false;
+  const size_t perKey = 4 + 3 * sizeof(CVector) +
+                        ANIM_SLOTS * (4 * sizeof(CVector) + sizeof(CQuaternion) + 2 * sizeof(float));
+  unsigned char* block = (unsigned char*)calloc((size_t)n, perKey);
+  if (!block) return false;
+#ifdef MADV_HUGEPAGE
+  // Large pages: filling the used slots then takes a few faults, not thousands.
+  const uintptr_t from = ((uintptr_t)block + 4095) & ~(uintptr_t)4095;
+  const uintptr_t to = ((uintptr_t)block + (size_t)n * perKey) & ~(uintptr_t)4095;
+  if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+#endif
+  a->keyBlock = block;
+  unsigned char* at = block;
+  a->cameraKeys = Carve<CVector>(&at, n);
+  a->targetKeys = Carve<CVector>(&at, n);
+  a->decalKeys = Carve<CVector>(&at, n);
+  a->zoomKeys = Carve<float>(&at, n);
+  for (int i = 0; i < ANIM_SLOTS; ++i) {
+    a->positionKeys[i] = Carve<CVector>(&at, n);
+    a->rotationKeys[i] = Carve<CVector>(&at, n);
+    a->morphKeys[i] = Carve<float>(&at, n);
+  }
+  for (int j = 0; j < ANIM_SLOTS; ++j) {
+    a->positionAddedKeys[j] = Carve<CVector>(&at, n);
+    a->rotationAddedKeys[j] = Carve<CVector>(&at, n);
+    a->quaternionKeys[j] = Carve<CQuaternion>(&at, n);
+    a->morphAddedKeys[j] = Carve<float>(&at, n);
+  }
+  return true;
 }
 
 // Bytes one key of one object takes in a version.

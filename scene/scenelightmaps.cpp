@@ -9,6 +9,7 @@
 #include "mesh/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
 #include "render/api.h"
 #include "scene/sceneio.h"
+#include "scene/scenesource.h"  // Required for: SceneLE32
 
 namespace {
 
@@ -39,6 +40,51 @@ struct Buffer {
     return data;
   }
 };
+
+// Raw pages read from a file in few large reads: each read takes, besides what
+// is asked, only bytes that surely belong to the section (the least the pages
+// still to come can hold), at most 4 MB, so the file is left where the section
+// ends.
+struct ReadAhead {
+  SceneReader* in;
+  Buffer buf;
+  long long have = 0, at = 0;
+  explicit ReadAhead(SceneReader* reader) : in(reader) {}
+  // n bytes (valid until the next call), or null with the reader failed; `sure`
+  // (at least n) bytes from here on belong to the section.
+  const unsigned char* Take(long long n, long long sure) {
+    if (in->Failed()) return nullptr;
+    const long long rest = have - at;
+    if (rest >= n) {
+      at += n;
+      return buf.data + at - n;
+    }
+    const long long cap = 4 << 20;
+    long long want = sure < cap ? sure : cap;
+    if (want < n) want = n;
+    if (want - rest > in->Left()) want = rest + in->Left();
+    if (want < n) {
+      in->Fail(kWhat, "holds a page running past the end of the file");
+      return nullptr;
+    }
+    if (rest > 0) memmove(buf.data, buf.data + at, (size_t)rest);
+    unsigned char* p = buf.Get(want);
+    if (!p) {
+      in->Fail(kWhat, "does not fit in memory");
+      return nullptr;
+    }
+    if (!in->Read(p + rest, want - rest, kWhat)) return nullptr;
+    have = want;
+    at = n;
+    return p;
+  }
+};
+
+// Bytes that `pages` pages of at least `each` bytes hold, at most 2^50.
+long long Least(long long pages, long long each) {
+  const long long most = 1LL << 50;
+  return each > 0 && pages > most / each ? most : pages * each;
+}
 
 // The n bytes of a raw page: in place from a memory image, else into buf.
 const unsigned char* RawPage(SceneReader* in, Buffer* buf, long long n) {
@@ -109,17 +155,8 @@ void MarkPages(QEL* q, unsigned char* marks, int count) {
 
 // The renderer's pages made anew for versions 3 and 5: eight cache pages first.
 void PrepareCache(QEL* q) {
-  C3DAPIBASE* r = q->Renderer;
-  const char* group = r->GetTextureGroup();
-  r->SetTextureGroup(nullptr);
-  r->ReleaseLightmaps();
-  r->SetParams(35, 8);
   SetLightMapSize(q->LightmapSize);
-  const CRGBA& a = q->Ambient;
-  const CRGBA& u = q->UnderwaterColor;
-  const CRGBA& t = q->LightmapThirdColor;
-  r->BeginLightmapsCache3(a.r, a.g, a.b, u.r * a.r, u.g * a.g, u.b * a.b, t.r, t.g, t.b);
-  r->SetTextureGroup(group);
+  q->InitLightmaps();
 }
 
 // Whether the renderer's light map `page` has the page's size factor (the
@@ -247,14 +284,23 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
     MarkPages(q, marks, count);
   }
   Buffer raw, spread;
+  // Raw pages from a file are read ahead; the least page holds factor 1.
+  const bool ahead = (version == 1 || version == 5) && !in->Peek(0);
+  const long long leastSide = PageSide(1, size);
+  const long long leastPage = version == 5 ? 4 + 3 * leastSide * leastSide : plain * 4;
+  ReadAhead pages(in);
   for (int i = 0; i < count && !in->Failed(); ++i) {
     int factor = 4;
-    if (factors) {
-      if (!in->ReadInt(&factor, kWhat)) break;
-      if (!ValidFactor(factor)) {
-        in->Fail(kWhat, "has a page size factor other than 1, 2 and 4");
-        break;
-      }
+    if (factors && ahead) {
+      const unsigned char* p = pages.Take(4, Least(count - i, leastPage));
+      if (!p) break;
+      factor = (int)SceneLE32(p);
+    } else if (factors && !in->ReadInt(&factor, kWhat)) {
+      break;
+    }
+    if (factors && !ValidFactor(factor)) {
+      in->Fail(kWhat, "has a page size factor other than 1, 2 and 4");
+      break;
     }
     const long long side = factors ? PageSide(factor, size) : size;
     const long long texels = side * side;
@@ -266,7 +312,8 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
     const unsigned char* texelBytes = nullptr;
     unsigned char* unpacked = nullptr;
     if (version == 1 || version == 5) {
-      texelBytes = RawPage(in, &raw, texels * (version == 5 ? 3 : 4));
+      const long long n = texels * (version == 5 ? 3 : 4);
+      texelBytes = ahead ? pages.Take(n, n + Least(count - i - 1, leastPage)) : RawPage(in, &raw, n);
     } else {
       unpacked = PackedPage(in, &raw, BlockType(h.StorageForm, rgb), texels * (rgb ? 3 : 4));
       texelBytes = unpacked;

@@ -186,7 +186,8 @@ bool ReadRecordBody(QEL* q, SceneReader* in, CDataReader* r, long long index) {
     return false;
   }
   long long left = (long long)r->getSize() - r->cursor;
-  if (vertices < 0 || keys < 0 || (long long)vertices * keys * 12 > left) {
+  // vertices * keys * 12 > left, without overflowing.
+  if (vertices < 0 || keys < 0 || (keys > 0 && (long long)vertices > left / 12 / keys)) {
     in->Fail(kKeys, "has a record larger than its chunk");
     return false;
   }

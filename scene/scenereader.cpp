@@ -23,6 +23,10 @@ int TextureOffset(const QEL* q) {
 }
 
 void ResetForLoad(QEL* q, unsigned options) {
+  memset(q->TextureUnpacked, 0, sizeof q->TextureUnpacked);
+  if (options & 0x2000) q->LoadedAsSecondary = 1;
+  q->SecondaryScenes.Free();
+  q->CleanUpdates();
   if (!(options & 0x20000) && !q->ImportFlag)
     for (int i = 0; i < SCENE_PENUMBRAS; ++i) q->LightPenumbra[i] = 0.042f;
   for (int k = 0; k < 4; ++k) q->GroupMasks[k] = 15;
@@ -33,7 +37,8 @@ void ResetForLoad(QEL* q, unsigned options) {
   memset(q->AddedVisible, 1, sizeof q->AddedVisible);
   memset(q->WorldOnlyShadows, 0, sizeof q->WorldOnlyShadows);
   memset(q->AddedOnlyShadows, 0, sizeof q->AddedOnlyShadows);
-  if (options & 0x2000) q->LoadedAsSecondary = 1;
+  memset(q->AddedAnimated, 1, sizeof q->AddedAnimated);
+  q->IgnoreTextureKeywords = 0;  // loaded objects' property keywords count
   FillPrecalcColors();
   if (!(options & 0x8)) q->BaseColor.r = q->BaseColor.g = q->BaseColor.b = 0.3f;
 }
@@ -91,6 +96,31 @@ char* Trunk(const char* path, char* out) {
 
 }  // namespace
 
+int Myfread(void* dst, int size, int count, FILE* f) {
+  if (!MyFILEBuffer) return f && size > 0 && count > 0 ? (int)fread(dst, (size_t)size, (size_t)count, f) : 0;
+  const char* end = MyFILEBufferStart + (MyFILEBufferSize > 0 ? MyFILEBufferSize : 0);
+  if (MyFILEBuffer < MyFILEBufferStart || MyFILEBuffer >= end) return 1975;
+  long long wanted = size > 0 && count > 0 ? (long long)size * count : 0;
+  long long left = end - MyFILEBuffer;
+  long long n = wanted < left ? wanted : left;  // never past the image
+  if (n > 0) memcpy(dst, MyFILEBuffer, (size_t)n);
+  MyFILEBuffer += n;
+  return (int)n;
+}
+
+FILE* Myfopen(const char* path, const char* mode) {
+  if (MyFILEBuffer) return nullptr;
+  return path && mode ? fopen(path, mode) : nullptr;
+}
+
+void Myfclose(FILE* f) {
+  if (MyFILEBuffer) {
+    MyFILEBuffer = nullptr;
+    return;
+  }
+  if (f) fclose(f);
+}
+
 char temp_trunc_str[1024];
 char temp_trunc_str2[1024];
 char* TRUNK(const char* path) { return Trunk(path, temp_trunc_str); }
@@ -146,8 +176,11 @@ bool QEL::Load(const char* path, unsigned options) {
     RunScriptsMask = h.RunScripts;
     KeepLightsOnce = (options & 0x20000) ? 1 : 0;
     SceneFreeVegetals(this, 0);  // the reset would only forget the clones
-    // A file with textures replaces the scene's (unless they are not loaded).
-    ResetWorldObjectsAnd(h.TexturesLayout > 0 && !DontLoadTextures ? 1 : 0);
+    // A file with textures replaces the scene's (unless they are not loaded);
+    // the pixels of the new slots are in memory, whatever the old ones were.
+    const int replaceTextures = h.TexturesLayout > 0 && !DontLoadTextures ? 1 : 0;
+    ResetWorldObjectsAnd(replaceTextures);
+    if (replaceTextures) RawDataInMemory = 1;
     Displacement = h.Displacement;
   }
   if (options & 0x1) Displacement = 1;

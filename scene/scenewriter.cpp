@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "editor/state/anim.h"      // Required for: the key-frame record
 #include "foundation/debuglog.h"  // Required for: Log
 #include "image/imagedata.h"      // Required for: CFileReplace
@@ -97,6 +99,39 @@ void FillHeader(QEL* q, int jpeg2000Form, int options) {
       if (!q->Textures[s].Present) q->Textures[s].AverageColour = 0xFF707070u;
 }
 
+// World objects showing a bone tree placed from another object are written at
+// the placement recorded with their own tree; their current position and
+// rotation come back once the file is written (or the save failed).
+class RecordedPlacements {
+ public:
+  explicit RecordedPlacements(QEL* scene) : q(scene) {
+    for (int i = 0; i < SCENE_OBJECTS; ++i) {
+      CObject3D* o = q->World[i];
+      if (!o || !q->WorldTreesSaved[i] || q->WorldTreesSaved[i] == q->WorldTrees[i]) continue;
+      kept.push_back({i, o->Coo, o->Rot});
+      o->Coo = q->WorldSavedPosition[i];
+      o->Rot = q->WorldSavedRotation[i];
+    }
+  }
+  ~RecordedPlacements() {
+    for (const Kept& k : kept)
+      if (CObject3D* o = q->World[k.index]) {
+        o->Coo = k.position;
+        o->Rot = k.rotation;
+      }
+  }
+  RecordedPlacements(const RecordedPlacements&) = delete;
+  RecordedPlacements& operator=(const RecordedPlacements&) = delete;
+
+ private:
+  struct Kept {
+    int index;
+    CVector position, rotation;
+  };
+  QEL* q;
+  std::vector<Kept> kept;
+};
+
 }  // namespace
 
 bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool thirdForm, int options) {
@@ -108,6 +143,7 @@ bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool
   options = ScenePackOptions(this, options);  // the 16-bit packed form cannot hold every object
   if (lightingAndShadows) options = ScenePrecalcPackOptions(this, options);
   Backup(this, path);
+  RecordedPlacements placements(this);
   FillHeader(this, jpeg2000Form, options);
   const bool bank = (options & 0x1) != 0;
   Header.VegetalsLayout = !bank && nbVegetals > 0 ? 3 : 0;

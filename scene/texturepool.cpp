@@ -3,7 +3,7 @@
 // biggest first, uploads once a frame on the main thread) and single-slot unpacking.
 #include "scene/texturepool.h"
 
-#include <sched.h>   // Required for: sched_yield(), sched_get_priority_max()
+#include <sched.h>   // Required for: sched_get_priority_max()
 #include <stdlib.h>  // Required for: malloc(), calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
 #include <unistd.h>  // Required for: usleep()
@@ -106,6 +106,11 @@ void RaisePriority(pthread_t thread) {
   pthread_setschedparam(thread, policy, &param);  // a refusal is fine
 }
 
+// Waits on the job, exit and run words give the processor up for a moment: with
+// a bare sched_yield an idle thread keeps spinning beside the busy workers,
+// which on two cores leaves the pool hardly faster than one thread.
+void GiveWay() { usleep(50); }
+
 // The worker loop: decode the slots handed over in the job word until stopped.
 void* WorkerLoop(void* arg, int kind) {
   TextureWorkerRecord* rec = static_cast<TextureWorkerRecord*>(arg);
@@ -114,7 +119,7 @@ void* WorkerLoop(void* arg, int kind) {
   while (LOADTEXTURE_THREADS_LIGHTING.load(std::memory_order_acquire)) {
     const int slot = LOADTEXTURE_obj_num[i].load(std::memory_order_acquire);
     if (slot < 0) {
-      sched_yield();
+      GiveWay();
       continue;
     }
     if (kind == 0)
@@ -234,7 +239,7 @@ int LOADTEXTURE_THBusy() {
     for (int i = 0; i < LOADTEXTURE_NBTH; ++i)
       if (LOADTEXTURE_obj_num[i].load(std::memory_order_acquire) < 0) idle = i;
     if (idle >= 0) return idle;
-    sched_yield();
+    GiveWay();
   }
 }
 
@@ -243,7 +248,7 @@ void LOADTEXTURE_THFinish() {
     bool all = true;
     for (int i = 0; i < LOADTEXTURE_NBTH; ++i) all = all && LOADTEXTURE_obj_num[i].load(std::memory_order_acquire) < 0;
     if (all) return;
-    sched_yield();
+    GiveWay();
   }
 }
 
@@ -252,7 +257,7 @@ void LOADTEXTURE_THWaitThreads() {
     bool all = true;
     for (int i = 0; i < LOADTEXTURE_NBTH; ++i) all = all && LOADTEXTURE_TH_EXIT[i].load(std::memory_order_acquire) != 0;
     if (all) return;
-    sched_yield();
+    GiveWay();
   }
 }
 

@@ -2,11 +2,33 @@
 // loads use, and the release of a record's key arrays.
 #include "editor/state/anim.h"
 
+#include <stdlib.h>  // Required for: free()
+
 anim_class Anim;
 anim_class anim_container_by_default;
 anim_class anim_container_by_default_void;
 
+namespace {
+
+void ForgetKeys(anim_class* a) {
+  a->zoomKeys = nullptr;
+  a->cameraKeys = a->targetKeys = a->decalKeys = nullptr;
+  for (int i = 0; i < ANIM_SLOTS; ++i) {
+    a->positionKeys[i] = a->rotationKeys[i] = a->positionAddedKeys[i] = a->rotationAddedKeys[i] = nullptr;
+    a->quaternionKeys[i] = nullptr;
+    a->morphKeys[i] = a->morphAddedKeys[i] = nullptr;
+  }
+}
+
+}  // namespace
+
 void AnimReleaseKeys(anim_class* a) {
+  if (a->keyBlock) {
+    free(a->keyBlock);
+    a->keyBlock = nullptr;
+    ForgetKeys(a);
+    return;
+  }
   delete[] a->zoomKeys;
   delete[] a->cameraKeys;
   delete[] a->targetKeys;

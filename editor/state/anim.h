@@ -36,6 +36,7 @@ struct anim_class {
   int nbFrames;  // index of the last key; 0 without animation
   int speed;
   int loops;
+  void* keyBlock;  // one zeroed block (malloc) holding every key array; null: arrays of their own
 };
 
 extern anim_class Anim;
@@ -44,5 +45,6 @@ extern anim_class Anim;
 extern anim_class anim_container_by_default;
 extern anim_class anim_container_by_default_void;
 
-// Frees every key array of the record (array-delete) and sets its pointers to null.
+// Frees every key array of the record (the block, or each array with
+// array-delete) and sets its pointers to null.
 void AnimReleaseKeys(anim_class* a);

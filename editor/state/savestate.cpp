@@ -59,3 +59,14 @@ void SetProgressBarC(const char* text, float fraction) {
 }
 
 void CloseProgressBarC() { ProgressBarOpen = 0; }
+
+char urlstart[1024];
+char tmp_current_path[1024];
+
+EditorStepFunction ViewFocusCHook = nullptr;
+int ViewFocusCalls = 0;
+
+void ViewFocusC() {
+  ++ViewFocusCalls;
+  if (ViewFocusCHook) ViewFocusCHook();
+}

@@ -55,3 +55,14 @@ extern float ProgressBarFraction;
 void InitProgressBarC();
 void SetProgressBarC(const char* text, float fraction);
 void CloseProgressBarC();
+
+// Start folder of the next file browser, and the folder a dialog puts back
+// into current_path when it closes.
+extern char urlstart[1024];
+extern char tmp_current_path[1024];
+
+// Focus back to the 3D view when a dialog closes: the calls are counted and
+// passed to the installed view, if any.
+extern EditorStepFunction ViewFocusCHook;
+extern int ViewFocusCalls;
+void ViewFocusC();

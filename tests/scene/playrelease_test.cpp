@@ -1,13 +1,16 @@
 // Release for play by raw-texture mode, the raw-pixel swap file against a python
 // struct fixture (written, read back, refused when damaged or unwritable), and
 // the copying of effect references between scenes.
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "foundation/globals.h"  // Required for: SetQELTemporaryFile(), MyFILEBuffer
 #include "scene/lightbsp.h"
 #include "scene_fixture.h"
 #include "temp_dir.h"
@@ -191,6 +194,41 @@ TEST_F(PlayRelease, SwapFileRefusals) {
   }
   unlink(swap.c_str());
   EXPECT_EQ(q->RawData(1), -1);  // no file
+}
+
+TEST_F(PlayRelease, SwapFileThatCannotBeWrittenWholeKeepsThePixels) {
+  TempDir dir;
+  const std::string swap = dir.File("raw.bin");
+  snprintf(q->RawDataFileName, sizeof q->RawDataFileName, "%s", swap.c_str());
+  q->RawTexturesMode = 1;
+  Image(q->Textures[3], 64, 64, 4, 5);
+  Image(q->BumpMaps[3], 64, 64, 1, 6);
+  unsigned char* kept = q->Textures[3].Pixels;
+  // A full disk, as a file-size limit of 1 KB: the writes fail instead of a signal.
+  rlimit old = {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = q->RawData(0);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(q->Textures[3].Pixels, kept);
+  EXPECT_NE(q->BumpMaps[3].Pixels, nullptr);
+  EXPECT_EQ(q->RawDataInMemory, 1);
+  EXPECT_TRUE(dir.Files().empty());  // no half-written swap file left
+
+  // The swap file is read from disk even while a scene image is being read.
+  ASSERT_EQ(q->RawData(0), 0);
+  char image[8] = "QEL";
+  SetQELTemporaryFile(image, sizeof image);
+  EXPECT_EQ(q->RawData(1), 0);
+  EXPECT_EQ(MyFILEBuffer, image);
+  MyFILEBuffer = nullptr;
+  EXPECT_EQ(q->Textures[3].Pixels[64 * 64 * 4 - 1], 5);
+  EXPECT_EQ(q->BumpMaps[3].Pixels[64 * 64 - 1], 6);
 }
 
 TEST_F(PlayRelease, EffectReferencesExceptEntries40And160) {

@@ -10,6 +10,7 @@
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
 #include "foundation/globals.h"
+#include "render/api.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"
@@ -250,11 +251,63 @@ TEST_F(SceneFile, LoadResetsBaseColourSwitchesAndVegetationShadows) {
   q->LoadedAsSecondary = 0;
 }
 
-TEST(SceneFileDefaults, NewSceneMetaballValues) {
+TEST(SceneFileDefaults, NewSceneSettingsValues) {
   QEL* fresh = new QEL;
   EXPECT_EQ(fresh->MetaballsPercent, 27);
   EXPECT_EQ(fresh->MetaballsPotential, 35);
+  EXPECT_EQ(fresh->MetaVegetation, 1);
+  EXPECT_EQ(fresh->Focus, -1);
+  EXPECT_EQ(fresh->FocusOld, -1);
+  EXPECT_EQ(fresh->CamXDep, 0);
+  EXPECT_EQ(fresh->CamYDep, -512);
+  EXPECT_EQ(fresh->CamZoom, 500000.0f);
   delete fresh;
+}
+
+TEST_F(SceneFile, LoadResetsPerLoadTables) {
+  Bytes a = ReadFixture("scene/empty_sections.qel");
+  for (int import = 0; import <= 1; ++import) {
+    SCOPED_TRACE(import);
+    ResetScene(q);
+    q->ImportFlag = import;
+    q->TextureUnpacked[7] = 1;
+    q->TextureUpdates[9].TextureChanged = q->TextureUpdates[9].BumpChanged = 1;
+    q->SecondaryScenes.Add(nullptr);
+    q->AddedAnimated[100] = 0;
+    q->AddedVisible[3] = q->WorldVisible[4] = 0;
+    q->AddedOnlyShadows[5] = q->WorldOnlyShadows[6] = 1;
+    q->GroupMasks[2] = 1;
+    q->LightPenumbra[1000] = 0.5f;
+    q->IgnoreTextureKeywords = 1;
+    EXPECT_FALSE(LoadImage(a));
+    ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    EXPECT_EQ(q->TextureUnpacked[7], 0);
+    EXPECT_EQ(q->TextureUpdates[9].TextureChanged, 0);
+    EXPECT_EQ(q->TextureUpdates[9].BumpChanged, 0);
+    EXPECT_EQ(q->SecondaryScenes.Count(), 0);
+    EXPECT_EQ(q->AddedAnimated[100], 1);
+    EXPECT_EQ(q->AddedVisible[3], 1);
+    EXPECT_EQ(q->WorldVisible[4], 1);
+    EXPECT_EQ(q->AddedOnlyShadows[5], 0);
+    EXPECT_EQ(q->WorldOnlyShadows[6], 0);
+    EXPECT_EQ(q->GroupMasks[2], 15);
+    EXPECT_EQ(q->LightPenumbra[1000], import ? 0.5f : 0.042f);  // an import keeps the fall-offs
+    EXPECT_EQ(q->IgnoreTextureKeywords, 0);
+  }
+  // Option 0x20000 keeps the fall-offs too.
+  ResetScene(q);
+  q->LightPenumbra[1000] = 0.5f;
+  EXPECT_FALSE(LoadImage(a, 0x20000));
+  EXPECT_EQ(q->LightPenumbra[1000], 0.5f);
+  // Raw pixels swapped out stay out while the scene keeps its textures; a file
+  // with textures brings its pixels into memory.
+  q->RawDataInMemory = 0;
+  EXPECT_FALSE(LoadImage(a));
+  EXPECT_EQ(q->RawDataInMemory, 0);
+  Bytes textured = ReadFixture("scene/tex_raw.qel");
+  LoadImage(textured, 0x10000);
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  EXPECT_EQ(q->RawDataInMemory, 1);
 }
 
 TEST_F(SceneFile, ImportGivesTrailerColoursAfterTheSceneTextures) {
@@ -421,6 +474,32 @@ TEST(SceneFileNames, TrunkKeepsTheLastName) {
   EXPECT_EQ(TRUNK2("q"), temp_trunc_str2);
 }
 
+TEST_F(SceneFile, ImageReadsStopAtTheImageEnd) {
+  char image[10];
+  for (int i = 0; i < 10; ++i) image[i] = (char)('a' + i);
+  SetQELTemporaryFile(image, 10);
+  EXPECT_EQ(Myfopen("any.qel", "rb"), nullptr);
+  char got[16];
+  memset(got, '-', sizeof got);
+  EXPECT_EQ(Myfread(got, 2, 2, nullptr), 4);
+  EXPECT_EQ(std::string(got, 4), "abcd");
+  memset(got, '-', sizeof got);
+  EXPECT_EQ(Myfread(got, 4, 2, nullptr), 6);  // cut by the end: the bytes there are
+  EXPECT_EQ(std::string(got, 8), "efghij--");
+  memset(got, '-', sizeof got);
+  EXPECT_EQ(Myfread(got, 1, 1, nullptr), 1975);
+  EXPECT_EQ(got[0], '-');
+  Myfclose(nullptr);
+  EXPECT_EQ(MyFILEBuffer, nullptr);
+  // From a file: fread's item count.
+  std::string path = dir.File("ten.bin");
+  WriteBytes(path, Bytes(image, image + 10));
+  FILE* f = Myfopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Myfread(got, 4, 3, f), 2);
+  Myfclose(f);
+}
+
 TEST_F(SceneFile, UnreadablePathLeavesTheScene) {
   strcpy(q->Comment, "kept");
   EXPECT_FALSE(q->Load(dir.File("missing.qel").c_str(), 0));
@@ -521,6 +600,30 @@ TEST_F(SceneFile, SettingsAndEnvironmentVersions) {
       EXPECT_NE(strstr(q->LoadErrorText, r.e ? "environment section" : "settings section"), nullptr);
     }
   }
+}
+
+TEST_F(SceneFile, RendererTakesTheAmbientColour) {
+  struct Row {
+    int e;
+    unsigned options;
+    int import;
+    float want;  // the renderer's ambient red afterwards
+  } rows[] = {{3, 0, 0, 0.5f}, {0, 0, 0, -2.0f}, {3, 0x8, 0, 9.0f}, {3, 0, 1, 9.0f}};
+  C3DAPIBASE* api = new C3DAPIBASE();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "environment " << r.e << " options " << r.options << " import " << r.import);
+    ResetScene(q);
+    q->Renderer = api;
+    q->ImportFlag = r.import;
+    q->Ambient.Init(-2.0f, -2.0f, -2.0f);
+    api->SetAmbient(9.0f, 9.0f, 9.0f);
+    Bytes b = SettingsFile(3, r.e, 0, 1, 2.0f);
+    EXPECT_FALSE(LoadImage(b, r.options | 0x400));
+    ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    EXPECT_EQ(api->ambient[0], r.want);
+  }
+  q->Renderer = nullptr;
+  delete api;
 }
 
 // The scene the writer fixture was made from.

@@ -1,6 +1,6 @@
 // Scene files: the vegetation, world precalculation and light-map sections
 // (known bytes made with python struct, zlib and numpy), the writer's forms read
-// back, and damaged or hostile sections.
+// back, damaged or hostile sections, and the steps that end a load.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -11,6 +11,8 @@
 #include "../support/temp_dir.h"
 #include "foundation/globals.h"
 #include "render/api.h"
+#include "scene/lightbsp.h"
+#include "scene/postload.h"
 #include "scene/sceneio.h"
 #include "scene_fixture.h"
 #include "world/vegetal.h"
@@ -59,6 +61,13 @@ class SceneLighting : public RenderedSceneTest {
     if (api->lightmaps) api->ReleaseLightmaps();
     SIZE_LIGHTMAPS = savedSize;
     RenderedSceneTest::TearDown();
+  }
+  // Sections only: without a renderer the load computes no light-map pages.
+  bool LoadUnbaked(const char* name) {
+    q->Renderer = nullptr;
+    bool lit = LoadGood(name);
+    q->Renderer = api;
+    return lit;
   }
   bool Load(Bytes& b, unsigned options = 0x400) {
     SetQELTemporaryFile(reinterpret_cast<char*>(b.data()), (int)b.size());
@@ -160,7 +169,7 @@ TEST_F(SceneLighting, VegetationBeyondTheTableIsRefused) {
 // World precalculation ---------------------------------------------------------
 
 TEST_F(SceneLighting, PrecalcPackedAttributesAndUnderwaterPages) {
-  EXPECT_TRUE(LoadGood("precalc_packed.qel"));  // lighting loaded
+  EXPECT_TRUE(LoadUnbaked("precalc_packed.qel"));  // lighting loaded
   ASSERT_EQ(q->nbWorld, 2);
   CObject3D* lake = q->WorldParts[0];
   CObject3D* rock = q->WorldParts[1];
@@ -187,7 +196,7 @@ TEST_F(SceneLighting, PrecalcPackedAttributesAndUnderwaterPages) {
 }
 
 TEST_F(SceneLighting, PrecalcOlderPagesFullAndRawForms) {
-  EXPECT_TRUE(LoadGood("precalc_old_full.qel"));
+  EXPECT_TRUE(LoadUnbaked("precalc_old_full.qel"));
   CObject3D* c = q->WorldParts[0];
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Faces[0].nL, 7);  // 2 + 5
@@ -197,7 +206,7 @@ TEST_F(SceneLighting, PrecalcOlderPagesFullAndRawForms) {
   EXPECT_EQ(c->Faces[0].tag, 6);
   EXPECT_EQ(c->Faces[0].flags, 4);
   // The raw form keeps its copies too, so later steps find them.
-  EXPECT_TRUE(LoadGood("precalc_raw.qel"));
+  EXPECT_TRUE(LoadUnbaked("precalc_raw.qel"));
   c = q->WorldParts[0];
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Faces[0].nT2, 9);
@@ -247,21 +256,52 @@ TEST_F(SceneLighting, PrecalcDamagedRecordsAreRefused) {
 // Light maps -----------------------------------------------------------------------
 
 TEST_F(SceneLighting, LightmapPagesNamedByPrecalculatedFacesGetTexels) {
-  EXPECT_TRUE(LoadGood("lightmaps_v5_20.qel"));
-  EXPECT_EQ(SIZE_LIGHTMAPS, 16);
-  EXPECT_EQ(q->LightmapSize, 16);
-  ASSERT_EQ(Pages(), 20);
-  for (int i = 0; i < 20; ++i) {
-    const bool given = i <= 7 || i == 9 || i == 10;
-    ASSERT_EQ(Page(i)->backupRGBA != nullptr, given) << i;
-    if (given) {
-      EXPECT_EQ(Page(i)->backupRGBA[4], i + 1) << i;
+  for (bool disk : {false, true}) {  // pages in place, or read ahead from the file
+    SCOPED_TRACE(disk);
+    if (disk) {
+      const std::string path = dir.File("v5.qel");
+      WriteBytes(path, Fixture("lightmaps_v5_20.qel"));
+      EXPECT_TRUE(q->Load(path.c_str(), 0x400)) << q->LoadErrorText;
+    } else {
+      EXPECT_TRUE(LoadGood("lightmaps_v5_20.qel"));
+    }
+    EXPECT_EQ(SIZE_LIGHTMAPS, 16);
+    EXPECT_EQ(q->LightmapSize, 16);
+    ASSERT_EQ(Pages(), 20);
+    for (int i = 0; i < 20; ++i) {
+      const bool given = i <= 7 || i == 9 || i == 10;
+      ASSERT_EQ(Page(i)->backupRGBA != nullptr, given) << i;
+      if (given) {
+        EXPECT_EQ(Page(i)->backupRGBA[4], i + 1) << i;
+      }
     }
   }
   // Eight pages or fewer are read past: the cache keeps its own page.
   EXPECT_TRUE(LoadGood("lightmaps_v5_8.qel"));
   EXPECT_EQ(Pages(), 1);
   EXPECT_EQ(Page(0)->backupRGBA, nullptr);
+}
+
+TEST_F(SceneLighting, LightmapOldestFormFromMemoryAndDisk) {
+  for (bool disk : {false, true}) {
+    SCOPED_TRACE(disk);
+    api->ReleaseLightmaps();
+    if (disk) {
+      const std::string path = dir.File("v1.qel");
+      WriteBytes(path, Fixture("lightmaps_v1.qel"));
+      q->Load(path.c_str(), 0x400);
+      EXPECT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    } else {
+      LoadGood("lightmaps_v1.qel");
+    }
+    EXPECT_EQ(SIZE_LIGHTMAPS, 8);
+    ASSERT_EQ(Pages(), 3);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(Page(i)->backupRGBA, nullptr) << i;
+      EXPECT_EQ(Page(i)->backupBytes, 8 * 8 * 4);
+      EXPECT_EQ(Page(i)->backupRGBA[8 * 8 * 4 - 1], i + 1);
+    }
+  }
 }
 
 TEST_F(SceneLighting, LightmapCountZeroClearsTheLighting) {
@@ -313,14 +353,25 @@ TEST_F(SceneLighting, LightmapDamagedSectionsAreRefused) {
       {"unknown version", false, 304, 4},
       {"version 5 without precalculation", false, 300, 0},
   };
+  const std::string path = dir.File("damaged.qel");
   for (const Case& c : cases) {
     Bytes b = c.packed ? v3 : v5;
     PutInt(b, c.offset, c.value);
     Load(b);
     EXPECT_EQ(q->LoadFailed, 1) << c.what;
+    // The same refusal from a file whose pages are read ahead (at another offset).
+    auto why = [] { return std::string(q->LoadErrorText).substr(0, std::string(q->LoadErrorText).find(" at byte")); };
+    const std::string memoryError = why();
+    WriteBytes(path, b);
+    q->Load(path.c_str(), 0x400);
+    EXPECT_EQ(q->LoadFailed, 1) << c.what << " (file)";
+    EXPECT_EQ(memoryError, why()) << c.what;
   }
   Bytes cut(v5.begin(), v5.begin() + (long)(at + 8 + 772 + 52 * 3 + 10));
   Load(cut);
+  EXPECT_EQ(q->LoadFailed, 1);
+  WriteBytes(path, cut);
+  q->Load(path.c_str(), 0x400);
   EXPECT_EQ(q->LoadFailed, 1);
   // A packed page whose bytes do not unpack to its size.
   Bytes bad = v3;
@@ -424,6 +475,262 @@ TEST_F(SceneLightingWriter, RawStorageWritesRawPagesAndRawCopies) {
   saved = ReadBytes(path);
   memcpy(&version, &saved[300], 4);
   EXPECT_EQ(version, 0);
+}
+
+// Post-load steps ------------------------------------------------------------------
+
+std::vector<std::string> progress;
+bool autoSavedAtProgress = false;
+std::string autoSavePath;
+
+void RecordProgress(const char* text, float) {
+  progress.push_back(text);
+  FILE* f = fopen(autoSavePath.c_str(), "rb");
+  if (f) fclose(f);
+  if (progress.back() == "vertex buffer creations...") autoSavedAtProgress = f != nullptr;
+  if (progress.back() == "bump map void...") {
+    EXPECT_EQ(f, nullptr);  // not yet written
+  }
+}
+
+class ScenePostLoad : public SceneLighting {
+ protected:
+  int savedDaylight = 0;
+  void SetUp() override {
+    SceneLighting::SetUp();
+    savedDaylight = q->DayLightMode;
+    progress.clear();
+    autoSavedAtProgress = false;
+  }
+  void TearDown() override {
+    q->DayLightMode = savedDaylight;
+    q->loadProgress = nullptr;
+    q->SetAutoSavingFileName(nullptr);
+    SceneLighting::TearDown();
+  }
+  // An exterior cube on texture 3 (kind `kind`) whose precalculated copy has
+  // light-map coordinates 0.125 and 0.875, saved with lighting but without pages
+  // (or without lighting at all), so that a load computes its light maps.
+  Bytes Scene(bool lighting, int kind = 0) {
+    CObject3D* o = MakeCube("box", 2, 3);
+    o->Status = 2;
+    AddWorld(o);
+    CObject3D* copy = o->Duplicate2();
+    for (int v = 0; v < copy->nVertices; ++v) copy->Vertices[v].Map2.x = copy->Vertices[v].Map2.y = v % 2 ? 0.875f : 0.125f;
+    q->WorldParts[0] = copy;
+    TextureSlot& t = q->Textures[3];
+    t.Present = 1;
+    t.Width = t.Height = 4;
+    t.TextureKind = kind;
+    t.Pixels = (unsigned char*)calloc(4 * 4 * 4, 1);
+    const std::string path = dir.File("lit.qel");
+    EXPECT_TRUE(q->Save(path.c_str(), lighting, 0, false, 0x8)) << q->SaveErrorText;
+    return ReadBytes(path);
+  }
+};
+
+TEST_F(ScenePostLoad, LightMapsComputedAtLoadFitTheirCoordinates) {
+  const struct {
+    unsigned option;
+    int size;
+    float low, high;  // 0.125 and 0.875 afterwards
+    int workers;      // 0: the loading thread computes them
+  } rows[] = {{0x20, 4, 0.5f, 0.5f, 2}, {0x0, 8, 0.25f, 0.75f, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    Bytes b = Scene(true);
+    int pages;
+    memcpy(&pages, &b[304], 4);
+    ASSERT_EQ(pages, 0);
+    q->DayLightMode = 1;
+    SceneLightmapWorkerCap = row.workers;
+    EXPECT_TRUE(Load(b, 0x400 | 0x4 | row.option)) << q->LoadErrorText;  // 0x4: the copies are kept
+    SceneLightmapWorkerCap = SCENE_THREADS;
+    EXPECT_EQ(SIZE_LIGHTMAPS, row.size);
+    EXPECT_EQ(q->LightmapSize, row.size);
+    EXPECT_EQ(q->WorldLightWork[0][1], 1);  // computed
+    const CObject3D* c = q->WorldParts[0];
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Pages(), 2);  // the cache's page and the object's flat page
+    EXPECT_EQ(c->Faces[0].nL, 1);
+    EXPECT_EQ(Page(1)->cellsX, 1);
+    ASSERT_NE(Page(1)->backupRGBA, nullptr);
+    EXPECT_EQ(Page(1)->backupRGBA[0], 255);
+    EXPECT_EQ(c->Vertices[0].Map2.x, row.low);
+    EXPECT_EQ(c->Vertices[1].Map2.y, row.high);
+    EXPECT_EQ(q->SuperRendu, 1);
+    EXPECT_EQ(q->BumpMaps[3].Present, 1);  // a flat bump map for the texture
+    EXPECT_NE(q->WorldVB[0], nullptr);
+    EXPECT_NE(q->WorldEdgesVB[0], nullptr);
+    EXPECT_EQ(q->World[0]->Exclusion, 0);
+    q->Clean();
+  }
+}
+
+TEST_F(ScenePostLoad, PagesTheRendererDoesNotHaveBecomePageZero) {
+  Bytes b = Scene(true);
+  q->DayLightMode = 1;
+  q->Renderer = nullptr;  // no page at all: pages 0 and 1 are past the table
+  EXPECT_TRUE(Load(b, 0x400 | 0x4 | 0x20)) << q->LoadErrorText;
+  q->Renderer = api;
+  const CObject3D* c = q->WorldParts[0];
+  ASSERT_NE(c, nullptr);
+  for (int f = 0; f < c->nFaces; ++f) EXPECT_EQ(c->Faces[f].nL, 0) << f;
+  EXPECT_EQ(c->Vertices[0].Map2.x, 0.125f);  // a page without a size factor is left alone
+}
+
+TEST_F(ScenePostLoad, WithoutLightingNothingIsAdded) {
+  Bytes b = Scene(false);
+  q->loadProgress = RecordProgress;
+  EXPECT_FALSE(Load(b)) << q->LoadErrorText;
+  EXPECT_EQ(q->LoadFailed, 0);
+  EXPECT_EQ(q->BumpMaps[3].Present, 0);
+  EXPECT_EQ(q->WorldVB[0], nullptr);
+  EXPECT_EQ(q->WorldEdgesVB[0], nullptr);
+  EXPECT_EQ(q->WorldParts[0], nullptr);
+  const std::vector<std::string> steps = {"post...", "compile needed shaders...", "ligthing and shadows...",
+                                          "bounds, links...", "settings..."};
+  ASSERT_GE(progress.size(), steps.size());
+  EXPECT_EQ(std::vector<std::string>(progress.end() - (long)steps.size(), progress.end()), steps);
+}
+
+TEST_F(ScenePostLoad, AutomaticSaveFollowsTheBumpMapsAndPrecedesTheBuffers) {
+  Bytes b = Scene(true);
+  autoSavePath = dir.File("auto.qel");
+  q->SetAutoSavingFileName(autoSavePath.c_str());
+  q->SetAutoSavingParameters(false, 0, false, 0);
+  q->loadProgress = RecordProgress;
+  EXPECT_TRUE(Load(b)) << q->LoadErrorText;
+  EXPECT_TRUE(autoSavedAtProgress);
+  EXPECT_GT(ReadBytes(autoSavePath).size(), (size_t)SCENE_HEADER_SIZE);
+  // The light maps' backups go once the copy is written.
+  ASSERT_EQ(Pages(), 2);
+  EXPECT_EQ(Page(1)->backupRGBA, nullptr);
+  EXPECT_NE(q->WorldVB[0], nullptr);
+}
+
+TEST_F(ScenePostLoad, OnlyAnAnimatedTextureGivesNoBuffers) {
+  Bytes b = Scene(true, 1);
+  q->DayLightMode = 1;
+  EXPECT_TRUE(Load(b)) << q->LoadErrorText;
+  EXPECT_EQ(q->Textures[3].TextureKind, 1);
+  EXPECT_EQ(q->WorldVB[0], nullptr);
+  EXPECT_EQ(q->WorldEdgesVB[0], nullptr);
+}
+
+// World-object links and grounds -------------------------------------------------
+
+class WorldLinks : public SceneTest {
+ protected:
+  // A cube of side `side` centred at c, of status `status`, placed in the world.
+  int Cube(float side, CVector c, int status) {
+    CObject3D* o = MakeCube("cube", side);
+    o->Coo = c;
+    o->Status = status;
+    o->Calculate();
+    return AddWorld(o);
+  }
+  std::vector<int> LinksOf(int i) const {
+    return std::vector<int>(q->worldAdjacency[i], q->worldAdjacency[i] + q->worldAdjacencyCount[i]);
+  }
+};
+
+TEST_F(WorldLinks, TouchingAndHeldObjectsAreLinkedBothWays) {
+  q->worldAdjacencyCount[0] = 5;
+  q->CalcLinks();  // no world object: nothing changes
+  EXPECT_EQ(q->worldAdjacencyCount[0], 5);
+  const int a = Cube(2, {0, 0, 0}, 1);
+  const int b = Cube(2, {2, 0, 0}, 1);       // shares a side with a
+  const int held = Cube(0.5f, {0, 0, 0}, 1);  // inside a, no shared vertex
+  const int alone = Cube(0.5f, {9, 0, 0}, 1);
+  const int empty = Cube(1, {20, 0, 0}, 0);
+  const int outside = Cube(1, {0, 0, 0}, 2);  // exterior: no box link with the plain a
+  q->CalcLinks();
+  EXPECT_EQ(LinksOf(a), (std::vector<int>{b, held}));
+  EXPECT_EQ(LinksOf(b), (std::vector<int>{a}));
+  EXPECT_EQ(LinksOf(held), (std::vector<int>{a}));
+  EXPECT_TRUE(LinksOf(alone).empty());  // plain objects take in no isolated one
+  EXPECT_EQ(LinksOf(empty), (std::vector<int>{empty, empty}));  // an isolated object lists itself
+  EXPECT_EQ(LinksOf(outside), (std::vector<int>{outside, outside}));
+  EXPECT_NEAR(q->World[a]->Bounds[1], 1.0f, 1e-5f);
+  EXPECT_GT(q->World[a]->Radius, 0.0f);
+}
+
+TEST_F(WorldLinks, WalksOverTheLinks) {
+  for (int k = 0; k < 8; ++k) Cube(2, {2.0f * k, 0, 0}, 1);  // a chain: each touches the next
+  q->CalcLinks();
+  EXPECT_EQ(q->DistanceLinkWO(-1, 3, 3, 0), 0);
+  EXPECT_EQ(q->DistanceLinkWO(-1, 0, 5, 0), 5);
+  EXPECT_EQ(q->DistanceLinkWO(-1, 0, 6, 0), -1);  // six steps away
+  memset(q->WorldGather, 0, sizeof q->WorldGather);
+  EXPECT_EQ(q->TagWorldObjects(-1, 2, 2, 4, 0), 1);  // to itself: nothing marked
+  EXPECT_EQ(q->WorldGather[2], 0);
+  EXPECT_EQ(q->TagWorldObjects(-1, 1, 4, 4, 0), 1);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(q->WorldGather[k], k >= 1 && k <= 3 ? 4 : 0) << k;
+}
+
+TEST_F(WorldLinks, AFullLinkRecordTakesNoMore) {
+  const int big = Cube(100, {0, 0, 0}, 1);
+  for (int k = 0; k < 70; ++k) Cube(0.1f, {-40.0f + k, 0, 0}, 1);
+  q->CalcLinks();
+  EXPECT_EQ(q->worldAdjacencyCount[big], 64);
+  EXPECT_EQ(q->worldAdjacency[big][63], 64);
+  EXPECT_EQ(LinksOf(70), (std::vector<int>{big}));  // still linked to its holder's side
+}
+
+TEST_F(WorldLinks, GroundOfAnAddedObject) {
+  EXPECT_EQ(q->WO_w_added(CVector{0, 0, 0}), -1);  // no world object
+  Cube(10, {0, 0, 0}, 1);                           // y from -5 to 5
+  const int higher = Cube(4, {0, 4, 0}, 0);         // y from 2 to 6
+  const int terrain = Cube(4, {20, 0, 0}, 2);
+  q->CalcLinks();
+  const struct {
+    CVector p;
+    int ground;
+  } rows[] = {
+      {{0, 3, 0}, higher},     // two interior boxes: the higher top
+      {{0, 6.1f, 0}, higher},  // above it by less than 5 % of its height
+      {{0, 1, 0}, 0},
+      {{24, 0, 0}, terrain},   // within 2.5 of an exterior box
+      {{27, 9, 0}, terrain},   // x and z within 6, whatever the height
+      {{40, 0, 0}, -1},
+  };
+  for (const auto& row : rows) EXPECT_EQ(q->WO_w_added(row.p), row.ground) << row.p.x << " " << row.p.y;
+  // An interior room and an exterior object both holding the point: the exterior
+  // one only when the ray from the point meets it first.
+  EmptyScene(q);
+  const int room = Cube(10, {0, -3.5f, 0}, 1);  // top at 1.5
+  const int roof = Cube(2, {0, 2, 0}, 2);       // bottom at 1, nearer to the point
+  q->CalcLinks();
+  EXPECT_EQ(q->WO_w_added(CVector{0, 0, 0}), roof);
+  q->World[roof]->Coo = CVector{0, 3, 0};  // bottom at 2: the room's top comes first
+  q->World[roof]->Calculate();
+  q->CalcLinks();
+  EXPECT_EQ(q->WO_w_added(CVector{0, 0, 0}), room);
+  CObject3D* chair = MakeCube("chair", 1);
+  chair->Coo = CVector{0, 0, 0};
+  AddAdded(chair);
+  q->Boxes(-1);
+  EXPECT_EQ(q->AddedGround[0], room);
+  EXPECT_GT(chair->Radius, 0.0f);
+}
+
+// A tree of one plane y = 0 (front: the shadow side, as the shadow volumes'
+// planes face) and a tree of one plane x = 0.
+CBSPLightNode* Leaf(unsigned char type) { return new CBSPLightNode{type, 0, 0, {nullptr, nullptr}, 0, 0, 0, 0}; }
+CBSPLightNode* Plane(float a, float b) { return new CBSPLightNode{255, 1, 0, {Leaf(0), Leaf(1)}, a, b, 0, 0}; }
+
+TEST(LightTrees, LitOnlyWhereEveryTreeSaysLit) {
+  CBSPLight light;
+  EXPECT_TRUE(light.Lighted(CVector{0, 5, 0}));  // no tree: everything is lit
+  light.Roots.Add(Plane(0, 1));
+  light.Roots.Add(nullptr);  // an empty root changes nothing
+  EXPECT_TRUE(light.Lighted(CVector{3, -1, 0}));
+  EXPECT_FALSE(light.Lighted(CVector{3, 0, 0}));       // on the plane: the front side
+  EXPECT_FALSE(light.Lighted(CVector{3, -5e-6f, 0}));  // within SMALLF behind it
+  light.Roots.Add(Plane(1, 0));
+  EXPECT_FALSE(light.Lighted(CVector{3, -1, 0}));  // lit by the first tree only
+  EXPECT_TRUE(light.Lighted(CVector{-3, -1, 0}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../support/temp_dir.h"
 #include "foundation/globals.h"
 #include "mesh/object3d.h"
+#include "modelling/bonetree.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"
@@ -663,6 +664,78 @@ TEST_F(SceneObjects, PackedWriterStoresTheBoxEnds) {
   const int want[3][3] = {{0, 0, 0}, {65535, 0, 65535}, {32767, 0, 16383}};
   for (int v = 0; v < 3; ++v)
     for (int a = 0; a < 3; ++a) EXPECT_EQ(word(vertices + 14 * v + 2 * a), want[v][a]) << v << " " << a;
+}
+
+TEST_F(SceneObjects, TextureBankStoresSlotsWithoutObjects) {
+  FillSettings(q);
+  const float p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  q->World[0] = Triangle("World", p);
+  q->nbWorld = 1;
+  q->Added[0] = Triangle("Added", p);
+  q->nbAdded = 1;
+  unsigned char pixels[16];
+  memset(pixels, 200, sizeof pixels);
+  q->InitTexture(3, reinterpret_cast<char*>(pixels), 2, 2);
+  std::string path = dir.File("bank.qel");
+  ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0x1)) << q->SaveErrorText;
+  Bytes b = ReadBytes(path);
+  ASSERT_GE(b.size(), 360u);
+  for (int at : {260, 264, 268, 272, 296, 300, 304, 308}) EXPECT_EQ(GetInt(b, at), 0) << at;
+  EXPECT_EQ(b[329], 0);
+  EXPECT_EQ(b[344], 0);
+  EXPECT_EQ(GetInt(b, 276), 2);  // the slots still go in, with their flat bump maps
+  EXPECT_EQ(GetInt(b, 288), 2);
+  SceneDropObjects(q, 0, 0);
+  q->Load(path.c_str(), 0x10000);
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  EXPECT_EQ(q->nbWorld, 0);
+  EXPECT_EQ(q->nbAdded, 0);
+  q->EraseTexture(3);
+  q->EraseBump(3);
+}
+
+TEST_F(SceneObjects, ObjectShowingAPlacedTreeIsWrittenAtItsRecordedPlacement) {
+  // Raw form: name, two counts, then position and rotation.
+  FillSettings(q);
+  const float p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  q->World[0] = Triangle("PlacedByPlay", p);
+  q->World[1] = Triangle("OwnTreeShown", p);
+  q->nbWorld = 2;
+  CTree* own = new CTree;
+  own->Root = new CNode(nullptr, 0);
+  CTree* shown = new CTree;
+  shown->Root = new CNode(nullptr, 0);
+  q->WorldTreesSaved[0] = own;  // object 0 shows a duplicate placed from another object
+  q->WorldTrees[0] = shown;
+  q->WorldSavedPosition[0].Init(1, 2, 3);
+  q->WorldSavedRotation[0].Init(0, 90, 0);
+  q->World[0]->Coo.Init(5, 6, 7);
+  q->World[0]->Rot.Init(10, 20, 30);
+  q->World[1]->Coo.Init(-1, -2, -3);
+  q->WorldSavedPosition[1].Init(9, 9, 9);  // no own tree recorded: written as it stands
+  std::string path = dir.File("placed.qel");
+  ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0x20)) << q->SaveErrorText;
+  Bytes b = ReadBytes(path);
+  std::string all(b.begin(), b.end());
+  auto placement = [&](const char* name, float* out) {
+    size_t at = all.find(name);
+    ASSERT_NE(at, std::string::npos) << name;
+    memcpy(out, &b[at + OBJECT_NAME_SIZE + 8], 24);
+  };
+  float got[6];
+  placement("PlacedByPlay", got);
+  const float want[6] = {1, 2, 3, 0, 90, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], want[k]) << k;
+  placement("OwnTreeShown", got);
+  EXPECT_EQ(got[0], -1.0f);
+  // The scene keeps the object where play put it.
+  ExpectVector(q->World[0]->Coo, 5, 6, 7, "position after the save");
+  ExpectVector(q->World[0]->Rot, 10, 20, 30, "rotation after the save");
+  SceneDropBones(q, 0);
+  q->WorldTreesSaved[0] = nullptr;
+  shown->Free();
+  shown->FreeMatrices();
+  delete shown;
 }
 
 }  // namespace

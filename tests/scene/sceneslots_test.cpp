@@ -82,6 +82,9 @@ class SceneSlots : public RenderedSceneTest {
   }
 };
 
+// Background copies: the suite name puts them in the ThreadSanitizer run.
+class SceneSlotThreads : public SceneSlots {};
+
 TEST_F(SceneSlots, FilesLandResampledWithTheirAlphaFromOpacity) {
   const std::string rgb = FixturePath("scene/slots_rgb_300x200.png");
   const std::string grey = FixturePath("scene/slots_grey_64.png");
@@ -252,7 +255,7 @@ TEST_F(SceneSlots, BlankSlotAndImagesKeptAtTheirSize) {
 }
 
 TEST_F(SceneSlots, PngCopiesDecodeWithPilToTheSlotPixels) {
-  if (!HavePil()) GTEST_SKIP() << "python3-pil not installed";
+  ASSERT_TRUE(HavePil()) << "/usr/bin/python3 cannot import PIL: install python3-pil (tools/dev.sh does)";
   IMAGE_DATAS image = {};
   ASSERT_TRUE(ImageAllocate(&image, 128, 128, 4));
   for (int i = 0; i < 128 * 128 * 4; ++i) image.data[i] = static_cast<unsigned char>((i * 13) ^ (i >> 7));
@@ -284,7 +287,7 @@ TEST_F(SceneSlots, PngCopiesDecodeWithPilToTheSlotPixels) {
   ImageFree(&image);
 }
 
-TEST_F(SceneSlots, BackgroundCopiesStayWithinSeventeenAndReloadsWait) {
+TEST_F(SceneSlotThreads, BackgroundCopiesStayWithinSeventeenAndReloadsWait) {
   SetCompressTexture(1);
   std::vector<unsigned char> rgba(128 * 128 * 4);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 31 + (i >> 10));

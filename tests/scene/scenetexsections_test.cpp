@@ -1,8 +1,10 @@
 // Texture and bump-map sections of scene files: known entries written by a
 // python script (PIL PNG files, opj_compress JPEG 2000 files, zlib height
 // blocks), the writer's forms, re-saved streams, import offsets, reduced detail,
-// damaged sections, and the underwater flag of play-time release.
+// damaged sections, our JPEG 2000 entries read by opj_decompress, and the
+// underwater flag of play-time release.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -106,7 +108,11 @@ class TextureSections : public RenderedSceneTest {
   }
 };
 
-TEST_F(TextureSections, PngFormLoadsDecodesAndUploads) {
+// Loads that decode on the pool or the deferred threads: the suite name puts
+// them in the ThreadSanitizer run.
+class TextureSectionThreads : public TextureSections {};
+
+TEST_F(TextureSectionThreads, PngFormLoadsDecodesAndUploads) {
   FillPrecalcColors();
   struct Row {
     const char* file;
@@ -193,14 +199,19 @@ TEST_F(TextureSections, RawFormLoadsAtOnceEvenWhenDeferred) {
   }
 }
 
-TEST_F(TextureSections, DeferredDecodingTakesTheStreamsLater) {
+TEST_F(TextureSectionThreads, DeferredDecodingTakesTheStreamsLater) {
   Bytes file = ReadFixture("scene/tex_png.qel");
   ASSERT_TRUE(Load(file, LOAD_DEFERRED)) << q->LoadErrorText;
-  EXPECT_EQ(q->Textures[0].Pixels, nullptr);
-  EXPECT_NE(q->Textures[0].Packed, nullptr);
-  EXPECT_NE(q->BumpMaps[0].Packed, nullptr);
-  q->StartDeferredTextures(LOAD_DEFERRED);
+  // The load queued the packed slots behind placeholders; a queued slot belongs
+  // to its job until the main thread uploads it.
+  EXPECT_EQ(q->DeferredPending, 1);
+  EXPECT_NE(q->DeferredJobs[0].State.load(), -1);
+  ASSERT_NE(Renderer(0), nullptr);
+  EXPECT_EQ(Renderer(0)->width, 16);
   for (int i = 0; i < 100000 && q->ProcessDeferredTextures(); ++i) usleep(1000);
+  EXPECT_EQ(q->DeferredJobs[0].State.load(), -1);
+  EXPECT_EQ(Renderer(0)->width, 24);
+  EXPECT_NE(q->Textures[0].Packed, nullptr);
   EXPECT_EQ(PixelsOf(q->Textures[0], 4), Gradient(24, 16));
   EXPECT_EQ(PixelsOf(q->BumpMaps[0], 1), Heights(40, 36, 7));
 }
@@ -364,6 +375,32 @@ TEST_F(TextureSections, BumpMapWriterForms) {
   ASSERT_TRUE(Load(j2k)) << q->LoadErrorText;
   EXPECT_EQ(q->BumpMaps[1].Width, 40);  // lossy: the size only
   EXPECT_EQ(q->Textures[0].Width, 8);
+}
+
+TEST_F(TextureSections, OurJpeg2000EntriesDecodeWithOpenJpeg) {
+  ASSERT_EQ(system("command -v opj_decompress >/dev/null 2>&1 && /usr/bin/python3 -c 'import PIL' 2>/dev/null"), 0)
+      << "install libopenjp2-tools and python3-pil (tools/dev.sh does)";
+  Bytes pixels = Gradient(40, 24);
+  q->InitTexture(0, reinterpret_cast<char*>(pixels.data()), 40, 24);
+  Bytes heights = Heights(40, 40, 5);
+  q->InitBump(0, reinterpret_cast<char*>(heights.data()), 40, 40);
+  const std::string mode = q->Textures[0].HasAlpha ? "RGBA" : "RGB";
+  Bytes saved = Save(1);
+  ASSERT_EQ(saved[324], 1);
+  const std::string path = dir.File("j2k.qel");
+  WriteBytes(path, saved);
+  // The fixture script finds each JPEG 2000 file in the scene file and prints
+  // what opj_decompress makes of it: "at OFFSET: N bytes, W x H, MODE".
+  const std::string command =
+      "/usr/bin/python3 " + FixturePath("make_scene_textures.py") + " check " + path + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> decoded;
+  char line[256];
+  while (fgets(line, sizeof line, p))
+    if (const char* size = strstr(line, "bytes, ")) decoded.push_back(std::string(size + 7, strcspn(size + 7, "\n")));
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(decoded, (std::vector<std::string>{"40 x 24, " + mode, "40 x 40, L"}));
 }
 
 TEST_F(TextureSections, DamagedSectionsFillNoSlot) {

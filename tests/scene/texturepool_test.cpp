@@ -19,7 +19,7 @@ namespace {
 int processors = 4;
 int InjectedProcessors() { return processors; }
 
-class TexturePool : public RenderedSceneTest {
+class TexturePoolThreads : public RenderedSceneTest {
  protected:
   std::vector<unsigned char> png;  // 300 x 200, four flat quarters (PIL)
   void SetUp() override {
@@ -88,7 +88,7 @@ TEST(TexturePoolSizes, WorkerAndDeferredThreadCounts) {
   for (const auto& r : deferred) EXPECT_EQ(DeferredThreadLimit(r[0]), r[1]) << r[0] << " processors";
 }
 
-TEST_F(TexturePool, PoolDecodesEveryPresentSlotFromTheFirstOn) {
+TEST_F(TexturePoolThreads, PoolDecodesEveryPresentSlotFromTheFirstOn) {
   for (int n : {4, 96}) {
     SCOPED_TRACE(n);
     processors = n;
@@ -114,7 +114,7 @@ TEST_F(TexturePool, PoolDecodesEveryPresentSlotFromTheFirstOn) {
   }
 }
 
-TEST_F(TexturePool, PoolReductionAndGlowFollowTheFlags) {
+TEST_F(TexturePoolThreads, PoolReductionAndGlowFollowTheFlags) {
   FillPrecalcColors();
   q->GlowTextures = 1;
   PackedSlot(1, png);
@@ -135,7 +135,7 @@ TEST_F(TexturePool, PoolReductionAndGlowFollowTheFlags) {
   EXPECT_EQ(q->Textures[1].Glow, nullptr);
 }
 
-TEST_F(TexturePool, BumpMapsBySize) {
+TEST_F(TexturePoolThreads, BumpMapsBySize) {
   struct Row {
     int w, h;
     bool kept;
@@ -164,7 +164,7 @@ TEST_F(TexturePool, BumpMapsBySize) {
   EXPECT_EQ(q->BumpMaps[4].Pixels, nullptr);
 }
 
-TEST_F(TexturePool, UnpackTextureDecodesOnce) {
+TEST_F(TexturePoolThreads, UnpackTextureDecodesOnce) {
   PackedSlot(5, png);
   q->Textures[5].Opacity = 50;
   PackedBump(5, 40, 40);
@@ -179,7 +179,7 @@ TEST_F(TexturePool, UnpackTextureDecodesOnce) {
   EXPECT_EQ(q->UnpackTexture(448), 0);
 }
 
-TEST_F(TexturePool, UploadReducesOnlyAbove1024OnBothSides) {
+TEST_F(TexturePoolThreads, UploadReducesOnlyAbove1024OnBothSides) {
   struct Row {
     int w, h;
     bool reduced;
@@ -204,7 +204,7 @@ TEST_F(TexturePool, UploadReducesOnlyAbove1024OnBothSides) {
   }
 }
 
-TEST_F(TexturePool, DeferredJobsStartBiggestFirstThenInSlotOrder) {
+TEST_F(TexturePoolThreads, DeferredJobsStartBiggestFirstThenInSlotOrder) {
   processors = 2;  // one deferred thread at a time
   std::vector<unsigned char> bigger = png;
   bigger.resize(png.size() + 100);  // trailing bytes after the PNG's end
@@ -232,7 +232,7 @@ TEST_F(TexturePool, DeferredJobsStartBiggestFirstThenInSlotOrder) {
   EXPECT_EQ(q->ProcessDeferredTextures(), 0);
 }
 
-TEST_F(TexturePool, DeferredUploadGlowCopies) {
+TEST_F(TexturePoolThreads, DeferredUploadGlowCopies) {
   FillPrecalcColors();
   q->GlowTextures = 1;
   struct Row {
@@ -257,7 +257,7 @@ TEST_F(TexturePool, DeferredUploadGlowCopies) {
   EXPECT_EQ(q->ProcessDeferredTextures(), 0);
 }
 
-TEST_F(TexturePool, CleanUpWhileDeferredThreadsRun) {
+TEST_F(TexturePoolThreads, CleanUpWhileDeferredThreadsRun) {
   processors = 8;
   for (int s = 0; s < 40; ++s) PackedSlot(s, png);
   q->StartDeferredTextures(LOAD_DEFERRED);

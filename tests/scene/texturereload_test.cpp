@@ -1,5 +1,6 @@
 // Texture reduction and glow copies against numpy's evaluation, and the renderer
-// images that the slot reloads, variant switches and glow switch create.
+// images that the slot reloads, variant switches and glow switch create, and the
+// frame step that uploads changed slots.
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,6 +13,7 @@
 #include "render/texture.h"
 #include "scene/textureops.h"
 #include "scene_fixture.h"
+#include "scriptapi/script_textures.h"
 #include "sha256.h"
 #include "world/vegetal.h"
 
@@ -251,6 +253,36 @@ TEST_F(TextureReload, UploadTakesTheBufferAndGlowsOnlyFullWhite) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(glow[i], want[i]) << i;
   q->UploadTexture(448, reinterpret_cast<char*>(rgba), 2, 1);  // outside the slots: nothing
   EXPECT_EQ(q->Textures[11].Pixels, rgba);
+}
+
+TEST_F(TextureReload, FrameStepTakesOnlyChangedSlotsAndClearsTheFlags) {
+  std::vector<unsigned char> rgba(4 * 4 * 4, 60), heights(40 * 40, 9);
+  q->InitTexture(3, reinterpret_cast<char*>(rgba.data()), 4, 4);
+  q->InitBump(3, reinterpret_cast<char*>(heights.data()), 40, 40);
+  Slot(5, 2, 2, 70);  // present, never flagged
+  TextureSlot& b = q->BumpMaps[3];
+  b.Packed = static_cast<unsigned char*>(malloc(8));  // a copy of heights before the change
+  b.PackedSize = 8;
+  ASSERT_EQ(q->TextureUpdates[3].TextureChanged, 1);
+  ASSERT_EQ(q->TextureUpdates[3].BumpChanged, 1);
+  UpdateChangedTextures(q);
+  int w = 0, h = 0;
+  const unsigned char* colour = Pixels(3, &w, &h);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(colour[0], 60);
+  EXPECT_NE(Pixels(3 + 448, &w, &h), nullptr);  // the normal map
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(b.Packed, nullptr);
+  EXPECT_EQ(b.PackedSize, 0);
+  EXPECT_NE(b.Pixels, nullptr);
+  EXPECT_EQ(Pixels(5, &w, &h), nullptr);
+  EXPECT_EQ(q->TextureUpdates[3].TextureChanged, 0);
+  EXPECT_EQ(q->TextureUpdates[3].BumpChanged, 0);
+  // Nothing flagged: nothing made again.
+  q->Renderer->FreeTexture(3);
+  UpdateChangedTextures(q);
+  EXPECT_EQ(Pixels(3, &w, &h), nullptr);
 }
 
 TEST_F(TextureReload, VegetalShadowTexturesStayBelowTheGlowNumbers) {

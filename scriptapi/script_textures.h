@@ -1,0 +1,12 @@
+// The frame step that brings changed texture and bump slots to the renderer.
+#pragma once
+
+class QEL;
+
+// Re-creates the renderer textures of the slots whose change flags are set
+// (the texture from its raw pixels, the bump map's normal map from its heights,
+// the bump's packed copies then freed) and clears the flags.
+void UpdateChangedTextures(QEL* q);
+
+// The step over every loaded scene: for now the edited scene alone.
+void UPDATEMEGAZOB();
