@@ -9,6 +9,7 @@
 #include "mesh/object3d.h"
 #include "render/api.h"  // Required for: C3DAPIBASE::ReleaseLightmaps
 #include "scene/sceneio.h"
+#include "scene/scenesource.h"
 
 namespace {
 
@@ -96,21 +97,12 @@ void BoxOf(const V* v, int n, CVector* mn, CVector* mx) {
   }
 }
 
-// The low 16 bits of (c - min) * 65535 / (max - min), truncated toward zero; an
-// axis without extent stores 0.
-unsigned short Quantise(float c, float mn, float mx) {
-  float extent = mx - mn;
-  if (!(extent > 0.0f)) return 0;
-  float q = (c - mn) * 65535.0f / extent;
-  if (!(q >= 0.0f) || q >= 2147483647.0f) return 0;
-  return (unsigned short)(int)q;
-}
 
 template <class V>
 void PutQuantised(SceneOutput* r, const V& v, const CVector& mn, const CVector& mx) {
-  PutWord(r, Quantise(v.Stok.x, mn.x, mx.x));
-  PutWord(r, Quantise(v.Stok.y, mn.y, mx.y));
-  PutWord(r, Quantise(v.Stok.z, mn.z, mx.z));
+  PutWord(r, SceneQuantise(v.Stok.x, mn.x, mx.x));
+  PutWord(r, SceneQuantise(v.Stok.y, mn.y, mx.y));
+  PutWord(r, SceneQuantise(v.Stok.z, mn.z, mx.z));
 }
 
 void PutName(SceneOutput* r, const CObject3D* o, bool packed) { r->Put(o->Name, packed ? 64 : OBJECT_NAME_SIZE); }
@@ -322,148 +314,14 @@ void WriteAddedRaw(SceneOutput* out, const QEL* q, int index, const CObject3D* o
 
 // Reading ----------------------------------------------------------------------
 
-inline unsigned LE32(const unsigned char* p) {
-  return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24;
-}
-inline int LE16(const unsigned char* p) { return (int)((unsigned)p[0] | (unsigned)p[1] << 8); }
-inline float LEFloat(const unsigned char* p) {
-  unsigned bits = LE32(p);
-  float f;
-  memcpy(&f, &bits, 4);
-  return f;
-}
-inline CVector LEVector(const unsigned char* p) {
-  CVector v;
-  v.Init(LEFloat(p), LEFloat(p + 4), LEFloat(p + 8));
-  return v;
-}
+inline unsigned LE32(const unsigned char* p) { return SceneLE32(p); }
+inline int LE16(const unsigned char* p) { return SceneLE16(p); }
+inline float LEFloat(const unsigned char* p) { return SceneLEFloat(p); }
+inline CVector LEVector(const unsigned char* p) { return SceneLEVector(p); }
 
 // The bytes of object records: one unpacked chunk, or the file itself for the
-// raw form. Every failure goes to the scene reader, naming the section.
-class Source {
- public:
-  Source(SceneReader* reader, const char* section) : in(reader), what(section) {}
-  ~Source() { free(scratch); }
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
-
-  void Chunk(const CDataReader* r) {
-    data = reinterpret_cast<const unsigned char*>(r->bytes);
-    size = r->byteCount > 0 ? r->byteCount : 0;
-    at = 0;
-    chunk = true;
-  }
-  long long Left() const { return chunk ? size - at : in->Left(); }
-  bool Failed() const { return in->Failed(); }
-  void Fail(const char* why) { in->Fail(what, why); }
-
-  // n bytes, or null with the reader failed.
-  const unsigned char* Take(long long n) {
-    if (in->Failed()) return nullptr;
-    if (n < 0 || n > Left()) {
-      Fail(chunk ? "runs past the end of its chunk" : "runs past the end of the file");
-      return nullptr;
-    }
-    if (n == 0) return reinterpret_cast<const unsigned char*>("");
-    if (chunk) {
-      const unsigned char* p = data + at;
-      at += n;
-      return p;
-    }
-    if (n > capacity) {
-      unsigned char* bigger = (unsigned char*)realloc(scratch, (size_t)n);
-      if (!bigger) {
-        Fail("does not fit in memory");
-        return nullptr;
-      }
-      scratch = bigger;
-      capacity = n;
-    }
-    return in->Read(scratch, n, what) ? scratch : nullptr;
-  }
-  int Int() {
-    const unsigned char* p = Take(4);
-    return p ? (int)LE32(p) : 0;
-  }
-  int Word() {
-    const unsigned char* p = Take(2);
-    return p ? LE16(p) : 0;
-  }
-  int Byte() {
-    const unsigned char* p = Take(1);
-    return p ? p[0] : 0;
-  }
-  float Float() {
-    const unsigned char* p = Take(4);
-    return p ? LEFloat(p) : 0.0f;
-  }
-  CVector Vector() {
-    const unsigned char* p = Take(12);
-    CVector v;
-    v.Init(0.0f, 0.0f, 0.0f);
-    if (p) v = LEVector(p);
-    return v;
-  }
-  // A zero-ended text taken whole (malloc), or null with the reader failed when
-  // its end is missing.
-  char* Text() {
-    if (in->Failed()) return nullptr;
-    const unsigned char* start = chunk ? data + at : in->Peek(in->Left());
-    if (start) {
-      const void* end = memchr(start, 0, (size_t)Left());
-      if (!end) {
-        Fail("holds a property text without its end");
-        return nullptr;
-      }
-      size_t length = (size_t)((const unsigned char*)end - start);
-      char* text = (char*)malloc(length + 1);
-      if (!text) {
-        Fail("does not fit in memory");
-        return nullptr;
-      }
-      const unsigned char* p = Take((long long)length + 1);
-      if (!p) {
-        free(text);
-        return nullptr;
-      }
-      memcpy(text, p, length + 1);
-      return text;
-    }
-    // A file: byte by byte.
-    size_t length = 0, room = 64;
-    char* text = (char*)malloc(room);
-    for (;;) {
-      if (!text) {
-        Fail("does not fit in memory");
-        return nullptr;
-      }
-      unsigned char c = 0;
-      if (!in->Read(&c, 1, what)) {
-        free(text);
-        return nullptr;
-      }
-      if (length + 1 >= room) {
-        room *= 2;
-        char* bigger = (char*)realloc(text, room);
-        if (!bigger) free(text);
-        text = bigger;
-        if (!text) continue;
-      }
-      text[length++] = (char)c;
-      if (c == 0) return text;
-    }
-  }
-
- private:
-  SceneReader* in;
-  const char* what;
-  const unsigned char* data = nullptr;
-  long long size = 0;
-  long long at = 0;
-  bool chunk = false;
-  unsigned char* scratch = nullptr;
-  long long capacity = 0;
-};
+// raw form.
+using Source = SceneSource;
 
 // How object records are stored, from the header.
 struct Form {

@@ -88,6 +88,59 @@ class SceneSource {
     if (p) v = SceneLEVector(p);
     return v;
   }
+  int Byte() {
+    const unsigned char* p = Take(1);
+    return p ? p[0] : 0;
+  }
+  // A zero-ended text taken whole (malloc), or null with the reader failed when
+  // its end is missing.
+  char* Text() {
+    if (in->Failed()) return nullptr;
+    const unsigned char* start = chunk ? data + at : in->Peek(in->Left());
+    if (start) {
+      const void* end = memchr(start, 0, (size_t)Left());
+      if (!end) {
+        Fail("holds a property text without its end");
+        return nullptr;
+      }
+      size_t length = (size_t)((const unsigned char*)end - start);
+      char* text = (char*)malloc(length + 1);
+      if (!text) {
+        Fail("does not fit in memory");
+        return nullptr;
+      }
+      const unsigned char* p = Take((long long)length + 1);
+      if (!p) {
+        free(text);
+        return nullptr;
+      }
+      memcpy(text, p, length + 1);
+      return text;
+    }
+    // A file: byte by byte.
+    size_t length = 0, room = 64;
+    char* text = (char*)malloc(room);
+    for (;;) {
+      if (!text) {
+        Fail("does not fit in memory");
+        return nullptr;
+      }
+      unsigned char c = 0;
+      if (!in->Read(&c, 1, what)) {
+        free(text);
+        return nullptr;
+      }
+      if (length + 1 >= room) {
+        room *= 2;
+        char* bigger = (char*)realloc(text, room);
+        if (!bigger) free(text);
+        text = bigger;
+        if (!text) continue;
+      }
+      text[length++] = (char)c;
+      if (c == 0) return text;
+    }
+  }
   // Fails unless n items of `each` bytes and `more` bytes fit in what is left.
   bool Fits(long long n, long long each, long long more = 0) {
     if (in->Failed()) return false;
