@@ -1,5 +1,6 @@
 // Fuzzes the script compiler in tree mode. An even first byte: the rest is a
-// script text, read, prepared and compiled (never run: a script may loop
+// script text, read, prepared (against the editor's API table when bit 1 is
+// set, else a small one) and compiled (never run: a script may loop
 // forever by design), then the compiled operations are checked. An odd first
 // byte: the rest drives the program generator, whose programs must compile
 // without a message and whose LOOP must run to its end.
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "editor/prog/translate.h"
 #include "script/compiler.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = p->ReadProgramFromFile(&f);
   // A text the reader refuses is never compiled.
   if (read) {
-    p->Prepare(kApi, kClasses);
+    // Texts with bit 1 set in the first byte bind the editor's whole API table.
+    p->Prepare(!generated && (data[0] & 2) ? Translate : kApi, kClasses);
     CheckAll(p);
   }
   if (generated) {
