@@ -289,6 +289,62 @@ void CopyFace(const CObject3D& o, const CFace& f, CTriangulationOutput& out) {
   t.ref = f.ref;
 }
 
+// The directed edges of a mesh grouped by first vertex, each list in face order:
+// the face across an edge is the first other entry of its reverse.
+class OutgoingEdges {
+ public:
+  // Expects every corner to index a vertex of o.
+  explicit OutgoingEdges(const CObject3D& o) : start_((size_t)o.nVertices + 1, 0), entries_((size_t)o.nFaces * 3) {
+    for (int i = 0; i < o.nFaces; ++i) {
+      const CFace& f = o.Faces[i];
+      ++start_[(size_t)f.v0 + 1];
+      ++start_[(size_t)f.v1 + 1];
+      ++start_[(size_t)f.v2 + 1];
+    }
+    for (size_t v = 1; v < start_.size(); ++v) start_[v] += start_[v - 1];
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < o.nFaces; ++i) {
+      const CFace& f = o.Faces[i];
+      entries_[(size_t)fill[(size_t)f.v0]++] = {f.v1, i};
+      entries_[(size_t)fill[(size_t)f.v1]++] = {f.v2, i};
+      entries_[(size_t)fill[(size_t)f.v2]++] = {f.v0, i};
+    }
+  }
+
+  // The lowest-numbered face other than c holding the edge from->to, or -1.
+  int Find(int c, int from, int to) const {
+    for (int k = start_[(size_t)from]; k < start_[(size_t)from + 1]; ++k)
+      if (entries_[(size_t)k].to == to && entries_[(size_t)k].face != c) return entries_[(size_t)k].face;
+    return -1;
+  }
+
+ private:
+  struct Entry {
+    int to, face;
+  };
+  std::vector<int> start_;
+  std::vector<Entry> entries_;
+};
+
+// The fill of TagCoplanarFaces (connected faces of tag 0 whose normal is within
+// SMALLF2 of ref's, or shorter than 0.1), with the neighbours of one index built
+// for all groups; the faces it tags are appended to reached.
+void CoplanarFill(CObject3D& o, const OutgoingEdges& edges, int face, int ref, int value, std::vector<int>& reached) {
+  const CVector n = o.Faces[ref].Norm;
+  std::vector<int> stack(1, face);
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    CFace& f = o.Faces[c];
+    if (f.tag != 0 || !(n.dot(f.Norm) > 1.0f - SMALLF2 || f.Norm.Norme2() < 0.01f)) continue;
+    f.tag = value;
+    reached.push_back(c);
+    const int next[3] = {edges.Find(c, f.v1, f.v0), edges.Find(c, f.v2, f.v1), edges.Find(c, f.v0, f.v2)};
+    for (int e = 2; e >= 0; --e)
+      if (next[e] >= 0) stack.push_back(next[e]);
+  }
+}
+
 }  // namespace
 
 CObject3D* CObject3D::OptimizeMeshBooleanTag(int n, bool noColour) { return MergeByTag(this, n, noColour, kTag); }
@@ -302,6 +358,9 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
   CFace* F = Faces;
   for (int i = 0; i < nFaces; ++i) F[i].tag = 0;
   const CTriangulationContext ctx = TriangulationContext();
+  // Faces keep their corners while the groups are found: one index serves all fills.
+  const OutgoingEdges outgoing(*this);
+  std::vector<int> group;
   // Tags only ever leave 0, so each seed lies at or after the one before.
   int from = 0;
   for (int j = 1;; ++j) {
@@ -309,25 +368,23 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
     while (s < nFaces && !(F[s].tag == 0 && F[s].Norm.Norme2() > 0.25f)) ++s;
     if (s >= nFaces) break;
     from = s;
-    TagCoplanarFaces(s, s, j);
+    group.clear();
+    CoplanarFill(*this, outgoing, s, s, j, group);
+    if (F[s].tag != j) group.push_back(s);
     F[s].tag = j;
+    std::sort(group.begin(), group.end());
 
-    int edges = 0, members = 0;
+    const int members = (int)group.size(), edges = 3 * members;
     CVector N = F[s].Norm;
-    for (int i = 0; i < nFaces; ++i) {
-      if (F[i].tag != j) continue;
-      edges += 3;
-      ++members;
+    for (int i : group)
       if (F[i].Norm.Norme2() > 0.25f) N = F[i].Norm;
-    }
     if (members == 1) {
       CopyFace(*this, F[s], out);
       continue;
     }
     _EdgeListD el;
     el.Init(2 * edges);
-    for (int i = 0; i < nFaces; ++i)
-      if (F[i].tag == j) AddFaceEdges(el, F[i]);
+    for (int i : group) AddFaceEdges(el, F[i]);
     CList<CFigure> figures;
     TraceChains(el, &figures);
     CElement<CFigure>* e = figures.First;

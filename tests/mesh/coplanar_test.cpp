@@ -10,8 +10,11 @@
 #include <tuple>
 #include <vector>
 
+#include "boolean_inputs.h"
+#include "mesh/booleans/boolean.h"
 #include "mesh/object3d.h"
 #include "mesh_helpers.h"
+#include "optimize_reference.h"
 
 namespace {
 
@@ -440,6 +443,44 @@ TEST(CoplanarTest, SimpleWritesGroupNumbers) {
   ASSERT_TRUE(m);
   for (int f = 0; f < o.nFaces; ++f) EXPECT_EQ(o.Faces[f].tag, f / 2 + 1) << "face " << f;
   for (int f = 0; f < m->nFaces; ++f) EXPECT_EQ(m->Faces[f].tag, 0);
+}
+
+// The indexed group search gives what the plain one gives, byte for byte, on cut
+// results: sphere halves with their slivers, raw and welded, and a box face
+// holed by cylinders (large groups with many outlines).
+TEST(CoplanarTest, SimpleMatchesThePlainGroupSearch) {
+  const struct {
+    int pair, n, mode;
+    bool weld;
+  } cases[] = {{0, 32, 2, false}, {0, 32, 1, true}, {1, 24, 2, true}, {2, 24, 1, false}, {2, 24, 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pair " << c.pair << " mode " << c.mode << " weld " << c.weld);
+    Obj a, b;
+    BooleanPair(c.pair, c.n, &a, &b);
+    CBSPVolumic bsp;
+    bsp.SplitBias = 1.0f;
+    Result cut(Boolean(&bsp, &a, &b, c.mode, 1, -1.0f));
+    ASSERT_TRUE(cut);
+    if (c.weld) cut.reset(Result(cut->Duplicate2())->ConvertLinear(1.0f));
+    ASSERT_TRUE(cut);
+    Result plainSource(cut->Duplicate2());
+    Result got(cut->OptimizeMeshBoolean_simple());
+    Result want(optimize_reference::OptimizeSimple(plainSource.get()));
+    ASSERT_TRUE(got && want);
+    for (int f = 0; f < cut->nFaces; ++f) ASSERT_EQ(cut->Faces[f].tag, plainSource->Faces[f].tag) << "face " << f;
+    ASSERT_GT(want->nFaces, 100);
+    ASSERT_EQ(got->nVertices, want->nVertices);
+    ASSERT_EQ(got->nFaces, want->nFaces);
+    for (int i = 0; i < got->nVertices; ++i)
+      ASSERT_EQ(memcmp(&got->Vertices[i], &want->Vertices[i], sizeof(CVertex)), 0) << "vertex " << i;
+    for (int i = 0; i < got->nFaces; ++i) {
+      const CFace& x = got->Faces[i];
+      const CFace& y = want->Faces[i];
+      ASSERT_TRUE(x.v0 == y.v0 && x.v1 == y.v1 && x.v2 == y.v2 && x.nT == y.nT && x.nT2 == y.nT2 && x.nL == y.nL &&
+                  x.ref == y.ref && x.tag == y.tag && memcmp(&x.Norm, &y.Norm, sizeof(CVector)) == 0)
+          << "face " << i;
+    }
+  }
 }
 
 }  // namespace
