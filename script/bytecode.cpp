@@ -463,10 +463,11 @@ bool StructOp(const ByteCodeInstruction& in, int form, int reg) {
   return true;
 }
 
-// Runs a block's array; false after a fault. Condition blocks run the
+// Runs a block's array; the position of the faulting instruction, or -1
+// when it ran to its end. Condition blocks run the
 // comparisons and skip the offset computations, expression blocks the reverse.
 template <bool kBool>
-bool Run(const ByteCodeInstruction* code, int n) {
+int Run(const ByteCodeInstruction* code, int n) {
   for (int i = 0; i < n; i++) {
     const ByteCodeInstruction& in = code[i];
     const int op = in.opcode;
@@ -505,12 +506,12 @@ bool Run(const ByteCodeInstruction* code, int n) {
         void* base = op >= BYTECODE_FSTRP ? (in.src ? P(in.src) : nullptr) : in.src;
         if (!base) {
           PointerFault();
-          return false;
+          return i;
         }
         int32_t index = I(in.src2);
         if (Outside(index, Bound(in, form % 3 == 0 ? kRecordText : kRecordArray))) {
           IndexFault();
-          return false;
+          return i;
         }
         int type = form % 3;
         if (form < 3) {
@@ -530,12 +531,12 @@ bool Run(const ByteCodeInstruction* code, int n) {
         int k = op - BYTECODE_STOREINTDII;
         if (!in.dst) {
           PointerFault();
-          return false;
+          return i;
         }
         int32_t index = I(in.src);
         if (Outside(index, in.bound)) {
           IndexFault();
-          return false;
+          return i;
         }
         StoreElement(in.dst, index, 1 + (k % 4) / 2, k / 4, (k & 1) != 0, in.src2);
         break;
@@ -627,7 +628,7 @@ bool Run(const ByteCodeInstruction* code, int n) {
         void* base = read >= 4 ? (in.src ? P(in.src) : nullptr) : in.src;
         if (!base) {
           PointerFault();
-          return false;
+          return i;
         }
         ReadCell(in.dst, static_cast<int32_t*>(base) + in.field, (read & 2) == 0, (read & 1) != 0);
         break;
@@ -637,7 +638,7 @@ bool Run(const ByteCodeInstruction* code, int n) {
         int32_t index = I(in.src2);
         if (Outside(index, in.bound)) {
           IndexFault();
-          return false;
+          return i;
         }
         bytecode_offset[op - BYTECODE_OFFSET0] = Wrap(uint32_t(index) * uint32_t(int32_t(in.stride)));
         break;
@@ -645,18 +646,18 @@ bool Run(const ByteCodeInstruction* code, int n) {
       default:
         if (op >= BYTECODE_STOREINTSTRUCTF && op < BYTECODE_OFFSET0) {
           int k = op - BYTECODE_STOREINTSTRUCTF;
-          if (!StructOp(in, k % bytecode_addstructflag, k / bytecode_addstructflag - 1)) return false;
+          if (!StructOp(in, k % bytecode_addstructflag, k / bytecode_addstructflag - 1)) return i;
         } else if (op >= BYTECODE_STORECHARDIIPTR && op <= BYTECODE_SUBFLOATDIFPTR) {
           int k = op - BYTECODE_STORECHARDIIPTR;
           void* base = in.dst ? P(in.dst) : nullptr;
           if (!base) {
             PointerFault();
-            return false;
+            return i;
           }
           int32_t index = I(in.src);
           if (Outside(index, Bound(in, k % 6 < 2 ? kRecordText : kRecordArray))) {
             IndexFault();
-            return false;
+            return i;
           }
           StoreElement(base, index, (k % 6) / 2, k / 6, (k & 1) != 0, in.src2);
         }
@@ -664,20 +665,24 @@ bool Run(const ByteCodeInstruction* code, int n) {
         break;
     }
   }
-  return true;
+  return -1;
 }
 
 }  // namespace
 
 float ByteCodeBlock::Exec() {
+  fault_at = -1;
   if (SCRIPT_RUNTIME_ERROR) return -1.0f;
-  if (!Run<false>(code_array, code_array ? code_count : 0)) return -1.0f;
+  fault_at = Run<false>(code_array, code_array ? code_count : 0);
+  if (fault_at >= 0) return -1.0f;
   return owner && owner->float_temps ? owner->float_temps[0] : 0.0f;
 }
 
 uint8_t ByteCodeBlock::ExecBool() {
+  fault_at = -1;
   if (SCRIPT_RUNTIME_ERROR) return 255;
-  if (!Run<true>(code_array, code_array ? code_count : 0)) return 255;
+  fault_at = Run<true>(code_array, code_array ? code_count : 0);
+  if (fault_at >= 0) return 255;
   return owner && owner->bool_temps ? owner->bool_temps[0] : 0;
 }
 
@@ -758,8 +763,14 @@ int ByteCodeBlock::StraightIntStore(OperationScaned* op, OpNode* node) {
     return t;
   };
   if (l->intPtr) {
-    if (r->intPtr) CodeAddInstruction(base, dst, l->intPtr, static_cast<void*>(r->intPtr));
-    else CodeAddInstruction(base + 1, dst, l->intPtr, r->floatPtr ? static_cast<void*>(r->floatPtr) : value(r));
+    if (r->intPtr) {
+      // Formed in float and truncated, as the assignment of any value.
+      float* t = &owner->float_temps[n0 < kTemps ? n0 : kTemps - 1];
+      CodeAddInstruction(base + 4, t, l->intPtr, static_cast<void*>(r->intPtr));
+      CodeAddInstruction(BYTECODE_MOVIF, dst, t);
+    } else {
+      CodeAddInstruction(base + 1, dst, l->intPtr, r->floatPtr ? static_cast<void*>(r->floatPtr) : value(r));
+    }
   } else if (l->floatPtr && r->intPtr) {
     CodeAddInstruction(base + 1, dst, r->intPtr, static_cast<void*>(l->floatPtr));
   } else if (l->floatPtr) {
@@ -840,8 +851,6 @@ void ByteCodeBlock::SubChain(OpNode* node, bool as_int, void* acc) {
         CodeAddInstruction(add ? BYTECODE_ADDLITERALIII : BYTECODE_SUBLITERALIII, acc, acc, x->index);
       } else if (x->intPtr) {
         CodeAddInstruction(sub, acc, acc, static_cast<void*>(x->intPtr));
-      } else if (x->floatPtr) {
-        CodeAddInstruction(sub + 1, acc, acc, static_cast<void*>(x->floatPtr));
       } else {
         int16_t n = owner->n_int_temps;
         void* t = &owner->int_temps[n < kTemps ? n : kTemps - 1];
@@ -1042,9 +1051,9 @@ int ByteCodeBlock::CodeIntNodeRecursEvalueSymbolicExpression(OperationScaned*, O
     return 1;
   }
   const int k = node->kind;
+  // A float operand is truncated first, as int arithmetic reads it.
   auto operand = [this](OpNode* n) -> void* {
     if (n->intPtr) return n->intPtr;
-    if (n->floatPtr) return n->floatPtr;
     int16_t at = owner->n_int_temps;
     CodeIntNodeRecursEvalueSymbolicExpression(nullptr, n);
     return &owner->int_temps[at < kTemps ? at : kTemps - 1];
@@ -1070,8 +1079,7 @@ int ByteCodeBlock::CodeIntNodeRecursEvalueSymbolicExpression(OperationScaned*, O
       }
       void* b = operand(r);
       owner->n_int_temps = i0;
-      int opc = base + (l->floatPtr ? 2 : 0) + (r->floatPtr ? 1 : 0);
-      CodeAddInstruction(opc, IntTemp(), a, b);
+      CodeAddInstruction(base, IntTemp(), a, b);
       return 1;
     }
     case NODE_SUB: {
@@ -1163,8 +1171,13 @@ int ByteCodeBlock::CodeOpGenFloatNodeRecursEvalueSymbolicExpression(OperationSca
   OpNode* t = op ? op->tree_target : nullptr;
   if (!t || (!t->intPtr && !t->floatPtr)) return CodeFloatNodeRecursEvalueSymbolicExpression(op, value) != 0;
   if (t->intPtr) {
-    if (value->intPtr) {
-      CodeAddInstruction(IsIntLiteral(value) ? BYTECODE_MOVLITERALII : BYTECODE_MOVII, t->intPtr, value->intPtr);
+    if (IsIntLiteral(value) && value->index >= -(1 << 24) && value->index <= (1 << 24)) {
+      CodeAddInstruction(BYTECODE_MOVLITERALII, t->intPtr, value->intPtr);
+    } else if (value->intPtr) {
+      // An int assigned goes through float, as the assignment of any value.
+      float* at = &owner->float_temps[owner->n_float_temps < kTemps ? owner->n_float_temps : kTemps - 1];
+      CodeAddInstruction(IsIntLiteral(value) ? BYTECODE_MOVLITERALFI : BYTECODE_MOVFI, at, value->intPtr);
+      CodeAddInstruction(BYTECODE_MOVIF, t->intPtr, at);
     } else if (value->floatPtr) {
       CodeAddInstruction(IsFloatLiteral(value) ? BYTECODE_MOVLITERALIF : BYTECODE_MOVIF, t->intPtr, value->floatPtr);
     } else {

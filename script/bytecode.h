@@ -5,7 +5,10 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "foundation/text.h"         // Required for: TEXT_CONSTINIT
+#include "script/compiler.h"     // Required for: ScriptExecutor
 #include "script/translation.h"  // Required for: TRIntFunction, TRFloatFunction
 
 class Fonction;
@@ -149,6 +152,11 @@ class ByteCodeBlock {
   ByteCodeInstruction* code_array = nullptr;
   int32_t code_count = 0;
   Fonction* owner = nullptr;
+  // A group's block: the instruction count at the end of each member
+  // operation's code; and where the last run stopped on a fault (-1: it did
+  // not).
+  std::vector<int32_t> member_ends;
+  int32_t fault_at = -1;
 
   // Appends copies of other's list instructions in order; other keeps them.
   void Add(ByteCodeBlock* other);
@@ -212,6 +220,15 @@ class ByteCodeBlock {
   // operation's array or string element: mode 0 =, 1 +=, 2 -=.
   int AccessStore(Fonction* fn, OperationScaned* op, int mode, Variable* target);
 
+  // The code of assignment operation index (its block is this one): element
+  // and field stores and stores into simple variables join the open group of
+  // consecutive operations (the head becomes TYPE_OPGENERATED with the code
+  // of all members, the others TYPE_MERGED with an emptied block); other
+  // targets leave the value in float temporary 0 for the executor. The
+  // target class is 1 or less for simple targets, 2, 3, 4 for text, int and
+  // float elements, 66 for an indexed structure field.
+  void FGenCode(int index, OperationScaned* op, int target_class, bool allowed);
+
  private:
   ByteCodeNode* Append(int opcode);
   float* FloatTemp();
@@ -223,3 +240,23 @@ class ByteCodeBlock {
   void CallInstruction(void* dst, Fonction* callee, Variable* args, int form);
   bool too_complex_ = false;
 };
+
+// Byte-code mode of the compiler. Each gives an operation its block when the
+// generators express its trees exactly as the tree walk computes them, and
+// otherwise leaves the operation to the walk (closing the open group).
+// Assignments: target_class is the optimiser's class of the target tree,
+// codable its class of the value tree (0: not codable).
+void ByteCodeAssignment(Fonction* fn, int k, int target_class, int codable);
+// An if comparing two computed sides; conditions holding && or || stay trees.
+void ByteCodeCondition(Fonction* fn, int k, int gen_kind, int call_count);
+// A call statement: the binding of int and float arguments; a built-in's call
+// joins the group (as its last member).
+void ByteCodeCall(Fonction* fn, int k, Fonction* callee);
+// Finishes every block of the function.
+void ByteCodeFinish(Fonction* fn);
+// Executors of byte-code mode: 0 to 16 as the tree walk's, 17 to 25 those
+// of 0 to 8 taking the value from the operation's block (a fault in the block
+// makes no store).
+ScriptExecutor ByteCodeExecutor(int index);
+// Runs blocks where the operation walk runs compiled operations.
+void ByteCodeInstallRun();

@@ -4,6 +4,7 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strchr(), memcpy(), strdup()
 
+#include "script/bytecode.h"
 #include "script/compiler.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -84,4 +85,5 @@ void Fonction::CompileCall(int k) {
   // A variable list is bound on the first run, from the argument text kept here.
   if (callee->variadic && compiled[0]) node->text = strdup(compiled);
   if (!callee->variadic && compiled[0]) node->sub = RSScript::CompileNodeParamsFonctions(this, callee, compiled);
+  if (program && program->compile_mode == SCRIPT_COMPILE_BYTECODE) ByteCodeCall(this, k, callee);
 }

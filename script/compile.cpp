@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "script/bytecode.h"
 #include "script/compiler.h"
 #include "script/exprscan.h"
 #include "script/expression.h"
@@ -103,6 +104,9 @@ void Fonction::FreeOperationTrees() {
     FreeOpNode(ops[i].tree2);
     FreeOpNode(ops[i].tree_target);
     ops[i].tree = ops[i].tree2 = ops[i].tree_target = nullptr;
+    delete ops[i].bytecode;
+    delete ops[i].bytecode2;
+    ops[i].bytecode = ops[i].bytecode2 = nullptr;
   }
 }
 
@@ -153,7 +157,7 @@ namespace {
 
 class Compiler {
  public:
-  explicit Compiler(Fonction* fn) : f_(fn), ops_(fn->ops), n_(fn->nops) {}
+  Compiler(Fonction* fn, bool bytecode) : f_(fn), ops_(fn->ops), n_(fn->nops), bytecode_(bytecode) {}
   bool Blocks();
   void Operation(int k);
   void QuickForms();
@@ -185,6 +189,7 @@ class Compiler {
   Fonction* f_;
   OperationScaned* ops_;
   int n_;
+  bool bytecode_;
   std::vector<int> end_of_;
 };
 
@@ -318,6 +323,7 @@ void Compiler::Assignment(int k) {
   f_->reg_form_ok = 1;
   f_->has_struct_text_target = f_->has_tree_target = 0;
   Optimise(op.tree_target, 2);
+  const int target_class = f_->gen_kind;
   OpNode* t = op.tree_target;
   if (f_->has_struct_text_target) op.kind = TYPE_OPERATIONCHST;
   else if (f_->has_tree_target) op.kind = TYPE_OPERATIONTABST;
@@ -334,6 +340,7 @@ void Compiler::Assignment(int k) {
   Optimise(op.tree, 2);
   if (f_->has_struct_text_target) op.kind = TYPE_OPERATIONCHST;
   else if (f_->has_tree_target) op.kind = TYPE_OPERATIONTABST;
+  else if (bytecode_) ByteCodeAssignment(f_, k, target_class, f_->gen_kind);
 }
 
 void Compiler::Condition(int k) {
@@ -356,6 +363,7 @@ void Compiler::Condition(int k) {
   f_->has_struct_text_target = 0;
   Optimise(op.tree, 0);
   if (i >= n_) AddDebug(kNotMatching, source);
+  else if (bytecode_) ByteCodeCondition(f_, k, f_->gen_kind, f_->call_count);
 }
 
 void Compiler::For(int k) {
@@ -447,7 +455,9 @@ void Compiler::Executors() {
     OperationScaned& op = ops_[k];
     if (op.kind != TYPE_OPERATION || op.exec == noneOp) continue;
     f_->SetCodePointer(&op);
-    if (op.exec != noneOp) op.exec = array_fnops_tree[op.exec_index < SCRIPT_TREE_EXECUTORS ? op.exec_index : 0];
+    if (op.exec == noneOp) continue;
+    op.exec = bytecode_ ? ByteCodeExecutor(op.exec_index)
+                        : array_fnops_tree[op.exec_index < SCRIPT_TREE_EXECUTORS ? op.exec_index : 0];
   }
 }
 
@@ -456,8 +466,10 @@ void Compiler::Executors() {
 void Fonction::Compile() {
   if (builtin != 0) return;
   ScriptTreeOptimiser = ScriptOptimiseTree;
-  // Only tree mode exists so far: the mode used is the one recorded.
-  if (program) program->compile_mode = SCRIPT_COMPILE_TREE;
+  // Tree walk and byte code exist so far: the mode used is the one recorded.
+  if (program && program->compile_mode == SCRIPT_COMPILE_NATIVE) program->compile_mode = SCRIPT_COMPILE_TREE;
+  const bool bytecode = program && program->compile_mode == SCRIPT_COMPILE_BYTECODE;
+  if (bytecode) ByteCodeInstallRun();
   bc_last = bc_head = -666;
   compile_stopped = 0;
   InitTabStrings();
@@ -466,7 +478,7 @@ void Fonction::Compile() {
   if (!int_temps) int_temps = static_cast<int32_t*>(calloc(512, 1));
   if (!float_temps) float_temps = static_cast<float*>(calloc(512, 1));
   if (!ops) return;
-  Compiler c(this);
+  Compiler c(this, bytecode);
   if (!c.Blocks()) {
     compile_stopped = 1;
     return;
@@ -485,5 +497,6 @@ void Fonction::Compile() {
   FreeTabStrings();
   c.QuickForms();
   c.Executors();
+  if (bytecode) ByteCodeFinish(this);
   SetFnDebug("main code");
 }

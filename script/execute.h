@@ -64,3 +64,7 @@ typedef float (*RunCodeHook)(Fonction* fn, OperationScaned* op);
 extern RunOperationHook ScriptRunMethod;
 extern RunOperationHook ScriptRunParallel;
 extern RunCodeHook ScriptRunCode;
+// Set by ScriptRunCode when code that holds several operations stopped on a
+// fault: the index of the operation after the faulting one, where the walk
+// goes on (and stops on the error); -1 otherwise.
+extern thread_local int ScriptCodeResume;

@@ -106,6 +106,8 @@ void Fonction::SetCodePointer(OperationScaned* op) {
   else if (o[0] == '-' && o[1] == '=') op->exec_index = uint8_t(6 + by);
   else if (o[0] == '-') op->exec_index = uint8_t(14 + by);
   else if (o[0] == '=' && !o[1]) op->exec_index = uint8_t(op->is_generic ? 9 : !op->tree ? 10 : by);
+  // Byte-code mode: the value comes from the operation's block.
+  if (op->bytecode && op->exec_index <= 8) op->exec_index = uint8_t(op->exec_index + 17);
   // A target tree is needed by every executor but the string allocation.
   if (!t && op->exec_index != 10) op->exec = noneOp;
 }

@@ -35,6 +35,7 @@ float NoCode(Fonction*, OperationScaned*) {
 RunOperationHook ScriptRunMethod = NoOperation;
 RunOperationHook ScriptRunParallel = NoOperation;
 RunCodeHook ScriptRunCode = NoCode;
+thread_local int ScriptCodeResume = -1;
 
 namespace {
 
@@ -302,6 +303,10 @@ R Run(Fonction* f, void* block) {
       case TYPE_OPGENERATED:
         ScriptRunCode(f, &op);
         next = target(op.jump);
+        if (ScriptCodeResume >= 0) {
+          if (ScriptCodeResume > pc && ScriptCodeResume < next) next = ScriptCodeResume;
+          ScriptCodeResume = -1;
+        }
         break;
       case TYPE_ACTIONCODELINK: ScriptRunCode(f, &op); break;
       case TYPE_CONDITIONCODE:

@@ -1,0 +1,260 @@
+// Byte-code mode of whole programs: how assignments, conditions and calls are
+// grouped into blocks, and the same programs run by tree walk and by byte
+// code giving the same emitted values, globals and run-time errors.
+#include <fstream>
+#include <sstream>
+
+#include "script/bytecode.h"
+#include "tests/script/program_generator.h"
+#include "tests/script/run_fixture.h"
+
+namespace run_test {
+namespace {
+
+// A float as text; the signs of NaN and zero are left out.
+std::string Num(float v) {
+  if (v != v) return "nan";
+  if (v == 0) return "0";
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+class ByteCodeDriver : public ScriptRun {
+ protected:
+  ::testing::AssertionResult LoadIn(std::string text, int mode) {
+    if (text.find("void OPEN()") == std::string::npos) text += "\nvoid OPEN()\n{\n}\n";
+    if (text.find("void CLOSE()") == std::string::npos) text += "\nvoid CLOSE()\n{\n}\n";
+    CleanDebug();
+    prog = std::make_unique<Program>();
+    prog->compile_mode = uint8_t(mode);
+    VirtualTextFile file;
+    file.Mem((std::string("{\n") + text + "\n}\n").c_str());
+    bool ok = prog->ReadProgramFromFile(&file);
+    file.Free();
+    if (ok) ok = prog->Prepare(kApi, kClasses);
+    if (!ok || list_debug_strings.First) return ::testing::AssertionFailure() << AllMessages();
+    return ::testing::AssertionSuccess();
+  }
+
+  // Everything a run leaves behind: emitted values, the globals (arrays and
+  // structures word by word), and the error with its function.
+  std::string Outcome() {
+    std::ostringstream s;
+    s << Emitted();
+    for (int g = 0; g < prog->nglobals; g++) {
+      const Variable& v = prog->globals[g];
+      s << "G" << g << " " << v.ival << " " << Num(v.fval);
+      if (v.idata && v.size > 0) {
+        int words = v.type == VAR_STRUCT ? v.size / 4 : v.size * (v.dim2 > 0 ? v.dim2 : 1);
+        for (int i = 0; i < words; i++) {
+          if (v.type == VAR_FLOAT_ARRAY) s << " " << Num(v.fdata[i]);
+          else s << " " << v.idata[i];
+        }
+      } else if (v.fdata && v.size > 0) {
+        for (int i = 0; i < v.size; i++) s << " " << Num(v.fdata[i]);
+      }
+      s << "\n";
+    }
+    // Locals keep what the last run of their function left.
+    for (Fonction* f = prog->functions; f; f = f->next) {
+      s << (f->name ? f->name : "") << ":";
+      for (int l = 0; l < f->nvars && f->vars; l++) {
+        const Variable& v = f->vars[l];
+        s << " " << v.ival << "/" << Num(v.fval);
+        if (v.type == VAR_INT_ARRAY && v.idata)
+          for (int i = 0; i < v.size; i++) s << "," << v.idata[i];
+        if (v.type == VAR_FLOAT_ARRAY && v.fdata)
+          for (int i = 0; i < v.size; i++) s << "," << Num(v.fdata[i]);
+      }
+      s << "\n";
+    }
+    s << "error: " << (SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "") << " in "
+      << (SCRIPT_RUNTIME_ERROR_FN ? SCRIPT_RUNTIME_ERROR_FN : "") << "\n";
+    return s.str();
+  }
+
+  // OPEN, then LOOP twice.
+  std::string RunIn(const std::string& text, int mode) {
+    emitted.clear();
+    calls_of_count = 0;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+    if (!LoadIn(text, mode)) {
+      ADD_FAILURE() << "refused in mode " << mode << ":\n" << AllMessages() << text;
+      return "";
+    }
+    testing::internal::CaptureStdout();
+    prog->open->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    // The walk's error line names the function and the operation index.
+    std::string printed = testing::internal::GetCapturedStdout();
+    return Outcome() + printed;
+  }
+
+  // Kinds of LOOP's operations from the first assignment on, e.g. "16 24 24".
+  std::string Kinds() {
+    std::string s;
+    Fonction* f = prog->loop;
+    for (int k = 0; k < f->nops; k++) s += (k ? " " : "") + std::to_string(f->ops[k].kind);
+    return s;
+  }
+};
+
+const char kGlobals[] = "float a;\nfloat b = 1.5;\nfloat c = 2;\nfloat d;\nfloat e;\nint i;\nint t[4];\n";
+
+TEST_F(ByteCodeDriver, ConsecutiveAssignmentsShareTheFirstOnesBlock) {
+  ASSERT_TRUE(LoadIn(std::string(kGlobals) + "void LOOP()\n{\na = b + c;\nd = a * 2;\ne = d - 1;\n}\n",
+                     SCRIPT_COMPILE_BYTECODE));
+  Fonction* f = prog->loop;
+  ASSERT_EQ(f->nops, 3);
+  EXPECT_EQ(Kinds(), "16 24 24");
+  EXPECT_EQ(f->ops[0].jump, 3);
+  ASSERT_NE(f->ops[0].bytecode, nullptr);
+  EXPECT_GE(f->ops[0].bytecode->code_count, 3);
+  EXPECT_EQ(f->ops[1].bytecode, nullptr);
+  EXPECT_EQ(f->ops[2].bytecode, nullptr);
+  RunLoop();
+  EXPECT_FLOAT_EQ(prog->globals[0].fval, 3.5f);
+  EXPECT_FLOAT_EQ(prog->globals[3].fval, 7.0f);
+  EXPECT_FLOAT_EQ(prog->globals[4].fval, 6.0f);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+}
+
+TEST_F(ByteCodeDriver, GroupsEndAtControlFlowCompoundStoresAndJoinlessOperations) {
+  struct Case {
+    const char* body;
+    const char* kinds;
+  };
+  const Case cases[] = {
+      // An if splits groups; the condition compares computed sides in code.
+      {"a = b + c;\nif (a + 1 > b)\n{\nd = a * 2;\n}\ne = d - 1;\n", "16 25 16 5 16"},
+      // A compound store to a simple variable keeps its executor and block.
+      {"a = b + c;\nd += b;\ne = d - 1;\n", "16 1 16"},
+      // Element stores join like plain assignments, with their index code.
+      {"t[i + 1] = 5;\nt[i] = b * 2;\na = b;\n", "16 24 24"},
+      // A remainder can raise an error without stopping a block: it ends it.
+      {"a = b + c;\ni = i % 3;\nd = b;\n", "16 24 16"},
+      // A built-in call statement joins as the group's last member.
+      {"a = b + c;\nemit(i + 1);\nd = b;\n", "16 24 16"},
+      // && and || keep the tree walk, which stops at the side that decides.
+      {"if (i < 4 && t[i] > 0)\n{\na = 1;\n}\n", "2 16 5"},
+      // Two ints, one computed, divided in float would not give 999999.
+      {"a = 7 / (i - i);\nd = b;\n", "1 16"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LoadIn(std::string(kGlobals) + "void LOOP()\n{\n" + c.body + "}\n", SCRIPT_COMPILE_BYTECODE))
+        << c.body;
+    EXPECT_EQ(Kinds(), c.kinds) << c.body;
+  }
+  // The compound store: its block computes the value, the executor adds it.
+  ASSERT_TRUE(LoadIn(std::string(kGlobals) + "void LOOP()\n{\nd += b;\n}\n", SCRIPT_COMPILE_BYTECODE));
+  ASSERT_NE(prog->loop->ops[0].bytecode, nullptr);
+  EXPECT_EQ(prog->loop->ops[0].exec_index, 4 + 17);
+  // Calls: a script function's argument binding in code, one without
+  // arguments bound by nothing; built-in statements each end their group.
+  ASSERT_TRUE(LoadIn(std::string(kGlobals) + "int sq(int x)\n{\nreturn x;\n}\nint none()\n{\nreturn 1;\n}\n"
+                     "void LOOP()\n{\nsq(i * 2);\nnone();\nemit(1);\nemit(2);\n}\n",
+                     SCRIPT_COMPILE_BYTECODE));
+  EXPECT_EQ(Kinds(), "27 28 16 16");
+  ASSERT_TRUE(LoadIn(std::string(kGlobals) + "void LOOP()\n{\nd -= b;\n}\n", SCRIPT_COMPILE_BYTECODE));
+  EXPECT_EQ(prog->loop->ops[0].exec_index, 7 + 17);
+  // Tree mode makes no blocks.
+  ASSERT_TRUE(LoadIn(std::string(kGlobals) + "void LOOP()\n{\na = b + c;\nd = a * 2;\n}\n", SCRIPT_COMPILE_TREE));
+  EXPECT_EQ(Kinds(), "1 1");
+  EXPECT_EQ(prog->loop->ops[0].bytecode, nullptr);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// One program per row; each runs OPEN and LOOP twice in both modes.
+TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
+  const char* const rows[] = {
+      // Grouping and signs.
+      "int r;\nfloat x;\nvoid LOOP()\n{\nint a = 7;\nint b = 2;\nfloat f = 1.5;\n"
+      "r = a - b + 3 - a;\nx = f * -2 + a / b * 3;\nemitf(x);\nr = r + a * -b;\nemit(r);\nx = 0 - f - f;\nemitf(x);\n}\n",
+      // Int and float mixes, truncation, float ==.
+      "int r;\nfloat x;\nint t[4];\nvoid LOOP()\n{\nfloat f = 2.7;\nfloat g = 2.1;\nint k = 3;\n"
+      "r = f * k;\nx = k / 2;\nt[f * 1.2] = k * 2.5;\nt[k - f] += f;\nr = r + t[3] * f;\n"
+      "if (f == g)\n{\nemit(1);\n}\nif (f * 2 == g + 3.3)\n{\nemit(2);\n}\nemit(r);\nemitf(x);\n}\n",
+      // Division by zero and INT_MIN / -1.
+      "int r;\nint q;\nfloat x;\nvoid LOOP()\n{\nint z = 0;\nint m = 0 - 2147483647 - 1;\nint n = 0 - 1;\n"
+      "r = 17 / z;\nx = (r + 1) / (z + z);\nq = m / n;\nemit(r);\nemitf(x);\nemit(q);\nemit(m % n);\nx = 1.5 / z;\n"
+      "emitf(x);\n}\n",
+      // The remainder by zero: the error stops the walk after its operation.
+      "int r;\nint s;\nvoid LOOP()\n{\nint z = 0;\nr = 5;\nr = 7 % z;\ns = s + 1;\n}\n",
+      // Every loop form, with breaks in each nesting.
+      "int n;\nfloat acc;\nvoid LOOP()\n{\nint i;\nint j;\nint lim = 5;\nfloat f = 0;\nn = 0;\n"
+      "for (i=0;i<lim;i++)\n{\nn = n + i * 2;\n}\nfor (i=2;i<8;i+=3)\n{\nn = n + i;\n}\n"
+      "for (i=10;i>0;i--)\n{\nacc = acc + i * 0.5;\nif (i < 4)\n{\nbreak;\n}\n}\n"
+      "j = 0;\nwhile (j < lim)\n{\nj = j + 1;\nswitch (j)\n{\ncase 2:\nn = n + 100;\nbreak;\ncase 4:\nbreak;\n}\n}\n"
+      "while (f < 3.5)\n{\nf = f + 0.75;\nfor (i=0;i<9;i++)\n{\nif (i * f > 4)\n{\nbreak;\n}\nn = n + 1;\n}\n}\n"
+      "emit(n);\nemitf(acc);\nemitf(f);\n}\n",
+      // Structure arrays and field stores, indexed reads.
+      "struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nint r;\nvoid LOOP()\n{\nint i;\n"
+      "for (i=0;i<3;i++)\n{\np[i].n = i * 3 + 1;\np[i].w = p[i].n * 0.5;\n}\np[1].n += 4;\np[2].w -= p[0].w;\n"
+      "r = p[2].n + p[1].n * p[2].w;\nemit(r);\n}\n",
+      // Built-ins in expressions and statements, joined.
+      "float x;\nint r;\nvoid LOOP()\n{\nint k = 2;\nx = frac29(k) + 1;\nemitf(x);\nemit(k * 3);\nr = count() + count();\n"
+      "emit(r);\nemitf(frac29(0 - k) * 2);\n}\n",
+      // A failing built-in in a group: the next operation does not run.
+      "int r;\nint s;\nvoid LOOP()\n{\nr = r + 1;\nfail();\ns = s + 1;\n}\n",
+      // Bounds faults on stores and reads.
+      "int t[4];\nint r;\nvoid LOOP()\n{\nint i = 3;\nt[i] = 9;\nr = t[i];\ni = i + 1;\nt[i] = 5;\nr = 77;\n}\n",
+      // A faulting read gives 0 and the assignment completes, in a group,
+      // alone, and in a condition.
+      "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 4;\nx = 2;\nr = t[i] + 1;\nx = 3;\n}\n",
+      "int t[4];\nint r;\nvoid LOOP()\n{\nint i = 5;\nr += t[i] + 1;\n}\n",
+      "int t[4];\nint r;\nvoid LOOP()\n{\nint i = 5;\nif (t[i] + 1 < r)\n{\nr = 1;\n}\nr = 2;\n}\n",
+      "int t[4];\nint r;\nvoid LOOP()\n{\nint i = 4;\nif (i < 4 && t[i] > 0)\n{\nr = 1;\n}\nif (i >= 4 || t[i] > 0)\n{\n"
+      "r = r + 2;\n}\n}\n",
+  };
+  for (const char* text : rows) {
+    std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    std::string code = RunIn(text, SCRIPT_COMPILE_BYTECODE);
+    EXPECT_EQ(code, tree) << text;
+  }
+  // The whole programs of the tree-walk suite.
+  for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {
+    std::string text = ReadFile(std::string(VELMORA_FIXTURES) + "/scripts/" + name + ".script");
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_BYTECODE), RunIn(text, SCRIPT_COMPILE_TREE)) << name;
+  }
+}
+
+// Generated programs over fixed seeds, twenty units to a program.
+TEST_F(ByteCodeDriver, GeneratedProgramsAgree) {
+  const int kUnits = 20;
+  for (int first = 1; first <= 300; first += kUnits) {
+    std::string text = script_gen::Generator::Globals(), loop = "void LOOP()\n{\n";
+    for (int seed = first; seed < first + kUnits; seed++) {
+      script_gen::Source source(nullptr, 0, uint64_t(seed));
+      std::string prefix = "u" + std::to_string(seed) + "_";
+      text += script_gen::Generator(source).Unit(prefix);
+      loop += prefix + "main();\n";
+    }
+    text += loop + "}\n";
+    std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    std::string code = RunIn(text, SCRIPT_COMPILE_BYTECODE);
+    ASSERT_EQ(code, tree) << "seeds from " << first;
+    int groups = 0, merged = 0, conditions = 0;
+    for (Fonction* f = prog->functions; f; f = f->next)
+      for (int k = 0; k < f->nops; k++) {
+        groups += f->ops[k].kind == TYPE_OPGENERATED;
+        merged += f->ops[k].kind == TYPE_MERGED;
+        conditions += f->ops[k].kind == TYPE_CONDITIONCODE;
+      }
+    EXPECT_GT(groups, 20);
+    EXPECT_GT(merged, 5);
+    EXPECT_GT(conditions, 2);
+  }
+}
+
+}  // namespace
+}  // namespace run_test
