@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <new>  // Required for: std::bad_alloc
 #include <unordered_map>
 
 #include "mesh/object3d.h"
@@ -326,34 +327,50 @@ CObject3D* Write(CBSPVolumic* bsp, CObject3D* A, const std::vector<unsigned char
 }
 
 // Both booleans: kept and, for two parts, other.
-void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
-         CObject3D** keptOut, CObject3D** other) {
-  *keptOut = nullptr;
-  if (other) *other = nullptr;
-  if (!bsp) return;
-  CObject3D *A, *B;
-  if (!Prepare(a, b, !twoParts, &A, &B)) return;
-  bool ok = FillWorking(bsp, A);
+void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
+            CObject3D** keptOut, CObject3D** other, CObject3D** A, CObject3D** B) {
+  if (!Prepare(a, b, !twoParts, A, B)) return;
+  bool ok = FillWorking(bsp, *A);
   if (ok) {
-    bsp->Build(B, orientation, bsp->SplitBias);
+    bsp->Build(*B, orientation, bsp->SplitBias);
     ok = !(twoParts && !bsp->Root) && Cut(bsp, bias);
     bsp->Free();
   }
   CInsideTest inside;
   if (ok) {
-    inside.Build(B, orientation);
+    inside.Build(*B, orientation);
     ok = !(twoParts && inside.Empty());
   }
   if (ok) {
     // Mode 1 keeps the pieces inside, any other mode those outside.
     const bool keep = mode == 1;
     std::vector<unsigned char> sides;
-    Sides(bsp, A, inside, bias, &sides);
+    Sides(bsp, *A, inside, bias, &sides);
     int kept = 0;
     for (unsigned char s : sides) kept += bool(s) == keep;
     if (kept) {
-      *keptOut = Finish(Write(bsp, A, sides, keep, NewResult(bsp, A, kept)), A);
-      if (twoParts) *other = Finish(Write(bsp, A, sides, !keep, NewResult(bsp, A, int(sides.size()) - kept)), A);
+      *keptOut = Finish(Write(bsp, *A, sides, keep, NewResult(bsp, *A, kept)), *A);
+      if (twoParts) *other = Finish(Write(bsp, *A, sides, !keep, NewResult(bsp, *A, int(sides.size()) - kept)), *A);
+    }
+  }
+}
+
+// A cut whose pieces outgrow the memory gives no result.
+void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
+         CObject3D** keptOut, CObject3D** other) {
+  *keptOut = nullptr;
+  if (other) *other = nullptr;
+  if (!bsp) return;
+  CObject3D *A = nullptr, *B = nullptr;
+  try {
+    RunCut(bsp, a, b, mode, orientation, bias, twoParts, keptOut, other, &A, &B);
+  } catch (const std::bad_alloc&) {
+    bsp->Free();
+    DeleteObject(*keptOut);
+    *keptOut = nullptr;
+    if (other) {
+      DeleteObject(*other);
+      *other = nullptr;
     }
   }
   bsp->FreeWorking();
