@@ -36,13 +36,6 @@ struct Value {
 Value Int(int i) { return {float(i), true}; }
 Value Flt(float f) { return {f, false}; }
 
-int ApiCount(const TranslationVars* api) {
-  int n = 0;
-  if (api)
-    while (api[n].kind != TR_END) n++;
-  return n;
-}
-
 class FloatEvaluator {
  public:
   FloatEvaluator(Fonction* f, const char* s) : f_(f), s_(s) {}

@@ -63,13 +63,6 @@ int Add(int a, int b) { return int(uint32_t(a) + uint32_t(b)); }
 int Sub(int a, int b) { return int(uint32_t(a) - uint32_t(b)); }
 int Mul(int a, int b) { return int(uint32_t(a) * uint32_t(b)); }
 
-int ApiCount(const TranslationVars* api) {
-  int n = 0;
-  if (api)
-    while (api[n].kind != TR_END) n++;
-  return n;
-}
-
 class TextEvaluator {
  public:
   TextEvaluator(Fonction* f, const char* s) : f_(f), s_(s) {}

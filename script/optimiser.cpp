@@ -77,13 +77,6 @@ Variable* Owner(Fonction* fn, int kind, int index) {
   return table && index >= 0 && index < count ? &table[index] : nullptr;
 }
 
-int ApiCount(const TranslationVars* api) {
-  int n = 0;
-  if (api)
-    while (api[n].kind != TR_END) n++;
-  return n;
-}
-
 // Address of field `field` of record 0 of a structure variable, or null.
 int32_t* FieldAddress(Fonction* fn, Variable* v, int field) {
   if (!v || v->type != VAR_STRUCT || !v->idata || !fn->structs || !fn->nstructs) return nullptr;

@@ -155,13 +155,6 @@ const OwnerKinds kLocal = {6, 15, 20, 38, 25, 48, 49, 59, 50, 51};
 const OwnerKinds kGlobal = {7, 16, 21, 39, 26, 44, 45, 58, 46, 47};
 const OwnerKinds kParam = {9, 18, 23, 41, 28, 52, 53, 60, 54, 55};
 
-int ApiCount(const TranslationVars* api) {
-  int n = 0;
-  if (api)
-    while (api[n].kind != TR_END) n++;
-  return n;
-}
-
 int ClassCount(const TranslationClass* classes) {
   int n = 0;
   if (classes)

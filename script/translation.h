@@ -32,6 +32,15 @@ struct TranslationVars {
   TRProgramFunction program_function;
 };
 
+// The entries of a table's variable section, before its first end mark (0 for
+// no table).
+inline int ApiCount(const TranslationVars* api) {
+  int n = 0;
+  if (api)
+    while (api[n].kind != TR_END) n++;
+  return n;
+}
+
 // 16 bytes; a table ends at the entry whose id is -1.
 struct TranslationClass {
   int32_t id;
