@@ -471,6 +471,7 @@ int Run(const ByteCodeInstruction* code, int n) {
   for (int i = 0; i < n; i++) {
     const ByteCodeInstruction& in = code[i];
     const int op = in.opcode;
+    if (in.function && in.name) SCRIPT_RUNTIME_ERROR_FN_CALLED = in.name;
     switch (op) {
       case BYTECODE_MOVII: I(in.dst) = I(in.src); break;
       case BYTECODE_MOVIF: I(in.dst) = ScriptFloatToInt(F(in.src)); break;
@@ -1301,11 +1302,11 @@ void ByteCodeBlock::BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonct
 void ByteCodeBlock::CallInstruction(void* dst, Fonction* callee, Variable* args, int form) {
   if (callee->call_int) {
     int opc = form == 0 ? BYTECODE_FLOATFUNCTIONINT : form == 1 ? BYTECODE_INTFUNCTIONINT : BYTECODE_VOIDFUNCTIONINT;
-    CodeAddInstructionFunction(opc, dst, callee->call_int, args);
+    CodeAddInstructionFunction(opc, dst, callee->call_int, args)->name = callee->name;
   } else if (callee->call_float) {
     int opc =
         form == 0 ? BYTECODE_FLOATFUNCTIONFLOAT : form == 1 ? BYTECODE_INTFUNCTIONFLOAT : BYTECODE_VOIDFUNCTIONFLOAT;
-    CodeAddInstructionFunction(opc, dst, callee->call_float, args);
+    CodeAddInstructionFunction(opc, dst, callee->call_float, args)->name = callee->name;
   }
 }
 

@@ -116,8 +116,10 @@ struct ByteCodeInstruction {
     int32_t i;
     float f;
   } literal = {0};
-  // The built-in's int or float callback, by opcode.
+  // The built-in's int or float callback, by opcode, and its script name, which
+  // the call records as the function entered last.
   void (*function)() = nullptr;
+  const char* name = nullptr;
   // A parameter read or written through its record: the index is checked
   // against the element count the record holds when the instruction runs.
   const Variable* record = nullptr;

@@ -529,7 +529,8 @@ const TranslationVars kProgramSlotApi[] = {
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-class RegistryRun : public ::testing::Test {
+// Each case runs with the program compiled for the tree walk and for byte code.
+class RegistryRun : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ActiveDebug(DEBUG_LIST);
@@ -548,6 +549,7 @@ class RegistryRun : public ::testing::Test {
   std::string Prepare(const std::string& body, const TranslationVars* table = fulltable::Translate) {
     CleanDebug();
     prog = std::make_unique<Program>();
+    prog->compile_mode = uint8_t(GetParam());
     VirtualTextFile f;
     f.Mem(("{\n" + body + "\nvoid OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n}\n").c_str());
     const bool read = prog->ReadProgramFromFile(&f);
@@ -573,7 +575,7 @@ class RegistryRun : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RegistryRun, ScriptFunctionsHideBuiltinsAndVariablesReachTheirGlobals) {
+TEST_P(RegistryRun, ScriptFunctionsHideBuiltinsAndVariablesReachTheirGlobals) {
   ASSERT_EQ(Prepare("int stopped = 0;\nint stopQEL()\n{\nstopped = 5;\nreturn 1;\n}\n"
                     "void LOOP()\n{\nstopQEL();\nTIME_DT = 0.25;\n}"),
             "");
@@ -584,7 +586,7 @@ TEST_F(RegistryRun, ScriptFunctionsHideBuiltinsAndVariablesReachTheirGlobals) {
   fulltable::LEVELEDIT_TIME_DT = before;
 }
 
-TEST_F(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
+TEST_P(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
   // distanceToAdded: entry 1576 takes two parameters, so four are refused.
   EXPECT_NE(Prepare("void LOOP()\n{\nfloat d;\nd = distanceToAdded(1,2,3,4);\n}")
                 .find("invalid call of function, invalid number of parameters..."),
@@ -593,7 +595,7 @@ TEST_F(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
     EXPECT_EQ(Prepare(std::string("void LOOP()\n{\nint r;\nr = ") + call + ";\n}"), "") << call;
 }
 
-TEST_F(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
+TEST_P(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
   ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = waitMS(3);\nafter = 1;\n}"), "");
   EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "waitMS");
@@ -606,7 +608,7 @@ TEST_F(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "waitMS");
 }
 
-TEST_F(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {
+TEST_P(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {
   called_with = nullptr;
   ASSERT_EQ(Prepare("int value = 0;\nint got = 0;\nvoid LOOP()\n{\ngot = varname($value$);\n}", kProgramSlotApi),
             "");
@@ -615,3 +617,5 @@ TEST_F(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {
   EXPECT_EQ(name_received, "value");
   EXPECT_EQ(Global("got")->ival, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(CompileModes, RegistryRun, ::testing::Values(SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE));
