@@ -243,6 +243,8 @@ struct CObject3DFields {
   // buffer, and the flag that makes the whole-scene shadow passes skip it.
   int ReflectBuild;
   int Exclusion;
+  // Pass mark of the drawing passes: 1 while the object is in view.
+  int InView;
   // 1 when the object's name holds "UNDERWATER" (set when a scene is released for play).
   int Underwater;
 };

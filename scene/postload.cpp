@@ -687,5 +687,9 @@ bool QEL::PostLoad(unsigned options, bool lit) {
   if (DayLightMode == 1 && !(options & 0x4)) FreeRessourcesForRealtime();
   TextureRawDataOption = Header.TextureOptions & 15;
   HeightmapOption = Header.TextureOptions >> 4;
+  for (int i = 0; i < nw; ++i)
+    if (World[i]) World[i]->InView = 1;
+  for (int i = 0; i < na; ++i)
+    if (Added[i]) Added[i]->InView = 1;
   return lit;
 }

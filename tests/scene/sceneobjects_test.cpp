@@ -152,6 +152,7 @@ void ExpectWorld(const QEL* q, const FormRow& r, const Rebuilt& rebuilt) {
   EXPECT_EQ(w->nPlanes, 2);
   EXPECT_EQ(w->Status, 2);
   EXPECT_EQ(w->Exclusion, 0);  // stored 1; the post-load steps clear it
+  EXPECT_EQ(w->InView, 1);     // and mark every object in view
   const float exact[3][3] = {{0.0f, 1.5f, -1.0f}, {2.0f, 1.5f, 4.0f}, {0.7f, 1.5f, 0.3f}};
   const float uv[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
   for (int i = 0; i < 3; ++i) {
@@ -181,6 +182,7 @@ void ExpectWorld(const QEL* q, const FormRow& r, const Rebuilt& rebuilt) {
 void ExpectAdded(const QEL* q, const FormRow& r, const Rebuilt& rebuilt) {
   ASSERT_EQ(q->nbAdded, 3);
   const CObject3D* a = q->Added[0];
+  EXPECT_EQ(a->InView, 1);
   ASSERT_NE(a, nullptr);
   EXPECT_STREQ(a->Name, "Added A");
   EXPECT_EQ(a->Status2, 10);
