@@ -304,6 +304,25 @@ TEST_F(SceneLighting, LightmapOldestFormFromMemoryAndDisk) {
   }
 }
 
+// Version 2: RGBA pages each with its packed length, the block type taken from
+// header int 320 (2: type 3, byte deltas at distance 4).
+TEST_F(SceneLighting, LightmapPackedRgbaPagesOfTheSecondForm) {
+  api->ReleaseLightmaps();
+  LoadGood("lightmaps_v2.qel");
+  EXPECT_EQ(SIZE_LIGHTMAPS, 8);
+  ASSERT_EQ(Pages(), 2);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(Page(i)->backupRGBA, nullptr) << i;
+    ASSERT_EQ(Page(i)->backupBytes, 8 * 8 * 4);
+    bool same = true;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        for (int k = 0; k < 4; ++k)
+          same = same && Page(i)->backupRGBA[4 * (y * 8 + x) + k] == ((x * 3 + y * 5 + k * 7 + i) & 0xFF);
+    EXPECT_TRUE(same) << i;
+  }
+}
+
 TEST_F(SceneLighting, LightmapCountZeroClearsTheLighting) {
   EXPECT_FALSE(LoadGood("lightmaps_empty.qel"));
   EXPECT_EQ(q->Header.PrecalcLayout, 0);
