@@ -227,10 +227,11 @@ bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
 // Cuts the working faces by the tree; false when the arrays could not grow.
 bool Cut(CBSPVolumic* bsp, float bias) {
   if (bsp->FullCut) {
+    bsp->GrowFailed = 0;
     bsp->ListePlans(bsp->Root);
     bsp->nFaces = bsp->CutFacesMap(0, bsp->Faces, bsp->nFaces, bias);
     bsp->Plans.Free();
-    return true;
+    return !bsp->GrowFailed;  // faces left uncut give no result
   }
   if (!bsp->Root) return true;
   bsp->InOut(0, 0, bsp->Root, bias);

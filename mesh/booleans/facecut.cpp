@@ -48,11 +48,17 @@ int Grown(int have, int need) {
 
 // Room for needV vertices and needF faces; faces below usedF are rebased.
 bool EnsureCapacity(CBSPVolumic* r, long long needV, long long needF, int usedF) {
-  if (needV > 0x7fffffff || needF > 0x7fffffff) return false;
+  if (needV > 0x7fffffff || needF > 0x7fffffff) {
+    r->GrowFailed = 1;
+    return false;
+  }
   if (needV > r->MaxVertices || !r->Vertices) {
     const int cap = Grown(r->MaxVertices, int(needV));
     CShortVertexMap* v = new (std::nothrow) CShortVertexMap[cap]();
-    if (!v) return false;
+    if (!v) {
+      r->GrowFailed = 1;
+      return false;
+    }
     for (int i = 0; i < r->nVertices && r->Vertices; ++i) v[i] = r->Vertices[i];
     delete[] r->Vertices;
     r->Vertices = v;
@@ -62,7 +68,10 @@ bool EnsureCapacity(CBSPVolumic* r, long long needV, long long needF, int usedF)
   if (needF > r->MaxFaces || !r->Faces) {
     const int cap = Grown(r->MaxFaces, int(needF));
     CShortFaceMap* f = new (std::nothrow) CShortFaceMap[cap]();
-    if (!f) return false;
+    if (!f) {
+      r->GrowFailed = 1;
+      return false;
+    }
     for (int i = 0; i < usedF && r->Faces; ++i) f[i] = r->Faces[i];
     delete[] r->Faces;
     r->Faces = f;

@@ -71,6 +71,8 @@ struct CBSPVolumic {
   CList<CPlane> Plans;
   unsigned char FullCut = 0;
   unsigned char GroupCoplanar = 0;
+  // Set by a cutter that ran out of room and left faces uncut; callers clear it.
+  unsigned char GrowFailed = 0;
   CVector Centre = {0, 0, 0};  // centre of the face FaceInside classifies
   CShortFaceMap* Faces = nullptr;
   int nFaces = 0, MaxFaces = 0;
