@@ -47,7 +47,10 @@ thread_local int nested_runs = 0;
 // caller's changes.
 thread_local void* loaded_block = nullptr;
 
-int TextCall(Fonction* caller, Fonction* callee, const char* args) {
+// A script function called from encoded text: arguments bound, the run (its
+// own frame saved when it calls itself), by-reference arguments handed back.
+template <class R>
+R TextCallAs(Fonction* caller, Fonction* callee, const char* args) {
   bool self = callee == caller && caller->recursive;
   if (self) {
     if (caller->level >= MAX_RECURSION) {
@@ -57,26 +60,20 @@ int TextCall(Fonction* caller, Fonction* callee, const char* args) {
     caller->PUSH();
   }
   AffecteValeursParametresFonction(caller, callee, args);
-  int r = callee->intExecute(caller->class_block, nullptr);
+  R r;
+  if constexpr (std::is_same<R, int>::value)
+    r = callee->intExecute(caller->class_block, nullptr);
+  else
+    r = callee->floatExecute(caller->class_block, nullptr);
   AffecteValeursParametresFonctionReturn(caller, callee, args);
   if (self) caller->POP();
   return r;
 }
 
+int TextCall(Fonction* caller, Fonction* callee, const char* args) { return TextCallAs<int>(caller, callee, args); }
+
 float TextFloatCall(Fonction* caller, Fonction* callee, const char* args) {
-  bool self = callee == caller && caller->recursive;
-  if (self) {
-    if (caller->level >= MAX_RECURSION) {
-      ScriptRuntimeError(kTooDeep);
-      return 0;
-    }
-    caller->PUSH();
-  }
-  AffecteValeursParametresFonction(caller, callee, args);
-  float r = callee->floatExecute(caller->class_block, nullptr);
-  AffecteValeursParametresFonctionReturn(caller, callee, args);
-  if (self) caller->POP();
-  return r;
+  return TextCallAs<float>(caller, callee, args);
 }
 
 // Direct comparison of the two ints a condition's sides point to.
