@@ -13,31 +13,6 @@ namespace {
 
 enum { kShl = 42, kShr = 43, kEq = 32, kNe = 37 };
 
-// Whether a tree's float evaluation treats it as an int (the tree walk's rule
-// for a division by zero of two ints).
-bool IsIntTree(const OpNode* n) {
-  if (!n || n->intPtr) return true;
-  if (n->floatPtr) return false;
-  switch (n->kind) {
-    case 5: case 6: case 7: case 8: case 9: case 10: case 12: case 20: case 21: case 22: case 23: case 25:
-    case 26: case 28: case 42: case 43: case 44: case 46: case 48: case 50: case 52: case 54: case 57:
-    case 58: case 59: case 60:
-      return true;
-    case NODE_ADD: case NODE_MUL: return IsIntTree(n->left) && IsIntTree(n->right);
-    case NODE_SUB: {
-      if (!IsIntTree(n->left)) return false;
-      const OpNode* last = n;
-      for (const OpNode* p = n->sub; p; p = p->sub) {
-        if (!IsIntTree(p->left)) return false;
-        last = p;
-      }
-      return IsIntTree(last->right);
-    }
-    case NODE_MATH: return n->text && n->text[0] == 'U' && !n->mathFunc && IsIntTree(n->sub);
-    default: return false;
-  }
-}
-
 // Whether the generators express the tree exactly as the tree walk computes
 // it, in float (as_int false) or int arithmetic. *joinless is set when the
 // tree holds what can raise an error without stopping a block (a remainder,

@@ -311,6 +311,8 @@ Value Leaf(Fonction* f, OpNode* n) {
   }
 }
 
+}  // namespace
+
 // Whether a tree's float evaluation divides two ints: such a division by zero
 // gives 999999, as the int arithmetic does.
 bool IsIntTree(const OpNode* n) {
@@ -358,6 +360,8 @@ bool IsIntTree(const OpNode* n) {
     default: return false;
   }
 }
+
+namespace {
 
 template <class R>
 R RunCallee(Fonction* callee, void* block);

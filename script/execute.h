@@ -43,6 +43,9 @@ enum { SCRIPT_MAX_NESTED_RUNS = 512 };
 // caller is the callee, its frame pushed; every argument is read before any
 // parameter changes. Hand-back: a string the callee made for a caller's
 // variable without text goes to that variable; no parameter keeps a text.
+// Whether a tree's float evaluation divides two ints (a division by zero of
+// such a tree gives 999999).
+bool IsIntTree(const OpNode* n);
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args);
