@@ -20,6 +20,19 @@ namespace {
 // Condition node kinds.
 enum { kAnd = 30, kOr = 31, kEq = 32, kGe = 33, kLe = 34, kGt = 35, kLt = 36, kNe = 37 };
 
+// A comparison node of two float sides: == and != compare the truncated ints,
+// <= and < are the negations of > and >= (a NaN side makes them true).
+bool CompareAsScript(int kind, float a, float b) {
+  switch (kind) {
+    case kEq: return ScriptFloatToInt(a) == ScriptFloatToInt(b);
+    case kNe: return ScriptFloatToInt(a) != ScriptFloatToInt(b);
+    case kGe: return a >= b;
+    case kGt: return a > b;
+    case kLe: return !(a > b);
+    default: return !(a >= b);
+  }
+}
+
 int Add(int a, int b) { return int(uint32_t(a) + uint32_t(b)); }
 int Sub(int a, int b) { return int(uint32_t(a) - uint32_t(b)); }
 int Mul(int a, int b) { return int(uint32_t(a) * uint32_t(b)); }
@@ -567,14 +580,7 @@ bool Fonction::EvalueOpTreeBoolean(OpNode* n) {
     case kLt: {
       float a = FloatOf(this, n->left);
       float b = FloatOf(this, n->right);
-      switch (n->kind) {
-        case kEq: return ScriptFloatToInt(a) == ScriptFloatToInt(b);
-        case kNe: return ScriptFloatToInt(a) != ScriptFloatToInt(b);
-        case kGe: return a >= b;
-        case kGt: return a > b;
-        case kLe: return !(a > b);
-        default: return !(a >= b);
-      }
+      return CompareAsScript(n->kind, a, b);
     }
     // A bare value is true when it truncates to a non-zero int.
     default: return ScriptFloatToInt(FloatNodeRecursEvalueSymbolicExpression(n)) != 0;
@@ -586,14 +592,7 @@ bool Fonction::EvalueOpTreeBooleanQuickF(OpNode* n) {
   if (n->kind < kEq || n->kind > kNe) return true;
   if (!n->left || !n->right || !n->left->floatPtr || !n->right->floatPtr) return EvalueOpTreeBoolean(n);
   float a = *n->left->floatPtr, b = *n->right->floatPtr;
-  switch (n->kind) {
-    case kEq: return ScriptFloatToInt(a) == ScriptFloatToInt(b);
-    case kNe: return ScriptFloatToInt(a) != ScriptFloatToInt(b);
-    case kGe: return a >= b;
-    case kGt: return a > b;
-    case kLe: return !(a > b);
-    default: return !(a >= b);
-  }
+  return CompareAsScript(n->kind, a, b);
 }
 
 namespace {
