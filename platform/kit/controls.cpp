@@ -1,0 +1,2 @@
+// Control records of the native dialog windows.
+#include "platform/kit/controls.h"

@@ -1,0 +1,4 @@
+// Native dialog windows and their controls as plain records.
+#pragma once
+
+namespace kit {}

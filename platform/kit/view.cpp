@@ -1,0 +1,2 @@
+// The drawing view, its window and the main screen.
+#include "platform/kit/view.h"
