@@ -464,9 +464,16 @@ void Placeholder(IMAGE_DATAS* record) {
 void FillRecord(DDSFILE& dds, IMAGE_DATAS* record) {
   if (dds.image != nullptr) {
     const size_t bytes = ImageBytes(dds.width, dds.height, 4);
-    unsigned char* pixels = bytes ? (unsigned char*)calloc(bytes, 1) : nullptr;
+    // The first slice leads the decoded block: the record takes the block itself,
+    // cut to that slice's size.
+    unsigned char* pixels = nullptr;
+    if (bytes != 0 && dds.image->data != nullptr) {
+      pixels = (unsigned char*)realloc(dds.image->data, bytes);
+      if (pixels != nullptr) dds.image->data = nullptr;
+    } else if (bytes != 0) {
+      pixels = (unsigned char*)calloc(bytes, 1);
+    }
     if (pixels != nullptr) {
-      if (dds.image->data != nullptr) memcpy(pixels, dds.image->data, bytes);
       record->data = pixels;
       record->width = dds.width;
       record->height = dds.height;
@@ -494,7 +501,8 @@ DDSFILE::DDSFILE()
       file(nullptr),
       memory(nullptr),
       memorySize(0),
-      memoryPos(0) {}
+      memoryPos(0),
+      compBorrowed(false) {}
 
 bool DDSFILE::Read(void* out, size_t bytes) {
   if (file != nullptr) return fread(out, 1, bytes, file) == bytes;
@@ -605,15 +613,26 @@ bool DDSFILE::iLoadDdsInternal() {
   if (!ReadData()) return false;
   image->data = (unsigned char*)calloc(image->dataSize, 4);  // 16 bytes a pixel of room
   const bool decoded = image->data != nullptr && DdsDecompress(code);
-  free(compData);
-  compData = nullptr;
+  ReleaseCompData();
   return decoded;
 }
 
-bool DDSFILE::ReadData() {
-  free(compData);
+void DDSFILE::ReleaseCompData() {
+  if (!compBorrowed) free(compData);
   compData = nullptr;
+  compBorrowed = false;
+}
+
+bool DDSFILE::ReadData() {
+  ReleaseCompData();
   if (compSize == 0 || Remaining() < compSize) return false;
+  if (file == nullptr) {
+    // A memory block is read in place.
+    compData = const_cast<unsigned char*>(memory + memoryPos);
+    compBorrowed = true;
+    memoryPos += compSize;
+    return true;
+  }
   compData = (unsigned char*)malloc(compSize);
   if (compData == nullptr) return false;
   if (!Read(compData, compSize)) {
@@ -775,8 +794,7 @@ bool DDSFILE::DecompressFloat(int code) {
 }
 
 void DDSFILE::Free() {
-  free(compData);
-  compData = nullptr;
+  ReleaseCompData();
   compSize = 0;
   if (image != nullptr) {
     free(image->data);

@@ -117,7 +117,9 @@ class DDSFILE {
   const unsigned char* memory;
   size_t memorySize;
   size_t memoryPos;
+  bool compBorrowed;  // compData points into the memory block: not ours to free
   bool Read(void* out, size_t bytes);
+  void ReleaseCompData();
   size_t Remaining();
 };
 

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the four-byte Paeth rows
+#endif
 #include <mutex>  // Required for: std::call_once
 
 int PNG_Opacity = 255;
@@ -86,6 +89,37 @@ inline unsigned char Paeth(int a, int b, int c) {
   return (unsigned char)(pa <= pb && pa <= pc ? a : bc);
 }
 
+#if defined(__SSE2__)
+// Paeth over four-byte pixels, the four channels side by side in 16-bit lanes.
+// The first pixel's left and upper-left bytes are 0, which predicts the byte
+// above, as the format asks.
+void PaethRow4(const unsigned char* in, const unsigned char* prev, unsigned char* out, size_t rowBytes) {
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i + 4 <= rowBytes; i += 4) {
+    uint32_t word;
+    memcpy(&word, prev + i, 4);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)word), zero);
+    memcpy(&word, in + i, 4);
+    const __m128i x = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)word), zero);
+    __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+    __m128i pc = _mm_add_epi16(pa, pb);
+    pa = _mm_max_epi16(pa, _mm_sub_epi16(zero, pa));
+    pb = _mm_max_epi16(pb, _mm_sub_epi16(zero, pb));
+    pc = _mm_max_epi16(pc, _mm_sub_epi16(zero, pc));
+    const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    // a where pa is least, else b where pb is, else c.
+    const __m128i useA = _mm_cmpeq_epi16(least, pa), useB = _mm_cmpeq_epi16(least, pb);
+    __m128i predictor = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
+    predictor = _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, predictor));
+    a = _mm_and_si128(_mm_add_epi16(x, predictor), low);
+    word = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+    memcpy(out + i, &word, 4);
+    c = b;
+  }
+}
+#endif
+
 // Rebuilds one row of rowBytes bytes: `in` holds its filtered bytes, `prev` the
 // rebuilt row above (null for the top row, whose bytes above count as 0).
 // Filter types above 4 are taken as Paeth.
@@ -125,6 +159,12 @@ void UnfilterRow(unsigned filter, const unsigned char* in, const unsigned char* 
         memcpy(out, in, first);
         for (size_t i = BPP; i < rowBytes; i++) out[i] = (unsigned char)(in[i] + out[i - BPP]);
       } else {
+#if defined(__SSE2__)
+        if (BPP == 4 && rowBytes % 4 == 0) {
+          PaethRow4(in, prev, out, rowBytes);
+          return;
+        }
+#endif
         for (size_t i = 0; i < first; i++) out[i] = (unsigned char)(in[i] + prev[i]);
         for (size_t i = BPP; i < rowBytes; i++)
           out[i] = (unsigned char)(in[i] + Paeth(out[i - BPP], prev[i], prev[i - BPP]));
