@@ -7,6 +7,8 @@
 #include "script/bytecode.h"
 #include "script/compiler.h"
 #include "script/expression.h"
+#include "script/generic.h"
+#include "script/native.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 
@@ -22,7 +24,9 @@ bool HoldsMethod(const char* s) {
     } else if (IsTCode(s[i]) && s[i + 1]) {
       i++;
     } else if (s[i] == 'H') {
-      return true;
+      // A texture read (Peek) is a value; other methods are statements.
+      if ((unsigned char)s[i + 1] != 129) return true;
+      i++;
     }
   }
   return false;
@@ -42,12 +46,38 @@ void Fonction::CompileCall(int k) {
   snprintf(fn_name, sizeof fn_name, "%s", op.op2);
   if (char* open = strchr(fn_name, '(')) *open = 0;
   int v = QuelleFonction(fn_name);
+  int x = v < 0 ? QuelleCharPtrFonction(fn_name) : -1;
+  if (x >= 0) {
+    // An intrinsic: "X", its number + 128 and the compiled arguments; the
+    // walk runs its tree.
+    char args[RS_SCRATCH_TEXT] = "";
+    const char* open = strchr(op.op2, '(');
+    const char* close = strrchr(op.op2, ')');
+    if (open && close > open) snprintf(args, sizeof args, "%.*s", int(close - open - 1), open + 1);
+    const char* code = CompileParametresX(0, args);
+    char text[RS_SCRATCH_TEXT + 8];
+    int n = snprintf(text, sizeof text, "X%c(%s)", char(x + 128), code ? code : "");
+    FreeOpNode(op.tree);
+    op.tree = nullptr;
+    if (n > LINE_CAPACITY - 1) {
+      AddDebug("expression too long...", source);
+      compile_stopped = 1;
+      op.op2[0] = 0;
+      return;
+    }
+    memcpy(op.op2, text, size_t(n) + 1);
+    op.tree = NodeRecursEvalueSymbolicExpression(op.op2, 0, n);
+    if (!op.tree) op.op2[0] = 0;  // reported: the walk finds nothing to run
+    if (program && program->compile_mode == SCRIPT_COMPILE_BYTECODE) ByteCodeCall(this, k, nullptr);
+    return;
+  }
+  // An object method: a method text (or a vector initialisation).
+  if (v < 0 && strchr(fn_name, '.') && ScriptCompileMethod(this, k)) return;
   if (v < 0) {
-    // Intrinsics and object or texture methods run only once their executors
-    // exist: the function is refused. Other names are unknown; the statement
-    // does nothing.
+    // A method the object does not have refuses the function. Other names
+    // are unknown; the statement does nothing.
     AddDebug(kScriptUnknownUse, source);
-    if (QuelleCharPtrFonction(fn_name) >= 0 || strchr(fn_name, '.')) compile_stopped = 1;
+    if (strchr(fn_name, '.')) compile_stopped = 1;
     op.op2[0] = 0;
     return;
   }
@@ -62,7 +92,7 @@ void Fonction::CompileCall(int k) {
   snprintf(compiled, sizeof compiled, "%s", code ? code : "");
   char text[RS_SCRATCH_TEXT + 8];
   int n = snprintf(text, sizeof text, "F%c%c(%s)", char(v / 127 + 128), char(v % 127 + 128), compiled);
-  if (has_intrinsic || HoldsMethod(compiled) || n > LINE_CAPACITY - 1) {
+  if (HoldsMethod(compiled) || n > LINE_CAPACITY - 1) {
     AddDebug(n > LINE_CAPACITY - 1 ? "expression too long..." : kScriptUnknownUse, source);
     compile_stopped = 1;
     op.op2[0] = 0;
@@ -86,4 +116,5 @@ void Fonction::CompileCall(int k) {
   if (callee->variadic && compiled[0]) node->text = strdup(compiled);
   if (!callee->variadic && compiled[0]) node->sub = RSScript::CompileNodeParamsFonctions(this, callee, compiled);
   if (program && program->compile_mode == SCRIPT_COMPILE_BYTECODE) ByteCodeCall(this, k, callee);
+  if (program && program->compile_mode == SCRIPT_COMPILE_NATIVE) NativeCall(this, k, callee);
 }

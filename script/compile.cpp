@@ -11,8 +11,11 @@
 
 #include "script/bytecode.h"
 #include "script/compiler.h"
+#include "script/execute.h"
 #include "script/exprscan.h"
 #include "script/expression.h"
+#include "script/generic.h"
+#include "script/native.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 
@@ -55,7 +58,14 @@ bool HoldsUnsupported(Fonction* fn, const char* s) {
       i++;
       continue;
     }
-    if (c == 'H') return true;
+    if (c == 'H') {
+      // A texture read (Peek) is a value; other methods are statements.
+      if (i + 1 < n && (unsigned char)s[i + 1] == 129) {
+        i++;
+        continue;
+      }
+      return true;
+    }
     if (c == 'F' && i + 3 < n && s[i + 3] == '(') {
       int close = TopClosing(s, i + 3, n);
       if (close < 0) return false;
@@ -157,7 +167,8 @@ namespace {
 
 class Compiler {
  public:
-  Compiler(Fonction* fn, bool bytecode) : f_(fn), ops_(fn->ops), n_(fn->nops), bytecode_(bytecode) {}
+  Compiler(Fonction* fn, bool bytecode, bool native = false)
+      : f_(fn), ops_(fn->ops), n_(fn->nops), bytecode_(bytecode), native_(native) {}
   bool Blocks();
   void Operation(int k);
   void QuickForms();
@@ -190,6 +201,7 @@ class Compiler {
   OperationScaned* ops_;
   int n_;
   bool bytecode_;
+  bool native_;
   std::vector<int> end_of_;
 };
 
@@ -260,7 +272,7 @@ bool Compiler::Encode(int k, char*& text, bool condition) {
   f_->has_intrinsic = 0;
   const char* code = condition ? f_->RecursCompileBooleanExpression(text) : f_->RecursCompileSymbolicExpression(text);
   SetText(text, code);
-  if (f_->has_intrinsic || HoldsUnsupported(f_, text)) {
+  if (HoldsUnsupported(f_, text)) {
     Refuse(k, source);
     return false;
   }
@@ -294,6 +306,8 @@ void Compiler::Assignment(int k) {
       return;
     }
   }
+  // A structure side sends the assignment to the structure value path.
+  if (ScriptGenericAssignment(f_, k)) return;
   // ++ and -- are += 1 and -= 1; *= and /= become a plain store of the product.
   if (strcmp(o, "++") == 0 || strcmp(o, "--") == 0) {
     SetText(op.op2, o[0] == '+' ? "+=" : "-=");
@@ -341,6 +355,7 @@ void Compiler::Assignment(int k) {
   if (f_->has_struct_text_target) op.kind = TYPE_OPERATIONCHST;
   else if (f_->has_tree_target) op.kind = TYPE_OPERATIONTABST;
   else if (bytecode_) ByteCodeAssignment(f_, k, target_class, f_->gen_kind);
+  else if (native_) NativeAssignment(f_, k, target_class, f_->gen_kind);
 }
 
 void Compiler::Condition(int k) {
@@ -364,6 +379,7 @@ void Compiler::Condition(int k) {
   Optimise(op.tree, 0);
   if (i >= n_) AddDebug(kNotMatching, source);
   else if (bytecode_) ByteCodeCondition(f_, k, f_->gen_kind, f_->call_count);
+  else if (native_) NativeCondition(f_, k, f_->gen_kind, f_->call_count);
 }
 
 void Compiler::For(int k) {
@@ -466,10 +482,18 @@ void Compiler::Executors() {
 void Fonction::Compile() {
   if (builtin != 0) return;
   ScriptTreeOptimiser = ScriptOptimiseTree;
-  // Tree walk and byte code exist so far: the mode used is the one recorded.
-  if (program && program->compile_mode == SCRIPT_COMPILE_NATIVE) program->compile_mode = SCRIPT_COMPILE_TREE;
+  ScriptInstallLibraryHooks();
+  // Native code needs an x86-64 processor with SSE3; without one the
+  // program runs in tree mode.
+  if (program && program->compile_mode == SCRIPT_COMPILE_NATIVE && !NativeSupported()) {
+    NativeLog("native code: no x86-64 processor with SSE3; compiled in tree mode");
+    program->compile_mode = SCRIPT_COMPILE_TREE;
+  }
   const bool bytecode = program && program->compile_mode == SCRIPT_COMPILE_BYTECODE;
+  const bool native = program && program->compile_mode == SCRIPT_COMPILE_NATIVE;
   if (bytecode) ByteCodeInstallRun();
+  if (bytecode || native) NativeInstallRun();
+  NativeBegin(this);
   bc_last = bc_head = -666;
   compile_stopped = 0;
   InitTabStrings();
@@ -478,7 +502,7 @@ void Fonction::Compile() {
   if (!int_temps) int_temps = static_cast<int32_t*>(calloc(512, 1));
   if (!float_temps) float_temps = static_cast<float*>(calloc(512, 1));
   if (!ops) return;
-  Compiler c(this, bytecode);
+  Compiler c(this, bytecode, native);
   if (!c.Blocks()) {
     compile_stopped = 1;
     return;
@@ -496,6 +520,7 @@ void Fonction::Compile() {
   }
   FreeTabStrings();
   c.QuickForms();
+  if (native) NativeFinish(this);
   c.Executors();
   if (bytecode) ByteCodeFinish(this);
   SetFnDebug("main code");

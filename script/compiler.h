@@ -24,9 +24,8 @@ extern TextFloatCallHook ScriptTextFloatCall;
 float f_absolute(float x);
 
 // Assignment executors of tree-walk runs, entries 0 to 16: int, float and
-// other targets; =, +=, -= from the value tree; 9 structure stores (refused at
-// compile time until structure values exist: it does nothing); 10 a string
-// allocation; ++ and --.
+// other targets; =, +=, -= from the value tree; 9 structure stores (the
+// same in every compile mode); 10 a string allocation; ++ and --.
 typedef void (*ScriptExecutor)(OperationScaned* op);
 enum { SCRIPT_TREE_EXECUTORS = 17 };
 extern ScriptExecutor const array_fnops_tree[SCRIPT_TREE_EXECUTORS];

@@ -10,8 +10,8 @@
 #include "script/program.h"
 
 // SCRIPT_RUNTIME_ERROR and SCRIPT_RUNTIME_ERROR_FN are defined with the registry.
-int SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
-const char* SCRIPT_RUNTIME_ERROR_FN_CALLED = nullptr;
+thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_CALLED = nullptr;
 
 void ScriptRuntimeError(const char* message) {
   if (!SCRIPT_RUNTIME_ERROR) SCRIPT_RUNTIME_ERROR = message;

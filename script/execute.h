@@ -4,20 +4,22 @@
 // modes and built-in families provide.
 #pragma once
 
+#include "foundation/text.h"  // Required for: TEXT_CONSTINIT
+
 class Fonction;
 struct OpNode;
 struct OperationScaned;
 
 // Source line of the operation being executed; the name and line saved around
 // each run (the caller's, while a callee runs); the function whose operation
-// is executing. Process-wide, like the pending message.
-extern int SCRIPT_RUNTIME_ERROR_LINE;
-extern const char* SCRIPT_RUNTIME_ERROR_FN_PREV;
-extern int SCRIPT_RUNTIME_ERROR_LINE_PREV;
+// is executing. Per thread, like the pending message.
+extern thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE;
+extern thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_PREV;
+extern thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE_PREV;
 // The caller's line saved by a bounds or pointer fault raised while a script
 // function was entered (-1 until then); the script editor marks it.
 extern int SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS;
-extern Fonction* function_in_execution;
+extern thread_local TEXT_CONSTINIT Fonction* function_in_execution;
 
 // Null data behind an array, text or structure access: "Pointer is invalid."
 // unless an error is pending, and the bounds flag.
@@ -71,3 +73,9 @@ extern RunCodeHook ScriptRunCode;
 // fault: the index of the operation after the faulting one, where the walk
 // goes on (and stops on the error); -1 otherwise.
 extern thread_local int ScriptCodeResume;
+
+// The intrinsics' text hook, the texture Peek hook and the parallel start
+// hook, installed once (the compile driver calls it); each part on its own.
+void ScriptInstallLibraryHooks();
+void ScriptInstallTextureHooks();
+void ScriptInstallParallelHooks();

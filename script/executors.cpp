@@ -6,6 +6,7 @@
 
 #include "script/compiler.h"
 #include "script/expression.h"
+#include "script/generic.h"
 #include "script/program.h"
 
 namespace {
@@ -91,7 +92,7 @@ void noneOp(OperationScaned*) {}
 
 ScriptExecutor const array_fnops_tree[SCRIPT_TREE_EXECUTORS] = {
     intPtrOp,        floatPtrOp,        nonePtrOp,        intPtrOpPlus,     floatPtrOpPlus,    nonePtrOpPlus,
-    intPtrOpMoins,   floatPtrOpMoins,   nonePtrOpMoins,   noneOp,           charPtrOp,         intPtrOpPlusInc,
+    intPtrOpMoins,   floatPtrOpMoins,   nonePtrOpMoins,   nonePtrGenericOp, charPtrOp,         intPtrOpPlusInc,
     floatPtrOpPlusInc, nonePtrOpPlusInc, intPtrOpMoinsDec, floatPtrOpMoinsDec, nonePtrOpMoinsDec,
 };
 

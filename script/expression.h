@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "foundation/text.h"  // Required for: TEXT_CONSTINIT
+
 class Fonction;
 struct Variable;
 
@@ -130,10 +132,10 @@ inline int ScriptIntMod(int a, int b) {
 // Run-time errors of scripts, process-wide: the pending message (null when
 // none), the function it is attributed to, the bounds flag and the function
 // last entered.
-extern const char* SCRIPT_RUNTIME_ERROR;
-extern const char* SCRIPT_RUNTIME_ERROR_FN;
-extern int SCRIPT_RUNTIME_ERROR_BOUNDS;
-extern const char* SCRIPT_RUNTIME_ERROR_FN_CALLED;
+extern thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR;
+extern thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN;
+extern thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_BOUNDS;
+extern thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_CALLED;
 // Records a message unless one is pending.
 void ScriptRuntimeError(const char* message);
 // Index fault: "Indices are overpassing array boundary." and the bounds flag.

@@ -13,10 +13,10 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 
-int SCRIPT_RUNTIME_ERROR_LINE = 0;
-const char* SCRIPT_RUNTIME_ERROR_FN_PREV = nullptr;
-int SCRIPT_RUNTIME_ERROR_LINE_PREV = 0;
-Fonction* function_in_execution = nullptr;
+thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE = 0;
+thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_PREV = nullptr;
+thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE_PREV = 0;
+thread_local TEXT_CONSTINIT Fonction* function_in_execution = nullptr;
 
 namespace {
 
@@ -470,8 +470,8 @@ void ScriptInstallRunHooks() {
   ScriptTextFloatCall = TextFloatCall;
 }
 
-int Fonction::intExecute(void* block, const char*) { return Run<int>(this, block); }
+int Fonction::intExecute(void* block, const char*) { return ::Run<int>(this, block); }
 
 int Fonction::Execute(void* block, const char* text) { return intExecute(block, text); }
 
-float Fonction::floatExecute(void* block, const char*) { return Run<float>(this, block); }
+float Fonction::floatExecute(void* block, const char*) { return ::Run<float>(this, block); }

@@ -1,6 +1,7 @@
 // Program and function lifetimes: construction with the built-in structure
 // types, preparation with an API table, recursion frames, the function list,
 // release and the resets between runs.
+#include "script/native.h"
 #include "script/program.h"
 
 #include <stdio.h>   // Required for: snprintf()
@@ -300,14 +301,13 @@ void Fonction::Release() {
       level = 0;
     }
     FreeOperationTrees();
+    NativeRelease(this);
     for (int i = 0; i < nops && ops; i++) {
       ops[i].code = nullptr;
       ops[i].code_next = nullptr;
       ops[i].code_a = ops[i].code_b = 0;
       ops[i].release();
     }
-    native_code = nullptr;
-    native_size = 0;
   }
   free(string_pool);
   string_pool = nullptr;

@@ -12,6 +12,7 @@
 struct VirtualTextFile;
 struct OpNode;         // expression trees of the compiler
 class ByteCodeBlock;   // byte code of the compiler
+struct ScGeneric;      // structure values of expressions
 class Fonction;
 class Program;
 
@@ -143,6 +144,27 @@ struct UDStructure {
   bool Reserve();
 };
 
+// A cell that threads may read and write at once, with no ordering: plain
+// loads and stores, each whole.
+template <class T>
+class ScriptRelaxed {
+ public:
+  constexpr ScriptRelaxed(T v) : v_(v) {}
+  ScriptRelaxed& operator=(T v) {
+    v_.store(v, std::memory_order_relaxed);
+    return *this;
+  }
+  operator T() const { return v_.load(std::memory_order_relaxed); }
+  T operator--(int) {
+    T v = *this;
+    *this = v - 1;
+    return v;
+  }
+
+ private:
+  std::atomic<T> v_;
+};
+
 typedef void (*OperationExec)(struct OperationScaned*);
 
 struct OperationScaned {
@@ -239,6 +261,10 @@ class Fonction : public RSScript {
   uint32_t native_size = 0;
   int16_t bc_last = -1;
   int16_t bc_head = -1;
+  // Native code: the patch cursor of the template being written and the
+  // fault frame of a running piece.
+  int32_t gen_cursor = 0;
+  void* native_frame = nullptr;
   uint8_t compile_flag2 = 0;
   uint8_t parallel = 0;
   uint8_t variadic = 0;
@@ -263,6 +289,8 @@ class Fonction : public RSScript {
   uint8_t int_result = 0;
   // Set when compilation stopped on an error: the function must not run.
   uint8_t compile_stopped = 0;
+  // Set by the structure tree builder when an operand was unknown.
+  uint8_t generic_build_failed = 0;
 
   // Name lookups (names.cpp): 0-based index, or -1 / null when absent.
   int QuelleVariable(const char* var_name) const;
@@ -324,6 +352,27 @@ class Fonction : public RSScript {
   // argument chain into the vector its op2 names.
   void vecInit(OperationScaned* op);
 
+  // Access through encoded operand texts (namedaccess.cpp). Stores convert
+  // between int and float; the float-block forms copy count floats of a
+  // structure record from its named field on. Indexes and sub-indexes are
+  // checked: an access outside the storage raises the bounds fault and is not
+  // made. The address forms give the bytes of a char string or of a structure
+  // field (with the bytes that may be written there in *capacity), or null.
+  void AffectationInt(const char* text, int value);
+  void AffectationFloat(const char* text, float value);
+  void AffectationFloats(const char* text, const float* values, int count);
+  void VariableFloatsRead(const char* text, float* out, int count);
+  char* CharPtr(const char* text, int* capacity = nullptr);
+  char* IfStructureChar(const char* text, int start, int length, int* capacity = nullptr);
+  // Whether a plain name is a char string local, parameter or global.
+  bool TypeVariableChar2(const char* var_name);
+  // The memory and string intrinsics, 0 to 17, on an argument list "(...)"
+  // (intrinsics.cpp); 0 for other numbers.
+  int DoXFunction(int number, const char* args);
+  // Starts this parallel function on a thread of its own in one of its
+  // program's four slots, waiting for a free one (parallel.cpp).
+  int Run();
+
   // Runs (interpreter.cpp): the operation walk; block is null or the caller's
   // nclasses class cells; the text is ignored. The result is the return's
   // value in the run's arithmetic, 0 without one or after a run-time error.
@@ -340,6 +389,21 @@ class Fonction : public RSScript {
   void OptimiseNodeRecursEvalueSymbolicExpression(OpNode* node);
   // Clears gen_valid when the tree holds what generated argument code cannot pass.
   void TestValidNodeRecursEvalueSymbolicExpression(int depth, OpNode* node);
+
+  // Structure expressions (generictree.cpp): the tree of encoded text, its
+  // value and its kind (the caller resets the pool first), the destination of
+  // a structure assignment and the store into it.
+  OpNode* NodeGenericRecursEvalueSymbolicExpression(const char* text, int start, int len);
+  ScGeneric GenericNodeRecursEvalueSymbolicExpression(OpNode* node);
+  ScGeneric GenericNodeRecursEvalueSymbolicExpressionType(OpNode* node);
+  OpNode* NodeGenericAffectationVecteur(const char* text, OpNode* tree);
+  void NodeAffectationVecteur(OpNode* dest, ScGeneric value);
+  // Structure tests of source texts and object methods (structmethods.cpp):
+  // a whole structure value; one other than vector, matrix and pixel; the
+  // method text of object.Method(arguments), or null.
+  bool TypeVariableStructure(const char* text);
+  bool TypeVariableStructureVM(const char* text);
+  char* GetOOMethod(const char* text);
 
   // Compile steps (compile.cpp, executors.cpp, callcompile.cpp).
   void ReplaceSizeof(char* text);
@@ -410,9 +474,10 @@ class Program : public RSScript {
   // Records of scratch_ops written since they were last cleared.
   int32_t scratch_high = 0;
   std::atomic<int32_t> compile_state{1};
-  Fonction* running = nullptr;
+  // Written by every run, parallel ones included: cells without ordering.
+  ScriptRelaxed<Fonction*> running{nullptr};
   // Runs nested below the OPEN, LOOP or CLOSE run in progress (0 inside it).
-  int32_t call_depth = 0;
+  ScriptRelaxed<int32_t> call_depth{0};
   int32_t* class_values = nullptr;
   int32_t* class_current = nullptr;
   int32_t nclasses = 0;

@@ -11,8 +11,8 @@
 #include "foundation/globals.h"
 #include "script/scriptlog.h"
 
-const char* SCRIPT_RUNTIME_ERROR = nullptr;
-const char* SCRIPT_RUNTIME_ERROR_FN = nullptr;
+thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR = nullptr;
+thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN = nullptr;
 
 // Kinds as the names-only rows spell them.
 #define REG_KIND_INT TR_INT_CONSTANT

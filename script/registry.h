@@ -5,6 +5,7 @@
 
 #include <stddef.h>  // Required for: size_t
 
+#include "foundation/text.h"  // Required for: TEXT_CONSTINIT
 #include "script/translation.h"
 
 // Layout of the table: entry 0, the variables, an end mark, the functions, an
@@ -25,8 +26,9 @@ extern const TranslationVars TranslateNames[REGISTRY_SIZE];
 
 // Pending run-time error of the scripts (null: none) and the name it is
 // attributed to. A failing built-in sets both only when none is pending.
-extern const char* SCRIPT_RUNTIME_ERROR;
-extern const char* SCRIPT_RUNTIME_ERROR_FN;
+// Per thread: a parallel script function has its own.
+extern thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR;
+extern thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN;
 
 // What a built-in whose area is not built yet does: reports "Function not
 // available." under its script name (when no error is pending) and returns -1.

@@ -20,6 +20,14 @@ void Setup() {
   luaL_openlibs(interp);
   luaJIT_setmode(interp, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
   RegisterLuaRuns(interp, "luajit-interpreter", none);
+  // Native code: at most the interpreter's time on the three loops.
+  if (!RegisterOurNativeRuns()) return;
+  for (int k = 0; k < 6; k++) {
+    std::string name = kRunPrograms[k].name;
+    AddPair("run native " + name + " vs luajit-interpreter", OurNativeRunName(k), "script/luajit-interpreter " + name,
+            k >= 1 && k <= 3 ? 1.0 : none);
+    AddPair("run native " + name + " vs luajit", OurNativeRunName(k), "script/luajit " + name, none);
+  }
 }
 
 BenchSetup setup(Setup);

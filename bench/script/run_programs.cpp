@@ -53,9 +53,10 @@ const TranslationVars kApi[] = {
 };
 
 Program* program = nullptr;
+Program* native_program = nullptr;
 
-Fonction* Find(const char* name) {
-  for (Fonction* f = program->functions; f; f = f->next)
+Fonction* Find(const char* name, Program* in = nullptr) {
+  for (Fonction* f = (in ? in : program)->functions; f; f = f->next)
     if (f->name && strcmp(f->name, name) == 0) return f;
   return nullptr;
 }
@@ -116,6 +117,45 @@ bool RegisterOurRuns() {
     Fonction* fn = Find(kRunPrograms[k].entry);
     if (!fn) return false;
     benchmark::RegisterBenchmark(OurRunName(k).c_str(), [fn](benchmark::State& st) {
+      for (auto _ : st) fn->floatExecute(nullptr, nullptr);
+      if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
+    })->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}
+
+std::string OurNativeRunName(int k) { return std::string("script/run native ") + kRunPrograms[k].name; }
+
+bool RegisterOurNativeRuns() {
+  if (!native_program) {
+    ActiveDebug(DEBUG_LIST);
+    CleanDebug();
+    native_program = new Program();
+    native_program->compile_mode = SCRIPT_COMPILE_NATIVE;
+    VirtualTextFile f;
+    f.Mem(kScript);
+    bool ok = native_program->ReadProgramFromFile(&f) && native_program->Prepare(kApi, nullptr) &&
+              list_debug_strings.Count() == 0;
+    f.Free();
+    ActiveDebug(DEBUG_OFF);
+    CleanDebug();
+    Fonction* fill = ok ? Find("FILL", native_program) : nullptr;
+    if (!fill) return false;
+    fill->floatExecute(nullptr, nullptr);
+  }
+  for (int k = 0; k < 6; k++) {
+    Fonction* fn = Find(kRunPrograms[k].entry, native_program);
+    if (!fn) return false;
+    std::string error;
+    fn->floatExecute(nullptr, nullptr);
+    int g = native_program->FindGlobal(kRunPrograms[k].is_float ? "fres" : "ires");
+    double r = kRunPrograms[k].is_float ? double(native_program->globals[g].fval) : double(native_program->globals[g].ival);
+    if (!RunResultsAgree(k, OurRunResult(k), r)) error = "native result differs from the tree walk's";
+    benchmark::RegisterBenchmark(OurNativeRunName(k).c_str(), [fn, error](benchmark::State& st) {
+      if (!error.empty()) {
+        st.SkipWithError(error.c_str());
+        return;
+      }
       for (auto _ : st) fn->floatExecute(nullptr, nullptr);
       if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
     })->Unit(benchmark::kMillisecond);

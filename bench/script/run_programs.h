@@ -24,6 +24,9 @@ extern const char kRunPython[];
 bool RegisterOurRuns();
 // The name our benchmark of program k is registered under.
 std::string OurRunName(int k);
+// The same programs compiled in native mode: "script/run native <name>".
+bool RegisterOurNativeRuns();
+std::string OurNativeRunName(int k);
 // Our result of program k (ints read as doubles), from one untimed run.
 double OurRunResult(int k);
 // Whether a peer's result agrees with ours.

@@ -214,11 +214,35 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
       "int t[4];\nint r;\nvoid LOOP()\n{\nint i = 5;\nif (t[i] + 1 < r)\n{\nr = 1;\n}\nr = 2;\n}\n",
       "int t[4];\nint r;\nvoid LOOP()\n{\nint i = 4;\nif (i < 4 && t[i] > 0)\n{\nr = 1;\n}\nif (i >= 4 || t[i] > 0)\n{\n"
       "r = r + 2;\n}\n}\n",
+      // Intrinsics in expressions, conditions and statements; a string
+      // parameter written by a script function.
+      "char s[32];\nchar t[32];\nint r;\nfloat x;\nvoid put(char* d, int n)\n{\nsprintf(d, \"n=%d\", n);\n}\n"
+      "void LOOP()\n{\nint k = 3;\nstrcpy(s, \"abc\");\nr = strlen(s) * k + strchar(s, 99);\nx = strlen(s) / 2.0 + 1;\n"
+      "put(t, r);\nemits(t);\nif (strcmp(t, \"n=11\") == 0 && strmatch(s, \"bc\") == 1)\n{\nemit(r);\n}\n"
+      "sprintf(s, \"%d|%.2f|%s\", r, x, t);\nemits(s);\nstrconcat(s, t, 2);\nemit(strlen(s) + k);\n}\n",
+      // A write past a string's end stops the walk in both.
+      "char s[4];\nint r;\nvoid LOOP()\n{\nr = strlen(\"ab\");\nstrcpy(s, \"abcdef\");\nr = 9;\n}\n",
+      // Vector and matrix assignments: v / 2 * 3 is (v / 2) * 3, m1 * m2 * v
+      // is m1 * (m2 * v); pixels, dot and cross products.
+      "vector a;\nvector b;\nvector v;\nmatrix m1;\nmatrix m2;\npixel p;\nfloat f;\nvoid LOOP()\n{\na.Init(1,2,3);\n"
+      "b.Init(0.5,-1,2);\nv = a + b * 2.0;\nm1.RotationDegrees(10,20,30);\nm2.Translation(1,2,3);\nv = m1 * m2 * v;\n"
+      "v = v / 2 * 3;\nm1 = m1 * m2;\np = p + v;\nf = v | a;\nemitf(f);\nv = v ^ a - b;\nemitf(v.z);\n}\n",
+      // Structure arrays with embedded vectors and matrices, field stores, and
+      // a store past the array's end.
+      "struct Body\n{\nvector pos;\nvector vel;\nmatrix place;\nint id;\n}\nstruct Body bs[3];\nvoid LOOP()\n{\nint i;\n"
+      "for (i=0;i<3;i++)\n{\nbs[i].id = i;\nbs[i].vel.Init(i,1,0);\nbs[i].place.Translation(i,0,1);\n"
+      "bs[i].pos = bs[i].pos + bs[i].vel * 0.5;\nbs[i].pos = bs[i].place * bs[i].pos;\n}\n"
+      "bs[2].vel = bs[0].pos ^ bs[1].pos;\nemitf(bs[2].vel | bs[2].vel);\ni = 3;\nbs[i].pos = bs[0].pos;\nemit(i);\n}\n",
+      // Recursion with structure locals and a structure parameter.
+      "vector acc;\nint walk(int n, vector d)\n{\nvector here;\nmatrix t;\nt.Scaling(n,n,n);\nhere = d * t;\n"
+      "if (n > 0)\n{\nwalk(n - 1, d);\n}\nacc = acc + here;\nd = d + 1;\nreturn 0;\n}\n"
+      "void LOOP()\n{\nvector d;\nd.Init(1,2,3);\nwalk(3, d);\nemitf(acc.y);\nemitf(d.x);\n}\n",
   };
   for (const char* text : rows) {
     std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
     std::string code = RunIn(text, SCRIPT_COMPILE_BYTECODE);
     EXPECT_EQ(code, tree) << text;
+    EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_NATIVE), tree) << "native\n" << text;
   }
   // The whole programs of the tree-walk suite.
   for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {

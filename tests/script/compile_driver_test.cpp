@@ -188,11 +188,7 @@ TEST_F(ScriptCompileDriver, RefusesWhatRunsCannotDoYet) {
     const char* body;
     bool stops;
   } cases[] = {
-      {"strcpy(s,\"x\");\n", true},
-      {"a=strlen(s);\n", true},
-      {"v=w;\n", true},
-      {"if (strlen(s)>1)\n{\n}\n", true},
-      {"v.Zero();\n", true},
+      {"v.Rotation(1,2,3);\n", true},
       {"nothing(1);\n", false},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,8 @@ TEST(ScriptIntrinsicNames, CodesOfTheScriptNames) {
   } cases[] = {{"memset", 0},     {"memcpy", 1},     {"free", 2},        {"alloc", 3},       {"malloc", 3},
                {"newstring", 3},  {"stralloc", 3},   {"strcmp", 4},      {"strcpy", 5},      {"strmatch", 6},
                {"sprintf", 7},    {"sprint", 7},     {"strlen", 8},      {"strncpy", 9},     {"strconcat", 10},
-               {"strchar", 11},   {"strapostrophes", 14}, {"strcrochets", 15}, {"sscanf", 16}, {"sscan", 16},
+               {"strchar", 11},   {"strparentheses", 12}, {"strguillemets", 13}, {"strapostrophes", 14},
+               {"strcrochets", 15}, {"sscanf", 16}, {"sscan", 16},
                {"strcpyofs", 17}, {" str\tlen ", 8}, {"strprths", -1},   {"strguils", -1},   {"Strlen", -1},
                {"", -1}};
   for (const Case& c : cases) EXPECT_EQ(Fonction::QuelleCharPtrFonction(c.name), c.code) << c.name;

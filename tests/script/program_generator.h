@@ -1,9 +1,11 @@
 // Seeded generator of script programs that always end: typed expressions
 // within the grammar, names from a small alphabet, for and while loops over
 // literal bounds whose counters the bodies never assign, breaks, switches,
-// helper calls without cycles and one recursion bounded by a literal. Driven
-// by fuzz bytes while they last, then by a xorshift stream. Units of
-// several seeds share one program through their name prefixes.
+// helper calls without cycles and one recursion bounded by a literal, string
+// intrinsics whose writes stay within their strings, vector and matrix
+// statements. Driven by fuzz bytes while they last, then by a xorshift
+// stream. Units of several seeds share one program through their name
+// prefixes.
 #pragma once
 
 #include <stddef.h>
@@ -69,7 +71,8 @@ class Generator {
   std::string Function(const std::string& head, bool returns, bool int_first) {
     std::string f = head + "\n{\n";
     f += "int a0;\nint a1;\nint a2;\nfloat f0;\nfloat f1;\nint ia[8];\nfloat fa[8];\n";
-    f += "int i0;\nint i1;\nint i2;\nint w0;\nint w1;\nint w2;\n";
+    f += "int i0;\nint i1;\nint i2;\nint w0;\nint w1;\nint w2;\nchar s0[96];\nchar s1[96];\n";
+    f += "vector v0;\nvector v1;\nmatrix m0;\n";
     param_int_ = returns ? (int_first ? "x" : "y") : "";
     param_float_ = returns ? (int_first ? "y" : "x") : "";
     int n = 1 + s_.Next(6);
@@ -118,8 +121,40 @@ class Generator {
         return s + "}\n";
       }
       default:
+        if (s_.Next(3) == 0) return StringStatement();
+        if (s_.Next(4) == 0) return StructStatement();
         if (helpers_ == 0) return Line(IntTarget() + "=" + IntExpr(2));
         return Line(prefix_ + "h0(" + IntExpr(1) + "," + FloatExpr(1) + ")");
+    }
+  }
+
+  // Writes of at most 24 characters into the 96-byte strings.
+  std::string StringStatement() {
+    std::string n = std::to_string(s_.Next(10));
+    switch (s_.Next(5)) {
+      case 0: return Line("sprintf(s0,\"%d:%d|\"," + IntExpr(1) + "," + IntExpr(1) + ")");
+      case 1: return Line("strconcat(s1,s0," + std::to_string(s_.Next(30)) + ")");
+      case 2: return Line("strcpyofs(s1,s0," + n + ")");
+      case 3: return Line("strncpy(s1,s0," + n + ",s1," + std::to_string(s_.Next(10)) + ")");
+      default: return Line("sscanf(s0,\"%d:%d\"," + IntTarget() + "," + IntTarget() + ")");
+    }
+  }
+
+  // Vector and matrix statements; their scalars are plain locals and literals
+  // (a structure expression takes no intrinsic call).
+  std::string StructStatement() {
+    std::string a = Choose({"f0", "f1", "a0", "2", "0.5"});
+    std::string b = Choose({"f1", "a1", "1", "-0.25"});
+    switch (s_.Next(6)) {
+      case 0: return Line(Choose({"v0", "v1"}) + ".Init(" + a + "," + b + ",3)");
+      case 1: {
+        std::string method = Choose({"RotationDegrees", "MulTranslation", "MulScaling", "Translation"});
+        return Line("m0." + method + "(" + a + ",1," + b + ")");
+      }
+      case 2: return Line("v0=v1*" + a + "+v0/2*3");
+      case 3: return Line("v1=m0*v0-v1^v0");
+      case 4: return Line(Choose({"f0", "f1"}) + "=v0|v1");
+      default: return Line("v0" + Choose({"+=", "-=", "*="}) + "v1");
     }
   }
 
@@ -167,7 +202,9 @@ class Generator {
       case 3: return "ia[" + std::to_string(s_.Next(8)) + "]";
       case 4: return "ga[" + std::to_string(s_.Next(4)) + "]";
       case 5: return param_int_.empty() ? "gi" : param_int_;
-      case 6: return helpers_ == 2 ? prefix_ + "rec(" + std::to_string(s_.Next(5)) + ")" : "i0";
+      case 6:
+        if (helpers_ == 2) return prefix_ + "rec(" + std::to_string(s_.Next(5)) + ")";
+        return Choose({"i0", "strlen(s0)", "strchar(s0,58)", "strcmp(s0,s1)", "strmatch(s0,s1)"});
       default: return "i" + std::to_string(s_.Next(3));
     }
   }

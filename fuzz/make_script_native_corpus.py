@@ -1,0 +1,26 @@
+#!/usr/bin/env python3
+"""Seeds of the native-code fuzzer: script texts compiled natively (even
+first byte) and generator inputs run by tree walk and natively (odd)."""
+import os
+import random
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "corpus", "script_native")
+os.makedirs(out, exist_ok=True)
+
+texts = {
+    "text_arith": "int i;\nint j;\nfloat x;\nfloat y;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\ni = 7;\nj = 0;\n"
+                  "x = i / j;\ni = i % 3 + j * 2 - 1;\ny = x * 0.5 - i / 4.0;\ni += 3;\nx -= y;\n}\n"
+                  "void CLOSE()\n{\n}\n",
+    "text_arrays": "int t[4];\nfloat u[3];\nint r;\nfloat x;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nint i = 5;\n"
+                   "r = t[i - 2] + t[i];\nx = u[i % 3] * 2 + TAB[1];\nr += t[0 - 1];\n}\nvoid CLOSE()\n{\n}\n",
+    "text_loop": "float s;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nint i;\nint n;\nn = 100;\nfor (i=0;i<n;i++)\n{\n"
+                 "s = s * 0.999 + 1.5;\nn = n - 1;\n}\n}\nvoid CLOSE()\n{\n}\n",
+}
+for name, text in texts.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(b"\x00" + text.encode())
+rng = random.Random(33)
+for k in range(6):
+    with open(os.path.join(out, "generated_%d" % k), "wb") as f:
+        f.write(bytes([1]) + bytes(rng.randrange(256) for _ in range(64 + 32 * k)))

@@ -1,0 +1,178 @@
+// Native x86-64 code for script assignments: fixed templates copied and
+// patched into per-operation pieces, gathered into one block per function
+// that is mapped writable, filled, then switched to read+execute.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+class Fonction;
+struct OperationScaned;
+struct OpNode;
+
+// Generator limits: work buffer of one operation, largest piece (16-bit
+// size), slots of each temporary area.
+enum { NATIVE_WORK_BUFFER = 16384, NATIVE_PIECE_MAX = 32767, NATIVE_TEMPORARIES = 128 };
+
+// Placeholders inside templates.
+constexpr uint64_t NATIVE_ADDRESS_MARKER = 0x1122334455667788ull;
+constexpr uint32_t NATIVE_VALUE_MARKER = 0x11223344u;
+
+// An x86-64 processor with SSE3 (fisttp); checked once.
+bool NativeSupported();
+// Test hook: forces NativeSupported() to answer no (1), yes if the processor
+// has it (0).
+void NativeForceUnsupported(bool unsupported);
+// Last line the generator logged (fallbacks and refusals); empty when none.
+const char* NativeLastLog();
+// Logs one line (standard error) and keeps it as the last one.
+void NativeLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void NativeClearLog();
+
+// One template as the writers copy it.
+struct NativeTemplate {
+  const char* name;
+  const uint8_t* bytes;
+  int length;
+};
+// Every template, for tests and tools.
+const NativeTemplate* NativeTemplates(int* count);
+
+// Patching (gen_cursor is the function's patch cursor).
+int code_sizeoperation(Fonction* f, const uint8_t* bytes);
+int code_sizeoperationC3(Fonction* f, const uint8_t* bytes);
+void code_patchaddress64(Fonction* f, uint8_t* buffer, int length, const void* address);
+void code_patchaddressint(Fonction* f, uint8_t* buffer, int length, int32_t value);
+void code_patchaddressfloat(Fonction* f, uint8_t* buffer, int length, float value);
+
+// Template writers: write at out, return the bytes written.
+int code_return_func(Fonction* f, uint8_t* out, const int* cell);
+int code_intintptr(Fonction* f, uint8_t* out, int* dst, const int* src);
+int code_floatfloatptr(Fonction* f, uint8_t* out, float* dst, const float* src);
+int code_floatintptr(Fonction* f, uint8_t* out, float* dst, const int* src);
+int code_intfloatptr(Fonction* f, uint8_t* out, int* dst, const float* src);
+int code_intintptrstatic(Fonction* f, uint8_t* out, int* dst, const int* literal);
+int code_floatfloatptrstatic(Fonction* f, uint8_t* out, float* dst, const float* literal);
+int code_floatintptrstatic(Fonction* f, uint8_t* out, float* dst, const int* literal);
+int code_intfloatptrstatic(Fonction* f, uint8_t* out, int* dst, const float* literal);
+int code_ptrptrstatic(Fonction* f, uint8_t* out, uint32_t* dst, uint32_t value);
+int code_ptrptrstatic64(Fonction* f, uint8_t* out, void** dst, const void* value);
+int code_intstructvalueint(Fonction* f, uint8_t* out, int* dst, const int* base, int field, const int* index, int stride);
+
+// x87 arithmetic: (destination, left, right), kinds as named.
+int code_floatfloatadd(Fonction* f, uint8_t* out, float* d, const float* l, const float* r);
+int code_floatintadd(Fonction* f, uint8_t* out, float* d, const float* l, const int* r);
+int code_floatfloatintadd(Fonction* f, uint8_t* out, float* d, const float* l, const int* r);
+int code_floatintfloatadd(Fonction* f, uint8_t* out, float* d, const int* l, const float* r);
+int code_floatintintadd(Fonction* f, uint8_t* out, float* d, const int* l, const int* r);
+int code_intfloatfloatadd(Fonction* f, uint8_t* out, int* d, const float* l, const float* r);
+int code_intfloatintadd(Fonction* f, uint8_t* out, int* d, const float* l, const int* r);
+int code_intintfloatadd(Fonction* f, uint8_t* out, int* d, const int* l, const float* r);
+int code_floatfloatsub(Fonction* f, uint8_t* out, float* d, const float* l, const float* r);
+int code_floatintsub(Fonction* f, uint8_t* out, float* d, const float* l, const int* r);
+int code_floatfloatmul(Fonction* f, uint8_t* out, float* d, const float* l, const float* r);
+int code_floatfloatintmul(Fonction* f, uint8_t* out, float* d, const float* l, const int* r);
+int code_floatintfloatmul(Fonction* f, uint8_t* out, float* d, const int* l, const float* r);
+int code_floatintintmul(Fonction* f, uint8_t* out, float* d, const int* l, const int* r);
+int code_intfloatfloatmul(Fonction* f, uint8_t* out, int* d, const float* l, const float* r);
+int code_intfloatintmul(Fonction* f, uint8_t* out, int* d, const float* l, const int* r);
+int code_intintfloatmul(Fonction* f, uint8_t* out, int* d, const int* l, const float* r);
+int code_floatfloatdiv(Fonction* f, uint8_t* out, float* d, const float* l, const float* r);
+int code_floatfloatintdiv(Fonction* f, uint8_t* out, float* d, const float* l, const int* r);
+int code_floatintfloatdiv(Fonction* f, uint8_t* out, float* d, const int* l, const float* r);
+int code_floatintintdiv(Fonction* f, uint8_t* out, float* d, const int* l, const int* r);
+// Two floats converted from ints: a zero divisor gives 999999.0.
+int code_floatfloatdivzero(Fonction* f, uint8_t* out, float* d, const float* l, const float* r);
+// Integer unit (wrapping); division and remainder never trap.
+int code_intintadd(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_intintmul(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_intintsub(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_intintdiv(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_intintmodulo(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_intintshl(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_intintshr(Fonction* f, uint8_t* out, int* d, const int* l, const int* r);
+int code_floatintintshl(Fonction* f, uint8_t* out, float* d, const int* l, const int* r);
+int code_floatintintshr(Fonction* f, uint8_t* out, float* d, const int* l, const int* r);
+// Checked element reads: the index (unsigned) must lie below the int at
+// count; the data pointer is read from data_cell when the code runs. A
+// failing index calls SEGFAULT and leaves the piece.
+int code_tabintintptr(Fonction* f, uint8_t* out, int* d, int32_t* const* data_cell, const int32_t* count, const int* index);
+int code_tabfloatintptr(Fonction* f, uint8_t* out, float* d, int32_t* const* data_cell, const int32_t* count, const int* index);
+int code_tabintfloatptr(Fonction* f, uint8_t* out, int* d, float* const* data_cell, const int32_t* count, const int* index);
+int code_tabfloatfloatptr(Fonction* f, uint8_t* out, float* d, float* const* data_cell, const int32_t* count, const int* index);
+int code_strintptr(Fonction* f, uint8_t* out, int* d, char* const* text_cell, const int32_t* count, const int* index);
+int code_strfloatptr(Fonction* f, uint8_t* out, float* d, char* const* text_cell, const int32_t* count, const int* index);
+
+// Conditions. Comparison kinds as the condition trees number them.
+enum { NATIVE_EQ = 32, NATIVE_GE = 33, NATIVE_LE = 34, NATIVE_GT = 35, NATIVE_LT = 36, NATIVE_NE = 37 };
+int code_equal(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
+int code_notequal(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
+// eax = the flag byte, zero-extended.
+int code_setjump(Fonction* f, uint8_t* out, const uint8_t* flag);
+// Float cells compared as the tree walk does (a NaN side: > and >= fail,
+// < and <= hold) into a flag.
+int code_fcompare(Fonction* f, uint8_t* out, int kind, uint8_t* flag, const float* l, const float* r);
+
+// Checked element stores of a float value: truncated into an int element,
+// or stored into a float one.
+int code_storeintdif(Fonction* f, uint8_t* out, int32_t* const* data_cell, const int32_t* count, const int* index,
+                     const float* value);
+int code_storefloatdif(Fonction* f, uint8_t* out, float* const* data_cell, const int32_t* count, const int* index,
+                       const float* value);
+
+// A run of a built-in (its parameter records already filled) with its
+// result as a float or an int, as the operation walk makes it.
+int code_callfloat(Fonction* f, uint8_t* out, Fonction* callee, float* d);
+int code_callint(Fonction* f, uint8_t* out, Fonction* callee, int* d);
+
+// A field (word offset field) of element *index (stride words) of a
+// structure array into a float cell, checked against the element count.
+int code_floatstructvalueint(Fonction* f, uint8_t* out, float* d, void* const* data_cell, int field, const int* index,
+                             int stride, const int32_t* count);
+int code_floatstructvaluefloat(Fonction* f, uint8_t* out, float* d, void* const* data_cell, int field, const int* index,
+                               int stride, const int32_t* count);
+
+// A float value into that field, truncated into an int field; checked.
+int code_storeintstructf(Fonction* f, uint8_t* out, void* const* data_cell, int field, const int* index, int stride,
+                         const int32_t* count, const float* value);
+int code_storefloatstructf(Fonction* f, uint8_t* out, void* const* data_cell, int field, const int* index, int stride,
+                           const int32_t* count, const float* value);
+
+// Square root and absolute value of a float cell.
+int code_floatsqrt(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatabs(Fonction* f, uint8_t* out, float* d, const float* src);
+
+// Pieces (the operation's code and index code): size n + 1 with the end byte.
+bool InitAsmCode(Fonction* f, OperationScaned* op, int size);
+void InitGenCode(Fonction* f);
+
+// Runs a piece of f; false when a bounds fault left it early, *fault_offset
+// then being the offset in the piece just after the faulting check. A
+// condition's piece leaves its truth value in *result.
+bool NativeRun(Fonction* f, const void* code, int* fault_offset, int* result = nullptr);
+
+// Compile side (nativegen.cpp). NativeAssignment generates operation k (the
+// target class and value verdict as the optimiser left them); NativeFinish
+// gathers every piece into the function's block, or on any failure removes
+// all generated code (the operations return to their tree executors) and
+// logs why; false in that case.
+void NativeBegin(Fonction* f);
+void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind);
+// A call statement of a built-in: its argument binding and the call join
+// the run of code.
+void NativeCall(Fonction* f, int k, Fonction* callee);
+// An if's comparison (no && or ||) becomes condition code returning 0 or 1.
+void NativeCondition(Fonction* f, int k, int gen_kind, int call_count);
+bool NativeFinish(Fonction* f);
+// Frees the function's pieces and unmaps its block.
+void NativeRelease(Fonction* f);
+// Chains the run hook (keeps the one installed before for operations
+// without native code); idempotent.
+void NativeInstallRun();
+
+// Memory-form expression code (nativegen.cpp): the value of a tree into
+// float temporary float_cursor, or an assignment's whole code. Return the new
+// byte count, or -1 when the tree cannot be generated or a limit is passed.
+int CodeFloatNodeRecursEvalueSymbolicExpression(Fonction* f, OperationScaned* op, uint8_t* buffer, int count, OpNode* n);
+int CodeIntNodeRecursEvalueSymbolicExpression(Fonction* f, uint8_t* buffer, int count, OpNode* n);
+int CodeOpGenFloatNodeRecursEvalueSymbolicExpression(Fonction* f, OperationScaned* op, uint8_t* buffer, int count, OpNode* v);

@@ -1,0 +1,678 @@
+// Native code of scripts: template bytes against the assembler's, patching,
+// the arithmetic of generated code on cells, executable blocks that are never
+// writable and executable at once, the fallback to tree mode, and whole
+// programs run natively agreeing with the tree walk.
+#include <stdio.h>
+#include <string.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "script/native.h"
+#include "script/nativeinternal.h"
+#include "tests/script/program_generator.h"
+#include "tests/script/run_fixture.h"
+
+namespace run_test {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The assembler's bytes of every template, by name.
+std::map<std::string, std::string> AssembledTemplates() {
+  std::map<std::string, std::string> m;
+  std::istringstream in(ReadFile(std::string(VELMORA_FIXTURES) + "/native/templates.txt"));
+  std::string name, hex;
+  int length;
+  while (in >> name >> length >> hex) m[name] = hex;
+  return m;
+}
+
+std::string Hex(const uint8_t* b, int n) {
+  std::string s;
+  char t[3];
+  for (int i = 0; i < n; i++) {
+    snprintf(t, sizeof t, "%02x", b[i]);
+    s += t;
+  }
+  return s;
+}
+
+bool Native() {
+#if defined(__x86_64__)
+  return NativeSupported();
+#else
+  return false;
+#endif
+}
+
+TEST(NativeTemplates, BytesMatchTheAssemblerAndTheirLengths) {
+  std::map<std::string, std::string> as = AssembledTemplates();
+  ASSERT_FALSE(as.empty());
+  // Lengths as the instruction lists give them; the guarded divisions and
+  // the checked reads are longer by their guards.
+  const std::map<std::string, int> lengths = {
+      {"code_return_func", 12},  {"code_intintptr", 26},          {"code_floatfloatptr", 24},
+      {"code_floatintptr", 24},  {"code_intfloatptr", 24},        {"code_static", 16},
+      {"code_ptrptrstatic64", 25}, {"code_intstructvalueint", 50}, {"code_floatfloatadd", 36},
+      {"code_intfloatfloatmul", 36}, {"code_intintadd", 38},      {"code_intintmul", 38},
+      {"code_intintsub", 32},    {"code_intintshl", 34},          {"code_intintshr", 34},
+      {"code_floatintintshl", 41}, {"code_floatintintshr", 41},
+  };
+  int count = 0;
+  const NativeTemplate* t = NativeTemplates(&count);
+  ASSERT_EQ(count, int(as.size()));
+  Fonction f;
+  for (int i = 0; i < count; i++) {
+    SCOPED_TRACE(t[i].name);
+    ASSERT_TRUE(as.count(t[i].name));
+    EXPECT_EQ(Hex(t[i].bytes, t[i].length), as[t[i].name]);
+    EXPECT_EQ(t[i].bytes[t[i].length], 0xC3);
+    auto l = lengths.find(t[i].name);
+    if (l != lengths.end()) {
+      EXPECT_EQ(t[i].length, l->second);
+    }
+    // The length is measured to the end byte; one template holds 0xC3 inside
+    // imul eax, ebx and is measured to its second.
+    if (strcmp(t[i].name, "code_intstructvalueint") == 0) {
+      EXPECT_EQ(code_sizeoperation(&f, t[i].bytes), 26);
+      EXPECT_EQ(code_sizeoperationC3(&f, t[i].bytes), 50);
+    } else {
+      EXPECT_EQ(code_sizeoperation(&f, t[i].bytes), t[i].length);
+    }
+  }
+}
+
+TEST(NativeTemplates, PatchingFillsEachPlaceholderOnce) {
+  Fonction f;
+  uint8_t out[256];
+  int cell = 0;
+  int n = code_return_func(&f, out, &cell);
+  uint64_t a = uint64_t(uintptr_t(&cell));
+  uint8_t expect[12] = {0x48, 0x31, 0xC0, 0xA1};
+  memcpy(expect + 4, &a, 8);
+  ASSERT_EQ(n, 12);
+  EXPECT_EQ(Hex(out, 12), Hex(expect, 12));
+  EXPECT_EQ(f.gen_cursor, 12);
+
+  // An address then a value: the value lands in its own field, not in the
+  // upper half of the address field.
+  int dst = 0;
+  int v = 0x0BADF00D;
+  n = code_intintptrstatic(&f, out, &dst, &v);
+  ASSERT_EQ(n, 16);
+  uint64_t got;
+  memcpy(&got, out + 2, 8);
+  EXPECT_EQ(got, uint64_t(uintptr_t(&dst)));
+  int32_t imm;
+  memcpy(&imm, out + 12, 4);
+  EXPECT_EQ(imm, v);
+
+  float one = 1.0f;
+  float fd = 0;
+  code_floatfloatptrstatic(&f, out, &fd, &one);
+  EXPECT_EQ(Hex(out + 12, 4), "0000803f");
+
+  // A placeholder missing from the template is not patched and the cursor stays.
+  uint8_t small[4] = {1, 2, 3, 4};
+  f.gen_cursor = 0;
+  code_patchaddressint(&f, small, 4, 7);
+  EXPECT_EQ(Hex(small, 4), "01020304");
+  EXPECT_EQ(f.gen_cursor, 0);
+
+  // No placeholder of any writer is left unpatched.
+  const NativeTemplate* t = NativeTemplates(&n);
+  (void)t;
+  uint8_t buf[256];
+  int a1 = 1, a2 = 2, a3 = 3;
+  int32_t* data = &a1;
+  int32_t count = 4;
+  int w[] = {code_intstructvalueint(&f, buf, &a1, &a2, 1, &a3, 2), code_intintmodulo(&f, buf + 64, &a1, &a2, &a3),
+             code_tabintintptr(&f, buf + 160, &a1, &data, &count, &a2)};
+  uint64_t am = NATIVE_ADDRESS_MARKER;
+  uint32_t vm = NATIVE_VALUE_MARKER;
+  EXPECT_EQ(w[0], 50);
+  for (int i = 0; i + 4 <= 256; i++) {
+    EXPECT_NE(memcmp(buf + i, &vm, 4), 0) << i;
+    if (i + 8 <= 256) {
+      EXPECT_NE(memcmp(buf + i, &am, 8), 0) << i;
+    }
+  }
+}
+
+// Generator limits: more than 128 temporaries, or more code than the work
+// buffer holds, give no code.
+TEST(NativeGenerator, LimitsRefuseTheTree) {
+  Fonction f;
+  f.float_temps = static_cast<float*>(calloc(128, sizeof(float)));
+  f.int_temps = static_cast<int32_t*>(calloc(128, sizeof(int32_t)));
+  float a = 1.5f;
+  std::vector<OpNode> nodes(1200);
+  // a * (a * (a * ...)): one more temporary per level.
+  auto nested = [&](int depth) {
+    for (int i = 0; i < depth; i++) {
+      OpNode& add = nodes[size_t(2 * i)];
+      OpNode& leaf = nodes[size_t(2 * i + 1)];
+      leaf.floatPtr = &a;
+      add.kind = NODE_MUL;
+      add.left = &leaf;
+      add.right = i + 1 < depth ? &nodes[size_t(2 * i + 2)] : &leaf;
+    }
+    return &nodes[0];
+  };
+  std::vector<uint8_t> buffer(NATIVE_WORK_BUFFER);
+  EXPECT_GT(CodeFloatNodeRecursEvalueSymbolicExpression(&f, nullptr, buffer.data(), 0, nested(100)), 0);
+  f.n_float_temps = 0;
+  EXPECT_EQ(CodeFloatNodeRecursEvalueSymbolicExpression(&f, nullptr, buffer.data(), 0, nested(140)), -1);
+  // a - a - a - ...: one template per link, past the work buffer.
+  for (OpNode& n : nodes) n = OpNode();
+  for (int i = 0; i < 600; i++) {
+    OpNode& link = nodes[size_t(2 * i)];
+    OpNode& leaf = nodes[size_t(2 * i + 1)];
+    leaf.floatPtr = &a;
+    link.kind = NODE_SUB;
+    link.left = &leaf;
+    link.right = &leaf;
+    link.sub = i + 1 < 600 ? &nodes[size_t(2 * i + 2)] : nullptr;
+  }
+  f.n_float_temps = 0;
+  EXPECT_EQ(CodeFloatNodeRecursEvalueSymbolicExpression(&f, nullptr, buffer.data(), 0, &nodes[0]), -1);
+  free(f.float_temps);
+  free(f.int_temps);
+  f.float_temps = nullptr;
+  f.int_temps = nullptr;
+}
+
+// Runs one template closed by its end byte, from a writable then executable
+// block, and reports whether a bounds check left it.
+class Piece {
+ public:
+  explicit Piece(Fonction* f) : f_(f) {}
+  bool Run(const std::function<int(uint8_t*)>& write) {
+    uint8_t code[512];
+    int n = write(code);
+    code[n] = 0xC3;
+    uint8_t* block = NativeMapBlock(size_t(n) + 1);
+    if (!block) return false;
+    memcpy(block, code, size_t(n) + 1);
+    EXPECT_TRUE(NativeProtectBlock(block, size_t(n) + 1));
+    int offset = -1;
+    bool ok = NativeRun(f_, block, &offset);
+    NativeUnmapBlock(block, size_t(n) + 1);
+    return ok;
+  }
+
+ private:
+  Fonction* f_;
+};
+
+class NativeCells : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Native()) GTEST_SKIP() << "no x86-64 processor with SSE3";
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  }
+  void TearDown() override { SCRIPT_RUNTIME_ERROR = nullptr; }
+  Fonction f;
+  Piece p{&f};
+};
+
+TEST_F(NativeCells, IntAndFloatArithmetic) {
+  int a, b, r;
+  float x, y, d;
+  auto ii = [&](int (*w)(Fonction*, uint8_t*, int*, const int*, const int*), int l, int rr) {
+    a = l;
+    b = rr;
+    r = 12345;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return w(&f, o, &r, &a, &b); }));
+    return r;
+  };
+  EXPECT_EQ(ii(code_intintadd, 2147483647, 1), int(0x80000000u));
+  EXPECT_EQ(ii(code_intintmul, 65536, 65536), 0);
+  EXPECT_EQ(ii(code_intintsub, -5, 7), -12);
+  EXPECT_EQ(ii(code_intintdiv, -7, 2), -3);
+  EXPECT_EQ(ii(code_intintmodulo, -7, 2), -1);
+  EXPECT_EQ(ii(code_intintmodulo, 7, -2), 1);
+  EXPECT_EQ(ii(code_intintshl, 1, 33), 2);
+  EXPECT_EQ(ii(code_intintshr, -8, 1), -4);
+  // Division never traps.
+  EXPECT_EQ(ii(code_intintdiv, 5, 0), 999999);
+  EXPECT_EQ(ii(code_intintdiv, int(0x80000000u), -1), int(0x80000000u));
+  EXPECT_EQ(ii(code_intintmodulo, int(0x80000000u), -1), 0);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+  EXPECT_EQ(ii(code_intintmodulo, 5, 0), 0);
+  ASSERT_NE(SCRIPT_RUNTIME_ERROR, nullptr);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Division by zero.");
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  // The call-out had rsp 16-byte aligned and the x87 stack empty.
+  uint32_t rsp = 0;
+  uint16_t fsw = 0xFFFF;
+  NativeLastCallOut(&rsp, &fsw);
+  EXPECT_EQ(rsp, 8u);
+  EXPECT_EQ((fsw >> 11) & 7, 0);
+
+  a = 65536;
+  b = 65536;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatintintmul(&f, o, &d, &a, &b); }));
+  EXPECT_EQ(d, 4294967296.0f);
+  a = 7;
+  b = 2;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatintintdiv(&f, o, &d, &a, &b); }));
+  EXPECT_EQ(d, 3.5f);
+  b = 0;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatintintdiv(&f, o, &d, &a, &b); }));
+  EXPECT_EQ(d, 999999.0f);
+  x = 1.0f;
+  y = 0.0f;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatfloatdiv(&f, o, &d, &x, &y); }));
+  EXPECT_TRUE(std::isinf(d) && d > 0);
+  a = 3;
+  b = 2;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatintintshl(&f, o, &d, &a, &b); }));
+  EXPECT_EQ(d, 12.0f);
+  // An int destination truncates: 3 + 0.5 gives 3, 0.5 x 5.0 gives 2, -2.7 gives -2.
+  a = 3;
+  y = 0.5f;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_intintfloatadd(&f, o, &r, &a, &y); }));
+  EXPECT_EQ(r, 3);
+  x = 0.5f;
+  y = 5.0f;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_intfloatfloatmul(&f, o, &r, &x, &y); }));
+  EXPECT_EQ(r, 2);
+  x = -2.7f;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_intfloatptr(&f, o, &r, &x); }));
+  EXPECT_EQ(r, -2);
+  int lit = 16777217;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatintptrstatic(&f, o, &d, &lit); }));
+  EXPECT_EQ(d, 16777216.0f);
+}
+
+TEST_F(NativeCells, CheckedReadsFaultOutsideTheirBound) {
+  int32_t data[4] = {10, 20, 30, 40};
+  int32_t* cell = data;
+  int32_t count = 4;
+  int index = 3, r = 0;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_tabintintptr(&f, o, &r, &cell, &count, &index); }));
+  EXPECT_EQ(r, 40);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+  // Past the end and negative: the read is not made, the bounds error raised.
+  for (int bad : {4, -1}) {
+    index = bad;
+    r = 5;
+    EXPECT_FALSE(p.Run([&](uint8_t* o) { return code_tabintintptr(&f, o, &r, &cell, &count, &index); }));
+    EXPECT_EQ(r, 5);
+    ASSERT_NE(SCRIPT_RUNTIME_ERROR, nullptr);
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Indices are overpassing array boundary.");
+    SCRIPT_RUNTIME_ERROR = nullptr;
+  }
+  // String bytes read unsigned.
+  char text[4] = {'a', char(0xE9), 0, 0};
+  char* tcell = text;
+  int32_t tcount = 4;
+  float d = 0;
+  index = 1;
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_strintptr(&f, o, &r, &tcell, &tcount, &index); }));
+  EXPECT_EQ(r, 233);
+  EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_strfloatptr(&f, o, &d, &tcell, &tcount, &index); }));
+  EXPECT_EQ(d, 233.0f);
+}
+
+// Programs in native mode against the tree walk.
+class NativeRuns : public ScriptRun {
+ protected:
+  void SetUp() override {
+    ScriptRun::SetUp();
+    NativeClearLog();
+  }
+  ::testing::AssertionResult LoadIn(std::string text, int mode) {
+    if (text.find("void OPEN()") == std::string::npos) text += "\nvoid OPEN()\n{\n}\n";
+    if (text.find("void CLOSE()") == std::string::npos) text += "\nvoid CLOSE()\n{\n}\n";
+    CleanDebug();
+    prog = std::make_unique<Program>();
+    prog->compile_mode = uint8_t(mode);
+    VirtualTextFile file;
+    file.Mem((std::string("{\n") + text + "\n}\n").c_str());
+    bool ok = prog->ReadProgramFromFile(&file);
+    file.Free();
+    if (ok) ok = prog->Prepare(kApi, kClasses);
+    if (!ok || list_debug_strings.First) return ::testing::AssertionFailure() << AllMessages();
+    return ::testing::AssertionSuccess();
+  }
+  static std::string Num(float v) {
+    if (v != v) return "nan";
+    if (v == 0) return "0";
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  }
+  std::string Outcome() {
+    std::ostringstream s;
+    s << Emitted();
+    for (int g = 0; g < prog->nglobals; g++) {
+      const Variable& v = prog->globals[g];
+      s << "G" << g << " " << v.ival << " " << Num(v.fval);
+      if (v.type == VAR_INT_ARRAY && v.idata)
+        for (int i = 0; i < v.size; i++) s << " " << v.idata[i];
+      if (v.type == VAR_FLOAT_ARRAY && v.fdata)
+        for (int i = 0; i < v.size; i++) s << " " << Num(v.fdata[i]);
+      s << "\n";
+    }
+    for (Fonction* f = prog->functions; f; f = f->next) {
+      s << (f->name ? f->name : "") << ":";
+      for (int l = 0; l < f->nvars && f->vars; l++) {
+        const Variable& v = f->vars[l];
+        s << " " << v.ival << "/" << Num(v.fval);
+        if (v.type == VAR_INT_ARRAY && v.idata)
+          for (int i = 0; i < v.size; i++) s << "," << v.idata[i];
+        if (v.type == VAR_FLOAT_ARRAY && v.fdata)
+          for (int i = 0; i < v.size; i++) s << "," << Num(v.fdata[i]);
+      }
+      s << "\n";
+    }
+    s << "error: " << (SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "") << " in "
+      << (SCRIPT_RUNTIME_ERROR_FN ? SCRIPT_RUNTIME_ERROR_FN : "") << "\n";
+    return s.str();
+  }
+  // OPEN, then LOOP twice.
+  std::string RunIn(const std::string& text, int mode) {
+    emitted.clear();
+    calls_of_count = 0;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+    if (!LoadIn(text, mode)) {
+      ADD_FAILURE() << "refused in mode " << mode << ":\n" << AllMessages() << text;
+      return "";
+    }
+    testing::internal::CaptureStdout();
+    prog->open->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    std::string printed = testing::internal::GetCapturedStdout();
+    return Outcome() + printed;
+  }
+  int Count(int kind) {
+    int n = 0;
+    for (Fonction* f = prog->functions; f; f = f->next)
+      for (int k = 0; k < f->nops; k++) n += f->ops[k].kind == kind;
+    for (Fonction* f : {prog->loop, prog->open})
+      for (int k = 0; f && k < f->nops; k++) n += f->ops[k].kind == kind;
+    return n;
+  }
+};
+
+TEST_F(NativeRuns, AssignmentsBecomeRunsOfCode) {
+  if (!Native()) GTEST_SKIP();
+  ASSERT_TRUE(LoadIn("float a;\nfloat b;\nfloat c;\nfloat d;\nint i;\nvoid LOOP()\n{\n"
+                     "a = 1.5;\nb = a * 2;\nc = a + b;\nemitf(c);\nd = c - a - b + 4;\ni = d / 2;\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  Fonction* f = prog->loop;
+  std::string kinds;
+  for (int k = 0; k < f->nops; k++) kinds += std::to_string(f->ops[k].kind) + " ";
+  // The built-in's call joins the run and ends it.
+  EXPECT_EQ(kinds, "16 24 24 24 16 24 ");
+  EXPECT_EQ(f->ops[0].jump, 4);
+  EXPECT_EQ(f->ops[4].jump, 6);
+  // One block, gathered, ending each piece with the end byte.
+  ASSERT_NE(f->native_code, nullptr);
+  const uint8_t* head = reinterpret_cast<const uint8_t*>(f->ops[0].code);
+  EXPECT_EQ(head, f->native_code);
+  EXPECT_EQ(head[f->ops[0].code_a - 1], 0xC3);
+  EXPECT_EQ(uint32_t(f->ops[0].code_a + f->ops[4].code_a), f->native_size);
+  RunLoop();
+  EXPECT_EQ(Emitted(), "4.5\n");
+  EXPECT_EQ(prog->globals[3].fval, 4.0f);
+  EXPECT_EQ(prog->globals[4].ival, 2);
+
+  // Element stores and add-stores join runs too; an if's comparison of
+  // computed sides becomes condition code.
+  ASSERT_TRUE(LoadIn("int t[4];\nfloat u[2];\nfloat a;\nvoid LOOP()\n{\nint i;\ni = 1;\nt[i + 1] = a * 2;\nu[i] += 3;\n"
+                     "if (a + 1 < t[2])\n{\na = 5;\n}\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  f = prog->loop;
+  kinds.clear();
+  for (int k = 0; k < f->nops; k++) kinds += std::to_string(f->ops[k].kind) + " ";
+  EXPECT_EQ(kinds, "16 24 24 25 16 5 ");
+  prog->globals[2].fval = 1.5f;
+  RunLoop();
+  EXPECT_EQ(prog->globals[0].idata[2], 3);
+  EXPECT_EQ(prog->globals[1].fdata[1], 3.0f);
+  EXPECT_EQ(prog->globals[2].fval, 5.0f);
+}
+
+TEST_F(NativeRuns, StructureFieldsAreReadAndStoredByCheckedCode) {
+  if (!Native()) GTEST_SKIP();
+  ASSERT_TRUE(LoadIn("struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nfloat x;\nint k;\nvoid LOOP()\n{\n"
+                     "x = p[k].w * 2 + p[k + 1].n;\np[k + 1].w += x;\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  Fonction* f = prog->loop;
+  EXPECT_EQ(f->ops[0].kind, TYPE_OPGENERATED);
+  EXPECT_EQ(f->ops[1].kind, TYPE_MERGED);
+  Variable& p = prog->globals[0];
+  float* words = p.fdata ? p.fdata : reinterpret_cast<float*>(p.idata);
+  ASSERT_NE(words, nullptr);
+  words[2 * 1 + 1] = 1.25f;  // p[1].w
+  int n2 = 7;                // p[2].n
+  memcpy(&words[2 * 2], &n2, 4);
+  prog->globals[2].ival = 1;
+  RunLoop();
+  EXPECT_EQ(prog->globals[1].fval, 9.5f);
+  EXPECT_EQ(words[2 * 2 + 1], 9.5f);  // p[2].w
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+  prog->globals[2].ival = 2;
+  std::string out;
+  RunLoop(&out);
+  ASSERT_NE(SCRIPT_RUNTIME_ERROR, nullptr);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Indices are overpassing array boundary.");
+}
+
+// Built-ins that note their arguments and the x87 stack top (0 when empty).
+int seen_top = -1;
+float seen_argument = 0;
+int seen_int = 0;
+void NoteCallState() {
+#if defined(__x86_64__)
+  uint16_t sw = 0;
+  __asm__ volatile("fnstsw %0" : "=m"(sw));
+  seen_top = (sw >> 11) & 7;
+#endif
+}
+float GetF(Variable* args) {
+  NoteCallState();
+  seen_argument = args[0].fval;
+  return args[0].fval * 2;
+}
+int GetI(Variable* args) {
+  NoteCallState();
+  seen_int = args[0].ival;
+  return args[0].ival + 1;
+}
+const TranslationVars kCallApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "float getf(float v)", nullptr, nullptr, nullptr, GetF, nullptr},
+    {TR_FUNCTION, "int geti(int v)", nullptr, nullptr, GetI, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+TEST_F(NativeRuns, CallsPassParametersWithTheStackAligned) {
+  if (!Native()) GTEST_SKIP();
+  CleanDebug();
+  prog = std::make_unique<Program>();
+  prog->compile_mode = SCRIPT_COMPILE_NATIVE;
+  VirtualTextFile file;
+  file.Mem("{\nfloat x;\nfloat a;\nint i;\nvoid LOOP()\n{\na = 1.25;\nx = getf(a + 1);\ni = geti(2.7);\n}\n"
+           "void OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n}\n");
+  ASSERT_TRUE(prog->ReadProgramFromFile(&file));
+  file.Free();
+  ASSERT_TRUE(prog->Prepare(kCallApi, kClasses)) << AllMessages();
+  Fonction* f = prog->loop;
+  EXPECT_EQ(f->ops[0].kind, TYPE_OPGENERATED);
+  EXPECT_EQ(f->ops[1].kind, TYPE_MERGED);
+  RunLoop();
+  EXPECT_EQ(seen_argument, 2.25f);
+  EXPECT_EQ(prog->globals[0].fval, 4.5f);
+  // The int parameter gets 2.7 truncated; the int result is stored unchanged.
+  EXPECT_EQ(seen_int, 2);
+  EXPECT_EQ(prog->globals[2].ival, 3);
+  // rsp was 16-byte aligned at the call (8 on entry) and the x87 stack empty.
+  uint32_t rsp = 0;
+  uint16_t fsw = 0xFFFF;
+  NativeLastCallOut(&rsp, &fsw);
+  EXPECT_EQ(rsp, 8u);
+  EXPECT_EQ((fsw >> 11) & 7, 0);
+  EXPECT_EQ(seen_top, 0);
+}
+
+TEST_F(NativeRuns, BlockIsNeverWritableAndExecutable) {
+  if (!Native()) GTEST_SKIP();
+  ASSERT_TRUE(LoadIn("float a;\nvoid LOOP()\n{\na = a + 1;\n}\n", SCRIPT_COMPILE_NATIVE));
+  Fonction* f = prog->loop;
+  ASSERT_NE(f->native_code, nullptr);
+  uintptr_t at = uintptr_t(f->native_code);
+  std::ifstream maps("/proc/self/maps");
+  std::string line, perms;
+  while (std::getline(maps, line)) {
+    unsigned long lo, hi;
+    char p[5];
+    if (sscanf(line.c_str(), "%lx-%lx %4s", &lo, &hi, p) == 3 && at >= lo && at < hi) perms = p;
+  }
+  EXPECT_EQ(perms.substr(0, 3), "r-x");
+  // A recompile maps a new block of the new size.
+  f->FreeOperationTrees();
+  f->Compile();
+  EXPECT_NE(f->native_code, nullptr);
+  EXPECT_EQ(uint32_t(f->ops[0].code_a), f->native_size);
+}
+
+TEST_F(NativeRuns, FailuresFallBackToTreeModeWithALogLine) {
+  const char* text = "float a;\nint i;\nvoid LOOP()\n{\na = a + 1.5;\ni = a * 2;\n}\n";
+  if (Native()) {
+    NativeFailMappings(1);
+    ASSERT_TRUE(LoadIn(text, SCRIPT_COMPILE_NATIVE));
+    NativeFailMappings(0);
+    EXPECT_NE(std::string(NativeLastLog()).find("could not be mapped"), std::string::npos) << NativeLastLog();
+    NativeClearLog();
+    NativeFailProtections(1);
+    ASSERT_TRUE(LoadIn(text, SCRIPT_COMPILE_NATIVE));
+    NativeFailProtections(0);
+    EXPECT_NE(std::string(NativeLastLog()).find("executable"), std::string::npos) << NativeLastLog();
+    EXPECT_EQ(prog->loop->native_code, nullptr);
+    EXPECT_EQ(prog->loop->ops[0].kind, TYPE_OPERATION);
+    RunLoop();
+    EXPECT_EQ(prog->globals[0].fval, 1.5f);
+    EXPECT_EQ(prog->globals[1].ival, 3);
+  }
+  // Without the processor feature the program is compiled as tree mode.
+  NativeForceUnsupported(true);
+  NativeClearLog();
+  ASSERT_TRUE(LoadIn(text, SCRIPT_COMPILE_NATIVE));
+  NativeForceUnsupported(false);
+  EXPECT_NE(std::string(NativeLastLog()).find("SSE3"), std::string::npos);
+  EXPECT_EQ(prog->compile_mode, SCRIPT_COMPILE_TREE);
+  EXPECT_EQ(prog->loop->native_code, nullptr);
+  RunLoop();
+  EXPECT_EQ(prog->globals[1].ival, 3);
+}
+
+TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
+  if (!Native()) GTEST_SKIP();
+  const char* rows[] = {
+      // Wrapping, truncation, division and remainder rules.
+      "int i;\nint j;\nint k;\nint m;\nfloat x;\nfloat y;\nvoid LOOP()\n{\ni = 2147483647;\nj = 1;\nk = i + j;\n"
+      "m = -7;\ni = m / 2;\nj = m % 2;\nk = 7 % (0 - 2);\nx = 3.5;\nm = x;\nx = 0 - 2.7;\nj = x;\n}\n",
+      "int a;\nint b;\nint i;\nfloat x;\nvoid LOOP()\n{\na = 7;\nb = 0;\nx = a / b;\ni = a / b;\nemitf(x);\nemit(i);\n}\n",
+      "int a;\nint b;\nint i;\nvoid LOOP()\n{\na = 7;\nb = 0;\ni = 1;\ni = a % b;\ni = 5;\n}\n",
+      "float a;\nfloat b;\nint i;\nvoid LOOP()\n{\na = 3;\nb = 0.5;\ni = a + b;\nemit(i);\ni = a * b;\nemit(i);\n}\n",
+      "float x;\nfloat y;\nfloat z;\nvoid LOOP()\n{\nx = 1;\ny = 0;\nz = x / y;\nemitf(z);\nz = (x + 2) * (y - 3) / 4;\n"
+      "emitf(z);\nz = x - y - z + 1;\nemitf(z);\nz = 7.9 % 2.5;\n}\n",
+      // Element reads, in and out of bounds; a faulting read gives 0 and
+      // the assignment completes, later members do not run.
+      "int t[4];\nfloat u[3];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 2;\nt[i] = 9;\nu[1] = 2.5;\nr = t[i] + t[i - 1];\n"
+      "x = u[i - 1] * 2 + t[2];\nr = u[1];\n}\n",
+      "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 4;\nx = 2;\nr = t[i] + 1;\nx = 3;\n}\n",
+      "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 0 - 1;\nx = 2;\nr = t[i * 2] + 1;\nx = 3;\n}\n",
+      // Conditions: every comparison on computed sides, == and != on
+      // truncated values, NaN sides, a faulting read deciding with 0.
+      "int n;\nfloat x;\nfloat y;\nint t[2];\nvoid LOOP()\n{\nx = 1.2;\ny = 1.9;\nif (x + 0 == y)\n{\nn = n + 1;\n}\n"
+      "if (x - 1.7 != 0.5 - 1)\n{\nn = n + 10;\n}\nif (x * 2 > y + 0.5)\n{\nn = n + 100;\n}\nif (x + y >= 3.1)\n{\n"
+      "n = n + 1000;\n}\nif (n < x * 1000)\n{\nn = n + 10000;\n}\nif (n + 1 <= y)\n{\nn = n + 100000;\n}\n}\n",
+      "int n;\nfloat z;\nfloat x;\nvoid LOOP()\n{\nx = 0;\nz = x / x;\nif (z + 1 > 0)\n{\nn = n + 1;\n}\nif (z + 1 >= 0)\n{\n"
+      "n = n + 10;\n}\nif (z + 1 < 0)\n{\nn = n + 100;\n}\nif (z + 1 <= 0)\n{\nn = n + 1000;\n}\nif (z * 2 == z)\n{\n"
+      "n = n + 10000;\n}\n}\n",
+      "int n;\nint t[2];\nvoid LOOP()\n{\nint i = 2;\nif (t[i] + 1 > 0)\n{\nn = 1;\n}\nn = 2;\n}\n",
+      // Element stores: =, += and -= with computed values and indexes, in
+      // and out of bounds (the store is not made, the run stops).
+      "int t[4];\nfloat u[3];\nint r;\nvoid LOOP()\n{\nint i = 1;\nfloat h = 2.75;\nt[i] = h * 2;\nt[i + 1] += 5 % 3;\n"
+      "u[i * 2] -= h;\nu[0] = t[1] - 0.5;\nt[3] = 16777217;\nt[0] = 0 - 2.5;\nu[t[2] - 1] += 1;\n}\n",
+      "int t[4];\nfloat u[3];\nint r;\nvoid LOOP()\n{\nint i = 4;\nr = 1;\nt[i] = 7;\nr = 2;\n}\n",
+      "int t[4];\nfloat u[3];\nint r;\nvoid LOOP()\n{\nint i = 0 - 1;\nr = 1;\nu[i] += r;\nr = 2;\n}\n",
+      // Built-ins in expressions, indexes and statements; arguments
+      // truncated for int parameters; a failing built-in ends the walk.
+      "float x;\nint i;\nint t[3];\nvoid LOOP()\n{\nint k = 2;\nx = frac29(k) + 1;\nemitf(x);\nemit(k * 3 + 0.7);\n"
+      "i = count() + count();\nt[count() - 4] = frac29(0 - k) * 2;\nemitf(frac29(0 - k) * 2);\nemit(t[1]);\n}\n",
+      "int r;\nint s;\nvoid LOOP()\n{\nr = r + 1;\nfail();\ns = s + 1;\n}\n",
+      "int r;\nint s;\nvoid LOOP()\n{\nr = r + 1;\ns = fail() + 2;\nr = 5;\n}\n",
+      // Sums are added from the left, as the tree walk adds them.
+      "float x;\nfloat y;\nvoid LOOP()\n{\nx = 9.4;\ny = x + x + 9.8;\nemitf(y);\ny = x + (y + 0.1) + x * 2 + 1;\n"
+      "x = 1 + x + (x + y);\ny = x * 2 + (3 + (y + 1));\n}\n",
+      // Ints are stored through floats, as the tree executors store them.
+      "int i;\nint k;\nvoid LOOP()\n{\nk = 16777217;\ni = k;\nemit(i);\ni = 2147483647;\nk = i;\n}\n",
+      // Square roots and absolute values.
+      "float x;\nfloat y;\nint i;\nvoid LOOP()\n{\ni = 0 - 9;\nx = sqrt(abs(i)) + abs(0 - 2.5);\ny = sqrt(x - 10);\n"
+      "x = abs(i) / 4;\n}\n",
+      // Fields of structure array elements, in and out of bounds.
+      "struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nfloat x;\nint r;\nvoid LOOP()\n{\nint i;\n"
+      "for (i=0;i<3;i++)\n{\np[i].n = i * 3 + 1;\np[i].w = p[i].n * 0.5;\n}\nx = p[i - 1].w * 2 + p[1].n;\n"
+      "r = p[i].n + 1;\nx = 7;\n}\n",
+      "struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nfloat x;\nvoid LOOP()\n{\nint i = 1;\np[i].n = x + 2.5;\n"
+      "p[i + 1].w -= 0.25;\np[i].n += p[i + 1].w * 4;\np[0].w = 16777217;\nx = 1;\np[i * 3].w = 2;\nx = 2;\n}\n",
+      // Add and subtract stores, formed in float and truncated for ints.
+      "int i;\nint k;\nfloat x;\nint t[3];\nvoid LOOP()\n{\ni += 7 % 4;\nx -= i * 0.5;\nk = 16777216;\nk += 1;\ni -= x;\n"
+      "x += t[1];\ni++;\nx--;\n}\n",
+      "int t[3];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 3;\nx += 1;\nr += t[i] + 1;\nx += 1;\n}\n",
+  };
+  for (const char* text : rows) {
+    std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
+    EXPECT_EQ(native, tree) << text;
+    EXPECT_GT(Count(TYPE_OPGENERATED) + Count(TYPE_CONDITIONCODE), 0) << text;
+  }
+}
+
+TEST_F(NativeRuns, WholeProgramsAgreeWithTheTreeWalk) {
+  if (!Native()) GTEST_SKIP();
+  for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {
+    std::string text = ReadFile(std::string(VELMORA_FIXTURES) + "/scripts/" + name + ".script");
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_NATIVE), RunIn(text, SCRIPT_COMPILE_TREE)) << name;
+  }
+  const int kUnits = 20;
+  for (int first = 1; first <= 300; first += kUnits) {
+    std::string text = script_gen::Generator::Globals(), loop = "void LOOP()\n{\n";
+    for (int seed = first; seed < first + kUnits; seed++) {
+      script_gen::Source source(nullptr, 0, uint64_t(seed));
+      std::string prefix = "u" + std::to_string(seed) + "_";
+      text += script_gen::Generator(source).Unit(prefix);
+      loop += prefix + "main();\n";
+    }
+    text += loop + "}\n";
+    std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
+    ASSERT_EQ(native, tree) << "seeds from " << first;
+    EXPECT_GT(Count(TYPE_OPGENERATED), 20);
+    EXPECT_GT(Count(TYPE_CONDITIONCODE), 0);
+  }
+}
+
+}  // namespace
+}  // namespace run_test
