@@ -1,6 +1,8 @@
 // Folder names, the private swap folder, the in-memory scene image and the play flag.
 #include "foundation/globals.h"
 
+#include "foundation/vector.h"  // Required for: CVector
+
 #include <dirent.h>  // Required for: opendir(), readdir(), closedir()
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: getenv(), mkdtemp(), atexit()
@@ -78,3 +80,11 @@ void SetQELTemporaryFile(char* data, int size) {
 }
 
 int ANIM = 0;
+int contextmenuvalue = 0;
+
+char bundleurl[VELMORA_PATH_SIZE] = "";
+int command_act = 0;
+unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
+CVector Camera, Target;
+float FONT_SCALING_TEMP = 1.0f;
+void* SCENEMODULE = nullptr;

@@ -2,6 +2,8 @@
 // the application shell, the scene reader and the animation fill in.
 #pragma once
 
+struct CVector;
+
 enum { VELMORA_PATH_SIZE = 1024 };
 
 // Folder in which the editor keeps its data (paths are "%s/name").
@@ -37,3 +39,22 @@ void SetQELTemporaryFile(char* data, int size);
 
 // Non-zero while the animation and the scene script run.
 extern int ANIM;
+// 666666 when a scene module prepared context-menu items; negative while a
+// script-defined context menu is pending.
+extern int contextmenuvalue;
+
+// Editor state that the in-view toolkit and the panels read or set.
+// Path of the application bundle; script panels lie in its
+// "Contents/Resources/Panels".
+extern char bundleurl[VELMORA_PATH_SIZE];
+// Deferred action of the next frame; above 999999 it runs editor command
+// (value - 1000000).
+extern int command_act;
+// Set while a scroll-bar drag of the script editor runs: panels take no clicks.
+extern unsigned char MAIN_DISABLE_MOUSE_PANEL;
+// The editor camera and its target point.
+extern CVector Camera, Target;
+// Text scale of the panels and the toolbar (1 at start).
+extern float FONT_SCALING_TEMP;
+// The scene module running inside the editor, null when none.
+extern void* SCENEMODULE;
