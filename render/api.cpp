@@ -367,10 +367,18 @@ void C3DAPIBASE::Misc() {
     immediateBuffers[i].Init(kImmediateSize, kImmediateSize);
   }
   immediate = &immediateBuffers[1];
+
+  shadowFlat.format = 131;
+  shadowFlat.Init(20000, 20000);
+  shadowMapped.format = 135;
+  shadowMapped.Init(20000, 20000);
+  shadowMappedBuffer = &shadowMapped;
 }
 
 void C3DAPIBASE::MiscFree() {
   for (CVertexBuffer& b : immediateBuffers) b.Release();
+  shadowFlat.Release();
+  shadowMapped.Release();
   quads.UnlockVertices();
   quads2.UnlockVertices();
   quadCount = quadCount2 = 0;

@@ -13,6 +13,7 @@ struct CLightmap;
 struct IMAGE_DATAS;
 struct CVertex;
 struct CFace;
+struct CCollisionMesh;
 
 // One render-state entry and the stack of 256 of them.
 struct CState {
@@ -153,6 +154,11 @@ class C3DAPIBASE : public CStatement {
   float primaryMargin;
   int quadCount2;
   CVertexBuffer quads2;
+  // Light projection buffers (Misc makes them): flat shadows (format 131) and
+  // mapped shadows (format 135); the mapped ones go wherever shadowMappedBuffer
+  // points (a caller may lend a buffer of its own and must point it back).
+  CVertexBuffer shadowFlat, shadowMapped;
+  CVertexBuffer* shadowMappedBuffer = nullptr;
 
   C3DAPIBASE();
   ~C3DAPIBASE();
@@ -447,6 +453,24 @@ class C3DAPI : public C3DAPIBASE {
   // the others), around a full-viewport stencil step. Nothing without the drawing switch.
   void DrawShadowVolumeExotic(int light, CObject3D* obj, CMatrix world, CMatrix orientation, CVector point,
                               float extrusion);
+
+  // Light projections (lightshadows.cpp, lightmapshadows.cpp, projtextures.cpp):
+  // shadows and projected images cast from light n onto a plane, an object or a
+  // collision mesh, written to shadowFlat or *shadowMappedBuffer and drawn, or
+  // only recorded while statement state 69 is 0. A light outside the table or a
+  // null object writes nothing; geometry beyond a buffer's room is skipped.
+  void LightShadowsPlaneFlat(int light, CObject3D* occluder, float a, float b, float c, float d);
+  void LightShadowsPlaneMapping(int light, CObject3D* occluder, float a, float b, float c, float d, CVector origin,
+                                CVector uEnd, CVector vEnd, float uScale, float vScale);
+  void LightShadowsObjectMapping(int light, CObject3D* occluder, CObject3D* receiver);
+  void LightShadowsObjectMapping_nT(int light, CObject3D* occluder, CObject3D* receiver);
+  void LightShadowsMeshMapping(int light, CObject3D* occluder, CCollisionMesh* mesh);
+  void LightShadowsMeshMapping2(int light, CObject3D* occluder, CCollisionMesh* mesh);
+  void LightShadowsMeshMapping2b(int light, CObject3D* occluder, CCollisionMesh* mesh);
+  void LightShadowsMeshMappingBL(int light, CObject3D* occluder, CCollisionMesh* mesh, unsigned int flags);
+  void LightProjectTexture(int light, CVector target, float su, float sv, CObject3D* receiver, int m, int flags);
+  void LightProjectTexture(int light, CVector target, float su, float sv, CObject3D* receiver, int m);
+  void LightProjectObject(int light, CObject3D* projected, CObject3D* receiver);
 };
 
 extern C3DAPI Render;
