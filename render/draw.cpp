@@ -477,7 +477,11 @@ void C3DAPIBASE::DrawVertexBuffer() {
     for (int pass = 0; pass < passes; ++pass) {
       MTLSelectPass(pass);
       if (drawingLines) MTLDrawPrimitivesLines(vb, fx);
-      else MTLDrawPrimitives(vb, fx);
+      // The editor's whole-buffer draw runs the first pass only: later passes go
+      // as a range over the whole index array.
+      else if (pass > 0 && !RenderOpenGL()) {
+        if (vb->index_count > 0) MTLDrawPrimitivesRangePass(pass, vb, 0, vb->vertex_count, 0, vb->index_count, fx);
+      } else MTLDrawPrimitives(vb, fx);
       fx->parameters_changed = 0;
     }
   }

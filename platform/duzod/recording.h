@@ -1,6 +1,8 @@
-// The recording back end: an implementation of the whole MTL family that logs
-// every call and keeps buffers, effects, textures and render states in memory.
+// The recording back end: the editor's back-end function family over a Duzod
+// renderer on the recording device, with a log of every call in front of it.
 #pragma once
+
+#include <string>
 
 // One logged call. Arguments in the order of the function's parameter list:
 // ints (bools as 0/1), floats, pointers. Draws append what they derive:
@@ -15,7 +17,8 @@
 // applied is false when the back end ignored the call: a draw, clear, viewport,
 // scissor, depth bias, fill mode, target switch or texture bind outside a frame;
 // an unknown cull, fill, depth or stencil code; a bad slot, id or range; an
-// upload with nothing to upload.
+// upload with nothing to upload; a draw the device did not issue (no frame or
+// window drawable, no effect or pass function, geometry or indices not uploaded).
 struct DuzodCall {
   const char* name;
   int ints[8];
@@ -50,7 +53,7 @@ struct DuzodState {
   bool depth_write_written;
   // Stencil: the last honoured kind-12 value (265 DISABLE at start) and its settings.
   int stencil_mode;
-  int stencil_reference;  // of the current render pass; 0 in a new pass
+  int stencil_reference;  // the stencil mode's, inside a frame (every pass of it); 0 outside
   int stencil_compare;
   unsigned stencil_read_mask;
   int stencil_front[3];  // stencil fail, depth fail, pass (DuzodStencilOp)
@@ -89,9 +92,15 @@ int DuzodCountApplied(const char* name);
 const DuzodCall* DuzodFindCall(const char* name, int n);
 void DuzodClearLog();
 
+// Calls the recording device refused as a GPU API would, since the last install
+// or reset, with their messages joined by line ends.
+int DuzodValidationFailures();
+std::string DuzodValidationMessages();
+
 // State.
 const DuzodState* DuzodGetState();
 // The window's drawable size (MTLGetScreenX/Y, MTLGetRawScreen); 0 x 0 at start.
+// The window is read back from the last frame's drawable: null before any frame.
 void DuzodSetWindowSize(int width, int height);
 
 // Contents of a GPU-buffer slot (0..16383): null with size 0 when the slot is

@@ -4,52 +4,37 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/duzod/recording.h"
 #include "render/backend.h"
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
+#include "shader/vertexprogram.h"
 
 
 namespace {
 
-// ---- A compiled effect of our own, reached through the hook table ----
+// ---- A compiled effect: the back end reads the program itself ----
 
-struct FakeConstant {
-  const char* name;  // null: unused register
-  const char* text;  // non-null: fixed value
-  int kind;
-};
-
-struct FakeProgram {
-  std::vector<FakeConstant> constants;
-  std::vector<const char*> pixel_vectors;
-  CList<Env> parameters;
-
+struct RealProgram {
+  CVertexProgram* p = new CVertexProgram;
+  explicit RealProgram(const char* defines) {
+    const std::string text =
+        std::string("[DEFINES]\n") + defines + "[TECHNIQUE]\n[PASS0]\n[SHADER]\nOut = vec4(0,0,0,1);\n";
+    ok = p->read_shader(text.c_str(), 0x1043800) != 0;
+  }
+  ~RealProgram() { delete p; }
   Env* Add(const char* name, int kind) {
-    Env* e = parameters.InsertLast();
+    Env* e = p->parameters.InsertLast();
     strncpy(e->name, name, sizeof e->name - 1);
     e->kind = kind;
     return e;
   }
-  CVertexProgram* program() { return reinterpret_cast<CVertexProgram*>(this); }
+  CVertexProgram* program() { return p; }
+  bool ok = false;
 };
-
-FakeProgram* Fake(CVertexProgram* p) { return reinterpret_cast<FakeProgram*>(p); }
-
-ShaderProgramFunctions FakeHooks() {
-  ShaderProgramFunctions h = {};
-  h.PassCount = [](CVertexProgram*) { return 1; };
-  h.ConstantCount = [](CVertexProgram* p) { return (int)Fake(p)->constants.size(); };
-  h.ConstantName = [](CVertexProgram* p, int i) { return Fake(p)->constants[(size_t)i].name; };
-  h.ConstantText = [](CVertexProgram* p, int i) { return Fake(p)->constants[(size_t)i].text; };
-  h.ConstantKind = [](CVertexProgram* p, int i) { return Fake(p)->constants[(size_t)i].kind; };
-  h.PixelVectorCount = [](CVertexProgram* p) { return (int)Fake(p)->pixel_vectors.size(); };
-  h.PixelVectorName = [](CVertexProgram* p, int i) { return Fake(p)->pixel_vectors[(size_t)i]; };
-  h.Parameters = [](CVertexProgram* p) { return &Fake(p)->parameters; };
-  return h;
-}
 
 // ---- A buffer built by hand: fields and arrays set directly ----
 
@@ -140,10 +125,9 @@ int SlotSize(int slot) {
 
 class Recording : public ::testing::Test {
  protected:
-  ShaderProgramFunctions hooks = FakeHooks();
   void SetUp() override {
     DuzodInstallRecording();
-    ShaderInstall(&hooks);
+    ShaderInstallCompiler();
   }
   void TearDown() override {
     ShaderInstall(nullptr);
@@ -314,8 +298,8 @@ TEST_F(Recording, StencilModes) {
   MTLSetZBufferStencil(12, 107);  // no culling
   EXPECT_EQ(S().cull, 0);
   EXPECT_EQ(S().stencil_read_mask, 255u);
-  MTLClearStencil();  // a new pass starts with reference 0
-  EXPECT_EQ(S().stencil_reference, 0);
+  MTLClearStencil();  // a new pass keeps the stencil mode's reference
+  EXPECT_EQ(S().stencil_reference, 1);
 }
 
 TEST_F(Recording, FrameOnlyCallsAreIgnoredOutsideAFrame) {
@@ -465,9 +449,10 @@ TEST_F(Recording, InterleavingKnownAnswers) {
       {"7", VB_POSITIONS | VB_COLOURS | VB_TEX0 | VB_TEX1 | VB_TEX2, 7,
        {1, 2, 3, 10, 11, 12, 13, 30, 31, 40, 41, 50, 51, 4, 5, 6, 14, 15, 16, 17, 32, 33, 42, 43, 52, 53}},
       {"8 is not packed", VB_POSITIONS | VB_COLOURS, 8, zeros28},
-      {"9", VB_POSITIONS | VB_COLOURS | VB_NORMALS | VB_TEX0 | VB_TEX1 | VB_TEX2 | VB_TEX3, 9,
-       {1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 30, 31, 40, 41, 50, 51, 60, 61,
-        4, 5, 6, 14, 15, 16, 17, 23, 24, 25, 32, 33, 42, 43, 52, 53, 62, 63}},
+      {"9 in the vertex header's order: normal before colour",
+       VB_POSITIONS | VB_COLOURS | VB_NORMALS | VB_TEX0 | VB_TEX1 | VB_TEX2 | VB_TEX3, 9,
+       {1, 2, 3, 20, 21, 22, 10, 11, 12, 13, 30, 31, 40, 41, 50, 51, 60, 61,
+        4, 5, 6, 23, 24, 25, 14, 15, 16, 17, 32, 33, 42, 43, 52, 53, 62, 63}},
       {"10", VB_ALL_ATTRIBUTES, 10,
        {1, 2, 3, 10, 11, 12, 13, 30, 31, 40, 41, 50, 51, 60, 61,
         4, 5, 6, 14, 15, 16, 17, 32, 33, 42, 43, 52, 53, 62, 63}},
@@ -584,18 +569,17 @@ TEST_F(Recording, SlotsAreReusedLowestFirst) {
 
 // ---- Effects and parameter upload ----
 
-// M matrix, A vector array of 3, F fixed, an unused register, B vector, Bones
-// matrix array of 2: offsets 0, 16, -, -, 28, 32; 64 floats. Pixel vectors Fog,
-// Tint, Glow: Glow at floats 8 to 11.
+// M matrix, A vector array of 3, F fixed, B vector, Bones matrix array of 2:
+// offsets 0, 16, -, 28, 32; 64 floats. Pixel vectors Fog, Tint, Glow: Glow at
+// floats 8 to 11. The holder has 96 indices, uploaded with its vertices.
 struct EffectFixture {
-  FakeProgram program;
-  HandBuffer holder{VB_POSITIONS | VB_EFFECT, 0, 3, 3};
+  RealProgram program{"MATRIX M;\nVECTOR A[3];\nCONST F=1.0,2.0,3.0,4.0;\nVECTOR B;\nMATRIX Bones[2];\n"
+                      "PSVECTOR Fog;\nPSVECTOR Tint;\nPSVECTOR Glow;\n"};
+  HandBuffer holder{VB_POSITIONS | VB_EFFECT, 0, 3, 96};
   Env *m, *a, *f, *b, *bones, *glow, *missing, *tex;
 
   EffectFixture() {
-    program.constants = {{"M", nullptr, 1}, {"A", nullptr, 2 | (3 << 16)}, {"F", "1,2,3,4", 2},
-                         {nullptr, nullptr, 2}, {"B", nullptr, 2}, {"Bones", nullptr, 1 | (2 << 16)}};
-    program.pixel_vectors = {"Fog", "Tint", "Glow"};
+    EXPECT_TRUE(program.ok);
     m = program.Add("M", 1);
     a = program.Add("A", 3);
     f = program.Add("F", 0);
@@ -619,6 +603,8 @@ struct EffectFixture {
     holder.Fill();
     holder.vb->effect = program.program();
     MTLCreateBuffer(holder.vb);
+    MTLUpdateVertexBuffer(holder.vb);
+    MTLUpdateIndexBuffer(holder.vb);
     holder.vb->effect_slot = MTLSetProgramVertexBuffer(holder.vb);
   }
 };
@@ -685,14 +671,17 @@ TEST_F(Recording, ParameterUploadOffsetsAndValues) {
 }
 
 TEST_F(Recording, ParameterOfAnotherKindStaysInItsRoom) {
-  FakeProgram program;
-  program.constants = {{"V", nullptr, 2}, {"W", nullptr, 2}};
+  RealProgram program("VECTOR V;\nVECTOR W;\n");
   Env* v = program.Add("V", 1);  // a matrix record for a vector register
   Env* w = program.Add("W", 0);
   Env* fog = program.Add("Fog", 0);
   for (int k = 0; k < 16; ++k) v->value_matrix[k] = 1.0f;
   for (int k = 0; k < 4; ++k) w->value_vector[k] = 2.0f;
   HandBuffer h(VB_POSITIONS | VB_EFFECT, 0, 3, 3);
+  h.Fill();  // a draw needs its geometry uploaded
+  MTLCreateBuffer(h.vb);
+  MTLUpdateVertexBuffer(h.vb);
+  MTLUpdateIndexBuffer(h.vb);
   h.vb->effect = program.program();
   h.vb->effect_slot = MTLSetProgramVertexBuffer(h.vb);
   EXPECT_EQ(DuzodEffectFragmentBlock(h.vb->effect_slot, nullptr), nullptr);  // no pixel vectors
@@ -747,23 +736,26 @@ TEST_F(Recording, DrawsCarryTheirArguments) {
   EffectFixture fx;
   CVertexBuffer* vb = fx.holder.vb;
   MTLBegin();
-  MTLDrawPrimitivesRangePass(1, vb, 4, 9, 30, 90, vb);
+  MTLDrawPrimitivesRangePass(0, vb, 4, 9, 30, 90, vb);
   MTLDrawPrimitivesRangePassStrip(0, vb, 0, 5, 3, 12, vb);
   MTLDrawPrimitivesRangePass(0, vb, 0, 5, 12, 12, vb);  // empty range: nothing drawn
+  MTLDrawPrimitivesRangePass(1, vb, 4, 9, 30, 90, vb);  // a one-pass effect has no pass 1
   const DuzodCall* r = DuzodFindCall("MTLDrawPrimitivesRangePass", 0);
-  EXPECT_EQ(std::vector<int>(r->ints, r->ints + r->int_count), (std::vector<int>{1, 4, 9, 30, 90, 60}));
+  EXPECT_EQ(std::vector<int>(r->ints, r->ints + r->int_count), (std::vector<int>{0, 4, 9, 30, 90, 60}));
   EXPECT_EQ(r->pointers[0], vb);
   EXPECT_TRUE(r->applied);
   const DuzodCall* s = DuzodFindCall("MTLDrawPrimitivesRangePassStrip", 0);
   EXPECT_EQ(s->ints[3], 3);
   EXPECT_EQ(s->ints[5], 9);
+  EXPECT_TRUE(s->applied);
   EXPECT_FALSE(DuzodFindCall("MTLDrawPrimitivesRangePass", 1)->applied);
+  EXPECT_FALSE(DuzodFindCall("MTLDrawPrimitivesRangePass", 2)->applied);
   MTLDrawPrimitives(vb, vb);
-  EXPECT_EQ(DuzodFindCall("MTLDrawPrimitives", 0)->ints[0], 3);
+  EXPECT_EQ(DuzodFindCall("MTLDrawPrimitives", 0)->ints[0], 96);
 }
 
 TEST_F(Recording, EffectSlotsRunOut) {
-  FakeProgram program;
+  RealProgram program("MATRIX M;\n");
   HandBuffer h(VB_POSITIONS | VB_EFFECT, 0, 1);
   EXPECT_EQ(MTLSetProgramVertexBuffer(h.vb), -1);  // no effect attached
   h.vb->effect = program.program();

@@ -102,6 +102,7 @@ class DrawPathTest : public ::testing::Test {
   void Make(int type, const char* text) {
     vb.format = VB_POSITIONS | VB_COLOURS | VB_TEX0;
     vb.Init(12, 12);
+    vb.UnlockIndices();  // geometry without uploaded indices draws nothing
     vb.vertex_layout = type;
     if (text) {
       std::string copy = text;
@@ -201,7 +202,14 @@ TEST_F(DrawPathTest, PassesThenClassesWithTheirBlending) {
 TEST_F(DrawPathTest, UngroupedBufferDrawsEveryPass) {
   Make(0, kTwoPasses);
   Draw();
-  EXPECT_EQ(DuzodCountCalls("MTLDrawPrimitives"), 2);
+  // The whole-buffer draw runs the first pass; the second goes as a range over
+  // every index.
+  EXPECT_EQ(DuzodCountCalls("MTLDrawPrimitives"), 1);
+  const DuzodCall* range = DuzodFindCall("MTLDrawPrimitivesRangePass", 0);
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->ints[0], 1);
+  EXPECT_EQ(range->ints[3], 0);
+  EXPECT_EQ(range->ints[4], vb.index_count);
   EXPECT_EQ(DrawnEffect(), &vb);
   EXPECT_EQ(api->statDraws, 1);
   EXPECT_EQ(api->statTriangles, 4);
@@ -229,7 +237,8 @@ TEST_F(DrawPathTest, OverrideEffectDrawsInsteadOfTheBuffersOwn) {
   ASSERT_EQ(other.SetVertexProgram(&text[0]), nullptr);
   api->SetEffect(&other);
   Draw();
-  EXPECT_EQ(DuzodCountCalls("MTLDrawPrimitives"), 2);
+  EXPECT_EQ(DuzodCountCalls("MTLDrawPrimitives"), 1);
+  EXPECT_EQ(DuzodCountCalls("MTLDrawPrimitivesRangePass"), 1);
   EXPECT_EQ(DrawnEffect(), &other);
   api->SetEffect(nullptr);
   other.Release();

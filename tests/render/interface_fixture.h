@@ -107,6 +107,7 @@ class InterfaceTest : public ::testing::Test {
     }
     FreeBuiltins();
     EXPECT_EQ(VertexBufferContainer.Count(), 0) << "buffers left on the live list";
+    EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
     TheClass3DAPI = previous;
     LOGING = 0;
     ShaderInstall(nullptr);

@@ -7,6 +7,7 @@
 #include "interface_fixture.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
+#include "render/backend.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ TEST_F(SurfaceTest, CodesOutsideTheSurfacesReadNothing) {
 
 TEST_F(SurfaceTest, WindowReadBackKeepsTheRecordsFlags) {
   DuzodSetWindowSize(320, 200);
+  MTLBegin();  // the window is read from the last frame's drawable
+  MTLEnd();
   IMAGE_DATAS image = {nullptr, 0, 0, 0, 1, 0};
   api->GetScreenRAW(&image);
   ASSERT_NE(image.data, nullptr);
