@@ -112,8 +112,7 @@ void Release(int scancode) {
 // case when exactly one of Shift and Caps Lock is on.
 int FoldedCharacter(int sym) {
   const bool upper = (MyUI.keys[128] != 0) != (MyUI.capsLock != 0);
-  if (sym >= 'a' && sym <= 'z' && upper) return sym - 'a' + 'A';
-  return sym;
+  return (int)kit::ChordCharacter(sym, upper);
 }
 
 void KeyEvent(const SDL_KeyboardEvent& e) {
@@ -403,57 +402,9 @@ bool SetSceneName(const char* path) {
 
 }  // namespace
 
-// ---- Text conversion ----
-
-int Utf8ToLatin1(const char* text, char* out, int size) {
-  int n = 0;
-  if (size <= 0) return 0;
-  const unsigned char* s = (const unsigned char*)(text ? text : "");
-  while (*s && n < size - 1) {
-    const unsigned c = *s;
-    int extra = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
-    if (extra < 0) {  // a stray continuation or a byte no sequence begins with
-      s++;
-      continue;
-    }
-    unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
-    int i = 1;
-    for (; i <= extra; i++) {
-      if ((s[i] & 0xC0) != 0x80) break;
-      cp = cp << 6 | (s[i] & 0x3F);
-    }
-    if (i <= extra) {  // cut short: drop the lead byte, read on from the next
-      s++;
-      continue;
-    }
-    s += extra + 1;
-    if (cp <= 0xFF) out[n++] = (char)cp;
-  }
-  out[n] = 0;
-  return n;
-}
-
-int Latin1ToUtf8(const char* text, char* out, int size) {
-  int n = 0;
-  if (size <= 0) return 0;
-  for (const unsigned char* s = (const unsigned char*)(text ? text : ""); *s; s++) {
-    if (*s < 0x80) {
-      if (n + 1 > size - 1) break;
-      out[n++] = (char)*s;
-    } else {
-      if (n + 2 > size - 1) break;
-      out[n++] = (char)(0xC0 | *s >> 6);
-      out[n++] = (char)(0x80 | (*s & 0x3F));
-    }
-  }
-  out[n] = 0;
-  return n;
-}
-
 // ---- Keys and events ----
 
 int ShellKeyIndex(int sym) {
-  if (sym >= SDLK_F1 && sym <= SDLK_F12) return 260 + (sym - SDLK_F1);
   switch (sym) {
     case SDLK_LSHIFT: return 129;
     case SDLK_RSHIFT: return 130;
@@ -464,23 +415,11 @@ int ShellKeyIndex(int sym) {
     case SDLK_LCTRL: return 138;
     case SDLK_RCTRL: return 139;
     case SDLK_CAPSLOCK: return 140;
-    case SDLK_UP: return 256;
-    case SDLK_DOWN: return 257;
-    case SDLK_LEFT: return 258;
-    case SDLK_RIGHT: return 259;
-    case SDLK_INSERT: return 295;
-    case SDLK_DELETE: return 296;
-    case SDLK_HOME: return 297;
-    case SDLK_END: return 299;
-    case SDLK_PAGEUP: return 300;
-    case SDLK_PAGEDOWN: return 301;
-    case SDLK_RETURN: return 13;
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_TAB: return 9;
-    case SDLK_BACKSPACE: return 127;
-    default: return -1;
+    default: break;
   }
+  const unsigned c = kit::SpecialKeyCharacter(sym);
+  if (!c) return -1;
+  return c < 256 ? (int)c : (int)(c - 0xF600);
 }
 
 void ShellClearInput() {
@@ -628,23 +567,9 @@ void ShellStartFrames() {
   framesOn = 1;
 }
 
-char* GetClipBoard() {
-  char* utf8 = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
-  const size_t n = utf8 ? strlen(utf8) : 0;
-  char* latin = (char*)malloc(n + 1);
-  if (latin) Utf8ToLatin1(utf8 ? utf8 : "", latin, (int)(n + 1));
-  SDL_free(utf8);
-  return latin;
-}
+char* GetClipBoard() { return kit::ClipboardLatin1(); }
 
-void SetClipBoard(const char* text) {
-  const size_t n = text ? strlen(text) : 0;
-  char* utf8 = (char*)malloc(2 * n + 1);
-  if (!utf8) return;
-  Latin1ToUtf8(text, utf8, (int)(2 * n + 1));
-  SDL_SetClipboardText(utf8);
-  free(utf8);
-}
+void SetClipBoard(const char* text) { kit::SetClipboardLatin1(text); }
 
 int ShellUserFolder() {
   const char* data = getenv("XDG_DATA_HOME");

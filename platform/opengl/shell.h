@@ -3,6 +3,8 @@
 // per-frame event exchange, presentation, the clipboard and the user folders.
 #pragma once
 
+#include "platform/kit/keys.h"
+
 union SDL_Event;
 
 enum { SHELL_PATH_SIZE = 1024, SHELL_KEYS = 512 };
@@ -35,12 +37,7 @@ extern ShellInput MyUI;
 // Key index of a key that types no character (modifiers, arrows, F-keys, page
 // keys, Return, Escape, Tab, backspace, forward delete); -1 for other keys.
 int ShellKeyIndex(int sdlKeycode);
-// Decodes UTF-8 text into Latin-1: code points above 255 and broken sequences
-// are dropped. Writes at most size - 1 bytes and a terminator; returns the count.
-int Utf8ToLatin1(const char* text, char* out, int size);
-// Encodes Latin-1 text as UTF-8 into out; returns the bytes written (terminator
-// not counted), always terminated when size > 0.
-int Latin1ToUtf8(const char* text, char* out, int size);
+// Utf8ToLatin1 and Latin1ToUtf8 convert typed text and the clipboard.
 
 // Applies one SDL event to MyUI (and the open-file names and the quit flag).
 void ShellHandleEvent(const SDL_Event* event);
