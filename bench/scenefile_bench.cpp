@@ -1,8 +1,8 @@
 // Scene files with 200 world objects of 5,000 faces: the save beside zlib
 // compress2 level 1 of the same vertex and face bytes written flat, and the load
-// beside uncompress and a copy of those bytes and beside allocating the objects;
-// the full and packed file sizes and the load from a memory image beside the
-// load from disk.
+// beside uncompress and a copy of those bytes and beside unpacking them into the
+// objects' new records; the full and packed file sizes and the load from a
+// memory image beside the load from disk.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdio.h>
@@ -175,28 +175,52 @@ void Register() {
   AddPair("Scene load of 200 world objects of 5,000 faces vs uncompress and a copy of their bytes",
           "scenefile_load_200x5000_disk", "zlib_uncompress_copy_flat", 1.5);
 
-  // Where the load's time goes: the 200 objects' vertex and face arrays alone
-  // (CObject3D::Init, zero-filled: 108-byte vertices and 144-byte faces, about
-  // 200 MB against the file's 34 MB of vertex and face bytes).
-  benchmark::RegisterBenchmark("scene_objects_init_200x5000", [](benchmark::State& s) {
+  // What the load cannot do without: the same bytes unpacked and put, each
+  // record written once, into the objects' new vertex and face arrays (108-byte
+  // vertices and 144-byte faces, about 200 MB against the file's 34 MB of vertex
+  // and face bytes), where the first touch of each new page is the larger part.
+  benchmark::RegisterBenchmark("zlib_uncompress_into_new_records_200x5000", [](benchmark::State& s) {
+    std::vector<unsigned char> out(bytes.size());
     std::vector<CObject3D*> objects;
-    const int n = kSide + 1;
+    const int n = kSide + 1, nv = n * n, nf = kSide * kSide * 2;
     for (auto _ : s) {
       s.PauseTiming();
       for (CObject3D* o : objects) DeleteObject(o);
       objects.clear();
       s.ResumeTiming();
+      uLongf length = out.size();
+      uncompress(out.data(), &length, packed.data(), packed.size());
+      const unsigned char* p = out.data();
       for (int i = 0; i < kObjects; ++i) {
         CObject3D* o = new CObject3D;
-        o->Init(n * n, kSide * kSide * 2);
+        o->Vertices = new CVertex[nv];
+        o->Faces = new CFace[nf];
+        o->nVertices = nv;
+        o->nFaces = nf;
+        for (int v = 0; v < nv; ++v, p += 20) {
+          CVertex r{};
+          memcpy(&r.Stok, p, 12);
+          memcpy(&r.Map, p + 12, 8);
+          o->Vertices[v] = r;
+        }
+        for (int f = 0; f < nf; ++f, p += 24) {
+          int rec[6];
+          memcpy(rec, p, 24);
+          CFace r{};
+          r.Init(rec[0], rec[1], rec[2]);
+          r.nT = (short)rec[3];
+          r.ref = (unsigned char)rec[4];
+          r.tag = rec[5];
+          o->Faces[f] = r;
+        }
         objects.push_back(o);
       }
       benchmark::DoNotOptimize(objects.data());
     }
     for (CObject3D* o : objects) DeleteObject(o);
   })->Unit(benchmark::kMillisecond);
-  AddPair("Scene load of 200 world objects of 5,000 faces vs allocating their objects", "scenefile_load_200x5000_disk",
-          "scene_objects_init_200x5000", 1.5);
+  AddPair("Scene load of 200 world objects of 5,000 faces vs unpacking their bytes into new records",
+          "scenefile_load_200x5000_disk", "zlib_uncompress_into_new_records_200x5000", 1.5);
 
   benchmark::RegisterBenchmark("scenefile_load_200x5000_image", [](benchmark::State& s) {
     for (auto _ : s) {

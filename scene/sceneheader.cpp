@@ -3,6 +3,7 @@
 #include <stddef.h>  // Required for: offsetof
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>  // Required for: fstat
 
 #include "foundation/globals.h"  // Required for: MyFILEBuffer, the in-memory scene image
 #include "scene/sceneio.h"
@@ -24,11 +25,18 @@ void SceneReader::OpenFile(FILE* f) {
   failed = 0;
   error[0] = 0;
   long start = ftell(f);
-  if (start >= 0 && fseek(f, 0, SEEK_END) == 0) {
+  if (start < 0) return;
+  // A plain file's size from its record; other files by seeking to their end.
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (st.st_size >= start) size = st.st_size - start;
+    return;
+  }
+  if (fseek(f, 0, SEEK_END) == 0) {
     long end = ftell(f);
     if (end >= start) size = end - start;
   }
-  if (start < 0 || fseek(f, start, SEEK_SET) != 0) size = 0;
+  if (fseek(f, start, SEEK_SET) != 0) size = 0;
 }
 
 void SceneReader::OpenMemory(const unsigned char* data, long long bytes) {
@@ -76,6 +84,20 @@ bool SceneReader::Skip(long long n, const char* what) {
     return false;
   }
   offset += n;
+  return true;
+}
+
+bool SceneReader::Back(long long n, const char* what) {
+  if (failed) return false;
+  if (n < 0 || n > offset) {
+    Fail(what, "goes back before the start of the file");
+    return false;
+  }
+  if (file && n > 0 && fseek(file, -(long)n, SEEK_CUR) != 0) {
+    Fail(what, "could not be read");
+    return false;
+  }
+  offset -= n;
   return true;
 }
 

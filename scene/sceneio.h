@@ -33,6 +33,8 @@ class SceneReader {
   // n bytes into dst; on a short input the reader fails naming `what`.
   bool Read(void* dst, long long n, const char* what);
   bool Skip(long long n, const char* what);
+  // Goes back n of the bytes read (a file read ahead of what it holds).
+  bool Back(long long n, const char* what);
   bool ReadInt(int* v, const char* what);
   bool ReadShort(short* v, const char* what);
   // The next n bytes in place when reading a memory image, else null.

@@ -17,6 +17,7 @@ namespace {
 const long long kPageTexels = 16384;
 
 const char* const kWhat = "light-map section";
+const char* const kPastEnd = "holds a page running past the end of the file";
 
 long long PageSide(int factor, long long size) { return factor * size / 4; }
 
@@ -41,18 +42,18 @@ struct Buffer {
   }
 };
 
-// Raw pages read from a file in few large reads: each read takes, besides what
-// is asked, only bytes that surely belong to the section (the least the pages
-// still to come can hold), at most 4 MB, so the file is left where the section
-// ends.
+// Raw pages read from a file in few large reads, straight into one buffer: a
+// read takes what the pages still to come can hold at most (bounded by the file
+// and by 4 MB), and what it took past the section goes back to the file at the
+// end, so the file is left where the section ends.
 struct ReadAhead {
   SceneReader* in;
   Buffer buf;
   long long have = 0, at = 0;
   explicit ReadAhead(SceneReader* reader) : in(reader) {}
-  // n bytes (valid until the next call), or null with the reader failed; `sure`
-  // (at least n) bytes from here on belong to the section.
-  const unsigned char* Take(long long n, long long sure) {
+  // n bytes (valid until the next call), or null with the reader failed for
+  // `why`; at most `most` (at least n) bytes from here on belong to the section.
+  const unsigned char* Take(long long n, long long most, const char* why) {
     if (in->Failed()) return nullptr;
     const long long rest = have - at;
     if (rest >= n) {
@@ -60,11 +61,11 @@ struct ReadAhead {
       return buf.data + at - n;
     }
     const long long cap = 4 << 20;
-    long long want = sure < cap ? sure : cap;
+    long long want = most < cap ? most : cap;
     if (want < n) want = n;
     if (want - rest > in->Left()) want = rest + in->Left();
     if (want < n) {
-      in->Fail(kWhat, "holds a page running past the end of the file");
+      in->Fail(kWhat, why);
       return nullptr;
     }
     if (rest > 0) memmove(buf.data, buf.data + at, (size_t)rest);
@@ -78,10 +79,15 @@ struct ReadAhead {
     at = n;
     return p;
   }
+  // Gives back the bytes read past the section.
+  void Finish() {
+    if (!in->Failed() && have > at) in->Back(have - at, kWhat);
+    have = at = 0;
+  }
 };
 
-// Bytes that `pages` pages of at least `each` bytes hold, at most 2^50.
-long long Least(long long pages, long long each) {
+// Bytes that `pages` pages of at most `each` bytes hold, at most 2^50.
+long long Most(long long pages, long long each) {
   const long long most = 1LL << 50;
   return each > 0 && pages > most / each ? most : pages * each;
 }
@@ -89,7 +95,7 @@ long long Least(long long pages, long long each) {
 // The n bytes of a raw page: in place from a memory image, else into buf.
 const unsigned char* RawPage(SceneReader* in, Buffer* buf, long long n) {
   if (n > in->Left()) {
-    in->Fail(kWhat, "holds a page running past the end of the file");
+    in->Fail(kWhat, kPastEnd);
     return nullptr;
   }
   if (const unsigned char* p = in->Peek(n)) {
@@ -110,7 +116,7 @@ unsigned char* PackedPage(SceneReader* in, Buffer* buf, unsigned type, long long
   int length = 0;
   if (!in->ReadInt(&length, kWhat)) return nullptr;
   if (length < 0 || length > in->Left()) {
-    in->Fail(kWhat, "holds a page running past the end of the file");
+    in->Fail(kWhat, kPastEnd);
     return nullptr;
   }
   if ((unsigned long long)unpacked > MaxUnpackedSize((unsigned)length) || unpacked > 0x7FFFFFFF) {
@@ -284,15 +290,14 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
     MarkPages(q, marks, count);
   }
   Buffer raw, spread;
-  // Raw pages from a file are read ahead; the least page holds factor 1.
+  // Raw pages from a file are read ahead; the largest page holds factor 4.
   const bool ahead = (version == 1 || version == 5) && !in->Peek(0);
-  const long long leastSide = PageSide(1, size);
-  const long long leastPage = version == 5 ? 4 + 3 * leastSide * leastSide : plain * 4;
+  const long long mostPage = version == 5 ? 4 + 3 * (plain < kPageTexels ? plain : kPageTexels) : plain * 4;
   ReadAhead pages(in);
   for (int i = 0; i < count && !in->Failed(); ++i) {
     int factor = 4;
     if (factors && ahead) {
-      const unsigned char* p = pages.Take(4, Least(count - i, leastPage));
+      const unsigned char* p = pages.Take(4, Most(count - i, mostPage), "runs past the end of the file");
       if (!p) break;
       factor = (int)SceneLE32(p);
     } else if (factors && !in->ReadInt(&factor, kWhat)) {
@@ -313,7 +318,7 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
     unsigned char* unpacked = nullptr;
     if (version == 1 || version == 5) {
       const long long n = texels * (version == 5 ? 3 : 4);
-      texelBytes = ahead ? pages.Take(n, n + Least(count - i - 1, leastPage)) : RawPage(in, &raw, n);
+      texelBytes = ahead ? pages.Take(n, n + Most(count - i - 1, mostPage), kPastEnd) : RawPage(in, &raw, n);
     } else {
       unpacked = PackedPage(in, &raw, BlockType(h.StorageForm, rgb), texels * (rgb ? 3 : 4));
       texelBytes = unpacked;
@@ -346,5 +351,6 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
     }
     delete[] unpacked;
   }
+  pages.Finish();
   free(marks);
 }

@@ -2,8 +2,11 @@
 // packed, full and raw forms, and the L.O.D. meshes of added objects. Counts,
 // lengths and vertex indices are checked against the bytes there are before
 // anything is allocated.
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>  // Required for: madvise
+#include <unistd.h>    // Required for: sysconf
 
 #include "foundation/datacontainer.h"
 #include "mesh/object3d.h"
@@ -396,6 +399,38 @@ CObject3D* StartRecord(Source& s, const Form& f, CObject3D** list, int* count) {
   return o;
 }
 
+// The whole pages inside a large new block, mapped in one call rather than one
+// fault a page as the block is written.
+void Prefault(void* block, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  static const uintptr_t page = sysconf(_SC_PAGESIZE) > 0 ? (uintptr_t)sysconf(_SC_PAGESIZE) : 4096;
+  if (n < 16 * page) return;
+  const uintptr_t start = ((uintptr_t)block + page - 1) & ~(page - 1), end = ((uintptr_t)block + n) & ~(page - 1);
+  if (end > start) madvise((void*)start, end - start, MADV_POPULATE_WRITE);  // a refusal only costs the faults
+#else
+  (void)block;
+  (void)n;
+#endif
+}
+
+// Vertex and face arrays whose records the reader writes whole, each in one
+// pass (no clearing pass before): every field the file does not hold is set
+// from a blank record.
+void NewRecords(CObject3D* o, int nv, int nf) {
+  o->Vertices = nv > 0 ? new CVertex[nv] : nullptr;
+  o->Faces = nf > 0 ? new CFace[nf] : nullptr;
+  if (nv > 0) Prefault(o->Vertices, sizeof(CVertex) * (size_t)nv);
+  if (nf > 0) Prefault(o->Faces, sizeof(CFace) * (size_t)nf);
+  o->nVertices = nv > 0 ? nv : 0;
+  o->nFaces = nf > 0 ? nf : 0;
+}
+
+// A record that stopped part way: every record blank, as a new array's.
+void BlankRecords(CObject3D* o) {
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i] = CVertex{};
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i] = CFace{};
+}
+
 // Positions and mapping of nv vertices: quantised inside a box, or plain floats.
 bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
   if (f.packed) {
@@ -403,17 +438,71 @@ bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
     const unsigned char* p = s.Take((long long)nv * 14);
     if (!p) return false;
     for (int i = 0; i < nv; ++i, p += 14) {
-      Unquantise(p, mn, mx, &o->Vertices[i].Stok);
-      o->Vertices[i].Map.x = LEFloat(p + 6);
-      o->Vertices[i].Map.y = LEFloat(p + 10);
+      CVertex& v = o->Vertices[i];
+      v = CVertex{};
+      Unquantise(p, mn, mx, &v.Stok);
+      v.Map.x = LEFloat(p + 6);
+      v.Map.y = LEFloat(p + 10);
     }
   } else {
     const unsigned char* p = s.Take((long long)nv * 20);
     if (!p) return false;
     for (int i = 0; i < nv; ++i, p += 20) {
-      o->Vertices[i].Stok = LEVector(p);
-      o->Vertices[i].Map.x = LEFloat(p + 12);
-      o->Vertices[i].Map.y = LEFloat(p + 16);
+      CVertex& v = o->Vertices[i];
+      v = CVertex{};
+      v.Stok = LEVector(p);
+      v.Map.x = LEFloat(p + 12);
+      v.Map.y = LEFloat(p + 16);
+    }
+  }
+  return true;
+}
+
+// The faces of a world-object record.
+bool ReadWorldFaces(Source& s, const Form& f, int nv, int nf, long long faceBytes, const TextureShift& t,
+                    CObject3D* o) {
+  const unsigned char* p = s.Take((long long)nf * faceBytes);
+  if (!p) return false;
+  const int iw = f.indexInt ? 4 : 2;
+  for (int i = 0; i < nf; ++i, p += faceBytes) {
+    CFace& c = o->Faces[i];
+    c = CFace{};
+    if (f.packed) {
+      c.v0 = IndexOf(p, f);
+      c.v1 = IndexOf(p + iw, f);
+      c.v2 = IndexOf(p + 2 * iw, f);
+      const unsigned char* r = p + 3 * iw;
+      c.nT = (short)LE16(r);
+      c.ref = r[2];
+      c.flags = r[3];
+      c.tag = LE16(r + 4) & 7;
+    } else {
+      c.v0 = (int)LE32(p);
+      c.v1 = (int)LE32(p + 4);
+      c.v2 = (int)LE32(p + 8);
+      if (f.raw) {
+        c.nT = (short)LE16(p + 12);
+        c.nT2 = (short)LE16(p + 14);
+      } else {
+        c.nT = (short)LE32(p + 12);
+      }
+      c.ref = p[16];
+      c.flags = p[17];
+      c.tag = (int)LE32(p + 20);
+    }
+    if (!FaceInRange(c, nv)) {
+      s.Fail("has a face naming a vertex past the vertex count");
+      return false;
+    }
+    if (f.raw) {
+      c.tag = 0;
+      if (c.ref >= 2) c.ref = 0;
+    }
+    if (t.import) {
+      if (!t.dontLoad)
+        c.nT = (short)(c.nT + t.offset);
+      else if (!t.keep)
+        c.nT = 0;
     }
   }
   return true;
@@ -429,7 +518,6 @@ bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const Textur
   const long long vertexBytes = f.packed ? 14 : 20;
   const long long faceBytes = f.packed ? 3 * (f.indexInt ? 4 : 2) + 6 : 24;
   if (!Fits(s, nv, vertexBytes) || !Fits(s, nf, faceBytes, (long long)nv * vertexBytes)) return false;
-  o->Init(nv, nf);
   int word = 0;
   if (f.raw) {
     o->Coo = s.Vector();
@@ -471,51 +559,10 @@ bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const Textur
   }
   if (!SceneNumberFits(s, o->SceneID)) return false;
 
-  if (!ReadVertices(s, f, nv, o)) return false;
-  // Faces.
-  const unsigned char* p = s.Take((long long)nf * faceBytes);
-  if (!p) return false;
-  const int iw = f.indexInt ? 4 : 2;
-  for (int i = 0; i < nf; ++i, p += faceBytes) {
-    CFace& c = o->Faces[i];
-    if (f.packed) {
-      c.v0 = IndexOf(p, f);
-      c.v1 = IndexOf(p + iw, f);
-      c.v2 = IndexOf(p + 2 * iw, f);
-      const unsigned char* r = p + 3 * iw;
-      c.nT = (short)LE16(r);
-      c.ref = r[2];
-      c.flags = r[3];
-      c.tag = LE16(r + 4) & 7;
-    } else {
-      c.v0 = (int)LE32(p);
-      c.v1 = (int)LE32(p + 4);
-      c.v2 = (int)LE32(p + 8);
-      if (f.raw) {
-        c.nT = (short)LE16(p + 12);
-        c.nT2 = (short)LE16(p + 14);
-      } else {
-        c.nT = (short)LE32(p + 12);
-      }
-      c.ref = p[16];
-      c.flags = p[17];
-      c.tag = (int)LE32(p + 20);
-    }
-    if (!FaceInRange(c, nv)) {
-      s.Fail("has a face naming a vertex past the vertex count");
-      return false;
-    }
-    c.tag2 = 0;
-    if (f.raw) {
-      c.tag = 0;
-      if (c.ref >= 2) c.ref = 0;
-    }
-    if (t.import) {
-      if (!t.dontLoad)
-        c.nT = (short)(c.nT + t.offset);
-      else if (!t.keep)
-        c.nT = 0;
-    }
+  NewRecords(o, nv, nf);
+  if (!ReadVertices(s, f, nv, o) || !ReadWorldFaces(s, f, nv, nf, faceBytes, t, o)) {
+    BlankRecords(o);
+    return false;
   }
   // A packed object under water lights its unlit precalculated faces.
   const int index = q->nbWorld - 1;
@@ -548,6 +595,95 @@ bool ReadPlacements(QEL* q, Source& s, int index) {
     delete q->AddedPlacements[index][slot];
     q->AddedPlacements[index][slot] = placement;
   }
+}
+
+// Positions and mapping of an added-object record, with its key frames.
+bool ReadAddedGeometry(Source& s, const Form& f, int nv, int nk, CObject3D* o) {
+  if (nk == 0) return ReadVertices(s, f, nv, o);
+  for (int k = 0; k < nk; ++k) {
+    o->Keys[k] = new CShortVertex[nv > 0 ? nv : 1]();
+    o->nKeys = k + 1;
+  }
+  for (int k = 0; k < nk; ++k) {
+    if (f.raw || k == 0) {  // mapping pairs: once, or once a key in the raw form
+      const unsigned char* p = s.Take((long long)nv * 8);
+      if (!p) return false;
+      for (int i = 0; i < nv; ++i, p += 8) {
+        if (k == 0) o->Vertices[i] = CVertex{};
+        o->Vertices[i].Map.x = LEFloat(p);
+        o->Vertices[i].Map.y = LEFloat(p + 4);
+      }
+    }
+    if (f.packed) {
+      CVector mn = s.Vector(), mx = s.Vector();
+      const unsigned char* p = s.Take((long long)nv * 6);
+      if (!p) return false;
+      for (int i = 0; i < nv; ++i, p += 6) Unquantise(p, mn, mx, &o->Keys[k][i].Stok);
+    } else {
+      const unsigned char* p = s.Take((long long)nv * 12);
+      if (!p) return false;
+      for (int i = 0; i < nv; ++i, p += 12) o->Keys[k][i].Stok = LEVector(p);
+    }
+  }
+  for (int i = 0; i < nv; ++i) o->Vertices[i].Stok = o->Keys[0][i].Stok;
+  return true;
+}
+
+// The faces of an added-object record.
+bool ReadAddedFaces(Source& s, const Form& f, const SceneHeader& h, bool env, int nv, int nf, long long faceBytes,
+                    const TextureShift& t, CObject3D* o) {
+  const int iw = f.indexInt ? 4 : 2;
+  const unsigned char* p = s.Take((long long)nf * faceBytes);
+  if (!p) return false;
+  for (int i = 0; i < nf; ++i, p += faceBytes) {
+    CFace& c = o->Faces[i];
+    c = CFace{};
+    c.v0 = IndexOf(p, f);
+    c.v1 = IndexOf(p + iw, f);
+    c.v2 = IndexOf(p + 2 * iw, f);
+    const unsigned char* r = p + 3 * iw;
+    if (f.raw) {
+      c.nT = (short)LE16(r);
+      c.nT2 = (short)LE16(r + 2);
+    } else if (f.packed) {
+      c.nT = (short)LE16(r);
+      r += 2;
+      if (env) {
+        c.nT2 = (short)LE16(r);
+        r += 2;
+      }
+      c.ref = h.EnvMapLayout == 2 ? r[0] : 0;
+    } else {
+      c.nT = (short)LE32(r);
+      r += 4;
+      if (env) {
+        c.nT2 = (short)LE32(r);
+        r += 4;
+      }
+      c.ref = h.EnvMapLayout == 2 ? r[0] : 0;
+    }
+    if (!FaceInRange(c, nv)) {
+      s.Fail("has a face naming a vertex past the vertex count");
+      return false;
+    }
+    if (t.import) {
+      if (f.raw) {
+        if (!t.dontLoad) {
+          c.nT = (short)(c.nT + t.offset);
+          if (!t.keep) c.nT2 = (short)(c.nT2 + t.offset);
+        } else {
+          c.nT2 = 0;
+          if (!t.keep) c.nT = 0;
+        }
+      } else if (!t.dontLoad) {
+        c.nT = (short)(c.nT + t.offset);
+        c.nT2 = (short)(c.nT2 + t.offset);
+      } else if (!t.keep) {
+        c.nT = c.nT2 = 0;
+      }
+    }
+  }
+  return true;
 }
 
 bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, unsigned options) {
@@ -606,89 +742,11 @@ bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, un
     return false;
   }
   if (!Fits(s, nf, faceBytes, geometry)) return false;
-  o->Init(nv, nf);
+  NewRecords(o, nv, nf);
   o->Status = status;
-
-  // Geometry.
-  if (nk == 0) {
-    if (!ReadVertices(s, f, nv, o)) return false;
-  } else {
-    for (int k = 0; k < nk; ++k) {
-      o->Keys[k] = new CShortVertex[nv > 0 ? nv : 1]();
-      o->nKeys = k + 1;
-    }
-    for (int k = 0; k < nk; ++k) {
-      if (f.raw || k == 0) {  // mapping pairs: once, or once a key in the raw form
-        const unsigned char* p = s.Take((long long)nv * 8);
-        if (!p) return false;
-        for (int i = 0; i < nv; ++i, p += 8) {
-          o->Vertices[i].Map.x = LEFloat(p);
-          o->Vertices[i].Map.y = LEFloat(p + 4);
-        }
-      }
-      if (f.packed) {
-        CVector mn = s.Vector(), mx = s.Vector();
-        const unsigned char* p = s.Take((long long)nv * 6);
-        if (!p) return false;
-        for (int i = 0; i < nv; ++i, p += 6) Unquantise(p, mn, mx, &o->Keys[k][i].Stok);
-      } else {
-        const unsigned char* p = s.Take((long long)nv * 12);
-        if (!p) return false;
-        for (int i = 0; i < nv; ++i, p += 12) o->Keys[k][i].Stok = LEVector(p);
-      }
-    }
-    for (int i = 0; i < nv; ++i) o->Vertices[i].Stok = o->Keys[0][i].Stok;
-  }
-
-  // Faces.
-  const unsigned char* p = s.Take((long long)nf * faceBytes);
-  if (!p) return false;
-  for (int i = 0; i < nf; ++i, p += faceBytes) {
-    CFace& c = o->Faces[i];
-    c.v0 = IndexOf(p, f);
-    c.v1 = IndexOf(p + iw, f);
-    c.v2 = IndexOf(p + 2 * iw, f);
-    const unsigned char* r = p + 3 * iw;
-    if (f.raw) {
-      c.nT = (short)LE16(r);
-      c.nT2 = (short)LE16(r + 2);
-    } else if (f.packed) {
-      c.nT = (short)LE16(r);
-      r += 2;
-      if (env) {
-        c.nT2 = (short)LE16(r);
-        r += 2;
-      }
-      c.ref = h.EnvMapLayout == 2 ? r[0] : 0;
-    } else {
-      c.nT = (short)LE32(r);
-      r += 4;
-      if (env) {
-        c.nT2 = (short)LE32(r);
-        r += 4;
-      }
-      c.ref = h.EnvMapLayout == 2 ? r[0] : 0;
-    }
-    if (!FaceInRange(c, nv)) {
-      s.Fail("has a face naming a vertex past the vertex count");
-      return false;
-    }
-    c.tag = 0;
-    if (!t.import) continue;
-    if (f.raw) {
-      if (!t.dontLoad) {
-        c.nT = (short)(c.nT + t.offset);
-        if (!t.keep) c.nT2 = (short)(c.nT2 + t.offset);
-      } else {
-        c.nT2 = 0;
-        if (!t.keep) c.nT = 0;
-      }
-    } else if (!t.dontLoad) {
-      c.nT = (short)(c.nT + t.offset);
-      c.nT2 = (short)(c.nT2 + t.offset);
-    } else if (!t.keep) {
-      c.nT = c.nT2 = 0;
-    }
+  if (!ReadAddedGeometry(s, f, nv, nk, o) || !ReadAddedFaces(s, f, h, env, nv, nf, faceBytes, t, o)) {
+    BlankRecords(o);
+    return false;
   }
   if (!(options & 0x8000)) q->StatusIT(o);
   return true;

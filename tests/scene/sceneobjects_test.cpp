@@ -268,6 +268,81 @@ TEST_F(SceneObjects, EveryFormOfTheKnownFileLoads) {
     }
 }
 
+// Fields of the records that neither the file nor the steps after reading set
+// are blank, whatever the memory held before: records from reused memory are
+// poisoned first (and new memory is filled with a pattern under ASan).
+void Poison(int nv, int nf) {
+  for (int k = 0; k < 8; ++k) {
+    CVertex* v = new CVertex[nv];
+    CFace* f = new CFace[nf];
+    memset((void*)v, 0xA5, sizeof(CVertex) * nv);
+    memset((void*)f, 0xA5, sizeof(CFace) * nf);
+    delete[] v;
+    delete[] f;
+  }
+}
+
+void ExpectBlankFields(const CObject3D* o, const char* what) {
+  for (int i = 0; i < o->nVertices; ++i) {
+    SCOPED_TRACE(testing::Message() << what << " vertex " << i);
+    const CVertex& v = o->Vertices[i];
+    ExpectVector(v.Stok0, 0, 0, 0, "Stok0");
+    EXPECT_EQ(v.Diffuse.r, 0.0f);
+    EXPECT_EQ(v.Diffuse.a, 0.0f);
+    EXPECT_EQ(v.Map2.x, 0.0f);
+    EXPECT_EQ(v.Map2.y, 0.0f);
+    EXPECT_EQ(v.flags, 0);
+    EXPECT_EQ(v.unused, 0);
+  }
+  for (int i = 0; i < o->nFaces; ++i) {
+    SCOPED_TRACE(testing::Message() << what << " face " << i);
+    const CFace& f = o->Faces[i];
+    EXPECT_EQ(f.f01, 0);
+    EXPECT_EQ(f.f20, 0);
+    EXPECT_EQ(f.mp0.x, 0.0f);
+    EXPECT_EQ(f.mp2.y, 0.0f);
+    EXPECT_EQ(f.Cell, 0);
+    EXPECT_EQ(f.nL, 0);
+    EXPECT_EQ(f.nLV, 0);
+    EXPECT_EQ(f.tag2, 0);
+    EXPECT_EQ(f.shadow, 0);
+    EXPECT_EQ(f.shadow2, 0);
+    EXPECT_EQ(f.tag3, 0);
+  }
+}
+
+TEST_F(SceneObjects, FieldsTheFileDoesNotHoldReadBlank) {
+  for (const FormRow& r : kForms) {
+    SCOPED_TRACE(r.file);
+    SceneDropObjects(q, 0, 0);
+    Poison(3, 1);
+    LoadFixture(r.file, true);
+    ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    ExpectBlankFields(q->World[0], "world");
+    for (int i = 0; i < q->nbAdded; ++i) ExpectBlankFields(q->Added[i], "added");
+  }
+  // A section that stops at a face naming no vertex leaves its last object
+  // with blank records until the load drops it.
+  Bytes b = ReadFixture("scene/objects_raw.qel");
+  const size_t kWorldCount = 452;
+  PutInt(b, kWorldCount + 4 + 304 + 60 + 8, 3);  // the face's third corner
+  SceneReader in;
+  in.OpenMemory(b.data() + kWorldCount, (long long)(b.size() - kWorldCount));
+  SceneDropObjects(q, 0, 0);
+  memset(&q->Header, 0, sizeof q->Header);  // the raw form
+  q->Header.WorldLayout = 2;
+  Poison(3, 1);
+  SceneReadWorldObjects(q, &in, 0, 0);
+  EXPECT_TRUE(in.Failed());
+  ASSERT_EQ(q->nbWorld, 1);
+  const CObject3D* w = q->World[0];
+  ASSERT_EQ(w->nFaces, 1);
+  ExpectBlankFields(w, "stopped");
+  EXPECT_EQ(w->Faces[0].v0, 0);
+  EXPECT_EQ(w->Vertices[2].Stok.x, 0.0f);
+  SceneDropObjects(q, 0, 0);
+}
+
 // ---- Import ----------------------------------------------------------------------
 
 TEST_F(SceneObjects, ImportShiftsTexturesAndObjectIndices) {
