@@ -1,6 +1,7 @@
 // Mesh booleans: the collision pass through a box tree of the places each
 // triangle test can accept, the cutting tree over the colliding faces of the
-// second mesh, and the inside answers from signed ray crossings.
+// second mesh (the first mesh's faces clipped down it as polygons), and the
+// inside answers from signed ray crossings.
 #include "mesh/booleans/boolean.h"
 
 #include <float.h>
@@ -224,8 +225,195 @@ bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
   return true;
 }
 
+// The pieces of the working faces down the cutting tree, kept as convex
+// polygons: a face crossing a plane is clipped into its two sides, so that the
+// pieces of one face in one cell of the tree stay one polygon (cut into
+// triangles, pieces crossed by many planes multiply with every plane). Each
+// crossing of an edge at a node is made once and shared by the polygons on
+// both sides of it. A crossing within SMALLF of an end is that end; a side
+// left with fewer than three corners gets nothing and the whole polygon goes
+// to the other. Distances and crossings are taken in double. Every polygon
+// then ends fanned into working faces with the attributes of its face, Code
+// -1 or -2 by its leaf and Cut 1 when clipped.
+struct Polygon {
+  int first, count;  // corners in the shared corner list
+  int face;          // source working face
+  bool cut;
+  int code;
+};
+
+bool AddVertex(CBSPVolumic* bsp, const CShortVertexMap& v, int* index) {
+  if (bsp->nVertices >= bsp->MaxVertices && !bsp->Reserve(1, 0)) return false;
+  bsp->Vertices[bsp->nVertices] = v;
+  *index = bsp->nVertices++;
+  return true;
+}
+
+bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
+  const float T = bias * ctx.f;
+  const std::vector<CShortFaceMap> source(bsp->Faces, bsp->Faces + bsp->nFaces);
+  std::vector<int> corners;
+  std::vector<Polygon> polygons;
+  corners.reserve(source.size() * 6);
+  polygons.reserve(source.size() * 2);
+  struct Step {
+    CBSPNode* node;
+    std::vector<int> polygons;
+  };
+  std::vector<Step> stack(1);
+  stack[0].node = bsp->Root;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const CShortFaceMap& f = source[i];
+    polygons.push_back(Polygon{int(corners.size()), 3, int(i), false, 0});
+    corners.insert(corners.end(), {f.v0, f.v1, f.v2});
+    stack[0].polygons.push_back(int(i));
+  }
+  bsp->nFaces = 0;
+  std::vector<int> done;
+  // Crossings made at the current node: edge (low, high) -> vertex.
+  std::unordered_map<uint64_t, std::pair<int, int>> crossings;
+  int stamp = 0;
+  bool room = true;
+  std::vector<int> side[2];
+  std::vector<double> dist;  // of the vertices at the current node
+  while (!stack.empty() && room) {
+    Step step = std::move(stack.back());
+    stack.pop_back();
+    if (step.polygons.empty()) continue;
+    if (!step.node || step.node->Kind != BSP_SPLIT) {
+      const int code = step.node && step.node->Kind == BSP_INSIDE ? -1 : -2;
+      for (int p : step.polygons) polygons[p].code = code;
+      done.insert(done.end(), step.polygons.begin(), step.polygons.end());
+      continue;
+    }
+    ++stamp;
+    const CPlane plane{step.node->a, step.node->b, step.node->c, step.node->d};
+    auto distance = [&](int v) {
+      CShortVertexMap& x = bsp->Vertices[v];
+      if (x.Mark != stamp) {
+        if (size_t(v) >= dist.size()) dist.resize(size_t(bsp->MaxVertices));
+        dist[v] = double(plane.a) * x.Calc.x + double(plane.b) * x.Calc.y + double(plane.c) * x.Calc.z + double(plane.d);
+        x.Mark = stamp;
+      }
+      return dist[v];
+    };
+    auto crossing = [&](int i, int j, int* out) {
+      const int lo = i < j ? i : j, hi = i < j ? j : i;
+      const uint64_t key = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
+      auto found = crossings.find(key);
+      if (found != crossings.end() && found->second.first == stamp) {
+        *out = found->second.second;
+        return true;
+      }
+      const double dl = dist[lo], dh = dist[hi];
+      const double t = dl / (dl - dh);
+      if (t < ctx.f) {
+        *out = lo;
+      } else if (t > 1 - ctx.f) {
+        *out = hi;
+      } else {
+        const CShortVertexMap& A = bsp->Vertices[lo];
+        const CShortVertexMap& B = bsp->Vertices[hi];
+        CShortVertexMap m{};
+        auto mix = [t](float x, float y) { return float(double(x) + (double(y) - double(x)) * t); };
+        m.Stok = CVector{mix(A.Stok.x, B.Stok.x), mix(A.Stok.y, B.Stok.y), mix(A.Stok.z, B.Stok.z)};
+        m.Calc = CVector{mix(A.Calc.x, B.Calc.x), mix(A.Calc.y, B.Calc.y), mix(A.Calc.z, B.Calc.z)};
+        m.Map = CVector2{{mix(A.Map.x, B.Map.x)}, {mix(A.Map.y, B.Map.y)}};
+        m.Source = t < 0.5 ? A.Source : B.Source;  // the nearer end's colour and bones
+        m.Mark = stamp;
+        if (!AddVertex(bsp, m, out)) return false;
+      }
+      crossings[key] = {stamp, *out};
+      return true;
+    };
+    std::vector<int> next[2];
+    for (int p : step.polygons) {
+      const Polygon poly = polygons[p];
+      int front = 0;
+      for (int k = 0; k < poly.count; ++k) front += distance(corners[poly.first + k]) > T;
+      if (front == 0 || front == poly.count) {
+        next[front ? 1 : 0].push_back(p);
+        continue;
+      }
+      side[0].clear();
+      side[1].clear();
+      for (int k = 0; k < poly.count && room; ++k) {
+        const int i = corners[poly.first + k], j = corners[poly.first + (k + 1) % poly.count];
+        const bool fi = dist[i] > T, fj = dist[j] > T;
+        side[fi].push_back(i);
+        if (fi == fj) continue;
+        int x;
+        if (!crossing(i, j, &x)) {
+          room = false;
+          break;
+        }
+        side[0].push_back(x);
+        side[1].push_back(x);
+      }
+      if (!room) break;
+      for (std::vector<int>& s : side) {  // corners repeated by the snapping
+        size_t n = 0;
+        for (size_t k = 0; k < s.size(); ++k)
+          if (n == 0 || s[n - 1] != s[k]) s[n++] = s[k];
+        while (n > 1 && s[n - 1] == s[0]) n--;
+        s.resize(n);
+      }
+      const bool backOk = side[0].size() >= 3, frontOk = side[1].size() >= 3;
+      if (!backOk || !frontOk) {
+        const bool toFront = frontOk || (!backOk && 2 * front > poly.count);
+        next[toFront ? 1 : 0].push_back(p);
+        continue;
+      }
+      for (int s = 0; s < 2; ++s) {
+        const int index = s == 0 ? p : int(polygons.size());
+        const Polygon piece{int(corners.size()), int(side[s].size()), poly.face, true, 0};
+        corners.insert(corners.end(), side[s].begin(), side[s].end());
+        if (s == 0) polygons[p] = piece;
+        else polygons.push_back(piece);
+        next[s].push_back(index);
+      }
+    }
+    if (!room) break;
+    // The front side is walked first.
+    if (!next[0].empty()) stack.push_back(Step{step.node->Back, std::move(next[0])});
+    if (!next[1].empty()) stack.push_back(Step{step.node->Front, std::move(next[1])});
+  }
+  for (int v = 0; v < bsp->nVertices; ++v) bsp->Vertices[v].Mark = 0;
+  if (!room) return false;
+  long long triangles = 0;
+  for (int p : done) triangles += polygons[p].count - 2;
+  if (triangles > 0x7fffffff || !bsp->Reserve(0, int(triangles))) return false;
+  for (int p : done) {
+    const Polygon& poly = polygons[p];
+    const int* c = &corners[poly.first];
+    // Fanned from the corner turning most, away from straight runs.
+    int root = 0;
+    float best = -1;
+    for (int k = 0; k < poly.count; ++k) {
+      const CVector& a = bsp->Vertices[c[(k + poly.count - 1) % poly.count]].Calc;
+      const CVector& b = bsp->Vertices[c[k]].Calc;
+      const CVector& d = bsp->Vertices[c[(k + 1) % poly.count]].Calc;
+      CVector n;
+      n.cross(a - b, d - b);
+      const float turn = n.Norme2();
+      if (turn > best) best = turn, root = k;
+    }
+    for (int k = 1; k + 1 < poly.count; ++k) {
+      CShortFaceMap& w = bsp->Faces[bsp->nFaces++];
+      w = source[poly.face];
+      w.v0 = c[root];
+      w.v1 = c[(root + k) % poly.count];
+      w.v2 = c[(root + k + 1) % poly.count];
+      w.vp0 = &bsp->Vertices[w.v0], w.vp1 = &bsp->Vertices[w.v1], w.vp2 = &bsp->Vertices[w.v2];
+      w.Code = poly.code;
+      w.Cut = poly.cut ? 1 : 0;
+    }
+  }
+  return true;
+}
+
 // Cuts the working faces by the tree; false when the arrays could not grow.
-bool Cut(CBSPVolumic* bsp, float bias) {
+bool Cut(CBSPVolumic* bsp, float bias, const Context& ctx) {
   if (bsp->FullCut) {
     bsp->GrowFailed = 0;
     bsp->ListePlans(bsp->Root);
@@ -234,10 +422,7 @@ bool Cut(CBSPVolumic* bsp, float bias) {
     return !bsp->GrowFailed;  // faces left uncut give no result
   }
   if (!bsp->Root) return true;
-  bsp->InOut(0, 0, bsp->Root, bias);
-  for (int i = 0; i < bsp->nFaces; ++i)
-    if (bsp->Faces[i].Code >= 0) return false;
-  return true;
+  return CutPolygons(bsp, bias, ctx);
 }
 
 int FindRoot(std::vector<int>& parent, int i) {
@@ -334,7 +519,7 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
   bool ok = FillWorking(bsp, *A);
   if (ok) {
     bsp->Build(*B, orientation, bsp->SplitBias);
-    ok = !(twoParts && !bsp->Root) && Cut(bsp, bias);
+    ok = !(twoParts && !bsp->Root) && Cut(bsp, bias, Context::Now());
     bsp->Free();
   }
   CInsideTest inside;

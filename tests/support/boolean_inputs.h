@@ -119,6 +119,14 @@ inline void BooleanPair(int which, int n, CObject3D* a, CObject3D* b) {
       segments = segments < 6 ? 6 : segments;
       CObject3D c;
       c.Cylindre(1.0f, 0.08f, segments);
+      // On a grid of 2^-20: the seam's copies of the first ring points (sin 2pi
+      // is not 0 in float) become the points themselves, so that the
+      // cylinders are closed exactly.
+      auto snap = [](float x) { return roundf(x * 1048576.0f) / 1048576.0f; };
+      for (int v = 0; v < c.nVertices; ++v) {
+        CVector& p = c.Vertices[v].Stok;
+        p = CVector{snap(p.x), snap(p.y), snap(p.z)};
+      }
       b->Init(64 * c.nVertices, 64 * c.nFaces);
       for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {

@@ -497,7 +497,9 @@ TEST(Boolean, AgreesWithTheStepsAsWritten) {
       // operands' reach from the origin.
       EXPECT_NEAR(s[1].Volume(), s[0].Volume(), 1e-5 * volume + misplaced * reach);
       EXPECT_NEAR(s[1].Area(), s[0].Area(), 1e-5 * area + misplaced);
-      EXPECT_EQ(InsideDisagreements(s[0], s[1], lo, hi), 0);
+      // A solid of no volume holds no point; its sign is rounding (the
+      // spheres' lens), which turns a parity test inside out.
+      if (fabs(s[0].Volume()) > 1e-5 * volume) EXPECT_EQ(InsideDisagreements(s[0], s[1], lo, hi), 0);
     }
     for (int half = 0; half < 2; ++half)
       for (int mode = 0; mode < 2; ++mode) {
@@ -507,6 +509,62 @@ TEST(Boolean, AgreesWithTheStepsAsWritten) {
     a.Free();
     b.Free();
   }
+}
+
+// A box minus a cylinder of many segments through it: the pieces of a face
+// crossed by many planes stay few, and the difference is closed and encloses
+// the box less the polygonal cylinder. Also the box with 64 such cylinders,
+// where splitting each piece into triangles at every plane makes millions.
+TEST(Boolean, FineCylinderDifferenceStaysSmall) {
+  for (int segments : {80, 128}) {
+    SCOPED_TRACE(segments);
+    CObject3D box, cylinder;
+    box.Cube(2, 2, 2);
+    box.Rot = CVector{0, 0, 7};  // turned about the cylinder's axis
+    for (int v = 0; v < box.nVertices; ++v) {  // a mapping linear in the position
+      const CVector& p = box.Vertices[v].Stok;
+      box.Vertices[v].Map.x = p.x + 0.5f * p.z;
+      box.Vertices[v].Map.y = p.y - 0.25f * p.z;
+    }
+    box.Calculate();
+    cylinder.Cylindre(4.0f, 0.5f, segments);  // along z, through the box
+    cylinder.Calculate();
+    CBSPVolumic bsp;
+    bsp.SplitBias = 1.0f;
+    CObject3D* outside = Boolean(&bsp, &box, &cylinder, 2, 1, -1);
+    CObject3D* inside = Boolean(&bsp, &cylinder, &box, 1, 1, 1);
+    ASSERT_TRUE(outside && inside);
+    CObject3D* turned = inside->Inverse2();
+    Soup s;
+    s.Add(outside);
+    s.Add(turned);
+    for (const CVector& p : s.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
+    const double pi = 3.14159265358979;
+    const double hole = 2.0 * 0.5 * segments * 0.25 * sin(2 * pi / segments);
+    EXPECT_NEAR(s.Volume(), 8.0 - hole, 1e-4);
+    EXPECT_EQ(OpenEdges(s, SMALLF), 0);
+    EXPECT_LE(outside->nFaces, 4 * segments + 20);
+    // New corners carry the mapping of their place.
+    for (int v = 0; v < outside->nVertices; ++v) {
+      const CVertex& x = outside->Vertices[v];
+      ASSERT_NEAR(x.Map.x, x.Stok.x + 0.5f * x.Stok.z, 1e-5f) << v;
+      ASSERT_NEAR(x.Map.y, x.Stok.y - 0.25f * x.Stok.z, 1e-5f) << v;
+    }
+    EXPECT_LE(inside->nFaces, 4 * segments + 20);
+    for (CObject3D* o : {outside, inside, turned}) DeleteObject(o);
+    box.Free();
+    cylinder.Free();
+  }
+  CObject3D a, b;
+  BooleanPair(2, 80, &a, &b);  // 50 segments a cylinder
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  CObject3D* outside = Boolean(&bsp, &a, &b, 2, 1, -1);
+  ASSERT_NE(outside, nullptr);
+  EXPECT_LE(outside->nFaces, 64 * 4 * 50 * 2);
+  DeleteObject(outside);
+  a.Free();
+  b.Free();
 }
 
 TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
@@ -541,12 +599,16 @@ TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
 }
 
 // Union, intersection and difference of the operand pairs beside CGAL's exact
-// corefinement (tests/fixtures/booleans/peer_32.txt, made by
-// velmora_boolean_fixtures): volumes, empty results, NaN.
+// corefinement (tests/fixtures/booleans/peer_32.txt and peer_100.txt, about
+// 2,000 and 20,000 faces a side, made by velmora_boolean_fixtures): volumes,
+// empty results, NaN.
 TEST(Boolean, VolumesAgreeWithCgal) {
-  const std::vector<unsigned char> bytes = ReadFixture("booleans/peer_32.txt");
-  ASSERT_FALSE(bytes.empty());
-  const std::string text(bytes.begin(), bytes.end());
+  std::string text;
+  for (const char* table : {"booleans/peer_32.txt", "booleans/peer_100.txt"}) {
+    const std::vector<unsigned char> bytes = ReadFixture(table);
+    ASSERT_FALSE(bytes.empty()) << table;
+    text.append(bytes.begin(), bytes.end());
+  }
   size_t at = 0;
   int rows = 0;
   while (at < text.size()) {
@@ -583,22 +645,27 @@ TEST(Boolean, VolumesAgreeWithCgal) {
       Soup raw, welded;
       for (CObject3D* part : parts[op]) {
         raw.Add(part);
-        CObject3D* w = part ? part->OptimizeMeshBoolean() : nullptr;
+        CObject3D* w = part && segments <= 32 ? part->OptimizeMeshBoolean() : nullptr;
         welded.Add(w);
         DeleteObject(w);
       }
       for (const CVector& p : raw.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
       EXPECT_EQ(raw.Faces() == 0, peer[2 + op] == 0) << op;
       EXPECT_NEAR(raw.Volume(), peer[2 + op], tolerance) << op;
-      // The weld moves the volume by about 1e-3 here: reported, not compared.
-      printf("%s op %d: volume %.6f, welded %.6f (CGAL %.6f), open edges %d\n", name, op, raw.Volume(),
-             welded.Volume(), peer[2 + op], OpenEdges(raw, SMALLF));
+      // Closedness is counted on the small rows (the large ones would take
+      // long): the box with cylinders and the touching spheres come out closed.
+      const int open = segments <= 32 ? OpenEdges(raw, SMALLF) : -1;
+      if (segments <= 32 && which >= 2) EXPECT_EQ(open, 0) << op;
+      // The weld (small rows) moves the volume by about 1e-3 here: reported,
+      // not compared.
+      printf("%s %d op %d: volume %.6f, welded %.6f (CGAL %.6f), open edges %d\n", name, segments, op, raw.Volume(),
+             welded.Volume(), peer[2 + op], open);
     }
     for (CObject3D* o : {aOut, bOut, aIn, bIn, bInTurned}) DeleteObject(o);
     a.Free();
     b.Free();
   }
-  EXPECT_GE(rows, BOOLEAN_PAIRS - 1);  // CGAL refuses the box with cylinders
+  EXPECT_EQ(rows, 2 * BOOLEAN_PAIRS);
 }
 
 }  // namespace
