@@ -16,30 +16,15 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "fuzz/script_api.h"
 #include "tests/script/program_generator.h"
 
 namespace {
 
 const size_t kMaxText = 65536;
 
-int Builtin(Variable*) { return 0; }
-float FloatBuiltin(Variable*) { return 1.5f; }
-int pi_value = 3;
-float e_value = 2.71f;
-int tab[4] = {1, 2, 3, 4};
-
-const TranslationVars kApi[] = {
-    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {TR_INT_CONSTANT, "PI", &pi_value, nullptr, nullptr, nullptr, nullptr},
-    {TR_FLOAT_CONSTANT, "E", nullptr, &e_value, nullptr, nullptr, nullptr},
-    {TR_ARRAY_CONSTANT, "TAB", tab, nullptr, nullptr, nullptr, nullptr},
-    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {TR_FUNCTION, "int print(char *s)", nullptr, nullptr, Builtin, nullptr, nullptr},
-    {TR_FUNCTION, "float getTime()", nullptr, nullptr, nullptr, FloatBuiltin, nullptr},
-    {TR_FUNCTION, "int vsum(...)", nullptr, nullptr, Builtin, nullptr, nullptr},
-    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-const TranslationClass kClasses[] = {{1, 0, "health"}, {2, 0, "speed"}, {-1, 0, nullptr}};
+using script_fuzz::kApi;
+using script_fuzz::kClasses;
 
 // A run head's code lies in the block and ends with the end byte; its
 // members follow it up to its jump.

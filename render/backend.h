@@ -72,6 +72,18 @@ struct MTLFunctions {
   void (*SelectPass)(int pass);
 };
 
+// The entries every back end implements, each by a function of the entry's own
+// name: `MTLFunctions table = {}; MTL_SHARED_ENTRIES(MTL_SET_ENTRY)` fills them.
+#define MTL_SHARED_ENTRIES(X) \
+  X(Begin) X(FlipDoubleBuffer) X(Finish) X(SetRenderTarget) X(SetupRenderToTexture) X(CleanRenderToTexture) \
+  X(SetViewport) X(SetScissor) X(GetScreenX) X(GetScreenY) X(ClearVideoAndZbuffer) X(ClearZBuffer) \
+  X(ClearStencil) X(SetZBufferStencil) X(SetAlphaBlending) X(ColorMask) X(SetCull) X(ZBias) X(FillMode) \
+  X(CreateBuffer) X(UpdateVertexBuffer) X(UpdateStreamVertexBuffer) X(UpdateIndexBuffer) X(FreeBuffer) \
+  X(AddTexture) X(AddTextureMipMap) X(UpdateTexture) X(FreeTexture) X(SetTexture) X(GetRawScreen) \
+  X(GetRawSecondary) X(SetProgramVertexBuffer) X(FreeProgramVertexBuffer) X(DrawPrimitives) \
+  X(DrawPrimitivesLines) X(DrawPrimitivesRangePass)
+#define MTL_SET_ENTRY(name) table.name = name;
+
 // Installs a back end (copied); null goes back to the do-nothing family.
 void MTLInstall(const MTLFunctions* functions);
 

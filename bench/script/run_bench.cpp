@@ -7,44 +7,14 @@
 #include <lua5.4/lua.h>
 #include <lua5.4/lualib.h>
 
-#include "long_script.h"
 #include "lua_runs.h"
 #include "script/program.h"
-#include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 
 namespace {
 
-int Print(Variable*) { return 0; }
-
-const TranslationVars kCompileApi[] = {
-    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {TR_FUNCTION, "int print(...)", nullptr, nullptr, Print, nullptr, nullptr},
-    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
 void RegisterCompile() {
-  static std::string ours = long_script::OurScript();
   // The peer is read_bench.cpp's luaL_loadbuffer of the Lua text.
-  // The main functions a prepared script needs, inside its outer braces.
-  ours.insert(ours.size() - 2, "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n");
-  benchmark::RegisterBenchmark("script/read+prepare+compile 2000 lines", [](benchmark::State& st) {
-    ActiveDebug(DEBUG_LIST);
-    CleanDebug();
-    for (auto _ : st) {
-      Program* p = new Program();
-      VirtualTextFile f;
-      f.Mem(ours.c_str());
-      bool ok = p->ReadProgramFromFile(&f) && p->Prepare(kCompileApi, nullptr);
-      benchmark::DoNotOptimize(ok);
-      f.Free();
-      delete p;
-    }
-    if (list_debug_strings.Count() != 0) st.SkipWithError(list_debug_strings.First->data);
-    ActiveDebug(DEBUG_OFF);
-    CleanDebug();
-  });
+  RegisterLongScriptCompile("script/read+prepare+compile 2000 lines", SCRIPT_COMPILE_TREE);
   AddPair("script read+prepare+compile 2,000 lines vs luaL_loadbuffer", "script/read+prepare+compile 2000 lines",
           "script/lua load 2000 lines", 10.0);
 }

@@ -6,6 +6,7 @@
 #include <math.h>    // Required for: fabs(), fabsf()
 #include <string.h>  // Required for: strcmp()
 
+#include "long_script.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -175,4 +176,43 @@ bool RunResultsAgree(int k, double ours, double peer) {
   // settles near 1500 in both precisions.
   if (!kRunPrograms[k].is_float) return ours == peer;
   return fabs(ours - peer) <= 1e-3 * fabs(peer) + 1e-3;
+}
+
+namespace {
+
+int Print(Variable*) { return 0; }
+
+const TranslationVars kCompileApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "int print(...)", nullptr, nullptr, Print, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+void RegisterLongScriptCompile(const char* name, int mode) {
+  static std::string ours;
+  if (ours.empty()) {
+    ours = long_script::OurScript();
+    // The main functions a prepared script needs, inside its outer braces.
+    ours.insert(ours.size() - 2, "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n");
+  }
+  benchmark::RegisterBenchmark(name, [mode](benchmark::State& st) {
+    ActiveDebug(DEBUG_LIST);
+    CleanDebug();
+    for (auto _ : st) {
+      Program* p = new Program();
+      p->compile_mode = uint8_t(mode);
+      VirtualTextFile f;
+      f.Mem(ours.c_str());
+      bool ok = p->ReadProgramFromFile(&f) && p->Prepare(kCompileApi, nullptr);
+      benchmark::DoNotOptimize(ok);
+      f.Free();
+      delete p;
+    }
+    if (list_debug_strings.Count() != 0) st.SkipWithError(list_debug_strings.First->data);
+    ActiveDebug(DEBUG_OFF);
+    CleanDebug();
+  });
 }

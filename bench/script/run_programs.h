@@ -29,5 +29,8 @@ bool RegisterOurNativeRuns();
 std::string OurNativeRunName(int k);
 // Our result of program k (ints read as doubles), from one untimed run.
 double OurRunResult(int k);
+// Registers `name`: read + prepare + compile of the 2,000-line script in the
+// given compile mode, with OPEN, LOOP and CLOSE added.
+void RegisterLongScriptCompile(const char* name, int mode);
 // Whether a peer's result agrees with ours.
 bool RunResultsAgree(int k, double ours, double peer);

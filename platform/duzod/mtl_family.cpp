@@ -157,50 +157,15 @@ unsigned char* GetRawSecondary(int surface) { return R() ? R()->getRAWSecondary(
 }  // namespace
 
 MTLFunctions DuzodFamily() {
-  MTLFunctions t = {};
-  t.Begin = Begin;
-  t.End = End;
-  t.FlipDoubleBuffer = FlipDoubleBuffer;
-  t.Finish = Finish;
-  t.Flush = Flush;
-  t.SetRenderTarget = SetRenderTarget;
-  t.SetupRenderToTexture = SetupRenderToTexture;
-  t.CleanRenderToTexture = CleanRenderToTexture;
-  t.SetViewport = SetViewport;
-  t.SetScissor = SetScissor;
-  t.ActiveRetina = ActiveRetina;
-  t.GetScreenX = GetScreenX;
-  t.GetScreenY = GetScreenY;
-  t.ClearVideoAndZbuffer = ClearVideoAndZbuffer;
-  t.ClearZBuffer = ClearZBuffer;
-  t.ClearStencil = ClearStencil;
-  t.SetZBufferStencil = SetZBufferStencil;
-  t.SetAlphaBlending = SetAlphaBlending;
-  t.ColorMask = ColorMask;
-  t.SetCull = SetCull;
-  t.ZBias = ZBias;
-  t.FillMode = FillMode;
-  t.SetAlgo = SetAlgo;
-  t.CreateBuffer = CreateBuffer;
-  t.UpdateVertexBuffer = UpdateVertexBuffer;
-  t.UpdateStreamVertexBuffer = UpdateStreamVertexBuffer;
-  t.UpdateIndexBuffer = UpdateIndexBuffer;
-  t.FreeBuffer = FreeBuffer;
-  t.SetProgramVertexBuffer = SetProgramVertexBuffer;
-  t.FreeProgramVertexBuffer = FreeProgramVertexBuffer;
-  t.DrawPrimitives = DrawPrimitives;
-  t.DrawPrimitivesLines = DrawPrimitivesLines;
-  t.DrawPrimitivesRangePass = DrawPrimitivesRangePass;
-  t.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePassStrip;
-  t.AddTexture = AddTexture;
-  t.AddTextureMipMap = AddTextureMipMap;
-  t.UpdateTexture = UpdateTexture;
-  t.FreeTexture = FreeTexture;
-  t.SetTexture = SetTexture;
-  t.GetRawScreen = GetRawScreen;
-  t.GetRawSecondary = GetRawSecondary;
+  MTLFunctions table = {};
+  MTL_SHARED_ENTRIES(MTL_SET_ENTRY)
+  table.End = End;
+  table.Flush = Flush;
+  table.ActiveRetina = ActiveRetina;
+  table.SetAlgo = SetAlgo;
+  table.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePassStrip;
   // The fixed-function entries stay null: the draws do that work here.
-  return t;
+  return table;
 }
 
 void DuzodInstallFamily() {

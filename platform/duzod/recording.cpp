@@ -408,53 +408,18 @@ int SurfaceIncomplete(int surface) {
 }
 
 MTLFunctions Table() {
-  MTLFunctions t = {};
-  t.Begin = Begin;
-  t.End = End;
-  t.FlipDoubleBuffer = FlipDoubleBuffer;
-  t.Finish = Finish;
-  t.Flush = Flush;
-  t.SetRenderTarget = SetRenderTarget;
-  t.SetupRenderToTexture = SetupRenderToTexture;
-  t.CleanRenderToTexture = CleanRenderToTexture;
-  t.SetViewport = SetViewport;
-  t.SetScissor = SetScissor;
-  t.ActiveRetina = ActiveRetina;
-  t.GetScreenX = GetScreenX;
-  t.GetScreenY = GetScreenY;
-  t.ClearVideoAndZbuffer = ClearVideoAndZbuffer;
-  t.ClearZBuffer = ClearZBuffer;
-  t.ClearStencil = ClearStencil;
-  t.SetZBufferStencil = SetZBufferStencil;
-  t.SetAlphaBlending = SetAlphaBlending;
-  t.ColorMask = ColorMask;
-  t.SetCull = SetCull;
-  t.ZBias = ZBias;
-  t.FillMode = FillMode;
-  t.SetAlgo = SetAlgo;
-  t.CreateBuffer = CreateBuffer;
-  t.UpdateVertexBuffer = UpdateVertexBuffer;
-  t.UpdateStreamVertexBuffer = UpdateStreamVertexBuffer;
-  t.UpdateIndexBuffer = UpdateIndexBuffer;
-  t.FreeBuffer = FreeBuffer;
-  t.SetProgramVertexBuffer = SetProgramVertexBuffer;
-  t.FreeProgramVertexBuffer = FreeProgramVertexBuffer;
-  t.DrawPrimitives = DrawPrimitives;
-  t.DrawPrimitivesLines = DrawPrimitivesLines;
-  t.DrawPrimitivesRangePass = DrawPrimitivesRangePass;
-  t.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePassStrip;
-  t.AddTexture = AddTexture;
-  t.AddTextureMipMap = AddTextureMipMap;
-  t.UpdateTexture = UpdateTexture;
-  t.FreeTexture = FreeTexture;
-  t.SetTexture = SetTexture;
-  t.GetRawScreen = GetRawScreen;
-  t.GetRawSecondary = GetRawSecondary;
-  t.SetWriteMode = SetWriteMode;
-  t.SetTextureUnitMode = SetTextureUnitMode;
-  t.SurfaceIncomplete = SurfaceIncomplete;
-  t.AddTextureFormat = AddTextureFormat;
-  return t;
+  MTLFunctions table = {};
+  MTL_SHARED_ENTRIES(MTL_SET_ENTRY)
+  table.End = End;
+  table.Flush = Flush;
+  table.ActiveRetina = ActiveRetina;
+  table.SetAlgo = SetAlgo;
+  table.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePassStrip;
+  table.SetWriteMode = SetWriteMode;
+  table.SetTextureUnitMode = SetTextureUnitMode;
+  table.SurfaceIncomplete = SurfaceIncomplete;
+  table.AddTextureFormat = AddTextureFormat;
+  return table;
 }
 
 // The layer keeps a drawable of at least 1 x 1, so that frames open while the

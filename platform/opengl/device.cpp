@@ -241,51 +241,16 @@ unsigned char* GetRawSecondary(int k) {
 }
 
 MTLFunctions Table() {
-  MTLFunctions t = {};
-  t.Begin = Begin;
-  t.FlipDoubleBuffer = FlipDoubleBuffer;
-  t.Finish = Finish;
-  t.SetRenderTarget = SetRenderTarget;
-  t.SetupRenderToTexture = SetupRenderToTexture;
-  t.CleanRenderToTexture = CleanRenderToTexture;
-  t.SurfaceIncomplete = SurfaceIncomplete;
-  t.SetViewport = SetViewport;
-  t.SetScissor = SetScissor;
-  t.GetScreenX = GetScreenX;
-  t.GetScreenY = GetScreenY;
-  t.ClearVideoAndZbuffer = ClearVideoAndZbuffer;
-  t.ClearZBuffer = ClearZBuffer;
-  t.ClearStencil = ClearStencil;
-  t.SetZBufferStencil = SetZBufferStencil;
-  t.SetAlphaBlending = SetAlphaBlending;
-  t.ColorMask = ColorMask;
-  t.SetCull = SetCull;
-  t.ZBias = ZBias;
-  t.FillMode = FillMode;
-  t.SetWriteMode = SetWriteMode;
-  t.SetTextureUnitMode = SetTextureUnitMode;
-  t.CreateBuffer = CreateBuffer;
-  t.UpdateVertexBuffer = UpdateVertexBuffer;
-  t.UpdateStreamVertexBuffer = UpdateStreamVertexBuffer;
-  t.UpdateIndexBuffer = UpdateIndexBuffer;
-  t.FreeBuffer = FreeBuffer;
-  t.AddTexture = AddTexture;
-  t.AddTextureMipMap = AddTextureMipMap;
-  t.AddTextureFormat = AddTextureFormat;
-  t.UpdateTexture = UpdateTexture;
-  t.FreeTexture = FreeTexture;
-  t.SetTexture = SetTexture;
-  t.GetRawScreen = GetRawScreen;
-  t.GetRawSecondary = GetRawSecondary;
-  t.SetProgramVertexBuffer = SetProgramVertexBuffer;
-  t.FreeProgramVertexBuffer = FreeProgramVertexBuffer;
-  t.TakeProgramMessage = TakeProgramMessage;
-  t.SelectPass = SelectPass;
-  t.DrawPrimitives = DrawPrimitives;
-  t.DrawPrimitivesLines = DrawPrimitivesLines;
-  t.DrawPrimitivesRangePass = DrawPrimitivesRangePass;
-  t.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePass;
-  return t;
+  MTLFunctions table = {};
+  MTL_SHARED_ENTRIES(MTL_SET_ENTRY)
+  table.SurfaceIncomplete = SurfaceIncomplete;
+  table.SetWriteMode = SetWriteMode;
+  table.SetTextureUnitMode = SetTextureUnitMode;
+  table.AddTextureFormat = AddTextureFormat;
+  table.TakeProgramMessage = TakeProgramMessage;
+  table.SelectPass = SelectPass;
+  table.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePass;
+  return table;
 }
 
 }  // namespace

@@ -11,88 +11,8 @@
 namespace run_test {
 namespace {
 
-// A float as text; the signs of NaN and zero are left out.
-std::string Num(float v) {
-  if (v != v) return "nan";
-  if (v == 0) return "0";
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
-class ByteCodeDriver : public ScriptRun {
+class ByteCodeDriver : public ScriptModes {
  protected:
-  ::testing::AssertionResult LoadIn(std::string text, int mode) {
-    if (text.find("void OPEN()") == std::string::npos) text += "\nvoid OPEN()\n{\n}\n";
-    if (text.find("void CLOSE()") == std::string::npos) text += "\nvoid CLOSE()\n{\n}\n";
-    CleanDebug();
-    prog = std::make_unique<Program>();
-    prog->compile_mode = uint8_t(mode);
-    VirtualTextFile file;
-    file.Mem((std::string("{\n") + text + "\n}\n").c_str());
-    bool ok = prog->ReadProgramFromFile(&file);
-    file.Free();
-    if (ok) ok = prog->Prepare(kApi, kClasses);
-    if (!ok || list_debug_strings.First) return ::testing::AssertionFailure() << AllMessages();
-    return ::testing::AssertionSuccess();
-  }
-
-  // Everything a run leaves behind: emitted values, the globals (arrays and
-  // structures word by word), and the error with its function.
-  std::string Outcome() {
-    std::ostringstream s;
-    s << Emitted();
-    for (int g = 0; g < prog->nglobals; g++) {
-      const Variable& v = prog->globals[g];
-      s << "G" << g << " " << v.ival << " " << Num(v.fval);
-      if (v.idata && v.size > 0) {
-        int words = v.type == VAR_STRUCT ? v.size / 4 : v.size * (v.dim2 > 0 ? v.dim2 : 1);
-        for (int i = 0; i < words; i++) {
-          if (v.type == VAR_FLOAT_ARRAY) s << " " << Num(v.fdata[i]);
-          else s << " " << v.idata[i];
-        }
-      } else if (v.fdata && v.size > 0) {
-        for (int i = 0; i < v.size; i++) s << " " << Num(v.fdata[i]);
-      }
-      s << "\n";
-    }
-    // Locals keep what the last run of their function left.
-    for (Fonction* f = prog->functions; f; f = f->next) {
-      s << (f->name ? f->name : "") << ":";
-      for (int l = 0; l < f->nvars && f->vars; l++) {
-        const Variable& v = f->vars[l];
-        s << " " << v.ival << "/" << Num(v.fval);
-        if (v.type == VAR_INT_ARRAY && v.idata)
-          for (int i = 0; i < v.size; i++) s << "," << v.idata[i];
-        if (v.type == VAR_FLOAT_ARRAY && v.fdata)
-          for (int i = 0; i < v.size; i++) s << "," << Num(v.fdata[i]);
-      }
-      s << "\n";
-    }
-    s << "error: " << (SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "") << " in "
-      << (SCRIPT_RUNTIME_ERROR_FN ? SCRIPT_RUNTIME_ERROR_FN : "") << "\n";
-    return s.str();
-  }
-
-  // OPEN, then LOOP twice.
-  std::string RunIn(const std::string& text, int mode) {
-    emitted.clear();
-    calls_of_count = 0;
-    SCRIPT_RUNTIME_ERROR = nullptr;
-    SCRIPT_RUNTIME_ERROR_FN = nullptr;
-    if (!LoadIn(text, mode)) {
-      ADD_FAILURE() << "refused in mode " << mode << ":\n" << AllMessages() << text;
-      return "";
-    }
-    testing::internal::CaptureStdout();
-    prog->open->intExecute(nullptr, nullptr);
-    prog->loop->intExecute(nullptr, nullptr);
-    prog->loop->intExecute(nullptr, nullptr);
-    // The walk's error line names the function and the operation index.
-    std::string printed = testing::internal::GetCapturedStdout();
-    return Outcome() + printed;
-  }
-
   // Kinds of LOOP's operations from the first assignment on, e.g. "16 24 24".
   std::string Kinds() {
     std::string s;
