@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "script/exprscan.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/wordscan.h"
@@ -90,20 +91,6 @@ bool Piece(const char* s, int from, int n, char* out) {
   memcpy(out, s + from, size_t(n));
   out[n] = 0;
   return true;
-}
-
-// Both sides of position i have balanced parentheses and brackets.
-bool BalancedAround(const char* s, int i) {
-  int p = 0, b = 0;
-  for (int k = 0; s[k]; k++) {
-    if (k == i && (p != 0 || b != 0)) return false;
-    char c = s[k];
-    if (c == '(') p++;
-    else if (c == ')') p--;
-    else if (c == '[') b++;
-    else if (c == ']') b--;
-  }
-  return p == 0 && b == 0;
 }
 
 bool OperatorOutsideParentheses(const char* s) {

@@ -1,9 +1,24 @@
-// Scans of encoded expression ranges shared by the tree builder and the text
-// evaluator: operators at parenthesis depth 0 (the byte after a T code is an
-// index, never an operator) and the grouping rule of products.
+// Scans of expression texts shared by the encoder, the tree builder, the text
+// evaluator and the method calls: balance around a position, operators at
+// parenthesis depth 0 (the byte after a T code is an index, never an operator)
+// and the grouping rule of products.
 #pragma once
 
 #include "script/rsscript.h"
+
+// Both sides of position i have balanced parentheses and brackets.
+inline bool BalancedAround(const char* s, int i) {
+  int p = 0, b = 0;
+  for (int k = 0; s[k]; k++) {
+    if (k == i && (p != 0 || b != 0)) return false;
+    char c = s[k];
+    if (c == '(') p++;
+    else if (c == ')') p--;
+    else if (c == '[') b++;
+    else if (c == ']') b--;
+  }
+  return p == 0 && b == 0;
+}
 
 // Calls visit(i, prev) for each character of [from, end) at depth 0 that is not
 // an index byte; prev is the previous such character (0 at the start).

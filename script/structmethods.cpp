@@ -46,20 +46,6 @@ int Lookup(const char* const* table, int n, const char* name) {
   return -1;
 }
 
-// Both sides of position i balanced in parentheses and brackets.
-bool Balanced(const char* s, int i) {
-  int p = 0, b = 0;
-  for (int k = 0; s[k]; k++) {
-    if (k == i && (p != 0 || b != 0)) return false;
-    char c = s[k];
-    if (c == '(') p++;
-    else if (c == ')') p--;
-    else if (c == '[') b++;
-    else if (c == ']') b--;
-  }
-  return p == 0 && b == 0;
-}
-
 // Whether a source text designates a whole structure value (vm: one other
 // than vector, matrix and pixel). A sum is cut at its first balanced sign,
 // then a product; the left side is tested first, the right side goes round
@@ -83,7 +69,7 @@ bool StructTest(Fonction* f, const char* text, bool vm, int depth) {
     int cut = -1;
     for (const char* ops : {"+-", "%*/^|"}) {
       for (int i = 0; i < n && cut < 0; i++)
-        if (strchr(ops, s[i]) && Balanced(s, i)) cut = i;
+        if (strchr(ops, s[i]) && BalancedAround(s, i)) cut = i;
       if (cut >= 0) break;
     }
     if (cut < 0) {
