@@ -1,9 +1,19 @@
 // The own DEFLATE codec, its compressed-block records and the block container
-// chunk, each beside zlib on the same 8 MB of light-map-like and text data.
+// chunk, each beside zlib on the same 8 MB of light-map-like and text data; and
+// the codec beside zlib and libdeflate on prose, source text, a program binary
+// and photo pixels at 64 KB, 1 MB and 16 MB.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#ifdef VELMORA_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+#include <math.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,7 +188,223 @@ void RegisterDecoding() {
   }
 }
 
+// Corpora of 16 MB, read or made at run time; shorter sources repeat.
+const size_t kCorpus = 16u << 20;
+
+bool ReadFile(const std::string& path, Bytes& to, size_t limit) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char buffer[1 << 16];
+  size_t got;
+  while (to.size() < limit && (got = fread(buffer, 1, sizeof buffer, f)) > 0)
+    to.insert(to.end(), buffer, buffer + std::min(got, limit - to.size()));
+  fclose(f);
+  return true;
+}
+
+// Regular files under dir (recursively) whose names end with one of the
+// suffixes, in name order.
+void ListFiles(const std::string& dir, const std::vector<std::string>& suffixes, std::vector<std::string>& out) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (name != "build") ListFiles(path, suffixes, out);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
+    for (const std::string& x : suffixes)
+      if (name.size() >= x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) {
+        out.push_back(path);
+        break;
+      }
+  }
+}
+
+Bytes Repeated(Bytes b) {
+  if (b.empty()) b.assign(1, 0);
+  const size_t n = b.size();
+  while (b.size() < kCorpus) b.insert(b.end(), b.begin(), b.begin() + std::min(n, kCorpus - b.size()));
+  return b;
+}
+
+// Prose: the licence texts of the installed Debian packages.
+Bytes Prose() {
+  Bytes b;
+  std::vector<std::string> files;
+  DIR* d = opendir("/usr/share/doc");
+  std::vector<std::string> packages;
+  if (d) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') packages.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(packages.begin(), packages.end());
+  for (const std::string& p : packages)
+    if (b.size() < kCorpus) ReadFile("/usr/share/doc/" + p + "/copyright", b, kCorpus);
+  if (b.empty()) {
+    ListFiles("/usr/share/common-licenses", {""}, files);
+    for (const std::string& f : files) ReadFile(f, b, kCorpus);
+  }
+  return Repeated(b);
+}
+
+// Source text: our own C++ sources.
+Bytes Sources() {
+  Bytes b;
+  std::vector<std::string> files;
+  ListFiles(VELMORA_SOURCE_DIR, {".cpp", ".h"}, files);
+  for (const std::string& f : files)
+    if (b.size() < kCorpus) ReadFile(f, b, kCorpus);
+  return Repeated(b);
+}
+
+// A program binary: this benchmark program.
+Bytes Binary() {
+  Bytes b;
+  ReadFile("/proc/self/exe", b, kCorpus);
+  return Repeated(b);
+}
+
+// Photo pixels: RGB of a 2048-pixel-wide picture made of smooth gradients and
+// soft blobs of colour, with shading and sensor-like noise.
+Bytes Photo() {
+  Bytes b(kCorpus);
+  const int width = 2048;
+  Lcg rng{5};
+  struct Blob {
+    float x, y, r, c[3];
+  };
+  std::vector<Blob> blobs(60);
+  for (Blob& o : blobs) {
+    o.x = (float)(rng.Next() % width);
+    o.y = (float)(rng.Next() % 2800);
+    o.r = 40.0f + (float)(rng.Next() % 400);
+    for (float& c : o.c) c = (float)(rng.Next() % 256) - 128.0f;
+  }
+  const size_t pixels = kCorpus / 3;
+  for (size_t i = 0; i < pixels; ++i) {
+    const float x = (float)(i % width), y = (float)(i / width);
+    float c[3] = {90.0f + 0.05f * x + 0.02f * y, 110.0f + 40.0f * sinf(x * 0.004f + y * 0.002f),
+                  140.0f - 0.03f * y + 20.0f * cosf(y * 0.01f)};
+    for (const Blob& o : blobs) {
+      const float dx = x - o.x, dy = y - o.y, d2 = (dx * dx + dy * dy) / (o.r * o.r);
+      if (d2 < 4.0f) {
+        const float w = expf(-d2);
+        for (int k = 0; k < 3; ++k) c[k] += w * o.c[k];
+      }
+    }
+    const float noise = (float)((int)(rng.Next() % 9) - 4);
+    for (int k = 0; k < 3; ++k) {
+      const float v = c[k] + noise + (float)((int)(rng.Next() % 5) - 2);
+      b[3 * i + k] = (unsigned char)(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
+    }
+  }
+  return b;
+}
+
+// A raw stream of zlib at level 6 into out (room for deflateBound bytes).
+size_t ZlibRawInto(const unsigned char* in, size_t n, unsigned char* out, size_t room) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = const_cast<unsigned char*>(in);
+  z.avail_in = (uInt)n;
+  z.next_out = out;
+  z.avail_out = (uInt)room;
+  deflate(&z, Z_FINISH);
+  const size_t length = z.total_out;
+  deflateEnd(&z);
+  return length;
+}
+
+// Encoders (the normal setting against zlib level 6, each writing a new buffer)
+// and decoders (ours, zlib and libdeflate on zlib's stream, into one buffer).
+void RegisterCorpora() {
+  struct Corpus {
+    const char* name;
+    Bytes (*make)();
+  } corpora[] = {{"prose", Prose}, {"source", Sources}, {"binary", Binary}, {"photo", Photo}};
+  struct Size {
+    const char* name;
+    size_t bytes;
+  } sizes[] = {{"64K", 64u << 10}, {"1M", 1u << 20}, {"16M", 16u << 20}};
+  for (const Corpus& c : corpora) {
+    const Bytes* corpus = new Bytes(c.make());
+    for (const Size& z : sizes) {
+      const unsigned char* in = corpus->data();
+      const size_t n = z.bytes;
+      const std::string tag = std::string(c.name) + "/" + z.name;
+      const std::string ours = "own_encode_normal/" + tag, peer = "zlib_deflate_level6/" + tag;
+      benchmark::RegisterBenchmark(ours.c_str(), [in, n](benchmark::State& s) {
+        LZCOMPRESS coder;
+        unsigned packed = 0;
+        for (auto _ : s) {
+          delete[] coder.LZ77_Huffman0(in, (unsigned)n, 12, 8192);
+          packed = coder.packedBytes;
+        }
+        s.SetBytesProcessed((int64_t)s.iterations() * n);
+        s.counters["out_bytes"] = packed;
+      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(peer.c_str(), [in, n](benchmark::State& s) {
+        size_t packed = 0;
+        for (auto _ : s) {
+          const size_t room = compressBound(n);
+          unsigned char* out = new unsigned char[room];
+          packed = ZlibRawInto(in, n, out, room);
+          delete[] out;
+        }
+        s.SetBytesProcessed((int64_t)s.iterations() * n);
+        s.counters["out_bytes"] = packed;
+      })->Unit(benchmark::kMillisecond);
+      AddPair("encode normal " + tag + " vs zlib level 6", ours, peer, 1.2);
+
+      Bytes* stream = new Bytes(compressBound(n));
+      stream->resize(ZlibRawInto(in, n, stream->data(), stream->size()));
+      const std::string own = "own_decode/" + tag, zi = "zlib_inflate/" + tag, ld = "libdeflate_decode/" + tag;
+      benchmark::RegisterBenchmark(own.c_str(), [in, n, stream](benchmark::State& s) {
+        Bytes out(n);
+        LZCOMPRESS decoder;
+        for (auto _ : s) {
+          decoder.outputLimit = (unsigned)n;
+          benchmark::DoNotOptimize(decoder.DEFLATE_block(stream->data(), (unsigned)stream->size(), out.data(), 0));
+        }
+        if (memcmp(out.data(), in, n) != 0) s.SkipWithError("wrong output");
+        s.SetBytesProcessed((int64_t)s.iterations() * n);
+      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(zi.c_str(), [in, n, stream](benchmark::State& s) {
+        Bytes out(n);
+        for (auto _ : s) ZlibRawInflate(*stream, out.data(), n);
+        if (memcmp(out.data(), in, n) != 0) s.SkipWithError("wrong output");
+        s.SetBytesProcessed((int64_t)s.iterations() * n);
+      })->Unit(benchmark::kMillisecond);
+      AddPair("decode " + tag + " vs zlib inflate", own, zi, 1.0);
+#ifdef VELMORA_HAVE_LIBDEFLATE
+      benchmark::RegisterBenchmark(ld.c_str(), [in, n, stream](benchmark::State& s) {
+        Bytes out(n);
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        for (auto _ : s)
+          benchmark::DoNotOptimize(
+              libdeflate_deflate_decompress(d, stream->data(), stream->size(), out.data(), n, nullptr));
+        libdeflate_free_decompressor(d);
+        if (memcmp(out.data(), in, n) != 0) s.SkipWithError("wrong output");
+        s.SetBytesProcessed((int64_t)s.iterations() * n);
+      })->Unit(benchmark::kMillisecond);
+      AddPair("decode " + tag + " vs libdeflate", own, ld, 1.0);
+#endif
+    }
+  }
+}
+
 void Register() {
+  RegisterCorpora();
   RegisterDecoding();
   for (const Data& d : Inputs()) {
     const std::string n = d.name;

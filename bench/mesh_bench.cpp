@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "mesh/object3d.h"
@@ -22,11 +23,10 @@ struct Lcg {
   unsigned Next() { return (state = state * 1664525u + 1013904223u) >> 8; }
 };
 
-// A rolling height field of 709 x 709 vertices and 1,002,528 faces, longer along
-// x than along z. With scramble the faces come in a random order, as an
-// imported mesh's often do.
-CObject3D* Terrain(bool scramble) {
-  const int n = 708;
+// A rolling height field of (n + 1) x (n + 1) vertices and 2 n^2 faces (n = 708:
+// 1,002,528 faces), longer along x than along z. With scramble the faces come in
+// a random order, as an imported mesh's often do.
+CObject3D* Terrain(bool scramble, int n = 708) {
   CObject3D* o = new CObject3D;
   o->Init((n + 1) * (n + 1), 2 * n * n);
   for (int z = 0; z <= n; ++z)
@@ -194,6 +194,23 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("CalculateNormals(-1) 1M faces vs single-pass reference", "mesh_calculate_normals/1M_faces",
           "reference_normals/1M_faces", 1.2);
+
+  // Normals with the faces in random order.
+  for (int n : {708, 1415}) {
+    CObject3D* mesh = Terrain(true, n);
+    const std::string size = n == 708 ? "1M" : "4M";
+    const std::string ours = "mesh_calculate_normals_random_order/" + size + "_faces";
+    const std::string peer = "reference_normals_random_order/" + size + "_faces";
+    benchmark::RegisterBenchmark(ours.c_str(), [mesh](benchmark::State& s) {
+      for (auto _ : s) mesh->CalculateNormals(-1);
+      benchmark::DoNotOptimize(mesh->Vertices[0].Norm);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(peer.c_str(), [mesh](benchmark::State& s) {
+      for (auto _ : s) ReferenceNormals(mesh);
+      benchmark::DoNotOptimize(mesh->Vertices[0].Norm);
+    })->Unit(benchmark::kMillisecond);
+    AddPair("CalculateNormals(-1) " + size + " faces in random order vs single-pass reference", ours, peer, 1.1);
+  }
 }
 
 const BenchSetup setup(Register);

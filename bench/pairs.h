@@ -1,5 +1,6 @@
 // Pairs of benchmarks (our code and its peer on the same input) whose time
-// ratio the benchmark program prints after the run.
+// ratio the benchmark program prints after the run: the two sides run in
+// alternation over several rounds, and the minimum and median ratio are shown.
 #pragma once
 
 #include <string>

@@ -1,11 +1,12 @@
-// The windowed weld beside a plain hash-grid welder on the same triangle soup of
-// about a million vertices, both with the position and mapping tolerances of
-// the general weld (squared distances below SMALLF and SMALLF2).
+// The windowed weld beside a compact hash-grid welder on the same triangle soups
+// of about one and four million vertices, both with the position and mapping
+// tolerances of the general weld (squared distances below SMALLF and SMALLF2).
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "mesh/object3d.h"
@@ -19,11 +20,11 @@ struct Lcg {
   float Unit() { return (float)(Next() & 0xFFFF) * (1.0f / 65536.0f); }
 };
 
-// A rolling height field of 409 x 409 points cut into 332,928 triangles, each
-// with three vertices of its own (998,784 in all), in a random face order.
-// Copies of one point differ by less than the tolerances.
-CObject3D* Soup() {
-  const int n = 408;
+// A rolling height field of (n + 1) x (n + 1) points cut into 2 n^2 triangles,
+// each with three vertices of its own, in a random face order: n = 408 gives
+// 998,784 vertices, n = 816 3,995,136. Copies of one point differ by less than
+// the tolerances.
+CObject3D* Soup(int n) {
   std::vector<CVector> p((n + 1) * (n + 1));
   for (int z = 0; z <= n; ++z)
     for (int x = 0; x <= n; ++x) {
@@ -56,19 +57,29 @@ CObject3D* Soup() {
   return o;
 }
 
+// A cell of the grid: its coordinates and its first representative (-1 none,
+// -2 an empty slot).
 struct Cell {
   int x, y, z;
-  int head;  // first representative in the cell, -1 none; -2 an empty slot
+  int head;
 };
 
-// The peer: one pass over the vertices with a hash of cells as wide as the
-// position tolerance; a vertex joins the first representative found in the 27
-// cells around it that passes both tests, or becomes one. Then the same result
-// is built: representatives copied, faces re-indexed without the collapsed
-// ones, normals computed.
+// A representative's position and the next representative of its cell.
+struct Record {
+  float x, y, z;
+  int next;
+};
+static_assert(sizeof(Record) == 16, "compact records");
+
+// The peer: one pass over the vertices with a hash of cells twice as wide as the
+// position tolerance, so that every vertex within the tolerance of a point lies
+// in the 2 x 2 x 2 cells around the cell corner nearest to it; a vertex joins the
+// first representative found there that passes both tests, or becomes one.
+// Then the same result is built: representatives copied, faces re-indexed
+// without the collapsed ones, normals computed.
 CObject3D* HashGridWeld(const CObject3D* s) {
   const float t2 = SMALLF, m2 = SMALLF2;
-  const double inv = 1.0 / sqrt((double)t2);
+  const double inv = 0.5 / sqrt((double)t2);
   const int nv = s->nVertices;
   const CVertex* V = s->Vertices;
   size_t size = 16;
@@ -85,35 +96,43 @@ CObject3D* HashGridWeld(const CObject3D* s) {
       if (c.head == -2 || (c.x == x && c.y == y && c.z == z)) return c;
     }
   };
-  std::vector<int> next(nv, -1), index(nv);
-  int kept = 0;
+  std::vector<Record> records;
+  records.reserve(nv);
+  std::vector<int> first(nv), index(nv);  // first vertex of each representative
   for (int i = 0; i < nv; ++i) {
     const CVector& p = V[i].Stok;
-    const int cx = (int)floor(p.x * inv), cy = (int)floor(p.y * inv), cz = (int)floor(p.z * inv);
+    const double gx = p.x * inv, gy = p.y * inv, gz = p.z * inv;
+    const int cx = (int)floor(gx), cy = (int)floor(gy), cz = (int)floor(gz);
+    // The lower cell of each axis's pair: this one or the one below.
+    const int lx = cx - (gx - cx < 0.5), ly = cy - (gy - cy < 0.5), lz = cz - (gz - cz < 0.5);
     int found = -1;
-    for (int x = cx - 1; x <= cx + 1 && found < 0; ++x)
-      for (int y = cy - 1; y <= cy + 1 && found < 0; ++y)
-        for (int z = cz - 1; z <= cz + 1 && found < 0; ++z) {
-          const Cell& c = slot(x, y, z);
-          for (int k = c.head; k >= 0; k = next[k]) {
-            const CVector d = V[k].Stok - p;
-            const float du = V[k].Map.x - V[i].Map.x, dv = V[k].Map.y - V[i].Map.y;
-            if (d.x * d.x + d.y * d.y + d.z * d.z < t2 && du * du + dv * dv < m2) {
-              found = k;
-              break;
-            }
-          }
+    for (int k = 0; k < 8 && found < 0; ++k) {
+      const Cell& c = slot(lx + (k & 1), ly + ((k >> 1) & 1), lz + (k >> 2));
+      for (int r = c.head; r >= 0; r = records[r].next) {
+        const Record& q = records[r];
+        const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        if (dx * dx + dy * dy + dz * dz >= t2) continue;
+        const CVertex& w = V[first[r]];
+        const float du = w.Map.x - V[i].Map.x, dv = w.Map.y - V[i].Map.y;
+        if (du * du + dv * dv < m2) {
+          found = r;
+          break;
         }
+      }
+    }
     if (found >= 0) {
-      index[i] = index[found];
+      index[i] = found;
       continue;
     }
-    index[i] = kept++;
+    const int r = (int)records.size();
     Cell& c = slot(cx, cy, cz);
     if (c.head == -2) c = Cell{cx, cy, cz, -1};
-    next[i] = c.head;
-    c.head = i;
+    records.push_back(Record{p.x, p.y, p.z, c.head});
+    c.head = r;
+    first[r] = i;
+    index[i] = r;
   }
+  const int kept = (int)records.size();
   int faces = 0;
   for (int i = 0; i < s->nFaces; ++i) {
     const CFace& f = s->Faces[i];
@@ -122,12 +141,7 @@ CObject3D* HashGridWeld(const CObject3D* s) {
   }
   CObject3D* r = new CObject3D;
   r->Init(kept, faces);
-  std::vector<unsigned char> done(kept);
-  for (int i = 0; i < nv; ++i)
-    if (!done[index[i]]) {
-      done[index[i]] = 1;
-      memcpy(static_cast<void*>(&r->Vertices[index[i]]), &V[i], sizeof(CVertex));
-    }
+  for (int k = 0; k < kept; ++k) memcpy(static_cast<void*>(&r->Vertices[k]), &V[first[k]], sizeof(CVertex));
   int n = 0;
   for (int i = 0; i < s->nFaces; ++i) {
     const CFace& f = s->Faces[i];
@@ -152,33 +166,36 @@ void Restore(benchmark::State& s, CObject3D* o, const CObject3D* source) {
 }
 
 void Register() {
-  CObject3D* source = Soup();
-  benchmark::RegisterBenchmark("mesh_windowed_weld/1M_vertices", [source](benchmark::State& s) {
-    CObject3D* o = source->Duplicate2();
-    int vertices = 0;
-    for (auto _ : s) {
-      Restore(s, o, source);
-      CObject3D* r = o->ConvertLinear(1);
-      vertices = r->nVertices;
-      DeleteObject(r);
-    }
-    s.counters["kept"] = vertices;
-    DeleteObject(o);
-  })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("hash_grid_weld/1M_vertices", [source](benchmark::State& s) {
-    CObject3D* o = source->Duplicate2();
-    int vertices = 0;
-    for (auto _ : s) {
-      Restore(s, o, source);
-      CObject3D* r = HashGridWeld(o);
-      vertices = r->nVertices;
-      DeleteObject(r);
-    }
-    s.counters["kept"] = vertices;
-    DeleteObject(o);
-  })->Unit(benchmark::kMillisecond);
-  AddPair("Windowed weld 1M vertices vs hash-grid welder", "mesh_windowed_weld/1M_vertices",
-          "hash_grid_weld/1M_vertices", 1.5);
+  for (int n : {408, 816}) {
+    CObject3D* source = Soup(n);
+    const std::string size = n == 408 ? "1M" : "4M";
+    const std::string ours = "mesh_windowed_weld/" + size + "_vertices", peer = "hash_grid_weld/" + size + "_vertices";
+    benchmark::RegisterBenchmark(ours.c_str(), [source](benchmark::State& s) {
+      CObject3D* o = source->Duplicate2();
+      int vertices = 0;
+      for (auto _ : s) {
+        Restore(s, o, source);
+        CObject3D* r = o->ConvertLinear(1);
+        vertices = r->nVertices;
+        DeleteObject(r);
+      }
+      s.counters["kept"] = vertices;
+      DeleteObject(o);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(peer.c_str(), [source](benchmark::State& s) {
+      CObject3D* o = source->Duplicate2();
+      int vertices = 0;
+      for (auto _ : s) {
+        Restore(s, o, source);
+        CObject3D* r = HashGridWeld(o);
+        vertices = r->nVertices;
+        DeleteObject(r);
+      }
+      s.counters["kept"] = vertices;
+      DeleteObject(o);
+    })->Unit(benchmark::kMillisecond);
+    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder", ours, peer, 1.0);
+  }
 }
 
 const BenchSetup setup(Register);

@@ -253,17 +253,19 @@ inline void CopyMatch(unsigned char* dst, unsigned distance, unsigned length) {
   while (length--) *dst++ = *src++;
 }
 
-// Copies a match, writing up to 16 bytes past its end (the caller has the room).
-// Most matches are short: one unconditional 16-byte copy covers them.
+// Copies a match, writing up to 32 bytes past its end (the caller has the room).
+// Most matches are short: one unconditional 32-byte copy covers them.
 inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length) {
   const unsigned char* src = dst - distance;
   if (distance >= 8) {
     memcpy(dst, src, 8);
     memcpy(dst + 8, src + 8, 8);
-    if (length <= 16) return;
+    memcpy(dst + 16, src + 16, 8);
+    memcpy(dst + 24, src + 24, 8);
+    if (length <= 32) return;
     unsigned char* const end = dst + length;
-    dst += 16;
-    src += 16;
+    dst += 32;
+    src += 32;
     do {
       memcpy(dst, src, 8);
       dst += 8;
@@ -309,41 +311,54 @@ __attribute__((noinline)) int DecodeFast(const unsigned char* in, unsigned inLen
   uint64_t buf;
   memcpy(&buf, ip, 8);
   buf >>= p & 7;
-  unsigned bits = 64 - (unsigned)(p & 7);
-  ip += 8;
-  // From here on, buf holds the bits before ip that are not consumed yet.
+  unsigned bits = 56 - (unsigned)(p & 7);
+  ip += 7;
+  // From here on, buf holds the bits before ip that are not consumed yet, and
+  // above them nothing or the bits that follow (so that bits stays below 64).
+  // Refills keep the low bits, so an entry looked up before one stays valid.
   int result = 0;
   for (;;) {
-    if (bits < 48) {
-      if (ip > safeEnd) break;
+    if (ip > safeEnd || op >= safeOut) break;
+    {
       uint64_t next;
       memcpy(&next, ip, 8);
       buf |= next << bits;
       ip += (63 - bits) >> 3;
       bits |= 56;
     }
-    if (op >= safeOut) break;
     LZ_FastEntry e = Lookup(litTable, litBits, buf);
-    unsigned n = EntryBits(e);
+    unsigned n;
     if (EntryKind(e) == kLiteral) {
-      // Up to three literals from one refill (45 bits at most).
-      buf >>= n;
-      bits -= n;
-      *op++ = (unsigned char)EntryValue(e);
-      e = Lookup(litTable, litBits, buf);
-      if (EntryKind(e) != kLiteral) continue;
+      // Up to three literals from one refill (45 bits at most); the entry after
+      // the first two is looked up with at least 26 bits in the buffer.
       n = EntryBits(e);
       buf >>= n;
       bits -= n;
       *op++ = (unsigned char)EntryValue(e);
       e = Lookup(litTable, litBits, buf);
-      if (EntryKind(e) != kLiteral) continue;
+      if (EntryKind(e) != kLiteral) goto symbol;
+      n = EntryBits(e);
+      buf >>= n;
+      bits -= n;
+      *op++ = (unsigned char)EntryValue(e);
+      e = Lookup(litTable, litBits, buf);
+      if (EntryKind(e) != kLiteral) goto symbol;
       n = EntryBits(e);
       buf >>= n;
       bits -= n;
       *op++ = (unsigned char)EntryValue(e);
       continue;
+    symbol:
+      if (bits < 48) {
+        if (ip > safeEnd) break;
+        uint64_t next;
+        memcpy(&next, ip, 8);
+        buf |= next << bits;
+        ip += (63 - bits) >> 3;
+        bits |= 56;
+      }
     }
+    n = EntryBits(e);
     buf >>= n;
     bits -= n;
     if (EntryKind(e) == kEndOfBlock) {

@@ -184,27 +184,58 @@ void WindowOf(const Smoothing& s, int nv, int window, int& lo, int& hi) {
   hi = (int)std::min((long long)nv, cmax + window);
 }
 
+// A vertex's position and normal sum in half a cache line: the plain pass
+// reaches the corners of faces in any order, and these records keep the memory
+// it touches at random small.
+struct alignas(32) PlainCorner {
+  CVector p, n;
+};
+const int kAhead = 16;
+
 // Sets every vertex's Norm and the face normals, smoothing only over face indices.
+// The sums go through compact records kept per thread between calls; the
+// arithmetic and its order are those of summing into the vertices directly.
 void PlainPass(CObject3D* o) {
   CVertex* V = o->Vertices;
-  const int nv = o->nVertices;
-  for (int i = 0; i < nv; ++i) V[i].Norm.Init(0, 0, 0);
-  for (int i = 0; i < o->nFaces; ++i) {
+  const int nv = o->nVertices > 0 ? o->nVertices : 0;
+  const int nf = o->nFaces;
+  thread_local std::vector<PlainCorner> corners;
+  if (corners.size() < (size_t)nv) {
+    corners.clear();
+    corners.shrink_to_fit();
+    corners.resize((size_t)nv);
+  }
+  PlainCorner* C = corners.data();
+  for (int i = 0; i < nv; ++i) {
+    C[i].p = V[i].Stok;
+    C[i].n.Init(0, 0, 0);
+  }
+  for (int i = 0; i < nf; ++i) {
     CFace& f = o->Faces[i];
+    // The corners of a face a few places ahead are fetched while this one is worked on.
+    if (i + kAhead < nf) {
+      const CFace& g = o->Faces[i + kAhead];
+      if ((unsigned)g.v0 < (unsigned)nv) __builtin_prefetch(&C[g.v0], 1);
+      if ((unsigned)g.v1 < (unsigned)nv) __builtin_prefetch(&C[g.v1], 1);
+      if ((unsigned)g.v2 < (unsigned)nv) __builtin_prefetch(&C[g.v2], 1);
+    }
     if (!FaceValid(f, nv)) {
       f.Norm.Init(0, 0, 0);
       continue;
     }
-    CVertex& a = V[f.v0];
-    CVertex& b = V[f.v1];
-    CVertex& c = V[f.v2];
-    if (RobustNormal(a.Stok, b.Stok, c.Stok, f.Norm)) {
-      a.Norm += f.Norm;
-      b.Norm += f.Norm;
-      c.Norm += f.Norm;
+    PlainCorner& a = C[f.v0];
+    PlainCorner& b = C[f.v1];
+    PlainCorner& c = C[f.v2];
+    if (RobustNormal(a.p, b.p, c.p, f.Norm)) {
+      a.n += f.Norm;
+      b.n += f.Norm;
+      c.n += f.Norm;
     }
   }
-  for (int i = 0; i < nv; ++i) Normalise(V[i].Norm);
+  for (int i = 0; i < nv; ++i) {
+    Normalise(C[i].n);
+    V[i].Norm = C[i].n;
+  }
 }
 
 // Marks with tag 0 the vertices of the faces of one tag (every other vertex -1)

@@ -4,9 +4,12 @@
 #include "mesh/normals.h"
 
 #include <gtest/gtest.h>
+#include <float.h>
 #include <math.h>
+#include <string.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,51 @@ TEST(MeshNormalsPlain, VertexNormalTable) {
       ExpectVec(m.v(i).Norm, r.want[i], r.name);
       EXPECT_EQ(m.v(i).tag, 0) << r.name;
       EXPECT_EQ(m.v(i).tag2, 1) << r.name;
+    }
+  }
+}
+
+// Exactly the float sums of the face normals in face order, made unit: a mesh of
+// random points and random faces (some with a corner outside the object), run
+// on a larger mesh, a smaller one and the larger one again.
+TEST(MeshNormalsPlain, SumsInFaceOrderBitForBit) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> u(-10.0f, 10.0f);
+  auto make = [&](int nv, int nf) {
+    std::vector<CVector> p(nv);
+    for (CVector& q : p) q.Init(u(rng), u(rng), u(rng));
+    std::vector<Tri> f(nf);
+    for (Tri& t : f) t = {(int)(rng() % nv), (int)(rng() % nv), (int)(rng() % nv)};
+    f[nf / 2][1] = nv;  // outside the object
+    f[nf / 3][2] = -1;
+    return std::make_pair(p, f);
+  };
+  const auto big = make(3000, 9000), small = make(40, 70);
+  for (const auto* in : {&big, &small, &big}) {
+    Mesh m(in->first, in->second);
+    m->CalculateNormals(-1);
+    std::vector<CVector> sum(m->nVertices);
+    for (CVector& v : sum) v.Init(0, 0, 0);
+    for (int i = 0; i < m->nFaces; ++i) {
+      const CFace& f = m.f(i);
+      if (f.v0 < 0 || f.v0 >= m->nVertices || f.v1 < 0 || f.v1 >= m->nVertices || f.v2 < 0 || f.v2 >= m->nVertices) {
+        EXPECT_EQ(f.Norm.x == 0 && f.Norm.y == 0 && f.Norm.z == 0, true);
+        continue;
+      }
+      sum[f.v0] += f.Norm;
+      sum[f.v1] += f.Norm;
+      sum[f.v2] += f.Norm;
+    }
+    for (int i = 0; i < m->nVertices; ++i) {
+      CVector want = sum[i];
+      const float s2 = want.x * want.x + want.y * want.y + want.z * want.z;
+      if (s2 < FLT_MIN) {
+        want.Init(0, 0, 0);
+      } else {
+        const float r = 1.0f / sqrtf(s2);
+        want.x *= r, want.y *= r, want.z *= r;
+      }
+      ASSERT_EQ(memcmp(&m.v(i).Norm, &want, sizeof(CVector)), 0) << "vertex " << i;
     }
   }
 }
