@@ -1,7 +1,8 @@
-// Fuzzes the script compiler in tree mode. An even first byte: the rest is a
-// script text, read, prepared (against the editor's API table when bit 1 is
-// set, else a small one) and compiled (never run: a script may loop
-// forever by design), then the compiled operations are checked. An odd first
+// Fuzzes the script compiler in tree mode, or in byte-code mode when bit 2 of
+// the first byte is set. An even first byte: the rest is a script text, read,
+// prepared (against the editor's API table when bit 1 is set, else a small
+// one) and compiled (never run: a script may loop forever by design), then the
+// compiled operations are checked. An odd first
 // byte: the rest drives the program generator, whose programs must compile
 // without a message and whose LOOP must run to its end.
 #include <stdint.h>
@@ -11,12 +12,12 @@
 #include <string>
 
 #include "editor/prog/translate.h"
+#include "fuzz/script_api.h"
 #include "script/compiler.h"
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
-#include "fuzz/script_api.h"
 #include "tests/script/program_generator.h"
 
 namespace {
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetDebugFileName("");
   CleanDebug();
   Program* p = new Program();
+  if (data[0] & 4) p->compile_mode = SCRIPT_COMPILE_BYTECODE;
   VirtualTextFile f;
   f.Mem(("{\n" + text + "\n}\n").c_str());
   bool read = p->ReadProgramFromFile(&f);

@@ -2,21 +2,25 @@
 // text, read, prepared and compiled in native mode (never run: a script may
 // loop forever by design), then the runs of code are checked against the
 // function's block. An odd first byte: the rest drives the program
-// generator; its program is run by tree walk and natively, and everything
-// the runs leave behind must agree.
+// generator; its program is run by tree walk, by byte code and natively, and
+// everything the runs leave behind must agree (byte code's floats within
+// 1e-4 relative: its square root is an estimate and one Newton step, and a
+// program may multiply by square roots many times over).
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "fuzz/script_api.h"
 #include "script/compiler.h"
 #include "script/expression.h"
 #include "script/native.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
-#include "fuzz/script_api.h"
 #include "tests/script/program_generator.h"
 
 namespace {
@@ -52,27 +56,40 @@ uint32_t Bits(float v) {
   return bits;
 }
 
-std::string Outcome(Program* p) {
-  std::string s;
-  char t[64];
+// What a run leaves behind: every global and local value in order, then the
+// run-time error.
+struct Outcome {
+  std::vector<int> ints;
+  std::vector<float> floats;
+  std::string error;
+};
+
+Outcome OutcomeOf(Program* p) {
+  Outcome o;
   auto add = [&](const Variable& v) {
-    snprintf(t, sizeof t, " %d/%08x", v.ival, Bits(v.fval));
-    s += t;
+    o.ints.push_back(v.ival);
+    o.floats.push_back(v.fval);
     int n = v.size > 0 && (v.type == VAR_INT_ARRAY || v.type == VAR_FLOAT_ARRAY) ? v.size : 0;
     for (int i = 0; i < n; i++) {
-      if (v.type == VAR_INT_ARRAY && v.idata) snprintf(t, sizeof t, ",%d", v.idata[i]);
-      else if (v.fdata) snprintf(t, sizeof t, ",%08x", Bits(v.fdata[i]));
-      s += t;
+      if (v.type == VAR_INT_ARRAY && v.idata) o.ints.push_back(v.idata[i]);
+      else if (v.fdata) o.floats.push_back(v.fdata[i]);
     }
   };
   for (int g = 0; g < p->nglobals; g++) add(p->globals[g]);
-  for (Fonction* f = p->functions; f; f = f->next) {
-    s += "\n";
+  for (Fonction* f = p->functions; f; f = f->next)
     for (int l = 0; l < f->nvars && f->vars; l++) add(f->vars[l]);
+  o.error = SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "";
+  return o;
+}
+
+bool Agree(const Outcome& a, const Outcome& b, float tolerance) {
+  if (a.ints != b.ints || a.error != b.error || a.floats.size() != b.floats.size()) return false;
+  for (size_t i = 0; i < a.floats.size(); i++) {
+    if (Bits(a.floats[i]) == Bits(b.floats[i])) continue;
+    const float x = a.floats[i], y = b.floats[i];
+    if (!(fabsf(x - y) <= tolerance * fmaxf(fabsf(x), fabsf(y)))) return false;
   }
-  s += "\n";
-  s += SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "";
-  return s;
+  return true;
 }
 
 Program* Load(const std::string& text, int mode, bool* read) {
@@ -118,9 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Free(p);
   } else {
-    std::string outcome[2];
-    const int modes[2] = {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_NATIVE};
-    for (int m = 0; m < 2; m++) {
+    Outcome outcome[3];
+    const int modes[3] = {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE};
+    const char* names[3] = {"tree", "byte code", "native"};
+    for (int m = 0; m < 3; m++) {
       Program* p = Load(text, modes[m], &read);
       if (!read || list_debug_strings.Count() != 0 || !p->loop) {
         fprintf(stderr, "refused:\n%s\n", text.c_str());
@@ -129,13 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SCRIPT_RUNTIME_ERROR = nullptr;
       p->loop->floatExecute(nullptr, nullptr);
       p->loop->floatExecute(nullptr, nullptr);
-      outcome[m] = Outcome(p);
+      outcome[m] = OutcomeOf(p);
       Free(p);
     }
-    if (outcome[0] != outcome[1]) {
-      fprintf(stderr, "tree:\n%s\nnative:\n%s\n%s\n", outcome[0].c_str(), outcome[1].c_str(), text.c_str());
-      __builtin_trap();
-    }
+    for (int m = 1; m < 3; m++)
+      if (!Agree(outcome[0], outcome[m], m == 1 ? 1e-4f : 0.0f)) {
+        fprintf(stderr, "%s differs from the tree walk (error \"%s\" / \"%s\"):\n", names[m],
+                outcome[0].error.c_str(), outcome[m].error.c_str());
+        for (size_t i = 0; i < outcome[0].ints.size() && i < outcome[m].ints.size(); i++)
+          if (outcome[0].ints[i] != outcome[m].ints[i])
+            fprintf(stderr, "int %zu: %d / %d\n", i, outcome[0].ints[i], outcome[m].ints[i]);
+        for (size_t i = 0; i < outcome[0].floats.size() && i < outcome[m].floats.size(); i++)
+          if (Bits(outcome[0].floats[i]) != Bits(outcome[m].floats[i]))
+            fprintf(stderr, "float %zu: %.9g / %.9g\n", i, outcome[0].floats[i], outcome[m].floats[i]);
+        fprintf(stderr, "%s\n", text.c_str());
+        __builtin_trap();
+      }
   }
   ActiveDebug(DEBUG_OFF);
   CleanDebug();
