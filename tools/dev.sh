@@ -87,7 +87,11 @@ case "${1:-}" in
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench
     shift
-    build/release/bench/velmora_bench "$@"
+    # In two processes: the codec pairs' inputs are large, and one process running
+    # every pair over its rounds outgrows a 24 GB machine.
+    codecs='zlib|own_|libdeflate|chunk|png|libpng|squish|dds|jpeg|turbo|opj|openjp|tga|tiff|gif|inflate'
+    build/release/bench/velmora_bench --benchmark_filter="$codecs" "$@"
+    build/release/bench/velmora_bench --benchmark_filter="-($codecs)" "$@"
     build/release/bench/script/velmora_script_bench "$@"
     build/release/bench/script/velmora_script_luajit_bench "$@"
     build/release/bench/glslang/velmora_shader_bench "$@"
