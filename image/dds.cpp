@@ -568,7 +568,7 @@ bool DDSFILE::iLoadDdsInternal() {
   if (memcmp(head.magic, "DDS ", 4) != 0) return false;
   if (head.size != 124 && head.size != FourCC("DDS ")) return false;
   if (head.pfSize != 32 || head.width == 0 || head.height == 0) return false;
-  // The decoded picture keeps 16 bytes a pixel of room over all its slices.
+  // A picture is refused where 16 bytes a pixel over all its slices would not fit a size.
   const unsigned slices = head.depth ? head.depth : 1;
   if (ImageBytes(head.width, head.height, 16) == 0) return false;
   if (ImageBytes((long long)head.width * head.height, slices, 16) == 0) return false;
@@ -611,7 +611,8 @@ bool DDSFILE::iLoadDdsInternal() {
   image->dataSize = image->planeSize * (size_t)depth;
 
   if (!ReadData()) return false;
-  image->data = (unsigned char*)calloc(image->dataSize, 4);  // 16 bytes a pixel of room
+  // Every decoder writes four bytes a pixel, the float formats included.
+  image->data = (unsigned char*)calloc(image->dataSize, 1);
   const bool decoded = image->data != nullptr && DdsDecompress(code);
   ReleaseCompData();
   return decoded;
