@@ -884,6 +884,22 @@ void ByteCodeBlock::SubChain(OpNode* node, bool as_int, void* acc) {
   step(last->right, last->kind == NODE_ADD);
 }
 
+void ByteCodeBlock::CodeElementRead(int k, int leaf_index, void* d, void* index, const int (&ops)[5]) {
+  Variable* v = NodeVariable(owner, k, leaf_index);
+  const TranslationVars* e = (k == 22 || k == 40) ? ApiEntry(owner, leaf_index) : nullptr;
+  switch (k) {
+    case 20: case 21: CodeAddInstruction2(ops[0], d, v ? v->idata : nullptr, index, v); break;
+    case 22: CodeAddInstruction(ops[0], d, e ? e->int_ptr : nullptr, index); break;
+    case 23: CodeAddInstruction(ops[1], d, v ? &v->idata : nullptr, index)->record = v; break;
+    case 38: case 39: CodeAddInstruction2(ops[2], d, v ? v->fdata : nullptr, index, v); break;
+    case 40: CodeAddInstruction(ops[2], d, e ? e->float_ptr : nullptr, index); break;
+    case 41: CodeAddInstruction(ops[3], d, v ? &v->fdata : nullptr, index)->record = v; break;
+    case 25: case 26: CodeAddInstruction2(ops[4], d, v ? &v->text : nullptr, index, v)->record = v; break;
+    default: CodeAddInstruction(ops[4], d, v ? &v->text : nullptr, index)->record = v; break;
+  }
+}
+
+
 int ByteCodeBlock::CodeFloatNodeRecursEvalueSymbolicExpression(OperationScaned* op, OpNode* node) {
   if (!node) {
     AddDebug(kMisspelled, "");
@@ -991,18 +1007,8 @@ int ByteCodeBlock::CodeFloatNodeRecursEvalueSymbolicExpression(OperationScaned* 
     case 20: case 21: case 22: case 23: case 25: case 26: case 28: case 38: case 39: case 40: case 41: {
       float* d = dest();
       void* index = IntIndex(node->sub);
-      Variable* v = NodeVariable(owner, k, node->index);
-      const TranslationVars* e = (k == 22 || k == 40) ? ApiEntry(owner, node->index) : nullptr;
-      switch (k) {
-        case 20: case 21: CodeAddInstruction2(BYTECODE_FINT, d, v ? v->idata : nullptr, index, v); break;
-        case 22: CodeAddInstruction(BYTECODE_FINT, d, e ? e->int_ptr : nullptr, index); break;
-        case 23: CodeAddInstruction(BYTECODE_FINTP, d, v ? &v->idata : nullptr, index)->record = v; break;
-        case 38: case 39: CodeAddInstruction2(BYTECODE_FFLOAT, d, v ? v->fdata : nullptr, index, v); break;
-        case 40: CodeAddInstruction(BYTECODE_FFLOAT, d, e ? e->float_ptr : nullptr, index); break;
-        case 41: CodeAddInstruction(BYTECODE_FFLOATP, d, v ? &v->fdata : nullptr, index)->record = v; break;
-        case 25: case 26: CodeAddInstruction2(BYTECODE_FSTRP, d, v ? &v->text : nullptr, index, v)->record = v; break;
-        default: CodeAddInstruction(BYTECODE_FSTRP, d, v ? &v->text : nullptr, index)->record = v; break;
-      }
+      CodeElementRead(k, node->index, d, index,
+                      {BYTECODE_FINT, BYTECODE_FINTP, BYTECODE_FFLOAT, BYTECODE_FFLOATP, BYTECODE_FSTRP});
       owner->n_float_temps = int16_t(n0 + 1);
       return 1;
     }
@@ -1121,18 +1127,8 @@ int ByteCodeBlock::CodeIntNodeRecursEvalueSymbolicExpression(OperationScaned*, O
     case 20: case 21: case 22: case 23: case 25: case 26: case 28: case 38: case 39: case 40: case 41: {
       void* index = IntIndex(node->sub);
       int* d = IntTemp();
-      Variable* v = NodeVariable(owner, k, node->index);
-      const TranslationVars* e = (k == 22 || k == 40) ? ApiEntry(owner, node->index) : nullptr;
-      switch (k) {
-        case 20: case 21: CodeAddInstruction2(BYTECODE_IINT, d, v ? v->idata : nullptr, index, v); break;
-        case 22: CodeAddInstruction(BYTECODE_IINT, d, e ? e->int_ptr : nullptr, index); break;
-        case 23: CodeAddInstruction(BYTECODE_IINTP, d, v ? &v->idata : nullptr, index)->record = v; break;
-        case 38: case 39: CodeAddInstruction2(BYTECODE_IFLOAT, d, v ? v->fdata : nullptr, index, v); break;
-        case 40: CodeAddInstruction(BYTECODE_IFLOAT, d, e ? e->float_ptr : nullptr, index); break;
-        case 41: CodeAddInstruction(BYTECODE_IFLOATP, d, v ? &v->fdata : nullptr, index)->record = v; break;
-        case 25: case 26: CodeAddInstruction2(BYTECODE_ISTRP, d, v ? &v->text : nullptr, index, v)->record = v; break;
-        default: CodeAddInstruction(BYTECODE_ISTRP, d, v ? &v->text : nullptr, index)->record = v; break;
-      }
+      CodeElementRead(k, node->index, d, index,
+                      {BYTECODE_IINT, BYTECODE_IINTP, BYTECODE_IFLOAT, BYTECODE_IFLOATP, BYTECODE_ISTRP});
       return 1;
     }
     case 44: case 45: case 48: case 49: case 52: case 53: {

@@ -184,6 +184,10 @@ class ByteCodeBlock {
   // Literal moves (72 to 75) copy the int or float at src into the literal.
   ByteCodeInstruction* CodeAddInstruction(int opcode, void* dst, void* src);
   ByteCodeInstruction* CodeAddInstructionPtr(int opcode, void* dst, void* src, int* src2, Variable* v);
+  // An element read of leaf kind k (20-23, 25, 26, 28, 38-41) into dst with
+  // the index at index; ops are the int, int-pointer, float, float-pointer and
+  // string-pointer opcodes of the destination's kind.
+  void CodeElementRead(int k, int leaf_index, void* dst, void* index, const int (&ops)[5]);
   ByteCodeInstruction* CodeAddInstructionStruct(int opcode, void* dst, void* src, int field);
   // Indexed structure instructions take the cached-offset form of a register
   // registered with the same index and stride (3 tried first); v bounds the
