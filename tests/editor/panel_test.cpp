@@ -2,6 +2,7 @@
 // folding, clicks (repeat, double click, sub-buttons, sliders, switches) and the
 // drawn colours of rows and plain texts.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -15,6 +16,10 @@
 #include "editor/text/fonte.h"
 #include "editor/text/panel.h"
 #include "foundation/globals.h"
+#include "image/imagedata.h"
+#include "image/png.h"
+#include "platform/duzod/recording.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -100,6 +105,62 @@ TEST_F(PanelTest, AddOverloadsSetCodesValuesAndConditions) {
   p->img(3, "cube.png");
   p->img(-1, "cube.png");
   EXPECT_EQ(p->pendingIcons[0], nullptr);
+}
+
+// Icons marked for tinting turn their reddish pixels orange when loaded; the
+// others reach the texture as decoded.
+TEST_F(PanelTest, MarkedIconsTurnReddishPixelsOrange) {
+  struct Case {
+    const char* name;
+    bool tinted;
+  };
+  std::vector<Case> cases;
+  for (const BuiltinImageFile* f = BUILTIN_IMAGE_FILES; f->path; ++f) {
+    if (strncmp(f->path, "Icons1/", 7) != 0) continue;
+    const unsigned char* b = nullptr;
+    const int n = file_family_manager("Icons1", f->path + 7, &b);
+    if ((n < 0 && cases.size() < 2) || (n > 0 && cases.size() == 2)) cases.push_back({f->path + 7, n < 0});
+  }
+  ASSERT_EQ(cases.size(), 3u);
+  int recoloured = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned char* bytes = nullptr;
+    const int n = file_family_manager("Icons1", c.name, &bytes);
+    IMAGE_DATAS im = {};
+    READ_PNG_FROM_MEM((const char*)bytes, n < 0 ? -n : n, &im, 0);
+    ASSERT_NE(im.data, nullptr);
+    p->img(0, c.name);
+    p->add(c.name, PROP_BUTTON);
+    Open();
+    p->draw(W, Y, 1);
+    const int slot = p->getTexture(c.name);
+    ASSERT_GE(slot, 0);
+    api->SetTextureGroup("ICONS");
+    const CTextureAPI* t = api->textureContainer->get(slot);
+    api->SetTextureGroup(nullptr);
+    ASSERT_NE(t, nullptr);
+    int w = 0, h = 0;
+    bool mip = false;
+    const unsigned char* got = DuzodTexturePixels(t->getApiID(), &w, &h, &mip);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(w, im.width);
+    ASSERT_EQ(h, im.height);
+    for (long i = 0; i < (long)w * h; ++i) {
+      unsigned char want[4];
+      memcpy(want, im.data + 4 * i, 4);
+      if (c.tinted && want[1] * 3 < want[0]) {
+        const int red = (want[0] < 235 ? want[0] : 235) + 20;
+        want[0] = (unsigned char)red;
+        want[1] = (unsigned char)(red / 2);
+        want[2] = 0;
+        ++recoloured;
+      }
+      ASSERT_EQ(memcmp(got + 4 * i, want, 4), 0) << "pixel " << i;
+    }
+    free(im.data);
+  }
+  EXPECT_GT(recoloured, 0);
 }
 
 TEST_F(PanelTest, ItemsPastTheCapacityAreRefused) {
