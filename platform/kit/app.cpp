@@ -8,6 +8,7 @@
 
 #include "platform/kit/hid.h"
 #include "platform/kit/screen.h"
+#include "platform/kit/window.h"
 
 namespace kit {
 
@@ -192,9 +193,9 @@ bool Translate(const SDL_Event& e, Event* out, bool* textMayFollow) {
       Terminate();
       return false;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE && MainWindow() &&
-          e.window.windowID == SDL_GetWindowID(MainWindow()))
-        Terminate();
+      if (!MainWindow() || e.window.windowID != SDL_GetWindowID(MainWindow())) return false;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) Terminate();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) LayoutMainWindow();
       return false;
     case SDL_DROPFILE:
       if (openFileHook && e.drop.file) openFileHook(e.drop.file);

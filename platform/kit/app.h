@@ -50,12 +50,20 @@ struct Event {
 bool NextEvent(Event* out);
 // Queues an event at the start or the end of the queue.
 void PostEvent(const Event& event, bool atStart);
-// Hands an event to the first responder.
+// Hands an event to the in-view windows, menus and strips (window.h), then,
+// when they leave it, to the first responder.
 typedef void (*EventHandler)(const Event& event);
 extern EventHandler firstResponder;
+bool WindowsTakeEvent(const Event& event);
 inline void SendEvent(const Event& event) {
+  if (WindowsTakeEvent(event)) return;
   if (firstResponder) firstResponder(event);
 }
+// The application's own sendEvent: a key-down with Command alone among the
+// modifiers whose character ignoring modifiers is x, c, v or a sends cut:,
+// copy:, paste: or selectAll: (window.h); when that is handled the event ends
+// there, else it goes on to SendEvent.
+void ApplicationSendEvent(const Event& event);
 // Redraws what changed of the windows (nothing until a hook is set).
 extern void (*updateWindowsHook)();
 inline void UpdateWindows() {

@@ -1,8 +1,8 @@
-// Control records of the native dialog windows.
+// Control records of windows: texts, actions, progress, tables, menus, toolbars.
 #include "platform/kit/controls.h"
 
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>  // Required for: memcpy()
+#include <string.h>  // Required for: memcpy(), memmove(), strlen(), strcmp()
 
 namespace kit {
 
@@ -13,7 +13,107 @@ void CopyText(char* out, int size, const char* text) {
   out[n] = 0;
 }
 
-void TextField::SetString(const char* text) { CopyText(value, sizeof value, text); }
+bool Control::SendAction() {
+  if (!action || !enabled) return false;
+  action(target, this);
+  return true;
+}
+
+void TextField::SetString(const char* text) {
+  CopyText(value, sizeof value, text);
+  caret = anchor = (int)strlen(value);
+}
+
+bool TextField::InsertText(const char* text) {
+  if (!editable) return false;
+  const int length = (int)strlen(value);
+  int start = SelectionStart(), end = SelectionEnd();
+  if (start < 0 || end > length || start > end) start = end = length;  // a stale selection
+  const int room = (int)sizeof value - 1 - (length - (end - start));
+  int n = text ? (int)strlen(text) : 0;
+  if (n > room) n = room;
+  memmove(value + start + n, value + end, (size_t)(length - end + 1));
+  if (n) memcpy(value + start, text, (size_t)n);
+  caret = anchor = start + n;
+  return true;
+}
+
+void TextField::SelectAll() {
+  anchor = 0;
+  caret = (int)strlen(value);
+}
+
+void Button::PerformClick() {
+  if (!enabled) return;
+  if (buttonType == BUTTON_TYPE_SWITCH) state = state ? 0 : 1;
+  SendAction();
+}
+
+double ProgressIndicator::Fraction() const {
+  const double range = maxValue - minValue;
+  if (!(range > 0)) return 0;
+  const double f = (value - minValue) / range;
+  return f < 0 ? 0 : f > 1 ? 1 : f;
+}
+
+int TableView::NumberOfRows() const {
+  if (!rowCount) return 0;
+  const int n = rowCount(dataSource, this);
+  return n > 0 ? n : 0;
+}
+
+bool TableView::SelectRow(int row) {
+  if (row < -1 || row >= NumberOfRows()) return false;
+  selectedRow = row;
+  SendAction();
+  return true;
+}
+
+bool DialogWindow::AddView(Control* control) {
+  if (!control || viewCount >= WINDOW_CONTROLS) return false;
+  views[viewCount++] = control;
+  return true;
+}
+
+void DialogWindow::RemoveAllViews() {
+  viewCount = 0;
+  focus = nullptr;
+}
+
+MenuItem* Menu::AddItem(const char* itemTitle, ActionFunction itemAction, void* itemTarget, int itemTag) {
+  if (count >= MENU_ITEMS) return nullptr;
+  MenuItem& item = items[count++];
+  item = MenuItem();
+  CopyText(item.title, sizeof item.title, itemTitle);
+  item.action = itemAction;
+  item.target = itemTarget;
+  item.tag = itemTag;
+  return &item;
+}
+
+MenuItem* Menu::AddSeparator() {
+  MenuItem* item = AddItem("", nullptr, nullptr);
+  if (item) item->separator = true;
+  return item;
+}
+
+MenuItem* Menu::ItemWithTitle(const char* itemTitle) {
+  for (int i = 0; itemTitle && i < count; i++)
+    if (!items[i].separator && !strcmp(items[i].title, itemTitle)) return &items[i];
+  return nullptr;
+}
+
+ToolbarItem* Toolbar::AddItem(const char* identifier, const char* itemLabel, ActionFunction itemAction,
+                              void* itemTarget) {
+  if (count >= TOOLBAR_ITEMS) return nullptr;
+  ToolbarItem& item = items[count++];
+  item = ToolbarItem();
+  CopyText(item.identifier, sizeof item.identifier, identifier);
+  CopyText(item.label, sizeof item.label, itemLabel);
+  item.action = itemAction;
+  item.target = itemTarget;
+  return &item;
+}
 
 ImageView::~ImageView() { free(pixels); }
 

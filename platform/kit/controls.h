@@ -1,29 +1,90 @@
-// Native dialog windows and their controls as plain records: what the dialog
-// mirror sets on each (frame, texts, states, values); nothing here draws.
+// Windows and their controls as plain records: what the dialog mirror and the
+// interface file set on each (frame, texts, states, values, actions), text
+// editing, menus and toolbar items. Drawing is the compositor's (window.h).
 #pragma once
 
 namespace kit {
+
+struct Event;
 
 // A frame in window coordinates, origin at the bottom left.
 struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+// What a control is, for drawing, hit-testing and the test driver.
+enum ControlKind {
+  KIND_CONTROL,
+  KIND_LABEL,
+  KIND_TEXT_FIELD,
+  KIND_BUTTON,
+  KIND_CHECK_BOX,
+  KIND_SLIDER,
+  KIND_PROGRESS,
+  KIND_BOX,
+  KIND_IMAGE,
+  KIND_TABLE,
+  KIND_SCROLL,
+  KIND_BROWSER,
+  KIND_PATH
+};
+
+struct Control;
+// An action: the target (a controller) and the control that sent it.
+typedef void (*ActionFunction)(void* target, Control* sender);
+
 // Common part of every control: its frame, tag and whether it sends its action
-// to the controller.
+// to the controller; its kind, outlet name, state and action.
 struct Control {
   Rect frame;
   int tag = 0;
   bool targetSet = false;
+  int kind = KIND_CONTROL;
+  char outlet[64] = {};
+  bool enabled = true;
+  bool hidden = false;
+  void* target = nullptr;
+  ActionFunction action = nullptr;
+  // Runs the action; false when the control has none or is disabled.
+  bool SendAction();
 };
 
+// Standard editing actions of the responder chain.
+enum StandardAction { ACTION_CUT, ACTION_COPY, ACTION_PASTE, ACTION_SELECT_ALL };
+
+// Text is Latin-1. A field keeps a caret and an anchor (byte offsets): the
+// selection lies between them.
 struct TextField : Control {
   char value[4096] = {};
   bool bezeled = true;
   bool drawsBackground = true;
   bool selectable = true;
   bool editable = true;
+  int caret = 0, anchor = 0;
+  mutable double scroll = 0;  // points the one-line text is moved left by
+  TextField() { kind = KIND_TEXT_FIELD; }
+  int SelectionStart() const { return caret < anchor ? caret : anchor; }
+  int SelectionEnd() const { return caret < anchor ? anchor : caret; }
+  // Replaces the text (cut to fit); the caret goes to its end.
   void SetString(const char* text);
+  // Replaces the selection with text as far as it fits; false when not editable.
+  bool InsertText(const char* text);
+  void SelectAll();
+  // Cut, copy, paste (the system clipboard as Latin-1) and select all; false
+  // when the field cannot do it (nothing selected to copy, not editable).
+  bool Perform(StandardAction action);
+  // A key-down typed into the field: characters insert, Backspace and Delete
+  // remove, arrows, Home and End move the caret (Shift extends the selection),
+  // Return and Enter send the action. False when the field did not use it.
+  bool KeyDown(const Event& event);
+};
+
+// A text that cannot be edited, without bezel or background.
+struct Label : TextField {
+  Label() {
+    kind = KIND_LABEL;
+    bezeled = drawsBackground = editable = selectable = false;
+  }
 };
 
 enum { BUTTON_TYPE_PUSH = 0, BUTTON_TYPE_SWITCH = 3 };
@@ -33,14 +94,36 @@ struct Button : Control {
   int buttonType = BUTTON_TYPE_PUSH;
   int bezelStyle = 0;
   int state = 0;  // 0 off, 1 on
+  Button() { kind = KIND_BUTTON; }
+  // A click: a check box turns its state over; then the action runs.
+  void PerformClick();
+};
+
+// A button of the switch type: a click toggles its state.
+struct CheckBox : Button {
+  CheckBox() {
+    kind = KIND_CHECK_BOX;
+    buttonType = BUTTON_TYPE_SWITCH;
+  }
 };
 
 struct Slider : Control {
   double minValue = 0, maxValue = 1, value = 0;
+  Slider() { kind = KIND_SLIDER; }
+};
+
+// A determinate progress bar: value between minValue and maxValue.
+struct ProgressIndicator : Control {
+  double minValue = 0, maxValue = 100, value = 0;
+  bool indeterminate = false;
+  ProgressIndicator() { kind = KIND_PROGRESS; }
+  // The filled fraction, 0 to 1 (0 for an empty range).
+  double Fraction() const;
 };
 
 struct Box : Control {
   char title[4096] = {};
+  Box() { kind = KIND_BOX; }
 };
 
 // An RGBA picture shown stretched (scaling 1) or as it is.
@@ -48,10 +131,18 @@ struct ImageView : Control {
   int width = 0, height = 0;
   unsigned char* pixels = nullptr;  // owned
   int imageScaling = 0;
+  ImageView() { kind = KIND_IMAGE; }
   ~ImageView();
+  ImageView(const ImageView&) = delete;
+  ImageView& operator=(const ImageView&) = delete;
   // Replaces the picture with a copy; false when it cannot be held.
   bool SetImage(const unsigned char* rgba, int width, int height);
 };
+
+struct TableView;
+// Rows of a table come from its data source.
+typedef int (*RowCountFunction)(void* source, const TableView* table);
+typedef const char* (*RowTextFunction)(void* source, const TableView* table, int row);
 
 struct TableView : Control {
   bool headerView = true;
@@ -60,12 +151,21 @@ struct TableView : Control {
   bool columnEditable = true;
   bool multipleSelection = false;
   int reloads = 0;  // times the rows were asked for again
+  void* dataSource = nullptr;
+  RowCountFunction rowCount = nullptr;
+  RowTextFunction rowText = nullptr;
+  int selectedRow = -1;  // -1 none
+  TableView() { kind = KIND_TABLE; }
+  int NumberOfRows() const;
+  // Selects a row (-1 none) and runs the action; false when out of range.
+  bool SelectRow(int row);
 };
 
 struct ScrollView : Control {
   bool verticalScroller = false;
   bool autohidesScrollers = true;
   TableView table;
+  ScrollView() { kind = KIND_SCROLL; }
 };
 
 struct Browser : Control {
@@ -74,14 +174,20 @@ struct Browser : Control {
   char cellClass[64] = {};
   bool delegateSet = false;
   int reloads = 0;
+  Browser() { kind = KIND_BROWSER; }
 };
 
 struct PathControl : Control {
   char url[4096] = {};
+  PathControl() { kind = KIND_PATH; }
 };
 
+enum { WINDOW_CONTROLS = 256 };
+
 // A dialog window: content rectangle (origin at the bottom left of the screen),
-// style, title, level and whether it is shown or closed.
+// style, title, level and whether it is shown or closed. Shown windows float
+// above the main window's view (see window.h); the controls listed in views are
+// drawn and hit-tested in that order (later ones on top).
 struct DialogWindow {
   Rect content;
   unsigned styleMask = 0;
@@ -93,6 +199,69 @@ struct DialogWindow {
   bool visible = false;
   bool closed = false;
   int controls = 0;  // controls in the content view
+  char outlet[64] = {};  // the controller's outlet that owns the window
+  Control* views[WINDOW_CONTROLS] = {};
+  int viewCount = 0;
+  Control* focus = nullptr;  // the control that takes typed keys
+  // Called when the window's close box closes it (CloseWindow).
+  void (*windowWillClose)(void* context, DialogWindow* window) = nullptr;
+  void* closeContext = nullptr;
+  DialogWindow() = default;
+  DialogWindow(const DialogWindow&) = default;
+  DialogWindow& operator=(const DialogWindow&) = default;
+  // A window that goes away leaves the shown windows.
+  ~DialogWindow();
+  // Adds a control to the content view; false when full.
+  bool AddView(Control* control);
+  void RemoveAllViews();
+};
+
+// Menus: an item without an action (and without a submenu) is greyed and does
+// nothing when picked.
+struct Menu;
+struct MenuItem {
+  char title[128] = {};
+  void* target = nullptr;
+  ActionFunction action = nullptr;
+  int tag = 0;
+  int state = 0;  // 1 shows a check mark
+  bool separator = false;
+  Menu* submenu = nullptr;  // not owned
+  bool Enabled() const { return !separator && (action || submenu); }
+};
+
+enum { MENU_ITEMS = 64 };
+
+struct Menu {
+  char title[128] = {};
+  MenuItem items[MENU_ITEMS];
+  int count = 0;
+  // Appends an item; null when the menu is full.
+  MenuItem* AddItem(const char* title, ActionFunction action, void* target, int tag = 0);
+  MenuItem* AddSeparator();
+  void RemoveAllItems() { count = 0; }
+  // The item with this title, or null.
+  MenuItem* ItemWithTitle(const char* title);
+};
+
+// Toolbar items: a labelled button of the toolbar strip.
+struct ToolbarItem {
+  char identifier[64] = {};
+  char label[64] = {};
+  void* target = nullptr;
+  ActionFunction action = nullptr;
+  int tag = 0;
+  bool enabled = true;
+};
+
+enum { TOOLBAR_ITEMS = 64 };
+
+struct Toolbar {
+  ToolbarItem items[TOOLBAR_ITEMS];
+  int count = 0;
+  bool visible = true;
+  ToolbarItem* AddItem(const char* identifier, const char* label, ActionFunction action, void* target);
+  void RemoveAllItems() { count = 0; }
 };
 
 // Copies text into a fixed buffer, cut, always terminated.

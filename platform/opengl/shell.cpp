@@ -21,6 +21,7 @@
 #include "foundation/globals.h"
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "platform/kit/drive.h"
 #include "platform/opengl/opengl.h"
 #include "platform/opengl/viewer.h"
 #include "render/backend.h"
@@ -158,123 +159,13 @@ void TextEvent(const char* utf8) {
 
 // ---- Drive file (unattended runs) ----
 
-struct DriveLine {
-  int frame;
-  int key;        // SDL keycode, or 0 for a capture or a wheel step
-  int wheel;      // wheel step (1 towards the user, -1 away), 0 none
-  char name[64];  // capture name
-};
-DriveLine drive[256];
-int driveCount = 0;
-int releases[256];  // keys pressed by the drive file, released before the next pump
-int releaseCount = 0;
 int frame = 0;
 int framesOn = 0;
 char captureFolder[PATH_MAX] = "";
 
-int DriveKey(const char* name) {
-  static const struct {
-    const char* name;
-    int key;
-  } kKeys[] = {{"SuperLeft", SDLK_LGUI}, {"CtrlLeft", SDLK_LCTRL}, {"ShiftLeft", SDLK_LSHIFT},
-               {"Escape", SDLK_ESCAPE}, {"Return", SDLK_RETURN},     {"Tab", SDLK_TAB},
-               {"Backspace", SDLK_BACKSPACE}, {"Delete", SDLK_DELETE}, {"Up", SDLK_UP},
-               {"Down", SDLK_DOWN},     {"Left", SDLK_LEFT},         {"Right", SDLK_RIGHT},
-               {"PageUp", SDLK_PAGEUP}, {"PageDown", SDLK_PAGEDOWN}};
-  for (const auto& k : kKeys)
-    if (!strcmp(name, k.name)) return k.key;
-  if (name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
-    const int n = atoi(name + 1);
-    if (n >= 1 && n <= 12) return SDLK_F1 + n - 1;
-  }
-  if (name[0] > 32 && name[0] < 127 && name[1] == 0) return name[0];
-  return 0;
-}
-
-bool CaptureNameOk(const char* name) {
-  if (!name[0]) return false;
-  for (const char* p = name; *p; p++)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_' ||
-          *p == '-'))
-      return false;
-  return true;
-}
-
-// Reads lines "frame N key NAME" and "frame N capture NAME"; a bad line is
-// reported and left out.
-void LoadDrive(const char* path) {
-  FILE* f = fopen(path, "r");
-  if (!f) {
-    fprintf(stderr, "glimpse: the drive file %s cannot be read\n", path);
-    return;
-  }
-  char line[256];
-  int number = 0;
-  while (fgets(line, sizeof line, f)) {
-    number++;
-    char what[16] = "", name[64] = "";
-    int n = 0;
-    if (line[0] == '\n' || line[0] == '#') continue;
-    if (sscanf(line, "frame %d %15s %63s", &n, what, name) != 3 || n < 1 || driveCount >= 256) {
-      fprintf(stderr, "glimpse: drive file line %d left out\n", number);
-      continue;
-    }
-    DriveLine& d = drive[driveCount];
-    d.frame = n;
-    d.key = d.wheel = 0;
-    d.name[0] = 0;
-    if (!strcmp(what, "key") && (d.key = DriveKey(name)) != 0) {
-      driveCount++;
-    } else if (!strcmp(what, "wheel") && (!strcmp(name, "1") || !strcmp(name, "-1"))) {
-      d.wheel = atoi(name);
-      driveCount++;
-    } else if (!strcmp(what, "capture") && CaptureNameOk(name)) {
-      snprintf(d.name, sizeof d.name, "%s", name);
-      driveCount++;
-    } else {
-      fprintf(stderr, "glimpse: drive file line %d left out\n", number);
-    }
-  }
-  fclose(f);
-}
-
-void PushKey(int key, bool down) {
-  SDL_Event e;
-  memset(&e, 0, sizeof e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.windowID = window ? SDL_GetWindowID(window) : 0;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  e.key.keysym.mod = (Uint16)(down && key == SDLK_LGUI ? KMOD_LGUI : down && key == SDLK_LCTRL ? KMOD_LCTRL
-                                : down && key == SDLK_LSHIFT ? KMOD_LSHIFT : KMOD_NONE);
-  SDL_PushEvent(&e);
-  if (down && key > 32 && key < 127) {
-    memset(&e, 0, sizeof e);
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = window ? SDL_GetWindowID(window) : 0;
-    e.text.text[0] = (char)key;
-    SDL_PushEvent(&e);
-  }
-}
-
-// Before this frame's pump: the last frame's drive keys go up, this frame's go down.
-void DriveBeforePump() {
-  for (int i = 0; i < releaseCount; i++) PushKey(releases[i], false);
-  releaseCount = 0;
-  for (int i = 0; i < driveCount; i++)
-    if (drive[i].frame == frame && drive[i].key && releaseCount < 256) {
-      PushKey(drive[i].key, true);
-      releases[releaseCount++] = drive[i].key;
-    } else if (drive[i].frame == frame && drive[i].wheel) {
-      SDL_Event e;
-      memset(&e, 0, sizeof e);
-      e.type = SDL_MOUSEWHEEL;
-      e.wheel.windowID = window ? SDL_GetWindowID(window) : 0;
-      e.wheel.y = -drive[i].wheel;  // step 1 is a turn towards the user
-      SDL_PushEvent(&e);
-    }
-}
+// Before this frame's pump: the last frame's drive keys go up, this frame's
+// input goes in as SDL events.
+void DriveBeforePump() { kit::DriveBeforePump(frame, window); }
 
 bool MakeFolders(const char* path) {
   char p[PATH_MAX];
@@ -293,24 +184,25 @@ bool MakeFolders(const char* path) {
 // After the frame is drawn and before it is shown: the window read back into
 // <capture folder>/NAME.png.
 void DriveCaptures() {
-  for (int i = 0; i < driveCount; i++) {
-    if (drive[i].frame != frame || drive[i].key || drive[i].wheel) continue;
-    char name[PATH_MAX + 80];
+  const char* names[16];
+  const int n = kit::DriveCaptures(frame, names, 16);
+  for (int i = 0; i < n; i++) {
     if (!captureFolder[0] || !MakeFolders(captureFolder)) {
       fprintf(stderr, "glimpse: no folder for captures\n");
       return;
     }
-    char folder[PATH_MAX];
-    if (!realpath(captureFolder, folder)) snprintf(folder, sizeof folder, "%s", captureFolder);
-    snprintf(name, sizeof name, "%s/%s.png", folder, drive[i].name);
     unsigned char* rgba = MTLGetRawScreen();
     if (!rgba) {
       fprintf(stderr, "glimpse: frame %d cannot be read back\n", frame);
       continue;
     }
-    IMAGE_DATAS image = {rgba, MTL_primary_x, MTL_primary_y, 0, 0, 0};
-    SAVE_PNG(name, &image, 0);
+    char name[PATH_MAX + 80];
+    const bool saved = kit::SaveCapture(captureFolder, names[i], rgba, MTL_primary_x, MTL_primary_y, name, sizeof name);
     free(rgba);
+    if (!saved) {
+      fprintf(stderr, "glimpse: capture %s cannot be written\n", names[i]);
+      continue;
+    }
     printf("glimpse: capture frame %d, window %d x %d, title \"%s\": %s\n", frame, MTL_primary_x, MTL_primary_y,
            window ? SDL_GetWindowTitle(window) : "", name);
     fflush(stdout);
@@ -370,7 +262,7 @@ int OpenWindowC(int* width, int* height) {
   SDL_RaiseWindow(window);
   GetWindowSizeC(width, height);
   ShellClearInput();
-  if (driveCount) {
+  if (kit::DriveStepCount()) {
     printf("glimpse: screen %d x %d, window %d x %d\n", screen.w, screen.h, *width, *height);
     fflush(stdout);
   }
@@ -608,7 +500,7 @@ int ShellMirrorResources(const char* root) {
 }
 
 int GlimpseMain(int argc, char** argv) {
-  if (const char* path = getenv("VELMORA_GLIMPSE_DRIVE")) LoadDrive(path);
+  if (const char* path = getenv("VELMORA_GLIMPSE_DRIVE")) kit::LoadDriveFile(path, "glimpse");
   char programFolder[PATH_MAX];
   ProgramFolder(programFolder, sizeof programFolder);
   if (const char* folder = getenv("VELMORA_GLIMPSE_CAPTURES"))

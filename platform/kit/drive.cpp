@@ -1,0 +1,549 @@
+// The drive-file reader and the test driver: input pushed as SDL events,
+// windows and controls found by outlet, the control tree, captures.
+#include "platform/kit/drive.h"
+
+#include <SDL2/SDL.h>  // Required for: SDL_PushEvent(), keymap
+#include <errno.h>     // Required for: errno, EEXIST
+#include <limits.h>    // Required for: PATH_MAX
+#include <stdarg.h>    // Required for: va_list
+#include <stdio.h>     // Required for: fopen(), fgets(), snprintf()
+#include <stdlib.h>    // Required for: atoi(), strtol()
+#include <string.h>    // Required for: strcmp(), memset()
+#include <sys/stat.h>  // Required for: mkdir(), stat()
+
+#include "image/png.h"
+#include "platform/kit/controls.h"
+#include "platform/kit/keys.h"
+#include "platform/kit/layout.h"
+#include "platform/kit/screen.h"
+#include "platform/kit/uifile.h"
+#include "platform/kit/window.h"
+
+namespace kit {
+
+namespace {
+
+DriveStep steps[DRIVE_STEPS];
+int stepCount = 0;
+int pumpedPass = 0;  // the pass DriveBeforePump last ran for
+
+enum { HELD = 64 };
+int heldKeys[HELD];
+int heldCount = 0;
+int heldMod = 0;
+
+Uint32 WindowId(SDL_Window* window) { return window ? SDL_GetWindowID(window) : 0; }
+
+bool CaptureNameOk(const char* name) {
+  if (!name[0]) return false;
+  for (const char* p = name; *p; p++)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_' || *p == '-'))
+      return false;
+  return true;
+}
+
+// Reads whole integers from text; false when there are not exactly n of them.
+bool Integers(const char* text, int* out, int n, const char** rest) {
+  const char* p = text;
+  for (int i = 0; i < n; i++) {
+    char* end = nullptr;
+    const long v = strtol(p, &end, 10);
+    if (end == p || v < -100000 || v > 100000) return false;
+    out[i] = (int)v;
+    p = end;
+  }
+  *rest = p;
+  return true;
+}
+
+bool Blank(const char* p) {
+  for (; *p; p++)
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+  return true;
+}
+
+// Parses one line into a step; false when it is malformed.
+bool ParseLine(const char* line, DriveStep* d) {
+  int pass = 0, used = 0;
+  char what[16] = "";
+  if (sscanf(line, "frame %d %15s %n", &pass, what, &used) < 2 || pass < 1 || pass > 1000000) return false;
+  const char* rest = line + used;
+  *d = DriveStep();
+  d->pass = pass;
+  int v[4];
+  const char* after = nullptr;
+  if (!strcmp(what, "key")) {
+    char name[32] = "";
+    if (sscanf(rest, "%31s", name) != 1) return false;
+    d->kind = DRIVE_KEY;
+    d->key = DriveKeyCode(name);
+    return d->key != 0 && Blank(rest + strspn(rest, " \t") + strlen(name));
+  }
+  if (!strcmp(what, "text")) {
+    d->kind = DRIVE_TEXT;
+    size_t n = strcspn(rest, "\r\n");
+    if (!n || n >= sizeof d->text) return false;
+    memcpy(d->text, rest, n);
+    d->text[n] = 0;
+    return true;
+  }
+  if (!strcmp(what, "move") || !strcmp(what, "click")) {
+    if (!Integers(rest, v, 2, &after)) return false;
+    d->kind = what[0] == 'm' ? DRIVE_MOVE : DRIVE_CLICK;
+    d->x = v[0];
+    d->y = v[1];
+    while (*after == ' ' || *after == '\t') after++;
+    if (d->kind == DRIVE_CLICK && !strncmp(after, "right", 5)) {
+      d->right = true;
+      after += 5;
+    }
+    return Blank(after);
+  }
+  if (!strcmp(what, "wheel")) {
+    if (!Integers(rest, v, 1, &after) || !Blank(after) || v[0] == 0 || v[0] < -100 || v[0] > 100) return false;
+    d->kind = DRIVE_WHEEL;
+    d->wheel = v[0];
+    return true;
+  }
+  if (!strcmp(what, "drag")) {
+    if (!Integers(rest, v, 4, &after) || !Blank(after)) return false;
+    d->kind = DRIVE_DRAG;
+    d->x = v[0], d->y = v[1], d->x2 = v[2], d->y2 = v[3];
+    return true;
+  }
+  if (!strcmp(what, "capture")) {
+    char name[64] = "";
+    if (sscanf(rest, "%63s", name) != 1 || !CaptureNameOk(name) || !Blank(rest + strspn(rest, " \t") + strlen(name)))
+      return false;
+    d->kind = DRIVE_CAPTURE;
+    memcpy(d->text, name, strlen(name) + 1);
+    return true;
+  }
+  if (!strcmp(what, "close")) {
+    d->kind = DRIVE_CLOSE;
+    return Blank(rest);
+  }
+  return false;
+}
+
+void ReadLines(const char* text, size_t length, const char* program) {
+  stepCount = 0;
+  int number = 0;
+  size_t at = 0;
+  while (at < length) {
+    size_t end = at;
+    while (end < length && text[end] != '\n') end++;
+    char line[256];
+    const size_t n = end - at < sizeof line - 1 ? end - at : sizeof line - 1;
+    const bool tooLong = end - at >= sizeof line - 1;
+    memcpy(line, text + at, n);
+    line[n] = 0;
+    at = end + 1;
+    number++;
+    if (Blank(line) || line[0] == '#') continue;
+    DriveStep d;
+    if (tooLong || stepCount >= DRIVE_STEPS || !ParseLine(line, &d)) {
+      fprintf(stderr, "%s: drive file line %d left out\n", program ? program : "drive", number);
+      continue;
+    }
+    steps[stepCount++] = d;
+  }
+}
+
+void PushMouseButton(int x, int y, bool down, int button, SDL_Window* window) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = WindowId(window);
+  e.button.button = (Uint8)button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+void PushMotion(int x, int y, Uint32 state, SDL_Window* window) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = WindowId(window);
+  e.motion.state = state;
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+}
+
+// Modifier state bits of a modifier key, 0 for other keys.
+int ModOfKey(int key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+      return KMOD_LSHIFT;
+    case SDLK_RSHIFT:
+      return KMOD_RSHIFT;
+    case SDLK_LCTRL:
+      return KMOD_LCTRL;
+    case SDLK_RCTRL:
+      return KMOD_RCTRL;
+    case SDLK_LGUI:
+      return KMOD_LGUI;
+    case SDLK_LALT:
+      return KMOD_LALT;
+    default:
+      return 0;
+  }
+}
+
+void PushKey(int key, bool down, int mod, SDL_Window* window) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.windowID = WindowId(window);
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = (Uint16)mod;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// ---- Drive file ----
+
+bool LoadDriveFile(const char* path, const char* program) {
+  FILE* f = path ? fopen(path, "rb") : nullptr;
+  if (!f) {
+    fprintf(stderr, "%s: the drive file %s cannot be read\n", program ? program : "drive", path ? path : "");
+    stepCount = 0;
+    return false;
+  }
+  static char text[1 << 16];
+  const size_t n = fread(text, 1, sizeof text, f);
+  const bool more = n == sizeof text && fgetc(f) != EOF;
+  fclose(f);
+  if (more)
+    fprintf(stderr, "%s: the drive file %s is read up to its first 64 KiB\n", program ? program : "drive", path);
+  ReadLines(text, n, program);
+  return true;
+}
+
+void LoadDriveText(const char* text, const char* program) { ReadLines(text, text ? strlen(text) : 0, program); }
+
+void ClearDrive() {
+  stepCount = 0;
+  pumpedPass = 0;
+}
+
+bool DriveCaptureDue() {
+  for (int i = 0; i < stepCount; i++)
+    if (steps[i].pass == pumpedPass && steps[i].kind == DRIVE_CAPTURE) return true;
+  return false;
+}
+int DriveStepCount() { return stepCount; }
+const DriveStep* DriveStepAt(int index) { return index >= 0 && index < stepCount ? &steps[index] : nullptr; }
+
+int DriveLastPass() {
+  int last = 0;
+  for (int i = 0; i < stepCount; i++)
+    if (steps[i].pass > last) last = steps[i].pass;
+  return last;
+}
+
+void DriveBeforePump(int pass, SDL_Window* window) {
+  pumpedPass = pass;
+  ReleaseDriverKeys(window);
+  for (int i = 0; i < stepCount; i++) {
+    const DriveStep& d = steps[i];
+    if (d.pass != pass) continue;
+    switch (d.kind) {
+      case DRIVE_KEY:
+        DriverKey(d.key, window);
+        break;
+      case DRIVE_TEXT:
+        DriverText(d.text, window);
+        break;
+      case DRIVE_MOVE:
+        DriverMove(d.x, d.y, window);
+        break;
+      case DRIVE_CLICK:
+        DriverClick(d.x, d.y, d.right, window);
+        break;
+      case DRIVE_WHEEL:
+        DriverWheel(d.wheel, window);
+        break;
+      case DRIVE_DRAG:
+        DriverDrag(d.x, d.y, d.x2, d.y2, window);
+        break;
+      case DRIVE_CLOSE:
+        DriverClose(window);
+        break;
+      case DRIVE_CAPTURE:
+        break;
+    }
+  }
+}
+
+int DriveCaptures(int pass, const char** names, int max) {
+  int n = 0;
+  for (int i = 0; i < stepCount && n < max; i++)
+    if (steps[i].pass == pass && steps[i].kind == DRIVE_CAPTURE) names[n++] = steps[i].text;
+  return n;
+}
+
+bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba, int width, int height, char* out,
+                 int size) {
+  if (out && size > 0) out[0] = 0;
+  if (!folder || !folder[0] || !name || !CaptureNameOk(name) || !rgba || width <= 0 || height <= 0) return false;
+  char p[PATH_MAX];
+  if ((size_t)snprintf(p, sizeof p, "%s", folder) >= sizeof p) return false;
+  for (char* s = p + 1; *s; s++) {
+    if (*s != '/') continue;
+    *s = 0;
+    if (mkdir(p, 0700) != 0 && errno != EEXIST) return false;
+    *s = '/';
+  }
+  if (mkdir(p, 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (stat(p, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  char full[PATH_MAX], path[PATH_MAX + 80];
+  if (!realpath(p, full)) return false;
+  if ((size_t)snprintf(path, sizeof path, "%s/%s.png", full, name) >= sizeof path) return false;
+  IMAGE_DATAS image = {const_cast<unsigned char*>(rgba), width, height, 0, 0, 0};
+  SAVE_PNG(path, &image, 0);
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+  if (out && size > 0) snprintf(out, (size_t)size, "%s", path);
+  return true;
+}
+
+// ---- Scripted input ----
+
+int DriveKeyCode(const char* name) {
+  static const struct {
+    const char* name;
+    int key;
+  } kKeys[] = {
+      {"SuperLeft", SDLK_LGUI}, {"CtrlLeft", SDLK_LCTRL},    {"ShiftLeft", SDLK_LSHIFT},    {"Escape", SDLK_ESCAPE},
+      {"Return", SDLK_RETURN},  {"Tab", SDLK_TAB},           {"Backspace", SDLK_BACKSPACE}, {"Delete", SDLK_DELETE},
+      {"Up", SDLK_UP},          {"Down", SDLK_DOWN},         {"Left", SDLK_LEFT},           {"Right", SDLK_RIGHT},
+      {"PageUp", SDLK_PAGEUP},  {"PageDown", SDLK_PAGEDOWN}, {"Home", SDLK_HOME},           {"End", SDLK_END},
+      {"Space", SDLK_SPACE}};
+  if (!name) return 0;
+  for (const auto& k : kKeys)
+    if (!strcmp(name, k.name)) return k.key;
+  if (name[0] == 'F' && name[1] >= '1' && name[1] <= '9' &&
+      (!name[2] || (name[2] >= '0' && name[2] <= '9' && !name[3]))) {
+    const int n = atoi(name + 1);
+    if (n >= 1 && n <= 12) return SDLK_F1 + n - 1;
+  }
+  if (name[0] > 32 && name[0] < 127 && name[1] == 0) {
+    const char c = name[0] >= 'A' && name[0] <= 'Z' ? (char)(name[0] - 'A' + 'a') : name[0];
+    return c;
+  }
+  return 0;
+}
+
+void DriverKey(int key, SDL_Window* window) {
+  const int mod = ModOfKey(key);
+  heldMod |= mod;
+  PushKey(key, true, heldMod, window);
+  if (heldCount < HELD) heldKeys[heldCount++] = key;
+  // The text SDL would send: the key's character on the current keymap, none
+  // for Ctrl chords and keys without text.
+  if (mod || (heldMod & (KMOD_CTRL | KMOD_GUI)) || key < 32 || key >= 127) return;
+  const SDL_Scancode sc = SDL_GetScancodeFromKey(key);
+  int typed = KeymapAvailable() && sc ? KeyOfScancode(sc) : key;
+  if (typed < 32 || typed > 255) typed = key;
+  if ((heldMod & KMOD_SHIFT) && typed >= 'a' && typed <= 'z') typed -= 32;
+  const char latin[2] = {(char)typed, 0};
+  char utf8[8];
+  Latin1ToUtf8(latin, utf8, sizeof utf8);
+  DriverText(utf8, window);
+}
+
+void ReleaseDriverKeys(SDL_Window* window) {
+  for (int i = heldCount - 1; i >= 0; i--) {
+    heldMod &= ~ModOfKey(heldKeys[i]);
+    PushKey(heldKeys[i], false, heldMod, window);
+  }
+  heldCount = 0;
+  heldMod = 0;
+}
+
+void DriverHoldModifiers(int mod) { heldMod = mod; }
+
+void DriverText(const char* utf8, SDL_Window* window) {
+  if (!utf8) return;
+  // SDL's text events hold at most 31 bytes; longer texts go in pieces, split
+  // between characters.
+  const size_t n = strlen(utf8);
+  size_t at = 0;
+  while (at < n) {
+    size_t piece = n - at < 31 ? n - at : 31;
+    while (piece > 0 && at + piece < n && ((unsigned char)utf8[at + piece] & 0xC0) == 0x80) piece--;
+    if (!piece) break;
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowId(window);
+    memcpy(e.text.text, utf8 + at, piece);
+    SDL_PushEvent(&e);
+    at += piece;
+  }
+}
+
+void DriverMove(int x, int y, SDL_Window* window) { PushMotion(x, y, 0, window); }
+
+void DriverClick(int x, int y, bool right, SDL_Window* window) {
+  const int button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+  PushMotion(x, y, 0, window);
+  PushMouseButton(x, y, true, button, window);
+  PushMouseButton(x, y, false, button, window);
+}
+
+void DriverDrag(int x1, int y1, int x2, int y2, SDL_Window* window) {
+  PushMotion(x1, y1, 0, window);
+  PushMouseButton(x1, y1, true, SDL_BUTTON_LEFT, window);
+  PushMotion((x1 + x2) / 2, (y1 + y2) / 2, SDL_BUTTON_LMASK, window);
+  PushMotion(x2, y2, SDL_BUTTON_LMASK, window);
+  PushMouseButton(x2, y2, false, SDL_BUTTON_LEFT, window);
+}
+
+void DriverWheel(int steps, SDL_Window* window) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = WindowId(window);
+  e.wheel.y = -steps;  // a step towards the user
+  e.wheel.preciseY = (float)-steps;
+  SDL_PushEvent(&e);
+}
+
+void DriverClose(SDL_Window* window) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = WindowId(window);
+  SDL_PushEvent(&e);
+}
+
+void DriverPadButton(int instance, int button, bool down) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.which = instance;
+  e.cbutton.button = (Uint8)button;
+  e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+// ---- Windows and controls ----
+
+DialogWindow* FindWindowByOutlet(const char* outlet) {
+  if (!outlet) return nullptr;
+  for (int i = WindowCount() - 1; i >= 0; i--)
+    if (!strcmp(WindowAt(i)->outlet, outlet)) return WindowAt(i);
+  return InterfaceWindow(MainInterfaceFile(), outlet);
+}
+
+Control* FindControlByOutlet(const char* windowOutlet, const char* controlOutlet) {
+  DialogWindow* w = FindWindowByOutlet(windowOutlet);
+  if (!w || !controlOutlet) return nullptr;
+  for (int i = 0; i < w->viewCount; i++)
+    if (!strcmp(w->views[i]->outlet, controlOutlet)) return w->views[i];
+  return nullptr;
+}
+
+bool DriverSetText(Control* c, const char* latin1) {
+  if (!c || c->kind != KIND_TEXT_FIELD || !static_cast<TextField*>(c)->editable) return false;
+  static_cast<TextField*>(c)->SetString(latin1);
+  c->SendAction();
+  return true;
+}
+
+bool DriverClickControl(DialogWindow* w, Control* c) {
+  if (!w || !c || !w->visible) return false;
+  const Rect r = ControlRectInView(w, c);
+  const Rect view = ViewRectInWindow();
+  // View points (y up) to window points (y down).
+  const int x = (int)(r.x + r.w / 2);
+  const int y = (int)(view.y + view.h - (r.y + r.h / 2));
+  DriverClick(x, y, false, MainWindow());
+  return true;
+}
+
+bool DriverPickRow(TableView* table, int row) { return table && table->SelectRow(row); }
+
+bool DriverPickMenuItem(Menu* menu, const char* itemTitle) {
+  if (!menu || !itemTitle) return false;
+  for (int i = 0; i < menu->count; i++)
+    if (!menu->items[i].separator && !strcmp(menu->items[i].title, itemTitle)) return PickMenuItem(menu, i);
+  return false;
+}
+
+namespace {
+
+const char* KindName(int kind) {
+  static const char* const kNames[] = {"control", "label", "field", "button", "check",   "slider", "progress",
+                                       "box",     "image", "table", "scroll", "browser", "path"};
+  return kind >= 0 && kind <= KIND_PATH ? kNames[kind] : "control";
+}
+
+void Append(char* out, int size, int* at, const char* format, ...) __attribute__((format(printf, 4, 5)));
+void Append(char* out, int size, int* at, const char* format, ...) {
+  if (*at >= size - 1) return;
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(out + *at, (size_t)(size - *at), format, args);
+  va_end(args);
+  if (n > 0) *at = *at + n < size - 1 ? *at + n : size - 1;
+}
+
+}  // namespace
+
+int ControlTree(char* out, int size) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  int at = 0;
+  for (int i = 0; i < WindowCount(); i++) {
+    const DialogWindow* w = WindowAt(i);
+    const Rect r = WindowRectInView(w);
+    Append(out, size, &at, "window %s \"%s\" %g %g %g %g%s\n", w->outlet[0] ? w->outlet : "-", w->title, r.x, r.y, r.w,
+           r.h, w == KeyWindow() ? " key" : "");
+    for (int k = 0; k < w->viewCount; k++) {
+      const Control* c = w->views[k];
+      const char* text = "";
+      switch (c->kind) {
+        case KIND_LABEL:
+        case KIND_TEXT_FIELD:
+          text = static_cast<const TextField*>(c)->value;
+          break;
+        case KIND_BUTTON:
+        case KIND_CHECK_BOX:
+          text = static_cast<const Button*>(c)->title;
+          break;
+        case KIND_BOX:
+          text = static_cast<const Box*>(c)->title;
+          break;
+        case KIND_PATH:
+          text = static_cast<const PathControl*>(c)->url;
+          break;
+        default:
+          break;
+      }
+      Append(out, size, &at, "  %s %s \"%s\" %g %g %g %g", KindName(c->kind), c->outlet[0] ? c->outlet : "-", text,
+             c->frame.x, c->frame.y, c->frame.w, c->frame.h);
+      if (c->kind == KIND_SLIDER) Append(out, size, &at, " %g", static_cast<const Slider*>(c)->value);
+      if (c->kind == KIND_PROGRESS) Append(out, size, &at, " %g", static_cast<const ProgressIndicator*>(c)->value);
+      if (c->kind == KIND_CHECK_BOX || c->kind == KIND_BUTTON)
+        Append(out, size, &at, " %d", static_cast<const Button*>(c)->state);
+      if (c->kind == KIND_TABLE) Append(out, size, &at, " %d", static_cast<const TableView*>(c)->selectedRow);
+      if (c->hidden) Append(out, size, &at, " hidden");
+      if (!c->enabled) Append(out, size, &at, " disabled");
+      Append(out, size, &at, "\n");
+    }
+  }
+  return at;
+}
+
+}  // namespace kit

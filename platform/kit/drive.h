@@ -1,0 +1,113 @@
+// Unattended runs and tests: the drive-file reader shared by the editor and
+// glimpse, and the test driver. Input is pushed as SDL events so that the real
+// translation runs; the driver finds windows and controls by outlet, sets texts,
+// clicks, picks rows and menu items, reads the control tree and captures the
+// window as shown.
+//
+// Drive-file lines, pass 1 being the main loop's first pass:
+//   frame N key NAME            F1-F12, Escape, Return, Tab, Backspace, Delete,
+//                               Up, Down, Left, Right, PageUp, PageDown, Home,
+//                               End, Space, ShiftLeft, CtrlLeft, SuperLeft, or
+//                               one character
+//   frame N text TEXT           UTF-8 text (the rest of the line)
+//   frame N move X Y            pointer to (X, Y) in window points, top-left origin
+//   frame N click X Y [right]   press and release there
+//   frame N wheel S             S steps, 1 towards the user
+//   frame N drag X1 Y1 X2 Y2    press at X1 Y1, move, release at X2 Y2
+//   frame N capture NAME        the window as shown after the pass (NAME: letters,
+//                               digits, '_' and '-')
+//   frame N close               the main window's close button
+// Blank lines and lines starting with '#' are skipped; a bad line is reported
+// on standard error and left out.
+#pragma once
+
+struct SDL_Window;
+
+namespace kit {
+
+enum DriveKind { DRIVE_KEY, DRIVE_TEXT, DRIVE_MOVE, DRIVE_CLICK, DRIVE_WHEEL, DRIVE_DRAG, DRIVE_CAPTURE, DRIVE_CLOSE };
+enum { DRIVE_STEPS = 256, DRIVE_TEXT_SIZE = 128 };
+
+struct DriveStep {
+  int pass = 0;
+  DriveKind kind = DRIVE_KEY;
+  int key = 0;                      // SDL keycode
+  char text[DRIVE_TEXT_SIZE] = {};  // text, or the capture's name
+  int x = 0, y = 0, x2 = 0, y2 = 0;
+  bool right = false;
+  int wheel = 0;
+};
+
+// Reads a drive file, replacing what was loaded; bad lines are reported as
+// "<program>: drive file line L left out". False when it cannot be read.
+bool LoadDriveFile(const char* path, const char* program);
+// The same from text in memory (tests).
+void LoadDriveText(const char* text, const char* program);
+void ClearDrive();
+int DriveStepCount();
+const DriveStep* DriveStepAt(int index);
+
+// Before pass n's pump: releases the keys of the earlier pass, then pushes pass
+// n's keys, texts, pointer moves, clicks, wheel steps, drags and close as SDL
+// events for the window.
+void DriveBeforePump(int pass, SDL_Window* window);
+// The names of the captures due after pass n; returns their count (at most max).
+int DriveCaptures(int pass, const char** names, int max);
+// The last pass the file names (0 when empty).
+int DriveLastPass();
+// True when the pass last pumped has captures due (the compositor then keeps
+// that pass's frame for them).
+bool DriveCaptureDue();
+
+// Writes RGBA pixels (top row first) as "<folder>/<name>.png", making the folder
+// (mode 0700); the path written goes to out. False when it cannot be written.
+bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba, int width, int height,
+                 char* out, int size);
+
+// ---- Scripted input (SDL events for the next pump) ----
+
+// The SDL keycode of a drive key name; 0 when unknown.
+int DriveKeyCode(const char* name);
+// Presses a key (with the text event SDL would send for it on the current
+// keymap, shifted when Shift is held by the driver); it is released by
+// ReleaseDriverKeys.
+void DriverKey(int sdlKeycode, SDL_Window* window);
+void ReleaseDriverKeys(SDL_Window* window);
+// Modifiers held by the driver for the following keys (SDL KMOD_* bits).
+void DriverHoldModifiers(int sdlMod);
+void DriverText(const char* utf8, SDL_Window* window);
+void DriverMove(int x, int y, SDL_Window* window);
+void DriverClick(int x, int y, bool right, SDL_Window* window);
+void DriverDrag(int x1, int y1, int x2, int y2, SDL_Window* window);
+void DriverWheel(int steps, SDL_Window* window);  // 1 towards the user
+void DriverClose(SDL_Window* window);
+// A game-pad button of a controller instance (SDL_CONTROLLER_BUTTON_*).
+void DriverPadButton(int instance, int button, bool down);
+
+// ---- Windows and controls ----
+
+struct DialogWindow;
+struct Control;
+struct TableView;
+struct Menu;
+
+// A shown window, else a window of the main interface file, by outlet.
+DialogWindow* FindWindowByOutlet(const char* outlet);
+// A control of that window by its outlet.
+Control* FindControlByOutlet(const char* windowOutlet, const char* controlOutlet);
+// Sets a field's text as if typed, then runs its action; false when it is no
+// editable field.
+bool DriverSetText(Control* field, const char* latin1);
+// Clicks a control through SDL events at its middle (the window must be shown);
+// the caller pumps.
+bool DriverClickControl(DialogWindow* window, Control* control);
+// Selects a row as a click would; false when out of range.
+bool DriverPickRow(TableView* table, int row);
+// Picks the item of a menu by title (as shown); false when missing or greyed.
+bool DriverPickMenuItem(Menu* menu, const char* title);
+// The shown windows and their controls as text, one line each: "window OUTLET
+// "TITLE" x y w h", then "  KIND OUTLET "TEXT" x y w h [value]"; the bytes
+// written (cut to size).
+int ControlTree(char* out, int size);
+
+}  // namespace kit

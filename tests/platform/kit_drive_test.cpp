@@ -1,0 +1,246 @@
+// The drive file: its lines, bad lines left out, each pass's input pushed as
+// SDL events through the real translation (a key pressed for one pass, texts
+// as SDL sends them, pointer, clicks, wheel, drag, close), captures; the test
+// driver's control tree; captures written as PNG.
+#include <stdio.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+#include "platform/kit/controls.h"
+#include "platform/kit/hid.h"
+#include "temp_dir.h"
+
+namespace {
+
+using KitDrive = KitTest;
+
+std::vector<kit::Event> Drain() {
+  std::vector<kit::Event> out;
+  kit::Event e;
+  while (kit::NextEvent(&e)) out.push_back(e);
+  return out;
+}
+
+TEST_F(KitDrive, LinesAreReadAndBadOnesLeftOut) {
+  const char* text =
+      "# a comment\n"
+      "\n"
+      "frame 3 capture start\n"
+      "frame 4 key F1\n"
+      "frame 4 key F13\n"  // no such key
+      "frame 4 text \xC3\xA9t\xC3\xA9\n"
+      "frame 5 move 200 100\n"
+      "frame 5 click 200 100 right\n"
+      "frame 5 click 200 100 left\n"  // only "right" may follow
+      "frame 6 wheel -1\n"
+      "frame 6 wheel 0\n"
+      "frame 7 drag 200 100 260 140\n"
+      "frame 7 drag 200 100 260\n"
+      "frame 8 capture ../escape\n"
+      "frame 0 close\n"
+      "frame 9 close\n"
+      "frame 9 explode\n";
+  testing::internal::CaptureStderr();
+  kit::LoadDriveText(text, "editor");
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (int line : {5, 9, 11, 13, 14, 15, 17})
+    EXPECT_NE(err.find("editor: drive file line " + std::to_string(line) + " left out"), std::string::npos) << line;
+  ASSERT_EQ(kit::DriveStepCount(), 8);
+  const struct {
+    int pass;
+    kit::DriveKind kind;
+  } rows[] = {{3, kit::DRIVE_CAPTURE}, {4, kit::DRIVE_KEY},   {4, kit::DRIVE_TEXT}, {5, kit::DRIVE_MOVE},
+              {5, kit::DRIVE_CLICK},   {6, kit::DRIVE_WHEEL}, {7, kit::DRIVE_DRAG}, {9, kit::DRIVE_CLOSE}};
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(kit::DriveStepAt(i)->pass, rows[i].pass) << i;
+    EXPECT_EQ(kit::DriveStepAt(i)->kind, rows[i].kind) << i;
+  }
+  EXPECT_EQ(kit::DriveStepAt(1)->key, SDLK_F1);
+  EXPECT_STREQ(kit::DriveStepAt(2)->text, "\xC3\xA9t\xC3\xA9");
+  EXPECT_TRUE(kit::DriveStepAt(4)->right);
+  EXPECT_EQ(kit::DriveStepAt(6)->y2, 140);
+  EXPECT_EQ(kit::DriveLastPass(), 9);
+  const char* names[4];
+  ASSERT_EQ(kit::DriveCaptures(3, names, 4), 1);
+  EXPECT_STREQ(names[0], "start");
+  EXPECT_EQ(kit::DriveCaptures(4, names, 4), 0);
+  EXPECT_EQ(kit::DriveStepAt(8), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(kit::LoadDriveFile("/nonexistent/x.drive", "glimpse"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("glimpse: the drive file"), std::string::npos);
+}
+
+TEST_F(KitDrive, EachPassPushesItsInputAndKeysReleaseBeforeTheNext) {
+  kit::LoadDriveText(
+      "frame 1 key F1\n"
+      "frame 1 key a\n"
+      "frame 2 text \xC3\xA9t\xC3\xA9\xE2\x82\xAC\n"
+      "frame 3 click 200 100 right\n"
+      "frame 4 wheel 1\n"
+      "frame 5 drag 10 20 30 40\n",
+      "test");
+  SDL_Window* w = kit::MainWindow();
+  kit::DriveBeforePump(1, w);
+  std::vector<kit::Event> e = Drain();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].type, kit::EVENT_KEY_DOWN);
+  EXPECT_EQ(e[0].characters[0], kit::CHAR_F1);
+  EXPECT_EQ(e[1].type, kit::EVENT_KEY_DOWN);
+  EXPECT_EQ(e[1].keyCode, 0u);  // key code 0 is A
+  ASSERT_EQ(e[1].characterCount, 1);
+  EXPECT_EQ(e[1].characters[0], 'a');  // the text SDL would send with it
+
+  kit::DriveBeforePump(2, w);
+  e = Drain();
+  ASSERT_GE(e.size(), 3u);
+  EXPECT_EQ(e[0].type, kit::EVENT_KEY_UP);  // pass 1's keys go up first
+  EXPECT_EQ(e[1].type, kit::EVENT_KEY_UP);
+  EXPECT_EQ(e[2].type, kit::EVENT_KEY_DOWN);
+  ASSERT_EQ(e[2].characterCount, 3);  // Latin-1, the euro sign dropped
+  EXPECT_EQ(e[2].characters[0], 0xE9);
+  EXPECT_EQ(e[2].characters[2], 0xE9);
+
+  kit::DriveBeforePump(3, w);
+  e = Drain();
+  const kit::Rect view = kit::ViewRectInWindow();
+  bool down = false, up = false;
+  for (const kit::Event& x : e) {
+    if (x.type == kit::EVENT_RIGHT_DOWN) {
+      down = true;
+      EXPECT_EQ(x.x, 200);
+      EXPECT_EQ(x.y, view.h - 100 - 0.5);
+    }
+    up |= x.type == kit::EVENT_RIGHT_UP;
+  }
+  EXPECT_TRUE(down && up);
+
+  kit::DriveBeforePump(4, w);
+  e = Drain();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].type, kit::EVENT_SCROLL_WHEEL);
+  EXPECT_EQ(e[0].deltaY, -1);  // a step towards the user
+
+  kit::DriveBeforePump(5, w);
+  e = Drain();
+  std::vector<int> types;
+  for (const kit::Event& x : e) types.push_back(x.type);
+  const std::vector<int> drag = {kit::EVENT_MOUSE_MOVED, kit::EVENT_LEFT_DOWN, kit::EVENT_LEFT_DRAGGED,
+                                 kit::EVENT_LEFT_DRAGGED, kit::EVENT_LEFT_UP};
+  EXPECT_EQ(types, drag);
+  EXPECT_EQ(e.back().x, 30);
+}
+
+TEST_F(KitDrive, APadButtonReachesTheGamePadCallback) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  kit::HIDManager* manager = kit::HIDManagerCreate();
+  const kit::HIDMatch matches[2] = {{1, 4}, {1, 5}};
+  kit::HIDManagerSetDeviceMatchingMultiple(manager, matches, 2);
+  static std::vector<kit::HIDValue> values;
+  values.clear();
+  kit::HIDManagerRegisterInputValueCallback(
+      manager, [](void*, int, void*, const kit::HIDValue& v) { values.push_back(v); }, nullptr);
+  kit::HIDManagerScheduleWithRunLoop(manager);
+  ASSERT_EQ(kit::HIDManagerOpen(manager), 0);
+  const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                            SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(pad, 0) << SDL_GetError();
+  Drain();
+  ASSERT_EQ(kit::HIDManagerDeviceCount(manager), 1);
+  const int instance = SDL_JoystickGetDeviceInstanceID(pad);
+  kit::DriverPadButton(instance, SDL_CONTROLLER_BUTTON_B, true);
+  kit::DriverPadButton(instance, SDL_CONTROLLER_BUTTON_B, false);
+  Drain();
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].elementType, kit::HID_ELEMENT_BUTTON);
+  EXPECT_EQ(values[0].usage, 2);  // B
+  EXPECT_EQ(values[0].integerValue, 1);
+  EXPECT_EQ(values[1].integerValue, 0);
+  SDL_JoystickDetachVirtual(pad);
+  Drain();
+  kit::HIDManagerRelease(manager);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST_F(KitDrive, ControlTreeAndFindingByOutlet) {
+  kit::DialogWindow w;
+  kit::CopyText(w.outlet, sizeof w.outlet, "progress");
+  kit::CopyText(w.title, sizeof w.title, "Working");
+  w.content = {0, 0, 200, 60};
+  kit::Label status;
+  kit::CopyText(status.outlet, sizeof status.outlet, "status");
+  status.SetString("Loading");
+  status.frame = {10, 30, 180, 20};
+  kit::ProgressIndicator bar;
+  kit::CopyText(bar.outlet, sizeof bar.outlet, "bar");
+  bar.value = 50;
+  bar.frame = {10, 10, 180, 10};
+  kit::TextField name;
+  kit::CopyText(name.outlet, sizeof name.outlet, "name");
+  name.frame = {0, 0, 1, 1};
+  w.AddView(&status);
+  w.AddView(&bar);
+  w.AddView(&name);
+  kit::OrderFront(&w);
+  EXPECT_EQ(kit::FindWindowByOutlet("progress"), &w);
+  EXPECT_EQ(kit::FindWindowByOutlet("infos"), nullptr);
+  EXPECT_EQ(kit::FindControlByOutlet("progress", "bar"), &bar);
+  EXPECT_EQ(kit::FindControlByOutlet("progress", "none"), nullptr);
+  EXPECT_FALSE(kit::DriverSetText(&status, "no"));  // labels are not typed into
+  EXPECT_TRUE(kit::DriverSetText(&name, "scene"));
+  char tree[1024];
+  kit::ControlTree(tree, sizeof tree);
+  EXPECT_STREQ(tree,
+               "window progress \"Working\" 0 0 200 60 key\n"
+               "  label status \"Loading\" 10 30 180 20\n"
+               "  progress bar \"\" 10 10 180 10 50\n"
+               "  field name \"scene\" 0 0 1 1\n");
+  char small[16];
+  EXPECT_EQ(kit::ControlTree(small, sizeof small), 15);
+  EXPECT_EQ(strlen(small), 15u);
+}
+
+TEST_F(KitDrive, CapturesAreWrittenAsPngInAFolderMadeForThem) {
+  TempDir dir;
+  const std::string folder = dir.File("shots");
+  const unsigned char rgba[2 * 3 * 4] = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255,
+                                         10,  20, 30, 255, 40, 50,  60, 255, 70, 80, 90,  255};
+  char path[512];
+  ASSERT_TRUE(kit::SaveCapture(folder.c_str(), "start", rgba, 3, 2, path, sizeof path));
+  EXPECT_EQ(std::string(path), folder + "/start.png");
+  char refused[512];
+  EXPECT_FALSE(kit::SaveCapture(folder.c_str(), "../x", rgba, 3, 2, refused, sizeof refused));
+  EXPECT_FALSE(kit::SaveCapture(folder.c_str(), "x", nullptr, 3, 2, refused, sizeof refused));
+  // Read back independently: the IHDR's size and the first row once inflated.
+  FILE* f = fopen(path, "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> png(1 << 16);
+  png.resize(fread(png.data(), 1, png.size(), f));
+  fclose(f);
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  EXPECT_EQ(memcmp(png.data() + 12, "IHDR", 4), 0);
+  EXPECT_EQ(png[19], 3);  // width
+  EXPECT_EQ(png[23], 2);  // height
+  std::vector<unsigned char> idat;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t n = (size_t)png[at] << 24 | (size_t)png[at + 1] << 16 | (size_t)png[at + 2] << 8 | png[at + 3];
+    if (!memcmp(png.data() + at + 4, "IDAT", 4))
+      idat.insert(idat.end(), png.begin() + at + 8, png.begin() + at + 8 + n);
+    at += 12 + n;
+  }
+  const int channels = png[25] == 6 ? 4 : 3;
+  std::vector<unsigned char> raw(2 * (1 + 3 * channels));
+  uLongf rawSize = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &rawSize, idat.data(), idat.size()), Z_OK);
+  ASSERT_EQ(raw[0], 0);  // no filter on the first row
+  EXPECT_EQ(raw[1], 255);
+  EXPECT_EQ(raw[1 + channels + 1], 255);
+  unlink(path);
+  rmdir(folder.c_str());
+}
+
+}  // namespace

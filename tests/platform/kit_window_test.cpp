@@ -1,0 +1,301 @@
+// Windows: the strips above the view, in-view windows by level, the key window,
+// hit-testing, clicks routed through SDL events to buttons, sliders, tables,
+// menus and the toolbar, window moves and the close box, the tooltip, the title.
+#include <string.h>
+
+#include <string>
+
+#include "kit_fixture.h"
+#include "platform/kit/controls.h"
+#include "platform/kit/layout.h"
+
+// SDL keeps a D-Bus connection open until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
+
+namespace {
+
+using KitWindows = KitTest;
+
+void Count(void* p, kit::Control*) { ++*static_cast<int*>(p); }
+
+TEST_F(KitWindows, StripsTakeRoomOnlyWithItemsAndEventsStayViewRelative) {
+  EXPECT_EQ(kit::MenuStripHeight(), 0);
+  EXPECT_EQ(kit::ToolbarStripHeight(), 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(kit::MainWindow(), &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);  // an empty toolbar and no menus: the window is the view
+
+  kit::Menu bar, file;
+  int picked = 0;
+  file.AddItem("Open", Count, &picked);
+  bar.AddItem("File", nullptr, nullptr)->submenu = &file;
+  kit::Toolbar tools;
+  tools.AddItem("run", "Run", Count, &picked);
+  kit::SetMainMenu(&bar);
+  kit::SetToolbar(&tools);
+  SDL_GetWindowSize(kit::MainWindow(), &w, &h);
+  EXPECT_EQ(h, 480 + kit::MENU_STRIP_HEIGHT + kit::TOOLBAR_STRIP_HEIGHT);
+  const kit::Rect view = kit::ViewRectInWindow();
+  EXPECT_EQ(view.y, kit::MENU_STRIP_HEIGHT + kit::TOOLBAR_STRIP_HEIGHT);
+  EXPECT_EQ(view.h, 480);
+  EXPECT_EQ(kit::EventViewHeight(), 480);
+
+  // A click at the view's top-left pixel reads (0, h - 0.5) in the view; the
+  // strips lie above it.
+  kit::DriverClick(0, (int)view.y, false, kit::MainWindow());
+  Pump();
+  ASSERT_FALSE(ViewEvents().empty());
+  EXPECT_EQ(ViewEvents().back().x, 0);
+  EXPECT_EQ(ViewEvents().back().y, 479.5);
+  EXPECT_EQ(kit::HitTest(10, 479).part, kit::HIT_VIEW);
+  EXPECT_EQ(kit::HitTest(10, 481).part, kit::HIT_TOOLBAR);
+  EXPECT_EQ(kit::HitTest(10, 480 + kit::TOOLBAR_STRIP_HEIGHT + 1).part, kit::HIT_MENU_STRIP);
+
+  // The toolbar item runs; the strip's title drops its menu down, whose item runs.
+  const kit::Rect run = kit::ToolbarItemRect(0);
+  ViewEvents().clear();
+  kit::DriverClick(WinX(run.x + 5), WinY(run.y + run.h / 2), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(picked, 1);
+  const kit::Rect title = kit::StripItemRect(0);
+  kit::DriverClick(WinX(title.x + 5), WinY(title.y + title.h / 2), false, kit::MainWindow());
+  Pump();
+  ASSERT_EQ(kit::OpenMenu(), &file);
+  const kit::Rect open = kit::MenuItemRect(*kit::OpenMenuAt(0), 0);
+  kit::DriverClick(WinX(open.x + 5), WinY(open.y + open.h / 2), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(picked, 2);
+  EXPECT_EQ(kit::OpenMenu(), nullptr);
+  for (const kit::Event& e : ViewEvents())  // none of those clicks reached the view
+    EXPECT_TRUE(e.type == kit::EVENT_MOUSE_MOVED || e.type == kit::EVENT_LEFT_UP) << e.type;
+}
+
+TEST_F(KitWindows, PopUpMenuAtThePointerGreyedItemsAndClicksElsewhere) {
+  kit::Menu menu;
+  int picked = 0;
+  menu.AddItem("Copy", Count, &picked);
+  menu.AddItem("Greyed", nullptr, nullptr);
+  kit::PopUpMenu(&menu, 200, 300);
+  const kit::OpenMenuPlace* place = kit::OpenMenuAt(0);
+  ASSERT_NE(place, nullptr);
+  const kit::Rect r = kit::MenuRect(*place);
+  EXPECT_EQ(r.x, 200);
+  EXPECT_EQ(r.y + r.h, 300);  // its top-left corner at the pointer
+  const kit::Rect greyed = kit::MenuItemRect(*place, 1);
+  kit::DriverClick(WinX(greyed.x + 5), WinY(greyed.y + greyed.h / 2), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(picked, 0);
+  EXPECT_EQ(kit::OpenMenu(), &menu);  // a greyed item keeps the menu open
+  kit::DriverClick(10, 10, false, kit::MainWindow());  // elsewhere: closes, not passed on
+  Pump();
+  EXPECT_EQ(kit::OpenMenu(), nullptr);
+  EXPECT_EQ(picked, 0);
+  bool viewDown = false;
+  for (const kit::Event& e : ViewEvents()) viewDown |= e.type == kit::EVENT_LEFT_DOWN;
+  EXPECT_FALSE(viewDown);
+  // Near the view's right edge the menu stays inside.
+  kit::PopUpMenu(&menu, 635, 300);
+  EXPECT_LE(kit::MenuRect(*kit::OpenMenuAt(0)).x + kit::MenuRect(*kit::OpenMenuAt(0)).w, 640);
+  kit::CloseMenus();
+}
+
+TEST_F(KitWindows, LevelsKeyWindowAndPlacementInTheView) {
+  kit::DialogWindow low, high, other;
+  low.level = 0;
+  high.level = 24;
+  other.level = 24;
+  for (kit::DialogWindow* w : {&low, &high, &other}) w->content = {50, 50, 100, 80};
+  kit::OrderFront(&high);
+  kit::OrderFront(&other);
+  kit::OrderFront(&low);  // a lower level stays behind the floating windows
+  ASSERT_EQ(kit::WindowCount(), 3);
+  EXPECT_EQ(kit::WindowAt(0), &low);
+  EXPECT_EQ(kit::WindowAt(2), &other);
+  EXPECT_EQ(kit::KeyWindow(), &low);
+  EXPECT_EQ(kit::HitTest(60, 60).window, &other);
+  kit::CloseWindow(&low);
+  EXPECT_TRUE(low.closed);
+  EXPECT_FALSE(low.visible);
+  EXPECT_EQ(kit::KeyWindow(), &other);
+  kit::OrderOut(&other);
+  EXPECT_FALSE(other.closed);
+  EXPECT_EQ(kit::KeyWindow(), &high);
+
+  // A window outside the view is moved in, title bar included.
+  const kit::Frame f = kit::MainWindowFrame();
+  kit::DialogWindow far;
+  far.content = {f.x + 2000, f.y - 500, 200, 100};
+  kit::OrderFront(&far);
+  const kit::Rect r = kit::WindowRectInView(&far);
+  EXPECT_EQ(r.x, 640 - 200);
+  EXPECT_EQ(r.y, 0);
+  kit::CenterInView(&far);
+  EXPECT_EQ(kit::WindowRectInView(&far).x, 220);
+  EXPECT_EQ(kit::WindowRectInView(&far).y, (480 - 100 - 20) / 2);
+
+  // A window destroyed while shown leaves the list (no dangling window drawn).
+  const int shown = kit::WindowCount();
+  {
+    kit::DialogWindow gone;
+    kit::OrderFront(&gone);
+    EXPECT_EQ(kit::WindowCount(), shown + 1);
+  }
+  EXPECT_EQ(kit::WindowCount(), shown);
+  EXPECT_EQ(kit::KeyWindow(), &high);  // the front-most
+}
+
+TEST_F(KitWindows, ClicksReachButtonsSlidersTablesAndTheCloseBox) {
+  kit::DialogWindow w;
+  w.content = {0, 0, 300, 200};
+  kit::CenterInView(&w);
+  kit::Button ok;
+  ok.frame = {200, 10, 80, 28};
+  int presses = 0;
+  ok.target = &presses;
+  ok.action = Count;
+  kit::Slider slider;
+  slider.frame = {10, 60, 200, 20};
+  slider.maxValue = 10;
+  kit::TableView table;
+  table.frame = {10, 90, 200, 100};
+  table.headerView = false;
+  table.rowCount = [](void*, const kit::TableView*) { return 4; };
+  w.AddView(&ok);
+  w.AddView(&slider);
+  w.AddView(&table);
+  int closes = 0;
+  w.closeContext = &closes;
+  w.windowWillClose = [](void* p, kit::DialogWindow*) { ++*static_cast<int*>(p); };
+  kit::OrderFront(&w);
+
+  ASSERT_TRUE(kit::DriverClickControl(&w, &ok));
+  Pump();
+  EXPECT_EQ(presses, 1);
+  // Pressed on the button, released outside it: no click.
+  const kit::Rect b = kit::ControlRectInView(&w, &ok);
+  kit::DriverDrag(WinX(b.x + 5), WinY(b.y + 5), WinX(b.x - 30), WinY(b.y + 5), kit::MainWindow());
+  Pump();
+  EXPECT_EQ(presses, 1);
+  // The slider follows a drag to three quarters of its track.
+  const kit::Rect s = kit::ControlRectInView(&w, &slider);
+  kit::DriverDrag(WinX(s.x + 10), WinY(s.y + 10), WinX(s.x + 150), WinY(s.y + 10), kit::MainWindow());
+  Pump();
+  EXPECT_NEAR(slider.value, 7.5, 0.1);
+  // The second row from the top.
+  const kit::Rect t = kit::ControlRectInView(&w, &table);
+  kit::DriverClick(WinX(t.x + 20), WinY(t.y + t.h - kit::TABLE_ROW_HEIGHT * 1.5), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(table.selectedRow, 1);
+  // A title-bar drag moves the window, the close box closes it.
+  const kit::Rect before = kit::WindowRectInView(&w);
+  kit::DriverDrag(WinX(before.x + 100), WinY(before.y + before.h + 10), WinX(before.x + 60),
+                  WinY(before.y + before.h + 10 - 30), kit::MainWindow());
+  Pump();
+  const kit::Rect after = kit::WindowRectInView(&w);
+  EXPECT_NEAR(after.x - before.x, -40, 1);
+  EXPECT_NEAR(after.y - before.y, -30, 1);
+  const kit::Rect box = kit::CloseBoxRect(&w);
+  kit::DriverClick(WinX(box.x + 6), WinY(box.y + 6), false, kit::MainWindow());
+  Pump();
+  EXPECT_TRUE(w.closed);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(kit::WindowCount(), 0);
+  for (const kit::Event& e : ViewEvents()) EXPECT_NE(e.type, kit::EVENT_LEFT_DOWN);
+}
+
+TEST_F(KitWindows, TooltipAtThePointerTitleAndBothLogged) {
+  kit::ShowToolTip("Move the camera", 100, 200);
+  EXPECT_TRUE(kit::ToolTipShown());
+  const kit::Rect r = kit::ToolTipRect();
+  EXPECT_NEAR(r.x, 110, 0.01);
+  EXPECT_NEAR(r.y + r.h, 190, 0.01);
+  EXPECT_STREQ(kit::LastLogLine("tooltip"), "tooltip Move the camera");
+  kit::ShowToolTip("edge", 639, 5);  // kept in the view
+  EXPECT_LE(kit::ToolTipRect().x + kit::ToolTipRect().w, 640);
+  EXPECT_GE(kit::ToolTipRect().y, 0);
+  kit::HideToolTip();
+  EXPECT_FALSE(kit::ToolTipShown());
+  EXPECT_STREQ(kit::ToolTipText(), "");
+
+  kit::SetMainWindowTitle("Velmora \xE9t\xE9");
+  EXPECT_STREQ(SDL_GetWindowTitle(kit::MainWindow()), "Velmora \xC3\xA9t\xC3\xA9");
+  EXPECT_STREQ(kit::MainWindowTitle(), "Velmora \xE9t\xE9");
+  EXPECT_STREQ(kit::LastLogLine("title"), "title Velmora \xE9t\xE9");
+}
+
+TEST_F(KitWindows, ALongTextScrollsItsFieldAndClicksPlaceTheCaretInWhatIsShown) {
+  kit::DialogWindow w;
+  w.content = {0, 0, 200, 60};
+  kit::TextField f;
+  f.frame = {10, 20, 68, 22};  // 60 points inside
+  f.SetString("abcdefghijklmnopqrstuvwxyz");
+  w.AddView(&f);
+  kit::OrderFront(&w);
+  const double all = kit::TextWidth(f.value);
+  EXPECT_NEAR(kit::FieldScroll(&f, 60), all - 58, 1e-9);  // the caret at the end stays in
+  f.caret = f.anchor = 0;
+  EXPECT_EQ(kit::FieldScroll(&f, 60), 0);
+  // A click near the start of what is shown, scrolled to the end: a late letter.
+  f.caret = f.anchor = 26;
+  const kit::Rect r = kit::ControlRectInView(&w, &f);
+  kit::DriverClick(WinX(r.x + 5), WinY(r.y + 10), false, kit::MainWindow());
+  Pump();
+  EXPECT_GT(f.caret, 10);
+  EXPECT_LT(f.caret, 26);
+  // Scrolled back to the start, the same click lands at the start.
+  f.caret = f.anchor = 0;
+  kit::DriverClick(WinX(r.x + 5), WinY(r.y + 10), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(f.caret, 0);
+}
+
+TEST_F(KitWindows, AResizedWindowGivesTheViewWhatTheStripsLeave) {
+  kit::Toolbar tools;
+  tools.AddItem("run", "Run", Count, nullptr);
+  kit::SetToolbar(&tools);
+  SDL_SetWindowSize(kit::MainWindow(), 800, 500);
+  Pump();
+  double w = 0, h = 0;
+  kit::ViewSize(&w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 500 - kit::TOOLBAR_STRIP_HEIGHT);
+  EXPECT_EQ(kit::EventViewHeight(), h);
+}
+
+TEST_F(KitWindows, SplashIsABorderlessWindowShowingItsPictureScaled) {
+  // A 2 x 1 picture, red then blue, stretched over 384 x 384 points.
+  const unsigned char rgba[] = {255, 0, 0, 255, 0, 0, 255, 255};
+  ASSERT_TRUE(kit::ShowSplash(528, 258, 384, 384, rgba, 2, 1));
+  SDL_Window* splash = kit::SplashWindow();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(splash) & SDL_WINDOW_BORDERLESS);
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(splash, &x, &y);
+  SDL_GetWindowSize(splash, &w, &h);
+  EXPECT_EQ(x, 528);
+  EXPECT_EQ(y, 900 - 258 - 384);  // SDL counts from the top of the 900-point screen
+  EXPECT_EQ(w, 384);
+  SDL_Surface* s = SDL_GetWindowSurface(splash);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(SDL_LockSurface(s), 0);
+  Uint8 r = 0, g = 0, b = 0;
+  const Uint32* row = (const Uint32*)((const Uint8*)s->pixels + (size_t)(s->h / 2) * (size_t)s->pitch);
+  SDL_GetRGB(row[10], s->format, &r, &g, &b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(b, 0);
+  SDL_GetRGB(row[s->w - 10], s->format, &r, &g, &b);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(b, 255);
+  SDL_UnlockSurface(s);
+  kit::CloseSplash();
+  EXPECT_EQ(kit::SplashWindow(), nullptr);
+}
+
+TEST_F(KitWindows, WindowCloseEventTerminatesThroughTheExitSeam) {
+  kit::DriverClose(kit::MainWindow());
+  Pump();
+  EXPECT_EQ(ExitCalls(), 1);
+}
+
+}  // namespace
