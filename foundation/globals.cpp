@@ -15,6 +15,16 @@ char ExecutablePath[VELMORA_PATH_SIZE] = "";
 char parentdir[VELMORA_PARENTDIR_SIZE] = "";
 char current_path[VELMORA_PATH_SIZE] = "";
 char TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[VELMORA_PATH_SIZE] = "";
+char command_str[VELMORA_PATH_SIZE] = "";
+char recent_file_1[VELMORA_PATH_SIZE], recent_file_2[VELMORA_PATH_SIZE], recent_file_3[VELMORA_PATH_SIZE],
+    recent_file_4[VELMORA_PATH_SIZE], recent_file_5[VELMORA_PATH_SIZE], recent_file_6[VELMORA_PATH_SIZE],
+    recent_file_7[VELMORA_PATH_SIZE], recent_file_8[VELMORA_PATH_SIZE], recent_file_9[VELMORA_PATH_SIZE],
+    recent_file_10[VELMORA_PATH_SIZE];
+ModuleAppRecord ModulesApp[MODULES_APP];
+int nModulesApp = 0;
+char** array_elements = nullptr;
+int n_array_elements = 0;
+void* theMenu = nullptr;
 
 namespace {
 

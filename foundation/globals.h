@@ -15,6 +15,25 @@ extern char parentdir[VELMORA_PARENTDIR_SIZE];
 // Folder of the open scene, where script includes are looked for ("%s/name");
 // set by the editor's start-up and scene loading, empty at start.
 extern char current_path[VELMORA_PATH_SIZE];
+// Path of the deferred action (command_act 41 loads the scene it names).
+extern char command_str[VELMORA_PATH_SIZE];
+// The recent file paths of the main menu.
+extern char recent_file_1[VELMORA_PATH_SIZE], recent_file_2[VELMORA_PATH_SIZE], recent_file_3[VELMORA_PATH_SIZE],
+    recent_file_4[VELMORA_PATH_SIZE], recent_file_5[VELMORA_PATH_SIZE], recent_file_6[VELMORA_PATH_SIZE],
+    recent_file_7[VELMORA_PATH_SIZE], recent_file_8[VELMORA_PATH_SIZE], recent_file_9[VELMORA_PATH_SIZE],
+    recent_file_10[VELMORA_PATH_SIZE];
+// The loaded editor modules (their names), and their number.
+enum { MODULES_APP = 128 };
+struct ModuleAppRecord {
+  char name[256];
+};
+extern ModuleAppRecord ModulesApp[MODULES_APP];
+extern int nModulesApp;
+// Names of the element files of the bundle's Elements folder (heap texts).
+extern char** array_elements;
+extern int n_array_elements;
+// The context menu the 3D view's menu builder is filling; null for none.
+extern void* theMenu;
 // Folder of the swap files of sleeping objects, ending in "/"; empty at start.
 extern char TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK[VELMORA_PATH_SIZE];
 

@@ -3,6 +3,9 @@
 # then builds and runs the programs, the test suite, the benchmarks or a fuzzer.
 #   tools/dev.sh run [SCENE]      Release build, then start the main program (for now glimpse
 #                                 on samples/welcome.qel; with no display: screenshots)
+#   tools/dev.sh run editor [SCENE]
+#                                 Release build, then start the editor (with no display:
+#                                 a drive file's run under Xvfb and its screenshots)
 #   tools/dev.sh test             test build (ASan + UBSan) and the whole suite
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
 #   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
@@ -50,11 +53,30 @@ case "${1:-}" in
       -DVELMORA_SCRIPT_BENCH=OFF
     cmake --build build/release
     shift
-    found=$(find build/release -maxdepth 3 -type f -name editor -perm -u+x | head -n 1)
-    [ -n "$found" ] && exec "$found" "$@"
+    if [ "${1:-}" = editor ]; then
+      shift
+      editor=build/release/editor/editor
+      if [ ! -x "$editor" ]; then
+        echo "The editor is not built (it needs SDL2)." >&2
+        exit 1
+      fi
+      if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        exec "$editor" "$@"
+      fi
+      # No display: a virtual one and the drive file, which captures the view and
+      # closes the window; the captures stay for people to look at.
+      shots=build/release/artifacts/editor
+      rm -f "$shots"/editor_*.png
+      status=0
+      VELMORA_EDITOR_DRIVE=samples/editor.drive xvfb-run -a -s "-screen 0 1280x1024x24" \
+        env LIBGL_ALWAYS_SOFTWARE=1 "$editor" "$@" >/dev/null || status=$?
+      echo "Screenshots:"
+      ls "$(mkdir -p "$shots" && cd "$shots" && pwd)"/editor_*.png 2>/dev/null | sed 's/^/  /' || true
+      exit $status
+    fi
     glimpse=build/release/glimpse/glimpse
     if [ ! -x "$glimpse" ]; then
-      echo "Neither editor nor glimpse is built yet. Programs built:"
+      echo "glimpse is not built yet. Programs built:"
       find build/release -type f -perm -u+x ! -name '*.so*' ! -path '*/CMakeFiles/*' | sort | sed 's/^/  /'
       exit 1
     fi

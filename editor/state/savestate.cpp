@@ -41,6 +41,7 @@ void ResetEditorForNewScene() {
 }
 
 ProgressFunction SetProgressBarCHook = nullptr;
+EditorStepFunction InitProgressBarCHook = nullptr, CloseProgressBarCHook = nullptr;
 int ProgressBarOpen = 0;
 int ProgressBarCalls = 0;
 char ProgressBarText[256];
@@ -49,6 +50,7 @@ float ProgressBarFraction = 0.0f;
 void InitProgressBarC() {
   ProgressBarOpen = 1;
   ProgressBarCalls = 0;
+  if (InitProgressBarCHook) InitProgressBarCHook();
 }
 
 void SetProgressBarC(const char* text, float fraction) {
@@ -58,7 +60,10 @@ void SetProgressBarC(const char* text, float fraction) {
   if (SetProgressBarCHook) SetProgressBarCHook(text, fraction);
 }
 
-void CloseProgressBarC() { ProgressBarOpen = 0; }
+void CloseProgressBarC() {
+  ProgressBarOpen = 0;
+  if (CloseProgressBarCHook) CloseProgressBarCHook();
+}
 
 char urlstart[1024];
 char tmp_current_path[1024];

@@ -48,6 +48,7 @@ void ResetEditorForNewScene();
 // fraction kept, then passed to the installed window, if any.
 typedef void (*ProgressFunction)(const char* text, float fraction);
 extern ProgressFunction SetProgressBarCHook;
+extern EditorStepFunction InitProgressBarCHook, CloseProgressBarCHook;
 extern int ProgressBarOpen;   // 1 between InitProgressBarC and CloseProgressBarC
 extern int ProgressBarCalls;  // SetProgressBarC calls since the last InitProgressBarC
 extern char ProgressBarText[256];

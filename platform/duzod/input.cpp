@@ -7,6 +7,7 @@
 
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
+#include "platform/duzod/startup.h"
 #include "platform/kit/app.h"
 #include "platform/kit/hid.h"
 #include "platform/kit/keys.h"
@@ -21,9 +22,6 @@ int WarpMousing = 0;
 int KEYBOARD_LAYOUT = 0;
 int gamepadbuttons[GAMEPAD_BUTTONS];
 kit::HIDManager* hidManager = nullptr;
-unsigned char MainFrame = 0, dialogframe = 0;
-float retina = 1.0f;
-int WX = 1024, WY = 768;
 void (*ViewContextMenuHook)() = nullptr;
 
 static_assert((int)INPUT_KEYS == (int)EDIT_KEYS, "the key tables are exchanged whole");
@@ -231,7 +229,7 @@ InputBlock* PollDeviceC(int mode) {
   MyUI.WheelStep = 0;
   kit::Event e;
   while (kit::NextEvent(&e)) {
-    kit::SendEvent(e);
+    OwnApplication::sendEvent(e);
     kit::UpdateWindows();
   }
   const int* k = MyUI.KeyState;
@@ -249,11 +247,6 @@ InputBlock* PollDeviceC(int mode) {
     if (ViewContextMenuHook) ViewContextMenuHook();
   }
   return &MyUI;
-}
-
-void GetWindowSizeC(int* width, int* height) {
-  *width = (int)((float)(int)kit::EventViewWidth() * retina);
-  *height = (int)((float)(int)kit::EventViewHeight() * retina);
 }
 
 int ReadEvents(int mode) {

@@ -60,7 +60,8 @@ extern int gamepadbuttons[GAMEPAD_BUTTONS];
 extern kit::HIDManager* hidManager;
 
 // Shell state the input reads: frames running, a dialog frame shown, the
-// scale from view points to pixels, the view size in pixels.
+// scale from view points to pixels, the view size in pixels (defined with the
+// start-up, startup.h).
 extern unsigned char MainFrame, dialogframe;
 extern float retina;
 extern int WX, WY;

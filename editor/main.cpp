@@ -1,0 +1,29 @@
+// The editor program: installs the editor's entry points into the shell and
+// runs the shell's entry, inside which the whole editor runs.
+#include "editor/core/core.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/state/editorhooks.h"
+#include "editor/state/savestate.h"
+#include "editor/text/toolkit.h"
+#include "platform/duzod/bridge.h"
+#include "platform/duzod/startup.h"
+
+int main(int argc, char** argv) {
+  shellHooks.init = GAMES_PROGRAMME_PRINCIPAL_INIT;
+  shellHooks.play = GAMES_PROGRAMME_PRINCIPAL_PLAY;
+  shellHooks.kill = GAMES_PROGRAMME_PRINCIPAL_KILL;
+  shellHooks.loadConfig = LoadLEVELEDITConfig;
+  shellHooks.saveConfig = SaveLEVELEDITConfig;
+  shellHooks.newVersion = isThereANewVersionOfVelmora;
+  shellHooks.copyDirectory = [](const char* from, const char* to, const char* name) {
+    CopyDirectoryIfChanged(from, to, name);
+  };
+  ViewFocusCHook = ShellViewFocus;
+  InitProgressBarCHook = BridgeInitProgressBarC;
+  SetProgressBarCHook = BridgeSetProgressBarC;
+  CloseProgressBarCHook = BridgeCloseProgressBarC;
+  CreateDialogCHook = CreateDialogC;
+  POK_INFOHook = DialogInfos;
+  RegisterDialogControllers();
+  return VelmoraMain(argc, argv);
+}
