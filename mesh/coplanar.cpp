@@ -1,7 +1,7 @@
 // Coplanar face merging: connected faces of one plane are gathered, their
 // outline is traced into loops and the group is triangulated again.
 #include <math.h>    // Required for: atan2f()
-#include <stdlib.h>  // Required for: realloc()
+#include <stdlib.h>  // Required for: malloc(), realloc()
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <algorithm>  // Required for: std::sort(), std::unique()
@@ -160,20 +160,25 @@ void AddFaceEdges(_EdgeListD& el, const CFace& f) {
 CObject3D* BuildResult(CObject3D* src, CTriangulationOutput& out, const std::vector<int>& groupTag, Mode mode,
                        bool noColour) {
   CObject3D* r = new CObject3D;
-  r->Init(out.nVertices, out.nFaces);
+  // Records are built whole and stored once: the arrays are not zeroed first.
+  r->Vertices = out.nVertices > 0 ? new CVertex[out.nVertices] : nullptr;
+  r->Faces = out.nFaces > 0 ? new CFace[out.nFaces] : nullptr;
+  r->nVertices = out.nVertices > 0 ? out.nVertices : 0;
+  r->nFaces = out.nFaces > 0 ? out.nFaces : 0;
   for (int i = 0; i < out.nVertices; ++i) {
     const CVertex& s = out.Vertices[i];
-    CVertex& d = r->Vertices[i];
+    CVertex d{};
     d.Stok = s.Stok;
     d.Map = s.Map;
     d.Map2 = s.Map2;
     if (mode != kSimple) d.Calc = s.Calc;
     if (!noColour) d.Diffuse = s.Diffuse;
     if (mode == kPreserve) d.tag2 = s.tag2;
+    r->Vertices[i] = d;
   }
   for (int i = 0; i < out.nFaces; ++i) {
     const CShortFace& t = out.Faces[i];
-    CFace& f = r->Faces[i];
+    CFace f{};
     f.Init(t.n0, t.n1, t.n2);
     f.nT = t.nT;
     f.nT2 = t.nT2;
@@ -181,6 +186,7 @@ CObject3D* BuildResult(CObject3D* src, CTriangulationOutput& out, const std::vec
     f.ref = t.ref;
     f.tag = mode == kTag ? groupTag[i] : 0;
     if (mode != kSimple) f.nLV = t.nLV;
+    r->Faces[i] = f;
   }
   out.Free();
   CopyProperties(r, src);
@@ -326,17 +332,27 @@ class OutgoingEdges {
   std::vector<Entry> entries_;
 };
 
+// What the fills read of a face, side by side: the fills hop between
+// neighbours, and the whole records would be read once per hop.
+struct FillFace {
+  int v0, v1, v2;
+  int tag;
+  CVector norm;
+};
+
 // The fill of TagCoplanarFaces (connected faces of tag 0 whose normal is within
 // SMALLF2 of ref's, or shorter than 0.1), with the neighbours of one index built
 // for all groups; the faces it tags are appended to reached.
-void CoplanarFill(CObject3D& o, const OutgoingEdges& edges, int face, int ref, int value, std::vector<int>& reached) {
-  const CVector n = o.Faces[ref].Norm;
-  std::vector<int> stack(1, face);
+void CoplanarFill(std::vector<FillFace>& faces, const OutgoingEdges& edges, int face, int ref, int value,
+                  std::vector<int>& stack, std::vector<int>& reached) {
+  const CVector n = faces[(size_t)ref].norm;
+  const float lo = 1.0f - SMALLF2;
+  stack.assign(1, face);
   while (!stack.empty()) {
     const int c = stack.back();
     stack.pop_back();
-    CFace& f = o.Faces[c];
-    if (f.tag != 0 || !(n.dot(f.Norm) > 1.0f - SMALLF2 || f.Norm.Norme2() < 0.01f)) continue;
+    FillFace& f = faces[(size_t)c];
+    if (f.tag != 0 || !(n.dot(f.norm) > lo || f.norm.Norme2() < 0.01f)) continue;
     f.tag = value;
     reached.push_back(c);
     const int next[3] = {edges.Find(c, f.v1, f.v0), edges.Find(c, f.v2, f.v1), edges.Find(c, f.v0, f.v2)};
@@ -355,23 +371,40 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
   if (!CornersValid(*this)) return EmptyResult(this);
   Calculate();
   CTriangulationOutput out;
+  // Room for every face copied as it is (three corners each), so that the
+  // output seldom grows.
+  if (nFaces > 0 && nFaces < 0x2000000) {
+    out.Vertices = static_cast<CVertex*>(malloc(sizeof(CVertex) * 3 * size_t(nFaces)));
+    out.Faces = static_cast<CShortFace*>(malloc(sizeof(CShortFace) * size_t(nFaces)));
+    out.VerticesCapacity = out.Vertices ? 3 * nFaces : 0;
+    out.FacesCapacity = out.Faces ? nFaces : 0;
+  }
   CFace* F = Faces;
-  for (int i = 0; i < nFaces; ++i) F[i].tag = 0;
+  // The fills work on the compact copy; each group's tags go to its faces after.
+  std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
+  for (int i = 0; i < nFaces; ++i) {
+    F[i].tag = 0;
+    fill[(size_t)i] = FillFace{F[i].v0, F[i].v1, F[i].v2, 0, F[i].Norm};
+  }
   const CTriangulationContext ctx = TriangulationContext();
   // Faces keep their corners while the groups are found: one index serves all fills.
   const OutgoingEdges outgoing(*this);
-  std::vector<int> group;
+  std::vector<int> group, stack;
+  // One edge table for all groups: emptied for each, made anew only when a
+  // group needs more room than it has.
+  _EdgeListD el;
   // Tags only ever leave 0, so each seed lies at or after the one before.
   int from = 0;
   for (int j = 1;; ++j) {
     int s = from;
-    while (s < nFaces && !(F[s].tag == 0 && F[s].Norm.Norme2() > 0.25f)) ++s;
+    while (s < nFaces && !(fill[(size_t)s].tag == 0 && fill[(size_t)s].norm.Norme2() > 0.25f)) ++s;
     if (s >= nFaces) break;
     from = s;
     group.clear();
-    CoplanarFill(*this, outgoing, s, s, j, group);
-    if (F[s].tag != j) group.push_back(s);
-    F[s].tag = j;
+    CoplanarFill(fill, outgoing, s, s, j, stack, group);
+    if (fill[(size_t)s].tag != j) group.push_back(s);
+    fill[(size_t)s].tag = j;
+    for (int i : group) F[i].tag = j;
     std::sort(group.begin(), group.end());
 
     const int members = (int)group.size(), edges = 3 * members;
@@ -382,8 +415,10 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
       CopyFace(*this, F[s], out);
       continue;
     }
-    _EdgeListD el;
-    el.Init(2 * edges);
+    if (!el.Open || !el.Inner || el.nMax < 2 * edges)
+      el.Init(2 * edges);
+    else
+      el.nOpen = el.nInner = 0;
     for (int i : group) AddFaceEdges(el, F[i]);
     CList<CFigure> figures;
     TraceChains(el, &figures);
@@ -398,8 +433,8 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
     }
     if (figures.Count() > 0) Triangularisation(Vertices, &figures, N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
     figures.Free();
-    el.Free();
   }
+  el.Free();
   if (out.Failed) {
     out.Free();
     return EmptyResult(this);

@@ -78,6 +78,16 @@ T* NewZeroed(int n) {
   return n > 0 ? new T[n]() : nullptr;
 }
 
+// A copy of n records (null for none): every byte comes from the source, so the
+// array is not zeroed first.
+template <class T>
+T* NewCopy(const T* src, int n) {
+  if (n <= 0) return nullptr;
+  T* d = new T[n];
+  memcpy(static_cast<void*>(d), src, sizeof(T) * size_t(n));
+  return d;
+}
+
 }  // namespace
 
 void CObject3D::Init(int nv, int nf) {
@@ -152,9 +162,11 @@ void CObject3D::SetFaces() {
 CObject3D* CObject3D::Duplicate2() {
   CObject3D* r = new CObject3D;
   naming(r->Name, Name);
-  r->Init(nVertices, nFaces);
-  if (nVertices > 0) memcpy(r->Vertices, Vertices, sizeof(CVertex) * nVertices);
-  if (nFaces > 0) memcpy(r->Faces, Faces, sizeof(CFace) * nFaces);
+  r->Vertices = NewCopy(Vertices, nVertices);
+  r->Faces = NewCopy(Faces, nFaces);
+  r->nVertices = nVertices > 0 ? nVertices : 0;
+  r->nFaces = nFaces > 0 ? nFaces : 0;
+  r->Status = 0;
   if (nKeys > 0) {
     r->nKeys = nKeys;
     for (int k = 0; k < nKeys; ++k) {

@@ -8,8 +8,9 @@
 #include <stdlib.h>  // Required for: realloc, free
 #include <string.h>  // Required for: memcpy, memset
 
-#include <algorithm>   // Required for: std::make_heap, std::pop_heap
+#include <algorithm>   // Required for: std::make_heap, std::pop_heap, std::sort, std::lower_bound
 #include <functional>  // Required for: std::greater
+#include <utility>  // Required for: std::pair
 #include <vector>
 
 #include "mesh/object3d.h"
@@ -109,7 +110,33 @@ struct Ring {
   }
 };
 
-bool PointsInsideTriangle(CVertex* V, const Ring& r, const CVector& N, int a, int b, int c,
+// The four points of a quadrilateral outline as Ring holds them, kept in place
+// (most outlines the coplanar merges triangulate are quadrilaterals).
+struct QuadRing {
+  int idx[4];
+  float X[4], Y[4], Z[4];
+  mutable float s0[4], s1[4], s2[4];
+
+  QuadRing(CVertex* V, CFigure* f) {
+    int k = 0;
+    for (CElement<int>* e = f->First; e && k < 4; e = e->next, ++k) {
+      const CVector& p = Pos(V, e->data);
+      idx[k] = e->data;
+      X[k] = p.x;
+      Y[k] = p.y;
+      Z[k] = p.z;
+    }
+  }
+  int Size() const { return 4; }
+  CVector At(int k) const { return CVector{X[k], Y[k], Z[k]}; }
+  void Sides(const EdgePlane& e, float (&out)[4]) const {
+    const float nx = e.n.x, ny = e.n.y, nz = e.n.z, d = e.d;
+    for (int k = 0; k < 4; ++k) out[k] = nx * X[k] + ny * Y[k] + nz * Z[k] - d;
+  }
+};
+
+template <class R>
+bool PointsInsideTriangle(CVertex* V, const R& r, const CVector& N, int a, int b, int c,
                           const CTriangulationContext& x) {
   if (a == b || b == c || a == c) return false;
   const CVector &A = Pos(V, a), &B = Pos(V, b), &C = Pos(V, c);
@@ -250,16 +277,23 @@ struct Attributes {
 // One call's state: vertex remap table and where triangles go.
 struct Writer {
   CTriangulationOutput* out;
-  std::vector<int> remap;
+  // (point, output vertex) pairs sorted by point: a figure's points only, so
+  // that a small figure of a large object costs little.
+  std::vector<std::pair<int, int>> remap;
   Attributes at;
+
+  int Remapped(int k) const {
+    const auto it = std::lower_bound(remap.begin(), remap.end(), std::make_pair(k, -1));
+    return it != remap.end() && it->first == k ? it->second : -1;
+  }
 
   void Triangle(int a, int b, int c) {
     if (!ReserveFaces(out, 1)) return;
     CShortFace& t = out->Faces[out->nFaces++];
     memset(&t, 0, sizeof(t));
-    t.n0 = remap[a];
-    t.n1 = remap[b];
-    t.n2 = remap[c];
+    t.n0 = Remapped(a);
+    t.n1 = Remapped(b);
+    t.n2 = Remapped(c);
     t.nT = (int16_t)at.nT;
     t.nT2 = (int16_t)at.nT2;
     t.nL = at.nL;
@@ -272,16 +306,19 @@ struct Writer {
 // Copies each point of f once into the output; false on a bad index or a
 // failed allocation.
 bool CopyVertices(CVertex* V, CFigure* f, Writer& w) {
-  int maxIndex = -1;
+  w.remap.clear();
+  w.remap.reserve((size_t)f->Count());
   for (CElement<int>* e = f->First; e; e = e->next) {
     if (e->data < 0) return false;
-    if (e->data > maxIndex) maxIndex = e->data;
+    w.remap.push_back(std::make_pair(e->data, -1));
   }
-  w.remap.assign((size_t)maxIndex + 1, -1);
+  std::sort(w.remap.begin(), w.remap.end());
+  w.remap.erase(std::unique(w.remap.begin(), w.remap.end()), w.remap.end());
   if (!ReserveVertices(w.out, f->Count())) return false;
   for (CElement<int>* e = f->First; e; e = e->next) {
     const int k = e->data;
-    if (w.remap[k] >= 0) continue;
+    std::pair<int, int>& slot = *std::lower_bound(w.remap.begin(), w.remap.end(), std::make_pair(k, -1));
+    if (slot.second >= 0) continue;
     CVertex& d = w.out->Vertices[w.out->nVertices];
     memset(&d, 0, sizeof(d));
     const CVertex& s = V[k];
@@ -292,7 +329,7 @@ bool CopyVertices(CVertex* V, CFigure* f, Writer& w) {
     d.Diffuse = s.Diffuse;
     d.Map2 = s.Map2;
     d.tag2 = s.tag2;
-    w.remap[k] = w.out->nVertices++;
+    slot.second = w.out->nVertices++;
   }
   return true;
 }
@@ -324,7 +361,7 @@ bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out,
   }
   if (f->Count() == 4) {
     const int a = f->First->data, b = f->First->next->data, c = f->First->next->next->data, d = f->Last->data;
-    const Ring r4(V, f);
+    const QuadRing r4(V, f);
     if (!PointsInsideTriangle(V, r4, N, a, b, c, x) && !PointsInsideTriangle(V, r4, N, a, c, d, x)) {
       w.Triangle(a, b, c);
       w.Triangle(a, c, d);

@@ -119,7 +119,7 @@ void C3DAPI::LightShadowsMeshMappingBL(int light, CObject3D* occluder, CCollisio
       s.Reset();
       CastingPieces(&s, src, true, true);
       Lend(&s.vol, volume);
-      volume->InOutNoMap(0, 0, volume->Root, -1);
+      volume->InOutNoMapFaces(0, 0, volume->Root, -1);
       Lend(volume, &s.vol);
       s.Follow();
       if (s.Classify(true) == 0) continue;

@@ -238,7 +238,7 @@ void GroupShadows(C3DAPI* api, int light, CObject3D* occ, CCollisionMesh* mesh, 
       int inside = 0;
       if (CastingPieces(&s, src, true, second)) {
         if (second) {
-          s.vol.InOutNoMap(0, 0, s.vol.Root, -1);
+          s.vol.InOutNoMapFaces(0, 0, s.vol.Root, -1);
           s.Follow();
           inside = s.Classify(true);
         } else {

@@ -10,6 +10,7 @@
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>  // Required for: mallopt()
 
 #include <array>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "boolean_literal.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/object3d.h"
+#include "pairs.h"
 
 namespace {
 
@@ -171,5 +173,24 @@ void BM_CompositionsAsWritten(benchmark::State& state) {
   b.Free();
 }
 BENCHMARK(BM_CompositionsAsWritten)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Setup() {
+  // Freed working arrays stay with the process, as in a long-running editor:
+  // otherwise every large array of a 100k-face boolean goes back to the
+  // system when freed and is faulted in (and zeroed) again by the next one.
+  // One arena for all threads: a worker's own arena gives its heaps back
+  // whenever they empty, whatever the trim threshold (the peer, on the main
+  // thread, keeps its memory).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_ARENA_MAX, 1);
+  AddPair("Boolean compositions B1 2k vs CGAL corefinement", "BM_Compositions/32/0/real_time",
+          "BM_CgalCorefinement/32/0/real_time", 1.0);
+  AddPair("Boolean compositions B1 20k vs CGAL corefinement", "BM_Compositions/100/0/real_time",
+          "BM_CgalCorefinement/100/0/real_time", 1.0);
+  AddPair("Boolean compositions B1 100k vs CGAL corefinement", "BM_Compositions/224/0/real_time",
+          "BM_CgalCorefinement/224/0/real_time", 1.0);
+}
+const BenchSetup setup(Setup);
 
 }  // namespace

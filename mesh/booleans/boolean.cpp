@@ -10,6 +10,7 @@
 
 #include <new>  // Required for: std::bad_alloc
 #include <unordered_map>
+#include <utility>  // Required for: std::swap, std::move
 
 #include "mesh/object3d.h"
 
@@ -242,6 +243,65 @@ struct Polygon {
   int code;
 };
 
+bool Lower(const CVector& a, const CVector& b) {
+  return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+}
+
+// Where the segment PQ crosses the plane of the triangle G, both given by
+// their world positions. The answer depends only on the two point sets, not on
+// their order, so that two cuts meeting the same edge and face (one cutting
+// the first mesh by the second, one the second by the first) make the same
+// point. False when the segment runs along the plane, or (clamp false) when
+// the crossing lies beyond its ends.
+bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVector* out) {
+  if (Lower(Q, P)) std::swap(P, Q);
+  CVector g[3] = {G[0], G[1], G[2]};
+  if (Lower(g[1], g[0])) std::swap(g[0], g[1]);
+  if (Lower(g[2], g[1])) std::swap(g[1], g[2]);
+  if (Lower(g[1], g[0])) std::swap(g[0], g[1]);
+  double u[3], v[3], n[3], p[3], q[3];
+  Sub(g[1], g[0], u);
+  Sub(g[2], g[0], v);
+  Cross(u, v, n);
+  Sub(P, g[0], p);
+  Sub(Q, g[0], q);
+  const double dp = Dot(n, p), dq = Dot(n, q);
+  if (!(dp != dq) || !isfinite(dp - dq)) return false;
+  double t = dp / (dp - dq);
+  if (!clamp && !(t >= 0 && t <= 1)) return false;  // the lines meet beyond the edge
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  *out = CVector{float(P.x + (double(Q.x) - P.x) * t), float(P.y + (double(Q.y) - P.y) * t),
+                 float(P.z + (double(Q.z) - P.z) * t)};
+  return true;
+}
+
+// The edge two faces of a mesh share, found by the corners' positions.
+bool SharedEdge(CObject3D* B, int f, int g, CVector* P, CVector* Q) {
+  if (f < 0 || g < 0 || f >= B->nFaces || g >= B->nFaces || f == g) return false;
+  const CFace& x = B->Faces[f];
+  const CFace& y = B->Faces[g];
+  const CVector a[3] = {B->Vertices[x.v0].Calc, B->Vertices[x.v1].Calc, B->Vertices[x.v2].Calc};
+  const CVector b[3] = {B->Vertices[y.v0].Calc, B->Vertices[y.v1].Calc, B->Vertices[y.v2].Calc};
+  int found = 0;
+  CVector e[2];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (a[i].x == b[j].x && a[i].y == b[j].y && a[i].z == b[j].z) {
+        if (found < 2) e[found] = a[i];
+        found++;
+        break;
+      }
+  if (found != 2) return false;
+  *P = e[0];
+  *Q = e[1];
+  return true;
+}
+
+void FaceCorners(CObject3D* B, int f, CVector G[3]) {
+  const CFace& x = B->Faces[f];
+  G[0] = B->Vertices[x.v0].Calc, G[1] = B->Vertices[x.v1].Calc, G[2] = B->Vertices[x.v2].Calc;
+}
+
 bool AddVertex(CBSPVolumic* bsp, const CShortVertexMap& v, int* index) {
   if (bsp->nVertices >= bsp->MaxVertices && !bsp->Reserve(1, 0)) return false;
   bsp->Vertices[bsp->nVertices] = v;
@@ -249,12 +309,18 @@ bool AddVertex(CBSPVolumic* bsp, const CShortVertexMap& v, int* index) {
   return true;
 }
 
-bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
+bool CutPolygons(CBSPVolumic* bsp, CObject3D* B, float bias, const Context& ctx) {
   const float T = bias * ctx.f;
   const std::vector<CShortFaceMap> source(bsp->Faces, bsp->Faces + bsp->nFaces);
   std::vector<int> corners;
+  // What each polygon edge (corner k to k + 1) lies on: 0 to 2 the source
+  // face's edge of that number, EDGE_CUT + f the plane of the second mesh's face
+  // f, -1 a plane of no face.
+  enum { EDGE_CUT = 3 };
+  std::vector<int> labels;
   std::vector<Polygon> polygons;
   corners.reserve(source.size() * 6);
+  labels.reserve(source.size() * 6);
   polygons.reserve(source.size() * 2);
   struct Step {
     CBSPNode* node;
@@ -266,6 +332,7 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
     const CShortFaceMap& f = source[i];
     polygons.push_back(Polygon{int(corners.size()), 3, int(i), false, 0});
     corners.insert(corners.end(), {f.v0, f.v1, f.v2});
+    labels.insert(labels.end(), {0, 1, 2});
     stack[0].polygons.push_back(int(i));
   }
   bsp->nFaces = 0;
@@ -274,7 +341,7 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
   std::unordered_map<uint64_t, std::pair<int, int>> crossings;
   int stamp = 0;
   bool room = true;
-  std::vector<int> side[2];
+  std::vector<int> side[2], sideLabel[2];
   std::vector<double> dist;  // of the vertices at the current node
   while (!stack.empty() && room) {
     Step step = std::move(stack.back());
@@ -297,7 +364,22 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
       }
       return dist[v];
     };
-    auto crossing = [&](int i, int j, int* out) {
+    // A crossing where the second mesh's surface meets the first's is placed
+    // from the edge and face it lies on, the same way whichever mesh is cut.
+    auto exact = [&](const CShortFaceMap& f, int label, CVector* at) {
+      const int face = step.node->Face;
+      if (face < 0 || face >= B->nFaces || label < 0) return false;
+      CVector G[3], P, Q;
+      if (label < EDGE_CUT) {
+        const int v[3] = {f.v0, f.v1, f.v2};
+        FaceCorners(B, face, G);
+        return EdgeMeetsPlane(bsp->Vertices[v[label]].Calc, bsp->Vertices[v[(label + 1) % 3]].Calc, G, true, at);
+      }
+      if (!SharedEdge(B, label - EDGE_CUT, face, &P, &Q)) return false;
+      G[0] = bsp->Vertices[f.v0].Calc, G[1] = bsp->Vertices[f.v1].Calc, G[2] = bsp->Vertices[f.v2].Calc;
+      return EdgeMeetsPlane(P, Q, G, false, at);
+    };
+    auto crossing = [&](int i, int j, const CShortFaceMap& f, int label, int* out) {
       const int lo = i < j ? i : j, hi = i < j ? j : i;
       const uint64_t key = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
       auto found = crossings.find(key);
@@ -313,13 +395,31 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
         *out = hi;
       } else {
         const CShortVertexMap& A = bsp->Vertices[lo];
-        const CShortVertexMap& B = bsp->Vertices[hi];
+        const CShortVertexMap& E = bsp->Vertices[hi];
         CShortVertexMap m{};
-        auto mix = [t](float x, float y) { return float(double(x) + (double(y) - double(x)) * t); };
-        m.Stok = CVector{mix(A.Stok.x, B.Stok.x), mix(A.Stok.y, B.Stok.y), mix(A.Stok.z, B.Stok.z)};
-        m.Calc = CVector{mix(A.Calc.x, B.Calc.x), mix(A.Calc.y, B.Calc.y), mix(A.Calc.z, B.Calc.z)};
-        m.Map = CVector2{{mix(A.Map.x, B.Map.x)}, {mix(A.Map.y, B.Map.y)}};
-        m.Source = t < 0.5 ? A.Source : B.Source;  // the nearer end's colour and bones
+        double s = t;
+        CVector at;
+        const bool placed = exact(f, label, &at);
+        if (placed) {  // the other attributes follow the point along the edge
+          double e[3], r[3];
+          Sub(E.Calc, A.Calc, e);
+          Sub(at, A.Calc, r);
+          const double l2 = Dot(e, e);
+          if (l2 > 0) s = fmin(1.0, fmax(0.0, Dot(e, r) / l2));
+        }
+        auto mix = [s](float x, float y) { return float(double(x) + (double(y) - double(x)) * s); };
+        m.Stok = CVector{mix(A.Stok.x, E.Stok.x), mix(A.Stok.y, E.Stok.y), mix(A.Stok.z, E.Stok.z)};
+        m.Calc = CVector{mix(A.Calc.x, E.Calc.x), mix(A.Calc.y, E.Calc.y), mix(A.Calc.z, E.Calc.z)};
+        if (placed) {
+          // Where local and world positions of the ends agree (no placement),
+          // so do the new point's.
+          const bool same = A.Stok.x == A.Calc.x && A.Stok.y == A.Calc.y && A.Stok.z == A.Calc.z &&
+                            E.Stok.x == E.Calc.x && E.Stok.y == E.Calc.y && E.Stok.z == E.Calc.z;
+          m.Calc = at;
+          if (same) m.Stok = at;
+        }
+        m.Map = CVector2{{mix(A.Map.x, E.Map.x)}, {mix(A.Map.y, E.Map.y)}};
+        m.Source = s < 0.5 ? A.Source : E.Source;  // the nearer end's colour and bones
         m.Mark = stamp;
         if (!AddVertex(bsp, m, out)) return false;
       }
@@ -335,28 +435,45 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
         next[front ? 1 : 0].push_back(p);
         continue;
       }
-      side[0].clear();
-      side[1].clear();
+      const int cut = step.node->Face >= 0 ? EDGE_CUT + step.node->Face : -1;
+      for (int s = 0; s < 2; ++s) {
+        side[s].clear();
+        sideLabel[s].clear();
+      }
       for (int k = 0; k < poly.count && room; ++k) {
         const int i = corners[poly.first + k], j = corners[poly.first + (k + 1) % poly.count];
+        const int label = labels[poly.first + k];
         const bool fi = dist[i] > T, fj = dist[j] > T;
         side[fi].push_back(i);
+        sideLabel[fi].push_back(label);
         if (fi == fj) continue;
         int x;
-        if (!crossing(i, j, &x)) {
+        if (!crossing(i, j, source[poly.face], label, &x)) {
           room = false;
           break;
         }
-        side[0].push_back(x);
-        side[1].push_back(x);
+        // i's side leaves along the plane; j's side goes on along the edge.
+        side[fi].push_back(x);
+        sideLabel[fi].push_back(cut);
+        side[fj].push_back(x);
+        sideLabel[fj].push_back(label);
       }
       if (!room) break;
-      for (std::vector<int>& s : side) {  // corners repeated by the snapping
+      for (int h = 0; h < 2; ++h) {  // corners repeated by the snapping
+        std::vector<int>& s = side[h];
+        std::vector<int>& l = sideLabel[h];
         size_t n = 0;
-        for (size_t k = 0; k < s.size(); ++k)
-          if (n == 0 || s[n - 1] != s[k]) s[n++] = s[k];
+        for (size_t k = 0; k < s.size(); ++k) {
+          if (n > 0 && s[n - 1] == s[k]) {
+            l[n - 1] = l[k];  // the edge leaving the repeated corner
+            continue;
+          }
+          s[n] = s[k];
+          l[n++] = l[k];
+        }
         while (n > 1 && s[n - 1] == s[0]) n--;
         s.resize(n);
+        l.resize(n);
       }
       const bool backOk = side[0].size() >= 3, frontOk = side[1].size() >= 3;
       if (!backOk || !frontOk) {
@@ -368,6 +485,7 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
         const int index = s == 0 ? p : int(polygons.size());
         const Polygon piece{int(corners.size()), int(side[s].size()), poly.face, true, 0};
         corners.insert(corners.end(), side[s].begin(), side[s].end());
+        labels.insert(labels.end(), sideLabel[s].begin(), sideLabel[s].end());
         if (s == 0) polygons[p] = piece;
         else polygons.push_back(piece);
         next[s].push_back(index);
@@ -413,7 +531,7 @@ bool CutPolygons(CBSPVolumic* bsp, float bias, const Context& ctx) {
 }
 
 // Cuts the working faces by the tree; false when the arrays could not grow.
-bool Cut(CBSPVolumic* bsp, float bias, const Context& ctx) {
+bool Cut(CBSPVolumic* bsp, CObject3D* B, float bias, const Context& ctx) {
   if (bsp->FullCut) {
     bsp->GrowFailed = 0;
     bsp->ListePlans(bsp->Root);
@@ -422,7 +540,7 @@ bool Cut(CBSPVolumic* bsp, float bias, const Context& ctx) {
     return !bsp->GrowFailed;  // faces left uncut give no result
   }
   if (!bsp->Root) return true;
-  return CutPolygons(bsp, bias, ctx);
+  return CutPolygons(bsp, B, bias, ctx);
 }
 
 int FindRoot(std::vector<int>& parent, int i) {
@@ -437,15 +555,21 @@ int FindRoot(std::vector<int>& parent, int i) {
 // bones.
 CObject3D* NewResult(CBSPVolumic* bsp, CObject3D* A, int faces) {
   CObject3D* r = new CObject3D;
-  r->Init(bsp->nVertices, faces);
+  // Every record is written whole below (Write fills the faces), so the arrays
+  // are not zeroed first.
+  r->Vertices = bsp->nVertices > 0 ? new CVertex[bsp->nVertices] : nullptr;
+  r->Faces = faces > 0 ? new CFace[faces] : nullptr;
+  r->nVertices = bsp->nVertices > 0 ? bsp->nVertices : 0;
+  r->nFaces = faces > 0 ? faces : 0;
   for (int j = 0; j < bsp->nVertices; ++j) {
     const CShortVertexMap& w = bsp->Vertices[j];
-    CVertex& v = r->Vertices[j];
+    CVertex v{};
     v.Stok = w.Stok;
     v.Calc = w.Calc;
     v.Map = w.Map;
     v.Diffuse = A->Vertices[w.Source].Diffuse;
     v.Map2 = A->Vertices[w.Source].Map2;
+    r->Vertices[j] = v;
   }
   return r;
 }
@@ -519,7 +643,7 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
   bool ok = FillWorking(bsp, *A);
   if (ok) {
     bsp->Build(*B, orientation, bsp->SplitBias);
-    ok = !(twoParts && !bsp->Root) && Cut(bsp, bias, Context::Now());
+    ok = !(twoParts && !bsp->Root) && Cut(bsp, *B, bias, Context::Now());
     bsp->Free();
   }
   CInsideTest inside;
@@ -579,7 +703,7 @@ bool BooleanCollide(CObject3D* A, CObject3D* B) {
     }
   }
   CBoxTree tree;
-  tree.Build(boxesB);
+  tree.Build(std::move(boxesB));
   bool any = false;
   for (int i = 0; i < A->nFaces; ++i) {
     CFace* f = &A->Faces[i];
@@ -612,6 +736,10 @@ void CInsideTest::Build(CObject3D* B, float orientation) {
   usable_ = false;
   double volume = 0;
   std::vector<CBox> boxes;
+  if (B && B->nFaces > 0) {
+    tris_.reserve(size_t(B->nFaces));
+    boxes.reserve(size_t(B->nFaces));
+  }
   for (int i = 0; B && i < B->nFaces; ++i) {
     const CFace& f = B->Faces[i];
     if (!FaceCornersValid(*B, f)) continue;
@@ -645,7 +773,7 @@ void CInsideTest::Build(CObject3D* B, float orientation) {
   }
   // A volume wound inside out holds the far space.
   outsideAtInfinity_ = volume * orientation >= 0;
-  tree_.Build(boxes);
+  tree_.Build(std::move(boxes));
 }
 
 int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) const {

@@ -12,7 +12,7 @@ class CBoxTree {
  public:
   // Items are the indices of boxes; an item whose box has a lower bound above
   // its upper bound (or a NaN) is left out.
-  void Build(const std::vector<CBox>& boxes);
+  void Build(std::vector<CBox> boxes);
   bool Empty() const { return nodes_.empty(); }
 
   // Calls visit(item) for every item whose box meets [lo, hi] (touching counts).

@@ -304,6 +304,88 @@ void CBSPVolumic::InOutNoMap(int side, int depth, CBSPNode* node, float bias) {
   TreeWalk(this, side, depth, node, bias, rule, true);
 }
 
+// TreeWalk's order and results under InOutNoMap's rule, each node measuring the
+// corners of its own faces only, and the face lists of all nodes in one pool
+// kept from call to call.
+void CBSPVolumic::InOutNoMapFaces(int side0, int depth0, CBSPNode* node0, float bias) {
+  if (!Faces || !Vertices) return;
+  const Rule rule{SMALLF, NEAR_NOMAP, SMALLF3, false, 0.0f, false, true, true};
+  const float T = bias * rule.threshold;
+  struct Span {
+    CBSPNode* node;
+    int depth, side;
+    std::size_t begin, end;  // in pool
+  };
+  thread_local std::vector<int> pool, stamps, kept[2], made[2];
+  thread_local std::vector<Span> stack;
+  pool.clear();
+  stack.clear();
+  for (int i = 0; i < nFaces; ++i)
+    if (Faces[i].Code == depth0 * 2 + side0) pool.push_back(i);
+  stack.push_back(Span{node0, depth0, side0, 0, pool.size()});
+  stamps.assign(std::size_t(nVertices), 0);
+  int stamp = 0;
+  bool room = true;
+  while (!stack.empty()) {
+    const Span w = stack.back();
+    stack.pop_back();
+    if (!w.node || w.begin == w.end) continue;
+    if (w.node->Kind != BSP_SPLIT) {
+      const int code = w.node->Kind == BSP_INSIDE ? -1 : -2;
+      for (std::size_t j = w.begin; j < w.end; ++j) Faces[pool[j]].Code = code;
+      continue;
+    }
+    const CPlane plane{w.node->a, w.node->b, w.node->c, w.node->d};
+    ++stamp;
+    stamps.resize(std::size_t(nVertices), 0);
+    for (std::size_t j = w.begin; j < w.end; ++j) {
+      const CShortFaceMap& f = Faces[pool[j]];
+      const int corner[3] = {f.v0, f.v1, f.v2};
+      for (int v : corner) {
+        if (stamps[std::size_t(v)] == stamp) continue;
+        Vertices[v].Dist = plane.Distance(Vertices[v].Calc);
+        stamps[std::size_t(v)] = stamp;
+      }
+    }
+    const int codes[2] = {(w.depth + 1) * 2, (w.depth + 1) * 2 + 1};
+    for (int k = 0; k < 2; ++k) kept[k].clear(), made[k].clear();
+    for (std::size_t j = w.begin; j < w.end; ++j) {
+      const int i = pool[j];
+      const CShortFaceMap& f = Faces[i];
+      const float d[3] = {Vertices[f.v0].Dist, Vertices[f.v1].Dist, Vertices[f.v2].Dist};
+      int n = nFaces, loneSide = 0;
+      const int result = room ? CutFace(this, i, d, T, rule, &n, &loneSide) : NO_ROOM;
+      if (result == NO_ROOM) {  // left where it is: no leaf reached
+        room = false;
+        continue;
+      }
+      if (result == SPLIT) {
+        Faces[i].Code = codes[loneSide];
+        kept[loneSide].push_back(i);
+        for (int k = nFaces; k < n; ++k) {
+          Faces[k].Code = codes[1 - loneSide];
+          made[1 - loneSide].push_back(k);
+        }
+        nFaces = n;
+      } else {
+        Faces[i].Code = codes[result];
+        kept[result].push_back(i);
+      }
+    }
+    // The front side is walked first.
+    Span child[2];
+    for (int k = 0; k < 2; ++k) {
+      child[k] = Span{k ? w.node->Front : w.node->Back, w.depth + 1, k, pool.size(), 0};
+      pool.insert(pool.end(), kept[k].begin(), kept[k].end());
+      pool.insert(pool.end(), made[k].begin(), made[k].end());
+      child[k].end = pool.size();
+    }
+    if (child[0].begin != child[0].end) stack.push_back(child[0]);
+    if (child[1].begin != child[1].end) stack.push_back(child[1]);
+  }
+  for (int v = 0; v < nVertices; ++v) Vertices[v].Mark = 0;
+}
+
 bool CBSPVolumic::Reserve(int moreVertices, int moreFaces) {
   if (moreVertices < 0 || moreFaces < 0) return false;
   return EnsureCapacity(this, (long long)nVertices + moreVertices, (long long)nFaces + moreFaces, nFaces);

@@ -138,6 +138,37 @@ struct FaceBuilder {
 
 struct GroupBuilder {
   const CObject3D* o;
+  // Each group's corner bounds, when all its corners are finite: a plane of
+  // one axis then sorts the group, and the spread about a centre follows,
+  // without walking its faces.
+  struct Bounds {
+    float lo[3], hi[3];
+  };
+  std::unordered_map<const CFaceGROUP*, Bounds> bounds = {};
+
+  void Prepare(const std::vector<const CFaceGROUP*>& G) {
+    for (const CFaceGROUP* g : G) {
+      Bounds b{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}};
+      bool finite = true;
+      EachFace({g}, [&](int f) {
+        const CFace& c = o->Faces[f];
+        for (int k = 0; k < 3; ++k) {
+          const CVector& v = Corner(o, c, k);
+          for (int a = 0; a < 3; ++a) {
+            const float x = Axis(v, a);
+            finite = finite && isfinite(x);
+            b.lo[a] = std::min(b.lo[a], x);
+            b.hi[a] = std::max(b.hi[a], x);
+          }
+        }
+      });
+      if (finite && b.lo[0] <= b.hi[0]) bounds[g] = b;
+    }
+  }
+  const Bounds* BoundsOf(const CFaceGROUP* g) const {
+    const auto it = bounds.find(g);
+    return it == bounds.end() ? nullptr : &it->second;
+  }
 
   template <class Visit>
   static void EachFace(const std::vector<const CFaceGROUP*>& G, Visit visit) {
@@ -156,9 +187,19 @@ struct GroupBuilder {
 
   void Split(CBSPOrthoNode* node, const std::vector<const CFaceGROUP*>& G, std::vector<const CFaceGROUP*>* front,
              std::vector<const CFaceGROUP*>* back) const {
+    // The plane of a split node has one unit axis: a corner's distance is its
+    // coordinate plus d, which grows with the coordinate.
+    const int axis = node->a == 1.0f ? 0 : node->b == 1.0f ? 1 : 2;
+    const bool oneAxis = (axis == 0 ? node->b == 0 && node->c == 0
+                          : axis == 1 ? node->a == 0 && node->c == 0
+                                      : node->a == 0 && node->b == 0 && node->c == 1.0f);
     for (const CFaceGROUP* g : G) {
       bool toFront = false, toBack = false;
-      if (g->Faces)
+      const Bounds* b = oneAxis ? BoundsOf(g) : nullptr;
+      if (b) {
+        toFront = b->hi[axis] + node->d > 0;
+        toBack = !(b->lo[axis] + node->d > 0);
+      } else if (g->Faces)
         for (CElement<int>* e = g->Faces->First; e; e = e->next) {
           const int n = InFront(o, o->Faces[e->data], *node);
           toFront |= n >= 1;
@@ -178,8 +219,39 @@ struct GroupBuilder {
     return node;
   }
 
+  // Measure's answer: the centroid from every corner in order, the spread
+  // from the bounds of the groups that have them.
   Spread Measured(const std::vector<const CFaceGROUP*>& G) const {
-    return Measure(o, [&](auto visit) { EachFace(G, visit); });
+    Spread r;
+    double sum[3] = {0, 0, 0};
+    long long corners = 0;
+    EachFace(G, [&](int f) {
+      const CFace& c = o->Faces[f];
+      for (int k = 0; k < 3; ++k) {
+        const CVector& v = Corner(o, c, k);
+        sum[0] += v.x, sum[1] += v.y, sum[2] += v.z;
+      }
+      corners += 3;
+    });
+    if (corners == 0) return r;
+    r.centre = CVector{float(sum[0] / corners), float(sum[1] / corners), float(sum[2] / corners)};
+    auto reach = [&](const CVector& v) {
+      for (int a = 0; a < 3; ++a) {
+        const float d = fabsf(Axis(r.centre, a) - Axis(v, a));
+        if (d > r.s[a]) r.s[a] = d;
+      }
+    };
+    for (const CFaceGROUP* g : G) {
+      if (const Bounds* b = BoundsOf(g)) {
+        reach(CVector{b->lo[0], b->lo[1], b->lo[2]});
+        reach(CVector{b->hi[0], b->hi[1], b->hi[2]});
+      } else {
+        EachFace({g}, [&](int f) {
+          for (int k = 0; k < 3; ++k) reach(Corner(o, o->Faces[f], k));
+        });
+      }
+    }
+    return r;
   }
 
   CBSPOrthoNode* Build3D(int depth, const std::vector<const CFaceGROUP*>& G, int k) const {
@@ -404,6 +476,7 @@ void CBSPOrtho::BuildWithFigures(int depth, CObject3D* obj) {
   std::vector<const CFaceGROUP*> all;
   for (CElement<CFaceGROUP>* e = Groups->First; e; e = e->next) all.push_back(&e->data);
   GroupBuilder b{obj};
+  b.Prepare(all);
   Root = BUILD_ORHOBSP_2D ? b.Build2D(ClampDepth(depth), all, 2) : b.Build3D(ClampDepth(depth), all, 0);
 }
 
@@ -417,6 +490,7 @@ void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
   std::vector<const CFaceGROUP*> all;
   for (CElement<CFaceGROUP>* e = Groups->First; e; e = e->next) all.push_back(&e->data);
   GroupBuilder b{obj};
+  b.Prepare(all);
   Root = b.Build3D(depth, all, 0);
 }
 

@@ -67,6 +67,7 @@ bool FaceTriangle(CObject3D* obj, const CFace& f, float orientation, CTriangle* 
 struct WorkGroup {
   CVector normal;
   std::vector<CTriangle> tris;
+  int face;
 };
 
 // Groups waiting for their subtree, and where the subtree goes.
@@ -136,24 +137,33 @@ void SplitGroups(std::vector<WorkGroup>& groups, float bias, const Tolerances& t
   node->c = plane[2];
   node->d = plane[3];
   node->Kind = BSP_SPLIT;
+  node->Face = groups[0].face;
   const float T = bias * tol.f;
+  // The back groups are gathered at the start of the same array (at most one
+  // is written per group read), which then becomes the back list.
+  size_t kept = 0;
   for (size_t k = 1; k < groups.size(); ++k) {
     WorkGroup& g = groups[k];
     int side = WholeSide(g.tris[0], plane, T);
     for (size_t i = 1; i < g.tris.size() && side >= 0; ++i)
       if (WholeSide(g.tris[i], plane, T) != side) side = -1;
-    if (side >= 0) {
-      (side ? front : back)->push_back(std::move(g));
+    if (side == 1) {
+      front->push_back(std::move(g));
       continue;
     }
-    WorkGroup f{g.normal, {}}, b{g.normal, {}};
+    if (side == 0) {
+      groups[kept++] = std::move(g);
+      continue;
+    }
+    WorkGroup f{g.normal, {}, g.face}, b{g.normal, {}, g.face};
     for (const CTriangle& t : g.tris)
       CutTriangle(bias, t, plane, tol, [&](int s, const CTriangle& piece) { (s ? f : b).tris.push_back(piece); });
     if (!f.tris.empty()) front->push_back(std::move(f));
-    if (!b.tris.empty()) back->push_back(std::move(b));
+    if (!b.tris.empty()) groups[kept++] = std::move(b);
   }
-  groups.clear();
-  groups.shrink_to_fit();
+  groups.resize(kept);
+  *back = std::move(groups);
+  groups = std::vector<WorkGroup>();
 }
 
 }  // namespace
@@ -188,6 +198,7 @@ void CBSPVolumic::Build(CObject3D* obj, float orientation, float bias) {
       if (FaceTriangle(obj, f, orientation, &t) && Acceptable(t, tol)) {
         group = groups.InsertLast();
         group->Normal = normal;
+        group->Face = seed;
         group->List.Add(t);
       }
     } else {
@@ -214,7 +225,7 @@ CBSPNode* CBSPVolumic::BuildNode(CList<CTriangles>* groups, float bias) {
   std::vector<WorkGroup> first;
   first.reserve(size_t(groups->Count()));
   for (CElement<CTriangles>* g = groups->First; g; g = g->next) {
-    WorkGroup w{g->data.Normal, {}};
+    WorkGroup w{g->data.Normal, {}, g->data.Face};
     for (CElement<CTriangle>* t = g->data.List.First; t; t = t->next) w.tris.push_back(t->data);
     if (!w.tris.empty()) first.push_back(std::move(w));
   }

@@ -20,6 +20,7 @@ struct CBSPNode {
   CBSPNode* Back;
   float a, b, c, d;  // distance of p: a*p.x + b*p.y + c*p.z + d
   int Kind;          // BSP_SPLIT, BSP_OUTSIDE or BSP_INSIDE
+  int Face = -1;     // the mesh face whose plane a split node holds, -1 when none
 };
 
 // Three world positions, in order.
@@ -31,6 +32,7 @@ struct CTriangle {
 struct CTriangles {
   CList<CTriangle> List;
   CVector Normal;
+  int Face = -1;  // the mesh face of a one-face group, -1 otherwise
 };
 
 // Working vertex of the booleans.
@@ -138,6 +140,9 @@ struct CBSPVolumic {
   void InOut(int side, int depth, CBSPNode* node, float bias);
   // The same without mapping or Source, distances taken afresh at every node.
   void InOutNoMap(int side, int depth, CBSPNode* node, float bias);
+  // InOutNoMap's pieces, codes and Marks, with the distances taken at each node
+  // for the corners of the faces there only (other vertices keep theirs).
+  void InOutNoMapFaces(int side, int depth, CBSPNode* node, float bias);
   // Gives the working arrays room for this many more vertices and faces.
   bool Reserve(int moreVertices, int moreFaces);
   // Frees both working arrays (counts and capacities 0).

@@ -499,7 +499,9 @@ TEST(Boolean, AgreesWithTheStepsAsWritten) {
       EXPECT_NEAR(s[1].Area(), s[0].Area(), 1e-5 * area + misplaced);
       // A solid of no volume holds no point; its sign is rounding (the
       // spheres' lens), which turns a parity test inside out.
-      if (fabs(s[0].Volume()) > 1e-5 * volume) EXPECT_EQ(InsideDisagreements(s[0], s[1], lo, hi), 0);
+      if (fabs(s[0].Volume()) > 1e-5 * volume) {
+        EXPECT_EQ(InsideDisagreements(s[0], s[1], lo, hi), 0);
+      }
     }
     for (int half = 0; half < 2; ++half)
       for (int mode = 0; mode < 2; ++mode) {
@@ -565,6 +567,32 @@ TEST(Boolean, FineCylinderDifferenceStaysSmall) {
   DeleteObject(outside);
   a.Free();
   b.Free();
+}
+
+// Where an edge of one operand crosses a face of the other, both halves of a
+// composition place the point from that edge and face alone, so that their
+// seams meet: on these small pairs the intersection comes out closed (with
+// each half's own crossings, 10 and 2 edges stayed open).
+TEST(Boolean, HalvesShareTheirSeamPoints) {
+  for (int which : {0, 1}) {
+    SCOPED_TRACE(BooleanPairName(which));
+    CObject3D a, b;
+    BooleanPair(which, 10, &a, &b);
+    CBSPVolumic bsp;
+    bsp.SplitBias = 1.0f;
+    CObject3D* aIn = Boolean(&bsp, &a, &b, 1, 1, -1);
+    CObject3D* bIn = Boolean(&bsp, &b, &a, 1, 1, 1);
+    ASSERT_TRUE(aIn && bIn);
+    Soup s;
+    s.Add(aIn);
+    s.Add(bIn);
+    EXPECT_GT(s.Volume(), 0.05);
+    EXPECT_EQ(OpenEdges(s, SMALLF), 0);
+    DeleteObject(aIn);
+    DeleteObject(bIn);
+    a.Free();
+    b.Free();
+  }
 }
 
 TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
@@ -633,12 +661,30 @@ TEST(Boolean, VolumesAgreeWithCgal) {
     ASSERT_EQ(BooleanChecksum(&a, none) ^ (BooleanChecksum(&b, none) * 16777619u), checksum)
         << "the inputs changed since the table was made";
     const double tolerance = 1e-4 * std::max(peer[0], peer[1]);
-    CBSPVolumic bsp;
-    bsp.SplitBias = 1.0f;
-    CObject3D* aOut = Boolean(&bsp, &a, &b, 2, 1, -1);
-    CObject3D* bOut = Boolean(&bsp, &b, &a, 2, 1, 1);
-    CObject3D* aIn = Boolean(&bsp, &a, &b, 1, 1, -1);
-    CObject3D* bIn = Boolean(&bsp, &b, &a, 1, 1, 1);
+    // The four halves on four workers, each with its own record and copies,
+    // as the editor runs them.
+    struct Half {
+      CObject3D *x, *y;
+      int mode;
+      float bias;
+      CObject3D* out;
+    } halves[4] = {{&a, &b, 2, -1, nullptr}, {&b, &a, 2, 1, nullptr}, {&a, &b, 1, -1, nullptr}, {&b, &a, 1, 1, nullptr}};
+    std::vector<std::thread> workers;
+    for (Half& h : halves)
+      workers.emplace_back([&h] {
+        CObject3D* x = h.x->Duplicate2();
+        CObject3D* y = h.y->Duplicate2();
+        CBSPVolumic bsp;
+        bsp.SplitBias = 1.0f;
+        h.out = Boolean(&bsp, x, y, h.mode, 1, h.bias);
+        DeleteObject(x);
+        DeleteObject(y);
+      });
+    for (std::thread& w : workers) w.join();
+    CObject3D* aOut = halves[0].out;
+    CObject3D* bOut = halves[1].out;
+    CObject3D* aIn = halves[2].out;
+    CObject3D* bIn = halves[3].out;
     CObject3D* bInTurned = bIn ? bIn->Inverse2() : nullptr;
     CObject3D* parts[3][2] = {{aOut, bOut}, {aIn, bIn}, {aOut, bInTurned}};
     for (int op = 0; op < 3; ++op) {
@@ -655,7 +701,9 @@ TEST(Boolean, VolumesAgreeWithCgal) {
       // Closedness is counted on the small rows (the large ones would take
       // long): the box with cylinders and the touching spheres come out closed.
       const int open = segments <= 32 ? OpenEdges(raw, SMALLF) : -1;
-      if (segments <= 32 && which >= 2) EXPECT_EQ(open, 0) << op;
+      if (segments <= 32 && which >= 2) {
+        EXPECT_EQ(open, 0) << op;
+      }
       // The weld (small rows) moves the volume by about 1e-3 here: reported,
       // not compared.
       printf("%s %d op %d: volume %.6f, welded %.6f (CGAL %.6f), open edges %d\n", name, segments, op, raw.Volume(),

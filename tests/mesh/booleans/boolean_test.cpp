@@ -1,7 +1,10 @@
 // Cutting working triangles by plane lists and down volume trees, the triangle
 // collision test and box helpers, and the booleans' steps on two cubes.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <pthread.h>
+
+#include <vector>
 
 #include "boolean_literal.h"
 #include "mesh/booleans/volumebsp.h"
@@ -108,6 +111,79 @@ TEST(FaceCut, NearCornerRulesOfEachCutter) {
   EXPECT_EQ(r.Faces[0].Code, 5);
   r.Free();
   r.FreeWorking();
+}
+
+// A 6 x 6 grid of working triangles on z = 0, slightly bent, every vertex Mark 3.
+void WorkingGrid(CBSPVolumic* r) {
+  r->FreeWorking();
+  const int n = 6;
+  ASSERT_TRUE(r->Reserve((n + 1) * (n + 1), 2 * n * n));
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x <= n; ++x) {
+      CShortVertexMap& v = r->Vertices[y * (n + 1) + x];
+      v = CShortVertexMap{};
+      v.Stok = v.Calc = CVector{x / float(n), y / float(n), 0.01f * float((x * 7 + y * 3) % 5)};
+      v.Mark = 3;
+    }
+  r->nVertices = (n + 1) * (n + 1);
+  r->nFaces = 0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      const int tri[2][3] = {{a, b, d}, {a, d, c}};
+      for (const auto& t : tri) {
+        CShortFaceMap& f = r->Faces[r->nFaces++];
+        f = CShortFaceMap{};
+        f.v0 = t[0], f.v1 = t[1], f.v2 = t[2];
+        f.vp0 = &r->Vertices[t[0]], f.vp1 = &r->Vertices[t[1]], f.vp2 = &r->Vertices[t[2]];
+      }
+    }
+}
+
+// A tree of the given depth whose planes pass near points of the grid (some
+// within the near-corner distance of a vertex), leaves alternately inside.
+CBSPNode* GridTree(int depth, unsigned* seed) {
+  auto next = [seed] {
+    *seed = *seed * 1103515245u + 12345u;
+    return float((*seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  if (depth == 0) return new CBSPNode{nullptr, nullptr, 0, 0, 0, 0, next() < 0.5f ? BSP_INSIDE : BSP_OUTSIDE};
+  const float angle = 6.2831853f * next(), px = next(), py = next();
+  const float a = cosf(angle), b = sinf(angle), c = 0.2f * (next() - 0.5f);
+  const float d = depth % 2 ? -(a * px + b * py) : -(a * (int(px * 6) / 6.0f) + 0.0005f);
+  CBSPNode* front = GridTree(depth - 1, seed);
+  CBSPNode* back = GridTree(depth - 1, seed);
+  return new CBSPNode{front, back, depth % 2 ? a : 1.0f, depth % 2 ? b : 0.0f, depth % 2 ? c : 0.0f, d, BSP_SPLIT};
+}
+
+TEST(FaceCut, NoMapWalkByFacesMatchesTheWalkOverEveryVertex) {
+  for (unsigned seed : {1u, 7u, 42u, 1234u}) {
+    CBSPVolumic r;
+    unsigned s = seed;
+    r.Root = GridTree(5, &s);
+    WorkingGrid(&r);
+    r.InOutNoMap(0, 0, r.Root, 1.0f);
+    const std::vector<CShortFaceMap> faces(r.Faces, r.Faces + r.nFaces);
+    const std::vector<CShortVertexMap> vertices(r.Vertices, r.Vertices + r.nVertices);
+    WorkingGrid(&r);
+    r.InOutNoMapFaces(0, 0, r.Root, 1.0f);
+    ASSERT_EQ(r.nFaces, int(faces.size())) << seed;
+    ASSERT_EQ(r.nVertices, int(vertices.size())) << seed;
+    EXPECT_GT(r.nFaces, 72) << seed;  // the tree cut something
+    for (int i = 0; i < r.nFaces; ++i) {
+      const CShortFaceMap &f = r.Faces[i], &g = faces[size_t(i)];
+      EXPECT_TRUE(f.v0 == g.v0 && f.v1 == g.v1 && f.v2 == g.v2 && f.Code == g.Code && f.Cut == g.Cut)
+          << seed << " face " << i;
+      EXPECT_EQ(f.vp1, &r.Vertices[f.v1]);
+    }
+    for (int v = 0; v < r.nVertices; ++v) {
+      const CShortVertexMap &p = r.Vertices[v], &q = vertices[size_t(v)];
+      EXPECT_TRUE(p.Calc.x == q.Calc.x && p.Calc.y == q.Calc.y && p.Calc.z == q.Calc.z && p.Mark == q.Mark)
+          << seed << " vertex " << v;
+    }
+    r.Free();
+    r.FreeWorking();
+  }
 }
 
 TEST(FaceCut, CuttersGrowTheArraysAndRebaseCorners) {
