@@ -198,6 +198,17 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
     int type = callee->params[count].type;
     if (type != VAR_INT && type != VAR_FLOAT) numbers = false;
   }
+  if (numbers && count == 1) {
+    // One argument: nothing else reads the parameter it changes.
+    Variable& p = callee->params[0];
+    if (p.type == VAR_INT) {
+      p.ival = caller->IntNodeRecursEvalueSymbolicExpression(args->right);
+    } else {
+      p.fval = caller->FloatNodeRecursEvalueSymbolicExpression(args->right);
+      if (callee->variadic) p.ival = ScriptFloatToInt(p.fval);
+    }
+    return;
+  }
   if (numbers) {
     int32_t ints[MAX_PARAMETERS];
     float floats[MAX_PARAMETERS];

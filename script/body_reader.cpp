@@ -5,6 +5,8 @@
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: strlen(), strchr(), strstr(), memcpy()
 
+#include <new>  // Required for: std::nothrow
+
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
@@ -12,9 +14,13 @@
 
 namespace {
 
-// The keyword as a whole word outside strings and character literals.
-bool keyword(const char* s, const char* word) {
-  size_t n = strlen(word);
+// The statement keywords a text holds as whole words outside strings and
+// character literals, one bit each in the order of kKeywords.
+const char* const kKeywords[] = {"switch", "case", "break", "for", "while", "else", "if", "return"};
+enum { KW_SWITCH = 1, KW_CASE = 2, KW_BREAK = 4, KW_FOR = 8, KW_WHILE = 16, KW_ELSE = 32, KW_IF = 64, KW_RETURN = 128 };
+
+int keywords(const char* s) {
+  int found = 0;
   bool str = false, lit = false;
   for (size_t i = 0; s[i]; i++) {
     char c = s[i];
@@ -22,14 +28,35 @@ bool keyword(const char* s, const char* word) {
       i++;
       continue;
     }
-    if (!str && !lit && c == word[0] && strncmp(s + i, word, n) == 0 && (i == 0 || !ScriptWordChar(s[i - 1])) &&
-        !ScriptWordChar(s[i + n]))
-      return true;
+    if (!str && !lit && c >= 'a' && c <= 'w' && (i == 0 || !ScriptWordChar(s[i - 1]))) {
+      size_t n = 1;
+      while (ScriptWordChar(s[i + n])) n++;
+      for (int k = 0; k < 8; k++)
+        if (strlen(kKeywords[k]) == n && strncmp(s + i, kKeywords[k], n) == 0) found |= 1 << k;
+    }
     if (c == '"' && !lit) str = !str;
     else if (c == '\'' && !str) lit = !lit;
   }
-  return false;
+  return found;
 }
+
+// Staging table of the locals of the function being read.
+struct LocalTable {
+  Variable* records = nullptr;
+  int capacity = 0;
+  bool busy = false;
+  bool Reserve(int n) {
+    if (n <= capacity) return true;
+    Variable* more = static_cast<Variable*>(::operator new[](sizeof(Variable) * size_t(n), std::nothrow));
+    if (!more) return false;
+    ::operator delete[](records);
+    records = more;
+    capacity = n;
+    return true;
+  }
+  ~LocalTable() { ::operator delete[](records); }
+};
+thread_local LocalTable local_table;
 
 void cut_comments(char* s) {
   int h = ScriptOutsideQuotes(s, '#');
@@ -253,7 +280,7 @@ class BodyReader {
 bool BodyReader::ParenText(const char* statement, char* out) {
   char* inside = fn->rs_str_return_parentheses(statement);
   if (!inside || strlen(inside) > LINE_CAPACITY - 1) return false;
-  snprintf(out, LINE_CAPACITY, "%s", inside);
+  ScriptCopyText(out, LINE_CAPACITY, inside);
   remove_blanks(out);
   return true;
 }
@@ -287,7 +314,7 @@ bool BodyReader::ClosingBraces(char* statement) {
     if (!ReadStatement(statement)) return false;
     if (RSScript::rs_str_is_end(statement) && n >= 1) continue;
     current[0] = 0;
-    snprintf(pending, sizeof pending, "%s", statement);
+    ScriptCopyText(pending, sizeof pending, statement);
     has_pending = true;
     return true;
   }
@@ -387,7 +414,8 @@ bool BodyReader::Assignment(char* s) {
 
 bool BodyReader::Read(const char* parameters) {
   Program* prog = fn->program;
-  if (!fn->vars) fn->vars = new Variable[size_t(prog->max_locals)];
+  // Storage only: append() makes each record as a local is declared.
+  if (!fn->vars) fn->vars = static_cast<Variable*>(::operator new[](sizeof(Variable) * size_t(prog->max_locals)));
   // Only the records written since the last clearing hold anything.
   for (int i = 0; i < prog->scratch_high; i++) prog->scratch_ops[i] = OperationScaned();
   prog->scratch_high = 0;
@@ -430,14 +458,15 @@ bool BodyReader::Read(const char* parameters) {
       continue;
     }
     char text[LINE_CAPACITY];
-    if (keyword(s, "switch")) {
+    const int kw = keywords(s);
+    if (kw & KW_SWITCH) {
       if (!ParenText(s, text)) {
         AddDebug("bad argument...", s);
         continue;
       }
       fn->AddOperation(TYPE_SWITCH, nullptr, text_256(text), nullptr);
       if (!Push(TYPE_ENDSWITCH, nullptr, 0)) return false;
-    } else if (keyword(s, "case")) {
+    } else if (kw & KW_CASE) {
       int colon = RSScript::rs_str_char(s, ':');
       if (colon < 0) {
         AddDebug("syntax error...", s);
@@ -449,10 +478,10 @@ bool BodyReader::Read(const char* parameters) {
       snprintf(text, sizeof text, "%.*s", colon - start, cut + start);
       remove_blanks(text);
       fn->AddOperation(TYPE_CASE, nullptr, text_256(text), nullptr);
-    } else if (keyword(s, "break")) {
+    } else if (kw & KW_BREAK) {
       fn->AddOperation(TYPE_BREAK, nullptr, nullptr, nullptr);
       CompleteSingles();
-    } else if (keyword(s, "for")) {
+    } else if (kw & KW_FOR) {
       if (!ParenText(s, text)) return Fail("syntax error...", s);
       char *var = nullptr, *start = nullptr, *cond = nullptr, *step = nullptr;
       if (!rs_scan_fornext(text, &var, &start, &cond, &step)) {
@@ -466,21 +495,21 @@ bool BodyReader::Read(const char* parameters) {
       char* closing = text_256(var);
       fn->AddOperation2(TYPE_FOR, step, var, start, cond);
       if (!OpenBlock(TYPE_NEXT, closing)) return false;
-    } else if (keyword(s, "while")) {
+    } else if (kw & KW_WHILE) {
       if (!ParenText(s, text)) return Fail("syntax error...", s);
       fn->AddOperation(TYPE_WHILE, nullptr, text_256(text), nullptr);
       if (!OpenBlock(TYPE_ENDWHILE, text_256(text))) return false;
-    } else if (keyword(s, "else")) {
+    } else if (kw & KW_ELSE) {
       if (!Else(s)) return false;
-    } else if (keyword(s, "if")) {
+    } else if (kw & KW_IF) {
       char* inside = fn->rs_str_return_parentheses(s);
       if (!inside || strlen(inside) > LINE_CAPACITY - 1) return Fail("syntax error...", s);
-      snprintf(text, sizeof text, "%s", inside);
+      ScriptCopyText(text, sizeof text, inside);
       if (calls_itself(text, fn->name, "=+-/*%|^<>!\t() ")) fn->recursive = 1;
       remove_blanks(text);
       fn->AddOperation(TYPE_CONDITION, nullptr, text_256(text), nullptr);
       if (!OpenBlock(TYPE_FINCONDITION, nullptr)) return false;
-    } else if (keyword(s, "return")) {
+    } else if (kw & KW_RETURN) {
       if (fn->parallel) return Fail("parallels can not return a value", s);
       const char* r = strstr(s, "return") + 6;
       if (*r == ' ' || *r == '\t' || *r == ';') r++;
@@ -523,8 +552,22 @@ bool BodyReader::Read(const char* parameters) {
 
 bool Fonction::ReadFonctionFromFile(VirtualTextFile* file, const char* parameters) {
   if (!program || !program->scratch_ops) return false;
+  // The locals are declared into a table of full capacity kept for the
+  // thread's reads, and keep a table of their own size afterwards.
+  LocalTable& table = local_table;
+  bool staged = !vars && !table.busy && table.Reserve(program->max_locals) && table.records;
+  if (staged) {
+    vars = table.records;
+    table.busy = true;
+  }
   BodyReader reader(this, file);
   bool ok = reader.Read(parameters);
+  if (staged) {
+    table.busy = false;
+    Variable* own = nvars > 0 ? static_cast<Variable*>(::operator new[](sizeof(Variable) * size_t(nvars))) : nullptr;
+    if (own) memcpy(static_cast<void*>(own), table.records, sizeof(Variable) * size_t(nvars));
+    vars = own;
+  }
   if (!ok) {
     // The staged operations of a refused body are given back.
     for (int i = 0; i < program->scratch_high; i++) {

@@ -466,12 +466,46 @@ bool StructOp(const ByteCodeInstruction& in, int form, int reg) {
 // Runs a block's array; the position of the faulting instruction, or -1
 // when it ran to its end. Condition blocks run the
 // comparisons and skip the offset computations, expression blocks the reverse.
+// An element read (FSTR FINT FFLOAT ISTR IINT IFLOAT, then the same through a
+// pointer cell): false after a pointer or index fault.
+template <int kOp>
+inline bool ElementRead(const ByteCodeInstruction& in) {
+  constexpr int form = (kOp - BYTECODE_FSTR) % 6;
+  constexpr int type = form % 3;
+  void* base = kOp >= BYTECODE_FSTRP ? (in.src ? P(in.src) : nullptr) : in.src;
+  if (!base) {
+    PointerFault();
+    return false;
+  }
+  int32_t index = I(in.src2);
+  if (Outside(index, Bound(in, type == 0 ? kRecordText : kRecordArray))) {
+    IndexFault();
+    return false;
+  }
+  if (form < 3) {
+    F(in.dst) = type == 0 ? float(static_cast<uint8_t*>(base)[index])
+                : type == 1 ? float(static_cast<int32_t*>(base)[index])
+                            : static_cast<float*>(base)[index];
+  } else {
+    I(in.dst) = type == 0 ? int32_t(static_cast<uint8_t*>(base)[index])
+                : type == 1 ? static_cast<int32_t*>(base)[index]
+                            : ScriptFloatToInt(static_cast<float*>(base)[index]);
+  }
+  return true;
+}
+
+// The callback of a call instruction, its script name recorded as the
+// function entered last.
+inline void (*Entered(const ByteCodeInstruction& in))() {
+  if (in.name) SCRIPT_RUNTIME_ERROR_FN_CALLED = in.name;
+  return in.function;
+}
+
 template <bool kBool>
 int Run(const ByteCodeInstruction* code, int n) {
   for (int i = 0; i < n; i++) {
     const ByteCodeInstruction& in = code[i];
     const int op = in.opcode;
-    if (in.function && in.name) SCRIPT_RUNTIME_ERROR_FN_CALLED = in.name;
     switch (op) {
       case BYTECODE_MOVII: I(in.dst) = I(in.src); break;
       case BYTECODE_MOVIF: I(in.dst) = ScriptFloatToInt(F(in.src)); break;
@@ -499,33 +533,42 @@ int Run(const ByteCodeInstruction* code, int n) {
       case BYTECODE_SQRT: F(in.dst) = Sqrt(F(in.src)); break;
       case BYTECODE_ABS: F(in.dst) = fabsf(F(in.src)); break;
       case BYTECODE_MODULO: I(in.dst) = ScriptIntMod(I(in.src), I(in.src2)); break;
-      case BYTECODE_FSTR: case BYTECODE_FINT: case BYTECODE_FFLOAT:
-      case BYTECODE_ISTR: case BYTECODE_IINT: case BYTECODE_IFLOAT:
-      case BYTECODE_FSTRP: case BYTECODE_FINTP: case BYTECODE_FFLOATP:
-      case BYTECODE_ISTRP: case BYTECODE_IINTP: case BYTECODE_IFLOATP: {
-        int form = (op - BYTECODE_FSTR) % 6;  // FSTR FINT FFLOAT ISTR IINT IFLOAT
-        void* base = op >= BYTECODE_FSTRP ? (in.src ? P(in.src) : nullptr) : in.src;
-        if (!base) {
-          PointerFault();
-          return i;
-        }
-        int32_t index = I(in.src2);
-        if (Outside(index, Bound(in, form % 3 == 0 ? kRecordText : kRecordArray))) {
-          IndexFault();
-          return i;
-        }
-        int type = form % 3;
-        if (form < 3) {
-          F(in.dst) = type == 0 ? float(static_cast<uint8_t*>(base)[index])
-                      : type == 1 ? float(static_cast<int32_t*>(base)[index])
-                                  : static_cast<float*>(base)[index];
-        } else {
-          I(in.dst) = type == 0 ? int32_t(static_cast<uint8_t*>(base)[index])
-                      : type == 1 ? static_cast<int32_t*>(base)[index]
-                                  : ScriptFloatToInt(static_cast<float*>(base)[index]);
-        }
+      case BYTECODE_FSTR:
+        if (!ElementRead<BYTECODE_FSTR>(in)) return i;
         break;
-      }
+      case BYTECODE_FINT:
+        if (!ElementRead<BYTECODE_FINT>(in)) return i;
+        break;
+      case BYTECODE_FFLOAT:
+        if (!ElementRead<BYTECODE_FFLOAT>(in)) return i;
+        break;
+      case BYTECODE_ISTR:
+        if (!ElementRead<BYTECODE_ISTR>(in)) return i;
+        break;
+      case BYTECODE_IINT:
+        if (!ElementRead<BYTECODE_IINT>(in)) return i;
+        break;
+      case BYTECODE_IFLOAT:
+        if (!ElementRead<BYTECODE_IFLOAT>(in)) return i;
+        break;
+      case BYTECODE_FSTRP:
+        if (!ElementRead<BYTECODE_FSTRP>(in)) return i;
+        break;
+      case BYTECODE_FINTP:
+        if (!ElementRead<BYTECODE_FINTP>(in)) return i;
+        break;
+      case BYTECODE_FFLOATP:
+        if (!ElementRead<BYTECODE_FFLOATP>(in)) return i;
+        break;
+      case BYTECODE_ISTRP:
+        if (!ElementRead<BYTECODE_ISTRP>(in)) return i;
+        break;
+      case BYTECODE_IINTP:
+        if (!ElementRead<BYTECODE_IINTP>(in)) return i;
+        break;
+      case BYTECODE_IFLOATP:
+        if (!ElementRead<BYTECODE_IFLOATP>(in)) return i;
+        break;
       case BYTECODE_STOREINTDII: case BYTECODE_STOREINTDIF: case BYTECODE_STOREFLOATDII: case BYTECODE_STOREFLOATDIF:
       case BYTECODE_ADDINTDII: case BYTECODE_ADDINTDIF: case BYTECODE_ADDFLOATDII: case BYTECODE_ADDFLOATDIF:
       case BYTECODE_SUBINTDII: case BYTECODE_SUBINTDIF: case BYTECODE_SUBFLOATDII: case BYTECODE_SUBFLOATDIF: {
@@ -546,25 +589,26 @@ int Run(const ByteCodeInstruction* code, int n) {
       case BYTECODE_MOVLITERALIF: I(in.dst) = ScriptFloatToInt(in.literal.f); break;
       case BYTECODE_MOVLITERALFI: F(in.dst) = float(in.literal.i); break;
       case BYTECODE_MOVLITERALFF: F(in.dst) = in.literal.f; break;
+      // A call records the built-in entered last.
       case BYTECODE_INTFUNCTIONINT:
-        if (in.function) I(in.dst) = reinterpret_cast<TRIntFunction>(in.function)(static_cast<Variable*>(in.src2));
+        if (in.function) I(in.dst) = reinterpret_cast<TRIntFunction>(Entered(in))(static_cast<Variable*>(in.src2));
         break;
       case BYTECODE_INTFUNCTIONFLOAT:
         if (in.function)
-          I(in.dst) = ScriptFloatToInt(reinterpret_cast<TRFloatFunction>(in.function)(static_cast<Variable*>(in.src2)));
+          I(in.dst) = ScriptFloatToInt(reinterpret_cast<TRFloatFunction>(Entered(in))(static_cast<Variable*>(in.src2)));
         break;
       case BYTECODE_FLOATFUNCTIONINT:
         if (in.function)
-          F(in.dst) = float(reinterpret_cast<TRIntFunction>(in.function)(static_cast<Variable*>(in.src2)));
+          F(in.dst) = float(reinterpret_cast<TRIntFunction>(Entered(in))(static_cast<Variable*>(in.src2)));
         break;
       case BYTECODE_FLOATFUNCTIONFLOAT:
-        if (in.function) F(in.dst) = reinterpret_cast<TRFloatFunction>(in.function)(static_cast<Variable*>(in.src2));
+        if (in.function) F(in.dst) = reinterpret_cast<TRFloatFunction>(Entered(in))(static_cast<Variable*>(in.src2));
         break;
       case BYTECODE_VOIDFUNCTIONINT:
-        if (in.function) reinterpret_cast<TRIntFunction>(in.function)(static_cast<Variable*>(in.src2));
+        if (in.function) reinterpret_cast<TRIntFunction>(Entered(in))(static_cast<Variable*>(in.src2));
         break;
       case BYTECODE_VOIDFUNCTIONFLOAT:
-        if (in.function) reinterpret_cast<TRFloatFunction>(in.function)(static_cast<Variable*>(in.src2));
+        if (in.function) reinterpret_cast<TRFloatFunction>(Entered(in))(static_cast<Variable*>(in.src2));
         break;
       case BYTECODE_PTRPTR: memcpy(in.dst, in.src, sizeof(void*)); break;
       case BYTECODE_PTRINT: I(in.dst) = I(in.src); break;

@@ -266,3 +266,7 @@ void ByteCodeFinish(Fonction* fn);
 ScriptExecutor ByteCodeExecutor(int index);
 // Runs blocks where the operation walk runs compiled operations.
 void ByteCodeInstallRun();
+// The block of one operation (a group, a condition or a call binding) run as
+// the installed hook runs it; the walk calls it for an operation that has a
+// block and no native code.
+float ByteCodeRunBlock(Fonction* fn, OperationScaned* op);

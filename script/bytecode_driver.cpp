@@ -362,3 +362,5 @@ ScriptExecutor ByteCodeExecutor(int index) {
 void ByteCodeInstallRun() {
   ScriptRunCode = RunBlock;
 }
+
+float ByteCodeRunBlock(Fonction* fn, OperationScaned* op) { return RunBlock(fn, op); }

@@ -41,9 +41,9 @@ void Fonction::CompileCall(int k) {
   if (!op.op2 || !op.op2[0]) return;
   rs_str_clean_gui(op.op2);
   char source[LINE_CAPACITY];
-  snprintf(source, sizeof source, "%s", op.op2);
+  ScriptCopyText(source, sizeof source, op.op2);
   char fn_name[LINE_CAPACITY];
-  snprintf(fn_name, sizeof fn_name, "%s", op.op2);
+  ScriptCopyText(fn_name, sizeof fn_name, op.op2);
   if (char* open = strchr(fn_name, '(')) *open = 0;
   int v = QuelleFonction(fn_name);
   int x = v < 0 ? QuelleCharPtrFonction(fn_name) : -1;
@@ -85,11 +85,11 @@ void Fonction::CompileCall(int k) {
   for (int i = 0; callee && i < v; i++) callee = callee->next;
   if (!callee) return;
   char args[RS_SCRATCH_TEXT] = "";
-  if (const char* inside = rs_str_parentheses_return_str2(op.op2)) snprintf(args, sizeof args, "%s", inside);
+  if (const char* inside = rs_str_parentheses_return_str2(op.op2)) ScriptCopyText(args, sizeof args, inside);
   has_intrinsic = 0;
   const char* code = args[0] ? (callee->variadic ? CompileParametresArgs(0, args) : CompileParametres(v, args)) : "";
   char compiled[RS_SCRATCH_TEXT];
-  snprintf(compiled, sizeof compiled, "%s", code ? code : "");
+  ScriptCopyText(compiled, sizeof compiled, code ? code : "");
   char text[RS_SCRATCH_TEXT + 8];
   int n = snprintf(text, sizeof text, "F%c%c(%s)", char(v / 127 + 128), char(v % 127 + 128), compiled);
   if (HoldsMethod(compiled) || n > LINE_CAPACITY - 1) {

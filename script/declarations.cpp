@@ -585,8 +585,14 @@ void Declaration::Read() {
 bool Definition(const char* line) {
   static const char* const words[] = {"float ", "int ", "vector ", "pixel ", "matrix ", "quaternion ", "char * ",
                                       "string ", "char* ", "char *", "char ", "hash "};
-  for (const char* w : words)
-    if (ScriptHasWord(line, w)) return true;
+  // Each word starts with a letter and ends with no name character: it stands
+  // as a word where it begins after no name character. One pass over those.
+  for (size_t i = 0; line[i]; i++) {
+    char c = line[i];
+    if ((i > 0 && ScriptWordChar(line[i - 1])) || !strchr("fivpmqcsh", c)) continue;
+    for (const char* w : words)
+      if (w[0] == c && strncmp(line + i, w, strlen(w)) == 0) return true;
+  }
   if (!strchr(line, '\t')) return false;
   static const char* const tabbed[] = {"float", "int", "vector", "pixel", "matrix", "quaternion", "char *", "char*", "char ", "hash"};
   for (const char* w : tabbed)

@@ -134,7 +134,7 @@ char* Encoder::Expression(const char* text, int depth) {
     return Empty(f_);
   }
   char s[RS_TOKEN];
-  snprintf(s, sizeof s, "%s", text);
+  ScriptCopyText(s, sizeof s, text);
 
   // A hash read stands alone in its expression: object.Peek(arguments).
   if (const char* peek = strstr(s, ".Peek")) {
@@ -176,7 +176,7 @@ char* Encoder::Expression(const char* text, int depth) {
         if (!strchr(ops, s[i]) || SignMinus(s, i) || !BalancedAround(s, i)) continue;
         char left[RS_TOKEN], right[RS_TOKEN];
         Piece(s, 0, i, left);
-        snprintf(right, sizeof right, "%s", s + i + 1);
+        ScriptCopyText(right, sizeof right, s + i + 1);
         char op[2] = {s[i] == '%' ? '#' : s[i], 0};
         char* a = Expression(left, depth + 1);
         char* b = Expression(right, depth + 1);
@@ -276,7 +276,7 @@ char* Encoder::Variable(const char* s, bool op_in_brackets, bool wrapped, int de
   }
   if (b >= 0) {
     has_field = true;
-    snprintf(field, sizeof field, "%s", s + b + 1);
+    ScriptCopyText(field, sizeof field, s + b + 1);
     int open = int(strcspn(field, "["));
     if (field[open] == '[') {
       int close = Matching(field, open);
@@ -436,7 +436,7 @@ char* Encoder::Condition(const char* text, int depth) {
     return nullptr;
   }
   char s[RS_TOKEN];
-  snprintf(s, sizeof s, "%s", text);
+  ScriptCopyText(s, sizeof s, text);
   bool wrapped = Encloses(s);
   if (wrapped) {
     size_t n = strlen(s);
@@ -467,7 +467,7 @@ char* Encoder::Condition(const char* text, int depth) {
     if (!pair) continue;
     char left[RS_TOKEN], right[RS_TOKEN];
     Piece(s, 0, i, left);
-    snprintf(right, sizeof right, "%s", s + i + 2);
+    ScriptCopyText(right, sizeof right, s + i + 2);
     if (!RSScript::rs_str_test_if_valid(left) || !RSScript::rs_str_test_if_valid(right)) continue;
     char* a = Condition(left, depth + 1);
     char* b = a ? Condition(right, depth + 1) : nullptr;

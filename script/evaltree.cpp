@@ -275,7 +275,39 @@ Value Load(const Dest& d) {
   return v;
 }
 
-// Leaves: variables, constants, literals, elements and fields.
+// The common element read: an array element at a plain index inside its
+// bounds; null for anything else, which the checked path reads and reports.
+inline const int32_t* PlainElement(Fonction* f, const OpNode* n) {
+  const OpNode* s = n->sub;
+  if (!s || !s->intPtr) return nullptr;
+  const Variable* var;
+  int at = n->index;
+  switch (n->kind) {
+    case 20:
+    case 38:
+      if (!f->vars || at < 0 || at >= f->nvars) return nullptr;
+      var = &f->vars[at];
+      break;
+    case 21:
+    case 39:
+      if (!f->globals || at < 0 || at >= f->nglobals) return nullptr;
+      var = &f->globals[at];
+      break;
+    case 23:
+    case 41:
+      if (at < 0 || at >= MAX_PARAMETERS) return nullptr;
+      var = &f->params[at];
+      break;
+    default: return nullptr;
+  }
+  const int32_t* data = n->kind <= 23 ? var->idata : reinterpret_cast<const int32_t*>(var->fdata);
+  int i = *s->intPtr;
+  if (!data || i < 0 || i >= Elements(*var)) return nullptr;
+  return data + i;
+}
+
+// Leaves: variables, constants, literals, elements and fields, read in the
+// evaluator's arithmetic.
 Value Leaf(Fonction* f, OpNode* n) {
   Value v;
   switch (n->kind) {
@@ -294,34 +326,30 @@ Value Leaf(Fonction* f, OpNode* n) {
       v.is_float = true;
       v.f = n->floatValue;
       return v;
-    case 20:
-    case 21:
-    case 23:
-    case 38:
-    case 39:
-    case 41: {
-      // The common read: an array element at a plain index inside its bounds;
-      // anything else takes the checked path, which reports the fault.
-      Variable* var = Owner(f, n->kind, n->index);
-      const OpNode* s = n->sub;
-      if (var && s && s->intPtr) {
-        int i = *s->intPtr;
-        bool is_int = n->kind <= 23;
-        const void* data = is_int ? static_cast<const void*>(var->idata) : static_cast<const void*>(var->fdata);
-        if (data && i >= 0 && i < Elements(*var)) {
-          if (is_int) {
-            v.i = var->idata[i];
-          } else {
-            v.is_float = true;
-            v.f = var->fdata[i];
-          }
-          return v;
-        }
-      }
-      return Load(Locate(f, n));
-    }
     default: return Load(Locate(f, n));
   }
+}
+
+inline float FloatLeaf(Fonction* f, OpNode* n) {
+  if (const int32_t* p = PlainElement(f, n)) {
+    if (n->kind <= 23) return float(*p);
+    float v;
+    memcpy(&v, p, 4);
+    return v;
+  }
+  Value v = Leaf(f, n);
+  return v.is_float ? v.f : float(v.i);
+}
+
+inline int IntLeaf(Fonction* f, OpNode* n) {
+  if (const int32_t* p = PlainElement(f, n)) {
+    if (n->kind <= 23) return *p;
+    float v;
+    memcpy(&v, p, 4);
+    return ScriptFloatToInt(v);
+  }
+  Value v = Leaf(f, n);
+  return v.is_float ? ScriptFloatToInt(v.f) : v.i;
 }
 
 }  // namespace
@@ -387,6 +415,35 @@ float RunCallee<float>(Fonction* callee, void* block) {
   return callee->floatExecute(block, nullptr);
 }
 
+// A built-in called from an expression: what a run of its stub does (the
+// hooks, the function entered, the bounds flag), without the walk.
+template <class R>
+R RunBuiltin(Fonction* callee);
+template <>
+int RunBuiltin<int>(Fonction* c) {
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = c->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  switch (c->builtin) {
+    case 1: return c->call_int ? c->call_int(c->params) : 0;
+    case 2: return c->call_float ? ScriptFloatToInt(c->call_float(c->params)) : 0;
+    case 3: return c->call_prog ? c->call_prog(c->params, c->program) : 0;
+    default: return 0;
+  }
+}
+template <>
+float RunBuiltin<float>(Fonction* c) {
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = c->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  switch (c->builtin) {
+    case 1: return c->call_int ? float(c->call_int(c->params)) : 0.0f;
+    case 2: return c->call_float ? c->call_float(c->params) : 0.0f;
+    case 3: return c->call_prog ? float(c->call_prog(c->params, c->program)) : 0.0f;
+    default: return 0.0f;
+  }
+}
+
 // A call inside an expression: the arguments go into the callee's parameters,
 // the callee runs once and its result is read in the caller's arithmetic.
 template <class R>
@@ -413,7 +470,7 @@ R CallNode(Fonction* f, OpNode* n) {
     }
   }
   if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
-  R r = RunCallee<R>(callee, f->class_block);
+  R r = callee->builtin ? RunBuiltin<R>(callee) : RunCallee<R>(callee, f->class_block);
   if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
   return r;
 }
@@ -452,63 +509,77 @@ Fonction* ScriptCallee(Fonction* f, int index) {
   return c;
 }
 
-int Fonction::IntNodeRecursEvalueSymbolicExpression(OpNode* n) {
-  // Sums run as a loop along their right side.
+namespace {
+
+// Operand of an operator: a direct address, a plain array element, or else
+// its own evaluation.
+inline float FloatOperand(Fonction* f, OpNode* n) {
+  if (n->intPtr) return float(*n->intPtr);
+  if (n->floatPtr) return *n->floatPtr;
+  if (n->kind == NODE_CALL || n->kind == NODE_CALL_SELF) return CallNode<float>(f, n);
+  if (const int32_t* p = n->sub ? PlainElement(f, n) : nullptr) {
+    if (n->kind <= 23) return float(*p);
+    float v;
+    memcpy(&v, p, 4);
+    return v;
+  }
+  return f->FloatNodeRecursEvalueSymbolicExpression(n);
+}
+
+// The general walks; sums run as a loop along their right side.
+__attribute__((noinline)) int IntWalk(Fonction* f, OpNode* n) {
   int sum = 0;
   while (n) {
     if (n->intPtr) return Add(sum, *n->intPtr);
     if (n->floatPtr) return Add(sum, ScriptFloatToInt(*n->floatPtr));
     switch (n->kind) {
       case NODE_ADD:
-        sum = Add(sum, IntOf(this, n->left));
+        sum = Add(sum, IntOf(f, n->left));
         n = n->right;
         continue;
       case NODE_SUB: {
-        int v = IntOf(this, n->left);
+        int v = IntOf(f, n->left);
         OpNode* last = n;
         for (OpNode* p = n->sub; p; p = p->sub) {
-          v = Sub(v, IntOf(this, p->left));
+          v = Sub(v, IntOf(f, p->left));
           last = p;
         }
-        int r = IntOf(this, last->right);
+        int r = IntOf(f, last->right);
         return Add(sum, last->kind == NODE_ADD ? Add(v, r) : Sub(v, r));
       }
       case NODE_MUL: {
-        int a = IntOf(this, n->left);
-        return Add(sum, Mul(a, IntOf(this, n->right)));
+        int a = IntOf(f, n->left);
+        return Add(sum, Mul(a, IntOf(f, n->right)));
       }
       case NODE_DIV: {
-        int a = IntOf(this, n->left);
-        return Add(sum, ScriptIntDiv(a, IntOf(this, n->right), 999999));
+        int a = IntOf(f, n->left);
+        return Add(sum, ScriptIntDiv(a, IntOf(f, n->right), 999999));
       }
       case NODE_MOD: {
-        int a = IntOf(this, n->left);
-        return Add(sum, ScriptIntMod(a, IntOf(this, n->right)));
+        int a = IntOf(f, n->left);
+        return Add(sum, ScriptIntMod(a, IntOf(f, n->right)));
       }
       case NODE_CALL:
-      case NODE_CALL_SELF: return Add(sum, CallNode<int>(this, n));
+      case NODE_CALL_SELF: return Add(sum, CallNode<int>(f, n));
       case NODE_MATH: {
-        if (n->text && n->text[0] == 'H') return Add(sum, IntEvalueSymbolicExpression(n->text));
+        if (n->text && n->text[0] == 'H') return Add(sum, f->IntEvalueSymbolicExpression(n->text));
         if (!n->mathFunc && n->text && n->text[0] == 'U') {
-          int v = IntNodeRecursEvalueSymbolicExpression(n->sub);
+          int v = f->IntNodeRecursEvalueSymbolicExpression(n->sub);
           return Add(sum, v < 0 ? int(0u - uint32_t(v)) : v);
         }
         float (*fn)(float) = MathOf(n);
-        return Add(sum, fn ? ScriptFloatToInt(fn(FloatNodeRecursEvalueSymbolicExpression(n->sub))) : 0);
+        return Add(sum, fn ? ScriptFloatToInt(fn(f->FloatNodeRecursEvalueSymbolicExpression(n->sub))) : 0);
       }
-      case 42: return Add(sum, int(uint32_t(IntNodeRecursEvalueSymbolicExpression(n->left)) << Shift(n)));
-      case 43: return Add(sum, IntNodeRecursEvalueSymbolicExpression(n->left) >> Shift(n));
-      case NODE_INTRINSIC: return Add(sum, ScriptTextIntrinsic(this, n->index, n->text ? n->text : "()"));
-      default: {
-        Value v = Leaf(this, n);
-        return Add(sum, v.is_float ? ScriptFloatToInt(v.f) : v.i);
-      }
+      case 42: return Add(sum, int(uint32_t(f->IntNodeRecursEvalueSymbolicExpression(n->left)) << Shift(n)));
+      case 43: return Add(sum, f->IntNodeRecursEvalueSymbolicExpression(n->left) >> Shift(n));
+      case NODE_INTRINSIC: return Add(sum, ScriptTextIntrinsic(f, n->index, n->text ? n->text : "()"));
+      default: return Add(sum, IntLeaf(f, n));
     }
   }
   return sum;
 }
 
-float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
+__attribute__((noinline)) float FloatWalk(Fonction* f, OpNode* n) {
   float sum = 0;
   bool first = true;
   auto done = [&](float v) { return first ? v : sum + v; };
@@ -517,54 +588,130 @@ float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
     if (n->floatPtr) return done(*n->floatPtr);
     switch (n->kind) {
       case NODE_ADD: {
-        float v = FloatOf(this, n->left);
+        float v = FloatOf(f, n->left);
         sum = first ? v : sum + v;
         first = false;
         n = n->right;
         continue;
       }
       case NODE_SUB: {
-        float v = FloatOf(this, n->left);
+        float v = FloatOf(f, n->left);
         OpNode* last = n;
         for (OpNode* p = n->sub; p; p = p->sub) {
-          v -= FloatOf(this, p->left);
+          v -= FloatOf(f, p->left);
           last = p;
         }
-        float r = FloatOf(this, last->right);
+        float r = FloatOf(f, last->right);
         return done(last->kind == NODE_ADD ? v + r : v - r);
       }
       case NODE_MUL: {
-        float a = FloatOf(this, n->left);
-        return done(a * FloatOf(this, n->right));
+        float a = FloatOf(f, n->left);
+        return done(a * FloatOf(f, n->right));
       }
       case NODE_DIV: {
-        float a = FloatOf(this, n->left);
-        float b = FloatOf(this, n->right);
+        float a = FloatOf(f, n->left);
+        float b = FloatOf(f, n->right);
         if (b == 0 && IsIntTree(n->left) && IsIntTree(n->right)) return done(999999.0f);
         return done(a / b);
       }
       case NODE_MOD: {
-        float a = FloatOf(this, n->left);
-        float b = FloatOf(this, n->right);
+        float a = FloatOf(f, n->left);
+        float b = FloatOf(f, n->right);
         return done(float(ScriptIntMod(ScriptFloatToInt(a), ScriptFloatToInt(b))));
       }
       case NODE_CALL:
-      case NODE_CALL_SELF: return done(CallNode<float>(this, n));
+      case NODE_CALL_SELF: return done(CallNode<float>(f, n));
       case NODE_MATH: {
-        if (n->text && n->text[0] == 'H') return done(float(IntEvalueSymbolicExpression(n->text)));
+        if (n->text && n->text[0] == 'H') return done(float(f->IntEvalueSymbolicExpression(n->text)));
         float (*fn)(float) = MathOf(n);
-        return done(fn ? fn(FloatNodeRecursEvalueSymbolicExpression(n->sub)) : 0.0f);
+        return done(fn ? fn(f->FloatNodeRecursEvalueSymbolicExpression(n->sub)) : 0.0f);
       }
       case 42:
-      case 43: return done(float(IntNodeRecursEvalueSymbolicExpression(n)));
-      case NODE_INTRINSIC: return done(float(ScriptTextIntrinsic(this, n->index, n->text ? n->text : "()")));
-      default: {
-        Value v = Leaf(this, n);
-        return done(v.is_float ? v.f : float(v.i));
-      }
+      case 43: return done(float(f->IntNodeRecursEvalueSymbolicExpression(n)));
+      case NODE_INTRINSIC: return done(float(ScriptTextIntrinsic(f, n->index, n->text ? n->text : "()")));
+      default: return done(FloatLeaf(f, n));
     }
   }
   return first ? 0.0f : sum;
+}
+
+}  // namespace
+
+namespace {
+
+inline int IntBinary(int kind, int a, int b) {
+  switch (kind) {
+    case NODE_ADD: return Add(a, b);
+    case NODE_SUB: return Sub(a, b);
+    case NODE_MUL: return Mul(a, b);
+    case NODE_DIV: return ScriptIntDiv(a, b, 999999);
+    default: return ScriptIntMod(a, b);
+  }
+}
+
+inline float FloatBinary(int kind, float a, float b, const OpNode* l, const OpNode* r) {
+  switch (kind) {
+    case NODE_ADD: return a + b;
+    case NODE_SUB: return a - b;
+    case NODE_MUL: return a * b;
+    case NODE_DIV:
+      if (b == 0 && IsIntTree(l) && IsIntTree(r)) return 999999.0f;
+      return a / b;
+    default: return float(ScriptIntMod(ScriptFloatToInt(a), ScriptFloatToInt(b)));
+  }
+}
+
+// An operator whose operands need evaluating, the left one first.
+__attribute__((noinline)) int IntOperator(Fonction* f, OpNode* n) {
+  OpNode* l = n->left;
+  OpNode* r = n->right;
+  int a = l->intPtr ? *l->intPtr : f->IntNodeRecursEvalueSymbolicExpression(l);
+  int b = r->intPtr ? *r->intPtr : f->IntNodeRecursEvalueSymbolicExpression(r);
+  return IntBinary(n->kind, a, b);
+}
+
+
+}  // namespace
+
+int Fonction::IntNodeRecursEvalueSymbolicExpression(OpNode* n) {
+  if (!n) return 0;
+  if (n->intPtr) return *n->intPtr;
+  // An operator of two operands (not a longer subtraction chain); two int
+  // operands with direct addresses are read here.
+  OpNode* l = n->left;
+  OpNode* r = n->right;
+  int kind = n->kind;
+  if (kind >= NODE_ADD && kind <= NODE_MOD && l && r && !n->sub && !n->floatPtr) {
+    if (l->intPtr && r->intPtr) return IntBinary(kind, *l->intPtr, *r->intPtr);
+    return IntOperator(this, n);
+  }
+  if (kind == NODE_CALL || kind == NODE_CALL_SELF) return CallNode<int>(this, n);
+  return IntWalk(this, n);
+}
+
+float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
+  if (!n) return 0.0f;
+  if (n->intPtr) return float(*n->intPtr);
+  if (n->floatPtr) return *n->floatPtr;
+  // An operator of two operands (not a longer subtraction chain, nor a sum
+  // continued on its right, which adds from left to right); operands with
+  // direct addresses are read here.
+  OpNode* l = n->left;
+  OpNode* r = n->right;
+  int kind = n->kind;
+  if (kind >= NODE_ADD && kind <= NODE_MOD && l && r && !n->sub &&
+      !(kind == NODE_ADD && r->kind == NODE_ADD && !r->intPtr && !r->floatPtr)) {
+    if ((l->intPtr || l->floatPtr) && (r->intPtr || r->floatPtr)) {
+      float a = l->intPtr ? float(*l->intPtr) : *l->floatPtr;
+      float b = r->intPtr ? float(*r->intPtr) : *r->floatPtr;
+      return FloatBinary(kind, a, b, l, r);
+    }
+    float a = FloatOperand(this, l);
+    float b = FloatOperand(this, r);
+    return FloatBinary(kind, a, b, l, r);
+  }
+  if (kind == NODE_CALL || kind == NODE_CALL_SELF) return CallNode<float>(this, n);
+  return FloatWalk(this, n);
 }
 
 bool Fonction::EvalueOpTreeBoolean(OpNode* n) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <type_traits>
 
+#include "script/bytecode.h"
 #include "script/compiler.h"
 #include "script/execute.h"
 #include "script/expression.h"
@@ -171,6 +172,12 @@ float Builtin<float>(Fonction* f) {
   }
 }
 
+// Compiled operations: a byte-code block is run directly, native code and
+// anything else through the hook.
+inline float RunCode(Fonction* f, OperationScaned& op) {
+  return !op.code && op.bytecode ? ByteCodeRunBlock(f, &op) : ScriptRunCode(f, &op);
+}
+
 void ClassCells(Fonction* f, void* block, bool in) {
   if (!block || !f->class_values || f->nclasses <= 0 || (in && block == loaded_block)) return;
   size_t bytes = size_t(f->nclasses) * sizeof(int32_t);
@@ -293,21 +300,21 @@ R Run(Fonction* f, void* block) {
           callee->floatExecute(block, nullptr);
         break;
       case TYPE_ACTIONCODE:
-        ScriptRunCode(f, &op);
+        RunCode(f, op);
         if (Fonction* callee = op.tree ? ScriptCallee(f, op.tree->index) : nullptr)
           callee->floatExecute(block, nullptr);
         break;
       case TYPE_OPGENERATED:
-        ScriptRunCode(f, &op);
+        RunCode(f, op);
         next = target(op.jump);
         if (ScriptCodeResume >= 0) {
           if (ScriptCodeResume > pc && ScriptCodeResume < next) next = ScriptCodeResume;
           ScriptCodeResume = -1;
         }
         break;
-      case TYPE_ACTIONCODELINK: ScriptRunCode(f, &op); break;
+      case TYPE_ACTIONCODELINK: RunCode(f, op); break;
       case TYPE_CONDITIONCODE:
-        if (ScriptRunCode(f, &op) == 0) next = target(op.jump);
+        if (RunCode(f, op) == 0) next = target(op.jump);
         break;
       case TYPE_RUNNABLE: ScriptRunParallel(f, &op); break;
       case TYPE_VECINIT: f->vecInit(&op); break;

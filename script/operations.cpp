@@ -3,8 +3,15 @@
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: strlen(), strstr(), memcpy(), strchr()
 
+#include <new>          // Required for: placement new
+#include <type_traits>  // Required for: std::is_trivially_destructible
+
 #include "script/program.h"
 #include "script/scriptlog.h"
+
+// Staging and local tables are bare storage released with delete[].
+static_assert(std::is_trivially_destructible<OperationScaned>::value, "records are never destroyed one by one");
+static_assert(std::is_trivially_destructible<Variable>::value, "records are never destroyed one by one");
 
 namespace {
 
@@ -38,6 +45,9 @@ void Fonction::AddOperation2(unsigned char kind, char* op1, char* op2, char* op3
     free(op4);
     return;
   }
+  // Records past the highest one written since the last clearing may be
+  // bare storage.
+  if (nops >= program->scratch_high) new (&program->scratch_ops[nops]) OperationScaned();
   OperationScaned& o = program->scratch_ops[nops];
   o.line = position_in_script_debug;
   o.op1 = op1;

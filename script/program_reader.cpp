@@ -78,7 +78,7 @@ class TopReader {
 void TopReader::Include(const char* line) {
   char* name = p->rs_str_return_guillemet(line);
   char file_name[LINE_CAPACITY];
-  snprintf(file_name, sizeof file_name, "%s", name ? name : "");
+  ScriptCopyText(file_name, sizeof file_name, name ? name : "");
   int after_line = f->position, after_lines = f->lines;
   int length = 0;
   char* text = nullptr;
@@ -144,7 +144,7 @@ bool TopReader::Structure(char* line) {
   if (strchr(var, '[')) {
     char* first = p->rs_str_return_crochets(var);
     char first_text[LINE_CAPACITY];
-    snprintf(first_text, sizeof first_text, "%s", first ? first : "");
+    ScriptCopyText(first_text, sizeof first_text, first ? first : "");
     count = validdefarray(first_text) ? atoi(first_text) : 0;
     char* second = p->rs_str_return_crochets_dim2(var);
     if (second) {
@@ -218,7 +218,7 @@ bool TopReader::Header(char* line) {
   if (!entry) {
     char* inside = p->rs_str_parentheses_return_str3(line);
     if (inside) {
-      snprintf(params_text, sizeof params_text, "%s", inside);
+      ScriptCopyText(params_text, sizeof params_text, inside);
       params = params_text;
     } else {
       AddDebug2("error function definition...", line);
@@ -259,7 +259,9 @@ bool TopReader::Read() {
   p->includes_read = 0;
   p->InitTabStrings();
   if (!p->scratch_ops) {
-    p->scratch_ops = new OperationScaned[MAX_OPERATIONS];
+    // Storage only: a record is made when an operation first reaches it
+    // (AddOperation2), so a short script touches few of the 4096.
+    p->scratch_ops = static_cast<OperationScaned*>(::operator new[](sizeof(OperationScaned) * MAX_OPERATIONS));
     p->scratch_high = 0;
   }
   SetFnDebug("main code");
@@ -268,7 +270,7 @@ bool TopReader::Read() {
     line[0] = 0;
     f->GetS(line, sizeof line);
     if (RSScript::rs_str_is_begin(line)) {
-      snprintf(prev, sizeof prev, "%s", line);
+      ScriptCopyText(prev, sizeof prev, line);
       break;
     }
   }
@@ -284,7 +286,7 @@ bool TopReader::Read() {
     }
     int sl = ScriptOutsideQuotes(line, '/');
     if (sl >= 0 && line[sl + 1] == '/') line[sl] = 0;
-    snprintf(prev, sizeof prev, "%s", line);
+    ScriptCopyText(prev, sizeof prev, line);
     position_in_script_debug = f->lines - 1;
     if (line[0]) {
       int bad = RSScript::BadUseFunction(line);

@@ -3,6 +3,8 @@
 // their pool of short texts.
 #pragma once
 
+#include <string.h>  // Required for: strnlen(), memcpy()
+
 // Operator codes of the reader and compiler, indexes of sOP.
 enum {
   OP_NONE = 0,
@@ -47,6 +49,14 @@ struct RSVector {
 // The letter that the encoded expression text follows by one byte of any value
 // (named apart from the test framework's TEST).
 inline bool IsTCode(char c) { return c == 'T'; }
+
+// Copies text (null: none) into out (capacity bytes, at least 1), cut to
+// capacity - 1 characters, as snprintf(out, capacity, "%s", text) does.
+inline void ScriptCopyText(char* out, size_t capacity, const char* text) {
+  size_t n = text ? strnlen(text, capacity - 1) : 0;
+  if (n) memcpy(out, text, n);
+  out[n] = 0;
+}
 
 class RSScript {
  public:

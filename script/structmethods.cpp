@@ -50,10 +50,20 @@ int Lookup(const char* const* table, int n, const char* name) {
 // than vector, matrix and pixel). A sum is cut at its first balanced sign,
 // then a product; the left side is tested first, the right side goes round
 // the loop.
+bool HasStructVariable(const Variable* table, int count) {
+  for (int i = 0; table && i < count; i++)
+    if (table[i].type == VAR_STRUCT && table[i].struct_type >= 0) return true;
+  return false;
+}
+
 bool StructTest(Fonction* f, const char* text, bool vm, int depth) {
   if (!text || !text[0] || depth > 64) return false;
+  // Only a structure local, parameter or global can make the answer true.
+  if (depth == 0 && !HasStructVariable(f->vars, f->nvars) && !HasStructVariable(f->params, f->nparams) &&
+      !HasStructVariable(f->globals, f->nglobals))
+    return false;
   char s[LINE_CAPACITY];
-  snprintf(s, sizeof s, "%s", text);
+  ScriptCopyText(s, sizeof s, text);
   int n = int(strlen(s));
   for (;;) {
     if (n >= 2 && s[0] == '(') {
@@ -99,7 +109,7 @@ bool StructTest(Fonction* f, const char* text, bool vm, int depth) {
   if (vm && v->struct_type <= STRUCT_PIXEL) return false;
   if (b < 0) return true;
   char field[LINE_CAPACITY];
-  snprintf(field, sizeof field, "%s", s + b + 1);
+  ScriptCopyText(field, sizeof field, s + b + 1);
   if (char* bracket = strchr(field, '[')) *bracket = 0;
   int k = f->structs && v->struct_type < types ? f->structs[v->struct_type].GetPtr(field) : -1;
   if (k < 0) return vm;
@@ -307,7 +317,7 @@ char* Fonction::GetOOMethod(const char* text) {
   if (m < 0 && v < 0 && h < 0) return nullptr;
   rs_str_clean(object);
   char code[RS_TOKEN];
-  snprintf(code, sizeof code, "%s", RecursCompileSymbolicExpressionStruct(object));
+  ScriptCopyText(code, sizeof code, RecursCompileSymbolicExpressionStruct(object));
   int s = -1;
   if (code[0] == 'V' || code[0] == 'P' || code[0] == 'G') {
     int index = (unsigned char)code[1] - 128;
@@ -354,7 +364,7 @@ char* Fonction::GetOOMethod(const char* text) {
   char args[RS_SCRATCH_TEXT];
   snprintf(args, sizeof args, "%.*s", end - from - 1, text + from + 1);
   char list[RS_SCRATCH_TEXT] = "";
-  if (args[0]) snprintf(list, sizeof list, "%s", CompileParametresArgs(-1, args));
+  if (args[0]) ScriptCopyText(list, sizeof list, CompileParametresArgs(-1, args));
   int written = snprintf(method_text, sizeof method_text, "%c%c:%s(%s)", letter, char(number + 128), code, list);
   if (written < 0 || written >= int(sizeof method_text)) return nullptr;
   return method_text;

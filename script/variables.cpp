@@ -4,6 +4,8 @@
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: strlen(), strcmp(), memcpy(), strncmp()
 
+#include <new>  // Required for: placement new
+
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/wordscan.h"
@@ -17,8 +19,7 @@ Variable* append(Variable* table, int32_t* count, int capacity, char* var_name, 
     free(var_name);
     return nullptr;
   }
-  Variable* v = &table[*count];
-  *v = Variable();
+  Variable* v = new (&table[*count]) Variable();
   v->name = var_name;
   v->line = position_in_script_debug;
   (*count)++;

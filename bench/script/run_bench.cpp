@@ -1,6 +1,8 @@
 // Running the six programs by tree walk beside Lua 5.4 and CPython running
 // the same programs in-process (targets: at most 2x Lua 5.4 and 0.5x CPython
-// on every program), and read + prepare + compile of the 2,000-line script
+// on every program), the same in byte-code mode (at most 1.0x Lua 5.4 on the
+// loop, the multiply-add and the array sum, 1.5x on fib and the calls, 0.5x
+// CPython on all), and read + prepare + compile of the 2,000-line script
 // beside Lua 5.4's luaL_loadbuffer of the same program (at most 10x).
 #include <Python.h>
 #include <lua5.4/lauxlib.h>
@@ -48,6 +50,16 @@ void RegisterPythonRuns() {
   Py_XDECREF(loaded);
 }
 
+void RegisterByteCodePairs() {
+  if (!RegisterOurByteCodeRuns()) return;
+  const double lua_targets[6] = {1.5, 1.0, 1.0, 1.0, 1.5, 1.5};
+  for (int k = 0; k < 6; k++) {
+    std::string name = kRunPrograms[k].name;
+    AddPair("run bytecode " + name + " vs lua5.4", OurByteCodeRunName(k), "script/lua5.4 " + name, lua_targets[k]);
+    AddPair("run bytecode " + name + " vs python3", OurByteCodeRunName(k), "script/python3 " + name, 0.5);
+  }
+}
+
 void Setup() {
   RegisterCompile();
   if (!RegisterOurRuns()) return;
@@ -55,6 +67,7 @@ void Setup() {
   luaL_openlibs(L);
   RegisterLuaRuns(L, "lua5.4", 2.0);
   RegisterPythonRuns();
+  RegisterByteCodePairs();
 }
 
 BenchSetup setup(Setup);

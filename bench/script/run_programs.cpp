@@ -125,34 +125,36 @@ bool RegisterOurRuns() {
   return true;
 }
 
-std::string OurNativeRunName(int k) { return std::string("script/run native ") + kRunPrograms[k].name; }
+namespace {
 
-bool RegisterOurNativeRuns() {
-  if (!native_program) {
+// The programs prepared in another compile mode, each run once and checked
+// against the tree walk, registered as "script/run <label> <name>".
+bool RegisterModeRuns(int mode, Program*& prepared, const char* label) {
+  if (!prepared) {
     ActiveDebug(DEBUG_LIST);
     CleanDebug();
-    native_program = new Program();
-    native_program->compile_mode = SCRIPT_COMPILE_NATIVE;
+    prepared = new Program();
+    prepared->compile_mode = uint8_t(mode);
     VirtualTextFile f;
     f.Mem(kScript);
-    bool ok = native_program->ReadProgramFromFile(&f) && native_program->Prepare(kApi, nullptr) &&
-              list_debug_strings.Count() == 0;
+    bool ok = prepared->ReadProgramFromFile(&f) && prepared->Prepare(kApi, nullptr) && list_debug_strings.Count() == 0;
     f.Free();
     ActiveDebug(DEBUG_OFF);
     CleanDebug();
-    Fonction* fill = ok ? Find("FILL", native_program) : nullptr;
+    Fonction* fill = ok ? Find("FILL", prepared) : nullptr;
     if (!fill) return false;
     fill->floatExecute(nullptr, nullptr);
   }
   for (int k = 0; k < 6; k++) {
-    Fonction* fn = Find(kRunPrograms[k].entry, native_program);
+    Fonction* fn = Find(kRunPrograms[k].entry, prepared);
     if (!fn) return false;
     std::string error;
     fn->floatExecute(nullptr, nullptr);
-    int g = native_program->FindGlobal(kRunPrograms[k].is_float ? "fres" : "ires");
-    double r = kRunPrograms[k].is_float ? double(native_program->globals[g].fval) : double(native_program->globals[g].ival);
-    if (!RunResultsAgree(k, OurRunResult(k), r)) error = "native result differs from the tree walk's";
-    benchmark::RegisterBenchmark(OurNativeRunName(k).c_str(), [fn, error](benchmark::State& st) {
+    int g = prepared->FindGlobal(kRunPrograms[k].is_float ? "fres" : "ires");
+    double r = kRunPrograms[k].is_float ? double(prepared->globals[g].fval) : double(prepared->globals[g].ival);
+    if (!RunResultsAgree(k, OurRunResult(k), r)) error = std::string(label) + " result differs from the tree walk's";
+    std::string name = std::string("script/run ") + label + " " + kRunPrograms[k].name;
+    benchmark::RegisterBenchmark(name.c_str(), [fn, error](benchmark::State& st) {
       if (!error.empty()) {
         st.SkipWithError(error.c_str());
         return;
@@ -163,6 +165,18 @@ bool RegisterOurNativeRuns() {
   }
   return true;
 }
+
+Program* bytecode_program = nullptr;
+
+}  // namespace
+
+std::string OurNativeRunName(int k) { return std::string("script/run native ") + kRunPrograms[k].name; }
+
+bool RegisterOurNativeRuns() { return RegisterModeRuns(SCRIPT_COMPILE_NATIVE, native_program, "native"); }
+
+std::string OurByteCodeRunName(int k) { return std::string("script/run bytecode ") + kRunPrograms[k].name; }
+
+bool RegisterOurByteCodeRuns() { return RegisterModeRuns(SCRIPT_COMPILE_BYTECODE, bytecode_program, "bytecode"); }
 
 double OurRunResult(int k) {
   Fonction* fn = program ? Find(kRunPrograms[k].entry) : nullptr;

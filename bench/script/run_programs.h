@@ -1,6 +1,6 @@
 // The six run benchmarks written alike in the script language, Lua and
 // Python (ints stay below 2^24), and our side of them: each program prepared
-// once and run by tree walk. The peers' executables register their runs and
+// once and run by tree walk (and in the other compile modes). The peers' executables register their runs and
 // pair them with ours by the program's index.
 #pragma once
 
@@ -27,6 +27,9 @@ std::string OurRunName(int k);
 // The same programs compiled in native mode: "script/run native <name>".
 bool RegisterOurNativeRuns();
 std::string OurNativeRunName(int k);
+// The same in byte-code mode: "script/run bytecode <name>".
+bool RegisterOurByteCodeRuns();
+std::string OurByteCodeRunName(int k);
 // Our result of program k (ints read as doubles), from one untimed run.
 double OurRunResult(int k);
 // Registers `name`: read + prepare + compile of the 2,000-line script in the

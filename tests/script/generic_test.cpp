@@ -341,6 +341,37 @@ TEST_F(Generic, CompileRefusals) {
   EXPECT_NE(AllMessages().find("expression too complex..."), std::string::npos) << AllMessages();
 }
 
+// Structure values take the structure path only as an assignment's side: in
+// a condition, a return or another statement a whole structure has no scalar
+// value, and the function is refused in every compile mode (a float taken
+// from structures through an assignment serves the condition instead).
+TEST_F(Generic, WholeStructuresOutsideAssignmentsAreRefused) {
+  const char* const refused[] = {
+      "if (v > 1)\n{\nemit(1);\n}\n",
+      "while (v.x < w)\n{\nv.x = v.x + 1;\n}\n",
+      "if ((v|w) > 1)\n{\nemit(1);\n}\n",
+  };
+  const char* const returns = "float g()\n{\nreturn v;\n}\n";
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE}) {
+    for (const char* body : refused) {
+      EXPECT_FALSE(Load(std::string(kDecl) + "void LOOP()\n{\n" + body + "}\n", kClasses, mode)) << body;
+      EXPECT_NE(AllMessages().find("unknown use of function..."), std::string::npos) << body << AllMessages();
+      EXPECT_EQ(prog->loop->compile_stopped, 1) << body;
+    }
+    EXPECT_FALSE(Load(std::string(kDecl) + returns + "void LOOP()\n{\n}\n", kClasses, mode));
+    EXPECT_NE(AllMessages().find("unknown use of function..."), std::string::npos) << AllMessages();
+    // The dot product through a float, then compared.
+    emitted.clear();
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    ASSERT_TRUE(Load(std::string(kDecl) +
+                         "void LOOP()\n{\nv.Init(1,2,3);\nw.Init(1,1,1);\nf = (v | w) + 1;\nif (f > 6)\n{\nemitf(f);\n}\n}\n",
+                     kClasses, mode))
+        << AllMessages();
+    RunLoop();
+    EXPECT_EQ(Emitted(), "7\n") << mode;
+  }
+}
+
 // An index outside its array raises the bounds fault and the access is not
 // made: a store leaves its destination alone, a read gives zeros and the
 // assignment completes (as in the tree walk); the walk stops there.

@@ -133,6 +133,7 @@ TEST_F(ScriptReader, StatementsToOperations) {
       {"format is a call", "format(x);", {"ACTION |format(x);||"}},
       {"mint is a name", "mint = 1;", {"OPERATION mint|=|1|"}},
       {"iffy is a name", "iffy = 1;", {"OPERATION iffy|=|1|"}},
+      {"keywords in a string", "print(\"if (x) return\");", {"ACTION |print(\"if (x) return\");||"}},
       {"comment cut", "a = 1; // b = 2;", {"OPERATION a|=|1|"}},
   };
   for (const Case& c : cases) {
