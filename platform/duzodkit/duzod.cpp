@@ -1,10 +1,11 @@
 // The Duzod handles: each call forwards to its object when there is one; the
-// process's default device; the library translator seam.
-#include <ctype.h>   // Required for: isalnum
+// process's default device; the library translator (the GLSL translator unless a
+// test puts another in its place).
 #include <stdlib.h>  // Required for: getenv
 #include <string.h>  // Required for: strcmp
 
 #include "platform/duzodkit/duzod_impl.h"
+#include "platform/duzodkit/duzod_to_glsl.h"
 
 namespace duzod {
 
@@ -195,49 +196,11 @@ void Layer::setPresentHook(void (*hook)(void*), void* context) const {
 
 namespace {
 Device (*gl_factory)() = nullptr;
-
-// Default translation: entry functions from the lines that declare them, and a
-// text whose braces, brackets or parentheses do not balance is refused.
-bool ReadEntries(const std::string& source, LibraryEntries* entries, Error* error) {
-  int depth[3] = {0, 0, 0};
-  int line = 1;
-  size_t start = 0;
-  for (size_t i = 0; i <= source.size(); ++i) {
-    const char c = i < source.size() ? source[i] : '\n';
-    const char* open = "{[(", *close = "}])";
-    for (int k = 0; k < 3; ++k) {
-      if (c == open[k]) ++depth[k];
-      if (c == close[k] && --depth[k] < 0) {
-        if (error) error->description = "line " + std::to_string(line) + ": unexpected '" + c + "'";
-        return false;
-      }
-    }
-    if (c != '\n') continue;
-    const std::string text = source.substr(start, i - start);
-    start = i + 1;
-    ++line;
-    const bool vertex = text.compare(0, 7, "vertex ") == 0, fragment = text.compare(0, 9, "fragment ") == 0;
-    if (!vertex && !fragment) continue;
-    const size_t paren = text.find('(');
-    if (paren == std::string::npos) continue;
-    size_t end = paren;
-    while (end > 0 && text[end - 1] == ' ') --end;
-    size_t begin = end;
-    while (begin > 0 && (isalnum((unsigned char)text[begin - 1]) || text[begin - 1] == '_')) --begin;
-    if (begin == end) continue;
-    (vertex ? entries->vertex : entries->fragment).push_back(text.substr(begin, end - begin));
-  }
-  if (depth[0] || depth[1] || depth[2]) {
-    if (error) error->description = "line " + std::to_string(line - 1) + ": unbalanced brackets at the end of the text";
-    return false;
-  }
-  return true;
-}
-
-LibraryTranslator translator = ReadEntries;
+// A constant initialiser: in place before any static constructor runs.
+LibraryTranslator translator = TranslateLibraryEntries;
 }  // namespace
 
-void SetLibraryTranslator(LibraryTranslator t) { translator = t ? t : ReadEntries; }
+void SetLibraryTranslator(LibraryTranslator t) { translator = t ? t : TranslateLibraryEntries; }
 LibraryTranslator impl::Translator() { return translator; }
 
 void RegisterOpenGLDevice(Device (*factory)()) { gl_factory = factory; }

@@ -391,18 +391,30 @@ class Layer : public Handle<impl::LayerObject> {
   Drawable nextDrawable() const;
   // Called just before a present swaps a window's buffers.
   void setPresentHook(void (*hook)(void* context), void* context) const;
+  // Shows the layer in a window whose OpenGL context is current on this thread
+  // (OpenGL device only): each present copies the drawable into the window's
+  // framebuffer of pixelWidth x pixelHeight (flipped in y, scaled), calls the
+  // present hook, then swap(context). Call again when the window's pixel size
+  // changes; a null swap detaches the window, and presents are only counted.
+  void attachWindow(void (*swap)(void* context), void* context, UInteger pixelWidth, UInteger pixelHeight) const;
+  // Presents the OpenGL device made through the layer's drawables, with or
+  // without a window.
+  unsigned long presentCount() const;
 };
 
 // The process's device, chosen once by VELMORA_GPU: "record" the recording device,
 // "gl" (the default) the OpenGL device when one is registered, else recording.
 Device CreateSystemDefaultDevice();
 Device NewRecordingDevice();
+// The OpenGL device on the calling thread's current context (OpenGL 3.3 core or
+// later); null when no such context is current. Pass it to RegisterOpenGLDevice.
+Device NewOpenGLDevice();
 // Where the OpenGL device plugs in; null goes back to recording only.
 void RegisterOpenGLDevice(Device (*factory)());
 
 // Turns a library's text into its entry functions. The recording device uses it
-// without compiling for a GPU; the default reads the "vertex" and "fragment" lines
-// and refuses unbalanced braces or brackets.
+// without compiling for a GPU; the default is the GLSL translator (it refuses what
+// the OpenGL device would refuse to translate), and null puts it back.
 struct LibraryEntries {
   std::vector<std::string> vertex, fragment;  // entry function names
 };

@@ -118,6 +118,12 @@ struct LayerObject : Object {
   int next = 0;
   void (*hook)(void*) = nullptr;
   void* hookContext = nullptr;
+  // The window a present shows the drawable in (OpenGL device); null swap: none.
+  void (*swap)(void*) = nullptr;
+  void* swapContext = nullptr;
+  UInteger windowWidth = 0, windowHeight = 0;
+  unsigned long presents = 0;
+  double lastPresent = -1;  // of the last present to the window (monotonic seconds), -1 for none
 };
 
 // Library translation in use (never null).

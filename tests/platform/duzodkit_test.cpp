@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/duzodkit/duzod.h"
 #include "platform/duzodkit/duzod_record.h"
@@ -13,6 +14,23 @@
 using namespace duzod;
 
 namespace {
+
+// A least library of pass n as the shader compiler writes them: one vertex entry and,
+// unless left out, one fragment entry.
+std::string LeastLibrary(int n, bool fragment = true) {
+  const std::string k = std::to_string(n);
+  std::string s = "#include <metal_stdlib>\nusing namespace metal;\n"
+                  "typedef struct\n{\n  float4 p0 [[position]];\n} VS_OUTPUT" + k + ";\n"
+                  "typedef struct\n{\n  packed_float3 v0;\n} VS_INPUT;\n"
+                  "vertex VS_OUTPUT" + k + " RenderPassVS" + k +
+                  "(const device VS_INPUT *vertex_array[[buffer(0)]],\n"
+                  "                              unsigned int vid[[ vertex_id ]])\n"
+                  "{\n  VS_OUTPUT" + k + " o;\n  o.p0 = float4(float3(vertex_array[vid].v0), 1.0);\n  return o;\n}\n";
+  if (fragment)
+    s += "fragment float4 RenderPassPS" + k + "(VS_OUTPUT" + k +
+         " pixel[[stage_in]])\n{\n  return float4(1.0, 1.0, 1.0, 1.0);\n}\n";
+  return s;
+}
 
 class DuzodKit : public ::testing::Test {
  public:
@@ -44,10 +62,7 @@ class DuzodKit : public ::testing::Test {
   }
   RenderPipelineState Pipeline(UInteger colour, UInteger depth) {
     Error error;
-    Library lib = device.newLibraryWithSource(
-        "vertex VS_OUTPUT0 RenderPassVS0(const device VS_INPUT *v [[buffer(0)]])\n{\n}\n"
-        "fragment float4 RenderPassPS0(VS_OUTPUT0 in [[stage_in]])\n{\n}\n",
-        CompileOptions(), &error);
+    Library lib = device.newLibraryWithSource(LeastLibrary(0), CompileOptions(), &error);
     RenderPipelineDescriptor d;
     d.colorAttachments(0).setPixelFormat(colour);
     d.setDepthAttachmentPixelFormat(depth);
@@ -208,11 +223,7 @@ TEST_F(DuzodKit, BlitCopiesTextureBytesIntoABuffer) {
 
 TEST_F(DuzodKit, LibrariesFindTheirEntryFunctions) {
   Error error;
-  Library lib = device.newLibraryWithSource(
-      "#include <metal_stdlib>\nstruct A { float4 x; };\n"
-      "vertex VS_OUTPUT1 RenderPassVS1(const device VS_INPUT *vertex_array[[buffer(0)]],\n uint vid [[vertex_id]])\n{\n}\n"
-      "fragment float4 RenderPassPS1(VS_OUTPUT1 in [[stage_in]])\n{\n}\n",
-      CompileOptions(), &error);
+  Library lib = device.newLibraryWithSource(LeastLibrary(1), CompileOptions(), &error);
   ASSERT_TRUE(lib) << error.localizedDescription();
   EXPECT_EQ(lib.newFunctionWithName("RenderPassVS1").name(), "RenderPassVS1");
   EXPECT_TRUE(lib.newFunctionWithName("RenderPassPS1"));
@@ -229,7 +240,7 @@ TEST_F(DuzodKit, LibrariesFindTheirEntryFunctions) {
   EXPECT_NE(error.localizedDescription().find("line 3"), std::string::npos) << error.localizedDescription();
   // A pipeline without a fragment function is not made.
   RenderPipelineDescriptor d;
-  d.setVertexFunction(Library(device.newLibraryWithSource("vertex V RenderPassVS0()\n", CompileOptions(), &error))
+  d.setVertexFunction(Library(device.newLibraryWithSource(LeastLibrary(0, false), CompileOptions(), &error))
                           .newFunctionWithName("RenderPassVS0"));
   EXPECT_TRUE(d.vertexFunction);
   EXPECT_FALSE(device.newRenderPipelineStateWithDescriptor(d, &error));

@@ -10,7 +10,8 @@
 namespace {
 
 EGLDisplay display = EGL_NO_DISPLAY;
-EGLContext context = EGL_NO_CONTEXT;
+EGLConfig config = nullptr;
+EGLContext context = EGL_NO_CONTEXT, core = EGL_NO_CONTEXT;
 char failure[256];
 
 int Fail(const char* what) {
@@ -30,7 +31,6 @@ int Create() {
   if (!eglInitialize(display, &major, &minor)) return Fail("eglInitialize failed");
   if (!eglBindAPI(EGL_OPENGL_API)) return Fail("no desktop OpenGL on this EGL");
   const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-  EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1)
     return Fail("no EGL configuration for desktop OpenGL");
@@ -41,12 +41,32 @@ int Create() {
   return 1;
 }
 
+// The core context shares the display and configuration of the first one.
+int CreateCore() {
+  if (!MesaContextMakeCurrent(nullptr, 0)) return 0;
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  core = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+  if (core == EGL_NO_CONTEXT) return Fail("no 3.3 core context");
+  return 1;
+}
+
 }  // namespace
 
 int MesaContextMakeCurrent(char* why, int size) {
   static int created = Create();
   if (created && !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
     Fail("eglMakeCurrent without a surface failed");
+    created = 0;
+  }
+  if (!created && why && size > 0) snprintf(why, static_cast<size_t>(size), "%s", failure);
+  return created;
+}
+
+int MesaCoreContextMakeCurrent(char* why, int size) {
+  static int created = CreateCore();
+  if (created && !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, core)) {
+    Fail("eglMakeCurrent of the core context failed");
     created = 0;
   }
   if (!created && why && size > 0) snprintf(why, static_cast<size_t>(size), "%s", failure);

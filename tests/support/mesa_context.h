@@ -9,5 +9,8 @@
 
 // Makes the shared context current; 1 on success, else 0 with the reason in why.
 int MesaContextMakeCurrent(char* why, int size);
+// The same for a second context with OpenGL 3.3's core profile (the Duzod stand-in's
+// OpenGL device and its translated shaders), kept for the process as well.
+int MesaCoreContextMakeCurrent(char* why, int size);
 // An OpenGL entry point by name (null when the driver has none).
 void* MesaProc(const char* name);

@@ -1,0 +1,1883 @@
+// Duzod library text to GLSL 3.30 core. The library is read as tokens: its
+// top-level shapes are the constant structures, constant values, typedef'd
+// structures, the class forms (struct VertexShaderN / PixelShaderN) and the entry
+// functions. Each entry function becomes one shader: its parameters become globals
+// (uniform blocks, samplers; a vertex structure's members are attributes, the stage
+// input's members varyings), its body a function that a generated main calls, and a
+// class it builds is flattened into globals bound to what the entry passed it.
+#include "platform/duzodkit/duzod_to_glsl.h"
+
+#include <ctype.h>   // Required for: isalnum(), isalpha(), isdigit(), isspace()
+#include <stdlib.h>  // Required for: strtol()
+#include <string.h>  // Required for: memcmp(), strlen()
+
+#include <map>            // Required for: std::map
+#include <set>            // Required for: std::set
+#include <unordered_map>  // Required for: std::unordered_map
+#include <unordered_set>  // Required for: std::unordered_set
+#include <string>  // Required for: std::string
+#include <vector>  // Required for: std::vector
+
+namespace duzod {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+enum TokKind { TokIdent, TokNumber, TokPunct, TokDirective };
+
+struct Tok {
+  TokKind kind;
+  std::string text;
+  int line;    // library line, from 1
+  bool space;  // whitespace before it on its line
+};
+
+using Toks = std::vector<Tok>;
+
+struct Failure {
+  int line;
+  std::string what;
+};
+
+bool IsIdentStart(char c) { return isalpha((unsigned char)c) || c == '_'; }
+bool IsIdentChar(char c) { return isalnum((unsigned char)c) || c == '_'; }
+
+// Splits the text into tokens; comments go, a line starting with '#' is one
+// directive token.
+bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
+  static const char* kPairs[] = {"::", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++", "--", "+=",
+                                 "-=", "*=", "/=", "%=", "&=", "|=", "^=", "->"};
+  int line = 1;
+  bool lineStart = true, space = false;
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const char c = s[i];
+    if (c == '\n') {
+      ++line;
+      ++i;
+      lineStart = true;
+      space = false;
+      continue;
+    }
+    if (isspace((unsigned char)c)) {
+      space = true;
+      ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      while (i < n && s[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+      const int start = line;
+      i += 2;
+      while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) {
+        if (s[i] == '\n') ++line;
+        ++i;
+      }
+      if (i + 1 >= n) {
+        *fail = {start, "unterminated comment"};
+        return false;
+      }
+      i += 2;
+      space = true;
+      continue;
+    }
+    if (c == '#' && lineStart) {
+      size_t end = i;
+      while (end < n && s[end] != '\n') ++end;
+      std::string text = s.substr(i, end - i);
+      while (!text.empty() && isspace((unsigned char)text.back())) text.pop_back();
+      out->push_back({TokDirective, text, line, space});
+      i = end;
+      continue;
+    }
+    lineStart = false;
+    if (IsIdentStart(c)) {
+      size_t end = i;
+      while (end < n && IsIdentChar(s[end])) ++end;
+      out->push_back({TokIdent, s.substr(i, end - i), line, space});
+      i = end;
+    } else if (isdigit((unsigned char)c) || (c == '.' && i + 1 < n && isdigit((unsigned char)s[i + 1]))) {
+      size_t end = i;
+      while (end < n) {
+        const char d = s[end];
+        if (IsIdentChar(d) || d == '.') {
+          ++end;
+        } else if ((d == '+' || d == '-') && (s[end - 1] == 'e' || s[end - 1] == 'E') &&
+                   !(s[i] == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X'))) {
+          ++end;
+        } else {
+          break;
+        }
+      }
+      out->push_back({TokNumber, s.substr(i, end - i), line, space});
+      i = end;
+    } else {
+      std::string p(1, c);
+      if (i + 1 < n)
+        for (const char* pair : kPairs)
+          if (c == pair[0] && s[i + 1] == pair[1]) p = pair;
+      if ((unsigned char)c < 32 || (unsigned char)c >= 127 || c == '"' || c == '\'' || c == '\\' || c == '$' ||
+          c == '@' || c == '`') {
+        *fail = {line, std::string("unexpected character '") + ((unsigned char)c >= 32 && (unsigned char)c < 127 ? std::string(1, c) : "?") + "'"};
+        return false;
+      }
+      out->push_back({TokPunct, p, line, space});
+      i += p.size();
+    }
+    space = false;
+  }
+  return true;
+}
+
+inline bool Is(const Tok& t, const char* text) {
+  const size_t n = strlen(text);
+  return t.text.size() == n && memcmp(t.text.data(), text, n) == 0 && t.kind != TokDirective;
+}
+
+// ---------------------------------------------------------------------------
+// What the library declares
+
+struct Member {
+  std::string type;  // Duzod type name ("float4", "float4x4", "packed_float3" ...)
+  std::string name;
+  unsigned count = 0;  // array length, 0 for one
+  std::string attribute;  // "position", "color", "depth" or empty
+  int line = 0;
+};
+
+struct StructDecl {
+  std::string name;
+  std::vector<Member> members;
+  int line = 0;
+};
+
+struct ConstantDecl {
+  std::string name;
+  Toks values;  // the value tokens, commas included
+  int line = 0;
+};
+
+// A struct with reference members, a constructor and methods.
+struct ClassDecl {
+  std::string name;
+  int line = 0;
+  Toks body;  // tokens between its braces
+};
+
+enum ParamKind { ParamVertices, ParamBlock, ParamSampler, ParamTexture, ParamVertexId, ParamStageIn };
+
+struct Param {
+  ParamKind kind;
+  std::string type;  // structure name for vertices, blocks and the stage input
+  std::string name;
+  unsigned index = 0;  // buffer, sampler or texture index
+  int line = 0;
+};
+
+struct EntryDecl {
+  GlslStage stage;
+  std::string returns;
+  std::string name;
+  int line = 0;
+  std::vector<Param> params;
+  Toks body;
+};
+
+struct LibraryText {
+  std::vector<StructDecl> blocks;     // constants_t, constants_ps
+  std::vector<StructDecl> typedefs;   // VS_INPUT*, VS_OUTPUTn, PS_OUTPUT ...
+  std::vector<ConstantDecl> constants;
+  std::vector<ClassDecl> classes;
+  std::vector<EntryDecl> entries;
+  std::vector<Tok> directives;  // top-level preprocessor lines other than #include
+
+  const StructDecl* Block(const std::string& name) const {
+    for (const StructDecl& s : blocks)
+      if (s.name == name) return &s;
+    return nullptr;
+  }
+  const StructDecl* Typedef(const std::string& name) const {
+    for (const StructDecl& s : typedefs)
+      if (s.name == name) return &s;
+    return nullptr;
+  }
+  const ClassDecl* Class(const std::string& name) const {
+    for (const ClassDecl& c : classes)
+      if (c.name == name) return &c;
+    return nullptr;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Parsing the library's shapes
+
+// GL's uniform blocks hold 64 KiB at most.
+const unsigned kMaxBlockBytes = 65536;
+
+class Parser {
+ public:
+  Parser(const Toks& t, Failure* fail) : t_(t), fail_(fail) {}
+
+  bool Parse(LibraryText* lib) {
+    while (i_ < t_.size()) {
+      const Tok& k = t_[i_];
+      if (k.kind == TokDirective) {
+        if (k.text.compare(0, 8, "#include") != 0) lib->directives.push_back(k);
+        ++i_;
+      } else if (Is(k, "using")) {
+        // using namespace X;
+        if (!Expect("using") || !ExpectIdent("namespace") || !Ident(nullptr) || !Expect(";")) return false;
+      } else if (Is(k, ";")) {
+        ++i_;
+      } else if (Is(k, "struct")) {
+        if (!ParseStruct(lib)) return false;
+      } else if (Is(k, "typedef")) {
+        if (!ParseTypedef(lib)) return false;
+      } else if (Is(k, "constant")) {
+        if (!ParseConstant(lib)) return false;
+      } else if (Is(k, "vertex") || Is(k, "fragment")) {
+        if (!ParseEntry(lib)) return false;
+      } else {
+        return Fail(k.line, "unknown shape at '" + k.text + "'");
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(int line, const std::string& what) {
+    *fail_ = {line, what};
+    return false;
+  }
+  int Line() const { return i_ < t_.size() ? t_[i_].line : (t_.empty() ? 1 : t_.back().line); }
+  bool At(const char* text) const { return i_ < t_.size() && Is(t_[i_], text); }
+  bool Expect(const char* text) {
+    if (!At(text)) {
+      return Fail(Line(), std::string("expected '") + text + "'" +
+                              (i_ < t_.size() ? " before '" + t_[i_].text + "'" : " at the end of the text"));
+    }
+    ++i_;
+    return true;
+  }
+  bool ExpectIdent(const char* text) { return Expect(text); }
+  bool Ident(std::string* out) {
+    if (i_ >= t_.size() || t_[i_].kind != TokIdent) return Fail(Line(), "expected a name");
+    if (out) *out = t_[i_].text;
+    ++i_;
+    return true;
+  }
+  bool Number(unsigned* out) {
+    if (i_ >= t_.size() || t_[i_].kind != TokNumber) return Fail(Line(), "expected a number");
+    char* end = nullptr;
+    const long v = strtol(t_[i_].text.c_str(), &end, 0);
+    if (*end || v < 0 || v > 65535) return Fail(Line(), "number out of range: " + t_[i_].text);
+    *out = (unsigned)v;
+    ++i_;
+    return true;
+  }
+  // Index just past the bracket that closes the one at i.
+  bool Matching(size_t i, size_t* close) {
+    const std::string open = t_[i].text;
+    const std::string shut = open == "{" ? "}" : open == "(" ? ")" : "]";
+    int depth = 0;
+    for (size_t k = i; k < t_.size(); ++k) {
+      if (t_[k].kind != TokPunct) continue;
+      if (t_[k].text == open) ++depth;
+      if (t_[k].text == shut && --depth == 0) {
+        *close = k;
+        return true;
+      }
+    }
+    return Fail(t_[i].line, "'" + open + "' is never closed");
+  }
+  // [[ name ]] or [[ name(args) ]]: the name and its number (when any).
+  bool Attribute(std::string* name, unsigned* number) {
+    if (!Expect("[") || !Expect("[") || !Ident(name)) return false;
+    if (At("(")) {
+      ++i_;
+      if (i_ < t_.size() && t_[i_].kind == TokNumber) {
+        if (!Number(number)) return false;
+      } else if (!Ident(nullptr)) {
+        return false;
+      }
+      if (!Expect(")")) return false;
+    }
+    return Expect("]") && Expect("]");
+  }
+  // A type: simd::float4, packed_float3, texture2d<float>, unsigned int ...
+  bool Type(std::string* out) {
+    if (At("simd")) {
+      ++i_;
+      if (!Expect("::")) return false;
+    }
+    if (At("unsigned")) {
+      ++i_;
+      if (At("int")) ++i_;
+      *out = "uint";
+      return true;
+    }
+    if (!Ident(out)) return false;
+    if (*out == "texture2d") {
+      if (!Expect("<") || !Ident(nullptr) || !Expect(">")) return false;
+    }
+    return true;
+  }
+  bool Members(StructDecl* s) {
+    if (!Expect("{")) return false;
+    while (!At("}")) {
+      if (i_ >= t_.size()) return Fail(s->line, "structure " + s->name + " is never closed");
+      Member m;
+      m.line = Line();
+      if (!Type(&m.type) || !Ident(&m.name)) return false;
+      if (At("[") && i_ + 1 < t_.size() && !Is(t_[i_ + 1], "[")) {
+        ++i_;
+        if (!Number(&m.count) || !Expect("]")) return false;
+        if (m.count == 0) return Fail(m.line, "array " + m.name + " of length 0");
+      }
+      if (At("[")) {
+        unsigned number = 0;
+        if (!Attribute(&m.attribute, &number)) return false;
+      }
+      if (!Expect(";")) return false;
+      s->members.push_back(m);
+    }
+    ++i_;
+    return true;
+  }
+  bool ParseStruct(LibraryText* lib) {
+    const int line = Line();
+    ++i_;
+    std::string name;
+    if (!Ident(&name)) return false;
+    if (name == "constants_t" || name == "constants_ps") {
+      if (lib->Block(name)) return Fail(line, name + " is declared twice");
+      StructDecl s;
+      s.name = name;
+      s.line = line;
+      if (!Members(&s) || !Expect(";")) return false;
+      unsigned bytes = 0;
+      for (const Member& m : s.members) {
+        if (m.type != "float4" && m.type != "float4x4")
+          return Fail(m.line, "member " + m.name + " of " + name + " is neither float4 nor float4x4");
+        // GL's uniform blocks hold 64 KiB at most.
+        bytes += (m.type == "float4x4" ? 64u : 16u) * (m.count ? m.count : 1u);
+        if (bytes > kMaxBlockBytes)
+          return Fail(m.line, name + " passes " + std::to_string(kMaxBlockBytes) + " bytes at " + m.name);
+      }
+      lib->blocks.push_back(s);
+      return true;
+    }
+    // A class form: kept as tokens, read when an entry function builds it.
+    if (!At("{")) return Fail(Line(), "expected '{' after struct " + name);
+    size_t close = 0;
+    if (!Matching(i_, &close)) return false;
+    if (lib->Class(name)) return Fail(line, "struct " + name + " is declared twice");
+    ClassDecl c;
+    c.name = name;
+    c.line = line;
+    c.body.assign(t_.begin() + i_ + 1, t_.begin() + close);
+    i_ = close + 1;
+    if (!Expect(";")) return false;
+    lib->classes.push_back(c);
+    return true;
+  }
+  bool ParseTypedef(LibraryText* lib) {
+    const int line = Line();
+    ++i_;
+    if (!Expect("struct")) return false;
+    StructDecl s;
+    s.line = line;
+    s.name = "?";
+    if (!Members(&s) || !Ident(&s.name) || !Expect(";")) return false;
+    if (lib->Typedef(s.name) || lib->Block(s.name) || lib->Class(s.name))
+      return Fail(line, "structure " + s.name + " is declared twice");
+    lib->typedefs.push_back(s);
+    return true;
+  }
+  bool ParseConstant(LibraryText* lib) {
+    ConstantDecl c;
+    c.line = Line();
+    ++i_;
+    std::string type;
+    if (!Type(&type)) return false;
+    if (type != "float4") return Fail(c.line, "constant of type " + type);
+    if (!Ident(&c.name) || !Expect("=") || !Expect("{")) return false;
+    int components = 0;
+    while (!At("}")) {
+      if (i_ >= t_.size()) return Fail(c.line, "constant " + c.name + " is never closed");
+      const Tok& k = t_[i_];
+      if (Is(k, ";") || Is(k, "{")) return Fail(k.line, "constant " + c.name + " is not closed");
+      if (Is(k, ",")) ++components;
+      c.values.push_back(k);
+      ++i_;
+    }
+    ++i_;
+    if (!Expect(";")) return false;
+    if (c.values.empty() || components > 3) return Fail(c.line, "constant " + c.name + " needs one to four values");
+    lib->constants.push_back(c);
+    return true;
+  }
+  bool ParseParam(size_t begin, size_t end, Param* p) {
+    const size_t keep = i_;
+    i_ = begin;
+    p->line = Line();
+    bool ok = ParamShape(p) && (i_ == end || Fail(Line(), "unexpected '" + t_[i_].text + "' in a parameter"));
+    i_ = keep;
+    return ok;
+  }
+  bool ParamShape(Param* p) {
+    std::string name, attribute;
+    unsigned number = 0;
+    if (At("const")) {
+      // const device VS_INPUT *name[[buffer(k)]]
+      ++i_;
+      if (!Expect("device") || !Ident(&p->type) || !Expect("*") || !Ident(&p->name)) return false;
+      if (!Attribute(&attribute, &number)) return false;
+      if (attribute != "buffer") return Fail(p->line, "vertices not in a buffer");
+      p->kind = ParamVertices;
+      p->index = number;
+      return true;
+    }
+    if (At("constant")) {
+      ++i_;
+      if (!Ident(&p->type) || !Expect("&") || !Ident(&p->name) || !Attribute(&attribute, &number)) return false;
+      if (attribute != "buffer") return Fail(p->line, "constants not in a buffer");
+      p->kind = ParamBlock;
+      p->index = number;
+      return true;
+    }
+    std::string type;
+    if (!Type(&type) || !Ident(&p->name) || !Attribute(&attribute, &number)) return false;
+    p->type = type;
+    p->index = number;
+    if (type == "sampler" && attribute == "sampler") {
+      p->kind = ParamSampler;
+    } else if (type == "texture2d" && attribute == "texture") {
+      p->kind = ParamTexture;
+    } else if (type == "uint" && attribute == "vertex_id") {
+      p->kind = ParamVertexId;
+    } else if (attribute == "stage_in") {
+      p->kind = ParamStageIn;
+    } else {
+      return Fail(p->line, "unknown parameter " + p->name + " [[" + attribute + "]]");
+    }
+    return true;
+  }
+  bool ParseEntry(LibraryText* lib) {
+    EntryDecl e;
+    e.line = Line();
+    e.stage = At("vertex") ? GlslStageVertex : GlslStageFragment;
+    ++i_;
+    if (!Ident(&e.returns) || !Ident(&e.name) || !At("(")) return Fail(Line(), "expected an entry function");
+    size_t close = 0;
+    if (!Matching(i_, &close)) return false;
+    size_t start = i_ + 1;
+    int depth = 0;
+    for (size_t k = start; k <= close; ++k) {
+      const Tok& t = t_[k];
+      if (t.kind == TokPunct && (t.text == "(" || t.text == "[")) ++depth;
+      if (t.kind == TokPunct && (t.text == ")" || t.text == "]")) --depth;
+      if (k == close || (depth == 0 && Is(t, ","))) {
+        if (k > start) {
+          Param p;
+          if (!ParseParam(start, k, &p)) return false;
+          e.params.push_back(p);
+        }
+        start = k + 1;
+      }
+    }
+    i_ = close + 1;
+    // Directives between the parameters and the body belong to the body.
+    Toks before;
+    while (i_ < t_.size() && t_[i_].kind == TokDirective) before.push_back(t_[i_++]);
+    if (!At("{")) return Fail(Line(), "expected the body of " + e.name);
+    if (!Matching(i_, &close)) return false;
+    e.body = before;
+    e.body.insert(e.body.end(), t_.begin() + i_ + 1, t_.begin() + close);
+    i_ = close + 1;
+    for (const EntryDecl& other : lib->entries)
+      if (other.name == e.name) return Fail(e.line, "entry function " + e.name + " is declared twice");
+    lib->entries.push_back(e);
+    return true;
+  }
+
+  const Toks& t_;
+  Failure* fail_;
+  size_t i_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Sizes
+
+unsigned PackedSize(const std::string& type, unsigned* components) {
+  static const struct {
+    const char* name;
+    unsigned components;
+  } kTypes[] = {{"packed_float2", 2}, {"packed_float3", 3}, {"packed_float4", 4}, {"float", 1},
+                {"float2", 2},        {"float3", 3},        {"float4", 4}};
+  for (const auto& k : kTypes)
+    if (type == k.name) {
+      *components = k.components;
+      return 4 * k.components;
+    }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rewriting statements
+
+const char* GlslType(const std::string& name) {
+  static const std::unordered_map<std::string, const char*> kTypes = {
+      {"float2", "vec2"},   {"float3", "vec3"},   {"float4", "vec4"},   {"half", "float"},
+      {"half2", "vec2"},    {"half3", "vec3"},    {"half4", "vec4"},    {"float2x2", "mat2"},
+      {"float3x3", "mat3"}, {"float4x4", "mat4"}, {"int2", "ivec2"},    {"int3", "ivec3"},
+      {"int4", "ivec4"},    {"uint2", "uvec2"},   {"uint3", "uvec3"},   {"uint4", "uvec4"},
+      {"bool2", "bvec2"},   {"bool3", "bvec3"},   {"bool4", "bvec4"},   {"packed_float2", "vec2"},
+      {"packed_float3", "vec3"}, {"packed_float4", "vec4"}, {"texture2d", "sampler2D"}};
+  auto it = kTypes.find(name);
+  return it == kTypes.end() ? nullptr : it->second;
+}
+
+// Names GLSL keeps for itself that a Duzod text may use freely.
+bool GlslReserved(const std::string& name) {
+  static const std::unordered_set<std::string> kWords = {
+      "in",        "out",        "inout",     "uniform",   "varying",   "attribute", "layout",   "centroid",
+      "flat",      "smooth",     "noperspective", "input", "output",    "filter",    "sample",   "texture",
+      "sampler2D", "sampler1D",  "sampler3D", "samplerCube", "vec2",    "vec3",      "vec4",     "mat2",
+      "mat3",      "mat4",       "ivec2",     "ivec3",     "ivec4",     "uvec2",     "uvec3",    "uvec4",
+      "bvec2",     "bvec3",      "bvec4",     "lowp",      "mediump",   "highp",     "precision", "invariant",
+      "subroutine", "patch",     "common",    "partition", "active",    "superp",    "buffer",   "shared",
+      "coherent",  "volatile",   "restrict",  "readonly",  "writeonly", "resource",  "atomic_uint", "noinline",
+      "public",    "static",     "extern",    "external",  "interface", "long",      "short",    "double",
+      "fixed",     "unsigned",   "dvec2",     "dvec3",     "dvec4",     "fvec2",     "fvec3",    "fvec4",
+      "hvec2",     "hvec3",      "hvec4",     "sizeof",    "cast",      "namespace", "using",    "goto",
+      "inline",    "class",      "union",     "enum",      "typedef",   "template",  "this",     "packed",
+      "asm",       "main",       "discard",   "lerp",      "saturate",  "fmod",      "atan2",    "frac",
+      "rsqrt",     "mix",        "fract",     "inversesqrt", "textureLod", "duzod"};
+  return kWords.count(name) != 0 || name.compare(0, 3, "gl_") == 0 || name.find("__") != std::string::npos;
+}
+
+// Names a Duzod text may give its own variables and functions that GLSL keeps as
+// keywords (or, for texture, as the sampling function the rewrites call).
+bool GlslKeywordOnly(const std::string& name) {
+  static const std::unordered_set<std::string> kWords = {
+      "in",        "out",       "inout",      "uniform",   "varying",  "attribute", "layout",    "centroid",
+      "flat",      "smooth",    "noperspective", "input", "output",   "filter",    "sample",    "texture",
+      "precision", "lowp",      "mediump",    "highp",     "invariant", "subroutine", "patch",   "common",
+      "partition", "active",    "superp",     "buffer",    "shared",   "coherent",  "volatile",  "restrict",
+      "readonly",  "writeonly", "resource",   "noinline",  "public",   "extern",    "external",  "interface",
+      "long",      "short",     "double",     "fixed",     "sizeof",   "cast",      "goto",      "union",
+      "enum",      "typedef",   "template",   "this",      "packed",   "asm",       "class",     "namespace",
+      "using",     "inline",    "static",     "vec2",      "vec3",     "vec4",      "mat2",      "mat3",
+      "mat4",      "ivec2",     "ivec3",      "ivec4",     "uvec2",    "uvec3",     "uvec4",     "bvec2",
+      "bvec3",     "bvec4",     "sampler2D",  "textureLod", "inversesqrt", "discard"};
+  return kWords.count(name) != 0;
+}
+
+// Helper functions a rewritten text may call; emitted when used.
+enum Helper { HelperSaturate = 1, HelperFmod = 2, HelperAtan2 = 4 };
+
+const char* kHelperText[] = {
+    "float saturate(float x) { return clamp(x, 0.0, 1.0); }\n"
+    "vec2 saturate(vec2 x) { return clamp(x, 0.0, 1.0); }\n"
+    "vec3 saturate(vec3 x) { return clamp(x, 0.0, 1.0); }\n"
+    "vec4 saturate(vec4 x) { return clamp(x, 0.0, 1.0); }\n",
+    "float fmod(float x, float y) { return x - y * trunc(x / y); }\n"
+    "vec2 fmod(vec2 x, vec2 y) { return x - y * trunc(x / y); }\n"
+    "vec3 fmod(vec3 x, vec3 y) { return x - y * trunc(x / y); }\n"
+    "vec4 fmod(vec4 x, vec4 y) { return x - y * trunc(x / y); }\n",
+    "float atan2(float y, float x) { return atan(y, x); }\n"
+    "vec2 atan2(vec2 y, vec2 x) { return atan(y, x); }\n"
+    "vec3 atan2(vec3 y, vec3 x) { return atan(y, x); }\n"
+    "vec4 atan2(vec4 y, vec4 x) { return atan(y, x); }\n",
+};
+
+// Words the rewriter acts on; any other identifier goes through the aliases.
+enum Word { WordNone, WordOther };
+
+Word LookupWord(const std::string& w) {
+  static const std::unordered_set<std::string> kWords = {
+      "discard_fragment", "as_type", "thread", "device", "constant", "unsigned", "simd", "rsqrt", "lerp",
+      "frac", "saturate", "fmod", "atan2", "float2", "float3", "float4", "half", "half2", "half3", "half4",
+      "float2x2", "float3x3", "float4x4", "int2", "int3", "int4", "uint2", "uint3", "uint4", "bool2", "bool3",
+      "bool4", "packed_float2", "packed_float3", "packed_float4", "texture2d"};
+  return kWords.count(w) ? WordOther : WordNone;
+}
+
+// What one shader binds, filled while its text is rewritten.
+struct Scope {
+  GlslStage stage;
+  // Identifier replacements: member and parameter aliases, reserved names.
+  std::unordered_map<std::string, Toks> alias;
+  std::map<std::string, unsigned> samplers;  // sampler name -> Duzod sampler index
+  std::map<std::string, GlslTexture*> textures;  // GLSL sampler2D name -> reflection
+  std::map<std::string, std::string> methods;    // class instance or method renames
+  std::set<std::string> instances;               // class instances of the entry body
+  unsigned helpers = 0;
+  // The vertex structures by parameter name (their members are attributes), and the
+  // fragment stage's input (its members are varyings, [[position]] gl_FragCoord).
+  std::unordered_map<std::string, std::pair<unsigned, const StructDecl*>> vertexInputs;
+  std::string stageIn;
+  const StructDecl* stageInDecl = nullptr;
+};
+
+Tok Make(const std::string& text, int line, TokKind kind = TokIdent, bool space = true) {
+  return Tok{kind, text, line, space};
+}
+
+class Rewriter {
+ public:
+  // entry: the entry function's own body, where class instances are called.
+  Rewriter(Scope* scope, Failure* fail, bool entry = false) : s_(scope), fail_(fail), entry_(entry) {}
+
+  // Rewrites t[begin, end) into out.
+  bool Run(const Toks& t, size_t begin, size_t end, Toks* out) {
+    std::vector<int> lodAt;  // paren depths at which a textureLod call closes
+    int depth = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const Tok& k = t[i];
+      if (k.kind == TokDirective) {
+        Tok d = k;
+        if (!Directive(k, &d.text)) return false;
+        if (!d.text.empty()) out->push_back(d);
+        continue;
+      }
+      if (k.kind == TokPunct) {
+        if (k.text == "(") ++depth;
+        if (k.text == ")") {
+          if (!lodAt.empty() && lodAt.back() == depth) {
+            lodAt.pop_back();
+            out->push_back(Make(",", k.line, TokPunct, false));
+            out->push_back(Make("0.0", k.line, TokNumber));
+          }
+          --depth;
+        }
+        if (k.text == "::" && !out->empty() && out->back().text == "simd") {
+          out->pop_back();
+          continue;
+        }
+        if (k.text == "[" && i + 1 < end && Is(t[i + 1], "[")) return Fail(k.line, "attribute inside a function");
+        out->push_back(k);
+        continue;
+      }
+      if (k.kind == TokNumber) {
+        out->push_back(k);
+        continue;
+      }
+      const std::string& w = k.text;
+      // X.sample(s, uv): texture(X, uv) with s0, textureLod(X, uv, 0.0) with s1.
+      if (i + 4 < end && t[i + 1].text.size() == 1 && Is(t[i + 1], ".") && Is(t[i + 2], "sample") && Is(t[i + 3], "(") &&
+          t[i + 4].kind == TokIdent && i + 5 < end && Is(t[i + 5], ",")) {
+        Toks texture;
+        Resolve(k, &texture);
+        Toks sampler;
+        Resolve(t[i + 4], &sampler);
+        if (texture.size() != 1 || !s_->textures.count(texture[0].text))
+          return Fail(k.line, "'" + w + "' is not a texture of this function");
+        if (sampler.size() != 1 || !s_->samplers.count(sampler[0].text))
+          return Fail(k.line, "'" + t[i + 4].text + "' is not a sampler of this function");
+        const unsigned index = s_->samplers[sampler[0].text];
+        GlslTexture* tex = s_->textures[texture[0].text];
+        if (index == 0) tex->sampler0 = true;
+        else tex->sampler1 = true;
+        out->push_back(Make(index == 0 ? "texture" : "textureLod", k.line, TokIdent, k.space));
+        out->push_back(Make("(", k.line, TokPunct, false));
+        out->push_back(texture[0]);
+        out->push_back(Make(",", k.line, TokPunct, false));
+        ++depth;
+        if (index != 0) lodAt.push_back(depth);
+        i += 5;
+        continue;
+      }
+      const Word word = LookupWord(w);
+      if (word == WordNone) {
+        // instance.method( -> method(
+        if (entry_ && !s_->instances.empty() && s_->instances.count(w) && i + 2 < end && Is(t[i + 1], ".") &&
+            t[i + 2].kind == TokIdent) {
+          auto m = s_->methods.find(t[i + 2].text);
+          out->push_back(Make(m != s_->methods.end() ? m->second : t[i + 2].text, k.line, TokIdent, k.space));
+          i += 2;
+          continue;
+        }
+        // A member after '.' is never an alias.
+        if (i > begin && Is(t[i - 1], ".")) {
+          out->push_back(k);
+          continue;
+        }
+        Toks r;
+        Resolve(k, &r);
+        size_t used = 0;
+        int input = InputMember(r, t, i + 1, end, out, &used);
+        if (input < 0) return false;
+        if (input > 0) {
+          i += used;
+          continue;
+        }
+        for (Tok& x : r)
+          if (x.kind == TokIdent && GlslKeywordOnly(x.text)) x.text = "duzod_" + x.text;
+        out->insert(out->end(), r.begin(), r.end());
+        continue;
+      }
+      if (w == "discard_fragment" && i + 2 < end && Is(t[i + 1], "(") && Is(t[i + 2], ")")) {
+        out->push_back(Make("discard", k.line, TokIdent, k.space));
+        i += 2;
+        continue;
+      }
+      if (w == "as_type") {
+        if (!(i + 3 < end && Is(t[i + 1], "<") && t[i + 2].kind == TokIdent && Is(t[i + 3], ">")))
+          return Fail(k.line, "as_type without its type");
+        const std::string& to = t[i + 2].text;
+        const char* f = to.compare(0, 5, "float") == 0 ? "uintBitsToFloat"
+                        : to.compare(0, 4, "uint") == 0 ? "floatBitsToUint"
+                        : to.compare(0, 3, "int") == 0  ? "floatBitsToInt"
+                                                        : nullptr;
+        if (!f) return Fail(k.line, "as_type to " + to);
+        out->push_back(Make(f, k.line, TokIdent, k.space));
+        i += 3;
+        continue;
+      }
+      if (w == "thread" || w == "device" || w == "constant") continue;
+      if (w == "unsigned" && i + 1 < end && Is(t[i + 1], "int")) {
+        out->push_back(Make("uint", k.line, TokIdent, k.space));
+        ++i;
+        continue;
+      }
+      if (w == "simd" && i + 1 < end && Is(t[i + 1], "::")) {
+        ++i;
+        continue;
+      }
+      if (const char* g = GlslType(w)) {
+        if (w == "texture2d") return Fail(k.line, "texture declared inside a function");
+        out->push_back(Make(g, k.line, TokIdent, k.space));
+        continue;
+      }
+      if (w == "rsqrt") {
+        out->push_back(Make("inversesqrt", k.line, TokIdent, k.space));
+        continue;
+      }
+      if (w == "lerp") {
+        out->push_back(Make("mix", k.line, TokIdent, k.space));
+        continue;
+      }
+      if (w == "frac") {
+        out->push_back(Make("fract", k.line, TokIdent, k.space));
+        continue;
+      }
+      if (w == "saturate") s_->helpers |= HelperSaturate;
+      if (w == "fmod") s_->helpers |= HelperFmod;
+      if (w == "atan2") s_->helpers |= HelperAtan2;
+      if (w == "saturate" || w == "fmod" || w == "atan2") {
+        out->push_back(k);
+        continue;
+      }
+      if (w == "unsigned") {
+        out->push_back(Make("uint", k.line, TokIdent, k.space));
+        continue;
+      }
+      return Fail(k.line, "unknown use of '" + w + "'");
+    }
+    if (!lodAt.empty()) return Fail(end > begin ? t[end - 1].line : 0, "a sample call is never closed");
+    return true;
+  }
+
+  // A member of a stage input: r is an identifier resolved, t[at, end) what follows.
+  // 1 with the attribute or varying in out and used tokens of t taken, 0 when r is no
+  // input, -1 (failed) when an input is used whole.
+  int InputMember(const Toks& r, const Toks& t, size_t at, size_t end, Toks* out, size_t* used) {
+    if (r.empty() || r[0].kind != TokIdent) return 0;
+    const Tok& k = r[0];
+    size_t i = at;
+    const StructDecl* decl = nullptr;
+    std::string prefix;
+    const Member* position = nullptr;
+    auto v = s_->vertexInputs.find(k.text);
+    if (v != s_->vertexInputs.end()) {
+      decl = v->second.second;
+      prefix = "duzod_a" + std::to_string(v->second.first) + "_";
+      if (r.size() == 1) {
+        // P[index].member: the index is the vertex's own.
+        if (!(i < end && Is(t[i], "["))) {
+          Fail(k.line, "vertex structure " + k.text + " used whole");
+          return -1;
+        }
+        int depth = 0;
+        for (; i < end; ++i) {
+          if (Is(t[i], "[")) ++depth;
+          if (Is(t[i], "]") && --depth == 0) break;
+        }
+        ++i;
+      } else if (!(r.size() == 4 && Is(r[1], "[") && Is(r[3], "]"))) {
+        Fail(k.line, "vertex structure " + k.text + " used whole");
+        return -1;
+      }
+    } else if (r.size() == 1 && !s_->stageIn.empty() && k.text == s_->stageIn) {
+      decl = s_->stageInDecl;
+      prefix = "duzod_v_";
+    } else {
+      return 0;
+    }
+    if (!(i + 1 < end && Is(t[i], ".") && t[i + 1].kind == TokIdent)) {
+      Fail(k.line, "input " + k.text + " used whole");
+      return -1;
+    }
+    const std::string& member = t[i + 1].text;
+    for (const Member& m : decl->members)
+      if (m.name == member) position = &m;
+    if (!position) {
+      Fail(k.line, decl->name + " has no member " + member);
+      return -1;
+    }
+    out->push_back(Make(position->attribute == "position" ? std::string("gl_FragCoord") : prefix + member, k.line,
+                        TokIdent, k.space));
+    *used = i + 2 - at;
+    return 1;
+  }
+
+  // An identifier through the aliases (at most a few hops).
+  void Resolve(const Tok& k, Toks* out) {
+    if (k.kind != TokIdent || !s_->alias.count(k.text)) {
+      out->push_back(k);
+      return;
+    }
+    Toks cur{k};
+    for (int hop = 0; hop < 8; ++hop) {
+      bool changed = false;
+      Toks next;
+      for (const Tok& c : cur) {
+        auto a = c.kind == TokIdent ? s_->alias.find(c.text) : s_->alias.end();
+        if (a == s_->alias.end()) {
+          next.push_back(c);
+          continue;
+        }
+        changed = true;
+        for (size_t j = 0; j < a->second.size(); ++j) {
+          Tok r = a->second[j];
+          r.line = c.line;
+          r.space = j == 0 ? c.space : r.space;
+          next.push_back(r);
+        }
+      }
+      cur.swap(next);
+      if (!changed) break;
+    }
+    out->insert(out->end(), cur.begin(), cur.end());
+  }
+
+  // A preprocessor line: #define's replacement text is rewritten like code.
+  bool Directive(const Tok& k, std::string* out) {
+    const std::string& d = k.text;
+    if (d.compare(0, 7, "#define") != 0 && d.compare(0, 6, "#undef") != 0)
+      return Fail(k.line, "unknown directive " + d.substr(0, d.find(' ')));
+    Toks tokens;
+    Failure f;
+    std::string body = d.substr(1);
+    if (!Tokenize(body, &tokens, &f)) return Fail(k.line, f.what);
+    if (tokens.size() < 2 || tokens[1].kind != TokIdent) return Fail(k.line, "malformed " + d);
+    for (Tok& t : tokens) t.line = k.line;
+    // #define NAME(args) body: the name and its parameter list stay as written.
+    size_t keep = 2;
+    if (tokens.size() > 2 && Is(tokens[2], "(") && !tokens[2].space) {
+      while (keep < tokens.size() && !Is(tokens[keep], ")")) ++keep;
+      ++keep;
+    }
+    if (GlslReserved(tokens[1].text) || GlslType(tokens[1].text)) return Fail(k.line, "macro named " + tokens[1].text);
+    // #define NAME P[index] of a vertex structure: NAME stands for the vertex.
+    if (keep == 2 && tokens.size() >= 6 && s_->vertexInputs.count(tokens[2].text) && Is(tokens[3], "[") &&
+        Is(tokens.back(), "]")) {
+      s_->alias[tokens[1].text] = Toks{tokens[2], tokens[3], tokens[4], tokens.back()};
+      out->clear();
+      return true;
+    }
+    // The macro's own name may be an alias (a member's); it keeps its name.
+    Toks rewritten(tokens.begin(), tokens.begin() + (long)std::min(keep, tokens.size()));
+    if (keep < tokens.size()) {
+      Toks body_out;
+      if (!Run(tokens, keep, tokens.size(), &body_out)) return false;
+      rewritten.insert(rewritten.end(), body_out.begin(), body_out.end());
+    }
+    *out = "#" + Join(rewritten);
+    return true;
+  }
+
+  static std::string Join(const Toks& t) {
+    std::string s;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (i > 0 && (t[i].space || (IsWord(t[i - 1]) && IsWord(t[i])))) s += ' ';
+      s += t[i].text;
+    }
+    return s;
+  }
+  static bool IsWord(const Tok& t) { return t.kind == TokIdent || t.kind == TokNumber; }
+
+ private:
+  bool Fail(int line, const std::string& what) {
+    *fail_ = {line, what};
+    return false;
+  }
+  Scope* s_;
+  Failure* fail_;
+  bool entry_;
+};
+
+// ---------------------------------------------------------------------------
+// Implicit conversions: Duzod turns a scalar assigned to a vector into that vector;
+// GLSL wants it said. An assignment (or an initialised declaration) whose left side is
+// a float vector gets its right side wrapped in the vector's constructor, which leaves
+// a vector as it is and spreads a scalar.
+
+class Types {
+ public:
+  explicit Types(const std::map<std::string, std::map<std::string, std::string>>& structs) : structs_(structs) {}
+
+  void Run(Toks* t) {
+    Toks out;
+    out.reserve(t->size() + 16);
+    size_t start = 0;  // first token of the statement being read
+    std::vector<int> wrapAt;  // paren depth at which a wrapped right side ends (always 0)
+    int depth = 0;
+    bool wrapping = false, assigned = false;
+    for (size_t i = 0; i < t->size(); ++i) {
+      const Tok& k = (*t)[i];
+      if (k.kind == TokDirective) {
+        Macro(k.text);
+        out.push_back(k);
+        continue;
+      }
+      if (Is(k, "(") || Is(k, "[")) ++depth;
+      if (Is(k, ")") || Is(k, "]")) --depth;
+      if (depth == 0 && (Is(k, ";") || Is(k, "{") || Is(k, "}"))) {
+        if (wrapping) {
+          out.push_back(Make(")", k.line, TokPunct, false));
+          wrapping = false;
+        }
+        assigned = false;
+        out.push_back(k);
+        start = out.size();
+        continue;
+      }
+      // A control header: the statement starts after its parentheses.
+      if (out.size() == start && k.kind == TokIdent && (k.text == "if" || k.text == "for" || k.text == "while")) {
+        size_t close = i + 1;
+        int d = 0;
+        for (; close < t->size(); ++close) {
+          if (Is((*t)[close], "(")) ++d;
+          if (Is((*t)[close], ")") && --d == 0) break;
+        }
+        // Declarations inside a for header still count.
+        for (size_t j = i; j < close && j < t->size(); ++j) {
+          Declare(*t, j);
+          out.push_back((*t)[j]);
+        }
+        if (close < t->size()) out.push_back((*t)[close]);
+        i = close;
+        start = out.size();
+        assigned = false;
+        continue;
+      }
+      if (out.size() == start && k.kind == TokIdent && k.text == "else") {
+        out.push_back(k);
+        start = out.size();
+        assigned = false;
+        continue;
+      }
+      Declare(*t, i);
+      if (depth == 0 && Is(k, "=") && !wrapping && !assigned) {
+        assigned = true;  // a chained assignment keeps the first's reading
+        const std::string type = LeftType(out, start);
+        out.push_back(k);
+        // The right side up to the statement's end: no wrap when it has the type already.
+        size_t end = i + 1;
+        for (int d = 0; end < t->size(); ++end) {
+          const Tok& x = (*t)[end];
+          if (x.kind == TokDirective) break;
+          if (Is(x, "(") || Is(x, "[")) ++d;
+          if (Is(x, ")") || Is(x, "]")) --d;
+          if (d == 0 && (Is(x, ";") || Is(x, "{") || Is(x, "}"))) break;
+        }
+        if (IsFloatVector(type) && ExprType(*t, i + 1, end) != type) {
+          out.push_back(Make(type, k.line));
+          out.push_back(Make("(", k.line, TokPunct, false));
+          wrapping = true;
+        }
+        continue;
+      }
+      out.push_back(k);
+    }
+    if (wrapping) out.push_back(Make(")", out.back().line, TokPunct, false));
+    t->swap(out);
+  }
+
+ private:
+  static bool IsFloatVector(const std::string& t) { return t == "vec2" || t == "vec3" || t == "vec4"; }
+  std::string Resolve(const std::string& type) const {
+    auto m = macros_.find(type);
+    return m == macros_.end() ? type : m->second;
+  }
+  bool IsType(const std::string& name) const {
+    const std::string t = Resolve(name);
+    static const std::unordered_set<std::string> kTypes = {"float", "int",   "uint",  "bool",  "vec2",  "vec3",  "vec4",
+                                                 "ivec2", "ivec3", "ivec4", "uvec2", "uvec3", "uvec4", "bvec2",
+                                                 "bvec3", "bvec4", "mat2",  "mat3",  "mat4"};
+    return kTypes.count(t) || structs_.count(t);
+  }
+  // #define NAME TYPE: a type's other name.
+  void Macro(const std::string& d) {
+    Toks k;
+    Failure f;
+    if (!Tokenize(d.substr(1), &k, &f) || k.size() < 3 || !Is(k[0], "define") || k[1].kind != TokIdent ||
+        (k.size() > 2 && Is(k[2], "(") && !k[2].space))
+      return;
+    if (k.size() == 3 && k[2].kind == TokIdent && IsType(k[2].text)) {
+      macros_[k[1].text] = Resolve(k[2].text);
+      return;
+    }
+    // #define NAME a.b: NAME has the member's type.
+    const std::string type = ChainType(k, 2, k.size());
+    if (!type.empty()) vars_[k[1].text] = type;
+  }
+
+ public:
+  // A global's type (blocks, attributes, varyings).
+  void Global(const std::string& name, const std::string& type) { vars_[name] = type; }
+
+ private:
+  // TYPE NAME followed by ';', '=', ',', ')' or '[': NAME has that type from here on.
+  void Declare(const Toks& t, size_t i) {
+    if (i + 2 >= t.size() || t[i].kind != TokIdent || t[i + 1].kind != TokIdent || !IsType(t[i].text)) return;
+    const Tok& next = t[i + 2];
+    if (Is(next, ";") || Is(next, "=") || Is(next, ",") || Is(next, ")") || Is(next, "["))
+      vars_[t[i + 1].text] = Resolve(t[i].text);
+  }
+  // The type of the left side out[start, end): a declaration's type, a variable, a
+  // structure member or a swizzle.
+  std::string LeftType(const Toks& out, size_t start) const {
+    const size_t n = out.size() - start;
+    if (n == 0) return "";
+    if (n >= 2 && out[start].kind == TokIdent && out[start + 1].kind == TokIdent && IsType(out[start].text)) {
+      return n == 2 ? Resolve(out[start].text) : "";
+    }
+    return ChainType(out, start, out.size());
+  }
+
+  // name, name.member, name[i], name.xyz ... over t[b, e); empty when unknown.
+  std::string ChainType(const Toks& t, size_t b, size_t e) const {
+    if (b >= e || t[b].kind != TokIdent) return "";
+    auto v = vars_.find(t[b].text);
+    if (v == vars_.end()) return "";
+    return Suffix(v->second, t, b + 1, e);
+  }
+
+  // The type after the indices, members and swizzles of t[b, e).
+  std::string Suffix(std::string type, const Toks& t, size_t b, size_t e) const {
+    for (size_t i = b; i < e; ++i) {
+      const Tok& k = t[i];
+      if (Is(k, "[")) {
+        int d = 0;
+        for (; i < e; ++i) {
+          if (Is(t[i], "[")) ++d;
+          if (Is(t[i], "]") && --d == 0) break;
+        }
+        if (i >= e) return "";
+        if (type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0) type.resize(type.size() - 2);
+        else if (type.compare(0, 3, "mat") == 0) type = "vec" + type.substr(3);
+        else if (IsFloatVector(type)) type = "float";
+        else return "";
+        continue;
+      }
+      if (!Is(k, ".") || i + 1 >= e || t[i + 1].kind != TokIdent) return "";
+      const std::string& m = t[++i].text;
+      auto s = structs_.find(type);
+      if (s != structs_.end()) {
+        auto member = s->second.find(m);
+        if (member == s->second.end()) return "";
+        type = member->second;
+        continue;
+      }
+      if (!IsFloatVector(type) && type != "float") return "";
+      if (m.size() > 4 || m.find_first_not_of("xyzwrgba") != std::string::npos) return "";
+      type = m.size() == 1 ? "float" : "vec" + std::to_string(m.size());
+    }
+    return type;
+  }
+
+  // The type of an expression t[b, e) made of + - * / over operands whose types are
+  // known; empty for anything else (comparisons, selections, unknown calls).
+  std::string ExprType(const Toks& t, size_t b, size_t e, int depth = 0) const {
+    if (b >= e || depth > 16) return "";
+    std::string type;
+    char op = 0;
+    size_t start = b;
+    int d = 0;
+    for (size_t i = b; i <= e; ++i) {
+      const bool last = i == e;
+      if (!last) {
+        const Tok& k = t[i];
+        if (Is(k, "(") || Is(k, "[")) ++d;
+        if (Is(k, ")") || Is(k, "]")) --d;
+        if (d < 0) return "";
+        if (d > 0 || k.kind != TokPunct) continue;
+        const std::string& p = k.text;
+        if (p == "?" || p == ":" || p == "<" || p == ">" || p == "<=" || p == ">=" || p == "==" || p == "!=" ||
+            p == "&&" || p == "||" || p == "=" || p == "," || p == "%" || p == "&" || p == "|" || p == "^" ||
+            p == "<<" || p == ">>")
+          return "";
+        if (!(p == "+" || p == "-" || p == "*" || p == "/")) continue;
+        if (i == start) continue;  // a sign
+      }
+      const std::string operand = OperandType(t, start, i, depth);
+      if (operand.empty()) return "";
+      type = op ? Combine(type, op, operand) : operand;
+      if (type.empty()) return "";
+      if (!last) op = t[i].text[0];
+      start = i + 1;
+    }
+    return type;
+  }
+
+  static std::string Combine(const std::string& a, char op, const std::string& b) {
+    if (a == b) return a;
+    if (a == "float") return b.compare(0, 3, "vec") == 0 || b.compare(0, 3, "mat") == 0 ? b : "";
+    if (b == "float") return a.compare(0, 3, "vec") == 0 || a.compare(0, 3, "mat") == 0 ? a : "";
+    if (op == '*' && a.compare(0, 3, "mat") == 0 && b.compare(0, 3, "vec") == 0 && a[3] == b[3]) return b;
+    if (op == '*' && b.compare(0, 3, "mat") == 0 && a.compare(0, 3, "vec") == 0 && a[3] == b[3]) return a;
+    return "";
+  }
+
+  std::string OperandType(const Toks& t, size_t b, size_t e, int depth) const {
+    while (b < e && (Is(t[b], "-") || Is(t[b], "+"))) ++b;
+    if (b >= e) return "";
+    const Tok& k = t[b];
+    if (k.kind == TokNumber) {
+      if (b + 1 != e) return "";
+      return k.text.find_first_of(".eE") != std::string::npos || k.text.back() == 'f' ? "float" : "";
+    }
+    // (expression) with what follows it.
+    if (Is(k, "(")) {
+      size_t close = Close(t, b, e);
+      if (close >= e) return "";
+      const std::string inner = ExprType(t, b + 1, close, depth + 1);
+      return inner.empty() ? "" : Suffix(inner, t, close + 1, e);
+    }
+    if (k.kind != TokIdent) return "";
+    if (b + 1 < e && Is(t[b + 1], "(")) {
+      size_t close = Close(t, b + 1, e);
+      if (close >= e) return "";
+      std::string type;
+      const std::string& f = k.text;
+      if (IsType(f)) {
+        type = Resolve(f);
+      } else if (f == "dot" || f == "length" || f == "distance") {
+        type = "float";
+      } else if (f == "texture" || f == "textureLod") {
+        type = "vec4";
+      } else if (f == "cross") {
+        type = "vec3";
+      } else {
+        static const std::unordered_set<std::string> kSame = {
+            "normalize", "abs", "max", "min", "clamp", "floor", "ceil", "fract", "sign", "sqrt", "inversesqrt",
+            "exp", "exp2", "log", "log2", "sin", "cos", "tan", "mix", "pow", "reflect", "saturate", "fmod"};
+        if (!kSame.count(f)) return "";
+        // The first argument's type.
+        size_t comma = b + 2;
+        int d = 0;
+        for (; comma < close; ++comma) {
+          if (Is(t[comma], "(") || Is(t[comma], "[")) ++d;
+          if (Is(t[comma], ")") || Is(t[comma], "]")) --d;
+          if (d == 0 && Is(t[comma], ",")) break;
+        }
+        type = ExprType(t, b + 2, comma, depth + 1);
+        if (type.empty()) return "";
+      }
+      return Suffix(type, t, close + 1, e);
+    }
+    return ChainType(t, b, e);
+  }
+
+  static size_t Close(const Toks& t, size_t open, size_t e) {
+    int d = 0;
+    for (size_t i = open; i < e; ++i) {
+      if (Is(t[i], "(")) ++d;
+      if (Is(t[i], ")") && --d == 0) return i;
+    }
+    return e;
+  }
+
+  const std::map<std::string, std::map<std::string, std::string>>& structs_;
+  std::unordered_map<std::string, std::string> macros_;
+  std::unordered_map<std::string, std::string> vars_;
+};
+
+// ---------------------------------------------------------------------------
+// Writing one shader
+
+class Writer {
+ public:
+  void Line(const std::string& text, int source = 0) {
+    out_ += text;
+    out_ += '\n';
+    lines_.push_back(source);
+  }
+  // Tokens, a new output line wherever the library's line changes.
+  void Tokens(const Toks& t, const std::string& indent = "") {
+    int current = -1;
+    std::string text;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const Tok& k = t[i];
+      if (k.kind == TokDirective) {
+        if (current >= 0) Line(text, current);
+        Line(k.text, k.line);
+        current = -1;
+        text.clear();
+        continue;
+      }
+      if (k.line != current) {
+        if (current >= 0) Line(text, current);
+        current = k.line;
+        text = indent;
+      } else if (k.space || (i > 0 && Rewriter::IsWord(t[i - 1]) && Rewriter::IsWord(k))) {
+        text += ' ';
+      }
+      text += k.text;
+    }
+    if (current >= 0) Line(text, current);
+  }
+  std::string text() const { return out_; }
+  const std::vector<int>& lines() const { return lines_; }
+
+ private:
+  std::string out_;
+  std::vector<int> lines_;
+};
+
+std::string MemberGlsl(const Member& m) {
+  const char* t = GlslType(m.type);
+  std::string s = std::string(t ? t : m.type.c_str()) + " " + m.name;
+  if (m.count) s += "[" + std::to_string(m.count) + "]";
+  return s + ";";
+}
+
+// Names the text gives its own things, so the generated globals do not clash.
+bool Clashes(const std::string& name) { return name.compare(0, 6, "duzod_") == 0; }
+
+struct ClassParts {
+  std::vector<std::string> members;           // in declaration order
+  std::map<std::string, bool> referenceMember;  // bound by the constructor
+  std::map<std::string, bool> reference;        // declared with '&'
+
+  std::vector<std::string> ctorParams;        // constructor parameter names in order
+  std::map<std::string, Toks> init;           // member -> initialiser tokens (a constructor parameter)
+  Toks ctorBody;
+  Toks rest;  // everything else: variable members, directives and methods, in order
+  std::vector<std::string> methods;
+};
+
+class Translator {
+ public:
+  Translator(const LibraryText& lib, Failure* fail) : lib_(lib), fail_(fail) {}
+
+  bool Entry(const EntryDecl& e, GlslFunction* f) {
+    f->name = e.name;
+    f->stage = e.stage;
+    f->line = e.line;
+    scope_ = Scope();
+    scope_.stage = e.stage;
+    if (Clashes(e.name) || GlslReserved(e.name)) return Fail(e.line, "entry function named " + e.name);
+
+    // Parameters: globals with their bindings.
+    Writer globals;
+    const StructDecl* stageIn = nullptr;
+    unsigned location = 0;
+    for (const Param& p : e.params) {
+      const std::string name = GlobalName(p.name);
+      switch (p.kind) {
+        case ParamVertices: {
+          if (e.stage != GlslStageVertex) return Fail(p.line, "vertices in a fragment function");
+          const StructDecl* s = lib_.Typedef(p.type);
+          if (!s) return Fail(p.line, "unknown vertex structure " + p.type);
+          if (p.index > 1) return Fail(p.line, "vertices in buffer " + std::to_string(p.index));
+          for (const GlslVertexSource& v : f->sources)
+            if (v.buffer == p.index) return Fail(p.line, "two vertex structures in buffer " + std::to_string(p.index));
+          GlslVertexSource src;
+          src.buffer = p.index;
+          for (size_t m = 0; m < s->members.size(); ++m) {
+            const Member& mem = s->members[m];
+            unsigned components = 0;
+            const unsigned size = PackedSize(mem.type, &components);
+            if (!size || mem.count) return Fail(mem.line, "vertex member " + mem.name + " of type " + mem.type);
+            GlslAttribute a;
+            a.name = "duzod_a" + std::to_string(p.index) + "_" + mem.name;
+            a.location = location++;
+            a.buffer = p.index;
+            a.offset = src.stride;
+            a.components = components;
+            src.stride += size;
+            f->attributes.push_back(a);
+            static const char* kVec[] = {"", "float", "vec2", "vec3", "vec4"};
+            globals.Line("layout(location = " + std::to_string(a.location) + ") in " + kVec[components] + " " + a.name +
+                         ";");
+          }
+          f->sources.push_back(src);
+          scope_.vertexInputs[name] = {p.index, s};
+          break;
+        }
+        case ParamBlock: {
+          const StructDecl* s = lib_.Block(p.type);
+          if (!s) return Fail(p.line, "unknown constant structure " + p.type);
+          if ((p.type == "constants_t") != (e.stage == GlslStageVertex))
+            return Fail(p.line, p.type + " in a " + (e.stage == GlslStageVertex ? "vertex" : "fragment") + " function");
+          for (const GlslUniformBlock& b : f->blocks)
+            if (b.name == p.type) return Fail(p.line, p.type + " passed twice");
+          if (p.index >= MaxBufferBindings) return Fail(p.line, "constants in buffer " + std::to_string(p.index));
+          GlslUniformBlock b;
+          b.name = p.type;
+          b.bufferIndex = p.index;
+          for (const Member& m : s->members) {
+            GlslBlockMember bm;
+            bm.name = m.name;
+            bm.matrix = m.type == "float4x4";
+            bm.count = m.count;
+            bm.offset = b.size;
+            bm.size = (bm.matrix ? 64u : 16u) * (m.count ? m.count : 1u);
+            b.size += bm.size;
+            b.members.push_back(bm);
+          }
+          if (!s->members.empty()) {
+            globals.Line("layout(std140) uniform " + p.type, s->line);
+            globals.Line("{");
+            for (const Member& m : s->members) globals.Line("  " + MemberGlsl(m), m.line);
+            globals.Line("} " + name + ";", p.line);
+          }
+          // An empty structure has no GL block and nothing to bind.
+          if (!s->members.empty()) f->blocks.push_back(b);
+          break;
+        }
+        case ParamSampler:
+          if (p.index > 1) return Fail(p.line, "sampler " + std::to_string(p.index));
+          scope_.samplers[p.name] = p.index;
+          break;
+        case ParamTexture: {
+          if (p.index >= MaxTextureBindings) return Fail(p.line, "texture index " + std::to_string(p.index));
+          for (const GlslTexture& t : f->textures)
+            if (t.index == p.index) return Fail(p.line, "two textures at index " + std::to_string(p.index));
+          GlslTexture t;
+          t.index = p.index;
+          t.unit = e.stage == GlslStageVertex ? GlslVertexTextureUnitBase + p.index : p.index;
+          t.name = e.stage == GlslStageVertex ? "duzod_vt_" + p.name : name;
+          f->textures.push_back(t);
+          if (t.name != p.name) scope_.alias[p.name] = {Make(t.name, p.line)};
+          globals.Line("uniform sampler2D " + t.name + ";", p.line);
+          break;
+        }
+        case ParamVertexId:
+          if (e.stage != GlslStageVertex) return Fail(p.line, "vertex_id in a fragment function");
+          globals.Line("const uint " + name + " = 0u;", p.line);
+          break;
+        case ParamStageIn: {
+          if (stageIn) return Fail(p.line, "two stage inputs");
+          if (e.stage != GlslStageFragment) return Fail(p.line, "stage_in in a vertex function");
+          stageIn = lib_.Typedef(p.type);
+          if (!stageIn) return Fail(p.line, "unknown stage input " + p.type);
+          scope_.stageIn = name;
+          scope_.stageInDecl = stageIn;
+          break;
+        }
+      }
+    }
+    // Texture pointers stay valid: the vector is complete.
+    for (GlslTexture& t : f->textures) scope_.textures[t.name] = &t;
+
+    // The output structure.
+    const StructDecl* output = nullptr;
+    if (e.stage == GlslStageVertex) {
+      output = lib_.Typedef(e.returns);
+      if (!output) return Fail(e.line, "unknown vertex output " + e.returns);
+      bool position = false;
+      for (const Member& m : output->members) {
+        if (m.attribute == "position") position = true;
+        if (m.type != "float4" || m.count) return Fail(m.line, "output member " + m.name + " is not a float4");
+      }
+      if (!position) return Fail(output->line, e.returns + " has no [[position]] member");
+    } else {
+      if (!stageIn) return Fail(e.line, "fragment function without a stage input");
+      for (const Member& m : stageIn->members)
+        if (m.type != "float4" || m.count) return Fail(m.line, "input member " + m.name + " is not a float4");
+      if (e.returns != "float4") {
+        output = lib_.Typedef(e.returns);
+        if (!output) return Fail(e.line, "unknown fragment output " + e.returns);
+        bool colour = false;
+        for (const Member& m : output->members) {
+          if (m.attribute == "color" && m.type == "float4" && !m.count) colour = true;
+          else if (m.attribute == "depth" && m.type == "float" && !m.count) f->writesDepth = true;
+          else return Fail(m.line, "output member " + m.name + " is neither a colour nor the depth");
+        }
+        if (!colour) return Fail(output->line, e.returns + " has no colour");
+      }
+    }
+
+    // The body: class instances first, their members bound to what the entry passed.
+    Toks body;
+    std::vector<const ClassDecl*> used;
+    std::vector<ClassParts> parts;
+    if (!Body(e, &body, &used, &parts)) return false;
+
+    Writer w;
+    w.Line("#version 330 core");
+    w.Line(scope_.stage == GlslStageVertex ? "// vertex stage of " + e.name : "// fragment stage of " + e.name);
+    for (const Tok& d : lib_.directives) {
+      std::string text;
+      Rewriter r(&scope_, fail_);
+      if (!r.Directive(d, &text)) return false;
+      w.Line(text, d.line);
+    }
+    for (const ConstantDecl& c : lib_.constants) {
+      Toks values;
+      Rewriter r(&scope_, fail_);
+      if (!r.Run(c.values, 0, c.values.size(), &values)) return false;
+      int commas = 0;
+      for (const Tok& v : values) commas += Is(v, ",");
+      std::string text = "const vec4 " + GlobalName(c.name) + " = vec4(" + Rewriter::Join(values);
+      for (int k = commas; k < 3; ++k) text += ", 0.0";
+      w.Line(text + ");", c.line);
+    }
+    // The structures this stage names, in the library's order.
+    std::unordered_set<std::string> named{e.returns};
+    auto collect = [&named](const Toks& toks) {
+      for (const Tok& k : toks) {
+        if (k.kind == TokIdent) named.insert(k.text);
+        if (k.kind != TokDirective) continue;
+        Toks inner;
+        Failure ignored;
+        if (Tokenize(k.text.substr(1), &inner, &ignored))
+          for (const Tok& x : inner) named.insert(x.text);
+      }
+    };
+    collect(body);
+    for (const ClassParts& p : parts) {
+      collect(p.rest);
+      collect(p.ctorBody);
+    }
+    for (const StructDecl& s : lib_.typedefs)
+      if (named.count(s.name))
+        for (const Member& m : s.members) named.insert(m.type);
+    for (const StructDecl& s : lib_.typedefs) {
+      bool vertexInput = false;
+      for (const Member& m : s.members) vertexInput |= m.type.compare(0, 7, "packed_") == 0;
+      if (vertexInput) continue;  // its members are attributes
+      if (!named.count(s.name)) continue;
+      w.Line("struct " + s.name, s.line);
+      w.Line("{");
+      for (const Member& m : s.members) w.Line("  " + MemberGlsl(m), m.line);
+      w.Line("};");
+    }
+    if (e.stage == GlslStageFragment) {
+      w.Line("layout(location = 0) out vec4 duzod_Out;");
+      for (const Member& m : stageIn->members)
+        if (m.attribute != "position") w.Line("in vec4 duzod_v_" + m.name + ";", m.line);
+    } else {
+      for (const Member& m : output->members)
+        if (m.attribute != "position") w.Line("out vec4 duzod_v_" + m.name + ";", m.line);
+    }
+    w.Tokens(ToToks(globals));
+    for (int h = 0; h < 3; ++h)
+      if (scope_.helpers & (1u << h)) {
+        std::string text = kHelperText[h];
+        size_t start = 0;
+        while (start < text.size()) {
+          size_t end = text.find('\n', start);
+          w.Line(text.substr(start, end - start));
+          start = end + 1;
+        }
+      }
+    // Flattened classes.
+    for (size_t c = 0; c < used.size(); ++c) {
+      w.Line("// " + used[c]->name, used[c]->line);
+      w.Tokens(parts[c].rest);
+      if (!parts[c].ctorBody.empty()) {
+        w.Line("void duzod_init_" + used[c]->name + "()");
+        w.Line("{");
+        w.Tokens(parts[c].ctorBody, "  ");
+        w.Line("}");
+      }
+    }
+    const std::string returns = e.returns == "float4" ? "vec4" : e.returns;
+    w.Line(returns + " " + e.name + "()", e.line);
+    w.Line("{");
+    w.Tokens(body, "  ");
+    w.Line("}");
+    w.Line("void main()");
+    w.Line("{");
+    if (e.stage == GlslStageVertex) {
+      w.Line("  " + e.returns + " duzod_o = " + e.name + "();");
+      std::string position;
+      for (const Member& m : output->members) {
+        if (m.attribute == "position") position = "duzod_o." + m.name;
+        else w.Line("  duzod_v_" + m.name + " = duzod_o." + m.name + ";");
+      }
+      w.Line("  gl_Position = vec4(" + position + ".x, -" + position + ".y, 2.0 * " + position + ".z - " + position +
+             ".w, " + position + ".w);");
+    } else {
+      if (!output) {
+        w.Line("  duzod_Out = " + e.name + "();");
+      } else {
+        w.Line("  " + e.returns + " duzod_o = " + e.name + "();");
+        for (const Member& m : output->members) {
+          if (m.attribute == "color") w.Line("  duzod_Out = duzod_o." + m.name + ";");
+          if (m.attribute == "depth") w.Line("  gl_FragDepth = duzod_o." + m.name + ";");
+        }
+      }
+    }
+    w.Line("}");
+    f->text = w.text();
+    f->sourceLines = w.lines();
+    return true;
+  }
+
+ private:
+  bool Fail(int line, const std::string& what) {
+    *fail_ = {line, what};
+    return false;
+  }
+
+  // A parameter's global name: its own unless GLSL keeps it.
+  std::string GlobalName(const std::string& name) {
+    if (!GlslReserved(name) && !GlslType(name)) return name;
+    const std::string renamed = "duzod_" + name;
+    scope_.alias[name] = {Make(renamed, 0)};
+    return renamed;
+  }
+
+  static Toks ToToks(const Writer& w) {
+    // Globals were written as whole lines: carry them as directives keep their text.
+    Toks t;
+    const std::string text = w.text();
+    size_t start = 0;
+    size_t n = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      t.push_back(Tok{TokDirective, text.substr(start, end - start), w.lines()[n++], false});
+      start = end + 1;
+    }
+    return t;
+  }
+
+  // Splits a class body into members, constructor and the rest.
+  bool SplitClass(const ClassDecl& c, ClassParts* parts) {
+    const Toks& t = c.body;
+    size_t i = 0;
+    auto fail = [&](const std::string& what) { return Fail(i < t.size() ? t[i].line : c.line, what); };
+    while (i < t.size()) {
+      if (t[i].kind == TokDirective) {
+        parts->rest.push_back(t[i++]);
+        continue;
+      }
+      if (Is(t[i], ";")) {
+        ++i;
+        continue;
+      }
+      // Constructor: Name(params) : a(b), c(d) { body };
+      if (Is(t[i], c.name.c_str()) && i + 1 < t.size() && Is(t[i + 1], "(")) {
+        size_t close = MatchIn(t, i + 1);
+        if (close == t.size()) return fail("constructor of " + c.name + " is never closed");
+        // Parameter names: the identifier before each top-level comma and the close.
+        int depth = 0;
+        for (size_t k = i + 2; k <= close; ++k) {
+          if (Is(t[k], "(") || Is(t[k], "<")) ++depth;
+          if ((Is(t[k], ")") || Is(t[k], ">")) && k != close) --depth;
+          if ((k == close || (depth == 0 && Is(t[k], ","))) && k > i + 2) {
+            if (t[k - 1].kind != TokIdent) return Fail(t[k].line, "constructor parameter without a name");
+            parts->ctorParams.push_back(t[k - 1].text);
+          }
+        }
+        i = close + 1;
+        if (i < t.size() && Is(t[i], ":")) {
+          ++i;
+          while (i < t.size() && !Is(t[i], "{")) {
+            if (t[i].kind != TokIdent || i + 1 >= t.size() || !Is(t[i + 1], "(")) return fail("unknown initialiser");
+            const std::string member = t[i].text;
+            size_t end = MatchIn(t, i + 1);
+            if (end == t.size()) return fail("initialiser is never closed");
+            parts->init[member] = Toks(t.begin() + (long)i + 2, t.begin() + (long)end);
+            i = end + 1;
+            if (i < t.size() && Is(t[i], ",")) ++i;
+          }
+        }
+        if (i >= t.size() || !Is(t[i], "{")) return fail("constructor of " + c.name + " without a body");
+        size_t end = MatchIn(t, i);
+        if (end == t.size()) return fail("constructor body is never closed");
+        parts->ctorBody.assign(t.begin() + (long)i + 1, t.begin() + (long)end);
+        i = end + 1;
+        continue;
+      }
+      // A declaration or a method: up to ';' at depth 0, or a '{ }' after ')'.
+      size_t k = i;
+      int depth = 0;
+      bool method = false;
+      for (; k < t.size(); ++k) {
+        if (t[k].kind == TokDirective) return Fail(t[k].line, "directive inside a declaration");
+        if (Is(t[k], "(")) ++depth;
+        if (Is(t[k], ")")) --depth;
+        if (depth == 0 && Is(t[k], ";")) break;
+        if (depth == 0 && Is(t[k], "{")) {
+          method = true;
+          break;
+        }
+      }
+      if (k == t.size()) return fail("declaration is never closed");
+      if (method) {
+        size_t end = MatchIn(t, k);
+        if (end == t.size()) return Fail(t[k].line, "method is never closed");
+        // The name before '('.
+        size_t paren = i;
+        while (paren < k && !Is(t[paren], "(")) ++paren;
+        if (paren == i || paren == k || t[paren - 1].kind != TokIdent) return fail("unknown shape in " + c.name);
+        parts->methods.push_back(t[paren - 1].text);
+        // Reference parameters become inout.
+        Toks header(t.begin() + (long)i, t.begin() + (long)k);
+        Toks fixed;
+        size_t start = fixed.size();
+        for (size_t h = 0; h < header.size(); ++h) {
+          const Tok& x = header[h];
+          if (Is(x, "(") || Is(x, ",")) {
+            fixed.push_back(x);
+            start = fixed.size();
+            continue;
+          }
+          if (Is(x, "&")) {
+            // Written as it stands: not a name of the text to rewrite.
+            fixed.insert(fixed.begin() + (long)start, Make("inout", x.line, TokNumber));
+            continue;
+          }
+          fixed.push_back(x);
+        }
+        parts->rest.insert(parts->rest.end(), fixed.begin(), fixed.end());
+        parts->rest.insert(parts->rest.end(), t.begin() + (long)k, t.begin() + (long)end + 1);
+        i = end + 1;
+        continue;
+      }
+      // A member: type name; with '&' a reference bound by the constructor.
+      Toks decl(t.begin() + (long)i, t.begin() + (long)k);
+      if (decl.empty() || decl.back().kind != TokIdent) return fail("unknown member shape in " + c.name);
+      const std::string name = decl.back().text;
+      bool reference = false, texture = false, sampler = false;
+      for (const Tok& x : decl) {
+        reference |= Is(x, "&");
+        texture |= Is(x, "texture2d");
+        sampler |= Is(x, "sampler");
+      }
+      parts->members.push_back(name);
+      parts->referenceMember[name] = reference || texture || sampler;
+      parts->reference[name] = reference;
+      if (!reference && !texture && !sampler) {
+        parts->rest.insert(parts->rest.end(), t.begin() + (long)i, t.begin() + (long)k + 1);
+      }
+      i = k + 1;
+    }
+    return true;
+  }
+
+  static size_t MatchIn(const Toks& t, size_t open) {
+    const std::string o = t[open].text, c = o == "(" ? ")" : o == "{" ? "}" : "]";
+    int depth = 0;
+    for (size_t k = open; k < t.size(); ++k) {
+      if (t[k].kind != TokPunct) continue;
+      if (t[k].text == o) ++depth;
+      if (t[k].text == c && --depth == 0) return k;
+    }
+    return t.size();
+  }
+
+  // The entry body: class instances bound, the rest rewritten.
+  bool Body(const EntryDecl& e, Toks* out, std::vector<const ClassDecl*>* used, std::vector<ClassParts>* parts) {
+    const Toks& t = e.body;
+    Toks plain;  // the body without the instance statements
+    for (size_t i = 0; i < t.size();) {
+      // TYPE name(args);
+      if (t[i].kind == TokIdent && i + 2 < t.size() && t[i + 1].kind == TokIdent && Is(t[i + 2], "(")) {
+        const ClassDecl* c = lib_.Class(t[i].text);
+        const bool input = !c && lib_.Typedef(t[i].text) != nullptr;
+        if (c || input) {
+          size_t close = MatchIn(t, i + 2);
+          if (close == t.size() || close + 1 >= t.size() || !Is(t[close + 1], ";"))
+            return Fail(t[i].line, "unknown construction of " + t[i].text);
+          // Arguments split at depth 0.
+          std::vector<Toks> args;
+          Toks cur;
+          int depth = 0;
+          for (size_t k = i + 3; k < close; ++k) {
+            if (Is(t[k], "(") || Is(t[k], "[")) ++depth;
+            if (Is(t[k], ")") || Is(t[k], "]")) --depth;
+            if (depth == 0 && Is(t[k], ",")) {
+              args.push_back(cur);
+              cur.clear();
+              continue;
+            }
+            cur.push_back(t[k]);
+          }
+          if (!cur.empty()) args.push_back(cur);
+          const std::string var = t[i + 1].text;
+          if (input) {
+            // VS_INPUT vert(vertex_array[vid]): vert stands for the vertex.
+            if (args.size() != 1) return Fail(t[i].line, "copy of " + t[i].text + " from " + std::to_string(args.size()) + " values");
+            scope_.alias[var] = args[0];
+          } else {
+            for (const ClassDecl* u : *used)
+              if (u == c) return Fail(t[i].line, c->name + " built twice");
+            ClassParts p;
+            if (!SplitClass(*c, &p)) return false;
+            if (p.ctorParams.size() != args.size())
+              return Fail(t[i].line, c->name + " built from " + std::to_string(args.size()) + " values, its constructor takes " +
+                                         std::to_string(p.ctorParams.size()));
+            std::map<std::string, Toks> param;
+            for (size_t a = 0; a < args.size(); ++a) param[p.ctorParams[a]] = args[a];
+            for (const auto& m : p.referenceMember) {
+              if (!m.second) continue;
+              auto init = p.init.find(m.first);
+              if (init == p.init.end()) {
+                // A reference must be bound; a texture or sampler left unbound is unused.
+                if (p.reference[m.first]) return Fail(c->line, "member " + m.first + " of " + c->name + " is never bound");
+                continue;
+              }
+              Toks bound;
+              for (const Tok& x : init->second) {
+                auto q = x.kind == TokIdent ? param.find(x.text) : param.end();
+                if (q == param.end()) bound.push_back(x);
+                else bound.insert(bound.end(), q->second.begin(), q->second.end());
+              }
+              if (bound.size() == 1 && bound[0].text == m.first) continue;
+              scope_.alias[m.first] = bound;
+            }
+            scope_.instances.insert(var);
+            for (const std::string& m : p.methods)
+              if (m == "main") scope_.methods[m] = "duzod_" + c->name + "_main";
+            scope_.alias["main"] = {Make("duzod_" + c->name + "_main", c->line)};
+            used->push_back(c);
+            parts->push_back(p);
+            if (!parts->back().ctorBody.empty()) {
+              plain.push_back(Make("duzod_init_" + c->name, t[i].line));
+              plain.push_back(Make("(", t[i].line, TokPunct, false));
+              plain.push_back(Make(")", t[i].line, TokPunct, false));
+              plain.push_back(Make(";", t[i].line, TokPunct, false));
+            }
+          }
+          i = close + 2;
+          continue;
+        }
+      }
+      plain.push_back(t[i]);
+      ++i;
+    }
+    // Rewrite the classes' parts and the body in the bound scope.
+    for (ClassParts& p : *parts) {
+      Toks rest, ctor;
+      Rewriter r(&scope_, fail_);
+      if (!r.Run(p.rest, 0, p.rest.size(), &rest) || !r.Run(p.ctorBody, 0, p.ctorBody.size(), &ctor)) return false;
+      p.rest.swap(rest);
+      p.ctorBody.swap(ctor);
+    }
+    Rewriter r(&scope_, fail_, true);
+    if (!r.Run(plain, 0, plain.size(), out)) return false;
+    // Implicit conversions, in text order: classes first, then the body.
+    std::map<std::string, std::map<std::string, std::string>> structs;
+    for (const StructDecl& s : lib_.typedefs)
+      for (const Member& m : s.members) {
+        const char* g = GlslType(m.type);
+        structs[s.name][m.name] = g ? g : m.type;
+      }
+    for (const Param& p : e.params) {
+      if (p.kind != ParamBlock) continue;
+      const StructDecl* b = lib_.Block(p.type);
+      if (!b) continue;
+      for (const Member& m : b->members)
+        structs[p.type][m.name] = std::string(m.type == "float4x4" ? "mat4" : "vec4") + (m.count ? "[]" : "");
+    }
+    Types types(structs);
+    for (const Param& p : e.params) {
+      auto a = scope_.alias.find(p.name);
+      const std::string name = a != scope_.alias.end() && a->second.size() == 1 ? a->second[0].text : p.name;
+      if (p.kind == ParamBlock) types.Global(name, p.type);
+    }
+    for (const auto& v : scope_.vertexInputs)
+      for (const Member& m : v.second.second->members) {
+        const char* g = GlslType(m.type);
+        if (g) types.Global("duzod_a" + std::to_string(v.second.first) + "_" + m.name, g);
+      }
+    if (scope_.stageInDecl) {
+      for (const Member& m : scope_.stageInDecl->members) types.Global("duzod_v_" + m.name, "vec4");
+      types.Global("gl_FragCoord", "vec4");
+    }
+    for (const ConstantDecl& c : lib_.constants) types.Global(c.name, "vec4");
+    for (ClassParts& p : *parts) {
+      types.Run(&p.rest);
+      types.Run(&p.ctorBody);
+    }
+    types.Run(out);
+    return true;
+  }
+
+  const LibraryText& lib_;
+  Failure* fail_;
+  Scope scope_;
+};
+
+}  // namespace
+
+bool TranslateLibraryEntries(const std::string& source, LibraryEntries* entries, Error* error) {
+  GlslLibrary library;
+  if (!TranslateLibrary(source, &library, error)) return false;
+  for (const GlslFunction& f : library.functions)
+    (f.stage == GlslStageVertex ? entries->vertex : entries->fragment).push_back(f.name);
+  return true;
+}
+
+const GlslFunction* GlslLibrary::find(const std::string& name) const {
+  for (const GlslFunction& f : functions)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+bool TranslateLibrary(const std::string& source, GlslLibrary* library, Error* error) {
+  library->functions.clear();
+  Failure fail{0, ""};
+  Toks tokens;
+  LibraryText lib;
+  bool ok = Tokenize(source, &tokens, &fail) && Parser(tokens, &fail).Parse(&lib);
+  if (ok) {
+    Translator t(lib, &fail);
+    for (const EntryDecl& e : lib.entries) {
+      GlslFunction f;
+      if (!t.Entry(e, &f)) {
+        ok = false;
+        break;
+      }
+      library->functions.push_back(std::move(f));
+    }
+  }
+  if (!ok) {
+    library->functions.clear();
+    if (error) error->description = "line " + std::to_string(fail.line > 0 ? fail.line : 1) + ": " + fail.what;
+  }
+  return ok;
+}
+
+std::string GlslCompileError(const GlslFunction& function, const std::string& log) {
+  // Logs point at lines as "0:N(" (Mesa) or "0:N:" (the reference compiler).
+  int line = function.line;
+  for (size_t at = log.find("0:"); at != std::string::npos; at = log.find("0:", at + 2)) {
+    if (at > 0 && isdigit((unsigned char)log[at - 1])) continue;
+    char* end = nullptr;
+    const long n = strtol(log.c_str() + at + 2, &end, 10);
+    if (end == log.c_str() + at + 2 || (*end != '(' && *end != ':')) continue;
+    if (n >= 1 && (size_t)n <= function.sourceLines.size() && function.sourceLines[(size_t)n - 1] > 0) {
+      line = function.sourceLines[(size_t)n - 1];
+      break;
+    }
+  }
+  return "line " + std::to_string(line) + ": " + function.name + " does not compile\n" + log;
+}
+
+}  // namespace duzod
