@@ -16,6 +16,14 @@ texts = {
                    "r = t[i - 2] + t[i];\nx = u[i % 3] * 2 + TAB[1];\nr += t[0 - 1];\n}\nvoid CLOSE()\n{\n}\n",
     "text_loop": "float s;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nint i;\nint n;\nn = 100;\nfor (i=0;i<n;i++)\n{\n"
                  "s = s * 0.999 + 1.5;\nn = n - 1;\n}\n}\nvoid CLOSE()\n{\n}\n",
+    "text_math": "float x;\nfloat y;\nint i;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\ni = 2;\nx = sinp(i) + cosp(x + 1) * tan(0.5);\n"
+                 "y = sqrt(abs(x - 3)) + tan(i) - sinp(0 - 1.5);\ni = cosp(y) * 1000;\n}\nvoid CLOSE()\n{\n}\n",
+    "text_targets": "int r;\nvector w;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nchar a[8];\nint i = 2;\nint k = 16777217;\n"
+                    "float x = 1.5;\na[i] = x * 40 + 5;\na[i + 1] += x * 2;\nr += k % 7;\nr -= i % 0;\n"
+                    "w.Init(1,2,3);\nr = setPos(w, x) + a[i];\na[9] = x;\n}\nvoid CLOSE()\n{\n}\n",
+    "text_indexed": "struct P\n{\nint n;\nfloat w;\n}\nstruct P p[2];\nfloat u[3];\nfloat x;\nvoid OPEN()\n{\n}\n"
+                    "void LOOP()\n{\nchar a[8];\nint i = 1;\nint k = 300;\nx = (x * 2 + u[i + 1]) * p[i].w - u[i];\n"
+                    "a[i + 1] = k;\na[i * 2] -= x * 3;\na[i - 2] += x;\n}\nvoid CLOSE()\n{\n}\n",
 }
 for name, text in texts.items():
     with open(os.path.join(out, name), "wb") as f:

@@ -5,7 +5,11 @@
 // generator; its program is run by tree walk, by byte code and natively, and
 // everything the runs leave behind must agree (byte code's floats within
 // 1e-4 relative: its square root is an estimate and one Newton step, and a
-// program may multiply by square roots many times over).
+// program may multiply by square roots many times over; native floats within
+// 1e-6 of the larger value or of 1, whichever is more: x87 intermediates are
+// kept wider, so a cancelling sum shows a few units in the last place of its
+// largest term; a program that differs more must agree without the register
+// form, and with it within 1e-2). Ints and errors agree exactly.
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -82,12 +86,12 @@ Outcome OutcomeOf(Program* p) {
   return o;
 }
 
-bool Agree(const Outcome& a, const Outcome& b, float tolerance) {
+bool Agree(const Outcome& a, const Outcome& b, float tolerance, float floor) {
   if (a.ints != b.ints || a.error != b.error || a.floats.size() != b.floats.size()) return false;
   for (size_t i = 0; i < a.floats.size(); i++) {
     if (Bits(a.floats[i]) == Bits(b.floats[i])) continue;
     const float x = a.floats[i], y = b.floats[i];
-    if (!(fabsf(x - y) <= tolerance * fmaxf(fabsf(x), fabsf(y)))) return false;
+    if (!(fabsf(x - y) <= tolerance * fmaxf(floor, fmaxf(fabsf(x), fabsf(y))))) return false;
   }
   return true;
 }
@@ -119,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
   if (generated) {
     script_gen::Source source(data + 1, size - 1, size);
-    text = script_gen::Generator(source).Program();
+    text = script_gen::Generator(source, true).Program();
   } else {
     text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     text = text.c_str();
@@ -150,8 +154,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       outcome[m] = OutcomeOf(p);
       Free(p);
     }
+    // A cancelling sum can magnify the register form's wider intermediates
+    // past the margin: then the program without the register form must
+    // agree, and with it within 1e-2.
+    bool cancelled = false;
+    if (!Agree(outcome[0], outcome[2], 1e-6f, 1.0f)) {
+      NativeUseRegisterForm(false);
+      Program* p = Load(text, SCRIPT_COMPILE_NATIVE, &read);
+      NativeUseRegisterForm(true);
+      SCRIPT_RUNTIME_ERROR = nullptr;
+      p->loop->floatExecute(nullptr, nullptr);
+      p->loop->floatExecute(nullptr, nullptr);
+      Outcome memory = OutcomeOf(p);
+      Free(p);
+      cancelled = Agree(outcome[0], memory, 1e-6f, 1.0f) && Agree(outcome[0], outcome[2], 1e-2f, 1.0f);
+    }
     for (int m = 1; m < 3; m++)
-      if (!Agree(outcome[0], outcome[m], m == 1 ? 1e-4f : 0.0f)) {
+      if (!(m == 2 && cancelled) && !Agree(outcome[0], outcome[m], m == 1 ? 1e-4f : 1e-6f, m == 1 ? 0.0f : 1.0f)) {
         fprintf(stderr, "%s differs from the tree walk (error \"%s\" / \"%s\"):\n", names[m],
                 outcome[0].error.c_str(), outcome[m].error.c_str());
         for (size_t i = 0; i < outcome[0].ints.size() && i < outcome[m].ints.size(); i++)

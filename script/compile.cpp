@@ -3,6 +3,7 @@
 // loops into their quick forms, resolves jumps and break targets, and gives
 // every assignment its executor.
 #include <limits.h>  // Required for: INT_MAX
+#include <malloc.h>  // Required for: malloc_usable_size()
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: strlen(), strcmp(), strchr(), memcpy()
@@ -32,10 +33,17 @@ const int kMaxOpenLoops = 16;
 enum { NODE_EQ = 32, NODE_NE = 37, NODE_LT = 36 };
 
 // Replaces an operation text by a copy of text (256-byte storage, as the
-// reader's).
+// reader's): a block of that size is written over, any other replaced.
 void SetText(char*& field, const char* text) {
+  if (!text) text = "";
+  if (field && malloc_usable_size(field) >= size_t(LINE_CAPACITY)) {
+    size_t n = strnlen(text, LINE_CAPACITY - 1);
+    memmove(field, text, n);
+    memset(field + n, 0, LINE_CAPACITY - n);
+    return;
+  }
   free(field);
-  field = NewString(text ? text : "");
+  field = NewString(text);
 }
 
 bool Empty(const char* t) { return !t || !t[0]; }
@@ -268,11 +276,14 @@ void Compiler::Refuse(int k, const char* text) {
 bool Compiler::Encode(int k, char*& text, bool condition) {
   if (Empty(text)) return true;
   char source[LINE_CAPACITY];
-  snprintf(source, sizeof source, "%s", text);
+  ScriptCopyText(source, sizeof source, text);
   f_->has_intrinsic = 0;
   const char* code = condition ? f_->RecursCompileBooleanExpression(text) : f_->RecursCompileSymbolicExpression(text);
+  // A condition whose "&" or "|" is no logical operator (a structure's dot
+  // product, a single "&") has no encoding: refused, not run as false.
+  bool unsplit = condition && !code;
   SetText(text, code);
-  if (HoldsUnsupported(f_, text)) {
+  if (unsplit || HoldsUnsupported(f_, text)) {
     Refuse(k, source);
     return false;
   }
@@ -292,7 +303,7 @@ void Compiler::Assignment(int k) {
         (g >= 0 && f_->globals[g].type == VAR_STRING)) {
       char size[LINE_CAPACITY] = "";
       if (const char* inside = op.op3 ? f_->rs_str_parentheses_return_str2(op.op3) : nullptr)
-        snprintf(size, sizeof size, "%s", inside);
+        ScriptCopyText(size, sizeof size, inside);
       if (!Encode(k, op.op1, false)) return;
       char* size_code = NewString(size);
       bool ok = Encode(k, size_code, false);
@@ -361,7 +372,7 @@ void Compiler::Assignment(int k) {
 void Compiler::Condition(int k) {
   OperationScaned& op = ops_[k];
   char source[LINE_CAPACITY];
-  snprintf(source, sizeof source, "%s", op.op2 ? op.op2 : "");
+  ScriptCopyText(source, sizeof source, op.op2 ? op.op2 : "");
   op.else_jump = -1;
   int depth = 1, i = k + 1;
   for (; i < n_; i++) {
@@ -474,6 +485,10 @@ void Compiler::Executors() {
     if (op.exec == noneOp) continue;
     op.exec = bytecode_ ? ByteCodeExecutor(op.exec_index)
                         : array_fnops_tree[op.exec_index < SCRIPT_TREE_EXECUTORS ? op.exec_index : 0];
+    // Value and index pieces of native code.
+    if (native_ && (op.code || op.code_next)) {
+      if (ScriptExecutor e = NativeOperationExecutor(&op)) op.exec = e;
+    }
   }
 }
 
@@ -499,8 +514,8 @@ void Fonction::Compile() {
   InitTabStrings();
   SetFnDebug(name);
   if (!bool_temps) bool_temps = static_cast<uint8_t*>(calloc(128, 1));
-  if (!int_temps) int_temps = static_cast<int32_t*>(calloc(512, 1));
-  if (!float_temps) float_temps = static_cast<float*>(calloc(512, 1));
+  if (!int_temps) int_temps = static_cast<int32_t*>(calloc(NATIVE_INT_CELLS, sizeof(int32_t)));
+  if (!float_temps) float_temps = static_cast<float*>(calloc(NATIVE_FLOAT_CELLS, sizeof(float)));
   if (!ops) return;
   Compiler c(this, bytecode, native);
   if (!c.Blocks()) {

@@ -103,6 +103,14 @@ int code_tabfloatfloatptr(Fonction* f, uint8_t* out, float* d, float* const* dat
 int code_strintptr(Fonction* f, uint8_t* out, int* d, char* const* text_cell, const int32_t* count, const int* index);
 int code_strfloatptr(Fonction* f, uint8_t* out, float* d, char* const* text_cell, const int32_t* count, const int* index);
 
+// A string variable's byte (unsigned) as the walk reads it: the text read
+// from its cell when the code runs, none being a pointer fault; the bound
+// the size at its cell, or the text's length and end byte when that is not
+// positive.
+int code_strbyteint(Fonction* f, uint8_t* out, int* d, char* const* text_cell, const int32_t* size, const int* index);
+int code_strbytefloat(Fonction* f, uint8_t* out, float* d, char* const* text_cell, const int32_t* size,
+                      const int* index);
+
 // Conditions. Comparison kinds as the condition trees number them.
 enum { NATIVE_EQ = 32, NATIVE_GE = 33, NATIVE_LE = 34, NATIVE_GT = 35, NATIVE_LT = 36, NATIVE_NE = 37 };
 int code_equal(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
@@ -138,9 +146,96 @@ int code_storeintstructf(Fonction* f, uint8_t* out, void* const* data_cell, int 
 int code_storefloatstructf(Fonction* f, uint8_t* out, void* const* data_cell, int field, const int* index, int stride,
                            const int32_t* count, const float* value);
 
-// Square root and absolute value of a float cell.
-int code_floatsqrt(Fonction* f, uint8_t* out, float* d, const float* src);
-int code_floatabs(Fonction* f, uint8_t* out, float* d, const float* src);
+// Maths of a float or int cell into a float cell. The sines and cosines
+// "sinq", "sin", "cosq" and "cos" reduce by pi rounded to the nearest
+// multiple and use the parabola (corrected in the plain forms); an int
+// argument always takes fsin or fcos.
+int code_floatfloatabs(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatsqrt(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatsinp(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatcosp(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloattan(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatsinquick(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatsin(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatcosquick(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatfloatcos(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_floatintabs(Fonction* f, uint8_t* out, float* d, const int* src);
+int code_floatintsqrt(Fonction* f, uint8_t* out, float* d, const int* src);
+int code_floatintsin(Fonction* f, uint8_t* out, float* d, const int* src);
+int code_floatintcos(Fonction* f, uint8_t* out, float* d, const int* src);
+int code_floatinttan(Fonction* f, uint8_t* out, float* d, const int* src);
+
+// The reduction's constant cells, and the function's scratch cells (beside
+// its temporaries, so two functions' code never share them).
+extern const float NATIVE_VAL_PI, NATIVE_VAL_PIsur2, NATIVE_VAL_B, NATIVE_VAL_C, NATIVE_VAL_P;
+int32_t* NativeValInt(Fonction* f);
+float* NativeValRound(Fonction* f);
+float* NativeValAbs(Fonction* f);
+// Cells of each temporary area a function allocates: 128 temporaries and
+// the scratch cells after them.
+enum { NATIVE_INT_CELLS = NATIVE_TEMPORARIES + 1, NATIVE_FLOAT_CELLS = NATIVE_TEMPORARIES + 2 };
+
+// The x87 stack. Loads push one value; memory arithmetic changes the top
+// (top op cell); register arithmetic pops one (below op top); the maths work
+// on the top; stores pop (an int store truncates).
+int code_fld(Fonction* f, uint8_t* out, const float* cell);
+int code_fild(Fonction* f, uint8_t* out, const int* cell);
+int code_fldintabs(Fonction* f, uint8_t* out, const int* cell);
+int code_fldintsin(Fonction* f, uint8_t* out, const int* cell);
+int code_fldintcos(Fonction* f, uint8_t* out, const int* cell);
+int code_fldintsqrt(Fonction* f, uint8_t* out, const int* cell);
+int code_fadd(Fonction* f, uint8_t* out, const float* cell);
+int code_fsub(Fonction* f, uint8_t* out, const float* cell);
+int code_fmul(Fonction* f, uint8_t* out, const float* cell);
+int code_fdiv(Fonction* f, uint8_t* out, const float* cell);
+int code_fiadd(Fonction* f, uint8_t* out, const int* cell);
+int code_fisub(Fonction* f, uint8_t* out, const int* cell);
+int code_fimul(Fonction* f, uint8_t* out, const int* cell);
+int code_fidiv(Fonction* f, uint8_t* out, const int* cell);
+int code_faddp(Fonction* f, uint8_t* out);
+int code_fsubp(Fonction* f, uint8_t* out);
+int code_fmulp(Fonction* f, uint8_t* out);
+int code_fdivp(Fonction* f, uint8_t* out);
+int code_fldfloatabs(Fonction* f, uint8_t* out);
+int code_fldfloatsqrt(Fonction* f, uint8_t* out);
+int code_fldfloatsinp(Fonction* f, uint8_t* out);
+int code_fldfloatcosp(Fonction* f, uint8_t* out);
+int code_fldfloatsinquick(Fonction* f, uint8_t* out);
+int code_fldfloatsin(Fonction* f, uint8_t* out);
+int code_fldfloatcosquick(Fonction* f, uint8_t* out);
+int code_fldfloatcos(Fonction* f, uint8_t* out);
+int code_fstp(Fonction* f, uint8_t* out, float* cell);
+int code_fistp(Fonction* f, uint8_t* out, int* cell);
+int code_fldistp(Fonction* f, uint8_t* out, const float* from, int* to);
+// Field f (words) of element 0 at a fixed base, or behind a pointer cell.
+int code_fldstructvalueintzero(Fonction* f, uint8_t* out, const int* base, int field);
+int code_fldstructvaluefloatzero(Fonction* f, uint8_t* out, const float* base, int field);
+int code_fldstructvalueint_pzero(Fonction* f, uint8_t* out, void* const* data_cell, int field);
+int code_fldstructvaluefloat_pzero(Fonction* f, uint8_t* out, void* const* data_cell, int field);
+// Checked pushes: the index (unsigned) below the int at count, else the
+// fault exit; storage read through its pointer cell when the code runs.
+int code_fldtabintptr_p(Fonction* f, uint8_t* out, int32_t* const* data_cell, const int32_t* count, const int* index);
+int code_fldtabfloatptr_p(Fonction* f, uint8_t* out, float* const* data_cell, const int32_t* count, const int* index);
+int code_fldstructvalueint_p(Fonction* f, uint8_t* out, void* const* data_cell, int field, const int* index, int stride,
+                             const int32_t* count);
+int code_fldstructvaluefloat_p(Fonction* f, uint8_t* out, void* const* data_cell, int field, const int* index,
+                               int stride, const int32_t* count);
+// A string's byte (unsigned) pushed through the scratch cell.
+int code_fildstrptr(Fonction* f, uint8_t* out, float* scratch, char* const* text_cell, const int32_t* count,
+                    const int* index);
+
+// An int cell through single precision and back (truncated); an int cell
+// plus or minus a float cell in single precision, truncated back into it.
+int code_intintround(Fonction* f, uint8_t* out, int* d, const int* src);
+int code_intaddfloat(Fonction* f, uint8_t* out, int* d, const float* value);
+int code_intsubfloat(Fonction* f, uint8_t* out, int* d, const float* value);
+// The same with an int value taken as a float.
+int code_intaddint(Fonction* f, uint8_t* out, int* d, const int* value);
+int code_intsubint(Fonction* f, uint8_t* out, int* d, const int* value);
+
+// The 8 bytes at src into dst when the code runs; a byte cell cleared.
+int code_ptrptr64(Fonction* f, uint8_t* out, void* dst, const void* src);
+int code_clearbyte(Fonction* f, uint8_t* out, uint8_t* cell);
 
 // Pieces (the operation's code and index code): size n + 1 with the end byte.
 bool InitAsmCode(Fonction* f, OperationScaned* op, int size);
@@ -164,11 +259,27 @@ void NativeCall(Fonction* f, int k, Fonction* callee);
 // An if's comparison (no && or ||) becomes condition code returning 0 or 1.
 void NativeCondition(Fonction* f, int k, int gen_kind, int call_count);
 bool NativeFinish(Fonction* f);
+// Between these, finished functions wait and the last end maps the code of
+// all of them at once: one mapping for a program's compile.
+void NativeBatchBegin();
+void NativeBatchEnd();
 // Frees the function's pieces and unmaps its block.
 void NativeRelease(Fonction* f);
+// The executor of an operation whose value alone is code (its store as the
+// walk's), by the tree executor index; null for another index.
+typedef void (*ScriptExecutor)(OperationScaned* op);
+ScriptExecutor NativeValueExecutor(int exec_index);
+// The native executor entry (0 to 79) an operation left with a value piece,
+// an index piece or both takes, -1 for none; and its executor, null for none.
+int NativeExecutorIndex(const OperationScaned* op);
+ScriptExecutor NativeOperationExecutor(const OperationScaned* op);
 // Chains the run hook (keeps the one installed before for operations
 // without native code); idempotent.
 void NativeInstallRun();
+
+// Test hook: values take the register form where they may (the default),
+// or the memory form always.
+void NativeUseRegisterForm(bool on);
 
 // Memory-form expression code (nativegen.cpp): the value of a tree into
 // float temporary float_cursor, or an assignment's whole code. Return the new

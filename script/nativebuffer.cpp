@@ -11,6 +11,7 @@
 #include <cpuid.h>
 #endif
 
+#include "script/execute.h"
 #include "script/expression.h"
 #include "script/native.h"
 #include "script/nativeinternal.h"
@@ -95,12 +96,13 @@ void InitGenCode(Fonction* f) { f->n_bool_temps = f->n_int_temps = f->n_float_te
 extern "C" {
 __attribute__((visibility("hidden"))) int64_t velmora_native_enter(const void* code, void** frame);
 __attribute__((visibility("hidden"))) void velmora_native_fault(const uint8_t* return_address);
+__attribute__((visibility("hidden"))) void velmora_native_pointer_fault(const uint8_t* return_address);
 }
 
-// Entry: callee-saved registers kept, the previous fault frame saved, rsp
-// 16-byte aligned before the call into the piece. The fault stub returns
-// to the frame saved here with -1 in rax; a normal return gives the piece's
-// eax zero-extended.
+// Entry: the callee-saved registers the templates use (rbx, rbp) kept, the
+// previous fault frame saved, rsp 16-byte aligned before the call into the
+// piece. The fault stub returns to the frame saved here with -1 in rax; a
+// normal return gives the piece's eax zero-extended.
 asm(R"(
   .text
   .p2align 4
@@ -111,10 +113,6 @@ velmora_native_enter:
   .intel_syntax noprefix
   push rbp
   push rbx
-  push r12
-  push r13
-  push r14
-  push r15
   push qword ptr [rsi]
   push rsi
   sub rsp, 8
@@ -125,10 +123,6 @@ velmora_native_leave:
   add rsp, 8
   pop rsi
   pop qword ptr [rsi]
-  pop r15
-  pop r14
-  pop r13
-  pop r12
   pop rbx
   pop rbp
   ret
@@ -146,6 +140,19 @@ NativeFaultStub:
   mov rax, -1
   jmp velmora_native_leave
   .size NativeFaultStub, .-NativeFaultStub
+  .p2align 4
+  .globl NativePointerFaultStub
+  .hidden NativePointerFaultStub
+  .type NativePointerFaultStub, @function
+NativePointerFaultStub:
+  mov rsi, qword ptr [rsp]
+  mov rsp, qword ptr [rdi]
+  fninit
+  mov rdi, rsi
+  call velmora_native_pointer_fault
+  mov rax, -1
+  jmp velmora_native_leave
+  .size NativePointerFaultStub, .-NativePointerFaultStub
   .att_syntax prefix
 )");
 
@@ -153,8 +160,13 @@ void velmora_native_fault(const uint8_t* return_address) {
   fault_return = return_address;
   SEGFAULT();
 }
+void velmora_native_pointer_fault(const uint8_t* return_address) {
+  fault_return = return_address;
+  PTRFAULT();
+}
 #else
 extern "C" void NativeFaultStub() {}
+extern "C" void NativePointerFaultStub() {}
 #endif
 
 extern "C" __attribute__((visibility("hidden"))) void velmora_native_modulo_by_zero() { ScriptIntModByZero(); }

@@ -1,8 +1,16 @@
-// Native code of assignments: memory-form expression code (every node one
-// template writing a cell), the per-operation pieces joined into runs, the
-// gathering into the function's block and the run hook.
+// Native code of assignments: expression code in the memory form (every
+// node one template writing a cell) and in the register form (values kept on
+// the x87 stack), the per-operation pieces joined into runs, the value and
+// index pieces of elements the walk stores, the gathering of a program's
+// pieces into one executable block, and the run hook.
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
+
+#include <algorithm>  // Required for: std::find()
+#include <atomic>     // Required for: the register form switch
+#include <map>        // Required for: the mappings by base
+#include <mutex>      // Required for: the mappings' lock
+#include <vector>     // Required for: the functions waiting for a mapping
 
 #include "script/compiler.h"
 #include "script/execute.h"
@@ -14,7 +22,7 @@
 namespace {
 
 // Room kept free in the work buffer for the largest template.
-const int kLargestTemplate = 128;
+const int kLargestTemplate = 256;
 
 // Set while one function is generated when a limit would be passed.
 thread_local const char* limit_reason = nullptr;
@@ -43,12 +51,27 @@ bool IsElement(const OpNode* n) {
 bool AcceptsInt(Fonction* f, const OpNode* n);
 bool AcceptsFloat(Fonction* f, const OpNode* n);
 
-// sqrt and abs of a float, as the tree walk's functions compute them: 'Y'
-// or 'U', or 0.
+// The string variable whose byte a node reads: a local, a global or a
+// parameter; its text and size are read when the code runs.
+Variable* StringOf(Fonction* f, const OpNode* n) {
+  const int i = n->index;
+  switch (n->kind) {
+    case NODE_CHAR_LOCAL: return f->vars && i >= 0 && i < f->nvars ? &f->vars[i] : nullptr;
+    case NODE_CHAR_GLOBAL: return f->globals && i >= 0 && i < f->nglobals ? &f->globals[i] : nullptr;
+    case NODE_STRING_PARAM: return i >= 0 && i < MAX_PARAMETERS ? &f->params[i] : nullptr;
+    default: return nullptr;
+  }
+}
+bool AcceptsStringByte(Fonction* f, const OpNode* n) { return StringOf(f, n) && n->sub && AcceptsInt(f, n->sub); }
+
+// Maths the tree walk computes as the processor does: sqrt and abs ('Y',
+// 'U'), "sinp", "cosp" and "tan" ('r', 'q', 'S'); 0 for the others. The
+// parabola sines and cosines round their reduction differently from the
+// walk's and stay with it.
 char MathLetter(const OpNode* n) {
   if (n->kind != NODE_MATH || !n->text || !n->sub) return 0;
   char c = n->text[0];
-  if (c != 'Y' && c != 'U') return 0;
+  if (c != 'Y' && c != 'U' && c != 'r' && c != 'q' && c != 'S') return 0;
   if (n->mathFunc && n->mathFunc != ScriptMathFunction(c)) return 0;
   return c;
 }
@@ -92,8 +115,24 @@ bool FieldOf(Fonction* f, const OpNode* n, FieldAccess* a) {
   return a->offset >= 0 && a->stride > 0 && last <= v->size;
 }
 
-// A built-in with an int or float result whose parameters are all ints and
-// floats, each argument an expression of the float generator.
+// A whole structure variable of the caller named by an argument's text ("G"
+// or "V" and its index byte), with its data: the binding the walk makes of
+// it cannot fail.
+Variable* StructArgument(Fonction* f, const OpNode* link) {
+  const char* t = link->text;
+  if (!t || (t[0] != 'G' && t[0] != 'V') || !t[1] || t[2]) return nullptr;
+  const int i = (unsigned char)t[1] - 128;
+  Variable* v = t[0] == 'G' ? (f->globals && i >= 0 && i < f->nglobals ? &f->globals[i] : nullptr)
+                            : (f->vars && i >= 0 && i < f->nvars ? &f->vars[i] : nullptr);
+  const int n_structs = f->nstructs ? *f->nstructs : 0;
+  if (!v || v->type != VAR_STRUCT || v->struct_type < 0 || v->struct_type >= n_structs || !f->structs) return nullptr;
+  if (f->structs[v->struct_type].size <= 0 || v->size <= 0 || (!v->idata && !v->fdata)) return nullptr;
+  return v;
+}
+
+// A built-in with an int or float result whose parameters are ints, floats
+// (each argument an expression of the float generator) and whole structure
+// variables.
 Fonction* AcceptedCallee(Fonction* f, const OpNode* n) {
   if (!n || n->kind != NODE_CALL) return nullptr;
   Fonction* c = ScriptCallee(f, n->index);
@@ -102,7 +141,9 @@ Fonction* AcceptedCallee(Fonction* f, const OpNode* n) {
   int i = 0;
   for (const OpNode* a = n->sub; a; a = a->sub, i++) {
     if (i >= c->nparams || i >= MAX_PARAMETERS) return nullptr;
-    if (c->params[i].type != VAR_INT && c->params[i].type != VAR_FLOAT) return nullptr;
+    const int type = c->params[i].type;
+    if (type == VAR_STRUCT && StructArgument(f, a)) continue;
+    if (type != VAR_INT && type != VAR_FLOAT) return nullptr;
     if (!AcceptsFloat(f, a->right)) return nullptr;
   }
   return c;
@@ -138,7 +179,7 @@ bool AcceptsInt(Fonction* f, const OpNode* n) {
       return AcceptsInt(f, last->right);
     }
     case NODE_CALL: return AcceptedCallee(f, n) != nullptr;
-    default: return IsElement(n) && AcceptsElement(f, n);
+    default: return (IsElement(n) && AcceptsElement(f, n)) || AcceptsStringByte(f, n);
   }
 }
 
@@ -181,9 +222,87 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
     default: {
       FieldAccess a;
       if (FieldOf(f, n, &a)) return AcceptsInt(f, n->sub);
-      return IsElement(n) && AcceptsElement(f, n);
+      return (IsElement(n) && AcceptsElement(f, n)) || AcceptsStringByte(f, n);
     }
   }
+}
+
+// Register form: what it takes of a float value, which leaves every
+// intermediate on the x87 stack. No call and no remainder anywhere, index
+// trees included (their call-outs need the x87 stack empty), no division of
+// two int trees (its zero divisor gives 999999), no node at depth 6 or more
+// (at most seven values on the stack with an index's conversion), and
+// elements only where their checked loads reach them.
+std::atomic<bool> register_form{true};
+
+bool RegIndex(Fonction* f, const OpNode* index) { return index && AcceptsInt(f, index) && !Joinless(index) && !HoldsCall(index); }
+
+bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
+  if (!n || depth >= 6) return false;
+  if (IsCell(n)) return true;
+  switch (n->kind) {
+    case NODE_ADD:
+    case NODE_MUL: return RegAccepts(f, n->left, depth + 1) && RegAccepts(f, n->right, depth + 1);
+    case NODE_DIV:
+      if (IsIntTree(n->left) && IsIntTree(n->right)) return false;
+      return RegAccepts(f, n->left, depth + 1) && RegAccepts(f, n->right, depth + 1);
+    case NODE_SUB: {
+      if (!RegAccepts(f, n->left, depth + 1)) return false;
+      const OpNode* last = n;
+      for (const OpNode* p = n->sub; p; p = p->sub) {
+        if (p->kind != NODE_SUB && p->kind != NODE_ADD) return false;
+        if (!RegAccepts(f, p->left, depth + 1)) return false;
+        last = p;
+      }
+      return RegAccepts(f, last->right, depth + 1);
+    }
+    case NODE_MATH: {
+      const char letter = MathLetter(n);
+      return letter && letter != 'S' && RegAccepts(f, n->sub, depth + 1);
+    }
+    default: {
+      FieldAccess a;
+      if (FieldOf(f, n, &a)) return RegIndex(f, n->sub);
+      return IsElement(n) && AcceptsElement(f, n) && RegIndex(f, n->sub);
+    }
+  }
+}
+
+// Element targets whose store stays with the walk: string bytes, API
+// tables' elements, parameters' arrays.
+bool IndexedTarget(const OpNode* t) {
+  switch (t->kind) {
+    case NODE_INT_ARRAY_CONST:
+    case NODE_FLOAT_ARRAY_CONST:
+    case NODE_INT_ARRAY_PARAM:
+    case NODE_FLOAT_ARRAY_PARAM:
+    case NODE_CHAR_LOCAL:
+    case NODE_CHAR_GLOBAL:
+    case NODE_STRING_PARAM: return t->sub != nullptr;
+    default: return false;
+  }
+}
+// An index worth code of its own: no int cell, and nothing that raises and
+// goes on (after a fault the walk does the operation again).
+bool IndexCoded(Fonction* f, const OpNode* index) {
+  return index && !index->intPtr && AcceptsInt(f, index) && !HoldsCall(index) && !Joinless(index);
+}
+
+// A piece of n bytes and the end byte; null (the limit noted) when it
+// cannot be allocated.
+uint8_t* NewPiece(const uint8_t* bytes, int n) {
+  if (n + 1 > NATIVE_PIECE_MAX) {
+    limit_reason = "a code piece is longer than 32767 bytes";
+    return nullptr;
+  }
+  uint8_t* p = static_cast<uint8_t*>(malloc(size_t(n + 1)));
+  if (!p) {
+    limit_reason = "a code piece could not be allocated";
+    return nullptr;
+  }
+  memcpy(p, bytes, size_t(n));
+  p[n] = 0xC3;
+  return p;
 }
 
 class Gen {
@@ -215,8 +334,12 @@ class Gen {
   }
 
   int Float(OperationScaned* op, uint8_t* b, int count, OpNode* n);
+  // Register form: n's value pushed on the x87 stack.
+  int Reg(uint8_t* b, int count, OpNode* n);
+  int Remainder(uint8_t* b, int count, OpNode* n, const int** result);
   int Int(uint8_t* b, int count, OpNode* n);
   int Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v);
+  int ValueCell(uint8_t* b, int count, OpNode* v, const float** cell);
   // target += v or target -= v, formed in float as the tree executors do.
   int AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v);
   // An element target: the value, then the index, then the checked store.
@@ -226,6 +349,7 @@ class Gen {
   int Args(uint8_t* b, int count, Fonction* callee, OpNode* args);
 
  private:
+  int RegCombine(uint8_t* b, int count, OpNode* r, char op);
   int FloatLeaf(uint8_t* b, int count, OpNode* n, float* d);
   int FloatElement(uint8_t* b, int count, OpNode* n, float* d);
   int IntElement(uint8_t* b, int count, OpNode* n, int* d);
@@ -261,6 +385,8 @@ int Gen::FloatElement(uint8_t* b, int count, OpNode* n, float* d) {
   const int* index = nullptr;
   count = IndexCell(b, count, n->sub, &index);
   if (count < 0 || !Room(count)) return -1;
+  if (Variable* s = StringOf(f_, n)) return count + code_strbytefloat(f_, b + count, d, &s->text, &s->size, index);
+  if (!v) return -1;
   bool is_int = n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL;
   uint8_t* o = b + count;
   return count + (is_int ? code_tabfloatintptr(f_, o, d, &v->idata, &v->size, index)
@@ -272,6 +398,8 @@ int Gen::IntElement(uint8_t* b, int count, OpNode* n, int* d) {
   const int* index = nullptr;
   count = IndexCell(b, count, n->sub, &index);
   if (count < 0 || !Room(count)) return -1;
+  if (Variable* s = StringOf(f_, n)) return count + code_strbyteint(f_, b + count, d, &s->text, &s->size, index);
+  if (!v) return -1;
   bool is_int = n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL;
   uint8_t* o = b + count;
   return count + (is_int ? code_tabintintptr(f_, o, d, &v->idata, &v->size, index)
@@ -414,26 +542,16 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
       return count;
     }
     case NODE_MOD: {
-      const int j = f_->n_int_temps;
-      f_->n_int_temps = int16_t(j + 1);
-      count = Float(nullptr, b, count, l);
-      count = Float(nullptr, b, count, r);
       float* t0 = FloatTemp(k);
-      float* t1 = FloatTemp(k + 1);
-      int* i0 = IntTemp(j);
-      int* i1 = IntTemp(j + 1);
-      int* i2 = IntTemp(j + 2);
-      if (count < 0 || !t0 || !t1 || !i0 || !i1 || !i2 || !Room(count)) return -1;
-      count += code_intfloatptr(f_, b + count, i1, t0);
-      count += code_intfloatptr(f_, b + count, i2, t1);
-      count += code_intintmodulo(f_, b + count, i0, i1, i2);
-      f_->n_int_temps = int16_t(j);
-      if (!Room(count)) return -1;
+      f_->n_float_temps = int16_t(k);
+      const int* rem = nullptr;
+      count = Remainder(b, count, n, &rem);
+      if (count < 0 || !t0 || !rem || !Room(count)) return -1;
       if (target) {
-        count += code_floatintptr(f_, b + count, target, i0);
+        count += code_floatintptr(f_, b + count, target, rem);
         f_->n_float_temps = int16_t(k);
       } else {
-        count += code_floatintptr(f_, b + count, t0, i0);
+        count += code_floatintptr(f_, b + count, t0, rem);
         f_->n_float_temps = int16_t(k + 1);
       }
       return count;
@@ -446,14 +564,29 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         if (!d) return -1;
         f_->n_float_temps = int16_t(k + 1);
       }
+      if (!letter || !Room(count)) return -1;
+      // An int cell enters the processor's sine, cosine or tangent exactly.
+      if (const int* i = n->sub->intPtr; i && letter != 'Y' && letter != 'U') {
+        count += letter == 'r' ? code_floatintsin(f_, b + count, d, i)
+                 : letter == 'q' ? code_floatintcos(f_, b + count, d, i)
+                                 : code_floatinttan(f_, b + count, d, i);
+        f_->n_float_temps = int16_t(target ? k : k + 1);
+        return count;
+      }
       const int m = f_->n_float_temps;
       const float* a = FloatCell(n->sub);
       if (!a) {
         count = Float(nullptr, b, count, n->sub);
         a = FloatTemp(m);
       }
-      if (!letter || count < 0 || !a || !Room(count)) return -1;
-      count += letter == 'Y' ? code_floatsqrt(f_, b + count, d, a) : code_floatabs(f_, b + count, d, a);
+      if (count < 0 || !a || !Room(count)) return -1;
+      switch (letter) {
+        case 'Y': count += code_floatfloatsqrt(f_, b + count, d, a); break;
+        case 'U': count += code_floatfloatabs(f_, b + count, d, a); break;
+        case 'r': count += code_floatfloatsinp(f_, b + count, d, a); break;
+        case 'q': count += code_floatfloatcosp(f_, b + count, d, a); break;
+        default: count += code_floatfloattan(f_, b + count, d, a); break;
+      }
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
     }
@@ -475,7 +608,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
     default: {
       FieldAccess field;
       const bool is_field = FieldOf(f_, n, &field);
-      if (!is_field && !IsElement(n)) return -1;
+      if (!is_field && !IsElement(n) && !StringOf(f_, n)) return -1;
       float* d = target;
       if (!d) {
         d = FloatTemp(k);
@@ -501,6 +634,42 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
       return count;
     }
   }
+}
+
+// A remainder as the float walk takes it: each side's float value
+// truncated, the int remainder into int temporary j (the cursor, left free
+// again: the caller reads *result in its next template).
+int Gen::Remainder(uint8_t* b, int count, OpNode* n, const int** result) {
+  const int j = f_->n_int_temps;
+  const int k = f_->n_float_temps;
+  f_->n_int_temps = int16_t(j + 1);
+  int* i0 = IntTemp(j);
+  int* i1 = IntTemp(j + 1);
+  int* i2 = IntTemp(j + 2);
+  if (!i0 || !i1 || !i2 || !n->left || !n->right) return -1;
+  // An int variable passes through single precision in one step; a literal
+  // that survives the trip is read in place.
+  auto side = [&](OpNode* x, int* temp) -> const int* {
+    if (count < 0 || !Room(count)) return nullptr;
+    if (x->intPtr && x->intPtr == &x->index && ScriptFloatToInt(float(x->index)) == x->index) return x->intPtr;
+    if (x->intPtr && x->intPtr != &x->index) {
+      count += code_intintround(f_, b + count, temp, x->intPtr);
+      return temp;
+    }
+    count = Float(nullptr, b, count, x);
+    float* t = FloatTemp(k);
+    f_->n_float_temps = int16_t(k);
+    if (count < 0 || !t || !Room(count)) return nullptr;
+    count += code_intfloatptr(f_, b + count, temp, t);
+    return temp;
+  };
+  const int* lc = side(n->left, i1);
+  const int* rc = lc ? side(n->right, i2) : nullptr;
+  if (count < 0 || !lc || !rc || !Room(count)) return -1;
+  count += code_intintmodulo(f_, b + count, i0, lc, rc);
+  f_->n_int_temps = int16_t(j);
+  *result = i0;
+  return count;
 }
 
 int Gen::Int(uint8_t* b, int count, OpNode* n) {
@@ -590,12 +759,124 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
       return count + code_callint(f_, b + count, callee, d);
     }
     default: {
-      if (!IsElement(n)) return -1;
+      if (!IsElement(n) && !StringOf(f_, n)) return -1;
       count = IntElement(b, count, n, d);
       f_->n_int_temps = int16_t(j + 1);
       return count;
     }
   }
+}
+
+// The running value on top of the stack combined with operand r: a memory
+// operand for a cell (a literal's own cell in its node), else r generated
+// and the two combined.
+int Gen::RegCombine(uint8_t* b, int count, OpNode* r, char op) {
+  if (count < 0 || !Room(count)) return -1;
+  uint8_t* o = b + count;
+  if (const int* c = r->intPtr)
+    return count + (op == '+' ? code_fiadd(f_, o, c) : op == '-' ? code_fisub(f_, o, c)
+                    : op == '*' ? code_fimul(f_, o, c) : code_fidiv(f_, o, c));
+  if (const float* c = r->floatPtr)
+    return count + (op == '+' ? code_fadd(f_, o, c) : op == '-' ? code_fsub(f_, o, c)
+                    : op == '*' ? code_fmul(f_, o, c) : code_fdiv(f_, o, c));
+  count = Reg(b, count, r);
+  if (count < 0 || !Room(count)) return -1;
+  o = b + count;
+  return count + (op == '+' ? code_faddp(f_, o) : op == '-' ? code_fsubp(f_, o)
+                  : op == '*' ? code_fmulp(f_, o) : code_fdivp(f_, o));
+}
+
+int Gen::Reg(uint8_t* b, int count, OpNode* n) {
+  if (!n || count < 0) return -1;
+  if (IsCell(n)) {
+    if (!Room(count)) return -1;
+    return count + (n->intPtr ? code_fild(f_, b + count, n->intPtr) : code_fld(f_, b + count, n->floatPtr));
+  }
+  switch (n->kind) {
+    case NODE_ADD: return RegCombine(b, Reg(b, count, n->left), n->right, '+');
+    case NODE_MUL: return RegCombine(b, Reg(b, count, n->left), n->right, '*');
+    case NODE_DIV: return RegCombine(b, Reg(b, count, n->left), n->right, '/');
+    case NODE_SUB: {
+      count = Reg(b, count, n->left);
+      OpNode* last = n;
+      for (OpNode* p = n->sub; p; p = p->sub) {
+        count = RegCombine(b, count, p->left, '-');
+        last = p;
+      }
+      return RegCombine(b, count, last->right, last->kind == NODE_ADD ? '+' : '-');
+    }
+    case NODE_MATH: {
+      const char letter = MathLetter(n);
+      OpNode* a = n->sub;
+      if (!Room(count)) return -1;
+      if (a->intPtr && a->intPtr != &a->index) {
+        uint8_t* o = b + count;
+        switch (letter) {
+          case 'Y': return count + code_fldintsqrt(f_, o, a->intPtr);
+          case 'U': return count + code_fldintabs(f_, o, a->intPtr);
+          case 'r': return count + code_fldintsin(f_, o, a->intPtr);
+          case 'q': return count + code_fldintcos(f_, o, a->intPtr);
+          default: return -1;
+        }
+      }
+      count = Reg(b, count, a);
+      if (count < 0 || !Room(count)) return -1;
+      uint8_t* o = b + count;
+      switch (letter) {
+        case 'Y': return count + code_fldfloatsqrt(f_, o);
+        case 'U': return count + code_fldfloatabs(f_, o);
+        case 'r': return count + code_fldfloatsinp(f_, o);
+        case 'q': return count + code_fldfloatcosp(f_, o);
+        default: return -1;
+      }
+    }
+    default: {
+      // A checked element or field load; its index computed by int code
+      // first (the stack keeps what lies below).
+      FieldAccess field;
+      const bool is_field = FieldOf(f_, n, &field);
+      Variable* v = is_field ? nullptr : ArrayOf(f_, n);
+      if (!is_field && (!v || !IsElement(n))) return -1;
+      const int j = f_->n_int_temps;
+      const int* index = nullptr;
+      count = IndexCell(b, count, n->sub, &index);
+      if (count < 0 || !index || !Room(count)) return -1;
+      uint8_t* o = b + count;
+      if (is_field)
+        count += field.is_int ? code_fldstructvalueint_p(f_, o, field.data_cell, field.offset, index, field.stride,
+                                                         &field.var->init_len)
+                              : code_fldstructvaluefloat_p(f_, o, field.data_cell, field.offset, index, field.stride,
+                                                           &field.var->init_len);
+      else if (n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL)
+        count += code_fldtabintptr_p(f_, o, &v->idata, &v->size, index);
+      else
+        count += code_fldtabfloatptr_p(f_, o, &v->fdata, &v->size, index);
+      f_->n_int_temps = int16_t(j);
+      return count;
+    }
+  }
+}
+
+// A value as a float cell: a float cell in place; else computed into float
+// temporary k (the cursor), by the register form when the optimiser and the
+// tree allow it, else by the memory form; the cursor ends past it.
+int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell) {
+  *cell = FloatCell(v);
+  if (*cell) return count;
+  const int k = f_->n_float_temps;
+  float* tk = FloatTemp(k);
+  if (!tk) return -1;
+  if (register_form.load() && f_->reg_form_ok && !IsCell(v) && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
+    count = Reg(b, count, v);
+    if (count < 0 || !Room(count)) return -1;
+    count += code_fstp(f_, b + count, tk);
+  } else {
+    count = Float(nullptr, b, count, v);
+    if (count < 0) return -1;
+  }
+  f_->n_float_temps = int16_t(k + 1);
+  *cell = tk;
+  return count;
 }
 
 int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
@@ -625,6 +906,11 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     return count + (v->floatPtr == &v->floatValue ? code_floatfloatptrstatic(f_, o, t->floatPtr, v->floatPtr)
                                                   : code_floatfloatptr(f_, o, t->floatPtr, v->floatPtr));
   }
+  if (register_form.load() && t->floatPtr && f_->reg_form_ok && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
+    count = Reg(b, count, v);
+    if (count < 0 || !Room(count)) return -1;
+    return count + code_fstp(f_, b + count, t->floatPtr);
+  }
   const int k = f_->n_float_temps;
   int n = Float(op, b, count, v);
   if (n == -1) return -1;
@@ -640,27 +926,44 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
 int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
   const float* value = FloatCell(v);
   int count = 0;
-  if (!value) {
-    count = Float(nullptr, b, 0, v);
-    value = FloatTemp(0);
+  if (t->intPtr && !IsCell(v) && v->kind == NODE_MOD) {
+    // An int target and a remainder: both taken as floats, summed, truncated.
+    const int* rem = nullptr;
+    count = Remainder(b, 0, v, &rem);
+    if (count < 0 || !rem || !Room(count)) return -1;
+    return count + (subtract ? code_intsubint(f_, b + count, t->intPtr, rem) : code_intaddint(f_, b + count, t->intPtr, rem));
   }
+  count = ValueCell(b, 0, v, &value);
   if (count < 0 || !value || !Room(count)) return -1;
   if (t->floatPtr && !t->intPtr) {
     float* d = t->floatPtr;
     return count + (subtract ? code_floatfloatsub(f_, b + count, d, d, value) : code_floatfloatadd(f_, b + count, d, d, value));
   }
   // An int target: its value as a float, the sum, truncated back.
-  float* sum = FloatTemp(1);
-  if (!sum) return -1;
-  count += code_floatintptr(f_, b + count, sum, t->intPtr);
-  count += subtract ? code_floatfloatsub(f_, b + count, sum, sum, value) : code_floatfloatadd(f_, b + count, sum, sum, value);
-  return count + code_intfloatptr(f_, b + count, t->intPtr, sum);
+  return count + (subtract ? code_intsubfloat(f_, b + count, t->intPtr, value)
+                           : code_intaddfloat(f_, b + count, t->intPtr, value));
 }
 
 int Gen::Args(uint8_t* b, int count, Fonction* callee, OpNode* args) {
   int i = 0;
   for (OpNode* a = args; a && count >= 0; a = a->sub, i++) {
     Variable& p = callee->params[i];
+    if (p.type == VAR_STRUCT) {
+      // The record points at the variable's data as it is when the code
+      // runs, borrowed.
+      Variable* v = StructArgument(f_, a);
+      if (!v || !Room(count + kLargestTemplate)) return -1;
+      void* const* data = v->idata ? reinterpret_cast<void* const*>(&v->idata) : reinterpret_cast<void* const*>(&v->fdata);
+      count += code_ptrptr64(f_, b + count, &p.idata, data);
+      count += code_ptrptr64(f_, b + count, &p.fdata, data);
+      count += code_ptrptrstatic(f_, b + count, reinterpret_cast<uint32_t*>(&p.type), VAR_STRUCT);
+      count += code_ptrptrstatic(f_, b + count, reinterpret_cast<uint32_t*>(&p.struct_type), uint32_t(v->struct_type));
+      count += code_intintptr(f_, b + count, &p.size, &v->size);
+      count += v->init_len > 0 ? code_intintptr(f_, b + count, &p.init_len, &v->init_len)
+                               : code_ptrptrstatic(f_, b + count, reinterpret_cast<uint32_t*>(&p.init_len), 1);
+      count += code_clearbyte(f_, b + count, &p.owns);
+      continue;
+    }
     const int m = f_->n_float_temps;
     const float* v = FloatCell(a->right);
     if (!v) {
@@ -675,12 +978,8 @@ int Gen::Args(uint8_t* b, int count, Fonction* callee, OpNode* args) {
 }
 
 int Gen::FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, OpNode* v) {
-  const float* value = FloatCell(v);
-  int count = 0;
-  if (!value) {
-    count = Float(nullptr, b, 0, v);
-    value = FloatTemp(0);
-  }
+  const float* value = nullptr;
+  int count = ValueCell(b, 0, v, &value);
   const int* index = nullptr;
   count = IndexCell(b, count, t->sub, &index);
   if (count < 0 || !value || !index || !Room(count)) return -1;
@@ -708,12 +1007,8 @@ int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
   Variable* var = ArrayOf(f_, t);
   if (!var) return -1;
   const bool is_int = t->kind == NODE_INT_ARRAY_LOCAL || t->kind == NODE_INT_ARRAY_GLOBAL;
-  const float* value = FloatCell(v);
-  int count = 0;
-  if (!value) {
-    count = Float(nullptr, b, 0, v);
-    value = FloatTemp(0);
-  }
+  const float* value = nullptr;
+  int count = ValueCell(b, 0, v, &value);
   const int* index = nullptr;
   count = IndexCell(b, count, t->sub, &index);
   if (count < 0 || !value || !index || !Room(count)) return -1;
@@ -776,10 +1071,24 @@ bool InstallRun(Fonction* f, int k, const uint8_t* code, int n) {
   return true;
 }
 
-// Removes every piece: operations go back to their tree executors.
-void Revert(Fonction* f) {
+// Removes every piece: operations go back to their tree executors (chosen
+// here too when the function's were chosen already).
+void Revert(Fonction* f, bool choose = false) {
   for (int k = 0; k < f->nops && f->ops; k++) {
     OperationScaned& op = f->ops[k];
+    if (op.kind == TYPE_OPERATION && (op.code || op.code_next)) {
+      // Value and index pieces: back to the tree executor.
+      if (!f->native_code) {
+        free(reinterpret_cast<void*>(op.code));
+        free(op.code_next);
+      }
+      op.code = nullptr;
+      op.code_next = nullptr;
+      if (choose && op.exec != noneOp) {
+        f->SetCodePointer(&op);
+        if (op.exec != noneOp) op.exec = array_fnops_tree[op.exec_index < SCRIPT_TREE_EXECUTORS ? op.exec_index : 0];
+      }
+    }
     if (op.kind == TYPE_OPGENERATED || op.kind == TYPE_MERGED || op.kind == TYPE_CONDITIONCODE) {
       if (op.code && !f->native_code) free(reinterpret_cast<void*>(op.code));
       if (op.kind == TYPE_CONDITIONCODE) {
@@ -787,10 +1096,17 @@ void Revert(Fonction* f) {
       } else {
         op.kind = TYPE_OPERATION;
         op.jump = k + 1;
+        if (choose && op.exec != noneOp) {
+          f->SetCodePointer(&op);
+          if (op.exec != noneOp)
+            op.exec = array_fnops_tree[op.exec_index < SCRIPT_TREE_EXECUTORS ? op.exec_index : 0];
+        }
       }
     }
+    if (op.code_next && !f->native_code) free(op.code_next);
     op.code = nullptr;
-    op.code_a = 0;
+    op.code_next = nullptr;
+    op.code_a = op.code_b = 0;
   }
   EndRun(f);
 }
@@ -846,10 +1162,136 @@ int CodeOpGenFloatNodeRecursEvalueSymbolicExpression(Fonction* f, OperationScane
   return g.Assign(op, buffer, count, v);
 }
 
+namespace {
+
+// Executable mappings by base: their size and how many functions' code lies
+// in them. A program compile maps one for all its functions.
+struct Mapping {
+  size_t size;
+  int users;
+};
+std::mutex mappings_lock;
+std::map<uintptr_t, Mapping>& Mappings() {
+  static std::map<uintptr_t, Mapping> m;
+  return m;
+}
+
+// Gives back one function's range; the mapping goes with its last user.
+void ReleaseRange(void* code) {
+  if (!code) return;
+  std::lock_guard<std::mutex> hold(mappings_lock);
+  std::map<uintptr_t, Mapping>& m = Mappings();
+  auto it = m.upper_bound(uintptr_t(code));
+  if (it == m.begin()) return;
+  --it;
+  if (uintptr_t(code) >= it->first + it->second.size) return;
+  if (--it->second.users > 0) return;
+  NativeUnmapBlock(reinterpret_cast<void*>(it->first), it->second.size);
+  m.erase(it);
+}
+
+// Functions whose pieces wait for the program's one mapping.
+thread_local int batch_depth = 0;
+thread_local std::vector<Fonction*> pending;
+
+bool Pending(Fonction* f) {
+  auto it = std::find(pending.begin(), pending.end(), f);
+  if (it == pending.end()) return false;
+  pending.erase(it);
+  return true;
+}
+
+size_t PiecesSize(Fonction* f) {
+  size_t total = 0;
+  for (int k = 0; k < f->nops && f->ops; k++) {
+    const OperationScaned& op = f->ops[k];
+    if (op.code && op.code_a > 0) total += size_t(op.code_a);
+    if (op.code_next && op.code_b > 0) total += size_t(op.code_b);
+  }
+  return total;
+}
+
+// One mapping for the pieces of every function given: filled writable, then
+// made read+execute once. On failure every one returns to its tree
+// executors and the log says why.
+void MapFunctions(const std::vector<Fonction*>& fs, bool batched) {
+  size_t total = 0;
+  int users = 0;
+  for (Fonction* f : fs) {
+    size_t n = PiecesSize(f);
+    total += n;
+    users += n > 0;
+  }
+  if (total == 0) return;
+  uint8_t* block = NativeMapBlock(total);
+  if (!block) {
+    for (Fonction* f : fs) {
+      NativeLog("native code: %s: the code block could not be mapped; compiled in tree mode", f->name ? f->name : "");
+      Revert(f, batched);
+    }
+    return;
+  }
+  size_t used = 0;
+  for (Fonction* f : fs) {
+    const size_t start = used;
+    for (int k = 0; k < f->nops && f->ops; k++) {
+      OperationScaned& op = f->ops[k];
+      if (op.code && op.code_a > 0) {
+        memcpy(block + used, reinterpret_cast<void*>(op.code), size_t(op.code_a));
+        free(reinterpret_cast<void*>(op.code));
+        op.code = reinterpret_cast<void (*)()>(block + used);
+        used += size_t(op.code_a);
+      }
+      if (op.code_next && op.code_b > 0) {
+        memcpy(block + used, op.code_next, size_t(op.code_b));
+        free(op.code_next);
+        op.code_next = block + used;
+        used += size_t(op.code_b);
+      }
+    }
+    f->native_size = uint32_t(used - start);
+  }
+  if (!NativeProtectBlock(block, total)) {
+    NativeUnmapBlock(block, total);
+    for (Fonction* f : fs) {
+      for (int k = 0; k < f->nops && f->ops; k++) {
+        f->ops[k].code = nullptr;
+        f->ops[k].code_next = nullptr;
+      }
+      f->native_size = 0;
+      NativeLog("native code: %s: the code block could not be made executable; compiled in tree mode",
+                f->name ? f->name : "");
+      Revert(f, batched);
+    }
+    return;
+  }
+  used = 0;
+  for (Fonction* f : fs) {
+    if (f->native_size == 0) continue;
+    f->native_code = block + used;
+    used += f->native_size;
+  }
+  std::lock_guard<std::mutex> hold(mappings_lock);
+  Mappings()[uintptr_t(block)] = Mapping{total, users};
+}
+
+}  // namespace
+
+void NativeBatchBegin() { batch_depth++; }
+
+void NativeBatchEnd() {
+  if (batch_depth <= 0 || --batch_depth > 0) return;
+  std::vector<Fonction*> fs;
+  fs.swap(pending);
+  MapFunctions(fs, true);
+}
+
 void NativeBegin(Fonction* f) {
   limit_reason = nullptr;
+  // Pieces still waiting for the program's mapping are dropped.
+  if (Pending(f)) Revert(f);
   if (f->native_code) {
-    NativeUnmapBlock(f->native_code, f->native_size);
+    ReleaseRange(f->native_code);
     f->native_code = nullptr;
     f->native_size = 0;
     for (int k = 0; k < f->nops && f->ops; k++) {
@@ -880,8 +1322,65 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   FieldAccess field;
   const bool is_field = target_class == 66 && FieldOf(f, t, &field) && AcceptsInt(f, t->sub);
   const bool element = is_field || ((target_class == 3 || target_class == 4) && IsElement(t) && AcceptsElement(f, t));
-  if (!element && (target_class >= 2 || !(t->intPtr || t->floatPtr))) return;
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  if (!element && IndexedTarget(t) && IndexCoded(f, t->sub) && !HoldsCall(op.tree) && !Joinless(op.tree)) {
+    // An element the code does not store (a string byte, an API table's,
+    // a parameter's): its value and its index become code, the executor
+    // stores as the walk does.
+    InitGenCode(f);
+    Gen g(f);
+    const float* cell = nullptr;
+    int n = IsCell(op.tree) ? 0 : g.ValueCell(work, 0, op.tree, &cell);
+    if (n < 0) {
+      InitGenCode(f);
+      return;
+    }
+    if (n > 0) {
+      uint8_t* p = NewPiece(work, n);
+      if (!p) return;
+      op.code = reinterpret_cast<void (*)()>(p);
+      op.code_a = int16_t(n + 1);
+    }
+    InitGenCode(f);
+    int m = g.Int(work, 0, t->sub);
+    int* index = g.IntTemp(0);
+    if (m < 0 || !index || !g.Room(m)) {
+      InitGenCode(f);
+      if (op.code) free(reinterpret_cast<void*>(op.code));
+      op.code = nullptr;
+      op.code_a = 0;
+      return;
+    }
+    m += code_return_func(f, work + m, index);
+    InitGenCode(f);
+    op.code_next = NewPiece(work, m);
+    if (!op.code_next) return;
+    op.code_b = int16_t(m + 1);
+    EndRun(f);
+    return;
+  }
+  if (!element && !t->intPtr && !t->floatPtr) {
+    // Any other target: the value alone becomes code (into float temporary
+    // 0) and the executor stores it as the walk does. A call in the value
+    // would run twice when a fault hands the operation back to the walk.
+    if (HoldsCall(op.tree) || HoldsCall(t)) return;
+    InitGenCode(f);
+    Gen g(f);
+    const float* cell = nullptr;
+    int n = IsCell(op.tree) ? g.Float(nullptr, work, 0, op.tree) : g.ValueCell(work, 0, op.tree, &cell);
+    InitGenCode(f);
+    if (n <= 0) return;
+    if (!InitAsmCode(f, &op, n + 1)) {
+      limit_reason = "a code piece could not be allocated";
+      return;
+    }
+    uint8_t* p = reinterpret_cast<uint8_t*>(op.code);
+    memcpy(p, work, size_t(n));
+    p[n] = 0xC3;
+    EndRun(f);
+    return;
+  }
+  if (!element && target_class >= 2) return;
   InitGenCode(f);
   Gen g(f);
   int n = element    ? g.Store(t, c, work, op.tree)
@@ -980,48 +1479,173 @@ bool NativeFinish(Fonction* f) {
     limit_reason = nullptr;
     return false;
   }
-  size_t total = 0;
-  for (int k = 0; k < f->nops && f->ops; k++)
-    if (f->ops[k].code && f->ops[k].code_a > 0) total += size_t(f->ops[k].code_a);
-  if (total == 0) return true;
-  uint8_t* block = NativeMapBlock(total);
-  if (!block) {
-    NativeLog("native code: %s: the code block could not be mapped; compiled in tree mode", name);
-    Revert(f);
-    return false;
+  if (PiecesSize(f) == 0) return true;
+  if (batch_depth > 0) {
+    pending.push_back(f);
+    return true;
   }
-  size_t used = 0;
-  for (int k = 0; k < f->nops; k++) {
-    OperationScaned& op = f->ops[k];
-    if (!op.code || op.code_a <= 0) continue;
-    memcpy(block + used, reinterpret_cast<void*>(op.code), size_t(op.code_a));
-    free(reinterpret_cast<void*>(op.code));
-    op.code = reinterpret_cast<void (*)()>(block + used);
-    used += size_t(op.code_a);
-  }
-  if (!NativeProtectBlock(block, total)) {
-    NativeUnmapBlock(block, total);
-    for (int k = 0; k < f->nops; k++) f->ops[k].code = nullptr;
-    NativeLog("native code: %s: the code block could not be made executable; compiled in tree mode", name);
-    Revert(f);
-    return false;
-  }
-  f->native_code = block;
-  f->native_size = uint32_t(total);
-  return true;
+  MapFunctions({f}, false);
+  return f->native_code != nullptr;
 }
 
 void NativeRelease(Fonction* f) {
   if (f->ops && !f->native_code) {
     for (int k = 0; k < f->nops; k++) {
       OperationScaned& op = f->ops[k];
-      if ((op.kind == TYPE_OPGENERATED || op.kind == TYPE_CONDITIONCODE) && op.code) free(reinterpret_cast<void*>(op.code));
+      if ((op.kind == TYPE_OPGENERATED || op.kind == TYPE_CONDITIONCODE || op.kind == TYPE_OPERATION) && op.code)
+        free(reinterpret_cast<void*>(op.code));
+      if (op.kind == TYPE_OPERATION && op.code_next) free(op.code_next);
       op.code = nullptr;
+      op.code_next = nullptr;
     }
   }
-  NativeUnmapBlock(f->native_code, f->native_size);
+  Pending(f);
+  ReleaseRange(f->native_code);
   f->native_code = nullptr;
   f->native_size = 0;
+}
+
+namespace {
+
+// Value-only operations: the piece leaves the value in float temporary 0,
+// stored into the target as the walk stores. After a bounds fault the walk
+// does the whole operation again (the read reports and gives 0).
+float ValueOf(OperationScaned* op, bool* done) {
+  Fonction* f = op->owner;
+  int offset = 0;
+  *done = f && f->native_code && op->code && NativeRun(f, reinterpret_cast<const void*>(op->code), &offset);
+  if (!*done && op->exec_index < SCRIPT_TREE_EXECUTORS) array_fnops_tree[op->exec_index](op);
+  return *done ? f->float_temps[0] : 0.0f;
+}
+void nonePtrOpASM(OperationScaned* op) {
+  bool done;
+  float v = ValueOf(op, &done);
+  if (done) op->owner->AffectationFloatN2(v, op->tree_target);
+}
+void nonePtrOpPlusASM(OperationScaned* op) {
+  bool done;
+  float v = ValueOf(op, &done);
+  if (done) op->owner->AffectationAddFloatN2(v, op->tree_target);
+}
+void nonePtrOpMoinsASM(OperationScaned* op) {
+  bool done;
+  float v = ValueOf(op, &done);
+  if (done) op->owner->AffectationAddFloatN2(-v, op->tree_target);
+}
+
+// An element whose store stays with the walk: the value from its code (or
+// the plain variable), the index from its code (or the index variable), then
+// the walk's store at that index. After a fault in either piece the walk
+// does the whole operation again.
+enum { VALUE_CODE, VALUE_INT, VALUE_FLOAT };
+template <int kValue, char kOp>
+void IndexedStoreASM(OperationScaned* op) {
+  Fonction* f = op->owner;
+  OpNode* t = op->tree_target;
+  int offset = 0;
+  float v = 0.0f;
+  bool done = f && f->native_code && t && t->sub && op->code_next;
+  if (done && kValue == VALUE_CODE) {
+    done = op->code && NativeRun(f, reinterpret_cast<const void*>(op->code), &offset);
+    v = f->float_temps[0];
+  } else if (done) {
+    v = kValue == VALUE_INT ? float(*op->tree->intPtr) : *op->tree->floatPtr;
+  }
+  int index = 0;
+  done = done && NativeRun(f, op->code_next, &offset, &index);
+  if (!done) {
+    if (op->exec_index < SCRIPT_TREE_EXECUTORS) array_fnops_tree[op->exec_index](op);
+    return;
+  }
+  // The target read at the computed index for the one store.
+  thread_local OpNode at;
+  at.intPtr = &index;
+  OpNode* saved = t->sub;
+  t->sub = &at;
+  if (kOp == '=')
+    f->AffectationFloatN2(v, t);
+  else
+    f->AffectationAddFloatN2(kOp == '+' ? v : -v, t);
+  t->sub = saved;
+}
+
+// Element kind of a target: 0 string byte, 1 int, 2 float; -1 none.
+int ElementKind(const OpNode* t) {
+  if (!t) return -1;
+  switch (t->kind) {
+    case NODE_CHAR_LOCAL:
+    case NODE_CHAR_GLOBAL:
+    case NODE_STRING_PARAM: return 0;
+    case NODE_INT_ARRAY_LOCAL:
+    case NODE_INT_ARRAY_GLOBAL:
+    case NODE_INT_ARRAY_CONST:
+    case NODE_INT_ARRAY_PARAM: return 1;
+    case NODE_FLOAT_ARRAY_LOCAL:
+    case NODE_FLOAT_ARRAY_GLOBAL:
+    case NODE_FLOAT_ARRAY_CONST:
+    case NODE_FLOAT_ARRAY_PARAM: return 2;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void NativeUseRegisterForm(bool on) { register_form = on; }
+
+int NativeExecutorIndex(const OperationScaned* op) {
+  if (!op || op->kind != TYPE_OPERATION || !op->tree || !op->tree_target) return -1;
+  const OpNode* t = op->tree_target;
+  const OpNode* v = op->tree;
+  const char c = op->op2 ? op->op2[0] : 0;
+  const int kind = ElementKind(t);
+  const int by_op = c == '+' ? 1 : c == '-' ? 2 : 0;
+  if (op->code_next) {
+    if (kind < 0) return -1;
+    if (op->code) {
+      const int first[3] = {20, 44, 47};
+      return first[by_op] + kind;
+    }
+    const int first_int[3] = {26, 50, 53};
+    const int first_float[3] = {29, 56, 59};
+    if (v->intPtr) return first_int[by_op] + kind;
+    if (v->floatPtr) return first_float[by_op] + kind;
+    return -1;
+  }
+  if (!op->code) return -1;
+  // Value only: by the tree executor's index.
+  switch (op->exec_index) {
+    case 2: return kind >= 0 && t->sub && t->sub->intPtr ? (kind == 0 ? 23 : kind == 1 ? 24 : 25) : 19;
+    case 5: return 40;
+    case 8: return 43;
+    default: return -1;
+  }
+}
+
+ScriptExecutor NativeOperationExecutor(const OperationScaned* op) {
+  const int e = NativeExecutorIndex(op);
+  if (e < 0) return nullptr;
+  if (e == 19 || (e >= 23 && e <= 25)) return NativeValueExecutor(2);
+  if (e == 40) return NativeValueExecutor(5);
+  if (e == 43) return NativeValueExecutor(8);
+  if (e >= 20 && e <= 22) return IndexedStoreASM<VALUE_CODE, '='>;
+  if (e >= 26 && e <= 28) return IndexedStoreASM<VALUE_INT, '='>;
+  if (e >= 29 && e <= 31) return IndexedStoreASM<VALUE_FLOAT, '='>;
+  if (e >= 44 && e <= 46) return IndexedStoreASM<VALUE_CODE, '+'>;
+  if (e >= 47 && e <= 49) return IndexedStoreASM<VALUE_CODE, '-'>;
+  if (e >= 50 && e <= 52) return IndexedStoreASM<VALUE_INT, '+'>;
+  if (e >= 53 && e <= 55) return IndexedStoreASM<VALUE_INT, '-'>;
+  if (e >= 56 && e <= 58) return IndexedStoreASM<VALUE_FLOAT, '+'>;
+  if (e >= 59 && e <= 61) return IndexedStoreASM<VALUE_FLOAT, '-'>;
+  return nullptr;
+}
+
+ScriptExecutor NativeValueExecutor(int exec_index) {
+  switch (exec_index) {
+    case 2: return nonePtrOpASM;
+    case 5: return nonePtrOpPlusASM;
+    case 8: return nonePtrOpMoinsASM;
+    default: return nullptr;
+  }
 }
 
 void NativeInstallRun() {

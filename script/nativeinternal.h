@@ -11,6 +11,8 @@ extern "C" {
 // Leaves a piece after a failed bounds check: entered by a call from the
 // piece with the fault frame cell in rdi.
 void NativeFaultStub();
+// The same for a missing pointer (a string without text): the pointer error.
+void NativePointerFaultStub();
 // A remainder by zero: raises the error; called with rsp aligned.
 void NativeModuloByZero();
 // Runs a built-in as the walk does, for its float or int result; called

@@ -1,7 +1,6 @@
 // Program and function lifetimes: construction with the built-in structure
 // types, preparation with an API table, recursion frames, the function list,
 // release and the resets between runs.
-#include "script/native.h"
 #include "script/program.h"
 
 #include <stdio.h>   // Required for: snprintf()
@@ -11,6 +10,7 @@
 
 #include <initializer_list>  // Required for: the loops over the entry functions
 
+#include "script/native.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
 
@@ -74,6 +74,17 @@ const char* const kBuiltinStructs[STRUCT_BUILTINS][2] = {
 };
 
 int elements(const Variable& v) { return v.size > 0 && v.dim2 > 0 ? v.size * v.dim2 : 0; }
+
+// A parameter's frame copy: a number parameter changes only in its value;
+// any other keeps what its binding gave it (text, data, size, type).
+inline void CopyParam(Variable& to, const Variable& from, int type) {
+  if (type == VAR_INT || type == VAR_FLOAT) {
+    to.ival = from.ival;
+    to.fval = from.fval;
+  } else {
+    to = from;
+  }
+}
 
 }  // namespace
 
@@ -259,7 +270,7 @@ void Fonction::PUSH() {
   if (var_frames)
     for (int i = 0; i < nvars; i++) VARSCOPY(&var_frames[level * nvars + i], &vars[i]);
   if (param_frames)
-    for (int i = 0; i < nparams; i++) param_frames[level * nparams + i] = params[i];
+    for (int i = 0; i < nparams; i++) CopyParam(param_frames[level * nparams + i], params[i], params[i].type);
   level++;
 }
 
@@ -269,7 +280,7 @@ void Fonction::POP() {
   if (var_frames)
     for (int i = 0; i < nvars; i++) VARSCOPY(&vars[i], &var_frames[level * nvars + i]);
   if (param_frames)
-    for (int i = 0; i < nparams; i++) params[i] = param_frames[level * nparams + i];
+    for (int i = 0; i < nparams; i++) CopyParam(params[i], param_frames[level * nparams + i], params[i].type);
 }
 
 void Fonction::Release() {
@@ -583,6 +594,7 @@ bool Program::Prepare(const TranslationVars* api_table, const TranslationClass* 
     f->class_values = class_values;
     f->class_current = class_current;
   }
+  NativeBatchBegin();
   for (Fonction* f : {open, loop, close}) {
     if (!f) continue;
     f->Compile();
@@ -592,6 +604,7 @@ bool Program::Prepare(const TranslationVars* api_table, const TranslationClass* 
     f->Compile();
     f->program = this;
   }
+  NativeBatchEnd();
   ReInit();
   return loop != nullptr;
 }

@@ -162,7 +162,7 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
     std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
     std::string code = RunIn(text, SCRIPT_COMPILE_BYTECODE);
     EXPECT_EQ(code, tree) << text;
-    EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_NATIVE), tree) << "native\n" << text;
+    EXPECT_TRUE(NativeAgrees(RunIn(text, SCRIPT_COMPILE_NATIVE), tree)) << text;
   }
   // The whole programs of the tree-walk suite.
   for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {
@@ -180,7 +180,7 @@ TEST_F(ByteCodeDriver, GeneratedProgramsAgree) {
     for (int seed = first; seed < first + kUnits; seed++) {
       script_gen::Source source(nullptr, 0, uint64_t(seed));
       std::string prefix = "u" + std::to_string(seed) + "_";
-      text += script_gen::Generator(source).Unit(prefix);
+      text += script_gen::Generator(source, seed % 4 == 0).Unit(prefix);
       loop += prefix + "main();\n";
     }
     text += loop + "}\n";

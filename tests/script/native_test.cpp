@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -47,6 +48,17 @@ std::string Hex(const uint8_t* b, int n) {
   return s;
 }
 
+// The x87 stack top field: 0 when the stack is empty.
+int X87Top() {
+#if defined(__x86_64__)
+  uint16_t sw = 0;
+  __asm__ volatile("fnstsw %0" : "=m"(sw));
+  return (sw >> 11) & 7;
+#else
+  return 0;
+#endif
+}
+
 bool Native() {
 #if defined(__x86_64__)
   return NativeSupported();
@@ -67,6 +79,18 @@ TEST(NativeTemplates, BytesMatchTheAssemblerAndTheirLengths) {
       {"code_intfloatfloatmul", 36}, {"code_intintadd", 38},      {"code_intintmul", 38},
       {"code_intintsub", 32},    {"code_intintshl", 34},          {"code_intintshr", 34},
       {"code_floatintintshl", 41}, {"code_floatintintshr", 41},
+      {"code_floatfloatabs", 26}, {"code_floatfloatsqrt", 26}, {"code_floatfloatsinp", 26},
+      {"code_floatfloatcosp", 26}, {"code_floatfloattan", 32}, {"code_floatfloatsinquick", 165},
+      {"code_floatfloatsin", 227}, {"code_floatfloatcosquick", 177}, {"code_floatfloatcos", 239},
+      {"code_floatintabs", 26},  {"code_floatintsqrt", 26},       {"code_floatintsin", 26},
+      {"code_floatintcos", 26},  {"code_floatinttan", 32},        {"code_fld", 12},
+      {"code_fild", 12},         {"code_fldintabs", 14},          {"code_fldintsin", 14},
+      {"code_fldintcos", 14},    {"code_fldintsqrt", 14},         {"code_fadd", 12},
+      {"code_fidiv", 12},        {"code_faddp", 2},               {"code_fsubp", 2},
+      {"code_fmulp", 2},         {"code_fdivp", 2},               {"code_fldfloatsinquick", 141},
+      {"code_fldfloatsin", 203}, {"code_fldfloatcosquick", 153},  {"code_fldfloatcos", 215},
+      {"code_fstp", 12},         {"code_fistp", 12},              {"code_fldistp", 24},
+      {"code_fldstructvalueintzero", 12}, {"code_fldstructvaluefloat_pzero", 26},
   };
   int count = 0;
   const NativeTemplate* t = NativeTemplates(&count);
@@ -221,8 +245,16 @@ class NativeCells : public ::testing::Test {
     if (!Native()) GTEST_SKIP() << "no x86-64 processor with SSE3";
     SCRIPT_RUNTIME_ERROR = nullptr;
     SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+    f.int_temps = static_cast<int32_t*>(calloc(NATIVE_INT_CELLS, sizeof(int32_t)));
+    f.float_temps = static_cast<float*>(calloc(NATIVE_FLOAT_CELLS, sizeof(float)));
   }
-  void TearDown() override { SCRIPT_RUNTIME_ERROR = nullptr; }
+  void TearDown() override {
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    free(f.int_temps);
+    free(f.float_temps);
+    f.int_temps = nullptr;
+    f.float_temps = nullptr;
+  }
   Fonction f;
   Piece p{&f};
 };
@@ -295,6 +327,27 @@ TEST_F(NativeCells, IntAndFloatArithmetic) {
   int lit = 16777217;
   EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_floatintptrstatic(&f, o, &d, &lit); }));
   EXPECT_EQ(d, 16777216.0f);
+  // Through single precision and back: rounded to the float, then
+  // truncated; 2^31 is out of range and gives INT_MIN.
+  struct {
+    int (*w)(Fonction*, uint8_t*, int*, const float*);
+    int target;
+    float value;
+    int want;
+  } rows[] = {{code_intaddfloat, 16777216, 1.0f, 16777216}, {code_intaddfloat, 3, 0.5f, 3},
+              {code_intsubfloat, 3, 0.5f, 2},              {code_intsubfloat, -3, 0.5f, -3},
+              {code_intaddfloat, 2147483647, 0.0f, int(0x80000000u)}};
+  for (auto& row : rows) {
+    r = row.target;
+    y = row.value;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return row.w(&f, o, &r, &y); }));
+    EXPECT_EQ(r, row.want) << row.target << " " << row.value;
+  }
+  for (int v : {16777217, -16777219, 2147483647, 5}) {
+    a = v;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_intintround(&f, o, &r, &a); }));
+    EXPECT_EQ(r, ScriptFloatToInt(float(v)));
+  }
 }
 
 TEST_F(NativeCells, CheckedReadsFaultOutsideTheirBound) {
@@ -325,6 +378,226 @@ TEST_F(NativeCells, CheckedReadsFaultOutsideTheirBound) {
   EXPECT_EQ(r, 233);
   EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_strfloatptr(&f, o, &d, &tcell, &tcount, &index); }));
   EXPECT_EQ(d, 233.0f);
+  // A string variable's byte: bounded by its size, or by its length and end
+  // byte without one; no text is a pointer fault.
+  char word[8] = {'a', 'b', char(0xE9), 0, 'x', 'y', 0, 0};
+  char* chars = word;
+  int32_t size = 0;
+  struct {
+    int32_t size;
+    int index;
+    bool has_text;
+    int want;  // -1: bounds fault, -2: pointer fault
+  } rows[] = {{0, 2, true, 233}, {0, 3, true, 0}, {0, 4, true, -1}, {8, 5, true, 'y'},
+              {8, 8, true, -1},  {0, -1, true, -1}, {8, 0, false, -2}};
+  for (auto& row : rows) {
+    size = row.size;
+    index = row.index;
+    chars = row.has_text ? word : nullptr;
+    r = 77;
+    d = 77;
+    bool ok = p.Run([&](uint8_t* o) { return code_strbyteint(&f, o, &r, &chars, &size, &index); });
+    bool okf = p.Run([&](uint8_t* o) { return code_strbytefloat(&f, o, &d, &chars, &size, &index); });
+    SCOPED_TRACE(row.index);
+    EXPECT_EQ(ok, row.want >= 0);
+    EXPECT_EQ(okf, row.want >= 0);
+    EXPECT_EQ(r, row.want >= 0 ? row.want : 77);
+    EXPECT_EQ(d, row.want >= 0 ? float(row.want) : 77.0f);
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, row.want == -1   ? "Indices are overpassing array boundary."
+                                       : row.want == -2 ? "Pointer is invalid."
+                                                        : nullptr);
+    SCRIPT_RUNTIME_ERROR = nullptr;
+  }
+}
+
+using FloatMath = int (*)(Fonction*, uint8_t*, float*, const float*);
+using IntMath = int (*)(Fonction*, uint8_t*, float*, const int*);
+
+TEST_F(NativeCells, MathTemplatesKnownAnswers) {
+  float x = 0, d = 0;
+  auto fm = [&](FloatMath w, float v) {
+    x = v;
+    d = 12345;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return w(&f, o, &d, &x); }));
+    return d;
+  };
+  int i = 0;
+  auto im = [&](IntMath w, int v) {
+    i = v;
+    d = 12345;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return w(&f, o, &d, &i); }));
+    return d;
+  };
+  const float pi = 3.1415927f;
+  // Zeros and signs: sin of pi is -0 (k = 1, y = 0, negated); cos of 0 is 1
+  // (t = 0.5 rounds to the even k = 0).
+  for (FloatMath w : {code_floatfloatsinquick, code_floatfloatsin}) {
+    float z = fm(w, 0.0f);
+    EXPECT_TRUE(z == 0 && !std::signbit(z));
+    z = fm(w, pi);
+    EXPECT_TRUE(z == 0 && std::signbit(z));
+    // The scratch cells: parity, reduced argument.
+    EXPECT_EQ(*NativeValInt(&f), 1);
+    EXPECT_EQ(*NativeValRound(&f), 0.0f);
+    EXPECT_NEAR(fm(w, 1.5f * pi), -1.0f, 1e-6f);
+  }
+  EXPECT_EQ(fm(code_floatfloatcosquick, 0.0f), 1.0f);
+  EXPECT_EQ(fm(code_floatfloatcos, 0.0f), 1.0f);
+  // The quick sine keeps |y| in VAL_ABS, the corrected one the parabola r.
+  fm(code_floatfloatsinquick, -1.0f);
+  EXPECT_EQ(*NativeValAbs(&f), 1.0f);
+  EXPECT_EQ(*NativeValRound(&f), -1.0f);
+  fm(code_floatfloatsin, 0.5f);
+  EXPECT_NEAR(*NativeValAbs(&f), 1.2732395f * 0.5f - 0.4052847f * 0.25f, 1e-6f);
+  // Within the reduction's range: the parabola within 0.057, corrected
+  // within 0.0011, on both sides of zero and far from it.
+  double worst[4] = {0, 0, 0, 0};
+  for (float v = -40.0f; v <= 40.0f; v += 0.0371f) {
+    worst[0] = std::max(worst[0], std::fabs(fm(code_floatfloatsinquick, v) - std::sin(double(v))));
+    worst[1] = std::max(worst[1], std::fabs(fm(code_floatfloatsin, v) - std::sin(double(v))));
+    worst[2] = std::max(worst[2], std::fabs(fm(code_floatfloatcosquick, v) - std::cos(double(v))));
+    worst[3] = std::max(worst[3], std::fabs(fm(code_floatfloatcos, v) - std::cos(double(v))));
+  }
+  EXPECT_LT(worst[0], 0.057);
+  EXPECT_LT(worst[1], 0.0011);
+  EXPECT_LT(worst[2], 0.057);
+  EXPECT_LT(worst[3], 0.0011);
+  EXPECT_GT(worst[0], 0.05);  // the parabola, not fsin
+  // The processor's functions, the tangent as sine over cosine.
+  EXPECT_EQ(fm(code_floatfloatsinp, 1.0f), float(std::sin(1.0)));
+  EXPECT_EQ(fm(code_floatfloatcosp, 1.0f), float(std::cos(1.0)));
+  EXPECT_EQ(fm(code_floatfloattan, 0.5f), float(std::tan(0.5)));
+  EXPECT_EQ(fm(code_floatfloatabs, -2.5f), 2.5f);
+  EXPECT_TRUE(std::isnan(fm(code_floatfloatsqrt, -1.0f)));
+  // An int argument: fsin / fcos whatever the variant, exact conversion.
+  EXPECT_EQ(im(code_floatintsin, 1), float(std::sin(1.0)));
+  EXPECT_EQ(im(code_floatintcos, 2), float(std::cos(2.0)));
+  EXPECT_EQ(im(code_floatinttan, 1), float(std::tan(1.0)));
+  EXPECT_EQ(im(code_floatintabs, int(0x80000000u)), 2147483648.0f);
+  EXPECT_EQ(im(code_floatintsqrt, 16777217), float(std::sqrt(16777217.0)));
+  // The scratch cells are the function's own.
+  Fonction g;
+  g.int_temps = static_cast<int32_t*>(calloc(NATIVE_INT_CELLS, sizeof(int32_t)));
+  g.float_temps = static_cast<float*>(calloc(NATIVE_FLOAT_CELLS, sizeof(float)));
+  uint8_t a[256], b[256];
+  code_floatfloatsin(&f, a, &d, &x);
+  code_floatfloatsin(&g, b, &d, &x);
+  EXPECT_NE(memcmp(a, b, 227), 0);
+  free(g.int_temps);
+  free(g.float_temps);
+  g.int_temps = nullptr;
+  g.float_temps = nullptr;
+  // The templates leave the x87 stack as they found it.
+  EXPECT_EQ(X87Top(), 0);
+}
+
+// Pieces of x87 stack code, built from the stack templates in order.
+TEST_F(NativeCells, StackTemplatesCompose) {
+  float a = 7.5f, b = 2.5f, c = 0.5f, d = 0;
+  int n = 3, r = 0;
+  using W = std::function<int(uint8_t*)>;
+  auto run = [&](std::vector<W> parts) {
+    return p.Run([&](uint8_t* o) {
+      int at = 0;
+      for (const W& w : parts) at += w(o + at);
+      return at;
+    });
+  };
+  // a - b, a / b, top - c, a * n + b, int ops.
+  struct Row {
+    std::vector<W> code;
+    float want;
+  } rows[] = {
+      {{[&](uint8_t* o) { return code_fld(&f, o, &a); }, [&](uint8_t* o) { return code_fld(&f, o, &b); },
+        [&](uint8_t* o) { return code_fsubp(&f, o); }},
+       5.0f},
+      {{[&](uint8_t* o) { return code_fld(&f, o, &a); }, [&](uint8_t* o) { return code_fld(&f, o, &b); },
+        [&](uint8_t* o) { return code_fdivp(&f, o); }},
+       3.0f},
+      {{[&](uint8_t* o) { return code_fld(&f, o, &a); }, [&](uint8_t* o) { return code_fsub(&f, o, &c); }}, 7.0f},
+      {{[&](uint8_t* o) { return code_fld(&f, o, &a); }, [&](uint8_t* o) { return code_fimul(&f, o, &n); },
+        [&](uint8_t* o) { return code_fadd(&f, o, &b); }},
+       25.0f},
+      {{[&](uint8_t* o) { return code_fild(&f, o, &n); }, [&](uint8_t* o) { return code_fidiv(&f, o, &n); },
+        [&](uint8_t* o) { return code_fisub(&f, o, &n); }, [&](uint8_t* o) { return code_fiadd(&f, o, &n); }},
+       1.0f},
+      {{[&](uint8_t* o) { return code_fld(&f, o, &c); }, [&](uint8_t* o) { return code_fldfloatcos(&f, o); },
+        [&](uint8_t* o) { return code_fld(&f, o, &c); }, [&](uint8_t* o) { return code_fldfloatsin(&f, o); },
+        [&](uint8_t* o) { return code_faddp(&f, o); }},
+       float(std::cos(0.5) + std::sin(0.5))},
+  };
+  for (Row& row : rows) {
+    row.code.push_back([&](uint8_t* o) { return code_fstp(&f, o, &d); });
+    d = -1;
+    EXPECT_TRUE(run(row.code));
+    EXPECT_NEAR(d, row.want, 0.002f);
+  }
+  // Int stores truncate toward zero.
+  for (float v : {2.7f, -2.7f}) {
+    a = v;
+    EXPECT_TRUE(run({[&](uint8_t* o) { return code_fld(&f, o, &a); }, [&](uint8_t* o) { return code_fistp(&f, o, &r); }}));
+    EXPECT_EQ(r, int(v));
+    r = 0;
+    EXPECT_TRUE(run({[&](uint8_t* o) { return code_fldistp(&f, o, &a, &r); }}));
+    EXPECT_EQ(r, int(v));
+  }
+  // Fields: stride 3 words, field 2, element 4 is word 14; the zero forms
+  // read element 0; the storage is read through its cell when the code runs.
+  std::vector<int32_t> words(15), other(15);
+  for (int w = 0; w < 15; w++) {
+    words[size_t(w)] = 100 + w;
+    other[size_t(w)] = 200 + w;
+  }
+  void* cell = words.data();
+  int32_t elements = 5;
+  int index = 4;
+  auto field = [&](bool zero) {
+    d = 0;
+    EXPECT_TRUE(run({[&](uint8_t* o) {
+                       return zero ? code_fldstructvalueint_pzero(&f, o, &cell, 2)
+                                   : code_fldstructvalueint_p(&f, o, &cell, 2, &index, 3, &elements);
+                     },
+                     [&](uint8_t* o) { return code_fstp(&f, o, &d); }}));
+    return d;
+  };
+  EXPECT_EQ(field(false), 114.0f);
+  EXPECT_EQ(field(true), 102.0f);
+  cell = other.data();
+  EXPECT_EQ(field(false), 214.0f);
+  d = 0;
+  EXPECT_TRUE(run({[&](uint8_t* o) { return code_fldstructvalueintzero(&f, o, words.data(), 2); },
+                   [&](uint8_t* o) { return code_fstp(&f, o, &d); }}));
+  EXPECT_EQ(d, 102.0f);
+  // Elements and string bytes: index 0 is the first, a byte is unsigned,
+  // an index at the count or negative leaves through the fault exit with
+  // the x87 stack emptied.
+  int32_t* tcell = words.data();
+  int32_t count = 15;
+  char text[3] = {char(0xE9), 'a', 0};
+  char* scell = text;
+  int32_t tcount = 3;
+  auto element = [&](int at, bool str) {
+    index = at;
+    d = -1;
+    bool ok = run({[&](uint8_t* o) { return code_fld(&f, o, &b); },
+                   [&](uint8_t* o) {
+                     return str ? code_fildstrptr(&f, o, &c, &scell, &tcount, &index)
+                                : code_fldtabintptr_p(&f, o, &tcell, &count, &index);
+                   },
+                   [&](uint8_t* o) { return code_fstp(&f, o, &d); }, [&](uint8_t* o) { return code_fstp(&f, o, &a); }});
+    return ok ? d : -100.0f;
+  };
+  EXPECT_EQ(element(0, false), 100.0f);
+  EXPECT_EQ(element(0, true), 233.0f);
+  for (int bad : {15, -1}) {
+    EXPECT_EQ(element(bad, false), -100.0f);
+    EXPECT_EQ(d, -1.0f);
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Indices are overpassing array boundary.");
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    EXPECT_EQ(X87Top(), 0);
+  }
+  EXPECT_EQ(element(3, true), -100.0f);
+  SCRIPT_RUNTIME_ERROR = nullptr;
 }
 
 // Programs in native mode against the tree walk.
@@ -383,6 +656,103 @@ TEST_F(NativeRuns, AssignmentsBecomeRunsOfCode) {
   EXPECT_EQ(prog->globals[2].fval, 5.0f);
 }
 
+TEST_F(NativeRuns, OtherTargetsGetTheirValueAsCode) {
+  if (!Native()) GTEST_SKIP();
+  ASSERT_TRUE(LoadIn("float a;\nint r;\nvoid LOOP()\n{\nchar s[4];\nint i = 1;\na = 1.5;\ns[i] = a * 40 + 5;\n"
+                     "s[i] += a * 2;\ns[0] = count() + 60;\nr = s[i];\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  Fonction* f = prog->loop;
+  int valued = 0;
+  for (int k = 0; k < f->nops; k++) {
+    const OperationScaned& op = f->ops[k];
+    if (op.kind != TYPE_OPERATION || !op.code) continue;
+    valued++;
+    EXPECT_TRUE(op.exec == NativeValueExecutor(2) || op.exec == NativeValueExecutor(5)) << k;
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(op.code);
+    EXPECT_TRUE(code >= f->native_code && code + op.code_a <= static_cast<const uint8_t*>(f->native_code) + f->native_size);
+  }
+  // The two stores of computed values; not the one holding a call.
+  EXPECT_EQ(valued, 2);
+  RunLoop();
+  EXPECT_EQ(prog->globals[1].ival, 68);
+}
+
+TEST_F(NativeRuns, RegisterFormKeepsIntermediatesOnTheStack) {
+  if (!Native()) GTEST_SKIP();
+  // x = a * (b + c): fld a; fld b; fadd c; fmulp; fstp x.
+  ASSERT_TRUE(LoadIn("float a;\nfloat b;\nfloat c;\nfloat x;\nvoid LOOP()\n{\nx = a * (b + c);\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  {
+    Fonction* f = prog->loop;
+    ASSERT_EQ(f->ops[0].kind, TYPE_OPGENERATED);
+    std::vector<uint8_t> want(256);
+    Variable* g = prog->globals;
+    int n = code_fld(f, want.data(), &g[0].fval);
+    n += code_fld(f, want.data() + n, &g[1].fval);
+    n += code_fadd(f, want.data() + n, &g[2].fval);
+    n += code_fmulp(f, want.data() + n);
+    n += code_fstp(f, want.data() + n, &g[3].fval);
+    want[size_t(n)] = 0xC3;
+    want.resize(size_t(n + 1));
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(f->ops[0].code);
+    EXPECT_EQ(std::vector<uint8_t>(code, code + f->ops[0].code_a), want);
+  }
+  // Element and field reads join the register form: no float temporary is
+  // written, only the int temporary of a computed index.
+  ASSERT_TRUE(LoadIn("struct P\n{\nint n;\nfloat w;\n}\nstruct P p[2];\nint t[4];\nfloat u[3];\nfloat x;\n"
+                     "void LOOP()\n{\nint i = 1;\nx = (x * 2 + t[i + 1]) * u[i] - p[i].w / p[0].n;\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  prog->globals[1].idata[2] = 5;
+  prog->globals[2].fdata[1] = 0.5f;
+  prog->globals[0].idata[0] = 4;
+  const float w = 2.0f;
+  memcpy(&prog->globals[0].idata[3], &w, 4);
+  prog->globals[3].fval = 1.5f;
+  Fonction* f = prog->loop;
+  for (int k = 0; k < 4; k++) f->float_temps[k] = -7.0f;
+  RunLoop();
+  EXPECT_EQ(prog->globals[3].fval, (1.5f * 2 + 5) * 0.5f - 2.0f / 4);
+  for (int k = 0; k < 4; k++) EXPECT_EQ(f->float_temps[k], -7.0f) << k;
+  // A faulting read inside it leaves no value on the x87 stack and the
+  // walk finishes the operation.
+  const char* text = "int t[4];\nfloat x;\nfloat y;\nvoid LOOP()\n{\nint i = 4;\nx = 1.5;\ny = 2;\n"
+                     "x = x * (y + 1) + t[i] * 2 - y;\ny = 7;\nx = x + 1;\n}\n";
+  EXPECT_TRUE(NativeAgrees(RunIn(text, SCRIPT_COMPILE_NATIVE), RunIn(text, SCRIPT_COMPILE_TREE)));
+  EXPECT_EQ(X87Top(), 0);
+}
+
+TEST_F(NativeRuns, ElementsLeftToTheWalkGetValueAndIndexPieces) {
+  if (!Native()) GTEST_SKIP();
+  struct Case {
+    const char* statement;
+    int entry;  // of the native executor table
+  };
+  const Case cases[] = {
+      {"a[i + 1] = x * 40 + 5;", 20},  {"a[i + 1] = k;", 26},     {"a[i * 2] = x;", 29},
+      {"a[i + 1] += x * 2;", 44},      {"a[i + 1] -= x * 2 - 1;", 47},
+      {"a[i - 1] += k;", 50},          {"a[i + 2] -= k;", 53},    {"a[i - 1] += x;", 56},
+      {"a[i * 3] -= x;", 59},          {"a[i] = x * 3;", 23},     {"a[i] += x * 3;", 40},
+      // Out of bounds, negative, and a faulting read inside the index.
+      {"a[i + 6] = x * 3;", 20},       {"a[i - 3] = k;", 26},     {"a[t[i + 5] + 1] -= x * 2;", 47},
+      {"a[i * 4] += x;", 56},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("int t[2];\nint r;\nvoid LOOP()\n{\nchar a[8];\nint i = 2;\nint k = 300;\n"
+                                         "float x = 1.5;\na[0] = 65;\na[1] = 200;\n") +
+                             c.statement + "\nemits(a);\nr = a[i] + a[i + 1] + a[1];\nr = r + 1;\n}\n";
+    const std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
+    std::vector<int> entries;
+    for (int k = 0; k < prog->loop->nops; k++) {
+      const OperationScaned& op = prog->loop->ops[k];
+      if (op.kind == TYPE_OPERATION && (op.code || op.code_next)) entries.push_back(NativeExecutorIndex(&op));
+    }
+    // a[0] and a[1] get theirs too.
+    ASSERT_EQ(entries.size(), 3u) << c.statement;
+    EXPECT_EQ(entries.back(), c.entry) << c.statement;
+    EXPECT_TRUE(NativeAgrees(native, RunIn(text, SCRIPT_COMPILE_TREE))) << c.statement;
+  }
+}
+
 TEST_F(NativeRuns, StructureFieldsAreReadAndStoredByCheckedCode) {
   if (!Native()) GTEST_SKIP();
   ASSERT_TRUE(LoadIn("struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nfloat x;\nint k;\nvoid LOOP()\n{\n"
@@ -438,6 +808,43 @@ const TranslationVars kCallApi[] = {
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+// A built-in of a whole structure: the sum of a vector's floats times an int.
+float VSum(Variable* args) {
+  if (args[0].type != VAR_STRUCT || !args[0].fdata || args[0].size < 12 || args[0].owns) return -1;
+  return (args[0].fdata[0] + args[0].fdata[1] + args[0].fdata[2]) * float(args[1].ival);
+}
+const TranslationVars kStructApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "float vsum(vector v,int k)", nullptr, nullptr, nullptr, VSum, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+TEST_F(NativeRuns, StructureArgumentsPointAtTheVariable) {
+  if (!Native()) GTEST_SKIP();
+  const char* text =
+      "{\nvector w;\nfloat x;\nfloat y;\nvoid LOOP()\n{\nvector u;\nw.Init(1,2,3);\nu.Init(4,5,6);\n"
+      "x = vsum(w, 2) + 1;\ny = vsum(u, x) - vsum(w, 1);\nw.Init(7,8,9);\nx = vsum(w, 1);\n}\n"
+      "void OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n}\n";
+  std::string out[2];
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_NATIVE}) {
+    CleanDebug();
+    prog = std::make_unique<Program>();
+    prog->compile_mode = uint8_t(mode);
+    VirtualTextFile file;
+    file.Mem(text);
+    ASSERT_TRUE(prog->ReadProgramFromFile(&file));
+    file.Free();
+    ASSERT_TRUE(prog->Prepare(kStructApi, kClasses)) << AllMessages();
+    RunLoop();
+    out[mode == SCRIPT_COMPILE_NATIVE] = Num(prog->globals[1].fval) + " " + Num(prog->globals[2].fval);
+  }
+  EXPECT_EQ(out[0], "24 189");
+  EXPECT_EQ(out[1], out[0]);
+  // The three assignments holding the calls are native code.
+  EXPECT_EQ(Count(TYPE_OPGENERATED), 3);
+}
+
 TEST_F(NativeRuns, CallsPassParametersWithTheStackAligned) {
   if (!Native()) GTEST_SKIP();
   CleanDebug();
@@ -467,25 +874,50 @@ TEST_F(NativeRuns, CallsPassParametersWithTheStackAligned) {
   EXPECT_EQ(seen_top, 0);
 }
 
-TEST_F(NativeRuns, BlockIsNeverWritableAndExecutable) {
-  if (!Native()) GTEST_SKIP();
-  ASSERT_TRUE(LoadIn("float a;\nvoid LOOP()\n{\na = a + 1;\n}\n", SCRIPT_COMPILE_NATIVE));
-  Fonction* f = prog->loop;
-  ASSERT_NE(f->native_code, nullptr);
-  uintptr_t at = uintptr_t(f->native_code);
+// The permissions and range of the mapping holding an address.
+std::string MappingOf(const void* p, uintptr_t* lo_out = nullptr) {
   std::ifstream maps("/proc/self/maps");
-  std::string line, perms;
+  std::string line;
+  const uintptr_t at = uintptr_t(p);
   while (std::getline(maps, line)) {
     unsigned long lo, hi;
-    char p[5];
-    if (sscanf(line.c_str(), "%lx-%lx %4s", &lo, &hi, p) == 3 && at >= lo && at < hi) perms = p;
+    char perms[5];
+    if (sscanf(line.c_str(), "%lx-%lx %4s", &lo, &hi, perms) == 3 && at >= lo && at < hi) {
+      if (lo_out) *lo_out = lo;
+      return perms;
+    }
   }
-  EXPECT_EQ(perms.substr(0, 3), "r-x");
-  // A recompile maps a new block of the new size.
-  f->FreeOperationTrees();
-  f->Compile();
-  EXPECT_NE(f->native_code, nullptr);
-  EXPECT_EQ(uint32_t(f->ops[0].code_a), f->native_size);
+  return "";
+}
+
+TEST_F(NativeRuns, BlockIsNeverWritableAndExecutable) {
+  if (!Native()) GTEST_SKIP();
+  ASSERT_TRUE(LoadIn("float a;\nfloat b;\nvoid twice()\n{\nb = b * 2 + a;\n}\nvoid LOOP()\n{\na = a + 1;\ntwice();\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  Fonction* f = prog->loop;
+  Fonction* g = prog->functions;
+  while (g && (!g->name || strcmp(g->name, "twice") != 0)) g = g->next;
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(f->native_code, nullptr);
+  ASSERT_NE(g->native_code, nullptr);
+  // The program's compile maps one block for both functions, read+execute.
+  uintptr_t lf = 0, lg = 0;
+  EXPECT_EQ(MappingOf(f->native_code, &lf).substr(0, 3), "r-x");
+  EXPECT_EQ(MappingOf(g->native_code, &lg).substr(0, 3), "r-x");
+  EXPECT_EQ(lf, lg);
+  // A recompile maps a new block of the new size; the other function's
+  // code stays in the shared block and runs.
+  const void* kept = f->native_code;
+  g->FreeOperationTrees();
+  g->Compile();
+  ASSERT_NE(g->native_code, nullptr);
+  EXPECT_EQ(uint32_t(g->ops[0].code_a), g->native_size);
+  EXPECT_EQ(MappingOf(g->native_code).substr(0, 3), "r-x");
+  EXPECT_EQ(f->native_code, kept);
+  EXPECT_EQ(MappingOf(kept).substr(0, 3), "r-x");
+  RunLoop();
+  RunLoop();
+  EXPECT_EQ(prog->globals[0].fval, 2.0f);
 }
 
 TEST_F(NativeRuns, FailuresFallBackToTreeModeWithALogLine) {
@@ -516,6 +948,28 @@ TEST_F(NativeRuns, FailuresFallBackToTreeModeWithALogLine) {
   EXPECT_EQ(prog->loop->native_code, nullptr);
   RunLoop();
   EXPECT_EQ(prog->globals[1].ival, 3);
+}
+
+// The comparison of native outcomes: marked floats within the x87 margin,
+// everything else exactly.
+TEST(NativeOutcomes, FloatsAgreeWithinTheMarginAndIntsExactly) {
+  struct Case {
+    const char *native, *other;
+    bool agree;
+  };
+  const Case cases[] = {
+      {"G0 3 ~1.5\n", "G0 3 ~1.5\n", true},
+      {"G0 3 ~1.00001\n", "G0 3 ~1\n", true},
+      {"~123457\nf: 2/~0.1\n", "~123456\nf: 2/~0.10001\n", true},
+      {"~1e-06\n", "~-1e-06\n", true},  // a cancelled sum near zero
+      {"G0 3 ~1.0001\n", "G0 3 ~1\n", false},
+      {"G0 4 ~1.5\n", "G0 3 ~1.5\n", false},  // ints exactly
+      {"16777217\n", "16777216\n", false},
+      {"G0 3 ~1.5,~2\n", "G0 3 ~1.5\n", false},
+      {"~nan\n", "~1\n", false},
+      {"error:  in \n", "error: Division by zero. in LOOP\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bool(NativeAgrees(c.native, c.other)), c.agree) << c.native << c.other;
 }
 
 TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
@@ -561,15 +1015,32 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
       "x = 1 + x + (x + y);\ny = x * 2 + (3 + (y + 1));\n}\n",
       // Ints are stored through floats, as the tree executors store them.
       "int i;\nint k;\nvoid LOOP()\n{\nk = 16777217;\ni = k;\nemit(i);\ni = 2147483647;\nk = i;\n}\n",
+      "int i;\nint k;\nint t;\nvoid LOOP()\n{\nk = 16777217;\ni = k % 10;\nemit(i);\nt = 16777216;\nt += k % 7;\n"
+      "emit(t);\ni = 2147483647;\nt = i % 1000;\nemit(t);\nt -= 16777217 % 9;\n}\n",
       // Square roots and absolute values.
       "float x;\nfloat y;\nint i;\nvoid LOOP()\n{\ni = 0 - 9;\nx = sqrt(abs(i)) + abs(0 - 2.5);\ny = sqrt(x - 10);\n"
       "x = abs(i) / 4;\n}\n",
+      // The processor's sine, cosine and tangent, of ints and of floats.
+      "float x;\nfloat y;\nint i;\nvoid LOOP()\n{\ni = 2;\nx = sinp(i) + cosp(x + 1) * tan(0.5);\nemitf(x);\n"
+      "y = tan(i) - sinp(0 - 1.5) + cosp(i);\nemitf(y);\ni = sinp(y) * 1000;\n}\n",
       // Fields of structure array elements, in and out of bounds.
       "struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nfloat x;\nint r;\nvoid LOOP()\n{\nint i;\n"
       "for (i=0;i<3;i++)\n{\np[i].n = i * 3 + 1;\np[i].w = p[i].n * 0.5;\n}\nx = p[i - 1].w * 2 + p[1].n;\n"
       "r = p[i].n + 1;\nx = 7;\n}\n",
       "struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[3];\nfloat x;\nvoid LOOP()\n{\nint i = 1;\np[i].n = x + 2.5;\n"
       "p[i + 1].w -= 0.25;\np[i].n += p[i + 1].w * 4;\np[0].w = 16777217;\nx = 1;\np[i * 3].w = 2;\nx = 2;\n}\n",
+      // String bytes read unsigned, checked against the size, or the length
+      // for a text without one; no text is a pointer fault.
+      "int r;\nint n;\nfloat x;\nvoid LOOP()\n{\nchar a[8];\nint i = 1;\na[0] = 200;\na[1] = 66;\n"
+      "r = a[i - 1] + a[i] * 2;\nx = a[i] / 4;\nn = a[i + 7] + 1;\nr = r + 1;\n}\n",
+      "int r;\nint n;\nvoid LOOP()\n{\nchar a[8];\nint i = 1;\nn = a[i * 8] + 1;\nn = 7;\n}\n",
+      "int r;\nint n;\nvoid LOOP()\n{\nstring s;\nint i = 0;\nr = 3;\nn = s[i] + 5;\nr = r + 1;\n}\n",
+      // Targets the code cannot store (string bytes): the value alone is
+      // code, stored as the walk stores; a faulting read in it hands the
+      // operation back to the walk.
+      "int t[2];\nint r;\nvoid LOOP()\n{\nchar a[8];\nint i = 2;\nfloat x = 1.5;\na[i] = x * 40 + 5;\n"
+      "a[i + 1] += x * 2 - t[1];\na[0] -= 0 - 66.7;\na[1] = 70;\nemits(a);\nr = a[i] + a[i + 1];\n"
+      "a[1] = t[i + 5] + 70;\nr = r + 1;\n}\n",
       // Add and subtract stores, formed in float and truncated for ints.
       "int i;\nint k;\nfloat x;\nint t[3];\nvoid LOOP()\n{\ni += 7 % 4;\nx -= i * 0.5;\nk = 16777216;\nk += 1;\ni -= x;\n"
       "x += t[1];\ni++;\nx--;\n}\n",
@@ -578,7 +1049,7 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
   for (const char* text : rows) {
     std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
     std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
-    EXPECT_EQ(native, tree) << text;
+    EXPECT_TRUE(NativeAgrees(native, tree)) << text;
     EXPECT_GT(Count(TYPE_OPGENERATED) + Count(TYPE_CONDITIONCODE), 0) << text;
   }
 }
@@ -588,24 +1059,36 @@ TEST_F(NativeRuns, WholeProgramsAgreeWithTheTreeWalk) {
   for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {
     std::string text = ReadFile(std::string(VELMORA_FIXTURES) + "/scripts/" + name + ".script");
     ASSERT_FALSE(text.empty()) << name;
-    EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_NATIVE), RunIn(text, SCRIPT_COMPILE_TREE)) << name;
+    EXPECT_TRUE(NativeAgrees(RunIn(text, SCRIPT_COMPILE_NATIVE), RunIn(text, SCRIPT_COMPILE_TREE))) << name;
   }
   const int kUnits = 20;
+  int cancelled = 0;
   for (int first = 1; first <= 300; first += kUnits) {
     std::string text = script_gen::Generator::Globals(), loop = "void LOOP()\n{\n";
     for (int seed = first; seed < first + kUnits; seed++) {
       script_gen::Source source(nullptr, 0, uint64_t(seed));
       std::string prefix = "u" + std::to_string(seed) + "_";
-      text += script_gen::Generator(source).Unit(prefix);
+      text += script_gen::Generator(source, seed % 4 == 0).Unit(prefix);
       loop += prefix + "main();\n";
     }
     text += loop + "}\n";
     std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
     std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
-    ASSERT_EQ(native, tree) << "seeds from " << first;
     EXPECT_GT(Count(TYPE_OPGENERATED), 20);
     EXPECT_GT(Count(TYPE_CONDITIONCODE), 0);
+    if (NativeAgrees(native, tree)) continue;
+    // A cancelling sum magnifies the register form's wider intermediates
+    // past the margin: without it the program agrees, and with it within
+    // a coarse margin.
+    NativeUseRegisterForm(false);
+    std::string memory = RunIn(text, SCRIPT_COMPILE_NATIVE);
+    NativeUseRegisterForm(true);
+    ASSERT_TRUE(NativeAgrees(memory, tree)) << "seeds from " << first;
+    ASSERT_TRUE(NativeAgrees(native, tree, 1e-2)) << "seeds from " << first;
+    cancelled++;
   }
+  // Most programs hold no such sum.
+  EXPECT_LE(cancelled, 3);
 }
 
 }  // namespace

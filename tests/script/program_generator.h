@@ -1,6 +1,8 @@
 // Seeded generator of script programs that always end: typed expressions
 // within the grammar, names from a small alphabet, for and while loops over
 // literal bounds whose counters the bodies never assign, breaks, switches,
+// elements and string bytes at literal or computed indexes (a few outside
+// when asked),
 // helper calls without cycles and one recursion bounded by a literal, string
 // intrinsics whose writes stay within their strings, vector and matrix
 // statements. Driven by fuzz bytes while they last, then by a xorshift
@@ -42,7 +44,8 @@ class Source {
 
 class Generator {
  public:
-  explicit Generator(Source& s) : s_(s) {}
+  // With faults, a few element indexes may fall outside their array.
+  explicit Generator(Source& s, bool faults = false) : s_(s), faults_(faults) {}
 
   // Globals every unit reads and writes.
   static std::string Globals() { return "int gi = 3;\nfloat gf = 1.5;\nint ga[4];\n"; }
@@ -136,7 +139,7 @@ class Generator {
       case 1: return Line("strconcat(s1,s0," + std::to_string(s_.Next(30)) + ")");
       case 2: return Line("strcpyofs(s1,s0," + n + ")");
       case 3: return Line("strncpy(s1,s0," + n + ",s1," + std::to_string(s_.Next(10)) + ")");
-      default: return Line("sscanf(s0,\"%d:%d\"," + IntTarget() + "," + IntTarget() + ")");
+      default: return Line("sscanf(s0,\"%d:%d\"," + IntTarget(false) + "," + IntTarget(false) + ")");
     }
   }
 
@@ -176,11 +179,24 @@ class Generator {
     return *(options.begin() + k);
   }
 
-  std::string IntTarget() {
-    switch (s_.Next(5)) {
+  // An element index below n: mostly a literal, else computed; now and then
+  // one that may fall outside (negative, or n itself), which faults.
+  // Computed indexes do not nest.
+  std::string Index(int n) {
+    if (s_.Next(4) || computing_index_) return std::to_string(s_.Next(n));
+    computing_index_ = true;
+    std::string e = IntExpr(1);
+    computing_index_ = false;
+    if (!faults_ || s_.Next(12)) return "abs(" + e + ")%" + std::to_string(n);
+    return Paren(e) + "%" + std::to_string(n + 1);
+  }
+
+  std::string IntTarget(bool bytes = true) {
+    switch (s_.Next(bytes ? 6 : 5)) {
       case 0: return "a0";
       case 1: return "a1";
-      case 2: return "ia[" + std::to_string(s_.Next(8)) + "]";
+      case 2: return "ia[" + Index(8) + "]";
+      case 5: return Choose({"s0[", "s1["}) + Index(8) + "]";
       case 3: return "gi";
       default: return "a2";
     }
@@ -188,7 +204,7 @@ class Generator {
   std::string FloatTarget() {
     switch (s_.Next(4)) {
       case 0: return "f0";
-      case 1: return "fa[" + std::to_string(s_.Next(8)) + "]";
+      case 1: return "fa[" + Index(8) + "]";
       case 2: return "gf";
       default: return "f1";
     }
@@ -199,8 +215,8 @@ class Generator {
       case 0: return std::to_string(s_.Next(30));
       case 1: return "a0";
       case 2: return "a1";
-      case 3: return "ia[" + std::to_string(s_.Next(8)) + "]";
-      case 4: return "ga[" + std::to_string(s_.Next(4)) + "]";
+      case 3: return "ia[" + Index(8) + "]";
+      case 4: return "ga[" + Index(4) + "]";
       case 5: return param_int_.empty() ? "gi" : param_int_;
       case 6:
         if (helpers_ == 2) return prefix_ + "rec(" + std::to_string(s_.Next(5)) + ")";
@@ -212,7 +228,7 @@ class Generator {
     switch (s_.Next(6)) {
       case 0: return std::to_string(s_.Next(10)) + "." + std::to_string(s_.Next(10));
       case 1: return "f0";
-      case 2: return "fa[" + std::to_string(s_.Next(8)) + "]";
+      case 2: return "fa[" + Index(8) + "]";
       case 3: return param_float_.empty() ? "gf" : param_float_;
       case 4: return helpers_ >= 1 ? prefix_ + "h0(" + IntLeaf() + ",f1)" : "f1";
       default: return "f1";
@@ -253,10 +269,13 @@ class Generator {
       default: return Paren(FloatExpr(depth - 1));
     }
   }
+  // A float side is ordered against an int and a half: native code keeps
+  // wider intermediates, so a float that lands on or next to an integer (and
+  // == and != compare truncated values) could decide otherwise there.
   std::string Comparison() {
-    bool floats = s_.Next(3) == 0;
-    std::string l = floats ? FloatExpr(1) : IntExpr(1);
-    std::string r = floats ? FloatExpr(1) : IntExpr(1);
+    if (s_.Next(3) == 0) return FloatExpr(1) + Choose({"<", ">", "<=", ">="}) + Paren(IntExpr(1)) + "+0.5";
+    std::string l = IntExpr(1);
+    std::string r = IntExpr(1);
     return l + Choose({"<", ">", "<=", ">=", "==", "!="}) + r;
   }
   std::string Condition(int depth) {
@@ -265,6 +284,8 @@ class Generator {
   }
 
   Source& s_;
+  bool faults_;
+  bool computing_index_ = false;
   std::string prefix_;
   int helpers_ = 0;
   std::string param_int_, param_float_;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -22,6 +24,9 @@ namespace run_test {
 // What the scripts emitted, in order, as printed by "%d" and "%.6g".
 inline std::vector<std::string> emitted;
 inline int calls_of_count = 0;
+// Set while ScriptModes runs a program: floats are written with a leading
+// '~' so that a comparison can tell them from ints.
+inline bool mark_floats = false;
 
 inline int Emit(Variable* args) {
   emitted.push_back(std::to_string(args[0].ival));
@@ -29,7 +34,7 @@ inline int Emit(Variable* args) {
 }
 inline int EmitF(Variable* args) {
   char text[64];
-  snprintf(text, sizeof text, "%.6g", double(args[0].fval));
+  snprintf(text, sizeof text, "%s%.6g", mark_floats ? "~" : "", double(args[0].fval));
   emitted.push_back(text);
   return 0;
 }
@@ -146,6 +151,49 @@ inline std::string Num(float v) {
   return s.str();
 }
 
+// A float of an outcome, marked while a program is run in each mode.
+inline std::string FloatText(float v) { return (mark_floats ? "~" : "") + Num(v); }
+
+// Native code keeps intermediates at the x87 unit's precision: its floats may
+// differ from the other executors' by two units in the last place of the
+// largest intermediate, which the six digits of an outcome show as a relative
+// 2e-5, with values below 1 measured against 1 (cancellation). Ints, errors
+// and everything else agree exactly. A wider margin may be asked for.
+inline ::testing::AssertionResult NativeAgrees(const std::string& native, const std::string& other,
+                                               double margin = 2e-5) {
+  if (native == other) return ::testing::AssertionSuccess();
+  auto split = [](const std::string& t) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : t) {
+      if (c == ' ' || c == '\n' || c == ',' || c == '/') {
+        if (!cur.empty()) parts.push_back(cur);
+        parts.push_back(std::string(1, c));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+  };
+  const std::vector<std::string> a = split(native), b = split(other);
+  if (a.size() != b.size()) return ::testing::AssertionFailure() << "native:\n" << native << "other:\n" << other;
+  for (size_t i = 0; i < a.size(); i++) {
+    if (a[i] == b[i]) continue;
+    bool within = false;
+    if (a[i].size() > 1 && b[i].size() > 1 && a[i][0] == '~' && b[i][0] == '~') {
+      char* end_a = nullptr;
+      char* end_b = nullptr;
+      const double x = strtod(a[i].c_str() + 1, &end_a), y = strtod(b[i].c_str() + 1, &end_b);
+      within = *end_a == 0 && *end_b == 0 && fabs(x - y) <= margin * fmax(1.0, fmax(fabs(x), fabs(y)));
+    }
+    if (!within)
+      return ::testing::AssertionFailure() << "\"" << a[i] << "\" / \"" << b[i] << "\"\nnative:\n" << native << "other:\n" << other;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The same program compiled in each mode and run alike: OPEN, then LOOP twice.
 class ScriptModes : public ScriptRun {
  protected:
@@ -158,15 +206,15 @@ class ScriptModes : public ScriptRun {
     s << Emitted();
     for (int g = 0; g < prog->nglobals; g++) {
       const Variable& v = prog->globals[g];
-      s << "G" << g << " " << v.ival << " " << Num(v.fval);
+      s << "G" << g << " " << v.ival << " " << FloatText(v.fval);
       if (v.idata && v.size > 0) {
         int words = v.type == VAR_STRUCT ? v.size / 4 : v.size * (v.dim2 > 0 ? v.dim2 : 1);
         for (int i = 0; i < words; i++) {
-          if (v.type == VAR_FLOAT_ARRAY) s << " " << Num(v.fdata[i]);
+          if (v.type == VAR_FLOAT_ARRAY) s << " " << FloatText(v.fdata[i]);
           else s << " " << v.idata[i];
         }
       } else if (v.fdata && v.size > 0) {
-        for (int i = 0; i < v.size; i++) s << " " << Num(v.fdata[i]);
+        for (int i = 0; i < v.size; i++) s << " " << FloatText(v.fdata[i]);
       }
       s << "\n";
     }
@@ -175,11 +223,11 @@ class ScriptModes : public ScriptRun {
       s << (f->name ? f->name : "") << ":";
       for (int l = 0; l < f->nvars && f->vars; l++) {
         const Variable& v = f->vars[l];
-        s << " " << v.ival << "/" << Num(v.fval);
+        s << " " << v.ival << "/" << FloatText(v.fval);
         if (v.type == VAR_INT_ARRAY && v.idata)
           for (int i = 0; i < v.size; i++) s << "," << v.idata[i];
         if (v.type == VAR_FLOAT_ARRAY && v.fdata)
-          for (int i = 0; i < v.size; i++) s << "," << Num(v.fdata[i]);
+          for (int i = 0; i < v.size; i++) s << "," << FloatText(v.fdata[i]);
       }
       s << "\n";
     }
@@ -198,13 +246,16 @@ class ScriptModes : public ScriptRun {
       ADD_FAILURE() << "refused in mode " << mode << ":\n" << AllMessages() << text;
       return "";
     }
+    mark_floats = true;
     testing::internal::CaptureStdout();
     prog->open->intExecute(nullptr, nullptr);
     prog->loop->intExecute(nullptr, nullptr);
     prog->loop->intExecute(nullptr, nullptr);
     // The walk's error line names the function and the operation index.
     std::string printed = testing::internal::GetCapturedStdout();
-    return Outcome() + printed;
+    std::string outcome = Outcome() + printed;
+    mark_floats = false;
+    return outcome;
   }
 };
 
