@@ -21,6 +21,7 @@ enum {
   MCV_MAX_ENTRIES = 31,  // indices a row holds before its -1
   KEY_CELLS = 1024,      // cells per axis of the position keys
   WINDOW_FACES = 32767,  // up to this many faces the smoothing pass scans an index window
+  HASH_VERTICES = 16384,  // up to this many vertices the smoothing pass lists each one's places
 };
 
 // Zero vectors (and anything below the smallest normal float) stay zero.
@@ -289,8 +290,7 @@ std::vector<int> FaceTags(const CObject3D* o) {
 inline int* McvRow(const CObject3D* o, int i) { return o->MCV + (size_t)i * MCV_ROW; }
 
 // Vertices sorted by position key (ties by index), so that the smoothing pass
-// finds the vertices of a key without scanning them all; set while
-// CalculateNormalsBasic runs.
+// of a large mesh finds the vertices of a key without scanning them all.
 struct KeyIndex {
   std::vector<unsigned long long> entries;  // key << 32 | vertex
 
@@ -299,17 +299,129 @@ struct KeyIndex {
     for (int j = 0; j < nv; ++j) entries[j] = ((unsigned long long)(unsigned)KeyOf(V[j]) << 32) | (unsigned)j;
     std::sort(entries.begin(), entries.end());
   }
-  // The vertices of a key, in index order: [first, last).
-  void Range(int key, const unsigned long long*& first, const unsigned long long*& last) const {
-    const unsigned long long k = (unsigned)key;
+
+  // The share of one face (as FaceNormalePrecalc_allsmoothing over every
+  // vertex): only vertices of a corner's key can qualify; each is added once.
+  void Smooth(CFace* face, CObject3D* obj) const {
+    Smoothing s;
+    if (!s.Begin(face, obj)) return;
     const unsigned long long* end = entries.data() + entries.size();
-    first = std::lower_bound(entries.data(), end, k << 32);
-    last = first;
-    while (last < end && (*last >> 32) == k) ++last;
+    for (int k = 0; k < 3; ++k) {
+      if ((k > 0 && s.key[k] == s.key[0]) || (k > 1 && s.key[k] == s.key[1])) continue;
+      const unsigned long long key = (unsigned)s.key[k];
+      for (const unsigned long long* e = std::lower_bound(entries.data(), end, key << 32); e < end && (*e >> 32) == key;
+           ++e) {
+        const int j = (int)(*e & 0xFFFFFFFF);
+        if (s.Qualifies(j)) s.Add(j);
+      }
+    }
   }
 };
 
-thread_local const KeyIndex* tKeyIndex = nullptr;
+// The vertices of each position key (a place), found by hashing the keys: the
+// smoothing pass looks only at the vertices of a corner's key. For a key of few
+// vertices, each one's list of the vertices there that qualify for it is made
+// once; a crowded key is scanned at each face, as is a key that two corners of
+// one face share (each vertex takes a face's share once).
+struct Places {
+  enum { MAX_LISTED = 16 };        // vertices of a key up to which lists are made
+  std::vector<int> slotKey, slotPlace;  // open-addressed table: key -> place (-1 empty)
+  std::vector<int> placeOf;            // per vertex
+  std::vector<int> start;              // per place: its vertices in members, to the next start
+  std::vector<int> members;            // the vertices of each place, in index order
+  std::vector<int> first, count;       // per vertex: its list in items; count -1 to scan
+  std::vector<int> items;
+
+  void Build(const CVertex* V, int nv) {
+    Hash(V, nv);
+    Lists(V, nv);
+  }
+
+  // Places by an open-addressed table of the keys, in one pass and a count.
+  void Hash(const CVertex* V, int nv) {
+    int bits = 4;
+    while (bits < 31 && (1LL << bits) < 2LL * nv) ++bits;
+    const unsigned size = 1u << bits, mask = size - 1;
+    slotKey.resize(size);
+    slotPlace.assign(size, -1);
+    placeOf.resize((size_t)nv);
+    start.clear();
+    for (int j = 0; j < nv; ++j) {
+      const int key = KeyOf(V[j]);
+      unsigned h = ((unsigned)key * 0x9E3779B1u) >> (32 - bits);
+      while (slotPlace[h] >= 0 && slotKey[h] != key) h = (h + 1) & mask;
+      if (slotPlace[h] < 0) {
+        slotKey[h] = key;
+        slotPlace[h] = (int)start.size();
+        start.push_back(0);
+      }
+      ++start[(size_t)(placeOf[(size_t)j] = slotPlace[h])];
+    }
+    // Counts to starts; each start then moves up as its vertices are placed and
+    // ends where the next place begins, so it is taken back by one place.
+    const int places = (int)start.size();
+    int sum = 0;
+    for (int p = 0; p < places; ++p) {
+      const int n = start[(size_t)p];
+      start[(size_t)p] = sum;
+      sum += n;
+    }
+    start.push_back(sum);
+    members.resize((size_t)nv);
+    for (int j = 0; j < nv; ++j) members[(size_t)start[(size_t)placeOf[(size_t)j]]++] = j;
+    for (int p = places; p > 0; --p) start[(size_t)p] = start[(size_t)p - 1];
+    start[0] = 0;
+  }
+
+  // Each vertex's list of the vertices at its place that qualify for it.
+  void Lists(const CVertex* V, int nv) {
+    const int places = (int)start.size() - 1;
+    first.resize((size_t)nv);
+    count.resize((size_t)nv);
+    items.clear();
+    const float tol = SMALLF;
+    for (int p = 0; p < places; ++p) {
+      const int a = start[(size_t)p], b = start[(size_t)p + 1];
+      if (b - a > MAX_LISTED) {
+        for (int r = a; r < b; ++r) count[(size_t)members[(size_t)r]] = -1;
+        continue;
+      }
+      for (int r = a; r < b; ++r) {
+        const int c = members[(size_t)r];
+        first[(size_t)c] = (int)items.size();
+        const CVector& q = V[c].Stok;
+        for (int t = a; t < b; ++t) {
+          const int j = members[(size_t)t];
+          if (V[j].tag2 == 0) continue;
+          const CVector d = V[j].Stok - q;
+          if (Dot(d, d) < tol) items.push_back(j);
+        }
+        count[(size_t)c] = (int)items.size() - first[(size_t)c];
+      }
+    }
+  }
+
+  // The share of one face (as FaceNormalePrecalc_allsmoothing over every vertex).
+  void Smooth(CFace* face, CObject3D* obj) const {
+    Smoothing s;
+    if (!s.Begin(face, obj)) return;
+    for (int k = 0; k < 3; ++k) {
+      if ((k > 0 && s.key[k] == s.key[0]) || (k > 1 && s.key[k] == s.key[1])) continue;
+      const bool shared =
+          (k == 0 && (s.key[1] == s.key[0] || s.key[2] == s.key[0])) || (k == 1 && s.key[2] == s.key[1]);
+      const int c = s.c[k];
+      if (!shared && count[(size_t)c] >= 0) {
+        for (const int *j = items.data() + first[(size_t)c], *end = j + count[(size_t)c]; j < end; ++j) s.Add(*j);
+        continue;
+      }
+      const int p = placeOf[(size_t)c];
+      for (int t = start[(size_t)p]; t < start[(size_t)p + 1]; ++t) {
+        const int j = members[(size_t)t];
+        if (s.Qualifies(j)) s.Add(j);
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -406,19 +518,6 @@ void FaceNormalePrecalc_allsmoothing(CFace* face, CObject3D* obj) {
   Smoothing s;
   if (!s.Begin(face, obj)) return;
   const int nv = obj->nVertices;
-  if (!obj->MCV && tKeyIndex) {
-    // Only vertices of a corner's key can qualify; each is added once.
-    for (int k = 0; k < 3; ++k) {
-      if ((k > 0 && s.key[k] == s.key[0]) || (k > 1 && s.key[k] == s.key[1])) continue;
-      const unsigned long long *first, *last;
-      tKeyIndex->Range(s.key[k], first, last);
-      for (const unsigned long long* e = first; e < last; ++e) {
-        const int j = (int)(*e & 0xFFFFFFFF);
-        if (s.Qualifies(j)) s.Add(j);
-      }
-    }
-    return;
-  }
   if (!obj->MCV) {
     for (int j = 0; j < nv; ++j)
       if (s.Qualifies(j)) s.Add(j);
@@ -630,14 +729,25 @@ void CObject3D::CalculateNormalsBasic(int tag) {
     V[i].tag2 = V[i].tag == 0;
     if (V[i].tag2) V[i].Norm.Init(0, 0, 0);
   }
-  KeyIndex index;
-  if (!MCV) {
-    index.Build(V, nv);
-    tKeyIndex = &index;
+  if (MCV) {
+    for (int i = 0; i < nFaces; ++i)
+      if (tag == -1 || Faces[i].tag == tag) FaceNormalePrecalc_allsmoothing(&Faces[i], this);
+  } else {
+    // Only vertices of a corner's key can qualify; each is added once a face.
+    // A small mesh's places are kept per thread between calls (many small
+    // meshes come in a row); a large mesh sorts its keys.
+    if (nv <= HASH_VERTICES) {
+      thread_local Places places;
+      places.Build(V, nv);
+      for (int i = 0; i < nFaces; ++i)
+        if (tag == -1 || Faces[i].tag == tag) places.Smooth(&Faces[i], this);
+    } else {
+      KeyIndex index;
+      index.Build(V, nv);
+      for (int i = 0; i < nFaces; ++i)
+        if (tag == -1 || Faces[i].tag == tag) index.Smooth(&Faces[i], this);
+    }
   }
-  for (int i = 0; i < nFaces; ++i)
-    if (tag == -1 || Faces[i].tag == tag) FaceNormalePrecalc_allsmoothing(&Faces[i], this);
-  tKeyIndex = nullptr;
   for (int i = 0; i < nv; ++i)
     if (V[i].tag2) Normalise(V[i].Norm);
 }

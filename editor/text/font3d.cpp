@@ -22,6 +22,8 @@ CFont3DManager gen3d;
 
 namespace {
 
+enum { KEPT_POINTS = 4096 };  // working points kept between glyphs
+
 const char* const kEnvEffect =
     "[VERTEXFORMAT]\n\tXYZ NORMAL TEX0\n[DEFINES]\n\tMATRIX WORLD;\n\tMATRIX VIEWPROJ;\n\tCONST zero;\n\tCONST "
     "one=1.0,1.0,1.0,1.0;\n\tCONST med=0.5;\n\tVECTOR alpha;\n\tVECTOR color;\n\tTEXTURE tex;\n\t\n[TECHNIQUE]\tAll "
@@ -67,6 +69,7 @@ bool AnyTagged(const CObject3D* o) {
 // Points of a contour in the X-Z plane.
 struct Contour {
   std::vector<int> points;
+  int figure;  // its list among the glyph's figures
   FONT3D_BOX box;
   float area2;  // twice the signed area in X-Z (the winding)
 };
@@ -98,6 +101,7 @@ bool Bezier3(CVector2 p0, CVector2 p1, CVector2 p2, float steps, CFigure* figure
   auto put = [&](float x, float z) {
     if (*count >= capacity) return false;
     CVertex& v = V[*count];
+    memset((void*)&v, 0, sizeof v);
     v.Stok.Init(x, 0, z);
     figure->Add(*count);
     ++*count;
@@ -220,9 +224,13 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
   // Room for every point the flattening can make, within the glyph capacity.
   const double bound = (double)o.n_points * (ceil(steps > 1 ? steps : 1) + 1) + o.n_contours;
   const int room = bound < FONT3D_MAX_POINTS ? (int)bound : FONT3D_MAX_POINTS;
-  std::vector<CVertex> work((size_t)room);
+  // Every point is written whole as it is appended, so a working array kept
+  // from earlier glyphs serves (one of a large glyph is given back).
+  thread_local std::vector<CVertex> kept;
+  std::vector<CVertex> large;
+  std::vector<CVertex>& work = room <= KEPT_POINTS ? kept : large;
+  if (work.size() < (size_t)room) work.resize((size_t)room);
   CVertex* V = work.data();
-  memset((void*)V, 0, sizeof(CVertex) * work.size());
   int count = 0;
   std::vector<CFigure> figures((size_t)o.n_contours);
   bool full = false;
@@ -234,6 +242,7 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
     CFigure& fig = figures[(size_t)c];
     auto put = [&](CVector2 p) {
       if (count >= room) return false;
+      memset((void*)&V[count], 0, sizeof(CVertex));
       V[count].Stok.Init(p.x, 0, p.y);
       fig.Add(count++);
       return true;
@@ -259,10 +268,13 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
 
   // Simplification, boxes and windings; contours of fewer than 3 points are dropped.
   std::vector<Contour> contours;
+  contours.reserve(figures.size());
   for (CFigure& fig : figures) {
     fig.OptimizeFrom(V);
     if (fig.Count() < 3) continue;
     Contour c;
+    c.figure = (int)(&fig - figures.data());
+    c.points.reserve((size_t)fig.Count());
     for (int* k = fig.GetFirst(); k; k = fig.GetNext()) c.points.push_back(*k);
     c.box[0] = c.box[1] = 1000000;
     c.box[2] = c.box[3] = -1000000;
@@ -279,7 +291,6 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
     }
     contours.push_back(std::move(c));
   }
-  for (CFigure& fig : figures) fig.Free();
   if (contours.empty()) return true;
 
   // Groups: each outer contour with the holes right inside it, whatever their
@@ -318,8 +329,11 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
     CList<CFigure> list;
     for (int c = 0; c < nc; ++c) {
       if (group[(size_t)c] != gi) continue;
+      // The contour's own list goes to the triangulation, which empties it.
       CFigure* fig = list.InsertLast();
-      for (int k : contours[(size_t)c].points) fig->Add(k);
+      *fig = std::move(figures[(size_t)contours[(size_t)c].figure]);
+      fig->Current = fig->CachedElement = nullptr;
+      fig->CachedIndex = -1;
     }
     Triangularisation(V, &list, up, &out, 0, 0, 0, 0, &ctx);
     for (CFigure* fig = list.GetFirst(); fig; fig = list.GetNext()) fig->Free();
@@ -338,8 +352,13 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
   const bool rim = (mode & 2) != 0;
   const int rings = rim ? 4 : 2;
   const int bands = rim ? 3 : 1;
+  // Every vertex and face record is written whole below (zero but for the
+  // fields set), so the arrays start unfilled.
   CObject3D* mesh = new CObject3D;
-  mesh->Init(2 * T + rings * P, 2 * F + 2 * bands * E);
+  mesh->nVertices = 2 * T + rings * P;
+  mesh->nFaces = 2 * F + 2 * bands * E;
+  mesh->Vertices = mesh->nVertices > 0 ? new CVertex[(size_t)mesh->nVertices] : nullptr;
+  mesh->Faces = mesh->nFaces > 0 ? new CFace[(size_t)mesh->nFaces] : nullptr;
   const float d = bonderlen;
 
   float cx0 = 1e30f, cx1 = -1e30f, cz0 = 1e30f, cz1 = -1e30f;
@@ -353,6 +372,7 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
   const float sx = cx1 > cx0 ? cx1 - cx0 : 1, sz = cz1 > cz0 ? cz1 - cz0 : 1;
   auto vertex = [&](int i, float x, float y, float z, float u, float v, int part) {
     CVertex& w = mesh->Vertices[i];
+    memset((void*)&w, 0, sizeof w);
     w.Stok.Init(x, y, z);
     w.Map.Init(u, v);
     w.Diffuse = partColour[part];
@@ -397,6 +417,7 @@ bool CFont3DManager::genChar(int code, float steps, int mode) {
   int fi = 0;
   auto faceOf = [&](int a, int b, int c, int part) {
     CFace& fc = mesh->Faces[fi++];
+    memset((void*)&fc, 0, sizeof fc);
     fc.Init(a, b, c);
     if (partTagTexture[part] >= 0) {
       fc.nT = (short)partTagTexture[part];
@@ -575,9 +596,15 @@ bool CFont3DManager::genString(const char* text) {
   }
   if (nv > FONT3D_MAX_STRING_VERTICES || nf > FONT3D_MAX_STRING_FACES) return false;
   // The letters placed along the pen, each moved by (pen - W / 2) along X:
-  // what the mesh builder gives for a translation, built in place.
+  // what the mesh builder gives for a translation, built in place. Every record
+  // is copied whole from a letter, so the arrays start unfilled.
   stringMesh = new CObject3D;
-  stringMesh->Init((int)nv, (int)nf);
+  CVertex* const SV = nv > 0 ? new CVertex[(size_t)nv] : nullptr;
+  CFace* const SF = nf > 0 ? new CFace[(size_t)nf] : nullptr;
+  stringMesh->Vertices = SV;
+  stringMesh->Faces = SF;
+  stringMesh->nVertices = (int)nv;
+  stringMesh->nFaces = (int)nf;
   int v0 = 0, f0 = 0;
   float pen = 0;
   for (const char* p = text; *p; ++p) {
@@ -585,27 +612,32 @@ bool CFont3DManager::genString(const char* text) {
     const CObject3D* mesh = code == 32 ? nullptr : charMeshes[code];
     if (mesh) {
       const float dx = pen - W / 2;
+      // Each record is copied and moved in one pass.
       for (int i = 0; i < mesh->nVertices; ++i) {
-        CVertex& v = stringMesh->Vertices[v0 + i];
-        v = mesh->Vertices[i];
+        CVertex v;
+        memcpy((void*)&v, &mesh->Vertices[i], sizeof v);
         v.Stok.x += dx;
         v.Calc = v.Stok;
         v.NormCalc = v.Norm;
+        memcpy((void*)&SV[v0 + i], &v, sizeof v);
       }
       for (int i = 0; i < mesh->nFaces; ++i) {
-        CFace& f = stringMesh->Faces[f0 + i];
-        f = mesh->Faces[i];
+        CFace f;
+        memcpy((void*)&f, &mesh->Faces[i], sizeof f);
         f.v0 += v0;
         f.v1 += v0;
         f.v2 += v0;
+        f.v[0] = SV + f.v0;
+        f.v[1] = SV + f.v1;
+        f.v[2] = SV + f.v2;
         f.NormCalc = f.Norm;
+        memcpy((void*)&SF[f0 + i], &f, sizeof f);
       }
       v0 += mesh->nVertices;
       f0 += mesh->nFaces;
     }
     pen += advance[code];
   }
-  stringMesh->SetFaces();
   stringMesh->BoundingCentered();
   if (!renderer) return true;
   if (!stringEnvEffect) stringEnvEffect = MakeEffect(kEnvEffect);

@@ -289,6 +289,74 @@ TEST_F(Font3DTest, CapacitiesPastTheLimitsAreRefused) {
   EXPECT_EQ(g->stringMesh, nullptr);
 }
 
+// FNV-1a over every field of a mesh's vertices and faces but the cached
+// corner pointers, and over the advances of the given characters.
+struct Hash {
+  unsigned long long h = 1469598103934665603ull;
+  template <class T>
+  void Put(const T& x) {
+    const unsigned char* b = (const unsigned char*)&x;
+    for (size_t i = 0; i < sizeof x; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void Put(const CVector& v) { Put(v.x), Put(v.y), Put(v.z); }
+  void Put(const CVector2& v) { Put(v.x), Put(v.y); }
+  void Put(const CRGBA& c) { Put(c.r), Put(c.g), Put(c.b), Put(c.a); }
+};
+unsigned long long MeshHash(const CObject3D* o, const CFont3DManager& g, const char* text) {
+  Hash h;
+  h.Put(o->nVertices), h.Put(o->nFaces);
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVertex& v = o->Vertices[i];
+    h.Put(v.Stok), h.Put(v.Stok0), h.Put(v.Calc), h.Put(v.Norm), h.Put(v.NormCalc), h.Put(v.Map), h.Put(v.Diffuse);
+    h.Put(v.Map2), h.Put(v.tag), h.Put(v.tag2), h.Put(v.flags), h.Put(v.unused), h.Put(v.coef);
+  }
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    h.Put(f.v0), h.Put(f.v1), h.Put(f.v2), h.Put(f.Norm), h.Put(f.NormCalc), h.Put(f.tag), h.Put(f.coef);
+    h.Put(f.Center), h.Put(f.f01), h.Put(f.f12), h.Put(f.f20), h.Put(f.mp0), h.Put(f.mp1), h.Put(f.mp2);
+    h.Put(f.nT), h.Put(f.nT2), h.Put(f.ref), h.Put(f.Cell), h.Put(f.nL), h.Put(f.nLV), h.Put(f.tag2), h.Put(f.flags);
+    h.Put(f.shadow), h.Put(f.shadow2), h.Put(f.tag3);
+  }
+  for (const char* p = text; *p; ++p) h.Put(g.advance[(unsigned char)*p]);
+  return h.h;
+}
+
+TEST_F(Font3DTest, StringMeshesKeepTheirExactOutput) {
+  // Every byte of two string meshes (plain at 4 pieces a curve; rimmed, tagged
+  // and coloured at the default 2), as the builder gave them when this test
+  // was written: a faster build must give the very same mesh.
+  struct Case {
+    const char* text;
+    bool rim;
+    int details;
+    int vertices, faces;
+    unsigned long long hash;
+  } cases[] = {
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789&%", false, 4, 11646, 11288, 0xc973165f700b0c38ull},
+      {"Velmora 3D: gy@8%", true, 2, 3586, 4600, 0x7e12d64528afff32ull},
+  };
+  for (const Case& c : cases) {
+    g->clean();
+    g->setParams(9, c.rim ? 1 : 0);
+    g->setParams(11, c.details);
+    if (c.rim) {
+      g->setParams(4, 2, 7);
+      g->setParams(3, 1, 0x336699);
+    }
+    ASSERT_TRUE(g->genString(c.text));
+    const CObject3D* s = g->stringMesh;
+    EXPECT_EQ(s->nVertices, c.vertices) << c.text;
+    EXPECT_EQ(s->nFaces, c.faces) << c.text;
+    EXPECT_EQ(MeshHash(s, *g, c.text), c.hash) << c.text;
+    int stale = 0;
+    for (int i = 0; i < s->nFaces; ++i) {
+      const CFace& f = s->Faces[i];
+      stale += f.v[0] != s->Vertices + f.v0 || f.v[1] != s->Vertices + f.v1 || f.v[2] != s->Vertices + f.v2;
+    }
+    EXPECT_EQ(stale, 0) << c.text << ": faces whose corner pointers are not their vertices";
+  }
+}
+
 class Font3DBuffersTest : public InterfaceTest {
  protected:
   void SetUp() override { MakeWithVideo(); }

@@ -9,7 +9,9 @@
 #include <string.h>
 
 #include <array>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,128 @@ TEST(MeshNormalsSmoothing, NearTwinsMergeOnlyWithinTheTolerance) {
     ExpectVec(m.v(4).Norm, r.want, r.name);
     ExpectVec(m.v(3).Norm, d, r.name);
   }
+}
+
+TEST(MeshNormalsSmoothing, CrowdedPlacesAndTwinCornersTakeOneShareAFace) {
+  // A cone with a record of the apex per face, 24 at one place: each gets the axis.
+  const int n = 24;
+  std::vector<CVector> p;
+  std::vector<Tri> f;
+  for (int i = 0; i < n; ++i) p.push_back({cosf(6.2831853f * i / n), 0, sinf(6.2831853f * i / n)});
+  for (int i = 0; i < n; ++i) {
+    p.push_back({0, 1, 0});
+    f.push_back({n + i, i, (i + 1) % n});
+  }
+  Mesh cone(p, f);
+  cone->CalculateNormalsBasic(-1);
+  for (int i = 0; i < n; ++i) ExpectVec(cone.v(n + i).Norm, {0, 1, 0}, "apex record " + std::to_string(i));
+  // Face 0 has two corners 0.0002 apart, within the tolerance and in one cell:
+  // the records there take face 0 once and face 1 once.
+  Mesh twins({{0.3f, 0, 0.3f}, {0.3002f, 0, 0.3f}, {0.3f, 0, 1}, {0.3f, 0, 0.3f}, {0.3f, 1, 0.3f}, {1, 0, 0.3f}},
+             {{0, 1, 2}, {3, 4, 5}});
+  twins->CalculateNormalsBasic(-1);
+  for (int i : {0, 1, 3}) ExpectVec(twins.v(i).Norm, {0, kR, kR}, "twin record " + std::to_string(i));
+  ExpectVec(twins.f(0).Norm, {0, 1, 0}, "face 0");
+  ExpectVec(twins.f(1).Norm, {0, 0, 1}, "face 1");
+}
+
+// The whole-object smoothing pass gives exactly what the face-by-face rule gives
+// over every vertex: random records at few places (exact twins, twins within and
+// beyond the tolerance, a place crowded with 40 records, faces with two corners
+// at one place, corners outside the object), whole and for one tag, on a mesh, a
+// smaller one, the first again and one of over 16,384 vertices.
+TEST(MeshNormalsSmoothing, BasicMatchesTheFullScanBitForBit) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-10.0f, 10.0f);
+  auto make = [&](int places, int nv, int nf) {
+    std::vector<CVector> at(places);
+    for (CVector& q : at) q.Init(u(rng), u(rng), u(rng));
+    std::vector<CVector> p(nv);
+    std::vector<std::vector<int>> records(places);
+    for (int i = 0; i < nv; ++i) {
+      const int k = i < 40 ? 0 : (int)(rng() % places);
+      p[i] = at[k];
+      const float jitter[] = {0, 0, 0.001f, 0.01f};
+      p[i].z += jitter[rng() % 4];
+      records[k].push_back(i);
+    }
+    std::vector<Tri> f(nf);
+    for (int i = 0; i < nf; ++i) {
+      const int k = (int)(rng() % places);
+      if (records[k].empty()) records[k].push_back((int)(rng() % nv));
+      const int a = records[k][rng() % records[k].size()];
+      // a second corner at the place of the first for a third of the faces
+      const int b = i % 3 == 0 ? records[k][rng() % records[k].size()] : (int)(rng() % nv);
+      f[i] = {a, b, (int)(rng() % nv)};
+    }
+    f[nf / 2][1] = nv;
+    f[nf / 3][2] = -1;
+    return std::make_pair(p, f);
+  };
+  const auto big = make(400, 2000, 3000), small = make(12, 60, 50), huge = make(4000, 20000, 30000);
+  for (const auto* in : {&big, &small, &big, &huge})
+    for (int tag : {-1, 1}) {
+      Mesh m(in->first, in->second);
+      for (int i = 0; i < m->nFaces; ++i) m.f(i).tag = i % 3 == 1;
+      m->CalculateNormalsBasic(tag);
+      std::vector<CVertex> got(m.o->Vertices, m.o->Vertices + m->nVertices);
+      std::vector<CFace> gotFaces(m.o->Faces, m.o->Faces + m->nFaces);
+      // The rule itself, on the keys and marks the pass left, sums cleared
+      // again: over every vertex, or (for the largest mesh) over the vertices
+      // of the corners' keys, the only ones that can qualify.
+      std::map<int, std::vector<int>> byKey;
+      auto key = [&](int j) {
+        int k;
+        memcpy(&k, &m.v(j).coef, 4);
+        return k;
+      };
+      for (int i = 0; i < m->nVertices; ++i) {
+        if (m.v(i).tag2) m.v(i).Norm.Init(0, 0, 0), m.v(i).tag = 0;
+        byKey[key(i)].push_back(i);
+      }
+      for (int i = 0; i < m->nFaces; ++i) {
+        CFace& f = m.f(i);
+        if (tag != -1 && f.tag != tag) continue;
+        if (in != &huge) {
+          FaceNormalePrecalc_allsmoothing(&f, m.o);
+          continue;
+        }
+        const int c[3] = {f.v0, f.v1, f.v2};
+        if (c[0] < 0 || c[0] >= m->nVertices || c[1] < 0 || c[1] >= m->nVertices || c[2] < 0 || c[2] >= m->nVertices)
+          continue;
+        std::set<int> near;
+        for (int k : c) near.insert(byKey[key(k)].begin(), byKey[key(k)].end());
+        for (int j : near) {
+          bool share = false;
+          for (int k : c) {
+            const CVector d = m.v(j).Stok - m.v(k).Stok;
+            share = share || (key(j) == key(k) && d.x * d.x + d.y * d.y + d.z * d.z < SMALLF);
+          }
+          if (share && m.v(j).tag2) m.v(j).Norm += gotFaces[i].Norm, m.v(j).tag++;
+        }
+      }
+      int crowded = 0;
+      for (int i = 0; i < m->nVertices; ++i) {
+        CVector want = m.v(i).Norm;
+        if (m.v(i).tag2) {
+          const float s2 = want.x * want.x + want.y * want.y + want.z * want.z;
+          if (s2 < FLT_MIN) {
+            want.Init(0, 0, 0);
+          } else {
+            const float r = 1.0f / sqrtf(s2);
+            want.x *= r, want.y *= r, want.z *= r;
+          }
+        }
+        ASSERT_EQ(got[i].tag, m.v(i).tag) << "shares of vertex " << i << ", tag " << tag;
+        ASSERT_EQ(memcmp(&got[i].Norm, &want, sizeof(CVector)), 0) << "vertex " << i << ", tag " << tag;
+        if (got[i].tag > 40) ++crowded;
+      }
+      for (int i = 0; i < m->nFaces; ++i)
+        ASSERT_EQ(memcmp(&gotFaces[i].Norm, &m.f(i).Norm, sizeof(CVector)), 0) << "face " << i;
+      if (in == &big && tag == -1) {
+        EXPECT_GT(crowded, 0) << "the crowded place takes many shares";
+      }
+    }
 }
 
 TEST(MeshNormalsSmoothing, DegenerateFacesGiveZeroNotNaN) {
