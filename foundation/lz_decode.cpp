@@ -10,20 +10,28 @@
 namespace {
 
 // Root-table index bits of the two alphabets; longer codes go through sub-tables.
-const int kLiteralRootBits = 10;
+const int kLiteralRootBits = 11;
 const int kDistanceRootBits = 8;
 const int kMaxCodeBits = 15;
 
 enum EntryKind { kLiteral = 0, kLength = 1, kEndOfBlock = 2, kLink = 3 };
 
+// An entry: bits 0-7 the bits to consume (code and extra bits; a link's
+// sub-table index bits), bits 8-11 the code length, one flag bit for each kind
+// but lengths, and the value (literal, base, sub-table offset) in bits 16-31.
+const LZ_FastEntry kLiteralFlag = 1u << 13, kEndFlag = 1u << 14, kLinkFlag = 1u << 15;
+
 inline int FastTableCapacity(int rootBits) { return (1 << rootBits) + (1 << kMaxCodeBits); }
 
 inline LZ_FastEntry MakeEntry(unsigned value, unsigned extra, unsigned kind, unsigned length) {
-  return (value << 16) | (extra << 8) | (kind << 5) | length;
+  const LZ_FastEntry flag = kind == kLiteral ? kLiteralFlag : kind == kEndOfBlock ? kEndFlag : kind == kLink ? kLinkFlag : 0;
+  return (value << 16) | flag | (length << 8) | (length + extra);
 }
-inline unsigned EntryBits(LZ_FastEntry e) { return e & 31; }
-inline unsigned EntryKind(LZ_FastEntry e) { return (e >> 5) & 7; }
-inline unsigned EntryExtra(LZ_FastEntry e) { return (e >> 8) & 31; }
+inline unsigned EntryBits(LZ_FastEntry e) { return (e >> 8) & 15; }
+inline unsigned EntryKind(LZ_FastEntry e) {
+  return (e & kLiteralFlag) ? kLiteral : (e & kEndFlag) ? kEndOfBlock : (e & kLinkFlag) ? kLink : kLength;
+}
+inline unsigned EntryExtra(LZ_FastEntry e) { return (e & 0xFF) - EntryBits(e); }
 inline unsigned EntryValue(LZ_FastEntry e) { return e >> 16; }
 
 // The entry of a symbol of the literal/length or of the distance alphabet.
@@ -208,14 +216,14 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
     } else {
       // Codes of one root prefix follow each other and grow longer: the last
       // one sizes the prefix's sub-table. Link entries collect the sizes first.
-      e[r & (size - 1)] = MakeEntry(0, (unsigned)(len - rootBits), kLink, 31);
+      e[r & (size - 1)] = MakeEntry(0, (unsigned)(len - rootBits), kLink, 15);
     }
   }
   if (maxLength <= rootBits) return true;
 
   for (int k = start[rootBits + 1]; k < start[maxLength + 1]; ++k) {
     LZ_FastEntry& link = e[codes[sorted[k]].reversed & (size - 1)];
-    if (EntryBits(link) != 31) continue;  // already placed
+    if (EntryBits(link) != 15) continue;  // already placed
     const unsigned offset = (unsigned)t->used, bits = EntryExtra(link);
     for (unsigned j = 0; j < (1u << bits); ++j) e[offset + j] = inner;
     link = MakeEntry(offset, bits, kLink, 0);
@@ -257,7 +265,19 @@ inline void CopyMatch(unsigned char* dst, unsigned distance, unsigned length) {
 // Most matches are short: one unconditional 32-byte copy covers them.
 inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length) {
   const unsigned char* src = dst - distance;
-  if (distance >= 8) {
+  if (distance >= 16) {
+    memcpy(dst, src, 16);
+    memcpy(dst + 16, src + 16, 16);
+    if (length <= 32) return;
+    unsigned char* const end = dst + length;
+    dst += 32;
+    src += 32;
+    do {
+      memcpy(dst, src, 16);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
+  } else if (distance >= 8) {
     memcpy(dst, src, 8);
     memcpy(dst + 8, src + 8, 8);
     memcpy(dst + 16, src + 16, 8);
@@ -292,89 +312,102 @@ inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length
   }
 }
 
-// Huffman data while the input has at least eight bytes left and the output
-// room for two tokens and the copy overrun, so that no bound needs checking per
-// symbol. Returns 1 at the end of the block, -1 when decoding must stop (a
-// distance before the output start), 0 on leaving that region; p and o follow.
-__attribute__((noinline)) int DecodeFast(const unsigned char* in, unsigned inLength, uint64_t& p,
-                                         unsigned char* out, unsigned& o, unsigned limit, const LZ_FastTable& lit,
-                                         const LZ_FastTable& dist) {
-  if (inLength < 8 || (p >> 3) > inLength - 8) return 0;
+// The low n bits of w (n below 64).
+inline uint64_t Low(uint64_t w, unsigned n) { return w & ((1ull << n) - 1); }
+
+// Huffman data while the input has at least sixteen bytes left and the output
+// room for three literals, a match and the copy overrun, so that no bound needs
+// checking per symbol. Returns 1 at the end of the block, -1 when decoding must
+// stop (a distance before the output start), 0 on leaving that region; p and o
+// follow.
+inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in, unsigned inLength, uint64_t& p,
+                                                        unsigned char* out, unsigned& o, unsigned limit,
+                                                        const LZ_FastTable& lit, const LZ_FastTable& dist) {
+  if (inLength < 16 || (p >> 3) > inLength - 16) return 0;
   const unsigned char* ip = in + (p >> 3);
-  const unsigned char* const safeEnd = in + inLength - 8;
+  // Two refills an iteration, each moving ip by at most 7 bytes, read 8 bytes.
+  const unsigned char* const safeEnd = in + inLength - 16;
   // Locals throughout: stores through out may alias anything reached by pointer.
   unsigned char* op = out + o;
   unsigned char* const safeOut = limit > 3 * 258 + 32 ? out + limit - (3 * 258 + 32) : out;
   const LZ_FastEntry* const litTable = lit.entries;
   const LZ_FastEntry* const distTable = dist.entries;
-  const int litBits = lit.rootBits, distBits = dist.rootBits;
+  const unsigned litBits = (unsigned)lit.rootBits, distBits = (unsigned)dist.rootBits;
+  const uint64_t litMask = (1u << litBits) - 1, distMask = (1u << distBits) - 1;
   uint64_t buf;
   memcpy(&buf, ip, 8);
   buf >>= p & 7;
-  unsigned bits = 56 - (unsigned)(p & 7);
+  // Only the low byte of bits counts: whole entries are subtracted from it.
+  uint32_t bits = 56 - (uint32_t)(p & 7);
   ip += 7;
   // From here on, buf holds the bits before ip that are not consumed yet, and
   // above them nothing or the bits that follow (so that bits stays below 64).
-  // Refills keep the low bits, so an entry looked up before one stays valid.
+  // Refills keep the low bits, so an entry looked up before one stays valid
+  // when the buffer held at least a root index's bits.
+#define VELMORA_REFILL()        \
+  do {                          \
+    uint64_t next;              \
+    memcpy(&next, ip, 8);       \
+    buf |= next << (uint8_t)bits; \
+    ip += 7 - ((bits >> 3) & 7);  \
+    bits |= 56;                   \
+  } while (0)
   int result = 0;
+  LZ_FastEntry e = litTable[buf & litMask];
+  // An iteration writes at least one byte and reads at most 14: while op stays
+  // below stop, both ends are far enough.
+  unsigned char* stop = op;
   for (;;) {
-    if (ip > safeEnd || op >= safeOut) break;
-    {
-      uint64_t next;
-      memcpy(&next, ip, 8);
-      buf |= next << bits;
-      ip += (63 - bits) >> 3;
-      bits |= 56;
+    if (op >= stop) {
+      if (ip > safeEnd || op >= safeOut) break;
+      const size_t inRoom = (size_t)(safeEnd - ip) / 14 + 1, outRoom = (size_t)(safeOut - op);
+      stop = op + (inRoom < outRoom ? inRoom : outRoom);
     }
-    LZ_FastEntry e = Lookup(litTable, litBits, buf);
-    unsigned n;
-    if (EntryKind(e) == kLiteral) {
-      // Up to three literals from one refill (45 bits at most); the entry after
-      // the first two is looked up with at least 26 bits in the buffer.
-      n = EntryBits(e);
-      buf >>= n;
-      bits -= n;
-      *op++ = (unsigned char)EntryValue(e);
-      e = Lookup(litTable, litBits, buf);
-      if (EntryKind(e) != kLiteral) goto symbol;
-      n = EntryBits(e);
-      buf >>= n;
-      bits -= n;
-      *op++ = (unsigned char)EntryValue(e);
-      e = Lookup(litTable, litBits, buf);
-      if (EntryKind(e) != kLiteral) goto symbol;
-      n = EntryBits(e);
-      buf >>= n;
-      bits -= n;
-      *op++ = (unsigned char)EntryValue(e);
-      continue;
-    symbol:
-      if (bits < 48) {
-        if (ip > safeEnd) break;
-        uint64_t next;
-        memcpy(&next, ip, 8);
-        buf |= next << bits;
-        ip += (63 - bits) >> 3;
-        bits |= 56;
+    VELMORA_REFILL();
+    if (e & kLiteralFlag) {
+      // Up to three root-table literals (33 bits at most) from one refill.
+      buf >>= (uint8_t)e;
+      bits -= e;
+      *op++ = (unsigned char)(e >> 16);
+      e = litTable[buf & litMask];
+      if (e & kLiteralFlag) {
+        buf >>= (uint8_t)e;
+        bits -= e;
+        *op++ = (unsigned char)(e >> 16);
+        e = litTable[buf & litMask];
+        if (e & kLiteralFlag) {
+          buf >>= (uint8_t)e;
+          bits -= e;
+          *op++ = (unsigned char)(e >> 16);
+          e = litTable[buf & litMask];
+          continue;
+        }
       }
     }
-    n = EntryBits(e);
-    buf >>= n;
-    bits -= n;
-    if (EntryKind(e) == kEndOfBlock) {
+    // At least 34 bits in the buffer.
+    if (e & kLinkFlag) e = litTable[(e >> 16) + Low(buf >> litBits, e & 0xFF)];
+    uint64_t saved = buf;
+    buf >>= (uint8_t)e;
+    bits -= e;
+    if (e & kLiteralFlag) {
+      *op++ = (unsigned char)(e >> 16);
+      e = litTable[buf & litMask];
+      continue;
+    }
+    if (e & kEndFlag) {
       result = 1;
       break;
     }
-    // A length (48 bits at most with its distance: the buffer holds them).
-    n = EntryExtra(e);
-    const unsigned length = EntryValue(e) + Bits(buf, n);
-    buf >>= n;
-    bits -= n;
-    const LZ_FastEntry d = Lookup(distTable, distBits, buf);
-    n = EntryBits(d) + EntryExtra(d);
-    const unsigned distance = EntryValue(d) + Bits(buf >> EntryBits(d), EntryExtra(d));
-    buf >>= n;
-    bits -= n;
+    const unsigned length = (e >> 16) + (unsigned)(Low(saved, (uint8_t)e) >> ((e >> 8) & 15));
+    VELMORA_REFILL();
+    LZ_FastEntry d = distTable[buf & distMask];
+    if (d & kLinkFlag) d = distTable[(d >> 16) + Low(buf >> distBits, d & 0xFF)];
+    saved = buf;
+    buf >>= (uint8_t)d;
+    bits -= d;
+    const unsigned distance = (d >> 16) + (unsigned)(Low(saved, (uint8_t)d) >> ((d >> 8) & 15));
+    // At least 28 bits left: the next entry is fetched during the copy.
+    e = litTable[buf & litMask];
     if (distance > (unsigned)(op - out)) {
       result = -1;
       break;
@@ -382,10 +415,39 @@ __attribute__((noinline)) int DecodeFast(const unsigned char* in, unsigned inLen
     CopyMatchFast(op, distance, length);
     op += length;
   }
+#undef VELMORA_REFILL
   o = (unsigned)(op - out);
-  p = (uint64_t)(ip - in) * 8 - bits;
+  p = (uint64_t)(ip - in) * 8 - (uint8_t)bits;
   return result;
 }
+
+// The loop built for processors with BMI2's shifts and bit fields, and without.
+__attribute__((noinline)) int DecodeFastPlain(const unsigned char* in, unsigned inLength, uint64_t& p,
+                                              unsigned char* out, unsigned& o, unsigned limit,
+                                              const LZ_FastTable& lit, const LZ_FastTable& dist) {
+  return DecodeFastLoop(in, inLength, p, out, o, limit, lit, dist);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((noinline, target("bmi2"))) int DecodeFastBmi2(const unsigned char* in, unsigned inLength,
+                                                            uint64_t& p, unsigned char* out, unsigned& o,
+                                                            unsigned limit, const LZ_FastTable& lit,
+                                                            const LZ_FastTable& dist) {
+  return DecodeFastLoop(in, inLength, p, out, o, limit, lit, dist);
+}
+
+int DecodeFast(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned char* out, unsigned& o,
+               unsigned limit, const LZ_FastTable& lit, const LZ_FastTable& dist) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  return bmi2 ? DecodeFastBmi2(in, inLength, p, out, o, limit, lit, dist)
+              : DecodeFastPlain(in, inLength, p, out, o, limit, lit, dist);
+}
+#else
+int DecodeFast(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned char* out, unsigned& o,
+               unsigned limit, const LZ_FastTable& lit, const LZ_FastTable& dist) {
+  return DecodeFastPlain(in, inLength, p, out, o, limit, lit, dist);
+}
+#endif
 
 // Huffman data symbol by symbol, with every bound checked. Returns 1 at the end
 // of the block, 0 at the output limit, -1 when decoding must stop.

@@ -120,6 +120,41 @@ void PaethRow4(const unsigned char* in, const unsigned char* prev, unsigned char
 }
 #endif
 
+#if defined(__SSE2__)
+inline __m128i Load4(const unsigned char* p) {
+  uint32_t word;
+  memcpy(&word, p, 4);
+  return _mm_cvtsi32_si128((int)word);
+}
+
+inline void Store4(unsigned char* p, __m128i v) {
+  const uint32_t word = (uint32_t)_mm_cvtsi128_si32(v);
+  memcpy(p, &word, 4);
+}
+
+// Sub over four-byte pixels: the pixel to the left stays in a register.
+void SubRow4(const unsigned char* in, unsigned char* out, size_t rowBytes) {
+  __m128i a = _mm_setzero_si128();
+  for (size_t i = 0; i + 4 <= rowBytes; i += 4) {
+    a = _mm_add_epi8(Load4(in + i), a);
+    Store4(out + i, a);
+  }
+}
+
+// Average over four-byte pixels with a row above; the first pixel's left is 0.
+// The byte average rounds up: the odd sums' low bit comes off.
+void AverageRow4(const unsigned char* in, const unsigned char* prev, unsigned char* out, size_t rowBytes) {
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i a = _mm_setzero_si128();
+  for (size_t i = 0; i + 4 <= rowBytes; i += 4) {
+    const __m128i b = Load4(prev + i);
+    const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    a = _mm_add_epi8(Load4(in + i), mean);
+    Store4(out + i, a);
+  }
+}
+#endif
+
 // Rebuilds one row of rowBytes bytes: `in` holds its filtered bytes, `prev` the
 // rebuilt row above (null for the top row, whose bytes above count as 0).
 // Filter types above 4 are taken as Paeth.
@@ -132,6 +167,12 @@ void UnfilterRow(unsigned filter, const unsigned char* in, const unsigned char* 
       memcpy(out, in, rowBytes);
       return;
     case 1:
+#if defined(__SSE2__)
+      if (BPP == 4 && rowBytes % 4 == 0) {
+        SubRow4(in, out, rowBytes);
+        return;
+      }
+#endif
       memcpy(out, in, first);
       for (size_t i = BPP; i < rowBytes; i++) out[i] = (unsigned char)(in[i] + out[i - BPP]);
       return;
@@ -147,6 +188,12 @@ void UnfilterRow(unsigned filter, const unsigned char* in, const unsigned char* 
         memcpy(out, in, first);
         for (size_t i = BPP; i < rowBytes; i++) out[i] = (unsigned char)(in[i] + (out[i - BPP] >> 1));
       } else {
+#if defined(__SSE2__)
+        if (BPP == 4 && rowBytes % 4 == 0) {
+          AverageRow4(in, prev, out, rowBytes);
+          return;
+        }
+#endif
         for (size_t i = 0; i < first; i++) out[i] = (unsigned char)(in[i] + (prev[i] >> 1));
         for (size_t i = BPP; i < rowBytes; i++)
           out[i] = (unsigned char)(in[i] + ((out[i - BPP] + prev[i]) >> 1));

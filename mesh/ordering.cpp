@@ -39,6 +39,50 @@ T* NewArray(int n) {
   return a;
 }
 
+// The last arrays a reordering released, kept for the next one: reusing them
+// spares the kernel clearing the pages of fresh ones on every call. Only the
+// largest released array is kept.
+template <class T>
+class Spare {
+ public:
+  ~Spare() { delete[] a_; }
+  // An array of at least n records, left for the caller to fill.
+  T* Take(int n) {
+    if (!a_ || n_ < n) return NewArray<T>(n);
+    T* a = a_;
+    a_ = nullptr;
+    n_ = 0;
+    return a;
+  }
+  // Takes over an array of n records.
+  void Keep(T* a, int n) {
+    if (!a) return;
+    if (n < n_) {
+      delete[] a;
+      return;
+    }
+    delete[] a_;
+    a_ = a;
+    n_ = n;
+  }
+
+ private:
+  T* a_ = nullptr;
+  int n_ = 0;
+};
+
+thread_local Spare<CVertex> spareVertices;
+thread_local Spare<CFace> spareFaces;
+
+// Work arrays kept from call to call for the same reason; every pass below
+// writes the entries it reads.
+struct Scratch {
+  std::vector<CVector> p;
+  std::vector<float> coord, key;
+  std::vector<int> uses, faceAt, vertexAt;
+};
+thread_local Scratch scratch;
+
 // Stable counting sort by slice: where[i] becomes the new position of element i.
 // Returns the population of the fullest slice.
 int Positions(const std::vector<float>& key, float lo, float inv, std::vector<int>& where) {
@@ -67,7 +111,8 @@ int Reorder(CObject3D* o, bool faceWindow) {
   CVertex* V = o->Vertices;
 
   // The positions in a compact copy: the passes below read them at random.
-  std::vector<CVector> p(nv);
+  std::vector<CVector>& p = scratch.p;
+  p.resize(nv);
   CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
   for (int i = 0; i < nv; ++i) {
     const CVector& q = p[i] = V[i].Stok;
@@ -80,13 +125,16 @@ int Reorder(CObject3D* o, bool faceWindow) {
   }
   const float dx = mx.x - mn.x, dy = mx.y - mn.y, dz = mx.z - mn.z;
   const int axis = dx >= dy && dx >= dz ? 0 : dy >= dz ? 1 : 2;
-  std::vector<float> coord(nv);
+  std::vector<float>& coord = scratch.coord;
+  coord.resize(nv);
   for (int i = 0; i < nv; ++i) coord[i] = axis == 0 ? p[i].x : axis == 1 ? p[i].y : p[i].z;
 
   // Face keys: the mean of the corner coordinates. A face with a corner outside
   // the vertex array leaves the mesh as it is.
-  std::vector<float> key(nf);
-  std::vector<int> uses(faceWindow ? nv : 0);
+  std::vector<float>& key = scratch.key;
+  key.resize(nf);
+  std::vector<int>& uses = scratch.uses;
+  uses.assign(faceWindow ? nv : 0, 0);
   float u = 10000000.0f, w = -10000000.0f;
   float longest = 0.0f, shortest = 100000.0f;
   for (int i = 0; i < nf; ++i) {
@@ -124,7 +172,8 @@ int Reorder(CObject3D* o, bool faceWindow) {
 
   // New places of the faces (by key) and of the vertices (by coordinate).
   const float lo = u - small, inv = 1.0f / (w + small - lo);
-  std::vector<int> faceAt, vertexAt;
+  std::vector<int>& faceAt = scratch.faceAt;
+  std::vector<int>& vertexAt = scratch.vertexAt;
   const int fullestFaces = Positions(key, lo, inv, faceAt);
   float m = 10000000.0f, M = -10000000.0f;
   for (int i = 0; i < nv; ++i) {
@@ -150,13 +199,13 @@ int Reorder(CObject3D* o, bool faceWindow) {
   }
 
   // Move the records, renumbering the faces' corners on the way.
-  CVertex* vertices = NewArray<CVertex>(nv);
+  CVertex* vertices = spareVertices.Take(nv);
   for (int i = 0; i < nv; ++i) {
     CVertex& to = vertices[vertexAt[i]];
     memcpy(static_cast<void*>(&to), &V[i], sizeof(CVertex));
     if (faceWindow) to.coef = coord[i];
   }
-  CFace* faces = NewArray<CFace>(nf);
+  CFace* faces = spareFaces.Take(nf);
   for (int i = 0; i < nf; ++i) {
     const CFace& from = o->Faces[i];
     const int a = vertexAt[from.v0], b = vertexAt[from.v1], c = vertexAt[from.v2];
@@ -166,9 +215,9 @@ int Reorder(CObject3D* o, bool faceWindow) {
     to.v0 = a, to.v1 = b, to.v2 = c;
     to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
   }
-  delete[] o->Faces;
+  spareFaces.Keep(o->Faces, nf);
   o->Faces = faces;
-  delete[] o->Vertices;
+  spareVertices.Keep(o->Vertices, nv);
   o->Vertices = vertices;
   const int nk = o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys;
   for (int k = 0; k < nk; ++k) {

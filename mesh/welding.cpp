@@ -30,32 +30,48 @@ void CopyStatus(CObject3D* d, const CObject3D* s) {
 
 // The weld search over the object's vertices after ReorderY: every vertex with
 // tag 1 takes as partner the first of the W vertices before it that welds(i, k)
-// accepts; welds never accepts two vertices whose squared distance is bound2 or more. Merged vertices get tag 0 and their representative in coef (as an
-// int, -1 for none). where[i] becomes the new index of vertex i (its
-// representative's for a merged one), keptFrom[j] the source of kept vertex j.
+// accepts; welds never accepts two vertices whose squared distance is bound2 or
+// more. Merged vertices get tag 0. rep[i] becomes the representative of vertex
+// i (-1 for none), where[i] its new index (its representative's for a merged
+// one), keptFrom[j] the source of kept vertex j. The callers write rep into
+// coef and where into tag2 in their own pass over the vertices.
+// Index maps kept from call to call: fresh ones would have their pages cleared
+// by the kernel on every weld of a large mesh.
+struct WeldMaps {
+  std::vector<int> rep, where, keptFrom;
+};
+thread_local WeldMaps maps;
+
 template <class Welds>
-void WeldSearch(CObject3D* o, float bound2, Welds welds, std::vector<int>& where, std::vector<int>& keptFrom) {
+void WeldSearch(CObject3D* o, float bound2, Welds welds) {
   const int nv = o->nVertices;
   const int slice = o->ReorderY();
   const int half = slice < nv ? (slice > 0 ? slice : 0) : nv;  // the window is 2 x half wide
   CVertex* V = o->Vertices;
-  std::vector<int> rep;
+  std::vector<int>& rep = maps.rep;
+  std::vector<int>& where = maps.where;
+  std::vector<int>& keptFrom = maps.keptFrom;
   weld_search::WindowSearch(
       o, half, bound2, false, [&](int i) { return V[i].tag == 1; },
       [&](int i, int k) { return welds(V[i], V[k]); }, rep);
-  for (int i = 0; i < nv; ++i) {
-    const int r = rep[i];
-    memcpy(&V[i].coef, &r, 4);
-  }
-  where.assign(nv, -1);
+  where.resize(nv);
   keptFrom.clear();
   for (int i = 0; i < nv; ++i) {
-    if (rep[i] >= 0) continue;
+    const int r = rep[i];
+    if (r >= 0) {
+      where[i] = where[r];  // representatives come first
+      continue;
+    }
     where[i] = (int)keptFrom.size();
     keptFrom.push_back(i);
   }
-  for (int i = 0; i < nv; ++i)
-    if (rep[i] >= 0) where[i] = where[rep[i]];
+}
+
+// The source vertex's marks after a weld: its representative in coef (as an
+// int) and its new index in tag2.
+inline void MarkSource(CVertex& v, int rep, int where) {
+  memcpy(&v.coef, &rep, 4);
+  v.tag2 = where;
 }
 
 float Distance2(const CVector2& a, const CVector2& b) {
@@ -78,12 +94,16 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
   }
   const float d2 = dist * dist;
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
-  std::vector<int> where, keptFrom;
-  WeldSearch(
-      this, d2,
-      [&](const CVertex& a, const CVertex& b) { return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2; },
-      where, keptFrom);
-  if (nFaces <= 0) return nullptr;
+  WeldSearch(this, d2, [&](const CVertex& a, const CVertex& b) {
+    return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
+  });
+  const std::vector<int>& rep = maps.rep;
+  const std::vector<int>& where = maps.where;
+  const std::vector<int>& keptFrom = maps.keptFrom;
+  if (nFaces <= 0) {
+    for (int i = 0; i < nVertices; ++i) memcpy(&Vertices[i].coef, &rep[i], 4);
+    return nullptr;
+  }
 
   const int kept = (int)keptFrom.size();
   CObject3D* r = new CObject3D;
@@ -100,7 +120,7 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
     d.Diffuse = s.Diffuse;
     d.Map2 = s.Map2;
   }
-  for (int i = 0; i < nVertices; ++i) Vertices[i].tag2 = where[i];
+  for (int i = 0; i < nVertices; ++i) MarkSource(Vertices[i], rep[i], where[i]);
   const int nk = KeyCount(this);
   for (int k = 0; k < nk; ++k) {
     CShortVertex* key = new CShortVertex[kept > 0 ? kept : 1]();
@@ -158,14 +178,12 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
   for (int i = 0; i < nVertices; ++i) Vertices[i].tag = 1;
   const float d2 = tol * SMALLF;
   const float m2 = SMALLF2;
-  std::vector<int> where, keptFrom;
-  WeldSearch(
-      this, d2,
-      [&](const CVertex& a, const CVertex& b) {
-        return a.flags == b.flags && (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
-      },
-      where, keptFrom);
-  const int kept = (int)keptFrom.size();
+  WeldSearch(this, d2, [&](const CVertex& a, const CVertex& b) {
+    return a.flags == b.flags && (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
+  });
+  const std::vector<int>& rep = maps.rep;
+  const std::vector<int>& where = maps.where;
+  const int kept = (int)maps.keptFrom.size();
 
   int faces = 0;
   for (int i = 0; i < nFaces; ++i) {
@@ -175,8 +193,14 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
   }
   CObject3D* r = new CObject3D;
   r->Init(kept, faces);
-  for (int j = 0; j < kept; ++j) r->Vertices[j] = Vertices[keptFrom[j]];
-  for (int i = 0; i < nVertices; ++i) Vertices[i].tag2 = where[i];
+  // One pass over the source: a kept vertex is copied whole, with its coef
+  // already marked and its tag2 not yet.
+  for (int i = 0; i < nVertices; ++i) {
+    CVertex& v = Vertices[i];
+    memcpy(&v.coef, &rep[i], 4);
+    if (rep[i] < 0) r->Vertices[where[i]] = v;
+    v.tag2 = where[i];
+  }
   for (int i = 0, j = 0; i < nFaces; ++i) {
     const CFace& f = Faces[i];
     const int a = where[f.v0], b = where[f.v1], c = where[f.v2];

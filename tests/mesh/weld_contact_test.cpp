@@ -363,28 +363,38 @@ TEST(WeldContact, WindowedWeldMatchesThePlainScan) {
          return d2(i.Stok, k.Stok) < t * t && i.Norm.dot(k.Norm) > 0.7f && m2(i.Map, k.Map) < 0.0008f * 0.0008f;
        }},
   };
-  for (const Variant& v : variants) {
-    SCOPED_TRACE(v.name);
-    Owned a(jittered()), b(jittered());
-    const Reference ref = ScanWeld(b.o, v.repsOnly, v.test);
-    Owned r(v.weld(a.o));
-    ASSERT_LT(ref.reps.size(), (size_t)a->nVertices * 3 / 4);  // plenty welded
-    ASSERT_GT(ref.reps.size(), base.size());               // and plenty kept apart
-    ASSERT_EQ(r->nVertices, (int)ref.reps.size());
-    for (int j = 0; j < r->nVertices; ++j) {
-      EXPECT_EQ(r->Vertices[j].Stok.y, b->Vertices[ref.reps[j]].Stok.y) << j;
-      EXPECT_EQ(r->Vertices[j].Stok.x, b->Vertices[ref.reps[j]].Stok.x) << j;
+  // Far: the strip moved a hundred million units along x (beyond the search's
+  // cell range), with one vertex not a number; the scan still decides.
+  auto far = [&]() {
+    CObject3D* o = jittered();
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok.x += 1e8f;
+    o->Vertices[o->nVertices / 2].Stok.y = NAN;
+    return o;
+  };
+  for (bool farAway : {false, true}) {
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(v.name);
+      SCOPED_TRACE(farAway ? "far" : "near");
+      Owned a(farAway ? far() : jittered()), b(farAway ? far() : jittered());
+      const Reference ref = ScanWeld(b.o, v.repsOnly, v.test);
+      Owned r(v.weld(a.o));
+      ASSERT_LT(ref.reps.size(), (size_t)a->nVertices * 3 / 4);  // plenty welded
+      if (!farAway) ASSERT_GT(ref.reps.size(), base.size());  // and plenty kept apart
+      ASSERT_GT(ref.reps.size(), 10u);
+      ASSERT_EQ(r->nVertices, (int)ref.reps.size());
+      for (int j = 0; j < r->nVertices; ++j)  // bit for bit: one y is not a number
+        EXPECT_EQ(memcmp(&r->Vertices[j].Stok, &b->Vertices[ref.reps[j]].Stok, sizeof(CVector)), 0) << j;
+      // FullNorm keeps every face; the reference lists the non-degenerate ones.
+      int n = 0;
+      for (int f = 0; f < r->nFaces; ++f) {
+        const CFace& t3 = r->Faces[f];
+        if (t3.v0 == t3.v1 || t3.v1 == t3.v2 || t3.v0 == t3.v2) continue;
+        ASSERT_LT(n, (int)ref.faces.size());
+        ExpectFace(t3, ref.faces[n][0], ref.faces[n][1], ref.faces[n][2]);
+        ++n;
+      }
+      EXPECT_EQ(n, (int)ref.faces.size());
     }
-    // FullNorm keeps every face; the reference lists the non-degenerate ones.
-    int n = 0;
-    for (int f = 0; f < r->nFaces; ++f) {
-      const CFace& t3 = r->Faces[f];
-      if (t3.v0 == t3.v1 || t3.v1 == t3.v2 || t3.v0 == t3.v2) continue;
-      ASSERT_LT(n, (int)ref.faces.size());
-      ExpectFace(t3, ref.faces[n][0], ref.faces[n][1], ref.faces[n][2]);
-      ++n;
-    }
-    EXPECT_EQ(n, (int)ref.faces.size());
   }
 }
 
