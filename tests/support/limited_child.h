@@ -117,6 +117,11 @@ struct ChildOutcome {
 namespace limited_child_detail {
 
 constexpr const char* kChildVariable = "VELMORA_LIMITED_CHILD";
+// A started copy writes its own resident sizes (before the body, and its peak)
+// to this descriptor: its wait4 peak also holds the parent's, which exec carries
+// over from the spawning process.
+constexpr int kPeakDescriptor = 200;
+constexpr const char* kPeakVariable = "VELMORA_LIMITED_CHILD_PEAK";
 
 inline long long ResidentBytes() {
   long long pages = 0, resident = 0;
@@ -147,10 +152,31 @@ inline void LimitSelf(const ChildLimits& limits) {
 // The body's verdict as an exit code, after a leak check where the build has one.
 // Nothing may return into the test program: a forked child would run on through
 // the remaining tests.
-[[noreturn]] inline void RunBodyAndExit(const std::function<bool()>& body) {
+// The process's resident peak (VmHWM), 0 when unknown.
+inline long long PeakResidentBytes() {
+  long long kib = 0;
+  if (FILE* f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "VmHWM: %lld kB", &kib) == 1) break;
+    fclose(f);
+  }
+  return kib * 1024;
+}
+
+// In a started copy: its resident size now and, when the body has run, its peak.
+inline void ReportResident(long long base) {
+  if (!getenv(kPeakVariable)) return;
+  char text[64];
+  const int n = snprintf(text, sizeof text, "%lld %lld\n", base, PeakResidentBytes());
+  if (n > 0 && write(kPeakDescriptor, text, (size_t)n) < 0) return;
+}
+
+[[noreturn]] inline void RunBodyAndExit(const std::function<bool()>& body, long long base = -1) {
   int code;
   try {
     code = body() ? 0 : kChildBodyFailed;
+    if (base >= 0) ReportResident(base);
   } catch (...) {
     fprintf(stderr, "exception out of the child's body\n");
     fflush(stderr);
@@ -248,8 +274,9 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
       out.exited = true, out.exitCode = 0;
       return out;
     }
+    const long long base = d::ResidentBytes();
     d::LimitSelf(limits);
-    d::RunBodyAndExit(body);
+    d::RunBodyAndExit(body, base);
   }
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter =
@@ -268,6 +295,8 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
              ":hard_rss_limit_mb=" + std::to_string(limits.memoryBytes >> 20);
   environment.push_back(VELMORA_CHILD_SANITIZER "=" + options);
   environment.push_back(std::string(d::kChildVariable) + "=" + std::to_string(index));
+  const int peak = memfd_create("child-peak", 0);
+  if (peak >= 0) environment.push_back(std::string(d::kPeakVariable) + "=1");
   std::vector<char*> envp;
   for (std::string& s : environment) envp.push_back(&s[0]);
   envp.push_back(nullptr);
@@ -279,6 +308,7 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const int errors = d::ErrorFile();
   if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+  if (peak >= 0) posix_spawn_file_actions_adddup2(&actions, peak, d::kPeakDescriptor);
   out.baseRssBytes = d::ResidentBytes();
   const double started = d::Now();
   pid_t pid = 0;
@@ -290,6 +320,13 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
     d::Collect(pid, limits, started, &out);
   }
   d::ShowErrors(errors);
+  if (peak >= 0) {
+    char text[64] = {};
+    long long base = 0, top = 0;
+    if (pread(peak, text, sizeof text - 1, 0) > 0 && sscanf(text, "%lld %lld", &base, &top) == 2 && top > 0)
+      out.baseRssBytes = base, out.peakRssBytes = top;
+    close(peak);
+  }
 #else
   fflush(stdout);
   fflush(stderr);
