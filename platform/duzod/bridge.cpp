@@ -417,28 +417,25 @@ void UpdateClipBoard() {
 
 // ---- Conversions ----
 
-char* str_nsstring(const char* string) {
-  // At most 1023 bytes, not cutting a character in two.
+namespace {
+
+// At most the buffer's room less one, not cutting a character in two.
+char* CopyCut(char* to, size_t room, const char* string) {
   size_t n = string ? strlen(string) : 0;
-  if (n > sizeof loadqel_fname - 1) {
-    n = sizeof loadqel_fname - 1;
+  if (n > room - 1) {
+    n = room - 1;
     while (n > 0 && ((unsigned char)string[n] & 0xC0) == 0x80) n--;
   }
-  if (n) memcpy(loadqel_fname, string, n);
-  loadqel_fname[n] = 0;
-  return loadqel_fname;
+  if (n) memcpy(to, string, n);
+  to[n] = 0;
+  return to;
 }
 
-char* str_nsstring2(const char* string) {
-  size_t n = string ? strlen(string) : 0;
-  if (n > sizeof loadqel_fname2 - 1) {
-    n = sizeof loadqel_fname2 - 1;
-    while (n > 0 && ((unsigned char)string[n] & 0xC0) == 0x80) n--;
-  }
-  if (n) memcpy(loadqel_fname2, string, n);
-  loadqel_fname2[n] = 0;
-  return loadqel_fname2;
-}
+}  // namespace
+
+char* str_nsstring(const char* string) { return CopyCut(loadqel_fname, sizeof loadqel_fname, string); }
+
+char* str_nsstring2(const char* string) { return CopyCut(loadqel_fname2, sizeof loadqel_fname2, string); }
 
 const char* osstring(const char* string) { return string ? string : ""; }
 const char* stringos(const char* text) { return text ? text : ""; }

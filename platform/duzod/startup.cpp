@@ -503,11 +503,10 @@ void AppKill() {
   if (shellHooks.kill) shellHooks.kill();
 }
 
-bool AppPlayPass() {
-  static int pass = 0;
+// The editor's frame while it runs, else the event pump; then a change of the
+// full-resolution setting. True when the editor asks to end.
+static bool PlayStep() {
   bool ending = false;
-  BeforePass(++pass);
-  GetWindowSizeC(&WX, &WY);
   if (MainFrame) {
     if (shellHooks.play && shellHooks.play() == 1) ending = true;
   } else {
@@ -517,6 +516,15 @@ bool AppPlayPass() {
     oldVELMORA_FULL_ON_RETINA = VELMORA_FULL_ON_RETINA;
     SwitchRetinaC(VELMORA_FULL_ON_RETINA != 0);
   }
+  return ending;
+}
+
+bool AppPlayPass() {
+  static int pass = 0;
+  bool ending = false;
+  BeforePass(++pass);
+  GetWindowSizeC(&WX, &WY);
+  if (PlayStep()) ending = true;
   UpdateColorTitleBar();
   UpdateClipBoard();
   AfterPass(pass);
@@ -532,17 +540,7 @@ void AppPlay() {
 void AppRun() {
   AppInit();
   bool ending = false;
-  while (!ending) {
-    if (MainFrame) {
-      if (shellHooks.play && shellHooks.play() == 1) ending = true;
-    } else {
-      Poll();
-    }
-    if (VELMORA_FULL_ON_RETINA != oldVELMORA_FULL_ON_RETINA) {
-      oldVELMORA_FULL_ON_RETINA = VELMORA_FULL_ON_RETINA;
-      SwitchRetinaC(VELMORA_FULL_ON_RETINA != 0);
-    }
-  }
+  while (!ending) ending = PlayStep();
   AppKill();
 }
 

@@ -13,19 +13,9 @@
 
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& name) {
-  std::string s;
-  if (FILE* f = fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
 
 struct GlimpseRun {
   int status = -1;
@@ -59,9 +49,9 @@ GlimpseRun RunGlimpse(const std::string& prefix, const char* driveLines = nullpt
                           " " + VELMORA_SAMPLES + "/welcome.qel >" + log + " 2>&1";
   const int status = system(cmd.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.log = ReadAll(log);
+  r.log = ReadText(log);
   const std::string folder = std::string(home) + "/data/RQT/Velmora";
-  r.settings = ReadAll(folder + "/vwredit.cfg");
+  r.settings = ReadText(folder + "/vwredit.cfg");
   struct stat st;
   if (stat(folder.c_str(), &st) == 0) r.folderMode = st.st_mode & 0777;
   r.mirrored = access((folder + "/Edit/consola.ttf").c_str(), R_OK) == 0 &&
@@ -211,7 +201,7 @@ TEST(GlimpseProgram, RefusalsEndWithStatusOne) {
                             GLIMPSE_PROGRAM + " " + c.arg + " >" + log + " 2>&1";
     const int status = system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    const std::string out = ReadAll(log);
+    const std::string out = ReadText(log);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
   EXPECT_EQ(system(("rm -rf " + h).c_str()), 0);

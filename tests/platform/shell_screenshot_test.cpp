@@ -11,19 +11,9 @@
 
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& name) {
-  std::string s;
-  if (FILE* f = fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
 
 struct Capture {
   int pass = 0, windowW = 0, windowH = 0, viewW = 0, viewH = 0;
@@ -75,7 +65,7 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
                           " LSAN_OPTIONS=suppressions=" + EDITOR_LSAN_SUPPRESSIONS + " " + EDITOR_PROGRAM + " >" + log +
                           " 2>&1";
   const int status = system(cmd.c_str());
-  const std::string out = ReadAll(log);
+  const std::string out = ReadText(log);
   struct stat st;
   const bool folder = stat((h + "/data/RQT/Velmora").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   ASSERT_EQ(system(("rm -rf " + h).c_str()), 0);

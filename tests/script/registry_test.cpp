@@ -92,6 +92,7 @@ const TranslationVars Translate[REGISTRY_SIZE] = {
     REG_FULL_END
 #define REG_FN REG_FULL_FN
 #include "script/registry_functions.def"
+#include "tests/support/temp_dir.h"
 #undef REG_FN
     REG_FULL_END
 };
@@ -351,17 +352,6 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
-
 struct ParentDir {
   std::string saved = parentdir;
   void Set(const std::string& p) { snprintf(parentdir, sizeof parentdir, "%s", p.c_str()); }
@@ -376,7 +366,7 @@ TEST(RegistryDump, ParsesBackToTheNamesOnlyTable) {
   pd.Set(dir.path);
   ASSERT_EQ(LOGSCRIPTANIM("translate.c"), 1);
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"translate.c"});  // no temporary left
-  const std::string text = ReadAll(dir.File("translate.c"));
+  const std::string text = ReadText(dir.File("translate.c"));
   const std::string head = "struct TranslationVars Translate[]={\n\t{EntryZero,\"\"},\n";
   const std::string tail = "\t{ -1 } };\n\n// 197 variables 2830 functions\n";
   ASSERT_EQ(text.compare(0, head.size(), head), 0);
@@ -413,7 +403,7 @@ TEST(RegistryDump, ParsesBackToTheNamesOnlyTable) {
   }
   // The full table dumps to the same bytes: the pointers are never written.
   ASSERT_EQ(LOGSCRIPTANIM("full.c", fulltable::Translate), 1);
-  EXPECT_EQ(ReadAll(dir.File("full.c")), text);
+  EXPECT_EQ(ReadText(dir.File("full.c")), text);
 }
 
 TEST(RegistryDump, AFileItCannotCreateIsReportedAndLeavesNothing) {

@@ -57,6 +57,18 @@ inline std::vector<unsigned char> ReadBytes(const std::string& name) {
   return bytes;
 }
 
+// The file's text; empty when it cannot be read.
+inline std::string ReadText(const std::string& name) {
+  std::string s;
+  if (FILE* f = fopen(name.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+  }
+  return s;
+}
+
 // Runs write with the process's file size limited to limit bytes: writes past it
 // fail with an error instead of raising SIGXFSZ. The limit is restored after.
 template <class Write>
