@@ -35,9 +35,9 @@ struct Spread {
   float s[3] = {0, 0, 0};
 };
 
+// Centroid of the corners of the faces; false when there are none.
 template <class ForEachFace>
-Spread Measure(const CObject3D* o, ForEachFace each) {
-  Spread r;
+bool Centroid(const CObject3D* o, ForEachFace each, CVector* centre) {
   double sum[3] = {0, 0, 0};
   long long corners = 0;
   each([&](int f) {
@@ -48,17 +48,25 @@ Spread Measure(const CObject3D* o, ForEachFace each) {
     }
     corners += 3;
   });
-  if (corners == 0) return r;
-  r.centre = CVector{float(sum[0] / corners), float(sum[1] / corners), float(sum[2] / corners)};
+  if (corners == 0) return false;
+  *centre = CVector{float(sum[0] / corners), float(sum[1] / corners), float(sum[2] / corners)};
+  return true;
+}
+
+// Widens the spread to reach v.
+void Reach(Spread* r, const CVector& v) {
+  for (int a = 0; a < 3; ++a) {
+    const float d = fabsf(Axis(r->centre, a) - Axis(v, a));
+    if (d > r->s[a]) r->s[a] = d;
+  }
+}
+
+template <class ForEachFace>
+Spread Measure(const CObject3D* o, ForEachFace each) {
+  Spread r;
+  if (!Centroid(o, each, &r.centre)) return r;
   each([&](int f) {
-    const CFace& c = o->Faces[f];
-    for (int k = 0; k < 3; ++k) {
-      const CVector& v = Corner(o, c, k);
-      for (int a = 0; a < 3; ++a) {
-        const float d = fabsf(Axis(r.centre, a) - Axis(v, a));
-        if (d > r.s[a]) r.s[a] = d;
-      }
-    }
+    for (int k = 0; k < 3; ++k) Reach(&r, Corner(o, o->Faces[f], k));
   });
   return r;
 }
@@ -223,31 +231,14 @@ struct GroupBuilder {
   // from the bounds of the groups that have them.
   Spread Measured(const std::vector<const CFaceGROUP*>& G) const {
     Spread r;
-    double sum[3] = {0, 0, 0};
-    long long corners = 0;
-    EachFace(G, [&](int f) {
-      const CFace& c = o->Faces[f];
-      for (int k = 0; k < 3; ++k) {
-        const CVector& v = Corner(o, c, k);
-        sum[0] += v.x, sum[1] += v.y, sum[2] += v.z;
-      }
-      corners += 3;
-    });
-    if (corners == 0) return r;
-    r.centre = CVector{float(sum[0] / corners), float(sum[1] / corners), float(sum[2] / corners)};
-    auto reach = [&](const CVector& v) {
-      for (int a = 0; a < 3; ++a) {
-        const float d = fabsf(Axis(r.centre, a) - Axis(v, a));
-        if (d > r.s[a]) r.s[a] = d;
-      }
-    };
+    if (!Centroid(o, [&](auto visit) { EachFace(G, visit); }, &r.centre)) return r;
     for (const CFaceGROUP* g : G) {
       if (const Bounds* b = BoundsOf(g)) {
-        reach(CVector{b->lo[0], b->lo[1], b->lo[2]});
-        reach(CVector{b->hi[0], b->hi[1], b->hi[2]});
+        Reach(&r, CVector{b->lo[0], b->lo[1], b->lo[2]});
+        Reach(&r, CVector{b->hi[0], b->hi[1], b->hi[2]});
       } else {
         EachFace({g}, [&](int f) {
-          for (int k = 0; k < 3; ++k) reach(Corner(o, o->Faces[f], k));
+          for (int k = 0; k < 3; ++k) Reach(&r, Corner(o, o->Faces[f], k));
         });
       }
     }
