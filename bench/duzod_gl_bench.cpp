@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -232,8 +233,10 @@ struct Side {
 Side DuzodSide, ViewerSide;
 
 bool Spawn(const char* side, Side* s) {
+  // Close-on-exec: a side keeps only its stdin and stdout (dup2 clears the flag on
+  // them), so it sees the end of its input when this process exits.
   int down[2], up[2];
-  if (pipe(down) != 0 || pipe(up) != 0) return false;
+  if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, down[0], 0);

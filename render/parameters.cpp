@@ -171,21 +171,35 @@ void CVertexBuffer::setFloat(const char* name, float f) {
   if (Env* e = Target(this, name, 0)) Put4(e->value_vector, f, f, f, 0);
 }
 
-void CVertexBuffer::setMatrixWorld(const char* name) { setMatrix(name, InterfaceMatrix(&C3DAPIBASE::world)); }
+namespace {
+
+// The OpenGL flavour's shaders take OpenGL's forms: the world with its reflection,
+// the view with columns 1 and 2 negated and OpenGL's projection (for textures with
+// rows 0 to 2 of column 1 negated).
+CMatrix WorldForShaders() {
+  return RenderOpenGL() ? InterfaceMatrix(&C3DAPIBASE::apiWorld) : InterfaceMatrix(&C3DAPIBASE::world);
+}
+CMatrix ViewProjForShaders(bool texture) {
+  if (!RenderOpenGL()) return InterfaceMatrix(&C3DAPIBASE::view) * InterfaceMatrix(&C3DAPIBASE::proj);
+  CMatrix p = InterfaceMatrix(&C3DAPIBASE::apiProj);
+  if (texture) p.m[1] = -p.m[1], p.m[5] = -p.m[5], p.m[9] = -p.m[9];
+  return InterfaceMatrix(&C3DAPIBASE::apiView) * p;
+}
+
+}  // namespace
+
+void CVertexBuffer::setMatrixWorld(const char* name) { setMatrix(name, WorldForShaders()); }
 
 // View x projection: a point goes through the view first. Also kept in `matrix`.
 void CVertexBuffer::setMatrixViewProj(const char* name) {
-  matrix = InterfaceMatrix(&C3DAPIBASE::view) * InterfaceMatrix(&C3DAPIBASE::proj);
+  matrix = ViewProjForShaders(false);
   setMatrix(name, matrix);
 }
 
-void CVertexBuffer::setMatrixViewProjTex(const char* name) {
-  setMatrix(name, InterfaceMatrix(&C3DAPIBASE::view) * InterfaceMatrix(&C3DAPIBASE::proj));
-}
+void CVertexBuffer::setMatrixViewProjTex(const char* name) { setMatrix(name, ViewProjForShaders(true)); }
 
 void CVertexBuffer::setMatrixWorldViewProj(const char* name) {
-  setMatrix(name, InterfaceMatrix(&C3DAPIBASE::world) * InterfaceMatrix(&C3DAPIBASE::view) *
-                      InterfaceMatrix(&C3DAPIBASE::proj));
+  setMatrix(name, WorldForShaders() * ViewProjForShaders(false));
 }
 
 void CVertexBuffer::setDword(const char*, unsigned int) {}

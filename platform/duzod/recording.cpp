@@ -12,6 +12,7 @@
 #include "platform/duzod/recording.h"
 #include "platform/duzod/renderer.h"
 #include "platform/duzodkit/duzod_record.h"
+#include "platform/duzodkit/duzod_to_glsl.h"
 #include "platform/kit/view.h"
 #include "render/backend.h"
 #include "render/vertexbuffer.h"
@@ -477,13 +478,28 @@ void DuzodResetRecording() {
   MTL_primary_x = MTL_primary_y = 0;
 }
 
+namespace {
+
+// The viewer's flavour writes GLSL, which only the viewer's own back end
+// compiles: here its effects are taken as libraries without functions, so that
+// their calls are still recorded. The editor's flavour goes through the GLSL
+// translator as on the device.
+bool TranslateForFlavour(const std::string& source, LibraryEntries* entries, Error* error) {
+  if (RenderOpenGL()) return true;
+  return TranslateLibraryEntries(source, entries, error);
+}
+
+}  // namespace
+
 void DuzodInstallRecording() {
   DuzodResetRecording();
+  SetLibraryTranslator(TranslateForFlavour);
   const MTLFunctions table = Table();
   MTLInstall(&table);
 }
 
 void DuzodUninstallRecording() {
+  SetLibraryTranslator(nullptr);
   MTLInstall(nullptr);
   DuzodResetRecording();
   record::SetLogging(true);

@@ -146,6 +146,44 @@ TEST_F(DrawTest, SurfaceRoundTripKeepsTheTopAtTheTop) {
   api->END();
 }
 
+// A buffer without an effect goes through the built-in diffuse effect, whose
+// matrices are OpenGL's view and projection: a quad 5 ahead of the camera over the
+// upper half of the view (y runs downwards) lands above the window's centre.
+TEST_F(DrawTest, BuiltInEffectDrawsUnderThePerspective) {
+  Frame();
+  api->SetParams(4, 0);
+  api->SetProjectionFov(60.0f);
+  CMatrix m;
+  m.Id();
+  api->LoadWorldMatrix(m);
+  m.Translation(0, 0, 5);
+  api->LoadViewMatrix(m);
+  CVertexBuffer quad;
+  quad.format = VB_POSITIONS | VB_COLOURS | VB_TEX0;
+  quad.Init(4, 6);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 0}, {-1, 0}};
+  for (int v = 0; v < 4; ++v) {
+    quad.positions[v * 3] = corners[v][0], quad.positions[v * 3 + 1] = corners[v][1], quad.positions[v * 3 + 2] = 0;
+    quad.colours[v * 4] = 1, quad.colours[v * 4 + 1] = 0, quad.colours[v * 4 + 2] = 0, quad.colours[v * 4 + 3] = 1;
+    quad.texcoords0[v * 2] = quad.texcoords0[v * 2 + 1] = 0.5f;
+  }
+  quad.SetIndices(0, 0, 1, 2);
+  quad.SetIndices(1, 0, 2, 3);
+  quad.UnlockVertices();
+  quad.UnlockIndices();
+  api->SetVertexBuffer(&quad);
+  api->DrawVertexBuffer();
+  unsigned char above[4], below[4];
+  Pixel(kWindowWidth / 2, kWindowHeight / 2 - 50, above);
+  Pixel(kWindowWidth / 2, kWindowHeight / 2 + 50, below);
+  EXPECT_EQ(above[0], 255);
+  EXPECT_EQ(above[1], 0);
+  EXPECT_EQ(below[0], 0);
+  api->SetVertexBuffer(nullptr);
+  quad.Release();
+  api->END();
+}
+
 // Each pass has its own program: a colour set once reaches both.
 TEST_F(DrawTest, ParametersReachEveryPass) {
   Frame();

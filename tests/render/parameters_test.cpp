@@ -231,6 +231,42 @@ TEST_F(ParameterTest, InterfaceMatricesMultiplyViewFirst) {
   EXPECT_FLOAT_EQ(Find("xform")->value_matrix[12], 0.0f) << "no interface: identity";
 }
 
+// The viewer's shaders take OpenGL's forms: W x R, G (the view with columns 1 and 2
+// negated) and its projection P, or P' (rows 0 to 2 of column 1 negated) for textures.
+TEST_F(ParameterTest, ViewerMatricesAreOpenGLsForms) {
+  RenderFlavour = RENDER_FLAVOUR_OPENGL;
+  CMatrix mirror;
+  mirror.Id();
+  mirror.m[0] = -1;
+  api->LoadReflectionMatrix(mirror);
+  api->LoadWorldMatrix(Translation(10, 0, 0));
+  api->LoadViewMatrix(Translation(1, 2, 3));
+  api->apiProj.Id();
+  api->apiProj.m[0] = api->apiProj.m[5] = api->apiProj.m[10] = 2;
+  api->apiProj.m[9] = 0.5f;
+  const struct {
+    const char* name;
+    void (*set)(CVertexBuffer&);
+    float m0, m12, m13, m14;
+  } cases[] = {
+      {"world", [](CVertexBuffer& b) { b.setMatrixWorld("xform"); }, -1, -10, 0, 0},
+      {"view x projection", [](CVertexBuffer& b) { b.setMatrixViewProj("xform"); }, 2, 2, -5.5f, -6},
+      {"view x projection (texture)", [](CVertexBuffer& b) { b.setMatrixViewProjTex("xform"); }, 2, 2, 5.5f, -6},
+      {"world x view x projection", [](CVertexBuffer& b) { b.setMatrixWorldViewProj("xform"); }, -2, -18, -5.5f, -6},
+  };
+  for (const auto& c : cases) {
+    c.set(vb);
+    const Env* e = Find("xform");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->value_matrix[0], c.m0) << c.name;
+    EXPECT_FLOAT_EQ(e->value_matrix[12], c.m12) << c.name;
+    EXPECT_FLOAT_EQ(e->value_matrix[13], c.m13) << c.name;
+    EXPECT_FLOAT_EQ(e->value_matrix[14], c.m14) << c.name;
+  }
+  EXPECT_FLOAT_EQ(vb.matrix.m[13], -5.5f) << "the product kept in the buffer";
+  RenderFlavour = RENDER_FLAVOUR_DUZOD;
+}
+
 TEST_F(ParameterTest, SetDwordChangesNothing) {
   int records = Count();
   vb.setDword("Dw", 7);
