@@ -145,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int m = 0; m < 3; m++) {
       Program* p = Load(text, modes[m], &read);
       if (!read || list_debug_strings.Count() != 0 || !p->loop) {
-        fprintf(stderr, "refused:\n%s\n", text.c_str());
+        fprintf(stderr, "%s refused:\n", names[m]);
+        for (CElement<char*>* e = list_debug_strings.First; e; e = e->next) fprintf(stderr, "%s\n", e->data);
+        fprintf(stderr, "%s\n", text.c_str());
         __builtin_trap();
       }
       SCRIPT_RUNTIME_ERROR = nullptr;

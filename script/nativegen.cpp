@@ -237,9 +237,16 @@ std::atomic<bool> register_form{true};
 
 bool RegIndex(Fonction* f, const OpNode* index) { return index && AcceptsInt(f, index) && !Joinless(index) && !HoldsCall(index); }
 
+// An int sum, difference or product: the tree walk rounds each of its
+// steps to a float, so the register form takes it from the memory form.
+bool IntOperation(const OpNode* n) {
+  return !IsCell(n) && (n->kind == NODE_ADD || n->kind == NODE_SUB || n->kind == NODE_MUL) && IsIntTree(n);
+}
+
 bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
   if (!n || depth >= 6) return false;
   if (IsCell(n)) return true;
+  if (IntOperation(n)) return AcceptsFloat(f, n);
   switch (n->kind) {
     case NODE_ADD:
     case NODE_MUL: return RegAccepts(f, n->left, depth + 1) && RegAccepts(f, n->right, depth + 1);
@@ -339,7 +346,9 @@ class Gen {
   int Remainder(uint8_t* b, int count, OpNode* n, const int** result);
   int Int(uint8_t* b, int count, OpNode* n);
   int Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v);
-  int ValueCell(uint8_t* b, int count, OpNode* v, const float** cell);
+  // for_int: the value ends in an int, truncated as the tree walk truncates
+  // it, so it takes the memory form.
+  int ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool for_int);
   // target += v or target -= v, formed in float as the tree executors do.
   int AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v);
   // An element target: the value, then the index, then the checked store.
@@ -792,6 +801,14 @@ int Gen::Reg(uint8_t* b, int count, OpNode* n) {
     if (!Room(count)) return -1;
     return count + (n->intPtr ? code_fild(f_, b + count, n->intPtr) : code_fld(f_, b + count, n->floatPtr));
   }
+  if (IntOperation(n)) {
+    const int k = f_->n_float_temps;
+    count = Float(nullptr, b, count, n);
+    const float* t = FloatTemp(k);
+    f_->n_float_temps = int16_t(k);
+    if (count < 0 || !t || !Room(count)) return -1;
+    return count + code_fld(f_, b + count, t);
+  }
   switch (n->kind) {
     case NODE_ADD: return RegCombine(b, Reg(b, count, n->left), n->right, '+');
     case NODE_MUL: return RegCombine(b, Reg(b, count, n->left), n->right, '*');
@@ -860,13 +877,13 @@ int Gen::Reg(uint8_t* b, int count, OpNode* n) {
 // A value as a float cell: a float cell in place; else computed into float
 // temporary k (the cursor), by the register form when the optimiser and the
 // tree allow it, else by the memory form; the cursor ends past it.
-int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell) {
+int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool for_int) {
   *cell = FloatCell(v);
   if (*cell) return count;
   const int k = f_->n_float_temps;
   float* tk = FloatTemp(k);
   if (!tk) return -1;
-  if (register_form.load() && f_->reg_form_ok && !IsCell(v) && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
+  if (!for_int && register_form.load() && f_->reg_form_ok && !IsCell(v) && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
     count = Reg(b, count, v);
     if (count < 0 || !Room(count)) return -1;
     count += code_fstp(f_, b + count, tk);
@@ -933,7 +950,7 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
     if (count < 0 || !rem || !Room(count)) return -1;
     return count + (subtract ? code_intsubint(f_, b + count, t->intPtr, rem) : code_intaddint(f_, b + count, t->intPtr, rem));
   }
-  count = ValueCell(b, 0, v, &value);
+  count = ValueCell(b, 0, v, &value, t->intPtr != nullptr);
   if (count < 0 || !value || !Room(count)) return -1;
   if (t->floatPtr && !t->intPtr) {
     float* d = t->floatPtr;
@@ -979,7 +996,7 @@ int Gen::Args(uint8_t* b, int count, Fonction* callee, OpNode* args) {
 
 int Gen::FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, OpNode* v) {
   const float* value = nullptr;
-  int count = ValueCell(b, 0, v, &value);
+  int count = ValueCell(b, 0, v, &value, field.is_int);
   const int* index = nullptr;
   count = IndexCell(b, count, t->sub, &index);
   if (count < 0 || !value || !index || !Room(count)) return -1;
@@ -1008,7 +1025,7 @@ int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
   if (!var) return -1;
   const bool is_int = t->kind == NODE_INT_ARRAY_LOCAL || t->kind == NODE_INT_ARRAY_GLOBAL;
   const float* value = nullptr;
-  int count = ValueCell(b, 0, v, &value);
+  int count = ValueCell(b, 0, v, &value, is_int);
   const int* index = nullptr;
   count = IndexCell(b, count, t->sub, &index);
   if (count < 0 || !value || !index || !Room(count)) return -1;
@@ -1330,7 +1347,8 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
     InitGenCode(f);
     Gen g(f);
     const float* cell = nullptr;
-    int n = IsCell(op.tree) ? 0 : g.ValueCell(work, 0, op.tree, &cell);
+    const bool float_element = t->kind == NODE_FLOAT_ARRAY_CONST || t->kind == NODE_FLOAT_ARRAY_PARAM;
+    int n = IsCell(op.tree) ? 0 : g.ValueCell(work, 0, op.tree, &cell, !float_element);
     if (n < 0) {
       InitGenCode(f);
       return;
@@ -1363,11 +1381,12 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
     // Any other target: the value alone becomes code (into float temporary
     // 0) and the executor stores it as the walk does. A call in the value
     // would run twice when a fault hands the operation back to the walk.
+    // The target may be an int: the memory form.
     if (HoldsCall(op.tree) || HoldsCall(t)) return;
     InitGenCode(f);
     Gen g(f);
     const float* cell = nullptr;
-    int n = IsCell(op.tree) ? g.Float(nullptr, work, 0, op.tree) : g.ValueCell(work, 0, op.tree, &cell);
+    int n = IsCell(op.tree) ? g.Float(nullptr, work, 0, op.tree) : g.ValueCell(work, 0, op.tree, &cell, true);
     InitGenCode(f);
     if (n <= 0) return;
     if (!InitAsmCode(f, &op, n + 1)) {

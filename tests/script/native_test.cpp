@@ -1013,6 +1013,13 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
       // Sums are added from the left, as the tree walk adds them.
       "float x;\nfloat y;\nvoid LOOP()\n{\nx = 9.4;\ny = x + x + 9.8;\nemitf(y);\ny = x + (y + 0.1) + x * 2 + 1;\n"
       "x = 1 + x + (x + y);\ny = x * 2 + (3 + (y + 1));\n}\n",
+      // Int steps past 2^24 round to a float each, as the walk rounds them,
+      // in int and float targets alike; an int target of a float expression
+      // truncates the value the walk forms, not a wider one.
+      "int a;\nint b;\nint x;\nint i;\nint t[2];\nfloat f;\nvoid LOOP()\n{\nx = 999999;\nb = 2;\na -= b - 25 * x;\n"
+      "t[1] += b - 25 * x;\nf = 0.5 + (b - 25 * x);\ni = f;\n}\n",
+      "int i;\nint t[2];\nfloat y;\nvoid LOOP()\n{\ny = 1;\ny = y / 3;\ni += (y * 3 - 1) * 100000000;\n"
+      "t[0] = (y * 3 - 1) * 100000000;\n}\n",
       // Ints are stored through floats, as the tree executors store them.
       "int i;\nint k;\nvoid LOOP()\n{\nk = 16777217;\ni = k;\nemit(i);\ni = 2147483647;\nk = i;\n}\n",
       "int i;\nint k;\nint t;\nvoid LOOP()\n{\nk = 16777217;\ni = k % 10;\nemit(i);\nt = 16777216;\nt += k % 7;\n"

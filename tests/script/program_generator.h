@@ -278,9 +278,15 @@ class Generator {
     std::string r = IntExpr(1);
     return l + Choose({"<", ">", "<=", ">=", "==", "!="}) + r;
   }
+  // A condition; one too long for the reader gets a short form.
   std::string Condition(int depth) {
+    std::string c = Conjunction(depth);
+    if (c.size() < 200) return c;
+    return "a0<a1+" + std::to_string(s_.Next(9));
+  }
+  std::string Conjunction(int depth) {
     if (depth <= 0 || s_.Next(2)) return Comparison();
-    return Comparison() + Choose({"&&", "||"}) + Condition(depth - 1);
+    return Comparison() + Choose({"&&", "||"}) + Conjunction(depth - 1);
   }
 
   Source& s_;
