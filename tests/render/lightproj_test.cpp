@@ -641,6 +641,31 @@ TEST_F(LightmapShadowTest, LightAbsentAndWholeFacesOnce) {
   EXPECT_EQ(Mapped()->index_count, 6);  // both occluder triangles, whole, once
 }
 
+// Pieces far outside a group, across its outline and inside it, cut by the
+// volume cached for the light where it stood when the volume was built: the
+// later call keeps that volume after the light has moved and projects from the
+// new position. At height 1 under a light at height 4 the volume's section is
+// the floor square shrunk to 3/4 about the light, the projection scales by 4/3.
+TEST_F(LightmapShadowTest, CachedVolumeCutsFarNearAndInsidePieces) {
+  CCollisionMesh* mesh = LitFloor(0, 9, 0);
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  Square(&p, &t, 0, 0, 1, 1, kh, false);    // inside
+  Square(&p, &t, 2, 0, 3, 1, kh, false);    // across the edge x = 3
+  Square(&p, &t, 8, 0, 9, 1, kh, false);    // far outside
+  Square(&p, &t, -9, -9, -8, -8, kh, false);
+  CObject3D* occ = Keep(MakeObject(p, t));
+  const float edge = 0.5f + (3 - 0.5f) * 0.75f;  // section of x = 3 at height 1
+  const float want = (1 + (edge - 2)) * (4.0f / 3) * (4.0f / 3);
+  api->LightShadowsMeshMappingBL(0, occ, mesh, 16);
+  ExpectIndicesInside(*Mapped());
+  EXPECT_NEAR(Area(*Mapped()), want, 2e-3);
+  api->SetLightPoint(0, CVector{0.9f, kH, 0.2f}, 1, 1, 1, 1, 100);
+  api->LightShadowsMeshMappingBL(0, occ, mesh, 16);
+  ExpectIndicesInside(*Mapped());
+  EXPECT_NEAR(Area(*Mapped()), want, 2e-3);
+}
+
 // A copy at the light itself projects with w = 0: it and its piece are dropped.
 TEST_F(LightmapShadowTest, CopyWithoutProjectionDropsItsPieces) {
   CCollisionMesh* mesh = LitFloor(0, 9, 0);
