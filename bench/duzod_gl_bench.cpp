@@ -6,8 +6,6 @@
 //   the Duzod stand-in beside the same calls on the viewer's back end. Each back end
 //   draws in a process of its own (this program run again with
 //   VELMORA_DUZOD_FRAME_SIDE set), timing its frames and answering through pipes.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
@@ -97,25 +95,7 @@ const int kFrameW = 1280, kFrameH = 720, kCubes = 500;
 const char kSideVariable[] = "VELMORA_DUZOD_FRAME_SIDE";
 
 // The viewer's window: a compatibility context on a pbuffer with depth and stencil.
-bool ViewerContext() {
-  auto get_display = (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-  if (!get_display) return false;
-  EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  EGLint major, minor, count = 0;
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API))
-    return false;
-  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                           EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24,
-                           EGL_STENCIL_SIZE, 8, EGL_NONE};
-  EGLConfig config;
-  if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) return false;
-  const EGLint size[] = {EGL_WIDTH, kFrameW, EGL_HEIGHT, kFrameH, EGL_NONE};
-  EGLSurface surface = eglCreatePbufferSurface(display, config, size);
-  const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, compat);
-  return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
-         eglMakeCurrent(display, surface, surface, context);
-}
+bool ViewerContext() { return MesaPbufferContextMakeCurrent(kFrameW, kFrameH); }
 
 // A cube of side 2, four vertices a face with a colour each, the texture over each face.
 CVertexBuffer* MakeCube() {

@@ -3,8 +3,6 @@
 // back end (compatibility context on a pbuffer window), one child process each. Each
 // side writes its frames as PNGs to <build>/artifacts/duzod/; every pixel must lie
 // within 3 of the other side's pixel at the same place or one of its 8 neighbours.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,26 +34,7 @@ const int kW = 320, kH = 240;
 std::string Artifacts() { return std::string(VELMORA_ARTIFACTS) + "/duzod"; }
 
 // The viewer's window: a compatibility context on a pbuffer with depth and stencil.
-bool ViewerContext() {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  auto get_display = (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-  if (!get_display) return false;
-  EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  EGLint major, minor, count = 0;
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API))
-    return false;
-  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                           EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24,
-                           EGL_STENCIL_SIZE, 8, EGL_NONE};
-  EGLConfig config;
-  if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) return false;
-  const EGLint size[] = {EGL_WIDTH, kW, EGL_HEIGHT, kH, EGL_NONE};
-  EGLSurface surface = eglCreatePbufferSurface(display, config, size);
-  const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, compat);
-  return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
-         eglMakeCurrent(display, surface, surface, context);
-}
+bool ViewerContext() { return MesaPbufferContextMakeCurrent(kW, kH); }
 
 kit::View View;
 kit::Window Window;

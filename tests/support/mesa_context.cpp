@@ -78,3 +78,23 @@ void* MesaProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddr
 // Mesa's software driver drops a few small strings it duplicated while loading; they are
 // the driver's, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
+bool MesaPbufferContextMakeCurrent(int width, int height) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  auto get_display =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!get_display) return false;
+  EGLDisplay shown = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major, minor, count = 0;
+  if (shown == EGL_NO_DISPLAY || !eglInitialize(shown, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) return false;
+  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                           EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24,
+                           EGL_STENCIL_SIZE, 8, EGL_NONE};
+  EGLConfig chosen;
+  if (!eglChooseConfig(shown, wanted, &chosen, 1, &count) || count < 1) return false;
+  const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(shown, chosen, size);
+  const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+  EGLContext made = eglCreateContext(shown, chosen, EGL_NO_CONTEXT, compat);
+  return surface != EGL_NO_SURFACE && made != EGL_NO_CONTEXT && eglMakeCurrent(shown, surface, surface, made);
+}

@@ -12,5 +12,8 @@ int MesaContextMakeCurrent(char* why, int size);
 // The same for a second context with OpenGL 3.3's core profile (the Duzod stand-in's
 // OpenGL device and its translated shaders), kept for the process as well.
 int MesaCoreContextMakeCurrent(char* why, int size);
+// A further compatibility context on its own w x h pbuffer with depth and stencil
+// (a viewer's window without a window), made current; false when EGL refuses.
+bool MesaPbufferContextMakeCurrent(int width, int height);
 // An OpenGL entry point by name (null when the driver has none).
 void* MesaProc(const char* name);
