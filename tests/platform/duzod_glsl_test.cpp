@@ -39,18 +39,6 @@ std::string Take(char* text) {
   return s;
 }
 
-std::string Numbered(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  for (int n = 1; start < text.size(); ++n) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out += std::to_string(n) + ": " + text.substr(start, end - start) + "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
 // The editor's Duzod library of an effect text; empty with the reader's message when
 // the text does not compile.
 std::string EditorLibrary(const std::string& text, int deform, std::string* message) {
@@ -68,7 +56,7 @@ std::string EditorLibrary(const std::string& text, int deform, std::string* mess
 duzod::GlslLibrary Translate(const std::string& library) {
   duzod::GlslLibrary out;
   duzod::Error error;
-  EXPECT_TRUE(duzod::TranslateLibrary(library, &out, &error)) << error.description << "\n" << Numbered(library);
+  EXPECT_TRUE(duzod::TranslateLibrary(library, &out, &error)) << error.description << "\n" << NumberedLines(library);
   return out;
 }
 
@@ -141,7 +129,7 @@ GLuint Link(CoreGl& f, const duzod::GlslFunction& vertex, const duzod::GlslFunct
     if (!ok) {
       char log[4096] = "";
       f.GetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
-      *error += duzod::GlslCompileError(*stages[i], log) + "\n" + Numbered(stages[i]->text);
+      *error += duzod::GlslCompileError(*stages[i], log) + "\n" + NumberedLines(stages[i]->text);
     }
     f.AttachShader(program, shaders[i]);
   }
@@ -152,7 +140,7 @@ GLuint Link(CoreGl& f, const duzod::GlslFunction& vertex, const duzod::GlslFunct
     if (!linked) {
       char log[4096] = "";
       f.GetProgramInfoLog(program, sizeof log, nullptr, log);
-      *error += std::string("link: ") + log + "\n" + Numbered(vertex.text) + Numbered(fragment.text);
+      *error += std::string("link: ") + log + "\n" + NumberedLines(vertex.text) + NumberedLines(fragment.text);
     }
   }
   f.DeleteShader(shaders[0]);
@@ -397,7 +385,7 @@ TEST(DuzodGlsl, EveryCorpusLibraryTranslatesLinksUnderTheCoreProfileAndPassesThe
     duzod::GlslLibrary lib;
     duzod::Error error;
     if (!duzod::TranslateLibrary(library, &lib, &error)) {
-      ADD_FAILURE() << s.name << ": " << error.description << "\n" << Numbered(library);
+      ADD_FAILURE() << s.name << ": " << error.description << "\n" << NumberedLines(library);
       continue;
     }
     ++libraries;
@@ -421,7 +409,7 @@ TEST(DuzodGlsl, EveryCorpusLibraryTranslatesLinksUnderTheCoreProfileAndPassesThe
         EXPECT_EQ(program, 0u) << s.name;
         EXPECT_EQ(failure.compare(0, strlen(s.refused), s.refused), 0) << s.name << ": " << failure;
       } else if (!program) {
-        ADD_FAILURE() << s.name << " pass " << p << ":\n" << failure << "\nDuzod text:\n" << Numbered(library);
+        ADD_FAILURE() << s.name << " pass " << p << ":\n" << failure << "\nDuzod text:\n" << NumberedLines(library);
       }
       if (program) f.DeleteProgram(program);
     }
@@ -538,7 +526,7 @@ TEST(DuzodGlsl, AnUnknownShapeIsACompileErrorNamingItsLine) {
     duzod::Error error;
     EXPECT_FALSE(duzod::TranslateLibrary(text, &lib, &error)) << c.error;
     EXPECT_EQ(error.description.compare(0, strlen(c.error), c.error), 0)
-        << "expected " << c.error << "\ngot " << error.description << "\n" << Numbered(text);
+        << "expected " << c.error << "\ngot " << error.description << "\n" << NumberedLines(text);
     EXPECT_TRUE(lib.functions.empty());
   }
   // A parameter outside the bindings names its line too.
@@ -809,7 +797,7 @@ TEST(DuzodGlsl, VertexStagesGiveTheEmulatorsPositions) {
         << s.name;
     std::string error;
     std::vector<float> got = RunTranslated(g, f, *vs, in, block, &error);
-    ASSERT_EQ(got.size(), 3u * kVertices) << s.name << ": " << error << "\n" << Numbered(vs->text);
+    ASSERT_EQ(got.size(), 3u * kVertices) << s.name << ": " << error << "\n" << NumberedLines(vs->text);
     ++compared;
     std::string differences;
     for (int v = 0; v < kVertices; ++v)
@@ -819,7 +807,7 @@ TEST(DuzodGlsl, VertexStagesGiveTheEmulatorsPositions) {
           differences += "vertex " + std::to_string(v) + " component " + std::to_string(j) + ": " +
                          std::to_string(got[3 * v + j]) + " for " + std::to_string(want) + "\n";
       }
-    if (!differences.empty()) ADD_FAILURE() << s.name << "\n" << differences << Numbered(vs->text);
+    if (!differences.empty()) ADD_FAILURE() << s.name << "\n" << differences << NumberedLines(vs->text);
   }
   EXPECT_GE(compared, 30);
 }

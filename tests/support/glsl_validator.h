@@ -17,6 +17,19 @@
 
 inline bool HaveGlslValidator() { return system("command -v glslangValidator > /dev/null 2>&1") == 0; }
 
+// The text with its lines numbered from 1, for reports.
+inline std::string NumberedLines(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  for (int n = 1; start < text.size(); ++n) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out += std::to_string(n) + ": " + text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
 // Empty when the text compiles as the given stage ("vert" or "frag"); otherwise the
 // validator's log followed by the text with numbered lines.
 inline std::string ValidateGlsl(const std::string& text, const char* stage) {
@@ -34,14 +47,7 @@ inline std::string ValidateGlsl(const std::string& text, const char* stage) {
   remove(path.c_str());
   remove((path + ".log").c_str());
   if (status == 0) return "";
-  size_t start = 0;
-  for (int n = 1; start < text.size(); ++n) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out += std::to_string(n) + ": " + text.substr(start, end - start) + "\n";
-    start = end + 1;
-  }
-  return out;
+  return out + NumberedLines(text);
 }
 
 // One text for ValidateGlslBatch: a name for the report, the text and its stage.
