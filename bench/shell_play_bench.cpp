@@ -43,6 +43,8 @@ bool EditorUp() {
   shellHooks.play = GAMES_PROGRAMME_PRINCIPAL_PLAY;
   GAMES_PROGRAMME_PRINCIPAL_INIT();
   state = MainFrame ? 1 : 2;
+  // The first pass compiles the effects it draws with: outside the timing.
+  if (state == 1) AppPlayPass();
   return state == 1;
 }
 

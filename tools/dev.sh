@@ -107,7 +107,8 @@ case "${1:-}" in
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON \
       -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
-      velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench
+      velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
+      velmora_shell_bench
     shift
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
@@ -117,11 +118,17 @@ case "${1:-}" in
     build/release/bench/script/velmora_script_bench "$@"
     build/release/bench/script/velmora_script_luajit_bench "$@"
     build/release/bench/glslang/velmora_shader_bench "$@"
-    # The viewer's OpenGL back end needs a display: a virtual one when there is none.
+    # The Duzod device and the translator draw on a surfaceless EGL context.
+    LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/velmora_duzod_gl_bench "$@"
+    # The viewer's back end and the editor's shell need a display: a virtual one when
+    # there is none.
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-      xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/velmora_glimpse_bench "$@"
+      for b in velmora_glimpse_bench velmora_shell_bench; do
+        xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/$b "$@"
+      done
     else
       build/release/bench/velmora_glimpse_bench "$@"
+      build/release/bench/velmora_shell_bench "$@"
     fi
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
