@@ -87,6 +87,15 @@ void SetBar(kit::ProgressIndicator* bar, int percent) {
   if (bar) bar->value = percent;
 }
 
+// A determinate bar from 0 to 100, empty.
+void ResetBar(kit::ProgressIndicator* bar) {
+  if (!bar) return;
+  bar->indeterminate = false;
+  bar->minValue = 0;
+  bar->maxValue = 100;
+  bar->value = 0;
+}
+
 bool AnyKeyDown() {
   for (int k : MyUI.KeyState)
     if (k) return true;
@@ -123,12 +132,7 @@ void AppMacDelegate::initProgressWindow() {
   if (!progress()) return;
   if (kit::TextField* s = StatusOf(progress(), "progress")) s->SetString("");
   ShowFront(WindowOf(progress(), "progress"), true);
-  if (kit::ProgressIndicator* bar = BarOf(progress(), "progress")) {
-    bar->indeterminate = false;
-    bar->minValue = 0;
-    bar->maxValue = 100;
-    bar->value = 0;
-  }
+  ResetBar(BarOf(progress(), "progress"));
 }
 
 void AppMacDelegate::initProgressLoadWindow() {
@@ -136,12 +140,7 @@ void AppMacDelegate::initProgressLoadWindow() {
   Perform(progressload(), "AppProgressLoad", "set");
   if (kit::TextField* s = StatusOf(progressload(), "progressload")) s->SetString("");
   ShowFront(WindowOf(progressload(), "progressload"), false);
-  if (kit::ProgressIndicator* bar = BarOf(progressload(), "progressload")) {
-    bar->indeterminate = false;
-    bar->minValue = 0;
-    bar->maxValue = 100;
-    bar->value = 0;
-  }
+  ResetBar(BarOf(progressload(), "progressload"));
 }
 
 void AppMacDelegate::setProgressWindow(int percent) { SetBar(BarOf(progress(), "progress"), percent); }
