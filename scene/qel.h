@@ -431,6 +431,13 @@ struct QELFields {
   int ScriptParameters[16];
   unsigned char WorldLightingMode[SCENE_OBJECTS];  // 0 light-mapped
   int shadowsMethod, interiorShadowsMethod, dynamicShadowsMethod;
+  int shadowMappingPrecision;  // 0, 1 or 2: the shadow-map surface of the drawing passes
+  int drawMethodStatic;        // shadow method forced by a script; -1 none
+  // How the scene is placed when drawn as a secondary scene: rotation (degrees),
+  // then translation, then the matrix.
+  CVector placementRotation;
+  CVector placementTranslation;
+  CMatrix placementMatrix;
   int ImportFlag;        // loads append the file's objects
   int DontLoadTextures;
   unsigned char RunScriptsMask;

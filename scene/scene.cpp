@@ -28,6 +28,8 @@ QEL::QEL() : QELFields{} {
   ViewMatrix.Id();
   EyeMatrix.Id();
   SecondaryBaseMatrix.Id();
+  placementMatrix.Id();
+  drawMethodStatic = -1;
 
   memset(AddedVisible, 1, sizeof AddedVisible);
   memset(WorldVisible, 1, sizeof WorldVisible);

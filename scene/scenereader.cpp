@@ -23,12 +23,17 @@ int TextureOffset(const QEL* q) {
 }
 
 void ResetForLoad(QEL* q, unsigned options) {
+  q->shadowMappingPrecision = 0;
+  q->drawMethodStatic = -1;
   memset(q->TextureUnpacked, 0, sizeof q->TextureUnpacked);
   if (options & 0x2000) q->LoadedAsSecondary = 1;
   q->SecondaryScenes.Free();
   q->CleanUpdates();
   if (!(options & 0x20000) && !q->ImportFlag)
     for (int i = 0; i < SCENE_PENUMBRAS; ++i) q->LightPenumbra[i] = 0.042f;
+  q->placementMatrix.Id();
+  q->placementRotation.Init(0, 0, 0);
+  q->placementTranslation.Init(0, 0, 0);
   for (int k = 0; k < 4; ++k) q->GroupMasks[k] = 15;
   q->CamXDep = q->CamYDep = 0;
   q->CamZoom = 0.0f;

@@ -33,6 +33,8 @@ TEST_F(NewScene, DefaultsOfTheTables) {
       {"FocusOld", double(q->FocusOld), -1},
       {"RenderTarget", double(q->RenderTarget), 13},
       {"GroupMasks[3]", double(q->GroupMasks[3]), 15},
+      {"drawMethodStatic", double(q->drawMethodStatic), -1},
+      {"placementMatrix.m[15]", double(q->placementMatrix.m[15]), 1},
       {"CamYDep", double(q->CamYDep), -512},
       {"CamZoom", double(q->CamZoom), 500000.0},
       {"LightmapSize", double(q->LightmapSize), 16},

@@ -279,6 +279,11 @@ TEST_F(SceneFile, LoadResetsPerLoadTables) {
     q->GroupMasks[2] = 1;
     q->LightPenumbra[1000] = 0.5f;
     q->IgnoreTextureKeywords = 1;
+    q->shadowMappingPrecision = 2;
+    q->drawMethodStatic = 1;
+    q->placementRotation.Init(0, 90, 0);
+    q->placementTranslation.Init(1, 2, 3);
+    q->placementMatrix.m[13] = 5.0f;
     EXPECT_FALSE(LoadImage(a));
     ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
     EXPECT_EQ(q->TextureUnpacked[7], 0);
@@ -293,6 +298,13 @@ TEST_F(SceneFile, LoadResetsPerLoadTables) {
     EXPECT_EQ(q->GroupMasks[2], 15);
     EXPECT_EQ(q->LightPenumbra[1000], import ? 0.5f : 0.042f);  // an import keeps the fall-offs
     EXPECT_EQ(q->IgnoreTextureKeywords, 0);
+    EXPECT_EQ(q->shadowMappingPrecision, 0);
+    EXPECT_EQ(q->drawMethodStatic, -1);
+    EXPECT_EQ(q->placementRotation.y, 0.0f);
+    EXPECT_EQ(q->placementTranslation.z, 0.0f);
+    CMatrix id;
+    id.Id();
+    EXPECT_EQ(memcmp(&q->placementMatrix, &id, sizeof id), 0);
   }
   // Option 0x20000 keeps the fall-offs too.
   ResetScene(q);
