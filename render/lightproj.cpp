@@ -3,6 +3,8 @@
 // the draw rule.
 #include "render/lightproj.h"
 
+#include <new>
+
 #include "mesh/booleans/orthobsp.h"
 #include "mesh/object3d.h"
 #include "render/placement.h"
@@ -28,7 +30,9 @@ bool LightPosition(const C3DAPIBASE* api, int light, CVector* L) {
 
 bool FaceValid(const CObject3D* obj, int face) {
   if (!obj || !obj->Faces || !obj->Vertices || face < 0 || face >= obj->nFaces) return false;
-  return FaceCornersValid(*obj, obj->Faces[face]);
+  const CFace& f = obj->Faces[face];
+  const int n = obj->nVertices;
+  return f.v0 >= 0 && f.v0 < n && f.v1 >= 0 && f.v1 < n && f.v2 >= 0 && f.v2 < n;
 }
 
 CVector FaceCentre(const CObject3D* obj, const CFace& f) {
@@ -87,8 +91,16 @@ bool Scratch::Start(int copyCount, int pieceCount) {
   // pieces made by cutting need more.
   const int v = copyCount < kScratchFloor ? kScratchFloor : copyCount > 0x3FFFFFFF ? copyCount : 2 * copyCount;
   const int f = pieceCount < kScratchFloor ? kScratchFloor : pieceCount > 0x3FFFFFFF ? pieceCount : 2 * pieceCount;
-  vol.nVertices = vol.nFaces = 0;
-  if (!vol.Reserve(v, f)) return false;
+  // Left as they come: every copy and piece is written whole before it is read.
+  vol.FreeWorking();
+  vol.Vertices = new (std::nothrow) CShortVertexMap[v];
+  vol.Faces = new (std::nothrow) CShortFaceMap[f];
+  if (!vol.Vertices || !vol.Faces) {
+    vol.FreeWorking();
+    return false;
+  }
+  vol.MaxVertices = v;
+  vol.MaxFaces = f;
   index.assign(size_t(vol.MaxVertices), -1);
   return true;
 }

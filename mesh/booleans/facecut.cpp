@@ -46,15 +46,17 @@ int Grown(int have, int need) {
   return cap > 0x7fffffff ? 0x7fffffff : int(cap);
 }
 
-// Room for needV vertices and needF faces; faces below usedF are rebased.
-bool EnsureCapacity(CBSPVolumic* r, long long needV, long long needF, int usedF) {
+// Room for needV vertices and needF faces; faces below usedF are rebased. The
+// records past the counts are zeroed, or left as they come when the caller
+// writes each whole before reading it (the cutters).
+bool EnsureCapacity(CBSPVolumic* r, long long needV, long long needF, int usedF, bool zeroed = true) {
   if (needV > 0x7fffffff || needF > 0x7fffffff) {
     r->GrowFailed = 1;
     return false;
   }
   if (needV > r->MaxVertices || !r->Vertices) {
     const int cap = Grown(r->MaxVertices, int(needV));
-    CShortVertexMap* v = new (std::nothrow) CShortVertexMap[cap]();
+    CShortVertexMap* v = zeroed ? new (std::nothrow) CShortVertexMap[cap]() : new (std::nothrow) CShortVertexMap[cap];
     if (!v) {
       r->GrowFailed = 1;
       return false;
@@ -67,7 +69,7 @@ bool EnsureCapacity(CBSPVolumic* r, long long needV, long long needF, int usedF)
   }
   if (needF > r->MaxFaces || !r->Faces) {
     const int cap = Grown(r->MaxFaces, int(needF));
-    CShortFaceMap* f = new (std::nothrow) CShortFaceMap[cap]();
+    CShortFaceMap* f = zeroed ? new (std::nothrow) CShortFaceMap[cap]() : new (std::nothrow) CShortFaceMap[cap];
     if (!f) {
       r->GrowFailed = 1;
       return false;
@@ -140,7 +142,7 @@ int CutFace(CBSPVolumic* r, int i, const float d[3], float T, const Rule& rule, 
       if (t1 > 1 - e && t2 > 1 - e) return *loneSide;
       break;
   }
-  if (!EnsureCapacity(r, (long long)r->nVertices + 2, (long long)*n + 2, *n)) return NO_ROOM;
+  if (!EnsureCapacity(r, (long long)r->nVertices + 2, (long long)*n + 2, *n, false)) return NO_ROOM;
   const float s = rule.snapEps;
   const int m1 = rule.snap && t1 < s ? a : rule.snap && t1 > 1 - s ? b : NewPoint(r, a, b, t1, rule.mapping);
   const int m2 = rule.snap && t2 < s ? a : rule.snap && t2 > 1 - s ? c : NewPoint(r, a, c, t2, rule.mapping);
@@ -304,9 +306,54 @@ void CBSPVolumic::InOutNoMap(int side, int depth, CBSPNode* node, float bias) {
   TreeWalk(this, side, depth, node, bias, rule, true);
 }
 
+namespace {
+
+// Four floats worked on at once; each lane is the same float arithmetic as one
+// scalar sum.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+// One node's plane against packed corners: four lanes each of a, b, c and d,
+// and the threshold.
+struct PlaneLanes {
+  Float4 a, b, c, d, T;
+  // CPlane::Distance's sum for the three corners, term by term.
+  Float4 Distances(const Float4* p) const { return ((a * p[0] + b * p[1]) + c * p[2]) + d; }
+};
+
+// Sorts the faces in[j], in[j + 1], ... while each lies wholly on one side: to
+// back (behind) or ahead (in front). Returns where it stopped: m, or a face to
+// cut, whose corner distances are left in dist.
+std::size_t SortWhole(const PlaneLanes& q, const Float4* corners, const int* in, std::size_t j, std::size_t m,
+                      int* back, std::size_t* nb, int* ahead, std::size_t* nf, Float4* dist) {
+  std::size_t b = *nb, f = *nf;
+  for (; j < m; ++j) {
+    const int i = in[j];
+    const Float4 d = q.Distances(corners + std::size_t(i) * 3);
+    const Int4 up = d > q.T;  // -1 in front
+    const int above = -(up[0] + up[1] + up[2]);
+    if (above != 0 && above != 3) {
+      *dist = d;
+      break;
+    }
+    const std::size_t s = std::size_t(above >> 1);
+    back[b] = i;
+    ahead[f] = i;
+    b += 1 - s;
+    f += s;
+  }
+  *nb = b, *nf = f;
+  return j;
+}
+
+}  // namespace
+
 // TreeWalk's order and results under InOutNoMap's rule, each node measuring the
-// corners of its own faces only, and the face lists of all nodes in one pool
-// kept from call to call.
+// corners of its own faces only (Dist left alone), from a packed copy of every
+// face's corners (the three x, the three y, the three z), and the face lists of
+// all nodes in one pool kept from call to call. Faces going whole to one side,
+// by far the most, are sorted without branching on the side, and a face's Code
+// is written where the walk leaves it.
 void CBSPVolumic::InOutNoMapFaces(int side0, int depth0, CBSPNode* node0, float bias) {
   if (!Faces || !Vertices) return;
   const Rule rule{SMALLF, NEAR_NOMAP, SMALLF3, false, 0.0f, false, true, true};
@@ -316,72 +363,91 @@ void CBSPVolumic::InOutNoMapFaces(int side0, int depth0, CBSPNode* node0, float 
     int depth, side;
     std::size_t begin, end;  // in pool
   };
-  thread_local std::vector<int> pool, stamps, kept[2], made[2];
+  thread_local std::vector<int> pool, front, made[2];
+  thread_local std::vector<Float4> at;  // three per face
   thread_local std::vector<Span> stack;
+  auto pack = [this](int i) {
+    const CShortFaceMap& f = Faces[i];
+    const CVector &A = Vertices[f.v0].Calc, &B = Vertices[f.v1].Calc, &C = Vertices[f.v2].Calc;
+    Float4* p = &at[std::size_t(i) * 3];
+    p[0] = Float4{A.x, B.x, C.x, 0.0f};
+    p[1] = Float4{A.y, B.y, C.y, 0.0f};
+    p[2] = Float4{A.z, B.z, C.z, 0.0f};
+  };
   pool.clear();
   stack.clear();
+  at.resize(std::size_t(nFaces) * 3);
+  const int first = depth0 * 2 + side0;
   for (int i = 0; i < nFaces; ++i)
-    if (Faces[i].Code == depth0 * 2 + side0) pool.push_back(i);
+    if (Faces[i].Code == first) {
+      pool.push_back(i);
+      pack(i);
+    }
   stack.push_back(Span{node0, depth0, side0, 0, pool.size()});
-  stamps.assign(std::size_t(nVertices), 0);
-  int stamp = 0;
   bool room = true;
   while (!stack.empty()) {
     const Span w = stack.back();
     stack.pop_back();
-    if (!w.node || w.begin == w.end) continue;
-    if (w.node->Kind != BSP_SPLIT) {
-      const int code = w.node->Kind == BSP_INSIDE ? -1 : -2;
+    if (w.begin == w.end) continue;
+    const bool leaf = w.node && w.node->Kind != BSP_SPLIT;
+    if (leaf || !w.node || !room) {  // where the walk leaves these faces
+      const int code = !leaf ? w.depth * 2 + w.side : w.node->Kind == BSP_INSIDE ? -1 : -2;
       for (std::size_t j = w.begin; j < w.end; ++j) Faces[pool[j]].Code = code;
       continue;
     }
-    const CPlane plane{w.node->a, w.node->b, w.node->c, w.node->d};
-    ++stamp;
-    stamps.resize(std::size_t(nVertices), 0);
-    for (std::size_t j = w.begin; j < w.end; ++j) {
-      const CShortFaceMap& f = Faces[pool[j]];
-      const int corner[3] = {f.v0, f.v1, f.v2};
-      for (int v : corner) {
-        if (stamps[std::size_t(v)] == stamp) continue;
-        Vertices[v].Dist = plane.Distance(Vertices[v].Calc);
-        stamps[std::size_t(v)] = stamp;
-      }
-    }
-    const int codes[2] = {(w.depth + 1) * 2, (w.depth + 1) * 2 + 1};
-    for (int k = 0; k < 2; ++k) kept[k].clear(), made[k].clear();
-    for (std::size_t j = w.begin; j < w.end; ++j) {
-      const int i = pool[j];
-      const CShortFaceMap& f = Faces[i];
-      const float d[3] = {Vertices[f.v0].Dist, Vertices[f.v1].Dist, Vertices[f.v2].Dist};
-      int n = nFaces, loneSide = 0;
-      const int result = room ? CutFace(this, i, d, T, rule, &n, &loneSide) : NO_ROOM;
-      if (result == NO_ROOM) {  // left where it is: no leaf reached
-        room = false;
+    const CBSPNode& node = *w.node;
+    const PlaneLanes q{Float4{node.a, node.a, node.a, node.a}, Float4{node.b, node.b, node.b, node.b},
+                       Float4{node.c, node.c, node.c, node.c}, Float4{node.d, node.d, node.d, node.d},
+                       Float4{T, T, T, T}};
+    // The faces that were here: those behind straight into the pool's end, those
+    // in front aside; the pieces made here after them on their side.
+    const std::size_t m = w.end - w.begin, base = pool.size();
+    pool.resize(base + m);
+    if (front.size() < m) front.resize(m);
+    made[0].clear(), made[1].clear();
+    int* back = pool.data() + base;
+    const int* in = pool.data() + w.begin;
+    int* ahead = front.data();
+    std::size_t nb = 0, nf = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+      if (!room) {  // left where it is: no leaf reached
+        Faces[in[j]].Code = w.depth * 2 + w.side;
         continue;
       }
+      Float4 dist;
+      j = SortWhole(q, at.data(), in, j, m, back, &nb, ahead, &nf, &dist);
+      if (j == m) break;
+      const int i = in[j];
+      const float d[3] = {dist[0], dist[1], dist[2]};
+      int n = nFaces, loneSide = 0;
+      const int result = CutFace(this, i, d, T, rule, &n, &loneSide);
+      if (result == NO_ROOM) {
+        room = false;
+        Faces[i].Code = w.depth * 2 + w.side;
+        continue;
+      }
+      const int s = result == SPLIT ? loneSide : result;
+      if (s) ahead[nf++] = i;
+      else back[nb++] = i;
       if (result == SPLIT) {
-        Faces[i].Code = codes[loneSide];
-        kept[loneSide].push_back(i);
+        at.resize(std::size_t(n) * 3);
+        pack(i);
         for (int k = nFaces; k < n; ++k) {
-          Faces[k].Code = codes[1 - loneSide];
+          pack(k);
           made[1 - loneSide].push_back(k);
         }
         nFaces = n;
-      } else {
-        Faces[i].Code = codes[result];
-        kept[result].push_back(i);
       }
     }
     // The front side is walked first.
-    Span child[2];
-    for (int k = 0; k < 2; ++k) {
-      child[k] = Span{k ? w.node->Front : w.node->Back, w.depth + 1, k, pool.size(), 0};
-      pool.insert(pool.end(), kept[k].begin(), kept[k].end());
-      pool.insert(pool.end(), made[k].begin(), made[k].end());
-      child[k].end = pool.size();
-    }
-    if (child[0].begin != child[0].end) stack.push_back(child[0]);
-    if (child[1].begin != child[1].end) stack.push_back(child[1]);
+    pool.resize(base + nb);
+    pool.insert(pool.end(), made[0].begin(), made[0].end());
+    const Span behind{node.Back, w.depth + 1, 0, base, pool.size()};
+    pool.insert(pool.end(), front.begin(), front.begin() + std::ptrdiff_t(nf));
+    pool.insert(pool.end(), made[1].begin(), made[1].end());
+    const Span before{node.Front, w.depth + 1, 1, behind.end, pool.size()};
+    if (behind.begin != behind.end) stack.push_back(behind);
+    if (before.begin != before.end) stack.push_back(before);
   }
   for (int v = 0; v < nVertices; ++v) Vertices[v].Mark = 0;
 }

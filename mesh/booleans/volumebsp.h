@@ -141,7 +141,7 @@ struct CBSPVolumic {
   // The same without mapping or Source, distances taken afresh at every node.
   void InOutNoMap(int side, int depth, CBSPNode* node, float bias);
   // InOutNoMap's pieces, codes and Marks, with the distances taken at each node
-  // for the corners of the faces there only (other vertices keep theirs).
+  // for the corners of the faces there only (Dist is left as it was).
   void InOutNoMapFaces(int side, int depth, CBSPNode* node, float bias);
   // Gives the working arrays room for this many more vertices and faces.
   bool Reserve(int moreVertices, int moreFaces);

@@ -2,6 +2,9 @@
 // face centres and half-sizes, and the refusals.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
+
+#include <vector>
 
 #include "mesh/collisionmesh.h"
 #include "mesh/object3d.h"
@@ -106,4 +109,63 @@ TEST(CollisionMesh, ImposedMatrixAndKeyBlends) {
   none.Actualise(0);
   EXPECT_EQ(none.Ready, 0);
   EXPECT_EQ(none.Tree.Root, nullptr);
+}
+
+// The world data is the object's own Calculate, bit for bit, placed by its
+// rotation and position or by an imposed matrix; a face with a corner outside
+// the vertex array gets its world normal but no centre and no part in the box.
+TEST(CollisionMesh, WorldDataIsCalculateBitForBit) {
+  CObject3D o;
+  o.Init(5, 3);
+  const CVector p[5] = {{0.3f, -1.7f, 2.2f}, {4.1f, 0.9f, -0.6f}, {-2.5f, 3.3f, 1.1f}, {1.9f, 2.8f, -3.4f}, {9, 9, 9}};
+  for (int i = 0; i < 5; ++i) o.Vertices[i].Stok = p[i];
+  o.Faces[0].Init(0, 1, 2);
+  o.Faces[1].Init(1, 3, 2);
+  o.Faces[2].Init(2, 3, 4);
+  o.CalculateNormals(-1);
+  o.Faces[2].Norm = CVector{0.6f, 0.8f, 0};
+  o.Coo = CVector{3.5f, -1.25f, 0.75f};
+  o.Rot = CVector{17, -33, 71};
+  CMatrix imposed;
+  imposed.Id();
+  imposed.RotationDegre(-12.0f, 48.0f, 5.0f);
+  imposed.Translation(CVector{-2, 6, 1.5f});
+  for (bool owner : {false, true}) {
+    CCollisionMesh c;
+    o.Faces[2].v2 = 4;
+    c.Init(&o, 0, 0, 4);
+    o.Faces[2].v2 = 7;  // outside the vertex array
+    if (owner) c.OwnerMatrix(imposed);
+    CMatrix R = c.M;
+    if (owner) {
+      R.m[12] = R.m[13] = R.m[14] = 0.0f;
+      o.Calculate(&c.M, &R);
+    } else {
+      o.Calculate();
+    }
+    std::vector<CVector> calc, norm, faceNorm;
+    for (int i = 0; i < 5; ++i) calc.push_back(o.Vertices[i].Calc), norm.push_back(o.Vertices[i].NormCalc);
+    for (int f = 0; f < 3; ++f) faceNorm.push_back(o.Faces[f].NormCalc);
+    o.Faces[2].mp0 = CVector2{{-7}, {-7}};
+    for (int i = 0; i < 5; ++i) o.Vertices[i].Calc = o.Vertices[i].NormCalc = CVector{0, 0, 0};
+    for (int f = 0; f < 3; ++f) o.Faces[f].NormCalc = CVector{0, 0, 0};
+    c.Actualise(0);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(memcmp(&o.Vertices[i].Calc, &calc[size_t(i)], sizeof(CVector)), 0) << owner << " vertex " << i;
+      EXPECT_EQ(memcmp(&o.Vertices[i].NormCalc, &norm[size_t(i)], sizeof(CVector)), 0) << owner << " vertex " << i;
+    }
+    for (int f = 0; f < 3; ++f)
+      EXPECT_EQ(memcmp(&o.Faces[f].NormCalc, &faceNorm[size_t(f)], sizeof(CVector)), 0) << owner << " face " << f;
+    EXPECT_EQ(o.Faces[2].mp0.x, -7.0f);
+    CVector lo = calc[0], hi = calc[0];
+    for (int i = 1; i < 4; ++i) {
+      lo = CVector{fminf(lo.x, calc[size_t(i)].x), fminf(lo.y, calc[size_t(i)].y), fminf(lo.z, calc[size_t(i)].z)};
+      hi = CVector{fmaxf(hi.x, calc[size_t(i)].x), fmaxf(hi.y, calc[size_t(i)].y), fmaxf(hi.z, calc[size_t(i)].z)};
+    }
+    ExpectVec(c.Mini, lo.x, lo.y, lo.z);
+    ExpectVec(c.Maxi, hi.x, hi.y, hi.z);
+    const CVector centre = (calc[1] + calc[3] + calc[2]) * 0.33333334f;
+    ExpectVec(CollisionCentre(o.Faces[1]), centre.x, centre.y, centre.z);
+  }
+  o.Free();
 }

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "boolean_literal.h"
@@ -157,15 +158,40 @@ CBSPNode* GridTree(int depth, unsigned* seed) {
 }
 
 TEST(FaceCut, NoMapWalkByFacesMatchesTheWalkOverEveryVertex) {
-  for (unsigned seed : {1u, 7u, 42u, 1234u}) {
+  // Faces of another code (every fifth) stay out of the walk; faces sent to a
+  // missing child (the back one under the root's front or back: 1 or 2) stop
+  // there with the code of that side.
+  struct Case {
+    unsigned seed;
+    bool skipSome;
+    int missing;
+  } cases[] = {{1, false, 0}, {7, false, 0}, {42, false, 0}, {1234, false, 0},
+               {7, true, 0},  {42, false, 1}, {1234, true, 2}};
+  for (const Case& k : cases) {
+    const unsigned seed = k.seed;
     CBSPVolumic r;
     unsigned s = seed;
     r.Root = GridTree(5, &s);
-    WorkingGrid(&r);
+    if (k.missing) {
+      CBSPNode* above = k.missing == 1 ? r.Root->Front : r.Root->Back;
+      CBSPVolumic::FreeNode(above->Back);
+      above->Back = nullptr;
+    }
+    auto start = [&] {
+      WorkingGrid(&r);
+      if (k.skipSome)
+        for (int i = 0; i < r.nFaces; i += 5) r.Faces[i].Code = 9;
+    };
+    start();
     r.InOutNoMap(0, 0, r.Root, 1.0f);
     const std::vector<CShortFaceMap> faces(r.Faces, r.Faces + r.nFaces);
     const std::vector<CShortVertexMap> vertices(r.Vertices, r.Vertices + r.nVertices);
-    WorkingGrid(&r);
+    auto count = [&](int code) {
+      return std::count_if(faces.begin(), faces.end(), [&](const CShortFaceMap& f) { return f.Code == code; });
+    };
+    EXPECT_EQ(count(9) > 0, k.skipSome) << seed;
+    EXPECT_EQ(count(2 * 2 + 0) > 0, k.missing != 0) << seed;  // stopped at depth 2, behind
+    start();
     r.InOutNoMapFaces(0, 0, r.Root, 1.0f);
     ASSERT_EQ(r.nFaces, int(faces.size())) << seed;
     ASSERT_EQ(r.nVertices, int(vertices.size())) << seed;
