@@ -18,7 +18,8 @@ enum EntryKind { kLiteral = 0, kLength = 1, kEndOfBlock = 2, kLink = 3 };
 
 // An entry: bits 0-7 the bits to consume (code and extra bits; a link's
 // sub-table index bits), bits 8-11 the code length, one flag bit for each kind
-// but lengths, and the value (literal, base, sub-table offset) in bits 16-31.
+// but lengths and distances, and the value (literal, base, sub-table offset) in
+// bits 16-31.
 const LZ_FastEntry kLiteralFlag = 1u << 13, kEndFlag = 1u << 14, kLinkFlag = 1u << 15;
 
 inline int FastTableCapacity(int rootBits) { return (1 << rootBits) + (1 << kMaxCodeBits); }
@@ -36,7 +37,7 @@ inline unsigned EntryValue(LZ_FastEntry e) { return e >> 16; }
 
 // The entry of a symbol of the literal/length or of the distance alphabet.
 LZ_FastEntry SymbolEntry(bool distances, int symbol, int codeLength) {
-  if (distances) return MakeEntry(DIST_DIST[symbol], DIST_EXTRABITS[symbol], kLiteral, codeLength);
+  if (distances) return MakeEntry(DIST_DIST[symbol], DIST_EXTRABITS[symbol], kLength, codeLength);
   if (symbol < 256) return MakeEntry(symbol, 0, kLiteral, codeLength);
   if (symbol == 256) return MakeEntry(0, 0, kEndOfBlock, codeLength);
   const int w = symbol - 257;
@@ -117,6 +118,16 @@ int TreeHeight(const _LZ_Node* node) {
   return h;
 }
 
+// Widens a root table without sub-tables to rootBits index bits.
+void FullRoot(LZ_FastTable* t, int rootBits) {
+  if (t->rootBits >= rootBits) return;
+  for (int bits = t->rootBits; bits < rootBits; ++bits) {
+    for (unsigned j = 0; j < (1u << bits); ++j) t->entries[(1u << bits) + j] = t->entries[j];
+  }
+  t->rootBits = rootBits;
+  t->used = 1 << rootBits;
+}
+
 // Fills, from a tree, the entries of a table of tableBits index bits whose
 // indices start with the depth bits of prefix, for the node reached after them.
 void Fill(const _LZ_Node* node, bool distances, LZ_FastTable* table, LZ_FastEntry* tab, int tableBits, int depth,
@@ -160,12 +171,23 @@ void Fill(const _LZ_Node* node, bool distances, LZ_FastTable* table, LZ_FastEntr
 // bits) or, when no code starts with its first bit, at the root, which holds the
 // last symbol without a code.
 bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable* t, int maxRootBits) {
-  int count[kMaxCodeBits + 1] = {0};
+  // Counting and sorting run over four quarters of the symbols side by side,
+  // so that neighbours of one length do not wait on each other's counter.
+  const int quarter = (n + 3) / 4;
+  int counts[4][kMaxCodeBits + 1] = {};
+  for (int s = 0; s < quarter; ++s) {
+    for (int q = 0; q < 4; ++q) {
+      if (q * quarter + s < n) ++counts[q][codes[q * quarter + s].length];
+    }
+  }
+  int count[kMaxCodeBits + 1];
+  for (int len = 0; len <= kMaxCodeBits; ++len) count[len] = counts[0][len] + counts[1][len] + counts[2][len] + counts[3][len];
   int rootValue = 0;
-  for (int s = 0; s < n; ++s) {
-    const int len = codes[s].length;
-    ++count[len];
-    rootValue = len == 0 ? s : rootValue;
+  for (int s = n - 1; s >= 0; --s) {
+    if (codes[s].length == 0) {
+      rootValue = s;
+      break;
+    }
   }
   unsigned kraft = 0;
   int maxLength = 0;
@@ -180,9 +202,17 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
   start[0] = 0;
   for (int len = 0; len <= kMaxCodeBits; ++len) start[len + 1] = start[len] + count[len];
   int sorted[LZ_LITERALS];
-  int fill[kMaxCodeBits + 1];
-  for (int len = 0; len <= kMaxCodeBits; ++len) fill[len] = start[len];
-  for (int s = 0; s < n; ++s) sorted[fill[codes[s].length]++] = s;
+  int fill[4][kMaxCodeBits + 1];
+  for (int len = 0; len <= kMaxCodeBits; ++len) {
+    fill[0][len] = start[len];
+    for (int q = 1; q < 4; ++q) fill[q][len] = fill[q - 1][len] + counts[q - 1][len];
+  }
+  for (int s = 0; s < quarter; ++s) {
+    for (int q = 0; q < 4; ++q) {
+      const int symbol = q * quarter + s;
+      if (symbol < n) sorted[fill[q][codes[symbol].length]++] = symbol;
+    }
+  }
 
   bool firstBit[2] = {false, false};
   unsigned code = 0;
@@ -198,26 +228,31 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
   }
   for (int k = 0; k < start[1]; ++k) codes[sorted[k]].code = codes[sorted[k]].reversed = 0;
 
-  const int rootBits = maxLength < maxRootBits ? maxLength : maxRootBits;
+  // Root tables always have their full size, so that the fast loop's masks are
+  // constants; a shorter code's entries repeat.
+  const int rootBits = maxRootBits;
   const unsigned size = 1u << rootBits;
   LZ_FastEntry* e = t->entries;
   t->rootBits = rootBits;
   t->used = (int)size;
   const LZ_FastEntry inner = SymbolEntry(distances, 0, 0), root = SymbolEntry(distances, rootValue, 0);
-  const LZ_FastEntry stops[2] = {firstBit[0] ? inner : root, firstBit[1] ? inner : root};
-  for (unsigned i = 0; i < size; ++i) e[i] = stops[i & 1u];
-
-  for (int i = start[1]; i < start[maxLength + 1]; ++i) {
-    const int s = sorted[i], len = codes[s].length;
-    const unsigned r = codes[s].reversed;
-    if (len <= rootBits) {
-      const LZ_FastEntry leaf = SymbolEntry(distances, s, len);
-      for (unsigned k = r; k < size; k += 1u << len) e[k] = leaf;
-    } else {
-      // Codes of one root prefix follow each other and grow longer: the last
-      // one sizes the prefix's sub-table. Link entries collect the sizes first.
-      e[r & (size - 1)] = MakeEntry(0, (unsigned)(len - rootBits), kLink, 15);
+  // The root table grows by doubling: before the codes of length len are
+  // placed, its first 2^len entries repeat those of the shorter codes.
+  e[0] = firstBit[0] ? inner : root;
+  e[1] = firstBit[1] ? inner : root;
+  unsigned filled = 2;
+  int i = start[1];
+  for (int len = 1; len <= rootBits; ++len) {
+    for (; filled < (1u << len); filled *= 2) {
+      for (unsigned j = 0; j < filled; ++j) e[filled + j] = e[j];
     }
+    for (const int end = start[len + 1]; i < end; ++i) e[codes[sorted[i]].reversed] = SymbolEntry(distances, sorted[i], len);
+  }
+  // Codes of one root prefix follow each other and grow longer: the last one
+  // sizes the prefix's sub-table. Link entries collect the sizes first.
+  for (; i < start[maxLength + 1]; ++i) {
+    const int s = sorted[i];
+    e[codes[s].reversed & (size - 1)] = MakeEntry(0, (unsigned)(codes[s].length - rootBits), kLink, 15);
   }
   if (maxLength <= rootBits) return true;
 
@@ -261,6 +296,14 @@ inline void CopyMatch(unsigned char* dst, unsigned distance, unsigned length) {
   while (length--) *dst++ = *src++;
 }
 
+// Hides a pointer's steps from the compiler, which would otherwise turn a short
+// overlapping copy loop into a vector loop behind run-time overlap checks.
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMORA_OPAQUE(x) __asm__("" : "+r"(x))
+#else
+#define VELMORA_OPAQUE(x) (void)0
+#endif
+
 // Copies a match, writing up to 32 bytes past its end (the caller has the room).
 // Most matches are short: one unconditional 32-byte copy covers them.
 inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length) {
@@ -274,8 +317,9 @@ inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length
     src += 32;
     do {
       memcpy(dst, src, 16);
-      dst += 16;
-      src += 16;
+      memcpy(dst + 16, src + 16, 16);
+      dst += 32;
+      src += 32;
     } while (dst < end);
   } else if (distance >= 8) {
     memcpy(dst, src, 8);
@@ -290,6 +334,7 @@ inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length
       memcpy(dst, src, 8);
       dst += 8;
       src += 8;
+      VELMORA_OPAQUE(dst);
     } while (dst < end);
   } else if (distance == 1) {
     const uint64_t v = 0x0101010101010101ull * *src;
@@ -308,12 +353,13 @@ inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length
       dst[3] = src[3];
       dst += 4;
       src += 4;
+      VELMORA_OPAQUE(dst);
     } while (dst < end);
   }
 }
 
-// The low n bits of w (n below 64).
-inline uint64_t Low(uint64_t w, unsigned n) { return w & ((1ull << n) - 1); }
+// The low bits of w, as many as the low byte of n tells (below 64).
+inline uint64_t Low(uint64_t w, unsigned n) { return w & ((1ull << (n & 0xFF)) - 1); }
 
 // Huffman data while the input has at least sixteen bytes left and the output
 // room for three literals, a match and the copy overrun, so that no bound needs
@@ -324,15 +370,19 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
                                                         unsigned char* out, unsigned& o, unsigned limit,
                                                         const LZ_FastTable& lit, const LZ_FastTable& dist) {
   if (inLength < 16 || (p >> 3) > inLength - 16) return 0;
+  if (lit.rootBits != kLiteralRootBits || dist.rootBits != kDistanceRootBits) return 0;
   const unsigned char* ip = in + (p >> 3);
   // Two refills an iteration, each moving ip by at most 7 bytes, read 8 bytes.
   const unsigned char* const safeEnd = in + inLength - 16;
   // Locals throughout: stores through out may alias anything reached by pointer.
   unsigned char* op = out + o;
-  unsigned char* const safeOut = limit > 3 * 258 + 32 ? out + limit - (3 * 258 + 32) : out;
+  // An iteration writes three literals at most, or two and a match with its
+  // copy's overrun of up to 32 bytes.
+  const unsigned room = 3 + 258 + 32;
+  unsigned char* const safeOut = limit > room ? out + limit - room : out;
   const LZ_FastEntry* const litTable = lit.entries;
   const LZ_FastEntry* const distTable = dist.entries;
-  const unsigned litBits = (unsigned)lit.rootBits, distBits = (unsigned)dist.rootBits;
+  const unsigned litBits = kLiteralRootBits, distBits = kDistanceRootBits;
   const uint64_t litMask = (1u << litBits) - 1, distMask = (1u << distBits) - 1;
   uint64_t buf;
   memcpy(&buf, ip, 8);
@@ -346,16 +396,28 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
   // when the buffer held at least a root index's bits.
 #define VELMORA_REFILL()        \
   do {                          \
-    uint64_t next;              \
-    memcpy(&next, ip, 8);       \
-    buf |= next << (uint8_t)bits; \
+    uint64_t word;              \
+    memcpy(&word, ip, 8);       \
+    buf |= word << (uint8_t)bits; \
     ip += 7 - ((bits >> 3) & 7);  \
     bits |= 56;                   \
   } while (0)
   int result = 0;
+  // e is the next entry; rest the buffer after it, with the two entries that may
+  // follow it, the literal/length one (next) and the distance one (d). They are
+  // fetched before e is tested, so that a wrong guess of its kind, or of a
+  // copy's branches, finds them on the way.
   LZ_FastEntry e = litTable[buf & litMask];
+  uint64_t rest = buf >> (uint8_t)e;
+  LZ_FastEntry next = litTable[rest & litMask], d = distTable[rest & distMask];
+#define VELMORA_LOOK_AHEAD()          \
+  do {                                \
+    rest = buf >> (uint8_t)e;         \
+    next = litTable[rest & litMask];  \
+    d = distTable[rest & distMask];   \
+  } while (0)
   // An iteration writes at least one byte and reads at most 14: while op stays
-  // below stop, both ends are far enough.
+  // below stop, both ends are far enough. It starts with at least 56 bits.
   unsigned char* stop = op;
   for (;;) {
     if (op >= stop) {
@@ -363,58 +425,74 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
       const size_t inRoom = (size_t)(safeEnd - ip) / 14 + 1, outRoom = (size_t)(safeOut - op);
       stop = op + (inRoom < outRoom ? inRoom : outRoom);
     }
-    VELMORA_REFILL();
     if (e & kLiteralFlag) {
-      // Up to three root-table literals (33 bits at most) from one refill.
-      buf >>= (uint8_t)e;
+      // Up to three root-table literals (33 bits at most).
+      buf = rest;
       bits -= e;
       *op++ = (unsigned char)(e >> 16);
-      e = litTable[buf & litMask];
+      e = next;
+      VELMORA_LOOK_AHEAD();
       if (e & kLiteralFlag) {
-        buf >>= (uint8_t)e;
+        buf = rest;
         bits -= e;
         *op++ = (unsigned char)(e >> 16);
-        e = litTable[buf & litMask];
+        e = next;
+        VELMORA_LOOK_AHEAD();
         if (e & kLiteralFlag) {
-          buf >>= (uint8_t)e;
+          buf = rest;
           bits -= e;
           *op++ = (unsigned char)(e >> 16);
-          e = litTable[buf & litMask];
+          e = next;
+          VELMORA_REFILL();
+          VELMORA_LOOK_AHEAD();
           continue;
         }
       }
     }
-    // At least 34 bits in the buffer.
-    if (e & kLinkFlag) e = litTable[(e >> 16) + Low(buf >> litBits, e & 0xFF)];
-    uint64_t saved = buf;
-    buf >>= (uint8_t)e;
-    bits -= e;
-    if (e & kLiteralFlag) {
-      *op++ = (unsigned char)(e >> 16);
-      e = litTable[buf & litMask];
-      continue;
+    // At least 34 bits in the buffer. Lengths and distances carry no flags: bits
+    // 8-13 of their entries are the code length.
+    if (e & kLinkFlag) {
+      e = litTable[(e >> 16) + Low(buf >> litBits, e)];
+      rest = buf >> (uint8_t)e;
+      if (e & kLiteralFlag) {
+        buf = rest;
+        bits -= e;
+        *op++ = (unsigned char)(e >> 16);
+        VELMORA_REFILL();
+        e = litTable[buf & litMask];
+        VELMORA_LOOK_AHEAD();
+        continue;
+      }
+      d = distTable[rest & distMask];
     }
+    // At least 14 bits left after a length: its distance's root entry is at hand
+    // before the refill, which is off the path from one entry to the next.
+    uint64_t saved = buf;
+    buf = rest;
+    bits -= e;
     if (e & kEndFlag) {
       result = 1;
       break;
     }
-    const unsigned length = (e >> 16) + (unsigned)(Low(saved, (uint8_t)e) >> ((e >> 8) & 15));
+    const unsigned length = (e >> 16) + (unsigned)(Low(saved, e) >> ((e >> 8) & 63));
     VELMORA_REFILL();
-    LZ_FastEntry d = distTable[buf & distMask];
-    if (d & kLinkFlag) d = distTable[(d >> 16) + Low(buf >> distBits, d & 0xFF)];
+    if (d & kLinkFlag) d = distTable[(d >> 16) + Low(buf >> distBits, d)];
     saved = buf;
     buf >>= (uint8_t)d;
     bits -= d;
-    const unsigned distance = (d >> 16) + (unsigned)(Low(saved, (uint8_t)d) >> ((d >> 8) & 15));
-    // At least 28 bits left: the next entry is fetched during the copy.
+    const unsigned distance = (d >> 16) + (unsigned)(Low(saved, d) >> ((d >> 8) & 63));
+    // At least 28 bits left: the next entry is fetched before the copy.
     e = litTable[buf & litMask];
-    if (distance > (unsigned)(op - out)) {
+    if ((size_t)(op - out) < distance) {
       result = -1;
       break;
     }
+    VELMORA_REFILL();
+    VELMORA_LOOK_AHEAD();
     CopyMatchFast(op, distance, length);
     op += length;
   }
+#undef VELMORA_LOOK_AHEAD
 #undef VELMORA_REFILL
   o = (unsigned)(op - out);
   p = (uint64_t)(ip - in) * 8 - (uint8_t)bits;
@@ -657,12 +735,14 @@ void LZCOMPRESS::BuildFastTable(_LZ_Node* root, LZ_FastTable* table, int rootBit
     table->rootBits = 0;
     table->used = 1;
     table->entries[0] = SymbolEntry(distances, 0, 0);
+    FullRoot(table, rootBits);
     return;
   }
   int height = TreeHeight(root);
   table->rootBits = height < rootBits ? height : rootBits;
   table->used = 1 << table->rootBits;
   Fill(root, distances, table, table->entries, table->rootBits, 0, 0);
+  FullRoot(table, rootBits);
 }
 
 void LZCOMPRESS::BuildDecodeTables(bool assign) {
@@ -804,28 +884,31 @@ unsigned LZCOMPRESS::Decode(const unsigned char* in, unsigned inLength, unsigned
         const int total = hlit + 257 + hdist + 1;
         int lengths[LZ_LITERALS + LZ_DISTANCES];
         int k = 0;
+        // A symbol with its repeat bits takes 14 bits at most: four come from one
+        // look at the input.
         while (k < total) {
           w = PeekBits(in, inLength, p);
-          const LZ_FastEntry e = codeLengthFast[w & 127];
-          const unsigned s = EntryValue(e) == 0xFFFF ? 18 : EntryValue(e);
-          w >>= EntryBits(e);
-          p += EntryBits(e);
-          int repeat = 1, value = (int)s;
-          if (s == 16) {
-            repeat = 3 + (int)Bits(w, 2);
-            p += 2;
-            value = k > 0 ? lengths[k - 1] : 0;
-          } else if (s == 17) {
-            repeat = 3 + (int)Bits(w, 3);
-            p += 3;
-            value = 0;
-          } else if (s == 18) {
-            repeat = 11 + (int)Bits(w, 7);
-            p += 7;
-            value = 0;
+          for (int t = 0; t < 4 && k < total; ++t) {
+            const LZ_FastEntry e = codeLengthFast[w & 127];
+            const unsigned s = EntryValue(e) == 0xFFFF ? 18 : EntryValue(e);
+            w >>= EntryBits(e);
+            p += EntryBits(e);
+            if (s < 16) {
+              if (p > inBits) return o;
+              lengths[k++] = (int)s;
+              continue;
+            }
+            static const unsigned char kBase[3] = {3, 3, 11}, kExtra[3] = {2, 3, 7};
+            const unsigned extra = kExtra[s - 16];
+            const int repeat = kBase[s - 16] + (int)Bits(w, extra);
+            w >>= extra;
+            p += extra;
+            const int value = s == 16 && k > 0 ? lengths[k - 1] : 0;
+            if (p > inBits) return o;
+            const int n = repeat < total - k ? repeat : total - k;
+            for (int j = 0; j < n; ++j) lengths[k + j] = value;
+            k += n;
           }
-          if (p > inBits) return o;
-          for (; repeat > 0 && k < total; --repeat) lengths[k++] = value;
         }
         for (int i = 0; i < LZ_LITERALS; ++i) literalCodes[i].length = i < hlit + 257 ? lengths[i] : 0;
         for (int i = 0; i < LZ_DISTANCES; ++i) distanceCodes[i].length = i < hdist + 1 ? lengths[hlit + 257 + i] : 0;

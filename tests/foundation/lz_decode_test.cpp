@@ -1,7 +1,9 @@
 // The own DEFLATE decoder: zlib-made streams, hand-built blocks, incomplete
 // codes, and hostile input.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +69,54 @@ TEST(LzDecode, ZlibRawStreamsDecodeToTheirInput) {
     EXPECT_EQ(out, input);
     // The final block ends decoding even when more output is allowed.
     EXPECT_EQ(Decode(stream, (unsigned)input.size() + 500, out), input.size());
+  }
+}
+
+// Runs (distance 1), short periods (3 and 10), a 600-byte stretch repeated
+// (258-byte matches far back) and text: every kind of copy the decoder has.
+Bytes CopyKinds() {
+  Bytes b(600, 'x');
+  for (int i = 0; i < 300; ++i) b.push_back((unsigned char)"abc"[i % 3]);
+  for (int i = 0; i < 400; ++i) b.push_back((unsigned char)('0' + i % 10));
+  std::mt19937 rng(7);
+  Bytes noise(600);
+  for (auto& c : noise) c = (unsigned char)rng();
+  b.insert(b.end(), noise.begin(), noise.end());
+  b.insert(b.end(), noise.begin(), noise.end());
+  const std::string text = "the decoder stops at its output limit, in the middle of a match or not. ";
+  for (int i = 0; i < 12; ++i) b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+Bytes ZlibRaw(const Bytes& in, int level, int strategy) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy);
+  Bytes out(deflateBound(&z, (uLong)in.size()));
+  z.next_in = const_cast<unsigned char*>(in.data());
+  z.avail_in = (uInt)in.size();
+  z.next_out = out.data();
+  z.avail_out = (uInt)out.size();
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(LzDecode, EveryOutputLimitGivesThePrefix) {
+  // Exact-size output buffers: a write past the limit, however short, is caught.
+  const Bytes input = CopyKinds();
+  const struct {
+    const char* name;
+    int level, strategy;
+  } cases[] = {{"level 9", 9, Z_DEFAULT_STRATEGY}, {"runs", 6, Z_RLE}, {"fixed codes", 6, Z_FIXED}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Bytes stream = ZlibRaw(input, k.level, k.strategy);
+    Bytes out;
+    for (unsigned limit = 0; limit <= input.size(); ++limit) {
+      ASSERT_EQ(Decode(stream, limit, out), limit);
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), input.begin())) << "limit " << limit;
+    }
   }
 }
 
