@@ -7,6 +7,7 @@
 #include <algorithm>  // Required for: std::sort(), std::unique()
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
+#include "mesh/booleans/workers.h"
 #include "mesh/edges.h"
 #include "mesh/figure.h"
 #include "mesh/object3d.h"
@@ -131,64 +132,59 @@ void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* fi
   }
 }
 
-// Loops without a turning rule: each free edge starts an outline that follows the
-// first free edge at every point for at most 250 steps; every outline is kept.
-void TraceChains(_EdgeListD& el, CList<CFigure>* figures) {
-  for (int S = FirstFree(el); S >= 0; S = FirstFree(el)) {
-    CFigure* f = figures->InsertLast();
-    f->Add(el.Open[S].a);
-    el.Open[S].mark = 1;
-    int E = el.Next(el.Open[S].b);
-    el.Open[S].mark = 0;
-    for (int step = 0; step < 250 && E >= 0 && E != S; ++step) {
-      el.Open[E].mark = 1;
-      f->Add(el.Open[E].a);
-      E = el.Next(el.Open[E].b);
-    }
-    el.Open[S].mark = 1;
-  }
-}
-
 void AddFaceEdges(_EdgeListD& el, const CFace& f) {
   el.AddEdge(f.v0, f.v1);
   el.AddEdge(f.v1, f.v2);
   el.AddEdge(f.v2, f.v0);
 }
 
-// The new object from the triangles and vertex copies of all groups; groupTag
-// holds the tag of every triangle (tag operations). Releases out.
-CObject3D* BuildResult(CObject3D* src, CTriangulationOutput& out, const std::vector<int>& groupTag, Mode mode,
-                       bool noColour) {
+// The new object from the triangles and vertex copies of all groups, the
+// outputs one after the other (each one's triangles index its own vertices);
+// groupTag holds the tag of every triangle (tag operations). Releases outs.
+CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, const std::vector<int>& groupTag,
+                       Mode mode, bool noColour) {
+  long nv = 0, nf = 0;
+  for (const CTriangulationOutput& out : outs) nv += out.nVertices, nf += out.nFaces;
   CObject3D* r = new CObject3D;
   // Records are built whole and stored once: the arrays are not zeroed first.
-  r->Vertices = out.nVertices > 0 ? new CVertex[out.nVertices] : nullptr;
-  r->Faces = out.nFaces > 0 ? new CFace[out.nFaces] : nullptr;
-  r->nVertices = out.nVertices > 0 ? out.nVertices : 0;
-  r->nFaces = out.nFaces > 0 ? out.nFaces : 0;
-  for (int i = 0; i < out.nVertices; ++i) {
-    const CVertex& s = out.Vertices[i];
-    CVertex d{};
-    d.Stok = s.Stok;
-    d.Map = s.Map;
-    d.Map2 = s.Map2;
-    if (mode != kSimple) d.Calc = s.Calc;
-    if (!noColour) d.Diffuse = s.Diffuse;
-    if (mode == kPreserve) d.tag2 = s.tag2;
-    r->Vertices[i] = d;
+  r->Vertices = nv > 0 ? new CVertex[size_t(nv)] : nullptr;
+  r->Faces = nf > 0 ? new CFace[size_t(nf)] : nullptr;
+  r->nVertices = int(nv);
+  r->nFaces = int(nf);
+  // Each output's records on their own worker.
+  std::vector<int> vbases(outs.size()), fbases(outs.size());
+  for (size_t k = 1; k < outs.size(); ++k) {
+    vbases[k] = vbases[k - 1] + outs[k - 1].nVertices;
+    fbases[k] = fbases[k - 1] + outs[k - 1].nFaces;
   }
-  for (int i = 0; i < out.nFaces; ++i) {
-    const CShortFace& t = out.Faces[i];
-    CFace f{};
-    f.Init(t.n0, t.n1, t.n2);
-    f.nT = t.nT;
-    f.nT2 = t.nT2;
-    f.nL = t.nL;
-    f.ref = t.ref;
-    f.tag = mode == kTag ? groupTag[i] : 0;
-    if (mode != kSimple) f.nLV = t.nLV;
-    r->Faces[i] = f;
-  }
-  out.Free();
+  RunTasks(int(outs.size()), SharedWorkers(), [&](int k) {
+    CTriangulationOutput& out = outs[size_t(k)];
+    const int vbase = vbases[size_t(k)], fbase = fbases[size_t(k)];
+    for (int i = 0; i < out.nVertices; ++i) {
+      const CVertex& s = out.Vertices[i];
+      CVertex d{};
+      d.Stok = s.Stok;
+      d.Map = s.Map;
+      d.Map2 = s.Map2;
+      if (mode != kSimple) d.Calc = s.Calc;
+      if (!noColour) d.Diffuse = s.Diffuse;
+      if (mode == kPreserve) d.tag2 = s.tag2;
+      r->Vertices[vbase + i] = d;
+    }
+    for (int i = 0; i < out.nFaces; ++i) {
+      const CShortFace& t = out.Faces[i];
+      CFace f{};
+      f.Init(vbase + t.n0, vbase + t.n1, vbase + t.n2);
+      f.nT = t.nT;
+      f.nT2 = t.nT2;
+      f.nL = t.nL;
+      f.ref = t.ref;
+      f.tag = mode == kTag ? groupTag[size_t(fbase + i)] : 0;
+      if (mode != kSimple) f.nLV = t.nLV;
+      r->Faces[fbase + i] = f;
+    }
+    out.Free();
+  });
   CopyProperties(r, src);
   r->SetFaces();
   r->CalculateNormals(-1);
@@ -265,7 +261,8 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
     out.Free();
     return nullptr;
   }
-  return BuildResult(o, out, groupTag, mode, noColour);
+  std::vector<CTriangulationOutput> outs(1, out);
+  return BuildResult(o, outs, groupTag, mode, noColour);
 }
 
 // A one-face group taken over as it is.
@@ -341,9 +338,10 @@ struct FillFace {
 };
 
 // The fill of TagCoplanarFaces (connected faces of tag 0 whose normal is within
-// SMALLF2 of ref's, or shorter than 0.1), with the neighbours of one index built
-// for all groups; the faces it tags are appended to reached.
-void CoplanarFill(std::vector<FillFace>& faces, const OutgoingEdges& edges, int face, int ref, int value,
+// SMALLF2 of ref's, or shorter than 0.1), with every face's neighbours across
+// its three edges found beforehand (-1 none); the faces it tags are appended
+// to reached.
+void CoplanarFill(std::vector<FillFace>& faces, const std::vector<int>& across, int face, int ref, int value,
                   std::vector<int>& stack, std::vector<int>& reached) {
   const CVector n = faces[(size_t)ref].norm;
   const float lo = 1.0f - SMALLF2;
@@ -355,7 +353,7 @@ void CoplanarFill(std::vector<FillFace>& faces, const OutgoingEdges& edges, int 
     if (f.tag != 0 || !(n.dot(f.norm) > lo || f.norm.Norme2() < 0.01f)) continue;
     f.tag = value;
     reached.push_back(c);
-    const int next[3] = {edges.Find(c, f.v1, f.v0), edges.Find(c, f.v2, f.v1), edges.Find(c, f.v0, f.v2)};
+    const int* next = &across[size_t(c) * 3];
     for (int e = 2; e >= 0; --e)
       if (next[e] >= 0) stack.push_back(next[e]);
   }
@@ -367,32 +365,187 @@ CObject3D* CObject3D::OptimizeMeshBooleanTag(int n, bool noColour) { return Merg
 
 CObject3D* CObject3D::OptimizeMeshBooleanPreserveTag2() { return MergeByTag(this, 1, false, kPreserve); }
 
-CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
-  if (!CornersValid(*this)) return EmptyResult(this);
-  Calculate();
-  CTriangulationOutput out;
+namespace {
+
+// Outlines as runs of one point array: outline c is points[starts[c]] up to
+// points[starts[c + 1]].
+struct Chains {
+  std::vector<int> points, starts;
+  std::vector<unsigned char> kept;
+};
+
+// Loops without a turning rule: each free edge starts an outline that follows the
+// first free edge at every point for at most 250 steps; every outline is kept.
+void TraceChains(_EdgeListD& el, Chains* chains) {
+  chains->points.clear();
+  chains->starts.assign(1, 0);
+  // Every edge before the first free one stays taken.
+  int from = 0;
+  for (;;) {
+    int S = from;
+    while (S < el.nOpen && el.Open[S].mark != 0) ++S;
+    if (S >= el.nOpen) break;
+    from = S + 1;
+    chains->points.push_back(el.Open[S].a);
+    el.Open[S].mark = 1;
+    int E = el.Next(el.Open[S].b);
+    el.Open[S].mark = 0;
+    for (int step = 0; step < 250 && E >= 0 && E != S; ++step) {
+      el.Open[E].mark = 1;
+      chains->points.push_back(el.Open[E].a);
+      E = el.Next(el.Open[E].b);
+    }
+    el.Open[S].mark = 1;
+    chains->starts.push_back(int(chains->points.size()));
+  }
+  chains->kept.resize(chains->starts.size());
+}
+
+// The points CFigure::OptimizeFrom would leave of the outline p (n points),
+// worked on a copy in work.
+int CleanedCount(const CVertex* V, const int* p, int n, std::vector<int>& work) {
+  if (n < 3) return n;
+  work.assign(p, p + n);
+  const float eps = SMALLF * COEF_MUL_OPTIMIZEFROM_LOCAL;
+  const float cosLimit = 1.0f - SMALLF * COEF_MUL_OPTIMIZEFROM;
+  size_t i = 0;
+  while (i < work.size()) {
+    const size_t count = work.size();
+    const CVector& x = V[work[i]].Stok;
+    const CVector a = V[work[i + 1 == count ? 0 : i + 1]].Stok - x;
+    const float la = a.Norme();
+    if (la < eps) {
+      work.erase(work.begin() + long(i));
+      continue;
+    }
+    const CVector b = V[work[i == 0 ? count - 1 : i - 1]].Stok - x;
+    const float lb = b.Norme();
+    if (lb <= eps) {
+      ++i;
+      continue;
+    }
+    const float c = a.dot(b) / (la * lb);
+    if (f_abs(c) > cosLimit) {
+      work.erase(work.begin() + long(i));
+      continue;
+    }
+    ++i;
+  }
+  return int(work.size());
+}
+
+// One group of OptimizeMeshBoolean_simple: its seed, its members (sorted) in
+// the shared list, its normal.
+struct Group {
+  int seed, first, count;
+  CVector N;
+};
+
+// The triangles of a run of groups, in group order.
+void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int>& members, int from, int to,
+                       const CTriangulationContext& ctx, CTriangulationOutput& out) {
+  CFace* F = o->Faces;
   // Room for every face copied as it is (three corners each), so that the
   // output seldom grows.
-  if (nFaces > 0 && nFaces < 0x2000000) {
-    out.Vertices = static_cast<CVertex*>(malloc(sizeof(CVertex) * 3 * size_t(nFaces)));
-    out.Faces = static_cast<CShortFace*>(malloc(sizeof(CShortFace) * size_t(nFaces)));
-    out.VerticesCapacity = out.Vertices ? 3 * nFaces : 0;
-    out.FacesCapacity = out.Faces ? nFaces : 0;
+  long faces = 0;
+  for (int g = from; g < to; ++g) faces += groups[size_t(g)].count;
+  if (faces > 0 && faces < 0x2000000) {
+    out.Vertices = static_cast<CVertex*>(malloc(sizeof(CVertex) * 3 * size_t(faces)));
+    out.Faces = static_cast<CShortFace*>(malloc(sizeof(CShortFace) * size_t(faces)));
+    out.VerticesCapacity = out.Vertices ? 3 * int(faces) : 0;
+    out.FacesCapacity = out.Faces ? int(faces) : 0;
   }
-  CFace* F = Faces;
-  // The fills work on the compact copy; each group's tags go to its faces after.
-  std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
-  for (int i = 0; i < nFaces; ++i) {
-    F[i].tag = 0;
-    fill[(size_t)i] = FillFace{F[i].v0, F[i].v1, F[i].v2, 0, F[i].Norm};
-  }
-  const CTriangulationContext ctx = TriangulationContext();
-  // Faces keep their corners while the groups are found: one index serves all fills.
-  const OutgoingEdges outgoing(*this);
-  std::vector<int> group, stack;
   // One edge table for all groups: emptied for each, made anew only when a
   // group needs more room than it has.
   _EdgeListD el;
+  Chains chains;
+  std::vector<int> clean;
+  for (int g = from; g < to; ++g) {
+    // The group's tags, sorted members and normal.
+    Group& group = groups[size_t(g)];
+    int* first = &members[size_t(group.first)];
+    std::sort(first, first + group.count);
+    group.N = F[group.seed].Norm;
+    for (int k = 0; k < group.count; ++k) {
+      F[first[k]].tag = g + 1;
+      if (F[first[k]].Norm.Norme2() > 0.25f) group.N = F[first[k]].Norm;
+    }
+    if (out.Failed) continue;
+    const int s = group.seed;
+    if (group.count == 1) {
+      CopyFace(*o, F[s], out);
+      continue;
+    }
+    const int edges = 3 * group.count;
+    if (!el.Open || !el.Inner || el.nMax < 2 * edges)
+      el.Init(2 * edges);
+    else
+      el.nOpen = el.nInner = 0;
+    for (int k = 0; k < group.count; ++k) AddFaceEdges(el, F[members[size_t(group.first + k)]]);
+    TraceChains(el, &chains);
+    // Outlines left with fewer than three points once cleaned are dropped;
+    // the others go as they are.
+    int kept = 0, last = -1;
+    for (int c = 0; c + 1 < int(chains.starts.size()); ++c) {
+      const int* p = &chains.points[size_t(chains.starts[size_t(c)])];
+      const int n = chains.starts[size_t(c) + 1] - chains.starts[size_t(c)];
+      chains.kept[size_t(c)] = CleanedCount(o->Vertices, p, n, clean) >= 3;
+      if (chains.kept[size_t(c)]) ++kept, last = c;
+    }
+    if (kept == 1) {
+      // One outline: triangulated from the array.
+      const int first = chains.starts[size_t(last)];
+      TriangularisationOutline(o->Vertices, &chains.points[size_t(first)], chains.starts[size_t(last) + 1] - first,
+                               group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
+    } else if (kept > 1) {
+      CList<CFigure> figures;
+      for (int c = 0; c + 1 < int(chains.starts.size()); ++c) {
+        if (!chains.kept[size_t(c)]) continue;
+        CFigure* f = figures.InsertLast();
+        for (int k = chains.starts[size_t(c)]; k < chains.starts[size_t(c) + 1]; ++k) f->Add(chains.points[size_t(k)]);
+      }
+      Triangularisation(o->Vertices, &figures, group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
+      figures.Free();
+    }
+  }
+  el.Free();
+}
+
+}  // namespace
+
+CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
+  if (!CornersValid(*this)) return EmptyResult(this);
+  CWorkerScope pool(nFaces >= 8192 ? BooleanWorkers() : 1);
+  const int workers = SharedWorkers();
+  const int parts = nFaces < 4096 ? 1 : workers;
+  Calculate();
+  CFace* F = Faces;
+  // The fills work on the compact copy; each group's tags go to its faces after.
+  std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
+  RunRanges(nFaces, parts, 1024, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      F[i].tag = 0;
+      fill[(size_t)i] = FillFace{F[i].v0, F[i].v1, F[i].v2, 0, F[i].Norm};
+    }
+  });
+  const CTriangulationContext ctx = TriangulationContext();
+  // The groups first (faces keep their corners while they are found: the
+  // neighbours are found once for all fills), then each group's tags and
+  // triangles, runs of groups on several workers, joined in group order.
+  std::vector<int> across(size_t(nFaces > 0 ? nFaces : 0) * 3);
+  {
+    const OutgoingEdges outgoing(*this);
+    RunRanges(nFaces, parts, 1024, [&](int, int from, int to) {
+      for (int c = from; c < to; ++c) {
+        const FillFace& f = fill[size_t(c)];
+        across[size_t(c) * 3] = outgoing.Find(c, f.v1, f.v0);
+        across[size_t(c) * 3 + 1] = outgoing.Find(c, f.v2, f.v1);
+        across[size_t(c) * 3 + 2] = outgoing.Find(c, f.v0, f.v2);
+      }
+    });
+  }
+  std::vector<Group> groups;
+  std::vector<int> members, group, stack;
   // Tags only ever leave 0, so each seed lies at or after the one before.
   int from = 0;
   for (int j = 1;; ++j) {
@@ -401,45 +554,37 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
     if (s >= nFaces) break;
     from = s;
     group.clear();
-    CoplanarFill(fill, outgoing, s, s, j, stack, group);
+    CoplanarFill(fill, across, s, s, j, stack, group);
     if (fill[(size_t)s].tag != j) group.push_back(s);
     fill[(size_t)s].tag = j;
-    for (int i : group) F[i].tag = j;
-    std::sort(group.begin(), group.end());
-
-    const int members = (int)group.size(), edges = 3 * members;
-    CVector N = F[s].Norm;
-    for (int i : group)
-      if (F[i].Norm.Norme2() > 0.25f) N = F[i].Norm;
-    if (members == 1) {
-      CopyFace(*this, F[s], out);
-      continue;
-    }
-    if (!el.Open || !el.Inner || el.nMax < 2 * edges)
-      el.Init(2 * edges);
-    else
-      el.nOpen = el.nInner = 0;
-    for (int i : group) AddFaceEdges(el, F[i]);
-    CList<CFigure> figures;
-    TraceChains(el, &figures);
-    CElement<CFigure>* e = figures.First;
-    while (e) {
-      CElement<CFigure>* next = e->next;
-      CFigure scratch;
-      scratch.Copy(&e->data);
-      scratch.OptimizeFrom(Vertices);
-      if (scratch.Count() < 3) figures.DelEl(e);
-      e = next;
-    }
-    if (figures.Count() > 0) Triangularisation(Vertices, &figures, N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
-    figures.Free();
+    groups.push_back(Group{s, int(members.size()), int(group.size()), CVector{}});
+    members.insert(members.end(), group.begin(), group.end());
   }
-  el.Free();
-  if (out.Failed) {
-    out.Free();
+  // Runs of about equal face counts, a few for each worker.
+  const long total = long(members.size());
+  const int runs = total < 4096 || workers <= 1 ? 1 : 4 * workers;
+  std::vector<int> bounds(1, 0);
+  long sum = 0;
+  for (int g = 0; g < int(groups.size()); ++g) {
+    sum += groups[size_t(g)].count;
+    if (sum * runs >= total * long(bounds.size()) && g + 1 < int(groups.size())) bounds.push_back(g + 1);
+  }
+  bounds.push_back(int(groups.size()));
+  std::vector<CTriangulationOutput> outs(bounds.size() - 1);
+  RunTasks(int(outs.size()), workers, [&](int k) {
+    TriangulateGroups(this, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, outs[size_t(k)]);
+  });
+  long nv = 0, nf = 0;
+  bool failed = false;
+  for (const CTriangulationOutput& out : outs) {
+    nv += out.nVertices, nf += out.nFaces;
+    failed = failed || out.Failed;
+  }
+  if (failed || nv > 0x7FFFFFF || nf > 0x7FFFFFF) {
+    for (CTriangulationOutput& out : outs) out.Free();
     return EmptyResult(this);
   }
-  return BuildResult(this, out, std::vector<int>(), kSimple, false);
+  return BuildResult(this, outs, std::vector<int>(), kSimple, false);
 }
 
 CObject3D* CObject3D::OptimizeMeshBoolean() {

@@ -80,17 +80,30 @@ struct Ring {
   std::vector<float> X, Y, Z;
   mutable std::vector<float> s0, s1, s2;  // side values of the current test
 
+  Ring() = default;
   explicit Ring(CVertex* V, CFigure* f) {
-    for (CElement<int>* e = f->First; e; e = e->next) {
-      const CVector& p = Pos(V, e->data);
-      idx.push_back(e->data);
-      X.push_back(p.x);
-      Y.push_back(p.y);
-      Z.push_back(p.z);
+    for (CElement<int>* e = f->First; e; e = e->next) idx.push_back(e->data);
+    Fill(V);
+  }
+  // The outline of n points, keeping the arrays' room.
+  void Assign(CVertex* V, const int* pts, int n) {
+    idx.assign(pts, pts + n);
+    Fill(V);
+  }
+  void Fill(CVertex* V) {
+    const size_t n = idx.size();
+    X.resize(n);
+    Y.resize(n);
+    Z.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const CVector& p = Pos(V, idx[k]);
+      X[k] = p.x;
+      Y[k] = p.y;
+      Z[k] = p.z;
     }
-    s0.resize(idx.size());
-    s1.resize(idx.size());
-    s2.resize(idx.size());
+    s0.resize(n);
+    s1.resize(n);
+    s2.resize(n);
   }
   int Size() const { return (int)idx.size(); }
   CVector At(int k) const { return CVector{X[k], Y[k], Z[k]}; }
@@ -117,11 +130,10 @@ struct QuadRing {
   float X[4], Y[4], Z[4];
   mutable float s0[4], s1[4], s2[4];
 
-  QuadRing(CVertex* V, CFigure* f) {
-    int k = 0;
-    for (CElement<int>* e = f->First; e && k < 4; e = e->next, ++k) {
-      const CVector& p = Pos(V, e->data);
-      idx[k] = e->data;
+  QuadRing(CVertex* V, const int* pts) {
+    for (int k = 0; k < 4; ++k) {
+      const CVector& p = Pos(V, pts[k]);
+      idx[k] = pts[k];
       X[k] = p.x;
       Y[k] = p.y;
       Z[k] = p.z;
@@ -279,7 +291,7 @@ struct Writer {
   CTriangulationOutput* out;
   // (point, output vertex) pairs sorted by point: a figure's points only, so
   // that a small figure of a large object costs little.
-  std::vector<std::pair<int, int>> remap;
+  std::vector<std::pair<int, int>>& remap;
   Attributes at;
 
   int Remapped(int k) const {
@@ -303,20 +315,19 @@ struct Writer {
   }
 };
 
-// Copies each point of f once into the output; false on a bad index or a
-// failed allocation.
-bool CopyVertices(CVertex* V, CFigure* f, Writer& w) {
+// Copies each of the n points once into the output; false on a bad index or
+// a failed allocation.
+bool CopyVertices(CVertex* V, const int* pts, int n, Writer& w) {
   w.remap.clear();
-  w.remap.reserve((size_t)f->Count());
-  for (CElement<int>* e = f->First; e; e = e->next) {
-    if (e->data < 0) return false;
-    w.remap.push_back(std::make_pair(e->data, -1));
+  for (int i = 0; i < n; ++i) {
+    if (pts[i] < 0) return false;
+    w.remap.push_back(std::make_pair(pts[i], -1));
   }
   std::sort(w.remap.begin(), w.remap.end());
   w.remap.erase(std::unique(w.remap.begin(), w.remap.end()), w.remap.end());
-  if (!ReserveVertices(w.out, f->Count())) return false;
-  for (CElement<int>* e = f->First; e; e = e->next) {
-    const int k = e->data;
+  if (!ReserveVertices(w.out, n)) return false;
+  for (int i = 0; i < n; ++i) {
+    const int k = pts[i];
     std::pair<int, int>& slot = *std::lower_bound(w.remap.begin(), w.remap.end(), std::make_pair(k, -1));
     if (slot.second >= 0) continue;
     CVertex& d = w.out->Vertices[w.out->nVertices];
@@ -350,18 +361,30 @@ bool FanTriangleSound(const CVector& A, const CVector& B, const CVector& C, floa
   return f_abs(u.dot(v)) <= 0.999f && f_abs(v.dot(w)) <= 0.999f && f_abs(w.dot(u)) <= 0.999f;
 }
 
-bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out, const Attributes& at,
-            const CTriangulationContext& x, bool tagged) {
-  if (f->Count() < 3) return true;
-  Writer w{out, {}, at};
-  if (!CopyVertices(V, f, w)) return false;
-  if (f->Count() == 3) {
-    w.Triangle(f->First->data, f->First->next->data, f->Last->data);
+// Each thread's working arrays, kept from call to call (one outline after
+// another is triangulated, most of them small).
+struct Scratch {
+  std::vector<int> points;
+  std::vector<std::pair<int, int>> remap;
+  Ring ring;
+};
+thread_local Scratch scratch;
+
+// The outline pts (n points) cut into triangles. From five points on, ears are
+// cut and pts keeps what they leave (its count in *left).
+bool SimpleOutline(CVertex* V, int* pts, int n, int* left, const CVector& N, CTriangulationOutput* out,
+                   const Attributes& at, const CTriangulationContext& x, bool tagged) {
+  *left = n;
+  if (n < 3) return true;
+  Writer w{out, scratch.remap, at};
+  if (!CopyVertices(V, pts, n, w)) return false;
+  if (n == 3) {
+    w.Triangle(pts[0], pts[1], pts[2]);
     return !out->Failed;
   }
-  if (f->Count() == 4) {
-    const int a = f->First->data, b = f->First->next->data, c = f->First->next->next->data, d = f->Last->data;
-    const QuadRing r4(V, f);
+  if (n == 4) {
+    const int a = pts[0], b = pts[1], c = pts[2], d = pts[3];
+    const QuadRing r4(V, pts);
     if (!PointsInsideTriangle(V, r4, N, a, b, c, x) && !PointsInsideTriangle(V, r4, N, a, c, d, x)) {
       w.Triangle(a, b, c);
       w.Triangle(a, c, d);
@@ -373,7 +396,8 @@ bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out,
   }
 
   // Ear cutting.
-  Ring r(V, f);
+  Ring& r = scratch.ring;
+  r.Assign(V, pts, n);
   int cur = 0;
   int steps = 0;
   int skips = r.Size();
@@ -418,12 +442,11 @@ bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out,
     ++steps;
   }
   // The outline keeps what the ears left.
-  f->Free();
-  for (int k : r.idx) f->Add(k);
-
   const int m = r.Size();
+  for (int k = 0; k < m; ++k) pts[k] = r.idx[size_t(k)];
+  *left = m;
+
   if (m < 3) return !out->Failed;
-  const std::vector<int>& pts = r.idx;
   int apex = 0;
   if (x.fordegen) {
     for (int s = 0; s <= m - 2; ++s) {
@@ -446,6 +469,22 @@ bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out,
     if (C.Norme2() > x.tol * x.tol && C.dot(N) < 0) result = false;
   }
   return result && !out->Failed;
+}
+
+bool Simple(CVertex* V, CFigure* f, const CVector& N, CTriangulationOutput* out, const Attributes& at,
+            const CTriangulationContext& x, bool tagged) {
+  const int n = f->Count();
+  if (n < 3) return true;
+  std::vector<int>& pts = scratch.points;
+  pts.clear();
+  for (CElement<int>* e = f->First; e; e = e->next) pts.push_back(e->data);
+  int left = n;
+  const bool r = SimpleOutline(V, pts.data(), n, &left, N, out, at, x, tagged);
+  if (n >= 5 && left != n) {
+    f->Free();
+    for (int k = 0; k < left; ++k) f->Add(pts[size_t(k)]);
+  }
+  return r;
 }
 
 float LongestEdge2(CVertex* V, CFigure* f) {
@@ -626,6 +665,17 @@ bool Triangularisation0(CVertex* V, CList<CFigure>* figures, CVector N, CTriangu
 bool Triangularisation(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,
                        int nL, uint8_t ref, const CTriangulationContext* ctx) {
   return Holes(V, figures, N, out, Attributes{nT, nT2, nL, 0, ref, 0, false}, ctx);
+}
+
+bool TriangularisationOutline(CVertex* V, int* pts, int n, CVector N, CTriangulationOutput* out, int nT, int nT2,
+                              int nL, uint8_t ref, const CTriangulationContext* ctx) {
+  count_number_of_triangularisation.fetch_add(1, std::memory_order_relaxed);
+  const CTriangulationContext x = ctx ? *ctx : TriangulationContext();
+  for (int k = 0; k < n; ++k)
+    if (pts[k] < 0) return false;
+  if (n <= 0) return true;
+  int left;
+  return SimpleOutline(V, pts, n, &left, N, out, Attributes{nT, nT2, nL, 0, ref, 0, false}, x, false);
 }
 
 bool Triangularisation2(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,

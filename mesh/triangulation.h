@@ -76,6 +76,10 @@ bool Triangularisation0(CVertex* V, CList<CFigure>* figures, CVector N, CTriangu
                         int nL, uint8_t ref, int tag, const CTriangulationContext* ctx = nullptr);
 bool Triangularisation(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,
                        int nL, uint8_t ref, const CTriangulationContext* ctx = nullptr);
+// Triangularisation of one outline of n points given as an array (pts may
+// change).
+bool TriangularisationOutline(CVertex* V, int* pts, int n, CVector N, CTriangulationOutput* out, int nT, int nT2,
+                              int nL, uint8_t ref, const CTriangulationContext* ctx = nullptr);
 bool Triangularisation2(CVertex* V, CList<CFigure>* figures, CVector N, CTriangulationOutput* out, int nT, int nT2,
                         int nL, int nLV, uint8_t ref, int tag, const CTriangulationContext* ctx = nullptr);
 

@@ -192,7 +192,11 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
     if (a != b && b != c && c != a) ++faces;
   }
   CObject3D* r = new CObject3D;
-  r->Init(kept, faces);
+  // Every record is written whole below: the arrays are not zeroed first.
+  r->Vertices = kept > 0 ? new CVertex[kept] : nullptr;
+  r->Faces = faces > 0 ? new CFace[faces] : nullptr;
+  r->nVertices = kept;
+  r->nFaces = faces;
   // One pass over the source: a kept vertex is copied whole, with its coef
   // already marked and its tag2 not yet.
   for (int i = 0; i < nVertices; ++i) {

@@ -20,6 +20,7 @@
 #include "boolean_inputs.h"
 #include "boolean_literal.h"
 #include "mesh/booleans/boolean.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object3d.h"
 #include "pairs.h"
 
@@ -46,8 +47,10 @@ Mesh ToCgal(CObject3D* o) {
   return m;
 }
 
-// One half of a composition on its own worker: the boolean, then the weld.
+// One half of a composition on its own worker: the boolean, then the weld,
+// both on the worker's threads of the half.
 void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D** out) {
+  CWorkerScope workers(a->nFaces + b->nFaces >= 8192 ? BooleanWorkers() : 1);
   CBSPVolumic bsp;
   bsp.SplitBias = 1.0f;
   CObject3D* r = Boolean(&bsp, a, b, mode, 1, bias);

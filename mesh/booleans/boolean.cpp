@@ -8,10 +8,12 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>  // Required for: std::sort, std::min, std::max
 #include <new>  // Required for: std::bad_alloc
 #include <unordered_map>
 #include <utility>  // Required for: std::swap, std::move
 
+#include "mesh/booleans/workers.h"
 #include "mesh/object3d.h"
 
 namespace {
@@ -144,6 +146,16 @@ bool Acceptable(const CVector p[3], const Context& ctx) {
   return true;
 }
 
+// The box of a face's three world corners.
+CBox TightBox(const CVector c[3]) {
+  CBox box;
+  for (int a = 0; a < 3; ++a) {
+    box.lo[a] = fminf((&c[0].x)[a], fminf((&c[1].x)[a], (&c[2].x)[a]));
+    box.hi[a] = fmaxf((&c[0].x)[a], fmaxf((&c[1].x)[a], (&c[2].x)[a]));
+  }
+  return box;
+}
+
 CVector Centre(const CVector& a, const CVector& b, const CVector& c) { return (a + b + c) * (1.0f / 3.0f); }
 
 void WriteFace(CObject3D* r, int e, int v0, int v1, int v2, short nT, short nT2, int nL, unsigned char ref) {
@@ -171,22 +183,33 @@ void TakeValues(CObject3D* r, const CObject3D* a) {
 // Steps shared by the booleans and the plane count: the copies with world
 // positions and normals, and the collision pass. False (copies freed) when b
 // has no face or nothing meets.
-bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B) {
+bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B, CBoxTree* faces) {
   *A = *B = nullptr;
   if (!a || !b || !AllFaceCornersValid(*a)) return false;
   CObject3D* source = b->child1 ? b->child1 : b;
   if (!AllFaceCornersValid(*source)) return false;
-  CObject3D* pa = a->Duplicate2();
-  CObject3D* pb = optimise ? source->OptimizeMeshBoolean() : source->Duplicate2();
-  bool ok = pa && pb && AllFaceCornersValid(*pa) && AllFaceCornersValid(*pb) && pb->nFaces > 0;
-  if (ok) {
-    for (CObject3D* o : {pa, pb}) {
-      o->SetFaces();
-      o->CalculateNormals(-1);
-      o->Calculate();
-    }
-    ok = BooleanCollide(pa, pb);
+  // The two copies side by side (each only reads its own operand).
+  CObject3D *pa = nullptr, *pb = nullptr;
+  bool valid[2] = {false, false};
+  try {
+    RunTasks(2, SharedWorkers(), [&](int k) {
+      CObject3D* o = k == 0 ? a->Duplicate2() : optimise ? source->OptimizeMeshBoolean() : source->Duplicate2();
+      (k == 0 ? pa : pb) = o;
+      valid[k] = o && AllFaceCornersValid(*o);
+      if (valid[k]) {
+        o->SetFaces();
+        // The merge's result comes with its normals.
+        if (k == 0 || !optimise) o->CalculateNormals(-1);
+        o->Calculate();
+      }
+    });
+  } catch (...) {
+    DeleteObject(pa);
+    DeleteObject(pb);
+    throw;
   }
+  bool ok = valid[0] && valid[1] && pb->nFaces > 0;
+  if (ok) ok = BooleanCollide(pa, pb, faces);
   if (!ok) {
     DeleteObject(pa);
     DeleteObject(pb);
@@ -203,14 +226,16 @@ bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
   for (int i = 0; i < A->nFaces; ++i) n += A->Faces[i].tag == 0;
   bsp->FreeWorking();
   if (!bsp->Reserve(A->nVertices, n > 0 ? n : 1)) return false;
-  for (int j = 0; j < A->nVertices; ++j) {
-    CShortVertexMap& v = bsp->Vertices[j];
-    v = CShortVertexMap{};
-    v.Stok = A->Vertices[j].Stok;
-    v.Calc = A->Vertices[j].Calc;
-    v.Map = A->Vertices[j].Map;
-    v.Source = j;
-  }
+  RunRanges(A->nVertices, SharedWorkers(), 8192, [&](int, int from, int to) {
+    for (int j = from; j < to; ++j) {
+      CShortVertexMap& v = bsp->Vertices[j];
+      v = CShortVertexMap{};
+      v.Stok = A->Vertices[j].Stok;
+      v.Calc = A->Vertices[j].Calc;
+      v.Map = A->Vertices[j].Map;
+      v.Source = j;
+    }
+  });
   n = 0;
   for (int i = 0; i < A->nFaces; ++i) {
     const CFace& f = A->Faces[i];
@@ -561,16 +586,18 @@ CObject3D* NewResult(CBSPVolumic* bsp, CObject3D* A, int faces) {
   r->Faces = faces > 0 ? new CFace[faces] : nullptr;
   r->nVertices = bsp->nVertices > 0 ? bsp->nVertices : 0;
   r->nFaces = faces > 0 ? faces : 0;
-  for (int j = 0; j < bsp->nVertices; ++j) {
-    const CShortVertexMap& w = bsp->Vertices[j];
-    CVertex v{};
-    v.Stok = w.Stok;
-    v.Calc = w.Calc;
-    v.Map = w.Map;
-    v.Diffuse = A->Vertices[w.Source].Diffuse;
-    v.Map2 = A->Vertices[w.Source].Map2;
-    r->Vertices[j] = v;
-  }
+  RunRanges(bsp->nVertices, SharedWorkers(), 8192, [&](int, int from, int to) {
+    for (int j = from; j < to; ++j) {
+      const CShortVertexMap& w = bsp->Vertices[j];
+      CVertex v{};
+      v.Stok = w.Stok;
+      v.Calc = w.Calc;
+      v.Map = w.Map;
+      v.Diffuse = A->Vertices[w.Source].Diffuse;
+      v.Map2 = A->Vertices[w.Source].Map2;
+      r->Vertices[j] = v;
+    }
+  });
   return r;
 }
 
@@ -582,42 +609,74 @@ CObject3D* Finish(CObject3D* r, CObject3D* A) {
 }
 
 // The inside answer of each working face, then of each face of A tagged -1
-// (one question a region of them joined through shared edges).
+// (one question a region of them joined through shared edges). The questions
+// run on several workers.
 void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias, std::vector<unsigned char>* sides) {
-  sides->clear();
-  for (int i = 0; i < bsp->nFaces; ++i) {
-    const CShortFaceMap& w = bsp->Faces[i];
-    const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
-    sides->push_back(inside.Inside(c, bias));
-  }
+  const int workers = SharedWorkers();
+  const int pieces = bsp->nFaces;
+  sides->assign(size_t(pieces), 0);
+  RunRanges(pieces, workers, 1024, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const CShortFaceMap& w = bsp->Faces[i];
+      const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
+      (*sides)[size_t(i)] = inside.Inside(c, bias);
+    }
+  });
+  // Regions: faces tagged -1 sharing an edge (the same two corners) are
+  // joined, each region under its lowest face. The edges are gathered by
+  // their lower corner.
   std::vector<int> parent(size_t(A->nFaces));
-  std::unordered_map<uint64_t, int> edges;
+  const int nv = A->nVertices > 0 ? A->nVertices : 0;
+  std::vector<int> start(size_t(nv) + 1, 0);
   for (int i = 0; i < A->nFaces; ++i) {
     parent[i] = i;
     const CFace& f = A->Faces[i];
     if (f.tag != -1) continue;
-    const int v[3] = {f.v0, f.v1, f.v2};
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t x = uint32_t(v[k]), y = uint32_t(v[(k + 1) % 3]);
-      const uint64_t key = x < y ? (uint64_t(x) << 32 | y) : (uint64_t(y) << 32 | x);
-      auto found = edges.emplace(key, i);
-      if (!found.second) {
-        const int r1 = FindRoot(parent, i), r2 = FindRoot(parent, found.first->second);
-        if (r1 != r2) parent[r1 > r2 ? r1 : r2] = r1 < r2 ? r1 : r2;
+    ++start[size_t(std::min(f.v0, f.v1)) + 1];
+    ++start[size_t(std::min(f.v1, f.v2)) + 1];
+    ++start[size_t(std::min(f.v2, f.v0)) + 1];
+  }
+  for (int v = 0; v < nv; ++v) start[size_t(v) + 1] += start[size_t(v)];
+  struct Edge {
+    int high, face;
+  };
+  std::vector<Edge> edges(size_t(start[size_t(nv)]));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int i = 0; i < A->nFaces; ++i) {
+      const CFace& f = A->Faces[i];
+      if (f.tag != -1) continue;
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int k = 0; k < 3; ++k) {
+        const int x = v[k], y = v[(k + 1) % 3];
+        edges[size_t(fill[size_t(std::min(x, y))]++)] = Edge{std::max(x, y), i};
       }
     }
   }
-  std::vector<signed char> answer(size_t(A->nFaces), -1);
-  for (int i = 0; i < A->nFaces; ++i) {
-    const CFace& f = A->Faces[i];
-    if (f.tag != -1) continue;
-    const int root = FindRoot(parent, i);
-    if (answer[root] < 0) {
-      const CVector c = Centre(A->Vertices[f.v0].Calc, A->Vertices[f.v1].Calc, A->Vertices[f.v2].Calc);
-      answer[root] = inside.Inside(c, bias) ? 1 : 0;
+  for (int v = 0; v < nv; ++v) {
+    Edge* first = edges.data() + start[size_t(v)];
+    Edge* last = edges.data() + start[size_t(v) + 1];
+    std::sort(first, last, [](const Edge& x, const Edge& y) { return x.high < y.high; });
+    for (Edge* e = first; e + 1 < last; ++e) {
+      if (e[1].high != e[0].high) continue;
+      const int r1 = FindRoot(parent, e[0].face), r2 = FindRoot(parent, e[1].face);
+      if (r1 != r2) parent[r1 > r2 ? r1 : r2] = r1 < r2 ? r1 : r2;
     }
-    sides->push_back(answer[root] == 1);
   }
+  // One question a region, asked at its first face.
+  std::vector<int> roots;
+  for (int i = 0; i < A->nFaces; ++i)
+    if (A->Faces[i].tag == -1 && FindRoot(parent, i) == i) roots.push_back(i);
+  std::vector<signed char> answer(size_t(A->nFaces), -1);
+  RunRanges(int(roots.size()), workers, 256, [&](int, int from, int to) {
+    for (int r = from; r < to; ++r) {
+      const CFace& f = A->Faces[roots[size_t(r)]];
+      const CVector c = Centre(A->Vertices[f.v0].Calc, A->Vertices[f.v1].Calc, A->Vertices[f.v2].Calc);
+      answer[size_t(roots[size_t(r)])] = inside.Inside(c, bias) ? 1 : 0;
+    }
+  });
+  for (int i = 0; i < A->nFaces; ++i)
+    if (A->Faces[i].tag == -1) sides->push_back(answer[size_t(FindRoot(parent, i))] == 1);
 }
 
 // Writes the pieces, then A's untouched faces, whose side is keep.
@@ -639,18 +698,24 @@ CObject3D* Write(CBSPVolumic* bsp, CObject3D* A, const std::vector<unsigned char
 // Both booleans: kept and, for two parts, other.
 void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
             CObject3D** keptOut, CObject3D** other, CObject3D** A, CObject3D** B) {
-  if (!Prepare(a, b, !twoParts, A, B)) return;
+  CBoxTree faces;  // B's faces, for the inside test
+  if (!Prepare(a, b, !twoParts, A, B, &faces)) return;
   bool ok = FillWorking(bsp, *A);
-  if (ok) {
-    bsp->Build(*B, orientation, bsp->SplitBias);
-    ok = !(twoParts && !bsp->Root) && Cut(bsp, *B, bias, Context::Now());
-    bsp->Free();
-  }
   CInsideTest inside;
   if (ok) {
-    inside.Build(*B, orientation);
-    ok = !(twoParts && inside.Empty());
+    bsp->Build(*B, orientation, bsp->SplitBias);
+    ok = !(twoParts && !bsp->Root);
   }
+  if (ok) {
+    // The cut and the inside test's set-up only read B: side by side.
+    const Context ctx = Context::Now();
+    RunTasks(2, SharedWorkers(), [&](int k) {
+      if (k == 0) ok = Cut(bsp, *B, bias, ctx);
+      else inside.Build(*B, orientation, std::move(faces));
+    });
+    ok = ok && !(twoParts && inside.Empty());
+  }
+  bsp->Free();
   if (ok) {
     // Mode 1 keeps the pieces inside, any other mode those outside.
     const bool keep = mode == 1;
@@ -672,6 +737,9 @@ void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientati
   if (other) *other = nullptr;
   if (!bsp) return;
   CObject3D *A = nullptr, *B = nullptr;
+  // Threads for the call only when there is work enough to share.
+  const long faces = (a ? long(a->nFaces) : 0) + (b ? long(b->nFaces) : 0);
+  CWorkerScope workers(faces >= 8192 ? BooleanWorkers() : 1);
   try {
     RunCut(bsp, a, b, mode, orientation, bias, twoParts, keptOut, other, &A, &B);
   } catch (const std::bad_alloc&) {
@@ -690,98 +758,137 @@ void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientati
 
 }  // namespace
 
-bool BooleanCollide(CObject3D* A, CObject3D* B) {
+bool BooleanCollide(CObject3D* A, CObject3D* B, CBoxTree* faces) {
   const Context ctx = Context::Now();
   const double scale = Scale(A) + Scale(B);
-  std::vector<CBox> boxesB(size_t(B->nFaces));
-  std::vector<int> allB;  // paired with every face of A
-  for (int k = 0; k < B->nFaces; ++k) {
-    B->Faces[k].tag = -1;
-    if (!AcceptBox(B->Faces[k], ctx, scale, &boxesB[k])) {
-      allB.push_back(k);
-      boxesB[k] = CBox{{1, 1, 1}, {0, 0, 0}};  // left out of the tree
+  const int nB = B->nFaces > 0 ? B->nFaces : 0;
+  const int workers = SharedWorkers();
+  const int parts = nB + A->nFaces < 2048 ? 1 : workers;
+  std::vector<CBox> boxesB(static_cast<size_t>(nB));
+  std::vector<unsigned char> unbounded(static_cast<size_t>(nB));
+  RunRanges(nB, parts, 512, [&](int, int from, int to) {
+    for (int k = from; k < to; ++k) {
+      B->Faces[k].tag = -1;
+      const CFace& g = B->Faces[k];
+      unbounded[k] = !AcceptBox(g, ctx, scale, &boxesB[k]);
+      if (unbounded[k]) {
+        // Under its own box, passed over by the queries below.
+        const CVector c[3] = {g.v[0]->Calc, g.v[1]->Calc, g.v[2]->Calc};
+        boxesB[k] = Finite(c[0]) && Finite(c[1]) && Finite(c[2]) ? TightBox(c) : CBox{{1, 1, 1}, {0, 0, 0}};
+      }
     }
-  }
+  });
+  std::vector<int> allB;  // paired with every face of A
+  for (int k = 0; k < nB; ++k)
+    if (unbounded[k]) allB.push_back(k);
   CBoxTree tree;
   tree.Build(std::move(boxesB));
-  bool any = false;
-  for (int i = 0; i < A->nFaces; ++i) {
-    CFace* f = &A->Faces[i];
-    bool hit = false;
-    auto pair = [&](int k) {
-      CFace* g = &B->Faces[k];
-      if (hit && g->tag == 0) return;
-      if (CalcFacesCollision(f, g) || CalcFacesCollision(g, f)) {
-        g->tag = 0;
-        hit = true;
+  // Runs of A's faces on several workers, each marking the faces of B it
+  // meets in its own array.
+  std::vector<std::vector<unsigned char>> met(static_cast<size_t>(parts));
+  RunRanges(A->nFaces, parts, 512, [&](int part, int from, int to) {
+    std::vector<unsigned char>& hitB = met[size_t(part)];
+    hitB.assign(size_t(nB), 0);
+    for (int i = from; i < to; ++i) {
+      CFace* f = &A->Faces[i];
+      bool hit = false;
+      auto pair = [&](int k) {
+        if (hit && hitB[k]) return;
+        CFace* g = &B->Faces[k];
+        if (CalcFacesCollision(f, g) || CalcFacesCollision(g, f)) {
+          hitB[k] = 1;
+          hit = true;
+        }
+      };
+      CBox box;
+      if (AcceptBox(*f, ctx, scale, &box)) {
+        tree.Query(box.lo, box.hi, [&](int k) {
+          if (!unbounded[k]) pair(k);
+        });
+        for (int k : allB) pair(k);
+      } else {
+        for (int k = 0; k < nB; ++k) pair(k);
       }
-    };
-    CBox box;
-    if (AcceptBox(*f, ctx, scale, &box)) {
-      tree.Query(box.lo, box.hi, pair);
-      for (int k : allB) pair(k);
-    } else {
-      for (int k = 0; k < B->nFaces; ++k) pair(k);
+      f->tag = hit ? 0 : -1;
     }
-    f->tag = hit ? 0 : -1;
+  });
+  bool any = false;
+  for (int k = 0; k < nB; ++k) {
+    bool hit = false;
+    for (const std::vector<unsigned char>& m : met) hit = hit || (!m.empty() && m[k]);
+    if (hit) B->Faces[k].tag = 0;
     any = any || hit;
   }
+  if (faces) *faces = std::move(tree);
   return any;
 }
 
 void CInsideTest::Build(CObject3D* B, float orientation) {
+  Build(B, orientation, CBoxTree());
+  std::vector<CBox> boxes(tris_.size(), CBox{{1, 1, 1}, {0, 0, 0}});
+  for (size_t i = 0; i < tris_.size(); ++i)
+    if (tris_[i].used) boxes[i] = tris_[i].box;
+  tree_.Build(std::move(boxes));
+}
+
+void CInsideTest::Build(CObject3D* B, float orientation, CBoxTree&& faces) {
   const Context ctx = Context::Now();
   smallf_ = ctx.f;
-  tris_.clear();
-  usable_ = false;
-  double volume = 0;
-  std::vector<CBox> boxes;
-  if (B && B->nFaces > 0) {
-    tris_.reserve(size_t(B->nFaces));
-    boxes.reserve(size_t(B->nFaces));
-  }
-  for (int i = 0; B && i < B->nFaces; ++i) {
-    const CFace& f = B->Faces[i];
-    if (!FaceCornersValid(*B, f)) continue;
-    const CVector c[3] = {B->Vertices[f.v0].Calc, B->Vertices[f.v1].Calc, B->Vertices[f.v2].Calc};
-    if (!Finite(c[0]) || !Finite(c[1]) || !Finite(c[2])) continue;
-    Tri t;
-    for (int k = 0; k < 3; ++k) t.p[k][0] = c[k].x, t.p[k][1] = c[k].y, t.p[k][2] = c[k].z;
-    // The winding normal (P2 - P0) x (P1 - P0), times the orientation.
-    double e1[3], e2[3];
-    Sub(c[2], c[0], e1);
-    Sub(c[1], c[0], e2);
-    Cross(e1, e2, t.n);
-    volume += Dot(t.p[0], t.n) / 6.0;
-    const double len = Len(t.n);
-    if (!(len > 0) || !isfinite(len)) continue;
-    for (int k = 0; k < 3; ++k) t.n[k] *= orientation / len;
-    // The tree's plane and whether the tree would hold the face.
-    const CVector normal = f.NormCalc * orientation;
-    t.plane[0] = normal.x, t.plane[1] = normal.y, t.plane[2] = normal.z;
-    t.plane[3] = -normal.dot(c[0]);
-    const CVector order[3] = {c[0], orientation >= 0 ? c[2] : c[1], orientation >= 0 ? c[1] : c[2]};
-    t.tie = f.Norm.Norme2() >= 0.25f && Acceptable(order, ctx);
-    usable_ = usable_ || t.tie;
-    CBox box;
-    for (int a = 0; a < 3; ++a) {
-      box.lo[a] = fminf((&c[0].x)[a], fminf((&c[1].x)[a], (&c[2].x)[a]));
-      box.hi[a] = fmaxf((&c[0].x)[a], fmaxf((&c[1].x)[a], (&c[2].x)[a]));
+  tree_ = std::move(faces);
+  const int n = B && B->nFaces > 0 ? B->nFaces : 0;
+  tris_.assign(size_t(n), Tri{});
+  // Each face's record on its own worker; the volume summed after, in order.
+  std::vector<double> volumes(static_cast<size_t>(n), 0.0);
+  std::vector<unsigned char> counted(static_cast<size_t>(n), 0);
+  RunRanges(n, SharedWorkers(), 2048, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      Tri& t = tris_[size_t(i)];
+      t.used = false;
+      t.tie = false;
+      const CFace& f = B->Faces[i];
+      if (!FaceCornersValid(*B, f)) continue;
+      const CVector c[3] = {B->Vertices[f.v0].Calc, B->Vertices[f.v1].Calc, B->Vertices[f.v2].Calc};
+      if (!Finite(c[0]) || !Finite(c[1]) || !Finite(c[2])) continue;
+      for (int k = 0; k < 3; ++k) t.p[k][0] = c[k].x, t.p[k][1] = c[k].y, t.p[k][2] = c[k].z;
+      // The winding normal (P2 - P0) x (P1 - P0), times the orientation.
+      double e1[3], e2[3];
+      Sub(c[2], c[0], e1);
+      Sub(c[1], c[0], e2);
+      Cross(e1, e2, t.n);
+      volumes[size_t(i)] = Dot(t.p[0], t.n) / 6.0;
+      counted[size_t(i)] = 1;
+      const double len = Len(t.n);
+      if (!(len > 0) || !isfinite(len)) continue;
+      for (int k = 0; k < 3; ++k) t.n[k] *= orientation / len;
+      // The tree's plane and whether the tree would hold the face.
+      const CVector normal = f.NormCalc * orientation;
+      t.plane[0] = normal.x, t.plane[1] = normal.y, t.plane[2] = normal.z;
+      t.plane[3] = -normal.dot(c[0]);
+      const CVector order[3] = {c[0], orientation >= 0 ? c[2] : c[1], orientation >= 0 ? c[1] : c[2]};
+      t.tie = f.Norm.Norme2() >= 0.25f && Acceptable(order, ctx);
+      t.box = TightBox(c);
+      t.used = true;
     }
-    tris_.push_back(t);
-    boxes.push_back(box);
+  });
+  double volume = 0;
+  usable_ = false;
+  for (int i = 0; i < n; ++i) {
+    if (counted[size_t(i)]) volume += volumes[size_t(i)];
+    usable_ = usable_ || (tris_[size_t(i)].used && tris_[size_t(i)].tie);
   }
   // A volume wound inside out holds the far space.
   outsideAtInfinity_ = volume * orientation >= 0;
-  tree_.Build(std::move(boxes));
 }
 
 int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) const {
   int w = 0;
   *clear = true;
+  double inv[3];
+  for (int k = 0; k < 3; ++k) inv[k] = 1.0 / d[k];
   tree_.Ray(o, d, [&](int i) {
     if (!*clear) return;
     const Tri& t = tris_[i];
+    if (!t.used || !CBoxTree::Crosses(t.box, o, inv)) return;
     double e1[3], e2[3], s[3], h[3], q[3];
     for (int k = 0; k < 3; ++k) {
       e1[k] = t.p[1][k] - t.p[0][k];
@@ -825,7 +932,7 @@ bool CInsideTest::Inside(const CVector& p, float bias) const {
   const float hi[3] = {p.x + 2 * band, p.y + 2 * band, p.z + 2 * band};
   tree_.Query(lo, hi, [&](int i) {
     const Tri& t = tris_[i];
-    if (!t.tie) return;
+    if (!t.used || !t.tie || !CBoxTree::Meets(t.box, lo, hi)) return;
     const float dist = t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3];
     if (!(dist <= band && dist >= -band)) return;
     double n[3], e1[3], e2[3];
@@ -908,7 +1015,7 @@ bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation)
 int NumberOfPlanes(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int, float orientation, float) {
   if (!bsp) return 0;
   CObject3D *A, *B;
-  if (!Prepare(a, b, true, &A, &B)) return 0;
+  if (!Prepare(a, b, true, &A, &B, nullptr)) return 0;
   bsp->Build(B, orientation, bsp->SplitBias);
   bsp->ListePlans(bsp->Root);
   const int n = bsp->Plans.Count();

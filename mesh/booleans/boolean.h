@@ -32,8 +32,10 @@ int NumberOfPlanes(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 // and corner pointers set): B's faces meeting a face of A get tag 0, the
 // others -1; A's faces get 0 when they met one, else -1. Faces are paired through a box
 // tree holding every place the triangle test can accept; (anti)parallel faces
-// whose places do not meet are not paired. True when any pair met.
-bool BooleanCollide(CObject3D* A, CObject3D* B);
+// whose places do not meet are not paired. True when any pair met. With
+// tree, the box tree over B's faces is left there (a face without such a
+// place under its own box).
+bool BooleanCollide(CObject3D* A, CObject3D* B, CBoxTree* tree = nullptr);
 
 // Whether points lie in the volume tree of a mesh's faces, without the tree:
 // signed ray crossings over a box tree, and the tree's rule for a point
@@ -43,6 +45,10 @@ class CInsideTest {
  public:
   // B's world positions and normals must be computed. Tolerances are read now.
   void Build(CObject3D* B, float orientation);
+  // The same with a tree already built over B's faces (items face numbers)
+  // whose boxes hold each face's box: the faces are taken within their own
+  // boxes only.
+  void Build(CObject3D* B, float orientation, CBoxTree&& faces);
   // True when the tree would be empty (no usable face): every answer false.
   bool Empty() const { return !usable_; }
   bool Inside(const CVector& p, float bias) const;
@@ -54,6 +60,8 @@ class CInsideTest {
     double n[3];       // winding normal times the orientation, unit
     float plane[4];    // the tree's plane of the face (normal times orientation)
     bool tie;          // the tree would hold the face
+    bool used;         // a face of the test (corners valid and finite, normal not zero)
+    CBox box;          // of its corners
   };
   std::vector<Tri> tris_;
   CBoxTree tree_;

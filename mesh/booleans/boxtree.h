@@ -14,6 +14,24 @@ class CBoxTree {
   // its upper bound (or a NaN) is left out.
   void Build(std::vector<CBox> boxes);
   bool Empty() const { return nodes_.empty(); }
+  static bool Meets(const CBox& b, const float lo[3], const float hi[3]) {
+    return !(b.lo[0] > hi[0] || b.hi[0] < lo[0] || b.lo[1] > hi[1] || b.hi[1] < lo[1] || b.lo[2] > hi[2] ||
+             b.hi[2] < lo[2]);
+  }
+  static bool Crosses(const CBox& b, const double o[3], const double inv[3]) {
+    double t0 = 0, t1 = 1e300;
+    for (int k = 0; k < 3; ++k) {
+      double a = (b.lo[k] - o[k]) * inv[k], c = (b.hi[k] - o[k]) * inv[k];
+      if (a > c) {
+        const double s = a;
+        a = c;
+        c = s;
+      }
+      if (a > t0) t0 = a;
+      if (c < t1) t1 = c;
+    }
+    return t0 <= t1;
+  }
 
   // Calls visit(item) for every item whose box meets [lo, hi] (touching counts).
   template <class Visit>
@@ -68,25 +86,17 @@ class CBoxTree {
     int first;  // leaf: first of its items; inner: the first of two children
     int count;  // items of a leaf, 0 for an inner node
   };
-  static bool Meets(const CBox& b, const float lo[3], const float hi[3]) {
-    return !(b.lo[0] > hi[0] || b.hi[0] < lo[0] || b.lo[1] > hi[1] || b.hi[1] < lo[1] || b.lo[2] > hi[2] ||
-             b.hi[2] < lo[2]);
-  }
-  static bool Crosses(const CBox& b, const double o[3], const double inv[3]) {
-    double t0 = 0, t1 = 1e300;
-    for (int k = 0; k < 3; ++k) {
-      double a = (b.lo[k] - o[k]) * inv[k], c = (b.hi[k] - o[k]) * inv[k];
-      if (a > c) {
-        const double s = a;
-        a = c;
-        c = s;
-      }
-      if (a > t0) t0 = a;
-      if (c < t1) t1 = c;
-    }
-    return t0 <= t1;
-  }
-
+  // Twice a box's centre beside its item, and a run of them under one node
+  // while building.
+  struct Entry {
+    float twice[3];
+    int item;
+  };
+  struct Span {
+    int node, first, count;
+  };
+  static void BuildSpan(std::vector<Node>& nodes, std::vector<Entry>& entries, Span span, int defer,
+                        std::vector<Span>* deferred);
   std::vector<CBox> boxes_;
   std::vector<int> items_;
   std::vector<Node> nodes_;

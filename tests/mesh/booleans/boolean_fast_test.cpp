@@ -4,6 +4,7 @@
 // answers on cubes; two calls at once.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "fixture.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object3d.h"
 
 namespace {
@@ -624,6 +626,56 @@ TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
   }
   a.Free();
   b.Free();
+}
+
+// The process's thread count, -1 when unknown.
+int ThreadCount() {
+  int n = -1;
+  if (FILE* f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "Threads: %d", &n) == 1) break;
+    fclose(f);
+  }
+  return n;
+}
+
+// Work split inside one call (the collision pass, the inside answers, the
+// coplanar merge's triangulation, on the call's own threads): the bytes of
+// one worker with 2 and 8, and no thread left behind. Sizes large enough for
+// every split.
+TEST(BooleanThreads, WorkersInsideOneCallGiveOneWorkersBytes) {
+  const int before = ThreadCount();
+  const int workers = BooleanWorkers();
+  for (int which : {0, 2}) {
+    SCOPED_TRACE(BooleanPairName(which));
+    CObject3D a, b;
+    BooleanPair(which, 66, &a, &b);
+    std::vector<unsigned char> first[4];
+    for (int count : {1, 2, 8}) {
+      SetBooleanWorkers(count);
+      CBSPVolumic bsp;
+      bsp.SplitBias = 1.0f;
+      CObject3D* outside = Boolean(&bsp, &a, &b, 2, 1, -1);
+      CObject3D* inside = Boolean(&bsp, &b, &a, 1, 1, 1);
+      ASSERT_TRUE(outside && inside);
+      CObject3D* merged = b.OptimizeMeshBoolean();
+      CObject3D* kept = outside->OptimizeMeshBoolean();
+      const std::vector<unsigned char> bytes[4] = {Bytes(outside), Bytes(inside), Bytes(merged), Bytes(kept)};
+      for (int k = 0; k < 4; ++k) {
+        if (count == 1) first[k] = bytes[k];
+        EXPECT_EQ(bytes[k], first[k]) << count << " workers, result " << k;
+      }
+      DeleteObject(outside);
+      DeleteObject(inside);
+      DeleteObject(merged);
+      DeleteObject(kept);
+    }
+    a.Free();
+    b.Free();
+  }
+  SetBooleanWorkers(workers);
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 // Union, intersection and difference of the operand pairs beside CGAL's exact
