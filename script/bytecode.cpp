@@ -1,11 +1,14 @@
 // Byte-code blocks of the debug compile mode: building the instruction list,
-// finishing it into an array, and the interpreter that runs the array with
-// checked indexes and pointers.
+// finishing it into an array, the interpreter that runs the array with
+// checked indexes and pointers, and the executors that store its value.
 #include "script/bytecode.h"
 
 #include <math.h>    // Required for: sinf(), cosf(), tanf(), fabsf()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
+
+#include <array>
+#include <utility>  // Required for: std::index_sequence
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>  // Required for: _mm_rsqrt_ss()
@@ -106,6 +109,19 @@ int32_t BoundOf(const Variable* v) {
 
 }  // namespace
 
+// A step runs the instruction at `at` by its opcode, or (op kFused) a run of
+// instructions from `at` on by its handler, which returns false after a
+// fault in the run's first instruction.
+struct ByteCodeRunStep {
+  int32_t op;
+  int32_t at;
+  bool (*run)(const ByteCodeInstruction* code, const ByteCodeRunStep* step);
+  uint8_t op1;  // the opcode of a fused remainder or shift
+  uint8_t use;  // pair: where the second reads the first's float; remainder: literals
+  int32_t divisor;  // a remainder's literal divisor, as its int temporary holds it
+  uint64_t magic;   // 2^64 / |divisor| rounded up: the quotient by a multiply
+};
+
 // ---- Building ----
 
 ByteCodeBlock::ByteCodeBlock() {}
@@ -114,8 +130,9 @@ ByteCodeBlock::ByteCodeBlock(Fonction* owner_fn) : owner(owner_fn) {}
 
 ByteCodeBlock::~ByteCodeBlock() {
   FreeList();
-  free(code_array);
+  free(code_array);  // the steps with it
   code_array = nullptr;
+  steps_ = nullptr;
   code_count = 0;
 }
 
@@ -151,13 +168,18 @@ void ByteCodeBlock::Add(ByteCodeBlock* other) {
 
 void ByteCodeBlock::Set() {
   if (!code_array) {
-    // At least one slot, so that a finished empty block still has an array.
-    code_array = static_cast<ByteCodeInstruction*>(malloc(sizeof(ByteCodeInstruction) * size_t(count > 0 ? count : 1)));
+    // At least one slot, so that a finished empty block still has an array;
+    // the run's steps follow the instructions in the same allocation.
+    const size_t n = size_t(count > 0 ? count : 1);
+    static_assert(sizeof(ByteCodeInstruction) % alignof(ByteCodeRunStep) == 0, "steps follow the instructions");
+    code_array = static_cast<ByteCodeInstruction*>(malloc((sizeof(ByteCodeInstruction) + sizeof(ByteCodeRunStep)) * n));
     int k = 0;
     if (code_array) {
       for (cursor = first; cursor; cursor = cursor->next) code_array[k++] = *cursor;
+      steps_ = reinterpret_cast<ByteCodeRunStep*>(code_array + n);
     }
     code_count = k;
+    Fuse();
   }
   FreeList();
 }
@@ -291,7 +313,16 @@ ByteCodeInstruction* ByteCodeBlock::CodeAddInstructionOffset(int opcode, int* in
 
 // ---- Interpreter ----
 
+
 namespace {
+
+using RunStep = ByteCodeRunStep;
+
+// Fused steps, numbered above every opcode. A pair is named by how its first
+// instruction makes the float and by its two operators.
+enum { kFused = 256 };
+enum { kProduceReadInt, kProduceReadFloat, kProduceLiteral, kProduceFloats };
+enum { kUseLeft = 1, kUseRight = 2, kUseLiteral = 4 };
 
 void IndexFault() { SEGFAULT(); }
 void PointerFault() { PTRFAULT(); }
@@ -494,6 +525,105 @@ inline bool ElementRead(const ByteCodeInstruction& in) {
   return true;
 }
 
+// FINT or FFLOAT (storage at src) into a register; false after a fault.
+inline bool ReadFloat(const ByteCodeInstruction& in, bool int_array, float* x) {
+  if (!in.src) {
+    PointerFault();
+    return false;
+  }
+  int32_t index = I(in.src2);
+  if (Outside(index, Bound(in, kRecordArray))) {
+    IndexFault();
+    return false;
+  }
+  *x = int_array ? float(static_cast<const int32_t*>(in.src)[index]) : static_cast<const float*>(in.src)[index];
+  return true;
+}
+
+// Operator 0 MUL, 1 ADD, 2 DIV, 3 SUB on two floats.
+template <int kOp>
+inline float FloatOf(float a, float b) {
+  if constexpr (kOp == 0) return a * b;
+  else if constexpr (kOp == 1) return a + b;
+  else if constexpr (kOp == 2) return a / b;
+  else return a - b;
+}
+
+// A float made (or read) into a temporary and at once combined by the next
+// instruction: the temporary is still written, the value is not read back
+// from it. False after the read's fault.
+template <int kProducer, int kOp1, int kOp2>
+inline bool Pair(const ByteCodeInstruction* c, uint8_t use) {
+  float x;
+  if constexpr (kProducer == kProduceReadInt || kProducer == kProduceReadFloat) {
+    if (!ReadFloat(c[0], kProducer == kProduceReadInt, &x)) return false;
+  } else {
+    x = FloatOf<kOp1>(F(c[0].src), kProducer == kProduceLiteral ? c[0].literal.f : F(c[0].src2));
+  }
+  F(c[0].dst) = x;
+  const ByteCodeInstruction& n = c[1];
+  float a = use & kUseLeft ? x : F(n.src);
+  float b = use & kUseLiteral ? n.literal.f : use & kUseRight ? x : F(n.src2);
+  F(n.dst) = FloatOf<kOp2>(a, b);
+  return true;
+}
+
+template <int kPair>
+bool PairStep(const ByteCodeInstruction* c, const RunStep* s) {
+  return Pair<kPair / 16, kPair / 4 % 4, kPair % 4>(c, s->use);
+}
+template <size_t... kPairs>
+constexpr std::array<bool (*)(const ByteCodeInstruction*, const RunStep*), sizeof...(kPairs)> PairSteps(
+    std::index_sequence<kPairs...>) {
+  return {{&PairStep<int(kPairs)>...}};
+}
+// By (producer x 4 + first operator) x 4 + second operator.
+constexpr auto kPairSteps = PairSteps(std::make_index_sequence<64>());
+
+// Two int operands through float temporaries into int ones, the remainder or
+// shift, and its float: every temporary is written.
+bool IntOpStep(const ByteCodeInstruction* c, const RunStep* s) {
+  int32_t xa = s->use & 1 ? c[0].literal.i : I(c[0].src);
+  int32_t xb = s->use & 2 ? c[1].literal.i : I(c[1].src);
+  float fa = float(xa), fb = float(xb);
+  int32_t ia = ScriptFloatToInt(fa), ib = ScriptFloatToInt(fb);
+  int32_t r = s->op1 == BYTECODE_MODULO ? ScriptIntMod(ia, ib)
+              : s->op1 == BYTECODE_SHL  ? Wrap(uint32_t(ia) << (ib & 31))
+                                        : ia >> (ib & 31);
+  F(c[0].dst) = fa;
+  F(c[1].dst) = fb;
+  I(c[2].dst) = ia;
+  I(c[3].dst) = ib;
+  I(c[4].dst) = r;
+  F(c[5].dst) = float(r);
+  return true;
+}
+
+// An int that float holds exactly comes back unchanged from float.
+inline int32_t ThroughFloat(int32_t x) {
+  return uint32_t(x) + (1u << 24) <= (2u << 24) ? x : ScriptFloatToInt(float(x));
+}
+
+// IntOpStep for x % literal, the literal of magnitude 2 or more once
+// truncated. For 32-bit n and d, the high word of n x ceil(2^64 / d) is
+// n / d exactly; the remainder takes the dividend's sign, as C's.
+bool RemainderStep(const ByteCodeInstruction* c, const RunStep* s) {
+  int32_t xa = s->use & 1 ? c[0].literal.i : I(c[0].src);
+  int32_t ia = ThroughFloat(xa);
+  const uint32_t d = s->divisor < 0 ? 0u - uint32_t(s->divisor) : uint32_t(s->divisor);
+  const uint32_t n = ia < 0 ? 0u - uint32_t(ia) : uint32_t(ia);
+  const uint32_t q = uint32_t((static_cast<unsigned __int128>(n) * s->magic) >> 64);
+  const uint32_t m = n - q * d;
+  int32_t r = ia < 0 ? int32_t(0u - m) : int32_t(m);
+  F(c[0].dst) = float(xa);
+  F(c[1].dst) = float(c[1].literal.i);
+  I(c[2].dst) = ia;
+  I(c[3].dst) = s->divisor;
+  I(c[4].dst) = r;
+  F(c[5].dst) = float(r);
+  return true;
+}
+
 // The callback of a call instruction, its script name recorded as the
 // function entered last.
 inline void (*Entered(const ByteCodeInstruction& in))() {
@@ -502,10 +632,11 @@ inline void (*Entered(const ByteCodeInstruction& in))() {
 }
 
 template <bool kBool>
-int Run(const ByteCodeInstruction* code, int n) {
-  for (int i = 0; i < n; i++) {
+int Run(const ByteCodeInstruction* code, const RunStep* steps, int n) {
+  for (const RunStep *s = steps, *end = steps + n; s != end; ++s) {
+    const int i = s->at;
     const ByteCodeInstruction& in = code[i];
-    const int op = in.opcode;
+    const int op = s->op;
     switch (op) {
       case BYTECODE_MOVII: I(in.dst) = I(in.src); break;
       case BYTECODE_MOVIF: I(in.dst) = ScriptFloatToInt(F(in.src)); break;
@@ -688,6 +819,9 @@ int Run(const ByteCodeInstruction* code, int n) {
         bytecode_offset[op - BYTECODE_OFFSET0] = Wrap(uint32_t(index) * uint32_t(int32_t(in.stride)));
         break;
       }
+      case kFused:
+        if (!s->run(&in, s)) return i;
+        break;
       default:
         if (op >= BYTECODE_STOREINTSTRUCTF && op < BYTECODE_OFFSET0) {
           int k = op - BYTECODE_STOREINTSTRUCTF;
@@ -713,20 +847,217 @@ int Run(const ByteCodeInstruction* code, int n) {
   return -1;
 }
 
+// Operator (0 MUL, 1 ADD, 2 DIV, 3 SUB) of a float-result instruction of two
+// floats or a float and a float literal, -1 for others; *literal tells which.
+int FloatOperator(int opcode, bool* literal) {
+  *literal = opcode >= BYTECODE_MULLITERALFFF && opcode <= BYTECODE_SUBLITERALFFF;
+  if (*literal) {
+    static const int kOps[4] = {0, 2, 1, 3};  // MUL DIV ADD SUB
+    return kOps[opcode - BYTECODE_MULLITERALFFF];
+  }
+  switch (opcode) {
+    case BYTECODE_MULFFF: return 0;
+    case BYTECODE_ADDFFF: return 1;
+    case BYTECODE_DIVFFF: return 2;
+    case BYTECODE_SUBFFF: return 3;
+    default: return -1;
+  }
+}
+
+// A float made by c[0] into its dst and read by c[1], a float operation.
+bool FusePair(const ByteCodeInstruction* c, RunStep* s) {
+  bool lit0, lit1;
+  int op1 = FloatOperator(c[0].opcode, &lit0);
+  int op2 = FloatOperator(c[1].opcode, &lit1);
+  if (op2 < 0 || !c[0].dst || !c[1].dst) return false;
+  int producer;
+  if (c[0].opcode == BYTECODE_FINT || c[0].opcode == BYTECODE_FFLOAT) {
+    producer = c[0].opcode == BYTECODE_FINT ? kProduceReadInt : kProduceReadFloat;
+    op1 = 0;
+  } else if (op1 >= 0) {
+    producer = lit0 ? kProduceLiteral : kProduceFloats;
+  } else {
+    return false;
+  }
+  uint8_t use = lit1 ? kUseLiteral : 0;
+  if (c[1].src == c[0].dst) use |= kUseLeft;
+  else if (!lit1 && c[1].src2 == c[0].dst) use |= kUseRight;
+  if (!(use & (kUseLeft | kUseRight))) return false;
+  s->op = kFused;
+  s->run = kPairSteps[size_t((producer * 4 + op1) * 4 + op2)];
+  s->use = use;
+  return true;
+}
+
+// The remainder or shift of two int operands as the float generator writes
+// it: both moved to float temporaries, truncated into int temporaries,
+// combined, and the result moved to a float.
+bool FuseIntOp(const ByteCodeInstruction* c, int n, RunStep* s) {
+  if (n < 6) return false;
+  auto int_load = [](const ByteCodeInstruction& in) {
+    return in.opcode == BYTECODE_MOVFI || in.opcode == BYTECODE_MOVLITERALFI;
+  };
+  const int k = c[4].opcode;
+  if (!int_load(c[0]) || !int_load(c[1]) || c[2].opcode != BYTECODE_MOVIF || c[3].opcode != BYTECODE_MOVIF ||
+      (k != BYTECODE_MODULO && k != BYTECODE_SHL && k != BYTECODE_SHR) || c[5].opcode != BYTECODE_MOVFI)
+    return false;
+  for (int j = 0; j < 6; j++)
+    if (!c[j].dst) return false;
+  const bool lit0 = c[0].opcode == BYTECODE_MOVLITERALFI, lit1 = c[1].opcode == BYTECODE_MOVLITERALFI;
+  if ((!lit0 && !c[0].src) || (!lit1 && !c[1].src)) return false;
+  // Each read takes the value written by its producer, nothing in between
+  // having overwritten it.
+  if (c[1].dst == c[0].dst || (!lit1 && c[1].src == c[0].dst)) return false;
+  if (c[2].src != c[0].dst || c[3].src != c[1].dst || c[2].dst == c[1].dst) return false;
+  if (c[4].src != c[2].dst || c[4].src2 != c[3].dst || c[3].dst == c[2].dst) return false;
+  if (c[5].src != c[4].dst) return false;
+  s->op = kFused;
+  s->run = IntOpStep;
+  if (k == BYTECODE_MODULO && lit1) {
+    s->divisor = ScriptFloatToInt(float(c[1].literal.i));
+    const uint32_t d = s->divisor < 0 ? 0u - uint32_t(s->divisor) : uint32_t(s->divisor);
+    if (d >= 2) {
+      s->magic = UINT64_MAX / d + 1;
+      s->run = RemainderStep;
+    }
+  }
+  s->op1 = uint8_t(k);
+  s->use = uint8_t((lit0 ? 1 : 0) | (lit1 ? 2 : 0));
+  return true;
+}
+
 }  // namespace
 
-float ByteCodeBlock::Exec() {
-  fault_at = -1;
-  if (SCRIPT_RUNTIME_ERROR) return -1.0f;
-  fault_at = Run<false>(code_array, code_array ? code_count : 0);
-  if (fault_at >= 0) return -1.0f;
-  return owner && owner->float_temps ? owner->float_temps[0] : 0.0f;
+void ByteCodeBlock::Fuse() {
+  step_count_ = 0;
+  if (!steps_) return;
+  for (int i = 0; i < code_count;) {
+    // Numbers outside the set do nothing, whatever the fused forms use.
+    const int op = code_array[i].opcode;
+    RunStep s{op >= 0 && op < BYTECODE_COUNT ? op : int32_t(BYTECODE_BLUB), i, nullptr, 0, 0, 0, 0};
+    int width = 1;
+    if (FuseIntOp(code_array + i, code_count - i, &s)) width = 6;
+    else if (i + 1 < code_count && FusePair(code_array + i, &s)) width = 2;
+    steps_[step_count_++] = s;
+    i += width;
+  }
+}
+
+// Exec, run in place by the walk's entry and the assignment executors.
+struct ByteCodeAccess {
+  __attribute__((always_inline)) static inline float Exec(ByteCodeBlock* b) {
+    b->fault_at = -1;
+    if (SCRIPT_RUNTIME_ERROR) return -1.0f;
+    const RunStep* s = b->steps_;
+    if (b->step_count_ == 1 && s->op == kFused) {
+      // A block of one fused run (most loop bodies): its handler directly.
+      if (!s->run(b->code_array + s->at, s)) b->fault_at = s->at;
+    } else {
+      b->fault_at = Run<false>(b->code_array, s, b->code_array ? b->step_count_ : 0);
+    }
+    if (b->fault_at >= 0) return -1.0f;
+    return b->owner && b->owner->float_temps ? b->owner->float_temps[0] : 0.0f;
+  }
+};
+
+float ByteCodeBlock::Exec() { return ByteCodeAccess::Exec(this); }
+
+// The walk's entry: groups and call bindings in place, the rest out of line.
+float ByteCodeRunBlock(Fonction* f, OperationScaned* op) {
+  ByteCodeBlock* b = op->bytecode;
+  if (!b) return 0.0f;
+  if (op->kind == TYPE_CONDITIONCODE) return ByteCodeRunCondition(f, op);
+  float r = ByteCodeAccess::Exec(b);
+  return b->fault_at >= 0 ? ByteCodeRunFaulted(f, op, r) : r;
+}
+
+namespace {
+
+// Value of an assignment from its block; false when a fault stopped it (the
+// tree executor then finishes the operation).
+inline bool BlockValue(OperationScaned* op, float* v) {
+  ByteCodeBlock* b = op->bytecode;
+  *v = b ? ByteCodeAccess::Exec(b) : 0.0f;
+  if (b && b->fault_at >= 0) {
+    ByteCodeFinishByTree(op);
+    return false;
+  }
+  return true;
+}
+int* IntTarget(OperationScaned* op) { return op->tree_target->intPtr; }
+float* FloatTarget(OperationScaned* op) { return op->tree_target->floatPtr; }
+
+void intPtrOpBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) *IntTarget(op) = ScriptFloatToInt(v);
+}
+void floatPtrOpBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) *FloatTarget(op) = v;
+}
+void nonePtrOpBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) op->owner->AffectationFloatN2(v, op->tree_target);
+}
+
+// Within 2^24 an int and a float holding an integer are exact in float, and
+// so is their sum: the int sum is the truncated float sum.
+inline bool Exact(uint32_t v) { return v + (1u << 24) <= (2u << 24); }
+inline int32_t IntPlusFloat(int32_t t, float v) {
+#if defined(__SSE__) || defined(__x86_64__)
+  // The processor's truncation: the smallest int for NaN and out of range.
+  int32_t iv = _mm_cvttss_si32(_mm_set_ss(v));
+#else
+  int32_t iv = ScriptFloatToInt(v);
+#endif
+  if (Exact(uint32_t(iv)) && float(iv) == v && Exact(uint32_t(t))) {
+    uint32_t r = uint32_t(t) + uint32_t(iv);
+    if (Exact(r)) return int32_t(r);
+  }
+  return ScriptFloatToInt(float(t) + v);
+}
+
+void intPtrOpPlusBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) *IntTarget(op) = IntPlusFloat(*IntTarget(op), v);
+}
+void floatPtrOpPlusBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) *FloatTarget(op) += v;
+}
+void nonePtrOpPlusBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) op->owner->AffectationAddFloatN2(v, op->tree_target);
+}
+void intPtrOpMoinsBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) *IntTarget(op) = IntPlusFloat(*IntTarget(op), -v);
+}
+void floatPtrOpMoinsBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) *FloatTarget(op) -= v;
+}
+void nonePtrOpMoinsBC(OperationScaned* op) {
+  float v;
+  if (BlockValue(op, &v)) op->owner->AffectationAddFloatN2(-v, op->tree_target);
+}
+
+ScriptExecutor const kBlockExecutors[9] = {
+    intPtrOpBC,     floatPtrOpBC,     nonePtrOpBC,     intPtrOpPlusBC,  floatPtrOpPlusBC,
+    nonePtrOpPlusBC, intPtrOpMoinsBC, floatPtrOpMoinsBC, nonePtrOpMoinsBC,
+};
+
+}  // namespace
+
+ScriptExecutor ByteCodeExecutor(int index) {
+  if (index >= 17 && index < 26) return kBlockExecutors[index - 17];
+  return array_fnops_tree[index >= 0 && index < SCRIPT_TREE_EXECUTORS ? index : 0];
 }
 
 uint8_t ByteCodeBlock::ExecBool() {
   fault_at = -1;
   if (SCRIPT_RUNTIME_ERROR) return 255;
-  fault_at = Run<true>(code_array, code_array ? code_count : 0);
+  fault_at = Run<true>(code_array, steps_, code_array ? step_count_ : 0);
   if (fault_at >= 0) return 255;
   return owner && owner->bool_temps ? owner->bool_temps[0] : 0;
 }

@@ -125,6 +125,9 @@ struct ByteCodeInstruction {
   const Variable* record = nullptr;
 };
 
+// One step of a finished block's run (bytecode.cpp).
+struct ByteCodeRunStep;
+
 // An instruction while its block is being built.
 struct ByteCodeNode : ByteCodeInstruction {
   ByteCodeNode* next = nullptr;
@@ -245,6 +248,14 @@ class ByteCodeBlock {
   void SubChain(OpNode* node, bool as_int, void* acc);
   void CallInstruction(void* dst, Fonction* callee, Variable* args, int form);
   bool too_complex_ = false;
+
+  // What Exec runs, made by Set in the array's allocation: the array's
+  // instructions one by one, or a few at once where a run of them has a
+  // fused form (the same stores and the same faults).
+  ByteCodeRunStep* steps_ = nullptr;
+  int32_t step_count_ = 0;
+  void Fuse();
+  friend struct ByteCodeAccess;
 };
 
 // Byte-code mode of the compiler. Each gives an operation its block when the
@@ -270,3 +281,12 @@ void ByteCodeInstallRun();
 // the installed hook runs it; the walk calls it for an operation that has a
 // block and no native code.
 float ByteCodeRunBlock(Fonction* fn, OperationScaned* op);
+// Its slow parts: a condition block, and what follows a fault in a group
+// (the faulting member finished by its tree executor, the walk resumed
+// after it); r is the block's result.
+float ByteCodeRunCondition(Fonction* fn, OperationScaned* op);
+float ByteCodeRunFaulted(Fonction* fn, OperationScaned* op, float r);
+// After a fault the tree walk still completes the assignment (a faulting
+// read gives 0, a faulting store is not made): the operation is finished by
+// its tree executor, unless a call in it would run twice.
+void ByteCodeFinishByTree(OperationScaned* op);

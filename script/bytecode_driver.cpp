@@ -107,10 +107,9 @@ bool HoldsCall(const OpNode* n) {
   return HoldsCall(n->left) || HoldsCall(n->right) || HoldsCall(n->sub) || HoldsCall(n->fieldIndex);
 }
 
-// After a fault the tree walk still completes the assignment (a faulting
-// read gives 0, a faulting store is not made): the operation is finished by
-// its tree executor, unless a call in it would run twice.
-void FinishByTree(OperationScaned* op) {
+}  // namespace
+
+void ByteCodeFinishByTree(OperationScaned* op) {
   const OpNode* t = op->tree_target;
   if (!t || !op->owner || HoldsCall(op->tree) || HoldsCall(t)) return;
   const char c = op->op2 ? op->op2[0] : 0;
@@ -118,74 +117,18 @@ void FinishByTree(OperationScaned* op) {
   array_fnops_tree[c == '+' ? 3 + by : c == '-' ? 6 + by : by](op);
 }
 
-// Value of an assignment from its block; false when a fault stopped it (the
-// tree executor then finishes the operation).
-bool BlockValue(OperationScaned* op, float* v) {
-  *v = op->bytecode ? op->bytecode->Exec() : 0.0f;
-  if (op->bytecode && op->bytecode->fault_at >= 0) {
-    FinishByTree(op);
-    return false;
-  }
-  return true;
-}
-int* IntTarget(OperationScaned* op) { return op->tree_target->intPtr; }
-float* FloatTarget(OperationScaned* op) { return op->tree_target->floatPtr; }
-
-void intPtrOpBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) *IntTarget(op) = ScriptFloatToInt(v);
-}
-void floatPtrOpBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) *FloatTarget(op) = v;
-}
-void nonePtrOpBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) op->owner->AffectationFloatN2(v, op->tree_target);
-}
-void intPtrOpPlusBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) *IntTarget(op) = ScriptFloatToInt(float(*IntTarget(op)) + v);
-}
-void floatPtrOpPlusBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) *FloatTarget(op) += v;
-}
-void nonePtrOpPlusBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) op->owner->AffectationAddFloatN2(v, op->tree_target);
-}
-void intPtrOpMoinsBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) *IntTarget(op) = ScriptFloatToInt(float(*IntTarget(op)) - v);
-}
-void floatPtrOpMoinsBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) *FloatTarget(op) -= v;
-}
-void nonePtrOpMoinsBC(OperationScaned* op) {
-  float v;
-  if (BlockValue(op, &v)) op->owner->AffectationAddFloatN2(-v, op->tree_target);
-}
-
-ScriptExecutor const kBlockExecutors[9] = {
-    intPtrOpBC,     floatPtrOpBC,     nonePtrOpBC,     intPtrOpPlusBC,  floatPtrOpPlusBC,
-    nonePtrOpPlusBC, intPtrOpMoinsBC, floatPtrOpMoinsBC, nonePtrOpMoinsBC,
-};
-
-// Groups, conditions and call bindings; an operation whose code all went
-// into another's block has nothing to run.
-float RunBlock(Fonction* f, OperationScaned* op) {
+float ByteCodeRunCondition(Fonction* f, OperationScaned* op) {
   ByteCodeBlock* b = op->bytecode;
   if (!b) return 0.0f;
-  if (op->kind == TYPE_CONDITIONCODE) {
-    uint8_t r = b->ExecBool();
-    // After a fault the tree decides, with 0 for what could not be read.
-    if (b->fault_at >= 0) return f->EvalueOpTreeBoolean(op->tree) ? 1.0f : 0.0f;
-    return float(r);
-  }
-  float r = b->Exec();
-  if (b->fault_at >= 0 && op->kind == TYPE_OPGENERATED && f->ops) {
+  uint8_t r = b->ExecBool();
+  // After a fault the tree decides, with 0 for what could not be read.
+  if (b->fault_at >= 0) return f->EvalueOpTreeBoolean(op->tree) ? 1.0f : 0.0f;
+  return float(r);
+}
+
+float ByteCodeRunFaulted(Fonction* f, OperationScaned* op, float r) {
+  ByteCodeBlock* b = op->bytecode;
+  if (b && b->fault_at >= 0 && op->kind == TYPE_OPGENERATED && f->ops) {
     // The member whose code faulted is finished as the tree walk does; the
     // walk goes on after it.
     size_t m = 0;
@@ -193,14 +136,12 @@ float RunBlock(Fonction* f, OperationScaned* op) {
     int member = int(op - f->ops) + int(m);
     if (member < f->nops) {
       f->ops[member].owner = f;
-      FinishByTree(&f->ops[member]);
+      ByteCodeFinishByTree(&f->ops[member]);
     }
     ScriptCodeResume = member + 1;
   }
   return r;
 }
-
-}  // namespace
 
 void ByteCodeBlock::FGenCode(int index, OperationScaned* op, int target_class, bool) {
   Fonction* f = owner;
@@ -354,13 +295,6 @@ void ByteCodeFinish(Fonction* f) {
     if (f->ops[k].bytecode) f->ops[k].bytecode->Set();
 }
 
-ScriptExecutor ByteCodeExecutor(int index) {
-  if (index >= 17 && index < 26) return kBlockExecutors[index - 17];
-  return array_fnops_tree[index >= 0 && index < SCRIPT_TREE_EXECUTORS ? index : 0];
-}
-
 void ByteCodeInstallRun() {
-  ScriptRunCode = RunBlock;
+  ScriptRunCode = ByteCodeRunBlock;
 }
-
-float ByteCodeRunBlock(Fonction* fn, OperationScaned* op) { return RunBlock(fn, op); }

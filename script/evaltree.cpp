@@ -4,9 +4,12 @@
 // trees.
 #include <string.h>  // Required for: strlen(), memcpy()
 
+#include <atomic>  // Required for: std::atomic
+
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
+#include "script/selfcall.h"
 
 void PTRFAULT() {
   ScriptRuntimeError("Pointer is invalid.");
@@ -415,13 +418,23 @@ float RunCallee<float>(Fonction* callee, void* block) {
   return callee->floatExecute(block, nullptr);
 }
 
+// The run hooks, installed once from here too: a tree may be evaluated
+// outside any run.
+inline void InstallHooks() {
+  static std::atomic<bool> done{false};
+  if (__builtin_expect(!done.load(std::memory_order_relaxed), 0)) {
+    ScriptInstallRunHooks();
+    done.store(true, std::memory_order_relaxed);
+  }
+}
+
 // A built-in called from an expression: what a run of its stub does (the
 // hooks, the function entered, the bounds flag), without the walk.
 template <class R>
 R RunBuiltin(Fonction* callee);
 template <>
-int RunBuiltin<int>(Fonction* c) {
-  ScriptInstallRunHooks();
+inline int RunBuiltin<int>(Fonction* c) {
+  InstallHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = c->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   switch (c->builtin) {
@@ -432,8 +445,8 @@ int RunBuiltin<int>(Fonction* c) {
   }
 }
 template <>
-float RunBuiltin<float>(Fonction* c) {
-  ScriptInstallRunHooks();
+inline float RunBuiltin<float>(Fonction* c) {
+  InstallHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = c->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   switch (c->builtin) {
@@ -444,32 +457,75 @@ float RunBuiltin<float>(Fonction* c) {
   }
 }
 
+inline float FloatOperand(Fonction* f, OpNode* n);
+
+// Whether every argument of the chain goes to an int or float parameter.
+inline bool NumberArguments(const Fonction* callee, const OpNode* args) {
+  int i = 0;
+  for (; args && i < MAX_PARAMETERS; args = args->sub, i++) {
+    int t = callee->params[i].type;
+    if (t != VAR_INT && t != VAR_FLOAT) return false;
+  }
+  return !args;
+}
+
+// The callee a call node names: the table entry, or the general lookup.
+inline Fonction* Callee(Fonction* f, int index) {
+  Fonction** table = f->table;
+  if (__builtin_expect(table && unsigned(index) < unsigned(MAX_FUNCTIONS), 1)) return table[index];
+  return ScriptCallee(f, index);
+}
+
+// A call node of the function itself: its values saved around the run.
+template <class R>
+__attribute__((noinline)) R CallSelfNode(Fonction* f, OpNode* n, Fonction* callee) {
+  if (callee == f) {
+    void* block = f->class_block;
+    return ScriptCallSelf(f, n->sub, [f, block]() { return RunCallee<R>(f, block); });
+  }
+  if (f->level >= MAX_RECURSION) {
+    ScriptRuntimeError("Recursion too deep.");
+    return 0;
+  }
+  f->PUSH();
+  if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
+  R r = RunCallee<R>(callee, f->class_block);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
+  f->POP();
+  return r;
+}
+
 // A call inside an expression: the arguments go into the callee's parameters,
 // the callee runs once and its result is read in the caller's arithmetic.
 template <class R>
 R CallNode(Fonction* f, OpNode* n) {
-  Fonction* callee = ScriptCallee(f, n->index);
+  Fonction* callee = Callee(f, n->index);
   if (!callee) return 0;
-  if (n->kind == NODE_CALL_SELF) {
-    if (f->level >= MAX_RECURSION) {
-      ScriptRuntimeError("Recursion too deep.");
-      return 0;
-    }
-    f->PUSH();
-    if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
-    R r = RunCallee<R>(callee, f->class_block);
-    if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
-    f->POP();
-    return r;
-  }
-  if (!n->sub && callee->variadic && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
-  if (callee->variadic && n->sub && n->sub->argVars) {
-    for (int i = 0; i < MAX_PARAMETERS; i++) {
-      callee->params[i].type = n->sub->argVars[i].type;
-      callee->params[i].byref = 1;
+  if (n->kind == NODE_CALL_SELF) return CallSelfNode<R>(f, n, callee);
+  const bool variadic = callee->variadic;
+  if (variadic) {
+    if (!n->sub && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
+    if (n->sub && n->sub->argVars) {
+      for (int i = 0; i < MAX_PARAMETERS; i++) {
+        callee->params[i].type = n->sub->argVars[i].type;
+        callee->params[i].byref = 1;
+      }
     }
   }
-  if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
+  if (n->sub) {
+    if (variadic || !NumberArguments(callee, n->sub)) {
+      AffecteValeursParametresFonctionTree(f, callee, n->sub);
+    } else {
+      // Ints and floats only, each parameter set as its argument is read.
+      Variable* p = callee->params;
+      for (OpNode* a = n->sub; a; a = a->sub, p++) {
+        if (p->type == VAR_FLOAT)
+          p->fval = FloatOperand(f, a->right);
+        else
+          p->ival = ScriptFloatToInt(FloatOperand(f, a->right));
+      }
+    }
+  }
   R r = callee->builtin ? RunBuiltin<R>(callee) : RunCallee<R>(callee, f->class_block);
   if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
   return r;
@@ -511,17 +567,33 @@ Fonction* ScriptCallee(Fonction* f, int index) {
 
 namespace {
 
+inline float FloatBinary(int kind, float a, float b, const OpNode* l, const OpNode* r);
+
 // Operand of an operator: a direct address, a plain array element, or else
 // its own evaluation.
 inline float FloatOperand(Fonction* f, OpNode* n) {
   if (n->intPtr) return float(*n->intPtr);
   if (n->floatPtr) return *n->floatPtr;
+  if (n->kind == NODE_CALL_SELF && Callee(f, n->index) == f) {
+    // The function calling itself, run from here: one native frame less a level.
+    void* block = f->class_block;
+    return ScriptCallSelf(f, n->sub, [f, block]() { return f->floatExecute(block, nullptr); });
+  }
   if (n->kind == NODE_CALL || n->kind == NODE_CALL_SELF) return CallNode<float>(f, n);
   if (const int32_t* p = n->sub ? PlainElement(f, n) : nullptr) {
     if (n->kind <= 23) return float(*p);
     float v;
     memcpy(&v, p, 4);
     return v;
+  }
+  // An operator of two direct operands, as the tree evaluation reads it.
+  const OpNode* l = n->left;
+  const OpNode* r = n->right;
+  if (n->kind >= NODE_ADD && n->kind <= NODE_MOD && !n->sub && l && r && (l->intPtr || l->floatPtr) &&
+      (r->intPtr || r->floatPtr)) {
+    float a = l->intPtr ? float(*l->intPtr) : *l->floatPtr;
+    float b = r->intPtr ? float(*r->intPtr) : *r->floatPtr;
+    return FloatBinary(n->kind, a, b, l, r);
   }
   return f->FloatNodeRecursEvalueSymbolicExpression(n);
 }
@@ -701,11 +773,6 @@ float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
   int kind = n->kind;
   if (kind >= NODE_ADD && kind <= NODE_MOD && l && r && !n->sub &&
       !(kind == NODE_ADD && r->kind == NODE_ADD && !r->intPtr && !r->floatPtr)) {
-    if ((l->intPtr || l->floatPtr) && (r->intPtr || r->floatPtr)) {
-      float a = l->intPtr ? float(*l->intPtr) : *l->floatPtr;
-      float b = r->intPtr ? float(*r->intPtr) : *r->floatPtr;
-      return FloatBinary(kind, a, b, l, r);
-    }
     float a = FloatOperand(this, l);
     float b = FloatOperand(this, r);
     return FloatBinary(kind, a, b, l, r);

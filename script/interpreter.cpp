@@ -13,6 +13,7 @@
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
+#include "script/selfcall.h"
 
 thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE = 0;
 thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_PREV = nullptr;
@@ -78,18 +79,15 @@ float TextFloatCall(Fonction* caller, Fonction* callee, const char* args) {
 }
 
 // Direct comparison of the two ints a condition's sides point to.
-bool CompareQ(Fonction* f, OpNode* n) {
-  if (!n || !n->left || !n->right || !n->left->intPtr || !n->right->intPtr) return f->EvalueOpTreeBoolean(n);
-  int a = *n->left->intPtr, b = *n->right->intPtr;
-  switch (n->kind) {
-    case kEq: return a == b;
-    case kGe: return a >= b;
-    case kLe: return a <= b;
-    case kGt: return a > b;
-    case kLt: return a < b;
-    case kNe: return a != b;
-    default: return f->EvalueOpTreeBoolean(n);
-  }
+inline bool CompareQ(Fonction* f, OpNode* n) {
+  const OpNode* l = n ? n->left : nullptr;
+  const OpNode* r = n ? n->right : nullptr;
+  unsigned at = n ? unsigned(n->kind - kEq) : 6u;
+  if (__builtin_expect(!l || !r || !l->intPtr || !r->intPtr || at > 5u, 0)) return f->EvalueOpTreeBoolean(n);
+  int a = *l->intPtr, b = *r->intPtr;
+  // Per operator, bit 0 holds the answer when a < b, bit 1 when equal, bit 2 when a > b.
+  static const uint8_t kAnswers[6] = {2, 6, 3, 4, 1, 5};  // ==, >=, <=, >, <, !=
+  return (kAnswers[at] >> ((a > b) * 2 + (a == b))) & 1;
 }
 
 bool IsForHead(int kind) { return kind == TYPE_FOR || kind == TYPE_FORFAST || kind == TYPE_FORFASTFIXED; }
@@ -107,6 +105,51 @@ struct ForEntry {
   int32_t head;
   int32_t body;
 };
+
+// Compiled operations: a byte-code block is run directly, native code and
+// anything else through the hook.
+inline float RunCode(Fonction* f, OperationScaned& op) {
+  return !op.code && op.bytecode ? ByteCodeRunBlock(f, &op) : ScriptRunCode(f, &op);
+}
+
+// A fast for loop whose body is one operation: an assignment (its executor
+// runs) or generated code ending at the loop's next operation. From the next
+// operation on, with the counter value v that passed, the body and the next
+// operation run in turn, each as the walk runs it, until the count ends (*left
+// set, the operation after the loop next) or an error is pending before an
+// operation (that operation next: the walk reports it).
+template <bool kCode>
+__attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T, OperationScaned& body,
+                                                  OperationScaned& next_op, int pc,
+                                                  ScriptRelaxed<Fonction*>& running, int32_t v, bool* left) {
+  const OperationExec exec = body.exec;
+  int32_t* const counter = T.counter;
+  const int32_t* const bound = T.bound;
+  const int32_t step = T.step;
+  for (;;) {
+    *counter = v;
+    if (SCRIPT_RUNTIME_ERROR) return pc - 1;
+    SCRIPT_RUNTIME_ERROR_LINE = body.line;
+    running = f;
+    function_in_execution = f;
+    if (kCode) {
+      RunCode(f, body);
+      // A resume point inside a one-operation group is none.
+      ScriptCodeResume = -1;
+    } else {
+      exec(&body);
+    }
+    if (SCRIPT_RUNTIME_ERROR) return pc;
+    SCRIPT_RUNTIME_ERROR_LINE = next_op.line;
+    running = f;
+    function_in_execution = f;
+    v = int32_t(uint32_t(*counter) + uint32_t(step));
+    if (v >= *bound) {
+      *left = true;
+      return pc + 1;
+    }
+  }
+}
 
 // A call statement: arguments into the callee's parameters, the callee run,
 // strings handed back.
@@ -129,6 +172,10 @@ void CallStatement(Fonction* f, OpNode* n, void* block) {
 void CallSelf(Fonction* f, OpNode* n, void* block) {
   Fonction* callee = ScriptCallee(f, n->index);
   if (!callee) return;
+  if (callee == f) {
+    ScriptCallSelf(f, n->sub, [f, block]() { return f->floatExecute(block, nullptr); });
+    return;
+  }
   if (f->level >= MAX_RECURSION) {
     ScriptRuntimeError(kTooDeep);
     return;
@@ -143,11 +190,14 @@ void CallSelf(Fonction* f, OpNode* n, void* block) {
 template <class R>
 R Evaluate(Fonction* f, OpNode* tree);
 template <>
-int Evaluate<int>(Fonction* f, OpNode* tree) {
+inline int Evaluate<int>(Fonction* f, OpNode* tree) {
+  if (tree && tree->intPtr) return *tree->intPtr;
   return f->IntNodeRecursEvalueSymbolicExpression(tree);
 }
 template <>
-float Evaluate<float>(Fonction* f, OpNode* tree) {
+inline float Evaluate<float>(Fonction* f, OpNode* tree) {
+  if (tree && tree->intPtr) return float(*tree->intPtr);
+  if (tree && tree->floatPtr) return *tree->floatPtr;
   return f->FloatNodeRecursEvalueSymbolicExpression(tree);
 }
 
@@ -172,12 +222,6 @@ float Builtin<float>(Fonction* f) {
   }
 }
 
-// Compiled operations: a byte-code block is run directly, native code and
-// anything else through the hook.
-inline float RunCode(Fonction* f, OperationScaned& op) {
-  return !op.code && op.bytecode ? ByteCodeRunBlock(f, &op) : ScriptRunCode(f, &op);
-}
-
 void ClassCells(Fonction* f, void* block, bool in) {
   if (!block || !f->class_values || f->nclasses <= 0 || (in && block == loaded_block)) return;
   size_t bytes = size_t(f->nclasses) * sizeof(int32_t);
@@ -192,40 +236,44 @@ void ClassCells(Fonction* f, void* block, bool in) {
 template <class R>
 R Run(Fonction* f, void* block) {
   ScriptInstallRunHooks();
-  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  const char* const name = f->name;
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
-  if (f->builtin) return Builtin<R>(f);
+  if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
   Program* program = f->program;
   bool main_function = program && (f == program->open || f == program->loop || f == program->close);
-  if (main_function) SCRIPT_RUNTIME_ERROR = nullptr;
-  if (f->compile_stopped) {
-    ScriptRuntimeError(kNotCompiled);
+  if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
+  const int depth = nested_runs;
+  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
+    ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
     return 0;
   }
-  if (nested_runs >= SCRIPT_MAX_NESTED_RUNS) {
-    ScriptRuntimeError(kTooDeep);
-    return 0;
-  }
-  nested_runs++;
+  nested_runs = depth + 1;
   if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
   const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
   int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
-  SCRIPT_RUNTIME_ERROR_FN_PREV = f->name;
+  SCRIPT_RUNTIME_ERROR_FN_PREV = name;
   SCRIPT_RUNTIME_ERROR_LINE_PREV = SCRIPT_RUNTIME_ERROR_LINE;
-  ClassCells(f, block, true);
+  if (block) ClassCells(f, block, true);
   void* outer_block = loaded_block;
   loaded_block = block;
   f->class_block = block;
-  for (int i = 0; i < f->nvars && f->vars; i++) {
-    f->vars[i].ival = f->vars[i].ival0;
-    f->vars[i].fval = f->vars[i].fval0;
+  if (Variable* vars = f->vars) {
+    for (int i = 0, n = f->nvars; i < n; i++) {
+      vars[i].ival = vars[i].ival0;
+      vars[i].fval = vars[i].fval0;
+    }
   }
+  // Written before every operation; a program-less function writes here.
+  static ScriptRelaxed<Fonction*> no_program_running{nullptr};
+  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
 
   ForEntry fors[kLoopStack];
   int32_t whiles[kLoopStack];
   int fdepth = 0, wdepth = 0;
   R result = 0;
-  const int nops = f->ops ? f->nops : 0;
+  OperationScaned* const ops = f->ops;
+  const int nops = ops ? f->nops : 0;
   // Jumps outside the list end the walk rather than run astray.
   auto target = [nops](int j) { return j >= 0 && j <= nops ? j : nops; };
   // Opening of a general for loop (also the fallback of the fast forms).
@@ -251,14 +299,14 @@ R Run(Fonction* f, void* block) {
 
   int pc = 0;
   while (pc < nops) {
-    if (SCRIPT_RUNTIME_ERROR) {
-      SCRIPT_RUNTIME_ERROR_FN = f->name;
-      printfX("%s[%d]: %s\n", f->name ? f->name : "", pc, SCRIPT_RUNTIME_ERROR);
+    if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) {
+      SCRIPT_RUNTIME_ERROR_FN = name;
+      printfX("%s[%d]: %s\n", name ? name : "", pc, SCRIPT_RUNTIME_ERROR);
       break;
     }
-    OperationScaned& op = f->ops[pc];
+    OperationScaned& op = ops[pc];
     SCRIPT_RUNTIME_ERROR_LINE = op.line;
-    if (program) program->running = f;
+    running = f;
     function_in_execution = f;
     int next = pc + 1;
     switch (op.kind) {
@@ -348,7 +396,7 @@ R Run(Fonction* f, void* block) {
       case TYPE_ENDWHILEQF: {
         if (wdepth == 0) break;
         int w = whiles[wdepth - 1];
-        OpNode* cond = f->ops[w].tree;
+        OpNode* cond = ops[w].tree;
         bool c = op.kind == TYPE_ENDWHILE    ? f->EvalueOpTreeBoolean(cond)
                  : op.kind == TYPE_ENDWHILEQ ? CompareQ(f, cond)
                                              : f->EvalueOpTreeBooleanQuickF(cond);
@@ -400,15 +448,29 @@ R Run(Fonction* f, void* block) {
         if (op.kind != TYPE_NEXT && T.counter && T.bound) {
           // Fast forms: the counter keeps the last value that passed.
           int32_t v = int32_t(uint32_t(*T.counter) + uint32_t(T.step));
-          if (v < *T.bound) {
-            *T.counter = v;
-            next = T.body;
-          } else {
+          if (v >= *T.bound) {
             fdepth--;
+            break;
           }
+          OperationScaned& body = ops[T.body];
+          if (T.body == pc - 1 && !(std::is_same<R, int>::value && f->progress)) {
+            bool left = false;
+            if (body.kind == TYPE_OPERATION && body.exec) {
+              next = SingleOperationLoop<false>(f, T, body, op, pc, running, v, &left);
+              if (left) fdepth--;
+              break;
+            }
+            if (body.kind == TYPE_OPGENERATED && body.jump == pc) {
+              next = SingleOperationLoop<true>(f, T, body, op, pc, running, v, &left);
+              if (left) fdepth--;
+              break;
+            }
+          }
+          *T.counter = v;
+          next = T.body;
           break;
         }
-        OperationScaned& w = f->ops[T.head];
+        OperationScaned& w = ops[T.head];
         if (T.counter)
           *T.counter = int32_t(uint32_t(*T.counter) + uint32_t(w.step));
         else
@@ -424,13 +486,13 @@ R Run(Fonction* f, void* block) {
         // Cases and the end of a switch nested in this one belong to it.
         int depth = 0, i = pc + 1;
         for (; i < nops; i++) {
-          int k = f->ops[i].kind;
+          int k = ops[i].kind;
           if (k == TYPE_SWITCH) {
             depth++;
           } else if (k == TYPE_ENDSWITCH) {
             if (depth == 0) break;
             depth--;
-          } else if (k == TYPE_CASE && depth == 0 && f->IntNodeRecursEvalueSymbolicExpression(f->ops[i].tree) == v) {
+          } else if (k == TYPE_CASE && depth == 0 && f->IntNodeRecursEvalueSymbolicExpression(ops[i].tree) == v) {
             break;
           }
         }
@@ -441,7 +503,7 @@ R Run(Fonction* f, void* block) {
         // The compiler names the block left (work) and where to go on (jump).
         int head = op.work;
         if (head < 0 || head >= pc || op.jump <= pc) break;
-        int k = f->ops[head].kind;
+        int k = ops[head].kind;
         if (IsForHead(k) && fdepth > 0)
           fdepth--;
         else if (IsWhileHead(k) && wdepth > 0)
@@ -458,11 +520,11 @@ R Run(Fonction* f, void* block) {
     if (std::is_same<R, int>::value && f->progress)
       reinterpret_cast<void (*)(float)>(f->progress)(float(pc) / float(nops));
   }
-  nested_runs--;
+  nested_runs = depth;
   if (program) program->call_depth--;
   SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
   SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
-  ClassCells(f, block, false);
+  if (block) ClassCells(f, block, false);
   loaded_block = outer_block;
   return result;
 }

@@ -1,6 +1,7 @@
 // Native x86-64 code for script assignments: fixed templates copied and
-// patched into per-operation pieces, gathered into one block per function
-// that is mapped writable, filled, then switched to read+execute.
+// patched into per-operation pieces, gathered into one read+execute block
+// per compile (a program's, or one function's again) that is never
+// writable while executable.
 #pragma once
 
 #include <stddef.h>

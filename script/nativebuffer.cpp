@@ -1,9 +1,12 @@
 // Executable memory of generated script code, the processor check, the
-// entry of a piece with its fault exit, and the pieces of an operation.
+// fault exits of pieces and their run, and the pieces of an operation.
 #include <stdarg.h>    // Required for: va_list
 #include <stdio.h>     // Required for: vsnprintf(), fprintf()
 #include <stdlib.h>    // Required for: malloc(), free()
-#include <sys/mman.h>  // Required for: mmap(), mprotect(), munmap()
+#include <fcntl.h>     // Required for: fcntl() seals
+#include <string.h>    // Required for: memcpy()
+#include <sys/mman.h>  // Required for: mmap(), mprotect(), munmap(), memfd_create()
+#include <unistd.h>    // Required for: write(), close()
 
 #include <atomic>
 
@@ -22,6 +25,7 @@ namespace {
 std::atomic<bool> force_unsupported{false};
 std::atomic<int> failing_maps{0};
 std::atomic<int> failing_protections{0};
+std::atomic<int> failing_sealed{0};
 thread_local char last_log[256];
 thread_local const uint8_t* fault_return = nullptr;
 
@@ -57,6 +61,7 @@ void NativeLog(const char* format, ...) {
 
 void NativeFailMappings(int n) { failing_maps = n; }
 void NativeFailProtections(int n) { failing_protections = n; }
+void NativeFailSealedFiles(int n) { failing_sealed = n; }
 
 uint8_t* NativeMapBlock(size_t size) {
   if (size == 0) return nullptr;
@@ -74,6 +79,61 @@ bool NativeProtectBlock(void* block, size_t size) {
     return false;
   }
   return mprotect(block, size, PROT_READ | PROT_EXEC) == 0;
+}
+
+namespace {
+
+// The code written into a sealed memory file and mapped read+execute from
+// it: no writable mapping of it ever exists, and the seals keep the file
+// from changing under the mapping. Null when the system refuses any step.
+uint8_t* MapSealed(const uint8_t* code, size_t size) {
+  if (failing_sealed.load() > 0) {
+    failing_sealed--;
+    return nullptr;
+  }
+#if defined(MFD_ALLOW_SEALING) && defined(F_ADD_SEALS)
+  const int fd = memfd_create("velmora-script-code", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return nullptr;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, code + done, size - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  void* p = MAP_FAILED;
+  if (done == size && fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0)
+    p = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+  close(fd);
+  return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+#else
+  (void)code;
+  (void)size;
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+uint8_t* NativeMapCode(const uint8_t* code, size_t size, const char** why) {
+  *why = "could not be mapped";
+  if (size == 0 || failing_maps.load() > 0) {
+    if (size) failing_maps--;
+    return nullptr;
+  }
+  if (failing_protections.load() > 0) {
+    failing_protections--;
+    *why = "could not be made executable";
+    return nullptr;
+  }
+  if (uint8_t* p = MapSealed(code, size)) return p;
+  // Without memory files: an anonymous block filled writable, then switched.
+  uint8_t* block = NativeMapBlock(size);
+  if (!block) return nullptr;
+  memcpy(block, code, size);
+  if (NativeProtectBlock(block, size)) return block;
+  NativeUnmapBlock(block, size);
+  *why = "could not be made executable";
+  return nullptr;
 }
 
 void NativeUnmapBlock(void* block, size_t size) {
@@ -94,64 +154,63 @@ void InitGenCode(Fonction* f) { f->n_bool_temps = f->n_int_temps = f->n_float_te
 
 #if defined(__x86_64__)
 extern "C" {
-__attribute__((visibility("hidden"))) int64_t velmora_native_enter(const void* code, void** frame);
 __attribute__((visibility("hidden"))) void velmora_native_fault(const uint8_t* return_address);
 __attribute__((visibility("hidden"))) void velmora_native_pointer_fault(const uint8_t* return_address);
 }
 
-// Entry: the callee-saved registers the templates use (rbx, rbp) kept, the
-// previous fault frame saved, rsp 16-byte aligned before the call into the
-// piece. The fault stub returns to the frame saved here with -1 in rax; a
-// normal return gives the piece's eax zero-extended.
+// A piece is an ordinary function of no arguments (the templates keep rbx,
+// rbp and r12 to r15, and between two templates nothing is pushed). A failed
+// check calls a stub with the fault cell in rdi while its template has rbx
+// pushed (and rcx after it for the string templates): the stub restores rbx,
+// drops the piece's frame, notes where the piece left in the fault cell,
+// reports, and returns to the piece's caller with -1 in rax.
 asm(R"(
   .text
-  .p2align 4
-  .globl velmora_native_enter
-  .hidden velmora_native_enter
-  .type velmora_native_enter, @function
-velmora_native_enter:
-  .intel_syntax noprefix
-  push rbp
-  push rbx
-  push qword ptr [rsi]
-  push rsi
-  sub rsp, 8
-  mov qword ptr [rsi], rsp
-  call rdi
-  mov eax, eax
-velmora_native_leave:
-  add rsp, 8
-  pop rsi
-  pop qword ptr [rsi]
-  pop rbx
-  pop rbp
-  ret
-  .size velmora_native_enter, .-velmora_native_enter
   .p2align 4
   .globl NativeFaultStub
   .hidden NativeFaultStub
   .type NativeFaultStub, @function
 NativeFaultStub:
+  .intel_syntax noprefix
   mov rsi, qword ptr [rsp]
-  mov rsp, qword ptr [rdi]
+  mov rbx, qword ptr [rsp + 8]
+  add rsp, 16
+velmora_native_leave_faulted:
+  mov qword ptr [rdi], rsi
   fninit
+  sub rsp, 8
   mov rdi, rsi
   call velmora_native_fault
+  add rsp, 8
   mov rax, -1
-  jmp velmora_native_leave
+  ret
   .size NativeFaultStub, .-NativeFaultStub
+  .p2align 4
+  .globl NativeFaultStub2
+  .hidden NativeFaultStub2
+  .type NativeFaultStub2, @function
+NativeFaultStub2:
+  mov rsi, qword ptr [rsp]
+  mov rbx, qword ptr [rsp + 16]
+  add rsp, 24
+  jmp velmora_native_leave_faulted
+  .size NativeFaultStub2, .-NativeFaultStub2
   .p2align 4
   .globl NativePointerFaultStub
   .hidden NativePointerFaultStub
   .type NativePointerFaultStub, @function
 NativePointerFaultStub:
   mov rsi, qword ptr [rsp]
-  mov rsp, qword ptr [rdi]
+  mov rbx, qword ptr [rsp + 16]
+  add rsp, 24
+  mov qword ptr [rdi], rsi
   fninit
+  sub rsp, 8
   mov rdi, rsi
   call velmora_native_pointer_fault
+  add rsp, 8
   mov rax, -1
-  jmp velmora_native_leave
+  ret
   .size NativePointerFaultStub, .-NativePointerFaultStub
   .att_syntax prefix
 )");
@@ -166,8 +225,11 @@ void velmora_native_pointer_fault(const uint8_t* return_address) {
 }
 #else
 extern "C" void NativeFaultStub() {}
+extern "C" void NativeFaultStub2() {}
 extern "C" void NativePointerFaultStub() {}
 #endif
+
+int NativeFaultOffset(const void* code) { return int(fault_return - static_cast<const uint8_t*>(code)); }
 
 extern "C" __attribute__((visibility("hidden"))) void velmora_native_modulo_by_zero() { ScriptIntModByZero(); }
 
@@ -245,12 +307,14 @@ extern "C" int NativeCallInt(Fonction* callee) { return velmora_native_call_int(
 
 bool NativeRun(Fonction* f, const void* code, int* fault_offset, int* result) {
 #if defined(__x86_64__)
-  int64_t r = velmora_native_enter(code, &f->native_frame);
-  if (r >= 0) {
-    if (result) *result = int(r);
+  f->native_frame = nullptr;
+  const int r = reinterpret_cast<int (*)()>(const_cast<void*>(code))();
+  if (!f->native_frame) {
+    if (result) *result = r;
     return true;
   }
-  if (fault_offset) *fault_offset = int(fault_return - static_cast<const uint8_t*>(code));
+  f->native_frame = nullptr;
+  if (fault_offset) *fault_offset = NativeFaultOffset(code);
   return false;
 #else
   (void)f;

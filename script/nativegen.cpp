@@ -1150,9 +1150,13 @@ RunCodeHook previous_run = nullptr;
 
 float NativeRunCode(Fonction* f, OperationScaned* op) {
   if (!op->code || !f->native_code) return previous_run ? previous_run(f, op) : 0.0f;
-  int offset = 0, result = 0;
-  if (NativeRun(f, reinterpret_cast<const void*>(op->code), &offset, &result)) return float(result);
+  // A piece is a plain function; a fault stub notes in the fault cell where
+  // it left (NativeRun).
+  const int r = reinterpret_cast<int (*)()>(op->code)();
+  if (!f->native_frame) return float(r);
   // After a fault the tree decides, reading 0 for what could not be read.
+  f->native_frame = nullptr;
+  const int offset = NativeFaultOffset(reinterpret_cast<const void*>(op->code));
   if (op->kind == TYPE_CONDITIONCODE) return f->EvalueOpTreeBoolean(op->tree) ? 1.0f : 0.0f;
   if (op->kind == TYPE_OPGENERATED && f->ops) FinishFaultedMember(f, op, offset);
   return 0.0f;
@@ -1240,53 +1244,49 @@ void MapFunctions(const std::vector<Fonction*>& fs, bool batched) {
     users += n > 0;
   }
   if (total == 0) return;
-  uint8_t* block = NativeMapBlock(total);
-  if (!block) {
-    for (Fonction* f : fs) {
-      NativeLog("native code: %s: the code block could not be mapped; compiled in tree mode", f->name ? f->name : "");
-      Revert(f, batched);
-    }
-    return;
-  }
+  // The pieces side by side, then the block made of them at once.
+  std::vector<uint8_t> staged(total);
   size_t used = 0;
   for (Fonction* f : fs) {
-    const size_t start = used;
     for (int k = 0; k < f->nops && f->ops; k++) {
-      OperationScaned& op = f->ops[k];
+      const OperationScaned& op = f->ops[k];
       if (op.code && op.code_a > 0) {
-        memcpy(block + used, reinterpret_cast<void*>(op.code), size_t(op.code_a));
-        free(reinterpret_cast<void*>(op.code));
-        op.code = reinterpret_cast<void (*)()>(block + used);
+        memcpy(staged.data() + used, reinterpret_cast<void*>(op.code), size_t(op.code_a));
         used += size_t(op.code_a);
       }
       if (op.code_next && op.code_b > 0) {
-        memcpy(block + used, op.code_next, size_t(op.code_b));
-        free(op.code_next);
-        op.code_next = block + used;
+        memcpy(staged.data() + used, op.code_next, size_t(op.code_b));
         used += size_t(op.code_b);
       }
     }
-    f->native_size = uint32_t(used - start);
   }
-  if (!NativeProtectBlock(block, total)) {
-    NativeUnmapBlock(block, total);
+  const char* why = nullptr;
+  uint8_t* block = NativeMapCode(staged.data(), total, &why);
+  if (!block) {
     for (Fonction* f : fs) {
-      for (int k = 0; k < f->nops && f->ops; k++) {
-        f->ops[k].code = nullptr;
-        f->ops[k].code_next = nullptr;
-      }
-      f->native_size = 0;
-      NativeLog("native code: %s: the code block could not be made executable; compiled in tree mode",
-                f->name ? f->name : "");
+      NativeLog("native code: %s: the code block %s; compiled in tree mode", f->name ? f->name : "", why);
       Revert(f, batched);
     }
     return;
   }
   used = 0;
   for (Fonction* f : fs) {
-    if (f->native_size == 0) continue;
-    f->native_code = block + used;
-    used += f->native_size;
+    const size_t start = used;
+    for (int k = 0; k < f->nops && f->ops; k++) {
+      OperationScaned& op = f->ops[k];
+      if (op.code && op.code_a > 0) {
+        free(reinterpret_cast<void*>(op.code));
+        op.code = reinterpret_cast<void (*)()>(block + used);
+        used += size_t(op.code_a);
+      }
+      if (op.code_next && op.code_b > 0) {
+        free(op.code_next);
+        op.code_next = block + used;
+        used += size_t(op.code_b);
+      }
+    }
+    f->native_size = uint32_t(used - start);
+    if (f->native_size) f->native_code = block + start;
   }
   std::lock_guard<std::mutex> hold(mappings_lock);
   Mappings()[uintptr_t(block)] = Mapping{total, users};

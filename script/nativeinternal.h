@@ -8,10 +8,13 @@
 class Fonction;
 
 extern "C" {
-// Leaves a piece after a failed bounds check: entered by a call from the
-// piece with the fault frame cell in rdi.
+// Leave a piece after a failed bounds check: entered by a call from the
+// piece with the function's fault cell in rdi, from a template that has
+// pushed rbx (NativeFaultStub) or rbx then rcx (NativeFaultStub2).
 void NativeFaultStub();
-// The same for a missing pointer (a string without text): the pointer error.
+void NativeFaultStub2();
+// The same for a missing pointer (a string without text, rbx then rcx
+// pushed): the pointer error.
 void NativePointerFaultStub();
 // A remainder by zero: raises the error; called with rsp aligned.
 void NativeModuloByZero();
@@ -21,8 +24,15 @@ float NativeCallFloat(Fonction* callee);
 int NativeCallInt(Fonction* callee);
 }
 
-// The executable block: mapped read+write, then switched to read+execute.
-// Null / false on failure (logged by the caller).
+// Offset in the piece at code just after the check that faulted last.
+int NativeFaultOffset(const void* code);
+// The read+execute block holding a copy of code: written into a sealed
+// memory file and mapped from it, or (without those) mapped read+write,
+// filled, then switched. Null on failure, *why saying which step failed
+// (logged by the caller).
+uint8_t* NativeMapCode(const uint8_t* code, size_t size, const char** why);
+// An anonymous block: mapped read+write, then switched to read+execute.
+// Null / false on failure.
 uint8_t* NativeMapBlock(size_t size);
 bool NativeProtectBlock(void* block, size_t size);
 void NativeUnmapBlock(void* block, size_t size);
@@ -32,3 +42,6 @@ void NativeLastCallOut(uint32_t* rsp_mod16, uint16_t* fpu_status);
 // Test hooks: the next n mappings (or protections) fail.
 void NativeFailMappings(int n);
 void NativeFailProtections(int n);
+// Test hook: the next n sealed memory files fail (the anonymous block is
+// used instead).
+void NativeFailSealedFiles(int n);

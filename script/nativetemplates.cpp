@@ -655,7 +655,8 @@ int Emit(Fonction* f, uint8_t* out, const uint8_t* t, int length, std::initializ
 }
 #define EMIT(n, ...) Emit(f, out, k##n, int(sizeof(k##n)) - 1, {__VA_ARGS__})
 
-// Bounds-failure exit of the checked reads: the fault frame, then the stub.
+// Bounds-failure exit of the checked templates that push rbx alone: the
+// fault cell, then the stub.
 #define FAULT_EXIT A(&f->native_frame), A(reinterpret_cast<const void*>(&NativeFaultStub))
 
 int32_t FloatBits(float v) {
@@ -994,7 +995,7 @@ int code_intsubint(Fonction* f, uint8_t* out, int* d, const int* value) { return
 // bound through the bounds fault.
 #define STRBYTE_EXITS(text, size, index)                                                                     \
   A(text), A(&f->native_frame), A(reinterpret_cast<const void*>(&NativePointerFaultStub)), A(size), A(index), \
-      FAULT_EXIT
+      A(&f->native_frame), A(reinterpret_cast<const void*>(&NativeFaultStub2))
 int code_strbyteint(Fonction* f, uint8_t* out, int* d, char* const* text_cell, const int32_t* size, const int* index) {
   return EMIT(strbyteint, STRBYTE_EXITS(text_cell, size, index), A(d));
 }

@@ -11,6 +11,7 @@
 #include <initializer_list>  // Required for: the loops over the entry functions
 
 #include "script/native.h"
+#include "script/selfcall.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
 
@@ -251,6 +252,10 @@ void Fonction::DUPLICATEVARS(Variable* dst, const Variable* src) {
 
 bool Fonction::AllocateFrames() {
   level = 0;
+  bool plain = !variadic && nvars + nparams <= SCRIPT_PLAIN_FRAME;
+  for (int i = 0; plain && i < nvars; i++) plain = vars[i].type == VAR_INT || vars[i].type == VAR_FLOAT;
+  for (int i = 0; plain && i < nparams; i++) plain = params[i].type == VAR_INT || params[i].type == VAR_FLOAT;
+  plain_frames = plain;
   if (nvars > 0) {
     var_frames = new Variable[size_t(MAX_RECURSION) * size_t(nvars)];
     for (int l = 0; l < MAX_RECURSION; l++)
@@ -309,6 +314,7 @@ void Fonction::Release() {
       var_frames = nullptr;
       param_frames = nullptr;
       recursive = 0;
+      plain_frames = 0;
       level = 0;
     }
     FreeOperationTrees();

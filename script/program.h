@@ -291,6 +291,9 @@ class Fonction : public RSScript {
   uint8_t compile_stopped = 0;
   // Set by the structure tree builder when an operand was unknown.
   uint8_t generic_build_failed = 0;
+  // Set with the frames when every local and parameter is an int or a float:
+  // a call of itself then saves their values alone, on the caller's stack.
+  uint8_t plain_frames = 0;
 
   // Name lookups (names.cpp): 0-based index, or -1 / null when absent.
   int QuelleVariable(const char* var_name) const;

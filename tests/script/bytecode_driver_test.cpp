@@ -107,6 +107,12 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
       "int r;\nint q;\nfloat x;\nvoid LOOP()\n{\nint z = 0;\nint m = 0 - 2147483647 - 1;\nint n = 0 - 1;\n"
       "r = 17 / z;\nx = (r + 1) / (z + z);\nq = m / n;\nemit(r);\nemitf(x);\nemit(q);\nemit(m % n);\nx = 1.5 / z;\n"
       "emitf(x);\n}\n",
+      // Int targets added to in float and truncated: around 2^24, past the
+      // int range, fractions and NaN; remainders of ints that float rounds.
+      "int a;\nint b;\nint c;\nint d;\nint e;\nint g;\nint m;\nvoid LOOP()\n{\nfloat h = 0.5;\nfloat z = 0;\n"
+      "int k = 16777215;\nint big = 16777219;\na = k;\na += 1;\na += 1;\nb = 0 - k;\nb -= 1;\nb -= 1;\nc = 5;\n"
+      "c += h;\nc -= h;\nc -= h;\nd = 2147483647;\nd += 1;\ne = 3;\ne += 0 / z;\ng = 0 - 3;\ng += 2.9;\n"
+      "m = big % 7;\nm += big % 10;\nemit(m);\n}\n",
       // The remainder by zero: the error stops the walk after its operation.
       "int r;\nint s;\nvoid LOOP()\n{\nint z = 0;\nr = 5;\nr = 7 % z;\ns = s + 1;\n}\n",
       // Every loop form, with breaks in each nesting.

@@ -8,6 +8,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <random>
@@ -449,6 +450,166 @@ TEST_F(ByteCodeRun, EmptyBlocksAndUnknownOpcodesChangeNothing) {
   EXPECT_EQ(odd.Exec(), 4.5f);
   EXPECT_EQ(odd.ExecBool(), 1);
   EXPECT_EQ(x, 5);
+}
+
+// Runs of instructions that the interpreter takes together leave the same
+// temporaries, variables, result, error and fault position as the same
+// instructions run one block each.
+TEST_F(ByteCodeRun, FusedRunsMatchTheirInstructionsOneByOne) {
+  struct Mem {
+    int32_t x, y, idx;
+    float a, b, s;
+    float arr[4];
+    int32_t ints[4];
+  } mem, start = {16777217, 7, 2, 2.5f, -0.75f, 3.0f, {0.5f, 1.5f, 2.5f, 3.5f}, {10, 20, 30, 40}};
+  float* ft = ftemps;
+  int32_t* it = itemps;
+  struct Ins {
+    int opcode;
+    void* dst;
+    void* src;
+    void* src2;
+    float f = 0;
+    int32_t i = 0;
+    int32_t bound = BYTECODE_NO_BOUND;
+  };
+  auto mod = [&](int load_b, int32_t lit) -> std::vector<Ins> {
+    return {{BYTECODE_MOVFI, &ft[0], &mem.x, nullptr},
+            {load_b, &ft[1], &mem.y, nullptr, 0, lit},
+            {BYTECODE_MOVIF, &it[1], &ft[0], nullptr},
+            {BYTECODE_MOVIF, &it[2], &ft[1], nullptr},
+            {BYTECODE_MODULO, &it[0], &it[1], &it[2]},
+            {BYTECODE_MOVFI, &ft[0], &it[0], nullptr},
+            {BYTECODE_MOVLITERALFF, &mem.b, nullptr, nullptr, 9.0f}};
+  };
+  struct Case {
+    const char* what;
+    std::vector<Ins> code;
+    int32_t x = 16777217;
+    int32_t idx = 2;
+  };
+  std::vector<Case> cases = {
+      // x % 7 through float temporaries: 16777217 becomes 16777216 first.
+      {"remainder by a literal", mod(BYTECODE_MOVLITERALFI, 7)},
+      {"remainder of a negative", mod(BYTECODE_MOVLITERALFI, 7), -7},
+      {"remainder of the smallest int", mod(BYTECODE_MOVLITERALFI, -1), INT_MIN},
+      {"the smallest int by a literal", mod(BYTECODE_MOVLITERALFI, 7), INT_MIN},
+      {"a literal divisor that float rounds", mod(BYTECODE_MOVLITERALFI, 16777217), 50331651},
+      {"remainder by zero goes on", mod(BYTECODE_MOVLITERALFI, 0)},
+      {"remainder of two variables", mod(BYTECODE_MOVFI, 0)},
+      // The second operand written over the first: no longer the pattern.
+      {"overwritten operand",
+       {{BYTECODE_MOVFI, &ft[0], &mem.x, nullptr},
+        {BYTECODE_MOVLITERALFI, &ft[0], nullptr, nullptr, 0, 5},
+        {BYTECODE_MOVIF, &it[1], &ft[0], nullptr},
+        {BYTECODE_MOVIF, &it[2], &ft[0], nullptr},
+        {BYTECODE_MODULO, &it[0], &it[1], &it[2]},
+        {BYTECODE_MOVFI, &ft[0], &it[0], nullptr}}},
+      {"multiply-add of literals",
+       {{BYTECODE_MULLITERALFFF, &ft[0], &mem.s, nullptr, 0.999f},
+        {BYTECODE_ADDLITERALFFF, &mem.s, &ft[0], nullptr, 1.5f}}},
+      {"indexed read added",
+       {{BYTECODE_FFLOAT, &ft[1], mem.arr, &mem.idx, 0, 0, 4}, {BYTECODE_ADDFFF, &mem.s, &mem.s, &ft[1]}}},
+      {"indexed read past the end", {{BYTECODE_FFLOAT, &ft[1], mem.arr, &mem.idx, 0, 0, 4},
+                                     {BYTECODE_ADDFFF, &mem.s, &mem.s, &ft[1]},
+                                     {BYTECODE_MOVLITERALFF, &mem.b, nullptr, nullptr, 9.0f}},
+       0, 4},
+      {"negative index after a pair",
+       {{BYTECODE_ADDFFF, &ft[0], &mem.a, &mem.b},
+        {BYTECODE_MULFFF, &mem.s, &ft[0], &mem.s},
+        {BYTECODE_FINT, &ft[1], mem.ints, &mem.idx, 0, 0, 4},
+        {BYTECODE_SUBFFF, &ft[0], &ft[0], &ft[1]}},
+       0, -1},
+      {"int elements read, used on the right",
+       {{BYTECODE_FINT, &ft[1], mem.ints, &mem.idx, 0, 0, 4}, {BYTECODE_DIVFFF, &ft[0], &mem.a, &ft[1]}}},
+      {"both operands the first's value",
+       {{BYTECODE_SUBFFF, &ft[2], &mem.a, &mem.b}, {BYTECODE_ADDFFF, &ft[0], &ft[2], &ft[2]}}},
+      {"the first's value divided",
+       {{BYTECODE_DIVLITERALFFF, &ft[0], &mem.a, nullptr, 4.0f}, {BYTECODE_SUBFFF, &mem.s, &mem.b, &ft[0]}}},
+      {"the result over the first's temporary",
+       {{BYTECODE_MULFFF, &ft[0], &mem.a, &mem.b}, {BYTECODE_SUBLITERALFFF, &ft[0], &ft[0], nullptr, 0.5f}}},
+      {"a float not read by the next",
+       {{BYTECODE_MULFFF, &ft[0], &mem.a, &mem.b}, {BYTECODE_ADDFFF, &ft[1], &mem.a, &mem.b}}},
+  };
+  // Remainders by literals across signs, powers of two and the int range.
+  for (int32_t d : {2, 3, 7, -7, 10, -2, 1 << 20, 16777216, 1000003, INT_MIN, INT_MAX, 1})
+    for (int32_t x : {0, 1, -1, 6, -13, INT_MAX, INT_MIN, INT_MIN + 1, 16777216, -16777217, 123456789, -987654321})
+      cases.push_back({"remainder table", mod(BYTECODE_MOVLITERALFI, d), x});
+  struct Outcome {
+    Mem mem;
+    std::vector<float> f;
+    std::vector<int32_t> i;
+    float result;
+    std::string error;
+    int fault;
+  };
+  auto reset = [&](const Case& c) {
+    SetUp();
+    mem = start;
+    mem.x = c.x;
+    mem.idx = c.idx;
+  };
+  auto finish = [&](float result, int fault) {
+    return Outcome{mem, std::vector<float>(ft, ft + 4), std::vector<int32_t>(it, it + 4), result,
+                   SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "", fault};
+  };
+  auto add = [](ByteCodeBlock& b, const Ins& in) {
+    ByteCodeInstruction* n = b.CodeAddInstruction(in.opcode, in.dst, in.src, in.src2);
+    if (in.opcode >= BYTECODE_MULLITERALFFF && in.opcode <= BYTECODE_SUBLITERALFFF) n->literal.f = in.f;
+    else if (in.opcode == BYTECODE_MOVLITERALFF) n->literal.f = in.f;
+    else n->literal.i = in.i;
+    n->bound = in.bound;
+  };
+  for (const Case& c : cases) {
+    reset(c);
+    ByteCodeBlock block(&fn);
+    for (const Ins& in : c.code) add(block, in);
+    block.Set();
+    float r = block.Exec();
+    Outcome whole = finish(r, block.fault_at);
+    reset(c);
+    float r1 = ft[0];
+    int fault = -1;
+    // An error raised inside a block does not stop it: each one-instruction
+    // block runs as if none were pending, and the first error stays.
+    const char* first_error = nullptr;
+    for (size_t k = 0; k < c.code.size() && fault < 0; k++) {
+      ByteCodeBlock one(&fn);
+      add(one, c.code[k]);
+      one.Set();
+      SCRIPT_RUNTIME_ERROR = nullptr;
+      r1 = one.Exec();
+      if (!first_error) first_error = SCRIPT_RUNTIME_ERROR;
+      if (one.fault_at >= 0) fault = int(k);
+    }
+    SCRIPT_RUNTIME_ERROR = first_error;
+    Outcome single = finish(r1, fault);
+    EXPECT_EQ(memcmp(&whole.mem, &single.mem, sizeof(Mem)), 0) << c.what;
+    EXPECT_EQ(whole.f, single.f) << c.what << " " << c.x << " by " << c.code[1].i;
+    EXPECT_EQ(whole.i, single.i) << c.what << " " << c.x << " by " << c.code[1].i;
+    EXPECT_EQ(whole.result, single.result) << c.what;
+    EXPECT_EQ(whole.error, single.error) << c.what;
+    EXPECT_EQ(whole.fault, single.fault) << c.what;
+  }
+  // Known answers: 16777217 is 16777216 in float, which leaves 1 by 7; the
+  // faulting read stops the run at its own position.
+  reset(cases[0]);
+  ByteCodeBlock block(&fn);
+  for (const Ins& in : cases[0].code) add(block, in);
+  block.Set();
+  EXPECT_EQ(block.Exec(), 1.0f);
+  EXPECT_EQ(mem.b, 9.0f);
+  const Case& past = *std::find_if(cases.begin(), cases.end(),
+                                   [](const Case& c) { return strcmp(c.what, "indexed read past the end") == 0; });
+  reset(past);
+  ByteCodeBlock read(&fn);
+  for (const Ins& in : past.code) add(read, in);
+  read.Set();
+  EXPECT_EQ(read.Exec(), -1.0f);
+  EXPECT_EQ(read.fault_at, 0);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, kBounds);
+  EXPECT_EQ(mem.s, 3.0f);
+  EXPECT_EQ(mem.b, -0.75f);
 }
 
 TEST_F(ByteCodeRun, PendingErrorRunsNothing) {

@@ -184,6 +184,33 @@ TEST_F(ScriptRun, FunctionsThatCannotRunAreRefused) {
   loop->nops = nops;
 }
 
+TEST_F(ScriptRun, OneAssignmentLoopsAndNumberRecursionKeepTheWalkRules) {
+  ASSERT_TRUE(Load(
+      // ints and floats only: the caller's k and y come back after each call
+      "float g(int n, float x)\n{\nint k;\nfloat y;\nk = n * 10;\ny = x + 0.5;\n"
+      "if (n>0)\n{\ny = y + g(n-1, x * 2);\n}\nreturn y + k;\n}\n"
+      "int d(int n)\n{\nif (n>0)\n{\nreturn d(n-1)+1;\n}\nreturn 0;\n}\n"
+      "void LOOP()\n{\nint i;\nint s;\nint t[4];\nemitf(g(2, 1));\nemit(d(256));\n"
+      "for (i=0;i<4;i++)\n{\nt[i] = i * i;\n}\n"
+      "s = 0;\nfor (i=0;i<4;i++)\n{\ns += t[i];\n}\nemit(s);\nemit(i);\n"
+      // a fault in a one-assignment body stops the walk before the next operation
+      "for (i=0;i<10;i++)\n{\ns = s + t[i];\n}\nemit(s);\n}\n"));
+  std::string out;
+  RunLoop(&out);
+  EXPECT_EQ(Emitted(), "38.5\n256\n14\n3\n");
+  // Reported at the last loop's end, the operation after the faulting one.
+  int last_next = -1;
+  for (int k = 0; k < prog->loop->nops; k++) {
+    int kind = prog->loop->ops[k].kind;
+    if (kind == TYPE_NEXT || kind == TYPE_NEXTFAST || kind == TYPE_NEXTFASTFIXED) last_next = k;
+  }
+  EXPECT_EQ(out, "LOOP[" + std::to_string(last_next) + "]: Indices are overpassing array boundary.\n");
+  EXPECT_EQ(prog->loop->vars[0].ival, 4);
+  EXPECT_EQ(prog->loop->vars[1].ival, 28);
+  EXPECT_EQ(Function("g")->level, 0);
+  EXPECT_EQ(Function("d")->level, 0);
+}
+
 std::vector<float> progress_seen;
 void Progress(float x) { progress_seen.push_back(x); }
 

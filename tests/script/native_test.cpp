@@ -59,6 +59,61 @@ int X87Top() {
 #endif
 }
 
+#if defined(__x86_64__)
+// Calls a piece with rbx, rbp and r12 to r15 holding known values: 0 when
+// they all come back unchanged.
+extern "C" uint64_t native_test_call_keeping(const void* code);
+asm(R"(
+  .text
+  .p2align 4
+  .type native_test_call_keeping, @function
+native_test_call_keeping:
+  .intel_syntax noprefix
+  push rbx
+  push rbp
+  push r12
+  push r13
+  push r14
+  push r15
+  sub rsp, 8
+  movabs rbx, 0x1111111111111111
+  movabs rbp, 0x2222222222222222
+  movabs r12, 0x3333333333333333
+  movabs r13, 0x4444444444444444
+  movabs r14, 0x5555555555555555
+  movabs r15, 0x6666666666666666
+  call rdi
+  movabs rcx, 0x1111111111111111
+  mov rax, rbx
+  xor rax, rcx
+  movabs rcx, 0x2222222222222222
+  xor rcx, rbp
+  or rax, rcx
+  movabs rcx, 0x3333333333333333
+  xor rcx, r12
+  or rax, rcx
+  movabs rcx, 0x4444444444444444
+  xor rcx, r13
+  or rax, rcx
+  movabs rcx, 0x5555555555555555
+  xor rcx, r14
+  or rax, rcx
+  movabs rcx, 0x6666666666666666
+  xor rcx, r15
+  or rax, rcx
+  add rsp, 8
+  pop r15
+  pop r14
+  pop r13
+  pop r12
+  pop rbp
+  pop rbx
+  ret
+  .size native_test_call_keeping, .-native_test_call_keeping
+  .att_syntax prefix
+)");
+#endif
+
 bool Native() {
 #if defined(__x86_64__)
   return NativeSupported();
@@ -230,10 +285,28 @@ class Piece {
     memcpy(block, code, size_t(n) + 1);
     EXPECT_TRUE(NativeProtectBlock(block, size_t(n) + 1));
     int offset = -1;
-    bool ok = NativeRun(f_, block, &offset);
+    bool ok;
+#if defined(__x86_64__)
+    if (check_registers) {
+      // Called as a plain function: the fault cell tells whether it left
+      // through a fault.
+      f_->native_frame = nullptr;
+      kept = native_test_call_keeping(block) == 0;
+      ok = f_->native_frame == nullptr;
+      f_->native_frame = nullptr;
+    } else {
+      ok = NativeRun(f_, block, &offset);
+    }
+#else
+    ok = NativeRun(f_, block, &offset);
+#endif
     NativeUnmapBlock(block, size_t(n) + 1);
     return ok;
   }
+  // Runs through a caller that checks rbx, rbp and r12 to r15, and whether
+  // the last piece kept them.
+  bool check_registers = false;
+  bool kept = false;
 
  private:
   Fonction* f_;
@@ -358,16 +431,20 @@ TEST_F(NativeCells, CheckedReadsFaultOutsideTheirBound) {
   EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_tabintintptr(&f, o, &r, &cell, &count, &index); }));
   EXPECT_EQ(r, 40);
   EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
-  // Past the end and negative: the read is not made, the bounds error raised.
+  // Past the end and negative: the read is not made, the bounds error
+  // raised, and the caller's registers come back.
+  p.check_registers = true;
   for (int bad : {4, -1}) {
     index = bad;
     r = 5;
     EXPECT_FALSE(p.Run([&](uint8_t* o) { return code_tabintintptr(&f, o, &r, &cell, &count, &index); }));
+    EXPECT_TRUE(p.kept);
     EXPECT_EQ(r, 5);
     ASSERT_NE(SCRIPT_RUNTIME_ERROR, nullptr);
     EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Indices are overpassing array boundary.");
     SCRIPT_RUNTIME_ERROR = nullptr;
   }
+  p.check_registers = false;
   // String bytes read unsigned.
   char text[4] = {'a', char(0xE9), 0, 0};
   char* tcell = text;
@@ -396,8 +473,11 @@ TEST_F(NativeCells, CheckedReadsFaultOutsideTheirBound) {
     chars = row.has_text ? word : nullptr;
     r = 77;
     d = 77;
+    p.check_registers = true;
     bool ok = p.Run([&](uint8_t* o) { return code_strbyteint(&f, o, &r, &chars, &size, &index); });
+    EXPECT_TRUE(p.kept);
     bool okf = p.Run([&](uint8_t* o) { return code_strbytefloat(&f, o, &d, &chars, &size, &index); });
+    EXPECT_TRUE(p.kept);
     SCOPED_TRACE(row.index);
     EXPECT_EQ(ok, row.want >= 0);
     EXPECT_EQ(okf, row.want >= 0);
@@ -874,16 +954,21 @@ TEST_F(NativeRuns, CallsPassParametersWithTheStackAligned) {
   EXPECT_EQ(seen_top, 0);
 }
 
-// The permissions and range of the mapping holding an address.
-std::string MappingOf(const void* p, uintptr_t* lo_out = nullptr) {
+// The permissions, range and backing file of the mapping holding an address.
+std::string MappingOf(const void* p, uintptr_t* lo_out = nullptr, std::string* file = nullptr) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   const uintptr_t at = uintptr_t(p);
   while (std::getline(maps, line)) {
     unsigned long lo, hi;
     char perms[5];
-    if (sscanf(line.c_str(), "%lx-%lx %4s", &lo, &hi, perms) == 3 && at >= lo && at < hi) {
+    int end = 0;
+    if (sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s%n", &lo, &hi, perms, &end) == 3 && at >= lo && at < hi) {
       if (lo_out) *lo_out = lo;
+      if (file) {
+        const size_t name = line.find_first_not_of(' ', size_t(end));
+        *file = name == std::string::npos ? "" : line.substr(name);
+      }
       return perms;
     }
   }
@@ -900,9 +985,12 @@ TEST_F(NativeRuns, BlockIsNeverWritableAndExecutable) {
   ASSERT_NE(g, nullptr);
   ASSERT_NE(f->native_code, nullptr);
   ASSERT_NE(g->native_code, nullptr);
-  // The program's compile maps one block for both functions, read+execute.
+  // The program's compile maps one block for both functions, read+execute,
+  // from a sealed memory file.
   uintptr_t lf = 0, lg = 0;
-  EXPECT_EQ(MappingOf(f->native_code, &lf).substr(0, 3), "r-x");
+  std::string file;
+  EXPECT_EQ(MappingOf(f->native_code, &lf, &file).substr(0, 3), "r-x");
+  EXPECT_NE(file.find("memfd:"), std::string::npos) << file;
   EXPECT_EQ(MappingOf(g->native_code, &lg).substr(0, 3), "r-x");
   EXPECT_EQ(lf, lg);
   // A recompile maps a new block of the new size; the other function's
@@ -918,6 +1006,17 @@ TEST_F(NativeRuns, BlockIsNeverWritableAndExecutable) {
   RunLoop();
   RunLoop();
   EXPECT_EQ(prog->globals[0].fval, 2.0f);
+  // Without sealed memory files: an anonymous block, switched to
+  // read+execute once filled.
+  NativeFailSealedFiles(1);
+  g->FreeOperationTrees();
+  g->Compile();
+  NativeFailSealedFiles(0);
+  ASSERT_NE(g->native_code, nullptr);
+  EXPECT_EQ(MappingOf(g->native_code, nullptr, &file).substr(0, 3), "r-x");
+  EXPECT_EQ(file, "");
+  RunLoop();
+  EXPECT_EQ(prog->globals[0].fval, 3.0f);
 }
 
 TEST_F(NativeRuns, FailuresFallBackToTreeModeWithALogLine) {
