@@ -640,7 +640,7 @@ void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias
   struct Edge {
     int high, face;
   };
-  std::vector<Edge> edges(size_t(start[size_t(nv)]));
+  std::vector<Edge> edges(static_cast<size_t>(start[size_t(nv)]));
   {
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (int i = 0; i < A->nFaces; ++i) {
