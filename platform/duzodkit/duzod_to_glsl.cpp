@@ -3,19 +3,21 @@
 // structures, the class forms (struct VertexShaderN / PixelShaderN) and the entry
 // functions. Each entry function becomes one shader: its parameters become globals
 // (uniform blocks, samplers; a vertex structure's members are attributes, the stage
-// input's members varyings), its body a function that a generated main calls, and a
-// class it builds is flattened into globals bound to what the entry passed it.
+// input's members varyings), its body main's, each return writing the stage's outputs,
+// and a class it builds is flattened into globals bound to what the entry passed it.
 #include "platform/duzodkit/duzod_to_glsl.h"
 
-#include <ctype.h>   // Required for: isalnum(), isalpha(), isdigit(), isspace()
+#include <ctype.h>   // Required for: isdigit()
 #include <stdlib.h>  // Required for: strtol()
-#include <string.h>  // Required for: memcmp(), strlen()
+#include <string.h>  // Required for: strlen()
 
+#include <iterator>       // Required for: std::make_move_iterator
 #include <map>            // Required for: std::map
 #include <set>            // Required for: std::set
 #include <unordered_map>  // Required for: std::unordered_map
 #include <unordered_set>  // Required for: std::unordered_set
 #include <string>  // Required for: std::string
+#include <utility>  // Required for: std::move
 #include <vector>  // Required for: std::vector
 
 namespace duzod {
@@ -41,8 +43,10 @@ struct Failure {
   std::string what;
 };
 
-bool IsIdentStart(char c) { return isalpha((unsigned char)c) || c == '_'; }
-bool IsIdentChar(char c) { return isalnum((unsigned char)c) || c == '_'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+inline bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
 
 // Splits the text into tokens; comments go, a line starting with '#' is one
 // directive token.
@@ -53,6 +57,7 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
   bool lineStart = true, space = false;
   size_t i = 0;
   const size_t n = s.size();
+  out->reserve(out->size() + n / 4);
   while (i < n) {
     const char c = s[i];
     if (c == '\n') {
@@ -62,7 +67,7 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
       space = false;
       continue;
     }
-    if (isspace((unsigned char)c)) {
+    if (IsSpace(c)) {
       space = true;
       ++i;
       continue;
@@ -90,7 +95,7 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
       size_t end = i;
       while (end < n && s[end] != '\n') ++end;
       std::string text = s.substr(i, end - i);
-      while (!text.empty() && isspace((unsigned char)text.back())) text.pop_back();
+      while (!text.empty() && IsSpace(text.back())) text.pop_back();
       out->push_back({TokDirective, text, line, space});
       i = end;
       continue;
@@ -101,7 +106,7 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
       while (end < n && IsIdentChar(s[end])) ++end;
       out->push_back({TokIdent, s.substr(i, end - i), line, space});
       i = end;
-    } else if (isdigit((unsigned char)c) || (c == '.' && i + 1 < n && isdigit((unsigned char)s[i + 1]))) {
+    } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(s[i + 1]))) {
       size_t end = i;
       while (end < n) {
         const char d = s[end];
@@ -134,9 +139,27 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
   return true;
 }
 
-inline bool Is(const Tok& t, const char* text) {
-  const size_t n = strlen(text);
-  return t.text.size() == n && memcmp(t.text.data(), text, n) == 0 && t.kind != TokDirective;
+inline bool IsText(const Tok& t, const char* text, size_t n) {
+  if (t.text.size() != n || t.kind == TokDirective) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (t.text[i] != text[i]) return false;
+  return true;
+}
+inline bool IsText(const Tok& t, const char* text) { return IsText(t, text, strlen(text)); }
+// A token that is the literal text (not a directive).
+template <size_t N>
+inline bool Is(const Tok& t, const char (&text)[N]) {
+  return IsText(t, text, N - 1);
+}
+
+// Whether a directive's text holds the name as a whole word.
+bool NamesWord(const std::string& text, const std::string& name) {
+  if (name.empty()) return false;
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const size_t after = at + name.size();
+    if ((at == 0 || !IsIdentChar(text[at - 1])) && (after >= text.size() || !IsIdentChar(text[after]))) return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,7 +244,8 @@ const unsigned kMaxBlockBytes = 65536;
 
 class Parser {
  public:
-  Parser(const Toks& t, Failure* fail) : t_(t), fail_(fail) {}
+  // Takes the entry bodies' tokens out of t.
+  Parser(Toks& t, Failure* fail) : t_(t), fail_(fail) {}
 
   bool Parse(LibraryText* lib) {
     while (i_ < t_.size()) {
@@ -255,7 +279,7 @@ class Parser {
     return false;
   }
   int Line() const { return i_ < t_.size() ? t_[i_].line : (t_.empty() ? 1 : t_.back().line); }
-  bool At(const char* text) const { return i_ < t_.size() && Is(t_[i_], text); }
+  bool At(const char* text) const { return i_ < t_.size() && IsText(t_[i_], text); }
   bool Expect(const char* text) {
     if (!At(text)) {
       return Fail(Line(), std::string("expected '") + text + "'" +
@@ -283,12 +307,12 @@ class Parser {
   // Index just past the bracket that closes the one at i.
   bool Matching(size_t i, size_t* close) {
     const std::string open = t_[i].text;
-    const std::string shut = open == "{" ? "}" : open == "(" ? ")" : "]";
+    const char o = open[0], c = o == '{' ? '}' : o == '(' ? ')' : ']';
     int depth = 0;
     for (size_t k = i; k < t_.size(); ++k) {
-      if (t_[k].kind != TokPunct) continue;
-      if (t_[k].text == open) ++depth;
-      if (t_[k].text == shut && --depth == 0) {
+      if (t_[k].kind != TokPunct || t_[k].text.size() != 1) continue;
+      if (t_[k].text[0] == o) ++depth;
+      if (t_[k].text[0] == c && --depth == 0) {
         *close = k;
         return true;
       }
@@ -480,8 +504,8 @@ class Parser {
     int depth = 0;
     for (size_t k = start; k <= close; ++k) {
       const Tok& t = t_[k];
-      if (t.kind == TokPunct && (t.text == "(" || t.text == "[")) ++depth;
-      if (t.kind == TokPunct && (t.text == ")" || t.text == "]")) --depth;
+      if (t.kind == TokPunct && (Is(t, "(") || Is(t, "["))) ++depth;
+      if (t.kind == TokPunct && (Is(t, ")") || Is(t, "]"))) --depth;
       if (k == close || (depth == 0 && Is(t, ","))) {
         if (k > start) {
           Param p;
@@ -498,7 +522,8 @@ class Parser {
     if (!At("{")) return Fail(Line(), "expected the body of " + e.name);
     if (!Matching(i_, &close)) return false;
     e.body = before;
-    e.body.insert(e.body.end(), t_.begin() + i_ + 1, t_.begin() + close);
+    e.body.insert(e.body.end(), std::make_move_iterator(t_.begin() + (long)i_ + 1),
+                  std::make_move_iterator(t_.begin() + (long)close));
     i_ = close + 1;
     for (const EntryDecl& other : lib->entries)
       if (other.name == e.name) return Fail(e.line, "entry function " + e.name + " is declared twice");
@@ -506,7 +531,7 @@ class Parser {
     return true;
   }
 
-  const Toks& t_;
+  Toks& t_;
   Failure* fail_;
   size_t i_ = 0;
 };
@@ -648,8 +673,8 @@ class Rewriter {
         continue;
       }
       if (k.kind == TokPunct) {
-        if (k.text == "(") ++depth;
-        if (k.text == ")") {
+        if (Is(k, "(")) ++depth;
+        if (Is(k, ")")) {
           if (!lodAt.empty() && lodAt.back() == depth) {
             lodAt.pop_back();
             out->push_back(Make(",", k.line, TokPunct, false));
@@ -657,11 +682,11 @@ class Rewriter {
           }
           --depth;
         }
-        if (k.text == "::" && !out->empty() && out->back().text == "simd") {
+        if (Is(k, "::") && !out->empty() && Is(out->back(), "simd")) {
           out->pop_back();
           continue;
         }
-        if (k.text == "[" && i + 1 < end && Is(t[i + 1], "[")) return Fail(k.line, "attribute inside a function");
+        if (Is(k, "[") && i + 1 < end && Is(t[i + 1], "[")) return Fail(k.line, "attribute inside a function");
         out->push_back(k);
         continue;
       }
@@ -707,6 +732,12 @@ class Rewriter {
         // A member after '.' is never an alias.
         if (i > begin && Is(t[i - 1], ".")) {
           out->push_back(k);
+          continue;
+        }
+        // Most names are neither aliases nor inputs.
+        if (!s_->alias.count(w) && !s_->vertexInputs.count(w) && w != s_->stageIn) {
+          out->push_back(k);
+          if (GlslKeywordOnly(w)) out->back().text = "duzod_" + w;
           continue;
         }
         Toks r;
@@ -942,10 +973,11 @@ class Types {
     int depth = 0;
     bool wrapping = false, assigned = false;
     for (size_t i = 0; i < t->size(); ++i) {
-      const Tok& k = (*t)[i];
+      // Tokens move to out once read; what is read ahead is still in t.
+      Tok& k = (*t)[i];
       if (k.kind == TokDirective) {
         Macro(k.text);
-        out.push_back(k);
+        out.push_back(std::move(k));
         continue;
       }
       if (Is(k, "(") || Is(k, "[")) ++depth;
@@ -956,12 +988,12 @@ class Types {
           wrapping = false;
         }
         assigned = false;
-        out.push_back(k);
+        out.push_back(std::move(k));
         start = out.size();
         continue;
       }
       // A control header: the statement starts after its parentheses.
-      if (out.size() == start && k.kind == TokIdent && (k.text == "if" || k.text == "for" || k.text == "while")) {
+      if (out.size() == start && k.kind == TokIdent && (Is(k, "if") || Is(k, "for") || Is(k, "while"))) {
         size_t close = i + 1;
         int d = 0;
         for (; close < t->size(); ++close) {
@@ -971,16 +1003,16 @@ class Types {
         // Declarations inside a for header still count.
         for (size_t j = i; j < close && j < t->size(); ++j) {
           Declare(*t, j);
-          out.push_back((*t)[j]);
+          out.push_back(std::move((*t)[j]));
         }
-        if (close < t->size()) out.push_back((*t)[close]);
+        if (close < t->size()) out.push_back(std::move((*t)[close]));
         i = close;
         start = out.size();
         assigned = false;
         continue;
       }
-      if (out.size() == start && k.kind == TokIdent && k.text == "else") {
-        out.push_back(k);
+      if (out.size() == start && k.kind == TokIdent && Is(k, "else")) {
+        out.push_back(std::move(k));
         start = out.size();
         assigned = false;
         continue;
@@ -989,7 +1021,8 @@ class Types {
       if (depth == 0 && Is(k, "=") && !wrapping && !assigned) {
         assigned = true;  // a chained assignment keeps the first's reading
         const std::string type = LeftType(out, start);
-        out.push_back(k);
+        const int line = k.line;
+        out.push_back(std::move(k));
         // The right side up to the statement's end: no wrap when it has the type already.
         size_t end = i + 1;
         for (int d = 0; end < t->size(); ++end) {
@@ -1000,13 +1033,13 @@ class Types {
           if (d == 0 && (Is(x, ";") || Is(x, "{") || Is(x, "}"))) break;
         }
         if (IsFloatVector(type) && ExprType(*t, i + 1, end) != type) {
-          out.push_back(Make(type, k.line));
-          out.push_back(Make("(", k.line, TokPunct, false));
+          out.push_back(Make(type, line));
+          out.push_back(Make("(", line, TokPunct, false));
           wrapping = true;
         }
         continue;
       }
-      out.push_back(k);
+      out.push_back(std::move(k));
     }
     if (wrapping) out.push_back(Make(")", out.back().line, TokPunct, false));
     t->swap(out);
@@ -1048,9 +1081,9 @@ class Types {
  private:
   // TYPE NAME followed by ';', '=', ',', ')' or '[': NAME has that type from here on.
   void Declare(const Toks& t, size_t i) {
-    if (i + 2 >= t.size() || t[i].kind != TokIdent || t[i + 1].kind != TokIdent || !IsType(t[i].text)) return;
+    if (i + 2 >= t.size() || t[i].kind != TokIdent || t[i + 1].kind != TokIdent) return;
     const Tok& next = t[i + 2];
-    if (Is(next, ";") || Is(next, "=") || Is(next, ",") || Is(next, ")") || Is(next, "["))
+    if ((Is(next, ";") || Is(next, "=") || Is(next, ",") || Is(next, ")") || Is(next, "[")) && IsType(t[i].text))
       vars_[t[i + 1].text] = Resolve(t[i].text);
   }
   // The type of the left side out[start, end): a declaration's type, a variable, a
@@ -1121,12 +1154,19 @@ class Types {
         if (Is(k, ")") || Is(k, "]")) --d;
         if (d < 0) return "";
         if (d > 0 || k.kind != TokPunct) continue;
+        // Comparisons, selections, assignments, lists and bit operations end the reading.
         const std::string& p = k.text;
-        if (p == "?" || p == ":" || p == "<" || p == ">" || p == "<=" || p == ">=" || p == "==" || p == "!=" ||
-            p == "&&" || p == "||" || p == "=" || p == "," || p == "%" || p == "&" || p == "|" || p == "^" ||
-            p == "<<" || p == ">>")
+        if (p.size() == 2) {
+          if (p == "<=" || p == ">=" || p == "==" || p == "!=" || p == "&&" || p == "||" || p == "<<" || p == ">>")
+            return "";
+          continue;
+        }
+        if (p.size() != 1) continue;
+        const char c = p[0];
+        if (c == '?' || c == ':' || c == '<' || c == '>' || c == '=' || c == ',' || c == '%' || c == '&' ||
+            c == '|' || c == '^')
           return "";
-        if (!(p == "+" || p == "-" || p == "*" || p == "/")) continue;
+        if (!(c == '+' || c == '-' || c == '*' || c == '/')) continue;
         if (i == start) continue;  // a sign
       }
       const std::string operand = OperandType(t, start, i, depth);
@@ -1280,7 +1320,8 @@ class Translator {
  public:
   Translator(const LibraryText& lib, Failure* fail) : lib_(lib), fail_(fail) {}
 
-  bool Entry(const EntryDecl& e, GlslFunction* f) {
+  // Takes e's body.
+  bool Entry(EntryDecl& e, GlslFunction* f) {
     f->name = e.name;
     f->stage = e.stage;
     f->line = e.line;
@@ -1290,6 +1331,8 @@ class Translator {
 
     // Parameters: globals with their bindings.
     Writer globals;
+    std::string vertexId, vertexIdSource;
+    int vertexIdLine = 0;
     const StructDecl* stageIn = nullptr;
     unsigned location = 0;
     for (const Param& p : e.params) {
@@ -1375,7 +1418,9 @@ class Translator {
         }
         case ParamVertexId:
           if (e.stage != GlslStageVertex) return Fail(p.line, "vertex_id in a fragment function");
-          globals.Line("const uint " + name + " = 0u;", p.line);
+          vertexId = name;  // declared when the text uses it
+          vertexIdSource = p.name;
+          vertexIdLine = p.line;
           break;
         case ParamStageIn: {
           if (stageIn) return Fail(p.line, "two stage inputs");
@@ -1424,10 +1469,12 @@ class Translator {
     std::vector<const ClassDecl*> used;
     std::vector<ClassParts> parts;
     if (!Body(e, &body, &used, &parts)) return false;
+    Toks mainBody;
+    if (!MainBody(e, output, body, &mainBody)) return false;
+    Toks().swap(body);
 
     Writer w;
     w.Line("#version 330 core");
-    w.Line(scope_.stage == GlslStageVertex ? "// vertex stage of " + e.name : "// fragment stage of " + e.name);
     for (const Tok& d : lib_.directives) {
       std::string text;
       Rewriter r(&scope_, fail_);
@@ -1444,31 +1491,40 @@ class Translator {
       for (int k = commas; k < 3; ++k) text += ", 0.0";
       w.Line(text + ");", c.line);
     }
-    // The structures this stage names, in the library's order.
-    std::unordered_set<std::string> named{e.returns};
-    auto collect = [&named](const Toks& toks) {
+    // The structures this stage names (written in the library's order), and whether
+    // it names the vertex id.
+    std::vector<const std::string*> wanted;
+    for (const StructDecl& s : lib_.typedefs) wanted.push_back(&s.name);
+    wanted.push_back(&vertexId);
+    wanted.push_back(&vertexIdSource);
+    std::vector<char> named(wanted.size(), 0);
+    auto mark = [&](const std::string& word) {
+      for (size_t n = 0; n < wanted.size(); ++n)
+        if (!named[n] && wanted[n]->size() == word.size() && *wanted[n] == word) named[n] = 1;
+    };
+    auto collect = [&](const Toks& toks) {
       for (const Tok& k : toks) {
-        if (k.kind == TokIdent) named.insert(k.text);
+        if (k.kind == TokIdent) mark(k.text);
         if (k.kind != TokDirective) continue;
-        Toks inner;
-        Failure ignored;
-        if (Tokenize(k.text.substr(1), &inner, &ignored))
-          for (const Tok& x : inner) named.insert(x.text);
+        for (size_t n = 0; n < wanted.size(); ++n)
+          if (!named[n] && NamesWord(k.text, *wanted[n])) named[n] = 1;
       }
     };
-    collect(body);
+    collect(mainBody);
+    collect(lib_.directives);
     for (const ClassParts& p : parts) {
       collect(p.rest);
       collect(p.ctorBody);
     }
-    for (const StructDecl& s : lib_.typedefs)
-      if (named.count(s.name))
-        for (const Member& m : s.members) named.insert(m.type);
-    for (const StructDecl& s : lib_.typedefs) {
+    for (size_t n = 0; n < lib_.typedefs.size(); ++n)
+      if (named[n])
+        for (const Member& m : lib_.typedefs[n].members) mark(m.type);
+    for (size_t n = 0; n < lib_.typedefs.size(); ++n) {
+      const StructDecl& s = lib_.typedefs[n];
       bool vertexInput = false;
       for (const Member& m : s.members) vertexInput |= m.type.compare(0, 7, "packed_") == 0;
       if (vertexInput) continue;  // its members are attributes
-      if (!named.count(s.name)) continue;
+      if (!named[n]) continue;
       w.Line("struct " + s.name, s.line);
       w.Line("{");
       for (const Member& m : s.members) w.Line("  " + MemberGlsl(m), m.line);
@@ -1483,6 +1539,8 @@ class Translator {
         if (m.attribute != "position") w.Line("out vec4 duzod_v_" + m.name + ";", m.line);
     }
     w.Tokens(ToToks(globals));
+    if (!vertexId.empty() && (named[named.size() - 2] || named[named.size() - 1]))
+      w.Line("const uint " + vertexId + " = 0u;", vertexIdLine);
     for (int h = 0; h < 3; ++h)
       if (scope_.helpers & (1u << h)) {
         std::string text = kHelperText[h];
@@ -1504,33 +1562,9 @@ class Translator {
         w.Line("}");
       }
     }
-    const std::string returns = e.returns == "float4" ? "vec4" : e.returns;
-    w.Line(returns + " " + e.name + "()", e.line);
+    w.Line("void main()", e.line);
     w.Line("{");
-    w.Tokens(body, "  ");
-    w.Line("}");
-    w.Line("void main()");
-    w.Line("{");
-    if (e.stage == GlslStageVertex) {
-      w.Line("  " + e.returns + " duzod_o = " + e.name + "();");
-      std::string position;
-      for (const Member& m : output->members) {
-        if (m.attribute == "position") position = "duzod_o." + m.name;
-        else w.Line("  duzod_v_" + m.name + " = duzod_o." + m.name + ";");
-      }
-      w.Line("  gl_Position = vec4(" + position + ".x, -" + position + ".y, 2.0 * " + position + ".z - " + position +
-             ".w, " + position + ".w);");
-    } else {
-      if (!output) {
-        w.Line("  duzod_Out = " + e.name + "();");
-      } else {
-        w.Line("  " + e.returns + " duzod_o = " + e.name + "();");
-        for (const Member& m : output->members) {
-          if (m.attribute == "color") w.Line("  duzod_Out = duzod_o." + m.name + ";");
-          if (m.attribute == "depth") w.Line("  gl_FragDepth = duzod_o." + m.name + ";");
-        }
-      }
-    }
+    w.Tokens(mainBody, "  ");
     w.Line("}");
     f->text = w.text();
     f->sourceLines = w.lines();
@@ -1541,6 +1575,167 @@ class Translator {
   bool Fail(int line, const std::string& what) {
     *fail_ = {line, what};
     return false;
+  }
+
+  // The entry body as main's: each return writes the stage's outputs (a vertex stage's
+  // position flipped in y, z from [0, 1] to [-1, 1]). A local structure that the body
+  // only uses member by member (and returns, when it is the output) becomes one
+  // variable a member: less for GL to take apart.
+  bool MainBody(const EntryDecl& e, const StructDecl* output, Toks& body, Toks* out) {
+    struct Split {
+      std::string name;
+      const StructDecl* type;
+      size_t declared;  // index of its type token
+      std::string prefix;
+    };
+    std::vector<Split> split;  // a few at most
+    auto find = [&split](const std::string& name) {
+      auto s = split.begin();
+      while (s != split.end() && (s->name.size() != name.size() || s->name != name)) ++s;
+      return s;
+    };
+    std::vector<int> typeUses(lib_.typedefs.size(), 0);
+    auto typeIndex = [this](const Tok& k) {
+      if (k.kind == TokIdent)
+        for (size_t s = 0; s < lib_.typedefs.size(); ++s)
+          if (lib_.typedefs[s].name == k.text) return (int)s;
+      return -1;
+    };
+    for (size_t i = 0; i < body.size(); ++i) {
+      const int type = typeIndex(body[i]);
+      if (type >= 0) ++typeUses[(size_t)type];
+    }
+    for (size_t i = 0; i + 2 < body.size(); ++i) {
+      const Tok& k = body[i];
+      if (k.kind != TokIdent || body[i + 1].kind != TokIdent || !Is(body[i + 2], ";")) continue;
+      // A statement of its own (not a for header's).
+      if (i > 0 && !(Is(body[i - 1], ";") || Is(body[i - 1], "{") || Is(body[i - 1], "}") ||
+                     body[i - 1].kind == TokDirective))
+        continue;
+      const int index = typeIndex(k);
+      if (index < 0 || typeUses[(size_t)index] != 1 || find(body[i + 1].text) != split.end()) continue;
+      const StructDecl* type = &lib_.typedefs[(size_t)index];
+      bool packed = false;
+      for (const Member& m : type->members) packed |= m.type.compare(0, 7, "packed_") == 0;
+      if (!packed) split.push_back({body[i + 1].text, type, i, "duzod_s" + std::to_string(split.size()) + "_"});
+    }
+    auto member = [](const StructDecl* type, const Tok& name) {
+      for (const Member& m : type->members)
+        if (name.kind == TokIdent && m.name == name.text) return true;
+      return false;
+    };
+    for (size_t i = 0; i < body.size() && !split.empty(); ++i) {
+      const Tok& k = body[i];
+      if (k.kind == TokDirective) {
+        // A macro could name one: keep it whole.
+        for (auto s = split.begin(); s != split.end();) s = NamesWord(k.text, s->name) ? split.erase(s) : std::next(s);
+        continue;
+      }
+      if (k.kind != TokIdent || (i > 0 && Is(body[i - 1], "."))) continue;
+      auto s = find(k.text);
+      if (s == split.end() || i == s->declared + 1) continue;
+      const bool used = i + 2 < body.size() && Is(body[i + 1], ".") && member(s->type, body[i + 2]);
+      const bool returned = s->type == output && i > 0 && Is(body[i - 1], "return") && i + 1 < body.size() &&
+                            Is(body[i + 1], ";");
+      if (!used && !returned) split.erase(s);
+    }
+    // Generated text on a library line.
+    auto append = [](Toks* to, const std::string& text, int line) {
+      Toks toks;
+      Failure ignored;
+      Tokenize(text, &toks, &ignored);
+      for (Tok& x : toks) {
+        x.line = line;
+        to->push_back(x);
+      }
+    };
+    // The split locals' declarations and members renamed.
+    Toks t;
+    if (split.empty()) t.swap(body);
+    else t.reserve(body.size() + 8 * split.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+      Tok& k = body[i];
+      auto sp = split.end();
+      if (k.kind == TokIdent && i + 1 < body.size() && body[i + 1].kind == TokIdent &&
+          (sp = find(body[i + 1].text)) != split.end() && sp->declared == i) {
+        std::string text;
+        for (const Member& m : sp->type->members) {
+          const char* g = GlslType(m.type);
+          text += std::string(g ? g : m.type.c_str()) + " " + sp->prefix + m.name;
+          text += (m.count ? "[" + std::to_string(m.count) + "]" : std::string()) + ";";
+        }
+        append(&t, text, k.line);
+        i += 2;
+        continue;
+      }
+      if (k.kind == TokIdent && (t.empty() || !Is(t.back(), ".")) && i + 2 < body.size() && Is(body[i + 1], ".") &&
+          (sp = find(k.text)) != split.end()) {
+        k.text = sp->prefix + body[i + 2].text;
+        t.push_back(std::move(k));
+        i += 2;
+        continue;
+      }
+      t.push_back(std::move(k));
+    }
+    Toks().swap(body);
+    // What a return of t[begin, end) writes.
+    auto writes = [&](size_t begin, size_t end, int line) {
+      auto whole = end == begin + 1 && t[begin].kind == TokIdent ? find(t[begin].text) : split.end();
+      if (whole == split.end()) {
+        append(out, output ? e.returns + " duzod_o =" : "duzod_Out =", line);
+        out->insert(out->end(), std::make_move_iterator(t.begin() + (long)begin),
+                    std::make_move_iterator(t.begin() + (long)end));
+        append(out, ";", line);
+      }
+      if (!output) return;
+      std::string text;
+      const std::string from = whole != split.end() ? whole->prefix : "duzod_o.";
+      for (const Member& m : output->members) {
+        const std::string v = from + m.name;
+        if (m.attribute == "position")
+          text += " gl_Position = vec4(" + v + ".x, -" + v + ".y, 2.0 * " + v + ".z - " + v + ".w, " + v + ".w);";
+        else if (e.stage == GlslStageVertex) text += " duzod_v_" + m.name + " = " + v + ";";
+        else if (m.attribute == "color") text += " duzod_Out = " + v + ";";
+        else if (m.attribute == "depth") text += " gl_FragDepth = " + v + ";";
+      }
+      append(out, text, line);
+    };
+    out->reserve(t.size() + 64);
+    int depth = 0;
+    bool statement = true;  // the token starts a statement
+    for (size_t i = 0; i < t.size(); ++i) {
+      Tok& k = t[i];
+      const bool starts = statement;
+      statement = k.kind == TokDirective || Is(k, ";") || Is(k, "{") || Is(k, "}");
+      if (k.kind == TokDirective) {
+        out->push_back(std::move(k));
+        continue;
+      }
+      if (Is(k, "{")) ++depth;
+      if (Is(k, "}")) --depth;
+      if (k.kind != TokIdent || !Is(k, "return")) {
+        out->push_back(std::move(k));
+        continue;
+      }
+      // return value; up to its ';' outside brackets.
+      size_t end = i + 1;
+      for (int nest = 0; end < t.size(); ++end) {
+        if (t[end].kind == TokDirective) return Fail(t[end].line, "directive inside a return");
+        if (Is(t[end], "(") || Is(t[end], "[") || Is(t[end], "{")) ++nest;
+        if (Is(t[end], ")") || Is(t[end], "]") || Is(t[end], "}")) --nest;
+        if (nest == 0 && Is(t[end], ";")) break;
+      }
+      if (end == t.size()) return Fail(k.line, "return is never closed");
+      if (end == i + 1) return Fail(k.line, "return without a value");
+      // The last statement needs neither a block nor a return.
+      const bool last = end + 1 == t.size() && depth == 0 && starts;
+      if (!last) append(out, "{", k.line);
+      writes(i + 1, end, k.line);
+      if (!last) append(out, "return; }", k.line);
+      i = end;
+      statement = true;
+    }
+    return true;
   }
 
   // A parameter's global name: its own unless GLSL keeps it.
@@ -1580,7 +1775,7 @@ class Translator {
         continue;
       }
       // Constructor: Name(params) : a(b), c(d) { body };
-      if (Is(t[i], c.name.c_str()) && i + 1 < t.size() && Is(t[i + 1], "(")) {
+      if (IsText(t[i], c.name.c_str()) && i + 1 < t.size() && Is(t[i + 1], "(")) {
         size_t close = MatchIn(t, i + 1);
         if (close == t.size()) return fail("constructor of " + c.name + " is never closed");
         // Parameter names: the identifier before each top-level comma and the close.
@@ -1692,9 +1887,10 @@ class Translator {
   }
 
   // The entry body: class instances bound, the rest rewritten.
-  bool Body(const EntryDecl& e, Toks* out, std::vector<const ClassDecl*>* used, std::vector<ClassParts>* parts) {
-    const Toks& t = e.body;
+  bool Body(EntryDecl& e, Toks* out, std::vector<const ClassDecl*>* used, std::vector<ClassParts>* parts) {
+    Toks& t = e.body;  // read ahead only, so each token moves once read
     Toks plain;  // the body without the instance statements
+    plain.reserve(t.size());
     for (size_t i = 0; i < t.size();) {
       // TYPE name(args);
       if (t[i].kind == TokIdent && i + 2 < t.size() && t[i + 1].kind == TokIdent && Is(t[i + 2], "(")) {
@@ -1768,7 +1964,7 @@ class Translator {
           continue;
         }
       }
-      plain.push_back(t[i]);
+      plain.push_back(std::move(t[i]));
       ++i;
     }
     // Rewrite the classes' parts and the body in the bound scope.
@@ -1780,6 +1976,7 @@ class Translator {
       p.ctorBody.swap(ctor);
     }
     Rewriter r(&scope_, fail_, true);
+    out->reserve(plain.size() + plain.size() / 4);
     if (!r.Run(plain, 0, plain.size(), out)) return false;
     // Implicit conversions, in text order: classes first, then the body.
     std::map<std::string, std::map<std::string, std::string>> structs;
@@ -1846,9 +2043,10 @@ bool TranslateLibrary(const std::string& source, GlslLibrary* library, Error* er
   Toks tokens;
   LibraryText lib;
   bool ok = Tokenize(source, &tokens, &fail) && Parser(tokens, &fail).Parse(&lib);
+  Toks().swap(tokens);  // the library keeps its own copies
   if (ok) {
     Translator t(lib, &fail);
-    for (const EntryDecl& e : lib.entries) {
+    for (EntryDecl& e : lib.entries) {
       GlslFunction f;
       if (!t.Entry(e, &f)) {
         ok = false;

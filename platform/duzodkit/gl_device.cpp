@@ -260,8 +260,7 @@ std::shared_ptr<GLProgram> GLLibrary::Program(const std::string& vertex, const s
   p->name = glCreateProgram();
   glAttachShader(p->name, v);
   glAttachShader(p->name, f);
-  for (const GlslAttribute& a : vs->attributes) glBindAttribLocation(p->name, a.location, a.name.c_str());
-  glBindFragDataLocation(p->name, 0, "duzod_Out");
+  // Attribute and colour output locations are in the text.
   glLinkProgram(p->name);
   glDeleteShader(v);
   glDeleteShader(f);
@@ -277,8 +276,6 @@ std::shared_ptr<GLProgram> GLLibrary::Program(const std::string& vertex, const s
       if (s.buffer == a.buffer) stride = s.stride;
     p->attributes.push_back(GLAttribute{a.location, a.buffer, a.offset, stride, (GLint)a.components, (GLenum)a.type});
   }
-  GLDevice& d = Dev();
-  d.UseProgram(p->name);
   for (const GlslFunction* stage : {vs, fs}) {
     const bool isVertex = stage == vs;
     for (const GlslUniformBlock& b : stage->blocks) {
@@ -293,7 +290,7 @@ std::shared_ptr<GLProgram> GLLibrary::Program(const std::string& vertex, const s
     for (const GlslTexture& t : stage->textures) {
       const GLint location = glGetUniformLocation(p->name, t.name.c_str());
       if (location < 0 || t.index >= MaxTextureBindings) continue;
-      glUniform1i(location, (GLint)TextureUnit(isVertex, t.index));
+      p->units.emplace_back(location, (GLint)TextureUnit(isVertex, t.index));
       p->textures.emplace_back(isVertex, (UInteger)t.index);
     }
   }

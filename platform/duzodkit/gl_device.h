@@ -84,6 +84,10 @@ struct GLProgram {
   std::vector<GLAttribute> attributes;
   std::vector<GLBlock> blocks;
   std::vector<std::pair<bool, UInteger>> textures;  // (vertex, index) of each texture it samples
+  // Sampler uniforms and their units, set when the program is first used: GL 3.3 sets
+  // uniforms only on the current program, and making a program current at creation
+  // would only be undone by the first draw.
+  std::vector<std::pair<GLint, GLint>> units;
   ~GLProgram();
 };
 GLuint TextureUnit(bool vertex, UInteger index);

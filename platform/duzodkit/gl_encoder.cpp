@@ -106,7 +106,7 @@ bool GLRenderEncoder::Prepare() {
   GLDevice& d = Dev();
   GLState& st = d.state;
   const GLPipeline* p = static_cast<const GLPipeline*>(pipeline.get());
-  const GLProgram& program = *p->program;
+  GLProgram& program = *p->program;
   d.AttachDrawTargets(pass.colour[0].texture, pass.depthAttachment.texture, pass.stencilAttachment.texture);
 
   // Viewport and scissor as given: attachments keep their rows top first.
@@ -194,6 +194,8 @@ bool GLRenderEncoder::Prepare() {
   d.ColorMask(m & ColorWriteMaskRed, m & ColorWriteMaskGreen, m & ColorWriteMaskBlue, m & ColorWriteMaskAlpha);
 
   d.UseProgram(program.name);
+  for (const auto& u : program.units) glUniform1i(u.first, u.second);
+  program.units.clear();
 
   // Uniform blocks from the bytes of their buffer index, padded to the block's size.
   for (const GLBlock& b : program.blocks) {

@@ -354,6 +354,31 @@ TEST_F(DuzodGLDraws, BlendSourceAlphaOverBlue) {
   EndFrame();
 }
 
+// Two stages read their own units: yellow on stage 0 times cyan on stage 1 is green,
+// where a stage reading the other's texture would give yellow or cyan.
+TEST_F(DuzodGLDraws, EachTextureStageReadsItsOwnTexture) {
+  const char* twoStages =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Tex2;\nMATRIX PROJ;\n[TECHNIQUE]\n"
+      "MODEL2X\n[PASS0]\n[POSITION]\noPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\n"
+      "oTexture0.xy = iTexture0.xy;\n[SHADER]\na = sample(0, Tex0);\nb = sample(1, Tex0);\nOut = a * b;\n"
+      "[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Tex2\n[END]\n";
+  unsigned char yellow[2 * 2 * 4], cyan[2 * 2 * 4];
+  for (int i = 0; i < 16; ++i) yellow[i] = i % 4 == 2 ? 0 : 255, cyan[i] = i % 4 == 0 ? 0 : 255;
+  const int ids[2] = {MTLAddTexture(yellow, 2, 2), MTLAddTexture(cyan, 2, 2)};
+  CVertexBuffer* quad = Rect(twoStages, -1, -1, 1, 1, 0.5f);
+  quad->setTexture("Tex", -1);
+  quad->setTexture("Tex2", -1);
+  for (CElement<Env>* n = quad->effect->parameters.First; n; n = n->next) {
+    if (strcmp(n->data.name, "Tex") == 0) n->data.texture = ids[0];
+    if (strcmp(n->data.name, "Tex2") == 0) n->data.texture = ids[1];
+  }
+  quad->parameters_changed = 1;
+  Frame();
+  MTLDrawPrimitives(quad, quad);
+  EXPECT_EQ(PixelAt(Screen(), kGLWidth, 20, 20), kGreen);
+  EndFrame();
+}
+
 // The scissor (0, 0, 10, 10) keeps drawing to the top-left 10 x 10 pixels; a clear
 // under it, with colour writes off, still clears the whole target.
 TEST_F(DuzodGLDraws, ScissorAndClearsUnderIt) {

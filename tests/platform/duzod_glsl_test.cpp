@@ -813,3 +813,46 @@ TEST(DuzodGlsl, VertexStagesGiveTheEmulatorsPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every return of a vertex function writes the stage's outputs, also an early one inside
+// a block or after an unbraced if, and when the output structure is copied whole.
+TEST(DuzodGlsl, EveryReturnWritesThePosition) {
+  CoreGl g;
+  FeedbackGl f;
+  std::string why;
+  if (!CoreReady(&g, &why) || !FeedbackReady(&f, &why)) GTEST_SKIP() << "Mesa core profile: " << why;
+  const struct {
+    const char* vs;
+    bool fixedWhenPositive, fixedOtherwise;  // (7, 8, 9) instead of the input position
+    float y;                                 // the y of an input position, or NAN to keep it
+  } kCases[] = {
+      {"if (o.p0.x > 0.0f) { o.p0 = float4(7.0f, 8.0f, 9.0f, 1.0f); return o; }", true, false, NAN},
+      {"if (o.p0.x > 0.0f) return o; o.p0 = float4(7.0f, 8.0f, 9.0f, 1.0f);", false, true, NAN},
+      {"VS_OUTPUT0 q = o; q.p0.y = 5.0f; o = q;", false, false, 5.0f},
+  };
+  const Inputs in;
+  std::vector<float> identity(16, 0.0f);
+  for (int i = 0; i < 4; ++i) identity[(size_t)i * 5] = 1.0f;
+  bool positive = false, negative = false;
+  for (const auto& c : kCases) {
+    duzod::GlslLibrary lib = Translate(HandLibrary("", c.vs, ""));
+    const duzod::GlslFunction* vs = lib.find("RenderPassVS0");
+    ASSERT_TRUE(vs) << c.vs;
+    std::string error;
+    const std::vector<float> got = RunTranslated(g, f, *vs, in, identity, &error);
+    ASSERT_EQ(got.size(), 3u * kVertices) << c.vs << ": " << error << "\n" << NumberedLines(vs->text);
+    for (int v = 0; v < kVertices; ++v) {
+      const float* p = &in.data[0][(size_t)v * 3];
+      (p[0] > 0 ? positive : negative) = true;
+      const bool fixed = p[0] > 0 ? c.fixedWhenPositive : c.fixedOtherwise;
+      const float want[3] = {fixed ? 7.0f : p[0], fixed ? 8.0f : std::isnan(c.y) ? p[1] : c.y, fixed ? 9.0f : p[2]};
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(got[(size_t)v * 3 + j], want[j], 1e-5) << c.vs << " vertex " << v << "\n" << NumberedLines(vs->text);
+    }
+  }
+  EXPECT_TRUE(positive && negative);  // both paths taken
+}
+
+}  // namespace
