@@ -244,7 +244,7 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
   int i = start[1];
   for (int len = 1; len <= rootBits; ++len) {
     for (; filled < (1u << len); filled *= 2) {
-      for (unsigned j = 0; j < filled; ++j) e[filled + j] = e[j];
+      memcpy(e + filled, e, filled * sizeof *e);
     }
     for (const int end = start[len + 1]; i < end; ++i) e[codes[sorted[i]].reversed] = SymbolEntry(distances, sorted[i], len);
   }
@@ -361,11 +361,17 @@ inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length
 // The low bits of w, as many as the low byte of n tells (below 64).
 inline uint64_t Low(uint64_t w, unsigned n) { return w & ((1ull << (n & 0xFF)) - 1); }
 
+// The farthest a match reaches back: past this much output no distance can
+// reach before its start.
+const unsigned kWindow = 32768;
+
 // Huffman data while the input has at least sixteen bytes left and the output
 // room for three literals, a match and the copy overrun, so that no bound needs
-// checking per symbol. Returns 1 at the end of the block, -1 when decoding must
-// stop (a distance before the output start), 0 on leaving that region; p and o
-// follow.
+// checking per symbol; with nearStart, while the output is within the window of
+// its start, past which distances need no check. Returns 1 at the end of the
+// block, -1 when decoding must stop (a distance before the output start), 0 on
+// leaving that region; p and o follow.
+template <bool nearStart>
 inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in, unsigned inLength, uint64_t& p,
                                                         unsigned char* out, unsigned& o, unsigned limit,
                                                         const LZ_FastTable& lit, const LZ_FastTable& dist) {
@@ -417,20 +423,27 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
     d = distTable[rest & distMask];   \
   } while (0)
   // An iteration writes at least one byte and reads at most 14: while op stays
-  // below stop, both ends are far enough. It starts with at least 56 bits.
+  // below stop, both ends are far enough. It starts with at least 28 bits.
   unsigned char* stop = op;
   for (;;) {
     if (op >= stop) {
       if (ip > safeEnd || op >= safeOut) break;
-      const size_t inRoom = (size_t)(safeEnd - ip) / 14 + 1, outRoom = (size_t)(safeOut - op);
+      const size_t inRoom = (size_t)(safeEnd - ip) / 14 + 1;
+      size_t outRoom = (size_t)(safeOut - op);
+      if (nearStart) {
+        if ((size_t)(op - out) >= kWindow) break;
+        if (outRoom > kWindow - (size_t)(op - out)) outRoom = kWindow - (size_t)(op - out);
+      }
       stop = op + (inRoom < outRoom ? inRoom : outRoom);
     }
     if (e & kLiteralFlag) {
-      // Up to three root-table literals (33 bits at most).
+      // Up to three root-table literals. The refill after the first is off the
+      // path to the second's entry, looked up before it.
       buf = rest;
       bits -= e;
       *op++ = (unsigned char)(e >> 16);
       e = next;
+      VELMORA_REFILL();
       VELMORA_LOOK_AHEAD();
       if (e & kLiteralFlag) {
         buf = rest;
@@ -443,13 +456,12 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
           bits -= e;
           *op++ = (unsigned char)(e >> 16);
           e = next;
-          VELMORA_REFILL();
           VELMORA_LOOK_AHEAD();
           continue;
         }
       }
     }
-    // At least 34 bits in the buffer. Lengths and distances carry no flags: bits
+    // At least 28 bits in the buffer. Lengths and distances carry no flags: bits
     // 8-13 of their entries are the code length.
     if (e & kLinkFlag) {
       e = litTable[(e >> 16) + Low(buf >> litBits, e)];
@@ -481,13 +493,12 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
     buf >>= (uint8_t)d;
     bits -= d;
     const unsigned distance = (d >> 16) + (unsigned)(Low(saved, d) >> ((d >> 8) & 63));
-    // At least 28 bits left: the next entry is fetched before the copy.
+    // At least 28 bits left, as an iteration needs at its start.
     e = litTable[buf & litMask];
-    if ((size_t)(op - out) < distance) {
+    if (nearStart && (size_t)(op - out) < distance) {
       result = -1;
       break;
     }
-    VELMORA_REFILL();
     VELMORA_LOOK_AHEAD();
     CopyMatchFast(op, distance, length);
     op += length;
@@ -499,19 +510,23 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
   return result;
 }
 
-// The loop built for processors with BMI2's shifts and bit fields, and without.
-__attribute__((noinline)) int DecodeFastPlain(const unsigned char* in, unsigned inLength, uint64_t& p,
+// The loop built for processors with BMI2's shifts and bit fields, and without;
+// each starts on a cache line, so that its speed does not depend on where the
+// linker puts it.
+__attribute__((noinline, aligned(64))) int DecodeFastPlain(const unsigned char* in, unsigned inLength, uint64_t& p,
                                               unsigned char* out, unsigned& o, unsigned limit,
                                               const LZ_FastTable& lit, const LZ_FastTable& dist) {
-  return DecodeFastLoop(in, inLength, p, out, o, limit, lit, dist);
+  const int r = o < kWindow ? DecodeFastLoop<true>(in, inLength, p, out, o, limit, lit, dist) : 0;
+  return r == 0 && o >= kWindow ? DecodeFastLoop<false>(in, inLength, p, out, o, limit, lit, dist) : r;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((noinline, target("bmi2"))) int DecodeFastBmi2(const unsigned char* in, unsigned inLength,
+__attribute__((noinline, aligned(64), target("bmi2"))) int DecodeFastBmi2(const unsigned char* in, unsigned inLength,
                                                             uint64_t& p, unsigned char* out, unsigned& o,
                                                             unsigned limit, const LZ_FastTable& lit,
                                                             const LZ_FastTable& dist) {
-  return DecodeFastLoop(in, inLength, p, out, o, limit, lit, dist);
+  const int r = o < kWindow ? DecodeFastLoop<true>(in, inLength, p, out, o, limit, lit, dist) : 0;
+  return r == 0 && o >= kWindow ? DecodeFastLoop<false>(in, inLength, p, out, o, limit, lit, dist) : r;
 }
 
 int DecodeFast(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned char* out, unsigned& o,

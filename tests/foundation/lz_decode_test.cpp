@@ -208,6 +208,40 @@ TEST(LzDecode, HandBuiltBlocks) {
   }
 }
 
+// A match of distance 32768 when `written` bytes are out, deep inside a long
+// block and right after another match: it reaches the first byte exactly when
+// 32768 bytes are out, and before the start one byte earlier, where decoding
+// stops.
+TEST(LzDecode, FarthestDistanceAtTheWindowEdge) {
+  std::mt19937 rng(3);
+  Bytes literals(32800);
+  for (auto& c : literals) c = (unsigned char)rng();
+  for (unsigned written : {32767u, 32768u, 32769u}) {
+    SCOPED_TRACE(written);
+    BitWriter w;
+    w.Put(1, 1);
+    w.Put(1, 2);
+    for (unsigned i = 0; i < written - 3; ++i) PutFixedLiteral(w, literals[i]);
+    PutFixedLiteral(w, 257);  // length 3
+    w.PutCode(2, 5);          // distance 3
+    PutFixedLiteral(w, 257);  // length 3
+    w.PutCode(29, 5);         // distance 24577 + 8191
+    w.Put(8191, 13);
+    for (int i = 0; i < 64; ++i) PutFixedLiteral(w, 'z');
+    PutFixedLiteral(w, 256);
+    Bytes out;
+    const unsigned n = Decode(w.bytes, 40000, out);
+    Bytes expected(literals.begin(), literals.begin() + written - 3);
+    for (int i = 0; i < 3; ++i) expected.push_back(expected[expected.size() - 3]);
+    if (written >= 32768) {
+      for (int i = 0; i < 3; ++i) expected.push_back(expected[expected.size() - 32768]);
+      expected.insert(expected.end(), 64, 'z');
+    }
+    ASSERT_EQ(n, expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+  }
+}
+
 // Canonical codes from lengths, as RFC 1951 gives them (written for the test).
 std::vector<unsigned> Canonical(const std::vector<int>& lengths) {
   int count[16] = {0};
