@@ -930,10 +930,12 @@ bool FuseIntOp(const ByteCodeInstruction* c, int n, RunStep* s) {
 
 void ByteCodeBlock::Fuse() {
   step_count_ = 0;
+  calls_ = false;
   if (!steps_) return;
   for (int i = 0; i < code_count;) {
     // Numbers outside the set do nothing, whatever the fused forms use.
     const int op = code_array[i].opcode;
+    if (op >= BYTECODE_INTFUNCTIONINT && op <= BYTECODE_VOIDFUNCTIONFLOAT) calls_ = true;
     RunStep s{op >= 0 && op < BYTECODE_COUNT ? op : int32_t(BYTECODE_BLUB), i, nullptr, 0, 0, 0, 0};
     int width = 1;
     if (FuseIntOp(code_array + i, code_count - i, &s)) width = 6;
@@ -969,6 +971,27 @@ float ByteCodeRunBlock(Fonction* f, OperationScaned* op) {
   if (op->kind == TYPE_CONDITIONCODE) return ByteCodeRunCondition(f, op);
   float r = ByteCodeAccess::Exec(b);
   return b->fault_at >= 0 ? ByteCodeRunFaulted(f, op, r) : r;
+}
+
+bool ByteCodeIsCallFreeGroup(const OperationScaned* op) {
+  const ByteCodeBlock* b = op->bytecode;
+  return op->kind == TYPE_OPGENERATED && !op->code && b && !b->calls_;
+}
+
+bool ByteCodeGroupLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step,
+                       int32_t v) {
+  ByteCodeBlock* b = op->bytecode;
+  for (;;) {
+    *counter = v;
+    const float r = ByteCodeAccess::Exec(b);
+    if (__builtin_expect(b->fault_at >= 0, 0)) {
+      ByteCodeRunFaulted(f, op, r);
+      ScriptCodeResume = -1;
+    }
+    if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) return false;
+    v = int32_t(uint32_t(*counter) + uint32_t(step));
+    if (v >= *bound) return true;
+  }
 }
 
 namespace {
@@ -1041,6 +1064,40 @@ void nonePtrOpMoinsBC(OperationScaned* op) {
   float v;
   if (BlockValue(op, &v)) op->owner->AffectationAddFloatN2(-v, op->tree_target);
 }
+
+}  // namespace
+
+bool ByteCodeIsCallFreeIntPlus(const OperationScaned* op) {
+  const ByteCodeBlock* b = op->bytecode;
+  return op->exec == intPtrOpPlusBC && b && !b->calls_ && op->tree_target && op->tree_target->intPtr;
+}
+
+bool ByteCodeIntPlusLoop(OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step, int32_t v) {
+  ByteCodeBlock* b = op->bytecode;
+  // Nothing the block runs moves the target, the steps or the temporaries.
+  int32_t* const target = op->tree_target->intPtr;
+  const ByteCodeInstruction* const code = b->code_array;
+  const RunStep* const s = b->steps_;
+  const int n = code && s ? b->step_count_ : 0;
+  const float* const result = b->owner ? b->owner->float_temps : nullptr;
+  const bool single = n == 1 && s->op == kFused;
+  b->fault_at = -1;
+  for (;;) {
+    *counter = v;
+    const int fault = single ? (s->run(code + s->at, s) ? -1 : s->at) : Run<false>(code, s, n);
+    if (__builtin_expect(fault >= 0, 0)) {
+      b->fault_at = fault;
+      ByteCodeFinishByTree(op);
+      return false;
+    }
+    *target = IntPlusFloat(*target, result ? result[0] : 0.0f);
+    if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) return false;
+    v = int32_t(uint32_t(*counter) + uint32_t(step));
+    if (v >= *bound) return true;
+  }
+}
+
+namespace {
 
 ScriptExecutor const kBlockExecutors[9] = {
     intPtrOpBC,     floatPtrOpBC,     nonePtrOpBC,     intPtrOpPlusBC,  floatPtrOpPlusBC,

@@ -254,8 +254,14 @@ class ByteCodeBlock {
   // fused form (the same stores and the same faults).
   ByteCodeRunStep* steps_ = nullptr;
   int32_t step_count_ = 0;
+  // Some instruction calls a built-in.
+  bool calls_ = false;
   void Fuse();
   friend struct ByteCodeAccess;
+  friend bool ByteCodeIsCallFreeIntPlus(const OperationScaned* op);
+  friend bool ByteCodeIntPlusLoop(OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step,
+                                  int32_t v);
+  friend bool ByteCodeIsCallFreeGroup(const OperationScaned* op);
 };
 
 // Byte-code mode of the compiler. Each gives an operation its block when the
@@ -290,3 +296,18 @@ float ByteCodeRunFaulted(Fonction* fn, OperationScaned* op, float r);
 // read gives 0, a faulting store is not made): the operation is finished by
 // its tree executor, unless a call in it would run twice.
 void ByteCodeFinishByTree(OperationScaned* op);
+// A fast for loop whose body is one int `+=` assignment from a block that
+// calls nothing (ByteCodeIsCallFreeIntPlus), so that only an error can change
+// the walk's records of the running operation. ByteCodeIntPlusLoop runs the
+// body with the counter at v, v + step, ... while below *bound (read after
+// each run): true when the count ends, false when an error is pending after a
+// run (the counter keeps that run's value). The caller checks for a pending
+// error before the first run.
+bool ByteCodeIsCallFreeIntPlus(const OperationScaned* op);
+bool ByteCodeIntPlusLoop(OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step, int32_t v);
+// The same for a body that is one group (no native code) whose block calls
+// nothing: a fault is finished as ByteCodeRunBlock finishes it, with no
+// resume point left.
+bool ByteCodeIsCallFreeGroup(const OperationScaned* op);
+bool ByteCodeGroupLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step,
+                       int32_t v);

@@ -126,6 +126,21 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
   int32_t* const counter = T.counter;
   const int32_t* const bound = T.bound;
   const int32_t step = T.step;
+  if (kCode ? ByteCodeIsCallFreeGroup(&body) : ByteCodeIsCallFreeIntPlus(&body)) {
+    // Nothing in the body but an error changes the records: set once.
+    *counter = v;
+    if (SCRIPT_RUNTIME_ERROR) return pc - 1;
+    SCRIPT_RUNTIME_ERROR_LINE = body.line;
+    running = f;
+    function_in_execution = f;
+    const bool ended = kCode ? ByteCodeGroupLoop(f, &body, counter, bound, step, v)
+                             : ByteCodeIntPlusLoop(&body, counter, bound, step, v);
+    if (kCode) ScriptCodeResume = -1;
+    if (!ended) return pc;
+    SCRIPT_RUNTIME_ERROR_LINE = next_op.line;
+    *left = true;
+    return pc + 1;
+  }
   for (;;) {
     *counter = v;
     if (SCRIPT_RUNTIME_ERROR) return pc - 1;

@@ -115,6 +115,22 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
       "m = big % 7;\nm += big % 10;\nemit(m);\n}\n",
       // The remainder by zero: the error stops the walk after its operation.
       "int r;\nint s;\nvoid LOOP()\n{\nint z = 0;\nr = 5;\nr = 7 % z;\ns = s + 1;\n}\n",
+      // Fast loops of one int `+=` from a block: the counter or the bound as
+      // the target, reads, a built-in in the block; then the remainder by zero
+      // and a faulting read stopping such a loop part way.
+      "int r;\nint n;\nint t[6];\nvoid LOOP()\n{\nint i;\nn = 10;\nfor (i=0;i<20;i++)\n{\ni += i % 3;\n}\nemit(i);\n"
+      "for (i=0;i<n;i++)\n{\nn += i % 2;\n}\nemit(n);\nfor (i=0;i<6;i++)\n{\nt[i] = i * 5;\n}\n"
+      "for (i=1;i<6;i+=2)\n{\nr += t[i] * 3 + t[i - 1] % 4;\n}\nemit(r);\nfor (i=0;i<7;i++)\n{\nr += count() % 5;\n}\n"
+      "emit(r);\n}\n",
+      "int r;\nint s;\nvoid LOOP()\n{\nint i;\nint z = 3;\nfor (i=0;i<9;i++)\n{\nr += 12 % (z - i);\n}\ns = i;\n}\n",
+      "int r;\nint s;\nint t[4];\nvoid LOOP()\n{\nint i;\nt[3] = 2;\nfor (i=0;i<9;i++)\n{\nr += t[i] + 1;\n}\n"
+      "s = i;\n}\n",
+      // The same for one-operation groups: a faulting store, a faulting read
+      // and the remainder by zero part way.
+      "int r;\nint s;\nint t[4];\nvoid LOOP()\n{\nint i;\nfor (i=0;i<9;i++)\n{\nt[i] = i * 5 + r;\n}\ns = i;\n}\n",
+      "int r;\nint s;\nint t[4];\nvoid LOOP()\n{\nint i;\nt[2] = 7;\nfor (i=0;i<9;i++)\n{\nr = r + t[i] + 1;\n}\n"
+      "s = i;\n}\n",
+      "int r;\nint s;\nvoid LOOP()\n{\nint i;\nint z = 4;\nfor (i=0;i<9;i++)\n{\nr = r + 12 % (z - i);\n}\ns = i;\n}\n",
       // Every loop form, with breaks in each nesting.
       "int n;\nfloat acc;\nvoid LOOP()\n{\nint i;\nint j;\nint lim = 5;\nfloat f = 0;\nn = 0;\n"
       "for (i=0;i<lim;i++)\n{\nn = n + i * 2;\n}\nfor (i=2;i<8;i+=3)\n{\nn = n + i;\n}\n"
