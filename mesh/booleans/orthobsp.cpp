@@ -1,11 +1,10 @@
 #include "mesh/booleans/orthobsp.h"
 
+#include <limits.h>
 #include <math.h>
 
-#include <algorithm>  // Required for: std::fill
-#include <unordered_map>
+#include <algorithm>
 
-#include "mesh/edge_index.h"
 #include "mesh/object3d.h"
 
 float DIM_ORTHOBSP = 0.5f;
@@ -146,19 +145,24 @@ struct FaceBuilder {
 
 struct GroupBuilder {
   const CObject3D* o;
+  // Faces of group Id k, ascending: members[offsets[k]] up to offsets[k + 1].
+  const std::vector<int>& members;
+  const std::vector<int>& offsets;
   // Each group's corner bounds, when all its corners are finite: a plane of
   // one axis then sorts the group, and the spread about a centre follows,
   // without walking its faces.
   struct Bounds {
     float lo[3], hi[3];
+    bool known;
   };
-  std::unordered_map<const CFaceGROUP*, Bounds> bounds = {};
+  std::vector<Bounds> bounds = {};  // by Id
 
   void Prepare(const std::vector<const CFaceGROUP*>& G) {
+    bounds.assign(offsets.empty() ? 0 : offsets.size() - 1, Bounds{});
     for (const CFaceGROUP* g : G) {
-      Bounds b{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}};
+      Bounds b{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}, false};
       bool finite = true;
-      EachFace({g}, [&](int f) {
+      EachFace(g, [&](int f) {
         const CFace& c = o->Faces[f];
         for (int k = 0; k < 3; ++k) {
           const CVector& v = Corner(o, c, k);
@@ -170,22 +174,27 @@ struct GroupBuilder {
           }
         }
       });
-      if (finite && b.lo[0] <= b.hi[0]) bounds[g] = b;
+      b.known = finite && b.lo[0] <= b.hi[0];
+      bounds[size_t(g->Id)] = b;
     }
   }
   const Bounds* BoundsOf(const CFaceGROUP* g) const {
-    const auto it = bounds.find(g);
-    return it == bounds.end() ? nullptr : &it->second;
+    const Bounds& b = bounds[size_t(g->Id)];
+    return b.known ? &b : nullptr;
   }
 
   template <class Visit>
-  static void EachFace(const std::vector<const CFaceGROUP*>& G, Visit visit) {
-    for (const CFaceGROUP* g : G)
-      if (g->Faces)
-        for (CElement<int>* e = g->Faces->First; e; e = e->next) visit(e->data);
+  void EachFace(const CFaceGROUP* g, Visit visit) const {
+    const int* f = members.data() + offsets[size_t(g->Id)];
+    const int* end = members.data() + offsets[size_t(g->Id) + 1];
+    for (; f != end; ++f) visit(*f);
+  }
+  template <class Visit>
+  void EachFace(const std::vector<const CFaceGROUP*>& G, Visit visit) const {
+    for (const CFaceGROUP* g : G) EachFace(g, visit);
   }
 
-  static CBSPOrthoNode* LeafOf(const std::vector<const CFaceGROUP*>& G) {
+  CBSPOrthoNode* LeafOf(const std::vector<const CFaceGROUP*>& G) const {
     CBSPOrthoNode* n = Leaf();
     n->FaceGroups = new CList<CFaceGROUP>;
     for (const CFaceGROUP* g : G) CopyGroup(n->FaceGroups->InsertLast(), g);
@@ -207,12 +216,13 @@ struct GroupBuilder {
       if (b) {
         toFront = b->hi[axis] + node->d > 0;
         toBack = !(b->lo[axis] + node->d > 0);
-      } else if (g->Faces)
-        for (CElement<int>* e = g->Faces->First; e; e = e->next) {
-          const int n = InFront(o, o->Faces[e->data], *node);
+      } else {
+        EachFace(g, [&](int f) {
+          const int n = InFront(o, o->Faces[f], *node);
           toFront |= n >= 1;
           toBack |= n <= 2;
-        }
+        });
+      }
       if (toFront) front->push_back(g);
       if (toBack) back->push_back(g);
     }
@@ -237,7 +247,7 @@ struct GroupBuilder {
         Reach(&r, CVector{b->lo[0], b->lo[1], b->lo[2]});
         Reach(&r, CVector{b->hi[0], b->hi[1], b->hi[2]});
       } else {
-        EachFace({g}, [&](int f) {
+        EachFace(g, [&](int f) {
           for (int k = 0; k < 3; ++k) Reach(&r, Corner(o, o->Faces[f], k));
         });
       }
@@ -308,60 +318,161 @@ unsigned NextStamp(std::vector<unsigned>& seen, unsigned& stamp, size_t size) {
   return stamp;
 }
 
+// The faces' directed edges bucketed by start vertex, each bucket sorted by end
+// vertex then face: the face across an edge is found within the few edges
+// leaving one vertex. Edges starting outside the vertex array are left out.
+class EdgeBuckets {
+ public:
+  explicit EdgeBuckets(const CObject3D* o) {
+    const int nv = o->nVertices > 0 ? o->nVertices : 0, nf = o->nFaces > 0 ? o->nFaces : 0;
+    start_.assign(size_t(nv) + 1, 0);
+    auto each = [&](auto visit) {
+      for (int f = 0; f < nf; ++f) {
+        const CFace& c = o->Faces[f];
+        const int v[3] = {c.v0, c.v1, c.v2};
+        for (int k = 0; k < 3; ++k)
+          if (v[k] >= 0 && v[k] < nv) visit(v[k], v[(k + 1) % 3], f);
+      }
+    };
+    each([&](int a, int, int) { ++start_[size_t(a) + 1]; });
+    for (size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+    edges_.resize(size_t(start_.back()));
+    std::vector<int> at(start_.begin(), start_.end() - 1);
+    each([&](int a, int b, int f) { edges_[size_t(at[size_t(a)]++)] = Edge{b, f}; });
+    for (int v = 0; v < nv; ++v)
+      if (start_[size_t(v) + 1] - start_[size_t(v)] > 1)
+        std::sort(edges_.begin() + start_[size_t(v)], edges_.begin() + start_[size_t(v) + 1]);
+  }
+  // The lowest-numbered face other than c holding the edge from->to, or -1.
+  int Find(int c, int from, int to) const {
+    if (from < 0 || size_t(from) + 1 >= start_.size()) return -1;
+    const Edge* end = edges_.data() + start_[size_t(from) + 1];
+    const Edge* it = std::lower_bound(edges_.data() + start_[size_t(from)], end, Edge{to, INT_MIN});
+    for (; it != end && it->to == to; ++it)
+      if (it->face != c) return it->face;
+    return -1;
+  }
+
+ private:
+  struct Edge {
+    int to, face;
+    bool operator<(const Edge& o) const { return to != o.to ? to < o.to : face < o.face; }
+  };
+  std::vector<int> start_;
+  std::vector<Edge> edges_;
+};
+
+// Scratch of the outline walks, sized once per build: per-vertex lists of the
+// open edges leaving each vertex, and per group its edges and a hash of the
+// directed edges still waiting for their reverse.
+struct OutlineScratch {
+  std::vector<int> tail, cursor;        // per vertex, -1 when empty
+  std::vector<int> from, to, next;      // per edge of the group
+  std::vector<unsigned char> open, used;
+  struct Waiting {
+    int from, to, first, last;  // the open edges from->to, in order, linked by next
+  };
+  std::vector<Waiting> waiting;
+  std::vector<int> slots;  // hash of waiting, -1 when free
+
+  explicit OutlineScratch(int nVertices)
+      : tail(size_t(nVertices > 0 ? nVertices : 0), -1), cursor(tail.size(), -1) {}
+
+  // The slot of from->to: its entry, or the free slot where it goes.
+  int* Slot(int a, int b) {
+    const size_t mask = slots.size() - 1;
+    size_t h = (size_t(unsigned(a)) * 0x9E3779B1u ^ size_t(unsigned(b)) * 0x85EBCA77u) & mask;
+    while (slots[h] >= 0 && (waiting[size_t(slots[h])].from != a || waiting[size_t(slots[h])].to != b))
+      h = (h + 1) & mask;
+    return &slots[h];
+  }
+};
+
 // The open edges of the faces (an edge met in both directions drops out, the
 // earliest open one first, as the pairing edge table does) walked into closed
 // figures: each starts at the first unused open edge and follows the first
 // unused open edge leaving the end vertex, until it comes back, finds none or
-// takes its step limit.
-void Outlines(const CObject3D* obj, const std::vector<int>& faces, int steps, CList<CFigure>* figures) {
-  struct Edge {
-    int a, b;
-    bool open, used;
-  };
-  std::vector<Edge> edges;
-  edges.reserve(faces.size() * 3);
-  std::unordered_map<long long, std::vector<int>> byDirection;  // open edges a->b, in order
-  auto key = [](int a, int b) { return (long long)(unsigned)a << 32 | (unsigned)b; };
-  for (int f : faces) {
-    const CFace& c = obj->Faces[f];
+// takes its step limit. The faces' corners are valid vertex indices.
+void Outlines(const CObject3D* obj, const int* faces, int nFaces, int steps, CList<CFigure>* figures,
+              OutlineScratch* s) {
+  const size_t n = size_t(nFaces) * 3;
+  s->from.resize(n);
+  s->to.resize(n);
+  s->next.resize(n);
+  s->open.assign(n, 0);
+  s->used.assign(n, 0);
+  size_t capacity = 16;
+  while (capacity < 2 * n) capacity *= 2;
+  s->slots.assign(capacity, -1);
+  s->waiting.clear();
+  int* link = s->next.data();
+  size_t count = 0;
+  for (int i = 0; i < nFaces; ++i) {
+    const CFace& c = obj->Faces[faces[i]];
     const int corner[3] = {c.v0, c.v1, c.v2};
-    for (int i = 0; i < 3; ++i) {
-      const int a = corner[i], b = corner[(i + 1) % 3];
-      auto reverse = byDirection.find(key(b, a));
-      if (reverse != byDirection.end() && !reverse->second.empty()) {
-        edges[size_t(reverse->second.front())].open = false;
-        reverse->second.erase(reverse->second.begin());
+    for (int k = 0; k < 3; ++k) {
+      const int a = corner[k], b = corner[(k + 1) % 3];
+      // The earliest open edge b->a closes with this one.
+      const int reverse = *s->Slot(b, a);
+      if (reverse >= 0 && s->waiting[size_t(reverse)].first >= 0) {
+        OutlineScratch::Waiting& w = s->waiting[size_t(reverse)];
+        s->open[size_t(w.first)] = 0;
+        w.first = link[w.first];
         continue;
       }
-      byDirection[key(a, b)].push_back(int(edges.size()));
-      edges.push_back(Edge{a, b, true, false});
+      const int e = int(count++);
+      s->from[size_t(e)] = a;
+      s->to[size_t(e)] = b;
+      s->open[size_t(e)] = 1;
+      link[e] = -1;
+      int* slot = s->Slot(a, b);
+      if (*slot < 0) {
+        *slot = int(s->waiting.size());
+        s->waiting.push_back(OutlineScratch::Waiting{a, b, -1, -1});
+      }
+      OutlineScratch::Waiting& w = s->waiting[size_t(*slot)];
+      if (w.first >= 0)
+        link[w.last] = e;
+      else
+        w.first = e;
+      w.last = e;
     }
   }
-  std::unordered_map<int, std::vector<int>> leaving;  // open edges by start vertex, in order
-  for (size_t i = 0; i < edges.size(); ++i)
-    if (edges[i].open) leaving[edges[i].a].push_back(int(i));
-  std::unordered_map<int, size_t> cursor;
-  auto next = [&](int v) -> int {
-    auto it = leaving.find(v);
-    if (it == leaving.end()) return -1;
-    size_t& at = cursor[v];
-    while (at < it->second.size() && edges[size_t(it->second[at])].used) ++at;
-    return at < it->second.size() ? it->second[at] : -1;
+  // The open edges leaving each vertex, in order.
+  for (size_t e = 0; e < count; ++e) {
+    if (!s->open[e]) continue;
+    const size_t a = size_t(s->from[e]);
+    link[e] = -1;
+    if (s->tail[a] >= 0)
+      link[s->tail[a]] = int(e);
+    else
+      s->cursor[a] = int(e);
+    s->tail[a] = int(e);
+  }
+  auto nextFrom = [&](int v) -> int {
+    int& at = s->cursor[size_t(v)];
+    while (at >= 0 && s->used[size_t(at)]) at = link[at];
+    return at;
   };
-  for (size_t e = 0; e < edges.size(); ++e) {
-    if (!edges[e].open || edges[e].used) continue;
+  for (size_t e = 0; e < count; ++e) {
+    if (!s->open[e] || s->used[e]) continue;
     CFigure* figure = figures->InsertLast();
-    figure->Add(edges[e].a);
-    edges[e].used = true;
+    const int start = s->from[e];
+    figure->Add(start);
+    s->used[e] = 1;
     size_t at = e;
-    for (int step = 0; step < steps && edges[at].b != edges[e].a; ++step) {
-      const int n = next(edges[at].b);
-      if (n < 0) break;
-      figure->Add(edges[size_t(n)].a);
-      edges[size_t(n)].used = true;
-      at = size_t(n);
+    for (int step = 0; step < steps && s->to[at] != start; ++step) {
+      const int nx = nextFrom(s->to[at]);
+      if (nx < 0) break;
+      figure->Add(s->from[size_t(nx)]);
+      s->used[size_t(nx)] = 1;
+      at = size_t(nx);
     }
     figure->OptimizeFrom(obj->Vertices);
+  }
+  for (size_t e = 0; e < count; ++e) {
+    const size_t v = size_t(s->from[e]);
+    s->tail[v] = s->cursor[v] = -1;
   }
 }
 
@@ -400,73 +511,81 @@ void CBSPOrtho::Build(int depth, CObject3D* obj) {
   Root = b.Build(ClampDepth(depth), all, 0);
 }
 
-void CBSPOrtho::BuildGroups(CObject3D* obj, bool taggedOnly, int steps) {
+void CBSPOrtho::BuildGroups(CObject3D* obj, bool taggedOnly, int steps, std::vector<int>* members,
+                            std::vector<int>* offsets) {
   Groups = new CList<CFaceGROUP>;
-  const int nf = obj->nFaces;
-  std::vector<int> saved(nf > 0 ? nf : 0);
-  for (int f = 0; f < nf; ++f) {
-    CFace& c = obj->Faces[f];
-    saved[f] = c.tag;
-    // Faces left out of every group (their corners outside the vertex array,
-    // or untagged ones for the tagged-only build) wear -1.
-    c.tag = !FaceValid(obj, f) ? -1 : taggedOnly ? (c.tag == 0 ? -1 : 0) : 0;
-  }
+  const int nf = obj->nFaces > 0 ? obj->nFaces : 0;
+  // Group number of each face, kept beside the faces (their tags stay as they
+  // are): 0 not yet reached, -1 left out of every group (corners outside the
+  // vertex array, or untagged for the tagged-only build).
+  std::vector<int> mark(size_t(nf), 0);
+  for (int f = 0; f < nf; ++f)
+    if (!FaceValid(obj, f) || (taggedOnly && obj->Faces[f].tag == 0)) mark[size_t(f)] = -1;
   // Regions: connected faces with the first face's texture, light-map value and
   // third mark, and its plane; one edge index serves every fill.
-  DirectedEdgeIndex index;
-  index.Build(obj->Faces, nf);
+  const EdgeBuckets index(obj);
   const float minDot = 1.0f - SMALLF2 * 0.1f;
   std::vector<int> stack;
   int g = 1;
   for (int start = 0; start < nf && g <= 32767; ++start) {
-    if (obj->Faces[start].tag != 0) continue;
+    if (mark[size_t(start)] != 0) continue;
     const CFace& ref = obj->Faces[start];
     CFaceGROUP* group = Groups->InsertLast();
     group->Id = short(g);
     group->nT = ref.nT;
     group->LightMap = short(ref.nLV - 1);
-    group->Tag = short(saved[start]);
+    group->Tag = short(ref.tag);
     stack.assign(1, start);
     while (!stack.empty()) {
       const int c = stack.back();
       stack.pop_back();
-      CFace& f = obj->Faces[c];
-      if (f.tag != 0 || f.nT != ref.nT || f.nL != ref.nL || f.tag3 != ref.tag3 || !(ref.Norm.dot(f.Norm) > minDot))
+      const CFace& f = obj->Faces[c];
+      if (mark[size_t(c)] != 0 || f.nT != ref.nT || f.nL != ref.nL || f.tag3 != ref.tag3 ||
+          !(ref.Norm.dot(f.Norm) > minDot))
         continue;
-      f.tag = g;
+      mark[size_t(c)] = g;
       const int n[3] = {index.Find(c, f.v1, f.v0), index.Find(c, f.v2, f.v1), index.Find(c, f.v0, f.v2)};
       for (int k = 2; k >= 0; --k)
         if (n[k] >= 0) stack.push_back(n[k]);
     }
-    obj->Faces[start].tag = g;
+    mark[size_t(start)] = g;
     ++g;
   }
-  // Faces of each region, ascending, then its outlines.
-  std::vector<std::vector<int>> members(static_cast<size_t>(g));
-  for (int f = 0; f < nf; ++f) {
-    const int t = obj->Faces[f].tag;
-    if (t > 0 && t < g) members[size_t(t)].push_back(f);
+  // Faces of each region, ascending (group k's from (*offsets)[k]), then its
+  // outlines.
+  offsets->assign(size_t(g) + 1, 0);
+  for (int f = 0; f < nf; ++f)
+    if (mark[size_t(f)] > 0) ++(*offsets)[size_t(mark[size_t(f)]) + 1];
+  for (size_t k = 1; k < offsets->size(); ++k) (*offsets)[k] += (*offsets)[k - 1];
+  members->resize(size_t(offsets->back()));
+  {
+    std::vector<int> at(offsets->begin(), offsets->end() - 1);
+    for (int f = 0; f < nf; ++f)
+      if (mark[size_t(f)] > 0) (*members)[size_t(at[size_t(mark[size_t(f)])]++)] = f;
   }
+  OutlineScratch scratch(obj->nVertices);
   int k = 1;
   for (CElement<CFaceGROUP>* e = Groups->First; e; e = e->next, ++k) {
     CFaceGROUP* group = &e->data;
     group->Faces = new CList<int>;
     group->Figures = new CList<CFigure>;
-    for (int f : members[size_t(k)]) group->Faces->Add(f);
-    Outlines(obj, members[size_t(k)], steps, group->Figures);
+    const int* first = members->data() + (*offsets)[size_t(k)];
+    const int count = (*offsets)[size_t(k) + 1] - (*offsets)[size_t(k)];
+    for (int i = 0; i < count; ++i) group->Faces->Add(first[i]);
+    Outlines(obj, first, count, steps, group->Figures, &scratch);
   }
   nGroups_ = g - 1;
-  for (int f = 0; f < nf; ++f) obj->Faces[f].tag = saved[f];
 }
 
 void CBSPOrtho::BuildWithFigures(int depth, CObject3D* obj) {
   Free();
   if (!obj) return;
   nFaces_ = obj->nFaces;
-  BuildGroups(obj, false, 500);
+  std::vector<int> members, offsets;
+  BuildGroups(obj, false, 500, &members, &offsets);
   std::vector<const CFaceGROUP*> all;
   for (CElement<CFaceGROUP>* e = Groups->First; e; e = e->next) all.push_back(&e->data);
-  GroupBuilder b{obj};
+  GroupBuilder b{obj, members, offsets};
   b.Prepare(all);
   Root = BUILD_ORHOBSP_2D ? b.Build2D(ClampDepth(depth), all, 2) : b.Build3D(ClampDepth(depth), all, 0);
 }
@@ -475,12 +594,13 @@ void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
   Free();
   if (!obj) return;
   nFaces_ = obj->nFaces;
-  BuildGroups(obj, true, 100);
+  std::vector<int> members, offsets;
+  BuildGroups(obj, true, 100, &members, &offsets);
   const int n = Groups->Count();
   const int depth = n < 100 ? 3 : n < 200 ? 6 : n < 400 ? 9 : n < 600 ? 12 : 15;
   std::vector<const CFaceGROUP*> all;
   for (CElement<CFaceGROUP>* e = Groups->First; e; e = e->next) all.push_back(&e->data);
-  GroupBuilder b{obj};
+  GroupBuilder b{obj, members, offsets};
   b.Prepare(all);
   Root = b.Build3D(depth, all, 0);
 }

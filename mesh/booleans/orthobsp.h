@@ -90,7 +90,8 @@ class CBSPOrtho {
   void Free();
 
  private:
-  void BuildGroups(CObject3D* obj, bool taggedOnly, int steps);
+  // Groups' faces, ascending, into members: group Id k's from (*offsets)[k].
+  void BuildGroups(CObject3D* obj, bool taggedOnly, int steps, std::vector<int>* members, std::vector<int>* offsets);
   template <class Visit>
   void WalkFrustum(const CVector* points, const CMatrix& m, Visit visit);
 

@@ -212,3 +212,35 @@ TEST(OrthoTree, GroupsAreTheRegionsOfTheCoplanarFill) {
     for (int f : Items(e->data.Faces)) EXPECT_EQ(expected[size_t(f)], e->data.Id) << f;
   o.Free();
 }
+
+// A 3 x 3 grid of unit squares without its middle one: one group whose outlines
+// are the outer square, running with the faces, then the hole, running against
+// them; the points along the sides are dropped.
+TEST(OrthoTree, OutlinesOfAGroupWithAHole) {
+  CObject3D o;
+  o.Init(16, 16);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) o.Vertices[j * 4 + i].Stok = CVector{float(i), float(j), 0};
+  int f = 0;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1 && j == 1) continue;
+      const int a = j * 4 + i, b = a + 1, c = a + 4, d = c + 1;
+      o.Faces[f++].Init(a, b, c);
+      o.Faces[f++].Init(b, d, c);
+    }
+  o.CalculateNormals(-1);
+  for (int twoD : {0, 1}) {
+    BUILD_ORHOBSP_2D = (unsigned char)twoD;
+    CBSPOrtho t;
+    t.BuildWithFigures(6, &o);
+    ASSERT_EQ(t.Groups->Count(), 1);
+    const CFaceGROUP& g = t.Groups->First->data;
+    EXPECT_EQ(g.Faces->Count(), 16);
+    ASSERT_EQ(g.Figures->Count(), 2);
+    EXPECT_EQ(Items(&g.Figures->First->data), (std::vector<int>{0, 3, 15, 12}));
+    EXPECT_EQ(Items(&g.Figures->Last->data), (std::vector<int>{6, 5, 9, 10}));
+    BUILD_ORHOBSP_2D = 0;
+  }
+  o.Free();
+}
