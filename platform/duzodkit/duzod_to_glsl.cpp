@@ -9,7 +9,7 @@
 
 #include <ctype.h>   // Required for: isdigit()
 #include <stdlib.h>  // Required for: strtol()
-#include <string.h>  // Required for: strlen()
+#include <string.h>  // Required for: strlen(), strcmp()
 
 #include <iterator>       // Required for: std::make_move_iterator
 #include <map>            // Required for: std::map
@@ -51,8 +51,6 @@ inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 // Splits the text into tokens; comments go, a line starting with '#' is one
 // directive token.
 bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
-  static const char* kPairs[] = {"::", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++", "--", "+=",
-                                 "-=", "*=", "/=", "%=", "&=", "|=", "^=", "->"};
   int line = 1;
   bool lineStart = true, space = false;
   size_t i = 0;
@@ -96,7 +94,7 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
       while (end < n && s[end] != '\n') ++end;
       std::string text = s.substr(i, end - i);
       while (!text.empty() && IsSpace(text.back())) text.pop_back();
-      out->push_back({TokDirective, text, line, space});
+      out->push_back({TokDirective, std::move(text), line, space});
       i = end;
       continue;
     }
@@ -122,17 +120,23 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
       out->push_back({TokNumber, s.substr(i, end - i), line, space});
       i = end;
     } else {
-      std::string p(1, c);
-      if (i + 1 < n)
-        for (const char* pair : kPairs)
-          if (c == pair[0] && s[i + 1] == pair[1]) p = pair;
+      // Two-character operators: :: << >> <= >= == != && || ++ -- += -= *= /= %= &= |= ^= ->
+      size_t length = 1;
+      const char d = i + 1 < n ? s[i + 1] : '\0';
+      switch (c) {
+        case ':': length = d == ':' ? 2 : 1; break;
+        case '<': case '>': case '&': case '|': case '+': length = d == c || d == '=' ? 2 : 1; break;
+        case '-': length = d == '-' || d == '=' || d == '>' ? 2 : 1; break;
+        case '=': case '!': case '*': case '/': case '%': case '^': length = d == '=' ? 2 : 1; break;
+        default: break;
+      }
       if ((unsigned char)c < 32 || (unsigned char)c >= 127 || c == '"' || c == '\'' || c == '\\' || c == '$' ||
           c == '@' || c == '`') {
         *fail = {line, std::string("unexpected character '") + ((unsigned char)c >= 32 && (unsigned char)c < 127 ? std::string(1, c) : "?") + "'"};
         return false;
       }
-      out->push_back({TokPunct, p, line, space});
-      i += p.size();
+      out->push_back({TokPunct, s.substr(i, length), line, space});
+      i += length;
     }
     space = false;
   }
@@ -527,7 +531,7 @@ class Parser {
     i_ = close + 1;
     for (const EntryDecl& other : lib->entries)
       if (other.name == e.name) return Fail(e.line, "entry function " + e.name + " is declared twice");
-    lib->entries.push_back(e);
+    lib->entries.push_back(std::move(e));
     return true;
   }
 
@@ -653,6 +657,76 @@ struct Scope {
 
 Tok Make(const std::string& text, int line, TokKind kind = TokIdent, bool space = true) {
   return Tok{kind, text, line, space};
+}
+
+// Attributes read as they stand, less for GL to fold: TYPE(NAME) for an attribute
+// NAME of that very type becomes NAME, and a three-component attribute read only as
+// vec4(NAME, 1.0) is declared a vec4 (GL fills w with 1) and read as NAME. Gives the
+// names to declare as vec4.
+std::vector<std::string> ReadAttributesPlain(const std::vector<GlslAttribute>& attributes, Toks* t) {
+  static const char* kVec[] = {"", "float", "vec2", "vec3", "vec4"};
+  Toks& x = *t;
+  // Each read: its token and its attribute.
+  std::vector<std::pair<size_t, size_t>> reads;
+  auto scan = [&]() {
+    reads.clear();
+    for (size_t i = 0; i < x.size(); ++i) {
+      const std::string& w = x[i].text;
+      if (x[i].kind != TokIdent || w.size() < 8 || w[0] != 'd' || w.compare(0, 7, "duzod_a") != 0) continue;
+      for (size_t n = 0; n < attributes.size(); ++n)
+        if (attributes[n].name == w) {
+          if (attributes[n].components >= 1 && attributes[n].components <= 4) reads.emplace_back(i, n);
+          break;
+        }
+    }
+  };
+  // The tokens around a read at i from i - before to i + after go but the name.
+  std::vector<char> gone;
+  auto drop = [&](size_t i, size_t before, size_t after) {
+    if (gone.empty()) gone.assign(x.size(), 0);
+    x[i].space = x[i - before].space;
+    for (size_t k = i - before; k <= i + after; ++k) gone[k] = k != i;
+  };
+  auto compact = [&]() {
+    if (gone.empty()) return;
+    size_t o = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+      if (!gone[i]) {
+        if (o != i) x[o] = std::move(x[i]);
+        ++o;
+      }
+    x.resize(o);
+    gone.clear();
+  };
+  auto opens = [&x](size_t i, const char* type) {  // TYPE ( at i, not a member
+    return x[i].kind == TokIdent && x[i].text == type && Is(x[i + 1], "(") && !(i > 0 && Is(x[i - 1], "."));
+  };
+  // TYPE ( NAME )
+  scan();
+  for (const auto& r : reads) {
+    const size_t i = r.first;
+    if (i >= 2 && i + 1 < x.size() && Is(x[i + 1], ")") && opens(i - 2, kVec[attributes[r.second].components]))
+      drop(i, 2, 1);
+  }
+  compact();
+  // vec4 ( NAME , 1.0 ) for a three-component attribute never read otherwise
+  auto widened = [&x, &opens](size_t i) {
+    if (i < 2 || i + 3 >= x.size() || !opens(i - 2, "vec4") || !Is(x[i + 1], ",") || !Is(x[i + 3], ")")) return false;
+    const Tok& one = x[i + 2];
+    return one.kind == TokNumber && (one.text == "1.0" || one.text == "1.0f" || one.text == "1." || one.text == "1.f");
+  };
+  scan();
+  std::vector<char> wide(attributes.size(), 0);
+  for (const auto& r : reads) wide[r.second] = 1;
+  for (const auto& r : reads)
+    if (attributes[r.second].components != 3 || !widened(r.first)) wide[r.second] = 0;
+  std::vector<std::string> vec4s;
+  for (size_t n = 0; n < attributes.size(); ++n)
+    if (wide[n]) vec4s.push_back(attributes[n].name);
+  for (const auto& r : reads)
+    if (wide[r.second]) drop(r.first, 2, 3);
+  compact();
+  return vec4s;
 }
 
 class Rewriter {
@@ -1471,6 +1545,8 @@ class Translator {
     if (!Body(e, &body, &used, &parts)) return false;
     Toks mainBody;
     if (!MainBody(e, output, body, &mainBody)) return false;
+    std::vector<std::string> vec4s;
+    if (!f->attributes.empty()) vec4s = ReadAttributesPlain(f->attributes, &mainBody);
     Toks().swap(body);
 
     Writer w;
@@ -1538,7 +1614,15 @@ class Translator {
       for (const Member& m : output->members)
         if (m.attribute != "position") w.Line("out vec4 duzod_v_" + m.name + ";", m.line);
     }
-    w.Tokens(ToToks(globals));
+    Toks declared = ToToks(globals);
+    for (const std::string& name : vec4s)
+      for (Tok& k : declared)
+        if (k.text.size() > name.size() && k.text.compare(k.text.size() - name.size() - 1, name.size(), name) == 0 &&
+            k.text.back() == ';') {
+          const size_t at = k.text.rfind(" in vec3 ");
+          if (at != std::string::npos && at + 9 + name.size() + 1 == k.text.size()) k.text[at + 7] = '4';
+        }
+    w.Tokens(declared);
     if (!vertexId.empty() && (named[named.size() - 2] || named[named.size() - 1]))
       w.Line("const uint " + vertexId + " = 0u;", vertexIdLine);
     for (int h = 0; h < 3; ++h)
@@ -1580,7 +1664,9 @@ class Translator {
   // The entry body as main's: each return writes the stage's outputs (a vertex stage's
   // position flipped in y, z from [0, 1] to [-1, 1]). A local structure that the body
   // only uses member by member (and returns, when it is the output) becomes one
-  // variable a member: less for GL to take apart.
+  // variable a member: less for GL to take apart. The output's vec4 members are the
+  // stage's outputs themselves (the varyings, the colour), so returning it copies
+  // only the position.
   bool MainBody(const EntryDecl& e, const StructDecl* output, Toks& body, Toks* out) {
     struct Split {
       std::string name;
@@ -1624,6 +1710,28 @@ class Translator {
         if (name.kind == TokIdent && m.name == name.text) return true;
       return false;
     };
+    // The stage output an output member stands for, empty when it stays a local.
+    int colours = 0;
+    if (output)
+      for (const Member& m : output->members) colours += m.attribute == "color";
+    auto direct = [&](const Member& m) -> std::string {
+      const char* g = GlslType(m.type);
+      if (m.count || !g || strcmp(g, "vec4") != 0) return std::string();
+      if (e.stage == GlslStageVertex) return m.attribute == "position" ? std::string() : "duzod_v_" + m.name;
+      return m.attribute == "color" && colours == 1 ? "duzod_Out" : std::string();
+    };
+    std::string colourOf, colourMember;  // the split member that is the colour output
+    auto rename = [&](const Split& sp, const std::string& name) {
+      if (sp.name == colourOf && name == colourMember) return std::string("duzod_Out");
+      if (sp.type == output)
+        for (const Member& m : output->members)
+          if (m.name == name) {
+            std::string d = direct(m);
+            if (!d.empty()) return d;
+            break;
+          }
+      return sp.prefix + name;
+    };
     for (size_t i = 0; i < body.size() && !split.empty(); ++i) {
       const Tok& k = body[i];
       if (k.kind == TokDirective) {
@@ -1638,6 +1746,33 @@ class Translator {
       const bool returned = s->type == output && i > 0 && Is(body[i - 1], "return") && i + 1 < body.size() &&
                             Is(body[i + 1], ";");
       if (!used && !returned) split.erase(s);
+    }
+    // A fragment stage whose only return, its last statement, gives one vec4 member of
+    // a split local as it stands: that member is the colour output itself.
+    if (e.stage == GlslStageFragment && !output && body.size() >= 5 && Is(body.back(), ";")) {
+      int returns = 0;
+      for (const Tok& k : body) returns += k.kind == TokIdent && Is(k, "return");
+      const size_t n = body.size();
+      size_t at = n - 5;  // return o . m ;
+      if (n >= 8 && Is(body[n - 2], ")") && Is(body[n - 6], "(") &&
+          (Is(body[n - 7], "vec4") || Is(body[n - 7], "float4")))
+        at = n - 8;  // return float4 ( o . m ) ;
+      const Tok& r = body[at];
+      const bool alone = at == 0 || body[at - 1].kind == TokDirective || Is(body[at - 1], ";") || Is(body[at - 1], "}");
+      const size_t o = at == n - 5 ? at + 1 : at + 3;
+      auto s = returns == 1 && alone && r.kind == TokIdent && Is(r, "return") && Is(body[o + 1], ".")
+                   ? find(body[o].text)
+                   : split.end();
+      const Member* m = nullptr;
+      if (s != split.end())
+        for (const Member& x : s->type->members)
+          if (x.name == body[o + 2].text) m = &x;
+      const char* g = m ? GlslType(m->type) : nullptr;
+      if (m && !m->count && g && strcmp(g, "vec4") == 0) {
+        colourOf = s->name;
+        colourMember = m->name;
+        body.resize(at);
+      }
     }
     // Generated text on a library line.
     auto append = [](Toks* to, const std::string& text, int line) {
@@ -1660,17 +1795,18 @@ class Translator {
           (sp = find(body[i + 1].text)) != split.end() && sp->declared == i) {
         std::string text;
         for (const Member& m : sp->type->members) {
+          if ((sp->type == output && !direct(m).empty()) || (sp->name == colourOf && m.name == colourMember)) continue;
           const char* g = GlslType(m.type);
           text += std::string(g ? g : m.type.c_str()) + " " + sp->prefix + m.name;
           text += (m.count ? "[" + std::to_string(m.count) + "]" : std::string()) + ";";
         }
-        append(&t, text, k.line);
+        if (!text.empty()) append(&t, text, k.line);
         i += 2;
         continue;
       }
       if (k.kind == TokIdent && (t.empty() || !Is(t.back(), ".")) && i + 2 < body.size() && Is(body[i + 1], ".") &&
           (sp = find(k.text)) != split.end()) {
-        k.text = sp->prefix + body[i + 2].text;
+        k.text = rename(*sp, body[i + 2].text);
         t.push_back(std::move(k));
         i += 2;
         continue;
@@ -1691,6 +1827,7 @@ class Translator {
       std::string text;
       const std::string from = whole != split.end() ? whole->prefix : "duzod_o.";
       for (const Member& m : output->members) {
+        if (whole != split.end() && whole->type == output && !direct(m).empty()) continue;  // written in place
         const std::string v = from + m.name;
         if (m.attribute == "position")
           text += " gl_Position = vec4(" + v + ".x, -" + v + ".y, 2.0 * " + v + ".z - " + v + ".w, " + v + ".w);";

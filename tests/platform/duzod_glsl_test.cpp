@@ -501,6 +501,38 @@ TEST(DuzodGlsl, TheHandLibraryTranslatesAndLinks) {
   if (program) f.DeleteProgram(program);
 }
 
+// A three-component attribute read only as float4(v, 1.0) is declared a vec4, GL
+// filling w with 1; any other read keeps it a vec3. Every case links.
+TEST(DuzodGlsl, AnAttributeReadOnlyWithWOneIsDeclaredWide) {
+  CoreGl f;
+  std::string why;
+  const bool mesa = CoreReady(&f, &why);
+  const struct {
+    const char* vs;
+    const char* declared;
+  } kCases[] = {
+      {"", "in vec4 duzod_a0_v0;"},
+      {"o.t0.xy = float2(vertex_array[vid].v0.xy);", "in vec3 duzod_a0_v0;"},
+      {"o.t0.xyz = float3(vertex_array[vid].v0);", "in vec3 duzod_a0_v0;"},
+      {"o.t0 = float4(float3(vertex_array[vid].v0), 0.0);", "in vec3 duzod_a0_v0;"},
+  };
+  for (const auto& c : kCases) {
+    duzod::GlslLibrary lib = Translate(HandLibrary("", c.vs, ""));
+    const duzod::GlslFunction* vs = lib.find("RenderPassVS0");
+    const duzod::GlslFunction* ps = lib.find("RenderPassPS0");
+    ASSERT_TRUE(vs && ps) << c.vs;
+    EXPECT_NE(vs->text.find(c.declared), std::string::npos) << c.vs << "\n" << vs->text;
+    ASSERT_EQ(vs->attributes.size(), 1u);
+    EXPECT_EQ(vs->attributes[0].components, 3u);  // the buffer holds three floats either way
+    if (!mesa) continue;
+    std::string error;
+    GLuint program = Link(f, *vs, *ps, &error);
+    EXPECT_NE(program, 0u) << c.vs << "\n" << error << "\n" << NumberedLines(vs->text);
+    if (program) f.DeleteProgram(program);
+  }
+  if (!mesa) GTEST_SKIP() << "Mesa core profile: " << why;
+}
+
 TEST(DuzodGlsl, AnUnknownShapeIsACompileErrorNamingItsLine) {
   const struct {
     const char *top, *vs, *ps;
