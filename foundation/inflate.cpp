@@ -234,16 +234,17 @@ unsigned char* DeflateDatasZLIB(const Inflate* record) {
   const unsigned size = record->unpackedSize;
   const uLong length = (uLong)record->packedLength + 2;
   unsigned char* out = new unsigned char[size ? size : 1];
-  uLongf produced = size;
-  uLong consumed = length;
-  bool whole = uncompress2(out, &produced, record->payload, &consumed) == Z_OK && produced == size &&
-               consumed == length;
+  // The own decoder first: it reads every stream zlib reads, faster, and also
+  // those without a final block or with incomplete codes, which the own coder
+  // writes. zlib decides only what it refuses, so together they take what
+  // either takes.
+  LZCOMPRESS& decoder = ThreadCoder();
+  decoder.outputLimit = size;
+  bool whole = decoder.DEFLATE_checked(record->payload + 2, record->packedLength, out);
   if (!whole) {
-    // zlib refuses streams without a final block and incomplete codes, which the
-    // own coder writes: the own decoder reads them, with the same checks.
-    LZCOMPRESS& decoder = ThreadCoder();
-    decoder.outputLimit = size;
-    whole = decoder.DEFLATE_checked(record->payload + 2, record->packedLength, out);
+    uLongf produced = size;
+    uLong consumed = length;
+    whole = uncompress2(out, &produced, record->payload, &consumed) == Z_OK && produced == size && consumed == length;
   }
   if (!whole) {
     delete[] out;

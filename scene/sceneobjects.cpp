@@ -406,6 +406,12 @@ void Prefault(void* block, size_t n) {
   static const uintptr_t page = sysconf(_SC_PAGESIZE) > 0 ? (uintptr_t)sysconf(_SC_PAGESIZE) : 4096;
   if (n < 16 * page) return;
   const uintptr_t start = ((uintptr_t)block + page - 1) & ~(page - 1), end = ((uintptr_t)block + n) & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+  // The large pages lying wholly inside a big block: one mapping each, not 512.
+  const uintptr_t huge = 2u << 20, hugeStart = ((uintptr_t)block + huge - 1) & ~(huge - 1),
+                  hugeEnd = ((uintptr_t)block + n) & ~(huge - 1);
+  if (hugeEnd > hugeStart) madvise((void*)hugeStart, hugeEnd - hugeStart, MADV_HUGEPAGE);
+#endif
   if (end > start) madvise((void*)start, end - start, MADV_POPULATE_WRITE);  // a refusal only costs the faults
 #else
   (void)block;
@@ -425,10 +431,18 @@ void NewRecords(CObject3D* o, int nv, int nf) {
   o->nFaces = nf > 0 ? nf : 0;
 }
 
+// A record set blank with plain vector stores (assigning `T{}` compiles to a
+// `rep stos`, whose start costs more than the whole record).
+template <class T>
+inline void Blank(T& r) {
+  static const T kBlank{};
+  memcpy(&r, &kBlank, sizeof(T));
+}
+
 // A record that stopped part way: every record blank, as a new array's.
 void BlankRecords(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i] = CVertex{};
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i] = CFace{};
+  for (int i = 0; i < o->nVertices; ++i) Blank(o->Vertices[i]);
+  for (int i = 0; i < o->nFaces; ++i) Blank(o->Faces[i]);
 }
 
 // Positions and mapping of nv vertices: quantised inside a box, or plain floats.
@@ -439,7 +453,7 @@ bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
     if (!p) return false;
     for (int i = 0; i < nv; ++i, p += 14) {
       CVertex& v = o->Vertices[i];
-      v = CVertex{};
+      Blank(v);
       Unquantise(p, mn, mx, &v.Stok);
       v.Map.x = LEFloat(p + 6);
       v.Map.y = LEFloat(p + 10);
@@ -449,7 +463,7 @@ bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
     if (!p) return false;
     for (int i = 0; i < nv; ++i, p += 20) {
       CVertex& v = o->Vertices[i];
-      v = CVertex{};
+      Blank(v);
       v.Stok = LEVector(p);
       v.Map.x = LEFloat(p + 12);
       v.Map.y = LEFloat(p + 16);
@@ -466,7 +480,7 @@ bool ReadWorldFaces(Source& s, const Form& f, int nv, int nf, long long faceByte
   const int iw = f.indexInt ? 4 : 2;
   for (int i = 0; i < nf; ++i, p += faceBytes) {
     CFace& c = o->Faces[i];
-    c = CFace{};
+    Blank(c);
     if (f.packed) {
       c.v0 = IndexOf(p, f);
       c.v1 = IndexOf(p + iw, f);
@@ -609,7 +623,7 @@ bool ReadAddedGeometry(Source& s, const Form& f, int nv, int nk, CObject3D* o) {
       const unsigned char* p = s.Take((long long)nv * 8);
       if (!p) return false;
       for (int i = 0; i < nv; ++i, p += 8) {
-        if (k == 0) o->Vertices[i] = CVertex{};
+        if (k == 0) Blank(o->Vertices[i]);
         o->Vertices[i].Map.x = LEFloat(p);
         o->Vertices[i].Map.y = LEFloat(p + 4);
       }
@@ -637,7 +651,7 @@ bool ReadAddedFaces(Source& s, const Form& f, const SceneHeader& h, bool env, in
   if (!p) return false;
   for (int i = 0; i < nf; ++i, p += faceBytes) {
     CFace& c = o->Faces[i];
-    c = CFace{};
+    Blank(c);
     c.v0 = IndexOf(p, f);
     c.v1 = IndexOf(p + iw, f);
     c.v2 = IndexOf(p + 2 * iw, f);
