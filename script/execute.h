@@ -4,6 +4,8 @@
 // modes and built-in families provide.
 #pragma once
 
+#include <stdint.h>
+
 #include "foundation/text.h"  // Required for: TEXT_CONSTINIT
 
 class Fonction;
@@ -69,6 +71,16 @@ typedef float (*RunCodeHook)(Fonction* fn, OperationScaned* op);
 extern RunOperationHook ScriptRunMethod;
 extern RunOperationHook ScriptRunParallel;
 extern RunCodeHook ScriptRunCode;
+// A fast for loop whose body is one operation with generated code: the body
+// run with the counter at v, v + step, ... while below *bound (read after each
+// run), a fault finished as ScriptRunCode finishes it. 1 when the count ends,
+// 0 when an error is pending after a run (the counter keeps that run's value),
+// -1 with nothing run when the code may change the walk's records of the
+// running operation (a call) or is not of the hook's kind. The caller sets
+// those records and checks for a pending error first. Null without native code.
+typedef int (*RunCodeLoopHook)(Fonction* fn, OperationScaned* op, int32_t* counter, const int32_t* bound,
+                               int32_t step, int32_t v);
+extern RunCodeLoopHook ScriptRunCodeLoop;
 // Set by ScriptRunCode when code that holds several operations stopped on a
 // fault: the index of the operation after the faulting one, where the walk
 // goes on (and stops on the error); -1 otherwise.

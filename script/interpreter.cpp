@@ -37,6 +37,7 @@ float NoCode(Fonction*, OperationScaned*) {
 RunOperationHook ScriptRunMethod = NoOperation;
 RunOperationHook ScriptRunParallel = NoOperation;
 RunCodeHook ScriptRunCode = NoCode;
+RunCodeLoopHook ScriptRunCodeLoop = nullptr;
 thread_local int ScriptCodeResume = -1;
 
 namespace {
@@ -126,20 +127,26 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
   int32_t* const counter = T.counter;
   const int32_t* const bound = T.bound;
   const int32_t step = T.step;
-  if (kCode ? ByteCodeIsCallFreeGroup(&body) : ByteCodeIsCallFreeIntPlus(&body)) {
+  // Native code: the hook tells whether its body calls anything.
+  const bool native = kCode && body.code;
+  if (native ? ScriptRunCodeLoop != nullptr
+             : kCode ? ByteCodeIsCallFreeGroup(&body) : ByteCodeIsCallFreeIntPlus(&body)) {
     // Nothing in the body but an error changes the records: set once.
     *counter = v;
     if (SCRIPT_RUNTIME_ERROR) return pc - 1;
     SCRIPT_RUNTIME_ERROR_LINE = body.line;
     running = f;
     function_in_execution = f;
-    const bool ended = kCode ? ByteCodeGroupLoop(f, &body, counter, bound, step, v)
-                             : ByteCodeIntPlusLoop(&body, counter, bound, step, v);
-    if (kCode) ScriptCodeResume = -1;
-    if (!ended) return pc;
-    SCRIPT_RUNTIME_ERROR_LINE = next_op.line;
-    *left = true;
-    return pc + 1;
+    const int ended = native  ? ScriptRunCodeLoop(f, &body, counter, bound, step, v)
+                      : kCode ? int(ByteCodeGroupLoop(f, &body, counter, bound, step, v))
+                              : int(ByteCodeIntPlusLoop(&body, counter, bound, step, v));
+    if (ended >= 0) {
+      if (kCode) ScriptCodeResume = -1;
+      if (!ended) return pc;
+      SCRIPT_RUNTIME_ERROR_LINE = next_op.line;
+      *left = true;
+      return pc + 1;
+    }
   }
   for (;;) {
     *counter = v;
@@ -246,49 +253,23 @@ void ClassCells(Fonction* f, void* block, bool in) {
     memcpy(block, f->class_values, bytes);
 }
 
-// The walk. Loop and switch state lives in this frame, so recursion and
-// re-entry need nothing more.
-template <class R>
-R Run(Fonction* f, void* block) {
-  ScriptInstallRunHooks();
-  const char* const name = f->name;
-  SCRIPT_RUNTIME_ERROR_FN_CALLED = name;
-  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
-  if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
-  Program* program = f->program;
-  bool main_function = program && (f == program->open || f == program->loop || f == program->close);
-  if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
-  const int depth = nested_runs;
-  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
-    ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
-    return 0;
-  }
-  nested_runs = depth + 1;
-  if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
-  const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
-  int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
-  SCRIPT_RUNTIME_ERROR_FN_PREV = name;
-  SCRIPT_RUNTIME_ERROR_LINE_PREV = SCRIPT_RUNTIME_ERROR_LINE;
-  if (block) ClassCells(f, block, true);
-  void* outer_block = loaded_block;
-  loaded_block = block;
-  f->class_block = block;
-  if (Variable* vars = f->vars) {
-    for (int i = 0, n = f->nvars; i < n; i++) {
-      vars[i].ival = vars[i].ival0;
-      vars[i].fval = vars[i].fval0;
-    }
-  }
-  // Written before every operation; a program-less function writes here.
-  static ScriptRelaxed<Fonction*> no_program_running{nullptr};
-  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
+// The walk stops before operation pc on the pending error.
+__attribute__((noinline)) void StopOnError(const char* name, int pc) {
+  SCRIPT_RUNTIME_ERROR_FN = name;
+  printfX("%s[%d]: %s\n", name ? name : "", pc, SCRIPT_RUNTIME_ERROR);
+}
 
+// The operations from the first: loop and switch state lives in this frame,
+// so recursion and re-entry need nothing more.
+template <class R>
+__attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRelaxed<Fonction*>& running) {
+  const char* const name = f->name;
+  OperationScaned* const ops = f->ops;
+  const int nops = ops ? f->nops : 0;
   ForEntry fors[kLoopStack];
   int32_t whiles[kLoopStack];
   int fdepth = 0, wdepth = 0;
   R result = 0;
-  OperationScaned* const ops = f->ops;
-  const int nops = ops ? f->nops : 0;
   // Jumps outside the list end the walk rather than run astray.
   auto target = [nops](int j) { return j >= 0 && j <= nops ? j : nops; };
   // Opening of a general for loop (also the fallback of the fast forms).
@@ -315,8 +296,7 @@ R Run(Fonction* f, void* block) {
   int pc = 0;
   while (pc < nops) {
     if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) {
-      SCRIPT_RUNTIME_ERROR_FN = name;
-      printfX("%s[%d]: %s\n", name ? name : "", pc, SCRIPT_RUNTIME_ERROR);
+      StopOnError(name, pc);
       break;
     }
     OperationScaned& op = ops[pc];
@@ -535,6 +515,59 @@ R Run(Fonction* f, void* block) {
     if (std::is_same<R, int>::value && f->progress)
       reinterpret_cast<void (*)(float)>(f->progress)(float(pc) / float(nops));
   }
+  return result;
+}
+
+// A run: the records of the entered function around the walk, or around
+// the one step of a function that only returns a value (kReturn).
+template <class R, bool kReturn>
+__attribute__((noinline)) R Run(Fonction* f, void* block) {
+  ScriptInstallRunHooks();
+  const char* const name = f->name;
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
+  Program* program = f->program;
+  bool main_function = program && (f == program->open || f == program->loop || f == program->close);
+  if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
+  const int depth = nested_runs;
+  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
+    ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
+    return 0;
+  }
+  nested_runs = depth + 1;
+  if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
+  const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
+  int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
+  SCRIPT_RUNTIME_ERROR_FN_PREV = name;
+  SCRIPT_RUNTIME_ERROR_LINE_PREV = SCRIPT_RUNTIME_ERROR_LINE;
+  if (block) ClassCells(f, block, true);
+  void* outer_block = loaded_block;
+  loaded_block = block;
+  f->class_block = block;
+  if (Variable* vars = f->vars) {
+    for (int i = 0, n = f->nvars; i < n; i++) {
+      vars[i].ival = vars[i].ival0;
+      vars[i].fval = vars[i].fval0;
+    }
+  }
+  // Written before every operation; a program-less function writes here.
+  static ScriptRelaxed<Fonction*> no_program_running{nullptr};
+  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
+  R result;
+  if (kReturn && !SCRIPT_RUNTIME_ERROR) {
+    // The walk's one step.
+    const OperationScaned& op = f->ops[0];
+    SCRIPT_RUNTIME_ERROR_LINE = op.line;
+    running = f;
+    function_in_execution = f;
+    result = Evaluate<R>(f, op.tree);
+  } else if (kReturn) {
+    StopOnError(name, 0);
+    result = 0;
+  } else {
+    result = Walk<R>(f, block, running);
+  }
   nested_runs = depth;
   if (program) program->call_depth--;
   SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
@@ -542,6 +575,13 @@ R Run(Fonction* f, void* block) {
   if (block) ClassCells(f, block, false);
   loaded_block = outer_block;
   return result;
+}
+
+template <class R>
+inline R Run(Fonction* f, void* block) {
+  const OperationScaned* ops = f->ops;
+  if (ops && f->nops == 1 && ops[0].kind == TYPE_RETOUR) return Run<R, true>(f, block);
+  return Run<R, false>(f, block);
 }
 
 }  // namespace

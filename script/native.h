@@ -233,6 +233,9 @@ int code_intsubfloat(Fonction* f, uint8_t* out, int* d, const float* value);
 // The same with an int value taken as a float.
 int code_intaddint(Fonction* f, uint8_t* out, int* d, const int* value);
 int code_intsubint(Fonction* f, uint8_t* out, int* d, const int* value);
+// d += l % divisor (d -= with subtract) for a literal divisor other than 0
+// and -1 within 2^24: no zero test; the sum as code_intaddint forms it.
+int code_intaddremconst(Fonction* f, uint8_t* out, int* d, const int* l, int32_t divisor, bool subtract);
 
 // The 8 bytes at src into dst when the code runs; a byte cell cleared.
 int code_ptrptr64(Fonction* f, uint8_t* out, void* dst, const void* src);
@@ -275,7 +278,8 @@ ScriptExecutor NativeValueExecutor(int exec_index);
 int NativeExecutorIndex(const OperationScaned* op);
 ScriptExecutor NativeOperationExecutor(const OperationScaned* op);
 // Chains the run hook (keeps the one installed before for operations
-// without native code); idempotent.
+// without native code) and installs the loop hook, which runs a loop body of
+// generated code whole unless the body calls a built-in; idempotent.
 void NativeInstallRun();
 
 // Test hook: values take the register form where they may (the default),

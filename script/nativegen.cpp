@@ -343,7 +343,9 @@ class Gen {
   int Float(OperationScaned* op, uint8_t* b, int count, OpNode* n);
   // Register form: n's value pushed on the x87 stack.
   int Reg(uint8_t* b, int count, OpNode* n);
-  int Remainder(uint8_t* b, int count, OpNode* n, const int** result);
+  // With divisor given and a literal divisor other than 0 and -1 within
+  // 2^24: the left side alone, its cell in *result, the literal in *divisor.
+  int Remainder(uint8_t* b, int count, OpNode* n, const int** result, int32_t* divisor = nullptr);
   int Int(uint8_t* b, int count, OpNode* n);
   int Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v);
   // for_int: the value ends in an int, truncated as the tree walk truncates
@@ -356,6 +358,8 @@ class Gen {
   int FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, OpNode* v);
   // The arguments of a call into the callee's parameter records, in order.
   int Args(uint8_t* b, int count, Fonction* callee, OpNode* args);
+  // Some code written calls a built-in.
+  bool calls() const { return calls_; }
 
  private:
   int RegCombine(uint8_t* b, int count, OpNode* r, char op);
@@ -364,6 +368,7 @@ class Gen {
   int IntElement(uint8_t* b, int count, OpNode* n, int* d);
   int IndexCell(uint8_t* b, int count, OpNode* index, const int** cell);
   Fonction* f_;
+  bool calls_ = false;
 };
 
 int Gen::FloatLeaf(uint8_t* b, int count, OpNode* n, float* d) {
@@ -611,6 +616,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
       count = Args(b, count, callee, n->sub);
       if (count < 0 || !Room(count)) return -1;
       count += code_callfloat(f_, b + count, callee, d);
+      calls_ = true;
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
     }
@@ -648,7 +654,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
 // A remainder as the float walk takes it: each side's float value
 // truncated, the int remainder into int temporary j (the cursor, left free
 // again: the caller reads *result in its next template).
-int Gen::Remainder(uint8_t* b, int count, OpNode* n, const int** result) {
+int Gen::Remainder(uint8_t* b, int count, OpNode* n, const int** result, int32_t* divisor) {
   const int j = f_->n_int_temps;
   const int k = f_->n_float_temps;
   f_->n_int_temps = int16_t(j + 1);
@@ -673,6 +679,14 @@ int Gen::Remainder(uint8_t* b, int count, OpNode* n, const int** result) {
     return temp;
   };
   const int* lc = side(n->left, i1);
+  const OpNode* r = n->right;
+  if (divisor && lc && r->intPtr == &r->index && r->index != 0 && r->index != -1 && r->index >= -(1 << 24) &&
+      r->index <= (1 << 24)) {
+    f_->n_int_temps = int16_t(j);
+    *divisor = r->index;
+    *result = lc;
+    return count;
+  }
   const int* rc = lc ? side(n->right, i2) : nullptr;
   if (count < 0 || !lc || !rc || !Room(count)) return -1;
   count += code_intintmodulo(f_, b + count, i0, lc, rc);
@@ -765,6 +779,7 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
       count = Args(b, count, callee, n->sub);
       if (count < 0 || !Room(count)) return -1;
       f_->n_int_temps = int16_t(j + 1);
+      calls_ = true;
       return count + code_callint(f_, b + count, callee, d);
     }
     default: {
@@ -946,8 +961,11 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
   if (t->intPtr && !IsCell(v) && v->kind == NODE_MOD) {
     // An int target and a remainder: both taken as floats, summed, truncated.
     const int* rem = nullptr;
-    count = Remainder(b, 0, v, &rem);
+    int32_t divisor = 0;
+    count = Remainder(b, 0, v, &rem, &divisor);
     if (count < 0 || !rem || !Room(count)) return -1;
+    // A literal divisor: the remainder and the sum in one template.
+    if (divisor) return count + code_intaddremconst(f_, b + count, t->intPtr, rem, divisor, subtract);
     return count + (subtract ? code_intsubint(f_, b + count, t->intPtr, rem) : code_intaddint(f_, b + count, t->intPtr, rem));
   }
   count = ValueCell(b, 0, v, &value, t->intPtr != nullptr);
@@ -1046,8 +1064,9 @@ int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
 void EndRun(Fonction* f) { f->bc_last = f->bc_head = -1; }
 
 // Appends n bytes of complete code for operation k: a new run, or the
-// continuation of the run that ends just before it.
-bool InstallRun(Fonction* f, int k, const uint8_t* code, int n) {
+// continuation of the run that ends just before it. A run's head notes
+// whether some member calls a built-in.
+bool InstallRun(Fonction* f, int k, const uint8_t* code, int n, bool calls) {
   OperationScaned& op = f->ops[k];
   if (f->bc_last == k - 1 && f->bc_head >= 0 && k > 0) {
     OperationScaned& h = f->ops[f->bc_head];
@@ -1068,6 +1087,7 @@ bool InstallRun(Fonction* f, int k, const uint8_t* code, int n) {
     h.code = reinterpret_cast<void (*)()>(p);
     h.code_a = int16_t(old + n + 1);
     h.jump = k + 1;
+    if (calls) h.code_calls = 1;
     op.kind = TYPE_MERGED;
     op.code = nullptr;
     // Where this member starts in the head's piece.
@@ -1083,6 +1103,7 @@ bool InstallRun(Fonction* f, int k, const uint8_t* code, int n) {
   memcpy(p, code, size_t(n));
   p[n] = 0xC3;
   op.jump = k + 1;
+  op.code_calls = calls ? 1 : 0;
   op.kind = TYPE_OPGENERATED;
   f->bc_last = f->bc_head = int16_t(k);
   return true;
@@ -1124,6 +1145,7 @@ void Revert(Fonction* f, bool choose = false) {
     op.code = nullptr;
     op.code_next = nullptr;
     op.code_a = op.code_b = 0;
+    op.code_calls = 0;
   }
   EndRun(f);
 }
@@ -1160,6 +1182,25 @@ float NativeRunCode(Fonction* f, OperationScaned* op) {
   if (op->kind == TYPE_CONDITIONCODE) return f->EvalueOpTreeBoolean(op->tree) ? 1.0f : 0.0f;
   if (op->kind == TYPE_OPGENERATED && f->ops) FinishFaultedMember(f, op, offset);
   return 0.0f;
+}
+
+// A loop body that is one run calling no built-in: only an error (a fault
+// stub, a remainder by zero) changes the walk's records while it runs.
+int NativeRunLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step,
+                  int32_t v) {
+  if (!op->code || !f->native_code || op->kind != TYPE_OPGENERATED || op->code_calls || !f->ops) return -1;
+  int (*const piece)() = reinterpret_cast<int (*)()>(op->code);
+  for (;;) {
+    *counter = v;
+    piece();
+    if (__builtin_expect(f->native_frame != nullptr, 0)) {
+      f->native_frame = nullptr;
+      FinishFaultedMember(f, op, NativeFaultOffset(reinterpret_cast<const void*>(op->code)));
+    }
+    if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) return 0;
+    v = int32_t(uint32_t(*counter) + uint32_t(step));
+    if (v >= *bound) return 1;
+  }
 }
 
 }  // namespace
@@ -1316,6 +1357,7 @@ void NativeBegin(Fonction* f) {
       op.code = nullptr;
       op.code_next = nullptr;
       op.code_a = op.code_b = 0;
+      op.code_calls = 0;
       if (op.kind == TYPE_OPGENERATED || op.kind == TYPE_MERGED) {
         op.kind = TYPE_OPERATION;
         op.jump = k + 1;
@@ -1407,7 +1449,7 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
                      : g.AddAssign(t, c == '-', work, op.tree);
   InitGenCode(f);
   if (n <= 0) return;
-  if (!InstallRun(f, k, work, n)) return;
+  if (!InstallRun(f, k, work, n, g.calls())) return;
   // A remainder by zero raises an error and the walk stops after this
   // operation: nothing may follow it in its run.
   if (Joinless(op.tree) || Joinless(t)) EndRun(f);
@@ -1431,7 +1473,7 @@ void NativeCall(Fonction* f, int k, Fonction* callee) {
   }
   n += code_callfloat(f, work + n, callee, result);
   InitGenCode(f);
-  if (!InstallRun(f, k, work, n)) return;
+  if (!InstallRun(f, k, work, n, true)) return;
   // A failing built-in stops the walk after it.
   EndRun(f);
 }
@@ -1668,6 +1710,8 @@ ScriptExecutor NativeValueExecutor(int exec_index) {
 }
 
 void NativeInstallRun() {
+  // Once: a host or test that sets its own loop hook afterwards keeps it.
+  if (!ScriptRunCodeLoop) ScriptRunCodeLoop = NativeRunLoop;
   if (ScriptRunCode == NativeRunCode) return;
   previous_run = ScriptRunCode;
   ScriptRunCode = NativeRunCode;

@@ -323,6 +323,7 @@ void Fonction::Release() {
       ops[i].code = nullptr;
       ops[i].code_next = nullptr;
       ops[i].code_a = ops[i].code_b = 0;
+      ops[i].code_calls = 0;
       ops[i].release();
     }
   }

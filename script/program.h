@@ -188,6 +188,8 @@ struct OperationScaned {
   void* code_next = nullptr;
   int16_t code_a = 0;
   int16_t code_b = 0;
+  // Generated code of this run calls a built-in (set on a run's head).
+  uint8_t code_calls = 0;
   void* target_address = nullptr;
   OperationExec exec = nullptr;
   int32_t line = 0;

@@ -154,6 +154,24 @@ TEST_F(ScriptRun, AnErrorStopsEveryActiveFunctionInnermostFirst) {
   EXPECT_EQ(Emitted(), "1\n0\n0\n");
 }
 
+TEST_F(ScriptRun, FunctionsThatOnlyReturnKeepTheWalksRecords) {
+  ASSERT_TRUE(
+      Load("int g(int x)\n{\nreturn x + fail();\n}\nint h(int x)\n{\nreturn x * 2;\n}\n"
+           "void LOOP()\n{\nemit(h(4));\nemit(g(1));\nemit(h(5));\n}\n"));
+  std::string out;
+  RunLoop(&out);
+  // The error raised in the returned value stops the caller after it; a
+  // callee entered with the error pending stops before its step.
+  EXPECT_EQ(out, "LOOP[2]: Faces index error.\n");
+  EXPECT_EQ(Emitted(), "8\n0\n");  // 1 + fail()'s -1
+  EXPECT_EQ(prog->call_depth, -1);
+  emitted.clear();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Function("h")->intExecute(nullptr, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "h[0]: Faces index error.\n");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "h");
+}
+
 TEST_F(ScriptRun, FunctionsThatCannotRunAreRefused) {
   ASSERT_TRUE(Load("int f()\n{\nemit(1);\nreturn 1;\n}\nvoid LOOP()\n{\nemit(f());\nemit(2);\n}\n"));
   Function("f")->compile_stopped = 1;

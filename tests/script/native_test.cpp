@@ -1160,6 +1160,59 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
   }
 }
 
+// The installed loop hook, counted: how many loops it ran whole.
+RunCodeLoopHook native_loop = nullptr;
+int whole_loops = 0;
+int CountedLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step, int32_t v) {
+  const int r = native_loop(f, op, counter, bound, step, v);
+  whole_loops += r >= 0;
+  return r;
+}
+
+TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
+  if (!Native()) GTEST_SKIP();
+  NativeInstallRun();
+  native_loop = ScriptRunCodeLoop;
+  ASSERT_NE(native_loop, nullptr);
+  ScriptRunCodeLoop = CountedLoop;
+  struct Row {
+    const char* text;
+    bool whole;
+  };
+  const Row rows[] = {
+      // A read past the end at the ninth count: it gives 0, the sum goes on
+      // once more, the counter stays, nothing after the loop runs.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\ns += t[i] + 1;\n}\ns = s + 100;\n}\n",
+       true},
+      // A store past the end at the sixth count, and a negative index.
+      {"float u[6];\nfloat x;\nint i;\nvoid LOOP()\n{\nx = 0.5;\nfor (i=0;i<10;i++)\n{\nu[i + 1] = x * i;\n}\n"
+       "x = 7;\n}\n",
+       true},
+      {"int t[4];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<9;i++)\n{\ns += t[2 - i] + i;\n}\n}\n", true},
+      // A remainder by zero at the sixth count.
+      {"int s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<9;i++)\n{\ns += 60 % (5 - i);\n}\ns = 1;\n}\n", true},
+      // Remainders by literals summed across 2^24, where the sum rounds to
+      // single precision as the walk's does; negative remainders.
+      {"int s;\nint d;\nint i;\nvoid LOOP()\n{\ns = 16777200;\nd = 0 - 16777200;\nfor (i=0;i<40;i++)\n{\n"
+       "s += i % 7;\n}\nfor (i=0;i<40;i++)\n{\nd -= (i * 3) % 5;\n}\nfor (i=0;i<40;i++)\n{\nd += (0 - i) % 9;\n}\n}\n",
+       true},
+      // A body calling a built-in takes the general path.
+      {"float x;\nint i;\nvoid LOOP()\n{\nx = 0;\nfor (i=0;i<5;i++)\n{\nx = x + frac29(i);\n}\n}\n", false},
+  };
+  for (const Row& row : rows) {
+    std::string tree = RunIn(row.text, SCRIPT_COMPILE_TREE);
+    const int tree_line = SCRIPT_RUNTIME_ERROR_LINE;
+    std::string bytecode = RunIn(row.text, SCRIPT_COMPILE_BYTECODE);
+    whole_loops = 0;
+    std::string native = RunIn(row.text, SCRIPT_COMPILE_NATIVE);
+    EXPECT_EQ(SCRIPT_RUNTIME_ERROR_LINE, tree_line) << row.text;
+    EXPECT_EQ(whole_loops > 0, row.whole) << row.text;
+    EXPECT_EQ(native, tree) << row.text;
+    EXPECT_EQ(bytecode, tree) << row.text;
+  }
+  ScriptRunCodeLoop = native_loop;
+}
+
 TEST_F(NativeRuns, WholeProgramsAgreeWithTheTreeWalk) {
   if (!Native()) GTEST_SKIP();
   for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {
