@@ -2,7 +2,8 @@
 // compress2 level 1 of the same vertex and face bytes written flat, and the load
 // beside uncompress and a copy of those bytes and beside unpacking them into the
 // objects' new records; the full and packed file sizes and the load from a
-// memory image beside the load from disk.
+// memory image beside the load from disk; and the new records alone, zeroed,
+// beside the same peer as the load.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdio.h>
@@ -221,6 +222,28 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("Scene load of 200 world objects of 5,000 faces vs unpacking their bytes into new records",
           "scenefile_load_200x5000_disk", "zlib_uncompress_into_new_records_200x5000", 1.5);
+
+  // The floor under any load: the same new records, only zeroed (one memset an
+  // array), with no file and no decoding, against the same peer as the load.
+  benchmark::RegisterBenchmark("new_zeroed_records_200x5000", [](benchmark::State& s) {
+    std::vector<CObject3D*> objects;
+    const int n = kSide + 1, nv = n * n, nf = kSide * kSide * 2;
+    for (auto _ : s) {
+      s.PauseTiming();
+      for (CObject3D* o : objects) DeleteObject(o);
+      objects.clear();
+      s.ResumeTiming();
+      for (int i = 0; i < kObjects; ++i) {
+        CObject3D* o = new CObject3D;
+        o->Init(nv, nf);
+        objects.push_back(o);
+      }
+      benchmark::DoNotOptimize(objects.data());
+    }
+    for (CObject3D* o : objects) DeleteObject(o);
+  })->Unit(benchmark::kMillisecond);
+  AddPair("New zeroed records of 200 objects of 5,000 faces alone vs uncompress and a copy of their bytes",
+          "new_zeroed_records_200x5000", "zlib_uncompress_copy_flat", 1.5);
 
   benchmark::RegisterBenchmark("scenefile_load_200x5000_image", [](benchmark::State& s) {
     for (auto _ : s) {
