@@ -14,34 +14,83 @@ const int kLiteralRootBits = 11;
 const int kDistanceRootBits = 8;
 const int kMaxCodeBits = 15;
 
-enum EntryKind { kLiteral = 0, kLength = 1, kEndOfBlock = 2, kLink = 3 };
+enum EntryKind { kLiteral, kLength, kDistance, kEndOfBlock, kLink };
 
-// An entry: bits 0-7 the bits to consume (code and extra bits; a link's
-// sub-table index bits), bits 8-11 the code length, one flag bit for each kind
-// but lengths and distances, and the value (literal, base, sub-table offset) in
-// bits 16-31.
-const LZ_FastEntry kLiteralFlag = 1u << 13, kEndFlag = 1u << 14, kLinkFlag = 1u << 15;
+// An entry: bits 0-7 the bits to consume (code and extra bits, 28 at most; in a
+// link, kLinkFlag and its sub-table's index bits); bits 8-15 the code length of a
+// distance or of the end of a block, but in a literal's the literal root table's
+// index bits and in a length's the distance root table's, so that the low half
+// of the entry says where the index of the entry that follows lies and how wide
+// it is; the value (literal, base distance) from bit 16, but a length's code
+// length in bits 16-19 and its base from bit 20, and a link's sub-table offset
+// past the root table, which is even, from bit 15; bit 30 marks literals.
+const LZ_FastEntry kLiteralFlag = 1u << 30, kLinkFlag = 1u << 5;
+// Marks a link whose sub-table is not placed yet.
+const LZ_FastEntry kPendingLink = 1u << 31;
 
 inline int FastTableCapacity(int rootBits) { return (1 << rootBits) + (1 << kMaxCodeBits); }
 
 inline LZ_FastEntry MakeEntry(unsigned value, unsigned extra, unsigned kind, unsigned length) {
-  const LZ_FastEntry flag = kind == kLiteral ? kLiteralFlag : kind == kEndOfBlock ? kEndFlag : kind == kLink ? kLinkFlag : 0;
-  return (value << 16) | flag | (length << 8) | (length + extra);
+  switch (kind) {
+    case kLiteral:
+      return kLiteralFlag | (value << 16) | ((unsigned)kLiteralRootBits << 8) | length;
+    case kLength:
+      return (value << 20) | (length << 16) | ((unsigned)kDistanceRootBits << 8) | (length + extra);
+    case kLink:
+      return (value << 15) | kLinkFlag | extra;
+    default:
+      return (value << 16) | (length << 8) | (length + extra);
+  }
 }
+inline unsigned EntryUsed(LZ_FastEntry e) { return e & 0xFF; }
+inline unsigned SubTableBits(LZ_FastEntry e) { return e & (kLinkFlag - 1); }
+// The code length and the value of an entry of a distance or the end of a block.
 inline unsigned EntryBits(LZ_FastEntry e) { return (e >> 8) & 15; }
-inline unsigned EntryKind(LZ_FastEntry e) {
-  return (e & kLiteralFlag) ? kLiteral : (e & kEndFlag) ? kEndOfBlock : (e & kLinkFlag) ? kLink : kLength;
-}
-inline unsigned EntryExtra(LZ_FastEntry e) { return (e & 0xFF) - EntryBits(e); }
 inline unsigned EntryValue(LZ_FastEntry e) { return e >> 16; }
+inline unsigned LengthBits(LZ_FastEntry e) { return (e >> 16) & 15; }
+inline unsigned LengthBase(LZ_FastEntry e) { return e >> 20; }
+inline unsigned LinkOffset(LZ_FastEntry e) { return e >> 15; }
+inline bool IsLiteral(LZ_FastEntry e) { return (e & kLiteralFlag) != 0; }
+inline bool IsLink(LZ_FastEntry e) { return (e & kLinkFlag) != 0; }
+// Of an entry that is neither a literal nor a link.
+inline bool IsEnd(LZ_FastEntry e) { return e < 0x10000; }
 
 // The entry of a symbol of the literal/length or of the distance alphabet.
 LZ_FastEntry SymbolEntry(bool distances, int symbol, int codeLength) {
-  if (distances) return MakeEntry(DIST_DIST[symbol], DIST_EXTRABITS[symbol], kLength, codeLength);
+  if (distances) return MakeEntry(DIST_DIST[symbol], DIST_EXTRABITS[symbol], kDistance, codeLength);
   if (symbol < 256) return MakeEntry(symbol, 0, kLiteral, codeLength);
   if (symbol == 256) return MakeEntry(0, 0, kEndOfBlock, codeLength);
   const int w = symbol - 257;
   return MakeEntry(LENGTH_LENGTH[w], LENGTH_EXTRABITS[w], kLength, codeLength);
+}
+
+// The entry of a code-length symbol: its repeat bits count among those consumed.
+inline LZ_FastEntry CodeLengthEntry(int symbol, int codeLength) {
+  static const unsigned char kRepeatBits[3] = {2, 3, 7};
+  return MakeEntry(symbol, symbol < 16 ? 0 : kRepeatBits[symbol - 16], kDistance, codeLength);
+}
+
+// The entry of every symbol of an alphabet with a code length of 0, and what a
+// code length of 1 adds to it: an entry of length len is base + len * step.
+struct SymbolBaseTable {
+  LZ_FastEntry base[LZ_LITERALS + LZ_DISTANCES];
+  LZ_FastEntry step[LZ_LITERALS + LZ_DISTANCES];
+};
+
+const SymbolBaseTable& SymbolBases() {
+  static const SymbolBaseTable table = [] {
+    SymbolBaseTable t{};
+    for (int s = 0; s < 286; ++s) {
+      t.base[s] = SymbolEntry(false, s, 0);
+      t.step[s] = SymbolEntry(false, s, 1) - t.base[s];
+    }
+    for (int s = 0; s < 30; ++s) {
+      t.base[LZ_LITERALS + s] = SymbolEntry(true, s, 0);
+      t.step[LZ_LITERALS + s] = SymbolEntry(true, s, 1) - t.base[LZ_LITERALS + s];
+    }
+    return t;
+  }();
+  return table;
 }
 
 // 64 bits of input from bit position p on (at least 57 of them valid); bytes past
@@ -142,7 +191,7 @@ void Fill(const _LZ_Node* node, bool distances, LZ_FastTable* table, LZ_FastEntr
     const int subBits = TreeHeight(node);
     const int offset = table->used;
     table->used += 1 << subBits;
-    tab[prefix] = MakeEntry(offset, subBits, kLink, 0);
+    tab[prefix] = MakeEntry(offset - (1u << tableBits), subBits, kLink, 0);
     Fill(node, distances, table, table->entries + offset, subBits, 0, 0);
     return;
   }
@@ -162,8 +211,9 @@ void Fill(const _LZ_Node* node, bool distances, LZ_FastTable* table, LZ_FastEntr
   }
 }
 
-// Builds the table of n symbols straight from their code lengths, assigning the
-// canonical codes first when assign is set (the fixed codes come assigned), when
+// Builds the table of n symbols straight from their code lengths, with the
+// canonical codes when assign is set (else the codes given, as the fixed ones
+// come; codes longer than the root's index are left in reversed either way), when
 // no two codes collide; symbols are visited by length, then by symbol, so that
 // those of one length are handled together; false for an
 // oversubscribed code, which the tree then settles. The code may be incomplete:
@@ -214,20 +264,6 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
     }
   }
 
-  bool firstBit[2] = {false, false};
-  unsigned code = 0;
-  for (int len = 1, i = start[1]; len <= kMaxCodeBits; ++len, code <<= 1) {
-    for (const int end = start[len + 1]; i < end; ++i) {
-      LZ_Code& c = codes[sorted[i]];
-      if (assign) {
-        c.code = code++;
-        c.reversed = Reverse(c.code, len);
-      }
-      firstBit[c.reversed & 1u] = true;
-    }
-  }
-  for (int k = 0; k < start[1]; ++k) codes[sorted[k]].code = codes[sorted[k]].reversed = 0;
-
   // Root tables always have their full size, so that the fast loop's masks are
   // constants; a shorter code's entries repeat.
   const int rootBits = maxRootBits;
@@ -236,32 +272,48 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
   t->rootBits = rootBits;
   t->used = (int)size;
   const LZ_FastEntry inner = SymbolEntry(distances, 0, 0), root = SymbolEntry(distances, rootValue, 0);
-  // The root table grows by doubling: before the codes of length len are
-  // placed, its first 2^len entries repeat those of the shorter codes.
-  e[0] = firstBit[0] ? inner : root;
-  e[1] = firstBit[1] ? inner : root;
+  // The first code is all zeros; a code starts with a one when the codes take
+  // more than half of the code space.
+  e[0] = start[1] < n ? inner : root;
+  e[1] = kraft > (1u << (kMaxCodeBits - 1)) ? inner : root;
+  // Canonical codes in order, each the one before plus one at its length: kept
+  // aligned to 16 bits, a longer length leaves the value as it is. The root
+  // table grows by doubling: before the codes of length len are placed, its
+  // first 2^len entries repeat those of the shorter codes.
+  const SymbolBaseTable& bases = SymbolBases();
+  const LZ_FastEntry* const base = bases.base + (distances ? LZ_LITERALS : 0);
+  const LZ_FastEntry* const step = bases.step + (distances ? LZ_LITERALS : 0);
+  unsigned code = 0;
   unsigned filled = 2;
   int i = start[1];
   for (int len = 1; len <= rootBits; ++len) {
     for (; filled < (1u << len); filled *= 2) {
       memcpy(e + filled, e, filled * sizeof *e);
     }
-    for (const int end = start[len + 1]; i < end; ++i) e[codes[sorted[i]].reversed] = SymbolEntry(distances, sorted[i], len);
+    const unsigned next = 1u << (16 - len);
+    for (const int end = start[len + 1]; i < end; ++i, code += next) {
+      const int s = sorted[i];
+      e[assign ? Reverse(code, 16) : codes[s].reversed] = base[s] + (LZ_FastEntry)len * step[s];
+    }
   }
   // Codes of one root prefix follow each other and grow longer: the last one
   // sizes the prefix's sub-table. Link entries collect the sizes first.
-  for (; i < start[maxLength + 1]; ++i) {
-    const int s = sorted[i];
-    e[codes[s].reversed & (size - 1)] = MakeEntry(0, (unsigned)(codes[s].length - rootBits), kLink, 15);
+  for (int len = rootBits + 1; len <= maxLength; ++len) {
+    const unsigned next = 1u << (16 - len);
+    for (const int end = start[len + 1]; i < end; ++i, code += next) {
+      LZ_Code& c = codes[sorted[i]];
+      if (assign) c.reversed = Reverse(code, 16);
+      e[c.reversed & (size - 1)] = kPendingLink | MakeEntry(0, (unsigned)(len - rootBits), kLink, 0);
+    }
   }
   if (maxLength <= rootBits) return true;
 
   for (int k = start[rootBits + 1]; k < start[maxLength + 1]; ++k) {
     LZ_FastEntry& link = e[codes[sorted[k]].reversed & (size - 1)];
-    if (EntryBits(link) != 15) continue;  // already placed
-    const unsigned offset = (unsigned)t->used, bits = EntryExtra(link);
+    if (!(link & kPendingLink)) continue;
+    const unsigned offset = (unsigned)t->used, bits = SubTableBits(link);
     for (unsigned j = 0; j < (1u << bits); ++j) e[offset + j] = inner;
-    link = MakeEntry(offset, bits, kLink, 0);
+    link = MakeEntry(offset - size, bits, kLink, 0);
     t->used += 1 << bits;
   }
   for (int k = start[rootBits + 1]; k < start[maxLength + 1]; ++k) {
@@ -269,8 +321,8 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
     const unsigned r = codes[s].reversed;
     const LZ_FastEntry link = e[r & (size - 1)];
     const LZ_FastEntry leaf = SymbolEntry(distances, s, len);
-    LZ_FastEntry* sub = e + EntryValue(link);
-    for (unsigned j = r >> rootBits; j < (1u << EntryExtra(link)); j += 1u << (len - rootBits)) sub[j] = leaf;
+    LZ_FastEntry* sub = e + size + LinkOffset(link);
+    for (unsigned j = r >> rootBits; j < (1u << SubTableBits(link)); j += 1u << (len - rootBits)) sub[j] = leaf;
   }
   return true;
 }
@@ -278,7 +330,7 @@ bool FillDirect(LZ_Code* codes, int n, bool assign, bool distances, LZ_FastTable
 // The entry for the bits at the bottom of buf, through a sub-table when needed.
 inline LZ_FastEntry Lookup(const LZ_FastEntry* table, int rootBits, uint64_t buf) {
   LZ_FastEntry e = table[buf & ((1u << rootBits) - 1)];
-  if (EntryKind(e) == kLink) e = table[EntryValue(e) + Bits(buf >> rootBits, EntryExtra(e))];
+  if (IsLink(e)) e = table[(1u << rootBits) + LinkOffset(e) + Bits(buf >> rootBits, SubTableBits(e))];
   return e;
 }
 
@@ -361,6 +413,21 @@ inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length
 // The low bits of w, as many as the low byte of n tells (below 64).
 inline uint64_t Low(uint64_t w, unsigned n) { return w & ((1ull << (n & 0xFF)) - 1); }
 
+// The index of the entry that follows entry e at the bottom of buf, in the
+// literal root table after a literal and in the distance root table after a
+// length: the entry holds the field's start and width as BEXTR takes them, one
+// step where a shift and a mask take two. Any other root entry gives an index
+// below 2^15, inside either table. For processors with BMI.
+inline __attribute__((always_inline)) uint64_t NextIndex(uint64_t buf, LZ_FastEntry e) {
+  uint64_t index;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __asm__("bextr %2, %1, %0" : "=r"(index) : "r"(buf), "r"((uint64_t)e));
+#else
+  index = (buf >> (uint8_t)e) & ((1u << ((e >> 8) & 15)) - 1);
+#endif
+  return index;
+}
+
 // The farthest a match reaches back: past this much output no distance can
 // reach before its start.
 const unsigned kWindow = 32768;
@@ -371,7 +438,7 @@ const unsigned kWindow = 32768;
 // its start, past which distances need no check. Returns 1 at the end of the
 // block, -1 when decoding must stop (a distance before the output start), 0 on
 // leaving that region; p and o follow.
-template <bool nearStart>
+template <bool nearStart, bool bextr>
 inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in, unsigned inLength, uint64_t& p,
                                                         unsigned char* out, unsigned& o, unsigned limit,
                                                         const LZ_FastTable& lit, const LZ_FastTable& dist) {
@@ -416,11 +483,17 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
   LZ_FastEntry e = litTable[buf & litMask];
   uint64_t rest = buf >> (uint8_t)e;
   LZ_FastEntry next = litTable[rest & litMask], d = distTable[rest & distMask];
-#define VELMORA_LOOK_AHEAD()          \
-  do {                                \
-    rest = buf >> (uint8_t)e;         \
-    next = litTable[rest & litMask];  \
-    d = distTable[rest & distMask];   \
+#define VELMORA_LOOK_AHEAD()                      \
+  do {                                            \
+    rest = buf >> (uint8_t)e;                     \
+    if (bextr) {                                  \
+      const uint64_t index = NextIndex(buf, e);   \
+      next = litTable[index];                     \
+      d = distTable[index];                       \
+    } else {                                      \
+      next = litTable[rest & litMask];            \
+      d = distTable[rest & distMask];             \
+    }                                             \
   } while (0)
   // An iteration writes at least one byte and reads at most 14: while op stays
   // below stop, both ends are far enough. It starts with at least 28 bits.
@@ -461,10 +534,9 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
         }
       }
     }
-    // At least 28 bits in the buffer. Lengths and distances carry no flags: bits
-    // 8-13 of their entries are the code length.
-    if (e & kLinkFlag) {
-      e = litTable[(e >> 16) + Low(buf >> litBits, e)];
+    // At least 28 bits in the buffer.
+    if (IsLink(e)) {
+      e = litTable[(1u << litBits) + LinkOffset(e) + Low(buf >> litBits, SubTableBits(e))];
       rest = buf >> (uint8_t)e;
       if (e & kLiteralFlag) {
         buf = rest;
@@ -482,13 +554,13 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
     uint64_t saved = buf;
     buf = rest;
     bits -= e;
-    if (e & kEndFlag) {
+    if (IsEnd(e)) {
       result = 1;
       break;
     }
-    const unsigned length = (e >> 16) + (unsigned)(Low(saved, e) >> ((e >> 8) & 63));
+    const unsigned length = (e >> 20) + (unsigned)(Low(saved, e) >> ((e >> 16) & 15));
     VELMORA_REFILL();
-    if (d & kLinkFlag) d = distTable[(d >> 16) + Low(buf >> distBits, d)];
+    if (IsLink(d)) d = distTable[(1u << distBits) + LinkOffset(d) + Low(buf >> distBits, SubTableBits(d))];
     saved = buf;
     buf >>= (uint8_t)d;
     bits -= d;
@@ -516,8 +588,8 @@ inline __attribute__((always_inline)) int DecodeFastLoop(const unsigned char* in
 __attribute__((noinline, aligned(64))) int DecodeFastPlain(const unsigned char* in, unsigned inLength, uint64_t& p,
                                               unsigned char* out, unsigned& o, unsigned limit,
                                               const LZ_FastTable& lit, const LZ_FastTable& dist) {
-  const int r = o < kWindow ? DecodeFastLoop<true>(in, inLength, p, out, o, limit, lit, dist) : 0;
-  return r == 0 && o >= kWindow ? DecodeFastLoop<false>(in, inLength, p, out, o, limit, lit, dist) : r;
+  const int r = o < kWindow ? DecodeFastLoop<true, false>(in, inLength, p, out, o, limit, lit, dist) : 0;
+  return r == 0 && o >= kWindow ? DecodeFastLoop<false, false>(in, inLength, p, out, o, limit, lit, dist) : r;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -525,13 +597,13 @@ __attribute__((noinline, aligned(64), target("bmi2"))) int DecodeFastBmi2(const 
                                                             uint64_t& p, unsigned char* out, unsigned& o,
                                                             unsigned limit, const LZ_FastTable& lit,
                                                             const LZ_FastTable& dist) {
-  const int r = o < kWindow ? DecodeFastLoop<true>(in, inLength, p, out, o, limit, lit, dist) : 0;
-  return r == 0 && o >= kWindow ? DecodeFastLoop<false>(in, inLength, p, out, o, limit, lit, dist) : r;
+  const int r = o < kWindow ? DecodeFastLoop<true, true>(in, inLength, p, out, o, limit, lit, dist) : 0;
+  return r == 0 && o >= kWindow ? DecodeFastLoop<false, true>(in, inLength, p, out, o, limit, lit, dist) : r;
 }
 
 int DecodeFast(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned char* out, unsigned& o,
                unsigned limit, const LZ_FastTable& lit, const LZ_FastTable& dist) {
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  static const bool bmi2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   return bmi2 ? DecodeFastBmi2(in, inLength, p, out, o, limit, lit, dist)
               : DecodeFastPlain(in, inLength, p, out, o, limit, lit, dist);
 }
@@ -551,24 +623,22 @@ int DecodeSlow(const unsigned char* in, unsigned inLength, uint64_t& p, unsigned
     if (o >= limit) return 0;
     const uint64_t w = PeekBits(in, inLength, p);
     const LZ_FastEntry e = Lookup(lit.entries, lit.rootBits, w);
-    unsigned used = EntryBits(e);
-    if (EntryKind(e) == kLiteral) {
+    unsigned used = EntryUsed(e);
+    if (IsLiteral(e)) {
       if (p + used > inBits) return -1;
       out[o++] = (unsigned char)EntryValue(e);
       p += used;
       continue;
     }
-    if (EntryKind(e) == kEndOfBlock) {
+    if (IsEnd(e)) {
       if (p + used > inBits) return -1;
       p += used;
       return 1;
     }
-    unsigned length = EntryValue(e) + Bits(w >> used, EntryExtra(e));
-    used += EntryExtra(e);
+    unsigned length = LengthBase(e) + Bits(w >> LengthBits(e), used - LengthBits(e));
     const LZ_FastEntry d = Lookup(dist.entries, dist.rootBits, w >> used);
-    used += EntryBits(d);
-    const unsigned distance = EntryValue(d) + Bits(w >> used, EntryExtra(d));
-    used += EntryExtra(d);
+    const unsigned distance = EntryValue(d) + Bits(w >> (used + EntryBits(d)), EntryUsed(d) - EntryBits(d));
+    used += EntryUsed(d);
     if (p + used > inBits || distance > o) return -1;
     if (length > limit - o) length = limit - o;
     CopyMatch(out + o, distance, length);
@@ -775,8 +845,8 @@ void LZCOMPRESS::BuildDecodeTables(bool assign) {
 }
 
 // For every 7-bit pattern, what decodeCODELENGTHS gives: the first symbol in
-// symbol order whose code matches, else none, with the length of the last
-// symbol tried.
+// symbol order whose code matches, else none, read as symbol 18 with the length
+// of the last symbol tried.
 void LZCOMPRESS::BuildCodeLengthTable() {
   unsigned kraft = 0;
   int lastLength = 0;
@@ -786,14 +856,14 @@ void LZCOMPRESS::BuildCodeLengthTable() {
     kraft += 1u << (7 - len);
     lastLength = len;
   }
-  const LZ_FastEntry none = MakeEntry(0xFFFF, 0, 0, lastLength);
+  const LZ_FastEntry none = CodeLengthEntry(18, lastLength);
   for (int i = 0; i < 128; ++i) codeLengthFast[i] = none;
   if (kraft <= 128) {
     // No two codes collide, so a match is unique.
     for (int s = 0; s < LZ_CODELENGTHS; ++s) {
       const int len = codeLengthCodes[s].length;
       if (len <= 0) continue;
-      for (unsigned i = codeLengthCodes[s].reversed; i < 128; i += 1u << len) codeLengthFast[i] = MakeEntry(s, 0, 0, len);
+      for (unsigned i = codeLengthCodes[s].reversed; i < 128; i += 1u << len) codeLengthFast[i] = CodeLengthEntry(s, len);
     }
     return;
   }
@@ -801,7 +871,7 @@ void LZCOMPRESS::BuildCodeLengthTable() {
     for (int s = 0; s < LZ_CODELENGTHS; ++s) {
       const int len = codeLengthCodes[s].length;
       if (len > 0 && (i & masks_shift[len]) == codeLengthCodes[s].reversed) {
-        codeLengthFast[i] = MakeEntry(s, 0, 0, len);
+        codeLengthFast[i] = CodeLengthEntry(s, len);
         break;
       }
     }
@@ -897,7 +967,8 @@ unsigned LZCOMPRESS::Decode(const unsigned char* in, unsigned inLength, unsigned
 
         // Repeats may run past the announced count; the extra lengths are dropped.
         const int total = hlit + 257 + hdist + 1;
-        int lengths[LZ_LITERALS + LZ_DISTANCES];
+        // Room for a repeat's last eight-wide store.
+        int lengths[LZ_LITERALS + LZ_DISTANCES + 8];
         int k = 0;
         // A symbol with its repeat bits takes 14 bits at most: four come from one
         // look at the input.
@@ -905,23 +976,24 @@ unsigned LZCOMPRESS::Decode(const unsigned char* in, unsigned inLength, unsigned
           w = PeekBits(in, inLength, p);
           for (int t = 0; t < 4 && k < total; ++t) {
             const LZ_FastEntry e = codeLengthFast[w & 127];
-            const unsigned s = EntryValue(e) == 0xFFFF ? 18 : EntryValue(e);
-            w >>= EntryBits(e);
-            p += EntryBits(e);
+            const unsigned s = EntryValue(e);
+            const unsigned field = (unsigned)(w >> EntryBits(e));
+            w >>= (uint8_t)e;
+            p += (uint8_t)e;
+            if (p > inBits) return o;
             if (s < 16) {
-              if (p > inBits) return o;
               lengths[k++] = (int)s;
               continue;
             }
-            static const unsigned char kBase[3] = {3, 3, 11}, kExtra[3] = {2, 3, 7};
-            const unsigned extra = kExtra[s - 16];
-            const int repeat = kBase[s - 16] + (int)Bits(w, extra);
-            w >>= extra;
-            p += extra;
+            static const unsigned char kBase[3] = {3, 3, 11}, kMask[3] = {3, 7, 127};
+            const int repeat = kBase[s - 16] + (int)(field & kMask[s - 16]);
             const int value = s == 16 && k > 0 ? lengths[k - 1] : 0;
-            if (p > inBits) return o;
             const int n = repeat < total - k ? repeat : total - k;
-            for (int j = 0; j < n; ++j) lengths[k + j] = value;
+            // Whole groups of eight: what lands past the repeat is written over
+            // by the lengths that follow or lies past the last.
+            for (int j = 0; j < n; j += 8) {
+              for (int q = 0; q < 8; ++q) lengths[k + j + q] = value;
+            }
             k += n;
           }
         }
@@ -938,8 +1010,8 @@ unsigned LZCOMPRESS::Decode(const unsigned char* in, unsigned inLength, unsigned
       if (r == 0 && checked) {
         // At the output limit the block must end: its next code is the end of block.
         const LZ_FastEntry e = Lookup(literalFast.entries, literalFast.rootBits, PeekBits(in, inLength, p));
-        if (EntryKind(e) != kEndOfBlock || p + EntryBits(e) > inBits) return o;
-        p += EntryBits(e);
+        if (IsLiteral(e) || !IsEnd(e) || p + EntryUsed(e) > inBits) return o;
+        p += EntryUsed(e);
       }
     }
     if (final) {

@@ -42,10 +42,8 @@ struct LZ_Code {
 };
 
 // One entry of a decoding lookup table: what walking the tree gives for a bit
-// pattern. Bits 0-4: code bits consumed; 5-7: kind (0 literal or distance,
-// 1 length, 2 end of block, 3 link to a sub-table); 8-12: extra bits of a length
-// or distance, or index bits of a sub-table; 16-31: literal, base length, base
-// distance or sub-table offset.
+// pattern (bits to consume, kind, value, and where the next entry's index lies;
+// the layout is the decoder's, described in lz_decode.cpp).
 typedef uint32_t LZ_FastEntry;
 
 // Decoding table of one tree: a root table of rootBits index bits, then sub-tables.
@@ -166,8 +164,8 @@ class LZCOMPRESS {
   void BuildCodeLengthTable();
   LZ_FastTable literalFast;   // entries allocated by the first decode
   LZ_FastTable distanceFast;
-  // Code-length symbol (bits 16-31; 0xFFFF when none matches) and bits consumed
-  // (bits 0-4) by the next 7 bits.
+  // Code-length symbol and bits consumed (repeat bits included) by the next 7
+  // bits; a pattern no code matches reads as symbol 18.
   LZ_FastEntry codeLengthFast[128];
 
   // Encoder internals.

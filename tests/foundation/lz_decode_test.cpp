@@ -293,6 +293,85 @@ TEST(LzDecode, DynamicBlockWithIncompleteCodes) {
   EXPECT_EQ(Text(out, n), "xyyyyyx");
 }
 
+// Codes of up to 15 bits in both alphabets, so that literals, lengths and
+// distances are found through sub-tables too, in a block long enough for the
+// fast loop: the decoder must give what the symbols say and what zlib's inflate
+// gives.
+TEST(LzDecode, LongCodesThroughSubTables) {
+  // Literal/length code, complete: 254 literals and length 264 (10) of 8 bits,
+  // then one symbol each of 9 to 14 bits, and 'A' and length 262 of 15 bits.
+  std::vector<int> lit(286, 0);
+  for (int s = 0; s < 255; ++s) lit[s] = 8;
+  lit[264] = 8;
+  const int longer[] = {256, 257, 258, 259, 260, 261};
+  for (int k = 0; k < 6; ++k) lit[longer[k]] = 9 + k;
+  lit['A'] = 15;
+  lit[262] = 15;
+  // Distance code, complete: symbol k of k + 1 bits up to symbol 14, and 15 of
+  // 15 bits.
+  std::vector<int> dist(16);
+  for (int k = 0; k < 15; ++k) dist[k] = k + 1;
+  dist[15] = 15;
+  const std::vector<unsigned> litCodes = Canonical(lit), distCodes = Canonical(dist);
+  std::vector<int> cl(19, 0);
+  for (int k = 0; k < 16; ++k) cl[k] = 4;  // lengths 0-15, each of 4 bits
+  const std::vector<unsigned> clCodes = Canonical(cl);
+  const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+  BitWriter w;
+  w.Put(1, 1);
+  w.Put(2, 2);
+  w.Put(286 - 257, 5);
+  w.Put(16 - 1, 5);
+  w.Put(19 - 4, 4);
+  for (int i = 0; i < 19; ++i) w.Put(cl[order[i]], 3);
+  for (int l : lit) w.PutCode(clCodes[l], 4);
+  for (int l : dist) w.PutCode(clCodes[l], 4);
+
+  // Base and extra bits of length symbols 257-264 and distance symbols 0-15.
+  const int lengthBase[8] = {3, 4, 5, 6, 7, 8, 9, 10};
+  const int distBase[16] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193};
+  const int distExtra[16] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
+  std::mt19937 rng(21);
+  std::string expected;
+  auto literal = [&](int s) {
+    w.PutCode(litCodes[s], lit[s]);
+    expected.push_back((char)s);
+  };
+  for (int i = 0; i < 300; ++i) literal(rng() % 255);
+  for (int i = 0; i < 6000; ++i) {
+    const unsigned pick = rng() % 16;
+    if (pick < 4) {
+      literal(pick == 0 ? 'A' : (int)(rng() % 255));
+      continue;
+    }
+    const int symbols[8] = {257, 258, 259, 260, 261, 262, 264, 264};
+    const int ls = symbols[rng() % 8];
+    const int d = (int)(rng() % 16);
+    const int dx = (int)(rng() % (1u << distExtra[d]));
+    w.PutCode(litCodes[ls], lit[ls]);
+    w.PutCode(distCodes[d], dist[d]);
+    w.Put(dx, distExtra[d]);
+    const size_t from = expected.size() - (distBase[d] + dx);
+    for (int k = 0; k < lengthBase[ls - 257]; ++k) expected.push_back(expected[from + k]);
+  }
+  w.PutCode(litCodes[256], lit[256]);
+
+  Bytes out;
+  const unsigned n = Decode(w.bytes, (unsigned)expected.size(), out);
+  EXPECT_EQ(Text(out, n), expected);
+  Bytes inflated(expected.size());
+  z_stream z{};
+  inflateInit2(&z, -15);
+  z.next_in = w.bytes.data();
+  z.avail_in = (uInt)w.bytes.size();
+  z.next_out = inflated.data();
+  z.avail_out = (uInt)inflated.size();
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  inflateEnd(&z);
+  EXPECT_EQ(Text(inflated, (unsigned)inflated.size()), expected);
+}
+
 // The per-symbol tree operations of the class, used as a reference for the
 // table-driven block decoder.
 unsigned ReferenceDecode(const Bytes& in, unsigned limit, Bytes& out) {
