@@ -8,15 +8,18 @@
 #include "platform/duzodkit/duzod_to_glsl.h"
 
 #include <ctype.h>   // Required for: isdigit()
+#include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: strtol()
 #include <string.h>  // Required for: strlen(), strcmp()
 
+#include <deque>          // Required for: std::deque
 #include <iterator>       // Required for: std::make_move_iterator
 #include <map>            // Required for: std::map
 #include <set>            // Required for: std::set
 #include <unordered_map>  // Required for: std::unordered_map
 #include <unordered_set>  // Required for: std::unordered_set
 #include <string>  // Required for: std::string
+#include <string_view>  // Required for: std::string_view
 #include <utility>  // Required for: std::move
 #include <vector>  // Required for: std::vector
 
@@ -29,28 +32,67 @@ namespace {
 
 enum TokKind { TokIdent, TokNumber, TokPunct, TokDirective };
 
+// A token's text views the library text or a string kept for the translation.
 struct Tok {
   TokKind kind;
-  std::string text;
+  std::string_view text;
   int line;    // library line, from 1
   bool space;  // whitespace before it on its line
 };
 
 using Toks = std::vector<Tok>;
 
+// The texts of generated tokens, kept until the translation ends.
+class Strings {
+ public:
+  std::string_view Keep(std::string s) {
+    kept_.push_back(std::move(s));
+    return kept_.back();
+  }
+
+ private:
+  std::deque<std::string> kept_;  // elements never move
+};
+
+thread_local Strings* kept = nullptr;
+
+std::string_view Keep(std::string s) { return kept->Keep(std::move(s)); }
+std::string_view Keep(std::string_view s) { return kept->Keep(std::string(s)); }
+
+template <class T>
+using NameMap = std::unordered_map<std::string_view, T>;
+using NameSet = std::unordered_set<std::string_view>;
+
+// Messages and names built from token texts.
+std::string operator+(std::string a, std::string_view b) { return a.append(b); }
+std::string operator+(const char* a, std::string_view b) { return std::string(a).append(b); }
+
 struct Failure {
   int line;
   std::string what;
 };
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-inline bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
+// Character classes, looked up once a character.
+enum : unsigned char { CharDigit = 1, CharLetter = 2, CharSpace = 4 };  // letters include '_'
+struct CharClasses {
+  unsigned char of[256];
+  constexpr CharClasses() : of() {
+    for (int c = '0'; c <= '9'; ++c) of[c] = CharDigit;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = CharLetter;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = CharLetter;
+    of[(unsigned char)'_'] = CharLetter;
+    for (char c : {' ', '\t', '\r', '\v', '\f', '\n'}) of[(unsigned char)c] = CharSpace;
+  }
+};
+constexpr CharClasses kChars;
+inline bool IsDigit(char c) { return kChars.of[(unsigned char)c] & CharDigit; }
+inline bool IsIdentStart(char c) { return kChars.of[(unsigned char)c] & CharLetter; }
+inline bool IsIdentChar(char c) { return kChars.of[(unsigned char)c] & (CharLetter | CharDigit); }
+inline bool IsSpace(char c) { return kChars.of[(unsigned char)c] & CharSpace; }
 
 // Splits the text into tokens; comments go, a line starting with '#' is one
 // directive token.
-bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
+bool Tokenize(std::string_view s, Toks* out, Failure* fail) {
   int line = 1;
   bool lineStart = true, space = false;
   size_t i = 0;
@@ -92,9 +134,9 @@ bool Tokenize(const std::string& s, Toks* out, Failure* fail) {
     if (c == '#' && lineStart) {
       size_t end = i;
       while (end < n && s[end] != '\n') ++end;
-      std::string text = s.substr(i, end - i);
-      while (!text.empty() && IsSpace(text.back())) text.pop_back();
-      out->push_back({TokDirective, std::move(text), line, space});
+      std::string_view text = s.substr(i, end - i);
+      while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+      out->push_back({TokDirective, text, line, space});
       i = end;
       continue;
     }
@@ -157,7 +199,7 @@ inline bool Is(const Tok& t, const char (&text)[N]) {
 }
 
 // Whether a directive's text holds the name as a whole word.
-bool NamesWord(const std::string& text, const std::string& name) {
+bool NamesWord(std::string_view text, std::string_view name) {
   if (name.empty()) return false;
   for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
     const size_t after = at + name.size();
@@ -223,17 +265,17 @@ struct LibraryText {
   std::vector<EntryDecl> entries;
   std::vector<Tok> directives;  // top-level preprocessor lines other than #include
 
-  const StructDecl* Block(const std::string& name) const {
+  const StructDecl* Block(std::string_view name) const {
     for (const StructDecl& s : blocks)
       if (s.name == name) return &s;
     return nullptr;
   }
-  const StructDecl* Typedef(const std::string& name) const {
+  const StructDecl* Typedef(std::string_view name) const {
     for (const StructDecl& s : typedefs)
       if (s.name == name) return &s;
     return nullptr;
   }
-  const ClassDecl* Class(const std::string& name) const {
+  const ClassDecl* Class(std::string_view name) const {
     for (const ClassDecl& c : classes)
       if (c.name == name) return &c;
     return nullptr;
@@ -302,7 +344,8 @@ class Parser {
   bool Number(unsigned* out) {
     if (i_ >= t_.size() || t_[i_].kind != TokNumber) return Fail(Line(), "expected a number");
     char* end = nullptr;
-    const long v = strtol(t_[i_].text.c_str(), &end, 0);
+    const std::string text(t_[i_].text);
+    const long v = strtol(text.c_str(), &end, 0);
     if (*end || v < 0 || v > 65535) return Fail(Line(), "number out of range: " + t_[i_].text);
     *out = (unsigned)v;
     ++i_;
@@ -310,7 +353,7 @@ class Parser {
   }
   // Index just past the bracket that closes the one at i.
   bool Matching(size_t i, size_t* close) {
-    const std::string open = t_[i].text;
+    const std::string_view open = t_[i].text;
     const char o = open[0], c = o == '{' ? '}' : o == '(' ? ')' : ']';
     int depth = 0;
     for (size_t k = i; k < t_.size(); ++k) {
@@ -321,7 +364,7 @@ class Parser {
         return true;
       }
     }
-    return Fail(t_[i].line, "'" + open + "' is never closed");
+    return Fail(t_[i].line, "'" + std::string(open) + "' is never closed");
   }
   // [[ name ]] or [[ name(args) ]]: the name and its number (when any).
   bool Attribute(std::string* name, unsigned* number) {
@@ -560,8 +603,8 @@ unsigned PackedSize(const std::string& type, unsigned* components) {
 // ---------------------------------------------------------------------------
 // Rewriting statements
 
-const char* GlslType(const std::string& name) {
-  static const std::unordered_map<std::string, const char*> kTypes = {
+const char* GlslType(std::string_view name) {
+  static const NameMap<const char*> kTypes = {
       {"float2", "vec2"},   {"float3", "vec3"},   {"float4", "vec4"},   {"half", "float"},
       {"half2", "vec2"},    {"half3", "vec3"},    {"half4", "vec4"},    {"float2x2", "mat2"},
       {"float3x3", "mat3"}, {"float4x4", "mat4"}, {"int2", "ivec2"},    {"int3", "ivec3"},
@@ -573,8 +616,8 @@ const char* GlslType(const std::string& name) {
 }
 
 // Names GLSL keeps for itself that a Duzod text may use freely.
-bool GlslReserved(const std::string& name) {
-  static const std::unordered_set<std::string> kWords = {
+bool GlslReserved(std::string_view name) {
+  static const NameSet kWords = {
       "in",        "out",        "inout",     "uniform",   "varying",   "attribute", "layout",   "centroid",
       "flat",      "smooth",     "noperspective", "input", "output",    "filter",    "sample",   "texture",
       "sampler2D", "sampler1D",  "sampler3D", "samplerCube", "vec2",    "vec3",      "vec4",     "mat2",
@@ -588,13 +631,12 @@ bool GlslReserved(const std::string& name) {
       "inline",    "class",      "union",     "enum",      "typedef",   "template",  "this",     "packed",
       "asm",       "main",       "discard",   "lerp",      "saturate",  "fmod",      "atan2",    "frac",
       "rsqrt",     "mix",        "fract",     "inversesqrt", "textureLod", "duzod"};
-  return kWords.count(name) != 0 || name.compare(0, 3, "gl_") == 0 || name.find("__") != std::string::npos;
+  return kWords.count(name) != 0 || name.compare(0, 3, "gl_") == 0 || name.find("__") != std::string_view::npos;
 }
 
 // Names a Duzod text may give its own variables and functions that GLSL keeps as
 // keywords (or, for texture, as the sampling function the rewrites call).
-bool GlslKeywordOnly(const std::string& name) {
-  static const std::unordered_set<std::string> kWords = {
+const char* const kKeywordOnly[] = {
       "in",        "out",       "inout",      "uniform",   "varying",  "attribute", "layout",    "centroid",
       "flat",      "smooth",    "noperspective", "input", "output",   "filter",    "sample",    "texture",
       "precision", "lowp",      "mediump",    "highp",     "invariant", "subroutine", "patch",   "common",
@@ -605,58 +647,86 @@ bool GlslKeywordOnly(const std::string& name) {
       "using",     "inline",    "static",     "vec2",      "vec3",     "vec4",      "mat2",      "mat3",
       "mat4",      "ivec2",     "ivec3",      "ivec4",     "uvec2",    "uvec3",     "uvec4",     "bvec2",
       "bvec3",     "bvec4",     "sampler2D",  "textureLod", "inversesqrt", "discard"};
-  return kWords.count(name) != 0;
-}
 
 // Helper functions a rewritten text may call; emitted when used.
 enum Helper { HelperSaturate = 1, HelperFmod = 2, HelperAtan2 = 4 };
 
+// saturate and atan2 read each argument once: macros, less for GL than functions.
 const char* kHelperText[] = {
-    "float saturate(float x) { return clamp(x, 0.0, 1.0); }\n"
-    "vec2 saturate(vec2 x) { return clamp(x, 0.0, 1.0); }\n"
-    "vec3 saturate(vec3 x) { return clamp(x, 0.0, 1.0); }\n"
-    "vec4 saturate(vec4 x) { return clamp(x, 0.0, 1.0); }\n",
+    "#define saturate(x) clamp((x), 0.0, 1.0)\n",
     "float fmod(float x, float y) { return x - y * trunc(x / y); }\n"
     "vec2 fmod(vec2 x, vec2 y) { return x - y * trunc(x / y); }\n"
     "vec3 fmod(vec3 x, vec3 y) { return x - y * trunc(x / y); }\n"
     "vec4 fmod(vec4 x, vec4 y) { return x - y * trunc(x / y); }\n",
-    "float atan2(float y, float x) { return atan(y, x); }\n"
-    "vec2 atan2(vec2 y, vec2 x) { return atan(y, x); }\n"
-    "vec3 atan2(vec3 y, vec3 x) { return atan(y, x); }\n"
-    "vec4 atan2(vec4 y, vec4 x) { return atan(y, x); }\n",
+    "#define atan2(y, x) atan((y), (x))\n",
 };
 
-// Words the rewriter acts on; any other identifier goes through the aliases.
-enum Word { WordNone, WordOther };
+// Words the rewriter acts on (WordOther), GLSL's keywords (WordKeyword); any other
+// identifier goes through the aliases.
+enum Word { WordNone, WordOther, WordKeyword };
 
-Word LookupWord(const std::string& w) {
-  static const std::unordered_set<std::string> kWords = {
-      "discard_fragment", "as_type", "thread", "device", "constant", "unsigned", "simd", "rsqrt", "lerp",
-      "frac", "saturate", "fmod", "atan2", "float2", "float3", "float4", "half", "half2", "half3", "half4",
-      "float2x2", "float3x3", "float4x4", "int2", "int3", "int4", "uint2", "uint3", "uint4", "bool2", "bool3",
-      "bool4", "packed_float2", "packed_float3", "packed_float4", "texture2d"};
-  return kWords.count(w) ? WordOther : WordNone;
+Word LookupWord(std::string_view w) {
+  struct Words {
+    NameMap<Word> words;
+    uint32_t lengths[128] = {};  // by first character, bit n: a word of n characters (31: more)
+    void Add(const char* k, Word word) {
+      words[k] = word;
+      const size_t n = strlen(k);
+      lengths[(unsigned char)k[0] & 127] |= 1u << (n < 31 ? n : 31);
+    }
+  };
+  static const Words kWords = [] {
+    Words w;
+    for (const char* k : kKeywordOnly) w.Add(k, WordKeyword);
+    for (const char* k : {"discard_fragment", "as_type", "thread", "device", "constant", "unsigned", "simd",
+                          "rsqrt", "lerp", "frac", "saturate", "fmod", "atan2", "float2", "float3", "float4", "half",
+                          "half2", "half3", "half4", "float2x2", "float3x3", "float4x4", "int2", "int3", "int4",
+                          "uint2", "uint3", "uint4", "bool2", "bool3", "bool4", "packed_float2", "packed_float3",
+                          "packed_float4", "texture2d"})
+      w.Add(k, WordOther);
+    return w;
+  }();
+  // Most names fail the first character and length already.
+  if (w.empty() || (unsigned char)w[0] >= 128) return WordNone;
+  if (!(kWords.lengths[(unsigned char)w[0]] >> (w.size() < 31 ? w.size() : 31) & 1)) return WordNone;
+  auto it = kWords.words.find(w);
+  return it == kWords.words.end() ? WordNone : it->second;
 }
+
+bool GlslKeywordOnly(std::string_view name) { return LookupWord(name) == WordKeyword; }
 
 // What one shader binds, filled while its text is rewritten.
 struct Scope {
   GlslStage stage;
   // Identifier replacements: member and parameter aliases, reserved names.
-  std::unordered_map<std::string, Toks> alias;
-  std::map<std::string, unsigned> samplers;  // sampler name -> Duzod sampler index
-  std::map<std::string, GlslTexture*> textures;  // GLSL sampler2D name -> reflection
-  std::map<std::string, std::string> methods;    // class instance or method renames
-  std::set<std::string> instances;               // class instances of the entry body
+  // Keys view the token texts or kept strings.
+  NameMap<Toks> alias;
+  std::map<std::string, unsigned, std::less<>> samplers;  // sampler name -> Duzod sampler index
+  std::map<std::string, GlslTexture*, std::less<>> textures;  // GLSL sampler2D name -> reflection
+  std::map<std::string, std::string, std::less<>> methods;    // class instance or method renames
+  std::set<std::string, std::less<>> instances;               // class instances of the entry body
+  // An alias to set: its key kept for the translation.
+  Toks& Alias(std::string_view name) {
+    auto a = alias.find(name);
+    return a != alias.end() ? a->second : alias[Keep(name)];
+  }
   unsigned helpers = 0;
   // The vertex structures by parameter name (their members are attributes), and the
   // fragment stage's input (its members are varyings, [[position]] gl_FragCoord).
-  std::unordered_map<std::string, std::pair<unsigned, const StructDecl*>> vertexInputs;
+  NameMap<std::pair<unsigned, const StructDecl*>> vertexInputs;
   std::string stageIn;
   const StructDecl* stageInDecl = nullptr;
 };
 
-Tok Make(const std::string& text, int line, TokKind kind = TokIdent, bool space = true) {
-  return Tok{kind, text, line, space};
+// A token of a literal text, or of a text kept for the translation.
+Tok Make(const char* literal, int line, TokKind kind = TokIdent, bool space = true) {
+  return Tok{kind, literal, line, space};
+}
+Tok Make(std::string_view text, int line, TokKind kind = TokIdent, bool space = true) {
+  return Tok{kind, Keep(text), line, space};
+}
+Tok Make(std::string text, int line, TokKind kind = TokIdent, bool space = true) {
+  return Tok{kind, Keep(std::move(text)), line, space};
 }
 
 // Attributes read as they stand, less for GL to fold: TYPE(NAME) for an attribute
@@ -671,7 +741,7 @@ std::vector<std::string> ReadAttributesPlain(const std::vector<GlslAttribute>& a
   auto scan = [&]() {
     reads.clear();
     for (size_t i = 0; i < x.size(); ++i) {
-      const std::string& w = x[i].text;
+      const std::string_view w = x[i].text;
       if (x[i].kind != TokIdent || w.size() < 8 || w[0] != 'd' || w.compare(0, 7, "duzod_a") != 0) continue;
       for (size_t n = 0; n < attributes.size(); ++n)
         if (attributes[n].name == w) {
@@ -737,23 +807,47 @@ class Rewriter {
   // Rewrites t[begin, end) into out.
   bool Run(const Toks& t, size_t begin, size_t end, Toks* out) {
     std::vector<int> lodAt;  // paren depths at which a textureLod call closes
+    // float4( around a sample call, a float4 already: the wrapper goes when it holds
+    // the call alone.
+    struct Wrap {
+      int depth;     // of the wrapper's parenthesis
+      size_t at;     // its type token in out
+      size_t after;  // out's size once the call closed
+    };
+    std::vector<Wrap> wraps;
     int depth = 0;
     for (size_t i = begin; i < end; ++i) {
       const Tok& k = t[i];
       if (k.kind == TokDirective) {
         Tok d = k;
-        if (!Directive(k, &d.text)) return false;
-        if (!d.text.empty()) out->push_back(d);
+        std::string text;
+        if (!Directive(k, &text)) return false;
+        if (!text.empty()) {
+          d.text = Keep(std::move(text));
+          out->push_back(d);
+        }
         continue;
       }
       if (k.kind == TokPunct) {
         if (Is(k, "(")) ++depth;
         if (Is(k, ")")) {
+          if (!wraps.empty() && wraps.back().depth == depth) {
+            const Wrap w = wraps.back();
+            wraps.pop_back();
+            if (out->size() == w.after) {
+              (*out)[w.at + 2].space = (*out)[w.at].space;
+              out->erase(out->begin() + (long)w.at, out->begin() + (long)w.at + 2);
+              --depth;
+              continue;
+            }
+          }
           if (!lodAt.empty() && lodAt.back() == depth) {
             lodAt.pop_back();
             out->push_back(Make(",", k.line, TokPunct, false));
             out->push_back(Make("0.0", k.line, TokNumber));
           }
+          if (!wraps.empty() && wraps.back().depth + 1 == depth && wraps.back().after == 0)
+            wraps.back().after = out->size() + 1;
           --depth;
         }
         if (Is(k, "::") && !out->empty() && Is(out->back(), "simd")) {
@@ -768,7 +862,7 @@ class Rewriter {
         out->push_back(k);
         continue;
       }
-      const std::string& w = k.text;
+      const std::string_view w = k.text;
       // X.sample(s, uv): texture(X, uv) with s0, textureLod(X, uv, 0.0) with s1.
       if (i + 4 < end && t[i + 1].text.size() == 1 && Is(t[i + 1], ".") && Is(t[i + 2], "sample") && Is(t[i + 3], "(") &&
           t[i + 4].kind == TokIdent && i + 5 < end && Is(t[i + 5], ",")) {
@@ -780,10 +874,13 @@ class Rewriter {
           return Fail(k.line, "'" + w + "' is not a texture of this function");
         if (sampler.size() != 1 || !s_->samplers.count(sampler[0].text))
           return Fail(k.line, "'" + t[i + 4].text + "' is not a sampler of this function");
-        const unsigned index = s_->samplers[sampler[0].text];
-        GlslTexture* tex = s_->textures[texture[0].text];
+        const unsigned index = s_->samplers.find(sampler[0].text)->second;
+        GlslTexture* tex = s_->textures.find(texture[0].text)->second;
         if (index == 0) tex->sampler0 = true;
         else tex->sampler1 = true;
+        const size_t n = out->size();
+        if (n >= 2 && Is((*out)[n - 1], "(") && Is((*out)[n - 2], "vec4") && (*out)[n - 2].kind == TokIdent)
+          wraps.push_back({depth, n - 2, 0});
         out->push_back(Make(index == 0 ? "texture" : "textureLod", k.line, TokIdent, k.space));
         out->push_back(Make("(", k.line, TokPunct, false));
         out->push_back(texture[0]);
@@ -794,7 +891,7 @@ class Rewriter {
         continue;
       }
       const Word word = LookupWord(w);
-      if (word == WordNone) {
+      if (word != WordOther) {
         // instance.method( -> method(
         if (entry_ && !s_->instances.empty() && s_->instances.count(w) && i + 2 < end && Is(t[i + 1], ".") &&
             t[i + 2].kind == TokIdent) {
@@ -811,7 +908,7 @@ class Rewriter {
         // Most names are neither aliases nor inputs.
         if (!s_->alias.count(w) && !s_->vertexInputs.count(w) && w != s_->stageIn) {
           out->push_back(k);
-          if (GlslKeywordOnly(w)) out->back().text = "duzod_" + w;
+          if (word == WordKeyword) out->back().text = Keep("duzod_" + w);
           continue;
         }
         Toks r;
@@ -824,7 +921,7 @@ class Rewriter {
           continue;
         }
         for (Tok& x : r)
-          if (x.kind == TokIdent && GlslKeywordOnly(x.text)) x.text = "duzod_" + x.text;
+          if (x.kind == TokIdent && GlslKeywordOnly(x.text)) x.text = Keep("duzod_" + x.text);
         out->insert(out->end(), r.begin(), r.end());
         continue;
       }
@@ -836,7 +933,7 @@ class Rewriter {
       if (w == "as_type") {
         if (!(i + 3 < end && Is(t[i + 1], "<") && t[i + 2].kind == TokIdent && Is(t[i + 3], ">")))
           return Fail(k.line, "as_type without its type");
-        const std::string& to = t[i + 2].text;
+        const std::string_view to = t[i + 2].text;
         const char* f = to.compare(0, 5, "float") == 0 ? "uintBitsToFloat"
                         : to.compare(0, 4, "uint") == 0 ? "floatBitsToUint"
                         : to.compare(0, 3, "int") == 0  ? "floatBitsToInt"
@@ -930,7 +1027,7 @@ class Rewriter {
       Fail(k.line, "input " + k.text + " used whole");
       return -1;
     }
-    const std::string& member = t[i + 1].text;
+    const std::string_view member = t[i + 1].text;
     for (const Member& m : decl->members)
       if (m.name == member) position = &m;
     if (!position) {
@@ -949,39 +1046,36 @@ class Rewriter {
       out->push_back(k);
       return;
     }
-    Toks cur{k};
-    for (int hop = 0; hop < 8; ++hop) {
-      bool changed = false;
-      Toks next;
-      for (const Tok& c : cur) {
-        auto a = c.kind == TokIdent ? s_->alias.find(c.text) : s_->alias.end();
-        if (a == s_->alias.end()) {
-          next.push_back(c);
-          continue;
-        }
-        changed = true;
-        for (size_t j = 0; j < a->second.size(); ++j) {
-          Tok r = a->second[j];
-          r.line = c.line;
-          r.space = j == 0 ? c.space : r.space;
-          next.push_back(r);
-        }
-      }
-      cur.swap(next);
-      if (!changed) break;
+    Expand(k, out->size(), 0, out);
+  }
+  // c's alias, its own aliases expanded in turn (at most a few hops), appended to out
+  // from start.
+  void Expand(const Tok& c, size_t start, int hops, Toks* out) {
+    // A member after '.' is never an alias.
+    auto a = c.kind == TokIdent && hops < 8 && (out->size() == start || !Is(out->back(), "."))
+                 ? s_->alias.find(c.text)
+                 : s_->alias.end();
+    if (a == s_->alias.end()) {
+      out->push_back(c);
+      return;
     }
-    out->insert(out->end(), cur.begin(), cur.end());
+    const Toks& to = a->second;  // stays: expanding adds no alias
+    for (size_t j = 0; j < to.size(); ++j) {
+      Tok r = to[j];
+      r.line = c.line;
+      r.space = j == 0 ? c.space : r.space;
+      Expand(r, start, hops + 1, out);
+    }
   }
 
   // A preprocessor line: #define's replacement text is rewritten like code.
   bool Directive(const Tok& k, std::string* out) {
-    const std::string& d = k.text;
+    const std::string_view d = k.text;
     if (d.compare(0, 7, "#define") != 0 && d.compare(0, 6, "#undef") != 0)
       return Fail(k.line, "unknown directive " + d.substr(0, d.find(' ')));
     Toks tokens;
     Failure f;
-    std::string body = d.substr(1);
-    if (!Tokenize(body, &tokens, &f)) return Fail(k.line, f.what);
+    if (!Tokenize(d.substr(1), &tokens, &f)) return Fail(k.line, f.what);
     if (tokens.size() < 2 || tokens[1].kind != TokIdent) return Fail(k.line, "malformed " + d);
     for (Tok& t : tokens) t.line = k.line;
     // #define NAME(args) body: the name and its parameter list stay as written.
@@ -994,7 +1088,7 @@ class Rewriter {
     // #define NAME P[index] of a vertex structure: NAME stands for the vertex.
     if (keep == 2 && tokens.size() >= 6 && s_->vertexInputs.count(tokens[2].text) && Is(tokens[3], "[") &&
         Is(tokens.back(), "]")) {
-      s_->alias[tokens[1].text] = Toks{tokens[2], tokens[3], tokens[4], tokens.back()};
+      s_->Alias(tokens[1].text) = Toks{tokens[2], tokens[3], tokens[4], tokens.back()};
       out->clear();
       return true;
     }
@@ -1037,7 +1131,10 @@ class Rewriter {
 
 class Types {
  public:
-  explicit Types(const std::map<std::string, std::map<std::string, std::string>>& structs) : structs_(structs) {}
+  using Type = std::string_view;  // a GLSL type name, empty when unknown
+  static constexpr const char* kVectors[] = {"", "float", "vec2", "vec3", "vec4"};  // by size
+  using Structs = std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>;
+  explicit Types(const Structs& structs) : structs_(structs) {}
 
   void Run(Toks* t) {
     Toks out;
@@ -1094,7 +1191,7 @@ class Types {
       Declare(*t, i);
       if (depth == 0 && Is(k, "=") && !wrapping && !assigned) {
         assigned = true;  // a chained assignment keeps the first's reading
-        const std::string type = LeftType(out, start);
+        const Type type = LeftType(out, start);
         const int line = k.line;
         out.push_back(std::move(k));
         // The right side up to the statement's end: no wrap when it has the type already.
@@ -1107,7 +1204,7 @@ class Types {
           if (d == 0 && (Is(x, ";") || Is(x, "{") || Is(x, "}"))) break;
         }
         if (IsFloatVector(type) && ExprType(*t, i + 1, end) != type) {
-          out.push_back(Make(type, line));
+          out.push_back(Tok{TokIdent, kVectors[type[3] - '0'], line, true});  // a literal: outlives the pass
           out.push_back(Make("(", line, TokPunct, false));
           wrapping = true;
         }
@@ -1120,20 +1217,20 @@ class Types {
   }
 
  private:
-  static bool IsFloatVector(const std::string& t) { return t == "vec2" || t == "vec3" || t == "vec4"; }
-  std::string Resolve(const std::string& type) const {
+  static bool IsFloatVector(Type t) { return t == "vec2" || t == "vec3" || t == "vec4"; }
+  std::string_view Resolve(std::string_view type) const {
     auto m = macros_.find(type);
-    return m == macros_.end() ? type : m->second;
+    return m == macros_.end() ? type : std::string_view(m->second);
   }
-  bool IsType(const std::string& name) const {
-    const std::string t = Resolve(name);
-    static const std::unordered_set<std::string> kTypes = {"float", "int",   "uint",  "bool",  "vec2",  "vec3",  "vec4",
+  bool IsType(std::string_view name) const {
+    const std::string_view t = Resolve(name);
+    static const NameSet kTypes = {"float", "int",   "uint",  "bool",  "vec2",  "vec3",  "vec4",
                                                  "ivec2", "ivec3", "ivec4", "uvec2", "uvec3", "uvec4", "bvec2",
                                                  "bvec3", "bvec4", "mat2",  "mat3",  "mat4"};
     return kTypes.count(t) || structs_.count(t);
   }
   // #define NAME TYPE: a type's other name.
-  void Macro(const std::string& d) {
+  void Macro(std::string_view d) {
     Toks k;
     Failure f;
     if (!Tokenize(d.substr(1), &k, &f) || k.size() < 3 || !Is(k[0], "define") || k[1].kind != TokIdent ||
@@ -1144,13 +1241,14 @@ class Types {
       return;
     }
     // #define NAME a.b: NAME has the member's type.
-    const std::string type = ChainType(k, 2, k.size());
+    const Type type = ChainType(k, 2, k.size());
     if (!type.empty()) vars_[k[1].text] = type;
   }
 
  public:
   // A global's type (blocks, attributes, varyings).
-  void Global(const std::string& name, const std::string& type) { vars_[name] = type; }
+  // type views a string that outlives the pass.
+  void Global(std::string_view name, Type type) { vars_[Keep(name)] = type; }
 
  private:
   // TYPE NAME followed by ';', '=', ',', ')' or '[': NAME has that type from here on.
@@ -1162,7 +1260,7 @@ class Types {
   }
   // The type of the left side out[start, end): a declaration's type, a variable, a
   // structure member or a swizzle.
-  std::string LeftType(const Toks& out, size_t start) const {
+  Type LeftType(const Toks& out, size_t start) const {
     const size_t n = out.size() - start;
     if (n == 0) return "";
     if (n >= 2 && out[start].kind == TokIdent && out[start + 1].kind == TokIdent && IsType(out[start].text)) {
@@ -1172,7 +1270,7 @@ class Types {
   }
 
   // name, name.member, name[i], name.xyz ... over t[b, e); empty when unknown.
-  std::string ChainType(const Toks& t, size_t b, size_t e) const {
+  Type ChainType(const Toks& t, size_t b, size_t e) const {
     if (b >= e || t[b].kind != TokIdent) return "";
     auto v = vars_.find(t[b].text);
     if (v == vars_.end()) return "";
@@ -1180,7 +1278,7 @@ class Types {
   }
 
   // The type after the indices, members and swizzles of t[b, e).
-  std::string Suffix(std::string type, const Toks& t, size_t b, size_t e) const {
+  Type Suffix(Type type, const Toks& t, size_t b, size_t e) const {
     for (size_t i = b; i < e; ++i) {
       const Tok& k = t[i];
       if (Is(k, "[")) {
@@ -1190,14 +1288,15 @@ class Types {
           if (Is(t[i], "]") && --d == 0) break;
         }
         if (i >= e) return "";
-        if (type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0) type.resize(type.size() - 2);
-        else if (type.compare(0, 3, "mat") == 0) type = "vec" + type.substr(3);
+        if (type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0) type.remove_suffix(2);
+        else if (type == "mat2" || type == "mat3" || type == "mat4") type = kVectors[type[3] - '0'];
+        else if (type.compare(0, 3, "mat") == 0) type = Keep("vec" + type.substr(3));
         else if (IsFloatVector(type)) type = "float";
         else return "";
         continue;
       }
       if (!Is(k, ".") || i + 1 >= e || t[i + 1].kind != TokIdent) return "";
-      const std::string& m = t[++i].text;
+      const std::string_view m = t[++i].text;
       auto s = structs_.find(type);
       if (s != structs_.end()) {
         auto member = s->second.find(m);
@@ -1207,16 +1306,16 @@ class Types {
       }
       if (!IsFloatVector(type) && type != "float") return "";
       if (m.size() > 4 || m.find_first_not_of("xyzwrgba") != std::string::npos) return "";
-      type = m.size() == 1 ? "float" : "vec" + std::to_string(m.size());
+      type = kVectors[m.size()];
     }
     return type;
   }
 
   // The type of an expression t[b, e) made of + - * / over operands whose types are
   // known; empty for anything else (comparisons, selections, unknown calls).
-  std::string ExprType(const Toks& t, size_t b, size_t e, int depth = 0) const {
+  Type ExprType(const Toks& t, size_t b, size_t e, int depth = 0) const {
     if (b >= e || depth > 16) return "";
-    std::string type;
+    Type type;
     char op = 0;
     size_t start = b;
     int d = 0;
@@ -1229,7 +1328,7 @@ class Types {
         if (d < 0) return "";
         if (d > 0 || k.kind != TokPunct) continue;
         // Comparisons, selections, assignments, lists and bit operations end the reading.
-        const std::string& p = k.text;
+        const std::string_view p = k.text;
         if (p.size() == 2) {
           if (p == "<=" || p == ">=" || p == "==" || p == "!=" || p == "&&" || p == "||" || p == "<<" || p == ">>")
             return "";
@@ -1243,7 +1342,7 @@ class Types {
         if (!(c == '+' || c == '-' || c == '*' || c == '/')) continue;
         if (i == start) continue;  // a sign
       }
-      const std::string operand = OperandType(t, start, i, depth);
+      const Type operand = OperandType(t, start, i, depth);
       if (operand.empty()) return "";
       type = op ? Combine(type, op, operand) : operand;
       if (type.empty()) return "";
@@ -1253,7 +1352,7 @@ class Types {
     return type;
   }
 
-  static std::string Combine(const std::string& a, char op, const std::string& b) {
+  static Type Combine(Type a, char op, Type b) {
     if (a == b) return a;
     if (a == "float") return b.compare(0, 3, "vec") == 0 || b.compare(0, 3, "mat") == 0 ? b : "";
     if (b == "float") return a.compare(0, 3, "vec") == 0 || a.compare(0, 3, "mat") == 0 ? a : "";
@@ -1262,7 +1361,7 @@ class Types {
     return "";
   }
 
-  std::string OperandType(const Toks& t, size_t b, size_t e, int depth) const {
+  Type OperandType(const Toks& t, size_t b, size_t e, int depth) const {
     while (b < e && (Is(t[b], "-") || Is(t[b], "+"))) ++b;
     if (b >= e) return "";
     const Tok& k = t[b];
@@ -1274,15 +1373,15 @@ class Types {
     if (Is(k, "(")) {
       size_t close = Close(t, b, e);
       if (close >= e) return "";
-      const std::string inner = ExprType(t, b + 1, close, depth + 1);
+      const Type inner = ExprType(t, b + 1, close, depth + 1);
       return inner.empty() ? "" : Suffix(inner, t, close + 1, e);
     }
     if (k.kind != TokIdent) return "";
     if (b + 1 < e && Is(t[b + 1], "(")) {
       size_t close = Close(t, b + 1, e);
       if (close >= e) return "";
-      std::string type;
-      const std::string& f = k.text;
+      Type type;
+      const std::string_view f = k.text;
       if (IsType(f)) {
         type = Resolve(f);
       } else if (f == "dot" || f == "length" || f == "distance") {
@@ -1292,7 +1391,7 @@ class Types {
       } else if (f == "cross") {
         type = "vec3";
       } else {
-        static const std::unordered_set<std::string> kSame = {
+        static const NameSet kSame = {
             "normalize", "abs", "max", "min", "clamp", "floor", "ceil", "fract", "sign", "sqrt", "inversesqrt",
             "exp", "exp2", "log", "log2", "sin", "cos", "tan", "mix", "pow", "reflect", "saturate", "fmod"};
         if (!kSame.count(f)) return "";
@@ -1321,9 +1420,11 @@ class Types {
     return e;
   }
 
-  const std::map<std::string, std::map<std::string, std::string>>& structs_;
-  std::unordered_map<std::string, std::string> macros_;
-  std::unordered_map<std::string, std::string> vars_;
+  const Structs& structs_;
+  // Keys view token texts or kept strings.
+  // Types view literals, token texts and the structures' member types.
+  NameMap<Type> macros_;
+  NameMap<Type> vars_;
 };
 
 // ---------------------------------------------------------------------------
@@ -1331,36 +1432,36 @@ class Types {
 
 class Writer {
  public:
-  void Line(const std::string& text, int source = 0) {
+  void Line(std::string_view text, int source = 0) {
     out_ += text;
     out_ += '\n';
     lines_.push_back(source);
   }
   // Tokens, a new output line wherever the library's line changes.
-  void Tokens(const Toks& t, const std::string& indent = "") {
-    int current = -1;
-    std::string text;
+  void Tokens(const Toks& t, std::string_view indent = "") {
+    int current = -1;  // the library line of the output line open, -1 for none
+    out_.reserve(out_.size() + 6 * t.size());
     for (size_t i = 0; i < t.size(); ++i) {
       const Tok& k = t[i];
       if (k.kind == TokDirective) {
-        if (current >= 0) Line(text, current);
+        if (current >= 0) Line("", current);
         Line(k.text, k.line);
         current = -1;
-        text.clear();
         continue;
       }
       if (k.line != current) {
-        if (current >= 0) Line(text, current);
+        if (current >= 0) Line("", current);
         current = k.line;
-        text = indent;
+        out_ += indent;
       } else if (k.space || (i > 0 && Rewriter::IsWord(t[i - 1]) && Rewriter::IsWord(k))) {
-        text += ' ';
+        out_ += ' ';
       }
-      text += k.text;
+      out_ += k.text;
     }
-    if (current >= 0) Line(text, current);
+    if (current >= 0) Line("", current);
   }
-  std::string text() const { return out_; }
+  const std::string& text() const { return out_; }
+  std::string Take() { return std::move(out_); }
   const std::vector<int>& lines() const { return lines_; }
 
  private:
@@ -1439,7 +1540,7 @@ class Translator {
                          ";");
           }
           f->sources.push_back(src);
-          scope_.vertexInputs[name] = {p.index, s};
+          scope_.vertexInputs[Keep(name)] = {p.index, s};
           break;
         }
         case ParamBlock: {
@@ -1486,7 +1587,7 @@ class Translator {
           t.unit = e.stage == GlslStageVertex ? GlslVertexTextureUnitBase + p.index : p.index;
           t.name = e.stage == GlslStageVertex ? "duzod_vt_" + p.name : name;
           f->textures.push_back(t);
-          if (t.name != p.name) scope_.alias[p.name] = {Make(t.name, p.line)};
+          if (t.name != p.name) scope_.Alias(p.name) = {Make(t.name, p.line)};
           globals.Line("uniform sampler2D " + t.name + ";", p.line);
           break;
         }
@@ -1574,7 +1675,7 @@ class Translator {
     wanted.push_back(&vertexId);
     wanted.push_back(&vertexIdSource);
     std::vector<char> named(wanted.size(), 0);
-    auto mark = [&](const std::string& word) {
+    auto mark = [&](std::string_view word) {
       for (size_t n = 0; n < wanted.size(); ++n)
         if (!named[n] && wanted[n]->size() == word.size() && *wanted[n] == word) named[n] = 1;
     };
@@ -1620,7 +1721,11 @@ class Translator {
         if (k.text.size() > name.size() && k.text.compare(k.text.size() - name.size() - 1, name.size(), name) == 0 &&
             k.text.back() == ';') {
           const size_t at = k.text.rfind(" in vec3 ");
-          if (at != std::string::npos && at + 9 + name.size() + 1 == k.text.size()) k.text[at + 7] = '4';
+          if (at != std::string_view::npos && at + 9 + name.size() + 1 == k.text.size()) {
+            std::string wide(k.text);
+            wide[at + 7] = '4';
+            k.text = Keep(std::move(wide));
+          }
         }
     w.Tokens(declared);
     if (!vertexId.empty() && (named[named.size() - 2] || named[named.size() - 1]))
@@ -1650,7 +1755,7 @@ class Translator {
     w.Line("{");
     w.Tokens(mainBody, "  ");
     w.Line("}");
-    f->text = w.text();
+    f->text = w.Take();
     f->sourceLines = w.lines();
     return true;
   }
@@ -1665,8 +1770,8 @@ class Translator {
   // position flipped in y, z from [0, 1] to [-1, 1]). A local structure that the body
   // only uses member by member (and returns, when it is the output) becomes one
   // variable a member: less for GL to take apart. The output's vec4 members are the
-  // stage's outputs themselves (the varyings, the colour), so returning it copies
-  // only the position.
+  // stage's outputs themselves (the varyings, gl_Position, the colour), so returning
+  // it only flips the position in place.
   bool MainBody(const EntryDecl& e, const StructDecl* output, Toks& body, Toks* out) {
     struct Split {
       std::string name;
@@ -1675,7 +1780,7 @@ class Translator {
       std::string prefix;
     };
     std::vector<Split> split;  // a few at most
-    auto find = [&split](const std::string& name) {
+    auto find = [&split](std::string_view name) {
       auto s = split.begin();
       while (s != split.end() && (s->name.size() != name.size() || s->name != name)) ++s;
       return s;
@@ -1703,7 +1808,8 @@ class Translator {
       const StructDecl* type = &lib_.typedefs[(size_t)index];
       bool packed = false;
       for (const Member& m : type->members) packed |= m.type.compare(0, 7, "packed_") == 0;
-      if (!packed) split.push_back({body[i + 1].text, type, i, "duzod_s" + std::to_string(split.size()) + "_"});
+      if (!packed)
+        split.push_back({std::string(body[i + 1].text), type, i, "duzod_s" + std::to_string(split.size()) + "_"});
     }
     auto member = [](const StructDecl* type, const Tok& name) {
       for (const Member& m : type->members)
@@ -1717,11 +1823,11 @@ class Translator {
     auto direct = [&](const Member& m) -> std::string {
       const char* g = GlslType(m.type);
       if (m.count || !g || strcmp(g, "vec4") != 0) return std::string();
-      if (e.stage == GlslStageVertex) return m.attribute == "position" ? std::string() : "duzod_v_" + m.name;
+      if (e.stage == GlslStageVertex) return m.attribute == "position" ? "gl_Position" : "duzod_v_" + m.name;
       return m.attribute == "color" && colours == 1 ? "duzod_Out" : std::string();
     };
     std::string colourOf, colourMember;  // the split member that is the colour output
-    auto rename = [&](const Split& sp, const std::string& name) {
+    auto rename = [&](const Split& sp, std::string_view name) {
       if (sp.name == colourOf && name == colourMember) return std::string("duzod_Out");
       if (sp.type == output)
         for (const Member& m : output->members)
@@ -1775,10 +1881,10 @@ class Translator {
       }
     }
     // Generated text on a library line.
-    auto append = [](Toks* to, const std::string& text, int line) {
+    auto append = [](Toks* to, std::string_view text, int line) {
       Toks toks;
       Failure ignored;
-      Tokenize(text, &toks, &ignored);
+      Tokenize(Keep(text), &toks, &ignored);
       for (Tok& x : toks) {
         x.line = line;
         to->push_back(x);
@@ -1806,7 +1912,7 @@ class Translator {
       }
       if (k.kind == TokIdent && (t.empty() || !Is(t.back(), ".")) && i + 2 < body.size() && Is(body[i + 1], ".") &&
           (sp = find(k.text)) != split.end()) {
-        k.text = rename(*sp, body[i + 2].text);
+        k.text = Keep(rename(*sp, body[i + 2].text));
         t.push_back(std::move(k));
         i += 2;
         continue;
@@ -1826,11 +1932,15 @@ class Translator {
       if (!output) return;
       std::string text;
       const std::string from = whole != split.end() ? whole->prefix : "duzod_o.";
+      const bool inPlace = whole != split.end() && whole->type == output;
       for (const Member& m : output->members) {
-        if (whole != split.end() && whole->type == output && !direct(m).empty()) continue;  // written in place
+        // Written in place; the position, gl_Position itself, is only flipped.
+        if (inPlace && !direct(m).empty() && m.attribute != "position") continue;
         const std::string v = from + m.name;
+        // Two component writes: less for GL than a new vector.
         if (m.attribute == "position")
-          text += " gl_Position = vec4(" + v + ".x, -" + v + ".y, 2.0 * " + v + ".z - " + v + ".w, " + v + ".w);";
+          text += std::string(inPlace ? "" : " gl_Position = " + v + ";") +
+                  " gl_Position.y = -gl_Position.y; gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;";
         else if (e.stage == GlslStageVertex) text += " duzod_v_" + m.name + " = " + v + ";";
         else if (m.attribute == "color") text += " duzod_Out = " + v + ";";
         else if (m.attribute == "depth") text += " gl_FragDepth = " + v + ";";
@@ -1879,14 +1989,14 @@ class Translator {
   std::string GlobalName(const std::string& name) {
     if (!GlslReserved(name) && !GlslType(name)) return name;
     const std::string renamed = "duzod_" + name;
-    scope_.alias[name] = {Make(renamed, 0)};
+    scope_.Alias(name) = {Make(renamed, 0)};
     return renamed;
   }
 
   static Toks ToToks(const Writer& w) {
     // Globals were written as whole lines: carry them as directives keep their text.
     Toks t;
-    const std::string text = w.text();
+    const std::string_view text = Keep(w.text());
     size_t start = 0;
     size_t n = 0;
     while (start < text.size()) {
@@ -1922,7 +2032,7 @@ class Translator {
           if ((Is(t[k], ")") || Is(t[k], ">")) && k != close) --depth;
           if ((k == close || (depth == 0 && Is(t[k], ","))) && k > i + 2) {
             if (t[k - 1].kind != TokIdent) return Fail(t[k].line, "constructor parameter without a name");
-            parts->ctorParams.push_back(t[k - 1].text);
+            parts->ctorParams.emplace_back(t[k - 1].text);
           }
         }
         i = close + 1;
@@ -1930,7 +2040,7 @@ class Translator {
           ++i;
           while (i < t.size() && !Is(t[i], "{")) {
             if (t[i].kind != TokIdent || i + 1 >= t.size() || !Is(t[i + 1], "(")) return fail("unknown initialiser");
-            const std::string member = t[i].text;
+            const std::string member(t[i].text);
             size_t end = MatchIn(t, i + 1);
             if (end == t.size()) return fail("initialiser is never closed");
             parts->init[member] = Toks(t.begin() + (long)i + 2, t.begin() + (long)end);
@@ -1967,7 +2077,7 @@ class Translator {
         size_t paren = i;
         while (paren < k && !Is(t[paren], "(")) ++paren;
         if (paren == i || paren == k || t[paren - 1].kind != TokIdent) return fail("unknown shape in " + c.name);
-        parts->methods.push_back(t[paren - 1].text);
+        parts->methods.emplace_back(t[paren - 1].text);
         // Reference parameters become inout.
         Toks header(t.begin() + (long)i, t.begin() + (long)k);
         Toks fixed;
@@ -1994,7 +2104,7 @@ class Translator {
       // A member: type name; with '&' a reference bound by the constructor.
       Toks decl(t.begin() + (long)i, t.begin() + (long)k);
       if (decl.empty() || decl.back().kind != TokIdent) return fail("unknown member shape in " + c.name);
-      const std::string name = decl.back().text;
+      const std::string name(decl.back().text);
       bool reference = false, texture = false, sampler = false;
       for (const Tok& x : decl) {
         reference |= Is(x, "&");
@@ -2013,7 +2123,7 @@ class Translator {
   }
 
   static size_t MatchIn(const Toks& t, size_t open) {
-    const std::string o = t[open].text, c = o == "(" ? ")" : o == "{" ? "}" : "]";
+    const std::string_view o = t[open].text, c = o == "(" ? ")" : o == "{" ? "}" : "]";
     int depth = 0;
     for (size_t k = open; k < t.size(); ++k) {
       if (t[k].kind != TokPunct) continue;
@@ -2021,6 +2131,68 @@ class Translator {
       if (t[k].text == c && --depth == 0) return k;
     }
     return t.size();
+  }
+
+  // The name a "#define NAME" or "#undef NAME" line gives, else empty.
+  static std::string_view DefinedName(std::string_view d) {
+    size_t i = 1;
+    auto blanks = [&] {
+      while (i < d.size() && (d[i] == ' ' || d[i] == '\t')) ++i;
+    };
+    auto word = [&] {
+      const size_t from = i;
+      while (i < d.size() && IsIdentChar(d[i])) ++i;
+      return d.substr(from, i - from);
+    };
+    blanks();
+    const std::string_view what = word();
+    if (what != "define" && what != "undef") return std::string_view();
+    blanks();
+    return word();
+  }
+
+  // The body's leading "#define NAME P.M" lines, P a constant block: NAME becomes an
+  // alias of P.M, so GL reads the member with no macro to expand. Not when another
+  // line of the body defines or undefines NAME.
+  void BlockMacros(const EntryDecl& e, Toks* body) {
+    auto block = [&e](std::string_view name) {
+      for (const Param& p : e.params)
+        if (p.kind == ParamBlock && p.name == name) return true;
+      return false;
+    };
+    size_t n = 0;
+    while (n < body->size() && (*body)[n].kind == TokDirective) ++n;
+    if (n == 0) return;
+    NameMap<int> defined;  // how many lines define or undefine each name
+    for (const Tok& d : *body)
+      if (d.kind == TokDirective) {
+        const std::string_view name = DefinedName(d.text);
+        if (!name.empty()) ++defined[name];
+      }
+    std::vector<char> gone(n, 0);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+      const Tok& d = (*body)[i];
+      Toks k;
+      Failure ignored;
+      if (!Tokenize(d.text.substr(1), &k, &ignored) || k.size() != 5 || !Is(k[0], "define") ||
+          k[1].kind != TokIdent || k[2].kind != TokIdent || !Is(k[3], ".") || k[4].kind != TokIdent ||
+          !block(k[2].text))
+        continue;
+      const std::string_view name = k[1].text;
+      if (GlslReserved(name) || GlslType(name) || scope_.alias.count(name) || scope_.vertexInputs.count(name) ||
+          name == scope_.stageIn || defined[name] != 1)
+        continue;
+      for (Tok& x : k) x.line = d.line;
+      scope_.Alias(name) = Toks{k[2], k[3], k[4]};
+      gone[i] = 1;
+      any = true;
+    }
+    if (!any) return;
+    size_t o = 0;
+    for (size_t i = 0; i < body->size(); ++i)
+      if (i >= n || !gone[i]) (*body)[o++] = (*body)[i];
+    body->resize(o);
   }
 
   // The entry body: class instances bound, the rest rewritten.
@@ -2052,11 +2224,11 @@ class Translator {
             cur.push_back(t[k]);
           }
           if (!cur.empty()) args.push_back(cur);
-          const std::string var = t[i + 1].text;
+          const std::string var(t[i + 1].text);
           if (input) {
             // VS_INPUT vert(vertex_array[vid]): vert stands for the vertex.
             if (args.size() != 1) return Fail(t[i].line, "copy of " + t[i].text + " from " + std::to_string(args.size()) + " values");
-            scope_.alias[var] = args[0];
+            scope_.Alias(var) = args[0];
           } else {
             for (const ClassDecl* u : *used)
               if (u == c) return Fail(t[i].line, c->name + " built twice");
@@ -2065,7 +2237,7 @@ class Translator {
             if (p.ctorParams.size() != args.size())
               return Fail(t[i].line, c->name + " built from " + std::to_string(args.size()) + " values, its constructor takes " +
                                          std::to_string(p.ctorParams.size()));
-            std::map<std::string, Toks> param;
+            std::map<std::string, Toks, std::less<>> param;
             for (size_t a = 0; a < args.size(); ++a) param[p.ctorParams[a]] = args[a];
             for (const auto& m : p.referenceMember) {
               if (!m.second) continue;
@@ -2082,12 +2254,12 @@ class Translator {
                 else bound.insert(bound.end(), q->second.begin(), q->second.end());
               }
               if (bound.size() == 1 && bound[0].text == m.first) continue;
-              scope_.alias[m.first] = bound;
+              scope_.Alias(m.first) = bound;
             }
             scope_.instances.insert(var);
             for (const std::string& m : p.methods)
               if (m == "main") scope_.methods[m] = "duzod_" + c->name + "_main";
-            scope_.alias["main"] = {Make("duzod_" + c->name + "_main", c->line)};
+            scope_.Alias("main") = {Make("duzod_" + c->name + "_main", c->line)};
             used->push_back(c);
             parts->push_back(p);
             if (!parts->back().ctorBody.empty()) {
@@ -2112,11 +2284,12 @@ class Translator {
       p.rest.swap(rest);
       p.ctorBody.swap(ctor);
     }
+    BlockMacros(e, &plain);
     Rewriter r(&scope_, fail_, true);
     out->reserve(plain.size() + plain.size() / 4);
     if (!r.Run(plain, 0, plain.size(), out)) return false;
     // Implicit conversions, in text order: classes first, then the body.
-    std::map<std::string, std::map<std::string, std::string>> structs;
+    Types::Structs structs;
     for (const StructDecl& s : lib_.typedefs)
       for (const Member& m : s.members) {
         const char* g = GlslType(m.type);
@@ -2132,7 +2305,8 @@ class Translator {
     Types types(structs);
     for (const Param& p : e.params) {
       auto a = scope_.alias.find(p.name);
-      const std::string name = a != scope_.alias.end() && a->second.size() == 1 ? a->second[0].text : p.name;
+      const std::string_view name =
+          a != scope_.alias.end() && a->second.size() == 1 ? a->second[0].text : std::string_view(p.name);
       if (p.kind == ParamBlock) types.Global(name, p.type);
     }
     for (const auto& v : scope_.vertexInputs)
@@ -2176,6 +2350,14 @@ const GlslFunction* GlslLibrary::find(const std::string& name) const {
 
 bool TranslateLibrary(const std::string& source, GlslLibrary* library, Error* error) {
   library->functions.clear();
+  // Tokens view the source and these strings until the end.
+  Strings strings;
+  Strings* const outer = kept;
+  kept = &strings;
+  struct Restore {
+    Strings* outer;
+    ~Restore() { kept = outer; }
+  } restore{outer};
   Failure fail{0, ""};
   Toks tokens;
   LibraryText lib;

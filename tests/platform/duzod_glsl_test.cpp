@@ -501,6 +501,48 @@ TEST(DuzodGlsl, TheHandLibraryTranslatesAndLinks) {
   if (program) f.DeleteProgram(program);
 }
 
+// A leading "#define NAME constants.M" is read as the member itself unless a later line
+// undefines NAME; float4( around a lone sample call goes, around more it stays. Every
+// case links.
+TEST(DuzodGlsl, ConstantMacrosAndSampleWrappersReadAsWritten) {
+  CoreGl f;
+  std::string why;
+  const bool mesa = CoreReady(&f, &why);
+  const struct {
+    const char *define, *vs, *ps;
+    const char *vsHas, *vsLacks, *psHas, *psLacks;
+  } kCases[] = {
+      {"  #define MM constants.M\n", "o.t0 = MM[1];", "", "duzod_v_t0 = constants.M[1];", "#define MM", "", ""},
+      {"  #define MM constants.M\n  #define MX MM[0]\n", "o.t0 = MX;", "", "#define MX constants.M[0]", "#define MM",
+       "", ""},
+      {"  #define MM constants.M\n", "o.t0 = MM[1];\n#undef MM", "", "#define MM constants.M", "", "", ""},
+      {"", "", "c = float4(Tex.sample(s1, pixel.t0.yx));", "", "", "c = textureLod(Tex, duzod_v_t0.yx, 0.0);",
+       "vec4(textureLod"},
+      {"", "", "c = float4(Tex.sample(s1, pixel.t0.yx).xyz, 1.0);", "", "",
+       "c = vec4(textureLod(Tex, duzod_v_t0.yx, 0.0).xyz, 1.0);", ""},
+      {"", "", "c = float4(Tex.sample(s1, pixel.t0.yx)) * float4(Tex.sample(s1, float2(c.x, 0.5)));", "", "",
+       "c = textureLod(Tex, duzod_v_t0.yx, 0.0) * textureLod(Tex, vec2(c.x, 0.5), 0.0);", "vec4("},
+  };
+  for (const auto& c : kCases) {
+    std::string text = HandLibrary("", c.vs, c.ps);
+    text.replace(text.find("  VS_OUTPUT0 o;\n"), 0, c.define);
+    duzod::GlslLibrary lib = Translate(text);
+    const duzod::GlslFunction* vs = lib.find("RenderPassVS0");
+    const duzod::GlslFunction* ps = lib.find("RenderPassPS0");
+    ASSERT_TRUE(vs && ps) << text;
+    if (*c.vsHas) EXPECT_NE(vs->text.find(c.vsHas), std::string::npos) << vs->text;
+    if (*c.vsLacks) EXPECT_EQ(vs->text.find(c.vsLacks), std::string::npos) << vs->text;
+    if (*c.psHas) EXPECT_NE(ps->text.find(c.psHas), std::string::npos) << ps->text;
+    if (*c.psLacks) EXPECT_EQ(ps->text.find(c.psLacks), std::string::npos) << ps->text;
+    if (!mesa) continue;
+    std::string error;
+    GLuint program = Link(f, *vs, *ps, &error);
+    EXPECT_NE(program, 0u) << error;
+    if (program) f.DeleteProgram(program);
+  }
+  if (!mesa) GTEST_SKIP() << "Mesa core profile: " << why;
+}
+
 // A three-component attribute read only as float4(v, 1.0) is declared a vec4, GL
 // filling w with 1; any other read keeps it a vec3. Every case links.
 TEST(DuzodGlsl, AnAttributeReadOnlyWithWOneIsDeclaredWide) {
