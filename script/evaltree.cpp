@@ -569,11 +569,28 @@ namespace {
 
 inline float FloatBinary(int kind, float a, float b, const OpNode* l, const OpNode* r);
 
-// Operand of an operator: a direct address, a plain array element, or else
-// its own evaluation.
+float FloatOperandRest(Fonction* f, OpNode* n);
+
+// Operand of an operator: a direct address, a call, an operator of two
+// direct operands, a plain array element, or else its own evaluation. The
+// common first three are read here; the rest, with its larger frame, apart.
 inline float FloatOperand(Fonction* f, OpNode* n) {
   if (n->intPtr) return float(*n->intPtr);
   if (n->floatPtr) return *n->floatPtr;
+  if (n->kind == NODE_CALL) return CallNode<float>(f, n);
+  // An operator of two direct operands, as the tree evaluation reads it.
+  const OpNode* l = n->left;
+  const OpNode* r = n->right;
+  if (n->kind >= NODE_ADD && n->kind <= NODE_MOD && !n->sub && l && r && (l->intPtr || l->floatPtr) &&
+      (r->intPtr || r->floatPtr)) {
+    float a = l->intPtr ? float(*l->intPtr) : *l->floatPtr;
+    float b = r->intPtr ? float(*r->intPtr) : *r->floatPtr;
+    return FloatBinary(n->kind, a, b, l, r);
+  }
+  return FloatOperandRest(f, n);
+}
+
+__attribute__((noinline)) float FloatOperandRest(Fonction* f, OpNode* n) {
   if (n->kind == NODE_CALL_SELF && Callee(f, n->index) == f) {
     // The function calling itself, run from here: one native frame less a level.
     void* block = f->class_block;
@@ -585,15 +602,6 @@ inline float FloatOperand(Fonction* f, OpNode* n) {
     float v;
     memcpy(&v, p, 4);
     return v;
-  }
-  // An operator of two direct operands, as the tree evaluation reads it.
-  const OpNode* l = n->left;
-  const OpNode* r = n->right;
-  if (n->kind >= NODE_ADD && n->kind <= NODE_MOD && !n->sub && l && r && (l->intPtr || l->floatPtr) &&
-      (r->intPtr || r->floatPtr)) {
-    float a = l->intPtr ? float(*l->intPtr) : *l->floatPtr;
-    float b = r->intPtr ? float(*r->intPtr) : *r->floatPtr;
-    return FloatBinary(n->kind, a, b, l, r);
   }
   return f->FloatNodeRecursEvalueSymbolicExpression(n);
 }

@@ -237,6 +237,17 @@ int code_intsubint(Fonction* f, uint8_t* out, int* d, const int* value);
 // and -1 within 2^24: no zero test; the sum as code_intaddint forms it.
 int code_intaddremconst(Fonction* f, uint8_t* out, int* d, const int* l, int32_t divisor, bool subtract);
 
+// Single precision in xmm0, each step rounded: a float cell loaded or an
+// int cell converted; the value combined with a float cell (op '+', '-' or
+// '*') or with a converted int cell; the value stored; d = d + value or
+// d = d - value.
+int code_sseload(Fonction* f, uint8_t* out, const float* cell);
+int code_sseiload(Fonction* f, uint8_t* out, const int* cell);
+int code_sseop(Fonction* f, uint8_t* out, char op, const float* cell);
+int code_sseiop(Fonction* f, uint8_t* out, char op, const int* cell);
+int code_ssestore(Fonction* f, uint8_t* out, float* cell);
+int code_sseaddto(Fonction* f, uint8_t* out, float* d, bool subtract);
+
 // The 8 bytes at src into dst when the code runs; a byte cell cleared.
 int code_ptrptr64(Fonction* f, uint8_t* out, void* dst, const void* src);
 int code_clearbyte(Fonction* f, uint8_t* out, uint8_t* cell);
@@ -285,6 +296,9 @@ void NativeInstallRun();
 // Test hook: values take the register form where they may (the default),
 // or the memory form always.
 void NativeUseRegisterForm(bool on);
+// Test hook: float statements of +, - and * over cells take the
+// single-precision form (the default), or the x87 forms.
+void NativeUseSseForm(bool on);
 
 // Memory-form expression code (nativegen.cpp): the value of a tree into
 // float temporary float_cursor, or an assignment's whole code. Return the new

@@ -234,6 +234,7 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
 // (at most seven values on the stack with an index's conversion), and
 // elements only where their checked loads reach them.
 std::atomic<bool> register_form{true};
+std::atomic<bool> sse_form{true};
 
 bool RegIndex(Fonction* f, const OpNode* index) { return index && AcceptsInt(f, index) && !Joinless(index) && !HoldsCall(index); }
 
@@ -241,6 +242,33 @@ bool RegIndex(Fonction* f, const OpNode* index) { return index && AcceptsInt(f, 
 // steps to a float, so the register form takes it from the memory form.
 bool IntOperation(const OpNode* n) {
   return !IsCell(n) && (n->kind == NODE_ADD || n->kind == NODE_SUB || n->kind == NODE_MUL) && IsIntTree(n);
+}
+
+// Single-precision form: a float value of +, - and * over int and float
+// cells, at most 32 nodes. Each step rounds to a float as the tree walk's
+// does, ints converted as it converts them.
+bool SseAccepts(const OpNode* n, int* budget) {
+  if (!n || --*budget < 0) return false;
+  if (IsCell(n)) return true;
+  switch (n->kind) {
+    case NODE_ADD:
+    case NODE_MUL: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
+    case NODE_SUB: {
+      if (!SseAccepts(n->left, budget)) return false;
+      const OpNode* last = n;
+      for (const OpNode* p = n->sub; p; p = p->sub) {
+        if (p->kind != NODE_SUB && p->kind != NODE_ADD) return false;
+        if (!SseAccepts(p->left, budget)) return false;
+        last = p;
+      }
+      return SseAccepts(last->right, budget);
+    }
+    default: return false;
+  }
+}
+bool SseAccepts(const OpNode* n) {
+  int budget = 32;
+  return sse_form.load() && !IsCell(n) && SseAccepts(n, &budget);
 }
 
 bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
@@ -343,6 +371,8 @@ class Gen {
   int Float(OperationScaned* op, uint8_t* b, int count, OpNode* n);
   // Register form: n's value pushed on the x87 stack.
   int Reg(uint8_t* b, int count, OpNode* n);
+  // Single-precision form: n's value in xmm0 (SseAccepts).
+  int Sse(uint8_t* b, int count, OpNode* n);
   // With divisor given and a literal divisor other than 0 and -1 within
   // 2^24: the left side alone, its cell in *result, the literal in *divisor.
   int Remainder(uint8_t* b, int count, OpNode* n, const int** result, int32_t* divisor = nullptr);
@@ -889,6 +919,67 @@ int Gen::Reg(uint8_t* b, int count, OpNode* n) {
   }
 }
 
+int Gen::Sse(uint8_t* b, int count, OpNode* n) {
+  if (!n || count < 0 || !Room(count)) return -1;
+  if (IsCell(n))
+    return count + (n->intPtr ? code_sseiload(f_, b + count, n->intPtr) : code_sseload(f_, b + count, n->floatPtr));
+  // The operands in the walk's order: the first, then each with its
+  // operator (a sum along its right side, a subtraction chain, a product).
+  struct Term {
+    char op;
+    OpNode* x;
+  };
+  Term terms[34];
+  int nt = 0;
+  OpNode* first = n->left;
+  if (n->kind == NODE_ADD) {
+    OpNode* p = n->right;
+    while (p && !IsCell(p) && p->kind == NODE_ADD && nt < 32) {
+      terms[nt++] = {'+', p->left};
+      p = p->right;
+    }
+    terms[nt++] = {'+', p};
+  } else if (n->kind == NODE_SUB) {
+    OpNode* last = n;
+    for (OpNode* p = n->sub; p && nt < 32; p = p->sub) {
+      terms[nt++] = {'-', p->left};
+      last = p;
+    }
+    terms[nt++] = {last->kind == NODE_ADD ? '+' : '-', last->right};
+  } else if (n->kind == NODE_MUL) {
+    terms[nt++] = {'*', n->right};
+  } else {
+    return -1;
+  }
+  // Operands that are not cells first, each into a temporary.
+  const int k = f_->n_float_temps;
+  const float* cells[34];
+  for (int i = 0; i < nt; i++) {
+    cells[i] = nullptr;
+    if (!terms[i].x) return -1;
+    if (IsCell(terms[i].x)) continue;
+    count = Sse(b, count, terms[i].x);
+    float* t = FloatTemp(f_->n_float_temps);
+    if (count < 0 || !t || !Room(count)) return -1;
+    count += code_ssestore(f_, b + count, t);
+    cells[i] = t;
+    f_->n_float_temps = int16_t(f_->n_float_temps + 1);
+  }
+  count = Sse(b, count, first);
+  for (int i = 0; i < nt && count >= 0; i++) {
+    if (!Room(count)) return -1;
+    const OpNode* x = terms[i].x;
+    if (cells[i])
+      count += code_sseop(f_, b + count, terms[i].op, cells[i]);
+    else if (x->intPtr)
+      count += code_sseiop(f_, b + count, terms[i].op, x->intPtr);
+    else
+      count += code_sseop(f_, b + count, terms[i].op, x->floatPtr);
+  }
+  f_->n_float_temps = int16_t(k);
+  return count;
+}
+
 // A value as a float cell: a float cell in place; else computed into float
 // temporary k (the cursor), by the register form when the optimiser and the
 // tree allow it, else by the memory form; the cursor ends past it.
@@ -938,6 +1029,11 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     return count + (v->floatPtr == &v->floatValue ? code_floatfloatptrstatic(f_, o, t->floatPtr, v->floatPtr)
                                                   : code_floatfloatptr(f_, o, t->floatPtr, v->floatPtr));
   }
+  if (t->floatPtr && !t->intPtr && SseAccepts(v)) {
+    count = Sse(b, count, v);
+    if (count < 0 || !Room(count)) return -1;
+    return count + code_ssestore(f_, b + count, t->floatPtr);
+  }
   if (register_form.load() && t->floatPtr && f_->reg_form_ok && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
     count = Reg(b, count, v);
     if (count < 0 || !Room(count)) return -1;
@@ -967,6 +1063,11 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
     // A literal divisor: the remainder and the sum in one template.
     if (divisor) return count + code_intaddremconst(f_, b + count, t->intPtr, rem, divisor, subtract);
     return count + (subtract ? code_intsubint(f_, b + count, t->intPtr, rem) : code_intaddint(f_, b + count, t->intPtr, rem));
+  }
+  if (t->floatPtr && !t->intPtr && SseAccepts(v)) {
+    count = Sse(b, 0, v);
+    if (count < 0 || !Room(count)) return -1;
+    return count + code_sseaddto(f_, b + count, t->floatPtr, subtract);
   }
   count = ValueCell(b, 0, v, &value, t->intPtr != nullptr);
   if (count < 0 || !value || !Room(count)) return -1;
@@ -1652,6 +1753,7 @@ int ElementKind(const OpNode* t) {
 }  // namespace
 
 void NativeUseRegisterForm(bool on) { register_form = on; }
+void NativeUseSseForm(bool on) { sse_form = on; }
 
 int NativeExecutorIndex(const OperationScaned* op) {
   if (!op || op->kind != TYPE_OPERATION || !op->tree || !op->tree_target) return -1;

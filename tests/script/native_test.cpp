@@ -759,9 +759,13 @@ TEST_F(NativeRuns, OtherTargetsGetTheirValueAsCode) {
 
 TEST_F(NativeRuns, RegisterFormKeepsIntermediatesOnTheStack) {
   if (!Native()) GTEST_SKIP();
-  // x = a * (b + c): fld a; fld b; fadd c; fmulp; fstp x.
-  ASSERT_TRUE(LoadIn("float a;\nfloat b;\nfloat c;\nfloat x;\nvoid LOOP()\n{\nx = a * (b + c);\n}\n",
-                     SCRIPT_COMPILE_NATIVE));
+  // x = a * (b + c): fld a; fld b; fadd c; fmulp; fstp x (the statement
+  // takes the single-precision form unless that is off).
+  NativeUseSseForm(false);
+  const bool loaded = LoadIn("float a;\nfloat b;\nfloat c;\nfloat x;\nvoid LOOP()\n{\nx = a * (b + c);\n}\n",
+                             SCRIPT_COMPILE_NATIVE);
+  NativeUseSseForm(true);
+  ASSERT_TRUE(loaded);
   {
     Fonction* f = prog->loop;
     ASSERT_EQ(f->ops[0].kind, TYPE_OPGENERATED);
@@ -799,6 +803,69 @@ TEST_F(NativeRuns, RegisterFormKeepsIntermediatesOnTheStack) {
                      "x = x * (y + 1) + t[i] * 2 - y;\ny = 7;\nx = x + 1;\n}\n";
   EXPECT_TRUE(NativeAgrees(RunIn(text, SCRIPT_COMPILE_NATIVE), RunIn(text, SCRIPT_COMPILE_TREE)));
   EXPECT_EQ(X87Top(), 0);
+}
+
+TEST_F(NativeRuns, SseFormRoundsEachStepAsTheWalk) {
+  if (!Native()) GTEST_SKIP();
+  // x = a * (b + c): the operand that is not a cell first, into a temporary.
+  ASSERT_TRUE(LoadIn("float a;\nfloat b;\nfloat c;\nfloat x;\nvoid LOOP()\n{\nx = a * (b + c);\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  {
+    Fonction* f = prog->loop;
+    ASSERT_EQ(f->ops[0].kind, TYPE_OPGENERATED);
+    Variable* g = prog->globals;
+    std::vector<uint8_t> want(256);
+    int n = code_sseload(f, want.data(), &g[1].fval);
+    n += code_sseop(f, want.data() + n, '+', &g[2].fval);
+    n += code_ssestore(f, want.data() + n, &f->float_temps[0]);
+    n += code_sseload(f, want.data() + n, &g[0].fval);
+    n += code_sseop(f, want.data() + n, '*', &f->float_temps[0]);
+    n += code_ssestore(f, want.data() + n, &g[3].fval);
+    want[size_t(n)] = 0xC3;
+    want.resize(size_t(n + 1));
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(f->ops[0].code);
+    EXPECT_EQ(std::vector<uint8_t>(code, code + f->ops[0].code_a), want);
+  }
+  // Each statement against the tree walk, bit for bit (any NaN matching any
+  // NaN): overflow past the float range, infinities, NaN, results below the
+  // normal range, negative zero and ints that do not fit a float.
+  const float inf = INFINITY, nan = NAN;
+  struct Values {
+    float a, b, c, d;
+    int i;
+    float x;
+  };
+  const Values values[] = {
+      {1e30f, 1e30f, -inf, 1e-40f, 16777217, -0.0f},  {nan, 1, 2, 3, 5, 1},
+      {1e-20f, 1e-20f, -0.0f, 1e-45f, -3, 0.0f},      {-0.0f, 0.0f, -0.0f, -0.0f, 0, -0.0f},
+      {3.4e38f, 2, -3.4e38f, 0.1f, 2147483647, 1},    {0.1f, 0.2f, 0.3f, 1.1754942e-38f, 7, 0.7f},
+      {inf, 0, 1, 1, -2147483647 - 1, inf},           {1.0000001f, 0.9999999f, -1, 3e-39f, 16777219, 1e-38f},
+  };
+  const char* statements[] = {
+      "x = a * b + c;",     "x = a * b - c * d;",      "x = a - b - c + d;", "x = a + (b + (c + d));",
+      "x = (a + i) * b - i;", "x = x * 0.999 + 1.5;",  "x += a * b;",        "x -= a - b * d;",
+      "x = i * i + a;",     "x = a * b * c * d - x;",  "x = (a - b) * (c - d) + (a + b) * x;",
+  };
+  for (const char* st : statements) {
+    const std::string text =
+        std::string("float a;\nfloat b;\nfloat c;\nfloat d;\nint i;\nfloat x;\nvoid LOOP()\n{\n") + st + "\n}\n";
+    for (const Values& v : values) {
+      float got[2];
+      for (int mode : {SCRIPT_COMPILE_NATIVE, SCRIPT_COMPILE_TREE}) {
+        ASSERT_TRUE(LoadIn(text, mode));
+        if (mode == SCRIPT_COMPILE_NATIVE) ASSERT_EQ(prog->loop->ops[0].kind, TYPE_OPGENERATED) << st;
+        Variable* g = prog->globals;
+        g[0].fval = v.a, g[1].fval = v.b, g[2].fval = v.c, g[3].fval = v.d, g[4].ival = v.i, g[5].fval = v.x;
+        RunLoop();
+        got[mode == SCRIPT_COMPILE_NATIVE ? 0 : 1] = g[5].fval;
+      }
+      uint32_t bits[2];
+      memcpy(bits, got, 8);
+      EXPECT_TRUE(bits[0] == bits[1] || (std::isnan(got[0]) && std::isnan(got[1])))
+          << st << " a=" << v.a << " b=" << v.b << " c=" << v.c << " d=" << v.d << " i=" << v.i << " x=" << v.x
+          << ": native " << got[0] << " (" << std::hex << bits[0] << "), walk " << got[1] << " (" << bits[1] << ")";
+    }
+  }
 }
 
 TEST_F(NativeRuns, ElementsLeftToTheWalkGetValueAndIndexPieces) {
