@@ -101,6 +101,11 @@ bool WriteReplacing(const std::string& path, const void* data, size_t n) {
   return ok && rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+void DeleteAll(std::vector<CObject3D*>* objects) {
+  for (CObject3D* o : *objects) DeleteObject(o);
+  objects->clear();
+}
+
 char folder[] = "/tmp/velmora_scenefile_bench_XXXXXX";
 
 // The benchmark's files go when the program ends.
@@ -186,8 +191,7 @@ void Register() {
     const int n = kSide + 1, nv = n * n, nf = kSide * kSide * 2;
     for (auto _ : s) {
       s.PauseTiming();
-      for (CObject3D* o : objects) DeleteObject(o);
-      objects.clear();
+      DeleteAll(&objects);
       s.ResumeTiming();
       uLongf length = out.size();
       uncompress(out.data(), &length, packed.data(), packed.size());
@@ -218,7 +222,7 @@ void Register() {
       }
       benchmark::DoNotOptimize(objects.data());
     }
-    for (CObject3D* o : objects) DeleteObject(o);
+    DeleteAll(&objects);
   })->Unit(benchmark::kMillisecond);
   AddPair("Scene load of 200 world objects of 5,000 faces vs unpacking their bytes into new records",
           "scenefile_load_200x5000_disk", "zlib_uncompress_into_new_records_200x5000", 1.5);
@@ -230,8 +234,7 @@ void Register() {
     const int n = kSide + 1, nv = n * n, nf = kSide * kSide * 2;
     for (auto _ : s) {
       s.PauseTiming();
-      for (CObject3D* o : objects) DeleteObject(o);
-      objects.clear();
+      DeleteAll(&objects);
       s.ResumeTiming();
       for (int i = 0; i < kObjects; ++i) {
         CObject3D* o = new CObject3D;
@@ -240,7 +243,7 @@ void Register() {
       }
       benchmark::DoNotOptimize(objects.data());
     }
-    for (CObject3D* o : objects) DeleteObject(o);
+    DeleteAll(&objects);
   })->Unit(benchmark::kMillisecond);
   AddPair("New zeroed records of 200 objects of 5,000 faces alone vs uncompress and a copy of their bytes",
           "new_zeroed_records_200x5000", "zlib_uncompress_copy_flat", 1.5);

@@ -253,6 +253,23 @@ std::vector<unsigned> Canonical(const std::vector<int>& lengths) {
   return codes;
 }
 
+// A final dynamic block's header: the code lengths of lit and dist, each sent as
+// a plain code-length symbol of the code cl, whose lengths go out for the first
+// hclen symbols of the order.
+void PutDynamicHeader(BitWriter& w, const std::vector<int>& lit, const std::vector<int>& dist,
+                      const std::vector<int>& cl, int hclen) {
+  static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  const std::vector<unsigned> clCodes = Canonical(cl);
+  w.Put(1, 1);
+  w.Put(2, 2);
+  w.Put((unsigned)lit.size() - 257, 5);
+  w.Put((unsigned)dist.size() - 1, 5);
+  w.Put((unsigned)hclen - 4, 4);
+  for (int i = 0; i < hclen; ++i) w.Put(cl[order[i]], 3);
+  for (int l : lit) w.PutCode(clCodes[l], cl[l]);
+  for (int l : dist) w.PutCode(clCodes[l], cl[l]);
+}
+
 TEST(LzDecode, DynamicBlockWithIncompleteCodes) {
   // Literal/length code: 'x', 'y', 256 and 257 of length 2 would be complete;
   // leave 257 out (incomplete) and use a match through 258 of length 3.
@@ -268,18 +285,9 @@ TEST(LzDecode, DynamicBlockWithIncompleteCodes) {
   // Code-length code: every length sent as a literal length symbol 0..3 of 2 bits.
   std::vector<int> cl(19, 0);
   cl[0] = cl[1] = cl[2] = cl[3] = 2;
-  const std::vector<unsigned> clCodes = Canonical(cl);
-  const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
   BitWriter w;
-  w.Put(1, 1);
-  w.Put(2, 2);
-  w.Put(286 - 257, 5);
-  w.Put(1 - 1, 5);
-  w.Put(18 - 4, 4);  // HCLEN: the first 18 of the order (up to symbol 1)
-  for (int i = 0; i < 18; ++i) w.Put(cl[order[i]], 3);
-  for (int l : lit) w.PutCode(clCodes[l], 2);
-  for (int l : dist) w.PutCode(clCodes[l], 2);
+  PutDynamicHeader(w, lit, dist, cl, 18);  // the first 18 of the order: up to symbol 1
   auto lit_ = [&](int s) { w.PutCode(litCodes[s], lit[s]); };
   lit_('x');
   lit_('y');
@@ -315,18 +323,9 @@ TEST(LzDecode, LongCodesThroughSubTables) {
   const std::vector<unsigned> litCodes = Canonical(lit), distCodes = Canonical(dist);
   std::vector<int> cl(19, 0);
   for (int k = 0; k < 16; ++k) cl[k] = 4;  // lengths 0-15, each of 4 bits
-  const std::vector<unsigned> clCodes = Canonical(cl);
-  const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
   BitWriter w;
-  w.Put(1, 1);
-  w.Put(2, 2);
-  w.Put(286 - 257, 5);
-  w.Put(16 - 1, 5);
-  w.Put(19 - 4, 4);
-  for (int i = 0; i < 19; ++i) w.Put(cl[order[i]], 3);
-  for (int l : lit) w.PutCode(clCodes[l], 4);
-  for (int l : dist) w.PutCode(clCodes[l], 4);
+  PutDynamicHeader(w, lit, dist, cl, 19);
 
   // Base and extra bits of length symbols 257-264 and distance symbols 0-15.
   const int lengthBase[8] = {3, 4, 5, 6, 7, 8, 9, 10};
