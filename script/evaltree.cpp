@@ -469,6 +469,16 @@ inline bool NumberArguments(const Fonction* callee, const OpNode* args) {
   return !args;
 }
 
+// The same for a call node of a callee with a fixed parameter list, found once.
+inline bool NumberCall(const Fonction* callee, OpNode* n) {
+  uint8_t known = __atomic_load_n(&n->numbers, __ATOMIC_RELAXED);
+  if (__builtin_expect(!known, 0)) {
+    known = NumberArguments(callee, n->sub) ? 1 : 2;
+    __atomic_store_n(&n->numbers, known, __ATOMIC_RELAXED);
+  }
+  return known == 1;
+}
+
 // The callee a call node names: the table entry, or the general lookup.
 inline Fonction* Callee(Fonction* f, int index) {
   Fonction** table = f->table;
@@ -513,7 +523,7 @@ R CallNode(Fonction* f, OpNode* n) {
     }
   }
   if (n->sub) {
-    if (variadic || !NumberArguments(callee, n->sub)) {
+    if (variadic || !NumberCall(callee, n)) {
       AffecteValeursParametresFonctionTree(f, callee, n->sub);
     } else {
       // Ints and floats only, each parameter set as its argument is read.

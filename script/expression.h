@@ -69,6 +69,10 @@ enum {
 struct OpNode {
   char* text = nullptr;  // malloc'd; see the builder for what each kind keeps
   uint8_t kind = NODE_MISMATCH;
+  // Found at a first run (0 not yet, 1 yes, 2 no): a returned tree is plain
+  // arithmetic of direct operands; a call's arguments all go to numbers.
+  uint8_t plain = 0;
+  uint8_t numbers = 0;
   OpNode* left = nullptr;
   OpNode* right = nullptr;
   OpNode* sub = nullptr;         // index, argument chain, math argument or chain link

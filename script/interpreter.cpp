@@ -518,6 +518,9 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
   return result;
 }
 
+// Written before every operation; a program-less function writes here.
+ScriptRelaxed<Fonction*> no_program_running{nullptr};
+
 // A run: the records of the entered function around the walk, or around
 // the one step of a function that only returns a value (kReturn).
 template <class R, bool kReturn>
@@ -551,8 +554,6 @@ __attribute__((noinline)) R Run(Fonction* f, void* block) {
       vars[i].fval = vars[i].fval0;
     }
   }
-  // Written before every operation; a program-less function writes here.
-  static ScriptRelaxed<Fonction*> no_program_running{nullptr};
   ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
   R result;
   if (kReturn && !SCRIPT_RUNTIME_ERROR) {
@@ -577,10 +578,60 @@ __attribute__((noinline)) R Run(Fonction* f, void* block) {
   return result;
 }
 
+// Sums, differences, products and quotients of direct operands: nothing in
+// such a tree fails, calls or reads the run records.
+bool PlainArithmetic(const OpNode* n, int depth) {
+  if (!n) return true;
+  if (n->intPtr || n->floatPtr) return true;
+  if (depth > 64 || n->kind < NODE_ADD || n->kind > NODE_DIV) return false;
+  return PlainArithmetic(n->left, depth + 1) && PlainArithmetic(n->right, depth + 1) &&
+         PlainArithmetic(n->sub, depth + 1);
+}
+
+inline bool PlainTree(OpNode* tree) {
+  uint8_t known = __atomic_load_n(&tree->plain, __ATOMIC_RELAXED);
+  if (__builtin_expect(!known, 0)) {
+    known = PlainArithmetic(tree, 0) ? 1 : 2;
+    __atomic_store_n(&tree->plain, known, __ATOMIC_RELAXED);
+  }
+  return known == 1;
+}
+
+// A function returning plain arithmetic, when no error is pending and no
+// class cells or main-function records are involved: the evaluation cannot
+// see the records a run sets and restores, so only those that outlast it are
+// written.
+template <class R>
+__attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  f->class_block = block;
+  if (Variable* vars = f->vars) {
+    for (int i = 0, n = f->nvars; i < n; i++) {
+      vars[i].ival = vars[i].ival0;
+      vars[i].fval = vars[i].fval0;
+    }
+  }
+  const OperationScaned& op = f->ops[0];
+  SCRIPT_RUNTIME_ERROR_LINE = op.line;
+  Program* program = f->program;
+  (program ? program->running : no_program_running) = f;
+  function_in_execution = f;
+  return Evaluate<R>(f, op.tree);
+}
+
 template <class R>
 inline R Run(Fonction* f, void* block) {
-  const OperationScaned* ops = f->ops;
-  if (ops && f->nops == 1 && ops[0].kind == TYPE_RETOUR) return Run<R, true>(f, block);
+  OperationScaned* ops = f->ops;
+  if (ops && f->nops == 1 && ops[0].kind == TYPE_RETOUR) {
+    Program* program = f->program;
+    if (ops[0].tree && PlainTree(ops[0].tree) && !f->builtin && !f->compile_stopped && !SCRIPT_RUNTIME_ERROR &&
+        nested_runs < SCRIPT_MAX_NESTED_RUNS && (!block || !f->class_values || f->nclasses <= 0) &&
+        !(program && (f == program->open || f == program->loop || f == program->close)))
+      return RunPlainReturn<R>(f, block);
+    return Run<R, true>(f, block);
+  }
   return Run<R, false>(f, block);
 }
 

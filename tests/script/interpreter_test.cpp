@@ -172,6 +172,45 @@ TEST_F(ScriptRun, FunctionsThatOnlyReturnKeepTheWalksRecords) {
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "h");
 }
 
+TEST_F(ScriptRun, ReturnsOfPlainArithmeticLeaveARunsRecords) {
+  ASSERT_TRUE(
+      Load("float mad(float a, float b)\n{\nreturn a * b + 1;\n}\nint m(int x)\n{\nreturn x % 0;\n}\n"
+           "int tag(string s, int x)\n{\ns[0] = 66 + x;\nreturn x * 2;\n}\n"
+           "void LOOP()\n{\nint i;\nchar t[4];\nt[0] = 65;\nt[1] = 0;\n"
+           "for (i=0;i<2;i++)\n{\nemit(tag(t, i) + mad(i, 2));\nemits(t);\n}\n"
+           "emitf(mad(2, 3));\nemit(m(1));\nemitf(mad(1, 1));\n}\n"));
+  std::string out;
+  RunLoop(&out);
+  // A modulo in the returned value is no plain arithmetic: its error stops the caller.
+  EXPECT_EQ(out, "LOOP[8]: Division by zero.\n");
+  // Each run of a call with a string argument binds it and hands it back.
+  EXPECT_EQ(Emitted(), "1\nB\n5\nC\n7\n0\n");
+  // Entered directly, the records name the callee as a walk of its step does;
+  // the depths it counts are back where they were.
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = nullptr;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 1;
+  SCRIPT_RUNTIME_ERROR_LINE = -1;
+  function_in_execution = nullptr;
+  Fonction* mad = Function("mad");
+  const int depth = prog->call_depth;
+  mad->params[0].fval = 1.5f;
+  mad->params[1].fval = 2.0f;
+  EXPECT_EQ(mad->floatExecute(nullptr, nullptr), 4.0f);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "mad");
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_BOUNDS, 0);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_LINE, mad->ops[0].line);
+  EXPECT_EQ(function_in_execution, mad);
+  EXPECT_EQ(static_cast<Fonction*>(prog->running), mad);
+  EXPECT_EQ(prog->call_depth, depth);
+  EXPECT_EQ(mad->intExecute(nullptr, nullptr), 3);  // int arithmetic: 1.5 read as 1
+  // Refused as any run once it cannot run.
+  mad->compile_stopped = 1;
+  EXPECT_EQ(mad->floatExecute(nullptr, nullptr), 0.0f);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Function not compiled.");
+  mad->compile_stopped = 0;
+}
+
 TEST_F(ScriptRun, FunctionsThatCannotRunAreRefused) {
   ASSERT_TRUE(Load("int f()\n{\nemit(1);\nreturn 1;\n}\nvoid LOOP()\n{\nemit(f());\nemit(2);\n}\n"));
   Function("f")->compile_stopped = 1;
