@@ -523,6 +523,21 @@ ScriptRelaxed<Fonction*> no_program_running{nullptr};
 
 // A run: the records of the entered function around the walk, or around
 // the one step of a function that only returns a value (kReturn).
+// Every variable of f back to its initial value, as a run starts.
+inline void ResetVariables(Fonction* f) {
+  if (Variable* vars = f->vars) {
+    for (int i = 0, n = f->nvars; i < n; i++) {
+      vars[i].ival = vars[i].ival0;
+      vars[i].fval = vars[i].fval0;
+    }
+  }
+}
+
+// The program's open, loop and close functions, which start the run records anew.
+inline bool IsMainFunction(const Fonction* f, const Program* program) {
+  return program && (f == program->open || f == program->loop || f == program->close);
+}
+
 template <class R, bool kReturn>
 __attribute__((noinline)) R Run(Fonction* f, void* block) {
   ScriptInstallRunHooks();
@@ -531,7 +546,7 @@ __attribute__((noinline)) R Run(Fonction* f, void* block) {
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
   Program* program = f->program;
-  bool main_function = program && (f == program->open || f == program->loop || f == program->close);
+  const bool main_function = IsMainFunction(f, program);
   if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
   const int depth = nested_runs;
   if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
@@ -548,12 +563,7 @@ __attribute__((noinline)) R Run(Fonction* f, void* block) {
   void* outer_block = loaded_block;
   loaded_block = block;
   f->class_block = block;
-  if (Variable* vars = f->vars) {
-    for (int i = 0, n = f->nvars; i < n; i++) {
-      vars[i].ival = vars[i].ival0;
-      vars[i].fval = vars[i].fval0;
-    }
-  }
+  ResetVariables(f);
   ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
   R result;
   if (kReturn && !SCRIPT_RUNTIME_ERROR) {
@@ -607,12 +617,7 @@ __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
   SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   f->class_block = block;
-  if (Variable* vars = f->vars) {
-    for (int i = 0, n = f->nvars; i < n; i++) {
-      vars[i].ival = vars[i].ival0;
-      vars[i].fval = vars[i].fval0;
-    }
-  }
+  ResetVariables(f);
   const OperationScaned& op = f->ops[0];
   SCRIPT_RUNTIME_ERROR_LINE = op.line;
   Program* program = f->program;
@@ -628,7 +633,7 @@ inline R Run(Fonction* f, void* block) {
     Program* program = f->program;
     if (ops[0].tree && PlainTree(ops[0].tree) && !f->builtin && !f->compile_stopped && !SCRIPT_RUNTIME_ERROR &&
         nested_runs < SCRIPT_MAX_NESTED_RUNS && (!block || !f->class_values || f->nclasses <= 0) &&
-        !(program && (f == program->open || f == program->loop || f == program->close)))
+        !IsMainFunction(f, program))
       return RunPlainReturn<R>(f, block);
     return Run<R, true>(f, block);
   }
