@@ -245,6 +245,7 @@ bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
     w.v0 = f.v0, w.v1 = f.v1, w.v2 = f.v2;
     w.vp0 = &bsp->Vertices[f.v0], w.vp1 = &bsp->Vertices[f.v1], w.vp2 = &bsp->Vertices[f.v2];
     w.nT = f.nT, w.nT2 = f.nT2, w.nL = f.nL, w.Ref = f.ref;
+    w.Face = i;
   }
   bsp->nVertices = A->nVertices;
   bsp->nFaces = n;
@@ -619,7 +620,8 @@ void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias
     for (int i = from; i < to; ++i) {
       const CShortFaceMap& w = bsp->Faces[i];
       const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
-      (*sides)[size_t(i)] = inside.Inside(c, bias);
+      const bool known = w.Face >= 0 && w.Face < A->nFaces;
+      (*sides)[size_t(i)] = known ? inside.Inside(c, bias, A->Faces[w.Face].NormCalc) : inside.Inside(c, bias);
     }
   });
   // Regions: faces tagged -1 sharing an edge (the same two corners) are
@@ -672,7 +674,7 @@ void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias
     for (int r = from; r < to; ++r) {
       const CFace& f = A->Faces[roots[size_t(r)]];
       const CVector c = Centre(A->Vertices[f.v0].Calc, A->Vertices[f.v1].Calc, A->Vertices[f.v2].Calc);
-      answer[size_t(roots[size_t(r)])] = inside.Inside(c, bias) ? 1 : 0;
+      answer[size_t(roots[size_t(r)])] = inside.Inside(c, bias, f.NormCalc) ? 1 : 0;
     }
   });
   for (int i = 0; i < A->nFaces; ++i)
@@ -834,6 +836,7 @@ void CInsideTest::Build(CObject3D* B, float orientation) {
 void CInsideTest::Build(CObject3D* B, float orientation, CBoxTree&& faces) {
   const Context ctx = Context::Now();
   smallf_ = ctx.f;
+  smallf2_ = ctx.f2;
   tree_ = std::move(faces);
   const int n = B && B->nFaces > 0 ? B->nFaces : 0;
   tris_.assign(size_t(n), Tri{});
@@ -922,7 +925,11 @@ int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) co
   return w;
 }
 
-bool CInsideTest::Inside(const CVector& p, float bias) const {
+bool CInsideTest::Inside(const CVector& p, float bias) const { return Answer(p, bias, nullptr); }
+
+bool CInsideTest::Inside(const CVector& p, float bias, const CVector& n) const { return Answer(p, bias, &n); }
+
+bool CInsideTest::Answer(const CVector& p, float bias, const CVector* normal) const {
   if (!usable_) return false;
   const float T = bias * smallf_;
   const float band = fabsf(T);
@@ -933,6 +940,7 @@ bool CInsideTest::Inside(const CVector& p, float bias) const {
   tree_.Query(lo, hi, [&](int i) {
     const Tri& t = tris_[i];
     if (!t.used || !t.tie || !CBoxTree::Meets(t.box, lo, hi)) return;
+    if (normal && !(fabs(normal->x * t.n[0] + normal->y * t.n[1] + normal->z * t.n[2]) >= 1.0 - smallf2_)) return;
     const float dist = t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3];
     if (!(dist <= band && dist >= -band)) return;
     double n[3], e1[3], e2[3];

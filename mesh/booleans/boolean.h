@@ -52,6 +52,10 @@ class CInsideTest {
   // True when the tree would be empty (no usable face): every answer false.
   bool Empty() const { return !usable_; }
   bool Inside(const CVector& p, float bias) const;
+  // The same for a point of a face whose unit normal is n: the band's rule
+  // holds only against faces parallel to it (within SMALLF2), which it lies
+  // on; a face crossing them at an angle takes the side it really is on.
+  bool Inside(const CVector& p, float bias, const CVector& n) const;
   int Crossings(const double o[3], const double d[3], bool* clear) const;
 
  private:
@@ -63,9 +67,10 @@ class CInsideTest {
     bool used;         // a face of the test (corners valid and finite, normal not zero)
     CBox box;          // of its corners
   };
+  bool Answer(const CVector& p, float bias, const CVector* n) const;
   std::vector<Tri> tris_;
   CBoxTree tree_;
   bool usable_ = false;
   bool outsideAtInfinity_ = true;
-  float smallf_ = 0;
+  float smallf_ = 0, smallf2_ = 0;
 };

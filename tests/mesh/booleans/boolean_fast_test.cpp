@@ -368,6 +368,34 @@ TEST(Boolean, CubeKnownAnswers) {
 // The box-tree collision pass tags what the all-pairs pass tags, on loose
 // triangles (slivers among them) and triangles whose edges cross the others'
 // planes within 1e-6 of their corners, with no (anti)parallel pair.
+// A point within the band of a face: a piece lying on the face (normal
+// parallel within SMALLF2) takes its side by the bias; a piece crossing it at
+// an angle (a sliver beside a seam) takes the side it is on.
+TEST(Boolean, BandRuleOnlyForPiecesLyingOnTheFace) {
+  CObject3D* cube = CubeAt({1, 1, 1}, 2);  // [0,2]^3
+  CInsideTest inside;
+  inside.Build(cube, 1);
+  const float h = 0.5f * SMALLF;
+  const CVector in{1, 1, 2 - h}, out{1, 1, 2 + h};
+  const float rad = 3.14159265f / 180;
+  struct Case {
+    float degrees;  // tilt of the piece's normal from the face's
+    bool lying;
+  } cases[] = {{0, true}, {1, true}, {180, true}, {5, false}, {45, false}, {90, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const CVector n{sinf(c.degrees * rad), 0, cosf(c.degrees * rad)};
+    EXPECT_EQ(inside.Inside(in, -1, n), !c.lying);
+    EXPECT_EQ(inside.Inside(out, 1, n), c.lying);
+    EXPECT_TRUE(inside.Inside(in, 1, n));
+    EXPECT_FALSE(inside.Inside(out, -1, n));
+  }
+  // Without a normal the band's rule holds for every point in it.
+  EXPECT_FALSE(inside.Inside(in, -1));
+  EXPECT_TRUE(inside.Inside(out, 1));
+  DeleteObject(cube);
+}
+
 TEST(Boolean, CollisionPassMatchesAllPairs) {
   Rng rng{4243};
   auto unit = [&]() { return float(rng.Below(1u << 20)) / float(1u << 20); };
