@@ -656,6 +656,7 @@ void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias
     }
   }
   for (int v = 0; v < nv; ++v) {
+    if (start[size_t(v)] == start[size_t(v) + 1]) continue;
     Edge* first = edges.data() + start[size_t(v)];
     Edge* last = edges.data() + start[size_t(v) + 1];
     std::sort(first, last, [](const Edge& x, const Edge& y) { return x.high < y.high; });
