@@ -517,6 +517,7 @@ void Fonction::Compile() {
   if (!int_temps) int_temps = static_cast<int32_t*>(calloc(NATIVE_INT_CELLS, sizeof(int32_t)));
   if (!float_temps) float_temps = static_cast<float*>(calloc(NATIVE_FLOAT_CELLS, sizeof(float)));
   if (!ops) return;
+  for (int k = 0; k < nops; k++) ops[k].run_facts = 0;
   Compiler c(this, bytecode, native);
   if (!c.Blocks()) {
     compile_stopped = 1;

@@ -409,12 +409,19 @@ namespace {
 
 template <class R>
 R RunCallee(Fonction* callee, void* block);
+// A callee of one return of plain arithmetic is run directly.
+inline bool PlainCallee(const Fonction* callee) {
+  const OperationScaned* ops = callee->ops;
+  return callee->nops == 1 && ops && (__atomic_load_n(&ops[0].run_facts, __ATOMIC_RELAXED) & SCRIPT_FACT_PLAIN_RETURN);
+}
 template <>
 int RunCallee<int>(Fonction* callee, void* block) {
+  if (PlainCallee(callee)) return ScriptRunPlainInt(callee, block);
   return callee->intExecute(block, nullptr);
 }
 template <>
 float RunCallee<float>(Fonction* callee, void* block) {
+  if (PlainCallee(callee)) return ScriptRunPlainFloat(callee, block);
   return callee->floatExecute(block, nullptr);
 }
 
@@ -469,14 +476,28 @@ inline bool NumberArguments(const Fonction* callee, const OpNode* args) {
   return !args;
 }
 
+// Besides, whether each argument is a float variable with a direct address
+// going to a float parameter.
+inline bool DirectFloatArguments(const Fonction* callee, const OpNode* args) {
+  for (int i = 0; args; args = args->sub, i++) {
+    const OpNode* v = args->right;
+    if (callee->params[i].type != VAR_FLOAT || !v || v->intPtr || !v->floatPtr) return false;
+  }
+  return true;
+}
+
+enum { kNumberArguments = 1, kOtherArguments = 2, kDirectFloatArguments = 3 };
+
 // The same for a call node of a callee with a fixed parameter list, found once.
-inline bool NumberCall(const Fonction* callee, OpNode* n) {
+inline int NumberCall(const Fonction* callee, OpNode* n) {
   uint8_t known = __atomic_load_n(&n->numbers, __ATOMIC_RELAXED);
   if (__builtin_expect(!known, 0)) {
-    known = NumberArguments(callee, n->sub) ? 1 : 2;
+    known = !NumberArguments(callee, n->sub)         ? kOtherArguments
+            : DirectFloatArguments(callee, n->sub) ? kDirectFloatArguments
+                                                   : kNumberArguments;
     __atomic_store_n(&n->numbers, known, __ATOMIC_RELAXED);
   }
-  return known == 1;
+  return known;
 }
 
 // The callee a call node names: the table entry, or the general lookup.
@@ -523,9 +544,11 @@ R CallNode(Fonction* f, OpNode* n) {
     }
   }
   if (n->sub) {
-    if (variadic || !NumberCall(callee, n)) {
-      AffecteValeursParametresFonctionTree(f, callee, n->sub);
-    } else {
+    const int arguments = variadic ? kOtherArguments : NumberCall(callee, n);
+    if (arguments == kDirectFloatArguments) {
+      Variable* p = callee->params;
+      for (OpNode* a = n->sub; a; a = a->sub, p++) p->fval = *a->right->floatPtr;
+    } else if (arguments == kNumberArguments) {
       // Ints and floats only, each parameter set as its argument is read.
       Variable* p = callee->params;
       for (OpNode* a = n->sub; a; a = a->sub, p++) {
@@ -534,6 +557,8 @@ R CallNode(Fonction* f, OpNode* n) {
         else
           p->ival = ScriptFloatToInt(FloatOperand(f, a->right));
       }
+    } else {
+      AffecteValeursParametresFonctionTree(f, callee, n->sub);
     }
   }
   R r = callee->builtin ? RunBuiltin<R>(callee) : RunCallee<R>(callee, f->class_block);
@@ -581,6 +606,16 @@ inline float FloatBinary(int kind, float a, float b, const OpNode* l, const OpNo
 
 float FloatOperandRest(Fonction* f, OpNode* n);
 
+// A call node of the function itself, run from here: one native frame less a
+// level. Another callee takes the general call.
+__attribute__((noinline)) float FloatCallSelf(Fonction* f, OpNode* n) {
+  if (Callee(f, n->index) == f) {
+    void* block = f->class_block;
+    return ScriptCallSelf(f, n->sub, [f, block]() { return f->floatExecute(block, nullptr); });
+  }
+  return CallNode<float>(f, n);
+}
+
 // Operand of an operator: a direct address, a call, an operator of two
 // direct operands, a plain array element, or else its own evaluation. The
 // common first three are read here; the rest, with its larger frame, apart.
@@ -588,6 +623,7 @@ inline float FloatOperand(Fonction* f, OpNode* n) {
   if (n->intPtr) return float(*n->intPtr);
   if (n->floatPtr) return *n->floatPtr;
   if (n->kind == NODE_CALL) return CallNode<float>(f, n);
+  if (n->kind == NODE_CALL_SELF) return FloatCallSelf(f, n);
   // An operator of two direct operands, as the tree evaluation reads it.
   const OpNode* l = n->left;
   const OpNode* r = n->right;
@@ -601,12 +637,8 @@ inline float FloatOperand(Fonction* f, OpNode* n) {
 }
 
 __attribute__((noinline)) float FloatOperandRest(Fonction* f, OpNode* n) {
-  if (n->kind == NODE_CALL_SELF && Callee(f, n->index) == f) {
-    // The function calling itself, run from here: one native frame less a level.
-    void* block = f->class_block;
-    return ScriptCallSelf(f, n->sub, [f, block]() { return f->floatExecute(block, nullptr); });
-  }
-  if (n->kind == NODE_CALL || n->kind == NODE_CALL_SELF) return CallNode<float>(f, n);
+  if (n->kind == NODE_CALL_SELF) return FloatCallSelf(f, n);
+  if (n->kind == NODE_CALL) return CallNode<float>(f, n);
   if (const int32_t* p = n->sub ? PlainElement(f, n) : nullptr) {
     if (n->kind <= 23) return float(*p);
     float v;
@@ -739,14 +771,18 @@ inline int IntBinary(int kind, int a, int b) {
   }
 }
 
+// A quotient by zero: 999999 for two int trees.
+__attribute__((noinline)) float ZeroQuotient(float a, float b, const OpNode* l, const OpNode* r) {
+  if (IsIntTree(l) && IsIntTree(r)) return 999999.0f;
+  return a / b;
+}
+
 inline float FloatBinary(int kind, float a, float b, const OpNode* l, const OpNode* r) {
   switch (kind) {
     case NODE_ADD: return a + b;
     case NODE_SUB: return a - b;
     case NODE_MUL: return a * b;
-    case NODE_DIV:
-      if (b == 0 && IsIntTree(l) && IsIntTree(r)) return 999999.0f;
-      return a / b;
+    case NODE_DIV: return b == 0 ? ZeroQuotient(a, b, l, r) : a / b;
     default: return float(ScriptIntMod(ScriptFloatToInt(a), ScriptFloatToInt(b)));
   }
 }
@@ -783,6 +819,10 @@ float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
   if (!n) return 0.0f;
   if (n->intPtr) return float(*n->intPtr);
   if (n->floatPtr) return *n->floatPtr;
+  return FloatNodeOperator(n);
+}
+
+float Fonction::FloatNodeOperator(OpNode* n) {
   // An operator of two operands (not a longer subtraction chain, nor a sum
   // continued on its right, which adds from left to right); operands with
   // direct addresses are read here.
@@ -797,6 +837,96 @@ float Fonction::FloatNodeRecursEvalueSymbolicExpression(OpNode* n) {
   }
   if (kind == NODE_CALL || kind == NODE_CALL_SELF) return CallNode<float>(this, n);
   return FloatWalk(this, n);
+}
+
+namespace {
+
+// FloatBinary over the operators of plain arithmetic.
+inline float PlainBinary(int kind, float a, float b, const OpNode* l, const OpNode* r) {
+  if (kind == NODE_ADD) return a + b;
+  if (kind == NODE_MUL) return a * b;
+  if (kind == NODE_SUB) return a - b;
+  return b == 0 ? ZeroQuotient(a, b, l, r) : a / b;
+}
+
+float PlainOperator(Fonction* f, OpNode* n);
+
+// A direct operand, an operator of two direct operands (read here, as
+// FloatOperand reads it), or a deeper operator.
+inline float PlainOperand(Fonction* f, OpNode* n) {
+  if (n->intPtr) return float(*n->intPtr);
+  if (n->floatPtr) return *n->floatPtr;
+  const OpNode* l = n->left;
+  const OpNode* r = n->right;
+  if (!n->sub && l && r && (l->intPtr || l->floatPtr) && (r->intPtr || r->floatPtr)) {
+    float a = l->intPtr ? float(*l->intPtr) : *l->floatPtr;
+    float b = r->intPtr ? float(*r->intPtr) : *r->floatPtr;
+    return PlainBinary(n->kind, a, b, l, r);
+  }
+  return PlainOperator(f, n);
+}
+
+// As the general evaluation: two operands, or else the walk (a sum continued
+// on its right, a subtraction chain).
+__attribute__((noinline)) float PlainOperator(Fonction* f, OpNode* n) {
+  OpNode* l = n->left;
+  OpNode* r = n->right;
+  const int kind = n->kind;
+  if (!l || !r || n->sub || (kind == NODE_ADD && r->kind == NODE_ADD && !r->intPtr && !r->floatPtr))
+    return FloatWalk(f, n);
+  float a = PlainOperand(f, l);
+  float b = PlainOperand(f, r);
+  return PlainBinary(kind, a, b, l, r);
+}
+
+// The common shallow trees without a call: a direct operand's value, or
+// that of an operator of two direct operands; false for anything else and
+// for a quotient by zero, which the general steps give.
+inline bool DirectValue(const OpNode* n, float* v) {
+  if (n->intPtr) {
+    *v = float(*n->intPtr);
+    return true;
+  }
+  if (n->floatPtr) {
+    *v = *n->floatPtr;
+    return true;
+  }
+  return false;
+}
+
+inline bool QuickBinary(int kind, float a, float b, float* v) {
+  if (kind == NODE_ADD)
+    *v = a + b;
+  else if (kind == NODE_MUL)
+    *v = a * b;
+  else if (kind == NODE_SUB)
+    *v = a - b;
+  else if (b != 0)
+    *v = a / b;
+  else
+    return false;
+  return true;
+}
+
+inline bool ShallowValue(const OpNode* n, float* v) {
+  if (DirectValue(n, v)) return true;
+  const OpNode* l = n->left;
+  const OpNode* r = n->right;
+  float a, b;
+  return !n->sub && l && r && DirectValue(l, &a) && DirectValue(r, &b) && QuickBinary(n->kind, a, b, v);
+}
+
+}  // namespace
+
+float ScriptPlainFloat(Fonction* f, OpNode* n) {
+  const OpNode* l = n->left;
+  const OpNode* r = n->right;
+  const int kind = n->kind;
+  float a, b, v;
+  if (l && r && !n->sub && !(kind == NODE_ADD && r->kind == NODE_ADD && !r->intPtr && !r->floatPtr) &&
+      ShallowValue(l, &a) && ShallowValue(r, &b) && QuickBinary(kind, a, b, &v))
+    return v;
+  return PlainOperator(f, n);
 }
 
 bool Fonction::EvalueOpTreeBoolean(OpNode* n) {

@@ -50,6 +50,13 @@ enum { SCRIPT_MAX_NESTED_RUNS = 512 };
 // Whether a tree's float evaluation divides two ints (a division by zero of
 // such a tree gives 999999).
 bool IsIntTree(const OpNode* n);
+// The float value of an operator over sums, differences, products and
+// quotients of operands with direct addresses, by the tree evaluation's steps.
+float ScriptPlainFloat(Fonction* f, OpNode* n);
+// What floatExecute and intExecute do for a function whose run facts show one
+// return of plain arithmetic.
+float ScriptRunPlainFloat(Fonction* f, void* block);
+int ScriptRunPlainInt(Fonction* f, void* block);
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args);

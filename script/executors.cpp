@@ -20,7 +20,7 @@ float Value(OperationScaned* op) {
   if (!t) return 0.0f;
   if (t->intPtr) return float(*t->intPtr);
   if (t->floatPtr) return *t->floatPtr;
-  return op->owner->FloatNodeRecursEvalueSymbolicExpression(op->tree);
+  return op->owner->FloatNodeOperator(op->tree);
 }
 int* IntTarget(OperationScaned* op) { return op->tree_target->intPtr; }
 float* FloatTarget(OperationScaned* op) { return op->tree_target->floatPtr; }

@@ -70,7 +70,9 @@ struct OpNode {
   char* text = nullptr;  // malloc'd; see the builder for what each kind keeps
   uint8_t kind = NODE_MISMATCH;
   // Found at a first run (0 not yet, 1 yes, 2 no): a returned tree is plain
-  // arithmetic of direct operands; a call's arguments all go to numbers.
+  // arithmetic of direct operands; a call's arguments all go to numbers (3:
+  // all are float variables going to float parameters); on the first link of
+  // a self call's chain, its one argument is an int step.
   uint8_t plain = 0;
   uint8_t numbers = 0;
   OpNode* left = nullptr;

@@ -79,17 +79,24 @@ float TextFloatCall(Fonction* caller, Fonction* callee, const char* args) {
   return TextCallAs<float>(caller, callee, args);
 }
 
+// Comparison at (0 to 5: ==, >=, <=, >, <, !=) of two ints: per operator,
+// bit 0 holds the answer when a < b, bit 1 when equal, bit 2 when a > b.
+inline bool IntAnswer(unsigned at, int a, int b) {
+  static const uint8_t kAnswers[6] = {2, 6, 3, 4, 1, 5};
+  return (kAnswers[at] >> ((a > b) * 2 + (a == b))) & 1;
+}
+
 // Direct comparison of the two ints a condition's sides point to.
 inline bool CompareQ(Fonction* f, OpNode* n) {
   const OpNode* l = n ? n->left : nullptr;
   const OpNode* r = n ? n->right : nullptr;
   unsigned at = n ? unsigned(n->kind - kEq) : 6u;
   if (__builtin_expect(!l || !r || !l->intPtr || !r->intPtr || at > 5u, 0)) return f->EvalueOpTreeBoolean(n);
-  int a = *l->intPtr, b = *r->intPtr;
-  // Per operator, bit 0 holds the answer when a < b, bit 1 when equal, bit 2 when a > b.
-  static const uint8_t kAnswers[6] = {2, 6, 3, 4, 1, 5};  // ==, >=, <=, >, <, !=
-  return (kAnswers[at] >> ((a > b) * 2 + (a == b))) & 1;
+  return IntAnswer(at, *l->intPtr, *r->intPtr);
 }
+
+// The same, the sides known to be two ints with direct addresses.
+inline bool IntTest(const OpNode* n) { return IntAnswer(unsigned(n->kind - kEq), *n->left->intPtr, *n->right->intPtr); }
 
 bool IsForHead(int kind) { return kind == TYPE_FOR || kind == TYPE_FORFAST || kind == TYPE_FORFASTFIXED; }
 bool IsWhileHead(int kind) { return kind == TYPE_WHILE || kind == TYPE_WHILEQ || kind == TYPE_WHILEQF; }
@@ -220,7 +227,7 @@ template <>
 inline float Evaluate<float>(Fonction* f, OpNode* tree) {
   if (tree && tree->intPtr) return float(*tree->intPtr);
   if (tree && tree->floatPtr) return *tree->floatPtr;
-  return f->FloatNodeRecursEvalueSymbolicExpression(tree);
+  return tree ? f->FloatNodeOperator(tree) : 0.0f;
 }
 
 template <class R>
@@ -521,8 +528,6 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
 // Written before every operation; a program-less function writes here.
 ScriptRelaxed<Fonction*> no_program_running{nullptr};
 
-// A run: the records of the entered function around the walk, or around
-// the one step of a function that only returns a value (kReturn).
 // Every variable of f back to its initial value, as a run starts.
 inline void ResetVariables(Fonction* f) {
   if (Variable* vars = f->vars) {
@@ -536,56 +541,6 @@ inline void ResetVariables(Fonction* f) {
 // The program's open, loop and close functions, which start the run records anew.
 inline bool IsMainFunction(const Fonction* f, const Program* program) {
   return program && (f == program->open || f == program->loop || f == program->close);
-}
-
-template <class R, bool kReturn>
-__attribute__((noinline)) R Run(Fonction* f, void* block) {
-  ScriptInstallRunHooks();
-  const char* const name = f->name;
-  SCRIPT_RUNTIME_ERROR_FN_CALLED = name;
-  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
-  if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
-  Program* program = f->program;
-  const bool main_function = IsMainFunction(f, program);
-  if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
-  const int depth = nested_runs;
-  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
-    ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
-    return 0;
-  }
-  nested_runs = depth + 1;
-  if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
-  const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
-  int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
-  SCRIPT_RUNTIME_ERROR_FN_PREV = name;
-  SCRIPT_RUNTIME_ERROR_LINE_PREV = SCRIPT_RUNTIME_ERROR_LINE;
-  if (block) ClassCells(f, block, true);
-  void* outer_block = loaded_block;
-  loaded_block = block;
-  f->class_block = block;
-  ResetVariables(f);
-  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
-  R result;
-  if (kReturn && !SCRIPT_RUNTIME_ERROR) {
-    // The walk's one step.
-    const OperationScaned& op = f->ops[0];
-    SCRIPT_RUNTIME_ERROR_LINE = op.line;
-    running = f;
-    function_in_execution = f;
-    result = Evaluate<R>(f, op.tree);
-  } else if (kReturn) {
-    StopOnError(name, 0);
-    result = 0;
-  } else {
-    result = Walk<R>(f, block, running);
-  }
-  nested_runs = depth;
-  if (program) program->call_depth--;
-  SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
-  SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
-  if (block) ClassCells(f, block, false);
-  loaded_block = outer_block;
-  return result;
 }
 
 // Sums, differences, products and quotients of direct operands: nothing in
@@ -607,12 +562,138 @@ inline bool PlainTree(OpNode* tree) {
   return known == 1;
 }
 
-// A function returning plain arithmetic, when no error is pending and no
-// class cells or main-function records are involved: the evaluation cannot
-// see the records a run sets and restores, so only those that outlast it are
-// written.
+// The run facts of f, kept on its first operation.
+__attribute__((noinline)) uint8_t FindRunFacts(Fonction* f, OperationScaned& first) {
+  uint8_t facts = SCRIPT_FACTS_FOUND;
+  const int nops = f->nops;
+  if (!f->builtin && !IsMainFunction(f, f->program)) {
+    facts |= SCRIPT_FACT_ORDINARY;
+    if (nops == 1 && first.kind == TYPE_RETOUR && first.tree && PlainTree(first.tree) &&
+        (!f->class_values || f->nclasses <= 0))
+      facts |= SCRIPT_FACT_PLAIN_RETURN;
+  }
+  const int k = first.kind;
+  const int j = first.jump;
+  if (nops >= 3 && (k == TYPE_CONDITION || k == TYPE_CONDITIONQ || k == TYPE_CONDITIONQF) &&
+      f->ops[1].kind == TYPE_RETOUR && j >= 2 && j < nops && f->ops[j].kind == TYPE_RETOUR)
+    facts |= SCRIPT_FACT_GUARDED;
+  const OpNode* t = first.tree;
+  if (k == TYPE_CONDITIONQ && t && t->kind >= kEq && t->kind <= kNe && t->left && t->right && t->left->intPtr &&
+      t->right->intPtr)
+    facts |= SCRIPT_FACT_INT_TEST;
+  __atomic_store_n(&first.run_facts, facts, __ATOMIC_RELAXED);
+  return facts;
+}
+
+// A condition, then the return after it or the one it jumps to: the walk's
+// two steps.
+template <class R>
+inline R GuardedReturn(Fonction* f, ScriptRelaxed<Fonction*>& running, uint8_t facts) {
+  OperationScaned* const ops = f->ops;
+  if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) {
+    StopOnError(f->name, 0);
+    return 0;
+  }
+  OperationScaned& cond = ops[0];
+  SCRIPT_RUNTIME_ERROR_LINE = cond.line;
+  running = f;
+  function_in_execution = f;
+  const bool pass = facts & SCRIPT_FACT_INT_TEST     ? IntTest(cond.tree)
+                    : cond.kind == TYPE_CONDITIONQ  ? CompareQ(f, cond.tree)
+                    : cond.kind == TYPE_CONDITIONQF ? f->EvalueOpTreeBooleanQuickF(cond.tree)
+                                                    : f->EvalueOpTreeBoolean(cond.tree);
+  const int pc = pass ? 1 : cond.jump;
+  if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) {
+    StopOnError(f->name, pc);
+    return 0;
+  }
+  const OperationScaned& ret = ops[pc];
+  SCRIPT_RUNTIME_ERROR_LINE = ret.line;
+  running = f;
+  function_in_execution = f;
+  return Evaluate<R>(f, ret.tree);
+}
+
+enum { kWalk, kReturn, kGuarded };
+
+// A run: the records of the entered function around the walk, around the
+// one step of a function that only returns a value, or around the two of a
+// guarded return.
+template <class R, int kShape>
+__attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
+  ScriptInstallRunHooks();
+  const char* const name = f->name;
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  Program* program = f->program;
+  bool main_function = false;
+  if (!(facts & SCRIPT_FACT_ORDINARY)) {
+    if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
+    main_function = IsMainFunction(f, program);
+    if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
+  }
+  const int depth = nested_runs;
+  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
+    ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
+    return 0;
+  }
+  nested_runs = depth + 1;
+  if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
+  const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
+  int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
+  SCRIPT_RUNTIME_ERROR_FN_PREV = name;
+  SCRIPT_RUNTIME_ERROR_LINE_PREV = SCRIPT_RUNTIME_ERROR_LINE;
+  if (block) ClassCells(f, block, true);
+  void* outer_block = loaded_block;
+  loaded_block = block;
+  f->class_block = block;
+  ResetVariables(f);
+  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
+  R result;
+  if (kShape == kReturn && !SCRIPT_RUNTIME_ERROR) {
+    // The walk's one step.
+    const OperationScaned& op = f->ops[0];
+    SCRIPT_RUNTIME_ERROR_LINE = op.line;
+    running = f;
+    function_in_execution = f;
+    result = Evaluate<R>(f, op.tree);
+  } else if (kShape == kReturn) {
+    StopOnError(name, 0);
+    result = 0;
+  } else if (kShape == kGuarded) {
+    result = GuardedReturn<R>(f, running, facts);
+  } else {
+    result = Walk<R>(f, block, running);
+  }
+  nested_runs = depth;
+  if (program) program->call_depth--;
+  SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
+  SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
+  if (block) ClassCells(f, block, false);
+  loaded_block = outer_block;
+  return result;
+}
+
+template <class R>
+inline R PlainValue(Fonction* f, OpNode* tree);
+template <>
+inline int PlainValue<int>(Fonction* f, OpNode* tree) {
+  return Evaluate<int>(f, tree);
+}
+template <>
+inline float PlainValue<float>(Fonction* f, OpNode* tree) {
+  if (tree->intPtr) return float(*tree->intPtr);
+  if (tree->floatPtr) return *tree->floatPtr;
+  return ScriptPlainFloat(f, tree);
+}
+
+// A function whose run facts show a return of plain arithmetic, when no error
+// is pending: the evaluation cannot see the records a run sets and restores,
+// so only those that outlast it are written. Otherwise the run's one step.
 template <class R>
 __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
+  if (__builtin_expect(f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS, 0))
+    return Run<R, kReturn>(f, block, SCRIPT_FACTS_FOUND | SCRIPT_FACT_ORDINARY | SCRIPT_FACT_PLAIN_RETURN);
   ScriptInstallRunHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
@@ -623,21 +704,31 @@ __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
   Program* program = f->program;
   (program ? program->running : no_program_running) = f;
   function_in_execution = f;
-  return Evaluate<R>(f, op.tree);
+  return PlainValue<R>(f, op.tree);
 }
+
+template <class R>
+R RunFinding(Fonction* f, void* block);
 
 template <class R>
 inline R Run(Fonction* f, void* block) {
   OperationScaned* ops = f->ops;
-  if (ops && f->nops == 1 && ops[0].kind == TYPE_RETOUR) {
-    Program* program = f->program;
-    if (ops[0].tree && PlainTree(ops[0].tree) && !f->builtin && !f->compile_stopped && !SCRIPT_RUNTIME_ERROR &&
-        nested_runs < SCRIPT_MAX_NESTED_RUNS && (!block || !f->class_values || f->nclasses <= 0) &&
-        !IsMainFunction(f, program))
-      return RunPlainReturn<R>(f, block);
-    return Run<R, true>(f, block);
-  }
-  return Run<R, false>(f, block);
+  if (__builtin_expect(!ops || f->nops <= 0, 0)) return Run<R, kWalk>(f, block, 0);
+  const uint8_t facts = __atomic_load_n(&ops[0].run_facts, __ATOMIC_RELAXED);
+  if (__builtin_expect(!facts, 0)) return RunFinding<R>(f, block);
+  if (f->nops == 1 && ops[0].kind == TYPE_RETOUR)
+    return facts & SCRIPT_FACT_PLAIN_RETURN ? RunPlainReturn<R>(f, block) : Run<R, kReturn>(f, block, facts);
+  // The walk reports its progress after each step of an int run.
+  if ((facts & SCRIPT_FACT_GUARDED) && !(std::is_same<R, int>::value && f->progress))
+    return Run<R, kGuarded>(f, block, facts);
+  return Run<R, kWalk>(f, block, facts);
+}
+
+// The first run of an operation list finds its facts.
+template <class R>
+__attribute__((noinline)) R RunFinding(Fonction* f, void* block) {
+  FindRunFacts(f, f->ops[0]);
+  return Run<R>(f, block);
 }
 
 }  // namespace
@@ -649,6 +740,10 @@ void ScriptInstallRunHooks() {
   ScriptTextCall = TextCall;
   ScriptTextFloatCall = TextFloatCall;
 }
+
+float ScriptRunPlainFloat(Fonction* f, void* block) { return RunPlainReturn<float>(f, block); }
+
+int ScriptRunPlainInt(Fonction* f, void* block) { return RunPlainReturn<int>(f, block); }
 
 int Fonction::intExecute(void* block, const char*) { return ::Run<int>(this, block); }
 

@@ -203,6 +203,9 @@ struct OperationScaned {
   int32_t else_jump = -1;
   Fonction* owner = nullptr;
   uint8_t is_generic = 0;
+  // On a function's first operation: what its runs may skip, found at its
+  // first run (SCRIPT_FACT_* bits, 0 not yet; a compile finds them anew).
+  uint8_t run_facts = 0;
 
   // Frees the four operand texts (the compiler's blocks come with it).
   void release();
@@ -211,6 +214,18 @@ struct OperationScaned {
 // How a program's functions are compiled; a run follows the mode recorded
 // in its program.
 enum { SCRIPT_COMPILE_TREE = 0, SCRIPT_COMPILE_BYTECODE = 1, SCRIPT_COMPILE_NATIVE = 2 };
+
+// Run facts of a function: found; neither a built-in nor a main function;
+// besides, one return of plain arithmetic without class cells. Apart: a
+// condition first, a return after it and one where it jumps; that condition
+// a comparison of two ints with direct addresses.
+enum {
+  SCRIPT_FACTS_FOUND = 1,
+  SCRIPT_FACT_ORDINARY = 2,
+  SCRIPT_FACT_PLAIN_RETURN = 4,
+  SCRIPT_FACT_GUARDED = 8,
+  SCRIPT_FACT_INT_TEST = 16
+};
 
 class Fonction : public RSScript {
  public:
@@ -343,6 +358,8 @@ class Fonction : public RSScript {
   // raises the run-time error and reads 0 / stores nothing.
   int IntNodeRecursEvalueSymbolicExpression(OpNode* node);
   float FloatNodeRecursEvalueSymbolicExpression(OpNode* node);
+  // The float evaluation of a tree that is neither null nor a direct operand.
+  float FloatNodeOperator(OpNode* node);
   // Conditions: && and || short-circuit; == and != compare truncated values.
   bool EvalueOpTreeBoolean(OpNode* node);
   bool EvalueOpTreeBooleanQuickF(OpNode* node);

@@ -14,6 +14,22 @@
 // Largest count of locals and parameters saved on the stack.
 enum { SCRIPT_PLAIN_FRAME = 32 };
 
+// Whether the one argument of a chain is the sum or difference of two ints
+// with direct addresses; found once and kept on the chain's first link.
+inline bool ScriptSelfIntStep(OpNode* args) {
+  uint8_t known = __atomic_load_n(&args->numbers, __ATOMIC_RELAXED);
+  if (__builtin_expect(!known, 0)) {
+    const OpNode* a = args->right;
+    const OpNode* l = a ? a->left : nullptr;
+    const OpNode* r = a ? a->right : nullptr;
+    const bool step = !args->sub && l && r && l->intPtr && r->intPtr && !a->sub && !a->intPtr && !a->floatPtr &&
+                      (a->kind == NODE_SUB || a->kind == NODE_ADD);
+    known = step ? 1 : 2;
+    __atomic_store_n(&args->numbers, known, __ATOMIC_RELAXED);
+  }
+  return known == 1;
+}
+
 // run() runs the callee; the result is run()'s, or 0 when the call is refused.
 template <class Run>
 inline auto ScriptCallSelf(Fonction* f, OpNode* args, Run run) -> decltype(run()) {
@@ -49,13 +65,10 @@ inline auto ScriptCallSelf(Fonction* f, OpNode* args, Run run) -> decltype(run()
     OpNode* a = args->right;
     // One argument: nothing else reads the parameter it changes.
     if (!args->sub && p.type == VAR_INT) {
-      const OpNode* l = a ? a->left : nullptr;
-      const OpNode* r = a ? a->right : nullptr;
       // n - 1 and n + 1 read in place.
-      if (l && r && l->intPtr && r->intPtr && !a->sub && !a->intPtr && !a->floatPtr &&
-          (a->kind == NODE_SUB || a->kind == NODE_ADD))
-        p.ival = a->kind == NODE_SUB ? int(uint32_t(*l->intPtr) - uint32_t(*r->intPtr))
-                                     : int(uint32_t(*l->intPtr) + uint32_t(*r->intPtr));
+      if (ScriptSelfIntStep(args))
+        p.ival = a->kind == NODE_SUB ? int(uint32_t(*a->left->intPtr) - uint32_t(*a->right->intPtr))
+                                     : int(uint32_t(*a->left->intPtr) + uint32_t(*a->right->intPtr));
       else
         p.ival = a && a->intPtr ? *a->intPtr : f->IntNodeRecursEvalueSymbolicExpression(a);
     } else if (!args->sub && p.type == VAR_FLOAT) {

@@ -211,6 +211,50 @@ TEST_F(ScriptRun, ReturnsOfPlainArithmeticLeaveARunsRecords) {
   mad->compile_stopped = 0;
 }
 
+TEST_F(ScriptRun, RunShortcutsBelongToTheOperationList) {
+  ASSERT_TRUE(
+      Load("int pick(int n)\n{\nif (n>0)\n{\nreturn 1;\n}\nreturn 2;\n}\n"
+           "float mad(float a, float b)\n{\nreturn a * b + 1;\n}\n"
+           "int walk(int n)\n{\nemit(n);\nreturn n + 1;\n}\n"
+           "int at(int n)\n{\nint t[2];\nif (t[n]>0)\n{\nreturn 1;\n}\nreturn 2;\n}\nvoid LOOP()\n{\n}\n"));
+  Fonction* pick = Function("pick");
+  Fonction* mad = Function("mad");
+  Fonction* walk = Function("walk");
+  pick->params[0].ival = 0;
+  mad->params[0].fval = 1.5f;
+  mad->params[1].fval = 2.0f;
+  walk->params[0].ival = 4;
+  struct Case {
+    Fonction* f;
+    Fonction* list;  // whose operations f runs
+    float value;
+    const char* emitted;
+  } cases[] = {
+      {pick, pick, 2, ""}, {mad, mad, 4, ""}, {walk, walk, 5, "4\n"},
+      // What was found for a function's first list does not hold for another.
+      {mad, pick, 2, ""}, {pick, walk, 5, "4\n"}, {walk, mad, 4, ""},
+  };
+  for (const Case& c : cases) {
+    OperationScaned* ops = c.f->ops;
+    const int nops = c.f->nops;
+    c.f->ops = c.list->ops;
+    c.f->nops = c.list->nops;
+    emitted.clear();
+    EXPECT_EQ(c.f->floatExecute(nullptr, nullptr), c.value) << c.f->name << " with " << c.list->name;
+    EXPECT_EQ(Emitted(), c.emitted) << c.f->name << " with " << c.list->name;
+    c.f->ops = ops;
+    c.f->nops = nops;
+  }
+  // A fault in the condition stops before the return it chose, as the walk does.
+  Fonction* at = Function("at");
+  at->params[0].ival = 1;
+  EXPECT_EQ(at->intExecute(nullptr, nullptr), 2);
+  at->params[0].ival = 5;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(at->intExecute(nullptr, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "at[3]: Indices are overpassing array boundary.\n");
+}
+
 TEST_F(ScriptRun, FunctionsThatCannotRunAreRefused) {
   ASSERT_TRUE(Load("int f()\n{\nemit(1);\nreturn 1;\n}\nvoid LOOP()\n{\nemit(f());\nemit(2);\n}\n"));
   Function("f")->compile_stopped = 1;

@@ -853,7 +853,9 @@ TEST_F(NativeRuns, SseFormRoundsEachStepAsTheWalk) {
       float got[2];
       for (int mode : {SCRIPT_COMPILE_NATIVE, SCRIPT_COMPILE_TREE}) {
         ASSERT_TRUE(LoadIn(text, mode));
-        if (mode == SCRIPT_COMPILE_NATIVE) ASSERT_EQ(prog->loop->ops[0].kind, TYPE_OPGENERATED) << st;
+        if (mode == SCRIPT_COMPILE_NATIVE) {
+          ASSERT_EQ(prog->loop->ops[0].kind, TYPE_OPGENERATED) << st;
+        }
         Variable* g = prog->globals;
         g[0].fval = v.a, g[1].fval = v.b, g[2].fval = v.c, g[3].fval = v.d, g[4].ival = v.i, g[5].fval = v.x;
         RunLoop();
