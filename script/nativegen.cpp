@@ -244,12 +244,19 @@ bool IntOperation(const OpNode* n) {
   return !IsCell(n) && (n->kind == NODE_ADD || n->kind == NODE_SUB || n->kind == NODE_MUL) && IsIntTree(n);
 }
 
+// A float element of a global or local array with an int cell or literal as
+// its index: read by the checked element code into a temporary, whose
+// float the single-precision form then takes as it is.
+bool SseElement(const OpNode* n) {
+  return (n->kind == NODE_FLOAT_ARRAY_LOCAL || n->kind == NODE_FLOAT_ARRAY_GLOBAL) && n->sub && n->sub->intPtr;
+}
+
 // Single-precision form: a float value of +, - and * over int and float
-// cells, at most 32 nodes. Each step rounds to a float as the tree walk's
-// does, ints converted as it converts them.
+// cells and float elements, at most 32 nodes. Each step rounds to a float as
+// the tree walk's does, ints converted as it converts them.
 bool SseAccepts(const OpNode* n, int* budget) {
   if (!n || --*budget < 0) return false;
-  if (IsCell(n)) return true;
+  if (IsCell(n) || SseElement(n)) return true;
   switch (n->kind) {
     case NODE_ADD:
     case NODE_MUL: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
@@ -268,7 +275,7 @@ bool SseAccepts(const OpNode* n, int* budget) {
 }
 bool SseAccepts(const OpNode* n) {
   int budget = 32;
-  return sse_form.load() && !IsCell(n) && SseAccepts(n, &budget);
+  return sse_form.load() && n && !IsCell(n) && !SseElement(n) && SseAccepts(n, &budget);
 }
 
 bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
@@ -958,6 +965,13 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
     cells[i] = nullptr;
     if (!terms[i].x) return -1;
     if (IsCell(terms[i].x)) continue;
+    if (SseElement(terms[i].x)) {
+      const float* cell;
+      count = ValueCell(b, count, terms[i].x, &cell, false);
+      if (count < 0) return -1;
+      cells[i] = cell;
+      continue;
+    }
     count = Sse(b, count, terms[i].x);
     float* t = FloatTemp(f_->n_float_temps);
     if (count < 0 || !t || !Room(count)) return -1;
@@ -965,7 +979,14 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
     cells[i] = t;
     f_->n_float_temps = int16_t(f_->n_float_temps + 1);
   }
-  count = Sse(b, count, first);
+  if (first && SseElement(first)) {
+    const float* cell;
+    count = ValueCell(b, count, first, &cell, false);
+    if (count < 0 || !Room(count)) return -1;
+    count += code_sseload(f_, b + count, cell);
+  } else {
+    count = Sse(b, count, first);
+  }
   for (int i = 0; i < nt && count >= 0; i++) {
     if (!Room(count)) return -1;
     const OpNode* x = terms[i].x;

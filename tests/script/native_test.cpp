@@ -1157,6 +1157,11 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
       "x = u[i - 1] * 2 + t[2];\nr = u[1];\n}\n",
       "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 4;\nx = 2;\nr = t[i] + 1;\nx = 3;\n}\n",
       "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 0 - 1;\nx = 2;\nr = t[i * 2] + 1;\nx = 3;\n}\n",
+      // Float elements in the single-precision form, in and out of bounds.
+      "float u[3];\nfloat x;\nfloat y;\nvoid LOOP()\n{\nint i = 1;\nu[1] = 2.5;\nu[2] = 0.1;\nx = 1.7;\n"
+      "y = x * u[i] + u[2] - x;\nemitf(y);\nx = u[i] + x * 0.999 - u[0];\ny += u[2];\n}\n",
+      "float u[3];\nfloat x;\nfloat y;\nvoid LOOP()\n{\nint i = 3;\nx = 2;\ny = x + u[i] * 2;\nx = 3;\n}\n",
+      "float u[3];\nfloat x;\nfloat y;\nvoid LOOP()\n{\nint i = 0 - 1;\nx = 2;\ny = u[i] - x;\nx = 3;\n}\n",
       // Conditions: every comparison on computed sides, == and != on
       // truncated values, NaN sides, a faulting read deciding with 0.
       "int n;\nfloat x;\nfloat y;\nint t[2];\nvoid LOOP()\n{\nx = 1.2;\ny = 1.9;\nif (x + 0 == y)\n{\nn = n + 1;\n}\n"
