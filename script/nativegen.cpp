@@ -183,11 +183,17 @@ bool AcceptsInt(Fonction* f, const OpNode* n) {
   }
 }
 
+bool SseElement(const OpNode* n);
+
 // What can raise an error and go on: a remainder, a built-in. Nothing may
 // follow it in its run, since the walk stops after the operation.
 bool Joinless(const OpNode* n) {
   if (!n) return false;
   return n->kind == NODE_MOD || n->kind == NODE_CALL || Joinless(n->left) || Joinless(n->right) || Joinless(n->sub);
+}
+bool HoldsElement(const OpNode* n) {
+  if (!n || IsCell(n)) return false;
+  return SseElement(n) || HoldsElement(n->left) || HoldsElement(n->right) || HoldsElement(n->sub);
 }
 bool HoldsCall(const OpNode* n) {
   if (!n) return false;
@@ -1185,6 +1191,31 @@ int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
 
 void EndRun(Fonction* f) { f->bc_last = f->bc_head = -1; }
 
+// A plain assignment to a local float whose single-precision code loads the
+// target first, stores it last and reads it nowhere else also gets that code
+// without the load and the store (code_next): it takes the target's value in
+// xmm0 and leaves the new one there, so that a whole-loop run keeps the value
+// in a register between iterations. Nothing in it can fault or call out.
+void RegisterForm(Fonction* f, OperationScaned* op, const OpNode* t, const OpNode* v, const uint8_t* code, int n) {
+  if (!t || t->kind != NODE_FLOAT_LOCAL || !t->floatPtr || t->intPtr || !SseAccepts(v) || HoldsElement(v)) return;
+  uint8_t load[32], store[32];
+  const int a = code_sseload(f, load, t->floatPtr);
+  const int z = code_ssestore(f, store, t->floatPtr);
+  InitGenCode(f);
+  const int m = n - a - z;
+  if (a <= 0 || z <= 0 || m <= 0 || memcmp(code, load, size_t(a)) != 0 || memcmp(code + n - z, store, size_t(z)) != 0)
+    return;
+  const uintptr_t cell = uintptr_t(t->floatPtr);
+  for (int i = a; i + 8 <= n - z; i++)
+    if (memcmp(code + i, &cell, 8) == 0) return;
+  uint8_t* p = static_cast<uint8_t*>(malloc(size_t(m + 1)));
+  if (!p) return;
+  memcpy(p, code + a, size_t(m));
+  p[m] = 0xC3;
+  op->code_next = p;
+  op->code_b = int16_t(m + 1);
+}
+
 // Appends n bytes of complete code for operation k: a new run, or the
 // continuation of the run that ends just before it. A run's head notes
 // whether some member calls a built-in.
@@ -1208,6 +1239,10 @@ bool InstallRun(Fonction* f, int k, const uint8_t* code, int n, bool calls) {
     free(reinterpret_cast<void*>(h.code));
     h.code = reinterpret_cast<void (*)()>(p);
     h.code_a = int16_t(old + n + 1);
+    // A run of several members has no register form.
+    free(h.code_next);
+    h.code_next = nullptr;
+    h.code_b = 0;
     h.jump = k + 1;
     if (calls) h.code_calls = 1;
     op.kind = TYPE_MERGED;
@@ -1311,6 +1346,20 @@ float NativeRunCode(Fonction* f, OperationScaned* op) {
 int NativeRunLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int32_t* bound, int32_t step,
                   int32_t v) {
   if (!op->code || !f->native_code || op->kind != TYPE_OPGENERATED || op->code_calls || !f->ops) return -1;
+  if (op->code_next && op->code_b > 0 && op->tree_target && op->tree_target->floatPtr && op->jump == int(op - f->ops) + 1) {
+    float (*const step_value)(float) = reinterpret_cast<float (*)(float)>(op->code_next);
+    float* const cell = op->tree_target->floatPtr;
+    float x = *cell;
+    for (;;) {
+      *counter = v;
+      x = step_value(x);
+      v = int32_t(uint32_t(*counter) + uint32_t(step));
+      if (v >= *bound) {
+        *cell = x;
+        return 1;
+      }
+    }
+  }
   int (*const piece)() = reinterpret_cast<int (*)()>(op->code);
   for (;;) {
     *counter = v;
@@ -1572,6 +1621,7 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   InitGenCode(f);
   if (n <= 0) return;
   if (!InstallRun(f, k, work, n, g.calls())) return;
+  if (!element && c == '=' && f->ops[k].kind == TYPE_OPGENERATED) RegisterForm(f, &f->ops[k], t, op.tree, work, n);
   // A remainder by zero raises an error and the walk stops after this
   // operation: nothing may follow it in its run.
   if (Joinless(op.tree) || Joinless(t)) EndRun(f);
@@ -1677,7 +1727,7 @@ void NativeRelease(Fonction* f) {
       OperationScaned& op = f->ops[k];
       if ((op.kind == TYPE_OPGENERATED || op.kind == TYPE_CONDITIONCODE || op.kind == TYPE_OPERATION) && op.code)
         free(reinterpret_cast<void*>(op.code));
-      if (op.kind == TYPE_OPERATION && op.code_next) free(op.code_next);
+      if ((op.kind == TYPE_OPERATION || op.kind == TYPE_OPGENERATED) && op.code_next) free(op.code_next);
       op.code = nullptr;
       op.code_next = nullptr;
     }

@@ -1252,6 +1252,7 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
   struct Row {
     const char* text;
     bool whole;
+    int registered = 0;  // bodies given the register form
   };
   const Row rows[] = {
       // A read past the end at the ninth count: it gives 0, the sum goes on
@@ -1272,6 +1273,14 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
        true},
       // A body calling a built-in takes the general path.
       {"float x;\nint i;\nvoid LOOP()\n{\nx = 0;\nfor (i=0;i<5;i++)\n{\nx = x + frac29(i);\n}\n}\n", false},
+      // A local carried in a register between iterations, read with the
+      // counter, and stored once the loop ends; bodies reading the target
+      // twice, or writing a global, keep the memory form.
+      {"float r;\nvoid LOOP()\n{\nfloat s;\nfloat h;\nint j;\ns = 0.3;\nh = 0.999;\nfor (j=0;j<1000;j++)\n{\n"
+       "s = s * h + 1.5;\n}\nr = s;\nfor (j=0;j<60;j++)\n{\ns = s * 0.5 - j;\n}\nr = r + s;\n"
+       "for (j=0;j<9;j++)\n{\ns = s * s - 1;\n}\nr = r - s;\n}\n",
+       true, 2},
+      {"float r;\nint j;\nvoid LOOP()\n{\nr = 0.25;\nfor (j=0;j<100;j++)\n{\nr = r * 1.01 + j;\n}\n}\n", true, 0},
   };
   for (const Row& row : rows) {
     std::string tree = RunIn(row.text, SCRIPT_COMPILE_TREE);
@@ -1279,6 +1288,10 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
     std::string bytecode = RunIn(row.text, SCRIPT_COMPILE_BYTECODE);
     whole_loops = 0;
     std::string native = RunIn(row.text, SCRIPT_COMPILE_NATIVE);
+    int registered = 0;
+    for (int k = 0; k < prog->loop->nops; k++)
+      registered += prog->loop->ops[k].kind == TYPE_OPGENERATED && prog->loop->ops[k].code_next != nullptr;
+    EXPECT_EQ(registered, row.registered) << row.text;
     EXPECT_EQ(SCRIPT_RUNTIME_ERROR_LINE, tree_line) << row.text;
     EXPECT_EQ(whole_loops > 0, row.whole) << row.text;
     EXPECT_EQ(native, tree) << row.text;
