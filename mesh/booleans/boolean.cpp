@@ -335,6 +335,18 @@ bool AddVertex(CBSPVolumic* bsp, const CShortVertexMap& v, int* index) {
   return true;
 }
 
+// A triangle with a corner within tolerance of the side across from it
+// (twice its area over its longest side).
+bool Flat(CBSPVolumic* bsp, int x, int y, int z, float tolerance) {
+  double u[3], v[3], w[3], c[3];
+  Sub(bsp->Vertices[y].Calc, bsp->Vertices[x].Calc, u);
+  Sub(bsp->Vertices[z].Calc, bsp->Vertices[x].Calc, v);
+  Sub(bsp->Vertices[z].Calc, bsp->Vertices[y].Calc, w);
+  Cross(u, v, c);
+  const double side = fmax(Len(u), fmax(Len(v), Len(w)));
+  return !(Len(c) > tolerance * side);
+}
+
 bool CutPolygons(CBSPVolumic* bsp, CObject3D* B, float bias, const Context& ctx) {
   const float T = bias * ctx.f;
   const std::vector<CShortFaceMap> source(bsp->Faces, bsp->Faces + bsp->nFaces);
@@ -542,12 +554,15 @@ bool CutPolygons(CBSPVolumic* bsp, CObject3D* B, float bias, const Context& ctx)
       const float turn = n.Norme2();
       if (turn > best) best = turn, root = k;
     }
+    // A cut triangle flatter than SMALLF (along a straight run through the
+    // root, or a sliver) gets no face: it covers nothing, and the corner lying
+    // on its long side lies on that of the triangle beside it too.
     for (int k = 1; k + 1 < poly.count; ++k) {
+      const int x = c[root], y = c[(root + k) % poly.count], z = c[(root + k + 1) % poly.count];
+      if (poly.cut && Flat(bsp, x, y, z, ctx.f)) continue;
       CShortFaceMap& w = bsp->Faces[bsp->nFaces++];
       w = source[poly.face];
-      w.v0 = c[root];
-      w.v1 = c[(root + k) % poly.count];
-      w.v2 = c[(root + k + 1) % poly.count];
+      w.v0 = x, w.v1 = y, w.v2 = z;
       w.vp0 = &bsp->Vertices[w.v0], w.vp1 = &bsp->Vertices[w.v1], w.vp2 = &bsp->Vertices[w.v2];
       w.Code = poly.code;
       w.Cut = poly.cut ? 1 : 0;

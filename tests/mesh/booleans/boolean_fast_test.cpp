@@ -599,6 +599,35 @@ TEST(Boolean, FineCylinderDifferenceStaysSmall) {
   b.Free();
 }
 
+// The box's faces are cut by the 64 cylinders' planes into convex pieces with
+// corners in straight runs (along the box's face diagonals): no triangle of a
+// piece is flatter than the weld, where a corner would lie on the side across
+// from it (a sliver covering nothing, which the closedness count sees as an
+// edge used twice each way).
+TEST(Boolean, PiecesHaveNoFlatTriangles) {
+  CObject3D a, b;
+  BooleanPair(2, 100, &a, &b);
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  for (int mode = 1; mode <= 2; ++mode) {
+    CObject3D* r = Boolean(&bsp, &a, &b, mode, 1, -1);
+    ASSERT_NE(r, nullptr);
+    int flat = 0;
+    for (int i = 0; i < r->nFaces; ++i) {
+      const CFace& f = r->Faces[i];
+      const CVector p = r->Vertices[f.v0].Calc, q = r->Vertices[f.v1].Calc, t = r->Vertices[f.v2].Calc;
+      CVector n;
+      n.cross(q - p, t - p);
+      const float side = std::max((q - p).Norme(), std::max((t - p).Norme(), (t - q).Norme()));
+      flat += !(n.Norme() > SMALLF * side);
+    }
+    EXPECT_EQ(flat, 0) << mode;
+    DeleteObject(r);
+  }
+  a.Free();
+  b.Free();
+}
+
 // Where an edge of one operand crosses a face of the other, both halves of a
 // composition place the point from that edge and face alone, so that their
 // seams meet: on these small pairs the intersection comes out closed (with
@@ -778,9 +807,9 @@ TEST(Boolean, VolumesAgreeWithCgal) {
       for (const CVector& p : raw.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
       EXPECT_EQ(raw.Faces() == 0, peer[2 + op] == 0) << op;
       EXPECT_NEAR(raw.Volume(), peer[2 + op], tolerance) << op;
-      // Closedness is counted on the small rows (the large ones would take
-      // long): the box with cylinders and the touching spheres come out closed.
-      const int open = segments <= 32 ? OpenEdges(raw, SMALLF) : -1;
+      // Closedness is gated on the small rows of the box with cylinders and
+      // the touching spheres, which come out closed; the rest is reported.
+      const int open = OpenEdges(raw, SMALLF);
       if (segments <= 32 && which >= 2) {
         EXPECT_EQ(open, 0) << op;
       }
