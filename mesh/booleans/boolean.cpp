@@ -182,7 +182,10 @@ void TakeValues(CObject3D* r, const CObject3D* a) {
 
 // Steps shared by the booleans and the plane count: the copies with world
 // positions and normals, and the collision pass. False (copies freed) when b
-// has no face or nothing meets.
+// has no face or nothing meets. Only the plane count merges b's coplanar
+// faces (optimise): that merge takes faces within SMALLF2 of one normal as
+// one plane and drops their inner corners, which moves a finely curved surface
+// by up to about 1e-3, so the booleans cut along b's own faces.
 bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B, CBoxTree* faces) {
   *A = *B = nullptr;
   if (!a || !b || !AllFaceCornersValid(*a)) return false;
@@ -717,7 +720,7 @@ CObject3D* Write(CBSPVolumic* bsp, CObject3D* A, const std::vector<unsigned char
 void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
             CObject3D** keptOut, CObject3D** other, CObject3D** A, CObject3D** B) {
   CBoxTree faces;  // B's faces, for the inside test
-  if (!Prepare(a, b, !twoParts, A, B, &faces)) return;
+  if (!Prepare(a, b, false, A, B, &faces)) return;
   bool ok = FillWorking(bsp, *A);
   CInsideTest inside;
   if (ok) {

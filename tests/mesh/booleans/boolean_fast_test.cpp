@@ -769,7 +769,10 @@ TEST(Boolean, VolumesAgreeWithCgal) {
     const std::vector<CVector> none;
     ASSERT_EQ(BooleanChecksum(&a, none) ^ (BooleanChecksum(&b, none) * 16777619u), checksum)
         << "the inputs changed since the table was made";
-    const double tolerance = 1e-4 * std::max(peer[0], peer[1]);
+    // Ten times tighter than the goal of 1e-4: each half is cut along the
+    // other operand's own faces (a merge of its nearly coplanar faces first
+    // moved the 20,000-face spheres' volumes by 3e-4).
+    const double tolerance = 1e-5 * std::max(peer[0], peer[1]);
     // The four halves on four workers, each with its own record and copies,
     // as the editor runs them.
     struct Half {
