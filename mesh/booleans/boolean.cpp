@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>  // Required for: std::swap, std::move
 
+#include "mesh/booleans/seam.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object3d.h"
 
@@ -271,38 +272,6 @@ struct Polygon {
   bool cut;
   int code;
 };
-
-bool Lower(const CVector& a, const CVector& b) {
-  return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
-}
-
-// Where the segment PQ crosses the plane of the triangle G, both given by
-// their world positions. The answer depends only on the two point sets, not on
-// their order, so that two cuts meeting the same edge and face (one cutting
-// the first mesh by the second, one the second by the first) make the same
-// point. False when the segment runs along the plane, or (clamp false) when
-// the crossing lies beyond its ends.
-bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVector* out) {
-  if (Lower(Q, P)) std::swap(P, Q);
-  CVector g[3] = {G[0], G[1], G[2]};
-  if (Lower(g[1], g[0])) std::swap(g[0], g[1]);
-  if (Lower(g[2], g[1])) std::swap(g[1], g[2]);
-  if (Lower(g[1], g[0])) std::swap(g[0], g[1]);
-  double u[3], v[3], n[3], p[3], q[3];
-  Sub(g[1], g[0], u);
-  Sub(g[2], g[0], v);
-  Cross(u, v, n);
-  Sub(P, g[0], p);
-  Sub(Q, g[0], q);
-  const double dp = Dot(n, p), dq = Dot(n, q);
-  if (!(dp != dq) || !isfinite(dp - dq)) return false;
-  double t = dp / (dp - dq);
-  if (!clamp && !(t >= 0 && t <= 1)) return false;  // the lines meet beyond the edge
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  *out = CVector{float(P.x + (double(Q.x) - P.x) * t), float(P.y + (double(Q.y) - P.y) * t),
-                 float(P.z + (double(Q.z) - P.z) * t)};
-  return true;
-}
 
 // The edge two faces of a mesh share, found by the corners' positions.
 bool SharedEdge(CObject3D* B, int f, int g, CVector* P, CVector* Q) {
@@ -630,18 +599,36 @@ CObject3D* Finish(CObject3D* r, CObject3D* A) {
 // The inside answer of each working face, then of each face of A tagged -1
 // (one question a region of them joined through shared edges). The questions
 // run on several workers.
-void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias, std::vector<unsigned char>* sides) {
+void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias, const std::vector<int>& polygon,
+           const std::vector<CVector>& probes, std::vector<unsigned char>* sides) {
   const int workers = SharedWorkers();
   const int pieces = bsp->nFaces;
   sides->assign(size_t(pieces), 0);
-  RunRanges(pieces, workers, 1024, [&](int, int from, int to) {
-    for (int i = from; i < to; ++i) {
-      const CShortFaceMap& w = bsp->Faces[i];
-      const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
-      const bool known = w.Face >= 0 && w.Face < A->nFaces;
-      (*sides)[size_t(i)] = known ? inside.Inside(c, bias, A->Faces[w.Face].NormCalc) : inside.Inside(c, bias);
-    }
-  });
+  if (!polygon.empty()) {
+    // Pieces cut along the seam: one question a piece, at its probe.
+    std::vector<int> faceOf(probes.size(), -1);
+    for (int i = 0; i < pieces; ++i)
+      if (faceOf[size_t(polygon[size_t(i)])] < 0) faceOf[size_t(polygon[size_t(i)])] = bsp->Faces[i].Face;
+    std::vector<unsigned char> answer(probes.size(), 0);
+    RunRanges(int(probes.size()), workers, 1024, [&](int, int from, int to) {
+      for (int k = from; k < to; ++k) {
+        const int f = faceOf[size_t(k)];
+        const bool known = f >= 0 && f < A->nFaces;
+        answer[size_t(k)] = known ? inside.Inside(probes[size_t(k)], bias, A->Faces[f].NormCalc)
+                                  : inside.Inside(probes[size_t(k)], bias);
+      }
+    });
+    for (int i = 0; i < pieces; ++i) (*sides)[size_t(i)] = answer[size_t(polygon[size_t(i)])];
+  } else {
+    RunRanges(pieces, workers, 1024, [&](int, int from, int to) {
+      for (int i = from; i < to; ++i) {
+        const CShortFaceMap& w = bsp->Faces[i];
+        const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
+        const bool known = w.Face >= 0 && w.Face < A->nFaces;
+        (*sides)[size_t(i)] = known ? inside.Inside(c, bias, A->Faces[w.Face].NormCalc) : inside.Inside(c, bias);
+      }
+    });
+  }
   // Regions: faces tagged -1 sharing an edge (the same two corners) are
   // joined, each region under its lowest face. The edges are gathered by
   // their lower corner.
@@ -723,6 +710,8 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
   if (!Prepare(a, b, false, A, B, &faces)) return;
   bool ok = FillWorking(bsp, *A);
   CInsideTest inside;
+  std::vector<int> polygon;  // pieces cut along the seam: the piece of each face
+  std::vector<CVector> probes;
   if (ok) {
     bsp->Build(*B, orientation, bsp->SplitBias);
     ok = !(twoParts && !bsp->Root);
@@ -731,8 +720,14 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
     // The cut and the inside test's set-up only read B: side by side.
     const Context ctx = Context::Now();
     RunTasks(2, SharedWorkers(), [&](int k) {
-      if (k == 0) ok = Cut(bsp, *B, bias, ctx);
-      else inside.Build(*B, orientation, std::move(faces));
+      if (k == 0) {
+        // Along the seam taken from the triangle pairs, the same for both
+        // halves of a composition; by the tree where the pairs meet in a
+        // degenerate way (shared planes, corners on faces).
+        if (!CutAlongSeam(bsp, *B, ctx.f, &polygon, &probes)) ok = Cut(bsp, *B, bias, ctx);
+      } else {
+        inside.Build(*B, orientation, std::move(faces));
+      }
     });
     ok = ok && !(twoParts && inside.Empty());
   }
@@ -741,7 +736,7 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
     // Mode 1 keeps the pieces inside, any other mode those outside.
     const bool keep = mode == 1;
     std::vector<unsigned char> sides;
-    Sides(bsp, *A, inside, bias, &sides);
+    Sides(bsp, *A, inside, bias, polygon, probes, &sides);
     int kept = 0;
     for (unsigned char s : sides) kept += bool(s) == keep;
     if (kept) {

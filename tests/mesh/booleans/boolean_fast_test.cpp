@@ -628,6 +628,77 @@ TEST(Boolean, PiecesHaveNoFlatTriangles) {
   b.Free();
 }
 
+// Thin cylinders standing in the middle of a cube's faces: the seam is a closed
+// loop inside one face, a hole in its piece joined to its outline. Union,
+// intersection and difference are closed and enclose the polygonal volumes,
+// and the cut corners carry the mapping of their place.
+TEST(Boolean, SeamLoopsInsideOneFace) {
+  CObject3D box, rods;
+  box.Cube(2, 2, 2);
+  for (int v = 0; v < box.nVertices; ++v) {  // a mapping linear in the position
+    const CVector& p = box.Vertices[v].Stok;
+    box.Vertices[v].Map.x = p.x + 0.5f * p.z;
+    box.Vertices[v].Map.y = p.y - 0.25f * p.z;
+  }
+  box.Calculate();
+  // Two rods along z, through the top and bottom faces, clear of the faces'
+  // diagonals.
+  const int segments = 24;
+  CObject3D rod;
+  rod.Cylindre(3.0f, 0.1f, segments);
+  rods.Init(2 * rod.nVertices, 2 * rod.nFaces);
+  const float at[2][2] = {{0.55f, -0.25f}, {-0.6f, 0.3f}};
+  // On a grid of 2^-20, so that the copies of the first ring (sin 2 pi is not
+  // 0 in float) are its points and the rods are closed.
+  auto snap = [](float x) { return roundf(x * 1048576.0f) / 1048576.0f; };
+  for (int r = 0; r < 2; ++r) {
+    for (int v = 0; v < rod.nVertices; ++v) {
+      const CVector p = rod.Vertices[v].Stok;
+      rods.Vertices[r * rod.nVertices + v].Stok = CVector{snap(p.x) + at[r][0], snap(p.y) + at[r][1], snap(p.z)};
+    }
+    for (int f = 0; f < rod.nFaces; ++f) {
+      const CFace& s = rod.Faces[f];
+      rods.Faces[r * rod.nFaces + f].Init(r * rod.nVertices + s.v0, r * rod.nVertices + s.v1, r * rod.nVertices + s.v2);
+    }
+  }
+  rod.Free();
+  rods.SetFaces();
+  rods.CalculateNormals(-1);
+  rods.Calculate();
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  CObject3D* boxOut = Boolean(&bsp, &box, &rods, 2, 1, -1);
+  CObject3D* boxIn = Boolean(&bsp, &box, &rods, 1, 1, -1);
+  CObject3D* rodsOut = Boolean(&bsp, &rods, &box, 2, 1, 1);
+  CObject3D* rodsIn = Boolean(&bsp, &rods, &box, 1, 1, 1);
+  ASSERT_TRUE(boxOut && boxIn && rodsOut && rodsIn);
+  CObject3D* rodsInTurned = rodsIn->Inverse2();
+  const double pi = 3.14159265358979;
+  const double section = 0.5 * segments * 0.01 * sin(2 * pi / segments);
+  const double inside = 2 * 2.0 * section, rodsVolume = 2 * 3.0 * section;
+  const struct {
+    CObject3D* parts[2];
+    double volume;
+  } ops[3] = {{{boxOut, rodsOut}, 8.0 + rodsVolume - inside}, {{boxIn, rodsIn}, inside}, {{boxOut, rodsInTurned}, 8.0 - inside}};
+  for (const auto& op : ops) {
+    Soup s;
+    s.Add(op.parts[0]);
+    s.Add(op.parts[1]);
+    EXPECT_NEAR(s.Volume(), op.volume, 1e-5) << op.volume;
+    EXPECT_EQ(OpenEdges(s, SMALLF), 0) << op.volume;
+  }
+  for (CObject3D* o : {boxOut, boxIn}) {
+    for (int v = 0; v < o->nVertices; ++v) {
+      const CVertex& x = o->Vertices[v];
+      ASSERT_NEAR(x.Map.x, x.Stok.x + 0.5f * x.Stok.z, 1e-5f) << v;
+      ASSERT_NEAR(x.Map.y, x.Stok.y - 0.25f * x.Stok.z, 1e-5f) << v;
+    }
+  }
+  for (CObject3D* o : {boxOut, boxIn, rodsOut, rodsIn, rodsInTurned}) DeleteObject(o);
+  box.Free();
+  rods.Free();
+}
+
 // Where an edge of one operand crosses a face of the other, both halves of a
 // composition place the point from that edge and face alone, so that their
 // seams meet: on these small pairs the intersection comes out closed (with
@@ -813,10 +884,10 @@ TEST(Boolean, VolumesAgreeWithCgal) {
       for (const CVector& p : raw.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
       EXPECT_EQ(raw.Faces() == 0, peer[2 + op] == 0) << op;
       EXPECT_NEAR(raw.Volume(), peer[2 + op], tolerance) << op;
-      // Closedness is gated on the small rows of the box with cylinders and
-      // the touching spheres, which come out closed; the rest is reported.
+      // Closedness is gated on the small rows, which all come out closed; the
+      // large ones are reported.
       const int open = OpenEdges(raw, SMALLF);
-      if (segments <= 32 && which >= 2) {
+      if (segments <= 32) {
         EXPECT_EQ(open, 0) << op;
       }
       // The weld (small rows) moves the volume by about 1e-3 here: reported,

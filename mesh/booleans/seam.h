@@ -1,0 +1,30 @@
+// The seam where two meshes' surfaces cross, taken from their triangle pairs,
+// and the faces of the first mesh split along it. Both halves of a boolean
+// find the same seam points and segments, each from the same positions and
+// the same order-free tests, so that their pieces meet edge for edge.
+#pragma once
+
+#include <vector>
+
+#include "foundation/vector.h"
+#include "mesh/booleans/volumebsp.h"
+
+class CObject3D;
+
+// Where the segment PQ crosses the plane of the triangle G, both given by
+// their world positions. The answer depends only on the two point sets, not on
+// their order. False when the segment runs along the plane, or (clamp false)
+// when the crossing lies beyond its ends.
+bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVector* out);
+
+// Splits the working faces of bsp (the first mesh's colliding faces over its
+// vertices) along the curve where B's surface crosses them, each piece cut
+// into triangles with its face's attributes, Cut set when split; a triangle
+// with a corner within flat (SMALLF) of the side across gets no face.
+// polygon[i] numbers the piece of working face i; probes[k] is a point inside
+// piece k. False, with bsp unchanged, when two triangles meet in a degenerate
+// way (a corner or an edge on the other's plane or side), when the seam is not
+// closed or a piece cannot be cut into triangles, or when the arrays cannot
+// grow: the caller then cuts by the tree.
+bool CutAlongSeam(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon,
+                  std::vector<CVector>* probes);
