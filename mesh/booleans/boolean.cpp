@@ -1,7 +1,8 @@
 // Mesh booleans: the collision pass through a box tree of the places each
-// triangle test can accept, the cutting tree over the colliding faces of the
-// second mesh (the first mesh's faces clipped down it as polygons), and the
-// inside answers from signed ray crossings.
+// triangle test can accept, the split of the first mesh's faces along the seam
+// of the crossing triangle pairs (seam.cpp) or, where pairs meet in a
+// degenerate way, down the cutting tree over the colliding faces of the second
+// mesh (clipped as polygons), and the inside answers from signed ray crossings.
 #include "mesh/booleans/boolean.h"
 
 #include <float.h>
