@@ -258,11 +258,10 @@ double RingArea(const std::vector<int>& ring, const Plane& plane) {
   return area;
 }
 
-// Whether the vertex v lies inside the ring (crossing count in the plane).
+// Whether the point p of the plane lies inside the ring (crossing count).
 template <class Plane>
-bool Holds(const std::vector<int>& ring, int v, const Plane& plane) {
-  double p[2], a[2], b[2];
-  plane(v, p);
+bool Holds(const std::vector<int>& ring, const double p[2], const Plane& plane) {
+  double a[2], b[2];
   bool in = false;
   for (size_t k = 0; k < ring.size(); ++k) {
     plane(ring[k], a);
@@ -270,6 +269,14 @@ bool Holds(const std::vector<int>& ring, int v, const Plane& plane) {
     if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (b[0] - a[0]) * (p[1] - a[1]) / (b[1] - a[1])) in = !in;
   }
   return in;
+}
+
+// Whether the vertex v lies inside the ring.
+template <class Plane>
+bool Holds(const std::vector<int>& ring, int v, const Plane& plane) {
+  double p[2];
+  plane(v, p);
+  return Holds(ring, p, plane);
 }
 
 // Whether the open segments pq and ab cross.
@@ -347,17 +354,7 @@ bool BridgeFrom(std::vector<int>* ring, const std::vector<std::vector<int>>& hol
     if (!clear) continue;
     // The bridge runs inside the ring, outside the hole.
     mid[0] = (best[0] + q[0]) / 2, mid[1] = (best[1] + q[1]) / 2;
-    double r[2];
-    auto inside = [&](const std::vector<int>& loop) {
-      bool in = false;
-      for (size_t k = 0; k < loop.size(); ++k) {
-        plane(loop[k], a);
-        plane(loop[(k + 1) % loop.size()], r);
-        if ((a[1] > mid[1]) != (r[1] > mid[1]) && mid[0] < a[0] + (r[0] - a[0]) * (mid[1] - a[1]) / (r[1] - a[1])) in = !in;
-      }
-      return in;
-    };
-    if (!inside(*ring) || inside(hole)) continue;
+    if (!Holds(*ring, mid, plane) || Holds(hole, mid, plane)) continue;
     std::vector<int> joined(ring->begin(), ring->begin() + std::ptrdiff_t(o) + 1);
     for (size_t k = 0; k <= hole.size(); ++k) joined.push_back(hole[(h + k) % hole.size()]);
     joined.insert(joined.end(), ring->begin() + std::ptrdiff_t(o), ring->end());
