@@ -195,11 +195,9 @@ bool Ears(const std::vector<int>& corners, const std::vector<double>& uv, std::v
     }
     if (ear < 0) {
       if (fresh) {
-        // What is left has no area (corners along one line): nothing to cover.
-        double area = 0;
-        for (int k = 0; k < total; ++k)
-          if (!gone[size_t(k)]) area += at(k)[0] * at(next[size_t(k)])[1] - at(k)[1] * at(next[size_t(k)])[0];
-        return !(area > 0);
+        // What is left may have no area (corners along one line): the caller
+        // checks that the triangles cover the ring.
+        return true;
       }
       for (int k = 0; k < total; ++k)
         if (!gone[size_t(k)]) update(k);
@@ -695,6 +693,18 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
       }
       std::vector<int> triangles;
       if (!Ears(local, uv, &triangles)) return false;
+      // The triangles must cover the ring exactly once (their areas add up
+      // to its area), or the piece is not cut here.
+      double ringArea = 0, covered = 0, scale = 0;
+      for (size_t k = 0; k < ring.size(); ++k) {
+        const double* a = &uv[2 * k];
+        const double* b = &uv[2 * ((k + 1) % ring.size())];
+        ringArea += a[0] * b[1] - a[1] * b[0];
+        scale = std::max(scale, std::max(fabs(a[0]), fabs(a[1])));
+      }
+      for (size_t k = 0; k < triangles.size(); k += 3)
+        covered += Area2(&uv[size_t(triangles[k]) * 2], &uv[size_t(triangles[k + 1]) * 2], &uv[size_t(triangles[k + 2]) * 2]);
+      if (!(fabs(covered - ringArea) <= 1e-9 * scale * scale * double(ring.size()) + 1e-12 * fabs(ringArea))) return false;
       const int id = int(probes->size());
       double largest = -1;
       CVector probe;
