@@ -723,8 +723,8 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
     RunTasks(2, SharedWorkers(), [&](int k) {
       if (k == 0) {
         // Along the seam taken from the triangle pairs, the same for both
-        // halves of a composition; by the tree where the pairs meet in a
-        // degenerate way (shared planes, corners on faces).
+        // halves of a composition; by the tree where the seam cannot be
+        // followed.
         if (!CutAlongSeam(bsp, *B, ctx.f, &polygon, &probes)) ok = Cut(bsp, *B, bias, ctx);
       } else {
         inside.Build(*B, orientation, std::move(faces));

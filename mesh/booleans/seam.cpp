@@ -37,10 +37,24 @@ void Cross(const double a[3], const double b[3], double out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// The side of d against the plane through a, b, c: +1, -1, or 0 on it. The
-// four points are taken in one order whatever order they come in (the sign
-// follows the permutation), so that every test of the same four points gives
-// the same answer.
+// A direction in [-1, 1]^3 fixed by a point's position.
+void Drift(const CVector& p, double out[3]) {
+  uint64_t h = 1469598103934665603ull;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(&p);
+  for (size_t i = 0; i < sizeof(CVector); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  for (int k = 0; k < 3; ++k) {
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    out[k] = double(h >> 11) / double(1ull << 52) - 1.0;
+  }
+}
+
+// The side of d against the plane through a, b, c: +1 or -1 (0 only when the
+// rule for four points on one plane below leaves it undecided). The four
+// points are taken in one order whatever order they come in (the sign follows
+// the permutation), so that every test of the same four points gives the same
+// answer.
 int Orientation(const CVector& a, const CVector& b, const CVector& c, const CVector& d) {
   CVector p[4] = {a, b, c, d};
   bool odd = false;
@@ -52,13 +66,26 @@ int Orientation(const CVector& a, const CVector& b, const CVector& c, const CVec
   Sub(p[1], p[3], v);
   Sub(p[2], p[3], w);
   Cross(v, w, c2);
-  const double det = Dot(u, c2);
+  double det = Dot(u, c2);
+  if (det == 0) {
+    // Four points on one plane: the sign they take when each moves a little
+    // along a direction fixed by its own position, the same for every test.
+    double n[3][3], x[3];
+    Cross(v, w, n[0]);
+    Cross(w, u, n[1]);
+    Cross(u, v, n[2]);
+    det = 0;
+    for (int i = 0; i < 4; ++i) {
+      Drift(p[i], x);
+      for (int k = 0; k < 3; ++k) det += i < 3 ? x[k] * n[i][k] : -x[k] * (n[0][k] + n[1][k] + n[2][k]);
+    }
+  }
   const int s = det > 0 ? 1 : det < 0 ? -1 : 0;
   return odd ? -s : s;
 }
 
 // Whether the segment PQ passes through the triangle G: 1 yes, 0 no, -1 when
-// it touches its plane or its sides (the seam is not taken from the pairs).
+// a test stays undecided (the seam is not taken from the pairs).
 int Crosses(const CVector& P, const CVector& Q, const CVector G[3]) {
   const int sp = Orientation(G[0], G[1], G[2], P), sq = Orientation(G[0], G[1], G[2], Q);
   if (sp == 0 || sq == 0) return sp == sq ? 0 : -1;

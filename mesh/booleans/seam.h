@@ -22,8 +22,9 @@ bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVecto
 // into triangles with its face's attributes, Cut set when split; a triangle
 // with a corner within flat (SMALLF) of the side across gets no face.
 // polygon[i] numbers the piece of working face i; probes[k] is a point inside
-// piece k. False, with bsp unchanged, when two triangles meet in a degenerate
-// way (a corner or an edge on the other's plane or side), when the seam is not
+// piece k. Four points on one plane take the side they would have with each
+// point moved a little along a direction fixed by its position. False, with
+// bsp unchanged, when even that leaves a test undecided, when the seam is not
 // closed or a piece cannot be cut into triangles, or when the arrays cannot
 // grow: the caller then cuts by the tree.
 bool CutAlongSeam(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon,
