@@ -308,18 +308,6 @@ bool AddVertex(CBSPVolumic* bsp, const CShortVertexMap& v, int* index) {
   return true;
 }
 
-// A triangle with a corner within tolerance of the side across from it
-// (twice its area over its longest side).
-bool Flat(CBSPVolumic* bsp, int x, int y, int z, float tolerance) {
-  double u[3], v[3], w[3], c[3];
-  Sub(bsp->Vertices[y].Calc, bsp->Vertices[x].Calc, u);
-  Sub(bsp->Vertices[z].Calc, bsp->Vertices[x].Calc, v);
-  Sub(bsp->Vertices[z].Calc, bsp->Vertices[y].Calc, w);
-  Cross(u, v, c);
-  const double side = fmax(Len(u), fmax(Len(v), Len(w)));
-  return !(Len(c) > tolerance * side);
-}
-
 bool CutPolygons(CBSPVolumic* bsp, CObject3D* B, float bias, const Context& ctx) {
   const float T = bias * ctx.f;
   const std::vector<CShortFaceMap> source(bsp->Faces, bsp->Faces + bsp->nFaces);
@@ -532,7 +520,7 @@ bool CutPolygons(CBSPVolumic* bsp, CObject3D* B, float bias, const Context& ctx)
     // on its long side lies on that of the triangle beside it too.
     for (int k = 1; k + 1 < poly.count; ++k) {
       const int x = c[root], y = c[(root + k) % poly.count], z = c[(root + k + 1) % poly.count];
-      if (poly.cut && Flat(bsp, x, y, z, ctx.f)) continue;
+      if (poly.cut && FlatTriangle(bsp->Vertices[x].Calc, bsp->Vertices[y].Calc, bsp->Vertices[z].Calc, ctx.f)) continue;
       CShortFaceMap& w = bsp->Faces[bsp->nFaces++];
       w = source[poly.face];
       w.v0 = x, w.v1 = y, w.v2 = z;
@@ -605,31 +593,34 @@ void Sides(CBSPVolumic* bsp, CObject3D* A, const CInsideTest& inside, float bias
   const int workers = SharedWorkers();
   const int pieces = bsp->nFaces;
   sides->assign(size_t(pieces), 0);
-  if (!polygon.empty()) {
-    // Pieces cut along the seam: one question a piece, at its probe.
-    std::vector<int> faceOf(probes.size(), -1);
-    for (int i = 0; i < pieces; ++i)
-      if (faceOf[size_t(polygon[size_t(i)])] < 0) faceOf[size_t(polygon[size_t(i)])] = bsp->Faces[i].Face;
-    std::vector<unsigned char> answer(probes.size(), 0);
-    RunRanges(int(probes.size()), workers, 1024, [&](int, int from, int to) {
-      for (int k = from; k < to; ++k) {
-        const int f = faceOf[size_t(k)];
-        const bool known = f >= 0 && f < A->nFaces;
-        answer[size_t(k)] = known ? inside.Inside(probes[size_t(k)], bias, A->Faces[f].NormCalc)
-                                  : inside.Inside(probes[size_t(k)], bias);
-      }
-    });
-    for (int i = 0; i < pieces; ++i) (*sides)[size_t(i)] = answer[size_t(polygon[size_t(i)])];
-  } else {
-    RunRanges(pieces, workers, 1024, [&](int, int from, int to) {
-      for (int i = from; i < to; ++i) {
-        const CShortFaceMap& w = bsp->Faces[i];
-        const CVector c = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
-        const bool known = w.Face >= 0 && w.Face < A->nFaces;
-        (*sides)[size_t(i)] = known ? inside.Inside(c, bias, A->Faces[w.Face].NormCalc) : inside.Inside(c, bias);
-      }
-    });
+  // One question a piece, at its probe; pieces cut by the tree are each their
+  // own piece, asked at their centre.
+  std::vector<int> own;
+  std::vector<CVector> centres;
+  if (polygon.empty()) {
+    own.resize(size_t(pieces));
+    centres.resize(size_t(pieces));
+    for (int i = 0; i < pieces; ++i) {
+      const CShortFaceMap& w = bsp->Faces[i];
+      own[size_t(i)] = i;
+      centres[size_t(i)] = Centre(bsp->Vertices[w.v0].Calc, bsp->Vertices[w.v1].Calc, bsp->Vertices[w.v2].Calc);
+    }
   }
+  const std::vector<int>& piece = polygon.empty() ? own : polygon;
+  const std::vector<CVector>& probe = polygon.empty() ? centres : probes;
+  std::vector<int> faceOf(probe.size(), -1);
+  for (int i = 0; i < pieces; ++i)
+    if (faceOf[size_t(piece[size_t(i)])] < 0) faceOf[size_t(piece[size_t(i)])] = bsp->Faces[i].Face;
+  std::vector<unsigned char> asked(probe.size(), 0);
+  RunRanges(int(probe.size()), workers, 1024, [&](int, int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const int f = faceOf[size_t(k)];
+      const bool known = f >= 0 && f < A->nFaces;
+      asked[size_t(k)] = known ? inside.Inside(probe[size_t(k)], bias, A->Faces[f].NormCalc)
+                                : inside.Inside(probe[size_t(k)], bias);
+    }
+  });
+  for (int i = 0; i < pieces; ++i) (*sides)[size_t(i)] = asked[size_t(piece[size_t(i)])];
   // Regions: faces tagged -1 sharing an edge (the same two corners) are
   // joined, each region under its lowest face. The edges are gathered by
   // their lower corner.

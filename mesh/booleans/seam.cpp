@@ -259,18 +259,6 @@ bool Ears(const std::vector<int>& corners, const std::vector<double>& uv, std::v
   return true;
 }
 
-// A triangle with a corner within tolerance of the side across from it
-// (twice its area over its longest side).
-bool Flat(const CVector& x, const CVector& y, const CVector& z, float tolerance) {
-  double u[3], v[3], w[3], c[3];
-  Sub(y, x, u);
-  Sub(z, x, v);
-  Sub(z, y, w);
-  Cross(u, v, c);
-  const double side = sqrt(std::max(Dot(u, u), std::max(Dot(v, v), Dot(w, w))));
-  return !(sqrt(Dot(c, c)) > tolerance * side);
-}
-
 // Twice the signed area of a ring of vertices in the plane.
 template <class Plane>
 double RingArea(const std::vector<int>& ring, const Plane& plane) {
@@ -411,6 +399,16 @@ bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVecto
   *out = CVector{float(P.x + (double(Q.x) - P.x) * t), float(P.y + (double(Q.y) - P.y) * t),
                  float(P.z + (double(Q.z) - P.z) * t)};
   return true;
+}
+
+bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float tolerance) {
+  double u[3], v[3], w[3], c[3];
+  Sub(y, x, u);
+  Sub(z, x, v);
+  Sub(z, y, w);
+  Cross(u, v, c);
+  const double side = sqrt(std::max(Dot(u, u), std::max(Dot(v, v), Dot(w, w))));
+  return !(sqrt(Dot(c, c)) > tolerance * side);
 }
 
 namespace {
@@ -743,7 +741,7 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
         piece.Cut = 1;
         // A triangle flatter than SMALLF (flat) covers nothing: its middle corner
         // lies on the long side of the triangle beside it too.
-        if (Flat(position(piece.v0), position(piece.v1), position(piece.v2), flat)) continue;
+        if (FlatTriangle(position(piece.v0), position(piece.v1), position(piece.v2), flat)) continue;
         faces.push_back(piece);
         polygon->push_back(id);
         const double area = Area2(&uv[size_t(triangles[k]) * 2], &uv[size_t(triangles[k + 1]) * 2],

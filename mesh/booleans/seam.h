@@ -17,6 +17,10 @@ class CObject3D;
 // when the crossing lies beyond its ends.
 bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVector* out);
 
+// A triangle with a corner within tolerance of the side across from it (twice
+// its area over its longest side): it covers nothing a weld would not close.
+bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float tolerance);
+
 // Splits the working faces of bsp (the first mesh's colliding faces over its
 // vertices) along the curve where B's surface crosses them, each piece cut
 // into triangles with its face's attributes, Cut set when split; a triangle
