@@ -259,6 +259,88 @@ bool Ears(const std::vector<int>& corners, const std::vector<double>& uv, std::v
   return true;
 }
 
+// Smallest height of the triangle a, b, c in the plane: twice its area over
+// its longest side (negative when turned the wrong way).
+double Height(const double* a, const double* b, const double* c) {
+  auto length2 = [](const double* p, const double* q) {
+    return (q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]);
+  };
+  const double longest = std::max(length2(a, b), std::max(length2(b, c), length2(c, a)));
+  return longest > 0 ? Area2(a, b, c) / sqrt(longest) : 0;
+}
+
+// Turns inner diagonals of a ring's triangles (corner numbers into uv, three a
+// triangle, counter-clockwise), starting from the triangles lower than below:
+// a diagonal turns where the two triangles beside it get a larger smallest
+// height the other way. The ring's own sides stay, so a piece keeps its
+// outline; a bridge stands in the ring twice, under two numbers, and stays
+// too.
+void Flip(const std::vector<double>& uv, double below, std::vector<int>* triangles) {
+  auto at = [&](int v) { return &uv[size_t(v) * 2]; };
+  std::vector<int>& t = *triangles;
+  const int count = int(t.size() / 3);
+  if (count < 2) return;
+  auto height = [&](int k) { return Height(at(t[size_t(k) * 3]), at(t[size_t(k) * 3 + 1]), at(t[size_t(k) * 3 + 2])); };
+  auto slot = [](int k, int j) { return size_t(k) * 3 + size_t(j % 3); };
+  // Side j of triangle k runs from its corner j to the next; across[3k + j]
+  // is the slot of the same side the other way, or -1.
+  std::vector<int> across(t.size(), -1);
+  {
+    std::vector<std::pair<uint64_t, int>> sides(t.size());
+    for (size_t s = 0; s < t.size(); ++s) {
+      const int a = t[s], b = t[s - s % 3 + (s % 3 + 1) % 3];
+      sides[s] = {(uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b)), int(s)};
+    }
+    std::sort(sides.begin(), sides.end());
+    for (size_t s = 0; s + 1 < sides.size(); ++s)
+      if (sides[s].first == sides[s + 1].first && (s + 2 == sides.size() || sides[s + 2].first != sides[s].first) &&
+          (s == 0 || sides[s - 1].first != sides[s].first))
+        across[size_t(sides[s].second)] = sides[s + 1].second, across[size_t(sides[s + 1].second)] = sides[s].second;
+  }
+  std::vector<int> work;
+  for (int k = 0; k < count; ++k)
+    if (height(k) < below) work.push_back(k);
+  for (long steps = 0; !work.empty() && steps < 20L * count; ++steps) {
+    const int k = work.back();
+    work.pop_back();
+    // Across the triangle's longest side.
+    int j = 0;
+    double longest = -1;
+    for (int m = 0; m < 3; ++m) {
+      const double* p = at(t[slot(k, m)]);
+      const double* q = at(t[slot(k, m + 1)]);
+      const double l = (q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]);
+      if (l > longest) longest = l, j = m;
+    }
+    const int opposite = across[slot(k, j)];
+    if (opposite < 0) continue;
+    const int o = opposite / 3, m = opposite % 3;
+    const int a = t[slot(k, j)], c = t[slot(k, j + 1)], b = t[slot(k, j + 2)], d = t[slot(o, m + 2)];
+    const double one = Height(at(a), at(d), at(b)), two = Height(at(d), at(c), at(b));
+    if (!(one > 0 && two > 0 && std::min(one, two) > std::min(height(k), height(o)))) continue;
+    // Sides c-b, b-a of k and a-d, d-c of o keep their neighbours.
+    const int cb = across[slot(k, j + 1)], ba = across[slot(k, j + 2)];
+    const int ad = across[slot(o, m + 1)], dc = across[slot(o, m + 2)];
+    const int x = k * 3, y = o * 3;
+    t[size_t(x)] = a, t[size_t(x) + 1] = d, t[size_t(x) + 2] = b;
+    t[size_t(y)] = d, t[size_t(y) + 1] = c, t[size_t(y) + 2] = b;
+    auto link = [&](int s, int other) {
+      across[size_t(s)] = other;
+      if (other >= 0) across[size_t(other)] = s;
+    };
+    link(x, ad);
+    link(x + 1, y + 2);
+    link(x + 2, ba);
+    link(y, dc);
+    link(y + 1, cb);
+    // The triangles around may turn now.
+    for (const int s : {ad, ba, dc, cb})
+      if (s >= 0) work.push_back(s / 3);
+    work.push_back(k);
+    work.push_back(o);
+  }
+}
+
 // Twice the signed area of a ring of vertices in the plane.
 template <class Plane>
 double RingArea(const std::vector<int>& ring, const Plane& plane) {
@@ -407,8 +489,12 @@ bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float to
   Sub(z, x, v);
   Sub(z, y, w);
   Cross(u, v, c);
-  const double side = sqrt(std::max(Dot(u, u), std::max(Dot(v, v), Dot(w, w))));
-  return !(sqrt(Dot(c, c)) > tolerance * side);
+  const double longest = std::max(Dot(u, u), std::max(Dot(v, v), Dot(w, w)));
+  const double shortest = std::min(Dot(u, u), std::min(Dot(v, v), Dot(w, w)));
+  // Two corners within tolerance weld, and the triangle with them: it stays,
+  // so that a point only such triangles hold is not lost to its neighbours.
+  if (!(shortest > double(tolerance) * tolerance)) return false;
+  return !(sqrt(Dot(c, c)) > tolerance * sqrt(longest));
 }
 
 namespace {
@@ -718,6 +804,7 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
       }
       std::vector<int> triangles;
       if (!Ears(local, uv, &triangles)) return false;
+      Flip(uv, 8.0 * flat, &triangles);
       // The triangles must cover the ring exactly once (their areas add up
       // to its area), or the piece is not cut here.
       double ringArea = 0, covered = 0, scale = 0;

@@ -18,7 +18,8 @@ class CObject3D;
 bool EdgeMeetsPlane(CVector P, CVector Q, const CVector G[3], bool clamp, CVector* out);
 
 // A triangle with a corner within tolerance of the side across from it (twice
-// its area over its longest side): it covers nothing a weld would not close.
+// its area over its longest side) but none within tolerance of another: it
+// covers nothing a weld would not close.
 bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float tolerance);
 
 // Splits the working faces of bsp (the first mesh's colliding faces over its

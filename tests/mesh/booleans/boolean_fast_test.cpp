@@ -884,14 +884,8 @@ TEST(Boolean, VolumesAgreeWithCgal) {
       for (const CVector& p : raw.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
       EXPECT_EQ(raw.Faces() == 0, peer[2 + op] == 0) << op;
       EXPECT_NEAR(raw.Volume(), peer[2 + op], tolerance) << op;
-      // Closedness is gated on the small rows, which all come out closed, and
-      // on the touching spheres, whose rings lie in one plane (every crossing
-      // pair there meets on a side or a corner); the other large rows are
-      // reported.
       const int open = OpenEdges(raw, SMALLF);
-      if (segments <= 32 || which == 3) {
-        EXPECT_EQ(open, 0) << op;
-      }
+      EXPECT_EQ(open, 0) << op;
       // The weld (small rows) moves the volume by about 1e-3 here: reported,
       // not compared.
       printf("%s %d op %d: volume %.6f, welded %.6f (CGAL %.6f), open edges %d\n", name, segments, op, raw.Volume(),
