@@ -175,7 +175,7 @@ void BM_CompositionsAsWritten(benchmark::State& state) {
   a.Free();
   b.Free();
 }
-BENCHMARK(BM_CompositionsAsWritten)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositionsAsWritten)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Setup() {
   // Freed working arrays stay with the process, as in a long-running editor:

@@ -300,7 +300,10 @@ void Flip(const std::vector<double>& uv, double below, std::vector<int>* triangl
   std::vector<int> work;
   for (int k = 0; k < count; ++k)
     if (height(k) < below) work.push_back(k);
-  for (long steps = 0; !work.empty() && steps < 20L * count; ++steps) {
+  // Each turn lifts the lower of its two heights, so the walk ends; long rings
+  // (a face with many loops bridged into one) need many turns, the cap only
+  // bounds hostile input.
+  for (long steps = 0; !work.empty() && steps < 200L * count; ++steps) {
     const int k = work.back();
     work.pop_back();
     // Across the triangle's longest side.
