@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>  // Required for: std::swap, std::move
 
+#include "mesh/booleans/doublevec.h"
 #include "mesh/booleans/seam.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object3d.h"
@@ -28,18 +29,11 @@ struct Context {
 
 bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinite(v.z); }
 
-double Len(const double v[3]) { return sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-void Sub(const CVector& a, const CVector& b, double out[3]) {
-  out[0] = double(a.x) - b.x;
-  out[1] = double(a.y) - b.y;
-  out[2] = double(a.z) - b.z;
-}
+using doublevec::Cross;
+using doublevec::Dot;
+using doublevec::Len;
+using doublevec::Sub;
+using doublevec::TightBox;
 
 // The box holding every crossing point the triangle test of a face accepts,
 // the face as the first triangle (its edges, SMALLF past their ends) or as the
@@ -146,16 +140,6 @@ bool Acceptable(const CVector p[3], const Context& ctx) {
   for (int i = 0; i < 3; ++i)
     if (!(e[i].dot(e[(i + 1) % 3]) < 1.0f - ctx.f3)) return false;
   return true;
-}
-
-// The box of a face's three world corners.
-CBox TightBox(const CVector c[3]) {
-  CBox box;
-  for (int a = 0; a < 3; ++a) {
-    box.lo[a] = fminf((&c[0].x)[a], fminf((&c[1].x)[a], (&c[2].x)[a]));
-    box.hi[a] = fmaxf((&c[0].x)[a], fmaxf((&c[1].x)[a], (&c[2].x)[a]));
-  }
-  return box;
 }
 
 CVector Centre(const CVector& a, const CVector& b, const CVector& c) { return (a + b + c) * (1.0f / 3.0f); }

@@ -17,6 +17,7 @@
 #include <utility>  // Required for: std::pair
 
 #include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/doublevec.h"
 #include "mesh/object3d.h"
 
 namespace {
@@ -25,17 +26,10 @@ bool Lower(const CVector& a, const CVector& b) {
   return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
 }
 
-void Sub(const CVector& a, const CVector& b, double out[3]) {
-  out[0] = double(a.x) - b.x;
-  out[1] = double(a.y) - b.y;
-  out[2] = double(a.z) - b.z;
-}
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
+using doublevec::Cross;
+using doublevec::Dot;
+using doublevec::Sub;
+using doublevec::TightBox;
 
 // A direction in [-1, 1]^3 fixed by a point's position.
 void Drift(const CVector& p, double out[3]) {
@@ -155,6 +149,15 @@ double Area2(const double* a, const double* b, const double* c) {
   return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 }
 
+// Smallest height of the triangle a, b, c in the plane: twice its area over
+// its longest side (negative when turned the wrong way).
+double Height(const double* a, const double* b, const double* c) {
+  const double ab = hypot(b[0] - a[0], b[1] - a[1]), bc = hypot(c[0] - b[0], c[1] - b[1]);
+  const double ca = hypot(a[0] - c[0], a[1] - c[1]);
+  const double longest = std::max(ab, std::max(bc, ca));
+  return longest > 0 ? Area2(a, b, c) / longest : 0;
+}
+
 // Cuts the polygon ring (corners in the plane at uv[2 * k]) into triangles, ear
 // by ear, the corners counter-clockwise: each time the ear whose smallest
 // height is largest (no needles where avoidable). An ear holds no other corner
@@ -198,10 +201,7 @@ bool Ears(const std::vector<int>& corners, const std::vector<double>& uv, std::v
             return -1.0;
           }
         }
-    const double ab = hypot(at(b)[0] - at(a)[0], at(b)[1] - at(a)[1]);
-    const double bc = hypot(at(c)[0] - at(b)[0], at(c)[1] - at(b)[1]);
-    const double ca = hypot(at(a)[0] - at(c)[0], at(a)[1] - at(c)[1]);
-    return area / std::max(ab, std::max(bc, ca));
+    return Height(at(a), at(b), at(c));
   };
   // Ears by quality, stale entries skipped by their version.
   std::priority_queue<std::pair<double, std::pair<int, int>>> heap;
@@ -257,16 +257,6 @@ bool Ears(const std::vector<int>& corners, const std::vector<double>& uv, std::v
   out->push_back(corners[size_t(k)]);
   out->push_back(corners[size_t(c)]);
   return true;
-}
-
-// Smallest height of the triangle a, b, c in the plane: twice its area over
-// its longest side (negative when turned the wrong way).
-double Height(const double* a, const double* b, const double* c) {
-  auto length2 = [](const double* p, const double* q) {
-    return (q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]);
-  };
-  const double longest = std::max(length2(a, b), std::max(length2(b, c), length2(c, a)));
-  return longest > 0 ? Area2(a, b, c) / sqrt(longest) : 0;
 }
 
 // Turns inner diagonals of a ring's triangles (corner numbers into uv, three a
@@ -511,11 +501,8 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
   };
   std::vector<CBox> boxes(size_t(B->nFaces));
   for (int g = 0; g < B->nFaces; ++g) {
-    CBox& box = boxes[size_t(g)];
-    for (int a = 0; a < 3; ++a) {
-      box.lo[a] = fminf((&corner(g, 0).x)[a], fminf((&corner(g, 1).x)[a], (&corner(g, 2).x)[a]));
-      box.hi[a] = fmaxf((&corner(g, 0).x)[a], fmaxf((&corner(g, 1).x)[a], (&corner(g, 2).x)[a]));
-    }
+    const CVector G[3] = {corner(g, 0), corner(g, 1), corner(g, 2)};
+    boxes[size_t(g)] = TightBox(G);
   }
   CBoxTree tree;
   tree.Build(std::move(boxes));
@@ -529,12 +516,8 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
   for (int w = 0; w < nW && !degenerate; ++w) {
     const CShortFaceMap& face = bsp->Faces[w];
     const CVector F[3] = {bsp->Vertices[face.v0].Calc, bsp->Vertices[face.v1].Calc, bsp->Vertices[face.v2].Calc};
-    float lo[3], hi[3];
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = fminf((&F[0].x)[a], fminf((&F[1].x)[a], (&F[2].x)[a]));
-      hi[a] = fmaxf((&F[0].x)[a], fmaxf((&F[1].x)[a], (&F[2].x)[a]));
-    }
-    tree.Query(lo, hi, [&](int g) {
+    const CBox box = TightBox(F);
+    tree.Query(box.lo, box.hi, [&](int g) {
       if (degenerate) return;
       const CVector G[3] = {corner(g, 0), corner(g, 1), corner(g, 2)};
       int hit[2], side[2], n = 0;
@@ -775,14 +758,17 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
     if (!loops.empty()) {
       // The holder of each loop: the smallest outline or loop around it.
       std::vector<std::vector<int>> holes(rings.size() + loops.size());
+      std::vector<double> areas;
+      for (size_t r = 0; r < rings.size() + loops.size(); ++r)
+        areas.push_back(RingArea(r < rings.size() ? rings[r] : loops[r - rings.size()], plane));
       for (size_t l = 0; l < loops.size(); ++l) {
         int holder = -1;
         double smallest = 0;
         for (size_t r = 0; r < rings.size() + loops.size(); ++r) {
           if (r == rings.size() + l) continue;
           const std::vector<int>& around = r < rings.size() ? rings[r] : loops[r - rings.size()];
-          const double area = RingArea(around, plane);
-          if (Holds(around, loops[l][0], plane) && (holder < 0 || area < smallest)) holder = int(r), smallest = area;
+          if (Holds(around, loops[l][0], plane) && (holder < 0 || areas[r] < smallest))
+            holder = int(r), smallest = areas[r];
         }
         if (holder < 0) return false;
         holes[size_t(holder)].push_back(int(l));
