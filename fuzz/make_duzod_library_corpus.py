@@ -16,7 +16,7 @@ for name in sorted(os.listdir(src)):
 
 libraries = {
     "library_two_passes.txt": (
-        "#include <metal_stdlib>\nusing namespace metal;\n"
+        "#include <duzod_stdlib>\nusing namespace metal;\n"
         "struct VS_INPUT { packed_float3 pos; };\n"
         "vertex VS_OUTPUT0 RenderPassVS0(const device VS_INPUT *vertex_array[[buffer(0)]],\n"
         "  constant constants_t& c [[buffer(1)]], uint vid [[vertex_id]])\n{\n  VS_OUTPUT0 o;\n  return o;\n}\n"

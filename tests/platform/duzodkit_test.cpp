@@ -19,7 +19,7 @@ namespace {
 // unless left out, one fragment entry.
 std::string LeastLibrary(int n, bool fragment = true) {
   const std::string k = std::to_string(n);
-  std::string s = "#include <metal_stdlib>\nusing namespace metal;\n"
+  std::string s = "#include <duzod_stdlib>\nusing namespace metal;\n"
                   "typedef struct\n{\n  float4 p0 [[position]];\n} VS_OUTPUT" + k + ";\n"
                   "typedef struct\n{\n  packed_float3 v0;\n} VS_INPUT;\n"
                   "vertex VS_OUTPUT" + k + " RenderPassVS" + k +

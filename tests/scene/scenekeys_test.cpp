@@ -48,7 +48,7 @@ void ExpectVector(const CVector& v, float x, float y, float z) {
 }
 
 // The record every fixture holds (see make_scene_files.py): two keys, two world
-// objects and one added object; what a version lacks reads as the Part says.
+// objects and one added object; what a version lacks reads as its default.
 void ExpectFixtureRecord(const anim_class* a, int version) {
   EXPECT_EQ(a->allocated, 1);
   EXPECT_EQ(a->key, 1);
