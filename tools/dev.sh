@@ -6,7 +6,8 @@
 #   tools/dev.sh run editor [SCENE]
 #                                 Release build, then start the editor (with no display:
 #                                 a drive file's run under Xvfb and its screenshots)
-#   tools/dev.sh test             test build (ASan + UBSan) and the whole suite
+#   tools/dev.sh test             test build (ASan + UBSan) and the whole suite, then the
+#                                 corpus replays and headless program runs in a plain build
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
 #   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
 #   tools/dev.sh fixtures-booleans
@@ -100,6 +101,13 @@ case "${1:-}" in
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/test --output-on-failure -j"$jobs"
+    # The corpus replays and the programs' headless runs once more in a plain optimised
+    # build: some faults (the order of static destruction at exit) show only there.
+    configure build/plain -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_REPLAYS=ON \
+      -DVELMORA_BENCH=OFF
+    cmake --build build/plain
+    xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+      ctest --test-dir build/plain --output-on-failure -j"$jobs"
     ;;
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
