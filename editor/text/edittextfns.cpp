@@ -11,9 +11,6 @@
 char s_keyword[1024];
 unsigned char definewithpointaftername = 0;
 
-const unsigned char accentin[18] = {200, 203, 193, 216, 26, 205, 218, 211, 217, 206, 184, 212, 198, 210, 192, 193, 232, 233};
-const unsigned char accentout[18] = {233, 232, 231, 249, 226, 234, 251, 238, 244, 235, 252, 239, 246, 241, 191, 192, 200, 201};
-
 namespace {
 
 // The clipboard character set: printable ASCII but the grave accent and the

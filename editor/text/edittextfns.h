@@ -6,9 +6,6 @@
 // is followed by ".".
 extern char s_keyword[1024];
 extern unsigned char definewithpointaftername;
-// Accent tables of the script editor's typed characters and display (18 pairs).
-extern const unsigned char accentin[18];
-extern const unsigned char accentout[18];
 
 // Puts the first length characters on the clipboard, a carriage return before each
 // newline; a text that would pass the 1 MiB buffer is cut there.
