@@ -48,13 +48,6 @@ struct FrameMetrics {
   int V;
 };
 
-unsigned char Display(unsigned char c) {
-  if (c >= 128)
-    for (int k = 0; k < 18; ++k)
-      if (accentin[k] == c) return accentout[k];
-  return c;
-}
-
 }  // namespace
 
 // --- Completion entries of the scene scripts ---------------------------------------
@@ -572,13 +565,13 @@ unsigned char Edit::draw(float width, float height, float dt, float alpha) {
         ++cell;
         if (ch != ' ') {
           const float* c = i >= titleStart ? CLASS_COLOURS[0] : CLASS_COLOURS[cls];
-          const unsigned char shown = Display(ch);
-          const int gw = editorFont.glyphs[editorFont.charMap[shown]].width;
+          // The text is Latin-1 like the font's glyphs: each byte is its own glyph.
+          const int gw = editorFont.glyphs[editorFont.charMap[ch]].width;
           const float gx = x + (m.C - gw) * m.S * 0.25f;
           if (cls == 6 || cls == 9 || cls == 10 || cls == 12)
-            editorFont.AffCaractere1i(gx, y, (char)shown, c[0], c[1], c[2], m.gs);
+            editorFont.AffCaractere1i(gx, y, (char)ch, c[0], c[1], c[2], m.gs);
           else
-            editorFont.AffCaractere1(gx, y, (char)shown, c[0], c[1], c[2], m.gs);
+            editorFont.AffCaractere1(gx, y, (char)ch, c[0], c[1], c[2], m.gs);
         }
       }
       if (isSelected) Box(api, x, y, advance, m.R, 1, 0, 1, 0.5f);

@@ -337,13 +337,8 @@ int Edit::keysAfter() {
     if (KeyDown) {
       KeyDown = 0;
       taken = 1;
+      // The shell hands Latin-1, the text's own encoding: the byte goes in as it is.
       int c = LastKeyDown & 255;
-      if (c >= 128)
-        for (int k = 0; k < 18; ++k)
-          if (accentout[k] == c) {
-            c = accentin[k];
-            break;
-          }
       if (c >= 32 || c == '\t') {
         if (!findMode && (c == ' ' || undoOffsets[undoSlot()].Count() == 0)) backupundo();
         if (insertMode) {

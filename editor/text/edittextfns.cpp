@@ -11,18 +11,13 @@
 char s_keyword[1024];
 unsigned char definewithpointaftername = 0;
 
-const unsigned char accentin[18] = {200, 203, 193, 216, 26, 205, 218, 211, 217, 206, 184, 212, 198, 210, 192, 193, 232, 233};
-const unsigned char accentout[18] = {233, 232, 231, 249, 226, 234, 251, 238, 244, 235, 252, 239, 246, 241, 191, 192, 200, 201};
-
 namespace {
 
-const unsigned char CLIP_EXTRA[16] = {194, 178, 224, 233, 232, 231, 249, 234, 239, 235, 228, 226, 238, 251, 244, 246};
-
+// The clipboard character set: printable ASCII but the grave accent and the
+// tilde, the byte 178 and the Latin-1 letters (192 to 255 but the signs 215, 247).
 bool InClipSet(unsigned char c) {
   if (c >= 32 && c <= 126) return c != 96 && c != 126;
-  for (unsigned char e : CLIP_EXTRA)
-    if (e == c) return true;
-  return false;
+  return c == 178 || (c >= 192 && c != 215 && c != 247);
 }
 
 bool Letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -77,30 +72,12 @@ int GetClip(char* dst, int size) {
   char* clip = GetClipBoard();
   int n = 0;
   if (clip) {
+    // The shell's text is Latin-1, as the editors' own: kept bytes go in unchanged.
+    // The editor keeps every byte from 128 up, glimpse only those of its set.
     const bool glimpse = EDIT_VARIANT == EDIT_VARIANT_GLIMPSE;
     for (const unsigned char* p = (const unsigned char*)clip; *p && n < size - 1; ++p) {
-      unsigned char c = *p;
-      if (c == 13) continue;
-      bool pass = false;
-      if (glimpse) {
-        for (int k = 0; k < 14; ++k)
-          if (accentin[k] == c) {
-            c = accentout[k];
-            pass = true;
-            break;
-          }
-        if (!pass) pass = c == 9 || c == 10 || InClipSet(c);
-      } else if (c >= 128) {
-        for (int k = 0; k < 18; ++k)
-          if (accentin[k] == c) {
-            c = accentout[k];
-            break;
-          }
-        pass = true;
-      } else {
-        pass = c == 9 || c == 10 || InClipSet(c);
-      }
-      if (pass) dst[n++] = (char)c;
+      const unsigned char c = *p;
+      if (c == 9 || c == 10 || InClipSet(c) || (c >= 128 && !glimpse)) dst[n++] = (char)c;
     }
     free(clip);
   }

@@ -6,16 +6,14 @@
 // is followed by ".".
 extern char s_keyword[1024];
 extern unsigned char definewithpointaftername;
-// Accent tables of the clipboard filter (18 pairs).
-extern const unsigned char accentin[18];
-extern const unsigned char accentout[18];
 
 // Puts the first length characters on the clipboard, a carriage return before each
 // newline; a text that would pass the 1 MiB buffer is cut there.
 void SetClip(const char* text, int length);
-// Filters the clipboard's text into dst (room for size bytes, terminator included):
-// carriage returns dropped, accents translated, other bytes outside the clipboard
-// character set dropped. Returns the characters written.
+// Filters the clipboard's text (Latin-1) into dst (room for size bytes, terminator
+// included): carriage returns dropped, the other bytes kept unchanged when they are
+// a tab, a newline or of the clipboard character set (in the editor also every
+// byte from 128 up), dropped otherwise. Returns the characters written.
 int GetClip(char* dst, int size);
 
 int delcar(char* text, int length, int position);

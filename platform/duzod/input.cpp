@@ -35,6 +35,9 @@ int KeyIndex(unsigned c) {
   return -1;
 }
 
+// A count of a key event's characters, bounded by the arrays that hold them.
+int Characters(int count) { return count < 0 ? 0 : count > kit::EVENT_CHARACTERS ? (int)kit::EVENT_CHARACTERS : count; }
+
 int FoldLetter(int index) { return index >= 'A' && index <= 'Z' ? index - 'A' + 'a' : index; }
 
 // Entries each held key set on its press, by key code (128 for text without a
@@ -105,13 +108,14 @@ void keyDown(const kit::Event& e) {
       MyUI.AccentKeyState = MyUI.KeyState[KEY_ANY_SHIFT] ? 2 : 1;
     }
   }
-  for (int i = 0; i < e.ignoringCount; i++) {
+  const int plain = Characters(e.ignoringCount), typed = Characters(e.characterCount);
+  for (int i = 0; i < plain; i++) {
     const int index = KeyIndex(e.charactersIgnoringModifiers[i]);
     if (index > 0) MyUI.PlainKeyState[FoldLetter(index)] = 1;
   }
   PressRecord& press = PressOf(e.keyCode);
   if (!e.isARepeat) press.count = 0;
-  for (int i = 0; i < e.characterCount; i++) {
+  for (int i = 0; i < typed; i++) {
     unsigned c = e.characters[i];
     if (KeyIndex(c) <= 0) continue;
     if (MyUI.AccentKeyState) {
@@ -129,11 +133,12 @@ void keyDown(const kit::Event& e) {
 
 void keyUp(const kit::Event& e) {
   Refresh(e.modifierFlags);
-  for (int i = 0; i < e.ignoringCount; i++) {
+  const int plain = Characters(e.ignoringCount), typed = Characters(e.characterCount);
+  for (int i = 0; i < plain; i++) {
     const int index = KeyIndex(e.charactersIgnoringModifiers[i]);
     if (index >= 0) MyUI.PlainKeyState[FoldLetter(index)] = 0;
   }
-  for (int i = 0; i < e.characterCount; i++) {
+  for (int i = 0; i < typed; i++) {
     const int index = KeyIndex(e.characters[i]);
     if (index < 0) continue;
     MyUI.KeyState[index] = MyUI.KeyRepeat[index] = 0;

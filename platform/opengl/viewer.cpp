@@ -164,6 +164,7 @@ void FreeViewerTexts(ViewerTexts* texts) {
 }
 
 int NextViewerText(int index, const ViewerTexts* texts) {
+  if (index < 0 || index >= VIEWER_TEXTS) return -1;
   for (int step = 1; step <= VIEWER_TEXTS; step++) {
     const int i = (index + step) % VIEWER_TEXTS;
     if (texts->text[i]) return i;
@@ -187,6 +188,9 @@ float ReadZoomSetting(const char* name, float current) {
 }
 
 int WriteZoomSetting(const char* name, float zoom) {
+  // Written so, a NaN would come back as a huge negative number; the file keeps
+  // its last good value instead.
+  if (!(zoom >= 1.0f && zoom <= 2.0f)) return 0;
   CFileReplace out;
   if (!out.Begin(name)) return 0;
   if (fprintf(out.File(), "zoom %d\n", (int)(zoom * 100.0f)) < 0) {

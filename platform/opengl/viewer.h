@@ -35,7 +35,7 @@ int ReadViewerTextsFile(const char* name, ViewerTexts* out);
 void FreeViewerTexts(ViewerTexts* texts);
 
 // The text F1 shows after index: the next present text, wrapping to 0; 0 when
-// none is present.
+// none is present; -1 for an index outside 0 to VIEWER_TEXTS - 1.
 int NextViewerText(int index, const ViewerTexts* texts);
 
 // The zoom read from a settings file ("zoom %d"): the number times 0.01, kept
@@ -45,7 +45,8 @@ float ReadZoomSetting(const char* name, float current);
 // The same for an open settings file.
 float ReadZoomFrom(FILE* file);
 // Writes "zoom %d\n" (zoom x 100, truncated) under a temporary name, then
-// renames it over name. 1 on success, 0 (nothing changed) otherwise.
+// renames it over name. 1 on success, 0 (nothing changed) otherwise, also for
+// a zoom that is not a number between 1.0 and 2.0.
 int WriteZoomSetting(const char* name, float zoom);
 
 // The settings file "%s/vwredit.cfg" under ExecutablePath, into the text

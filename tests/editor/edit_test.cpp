@@ -167,10 +167,10 @@ TEST_F(EditorTest, ClipboardFilterByVariant) {
   const Case cases[] = {
       {EDIT_VARIANT_EDITOR, "a\r\nb", "a\nb"},
       {EDIT_VARIANT_EDITOR, "x`y~z\t", "xyz\t"},
-      {EDIT_VARIANT_EDITOR, "\xC8\xFA\x1A", "\xE9\xFA"},      // 200 -> 233, 250 passes, 26 dropped
-      {EDIT_VARIANT_EDITOR, "\xC1", "\xE7"},                  // the first 193 wins
-      {EDIT_VARIANT_GLIMPSE, "\xC8\xFA\x1A", "\xE9\xE2"},     // 250 dropped, 26 -> 226
-      {EDIT_VARIANT_GLIMPSE, "\xC0\xE9", "\xE9"},             // 192 is outside the 14 pairs
+      {EDIT_VARIANT_EDITOR, "\xC8\xFA\x1A", "\xC8\xFA"},      // Latin-1 passes as it is, 26 dropped
+      {EDIT_VARIANT_EDITOR, "\xC1\xE9", "\xC1\xE9"},
+      {EDIT_VARIANT_GLIMPSE, "\xC8\xFA\x1A", "\xC8\xFA"},     // letters pass, 26 dropped
+      {EDIT_VARIANT_GLIMPSE, "\xC0\xE9\xD7\xA0", "\xC0\xE9"},  // the sign 215 and 160 dropped
       {EDIT_VARIANT_GLIMPSE, "a\r\n`", "a\n"},
   };
   for (const Case& c : cases) {

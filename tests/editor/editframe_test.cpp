@@ -311,6 +311,49 @@ TEST_F(FrameTest, CompileKeysAndResult) {
   api->SetQuadDecals(0, 0);
 }
 
+// The Latin-1 letters with accents (all of 192 to 255 but the signs 215 and 247).
+std::string AccentedLetters() {
+  std::string s;
+  for (int c = 192; c <= 255; ++c)
+    if (c != 215 && c != 247) s += (char)c;
+  return s;
+}
+
+// Typed accented letters go into the text as they come, and each is drawn with
+// its own glyph: a strip whose glyphs of 192 to 255 have widths 2 to 65 tells
+// them apart.
+TEST_F(FrameTest, AccentedLettersTypedAndDrawnAsThemselves) {
+  const std::string letters = AccentedLetters();
+  ed->setText("");
+  for (char c : letters) {
+    KeyDown = 1;
+    LastKeyDown = (unsigned char)c;
+    Frame();
+  }
+  EXPECT_EQ(std::string(ed->text), letters);
+
+  int w = 0;
+  for (int c = 33; c <= 255; ++c) w += (c >= 192 ? c - 190 : 1) + 1;
+  unsigned char* strip = (unsigned char*)calloc((size_t)w * 16 * 4, 1);
+  for (int c = 33, x = 1; c <= 255; x += (c >= 192 ? c - 190 : 1) + 1, ++c)
+    for (int dx = 0; dx < (c >= 192 ? c - 190 : 1); ++dx)
+      for (int y = 0; y < 16; ++y) strip[((long)y * w + x + dx) * 4 + 3] = 255;
+  ed->editorFont.Free();
+  ASSERT_EQ(ed->editorFont.MemLoad(strip, w, 16, nullptr, 1011), 1);
+  // Eight letters a line, so that every one lies inside the view.
+  std::string text;
+  for (size_t i = 0; i < letters.size(); ++i) text += std::string(i && i % 8 == 0 ? "\n" : "") + letters[i];
+  ed->setText(text.c_str());
+  Frame();
+  std::string drawn;
+  for (const EditQuad& q : Seen) {
+    if (q.texture < 1011 || q.texture > 1011 + ed->editorFont.lastPage) continue;
+    const int width = (int)(q.w * ed->editorFont.bitmapHeight / q.h + 0.5f);
+    if (width >= 2) drawn += (char)(width + 190);
+  }
+  EXPECT_EQ(drawn, letters);
+}
+
 TEST_F(FrameTest, TypingUndoAndFlash) {
   ed->setText("");
   ed->clearUndo();

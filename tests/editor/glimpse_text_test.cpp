@@ -152,11 +152,11 @@ TEST_F(GlimpseText, EdgeCasesByProgram) {
       {"not in the table", TYPEVARS, GL, "resetTIME", "", "0"},
       {"a constant", TYPEVARS, ED, "KEY_F1", "", "1"},
       // The clipboard filter.
-      {"carriage returns, outside bytes, accents", GETCLIP, GL, "a\r\nb~`\xe9\xc8\tc", "", "7:a\nb\xe9\xe9\tc"},
-      {"every high byte kept, accents turned", GETCLIP, ED, "a\r\nb~`\xe9\xc8\tc", "", "7:a\nb\xc9\xe9\tc"},
-      {"substituted bytes kept", GETCLIP, GL, "\xb8\xd2\x1a", "", "3:\xfc\xf1\xe2"},
-      {"other high bytes dropped", GETCLIP, GL, "\xfc\xc0x\xb2\xc2", "", "3:x\xb2\xc2"},
-      {"every high byte kept", GETCLIP, ED, "\xfc\xc0x", "", "3:\xfc\xbfx"},
+      {"carriage returns, outside bytes, accents as they are", GETCLIP, GL, "a\r\nb~`\xe9\xc8\tc", "", "7:a\nb\xe9\xc8\tc"},
+      {"every high byte kept as it is", GETCLIP, ED, "a\r\nb~`\xe9\xc8\tc", "", "7:a\nb\xe9\xc8\tc"},
+      {"letters kept, the rest of 128 to 191 and the signs dropped", GETCLIP, GL, "\xb8\xd2\x1a\xd7\xf7\xa9", "", "1:\xd2"},
+      {"letters and the bytes 178 and 194 kept", GETCLIP, GL, "\xfc\xc0x\xb2\xc2", "", "5:\xfc\xc0x\xb2\xc2"},
+      {"every high byte kept", GETCLIP, ED, "\xfc\xc0x\xb8\xd7", "", "5:\xfc\xc0x\xb8\xd7"},
       {"controls dropped", GETCLIP, GL, "a\x01\x7f" "b", "", "2:ab"},
       // The cleaners.
       {"blanks outside double quotes", CLEAN, GL, "int  x = \"a b\";\r\n", "", "intx=\"a b\";"},

@@ -1,6 +1,8 @@
 // The glimpse viewer's scene-file reading (header, skipped blocks, script block
 // of formats 1 to 5, damaged files), F1 stepping and the zoom setting file.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -257,6 +259,15 @@ TEST(GlimpseStepping, NextPresentText) {
   }
 }
 
+// An index outside 0 to 3 is refused, whatever texts are present.
+TEST(GlimpseStepping, IndexOutsideTheTextsIsRefused) {
+  ViewerTexts t;
+  ReadBytes(ReadFixture("viewer/f5_four.qel"), &t);
+  for (int index : {-1, -2, -5, -6, -7, 4, 5, INT_MAX, INT_MIN}) EXPECT_EQ(NextViewerText(index, &t), -1) << index;
+  EXPECT_EQ(NextViewerText(3, &t), 0);
+  FreeViewerTexts(&t);
+}
+
 TEST(GlimpseSettings, ReadClampsAndWritesBack) {
   TempFolder dir;
   const std::string name = dir.File("vwredit.cfg");
@@ -285,6 +296,14 @@ TEST(GlimpseSettings, ReadClampsAndWritesBack) {
   }
   EXPECT_EQ(WriteZoomSetting(dir.File("missing/vwredit.cfg").c_str(), 1.5f), 0);
   EXPECT_EQ(access(dir.File("missing").c_str(), F_OK), -1);
+
+  // A zoom that is no number or lies outside 1.0 to 2.0 writes nothing: the
+  // file keeps the last good value.
+  for (float bad : {NAN, -NAN, INFINITY, -INFINITY, 0.0f, 0.99f, 2.01f, -1.5f, 1e30f}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(WriteZoomSetting(name.c_str(), bad), 0);
+    EXPECT_EQ(ReadFile(name), "zoom 200\n");
+  }
 }
 
 // LoadCFG and SaveCFG use the folder the main program sets, and write nothing before.
@@ -308,6 +327,9 @@ TEST(GlimpseSettings, LoadAndSaveThroughTheUserFolder) {
   LoadCFG();
   EXPECT_FLOAT_EQ(TextEditor.zoom, 1.5f);
   WriteFile(dir.File("vwredit.cfg"), "zoom 0\n");
+  SaveCFG();
+  EXPECT_EQ(ReadFile(dir.File("vwredit.cfg")), "zoom 150\n");
+  TextEditor.zoom = NAN;
   SaveCFG();
   EXPECT_EQ(ReadFile(dir.File("vwredit.cfg")), "zoom 150\n");
 

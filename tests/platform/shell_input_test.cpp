@@ -318,6 +318,31 @@ TEST_F(ShellInput, ReleaseClearsWhatThePressSet) {
   EXPECT_EQ(TabKeys[329], 1);
 }
 
+// An event whose counts pass its character arrays: only the characters the
+// arrays hold are read, and a negative count reads none.
+TEST_F(ShellInput, CharacterCountsBeyondTheEventAreBounded) {
+  kit::Event e = KeyDownEvent(0, 'a');
+  for (int i = 0; i < kit::EVENT_CHARACTERS; i++)
+    e.characters[i] = e.charactersIgnoringModifiers[i] = (unsigned short)('a' + i % 26);
+  e.characterCount = e.ignoringCount = 100000;
+  AppDUZODViewInput::keyDown(e);
+  for (int i = 0; i < 26; i++) {
+    EXPECT_EQ(MyUI.KeyState['a' + i], 1) << (char)('a' + i);
+    EXPECT_EQ(MyUI.PlainKeyState['a' + i], 1) << (char)('a' + i);
+  }
+  EXPECT_EQ(MyUI.LastKeyCode, (uint32_t)('a' + (kit::EVENT_CHARACTERS - 1) % 26));
+  e.type = kit::EVENT_KEY_UP;
+  AppDUZODViewInput::keyUp(e);
+  for (int i = 0; i < 26; i++) EXPECT_EQ(MyUI.KeyState['a' + i], 0) << (char)('a' + i);
+
+  memset(&MyUI, 0, sizeof MyUI);
+  e.type = kit::EVENT_KEY_DOWN;
+  e.characterCount = e.ignoringCount = -5;
+  AppDUZODViewInput::keyDown(e);
+  EXPECT_EQ(MyUI.KeyDownPassFlag, 0);
+  for (int i = 0; i < 26; i++) EXPECT_EQ(MyUI.KeyState['a' + i], 0) << (char)('a' + i);
+}
+
 // The accent key (key code 33) on AZERTY: ^ then e types ê; its release clears
 // the accented entry and the plain vowel's; a second ^ gives LastKeyDown 94.
 TEST_F(ShellInput, AccentKeyComposesAndReleases) {
