@@ -798,6 +798,7 @@ void FillPrecalcColors();
 // Folder (ending with '/') that GetAllScriptInsideFiles reads from; the folder
 // of the editor's scene script for LoadInsideFilesAllFromScript is current_path.
 extern char directory_getall[1024];
+// 1 when path names a regular file that can be opened for reading.
 int QELfexist(const char* path);
 // The editor scene's stored files: all removed; replaced by the files the
 // script text quotes (names of two characters or more, base names only), with a
