@@ -800,6 +800,11 @@ void FillPrecalcColors();
 extern char directory_getall[1024];
 // 1 when path names a regular file that can be opened for reading.
 int QELfexist(const char* path);
+// The path of a file named without a folder: current_path, '/' and the name, or
+// the name alone (the working folder) while current_path is empty. A name that
+// holds '/' or '\\' after its first character, or starts with '/', is kept as it
+// is. False when the path does not fit.
+bool CurrentFolderFile(const char* name, char* out, size_t size);
 // The editor scene's stored files: all removed; replaced by the files the
 // script text quotes (names of two characters or more, base names only), with a
 // message giving the count; one added from disk unless its base name is there.

@@ -96,11 +96,10 @@ void DoSaveQEL(const char* chosen) {
       break;
     }
   snprintf(str_directory_qel, sizeof str_directory_qel, "%.*s", cut > 0 ? cut : 0, name);
+  // A bare name goes to the current folder, or stays relative to the working
+  // folder while there is none; never to the root. Both parts always fit.
   char path[2 * VELMORA_PATH_SIZE + 16];
-  if (cut < 0)
-    snprintf(path, sizeof path, "%s/%s", current_path, name);
-  else
-    snprintf(path, sizeof path, "%s", name);
+  CurrentFolderFile(name, path, sizeof path);
 
   SaveLEVELEDITConfig();
   SetNameFile(path);

@@ -340,6 +340,15 @@ void QEL::GetAllScriptInsideFiles(const char* text) {
   });
 }
 
+bool CurrentFolderFile(const char* name, char* out, size_t size) {
+  if (!name || !out || size == 0) return false;
+  bool folder = name[0] == '/';
+  for (const char* c = name + (name[0] ? 1 : 0); *c && !folder; ++c) folder = *c == '/' || *c == '\\';
+  const int n = folder || !current_path[0] ? snprintf(out, size, "%s", name)
+                                           : snprintf(out, size, "%s/%s", current_path, name);
+  return n >= 0 && (size_t)n < size;
+}
+
 int QELfexist(const char* path) {
   FILE* f = OpenRegularFile(path);
   if (!f) return 0;
@@ -357,8 +366,8 @@ void LoadInsideFilesAllFromScript(const char* text) {
     char quoted[STORED_NAME];
     memcpy(quoted, name, length);
     quoted[length] = 0;
-    char path[2 * STORED_NAME + 8];
-    snprintf(path, sizeof path, "%s/%s", current_path, quoted);
+    char path[VELMORA_PATH_SIZE + STORED_NAME + 8];
+    if (!CurrentFolderFile(quoted, path, sizeof path)) return;
     int n = 0;
     unsigned char* bytes = ReadWholeFile(path, &n);
     if (!bytes) return;

@@ -1,6 +1,6 @@
 // The glimpse viewer's scene-file reading (header, skipped blocks, script block
-// of formats 1 to 5, damaged files, files that are not regular files), F1
-// stepping and the zoom setting file.
+// of formats 1 to 5, damaged files, relative names, files that are not regular
+// files), F1 stepping and the zoom setting file.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -218,6 +218,25 @@ TEST(GlimpseSceneTexts, UnreadableFileGivesNoText) {
   EXPECT_EQ(t.damaged, 1);
   EXPECT_EQ(t.text[0], nullptr);
   EXPECT_EQ(NextViewerText(0, &t), 0);
+}
+
+// A scene named relative to the working folder is read from there, as glimpse
+// gets it from its command line or a dropped file.
+TEST(GlimpseSceneTexts, RelativeNameIsReadFromTheWorkingFolder) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(VELMORA_SAMPLES), 0);
+  ViewerTexts here, up;
+  const int read = ReadViewerTextsFile("welcome.qel", &here);
+  const int readUp = ReadViewerTextsFile("../samples/welcome.qel", &up);
+  ASSERT_EQ(chdir(cwd), 0);
+  for (ViewerTexts* t : {&here, &up}) {
+    EXPECT_EQ(t->damaged, 0);
+    EXPECT_NE(t->text[0], nullptr);
+    FreeViewerTexts(t);
+  }
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(readUp, 1);
 }
 
 // A device that never ends, a pipe without a writer and a folder are refused at
