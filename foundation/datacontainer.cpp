@@ -2,10 +2,10 @@
 #include "foundation/datacontainer.h"
 
 #include <string.h>    // Required for: memcpy(), memset(), memchr()
-#include <sys/stat.h>  // Required for: fstat()
 
 #include "foundation/globals.h"
 #include "foundation/inflate.h"
+#include "foundation/regularfile.h"  // Required for: RegularFileBytesLeft()
 
 namespace {
 
@@ -49,10 +49,8 @@ struct ChunkSource {
 
 // Bytes from the file's position to its end; unknown (large) for non-seekable streams.
 unsigned long long FileBytesLeft(FILE* f) {
-  struct stat st;
-  long pos = ftell(f);
-  if (pos < 0 || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return ~0ull;
-  return st.st_size > pos ? (unsigned long long)(st.st_size - pos) : 0;
+  const long long left = RegularFileBytesLeft(f);
+  return left < 0 ? ~0ull : (unsigned long long)left;
 }
 
 }  // namespace

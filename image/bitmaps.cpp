@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
+
 namespace {
 
 unsigned Le16(const unsigned char* p) { return p[0] | (unsigned)p[1] << 8; }
@@ -105,7 +107,7 @@ long getLBMchunk(FILE* file, const char* tag) {
 void READ_LBM(char* name, IMAGE_DATAS* image, int /*mode*/) {
   if (image == nullptr) return;
   Empty(image);
-  FILE* file = name != nullptr && name[0] != '\0' ? fopen(name, "rb") : nullptr;
+  FILE* file = name != nullptr && name[0] != '\0' ? OpenRegularFile(name) : nullptr;
   if (file == nullptr) return;
   unsigned char header[12];
   unsigned char palette[768] = {};

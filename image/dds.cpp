@@ -4,13 +4,14 @@
 #include "image/dds.h"
 
 #include <pthread.h>   // Required for: decoding large pictures in bands
-#include <sys/stat.h>  // Required for: fstat, to see a short file before allocating
 #include <unistd.h>    // Required for: sysconf
 
 #include <cmath>    // Required for: sqrt
 #include <cstdint>  // Required for: uint32_t, uint64_t
 #include <cstdlib>
 #include <cstring>
+
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile(), RegularFileBytesLeft()
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>  // Required for: the AVX2 block decoders
@@ -515,10 +516,8 @@ bool DDSFILE::Read(void* out, size_t bytes) {
 // Bytes left to read; SIZE_MAX when the file's size can't be known.
 size_t DDSFILE::Remaining() {
   if (file == nullptr) return memory ? memorySize - memoryPos : 0;
-  struct stat st;
-  const long at = ftell(file);
-  if (at < 0 || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return SIZE_MAX;
-  return st.st_size > at ? (size_t)(st.st_size - at) : 0;
+  const long long left = RegularFileBytesLeft(file);
+  return left < 0 ? SIZE_MAX : (size_t)left;
 }
 
 bool DDSFILE::LoadMemory(const unsigned char* bytes, size_t size) {
@@ -807,7 +806,7 @@ void DDSFILE::Free() {
 void READ_DDS(const char* name, IMAGE_DATAS* record, int) {
   if (record == nullptr) return;
   DDSFILE dds;
-  dds.file = name ? fopen(name, "rb") : nullptr;
+  dds.file = OpenRegularFile(name);
   if (dds.file != nullptr) {
     dds.iLoadDdsInternal();
     fclose(dds.file);

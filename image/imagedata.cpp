@@ -8,6 +8,8 @@
 #include <fcntl.h>   // Required for: open with O_EXCL
 #include <unistd.h>  // Required for: getpid, close, unlink
 
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
+
 void CNV_SQUARED(IMAGE_DATAS* image, int larger) {
   if (image->width == image->height) return;
   unsigned w = (unsigned)image->width, h = (unsigned)image->height;
@@ -87,12 +89,11 @@ void ImageFree(IMAGE_DATAS* image) {
 
 unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes) {
   if (name == nullptr || name[0] == '\0' || size == nullptr) return nullptr;
-  FILE* f = fopen(name, "rb");
+  long long length = 0;
+  FILE* f = OpenRegularFile(name, &length);
   if (f == nullptr) return nullptr;
   unsigned char* data = nullptr;
-  long length = -1;
-  if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);
-  if (length >= 0 && (unsigned long)length <= maxBytes && fseek(f, 0, SEEK_SET) == 0) {
+  if ((unsigned long long)length <= maxBytes) {
     data = (unsigned char*)malloc(length > 0 ? (size_t)length : 1);
     if (data != nullptr && fread(data, 1, (size_t)length, f) != (size_t)length) {
       free(data);

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "foundation/debuglog.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 
 namespace {
 
@@ -288,7 +289,7 @@ void my_error_exit(jpeg_common_struct* cinfo) {
 
 void READ_JPEG(const char* name, IMAGE_DATAS* image, int) {
   if (name == nullptr || image == nullptr) return;
-  FILE* file = fopen(name, "rb");
+  FILE* file = OpenRegularFile(name);
   if (file == nullptr) return;
   jpeg_decompress_struct cinfo;
   memset(&cinfo, 0, sizeof cinfo);  // destroy is safe even if create never ran

@@ -4,18 +4,18 @@
 #include "mesh/objectblock.h"
 
 #include <errno.h>     // Required for: errno, EEXIST
-#include <fcntl.h>     // Required for: open(), O_EXCL, O_NOFOLLOW, O_NONBLOCK
+#include <fcntl.h>     // Required for: open(), O_EXCL, O_NOFOLLOW
 #include <limits.h>    // Required for: INT_MAX
 #include <stdio.h>     // Required for: fdopen(), setvbuf(), fwrite(), fclose(), snprintf()
 #include <stdlib.h>    // Required for: malloc(), calloc(), free()
 #include <string.h>    // Required for: memcpy(), memchr(), strnlen()
-#include <sys/stat.h>  // Required for: fstat(), S_ISREG
 #include <unistd.h>    // Required for: close(), unlink()
 
 #include <initializer_list>  // Required for: the loop over a face's three corners
 
 #include "foundation/datacontainer.h"
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "mesh/object3d.h"
 
 std::atomic<int> ID_TEMPORARY_FILES{-1};
@@ -426,17 +426,12 @@ void AwakeFromFile(CObject3D* o) {
   if (!named) return;
   // Only the plain file the sleep created: a link put in its place is not
   // followed, and a pipe does not hold the open.
-  const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (!f) {
-    close(fd);
-    return;
-  }
+  long long size = 0;
+  FILE* f = OpenRegularFile(name, &size, true);
+  if (!f) return;
   setvbuf(f, nullptr, _IONBF, 0);
   CDataReader in;
-  if (st.st_size >= 0 && st.st_size <= INT_MAX) in.get(f, (int)st.st_size);
+  if (size <= INT_MAX) in.get(f, (int)size);
   fclose(f);
   unlink(name);
   ReadSleepRecord(o, &in);

@@ -3,25 +3,38 @@
 // (the raw key-frame record with all 8192 TAG flags). Files are checked whole
 // before the record changes and written through a temporary file.
 #include <ctype.h>
+#include <limits.h>  // Required for: LLONG_MAX
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "editor/state/anim.h"
-#include "image/imagedata.h"  // Required for: CFileReplace
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile(), RegularFileBytesLeft()
+#include "image/imagedata.h"        // Required for: CFileReplace
 #include "scene/sceneio.h"
 
 char tmp_str_balise[512];
 
 char* gettextvalue(FILE* f) {
+  long long left = RegularFileBytesLeft(f);
+  if (left < 0) left = LLONG_MAX;
+  return gettextvalue(f, &left);
+}
+
+char* gettextvalue(FILE* f, long long* left) {
   char line[512];
   tmp_str_balise[0] = 0;
-  if (!f || !fgets(line, sizeof line, f)) return nullptr;
-  if (!strchr(line, '\n')) {  // an overlong line: the rest of it is passed over
-    int c;
-    while ((c = getc(f)) != EOF && c != '\n') {
-    }
+  if (!f || !left || *left <= 0) return nullptr;
+  // At most 511 characters of the line are kept, the rest of it is passed over.
+  size_t kept = 0;
+  int c = EOF;
+  while (*left > 0 && (c = getc(f)) != EOF) {
+    --*left;
+    if (kept + 1 < sizeof line) line[kept++] = (char)c;
+    if (c == '\n') break;
   }
+  if (kept == 0 && c == EOF) return nullptr;
+  line[kept] = 0;
   const char* open = strchr(line, '>');
   if (!open) return tmp_str_balise;
   ++open;
@@ -80,16 +93,27 @@ class TextOut {
   FILE* f;
 };
 
-// Values read line after line; a value that does not parse is not stored.
+// Values read line after line, within the file's size at opening; a value that
+// does not parse is not stored.
 class TextIn {
  public:
-  explicit TextIn(FILE* file) : f(file) {}
+  TextIn(FILE* file, long long bytes) : f(file), size(bytes), left(bytes) {}
   const char* Next() {
-    const char* v = gettextvalue(f);
+    const char* v = gettextvalue(f, &left);
     return v ? v : "";
   }
   void Skip(long long lines) {
-    for (long long k = 0; k < lines; ++k) gettextvalue(f);
+    for (long long k = 0; k < lines && left > 0; ++k) gettextvalue(f, &left);
+  }
+  // Lines left from the current position (an overlong line counts once).
+  long long LinesLeft() {
+    long long n = 0;
+    while (gettextvalue(f, &left)) ++n;
+    return n;
+  }
+  void Rewind() {
+    rewind(f);
+    left = size;
   }
   bool Int(int* v) { return sscanf(Next(), "%d", v) == 1; }
   void Float(float* v) {
@@ -114,14 +138,8 @@ class TextIn {
     Float(&a->morphAddedKeys[j][k]);
   }
   FILE* f;
+  long long size, left;
 };
-
-// Lines left from the current position (an overlong line counts once).
-long long LinesLeft(FILE* f) {
-  long long n = 0;
-  while (gettextvalue(f)) ++n;
-  return n;
-}
 
 // The largest NBFRAMES a record may hold.
 int LastKeyCap() { return (SceneKeyCap < ANIM_SLOTS ? SceneKeyCap : ANIM_SLOTS) - 1; }
@@ -289,11 +307,12 @@ bool QEL::SaveAnim(const char* path) {
 bool QEL::LoadAnim(const char* path) {
   if (SingleObject) return LoadAnimSingle(path);
   LoadErrorText[0] = 0;
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  long long size = 0;
+  FILE* f = OpenRegularFile(path, &size);
   if (!Opened(f, LoadErrorText, path)) return false;
 
   // The counts first, and enough lines for every value they ask for.
-  TextIn in(f);
+  TextIn in(f, size);
   in.Skip(2);
   int last = 0, w = 0, added = 0;
   if (!in.Int(&last) || last < 0 || last > LastKeyCap()) return Refuse(LoadErrorText, f, "NBFRAMES is missing or out of range");
@@ -302,8 +321,8 @@ bool QEL::LoadAnim(const char* path) {
     return Refuse(LoadErrorText, f, "an object count is missing or out of range");
   const long long n = (long long)last + 1;
   const long long after = 4 + 5 * n + w * (3 + 4 * n) + added * (3 + 5 * n);
-  if (LinesLeft(f) < after) return Refuse(LoadErrorText, f, "it ends before its last value");
-  rewind(f);
+  if (in.LinesLeft() < after) return Refuse(LoadErrorText, f, "it ends before its last value");
+  in.Rewind();
 
   anim_class* a = TargetRecord(this);
   AnimUpdated = 1;
@@ -391,9 +410,10 @@ bool QEL::LoadAnimSingle(const char* path) {
     snprintf(LoadErrorText, sizeof LoadErrorText, "animation not loaded: the scene's animation has no keys to fill");
     return false;
   }
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  long long size = 0;
+  FILE* f = OpenRegularFile(path, &size);
   if (!Opened(f, LoadErrorText, path)) return false;
-  TextIn in(f);
+  TextIn in(f, size);
   in.Skip(1);
   int fileLast = 0;
   if (!in.Int(&fileLast)) return Refuse(LoadErrorText, f, "NBFRAMES is missing");
@@ -401,8 +421,8 @@ bool QEL::LoadAnimSingle(const char* path) {
   long long keys = (long long)a->nbFrames - a->key + 1;
   if (keys > (long long)fileLast + 1) keys = (long long)fileLast + 1;
   if (keys < 0) keys = 0;
-  if (LinesLeft(f) < 3 + 5 * keys) return Refuse(LoadErrorText, f, "it ends before its last value");
-  rewind(f);
+  if (in.LinesLeft() < 3 + 5 * keys) return Refuse(LoadErrorText, f, "it ends before its last value");
+  in.Rewind();
   in.Skip(3);
   in.Vector(&a->startPositionAdded[c]);
   in.Vector(&a->startRotationAdded[c]);
@@ -434,12 +454,9 @@ bool QEL::SaveAnimANM(const char* path) {
 
 bool QEL::LoadAnimANM(const char* path) {
   LoadErrorText[0] = 0;
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  long long size = 0;
+  FILE* f = OpenRegularFile(path, &size);
   if (!Opened(f, LoadErrorText, path)) return false;
-  long long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  rewind(f);
-  if (size < 0) return Refuse(LoadErrorText, f, "it cannot be read");
   if (size < ANM_HEAD) return Refuse(LoadErrorText, f, "it ends inside its head");
   unsigned char* data = (unsigned char*)malloc((size_t)size);
   if (!data) return Refuse(LoadErrorText, f, "it does not fit in memory");

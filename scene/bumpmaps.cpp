@@ -1,6 +1,6 @@
 // Bump maps and what the scene derives from them on the renderer: normal maps
 // (s + 448), displacement (s + 2496) and horizon maps (s + 1120), and the lit
-// vegetation textures (s + 2944).
+// vegetation textures (s + 2944); height fields made from a texture's colours.
 #include <limits.h>
 #include <math.h>
 #include <stdlib.h>
@@ -284,6 +284,22 @@ void QEL::CreateBumpMap(int s, char* heights, int w, int hh) {
     }
   }
   free(M);
+}
+
+char* QEL::CalculateBumpMap(int s) {
+  if (s < 0 || s >= SCENE_SLOTS) return nullptr;
+  const TextureSlot& t = Textures[s];
+  if (!t.Pixels || t.Width < 1 || t.Height < 1) return nullptr;
+  const size_t n = static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height);
+  char* heights = static_cast<char*>(malloc(n));
+  if (!heights) return nullptr;
+  // 0.3 R + 0.6 G + 0.1 B in tenths, so that the integer part is exact: white
+  // gives 255, the most there is.
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char* p = t.Pixels + i * 4;
+    heights[i] = static_cast<char>((3 * p[0] + 6 * p[1] + p[2]) / 10);
+  }
+  return heights;
 }
 
 void QEL::BumpMapVoid(int s) {

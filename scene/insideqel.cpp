@@ -35,8 +35,7 @@ bool Selected(const int* rows, int count, int row) {
 bool DiskName(const QELFile& f, char* out, size_t size) {
   const char* base = BaseOf(f.name);
   if (!SceneStoredNameValid(base)) return false;
-  const int n = snprintf(out, size, "%s/%s", current_path, base);
-  return n > 0 && (size_t)n < size;
+  return CurrentFolderFile(base, out, size);
 }
 
 bool WriteWhole(const char* path, const unsigned char* data, int size) {

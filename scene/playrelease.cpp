@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "foundation/regularfile.h"  // OpenRegularFile
 #include "foundation/text.h"  // str_cmp_match
 #include "image/imagedata.h"  // CFileReplace, ImageBytes
 #include "mesh/object3d.h"
@@ -196,14 +197,9 @@ int QEL::RawData(int read) {
     RawDataInMemory = 0;
     return 0;
   }
-  FILE* f = fopen(RawDataFileName, "rb");
+  long long size = 0;
+  FILE* f = OpenRegularFile(RawDataFileName, &size);
   if (!f) return -1;
-  long long size = -1;
-  if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
-  if (size < 0 || fseeko(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return -1;
-  }
   SwapReader in = {f, size};
   std::vector<SwapEntry> entries;
   bool seen[SCENE_SLOTS] = {};

@@ -1,6 +1,7 @@
 // The steps after the sections of a scene load (bounds, links, deferred
 // textures, light maps computed at load, flat bump maps, automatic save, vertex
-// buffers, final flags), the world-object links and the light-map workers.
+// buffers, final flags), the world-object links, the visibility walk over them
+// and the light test built on it, and the light-map workers.
 #include "scene/postload.h"
 
 #include <math.h>
@@ -15,6 +16,7 @@
 #include "mesh/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/lightbsp.h"  // Required for: CBSPLight::LightObject
 #include "scene/sceneio.h"
 
 QEL* LM_SC = nullptr;
@@ -511,6 +513,69 @@ void QEL::RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator*
     if (b != -1) RecursCoplanarFaces(tag, group, b, ref, gen);
     face = gen->Face_20(face);
   }
+}
+
+// Visibility walks ------------------------------------------------------------------
+
+namespace {
+
+// Every coordinate of p strictly inside the box grown by m on each side.
+bool InsideGrown(const CVector& p, const float* b, float m) {
+  return b[0] - m < p.x && p.x < b[1] + m && b[2] - m < p.y && p.y < b[3] + m && b[4] - m < p.z && p.z < b[5] + m;
+}
+
+// Overlapping "Exterior" objects are one open space: the unmarked ones whose
+// position lies in k's box grown by 1, or whose box so grown holds k's position,
+// are marked with it (and not walked from).
+void ExteriorPass(QEL* q, int k, int n) {
+  const CObject3D* o = q->World[k];
+  if (!o || o->Status != 2) return;
+  for (int j = 0; j < n; ++j) {
+    CObject3D* w = q->World[j];
+    if (j == k || !w || w->InView != 0 || w->Status != 2) continue;
+    if (InsideGrown(w->Coo, o->Bounds, 1.0f) || InsideGrown(o->Coo, w->Bounds, 1.0f)) w->InView = 1;
+  }
+}
+
+}  // namespace
+
+void QEL::Recurs_CheckVisibility(int prev, int cur, int depth, int max) {
+  const int n = WorldCount(this);
+  if (n == 0) return;
+  if (depth == 0)
+    for (int i = 0; i < n; ++i)
+      if (World[i]) World[i]->InView = 0;
+  if (cur < 0 || cur >= n || !World[cur]) return;
+  if (depth == 0) {
+    World[cur]->InView = 1;
+    ExteriorPass(this, cur, n);
+  }
+  if (depth >= max) return;
+  int reached[kLinks];
+  int count = 0;
+  for (int k = 0; k < worldAdjacencyCount[cur] && k < kLinks; ++k) {
+    const int l = worldAdjacency[cur][k];
+    if (l == prev || l < 0 || l >= n || !World[l] || World[l]->InView != 0) continue;
+    World[l]->InView = 1;
+    reached[count++] = l;
+  }
+  for (int k = 0; k < count; ++k) ExteriorPass(this, reached[k], n);
+  for (int k = 0; k < count; ++k) Recurs_CheckVisibility(cur, reached[k], depth + 1, max);
+}
+
+bool QEL::PrimaryLight(int n, int c) {
+  if (c < 0) return true;
+  const int count = WorldCount(this);
+  const int owner = c < SCENE_LIGHTS && BSPLights[c] ? BSPLights[c]->LightObject : -1;
+  // The objects seen from the light's own object within two link steps.
+  Recurs_CheckVisibility(-1, owner, 0, 2);
+  if (owner == n) return true;
+  if (n < 0 || n >= count || !World[n]) return false;
+  if (World[n]->InView > 0) return true;
+  const CVector p = World[n]->Coo;
+  for (int i = 0; i < count; ++i)
+    if (i != n && World[i] && World[i]->InView > 0 && InsideGrown(p, World[i]->Bounds, 0.1f)) return true;
+  return false;
 }
 
 // Bounds -----------------------------------------------------------------------

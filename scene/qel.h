@@ -621,6 +621,10 @@ class QEL : public QELFields {
 
   // Bump, normal, horizon and lit textures (bumpmaps.cpp).
   void CreateBumpMap(int slot, char* heights, int width, int height);
+  // A new height field (malloc, the caller frees it) of the texture slot's size:
+  // each height the integer part of 0.3 R + 0.6 G + 0.1 B of its pixel. Null for
+  // a slot out of range or without pixels.
+  char* CalculateBumpMap(int slot);
   void BumpMapVoid(int slot);
   void GenerateFakeBumpTexture(int slot, char* heights, int width, int height);
   void FreeBumpMap(int slot);
@@ -688,6 +692,16 @@ class QEL : public QELFields {
   void CalcLinks();
   bool LinkOk(int a, int b);
   int DistanceLinkWO(int prev, int cur, int target, int depth);
+  // Marks (CObject3D::InView 1) the world objects reachable from cur within max
+  // link steps, overlapping "Exterior" objects counting as one space; prev is
+  // not walked back to. Callers pass prev -1 and depth 0, which first clears
+  // every mark (a cur that is not a world object then marks nothing).
+  void Recurs_CheckVisibility(int prev, int cur, int depth, int max);
+  // Whether light c (negative: any light) reaches world object n: its own
+  // object, an object seen from it within two link steps, or one whose position
+  // lies strictly inside such an object's box grown by 0.1. The light's own
+  // object is the one its shadow tree names; the walk leaves its marks.
+  bool PrimaryLight(int n, int c);
   int TagWorldObjects(int prev, int cur, int target, int bit, int depth);
   void RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator* gen);
   void Boxes(int n);
@@ -798,7 +812,13 @@ void FillPrecalcColors();
 // Folder (ending with '/') that GetAllScriptInsideFiles reads from; the folder
 // of the editor's scene script for LoadInsideFilesAllFromScript is current_path.
 extern char directory_getall[1024];
+// 1 when path names a regular file that can be opened for reading.
 int QELfexist(const char* path);
+// The path of a file named without a folder: current_path, '/' and the name, or
+// the name alone (the working folder) while current_path is empty. A name that
+// holds '/' or '\\' after its first character, or starts with '/', is kept as it
+// is. False when the path does not fit.
+bool CurrentFolderFile(const char* name, char* out, size_t size);
 // The editor scene's stored files: all removed; replaced by the files the
 // script text quotes (names of two characters or more, base names only), with a
 // message giving the count; one added from disk unless its base name is there.

@@ -8,8 +8,9 @@
 
 #include "editor/state/editorhooks.h"  // Required for: POK_INFO
 #include "editor/state/savestate.h"
-#include "foundation/globals.h"  // Required for: current_path
-#include "foundation/text.h"     // Required for: getExt
+#include "foundation/globals.h"      // Required for: current_path
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile
+#include "foundation/text.h"         // Required for: getExt
 #include "image/png.h"
 #include "render/api.h"          // Required for: Render
 #include "render/imagefiles.h"   // Required for: READ_IMAGE, RESAMPLEIMGWH
@@ -95,11 +96,10 @@ void DoSaveQEL(const char* chosen) {
       break;
     }
   snprintf(str_directory_qel, sizeof str_directory_qel, "%.*s", cut > 0 ? cut : 0, name);
+  // A bare name goes to the current folder, or stays relative to the working
+  // folder while there is none; never to the root. Both parts always fit.
   char path[2 * VELMORA_PATH_SIZE + 16];
-  if (cut < 0)
-    snprintf(path, sizeof path, "%s/%s", current_path, name);
-  else
-    snprintf(path, sizeof path, "%s", name);
+  CurrentFolderFile(name, path, sizeof path);
 
   SaveLEVELEDITConfig();
   SetNameFile(path);
@@ -180,7 +180,8 @@ char* ReadPreviewQEL(const char* path) {
   char* text = (char*)calloc(PREVIEW_TEXT_SIZE, 1);
   if (!text) return nullptr;
   if (!path) path = "";
-  FILE* f = fopen(path, "rb");
+  long long left = 0;
+  FILE* f = OpenRegularFile(path, &left);
   unsigned char header[SCENE_HEADER_SIZE];
   if (!f || fread(header, 1, sizeof header, f) != sizeof header) {
     if (f) fclose(f);
@@ -189,10 +190,7 @@ char* ReadPreviewQEL(const char* path) {
              f ? "The file is shorter than a scene file header." : "The file cannot be read.");
     return text;
   }
-  long long left = -1;
-  const long here = ftell(f);
-  if (here >= 0 && fseek(f, 0, SEEK_END) == 0) left = ftell(f) - here;
-  if (left < 0 || fseek(f, here, SEEK_SET) != 0) left = 0;
+  left -= SCENE_HEADER_SIZE;
 
   char description[SCENE_COMMENT];
   description[0] = 0;

@@ -13,8 +13,9 @@ enum { PREVIEW_TEXT_SIZE = 16384 };
 extern IMAGE_DATAS im_thumb;
 
 // Saves the editor's scene under the name (".qel" added unless the extension is
-// QEL or QELVR; a bare name goes to the current folder). A failed save is shown
-// through POK_INFO with the writer's reason.
+// QEL or QELVR; a bare name goes to the current folder, or stays relative to the
+// working folder while current_path is empty). A failed save is shown through
+// POK_INFO with the writer's reason.
 void DoSaveQEL(const char* name);
 // Empties the editor's scene for a new one, keeping what the keep options spare.
 void doNewQEL();

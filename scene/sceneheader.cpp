@@ -3,9 +3,9 @@
 #include <stddef.h>  // Required for: offsetof
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>  // Required for: fstat
 
-#include "foundation/globals.h"  // Required for: MyFILEBuffer, the in-memory scene image
+#include "foundation/globals.h"      // Required for: MyFILEBuffer, the in-memory scene image
+#include "foundation/regularfile.h"  // Required for: RegularFileBytesLeft()
 #include "scene/sceneio.h"
 
 static_assert(sizeof(SceneHeader) == SCENE_HEADER_SIZE, "header record is 360 bytes");
@@ -27,9 +27,9 @@ void SceneReader::OpenFile(FILE* f) {
   long start = ftell(f);
   if (start < 0) return;
   // A plain file's size from its record; other files by seeking to their end.
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (st.st_size >= start) size = st.st_size - start;
+  const long long left = RegularFileBytesLeft(f);
+  if (left >= 0) {
+    size = left;
     return;
   }
   if (fseek(f, 0, SEEK_END) == 0) {

@@ -169,8 +169,12 @@ bool SceneReadAnimRecord(anim_class* a, SceneReader* in);
 // Animation files (animfiles.cpp): the value of a text line (after the first
 // '>' up to the next '<') in the shared 512-byte buffer, reading at most 511
 // characters of the line and passing over the rest; null at the end of the file.
+// The second form reads no more than *left bytes and counts them off: named
+// files are read within the size they had when opened. The first takes what is
+// left of a regular file, and reads any other stream to its end.
 extern char tmp_str_balise[512];
 char* gettextvalue(FILE* f);
+char* gettextvalue(FILE* f, long long* left);
 // The name the editor saves a text animation under: ".anim" appended unless
 // the extension already is "anim" in any letter case. False when it does not fit.
 bool AnimFileName(const char* chosen, char* out, size_t size);

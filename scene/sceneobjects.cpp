@@ -2,11 +2,15 @@
 // packed, full and raw forms, and the L.O.D. meshes of added objects. Counts,
 // lengths and vertex indices are checked against the bytes there are before
 // anything is allocated.
+#include <float.h>  // Required for: FLT_MIN
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>  // Required for: madvise
 #include <unistd.h>    // Required for: sysconf
+
+#include <algorithm>  // Required for: std::max
+#include <cmath>      // Required for: std::isfinite, std::fabs
 
 #include "foundation/datacontainer.h"
 #include "mesh/object3d.h"
@@ -15,9 +19,6 @@
 #include "scene/scenesource.h"
 
 namespace {
-
-// 1 / 65535 as the packed positions are rebuilt with it.
-const float kUnquantise = 1.5259022e-05f;
 
 // Largest vertex or face count the 16-bit packed form can hold.
 const int kWordCount = 65535;
@@ -138,6 +139,7 @@ void WriteWorldRecord(SceneOutput* r, const CObject3D* o, const SceneHeader& h, 
   if (packed) {
     CVector mn, mx;
     BoxOf(o->Vertices, nv, &mn, &mx);
+    ScenePackedBox(&mn, &mx);
     PutVector(r, mn);
     PutVector(r, mx);
     for (int i = 0; i < nv; ++i) {
@@ -246,6 +248,7 @@ void WriteAddedRecord(SceneOutput* r, const QEL* q, int index, const CObject3D* 
     CVector mn, mx;
     if (nk == 0) {
       BoxOf(o->Vertices, nv, &mn, &mx);
+      ScenePackedBox(&mn, &mx);
       PutVector(r, mn);
       PutVector(r, mx);
       for (int i = 0; i < nv; ++i) {
@@ -256,6 +259,7 @@ void WriteAddedRecord(SceneOutput* r, const QEL* q, int index, const CObject3D* 
       for (int i = 0; i < nv; ++i) PutPair(r, o->Vertices[i].Map);
       for (int k = 0; k < nk; ++k) {
         BoxOf(o->Keys[k], nv, &mn, &mx);
+        ScenePackedBox(&mn, &mx);
         PutVector(r, mn);
         PutVector(r, mx);
         for (int i = 0; i < nv; ++i) PutQuantised(r, o->Keys[k][i], mn, mx);
@@ -364,9 +368,9 @@ bool FaceInRange(const CFace& c, int nv) {
 
 // Positions rebuilt from words inside the box.
 void Unquantise(const unsigned char* p, const CVector& mn, const CVector& mx, CVector* out) {
-  out->x = (float)LE16(p) * ((mx.x - mn.x) * kUnquantise) + mn.x;
-  out->y = (float)LE16(p + 2) * ((mx.y - mn.y) * kUnquantise) + mn.y;
-  out->z = (float)LE16(p + 4) * ((mx.z - mn.z) * kUnquantise) + mn.z;
+  out->x = SceneUnquantise(LE16(p), mn.x, mx.x);
+  out->y = SceneUnquantise(LE16(p + 2), mn.y, mx.y);
+  out->z = SceneUnquantise(LE16(p + 4), mn.z, mx.z);
 }
 
 // Texture numbers of a face read in import mode.
@@ -823,6 +827,81 @@ void ReadSection(QEL* q, SceneReader* in, const char* what, bool perObject, int 
 }
 
 }  // namespace
+
+// Packed positions -------------------------------------------------------------
+
+namespace {
+
+// Floats in an order that follows their values (negatives reversed).
+unsigned OrderKey(float f) {
+  unsigned bits;
+  memcpy(&bits, &f, 4);
+  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+float FromOrderKey(unsigned key) {
+  const unsigned bits = key & 0x80000000u ? key & 0x7FFFFFFFu : ~key;
+  float f;
+  memcpy(&f, &bits, 4);
+  return f;
+}
+
+// The largest maximum whose top word rebuilds to no more than mx. The rebuilt
+// top grows with the maximum, so a search over the floats between the minimum
+// (whose top is the minimum) and a maximum found too large settles it.
+float PackedMax(float mn, float mx) {
+  if (!(mx > mn) || !std::isfinite(mx - mn)) return mx;
+  const auto top = [mn](float m) { return SceneUnquantise(kWordCount, mn, m); };
+  float d = std::max(std::max(std::fabs(mx), std::fabs(mn)), FLT_MIN) * 0x1p-20f;
+  float above = mx + d;
+  for (int k = 0; k < 64 && std::isfinite(above) && top(above) <= mx; ++k) above = mx + (d *= 2.0f);
+  if (!std::isfinite(above) || top(above) <= mx) return mx;
+  unsigned low = OrderKey(mn), high = OrderKey(above);  // top(low) <= mx < top(high)
+  while (high - low > 1) {
+    const unsigned mid = low + (high - low) / 2;
+    if (top(FromOrderKey(mid)) <= mx)
+      low = mid;
+    else
+      high = mid;
+  }
+  return FromOrderKey(low);
+}
+
+}  // namespace
+
+void ScenePackedBox(CVector* mn, CVector* mx) {
+  mn->x += 0.0f, mn->y += 0.0f, mn->z += 0.0f;  // -0 rebuilds as 0
+  mx->x = PackedMax(mn->x, mx->x);
+  mx->y = PackedMax(mn->y, mx->y);
+  mx->z = PackedMax(mn->z, mx->z);
+}
+
+unsigned short SceneQuantise(float c, float mn, float mx) {
+  const float extent = mx - mn;
+  if (!(extent > 0.0f) || !(c >= mn)) return 0;
+  if (!std::isfinite(extent)) {
+    const float q = (c - mn) * 65535.0f / extent;
+    return q >= 0.0f && q < 65536.0f ? (unsigned short)(int)q : 0;
+  }
+  // The rebuilt values grow with the word: start from the estimate, then halve.
+  int low = 0, high = kWordCount + 1;  // SceneUnquantise(low) <= c, high past the answer
+  const double step = (double)(extent * 1.5259022e-05f);
+  const double guess = step > 0.0 ? (double)(c - mn) / step : 0.0;
+  const int e = guess >= kWordCount ? kWordCount : guess > 0.0 ? (int)guess : 0;
+  if (SceneUnquantise(e, mn, mx) <= c) {
+    low = e;
+    if (e < kWordCount && SceneUnquantise(e + 1, mn, mx) > c) high = e + 1;
+  } else {
+    high = e;
+  }
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    if (SceneUnquantise(mid, mn, mx) <= c)
+      low = mid;
+    else
+      high = mid;
+  }
+  return (unsigned short)low;
+}
 
 // Writing ----------------------------------------------------------------------
 

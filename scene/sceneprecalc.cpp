@@ -49,9 +49,9 @@ Sizes SizesOf(const Form& f) {
 }
 
 void Unquantise(const unsigned char* p, const CVector& mn, const CVector& mx, CVector* out) {
-  out->x = (float)SceneLE16(p) * ((mx.x - mn.x) * kUnquantise) + mn.x;
-  out->y = (float)SceneLE16(p + 2) * ((mx.y - mn.y) * kUnquantise) + mn.y;
-  out->z = (float)SceneLE16(p + 4) * ((mx.z - mn.z) * kUnquantise) + mn.z;
+  out->x = SceneUnquantise(SceneLE16(p), mn.x, mx.x);
+  out->y = SceneUnquantise(SceneLE16(p + 2), mn.y, mx.y);
+  out->z = SceneUnquantise(SceneLE16(p + 4), mn.z, mx.z);
 }
 
 bool InRange(const CFace& c, int nv) {
@@ -221,6 +221,7 @@ void WriteRecord(SceneOutput* r, const CObject3D* o, const Form& f) {
       if (p.y > mx.y) mx.y = p.y;
       if (p.z > mx.z) mx.z = p.z;
     }
+    ScenePackedBox(&mn, &mx);
     PutVector(r, mn);
     PutVector(r, mx);
     for (int i = 0; i < nv; ++i) {

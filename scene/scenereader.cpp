@@ -5,8 +5,9 @@
 #include <string.h>
 #include <unistd.h>  // Required for: usleep
 
-#include "foundation/globals.h"  // Required for: MyFILEBuffer, the in-memory scene image
-#include "render/api.h"          // Required for: the renderer's light count
+#include "foundation/globals.h"      // Required for: MyFILEBuffer, the in-memory scene image
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile
+#include "render/api.h"              // Required for: the renderer's light count
 #include "scene/sceneio.h"
 
 namespace {
@@ -114,8 +115,9 @@ int Myfread(void* dst, int size, int count, FILE* f) {
 }
 
 FILE* Myfopen(const char* path, const char* mode) {
-  if (MyFILEBuffer) return nullptr;
-  return path && mode ? fopen(path, mode) : nullptr;
+  if (MyFILEBuffer || !path || !mode) return nullptr;
+  // Named files are read only when they are regular files; writes open as asked.
+  return mode[0] == 'r' && !strchr(mode, '+') ? OpenRegularFile(path) : fopen(path, mode);
 }
 
 void Myfclose(FILE* f) {
@@ -144,7 +146,7 @@ bool QEL::Load(const char* path, unsigned options) {
     long long left = MyFILEBuffer < end ? end - MyFILEBuffer : 0;
     in.OpenMemory(reinterpret_cast<const unsigned char*>(MyFILEBuffer), left);
   } else {
-    f = path ? fopen(path, "rb") : nullptr;
+    f = OpenRegularFile(path);
     if (!f) {
       LoadFailed = 1;
       snprintf(LoadErrorText, sizeof LoadErrorText, "cannot open scene file %s", path ? path : "");

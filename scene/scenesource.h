@@ -162,12 +162,18 @@ class SceneSource {
   long long capacity = 0;
 };
 
-// The low 16 bits of (c - min) * 65535 / (max - min), truncated toward zero; an
-// axis without extent stores 0 (the packed forms' quantised positions).
-inline unsigned short SceneQuantise(float c, float mn, float mx) {
-  float extent = mx - mn;
-  if (!(extent > 0.0f)) return 0;
-  float q = (c - mn) * 65535.0f / extent;
-  if (!(q >= 0.0f) || q >= 2147483647.0f) return 0;
-  return (unsigned short)(int)q;
-}
+// The packed forms' positions: on each axis of a stored box (minimum, maximum) a
+// word q from 0 to 65535, which readers rebuild in single precision as below
+// (the factor is 1 / 65535 as stored files were written with it).
+inline float SceneUnquantise(int q, float mn, float mx) { return (float)q * ((mx - mn) * 1.5259022e-05f) + mn; }
+// The box a packed record stores for the box of its coordinates, in place: the
+// minimum as it is (-0 as 0), and on each axis the largest maximum whose word
+// 65535 rebuilds to no more than the largest coordinate. The box of a loaded
+// record then gives the same stored box again. An axis without extent, or one
+// whose extent is not finite, keeps its maximum.
+void ScenePackedBox(CVector* mn, CVector* mx);
+// The word of coordinate c on an axis of a stored box: the largest whose rebuilt
+// value does not pass c (so truncated toward the minimum, within one step of the
+// grid, and a rebuilt value gives its own word back); 0 on an axis without
+// extent and for a coordinate below the minimum or not a number.
+unsigned short SceneQuantise(float c, float mn, float mx);

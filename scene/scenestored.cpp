@@ -7,8 +7,9 @@
 
 #include "editor/state/editorhooks.h"  // Required for: POK_INFO
 #include "foundation/datacontainer.h"
-#include "foundation/globals.h"  // Required for: MyFILEBuffer (the in-memory scene image), current_path
-#include "foundation/inflate.h"  // Required for: DeflateDatasOrPlain
+#include "foundation/globals.h"      // Required for: MyFILEBuffer (the in-memory scene image), current_path
+#include "foundation/inflate.h"      // Required for: DeflateDatasOrPlain
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile
 #include "scene/sceneio.h"
 
 char directory_getall[1024];
@@ -54,12 +55,11 @@ void DeleteCurrent(CList<QELFile>* list) {
 
 // Whole file into a new malloc buffer; null when it cannot be read.
 unsigned char* ReadWholeFile(const char* path, int* size) {
-  FILE* f = fopen(path, "rb");
+  long long length = 0;
+  FILE* f = OpenRegularFile(path, &length);
   if (!f) return nullptr;
   unsigned char* data = nullptr;
-  long length = -1;
-  if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);
-  if (length >= 0 && length < 0x7FFFFFFF && fseek(f, 0, SEEK_SET) == 0) {
+  if (length < 0x7FFFFFFF) {
     data = (unsigned char*)malloc(length > 0 ? (size_t)length : 1);
     if (data && fread(data, 1, (size_t)length, f) != (size_t)length) {
       free(data);
@@ -340,8 +340,17 @@ void QEL::GetAllScriptInsideFiles(const char* text) {
   });
 }
 
+bool CurrentFolderFile(const char* name, char* out, size_t size) {
+  if (!name || !out || size == 0) return false;
+  bool folder = name[0] == '/';
+  for (const char* c = name + (name[0] ? 1 : 0); *c && !folder; ++c) folder = *c == '/' || *c == '\\';
+  const int n = folder || !current_path[0] ? snprintf(out, size, "%s", name)
+                                           : snprintf(out, size, "%s/%s", current_path, name);
+  return n >= 0 && (size_t)n < size;
+}
+
 int QELfexist(const char* path) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   fclose(f);
   return 1;
@@ -357,8 +366,8 @@ void LoadInsideFilesAllFromScript(const char* text) {
     char quoted[STORED_NAME];
     memcpy(quoted, name, length);
     quoted[length] = 0;
-    char path[2 * STORED_NAME + 8];
-    snprintf(path, sizeof path, "%s/%s", current_path, quoted);
+    char path[VELMORA_PATH_SIZE + STORED_NAME + 8];
+    if (!CurrentFolderFile(quoted, path, sizeof path)) return;
     int n = 0;
     unsigned char* bytes = ReadWholeFile(path, &n);
     if (!bytes) return;

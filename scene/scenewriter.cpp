@@ -6,9 +6,10 @@
 
 #include <vector>
 
-#include "editor/state/anim.h"      // Required for: the key-frame record
-#include "foundation/debuglog.h"  // Required for: Log
-#include "image/imagedata.h"      // Required for: CFileReplace
+#include "editor/state/anim.h"       // Required for: the key-frame record
+#include "foundation/debuglog.h"     // Required for: Log
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile
+#include "image/imagedata.h"         // Required for: CFileReplace
 #include "scene/sceneio.h"
 
 namespace {
@@ -21,7 +22,8 @@ void Progress(QEL* q, float fraction) {
 // cannot be made is logged and the save goes on.
 void Backup(QEL* q, const char* path) {
   if (!q->RepertoireQELTemporaire[0]) return;
-  FILE* src = fopen(path, "rb");
+  long long left = 0;
+  FILE* src = OpenRegularFile(path, &left);
   if (!src) return;
   char name[1200];
   snprintf(name, sizeof name, "%s/temporary_backup.qel", q->RepertoireQELTemporaire);
@@ -29,7 +31,10 @@ void Backup(QEL* q, const char* path) {
   bool ok = out.Begin(name);
   char block[65536];
   size_t n;
-  while (ok && (n = fread(block, 1, sizeof block, src)) > 0) ok = fwrite(block, 1, n, out.File()) == n;
+  while (ok && left > 0 && (n = fread(block, 1, left < (long long)sizeof block ? (size_t)left : sizeof block, src)) > 0) {
+    ok = fwrite(block, 1, n, out.File()) == n;
+    left -= (long long)n;
+  }
   ok = ok && !ferror(src);
   fclose(src);
   if (!ok || !out.Commit()) {

@@ -1,13 +1,14 @@
 // Program reader: the top level of a script text, line by line: includes,
 // defines and classes, structure types and structure variables, global
 // declarations and function headers whose bodies the body reader takes.
-#include <stdio.h>   // Required for: fopen(), fread(), snprintf()
+#include <stdio.h>   // Required for: fread(), snprintf()
 #include <stdlib.h>  // Required for: malloc(), free(), atoi()
 #include <string.h>  // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
 
 #include <initializer_list>  // Required for: the loop over the entry functions
 
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/text.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
@@ -20,11 +21,10 @@ char* DefaultIncludeLoader(const char* name, int* length) {
   char path[2 * VELMORA_PATH_SIZE];
   snprintf(path, sizeof path, "%s/%s", current_path, name);
   str_parse_slash(path);
-  FILE* f = fopen(path, "rb");
+  long long n = 0;
+  FILE* f = OpenRegularFile(path, &n);
   if (!f) return nullptr;
-  long n = -1;
-  if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
-  if (n < 0 || n > MAX_SCRIPT_TEXT || fseek(f, 0, SEEK_SET) != 0) {
+  if (n > MAX_SCRIPT_TEXT) {
     fclose(f);
     return nullptr;
   }

@@ -2,7 +2,7 @@
 // files, line and word reading, and the name replacement of the reader.
 #include "script/virtualtextfile.h"
 
-#include <stdio.h>   // Required for: fopen(), fread(), fseek(), ftell()
+#include <stdio.h>   // Required for: fread()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), strlen(), strncmp()
 
@@ -10,6 +10,7 @@
 
 #include "foundation/inflate.h"
 #include "foundation/lzcompress.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 
 char replacemethodclassfunctionstr[64] = "secondarySceneExecuteMethod";
 
@@ -164,11 +165,10 @@ int VirtualTextFile::Open(const char* path, const char*) {
   kind = VTF_EMPTY;
   text = nullptr;
   size = position = mark = lines = 0;
-  FILE* f = fopen(path, "rb");
+  long long n = 0;
+  FILE* f = OpenRegularFile(path, &n);
   if (!f) return 0;
-  long long n = -1;
-  if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
-  if (n < 0 || n > 0x7FFFFFF0LL || fseek(f, 0, SEEK_SET) != 0) {
+  if (n > 0x7FFFFFF0LL) {
     fclose(f);
     return 0;
   }

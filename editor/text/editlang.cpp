@@ -10,6 +10,7 @@
 #include "editor/text/edittextfns.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "script/rsscript.h"
 #include "script/translation.h"
 
@@ -463,7 +464,7 @@ void Edit::Seer() {
       }
   char path[2048];
   snprintf(path, sizeof path, "%s/Tutorials/tutorial9.html", ExecutablePath);
-  if (FILE* f = fopen(path, "rb")) {
+  if (FILE* f = OpenRegularFile(path)) {
     char line[1024];
     CompletionEntry* target = nullptr;
     while (fgets(line, sizeof line, f)) {

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "editor/text/variant.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 
 namespace {
 
@@ -467,7 +468,7 @@ int AfterDataWord(const char* line) {
 }  // namespace
 
 bool CFont2DGenerator::readScript(const char* path) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  FILE* f = OpenRegularFile(path);
   if (!f) return false;
   ScriptValues v;
   enum { AT_SEEK_DATA, AT_SEEK_GROUP, AT_GROUP, AT_SEEK_SECTION, AT_SECTION } state = AT_SEEK_DATA;

@@ -2,10 +2,9 @@
 // builds them through the side-panel API table and whose LOOP() runs on a
 // click; and the queue of editor command lines those scripts fill.
 #include <dirent.h>  // Required for: opendir(), readdir(), closedir()
-#include <stdio.h>   // Required for: fopen(), fread(), snprintf()
+#include <stdio.h>   // Required for: fread(), snprintf()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: strlen(), strstr(), memcpy()
-#include <sys/stat.h>  // Required for: stat()
 
 #include <memory>  // Required for: std::unique_ptr
 #include <vector>  // Required for: std::vector
@@ -16,6 +15,7 @@
 #include "editor/text/fonte.h"
 #include "editor/text/panel.h"
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "render/api.h"
 #include "script/program.h"
 #include "script/registrystubs.h"
@@ -362,9 +362,7 @@ int LoadPanel(const char* name) {
   if (!name || nPANELprog >= PANEL_MAX_SCRIPTS) return 0;
   char path[VELMORA_PATH_SIZE + 512];
   if (snprintf(path, sizeof path, "%s/Contents/Resources/Panels/%s", bundleurl, name) >= (int)sizeof path) return 0;
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  FILE* f = fopen(path, "rb");
+  FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   static char buffer[PANEL_SCRIPT_BUFFER];
   // The text must fit the buffer once wrapped in "{\n" and "\n}\n".

@@ -13,6 +13,7 @@
 #include "editor/text/fonte.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "render/api.h"
 #include "script/program.h"
 
@@ -159,7 +160,7 @@ void InitPresets() {
 int LoadPresets() {
   char path[2048];
   PresetsPath(path, sizeof path);
-  FILE* f = fopen(path, "r");
+  FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   char word[256];
   for (LightingPreset& p : PRESET) {

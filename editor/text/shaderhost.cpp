@@ -15,6 +15,7 @@
 #include "editor/text/fonte.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/text.h"
 #include "mesh/object3d.h"
 #include "render/api.h"
@@ -39,19 +40,17 @@ enum { K_RETURN_UNUSED = 0, K_BACKSPACE = 127, K_LEFT = 258, K_RIGHT = 259, K_F8
 // Reads a whole file into TextShader: 1, or 0 when it cannot be opened, -1 when
 // it does not fit (TextShader is then unchanged).
 int ReadShaderFile(const char* path) {
-  FILE* f = fopen(path, "rb");
+  long long size = 0;
+  FILE* f = OpenRegularFile(path, &size);
   if (!f) return 0;
-  bool ok = fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? ftell(f) : -1;
-  if (ok && size >= SHADER_TEXT_SIZE) {
+  if (size >= SHADER_TEXT_SIZE) {
     fclose(f);
     return -1;
   }
-  ok = ok && size >= 0 && fseek(f, 0, SEEK_SET) == 0;
   static char buffer[SHADER_TEXT_SIZE];
-  size_t got = ok ? fread(buffer, 1, (size_t)size, f) : 0;
+  size_t got = fread(buffer, 1, (size_t)size, f);
   fclose(f);
-  if (!ok || got != (size_t)size) return 0;
+  if (got != (size_t)size) return 0;
   memcpy(TextShader, buffer, got);
   TextShader[got] = 0;
   return 1;

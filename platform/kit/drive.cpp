@@ -6,11 +6,12 @@
 #include <errno.h>     // Required for: errno, EEXIST
 #include <limits.h>    // Required for: PATH_MAX
 #include <stdarg.h>    // Required for: va_list
-#include <stdio.h>     // Required for: fopen(), fgets(), snprintf()
+#include <stdio.h>     // Required for: fread(), fgets(), snprintf()
 #include <stdlib.h>    // Required for: atoi(), strtol()
 #include <string.h>    // Required for: strcmp(), memset()
 #include <sys/stat.h>  // Required for: mkdir(), stat()
 
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "image/png.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/keys.h"
@@ -211,7 +212,7 @@ void PushKey(int key, bool down, int mod, SDL_Window* window) {
 // ---- Drive file ----
 
 bool LoadDriveFile(const char* path, const char* program) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  FILE* f = OpenRegularFile(path);
   if (!f) {
     fprintf(stderr, "%s: the drive file %s cannot be read\n", program ? program : "drive", path ? path : "");
     stepCount = 0;

@@ -1,13 +1,14 @@
 // The interface-file loader: parse the whole file, then make, connect and wake.
 #include "platform/kit/uifile.h"
 
-#include <stdio.h>   // Required for: fopen(), fread(), snprintf()
+#include <stdio.h>   // Required for: fread(), snprintf()
 #include <stdlib.h>  // Required for: strtod()
 #include <string.h>  // Required for: strcmp(), memcpy()
 
 #include <string>
 #include <vector>
 
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "platform/kit/keys.h"
 #include "platform/kit/window.h"
 
@@ -359,7 +360,7 @@ InterfaceFile* LoadInterfaceText(const char* text, int length, char* error, int 
 }
 
 InterfaceFile* LoadInterfaceFile(const char* path, char* error, int errorSize) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  FILE* f = OpenRegularFile(path);
   if (!f) {
     if (error && errorSize > 0) snprintf(error, (size_t)errorSize, "%s cannot be read", path ? path : "(none)");
     return nullptr;

@@ -11,6 +11,7 @@
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
 #include "foundation/matrix.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/vector.h"
 #include "image/imagedata.h"
 #include "platform/opengl/opengl.h"
@@ -144,7 +145,7 @@ int ReadViewerTexts(FILE* file, ViewerTexts* out) {
 }
 
 int ReadViewerTextsFile(const char* name, ViewerTexts* out) {
-  FILE* f = name && name[0] ? fopen(name, "rb") : nullptr;
+  FILE* f = OpenRegularFile(name);
   if (!f) {
     memset(out, 0, sizeof *out);
     out->damaged = 1;
@@ -180,7 +181,7 @@ float ReadZoomFrom(FILE* file) {
 }
 
 float ReadZoomSetting(const char* name, float current) {
-  FILE* f = name ? fopen(name, "r") : nullptr;
+  FILE* f = OpenRegularFile(name);
   if (!f) return current;
   const float zoom = ReadZoomFrom(f);
   fclose(f);

@@ -1,5 +1,6 @@
 // The glimpse viewer's scene-file reading (header, skipped blocks, script block
-// of formats 1 to 5, damaged files), F1 stepping and the zoom setting file.
+// of formats 1 to 5, damaged files, relative names, files that are not regular
+// files), F1 stepping and the zoom setting file.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <math.h>
@@ -13,6 +14,8 @@
 
 #include "editor/text/edit.h"
 #include "fixture.h"
+#include "limited_child.h"
+#include "special_files.h"
 #include "foundation/globals.h"
 #include "platform/opengl/viewer.h"
 
@@ -217,6 +220,49 @@ TEST(GlimpseSceneTexts, UnreadableFileGivesNoText) {
   EXPECT_EQ(t.damaged, 1);
   EXPECT_EQ(t.text[0], nullptr);
   EXPECT_EQ(NextViewerText(0, &t), 0);
+}
+
+// A scene named relative to the working folder is read from there, as glimpse
+// gets it from its command line or a dropped file.
+TEST(GlimpseSceneTexts, RelativeNameIsReadFromTheWorkingFolder) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(VELMORA_SAMPLES), 0);
+  ViewerTexts here, up;
+  const int read = ReadViewerTextsFile("welcome.qel", &here);
+  const int readUp = ReadViewerTextsFile("../samples/welcome.qel", &up);
+  ASSERT_EQ(chdir(cwd), 0);
+  for (ViewerTexts* t : {&here, &up}) {
+    EXPECT_EQ(t->damaged, 0);
+    EXPECT_NE(t->text[0], nullptr);
+    FreeViewerTexts(t);
+  }
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(readUp, 1);
+}
+
+// A device that never ends, a pipe without a writer and a folder are refused at
+// once, both as a scene and as the zoom setting file. In a child with a time
+// limit: a reader that waits or reads forever fails there.
+TEST(GlimpseSceneTexts, SpecialFilesAreRefusedAtOnce) {
+  ChildLimits limits;
+  limits.seconds = 20;
+  const ChildOutcome out = RunLimited(
+      [] {
+        SpecialFiles special;
+        bool ok = true;
+        for (const SpecialFiles::Named& n : special.All()) {
+          fprintf(stderr, "scene and settings given %s\n", n.what);
+          ViewerTexts t;
+          if (ReadViewerTextsFile(n.path.c_str(), &t) != 0 || !t.damaged || t.text[0]) ok = false;
+          FreeViewerTexts(&t);
+          if (ReadZoomSetting(n.path.c_str(), 1.7f) != 1.7f) ok = false;
+          if (!ok) fprintf(stderr, "  row failed: %s was read\n", n.what);
+        }
+        return ok;
+      },
+      limits);
+  EXPECT_TRUE(out.Good()) << out.Describe();
 }
 
 TEST(GlimpseSceneTexts, LoadHeaderReadsFieldsInPlace) {

@@ -1,12 +1,15 @@
 // Animation files: the text form and the binary form against files written by
 // python from their layouts, the single-object form, the save name, import
-// mode, and files that cannot be opened, are damaged or hold overlong lines.
+// mode, and files that cannot be opened, are not regular files, are damaged or
+// hold overlong lines.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "../support/limited_child.h"
+#include "../support/special_files.h"
 #include "../support/temp_dir.h"
 #include "editor/state/anim.h"
 #include "gzip_fixture.h"
@@ -316,6 +319,62 @@ TEST_F(AnimFiles, BadFilesChangeNothing) {
   std::string path = Put("old.anim", ToBytes("old"));
   WithFileSizeLimit(64, [&] { EXPECT_FALSE(q->SaveAnim(path.c_str())); });
   EXPECT_EQ(Text(ReadBytes(path)), "old");
+}
+
+
+// A device that never ends, a pipe without a writer and a folder are refused at
+// once by each form's reader, the record untouched. In a child with a time
+// limit: a reader that waits or reads forever fails there.
+TEST_F(AnimFiles, SpecialFilesAreRefusedAtOnce) {
+  for (int j = 0; j < 2; ++j) q->Added[j] = new CObject3D;
+  q->Focus = 0;
+  ASSERT_TRUE(SceneAllocateAnimKeys(record, 3));
+  record->allocated = 1;
+  record->nbFrames = 2;
+  record->key = 0;
+  ChildLimits limits;
+  limits.seconds = 20;
+  const ChildOutcome out = RunLimited(
+      [this] {
+        SpecialFiles special;
+        bool ok = true;
+        for (const SpecialFiles::Named& n : special.All())
+          for (int form = 0; form < 3; ++form) {
+            fprintf(stderr, "form %d given %s\n", form, n.what);
+            q->SingleObject = form == 1;
+            record->frame = 77;
+            const bool loaded = form == 2 ? q->LoadAnimANM(n.path.c_str()) : q->LoadAnim(n.path.c_str());
+            if (loaded || !strstr(q->LoadErrorText, "cannot open") || record->frame != 77) {
+              fprintf(stderr, "  row failed: form %d read %s (%s)\n", form, n.what, q->LoadErrorText);
+              ok = false;
+            }
+          }
+        return ok;
+      },
+      limits);
+  EXPECT_TRUE(out.Good()) << out.Describe();
+}
+
+// Lines are read within the bytes the caller counts: a stream that has more to
+// come (a pipe whose writer is still open) is not waited on past them.
+TEST_F(AnimFiles, LinesAreReadWithinTheCountedBytes) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = "<KEY>12</KEY>\n<FRAME>" + std::string(700, '7') + "</FRAME>";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), (ssize_t)text.size());
+  FILE* f = fdopen(fds[0], "rb");
+  ASSERT_NE(f, nullptr);
+  long long left = (long long)text.size();
+  ASSERT_NE(gettextvalue(f, &left), nullptr);
+  EXPECT_STREQ(tmp_str_balise, "12");
+  EXPECT_EQ(left, (long long)text.size() - 14);
+  // An overlong last line: its first 511 characters, the rest passed over up to the count.
+  ASSERT_NE(gettextvalue(f, &left), nullptr);
+  EXPECT_EQ(std::string(tmp_str_balise), std::string(511 - 7, '7'));
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(gettextvalue(f, &left), nullptr);
+  fclose(f);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Bump maps: the slope-profile normal map against numpy's float32 evaluation of
-// its formula, the line profile's control points, and the renderer textures
-// derived from a bump slot.
+// its formula, the line profile's control points, the renderer textures derived
+// from a bump slot, and heights made from a texture's colours.
 #include <limits.h>
 #include <stdio.h>
 
@@ -111,6 +111,37 @@ TEST_F(BumpTextures, VoidBumpMapOnlyForASlotWithout) {
   unsigned char* pixels = q->BumpMaps[5].Pixels;
   q->BumpMapVoid(5);
   EXPECT_EQ(q->BumpMaps[5].Pixels, pixels);
+}
+
+// Heights from a texture's colours: the integer part of 0.3 R + 0.6 G + 0.1 B,
+// worked exactly (python's fractions); in double precision the rows marked
+// below come out one less.
+TEST_F(BumpTextures, HeightsFromATexturesColours) {
+  const struct {
+    unsigned char r, g, b, height;
+  } rows[] = {
+      {0, 0, 0, 0},       {255, 255, 255, 255}, {255, 0, 0, 76},      {0, 255, 0, 153},
+      {0, 0, 255, 25},    {1, 2, 3, 1},         {9, 0, 1, 2},         {10, 20, 30, 18},
+      {230, 179, 156, 192} /* double: 191 */,   {194, 40, 28, 85} /* double: 84 */,
+      {128, 113, 68, 113} /* double: 112 */,    {100, 100, 100, 100},
+  };
+  const int n = static_cast<int>(sizeof rows / sizeof rows[0]);  // a 4 x 3 texture
+  std::vector<unsigned char> colour(static_cast<size_t>(n) * 4, 255);
+  for (int i = 0; i < n; ++i) {
+    colour[4 * i] = rows[i].r;
+    colour[4 * i + 1] = rows[i].g;
+    colour[4 * i + 2] = rows[i].b;
+  }
+  q->InitTexture(6, reinterpret_cast<char*>(colour.data()), 4, 3);
+  ASSERT_EQ(q->Textures[6].Width * q->Textures[6].Height, n);
+  unsigned char* heights = reinterpret_cast<unsigned char*>(q->CalculateBumpMap(6));
+  ASSERT_NE(heights, nullptr);
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(heights[i], rows[i].height) << int(rows[i].r) << " " << int(rows[i].g) << " " << int(rows[i].b);
+  free(heights);
+  EXPECT_EQ(q->CalculateBumpMap(7), nullptr);  // no texture there
+  EXPECT_EQ(q->CalculateBumpMap(-1), nullptr);
+  EXPECT_EQ(q->CalculateBumpMap(448), nullptr);
 }
 
 TEST_F(BumpTextures, LitTextureOnlyWithVegetationSamplingItsOwnTexel) {

@@ -152,6 +152,30 @@ TEST_F(InsideQEL, UpdateReadsTheSelectedRowsBack) {
   EXPECT_EQ(Bytes(1), "old two");
 }
 
+// Without a current folder the stored files are dumped to, updated from and
+// gathered from the working folder, never the root.
+TEST_F(InsideQEL, WithoutACurrentFolderTheWorkingFolderServes) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  current_path[0] = 0;
+  const std::string name = "velmora_stored_" + std::to_string(getpid()) + ".txt";
+  Store(name.c_str(), "kept");
+  EXPECT_EQ(InsideQELDump(), 1);
+  const bool rooted = access(("/" + name).c_str(), F_OK) == 0;
+  if (rooted) unlink(("/" + name).c_str());
+  EXPECT_FALSE(rooted);
+  EXPECT_EQ(ReadText(dir.File(name)), "kept");
+  Write(name, "changed");
+  const int row[] = {0};
+  EXPECT_EQ(InsideQELUpdate(row, 1), 1);
+  EXPECT_EQ(Bytes(0), "changed");
+  LoadInsideFilesAllFromScript(("\"" + name + "\"").c_str());
+  ASSERT_EQ(Scene.InsideFiles.Count(), 1);
+  EXPECT_EQ(Bytes(0), "changed");
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(InsideQEL, OpenAndCloseKeepTheCurrentFolder) {
   Store("one.txt", "1");
   InsideQELOpen();

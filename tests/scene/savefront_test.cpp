@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>  // Required for: mkdir()
+#include <unistd.h>    // Required for: chdir(), getcwd(), access()
 
 #include <string>
 #include <vector>
@@ -68,6 +70,84 @@ TEST_F(SaveFront, NamesAndFolders) {
   EXPECT_GT(ProgressBarCalls, 0);
   EXPECT_STREQ(ProgressBarText, "Saving...");
   EXPECT_EQ(ProgressBarFraction, 1.0f);
+}
+
+// Where a named file goes: a bare name into the current folder, or, while there
+// is none, the working folder; names with a folder part and absolute names as
+// they are.
+TEST(CurrentFolder, FilesNamedWithoutAFolder) {
+  char saved[VELMORA_PATH_SIZE];
+  memcpy(saved, current_path, sizeof saved);
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* path;
+  } rows[] = {
+      {"/models", "level.qel", "/models/level.qel"},
+      {"", "level.qel", "level.qel"},
+      {"/models", "sub/level.qel", "sub/level.qel"},
+      {"/models", "sub\\level.qel", "sub\\level.qel"},
+      {"/models", "/abs/level.qel", "/abs/level.qel"},
+      {"/models", "/level.qel", "/level.qel"},
+      {"", "/level.qel", "/level.qel"},
+      {"/models", "\\level.qel", "/models/\\level.qel"},
+  };
+  for (const auto& r : rows) {
+    snprintf(current_path, sizeof current_path, "%s", r.folder);
+    char out[64];
+    ASSERT_TRUE(CurrentFolderFile(r.name, out, sizeof out)) << r.name;
+    EXPECT_STREQ(out, r.path) << "[" << r.folder << "] " << r.name;
+  }
+  char small[8];
+  EXPECT_FALSE(CurrentFolderFile("level.qel", small, sizeof small));
+  memcpy(current_path, saved, sizeof saved);
+}
+
+std::string recentFile;
+void KeepRecent(const char* name) { recentFile = name; }
+
+// Without a current folder a bare name is saved in the working folder, never at
+// the root, and the editor's load and preview find it there by the same name.
+TEST_F(SaveFront, BareNamesWithoutACurrentFolderStayInTheWorkingFolder) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  current_path[0] = 0;
+  AddRecentFilesHook = KeepRecent;
+  const std::string name = "velmora_relative_" + std::to_string(getpid());
+  const std::string atRoot = "/" + name + ".qel";
+  DoSaveQEL(name.c_str());
+  const bool rooted = access(atRoot.c_str(), F_OK) == 0;
+  if (rooted) unlink(atRoot.c_str());
+  EXPECT_FALSE(rooted) << "saved at " << atRoot;
+  EXPECT_EQ(POK_INFO_Text[0], 0) << POK_INFO_Text;
+  EXPECT_FALSE(ReadBytes(dir.File(name + ".qel")).empty());
+  EXPECT_EQ(recentFile, name + ".qel");
+  QEL* loaded = new QEL;
+  loaded->Load((name + ".qel").c_str(), 0);
+  EXPECT_EQ(loaded->LoadFailed, 0) << loaded->LoadErrorText;
+  delete loaded;
+  char* preview = ReadPreviewQEL((name + ".qel").c_str());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(strstr(preview, "cannot be read"), nullptr) << preview;
+  free(preview);
+  // A relative name with a folder part is taken from the working folder too.
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
+  DoSaveQEL("sub/level");
+  EXPECT_FALSE(ReadBytes(dir.File("sub/level.qel")).empty());
+  EXPECT_STREQ(str_directory_qel, "sub");
+  unlink(dir.File("sub/level.qel").c_str());
+  rmdir(dir.File("sub").c_str());
+  // With a current folder (the folder a scene was opened from) the bare name goes there.
+  ASSERT_EQ(mkdir(dir.File("models").c_str(), 0700), 0);
+  snprintf(current_path, sizeof current_path, "%s", dir.File("models").c_str());
+  DoSaveQEL(name.c_str());
+  EXPECT_FALSE(ReadBytes(dir.File("models/" + name + ".qel")).empty());
+  EXPECT_EQ(recentFile, dir.File("models/" + name + ".qel"));
+  unlink(dir.File("models/" + name + ".qel").c_str());
+  rmdir(dir.File("models").c_str());
+  AddRecentFilesHook = nullptr;
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(SaveFront, WritersFailureIsShown) {

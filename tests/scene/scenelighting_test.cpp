@@ -1,6 +1,7 @@
 // Scene files: the vegetation, world precalculation and light-map sections
 // (known bytes made with python struct, zlib and numpy), the writer's forms read
-// back, damaged or hostile sections, and the steps that end a load.
+// back, damaged or hostile sections, the steps that end a load, and the
+// world-object links with the visibility walk and the light test over them.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -695,6 +696,69 @@ TEST_F(WorldLinks, AFullLinkRecordTakesNoMore) {
   EXPECT_EQ(q->worldAdjacencyCount[big], 64);
   EXPECT_EQ(q->worldAdjacency[big][63], 64);
   EXPECT_EQ(LinksOf(70), (std::vector<int>{big}));  // still linked to its holder's side
+}
+
+TEST_F(WorldLinks, VisibilityWalkTakesOverlappingExteriorsAlong) {
+  const int start = Cube(2, {0, 0, 0}, 2);
+  const int near = Cube(2, {1.5f, 0, 0}, 2);    // its position within start's box grown by 1
+  const int plain = Cube(2, {0.5f, 0, 0}, 1);   // overlaps, but is no exterior
+  const int far = Cube(2, {20, 0, 0}, 2);
+  q->CalcLinks();
+  for (int i = 0; i < q->nbWorld; ++i) q->worldAdjacencyCount[i] = 0;  // no link steps
+  q->Recurs_CheckVisibility(-1, start, 0, 0);
+  EXPECT_EQ(q->World[start]->InView, 1);
+  EXPECT_EQ(q->World[near]->InView, 1);
+  EXPECT_EQ(q->World[plain]->InView, 0);
+  EXPECT_EQ(q->World[far]->InView, 0);
+  q->Recurs_CheckVisibility(-1, -1, 0, 2);  // no start object: every mark cleared
+  for (int i = 0; i < q->nbWorld; ++i) EXPECT_EQ(q->World[i]->InView, 0) << i;
+}
+
+// Whether a light reaches a world object: any light given as negative; its own
+// object; the objects two link steps from it; a position strictly inside one of
+// those objects' boxes grown by 0.1.
+TEST_F(WorldLinks, PrimaryLightOfAChain) {
+  int chain[4];
+  for (int k = 0; k < 4; ++k) chain[k] = Cube(2, {2.0f * k, 0, 0}, 1);  // each touches the next
+  const int probe = Cube(0.02f, {4, 3, 0}, 1);                          // linked to nothing
+  q->CalcLinks();
+  ASSERT_TRUE(q->worldAdjacencyCount[probe] == 0);
+  CBSPLight* kept[2] = {q->BSPLights[0], q->BSPLights[1]};
+  CBSPLight own;
+  own.LightObject = chain[0];
+  q->BSPLights[0] = &own;
+  q->BSPLights[1] = nullptr;  // a light without its tree: no own object
+
+  EXPECT_TRUE(q->PrimaryLight(chain[3], -1));
+  EXPECT_TRUE(q->PrimaryLight(-5, -1));
+  EXPECT_TRUE(q->PrimaryLight(chain[0], 0));
+  EXPECT_TRUE(q->PrimaryLight(chain[1], 0));
+  EXPECT_TRUE(q->PrimaryLight(chain[2], 0));
+  EXPECT_FALSE(q->PrimaryLight(chain[3], 0));  // three steps away
+  const int marks[4] = {1, 1, 1, 0};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(q->World[chain[k]]->InView, marks[k]) << k;
+
+  const float* box = q->World[chain[2]]->Bounds;  // marked, y from -1 to 1
+  const struct {
+    CVector p;
+    bool lit;
+  } rows[] = {
+      {{4, box[3] + 0.05f, 0}, true},    // inside the grown box
+      {{4, box[3] + 0.1f, 0}, false},    // on its side: strict comparisons
+      {{4, box[2] - 0.099f, 0}, true},
+      {{4, 3, 0}, false},                // outside every grown box
+      {{box[1] + 0.05f, 0, 0}, true},    // also inside the unmarked next one's box
+  };
+  for (const auto& r : rows) {
+    q->World[probe]->Coo = r.p;
+    EXPECT_EQ(q->PrimaryLight(probe, 0), r.lit) << r.p.x << " " << r.p.y;
+  }
+  q->World[probe]->Coo = rows[0].p;
+  EXPECT_FALSE(q->PrimaryLight(probe, 1));
+  EXPECT_FALSE(q->PrimaryLight(chain[0], 1));
+  EXPECT_FALSE(q->PrimaryLight(-1, 0));  // no such object
+  q->BSPLights[0] = kept[0];
+  q->BSPLights[1] = kept[1];
 }
 
 TEST_F(WorldLinks, GroundOfAnAddedObject) {

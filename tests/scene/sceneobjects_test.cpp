@@ -1,15 +1,19 @@
 // Scene files: world objects, added objects and L.O.D. meshes in every stored
 // form (known bytes made with python struct, zlib and numpy), import offsets,
-// the writer's forms and its 32-bit fallback, and damaged or hostile files.
+// the writer's forms and its 32-bit fallback, packed scenes saved again, and
+// damaged or hostile files.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
+#include "../support/test_rng.h"
 #include "foundation/globals.h"
 #include "mesh/object3d.h"
 #include "modelling/bonetree.h"
@@ -741,6 +745,99 @@ TEST_F(SceneObjects, PackedWriterStoresTheBoxEnds) {
   const int want[3][3] = {{0, 0, 0}, {65535, 0, 65535}, {32767, 0, 16383}};
   for (int v = 0; v < 3; ++v)
     for (int a = 0; a < 3; ++a) EXPECT_EQ(word(vertices + 14 * v + 2 * a), want[v][a]) << v << " " << a;
+}
+
+// A packed scene loaded and saved again keeps its bytes: thirty cycles of save
+// and load write the same file from the second save on, and the positions stay
+// within one step of the grid of the first save's box (for a world object and
+// an added object's keys, boxes away from the origin and across it).
+TEST_F(SceneObjects, PackedScenesSavedAgainKeepTheirBytes) {
+  Rng rng{12345};
+  auto Coordinate = [&rng](float low, float high) { return low + (high - low) * (float)rng.Below(1u << 20) / (1 << 20); };
+  const float ranges[3][2] = {{-73.3f, 128.9f}, {1000.25f, 1003.5f}, {-0.002f, 0.003f}};
+  const int kVertices = 200, kKeys = 2;
+  for (int options : {0x40, 0x80}) {
+    SCOPED_TRACE("options " + std::to_string(options));
+    FillSettings(q);
+    CObject3D* w = new CObject3D;
+    w->Init(kVertices, 1);
+    snprintf(w->Name, OBJECT_NAME_SIZE, "Spread");
+    CObject3D* a = new CObject3D;
+    a->Init(kVertices, 1);
+    snprintf(a->Name, OBJECT_NAME_SIZE, "Keyed");
+    for (int k = 0; k < kKeys; ++k) a->Keys[k] = new CShortVertex[kVertices]();
+    a->nKeys = kKeys;
+    for (int i = 0; i < kVertices; ++i) {
+      CVector& p = w->Vertices[i].Stok;
+      p.Init(Coordinate(ranges[0][0], ranges[0][1]), Coordinate(ranges[1][0], ranges[1][1]),
+             Coordinate(ranges[2][0], ranges[2][1]));
+      for (int k = 0; k < kKeys; ++k)
+        a->Keys[k][i].Stok.Init(Coordinate(ranges[1][0], ranges[1][1]), Coordinate(ranges[2][0], ranges[2][1]),
+                                Coordinate(ranges[0][0], ranges[0][1]) * (k + 1));
+    }
+    w->Faces[0].Init(0, 1, 2);
+    a->Faces[0].Init(0, 1, 2);
+    q->World[0] = w;
+    q->nbWorld = 1;
+    q->Added[0] = a;
+    q->nbAdded = 1;
+    // The original positions and, per axis, the step of the first save's grid.
+    std::vector<CVector> original;
+    for (int i = 0; i < kVertices; ++i) original.push_back(w->Vertices[i].Stok);
+    for (int k = 0; k < kKeys; ++k)
+      for (int i = 0; i < kVertices; ++i) original.push_back(a->Keys[k][i].Stok);
+    std::vector<CVector> steps;
+    auto StepOf = [](const std::vector<CVector>& p, size_t from, size_t n) {
+      CVector lo = p[from], hi = p[from];
+      for (size_t i = from; i < from + n; ++i) {
+        lo.Init(std::min(lo.x, p[i].x), std::min(lo.y, p[i].y), std::min(lo.z, p[i].z));
+        hi.Init(std::max(hi.x, p[i].x), std::max(hi.y, p[i].y), std::max(hi.z, p[i].z));
+      }
+      return CVector{(hi.x - lo.x) / 65535, (hi.y - lo.y) / 65535, (hi.z - lo.z) / 65535};
+    };
+    for (int part = 0; part <= kKeys; ++part) steps.push_back(StepOf(original, (size_t)part * kVertices, kVertices));
+
+    Bytes second;
+    double firstError = 0, lastError = 0, firstSteps = 0, lastSteps = 0;
+    for (int cycle = 1; cycle <= 30; ++cycle) {
+      const std::string path = dir.File("cycle.qel");
+      ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, options)) << q->SaveErrorText;
+      Bytes saved = ReadBytes(path);
+      std::fill(saved.begin() + 4, saved.begin() + 260, 0);  // the header's text
+      if (cycle == 2) second = saved;
+      if (cycle > 2) {
+        EXPECT_TRUE(saved == second) << "save " << cycle << " differs from the second";
+      }
+      SceneDropObjects(q, 0, 0);
+      q->Load(path.c_str(), 0);
+      ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+      ASSERT_EQ(q->nbWorld, 1);
+      ASSERT_EQ(q->nbAdded, 1);
+      ASSERT_EQ(q->Added[0]->nKeys, kKeys);
+      double error = 0, inSteps = 0;
+      int outside = 0;  // values further than one step (and the rebuild's rounding)
+      for (size_t i = 0; i < original.size(); ++i) {
+        const size_t part = i / kVertices;
+        const CVector& got = part == 0 ? q->World[0]->Vertices[i].Stok : q->Added[0]->Keys[part - 1][i % kVertices].Stok;
+        const double g[3] = {got.x, got.y, got.z};
+        const double want[3] = {original[i].x, original[i].y, original[i].z};
+        const double step[3] = {steps[part].x, steps[part].y, steps[part].z};
+        for (int axis = 0; axis < 3; ++axis) {
+          const double d = fabs(g[axis] - want[axis]);
+          error = std::max(error, d);
+          inSteps = std::max(inSteps, d / step[axis]);
+          if (d > step[axis] * 1.0001 + fabs(want[axis]) * 1.2e-7) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0) << "cycle " << cycle;
+      if (cycle == 1) firstError = error, firstSteps = inSteps;
+      lastError = error, lastSteps = inSteps;
+    }
+    printf("largest error after one cycle %.6g (%.3f steps), after thirty %.6g (%.3f steps)\n", firstError, firstSteps,
+           lastError, lastSteps);
+    EXPECT_EQ(lastError, firstError);
+    SceneDropObjects(q, 0, 0);
+  }
 }
 
 TEST_F(SceneObjects, TextureBankStoresSlotsWithoutObjects) {
