@@ -319,8 +319,8 @@ bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
   }
 }
 
-// Element targets whose store stays with the walk: string bytes, API
-// tables' elements, parameters' arrays.
+// Element targets whose store stays with the walk: API tables' elements,
+// parameters' arrays, and string bytes the store code does not reach.
 bool IndexedTarget(const OpNode* t) {
   switch (t->kind) {
     case NODE_INT_ARRAY_CONST:
@@ -1583,9 +1583,9 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
                        ((target_class == 3 || target_class == 4) && IsElement(t) && AcceptsElement(f, t));
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
   if (!element && IndexedTarget(t) && IndexCoded(f, t->sub) && !HoldsCall(op.tree) && !Joinless(op.tree)) {
-    // An element the code does not store (a string byte, an API table's,
-    // a parameter's): its value and its index become code, the executor
-    // stores as the walk does.
+    // An element the code does not store (an API table's, a parameter's):
+    // its value and its index become code, the executor stores as the walk
+    // does.
     InitGenCode(f);
     Gen g(f);
     const float* cell = nullptr;

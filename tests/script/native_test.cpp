@@ -1644,6 +1644,19 @@ TEST_F(NativeRuns, ConditionsStoresAndSinesRunAsCode) {
     EXPECT_GT(code_runs[TYPE_OPGENERATED], 0);
     EXPECT_EQ(code_runs[TYPE_CONDITIONCODE] > 0, Count(TYPE_CONDITIONCODE) > 0);
   }
+  // A function that returns early on a comparison runs its condition code
+  // on every call.
+  ASSERT_TRUE(LoadIn("int r;\nint fib(int n)\n{\nif (n < 2)\n{\nreturn n;\n}\nreturn fib(n - 1) + fib(n - 2);\n}\n"
+                     "void LOOP()\n{\nr = fib(10);\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  EXPECT_EQ(Function("fib")->ops[0].kind, TYPE_CONDITIONCODE);
+  memset(code_runs, 0, sizeof code_runs);
+  native_run = ScriptRunCode;
+  ScriptRunCode = CountedRun;
+  RunLoop();
+  ScriptRunCode = native_run;
+  EXPECT_EQ(prog->globals[0].ival, 55);
+  EXPECT_EQ(code_runs[TYPE_CONDITIONCODE], 177);
 }
 
 TEST_F(NativeRuns, WholeProgramsAgreeWithTheTreeWalk) {
