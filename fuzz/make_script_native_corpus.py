@@ -24,6 +24,15 @@ texts = {
     "text_indexed": "struct P\n{\nint n;\nfloat w;\n}\nstruct P p[2];\nfloat u[3];\nfloat x;\nvoid OPEN()\n{\n}\n"
                     "void LOOP()\n{\nchar a[8];\nint i = 1;\nint k = 300;\nx = (x * 2 + u[i + 1]) * p[i].w - u[i];\n"
                     "a[i + 1] = k;\na[i * 2] -= x * 3;\na[i - 2] += x;\n}\nvoid CLOSE()\n{\n}\n",
+    "text_conditions": "int n;\nint a;\nint b;\nfloat x;\nfloat y;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\na = 5;\n"
+                       "b = 0 - 1;\nif (a > b)\n{\nn = n + 1;\n}\nif (a <= 5)\n{\nn = n + 2;\n}\nif (b != a)\n{\n"
+                       "n = n + 4;\n}\nx = 0;\ny = x / x;\nif (x >= y)\n{\nn = n + 8;\n}\nif (x == y)\n{\nn = n + 16;\n}\n"
+                       "if (sin(x) < cosq(y))\n{\nn = n + 32;\n}\n}\nvoid CLOSE()\n{\n}\n",
+    "text_stores": "int t[4];\nfloat u[3];\nint r;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nchar s[8];\nstring w;\nint i = 2;\n"
+                   "int k = 300;\nfloat h = 0.5;\ns[i] = k;\ns[i + 1] += h * 3;\ns[0] -= k;\nw[i] = 1;\nt[i] += k;\n"
+                   "t[i - 1] -= h;\nu[i] += k;\nu[i - 2] -= h * 2;\nt[i * 2] += 1;\ns[9] = h;\n}\nvoid CLOSE()\n{\n}\n",
+    "text_sines": "float x;\nfloat y;\nint i;\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nx = 123456.7;\ny = sin(x) + cos(x) * 2;\n"
+                  "i = sinq(y * 3) * 1000 + cosq(i);\nx = 1 / 0.0;\ny = cos(x) - sin(0 - x);\n}\nvoid CLOSE()\n{\n}\n",
 }
 for name, text in texts.items():
     with open(os.path.join(out, name), "wb") as f:

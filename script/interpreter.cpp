@@ -574,7 +574,7 @@ __attribute__((noinline)) uint8_t FindRunFacts(Fonction* f, OperationScaned& fir
   }
   const int k = first.kind;
   const int j = first.jump;
-  if (nops >= 3 && (k == TYPE_CONDITION || k == TYPE_CONDITIONQ || k == TYPE_CONDITIONQF) &&
+  if (nops >= 3 && (k == TYPE_CONDITION || k == TYPE_CONDITIONQ || k == TYPE_CONDITIONQF || k == TYPE_CONDITIONCODE) &&
       f->ops[1].kind == TYPE_RETOUR && j >= 2 && j < nops && f->ops[j].kind == TYPE_RETOUR)
     facts |= SCRIPT_FACT_GUARDED;
   const OpNode* t = first.tree;
@@ -598,10 +598,11 @@ inline R GuardedReturn(Fonction* f, ScriptRelaxed<Fonction*>& running, uint8_t f
   SCRIPT_RUNTIME_ERROR_LINE = cond.line;
   running = f;
   function_in_execution = f;
-  const bool pass = facts & SCRIPT_FACT_INT_TEST     ? IntTest(cond.tree)
-                    : cond.kind == TYPE_CONDITIONQ  ? CompareQ(f, cond.tree)
-                    : cond.kind == TYPE_CONDITIONQF ? f->EvalueOpTreeBooleanQuickF(cond.tree)
-                                                    : f->EvalueOpTreeBoolean(cond.tree);
+  const bool pass = facts & SCRIPT_FACT_INT_TEST        ? IntTest(cond.tree)
+                    : cond.kind == TYPE_CONDITIONQ     ? CompareQ(f, cond.tree)
+                    : cond.kind == TYPE_CONDITIONQF    ? f->EvalueOpTreeBooleanQuickF(cond.tree)
+                    : cond.kind == TYPE_CONDITIONCODE ? RunCode(f, cond) != 0
+                                                       : f->EvalueOpTreeBoolean(cond.tree);
   const int pc = pass ? 1 : cond.jump;
   if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) {
     StopOnError(f->name, pc);

@@ -121,6 +121,25 @@ int code_setjump(Fonction* f, uint8_t* out, const uint8_t* flag);
 // Float cells compared as the tree walk does (a NaN side: > and >= fail,
 // < and <= hold) into a flag.
 int code_fcompare(Fonction* f, uint8_t* out, int kind, uint8_t* flag, const float* l, const float* r);
+// Two int cells compared signed into a flag (> < >= <=), and an int cell
+// with a literal whose value is fixed into the code when it is written.
+int code_supii(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
+int code_infii(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
+int code_supiieq(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
+int code_infiieq(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* r);
+int code_supiistatic(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* literal);
+int code_infiistatic(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* literal);
+int code_supiistaticeq(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* literal);
+int code_infiistaticeq(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* literal);
+int code_equalstatic(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* literal);
+int code_notequalstatic(Fonction* f, uint8_t* out, uint8_t* flag, const int* l, const int* literal);
+// The two values on the x87 stack, the left on top and the right below,
+// compared into a flag (> < >= <=) and both popped; a NaN side makes > and
+// >= fail and < and <= hold, as the walk decides.
+int code_sup(Fonction* f, uint8_t* out, uint8_t* flag);
+int code_inf(Fonction* f, uint8_t* out, uint8_t* flag);
+int code_supeq(Fonction* f, uint8_t* out, uint8_t* flag);
+int code_infeq(Fonction* f, uint8_t* out, uint8_t* flag);
 
 // Checked element stores of a float value: truncated into an int element,
 // or stored into a float one.
@@ -128,6 +147,33 @@ int code_storeintdif(Fonction* f, uint8_t* out, int32_t* const* data_cell, const
                      const float* value);
 int code_storefloatdif(Fonction* f, uint8_t* out, float* const* data_cell, const int32_t* count, const int* index,
                        const float* value);
+// The same with one bounds check, in single precision as the walk stores:
+// an int source (ii) taken as a float, "add" and "sub" forms adding to or
+// subtracting from the element (an int element taken as a float, the sum
+// truncated back).
+#define NATIVE_STORE(name, E, S)                                                                           \
+  int code_##name(Fonction* f, uint8_t* out, E* const* data_cell, const int32_t* count, const int* index, \
+                  const S* value);
+NATIVE_STORE(storeintdii, int32_t, int)
+NATIVE_STORE(addstoreintdii, int32_t, int)
+NATIVE_STORE(substoreintdii, int32_t, int)
+NATIVE_STORE(addstoreintdif, int32_t, float)
+NATIVE_STORE(substoreintdif, int32_t, float)
+NATIVE_STORE(storefloatdii, float, int)
+NATIVE_STORE(addstorefloatdii, float, int)
+NATIVE_STORE(substorefloatdii, float, int)
+NATIVE_STORE(addstorefloatdif, float, float)
+NATIVE_STORE(substorefloatdif, float, float)
+// A string variable's byte stored, added to or subtracted from: the value
+// truncated to an int (through a float for an int source), its low byte
+// used; the text and its bound checked as the byte reads check them.
+NATIVE_STORE(storechardii, char, int)
+NATIVE_STORE(storechardif, char, float)
+NATIVE_STORE(addstorechardii, char, int)
+NATIVE_STORE(addstorechardif, char, float)
+NATIVE_STORE(substorechardii, char, int)
+NATIVE_STORE(substorechardif, char, float)
+#undef NATIVE_STORE
 
 // A run of a built-in (its parameter records already filled) with its
 // result as a float or an int, as the operation walk makes it.
@@ -160,6 +206,12 @@ int code_floatfloatsinquick(Fonction* f, uint8_t* out, float* d, const float* sr
 int code_floatfloatsin(Fonction* f, uint8_t* out, float* d, const float* src);
 int code_floatfloatcosquick(Fonction* f, uint8_t* out, float* d, const float* src);
 int code_floatfloatcos(Fonction* f, uint8_t* out, float* d, const float* src);
+// The parabola sines and cosines "sin", "sinq", "cos" and "cosq" of a float
+// cell, each step in single precision as the walk computes them.
+int code_ssesin(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_ssesinquick(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_ssecos(Fonction* f, uint8_t* out, float* d, const float* src);
+int code_ssecosquick(Fonction* f, uint8_t* out, float* d, const float* src);
 int code_floatintabs(Fonction* f, uint8_t* out, float* d, const int* src);
 int code_floatintsqrt(Fonction* f, uint8_t* out, float* d, const int* src);
 int code_floatintsin(Fonction* f, uint8_t* out, float* d, const int* src);
@@ -254,6 +306,8 @@ int code_clearbyte(Fonction* f, uint8_t* out, uint8_t* cell);
 
 // Pieces (the operation's code and index code): size n + 1 with the end byte.
 bool InitAsmCode(Fonction* f, OperationScaned* op, int size);
+// The same for the index piece (code_next, code_b).
+bool InitAsmCodeSto(Fonction* f, OperationScaned* op, int size);
 void InitGenCode(Fonction* f);
 
 // Runs a piece of f; false when a bounds fault left it early, *fault_offset

@@ -150,6 +150,16 @@ bool InitAsmCode(Fonction* f, OperationScaned* op, int size) {
   return true;
 }
 
+bool InitAsmCodeSto(Fonction* f, OperationScaned* op, int size) {
+  InitGenCode(f);
+  if (size <= 0 || size > NATIVE_PIECE_MAX) return false;
+  void* p = malloc(size_t(size));
+  if (!p) return false;
+  op->code_next = p;
+  op->code_b = int16_t(size);
+  return true;
+}
+
 void InitGenCode(Fonction* f) { f->n_bool_temps = f->n_int_temps = f->n_float_temps = 0; }
 
 #if defined(__x86_64__)

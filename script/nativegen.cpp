@@ -64,14 +64,17 @@ Variable* StringOf(Fonction* f, const OpNode* n) {
 }
 bool AcceptsStringByte(Fonction* f, const OpNode* n) { return StringOf(f, n) && n->sub && AcceptsInt(f, n->sub); }
 
+// The parabola sines and cosines "sin", "cos", "sinq" and "cosq": single-
+// precision code of the walk's steps, in the memory form only.
+bool Parabola(char c) { return c == 'W' || c == 'Z' || c == 'R' || c == 'Q'; }
+
 // Maths the tree walk computes as the processor does: sqrt and abs ('Y',
-// 'U'), "sinp", "cosp" and "tan" ('r', 'q', 'S'); 0 for the others. The
-// parabola sines and cosines round their reduction differently from the
-// walk's and stay with it.
+// 'U'), "sinp", "cosp" and "tan" ('r', 'q', 'S'), and the parabola sines;
+// 0 for the others.
 char MathLetter(const OpNode* n) {
   if (n->kind != NODE_MATH || !n->text || !n->sub) return 0;
   char c = n->text[0];
-  if (c != 'Y' && c != 'U' && c != 'r' && c != 'q' && c != 'S') return 0;
+  if (c != 'Y' && c != 'U' && c != 'r' && c != 'q' && c != 'S' && !Parabola(c)) return 0;
   if (n->mathFunc && n->mathFunc != ScriptMathFunction(c)) return 0;
   return c;
 }
@@ -306,7 +309,7 @@ bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
     }
     case NODE_MATH: {
       const char letter = MathLetter(n);
-      return letter && letter != 'S' && RegAccepts(f, n->sub, depth + 1);
+      return letter && letter != 'S' && !Parabola(letter) && RegAccepts(f, n->sub, depth + 1);
     }
     default: {
       FieldAccess a;
@@ -316,8 +319,8 @@ bool RegAccepts(Fonction* f, const OpNode* n, int depth) {
   }
 }
 
-// Element targets whose store stays with the walk: string bytes, API
-// tables' elements, parameters' arrays.
+// Element targets whose store stays with the walk: API tables' elements,
+// parameters' arrays, and string bytes the store code does not reach.
 bool IndexedTarget(const OpNode* t) {
   switch (t->kind) {
     case NODE_INT_ARRAY_CONST:
@@ -623,7 +626,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
       }
       if (!letter || !Room(count)) return -1;
       // An int cell enters the processor's sine, cosine or tangent exactly.
-      if (const int* i = n->sub->intPtr; i && letter != 'Y' && letter != 'U') {
+      if (const int* i = n->sub->intPtr; i && letter != 'Y' && letter != 'U' && !Parabola(letter)) {
         count += letter == 'r' ? code_floatintsin(f_, b + count, d, i)
                  : letter == 'q' ? code_floatintcos(f_, b + count, d, i)
                                  : code_floatinttan(f_, b + count, d, i);
@@ -642,6 +645,10 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         case 'U': count += code_floatfloatabs(f_, b + count, d, a); break;
         case 'r': count += code_floatfloatsinp(f_, b + count, d, a); break;
         case 'q': count += code_floatfloatcosp(f_, b + count, d, a); break;
+        case 'W': count += code_ssesin(f_, b + count, d, a); break;
+        case 'R': count += code_ssesinquick(f_, b + count, d, a); break;
+        case 'Z': count += code_ssecos(f_, b + count, d, a); break;
+        case 'Q': count += code_ssecosquick(f_, b + count, d, a); break;
         default: count += code_floatfloattan(f_, b + count, d, a); break;
       }
       f_->n_float_temps = int16_t(target ? k : k + 1);
@@ -1167,26 +1174,45 @@ int Gen::FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, Op
 int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
   FieldAccess field;
   if (FieldOf(f_, t, &field)) return FieldStore(t, field, op, b, v);
-  Variable* var = ArrayOf(f_, t);
-  if (!var) return -1;
+  Variable* text = StringOf(f_, t);
+  Variable* var = text ? nullptr : ArrayOf(f_, t);
+  if (!var && !text) return -1;
   const bool is_int = t->kind == NODE_INT_ARRAY_LOCAL || t->kind == NODE_INT_ARRAY_GLOBAL;
+  // An int variable or literal is read by the store itself; any other value
+  // is a float cell first (computed in the memory form for an int or a byte,
+  // whose truncation must see the walk's float).
+  const int* int_value = v->intPtr;
   const float* value = nullptr;
-  int count = ValueCell(b, 0, v, &value, is_int);
+  int count = int_value ? 0 : ValueCell(b, 0, v, &value, text || is_int);
   const int* index = nullptr;
   count = IndexCell(b, count, t->sub, &index);
-  if (count < 0 || !value || !index || !Room(count)) return -1;
-  if (op != '=') {
-    // The element as a float, the sum, stored back as the tree walk does.
-    float* sum = FloatTemp(f_->n_float_temps);
-    if (!sum) return -1;
-    count += is_int ? code_tabfloatintptr(f_, b + count, sum, &var->idata, &var->size, index)
-                    : code_tabfloatfloatptr(f_, b + count, sum, &var->fdata, &var->size, index);
-    count += op == '-' ? code_floatfloatsub(f_, b + count, sum, sum, value) : code_floatfloatadd(f_, b + count, sum, sum, value);
-    value = sum;
-    if (!Room(count)) return -1;
+  if (count < 0 || (!value && !int_value) || !index || !Room(count)) return -1;
+  uint8_t* o = b + count;
+  const int by = op == '+' ? 1 : op == '-' ? 2 : 0;
+  if (text) {
+    char* const* cell = &text->text;
+    const int32_t* size = &text->size;
+    if (int_value) {
+      decltype(&code_storechardii) w[3] = {code_storechardii, code_addstorechardii, code_substorechardii};
+      return count + w[by](f_, o, cell, size, index, int_value);
+    }
+    decltype(&code_storechardif) w[3] = {code_storechardif, code_addstorechardif, code_substorechardif};
+    return count + w[by](f_, o, cell, size, index, value);
   }
-  return count + (is_int ? code_storeintdif(f_, b + count, &var->idata, &var->size, index, value)
-                         : code_storefloatdif(f_, b + count, &var->fdata, &var->size, index, value));
+  if (is_int) {
+    if (int_value) {
+      decltype(&code_storeintdii) w[3] = {code_storeintdii, code_addstoreintdii, code_substoreintdii};
+      return count + w[by](f_, o, &var->idata, &var->size, index, int_value);
+    }
+    decltype(&code_storeintdif) w[3] = {code_storeintdif, code_addstoreintdif, code_substoreintdif};
+    return count + w[by](f_, o, &var->idata, &var->size, index, value);
+  }
+  if (int_value) {
+    decltype(&code_storefloatdii) w[3] = {code_storefloatdii, code_addstorefloatdii, code_substorefloatdii};
+    return count + w[by](f_, o, &var->fdata, &var->size, index, int_value);
+  }
+  decltype(&code_storefloatdif) w[3] = {code_storefloatdif, code_addstorefloatdif, code_substorefloatdif};
+  return count + w[by](f_, o, &var->fdata, &var->size, index, value);
 }
 
 void EndRun(Fonction* f) { f->bc_last = f->bc_head = -1; }
@@ -1551,12 +1577,15 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   // or a checked field of a structure array element.
   FieldAccess field;
   const bool is_field = target_class == 66 && FieldOf(f, t, &field) && AcceptsInt(f, t->sub);
-  const bool element = is_field || ((target_class == 3 || target_class == 4) && IsElement(t) && AcceptsElement(f, t));
+  // A byte of a string variable (a local, a global or a parameter).
+  const bool text_byte = target_class >= 2 && target_class <= 4 && AcceptsStringByte(f, t);
+  const bool element = is_field || text_byte ||
+                       ((target_class == 3 || target_class == 4) && IsElement(t) && AcceptsElement(f, t));
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
   if (!element && IndexedTarget(t) && IndexCoded(f, t->sub) && !HoldsCall(op.tree) && !Joinless(op.tree)) {
-    // An element the code does not store (a string byte, an API table's,
-    // a parameter's): its value and its index become code, the executor
-    // stores as the walk does.
+    // An element the code does not store (an API table's, a parameter's):
+    // its value and its index become code, the executor stores as the walk
+    // does.
     InitGenCode(f);
     Gen g(f);
     const float* cell = nullptr;
@@ -1583,10 +1612,16 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
       return;
     }
     m += code_return_func(f, work + m, index);
-    InitGenCode(f);
-    op.code_next = NewPiece(work, m);
-    if (!op.code_next) return;
-    op.code_b = int16_t(m + 1);
+    if (m + 1 > NATIVE_PIECE_MAX) {
+      limit_reason = "a code piece is longer than 32767 bytes";
+      return;
+    }
+    if (!InitAsmCodeSto(f, &op, m + 1)) {
+      limit_reason = "a code piece could not be allocated";
+      return;
+    }
+    memcpy(op.code_next, work, size_t(m));
+    static_cast<uint8_t*>(op.code_next)[m] = 0xC3;
     EndRun(f);
     return;
   }
@@ -1650,20 +1685,49 @@ void NativeCall(Fonction* f, int k, Fonction* callee) {
   EndRun(f);
 }
 
-void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
-  OperationScaned& op = f->ops[k];
-  OpNode* t = op.tree;
-  if (limit_reason || op.kind != TYPE_CONDITION || !t || gen_kind <= 0 || call_count != 0) return;
-  // && and || keep the tree walk, which stops at the first side that decides.
-  if (t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right) return;
-  OpNode* l = t->left;
-  OpNode* r = t->right;
-  // Two plain ints or two plain floats get the quick forms.
-  if ((l->intPtr && r->intPtr) || (FloatCell(l) && FloatCell(r))) return;
-  if (!AcceptsFloat(f, l) || !AcceptsFloat(f, r)) return;
-  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
-  InitGenCode(f);
-  Gen g(f);
+namespace {
+
+// Two int cells compared signed; a literal on the right fixed into the code.
+int IntComparison(Fonction* f, uint8_t* o, int kind, uint8_t* flag, const int* l, const OpNode* r) {
+  const int* rc = r->intPtr;
+  const bool literal = rc == &r->index;
+  switch (kind) {
+    case NATIVE_EQ: return literal ? code_equalstatic(f, o, flag, l, rc) : code_equal(f, o, flag, l, rc);
+    case NATIVE_NE: return literal ? code_notequalstatic(f, o, flag, l, rc) : code_notequal(f, o, flag, l, rc);
+    case NATIVE_GT: return literal ? code_supiistatic(f, o, flag, l, rc) : code_supii(f, o, flag, l, rc);
+    case NATIVE_LT: return literal ? code_infiistatic(f, o, flag, l, rc) : code_infii(f, o, flag, l, rc);
+    case NATIVE_GE: return literal ? code_supiistaticeq(f, o, flag, l, rc) : code_supiieq(f, o, flag, l, rc);
+    default: return literal ? code_infiistaticeq(f, o, flag, l, rc) : code_infiieq(f, o, flag, l, rc);
+  }
+}
+
+// Two float cells on the x87 stack: == and != compare them truncated, the
+// others with the left on top.
+int FloatComparison(Fonction* f, uint8_t* o, int kind, uint8_t* flag, const float* l, const float* r) {
+  int n = 0;
+  if (kind == NATIVE_EQ || kind == NATIVE_NE) {
+    int* right = &f->int_temps[0];
+    int* left = &f->int_temps[1];
+    n += code_fld(f, o + n, l);
+    n += code_fld(f, o + n, r);
+    n += code_fistp(f, o + n, right);
+    n += code_fistp(f, o + n, left);
+    return n + (kind == NATIVE_EQ ? code_equal(f, o + n, flag, left, right) : code_notequal(f, o + n, flag, left, right));
+  }
+  n += code_fld(f, o + n, r);
+  n += code_fld(f, o + n, l);
+  switch (kind) {
+    case NATIVE_GT: return n + code_sup(f, o + n, flag);
+    case NATIVE_LT: return n + code_inf(f, o + n, flag);
+    case NATIVE_GE: return n + code_supeq(f, o + n, flag);
+    default: return n + code_infeq(f, o + n, flag);
+  }
+}
+
+// Computed sides: each into a float temporary in the memory form (rounded
+// at every step as the walk rounds), then compared as two float cells are
+// by the walk; 0 when they cannot be generated.
+int MemoryComparison(Fonction* f, Gen& g, uint8_t* work, int kind, uint8_t* flag, OpNode* l, OpNode* r) {
   const float* lf = FloatCell(l);
   const float* rf = FloatCell(r);
   int n = 0;
@@ -1677,20 +1741,46 @@ void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
     n = g.Float(nullptr, work, n, r);
     rf = g.FloatTemp(m);
   }
-  if (n < 0 || !lf || !rf || !g.Room(n)) {
-    InitGenCode(f);
-    return;
-  }
-  uint8_t* flag = &f->bool_temps[0];
-  if (t->kind == NATIVE_EQ || t->kind == NATIVE_NE) {
+  if (n < 0 || !lf || !rf || !g.Room(n)) return 0;
+  if (kind == NATIVE_EQ || kind == NATIVE_NE) {
     // == and != compare the values truncated to ints.
     int* a = g.IntTemp(0);
     int* b = g.IntTemp(1);
     n += code_intfloatptr(f, work + n, a, lf);
     n += code_intfloatptr(f, work + n, b, rf);
-    n += t->kind == NATIVE_EQ ? code_equal(f, work + n, flag, a, b) : code_notequal(f, work + n, flag, a, b);
+    return n + (kind == NATIVE_EQ ? code_equal(f, work + n, flag, a, b) : code_notequal(f, work + n, flag, a, b));
+  }
+  return n + code_fcompare(f, work + n, kind, flag, lf, rf);
+}
+
+}  // namespace
+
+void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
+  OperationScaned& op = f->ops[k];
+  OpNode* t = op.tree;
+  if (limit_reason || op.kind != TYPE_CONDITION || !t || gen_kind <= 0 || call_count != 0) return;
+  // && and || keep the tree walk, which stops at the first side that decides.
+  if (t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right) return;
+  OpNode* l = t->left;
+  OpNode* r = t->right;
+  if (!AcceptsFloat(f, l) || !AcceptsFloat(f, r)) return;
+  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  InitGenCode(f);
+  Gen g(f);
+  const float* lf = FloatCell(l);
+  const float* rf = FloatCell(r);
+  uint8_t* flag = &f->bool_temps[0];
+  int n = 0;
+  if (l->intPtr && r->intPtr) {
+    n = IntComparison(f, work, t->kind, flag, l->intPtr, r);
+  } else if (lf && rf) {
+    n = FloatComparison(f, work, t->kind, flag, lf, rf);
   } else {
-    n += code_fcompare(f, work + n, t->kind, flag, lf, rf);
+    n = MemoryComparison(f, g, work, t->kind, flag, l, r);
+  }
+  if (n <= 0) {
+    InitGenCode(f);
+    return;
   }
   n += code_setjump(f, work + n, flag);
   InitGenCode(f);

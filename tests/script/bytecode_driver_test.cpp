@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "script/bytecode.h"
+#include "tests/script/native_forms.h"
 #include "tests/script/program_generator.h"
 #include "tests/script/run_fixture.h"
 
@@ -185,6 +186,13 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
     std::string code = RunIn(text, SCRIPT_COMPILE_BYTECODE);
     EXPECT_EQ(code, tree) << text;
     EXPECT_TRUE(NativeAgrees(RunIn(text, SCRIPT_COMPILE_NATIVE), tree)) << text;
+  }
+  // Int and float conditions, byte stores, += and -= into elements and the
+  // parabola sines, whose native forms give the walk's values exactly.
+  for (const NativeFormRow& row : kNativeFormRows) {
+    std::string tree = RunIn(row.text, SCRIPT_COMPILE_TREE);
+    EXPECT_EQ(RunIn(row.text, SCRIPT_COMPILE_BYTECODE), tree) << row.text;
+    EXPECT_EQ(RunIn(row.text, SCRIPT_COMPILE_NATIVE), tree) << row.text;
   }
   // The whole programs of the tree-walk suite.
   for (const char* name : {"fib", "loops", "switch", "recursion", "strings"}) {

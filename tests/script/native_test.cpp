@@ -15,6 +15,8 @@
 
 #include "script/native.h"
 #include "script/nativeinternal.h"
+#include "script/numeric.h"
+#include "tests/script/native_forms.h"
 #include "tests/script/program_generator.h"
 #include "tests/script/run_fixture.h"
 
@@ -146,6 +148,9 @@ TEST(NativeTemplates, BytesMatchTheAssemblerAndTheirLengths) {
       {"code_fldfloatsin", 203}, {"code_fldfloatcosquick", 153},  {"code_fldfloatcos", 215},
       {"code_fstp", 12},         {"code_fistp", 12},              {"code_fldistp", 24},
       {"code_fldstructvalueintzero", 12}, {"code_fldstructvaluefloat_pzero", 26},
+      {"code_supii", 39},        {"code_infiieq", 39},            {"code_equal", 39},
+      {"code_supiistatic", 32},  {"code_infiistaticeq", 32},      {"code_notequalstatic", 32},
+      {"code_sup", 17},          {"code_infeq", 17},              {"code_setjump", 13},
   };
   int count = 0;
   const NativeTemplate* t = NativeTemplates(&count);
@@ -269,6 +274,31 @@ TEST(NativeGenerator, LimitsRefuseTheTree) {
   free(f.int_temps);
   f.float_temps = nullptr;
   f.int_temps = nullptr;
+}
+
+// Index pieces: their own buffer and size, the temporary cursors cleared,
+// the operation's main piece untouched; sizes outside 1 to 32767 refused.
+TEST(NativeGenerator, IndexPiecesHoldTheirSize) {
+  Fonction f;
+  OperationScaned op;
+  f.n_bool_temps = 3;
+  f.n_int_temps = 4;
+  f.n_float_temps = 5;
+  ASSERT_TRUE(InitAsmCodeSto(&f, &op, 40));
+  EXPECT_NE(op.code_next, nullptr);
+  EXPECT_EQ(op.code_b, 40);
+  EXPECT_EQ(op.code, nullptr);
+  EXPECT_EQ(op.code_a, 0);
+  EXPECT_EQ(f.n_bool_temps + f.n_int_temps + f.n_float_temps, 0);
+  free(op.code_next);
+  ASSERT_TRUE(InitAsmCodeSto(&f, &op, NATIVE_PIECE_MAX));
+  EXPECT_EQ(op.code_b, NATIVE_PIECE_MAX);
+  free(op.code_next);
+  OperationScaned other;
+  EXPECT_FALSE(InitAsmCodeSto(&f, &other, NATIVE_PIECE_MAX + 1));
+  EXPECT_FALSE(InitAsmCodeSto(&f, &other, 0));
+  EXPECT_EQ(other.code_next, nullptr);
+  EXPECT_EQ(other.code_b, 0);
 }
 
 // Runs one template closed by its end byte, from a writable then executable
@@ -491,6 +521,235 @@ TEST_F(NativeCells, CheckedReadsFaultOutsideTheirBound) {
 }
 
 using FloatMath = int (*)(Fonction*, uint8_t*, float*, const float*);
+// The comparison templates against the walk's rules: ints signed and
+// exact, floats with a NaN side failing > and >= and passing < and <=.
+TEST_F(NativeCells, ComparisonsDecideAsTheWalk) {
+  uint8_t flag = 0;
+  const int kinds[] = {NATIVE_EQ, NATIVE_NE, NATIVE_GT, NATIVE_LT, NATIVE_GE, NATIVE_LE};
+  using Writer = int (*)(Fonction*, uint8_t*, uint8_t*, const int*, const int*);
+  const Writer cells[] = {code_equal, code_notequal, code_supii, code_infii, code_supiieq, code_infiieq};
+  const Writer literals[] = {code_equalstatic, code_notequalstatic, code_supiistatic, code_infiistatic,
+                             code_supiistaticeq, code_infiistaticeq};
+  auto answer = [](int kind, int64_t a, int64_t b) {
+    switch (kind) {
+      case NATIVE_EQ: return a == b;
+      case NATIVE_NE: return a != b;
+      case NATIVE_GT: return a > b;
+      case NATIVE_LT: return a < b;
+      case NATIVE_GE: return a >= b;
+      default: return a <= b;
+    }
+  };
+  const int pairs[][2] = {{3, 2}, {2, 3}, {5, 5}, {-1, 0}, {16777217, 16777216}, {int(0x80000000u), 2147483647}};
+  int a = 0, b = 0;
+  for (int k = 0; k < 6; k++)
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(std::to_string(kinds[k]) + " " + std::to_string(pair[0]) + " " + std::to_string(pair[1]));
+      a = pair[0];
+      b = pair[1];
+      flag = 7;
+      EXPECT_TRUE(p.Run([&](uint8_t* o) { return cells[k](&f, o, &flag, &a, &b); }));
+      EXPECT_EQ(flag, answer(kinds[k], a, b) ? 1 : 0);
+      flag = 7;
+      EXPECT_TRUE(p.Run([&](uint8_t* o) { return literals[k](&f, o, &flag, &a, &b); }));
+      EXPECT_EQ(flag, answer(kinds[k], a, b) ? 1 : 0);
+    }
+  // The literal is fixed into the code when it is written.
+  uint8_t code[64];
+  a = 3;
+  b = 2;
+  const int n = code_supiistatic(&f, code, &flag, &a, &b);
+  b = 9;
+  int32_t fixed;
+  memcpy(&fixed, code + 14, 4);
+  EXPECT_EQ(n, 32);
+  EXPECT_EQ(fixed, 2);
+
+  // Floats on the stack, the right pushed first.
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  const float values[][2] = {{1.5f, 1.5f}, {-1.0f, 0.0f}, {2.0f, 1.99f}, {nan, 1.0f}, {1.0f, nan}, {nan, nan},
+                             {-0.0f, 0.0f}, {inf, 3e38f}, {-inf, -inf}};
+  using StackWriter = int (*)(Fonction*, uint8_t*, uint8_t*);
+  const StackWriter stack[] = {code_sup, code_inf, code_supeq, code_infeq};
+  const int stack_kinds[] = {NATIVE_GT, NATIVE_LT, NATIVE_GE, NATIVE_LE};
+  float x = 0, y = 0;
+  for (int k = 0; k < 4; k++)
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::to_string(stack_kinds[k]) + " " + std::to_string(v[0]) + " " + std::to_string(v[1]));
+      x = v[0];
+      y = v[1];
+      flag = 7;
+      EXPECT_TRUE(p.Run([&](uint8_t* o) {
+        int m = code_fld(&f, o, &y);
+        m += code_fld(&f, o + m, &x);
+        return m + stack[k](&f, o + m, &flag);
+      }));
+      const bool walk = stack_kinds[k] == NATIVE_GT   ? x > y
+                        : stack_kinds[k] == NATIVE_GE ? x >= y
+                        : stack_kinds[k] == NATIVE_LE ? !(x > y)
+                                                      : !(x >= y);
+      EXPECT_EQ(flag, walk ? 1 : 0);
+      EXPECT_EQ(X87Top(), 0);
+    }
+}
+
+// Element stores with their one check, against the walk's rules: the value
+// (an int through a float) truncated for an int or a byte, += and -= in
+// single precision on an int element's float, a byte's sum wrapped.
+TEST_F(NativeCells, ElementStoresKeepTheWalksConversions) {
+  int32_t ints[4] = {0, 0, 0, 0};
+  float floats[4] = {0, 0, 0, 0};
+  char text[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 0};
+  int32_t* icell = ints;
+  float* fcell = floats;
+  char* tcell = text;
+  int32_t count = 4, size = 8;
+  int index = 0, iv = 0;
+  float fv = 0;
+  const float nan = std::nanf("");
+  enum { INT, FLOAT, BYTE };
+  struct Row {
+    int element;
+    char op;
+    bool int_source;
+    float before;
+    double source;
+    float want;
+  };
+  const Row rows[] = {
+      // Bytes keep the low 8 bits of the truncated value.
+      {BYTE, '=', true, 0, 300, 44},          {BYTE, '=', true, 0, -1, 255},
+      {BYTE, '=', false, 0, 300.7, 44},       {BYTE, '=', false, 0, -1.5, 255},
+      {BYTE, '=', false, 9, nan, 0},          {BYTE, '=', true, 0, 16777217, 0},
+      {BYTE, '+', true, 250, 10, 4},          {BYTE, '-', true, 3, 5, 254},
+      {BYTE, '+', false, 10, -2.9, 8},        {BYTE, '-', false, 10, 3e9, 10},
+      // Ints: truncated toward zero; past the range -2147483648; += and -=
+      // on the element's float, the sum truncated.
+      {INT, '=', true, 0, 16777217, 16777216}, {INT, '+', true, 16777216, 1, 16777216},
+      {INT, '-', false, 5, 0.5, 4},           {INT, '+', false, 5, 0.5, 5},
+      {INT, '-', false, -5, 0.5, -5},         {INT, '+', false, 1, 3e9, -2147483648.0f},
+      {INT, '-', true, 7, -3, 10},            {INT, '+', false, 2, nan, -2147483648.0f},
+      // Floats: element minus source, not the reverse.
+      {FLOAT, '=', true, 0, 16777217, 16777216}, {FLOAT, '+', true, 0.5f, 2, 2.5f},
+      {FLOAT, '-', false, 1.0f, 0.25, 0.75f},  {FLOAT, '-', true, 1.0f, 3, -2.0f},
+      {FLOAT, '+', false, 1e8f, 1.0, 1e8f},
+  };
+  using IntStore = int (*)(Fonction*, uint8_t*, int32_t* const*, const int32_t*, const int*, const int*);
+  using IntFStore = int (*)(Fonction*, uint8_t*, int32_t* const*, const int32_t*, const int*, const float*);
+  using FloatStore = int (*)(Fonction*, uint8_t*, float* const*, const int32_t*, const int*, const int*);
+  using FloatFStore = int (*)(Fonction*, uint8_t*, float* const*, const int32_t*, const int*, const float*);
+  using CharStore = int (*)(Fonction*, uint8_t*, char* const*, const int32_t*, const int*, const int*);
+  using CharFStore = int (*)(Fonction*, uint8_t*, char* const*, const int32_t*, const int*, const float*);
+  const IntStore int_ii[3] = {code_storeintdii, code_addstoreintdii, code_substoreintdii};
+  const IntFStore int_if[3] = {code_storeintdif, code_addstoreintdif, code_substoreintdif};
+  const FloatStore float_ii[3] = {code_storefloatdii, code_addstorefloatdii, code_substorefloatdii};
+  const FloatFStore float_if[3] = {code_storefloatdif, code_addstorefloatdif, code_substorefloatdif};
+  const CharStore char_ii[3] = {code_storechardii, code_addstorechardii, code_substorechardii};
+  const CharFStore char_if[3] = {code_storechardif, code_addstorechardif, code_substorechardif};
+  auto write = [&](const Row& row, uint8_t* o) {
+    const int by = row.op == '+' ? 1 : row.op == '-' ? 2 : 0;
+    switch (row.element) {
+      case INT:
+        return row.int_source ? int_ii[by](&f, o, &icell, &count, &index, &iv)
+                              : int_if[by](&f, o, &icell, &count, &index, &fv);
+      case FLOAT:
+        return row.int_source ? float_ii[by](&f, o, &fcell, &count, &index, &iv)
+                              : float_if[by](&f, o, &fcell, &count, &index, &fv);
+      default:
+        return row.int_source ? char_ii[by](&f, o, &tcell, &size, &index, &iv)
+                              : char_if[by](&f, o, &tcell, &size, &index, &fv);
+    }
+  };
+  auto element = [&](const Row& row) {
+    return row.element == INT ? float(ints[index]) : row.element == FLOAT ? floats[index] : float((unsigned char)text[index]);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.element) + row.op + std::to_string(row.source));
+    index = 2;
+    ints[2] = int(row.before);
+    floats[2] = row.before;
+    text[2] = char(int(row.before));
+    iv = int(row.source);
+    fv = float(row.source);
+    p.check_registers = true;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return write(row, o); }));
+    EXPECT_TRUE(p.kept);
+    EXPECT_EQ(element(row), row.want);
+    // Neighbours untouched; out of range (at the count, negative) nothing
+    // is stored and the bounds error is raised.
+    EXPECT_EQ(ints[1] | ints[3], 0);
+    EXPECT_EQ(text[1], 'b');
+    EXPECT_EQ(text[3], 'd');
+    for (int bad : {row.element == BYTE ? 8 : 4, -1}) {
+      index = bad;
+      EXPECT_FALSE(p.Run([&](uint8_t* o) { return write(row, o); }));
+      EXPECT_TRUE(p.kept);
+      EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Indices are overpassing array boundary.");
+      SCRIPT_RUNTIME_ERROR = nullptr;
+    }
+    index = 2;
+    EXPECT_EQ(element(row), row.want);
+    EXPECT_EQ(X87Top(), 0);
+  }
+  EXPECT_EQ(std::string(text, 8), std::string("ab") + char(text[2]) + "defg" + '\0');
+  // A string without a size is bounded by its length and end byte; without
+  // a text the pointer error is raised.
+  size = 0;
+  text[2] = 'c';
+  text[4] = 0;
+  iv = 65;
+  for (int at : {5, 4}) {
+    index = at;
+    const bool ok = p.Run([&](uint8_t* o) { return code_storechardii(&f, o, &tcell, &size, &index, &iv); });
+    EXPECT_EQ(ok, at == 4);
+    SCRIPT_RUNTIME_ERROR = nullptr;
+  }
+  EXPECT_EQ(text[4], 'A');
+  EXPECT_EQ(text[5], 'f');
+  tcell = nullptr;
+  index = 0;
+  EXPECT_FALSE(p.Run([&](uint8_t* o) { return code_addstorechardif(&f, o, &tcell, &size, &index, &fv); }));
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Pointer is invalid.");
+  SCRIPT_RUNTIME_ERROR = nullptr;
+}
+
+// The parabola sines and cosines give the walk's floats bit for bit.
+TEST_F(NativeCells, ParabolaSinesMatchTheWalkBitForBit) {
+  using Walk = float (*)(float);
+  const FloatMath code[] = {code_ssesin, code_ssesinquick, code_ssecos, code_ssecosquick};
+  const Walk walk[] = {sinfast, sinquick, cosfast, cosquick};
+  std::vector<float> args = {0.0f, -0.0f, 1.0f, -1.0f, 3.1415927f, -3.1415927f, 1.5707964f, 2.5f, 1e-40f,
+                             8388607.5f, 8388608.0f, -8388609.0f, 16777215.0f, 2147483520.0f, -2147483648.0f,
+                             2147483648.0f, 6.7e9f, -1e30f, INFINITY, -INFINITY, std::nanf("")};
+  for (float v = -40.0f; v <= 40.0f; v += 0.0371f) args.push_back(v);
+  // The parities next to each odd and even multiple of pi.
+  for (int k = -7; k <= 7; k++) {
+    const float m = float(k) * 3.1415927f;
+    args.push_back(std::nextafter(m, -INFINITY));
+    args.push_back(m);
+    args.push_back(std::nextafter(m, INFINITY));
+  }
+  auto bits = [](float v) {
+    uint32_t u;
+    memcpy(&u, &v, 4);
+    return v != v ? 0x7FC00000u : u;
+  };
+  float x = 0, d = 0;
+  uint8_t buffer[512];
+  for (int w = 0; w < 4; w++) {
+    const int n = code[w](&f, buffer, &d, &x);
+    EXPECT_GT(n, 150);
+    for (float v : args) {
+      x = v;
+      d = 12345;
+      ASSERT_TRUE(p.Run([&](uint8_t* o) { return code[w](&f, o, &d, &x); }));
+      EXPECT_EQ(bits(d), bits(walk[w](v))) << w << " of " << v;
+    }
+  }
+  EXPECT_EQ(X87Top(), 0);
+}
+
 using IntMath = int (*)(Fonction*, uint8_t*, float*, const int*);
 
 TEST_F(NativeCells, MathTemplatesKnownAnswers) {
@@ -738,8 +997,18 @@ TEST_F(NativeRuns, AssignmentsBecomeRunsOfCode) {
 
 TEST_F(NativeRuns, OtherTargetsGetTheirValueAsCode) {
   if (!Native()) GTEST_SKIP();
+  // String bytes are stored by code of their own, a call in the value too.
   ASSERT_TRUE(LoadIn("float a;\nint r;\nvoid LOOP()\n{\nchar s[4];\nint i = 1;\na = 1.5;\ns[i] = a * 40 + 5;\n"
                      "s[i] += a * 2;\ns[0] = count() + 60;\nr = s[i];\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  std::string kinds;
+  for (int k = 0; k < prog->loop->nops; k++) kinds += std::to_string(prog->loop->ops[k].kind) + " ";
+  EXPECT_EQ(kinds, "16 24 24 24 16 ");
+  RunLoop();
+  EXPECT_EQ(prog->globals[1].ival, 68);
+  // An element of an API table with a plain index: the value alone.
+  ASSERT_TRUE(LoadIn("float a;\nint r;\nvoid LOOP()\n{\nint i = 1;\na = 1.5;\nTABLE[i] = a * 40 + 5;\n"
+                     "TABLE[i] += a * 2;\nTABLE[0] = count() + 60;\nr = TABLE[i];\n}\n",
                      SCRIPT_COMPILE_NATIVE));
   Fonction* f = prog->loop;
   int valued = 0;
@@ -877,18 +1146,19 @@ TEST_F(NativeRuns, ElementsLeftToTheWalkGetValueAndIndexPieces) {
     int entry;  // of the native executor table
   };
   const Case cases[] = {
-      {"a[i + 1] = x * 40 + 5;", 20},  {"a[i + 1] = k;", 26},     {"a[i * 2] = x;", 29},
-      {"a[i + 1] += x * 2;", 44},      {"a[i + 1] -= x * 2 - 1;", 47},
-      {"a[i - 1] += k;", 50},          {"a[i + 2] -= k;", 53},    {"a[i - 1] += x;", 56},
-      {"a[i * 3] -= x;", 59},          {"a[i] = x * 3;", 23},     {"a[i] += x * 3;", 40},
-      // Out of bounds, negative, and a faulting read inside the index.
-      {"a[i + 6] = x * 3;", 20},       {"a[i - 3] = k;", 26},     {"a[t[i + 5] + 1] -= x * 2;", 47},
-      {"a[i * 4] += x;", 56},
+      {"TABLE[i + 1] = x * 40 + 5;", 21},  {"TABLE[i + 1] = k;", 27},     {"TABLE[i * 2] = x;", 30},
+      {"TABLE[i + 1] += x * 2;", 45},      {"TABLE[i + 1] -= x * 2 - 1;", 48},
+      {"TABLE[i - 1] += k;", 51},          {"TABLE[i + 2] -= k;", 54},    {"TABLE[i - 1] += x;", 57},
+      {"TABLE[i * 3] -= x;", 60},          {"TABLE[i] = x * 3;", 24},     {"TABLE[i] += x * 3;", 40},
+      // Negative (the table's only bound), and a faulting read inside the
+      // index.
+      {"TABLE[i - 3] = k;", 27},           {"TABLE[t[i + 5] + 1] -= x * 2;", 48},
   };
   for (const Case& c : cases) {
-    const std::string text = std::string("int t[2];\nint r;\nvoid LOOP()\n{\nchar a[8];\nint i = 2;\nint k = 300;\n"
-                                         "float x = 1.5;\na[0] = 65;\na[1] = 200;\n") +
-                             c.statement + "\nemits(a);\nr = a[i] + a[i + 1] + a[1];\nr = r + 1;\n}\n";
+    const std::string text = std::string("int t[2];\nint r;\nvoid LOOP()\n{\nint i = 2;\nint k = 300;\n"
+                                         "float x = 1.5;\nTABLE[0] = 65;\nTABLE[1] = 200;\n") +
+                             c.statement + "\nr = TABLE[i] + TABLE[i + 1] + TABLE[1] * 1000;\nr = r + 1;\n}\n";
+    memset(api_table, 0, sizeof api_table);
     const std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
     std::vector<int> entries;
     for (int k = 0; k < prog->loop->nops; k++) {
@@ -898,6 +1168,7 @@ TEST_F(NativeRuns, ElementsLeftToTheWalkGetValueAndIndexPieces) {
     // a[0] and a[1] get theirs too.
     ASSERT_EQ(entries.size(), 3u) << c.statement;
     EXPECT_EQ(entries.back(), c.entry) << c.statement;
+    memset(api_table, 0, sizeof api_table);
     EXPECT_TRUE(NativeAgrees(native, RunIn(text, SCRIPT_COMPILE_TREE))) << c.statement;
   }
 }
@@ -1298,6 +1569,94 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
     EXPECT_EQ(bytecode, tree) << row.text;
   }
   ScriptRunCodeLoop = native_loop;
+}
+
+// Whether f's code holds the template, its placeholders taking any bytes.
+bool Holds(const Fonction* f, const char* name) {
+  int n = 0;
+  const NativeTemplate* t = NativeTemplates(&n);
+  const NativeTemplate* found = nullptr;
+  for (int i = 0; i < n; i++)
+    if (strcmp(t[i].name, name) == 0) found = &t[i];
+  if (!found || !f->native_code) return false;
+  std::vector<bool> any(size_t(found->length), false);
+  const uint64_t am = NATIVE_ADDRESS_MARKER;
+  const uint32_t vm = NATIVE_VALUE_MARKER;
+  for (int i = 0; i + 8 <= found->length; i++)
+    if (memcmp(found->bytes + i, &am, 8) == 0) std::fill(any.begin() + i, any.begin() + i + 8, true);
+  for (int i = 0; i + 4 <= found->length; i++)
+    if (!any[size_t(i)] && memcmp(found->bytes + i, &vm, 4) == 0) std::fill(any.begin() + i, any.begin() + i + 4, true);
+  const uint8_t* code = static_cast<const uint8_t*>(f->native_code);
+  for (uint32_t at = 0; at + uint32_t(found->length) <= f->native_size; at++) {
+    int i = 0;
+    while (i < found->length && (any[size_t(i)] || code[at + uint32_t(i)] == found->bytes[i])) i++;
+    if (i == found->length) return true;
+  }
+  return false;
+}
+
+// The installed run hook, counted by operation kind.
+RunCodeHook native_run = nullptr;
+int code_runs[64];
+float CountedRun(Fonction* f, OperationScaned* op) {
+  code_runs[op->kind & 63]++;
+  return native_run(f, op);
+}
+
+// Conditions of two ints or two floats, element stores into bytes and their
+// += and -= into ints and floats, and the parabola sines: each program runs
+// alike by tree walk, by byte code and natively, its native code holds the
+// forms named and ran.
+TEST_F(NativeRuns, ConditionsStoresAndSinesRunAsCode) {
+  if (!Native()) GTEST_SKIP();
+  for (const NativeFormRow& row : kNativeFormRows) {
+    SCOPED_TRACE(row.text);
+    const std::string tree = RunIn(row.text, SCRIPT_COMPILE_TREE);
+    EXPECT_EQ(RunIn(row.text, SCRIPT_COMPILE_BYTECODE), tree);
+    emitted.clear();
+    calls_of_count = 0;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+    ASSERT_TRUE(LoadIn(row.text, SCRIPT_COMPILE_NATIVE));
+    for (const char* form : row.forms)
+      if (form) EXPECT_TRUE(Holds(prog->loop, form)) << form;
+    // Every if is condition code, every assignment code of its own.
+    int walked = 0;
+    for (int k = 0; k < prog->loop->nops; k++) {
+      const OperationScaned& op = prog->loop->ops[k];
+      walked += op.kind == TYPE_CONDITION || op.kind == TYPE_CONDITIONQ || op.kind == TYPE_CONDITIONQF ||
+                (op.kind == TYPE_OPERATION && !op.code);
+    }
+    EXPECT_EQ(walked, 0);
+    memset(code_runs, 0, sizeof code_runs);
+    native_run = ScriptRunCode;
+    ScriptRunCode = CountedRun;
+    mark_floats = true;
+    testing::internal::CaptureStdout();
+    prog->open->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string native = Outcome() + printed;
+    mark_floats = false;
+    ScriptRunCode = native_run;
+    EXPECT_EQ(native, tree);
+    EXPECT_GT(code_runs[TYPE_OPGENERATED], 0);
+    EXPECT_EQ(code_runs[TYPE_CONDITIONCODE] > 0, Count(TYPE_CONDITIONCODE) > 0);
+  }
+  // A function that returns early on a comparison runs its condition code
+  // on every call.
+  ASSERT_TRUE(LoadIn("int r;\nint fib(int n)\n{\nif (n < 2)\n{\nreturn n;\n}\nreturn fib(n - 1) + fib(n - 2);\n}\n"
+                     "void LOOP()\n{\nr = fib(10);\n}\n",
+                     SCRIPT_COMPILE_NATIVE));
+  EXPECT_EQ(Function("fib")->ops[0].kind, TYPE_CONDITIONCODE);
+  memset(code_runs, 0, sizeof code_runs);
+  native_run = ScriptRunCode;
+  ScriptRunCode = CountedRun;
+  RunLoop();
+  ScriptRunCode = native_run;
+  EXPECT_EQ(prog->globals[0].ival, 55);
+  EXPECT_EQ(code_runs[TYPE_CONDITIONCODE], 177);
 }
 
 TEST_F(NativeRuns, WholeProgramsAgreeWithTheTreeWalk) {

@@ -62,11 +62,14 @@ inline int Depth(Variable*, Program* program) {
 
 inline int int_constant = 5;
 inline float float_constant = 2.5f;
+// An int table of the API: its elements are checked against no count.
+inline int32_t api_table[16];
 
 inline const TranslationVars kApi[] = {
     {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
     {TR_INT_CONSTANT, "FIVE", &int_constant, nullptr, nullptr, nullptr, nullptr},
     {TR_FLOAT_CONSTANT, "HALF5", nullptr, &float_constant, nullptr, nullptr, nullptr},
+    {TR_ARRAY_CONSTANT, "TABLE", api_table, nullptr, nullptr, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {TR_FUNCTION, "int emit(int v)", nullptr, nullptr, Emit, nullptr, nullptr},
     {TR_FUNCTION, "int emitf(float v)", nullptr, nullptr, EmitF, nullptr, nullptr},
