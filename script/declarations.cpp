@@ -33,6 +33,15 @@ char* operand(const std::string& s) {
   return t;
 }
 
+// A value read as it stands rather than as an expression: digits and points
+// after at most a leading minus ("10-2" is an expression). Empty counts, as
+// for isnumb.
+bool plain_number(const std::string& s) {
+  const char* p = s.c_str();
+  if (*p == '-') p++;
+  return RSScript::isnumb(p) && !strchr(p, '-');
+}
+
 // First c outside strings and character literals, or -1.
 int find_outside(const std::string& s, char c) { return RSScript::rs_str_char_gui(s.c_str(), c); }
 
@@ -306,7 +315,7 @@ void Declaration::ScalarValue(Variable* v, Kind kind, const std::string& name) {
   if (value.find('\'') != std::string::npos) {
     if (is_float) v->fval0 = float(char_code(value));
     else v->ival0 = char_code(value);
-  } else if (RSScript::isnumb(value.c_str()) || global) {
+  } else if (plain_number(value) || global) {
     if (is_float) sscanf(value.c_str(), "%f", &v->fval0);
     else sscanf(value.c_str(), "%d", &v->ival0);
   } else {
@@ -372,7 +381,7 @@ void Declaration::ValueList(Variable* v, Kind kind, const std::string& name) {
     }
     if (index < capacity) {
       bool literal = value.find('\'') != std::string::npos;
-      bool number = RSScript::isnumb(value.c_str());
+      bool number = plain_number(value);
       bool expression = global && !literal && strpbrk(value.c_str(), "+-*/") && !number;
       if (literal || number || global) {
         float fv = 0;

@@ -41,6 +41,7 @@ enum {
 
 class Fonction;
 struct OpNode;
+struct VirtualTextFile;
 
 struct RSVector {
   float x, y, z;
@@ -219,6 +220,14 @@ class RSScript {
   // An encoded argument that is a whole structure or a nested vector, matrix
   // or pixel field.
   static bool TypeStructureParam(Fonction* fn, const char* arg);
+
+  // For builders outside the readers: the structure element that the next
+  // braced block of the text writes through the loop index, e.g. "p[i]" of
+  // the first line like "p[i].x = ...;" (in the first work text); the file
+  // is left after that line. Null when no line of the block up to its first
+  // closing brace does so, or index_name is a number; the file's position and
+  // line count are then as at the call.
+  char* OptimizeStruct(VirtualTextFile* file, const char* index_name);
 };
 
 // Helpers used outside any program; one per thread.

@@ -1,5 +1,6 @@
 // Structure types: reading a braced field list, flattening nested structure
-// fields into "outer.inner" entries, and the entry queries.
+// fields into "outer.inner" entries, the entry queries, and finding the
+// structure element that a loop block writes through its index.
 #include <stdio.h>   // Required for: snprintf(), sscanf()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: strlen(), strchr(), memcpy()
@@ -202,4 +203,70 @@ bool UDStructure::ReadStructureFromFile(const char* type_name, VirtualTextFile* 
     }
   }
   return true;
+}
+
+namespace {
+
+// Whether a line (blanks removed) assigns to a field of name[index], with the
+// text before the point free of operators, parentheses and semicolons; the
+// element text goes to out (capacity bytes).
+bool element_assigned(const char* line, const char* index_name, char* out, size_t capacity) {
+  const char* dot = strchr(line, '.');
+  if (!dot) return false;
+  const size_t before = size_t(dot - line);
+  if (before < 4 || before >= capacity || line[before - 1] != ']') return false;
+  for (size_t i = 0; i < before; i++)
+    if (strchr("=;()/+%-&|*", line[i])) return false;
+  const char* open = static_cast<const char*>(memchr(line, '[', before));
+  if (!open || open == line) return false;
+  const size_t index_length = before - 1 - size_t(open + 1 - line);
+  if (strlen(index_name) != index_length || strncmp(open + 1, index_name, index_length) != 0) return false;
+  // The field, then an assignment operator.
+  const char* field = dot + 1;
+  const size_t n = strcspn(field, "=+-*/;(");
+  if (n == 0) return false;
+  const char* op = field + n;
+  const bool assigns = (op[0] == '=' && op[1] != '=') || (strchr("+-*/", op[0]) && op[1] == '=') ||
+                       (op[0] == '+' && op[1] == '+') || (op[0] == '-' && op[1] == '-');
+  if (!assigns) return false;
+  memcpy(out, line, before);
+  out[before] = 0;
+  return true;
+}
+
+bool decimal_number(const char* s) {
+  if (!*s) return false;
+  for (; *s; s++)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+char* RSScript::OptimizeStruct(VirtualTextFile* file, const char* index_name) {
+  if (!file || !index_name || !index_name[0] || decimal_number(index_name) || !work_text[0]) return nullptr;
+  const int position = file->position, lines = file->lines;
+  char line[LINE_CAPACITY];
+  bool opened = false;
+  while (file->position < file->size) {
+    line[0] = 0;
+    file->GetS(line, sizeof line);
+    if (rs_str_is_begin(line)) {
+      opened = true;
+      break;
+    }
+  }
+  // A block closed on its own opening line holds nothing to look at.
+  if (opened && !rs_str_is_end(line)) {
+    while (file->position < file->size) {
+      line[0] = 0;
+      file->GetS(line, sizeof line);
+      if (rs_str_is_end(line)) break;
+      rs_str_clean(line);
+      if (element_assigned(line, index_name, work_text[0], RS_WORK)) return work_text[0];
+    }
+  }
+  file->position = position;
+  file->lines = lines;
+  return nullptr;
 }

@@ -70,6 +70,16 @@ void CVertexProgram::fail(const char* detail) {
   syntax_error = 1;
 }
 
+void CVertexProgram::fail_too_long(const char* text, size_t n) {
+  if (!syntax_error && text) {
+    size_t o = 0;
+    for (size_t i = 0; i < n && text[i] && o + 1 < sizeof statement; ++i)
+      if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') statement[o++] = text[i];
+    statement[o] = 0;
+  }
+  fail(TOO_LONG_DETAIL);
+}
+
 void CVertexProgram::AddInst(CList<Code>* list, Code* code) {
   if (!list || !code) return;
   Code c;

@@ -120,17 +120,17 @@ char* CVertexProgram::compile(const char* expression, char* destination, CList<C
       s[0] = 0;
     } else if (close == static_cast<int>(n) - 1) {
       if (n - 2 >= FRAME_TEXT) {
-        fail("statement too long");
+        fail(TOO_LONG_DETAIL);
         return slots[0];
       }
       memcpy(s, expression + 1, n - 2);
       s[n - 2] = 0;
     } else if (!str_copy(s, FRAME_TEXT, expression)) {
-      fail("statement too long");
+      fail(TOO_LONG_DETAIL);
       return slots[0];
     }
   } else if (!str_copy(s, FRAME_TEXT, expression)) {
-    fail("statement too long");
+    fail(TOO_LONG_DETAIL);
     return slots[0];
   }
 
@@ -253,7 +253,7 @@ char* CVertexProgram::compile_constructor(const char* name, int kind, const char
       size_t len = comma ? static_cast<size_t>(comma - p) : strlen(p);
       char value[FRAME_TEXT];
       if (len >= sizeof value) {
-        fail("statement too long");
+        fail(TOO_LONG_DETAIL);
         return destination;
       }
       memcpy(value, p, len);

@@ -1,10 +1,14 @@
 // Compile errors of an effect text: the English message of a failed read with the line
 // (from 0) of the text that holds the statement in error, and the line utilities of
 // error reports (numbered listings of generated texts, line counts).
+#include <ctype.h>   // Required for: toupper()
 #include <stdarg.h>  // Required for: va_list
 #include <stdio.h>   // Required for: snprintf(), sscanf(), vsnprintf()
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
-#include <string.h>  // Required for: strlen(), strchr(), strstr(), strncmp(), memcpy()
+#include <string.h>  // Required for: strlen(), strnlen(), strchr(), strstr(), strncmp(), strcmp(), memcpy()
+
+#include <string>  // Required for: the flattened text of the too-long search
+#include <vector>  // Required for: its line numbers
 
 #include "foundation/text.h"
 #include "shader/analysis.h"
@@ -49,6 +53,46 @@ void Normalise(char* line) {
 }
 
 bool Holds(const char* line, const char* key) { return key[0] && strstr(line, key) != nullptr; }
+
+// The line (from 0) where the start of a statement too long to read stands: the first
+// place where the text, without blanks, upper case and each line cut at its first "#",
+// holds the statement's first characters, even across line ends. Lines of any length
+// are read, as such a statement usually fills a long one. -1 when nothing matches.
+int LineOfTooLong(const char* text, const char* statement) {
+  if (!text || !statement) return -1;
+  std::string key(statement, strnlen(statement, CVertexProgram::TOO_LONG_SHOWN));
+  for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  if (key.empty()) return -1;
+  std::string flat;
+  std::vector<int> lines;
+  int line = 0;
+  bool comment = false;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n') {
+      ++line;
+      comment = false;
+    } else if (*c == '#') {
+      comment = true;
+    } else if (!comment && *c != ' ' && *c != '\t' && *c != '\r') {
+      flat += static_cast<char>(toupper(static_cast<unsigned char>(*c)));
+      lines.push_back(line);
+    }
+  }
+  size_t at = flat.find(key);
+  const size_t eq = key.find('=');
+  if (at == std::string::npos && eq != std::string::npos && eq > 0) {
+    // A compound assignment grown past the limit by its rewrite: A=A+B was A+=B. The
+    // kept characters may end inside the repeated A.
+    const std::string left = key.substr(0, eq), right = key.substr(eq + 1);
+    const size_t common = left.size() < right.size() ? left.size() : right.size();
+    if (right.compare(0, common, left, 0, common) == 0)
+      for (const char* op : {"+=", "-=", "*=", "/="}) {
+        const size_t a = flat.find(left + op);
+        if (a < at) at = a;
+      }
+  }
+  return at == std::string::npos ? -1 : lines[at];
+}
 
 }  // namespace
 
@@ -226,7 +270,13 @@ char* ErrorManagementText(CVertexProgram* program, const char* text) {
   char* full = nullptr;
   char shortened[KEY_SIZE];
   int line = -1;
-  if (vp->brace_error) {
+  if (vp->syntax_error && !strcmp(vp->error_detail, CVertexProgram::TOO_LONG_DETAIL)) {
+    // Reading stops at such a statement: whatever else failed follows from it.
+    line = LineOfTooLong(text, vp->statement);
+    const int shown = CVertexProgram::TOO_LONG_SHOWN;
+    full = Message("Syntax error in line : %d : \"%.*s%s\" %s", line, shown, vp->statement,
+                   strlen(vp->statement) > size_t(shown) ? "..." : "", vp->error_detail);
+  } else if (vp->brace_error) {
     line = LineDebugReadShader(text, vp->statement);
     str_copy(shortened, sizeof shortened, suppressparameters(vp->statement));
     full = Message("Semi colon error in braces in line : %d : \"%s\"", line, shortened);

@@ -180,7 +180,7 @@ const char* CVertexProgram::compile_macro(Macro* macro, const char* args, CList<
         var(statement_text, 0);
       }
     } else {
-      fail("statement too long");
+      fail_too_long(p, n);
     }
     p += n + (nl ? 1 : 0);
   }
@@ -307,7 +307,7 @@ void CVertexProgram::affectparameters(const char* call, Macro* function, CList<C
   char args[512];
   const char* close = strchr(open + 1, ')');
   if (!CopyN(args, sizeof args, open + 1, close ? static_cast<size_t>(close - open - 1) : strlen(open + 1))) {
-    fail("statement too long");
+    fail(TOO_LONG_DETAIL);
     return;
   }
   bool dotted = strchr(args, '.') != nullptr;
@@ -363,7 +363,7 @@ void CVertexProgram::modifiersfn(Macro* function, char* args, CList<Code>* list)
     }
     int k = snprintf(joined + used, sizeof joined - used, used ? ",%s" : "%s", text);
     if (k < 0 || used + static_cast<size_t>(k) >= sizeof joined) {
-      fail("statement too long");
+      fail(TOO_LONG_DETAIL);
       break;
     }
     used += static_cast<size_t>(k);
@@ -404,7 +404,7 @@ const char* CVertexProgram::compile_function(Macro* function, CList<Code>* list)
       const char* nl = strchr(p, '\n');
       size_t n = nl ? static_cast<size_t>(nl - p) : strlen(p);
       if (!CopyN(statement_text, sizeof statement_text, p, n)) {
-        fail("statement too long");
+        fail_too_long(p, n);
         return;
       }
       action();

@@ -116,9 +116,7 @@ const char* NextStatement(CVertexProgram* program, const char* p, size_t* n) {
   if (!semi) return nullptr;
   *n = static_cast<size_t>(semi - p);
   if (*n <= STATEMENT) return semi;
-  snprintf(program->statement, sizeof program->statement, "%.*s",
-           static_cast<int>(sizeof program->statement - 1), p);
-  program->fail("statement too long");
+  program->fail_too_long(p, *n);
   return nullptr;
 }
 

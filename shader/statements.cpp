@@ -105,7 +105,7 @@ char* CVertexProgram::str_get_script(const char* source, int* pos) {
     char piece[WORD + 1];
     int n = WithoutBlanks(source + p, static_cast<size_t>(semi - (source + p)), piece, sizeof piece);
     if (n < 0) {
-      fail("statement too long");
+      fail_too_long(source + p, static_cast<size_t>(semi - (source + p)));
       break;
     }
     if (!b.Append(piece, static_cast<size_t>(n)) || !b.Append(";", 1)) {
@@ -134,7 +134,7 @@ char* CVertexProgram::str_get_scriptm(const char* source, int* pos) {
     char piece[WORD + 1];
     int n = WithoutBlanks(source + p, len, piece, sizeof piece);
     if (n < 0) {
-      fail("statement too long");
+      fail_too_long(source + p, len);
       break;
     }
     if (n > 0 && piece[0] == '[') break;
@@ -164,7 +164,7 @@ char* CVertexProgram::str_get_scriptfns(const char* source, int* pos) {
     char piece[WORD + 2];
     int n = WithoutBlanks(source + p, len, piece, sizeof piece);
     if (n < 0) {
-      fail("statement too long");
+      fail_too_long(source + p, len);
       break;
     }
     if (n > 0 && piece[0] == '[') break;
@@ -211,8 +211,7 @@ void CVertexProgram::compile_script(const char* block, CList<Code>* list) {
   }
   if (r < 0) {
     // The statements from the overlong one on are not compiled.
-    if (!syntax_error) str_copy(statement, sizeof statement, word);
-    fail("statement too long");
+    fail_too_long(word, strlen(word));
   }
   pos = 0;
   bool look_ahead = target == 1 && count_texld;
@@ -240,7 +239,7 @@ void CVertexProgram::compile_init_variables(const char* statement_text, CList<Co
     return;
   char s[WORD + 1];
   if (WithoutBlanks(statement_text, strlen(statement_text), s, sizeof s) < 0) {
-    fail("statement too long");
+    fail_too_long(statement_text, strlen(statement_text));
     return;
   }
   char* eq = strchr(s, '=');
@@ -266,7 +265,7 @@ void CVertexProgram::compile_code(const char* statement_text, CList<Code>* list,
   expression_mode = 0;
   char s[WORD + 1];
   if (!str_copy(s, sizeof s, statement_text)) {
-    fail("statement too long");
+    fail_too_long(statement_text, strlen(statement_text));
     return;
   }
   // ARB programs and the emulator have no loops or jumps.

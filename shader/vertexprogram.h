@@ -60,7 +60,10 @@ class CVertexProgram {
     NAME_SIZE = 32,
     STATEMENT_SIZE = 256,
     BLOCK_SIZE = 131072,
+    TOO_LONG_SHOWN = 32,  // characters of a too long statement its message shows
   };
+  // The detail of a statement too long to read; its message names it.
+  static constexpr const char* TOO_LONG_DETAIL = "statement too long";
 
   // Target and lookup results.
   int target = 0;  // 0 Duzod or Direct3D family, 1 OpenGL, 2 the emulator
@@ -405,6 +408,10 @@ class CVertexProgram {
   int put(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 4, 5)));
   // Marks the statement being compiled as failed with syntax_error and a detail text.
   void fail(const char* detail);
+  // Fails a statement of n characters at text that is too long to read: unless an
+  // error came first, its first characters (blanks left out, as many as the field
+  // holds) become the statement in error, for the message and its line.
+  void fail_too_long(const char* text, size_t n);
   // Hands one instruction to the emulated program being filled (none: nothing).
   void emulate(int operation, const char* destination, const char* source1, const char* source2);
   // 1 for high-level text (HLSL, Duzod, GLSL).

@@ -1,6 +1,7 @@
 // Script panels: .panel scripts of the bundle become panels whose OPEN()
 // builds them through the side-panel API table and whose LOOP() runs on a
-// click; and the queue of editor command lines those scripts fill.
+// click (a refused script's panel says why in its title bar); and the queue of
+// editor command lines those scripts fill.
 #include <dirent.h>  // Required for: opendir(), readdir(), closedir()
 #include <stdio.h>   // Required for: fread(), snprintf()
 #include <stdlib.h>  // Required for: malloc(), free()
@@ -19,6 +20,7 @@
 #include "render/api.h"
 #include "script/program.h"
 #include "script/registrystubs.h"
+#include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
 
 Program* PANEL_progs[PANEL_MAX_SCRIPTS] = {};
@@ -46,6 +48,23 @@ const char* Keep(const char* text) {
   memcpy(copy.get(), text, n + 1);
   scriptTexts.push_back(std::move(copy));
   return scriptTexts.back().get();
+}
+
+// The title of a refused script's panel: the file name and the message of the
+// first line of the script log ("In line N, ... -> [message]"; the log line
+// names the line); the file name with "refused" when the log holds nothing.
+const char* RefusalTitle(const char* name, const char* first) {
+  char title[320];
+  const char* open = first ? strstr(first, " -> [") : nullptr;
+  if (open) {
+    const char* message = open + 5;
+    size_t n = strlen(message);
+    if (n && message[n - 1] == ']') --n;
+    snprintf(title, sizeof title, "%s: %.*s", name, (int)n, message);
+  } else {
+    snprintf(title, sizeof title, "%s: refused", name);
+  }
+  return Keep(title);
 }
 
 WItem* ItemByCommand(int command) {
@@ -382,15 +401,36 @@ int LoadPanel(const char* name) {
   Program* prog = new Program(16);
   PANEL_progs[nPANELprog] = prog;
   prog->SetNBArrays(16, 512);
+  // The script log collects the messages; any of them refuses the script.
+  const int mode = active_mode_debug;
+  ActiveDebug(DEBUG_LIST);
+  SetDebugFileName("");
   bool ok = prog->ReadProgramFromFile(&file);
   prog->Log(false);
-  if (ok) ok = prog->Prepare(TranslatePanel, Classpanel);
+  if (ok) ok = prog->Prepare(TranslatePanel, Classpanel) && list_debug_strings.Count() == 0;
   prog->Log(true);
   file.Free();
   WPanel* panel = newPanel();
   PANEL = panel;
   PANEL_panels[nPANELprog] = panel;
-  if (ok && prog->open) prog->open->Execute(nullptr, nullptr);
+  if (ok && prog->open) {
+    prog->open->Execute(nullptr, nullptr);
+  } else {
+    // A refused script still becomes a panel: its title bar and the log say why.
+    const CElement<char*>* first = list_debug_strings.First;
+    panel->init(RefusalTitle(name, first ? first->data : nullptr), 1, 0, &Render, &font, &fontzg);
+    char line[DEBUG_LINE_SIZE + 512];
+    if (!first) {
+      snprintf(line, sizeof line, "Panel script %s refused", name);
+      LIB3DLog(line);
+    }
+    for (const CElement<char*>* e = first; e; e = e->next) {
+      snprintf(line, sizeof line, "Panel script %s refused: %s", name, e->data);
+      LIB3DLog(line);
+    }
+  }
+  CleanDebug();
+  ActiveDebug(mode);
   panel->scriptPanel = 1;
   ++nPANELprog;
   return 1;

@@ -1,6 +1,6 @@
-// Script panels: the side-panel API table, loading the bundle's .panel scripts,
-// clicks reaching LOOP() as COMMAND and PARAM, the panel built-ins and the
-// queue of editor command lines.
+// Script panels: the side-panel API table, loading the bundle's .panel scripts
+// and reporting refused ones, clicks reaching LOOP() as COMMAND and PARAM, the
+// panel built-ins and the queue of editor command lines.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include "render/api.h"
 #include "script/program.h"
 #include "script/registry.h"
+#include "script/scriptlog.h"
 
 namespace {
 
@@ -187,6 +188,43 @@ TEST_F(ScriptPanelTest, RefusesMissingOversizedAndSeventeenthScripts) {
   for (int i = 0; i < PANEL_MAX_SCRIPTS; ++i) ASSERT_EQ(LoadPanel("titled.panel"), 1);
   EXPECT_EQ(LoadPanel("titled.panel"), 0);
   EXPECT_EQ(nPANELprog, PANEL_MAX_SCRIPTS);
+}
+
+// A refused script still becomes a panel, and its title bar and the log say why:
+// a string literal of 3,000 characters makes a statement longer than the reader
+// takes; a script without LOOP() fails its preparation.
+TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
+  struct Case {
+    const char* file;
+    const char* title;
+    const char* log;
+  } cases[] = {
+      {"../../../../long_literal.panel", "../../../../long_literal.panel: statement too long...",
+       "Panel script ../../../../long_literal.panel refused: In line 3, In function OPEN, \"\" -> [statement too "
+       "long...]\n"},
+      {"../../../../no_loop.panel", "../../../../no_loop.panel: Missing LOOP() definition.", nullptr},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadPanel(c.file), 1) << c.file;
+    const std::string log = testing::internal::GetCapturedStdout();
+    WPanel* p = PANEL_panels[nPANELprog - 1];
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->title, nullptr) << c.file;
+    EXPECT_STREQ(p->title, c.title);
+    EXPECT_EQ(p->itemCount, 0) << "OPEN() of a refused script does not run";
+    EXPECT_EQ(p->scriptPanel, 1);
+    if (c.log) EXPECT_EQ(log, c.log);
+    EXPECT_NE(log.find(std::string("Panel script ") + c.file + " refused: "), std::string::npos) << log;
+  }
+  // The script log is as it was: off and empty.
+  EXPECT_EQ(active_mode_debug, DEBUG_OFF);
+  EXPECT_EQ(list_debug_strings.Count(), 0);
+  // Scripts that read and prepare cleanly run OPEN() and log nothing.
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LoadPanel("titled.panel"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_STREQ(PANEL_panels[nPANELprog - 1]->title, "Title only");
 }
 
 TEST_F(ScriptPanelTest, ClicksReachLoopAsCommandAndParam) {

@@ -176,6 +176,10 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
       "for (i=0;i<3;i++)\n{\nbs[i].id = i;\nbs[i].vel.Init(i,1,0);\nbs[i].place.Translation(i,0,1);\n"
       "bs[i].pos = bs[i].pos + bs[i].vel * 0.5;\nbs[i].pos = bs[i].place * bs[i].pos;\n}\n"
       "bs[2].vel = bs[0].pos ^ bs[1].pos;\nemitf(bs[2].vel | bs[2].vel);\ni = 3;\nbs[i].pos = bs[0].pos;\nemit(i);\n}\n",
+      // Initialiser elements whose only operators are minus signs, global
+      // and local, int and float.
+      "int t[3] = {10-2-3, 7-2, -1-2};\nfloat u[3] = {1-0.5, -2.5, -1-0.25};\nint r;\nvoid LOOP()\n{\n"
+      "int k[3] = {9-3-1, -4, 2-5};\nfloat w[2] = {0.5-2, -0.5};\nr = k[0] + k[2] * 10;\nemitf(w[0] + w[1]);\n}\n",
       // Recursion with structure locals and a structure parameter.
       "vector acc;\nint walk(int n, vector d)\n{\nvector here;\nmatrix t;\nt.Scaling(n,n,n);\nhere = d * t;\n"
       "if (n > 0)\n{\nwalk(n - 1, d);\n}\nacc = acc + here;\nd = d + 1;\nreturn 0;\n}\n"
@@ -199,6 +203,21 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
     std::string text = ReadFile(std::string(VELMORA_FIXTURES) + "/scripts/" + name + ".script");
     ASSERT_FALSE(text.empty()) << name;
     EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_BYTECODE), RunIn(text, SCRIPT_COMPILE_TREE)) << name;
+  }
+}
+
+// An initialiser element holding only minus signs is an expression, global or
+// local: it does not stop at its first inner minus. A local scalar likewise.
+TEST_F(ByteCodeDriver, InitialiserElementsOfMinusSignsAreEvaluatedInEveryMode) {
+  const char text[] =
+      "int t[3] = {10-2-3, 7-2, -1-2};\nfloat u[3] = {1-0.5, -2.5, -1-0.25};\nvoid LOOP()\n{\n"
+      "int k[3] = {9-3-1, -4, 2-5};\nfloat w[2] = {0.5-2, -0.5};\nint m = 10-2;\nfloat h = -1-0.5;\n"
+      "emit(t[0]);\nemit(t[1]);\nemit(t[2]);\nemitf(u[0]);\nemitf(u[1]);\nemitf(u[2]);\n"
+      "emit(k[0]);\nemit(k[1]);\nemit(k[2]);\nemitf(w[0]);\nemitf(w[1]);\nemit(m);\nemitf(h);\n}\n";
+  const std::string once = "5\n5\n-3\n~0.5\n~-2.5\n~-1.25\n5\n-4\n-3\n~-1.5\n~-0.5\n8\n~-1.5\n";
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE}) {
+    RunIn(text, mode);
+    EXPECT_EQ(Emitted(), once + once) << "mode " << mode;
   }
 }
 

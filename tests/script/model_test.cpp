@@ -1,6 +1,7 @@
 // Program records: the built-in structure types, user structures and their
-// flattened fields, variable creation and its limits, parameter lists and the
-// operation staging table with the for-header splitter.
+// flattened fields, the element a loop block writes, variable creation and its
+// limits, parameter lists and the operation staging table with the for-header
+// splitter.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -331,6 +332,83 @@ TEST(ScriptFor, HeaderSplit) {
   char* s = NewString(std::string(300, 'x').c_str());
   EXPECT_EQ(strlen(s), 255u);
   free(s);
+}
+
+// The structure element a loop block writes through its index, on a program's
+// own text: the file is left after the line that writes it.
+TEST_F(ScriptModel, OptimizeStructFindsTheElementALoopBlockWrites) {
+  const std::string script =
+      "{\nstruct Body\n{\nvector pos;\nfloat w;\n}\nstruct Body b[4];\nint n;\nvoid LOOP()\n{\nint i;\n"
+      "for (i=0;i<4;i++)\n{\n  n = n + i;\n  b[ i ].pos.x = i * 2;\n  b[i].w += 1;\n}\n}\n}\n";
+  VirtualTextFile f;
+  f.Mem(script.c_str());
+  ASSERT_TRUE(prog->ReadProgramFromFile(&f));
+  f.position = 0;
+  f.lines = 0;
+  char line[256] = "";
+  while (f.position < f.size && !strstr(line, "for ("))
+    f.GetS(line, sizeof line);
+  const int lines_at_call = f.lines;
+  char* element = prog->OptimizeStruct(&f, "i");
+  ASSERT_NE(element, nullptr);
+  EXPECT_STREQ(element, "b[i]");
+  EXPECT_EQ(f.lines, lines_at_call + 3);
+  f.GetS(line, sizeof line);
+  EXPECT_STREQ(line, "  b[i].w += 1;");
+  // The element is a structure array of the program whose type has the field.
+  const int g = prog->FindGlobal("b");
+  ASSERT_GE(g, 0);
+  ASSERT_EQ(prog->globals[g].struct_type, prog->FindStruct("Body"));
+  EXPECT_GE(prog->structs[prog->globals[g].struct_type].GetPtr("pos.x"), 0);
+  f.Free();
+
+  struct Case {
+    const char* text;
+    const char* index;
+    const char* element;  // null: none, the file as at the call
+  } cases[] = {
+      {"{\nq[i].a = 1;\np[i].b = 2;\n}\n", "i", "q[i]"},
+      {"k = 0;\n{\nif (k)\n{\np[i].v.x -= 1;\n}\n}\n", "i", "p[i]"},
+      {"{\np[i].x++;\n}\n", "i", "p[i]"},
+      {"{\np[j].x = 1;\n}\n", "i", nullptr},
+      {"{\np[2].x = 1;\n}\n", "2", nullptr},
+      {"{\np[i].x = 1;\n}\n", "", nullptr},
+      {"{\np[i+1].x = 1;\n}\n", "i", nullptr},
+      {"{\np[i*2].x = 1;\n}\n", "i", nullptr},
+      {"{\nq = p[i].x;\n}\n", "i", nullptr},
+      {"{\nemit(p[i].x);\n}\n", "i", nullptr},
+      {"{\np[i].x == 1;\n}\n", "i", nullptr},
+      {"{\np[i].Init(1,2,3);\n}\n", "i", nullptr},
+      {"{\n// p[i].x = 1;\n}\n", "i", nullptr},
+      // Only the block up to its first closing brace, and only a block.
+      {"{\nk = 1;\n}\np[i].x = 1;\n", "i", nullptr},
+      {"{ p[i].x = 1; }\np[i].y = 2;\n}\n", "i", nullptr},
+      {"p[i].x = 1;\n", "i", nullptr},
+  };
+  for (const Case& c : cases) {
+    VirtualTextFile t;
+    t.Mem(c.text);
+    char* got = prog->OptimizeStruct(&t, c.index);
+    if (c.element) {
+      ASSERT_NE(got, nullptr) << c.text;
+      EXPECT_STREQ(got, c.element) << c.text;
+      EXPECT_GT(t.position, 0) << c.text;
+    } else {
+      EXPECT_EQ(got, nullptr) << c.text;
+      EXPECT_EQ(t.position, 0) << c.text;
+      EXPECT_EQ(t.lines, 0) << c.text;
+    }
+    t.Free();
+  }
+  // Without a text, or without scratch texts of its own.
+  EXPECT_EQ(prog->OptimizeStruct(nullptr, "i"), nullptr);
+  RSScript bare{RSScript::NoBuffers{}};
+  VirtualTextFile t;
+  t.Mem("{\np[i].x = 1;\n}\n");
+  EXPECT_EQ(bare.OptimizeStruct(&t, "i"), nullptr);
+  EXPECT_EQ(t.position, 0);
+  t.Free();
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

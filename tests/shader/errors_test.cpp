@@ -225,3 +225,43 @@ TEST(Listings, LineReaderAndCounters) {
   } cases[] = {{"ERROR: 0:(12,5): syntax", 12}, {"no position here", -1}, {"a,b (3", -1}, {"(x,1)", -1}};
   for (const Case& c : cases) EXPECT_EQ(LineBug(c.message), c.line) << c.message;
 }
+
+// A statement too long to read is reported at its own line with its first characters,
+// wherever it stands: a statement section, the pixel section, a macro, a function, split
+// over lines, or grown past the limit by the compound-assignment rewrite.
+TEST(ErrorMessages, TooLongStatementsGiveTheirLineAndFirstCharacters) {
+  std::string sum = "x = iPos";
+  for (int i = 0; i < 60; ++i) sum += " + iPos";
+  std::string split = "x = iPos";
+  for (int i = 0; i < 60; ++i) split += i % 10 == 9 ? "\n + iPos" : " + iPos";
+  const std::string grown = "oTexture0123456789 += " + std::string(230, '1') + ";";
+  const std::string head = "[VERTEXFORMAT]\nXYZ DIFFUSE\n[DEFINES]\nMATRIX MODEL;\n";
+  const std::string pass = "[TECHNIQUE]\nMODEL2X\n[PASS0]\n";
+  const std::string shown = "\"x=iPos+iPos+iPos+iPos+iPos+iPos+...\" statement too long";
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {head + pass + "[POSITION]\noPos = iPos *4 MODEL;\n" + sum + ";\n[END]\n", "Syntax error in line : 9 : " + shown},
+      {head + pass + "[POSITION]\noPos = iPos *4 MODEL;\n[SHADER]\nOut = Diffuse;\n" + sum + ";\n[END]\n",
+       "Syntax error in line : 11 : " + shown},
+      {head + "[MACROS]\nm(v)\n{\n" + sum + "\nv;\n};\n" + pass + "[POSITION]\noPos = iPos *4 MODEL;\n[END]\n",
+       "Syntax error in line : 7 : " + shown},
+      {head + pass + "[FUNCTIONS]\nfloat4 f(float4 v)\n{\n" + sum + ";\nv;\n};\n[POSITION]\noPos = iPos *4 MODEL;\n[END]\n",
+       "Syntax error in line : 10 : " + shown},
+      {head + pass + "[POSITION]\noPos = iPos *4 MODEL;\n\n" + split + ";\n[END]\n", "Syntax error in line : 10 : " + shown},
+      {head + pass + "[POSITION]\noPos = iPos *4 MODEL;\n" + grown + "\n[END]\n",
+       "Syntax error in line : 9 : \"oTexture0123456789=oTexture01234...\" statement too long"},
+  };
+  for (unsigned int word : {0x43801u, 0x1043800u}) {
+    for (const Case& c : cases) {
+      std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
+      vp->reset();
+      ASSERT_EQ(vp->read_shader(c.text.c_str(), word), 0) << c.text;
+      char message[128];
+      ErrorManagement(vp.get(), c.text.c_str(), message);
+      EXPECT_EQ(message, c.message) << std::hex << word << "\n" << c.text;
+      EXPECT_EQ(vp->error_line, atoi(c.message.c_str() + strlen("Syntax error in line : "))) << c.text;
+    }
+  }
+}
