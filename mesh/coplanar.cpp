@@ -1,12 +1,14 @@
 // Coplanar face merging: connected faces of one plane are gathered, their
 // outline is traced into loops and the group is triangulated again; the step
 // after a boolean does so only where the surface stays where it was.
+#include <limits.h>  // Required for: INT_MIN
 #include <math.h>    // Required for: atan2f(), fabs(), sqrt()
 #include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc(), realloc()
 #include <string.h>  // Required for: memcpy(), memset()
 
-#include <algorithm>  // Required for: std::sort(), std::unique()
+#include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
+#include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
 #include "mesh/booleans/boolean.h"
@@ -408,6 +410,7 @@ namespace {
 struct Chains {
   std::vector<int> points, starts;
   std::vector<unsigned char> kept;
+  bool broken = false;  // some outline did not come back to its first edge
 };
 
 // Loops without a turning rule: each free edge starts an outline that follows the
@@ -415,6 +418,7 @@ struct Chains {
 void TraceChains(_EdgeListD& el, Chains* chains) {
   chains->points.clear();
   chains->starts.assign(1, 0);
+  chains->broken = false;
   // Every edge before the first free one stays taken.
   int from = 0;
   for (;;) {
@@ -431,6 +435,7 @@ void TraceChains(_EdgeListD& el, Chains* chains) {
       chains->points.push_back(el.Open[E].a);
       E = el.Next(el.Open[E].b);
     }
+    chains->broken = chains->broken || E != S;
     el.Open[S].mark = 1;
     chains->starts.push_back(int(chains->points.size()));
   }
@@ -558,9 +563,60 @@ bool CoversGroup(const CObject3D& o, const int* members, int count, const CTrian
   return true;
 }
 
+// Whether new triangles of a group could be fewer than its faces and come
+// from whole outlines: some corner lies inside the group (without one, an
+// outline of p points around h holes gives p + 2h - 2 triangles, as many as
+// the faces), and no outline passes the walk's 250 steps. Taken from the
+// sorted edges, before the edge list, whose search grows with the square of
+// a group's edges.
+bool WorthTracing(const CFace* F, const int* members, int count, std::vector<std::pair<int, int>>& edges,
+                  std::vector<int>& corners) {
+  edges.clear();
+  corners.clear();
+  for (int k = 0; k < count; ++k) {
+    const CFace& f = F[members[k]];
+    edges.push_back({f.v0, f.v1});
+    edges.push_back({f.v1, f.v2});
+    edges.push_back({f.v2, f.v0});
+    corners.push_back(f.v0);
+    corners.push_back(f.v1);
+    corners.push_back(f.v2);
+  }
+  std::sort(edges.begin(), edges.end());
+  std::sort(corners.begin(), corners.end());
+  const long all = long(std::unique(corners.begin(), corners.end()) - corners.begin());
+  // The outline: edges without their reverse.
+  std::vector<unsigned char> outline(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i)
+    outline[i] = !std::binary_search(edges.begin(), edges.end(), std::make_pair(edges[i].second, edges[i].first));
+  size_t w = 0;
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (outline[i]) edges[w++] = edges[i];
+  edges.resize(w);
+  corners.clear();
+  for (const auto& e : edges) corners.push_back(e.first);
+  std::sort(corners.begin(), corners.end());
+  if (long(std::unique(corners.begin(), corners.end()) - corners.begin()) >= all) return false;
+  // Each outline walked from its lowest free edge by the first free edge on.
+  std::vector<unsigned char> used(edges.size(), 0);
+  for (size_t s = 0; s < edges.size(); ++s) {
+    if (used[s]) continue;
+    size_t e = s;
+    for (int steps = 0;; ++steps) {
+      used[e] = 1;
+      if (steps > 250) return false;
+      auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(edges[e].second, INT_MIN));
+      while (it != edges.end() && it->first == edges[e].second && used[size_t(it - edges.begin())]) ++it;
+      if (it == edges.end() || it->first != edges[e].second) break;
+      e = size_t(it - edges.begin());
+    }
+  }
+  return true;
+}
+
 // The triangles of a run of groups, in group order. With a plane limit (its
 // tolerance above 0), a group whose triangles would not cover exactly its
-// faces keeps its faces as they are.
+// faces, or would not be fewer, keeps its faces as they are.
 void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int>& members, int from, int to,
                        const CTriangulationContext& ctx, float keep, CTriangulationOutput& out) {
   CFace* F = o->Faces;
@@ -580,6 +636,8 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
   Chains chains;
   std::vector<int> clean;
   std::vector<ChainEdge> before, after;
+  std::vector<std::pair<int, int>> edges;
+  std::vector<int> corners;
   for (int g = from; g < to; ++g) {
     // The group's tags, sorted members and normal.
     Group& group = groups[size_t(g)];
@@ -596,22 +654,38 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       CopyFace(*o, F[s], out);
       continue;
     }
-    const int edges = 3 * group.count;
-    if (!el.Open || !el.Inner || el.nMax < 2 * edges)
-      el.Init(2 * edges);
+    if (keep > 0 && !WorthTracing(F, first, group.count, edges, corners)) {
+      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      continue;
+    }
+    const int count = 3 * group.count;
+    if (!el.Open || !el.Inner || el.nMax < 2 * count)
+      el.Init(2 * count);
     else
       el.nOpen = el.nInner = 0;
     for (int k = 0; k < group.count; ++k) AddFaceEdges(el, F[members[size_t(group.first + k)]]);
     TraceChains(el, &chains);
+    if (keep > 0 && chains.broken) {
+      // Triangles from a cut outline cannot cover the group; long outlines
+      // are also the slowest to triangulate.
+      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      continue;
+    }
     const int f0 = out.nFaces, v0 = out.nVertices;
     // Outlines left with fewer than three points once cleaned are dropped;
     // the others go as they are.
     int kept = 0, last = -1;
+    long points = 0;
     for (int c = 0; c + 1 < int(chains.starts.size()); ++c) {
       const int* p = &chains.points[size_t(chains.starts[size_t(c)])];
       const int n = chains.starts[size_t(c) + 1] - chains.starts[size_t(c)];
       chains.kept[size_t(c)] = CleanedCount(o->Vertices, p, n, clean) >= 3;
-      if (chains.kept[size_t(c)]) ++kept, last = c;
+      if (chains.kept[size_t(c)]) ++kept, last = c, points += n;
+    }
+    // An outline of p points around h holes gives p + 2h - 2 triangles.
+    if (keep > 0 && points + 2L * kept - 4 >= group.count) {
+      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      continue;
     }
     if (kept == 1) {
       // One outline: triangulated from the array.
@@ -628,8 +702,9 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       Triangularisation(o->Vertices, &figures, group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
       figures.Free();
     }
+    // A group that would not lose a face keeps its own triangles too.
     if (keep > 0 && !out.Failed &&
-        !CoversGroup(*o, first, group.count, out, f0, group.N, keep, before, after)) {
+        (out.nFaces - f0 >= group.count || !CoversGroup(*o, first, group.count, out, f0, group.N, keep, before, after))) {
       out.nFaces = f0;
       out.nVertices = v0;
       for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
@@ -745,10 +820,11 @@ CObject3D* CObject3D::OptimizeMeshBoolean() {
 CObject3D* OptimizeBooleanPart(CObject3D* part) {
   if (!part) return nullptr;
   if (!CornersValid(*part)) return EmptyResult(part);
-  // Welded within SMALLF (squared distance below SMALLF x SMALLF), as the
-  // halves' seams meet.
+  // Only corners at one point are welded (squared distance below 1e-18):
+  // the halves place each seam point alike, and a weld at a tolerance moves
+  // the corners of the slivers along finely curved seams off the other half.
   CObject3D* copy = part->Duplicate2();
-  CObject3D* welded = copy->ConvertLinear(SMALLF);
+  CObject3D* welded = copy->ConvertLinear(1e-13f);
   DeleteObject(copy);
   if (!welded) return EmptyResult(part);
   CObject3D* r = MergeSimple(welded, SMALLF);
