@@ -654,8 +654,13 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       CopyFace(*o, F[s], out);
       continue;
     }
-    if (keep > 0 && !WorthTracing(F, first, group.count, edges, corners)) {
+    // The step after a boolean keeps a group's faces as they are where new
+    // triangles would move them or gain nothing.
+    auto keepFaces = [&]() {
       for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+    };
+    if (keep > 0 && !WorthTracing(F, first, group.count, edges, corners)) {
+      keepFaces();
       continue;
     }
     const int count = 3 * group.count;
@@ -665,10 +670,8 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       el.nOpen = el.nInner = 0;
     for (int k = 0; k < group.count; ++k) AddFaceEdges(el, F[members[size_t(group.first + k)]]);
     TraceChains(el, &chains);
-    if (keep > 0 && chains.broken) {
-      // Triangles from a cut outline cannot cover the group; long outlines
-      // are also the slowest to triangulate.
-      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+    if (keep > 0 && chains.broken) {  // triangles from a cut outline cannot cover the group
+      keepFaces();
       continue;
     }
     const int f0 = out.nFaces, v0 = out.nVertices;
@@ -684,7 +687,7 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
     }
     // An outline of p points around h holes gives p + 2h - 2 triangles.
     if (keep > 0 && points + 2L * kept - 4 >= group.count) {
-      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      keepFaces();
       continue;
     }
     if (kept == 1) {
@@ -702,12 +705,12 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       Triangularisation(o->Vertices, &figures, group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
       figures.Free();
     }
-    // A group that would not lose a face keeps its own triangles too.
     if (keep > 0 && !out.Failed &&
-        (out.nFaces - f0 >= group.count || !CoversGroup(*o, first, group.count, out, f0, group.N, keep, before, after))) {
+        (out.nFaces - f0 >= group.count ||
+         !CoversGroup(*o, first, group.count, out, f0, group.N, keep, before, after))) {
       out.nFaces = f0;
       out.nVertices = v0;
-      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      keepFaces();
     }
   }
   el.Free();
