@@ -1,8 +1,8 @@
 // The boolean compositions (union, intersection, difference: two workers, each
 // part through OptimizeBooleanPart) beside CGAL's corefinement (Epick) on two
 // noisy spheres of 2k, 20k and 100k triangles a side (argument: sphere
-// segments), on the box with 64 cylinders, and the booleans' steps as written
-// at 2k.
+// segments), on the box with 64 cylinders and the finely curved torus through
+// a sphere at 100k, and the booleans' steps as written at 2k.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -104,6 +104,7 @@ BENCHMARK(BM_Compositions)
     ->Args({100, 0})
     ->Args({224, 0})
     ->Args({224, 2})
+    ->Args({224, 5})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -135,6 +136,7 @@ BENCHMARK(BM_CgalCorefinement)
     ->Args({100, 0})
     ->Args({224, 0})
     ->Args({224, 2})
+    ->Args({224, 5})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
