@@ -143,10 +143,11 @@ inline void BooleanFineTorus(CObject3D* o, float R, float r, int ring, int sides
 // 0 two noisy spheres of radius 1 half overlapping; 1 a torus through a
 // sphere; 2 a box with 8 x 8 cylinders through it (the second operand, about
 // 2n^2 faces together); 3 two spheres overlapping by 1e-3 of their radius;
-// finely curved: 4 two spheres of at least 200 rows (under 1 degree from row
-// to row) half overlapping; 5 a torus of at least 400 faces around (under 1
-// degree apart) through a sphere as in 4.
-enum { BOOLEAN_PAIRS = 6 };
+// finely curved, from BOOLEAN_FINE_PAIRS on, as fine whatever n: 4 two
+// spheres of at least 200 rows (under 1 degree from row to row) half
+// overlapping; 5 a torus of at least 400 faces around (under 1 degree apart)
+// through a sphere as in 4.
+enum { BOOLEAN_FINE_PAIRS = 4, BOOLEAN_PAIRS = 6 };
 inline const char* BooleanPairName(int which) {
   static const char* names[BOOLEAN_PAIRS] = {"spheres",          "torus_sphere",     "box_cylinders",
                                              "touching_spheres", "fine_spheres",     "fine_torus_sphere"};

@@ -462,9 +462,9 @@ TEST(Boolean, CollisionPassMatchesAllPairs) {
 // The comparison with the steps as written, on the small operand pairs: the
 // inside test alone keeps the same pieces face for face; with the box-tree
 // collision pass the compositions keep their volume, area, closedness and
-// inside points.
+// inside points. The finely curved pairs are never small.
 TEST(Boolean, AgreesWithTheStepsAsWritten) {
-  for (int which = 0; which < BOOLEAN_PAIRS; ++which) {
+  for (int which = 0; which < BOOLEAN_FINE_PAIRS; ++which) {
     SCOPED_TRACE(BooleanPairName(which));
     CObject3D a, b;
     BooleanPair(which, 16, &a, &b);
