@@ -167,8 +167,11 @@ struct Run {
     volume.FreeWorking();
     Release(*s1);
     Release(*s2);
-    if (R) *s1 = R->OptimizeMeshBoolean();
-    if (T) *s2 = T->OptimizeMeshBoolean();
+    // The step after a boolean that keeps the surface where it is: the
+    // plain coplanar merge takes faces within SMALLF2 of one normal as one
+    // plane, which moves finely curved parts and opens their seams.
+    if (R) *s1 = OptimizeBooleanPart(R);
+    if (T) *s2 = OptimizeBooleanPart(T);
     Release(R);
     Release(T);
   }

@@ -1,12 +1,17 @@
 // Coplanar face merging: connected faces of one plane are gathered, their
-// outline is traced into loops and the group is triangulated again.
-#include <math.h>    // Required for: atan2f()
+// outline is traced into loops and the group is triangulated again; the step
+// after a boolean does so only where the surface stays where it was.
+#include <limits.h>  // Required for: INT_MIN
+#include <math.h>    // Required for: atan2f(), fabs(), sqrt()
+#include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc(), realloc()
 #include <string.h>  // Required for: memcpy(), memset()
 
-#include <algorithm>  // Required for: std::sort(), std::unique()
+#include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
+#include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
+#include "mesh/booleans/boolean.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/edges.h"
 #include "mesh/figure.h"
@@ -337,20 +342,53 @@ struct FillFace {
   CVector norm;
 };
 
+// The plane a merge that keeps the surface holds its groups to: a face joins
+// when each of its corners (positions P) lies within tol of the seed's plane.
+struct PlaneLimit {
+  const CVector* P = nullptr;
+  float tol = 0;
+  double n[3] = {0, 0, 0}, d = 0;
+
+  // The plane of face f's corners, taken in double (its normal when they
+  // make none).
+  void Through(const FillFace& f) {
+    const CVector &a = P[f.v0], &b = P[f.v1], &c = P[f.v2];
+    const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double v[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double l = sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    if (!(l > 0)) {
+      w[0] = f.norm.x, w[1] = f.norm.y, w[2] = f.norm.z;
+      l = sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    }
+    for (int k = 0; k < 3; ++k) n[k] = l > 0 ? w[k] / l : 0;
+    d = n[0] * a.x + n[1] * a.y + n[2] * a.z;
+  }
+  bool Holds(const FillFace& f) const {
+    for (int v : {f.v0, f.v1, f.v2}) {
+      const CVector& p = P[v];
+      if (!(fabs(n[0] * p.x + n[1] * p.y + n[2] * p.z - d) <= tol)) return false;
+    }
+    return true;
+  }
+};
+
 // The fill of TagCoplanarFaces (connected faces of tag 0 whose normal is within
 // SMALLF2 of ref's, or shorter than 0.1), with every face's neighbours across
 // its three edges found beforehand (-1 none); the faces it tags are appended
-// to reached.
+// to reached. With a plane limit (limit.P set), only faces within it join.
 void CoplanarFill(std::vector<FillFace>& faces, const std::vector<int>& across, int face, int ref, int value,
-                  std::vector<int>& stack, std::vector<int>& reached) {
+                  std::vector<int>& stack, std::vector<int>& reached, PlaneLimit& limit) {
   const CVector n = faces[(size_t)ref].norm;
   const float lo = 1.0f - SMALLF2;
+  if (limit.P) limit.Through(faces[(size_t)ref]);
   stack.assign(1, face);
   while (!stack.empty()) {
     const int c = stack.back();
     stack.pop_back();
     FillFace& f = faces[(size_t)c];
     if (f.tag != 0 || !(n.dot(f.norm) > lo || f.norm.Norme2() < 0.01f)) continue;
+    if (limit.P && !limit.Holds(f)) continue;
     f.tag = value;
     reached.push_back(c);
     const int* next = &across[size_t(c) * 3];
@@ -372,6 +410,7 @@ namespace {
 struct Chains {
   std::vector<int> points, starts;
   std::vector<unsigned char> kept;
+  bool broken = false;  // some outline did not come back to its first edge
 };
 
 // Loops without a turning rule: each free edge starts an outline that follows the
@@ -379,6 +418,7 @@ struct Chains {
 void TraceChains(_EdgeListD& el, Chains* chains) {
   chains->points.clear();
   chains->starts.assign(1, 0);
+  chains->broken = false;
   // Every edge before the first free one stays taken.
   int from = 0;
   for (;;) {
@@ -395,6 +435,7 @@ void TraceChains(_EdgeListD& el, Chains* chains) {
       chains->points.push_back(el.Open[E].a);
       E = el.Next(el.Open[E].b);
     }
+    chains->broken = chains->broken || E != S;
     el.Open[S].mark = 1;
     chains->starts.push_back(int(chains->points.size()));
   }
@@ -441,9 +482,143 @@ struct Group {
   CVector N;
 };
 
-// The triangles of a run of groups, in group order.
+// A corner by the bits of its position: the merge copies positions, so the
+// same point has the same key before and after.
+struct PointKey {
+  uint32_t x, y, z;
+  bool operator<(const PointKey& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
+  bool operator==(const PointKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+PointKey KeyOf(const CVector& p) {
+  PointKey k;
+  memcpy(&k.x, &p.x, 4);
+  memcpy(&k.y, &p.y, 4);
+  memcpy(&k.z, &p.z, 4);
+  return k;
+}
+
+// An edge of the outline, its ends in key order, +1 when walked from a to b.
+struct ChainEdge {
+  PointKey a, b;
+  int count;
+  bool operator<(const ChainEdge& o) const { return a == o.a ? b < o.b : a < o.a; }
+};
+
+// The triangles' outline as a sum of directed edges between positions: edges
+// walked both ways cancel, edges of no length are left out.
+void AddEdge(std::vector<ChainEdge>& chain, const CVector& p, const CVector& q) {
+  const PointKey a = KeyOf(p), b = KeyOf(q);
+  if (a == b) return;
+  if (a < b)
+    chain.push_back({a, b, 1});
+  else
+    chain.push_back({b, a, -1});
+}
+void Reduce(std::vector<ChainEdge>& chain) {
+  std::sort(chain.begin(), chain.end());
+  size_t w = 0;
+  for (size_t i = 0; i < chain.size();) {
+    ChainEdge e = chain[i++];
+    while (i < chain.size() && chain[i].a == e.a && chain[i].b == e.b) e.count += chain[i++].count;
+    if (e.count != 0) chain[w++] = e;
+  }
+  chain.resize(w);
+}
+
+// Whether a group's new triangles (out's from face f0 on) cover exactly what
+// its faces covered: with the same outline and every triangle turned along N
+// and thicker than tol, they cover it once, as the faces did.
+bool CoversGroup(const CObject3D& o, const int* members, int count, const CTriangulationOutput& out, int f0,
+                 const CVector& N, float tol, std::vector<ChainEdge>& before, std::vector<ChainEdge>& after) {
+  before.clear();
+  after.clear();
+  for (int k = 0; k < count; ++k) {
+    const CFace& f = o.Faces[members[k]];
+    const CVector &a = o.Vertices[f.v0].Stok, &b = o.Vertices[f.v1].Stok, &c = o.Vertices[f.v2].Stok;
+    AddEdge(before, a, b);
+    AddEdge(before, b, c);
+    AddEdge(before, c, a);
+  }
+  const double n[3] = {N.x, N.y, N.z};
+  for (int i = f0; i < out.nFaces; ++i) {
+    const CShortFace& t = out.Faces[i];
+    const CVector &a = out.Vertices[t.n0].Stok, &b = out.Vertices[t.n1].Stok, &c = out.Vertices[t.n2].Stok;
+    // The winding normal (c - a) x (b - a), in double.
+    const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double v[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double e[3] = {double(c.x) - b.x, double(c.y) - b.y, double(c.z) - b.z};
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double side = sqrt(std::max(std::max(uu, vv), e[0] * e[0] + e[1] * e[1] + e[2] * e[2]));
+    if (!(w[0] * n[0] + w[1] * n[1] + w[2] * n[2] > double(tol) * side)) return false;
+    AddEdge(after, a, b);
+    AddEdge(after, b, c);
+    AddEdge(after, c, a);
+  }
+  Reduce(before);
+  Reduce(after);
+  if (before.size() != after.size()) return false;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (!(before[i].a == after[i].a) || !(before[i].b == after[i].b) || before[i].count != after[i].count) return false;
+  return true;
+}
+
+// Whether new triangles of a group could be fewer than its faces and come
+// from whole outlines: some corner lies inside the group (without one, an
+// outline of p points around h holes gives p + 2h - 2 triangles, as many as
+// the faces), and no outline passes the walk's 250 steps. Taken from the
+// sorted edges, before the edge list, whose search grows with the square of
+// a group's edges.
+bool WorthTracing(const CFace* F, const int* members, int count, std::vector<std::pair<int, int>>& edges,
+                  std::vector<int>& corners) {
+  edges.clear();
+  corners.clear();
+  for (int k = 0; k < count; ++k) {
+    const CFace& f = F[members[k]];
+    edges.push_back({f.v0, f.v1});
+    edges.push_back({f.v1, f.v2});
+    edges.push_back({f.v2, f.v0});
+    corners.push_back(f.v0);
+    corners.push_back(f.v1);
+    corners.push_back(f.v2);
+  }
+  std::sort(edges.begin(), edges.end());
+  std::sort(corners.begin(), corners.end());
+  const long all = long(std::unique(corners.begin(), corners.end()) - corners.begin());
+  // The outline: edges without their reverse.
+  std::vector<unsigned char> outline(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i)
+    outline[i] = !std::binary_search(edges.begin(), edges.end(), std::make_pair(edges[i].second, edges[i].first));
+  size_t w = 0;
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (outline[i]) edges[w++] = edges[i];
+  edges.resize(w);
+  corners.clear();
+  for (const auto& e : edges) corners.push_back(e.first);
+  std::sort(corners.begin(), corners.end());
+  if (long(std::unique(corners.begin(), corners.end()) - corners.begin()) >= all) return false;
+  // Each outline walked from its lowest free edge by the first free edge on.
+  std::vector<unsigned char> used(edges.size(), 0);
+  for (size_t s = 0; s < edges.size(); ++s) {
+    if (used[s]) continue;
+    size_t e = s;
+    for (int steps = 0;; ++steps) {
+      used[e] = 1;
+      if (steps > 250) return false;
+      auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(edges[e].second, INT_MIN));
+      while (it != edges.end() && it->first == edges[e].second && used[size_t(it - edges.begin())]) ++it;
+      if (it == edges.end() || it->first != edges[e].second) break;
+      e = size_t(it - edges.begin());
+    }
+  }
+  return true;
+}
+
+// The triangles of a run of groups, in group order. With a plane limit (its
+// tolerance above 0), a group whose triangles would not cover exactly its
+// faces, or would not be fewer, keeps its faces as they are.
 void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int>& members, int from, int to,
-                       const CTriangulationContext& ctx, CTriangulationOutput& out) {
+                       const CTriangulationContext& ctx, float keep, CTriangulationOutput& out) {
   CFace* F = o->Faces;
   // Room for every face copied as it is (three corners each), so that the
   // output seldom grows.
@@ -460,6 +635,9 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
   _EdgeListD el;
   Chains chains;
   std::vector<int> clean;
+  std::vector<ChainEdge> before, after;
+  std::vector<std::pair<int, int>> edges;
+  std::vector<int> corners;
   for (int g = from; g < to; ++g) {
     // The group's tags, sorted members and normal.
     Group& group = groups[size_t(g)];
@@ -476,21 +654,41 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       CopyFace(*o, F[s], out);
       continue;
     }
-    const int edges = 3 * group.count;
-    if (!el.Open || !el.Inner || el.nMax < 2 * edges)
-      el.Init(2 * edges);
+    // The step after a boolean keeps a group's faces as they are where new
+    // triangles would move them or gain nothing.
+    auto keepFaces = [&]() {
+      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+    };
+    if (keep > 0 && !WorthTracing(F, first, group.count, edges, corners)) {
+      keepFaces();
+      continue;
+    }
+    const int count = 3 * group.count;
+    if (!el.Open || !el.Inner || el.nMax < 2 * count)
+      el.Init(2 * count);
     else
       el.nOpen = el.nInner = 0;
     for (int k = 0; k < group.count; ++k) AddFaceEdges(el, F[members[size_t(group.first + k)]]);
     TraceChains(el, &chains);
+    if (keep > 0 && chains.broken) {  // triangles from a cut outline cannot cover the group
+      keepFaces();
+      continue;
+    }
+    const int f0 = out.nFaces, v0 = out.nVertices;
     // Outlines left with fewer than three points once cleaned are dropped;
     // the others go as they are.
     int kept = 0, last = -1;
+    long points = 0;
     for (int c = 0; c + 1 < int(chains.starts.size()); ++c) {
       const int* p = &chains.points[size_t(chains.starts[size_t(c)])];
       const int n = chains.starts[size_t(c) + 1] - chains.starts[size_t(c)];
       chains.kept[size_t(c)] = CleanedCount(o->Vertices, p, n, clean) >= 3;
-      if (chains.kept[size_t(c)]) ++kept, last = c;
+      if (chains.kept[size_t(c)]) ++kept, last = c, points += n;
+    }
+    // An outline of p points around h holes gives p + 2h - 2 triangles.
+    if (keep > 0 && points + 2L * kept - 4 >= group.count) {
+      keepFaces();
+      continue;
     }
     if (kept == 1) {
       // One outline: triangulated from the array.
@@ -507,19 +705,28 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
       Triangularisation(o->Vertices, &figures, group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
       figures.Free();
     }
+    if (keep > 0 && !out.Failed &&
+        (out.nFaces - f0 >= group.count ||
+         !CoversGroup(*o, first, group.count, out, f0, group.N, keep, before, after))) {
+      out.nFaces = f0;
+      out.nVertices = v0;
+      keepFaces();
+    }
   }
   el.Free();
 }
 
-}  // namespace
-
-CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
-  if (!CornersValid(*this)) return EmptyResult(this);
+// OptimizeMeshBoolean_simple; with keep above 0, groups limited to faces
+// within keep of the seed's plane and kept as they are where their
+// triangles would not cover them exactly.
+CObject3D* MergeSimple(CObject3D* o, float keep) {
+  if (!CornersValid(*o)) return EmptyResult(o);
+  const int nFaces = o->nFaces;
   CWorkerScope pool(nFaces >= 8192 ? BooleanWorkers() : 1);
   const int workers = SharedWorkers();
   const int parts = nFaces < 4096 ? 1 : workers;
-  Calculate();
-  CFace* F = Faces;
+  o->Calculate();
+  CFace* F = o->Faces;
   // The fills work on the compact copy; each group's tags go to its faces after.
   std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
   RunRanges(nFaces, parts, 1024, [&](int, int from, int to) {
@@ -534,7 +741,7 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
   // triangles, runs of groups on several workers, joined in group order.
   std::vector<int> across(size_t(nFaces > 0 ? nFaces : 0) * 3);
   {
-    const OutgoingEdges outgoing(*this);
+    const OutgoingEdges outgoing(*o);
     RunRanges(nFaces, parts, 1024, [&](int, int from, int to) {
       for (int c = from; c < to; ++c) {
         const FillFace& f = fill[size_t(c)];
@@ -546,6 +753,14 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
   }
   std::vector<Group> groups;
   std::vector<int> members, group, stack;
+  std::vector<CVector> positions;
+  PlaneLimit limit;
+  if (keep > 0) {
+    positions.resize(size_t(o->nVertices));
+    for (int i = 0; i < o->nVertices; ++i) positions[size_t(i)] = o->Vertices[i].Stok;
+    limit.P = positions.data();
+    limit.tol = keep;
+  }
   // Tags only ever leave 0, so each seed lies at or after the one before.
   int from = 0;
   for (int j = 1;; ++j) {
@@ -554,7 +769,7 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
     if (s >= nFaces) break;
     from = s;
     group.clear();
-    CoplanarFill(fill, across, s, s, j, stack, group);
+    CoplanarFill(fill, across, s, s, j, stack, group, limit);
     if (fill[(size_t)s].tag != j) group.push_back(s);
     fill[(size_t)s].tag = j;
     groups.push_back(Group{s, int(members.size()), int(group.size()), CVector{}});
@@ -572,7 +787,7 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
   bounds.push_back(int(groups.size()));
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
   RunTasks(int(outs.size()), workers, [&](int k) {
-    TriangulateGroups(this, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, outs[size_t(k)]);
+    TriangulateGroups(o, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, keep, outs[size_t(k)]);
   });
   long nv = 0, nf = 0;
   bool failed = false;
@@ -582,10 +797,14 @@ CObject3D* CObject3D::OptimizeMeshBoolean_simple() {
   }
   if (failed || nv > 0x7FFFFFF || nf > 0x7FFFFFF) {
     for (CTriangulationOutput& out : outs) out.Free();
-    return EmptyResult(this);
+    return EmptyResult(o);
   }
-  return BuildResult(this, outs, std::vector<int>(), kSimple, false);
+  return BuildResult(o, outs, std::vector<int>(), kSimple, false);
 }
+
+}  // namespace
+
+CObject3D* CObject3D::OptimizeMeshBoolean_simple() { return MergeSimple(this, 0); }
 
 CObject3D* CObject3D::OptimizeMeshBoolean() {
   if (!CornersValid(*this)) return EmptyResult(this);
@@ -598,5 +817,21 @@ CObject3D* CObject3D::OptimizeMeshBoolean() {
   CObject3D* r = welded->OptimizeMeshBoolean_simple();
   DeleteObject(welded);
   CopyProperties(r, this);
+  return r;
+}
+
+CObject3D* OptimizeBooleanPart(CObject3D* part) {
+  if (!part) return nullptr;
+  if (!CornersValid(*part)) return EmptyResult(part);
+  // Only corners at one point are welded (squared distance below 1e-18):
+  // the halves place each seam point alike, and a weld at a tolerance moves
+  // the corners of the slivers along finely curved seams off the other half.
+  CObject3D* copy = part->Duplicate2();
+  CObject3D* welded = copy->ConvertLinear(1e-13f);
+  DeleteObject(copy);
+  if (!welded) return EmptyResult(part);
+  CObject3D* r = MergeSimple(welded, SMALLF);
+  DeleteObject(welded);
+  CopyProperties(r, part);
   return r;
 }

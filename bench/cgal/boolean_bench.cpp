@@ -1,8 +1,8 @@
 // The boolean compositions (union, intersection, difference: two workers, each
-// part through OptimizeMeshBoolean) beside CGAL's corefinement (Epick) on two
+// part through OptimizeBooleanPart) beside CGAL's corefinement (Epick) on two
 // noisy spheres of 2k, 20k and 100k triangles a side (argument: sphere
-// segments), on the box with 64 cylinders, and the booleans' steps as written
-// at 2k.
+// segments), on the box with 64 cylinders and the finely curved torus through
+// a sphere at 100k, and the booleans' steps as written at 2k.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -47,8 +47,8 @@ Mesh ToCgal(CObject3D* o) {
   return m;
 }
 
-// One half of a composition on its own worker: the boolean, then the weld,
-// both on the worker's threads of the half.
+// One half of a composition on its own worker: the boolean, then the step
+// after it (weld and coplanar merge), both on the worker's threads of the half.
 void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D** out) {
   CWorkerScope workers(a->nFaces + b->nFaces >= 8192 ? BooleanWorkers() : 1);
   CBSPVolumic bsp;
@@ -59,7 +59,7 @@ void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D
     DeleteObject(r);
     r = t;
   }
-  *out = r ? r->OptimizeMeshBoolean() : nullptr;
+  *out = r ? OptimizeBooleanPart(r) : nullptr;
   DeleteObject(r);
 }
 
@@ -104,6 +104,7 @@ BENCHMARK(BM_Compositions)
     ->Args({100, 0})
     ->Args({224, 0})
     ->Args({224, 2})
+    ->Args({224, 5})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -135,6 +136,7 @@ BENCHMARK(BM_CgalCorefinement)
     ->Args({100, 0})
     ->Args({224, 0})
     ->Args({224, 2})
+    ->Args({224, 5})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

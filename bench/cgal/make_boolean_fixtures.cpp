@@ -2,8 +2,9 @@
 // the noisy sphere of boolean_inputs.h, whether each of 10,000 seeded points
 // lies inside (Side_of_triangle_mesh), or within 1e-4 x the diagonal of the
 // surface (not compared); for the operand pairs of boolean_inputs.h at about
-// 2,000 and 20,000 faces a side, the volumes of their union, intersection and
-// difference (exact corefinement). Run by tools/dev.sh fixtures-booleans:
+// 2,000, 20,000 and 100,000 faces a side, the volumes of their union,
+// intersection and difference (exact corefinement). Run by tools/dev.sh
+// fixtures-booleans:
 //   velmora_boolean_fixtures <tests/fixtures/booleans>
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
@@ -143,6 +144,6 @@ bool WritePeers(const char* folder, int segments) {
 int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : ".";
   bool ok = Write(folder, "torus_side", BooleanTorus, 101) && Write(folder, "noisy_sphere_side", BooleanNoisySphere, 202) &&
-            WritePeers(folder, 32) && WritePeers(folder, 100);
+            WritePeers(folder, 32) && WritePeers(folder, 100) && WritePeers(folder, 224);
   return ok ? 0 : 1;
 }

@@ -22,6 +22,13 @@ CObject3D* Boolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 // side.
 void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias,
                    CObject3D** kept, CObject3D** other);
+// The step after a boolean, on one of its parts: a new object (never null
+// for a part) with the part's vertices welded within SMALLF and its connected
+// faces lying in one plane within SMALLF merged and triangulated again. A
+// group whose new triangles would not cover exactly its faces keeps its
+// faces, so the surface moves by SMALLF at most and the seams stay as they
+// were. The part is only read, apart from work fields.
+CObject3D* OptimizeBooleanPart(CObject3D* part);
 // Tags a's faces: 0 when a corner lies inside b's volume, -1 otherwise.
 // Always true.
 bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation);

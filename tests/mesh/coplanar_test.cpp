@@ -445,6 +445,41 @@ TEST(CoplanarTest, SimpleWritesGroupNumbers) {
   for (int f = 0; f < m->nFaces; ++f) EXPECT_EQ(m->Faces[f].tag, 0);
 }
 
+// The step after a boolean keeps the surface where it is: pieces of one face
+// in one plane come back as the face, a neighbour tilted by 1 degree (within
+// the plain merge's normal tolerance, its far corner 0.025 off the plane)
+// stays as it was; a torus of faces under 1 degree apart around it (whose
+// flat bottom ring's outlines pass 250 points) comes back closed with its
+// volume, where the plain merge lost 6% of it and opened 300 edges.
+TEST(CoplanarTest, BooleanPartStepKeepsTheSurface) {
+  {
+    Obj o;
+    // The triangle (0,0) (0,2) (2,0) cut at (0.5, 0.5); the neighbour across
+    // the long side rises to (2, 2, 0.025).
+    BuildSmooth(o, {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {0.5f, 0.5f, 0}, {2, 2, 0.025f}},
+                {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}, {2, 1, 4}});
+    Obj neighbour;
+    BuildSmooth(neighbour, {{0, 2, 0}, {2, 0, 0}, {2, 2, 0.025f}}, {{1, 0, 2}});
+    Obj whole;
+    BuildSmooth(whole, {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}}, {{0, 1, 2}});
+    ASSERT_GT(o.Faces[3].Norm.dot(o.Faces[0].Norm), 1 - SMALLF2);
+    Result m(OptimizeBooleanPart(&o));
+    ASSERT_TRUE(m);
+    std::vector<std::vector<Key>> want = FaceSet(whole), other = FaceSet(neighbour);
+    want.insert(want.end(), other.begin(), other.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(FaceSet(*m), want);
+  }
+  Obj torus;
+  BooleanFineTorus(&torus, 1.0f, 0.35f, 400, 3, CVector{0, 0, 0}, CVector{0, 0, 0});
+  const double volume = Volume(torus);
+  Result m(OptimizeBooleanPart(&torus));
+  ASSERT_TRUE(m);
+  EXPECT_NEAR(Volume(*m), volume, 1e-6);
+  ExpectClosed(*m);
+  EXPECT_EQ(FaceSet(*m), FaceSet(torus));
+}
+
 // The indexed group search gives what the plain one gives, byte for byte, on cut
 // results: sphere halves with their slivers, raw and welded, and a box face
 // holed by cylinders (large groups with many outlines).

@@ -77,14 +77,80 @@ inline void BooleanBumpySphere(CObject3D* o, float r, int n, float noise, float 
   o->Calculate();
 }
 
+// Finely curved operands: neighbouring faces lie under 1 degree apart along
+// one direction, so that many of them are within a coplanar merge's normal
+// tolerance of each other, however many faces the other direction gets.
+
+// A sphere of radius r at c, turned by rot (degrees): rows bands from pole to
+// pole, segments faces around; wound outwards.
+inline void BooleanFineSphere(CObject3D* o, float r, int rows, int segments, CVector c, CVector rot) {
+  const double pi = 3.14159265358979;
+  o->Init(2 + (rows - 1) * segments, 2 * segments * (rows - 1));
+  o->Vertices[0].Stok = CVector{0, 0, -r};
+  o->Vertices[1].Stok = CVector{0, 0, r};
+  auto at = [&](int row, int j) {  // row 0 and rows are the poles
+    return row == 0 ? 0 : row == rows ? 1 : 2 + (row - 1) * segments + j % segments;
+  };
+  for (int row = 1; row < rows; ++row)
+    for (int j = 0; j < segments; ++j) {
+      const double phi = -pi / 2 + pi * row / rows, theta = 2 * pi * j / segments;
+      o->Vertices[at(row, j)].Stok =
+          CVector{float(r * cos(phi) * cos(theta)), float(r * cos(phi) * sin(theta)), float(r * sin(phi))};
+    }
+  int f = 0;
+  for (int row = 0; row < rows; ++row)
+    for (int j = 0; j < segments; ++j) {
+      const int a = at(row, j), b = at(row, j + 1), c2 = at(row + 1, j + 1), d = at(row + 1, j);
+      if (row > 0) o->Faces[f++].Init(a, c2, b);
+      if (row + 1 < rows) o->Faces[f++].Init(a, d, c2);
+    }
+  o->SetFaces();
+  o->Coo = c;
+  o->Rot = rot;
+  o->CalculateNormals(-1);
+  o->Calculate();
+}
+
+// A torus of radii R and r about z at c, turned by rot (degrees): ring faces
+// around z, sides faces around the tube, one side lying flat at the bottom
+// (and one at the top for an even count); wound outwards.
+inline void BooleanFineTorus(CObject3D* o, float R, float r, int ring, int sides, CVector c, CVector rot) {
+  const double pi = 3.14159265358979;
+  o->Init(ring * sides, 2 * ring * sides);
+  auto at = [&](int i, int k) { return (i % ring) * sides + k % sides; };
+  for (int i = 0; i < ring; ++i)
+    for (int k = 0; k < sides; ++k) {
+      const double theta = 2 * pi * i / ring, psi = -pi / 2 + pi / sides + 2 * pi * k / sides;
+      const double rho = R + r * cos(psi);
+      o->Vertices[at(i, k)].Stok = CVector{float(rho * cos(theta)), float(rho * sin(theta)), float(r * sin(psi))};
+    }
+  int f = 0;
+  for (int i = 0; i < ring; ++i)
+    for (int k = 0; k < sides; ++k) {
+      const int a = at(i, k), b = at(i + 1, k), c2 = at(i + 1, k + 1), d = at(i, k + 1);
+      o->Faces[f++].Init(a, c2, b);
+      o->Faces[f++].Init(a, d, c2);
+    }
+  o->SetFaces();
+  o->Coo = c;
+  o->Rot = rot;
+  o->CalculateNormals(-1);
+  o->Calculate();
+}
+
 // The operand pairs of the comparison tables, n setting the face counts
 // (about 2n^2 faces a sphere):
 // 0 two noisy spheres of radius 1 half overlapping; 1 a torus through a
 // sphere; 2 a box with 8 x 8 cylinders through it (the second operand, about
-// 2n^2 faces together); 3 two spheres overlapping by 1e-3 of their radius.
-enum { BOOLEAN_PAIRS = 4 };
+// 2n^2 faces together); 3 two spheres overlapping by 1e-3 of their radius;
+// finely curved, from BOOLEAN_FINE_PAIRS on, as fine whatever n: 4 two
+// spheres of at least 200 rows (under 1 degree from row to row) half
+// overlapping; 5 a torus of at least 400 faces around (under 1 degree apart)
+// through a sphere as in 4.
+enum { BOOLEAN_FINE_PAIRS = 4, BOOLEAN_PAIRS = 6 };
 inline const char* BooleanPairName(int which) {
-  static const char* names[BOOLEAN_PAIRS] = {"spheres", "torus_sphere", "box_cylinders", "touching_spheres"};
+  static const char* names[BOOLEAN_PAIRS] = {"spheres",          "torus_sphere",     "box_cylinders",
+                                             "touching_spheres", "fine_spheres",     "fine_torus_sphere"};
   return names[which];
 }
 
@@ -147,9 +213,23 @@ inline void BooleanPair(int which, int n, CObject3D* a, CObject3D* b) {
       b->Calculate();
       break;
     }
-    default:
+    case 3:
       BooleanBumpySphere(a, 1.0f, n, 0.0f, 0.0f, CVector{0, 0, 0});
       BooleanBumpySphere(b, 1.0f, n, 0.0f, 0.0f, CVector{1.999f, 0, 0});
       break;
+    default: {
+      // About 2n^2 faces a side: rows (or faces around the torus) as many as
+      // needed, the other direction what the count leaves.
+      const int rows = n > 200 ? n : 200, ring = 2 * n > 400 ? 2 * n : 400;
+      const int segments = n * n / rows > 3 ? n * n / rows : 3, sides = n * n / ring > 3 ? n * n / ring : 3;
+      if (which == 4) {
+        BooleanFineSphere(a, 1.0f, rows, segments, CVector{0, 0, 0}, CVector{0, 0, 0});
+        BooleanFineSphere(b, 1.0f, rows, segments, CVector{0.9f, 0.31f, 0.17f}, CVector{20, 35, 10});
+      } else {
+        BooleanFineTorus(a, 1.0f, 0.35f, ring, sides, CVector{0.5f, 0.05f, 0.1f}, CVector{90, 0, 0});
+        BooleanFineSphere(b, 0.8f, rows, segments, CVector{1.4f, 0.02f, 0.07f}, CVector{0, 0, 20});
+      }
+      break;
+    }
   }
 }

@@ -1,7 +1,8 @@
 // The booleans against their steps as written (boolean_literal.h): the same
 // pieces when only the inside answers change, the same volumes, areas, closed
 // surfaces and inside points with the box-tree collision pass; the known
-// answers on cubes; two calls at once.
+// answers on cubes; two calls at once; CGAL's volumes before and after the
+// step that follows a boolean, and of the builder script's cuts.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
 #include "mesh/booleans/workers.h"
+#include "mesh/builder.h"
 #include "mesh/object3d.h"
 
 namespace {
@@ -459,9 +462,9 @@ TEST(Boolean, CollisionPassMatchesAllPairs) {
 // The comparison with the steps as written, on the small operand pairs: the
 // inside test alone keeps the same pieces face for face; with the box-tree
 // collision pass the compositions keep their volume, area, closedness and
-// inside points.
+// inside points. The finely curved pairs are never small.
 TEST(Boolean, AgreesWithTheStepsAsWritten) {
-  for (int which = 0; which < BOOLEAN_PAIRS; ++which) {
+  for (int which = 0; which < BOOLEAN_FINE_PAIRS; ++which) {
     SCOPED_TRACE(BooleanPairName(which));
     CObject3D a, b;
     BooleanPair(which, 16, &a, &b);
@@ -809,93 +812,209 @@ TEST(BooleanThreads, WorkersInsideOneCallGiveOneWorkersBytes) {
   EXPECT_EQ(ThreadCount(), before);
 }
 
-// Union, intersection and difference of the operand pairs beside CGAL's exact
-// corefinement (tests/fixtures/booleans/peer_32.txt and peer_100.txt, about
-// 2,000 and 20,000 faces a side, made by velmora_boolean_fixtures): volumes,
-// empty results, NaN.
-TEST(Boolean, VolumesAgreeWithCgal) {
-  std::string text;
-  for (const char* table : {"booleans/peer_32.txt", "booleans/peer_100.txt"}) {
-    const std::vector<unsigned char> bytes = ReadFixture(table);
-    ASSERT_FALSE(bytes.empty()) << table;
-    text.append(bytes.begin(), bytes.end());
-  }
+// One row of a peer table: the pair's name and segments, the checksum of
+// its operands, then CGAL's volumes of the two operands and of their union,
+// intersection and difference.
+struct PeerRow {
+  int which = -1, segments = 0;
+  unsigned checksum = 0;
+  double peer[5] = {0, 0, 0, 0, 0};
+};
+
+std::vector<PeerRow> ReadPeerTable(const char* table) {
+  std::vector<PeerRow> rows;
+  const std::vector<unsigned char> bytes = ReadFixture(table);
+  EXPECT_FALSE(bytes.empty()) << table;
+  const std::string text(bytes.begin(), bytes.end());
   size_t at = 0;
-  int rows = 0;
   while (at < text.size()) {
     const size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? text.size() : end + 1;
     char name[64];
-    int segments;
-    unsigned checksum;
-    double peer[5];
-    if (sscanf(line.c_str(), "%63s %d %x %lf %lf %lf %lf %lf", name, &segments, &checksum, &peer[0], &peer[1], &peer[2],
-               &peer[3], &peer[4]) != 8)
+    PeerRow r;
+    if (sscanf(line.c_str(), "%63s %d %x %lf %lf %lf %lf %lf", name, &r.segments, &r.checksum, &r.peer[0], &r.peer[1],
+               &r.peer[2], &r.peer[3], &r.peer[4]) != 8)
       continue;
-    int which = 0;
-    while (which < BOOLEAN_PAIRS && strcmp(BooleanPairName(which), name) != 0) which++;
-    ASSERT_LT(which, BOOLEAN_PAIRS) << name;
-    SCOPED_TRACE(name);
-    rows++;
-    CObject3D a, b;
-    BooleanPair(which, segments, &a, &b);
-    const std::vector<CVector> none;
-    ASSERT_EQ(BooleanChecksum(&a, none) ^ (BooleanChecksum(&b, none) * 16777619u), checksum)
-        << "the inputs changed since the table was made";
-    // Ten times tighter than the goal of 1e-4: each half is cut along the
-    // other operand's own faces (a merge of its nearly coplanar faces first
-    // moved the 20,000-face spheres' volumes by 3e-4).
-    const double tolerance = 1e-5 * std::max(peer[0], peer[1]);
-    // The four halves on four workers, each with its own record and copies,
-    // as the editor runs them.
-    struct Half {
-      CObject3D *x, *y;
-      int mode;
-      float bias;
-      CObject3D* out;
-    } halves[4] = {{&a, &b, 2, -1, nullptr}, {&b, &a, 2, 1, nullptr}, {&a, &b, 1, -1, nullptr}, {&b, &a, 1, 1, nullptr}};
-    std::vector<std::thread> workers;
-    for (Half& h : halves)
-      workers.emplace_back([&h] {
-        CObject3D* x = h.x->Duplicate2();
-        CObject3D* y = h.y->Duplicate2();
-        CBSPVolumic bsp;
-        bsp.SplitBias = 1.0f;
-        h.out = Boolean(&bsp, x, y, h.mode, 1, h.bias);
-        DeleteObject(x);
-        DeleteObject(y);
-      });
-    for (std::thread& w : workers) w.join();
-    CObject3D* aOut = halves[0].out;
-    CObject3D* bOut = halves[1].out;
-    CObject3D* aIn = halves[2].out;
-    CObject3D* bIn = halves[3].out;
-    CObject3D* bInTurned = bIn ? bIn->Inverse2() : nullptr;
-    CObject3D* parts[3][2] = {{aOut, bOut}, {aIn, bIn}, {aOut, bInTurned}};
-    for (int op = 0; op < 3; ++op) {
-      Soup raw, welded;
-      for (CObject3D* part : parts[op]) {
-        raw.Add(part);
-        CObject3D* w = part && segments <= 32 ? part->OptimizeMeshBoolean() : nullptr;
-        welded.Add(w);
-        DeleteObject(w);
-      }
-      for (const CVector& p : raw.p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
-      EXPECT_EQ(raw.Faces() == 0, peer[2 + op] == 0) << op;
-      EXPECT_NEAR(raw.Volume(), peer[2 + op], tolerance) << op;
-      const int open = OpenEdges(raw, SMALLF);
-      EXPECT_EQ(open, 0) << op;
-      // The weld (small rows) moves the volume by about 1e-3 here: reported,
-      // not compared.
-      printf("%s %d op %d: volume %.6f, welded %.6f (CGAL %.6f), open edges %d\n", name, segments, op, raw.Volume(),
-             welded.Volume(), peer[2 + op], open);
+    r.which = 0;
+    while (r.which < BOOLEAN_PAIRS && strcmp(BooleanPairName(r.which), name) != 0) r.which++;
+    EXPECT_LT(r.which, BOOLEAN_PAIRS) << name;
+    if (r.which < BOOLEAN_PAIRS) rows.push_back(r);
+  }
+  return rows;
+}
+
+// The row's operands, checked against the checksum the table was made from.
+bool RowOperands(const PeerRow& row, CObject3D* a, CObject3D* b) {
+  BooleanPair(row.which, row.segments, a, b);
+  const std::vector<CVector> none;
+  const bool same = (BooleanChecksum(a, none) ^ (BooleanChecksum(b, none) * 16777619u)) == row.checksum;
+  EXPECT_TRUE(same) << "the inputs changed since the table was made";
+  return same;
+}
+
+// Ten times tighter than the goal of 1e-4: each half is cut along the other
+// operand's own faces (a merge of its nearly coplanar faces first moved the
+// 20,000-face spheres' volumes by 3e-4).
+double PeerTolerance(const PeerRow& row) { return 1e-5 * std::max(row.peer[0], row.peer[1]); }
+
+// Union, intersection and difference of a row's operands as the boolean
+// commands and the benchmark compose them: the four halves on four workers,
+// each with its own record and copies, and each part then through the step
+// after a boolean (OptimizeBooleanPart). The raw halves and the stepped parts
+// beside CGAL's volumes; both closed, or (rawClosed false) the step opens no
+// edge the raw halves did not leave open.
+void CheckPeerRow(const PeerRow& row, bool rawClosed) {
+  SCOPED_TRACE(testing::Message() << BooleanPairName(row.which) << " " << row.segments);
+  CObject3D a, b;
+  if (!RowOperands(row, &a, &b)) return;
+  const double tolerance = PeerTolerance(row);
+  struct Half {
+    CObject3D *x, *y;
+    int mode;
+    float bias;
+    CObject3D* out;
+  } halves[4] = {{&a, &b, 2, -1, nullptr}, {&b, &a, 2, 1, nullptr}, {&a, &b, 1, -1, nullptr}, {&b, &a, 1, 1, nullptr}};
+  std::vector<std::thread> workers;
+  for (Half& h : halves)
+    workers.emplace_back([&h] {
+      CObject3D* x = h.x->Duplicate2();
+      CObject3D* y = h.y->Duplicate2();
+      CBSPVolumic bsp;
+      bsp.SplitBias = 1.0f;
+      h.out = Boolean(&bsp, x, y, h.mode, 1, h.bias);
+      DeleteObject(x);
+      DeleteObject(y);
+    });
+  for (std::thread& w : workers) w.join();
+  CObject3D* aOut = halves[0].out;
+  CObject3D* bOut = halves[1].out;
+  CObject3D* aIn = halves[2].out;
+  CObject3D* bIn = halves[3].out;
+  CObject3D* bInTurned = bIn ? bIn->Inverse2() : nullptr;
+  CObject3D* raw[5] = {aOut, bOut, aIn, bIn, bInTurned};
+  CObject3D* stepped[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  workers.clear();
+  for (int k = 0; k < 5; ++k)
+    workers.emplace_back([&raw, &stepped, k] { stepped[k] = raw[k] ? OptimizeBooleanPart(raw[k]) : nullptr; });
+  for (std::thread& w : workers) w.join();
+  const int parts[3][2] = {{0, 1}, {2, 3}, {0, 4}};
+  for (int op = 0; op < 3; ++op) {
+    Soup before, after;
+    for (int k : parts[op]) {
+      before.Add(raw[k]);
+      after.Add(stepped[k]);
     }
-    for (CObject3D* o : {aOut, bOut, aIn, bIn, bInTurned}) DeleteObject(o);
+    for (const Soup* s : {&before, &after})
+      for (const CVector& p : s->p) ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
+    EXPECT_EQ(before.Faces() == 0, row.peer[2 + op] == 0) << op;
+    EXPECT_EQ(after.Faces() == 0, row.peer[2 + op] == 0) << op;
+    EXPECT_NEAR(before.Volume(), row.peer[2 + op], tolerance) << op;
+    EXPECT_NEAR(after.Volume(), row.peer[2 + op], tolerance) << op << " after the step";
+    const int openBefore = OpenEdges(before, SMALLF), openAfter = OpenEdges(after, SMALLF);
+    if (rawClosed) {
+      EXPECT_EQ(openBefore, 0) << op;
+    }
+    EXPECT_LE(openAfter, openBefore) << op << " after the step";
+    printf("%s %d op %d: volume %.7f, after the step %.7f (CGAL %.7f), open edges %d, after the step %d\n",
+           BooleanPairName(row.which), row.segments, op, before.Volume(), after.Volume(), row.peer[2 + op], openBefore,
+           openAfter);
+  }
+  for (int k = 0; k < 5; ++k) {
+    DeleteObject(raw[k]);
+    DeleteObject(stepped[k]);
+  }
+  a.Free();
+  b.Free();
+}
+
+// Union, intersection and difference of the operand pairs beside CGAL's exact
+// corefinement (tests/fixtures/booleans/peer_32.txt and peer_100.txt, about
+// 2,000 and 20,000 faces a side, made by velmora_boolean_fixtures): volumes,
+// empty results, NaN, closed surfaces, before and after the step that
+// follows a boolean.
+TEST(Boolean, VolumesAgreeWithCgal) {
+  int rows = 0;
+  for (const char* table : {"booleans/peer_32.txt", "booleans/peer_100.txt"})
+    for (const PeerRow& row : ReadPeerTable(table)) {
+      CheckPeerRow(row, true);
+      rows++;
+    }
+  EXPECT_EQ(rows, 2 * BOOLEAN_PAIRS);
+}
+
+// The same at about 100,000 faces a side (peer_224.txt), where the raw halves
+// leave a few edges open (see the README). One row runs with the suite: the
+// finely curved torus through a sphere, on which the merge that took faces
+// within 2.6 degrees as one plane moved the volumes by up to 0.7% and opened
+// 1,500 edges. The whole table, with the builder script's cuts at 20,000
+// faces: --gtest_also_run_disabled_tests.
+TEST(Boolean, VolumesAgreeWithCgalAt100k) {
+  int rows = 0;
+  for (const PeerRow& row : ReadPeerTable("booleans/peer_224.txt"))
+    if (strcmp(BooleanPairName(row.which), "fine_torus_sphere") == 0) {
+      CheckPeerRow(row, false);
+      rows++;
+    }
+  EXPECT_EQ(rows, 1);
+}
+
+// The mesh builder script's cuts of a table's rows (each part through the
+// step after a boolean, both joined) beside CGAL: "SUB" gives the union,
+// "ADD" the intersection, closed, where the join holds the result (50,000
+// faces). Returns the number of cuts compared.
+int CheckScriptCuts(const char* table) {
+  int cuts = 0;
+  for (const PeerRow& row : ReadPeerTable(table)) {
+    SCOPED_TRACE(testing::Message() << BooleanPairName(row.which) << " " << row.segments);
+    CObject3D a, b;
+    if (!RowOperands(row, &a, &b)) continue;
+    const struct {
+      const char* text;
+      int op;
+    } scripts[2] = {{"SUB BOOLEEN OBJ1 OBJ2\nRES ADD OBJ1 OBJ2\nEND\n", 0},
+                    {"ADD BOOLEEN OBJ1 OBJ2\nRES ADD OBJ1 OBJ2\nEND\n", 1}};
+    for (const auto& script : scripts) {
+      CGenerator* g = NewGenerator(200000, 200000);
+      EXPECT_NE(g, nullptr);
+      if (!g) break;
+      std::string text = script.text;
+      g->ReadScript(&text[0], &a, &b);
+      Soup s;
+      for (int f = 0; f < g->nFaces; ++f) {
+        const CFace& c = g->Faces[f];
+        s.p.push_back(g->Vertices[c.v0].Stok);
+        s.p.push_back(g->Vertices[c.v1].Stok);
+        s.p.push_back(g->Vertices[c.v2].Stok);
+      }
+      DeleteGenerator(g);
+      if (s.Faces() >= 50000) continue;  // clipped by the join
+      const int open = OpenEdges(s, SMALLF);
+      EXPECT_NEAR(s.Volume(), row.peer[2 + script.op], PeerTolerance(row)) << script.op;
+      EXPECT_EQ(open, 0) << script.op;
+      printf("%s %d script op %d: volume %.7f (CGAL %.7f), open edges %d\n", BooleanPairName(row.which), row.segments,
+             script.op, s.Volume(), row.peer[2 + script.op], open);
+      cuts++;
+    }
     a.Free();
     b.Free();
   }
-  EXPECT_EQ(rows, 2 * BOOLEAN_PAIRS);
+  return cuts;
+}
+
+// At about 2,000 faces a side (the 20,000-face rows run with the whole 100k
+// table below; the cuts are the compositions' halves in other modes).
+TEST(Boolean, BuilderScriptCutsAgreeWithCgal) { EXPECT_EQ(CheckScriptCuts("booleans/peer_32.txt"), 2 * BOOLEAN_PAIRS); }
+
+TEST(Boolean, DISABLED_VolumesAgreeWithCgalAt100kEveryRow) {
+  int rows = 0;
+  for (const PeerRow& row : ReadPeerTable("booleans/peer_224.txt")) {
+    CheckPeerRow(row, false);
+    rows++;
+  }
+  EXPECT_EQ(rows, BOOLEAN_PAIRS);
+  // Only the box with cylinders' union passes the join's 50,000 faces.
+  EXPECT_EQ(CheckScriptCuts("booleans/peer_100.txt"), 2 * BOOLEAN_PAIRS - 1);
 }
 
 }  // namespace
