@@ -7,8 +7,14 @@
 #include "mesh/object3d.h"  // Required for: FreeVBHook
 #include "render/backend.h"
 #include "render/api.h"  // Required for: TheClass3DAPI
+#include "render/neverdestroyed.h"
 
-VBContainer VertexBufferContainer;
+namespace {
+// Every release walks the live list, including those of buffers with static
+// storage that exit destroys after this file's globals.
+NeverDestroyed<VBContainer> live_buffers;
+}  // namespace
+VBContainer& VertexBufferContainer = live_buffers.value;
 int api3d_number_vertexbuffers = 0;
 
 namespace {

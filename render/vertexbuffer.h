@@ -101,7 +101,8 @@ class CContextEffectParameters {
   bool update(CVertexBuffer* vb, int a, int b, int c);
 };
 
-// The live list of initialised buffers.
+// The live list of initialised buffers. Never destroyed: buffers with static
+// storage release themselves from it at exit, in whatever order exit runs.
 struct VBElement {
   CVertexBuffer* vb;
 };
@@ -113,7 +114,7 @@ class VBContainer : public CList<VBElement> {
   void Release();
   void Restore();
 };
-extern VBContainer VertexBufferContainer;
+extern VBContainer& VertexBufferContainer;
 extern int api3d_number_vertexbuffers;
 
 // Texture roles of the grouped draw (index into role_names / role_parameters).
@@ -376,7 +377,7 @@ struct CShaderString {
   CVertexBuffer* owner;
   int length;
 };
-extern CList<CShaderString> AllocatedShaders;
+extern CList<CShaderString>& AllocatedShaders;  // never destroyed, like the live list
 // The first entry of that exact length and those bytes, or null.
 CShaderString* IsSameShader(const char* text, int length);
 // Appends an entry with a copy of the text; null for a null text or negative length.
