@@ -2,6 +2,7 @@
 // through the back end, the live list of buffers and the per-group parameter hooks.
 #include "render/vertexbuffer.h"
 
+#include <limits.h>  // Required for: INT_MAX
 #include <stdlib.h>  // Required for: calloc(), free()
 
 #include "mesh/object3d.h"  // Required for: FreeVBHook
@@ -18,6 +19,8 @@ VBContainer& VertexBufferContainer = live_buffers.value;
 int api3d_number_vertexbuffers = 0;
 
 namespace {
+
+const int kMostVertices = INT_MAX / 4;
 
 // Arrays are zero-filled heap blocks; a count at or below zero gives null.
 float* NewFloats(int count) {
@@ -120,7 +123,9 @@ CVertexBuffer::~CVertexBuffer() {
 void CVertexBuffer::Init(int vertices, int indices) { Init(vertices, indices, 0); }
 
 void CVertexBuffer::Init(int vertices, int nindices, int streams) {
-  if (vertices < 0) vertices = 0;
+  // A count whose arrays could not be indexed by int (four floats a vertex at
+  // most) is refused like a negative one: the buffer gets no vertices.
+  if (vertices < 0 || vertices > kMostVertices) vertices = 0;
   if (nindices < 0) nindices = 0;
   if (streams < 0) streams = 0;
   if (streams > 1024) streams = 1024;  // one back-end slot a stream

@@ -192,7 +192,8 @@ class CVertexBuffer {
   CVertexBuffer(const CVertexBuffer&) = delete;
   CVertexBuffer& operator=(const CVertexBuffer&) = delete;
 
-  // Arrays and back-end buffers.
+  // Arrays and back-end buffers. A negative count, or a vertex count above
+  // INT_MAX / 4 (arrays an int cannot index), gives none.
   void Init(int vertices, int indices);
   void Init(int vertices, int indices, int streams);
   void LockVertices();

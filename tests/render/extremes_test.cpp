@@ -414,3 +414,110 @@ TEST_F(ExtremesTest, RefusedCodesAndHeldCorners) {
   }
   api->primaryMargin = 0;
 }
+
+// The vertex buffer's integer entries, on a skinned buffer with two morph streams
+// and an effect with arrays and textures.
+struct BufferEntry {
+  const char* name;
+  int count;
+  int plain[4];
+  unsigned sized;  // bit i: argument i asks for that much memory
+  void (*call)(CVertexBuffer* vb, const int* a);
+};
+
+const CMatrix kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+const BufferEntry kBufferEntries[] = {
+    {"SetVertex", 1, {1}, 0, [](CVertexBuffer* vb, const int* a) { vb->SetVertex(a[0], 1, 2, 3); }},
+    {"SetNormal", 1, {1}, 0, [](CVertexBuffer* vb, const int* a) { vb->SetNormal(a[0], 0, 1, 0); }},
+    {"SetColor", 1, {1}, 0, [](CVertexBuffer* vb, const int* a) { vb->SetColor(a[0], 1, 1, 1, 1); }},
+    {"SetTexCoo", 1, {1}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       vb->SetTexCoo(a[0], 1, 1);
+       vb->SetTexCoo2(a[0], 1, 1);
+       vb->SetTexCoo3(a[0], 1, 1);
+       vb->SetTexCoo4(a[0], 1, 1);
+     }},
+    {"SetIndices", 4, {1, 0, 1, 2}, 0, [](CVertexBuffer* vb, const int* a) { vb->SetIndices(a[0], a[1], a[2], a[3]); }},
+    {"SetIndice", 2, {1, 2}, 0, [](CVertexBuffer* vb, const int* a) { vb->SetIndice(a[0], a[1]); }},
+    {"skin", 3, {1, 2, 3}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       vb->SetWeights(a[0], a[1], 0.5f);
+       vb->SetMatrixIndex(a[0], a[1], a[2]);
+       vb->InitWeights(a[0], a[1]);
+       vb->InitMatrixIndex(a[0], a[1]);
+     }},
+    {"streams", 1, {1}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       vb->LockStream(a[0]);
+       vb->SetVertex(0, 1, 1, 1);
+       vb->SetNormal(0, 0, 1, 0);
+       vb->UnlockStream();
+     }},
+    {"morph streams from a mesh", 2, {1, 0}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       vb->FillMorphStream(a[0], scene.occluder, a[1]);
+       vb->FillMorphStreamEDGESDG(a[0], scene.occluder);
+       vb->FillMorphStreamEDGESDGCalc(a[0], scene.occluder);
+     }},
+    {"array elements", 1, {3}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       vb->setMatrixArrayElement("Bones", a[0], kIdentity);
+       vb->setVector4ArrayElement("Points", a[0], CVector4{1, 2, 3, 4});
+       vb->setVectorArrayElement("Points", a[0], CVector{1, 2, 3});
+     }},
+    {"textures", 1, {3}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       vb->setTexture("Tex", a[0]);
+       vb->setTextureVS("Tex", a[0]);
+       vb->setLightmap("Tex", a[0]);
+       vb->setTextureAssociation("Tex", a[0]);
+     }},
+    {"CreateFrom", 2, {0, VB_POSITIONS | VB_NORMALS | VB_TEX0}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       CVertexBuffer b;
+       b.CreateFrom(scene.receiver, a[0], a[1]);
+       b.CreateFrom2(scene.receiver, a[1]);
+       b.Release();
+       (void)vb;
+     }},
+    {"Init", 3, {8, 12, 2}, 0x2,
+     [](CVertexBuffer*, const int* a) {
+       CVertexBuffer b;
+       b.format = VB_POSITIONS | VB_COLOURS | VB_TEX0 | VB_NORMALS | VB_MORPH;
+       b.Init(a[0], a[1], a[2]);
+       b.SetVertex(0, 1, 1, 1);
+       b.UnlockVertices();
+       b.Release();
+     }},
+    {"context update", 3, {3, 0, 1}, 0,
+     [](CVertexBuffer* vb, const int* a) {
+       CContextEffectParameters c;
+       c.reset();
+       c.update(vb, a[0], a[1], a[2]);
+     }},
+};
+
+TEST_F(ExtremesTest, EveryBufferIntegerArgumentTakesTheExtremes) {
+  static const char kText[] =
+      "[DEFINES]\nMATRIX WORLD;\nMATRIX Bones[4];\nVECTOR Points[4];\nTEXTURE Tex;\n[TECHNIQUE]\n[PASS0]\n[END]\n";
+  char text[sizeof kText];
+  memcpy(text, kText, sizeof kText);
+  CVertexBuffer vb;
+  vb.format = VB_POSITIONS | VB_COLOURS | VB_TEX0 | VB_NORMALS | VB_TEX1 | VB_TEX2 | VB_TEX3 | VB_SKINNING | VB_MORPH;
+  vb.Init(8, 12, 2);
+  ASSERT_EQ(vb.SetVertexProgram(text), nullptr);
+  for (const BufferEntry& e : kBufferEntries) {
+    for (int p = 0; p < e.count; ++p) {
+      for (int v : kExtremes) {
+        if ((e.sized >> p & 1) && v == INT_MAX) continue;
+        int a[4];
+        for (int i = 0; i < 4; ++i) a[i] = e.plain[i];
+        a[p] = v;
+        SCOPED_TRACE(::testing::Message() << e.name << " argument " << p << " = " << v);
+        e.call(&vb, a);
+      }
+    }
+  }
+  vb.Release();
+}
