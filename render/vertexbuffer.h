@@ -344,6 +344,12 @@ class CVertexBuffer {
 // VB_BUFFER_OBJECTS, not all attributes, and morphing only with layout 5).
 bool VBUsesBufferObjects(const CVertexBuffer* vb);
 
+// Room for at least this many vertices and indices in an initialised buffer
+// without streams, what it holds kept and the new room as Init leaves it; the
+// back end's buffers are made again. False, the buffer unchanged, for a buffer
+// with streams, a vertex count Init would refuse, or a lack of memory.
+bool GrowVertexBuffer(CVertexBuffer* vb, int vertices, int indices);
+
 // Releases a buffer and deletes it; nothing for null.
 void DELETEVERTEXBUFFER(CVertexBuffer* vb);
 
