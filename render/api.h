@@ -154,7 +154,8 @@ class C3DAPIBASE : public CStatement {
   float primaryMargin;
   int quadCount2;
   CVertexBuffer quads2;
-  // Light projection buffers (Misc makes them): flat shadows (format 131) and
+  // Light projection buffers (Misc makes them with room for 20,000 vertices and
+  // indices, grown by projections that need more): flat shadows (format 131) and
   // mapped shadows (format 135); the mapped ones go wherever shadowMappedBuffer
   // points (a caller may lend a buffer of its own and must point it back).
   CVertexBuffer shadowFlat, shadowMapped;
@@ -458,7 +459,9 @@ class C3DAPI : public C3DAPIBASE {
   // shadows and projected images cast from light n onto a plane, an object or a
   // collision mesh, written to shadowFlat or *shadowMappedBuffer and drawn, or
   // only recorded while statement state 69 is 0. A light outside the table or a
-  // null object writes nothing; geometry beyond a buffer's room is skipped.
+  // null object writes nothing. The two buffers grow to hold the whole projection
+  // (the flat and plane members take the occluder's counts at once); in a buffer a
+  // caller lent, geometry beyond its room is skipped.
   void LightShadowsPlaneFlat(int light, CObject3D* occluder, float a, float b, float c, float d);
   void LightShadowsPlaneMapping(int light, CObject3D* occluder, float a, float b, float c, float d, CVector origin,
                                 CVector uEnd, CVector vEnd, float uScale, float vScale);

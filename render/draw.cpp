@@ -6,6 +6,7 @@
 #include "render/api.h"
 #include "render/backend.h"
 #include "render/builtin_effects.h"
+#include "render/intrange.h"
 #include "render/shaderhooks.h"
 #include "render/texture.h"
 
@@ -31,6 +32,9 @@ int Passes(CVertexBuffer* fx) {
 }
 
 bool IsSlot(int slot) { return slot >= 0 && slot < TEXTURE_SLOTS; }
+// A group's slot moved by an offset that scripts set (any int): an offset past
+// the table gives a slot outside it, never an overflow.
+int Shifted(int slot, int offset) { return HeldInt((long long)slot + offset); }
 bool IsSurface(int slot) { return slot < 0 && slot >= -RENDER_SURFACES; }
 bool IsPage(int page) { return page >= 0 && page < kLightmapPages; }
 
@@ -423,16 +427,16 @@ void C3DAPIBASE::DrawVertexBuffer() {
             drawn = !decide || Call(decide, g) != 0;
             if (drawn && getState(104) != 19) {
               BindGroupLightmap(this, fx, "lightmap", 0, g, g.nL);
-              BindGroupTexture(this, fx, "tex", 1, g, g.nT + textureTranslate);
+              BindGroupTexture(this, fx, "tex", 1, g, Shifted(g.nT, textureTranslate));
               BindGroupLightmap(this, fx, "vectors", 2, g, g.nLV);
-              BindGroupTexture(this, fx, "bump", 3, g, g.nT + bumpBase);
+              BindGroupTexture(this, fx, "bump", 3, g, Shifted(g.nT, bumpBase));
               if (type == 9) {
-                BindGroupTexture(this, fx, "displace", 4, g, g.nT + displaceBase);
-                BindGroupTexture(this, fx, "horizon", 5, g, g.nT + horizonBase);
+                BindGroupTexture(this, fx, "displace", 4, g, Shifted(g.nT, displaceBase));
+                BindGroupTexture(this, fx, "horizon", 5, g, Shifted(g.nT, horizonBase));
               }
             }
           } else if (lit) {
-            BindSlot(fx, "Tex", g.nT + textureTranslate);
+            BindSlot(fx, "Tex", Shifted(g.nT, textureTranslate));
             if (specularOn) fx->setFloat("POWER", MaterialPower(this, g.nT));
           } else if (multi) {
             if (effectContext) {
@@ -449,19 +453,19 @@ void C3DAPIBASE::DrawVertexBuffer() {
             RoleLightmap(this, fx, TEXTURE_NLV, g.nLV);
             RoleStages(this, fx);
           } else if (!IsBuiltinDiffuse(fx) || type > 3 || type == 2) {
-            const int slot = g.nT + textureTranslate;
+            const int slot = Shifted(g.nT, textureTranslate), bump = Shifted(g.nT, bumpBase);
             RoleTexture(this, fx, TEXTURE_NT, slot);
-            RoleTexture(this, fx, TEXTURE_NTPLUSONE, slot + 1);
+            RoleTexture(this, fx, TEXTURE_NTPLUSONE, Shifted(slot, 1));
             RoleTexture(this, fx, TEXTURE_NT2, g.nT2);
-            RoleTexture(this, fx, TEXTURE_BUMP, g.nT + bumpBase);
-            RoleTexture(this, fx, TEXTURE_BUMPPLUSONE, g.nT + bumpBase + 1);
+            RoleTexture(this, fx, TEXTURE_BUMP, bump);
+            RoleTexture(this, fx, TEXTURE_BUMPPLUSONE, Shifted(bump, 1));
             RoleLightmap(this, fx, TEXTURE_NL, g.nL);
             RoleLightmap(this, fx, TEXTURE_NLV, g.nLV);
             RoleStages(this, fx);
           } else if (RenderContextFunction f = ContextFunction(this, 0)) {
             BindStage(fx, "Tex", Call(f, g));
-          } else if (TextureHeld(this, g.nT + textureTranslate)) {
-            fx->setTexture("Tex", g.nT + textureTranslate);
+          } else if (TextureHeld(this, Shifted(g.nT, textureTranslate))) {
+            fx->setTexture("Tex", Shifted(g.nT, textureTranslate));
           }
 
           if (!drawn || g.IndexStart >= g.IndexEnd) continue;
@@ -500,7 +504,7 @@ void C3DAPIBASE::MultiTextureShaders(CIndicesSE* group, CVertexBuffer* fx) {
   const CIndicesSE& g = *group;
   const int type = vertexBuffer ? vertexBuffer->vertex_layout : -1;
   const bool environment = vertexBuffer && (vertexBuffer->format & kEnvironmentMapped);
-  const int texture = g.nT + textureTranslate;
+  const int texture = Shifted(g.nT, textureTranslate);
 
   // A context function's slot is bound as given; otherwise the slot must hold a
   // texture, and a missing one ends the binding.
@@ -516,7 +520,7 @@ void C3DAPIBASE::MultiTextureShaders(CIndicesSE* group, CVertexBuffer* fx) {
 
   if (environment) {
     if (!bind("Tex", 1, texture)) return;
-    if (getState(101) == 0) bind("Env", 0, g.nT2 + envTranslate);
+    if (getState(101) == 0) bind("Env", 0, Shifted(g.nT2, envTranslate));
   } else if (type == 4) {
     if (!bind("Tex1", 0, texture)) return;
     bind("Tex2", 1, g.nT2);

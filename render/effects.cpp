@@ -6,11 +6,16 @@
 
 #include "render/backend.h"
 #include "render/api.h"  // Required for: LOGING, LIB3DLog()
+#include "render/neverdestroyed.h"
 #include "render/shaderhooks.h"
 #include "render/vertexbuffer.h"
 
 unsigned char EffectSharing = 0;
-CList<CShaderString> AllocatedShaders;
+namespace {
+// Released effects leave the registry, at exit too (see the live list).
+NeverDestroyed<CList<CShaderString>> registry;
+}  // namespace
+CList<CShaderString>& AllocatedShaders = registry.value;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "render/api.h"
 #include "render/builtin_effects.h"
 #include "render/backend.h"
+#include "render/intrange.h"
 
 // Quads a batch buffer can hold: its vertices and indices as Init made them.
 int QuadRoom(const CVertexBuffer& vb) {
@@ -218,21 +219,23 @@ void C3DAPIBASE::SetViewport(int x1, int y1, int x2, int y2) {
   UpdateLines();
   const bool window = getState(74) == RENDER_TARGET_WINDOW;
   const int sx1 = x1, sx2 = x2;
+  // Corners stay in the int range and sizes are taken wide: any corners give a
+  // viewport, the farthest ones a very large one.
   if (window) {
-    const int m = (int)primaryMargin;
-    x1 -= m;
-    x2 += m;
+    const int m = TruncatedInt(primaryMargin);
+    x1 = HeldInt((long long)x1 - m);
+    x2 = HeldInt((long long)x2 + m);
   }
   clipRect[0] = x1;
   clipRect[1] = y1;
   clipRect[2] = x2;
   clipRect[3] = y2;
-  const float v[6] = {(float)x1, (float)y1, (float)(x2 - x1), (float)(y2 - y1), 0, 1};
+  const float v[6] = {(float)x1, (float)y1, (float)((long long)x2 - x1), (float)((long long)y2 - y1), 0, 1};
   memcpy(viewport, v, sizeof viewport);
   MTLSetViewport((float)x1, (float)y1, (float)x2, (float)y2);
   BuildScreen(v[0], v[1], v[2], v[3], v[4], v[5]);
   BuildProj2D(v[2], v[3]);
-  const int scissorX2 = window ? (int)((float)sx2 + primaryMargin) : sx2;
+  const int scissorX2 = window ? TruncatedInt((float)sx2 + primaryMargin) : sx2;
   MTLSetScissor((float)sx1, (float)y1, (float)scissorX2, (float)y2);
 }
 

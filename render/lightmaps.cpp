@@ -190,13 +190,13 @@ int C3DAPIBASE::CreateNewLightmap(int s) {
 
 void C3DAPIBASE::setLMG(unsigned char* grid, int column, int row, int cells, int) {
   const int c = lightmapCells;
-  if (!grid || !ValidCells(cells) || column < 0 || row < 0 || column + cells > c || row + cells > c) return;
+  if (!grid || !ValidCells(cells) || column < 0 || row < 0 || column > c - cells || row > c - cells) return;
   for (int j = 0; j < cells; j++) memset(grid + (size_t)(row + j) * (size_t)c + (size_t)column, 1, (size_t)cells);
 }
 
 void C3DAPIBASE::clearLMG(unsigned char* grid, int column, int row, int cells, int) {
   const int c = lightmapCells;
-  if (!grid || !ValidCells(cells) || column < 0 || row < 0 || column + cells > c || row + cells > c) return;
+  if (!grid || !ValidCells(cells) || column < 0 || row < 0 || column > c - cells || row > c - cells) return;
   for (int j = 0; j < cells; j++) memset(grid + (size_t)(row + j) * (size_t)c + (size_t)column, 0, (size_t)cells);
 }
 

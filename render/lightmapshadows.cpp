@@ -78,7 +78,7 @@ void C3DAPI::LightShadowsMeshMappingBL(int light, CObject3D* occluder, CCollisio
   Frustum(C, src->Radius, L, 1.0f, 0.25f, 5.0f, points);
   CList<CFaceGROUP*>* list = mesh->Tree.FrustumGetGroupList(points, mesh->M);
   Emission e;
-  e.Begin(vb, fresh ? 0 : vb->vertex_count, fresh ? 0 : vb->index_count / 3);
+  e.Begin(this, vb, fresh ? 0 : vb->vertex_count, fresh ? 0 : vb->index_count / 3);
   s.CopyVertices(src);
   std::vector<long long> keys;
   std::vector<std::vector<CFaceGROUP*>> buckets;

@@ -3,7 +3,9 @@
 // the draw rule.
 #include "render/lightproj.h"
 
-#include <new>
+#include <limits.h>  // Required for: INT_MAX
+
+#include <new>  // Required for: std::nothrow
 
 #include "mesh/booleans/orthobsp.h"
 #include "mesh/object3d.h"
@@ -183,24 +185,52 @@ CVector2 FaceFrame::Map2(const CVector& X) const { return At(*this, lm, X); }
 
 // ---- Emission -----------------------------------------------------------------
 
-void Emission::Begin(CVertexBuffer* buffer, int vertex, int triangle) {
+void Emission::Begin(const C3DAPIBASE* api, CVertexBuffer* buffer, int vertex, int triangle) {
   vb = buffer;
   startVertex = vertices = vertex < 0 ? 0 : vertex;
   startTriangle = triangles = triangle < 0 ? 0 : triangle;
   full = false;
+  grows = api && (buffer == &api->shadowFlat || buffer == &api->shadowMapped);
   vb->LockVertices();
   vb->LockIndices();
 }
 
 namespace {
+
 void Overflow(Emission* e) {
   if (!e->full && LOGING) LIB3DLog("light projection: buffer full, geometry skipped");
   e->full = true;
 }
+
+// Room for vertex numbers below `vertexEnd` and triangles below `triangleEnd`;
+// a growing buffer takes at least twice its room, so that a long emission grows
+// it a few times only, and never more than is asked for plus that much again.
+bool Room(Emission* e, long long vertexEnd, long long triangleEnd) {
+  CVertexBuffer* vb = e->vb;
+  const long long indexEnd = 3 * triangleEnd;
+  if (vertexEnd <= vb->vertex_capacity && indexEnd <= vb->index_capacity) return true;
+  if (!e->grows || vertexEnd > INT_MAX || indexEnd > INT_MAX) return false;
+  long long v = vb->vertex_capacity, n = vb->index_capacity;
+  if (vertexEnd > v) v = vertexEnd > 2 * v ? vertexEnd : 2 * v;
+  if (indexEnd > n) n = indexEnd > 2 * n ? indexEnd : 2 * n;
+  if (v > INT_MAX) v = vertexEnd;
+  if (n > INT_MAX) n = indexEnd;
+  return GrowVertexBuffer(vb, int(v), int(n));
+}
+
 }  // namespace
 
+bool Emission::Reserve(int vertexCount, int triangleCount) {
+  if (!grows) return true;  // a lent buffer is written as far as it goes
+  const long long v = (long long)startVertex + (vertexCount < 0 ? 0 : vertexCount);
+  const long long t = (long long)startTriangle + (triangleCount < 0 ? 0 : triangleCount);
+  if (Room(this, v, t)) return true;
+  Overflow(this);
+  return false;
+}
+
 int Emission::Vertex() {
-  if (vertices >= vb->vertex_capacity) {
+  if (vertices >= vb->vertex_capacity && !Room(this, (long long)vertices + 1, triangles)) {
     Overflow(this);
     return -1;
   }
@@ -209,7 +239,7 @@ int Emission::Vertex() {
 
 bool Emission::Triangle(int a, int b, int c) {
   if (a < 0 || b < 0 || c < 0) return false;
-  if (3LL * (triangles + 1) > vb->index_capacity) {
+  if (3LL * (triangles + 1) > vb->index_capacity && !Room(this, vertices, (long long)triangles + 1)) {
     Overflow(this);
     return false;
   }

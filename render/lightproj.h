@@ -84,15 +84,22 @@ struct FaceFrame {
   CVector2 Map2(const CVector& X) const;
 };
 
-// Writing into one projection buffer from a start vertex and triangle, within
-// its capacities: what does not fit is skipped, logged once while LOGING is set.
+// Writing into one projection buffer from a start vertex and triangle. The
+// interface's own buffers (flat and mapped shadows) grow to what the call
+// writes, keeping what they hold, so their room follows the occluder; a
+// caller's lent buffer keeps its capacities. What does not fit (or cannot be
+// given memory) is skipped, logged once while LOGING is set.
 struct Emission {
   CVertexBuffer* vb = nullptr;
   int startVertex = 0, startTriangle = 0;
   int vertices = 0, triangles = 0;  // next numbers
   bool full = false;
+  bool grows = false;
 
-  void Begin(CVertexBuffer* buffer, int vertex, int triangle);
+  void Begin(const C3DAPIBASE* api, CVertexBuffer* buffer, int vertex, int triangle);
+  // Room for this many vertices and triangles from the start in a growing buffer,
+  // made in one step (false when it cannot be made); nothing for a lent one.
+  bool Reserve(int vertexCount, int triangleCount);
   // The next vertex number, -1 when the buffer is full.
   int Vertex();
   // Triangle (a, c, b): the reverse of the piece's winding; false when a corner

@@ -67,9 +67,14 @@ void PlaneTriangles(CObject3D* occ, Emission* e) {
   }
 }
 
-int PlaneVertices(Emission* e, int count) {
+// Room for every vertex of the occluder and a triangle for each casting face,
+// then the vertex numbers taken: the count written.
+int PlaneVertices(Emission* e, const CObject3D* occ) {
+  int casting = 0;
+  for (int i = 0; i < occ->nFaces; ++i) casting += occ->Faces[i].tag == 1;
+  e->Reserve(occ->nVertices, casting);
   int written = 0;
-  for (int j = 0; j < count && e->Vertex() >= 0; ++j) ++written;
+  for (int j = 0; j < occ->nVertices && e->Vertex() >= 0; ++j) ++written;
   return written;
 }
 
@@ -158,7 +163,7 @@ void ObjectShadows(C3DAPI* api, int light, CObject3D* occ, CObject3D* recv, bool
   api->SetParams(10, 0);
   s.CopyVertices(occ);
   Emission e;
-  e.Begin(vb, 0, 0);
+  e.Begin(api, vb, 0, 0);
   const float lift = byTexture ? 0.0f : SMALLF2 * 0.2f;
   if (!byTexture) {
     for (int f = 0; f < recv->nFaces; ++f)
@@ -214,7 +219,7 @@ void GroupShadows(C3DAPI* api, int light, CObject3D* occ, CCollisionMesh* mesh, 
     Frustum(C, src->Radius, L, 1.0f, 0.5f, 7.0f, points);
   CList<CFaceGROUP*>* list = mesh->Tree.FrustumGetGroupList(points, mesh->M);
   Emission e;
-  e.Begin(vb, 0, 0);
+  e.Begin(api, vb, 0, 0);
   s.CopyVertices(src);
   std::vector<long long> keys;
   std::vector<std::vector<CFaceGROUP*>> buckets;
@@ -299,8 +304,8 @@ void C3DAPI::LightShadowsPlaneFlat(int light, CObject3D* occluder, float a, floa
   SetParams(10, 0);
   CVertexBuffer* vb = &shadowFlat;
   Emission e;
-  e.Begin(vb, 0, 0);
-  const int n = PlaneVertices(&e, occluder->nVertices);
+  e.Begin(this, vb, 0, 0);
+  const int n = PlaneVertices(&e, occluder);
   for (int j = 0; j < n; ++j) {
     const CVector& P = occluder->Vertices[j].Calc;
     vb->SetColor(j, 0, 0, 0, 0.6f);
@@ -323,8 +328,8 @@ void C3DAPI::LightShadowsPlaneMapping(int light, CObject3D* occluder, float a, f
   SetParams(10, 0);
   CVertexBuffer* vb = shadowMappedBuffer;
   Emission e;
-  e.Begin(vb, 0, 0);
-  const int n = PlaneVertices(&e, occluder->nVertices);
+  e.Begin(this, vb, 0, 0);
+  const int n = PlaneVertices(&e, occluder);
   for (int j = 0; j < n; ++j) {
     const CVector& P = occluder->Vertices[j].Calc;
     vb->SetVertex(j, P.x, -P.y, P.z);
@@ -372,7 +377,7 @@ void C3DAPI::LightShadowsMeshMapping(int light, CObject3D* occluder, CCollisionM
   Frustum(C, src->Radius, L, 1.0f, 1.0f, 10.0f, points);
   CList<int>* list = mesh->Tree.FrustumGetFaceList(points, mesh->M);
   Emission e;
-  e.Begin(vb, 0, 0);
+  e.Begin(this, vb, 0, 0);
   s.CopyVertices(src);
   const float spread = SMALLF2 * 0.5f, lift = SMALLF2 * 0.2f;
   for (CElement<int>* el = list ? list->First : nullptr; el; el = el->next) {

@@ -6,6 +6,7 @@
 
 #include "render/api.h"
 #include "render/backend.h"
+#include "render/intrange.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void C3DAPIBASE::SetProjection(int w, int h) {
   if (getState(74) == RENDER_TARGET_WINDOW) {
     projSize[0] = w;
     projSize[1] = h;
-    w = static_cast<int>(static_cast<float>(w) + 2 * primaryMargin);
+    w = TruncatedInt(static_cast<float>(w) + 2 * primaryMargin);
   }
   if (w <= 0 || h <= 0) return;
   if (RenderOpenGL()) {

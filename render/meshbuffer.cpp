@@ -51,8 +51,9 @@ void CopyVertex(CVertexBuffer* vb, int n, const CVertex& v, int format, bool alt
 // Target 0 is the base arrays, target n morph stream n - 1, which must exist.
 bool TargetExists(const CVertexBuffer* vb, int target) {
   if (target == 0) return true;
+  if (target < 0) return false;  // before the subtraction: any int may come in
   const int s = target - 1;
-  return target > 0 && s < vb->stream_count && vb->stream_positions && vb->stream_positions[s];
+  return s < vb->stream_count && vb->stream_positions && vb->stream_positions[s];
 }
 
 // Sends what the refill wrote: the interleaved vertices, or only the stream.

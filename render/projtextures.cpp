@@ -62,7 +62,7 @@ void C3DAPI::LightProjectTexture(int light, CVector target, float su, float sv, 
   const bool fresh = (flags & 1) != 0, perFace = (flags & 2) != 0;
   if (fresh) ClearRanges(vb);
   Emission e;
-  e.Begin(vb, fresh ? 0 : vb->vertex_count, fresh ? 0 : vb->index_count / 3);
+  e.Begin(this, vb, fresh ? 0 : vb->vertex_count, fresh ? 0 : vb->index_count / 3);
   vb->groups_used = 1;
   const short current = short(textures[0]);
   for (int face = 0; face < receiver->nFaces && m >= 0; ++face) {
@@ -147,7 +147,7 @@ void C3DAPI::LightProjectObject(int light, CObject3D* projected, CObject3D* rece
   if (!s.Start(projected->nVertices, projected->nFaces)) return;
   s.CopyVertices(projected);
   Emission e;
-  e.Begin(vb, 0, 0);
+  e.Begin(this, vb, 0, 0);
   for (int face = 0; face < receiver->nFaces; ++face) {
     if (!FaceSelected(receiver, face, projected, L, 1.0f)) continue;
     const CFace& f = receiver->Faces[face];

@@ -77,7 +77,8 @@ void GlowWith(C3DAPIBASE* api, CVertexBuffer* fx, float x, float y, float w, flo
   CVertexBuffer* kept = api->quadEffect;
   api->Flush();
   CVector4 param;
-  param.Init(p, 1.0f / (float)n, r, s);
+  // n rings: fewer than one is one, so the ring step stays a number.
+  param.Init(p, 1.0f / (float)(n < 1 ? 1 : n), r, s);
   fx->setVector4("PARAM", param);
   api->quadEffect = fx;
   api->Quad(x, y, w, h, 0, 0, 1, 1, 1, 1, 1, 1);

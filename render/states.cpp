@@ -49,8 +49,9 @@ inline void Put(CStatement* s, unsigned char n, int v) {
 
 // Surface n of a target code 50038 + n, or -1 when the code names no surface.
 int SurfaceOf(int code) {
-  int n = code - RENDER_TARGET_SURFACE;
-  return n >= 0 && n < RENDER_SURFACES ? n : -1;
+  // Compared before subtracting: a script may pass any value, INT_MIN included.
+  if (code < RENDER_TARGET_SURFACE || code >= RENDER_TARGET_SURFACE + RENDER_SURFACES) return -1;
+  return code - RENDER_TARGET_SURFACE;
 }
 
 void Blend(bool on, int source, int destination) { MTLSetAlphaBlending(on, source, destination); }

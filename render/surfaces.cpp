@@ -60,7 +60,9 @@ int SecondaryTextureFromSurface(int code) {
 // ---- Read-back ------------------------------------------------------------------
 
 void C3DAPIBASE::GetDataSecondary(int code, unsigned char** pixels, int* w, int* h) {
-  const int k = code - RENDER_TARGET_SURFACE;
+  // The code is compared before subtracting: scripts may pass any value.
+  const bool surfaceCode = code >= RENDER_TARGET_SURFACE && code < RENDER_TARGET_SURFACE + RENDER_SURFACES;
+  const int k = surfaceCode ? code - RENDER_TARGET_SURFACE : -1;
   unsigned char* data = ValidSurface(k) ? MTLGetRawSecondary(k) : nullptr;
   if (pixels) *pixels = data;
   else free(data);  // nobody to hand it to

@@ -2,16 +2,26 @@
 // through the back end, the live list of buffers and the per-group parameter hooks.
 #include "render/vertexbuffer.h"
 
+#include <limits.h>  // Required for: INT_MAX
 #include <stdlib.h>  // Required for: calloc(), free()
+#include <string.h>  // Required for: memcpy()
 
 #include "mesh/object3d.h"  // Required for: FreeVBHook
 #include "render/backend.h"
 #include "render/api.h"  // Required for: TheClass3DAPI
+#include "render/neverdestroyed.h"
 
-VBContainer VertexBufferContainer;
+namespace {
+// Every release walks the live list, including those of buffers with static
+// storage that exit destroys after this file's globals.
+NeverDestroyed<VBContainer> live_buffers;
+}  // namespace
+VBContainer& VertexBufferContainer = live_buffers.value;
 int api3d_number_vertexbuffers = 0;
 
 namespace {
+
+const int kMostVertices = INT_MAX / 4;
 
 // Arrays are zero-filled heap blocks; a count at or below zero gives null.
 float* NewFloats(int count) {
@@ -114,7 +124,9 @@ CVertexBuffer::~CVertexBuffer() {
 void CVertexBuffer::Init(int vertices, int indices) { Init(vertices, indices, 0); }
 
 void CVertexBuffer::Init(int vertices, int nindices, int streams) {
-  if (vertices < 0) vertices = 0;
+  // A count whose arrays could not be indexed by int (four floats a vertex at
+  // most) is refused like a negative one: the buffer gets no vertices.
+  if (vertices < 0 || vertices > kMostVertices) vertices = 0;
   if (nindices < 0) nindices = 0;
   if (streams < 0) streams = 0;
   if (streams > 1024) streams = 1024;  // one back-end slot a stream
@@ -377,6 +389,59 @@ void CVertexBuffer::InitMatrixIndex(int n, int k) {
   if (!bone_indices || !skin || !InSlots(this, n, k)) return;
   bone_indices[4 * n + k] = 0;
   skin[4 * n + k] = 0;
+}
+
+bool GrowVertexBuffer(CVertexBuffer* vb, int vertices, int indices) {
+  if (!vb || !vb->initialised || vb->stream_count > 0 || vertices > kMostVertices) return false;
+  if (vertices <= vb->vertex_capacity && indices <= vb->index_capacity) return true;
+  const int v = vertices > vb->vertex_capacity ? vertices : vb->vertex_capacity;
+  const int n = indices > vb->index_capacity ? indices : vb->index_capacity;
+
+  // Every new array is made before anything is given up, so a lack of memory
+  // leaves the buffer whole.
+  float** arrays[] = {&vb->positions,   &vb->colours,     &vb->normals,     &vb->texcoords0, &vb->texcoords1,
+                      &vb->texcoords2, &vb->texcoords3, &vb->weights,     &vb->skin};
+  const int per[] = {3, 4, 3, 2, 2, 2, 2, 4, 4};
+  const int kArrays = sizeof per / sizeof per[0];
+  float* grown[kArrays] = {};
+  int* grownIndices = n > 0 ? static_cast<int*>(calloc(static_cast<size_t>(n), sizeof(int))) : nullptr;
+  unsigned char* grownBones = vb->bone_indices ? static_cast<unsigned char*>(calloc(static_cast<size_t>(v), 4)) : nullptr;
+  bool ok = (n == 0 || grownIndices) && (!vb->bone_indices || grownBones);
+  for (int a = 0; a < kArrays && ok; ++a)
+    if (*arrays[a]) ok = (grown[a] = NewFloats(per[a] * v)) != nullptr;
+  if (!ok) {
+    for (float* g : grown) free(g);
+    free(grownIndices);
+    free(grownBones);
+    return false;
+  }
+
+  const size_t oldV = static_cast<size_t>(vb->vertex_capacity);
+  for (int a = 0; a < kArrays; ++a) {
+    if (!*arrays[a]) continue;
+    memcpy(grown[a], *arrays[a], oldV * static_cast<size_t>(per[a]) * sizeof(float));
+    free(*arrays[a]);
+    *arrays[a] = grown[a];
+  }
+  // The new room as Init leaves it: colours white, the rest zero.
+  if ((vb->format & VB_COLOURS) && vb->colours)
+    for (size_t i = 4 * oldV; i < 4 * static_cast<size_t>(v); ++i) vb->colours[i] = 1.0f;
+  if (vb->indices) memcpy(grownIndices, vb->indices, static_cast<size_t>(vb->index_capacity) * sizeof(int));
+  free(vb->indices);
+  vb->indices = grownIndices;
+  if (grownBones) {
+    memcpy(grownBones, vb->bone_indices, oldV * 4);
+    free(vb->bone_indices);
+    vb->bone_indices = grownBones;
+  }
+
+  // The back end's buffers are made for the capacities (and OpenGL's draw sources
+  // for the arrays): made again.
+  FreeBackendBuffers(vb);
+  vb->vertex_capacity = v;
+  vb->index_capacity = n;
+  MTLCreateBuffer(vb);
+  return true;
 }
 
 void DELETEVERTEXBUFFER(CVertexBuffer* vb) {

@@ -101,7 +101,8 @@ class CContextEffectParameters {
   bool update(CVertexBuffer* vb, int a, int b, int c);
 };
 
-// The live list of initialised buffers.
+// The live list of initialised buffers. Never destroyed: buffers with static
+// storage release themselves from it at exit, in whatever order exit runs.
 struct VBElement {
   CVertexBuffer* vb;
 };
@@ -113,7 +114,7 @@ class VBContainer : public CList<VBElement> {
   void Release();
   void Restore();
 };
-extern VBContainer VertexBufferContainer;
+extern VBContainer& VertexBufferContainer;
 extern int api3d_number_vertexbuffers;
 
 // Texture roles of the grouped draw (index into role_names / role_parameters).
@@ -191,7 +192,8 @@ class CVertexBuffer {
   CVertexBuffer(const CVertexBuffer&) = delete;
   CVertexBuffer& operator=(const CVertexBuffer&) = delete;
 
-  // Arrays and back-end buffers.
+  // Arrays and back-end buffers. A negative count, or a vertex count above
+  // INT_MAX / 4 (arrays an int cannot index), gives none.
   void Init(int vertices, int indices);
   void Init(int vertices, int indices, int streams);
   void LockVertices();
@@ -342,6 +344,12 @@ class CVertexBuffer {
 // VB_BUFFER_OBJECTS, not all attributes, and morphing only with layout 5).
 bool VBUsesBufferObjects(const CVertexBuffer* vb);
 
+// Room for at least this many vertices and indices in an initialised buffer
+// without streams, what it holds kept and the new room as Init leaves it; the
+// back end's buffers are made again. False, the buffer unchanged, for a buffer
+// with streams, a vertex count Init would refuse, or a lack of memory.
+bool GrowVertexBuffer(CVertexBuffer* vb, int vertices, int indices);
+
 // Releases a buffer and deletes it; nothing for null.
 void DELETEVERTEXBUFFER(CVertexBuffer* vb);
 
@@ -376,7 +384,7 @@ struct CShaderString {
   CVertexBuffer* owner;
   int length;
 };
-extern CList<CShaderString> AllocatedShaders;
+extern CList<CShaderString>& AllocatedShaders;  // never destroyed, like the live list
 // The first entry of that exact length and those bytes, or null.
 CShaderString* IsSameShader(const char* text, int length);
 // Appends an entry with a copy of the text; null for a null text or negative length.

@@ -3,6 +3,7 @@
 // computed here (similar triangles of a point light over a floor).
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "interface_fixture.h"
@@ -763,6 +764,69 @@ TEST_F(LightProjTest, ProjectObject) {
 }
 
 // ---- Buffer room -------------------------------------------------------------------------------------
+
+// The unit occluder cut into n x n cells (2 n^2 faces), facing down at height h.
+CObject3D* FineOccluder(float h, int n) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) p.push_back({float(i) / n, h, float(j) / n});
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = i + j * (n + 1), b = a + 1, c = a + n + 2, d = a + n + 1;
+      t.push_back({a, c, b});
+      t.push_back({a, d, c});
+    }
+  return MakeObject(p, t);
+}
+
+// Every member's shadow of a 30,000-face occluder covers what that of the same
+// square in two faces covers: the interface's buffers take the whole shadow.
+TEST_F(LightProjTest, LargeOccluderCastsTheWholeShadow) {
+  CObject3D* floor = Keep(Floor(3));
+  CCollisionMesh* mesh = Mesh(Floor(3));
+  CObject3D* small = Keep(Occluder(kh));
+  CObject3D* large = Keep(FineOccluder(kh, 123));
+  ASSERT_GE(large->nFaces, 30000);
+  struct Case {
+    const char* name;
+    void (*cast)(C3DAPI* api, CObject3D* occ, CObject3D* floor, CCollisionMesh* mesh);
+    bool flat;
+  } cases[] = {
+      {"plane flat", [](C3DAPI* a, CObject3D* o, CObject3D*, CCollisionMesh*) { a->LightShadowsPlaneFlat(0, o, 0, 1, 0, 0); },
+       true},
+      {"plane mapping",
+       [](C3DAPI* a, CObject3D* o, CObject3D*, CCollisionMesh*) {
+         a->LightShadowsPlaneMapping(0, o, 0, 1, 0, 0, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 1, 1);
+       },
+       false},
+      {"object", [](C3DAPI* a, CObject3D* o, CObject3D* f, CCollisionMesh*) { a->LightShadowsObjectMapping(0, o, f); },
+       false},
+      {"object by texture",
+       [](C3DAPI* a, CObject3D* o, CObject3D* f, CCollisionMesh*) { a->LightShadowsObjectMapping_nT(0, o, f); }, false},
+      {"mesh faces", [](C3DAPI* a, CObject3D* o, CObject3D*, CCollisionMesh* m) { a->LightShadowsMeshMapping(0, o, m); },
+       false},
+      {"mesh groups",
+       [](C3DAPI* a, CObject3D* o, CObject3D*, CCollisionMesh* m) { a->LightShadowsMeshMapping2(0, o, m); }, false},
+      {"mesh groups b",
+       [](C3DAPI* a, CObject3D* o, CObject3D*, CCollisionMesh* m) { a->LightShadowsMeshMapping2b(0, o, m); }, false},
+      {"projected object", [](C3DAPI* a, CObject3D* o, CObject3D* f, CCollisionMesh*) { a->LightProjectObject(0, o, f); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CVertexBuffer& vb = c.flat ? api->shadowFlat : *Mapped();
+    c.cast(api, small, floor, mesh);
+    const float want = Area(vb);
+    ASSERT_GT(want, 1.0f);
+    c.cast(api, large, floor, mesh);
+    ExpectIndicesInside(vb);
+    EXPECT_NEAR(Area(vb), want, 1e-2 * want);
+    // Grown with what was written: never past twice that (or the starting room).
+    EXPECT_LE(vb.vertex_capacity, std::max(20000, 2 * vb.vertex_count));
+    EXPECT_LE(vb.index_capacity, std::max(20000, 2 * vb.index_count));
+  }
+}
 
 // A lent buffer too small for the shadow: what does not fit is skipped and every
 // written triangle names written vertices.

@@ -1,6 +1,7 @@
 // Vertex buffers: defaults, layouts and arrays chosen by the format word, stream and
 // skin writes, the upload calls, Purge, Release and a second Init, the live list and
 // the per-group parameter hooks.
+#include <limits.h>
 #include <stdlib.h>
 
 #include <string>
@@ -339,6 +340,55 @@ TEST_F(VertexBufferTest, SecondInitReplacesTheFirstAndKeepsTheEffect) {
   vb.SetVertex(7, 1, 1, 1);
   vb.Release();
   EXPECT_EQ(Calls.free_program, 1);
+}
+
+// Growing keeps what the buffer holds, leaves the new room as Init would (white,
+// zero) and makes the back end's buffers again; a buffer with streams is refused.
+TEST_F(VertexBufferTest, GrowKeepsTheContentsAndRemakesTheBackEndBuffers) {
+  CVertexBuffer vb;
+  vb.format = VB_POSITIONS | VB_COLOURS | VB_TEX0;
+  vb.Init(2, 3);
+  vb.SetVertex(1, 1, 2, 3);
+  vb.SetColor(1, 0.5f, 0.25f, 0, 1);
+  vb.SetTexCoo(1, 7, 8);
+  vb.SetIndices(0, 1, 0, 1);
+  vb.effect_slot = 42;
+  const int creates = Calls.create, frees = Calls.free_buffer;
+  ASSERT_TRUE(GrowVertexBuffer(&vb, 5, 9));
+  EXPECT_EQ(vb.vertex_capacity, 5);
+  EXPECT_EQ(vb.index_capacity, 9);
+  EXPECT_EQ(Calls.free_buffer, frees + 1);
+  EXPECT_EQ(Calls.create, creates + 1);
+  EXPECT_EQ(vb.effect_slot, 42) << "the back end's buffers go, not the effect";
+  const float position[3] = {1, 2, 3}, colour[4] = {0.5f, 0.25f, 0, 1}, mapping[2] = {7, 8};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(vb.positions[3 + k], position[k]);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(vb.colours[4 + k], colour[k]);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(vb.texcoords0[2 + k], mapping[k]);
+  EXPECT_EQ(vb.indices[0], 1);
+  EXPECT_EQ(vb.indices[2], 1);
+  for (int i = 2 * 4; i < 5 * 4; ++i) EXPECT_EQ(vb.colours[i], 1.0f) << i;
+  for (int i = 2 * 3; i < 5 * 3; ++i) EXPECT_EQ(vb.positions[i], 0.0f) << i;
+  for (int i = 3; i < 9; ++i) EXPECT_EQ(vb.indices[i], 0) << i;
+  vb.SetVertex(4, 9, 9, 9);
+  EXPECT_EQ(vb.positions[12], 9.0f);
+  EXPECT_EQ(LiveEntries(&vb), 1);
+
+  // Enough room already: nothing is made again.
+  EXPECT_TRUE(GrowVertexBuffer(&vb, 3, 9));
+  EXPECT_EQ(Calls.create, creates + 1);
+  EXPECT_FALSE(GrowVertexBuffer(&vb, INT_MAX, 9));
+  EXPECT_EQ(vb.vertex_capacity, 5);
+  vb.effect_slot = -1;
+  vb.Release();
+
+  CVertexBuffer morph;
+  morph.format = VB_POSITIONS | VB_MORPH;
+  morph.Init(2, 3, 1);
+  EXPECT_FALSE(GrowVertexBuffer(&morph, 5, 9));
+  EXPECT_EQ(morph.vertex_capacity, 2);
+  morph.Release();
+  CVertexBuffer fresh;
+  EXPECT_FALSE(GrowVertexBuffer(&fresh, 5, 9)) << "never initialised";
 }
 
 TEST_F(VertexBufferTest, DeletingANullBufferDoesNothing) {
