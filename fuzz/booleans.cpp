@@ -2,7 +2,8 @@
 // hold two object blocks (a 16-bit length, the first block, the second); a
 // shorter input picks two primitives and their offset. Objects of more than 300
 // faces are skipped. Each pair goes through Boolean in both modes and
-// orientations, Boolean2Parts, tagBoolean and NumberOfPlanes, the volume tree
+// orientations (each part then through the step after a boolean), Boolean2Parts,
+// tagBoolean and NumberOfPlanes, the volume tree
 // with inside queries, the three face-tree builds with a sphere and a frustum
 // query each, and a collision mesh update.
 #include <stdint.h>
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBSPVolumic bsp;
   for (int mode : {1, 2})
     for (float orientation : {1.0f, -1.0f}) {
-      Release(Boolean(&bsp, &a, &b, mode, orientation, orientation));
+      CObject3D* part = Boolean(&bsp, &a, &b, mode, orientation, orientation);
+      if (part) Release(OptimizeBooleanPart(part));
+      Release(part);
       CObject3D *kept = nullptr, *other = nullptr;
       Boolean2Parts(&bsp, &a, &b, mode, orientation, -orientation, &kept, &other);
       Release(kept);

@@ -23,7 +23,7 @@ CObject3D* Boolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias,
                    CObject3D** kept, CObject3D** other);
 // The step after a boolean, on one of its parts: a new object (never null
-// for a part) with the part's vertices welded within SMALLF and its connected
+// for a part) with the part's corners at one point welded and its connected
 // faces lying in one plane within SMALLF merged and triangulated again. A
 // group whose new triangles would not cover exactly its faces keeps its
 // faces, so the surface moves by SMALLF at most and the seams stay as they
