@@ -339,6 +339,13 @@ int RSScript::evaluebooleanexpressionsimplebasic(const char* s, int start, int l
   return bool_value(*this, s, start, len, true, 0);
 }
 
+bool all_digits(const char* s) {
+  if (!*s) return false;
+  for (; *s; s++)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
 int simpleexpression(const char* s) {
   for (; *s; s++)
     if (!in_set(*s, "0123456789()*+-/")) return 0;

@@ -9,6 +9,8 @@
 
 // Only digits and ( ) * + - / (true for the empty text).
 int simpleexpression(const char* s);
+// Only decimal digits, at least one.
+bool all_digits(const char* s);
 
 // Sine and cosine of an angle in radians: a parabola and one correction step
 // (fast, error about 0.0011) or the parabola alone (quick, about 0.056).

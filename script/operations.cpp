@@ -6,6 +6,7 @@
 #include <new>          // Required for: placement new
 #include <type_traits>  // Required for: std::is_trivially_destructible
 
+#include "script/numeric.h"  // Required for: all_digits()
 #include "script/program.h"
 #include "script/scriptlog.h"
 
@@ -20,13 +21,6 @@ char* text_256(const char* src, int n) {
   char* t = static_cast<char*>(calloc(LINE_CAPACITY, 1));
   if (t && n) memcpy(t, src, size_t(n));
   return t;
-}
-
-bool all_digits(const char* s) {
-  if (!*s) return false;
-  for (; *s; s++)
-    if (*s < '0' || *s > '9') return false;
-  return true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: strlen(), strchr(), memcpy()
 
+#include "script/numeric.h"  // Required for: all_digits()
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
@@ -234,17 +235,10 @@ bool element_assigned(const char* line, const char* index_name, char* out, size_
   return true;
 }
 
-bool decimal_number(const char* s) {
-  if (!*s) return false;
-  for (; *s; s++)
-    if (*s < '0' || *s > '9') return false;
-  return true;
-}
-
 }  // namespace
 
 char* RSScript::OptimizeStruct(VirtualTextFile* file, const char* index_name) {
-  if (!file || !index_name || !index_name[0] || decimal_number(index_name) || !work_text[0]) return nullptr;
+  if (!file || !index_name || !index_name[0] || all_digits(index_name) || !work_text[0]) return nullptr;
   const int position = file->position, lines = file->lines;
   char line[LINE_CAPACITY];
   bool opened = false;

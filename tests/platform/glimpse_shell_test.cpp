@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "clipboard_letters.h"
 #include "editor/text/clipboard.h"
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
@@ -335,34 +336,13 @@ TEST(GlimpseClipboard, RoundTripThroughTheSystemClipboard) {
   free(text);
 }
 
-// Every Latin-1 letter with an accent (192 to 255 but the signs 215 and 247)
-// pasted from the system clipboard into the viewer's editor arrives unchanged,
-// and its copy puts back the same UTF-8 (U+00C0 to U+00FF: C3 80 to C3 BF;
-// newlines as CR LF).
+// Every accented Latin-1 letter pasted from the system clipboard into the
+// viewer's editor arrives unchanged, and its copy puts back the same UTF-8.
 TEST(GlimpseClipboard, AccentedLettersRoundTripThroughTheEditor) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << "no display: run under Xvfb (" << SDL_GetError() << ")";
-  std::string latin, utf8;
-  for (int c = 192; c <= 255; c++) {
-    if (c == 215 || c == 247) continue;
-    latin += (char)c;
-    utf8 += std::string("\xC3") + (char)(c - 0x40);
-  }
-  latin += "\nx";
-  utf8 += "\r\nx";
   const int variant = EDIT_VARIANT;
   SetEditVariant(EDIT_VARIANT_GLIMPSE);
   std::unique_ptr<Edit> ed(new Edit);
-  ASSERT_EQ(SDL_SetClipboardText(utf8.c_str()), 0);
-  ed->setText("");
-  ed->Paste();
-  EXPECT_EQ(std::string(ed->text), latin);
-  ASSERT_EQ(SDL_SetClipboardText("before"), 0);
-  ed->selStartLine = ed->selStartColumn = 0;
-  ed->selEndLine = 1;
-  ed->selEndColumn = 1;
-  ed->Copy();
-  char* c = SDL_GetClipboardText();
-  EXPECT_EQ(std::string(c ? c : ""), utf8);
-  SDL_free(c);
+  ExpectLettersRoundTrip(ed.get(), [] {});
   SetEditVariant(variant);
 }

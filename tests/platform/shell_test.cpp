@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_letters.h"
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
 #include "editor/state/savestate.h"
@@ -727,46 +728,20 @@ TEST_F(Shell, ClipboardWaitsForTheLoopAndReadsLatin1) {
   }
 }
 
-// Every Latin-1 letter with an accent (192 to 255 but the signs 215 and 247), and
-// its UTF-8 form: U+00C0 to U+00FF are C3 80 to C3 BF.
-std::string AccentedLetters() {
-  std::string s;
-  for (int c = 192; c <= 255; c++)
-    if (c != 215 && c != 247) s += (char)c;
-  return s;
-}
-std::string Utf8OfLetters(const std::string& latin) {
-  std::string s;
-  for (char c : latin) s += std::string("\xC3") + (char)((unsigned char)c - 0x40);
-  return s;
-}
-
-// The system clipboard's text reaches the script and shader editors unchanged,
-// and their copy puts it back there as the same UTF-8 (newlines as CR LF).
+// The system clipboard's accented letters reach the script and shader editors
+// unchanged, and their copy puts them back there as the same UTF-8.
 TEST_F(Shell, AccentedLettersRoundTripThroughBothEditors) {
   SetEditVariant(EDIT_VARIANT_EDITOR);
-  const std::string latin = AccentedLetters() + "\nx";
-  const std::string utf8 = Utf8OfLetters(AccentedLetters()) + "\r\nx";
   std::unique_ptr<Edit> script(new Edit);
   std::unique_ptr<EditShd> shader(new EditShd);
-  const auto check = [&](const char* which, auto* ed) {
-    SCOPED_TRACE(which);
-    ASSERT_EQ(SDL_SetClipboardText(utf8.c_str()), 0);
-    ed->setText("");
-    ed->Paste();
-    EXPECT_EQ(std::string(ed->text), latin);
-    ASSERT_EQ(SDL_SetClipboardText("before"), 0);
-    ed->selStartLine = ed->selStartColumn = 0;
-    ed->selEndLine = 1;
-    ed->selEndColumn = 1;
-    ed->Copy();
-    UpdateClipBoard();
-    char* c = SDL_GetClipboardText();
-    EXPECT_EQ(std::string(c ? c : ""), utf8);
-    SDL_free(c);
-  };
-  check("script editor", script.get());
-  check("shader editor", shader.get());
+  {
+    SCOPED_TRACE("script editor");
+    ExpectLettersRoundTrip(script.get(), [] { UpdateClipBoard(); });
+  }
+  {
+    SCOPED_TRACE("shader editor");
+    ExpectLettersRoundTrip(shader.get(), [] { UpdateClipBoard(); });
+  }
 }
 
 TEST_F(Shell, MainMenuTablesTakeAtMostThirtyTwoElements) {
