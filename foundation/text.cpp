@@ -2,6 +2,8 @@
 // buffers, matchers, finders, extractors, cleaners and file-name functions.
 #include "foundation/text.h"
 
+#include "foundation/regularfile.h"
+
 #include <stdio.h>   // Required for: fopen(), fclose(), sscanf()
 #include <string.h>  // Required for: memcpy(), strchr(), strrchr(), strstr(), strlen(), strnlen()
 
@@ -342,9 +344,10 @@ void str_parse_slash(char* path) {
   }
 }
 
+// A regular file only: a pipe, a device or a folder counts as missing, and the
+// test never waits for a writer.
 int fexist(const char* path) {
-  if (!path) return 0;
-  FILE* f = fopen(path, "rb");
+  FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   fclose(f);
   return 1;

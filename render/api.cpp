@@ -8,6 +8,7 @@
 #include <time.h>    // Required for: clock_gettime()
 #include <unistd.h>  // Required for: sysconf()
 
+#include "foundation/text.h"  // Required for: fexist()
 #include "render/backend.h"
 #include "render/builtin_effects.h"
 #include "render/texture.h"
@@ -445,13 +446,7 @@ void LIB3DLog(const char* text, int value) {
   LIB3DLog(buffer);
 }
 
-int FichierExistant(const char* path) {
-  if (!path) return 0;
-  FILE* f = fopen(path, "rb");
-  if (!f) return 0;
-  fclose(f);
-  return 1;
-}
+int FichierExistant(const char* path) { return fexist(path); }
 
 // Past 2^30 no larger power fits an int: 2^30 is the answer.
 int Exposantde2(int n) {

@@ -10,6 +10,7 @@
 #include "foundation/globals.h"      // Required for: MyFILEBuffer (the in-memory scene image), current_path
 #include "foundation/inflate.h"      // Required for: DeflateDatasOrPlain
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile
+#include "foundation/text.h"         // Required for: fexist()
 #include "scene/sceneio.h"
 
 char directory_getall[1024];
@@ -349,12 +350,7 @@ bool CurrentFolderFile(const char* name, char* out, size_t size) {
   return n >= 0 && (size_t)n < size;
 }
 
-int QELfexist(const char* path) {
-  FILE* f = OpenRegularFile(path);
-  if (!f) return 0;
-  fclose(f);
-  return 1;
-}
+int QELfexist(const char* path) { return fexist(path); }
 
 void ClearInsideFiles() { FreeInsideFiles(&Scene.InsideFiles); }
 

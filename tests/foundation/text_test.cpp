@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // Required for: mkfifo()
 
 #include <cstdio>
 #include <cstring>
@@ -453,4 +454,13 @@ TEST(TextFileName, Fexist) {
   std::remove(path.c_str());
   EXPECT_EQ(fexist(path.c_str()), 0);
   EXPECT_EQ(fexist(nullptr), 0);
+  // Only regular files: a folder, a device or a pipe without a writer (whose open
+  // would wait) count as missing.
+  EXPECT_EQ(fexist(::testing::TempDir().c_str()), 0);
+  EXPECT_EQ(fexist("/dev/zero"), 0);
+  const std::string fifo = ::testing::TempDir() + "velmora_text_fexist.fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(fexist(fifo.c_str()), 0);
+  std::remove(fifo.c_str());
 }
