@@ -60,9 +60,10 @@ float QuadDepth() { return RenderOpenGL() ? kQuadDepthGL : kQuadDepth; }
 
 // OpenGL surfaces keep their rows bottom-up: a quad drawn into one is mirrored about
 // the surface's horizontal centre line, and a quad that samples one reads v flipped.
-void Orient(const C3DAPIBASE* api, float (&y)[4], float* t1, float* t2) {
+// Video set-up leaves `surface` at 13 with the window the target: not a surface.
+void Orient(C3DAPIBASE* api, float (&y)[4], float* t1, float* t2) {
   if (!RenderOpenGL()) return;
-  if (api->surface != -1) {
+  if (api->GetSurfaceActive() != RENDER_TARGET_WINDOW) {
     const float about = 2 * api->screen.m[5] + 2 * api->quadDecal[1];
     for (float& c : y) c = about - c;
   }

@@ -269,13 +269,15 @@ void C3DAPIBASE::ReleaseLightmaps() {
 
 namespace {
 
-// The page of a light map when the second draw-time container holds it, else -1.
+// The page of a light map when the second draw-time container holds a texture
+// for it, else -1. An object without a texture holds all ones, which OpenGL's
+// binding would read as surface 0; id 0 is refused as well.
 int DrawnPage(C3DAPIBASE* api, int index) {
   const CLightmap* m = Find(api, index);
   CTextureAPIContainer* c = api->drawLightmaps[1];
   if (!m || !c) return -1;
   const CTextureAPI* t = c->get(m->page);
-  return t && t->apiID != 0 ? m->page : -1;
+  return t && t->getApiID() > 0 ? m->page : -1;
 }
 
 }  // namespace

@@ -27,12 +27,13 @@ Scale SurfaceScale(const C3DAPIBASE* api, int slot) {
 
 // The four corners of the rectangle, relative to the viewport's offset, in one colour.
 // mirror: on an OpenGL surface (rows bottom-up) the rectangle is mirrored about the
-// surface's horizontal centre line.
-void FillCorners(const C3DAPIBASE* api, CVertexBuffer& vb, float x, float y, float w, float h, float r, float g,
-                 float b, float a, bool mirror = false) {
+// surface's horizontal centre line (the target decides: `surface` stays 13 after
+// video set-up while the window is the target).
+void FillCorners(C3DAPIBASE* api, CVertexBuffer& vb, float x, float y, float w, float h, float r, float g, float b,
+                 float a, bool mirror = false) {
   const float x0 = x - api->screen.m[12];
   float y0 = y - api->screen.m[13];
-  if (mirror && RenderOpenGL() && api->surface != -1) {
+  if (mirror && RenderOpenGL() && api->GetSurfaceActive() != RENDER_TARGET_WINDOW) {
     y0 = 2 * api->screen.m[5] - api->screen.m[13] - y;
     h = -h;
   }

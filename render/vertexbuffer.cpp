@@ -230,10 +230,66 @@ void CVertexBuffer::UnlockIndices() {
   if (indices) MTLUpdateIndexBuffer(this);
 }
 
+namespace {
+
+enum : unsigned {
+  HELD_POSITIONS = 1,
+  HELD_NORMALS = 2,
+  HELD_COLOURS = 4,
+  HELD_SKIN = 8,
+  HELD_TEX0 = 16,
+  HELD_TEX1 = 32,
+  HELD_TEX2 = 64,
+  HELD_TEX3 = 128,
+};
+
+// The arrays OpenGL draws from a buffer's buffer objects, by the layout rows of
+// platform/opengl/buffers.cpp (keep the two in step); every other array is drawn
+// from memory. A morphing buffer's positions and normals come from memory too
+// (its streams, or the base arrays), and a buffer with no row holds nothing.
+unsigned HeldInBufferObjects(const CVertexBuffer* vb) {
+  if (!VBUsesBufferObjects(vb)) return 0;
+  const unsigned colouredSets = HELD_POSITIONS | HELD_COLOURS | HELD_TEX0;
+  const int layout = vb->vertex_layout;
+  if (layout == 5 && (vb->format & VB_MORPH)) return HELD_TEX0;
+  if (vb->format & VB_SKINNING)
+    return layout == 5 ? HELD_POSITIONS | HELD_SKIN | HELD_NORMALS | HELD_TEX0 : 0;
+  switch (layout) {
+    case 1: return HELD_POSITIONS | HELD_TEX0;
+    case 2: return HELD_POSITIONS | HELD_COLOURS;
+    case 3: return colouredSets;
+    case 4:
+    case 6: return colouredSets | HELD_TEX1;
+    case 5: return HELD_POSITIONS | HELD_NORMALS | HELD_TEX0;
+    case 7: return colouredSets | HELD_TEX1 | HELD_TEX2;
+    case 9: return colouredSets | HELD_NORMALS | HELD_TEX1 | HELD_TEX2 | HELD_TEX3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void CVertexBuffer::Purge() {
-  // OpenGL draws any other buffer from its arrays: they stay.
-  if (RenderOpenGL() && !VBUsesBufferObjects(this)) return;
-  FreeBaseArrays(this);
+  if (!RenderOpenGL()) {
+    FreeBaseArrays(this);
+    return;
+  }
+  // OpenGL: only the arrays held in buffer objects go; the draw reads the others.
+  const unsigned held = HeldInBufferObjects(this);
+  if (!held) return;
+  free(indices);  // the element buffer is drawn
+  indices = nullptr;
+  free(bone_indices);
+  bone_indices = nullptr;
+  FreeArray(weights);
+  if (held & HELD_POSITIONS) FreeArray(positions);
+  if (held & HELD_NORMALS) FreeArray(normals);
+  if (held & HELD_COLOURS) FreeArray(colours);
+  if (held & HELD_SKIN) FreeArray(skin);
+  if (held & HELD_TEX0) FreeArray(texcoords0);
+  if (held & HELD_TEX1) FreeArray(texcoords1);
+  if (held & HELD_TEX2) FreeArray(texcoords2);
+  if (held & HELD_TEX3) FreeArray(texcoords3);
 }
 
 void CVertexBuffer::Release() {

@@ -214,19 +214,47 @@ void EditShd::Cut() {
   SetClip(clipText, clipLength);
 }
 
+namespace {
+
+// Inserts at the caret as much of the run as the buffer and the line table hold:
+// the run is cut before the first character that would open a line past the
+// table (lines counted as formatText counts them).
+void PasteRun(EditShd* ed, const char* s, int n) {
+  char* text = ed->text;
+  const int length = ed->textLength;
+  int at = ed->cursorOffset < 0 ? 0 : ed->cursorOffset > length ? length : ed->cursorOffset;
+  if (n > EDITSHD_TEXT_SIZE - 1 - length) n = EDITSHD_TEXT_SIZE - 1 - length;
+  int newlines = 0;
+  for (int i = 0; i < length; ++i) newlines += text[i] == '\n';
+  const bool tail = at < length;
+  int k = 0;
+  for (; k < n; ++k) {
+    if (s[k] == '\n') ++newlines;
+    // A final newline opens no line.
+    const bool endsInNewline = tail ? text[length - 1] == '\n' : s[k] == '\n';
+    if (1 + newlines - (endsInNewline ? 1 : 0) > EDITSHD_MAX_LINES - 1) break;
+  }
+  ed->cursorOffset = at;
+  if (k <= 0) return;
+  memmove(text + at + k, text + at, (size_t)(length - at + 1));
+  memcpy(text + at, s, (size_t)k);
+  ed->cursorOffset = at + k;
+  ed->textLength = length + k;
+}
+
+}  // namespace
+
 void EditShd::Paste() {
   backupundo();
   if (selection()) DeleteCar(1);
   int n = GetClip(clipText, EDITSHD_TEXT_SIZE);
   if (n <= 0) return;
   clipLength = n;
-  for (int i = 0; i < n; ++i) {
-    if (findMode) {
-      // Into the find field at its caret, which moves past each character.
-      InsertCar(clipText[i], 1);
-    } else {
-      InsertCar(clipText[i], -1);
-    }
+  if (findMode) {
+    // Into the find field at its caret, which moves past each character.
+    for (int i = 0; i < n; ++i) InsertCar(clipText[i], 1);
+  } else {
+    PasteRun(this, clipText, n);
   }
   formatText();
 }

@@ -179,7 +179,9 @@ unsigned char EditShd::draw(float x1, float y1, float x2, float y2, float dt, fl
   if (firstLine > maxFirst) firstLine = maxFirst;
   if (firstLine < 0) firstLine = 0;
 
-  // 11. Line numbers.
+  // 11. Line numbers, in fixed-width cells: measured first, since the script
+  // editor (which shares the font) may not have drawn yet.
+  if (!fixed) textFont->LenStringW("0");
   if (!fixed)
     for (int r = 0; r < visibleLines && firstLine + r < lineCount; ++r) {
       char number[16];

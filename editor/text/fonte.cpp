@@ -43,12 +43,13 @@ void Fonte::Empty() {
 }
 
 int Fonte::Load(const char* path, const char* list, int base) {
-  textureBase = base;
+  if (list && strlen(list) > FONTE_MAX_GLYPHS) return 0;  // refused before reading: the font is left as it was
   IMAGE_DATAS im;
   memset(&im, 0, sizeof im);
   if (path) READ_PNG(path, &im, 0);
   if (!im.data || im.width <= 0 || im.height <= 0) {
     free(im.data);
+    textureBase = base;
     Empty();
     return 0;
   }
@@ -71,12 +72,12 @@ int Fonte::sMemLoad(unsigned char* rgba, int width, int height, const char* list
 }
 
 int Fonte::Build(unsigned char* rgba, int width, int height, const char* list, int base, RunRule rule) {
-  textureBase = base;
   const int P = FontePageSize();
   if (list && strlen(list) > FONTE_MAX_GLYPHS) {
     free(rgba);
-    return 0;  // the glyph records hold 256 characters: the font is left as it was
+    return 0;  // the glyph records hold 256 characters: the font (and its base) is left as it was
   }
+  textureBase = base;
   if (!rgba || width <= 0 || height <= 0 || height > P - 1 || (long)width * height > (1L << 28)) {
     free(rgba);
     Empty();

@@ -8,6 +8,7 @@
 #include "editor/text/publicvalues.h"
 #include "foundation/debuglog.h"
 #include "foundation/globals.h"
+#include "scene/effecttexts.h"
 
 int EDIT_VARIANT = EDIT_VARIANT_EDITOR;
 
@@ -37,6 +38,8 @@ static int BrowserClosed(char* out, int size) {
   return -1;
 }
 static const char* NoText() { return ""; }
+// The scene library (below this one, through the script library) keeps the text.
+static const char* BuiltInShaderText() { return script_bump_wo_added; }
 static const char* NoStoredFile(const char*, int* length) {
   if (length) *length = 0;
   return nullptr;
@@ -53,10 +56,10 @@ static void CentreInput() {
   yMouse = RENDERY / 2;
 }
 
-static const EditHooks DEFAULT_HOOKS = {DefaultInfo,   DefaultFontsFolder, DefaultApiName, NoSlot,       NoFunctions,
-                                        Nothing,       Nothing,            BrowserClosed,  NoText,       NoText,
-                                        NoStoredFile,  NoMark,             StandIn,        NoEffect,     NoSetting,
-                                        NoObjects,     NoObject,           Nothing,        CentreInput};
+static const EditHooks DEFAULT_HOOKS = {
+    DefaultInfo,       DefaultFontsFolder, DefaultApiName, NoSlot,  NoFunctions, Nothing,   Nothing,  BrowserClosed,
+    BuiltInShaderText, NoText,             NoStoredFile,   NoMark,  StandIn,     NoEffect,  NoSetting, NoObjects,
+    NoObject,          Nothing,            CentreInput};
 EditHooks EDIT_HOOKS = DEFAULT_HOOKS;
 
 void InstallEditHooks(const EditHooks* hooks) {

@@ -42,7 +42,8 @@ struct EditHooks {
   // with the chosen path in out, 0 or -1 when it closed without a choice
   // (default -1).
   int (*LoadSHADERSC)(char* out, int size);
-  // The built-in shader text that a new shader file starts from (default "").
+  // The built-in shader text that a new shader file starts from (default: the
+  // scene library's bump effect of added objects, script_bump_wo_added).
   const char* (*DefaultShaderText)();
   // The scene script text that names the shader files (default "").
   const char* (*SceneScriptText)();

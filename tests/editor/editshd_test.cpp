@@ -136,6 +136,59 @@ TEST_F(ShaderTextTest, CapacitiesCutLongInput) {
   EXPECT_EQ(ed_str_return_ptr_left_char("f(", '('), 0);
 }
 
+// Lines of a text by the line rule: one a line start, a final newline opening none.
+int LinesOf(const std::string& s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size(); ++i) n += i == 0 || s[i - 1] == '\n';
+  return n;
+}
+
+// A paste goes in at the caret cut to what the buffer and the line table hold:
+// the longest part of the clip whose lines all stay in the table, so every
+// pasted character is on a line the editor shows.
+TEST_F(ShaderTextTest, PasteIsCutToTheLinesAndBytesThatFit) {
+  std::string fullTable;
+  for (int i = 0; i < EDITSHD_MAX_LINES - 2; ++i) fullTable += "x\n";
+  fullTable += "x";  // the most lines setText keeps
+  std::string pairs;
+  for (int i = 0; i < 20000; ++i) pairs += "y\n";
+  const struct {
+    const char* name;
+    std::string text, clip;
+    int caret;
+    size_t kept;  // characters of the clip that go in
+  } rows[] = {
+      {"fits whole", "ab", "1\n2\n3", 1, 5},
+      {"newlines into an empty text", "", std::string(20000, '\n'), 0, EDITSHD_MAX_LINES - 1},
+      {"lines after a final newline", "a\n", pairs, 2, 2 * (EDITSHD_MAX_LINES - 2)},
+      {"into a full table: up to its first newline", fullTable, "zz\nzz", 1, 2},
+      {"bytes: what the buffer holds", std::string(EDITSHD_TEXT_SIZE - 5, 'a'), "0123456789", 0, 4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ed->setText(row.text.c_str());
+    ASSERT_EQ(Text(), row.text);
+    ed->selStartLine = ed->selEndLine = -1;
+    ed->cursorOffset = row.caret;
+    TestClipboard = row.clip;
+    ed->Paste();
+    const std::string want = row.text.substr(0, row.caret) + row.clip.substr(0, row.kept) + row.text.substr(row.caret);
+    EXPECT_EQ(ed->textLength, (int)want.size());
+    EXPECT_TRUE(Text() == want);
+    EXPECT_EQ(ed->cursorOffset, row.caret + (int)row.kept);
+    EXPECT_EQ(ed->lineCount, LinesOf(want));
+    EXPECT_LE(ed->lineCount, EDITSHD_MAX_LINES - 1);
+    if (row.kept < row.clip.size() && want.size() < EDITSHD_TEXT_SIZE - 1) {
+      // One more character would have opened a line past the table.
+      const std::string more =
+          row.text.substr(0, row.caret) + row.clip.substr(0, row.kept + 1) + row.text.substr(row.caret);
+      EXPECT_GT(LinesOf(more), EDITSHD_MAX_LINES - 1);
+    }
+    ed->undo();
+    EXPECT_TRUE(Text() == row.text);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -147,6 +147,26 @@ TEST_F(ShaderFrameTest, ColourClassesOfDrawnCharacters) {
   EXPECT_EQ(Count(1, 1, 1) , 1);  // the horizontal track only
 }
 
+// The gutter's digits sit in fixed cells as wide as the widest digit (6 here) and
+// end at the same place on every row, from the first frame on, whether or not
+// the script editor has measured the shared font yet.
+TEST_F(ShaderFrameTest, LineNumbersInFixedCellsOnTheFirstFrame) {
+  ASSERT_EQ(font.cellWidth, -1);
+  ed->setText(Lines(12).c_str());
+  Frame();
+  EXPECT_EQ(font.cellWidth, 6);
+  const float g = ROW / 16;  // glyph scale: rows as high as the 16-pixel glyphs
+  std::vector<std::vector<float>> rows(12);
+  for (const EditQuad& q : Seen)
+    if (q.r == 0 && q.g == 1 && q.b == 0 && q.y >= 0 && q.y < 12 * ROW) rows[(int)(q.y / ROW)].push_back(q.x);
+  for (int r = 0; r < 12; ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(rows[r].size(), r < 10 ? 1u : 2u);
+    if (rows[r].size() == 2) EXPECT_FLOAT_EQ(rows[r][1] - rows[r][0], 7 * g);
+    EXPECT_FLOAT_EQ(rows[r].back(), rows[0].back());
+  }
+}
+
 TEST_F(ShaderFrameTest, WordHintAfterTheLineEnd) {
   struct Case {
     const char* line;

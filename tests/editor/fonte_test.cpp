@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,39 @@ TEST_F(FonteTest, RefusedInputs) {
   EXPECT_FLOAT_EQ(missing.LenString("abc"), 3.0f);  // widths 0, spacing 1
   EXPECT_EQ(DuzodCountCalls("MTLAddTexture"), calls);
   EXPECT_EQ(missing.sMemLoad(nullptr, 10, 10, nullptr, 400), 0);
+
+  // A list too long for any of the three loads, with another texture base: the
+  // font keeps its base too, so Free gives back its own page.
+  const struct {
+    const char* name;
+    std::function<int(Fonte*, const char*)> load;
+  } loads[] = {
+      {"MemLoad",
+       [](Fonte* t, const char* list) {
+         int width;
+         return t->MemLoad(MakeStrip(Widths(3), 2, &width), width, 2, list, 500);
+       }},
+      {"sMemLoad",
+       [](Fonte* t, const char* list) {
+         int width;
+         return t->sMemLoad(MakeStrip(Widths(3), 2, &width), width, 2, list, 500);
+       }},
+      {"Load",
+       [](Fonte* t, const char* list) { return t->Load(FixturePath("text/strip_rgb.png").c_str(), list, 500); }},
+  };
+  for (const auto& row : loads) {
+    SCOPED_TRACE(row.name);
+    Fonte kept;
+    kept.SetAPI(api);
+    ASSERT_EQ(kept.MemLoad(MakeStrip(Widths(3), 2, &w), w, 2, "abc", 100), 1);
+    ASSERT_NE(api->textureContainer->get(100), nullptr);
+    EXPECT_EQ(row.load(&kept, longList.c_str()), 0);
+    EXPECT_STREQ(kept.charList, "abc");
+    EXPECT_EQ(kept.textureBase, 100);
+    EXPECT_EQ(kept.glyphs[0].texture, 100);
+    kept.Free();
+    EXPECT_EQ(api->textureContainer->get(100), nullptr);
+  }
 }
 
 TEST_F(FonteTest, ExtraEmptyPageWhenNoStripFits) {

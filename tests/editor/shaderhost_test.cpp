@@ -18,6 +18,7 @@
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "mesh/object3d.h"
+#include "scene/effecttexts.h"
 #include "render/texture.h"
 #include "temp_dir.h"
 
@@ -129,6 +130,23 @@ TEST_F(ShaderHostTest, OpeningFiles) {
   EXPECT_EQ(OpenSHADERS(dir.File("big.shd").c_str()), 0);
   EXPECT_STREQ(ShaderEditor.text, "x = 1;\n");
   EXPECT_EQ(filename_shader, dir.File("a.shd"));
+}
+
+// With no text installed (as in the editor program), a missing file whose browser
+// closes without a choice opens the built-in bump effect of the scene library.
+TEST_F(ShaderHostTest, MissingFileOpensTheBuiltInBumpEffectByDefault) {
+  EditHooks hooks = {};
+  hooks.LoadSHADERSC = Browser;
+  InstallEditHooks(&hooks);
+  const std::string asked = dir.File("new.shd");
+  ASSERT_EQ(OpenSHADERS(asked.c_str()), 1);
+  EXPECT_EQ(Browsed, 1);
+  std::string want;
+  for (const char* p = script_bump_wo_added; *p; ++p)
+    if (*p != '\r') want += *p;
+  ASSERT_FALSE(want.empty());
+  EXPECT_TRUE(ShaderEditor.text == want);
+  EXPECT_EQ(filename_shader, asked);
 }
 
 TEST_F(ShaderHostTest, ScriptShaderListAndF8) {

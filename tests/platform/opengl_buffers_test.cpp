@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "opengl_fixture.h"
+#include "platform/opengl/glinternal.h"
 #include "render/vertexbuffer.h"
 
 namespace {
@@ -147,6 +148,61 @@ TEST_F(BuffersGLTest, BuffersWithoutTheFlagKeepTheirArrays) {
     EXPECT_FALSE(GLBufferObjects(&vb, nullptr, nullptr));
     vb.Purge();  // what is drawn stays
     EXPECT_NE(vb.positions, nullptr);
+    vb.Release();
+  }
+}
+
+// Purge frees only what the draw no longer reads: an array stays unless its block
+// is in the buffer objects (a buffer with no row keeps them all); a morphing
+// buffer's base positions and normals are drawn from memory and stay too.
+TEST_F(BuffersGLTest, PurgeKeepsTheArraysThatAreDrawnFromMemory) {
+  const int formats[] = {
+      kBase,                                                  // format 0: no row
+      kBase | VB_COLOURS | VB_SKINNING,                       // skinned outside format 5: no row
+      kBase | VB_COLOURS | VB_TEX0 | VB_SKINNING,             // the same with coordinates
+      kBase | VB_NORMALS | VB_TEX0 | VB_COLOURS,              // colours outside row 5
+      kBase | VB_NORMALS | VB_TEX0 | VB_TEX1,                 // a second set outside row 5
+      kBase | VB_COLOURS | VB_TEX0 | VB_TEX2 | VB_NORMALS,    // normals outside row 7
+      kBase | VB_NORMALS | VB_TEX0 | VB_MORPH,                // morphing: only the coordinates
+      kBase | VB_COLOURS | VB_TEX0,                           // row 3 holds everything
+      kBase | VB_NORMALS | VB_TEX0 | VB_SKINNING,             // the skinned row
+      kBase | VB_COLOURS | VB_NORMALS | VB_TEX0 | VB_TEX1 | VB_TEX2 | VB_TEX3,
+  };
+  for (int format : formats) {
+    SCOPED_TRACE(format);
+    CVertexBuffer vb;
+    vb.format = format;
+    vb.Init(4, 6, 2);
+    auto found = gl_backend::S().buffers.find(&vb);
+    ASSERT_NE(found, gl_backend::S().buffers.end());
+    const gl_backend::Buffers b = found->second;
+    const bool morph = (format & VB_MORPH) != 0;
+    const struct {
+      const char* name;
+      bool had;
+      long long block;
+      bool fromMemory;  // drawn from memory whatever the row holds
+    } arrays[] = {
+        {"positions", vb.positions != nullptr, b.positions, morph},
+        {"normals", vb.normals != nullptr, b.normals, morph},
+        {"colours", vb.colours != nullptr, b.colours, false},
+        {"skin", vb.skin != nullptr, b.bonePack, false},
+        {"tex0", vb.texcoords0 != nullptr, b.tex[0], false},
+        {"tex1", vb.texcoords1 != nullptr, b.tex[1], false},
+        {"tex2", vb.texcoords2 != nullptr, b.tex[2], false},
+        {"tex3", vb.texcoords3 != nullptr, b.tex[3], false},
+    };
+    vb.Purge();
+    const bool after[] = {vb.positions != nullptr,  vb.normals != nullptr,    vb.colours != nullptr,
+                          vb.skin != nullptr,       vb.texcoords0 != nullptr, vb.texcoords1 != nullptr,
+                          vb.texcoords2 != nullptr, vb.texcoords3 != nullptr};
+    for (int k = 0; k < 8; ++k) {
+      if (!arrays[k].had) continue;
+      const bool kept = arrays[k].block < 0 || b.row == 0 || arrays[k].fromMemory;
+      EXPECT_EQ(after[k], kept) << arrays[k].name;
+    }
+    // The indices are drawn from the element buffer only with a row.
+    EXPECT_EQ(vb.indices != nullptr, b.row == 0);
     vb.Release();
   }
 }

@@ -435,6 +435,49 @@ TEST_F(EffectDrawTest, AttributeArraysBetweenDraws) {
   api->END();
 }
 
+// A purged buffer in buffer objects still draws its white colours (tinted green),
+// whether they are held in its row, it has no row, or its row leaves them out.
+TEST_F(EffectDrawTest, PurgedBuffersStillDraw) {
+  Frame();
+  Compile(kTintEffect);
+  fx.setVector4("Tint", CVector4{0, 1, 0, 1});
+  const struct {
+    const char* what;
+    int format;
+  } rows[] = {
+      {"colours in the row", VB_COLOURS},
+      {"skinned outside format 5: no row", VB_COLOURS | VB_SKINNING},
+      {"colours outside row 5", VB_COLOURS | VB_NORMALS | VB_TEX0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CVertexBuffer vb;
+    vb.format = VB_POSITIONS | VB_BUFFER_OBJECTS | row.format;
+    vb.Init(4, 6);
+    const float corners[4][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      vb.SetVertex(i, corners[i][0], corners[i][1], 0);
+      vb.SetColor(i, 1, 1, 1, 1);
+    }
+    vb.UnlockVertices();
+    vb.SetIndices(0, 0, 1, 2);
+    vb.SetIndices(1, 0, 2, 3);
+    vb.UnlockIndices();
+    vb.Purge();
+    api->ClearVideoAndZBuffer(0, 0, 0, 1);
+    api->SetParams(4, 0);
+    api->SetEffect(&fx);
+    api->SetVertexBuffer(&vb);
+    api->DrawVertexBuffer();
+    api->SetEffect(nullptr);
+    unsigned char in[4];
+    Pixel(kWindowWidth / 4, kWindowHeight / 2, in);
+    EXPECT_EQ(in[1], 255);
+    vb.Release();
+  }
+  api->END();
+}
+
 // With sharing on, a second buffer compiled from the same text takes the first
 // one's effect and program objects; a clone does too. Releasing a sharer leaves
 // the owner's programs working; a clone of an effect that is not a shader

@@ -9,6 +9,7 @@
 #include "mesh/object3d.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
+#include "render/backend.h"
 #include "render/texture.h"
 
 namespace {
@@ -315,6 +316,49 @@ TEST_F(LightmapTest, SetLightmapPicksThePageOfTheLightMap) {
   api->SetLightmap(1);
   EXPECT_EQ(api->quadLightmap, 1);
   EXPECT_EQ(api->currentLightmap, 0);
+}
+
+// A page whose texture object holds no texture (the back end refused it, or it was
+// given back: id all ones) is not taken, and the viewer binds nothing for it; a
+// page with its texture binds that texture on the unit.
+TEST_F(LightmapTest, PageWithoutTextureBindsNothing) {
+  unsigned char white[4] = {255, 255, 255, 255};
+  ASSERT_GE(api->AddTexture(1, (char*)white, 1, 0), 0);  // back-end id 0 goes to a texture
+  api->ReleaseLightmaps();
+  Lanes(2);
+  api->BeginLightmaps();
+  ASSERT_EQ(api->CreateNewLightmap(), 1);  // on page 1; light map 0 on page 0
+  ASSERT_EQ(Map(0).page, 0);
+  ASSERT_EQ(Map(1).page, 1);
+  const CTextureAPI* kept = api->lightmapContainer->get(0);
+  ASSERT_NE(kept, nullptr);
+  const int id = (int)kept->apiID;
+  api->lightmapContainer->get(1)->release();
+  ASSERT_EQ(api->lightmapContainer->get(1)->getApiID(), -1);
+  for (int flavour : {RENDER_FLAVOUR_DUZOD, RENDER_FLAVOUR_OPENGL}) {
+    SCOPED_TRACE(flavour);
+    RenderFlavour = flavour;
+    api->quadLightmap = api->quadLightmap2 = RENDER_UNSET;
+    api->currentLightmap = RENDER_UNSET;
+    DuzodClearLog();
+    api->SetLightmap(1);
+    api->SetLightmap2(1);
+    EXPECT_EQ(api->quadLightmap, RENDER_UNSET);
+    EXPECT_EQ(api->quadLightmap2, RENDER_UNSET);
+    EXPECT_EQ(api->currentLightmap, RENDER_UNSET);
+    EXPECT_EQ(DuzodCountCalls("MTLSetTexture"), 0);
+    api->SetLightmap2(0);
+    EXPECT_EQ(api->quadLightmap2, 0);
+    const DuzodCall* bound = DuzodFindCall("MTLSetTexture", 0);
+    if (flavour == RENDER_FLAVOUR_OPENGL) {
+      ASSERT_NE(bound, nullptr);
+      EXPECT_EQ(bound->ints[0], 1);
+      EXPECT_EQ(bound->ints[1], id);
+    } else {
+      EXPECT_EQ(bound, nullptr);
+    }
+  }
+  RenderFlavour = RENDER_FLAVOUR_DUZOD;
 }
 
 TEST_F(LightmapTest, ReleaseEmptiesListPagesAndGrids) {

@@ -231,6 +231,42 @@ TEST_F(ViewerFlips, QueuedQuadsOnSurfacesAndSampledSurfaces) {
 }
 
 // In the viewer a depth quad never joins plain quads waiting in the batch, and
+// Video set-up leaves `surface` at 13 with the window the target: quads and the
+// blur queued before the first target change (or after END, or after choosing
+// the window) land unmirrored at y - 300 and 100 pixels further down.
+TEST_F(ViewerFlips, WindowQuadsAfterVideoSetUpAreNotMirrored) {
+  const struct {
+    const char* name;
+    std::function<void(C3DAPI*)> after;
+  } rows[] = {
+      {"video set-up only", [](C3DAPI*) {}},
+      {"after END", [](C3DAPI* a) { a->END(); }},
+      {"after choosing the window", [](C3DAPI* a) { a->SetParams(9, RENDER_TARGET_WINDOW); }},
+  };
+  for (int flavour : {GL, DZ}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + " flavour " + std::to_string(flavour));
+      if (api) Drop();
+      RenderFlavour = flavour;
+      Make();
+      ASSERT_EQ(api->InitVideoWindowed(800, 600, 0), 1);
+      api->BEGIN();
+      row.after(api);
+      api->SetViewport(0, 0, 800, 600);
+      api->SetTexture(0);
+      api->Quad(100, 0, 50, 100, 0, 0.25f, 1, 0.75f, 1, 1, 1, 1);
+      ASSERT_EQ(api->quadCount, 1);
+      EXPECT_NEAR(At(api->quads, 0).y, -300, 1e-3f);
+      EXPECT_NEAR(At(api->quads, 2).y, -200, 1e-3f);
+      EXPECT_FLOAT_EQ(At(api->quads, 0).v, 0.25f);
+      api->quadCount = 0;
+      api->Blur(100, 0, 50, 100, 0.01f, 1, 1, 1, 1);
+      EXPECT_NEAR(At(api->effectQuad, 0).y, -300, 1e-3f);
+      EXPECT_NEAR(At(api->effectQuad, 2).y, -200, 1e-3f);
+    }
+  }
+}
+
 // Quad0 draws a sampled surface only while off-screen surfaces are on.
 TEST_F(ViewerFlips, BatchingOfDepthQuadsAndQuad0) {
   const struct {
