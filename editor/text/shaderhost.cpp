@@ -228,7 +228,8 @@ void GetPrevNextShaderInsideScriptAnim(const char* script, int direction) {
   memcpy(name, listshaderscript[chosen], sizeof name);
   name[sizeof name - 1] = 0;
   char path[VELMORA_PATH_SIZE + SHADER_SCRIPT_NAME_SIZE + 2];
-  snprintf(path, sizeof path, "%s/%s", current_path, name);
+  // Names are the scene folder's; without one, the working folder's (never the root's).
+  snprintf(path, sizeof path, current_path[0] ? "%s/%s" : "%s%s", current_path, name);
   int length = 0;
   const char* data = EDIT_HOOKS.LoadingInsideFile(name, &length);
   char extracted[VELMORA_PATH_SIZE];

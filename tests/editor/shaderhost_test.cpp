@@ -3,6 +3,7 @@
 // file-name bar, the double-click detector, the texture containers both editor
 // screens draw with, and the line-to-sphere test.
 #include <gtest/gtest.h>
+#include <unistd.h>  // Required for: getcwd(), chdir()
 #include <stdlib.h>
 #include <string.h>
 
@@ -175,6 +176,20 @@ TEST_F(ShaderHostTest, ScriptShaderListAndF8) {
     EXPECT_EQ(TabKeys[267], 0);
     EXPECT_STREQ(ShaderEditor.text, s.expected) << s.open << " shift " << s.shift;
   }
+  // No scene folder yet: the names are looked for in the working folder, never
+  // at the root.
+  current_path[0] = 0;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  snprintf(filename_shader, sizeof filename_shader, "%s", "first.shd");
+  TabKeys[267] = 1;
+  TabKeys[329] = 0;
+  DrawFileNameShader(0, 500, 800, 520, 1);
+  EXPECT_STREQ(ShaderEditor.text, "SECOND");
+  EXPECT_STREQ(filename_shader, "second.shd");
+  ASSERT_EQ(chdir(cwd), 0);
+  snprintf(current_path, sizeof current_path, "%s", dir.path.c_str());
   // No createShader call: F8 does nothing.
   Script = "x = \"a.shd\";";
   ShaderEditor.setText("KEEP");
