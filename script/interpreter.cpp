@@ -56,10 +56,7 @@ template <class R>
 R TextCallAs(Fonction* caller, Fonction* callee, const char* args) {
   bool self = callee == caller && caller->recursive;
   if (self) {
-    if (caller->level >= MAX_RECURSION) {
-      ScriptRuntimeError(kTooDeep);
-      return 0;
-    }
+    if (!caller->ReserveLevel()) return 0;
     caller->PUSH();
   }
   AffecteValeursParametresFonction(caller, callee, args);
@@ -205,10 +202,7 @@ void CallSelf(Fonction* f, OpNode* n, void* block) {
     ScriptCallSelf(f, n->sub, [f, block]() { return f->floatExecute(block, nullptr); });
     return;
   }
-  if (f->level >= MAX_RECURSION) {
-    ScriptRuntimeError(kTooDeep);
-    return;
-  }
+  if (!f->ReserveLevel()) return;
   f->PUSH();
   if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
   callee->floatExecute(block, nullptr);
