@@ -19,6 +19,7 @@
 #include "script/numeric.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
+#include "script/stop.h"
 
 const char* const INSTBYTECODE[BYTECODE_COUNT] = {
     "BYTECODE_MOVII", "BYTECODE_MOVIF", "BYTECODE_MOVFI",
@@ -988,6 +989,7 @@ bool ByteCodeGroupLoop(Fonction* f, OperationScaned* op, int32_t* counter, const
       ByteCodeRunFaulted(f, op, r);
       ScriptCodeResume = -1;
     }
+    ScriptCheckStop();
     if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) return false;
     v = int32_t(uint32_t(*counter) + uint32_t(step));
     if (v >= *bound) return true;
@@ -1091,6 +1093,7 @@ bool ByteCodeIntPlusLoop(OperationScaned* op, int32_t* counter, const int32_t* b
       return false;
     }
     *target = IntPlusFloat(*target, result ? result[0] : 0.0f);
+    ScriptCheckStop();
     if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) return false;
     v = int32_t(uint32_t(*counter) + uint32_t(step));
     if (v >= *bound) return true;

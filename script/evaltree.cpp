@@ -514,10 +514,7 @@ __attribute__((noinline)) R CallSelfNode(Fonction* f, OpNode* n, Fonction* calle
     void* block = f->class_block;
     return ScriptCallSelf(f, n->sub, [f, block]() { return RunCallee<R>(f, block); });
   }
-  if (f->level >= MAX_RECURSION) {
-    ScriptRuntimeError("Recursion too deep.");
-    return 0;
-  }
+  if (!f->ReserveLevel()) return 0;
   f->PUSH();
   if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
   R r = RunCallee<R>(callee, f->class_block);

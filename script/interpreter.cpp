@@ -14,6 +14,7 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/selfcall.h"
+#include "script/stop.h"
 
 thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE = 0;
 thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_PREV = nullptr;
@@ -56,10 +57,7 @@ template <class R>
 R TextCallAs(Fonction* caller, Fonction* callee, const char* args) {
   bool self = callee == caller && caller->recursive;
   if (self) {
-    if (caller->level >= MAX_RECURSION) {
-      ScriptRuntimeError(kTooDeep);
-      return 0;
-    }
+    if (!caller->ReserveLevel()) return 0;
     caller->PUSH();
   }
   AffecteValeursParametresFonction(caller, callee, args);
@@ -177,6 +175,7 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
       *left = true;
       return pc + 1;
     }
+    ScriptCheckStop();
   }
 }
 
@@ -205,10 +204,7 @@ void CallSelf(Fonction* f, OpNode* n, void* block) {
     ScriptCallSelf(f, n->sub, [f, block]() { return f->floatExecute(block, nullptr); });
     return;
   }
-  if (f->level >= MAX_RECURSION) {
-    ScriptRuntimeError(kTooDeep);
-    return;
-  }
+  if (!f->ReserveLevel()) return;
   f->PUSH();
   if (n->sub) AffecteValeursParametresFonctionTreeREC(f, callee, n->sub);
   callee->floatExecute(block, nullptr);
@@ -402,10 +398,12 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
         bool c = op.kind == TYPE_ENDWHILE    ? f->EvalueOpTreeBoolean(cond)
                  : op.kind == TYPE_ENDWHILEQ ? CompareQ(f, cond)
                                              : f->EvalueOpTreeBooleanQuickF(cond);
-        if (c)
+        if (c) {
           next = w + 1;
-        else
+          ScriptCheckStop();
+        } else {
           wdepth--;
+        }
         break;
       }
       case TYPE_FOR:
@@ -470,6 +468,7 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
           }
           *T.counter = v;
           next = T.body;
+          ScriptCheckStop();
           break;
         }
         OperationScaned& w = ops[T.head];
@@ -477,10 +476,12 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
           *T.counter = int32_t(uint32_t(*T.counter) + uint32_t(w.step));
         else
           f->AffectationAddIntN2(float(w.step), w.tree);
-        if (f->EvalueOpTreeBoolean(w.tree_target))
+        if (f->EvalueOpTreeBoolean(w.tree_target)) {
           next = T.body;
-        else
+          ScriptCheckStop();
+        } else {
           fdepth--;
+        }
         break;
       }
       case TYPE_SWITCH: {
@@ -634,11 +635,16 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
     if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
   }
   const int depth = nested_runs;
-  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS, 0)) {
-    ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
-    return 0;
+  if (__builtin_expect(f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS || ScriptInterruptPending(), 0)) {
+    if (f->compile_stopped || depth >= SCRIPT_MAX_NESTED_RUNS) {
+      ScriptRuntimeError(f->compile_stopped ? kNotCompiled : kTooDeep);
+      return 0;
+    }
+    // A stop: the run reports it before its first operation.
+    ScriptInterrupted();
   }
   nested_runs = depth + 1;
+  if (depth == 0) ScriptOuterRun(true);
   if (program) program->call_depth = main_function ? 0 : program->call_depth + 1;
   const char* saved_fn = SCRIPT_RUNTIME_ERROR_FN_PREV;
   int saved_line = SCRIPT_RUNTIME_ERROR_LINE_PREV;
@@ -667,6 +673,7 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
     result = Walk<R>(f, block, running);
   }
   nested_runs = depth;
+  if (depth == 0) ScriptOuterRun(false);
   if (program) program->call_depth--;
   SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
   SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
@@ -693,7 +700,9 @@ inline float PlainValue<float>(Fonction* f, OpNode* tree) {
 // so only those that outlast it are written. Otherwise the run's one step.
 template <class R>
 __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
-  if (__builtin_expect(f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS, 0))
+  if (__builtin_expect(
+          f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS || ScriptInterruptPending(),
+          0))
     return Run<R, kReturn>(f, block, SCRIPT_FACTS_FOUND | SCRIPT_FACT_ORDINARY | SCRIPT_FACT_PLAIN_RETURN);
   ScriptInstallRunHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;

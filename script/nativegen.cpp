@@ -18,6 +18,7 @@
 #include "script/native.h"
 #include "script/nativeinternal.h"
 #include "script/program.h"
+#include "script/stop.h"
 
 namespace {
 
@@ -1384,6 +1385,11 @@ int NativeRunLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int3
         *cell = x;
         return 1;
       }
+      if (__builtin_expect(ScriptInterruptPending(), 0)) {
+        *cell = x;
+        ScriptInterrupted();
+        if (SCRIPT_RUNTIME_ERROR) return 0;
+      }
     }
   }
   int (*const piece)() = reinterpret_cast<int (*)()>(op->code);
@@ -1394,6 +1400,7 @@ int NativeRunLoop(Fonction* f, OperationScaned* op, int32_t* counter, const int3
       f->native_frame = nullptr;
       FinishFaultedMember(f, op, NativeFaultOffset(reinterpret_cast<const void*>(op->code)));
     }
+    ScriptCheckStop();
     if (__builtin_expect(SCRIPT_RUNTIME_ERROR != nullptr, 0)) return 0;
     v = int32_t(uint32_t(*counter) + uint32_t(step));
     if (v >= *bound) return 1;

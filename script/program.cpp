@@ -9,7 +9,9 @@
 #include <time.h>    // Required for: nanosleep()
 
 #include <initializer_list>  // Required for: the loops over the entry functions
+#include <new>               // Required for: std::nothrow
 
+#include "script/expression.h"  // Required for: ScriptRuntimeError()
 #include "script/native.h"
 #include "script/selfcall.h"
 #include "script/scriptlog.h"
@@ -86,6 +88,26 @@ inline void CopyParam(Variable& to, const Variable& from, int type) {
     to = from;
   }
 }
+
+// Bytes of the blocks that a saved level of the local holds.
+int64_t FrameBlockBytes(const Variable& v) {
+  if ((v.type == VAR_INT_ARRAY || v.type == VAR_FLOAT_ARRAY) && v.size > 0 && v.dim2 > 0)
+    return int64_t(v.size) * v.dim2 * 4;
+  if (v.type == VAR_STRUCT && v.size > 0) return v.size;
+  return 0;
+}
+
+// Frees the blocks of a saved local (DUPLICATEVARS made them).
+void FreeFrameBlocks(Variable& v) {
+  if (v.fdata && static_cast<void*>(v.fdata) != static_cast<void*>(v.idata)) free(v.fdata);
+  free(v.idata);
+  v.idata = nullptr;
+  v.fdata = nullptr;
+}
+
+// The message of a recursion whose locals pass the cap; per thread, like the
+// pending error that points at it.
+thread_local TEXT_CONSTINIT char frames_message[160];
 
 }  // namespace
 
@@ -256,22 +278,78 @@ bool Fonction::AllocateFrames() {
   for (int i = 0; plain && i < nvars; i++) plain = vars[i].type == VAR_INT || vars[i].type == VAR_FLOAT;
   for (int i = 0; plain && i < nparams; i++) plain = params[i].type == VAR_INT || params[i].type == VAR_FLOAT;
   plain_frames = plain;
-  if (nvars > 0) {
-    var_frames = new Variable[size_t(MAX_RECURSION) * size_t(nvars)];
-    for (int l = 0; l < MAX_RECURSION; l++)
-      for (int i = 0; i < nvars; i++) DUPLICATEVARS(&var_frames[l * nvars + i], &vars[i]);
+  frame_bytes = 0;
+  for (int i = 0; i < nvars; i++) frame_bytes += FrameBlockBytes(vars[i]);
+  // Records of one level; its blocks and further levels come with the calls.
+  return GrowFrames(0);
+}
+
+bool Fonction::GrowFrames(int levels) {
+  if (levels <= frame_levels && frame_capacity > 0) return true;
+  if (levels > MAX_RECURSION) return false;
+  if (levels > frame_capacity || frame_capacity == 0) {
+    int capacity = frame_capacity * 2;
+    if (capacity < levels) capacity = levels;
+    if (capacity < 1) capacity = 1;
+    if (capacity > MAX_RECURSION) capacity = MAX_RECURSION;
+    // Records move whole: their blocks stay where they are.
+    if (nvars > 0) {
+      Variable* grown = new (std::nothrow) Variable[size_t(capacity) * size_t(nvars)];
+      if (!grown) return false;
+      for (int k = 0; k < frame_capacity * nvars; k++) grown[k] = var_frames[k];
+      delete[] var_frames;
+      var_frames = grown;
+    }
+    if (nparams > 0) {
+      Variable* grown = new (std::nothrow) Variable[size_t(capacity) * size_t(nparams)];
+      if (!grown) return false;
+      for (int k = 0; k < frame_capacity * nparams; k++) grown[k] = param_frames[k];
+      for (int l = frame_capacity; l < capacity; l++)
+        for (int i = 0; i < nparams; i++) grown[l * nparams + i] = params[i];
+      delete[] param_frames;
+      param_frames = grown;
+    }
+    frame_capacity = capacity;
   }
-  if (nparams > 0) {
-    param_frames = new Variable[size_t(MAX_RECURSION) * size_t(nparams)];
-    for (int l = 0; l < MAX_RECURSION; l++)
-      for (int i = 0; i < nparams; i++) param_frames[l * nparams + i] = params[i];
+  while (frame_levels < levels) {
+    Variable* level_vars = var_frames ? &var_frames[frame_levels * nvars] : nullptr;
+    for (int i = 0; i < nvars; i++) {
+      DUPLICATEVARS(&level_vars[i], &vars[i]);
+      if (FrameBlockBytes(vars[i]) > 0 && !level_vars[i].idata && !level_vars[i].fdata) {
+        for (int k = 0; k <= i; k++) FreeFrameBlocks(level_vars[k]);
+        return false;
+      }
+    }
+    frame_levels++;
   }
   return true;
+}
+
+bool Fonction::ReserveLevel() {
+  if (level >= MAX_RECURSION) {
+    ScriptRuntimeError("Recursion too deep.");
+    return false;
+  }
+  if (!recursive || level < frame_levels) return true;
+  // This function's own locals, every saved level and the one to save.
+  const bool within = (int64_t(level) + 2) * frame_bytes <= int64_t(MAX_FRAME_BYTES);
+  if (within && GrowFrames(level + 1)) return true;
+  if (!SCRIPT_RUNTIME_ERROR) {
+    if (within)
+      snprintf(frames_message, sizeof frames_message, "Recursion too deep: the locals of %.64s cannot be saved.",
+               name ? name : "");
+    else
+      snprintf(frames_message, sizeof frames_message, "Recursion too deep: the locals of %.64s pass %d MiB.",
+               name ? name : "", int(MAX_FRAME_BYTES >> 20));
+    ScriptRuntimeError(frames_message);
+  }
+  return false;
 }
 
 void Fonction::PUSH() {
   // A 257th level is refused: the frames hold 256.
   if (level >= MAX_RECURSION) return;
+  if (recursive && !GrowFrames(level + 1)) return;
   if (var_frames)
     for (int i = 0; i < nvars; i++) VARSCOPY(&var_frames[level * nvars + i], &vars[i]);
   if (param_frames)
@@ -293,14 +371,9 @@ void Fonction::Release() {
     for (int i = 0; i < nvars && vars; i++) vars[i].release();
     if (recursive) {
       if (var_frames) {
-        for (int k = 0; k < MAX_RECURSION * nvars; k++) {
+        for (int k = 0; k < frame_capacity * nvars; k++) {
           Variable& v = var_frames[k];
-          if (v.owns) {
-            if (v.fdata && static_cast<void*>(v.fdata) != static_cast<void*>(v.idata)) free(v.fdata);
-            free(v.idata);
-            v.idata = nullptr;
-            v.fdata = nullptr;
-          }
+          if (v.owns) FreeFrameBlocks(v);
           if (v.type == VAR_STRING && v.size > 0) free(v.text);
           v.init_len = 0;
           v.size = -1;
@@ -316,6 +389,9 @@ void Fonction::Release() {
       recursive = 0;
       plain_frames = 0;
       level = 0;
+      frame_capacity = 0;
+      frame_levels = 0;
+      frame_bytes = 0;
     }
     FreeOperationTrees();
     NativeRelease(this);

@@ -40,6 +40,9 @@ enum {
   STRUCT_TABLE = 1024,
   MAX_FUNCTIONS = 4096,
   MAX_RECURSION = 256,
+  // Array and structure bytes that a recursive function's locals may hold,
+  // its running level and every saved one together.
+  MAX_FRAME_BYTES = 64 << 20,
   MAX_BLOCKS = 31,
   PARALLEL_SLOTS = 4,
   LINE_CAPACITY = 256,
@@ -261,9 +264,16 @@ class Fonction : public RSScript {
   char* string_pool = nullptr;
   int32_t string_pool_used = 0;
   uint8_t recursive = 0;
+  // Saved levels of a recursive function: records for frame_capacity levels,
+  // of which the first frame_levels have their arrays and structures; both
+  // grow as the recursion deepens.
   Variable* var_frames = nullptr;
   Variable* param_frames = nullptr;
   int32_t level = 0;
+  int32_t frame_capacity = 0;
+  int32_t frame_levels = 0;
+  // Array and structure bytes of one level.
+  int64_t frame_bytes = 0;
   int32_t return_type = 0;
   int16_t nclasses = 0;
   uint8_t compile_flag = 1;
@@ -456,8 +466,17 @@ class Fonction : public RSScript {
   void POP();
   static void VARSCOPY(Variable* dst, const Variable* src);
   static void DUPLICATEVARS(Variable* dst, const Variable* src);
-  // Allocates the 256 frames of a recursive function; false when it cannot.
+  // Prepares the frames of a recursive function: what one level holds; the
+  // levels themselves are made as the recursion reaches them.
   bool AllocateFrames();
+  // Room to save one more level before a call of itself: false, with the
+  // run-time error raised, past 256 levels or when the locals of every level
+  // would pass MAX_FRAME_BYTES (the message names the function) or cannot be
+  // allocated.
+  bool ReserveLevel();
+  // Records for at least levels levels and the blocks of that many; false
+  // when they cannot be allocated or levels passes 256.
+  bool GrowFrames(int levels);
 
   // Compiles the operations in the program's compile mode (compile.cpp).
   void Compile();

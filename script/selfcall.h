@@ -38,6 +38,7 @@ inline auto ScriptCallSelf(Fonction* f, OpNode* args, Run run) -> decltype(run()
     return 0;
   }
   if (!f->plain_frames) {
+    if (!f->ReserveLevel()) return 0;
     f->PUSH();
     if (args) AffecteValeursParametresFonctionTreeREC(f, f, args);
     auto r = run();

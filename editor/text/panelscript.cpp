@@ -18,6 +18,7 @@
 #include "foundation/globals.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "render/api.h"
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "script/registrystubs.h"
 #include "script/scriptlog.h"
@@ -415,6 +416,19 @@ int LoadPanel(const char* name) {
   PANEL_panels[nPANELprog] = panel;
   if (ok && prog->open) {
     prog->open->Execute(nullptr, nullptr);
+    // OPEN ended on a run-time error (a stop of an endless loop among them):
+    // the log names the script, and a panel left untitled says why.
+    if (const char* error = SCRIPT_RUNTIME_ERROR) {
+      char line[640];
+      snprintf(line, sizeof line, "Panel script %s stopped in %s: %s", name,
+               SCRIPT_RUNTIME_ERROR_FN && SCRIPT_RUNTIME_ERROR_FN[0] ? SCRIPT_RUNTIME_ERROR_FN : "OPEN", error);
+      LIB3DLog(line);
+      if (!panel->title) {
+        char title[320];
+        snprintf(title, sizeof title, "%s: %s", name, error);
+        panel->init(Keep(title), 1, 0, &Render, &font, &fontzg);
+      }
+    }
   } else {
     // A refused script still becomes a panel: its title bar and the log say why.
     const CElement<char*>* first = list_debug_strings.First;

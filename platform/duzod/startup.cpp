@@ -30,6 +30,7 @@
 #include "platform/kit/view.h"
 #include "platform/kit/window.h"
 #include "render/backend.h"
+#include "script/stop.h"
 
 AppMacDelegate* AppDelegate = nullptr;
 SDL_Window* AppWnd = nullptr;
@@ -483,6 +484,22 @@ bool applicationOpenFile(const char* path) {
 
 // ---- Launch, loop, end ----
 
+void ShellScriptPoll() {
+  SDL_PumpEvents();
+  SDL_Event events[32];
+  if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+    ScriptRequestStop();
+    return;
+  }
+  SDL_Window* main = kit::MainWindow();
+  const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; i++)
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && main && events[i].window.windowID == SDL_GetWindowID(main))
+      ScriptRequestStop();
+}
+
+void ShellWatchScripts() { ScriptSetStopPoll(ShellScriptPoll); }
+
 void AppInit() {
   memset(timelapse, 0, sizeof timelapse);
   memset(TabKeys, 0, sizeof TabKeys);
@@ -493,6 +510,8 @@ void AppInit() {
   ReadEvents(0);
   WindowNameC("Velmora");
   GetWindowSizeC(&WX, &WY);
+  // The editor's start-up runs scripts (the panels' OPEN) on this thread.
+  ShellWatchScripts();
   if (shellHooks.init) shellHooks.init();
   oldVELMORA_FULL_ON_RETINA = VELMORA_FULL_ON_RETINA;
 }
@@ -545,6 +564,8 @@ void AppRun() {
 }
 
 void applicationWillTerminate() {
+  // Scripts still running on other threads end with the program.
+  ScriptRequestStop();
   if (shellHooks.saveConfig) shellHooks.saveConfig();
   AppKill();
   FreeIcons();

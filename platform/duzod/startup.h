@@ -113,6 +113,12 @@ void UnSplash();
 // window can be opened (a message is printed).
 bool OpenWindowC(int x, int y, int* width, int* height, bool unused);
 void AppInit();
+// What a script running on the main thread calls every few milliseconds (from
+// the launch on: AppInit installs it): SDL's events pumped, and a quit or a
+// close of the main window requests the script's stop. The event stays queued:
+// once the script has ended, the loop sees it and ends the program.
+void ShellScriptPoll();
+void ShellWatchScripts();
 void AppPlay();
 // One pass of the main loop; true when the frame asked to end it.
 bool AppPlayPass();

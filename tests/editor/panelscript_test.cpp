@@ -1,6 +1,7 @@
 // Script panels: the side-panel API table, loading the bundle's .panel scripts
-// and reporting refused ones, clicks reaching LOOP() as COMMAND and PARAM, the
-// panel built-ins and the queue of editor command lines.
+// and reporting refused ones, an OPEN() that never ends stopped from outside,
+// clicks reaching LOOP() as COMMAND and PARAM, the panel built-ins and the
+// queue of editor command lines.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/state/savestate.h"
@@ -19,6 +21,7 @@
 #include "script/program.h"
 #include "script/registry.h"
 #include "script/scriptlog.h"
+#include "script/stop.h"
 
 namespace {
 
@@ -225,6 +228,33 @@ TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
   ASSERT_EQ(LoadPanel("titled.panel"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_STREQ(PANEL_panels[nPANELprog - 1]->title, "Title only");
+}
+
+// The panels are loaded at start-up, OPEN() on the editor's thread: one that
+// loops is stopped by the request that closing the window sets (here from a
+// second thread), the start-up goes on, and the log names the script.
+TEST_F(ScriptPanelTest, EndlessOpenIsStoppedAndItsPanelKept) {
+  snprintf(bundleurl, sizeof bundleurl, "%s/panels/looping", VELMORA_FIXTURES);
+  std::thread closer([] {
+    usleep(100000);
+    ScriptRequestStop();
+  });
+  testing::internal::CaptureStdout();
+  InitGenericPanels();
+  const std::string log = testing::internal::GetCapturedStdout();
+  closer.join();
+  ScriptClearStop();
+  ASSERT_EQ(nPANELprog, 1);
+  WPanel* p = Titled("Looping");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->itemCount, 1) << "OPEN() ends where it was stopped";
+  EXPECT_NE(log.find("OPEN["), std::string::npos) << log;
+  EXPECT_NE(log.find("]: Script stopped.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Panel script loop.panel stopped in OPEN: Script stopped."), std::string::npos) << log;
+  // The request cleared, the panel's LOOP() answers clicks.
+  Click(p, 0);
+  EXPECT_EQ(command_act, 1000007);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
 }
 
 TEST_F(ScriptPanelTest, ClicksReachLoopAsCommandAndParam) {

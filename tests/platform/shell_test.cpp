@@ -2,7 +2,8 @@
 // HOME and XDG_DATA_HOME in a temporary folder): the launch in a child process,
 // the user data folders, screen figures, timing, the pump, opened files; and
 // the native window bridge over the kit: outlets, information and progress
-// windows, tooltips, the cursor count, the clipboard, conversions, menus.
+// windows, tooltips, the cursor count, the clipboard, conversions, menus; and
+// a script on the main thread stopped when the user closes the window.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clipboard_letters.h"
@@ -27,6 +29,7 @@
 #include "editor/text/dialogs.h"
 #include "editor/text/edit.h"
 #include "editor/text/editshd.h"
+#include "editor/text/panel.h"
 #include "editor/text/toolkit.h"
 #include "editor/text/variant.h"
 #include "fixture.h"
@@ -43,6 +46,7 @@
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
 #include "render/api.h"
+#include "script/stop.h"
 
 // SDL keeps a D-Bus connection open until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
@@ -870,6 +874,41 @@ TEST_F(Bridge, MissingProgramIsNamed) {
   snprintf(parentdir, sizeof parentdir, "%s", base.c_str());
   ExecuteSHADERSC("/tmp/x.shd");
   EXPECT_NE(strstr(Status("infos")->value, "Ruvodur.app"), nullptr);
+}
+
+// A script that never ends on the main thread, as a panel's OPEN() at the
+// start-up: the shell's poll sees the user close the window (SDL's quit, sent
+// here from a second thread), the script stops, and the quit stays queued for
+// the loop, whose next events end the program.
+int exitStatus = -1;
+TEST_F(Shell, ClosingTheWindowStopsAScriptOnTheMainThread) {
+  snprintf(bundleurl, sizeof bundleurl, "%s", FixturePath("panels/looping").c_str());
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ShellWatchScripts();
+  std::thread user([] {
+    usleep(100000);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadPanel("loop.panel"), 1);
+  const std::string log = testing::internal::GetCapturedStdout();
+  user.join();
+  EXPECT_TRUE(ScriptStopRequested());
+  EXPECT_NE(log.find("Panel script loop.panel stopped in OPEN: Script stopped."), std::string::npos) << log;
+  exitStatus = -1;
+  kit::SetExitFunction([](int status) { exitStatus = status; });
+  kit::Event event;
+  while (kit::NextEvent(&event)) {
+  }
+  EXPECT_EQ(exitStatus, 0);
+  kit::SetExitFunction(nullptr);
+  ScriptSetStopPoll(nullptr);
+  ScriptClearStop();
+  FreeGenericPanels();
+  Panels.Free();
+  bundleurl[0] = 0;
 }
 
 }  // namespace

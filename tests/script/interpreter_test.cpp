@@ -128,6 +128,34 @@ TEST_F(ScriptRun, RecursionKeepsFramesAndIsBounded) {
   EXPECT_EQ(Function("down")->level, 0);
 }
 
+// The saved levels of a function calling itself are made as the recursion
+// reaches them, and all of them with the running one hold at most 64 MiB of
+// arrays: 4 MiB a level allows 15 saved levels, in every executor.
+TEST_F(ScriptRun, RecursionFramesGrowWithTheDepthUpToTheirCap) {
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(Load("int down(int n)\n{\nint t[1048576];\nt[0] = n;\nif (n>0)\n{\nt[1] = down(n-1);\n"
+                     "return t[0]+t[1];\n}\nreturn 0;\n}\n"
+                     "void LOOP()\n{\nemit(down(5));\nemit(down(15));\nemit(down(16));\nemit(9);\n}\n",
+                     kClasses, mode));
+    Fonction* down = Function("down");
+    EXPECT_EQ(down->frame_levels, 0);
+    EXPECT_EQ(down->frame_bytes, 4 << 20);
+    std::string out;
+    RunLoop(&out);
+    EXPECT_EQ(Emitted(), "15\n120\n0\n");
+    const std::string message = "Recursion too deep: the locals of down pass 64 MiB.";
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, message.c_str());
+    EXPECT_EQ(out.substr(0, 5), "down[") << out.substr(0, 200);
+    EXPECT_NE(out.find("]: " + message + "\n"), std::string::npos);
+    EXPECT_NE(out.find("\nLOOP[3]: " + message + "\n"), std::string::npos);
+    EXPECT_EQ(down->frame_levels, 15);
+    EXPECT_LE(down->frame_capacity, 16);
+    EXPECT_EQ(down->level, 0);
+    emitted.clear();
+  }
+}
+
 TEST_F(ScriptRun, AnErrorStopsEveryActiveFunctionInnermostFirst) {
   ASSERT_TRUE(
       Load("int c()\n{\nemit(1);\nfail();\nemit(2);\nreturn 5;\n}\n"
