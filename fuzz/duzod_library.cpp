@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes as an effect text.
   char* copy = static_cast<char*>(malloc(size + 1));
   if (!copy) return 0;
-  memcpy(copy, data, size);
+  if (size) memcpy(copy, data, size);  // empty: data may be null
   copy[size] = 0;
   CVertexProgram* vp = new CVertexProgram();
   vp->reset(-1);

@@ -23,6 +23,6 @@ inline bool FuzzSkipsPicture(size_t bytes) { return !FuzzLargeMode() && bytes > 
 inline bool WriteFile(const char* name, const uint8_t* data, size_t size) {
   FILE* f = fopen(name, "wb");
   if (f == nullptr) return false;
-  const bool ok = fwrite(data, 1, size, f) == size;
+  const bool ok = size == 0 || fwrite(data, 1, size, f) == size;  // empty: data may be null
   return fclose(f) == 0 && ok;
 }

@@ -29,11 +29,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::sort(names.begin(), names.end());
+  // First the empty input as an empty corpus file gives it: no bytes, no data.
+  LLVMFuzzerTestOneInput(nullptr, 0);
   for (const std::string& name : names) {
     std::ifstream f(std::string(argv[1]) + "/" + name, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
-  printf("%zu inputs replayed\n", names.size());
+  printf("the empty input and %zu inputs replayed\n", names.size());
   return 0;
 }

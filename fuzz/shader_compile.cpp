@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxText) size = kMaxText;
   char* text = static_cast<char*>(malloc(size + 1));
   if (!text) return 0;
-  memcpy(text, data, size);
+  if (size) memcpy(text, data, size);  // empty: data may be null
   text[size] = 0;
   // One record for every input: reset clears it before each target, as for a new text.
   static CVertexProgram* vp = new CVertexProgram();

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxText) size = kMaxText;
   char* text = static_cast<char*>(malloc(size + 1));
   if (!text) return 0;
-  memcpy(text, data, size);
+  if (size) memcpy(text, data, size);  // empty: data may be null
   text[size] = 0;
   for (unsigned int word : kWords) {
     CVertexProgram* vp = new CVertexProgram();

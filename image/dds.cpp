@@ -460,21 +460,17 @@ void Placeholder(IMAGE_DATAS* record) {
   }
 }
 
-// The record from a reader that has run: the first slice of its picture (zeros
-// when the data could not be read), or the placeholder when the header was refused.
-void FillRecord(DDSFILE& dds, IMAGE_DATAS* record) {
-  if (dds.image != nullptr) {
+// The record from a reader that has run: the first slice of its picture when it
+// decoded, else the placeholder (a refused header, or data shorter than the
+// picture the header gives).
+void FillRecord(DDSFILE& dds, bool decoded, IMAGE_DATAS* record) {
+  if (decoded && dds.image != nullptr && dds.image->data != nullptr) {
     const size_t bytes = ImageBytes(dds.width, dds.height, 4);
     // The first slice leads the decoded block: the record takes the block itself,
     // cut to that slice's size.
-    unsigned char* pixels = nullptr;
-    if (bytes != 0 && dds.image->data != nullptr) {
-      pixels = (unsigned char*)realloc(dds.image->data, bytes);
-      if (pixels != nullptr) dds.image->data = nullptr;
-    } else if (bytes != 0) {
-      pixels = (unsigned char*)calloc(bytes, 1);
-    }
+    unsigned char* pixels = bytes != 0 ? (unsigned char*)realloc(dds.image->data, bytes) : nullptr;
     if (pixels != nullptr) {
+      dds.image->data = nullptr;
       record->data = pixels;
       record->width = dds.width;
       record->height = dds.height;
@@ -806,18 +802,19 @@ void DDSFILE::Free() {
 void READ_DDS(const char* name, IMAGE_DATAS* record, int) {
   if (record == nullptr) return;
   DDSFILE dds;
+  bool decoded = false;
   dds.file = OpenRegularFile(name);
   if (dds.file != nullptr) {
-    dds.iLoadDdsInternal();
+    decoded = dds.iLoadDdsInternal();
     fclose(dds.file);
     dds.file = nullptr;
   }
-  FillRecord(dds, record);
+  FillRecord(dds, decoded, record);
 }
 
 void ReadDdsMemory(const unsigned char* bytes, size_t size, IMAGE_DATAS* record) {
   if (record == nullptr) return;
   DDSFILE dds;
-  dds.LoadMemory(bytes, size);
-  FillRecord(dds, record);
+  const bool decoded = dds.LoadMemory(bytes, size);
+  FillRecord(dds, decoded, record);
 }

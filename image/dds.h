@@ -128,8 +128,9 @@ class DDSFILE {
 extern bool DdsVectorDecoding;
 
 // Fills the record from a DDS file; a file that can't be read (a null name
-// included) gives a 32 x 32 placeholder of one random colour. A null record is
-// ignored. The mode is not used.
+// included), is refused, or holds less data than its top-level image needs gives
+// a 32 x 32 placeholder of one random colour. A null record is ignored. The mode
+// is not used.
 void READ_DDS(const char* name, IMAGE_DATAS* record, int mode);
 // The same from a file's bytes in memory.
 void ReadDdsMemory(const unsigned char* bytes, size_t size, IMAGE_DATAS* record);

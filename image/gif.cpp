@@ -29,7 +29,15 @@ bool OpenAnimation(gif_animation* gif, const unsigned char* data, size_t size, u
   return false;
 }
 
-// Copies each frame of an opened animation into a new set.
+// The canvas bitmap of a decoded animation, which becomes the caller's malloc
+// buffer: the animation makes a new one if it decodes again.
+unsigned char* TakeCanvas(gif_animation* gif) {
+  unsigned char* canvas = bitmap_get_buffer(gif->frame_image);
+  gif->frame_image = nullptr;
+  return canvas;
+}
+
+// Every frame of an opened animation in a new set.
 GIF_FRAMES* MakeFrameSet(gif_animation* gif) {
   GIF_FRAMES* set = (GIF_FRAMES*)calloc(1, sizeof(GIF_FRAMES));
   if (set == nullptr) return nullptr;
@@ -43,12 +51,18 @@ GIF_FRAMES* MakeFrameSet(gif_animation* gif) {
 
   int maxDelay = 0;
   for (int i = 0; i < (int)count; i++) {
-    unsigned char* frame = nullptr;
-    if (gif_decode_frame(gif, (unsigned)i) != GIF_RESULT_OK || (frame = (unsigned char*)malloc(bytes)) == nullptr) {
+    if (gif_decode_frame(gif, (unsigned)i) != GIF_RESULT_OK) {
       FreeGifFrames(set);
       return nullptr;
     }
-    memcpy(frame, bitmap_get_buffer(gif->frame_image), bytes);
+    // The last frame keeps the canvas itself; the others are copies of it.
+    const bool last = i + 1 == (int)count;
+    unsigned char* frame = last ? TakeCanvas(gif) : (unsigned char*)malloc(bytes);
+    if (frame == nullptr) {
+      FreeGifFrames(set);
+      return nullptr;
+    }
+    if (!last) memcpy(frame, bitmap_get_buffer(gif->frame_image), bytes);
     set->frames[i] = frame;
     set->frameCount = i + 1;
     set->delays[i] = gif->frames[i].frame_delay;
@@ -90,12 +104,9 @@ void READ_GIF(char* name, IMAGE_DATAS* image, int) {
   if (data == nullptr) return;
   gif_animation gif;
   if (OpenAnimation(&gif, data, size, 1)) {
-    const size_t bytes = ImageBytes(gif.width, gif.height, 4);
-    unsigned char* pixels = nullptr;
-    if (gif.frame_count > 0 && bytes != 0 && gif_decode_frame(&gif, 0) == GIF_RESULT_OK &&
-        (pixels = (unsigned char*)malloc(bytes)) != nullptr) {
-      memcpy(pixels, bitmap_get_buffer(gif.frame_image), bytes);
-      image->data = pixels;
+    // The record takes the canvas: a picture of the canvas's size is held once.
+    if (gif.frame_count > 0 && gif_decode_frame(&gif, 0) == GIF_RESULT_OK) {
+      image->data = TakeCanvas(&gif);
       image->width = gif.width;
       image->height = gif.height;
       image->alpha = 0;

@@ -377,6 +377,7 @@ int CharOutsideQuotes(const char* s, char c) {
 }
 
 struct ScriptValues {
+  bool refused = false;  // a value past its bounds: nothing is set
   int color[3], up[3], down[3];
   bool hasColor = false, hasUp = false, hasDown = false;
   int size = 0, bold = 0, shadowX = -1, shadowY = 0, force = 128;
@@ -389,12 +390,31 @@ struct ScriptValues {
   bool hasOSize = false;
 };
 
-bool ReadColour(const char* value, int* rgb) {
+// A colour "(r,g,b,a)"; false when the line sets nothing (no colour, or a first
+// number below 0). Red, green or blue outside 0..255 refuses the description.
+bool ReadColour(const char* value, int* rgb, ScriptValues* v) {
   float c[4];
   if (sscanf(value, "(%f,%f,%f,%f)", &c[0], &c[1], &c[2], &c[3]) != 4) return false;
   if (c[0] < 0) return false;
-  for (int k = 0; k < 3; ++k) rgb[k] = (int)c[k];
+  for (int k = 0; k < 3; ++k) {
+    if (!(c[k] >= 0 && c[k] < 256)) {
+      v->refused = true;
+      return false;
+    }
+    rgb[k] = (int)c[k];
+  }
   return true;
+}
+
+// An integer read as atoi reads it, but without overflow; outside lo..hi it
+// refuses the description.
+int ReadInteger(const char* value, int lo, int hi, ScriptValues* v) {
+  const long long n = strtoll(value, nullptr, 10);
+  if (n < lo || n > hi) {
+    v->refused = true;
+    return lo;
+  }
+  return (int)n;
 }
 
 void ReadKeyword(char* line, bool body, ScriptValues* v) {
@@ -421,20 +441,27 @@ void ReadKeyword(char* line, bool body, ScriptValues* v) {
   if (!key) return;
   int rgb[3];
   if (!body) {
-    if (!strcmp(key, "COLOR") && ReadColour(value, rgb)) memcpy(v->ocolor, rgb, sizeof rgb), v->hasOColor = true;
-    if (!strcmp(key, "UP") && ReadColour(value, rgb)) memcpy(v->oup, rgb, sizeof rgb), v->hasOUp = true;
-    if (!strcmp(key, "DOWN") && ReadColour(value, rgb)) memcpy(v->odown, rgb, sizeof rgb), v->hasODown = true;
-    if (!strcmp(key, "SIZE")) v->osize = atoi(value), v->hasOSize = true;
+    if (!strcmp(key, "COLOR") && ReadColour(value, rgb, v)) memcpy(v->ocolor, rgb, sizeof rgb), v->hasOColor = true;
+    if (!strcmp(key, "UP") && ReadColour(value, rgb, v)) memcpy(v->oup, rgb, sizeof rgb), v->hasOUp = true;
+    if (!strcmp(key, "DOWN") && ReadColour(value, rgb, v)) memcpy(v->odown, rgb, sizeof rgb), v->hasODown = true;
+    if (!strcmp(key, "SIZE")) v->osize = ReadInteger(value, 0, FONT_DESCRIPTION_MAX_OUTLINE, v), v->hasOSize = true;
     return;
   }
-  if (!strcmp(key, "COLOR") && ReadColour(value, rgb)) memcpy(v->color, rgb, sizeof rgb), v->hasColor = true;
-  if (!strcmp(key, "UP") && ReadColour(value, rgb)) memcpy(v->up, rgb, sizeof rgb), v->hasUp = true;
-  if (!strcmp(key, "DOWN") && ReadColour(value, rgb)) memcpy(v->down, rgb, sizeof rgb), v->hasDown = true;
-  if (!strcmp(key, "SIZE")) v->size = atoi(value), v->hasSize = true;
-  if (!strcmp(key, "BOLD")) v->bold = atoi(value), v->hasBold = true;
-  if (!strcmp(key, "SHADOW_X") || !strcmp(key, "SHADOW")) v->shadowX = atoi(value), v->hasShadowX = true;
-  if (!strcmp(key, "SHADOW_Y")) v->shadowY = atoi(value), v->hasShadowY = true;
-  if (!strcmp(key, "FORCE")) v->force = atoi(value);
+  if (!strcmp(key, "COLOR") && ReadColour(value, rgb, v)) memcpy(v->color, rgb, sizeof rgb), v->hasColor = true;
+  if (!strcmp(key, "UP") && ReadColour(value, rgb, v)) memcpy(v->up, rgb, sizeof rgb), v->hasUp = true;
+  if (!strcmp(key, "DOWN") && ReadColour(value, rgb, v)) memcpy(v->down, rgb, sizeof rgb), v->hasDown = true;
+  if (!strcmp(key, "SIZE")) v->size = ReadInteger(value, 1, FONT_DESCRIPTION_MAX_SIZE, v), v->hasSize = true;
+  if (!strcmp(key, "BOLD")) v->bold = ReadInteger(value, 0, FONT_DESCRIPTION_MAX_BOLD, v), v->hasBold = true;
+  if (!strcmp(key, "SHADOW_X") || !strcmp(key, "SHADOW")) {
+    // Any value below 0 turns the shadow off.
+    v->shadowX = strtoll(value, nullptr, 10) < 0 ? -1 : ReadInteger(value, 0, FONT_DESCRIPTION_MAX_SHADOW, v);
+    v->hasShadowX = true;
+  }
+  if (!strcmp(key, "SHADOW_Y")) {
+    v->shadowY = ReadInteger(value, 0, FONT_DESCRIPTION_MAX_SHADOW, v);
+    v->hasShadowY = true;
+  }
+  if (!strcmp(key, "FORCE")) v->force = ReadInteger(value, 0, 255, v);
   if (!strcmp(key, "NAME")) {
     const char* q1 = strchr(line, '"');
     const char* q2 = q1 ? strchr(q1 + 1, '"') : nullptr;
@@ -508,6 +535,7 @@ bool CFont2DGenerator::readScript(const char* path) {
     }
   }
   fclose(f);
+  if (v.refused) return false;
   if (v.hasColor) memcpy(bodyUp, v.color, sizeof bodyUp), memcpy(bodyDown, v.color, sizeof bodyDown);
   if (v.hasUp) memcpy(bodyUp, v.up, sizeof bodyUp);
   if (v.hasDown) memcpy(bodyDown, v.down, sizeof bodyDown);

@@ -6,6 +6,14 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 
+// Bounds of the values of a font description: readScript refuses a description
+// that passes one (colours too, whose channels are 0 to 255). A strip at all the
+// bounds together takes about 130 MB and 2 s to make.
+constexpr int FONT_DESCRIPTION_MAX_SIZE = 128;     // SIZE, from 1: pixels an em of the strip
+constexpr int FONT_DESCRIPTION_MAX_BOLD = 32;      // BOLD, from 0: hundredths of the em
+constexpr int FONT_DESCRIPTION_MAX_OUTLINE = 32;   // OUTLINE SIZE, from 0: outline passes
+constexpr int FONT_DESCRIPTION_MAX_SHADOW = 255;   // SHADOW_X (below 0: no shadow), SHADOW_Y; FORCE is 0 to 255
+
 class CFont2DGenerator {
  public:
   FT_Face face = nullptr;
@@ -40,7 +48,8 @@ class CFont2DGenerator {
   bool load(const char* path);
   bool memload(const unsigned char* bytes, int count);
   // Reads a font description script and loads its NAME (folder: that of the script
-  // when the name has no '/'). False when the script cannot be read or the load fails.
+  // when the name has no '/'). False when the script cannot be read or the load
+  // fails, and, with nothing set, when a value passes its bound.
   bool readScript(const char* path);
   // Grey image (one byte a pixel) of a text; null with a 0 x 0 size when there is
   // no face or the text is empty. The caller frees the result with free().

@@ -246,6 +246,60 @@ TEST(FontGenerator, DescriptionScripts) {
   }
 }
 
+// A value past its bound refuses the whole description: nothing is set, no font
+// is loaded. Values at their bounds are read.
+TEST(FontGenerator, DescriptionValuesPastTheirBoundsRefuseIt) {
+  TempDir dir;
+  WriteBytes(dir.File("f.ttf"), ReadBytes(SANS));
+  struct Case {
+    const char* body;
+    const char* outline;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"SIZE = 1\nBOLD = 32\nSHADOW_X = 255\nSHADOW_Y = 255\nFORCE = 255\n", "SIZE = 32\n", true},
+      {"SIZE = 128\nBOLD = 0\nSHADOW_X = 0\nSHADOW_Y = 0\nFORCE = 0\nUP=(255.9,0,0,1)\n", "SIZE = 0\n", true},
+      {"SHADOW_X = -99999999999\n", "", true},  // any value below 0: no shadow
+      {"COLOR=(-1,300,300,1)\n", "", true},     // a first number below 0: no colour given
+      {"SIZE = 0\n", "", false},
+      {"SIZE = 129\n", "", false},
+      {"SIZE = 4294967321\n", "", false},  // 25 once cut to 32 bits
+      {"BOLD = -1\n", "", false},
+      {"BOLD = 33\n", "", false},
+      {"SHADOW = 256\n", "", false},
+      {"SHADOW_X = 3\nSHADOW_Y = -1\n", "", false},
+      {"SHADOW_Y = 256\n", "", false},
+      {"FORCE = 256\n", "", false},
+      {"UP=(256,0,0,255)\n", "", false},
+      {"DOWN=(0,0,1e30,255)\n", "", false},
+      {"COLOR=(0,nan,0,255)\n", "", false},
+      {"", "SIZE = -1\n", false},
+      {"", "SIZE = 33\n", false},
+      {"", "SIZE = 2000000000\n", false},
+      {"", "UP=(0,0,256,255)\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.body) + " / " + c.outline);
+    const std::string script = std::string("DATA\n{\n  BODY\n  {\n    NAME = \"f.ttf\"\n") + c.body +
+                               "  }\n  OUTLINE\n  {\n    COLOR=(180,180,180,255)\n" + c.outline + "  }\n}\n";
+    WriteBytes(dir.File("font.txt"), std::vector<unsigned char>(script.begin(), script.end()));
+    CFont2DGenerator gen;
+    const CFont2DGenerator fresh;
+    gen.init();
+    EXPECT_EQ(gen.readScript(dir.File("font.txt").c_str()), c.loads);
+    EXPECT_EQ(gen.face != nullptr, c.loads);
+    EXPECT_EQ(gen.outlineUp[1], c.loads ? 180 : fresh.outlineUp[1]);
+    if (!c.loads) {
+      EXPECT_EQ(gen.size, fresh.size);
+      EXPECT_EQ(gen.bold, fresh.bold);
+      EXPECT_EQ(gen.outlineWidth, fresh.outlineWidth);
+      EXPECT_EQ(gen.shadowOn, fresh.shadowOn);
+      EXPECT_EQ(gen.bodyUp[1], fresh.bodyUp[1]);
+    }
+    gen.Free();
+  }
+}
+
 TEST(FontGenerator, ReadbitAndCharacterSet) {
   const unsigned char bytes[] = {0x01, 0x80};
   EXPECT_EQ(readbit(bytes, 0, 0), 1);

@@ -298,9 +298,9 @@ TEST(DdsRead, RefusedFilesGiveThePlaceholder) {
   ImageFree(&none);
 }
 
-// Cut at every length: before the data ends the header decides (placeholder while
-// it is incomplete, then a picture of its size, all zero bytes).
-TEST(DdsRead, TruncatedFilesNeverOverrun) {
+// Cut at every length: until the whole top-level image is there the file gives
+// the placeholder, never a picture of the header's size.
+TEST(DdsRead, TruncatedFilesGiveThePlaceholder) {
   char dir[] = "/tmp/dds_test_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/cut.dds";
@@ -314,13 +314,7 @@ TEST(DdsRead, TruncatedFilesNeverOverrun) {
       IMAGE_DATAS r{};
       ReadDdsMemory(cut, n, &r);
       free(cut);
-      if (n < 128) {
-        ExpectPlaceholder(r, name);
-      } else {
-        ASSERT_EQ(r.width, w) << name << " cut at " << n;
-        ASSERT_EQ(r.height, h) << name << " cut at " << n;
-        for (int i = 0; i < w * h * 4; i++) ASSERT_EQ(r.data[i], 0) << name << " cut at " << n;
-      }
+      ExpectPlaceholder(r, std::string(name) + " cut at " + std::to_string(n));
       ImageFree(&r);
       if (n % 37 == 0 || n == 128) {  // the file path too, for some lengths
         FILE* f = fopen(path.c_str(), "wb");
@@ -328,10 +322,14 @@ TEST(DdsRead, TruncatedFilesNeverOverrun) {
         fwrite(file.data(), 1, n, f);
         fclose(f);
         READ_DDS(path.c_str(), &r, 0);
-        EXPECT_EQ(r.width, n < 128 ? 32 : w) << name << " file cut at " << n;
+        ExpectPlaceholder(r, std::string(name) + " file cut at " + std::to_string(n));
         ImageFree(&r);
       }
     }
+    IMAGE_DATAS whole = FromMemory(file);
+    EXPECT_EQ(whole.width, w) << name;
+    EXPECT_EQ(whole.height, h) << name;
+    ImageFree(&whole);
   }
   unlink(path.c_str());
   rmdir(dir);

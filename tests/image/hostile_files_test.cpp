@@ -1,5 +1,5 @@
 // The hostile-file table: small files whose headers promise huge pictures, streams
-// that are damaged or longer than their label, and a legitimate picture bomb. Each
+// that are damaged or longer than their label, and legitimate picture bombs. Each
 // row is read in a child process under a memory and a time limit: it must be
 // refused cleanly or give its correct picture, within its memory budget.
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include "fixture.h"
 #include "foundation/inflate.h"
 #include "image/bitmaps.h"
+#include "image/dds.h"
+#include "image/gif.h"
 #include "image/jpeg.h"
 #include "image/jpeg2000.h"
 #include "image/png.h"
@@ -40,6 +42,20 @@ constexpr long long PictureBudget(long long bytes) {
   return bytes * 5 + 64 * kMiB;
 #else
   return bytes + 32 * kMiB;
+#endif
+}
+
+// A large picture of which almost nothing is written: pages of a calloc block
+// that nothing writes cost nothing, but the sanitizer's shadow of the block does
+// (AddressSanitizer clears it, one byte for eight; ThreadSanitizer's calloc writes
+// the whole block).
+constexpr long long UnwrittenPictureBudget(long long bytes) {
+#if defined(VELMORA_CHILD_ASAN)
+  return kSmall + bytes / 8;
+#elif defined(VELMORA_CHILD_TSAN)
+  return PictureBudget(bytes);
+#else
+  return kSmall;
 #endif
 }
 
@@ -237,6 +253,85 @@ bool TiffGrey4x4(const Row& row) {
            const unsigned char g = (unsigned char)(i * 16);
            Fill(p, g, g, g, 255);
          });
+}
+
+// ---- GIF: one 1 x 1 frame, colour (10, 20, 30), at (8191, 8191) of a 16384 x 16384
+// canvas. The picture is the canvas, held once: its pages that no frame drew stay
+// unwritten, so the row costs little more than a refusal; a copy of the canvas
+// would write all 1 GiB of it.
+
+constexpr int kGifSide = 16384, kGifAt = 8191;
+constexpr long long kGifCanvasBudget = UnwrittenPictureBudget(4ll * kGifSide * kGifSide);
+
+// The canvas's drawn pixel, its row, and pixels spread over the rest of it: reading
+// pages that were never written costs no memory.
+bool OnePixelCanvas(const unsigned char* pixels) {
+  const size_t count = (size_t)kGifSide * kGifSide, drawn = (size_t)kGifAt * kGifSide + kGifAt;
+  const unsigned char colour[4] = {10, 20, 30, 255}, clear[4] = {0, 0, 0, 0};
+  if (memcmp(pixels + drawn * 4, colour, 4) != 0) return Fail("the frame's pixel is not its colour");
+  for (size_t x = 0; x < (size_t)kGifSide; x++) {
+    const size_t i = (size_t)kGifAt * kGifSide + x;
+    if (i != drawn && memcmp(pixels + i * 4, clear, 4) != 0) return Fail("the frame's row holds other pixels");
+  }
+  for (size_t k = 0; k < 65536; k++) {
+    const size_t i = (k * 2654435761u + 12345) % count;
+    if (i != drawn && memcmp(pixels + i * 4, clear, 4) != 0) return Fail("a pixel outside the frame is not clear");
+  }
+  return memcmp(pixels, clear, 4) == 0 && memcmp(pixels + (count - 1) * 4, clear, 4) == 0
+             ? true
+             : Fail("a corner is not clear");
+}
+
+bool GifOnePixelOnCanvas(const Row& row) {
+  IMAGE_DATAS r{};
+  if (!FileRead(Hostile(row.fixture), &r, [](char* name, IMAGE_DATAS* im) { READ_GIF(name, im, 0); })) return false;
+  bool ok = r.data != nullptr && r.width == kGifSide && r.height == kGifSide && r.alpha == 0 && r.grayscale == 0;
+  if (!ok) fprintf(stderr, "  row failed: got %d x %d (data %s)\n", r.width, r.height, r.data ? "set" : "null");
+  ok = ok && OnePixelCanvas(r.data);
+  ImageFree(&r);
+  return ok;
+}
+
+bool GifFramesOnePixelOnCanvas(const Row& row) {
+  const Bytes file = Hostile(row.fixture);
+  GIF_FRAMES* set = file.empty() ? nullptr : READ_MULTIPLEGIFMEM(file.data(), file.size());
+  if (set == nullptr) return Fail("no frame set");
+  const bool ok = set->frameCount == 1 && set->width == kGifSide && set->height == kGifSide
+                      ? OnePixelCanvas(set->frames[0])
+                      : Fail("not one frame of the canvas's size");
+  FreeGifFrames(set);
+  return ok;
+}
+
+// ---- DDS: a refused file gives the 32 x 32 placeholder of one colour.
+
+bool Placeholder(IMAGE_DATAS* r) {
+  bool ok = r->data != nullptr && r->width == 32 && r->height == 32 && r->data[3] == 255;
+  for (int i = 1; ok && i < 32 * 32; i++) ok = memcmp(r->data, r->data + 4 * i, 4) == 0;
+  if (!ok) fprintf(stderr, "  row failed: expected the placeholder, got a %d x %d picture\n", r->width, r->height);
+  ImageFree(r);
+  return ok;
+}
+
+void Dds(char* name, IMAGE_DATAS* r) { READ_DDS(name, r, 0); }
+
+bool DdsRefused(const Row& row) {
+  IMAGE_DATAS r{};
+  return FileRead(Hostile(row.fixture), &r, Dds) && Placeholder(&r);
+}
+
+// The same header at 1024 x 1024 with its data: every DXT1 block colour 0, red.
+bool DdsDxt1At1024(const Row& row) {
+  Bytes file = Hostile(row.fixture);
+  if (file.size() != 128) return Fail("the header is not 128 bytes");
+  const uint32_t side = 1024, blocks = side / 4 * (side / 4);
+  for (size_t at : {12, 16}) file[at] = 0, file[at + 1] = side >> 8, file[at + 2] = 0, file[at + 3] = 0;
+  const uint32_t linear = blocks * 8;
+  for (int k = 0; k < 4; k++) file[20 + k] = (unsigned char)(linear >> (8 * k));
+  for (uint32_t b = 0; b < blocks; b++) file.insert(file.end(), {0x00, 0xF8, 0, 0, 0, 0, 0, 0});
+  IMAGE_DATAS r{};
+  return FileRead(file, &r, Dds) &&
+         Picture(&r, side, side, 4, 1, 0, [](size_t, unsigned char* p) { Fill(p, 255, 0, 0, 255); });
 }
 
 // ---- zlib streams: a file holds the claimed unpacked size (4 bytes, little
@@ -498,6 +593,11 @@ const Row kRows[] = {
     {"TiffTilesPastEnd", "READ_TIFF", "tiff_tiles_past_end.tif", TiffRefused, kSmall},
     {"TiffLzwGarbage", "READ_TIFF", "tiff_lzw_garbage.tif", TiffRefused, kSmall},
     {"TiffStripAt4x4", "READ_TIFF", "table_tiff_grey_4x4.tif", TiffGrey4x4, kSmall},
+    {"GifOnePixelOnCanvas16384", "READ_GIF", "gif_one_pixel_16384.gif", GifOnePixelOnCanvas, kGifCanvasBudget},
+    {"GifFramesOnePixelOnCanvas16384", "READ_MULTIPLEGIFMEM", "gif_one_pixel_16384.gif", GifFramesOnePixelOnCanvas,
+     kGifCanvasBudget},
+    {"DdsDxt1NoData8192", "READ_DDS", "dds_dxt1_8192_no_data.dds", DdsRefused, kSmall},
+    {"DdsDxt1At1024", "READ_DDS", "dds_dxt1_8192_no_data.dds", DdsDxt1At1024, kSmall},
     {"Pcx16384", "READ_PCX", "pcx_huge.pcx", PcxRefused, kSmall},
     {"Lbm16384", "READ_LBM", "lbm_huge.lbm", LbmRefused, kSmall},
     {"DecompressClaims4G", "DecompressData", "records_decompress_claims_4g.bin", DecompressRefused, kSmall},
