@@ -45,7 +45,7 @@ GlimpseRun RunGlimpse(const std::string& prefix, const char* driveLines = nullpt
   fclose(f);
   const std::string log = std::string(home) + "/log.txt";
   const std::string cmd = std::string("HOME=") + home + " XDG_DATA_HOME=" + home + "/data VELMORA_GLIMPSE_DRIVE=" +
-                          drive + " LSAN_OPTIONS=suppressions=" + GLIMPSE_LSAN_SUPPRESSIONS + " " + GLIMPSE_PROGRAM +
+                          drive + " LSAN_OPTIONS=use_tls=0:suppressions=" + GLIMPSE_LSAN_SUPPRESSIONS + " " + GLIMPSE_PROGRAM +
                           " " + VELMORA_SAMPLES + "/welcome.qel >" + log + " 2>&1";
   const int status = system(cmd.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -197,7 +197,7 @@ TEST(GlimpseProgram, RefusalsEndWithStatusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const std::string log = h + "/log.txt";
-    const std::string cmd = c.env + " HOME=" + h + " LSAN_OPTIONS=suppressions=" + GLIMPSE_LSAN_SUPPRESSIONS + " " +
+    const std::string cmd = c.env + " HOME=" + h + " LSAN_OPTIONS=use_tls=0:suppressions=" + GLIMPSE_LSAN_SUPPRESSIONS + " " +
                             GLIMPSE_PROGRAM + " " + c.arg + " >" + log + " 2>&1";
     const int status = system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;

@@ -60,9 +60,12 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
       "close\n",
       f);
   fclose(f);
+  // use_tls=0: the leak check scans no thread-local storage. Scanning it walks the
+  // GL driver's dynamic TLS records, which LeakSanitizer at times reads as garbage
+  // and crashes on; unscanned, memory held only from there would count as lost.
   const std::string cmd = "env -u SDL_VIDEODRIVER HOME=" + h + " XDG_DATA_HOME=" + h +
                           "/data VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE=" + drive +
-                          " LSAN_OPTIONS=suppressions=" + EDITOR_LSAN_SUPPRESSIONS + " " + EDITOR_PROGRAM + " >" + log +
+                          " LSAN_OPTIONS=use_tls=0:suppressions=" + EDITOR_LSAN_SUPPRESSIONS + " " + EDITOR_PROGRAM + " >" + log +
                           " 2>&1";
   const int status = system(cmd.c_str());
   const std::string out = ReadText(log);
