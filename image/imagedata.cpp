@@ -166,7 +166,7 @@ bool CFileReplace::Begin(const char* name, bool openFile) {
   // Over an existing file nobody else may read the new bytes before they take
   // its permissions.
   struct stat st;
-  const mode_t mode = stat(target, &st) == 0 ? 0600 : 0666;
+  const mode_t mode = stat(target, &st) == 0 && S_ISREG(st.st_mode) ? 0600 : 0666;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; attempt++) {
     snprintf(temp, length + 48, "%s.~%d.%u", target, (int)getpid(), counter.fetch_add(1));
