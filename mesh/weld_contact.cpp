@@ -407,8 +407,9 @@ int CObject3D::EdgeConfondue(CVector a, CVector b, CVector c, CVector d) {
 namespace {
 
 // Contact cells: a grid of side 1/8. A pair that the contact rule (the float
-// distance below 0.1) accepts is less than 0.1001 apart on every axis, so its
-// cells differ by at most one on each.
+// distance below 0.1) accepts lies less than 0.1000001 apart (the float
+// rounding of its differences, squares and sums), so its cells differ by at
+// most one on each axis.
 int64_t ContactCell(float v) {
   if (fabsf(v) < 0x1p58f) return (int64_t)floor((double)v * 8.0);
   // Floats from 2^58 up lie 2^35 apart and meet only when equal: their bits are
@@ -474,7 +475,7 @@ std::vector<ContactRun> ContactRuns(const std::vector<ContactPoint>& points) {
   return runs;
 }
 
-// True when p lies 0.1005 or more from the box: no point in it can meet the rule.
+// True when p lies 0.100005 or more from the box: no point in it can meet the rule.
 bool BeyondBox(const CVector& p, const ContactRun& r) {
   const float c[3] = {p.x, p.y, p.z};
   double d2 = 0;
@@ -482,7 +483,7 @@ bool BeyondBox(const CVector& p, const ContactRun& r) {
     const double gap = c[a] < r.lo[a] ? (double)r.lo[a] - c[a] : c[a] > r.hi[a] ? (double)c[a] - r.hi[a] : 0.0;
     d2 += gap * gap;
   }
-  return d2 >= 0.0101;
+  return d2 >= 0.010001;
 }
 
 }  // namespace

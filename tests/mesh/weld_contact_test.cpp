@@ -2,6 +2,7 @@
 // collinear edges and the contact test between objects.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -566,6 +567,22 @@ TEST(WeldContact, LinkedTiesAtTheBoundMatchThePairwiseRule) {
   // The bound falls inside the steps: both answers come up.
   EXPECT_GT(linked, total / 5);
   EXPECT_LT(linked, total * 4 / 5);
+  // Offsets whose exact length passes 0.1 (squares 0.01000000006 and
+  // 0.01000000007) while the float rule, its rounding down, takes them.
+  const uint32_t past[][3] = {{0x3dca3a04, 0xbc7a1509, 0x3b861578}, {0xbd85140e, 0x3d9aba84, 0x3c08c409}};
+  for (const auto& bits : past) {
+    CVector q;
+    memcpy(&q.x, &bits[0], 4);
+    memcpy(&q.y, &bits[1], 4);
+    memcpy(&q.z, &bits[2], 4);
+    const double exact = (double)q.x * q.x + (double)q.y * q.y + (double)q.z * q.z;
+    EXPECT_GE(exact, 0.01);
+    Obj a, b;
+    Place(a, {{0, 0, 0}});
+    Place(b, {q});
+    EXPECT_EQ(PairwiseLinked(a, b), 1);
+    ExpectPairwise(a, b, "exactly past 0.1");
+  }
 }
 
 // Small random objects on a lattice of 0.025 with ties nudged by a float or two,
