@@ -488,8 +488,9 @@ bool BeyondBox(const CVector& p, const ContactRun& r) {
 
 }  // namespace
 
-// The pairwise rule (some pair closer than 0.1 in float) over a grid of the
-// smaller side: each point of the other side looks at the 27 cells around its own.
+// The pairwise rule (some pair closer than 0.1 in float); past 4096 pairs over a
+// grid of the smaller side, each point of the other side looking at the 27
+// cells around its own.
 int CObject3D::Linked(CObject3D* other) {
   if (!other || nVertices <= 0 || other->nVertices <= 0 || !Vertices || !other->Vertices) return 0;
   auto apart = [](float p, float lo, float hi) { return p <= lo - 0.1f || p >= hi + 0.1f; };
@@ -499,6 +500,12 @@ int CObject3D::Linked(CObject3D* other) {
   for (int a = 0; a < 3 && far; ++a)
     far = apart(B[2 * a], A[2 * a], A[2 * a + 1]) && apart(A[2 * a], B[2 * a], B[2 * a + 1]);
   if (far) return 0;
+  if ((long long)nVertices * other->nVertices <= 4096) {
+    for (int i = 0; i < nVertices; ++i)
+      for (int j = 0; j < other->nVertices; ++j)
+        if (sqrtf(Dist2(Vertices[i].Calc, other->Vertices[j].Calc)) < 0.1f) return 1;
+    return 0;
+  }
   const bool swap = other->nVertices < nVertices;
   const std::vector<ContactPoint> grid = ContactPoints(swap ? other : this);
   const std::vector<ContactRun> runs = ContactRuns(grid);

@@ -532,6 +532,14 @@ float Ulps(float v, int steps) {
   return v;
 }
 
+// The points and 64 more from 5 to 68 away along x (on the side of `side`),
+// beyond the other object's reach: enough pairs for the grid.
+std::vector<CVector> Padded(std::vector<CVector> points, int side) {
+  const CVector p = points[0];
+  for (int k = 0; k < 64; ++k) points.push_back({p.x + side * (5.0f + k), p.y, p.z});
+  return points;
+}
+
 // Linked both ways agrees with the pairwise rule.
 void ExpectPairwise(CObject3D& a, CObject3D& b, const std::string& what) {
   const int want = PairwiseLinked(a, b);
@@ -558,8 +566,8 @@ TEST(WeldContact, LinkedTiesAtTheBoundMatchThePairwiseRule) {
         q.y = d.y != 0 ? Ulps(q.y, d.y > 0 ? steps : -steps) : q.y;
         q.z = d.z != 0 ? Ulps(q.z, d.z > 0 ? steps : -steps) : q.z;
         Obj a, b;
-        Place(a, {p, {p.x - 5, p.y, p.z}});
-        Place(b, {{q.x + 5, q.y, q.z}, q});
+        Place(a, Padded({p}, -1));
+        Place(b, Padded({q}, 1));
         ExpectPairwise(a, b, std::to_string(base) + " step " + std::to_string(steps));
         linked += PairwiseLinked(a, b);
         ++total;
@@ -578,36 +586,41 @@ TEST(WeldContact, LinkedTiesAtTheBoundMatchThePairwiseRule) {
     const double exact = (double)q.x * q.x + (double)q.y * q.y + (double)q.z * q.z;
     EXPECT_GE(exact, 0.01);
     Obj a, b;
-    Place(a, {{0, 0, 0}});
-    Place(b, {q});
+    Place(a, Padded({{0, 0, 0}}, -1));
+    Place(b, Padded({q}, 1));
     EXPECT_EQ(PairwiseLinked(a, b), 1);
     ExpectPairwise(a, b, "exactly past 0.1");
   }
 }
 
-// Small random objects on a lattice of 0.025 with ties nudged by a float or two,
-// duplicates, cell edges, and non-finite or huge coordinates.
+// Random objects on a lattice of 0.025 with ties nudged by a float or two,
+// duplicates, cell edges, and non-finite or huge coordinates: small ones (the
+// rule itself) and ones past 4096 pairs (the grid), whose x ranges meet at 0.1
+// so that the pairs across decide.
 TEST(WeldContact, LinkedMatchesThePairwiseRuleOnRandomObjects) {
   Rng rng{20240611};
   const float specials[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0x1p58f, Ulps(0x1p58f, -1), -0x1p58f, 3.4e38f,
                             -0.0f};
-  auto coordinate = [&](float base) {
+  // base + 0.025 (from + 0 .. count - 1).
+  auto coordinate = [&](float base, int from, int count) {
     const int kind = (int)rng.Below(40);
     if (kind == 0) return specials[rng.Below(sizeof specials / sizeof *specials)];
-    float v = base + 0.025f * ((int)rng.Below(17) - 8);
+    float v = base + 0.025f * (from + (int)rng.Below((uint32_t)count));
     if (kind < 20) v = Ulps(v, (int)rng.Below(5) - 2);
     return v;
   };
   const float bases[] = {0, 0.125f, -3.0f, 1000.0f, 131072.0f};
-  int linked = 0;
-  const int trials = 3000;
-  for (int t = 0; t < trials; ++t) {
+  int linked[2] = {}, trials[2] = {};
+  for (int t = 0; t < 3000; ++t) {
+    const bool large = t % 2 != 0;
     const float base = bases[rng.Below(5)];
     std::vector<CVector> pa, pb;
-    const int na = 1 + (int)rng.Below(12), nb = 1 + (int)rng.Below(12);
-    for (int i = 0; i < na; ++i) pa.push_back({coordinate(base), coordinate(base), coordinate(base)});
+    const int na = large ? 65 + (int)rng.Below(40) : 1 + (int)rng.Below(12);
+    const int nb = large ? 65 + (int)rng.Below(40) : 1 + (int)rng.Below(12);
+    for (int i = 0; i < na; ++i)
+      pa.push_back({coordinate(base, -8, large ? 9 : 17), coordinate(base, -8, 17), coordinate(base, -8, 17)});
     for (int i = 0; i < nb; ++i) {
-      if (i > 0 && rng.Below(8) == 0) {  // a copy of one of a's positions, moved on one axis
+      if (i > 0 && rng.Below(large ? 64 : 8) == 0) {  // a copy of one of a's positions, moved on one axis
         CVector p = pa[rng.Below((uint32_t)na)];
         const float step = rng.Below(2) ? 0.1f : 0.0999999f;
         (rng.Below(2) ? p.x : p.z) += rng.Below(2) ? step : -step;
@@ -615,17 +628,20 @@ TEST(WeldContact, LinkedMatchesThePairwiseRuleOnRandomObjects) {
       } else if (i > 0 && rng.Below(8) == 0) {
         pb.push_back(pb[rng.Below((uint32_t)i)]);  // a duplicate
       } else {
-        pb.push_back({coordinate(base), coordinate(base), coordinate(base)});
+        pb.push_back({coordinate(base, large ? 4 : -8, large ? 9 : 17), coordinate(base, -8, 17), coordinate(base, -8, 17)});
       }
     }
     Obj a, b;
     Place(a, pa);
     Place(b, pb);
-    ExpectPairwise(a, b, "trial " + std::to_string(t));
-    linked += PairwiseLinked(a, b);
+    ExpectPairwise(a, b, std::string(large ? "large" : "small") + " trial " + std::to_string(t));
+    linked[large] += PairwiseLinked(a, b);
+    ++trials[large];
   }
-  EXPECT_GT(linked, trials / 5);
-  EXPECT_LT(linked, trials * 4 / 5);
+  for (int large = 0; large < 2; ++large) {
+    EXPECT_GT(linked[large], trials[large] / 5) << large;
+    EXPECT_LT(linked[large], trials[large] * 4 / 5) << large;
+  }
 }
 
 // Objects at the link pass's limit of 511 faces: strips of 511 triangles (513
