@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>   // Required for: open with O_EXCL
-#include <unistd.h>  // Required for: getpid, close, unlink
+#include <string>      // Required for: the names along a chain of links
+#include <vector>
+#include <fcntl.h>     // Required for: open with O_EXCL
+#include <sys/stat.h>  // Required for: lstat, fstat, fchmod
+#include <unistd.h>    // Required for: getpid, close, unlink, readlink, fchown
 
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 
@@ -105,6 +108,45 @@ unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes) {
   return data;
 }
 
+namespace {
+
+// The name a chain of symbolic links from name ends at (name itself when it is
+// no link, the last link's text when that names nothing yet), in a new malloc
+// string; null for a loop, a chain of more than 40 links or an unreadable one.
+char* FinalName(const char* name) {
+  std::string path = name;
+  for (int links = 0;; links++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (links == 40) return nullptr;
+    std::vector<char> text((size_t)(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+    if (n <= 0 || (size_t)n >= text.size()) return nullptr;  // gone, or grown since lstat
+    const std::string to(text.data(), (size_t)n);
+    const size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  return strdup(path.c_str());
+}
+
+// Gives the file open at fd the permission bits and, where the process may set
+// them, the owner and group of the regular file at target. A missing target
+// leaves the file as it is. The set-id and sticky bits come over only with the
+// owner and group.
+void TakeModeAndOwner(int fd, const char* target) {
+  struct stat old, own;
+  if (stat(target, &old) != 0 || !S_ISREG(old.st_mode) || fstat(fd, &own) != 0) return;
+  if (own.st_uid != old.st_uid || own.st_gid != old.st_gid) {
+    int refused = fchown(fd, old.st_uid, old.st_gid);
+    if (refused) refused = fchown(fd, (uid_t)-1, old.st_gid);  // the group alone: one the process is in
+    if (fstat(fd, &own) != 0) return;
+  }
+  const bool sameOwner = own.st_uid == old.st_uid && own.st_gid == old.st_gid;
+  fchmod(fd, old.st_mode & (sameOwner ? 07777 : 0777));
+}
+
+}  // namespace
+
 CFileReplace::CFileReplace() : file(nullptr), target(nullptr), temp(nullptr) {}
 
 CFileReplace::~CFileReplace() { Abort(); }
@@ -113,18 +155,22 @@ bool CFileReplace::Begin(const char* name, bool openFile) {
   static std::atomic<unsigned> counter{0};
   Abort();
   if (name == nullptr || name[0] == '\0') return false;
-  size_t length = strlen(name);
-  target = (char*)malloc(length + 1);
+  target = FinalName(name);
+  if (target == nullptr) return false;
+  size_t length = strlen(target);
   temp = (char*)malloc(length + 48);
-  if (target == nullptr || temp == nullptr) {
+  if (temp == nullptr) {
     Abort();
     return false;
   }
-  memcpy(target, name, length + 1);
+  // Over an existing file nobody else may read the new bytes before they take
+  // its permissions.
+  struct stat st;
+  const mode_t mode = stat(target, &st) == 0 && S_ISREG(st.st_mode) ? 0600 : 0666;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; attempt++) {
-    snprintf(temp, length + 48, "%s.~%d.%u", name, (int)getpid(), counter.fetch_add(1));
-    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    snprintf(temp, length + 48, "%s.~%d.%u", target, (int)getpid(), counter.fetch_add(1));
+    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -151,9 +197,19 @@ bool CFileReplace::Commit() {
   bool ok = true;
   if (file != nullptr) {
     ok = fflush(file) == 0 && !ferror(file);
+    if (ok) TakeModeAndOwner(fileno(file), target);
     ok = ok && fsync(fileno(file)) == 0;
     ok = fclose(file) == 0 && ok;
     file = nullptr;
+  } else {
+    // A library wrote the file through its name.
+    const int fd = open(temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ok = fd >= 0;
+    if (ok) {
+      TakeModeAndOwner(fd, target);
+      ok = fsync(fd) == 0;
+      ok = close(fd) == 0 && ok;
+    }
   }
   ok = ok && rename(temp, target) == 0;
   if (ok) {

@@ -46,6 +46,10 @@ unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes = I
 // Writes a file under a temporary name beside the target and renames it over the
 // target only when every write succeeded: a failed write never leaves a
 // half-written file. The destructor removes an uncommitted temporary file.
+// A target that is a symbolic link (or a chain of them) stays one: the file it
+// ends at is replaced, a missing one created. A replaced file keeps its
+// permissions, and its owner and group where the process may set them; a new
+// one gets those that the umask leaves of 0666.
 class CFileReplace {
  public:
   CFileReplace();
@@ -53,15 +57,16 @@ class CFileReplace {
   CFileReplace(const CFileReplace&) = delete;
   CFileReplace& operator=(const CFileReplace&) = delete;
 
-  // Creates the temporary file; with openFile it stays open for File(), else it
-  // is closed so that a library can open TempName() itself. False on failure,
-  // and for a null or empty name.
+  // Creates the temporary file, readable by the owner alone while it is written
+  // over an existing file; with openFile it stays open for File(), else it is
+  // closed so that a library can open TempName() itself. False on failure, for a
+  // null or empty name, and for links that loop or end at no readable name.
   bool Begin(const char* name, bool openFile = true);
   FILE* File() const { return file; }
   const char* TempName() const { return temp; }
-  // Flushes, syncs to disk and closes the file, then renames it over the target;
-  // false, and the temporary file removed, when a write, the sync, the close or
-  // the rename failed.
+  // Flushes, gives the file the target's permissions and owner, syncs it to disk
+  // and closes it, then renames it over the target; false, and the temporary file
+  // removed, when a write, the sync, the close or the rename failed.
   bool Commit();
   // Closes and removes the temporary file.
   void Abort();

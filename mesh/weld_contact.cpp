@@ -7,6 +7,7 @@
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: memcpy(), memset()
 
+#include <algorithm>  // Required for: std::sort(), std::unique()
 #include <vector>
 
 #include "mesh/object3d.h"
@@ -403,6 +404,93 @@ int CObject3D::EdgeConfondue(CVector a, CVector b, CVector c, CVector d) {
   return (a - P).Norme() < 0.1f ? 1 : 0;
 }
 
+namespace {
+
+// Contact cells: a grid of side 1/8. A pair that the contact rule (the float
+// distance below 0.1) accepts lies less than 0.1000001 apart (the float
+// rounding of its differences, squares and sums), so its cells differ by at
+// most one on each axis.
+int64_t ContactCell(float v) {
+  if (fabsf(v) < 0x1p58f) return (int64_t)floor((double)v * 8.0);
+  // Floats from 2^58 up lie 2^35 apart and meet only when equal: their bits are
+  // the cell, beyond every cell of the smaller ones.
+  uint32_t bits;
+  memcpy(&bits, &v, 4);
+  const int64_t far = ((int64_t)1 << 62) + (bits & 0x7FFFFFFF);
+  return v > 0 ? far : -far;
+}
+
+struct ContactPoint {
+  int64_t cell[3];
+  CVector p;
+};
+
+bool CellBefore(const int64_t* a, const int64_t* b) {
+  return a[0] != b[0] ? a[0] < b[0] : a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
+}
+bool SameCell(const int64_t* a, const int64_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// The object's finite positions, each once, in cell order. A position with an
+// infinite or NaN coordinate meets the rule with none.
+std::vector<ContactPoint> ContactPoints(const CObject3D* o) {
+  std::vector<ContactPoint> points;
+  points.reserve((size_t)o->nVertices);
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& p = o->Vertices[i].Calc;
+    if (!(p.x - p.x == 0 && p.y - p.y == 0 && p.z - p.z == 0)) continue;
+    points.push_back({{ContactCell(p.x), ContactCell(p.y), ContactCell(p.z)}, p});
+  }
+  std::sort(points.begin(), points.end(), [](const ContactPoint& a, const ContactPoint& b) {
+    if (!SameCell(a.cell, b.cell)) return CellBefore(a.cell, b.cell);
+    return a.p.x != b.p.x ? a.p.x < b.p.x : a.p.y != b.p.y ? a.p.y < b.p.y : a.p.z < b.p.z;
+  });
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](const ContactPoint& a, const ContactPoint& b) {
+                             return a.p.x == b.p.x && a.p.y == b.p.y && a.p.z == b.p.z;
+                           }),
+               points.end());
+  return points;
+}
+
+// The points of one cell, [begin, end), and their box.
+struct ContactRun {
+  uint32_t begin, end;
+  float lo[3], hi[3];
+};
+
+std::vector<ContactRun> ContactRuns(const std::vector<ContactPoint>& points) {
+  std::vector<ContactRun> runs;
+  for (uint32_t i = 0; i < (uint32_t)points.size(); ++i) {
+    const CVector& p = points[i].p;
+    if (runs.empty() || !SameCell(points[runs.back().begin].cell, points[i].cell))
+      runs.push_back({i, i, {p.x, p.y, p.z}, {p.x, p.y, p.z}});
+    ContactRun& r = runs.back();
+    r.end = i + 1;
+    const float c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+      if (c[a] < r.lo[a]) r.lo[a] = c[a];
+      if (c[a] > r.hi[a]) r.hi[a] = c[a];
+    }
+  }
+  return runs;
+}
+
+// True when p lies 0.100005 or more from the box: no point in it can meet the rule.
+bool BeyondBox(const CVector& p, const ContactRun& r) {
+  const float c[3] = {p.x, p.y, p.z};
+  double d2 = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double gap = c[a] < r.lo[a] ? (double)r.lo[a] - c[a] : c[a] > r.hi[a] ? (double)c[a] - r.hi[a] : 0.0;
+    d2 += gap * gap;
+  }
+  return d2 >= 0.010001;
+}
+
+}  // namespace
+
+// The pairwise rule (some pair closer than 0.1 in float); past 4096 pairs over a
+// grid of the smaller side, each point of the other side looking at the 27
+// cells around its own.
 int CObject3D::Linked(CObject3D* other) {
   if (!other || nVertices <= 0 || other->nVertices <= 0 || !Vertices || !other->Vertices) return 0;
   auto apart = [](float p, float lo, float hi) { return p <= lo - 0.1f || p >= hi + 0.1f; };
@@ -412,8 +500,41 @@ int CObject3D::Linked(CObject3D* other) {
   for (int a = 0; a < 3 && far; ++a)
     far = apart(B[2 * a], A[2 * a], A[2 * a + 1]) && apart(A[2 * a], B[2 * a], B[2 * a + 1]);
   if (far) return 0;
-  for (int i = 0; i < nVertices; ++i)
-    for (int j = 0; j < other->nVertices; ++j)
-      if (sqrtf(Dist2(Vertices[i].Calc, other->Vertices[j].Calc)) < 0.1f) return 1;
+  if ((long long)nVertices * other->nVertices <= 4096) {
+    for (int i = 0; i < nVertices; ++i)
+      for (int j = 0; j < other->nVertices; ++j)
+        if (sqrtf(Dist2(Vertices[i].Calc, other->Vertices[j].Calc)) < 0.1f) return 1;
+    return 0;
+  }
+  const bool swap = other->nVertices < nVertices;
+  const std::vector<ContactPoint> grid = ContactPoints(swap ? other : this);
+  const std::vector<ContactRun> runs = ContactRuns(grid);
+  const std::vector<ContactPoint> probes = ContactPoints(swap ? this : other);
+  // The probes come in cell order, and so do the first cells of the nine rows
+  // (x and y neighbours) around them: one cursor a row only moves forward.
+  size_t cursor[9] = {};
+  std::vector<const ContactRun*> near;
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const int64_t* c = probes[i].cell;
+    if (i == 0 || !SameCell(probes[i - 1].cell, c)) {
+      near.clear();
+      for (int row = 0; row < 9; ++row) {
+        const int64_t first[3] = {c[0] + row / 3 - 1, c[1] + row % 3 - 1, c[2] - 1};
+        size_t& r = cursor[row];
+        while (r < runs.size() && CellBefore(grid[runs[r].begin].cell, first)) ++r;
+        for (size_t k = r; k < runs.size(); ++k) {
+          const int64_t* cell = grid[runs[k].begin].cell;
+          if (cell[0] != first[0] || cell[1] != first[1] || cell[2] > c[2] + 1) break;
+          near.push_back(&runs[k]);
+        }
+      }
+    }
+    const CVector& p = probes[i].p;
+    for (const ContactRun* r : near) {
+      if (BeyondBox(p, *r)) continue;
+      for (uint32_t j = r->begin; j < r->end; ++j)
+        if (sqrtf(Dist2(p, grid[j].p)) < 0.1f) return 1;
+    }
+  }
   return 0;
 }

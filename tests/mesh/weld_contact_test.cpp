@@ -2,6 +2,7 @@
 // collinear edges and the contact test between objects.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -484,6 +485,212 @@ TEST(WeldContact, LinkedByNearestVertices) {
   Point(a, {0, 0, 0});
   EXPECT_EQ(a.Linked(&empty), 0);
   EXPECT_EQ(a.Linked(nullptr), 0);
+}
+
+// The contact rule pair by pair, as the link pass applied it before the grid:
+// the box early-out, then any pair whose float distance is below 0.1.
+int PairwiseLinked(const CObject3D& a, const CObject3D& b) {
+  if (a.nVertices <= 0 || b.nVertices <= 0) return 0;
+  auto apart = [](float p, float lo, float hi) { return p <= lo - 0.1f || p >= hi + 0.1f; };
+  bool far = true;
+  for (int k = 0; k < 3 && far; ++k)
+    far = apart(b.Bounds[2 * k], a.Bounds[2 * k], a.Bounds[2 * k + 1]) &&
+          apart(a.Bounds[2 * k], b.Bounds[2 * k], b.Bounds[2 * k + 1]);
+  if (far) return 0;
+  for (int i = 0; i < a.nVertices; ++i)
+    for (int j = 0; j < b.nVertices; ++j) {
+      const CVector& p = a.Vertices[i].Calc;
+      const CVector& q = b.Vertices[j].Calc;
+      const float x = p.x - q.x, y = p.y - q.y, z = p.z - q.z;
+      if (sqrtf(x * x + y * y + z * z) < 0.1f) return 1;
+    }
+  return 0;
+}
+
+// An object of the given positions (Stok and Calc) and faces over its first
+// vertices, boxed as the link pass boxes world objects.
+void Place(CObject3D& o, const std::vector<CVector>& points, int faces = 0) {
+  o.Init((int)points.size(), faces);
+  for (size_t i = 0; i < points.size(); ++i) o.Vertices[i].Stok = o.Vertices[i].Calc = points[i];
+  for (int f = 0; f < faces; ++f) o.Faces[f].Init(f % o.nVertices, (f + 1) % o.nVertices, (f + 2) % o.nVertices);
+  float* b = o.Bounds;
+  b[0] = b[2] = b[4] = 10000000.0f;
+  b[1] = b[3] = b[5] = -10000000.0f;
+  for (const CVector& p : points) {
+    const float c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+      if (c[k] < b[2 * k]) b[2 * k] = c[k];
+      if (c[k] > b[2 * k + 1]) b[2 * k + 1] = c[k];
+    }
+  }
+}
+
+// v moved by `steps` floats (towards +inf when positive).
+float Ulps(float v, int steps) {
+  for (; steps > 0; --steps) v = nextafterf(v, INFINITY);
+  for (; steps < 0; ++steps) v = nextafterf(v, -INFINITY);
+  return v;
+}
+
+// The points and 64 more from 5 to 68 away along x (on the side of `side`),
+// beyond the other object's reach: enough pairs for the grid.
+std::vector<CVector> Padded(std::vector<CVector> points, int side) {
+  const CVector p = points[0];
+  for (int k = 0; k < 64; ++k) points.push_back({p.x + side * (5.0f + k), p.y, p.z});
+  return points;
+}
+
+// Linked both ways agrees with the pairwise rule.
+void ExpectPairwise(CObject3D& a, CObject3D& b, const std::string& what) {
+  const int want = PairwiseLinked(a, b);
+  EXPECT_EQ(a.Linked(&b), want) << what;
+  EXPECT_EQ(b.Linked(&a), want) << what;
+}
+
+// Pairs at the distance bound: 0.1 and its neighbouring floats along an axis and
+// across the diagonals, at bases on both sides of cell edges (multiples of 1/8)
+// and where the float spacing is coarse.
+TEST(WeldContact, LinkedTiesAtTheBoundMatchThePairwiseRule) {
+  const float bases[] = {0, -0.0f, 0.125f, -0.125f, 0.0625f, 0.05f, -0.05f, 0.124999f, 100.0f, -1000.5f, 65536.0f,
+                         1048576.0f, 3.0e7f};
+  const float r2 = 0.0707106781f, r3 = 0.0577350269f;  // 0.1 / sqrt(2), 0.1 / sqrt(3)
+  const CVector directions[] = {{0.1f, 0, 0}, {0, -0.1f, 0}, {0, 0, 0.1f}, {r2, r2, 0}, {0, -r2, r2}, {r3, r3, r3},
+                                {-r3, r3, -r3}};
+  int linked = 0, total = 0;
+  for (float base : bases)
+    for (const CVector& d : directions)
+      for (int steps = -2; steps <= 2; ++steps) {
+        const CVector p{base, base * 0.5f, -base};
+        CVector q = p + d;
+        q.x = d.x != 0 ? Ulps(q.x, d.x > 0 ? steps : -steps) : q.x;
+        q.y = d.y != 0 ? Ulps(q.y, d.y > 0 ? steps : -steps) : q.y;
+        q.z = d.z != 0 ? Ulps(q.z, d.z > 0 ? steps : -steps) : q.z;
+        Obj a, b;
+        Place(a, Padded({p}, -1));
+        Place(b, Padded({q}, 1));
+        ExpectPairwise(a, b, std::to_string(base) + " step " + std::to_string(steps));
+        linked += PairwiseLinked(a, b);
+        ++total;
+      }
+  // The bound falls inside the steps: both answers come up.
+  EXPECT_GT(linked, total / 5);
+  EXPECT_LT(linked, total * 4 / 5);
+  // Offsets whose exact length passes 0.1 (squares 0.01000000006 and
+  // 0.01000000007) while the float rule, its rounding down, takes them.
+  const uint32_t past[][3] = {{0x3dca3a04, 0xbc7a1509, 0x3b861578}, {0xbd85140e, 0x3d9aba84, 0x3c08c409}};
+  for (const auto& bits : past) {
+    CVector q;
+    memcpy(&q.x, &bits[0], 4);
+    memcpy(&q.y, &bits[1], 4);
+    memcpy(&q.z, &bits[2], 4);
+    const double exact = (double)q.x * q.x + (double)q.y * q.y + (double)q.z * q.z;
+    EXPECT_GE(exact, 0.01);
+    Obj a, b;
+    Place(a, Padded({{0, 0, 0}}, -1));
+    Place(b, Padded({q}, 1));
+    EXPECT_EQ(PairwiseLinked(a, b), 1);
+    ExpectPairwise(a, b, "exactly past 0.1");
+  }
+}
+
+// Random objects on a lattice of 0.025 with ties nudged by a float or two,
+// duplicates, cell edges, and non-finite or huge coordinates: small ones (the
+// rule itself) and ones past 4096 pairs (the grid), whose x ranges meet at 0.1
+// so that the pairs across decide.
+TEST(WeldContact, LinkedMatchesThePairwiseRuleOnRandomObjects) {
+  Rng rng{20240611};
+  const float specials[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0x1p58f, Ulps(0x1p58f, -1), -0x1p58f, 3.4e38f,
+                            -0.0f};
+  // base + 0.025 (from + 0 .. count - 1).
+  auto coordinate = [&](float base, int from, int count) {
+    const int kind = (int)rng.Below(40);
+    if (kind == 0) return specials[rng.Below(sizeof specials / sizeof *specials)];
+    float v = base + 0.025f * (from + (int)rng.Below((uint32_t)count));
+    if (kind < 20) v = Ulps(v, (int)rng.Below(5) - 2);
+    return v;
+  };
+  const float bases[] = {0, 0.125f, -3.0f, 1000.0f, 131072.0f};
+  int linked[2] = {}, trials[2] = {};
+  for (int t = 0; t < 3000; ++t) {
+    const bool large = t % 2 != 0;
+    const float base = bases[rng.Below(5)];
+    std::vector<CVector> pa, pb;
+    const int na = large ? 65 + (int)rng.Below(40) : 1 + (int)rng.Below(12);
+    const int nb = large ? 65 + (int)rng.Below(40) : 1 + (int)rng.Below(12);
+    for (int i = 0; i < na; ++i)
+      pa.push_back({coordinate(base, -8, large ? 9 : 17), coordinate(base, -8, 17), coordinate(base, -8, 17)});
+    for (int i = 0; i < nb; ++i) {
+      if (i > 0 && rng.Below(large ? 64 : 8) == 0) {  // a copy of one of a's positions, moved on one axis
+        CVector p = pa[rng.Below((uint32_t)na)];
+        const float step = rng.Below(2) ? 0.1f : 0.0999999f;
+        (rng.Below(2) ? p.x : p.z) += rng.Below(2) ? step : -step;
+        pb.push_back(p);
+      } else if (i > 0 && rng.Below(8) == 0) {
+        pb.push_back(pb[rng.Below((uint32_t)i)]);  // a duplicate
+      } else {
+        pb.push_back({coordinate(base, large ? 4 : -8, large ? 9 : 17), coordinate(base, -8, 17), coordinate(base, -8, 17)});
+      }
+    }
+    Obj a, b;
+    Place(a, pa);
+    Place(b, pb);
+    ExpectPairwise(a, b, std::string(large ? "large" : "small") + " trial " + std::to_string(t));
+    linked[large] += PairwiseLinked(a, b);
+    ++trials[large];
+  }
+  for (int large = 0; large < 2; ++large) {
+    EXPECT_GT(linked[large], trials[large] / 5) << large;
+    EXPECT_LT(linked[large], trials[large] * 4 / 5) << large;
+  }
+}
+
+// Objects at the link pass's limit of 511 faces: strips of 511 triangles (513
+// vertices), and one face over thousands of vertices 0.2 apart as a hostile file
+// holds them; the far vertex pair decides.
+TEST(WeldContact, LinkedAtTheFaceLimitMatchesThePairwiseRule) {
+  auto strip = [](CVector origin, float step) {
+    std::vector<CVector> p;
+    for (int i = 0; i < 513; ++i) p.push_back(origin + CVector{step * (i / 2), i % 2 ? step : 0.0f, 0});
+    return p;
+  };
+  const struct {
+    CVector offset;
+    float step;
+    int expected;
+    const char* name;
+  } strips[] = {
+      {{0, 0, 0.05f}, 0.3f, 1, "a copy 0.05 above"},
+      {{0, 0, 0.2f}, 0.3f, 0, "a copy 0.2 above"},
+      {{0.15f, 0.15f, 0.1f}, 0.3f, 0, "shifted by half a step, 0.1 above"},
+      {{0.05f, 0, 0.08f}, 0.3f, 1, "shifted along by 0.05, 0.08 above"},
+      {{0, 0, 0.0999f}, 0.3f, 1, "a copy 0.0999 above"},
+      {{76.8f, 0, 0}, 0.3f, 1, "end to end"},
+      {{76.75f, 0, 0.05f}, 0.3f, 1, "one pair only: the last vertex and the first"},
+  };
+  for (const auto& c : strips) {
+    Obj a, b;
+    Place(a, strip({0, 0, 0}, c.step), 511);
+    Place(b, strip(c.offset, c.step), 511);
+    EXPECT_EQ(PairwiseLinked(a, b), c.expected) << c.name;
+    ExpectPairwise(a, b, c.name);
+  }
+  // One face, 4096 vertices 0.2 apart on a line, and another line 0.15 beside it:
+  // no pair within 0.1 until its last vertex comes within 0.09 of the first line's.
+  std::vector<CVector> line, beside;
+  for (int i = 0; i < 4096; ++i) {
+    line.push_back({0.2f * i, 0, 0});
+    beside.push_back({0.2f * i, 0.15f, 0});
+  }
+  Obj a, b;
+  Place(a, line, 1);
+  Place(b, beside, 1);
+  EXPECT_EQ(a.Linked(&b), 0);
+  EXPECT_EQ(b.Linked(&a), 0);
+  beside.back().y = 0.09f;
+  Obj c;
+  Place(c, beside, 1);
+  EXPECT_EQ(a.Linked(&c), 1);
+  EXPECT_EQ(c.Linked(&a), 1);
 }
 
 }  // namespace
