@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"

@@ -11,9 +11,9 @@
 
 #include "editor/text/font3d.h"
 #include "foundation/list.h"
-#include "mesh/figure.h"
-#include "mesh/object3d.h"
-#include "mesh/triangulation.h"
+#include "mesh/polygons/figure.h"
+#include "mesh/object/object3d.h"
+#include "mesh/polygons/triangulation.h"
 #include "pairs.h"
 
 namespace {

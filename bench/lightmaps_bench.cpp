@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "render/api.h"
 #include "scene/qel.h"

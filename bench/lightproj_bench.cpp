@@ -11,8 +11,8 @@
 
 #include "mesh/booleans/orthobsp.h"
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/collisionmesh.h"
-#include "mesh/object3d.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "mesh/booleans/orthobsp.h"
-#include "mesh/collisionmesh.h"
-#include "mesh/object3d.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "scene/qel.h"
 

@@ -7,7 +7,7 @@
 
 #include <unordered_set>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"

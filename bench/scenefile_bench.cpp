@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/globals.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

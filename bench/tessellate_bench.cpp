@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 
 namespace {

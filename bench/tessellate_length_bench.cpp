@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 
 namespace {

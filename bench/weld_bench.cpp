@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>  // Required for: getpid()
 
 #include "editor/state/anim.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 

@@ -13,8 +13,8 @@
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/orthobsp.h"
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/collisionmesh.h"
-#include "mesh/object3d.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

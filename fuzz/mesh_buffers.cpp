@@ -7,7 +7,7 @@
 
 #include "foundation/datacontainer.h"
 #include "harness_limits.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "mesh/builder.h"
-#include "mesh/object3d.h"
+#include "mesh/builder/builder.h"
+#include "mesh/object/object3d.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

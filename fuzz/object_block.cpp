@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/datacontainer.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/properties.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"

@@ -1,7 +1,7 @@
 // Equality of two mesh objects.
 #include "modelling/compare.h"
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 bool OBJ_Compare(CObject3D* a, CObject3D* b) {
   if (!a || !b) return false;

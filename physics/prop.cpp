@@ -1,8 +1,8 @@
 // Release of physics props.
 #include "physics/prop.h"
 
-#include "mesh/object3d.h"
-#include "mesh/physicobject.h"
+#include "mesh/object/object3d.h"
+#include "mesh/object/physicobject.h"
 
 void FreePhysicProp(CPhysicProp* prop) {
   if (!prop) return;

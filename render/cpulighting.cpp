@@ -1,7 +1,7 @@
 // CPU lighting and morphing of vertex buffers: normals used as coordinates into a
 // light texture, a grey level from the normal's depth, and positions blended
 // between two meshes, written into the buffer's base arrays and uploaded.
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 
 namespace {

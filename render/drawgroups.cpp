@@ -5,7 +5,7 @@
 #include <stdlib.h>  // Required for: malloc(), calloc(), realloc(), free()
 
 #include "foundation/list.h"
-#include "mesh/object3d.h"  // Required for: SIZE_LIGHTMAPS
+#include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS
 #include "render/api.h"
 
 namespace {

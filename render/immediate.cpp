@@ -3,7 +3,7 @@
 // grey relighting of the current buffer from a mesh's normals.
 #include <math.h>  // Required for: sinf(), cosf()
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/backend.h"  // Required for: RenderOpenGL()
 #include "render/builtin_effects.h"

@@ -3,7 +3,7 @@
 #include <stdlib.h>  // Required for: malloc(), calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
 
-#include "mesh/object3d.h"  // Required for: SIZE_LIGHTMAPS
+#include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS
 #include "render/api.h"
 #include "render/backend.h"
 #include "render/texture.h"

@@ -8,7 +8,7 @@
 #include <new>  // Required for: std::nothrow
 
 #include "mesh/booleans/orthobsp.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/placement.h"
 
 namespace lightproj {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "mesh/booleans/orthobsp.h"
-#include "mesh/collisionmesh.h"
-#include "mesh/object3d.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
 #include "render/lightproj.h"
 #include "render/placement.h"
 

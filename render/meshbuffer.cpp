@@ -5,7 +5,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), strcmp(), strlen()
 
-#include "mesh/object3d.h"  // Required for: CRGBA
+#include "mesh/object/object3d.h"  // Required for: CRGBA
 #include "render/api.h"
 #include "render/backend.h"  // Required for: RenderOpenGL()
 #include "render/shaderhooks.h"

@@ -1,7 +1,7 @@
 // Placement of a mesh object for the shadow and light-projection operations.
 #include "render/placement.h"
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/backend.h"  // Required for: RenderOpenGL()
 
 void PlaceObject(CObject3D* obj, const CObject3D* stored, CMatrix* world, CMatrix* orientation) {

@@ -3,7 +3,7 @@
 // own mapping, cut by each receiver face's light volume and flattened onto it.
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/lightproj.h"
 #include "render/placement.h"
 

@@ -7,7 +7,7 @@
 #include <stdlib.h>  // Required for: realloc(), free()
 #include <string.h>  // Required for: memcpy()
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/placement.h"
 #include "render/shadowvolume.h"

@@ -6,7 +6,7 @@
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: memcpy()
 
-#include "mesh/object3d.h"  // Required for: FreeVBHook
+#include "mesh/object/object3d.h"  // Required for: FreeVBHook
 #include "render/backend.h"
 #include "render/api.h"  // Required for: TheClass3DAPI
 #include "render/neverdestroyed.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/debuglog.h"  // Required for: Log
-#include "mesh/normals.h"         // Required for: FaceNormalePrecalcBase2
+#include "mesh/topology/normals.h"         // Required for: FaceNormalePrecalcBase2
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "physics/prop.h"
 #include "render/api.h"

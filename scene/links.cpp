@@ -2,7 +2,7 @@
 // consistent when objects are deleted or renamed, and the depth tagging below a
 // link root.
 #include "foundation/debuglog.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/qel.h"
 
 enum { ANY_KIND = -1, ADDED_KIND = 0, WORLD_KIND = 1 };

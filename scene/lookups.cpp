@@ -6,8 +6,8 @@
 
 #include "editor/state/anim.h"
 #include "foundation/random.h"
-#include "mesh/edges.h"
-#include "mesh/object3d.h"
+#include "mesh/topology/edges.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/lookups.h"

@@ -10,7 +10,7 @@
 #include "editor/state/anim.h"
 #include "editor/state/editorhooks.h"
 #include "editor/state/selection.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "modelling/compare.h"
 #include "scene/properties.h"
 #include "scene/qel.h"

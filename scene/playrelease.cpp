@@ -12,7 +12,7 @@
 #include "foundation/regularfile.h"  // OpenRegularFile
 #include "foundation/text.h"  // str_cmp_match
 #include "image/imagedata.h"  // CFileReplace, ImageBytes
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"  // lightCount
 #include "scene/lightbsp.h"
 #include "scene/qel.h"

@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "foundation/matrix.h"
-#include "mesh/builder.h"  // Required for: CGenerator
-#include "mesh/object3d.h"
+#include "mesh/builder/builder.h"  // Required for: CGenerator
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/lightbsp.h"  // Required for: CBSPLight::LightObject

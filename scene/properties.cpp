@@ -8,7 +8,7 @@
 
 #include "editor/state/editorhooks.h"
 #include "foundation/text.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/list.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
-#include "mesh/object3d.h"  // CRGBA
+#include "mesh/object/object3d.h"  // CRGBA
 #include "render/textureslot.h"  // TextureSlot
 
 class C3DAPIBASE;

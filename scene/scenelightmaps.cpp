@@ -6,7 +6,7 @@
 
 #include "foundation/debuglog.h"  // Required for: Log
 #include "foundation/inflate.h"
-#include "mesh/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
+#include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
 #include "render/api.h"
 #include "scene/sceneio.h"
 #include "scene/scenesource.h"  // Required for: SceneLE32

@@ -13,7 +13,7 @@
 #include <cmath>      // Required for: std::isfinite, std::fabs
 
 #include "foundation/datacontainer.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: C3DAPIBASE::ReleaseLightmaps
 #include "scene/sceneio.h"
 #include "scene/scenesource.h"

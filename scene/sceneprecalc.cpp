@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "foundation/datacontainer.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/scenesource.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "foundation/debuglog.h"  // Required for: Log
-#include "mesh/builder.h"         // Required for: CGenerator
+#include "mesh/builder/builder.h"         // Required for: CGenerator
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"

@@ -8,7 +8,7 @@
 #include "foundation/text.h"
 #include "image/imagedata.h"
 #include "image/png.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/textureslot.h"
 #include "scene/textureops.h"  // OverglowTexture

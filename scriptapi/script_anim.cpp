@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "editor/state/anim.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 
 CMatrix WORLD_VIEW_PROJ_VIEWPORT, WORLD_VIEW_PROJ, WORLD_VIEW, VIEW_PROJ_VIEWPORT, VIEW_PROJ, saREFLECTION;

@@ -6,7 +6,7 @@
 
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
-#include "mesh/builder.h"
+#include "mesh/builder/builder.h"
 
 class CVertexBuffer;
 

@@ -1,7 +1,7 @@
 // The vegetal record: construction, generation, sharing and release of its levels.
 #include "world/vegetal.h"
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 CVegetal::CVegetal() {
   shared = 0;

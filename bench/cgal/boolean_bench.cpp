@@ -21,7 +21,7 @@
 #include "boolean_literal.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/workers.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "pairs.h"
 
 namespace {

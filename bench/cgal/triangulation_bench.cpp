@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "mesh/object3d.h"
-#include "mesh/triangulation.h"
+#include "mesh/object/object3d.h"
+#include "mesh/polygons/triangulation.h"
 #include "pairs.h"
 
 namespace {

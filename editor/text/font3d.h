@@ -2,7 +2,7 @@
 // (capped, extruded and optionally rimmed meshes) and whole strings one mesh.
 #pragma once
 
-#include "mesh/object3d.h"  // Required for: CRGBA
+#include "mesh/object/object3d.h"  // Required for: CRGBA
 
 class C3DAPIBASE;
 class CFigure;

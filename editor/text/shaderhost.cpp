@@ -17,7 +17,7 @@
 #include "foundation/globals.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/text.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "shader/vertexprogram.h"

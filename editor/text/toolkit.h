@@ -7,7 +7,7 @@
 
 #include "editor/text/dialogs.h"
 #include "editor/text/fonte.h"
-#include "mesh/object3d.h"  // Required for: CRGBA
+#include "mesh/object/object3d.h"  // Required for: CRGBA
 
 class Fonction;
 class C3DAPIBASE;

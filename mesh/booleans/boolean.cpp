@@ -17,7 +17,7 @@
 #include "mesh/booleans/doublevec.h"
 #include "mesh/booleans/seam.h"
 #include "mesh/booleans/workers.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

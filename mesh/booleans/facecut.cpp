@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 float DIM_ORTHOBSP = 0.5f;
 unsigned char BUILD_ORHOBSP_2D = 0;

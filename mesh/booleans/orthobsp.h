@@ -10,7 +10,7 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/figure.h"
+#include "mesh/polygons/figure.h"
 
 class CObject3D;
 

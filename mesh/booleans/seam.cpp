@@ -18,7 +18,7 @@
 
 #include "mesh/booleans/boxtree.h"
 #include "mesh/booleans/doublevec.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "foundation/matrix.h"
 #include "render/vertexbuffer.h"
 #include "foundation/vector.h"
-#include "mesh/figure.h"
-#include "mesh/object3d.h"
+#include "mesh/polygons/figure.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

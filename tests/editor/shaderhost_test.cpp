@@ -18,7 +18,7 @@
 #include "editor/text/shaderhost.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/effecttexts.h"
 #include "render/texture.h"
 #include "temp_dir.h"

@@ -3,7 +3,7 @@
 // triangle that samples a surface.
 #include <string.h>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "opengl_fixture.h"
 
 namespace {

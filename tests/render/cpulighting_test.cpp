@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend_double.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 
 namespace {

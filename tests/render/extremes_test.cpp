@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "interface_fixture.h"
-#include "mesh/collisionmesh.h"
-#include "mesh/object3d.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

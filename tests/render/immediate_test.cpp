@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "interface_fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interface_fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "render/backend.h"

@@ -8,8 +8,8 @@
 
 #include "interface_fixture.h"
 #include "mesh/booleans/orthobsp.h"
-#include "mesh/collisionmesh.h"
-#include "mesh/object3d.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
 #include "platform/duzod/recording.h"
 
 namespace {

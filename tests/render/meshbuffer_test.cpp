@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interface_fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "platform/duzod/recording.h"
 #include "render/builtin_effects.h"
 #include "render/vertexbuffer.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backend_double.h"
-#include "mesh/object3d.h"  // CRGBA
+#include "mesh/object/object3d.h"  // CRGBA
 #include "render/api.h"
 #include "render/texture.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend_double.h"
-#include "mesh/object3d.h"  // FreeVB
+#include "mesh/object/object3d.h"  // FreeVB
 
 // ---------------------------------------------------------------------------
 // The double.

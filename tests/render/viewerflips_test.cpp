@@ -13,7 +13,7 @@
 
 #include "fixture.h"
 #include "interface_fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/backend.h"
 #include "render/placement.h"
 

@@ -13,7 +13,7 @@
 #include "../support/temp_dir.h"
 #include "editor/state/anim.h"
 #include "gzip_fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "limited_child.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "temp_dir.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/state/anim.h"
-#include "mesh/edges.h"
+#include "mesh/topology/edges.h"
 #include "render/vertexbuffer.h"
 #include "scene/lookups.h"
 #include "scene_fixture.h"

@@ -1,6 +1,6 @@
 // Records the scene keeps from other subsystems: object equality, bone trees,
 // light shadow BSPs, vegetals and physics props.
-#include "mesh/physicobject.h"
+#include "mesh/object/physicobject.h"
 #include "modelling/bonetree.h"
 #include "modelling/compare.h"
 #include "physics/prop.h"

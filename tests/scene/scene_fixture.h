@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "../render/interface_fixture.h"  // FreeBuiltins, Calls
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"

@@ -2,7 +2,7 @@
 // the header record layout and the colour curves.
 #include <stddef.h>
 
-#include "mesh/physicobject.h"
+#include "mesh/object/physicobject.h"
 #include "physics/prop.h"
 #include "scene_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
 #include "gzip_fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

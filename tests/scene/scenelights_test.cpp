@@ -11,7 +11,7 @@
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
 #include "foundation/globals.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

@@ -15,7 +15,7 @@
 #include "../support/temp_dir.h"
 #include "../support/test_rng.h"
 #include "foundation/globals.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

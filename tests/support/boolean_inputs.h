@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 #include "test_rng.h"
 
 // A torus (radii 1 and 0.4) of about 2,000 faces at the origin; its normals

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace literal {
 

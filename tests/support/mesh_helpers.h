@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 // Releases its arrays when the test ends.
 struct Obj : CObject3D {

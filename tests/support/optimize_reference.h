@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "mesh/edges.h"
-#include "mesh/figure.h"
-#include "mesh/object3d.h"
-#include "mesh/triangulation.h"
+#include "mesh/topology/edges.h"
+#include "mesh/polygons/figure.h"
+#include "mesh/object/object3d.h"
+#include "mesh/polygons/triangulation.h"
 
 namespace optimize_reference {
 

@@ -21,8 +21,8 @@
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
 #include "mesh/booleans/workers.h"
-#include "mesh/builder.h"
-#include "mesh/object3d.h"
+#include "mesh/builder/builder.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

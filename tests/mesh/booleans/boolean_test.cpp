@@ -9,7 +9,7 @@
 
 #include "boolean_literal.h"
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

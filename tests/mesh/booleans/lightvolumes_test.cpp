@@ -9,7 +9,7 @@
 
 #include "mesh/booleans/orthobsp.h"
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

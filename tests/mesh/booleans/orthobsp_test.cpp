@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mesh/booleans/orthobsp.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "mesh/booleans/volumebsp.h"
 #include "boolean_inputs.h"
 #include "fixture.h"
-#include "mesh/object3d.h"
+#include "mesh/object/object3d.h"
 
 namespace {
 

@@ -1,0 +1,153 @@
+#include "mesh/collision/collisionmesh.h"
+
+#include <math.h>
+
+#include "mesh/object/object3d.h"
+
+namespace {
+
+void SetCentreAndHalfSize(CFace& f, const CVector& c, const CVector& h) {
+  f.mp0.x = c.x, f.mp0.y = c.y, f.mp1.x = c.z;
+  f.mp1.y = h.x, f.mp2.x = h.y, f.mp2.y = h.z;
+}
+
+// Three coordinates in four lanes; each lane does the scalar sum of its axis.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Load(const CVector& p) { return Float4{p.x, p.y, p.z, 0.0f}; }
+inline Float4 Splat(float v) { return Float4{v, v, v, v}; }
+inline CVector Stored(Float4 v) { return CVector{v[0], v[1], v[2]}; }
+// v where it is below (above) the bound, else the bound.
+inline Float4 Lower(Float4 bound, Float4 v) { return v < bound ? v : bound; }
+inline Float4 Upper(Float4 bound, Float4 v) { return v > bound ? v : bound; }
+
+// A matrix by columns: p times M is x c0 + y c1 + z c2, plus t for a point,
+// summed in CObject3D::Calculate's order so that the world data comes out bit
+// for bit the same.
+struct Columns {
+  Float4 c0, c1, c2, t;
+  explicit Columns(const CMatrix& M) {
+    const float* m = M.m;
+    c0 = Float4{m[0], m[1], m[2], 0.0f};
+    c1 = Float4{m[4], m[5], m[6], 0.0f};
+    c2 = Float4{m[8], m[9], m[10], 0.0f};
+    t = Float4{m[12], m[13], m[14], 0.0f};
+  }
+  Float4 Direction(const CVector& p) const { return (c0 * Splat(p.x) + c1 * Splat(p.y)) + c2 * Splat(p.z); }
+  Float4 Point(const CVector& p) const { return Direction(p) + t; }
+};
+
+bool KeysUsable(const CObject3D* o) {
+  return o->nKeys >= 1 && o->Key1 >= 0 && o->Key1 < o->nKeys && o->Key2 >= 0 && o->Key2 < o->nKeys &&
+         o->Keys[o->Key1] && o->Keys[o->Key2];
+}
+
+}  // namespace
+
+CVector CollisionCentre(const CFace& f) { return CVector{f.mp0.x, f.mp0.y, f.mp1.x}; }
+CVector CollisionHalfSize(const CFace& f) { return CVector{f.mp1.y, f.mp2.x, f.mp2.y}; }
+
+bool CCollisionMesh::Start(CObject3D* obj, float response, float friction) {
+  Tree.Free();
+  Object = obj;
+  Response = response;
+  Friction = friction;
+  if (!obj) return false;
+  obj->Calculate();
+  M.Id();
+  M.RotationDegre(obj->Rot);
+  M.Translation(obj->Coo);
+  return true;
+}
+
+void CCollisionMesh::Init(CObject3D* obj, float response, float friction, int depth) {
+  if (Start(obj, response, friction)) Tree.Build(depth, obj);
+}
+
+void CCollisionMesh::Init2(CObject3D* obj, float response, float friction, int depth) {
+  if (Start(obj, response, friction)) Tree.BuildWithFigures(depth, obj);
+}
+
+void CCollisionMesh::Init3(CObject3D* obj, float response, float friction, int depth) {
+  if (Start(obj, response, friction)) Tree.BuildWithFigures2(depth, obj);
+}
+
+void CCollisionMesh::OwnerMatrix(const CMatrix& m) {
+  M = m;
+  Owner = 1;
+}
+
+void CCollisionMesh::Actualise(int) {
+  CObject3D* o = Object;
+  if (!o) return;
+  CMatrix R;
+  R.Id();
+  if (!Owner) {
+    R.RotationDegre(o->Rot);
+    M = R;
+    M.Translation(o->Coo);
+  } else {
+    R = M;
+    R.m[12] = R.m[13] = R.m[14] = 0.0f;
+  }
+
+  // One pass over the vertices: world positions and normals (a key out of range
+  // reads the rest positions, as Calculate does with these matrices), and the
+  // extent, in object space about the origin.
+  const bool keyed = KeysUsable(o);
+  const CShortVertex* A = keyed ? o->Keys[o->Key1] : nullptr;
+  const CShortVertex* B = keyed ? o->Keys[o->Key2] : nullptr;
+  const float t = o->KeyRatio;
+  const Columns place(M), turn(R);
+  Float4 extent = Splat(-10000000.0f);
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVertex& v = o->Vertices[i];
+    if (keyed) {
+      const CVector P = (B[i].Stok - A[i].Stok) * t + A[i].Stok;
+      const CVector N = (B[i].Norm - A[i].Norm) * t + A[i].Norm;
+      v.Calc = P * M;
+      v.NormCalc = CVector{N.x * R.m[0] + N.y * R.m[4] + N.z * R.m[8], N.x * R.m[1] + N.y * R.m[5] + N.z * R.m[9],
+                           N.x * R.m[2] + N.y * R.m[6] + N.z * R.m[10]};
+    } else {
+      v.Calc = Stored(place.Point(v.Stok));
+      v.NormCalc = Stored(turn.Direction(v.Norm));
+    }
+    const CVector& s = v.Stok;
+    extent = Upper(extent, Float4{fabsf(s.x), fabsf(s.y), fabsf(s.z), 0.0f});
+  }
+  Extent = Stored(extent);
+  const float r2 = Extent.x * Extent.x + Extent.y * Extent.y + Extent.z * Extent.z;
+  Radius = r2 < 1.1754944e-38f ? 0.0f : sqrtf(r2);
+  if (Extent.x < SMALLF2) Extent.x = SMALLF2;
+  if (Extent.y < SMALLF2) Extent.y = SMALLF2;
+  if (Extent.z < SMALLF2) Extent.z = SMALLF2;
+  Ready = 1;
+
+  // One pass over the faces: world normals (from the corners' with keys), centres,
+  // half-sizes and the box, which starts at the first corner of the first face.
+  const CVertex* V = o->Vertices;
+  const int nv = o->nVertices;
+  const Float4 third = Splat(0.33333334f);
+  Float4 lo = Splat(0.0f), hi = Splat(0.0f);
+  bool first = true;
+  for (int f = 0; f < o->nFaces; ++f) {
+    CFace& c = o->Faces[f];
+    if (!keyed) c.NormCalc = Stored(turn.Direction(c.Norm));
+    if (!V || c.v0 < 0 || c.v0 >= nv || c.v1 < 0 || c.v1 >= nv || c.v2 < 0 || c.v2 >= nv) continue;
+    if (keyed) {
+      CVector n = V[c.v0].NormCalc + V[c.v1].NormCalc + V[c.v2].NormCalc;
+      n.Normalise();
+      c.NormCalc = n;
+    }
+    const Float4 a = Load(V[c.v0].Calc), b = Load(V[c.v1].Calc), d = Load(V[c.v2].Calc);
+    const Float4 centre = ((a + b) + d) * third;
+    const Float4 up = Upper(Upper(Upper(centre, a), b), d) - centre;
+    const Float4 down = centre - Lower(Lower(Lower(centre, a), b), d);
+    SetCentreAndHalfSize(c, Stored(centre), Stored(up > down ? up : down));
+    if (first) lo = hi = a, first = false;
+    lo = Lower(Lower(Lower(lo, a), b), d);
+    hi = Upper(Upper(Upper(hi, a), b), d);
+  }
+  Mini = Stored(lo);
+  Maxi = Stored(hi);
+}

@@ -1,0 +1,837 @@
+// Coplanar face merging: connected faces of one plane are gathered, their
+// outline is traced into loops and the group is triangulated again; the step
+// after a boolean does so only where the surface stays where it was.
+#include <limits.h>  // Required for: INT_MIN
+#include <math.h>    // Required for: atan2f(), fabs(), sqrt()
+#include <stdint.h>  // Required for: uint32_t
+#include <stdlib.h>  // Required for: malloc(), realloc()
+#include <string.h>  // Required for: memcpy(), memset()
+
+#include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
+#include <utility>    // Required for: std::pair
+#include <vector>     // Required for: std::vector (tag values, candidates, group tags)
+
+#include "mesh/booleans/boolean.h"
+#include "mesh/booleans/workers.h"
+#include "mesh/topology/edges.h"
+#include "mesh/polygons/figure.h"
+#include "mesh/object/object3d.h"
+#include "mesh/polygons/triangulation.h"
+
+namespace {
+
+// Which operation builds the result: it decides the vertex and face fields taken over.
+enum Mode { kTag, kPreserve, kSimple };
+
+// Every face corner indexes a vertex of the object.
+bool CornersValid(const CObject3D& o) {
+  if (o.nFaces < 0 || o.nVertices < 0) return false;
+  if (o.nFaces > 0 && !o.Faces) return false;
+  const unsigned nv = o.Vertices ? (unsigned)o.nVertices : 0;
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    if ((unsigned)f.v0 >= nv || (unsigned)f.v1 >= nv || (unsigned)f.v2 >= nv) return false;
+  }
+  return true;
+}
+
+// The object values a rebuilt object carries over from its source.
+void CopyProperties(CObject3D* d, const CObject3D* s) {
+  naming(d->Name, s->Name);
+  CopyObjectValues(d, s);
+}
+
+// An object without geometry that carries the source's placement and properties.
+CObject3D* EmptyResult(const CObject3D* src) {
+  CObject3D* r = new CObject3D;
+  r->Init(0, 0);
+  CopyProperties(r, src);
+  return r;
+}
+
+// Room for one more record in a growing array of the triangulation output.
+template <class T>
+bool Room(T*& array, int count, int& capacity, bool& failed) {
+  if (failed) return false;
+  if (count < capacity) return true;
+  long cap = capacity > 0 ? 2L * capacity : 16;
+  if (cap > 0x7FFFFFF) {
+    failed = true;
+    return false;
+  }
+  void* p = realloc(array, (size_t)cap * sizeof(T));
+  if (!p) {
+    failed = true;
+    return false;
+  }
+  array = (T*)p;
+  capacity = (int)cap;
+  return true;
+}
+
+// The unit vector of d, zero for a zero vector.
+CVector Unit(CVector d) {
+  d.Normalise();
+  return d;
+}
+
+// The angle from u to t turning right-handed about N, in [0, 2pi).
+float Turn(const CVector& u, const CVector& t, const CVector& N) {
+  CVector c;
+  c.cross(u, t);
+  float a = atan2f(N.dot(c), u.dot(t));
+  if (a < 0) a += 6.28318531f;
+  return a;
+}
+
+// The first free edge of the list, or -1.
+int FirstFree(const _EdgeListD& el) {
+  for (int i = 0; i < el.nOpen; ++i)
+    if (el.Open[i].mark == 0) return i;
+  return -1;
+}
+
+// Traces the closed loops of the outline edges into figures; open chains are
+// dropped. Where several free edges leave the walk's point the one met first
+// turning from the edge just walked around N is taken: faces are wound clockwise
+// about their normal, so this keeps the group on the same side of the walk and
+// the walk turns at a point where the outline touches itself.
+void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* figures) {
+  std::vector<int> candidates;
+  for (int S = FirstFree(el); S >= 0; S = FirstFree(el)) {
+    CFigure loop;
+    loop.Add(el.Open[S].a);
+    el.Open[S].mark = 1;
+    int E = el.Suivant(el.Open[S].b);
+    el.Open[S].mark = 0;
+    bool keep = false;
+    while (E >= 0) {
+      el.Open[E].mark = 1;
+      loop.Add(el.Open[E].a);
+      const int at = el.Open[E].b;
+      candidates.clear();
+      for (int c = el.Suivant(at); c >= 0; c = el.Suivant(at)) {
+        candidates.push_back(c);
+        el.Open[c].mark = 1;
+      }
+      for (int c : candidates) el.Open[c].mark = 0;
+      if (candidates.empty()) break;
+      int next = candidates[0];
+      if (candidates.size() > 1) {
+        const CVector u = Unit(V[el.Open[E].a].Stok - V[at].Stok);
+        float best = Turn(u, Unit(V[el.Open[next].b].Stok - V[at].Stok), N);
+        for (size_t k = 1; k < candidates.size(); ++k) {
+          const int c = candidates[k];
+          const float a = Turn(u, Unit(V[el.Open[c].b].Stok - V[at].Stok), N);
+          if (a < best) best = a, next = c;
+        }
+      }
+      if (next == S) {
+        keep = true;
+        break;
+      }
+      E = next;
+    }
+    el.Open[S].mark = 1;
+    if (keep) figures->InsertLast()->Copy(&loop);
+  }
+}
+
+void AddFaceEdges(_EdgeListD& el, const CFace& f) {
+  el.AddEdge(f.v0, f.v1);
+  el.AddEdge(f.v1, f.v2);
+  el.AddEdge(f.v2, f.v0);
+}
+
+// The new object from the triangles and vertex copies of all groups, the
+// outputs one after the other (each one's triangles index its own vertices);
+// groupTag holds the tag of every triangle (tag operations). Releases outs.
+CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, const std::vector<int>& groupTag,
+                       Mode mode, bool noColour) {
+  long nv = 0, nf = 0;
+  for (const CTriangulationOutput& out : outs) nv += out.nVertices, nf += out.nFaces;
+  CObject3D* r = new CObject3D;
+  // Records are built whole and stored once: the arrays are not zeroed first.
+  r->Vertices = nv > 0 ? new CVertex[size_t(nv)] : nullptr;
+  r->Faces = nf > 0 ? new CFace[size_t(nf)] : nullptr;
+  r->nVertices = int(nv);
+  r->nFaces = int(nf);
+  // Each output's records on their own worker.
+  std::vector<int> vbases(outs.size()), fbases(outs.size());
+  for (size_t k = 1; k < outs.size(); ++k) {
+    vbases[k] = vbases[k - 1] + outs[k - 1].nVertices;
+    fbases[k] = fbases[k - 1] + outs[k - 1].nFaces;
+  }
+  RunTasks(int(outs.size()), SharedWorkers(), [&](int k) {
+    CTriangulationOutput& out = outs[size_t(k)];
+    const int vbase = vbases[size_t(k)], fbase = fbases[size_t(k)];
+    for (int i = 0; i < out.nVertices; ++i) {
+      const CVertex& s = out.Vertices[i];
+      CVertex d{};
+      d.Stok = s.Stok;
+      d.Map = s.Map;
+      d.Map2 = s.Map2;
+      if (mode != kSimple) d.Calc = s.Calc;
+      if (!noColour) d.Diffuse = s.Diffuse;
+      if (mode == kPreserve) d.tag2 = s.tag2;
+      r->Vertices[vbase + i] = d;
+    }
+    for (int i = 0; i < out.nFaces; ++i) {
+      const CShortFace& t = out.Faces[i];
+      CFace f{};
+      f.Init(vbase + t.n0, vbase + t.n1, vbase + t.n2);
+      f.nT = t.nT;
+      f.nT2 = t.nT2;
+      f.nL = t.nL;
+      f.ref = t.ref;
+      f.tag = mode == kTag ? groupTag[size_t(fbase + i)] : 0;
+      if (mode != kSimple) f.nLV = t.nLV;
+      r->Faces[fbase + i] = f;
+    }
+    out.Free();
+  });
+  CopyProperties(r, src);
+  r->SetFaces();
+  r->CalculateNormals(-1);
+  return r;
+}
+
+// OptimizeMeshBooleanTag and OptimizeMeshBooleanPreserveTag2.
+CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
+  if (!CornersValid(*o)) return nullptr;
+  CTriangulationOutput out;
+  std::vector<int> groupTag;
+  bool failed = false;
+  CFace* F = o->Faces;
+  const int nf = o->nFaces;
+  if (nf > 0) {
+    o->SetF012();
+    for (int i = 0; i < nf; ++i) F[i].coef = F[i].Norm.Norme2();
+  }
+  // Only the tag values that some face carries can seed a group.
+  std::vector<int> values;
+  for (int i = 0; i < nf; ++i)
+    if (F[i].tag >= 0 && F[i].tag < n) values.push_back(F[i].tag);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+
+  CTriangulationContext ctx = TriangulationContext();
+  if (mode == kPreserve) ctx.fordegen = 1;
+  for (int k : values) {
+    for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
+    for (int s = 0; s < nf; ++s) {
+      if (F[s].tag2 != 0 || F[s].tag != k || !(F[s].coef > 0.25f)) continue;
+      o->TagMin = o->TagMax = s;
+      o->TagObjetCoplanarFacesTag(s, s, -1, k);
+      F[s].tag2 = -1;
+      const int lo = o->TagMin < s ? o->TagMin : s, hi = o->TagMax > s ? o->TagMax : s;
+
+      int edges = 0;
+      CVector N = F[s].Norm;
+      for (int i = lo; i <= hi; ++i) {
+        if (F[i].tag2 >= 0) continue;
+        edges += 3;
+        if (F[i].coef > 0.25f) N = F[i].Norm;
+      }
+      _EdgeListD el;
+      el.Init(edges);
+      for (int i = lo; i <= hi; ++i)
+        if (F[i].tag2 < 0) AddFaceEdges(el, F[i]);
+      CList<CFigure> figures;
+      TraceLoops(el, o->Vertices, N, &figures);
+      CElement<CFigure>* e = figures.First;
+      while (e) {
+        CElement<CFigure>* next = e->next;
+        if (mode == kPreserve)
+          e->data.OptimizeFromPreserve(o->Vertices);
+        else
+          e->data.OptimizeFrom(o->Vertices);
+        if (e->data.Count() < 3) figures.DelEl(e);
+        e = next;
+      }
+      if (figures.Count() > 0) {
+        const CFace& seed = F[s];
+        if (!Triangularisation2(o->Vertices, &figures, N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
+                                mode == kTag ? k : 0, &ctx))
+          failed = true;
+        groupTag.resize((size_t)out.nFaces, k);
+      }
+      figures.Free();
+      el.Free();
+      for (int i = lo; i <= hi; ++i)
+        if (F[i].tag2 < 0) F[i].tag2 = 1;
+    }
+  }
+  if (failed || out.Failed) {
+    out.Free();
+    return nullptr;
+  }
+  std::vector<CTriangulationOutput> outs(1, out);
+  return BuildResult(o, outs, groupTag, mode, noColour);
+}
+
+// A one-face group taken over as it is.
+void CopyFace(const CObject3D& o, const CFace& f, CTriangulationOutput& out) {
+  int idx[3];
+  const int c[3] = {f.v0, f.v1, f.v2};
+  for (int k = 0; k < 3; ++k) {
+    if (!Room(out.Vertices, out.nVertices, out.VerticesCapacity, out.Failed)) return;
+    const CVertex& s = o.Vertices[c[k]];
+    CVertex& d = out.Vertices[out.nVertices];
+    memset(&d, 0, sizeof d);
+    d.Stok = s.Stok;
+    d.Map = s.Map;
+    d.Map2 = s.Map2;
+    d.Diffuse = s.Diffuse;
+    idx[k] = out.nVertices++;
+  }
+  if (!Room(out.Faces, out.nFaces, out.FacesCapacity, out.Failed)) return;
+  CShortFace& t = out.Faces[out.nFaces++];
+  memset(&t, 0, sizeof t);
+  t.n0 = idx[0];
+  t.n1 = idx[1];
+  t.n2 = idx[2];
+  t.nT = f.nT;
+  t.nT2 = f.nT2;
+  t.nL = f.nL;
+  t.ref = f.ref;
+}
+
+// The directed edges of a mesh grouped by first vertex, each list in face order:
+// the face across an edge is the first other entry of its reverse.
+class OutgoingEdges {
+ public:
+  // Expects every corner to index a vertex of o.
+  explicit OutgoingEdges(const CObject3D& o) : start_((size_t)o.nVertices + 1, 0), entries_((size_t)o.nFaces * 3) {
+    for (int i = 0; i < o.nFaces; ++i) {
+      const CFace& f = o.Faces[i];
+      ++start_[(size_t)f.v0 + 1];
+      ++start_[(size_t)f.v1 + 1];
+      ++start_[(size_t)f.v2 + 1];
+    }
+    for (size_t v = 1; v < start_.size(); ++v) start_[v] += start_[v - 1];
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < o.nFaces; ++i) {
+      const CFace& f = o.Faces[i];
+      entries_[(size_t)fill[(size_t)f.v0]++] = {f.v1, i};
+      entries_[(size_t)fill[(size_t)f.v1]++] = {f.v2, i};
+      entries_[(size_t)fill[(size_t)f.v2]++] = {f.v0, i};
+    }
+  }
+
+  // The lowest-numbered face other than c holding the edge from->to, or -1.
+  int Find(int c, int from, int to) const {
+    for (int k = start_[(size_t)from]; k < start_[(size_t)from + 1]; ++k)
+      if (entries_[(size_t)k].to == to && entries_[(size_t)k].face != c) return entries_[(size_t)k].face;
+    return -1;
+  }
+
+ private:
+  struct Entry {
+    int to, face;
+  };
+  std::vector<int> start_;
+  std::vector<Entry> entries_;
+};
+
+// What the fills read of a face, side by side: the fills hop between
+// neighbours, and the whole records would be read once per hop.
+struct FillFace {
+  int v0, v1, v2;
+  int tag;
+  CVector norm;
+};
+
+// The plane a merge that keeps the surface holds its groups to: a face joins
+// when each of its corners (positions P) lies within tol of the seed's plane.
+struct PlaneLimit {
+  const CVector* P = nullptr;
+  float tol = 0;
+  double n[3] = {0, 0, 0}, d = 0;
+
+  // The plane of face f's corners, taken in double (its normal when they
+  // make none).
+  void Through(const FillFace& f) {
+    const CVector &a = P[f.v0], &b = P[f.v1], &c = P[f.v2];
+    const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double v[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double l = sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    if (!(l > 0)) {
+      w[0] = f.norm.x, w[1] = f.norm.y, w[2] = f.norm.z;
+      l = sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    }
+    for (int k = 0; k < 3; ++k) n[k] = l > 0 ? w[k] / l : 0;
+    d = n[0] * a.x + n[1] * a.y + n[2] * a.z;
+  }
+  bool Holds(const FillFace& f) const {
+    for (int v : {f.v0, f.v1, f.v2}) {
+      const CVector& p = P[v];
+      if (!(fabs(n[0] * p.x + n[1] * p.y + n[2] * p.z - d) <= tol)) return false;
+    }
+    return true;
+  }
+};
+
+// The fill of TagCoplanarFaces (connected faces of tag 0 whose normal is within
+// SMALLF2 of ref's, or shorter than 0.1), with every face's neighbours across
+// its three edges found beforehand (-1 none); the faces it tags are appended
+// to reached. With a plane limit (limit.P set), only faces within it join.
+void CoplanarFill(std::vector<FillFace>& faces, const std::vector<int>& across, int face, int ref, int value,
+                  std::vector<int>& stack, std::vector<int>& reached, PlaneLimit& limit) {
+  const CVector n = faces[(size_t)ref].norm;
+  const float lo = 1.0f - SMALLF2;
+  if (limit.P) limit.Through(faces[(size_t)ref]);
+  stack.assign(1, face);
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    FillFace& f = faces[(size_t)c];
+    if (f.tag != 0 || !(n.dot(f.norm) > lo || f.norm.Norme2() < 0.01f)) continue;
+    if (limit.P && !limit.Holds(f)) continue;
+    f.tag = value;
+    reached.push_back(c);
+    const int* next = &across[size_t(c) * 3];
+    for (int e = 2; e >= 0; --e)
+      if (next[e] >= 0) stack.push_back(next[e]);
+  }
+}
+
+}  // namespace
+
+CObject3D* CObject3D::OptimizeMeshBooleanTag(int n, bool noColour) { return MergeByTag(this, n, noColour, kTag); }
+
+CObject3D* CObject3D::OptimizeMeshBooleanPreserveTag2() { return MergeByTag(this, 1, false, kPreserve); }
+
+namespace {
+
+// Outlines as runs of one point array: outline c is points[starts[c]] up to
+// points[starts[c + 1]].
+struct Chains {
+  std::vector<int> points, starts;
+  std::vector<unsigned char> kept;
+  bool broken = false;  // some outline did not come back to its first edge
+};
+
+// Loops without a turning rule: each free edge starts an outline that follows the
+// first free edge at every point for at most 250 steps; every outline is kept.
+void TraceChains(_EdgeListD& el, Chains* chains) {
+  chains->points.clear();
+  chains->starts.assign(1, 0);
+  chains->broken = false;
+  // Every edge before the first free one stays taken.
+  int from = 0;
+  for (;;) {
+    int S = from;
+    while (S < el.nOpen && el.Open[S].mark != 0) ++S;
+    if (S >= el.nOpen) break;
+    from = S + 1;
+    chains->points.push_back(el.Open[S].a);
+    el.Open[S].mark = 1;
+    int E = el.Next(el.Open[S].b);
+    el.Open[S].mark = 0;
+    for (int step = 0; step < 250 && E >= 0 && E != S; ++step) {
+      el.Open[E].mark = 1;
+      chains->points.push_back(el.Open[E].a);
+      E = el.Next(el.Open[E].b);
+    }
+    chains->broken = chains->broken || E != S;
+    el.Open[S].mark = 1;
+    chains->starts.push_back(int(chains->points.size()));
+  }
+  chains->kept.resize(chains->starts.size());
+}
+
+// The points CFigure::OptimizeFrom would leave of the outline p (n points),
+// worked on a copy in work.
+int CleanedCount(const CVertex* V, const int* p, int n, std::vector<int>& work) {
+  if (n < 3) return n;
+  work.assign(p, p + n);
+  const float eps = SMALLF * COEF_MUL_OPTIMIZEFROM_LOCAL;
+  const float cosLimit = 1.0f - SMALLF * COEF_MUL_OPTIMIZEFROM;
+  size_t i = 0;
+  while (i < work.size()) {
+    const size_t count = work.size();
+    const CVector& x = V[work[i]].Stok;
+    const CVector a = V[work[i + 1 == count ? 0 : i + 1]].Stok - x;
+    const float la = a.Norme();
+    if (la < eps) {
+      work.erase(work.begin() + long(i));
+      continue;
+    }
+    const CVector b = V[work[i == 0 ? count - 1 : i - 1]].Stok - x;
+    const float lb = b.Norme();
+    if (lb <= eps) {
+      ++i;
+      continue;
+    }
+    const float c = a.dot(b) / (la * lb);
+    if (f_abs(c) > cosLimit) {
+      work.erase(work.begin() + long(i));
+      continue;
+    }
+    ++i;
+  }
+  return int(work.size());
+}
+
+// One group of OptimizeMeshBoolean_simple: its seed, its members (sorted) in
+// the shared list, its normal.
+struct Group {
+  int seed, first, count;
+  CVector N;
+};
+
+// A corner by the bits of its position: the merge copies positions, so the
+// same point has the same key before and after.
+struct PointKey {
+  uint32_t x, y, z;
+  bool operator<(const PointKey& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
+  bool operator==(const PointKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+PointKey KeyOf(const CVector& p) {
+  PointKey k;
+  memcpy(&k.x, &p.x, 4);
+  memcpy(&k.y, &p.y, 4);
+  memcpy(&k.z, &p.z, 4);
+  return k;
+}
+
+// An edge of the outline, its ends in key order, +1 when walked from a to b.
+struct ChainEdge {
+  PointKey a, b;
+  int count;
+  bool operator<(const ChainEdge& o) const { return a == o.a ? b < o.b : a < o.a; }
+};
+
+// The triangles' outline as a sum of directed edges between positions: edges
+// walked both ways cancel, edges of no length are left out.
+void AddEdge(std::vector<ChainEdge>& chain, const CVector& p, const CVector& q) {
+  const PointKey a = KeyOf(p), b = KeyOf(q);
+  if (a == b) return;
+  if (a < b)
+    chain.push_back({a, b, 1});
+  else
+    chain.push_back({b, a, -1});
+}
+void Reduce(std::vector<ChainEdge>& chain) {
+  std::sort(chain.begin(), chain.end());
+  size_t w = 0;
+  for (size_t i = 0; i < chain.size();) {
+    ChainEdge e = chain[i++];
+    while (i < chain.size() && chain[i].a == e.a && chain[i].b == e.b) e.count += chain[i++].count;
+    if (e.count != 0) chain[w++] = e;
+  }
+  chain.resize(w);
+}
+
+// Whether a group's new triangles (out's from face f0 on) cover exactly what
+// its faces covered: with the same outline and every triangle turned along N
+// and thicker than tol, they cover it once, as the faces did.
+bool CoversGroup(const CObject3D& o, const int* members, int count, const CTriangulationOutput& out, int f0,
+                 const CVector& N, float tol, std::vector<ChainEdge>& before, std::vector<ChainEdge>& after) {
+  before.clear();
+  after.clear();
+  for (int k = 0; k < count; ++k) {
+    const CFace& f = o.Faces[members[k]];
+    const CVector &a = o.Vertices[f.v0].Stok, &b = o.Vertices[f.v1].Stok, &c = o.Vertices[f.v2].Stok;
+    AddEdge(before, a, b);
+    AddEdge(before, b, c);
+    AddEdge(before, c, a);
+  }
+  const double n[3] = {N.x, N.y, N.z};
+  for (int i = f0; i < out.nFaces; ++i) {
+    const CShortFace& t = out.Faces[i];
+    const CVector &a = out.Vertices[t.n0].Stok, &b = out.Vertices[t.n1].Stok, &c = out.Vertices[t.n2].Stok;
+    // The winding normal (c - a) x (b - a), in double.
+    const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double v[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double e[3] = {double(c.x) - b.x, double(c.y) - b.y, double(c.z) - b.z};
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double side = sqrt(std::max(std::max(uu, vv), e[0] * e[0] + e[1] * e[1] + e[2] * e[2]));
+    if (!(w[0] * n[0] + w[1] * n[1] + w[2] * n[2] > double(tol) * side)) return false;
+    AddEdge(after, a, b);
+    AddEdge(after, b, c);
+    AddEdge(after, c, a);
+  }
+  Reduce(before);
+  Reduce(after);
+  if (before.size() != after.size()) return false;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (!(before[i].a == after[i].a) || !(before[i].b == after[i].b) || before[i].count != after[i].count) return false;
+  return true;
+}
+
+// Whether new triangles of a group could be fewer than its faces and come
+// from whole outlines: some corner lies inside the group (without one, an
+// outline of p points around h holes gives p + 2h - 2 triangles, as many as
+// the faces), and no outline passes the walk's 250 steps. Taken from the
+// sorted edges, before the edge list, whose search grows with the square of
+// a group's edges.
+bool WorthTracing(const CFace* F, const int* members, int count, std::vector<std::pair<int, int>>& edges,
+                  std::vector<int>& corners) {
+  edges.clear();
+  corners.clear();
+  for (int k = 0; k < count; ++k) {
+    const CFace& f = F[members[k]];
+    edges.push_back({f.v0, f.v1});
+    edges.push_back({f.v1, f.v2});
+    edges.push_back({f.v2, f.v0});
+    corners.push_back(f.v0);
+    corners.push_back(f.v1);
+    corners.push_back(f.v2);
+  }
+  std::sort(edges.begin(), edges.end());
+  std::sort(corners.begin(), corners.end());
+  const long all = long(std::unique(corners.begin(), corners.end()) - corners.begin());
+  // The outline: edges without their reverse.
+  std::vector<unsigned char> outline(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i)
+    outline[i] = !std::binary_search(edges.begin(), edges.end(), std::make_pair(edges[i].second, edges[i].first));
+  size_t w = 0;
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (outline[i]) edges[w++] = edges[i];
+  edges.resize(w);
+  corners.clear();
+  for (const auto& e : edges) corners.push_back(e.first);
+  std::sort(corners.begin(), corners.end());
+  if (long(std::unique(corners.begin(), corners.end()) - corners.begin()) >= all) return false;
+  // Each outline walked from its lowest free edge by the first free edge on.
+  std::vector<unsigned char> used(edges.size(), 0);
+  for (size_t s = 0; s < edges.size(); ++s) {
+    if (used[s]) continue;
+    size_t e = s;
+    for (int steps = 0;; ++steps) {
+      used[e] = 1;
+      if (steps > 250) return false;
+      auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(edges[e].second, INT_MIN));
+      while (it != edges.end() && it->first == edges[e].second && used[size_t(it - edges.begin())]) ++it;
+      if (it == edges.end() || it->first != edges[e].second) break;
+      e = size_t(it - edges.begin());
+    }
+  }
+  return true;
+}
+
+// The triangles of a run of groups, in group order. With a plane limit (its
+// tolerance above 0), a group whose triangles would not cover exactly its
+// faces, or would not be fewer, keeps its faces as they are.
+void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int>& members, int from, int to,
+                       const CTriangulationContext& ctx, float keep, CTriangulationOutput& out) {
+  CFace* F = o->Faces;
+  // Room for every face copied as it is (three corners each), so that the
+  // output seldom grows.
+  long faces = 0;
+  for (int g = from; g < to; ++g) faces += groups[size_t(g)].count;
+  if (faces > 0 && faces < 0x2000000) {
+    out.Vertices = static_cast<CVertex*>(malloc(sizeof(CVertex) * 3 * size_t(faces)));
+    out.Faces = static_cast<CShortFace*>(malloc(sizeof(CShortFace) * size_t(faces)));
+    out.VerticesCapacity = out.Vertices ? 3 * int(faces) : 0;
+    out.FacesCapacity = out.Faces ? int(faces) : 0;
+  }
+  // One edge table for all groups: emptied for each, made anew only when a
+  // group needs more room than it has.
+  _EdgeListD el;
+  Chains chains;
+  std::vector<int> clean;
+  std::vector<ChainEdge> before, after;
+  std::vector<std::pair<int, int>> edges;
+  std::vector<int> corners;
+  for (int g = from; g < to; ++g) {
+    // The group's tags, sorted members and normal.
+    Group& group = groups[size_t(g)];
+    int* first = &members[size_t(group.first)];
+    std::sort(first, first + group.count);
+    group.N = F[group.seed].Norm;
+    for (int k = 0; k < group.count; ++k) {
+      F[first[k]].tag = g + 1;
+      if (F[first[k]].Norm.Norme2() > 0.25f) group.N = F[first[k]].Norm;
+    }
+    if (out.Failed) continue;
+    const int s = group.seed;
+    if (group.count == 1) {
+      CopyFace(*o, F[s], out);
+      continue;
+    }
+    // The step after a boolean keeps a group's faces as they are where new
+    // triangles would move them or gain nothing.
+    auto keepFaces = [&]() {
+      for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+    };
+    if (keep > 0 && !WorthTracing(F, first, group.count, edges, corners)) {
+      keepFaces();
+      continue;
+    }
+    const int count = 3 * group.count;
+    if (!el.Open || !el.Inner || el.nMax < 2 * count)
+      el.Init(2 * count);
+    else
+      el.nOpen = el.nInner = 0;
+    for (int k = 0; k < group.count; ++k) AddFaceEdges(el, F[members[size_t(group.first + k)]]);
+    TraceChains(el, &chains);
+    if (keep > 0 && chains.broken) {  // triangles from a cut outline cannot cover the group
+      keepFaces();
+      continue;
+    }
+    const int f0 = out.nFaces, v0 = out.nVertices;
+    // Outlines left with fewer than three points once cleaned are dropped;
+    // the others go as they are.
+    int kept = 0, last = -1;
+    long points = 0;
+    for (int c = 0; c + 1 < int(chains.starts.size()); ++c) {
+      const int* p = &chains.points[size_t(chains.starts[size_t(c)])];
+      const int n = chains.starts[size_t(c) + 1] - chains.starts[size_t(c)];
+      chains.kept[size_t(c)] = CleanedCount(o->Vertices, p, n, clean) >= 3;
+      if (chains.kept[size_t(c)]) ++kept, last = c, points += n;
+    }
+    // An outline of p points around h holes gives p + 2h - 2 triangles.
+    if (keep > 0 && points + 2L * kept - 4 >= group.count) {
+      keepFaces();
+      continue;
+    }
+    if (kept == 1) {
+      // One outline: triangulated from the array.
+      const int first = chains.starts[size_t(last)];
+      TriangularisationOutline(o->Vertices, &chains.points[size_t(first)], chains.starts[size_t(last) + 1] - first,
+                               group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
+    } else if (kept > 1) {
+      CList<CFigure> figures;
+      for (int c = 0; c + 1 < int(chains.starts.size()); ++c) {
+        if (!chains.kept[size_t(c)]) continue;
+        CFigure* f = figures.InsertLast();
+        for (int k = chains.starts[size_t(c)]; k < chains.starts[size_t(c) + 1]; ++k) f->Add(chains.points[size_t(k)]);
+      }
+      Triangularisation(o->Vertices, &figures, group.N, &out, F[s].nT, F[s].nT2, F[s].nL, F[s].ref, &ctx);
+      figures.Free();
+    }
+    if (keep > 0 && !out.Failed &&
+        (out.nFaces - f0 >= group.count ||
+         !CoversGroup(*o, first, group.count, out, f0, group.N, keep, before, after))) {
+      out.nFaces = f0;
+      out.nVertices = v0;
+      keepFaces();
+    }
+  }
+  el.Free();
+}
+
+// OptimizeMeshBoolean_simple; with keep above 0, groups limited to faces
+// within keep of the seed's plane and kept as they are where their
+// triangles would not cover them exactly.
+CObject3D* MergeSimple(CObject3D* o, float keep) {
+  if (!CornersValid(*o)) return EmptyResult(o);
+  const int nFaces = o->nFaces;
+  CWorkerScope pool(nFaces >= 8192 ? BooleanWorkers() : 1);
+  const int workers = SharedWorkers();
+  const int parts = nFaces < 4096 ? 1 : workers;
+  o->Calculate();
+  CFace* F = o->Faces;
+  // The fills work on the compact copy; each group's tags go to its faces after.
+  std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
+  RunRanges(nFaces, parts, 1024, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      F[i].tag = 0;
+      fill[(size_t)i] = FillFace{F[i].v0, F[i].v1, F[i].v2, 0, F[i].Norm};
+    }
+  });
+  const CTriangulationContext ctx = TriangulationContext();
+  // The groups first (faces keep their corners while they are found: the
+  // neighbours are found once for all fills), then each group's tags and
+  // triangles, runs of groups on several workers, joined in group order.
+  std::vector<int> across(size_t(nFaces > 0 ? nFaces : 0) * 3);
+  {
+    const OutgoingEdges outgoing(*o);
+    RunRanges(nFaces, parts, 1024, [&](int, int from, int to) {
+      for (int c = from; c < to; ++c) {
+        const FillFace& f = fill[size_t(c)];
+        across[size_t(c) * 3] = outgoing.Find(c, f.v1, f.v0);
+        across[size_t(c) * 3 + 1] = outgoing.Find(c, f.v2, f.v1);
+        across[size_t(c) * 3 + 2] = outgoing.Find(c, f.v0, f.v2);
+      }
+    });
+  }
+  std::vector<Group> groups;
+  std::vector<int> members, group, stack;
+  std::vector<CVector> positions;
+  PlaneLimit limit;
+  if (keep > 0) {
+    positions.resize(size_t(o->nVertices));
+    for (int i = 0; i < o->nVertices; ++i) positions[size_t(i)] = o->Vertices[i].Stok;
+    limit.P = positions.data();
+    limit.tol = keep;
+  }
+  // Tags only ever leave 0, so each seed lies at or after the one before.
+  int from = 0;
+  for (int j = 1;; ++j) {
+    int s = from;
+    while (s < nFaces && !(fill[(size_t)s].tag == 0 && fill[(size_t)s].norm.Norme2() > 0.25f)) ++s;
+    if (s >= nFaces) break;
+    from = s;
+    group.clear();
+    CoplanarFill(fill, across, s, s, j, stack, group, limit);
+    if (fill[(size_t)s].tag != j) group.push_back(s);
+    fill[(size_t)s].tag = j;
+    groups.push_back(Group{s, int(members.size()), int(group.size()), CVector{}});
+    members.insert(members.end(), group.begin(), group.end());
+  }
+  // Runs of about equal face counts, a few for each worker.
+  const long total = long(members.size());
+  const int runs = total < 4096 || workers <= 1 ? 1 : 4 * workers;
+  std::vector<int> bounds(1, 0);
+  long sum = 0;
+  for (int g = 0; g < int(groups.size()); ++g) {
+    sum += groups[size_t(g)].count;
+    if (sum * runs >= total * long(bounds.size()) && g + 1 < int(groups.size())) bounds.push_back(g + 1);
+  }
+  bounds.push_back(int(groups.size()));
+  std::vector<CTriangulationOutput> outs(bounds.size() - 1);
+  RunTasks(int(outs.size()), workers, [&](int k) {
+    TriangulateGroups(o, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, keep, outs[size_t(k)]);
+  });
+  long nv = 0, nf = 0;
+  bool failed = false;
+  for (const CTriangulationOutput& out : outs) {
+    nv += out.nVertices, nf += out.nFaces;
+    failed = failed || out.Failed;
+  }
+  if (failed || nv > 0x7FFFFFF || nf > 0x7FFFFFF) {
+    for (CTriangulationOutput& out : outs) out.Free();
+    return EmptyResult(o);
+  }
+  return BuildResult(o, outs, std::vector<int>(), kSimple, false);
+}
+
+}  // namespace
+
+CObject3D* CObject3D::OptimizeMeshBoolean_simple() { return MergeSimple(this, 0); }
+
+CObject3D* CObject3D::OptimizeMeshBoolean() {
+  if (!CornersValid(*this)) return EmptyResult(this);
+  // The welder reorders the object it runs on: weld a copy so that this one
+  // keeps its vertex and face order.
+  CObject3D* copy = Duplicate2();
+  CObject3D* welded = copy->ConvertLinear(1.0f);
+  DeleteObject(copy);
+  if (!welded) return EmptyResult(this);
+  CObject3D* r = welded->OptimizeMeshBoolean_simple();
+  DeleteObject(welded);
+  CopyProperties(r, this);
+  return r;
+}
+
+CObject3D* OptimizeBooleanPart(CObject3D* part) {
+  if (!part) return nullptr;
+  if (!CornersValid(*part)) return EmptyResult(part);
+  // Only corners at one point are welded (squared distance below 1e-18):
+  // the halves place each seam point alike, and a weld at a tolerance moves
+  // the corners of the slivers along finely curved seams off the other half.
+  CObject3D* copy = part->Duplicate2();
+  CObject3D* welded = copy->ConvertLinear(1e-13f);
+  DeleteObject(copy);
+  if (!welded) return EmptyResult(part);
+  CObject3D* r = MergeSimple(welded, SMALLF);
+  DeleteObject(welded);
+  CopyProperties(r, part);
+  return r;
+}

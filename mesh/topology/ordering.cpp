@@ -1,0 +1,238 @@
+// Ordering of a mesh along its longest axis: faces and vertices bucketed into
+// 512 slices (stable within a slice) so that elements at the same place sit
+// within a small window of indices, which the result reports.
+#include <math.h>      // Required for: sqrtf()
+#include <stdint.h>    // Required for: uintptr_t
+#include <string.h>    // Required for: memcpy()
+#include <sys/mman.h>  // Required for: madvise()
+
+#include <vector>
+
+#include "mesh/object/object3d.h"
+
+namespace {
+
+enum {
+  BUCKETS = 512,
+  SMALL_MESH = 256,  // fewer vertices than this are left as they are
+};
+
+// Slice of a coordinate on [lo, lo + 1 / inv]; outside 0..511 (or NaN) slice 256.
+inline int Bucket(float k, float lo, float inv) {
+  const float f = (k - lo) * 511.0f * inv;
+  return f > -1.0f && f < (float)BUCKETS ? (int)f : BUCKETS / 2;
+}
+
+// A new array of n records left for the caller to fill (release with delete[]).
+// Large ones ask for huge pages: faulting in hundreds of megabytes page by page
+// costs as much as the copy itself.
+template <class T>
+T* NewArray(int n) {
+  T* a = new T[n];
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t huge = (uintptr_t)2 << 20, size = sizeof(T) * (size_t)n;
+  if (size >= 2 * huge) {
+    const uintptr_t lo = ((uintptr_t)a + huge - 1) & ~(huge - 1), hi = ((uintptr_t)a + size) & ~(huge - 1);
+    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
+  }
+#endif
+  return a;
+}
+
+// The last arrays a reordering released, kept for the next one: reusing them
+// spares the kernel clearing the pages of fresh ones on every call. Only the
+// largest released array is kept.
+template <class T>
+class Spare {
+ public:
+  ~Spare() { delete[] a_; }
+  // An array of at least n records, left for the caller to fill.
+  T* Take(int n) {
+    if (!a_ || n_ < n) return NewArray<T>(n);
+    T* a = a_;
+    a_ = nullptr;
+    n_ = 0;
+    return a;
+  }
+  // Takes over an array of n records.
+  void Keep(T* a, int n) {
+    if (!a) return;
+    if (n < n_) {
+      delete[] a;
+      return;
+    }
+    delete[] a_;
+    a_ = a;
+    n_ = n;
+  }
+
+ private:
+  T* a_ = nullptr;
+  int n_ = 0;
+};
+
+thread_local Spare<CVertex> spareVertices;
+thread_local Spare<CFace> spareFaces;
+
+// Work arrays kept from call to call for the same reason; every pass below
+// writes the entries it reads.
+struct Scratch {
+  std::vector<CVector> p;
+  std::vector<float> coord, key;
+  std::vector<int> uses, faceAt, vertexAt;
+};
+thread_local Scratch scratch;
+
+// Stable counting sort by slice: where[i] becomes the new position of element i.
+// Returns the population of the fullest slice.
+int Positions(const std::vector<float>& key, float lo, float inv, std::vector<int>& where) {
+  const int n = (int)key.size();
+  int start[BUCKETS + 1] = {};
+  where.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const int b = Bucket(key[i], lo, inv);
+    where[i] = b;
+    ++start[b + 1];
+  }
+  int fullest = 0;
+  for (int b = 0; b < BUCKETS; ++b) {
+    if (start[b + 1] > fullest) fullest = start[b + 1];
+    start[b + 1] += start[b];
+  }
+  for (int i = 0; i < n; ++i) where[i] = start[where[i]]++;
+  return fullest;
+}
+
+// Both orderings; with faceWindow the result is the window from the face slices
+// and the edge lengths, otherwise the fullest vertex slice.
+int Reorder(CObject3D* o, bool faceWindow) {
+  const int nv = o->nVertices, nf = o->nFaces;
+  if (nv < SMALL_MESH || !o->Vertices) return nv;
+  CVertex* V = o->Vertices;
+
+  // The positions in a compact copy: the passes below read them at random.
+  std::vector<CVector>& p = scratch.p;
+  p.resize(nv);
+  CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
+  for (int i = 0; i < nv; ++i) {
+    const CVector& q = p[i] = V[i].Stok;
+    if (q.x < mn.x) mn.x = q.x;
+    if (q.y < mn.y) mn.y = q.y;
+    if (q.z < mn.z) mn.z = q.z;
+    if (q.x > mx.x) mx.x = q.x;
+    if (q.y > mx.y) mx.y = q.y;
+    if (q.z > mx.z) mx.z = q.z;
+  }
+  const float dx = mx.x - mn.x, dy = mx.y - mn.y, dz = mx.z - mn.z;
+  const int axis = dx >= dy && dx >= dz ? 0 : dy >= dz ? 1 : 2;
+  std::vector<float>& coord = scratch.coord;
+  coord.resize(nv);
+  for (int i = 0; i < nv; ++i) coord[i] = axis == 0 ? p[i].x : axis == 1 ? p[i].y : p[i].z;
+
+  // Face keys: the mean of the corner coordinates. A face with a corner outside
+  // the vertex array leaves the mesh as it is.
+  std::vector<float>& key = scratch.key;
+  key.resize(nf);
+  std::vector<int>& uses = scratch.uses;
+  uses.assign(faceWindow ? nv : 0, 0);
+  float u = 10000000.0f, w = -10000000.0f;
+  float longest = 0.0f, shortest = 100000.0f;
+  for (int i = 0; i < nf; ++i) {
+    const CFace& f = o->Faces[i];
+    if ((unsigned)f.v0 >= (unsigned)nv || (unsigned)f.v1 >= (unsigned)nv || (unsigned)f.v2 >= (unsigned)nv)
+      return nv;
+    const float c0 = coord[f.v0], c1 = coord[f.v1], c2 = coord[f.v2];
+    const float k = key[i] = (c1 + c0 + c2) * 0.33333334f;
+    if (!faceWindow) {
+      if (k < u) u = k;
+      if (k > w) w = k;
+      continue;
+    }
+    for (float c : {c0, c1, c2}) {
+      if (c < u) u = c;
+      if (c > w) w = c;
+    }
+    ++uses[f.v0], ++uses[f.v1], ++uses[f.v2];
+    const CVector &p0 = p[f.v0], &p1 = p[f.v1], &p2 = p[f.v2];
+    const CVector e[3] = {p1 - p0, p2 - p0, p2 - p1};
+    for (const CVector& d : e) {
+      const float s = d.x * d.x + d.y * d.y + d.z * d.z;
+      if (s > longest) longest = s;
+      if (s < shortest) shortest = s;
+    }
+  }
+  const float small = SMALLF2;
+  if (!(w - u > small)) {
+    // Nothing moves; the keys stay written.
+    for (int i = 0; i < nf; ++i) o->Faces[i].coef = key[i];
+    if (faceWindow)
+      for (int i = 0; i < nv; ++i) V[i].coef = coord[i];
+    return nv;
+  }
+
+  // New places of the faces (by key) and of the vertices (by coordinate).
+  const float lo = u - small, inv = 1.0f / (w + small - lo);
+  std::vector<int>& faceAt = scratch.faceAt;
+  std::vector<int>& vertexAt = scratch.vertexAt;
+  const int fullestFaces = Positions(key, lo, inv, faceAt);
+  float m = 10000000.0f, M = -10000000.0f;
+  for (int i = 0; i < nv; ++i) {
+    if (coord[i] < m) m = coord[i];
+    if (coord[i] > M) M = coord[i];
+  }
+  const float vlo = m - small, vinv = 1.0f / (M + small - vlo);
+  const int fullest = Positions(coord, vlo, vinv, vertexAt);
+
+  long long window = 0;
+  if (faceWindow) {
+    // W: the fullest slice counting faces or corners; F: the spread of edge lengths.
+    int corners[BUCKETS] = {};
+    for (int i = 0; i < nv; ++i) corners[Bucket(coord[i], lo, inv)] += uses[i];
+    int W = fullestFaces;
+    for (int b = 0; b < BUCKETS; ++b)
+      if (corners[b] > W) W = corners[b];
+    // Not positive, not finite (a shortest edge of length 0) or past an int: 1.
+    const float x = sqrtf(longest) * 0.01f * (1.0f / sqrtf(shortest));
+    const long long F = x >= 1.0f && x < 2147483648.0f ? (long long)x : 1;
+    window = W * F;
+    if (window > 0x7FFFFFFF) window = 0x7FFFFFFF;
+  }
+
+  // Move the records, renumbering the faces' corners on the way.
+  CVertex* vertices = spareVertices.Take(nv);
+  for (int i = 0; i < nv; ++i) {
+    CVertex& to = vertices[vertexAt[i]];
+    memcpy(static_cast<void*>(&to), &V[i], sizeof(CVertex));
+    if (faceWindow) to.coef = coord[i];
+  }
+  CFace* faces = spareFaces.Take(nf);
+  for (int i = 0; i < nf; ++i) {
+    const CFace& from = o->Faces[i];
+    const int a = vertexAt[from.v0], b = vertexAt[from.v1], c = vertexAt[from.v2];
+    CFace& to = faces[faceAt[i]];
+    memcpy(static_cast<void*>(&to), &from, sizeof(CFace));
+    to.coef = key[i];
+    to.v0 = a, to.v1 = b, to.v2 = c;
+    to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
+  }
+  spareFaces.Keep(o->Faces, nf);
+  o->Faces = faces;
+  spareVertices.Keep(o->Vertices, nv);
+  o->Vertices = vertices;
+  const int nk = o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys;
+  for (int k = 0; k < nk; ++k) {
+    CShortVertex* old = o->Keys[k];
+    if (!old) continue;
+    CShortVertex* moved = NewArray<CShortVertex>(nv);
+    for (int i = 0; i < nv; ++i) moved[vertexAt[i]] = old[i];
+    delete[] old;
+    o->Keys[k] = moved;
+  }
+  return faceWindow ? (int)window : fullest;
+}
+
+}  // namespace
+
+int CObject3D::ReorderY() { return Reorder(this, false); }
+
+int CObject3D::ReorderYFaces() { return Reorder(this, true); }
