@@ -509,6 +509,9 @@ class Program : public RSScript {
   // Reader options: the viewer's build knows only "#define", and its Replace
   // only the plain rule.
   uint8_t viewer_reader = 0;
+  // Each definition rewrites the rest of the text when it is read, rather than
+  // all of a run of them in one pass (the same text; kept to check it by).
+  uint8_t replace_each_define = 0;
   // Includes expanded during the current read.
   int32_t includes_read = 0;
   // SCRIPT_COMPILE_TREE, _BYTECODE or _NATIVE: set before Prepare.
