@@ -587,7 +587,10 @@ int isentier(const char* text);
 
 // Include loader: a new text (CR LF, the file, a zero; dollar signs outside
 // quotes turned into double quotes) and its length, or null. The default reads
-// "%s/%s" from current_path; the scene installs its stored-file lookup.
+// a regular file under current_path (the script's folder): a relative name,
+// backslashes taken as slashes, with no ".." part and no symbolic link on the
+// way; anything else, a pipe or a device among them, is refused at once. The
+// scene installs its stored-file lookup.
 typedef char* (*IncludeLoader)(const char* name, int* length);
 extern IncludeLoader methodGetDataInclude;
 char* DefaultIncludeLoader(const char* name, int* length);

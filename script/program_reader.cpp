@@ -1,15 +1,17 @@
 // Program reader: the top level of a script text, line by line: includes,
 // defines and classes, structure types and structure variables, global
 // declarations and function headers whose bodies the body reader takes.
-#include <stdio.h>   // Required for: fread(), snprintf()
-#include <stdlib.h>  // Required for: malloc(), free(), atoi()
-#include <string.h>  // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
+#include <fcntl.h>     // Required for: open(), openat(), fcntl()
+#include <stdio.h>     // Required for: fread(), snprintf(), fdopen()
+#include <stdlib.h>    // Required for: malloc(), free(), atoi()
+#include <string.h>    // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
+#include <sys/stat.h>  // Required for: fstat(), S_ISREG
+#include <unistd.h>    // Required for: close()
 
 #include <initializer_list>  // Required for: the loop over the entry functions
 #include <string>
 
 #include "foundation/globals.h"
-#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/text.h"
 #include "script/definetable.h"
 #include "script/program.h"
@@ -19,12 +21,57 @@
 
 IncludeLoader methodGetDataInclude = DefaultIncludeLoader;
 
+namespace {
+
+// Opens name for reading under folder (the working folder when empty): a
+// relative name whose parts are folders and, last, a regular file, none of
+// them a symbolic link and none "..". Nothing waits: a pipe or a device is
+// refused at once. Null when refused; *size gets the file's size.
+FILE* OpenUnderFolder(const char* folder, const char* name, long long* size) {
+  *size = 0;
+  if (!name[0] || name[0] == '/') return nullptr;
+  int dir = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (dir < 0) return nullptr;
+  for (const char* p = name;;) {
+    const char* slash = strchr(p, '/');
+    const std::string part(p, slash ? size_t(slash - p) : strlen(p));
+    if (part == ".." || (!slash && (part.empty() || part == "."))) break;
+    if (!slash) {
+      const int fd = openat(dir, part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+      close(dir);
+      if (fd < 0) return nullptr;
+      struct stat st;
+      const int flags = fcntl(fd, F_GETFL);
+      FILE* f = nullptr;
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, "rb");
+      if (!f) {
+        close(fd);
+        return nullptr;
+      }
+      *size = st.st_size > 0 ? (long long)st.st_size : 0;
+      return f;
+    }
+    if (!part.empty() && part != ".") {
+      const int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+      close(dir);
+      if (next < 0) return nullptr;
+      dir = next;
+    }
+    p = slash + 1;
+  }
+  close(dir);
+  return nullptr;
+}
+
+}  // namespace
+
 char* DefaultIncludeLoader(const char* name, int* length) {
-  char path[2 * VELMORA_PATH_SIZE];
-  snprintf(path, sizeof path, "%s/%s", current_path, name);
+  char path[VELMORA_PATH_SIZE];
+  if (!name || snprintf(path, sizeof path, "%s", name) >= int(sizeof path)) return nullptr;
   str_parse_slash(path);
   long long n = 0;
-  FILE* f = OpenRegularFile(path, &n);
+  FILE* f = OpenUnderFolder(current_path, path, &n);
   if (!f) return nullptr;
   if (n > MAX_SCRIPT_TEXT) {
     fclose(f);
