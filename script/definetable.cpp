@@ -25,9 +25,7 @@
 
 #include <algorithm>  // Required for: std::sort(), std::lower_bound()
 #include <deque>
-#include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/virtualtextfile.h"
@@ -47,34 +45,75 @@ const size_t kMemoMax = 1024;
 // A table of at most this many names is looked for name by name.
 const size_t kSparseNames = 8;
 
-// Key texts, kept apart from the maps that point into them.
-class Arena {
+// Occurrences of a word in the rest of the text, by the parity of the double
+// quotes between the counts' origin and it, and by whether a "." follows it.
+// A word at the very end of the text is not counted: Replace never takes it.
+struct Count {
+  int32_t n[2][2] = {};
+  bool candidate = false;  // a word of a line holding "#"; its "f" form is counted too
+  int32_t levels = -1;     // its list of pending levels, or -1
+};
+
+// The counted words in one open-addressed array, their texts end to end.
+class WordTable {
  public:
-  std::string_view Keep(const char* s, size_t n) {
-    if (n > kBlock / 4) {
-      big_.emplace_back(new char[n]);
-      memcpy(big_.back().get(), s, n);
-      return std::string_view(big_.back().get(), n);
+  Count* Find(const char* w, size_t n) {
+    if (slots_.empty()) return nullptr;
+    const uint32_t h = Hash(w, n);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.len == 0) return nullptr;
+      if (s.hash == h && s.len == n && memcmp(text_.data() + s.at, w, n) == 0) return &s.count;
     }
-    if (blocks_.empty() || used_ + n > kBlock) {
-      blocks_.emplace_back(new char[kBlock]);
-      used_ = 0;
-    }
-    char* at = blocks_.back().get() + used_;
-    memcpy(at, s, n);
-    used_ += n;
-    return std::string_view(at, n);
+  }
+  // Finds or adds w; the counts found before may move.
+  Count* Add(const char* w, size_t n) {
+    if (Count* c = Find(w, n)) return c;
+    if (10 * (used_ + 1) > 7 * slots_.size()) Grow();
+    const uint32_t h = Hash(w, n);
+    size_t i = h & mask_;
+    while (slots_[i].len) i = (i + 1) & mask_;
+    Slot& s = slots_[i];
+    s.hash = h;
+    s.at = uint32_t(text_.size());
+    s.len = uint32_t(n);
+    text_.append(w, n);
+    used_++;
+    return &s.count;
   }
   void Clear() {
-    blocks_.clear();
-    big_.clear();
+    std::vector<Slot>().swap(slots_);
+    std::string().swap(text_);
     used_ = 0;
+    mask_ = 0;
   }
 
  private:
-  static const size_t kBlock = 65536;
-  std::vector<std::unique_ptr<char[]>> blocks_, big_;
-  size_t used_ = 0;
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t at = 0, len = 0;  // len 0: empty
+    Count count;
+  };
+  static uint32_t Hash(const char* w, size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; i++) h = (h ^ (unsigned char)w[i]) * 1099511628211ull;
+    return uint32_t(h ^ (h >> 32));
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 1024 : 2 * old.size());
+    mask_ = slots_.size() - 1;
+    for (Slot& s : old)
+      if (s.len) {
+        size_t i = s.hash & mask_;
+        while (slots_[i].len) i = (i + 1) & mask_;
+        slots_[i] = s;
+      }
+  }
+  std::vector<Slot> slots_;
+  std::string text_;
+  size_t used_ = 0, mask_ = 0;
 };
 
 }  // namespace
@@ -82,16 +121,8 @@ class Arena {
 struct DefineTable::State {
   VirtualTextFile* f;
 
-  // Occurrences of a word in the rest of the text, by the parity of the double
-  // quotes between the counts' origin and it, and by whether a "." follows it.
-  // A word at the very end of the text is not counted: Replace never takes it.
-  struct Count {
-    int32_t n[2][2] = {};
-    bool candidate = false;  // a word of a line holding "#"; its "f" form is counted too
-  };
   bool built = false;
-  std::unordered_map<std::string_view, Count> counts;
-  Arena keys;
+  WordTable counts;
   int count_pos = 0;    // the counts cover the text from here
   int base_parity = 0;  // quotes between the origin and count_pos
   int rest_parity = 0;  // quotes from count_pos to the end
@@ -105,28 +136,28 @@ struct DefineTable::State {
     int memo_cap = -1;
   };
   std::deque<Def> defs;
-  std::unordered_map<std::string_view, std::vector<int>> levels;
+  std::vector<std::vector<int>> levels;  // of each name defined, by Count::levels
+  std::vector<std::string_view> names;   // the names defined, in the order of levels
+
   int start = -1;   // where the first pending replacement begins
   std::string out;  // the lines taken since, as written
 
   std::string peeked;
   int peek_end = 0, peek_next = 0;
 
-  Count* Find(const char* w, size_t n) {
-    auto it = counts.find(std::string_view(w, n));
-    return it == counts.end() ? nullptr : &it->second;
-  }
-  Count* Add(const char* w, size_t n) {
-    auto it = counts.find(std::string_view(w, n));
-    if (it != counts.end()) return &it->second;
-    return &counts.emplace(keys.Keep(w, n), Count()).first->second;
+  Count* Find(const char* w, size_t n) { return counts.Find(w, n); }
+  Count* Add(const char* w, size_t n) { return counts.Add(w, n); }
+  void ClearLevels() {
+    for (std::string_view n : names) Find(n.data(), n.size())->levels = -1;
+    levels.clear();
+    names.clear();
   }
 
   void Build(int from, const char* name, const char* value);
   void Candidates(const char* w, int n);
   void Advance(int to);
   void Subtract(const char* s, int n, bool at_end);
-  int First(std::string_view w, int from, int cap) const;
+  int First(std::string_view w, int from, int cap);
   void Expand(const char* s, int n, int from, bool outer_at_end, char before, std::string* o);
   void ExpandSparse(const char* s, int n, char before, std::string* o);
 };
@@ -152,8 +183,7 @@ void DefineTable::State::Candidates(const char* w, int n) {
 // Counts the candidates' occurrences from `from` to the end of the text: the
 // words of the definition being made and of the lines after it that hold "#".
 void DefineTable::State::Build(int from, const char* name, const char* value) {
-  counts.clear();
-  keys.Clear();
+  counts.Clear();
   const char* t = f->text;
   const int size = f->size;
   Candidates(name, int(strlen(name)));
@@ -245,11 +275,12 @@ void DefineTable::State::Subtract(const char* s, int n, bool at_end) {
   rest_parity ^= quotes;
 }
 
-int DefineTable::State::First(std::string_view w, int from, int cap) const {
-  auto it = levels.find(w);
-  if (it == levels.end()) return -1;
-  auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
-  return at != it->second.end() && *at <= cap ? *at : -1;
+int DefineTable::State::First(std::string_view w, int from, int cap) {
+  const Count* c = Find(w.data(), w.size());
+  if (!c || c->levels < 0) return -1;
+  const std::vector<int>& l = levels[size_t(c->levels)];
+  auto at = std::lower_bound(l.begin(), l.end(), from);
+  return at != l.end() && *at <= cap ? *at : -1;
 }
 
 // Appends s[0, n) as the pending levels from `from` on leave it. outer_at_end:
@@ -322,8 +353,7 @@ void DefineTable::State::Expand(const char* s, int n, int from, bool outer_at_en
 // replaced words is copied.
 void DefineTable::State::ExpandSparse(const char* s, int n, char before, std::string* o) {
   std::vector<std::pair<int, int>> hits;  // position, length
-  for (const auto& kv : levels) {
-    const std::string_view name = kv.first;
+  for (const std::string_view name : names) {
     for (const char* p = s; p < s + n;) {
       const char* at = static_cast<const char*>(memmem(p, size_t(s + n - p), name.data(), name.size()));
       if (!at) break;
@@ -362,7 +392,7 @@ int DefineTable::Define(const char* name, const char* value, int plain) {
   if (nl == 0) return 1;
   bool ident = true;
   for (size_t i = 0; i < nl && ident; i++) ident = Word(name[i]);
-  State::Count* cn = ident ? s->Find(name, nl) : nullptr;
+  Count* cn = ident ? s->Find(name, nl) : nullptr;
   if (!cn || !cn->candidate || (Quotes(value, vl) & 1)) {
     // Replaced at once, as before.
     Flush();
@@ -373,7 +403,7 @@ int DefineTable::Define(const char* name, const char* value, int plain) {
   const int q = s->base_parity;
   if (!plain) {
     std::string nf = std::string(name) + "f";
-    State::Count* cf = s->Find(nf.data(), nf.size());
+    Count* cf = s->Find(nf.data(), nf.size());
     if (cn->n[q][1] > 0 || (cf && cf->n[q][1] > 0)) {
       // A method call on the name: Replace rewrites it reaching over words.
       Flush();
@@ -404,7 +434,7 @@ int DefineTable::Define(const char* name, const char* value, int plain) {
     }
     size_t e = i;
     while (e < vl && Word(value[e])) e++;
-    if (State::Count* k = s->Find(value + i, e - i)) {
+    if (Count* k = s->Find(value + i, e - i)) {
       if (e == vl) {
         k->n[q ^ inside][0] += int32_t(undotted);
         k->n[q ^ inside][1] += int32_t(dotted);
@@ -423,7 +453,12 @@ int DefineTable::Define(const char* name, const char* value, int plain) {
   State::Def& d = s->defs.back();
   d.name = name;
   d.value = value;
-  s->levels[std::string_view(d.name)].push_back(int(s->defs.size()) - 1);
+  if (cn->levels < 0) {
+    cn->levels = int32_t(s->levels.size());
+    s->levels.emplace_back();
+    s->names.push_back(std::string_view(d.name));
+  }
+  s->levels[size_t(cn->levels)].push_back(int(s->defs.size()) - 1);
   return 1;
 }
 
@@ -465,7 +500,7 @@ void DefineTable::Flush() {
   text += s->out;
   const int position = int(text.size());
   const char before = from > 0 ? t[from - 1] : 0;
-  if (s->levels.size() <= kSparseNames) s->ExpandSparse(t + from, size - from, before, &text);
+  if (s->names.size() <= kSparseNames) s->ExpandSparse(t + from, size - from, before, &text);
   else s->Expand(t + from, size - from, 0, true, before, &text);
   char* written = static_cast<char*>(malloc(text.size() + 2));
   if (written) {
@@ -482,14 +517,13 @@ void DefineTable::Flush() {
     // No room for the written text: the counts no longer tell the text.
     s->built = false;
   }
+  s->ClearLevels();
   s->defs.clear();
-  s->levels.clear();
   s->out.clear();
   s->start = -1;
 }
 
 void DefineTable::Forget() {
   s->built = false;
-  s->counts.clear();
-  s->keys.Clear();
+  s->counts.Clear();
 }
