@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   xMouse = 200, yMouse = 20;
   Bouton[0] = (flags >> 6) & 1;
   ed->draw(800, 600, 1, 1);
+  DuzodClearLog();  // the recording log would grow with every frame
   ClearEditInput();
   if (ed->textLength != (int)strlen(ed->text) || ed->cursorOffset < 0 || ed->cursorOffset > ed->textLength)
     __builtin_trap();
