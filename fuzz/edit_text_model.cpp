@@ -1,6 +1,6 @@
 // Fuzzes the in-view script editor's text model in both program variants: a text
 // of arbitrary bytes loaded with setText, the line rebuild, the word classifier on
-// every character, a paste of arbitrary clipboard bytes, a few editing keys and
+// every character (one line at a time against one character at a time), a paste of arbitrary clipboard bytes, a few editing keys and
 // one frame drawn through the recording back end.
 // Input: byte 0 picks the variant (bit 0) and the keys (bits 1-4); bytes 1-2 the
 // text length (little-endian, cut to what is there); then the text, then the
@@ -72,10 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed->findMode = 0;
   ed->zero();
   ed->setText(text.c_str());
+  // A line coloured in one pass has the classes def gives character by character.
+  ed->beginColouring();
   for (int line = 0; line < ed->lineCount && line < 64; ++line) {
     const char* l = ed->getLine(line);
+    unsigned char classes[EDIT_LINE_SIZE], called[EDIT_LINE_SIZE];
+    ed->colourLine(l, classes, called);
     for (int i = 0; l[i]; ++i)
-      if (ed->def(l, i) < 0) __builtin_trap();
+      if (ed->def(l, i) != classes[i]) __builtin_trap();
   }
   ed->cursorOffset = ed->textLength / 2;
   ed->formatText();
@@ -91,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   xMouse = 200, yMouse = 20;
   Bouton[0] = (flags >> 6) & 1;
   ed->draw(800, 600, 1, 1);
+  DuzodClearLog();  // the recording log would grow with every frame
   ClearEditInput();
   if (ed->textLength != (int)strlen(ed->text) || ed->cursorOffset < 0 || ed->cursorOffset > ed->textLength)
     __builtin_trap();

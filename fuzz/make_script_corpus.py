@@ -28,6 +28,8 @@ scripts = {
     "structs": "struct P\n{\nint k;\nvector v;\nchar t[5];\nfloat a[3];\n}\nstruct Q\n{\nP p;\npixel px;\n}\n"
                "struct Q qs[2];\nvoid h()\n{\nstruct P loc[3];\nP.k = 1;\n}\n",
     "defines": "#define N 4\n#class C 7\nint a[N];\nvoid LOOP()\n{\nC.go(1);\nCf.size();\na[N-1] = N;\n}\n",
+    "define_runs": "#define A B+1\n#define B C*2\n\n// B and \"A\"\n#define C 3\n#define A 9\nint x = A + B;\n"
+                   "#define S \"A B\"\nstring s = S;\n#define K 5\nvoid f()\n{\nK.go();\n#define K 6\n}\nint k = K;\n",
     "includes": "#include \"lib.h\"\n#include \"self.h\"\n#include \"missing.h\"\n#include \"input.h\"\nint after;\n",
     "declarations": "void d()\n{\nint a[auto] = {4, 5, 6};\nint b, c = 3, e;\nstring s = \"x\"\n \"y\";\nchar buf[8] = {'a', 66};\n"
                     "vector v = {1, 2, 3};\nfloat *p;\nint z[2] = {1, 2, 3};\nhash h;\n}\n",

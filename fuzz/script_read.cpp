@@ -2,7 +2,9 @@
 // between brace lines with includes served from a small in-memory map (which
 // holds the input itself and a file that includes itself), prepared with the
 // editor's API table (and, in the viewer's mode, a small one), checked against
-// the fixed capacities and released.
+// the fixed capacities and released. A short text is also read with each
+// definition rewriting the rest of the text at once: the text and the messages
+// must be the same.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +20,8 @@ namespace {
 
 // Longer texts take the same paths, only slower.
 const size_t kMaxText = 65536;
+// Texts up to this size are also read the slow way, to compare.
+const size_t kCompared = 8192;
 
 std::string g_input;
 
@@ -60,6 +64,30 @@ void Check(const Program& p) {
   }
 }
 
+std::string Messages() {
+  std::string s;
+  for (CElement<char*>* e = list_debug_strings.First; e; e = e->next) s += std::string(e->data) + "\n";
+  return s;
+}
+
+// The text and messages of a read of the input, each definition written at once.
+void ReadEachAtOnce(int viewer, std::string* text, std::string* messages) {
+  CleanDebug();
+  Program* p = new Program(viewer ? 16 : 128);
+  if (viewer) p->SetNBArrays(16, 512);
+  p->viewer_reader = uint8_t(viewer);
+  p->replace_each_define = 1;
+  VirtualTextFile f;
+  f.Mem(("{\n" + g_input + "\n}\n").c_str());
+  p->ReadProgramFromFile(&f);
+  text->assign(f.text, size_t(f.size));
+  *messages = Messages();
+  f.Free();
+  delete p;
+  CleanDebug();
+  SetFnDebug(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,12 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ActiveDebug(DEBUG_LIST);
   SetDebugFileName("");
   for (int viewer = 0; viewer < 2; viewer++) {
+    const bool compared = g_input.size() <= kCompared;
+    std::string text, messages;
+    if (compared) ReadEachAtOnce(viewer, &text, &messages);
     Program* p = new Program(viewer ? 16 : 128);
     if (viewer) p->SetNBArrays(16, 512);
     p->viewer_reader = uint8_t(viewer);
     VirtualTextFile f;
     f.Mem(("{\n" + g_input + "\n}\n").c_str());
     p->ReadProgramFromFile(&f);
+    if (compared && (text != std::string(f.text, size_t(f.size)) || messages != Messages())) __builtin_trap();
     Check(*p);
     // The editor's program binds the whole API table; the viewer's a small one.
     p->Prepare(viewer ? kApi : Translate, kClasses);

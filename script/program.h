@@ -528,6 +528,9 @@ class Program : public RSScript {
   // Reader options: the viewer's build knows only "#define", and its Replace
   // only the plain rule.
   uint8_t viewer_reader = 0;
+  // Each definition rewrites the rest of the text when it is read, rather than
+  // all of a run of them in one pass (the same text; kept to check it by).
+  uint8_t replace_each_define = 0;
   // Includes expanded during the current read.
   int32_t includes_read = 0;
   // SCRIPT_COMPILE_TREE, _BYTECODE or _NATIVE: set before Prepare.
@@ -603,7 +606,10 @@ int isentier(const char* text);
 
 // Include loader: a new text (CR LF, the file, a zero; dollar signs outside
 // quotes turned into double quotes) and its length, or null. The default reads
-// "%s/%s" from current_path; the scene installs its stored-file lookup.
+// a regular file under current_path (the script's folder): a relative name,
+// backslashes taken as slashes, with no ".." part and no symbolic link on the
+// way; anything else, a pipe or a device among them, is refused at once. The
+// scene installs its stored-file lookup.
 typedef char* (*IncludeLoader)(const char* name, int* length);
 extern IncludeLoader methodGetDataInclude;
 char* DefaultIncludeLoader(const char* name, int* length);

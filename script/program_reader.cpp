@@ -1,15 +1,19 @@
 // Program reader: the top level of a script text, line by line: includes,
 // defines and classes, structure types and structure variables, global
 // declarations and function headers whose bodies the body reader takes.
-#include <stdio.h>   // Required for: fread(), snprintf()
-#include <stdlib.h>  // Required for: malloc(), free(), atoi()
-#include <string.h>  // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
+#include <fcntl.h>     // Required for: open(), openat(), fcntl()
+#include <stdio.h>     // Required for: fread(), snprintf(), fdopen()
+#include <stdlib.h>    // Required for: malloc(), free(), atoi()
+#include <string.h>    // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
+#include <sys/stat.h>  // Required for: fstat(), S_ISREG
+#include <unistd.h>    // Required for: close()
 
 #include <initializer_list>  // Required for: the loop over the entry functions
+#include <string>
 
 #include "foundation/globals.h"
-#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/text.h"
+#include "script/definetable.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
@@ -17,12 +21,57 @@
 
 IncludeLoader methodGetDataInclude = DefaultIncludeLoader;
 
+namespace {
+
+// Opens name for reading under folder (the working folder when empty): a
+// relative name whose parts are folders and, last, a regular file, none of
+// them a symbolic link and none "..". Nothing waits: a pipe or a device is
+// refused at once. Null when refused; *size gets the file's size.
+FILE* OpenUnderFolder(const char* folder, const char* name, long long* size) {
+  *size = 0;
+  if (!name[0] || name[0] == '/') return nullptr;
+  int dir = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (dir < 0) return nullptr;
+  for (const char* p = name;;) {
+    const char* slash = strchr(p, '/');
+    const std::string part(p, slash ? size_t(slash - p) : strlen(p));
+    if (part == ".." || (!slash && (part.empty() || part == "."))) break;
+    if (!slash) {
+      const int fd = openat(dir, part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+      close(dir);
+      if (fd < 0) return nullptr;
+      struct stat st;
+      const int flags = fcntl(fd, F_GETFL);
+      FILE* f = nullptr;
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, "rb");
+      if (!f) {
+        close(fd);
+        return nullptr;
+      }
+      *size = st.st_size > 0 ? (long long)st.st_size : 0;
+      return f;
+    }
+    if (!part.empty() && part != ".") {
+      const int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+      close(dir);
+      if (next < 0) return nullptr;
+      dir = next;
+    }
+    p = slash + 1;
+  }
+  close(dir);
+  return nullptr;
+}
+
+}  // namespace
+
 char* DefaultIncludeLoader(const char* name, int* length) {
-  char path[2 * VELMORA_PATH_SIZE];
-  snprintf(path, sizeof path, "%s/%s", current_path, name);
+  char path[VELMORA_PATH_SIZE];
+  if (!name || snprintf(path, sizeof path, "%s", name) >= int(sizeof path)) return nullptr;
   str_parse_slash(path);
   long long n = 0;
-  FILE* f = OpenRegularFile(path, &n);
+  FILE* f = OpenUnderFolder(current_path, path, &n);
   if (!f) return nullptr;
   if (n > MAX_SCRIPT_TEXT) {
     fclose(f);
@@ -59,16 +108,33 @@ void skip_blanks(const char* s, int* p) {
   while (s[*p] == ' ' || s[*p] == '\t') (*p)++;
 }
 
+// What the top level does with a line.
+enum LineKind {
+  LINE_INCLUDE,
+  LINE_DEFINE,
+  LINE_CLASS,
+  LINE_STRUCTURE,
+  LINE_DECLARATION,
+  LINE_NOTHING,  // empty, a brace, a semicolon
+  LINE_UNKNOWN,  // "definition syntax error..."
+  LINE_HEADER,
+};
+
 class TopReader {
  public:
-  TopReader(Program* p, VirtualTextFile* f) : p(p), f(f) {}
+  TopReader(Program* p, VirtualTextFile* f) : p(p), f(f), defines(f) {}
   bool Read();
 
  private:
   Program* p;
   VirtualTextFile* f;
+  DefineTable defines;
   char prev[LINE_CAPACITY] = {};
 
+  bool Lines();
+  void CutComments(char* line) const;
+  LineKind Kind(const char* line) const;
+  bool TakeDeferred();
   void Include(const char* line);
   void Define(const char* line, const char* keyword, const char* message);
   bool Structure(char* line);
@@ -92,6 +158,7 @@ void TopReader::Include(const char* line) {
   f->lines = f->mark_lines;
   int done = int64_t(f->size) + length > MAX_SCRIPT_TEXT ? -1 : f->Replace(line, text, 1);
   free(text);
+  defines.Forget();
   if (done != 1) {
     // Nothing was replaced: the include line is not read again.
     if (done < 0) AddDebug("Error include file", file_name);
@@ -114,7 +181,10 @@ void TopReader::Define(const char* line, const char* keyword, const char* messag
   int value_start = name_end;
   skip_blanks(line, &value_start);
   if (!name[0]) return;
-  if (f->Replace(name, line + value_start, p->viewer_reader) < 0) AddDebug(message, "");
+  int plain = p->viewer_reader;
+  int done = p->replace_each_define ? f->Replace(name, line + value_start, plain)
+                                    : defines.Define(name, line + value_start, plain);
+  if (done < 0) AddDebug(message, "");
 }
 
 bool TopReader::Structure(char* line) {
@@ -254,6 +324,55 @@ bool TopReader::Header(char* line) {
   return true;
 }
 
+// The cuts of a line: a number sign outside quotes ends it unless the line is a
+// directive, and so does a double slash at its first slash.
+void TopReader::CutComments(char* line) const {
+  bool directive = ScriptHasWord(line, "#define") ||
+                   (!p->viewer_reader && (ScriptHasWord(line, "#class") || ScriptHasWord(line, "#include")));
+  if (!directive) {
+    int h = ScriptOutsideQuotes(line, '#');
+    if (h >= 0) line[h] = 0;
+  }
+  int sl = ScriptOutsideQuotes(line, '/');
+  if (sl >= 0 && line[sl + 1] == '/') line[sl] = 0;
+}
+
+LineKind TopReader::Kind(const char* line) const {
+  if (!p->viewer_reader && ScriptHasWord(line, "#include")) return LINE_INCLUDE;
+  if (ScriptHasWord(line, "#define")) return LINE_DEFINE;
+  if (!p->viewer_reader && ScriptHasWord(line, "#class")) return LINE_CLASS;
+  if (ScriptHasWord(line, "struct") && !strchr(line, '(') && !strchr(line, ')')) return LINE_STRUCTURE;
+  if (ScriptOutsideQuotes(line, '(') >= 0) return LINE_HEADER;
+  if (Definition(line)) return LINE_DECLARATION;
+  if (ScriptHasWord(line, "struct") || RSScript::rs_str_text_void(line) || RSScript::rs_str_is_end(line) ||
+      RSScript::rs_str_is_begin(line) || strcmp(line, ";") == 0)
+    return LINE_NOTHING;
+  return LINE_UNKNOWN;
+}
+
+// With definitions not yet written into the text, a definition or an empty
+// line is read as they leave it, and the text stays as it is. False for any
+// other line: the definitions must be written before it is read.
+bool TopReader::TakeDeferred() {
+  const std::string* whole = defines.Peek();
+  if (!whole) return false;
+  char line[LINE_CAPACITY];
+  ScriptCopyText(line, sizeof line, whole->c_str());
+  CutComments(line);
+  if (line[0] && RSScript::BadUseFunction(line)) return false;
+  LineKind kind = Kind(line);
+  if (kind != LINE_DEFINE && kind != LINE_CLASS && (kind != LINE_NOTHING || RSScript::rs_str_is_end(line)))
+    return false;
+  f->mark = f->position;
+  f->mark_lines = f->lines;
+  defines.Take();
+  ScriptCopyText(prev, sizeof prev, line);
+  position_in_script_debug = f->lines - 1;
+  if (kind == LINE_DEFINE) Define(line, "#define", "error in define");
+  else if (kind == LINE_CLASS) Define(line, "#class", "error in class define");
+  return true;
+}
+
 bool TopReader::Read() {
   p->nfunctions = 0;
   p->includes_read = 0;
@@ -274,18 +393,28 @@ bool TopReader::Read() {
       break;
     }
   }
+  bool whole = Lines();
+  // The text holds every definition, as it does when each is written at once.
+  defines.Flush();
+  if (!whole) return false;
+  delete[] p->scratch_ops;
+  p->scratch_ops = nullptr;
+  return list_debug_strings.Count() == 0;
+}
+
+// The lines after the opening brace; false when a fault ends the read.
+bool TopReader::Lines() {
+  char line[LINE_CAPACITY];
   while (f->position < f->size && !RSScript::rs_str_is_end(prev)) {
+    if (defines.Pending()) {
+      if (TakeDeferred()) continue;
+      defines.Flush();
+    }
     f->mark = f->position;
     f->mark_lines = f->lines;
     line[0] = 0;
     f->GetS(line, sizeof line);
-    bool directive = ScriptHasWord(line, "#define") || (!p->viewer_reader && (ScriptHasWord(line, "#class") || ScriptHasWord(line, "#include")));
-    if (!directive) {
-      int h = ScriptOutsideQuotes(line, '#');
-      if (h >= 0) line[h] = 0;
-    }
-    int sl = ScriptOutsideQuotes(line, '/');
-    if (sl >= 0 && line[sl + 1] == '/') line[sl] = 0;
+    CutComments(line);
     ScriptCopyText(prev, sizeof prev, line);
     position_in_script_debug = f->lines - 1;
     if (line[0]) {
@@ -296,34 +425,29 @@ bool TopReader::Read() {
         return false;
       }
     }
-    if (!p->viewer_reader && ScriptHasWord(line, "#include")) {
-      Include(line);
-    } else if (ScriptHasWord(line, "#define")) {
-      Define(line, "#define", "error in define");
-    } else if (!p->viewer_reader && ScriptHasWord(line, "#class")) {
-      Define(line, "#class", "error in class define");
-    } else if (ScriptHasWord(line, "struct") && !strchr(line, '(') && !strchr(line, ')')) {
-      if (!Structure(line)) return false;
-    } else if (ScriptOutsideQuotes(line, '(') < 0) {
-      if (Definition(line)) {
+    switch (Kind(line)) {
+      case LINE_INCLUDE: Include(line); break;
+      case LINE_DEFINE: Define(line, "#define", "error in define"); break;
+      case LINE_CLASS: Define(line, "#class", "error in class define"); break;
+      case LINE_STRUCTURE:
+        if (!Structure(line)) return false;
+        break;
+      case LINE_DECLARATION:
         if (strstr(line, "sizeof")) {
           AddDebug2("you can not use 'sizeof' here...", line);
         } else {
           rs_program_get_def(f, p);
           prev[0] = 0;
         }
-      } else if (ScriptHasWord(line, "struct") || RSScript::rs_str_text_void(line) || RSScript::rs_str_is_end(line) ||
-                 RSScript::rs_str_is_begin(line) || strcmp(line, ";") == 0) {
-      } else {
-        AddDebug2("definition syntax error...", line);
-      }
-    } else {
-      if (!Header(line)) return false;
+        break;
+      case LINE_NOTHING: break;
+      case LINE_UNKNOWN: AddDebug2("definition syntax error...", line); break;
+      case LINE_HEADER:
+        if (!Header(line)) return false;
+        break;
     }
   }
-  delete[] p->scratch_ops;
-  p->scratch_ops = nullptr;
-  return list_debug_strings.Count() == 0;
+  return true;
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ Edit::Edit() {
 Edit::~Edit() {
   for (int s = 0; s < 4; ++s) clearUndoSlot(s);
   freeDeclarations();
+  dropWordIndex();
   free(text);
   free(clipText);
   free(lineStart);

@@ -7,6 +7,7 @@
 #include "foundation/list.h"
 
 struct TranslationVars;
+struct EditWordIndex;
 
 enum {
   EDIT_TEXT_SIZE = 1048576,  // bytes of the text buffer, terminator included
@@ -127,6 +128,7 @@ class Edit {
   char lastFunctionName[1024] = {};
   char funcHeader[1024] = {};  // the header buffer isFUNC answers in
   char* functionScratch = nullptr;  // 65,536 bytes
+  EditWordIndex* wordIndex = nullptr;  // the name tables as one lookup, made when lines are coloured
 
   // Frame state: the hit table of the drawn rows and the chosen completion.
   float (*hitX)[EDIT_HIT_COLUMNS] = nullptr;
@@ -180,6 +182,13 @@ class Edit {
   int isBEGIN(const char* line);
   int isEND(const char* line);
   int def(const char* line, int position);
+  // The class def gives each character of a line (up to its newline or end),
+  // made in one pass over the line: classes needs room for its length. called[i]
+  // is set where a letter or digit belongs to a word that names a completion
+  // entry of a scene (kind 1 or 2). beginColouring reads those entries again:
+  // once a frame, before the lines.
+  void beginColouring();
+  void colourLine(const char* line, unsigned char* classes, unsigned char* called);
   int TypeVars(const char* word);
   void ConvertInner();
   int numinnerfn(const char* word);
@@ -198,6 +207,7 @@ class Edit {
   void insertRun(const char* s, int n, bool toFind);
   void pasteText(const char* s, int n);
   void freeDeclarations();
+  void dropWordIndex();
   void clearUndoSlot(int s);
   // Steps of the frame.
   void rebuildCompletion();

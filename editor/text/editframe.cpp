@@ -446,6 +446,8 @@ unsigned char Edit::draw(float width, float height, float dt, float alpha) {
   int selected = selection();
   const float x0 = marginWidth - scrollX + 8;
   char line[EDIT_LINE_SIZE];
+  unsigned char classes[EDIT_LINE_SIZE], called[EDIT_LINE_SIZE];
+  beginColouring();
   for (int k = 0; k < rowCount && k < EDIT_HIT_ROWS; ++k) {
     const float y = k * m.R;
     const EditRow& row = rows[k];
@@ -494,6 +496,7 @@ unsigned char Edit::draw(float width, float height, float dt, float alpha) {
     const int ln = row.line;
     strcpy(line, getLine(ln));
     const int len = (int)strlen(line);
+    colourLine(line, classes, called);
     const int lineOffset = (int)(lineStart[ln] - text);
     const char* sectionAt = strstr(line, "#section");
     int titleStart = sectionAt ? (int)(sectionAt - line) + 8 : len;
@@ -541,15 +544,13 @@ unsigned char Edit::draw(float width, float height, float dt, float alpha) {
         if (ch == '"' && !sq && (i == 0 || line[i - 1] != '\\')) dq = !dq;
         else if (ch == '\'' && !dq && (i == 0 || line[i - 1] != '\\')) sq = !sq;
       } else {
-        cls = def(line, i);
+        cls = classes[i];
         if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
-          const char* w = wordstr2b(line, i);
-          bool fn = lastFunctionName[0] && !strcmp(w, lastFunctionName);
-          for (CElement<CompletionEntry>* e = functionList.First; e && !fn; e = e->next)
-            fn = (e->data.kind == 1 || e->data.kind == 2) && !strcmp(e->data.name, w);
-          if (fn) {
+          // A word naming a function of a scene; lastFunctionName takes it at its first character.
+          if (called[i]) {
             cls = 14;
-            snprintf(lastFunctionName, sizeof lastFunctionName, "%s", w);
+            if (!lastFunctionName[0] || i == 0 || !(isalnum((unsigned char)line[i - 1]) || line[i - 1] == '_'))
+              snprintf(lastFunctionName, sizeof lastFunctionName, "%s", wordstr2b(line, i));
           }
         } else {
           lastFunctionName[0] = 0;

@@ -6,6 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "editor/text/edit.h"
 #include "editor/text/edittextfns.h"
 #include "editor/text/variant.h"
@@ -15,6 +19,26 @@
 #include "script/translation.h"
 
 char innerfn[32][33];
+
+// The name tables of the colouring as one lookup: a word and the tables that
+// hold it, made again after formatText.
+enum {
+  WORD_DEFINE = 1,    // a "#define" name
+  WORD_DEFINE_F = 2,  // a "#define" name with "f" appended
+  WORD_CLASS = 4,     // a "#class" name or that name with "f"
+  WORD_FUNCTION = 8,  // a function declared in the text
+  WORD_API_FUNCTION = 16,
+  WORD_API_CONSTANT = 32,
+  WORD_STRUCT = 64,
+};
+
+struct EditWordIndex {
+  std::unordered_map<std::string, unsigned char> words;
+  std::unordered_set<std::string> called;  // completion entries of kind 1 or 2
+  bool stale = true;                       // the text's tables changed (formatText)
+  const TranslationVars* api = nullptr;
+  int apiFunctions = -1, apiConstants = -1, variant = -1;
+};
 
 const char* const innerfunctions[32] = {
     "float acos(float val)", "float asin(float val)", "float sinp(float ang)", "float cosp(float ang)",
@@ -160,6 +184,7 @@ int Edit::isEND(const char* line) {
 }
 
 void Edit::freeDeclarations() {
+  if (wordIndex) wordIndex->stale = true;
   for (int i = 0; i < functionNameCount; ++i) {
     free(functionNames[i]);
     free(functionParams[i]);
@@ -366,21 +391,23 @@ int Edit::TypeVars(const char* word) {
   return 0;
 }
 
+// Characters that are never coloured, type and control words (glimpse knows
+// neither "quaternion", "sizeof" nor "abs"; null ends its lists).
+static const unsigned char PLAIN[] = {233, 232, 231, 224, 249, 226, 234, 251, 238, 244, 228, 235, 252, 239, 246, 63, 241};
+static const char* const TYPES[2][12] = {
+    {"void", "parallel", "int", "float", "char", "string", "vector", "pixel", "quaternion", "matrix", "auto", nullptr},
+    {"void", "parallel", "int", "float", "char", "string", "vector", "pixel", "matrix", "auto", nullptr, nullptr}};
+static const char* const CONTROL[2][10] = {
+    {"for", "while", "switch", "sizeof", "break", "if", "else", "return", "struct", nullptr},
+    {"for", "while", "switch", "break", "if", "else", "return", "struct", nullptr, nullptr}};
+
 int Edit::def(const char* line, int position) {
   if (!line || position < 0 || position >= strlen2(line)) return 0;
   const unsigned char c = (unsigned char)line[position];
-  static const unsigned char PLAIN[] = {233, 232, 231, 224, 249, 226, 234, 251, 238, 244, 228, 235, 252, 239, 246, 63, 241};
   for (unsigned char p : PLAIN)
     if (c == p) return 0;
   if (InTable(structNames, wordstrstrc(line, position))) return 1;
   const char* w = wordstr(line, position);
-  // glimpse knows neither "quaternion", "sizeof" nor "abs" (null ends its lists).
-  static const char* const TYPES[2][12] = {
-      {"void", "parallel", "int", "float", "char", "string", "vector", "pixel", "quaternion", "matrix", "auto", nullptr},
-      {"void", "parallel", "int", "float", "char", "string", "vector", "pixel", "matrix", "auto", nullptr, nullptr}};
-  static const char* const CONTROL[2][10] = {
-      {"for", "while", "switch", "sizeof", "break", "if", "else", "return", "struct", nullptr},
-      {"for", "while", "switch", "break", "if", "else", "return", "struct", nullptr, nullptr}};
   const int g = Glimpse() ? 1 : 0;
   if (w[0]) {
     for (const char* const* t = TYPES[g]; *t; ++t)
@@ -430,6 +457,176 @@ int Edit::def(const char* line, int position) {
       }
   }
   return 0;
+}
+
+// --- Colouring a line in one pass -----------------------------------------------
+// def answers for one character and looks at the whole line and every name table
+// to do it; a frame asks for every character of the rows it draws. colourLine
+// gives the same classes for a whole line: each word is looked up once, in one
+// map of the names of all the tables.
+void Edit::dropWordIndex() {
+  delete wordIndex;
+  wordIndex = nullptr;
+}
+
+static EditWordIndex* Words(Edit* ed) {
+  if (!ed->wordIndex) ed->wordIndex = new EditWordIndex;
+  EditWordIndex* x = ed->wordIndex;
+  if (ed->apiTable && ed->apiFunctionNames->count == 0)
+    FillApiNames(ed->apiTable, ed->apiConstantNames, ed->apiFunctionNames);
+  const int apiFunctions = ed->apiTable ? ed->apiFunctionNames->count : -1;
+  const int apiConstants = ed->apiTable ? ed->apiConstantNames->count : -1;
+  if (!x->stale && x->api == ed->apiTable && x->apiFunctions == apiFunctions && x->apiConstants == apiConstants &&
+      x->variant == EDIT_VARIANT)
+    return x;
+  x->words.clear();
+  auto put = [x](const char* name, unsigned char bit) {
+    if (name && name[0]) x->words[name] |= bit;
+  };
+  for (CElement<DefineName>* e = ed->defineList.First; e; e = e->next) {
+    put(e->data.name, WORD_DEFINE);
+    put(e->data.nameF, WORD_DEFINE_F);
+  }
+  for (CElement<DefineName>* e = ed->classList.First; e; e = e->next) {
+    put(e->data.name, WORD_CLASS);
+    put(e->data.nameF, WORD_CLASS);
+  }
+  for (int i = 0; i < ed->functionNameCount; ++i) put(ed->functionNames[i], WORD_FUNCTION);
+  for (int i = 0; i < ed->structNames->count; ++i) put(ed->structNames->names[i], WORD_STRUCT);
+  if (ed->apiTable) {
+    for (int i = 0; i < apiFunctions; ++i) put(ed->apiFunctionNames->names[i], WORD_API_FUNCTION);
+    for (int i = 0; i < apiConstants; ++i) put(ed->apiConstantNames->names[i], WORD_API_CONSTANT);
+  }
+  x->stale = false;
+  x->api = ed->apiTable;
+  x->apiFunctions = apiFunctions;
+  x->apiConstants = apiConstants;
+  x->variant = EDIT_VARIANT;
+  return x;
+}
+
+void Edit::beginColouring() {
+  EditWordIndex* x = Words(this);
+  x->called.clear();
+  for (CElement<CompletionEntry>* e = functionList.First; e; e = e->next)
+    if (e->data.kind == 1 || e->data.kind == 2) x->called.insert(e->data.name);
+}
+
+namespace {
+
+bool Letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool Lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool Ident(unsigned char c) { return Letter(c) || Digit(c) || c == '_'; }
+
+// The run of characters accepted by `in` from s, and its word as the word
+// extractors give it (cut at their buffer's size).
+template <class In>
+int RunEnd(const char* l, int s, int len, In in) {
+  int e = s;
+  while (e < len && in((unsigned char)l[e])) ++e;
+  return e;
+}
+std::string WordAt(const char* l, int s, int e) {
+  const int n = e - s < (int)sizeof s_keyword - 1 ? e - s : (int)sizeof s_keyword - 1;
+  return std::string(l + s, (size_t)n);
+}
+
+bool In(const char* const* list, const std::string& w) {
+  for (; *list; ++list)
+    if (w == *list) return true;
+  return false;
+}
+
+bool MethodName(const std::string& w) {
+  static std::unordered_set<std::string> names = [] {
+    std::unordered_set<std::string> n;
+    for (const char* sig : str_methods) {
+      char name[64];
+      SignatureName(sig, name, sizeof name);
+      n.insert(name);
+    }
+    return n;
+  }();
+  return names.count(w) != 0;
+}
+
+}  // namespace
+
+void Edit::colourLine(const char* line, unsigned char* classes, unsigned char* called) {
+  const int len = strlen2(line);
+  if (len <= 0) return;
+  EditWordIndex* x = Words(this);
+  const bool glimpse = Glimpse();
+  const int g = glimpse ? 1 : 0;
+  bool sizeofLine = false;
+  for (int i = 0; i + 6 <= len && !sizeofLine; ++i) sizeofLine = strncmp(line + i, "sizeof", 6) == 0;
+  auto flags = [x](const std::string& w) {
+    auto it = x->words.find(w);
+    return it == x->words.end() ? 0 : it->second;
+  };
+  // What each kind of run around the character gives, worked out at the run's
+  // first character: letters, letters and digits, name characters, digits, and
+  // the small letters (with "(") that "case" is looked for in.
+  int letterEnd = -1, letterStruct = 0, letterWord = 0, letterMethod = 0;
+  int alnumEnd = -1, alnumMethod = 0;
+  int identEnd = -1, identClass = 0, identCalled = 0;
+  int digitEnd = -1, digitClass = 4;
+  int lowerStart = -1, caseEnd = -1;
+  for (int i = 0; i < len; ++i) {
+    const unsigned char c = (unsigned char)line[i];
+    if (Letter(c) && i >= letterEnd) {
+      letterEnd = RunEnd(line, i, len, Letter);
+      const std::string w = WordAt(line, i, letterEnd);
+      letterStruct = (structure(line, i) || sizeofLine || i == 0) && (flags(w) & WORD_STRUCT);
+      letterWord = In(TYPES[g], w) ? 1 : In(CONTROL[g], w) ? 2 : (!g && w == "abs") || numinnerfn(w.c_str()) >= 0 ? 11 : 0;
+      letterMethod = glimpse && MethodName(w);
+    }
+    if ((Letter(c) || Digit(c)) && i >= alnumEnd) {
+      alnumEnd = RunEnd(line, i, len, [](unsigned char k) { return Letter(k) || Digit(k); });
+      alnumMethod = !glimpse && MethodName(WordAt(line, i, alnumEnd));
+    }
+    if (Ident(c) && i >= identEnd) {
+      identEnd = RunEnd(line, i, len, Ident);
+      const std::string w = WordAt(line, i, identEnd);
+      const bool point = line[identEnd] == '.';
+      const int f = flags(w);
+      int api = 0;
+      if (apiTable) {
+        api = f & WORD_API_FUNCTION ? 2 : f & WORD_API_CONSTANT ? 1 : 0;
+      } else {
+        const int r = EDIT_HOOKS.ScriptApiName(w.c_str(), (int)w.size());
+        api = r == 1 || r == 2 ? r : 0;
+      }
+      identClass = api == 2 ? 11 : api == 1 ? 10 : f & WORD_DEFINE ? (glimpse ? 6 : point ? 12 : 6)
+                 : (f & WORD_DEFINE_F) && point ? 12 : f & WORD_CLASS ? 12 : f & WORD_FUNCTION ? 11 : 0;
+      identCalled = x->called.count(w) != 0;
+    }
+    if (Digit(c) && i >= digitEnd) {
+      digitEnd = RunEnd(line, i, len, Digit);
+      const unsigned char b = i > 0 ? (unsigned char)line[i - 1] : 0;
+      digitClass = i == 0 || b < '0' ? 4 : Letter(b) ? 0 : 4;
+    }
+    if (Lower(c) && (i == 0 || !Lower((unsigned char)line[i - 1]))) lowerStart = i;
+    if ((Lower(c) || c == '(') && i >= caseEnd) caseEnd = RunEnd(line, i, len, [](unsigned char k) { return Lower(k) || k == '('; });
+    called[i] = (Letter(c) || Digit(c)) && identCalled;
+
+    int cls = 0;
+    bool plain = false;
+    for (unsigned char p : PLAIN) plain = plain || c == p;
+    if (plain) cls = 0;
+    else if (Letter(c) && letterStruct) cls = 1;
+    else if (Letter(c) && letterWord) cls = letterWord;
+    else if (Lower(c) && caseEnd - lowerStart == 4 && !strncmp(line + lowerStart, "case", 4)) cls = 2;
+    else if (strchr("!%&*+-/<=>|", c)) cls = 5;
+    else if (c == '"' || c == '\'') cls = 9;
+    else if (c == '$') cls = 12;
+    else if (strchr("(),.;[]{}", c)) cls = 3;
+    else if (Ident(c) && identClass) cls = identClass;
+    else if (Digit(c)) cls = digitClass;
+    else if (Letter(c) && (glimpse ? letterMethod : alnumMethod)) cls = 11;
+    classes[i] = (unsigned char)cls;
+  }
 }
 
 // --- Completion -----------------------------------------------------------------

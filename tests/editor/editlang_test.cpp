@@ -9,11 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/text/edit.h"
 #include "editor/text/edittextfns.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
+#include "script/translation.h"
+#include "test_rng.h"
 #include "temp_dir.h"
 
 namespace {
@@ -77,6 +80,88 @@ TEST_F(LanguageTest, WordClasses) {
   ed->formatText();
   EXPECT_EQ(Class(3, "N.x"), 6);
   EXPECT_EQ(Class(8, "Thing t"), 0);
+}
+
+// colourLine against def character by character, and its called flags against
+// the frame's rule (the name-character word around a letter or digit names a
+// completion entry of kind 1 or 2), on a table of lines and generated ones, in
+// both variants, with the API names from the hook and from a table.
+TEST_F(LanguageTest, ColourLineGivesDefsClasses) {
+  static const TranslationVars api[] = {
+      {TR_INT_CONSTANT, "PI", nullptr, nullptr, nullptr, nullptr, nullptr},
+      {TR_INT_CONSTANT, "N", nullptr, nullptr, nullptr, nullptr, nullptr},
+      {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+      {TR_FUNCTION, "float getTime()", nullptr, nullptr, nullptr, nullptr, nullptr},
+      {TR_FUNCTION, "int work(int a)", nullptr, nullptr, nullptr, nullptr, nullptr},
+      {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+  };
+  EditHooks hooks = {};
+  hooks.ScriptApiName = ApiNames;
+  InstallEditHooks(&hooks);
+  const std::string script =
+      "#define N 3\n#define Nf_ 4\n#class Thing 2\n#define A1 x\nstruct Point\n{\nint v;\n}\n"
+      "void work(int a)\n{\n}\nint calc_2(float q)\n{\n}\n";
+  const std::vector<std::string> lines = {
+      "int2 x = 12; _1 ? case 3: a = b.c; \"s\" $v$ 'c'",
+      "N.x = N + Nf.y + Nf_.z + Nf_ + A1 + A1.q + a1 + A12;",
+      "struct Point p; Point q; struct  Point r; struct\tPoint s; xstruct Point t;",
+      "Point at the start, sizeof(Point) later",
+      "float f = sqrt(2.5) + abs(PI) + getTime() + absx + sqrt2;",
+      "work(1); calc_2(2); calc_2x; Thing t; Thingf.go(); Thing.go();",
+      "m.Translation(1,2,3); Translation2; xTranslation; Id(); Zero9",
+      "xcase _case case( ca(se case1 Case caseA (case) 9case",
+      "x12 _12 1.5e3 0x1F a_1_b 12ab ab12 __ 7",
+      "\xe9t\xe9 \xe0 ? \xf1 caf\xe9 na\xefve",
+      "while (1) break; for if else return switch struct quaternion matrix auto pixel vector",
+      "tabs\tand\t\tspaces   !%&*+-/<=>| (),.;[]{}",
+      "before\nafter the newline N",
+      std::string(1500, 'N') + " N " + std::string(1100, 'b') + "1 work",
+      "",
+  };
+  Rng r{2024};
+  const char* const words[] = {"N", "Nf", "Nf_", "A1", "Point", "struct", "sizeof", "Thing", "Thingf", "work",
+                               "calc_2", "getTime", "PI", "case", "abs", "sqrt", "Translation", "Id", "int", "while",
+                               "x", "_", "1", "12", "q9"};
+  const char* const marks[] = {" ", ".", "(", ")", "\t", ";", "\"", "'", "$", "_", "", "+", "\xe9", "?", "#"};
+  std::vector<std::string> all = lines;
+  for (int n = 0; n < 300; ++n) {
+    std::string l;
+    for (int k = 0, m = 1 + (int)r.Below(24); k < m; ++k) l += std::string(words[r.Below(25)]) + marks[r.Below(15)];
+    all.push_back(l);
+  }
+  for (int variant : {EDIT_VARIANT_EDITOR, EDIT_VARIANT_GLIMPSE})
+    for (const TranslationVars* table : {(const TranslationVars*)nullptr, api}) {
+      SetEditVariant(variant);
+      ed->ConvertInner();
+      ed->apiTable = table;
+      ed->apiFunctionNames->count = ed->apiConstantNames->count = 0;
+      ed->setText(script.c_str());
+      ed->functionList.Free();
+      for (const char* name : {"work", "Point", "helper", "A12"}) {
+        CompletionEntry* e = ed->functionList.InsertLast();
+        memset(e, 0, sizeof *e);
+        snprintf(e->name, sizeof e->name, "%s", name);
+        e->kind = strcmp(name, "helper") ? 1 : 2;
+      }
+      ed->functionList.InsertLast()->kind = 0;
+      snprintf(ed->functionList.Last->data.name, sizeof ed->functionList.Last->data.name, "calc_2");
+      ed->beginColouring();
+      for (const std::string& l : all) {
+        std::vector<unsigned char> classes(l.size() + 1, 99), called(l.size() + 1, 99);
+        ed->colourLine(l.c_str(), classes.data(), called.data());
+        const int len = strlen2(l.c_str());
+        for (int i = 0; i < len; ++i) {
+          ASSERT_EQ(classes[(size_t)i], ed->def(l.c_str(), i)) << variant << " " << (table != nullptr) << " at " << i << ": " << l;
+          const unsigned char c = (unsigned char)l[(size_t)i];
+          bool fn = false;
+          if (isalnum(c))
+            for (CElement<CompletionEntry>* e = ed->functionList.First; e && !fn; e = e->next)
+              fn = (e->data.kind == 1 || e->data.kind == 2) && !strcmp(e->data.name, wordstr2b(l.c_str(), i));
+          ASSERT_EQ(called[(size_t)i] != 0, fn) << variant << " at " << i << ": " << l;
+        }
+      }
+    }
+  ed->apiTable = nullptr;
 }
 
 TEST_F(LanguageTest, BlockCommentsAndTheCurrentFunction) {

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -438,6 +440,50 @@ TEST_F(ScriptReader, DefaultIncludeLoaderReadsBesideTheScene) {
   EXPECT_EQ(prog->globals[1].ival0, '$');
   int length = 0;
   EXPECT_EQ(DefaultIncludeLoader("missing.h", &length), nullptr);
+  current_path[0] = 0;
+}
+
+// The default loader takes regular files under the script's folder alone.
+TEST_F(ScriptReader, DefaultIncludeLoaderStaysInTheFolder) {
+  TempDir dir, outside;
+  auto write = [](const std::string& path) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("int x;\r\n", f);
+    fclose(f);
+  };
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
+  write(dir.File("a.h"));
+  write(dir.File("sub/b.h"));
+  write(outside.File("c.h"));
+  ASSERT_EQ(symlink(outside.File("c.h").c_str(), dir.File("link.h").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path.c_str(), dir.File("away").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("pipe.h").c_str(), 0600), 0);
+  snprintf(current_path, sizeof current_path, "%s", dir.path.c_str());
+  const std::string up = "../" + outside.path.substr(outside.path.rfind('/') + 1) + "/c.h";
+  struct Case {
+    std::string name;
+    bool read;
+  } cases[] = {
+      {"a.h", true},          {"sub/b.h", true},        {"./sub//b.h", true},    {"sub\\b.h", true},
+      {up, false},            {"sub/../a.h", false},    {"..\\a.h", false},     {dir.File("a.h"), false},
+      {"", false},            {"sub", false},           {"sub/", false},         {"link.h", false},
+      {"away/c.h", false},    {"pipe.h", false},        {"missing.h", false},
+  };
+  for (const Case& c : cases) {
+    int length = 0;
+    char* text = DefaultIncludeLoader(c.name.c_str(), &length);
+    EXPECT_EQ(text != nullptr, c.read) << c.name;
+    if (text) {
+      EXPECT_STREQ(text, "\r\nint x;\r\n") << c.name;
+    }
+    free(text);
+  }
+  unlink(dir.File("link.h").c_str());
+  unlink(dir.File("away").c_str());
+  unlink(dir.File("pipe.h").c_str());
+  unlink(dir.File("sub/b.h").c_str());
+  rmdir(dir.File("sub").c_str());
   current_path[0] = 0;
 }
 
