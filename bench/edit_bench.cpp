@@ -13,7 +13,7 @@
 
 #include "editor/text/clipboard.h"
 #include "editor/text/edit.h"
-#include "editor/text/fontgen.h"
+#include "editor/toolkit/fontgen.h"
 #include "pairs.h"
 
 // The benchmark program's clipboard: kept in memory.

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "editor/text/font3d.h"
+#include "editor/toolkit/font3d.h"
 #include "foundation/list.h"
 #include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/text/dialogs.h"
+#include "editor/toolkit/dialogs.h"
 #include "pairs.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "editor/dialogs/dialogs.h"
 #include "editor/state/editorhooks.h"
 #include "editor/state/savestate.h"
-#include "editor/text/toolkit.h"
+#include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
 

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "editor/text/fontgen.h"
+#include "editor/toolkit/fontgen.h"
 #include "harness_limits.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "editor/text/editinput.h"
-#include "editor/text/toolkit.h"
+#include "editor/toolkit/toolkit.h"
 #include "editor/text/variant.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"

@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "editor/text/editinput.h"
-#include "editor/text/fontgen.h"
+#include "editor/toolkit/fontgen.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "render/api.h"

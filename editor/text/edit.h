@@ -3,7 +3,7 @@
 // drawn over the 3D view; the glimpse viewer uses the same class).
 #pragma once
 
-#include "editor/text/fonte.h"
+#include "editor/toolkit/fonte.h"
 #include "foundation/list.h"
 
 struct TranslationVars;

@@ -8,7 +8,7 @@
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/edittextfns.h"
-#include "editor/text/fonte.h"
+#include "editor/toolkit/fonte.h"
 
 EditShd ShaderEditor, DebugEditor;
 

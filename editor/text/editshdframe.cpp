@@ -9,7 +9,7 @@
 #include "editor/text/editinput.h"
 #include "editor/text/editshd.h"
 #include "editor/text/edittextfns.h"
-#include "editor/text/fonte.h"
+#include "editor/toolkit/fonte.h"
 #include "render/api.h"
 
 namespace {

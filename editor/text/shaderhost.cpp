@@ -12,7 +12,7 @@
 #include "editor/text/editinput.h"
 #include "editor/text/editshd.h"
 #include "editor/text/edittextfns.h"
-#include "editor/text/fonte.h"
+#include "editor/toolkit/fonte.h"
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()

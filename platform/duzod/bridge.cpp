@@ -6,9 +6,9 @@
 #include <string.h>  // Required for: strlen(), strchr(), memcpy()
 
 #include "editor/state/savestate.h"
-#include "editor/text/dialogmirror.h"
-#include "editor/text/dialogs.h"
-#include "editor/text/toolkit.h"
+#include "editor/toolkit/dialogmirror.h"
+#include "editor/toolkit/dialogs.h"
+#include "editor/toolkit/toolkit.h"
 #include "foundation/globals.h"
 #include "platform/duzod/delegate.h"
 #include "platform/duzod/input.h"

@@ -113,7 +113,7 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
 
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
-#include "editor/text/dialogs.h"
+#include "editor/toolkit/dialogs.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/delegate.h"
 #include "platform/duzod/input.h"

@@ -12,7 +12,7 @@
 
 #include "../support/limited_child.h"
 #include "../support/special_files.h"
-#include "editor/text/fontgen.h"
+#include "editor/toolkit/fontgen.h"
 #include "foundation/globals.h"
 #include "image/bitmaps.h"
 #include "image/dds.h"
