@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "pairs.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

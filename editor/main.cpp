@@ -2,8 +2,8 @@
 // runs the shell's entry, inside which the whole editor runs.
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
-#include "editor/state/editorhooks.h"
-#include "editor/state/savestate.h"
+#include "scene/editorhooks.h"
+#include "scene/savestate.h"
 #include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"

@@ -6,7 +6,7 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <unistd.h>  // Required for: getpid()
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

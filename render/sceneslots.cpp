@@ -7,7 +7,7 @@
 #include <string.h>  // Required for: memcpy(), memset(), strcmp()
 #include <unistd.h>  // Required for: usleep()
 
-#include "editor/state/editorhooks.h"  // texture strip
+#include "render/texturestrip.h"  // texture strip
 #include "foundation/debuglog.h"
 #include "foundation/text.h"  // getExt
 #include "image/bitmaps.h"

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile(), RegularFileBytesLeft()
 #include "image/imagedata.h"        // Required for: CFileReplace
 #include "scene/sceneio.h"

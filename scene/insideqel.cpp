@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "editor/state/editorhooks.h"  // Required for: POK_INFO
-#include "editor/state/savestate.h"    // Required for: tmp_current_path, urlstart, ViewFocusC
+#include "scene/editorhooks.h"  // Required for: POK_INFO
+#include "scene/savestate.h"    // Required for: tmp_current_path, urlstart, ViewFocusC
 #include "foundation/globals.h"        // Required for: current_path
 #include "image/imagedata.h"           // Required for: CFileReplace
 #include "scene/qel.h"

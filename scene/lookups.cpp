@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "foundation/random.h"
 #include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"

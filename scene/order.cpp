@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "editor/state/anim.h"
-#include "editor/state/editorhooks.h"
-#include "editor/state/selection.h"
+#include "scene/anim.h"
+#include "scene/editorhooks.h"
+#include "scene/selection.h"
 #include "mesh/object/object3d.h"
 #include "modelling/compare.h"
 #include "scene/properties.h"

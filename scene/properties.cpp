@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "editor/state/editorhooks.h"
+#include "scene/editorhooks.h"
 #include "foundation/text.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"

@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "editor/state/editorhooks.h"  // Required for: POK_INFO
-#include "editor/state/savestate.h"
+#include "scene/editorhooks.h"  // Required for: POK_INFO
+#include "scene/savestate.h"
 #include "foundation/globals.h"      // Required for: current_path
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile
 #include "foundation/text.h"         // Required for: getExt

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <sys/mman.h>  // Required for: madvise()
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "foundation/datacontainer.h"
 #include "scene/sceneio.h"
 

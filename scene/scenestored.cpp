@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "editor/state/editorhooks.h"  // Required for: POK_INFO
+#include "scene/editorhooks.h"  // Required for: POK_INFO
 #include "foundation/datacontainer.h"
 #include "foundation/globals.h"      // Required for: MyFILEBuffer (the in-memory scene image), current_path
 #include "foundation/inflate.h"      // Required for: DeflateDatasOrPlain

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "editor/state/anim.h"       // Required for: the key-frame record
+#include "scene/anim.h"       // Required for: the key-frame record
 #include "foundation/debuglog.h"     // Required for: Log
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile
 #include "image/imagedata.h"         // Required for: CFileReplace

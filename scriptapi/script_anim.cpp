@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 

@@ -1,7 +1,7 @@
 #include "editor/prog/translate.h"
 
-#include "editor/state/anim.h"       // Required for: Anim
-#include "editor/state/savestate.h"  // Required for: PARAMETER_1 to PARAMETER_4
+#include "scene/anim.h"       // Required for: Anim
+#include "scene/savestate.h"  // Required for: PARAMETER_1 to PARAMETER_4
 #include "editor/text/editinput.h"   // Required for: LEVELEDIT_TIME_DT
 #include "scene/qel.h"               // Required for: Scene
 #include "script/registrystubs.h"

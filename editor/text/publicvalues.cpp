@@ -5,8 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "editor/state/editorhooks.h"
-#include "editor/state/selection.h"
+#include "scene/editorhooks.h"
+#include "scene/selection.h"
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/edittextfns.h"

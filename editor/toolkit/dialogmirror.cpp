@@ -11,7 +11,7 @@
 #include <strings.h>   // Required for: strcasecmp()
 #include <sys/stat.h>  // Required for: stat()
 
-#include "editor/state/savestate.h"  // Required for: urlstart
+#include "foundation/hostwindows.h"  // Required for: urlstart
 #include "editor/toolkit/toolkit.h"
 #include "platform/kit/view.h"
 

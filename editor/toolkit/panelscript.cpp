@@ -10,8 +10,8 @@
 #include <memory>  // Required for: std::unique_ptr
 #include <vector>  // Required for: std::vector
 
-#include "editor/state/savestate.h"
-#include "editor/state/selection.h"
+#include "scene/savestate.h"
+#include "scene/selection.h"
 #include "editor/text/editinput.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/toolkit/panel.h"

@@ -5,7 +5,7 @@
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: strlen(), strchr(), memcpy()
 
-#include "editor/state/savestate.h"
+#include "foundation/hostwindows.h"
 #include "editor/toolkit/dialogmirror.h"
 #include "editor/toolkit/dialogs.h"
 #include "editor/toolkit/toolkit.h"

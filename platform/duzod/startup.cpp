@@ -12,7 +12,7 @@
 #include <sys/stat.h>  // Required for: mkdir(), lstat(), chmod()
 #include <unistd.h>    // Required for: chdir(), getcwd(), getuid()
 
-#include "editor/state/savestate.h"
+#include "foundation/hostwindows.h"
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
 #include "image/png.h"

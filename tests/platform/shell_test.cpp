@@ -24,7 +24,7 @@
 #include "clipboard_letters.h"
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
-#include "editor/state/savestate.h"
+#include "foundation/hostwindows.h"
 #include "editor/text/clipboard.h"
 #include "editor/toolkit/dialogs.h"
 #include "editor/text/edit.h"

@@ -11,7 +11,7 @@
 #include "../support/limited_child.h"
 #include "../support/special_files.h"
 #include "../support/temp_dir.h"
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "gzip_fixture.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
-#include "editor/state/editorhooks.h"
-#include "editor/state/savestate.h"
+#include "scene/editorhooks.h"
+#include "scene/savestate.h"
 #include "foundation/globals.h"
 #include "scene/insideqel.h"
 #include "scene/qel.h"

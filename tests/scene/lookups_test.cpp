@@ -3,7 +3,7 @@
 // and the animation copy.
 #include <vector>
 
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "mesh/topology/edges.h"
 #include "render/vertexbuffer.h"
 #include "scene/lookups.h"

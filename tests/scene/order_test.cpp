@@ -2,9 +2,9 @@
 // bounds of the indices, grouping of equal added objects and the selection.
 #include <string>
 
-#include "editor/state/anim.h"
-#include "editor/state/editorhooks.h"
-#include "editor/state/selection.h"
+#include "scene/anim.h"
+#include "scene/editorhooks.h"
+#include "scene/selection.h"
 #include "scene/order.h"
 #include "scene_fixture.h"
 

@@ -13,8 +13,8 @@
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
-#include "editor/state/editorhooks.h"
-#include "editor/state/savestate.h"
+#include "scene/editorhooks.h"
+#include "scene/savestate.h"
 #include "foundation/globals.h"
 #include "image/png.h"
 #include "scene/qel.h"

@@ -8,7 +8,7 @@
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

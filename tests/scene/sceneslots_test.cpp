@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/state/editorhooks.h"
+#include "scene/editorhooks.h"
 #include "fixture.h"
 #include "image/imagedata.h"
 #include "image/png.h"

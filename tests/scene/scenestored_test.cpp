@@ -10,7 +10,7 @@
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
-#include "editor/state/editorhooks.h"
+#include "scene/editorhooks.h"
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "editor/prog/translate.h"
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 #include "editor/text/editinput.h"
 #include "scene/qel.h"
 #include "script/program.h"

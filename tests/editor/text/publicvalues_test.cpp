@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../../render/interface_fixture.h"
-#include "editor/state/editorhooks.h"
-#include "editor/state/selection.h"
+#include "scene/editorhooks.h"
+#include "scene/selection.h"
 #include "editor/text/editinput.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/text/publicvalues.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/state/savestate.h"
+#include "foundation/hostwindows.h"
 #include "editor/toolkit/dialogmirror.h"
 #include "platform/kit/view.h"
 #include "toolkit_fixture.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "editor/state/savestate.h"
-#include "editor/state/selection.h"
+#include "scene/savestate.h"
+#include "scene/selection.h"
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"

@@ -1,6 +1,6 @@
 // The editor scene's key-frame animation record, the two shared records scene
 // loads use, and the release of a record's key arrays.
-#include "editor/state/anim.h"
+#include "scene/anim.h"
 
 #include <stdlib.h>  // Required for: free()
 

@@ -1,6 +1,6 @@
 // Editor state around scene saving and new scenes, and the no-op defaults of
 // its entry points.
-#include "editor/state/savestate.h"
+#include "scene/savestate.h"
 
 #include <stdio.h>  // Required for: snprintf()
 
@@ -38,40 +38,4 @@ void AddRecentFiles(const char* name) {
 }
 void ResetEditorForNewScene() {
   if (ResetEditorForNewSceneHook) ResetEditorForNewSceneHook();
-}
-
-ProgressFunction SetProgressBarCHook = nullptr;
-EditorStepFunction InitProgressBarCHook = nullptr, CloseProgressBarCHook = nullptr;
-int ProgressBarOpen = 0;
-int ProgressBarCalls = 0;
-char ProgressBarText[256];
-float ProgressBarFraction = 0.0f;
-
-void InitProgressBarC() {
-  ProgressBarOpen = 1;
-  ProgressBarCalls = 0;
-  if (InitProgressBarCHook) InitProgressBarCHook();
-}
-
-void SetProgressBarC(const char* text, float fraction) {
-  ++ProgressBarCalls;
-  snprintf(ProgressBarText, sizeof ProgressBarText, "%s", text ? text : "");
-  ProgressBarFraction = fraction;
-  if (SetProgressBarCHook) SetProgressBarCHook(text, fraction);
-}
-
-void CloseProgressBarC() {
-  ProgressBarOpen = 0;
-  if (CloseProgressBarCHook) CloseProgressBarCHook();
-}
-
-char urlstart[1024];
-char tmp_current_path[1024];
-
-EditorStepFunction ViewFocusCHook = nullptr;
-int ViewFocusCalls = 0;
-
-void ViewFocusC() {
-  ++ViewFocusCalls;
-  if (ViewFocusCHook) ViewFocusCHook();
 }

@@ -1,5 +1,5 @@
 // The editor's object selection.
-#include "editor/state/selection.h"
+#include "scene/selection.h"
 
 int WorldObjectSelected[8192];
 int TOGGLE_SELECTION;

@@ -1,9 +1,10 @@
-// Editor state around scene saving, new scenes and the progress window: the
-// save dialog's options, the thumbnail choice, the new-scene keep options, the
-// editor values a save copies into the scene, and the editor entry points the
-// save front end calls. The editor installs the hooks; until then they do nothing
-// (the progress bridges record their calls).
+// Editor state around scene saving and new scenes: the save dialog's options, the
+// thumbnail choice, the new-scene keep options, the editor values a save copies
+// into the scene, and the editor entry points the save front end calls. The
+// editor installs the hooks; until then they do nothing.
 #pragma once
+
+#include "foundation/hostwindows.h"  // Required for: the progress and information windows
 
 // Save dialog options, each 0 or 1.
 extern int saveqel_sethighcompression, saveqel_dontsavelightmaps, saveqel_packindex16, saveqel_packindex32;
@@ -43,27 +44,3 @@ void AddRecentFiles(const char* name);
 // play state, undo ring, edit log, panels, tool bar and secondary scenes.
 extern EditorStepFunction ResetEditorForNewSceneHook;
 void ResetEditorForNewScene();
-
-// Progress window bridges: the calls are counted and the last text and
-// fraction kept, then passed to the installed window, if any.
-typedef void (*ProgressFunction)(const char* text, float fraction);
-extern ProgressFunction SetProgressBarCHook;
-extern EditorStepFunction InitProgressBarCHook, CloseProgressBarCHook;
-extern int ProgressBarOpen;   // 1 between InitProgressBarC and CloseProgressBarC
-extern int ProgressBarCalls;  // SetProgressBarC calls since the last InitProgressBarC
-extern char ProgressBarText[256];
-extern float ProgressBarFraction;
-void InitProgressBarC();
-void SetProgressBarC(const char* text, float fraction);
-void CloseProgressBarC();
-
-// Start folder of the next file browser, and the folder a dialog puts back
-// into current_path when it closes.
-extern char urlstart[1024];
-extern char tmp_current_path[1024];
-
-// Focus back to the 3D view when a dialog closes: the calls are counted and
-// passed to the installed view, if any.
-extern EditorStepFunction ViewFocusCHook;
-extern int ViewFocusCalls;
-void ViewFocusC();

@@ -1,0 +1,16 @@
+// Editor entry points that the scene calls. The editor installs them at start-up;
+// until then the calls do nothing.
+#pragma once
+
+#include "foundation/hostwindows.h"  // Required for: POK_INFO
+#include "render/texturestrip.h"     // Required for: the texture strip hooks
+
+// Texture compression step of added object `index` of the editor scene.
+typedef void (*ProcessCompressTexturesFunction)(int index);
+extern ProcessCompressTexturesFunction ProcessCompressTexturesHook;
+void ProcessCompressTextures(int index);
+
+// Editor command dispatch (target 1, message 12 sets toolbar button id to value).
+typedef void (*SendMessageFunction)(int target, int message, int id, int value);
+extern SendMessageFunction SendMessageHook;
+void SendMessage(int target, int message, int id, int value);
