@@ -15,20 +15,18 @@ namespace {
 
 const char* const kWhat = "key-frame section";
 
-// Values of the section, from the file (raw versions) or from the unpacked chunk.
+// Values of the section, from the file (raw versions) or from the chunk as it
+// unpacks: the values go straight into the key arrays.
 struct KeySource {
   SceneReader* in;
-  CDataReader* chunk;  // null for the raw versions
+  SceneChunkStream* chunk;  // null for the raw versions
 
   bool Bytes(void* dst, int n) {
     if (!chunk) return in->Read(dst, n, kWhat);
-    if ((long long)chunk->cursor + n <= chunk->byteCount) {  // the common case, inline
-      memcpy(dst, chunk->bytes + chunk->cursor, (size_t)n);
-      chunk->cursor += (unsigned)n;
-      return true;
-    }
-    chunk->readData(dst, n);
-    return !chunk->overrun;
+    const unsigned char* p = chunk->Take(n);
+    if (!p) return false;
+    memcpy(dst, p, (size_t)n);
+    return true;
   }
   float Float() {
     float v = 0.0f;
@@ -47,8 +45,8 @@ struct KeySource {
     v.z = Float();
     return v;
   }
-  bool Failed() const { return chunk ? chunk->overrun != 0 : in->Failed(); }
-  long long Left() const { return chunk ? (long long)chunk->getSize() - chunk->cursor : in->Left(); }
+  bool Failed() const { return in->Failed(); }
+  long long Left() const { return chunk ? chunk->Left() : in->Left(); }
 };
 
 // Cleared as the reader clears a record before reading: no animation, speed 10.
@@ -103,13 +101,24 @@ bool AllocateKeys(anim_class* a, int n) {
   return true;
 }
 
+// What a record of n keys for w world and `added` added objects holds in memory:
+// the pages of the key block its values are written to. The camera's arrays and
+// the used world slots' lie together at the block's start, the used added slots'
+// together after all world slots; the arrays of unused slots are never touched.
+long long KeyArrayBytes(long long n, long long w, long long added) {
+  const long long vector = sizeof(CVector), page = 4096;
+  const long long world = n * (3 * vector + 4) + w * n * (2 * vector + 4);
+  const long long others = added * n * (2 * vector + (long long)sizeof(CQuaternion) + 4);
+  return (world + page - 1) / page * page + (others + page - 1) / page * page + 2 * page;
+}
+
 // Bytes one key of one object takes in a version.
 int WorldKeyBytes(int v) { return 24 + (v >= 4 ? 4 : 0); }
 int AddedKeyBytes(int v) { return 24 + (v >= 3 ? 16 : 0) + (v >= 5 ? 4 : 0); }
 
 // Reads the section into a; false when the file is damaged (a is then cleared).
 // tagBytes: the TAG flags stored (2048, or 8192 in version 8 and animation files).
-bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* chunk, int tagBytes) {
+bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, SceneChunkStream* chunk, int tagBytes) {
   KeySource src{in, chunk};
   memset(a->tags, 0, sizeof a->tags);
   if (a->allocated) ClearRecord(a);
@@ -145,6 +154,7 @@ bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* ch
     in->Fail(kWhat, "runs past the end of the file");
     return false;
   }
+  if (!in->Reserve(KeyArrayBytes(n, w, added), kWhat)) return false;
   if (!AllocateKeys(a, (int)n)) {
     ClearRecord(a);
     in->Fail(kWhat, "does not fit in memory");
@@ -298,16 +308,13 @@ bool SceneReadKeys(QEL* q, SceneReader* in) {
   q->AnimUpdated = 1;
   in->Skip(4, kWhat);  // "ANM"
   bool raw = v <= 6;
-  CDataReader chunk;
-  if (!raw) {
-    if (q->Header.RawContainers) chunk.setRaw();
-    if (!SceneReadChunk(in, &chunk, kWhat)) {
-      if (!drop) ClearRecord(a);
-      return !drop;
-    }
+  SceneChunkStream chunk(in, kWhat, q->Header.RawContainers != 0);
+  if (!raw && !chunk.Open()) {
+    if (!drop) ClearRecord(a);
+    return !drop;
   }
   if (in->Failed()) return false;
-  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk, v == 8 ? ANIM_SLOTS : 2048)) {
+  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk, v == 8 ? ANIM_SLOTS : 2048) || (!raw && !chunk.Close())) {
     ClearRecord(a);
     a->nbFrames = 0;
   }
@@ -323,6 +330,20 @@ void SceneForgetKeys(QEL* q) {
 }
 
 void SceneClearAnimRecord(anim_class* a) { ClearRecord(a); }
+
+void SceneForgetAnimArrays(anim_class* a) {
+  a->zoomKeys = nullptr;
+  a->cameraKeys = a->targetKeys = a->decalKeys = nullptr;
+  memset(a->positionKeys, 0, sizeof a->positionKeys);
+  memset(a->rotationKeys, 0, sizeof a->rotationKeys);
+  memset(a->positionAddedKeys, 0, sizeof a->positionAddedKeys);
+  memset(a->rotationAddedKeys, 0, sizeof a->rotationAddedKeys);
+  memset(a->quaternionKeys, 0, sizeof a->quaternionKeys);
+  memset(a->morphKeys, 0, sizeof a->morphKeys);
+  memset(a->morphAddedKeys, 0, sizeof a->morphAddedKeys);
+  a->keyBlock = nullptr;
+  a->allocated = 0;
+}
 
 bool SceneAllocateAnimKeys(anim_class* a, int keys) {
   if (AllocateKeys(a, keys)) return true;

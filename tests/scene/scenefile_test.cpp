@@ -220,7 +220,7 @@ TEST_F(SceneFile, LoadResetsBaseColourSwitchesAndVegetationShadows) {
       {"option 0x8 keeps the base colour", 0x8, false, 1, 9, false, false, true},
       {"option 0x2000", 0x2000, false, 1, 9, true, true, true},
       {"early end", 0x8000, false, 1, 9, true, false, false},
-      {"damaged", 0x2000, true, 1, 9, true, true, false},
+      {"damaged: the scene as it was", 0x2000, true, 1, 1, false, false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -464,11 +464,9 @@ TEST_F(SceneFile, DamagedOrRefusedFilesStopWithAMessage) {
     EXPECT_EQ(MyFILEBuffer, nullptr);
     EXPECT_EQ(q->nbLinks, 0);
     EXPECT_EQ(q->Thumbnail.Data, nullptr);
-    // Every section of these rows is read now: they are damaged files.
-    const bool refused = false;
-    // A refused file leaves the scene as it was; a damaged one as after the reset.
-    EXPECT_STREQ(q->Comment, refused ? "old" : "");
-    EXPECT_STREQ(q->ScriptTexts[0], refused ? "old" : "");
+    // A damaged or refused file leaves the scene as it was.
+    EXPECT_STREQ(q->Comment, "old");
+    EXPECT_STREQ(q->ScriptTexts[0], "old");
   }
 }
 

@@ -90,9 +90,11 @@ TEST_F(SceneLights, RendererGetsPointLightsSwitchedOff) {
     q->Header.LightsLayout = 5;
     SceneReader in;
     in.OpenMemory(b.data() + 360, (long long)b.size() - 360);
+    const int first = q->ImportFlag ? q->nbLights : 0;
     SceneReadLights(q, &in, options);
     EXPECT_FALSE(in.Failed()) << in.Error();
     EXPECT_EQ(in.Left(), 8 + 448 * 4);  // the trailer
+    SceneLightsToRenderer(q, first, options);
   };
   read(0);
   EXPECT_EQ(q->nbLights, 2);
@@ -136,6 +138,7 @@ TEST_F(SceneLights, ReaderOptionsAndCapacity) {
   SceneReader in;
   in.OpenMemory(good.data() + 360, (long long)good.size() - 360);
   SceneReadLights(q, &in, 0x2000);
+  SceneLightsToRenderer(q, 0, 0x2000);
   EXPECT_FALSE(in.Failed()) << in.Error();
   EXPECT_EQ(q->nbLights, 2);
   EXPECT_EQ(q->LightCopies[0].Range, 3.5f);
