@@ -45,9 +45,34 @@ struct KeySource {
     v.z = Float();
     return v;
   }
+  // n keys of `each` bytes, a piece at a time: key(p, k) for each.
+  template <class Key>
+  void Keys(long long n, int each, Key key) {
+    unsigned char piece[1 << 14];
+    const long long per = (long long)sizeof piece / each;
+    for (long long k = 0; k < n && !in->Failed();) {
+      const long long m = n - k < per ? n - k : per;
+      const unsigned char* p = chunk ? chunk->Take(m * each) : in->Read(piece, m * each, kWhat) ? piece : nullptr;
+      for (const long long last = k + m; p && k < last; ++k, p += each) key(p, k);
+      if (!p) return;
+    }
+  }
   bool Failed() const { return in->Failed(); }
   long long Left() const { return chunk ? chunk->Left() : in->Left(); }
 };
+
+CVector VectorAt(const unsigned char* p) {
+  CVector v;
+  memcpy(&v.x, p, 4);
+  memcpy(&v.y, p + 4, 4);
+  memcpy(&v.z, p + 8, 4);
+  return v;
+}
+float FloatAt(const unsigned char* p) {
+  float f;
+  memcpy(&f, p, 4);
+  return f;
+}
 
 // Cleared as the reader clears a record before reading: no animation, speed 10.
 void ClearRecord(anim_class* a) {
@@ -169,45 +194,39 @@ bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, SceneChunkStrea
     a->startTarget = src.Vector();
     a->startDecal = src.Vector();
     a->startZoom = src.Float();
-    for (int k = 0; k < n; ++k) {
-      a->cameraKeys[k] = src.Vector();
-      a->targetKeys[k] = src.Vector();
-      a->decalKeys[k] = src.Vector();
-      a->zoomKeys[k] = src.Float();
-    }
+    src.Keys(n, 40, [&](const unsigned char* p, long long k) {
+      a->cameraKeys[k] = VectorAt(p);
+      a->targetKeys[k] = VectorAt(p + 12);
+      a->decalKeys[k] = VectorAt(p + 24);
+      a->zoomKeys[k] = FloatAt(p + 36);
+    });
   }
   for (int i = 0; i < w; ++i) {
     a->startPosition[i] = src.Vector();
     a->startRotation[i] = src.Vector();
-    for (int k = 0; k < n; ++k) {
-      a->positionKeys[i][k] = src.Vector();
-      a->rotationKeys[i][k] = src.Vector();
-      if (v >= 6)
-        a->morphKeys[i][k] = src.Float();
-      else if (v >= 4)
-        src.Float();
-    }
+    src.Keys(n, WorldKeyBytes(v), [&](const unsigned char* p, long long k) {
+      a->positionKeys[i][k] = VectorAt(p);
+      a->rotationKeys[i][k] = VectorAt(p + 12);
+      if (v >= 6) a->morphKeys[i][k] = FloatAt(p + 24);
+    });
   }
   for (int j = 0; j < added; ++j) {
     a->startPositionAdded[j] = src.Vector();
     a->startRotationAdded[j] = src.Vector();
-    for (int k = 0; k < n; ++k) {
-      a->positionAddedKeys[j][k] = src.Vector();
-      a->rotationAddedKeys[j][k] = src.Vector();
+    src.Keys(n, AddedKeyBytes(v), [&](const unsigned char* p, long long k) {
+      a->positionAddedKeys[j][k] = VectorAt(p);
+      a->rotationAddedKeys[j][k] = VectorAt(p + 12);
       CQuaternion& q = a->quaternionKeys[j][k];
       if (v >= 3) {
-        q.s = src.Float();
-        q.x = src.Float();
-        q.y = src.Float();
-        q.z = src.Float();
+        q.s = FloatAt(p + 24);
+        q.x = FloatAt(p + 28);
+        q.y = FloatAt(p + 32);
+        q.z = FloatAt(p + 36);
       } else {
         q.Id();
       }
-      if (v >= 6)
-        a->morphAddedKeys[j][k] = src.Float();
-      else if (v == 5)
-        src.Float();
-    }
+      if (v >= 6) a->morphAddedKeys[j][k] = FloatAt(p + 40);
+    });
   }
   if (raw) src.Int();  // "END"
   if (src.Failed()) {
