@@ -774,6 +774,38 @@ TEST_F(SceneFile, BackupHoldsThePreviousFile) {
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
+// What the writer stores of a scene stands for the whole scene: a failed load
+// must leave the scene saving to the bytes it saved to before.
+TEST_F(SceneFile, FailedLoadsLeaveTheSceneAsItWas) {
+  // World and added objects, with an opening, stored files and lights of their own.
+  EXPECT_FALSE(q->Load(FixturePath("scene/objects_full.qel").c_str(), 0x400));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ASSERT_GT(q->nbWorld, 0);
+  ASSERT_GT(q->nbAdded, 0);
+  FillWrittenScene(q);
+  ASSERT_EQ(q->SavingInsideFile("notes.txt", "stored", 6), 1);
+  q->nbLights = 2;
+  q->LightCopies[1].Range = 12.5f;
+  const std::string a = dir.File("a.qel"), b = dir.File("b.qel");
+  ASSERT_TRUE(q->Save(a.c_str(), false, 0, false, 0)) << q->SaveErrorText;
+  EXPECT_FALSE(q->Load(a.c_str(), 0x400));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ASSERT_TRUE(q->Save(b.c_str(), false, 0, false, 0));
+  const Bytes want = ReadBytes(b);  // the scene as loaded
+  int refused = 0;
+  for (size_t cut = 0; cut < want.size(); cut += want.size() / 40 + 1) {
+    SCOPED_TRACE(cut);
+    Bytes part(want.begin(), want.begin() + (long)cut);
+    LoadImage(part, 0x400);
+    if (!q->LoadFailed) continue;  // a file may end before its trailer
+    ++refused;
+    EXPECT_STREQ(q->SceneName, a.c_str());
+    ASSERT_TRUE(q->Save(b.c_str(), false, 0, false, 0));
+    EXPECT_EQ(ReadBytes(b), want);
+  }
+  EXPECT_GE(refused, 38);
+}
+
 TEST_F(SceneFile, WelcomeSampleHoldsFourScripts) {
   std::string path = std::string(VELMORA_FIXTURES) + "/../../samples/welcome.qel";
   EXPECT_FALSE(q->Load(path.c_str(), 0));

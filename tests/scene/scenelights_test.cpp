@@ -118,6 +118,26 @@ TEST_F(SceneLights, RendererGetsPointLightsSwitchedOff) {
   delete api;
 }
 
+// A damaged file leaves the renderer the lights the scene had.
+TEST_F(SceneLights, DamagedFileKeepsTheRenderersLights) {
+  C3DAPIBASE* api = new C3DAPIBASE();
+  q->Renderer = api;
+  Bytes good = ReadFixture("scene/lights_5.qel");
+  EXPECT_FALSE(LoadImage(good));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ASSERT_EQ(api->lightCount, 2);
+  Bytes other = ReadFixture("scene/lights_4.qel");
+  other.resize(364 + 20);  // cut inside its first light
+  EXPECT_FALSE(LoadImage(other));
+  EXPECT_EQ(q->LoadFailed, 1);
+  EXPECT_EQ(q->nbLights, 2);
+  EXPECT_EQ(api->lightCount, 2);
+  EXPECT_EQ(api->lights[0].range, 3.5f);
+  EXPECT_EQ(q->LightCopies[1].Range, 20.0f);
+  q->Renderer = nullptr;
+  delete api;
+}
+
 TEST_F(SceneLights, ReaderOptionsAndCapacity) {
   const Bytes good = ReadFixture("scene/lights_4.qel");
   // 0x20000: consumed, the scene keeps its lights.
