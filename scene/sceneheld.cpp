@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <new>          // Required for: std::nothrow
 #include <type_traits>  // Required for: std::is_trivially_copyable
 #include <utility>      // Required for: std::swap
@@ -51,6 +52,32 @@ struct Tables {
   CList<QELFile> InsideFiles;
   CNode* (*Nodes)[SCENE_NODES];  // calloc: SCENE_OBJECTS rows
 };
+
+// One spare set of tables: a load leaves the tables it held empty (what they
+// held freed, every entry null), and the next load takes them instead of
+// zeroing new ones.
+std::atomic<Tables*> spareTables{nullptr};
+
+Tables* TakeTables() {
+  if (Tables* t = spareTables.exchange(nullptr)) return t;
+  Tables* t = new (std::nothrow) Tables();
+  if (t) t->Nodes = (CNode* (*)[SCENE_NODES])calloc(SCENE_OBJECTS, sizeof(CNode*) * SCENE_NODES);
+  if (t && !t->Nodes) {
+    delete t;
+    t = nullptr;
+  }
+  return t;
+}
+
+// Tables emptied by FreeTables go back as the spare; others (the scene's clean-up
+// switches off) are only forgotten, as the reset forgot them.
+void GiveTables(Tables* t, const QEL* q) {
+  Tables* none = nullptr;
+  const bool empty = q->CleanWorld == 1 && q->QELFields::CleanAdded == 1 && q->CleanVegetals == 1;
+  if (empty && spareTables.compare_exchange_strong(none, t)) return;
+  free(t->Nodes);
+  delete t;
+}
 
 void SwapTables(QELFields* q, Tables* t) {
   using std::swap;
@@ -268,9 +295,8 @@ SceneHeld* SceneHold(QEL* q, const SceneHeader* file) {
   // Everything allocated before the scene changes.
   bool ok = true;
   if (!q->ImportFlag) {
-    h->tables = new (std::nothrow) Tables();
-    if (h->tables) h->tables->Nodes = (CNode* (*)[SCENE_NODES])calloc(SCENE_OBJECTS, sizeof(CNode*) * SCENE_NODES);
-    ok = h->tables && h->tables->Nodes;
+    h->tables = TakeTables();
+    ok = h->tables != nullptr;
     for (int k = 0; ok && k < 4; ++k)
       if (q->ScriptTexts[k]) ok = (h->scripts[k] = strdup(q->ScriptTexts[k])) != nullptr;
     h->scriptsHeld = true;
@@ -282,8 +308,7 @@ SceneHeld* SceneHold(QEL* q, const SceneHeader* file) {
     ok = h->keys != nullptr;
   }
   if (!ok) {
-    if (h->tables) free(h->tables->Nodes);
-    delete h->tables;
+    if (h->tables) GiveTables(h->tables, q);
     for (int k = 0; k < 4; ++k) free(h->scripts[k]);
     free(h->keys);
     delete h;
@@ -310,8 +335,7 @@ void SceneGiveBack(QEL* q, SceneHeld* h) {
   if (h->tables) {
     FreeTables(q);  // what the load made
     SwapTables(q, h->tables);
-    free(h->tables->Nodes);
-    delete h->tables;
+    GiveTables(h->tables, q);
   }
   anim_class* given = q->anim;
   EachValue(q, &h->values, [](auto& scene, auto& kept) { Copy(scene, kept); });
@@ -346,8 +370,7 @@ void SceneRelease(QEL* q, SceneHeld* h) {
     SwapTables(q, h->tables);  // the scene's own objects, to be freed as the reset frees them
     FreeTables(q);
     SwapTables(q, h->tables);
-    free(h->tables->Nodes);
-    delete h->tables;
+    GiveTables(h->tables, q);
   }
   // A file without a thumbnail or an edit log leaves the scene's.
   if (!q->Thumbnail.Data) {
