@@ -804,6 +804,7 @@ TEST_F(SceneFile, FailedLoadsLeaveTheSceneAsItWas) {
     EXPECT_EQ(ReadBytes(b), want);
   }
   EXPECT_GE(refused, 38);
+  q->ResetWorldObjectsAnd(0);  // the suite's scene without the objects
 }
 
 TEST_F(SceneFile, WelcomeSampleHoldsFourScripts) {
