@@ -89,7 +89,9 @@ void Register() {
       SceneReader reader;
       reader.OpenFile(in);
       bool lit = true;
-      SceneReadLightmaps(bare, &reader, &lit);
+      SceneLightmapPages* pages = nullptr;
+      SceneReadLightmaps(bare, &reader, &lit, &pages);
+      SceneFreeLightmapPages(pages);
       if (in) fclose(in);
       if (reader.Failed() || reader.Left() != 0) s.SkipWithError(reader.Error());
     }
@@ -114,7 +116,9 @@ void Register() {
       SceneReader reader;
       reader.OpenFile(in);
       bool lit = true;
-      SceneReadLightmaps(scene, &reader, &lit);
+      SceneLightmapPages* pages = nullptr;
+      SceneReadLightmaps(scene, &reader, &lit, &pages);
+      SceneLightmapsToRenderer(scene, pages);  // what the end of a load does
       if (in) fclose(in);
       if (reader.Failed() || !api->lightmaps || api->lightmaps->Count() != kPages) s.SkipWithError(reader.Error());
     }

@@ -206,34 +206,41 @@ unsigned char* DeflateDatas(const Inflate* record) {
   return out;
 }
 
-unsigned char* DeflateDatasOrPlain(const Inflate* record) {
-  if (unsigned char* own = DeflateDatas(record)) return own;
-  if (!UnpackableRecord(record) || !record->payload) return nullptr;
+bool DeflateDatasOrPlainInto(const Inflate* record, unsigned char* out) {
+  if (!UnpackableRecord(record) || !out) return false;
   const unsigned size = record->unpackedSize;
-  z_stream z;
-  memset(&z, 0, sizeof z);
-  if (inflateInit2(&z, -15) != Z_OK) return nullptr;
-  unsigned char* out = new unsigned char[size ? size : 1];
-  z.next_in = record->payload;
-  z.avail_in = record->packedLength;
-  z.next_out = out;
-  z.avail_out = size;
-  const int r = inflate(&z, Z_FINISH);
-  const bool whole = r == Z_STREAM_END && z.avail_in == 0 && z.total_out == size;
-  inflateEnd(&z);
-  if (!whole) {
-    delete[] out;
-    return nullptr;
+  LZCOMPRESS& decoder = ThreadCoder();
+  decoder.outputLimit = size;
+  bool whole = decoder.DEFLATE_checked(record->payload, record->packedLength, out);
+  if (!whole && record->payload) {
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = record->payload;
+    z.avail_in = record->packedLength;
+    z.next_out = out;
+    z.avail_out = size;
+    const int r = inflate(&z, Z_FINISH);
+    whole = r == Z_STREAM_END && z.avail_in == 0 && z.total_out == size;
+    inflateEnd(&z);
   }
-  Unfilter(record->blockType, out, size);
-  return out;
+  if (whole) Unfilter(record->blockType, out, size);
+  return whole;
 }
 
-unsigned char* DeflateDatasZLIB(const Inflate* record) {
-  if (!UnpackableRecord(record) || !record->payload) return nullptr;
+unsigned char* DeflateDatasOrPlain(const Inflate* record) {
+  if (!UnpackableRecord(record)) return nullptr;
+  const unsigned size = record->unpackedSize;
+  unsigned char* out = new unsigned char[size ? size : 1];
+  if (DeflateDatasOrPlainInto(record, out)) return out;
+  delete[] out;
+  return nullptr;
+}
+
+bool DeflateDatasZLIBInto(const Inflate* record, unsigned char* out) {
+  if (!UnpackableRecord(record) || !record->payload || !out) return false;
   const unsigned size = record->unpackedSize;
   const uLong length = (uLong)record->packedLength + 2;
-  unsigned char* out = new unsigned char[size ? size : 1];
   // The own decoder first: it reads every stream zlib reads, faster, and also
   // those without a final block or with incomplete codes, which the own coder
   // writes. zlib decides only what it refuses, so together they take what
@@ -246,12 +253,17 @@ unsigned char* DeflateDatasZLIB(const Inflate* record) {
     uLong consumed = length;
     whole = uncompress2(out, &produced, record->payload, &consumed) == Z_OK && produced == size && consumed == length;
   }
-  if (!whole) {
-    delete[] out;
-    return nullptr;
-  }
-  Unfilter(record->blockType, out, size);
-  return out;
+  if (whole) Unfilter(record->blockType, out, size);
+  return whole;
+}
+
+unsigned char* DeflateDatasZLIB(const Inflate* record) {
+  if (!UnpackableRecord(record) || !record->payload) return nullptr;
+  const unsigned size = record->unpackedSize;
+  unsigned char* out = new unsigned char[size ? size : 1];
+  if (DeflateDatasZLIBInto(record, out)) return out;
+  delete[] out;
+  return nullptr;
 }
 
 int CompressData(const void* bytes, unsigned n, unsigned char** out) {

@@ -36,11 +36,17 @@ unsigned char* DeflateDatas(const Inflate* record);
 // The payload starts with two zlib header bytes, then packedLength bytes; zlib
 // unpacks it, and the own decoder when zlib refuses it.
 unsigned char* DeflateDatasZLIB(const Inflate* record);
+// DeflateDatasZLIB into out, which holds unpackedSize bytes: true when the
+// record unpacks whole (out then holds its bytes; otherwise they are undefined).
+bool DeflateDatasZLIBInto(const Inflate* record, unsigned char* out);
 // DeflateDatas, and when the own decoder refuses the payload, the same record
 // read as a plain DEFLATE stream (final block, no checksum) that other writers
 // store: zlib's raw inflate of exactly packedLength bytes giving exactly
 // unpackedSize bytes, then the type's filter taken off.
 unsigned char* DeflateDatasOrPlain(const Inflate* record);
+// DeflateDatasOrPlain into out, which holds unpackedSize bytes: true when the
+// record unpacks whole (out then holds its bytes; otherwise they are undefined).
+bool DeflateDatasOrPlainInto(const Inflate* record, unsigned char* out);
 
 // Whole zlib streams at level 1 (header and Adler-32 included).
 int CompressData(const void* bytes, unsigned n, unsigned char** out);

@@ -10,7 +10,7 @@
 #include "foundation/globals.h"
 #include "scene/postload.h"  // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/qel.h"
-#include "scene/sceneio.h"  // Required for: SceneKeyCap
+#include "scene/sceneio.h"  // Required for: SceneKeyCap, SceneLoadCap
 #include "scene_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q->Renderer = nullptr;
   q->ImportFlag = 0;
   SceneKeyCap = 16;  // every key costs 590 KB in the record
+  SceneLoadCap = 256ll << 20;  // a load within the harness's memory limit
   SceneLightmapWorkerCap = 2;
   SceneBakeFaceCap = 4096;
   q->DayLightMode = (int)(size & 1);  // coordinates fitted to the pages in half the runs

@@ -9,7 +9,7 @@
 
 #include "foundation/globals.h"
 #include "scene/qel.h"
-#include "scene/sceneio.h"  // Required for: SceneKeyCap
+#include "scene/sceneio.h"  // Required for: SceneKeyCap, SceneLoadCap
 #include "scene/texturepool.h"
 #include "scene_fuzz.h"
 
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q->Renderer = nullptr;
   q->ImportFlag = 0;
   SceneKeyCap = 16;
+  SceneLoadCap = 256ll << 20;  // a load within the harness's memory limit
   memset(&q->Header, 0, sizeof q->Header);
   std::vector<char> image;
   FuzzSceneImage(image, data, size);

@@ -282,7 +282,11 @@ uint64_t StructureBytes(uint64_t w, uint64_t h, const Codestream& cs, uint64_t* 
 // alone within a sixteenth of it (they cost time as well; 64 x 64 code blocks
 // take 0.16 bytes a sample), at most kMaxPackets packet slots, and no more tiles
 // than the data can hold.
-bool WithinCap(const ByteView& stream, size_t palette) {
+// The picture's size and component count, and the bytes the library's samples,
+// bookkeeping and structures take; false for what WithinCap refuses on other
+// grounds than that sum.
+bool Measure(const ByteView& stream, size_t palette, uint64_t* width, uint64_t* height, unsigned* components,
+             uint64_t* work) {
   Codestream cs;
   if (!ReadCodestream(stream, &cs)) return false;
   const unsigned outputs = palette != 0 ? (unsigned)palette : cs.components;
@@ -308,7 +312,17 @@ bool WithinCap(const ByteView& stream, size_t palette) {
   uint64_t samples = (uint64_t)cs.components * w * h * 4;
   if (tiles > 1) samples += (uint64_t)cs.components * tw * th * 4;
   if (palette != 0) samples += (uint64_t)palette * w * h * 4;  // the palette's new components
-  return samples + structures <= (uint64_t)IMAGE_MAX_BYTES;
+  *width = w;
+  *height = h;
+  *components = outputs;
+  *work = samples + structures;
+  return true;
+}
+
+bool WithinCap(const ByteView& stream, size_t palette) {
+  uint64_t w = 0, h = 0, work = 0;
+  unsigned components = 0;
+  return Measure(stream, palette, &w, &h, &components, &work) && work <= (uint64_t)IMAGE_MAX_BYTES;
 }
 
 // The JP2 file's codestream (its first contiguous codestream box, read to the end
@@ -447,23 +461,28 @@ bool DecodeWith(OPJ_CODEC_FORMAT format, const unsigned char* data, size_t size,
   return ok;
 }
 
+// The first start of codestream followed by the size marker (FF 4F FF 51) in
+// the data; null without one.
+const unsigned char* CodestreamStart(const unsigned char* data, size_t size) {
+  static const unsigned char kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+  const unsigned char* p = data;
+  const unsigned char* last = data + size - 4;
+  while (p <= last && (p = (const unsigned char*)memchr(p, 0xFF, (size_t)(last - p) + 1)) != nullptr) {
+    if (memcmp(p, kStart, 4) == 0) return p;
+    p++;
+  }
+  return nullptr;
+}
+
 // Chooses the codec: the JP2 signature box type at bytes 4..7, else the first
-// start of codestream followed by the size marker (FF 4F FF 51).
+// start of codestream followed by the size marker.
 void Decode(const unsigned char* data, size_t size, IMAGE_DATAS* image, int mode, int constantAlpha) {
   bool ok = false;
   if (data != nullptr && size >= 8) {
     if (memcmp(data + 4, "jP  ", 4) == 0) {
       ok = DecodeWith(OPJ_CODEC_JP2, data, size, image, mode, constantAlpha);
-    } else {
-      static const unsigned char kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
-      const unsigned char* p = data;
-      const unsigned char* last = data + size - 4;
-      while (p <= last && (p = (const unsigned char*)memchr(p, 0xFF, (size_t)(last - p) + 1)) != nullptr) {
-        if (memcmp(p, kStart, 4) == 0) break;
-        p++;
-      }
-      if (p != nullptr && p <= last)
-        ok = DecodeWith(OPJ_CODEC_J2K, p, size - (size_t)(p - data), image, mode, constantAlpha);
+    } else if (const unsigned char* p = CodestreamStart(data, size)) {
+      ok = DecodeWith(OPJ_CODEC_J2K, p, size - (size_t)(p - data), image, mode, constantAlpha);
     }
   }
   if (!ok) Failed(image);
@@ -615,6 +634,28 @@ int READ_JPEG2000_FROM_MEM(const unsigned char* block, IMAGE_DATAS* image, int m
 }
 
 // ---- Writers
+
+bool JPEG2000DecodeSize(const unsigned char* data, size_t size, int* width, int* height, int* components,
+                        unsigned long long* workBytes) {
+  if (data == nullptr || size < 8) return false;
+  ByteView stream{data, size};
+  size_t palette = 0;
+  if (memcmp(data + 4, "jP  ", 4) == 0) {
+    if (!FindCodestream(ByteView{data, size}, &stream, &palette)) return false;
+  } else if (const unsigned char* p = CodestreamStart(data, size)) {
+    stream = ByteView{p, size - (size_t)(p - data)};
+  } else {
+    return false;
+  }
+  uint64_t w = 0, h = 0, work = 0;
+  unsigned outputs = 0;
+  if (!Measure(stream, palette, &w, &h, &outputs, &work) || work > (uint64_t)IMAGE_MAX_BYTES) return false;
+  *width = (int)w;
+  *height = (int)h;
+  *components = (int)outputs;
+  *workBytes = work;
+  return true;
+}
 
 opj_image* convert(IMAGE_DATAS* image, opj_cparameters* parameters) {
   if (image == nullptr || image->data == nullptr || parameters == nullptr) return nullptr;

@@ -55,6 +55,13 @@ int READ_JPEG2000_FROM_MEM(const unsigned char* block, size_t available, IMAGE_D
 // failed decode. Returns 0.
 int READ_JPEG2000_FROM_MEM(const unsigned char* block, IMAGE_DATAS* image, int mode);
 
+// What decoding size bytes at data (as the reader above takes them) would give
+// and cost, from the headers alone: the picture's size, its component count (1,
+// 3 or 4) and the bytes the library holds while decoding. False for a stream the
+// reader refuses before decoding.
+bool JPEG2000DecodeSize(const unsigned char* data, size_t size, int* width, int* height, int* components,
+                        unsigned long long* workBytes);
+
 // Writers. quality is clamped to 1..100 (100 / quality is the compression ratio).
 // An empty record (null data or a side below 1) produces nothing.
 

@@ -301,6 +301,8 @@ void QEL::ResetWorldObjectsAnd(int textures) {
   if (textures) ReleaseTextureSlots(this, false);
 }
 
+void QEL::FreeTextureSlots() { ReleaseTextureSlots(this, false); }
+
 void QEL::CleanAll_Obj_Vb() {
   ImpostorDetach(this);
   if (QELFields::CleanAdded == 1) ReleaseAddedBuffers(this, SCENE_OBJECTS);

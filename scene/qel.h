@@ -283,6 +283,7 @@ struct QELFields {
   int DeferredFlags;
   unsigned char TextureUnpacked[SCENE_SLOTS];
   int DeferredMaxThreads;
+  int DecodeAtOnce;  // texture decodings the last load's budget lets run together (0: any)
   int DeferredRunning;
   TextureUpdate TextureUpdates[SCENE_SLOTS];
   int TextureStatus[SCENE_SLOTS];
@@ -569,6 +570,9 @@ class QEL : public QELFields {
   void Clean();
   void ResetWorldObjectsAndTextures();
   void ResetWorldObjectsAnd(int textures);
+  // Every texture and bump-map slot emptied, with its renderer images (raw pixels
+  // kept in raw-texture mode), as ResetWorldObjectsAnd(1) empties them.
+  void FreeTextureSlots();
   void CleanAll_Obj_Vb();
   void SetToNull();
   void CleanAllExceptObjects();
@@ -727,7 +731,9 @@ class QEL : public QELFields {
   // and the old file untouched, on any failure or refused content.
   bool Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool thirdForm, int options);
   // Reads a scene file (or the image set by SetQELTemporaryFile). Returns the
-  // lighting-loaded mark, or 1 after an early end; LoadFailed tells a refused file.
+  // lighting-loaded mark, or 1 after an early end; LoadFailed tells a refused file
+  // (one without its whole header record, damaged, or past the load's memory
+  // budget), which leaves the scene as it was.
   bool Load(const char* path, unsigned options);
   bool Load(const char* path) { return Load(path, loadOptions); }
 

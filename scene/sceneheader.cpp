@@ -17,12 +17,15 @@ static_assert(offsetof(SceneHeader, WorldKeysFlag) == 344, "header layout");
 static_assert(offsetof(SceneHeader, ShadowMethod) == 354, "header layout");
 static_assert(offsetof(SceneHeader, Reserved359) == 359, "header layout");
 
+long long SceneLoadCap = 1LL << 30;
+
 void SceneReader::OpenFile(FILE* f) {
   file = f;
   memory = nullptr;
   offset = 0;
   size = 0;
   failed = 0;
+  reserved = chunk = 0;
   error[0] = 0;
   long start = ftell(f);
   if (start < 0) return;
@@ -45,6 +48,7 @@ void SceneReader::OpenMemory(const unsigned char* data, long long bytes) {
   size = bytes > 0 && data ? bytes : 0;
   offset = 0;
   failed = 0;
+  reserved = chunk = 0;
   error[0] = 0;
 }
 
@@ -52,6 +56,23 @@ void SceneReader::Fail(const char* what, const char* why) {
   if (failed) return;
   failed = 1;
   snprintf(error, sizeof error, "damaged scene file: %s %s at byte %lld", what, why, offset);
+}
+
+bool SceneReader::Fits(long long n, const char* what) {
+  if (failed) return false;
+  if (n < 0 || n > SceneLoadCap - reserved - chunk) {
+    failed = 1;
+    snprintf(error, sizeof error, "refused scene file: %s needs more memory than a scene load may take (%lld MiB) at byte %lld",
+             what, SceneLoadCap >> 20, offset);
+    return false;
+  }
+  return true;
+}
+
+bool SceneReader::Reserve(long long n, const char* what) {
+  if (!Fits(n, what)) return false;
+  reserved += n;
+  return true;
 }
 
 bool SceneReader::Read(void* dst, long long n, const char* what) {

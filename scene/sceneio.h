@@ -14,11 +14,20 @@ enum {
   SCENE_TRAILER_MARK = 1992,
 };
 
+// The memory one load may take for what it makes (objects, key arrays, pictures,
+// stored files, the edit log and the unpacked chunks they come from): 1 GiB.
+// Tests and the fuzzer lower it.
+extern long long SceneLoadCap;
+
 // Reads the bytes of one scene file from a file or a memory image, never past
-// their end. The first failure sticks: later reads do nothing and fail.
+// their end. The first failure sticks: later reads do nothing and fail. It also
+// keeps the load's memory budget: what the sections make is counted before it is
+// allocated, and a load that would pass SceneLoadCap fails.
 class SceneReader {
  public:
-  SceneReader() : file(nullptr), memory(nullptr), size(0), offset(0), failed(0) { error[0] = 0; }
+  SceneReader() : file(nullptr), memory(nullptr), size(0), offset(0), failed(0), reserved(0), chunk(0) {
+    error[0] = 0;
+  }
 
   // Reads from f (its size taken now, from its current position), or from
   // memory when f is null.
@@ -44,12 +53,26 @@ class SceneReader {
   // Fails naming `what` and the current offset, with `why`.
   void Fail(const char* what, const char* why);
 
+  // Counts n bytes that are about to be allocated and kept for the load; false,
+  // with the reader failed naming `what`, when the load would pass its cap.
+  bool Reserve(long long n, const char* what);
+  // Bytes counted before and freed again.
+  void Unreserve(long long n) { reserved -= n > reserved ? reserved : n; }
+  // Whether n more bytes would fit for a moment (a buffer freed again at once).
+  bool Fits(long long n, const char* what);
+  // The unpacked chunk held by the section being read (0: none), counted until
+  // the next chunk replaces it or the section ends.
+  void HoldChunk(long long n) { chunk = n > 0 ? n : 0; }
+  long long Reserved() const { return reserved + chunk; }
+
  private:
   FILE* file;
   const unsigned char* memory;
   long long size;
   long long offset;
   int failed;
+  long long reserved;
+  long long chunk;
   char error[200];
 };
 
@@ -81,8 +104,63 @@ class CDataReader;
 // packs with the best method under save option 0x4 and empties the container.
 void SceneWriteChunk(SceneOutput* out, CDataContainer* c, int options);
 // One chunk into r; a chunk that runs past the end or does not unpack fails
-// the reader naming `what`.
+// the reader naming `what`. Its unpacked bytes count in the load's budget (as
+// the reader's held chunk).
 bool SceneReadChunk(SceneReader* in, CDataReader* r, const char* what);
+
+// One chunk unpacked into a buffer of its own (malloc, one byte longer than its
+// *size bytes), counted in the load's budget: a section that keeps the bytes
+// takes the buffer. Null with the reader failed as SceneReadChunk fails it.
+unsigned char* SceneReadChunkWhole(SceneReader* in, const char* what, bool raw, long long* size);
+
+struct z_stream_s;
+
+// One chunk read as it unpacks: the section takes its unpacked bytes in pieces
+// from a small window, so that the chunk is never held whole while zlib reads its
+// stream. A stream that zlib does not take (the own coder writes some) is
+// unpacked whole from where zlib stopped, as SceneReadChunk unpacks it. Close
+// reads the rest of the chunk past and checks its end: a chunk is good or bad
+// whole, as with SceneReadChunk. Failures go to the reader, naming `what`.
+class SceneChunkStream {
+ public:
+  SceneChunkStream(SceneReader* in, const char* what, bool raw);
+  ~SceneChunkStream();
+  SceneChunkStream(const SceneChunkStream&) = delete;
+  SceneChunkStream& operator=(const SceneChunkStream&) = delete;
+
+  // The chunk's two lengths; false (the reader failed) when they cannot hold.
+  bool Open();
+  // Unpacked bytes not yet taken.
+  long long Left() const { return unpacked - taken; }
+  // The next n bytes, valid until the next call; null with the reader failed
+  // past the chunk's end or on a damaged stream.
+  const unsigned char* Take(long long n);
+  // Reads the rest of the chunk; false (the reader failed) unless it is whole.
+  bool Close();
+
+ private:
+  bool Fill(long long n);
+  bool Supply();
+  bool Unpack(long long n);
+  bool Whole();
+  bool Room(long long n);
+
+  SceneReader* in;
+  const char* what;
+  bool raw;
+  bool open = false;
+  long long packed = 0, unpacked = 0;
+  long long taken = 0;     // unpacked bytes handed out
+  long long start = 0;     // offset of the packed bytes in the file
+  long long consumed = 0;  // packed bytes given to zlib
+  z_stream_s* z = nullptr;
+  bool ended = false;      // zlib saw the stream's end
+  unsigned char* window = nullptr;
+  long long capacity = 0, at = 0, end = 0;  // window[at, end) not yet taken
+  unsigned char* input = nullptr;           // packed bytes read from a file
+  CDataReader* whole = nullptr;             // the chunk unpacked whole
+  long long counted = 0;                    // bytes counted in the budget
+};
 
 // The header record as it lies in a file (360 bytes, little-endian).
 void SceneHeaderToBytes(const SceneHeader* header, unsigned char* out);
@@ -101,6 +179,9 @@ void SceneWriteSettings(QEL* scene, SceneOutput* out);
 void SceneWriteEnvironment(QEL* scene, SceneOutput* out);
 void SceneReadSettings(QEL* scene, SceneReader* in);
 void SceneReadEnvironment(QEL* scene, SceneReader* in, unsigned options);
+// At the end of a load: the renderer takes the scene's ambient colour, unless
+// the environment's colours were dropped (option 0x8, import mode).
+void SceneAmbientToRenderer(QEL* scene, unsigned options);
 
 // World objects, added objects and their L.O.D. meshes (sceneobjects.cpp).
 // Save options with the 16-bit packed form (0x40) turned into the 32-bit one
@@ -156,13 +237,22 @@ void SceneWriteLightmaps(QEL* scene, SceneOutput* out);
 // Clears lit when the section holds no page; a size factor other than 1, 2, 4,
 // a page above 16,384 texels or past the end, or an unknown version make the
 // file damaged.
-void SceneReadLightmaps(QEL* scene, SceneReader* in, bool* lit);
+// With a renderer (and not in import mode) the pages are kept in *pages (in the
+// load's budget) for SceneLightmapsToRenderer, which gives them to the renderer
+// once the whole file has been read; it also frees what it is given.
+struct SceneLightmapPages;
+void SceneReadLightmaps(QEL* scene, SceneReader* in, bool* lit, SceneLightmapPages** pages);
+void SceneLightmapsToRenderer(QEL* scene, SceneLightmapPages* pages);
+void SceneFreeLightmapPages(SceneLightmapPages* pages);
 
 // The record as the key-frame section clears it (no animation, SPEED 10); key
 // arrays of every slot for `keys` keys, zeroed (false: none left, record cleared);
 // the raw record with 8192 TAG flags that animation files hold, tag "ANM" first
 // (false when damaged: the record is then cleared).
 void SceneClearAnimRecord(anim_class* a);
+// Forgets the record's key arrays without freeing them (a copy of the record
+// owns them); the record then holds none.
+void SceneForgetAnimArrays(anim_class* a);
 bool SceneAllocateAnimKeys(anim_class* a, int keys);
 bool SceneReadAnimRecord(anim_class* a, SceneReader* in);
 
@@ -181,7 +271,13 @@ bool AnimFileName(const char* chosen, char* out, size_t size);
 
 // Light table and world-object keys (scenelights.cpp).
 void SceneWriteLights(QEL* scene, SceneOutput* out);
+// Reads the light table into the scene's copies (the renderer is told at the
+// end of the load, SceneLightsToRenderer).
 void SceneReadLights(QEL* scene, SceneReader* in, unsigned options);
+// The renderer takes the lights from `first` on, then every light's point is
+// set and switched off and its light count becomes the scene's; nothing for a
+// secondary scene (load option 0x2000) or without a renderer.
+void SceneLightsToRenderer(QEL* scene, int first, unsigned options);
 void SceneWriteWorldKeys(QEL* scene, SceneOutput* out, int options);
 // base: the world-object index offset (the scene's count before an import).
 void SceneReadWorldKeys(QEL* scene, SceneReader* in, int base);
@@ -204,12 +300,14 @@ void SceneReadSkin(QEL* scene, SceneReader* in, int base);
 void SceneDropBones(QEL* scene, int worldFrom);
 
 // Texture and bump-map sections (scenetexsections.cpp).
-// The slots one load filled, for a failed load to empty again, and the texture
-// offset added to every slot number read (import mode).
+// What one load read of the two sections, held until the whole file has been
+// read: the entries, and the texture offset added to every slot number read
+// (import mode).
+struct SceneTextureEntries;
 struct SceneTextureLoad {
   int offset;
-  unsigned char textures[SCENE_SLOTS];
-  unsigned char bumps[SCENE_SLOTS];
+  SceneTextureEntries* textures;  // null: no section, or nothing kept
+  SceneTextureEntries* bumps;
 };
 // Before the header is written (waits for background work on the slots): flat
 // bump maps for textures without one, the average colours, and the header's
@@ -217,13 +315,33 @@ struct SceneTextureLoad {
 void SceneTextureHeader(QEL* scene, SceneHeader* header, int jpeg2000Form, int options);
 void SceneWriteTextures(QEL* scene, SceneOutput* out, int jpeg2000Form, int options);
 void SceneWriteBumpMaps(QEL* scene, SceneOutput* out, int options);
-// A section is read whole before any slot changes: a damaged one (a slot outside
-// 0..447 after the offset, a length or size past the end, an unknown version or
-// stored form) fails the reader with the slots as they were.
+// A section is read whole into the load, no slot changed: a damaged one (a slot
+// outside 0..447 after the offset, a length or size past the end, an unknown
+// version or stored form) fails the reader. What the entries decode to counts in
+// the load's budget.
 void SceneReadTextures(QEL* scene, SceneReader* in, SceneTextureLoad* load, unsigned options);
 void SceneReadBumpMaps(QEL* scene, SceneReader* in, SceneTextureLoad* load, unsigned options);
-// Empties the slots the load filled (with their renderer images).
-void SceneDropTextures(QEL* scene, const SceneTextureLoad* load);
+// The slots take the entries read (textures, then bump maps), which are decoded
+// and uploaded; the load is emptied.
+void SceneApplyTextures(QEL* scene, SceneTextureLoad* load, unsigned options);
+// Frees the entries of a load that is not applied.
+void SceneFreeTextureLoad(SceneTextureLoad* load);
+
+// What a load holds of the open scene while it reads (sceneheld.cpp): the values
+// the load sets, the thumbnail, the secondary-scene list and the key-frame record
+// the file's keys go into; when the file's objects replace the scene's (not in
+// import mode) also the object tables, vegetals, stored files and edit log, which
+// the scene is left without, and copies of the script texts. SceneHold is called
+// before the load changes anything, with the file's header; null when memory
+// runs out (nothing changed). A failed load calls SceneGiveBack, which frees
+// what the load made in the held tables and gives the scene back as it was (an
+// import's added objects are dropped before); a good one SceneRelease, which
+// frees what the file replaced and gives back the thumbnail and the edit log
+// when the file had none.
+struct SceneHeld;
+SceneHeld* SceneHold(QEL* scene, const SceneHeader* file);
+void SceneGiveBack(QEL* scene, SceneHeld* held);
+void SceneRelease(QEL* scene, SceneHeld* held);
 
 // Edit-log block, stored files and colour trailer (scenestored.cpp).
 void SceneReadEditLog(QEL* scene, SceneReader* in);
@@ -233,6 +351,10 @@ void SceneReadStoredFiles(QEL* scene, SceneReader* in);
 void SceneWriteTrailer(QEL* scene, SceneOutput* out);
 // A file may end before its trailer; colours go to slot offset + i below 448.
 void SceneReadTrailer(QEL* scene, SceneReader* in, int textureOffset);
+// The two halves: the 448 colours read (false when the file ends before the
+// trailer or its mark is not there), and given to the slots.
+bool SceneReadTrailerColours(SceneReader* in, unsigned* colours);
+void SceneSetTrailerColours(QEL* scene, const unsigned* colours, int textureOffset);
 // A stored name the file format accepts: a base name of 1 to 1023 bytes, not
 // "." or "..", without '/' or '\\'.
 bool SceneStoredNameValid(const char* name);

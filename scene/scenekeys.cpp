@@ -15,20 +15,18 @@ namespace {
 
 const char* const kWhat = "key-frame section";
 
-// Values of the section, from the file (raw versions) or from the unpacked chunk.
+// Values of the section, from the file (raw versions) or from the chunk as it
+// unpacks: the values go straight into the key arrays.
 struct KeySource {
   SceneReader* in;
-  CDataReader* chunk;  // null for the raw versions
+  SceneChunkStream* chunk;  // null for the raw versions
 
   bool Bytes(void* dst, int n) {
     if (!chunk) return in->Read(dst, n, kWhat);
-    if ((long long)chunk->cursor + n <= chunk->byteCount) {  // the common case, inline
-      memcpy(dst, chunk->bytes + chunk->cursor, (size_t)n);
-      chunk->cursor += (unsigned)n;
-      return true;
-    }
-    chunk->readData(dst, n);
-    return !chunk->overrun;
+    const unsigned char* p = chunk->Take(n);
+    if (!p) return false;
+    memcpy(dst, p, (size_t)n);
+    return true;
   }
   float Float() {
     float v = 0.0f;
@@ -47,9 +45,34 @@ struct KeySource {
     v.z = Float();
     return v;
   }
-  bool Failed() const { return chunk ? chunk->overrun != 0 : in->Failed(); }
-  long long Left() const { return chunk ? (long long)chunk->getSize() - chunk->cursor : in->Left(); }
+  // n keys of `each` bytes, a piece at a time: key(p, k) for each.
+  template <class Key>
+  void Keys(long long n, int each, Key key) {
+    unsigned char piece[1 << 14];
+    const long long per = (long long)sizeof piece / each;
+    for (long long k = 0; k < n && !in->Failed();) {
+      const long long m = n - k < per ? n - k : per;
+      const unsigned char* p = chunk ? chunk->Take(m * each) : in->Read(piece, m * each, kWhat) ? piece : nullptr;
+      for (const long long last = k + m; p && k < last; ++k, p += each) key(p, k);
+      if (!p) return;
+    }
+  }
+  bool Failed() const { return in->Failed(); }
+  long long Left() const { return chunk ? chunk->Left() : in->Left(); }
 };
+
+CVector VectorAt(const unsigned char* p) {
+  CVector v;
+  memcpy(&v.x, p, 4);
+  memcpy(&v.y, p + 4, 4);
+  memcpy(&v.z, p + 8, 4);
+  return v;
+}
+float FloatAt(const unsigned char* p) {
+  float f;
+  memcpy(&f, p, 4);
+  return f;
+}
 
 // Cleared as the reader clears a record before reading: no animation, speed 10.
 void ClearRecord(anim_class* a) {
@@ -103,13 +126,24 @@ bool AllocateKeys(anim_class* a, int n) {
   return true;
 }
 
+// What a record of n keys for w world and `added` added objects holds in memory:
+// the pages of the key block its values are written to. The camera's arrays and
+// the used world slots' lie together at the block's start, the used added slots'
+// together after all world slots; the arrays of unused slots are never touched.
+long long KeyArrayBytes(long long n, long long w, long long added) {
+  const long long vector = sizeof(CVector), page = 4096;
+  const long long world = n * (3 * vector + 4) + w * n * (2 * vector + 4);
+  const long long others = added * n * (2 * vector + (long long)sizeof(CQuaternion) + 4);
+  return (world + page - 1) / page * page + (others + page - 1) / page * page + 2 * page;
+}
+
 // Bytes one key of one object takes in a version.
 int WorldKeyBytes(int v) { return 24 + (v >= 4 ? 4 : 0); }
 int AddedKeyBytes(int v) { return 24 + (v >= 3 ? 16 : 0) + (v >= 5 ? 4 : 0); }
 
 // Reads the section into a; false when the file is damaged (a is then cleared).
 // tagBytes: the TAG flags stored (2048, or 8192 in version 8 and animation files).
-bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* chunk, int tagBytes) {
+bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, SceneChunkStream* chunk, int tagBytes) {
   KeySource src{in, chunk};
   memset(a->tags, 0, sizeof a->tags);
   if (a->allocated) ClearRecord(a);
@@ -145,6 +179,7 @@ bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* ch
     in->Fail(kWhat, "runs past the end of the file");
     return false;
   }
+  if (!in->Reserve(KeyArrayBytes(n, w, added), kWhat)) return false;
   if (!AllocateKeys(a, (int)n)) {
     ClearRecord(a);
     in->Fail(kWhat, "does not fit in memory");
@@ -159,45 +194,39 @@ bool ReadRecord(anim_class* a, SceneReader* in, int v, bool raw, CDataReader* ch
     a->startTarget = src.Vector();
     a->startDecal = src.Vector();
     a->startZoom = src.Float();
-    for (int k = 0; k < n; ++k) {
-      a->cameraKeys[k] = src.Vector();
-      a->targetKeys[k] = src.Vector();
-      a->decalKeys[k] = src.Vector();
-      a->zoomKeys[k] = src.Float();
-    }
+    src.Keys(n, 40, [&](const unsigned char* p, long long k) {
+      a->cameraKeys[k] = VectorAt(p);
+      a->targetKeys[k] = VectorAt(p + 12);
+      a->decalKeys[k] = VectorAt(p + 24);
+      a->zoomKeys[k] = FloatAt(p + 36);
+    });
   }
   for (int i = 0; i < w; ++i) {
     a->startPosition[i] = src.Vector();
     a->startRotation[i] = src.Vector();
-    for (int k = 0; k < n; ++k) {
-      a->positionKeys[i][k] = src.Vector();
-      a->rotationKeys[i][k] = src.Vector();
-      if (v >= 6)
-        a->morphKeys[i][k] = src.Float();
-      else if (v >= 4)
-        src.Float();
-    }
+    src.Keys(n, WorldKeyBytes(v), [&](const unsigned char* p, long long k) {
+      a->positionKeys[i][k] = VectorAt(p);
+      a->rotationKeys[i][k] = VectorAt(p + 12);
+      if (v >= 6) a->morphKeys[i][k] = FloatAt(p + 24);
+    });
   }
   for (int j = 0; j < added; ++j) {
     a->startPositionAdded[j] = src.Vector();
     a->startRotationAdded[j] = src.Vector();
-    for (int k = 0; k < n; ++k) {
-      a->positionAddedKeys[j][k] = src.Vector();
-      a->rotationAddedKeys[j][k] = src.Vector();
+    src.Keys(n, AddedKeyBytes(v), [&](const unsigned char* p, long long k) {
+      a->positionAddedKeys[j][k] = VectorAt(p);
+      a->rotationAddedKeys[j][k] = VectorAt(p + 12);
       CQuaternion& q = a->quaternionKeys[j][k];
       if (v >= 3) {
-        q.s = src.Float();
-        q.x = src.Float();
-        q.y = src.Float();
-        q.z = src.Float();
+        q.s = FloatAt(p + 24);
+        q.x = FloatAt(p + 28);
+        q.y = FloatAt(p + 32);
+        q.z = FloatAt(p + 36);
       } else {
         q.Id();
       }
-      if (v >= 6)
-        a->morphAddedKeys[j][k] = src.Float();
-      else if (v == 5)
-        src.Float();
-    }
+      if (v >= 6) a->morphAddedKeys[j][k] = FloatAt(p + 40);
+    });
   }
   if (raw) src.Int();  // "END"
   if (src.Failed()) {
@@ -298,16 +327,13 @@ bool SceneReadKeys(QEL* q, SceneReader* in) {
   q->AnimUpdated = 1;
   in->Skip(4, kWhat);  // "ANM"
   bool raw = v <= 6;
-  CDataReader chunk;
-  if (!raw) {
-    if (q->Header.RawContainers) chunk.setRaw();
-    if (!SceneReadChunk(in, &chunk, kWhat)) {
-      if (!drop) ClearRecord(a);
-      return !drop;
-    }
+  SceneChunkStream chunk(in, kWhat, q->Header.RawContainers != 0);
+  if (!raw && !chunk.Open()) {
+    if (!drop) ClearRecord(a);
+    return !drop;
   }
   if (in->Failed()) return false;
-  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk, v == 8 ? ANIM_SLOTS : 2048)) {
+  if (!ReadRecord(a, in, v, raw, raw ? nullptr : &chunk, v == 8 ? ANIM_SLOTS : 2048) || (!raw && !chunk.Close())) {
     ClearRecord(a);
     a->nbFrames = 0;
   }
@@ -323,6 +349,20 @@ void SceneForgetKeys(QEL* q) {
 }
 
 void SceneClearAnimRecord(anim_class* a) { ClearRecord(a); }
+
+void SceneForgetAnimArrays(anim_class* a) {
+  a->zoomKeys = nullptr;
+  a->cameraKeys = a->targetKeys = a->decalKeys = nullptr;
+  memset(a->positionKeys, 0, sizeof a->positionKeys);
+  memset(a->rotationKeys, 0, sizeof a->rotationKeys);
+  memset(a->positionAddedKeys, 0, sizeof a->positionAddedKeys);
+  memset(a->rotationAddedKeys, 0, sizeof a->rotationAddedKeys);
+  memset(a->quaternionKeys, 0, sizeof a->quaternionKeys);
+  memset(a->morphKeys, 0, sizeof a->morphKeys);
+  memset(a->morphAddedKeys, 0, sizeof a->morphAddedKeys);
+  a->keyBlock = nullptr;
+  a->allocated = 0;
+}
 
 bool SceneAllocateAnimKeys(anim_class* a, int keys) {
   if (AllocateKeys(a, keys)) return true;

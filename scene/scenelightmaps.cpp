@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "foundation/debuglog.h"  // Required for: Log
 #include "foundation/inflate.h"
 #include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
@@ -233,7 +235,28 @@ void SceneWriteLightmaps(QEL* q, SceneOutput* out) {
   }
 }
 
-void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
+// What the section gives the renderer, kept until the whole file has been read.
+struct SceneLightmapPages {
+  struct Page {
+    int factor;
+    unsigned char* texels;  // malloc: three bytes a texel for version 5 and RGB pages of version 3, else four
+    long long count;
+  };
+  int version = 0;
+  bool factors = false, rgb = false;
+  bool prepare = false;  // the renderer's pages made anew first (versions 3 and 5)
+  bool release = false;  // the renderer's pages released first (versions 1 and 2)
+  unsigned char* marks = nullptr;  // pages that precalculated faces name (null: all)
+  int count = 0;
+  std::vector<Page> pages;
+  ~SceneLightmapPages() {
+    for (Page& p : pages) free(p.texels);
+    free(marks);
+  }
+};
+
+void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit, SceneLightmapPages** staged) {
+  *staged = nullptr;
   SceneHeader& h = q->Header;
   const int version = h.LightmapsLayout;
   if (version == 0) return;
@@ -266,30 +289,42 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
     return;
   }
   const bool import = q->ImportFlag != 0;
-  C3DAPIBASE* r = import ? nullptr : q->Renderer;  // an import leaves the renderer alone
+  const bool toRenderer = !import && q->Renderer;  // an import leaves the renderer alone
+  SceneLightmapPages* st = toRenderer ? new SceneLightmapPages : nullptr;
+  *staged = st;
   if (factors) {
     if (!import || !(version == 3 && h.PrecalcLayout == 1)) q->LightmapSize = size;
-    if (r) PrepareCache(q);
+    if (st) st->prepare = true;
   } else if (!import) {
     if (version == 2) q->LightmapSize = size;
-    if (r) r->ReleaseLightmaps();
+    if (st) st->release = true;
   }
   if (count == 0) {
     h.PrecalcLayout = h.LightmapsLayout = 0;
     *lit = false;
     return;
   }
-  unsigned char* marks = nullptr;
   const bool dropAll = selecting && count <= 8;
+  if (st) {
+    st->version = version;
+    st->factors = factors;
+    st->rgb = version == 5 || (version == 3 && h.LightmapTexels);
+    st->count = count;
+  }
   if (selecting && !dropAll) {
-    marks = (unsigned char*)malloc((size_t)count);
+    if (!in->Reserve(count, kWhat)) return;
+    unsigned char* marks = (unsigned char*)malloc((size_t)count);
     if (!marks) {
       in->Fail(kWhat, "does not fit in memory");
       return;
     }
-    MarkPages(q, marks, count);
+    MarkPages(q, marks, count);  // also clears negative page numbers of the faces
+    if (st)
+      st->marks = marks;
+    else
+      free(marks);
   }
-  Buffer raw, spread;
+  Buffer raw;
   // Raw pages from a file are read ahead; the largest page holds factor 4.
   const bool ahead = (version == 1 || version == 5) && !in->Peek(0);
   const long long mostPage = version == 5 ? 4 + 3 * (plain < kPageTexels ? plain : kPageTexels) : plain * 4;
@@ -314,33 +349,58 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
       break;
     }
     const bool rgb = version == 5 || (version == 3 && h.LightmapTexels);
+    const long long n = texels * (rgb ? 3 : 4);
     const unsigned char* texelBytes = nullptr;
     unsigned char* unpacked = nullptr;
     if (version == 1 || version == 5) {
-      const long long n = texels * (version == 5 ? 3 : 4);
       texelBytes = ahead ? pages.Take(n, n + Most(count - i - 1, mostPage), kPastEnd) : RawPage(in, &raw, n);
     } else {
-      unpacked = PackedPage(in, &raw, BlockType(h.StorageForm, rgb), texels * (rgb ? 3 : 4));
+      if (!in->Fits(n, kWhat)) break;
+      unpacked = PackedPage(in, &raw, BlockType(h.StorageForm, rgb), n);
       texelBytes = unpacked;
     }
     if (!texelBytes) break;
-    if (r && !dropAll) {
+    if (st && !dropAll) {  // kept for the renderer
+      unsigned char* copy = in->Reserve(n, kWhat) ? (unsigned char*)malloc((size_t)n) : nullptr;
+      if (!copy) {
+        delete[] unpacked;
+        in->Fail(kWhat, "does not fit in memory");
+        break;
+      }
+      memcpy(copy, texelBytes, (size_t)n);
+      st->pages.push_back(SceneLightmapPages::Page{factor, copy, texels});
+    }
+    delete[] unpacked;
+  }
+  pages.Finish();
+}
+
+void SceneLightmapsToRenderer(QEL* q, SceneLightmapPages* st) {
+  C3DAPIBASE* r = q->Renderer;
+  if (st && r) {
+    if (st->prepare)
+      PrepareCache(q);
+    else if (st->release)
+      r->ReleaseLightmaps();
+    Buffer spread;
+    for (size_t i = 0; i < st->pages.size(); ++i) {
+      const SceneLightmapPages::Page& p = st->pages[i];
       int page = 0;
       if (i == 0) {
-        if (!factors) r->BeginLightmapsCache(q->Ambient.r, q->Ambient.g, q->Ambient.b);
+        if (!st->factors) r->BeginLightmapsCache(q->Ambient.r, q->Ambient.g, q->Ambient.b);
       } else {
-        page = factors ? r->CreateNewLightmap(factor) : r->CreateNewLightmap();
+        page = st->factors ? r->CreateNewLightmap(p.factor) : r->CreateNewLightmap();
       }
-      char* bytes = (char*)const_cast<unsigned char*>(texelBytes);
-      if (!SameSize(r, page, factor) || (marks && (page >= count || !marks[page]))) {
+      char* bytes = (char*)p.texels;
+      if (!SameSize(r, page, p.factor) || (st->marks && (page >= st->count || !st->marks[page]))) {
         // no room for the page, or a page that no precalculated face names
-      } else if (version == 5) {
+      } else if (st->version == 5) {
         r->PatchLightmapRGB(page, bytes);
-      } else if (version == 3 && rgb) {
-        unsigned char* four = spread.Get(texels * 4);
+      } else if (st->version == 3 && st->rgb) {
+        unsigned char* four = spread.Get(p.count * 4);
         if (four) {
-          for (long long t = 0; t < texels; ++t) {
-            memcpy(four + 4 * t, texelBytes + 3 * t, 3);
+          for (long long t = 0; t < p.count; ++t) {
+            memcpy(four + 4 * t, p.texels + 3 * t, 3);
             four[4 * t + 3] = 255;
           }
           r->PatchLightmap(page, (char*)four);
@@ -349,8 +409,8 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit) {
         r->PatchLightmap(page, bytes);
       }
     }
-    delete[] unpacked;
   }
-  pages.Finish();
-  free(marks);
+  delete st;
 }
+
+void SceneFreeLightmapPages(SceneLightmapPages* pages) { delete pages; }

@@ -112,10 +112,13 @@ void SceneReadLights(QEL* q, SceneReader* in, unsigned options) {
     q->LightCopies[at] = r.light;
     q->LightPenumbra[at] = r.falloff;
     q->lodlight[at] = r.lod;
-    if (!secondary) ToRenderer(q->Renderer, at, r.light);
   }
   q->nbLights = first + count;
-  if (secondary || !q->Renderer) return;
+}
+
+void SceneLightsToRenderer(QEL* q, int first, unsigned options) {
+  if ((options & 0x2000) || !q->Renderer) return;
+  for (int i = first < 0 ? 0 : first; i < q->nbLights && i < SCENE_PENUMBRAS; ++i) ToRenderer(q->Renderer, i, q->LightCopies[i]);
   for (int i = 0; i < q->nbLights; ++i) {
     const SceneLight& l = q->LightCopies[i];
     q->Renderer->SetLightPoint(i, l.Position, l.Color[0], l.Color[1], l.Color[2], l.Attenuation, l.Range);
@@ -204,6 +207,7 @@ bool ReadRecordBody(QEL* q, SceneReader* in, CDataReader* r, long long index) {
     in->Fail(kKeys, "has more keys than an object may hold");
     return false;
   }
+  if (!in->Reserve((long long)keys * vertices * (long long)sizeof(CShortVertex), kKeys)) return false;
   if (!SetKeys(o, keys, r)) {
     in->Fail(kKeys, "does not fit in memory");
     return false;

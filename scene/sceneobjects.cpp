@@ -14,7 +14,6 @@
 
 #include "foundation/datacontainer.h"
 #include "mesh/object/object3d.h"
-#include "render/api.h"  // Required for: C3DAPIBASE::ReleaseLightmaps
 #include "scene/sceneio.h"
 #include "scene/scenesource.h"
 
@@ -394,6 +393,7 @@ CObject3D* StartRecord(Source& s, const Form& f, CObject3D** list, int* count) {
     s.Fail("has more objects than the scene holds");
     return nullptr;
   }
+  if (!s.Reserve(sizeof(CObject3D))) return nullptr;
   CObject3D* o = new CObject3D;
   list[(*count)++] = o;
   memset(o->Name, 0, OBJECT_NAME_SIZE);
@@ -453,36 +453,31 @@ void BlankRecords(CObject3D* o) {
 bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
   if (f.packed) {
     CVector mn = s.Vector(), mx = s.Vector();
-    const unsigned char* p = s.Take((long long)nv * 14);
-    if (!p) return false;
-    for (int i = 0; i < nv; ++i, p += 14) {
+    if (s.Failed()) return false;
+    return s.Records(nv, 14, [&](const unsigned char* p, int i) {
       CVertex& v = o->Vertices[i];
       Blank(v);
       Unquantise(p, mn, mx, &v.Stok);
       v.Map.x = LEFloat(p + 6);
       v.Map.y = LEFloat(p + 10);
-    }
-  } else {
-    const unsigned char* p = s.Take((long long)nv * 20);
-    if (!p) return false;
-    for (int i = 0; i < nv; ++i, p += 20) {
-      CVertex& v = o->Vertices[i];
-      Blank(v);
-      v.Stok = LEVector(p);
-      v.Map.x = LEFloat(p + 12);
-      v.Map.y = LEFloat(p + 16);
-    }
+      return true;
+    });
   }
-  return true;
+  return s.Records(nv, 20, [&](const unsigned char* p, int i) {
+    CVertex& v = o->Vertices[i];
+    Blank(v);
+    v.Stok = LEVector(p);
+    v.Map.x = LEFloat(p + 12);
+    v.Map.y = LEFloat(p + 16);
+    return true;
+  });
 }
 
 // The faces of a world-object record.
 bool ReadWorldFaces(Source& s, const Form& f, int nv, int nf, long long faceBytes, const TextureShift& t,
                     CObject3D* o) {
-  const unsigned char* p = s.Take((long long)nf * faceBytes);
-  if (!p) return false;
   const int iw = f.indexInt ? 4 : 2;
-  for (int i = 0; i < nf; ++i, p += faceBytes) {
+  return s.Records(nf, faceBytes, [&](const unsigned char* p, int i) {
     CFace& c = o->Faces[i];
     Blank(c);
     if (f.packed) {
@@ -522,8 +517,8 @@ bool ReadWorldFaces(Source& s, const Form& f, int nv, int nf, long long faceByte
       else if (!t.keep)
         c.nT = 0;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const TextureShift& t) {
@@ -575,7 +570,7 @@ bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const Textur
     o->Smooth = 0;
     o->SceneID = word;
   }
-  if (!SceneNumberFits(s, o->SceneID)) return false;
+  if (!SceneNumberFits(s, o->SceneID) || !s.Reserve(SceneRecordBytes(nv, nf))) return false;
 
   NewRecords(o, nv, nf);
   if (!ReadVertices(s, f, nv, o) || !ReadWorldFaces(s, f, nv, nf, faceBytes, t, o)) {
@@ -623,24 +618,27 @@ bool ReadAddedGeometry(Source& s, const Form& f, int nv, int nk, CObject3D* o) {
     o->nKeys = k + 1;
   }
   for (int k = 0; k < nk; ++k) {
-    if (f.raw || k == 0) {  // mapping pairs: once, or once a key in the raw form
-      const unsigned char* p = s.Take((long long)nv * 8);
-      if (!p) return false;
-      for (int i = 0; i < nv; ++i, p += 8) {
-        if (k == 0) Blank(o->Vertices[i]);
-        o->Vertices[i].Map.x = LEFloat(p);
-        o->Vertices[i].Map.y = LEFloat(p + 4);
-      }
-    }
+    CShortVertex* key = o->Keys[k];
+    // Mapping pairs: once, or once a key in the raw form.
+    if ((f.raw || k == 0) && !s.Records(nv, 8, [&](const unsigned char* p, int i) {
+          if (k == 0) Blank(o->Vertices[i]);
+          o->Vertices[i].Map.x = LEFloat(p);
+          o->Vertices[i].Map.y = LEFloat(p + 4);
+          return true;
+        }))
+      return false;
     if (f.packed) {
       CVector mn = s.Vector(), mx = s.Vector();
-      const unsigned char* p = s.Take((long long)nv * 6);
-      if (!p) return false;
-      for (int i = 0; i < nv; ++i, p += 6) Unquantise(p, mn, mx, &o->Keys[k][i].Stok);
-    } else {
-      const unsigned char* p = s.Take((long long)nv * 12);
-      if (!p) return false;
-      for (int i = 0; i < nv; ++i, p += 12) o->Keys[k][i].Stok = LEVector(p);
+      if (s.Failed() || !s.Records(nv, 6, [&](const unsigned char* p, int i) {
+            Unquantise(p, mn, mx, &key[i].Stok);
+            return true;
+          }))
+        return false;
+    } else if (!s.Records(nv, 12, [&](const unsigned char* p, int i) {
+                 key[i].Stok = LEVector(p);
+                 return true;
+               })) {
+      return false;
     }
   }
   for (int i = 0; i < nv; ++i) o->Vertices[i].Stok = o->Keys[0][i].Stok;
@@ -651,9 +649,7 @@ bool ReadAddedGeometry(Source& s, const Form& f, int nv, int nk, CObject3D* o) {
 bool ReadAddedFaces(Source& s, const Form& f, const SceneHeader& h, bool env, int nv, int nf, long long faceBytes,
                     const TextureShift& t, CObject3D* o) {
   const int iw = f.indexInt ? 4 : 2;
-  const unsigned char* p = s.Take((long long)nf * faceBytes);
-  if (!p) return false;
-  for (int i = 0; i < nf; ++i, p += faceBytes) {
+  return s.Records(nf, faceBytes, [&](const unsigned char* p, int i) {
     CFace& c = o->Faces[i];
     Blank(c);
     c.v0 = IndexOf(p, f);
@@ -700,8 +696,8 @@ bool ReadAddedFaces(Source& s, const Form& f, const SceneHeader& h, bool env, in
         c.nT = c.nT2 = 0;
       }
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, unsigned options) {
@@ -759,7 +755,7 @@ bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, un
     s.Fail("has a vertex count out of range");
     return false;
   }
-  if (!Fits(s, nf, faceBytes, geometry)) return false;
+  if (!Fits(s, nf, faceBytes, geometry) || !s.Reserve(SceneRecordBytes(nv, nf, nk))) return false;
   NewRecords(o, nv, nf);
   o->Status = status;
   if (!ReadAddedGeometry(s, f, nv, nk, o) || !ReadAddedFaces(s, f, h, env, nv, nf, faceBytes, t, o)) {
@@ -768,14 +764,6 @@ bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, un
   }
   if (!(options & 0x8000)) q->StatusIT(o);
   return true;
-}
-
-// The block reader for chunks, raw when the header says so.
-void SetPacking(CDataReader* r, const SceneHeader& h) {
-  if (h.RawContainers)
-    r->setRaw();
-  else
-    r->setNormal();
 }
 
 // Refuses a count that takes the table past its capacity or past the bytes there are.
@@ -807,23 +795,30 @@ void ReadSection(QEL* q, SceneReader* in, const char* what, bool perObject, int 
     for (int i = 0; i < count && !s.Failed(); ++i) read(s, f);
     return;
   }
-  CDataReader r;
-  SetPacking(&r, q->Header);
+  // Chunks are read as they unpack: a record's counts are checked against the
+  // load's budget before its arrays exist, and no chunk is held whole.
+  const bool rawChunks = q->Header.RawContainers != 0;
   if (perObject) {
     int count = s.Int();
     if (s.Failed() || !CountFits(s, count, used, 8)) return;
     for (int i = 0; i < count && !s.Failed(); ++i) {
-      if (!SceneReadChunk(in, &r, what)) return;
-      s.Chunk(&r);
+      SceneChunkStream c(in, what, rawChunks);
+      if (!c.Open()) return;
+      s.Stream(&c);
       read(s, f);
+      s.Stream(nullptr);
+      if (!s.Failed()) c.Close();
     }
     return;
   }
-  if (!SceneReadChunk(in, &r, what)) return;
-  s.Chunk(&r);
+  SceneChunkStream c(in, what, rawChunks);
+  if (!c.Open()) return;
+  s.Stream(&c);
   int count = f.packed ? s.Word() : s.Int();
-  if (s.Failed() || !CountFits(s, count, used, 1)) return;
-  for (int i = 0; i < count && !s.Failed(); ++i) read(s, f);
+  if (!s.Failed() && CountFits(s, count, used, 1))
+    for (int i = 0; i < count && !s.Failed(); ++i) read(s, f);
+  s.Stream(nullptr);
+  if (!s.Failed()) c.Close();
 }
 
 }  // namespace
@@ -1034,10 +1029,7 @@ void SceneWriteLodMeshes(QEL* q, SceneOutput* out, int options) {
 
 void SceneReadWorldObjects(QEL* q, SceneReader* in, int textureOffset, unsigned options) {
   SceneHeader& h = q->Header;
-  if (q->ImportFlag) {
-    if (q->Renderer) q->Renderer->ReleaseLightmaps();
-    h.PrecalcLayout = 0;
-  }
+  if (q->ImportFlag) h.PrecalcLayout = 0;  // the renderer's pages go at the end of the load
   const int version = h.WorldLayout;
   if (version == 0) return;
   if (version < 0 || version > 3 || !KnownPacking(h.PackingForm)) {
@@ -1068,8 +1060,6 @@ void SceneReadAddedObjects(QEL* q, SceneReader* in, int textureOffset, unsigned 
 void SceneReadLodMeshes(QEL* q, SceneReader* in, int addedOffset) {
   const char* what = "L.O.D. mesh block";
   if (!q->Header.LodFlag) return;
-  CDataReader r;
-  SetPacking(&r, q->Header);
   Source s(in, what);
   for (;;) {
     int index = 0;
@@ -1079,36 +1069,37 @@ void SceneReadLodMeshes(QEL* q, SceneReader* in, int addedOffset) {
       in->Fail(what, "names no added object");
       return;
     }
-    if (!SceneReadChunk(in, &r, what)) return;
-    s.Chunk(&r);
+    SceneChunkStream c(in, what, q->Header.RawContainers != 0);
+    if (!c.Open()) return;
+    s.Stream(&c);
     const int nv = s.Int(), nf = s.Int();
     const bool env = s.Byte() != 0;
     const long long faceBytes = env ? 21 : 17;
-    if (s.Failed() || !Fits(s, nv, 20) || !Fits(s, nf, faceBytes, (long long)nv * 20)) return;
+    if (s.Failed() || !Fits(s, nv, 20) || !Fits(s, nf, faceBytes, (long long)nv * 20) ||
+        !s.Reserve(sizeof(CObject3D) + SceneRecordBytes(nv, nf)))
+      return;
     CObject3D* lod = new CObject3D;
     lod->Init(nv, nf);
-    const unsigned char* p = s.Take((long long)nv * 20);
-    for (int i = 0; p && i < nv; ++i, p += 20) {
+    bool ok = s.Records(nv, 20, [&](const unsigned char* p, int i) {
       lod->Vertices[i].Stok = LEVector(p);
       lod->Vertices[i].Map.x = LEFloat(p + 12);
       lod->Vertices[i].Map.y = LEFloat(p + 16);
-    }
-    p = s.Take((long long)nf * faceBytes);
-    bool ok = p != nullptr;
-    for (int i = 0; ok && i < nf; ++i, p += faceBytes) {
-      CFace& c = lod->Faces[i];
-      c.v0 = (int)LE32(p);
-      c.v1 = (int)LE32(p + 4);
-      c.v2 = (int)LE32(p + 8);
-      c.nT = (short)LE32(p + 12);
-      if (env) c.nT2 = (short)LE32(p + 16);
-      c.ref = p[faceBytes - 1];
-      if (!FaceInRange(c, nv)) {
-        s.Fail("has a face naming a vertex past the vertex count");
-        ok = false;
-      }
-    }
-    if (!ok) {
+      return true;
+    });
+    ok = ok && s.Records(nf, faceBytes, [&](const unsigned char* p, int i) {
+      CFace& f = lod->Faces[i];
+      f.v0 = (int)LE32(p);
+      f.v1 = (int)LE32(p + 4);
+      f.v2 = (int)LE32(p + 8);
+      f.nT = (short)LE32(p + 12);
+      if (env) f.nT2 = (short)LE32(p + 16);
+      f.ref = p[faceBytes - 1];
+      if (FaceInRange(f, nv)) return true;
+      s.Fail("has a face naming a vertex past the vertex count");
+      return false;
+    });
+    s.Stream(nullptr);
+    if (!ok || !c.Close()) {
       DeleteObject(lod);
       return;
     }

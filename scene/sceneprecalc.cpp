@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "foundation/datacontainer.h"
+#include "foundation/datacontainer.h"  // Required for: CDataContainer
 #include "mesh/object/object3d.h"
 #include "scene/scenesource.h"
 
@@ -64,6 +64,7 @@ CObject3D* ReadRecord(SceneSource& s, const Form& f, bool olderPages) {
   const int nf = f.countInt ? s.Int() : s.Word();
   const Sizes z = SizesOf(f);
   if (s.Failed() || !s.Fits(nv, z.vertex) || !s.Fits(nf, z.face, z.head + (long long)nv * z.vertex)) return nullptr;
+  if (!s.Reserve((long long)sizeof(CObject3D) + SceneRecordBytes(nv, nf))) return nullptr;
   CObject3D* o = new CObject3D;
   o->Init(nv, nf);
   o->Coo = s.Vector();
@@ -73,8 +74,7 @@ CObject3D* ReadRecord(SceneSource& s, const Form& f, bool olderPages) {
     mn = s.Vector();
     mx = s.Vector();
   }
-  const unsigned char* p = s.Take((long long)nv * z.vertex);
-  for (int i = 0; p && i < nv; ++i, p += z.vertex) {
+  bool ok = !s.Failed() && s.Records(nv, z.vertex, [&](const unsigned char* p, int i) {
     CVertex& v = o->Vertices[i];
     if (f.packing == 0) {
       v.Stok = SceneLEVector(p);
@@ -82,7 +82,7 @@ CObject3D* ReadRecord(SceneSource& s, const Form& f, bool olderPages) {
       v.Map.y = SceneLEFloat(p + 16);
       v.Map2.x = SceneLEFloat(p + 20);
       v.Map2.y = SceneLEFloat(p + 24);
-      continue;
+      return true;
     }
     Unquantise(p, mn, mx, &v.Stok);
     v.Map.x = SceneLEFloat(p + 6);
@@ -94,33 +94,36 @@ CObject3D* ReadRecord(SceneSource& s, const Form& f, bool olderPages) {
       v.Map2.x = SceneLEFloat(p + 14);
       v.Map2.y = SceneLEFloat(p + 18);
     }
-  }
-  p = p ? s.Take((long long)nf * z.face) : nullptr;
-  if (!p) {
-    DeleteObject(o);
-    return nullptr;
-  }
-  if (f.packing >= 3) {  // four passes over the faces: indices, attributes, L, V
+    return true;
+  });
+  if (ok && f.packing >= 3) {  // four runs over the faces: indices, attributes, L, V
     const int iw = f.indexInt ? 4 : 2;
-    const unsigned char* a = p + (long long)nf * 3 * iw;
-    const unsigned char* l = a + (long long)nf * 3;
-    const unsigned char* w = l + (long long)nf * 3;
-    for (int i = 0; i < nf; ++i) {
+    ok = s.Records(nf, 3 * iw, [&](const unsigned char* x, int i) {
       CFace& c = o->Faces[i];
-      const unsigned char* x = p + (long long)i * 3 * iw;
       c.v0 = f.indexInt ? (int)SceneLE32(x) : SceneLE16(x);
       c.v1 = f.indexInt ? (int)SceneLE32(x + 4) : SceneLE16(x + 2);
       c.v2 = f.indexInt ? (int)SceneLE32(x + 8) : SceneLE16(x + 4);
-      unsigned value = SceneLE24(a + 3 * i);
+      return true;
+    });
+    ok = ok && s.Records(nf, 3, [&](const unsigned char* a, int i) {
+      CFace& c = o->Faces[i];
+      const unsigned value = SceneLE24(a);
       c.nT = (short)(value & 0x7FF);
       c.tag = (int)((value >> 11) & 7);
       c.ref = (unsigned char)((value >> 14) & 3);
       c.flags = (short)((value >> 16) & 0xF);
-      c.nL = (int)SceneLE24(l + 3 * i);
-      c.nLV = (int)SceneLE24(w + 3 * i);
-    }
-  } else {
-    for (int i = 0; i < nf; ++i, p += z.face) {
+      return true;
+    });
+    ok = ok && s.Records(nf, 3, [&](const unsigned char* l, int i) {
+      o->Faces[i].nL = (int)SceneLE24(l);
+      return true;
+    });
+    ok = ok && s.Records(nf, 3, [&](const unsigned char* w, int i) {
+      o->Faces[i].nLV = (int)SceneLE24(w);
+      return true;
+    });
+  } else if (ok) {
+    ok = s.Records(nf, z.face, [&](const unsigned char* p, int i) {
       CFace& c = o->Faces[i];
       if (f.packing != 0) {  // older packed
         c.v0 = SceneLE16(p);
@@ -152,7 +155,12 @@ CObject3D* ReadRecord(SceneSource& s, const Form& f, bool olderPages) {
         if (c.nL != 0) c.nL += 5;
         if (c.nLV != 0) c.nLV += 5;
       }
-    }
+      return true;
+    });
+  }
+  if (!ok) {
+    DeleteObject(o);
+    return nullptr;
   }
   for (int i = 0; i < nf; ++i) {
     CFace& c = o->Faces[i];
@@ -339,16 +347,20 @@ void SceneReadPrecalc(QEL* q, SceneReader* in, bool* lit) {
   const Form f = FormOf(h);
   const bool olderPages = h.PrecalcLayout == 1 && f.packing < 3;
   const bool keep = !q->ImportFlag;  // an import reads the section past
+  const bool rawChunks = h.RawContainers != 0;
   SceneSource s(in, what);
-  CDataReader r;
-  if (h.RawContainers) r.setRaw();
+  // Chunks are read as they unpack (see the object sections).
+  SceneChunkStream whole(in, what, rawChunks);
   int count = 0;
   if (f.raw || f.perRecord) {
     count = s.Int();
   } else {
-    if (!SceneReadChunk(in, &r, what)) return;
-    if (!keep) return;
-    s.Chunk(&r);
+    if (!whole.Open()) return;
+    if (!keep) {
+      whole.Close();
+      return;
+    }
+    s.Stream(&whole);
     count = f.packing != 0 ? s.Word() : s.Int();
   }
   if (s.Failed()) return;
@@ -362,10 +374,14 @@ void SceneReadPrecalc(QEL* q, SceneReader* in, bool* lit) {
     *lit = true;
   }
   for (int i = 0; i < count && !s.Failed(); ++i) {
+    SceneChunkStream one(in, what, rawChunks);
     if (f.perRecord) {
-      if (!SceneReadChunk(in, &r, what)) return;
-      if (!keep) continue;
-      s.Chunk(&r);
+      if (!one.Open()) return;
+      if (!keep) {
+        one.Close();
+        continue;
+      }
+      s.Stream(&one);
     }
     if (!keep) {  // raw records read past by their sizes
       const int nv = s.Int(), nf = s.Int();
@@ -374,8 +390,20 @@ void SceneReadPrecalc(QEL* q, SceneReader* in, bool* lit) {
       continue;
     }
     CObject3D* o = ReadRecord(s, f, olderPages);
+    if (o && q->Displacement && !s.Reserve((long long)sizeof(CObject3D) + SceneRecordBytes(o->nVertices, o->nFaces))) {
+      DeleteObject(o);  // its spare copy does not fit
+      o = nullptr;
+    }
     if (!o) return;
     StoreCopy(q, i, o, f);
+    if (f.perRecord) {
+      s.Stream(nullptr);
+      if (!one.Close()) return;
+    }
+  }
+  if (!f.raw && !f.perRecord) {
+    s.Stream(nullptr);
+    if (!s.Failed()) whole.Close();
   }
 }
 

@@ -1,5 +1,8 @@
 // Scene file reader: QEL::Load from a file or the in-memory scene image, bounded
-// by the bytes there are; a damaged or refused file stops with a message.
+// by the bytes there are and by the load's memory budget. What the file replaces
+// is held aside while it is read, and what goes to the renderer waits for the
+// file's end: a damaged or refused file stops with a message and leaves the scene
+// as it was.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,36 +48,30 @@ void ResetForLoad(QEL* q, unsigned options) {
   memset(q->AddedOnlyShadows, 0, sizeof q->AddedOnlyShadows);
   memset(q->AddedAnimated, 1, sizeof q->AddedAnimated);
   q->IgnoreTextureKeywords = 0;  // loaded objects' property keywords count
+  q->DecodeAtOnce = 0;
   FillPrecalcColors();
   if (!(options & 0x8)) q->BaseColor.r = q->BaseColor.g = q->BaseColor.b = 0.3f;
 }
 
-// What the opening sections set goes back to the state after the reset.
-void UndoOpening(QEL* q) {
-  memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);
-  if (q->Header.ThumbnailFlag) {  // the file's thumbnail replaced the scene's
-    free(q->Thumbnail.Data);
-    q->Thumbnail.Data = nullptr;
-    q->Thumbnail.Size = 0;
+// What the reset before the sections does to a scene whose objects the file
+// replaces, once the objects and their tables are held aside (SceneHold): links,
+// the per-slot texture details, the light-map size and the modes go back to
+// their defaults, and the lights go unless the load keeps them once.
+void ResetValues(QEL* q) {
+  q->RenderPass = 0;
+  memset(q->TextureDetails, 0, sizeof q->TextureDetails);
+  for (int r = 0; r < SCENE_LINKS; ++r) {
+    q->Links[r].Parent = 0;
+    q->Links[r].nbChildren = 0;
   }
-  if (q->ImportFlag) return;
-  memset(q->Comment, 0, sizeof q->Comment);
-  for (int k = 0; k < 4; ++k)
-    if (q->ScriptTexts[k]) q->ScriptTexts[k][0] = 0;
   q->nbLinks = 0;
-}
-
-// What the later sections set goes back as well: key frames read into the
-// scene's record, the lights read (to the count after the reset), the edit log
-// and the stored files.
-void UndoLater(QEL* q, int lightsAfterReset, bool keysRead) {
-  if (keysRead) SceneForgetKeys(q);
-  q->nbLights = lightsAfterReset;
-  if (q->Renderer && !q->LoadedAsSecondary) q->Renderer->lightCount = lightsAfterReset;
-  if (q->ImportFlag) return;
-  free(q->EditLogText);
-  q->EditLogText = nullptr;
-  FreeInsideFiles(&q->InsideFiles);
+  q->LightmapSize = DEF_SIZE_LIGHTMAP_INIT;
+  q->SuperRendu = q->LightTool = q->MappingDisplay = 0;
+  q->Focus = q->FocusOld = -1;
+  if (q->KeepLightsOnce)
+    q->KeepLightsOnce = 0;
+  else
+    q->nbLights = 0;
 }
 
 void ReadPhysicsTable(QEL* q, SceneReader* in, int base) {
@@ -134,7 +131,6 @@ char* TRUNK(const char* path) { return Trunk(path, temp_trunc_str); }
 char* TRUNK2(const char* path) { return Trunk(path, temp_trunc_str2); }
 
 bool QEL::Load(const char* path, unsigned options) {
-  snprintf(SceneName, sizeof SceneName, "%s", path ? path : "");
   LoadFailed = 0;
   LoadErrorText[0] = 0;
 
@@ -164,7 +160,14 @@ bool QEL::Load(const char* path, unsigned options) {
 
   WaitThreads();
 
+  // A file without a whole header record is no scene file.
   SceneHeader h = Header;
+  if (in.Left() < SCENE_HEADER_SIZE) {
+    LoadFailed = 1;
+    snprintf(LoadErrorText, sizeof LoadErrorText, "not a scene file: %lld bytes, fewer than its %d-byte header record",
+             in.Left(), (int)SCENE_HEADER_SIZE);
+    return false;
+  }
   SceneHeaderRead(&h, &in);
   if (in.Failed()) {
     LoadFailed = 1;
@@ -172,6 +175,15 @@ bool QEL::Load(const char* path, unsigned options) {
     return false;
   }
 
+  // The file is read into the scene; what it replaces is held until the whole
+  // file has been read, and given back if it cannot be.
+  SceneHeld* held = SceneHold(this, &h);
+  if (!held) {
+    LoadFailed = 1;
+    snprintf(LoadErrorText, sizeof LoadErrorText, "scene file %s: not enough memory to load it", path ? path : "");
+    return false;
+  }
+  snprintf(SceneName, sizeof SceneName, "%s", path ? path : "");
   ResetForLoad(this, options);
   int addedBefore = nbAdded;
   int textureOffset = ImportFlag ? TextureOffset(this) : 0;
@@ -179,14 +191,14 @@ bool QEL::Load(const char* path, unsigned options) {
   if (!ImportFlag) shadowsMethod = interiorShadowsMethod = dynamicShadowsMethod = h.ShadowMethod;
   GlowSwitch = h.GlowSwitch;
   if (options & 0x4000) shadowsMethod = interiorShadowsMethod = dynamicShadowsMethod = 2;
+  // A file with textures replaces the scene's (unless they are not loaded): the
+  // pixels of the new slots are in memory, whatever the old ones were.
+  const bool replaceTextures = !ImportFlag && h.TexturesLayout > 0 && !DontLoadTextures;
+  const bool keepLights = (options & 0x20000) != 0;
   if (!ImportFlag) {
     RunScriptsMask = h.RunScripts;
-    KeepLightsOnce = (options & 0x20000) ? 1 : 0;
-    SceneFreeVegetals(this, 0);  // the reset would only forget the clones
-    // A file with textures replaces the scene's (unless they are not loaded);
-    // the pixels of the new slots are in memory, whatever the old ones were.
-    const int replaceTextures = h.TexturesLayout > 0 && !DontLoadTextures ? 1 : 0;
-    ResetWorldObjectsAnd(replaceTextures);
+    KeepLightsOnce = keepLights ? 1 : 0;
+    ResetValues(this);
     if (replaceTextures) RawDataInMemory = 1;
     Displacement = h.Displacement;
   }
@@ -194,62 +206,88 @@ bool QEL::Load(const char* path, unsigned options) {
   if (VegetalFullShadowMaps == 0 || VegetalFullShadowMaps == 1) VegetalFullShadowMaps = h.VegetalShadows;
 
   const int worldBefore = ImportFlag ? nbWorld : 0;
-  const int lightsAfterReset = nbLights;
-  SceneReadOpening(this, &in);
+  const int lightsBefore = nbLights;
+  const int worldStart = nbWorld, addedStart = nbAdded;  // what a failed import removes again
+  const int vegetalsStart = nbVegetals;
+  bool lit = false;  // the lighting-loaded mark
+  SceneLightmapPages* pages = nullptr;
+  SceneTextureLoad textures;
+  memset(&textures, 0, sizeof textures);
+  textures.offset = textureOffset;
+  unsigned colours[SCENE_SLOTS];
+  bool coloursRead = false;
+  // Each section runs while the reader is good; the chunk it held goes with it.
+  auto step = [&in](auto read) {
+    if (!in.Failed()) read();
+    in.HoldChunk(0);
+  };
+  step([&] { SceneReadOpening(this, &in); });
   static const char* const kSteps[] = {"keyframes...", "vegetals...", "world precalc...", "lightmaps...",
                                        "world objects...", "objects added..."};
   static const float kFractions[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f};
   Progress(this, kSteps[0], kFractions[0]);
-  bool keysRead = false;
-  if (!in.Failed()) keysRead = SceneReadKeys(this, &in);
-  if (!in.Failed()) SceneReadSettings(this, &in);
-  if (!in.Failed()) SceneReadEnvironment(this, &in, options);
-  const int worldStart = nbWorld, addedStart = nbAdded;  // what a failed load removes again
-  const int vegetalsStart = nbVegetals;
-  bool lit = false;  // the lighting-loaded mark
+  step([&] { SceneReadKeys(this, &in); });
+  step([&] { SceneReadSettings(this, &in); });
+  step([&] { SceneReadEnvironment(this, &in, options); });
   Progress(this, kSteps[1], kFractions[1]);
-  if (!in.Failed()) SceneReadVegetation(this, &in, options);
+  step([&] { SceneReadVegetation(this, &in, options); });
   Progress(this, kSteps[2], kFractions[2]);
-  if (!in.Failed()) SceneReadPrecalc(this, &in, &lit);
+  step([&] { SceneReadPrecalc(this, &in, &lit); });
   Progress(this, kSteps[3], kFractions[3]);
-  if (!in.Failed()) SceneReadLightmaps(this, &in, &lit);
+  step([&] { SceneReadLightmaps(this, &in, &lit, &pages); });
   Progress(this, kSteps[4], kFractions[4]);
-  if (!in.Failed()) SceneReadWorldObjects(this, &in, textureOffset, options);
+  step([&] { SceneReadWorldObjects(this, &in, textureOffset, options); });
   Progress(this, kSteps[5], kFractions[5]);
-  if (!in.Failed()) SceneReadAddedObjects(this, &in, textureOffset, options);
+  step([&] { SceneReadAddedObjects(this, &in, textureOffset, options); });
   Progress(this, "misc stuffs...", 0.3f);
-  if (!in.Failed()) ReadPhysicsTable(this, &in, ImportFlag ? addedBefore : 0);
-  if (!in.Failed()) SceneReadLights(this, &in, options);
-  if (!in.Failed()) SceneReadBoneTrees(this, &in, worldBefore);
-  if (!in.Failed()) SceneReadNodes(this, &in, worldBefore);
-  if (!in.Failed()) SceneReadWorldKeys(this, &in, worldBefore);
-  if (!in.Failed()) SceneReadLodMeshes(this, &in, ImportFlag ? addedBefore : 0);
-  if (!in.Failed()) SceneReadSkin(this, &in, worldBefore);
-  SceneTextureLoad textures;
-  memset(&textures, 0, sizeof textures);
-  textures.offset = textureOffset;
+  step([&] { ReadPhysicsTable(this, &in, ImportFlag ? addedBefore : 0); });
+  step([&] { SceneReadLights(this, &in, options); });
+  step([&] { SceneReadBoneTrees(this, &in, worldBefore); });
+  step([&] { SceneReadNodes(this, &in, worldBefore); });
+  step([&] { SceneReadWorldKeys(this, &in, worldBefore); });
+  step([&] { SceneReadLodMeshes(this, &in, ImportFlag ? addedBefore : 0); });
+  step([&] { SceneReadSkin(this, &in, worldBefore); });
   Progress(this, "textures...", 0.35f);
-  if (!in.Failed()) SceneReadTextures(this, &in, &textures, options);
+  step([&] { SceneReadTextures(this, &in, &textures, options); });
   Progress(this, "bump maps...", 0.5f);
-  if (!in.Failed()) SceneReadBumpMaps(this, &in, &textures, options);
+  step([&] { SceneReadBumpMaps(this, &in, &textures, options); });
   Progress(this, "...", 0.65f);
   Progress(this, "...", 0.65f);
-  if (!in.Failed()) SceneReadEditLog(this, &in);
-  if (!in.Failed() && (options & 0x8000)) return true;
-  if (!in.Failed()) SceneReadStoredFiles(this, &in);
-  if (!in.Failed()) SceneReadTrailer(this, &in, textureOffset);
+  step([&] { SceneReadEditLog(this, &in); });
+  const bool early = (options & 0x8000) != 0;  // no stored files, trailer or steps after
+  if (!early) {
+    step([&] { SceneReadStoredFiles(this, &in); });
+    step([&] { coloursRead = SceneReadTrailerColours(&in, colours); });
+  }
   if (in.Failed()) {
-    UndoOpening(this);
-    UndoLater(this, lightsAfterReset, keysRead);
-    SceneDropBones(this, worldStart);
-    SceneDropObjects(this, worldStart, addedStart);
-    SceneFreeVegetals(this, vegetalsStart);
-    if (!ImportFlag) SceneDropPrecalc(this);
-    SceneDropTextures(this, &textures);
+    SceneFreeTextureLoad(&textures);
+    SceneFreeLightmapPages(pages);
+    if (ImportFlag) {
+      SceneDropBones(this, worldStart);
+      SceneDropObjects(this, worldStart, addedStart);
+      SceneFreeVegetals(this, vegetalsStart);
+    }
+    SceneGiveBack(this, held);
     LoadFailed = 1;
     snprintf(LoadErrorText, sizeof LoadErrorText, "%s", in.Error());
     return false;
   }
+
+  // The whole file is read: the scene's objects, lights, light maps and slots
+  // that it replaces go, and the renderer takes what the file gave.
+  SceneRelease(this, held);
+  if (!ImportFlag && Renderer) InitLightmaps();
+  if (ImportFlag && Renderer) Renderer->ReleaseLightmaps();
+  SceneLightmapsToRenderer(this, pages);
+  SceneAmbientToRenderer(this, options);
+  if (h.LightsLayout > 0 && !keepLights)
+    SceneLightsToRenderer(this, ImportFlag && !(options & 0x2000) ? lightsBefore : 0, options);
+  else if (!ImportFlag && !keepLights && !LoadedAsSecondary && Renderer)
+    Renderer->lightCount = 0;
+  if (replaceTextures) FreeTextureSlots();
+  SceneApplyTextures(this, &textures, options);
+  if (coloursRead) SceneSetTrailerColours(this, colours, textureOffset);
+  if (early) return true;
   PVSOn = 0;
   PVSWalkDepth = 2;
   if (closer.f) fclose(closer.f);  // the file is closed before the steps that follow

@@ -181,5 +181,9 @@ void SceneReadEnvironment(QEL* q, SceneReader* in, unsigned options) {
         VECTOR_MULTI.y = 10.0f;
     }
   }
+}
+
+void SceneAmbientToRenderer(QEL* q, unsigned options) {
+  const bool drop = (options & 0x8) || q->ImportFlag;
   if (!drop && q->Renderer) q->Renderer->SetAmbient(q->Ambient.r, q->Ambient.g, q->Ambient.b);
 }

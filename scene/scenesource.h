@@ -8,6 +8,7 @@
 
 #include "foundation/datacontainer.h"  // Required for: CDataReader
 #include "foundation/vector.h"
+#include "mesh/object/object3d.h"  // Required for: the record sizes of SceneObjectBytes
 #include "scene/sceneio.h"
 
 inline unsigned SceneLE32(const unsigned char* p) {
@@ -40,14 +41,23 @@ class SceneSource {
     size = r->byteCount > 0 ? r->byteCount : 0;
     at = 0;
     chunk = true;
+    stream = nullptr;
   }
-  long long Left() const { return chunk ? size - at : in->Left(); }
+  // Reads from a chunk as it unpacks from now on.
+  void Stream(SceneChunkStream* c) {
+    stream = c;
+    chunk = false;
+  }
+  long long Left() const { return stream ? stream->Left() : chunk ? size - at : in->Left(); }
   bool Failed() const { return in->Failed(); }
   void Fail(const char* why) { in->Fail(what, why); }
+  // Counts n bytes about to be allocated in the load's budget.
+  bool Reserve(long long n) { return in->Reserve(n, what); }
 
   // n bytes (valid until the next call), or null with the reader failed.
   const unsigned char* Take(long long n) {
     if (in->Failed()) return nullptr;
+    if (stream) return stream->Take(n);
     if (n < 0 || n > Left()) {
       Fail(chunk ? "runs past the end of its chunk" : "runs past the end of the file");
       return nullptr;
@@ -96,6 +106,26 @@ class SceneSource {
   // its end is missing.
   char* Text() {
     if (in->Failed()) return nullptr;
+    if (stream) {  // byte by byte as the chunk unpacks
+      size_t length = 0, room = 64;
+      char* text = (char*)malloc(room);
+      for (;;) {
+        const unsigned char* c = text ? stream->Take(1) : nullptr;
+        if (!c) {
+          if (!text) Fail("does not fit in memory");
+          free(text);
+          return nullptr;
+        }
+        if (length + 1 >= room) {
+          char* bigger = (char*)realloc(text, room *= 2);
+          if (!bigger) free(text);
+          text = bigger;
+          if (!text) continue;
+        }
+        text[length++] = (char)*c;
+        if (*c == 0) return text;
+      }
+    }
     const unsigned char* start = chunk ? data + at : in->Peek(in->Left());
     if (start) {
       const void* end = memchr(start, 0, (size_t)Left());
@@ -141,6 +171,20 @@ class SceneSource {
       if (c == 0) return text;
     }
   }
+  // n records of `each` bytes, taken a piece at a time: record(p, i) for each,
+  // stopping at the first false. False with the reader failed.
+  template <class Record>
+  bool Records(long long n, long long each, Record record) {
+    const long long per = each > 0 && each < kPieceBytes ? kPieceBytes / each : 1;
+    for (long long i = 0; i < n;) {
+      const long long k = n - i < per ? n - i : per;
+      const unsigned char* p = Take(k * each);
+      if (!p) return false;
+      for (const long long last = i + k; i < last; ++i, p += each)
+        if (!record(p, (int)i)) return false;
+    }
+    return true;
+  }
   // Fails unless n items of `each` bytes and `more` bytes fit in what is left.
   bool Fits(long long n, long long each, long long more = 0) {
     if (in->Failed()) return false;
@@ -152,15 +196,25 @@ class SceneSource {
   }
 
  private:
+  static const long long kPieceBytes = 1 << 16;
   SceneReader* in;
   const char* what;
   const unsigned char* data = nullptr;
   long long size = 0;
   long long at = 0;
   bool chunk = false;
+  SceneChunkStream* stream = nullptr;
   unsigned char* scratch = nullptr;
   long long capacity = 0;
 };
+
+// What the records of an object of nv vertices, nf faces and nk key frames of
+// its vertices hold in memory (with the normal pass's scratch of a vertex):
+// counted in the load's budget before they are allocated.
+inline long long SceneRecordBytes(long long nv, long long nf, long long nk = 0) {
+  const long long vertex = (long long)sizeof(CVertex) + 2 * (long long)sizeof(CVector);
+  return nv * vertex + nf * (long long)sizeof(CFace) + nk * nv * (long long)sizeof(CShortVertex);
+}
 
 // The packed forms' positions: on each axis of a stored box (minimum, maximum) a
 // word q from 0 to 65535, which readers rebuild in single precision as below

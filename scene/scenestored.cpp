@@ -97,31 +97,105 @@ void EachQuoted(const char* text, Take take) {
   }
 }
 
-// One record of the list: name, size and data from the unpacked container.
-bool ReadStoredRecord(QEL* q, SceneReader* in, CDataReader* r, bool keep) {
-  const char* bytes = r->getData();
-  int size = r->getSize();
-  const char* end = bytes ? (const char*)memchr(bytes, 0, (size_t)size) : nullptr;
+// A record of the list takes the data buffer (malloc) as it is.
+bool AppendOwned(CList<QELFile>* list, const char* name, unsigned char* data, int n) {
+  QELFile* f = list->InsertLast();
+  snprintf(f->name, sizeof f->name, "%s", name);
+  f->data = data;
+  f->size = n;
+  return true;
+}
+
+// The name of a record from its first bytes (a zero-ended text of fewer than
+// 1024 bytes, a name the format accepts) into name; its length, or -1 with the
+// reader failed.
+long long RecordName(SceneReader* in, const unsigned char* bytes, long long size, char* name) {
+  const long long most = size < (long long)STORED_NAME ? size : (long long)STORED_NAME;
+  const unsigned char* end = bytes ? (const unsigned char*)memchr(bytes, 0, (size_t)most) : nullptr;
   if (!end) {
-    in->Fail(kStored, "holds a record without a name");
-    return false;
+    in->Fail(kStored, size > (long long)STORED_NAME ? "holds a record with a name that cannot be stored"
+                                         : "holds a record without a name");
+    return -1;
   }
-  size_t length = (size_t)(end - bytes);
-  if (length >= STORED_NAME || !SceneStoredNameValid(bytes)) {
+  const long long length = end - bytes;
+  memcpy(name, bytes, (size_t)length + 1);
+  if (!SceneStoredNameValid(name)) {
     in->Fail(kStored, "holds a record with a name that cannot be stored");
-    return false;
+    return -1;
   }
-  r->cursor = (unsigned)length + 1;
-  int n = r->readInt();
-  if (r->overrun || n < 0 || n > size - (int)r->cursor) {
+  return length;
+}
+
+// The data size after the name; -1 with the reader failed when it runs past
+// the `left` bytes the record has after it.
+int RecordSize(SceneReader* in, const unsigned char* p, long long left) {
+  const int n = left >= 4 ? (int)((unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24) : -1;
+  if (n < 0 || n > left - 4) {
     in->Fail(kStored, "holds a record whose size runs past its data");
-    return false;
+    return -1;
   }
-  if (keep && !Append(&q->InsideFiles, bytes, bytes + r->cursor, n)) {
+  return n;
+}
+
+// A record of the plain layout: `length` bytes at the reader, taken from where
+// they lie in a memory image, else read into one buffer that keeps the data.
+bool ReadPlainRecord(QEL* q, SceneReader* in, long long length, bool keep) {
+  char name[STORED_NAME];
+  if (const unsigned char* p = in->Peek(length)) {
+    const long long n = RecordName(in, p, length, name);
+    const int size = n < 0 ? -1 : RecordSize(in, p + n + 1, length - n - 1);
+    if (size < 0) return false;
+    if (keep && (!in->Reserve(size, kStored) || !Append(&q->InsideFiles, name, p + n + 5, size))) {
+      in->Fail(kStored, "does not fit in memory");
+      return false;
+    }
+    return in->Skip(length, kStored);
+  }
+  if (!keep) {  // read past, the name and size checked
+    unsigned char head[STORED_NAME + 4];
+    const long long first = length < (long long)sizeof head ? length : (long long)sizeof head;
+    if (!in->Read(head, first, kStored)) return false;
+    const long long n = RecordName(in, head, length, name);
+    if (n < 0 || RecordSize(in, head + n + 1, length - n - 1) < 0) return false;
+    return in->Skip(length - first, kStored);
+  }
+  if (!in->Reserve(length, kStored)) return false;
+  unsigned char* bytes = (unsigned char*)malloc(length > 0 ? (size_t)length : 1);
+  if (!bytes) {
     in->Fail(kStored, "does not fit in memory");
     return false;
   }
-  return true;
+  const long long n = in->Read(bytes, length, kStored) ? RecordName(in, bytes, length, name) : -1;
+  const int size = n < 0 ? -1 : RecordSize(in, bytes + n + 1, length - n - 1);
+  if (size < 0) {
+    free(bytes);
+    return false;
+  }
+  memmove(bytes, bytes + n + 5, (size_t)size);  // the buffer keeps its length: no second one
+  return AppendOwned(&q->InsideFiles, name, bytes, size);
+}
+
+// A record of the chunked layout: the chunk unpacked straight into the buffer
+// that keeps the data, the name and size in front of it then moved out. An
+// import checks the chunk as it unpacks and drops it.
+bool ReadChunkRecord(QEL* q, SceneReader* in, bool keep) {
+  const bool raw = q->Header.RawContainers != 0;
+  if (!keep) {
+    SceneChunkStream c(in, kStored, raw);
+    return c.Open() && c.Close();
+  }
+  long long length = 0;
+  unsigned char* bytes = SceneReadChunkWhole(in, kStored, raw, &length);
+  if (!bytes) return false;
+  char name[STORED_NAME];
+  const long long n = RecordName(in, bytes, length, name);
+  const int size = n < 0 ? -1 : RecordSize(in, bytes + n + 1, length - n - 1);
+  if (size < 0) {
+    free(bytes);
+    return false;
+  }
+  memmove(bytes, bytes + n + 5, (size_t)size);  // the buffer keeps its length: no second one
+  return AppendOwned(&q->InsideFiles, name, bytes, size);
 }
 
 }  // namespace
@@ -142,40 +216,45 @@ void SceneReadEditLog(QEL* q, SceneReader* in) {
     in->Fail(kEditLog, "has a length out of range");
     return;
   }
-  unsigned char* data = (unsigned char*)malloc(packed > 0 ? (size_t)packed : 1);
+  if (q->ImportFlag) {  // the scene keeps its own log: this one is passed over
+    in->Skip(packed, kEditLog);
+    return;
+  }
+  // The text is unpacked into its own buffer, the packed bytes read from where
+  // they lie in a memory image.
+  if (!in->Reserve((long long)unpacked + 1, kEditLog)) return;
+  const unsigned char* data = in->Peek(packed);
+  unsigned char* copy = nullptr;
   if (!data) {
-    in->Fail(kEditLog, "does not fit in memory");
-    return;
-  }
-  if (!in->Read(data, packed, kEditLog)) {
-    free(data);
-    return;
-  }
-  unsigned char* text = nullptr;
-  if (unpacked > 0) {
-    // The own coder's form, or a plain DEFLATE stream as other writers store it.
-    Inflate record{2, (unsigned)packed, (unsigned)unpacked, data};
-    text = DeflateDatasOrPlain(&record);
-  }
-  free(data);
-  if (unpacked > 0 && !text) {
-    in->Fail(kEditLog, "does not unpack");
-    return;
+    if (!in->Fits(packed, kEditLog)) return;
+    copy = (unsigned char*)malloc(packed > 0 ? (size_t)packed : 1);
+    if (!copy) {
+      in->Fail(kEditLog, "does not fit in memory");
+      return;
+    }
+    if (!in->Read(copy, packed, kEditLog)) {
+      free(copy);
+      return;
+    }
+    data = copy;
+  } else {
+    in->Skip(packed, kEditLog);
   }
   char* log = (char*)malloc((size_t)unpacked + 1);
-  if (log) {
-    if (unpacked > 0) memcpy(log, text, (size_t)unpacked);
-    log[unpacked] = 0;
-  }
-  delete[] text;
+  // The own coder's form, or a plain DEFLATE stream as other writers store it.
+  Inflate record{2, (unsigned)packed, (unsigned)unpacked, const_cast<unsigned char*>(data)};
+  const bool whole = log && (unpacked == 0 || DeflateDatasOrPlainInto(&record, reinterpret_cast<unsigned char*>(log)));
+  free(copy);
   if (!log) {
     in->Fail(kEditLog, "does not fit in memory");
     return;
   }
-  if (q->ImportFlag) {  // the scene keeps its own log
+  if (!whole) {
     free(log);
+    in->Fail(kEditLog, "does not unpack");
     return;
   }
+  log[unpacked] = 0;
   free(q->EditLogText);
   q->EditLogText = log;
 }
@@ -209,37 +288,20 @@ void SceneReadStoredFiles(QEL* q, SceneReader* in) {
     return;
   }
   bool keep = !q->ImportFlag;  // an import reads the records past
-  CDataReader r;
-  if (q->Header.RawContainers) r.setRaw();
   for (;;) {
     int mark = 0;
     if (!in->ReadInt(&mark, kStored) || mark == -1) return;
     if (form == 1) {
-      if (!SceneReadChunk(in, &r, kStored)) return;
-    } else {
-      int length = 0;
-      if (!in->ReadInt(&length, kStored)) return;
-      if (length < 0 || length > in->Left()) {
-        in->Fail(kStored, "holds a record running past the end of the file");
-        return;
-      }
-      if (const unsigned char* at = in->Peek(length)) {
-        r.get(at, length);
-        in->Skip(length, kStored);
-      } else {
-        unsigned char* bytes = (unsigned char*)malloc(length > 0 ? (size_t)length : 1);
-        if (!bytes) {
-          in->Fail(kStored, "does not fit in memory");
-          return;
-        }
-        bool ok = in->Read(bytes, length, kStored);
-        if (ok) r.get(bytes, length);
-        free(bytes);
-        if (!ok) return;
-      }
+      if (!ReadChunkRecord(q, in, keep)) return;
+      continue;
     }
-    if (!ReadStoredRecord(q, in, &r, keep)) return;
-    r.clean();
+    int length = 0;
+    if (!in->ReadInt(&length, kStored)) return;
+    if (length < 0 || length > in->Left()) {
+      in->Fail(kStored, "holds a record running past the end of the file");
+      return;
+    }
+    if (!ReadPlainRecord(q, in, length, keep)) return;
   }
 }
 
@@ -251,15 +313,22 @@ void SceneWriteTrailer(QEL* q, SceneOutput* out) {
   for (int s = 0; s < SCENE_SLOTS; ++s) out->PutInt((int)q->Textures[s].AverageColour);
 }
 
-void SceneReadTrailer(QEL* q, SceneReader* in, int textureOffset) {
-  if (in->Left() < 4) return;  // a file may end before its trailer
+bool SceneReadTrailerColours(SceneReader* in, unsigned* colours) {
+  if (in->Left() < 4) return false;  // a file may end before its trailer
   int mark = -666;
   in->ReadInt(&mark, "trailer");
-  if (mark != SCENE_TRAILER_MARK) return;
+  if (mark != SCENE_TRAILER_MARK) return false;
   int count = 0;
-  unsigned colours[SCENE_SLOTS];
-  if (!in->ReadInt(&count, "trailer") || !in->Read(colours, sizeof colours, "trailer")) return;
+  return in->ReadInt(&count, "trailer") && in->Read(colours, SCENE_SLOTS * 4, "trailer");
+}
+
+void SceneSetTrailerColours(QEL* q, const unsigned* colours, int textureOffset) {
   for (int i = 0; i + textureOffset < SCENE_SLOTS; ++i) q->Textures[i + textureOffset].AverageColour = colours[i];
+}
+
+void SceneReadTrailer(QEL* q, SceneReader* in, int textureOffset) {
+  unsigned colours[SCENE_SLOTS];
+  if (SceneReadTrailerColours(in, colours)) SceneSetTrailerColours(q, colours, textureOffset);
 }
 
 // A zero-ended string from the scene file or its in-memory image ----------------

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>  // Required for: std::sort
 #include <vector>
 
 #include "foundation/inflate.h"
@@ -361,6 +362,7 @@ bool ReadBlock(SceneReader* in, long long n, bool keep, unsigned char** out, con
     return false;
   }
   if (!keep) return in->Skip(n, what);
+  if (!in->Reserve(n + 1, what)) return false;
   *out = static_cast<unsigned char*>(malloc(static_cast<size_t>(n) + 1));
   if (!*out) {
     in->Fail(what, "holds an image that does not fit in memory");
@@ -461,6 +463,75 @@ bool ReadTextureEntries(QEL* q, SceneReader* in, int offset, bool dropAll, std::
   }
 }
 
+// The picture size a PNG file's header gives; false without one.
+bool PngSize(const unsigned char* p, long long n, long long* width, long long* height) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  if (!p || n < 24 || memcmp(p, kSignature, 8) != 0 || memcmp(p + 12, "IHDR", 4) != 0) return false;
+  *width = (long long)p[16] << 24 | p[17] << 16 | p[18] << 8 | p[19];
+  *height = (long long)p[20] << 24 | p[21] << 16 | p[22] << 8 | p[23];
+  return true;
+}
+
+// What decoding one entry keeps (its pixels, four bytes a texel for textures,
+// the heights and the four-byte normal map for bump maps, a texture's glow copy)
+// and what the decoding holds while it runs (the decoder's own buffers and the
+// picture it makes). A stream the readers refuse before decoding costs nothing.
+struct Cost {
+  long long kept = 0, work = 0;
+};
+
+Cost DecodeCost(const Entry& e, bool bump, bool glow) {
+  Cost c;
+  long long w = 0, h = 0, work = 0;
+  if (e.empty) return c;
+  if (e.j2k) {
+    int jw = 0, jh = 0, components = 0;
+    unsigned long long library = 0;
+    if (!JPEG2000DecodeSize(e.stream, static_cast<size_t>(e.streamSize), &jw, &jh, &components, &library)) return c;
+    w = jw, h = jh, work = static_cast<long long>(library);
+  } else if (!bump && e.stream) {
+    if (!PngSize(e.stream, e.streamSize, &w, &h)) return c;
+    work = w * (h + 1) * 4;  // the unpacked rows
+  } else {
+    w = e.width, h = e.height;  // raw heights, or a packed field of the entry's size
+    work = e.stream ? w * h : 0;
+  }
+  const long long texels = w * h;
+  if (bump) {
+    c.kept = texels * 4 + (e.j2k || e.stream ? texels : 0);  // the normal map, the heights decoded
+    c.work = work + texels * 9;  // the picture and the normal map's two slope planes
+  } else {
+    c.kept = texels * 4 * (glow ? 2 : 1);
+    c.work = work + texels * 4;
+  }
+  return c;
+}
+
+// Counts the section's decoded slots in the load's budget before any is decoded:
+// what they keep, and the work of as many decodings at once as fit beside it.
+// Returns how many may run at once (0 when the entries decode nothing); -1 with
+// the reader failed when even one does not fit.
+int ReserveDecoding(SceneReader* in, const std::vector<Entry>& entries, bool bump, bool glow, const char* what) {
+  long long kept = 0;
+  std::vector<long long> work;
+  for (const Entry& e : entries) {
+    const Cost c = DecodeCost(e, bump, glow);
+    kept += c.kept;
+    if (c.work > 0) work.push_back(c.work);
+  }
+  if (!in->Reserve(kept, what)) return -1;
+  if (work.empty()) return 0;
+  std::sort(work.begin(), work.end(), [](long long a, long long b) { return a > b; });
+  long long held = 0;
+  int together = 0;
+  while (together < (int)work.size() && in->Fits(held + work[together], what)) held += work[together++];
+  if (together == 0) {
+    in->Fits(work[0], what);  // fails the reader
+    return -1;
+  }
+  return together;
+}
+
 // Uploads a raw slot at once with its glow copy (the loading thread).
 void UploadRaw(QEL* q, int s) {
   C3DAPIBASE* api = q->Renderer;
@@ -479,21 +550,39 @@ void UploadRaw(QEL* q, int s) {
 
 }  // namespace
 
+// A section's entries as read, and how many of them may be decoded at once.
+struct SceneTextureEntries {
+  std::vector<Entry> list;
+  int together = 0;
+  bool streams = false;  // a bump entry carried a packed or JPEG 2000 stream
+};
+
 void SceneReadTextures(QEL* q, SceneReader* in, SceneTextureLoad* load, unsigned options) {
   if (q->Header.TexturesLayout <= 0) return;
+  const bool dropAll = (options & LOAD_NOT_DEFERRED) != 0;
+  SceneTextureEntries* read = new SceneTextureEntries;
+  load->textures = read;
+  if (!ReadTextureEntries(q, in, load->offset, dropAll, read->list)) return;
+  // The whole section is good: the decoded pictures count in the load's budget.
+  const bool raw = q->Header.RawTextures != 0;
+  const bool glow = q->GlowTextures && !(options & LOAD_NO_GLOW);
+  if (!raw && !dropAll && !q->DontLoadTextures) {
+    read->together = ReserveDecoding(in, read->list, false, glow, kTextures);
+    if (read->together > 0) q->DecodeAtOnce = read->together;
+  }
+}
+
+namespace {
+
+void ApplyTextures(QEL* q, const SceneTextureLoad* load, SceneTextureEntries* read, unsigned options) {
   if (q->Renderer) q->Renderer->SetParams(7, 15);
   const bool dropAll = (options & LOAD_NOT_DEFERRED) != 0;
-  std::vector<Entry> entries;
-  if (!ReadTextureEntries(q, in, load->offset, dropAll, entries)) {
-    FreeEntries(entries);
-    return;
-  }
-  // The whole section is good: the slots take the entries.
   const bool raw = q->Header.RawTextures != 0;
-  for (Entry& e : entries) {
+  bool filled[SCENE_SLOTS] = {};
+  for (Entry& e : read->list) {
     const int s = e.slot;
     ClearSlot(q, s, false);
-    load->textures[s] = 1;
+    filled[s] = true;
     q->TextureUnpacked[s] = raw ? 1 : 0;
     if (e.empty) {
       free(e.pixels);
@@ -521,12 +610,12 @@ void SceneReadTextures(QEL* q, SceneReader* in, SceneTextureLoad* load, unsigned
     }
     PNG_Opacity = e.opacity * 255 / 100;
   }
-  entries.clear();
+  read->list.clear();
   if (dropAll) return;
   const int first = load->offset;
   if (raw) {
     for (int s = first; s < SCENE_SLOTS; ++s)
-      if (load->textures[s] && q->Textures[s].Present) UploadRaw(q, s);
+      if (filled[s] && q->Textures[s].Present) UploadRaw(q, s);
     return;
   }
   if (q->DontLoadTextures) return;  // the encoded entries were dropped
@@ -535,13 +624,15 @@ void SceneReadTextures(QEL* q, SceneReader* in, SceneTextureLoad* load, unsigned
       if (q->Textures[s].Present) q->Textures[s].Status = static_cast<short>(q->TextureStatus[s]);
     return;
   }
-  TexturePoolPass(q, first, static_cast<int>(options), LOADTEXTURE_ThreadObj);
+  TexturePoolPass(q, first, static_cast<int>(options), LOADTEXTURE_ThreadObj, read->together);
   for (int s = first; s < SCENE_SLOTS; ++s)
     if (q->Textures[s].Present) {
       PNG_Opacity = q->Textures[s].Opacity * 255 / 100;
       UploadDecodedTexture(q, s, static_cast<int>(options));
     }
 }
+
+}  // namespace
 
 namespace {
 
@@ -618,16 +709,24 @@ void SceneReadBumpMaps(QEL* q, SceneReader* in, SceneTextureLoad* load, unsigned
   const SceneHeader& h = q->Header;
   if (h.BumpMapsLayout <= 0) return;
   const bool dropAll = (options & LOAD_NOT_DEFERRED) != 0;
-  std::vector<Entry> entries;
-  bool streams = false;
-  if (!ReadBumpEntries(q, in, load->offset, dropAll, entries, &streams)) {
-    FreeEntries(entries);
-    return;
+  SceneTextureEntries* read = new SceneTextureEntries;
+  load->bumps = read;
+  if (!ReadBumpEntries(q, in, load->offset, dropAll, read->list, &read->streams)) return;
+  if (!dropAll && !q->DontLoadTextures) {
+    read->together = ReserveDecoding(in, read->list, true, false, kBumps);
+    if (read->together > 0 && (q->DecodeAtOnce == 0 || read->together < q->DecodeAtOnce))
+      q->DecodeAtOnce = read->together;
   }
-  for (Entry& e : entries) {
+}
+
+namespace {
+
+void ApplyBumps(QEL* q, const SceneTextureLoad* load, SceneTextureEntries* read, unsigned options) {
+  const SceneHeader& h = q->Header;
+  const bool dropAll = (options & LOAD_NOT_DEFERRED) != 0;
+  for (Entry& e : read->list) {
     const int s = e.slot;
     ClearSlot(q, s, true);
-    load->bumps[s] = 1;
     if (e.empty) {
       free(e.pixels);
       free(e.stream);
@@ -646,7 +745,7 @@ void SceneReadBumpMaps(QEL* q, SceneReader* in, SceneTextureLoad* load, unsigned
       b.PackedSize = e.streamSize;
     }
   }
-  entries.clear();
+  read->list.clear();
   if (dropAll) return;
   const int first = load->offset;
   const bool raw = h.RawTextures != 0;
@@ -658,15 +757,25 @@ void SceneReadBumpMaps(QEL* q, SceneReader* in, SceneTextureLoad* load, unsigned
     return;
   }
   if (raw)
-    TexturePoolPass(q, first, static_cast<int>(options), LOADBUMP_ThreadObjW);
-  else if ((h.StorageForm != 0 && h.J2KTextures) || streams)
-    TexturePoolPass(q, first, static_cast<int>(options), LOADBUMP_ThreadObj);
+    TexturePoolPass(q, first, static_cast<int>(options), LOADBUMP_ThreadObjW, read->together);
+  else if ((h.StorageForm != 0 && h.J2KTextures) || read->streams)
+    TexturePoolPass(q, first, static_cast<int>(options), LOADBUMP_ThreadObj, read->together);
   for (int s = first; s < SCENE_SLOTS; ++s) UploadDecodedBump(q, s);
 }
 
-void SceneDropTextures(QEL* q, const SceneTextureLoad* load) {
-  for (int s = 0; s < SCENE_SLOTS; ++s) {
-    if (load->textures[s]) ClearSlot(q, s, false);
-    if (load->bumps[s]) ClearSlot(q, s, true);
-  }
+}  // namespace
+
+void SceneApplyTextures(QEL* q, SceneTextureLoad* load, unsigned options) {
+  if (load->textures) ApplyTextures(q, load, load->textures, options);
+  if (load->bumps) ApplyBumps(q, load, load->bumps, options);
+  SceneFreeTextureLoad(load);
+}
+
+void SceneFreeTextureLoad(SceneTextureLoad* load) {
+  for (SceneTextureEntries* read : {load->textures, load->bumps})
+    if (read) {
+      FreeEntries(read->list);
+      delete read;
+    }
+  load->textures = load->bumps = nullptr;
 }

@@ -261,10 +261,11 @@ void LOADTEXTURE_THWaitThreads() {
   }
 }
 
-bool TexturePoolPass(QEL* q, int firstSlot, int flags, void* (*worker)(void*)) {
+bool TexturePoolPass(QEL* q, int firstSlot, int flags, void* (*worker)(void*), int most) {
   if (!q || !worker) return false;
   const bool textures = worker == LOADTEXTURE_ThreadObj;
   LOADTEXTURE_NBTH = TexturePoolWorkers(TexturesProcessors());
+  if (most > 0 && LOADTEXTURE_NBTH > most) LOADTEXTURE_NBTH = most;
   for (int i = 0; i < TEXTURE_POOL_MAX; ++i) {
     LOADTEXTURE_obj_num[i].store(-1, std::memory_order_relaxed);
     LOADTEXTURE_TH_EXIT[i].store(0, std::memory_order_relaxed);
@@ -441,6 +442,7 @@ void QEL::StartDeferredTextures(int flags) {
   }
   DeferredRunning = 0;
   DeferredMaxThreads = DeferredThreadLimit(TexturesProcessors());
+  if (DecodeAtOnce > 0 && DeferredMaxThreads > DecodeAtOnce) DeferredMaxThreads = DecodeAtOnce;
   ProcessDeferredTextures();
 }
 

@@ -57,8 +57,9 @@ void LOADTEXTURE_THWaitThreads();
 
 // One pass of the pool over the present slots from firstSlot on (textures for
 // LOADTEXTURE_ThreadObj, bump maps for the two bump workers): start, feed,
-// finish, stop and join. False when no worker could be started (nothing decoded).
-bool TexturePoolPass(QEL* q, int firstSlot, int flags, void* (*worker)(void*));
+// finish, stop and join, with at most `most` workers when it is above 0. False
+// when no worker could be started (nothing decoded).
+bool TexturePoolPass(QEL* q, int firstSlot, int flags, void* (*worker)(void*), int most = 0);
 // Uploads decoded texture slot d (and its bump map) on the main thread.
 void UploadDecodedSlot(QEL* q, int d, int flags);
 // The two halves: the texture (reduced, glow copy) and the bump map.

@@ -220,7 +220,7 @@ TEST_F(SceneFile, LoadResetsBaseColourSwitchesAndVegetationShadows) {
       {"option 0x8 keeps the base colour", 0x8, false, 1, 9, false, false, true},
       {"option 0x2000", 0x2000, false, 1, 9, true, true, true},
       {"early end", 0x8000, false, 1, 9, true, false, false},
-      {"damaged", 0x2000, true, 1, 9, true, true, false},
+      {"damaged: the scene as it was", 0x2000, true, 1, 1, false, false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -464,11 +464,9 @@ TEST_F(SceneFile, DamagedOrRefusedFilesStopWithAMessage) {
     EXPECT_EQ(MyFILEBuffer, nullptr);
     EXPECT_EQ(q->nbLinks, 0);
     EXPECT_EQ(q->Thumbnail.Data, nullptr);
-    // Every section of these rows is read now: they are damaged files.
-    const bool refused = false;
-    // A refused file leaves the scene as it was; a damaged one as after the reset.
-    EXPECT_STREQ(q->Comment, refused ? "old" : "");
-    EXPECT_STREQ(q->ScriptTexts[0], refused ? "old" : "");
+    // A damaged or refused file leaves the scene as it was.
+    EXPECT_STREQ(q->Comment, "old");
+    EXPECT_STREQ(q->ScriptTexts[0], "old");
   }
 }
 
@@ -774,6 +772,39 @@ TEST_F(SceneFile, BackupHoldsThePreviousFile) {
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+}
+
+// What the writer stores of a scene stands for the whole scene: a failed load
+// must leave the scene saving to the bytes it saved to before.
+TEST_F(SceneFile, FailedLoadsLeaveTheSceneAsItWas) {
+  // World and added objects, with an opening, stored files and lights of their own.
+  EXPECT_FALSE(q->Load(FixturePath("scene/objects_full.qel").c_str(), 0x400));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ASSERT_GT(q->nbWorld, 0);
+  ASSERT_GT(q->nbAdded, 0);
+  FillWrittenScene(q);
+  ASSERT_EQ(q->SavingInsideFile("notes.txt", "stored", 6), 1);
+  q->nbLights = 2;
+  q->LightCopies[1].Range = 12.5f;
+  const std::string a = dir.File("a.qel"), b = dir.File("b.qel");
+  ASSERT_TRUE(q->Save(a.c_str(), false, 0, false, 0)) << q->SaveErrorText;
+  EXPECT_FALSE(q->Load(a.c_str(), 0x400));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ASSERT_TRUE(q->Save(b.c_str(), false, 0, false, 0));
+  const Bytes want = ReadBytes(b);  // the scene as loaded
+  int refused = 0;
+  for (size_t cut = 0; cut < want.size(); cut += want.size() / 40 + 1) {
+    SCOPED_TRACE(cut);
+    Bytes part(want.begin(), want.begin() + (long)cut);
+    LoadImage(part, 0x400);
+    if (!q->LoadFailed) continue;  // a file may end before its trailer
+    ++refused;
+    EXPECT_STREQ(q->SceneName, a.c_str());
+    ASSERT_TRUE(q->Save(b.c_str(), false, 0, false, 0));
+    EXPECT_EQ(ReadBytes(b), want);
+  }
+  EXPECT_GE(refused, 38);
+  q->ResetWorldObjectsAnd(0);  // the suite's scene without the objects
 }
 
 TEST_F(SceneFile, WelcomeSampleHoldsFourScripts) {

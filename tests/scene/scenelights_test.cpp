@@ -90,9 +90,11 @@ TEST_F(SceneLights, RendererGetsPointLightsSwitchedOff) {
     q->Header.LightsLayout = 5;
     SceneReader in;
     in.OpenMemory(b.data() + 360, (long long)b.size() - 360);
+    const int first = q->ImportFlag ? q->nbLights : 0;
     SceneReadLights(q, &in, options);
     EXPECT_FALSE(in.Failed()) << in.Error();
     EXPECT_EQ(in.Left(), 8 + 448 * 4);  // the trailer
+    SceneLightsToRenderer(q, first, options);
   };
   read(0);
   EXPECT_EQ(q->nbLights, 2);
@@ -112,6 +114,26 @@ TEST_F(SceneLights, RendererGetsPointLightsSwitchedOff) {
   EXPECT_EQ(q->LightCopies[4].Range, 20.0f);
   EXPECT_EQ(q->lodlight[3], 3);
   EXPECT_EQ(api->lights[3].attenuation, 0.75f);
+  q->Renderer = nullptr;
+  delete api;
+}
+
+// A damaged file leaves the renderer the lights the scene had.
+TEST_F(SceneLights, DamagedFileKeepsTheRenderersLights) {
+  C3DAPIBASE* api = new C3DAPIBASE();
+  q->Renderer = api;
+  Bytes good = ReadFixture("scene/lights_5.qel");
+  EXPECT_FALSE(LoadImage(good));
+  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+  ASSERT_EQ(api->lightCount, 2);
+  Bytes other = ReadFixture("scene/lights_4.qel");
+  other.resize(364 + 20);  // cut inside its first light
+  EXPECT_FALSE(LoadImage(other));
+  EXPECT_EQ(q->LoadFailed, 1);
+  EXPECT_EQ(q->nbLights, 2);
+  EXPECT_EQ(api->lightCount, 2);
+  EXPECT_EQ(api->lights[0].range, 3.5f);
+  EXPECT_EQ(q->LightCopies[1].Range, 20.0f);
   q->Renderer = nullptr;
   delete api;
 }
@@ -136,6 +158,7 @@ TEST_F(SceneLights, ReaderOptionsAndCapacity) {
   SceneReader in;
   in.OpenMemory(good.data() + 360, (long long)good.size() - 360);
   SceneReadLights(q, &in, 0x2000);
+  SceneLightsToRenderer(q, 0, 0x2000);
   EXPECT_FALSE(in.Failed()) << in.Error();
   EXPECT_EQ(q->nbLights, 2);
   EXPECT_EQ(q->LightCopies[0].Range, 3.5f);

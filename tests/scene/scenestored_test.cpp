@@ -90,7 +90,7 @@ TEST_F(SceneStored, EditLogBlockUnpacks) {
     EXPECT_FALSE(LoadImage(bad));
     EXPECT_EQ(q->LoadFailed, 1);
     EXPECT_NE(strstr(q->LoadErrorText, "edit-log block"), nullptr) << q->LoadErrorText;
-    EXPECT_EQ(q->EditLogText, nullptr);
+    EXPECT_STREQ(q->EditLogText, kEditLog);  // the scene keeps the log it had
   }
 }
 

@@ -445,6 +445,28 @@ TEST_F(TextureSections, DamagedSectionsFillNoSlot) {
   }
 }
 
+// A file whose texture section is good but whose bump maps are damaged leaves
+// the slots, and the renderer's images, of the scene loaded before.
+TEST_F(TextureSections, DamagedFileKeepsTheScenesSlots) {
+  Bytes raw = ReadFixture("scene/tex_raw.qel");
+  ASSERT_TRUE(Load(raw)) << q->LoadErrorText;
+  const Bytes pixels = PixelsOf(q->Textures[2], 4);
+  Bytes png = ReadFixture("scene/tex_png.qel");
+  const long bump = Find(png, Ints({0, 40, 36, 1}));
+  ASSERT_GT(bump, 0);
+  PutInt(png, bump + 16, 1 << 20);  // its length past the end
+  EXPECT_FALSE(Load(png));
+  EXPECT_NE(strstr(q->LoadErrorText, "bump-map section"), nullptr) << q->LoadErrorText;
+  EXPECT_EQ(q->Textures[0].Present, 0);
+  EXPECT_EQ(q->Textures[2].Width, 4);
+  EXPECT_EQ(PixelsOf(q->Textures[2], 4), pixels);
+  EXPECT_EQ(q->BumpMaps[2].Present, 1);
+  EXPECT_EQ(Renderer(0), nullptr);
+  ASSERT_NE(Renderer(2), nullptr);
+  EXPECT_EQ(Renderer(2)->width, 4);
+  EXPECT_NE(Renderer(448 + 2), nullptr);
+}
+
 TEST_F(TextureSections, DroppedOrNotLoaded) {
   Bytes png = ReadFixture("scene/tex_png.qel");
   ASSERT_TRUE(Load(png, LOAD_NOT_DEFERRED)) << q->LoadErrorText;  // read and dropped
