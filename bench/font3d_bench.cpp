@@ -11,8 +11,8 @@
 
 #include "editor/toolkit/font3d.h"
 #include "foundation/list.h"
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "pairs.h"
 

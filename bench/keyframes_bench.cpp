@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "scene/anim.h"
 #include "pairs.h"
+#include "scene/anim.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 

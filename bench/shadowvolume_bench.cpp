@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mesh/topology/normals.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"
 #include "pairs.h"
 #include "platform/duzod/recording.h"
 #include "render/vertexbuffer.h"

@@ -2,11 +2,11 @@
 // runs the shell's entry, inside which the whole editor runs.
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
-#include "scene/editorhooks.h"
-#include "scene/savestate.h"
 #include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
+#include "scene/editorhooks.h"
+#include "scene/savestate.h"
 
 int main(int argc, char** argv) {
   shellHooks.init = GAMES_PROGRAMME_PRINCIPAL_INIT;

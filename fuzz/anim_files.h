@@ -6,8 +6,8 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <unistd.h>  // Required for: getpid()
 
-#include "scene/anim.h"
 #include "mesh/object/object3d.h"
+#include "scene/anim.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 

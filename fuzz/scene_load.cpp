@@ -10,7 +10,7 @@
 #include "foundation/globals.h"
 #include "scene/postload.h"  // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/qel.h"
-#include "scene/sceneio.h"  // Required for: SceneKeyCap, SceneLoadCap
+#include "scene/sceneio.h"   // Required for: SceneKeyCap, SceneLoadCap
 #include "scene_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "editor/text/editinput.h"
-#include "editor/toolkit/toolkit.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/toolkit.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "shader/vertexprogram.h"

@@ -7,7 +7,7 @@
 
 #include "mesh/object/object3d.h"  // Required for: CRGBA
 #include "render/api.h"
-#include "render/backend.h"  // Required for: RenderOpenGL()
+#include "render/backend.h"        // Required for: RenderOpenGL()
 #include "render/shaderhooks.h"
 #include "render/texture.h"
 #include "render/vertexbuffer.h"

@@ -9,9 +9,9 @@
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
 #include <string.h>  // Required for: memset()
 
+#include "mesh/object/object3d.h"
 #include "mesh/topology/edges.h"
 #include "mesh/topology/normals.h"
-#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "mesh/object/object3d.h"  // Required for: FreeVBHook
+#include "render/api.h"            // Required for: TheClass3DAPI
 #include "render/backend.h"
-#include "render/api.h"  // Required for: TheClass3DAPI
 #include "render/neverdestroyed.h"
 
 namespace {

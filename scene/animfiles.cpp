@@ -8,9 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/anim.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile(), RegularFileBytesLeft()
-#include "image/imagedata.h"        // Required for: CFileReplace
+#include "image/imagedata.h"         // Required for: CFileReplace
+#include "scene/anim.h"
 #include "scene/sceneio.h"
 
 char tmp_str_balise[512];

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/debuglog.h"  // Required for: Log
-#include "mesh/topology/normals.h"         // Required for: FaceNormalePrecalcBase2
+#include "foundation/debuglog.h"    // Required for: Log
+#include "mesh/topology/normals.h"  // Required for: FaceNormalePrecalcBase2
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"

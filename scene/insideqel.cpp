@@ -6,12 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/editorhooks.h"  // Required for: POK_INFO
-#include "scene/savestate.h"    // Required for: tmp_current_path, urlstart, ViewFocusC
-#include "foundation/globals.h"        // Required for: current_path
-#include "image/imagedata.h"           // Required for: CFileReplace
+#include "foundation/globals.h"  // Required for: current_path
+#include "image/imagedata.h"     // Required for: CFileReplace
+#include "scene/editorhooks.h"   // Required for: POK_INFO
 #include "scene/qel.h"
-#include "scene/sceneio.h"  // Required for: SceneStoredNameValid
+#include "scene/savestate.h"     // Required for: tmp_current_path, urlstart, ViewFocusC
+#include "scene/sceneio.h"       // Required for: SceneStoredNameValid
 
 CList<IQELEntry> FilesIQEL;
 int nbfileqel = 0;

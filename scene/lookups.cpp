@@ -4,12 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/anim.h"
 #include "foundation/random.h"
-#include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/anim.h"
 #include "scene/lookups.h"
 #include "scene/qel.h"
 

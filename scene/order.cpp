@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "scene/anim.h"
-#include "scene/editorhooks.h"
-#include "scene/selection.h"
 #include "mesh/object/object3d.h"
 #include "modelling/compare.h"
+#include "scene/anim.h"
+#include "scene/editorhooks.h"
 #include "scene/properties.h"
 #include "scene/qel.h"
+#include "scene/selection.h"
 
 // What moves with an object between indices of one table.
 struct MovedEntry {

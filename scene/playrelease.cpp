@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "foundation/regularfile.h"  // OpenRegularFile
-#include "foundation/text.h"  // str_cmp_match
-#include "image/imagedata.h"  // CFileReplace, ImageBytes
+#include "foundation/text.h"         // str_cmp_match
+#include "image/imagedata.h"         // CFileReplace, ImageBytes
 #include "mesh/object/object3d.h"
-#include "render/api.h"  // lightCount
+#include "render/api.h"              // lightCount
 #include "scene/lightbsp.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"

@@ -16,7 +16,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
-#include "scene/lightbsp.h"  // Required for: CBSPLight::LightObject
+#include "scene/lightbsp.h"        // Required for: CBSPLight::LightObject
 #include "scene/sceneio.h"
 
 QEL* LM_SC = nullptr;

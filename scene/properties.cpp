@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/editorhooks.h"
 #include "foundation/text.h"
 #include "mesh/object/object3d.h"
+#include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/object/object3d.h"  // CRGBA
-#include "render/textureslot.h"  // TextureSlot
+#include "render/textureslot.h"    // TextureSlot
 
 class C3DAPIBASE;
 class CVertexBuffer;

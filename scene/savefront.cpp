@@ -6,16 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/editorhooks.h"  // Required for: POK_INFO
-#include "scene/savestate.h"
 #include "foundation/globals.h"      // Required for: current_path
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile
 #include "foundation/text.h"         // Required for: getExt
 #include "image/png.h"
-#include "render/api.h"          // Required for: Render
-#include "render/imagefiles.h"   // Required for: READ_IMAGE, RESAMPLEIMGWH
-#include "render/textureslot.h"  // Required for: InitTextureZero
+#include "render/api.h"              // Required for: Render
+#include "render/imagefiles.h"       // Required for: READ_IMAGE, RESAMPLEIMGWH
+#include "render/textureslot.h"      // Required for: InitTextureZero
+#include "scene/editorhooks.h"       // Required for: POK_INFO
 #include "scene/qel.h"
+#include "scene/savestate.h"
 #include "scene/sceneio.h"
 
 IMAGE_DATAS im_thumb;

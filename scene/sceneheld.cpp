@@ -10,8 +10,8 @@
 #include <type_traits>  // Required for: std::is_trivially_copyable
 #include <utility>      // Required for: std::swap
 
-#include "scene/anim.h"
 #include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS
+#include "scene/anim.h"
 #include "scene/sceneio.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string.h>
 #include <sys/mman.h>  // Required for: madvise()
 
-#include "scene/anim.h"
 #include "foundation/datacontainer.h"
+#include "scene/anim.h"
 #include "scene/sceneio.h"
 
 int SceneKeyCap = ANIM_SLOTS;

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "foundation/debuglog.h"  // Required for: Log
+#include "foundation/debuglog.h"   // Required for: Log
 #include "foundation/inflate.h"
 #include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
 #include "render/api.h"
 #include "scene/sceneio.h"
-#include "scene/scenesource.h"  // Required for: SceneLE32
+#include "scene/scenesource.h"     // Required for: SceneLE32
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "foundation/datacontainer.h"  // Required for: CDataReader
 #include "foundation/vector.h"
-#include "mesh/object/object3d.h"  // Required for: the record sizes of SceneObjectBytes
+#include "mesh/object/object3d.h"      // Required for: the record sizes of SceneObjectBytes
 #include "scene/sceneio.h"
 
 inline unsigned SceneLE32(const unsigned char* p) {

@@ -5,12 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "scene/editorhooks.h"  // Required for: POK_INFO
 #include "foundation/datacontainer.h"
 #include "foundation/globals.h"      // Required for: MyFILEBuffer (the in-memory scene image), current_path
 #include "foundation/inflate.h"      // Required for: DeflateDatasOrPlain
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile
 #include "foundation/text.h"         // Required for: fexist()
+#include "scene/editorhooks.h"       // Required for: POK_INFO
 #include "scene/sceneio.h"
 
 char directory_getall[1024];

@@ -3,13 +3,15 @@
 // old file whole.
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>  // Required for: fstat(), fchmod()
+#include <unistd.h>    // Required for: unlink()
 
 #include <vector>
 
-#include "scene/anim.h"       // Required for: the key-frame record
 #include "foundation/debuglog.h"     // Required for: Log
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile
 #include "image/imagedata.h"         // Required for: CFileReplace
+#include "scene/anim.h"              // Required for: the key-frame record
 #include "scene/sceneio.h"
 
 namespace {
@@ -27,8 +29,13 @@ void Backup(QEL* q, const char* path) {
   if (!src) return;
   char name[1200];
   snprintf(name, sizeof name, "%s/temporary_backup.qel", q->RepertoireQELTemporaire);
+  // The copy is as private as the scene: made new, with the scene's permissions
+  // before any byte goes in (an earlier backup's own mode would be kept).
+  struct stat st;
+  const mode_t mode = fstat(fileno(src), &st) == 0 ? (st.st_mode & 0777) : 0600;
+  unlink(name);
   CFileReplace out;
-  bool ok = out.Begin(name);
+  bool ok = out.Begin(name) && fchmod(fileno(out.File()), mode) == 0;
   char block[65536];
   size_t n;
   while (ok && left > 0 && (n = fread(block, 1, left < (long long)sizeof block ? (size_t)left : sizeof block, src)) > 0) {

@@ -3,8 +3,8 @@
 #include <math.h>
 #include <string.h>
 
-#include "foundation/debuglog.h"  // Required for: Log
-#include "mesh/builder/builder.h"         // Required for: CGenerator
+#include "foundation/debuglog.h"   // Required for: Log
+#include "mesh/builder/builder.h"  // Required for: CGenerator
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"

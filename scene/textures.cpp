@@ -11,8 +11,8 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/textureslot.h"
-#include "scene/textureops.h"  // OverglowTexture
 #include "scene/qel.h"
+#include "scene/textureops.h"  // OverglowTexture
 
 static bool ValidSlot(int slot) { return slot >= 0 && slot < SCENE_SLOTS; }
 

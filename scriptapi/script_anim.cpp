@@ -6,9 +6,9 @@
 
 #include <initializer_list>
 
-#include "scene/anim.h"
 #include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
+#include "scene/anim.h"
 
 CMatrix WORLD_VIEW_PROJ_VIEWPORT, WORLD_VIEW_PROJ, WORLD_VIEW, VIEW_PROJ_VIEWPORT, VIEW_PROJ, saREFLECTION;
 CVertexBuffer vbQZ, shaderQZ, shaderQZ2, shaderQZ3, basefxblack, basefxblackmorph;

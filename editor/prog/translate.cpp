@@ -1,9 +1,9 @@
 #include "editor/prog/translate.h"
 
-#include "scene/anim.h"       // Required for: Anim
-#include "scene/savestate.h"  // Required for: PARAMETER_1 to PARAMETER_4
-#include "editor/text/editinput.h"   // Required for: LEVELEDIT_TIME_DT
-#include "scene/qel.h"               // Required for: Scene
+#include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT
+#include "scene/anim.h"             // Required for: Anim
+#include "scene/qel.h"              // Required for: Scene
+#include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
 #include "script/registryvars.h"
 

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "editor/text/editinput.h"
-#include "editor/toolkit/fontgen.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fontgen.h"
 #include "foundation/globals.h"
 #include "render/api.h"
 

@@ -5,16 +5,16 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "scene/editorhooks.h"
-#include "scene/selection.h"
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/edittextfns.h"
-#include "editor/toolkit/fonte.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fonte.h"
 #include "foundation/globals.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "render/api.h"
+#include "scene/editorhooks.h"
+#include "scene/selection.h"
 #include "script/program.h"
 
 PublicValue ShaderVariables[PUBLIC_VALUES_MAX];

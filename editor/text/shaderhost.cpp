@@ -12,8 +12,8 @@
 #include "editor/text/editinput.h"
 #include "editor/text/editshd.h"
 #include "editor/text/edittextfns.h"
-#include "editor/toolkit/fonte.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fonte.h"
 #include "foundation/globals.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "foundation/text.h"

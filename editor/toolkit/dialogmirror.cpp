@@ -11,8 +11,8 @@
 #include <strings.h>   // Required for: strcasecmp()
 #include <sys/stat.h>  // Required for: stat()
 
-#include "foundation/hostwindows.h"  // Required for: urlstart
 #include "editor/toolkit/toolkit.h"
+#include "foundation/hostwindows.h"  // Required for: urlstart
 #include "platform/kit/view.h"
 
 char ExtBrowser[FILECTRL_MAX_PATTERNS][8];

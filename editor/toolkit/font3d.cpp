@@ -12,8 +12,8 @@
 
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"

@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "editor/text/variant.h"
 #include "editor/toolkit/builtin_images.h"
 #include "editor/toolkit/fontgen.h"
-#include "editor/text/variant.h"
 #include "image/png.h"
 #include "render/api.h"
 

@@ -7,8 +7,8 @@
 #include <string.h>  // Required for: strlen(), strstr(), strdup()
 
 #include "editor/text/editinput.h"
-#include "editor/toolkit/toolkit.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/toolkit.h"
 #include "render/api.h"
 
 // Menus may name each other as sub-menus, even in a loop: walks stop this deep,

@@ -6,8 +6,8 @@
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: strcmp(), strlen(), memmove()
 
-#include "editor/toolkit/builtin_images.h"
 #include "editor/text/editinput.h"
+#include "editor/toolkit/builtin_images.h"
 #include "editor/toolkit/fonte.h"
 #include "foundation/globals.h"
 #include "image/imagedata.h"

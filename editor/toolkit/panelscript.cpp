@@ -10,15 +10,15 @@
 #include <memory>  // Required for: std::unique_ptr
 #include <vector>  // Required for: std::vector
 
-#include "scene/savestate.h"
-#include "scene/selection.h"
 #include "editor/text/editinput.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "render/api.h"
-#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
+#include "scene/savestate.h"
+#include "scene/selection.h"
+#include "script/expression.h"       // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "script/registrystubs.h"
 #include "script/scriptlog.h"

@@ -11,8 +11,8 @@
 #include <algorithm>  // Required for: std::sort()
 
 #include "editor/text/editinput.h"
-#include "editor/toolkit/fontgen.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fontgen.h"
 #include "foundation/globals.h"
 #include "render/api.h"
 #include "script/program.h"

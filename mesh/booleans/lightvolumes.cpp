@@ -8,8 +8,8 @@
 
 #include "mesh/booleans/orthobsp.h"
 #include "mesh/booleans/volumebsp.h"
-#include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <new>        // Required for: std::nothrow
 #include <vector>     // Required for: std::vector (renumbering tables, fill stack)
 
-#include "mesh/topology/edge_index.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edge_index.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>     // Required for: std::vector (fill stack, edge index)
 
 #include "mesh/builder/builder.h"
-#include "mesh/topology/edge_index.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edge_index.h"
 
 namespace {
 

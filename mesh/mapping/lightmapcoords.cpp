@@ -3,8 +3,8 @@
 #include <stddef.h>  // Required for: size_t
 #include <new>       // Required for: std::nothrow
 
-#include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>  // Required for: std::vector (faces of each group)
 
-#include "mesh/topology/edges.h"
 #include "mesh/mapping/mapping.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>  // Required for: std::vector (the growing result arrays)
 
-#include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 
 namespace {
 

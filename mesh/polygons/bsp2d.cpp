@@ -3,8 +3,8 @@
 
 #include "mesh/polygons/bsp2d.h"
 
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/workers.h"
-#include "mesh/topology/edges.h"
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
+#include "mesh/topology/edges.h"
 
 namespace {
 

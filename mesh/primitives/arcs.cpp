@@ -3,8 +3,8 @@
 #include <math.h>    // Required for: cosf(), sinf()
 #include <string.h>  // Required for: strcpy()
 
-#include "mesh/primitives/generator.h"
 #include "mesh/object/object3d.h"
+#include "mesh/primitives/generator.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: strncpy()
 
-#include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 
 namespace generator {
 

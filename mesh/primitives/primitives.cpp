@@ -2,8 +2,8 @@
 // face-writing routines the other generators share, SetTag and the mapping mirrors.
 #include <string.h>  // Required for: strcpy()
 
-#include "mesh/primitives/generator.h"
 #include "mesh/object/object3d.h"
+#include "mesh/primitives/generator.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdlib.h>  // Required for: rand()
 #include <string.h>  // Required for: strcpy()
 
-#include "mesh/primitives/generator.h"
 #include "mesh/object/object3d.h"
+#include "mesh/primitives/generator.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
-#include "mesh/topology/quickedges.h"
 #include "mesh/tessellate/subdivision.h"
+#include "mesh/topology/quickedges.h"
 
 namespace {
 

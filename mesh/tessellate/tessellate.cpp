@@ -3,8 +3,8 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "mesh/object/object3d.h"
-#include "mesh/topology/quickedges.h"
 #include "mesh/tessellate/subdivision.h"
+#include "mesh/topology/quickedges.h"
 
 namespace {
 

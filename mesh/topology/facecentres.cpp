@@ -11,10 +11,10 @@
 #include <unordered_set>  // Required for: std::unordered_set (listed edges)
 #include <vector>         // Required for: std::vector
 
-#include "mesh/topology/edges.h"
-#include "mesh/topology/edge_index.h"
-#include "mesh/object/object3d.h"
 #include "mesh/collision/spherepartition.h"
+#include "mesh/object/object3d.h"
+#include "mesh/topology/edge_index.h"
+#include "mesh/topology/edges.h"
 
 namespace {
 

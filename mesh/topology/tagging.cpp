@@ -3,8 +3,8 @@
 #include <algorithm>  // Required for: std::sort(), std::lower_bound()
 #include <vector>     // Required for: std::vector (fill stack, edge index)
 
-#include "mesh/topology/edge_index.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edge_index.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: strlen(), strchr(), memcpy()
 
-#include "foundation/hostwindows.h"
 #include "editor/toolkit/dialogmirror.h"
 #include "editor/toolkit/dialogs.h"
 #include "editor/toolkit/toolkit.h"
 #include "foundation/globals.h"
+#include "foundation/hostwindows.h"
 #include "platform/duzod/delegate.h"
 #include "platform/duzod/input.h"
 #include "platform/duzod/startup.h"

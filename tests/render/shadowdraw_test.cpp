@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "interface_fixture.h"
-#include "mesh/topology/normals.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "interface_fixture.h"
+#include "mesh/object/object3d.h"
 #include "mesh/topology/edges.h"
 #include "mesh/topology/normals.h"
-#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 
 #include "mesh_helpers.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../support/fixture.h"
-#include "scene/anim.h"
 #include "foundation/globals.h"
 #include "foundation/lzcompress.h"
 #include "hostile_scene_files.h"
 #include "limited_child.h"
+#include "scene/anim.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scene/scenesource.h"  // Required for: SceneRecordBytes

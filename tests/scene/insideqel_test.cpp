@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
-#include "scene/editorhooks.h"
-#include "scene/savestate.h"
 #include "foundation/globals.h"
+#include "scene/editorhooks.h"
 #include "scene/insideqel.h"
 #include "scene/qel.h"
+#include "scene/savestate.h"
 
 namespace {
 

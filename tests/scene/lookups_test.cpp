@@ -3,9 +3,9 @@
 // and the animation copy.
 #include <vector>
 
-#include "scene/anim.h"
 #include "mesh/topology/edges.h"
 #include "render/vertexbuffer.h"
+#include "scene/anim.h"
 #include "scene/lookups.h"
 #include "scene_fixture.h"
 

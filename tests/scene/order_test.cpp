@@ -4,8 +4,8 @@
 
 #include "scene/anim.h"
 #include "scene/editorhooks.h"
-#include "scene/selection.h"
 #include "scene/order.h"
+#include "scene/selection.h"
 #include "scene_fixture.h"
 
 class Order : public ::testing::Test {

@@ -13,12 +13,12 @@
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
-#include "scene/editorhooks.h"
-#include "scene/savestate.h"
 #include "foundation/globals.h"
 #include "image/png.h"
+#include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savefront.h"
+#include "scene/savestate.h"
 #include "scene/sceneio.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "mesh/object/object3d.h"
 #include "../render/interface_fixture.h"  // FreeBuiltins, Calls
+#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
-#include "script/rsscript.h"  // RSSQuotedText, the script reader's quoted text
+#include "script/rsscript.h"              // RSSQuotedText, the script reader's quoted text
 #include "shader/vertexprogram.h"
 
 // A cube of side s named `name`, every face on texture slot `texture`.

@@ -8,8 +8,8 @@
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
-#include "scene/anim.h"
 #include "foundation/globals.h"
+#include "scene/anim.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"

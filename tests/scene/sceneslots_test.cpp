@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "scene/editorhooks.h"
 #include "fixture.h"
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "render/texture.h"
 #include "render/textureslot.h"
+#include "scene/editorhooks.h"
 #include "scene_fixture.h"
 #include "temp_dir.h"
 

@@ -10,8 +10,8 @@
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
-#include "scene/editorhooks.h"
 #include "foundation/globals.h"
+#include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"

@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "mesh/topology/edges.h"
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
+#include "mesh/topology/edges.h"
 
 namespace optimize_reference {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "editor/prog/translate.h"
-#include "scene/anim.h"
 #include "editor/text/editinput.h"
+#include "scene/anim.h"
 #include "scene/qel.h"
 #include "script/program.h"
 #include "script/scriptlog.h"

@@ -16,8 +16,8 @@
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "script/translation.h"
-#include "test_rng.h"
 #include "temp_dir.h"
+#include "test_rng.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "../../render/interface_fixture.h"
-#include "scene/editorhooks.h"
-#include "scene/selection.h"
 #include "editor/text/editinput.h"
-#include "editor/toolkit/fonte.h"
 #include "editor/text/publicvalues.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fonte.h"
 #include "fixture.h"
 #include "foundation/globals.h"
+#include "scene/editorhooks.h"
+#include "scene/selection.h"
 #include "script/program.h"
 #include "temp_dir.h"
 

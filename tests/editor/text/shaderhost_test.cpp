@@ -14,13 +14,13 @@
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/editshd.h"
-#include "editor/toolkit/fonte.h"
 #include "editor/text/shaderhost.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fonte.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "scene/effecttexts.h"
 #include "render/texture.h"
+#include "scene/effecttexts.h"
 #include "temp_dir.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "../../render/interface_fixture.h"
+#include "editor/text/variant.h"
 #include "editor/toolkit/builtin_images.h"
 #include "editor/toolkit/fonte.h"
-#include "editor/text/variant.h"
 #include "image/png.h"
 
 namespace {

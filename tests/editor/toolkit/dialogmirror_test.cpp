@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/hostwindows.h"
 #include "editor/toolkit/dialogmirror.h"
+#include "foundation/hostwindows.h"
 #include "platform/kit/view.h"
 #include "toolkit_fixture.h"
 

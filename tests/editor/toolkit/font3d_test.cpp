@@ -13,10 +13,10 @@
 #include "../../render/interface_fixture.h"
 #include "editor/toolkit/font3d.h"
 #include "foundation/matrix.h"
-#include "render/vertexbuffer.h"
 #include "foundation/vector.h"
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
+#include "render/vertexbuffer.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../../render/interface_fixture.h"
+#include "editor/text/variant.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/toolkit/fontgen.h"
-#include "editor/text/variant.h"
 #include "fixture.h"
 #include "render/texture.h"
 

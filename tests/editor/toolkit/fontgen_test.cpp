@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/toolkit/fontgen.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/fontgen.h"
 #include "fixture.h"
 #include "sha256.h"
 #include "temp_dir.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../../render/interface_fixture.h"
-#include "editor/toolkit/builtin_images.h"
 #include "editor/text/editinput.h"
+#include "editor/toolkit/builtin_images.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "scene/savestate.h"
-#include "scene/selection.h"
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"
 #include "render/api.h"
+#include "scene/savestate.h"
+#include "scene/selection.h"
 #include "script/program.h"
 #include "script/registry.h"
 #include "script/scriptlog.h"

@@ -11,8 +11,8 @@
 
 #include "../../render/interface_fixture.h"
 #include "editor/text/editinput.h"
-#include "editor/toolkit/toolkit.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/toolkit.h"
 #include "foundation/globals.h"
 
 namespace toolkit_test {

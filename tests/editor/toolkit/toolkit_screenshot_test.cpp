@@ -11,8 +11,8 @@
 
 #include "../../platform/opengl_fixture.h"
 #include "editor/text/editinput.h"
-#include "editor/toolkit/toolkit.h"
 #include "editor/text/variant.h"
+#include "editor/toolkit/toolkit.h"
 #include "image/imagedata.h"
 #include "image/png.h"
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "fixture.h"
-#include "temp_dir.h"
 #include "foundation/datacontainer.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "temp_dir.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "mesh/polygons/figure.h"
 #include "mesh/object/object3d.h"
+#include "mesh/polygons/figure.h"
 
 namespace {
 

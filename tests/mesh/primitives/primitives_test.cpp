@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/topology/edges.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
 #include "mesh_helpers.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "mesh/topology/edges.h"
-#include "mesh/object/object3d.h"
-#include "mesh_helpers.h"
 #include "mesh/collision/spherepartition.h"
+#include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
+#include "mesh_helpers.h"
 
 namespace {
 
