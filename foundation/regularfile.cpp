@@ -11,7 +11,11 @@ FILE* OpenRegularFile(const char* path, long long* size, bool noLinks) {
   if (!path || !path[0]) return nullptr;
   // Without a writer a pipe's open would wait; non-blocking it returns at once
   // and the type check below refuses it.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0));
+  return RegularFileStream(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0)), size);
+}
+
+FILE* RegularFileStream(int fd, long long* size) {
+  if (size) *size = 0;
   if (fd < 0) return nullptr;
   struct stat st;
   const int flags = fcntl(fd, F_GETFL);

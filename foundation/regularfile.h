@@ -11,6 +11,11 @@
 // their reads by it.
 FILE* OpenRegularFile(const char* path, long long* size = nullptr, bool noLinks = false);
 
+// The stream of a descriptor opened for reading (non-blocking, so that opening a
+// pipe did not wait): null, with the descriptor closed, unless it is a regular
+// file; blocking reads again otherwise. *size as for OpenRegularFile.
+FILE* RegularFileStream(int fd, long long* size = nullptr);
+
 // Bytes from f's position to its end when f is a regular file; -1 for any
 // other stream (a pipe, a memory stream) or when the position is unknown.
 long long RegularFileBytesLeft(FILE* f);

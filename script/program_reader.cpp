@@ -1,17 +1,17 @@
 // Program reader: the top level of a script text, line by line: includes,
 // defines and classes, structure types and structure variables, global
 // declarations and function headers whose bodies the body reader takes.
-#include <fcntl.h>     // Required for: open(), openat(), fcntl()
-#include <stdio.h>     // Required for: fread(), snprintf(), fdopen()
+#include <fcntl.h>     // Required for: open(), openat()
+#include <stdio.h>     // Required for: fread(), snprintf()
 #include <stdlib.h>    // Required for: malloc(), free(), atoi()
 #include <string.h>    // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
-#include <sys/stat.h>  // Required for: fstat(), S_ISREG
 #include <unistd.h>    // Required for: close()
 
 #include <initializer_list>  // Required for: the loop over the entry functions
 #include <string>
 
 #include "foundation/globals.h"
+#include "foundation/regularfile.h"  // Required for: RegularFileStream()
 #include "foundation/text.h"
 #include "script/definetable.h"
 #include "script/program.h"
@@ -39,18 +39,7 @@ FILE* OpenUnderFolder(const char* folder, const char* name, long long* size) {
     if (!slash) {
       const int fd = openat(dir, part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
       close(dir);
-      if (fd < 0) return nullptr;
-      struct stat st;
-      const int flags = fcntl(fd, F_GETFL);
-      FILE* f = nullptr;
-      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-        f = fdopen(fd, "rb");
-      if (!f) {
-        close(fd);
-        return nullptr;
-      }
-      *size = st.st_size > 0 ? (long long)st.st_size : 0;
-      return f;
+      return RegularFileStream(fd, size);
     }
     if (!part.empty() && part != ".") {
       const int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
