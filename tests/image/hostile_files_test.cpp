@@ -33,17 +33,6 @@ using Bytes = std::vector<unsigned char>;
 constexpr long long kMiB = 1 << 20;
 // What a refused file, or a small picture, may cost above the process's own size.
 constexpr long long kSmall = 64 * kMiB;
-// A large picture: its own bytes and a small margin, and the sanitizer's shadow
-// of them (AddressSanitizer one byte for eight, ThreadSanitizer four for one).
-constexpr long long PictureBudget(long long bytes) {
-#if defined(VELMORA_CHILD_ASAN)
-  return bytes + bytes / 8 + 32 * kMiB;
-#elif defined(VELMORA_CHILD_TSAN)
-  return bytes * 5 + 64 * kMiB;
-#else
-  return bytes + 32 * kMiB;
-#endif
-}
 
 // A large picture of which almost nothing is written: pages of a calloc block
 // that nothing writes cost nothing, but the sanitizer's shadow of the block does
@@ -53,7 +42,7 @@ constexpr long long UnwrittenPictureBudget(long long bytes) {
 #if defined(VELMORA_CHILD_ASAN)
   return kSmall + bytes / 8;
 #elif defined(VELMORA_CHILD_TSAN)
-  return PictureBudget(bytes);
+  return ChildDataBudget(bytes);
 #else
   return kSmall;
 #endif
@@ -581,7 +570,7 @@ const Row kRows[] = {
     {"JpegProgressive16384At420", "READ_JPEG", "table_jpeg_progressive_16384.jpg", JpegRefused, kSmall},
     {"JpegTenThousandScans", "READ_JPEG", "table_jpeg_scans.jpg", JpegTenThousandScans, kSmall},
     {"JpegTenThousandScansAt8192", "READ_JPEG", "jpeg_repeated_scan.jpg", JpegTenThousandScans,
-     PictureBudget(8192ll * 8192 * 3)},
+     ChildDataBudget(8192ll * 8192 * 3)},
     {"JpegOneScanAt1024", "READ_JPEG", "table_jpeg_scans.jpg", JpegOneScan, kSmall},
     {"TgaRle16384", "READ_TGA", "tga_rle_huge.tga", TgaRefused, kSmall},
     {"TgaRleColourMap16384", "READ_TGA", "tga_rle_map_huge.tga", TgaRefused, kSmall},
@@ -610,7 +599,7 @@ const Row kRows[] = {
      RawRecordsRefused, kSmall},
     {"RecordGibLabelled1000", "DeflateDatas, DeflateDatasZLIB", nullptr, RecordGibLabelled1000, kSmall},
     {"RecordGood", "DeflateDatas, DeflateDatasZLIB", "table_zlib_good.bin", RecordsGood, kSmall},
-    {"PngBomb16384x1024", "READ_PNG_FROM_MEM", nullptr, PngBomb, PictureBudget((long long)kBombRow * kBombHeight)},
+    {"PngBomb16384x1024", "READ_PNG_FROM_MEM", nullptr, PngBomb, ChildDataBudget((long long)kBombRow * kBombHeight)},
 };
 
 // The runner itself, so that a table of passing rows cannot come from children

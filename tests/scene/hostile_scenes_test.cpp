@@ -30,17 +30,6 @@ using hostile_scenes::Bytes;
 constexpr long long kMiB = 1 << 20;
 // What a refused file may cost above the process's own size.
 constexpr long long kSmall = 64 * kMiB;
-// A legitimate file: what its data makes and a small margin, and the sanitizer's
-// shadow of it (AddressSanitizer one byte for eight, ThreadSanitizer four for one).
-constexpr long long DataBudget(long long bytes) {
-#if defined(VELMORA_CHILD_ASAN)
-  return bytes + bytes / 8 + 32 * kMiB;
-#elif defined(VELMORA_CHILD_TSAN)
-  return bytes * 5 + 64 * kMiB;
-#else
-  return bytes + 32 * kMiB;
-#endif
-}
 
 bool Fail(const char* what) {
   fprintf(stderr, "  row failed: %s\n", what);
@@ -268,16 +257,16 @@ const Row kRows[] = {
     {"WorldObjectOf16MVerticesRefusedBeforeItsArrays", World16MVertices, kSmall},
     {"WorldObjectOf4MVerticesAnd4MFacesRefusedBeforeItsArrays", World4MVerticesAnd4MFaces, kSmall},
     {"WorldObjectsPastTheLoadCapRefused", WorldObjectsPastTheCap, kSmall},
-    {"WorldObjectOf1MVerticesWithinItsRecords", WorldObjectWithinItsRecords, DataBudget(kLegitObject)},
+    {"WorldObjectOf1MVerticesWithinItsRecords", WorldObjectWithinItsRecords, ChildDataBudget(kLegitObject)},
     {"OwnCoderChunkReadWhole", OwnCoderChunk, kSmall},
     {"FourJpeg2000SlotsOf8192Refused", Textures8192x4, kSmall},
     {"SixteenJpeg2000SlotsOf8192Refused", Textures8192x16, kSmall},
     {"EveryJpeg2000SlotOf8192Refused", Textures8192x448, kSmall},
-    {"TwoJpeg2000SlotsOf1024WithinTheirPictures", Textures1024x2, DataBudget(kLegitPictures)},
-    {"EditLogOf256MiBUnpackedOnce", EditLogOnce, DataBudget(kLogBytes)},
+    {"TwoJpeg2000SlotsOf1024WithinTheirPictures", Textures1024x2, ChildDataBudget(kLegitPictures)},
+    {"EditLogOf256MiBUnpackedOnce", EditLogOnce, ChildDataBudget(kLogBytes)},
     {"EditLogOfAnImportNotUnpacked", EditLogOfAnImport, kSmall},
-    {"StoredFileOfLayoutOneUnpackedOnce", StoredFileOnce, DataBudget(kLogBytes)},
-    {"KeyFramesOfVersion8DecodedIntoTheirArrays", KeyFramesOnce, DataBudget(kLegitKeys)},
+    {"StoredFileOfLayoutOneUnpackedOnce", StoredFileOnce, ChildDataBudget(kLogBytes)},
+    {"KeyFramesOfVersion8DecodedIntoTheirArrays", KeyFramesOnce, ChildDataBudget(kLegitKeys)},
     {"HundredBytesAfterAGoodSceneKeepItsObjects", CutHeaderAfterAGoodScene, kSmall},
     {"FileCutInsideAnObjectKeepsTheSceneObjects", CutObjectAfterAGoodScene, kSmall},
     {"EmptyFileRefused", EmptyFile, kSmall},

@@ -60,6 +60,19 @@
 
 extern char** environ;
 
+// What a legitimate input of `bytes` may cost above the process's own size: its
+// own bytes and a small margin, and the sanitizer's shadow of them
+// (AddressSanitizer one byte for eight, ThreadSanitizer four for one).
+constexpr long long ChildDataBudget(long long bytes) {
+#if defined(VELMORA_CHILD_ASAN)
+  return bytes + bytes / 8 + (32ll << 20);
+#elif defined(VELMORA_CHILD_TSAN)
+  return bytes * 5 + (64ll << 20);
+#else
+  return bytes + (32ll << 20);
+#endif
+}
+
 struct ChildLimits {
   double seconds = 20;  // wall-clock time before the child is killed
   // Without a sanitizer: the child's address space. With one: its resident size.
