@@ -19,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache zlib1g-dev libgtest-dev libbenchmark-dev glslang-tools
+PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev libbenchmark-dev glslang-tools
   libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libpng-dev libturbojpeg0-dev libsquish-dev libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
@@ -50,8 +50,8 @@ configure() {  # configure DIR [cmake options...]
 case "${1:-}" in
   run)
     install_missing "${PACKAGES[@]}"
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=OFF \
-      -DVELMORA_SCRIPT_BENCH=OFF
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
+      -DVELMORA_CGAL_BENCH=OFF -DVELMORA_SCRIPT_BENCH=OFF
     cmake --build build/release
     shift
     if [ "${1:-}" = editor ]; then
@@ -96,15 +96,18 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${PACKAGES[@]}"
-    configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
+    # Line tables only (-g1): what the sanitizers' reports need to name file and line.
+    configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     cmake --build build/test
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/test --output-on-failure -j"$jobs"
     # The corpus replays and the programs' headless runs once more in a plain optimised
     # build: some faults (the order of static destruction at exit) show only there.
+    # The benchmarks are built there too (tools/dev.sh bench runs them).
     configure build/plain -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_REPLAYS=ON \
-      -DVELMORA_BENCH=OFF
+      -DVELMORA_BENCH=ON -DVELMORA_CGAL_BENCH=OFF -DVELMORA_SCRIPT_BENCH=OFF -DVELMORA_GLSLANG_BENCH=OFF
     cmake --build build/plain
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/plain --output-on-failure -j"$jobs"
@@ -112,8 +115,8 @@ case "${1:-}" in
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON \
-      -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
+      -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench
@@ -148,7 +151,8 @@ case "${1:-}" in
     ;;
   tsan)
     install_missing "${PACKAGES[@]}"
-    configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
+    configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF \
+      -DVELMORA_TEST_CASES=ON
     cmake --build build/tsan
     ctest --test-dir build/tsan --output-on-failure -j"$jobs" -R Threads
     ;;

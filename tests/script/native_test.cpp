@@ -1619,7 +1619,9 @@ TEST_F(NativeRuns, ConditionsStoresAndSinesRunAsCode) {
     SCRIPT_RUNTIME_ERROR_FN = nullptr;
     ASSERT_TRUE(LoadIn(row.text, SCRIPT_COMPILE_NATIVE));
     for (const char* form : row.forms)
-      if (form) EXPECT_TRUE(Holds(prog->loop, form)) << form;
+      if (form) {
+        EXPECT_TRUE(Holds(prog->loop, form)) << form;
+      }
     // Every if is condition code, every assignment code of its own.
     int walked = 0;
     for (int k = 0; k < prog->loop->nops; k++) {
