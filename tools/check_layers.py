@@ -70,8 +70,11 @@ def read_targets(root):
             if not args or "$" in args[0]:
                 continue
             if name in ("add_library", "add_executable"):
-                t = targets.setdefault(args[0], Target(args[0], rel, name))
-                t.folder, t.kind = rel, name
+                # An object library (a unit compiled once for several programs) owns
+                # no headers.
+                kind = "object" if name == "add_library" and args[1:2] == ["OBJECT"] else name
+                t = targets.setdefault(args[0], Target(args[0], rel, kind))
+                t.folder, t.kind = rel, kind
                 add_sources(t, rel, args[1:], root)
             elif name == "target_sources" and args[0] in targets:
                 add_sources(targets[args[0]], rel, args[1:], root)

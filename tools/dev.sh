@@ -10,6 +10,8 @@
 #                                 corpus replays and headless program runs in a plain build
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
 #   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
+#   tools/dev.sh ci-time [CPUS]   times the test command as CI runs it: a fresh clone of
+#                                 HEAD, an empty compiler cache, pinned to CPUS (default 0,1)
 #   tools/dev.sh fixtures-booleans
 #                                 remakes tests/fixtures/booleans from CGAL (after changing
 #                                 tests/support/boolean_inputs.h)
@@ -143,6 +145,23 @@ case "${1:-}" in
     fi
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
+  ci-time)
+    cpus=${2:-0,1}
+    work=$(mktemp -d)
+    git clone -q . "$work/velmora"
+    mkdir "$work/ccache"
+    echo "Test command on a fresh clone of $(git rev-parse --short HEAD), CPUs $cpus" \
+      "($(taskset -c "$cpus" nproc) cores); log in $work/log"
+    start=$(date +%s)
+    status=0
+    (cd "$work/velmora" && CI=true CCACHE_DIR="$work/ccache" taskset -c "$cpus" bash .ci/run) \
+      >"$work/log" 2>&1 || status=$?
+    seconds=$(($(date +%s) - start))
+    grep -E "tests passed|Total Test time" "$work/log" | sed 's/^/  /'
+    printf 'exit %d after %d min %02d s\n' "$status" $((seconds / 60)) $((seconds % 60))
+    rm -rf "$work/velmora" "$work/ccache"
+    exit $status
+    ;;
   fixtures-booleans)
     install_missing "${PACKAGES[@]}" libcgal-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
@@ -182,7 +201,7 @@ case "${1:-}" in
     exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$work/" "$work"
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'
     exit 2
     ;;
 esac

@@ -530,10 +530,10 @@ TEST(DuzodGlsl, ConstantMacrosAndSampleWrappersReadAsWritten) {
     const duzod::GlslFunction* vs = lib.find("RenderPassVS0");
     const duzod::GlslFunction* ps = lib.find("RenderPassPS0");
     ASSERT_TRUE(vs && ps) << text;
-    if (*c.vsHas) EXPECT_NE(vs->text.find(c.vsHas), std::string::npos) << vs->text;
-    if (*c.vsLacks) EXPECT_EQ(vs->text.find(c.vsLacks), std::string::npos) << vs->text;
-    if (*c.psHas) EXPECT_NE(ps->text.find(c.psHas), std::string::npos) << ps->text;
-    if (*c.psLacks) EXPECT_EQ(ps->text.find(c.psLacks), std::string::npos) << ps->text;
+    if (*c.vsHas) { EXPECT_NE(vs->text.find(c.vsHas), std::string::npos) << vs->text; }
+    if (*c.vsLacks) { EXPECT_EQ(vs->text.find(c.vsLacks), std::string::npos) << vs->text; }
+    if (*c.psHas) { EXPECT_NE(ps->text.find(c.psHas), std::string::npos) << ps->text; }
+    if (*c.psLacks) { EXPECT_EQ(ps->text.find(c.psLacks), std::string::npos) << ps->text; }
     if (!mesa) continue;
     std::string error;
     GLuint program = Link(f, *vs, *ps, &error);

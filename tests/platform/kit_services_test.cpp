@@ -47,7 +47,7 @@ TEST(KitServices, ApplicationSupportFollowsXdgThenHome) {
     EnvVar xdg("XDG_DATA_HOME", row.xdg), home("HOME", row.home);
     char out[256];
     EXPECT_EQ(kit::ApplicationSupportPath(out, sizeof out), row.expected != nullptr);
-    if (row.expected) EXPECT_STREQ(out, row.expected);
+    if (row.expected) { EXPECT_STREQ(out, row.expected); }
   }
   EnvVar xdg("XDG_DATA_HOME", "/a/rather/long/folder");
   char small[8];

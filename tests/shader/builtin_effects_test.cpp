@@ -231,9 +231,10 @@ TEST(BuiltinEffects, KeptTextsAreTheCompiledTextsAndTheRestIsReleased) {
       ASSERT_EQ(released.vp->keep_texts(), 1) << "a second call keeps the same texts";
       EXPECT_EQ(Texts(released.vp.get()), texts);
       // The editor's one library source is kept once for every pass.
-      if (word == kEditor)
+      if (word == kEditor) {
         for (int p = 1; p < released.vp->get_pass_count(); ++p)
           EXPECT_EQ(released.vp->kept_vsh[p], released.vp->kept_vsh[0]);
+      }
       for (const std::string& t : texts) passes_with_pixel_text += t[0] == 'P';
       CVertexProgram* vp = released.vp.get();
       EXPECT_EQ(CodeLines(vp) + vp->variables.Count() + vp->macros.Count(), 0);

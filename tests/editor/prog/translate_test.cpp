@@ -18,11 +18,12 @@ TEST(EditorTranslate, RowsOfTheNamesOnlyTableEachBound) {
     const TranslationVars& e = Translate[i];
     const TranslationVars& n = TranslateNames[i];
     ASSERT_EQ(e.kind, n.kind) << i;
-    if (n.text) EXPECT_STREQ(e.text, n.text) << i;
-    if (e.kind == TR_FUNCTION)
+    if (n.text) { EXPECT_STREQ(e.text, n.text) << i; }
+    if (e.kind == TR_FUNCTION) {
       EXPECT_EQ(!!e.int_function + !!e.float_function + !!e.program_function, 1) << i;
-    if (e.kind == TR_INT_CONSTANT && i > 0) EXPECT_NE(e.int_ptr, nullptr) << i;
-    if (e.kind == TR_FLOAT_CONSTANT) EXPECT_NE(e.float_ptr, nullptr) << i;
+    }
+    if (e.kind == TR_INT_CONSTANT && i > 0) { EXPECT_NE(e.int_ptr, nullptr) << i; }
+    if (e.kind == TR_FLOAT_CONSTANT) { EXPECT_NE(e.float_ptr, nullptr) << i; }
   }
   EXPECT_EQ(Translate[2].float_ptr, &LEVELEDIT_TIME_DT);
   EXPECT_EQ(Translate[104].int_ptr, &Anim.key);

@@ -162,7 +162,7 @@ TEST_F(ShaderFrameTest, LineNumbersInFixedCellsOnTheFirstFrame) {
   for (int r = 0; r < 12; ++r) {
     SCOPED_TRACE(r);
     ASSERT_EQ(rows[r].size(), r < 10 ? 1u : 2u);
-    if (rows[r].size() == 2) EXPECT_FLOAT_EQ(rows[r][1] - rows[r][0], 7 * g);
+    if (rows[r].size() == 2) { EXPECT_FLOAT_EQ(rows[r][1] - rows[r][0], 7 * g); }
     EXPECT_FLOAT_EQ(rows[r].back(), rows[0].back());
   }
 }

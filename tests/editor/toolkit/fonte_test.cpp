@@ -207,12 +207,14 @@ TEST_F(FonteTest, RefusedInputs) {
       {"MemLoad",
        [](Fonte* t, const char* list) {
          int width;
-         return t->MemLoad(MakeStrip(Widths(3), 2, &width), width, 2, list, 500);
+         unsigned char* strip = MakeStrip(Widths(3), 2, &width);
+         return t->MemLoad(strip, width, 2, list, 500);
        }},
       {"sMemLoad",
        [](Fonte* t, const char* list) {
          int width;
-         return t->sMemLoad(MakeStrip(Widths(3), 2, &width), width, 2, list, 500);
+         unsigned char* strip = MakeStrip(Widths(3), 2, &width);
+         return t->sMemLoad(strip, width, 2, list, 500);
        }},
       {"Load",
        [](Fonte* t, const char* list) { return t->Load(FixturePath("text/strip_rgb.png").c_str(), list, 500); }},

@@ -217,7 +217,7 @@ TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
     EXPECT_STREQ(p->title, c.title);
     EXPECT_EQ(p->itemCount, 0) << "OPEN() of a refused script does not run";
     EXPECT_EQ(p->scriptPanel, 1);
-    if (c.log) EXPECT_EQ(log, c.log);
+    if (c.log) { EXPECT_EQ(log, c.log); }
     EXPECT_NE(log.find(std::string("Panel script ") + c.file + " refused: "), std::string::npos) << log;
   }
   // The script log is as it was: off and empty.

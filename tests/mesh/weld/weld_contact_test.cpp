@@ -380,7 +380,7 @@ TEST(WeldContact, WindowedWeldMatchesThePlainScan) {
       const Reference ref = ScanWeld(b.o, v.repsOnly, v.test);
       Owned r(v.weld(a.o));
       ASSERT_LT(ref.reps.size(), (size_t)a->nVertices * 3 / 4);  // plenty welded
-      if (!farAway) ASSERT_GT(ref.reps.size(), base.size());  // and plenty kept apart
+      if (!farAway) { ASSERT_GT(ref.reps.size(), base.size()); }  // and plenty kept apart
       ASSERT_GT(ref.reps.size(), 10u);
       ASSERT_EQ(r->nVertices, (int)ref.reps.size());
       for (int j = 0; j < r->nVertices; ++j)  // bit for bit: one y is not a number
