@@ -178,6 +178,8 @@ class CVertexBuffer {
   float* skin = nullptr;
   unsigned char* bone_indices = nullptr;
   int effect_slot = -1;
+  // The number of the scene effect this buffer carries; -666 for none.
+  int effectNumber = -666;
   Env* quick_parameters[256] = {};
   Env* role_parameters[16] = {};
   // Read by the draw path: the centre and the light vector of environment mapping,

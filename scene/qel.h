@@ -36,6 +36,7 @@ enum {
   SCENE_MATERIALS = 4096,
   SCENE_SCRIPT_SHADERS = 64,
   SCENE_EFFECTS = 169,
+  SCENE_EFFECT_NUMBERS = 128,
   SCENE_NODES = 256,
   SCENE_COMMENT = 4096,
   SCENE_PENUMBRAS = 1024,
@@ -384,7 +385,19 @@ struct QELFields {
   int SceneMode;
   CMatrix EyeMatrix;
   CMatrix SecondaryBaseMatrix;
-  CVertexBuffer* SceneEffects[SCENE_EFFECTS];
+  CVertexBuffer* SceneEffects[SCENE_EFFECTS];  // positions: scene/effectslots.h
+  // The effect table (effecttable.cpp). EffectRegister[n]: the position of effect
+  // number n (0 to 122), null when not registered; EffectBackup[n]: what that
+  // position held at the last backup; EffectReference[n]: the loaded shader a
+  // script put in its place, -1 for the built-in effect. EffectBuilt[k]: the
+  // buffer this scene built for position k, which only this scene releases
+  // (copies from other scenes are never recorded here).
+  CVertexBuffer** EffectRegister[SCENE_EFFECT_NUMBERS];
+  CVertexBuffer* EffectBackup[SCENE_EFFECT_NUMBERS];
+  int EffectReference[SCENE_EFFECT_NUMBERS];
+  CVertexBuffer* EffectBuilt[SCENE_EFFECTS];
+  unsigned char EffectsComplete;  // the method 3 effects are built
+  int NotBumpFromHeight;          // 1: "Bump" reads the normal maps of stage 14
   int ModeFlag, ReflectionVBMode;
   int LightmapSwitch;  // random-shadows switch of the light-map baking
   int LitTextures, VegetalShadowBase, VegetalShadowQuality, RawTexturesMode, AlphaOverride;
@@ -557,8 +570,46 @@ class QEL : public QELFields {
   void SetSurface(int code);
   void shaders_null();
   void init_shaders();
+
+  // The effect table (effecttable.cpp). shaders_init builds the effects missing for
+  // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
+  // parameters and the texture stages; full_shaders_init builds all of them (the
+  // method kept) and shares the block with the registered secondary scenes.
   void shaders_init();
+  void full_shaders_init();
+  void MultiShaders();
+  // Binds every built effect's texture names, "Bump" on stage 14 when normalMaps is
+  // non-zero, else 5.
+  void TextureNTplusONEorBump(int normalMaps);
+  // Registers every numbered position (for a block copied from another scene), then
+  // backs up.
+  void RegisterShaders();
+  void BackupShaders();
+  void RestoreShaders();
+  // Releases the effects this scene built, empties the block and the registers.
   void shaders_kill();
+  // Script swaps: loaded shader shd (0 to 63) in place of effect ref, or the backup
+  // back. -1, nothing changed, for a ref outside 0 to 122 or not registered, or a
+  // shader slot that is empty; 0 when done.
+  int SetShaderReference(int ref, int shd);
+  int RestoreShaderReference(int ref);
+
+  // The selectors under the drawing passes' names (positions in effectslots.h).
+  CVertexBuffer*& currentBumpWOEffects(int i);       // 0 BUMPWO, 1 BUMPWO_A, 2 BUMPWO_D
+  CVertexBuffer*& currentBumpWODMixEffect();
+  CVertexBuffer*& currentBumpWOMorphEffects(int i);  // the same for morphs
+  CVertexBuffer*& currentBumpWODMixMorphEffect();
+  CVertexBuffer*& currentMorphEffects(int i);        // 0 MORPH_EMPTY, 1 MORPH_PLAIN
+  CVertexBuffer*& currentBump2Effect();
+  CVertexBuffer*& currentBumpEnvmapEffects(int i);   // 0 plain, 1 morph
+  CVertexBuffer*& currentWaterEffect(int i);         // 1 is left to the passes
+  CVertexBuffer*& currentWaterShadowEffect();
+  CVertexBuffer*& currentWaterAmbientEffect();
+  CVertexBuffer*& currentWaterSoftShadowEffect();
+  CVertexBuffer*& currentKeyMorphEffect();
+  CVertexBuffer*& currentShadowMapEffect();
+  CVertexBuffer*& currentShadowMapMorphEffect();
+  CVertexBuffer*& currentShadowMapTreeEffect();
   void FreeTetra();
   void InitLightmaps();
   void UploadLightmapWorldObjects();
@@ -797,8 +848,11 @@ class QEL : public QELFields {
   void DuplicatePolarMappingTetra(QEL* other);
 };
 
-// Shadow passes' parameter vector, stored with the scene's environment.
+// Shadow passes' parameter vector, stored with the scene's environment: x depth
+// scale, y penumbra, z depth bias.
 extern CVector VECTOR_MULTI;
+// The NotBumpFromHeight last applied by the editor's frame step.
+extern int scene_notbumpfromheight;
 
 extern QEL Scene;
 extern QEL* ActualScene;

@@ -30,6 +30,7 @@ QEL::QEL() : QELFields{} {
   SecondaryBaseMatrix.Id();
   placementMatrix.Id();
   drawMethodStatic = -1;
+  for (int n = 0; n < SCENE_EFFECT_NUMBERS; ++n) EffectReference[n] = -1;
 
   memset(AddedVisible, 1, sizeof AddedVisible);
   memset(WorldVisible, 1, sizeof WorldVisible);
@@ -192,21 +193,6 @@ void QEL::shaders_null() {
 void QEL::init_shaders() {
   for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) ScriptShaders[k] = nullptr;
   nbScriptShaders = 0;
-}
-
-// The named effects are built by the scene-effects code; until then the table
-// stays empty. The polar-mapping meshes are built once.
-void QEL::shaders_init() {
-  if (!PolarTetraEffect) CreatePolarMappingTetra();
-}
-
-void QEL::shaders_kill() {
-  for (int k = 0; k < SCENE_EFFECTS; ++k)
-    if (SceneEffects[k]) {
-      SceneEffects[k]->Release();
-      delete SceneEffects[k];
-      SceneEffects[k] = nullptr;
-    }
 }
 
 // Light-map and vegetal shadow-map set-up and bone-tree buffers come with the

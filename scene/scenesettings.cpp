@@ -5,7 +5,7 @@
 #include "render/api.h"  // Required for: C3DAPIBASE::SetAmbient
 #include "scene/sceneio.h"
 
-CVector VECTOR_MULTI;
+CVector VECTOR_MULTI = {0.0f, 10.0f, 0.0f};
 
 namespace {
 

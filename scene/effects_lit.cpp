@@ -1,4 +1,7 @@
-// Built-in effect source texts read outside the scene's effect table.
+// Lit object effects: the per-pixel point and directional light texts of world,
+// added and morphing objects, the ambient texts, the per-vertex morph light texts
+// and the two-light bump text.
+#include "scene/effectsources.h"
 #include "scene/effecttexts.h"
 
 namespace {
@@ -86,4 +89,13 @@ const char kBumpWoAdded[] =
 
 }  // namespace
 
+
 const char* script_bump_wo_added = kBumpWoAdded;
+
+int LitEffectSources(const EffectSource** list) {
+  static const EffectSource sources[] = {
+      {"script_bump_wo_added", kBumpWoAdded},
+  };
+  *list = sources;
+  return static_cast<int>(sizeof sources / sizeof sources[0]);
+}

@@ -1,0 +1,2 @@
+// The skinned and environment-map effects: declared names and pixels on the OpenGL device.
+#include <gtest/gtest.h>
