@@ -109,12 +109,14 @@ TEST_F(NewScene, SurfaceAndEffectTables) {
   q->SetSurface(50040);
   EXPECT_EQ(q->RenderTarget, 50040);
   q->SetSurface(13);
-  q->shaders_init();  // the named effects come later: the table stays empty
-  for (int k = 0; k < SCENE_EFFECTS; ++k) ASSERT_EQ(q->SceneEffects[k], nullptr);
-  q->SceneEffects[3] = MakeBuffer();
+  // A buffer the scene did not build is cleared from the block, not released.
+  CVertexBuffer* other = MakeBuffer();
+  q->SceneEffects[3] = other;
   q->shaders_kill();
   EXPECT_EQ(q->SceneEffects[3], nullptr);
-  EXPECT_EQ(VertexBufferContainer.Count(), 0);
+  EXPECT_EQ(VertexBufferContainer.Count(), 1);
+  other->Release();
+  delete other;
   q->nbScriptShaders = 5;
   q->init_shaders();
   EXPECT_EQ(q->nbScriptShaders, 0);

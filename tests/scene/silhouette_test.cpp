@@ -225,6 +225,7 @@ TEST_F(PolarMeshTest, BuiltOnceSharedAndReleased) {
   q->FreeTetra();
   EXPECT_EQ(q->PolarTetraEffect, nullptr);
   for (int t = 0; t < 4; ++t) EXPECT_EQ(q->PolarTetraObjects[t], nullptr);
+  q->shaders_kill();  // the named effects the calls built
   EXPECT_EQ(VertexBufferContainer.Count(), before);
 }
 
