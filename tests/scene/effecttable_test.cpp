@@ -276,19 +276,26 @@ TEST_F(EffectTable, BuildOrderAsLogged) {
       if (lines[i] == name) return (int)i;
     return -1;
   };
-  EXPECT_EQ(at("EFFECT_SCRIPT_SHADER_DOF"), 0);
-  EXPECT_EQ(at("EFFECT_SCRIPT_FLAT"), 1);
-  EXPECT_EQ(at("EFFECT_SCRIPT_FLAT_MORPH"), 2);
-  EXPECT_EQ(at("SHADOWMAPPING1"), 3);
-  EXPECT_EQ(at("SHADOWZBUFFER_TREE"), 14);
-  EXPECT_EQ(at("EFFECT_SCRIPT_SHADOWVEGETALS"), 15);
-  EXPECT_EQ(at("EFFECT_SCRIPT_BUMPWO_MORPH_SPM"), 51);
-  EXPECT_EQ(at("EFFECT_SCRIPT_WATER_ONE_BASIC"), 52);
-  EXPECT_EQ(at("EFFECT_SCRIPT_BUMPWO_MORPH_SPOTM"), 85);
-  EXPECT_EQ(at("EFFECT_SCRIPT_WATER_ONE_SOFT_BASIC"), 86);
-  EXPECT_EQ(at("EFFECT_SCRIPT_BUMPWO_MORPH_SPOTM_SOFT"), 119);
-  EXPECT_EQ(at("EFFECT_SCRIPT_AMBIENT_ONE"), 120);
-  EXPECT_EQ(at("EFFECT_SCRIPT_AMBIENT_MORPH_FOURTY"), 123);
+  // The first and last effects of each step.
+  const struct {
+    const char* name;
+    int index;
+  } steps[] = {
+      {"EFFECT_SCRIPT_SHADER_DOF", 0},
+      {"EFFECT_SCRIPT_FLAT", 1},
+      {"EFFECT_SCRIPT_FLAT_MORPH", 2},
+      {"SHADOWMAPPING1", 3},
+      {"SHADOWZBUFFER_TREE", 14},
+      {"EFFECT_SCRIPT_SHADOWVEGETALS", 15},
+      {"EFFECT_SCRIPT_BUMPWO_MORPH_SPM", 51},
+      {"EFFECT_SCRIPT_WATER_ONE_BASIC", 52},
+      {"EFFECT_SCRIPT_BUMPWO_MORPH_SPOTM", 85},
+      {"EFFECT_SCRIPT_WATER_ONE_SOFT_BASIC", 86},
+      {"EFFECT_SCRIPT_BUMPWO_MORPH_SPOTM_SOFT", 119},
+      {"EFFECT_SCRIPT_AMBIENT_ONE", 120},
+      {"EFFECT_SCRIPT_AMBIENT_MORPH_FOURTY", 123},
+  };
+  for (const auto& r : steps) EXPECT_EQ(at(r.name), r.index) << r.name;
 }
 
 TEST_F(EffectTable, SelectorsTakeTheirDefaults) {
