@@ -307,6 +307,9 @@ struct Lighting {
   double colour[3] = {0.9, 0.75, 0.6};
   double ambient[3] = {0.2, 0.3, 0.25};
   double attenuation = 0.6;
+  V3 light2 = {-0.5, -0.3, -0.8};  // the second light of the two-light bump
+  double colour2[3] = {0.3, 0.5, 0.7};
+  double attenuation2 = 0.5;
   double range = 1.7;  // Range = (range, 0.7 range, 3.3333333 / range), as the scene sets it
   Texel tex = {200, 180, 160, 255};
   Texel bump = {150, 140, 230, 255};
@@ -376,6 +379,37 @@ Expect Directional(const Lighting& l, bool ambient, bool morph, int x, int y) {
   for (int c = 0; c < 3; ++c) {
     const double t = tex[c] / 255.0;
     e.rgba[c] = ambient ? std::min(t * l.colour[c] * k + t * l.ambient[c], 1.0) : t * l.colour[c] * k;
+  }
+  return e;
+}
+
+// The two-light bump: per vertex the ambient plus each light's colour times
+// clamp(u . -N x numerator / distance, 0, 1), u the light-to-point direction (the
+// colour output clamped); per pixel c + k c with k the sum of the biased dot products of
+// the unsigned bump texel with both directions in the frame of "up".
+Expect TwoLights(const Lighting& l, int x, int y) {
+  double w[3];
+  Weights(x, y, w);
+  double diffuse[3] = {0, 0, 0};
+  V3 spec = {0, 0, 0}, second = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const V3 p = World(kCorners[i]), n = CornerNormal(l, i, false);
+    const V3 u = p - World(l.light), h = p - World(l.light2);
+    const double k1 = std::min(std::max(Dot(Unit(u), (-1.0) * n) * l.attenuation / Length(u), 0.0), 1.0);
+    const double k2 = std::min(std::max(Dot(Unit(h), (-1.0) * n) * l.attenuation2 / Length(h), 0.0), 1.0);
+    for (int c = 0; c < 3; ++c)
+      diffuse[c] += w[i] * std::min(std::max(l.ambient[c] + l.colour[c] * k1 + l.colour2[c] * k2, 0.0), 1.0);
+    spec = spec + w[i] * (V3{0.5, 0.5, 0.5} + 0.5 * UpFrame(Unit(u), n));
+    second = second + w[i] * (V3{0.5, 0.5, 0.5} + 0.5 * UpFrame(Unit(h), n));
+  }
+  const V3 half = {0.5, 0.5, 0.5};
+  const V3 b = V3{l.bump.r / 255.0, l.bump.g / 255.0, l.bump.b / 255.0} - half;
+  const double k = 4 * Dot(b, second - half) + 4 * Dot(b, spec - half);
+  Expect e{true, {0, 0, 0, l.tex.a / 255.0}, 0};
+  const int* tex = &l.tex.r;
+  for (int c = 0; c < 3; ++c) {
+    const double lit = tex[c] / 255.0 * diffuse[c];
+    e.rgba[c] = std::min(std::max(lit + k * lit, 0.0), 1.0);
   }
   return e;
 }
@@ -461,6 +495,10 @@ class LitEffectsPixels : public DuzodGL {
     set("Color", CVector4{(float)l.colour[0], (float)l.colour[1], (float)l.colour[2], 1});
     set("Ambient", CVector4{(float)l.ambient[0], (float)l.ambient[1], (float)l.ambient[2], 1});
     set("Attenuation", CVector4{(float)l.attenuation, 0, 0, 0});
+    const V3 light2 = World(l.light2);
+    set("Light2", CVector4{(float)light2.x, (float)light2.y, (float)light2.z, 0});
+    set("Color2", CVector4{(float)l.colour2[0], (float)l.colour2[1], (float)l.colour2[2], 1});
+    set("Attenuation2", CVector4{(float)l.attenuation2, 0, 0, 0});
     set("Range", CVector4{(float)l.range, (float)(0.7 * l.range), (float)(3.3333333 / l.range), 0});
     const float f = (float)kInterpolant;
     set("Interpolant", CVector4{f, f, f, 0});
@@ -552,7 +590,8 @@ struct DirectionalRow {
 };
 
 // Directional light per pixel: BUMPWO_D adds c x clamp(2 n.w, 0, 1); BUMPWO_D_AMB
-// replaces the pixel by min(l + a, 1), here once below and once above 1.
+// replaces the pixel by min(l + a, 1), here once below and once above 1; the ambient
+// texts replace it by Tex x Ambient.
 TEST_F(LitEffectsPixels, DirectionalPasses) {
   const double clear[3] = {0, 0, 1};
   const DirectionalRow rows[] = {
@@ -561,6 +600,10 @@ TEST_F(LitEffectsPixels, DirectionalPasses) {
       {"script_bump_wo_d_amb", true, false, {0.6, 0.5, 0.4}, {0.2, 0.3, 0.25}},
       {"script_bump_wo_d_amb", true, false, {1.0, 0.9, 0.8}, {0.9, 0.6, 0.2}},
       {"script_bump_wo_d_amb_morph", true, true, {0.6, 0.5, 0.4}, {0.2, 0.3, 0.25}},
+      // The ambient texts: the same without a light, Tex x Ambient.
+      {"script_ambient", true, false, {0, 0, 0}, {0.7, 0.5, 0.9}},
+      {"script_ambient_morph", true, true, {0, 0, 0}, {0.7, 0.5, 0.9}},
+      {"script_morph_ambient", true, true, {0, 0, 0}, {0.7, 0.5, 0.9}},
   };
   int saturated = 0;
   for (const DirectionalRow& r : rows) {
@@ -580,6 +623,19 @@ TEST_F(LitEffectsPixels, DirectionalPasses) {
     EXPECT_LE(worst, 2);
   }
   EXPECT_GT(saturated, 50);  // the second ambient row reaches 1 in red
+}
+
+// The two-light bump replaces every pixel by its lit colour.
+TEST_F(LitEffectsPixels, TwoLightBump) {
+  const double clear[3] = {0, 0, 1};
+  Lighting l;
+  l.colour[0] = 0.5, l.colour[1] = 0.4, l.colour[2] = 0.3;
+  const std::vector<unsigned char> p = Frame("script_bump", EffectSourceText("script_bump"), l, false, clear);
+  ASSERT_FALSE(p.empty());
+  int worst = 0;
+  for (int y = 0; y < kGLHeight; y += 3)
+    for (int x = 0; x < kGLWidth; x += 3) worst = std::max(worst, Worst(p, x, y, TwoLights(l, x, y), clear, false));
+  EXPECT_LE(worst, 2);
 }
 
 // The edge cases: beyond Range.x nothing is drawn (alpha unchanged too), in the
