@@ -7,6 +7,7 @@
 
 #include "../render/interface_fixture.h"
 #include "render/vertexbuffer.h"
+#include "scene/effectsources.h"
 #include "scene/effecttexts.h"
 #include "shader/vertexprogram.h"
 
@@ -17,12 +18,15 @@ class EffectTextTest : public InterfaceTest {
   void SetUp() override { MakeWithVideo(); }
 };
 
+// The editor's text is the one the scene's table builds.
 TEST_F(EffectTextTest, BumpAddedCompilesStrictly) {
+  EXPECT_EQ(script_bump_wo_added, EffectSourceText("script_bump_wo_added"));
   const std::string text = script_bump_wo_added;
   EXPECT_EQ(text.rfind("[VERTEXFORMAT]\n", 0), 0u);
   const char* names[] = {"TEXTURE Tex;", "TEXTURE Bump;", "MATRIX WORLD;", "MATRIX REFLEC;", "MATRIX VIEWPROJ;",
                          "VECTOR Light;", "PSVECTOR Color;", "VECTOR Attenuation;", "PSVECTOR Range;",
-                         "VECTOR VSParams;", "PSVECTOR PSParams;"};
+                         "VECTOR VSParams;", "PSVECTOR PSParams;", "CONST med=0.5,0.5,0.5,0.0;",
+                         "PSCONST value_zero=0.0,0.0,0.0,0.0;", "PSCONST value_one=1.0,1.0,1.0,0.0;"};
   for (const char* n : names) EXPECT_NE(text.find(std::string("\n") + n + "\n"), std::string::npos) << n;
   std::string copy = text;
   CVertexBuffer vb;
