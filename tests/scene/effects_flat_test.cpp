@@ -369,6 +369,79 @@ TEST_F(FlatEffectsGL, DepthOfFieldRingsAverageTheCentreAndEightReadsARing) {
   }
 }
 
+// ---- Reflection ----
+
+// The highlight texture read along the reflected eye direction: per vertex v =
+// normalise(p - Camera), h = normalise(2 (n . v) n - v) through LIGHT's 3 x 3 part,
+// coordinates 0.5 - 0.5 h.xy, interpolated over each of the quad's two triangles; the
+// pixel (t k + k) d at 63 % over the background.
+TEST_F(FlatEffectsGL, ReflectionReadsTheHighlightAlongTheReflectedEye) {
+  std::vector<unsigned char> image = Pattern(kW, kH, 4, 255);
+  std::vector<unsigned char> phong(16 * 16 * 4);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      unsigned char* q = &phong[((size_t)y * 16 + x) * 4];
+      q[0] = (unsigned char)(30 + 12 * x), q[1] = (unsigned char)(200 - 11 * y), q[2] = (unsigned char)(60 + 5 * (x + y)),
+      q[3] = 255;
+    }
+  const double n[3] = {0, 0, 0.25}, camera[3] = {0.3, -0.2, -2}, back[3] = {0.1, 0.3, 0.8}, z = 0.1;
+  const double angle = 0.5, cs = cos(angle), sn = sin(angle);
+  CMatrix light;
+  light.Id();
+  light.m[0] = (float)cs, light.m[1] = (float)sn, light.m[4] = (float)-sn, light.m[5] = (float)cs;
+  QuadAttributes a;
+  a.z = (float)z;
+  a.normal = {(float)n[0], (float)n[1], (float)n[2]};
+  CVertexBuffer* quad = Quad("script_ref", VB_POSITIONS | VB_NORMALS | VB_TEX0, a);
+  quad->setMatrix("WORLD", Identity());
+  quad->setMatrix("VIEWPROJ", Diagonal(1, 1, 4));
+  quad->setMatrix("LIGHT", light);
+  quad->setVector("Camera", CVector{(float)camera[0], (float)camera[1], (float)camera[2]});
+  Bind(quad, "Tex", Texture(image, kW, kH));
+  Bind(quad, "Phong", Texture(phong, 16, 16));
+  Frame((float)back[0], (float)back[1], (float)back[2]);
+  MTLDrawPrimitives(quad, quad);
+  const std::vector<unsigned char> p = Picture("ref_highlight");
+
+  // Coordinates 1 at the corners (top left, top right, bottom right, bottom left).
+  const double corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+  double set1[4][2];
+  for (int i = 0; i < 4; ++i) {
+    double v[3] = {corner[i][0] - camera[0], corner[i][1] - camera[1], z - camera[2]};
+    const double lv = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double& c : v) c /= lv;
+    const double nv = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
+    double h[3];
+    for (int j = 0; j < 3; ++j) h[j] = 2 * nv * n[j] - v[j];
+    const double lh = sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    for (double& c : h) c /= lh;
+    set1[i][0] = 0.5 - 0.5 * (h[0] * cs - h[1] * sn);
+    set1[i][1] = 0.5 - 0.5 * (h[0] * sn + h[1] * cs);
+  }
+  const double g = std::max(0.0, 0.5 * 4 * n[2]), d = std::max(1 - g - 0.075, 0.0);
+  ExpectPixels(p, "ref_highlight", [&](int x, int y) {
+    // The pixel's triangle (0 1 2 above the diagonal, 0 2 3 below) and its weights.
+    const double X = -1 + 2 * (x + 0.5) / kW, Y = 1 - 2 * (y + 0.5) / kH;
+    const bool upper = Y >= -X;
+    const int k[3] = {0, upper ? 1 : 2, upper ? 2 : 3};
+    const double* A = corner[k[0]];
+    const double* B = corner[k[1]];
+    const double* C = corner[k[2]];
+    const double area = (B[0] - A[0]) * (C[1] - A[1]) - (C[0] - A[0]) * (B[1] - A[1]);
+    const double wb = ((X - A[0]) * (C[1] - A[1]) - (C[0] - A[0]) * (Y - A[1])) / area;
+    const double wc = ((B[0] - A[0]) * (Y - A[1]) - (X - A[0]) * (B[1] - A[1])) / area;
+    const double wa = 1 - wb - wc;
+    const double s = wa * set1[k[0]][0] + wb * set1[k[1]][0] + wc * set1[k[2]][0];
+    const double t = wa * set1[k[0]][1] + wb * set1[k[1]][1] + wc * set1[k[2]][1];
+    std::vector<double> c(3);
+    for (int i = 0; i < 3; ++i) {
+      const double tex = Texel(image, kW, kH, x, y, i), hi = Bilinear(phong, 16, 16, s, t, i);
+      c[(size_t)i] = 0.63 * (tex * hi + hi) * d + 0.37 * back[i];
+    }
+    return c;
+  });
+}
+
 // ---- Edge cases ----
 
 TEST_F(FlatEffectsGL, EdgeCases) {
