@@ -341,7 +341,6 @@ std::vector<double> Blur(const std::vector<unsigned char>& t, double u, double v
   return c;
 }
 
-
 TEST_F(FlatEffectsGL, DepthOfFieldRingsAverageTheCentreAndEightReadsARing) {
   std::vector<unsigned char> image = Pattern(kW, kH, 3);
   const int id = Texture(image, kW, kH);
@@ -360,7 +359,8 @@ TEST_F(FlatEffectsGL, DepthOfFieldRingsAverageTheCentreAndEightReadsARing) {
   };
   for (const auto& c : kCases) {
     Frame(0, 0, 1);
-    quad->setVector4("PARAMS", CVector4{(float)c.params[0], (float)c.params[1], (float)c.params[2], (float)c.params[3]});
+    const CVector4 params = {(float)c.params[0], (float)c.params[1], (float)c.params[2], (float)c.params[3]};
+    quad->setVector4("PARAMS", params);
     MTLDrawPrimitives(quad, quad);
     const std::vector<unsigned char> p = Picture(c.name);
     ExpectPixels(p, c.name, [&](int x, int y) { return Blur(image, U(x, 0, 1), V(y, 0, 1), c.params); });
@@ -381,8 +381,8 @@ TEST_F(FlatEffectsGL, ReflectionReadsTheHighlightAlongTheReflectedEye) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       unsigned char* q = &phong[((size_t)y * 16 + x) * 4];
-      q[0] = (unsigned char)(30 + 12 * x), q[1] = (unsigned char)(200 - 11 * y), q[2] = (unsigned char)(60 + 5 * (x + y)),
-      q[3] = 255;
+      q[0] = (unsigned char)(30 + 12 * x), q[1] = (unsigned char)(200 - 11 * y);
+      q[2] = (unsigned char)(60 + 5 * (x + y)), q[3] = 255;
     }
   const double n[3] = {0, 0, 0.25}, camera[3] = {0.3, -0.2, -2}, back[3] = {0.1, 0.3, 0.8}, z = 0.1;
   const double angle = 0.5, cs = cos(angle), sn = sin(angle);
@@ -448,8 +448,8 @@ TEST_F(FlatEffectsGL, EdgeCases) {
   std::vector<unsigned char> image = Pattern(kW, kH, 7);
   std::vector<unsigned char> tile = Pattern(8, 8, 2, 255);
   // The shadow: bands of eight columns with these alphas, its colours varied. (150 itself
-  // is left out: the fixed pass discards below 0.588, the threshold printed to three
-  // decimals, and 150 / 255 lies just above it.)
+  // is left out: the fixed pass discards at 0.588 and below, the threshold printed to
+  // three decimals, and 150 / 255 lies just above it.)
   const int kBands[8] = {0, 100, 149, 140, 151, 200, 255, 160};
   std::vector<unsigned char> shadow = Pattern(kW, kH, 5);
   for (int y = 0; y < kH; ++y)
@@ -464,7 +464,8 @@ TEST_F(FlatEffectsGL, EdgeCases) {
     std::function<std::vector<double>(int, int)> want;
   };
   std::vector<Case> cases;
-  // The blur without rings: the unblurred colour times w / 8 (w 0 or below: black).
+  // The blur without rings: the unblurred colour times w / 8. With w 0 or below no ring
+  // runs whatever z holds (the budget would never be spent), so the colour is black.
   for (const auto& params : std::vector<std::vector<float>>{{0.05f, 0.1f, 0.0f, 4.0f},
                                                              {0.05f, 0.1f, -1.0f, 8.0f},
                                                              {0.05f, 0.1f, 1.0f, 0.0f},
@@ -489,7 +490,8 @@ TEST_F(FlatEffectsGL, EdgeCases) {
                    [&]() {
                      QuadAttributes a;
                      a.rgba = {0.8f, 0.6f, 1.0f, 0.5f};
-                     CVertexBuffer* quad = Quad("script_shadowvegetals", VB_POSITIONS | VB_COLOURS | VB_TEX0 | VB_TEX1, a);
+                     const int format = VB_POSITIONS | VB_COLOURS | VB_TEX0 | VB_TEX1;
+                     CVertexBuffer* quad = Quad("script_shadowvegetals", format, a);
                      quad->setMatrix("WORLD", Identity());
                      quad->setMatrix("VIEWPROJ", Identity());
                      quad->setVector("Decal", CVector{8.0f / kW, 0, 0});
