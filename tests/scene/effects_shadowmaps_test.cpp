@@ -67,7 +67,8 @@ std::set<std::string> Declared(const CVertexProgram& vp) {
   for (int i = 0; i < vp.ps_vector_count; ++i)
     if (vp.ps_vector_names[i]) out.insert(std::string("PSVECTOR ") + vp.ps_vector_names[i]);
   for (int i = 0; i < vp.ps_constant_count; ++i)
-    if (vp.ps_constant_names[i]) out.insert(std::string("PSCONST ") + vp.ps_constant_names[i] + Values(vp.ps_constant_values[i]));
+    if (vp.ps_constant_names[i])
+      out.insert(std::string("PSCONST ") + vp.ps_constant_names[i] + Values(vp.ps_constant_values[i]));
   for (int i = 0; i < vp.texture_count; ++i)
     if (vp.texture_names[i]) out.insert(std::string("TEXTURE ") + vp.texture_names[i]);
   return out;
@@ -241,8 +242,9 @@ std::vector<unsigned char> StencilPicture(const std::vector<int>& s) {
 class ShadowMapEffectsGL : public DuzodGL {
  protected:
   // A mesh through one of the family's texts; formats plain, skinned or morphing
-  // (the second key equal to the first).
-  CVertexBuffer* Mesh(const char* source, int format, const std::vector<Vtx>& v, const std::vector<int>& idx) {
+  // (the second key the first moved by key2_dx along x, Interpolant 0.25).
+  CVertexBuffer* Mesh(const char* source, int format, const std::vector<Vtx>& v, const std::vector<int>& idx,
+                      double key2_dx = 0) {
     const bool morph = (format & VB_MORPH) != 0;
     CVertexBuffer* vb = new CVertexBuffer;
     vb->format = format;
@@ -257,6 +259,7 @@ class ShadowMapEffectsGL : public DuzodGL {
       if (vb->normals) memcpy(&vb->normals[i * 3], n, sizeof n);
       for (int s = 0; morph && s < 2; ++s) {
         memcpy(&vb->stream_positions[s][i * 3], p, sizeof p);
+        vb->stream_positions[s][i * 3] += (float)(s * key2_dx);
         memcpy(&vb->stream_normals[s][i * 3], n, sizeof n);
       }
       vb->texcoords0[i * 2] = (float)v[i].u, vb->texcoords0[i * 2 + 1] = (float)v[i].v;
@@ -271,7 +274,7 @@ class ShadowMapEffectsGL : public DuzodGL {
     if (morph) {
       vb->stream_a = 0, vb->stream_b = 1;
       for (int s = 0; s < 2; ++s) MTLUpdateStreamVertexBuffer(vb, s);
-      vb->setVector("Interpolant", CVector{0.5f, 0.5f, 0.5f});
+      vb->setVector("Interpolant", CVector{0.25f, 0.25f, 0.25f});
     } else {
       vb->UnlockVertices();
     }
@@ -282,7 +285,8 @@ class ShadowMapEffectsGL : public DuzodGL {
   // A rectangle in the plane z, (x0, y0) to (x1, y1), normal +z, uv 0..1 with
   // u along x and v along y; every vertex on the given bones.
   CVertexBuffer* Rect(const char* source, int format, double x0, double y0, double x1, double y1, double z,
-                      std::vector<int> bones = {0, 0, 0, 0}, std::vector<double> weights = {1, 0, 0, 0}) {
+                      std::vector<int> bones = {0, 0, 0, 0}, std::vector<double> weights = {1, 0, 0, 0},
+                      double key2_dx = 0) {
     std::vector<Vtx> v;
     const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (const auto& c : corners) {
@@ -290,7 +294,7 @@ class ShadowMapEffectsGL : public DuzodGL {
       for (int k = 0; k < 4; ++k) t.bones[k] = bones[(size_t)k], t.weights[k] = weights[(size_t)k];
       v.push_back(t);
     }
-    return Mesh(source, format, v, {0, 2, 1, 0, 3, 2});  // clockwise on screen: front faces
+    return Mesh(source, format, v, {0, 2, 1, 0, 3, 2}, key2_dx);  // clockwise on screen: front faces
   }
   static void SetTextureId(CVertexBuffer* vb, const char* name, int id) {
     vb->setTexture(name, -1);
@@ -402,7 +406,8 @@ TEST_F(ShadowMapEffectsGL, DepthRoundTripMarksExactlyTheShadowedFloor) {
     MTLSetupRenderToTexture(kMapSurface, kMap, kMap);
     CVertexBuffer* ground = Rect("script_shadowzbuffer", VB_POSITIONS | VB_NORMALS | VB_TEX0, -2, -2, 2, 2, 0);
     CVertexBuffer* caster = Rect("script_shadowzbuffer", VB_POSITIONS | VB_NORMALS | VB_TEX0, -0.5, -1, 0.5, 1, 60);
-    const int opaque = AlphaTexture(kOpaque), cut = AlphaTexture(c.caster_alpha), cutFloor = AlphaTexture(c.floor_alpha);
+    const int opaque = AlphaTexture(kOpaque), cut = AlphaTexture(c.caster_alpha);
+    const int cutFloor = AlphaTexture(c.floor_alpha);
     for (CVertexBuffer* vb : {ground, caster}) {
       vb->setMatrix("VIEWPROJ", kLightProj);
       vb->setVector("LIGHTPOS", kLight);
@@ -594,7 +599,8 @@ TEST_F(ShadowMapEffectsGL, VolumeEffectsMoveOnlyWhatTheyShould) {
     for (const VolumeCase& c : cases) {
       SCOPED_TRACE(std::string(e.source) + " " + c.name);
       std::vector<Vtx> v;
-      for (const auto& p : tri) v.push_back({p[0], p[1], p[2], c.normal_x, 0, 0, c.tex_x, 0, {3, 4, 0, 0}, {0.5, 0.5, 0, 0}});
+      for (const auto& p : tri)
+        v.push_back({p[0], p[1], p[2], c.normal_x, 0, 0, c.tex_x, 0, {3, 4, 0, 0}, {0.5, 0.5, 0, 0}});
       CVertexBuffer* vol = Mesh(e.source, e.format, v, {0, 1, 2});
       // Only declared names: a setter finds a record by its first letter alone.
       if (e.format & VB_SKINNING) {
@@ -702,6 +708,86 @@ TEST_F(ShadowMapEffectsGL, TreeFormsFollowTheirBones) {
     const Coverage cov = Compare(drawn, Box(-0.4 + dx, -0.3 + dy, 0.4 + dx, 0.3 + dy));
     EXPECT_EQ(cov.wrong, 0) << dx << " " << dy;
     EXPECT_GT(cov.inside, 300);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Every marking form over maps of one stored depth each (4 x 4 texels holding the
+// bytes of the encoded depth): a rectangle (-0.5, -0.5) to (0.5, 0.5) at z 0.5,
+// VIEWPROJ and REF the identity, LIGHTPOS (0, 0, -100), MULTI (0.004, 10, 0.01).
+// A pixel is marked where its depth MULTI.x d - bias reaches the stored depth of a
+// map (of any map for the four-map forms); the bias is MULTI.z, or 0.00001 in the
+// four-map and spot tree forms. Morph forms: the first key moved by -0.3 in x, the
+// second by +0.3, Interpolant 0.25: drawn 0.15 left of the rectangle. The depth
+// writer's morph form is seen by its colour.
+
+TEST_F(ShadowMapEffectsGL, MarkingFormsKeepWhatTheirMapsShadow) {
+  const double d = sqrt(0.25 + 0.25 + 100.5 * 100.5), z = kScale * d;  // the corners' distance
+  const double near = z - 0.1, far = z + 0.1, between = z - 0.005;   // between the two biases
+  const int plain = VB_POSITIONS | VB_NORMALS | VB_TEX0, morph = plain | VB_MORPH, tree = plain | VB_SKINNING;
+  struct Row {
+    const char* source;
+    int format;
+    std::vector<double> stored;  // Shd, or Shd1 to Shd4
+    bool marked;
+  };
+  const Row rows[] = {
+      {"script_shadowmapping", plain, {near}, true},
+      {"script_shadowmapping", plain, {far}, false},
+      {"script_shadowmapping_morph", morph, {near}, true},
+      {"script_shadowmapping_tree", tree, {near}, true},
+      {"script_shadowmapping_tree", tree, {between}, false},  // MULTI.z kept
+      {"script_shadowmappingspot", plain, {near}, true},
+      {"script_shadowmappingspot", plain, {far}, false},
+      {"script_shadowmappingspot_morph", morph, {near}, true},
+      {"script_shadowmappingspot_tree", tree, {between}, true},  // cst
+      {"script_shadowmapping4", plain, {far, far, far, near}, true},
+      {"script_shadowmapping4", plain, {far, near, far, far}, true},
+      {"script_shadowmapping4", plain, {far, far, far, far}, false},
+      {"script_shadowmapping4_morph", morph, {far, far, near, far}, true},
+      {"script_shadowmapping4_tree", tree, {between, far, far, far}, true},  // cst
+      {"script_shadowzbuffer_morph", morph, {}, true},
+  };
+  const char* const four[] = {"Shd1", "Shd2", "Shd3", "Shd4"};
+  int row = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.source) + " row " + std::to_string(row));
+    const bool isMorph = (r.format & VB_MORPH) != 0, writer = r.stored.empty();
+    const double shift = isMorph ? -0.3 : 0;
+    CVertexBuffer* vb = Rect(r.source, r.format, -0.5 + shift, -0.5, 0.5 + shift, 0.5, 0.5, {2, 0, 0, 0}, {1, 0, 0, 0},
+                             isMorph ? 0.6 : 0);
+    if (r.format & VB_SKINNING) vb->setMatrixArrayElement("PALETTE", 2, Identity());
+    vb->setMatrix("VIEWPROJ", Identity());
+    vb->setVector("LIGHTPOS", CVector{0, 0, -100});
+    vb->setVector("MULTI", CVector{(float)kScale, 10, (float)kBias});
+    SetTextureId(vb, "Tex", AlphaTexture(kOpaque));
+    for (size_t m = 0; m < r.stored.size(); ++m) {
+      const std::vector<double> bytes = Encoded(r.stored[m]);
+      std::vector<unsigned char> texels;
+      for (int k = 0; k < 16 * 4; ++k) texels.push_back((unsigned char)bytes[(size_t)(k % 4)]);
+      const std::string ref = r.stored.size() == 1 ? "REF" : "REF" + std::to_string(m + 1);
+      vb->setMatrix(ref.c_str(), Identity());
+      SetTextureId(vb, r.stored.size() == 1 ? "Shd" : four[m], MTLAddTexture(texels.data(), 4, 4));
+    }
+    ASSERT_EQ(MTLBegin(), 1);
+    MTLClearVideoAndZbuffer(0, 0, 0, 1);
+    MTLSetZBufferStencil(12, 22);
+    MTLDrawPrimitives(vb, vb);
+    const std::vector<int> stencil = Stencil();
+    const std::vector<unsigned char> screen = Screen();
+    MTLEnd();
+    MTLFlipDoubleBuffer();
+    SavePng("shadowmaps_marking_" + std::to_string(row++) + "_" + (r.source + 7),
+            writer ? screen : StencilPicture(stencil), kGLWidth, kGLHeight);
+    std::vector<bool> drawn;
+    for (size_t i = 0; i < stencil.size(); ++i)
+      drawn.push_back(writer ? screen[i * 4 + 3] != 255 || screen[i * 4 + 2] != 0 : stencil[i] != 0);
+    const double left = isMorph ? -0.15 : 0;  // -0.3 + 0.25 x 0.6
+    const Coverage cov = Compare(drawn, [&](double x, double y) {
+      return r.marked && Box(-0.5 + left, -0.5, 0.5 + left, 0.5)(x, y);
+    });
+    EXPECT_EQ(cov.wrong, 0);
+    EXPECT_GT(cov.outside, 1500);
   }
 }
 
