@@ -418,8 +418,8 @@ TEST_F(ShadowMapEffectsGL, DepthRoundTripMarksExactlyTheShadowedFloor) {
     ASSERT_EQ(MTLBegin(), 1);
     MTLSetRenderTarget(50038 + kMapSurface);
     MTLClearVideoAndZbuffer(1, 1, 1, 1);
+    MTLDrawPrimitives(caster, caster);  // first: the floor behind it must fail the depth test
     MTLDrawPrimitives(ground, ground);
-    MTLDrawPrimitives(caster, caster);
     const std::vector<unsigned char> map = Surface(kMapSurface);
     ASSERT_EQ(map.size(), (size_t)kMap * kMap * 4);
     SavePng(std::string("shadowmaps_") + c.name + "_map", map, kMap, kMap);
@@ -553,6 +553,7 @@ struct VolumeCase {
   double normal_x;  // normal (normal_x, 0, 0): -1 faces the light
   double near_z;    // VAR.z or ZNear.z
   bool wall;
+  bool back = false;  // wound the other way: the back face, which decrements
 };
 
 struct VolumeEffect {
@@ -593,6 +594,7 @@ TEST_F(ShadowMapEffectsGL, VolumeEffectsMoveOnlyWhatTheyShould) {
       {"near_below_depth", 0, 1, 0.49, true},   // 0.5 past 0.49: stays behind the wall
       {"extruded_pulled", 1, -1, 0.6, true},
       {"extruded_behind_wall", 1, -1, 0.4, true},
+      {"back_face", 1, -1, -1, false, true},
   };
   const double tri[3][3] = {{-0.8, -0.2, 0.5}, {-0.6, 0.2, 0.5}, {-0.4, -0.2, 0.5}};  // clockwise
   for (const VolumeEffect& e : effects) {
@@ -601,7 +603,8 @@ TEST_F(ShadowMapEffectsGL, VolumeEffectsMoveOnlyWhatTheyShould) {
       std::vector<Vtx> v;
       for (const auto& p : tri)
         v.push_back({p[0], p[1], p[2], c.normal_x, 0, 0, c.tex_x, 0, {3, 4, 0, 0}, {0.5, 0.5, 0, 0}});
-      CVertexBuffer* vol = Mesh(e.source, e.format, v, {0, 1, 2});
+      const std::vector<int> order = c.back ? std::vector<int>{0, 2, 1} : std::vector<int>{0, 1, 2};
+      CVertexBuffer* vol = Mesh(e.source, e.format, v, order);
       // Only declared names: a setter finds a record by its first letter alone.
       if (e.format & VB_SKINNING) {
         vol->setMatrixArrayElement("PALETTE", 3, Translation(0, 0.1f, 0));
@@ -641,7 +644,12 @@ TEST_F(ShadowMapEffectsGL, VolumeEffectsMoveOnlyWhatTheyShould) {
       const bool visible = !c.wall || out[0][2] < kWallDepth;
       const Inside in = Triangle(out[0], out[1], out[2]);
       std::vector<bool> drawn;
-      for (int s : stencil) drawn.push_back(s != 0);
+      int values = 0;  // stencil values other than 0 and the face's
+      for (int s : stencil) {
+        drawn.push_back(s != 0);
+        values += s != 0 && s != (c.back ? 255 : 1);
+      }
+      EXPECT_EQ(values, 0);
       const Coverage cov = Compare(drawn, [&](double x, double y) { return visible && in(x, y); });
       EXPECT_EQ(cov.wrong, 0);
       EXPECT_GT(cov.outside, 2000);
