@@ -100,8 +100,7 @@ void CVertexProgram::compile_gl_pixel_pass(ShaderSections* s, int t, int p) {
 
   if (pixel_model) {
     if (RS.alpha_test == 508) {
-      double threshold = RS.alpha_ref == RS_UNDEFINED ? 0.062745101749897
-                                                      : static_cast<double>(static_cast<float>(RS.alpha_ref) * 0.003921569f);
+      double threshold = RS_AlphaThreshold(RS.alpha_ref, RS.alpha_func);
       const char* format = "if (%s.a<%3.3f)";
       if (RS.alpha_func == 558) format = "if (%s.a>=%3.3f)";
       else if (RS.alpha_func == 560) format = "if (%s.a>%3.3f)";

@@ -33,12 +33,12 @@ bool PixelMatrix(const CVertexProgram* vp, int i) {
 
 void CVertexProgram::alpha_test_lines(CList<Code>* list, int out_column) {
   if (!force_model3 || RS.alpha_test != 508) return;
-  float threshold = RS.alpha_ref == RS_UNDEFINED ? 16.0f / 255.0f : static_cast<float>(RS.alpha_ref) * 0.003921569f;
+  double threshold = RS_AlphaThreshold(RS.alpha_ref, RS.alpha_func);
   const char* op = "<";
   if (RS.alpha_func == 558) op = ">=";
   else if (RS.alpha_func == 560) op = ">";
   else if (RS.alpha_func == 561) op = "<=";
-  emit_raw(list, "if (%s.a%s%3.3ff)", out_column ? "o.Out" : "r0", op, static_cast<double>(threshold));
+  emit_raw(list, "if (%s.a%s%3.3ff)", out_column ? "o.Out" : "r0", op, threshold);
   emit_raw(list, "%s", "{");
   emit_raw(list, "%s;", discard_text);
   emit_raw(list, "%s", "}");

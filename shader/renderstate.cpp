@@ -330,3 +330,12 @@ void CVertexProgram::compile_render_state(int t, int p, CList<Code>* list) {
   }
   emit_raw(list, "%s", "");
 }
+
+double RS_AlphaThreshold(int ref, int func) {
+  long long r = ref == RS_UNDEFINED ? 16 : ref;
+  if (r < 0) r = 0;
+  if (r > 255) r = 255;
+  bool up = func == 560 || func == 561;  // LEQUAL, GREATER
+  long long thousandths = up ? (r * 1000 + 254) / 255 : r * 1000 / 255;
+  return static_cast<double>(thousandths) / 1000.0;
+}

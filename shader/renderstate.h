@@ -66,3 +66,9 @@ extern const RSValue vals[];    // 73 values, then an entry with a null name
 void RS_Reset(vpRenderState* record);
 // A deep copy of src into dst (texture names copied, dst's own freed first).
 void RS_Copy(vpRenderState* dst, const vpRenderState* src);
+
+// The alpha-test threshold of the pixel passes for ALPHAREF ref (UNDEFINED: 16)
+// and ALPHAFUNC func, as the three decimals the passes print: rounded up for
+// GREATER and LEQUAL and down for the others, so that a texel whose alpha equals
+// the reference passes or fails as the function says.
+double RS_AlphaThreshold(int ref, int func);

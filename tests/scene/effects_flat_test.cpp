@@ -447,10 +447,9 @@ TEST_F(FlatEffectsGL, ReflectionReadsTheHighlightAlongTheReflectedEye) {
 TEST_F(FlatEffectsGL, EdgeCases) {
   std::vector<unsigned char> image = Pattern(kW, kH, 7);
   std::vector<unsigned char> tile = Pattern(8, 8, 2, 255);
-  // The shadow: bands of eight columns with these alphas, its colours varied. (150 itself
-  // is left out: the fixed pass discards at 0.588 and below, the threshold printed to
-  // three decimals, and 150 / 255 lies just above it.)
-  const int kBands[8] = {0, 100, 149, 140, 151, 200, 255, 160};
+  // The shadow: bands of eight columns with these alphas, its colours varied; 150
+  // itself is not drawn.
+  const int kBands[8] = {0, 100, 149, 150, 151, 200, 255, 160};
   std::vector<unsigned char> shadow = Pattern(kW, kH, 5);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) shadow[((size_t)y * kW + x) * 4 + 3] = (unsigned char)kBands[x / 8];

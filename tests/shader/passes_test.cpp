@@ -331,6 +331,12 @@ TEST(GlPasses, AlphaTestThresholdsAndConditions) {
       {"ALPHATEST TRUE\nALPHAFUNC GREATER\n", "if (r0.a<=0.063)"},
       {"ALPHATEST TRUE\nALPHAREF 255\nALPHAFUNC LESS\n", "if (r0.a>=1.000)"},
       {"ALPHATEST TRUE\nALPHAREF 0\nALPHAFUNC EQUAL\n", "if (r0.a<0.000)"},
+      // A texel whose alpha equals the reference falls on the side its function says:
+      // the threshold is rounded up for GREATER and LEQUAL, down for the others.
+      {"ALPHATEST TRUE\nALPHAREF 150\nALPHAFUNC GREATER\n", "if (r0.a<=0.589)"},
+      {"ALPHATEST TRUE\nALPHAREF 150\nALPHAFUNC LEQUAL\n", "if (r0.a>0.589)"},
+      {"ALPHATEST TRUE\nALPHAREF 150\nALPHAFUNC LESS\n", "if (r0.a>=0.588)"},
+      {"ALPHATEST TRUE\nALPHAREF 128\nALPHAFUNC GEQUAL\n", "if (r0.a<0.501)"},
       {"ALPHATEST FALSE\nALPHAREF 128\n", ""},
   };
   for (const Case& c : cases) {
