@@ -325,7 +325,8 @@ double SpotSoft(const Map& m, double u, double v, double z, double falloff, doub
 }
 
 enum Kernel { HARD_ONE, HARD_ANY, ONE_SOFT_K, SOFT_4500, SOFT_4000, NO_SHADOW };
-enum Term { DOUBLED, SINGLE, SPOT_TERM };
+enum Term { DOUBLED, SINGLE, SPOT_TERM, DIRECTIONAL, MIXED, AMBIENT_ONLY };
+const double kAmbient[3] = {0.1, 0.2, 0.3};
 
 struct Case {
   Case(const char* s, Kernel k, Term t, std::vector<Map> m) : source(s), kernel(k), term(t), maps(std::move(m)) {}
@@ -338,6 +339,8 @@ struct Case {
   double falloff = 0.042;
   double radius[2] = {0.5, -0.5};
   int spot = -1;  // the projected texture, -1 white
+  bool morph = false;  // two equal keys blended half way
+  float normalZ = -1;  // the quad's normal, towards the light
 };
 
 // The pixel's clip position and its map coordinates through REF (the divide and
@@ -376,7 +379,22 @@ double Lit(const Case& s, int i, int j, int k) {
   const double a = kAttenuation / d;
   if (s.term == DOUBLED) return kColor[k] * 2 * a;
   if (s.term == SINGLE) return kColor[k] * a;
-  return kColor[k];  // the spot light: no attenuation, n . l = 1
+  return kColor[k];  // the spot and directional lights: no attenuation, n . l = 1
+}
+
+// The expected channel in 0..1 for the light factor f.
+double Expected(const Case& s, int i, int j, int k, double f) {
+  f = std::max(0.0, f);
+  switch (s.term) {
+    case DIRECTIONAL:  // Color x f x clamp(2 n . w) with n . w = 1
+      return kColor[k] * f;
+    case MIXED:  // the light clamped, the ambient added, in one opaque pass
+      return std::min(1.0, std::min(1.0, kColor[k] * f * 2) + kAmbient[k]);
+    case AMBIENT_ONLY:  // only where the surface is in shadow
+      return f < 0.5 ? kAmbient[k] : 0.0;
+    default:
+      return std::min(1.0, Lit(s, i, j, k) * f);
+  }
 }
 
 class ShadowedPixels : public ShadowedEffectsGL {
@@ -410,17 +428,27 @@ class ShadowedPixels : public ShadowedEffectsGL {
   // Draws the full-view quad with the setup's text and parameters over black; the
   // frame, also written as <name>.png.
   std::vector<unsigned char> Draw(const Case& s, const std::string& name) {
-    CVertexBuffer* vb = Buffer(VB_POSITIONS | VB_NORMALS | VB_TEX0, 4, 6);
+    CVertexBuffer* vb = new CVertexBuffer;
+    buffers.push_back(vb);
+    vb->format = VB_POSITIONS | VB_NORMALS | VB_TEX0 | (s.morph ? VB_MORPH : 0);
+    vb->Init(4, 6, s.morph ? 1 : 0);
     const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
     for (int v = 0; v < 4; ++v) {
       vb->positions[v * 3] = corners[v][0], vb->positions[v * 3 + 1] = corners[v][1], vb->positions[v * 3 + 2] = 0.5f;
-      vb->normals[v * 3] = 0, vb->normals[v * 3 + 1] = 0, vb->normals[v * 3 + 2] = -1;
+      vb->normals[v * 3] = 0, vb->normals[v * 3 + 1] = 0, vb->normals[v * 3 + 2] = s.normalZ;
       vb->texcoords0[v * 2] = corners[v][2], vb->texcoords0[v * 2 + 1] = corners[v][3];
+      if (!s.morph) continue;
+      memcpy(&vb->stream_positions[0][v * 3], &vb->positions[v * 3], 3 * sizeof(float));
+      memcpy(&vb->stream_normals[0][v * 3], &vb->normals[v * 3], 3 * sizeof(float));
     }
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     for (int k = 0; k < 6; ++k) vb->indices[k] = idx[k];
     vb->UnlockVertices();
     vb->UnlockIndices();
+    if (s.morph) {
+      vb->LockStream(0);
+      vb->UnlockStream();
+    }
     EXPECT_EQ(Attach(vb, EffectSourceText(s.source)), "") << s.source;
     if (!vb->effect) return {};
     // Only the names the text declares: a name it lacks may land on a declared one
@@ -445,6 +473,9 @@ class ShadowedPixels : public ShadowedEffectsGL {
     vector("MULTI", s.multi[0], s.multi[1], s.multi[2]);
     vector("FALLOFF", s.falloff, s.falloff, s.falloff);
     vector("Radius", s.radius[0], s.radius[1], 0);
+    vector("LightDir", 0, 0, -1);
+    vector("Interpolant", 0.5, 0.5, 0.5);
+    vector("Ambient", kAmbient[0], kAmbient[1], kAmbient[2]);
     Bind(vb, "Tex", whiteId);
     Bind(vb, "Bump", flatId);
     Bind(vb, "Spot", s.spot >= 0 ? s.spot : whiteId);
@@ -496,7 +527,7 @@ class ShadowedPixels : public ShadowedEffectsGL {
         if (low > 0.05 && low < 0.95) ++p.partial;
         const std::vector<int> got = PixelAt(frame, W, i, j);
         for (int k = 0; k < 3; ++k) {
-          const double want = 255 * std::min(1.0, Lit(s, i, j, k) * std::max(0.0, low));
+          const double want = 255 * Expected(s, i, j, k, low);
           if (std::fabs(got[(size_t)k] - want) > 2 && wrong++ < 8)
             ADD_FAILURE() << s.source << " pixel " << i << "," << j << " channel " << k << ": " << got[(size_t)k]
                           << " for " << want << " (factor " << low << ")";
@@ -563,6 +594,58 @@ TEST_F(ShadowedPixels, SpotAndFourMapSoftKernels) {
     const Probed p = Check(s, Draw(s, std::string("shadowed_") + (r.source + 7)));
     EXPECT_GT(p.pixels, W * H * 3 / 4) << r.source;
     EXPECT_GT(p.partial, 40) << r.source;
+  }
+}
+
+// The directional, mixed and ambient forms: the light pass drops shadowed pixels,
+// the mixed pass keeps them with the ambient only, the ambient passes draw only them.
+TEST_F(ShadowedPixels, DirectionalMixedAndAmbientForms) {
+  const Map hard = Occluded(0.2, 0.9), soft = Occluded(0.45, 0.9), clear = Uniform(0.9);
+  struct Row {
+    const char* source;
+    Kernel kernel;
+    Term term;
+    std::vector<Map> maps;
+  };
+  const Row rows[] = {
+      {"script_bump_wo_d_sm1", HARD_ONE, DIRECTIONAL, {hard}},
+      {"script_bump_wo_d_sm1_soft", ONE_SOFT_K, DIRECTIONAL, {soft}},
+      {"script_bump_wo_d_mix_sm1", HARD_ONE, MIXED, {hard}},
+      {"script_bump_wo_d_mix_sm1_soft", ONE_SOFT_K, MIXED, {soft}},
+      {"script_ambient_sm1", HARD_ONE, AMBIENT_ONLY, {hard}},
+      {"script_ambient_sm4", HARD_ANY, AMBIENT_ONLY, {clear, clear, hard, clear}},
+  };
+  for (const Row& r : rows) {
+    Case s{r.source, r.kernel, r.term, r.maps};
+    const Probed p = Check(s, Draw(s, std::string("shadowed_") + (r.source + 7)));
+    EXPECT_GT(p.pixels, W * H * 3 / 4) << r.source;
+  }
+}
+
+// Morphing objects: the blended keys carry the per-pixel and per-vertex light; the
+// per-vertex soft forms scale the vertex light and keep every pixel, and the plain
+// text lights the face whose normal points away from the light.
+TEST_F(ShadowedPixels, MorphForms) {
+  const Map hard = Occluded(0.2, 0.9), soft = Occluded(0.45, 0.9), clear = Uniform(0.9);
+  struct Row {
+    const char* source;
+    Kernel kernel;
+    std::vector<Map> maps;
+    float normalZ;
+  };
+  const Row rows[] = {
+      {"script_bump_wo_morph_sm1", HARD_ONE, {hard}, -1},
+      {"script_bump_wo_morph_sm4_soft", SOFT_4500, {soft, clear, clear, clear}, -1},
+      {"script_morph_sm1", HARD_ONE, {hard}, -1},
+      {"script_morph_sm1_soft", ONE_SOFT_K, {soft}, -1},
+      {"script_morph_plain_sm1_soft", ONE_SOFT_K, {soft}, 1},
+  };
+  for (const Row& r : rows) {
+    Case s{r.source, r.kernel, DOUBLED, r.maps};
+    s.morph = true;
+    s.normalZ = r.normalZ;
+    const Probed p = Check(s, Draw(s, std::string("shadowed_") + (r.source + 7)));
+    EXPECT_GT(p.pixels, W * H * 3 / 4) << r.source;
   }
 }
 
