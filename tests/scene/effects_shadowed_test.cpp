@@ -153,7 +153,7 @@ std::string Kind(CVertexBuffer* vb, const std::string& n) {
 
 class ShadowedEffectsGL : public DuzodGL {};
 
-// Every text: the Part's names with their kinds, nothing of the other forms, the
+// Every text: the declared names with their kinds, nothing of the other forms, the
 // vertex format and technique, and a clean compile with both words.
 TEST_F(ShadowedEffectsGL, DeclaredNamesFormatAndTechnique) {
   const EffectSource* list = nullptr;
