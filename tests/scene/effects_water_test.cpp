@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../platform/duzod_gl_fixture.h"
+#include "glsl_validator.h"
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "scene/effectsources.h"
@@ -86,6 +87,22 @@ std::string Message(const char* text, unsigned int word) {
   char message[128];
   ErrorManagement(vp.get(), text, message);
   return message;
+}
+
+// The viewer's vertex and fragment texts of the one pass.
+std::vector<GlslStage> ViewerStages(const char* name) {
+  std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
+  vp->reset(-1);
+  std::vector<GlslStage> out;
+  if (!vp->read_shader(EffectSourceText(name), 0x43801)) return out;
+  auto take = [](char* text) {
+    std::string s = text ? text : "";
+    free(text);
+    return s;
+  };
+  out.push_back({std::string(name) + " vertex", take(vp->get_string_vsh(0)), "vert"});
+  out.push_back({std::string(name) + " fragment", take(vp->get_string_psh(0)), "frag"});
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -310,8 +327,10 @@ class WaterEffectsGL : public DuzodGL {
 
 // Every text declares exactly the names of its form with their kinds, reads
 // XYZ NORMAL TEX0 in one Model3 pass, ties the samplers as its form lays them out,
-// and compiles without a message for the editor and the viewer.
+// and compiles without a message for the editor and the viewer (whose GLSL the
+// reference compiler accepts).
 TEST(WaterEffectsTexts, DeclareTheirNamesAndCompile) {
+  std::vector<GlslStage> stages;
   const EffectSource* list = nullptr;
   ASSERT_EQ(WaterEffectSources(&list), 8);
   for (int i = 0; i < 8; ++i) EXPECT_STREQ(list[i].name, kTexts[i].name);
@@ -323,6 +342,7 @@ TEST(WaterEffectsTexts, DeclareTheirNamesAndCompile) {
     EXPECT_NE(text.find("\n[TECHNIQUE]\nModel3\n[PASS0]\n"), std::string::npos);
     EXPECT_EQ(Message(w.text(), 0x1043800), "");
     EXPECT_EQ(Message(w.text(), 0x43801), "");
+    for (const GlslStage& s : ViewerStages(w.name)) stages.push_back(s);
 
     std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
     vp->reset(-1);
@@ -362,6 +382,10 @@ TEST(WaterEffectsTexts, DeclareTheirNamesAndCompile) {
   ASSERT_EQ(a->read_shader(Text("script_water"), 0x1043800), 1);
   ASSERT_EQ(b->read_shader(Text("script_water_amb"), 0x1043800), 1);
   EXPECT_NE(Declared(a.get()), Declared(b.get()));
+
+  ASSERT_EQ(stages.size(), 16u);
+  if (!HaveGlslValidator()) GTEST_SKIP() << "glslangValidator is not installed";
+  for (const std::string& fault : ValidateGlslBatch(stages)) ADD_FAILURE() << fault;
 }
 
 // The parameters the drawing code sets, through the buffer the scene builds; the
