@@ -1,7 +1,7 @@
 // Skinned and environment-map effects: BUMP2 (skinned objects under a point light,
 // with the reflected environment) with its ambient form, and BUMP_ENVMAP (one
-// directional light and ambient, with the environment) with its morph and ambient
-// forms.
+// directional light and ambient, with the environment) with its morph, ambient and
+// shadowed forms.
 #include "scene/effectsources.h"
 
 namespace {
@@ -21,7 +21,163 @@ namespace {
 
 #define ADDITIVE "Blend True\nSrcBlend One\nDstBlend One\n"
 
+// Shadow-map defines of each form.
+#define ONE_DEFINES "TEXTURE Shd;\nMATRIX REF;\nVECTOR LIGHTPOS;\nVECTOR MULTI;\n"
+#define FOURTY_DEFINES                                                               \
+  "TEXTURE Shd1;\nTEXTURE Shd2;\nTEXTURE Shd3;\nTEXTURE Shd4;\n"                     \
+  "MATRIX REF1;\nMATRIX REF2;\nMATRIX REF3;\nMATRIX REF4;\nVECTOR LIGHTPOS;\nVECTOR MULTI;\n"
+#define SOFT_CONSTANTS "PSCONST pszero=0.0,0.0,0.0,0.0;\nPSCONST psone=1.0,1.0,1.0,1.0;\n"
+#define FALLOFF_DEFINE "PSVECTOR FALLOFF;\n"
+
+// Set 0: the uv, with the light depth MULTI.x |p - LIGHTPOS| - MULTI.z in z and, for
+// the one-map soft forms, the penumbra in w.
+#define DEPTH_SET0(penumbra)          \
+  "[MAPPING0]\n"                      \
+  "t.xy = iTexture0.xy;\n"            \
+  "l = p - LIGHTPOS;\n"               \
+  "l.w = 0.0;\n"                      \
+  "t.z = norm(l.xyz);\n"              \
+  "t.z = MULTI.x * t.z - MULTI.z;\n"  \
+  "t.w = " penumbra ";\n"             \
+  "oTexture0 = t;\n"
+
 #define UV_SET0 "[MAPPING0]\noTexture0.xy = iTexture0.xy;\n"
+
+// Map coordinates p x M in set k.
+#define MAP_SET(k, M) "[MAPPING" #k "]\nmc = p *4 " M ";\noTexture" #k " = mc;\n"
+#define ONE_MAP MAP_SET(2, "REF")
+#define FOUR_MAPS MAP_SET(2, "REF1") MAP_SET(3, "REF2") MAP_SET(4, "REF3") MAP_SET(5, "REF4")
+
+// Hard tests. The lit factor f.x of one map (1 lit or outside the map, 0 shadowed).
+#define ONE_LIT(set, S)                                       \
+  "v = Tex" #set ";\n"                                         \
+  "v = ProcessShadowCoord(v);\n"                               \
+  "f.x = CalculateShadowMappingIntegrate(v, Tex0.z, " #S ");\n"
+
+// Discards the pixel when the map of set `set` (sampler S) puts it in shadow.
+#define SHADOW_DISCARD(set, S)                          \
+  "v = Tex" #set ";\n"                                  \
+  "v = ProcessShadowCoord(v);\n"                        \
+  "h.x = CalculateShadowMapping(v, Tex0.z, " #S ");\n"  \
+  "if (h.x > 0.5) discard;\n"
+
+// Soft kernels, tap by tap. A tap adds to g.x the shadow test (1 when the light
+// depth is at least the stored one, 0 outside the map) at v + (dx, dy) o.x.
+#define TAP(dx, dy, S)                                  \
+  "q = v;\n"                                            \
+  "q.x = v.x " dx ";\n"                                 \
+  "q.y = v.y " dy ";\n"                                 \
+  "h.x = CalculateShadowMapping(q, Tex0.z, " #S ");\n"  \
+  "g.x = g.x + h.x;\n"
+
+// The four diagonal neighbours at radius o.x.
+#define DIAGONAL(S)                 \
+  "g.x = 0.0;\n"                    \
+  TAP("+ o.x", "+ o.x", S)          \
+  TAP("+ o.x", "- o.x", S)          \
+  TAP("- o.x", "+ o.x", S)          \
+  TAP("- o.x", "- o.x", S)
+
+// The four axis neighbours at radius o.x.
+#define AXIS(S)                     \
+  "g.x = 0.0;\n"                    \
+  TAP("+ 0.0", "+ o.x", S)          \
+  TAP("+ 0.0", "- o.x", S)          \
+  TAP("+ o.x", "+ 0.0", S)          \
+  TAP("- o.x", "+ 0.0", S)
+
+// The stored depth tv.x at v and the centre test c.x.
+#define CENTRE(S)                                       \
+  "tx = sample(" #S ", v.xy);\n"                        \
+  "tv = RGBToValue(tx);\n"                              \
+  "c.x = CalculateShadowMapping(v, Tex0.z, " #S ");\n"
+
+// One map with the penumbra Tex0.w: lit factor f.x of the map at v (sampler S).
+// Five rings weighted 1.5, 1, 1, 2.5 and 2 around a centre of weight 3 (35 in
+// all); the rings count nothing within 0.05 of the map's edge.
+#define ONE_SOFT_KERNEL(S)                      \
+  CENTRE(S)                                     \
+  "e.x = Tex0.z - tv.x;\n"                      \
+  "e.x = 2000.0 * e.x;\n"                       \
+  "e.x = BoundsViewAffect(v);\n"                \
+  "g.y = slt(e.x, 0.0);\n"                      \
+  "g.z = 1.0 - e.x;\n"                          \
+  "e.x = e.x + g.y * g.z;\n"                    \
+  "s.x = Tex0.z * Tex0.z;\n"                    \
+  "s.x = s.x * Tex0.w;\n"                       \
+  "s.x = s.x * e.x;\n"                          \
+  "m.x = sge(v.x, 0.05);\n"                     \
+  "m.y = sge(0.95, v.x);\n"                     \
+  "m.z = sge(v.y, 0.05);\n"                     \
+  "m.w = sge(0.95, v.y);\n"                     \
+  "m.x = m.x * m.y;\n"                          \
+  "m.x = m.x * m.z;\n"                          \
+  "m.x = m.x * m.w;\n"                          \
+  "tot.x = 3.0 * c.x;\n"                        \
+  "o.x = 0.0005 * s.x;\n"                       \
+  DIAGONAL(S)                                   \
+  "g.x = g.x * m.x;\n"                          \
+  "tot.x = tot.x + 1.5 * g.x;\n"                \
+  "o.x = 0.0009 * s.x;\n"                       \
+  AXIS(S)                                       \
+  "g.x = g.x * m.x;\n"                          \
+  "tot.x = tot.x + g.x;\n"                      \
+  "o.x = 0.0013 * s.x;\n"                       \
+  DIAGONAL(S)                                   \
+  "g.x = g.x * m.x;\n"                          \
+  "tot.x = tot.x + g.x;\n"                      \
+  "o.x = 0.0017 * s.x;\n"                       \
+  AXIS(S)                                       \
+  "g.x = g.x * m.x;\n"                          \
+  "tot.x = tot.x + 2.5 * g.x;\n"                \
+  "o.x = 0.002 * s.x;\n"                        \
+  DIAGONAL(S)                                   \
+  "g.x = g.x * m.x;\n"                          \
+  "tot.x = tot.x + 2.0 * g.x;\n"                \
+  "f.x = psone.x - 0.02857 * tot.x;\n"
+
+// Spot and four-map soft kernel: lit factor f.x of the map at v (sampler S), with the
+// spread 21 FALLOFF.x + 80 z z in v.w; a centre and two diagonal rings, the outer
+// one at radius R and weighted 2 (13 in all).
+#define SPREAD_KERNEL(S, R)                     \
+  CENTRE(S)                                     \
+  "v.w = Tex0.z * Tex0.z;\n"                    \
+  "v.w = 80.0 * v.w;\n"                         \
+  "g.z = 21.0 * FALLOFF.x;\n"                   \
+  "v.w = v.w + g.z;\n"                          \
+  "e.x = Tex0.z - tv.x;\n"                      \
+  "e.x = 100.0 * e.x;\n"                        \
+  "g.y = slt(e.x, 0.0);\n"                      \
+  "g.z = 1.0 - e.x;\n"                          \
+  "e.x = e.x + g.y * g.z;\n"                    \
+  "s.x = v.w * e.x;\n"                          \
+  "tot.x = c.x;\n"                              \
+  "o.x = 0.001 * s.x;\n"                        \
+  DIAGONAL(S)                                   \
+  "tot.x = tot.x + g.x;\n"                      \
+  "o.x = " R " * s.x;\n"                        \
+  DIAGONAL(S)                                   \
+  "tot.x = tot.x + 2.0 * g.x;\n"                \
+  "f.x = psone.x - 0.0769231 * tot.x;\n"
+
+// The product ff.x of the four maps' soft factors (sets 2 to 5), from sampler S0 on.
+#define FOUR_SOFT_FACTORS(S0, S1, S2, S3)       \
+  "v = Tex2;\n"                                 \
+  "v = ProcessShadowCoord(v);\n"                \
+  SPREAD_KERNEL(S0, "0.0045")                   \
+  "ff.x = f.x;\n"                               \
+  "v = Tex3;\n"                                 \
+  "v = ProcessShadowCoord(v);\n"                \
+  SPREAD_KERNEL(S1, "0.0045")                   \
+  "ff.x = ff.x * f.x;\n"                        \
+  "v = Tex4;\n"                                 \
+  "v = ProcessShadowCoord(v);\n"                \
+  SPREAD_KERNEL(S2, "0.0045")                   \
+  "ff.x = ff.x * f.x;\n"                        \
+  "v = Tex5;\n"                                 \
+  "v = ProcessShadowCoord(v);\n"                \
+  SPREAD_KERNEL(S3, "0.0045")                   \
+  "ff.x = ff.x * f.x;\n"
 
 // ---------------------------------------------------------------------------
 // BUMP2: skinned by four bones of PALETTE (weights as stored, WORLD unused), the
@@ -108,6 +264,7 @@ namespace {
   "oSpecular = h;\n"
 
 #define FALLOFF_VALUE "a.x = CompleteFallOffRangeValue(d.w, Range, a.x);\n"
+#define FALLOFF_IN_W "d = CompleteFallOffRange(Range, a.x);\n"
 
 // Set 1: the environment coordinates of the reflected direction, Factor.x in z.
 #define BUMP2_ENV_SET                      \
@@ -223,6 +380,16 @@ const char kBump2Ambient[] =
   "[DEFINES]\n" ENV_COMMON_DEFINES "MATRIX REFLEC;\n"            \
   "VECTOR Ambient;\n" col ENV_TAIL_DEFINES "PSCONST psone=0.2,0.2,0.8,1.0;\n"
 
+// ONE forms: ambient per pixel, no REFLEC.
+#define ENV_ONE_DEFINES                                                           \
+  "[DEFINES]\n" ENV_COMMON_DEFINES "PSVECTOR Ambient;\n" "VECTOR Color;\n"        \
+  ENV_TAIL_DEFINES "CONST zero;\n" "PSCONST pss=0.2,0.2,0.8,1.0;\n" ONE_DEFINES
+
+// FOURTY forms: no ambient.
+#define ENV_FOURTY_DEFINES(offset)                                                \
+  "[DEFINES]\n" ENV_COMMON_DEFINES "MATRIX REFLEC;\n" "VECTOR Color;\n"           \
+  ENV_TAIL_DEFINES offset FOURTY_DEFINES
+
 #define STATIC_PLACE                   \
   "p = iPos *4 WORLD;\n"               \
   "n = iNorm *3 WORLD;\n"
@@ -239,7 +406,7 @@ const char kBump2Ambient[] =
   out
 
 #define THROUGH_REFLEC "q = p *4 REFLEC;\noPos = q *4 VIEWPROJ;\n"
-
+#define DIRECT "oPos = p *4 VIEWPROJ;\n"
 
 // The diffuse output: light (Color max(n . VECLIGHT, 0)) over the ambient, the
 // ambient alone, or the light alone.
@@ -254,6 +421,14 @@ const char kBump2Ambient[] =
 #define ENV_AMB_DIFFUSE                \
   "[DIFFUSE]\n"                        \
   "c = Ambient;\n"                     \
+  "c.w = one.w;\n"                     \
+  "oDiffuse = c;\n"
+
+#define ENV_LIGHT_DIFFUSE              \
+  "[DIFFUSE]\n"                        \
+  "k.x = n.xyz | VECLIGHT.xyz;\n"      \
+  "k.x = max(k.x, 0.0);\n"             \
+  "c = Color * k.x;\n"                 \
   "c.w = one.w;\n"                     \
   "oDiffuse = c;\n"
 
@@ -325,6 +500,104 @@ const char kEnvmapBumpMorphAmb[] =
     ENV_BASE_PIXEL
     ENV_STATES_HEAD ENV_STATES_TAIL;
 
+// ---------------------------------------------------------------------------
+// BUMP_ENVMAP shadowed forms. ONE: the light scaled by the lit factor over the
+// ambient, so shadowed parts keep the ambient colour; depth written. FOURTY: the
+// light alone, discarded where a map shadows it (hard) or scaled by the product of
+// the soft factors. The maps from sampler 3, their coordinates from set 2; uv wrapped.
+
+#define ENV_SHADOWED_VERTEX(place, diffuse, penumbra, maps, out) \
+  ENV_POSITION(place, out) diffuse DEPTH_SET0(penumbra) ENV_SET1 maps
+
+#define WRAPPED_UV "t.xy = frc(Tex0.xy);\n"
+
+#define ENV_ONE_PIXEL                      \
+  "[SHADER]\n"                             \
+  ONE_LIT(2, 3)                            \
+  WRAPPED_UV                               \
+  "lc.xyz = Diffuse.xyz * f.x;\n"          \
+  "lc.xyz = lc.xyz + Ambient.xyz;\n"       \
+  ENV_PIXEL("pss")
+
+#define ENV_ONE_SOFT_PIXEL                 \
+  "[SHADER]\n"                             \
+  "v = Tex2;\n"                            \
+  "v = ProcessShadowCoord(v);\n"           \
+  ONE_SOFT_KERNEL(3)                       \
+  WRAPPED_UV                               \
+  "lc.xyz = Diffuse.xyz * f.x;\n"          \
+  "lc.xyz = lc.xyz + Ambient.xyz;\n"       \
+  ENV_PIXEL("pss")
+
+#define ENV_FOURTY_PIXEL                   \
+  "[SHADER]\n"                             \
+  SHADOW_DISCARD(2, 3)                     \
+  SHADOW_DISCARD(3, 4)                     \
+  SHADOW_DISCARD(4, 5)                     \
+  SHADOW_DISCARD(5, 6)                     \
+  WRAPPED_UV                               \
+  "lc = Diffuse;\n"                        \
+  ENV_PIXEL("psone")
+
+#define ENV_FOURTY_SOFT_PIXEL              \
+  "[SHADER]\n"                             \
+  FOUR_SOFT_FACTORS(3, 4, 5, 6)            \
+  "if (ff.x < 0.01) discard;\n"            \
+  WRAPPED_UV                               \
+  "lc.xyz = Diffuse.xyz * ff.x;\n"         \
+  ENV_PIXEL("pss")
+
+#define ENV_ONE_STATES                                             \
+  ENV_STATES_HEAD "ZBufferWrite True\n" "Texture[3] Shd\n" LINEAR(3) ENV_STATES_TAIL
+
+#define ENV_FOURTY_STATES                                          \
+  ENV_STATES_HEAD                                                  \
+  "Texture[3] Shd1\n" "Texture[4] Shd2\n" "Texture[5] Shd3\n" "Texture[6] Shd4\n" \
+  LINEAR(3) LINEAR(4) LINEAR(5) LINEAR(6) ENV_STATES_TAIL
+
+const char kEnvmapBumpSm1[] =
+    ENV_FORMAT ENV_ONE_DEFINES MODEL3_PASS
+    ENV_SHADOWED_VERTEX(STATIC_PLACE, ENV_LIGHT_DIFFUSE, "0.0", ONE_MAP, DIRECT)
+    ENV_ONE_PIXEL ENV_ONE_STATES;
+
+const char kEnvmapBumpMorphSm1[] =
+    ENV_MORPH_FORMAT ENV_ONE_DEFINES "VECTOR Interpolant;\n" MODEL3_PASS
+    ENV_SHADOWED_VERTEX(MORPH_PLACE, ENV_LIGHT_DIFFUSE, "0.0", ONE_MAP, DIRECT)
+    ENV_ONE_PIXEL ENV_ONE_STATES;
+
+const char kEnvmapBumpSm1Soft[] =
+    ENV_FORMAT ENV_ONE_DEFINES SOFT_CONSTANTS MODEL3_PASS
+    ENV_SHADOWED_VERTEX(STATIC_PLACE, ENV_LIGHT_DIFFUSE, "MULTI.y", ONE_MAP, DIRECT)
+    ENV_ONE_SOFT_PIXEL ENV_ONE_STATES;
+
+const char kEnvmapBumpMorphSm1Soft[] =
+    ENV_MORPH_FORMAT ENV_ONE_DEFINES SOFT_CONSTANTS "VECTOR Interpolant;\n" MODEL3_PASS
+    ENV_SHADOWED_VERTEX(MORPH_PLACE, ENV_LIGHT_DIFFUSE, "MULTI.y", ONE_MAP, DIRECT)
+    ENV_ONE_SOFT_PIXEL ENV_ONE_STATES;
+
+const char kEnvmapBumpSm4[] =
+    ENV_FORMAT ENV_FOURTY_DEFINES("PSCONST psone=0.2,0.2,0.8,1.0;\n") MODEL3_PASS
+    ENV_SHADOWED_VERTEX(STATIC_PLACE, ENV_LIGHT_DIFFUSE, "0.0", FOUR_MAPS, THROUGH_REFLEC)
+    ENV_FOURTY_PIXEL ENV_FOURTY_STATES;
+
+const char kEnvmapBumpMorphSm4[] =
+    ENV_MORPH_FORMAT ENV_FOURTY_DEFINES("PSCONST psone=0.2,0.2,0.8,1.0;\n") "VECTOR Interpolant;\n" MODEL3_PASS
+    ENV_SHADOWED_VERTEX(MORPH_PLACE, ENV_LIGHT_DIFFUSE, "0.0", FOUR_MAPS, THROUGH_REFLEC)
+    ENV_FOURTY_PIXEL ENV_FOURTY_STATES;
+
+// The soft kernel's psone (1) takes the name of the base's displacement scale, which
+// moves to pss as in the ONE forms.
+const char kEnvmapBumpSm4Soft[] =
+    ENV_FORMAT ENV_FOURTY_DEFINES("PSCONST pss=0.2,0.2,0.8,1.0;\n") FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
+    ENV_SHADOWED_VERTEX(STATIC_PLACE, ENV_LIGHT_DIFFUSE, "0.0", FOUR_MAPS, THROUGH_REFLEC)
+    ENV_FOURTY_SOFT_PIXEL ENV_FOURTY_STATES;
+
+const char kEnvmapBumpMorphSm4Soft[] =
+    ENV_MORPH_FORMAT ENV_FOURTY_DEFINES("PSCONST pss=0.2,0.2,0.8,1.0;\n") FALLOFF_DEFINE SOFT_CONSTANTS
+    "VECTOR Interpolant;\n" MODEL3_PASS
+    ENV_SHADOWED_VERTEX(MORPH_PLACE, ENV_LIGHT_DIFFUSE, "0.0", FOUR_MAPS, THROUGH_REFLEC)
+    ENV_FOURTY_SOFT_PIXEL ENV_FOURTY_STATES;
+
 }  // namespace
 
 const char* script_bump2 = kBump2;
@@ -333,6 +606,14 @@ const char* script_envmap_bump = kEnvmapBump;
 const char* script_envmap_bump_morph = kEnvmapBumpMorph;
 const char* script_envmap_bump_amb = kEnvmapBumpAmb;
 const char* script_envmap_bump_morph_amb = kEnvmapBumpMorphAmb;
+const char* script_envmap_bump_sm1 = kEnvmapBumpSm1;
+const char* script_envmap_bump_morph_sm1 = kEnvmapBumpMorphSm1;
+const char* script_envmap_bump_sm4 = kEnvmapBumpSm4;
+const char* script_envmap_bump_morph_sm4 = kEnvmapBumpMorphSm4;
+const char* script_envmap_bump_sm1_soft = kEnvmapBumpSm1Soft;
+const char* script_envmap_bump_morph_sm1_soft = kEnvmapBumpMorphSm1Soft;
+const char* script_envmap_bump_sm4_soft = kEnvmapBumpSm4Soft;
+const char* script_envmap_bump_morph_sm4_soft = kEnvmapBumpMorphSm4Soft;
 
 int SkinnedEffectSources(const EffectSource** list) {
   static const EffectSource sources[] = {
@@ -342,6 +623,14 @@ int SkinnedEffectSources(const EffectSource** list) {
       {"script_envmap_bump_morph", kEnvmapBumpMorph},
       {"script_envmap_bump_amb", kEnvmapBumpAmb},
       {"script_envmap_bump_morph_amb", kEnvmapBumpMorphAmb},
+      {"script_envmap_bump_sm1", kEnvmapBumpSm1},
+      {"script_envmap_bump_morph_sm1", kEnvmapBumpMorphSm1},
+      {"script_envmap_bump_sm4", kEnvmapBumpSm4},
+      {"script_envmap_bump_morph_sm4", kEnvmapBumpMorphSm4},
+      {"script_envmap_bump_sm1_soft", kEnvmapBumpSm1Soft},
+      {"script_envmap_bump_morph_sm1_soft", kEnvmapBumpMorphSm1Soft},
+      {"script_envmap_bump_sm4_soft", kEnvmapBumpSm4Soft},
+      {"script_envmap_bump_morph_sm4_soft", kEnvmapBumpMorphSm4Soft},
   };
   *list = sources;
   return static_cast<int>(sizeof sources / sizeof sources[0]);

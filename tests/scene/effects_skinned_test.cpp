@@ -115,6 +115,11 @@ const char* const kBump2[] = {"CONST zero",
                               "VECTOR VSParams",
                               "PSVECTOR PSParams",
                               "PSCONST psenv=0.2,0.2,0.8,1.0"};
+const char* const kOneMap[] = {"TEXTURE Shd", "MATRIX REF", "VECTOR LIGHTPOS", "VECTOR MULTI"};
+const char* const kFourMaps[] = {"TEXTURE Shd1", "TEXTURE Shd2", "TEXTURE Shd3", "TEXTURE Shd4",    "MATRIX REF1",
+                                 "MATRIX REF2",  "MATRIX REF3",  "MATRIX REF4",  "VECTOR LIGHTPOS", "VECTOR MULTI"};
+const char* const kSoft[] = {"PSCONST pszero=0.0,0.0,0.0,0.0", "PSCONST psone=1.0,1.0,1.0,1.0"};
+const char* const kFalloff[] = {"PSVECTOR FALLOFF"};
 const char* const kBump2Amb[] = {"TEXTURE Tex",      "TEXTURE Bump",    "MATRIX WORLD",
                                  "MATRIX REFLEC",    "MATRIX VIEWPROJ", "MATRIX PALETTE[192]",
                                  "PSVECTOR Ambient", "VECTOR VSParams", "PSVECTOR PSParams"};
@@ -125,6 +130,9 @@ const char* const kEnvCommon[] = {
 const char* const kEnvBase[] = {"MATRIX REFLEC", "VECTOR Ambient", "PSCONST psone=0.2,0.2,0.8,1.0"};
 const char* const kColor[] = {"VECTOR Color"};
 const char* const kMorph[] = {"VECTOR Interpolant"};
+const char* const kEnvOne[] = {"PSVECTOR Ambient", "VECTOR Color", "CONST zero", "PSCONST pss=0.2,0.2,0.8,1.0"};
+const char* const kEnvFourty[] = {"MATRIX REFLEC", "VECTOR Color", "PSCONST psone=0.2,0.2,0.8,1.0"};
+const char* const kEnvFourtySoft[] = {"MATRIX REFLEC", "VECTOR Color", "PSCONST pss=0.2,0.2,0.8,1.0"};
 
 struct Group {
   const char* const* names;
@@ -149,6 +157,26 @@ const Interface kInterfaces[] = {
     {"script_envmap_bump_morph", kMorphFormat, {G(kEnvCommon), G(kEnvBase), G(kColor), G(kMorph)}, {"zero"}},
     {"script_envmap_bump_amb", kStaticFormat, {G(kEnvCommon), G(kEnvBase)}, {"Color", "Interpolant"}},
     {"script_envmap_bump_morph_amb", kMorphFormat, {G(kEnvCommon), G(kEnvBase), G(kMorph)}, {"Color"}},
+    {"script_envmap_bump_sm1", kStaticFormat, {G(kEnvCommon), G(kEnvOne), G(kOneMap)}, {"REFLEC"}},
+    {"script_envmap_bump_morph_sm1", kMorphFormat, {G(kEnvCommon), G(kEnvOne), G(kOneMap), G(kMorph)}, {"REFLEC"}},
+    {"script_envmap_bump_sm1_soft", kStaticFormat, {G(kEnvCommon), G(kEnvOne), G(kOneMap), G(kSoft)}, {"REFLEC"}},
+    {"script_envmap_bump_morph_sm1_soft",
+     kMorphFormat,
+     {G(kEnvCommon), G(kEnvOne), G(kOneMap), G(kSoft), G(kMorph)},
+     {"REFLEC", "FALLOFF"}},
+    {"script_envmap_bump_sm4", kStaticFormat, {G(kEnvCommon), G(kEnvFourty), G(kFourMaps)}, {"Ambient"}},
+    {"script_envmap_bump_morph_sm4",
+     kMorphFormat,
+     {G(kEnvCommon), G(kEnvFourty), G(kFourMaps), G(kMorph)},
+     {"Ambient", "REF"}},
+    {"script_envmap_bump_sm4_soft",
+     kStaticFormat,
+     {G(kEnvCommon), G(kEnvFourtySoft), G(kFourMaps), G(kSoft), G(kFalloff)},
+     {"Ambient"}},
+    {"script_envmap_bump_morph_sm4_soft",
+     kMorphFormat,
+     {G(kEnvCommon), G(kEnvFourtySoft), G(kFourMaps), G(kSoft), G(kFalloff), G(kMorph)},
+     {"Ambient", "zero"}},
 };
 
 class SkinnedEffectsInterface : public InterfaceTest {
@@ -245,6 +273,22 @@ CMatrix Identity() {
 
 // A texel byte as the sampler returns it.
 double Unorm(int byte) { return byte / 255.0; }
+
+// The four bytes a texel of the shadow map holds for depth t: the digits of the
+// language's ValueToRGB (base 256, finest in x), each stored as a unit float.
+std::vector<unsigned char> DepthTexel(double t) {
+  const double scale[4] = {256.0 * 256.0 * 256.0, 256.0 * 256.0, 256.0, 1.0};
+  double d[4];
+  for (int i = 0; i < 4; ++i) d[i] = t * scale[i] - std::floor(t * scale[i]);
+  for (int i = 3; i >= 1; --i) d[i] -= d[i - 1] / 256.0;
+  std::vector<unsigned char> b(4);
+  for (int i = 0; i < 4; ++i) b[(size_t)i] = (unsigned char)std::lround(std::min(1.0, std::max(0.0, d[i])) * 255.0);
+  return b;
+}
+// What the shader reads back from those bytes (RGBToValue).
+double DepthRead(const std::vector<unsigned char>& b) {
+  return Unorm(b[0]) / (256.0 * 256.0 * 256.0) + Unorm(b[1]) / (256.0 * 256.0) + Unorm(b[2]) / 256.0 + Unorm(b[3]);
+}
 
 // Pixel (px, py) in clip space (row 0 at the top).
 void PixelCentre(int px, int py, double* x, double* y) {
@@ -593,19 +637,60 @@ TEST_F(SkinnedEffectsGL, Bump2LitPixel) {
   ExpectPixel(frame, 3, 3, {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0}, "off the quad");
 }
 
+// The ONE pass of the environment map with a shadow map of one depth everywhere,
+// its coordinates moved by `move` in x: (Tex + Env) x (Ambient + light x lit factor).
+void ExpectEnvmapOne(SkinnedEffectsGL* t, const char* name, double depth, double move) {
+  CVertexBuffer* vb = t->Quad("script_envmap_bump_sm1", kCorners, kEnvNormal, false, nullptr, nullptr);
+  SetEnvmap(vb);
+  vb->setMatrix("REF", Matrix(0, {0, 0, 1}, {move, 0, 0}));
+  vb->setVector4("LIGHTPOS", CVector4{(float)kLightPos.x, (float)kLightPos.y, (float)kLightPos.z, 1});
+  vb->setVector4("MULTI", CVector4{(float)kMulti[0], (float)kMulti[1], (float)kMulti[2], 0});
+  t->Bind(vb, "Tex", t->Uniform(kEnvTex[0], kEnvTex[1], kEnvTex[2], kEnvTex[3]));
+  t->Bind(vb, "Bump", t->Uniform(kEnvBump[0], kEnvBump[1], kEnvBump[2]));
+  t->Bind(vb, "Env", t->EnvGradient());
+  const std::vector<unsigned char> texel = DepthTexel(depth);
+  t->Bind(vb, "Shd", t->Uniform(texel[0], texel[1], texel[2], texel[3]));
+  const std::vector<unsigned char> frame = t->Draw(vb, name);
+  Varyings v[4];
+  for (int i = 0; i < 4; ++i) v[i] = EnvVertex(kCorners[i], false);
+  for (const auto& at : kQuadPixels) {
+    Varyings pixel;
+    ASSERT_TRUE(Interpolate(v, at[0], at[1], &pixel));
+    // Map coordinates: 0.5 + 0.5 x, 0.5 - 0.5 y of the moved position (y down on this target).
+    const double u = 0.5 + 0.5 * (pixel.clip[0] + move), w = 0.5 - 0.5 * pixel.clip[1];
+    const bool inside = u >= 0.001 && u <= 0.999 && w >= 0.001 && w <= 0.999;
+    const double lit = !inside || pixel.depth < DepthRead(texel) ? 1 : 0;
+    const D3 light = kAmbient + lit * D3{pixel.diffuse[0], pixel.diffuse[1], pixel.diffuse[2]};
+    t->ExpectPixel(frame, at[0], at[1], EnvPixel(pixel, light), name);
+  }
+}
+
 // The edge cases: the skinned pass uses the four weights as stored (they sum to 1.8:
 // positions and light distances follow the sum) and never WORLD (set to a move and a
 // turn); with Factor.x 0 the same pass adds no environment (against the row above,
-// which does).
+// which does); the environment ONE pass keeps the ambient-lit colour in shadow, and
+// is lit where the map lets the light through or its coordinates leave the map.
 TEST_F(SkinnedEffectsGL, EdgeCases) {
-  const Bump2Case rows[] = {
-      {"weights_as_stored", {0, 1, 2, 3}, {0.4f, 0.3f, 0.5f, 0.6f}, 0.8},
-      {"factor_zero", {0, 1, 2, 3}, {0.4f, 0.3f, 0.5f, 0.6f}, 0.0},
+  enum Kind { BUMP2, ENVMAP_ONE };
+  struct Row {
+    Kind kind;
+    const char* name;
+    Bump2Case skinned;
+    double depth, move;  // shadow map of ENVMAP_ONE
+  } rows[] = {
+      {BUMP2, "bump2_weights_as_stored", {"weights_as_stored", {0, 1, 2, 3}, {0.4f, 0.3f, 0.5f, 0.6f}, 0.8}, 0, 0},
+      {BUMP2, "bump2_factor_zero", {"factor_zero", {0, 1, 2, 3}, {0.4f, 0.3f, 0.5f, 0.6f}, 0.0}, 0, 0},
+      {ENVMAP_ONE, "envmap_one_shadowed", {}, 0.1, 0},
+      {ENVMAP_ONE, "envmap_one_lit", {}, 0.7, 0},
+      {ENVMAP_ONE, "envmap_one_outside_the_map", {}, 0.1, 5},
   };
-  for (const Bump2Case& r : rows) {
+  for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::vector<unsigned char> frame;
-    ExpectBump2(this, r, &frame);
+    if (r.kind == BUMP2)
+      ExpectBump2(this, r.skinned, &frame);
+    else
+      ExpectEnvmapOne(this, r.name, r.depth, r.move);
   }
 }
 
