@@ -1,7 +1,7 @@
 // Skinned and environment-map effects: BUMP2 (skinned objects under a point light,
-// with the reflected environment) with its ambient form, and BUMP_ENVMAP (one
-// directional light and ambient, with the environment) with its morph, ambient and
-// shadowed forms.
+// with the reflected environment) with its ambient, shadowed and spot forms, and
+// BUMP_ENVMAP (one directional light and ambient, with the environment) with its
+// morph, ambient and shadowed forms.
 #include "scene/effectsources.h"
 
 namespace {
@@ -28,6 +28,7 @@ namespace {
   "MATRIX REF1;\nMATRIX REF2;\nMATRIX REF3;\nMATRIX REF4;\nVECTOR LIGHTPOS;\nVECTOR MULTI;\n"
 #define SOFT_CONSTANTS "PSCONST pszero=0.0,0.0,0.0,0.0;\nPSCONST psone=1.0,1.0,1.0,1.0;\n"
 #define FALLOFF_DEFINE "PSVECTOR FALLOFF;\n"
+#define SPOT_DEFINES "TEXTURE Spot;\nPSVECTOR Radius;\n"
 
 // Set 0: the uv, with the light depth MULTI.x |p - LIGHTPOS| - MULTI.z in z and, for
 // the one-map soft forms, the penumbra in w.
@@ -60,6 +61,25 @@ namespace {
   "v = ProcessShadowCoord(v);\n"                        \
   "h.x = CalculateShadowMapping(v, Tex0.z, " #S ");\n"  \
   "if (h.x > 0.5) discard;\n"
+
+// Spot coordinates: v = the map coordinates of set `set` divided by their w; q.xy
+// keeps the divided x and y.
+#define SPOT_DIVIDE(set)         \
+  "v = Tex" #set ";\n"           \
+  "dw.x = reciprocal(v);\n"      \
+  "v.xyz = v.xyz * dw.x;\n"      \
+  "q.xy = v.xy;\n"
+
+// The spot colour sp: Spot (sampler S) at 0.5 + q Radius.xy, 0 outside 0.001..0.999.
+#define SPOT_COLOUR(S)               \
+  "g.xy = q.xy * Radius.xy;\n"       \
+  "g.x = g.x + 0.5;\n"               \
+  "g.y = g.y + 0.5;\n"               \
+  "g.z = 1.0;\n"                     \
+  "sp = sample(" #S ", g.xy);\n"     \
+  "e.x = 1.0;\n"                     \
+  "e.x = BoundsViewAffect(g);\n"     \
+  "sp.xyz = sp.xyz * e.x;\n"
 
 // Soft kernels, tap by tap. A tap adds to g.x the shadow test (1 when the light
 // depth is at least the stored one, 0 outside the map) at v + (dx, dy) o.x.
@@ -353,6 +373,172 @@ const char kBump2Ambient[] =
     BUMP2_STATES_TAIL;
 
 // ---------------------------------------------------------------------------
+// BUMP2 shadowed and spot forms: the maps on samplers 2 (or 2 to 5), the environment
+// after them, the spot texture last; the map coordinates in set 2 (or 2 to 5).
+
+#define BUMP2_SHADOWED_VERTEX(penumbra, maps) \
+  BUMP2_POSITION BUMP2_LIGHT(FALLOFF_IN_W) DEPTH_SET0(penumbra) BUMP2_ENV_SET maps
+
+const char kBump2Sm1[] =
+    BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", ONE_MAP)
+    "[SHADER]\n"
+    ONE_LIT(2, 2)
+    "if (f.x < 0.5) discard;\n"
+    "lc = Diffuse;\n"
+    BUMP2_PIXEL(3)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd\n"
+    "Texture[3] Env\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
+    BUMP2_STATES_TAIL;
+
+const char kBump2Sm4[] =
+    BUMP2_FORMAT BUMP2_DEFINES FOURTY_DEFINES MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", FOUR_MAPS)
+    "[SHADER]\n"
+    SHADOW_DISCARD(2, 2)
+    SHADOW_DISCARD(3, 3)
+    SHADOW_DISCARD(4, 4)
+    SHADOW_DISCARD(5, 5)
+    "lc = Diffuse;\n"
+    BUMP2_PIXEL(6)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd1\n"
+    "Texture[3] Shd2\n"
+    "Texture[4] Shd3\n"
+    "Texture[5] Shd4\n"
+    "Texture[6] Env\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4) LINEAR(5) LINEAR(6)
+    BUMP2_STATES_TAIL;
+
+const char kBump2Sm1Soft[] =
+    BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES SOFT_CONSTANTS MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("MULTI.y", ONE_MAP)
+    "[SHADER]\n"
+    "v = Tex2;\n"
+    "v = ProcessShadowCoord(v);\n"
+    ONE_SOFT_KERNEL(2)
+    "if (f.x < 0.01) discard;\n"
+    "lc = Diffuse;\n"
+    "lc.xyz = lc.xyz * f.x;\n"
+    BUMP2_PIXEL(3)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd\n"
+    "Texture[3] Env\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
+    BUMP2_STATES_TAIL;
+
+const char kBump2Sm4Soft[] =
+    BUMP2_FORMAT BUMP2_DEFINES FOURTY_DEFINES FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", FOUR_MAPS)
+    "[SHADER]\n"
+    FOUR_SOFT_FACTORS(2, 3, 4, 5)
+    "if (ff.x < 0.01) discard;\n"
+    "lc = Diffuse;\n"
+    "lc.xyz = lc.xyz * ff.x;\n"
+    BUMP2_PIXEL(6)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd1\n"
+    "Texture[3] Shd2\n"
+    "Texture[4] Shd3\n"
+    "Texture[5] Shd4\n"
+    "Texture[6] Env\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4) LINEAR(5) LINEAR(6)
+    BUMP2_STATES_TAIL;
+
+const char kBump2Spot[] =
+    BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", ONE_MAP)
+    "[SHADER]\n"
+    SHADOW_DISCARD(2, 2)
+    "lc = Diffuse;\n"
+    BUMP2_PIXEL(3)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd\n"
+    "Texture[3] Env\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
+    BUMP2_STATES_TAIL;
+
+const char kBump2SpotSoft[] =
+    BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", ONE_MAP)
+    "[SHADER]\n"
+    "v = Tex2;\n"
+    "v = ProcessShadowCoord(v);\n"
+    SPREAD_KERNEL(2, "0.004")
+    "if (f.x < 0.01) discard;\n"
+    "lc = Diffuse;\n"
+    "lc.xyz = lc.xyz * f.x;\n"
+    BUMP2_PIXEL(3)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd\n"
+    "Texture[3] Env\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
+    BUMP2_STATES_TAIL;
+
+// Spot with a projected map: the shadow test at the divided coordinates scaled to the
+// map's surface; the spot colour tints the light and the environment alike.
+const char kBump2Spotm[] =
+    BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES SPOT_DEFINES MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", ONE_MAP)
+    "[SHADER]\n"
+    SPOT_DIVIDE(2)
+    "v.xy = ScaleToSecondary(v.xy);\n"
+    "h.x = CalculateShadowMapping(v, Tex0.z, 2);\n"
+    "if (h.x > 0.5) discard;\n"
+    SPOT_COLOUR(4)
+    "lc.xyz = Diffuse.xyz * sp.xyz;\n"
+    "lc.w = Diffuse.w;\n"
+    BUMP2_PIXEL(3)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd\n"
+    "Texture[3] Env\n"
+    "Texture[4] Spot\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4)
+    BUMP2_STATES_TAIL;
+
+const char kBump2SpotmSoft[] =
+    BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES SPOT_DEFINES FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
+    BUMP2_SHADOWED_VERTEX("0.0", ONE_MAP)
+    "[SHADER]\n"
+    SPOT_DIVIDE(2)
+    "v.xy = ScaleToSecondary(v.xy);\n"
+    SPREAD_KERNEL(2, "0.004")
+    "if (f.x < 0.01) discard;\n"
+    SPOT_COLOUR(4)
+    "lc.xyz = Diffuse.xyz * sp.xyz;\n"
+    "lc.xyz = lc.xyz * f.x;\n"
+    "lc.w = Diffuse.w;\n"
+    BUMP2_PIXEL(3)
+    BUMP2_STATES_HEAD
+    "Texture[2] Shd\n"
+    "Texture[3] Env\n"
+    "Texture[4] Spot\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4)
+    BUMP2_STATES_TAIL;
+
+// Spot with a projected map and no shadow.
+const char kBump2Spm[] =
+    BUMP2_FORMAT BUMP2_DEFINES
+    "TEXTURE Spot;\n"
+    "MATRIX REF;\n"
+    "PSVECTOR Radius;\n"
+    MODEL3_PASS
+    BUMP2_POSITION BUMP2_LIGHT(FALLOFF_VALUE) UV_SET0 BUMP2_ENV_SET ONE_MAP
+    "[SHADER]\n"
+    SPOT_DIVIDE(2)
+    SPOT_COLOUR(3)
+    "lc.xyz = Diffuse.xyz * sp.xyz;\n"
+    "lc.w = Diffuse.w;\n"
+    BUMP2_PIXEL(2)
+    BUMP2_STATES_HEAD
+    "Texture[2] Env\n"
+    "Texture[3] Spot\n"
+    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
+    BUMP2_STATES_TAIL;
+
+// ---------------------------------------------------------------------------
 // BUMP_ENVMAP: opaque, one directional light VECLIGHT over the ambient per vertex;
 // (Tex + Env at the reflected direction displaced by the bump) x the light.
 // Samplers: 0 Tex, 1 Env, 2 Bump, then the maps.
@@ -602,6 +788,15 @@ const char kEnvmapBumpMorphSm4Soft[] =
 
 const char* script_bump2 = kBump2;
 const char* script_bump2_ambient = kBump2Ambient;
+const char* script_bump2_sm1 = kBump2Sm1;
+const char* script_bump2_sm4 = kBump2Sm4;
+const char* script_bump2_sm1_soft = kBump2Sm1Soft;
+const char* script_bump2_sm4_soft = kBump2Sm4Soft;
+const char* script_bump2_spot = kBump2Spot;
+const char* script_bump2_spot_soft = kBump2SpotSoft;
+const char* script_bump2_spotm = kBump2Spotm;
+const char* script_bump2_spotm_soft = kBump2SpotmSoft;
+const char* script_bump2_spm = kBump2Spm;
 const char* script_envmap_bump = kEnvmapBump;
 const char* script_envmap_bump_morph = kEnvmapBumpMorph;
 const char* script_envmap_bump_amb = kEnvmapBumpAmb;
@@ -619,6 +814,15 @@ int SkinnedEffectSources(const EffectSource** list) {
   static const EffectSource sources[] = {
       {"script_bump2", kBump2},
       {"script_bump2_ambient", kBump2Ambient},
+      {"script_bump2_sm1", kBump2Sm1},
+      {"script_bump2_sm4", kBump2Sm4},
+      {"script_bump2_sm1_soft", kBump2Sm1Soft},
+      {"script_bump2_sm4_soft", kBump2Sm4Soft},
+      {"script_bump2_spot", kBump2Spot},
+      {"script_bump2_spot_soft", kBump2SpotSoft},
+      {"script_bump2_spotm", kBump2Spotm},
+      {"script_bump2_spotm_soft", kBump2SpotmSoft},
+      {"script_bump2_spm", kBump2Spm},
       {"script_envmap_bump", kEnvmapBump},
       {"script_envmap_bump_morph", kEnvmapBumpMorph},
       {"script_envmap_bump_amb", kEnvmapBumpAmb},

@@ -120,6 +120,8 @@ const char* const kFourMaps[] = {"TEXTURE Shd1", "TEXTURE Shd2", "TEXTURE Shd3",
                                  "MATRIX REF2",  "MATRIX REF3",  "MATRIX REF4",  "VECTOR LIGHTPOS", "VECTOR MULTI"};
 const char* const kSoft[] = {"PSCONST pszero=0.0,0.0,0.0,0.0", "PSCONST psone=1.0,1.0,1.0,1.0"};
 const char* const kFalloff[] = {"PSVECTOR FALLOFF"};
+const char* const kSpot[] = {"TEXTURE Spot", "PSVECTOR Radius"};
+const char* const kSpm[] = {"TEXTURE Spot", "MATRIX REF", "PSVECTOR Radius"};
 const char* const kBump2Amb[] = {"TEXTURE Tex",      "TEXTURE Bump",    "MATRIX WORLD",
                                  "MATRIX REFLEC",    "MATRIX VIEWPROJ", "MATRIX PALETTE[192]",
                                  "PSVECTOR Ambient", "VECTOR VSParams", "PSVECTOR PSParams"};
@@ -153,6 +155,15 @@ const int kSkinnedFormat = 0x804c, kStaticFormat = 0x4c, kMorphFormat = 0x20000;
 const Interface kInterfaces[] = {
     {"script_bump2", kSkinnedFormat, {G(kBump2)}, {"Ambient", "REF", "LIGHTPOS"}},
     {"script_bump2_ambient", kSkinnedFormat, {G(kBump2Amb)}, {"Light", "Color", "Factor"}},
+    {"script_bump2_sm1", kSkinnedFormat, {G(kBump2), G(kOneMap)}, {"FALLOFF", "psone", "Radius"}},
+    {"script_bump2_sm4", kSkinnedFormat, {G(kBump2), G(kFourMaps)}, {"REF", "FALLOFF"}},
+    {"script_bump2_sm1_soft", kSkinnedFormat, {G(kBump2), G(kOneMap), G(kSoft)}, {"FALLOFF"}},
+    {"script_bump2_sm4_soft", kSkinnedFormat, {G(kBump2), G(kFourMaps), G(kSoft), G(kFalloff)}, {"REF"}},
+    {"script_bump2_spot", kSkinnedFormat, {G(kBump2), G(kOneMap)}, {"Radius", "FALLOFF"}},
+    {"script_bump2_spot_soft", kSkinnedFormat, {G(kBump2), G(kOneMap), G(kSoft), G(kFalloff)}, {"Radius"}},
+    {"script_bump2_spotm", kSkinnedFormat, {G(kBump2), G(kOneMap), G(kSpot)}, {"FALLOFF"}},
+    {"script_bump2_spotm_soft", kSkinnedFormat, {G(kBump2), G(kOneMap), G(kSpot), G(kSoft), G(kFalloff)}, {"REF1"}},
+    {"script_bump2_spm", kSkinnedFormat, {G(kBump2), G(kSpm)}, {"Shd", "LIGHTPOS", "MULTI"}},
     {"script_envmap_bump", kStaticFormat, {G(kEnvCommon), G(kEnvBase), G(kColor)}, {"Interpolant", "zero"}},
     {"script_envmap_bump_morph", kMorphFormat, {G(kEnvCommon), G(kEnvBase), G(kColor), G(kMorph)}, {"zero"}},
     {"script_envmap_bump_amb", kStaticFormat, {G(kEnvCommon), G(kEnvBase)}, {"Color", "Interpolant"}},
@@ -691,6 +702,69 @@ TEST_F(SkinnedEffectsGL, EdgeCases) {
       ExpectBump2(this, r.skinned, &frame);
     else
       ExpectEnvmapOne(this, r.name, r.depth, r.move);
+  }
+}
+
+// The skinned pass in each shadowed and spot form, with shadow maps of one depth
+// everywhere: lit, every form draws the base pass's pixel, the spot forms with the
+// light and the environment tinted by the spot texture; shadowed (the light depth
+// just beyond the stored one, so that every soft tap falls on the map), every form
+// but SPM draws nothing.
+TEST_F(SkinnedEffectsGL, Bump2FormsLitAndShadowed) {
+  const struct {
+    const char* source;
+    bool spot, shadowed;  // spot texture; shadow map
+  } forms[] = {
+      {"script_bump2_sm1", false, true},      {"script_bump2_sm4", false, true},
+      {"script_bump2_sm1_soft", false, true}, {"script_bump2_sm4_soft", false, true},
+      {"script_bump2_spot", false, true},     {"script_bump2_spot_soft", false, true},
+      {"script_bump2_spotm", true, true},     {"script_bump2_spotm_soft", true, true},
+      {"script_bump2_spm", true, false},
+  };
+  const Bump2Case one = {"one_bone", {0, 1, 2, 3}, {1, 0, 0, 0}, 0.8};
+  const D3 lightPos = {0, 0, -1}, tint = {200 / 255.0, 150 / 255.0, 1.0};
+  const double multi[3] = {0.05, 0.001, 0.0};  // light depths 0.075 to 0.085
+  const int tex = Uniform(kTex[0], kTex[1], kTex[2], kTex[3]), bump = Uniform(kBump[0], kBump[1], kBump[2]);
+  const int env = EnvGradient(), spot = Uniform(200, 150, 255);
+  for (const auto& f : forms) {
+    for (double depth : {0.5, 0.07}) {
+      const std::string name = std::string(f.source + 7) + (depth > 0.1 ? "_lit" : "_shadowed");
+      SCOPED_TRACE(name);
+      CVertexBuffer* vb = Quad(f.source, kCorners, kNormal, true, one.bones, one.weights);
+      SetBump2(vb, one.factor);
+      // Only the names the form declares.
+      auto has = [&](const char* name) { return VertexProgramDefinedVar(vb, name) == 1; };
+      for (const char* m : {"REF", "REF1", "REF2", "REF3", "REF4"})
+        if (has(m)) vb->setMatrix(m, Identity());
+      if (has("LIGHTPOS"))
+        vb->setVector4("LIGHTPOS", CVector4{(float)lightPos.x, (float)lightPos.y, (float)lightPos.z, 1});
+      if (has("MULTI")) vb->setVector4("MULTI", CVector4{(float)multi[0], (float)multi[1], (float)multi[2], 0});
+      if (has("FALLOFF")) vb->setVector4("FALLOFF", CVector4{0, 0, 0, 0});
+      if (has("Radius")) vb->setVector4("Radius", CVector4{0.5f, -0.5f, 0, 0});
+      const std::vector<unsigned char> texel = DepthTexel(depth);
+      const int map = Uniform(texel[0], texel[1], texel[2], texel[3]);
+      Bind(vb, "Tex", tex);
+      Bind(vb, "Bump", bump);
+      Bind(vb, "Env", env);
+      for (const char* m : {"Shd", "Shd1", "Shd2", "Shd3", "Shd4"})
+        if (f.shadowed) Bind(vb, m, map);
+      if (f.spot) Bind(vb, "Spot", spot);
+      const std::vector<unsigned char> frame = Draw(vb, name);
+      Varyings v[4];
+      for (int i = 0; i < 4; ++i) v[i] = Bump2Vertex(kCorners[i], one);
+      for (const auto& at : kQuadPixels) {
+        Varyings pixel;
+        ASSERT_TRUE(Interpolate(v, at[0], at[1], &pixel));
+        const double z = multi[0] * Len(D3{pixel.clip[0], pixel.clip[1], pixel.clip[2]} - lightPos) - multi[2];
+        const bool dark = f.shadowed && z >= DepthRead(texel);
+        const D3 grey = {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0};
+        Varyings p0 = pixel;
+        p0.set1[2] = 0;
+        D3 e0 = Bump2Pixel(p0, f.spot ? tint : D3{1, 1, 1});
+        printf("%s noenv %.1f %.1f %.1f\n", name.c_str(), 255 * e0.x, 255 * e0.y, 255 * e0.z);
+        ExpectPixel(frame, at[0], at[1], dark ? grey : Bump2Pixel(pixel, f.spot ? tint : D3{1, 1, 1}), name);
+      }
+    }
   }
 }
 
