@@ -566,7 +566,7 @@ CMatrix EnvWorld() { return Matrix(0.3, {0, 1, 0}, {0.05, 0.02, 0.1}); }
 
 // The vertex stage of BUMP_ENVMAP: ambient (when `ambient`) plus the light, the
 // reflected direction's coordinates in set 1; the world position kept in clip.
-Varyings EnvVertex(D3 position, bool ambient) {
+Varyings EnvVertex(D3 position, bool ambient, const double* multi = kMulti) {
   const CMatrix m = EnvWorld();
   const double in[4] = {position.x, position.y, position.z, 1}, nin[4] = {kEnvNormal.x, kEnvNormal.y, kEnvNormal.z, 0};
   double p[4], nout[4];
@@ -582,7 +582,7 @@ Varyings EnvVertex(D3 position, bool ambient) {
                 {d.x, d.y, d.z, 1},
                 {0, 0, 0, 0},
                 {0.5 - 0.5 * g.x, 0.5 + 0.5 * g.y, 0, 0},
-                kMulti[0] * Len(toLight) - kMulti[2]};
+                multi[0] * Len(toLight) - multi[2]};
   return v;
 }
 
@@ -763,6 +763,59 @@ TEST_F(SkinnedEffectsGL, Bump2FormsLitAndShadowed) {
         D3 e0 = Bump2Pixel(p0, f.spot ? tint : D3{1, 1, 1});
         printf("%s noenv %.1f %.1f %.1f\n", name.c_str(), 255 * e0.x, 255 * e0.y, 255 * e0.z);
         ExpectPixel(frame, at[0], at[1], dark ? grey : Bump2Pixel(pixel, f.spot ? tint : D3{1, 1, 1}), name);
+      }
+    }
+  }
+}
+
+// The environment-mapped shadowed forms with maps of one depth everywhere, the light
+// depth just beyond the stored one when shadowed, so that every soft tap falls on the
+// map: the one-map forms keep the ambient colour in shadow (hard: factor 0; soft: all
+// 35 weights shadowed, factor 1 - 35 x 0.02857), the four-map forms draw nothing
+// there; lit, each draws (Tex + Env) x (its ambient + the light).
+TEST_F(SkinnedEffectsGL, BumpEnvmapFormsLitAndShadowed) {
+  const struct {
+    const char* source;
+    bool ambient, soft;  // the one-map forms draw the ambient
+  } forms[] = {
+      {"script_envmap_bump_sm1", true, false},
+      {"script_envmap_bump_sm1_soft", true, true},
+      {"script_envmap_bump_sm4", false, false},
+      {"script_envmap_bump_sm4_soft", false, true},
+  };
+  const double multi[3] = {0.05, 0.001, 0.0};  // light depths 0.075 to 0.085
+  const int tex = Uniform(kEnvTex[0], kEnvTex[1], kEnvTex[2], kEnvTex[3]);
+  const int bump = Uniform(kEnvBump[0], kEnvBump[1], kEnvBump[2]), env = EnvGradient();
+  for (const auto& f : forms) {
+    for (double depth : {0.5, 0.07}) {
+      const std::string name = std::string(f.source + 7) + (depth > 0.1 ? "_lit" : "_shadowed");
+      SCOPED_TRACE(name);
+      CVertexBuffer* vb = Quad(f.source, kCorners, kEnvNormal, false, nullptr, nullptr);
+      SetEnvmap(vb);
+      auto has = [&](const char* n) { return VertexProgramDefinedVar(vb, n) == 1; };
+      for (const char* m : {"REF", "REF1", "REF2", "REF3", "REF4"})
+        if (has(m)) vb->setMatrix(m, Identity());
+      vb->setVector4("LIGHTPOS", CVector4{(float)kLightPos.x, (float)kLightPos.y, (float)kLightPos.z, 1});
+      vb->setVector4("MULTI", CVector4{(float)multi[0], (float)multi[1], (float)multi[2], 0});
+      if (has("FALLOFF")) vb->setVector4("FALLOFF", CVector4{0, 0, 0, 0});
+      const std::vector<unsigned char> texel = DepthTexel(depth);
+      const int map = Uniform(texel[0], texel[1], texel[2], texel[3]);
+      Bind(vb, "Tex", tex);
+      Bind(vb, "Bump", bump);
+      Bind(vb, "Env", env);
+      for (const char* m : {"Shd", "Shd1", "Shd2", "Shd3", "Shd4"}) Bind(vb, m, map);
+      const std::vector<unsigned char> frame = Draw(vb, name);
+      Varyings v[4];
+      for (int i = 0; i < 4; ++i) v[i] = EnvVertex(kCorners[i], false, multi);
+      for (const auto& at : kQuadPixels) {
+        Varyings pixel;
+        ASSERT_TRUE(Interpolate(v, at[0], at[1], &pixel));
+        const bool shadowed = pixel.depth >= DepthRead(texel);
+        const double lit = !shadowed ? 1 : f.soft && f.ambient ? 1 - 35 * 0.02857 : 0;
+        const D3 light =
+            (f.ambient ? kAmbient : D3{0, 0, 0}) + lit * D3{pixel.diffuse[0], pixel.diffuse[1], pixel.diffuse[2]};
+        const D3 grey = {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0};
+        ExpectPixel(frame, at[0], at[1], shadowed && !f.ambient ? grey : EnvPixel(pixel, light), name);
       }
     }
   }
