@@ -3,7 +3,8 @@
 // device runs), and as an effect text read for the editor (word 0x1043800) whose
 // joined Duzod text then becomes a library, through the renderer's effect creation
 // and the translator. A library or a compile error naming a line, nothing else.
-// Seeds: the built-in effect texts and Duzod library texts.
+// Seeds: the built-in effect texts, the scene's effect texts (scene_*.txt) and Duzod
+// library texts.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,6 +1,7 @@
 // Fuzzes the shader statement compiler: the bytes are a block of shader statements,
 // read and rewritten like a [SHADER] section and compiled with compile_script for
-// each target, then compiled again as they stand. Errors may only be flags.
+// each target, then compiled again as they stand. Errors may only be flags. Seeds
+// include the pixel sections of the scene's effect texts (scene_*.txt).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

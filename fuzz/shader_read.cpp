@@ -2,7 +2,8 @@
 // the editor's, the emulator's and two Direct3D words; a compiled text has its pass
 // texts joined, kept and given again, and, for the emulator, its programs run on a few
 // vertices; a refused one has its message built. Errors may only be results. Seeds: the
-// 44 built-in effect texts and the reader's fixtures (tests/fixtures/shaders/).
+// 44 built-in effect texts, the reader's fixtures (tests/fixtures/shaders/) and the
+// scene's 124 effect texts (scene_*.txt).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
