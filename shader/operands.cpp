@@ -277,8 +277,26 @@ char* CVertexProgram::var_lookup(const char* lookup, const char* nm, const char*
     for (ShaderVar* v = ps_variables.GetFirst(); v; v = ps_variables.GetNext())
       if (!strcmp(v->name, nm)) return binding_text(v);
   }
+  // A function of GLSL, HLSL or Duzod text has its own scope: it sees its parameters
+  // (the latest records of their names, each naming counting as a use) and the shared
+  // bindings, never a local of the section or another function's parameter.
+  bool own_scope = in_function && high_level();
+  if (own_scope) {
+    for (int i = 0; i < MAX_PARAMETERS; ++i) {
+      if (strcmp(parameter_names[i], nm)) continue;
+      ShaderVar* own = nullptr;
+      for (ShaderVar* v = variables.GetFirst(); v; v = variables.GetNext())
+        if (v->is_parameter && !strcmp(v->name, nm)) own = v;
+      if (own) {
+        ++own->uses;
+        return binding_text(own);
+      }
+      break;
+    }
+  }
   for (ShaderVar* v = variables.GetFirst(); v; v = variables.GetNext()) {
     if (!strcmp(v->name, nm)) {
+      if (own_scope && v->kind == 2) continue;
       if (expression_mode && !in_function) ++v->uses;
       return binding_text(v);
     }

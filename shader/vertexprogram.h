@@ -24,7 +24,7 @@ struct ShaderVar {
   char text[256];              // the statement it was made in; a parameter's function head
   unsigned char is_parameter;  // 1 for a function parameter
   unsigned char declared;      // 1 for locals, inputs and outputs
-  int uses;                    // times found while an expression compiled
+  int uses;                    // times found while an expression compiled; a parameter, times its body names it
   char value[516];             // register or expression text the name stands for
 };
 

@@ -180,6 +180,75 @@ TEST(PassDriver, UnusedVariableFailsOnlyWhenStrict) {
   EXPECT_EQ(std::string(message).rfind("Variable undefined in line : ", 0), 0u) << message;
 }
 
+// Pixel functions in strict mode: a parameter that the body names is used, also when
+// another function has a parameter of the same name; one never named is reported at
+// the line of its function's head.
+TEST(PixelFunctions, StrictModeReportsOnlyParametersTheBodyNeverNames) {
+  struct Case {
+    const char* functions;
+    const char* call;
+    const char* unused;  // null: compiles
+  } cases[] = {
+      {"float4 tint(float4 v)\n{\nw = v * v;\nw;\n};\n", "d = tint(c);\n", nullptr},
+      {"float4 scale(float4 v, float k)\n{\nw = v * k;\nw;\n};\n", "d = scale(c, 0.5);\n", nullptr},
+      {"float4 one(float4 v)\n{\nv;\n};\nfloat4 two(float4 v)\n{\nw = v * v;\nw;\n};\n",
+       "d = one(c);\nd = two(d);\n", nullptr},
+      {"float4 scale(float4 v, float k)\n{\nw = v * v;\nw;\n};\n", "d = scale(c, 0.5);\n", "k"},
+  };
+  for (const Case& c : cases) {
+    std::string text = Effect("MODEL3", std::string(kPosition) + "[MAPPING0]\noTexture0.xy = iTexture0.xy;\n" +
+                                            "[PSFUNCTIONS]\n" + c.functions + "[SHADER]\nc = sample(0, Tex0);\n" +
+                                            c.call + "Out = d;\n");
+    for (unsigned int word : {kViewer, kEditor}) {
+      SCOPED_TRACE(std::string(c.functions) + (word == kViewer ? "viewer" : "editor"));
+      STRICTSHADER = 1;
+      int ok = 0;
+      auto vp = Read(text, word, &ok);
+      STRICTSHADER = 0;
+      if (!c.unused) {
+        EXPECT_EQ(ok, 1) << vp->unused_name << " " << vp->error_detail;
+        EXPECT_EQ(vp->unused_error, 0);
+        continue;
+      }
+      EXPECT_EQ(ok, 0);
+      EXPECT_STREQ(vp->error_detail, c.unused);
+      char message[128];
+      ErrorManagement(vp.get(), text.c_str(), message);
+      const L lines = Split(text.c_str());
+      const auto head = std::find(lines.begin(), lines.end(), std::string(c.functions, strchr(c.functions, '\n')));
+      EXPECT_EQ(std::string(message).rfind("Deprecated unused variable in line : " + std::to_string(head - lines.begin()) + " :", 0),
+                0u)
+          << message;
+    }
+  }
+}
+
+// Renaming the [SHADER] locals changes no generated text: a pixel function's locals and
+// parameters are its own even when the section has locals of the same names, and the
+// function declares every register it writes.
+TEST(PixelFunctions, NamesOfAFunctionAreItsOwn) {
+  const std::string functions = "[PSFUNCTIONS]\nfloat4 tint(float4 c, float k)\n{\nd = c * k;\ne.x = d.x + k;\n"
+                                "d.y = e.x;\nd;\n};\n";
+  auto text = [&](const char* c, const char* d, const char* e) {
+    std::string shader = std::string("[SHADER]\n") + c + " = sample(0, Tex0);\n" + e + ".x = 0.5;\n" + d + " = tint(" +
+                         c + ", " + e + ".x);\nOut = " + d + ";\n";
+    return Effect("MODEL3",
+                  std::string(kPosition) + "[MAPPING0]\noTexture0.xy = iTexture0.xy;\n" + functions + shader);
+  };
+  const std::string same = text("c", "d", "e"), other = text("s", "t", "u");
+  for (unsigned int word : {kViewer, kEditor}) {
+    SCOPED_TRACE(word == kViewer ? "viewer" : "editor");
+    auto a = Read(same, word);
+    auto b = Read(other, word);
+    const std::string vs = Take(a->get_string_vsh(0)), ps = Take(a->get_string_psh(0));
+    EXPECT_EQ(vs, Take(b->get_string_vsh(0)));
+    EXPECT_EQ(ps, Take(b->get_string_psh(0)));
+    if (word == kViewer && HaveGlslValidator()) {
+      EXPECT_EQ(ValidateGlsl(ps, "frag"), "");
+    }
+  }
+}
+
 // The effect file and HLSL compile; the level-2 declarations refuse NORMAL with DIFFUSE,
 // and an HLSL pass that would need the fixed pixel statements is refused with a message.
 TEST(PassDriver, DirectThreeDTargetsCompileOrAreRefusedWithAMessage) {
