@@ -22,12 +22,11 @@ namespace {
 const unsigned int kEditor = 0x1043800, kViewer = 0x43801;
 
 // A strict compile of the text with the word; `message` is empty when it compiled to
-// one pass. Strict mode counts every parameter of a pixel function as unused, so a
-// text with pixel functions compiles in the default mode.
+// one pass.
 std::unique_ptr<CVertexProgram> StrictCompile(const char* text, unsigned int word, std::string* message) {
   std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
   vp->reset(-1);
-  STRICTSHADER = strstr(text, "[PSFUNCTIONS]") ? 0 : 1;
+  STRICTSHADER = 1;
   const int ok = vp->read_shader(text, word);
   STRICTSHADER = 0;
   char m[256] = "";
