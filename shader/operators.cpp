@@ -345,7 +345,8 @@ char* CVertexProgram::compile_multiplicative(const char* L, const char* R, char 
       } else if (strlen(ls2) == 1 && strlen(rs2) == 1) {
         both_single = true;
         put(S, STRING_SLOT_SIZE, "%s.x", D);
-      } else if (numberswz(l) == numberswz(r) || strlen(ls2) >= 4) {
+      } else if (numberswz(l) == numberswz(r) || strlen(ls2) >= 4 || ls2[0] == 'v' || rs2[0] == 'v') {
+        // A member such as pixel.v0 is a whole register, not a mask.
         put(S, STRING_SLOT_SIZE, "%s", D);
       } else {
         const char* longer = strlen(ls2) >= strlen(rs2) ? ls2 : rs2;

@@ -1,6 +1,6 @@
 // Pixels of the editor's Duzod renderer on the OpenGL device: clears and read-backs, byte
-// order and orientation, mipmaps, blending, scissor, stencil, depth and z-bias, fill and
-// cull modes, presenting to a window, and GLSL compile failures.
+// order and orientation, mipmaps, blending, a scaled vertex colour, scissor, stencil,
+// depth and z-bias, fill and cull modes, presenting to a window, and GLSL compile failures.
 #include <EGL/egl.h>
 #include <string.h>
 
@@ -351,6 +351,23 @@ TEST_F(DuzodGLDraws, BlendSourceAlphaOverBlue) {
   EXPECT_NEAR(p[1], 0, 1);
   EXPECT_NEAR(p[2], 255 * (1 - a), 1);
   EXPECT_EQ(p[3], 255);
+  EndFrame();
+}
+
+// The vertex colour times one component of a local goes into a temporary: the library
+// is taken and the colour comes out halved.
+TEST_F(DuzodGLDraws, VertexColourTimesAComponentIsDrawn) {
+  const char* halved =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nMATRIX PROJ;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n[POSITION]\n"
+      "oPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[SHADER]\nf.x = 0.5;\nx = Diffuse * f.x;\n"
+      "Out = x;\n[RENDER_STATE]\n[END]\n";
+  CVertexBuffer* quad = Rect(halved, -1, -1, 1, 1, 0.5f, {1, 0.5f, 0, 1});
+  Frame();
+  MTLDrawPrimitives(quad, quad);
+  const std::vector<int> p = PixelAt(Screen(), kGLWidth, 20, 20);
+  EXPECT_NEAR(p[0], 128, 1);
+  EXPECT_NEAR(p[1], 64, 1);
+  EXPECT_EQ(p[2], 0);
   EndFrame();
 }
 

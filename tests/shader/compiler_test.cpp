@@ -27,6 +27,11 @@ TEST(ShaderCompiler, OperatorsAndConstructorsOnEachTarget) {
       {Target::Hlsl, "r1*4", "r2", {"r2 = r1 * 4.0f"}, "r2"},
       {Target::Hlsl, "r0.x*a.x", "r2", {"r2.x = r0.x * a.x", "r2 = r2.xxxx"}, "r2.x"},
       {Target::Assembly, "r0.x*a.x", "r2", {"mul r2.x,r0.x,c0.x"}, "r2.x"},
+      // A Duzod pixel input member such as pixel.v0 is a whole register, never a mask.
+      {Target::Duzod, "Diffuse*a.x", "r2", {"r2 = pixel.v0 * a.x"}, "r2"},
+      {Target::Duzod, "a.x*Diffuse", "r2", {"r2 = a.x * pixel.v0"}, "r2"},
+      {Target::Duzod, "Diffuse*Tex0.z", "r2", {"r2 = pixel.v0 * pixel.t0.z"}, "r2"},
+      {Target::Duzod, "Diffuse.xyz*a.x", "r2", {"r2.xyz = pixel.v0.xyz * a.x"}, "r2.xyz"},
       {Target::Hlsl, "a/b*c", "r2", {"r0.x = b.x * c.x", "r2 = a / r0.x"}, "r2"},
       {Target::Assembly, "a/b*c", "r2", {"mul r0.w,c1,c2", "rcp r1,r0.w", "mul r2,c0,r1"}, "r2"},
       {Target::Assembly, "a/(b+c)", "r2", {"add r0.w,c1,c2", "rcp r1,r0.w", "mul r2,c0,r1"}, "r2"},
