@@ -62,6 +62,28 @@ const char kFlatMorph[] =
     "[POSITION]\n"
     "p = interpolate(iPos, iPos2, Interpolant, WORLD);\n" FLAT_TAIL;
 
+// The fixed-stage texts' vertex side: position, vertex colour and set 0 passed on.
+#define FIXED_PASS          \
+  "[TECHNIQUE]\n"           \
+  "All Cards\n"             \
+  "[PASS0]\n"               \
+  "[POSITION]\n"            \
+  "p = iPos *4 WORLD;\n"    \
+  "oPos = p *4 VIEWPROJ;\n" \
+  "[DIFFUSE]\n"             \
+  "oDiffuse = iDiffuse;\n"  \
+  "[MAPPING0]\n"            \
+  "oTexture0.xy = iTexture0.xy;\n"
+
+// Stage 0: the texture times the vertex colour, alpha likewise.
+#define FIXED_STAGE0       \
+  "ColorOp[0] Modulate\n"  \
+  "ColorArg1[0] Texture\n" \
+  "ColorArg2[0] Diffuse\n" \
+  "AlphaOp[0] Modulate\n"  \
+  "AlphaArg1[0] Texture\n" \
+  "AlphaArg2[0] Diffuse\n"
+
 // Fixed stages: the light map times the vertex colour, multiplied into what is drawn
 // (2 x source x destination); no depth write.
 const char kLightMaps[] =
@@ -73,24 +95,8 @@ const char kLightMaps[] =
     "MATRIX WORLD;\n"
     "MATRIX VIEWPROJ;\n"
     "VECTOR VSParams;\n"
-    "PSVECTOR PSParams;\n"
-    "[TECHNIQUE]\n"
-    "All Cards\n"
-    "[PASS0]\n"
-    "[POSITION]\n"
-    "p = iPos *4 WORLD;\n"
-    "oPos = p *4 VIEWPROJ;\n"
-    "[DIFFUSE]\n"
-    "oDiffuse = iDiffuse;\n"
-    "[MAPPING0]\n"
-    "oTexture0.xy = iTexture0.xy;\n"
-    "[RENDER_STATE]\n"
-    "ColorOp[0] Modulate\n"
-    "ColorArg1[0] Texture\n"
-    "ColorArg2[0] Diffuse\n"
-    "AlphaOp[0] Modulate\n"
-    "AlphaArg1[0] Texture\n"
-    "AlphaArg2[0] Diffuse\n"
+    "PSVECTOR PSParams;\n" FIXED_PASS
+    "[RENDER_STATE]\n" FIXED_STAGE0
     "ColorOp[1] Disable\n"
     "AlphaOp[1] Disable\n"
     "Blend True\n"
@@ -114,27 +120,11 @@ const char kShadowVegetals[] =
     "MATRIX WORLD;\n"
     "MATRIX VIEWPROJ;\n"
     "VECTOR VSParams;\n"
-    "PSVECTOR PSParams;\n"
-    "[TECHNIQUE]\n"
-    "All Cards\n"
-    "[PASS0]\n"
-    "[POSITION]\n"
-    "p = iPos *4 WORLD;\n"
-    "oPos = p *4 VIEWPROJ;\n"
-    "[DIFFUSE]\n"
-    "oDiffuse = iDiffuse;\n"
-    "[MAPPING0]\n"
-    "oTexture0.xy = iTexture0.xy;\n"
+    "PSVECTOR PSParams;\n" FIXED_PASS
     "[MAPPING1]\n"
     "s.xy = iTexture1.xy + Decal.xy;\n"
     "oTexture1.xy = s.xy;\n"
-    "[RENDER_STATE]\n"
-    "ColorOp[0] Modulate\n"
-    "ColorArg1[0] Texture\n"
-    "ColorArg2[0] Diffuse\n"
-    "AlphaOp[0] Modulate\n"
-    "AlphaArg1[0] Texture\n"
-    "AlphaArg2[0] Diffuse\n"
+    "[RENDER_STATE]\n" FIXED_STAGE0
     "ColorOp[1] Modulate\n"
     "ColorArg1[1] Texture\n"
     "ColorArg2[1] Current\n"

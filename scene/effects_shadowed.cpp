@@ -199,24 +199,23 @@ std::string Tap(int sampler, const char* coordinates, int dx, int dy) {
   return s;
 }
 
-// P(r): the four diagonal neighbours at distance r = scale x sz.x.
-std::string Diagonals(int sampler, const char* g, const char* scale) {
+// Four taps at distance r = scale x sz.x, each (dx, dy) a step of a tap.
+std::string Ring(int sampler, const char* g, const char* scale, const int (&steps)[4][2]) {
   std::string s = std::string("o.x = ") + scale + " * sz.x;\ncnt.x = pszero.x;\n";
-  s += Tap(sampler, g, 1, 1);
-  s += Tap(sampler, g, -1, 1);
-  s += Tap(sampler, g, 1, -1);
-  s += Tap(sampler, g, -1, -1);
+  for (const auto& d : steps) s += Tap(sampler, g, d[0], d[1]);
   return s;
+}
+
+// P(r): the four diagonal neighbours.
+std::string Diagonals(int sampler, const char* g, const char* scale) {
+  static const int kSteps[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  return Ring(sampler, g, scale, kSteps);
 }
 
 // A(r): the four axis neighbours.
 std::string Axes(int sampler, const char* g, const char* scale) {
-  std::string s = std::string("o.x = ") + scale + " * sz.x;\ncnt.x = pszero.x;\n";
-  s += Tap(sampler, g, 0, 1);
-  s += Tap(sampler, g, 0, -1);
-  s += Tap(sampler, g, 1, 0);
-  s += Tap(sampler, g, -1, 0);
-  return s;
+  static const int kSteps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  return Ring(sampler, g, scale, kSteps);
 }
 
 // The centre test into ce.x and the depth difference into e.x (times `gain`),
@@ -575,28 +574,32 @@ NINE_FORMS(BumpWoMorph, POINT_LIGHT, true)
 NINE_FORMS(Morph, PER_VERTEX, true)
 NINE_FORMS(MorphPlain, PER_VERTEX_PLAIN, true)
 
-SHADOWED_TEXT(kBumpWoAddedSm1, ADDED, false, ONE)
-SHADOWED_TEXT(kBumpWoAddedSm4, ADDED, false, FOURTY)
-SHADOWED_TEXT(kBumpWoAddedSm1Soft, ADDED, false, ONE_SOFT)
-SHADOWED_TEXT(kBumpWoAddedSm4Soft, ADDED, false, FOURTY_SOFT)
-SHADOWED_TEXT(kBumpWoAddedMorphSm1, ADDED, true, ONE)
-SHADOWED_TEXT(kBumpWoAddedMorphSm4, ADDED, true, FOURTY)
-SHADOWED_TEXT(kBumpWoAddedMorphSm1Soft, ADDED, true, ONE_SOFT)
-SHADOWED_TEXT(kBumpWoAddedMorphSm4Soft, ADDED, true, FOURTY_SOFT)
+// The texts outside the nine-form groups: the name after "script_", the stem of the
+// constant, and the base, morph and form of the text.
+#define OTHER_TEXTS(X)                                                               \
+  X(bump_wo_added_sm1, BumpWoAddedSm1, ADDED, false, ONE)                            \
+  X(bump_wo_added_sm4, BumpWoAddedSm4, ADDED, false, FOURTY)                         \
+  X(bump_wo_added_sm1_soft, BumpWoAddedSm1Soft, ADDED, false, ONE_SOFT)              \
+  X(bump_wo_added_sm4_soft, BumpWoAddedSm4Soft, ADDED, false, FOURTY_SOFT)           \
+  X(bump_wo_added_morph_sm1, BumpWoAddedMorphSm1, ADDED, true, ONE)                  \
+  X(bump_wo_added_morph_sm4, BumpWoAddedMorphSm4, ADDED, true, FOURTY)               \
+  X(bump_wo_added_morph_sm1_soft, BumpWoAddedMorphSm1Soft, ADDED, true, ONE_SOFT)    \
+  X(bump_wo_added_morph_sm4_soft, BumpWoAddedMorphSm4Soft, ADDED, true, FOURTY_SOFT) \
+  X(bump_wo_d_sm1, BumpWoDSm1, DIRECTIONAL, false, ONE)                              \
+  X(bump_wo_d_sm1_soft, BumpWoDSm1Soft, DIRECTIONAL, false, ONE_SOFT)                \
+  X(bump_wo_d_morph_sm1, BumpWoDMorphSm1, DIRECTIONAL, true, ONE)                    \
+  X(bump_wo_d_morph_sm1_soft, BumpWoDMorphSm1Soft, DIRECTIONAL, true, ONE_SOFT)      \
+  X(bump_wo_d_mix_sm1, BumpWoDMixSm1, MIX, false, ONE)                               \
+  X(bump_wo_d_mix_sm1_soft, BumpWoDMixSm1Soft, MIX, false, ONE_SOFT)                 \
+  X(bump_wo_d_mix_morph_sm1, BumpWoDMixMorphSm1, MIX, true, ONE)                     \
+  X(bump_wo_d_mix_morph_sm1_soft, BumpWoDMixMorphSm1Soft, MIX, true, ONE_SOFT)       \
+  X(ambient_sm1, AmbientSm1, AMBIENT, false, ONE)                                    \
+  X(ambient_sm4, AmbientSm4, AMBIENT, false, FOURTY)                                 \
+  X(ambient_morph_sm1, AmbientMorphSm1, AMBIENT, true, ONE)                          \
+  X(ambient_morph_sm4, AmbientMorphSm4, AMBIENT, true, FOURTY)
 
-SHADOWED_TEXT(kBumpWoDSm1, DIRECTIONAL, false, ONE)
-SHADOWED_TEXT(kBumpWoDSm1Soft, DIRECTIONAL, false, ONE_SOFT)
-SHADOWED_TEXT(kBumpWoDMorphSm1, DIRECTIONAL, true, ONE)
-SHADOWED_TEXT(kBumpWoDMorphSm1Soft, DIRECTIONAL, true, ONE_SOFT)
-SHADOWED_TEXT(kBumpWoDMixSm1, MIX, false, ONE)
-SHADOWED_TEXT(kBumpWoDMixSm1Soft, MIX, false, ONE_SOFT)
-SHADOWED_TEXT(kBumpWoDMixMorphSm1, MIX, true, ONE)
-SHADOWED_TEXT(kBumpWoDMixMorphSm1Soft, MIX, true, ONE_SOFT)
-
-SHADOWED_TEXT(kAmbientSm1, AMBIENT, false, ONE)
-SHADOWED_TEXT(kAmbientSm4, AMBIENT, false, FOURTY)
-SHADOWED_TEXT(kAmbientMorphSm1, AMBIENT, true, ONE)
-SHADOWED_TEXT(kAmbientMorphSm4, AMBIENT, true, FOURTY)
+#define OTHER_TEXT(name, stem, base, morph, form) SHADOWED_TEXT(k##stem, base, morph, form)
+OTHER_TEXTS(OTHER_TEXT)
 
 }  // namespace
 
@@ -616,26 +619,8 @@ NINE_GLOBALS(bump_wo_morph, BumpWoMorph)
 NINE_GLOBALS(morph, Morph)
 NINE_GLOBALS(morph_plain, MorphPlain)
 
-const char* script_bump_wo_added_sm1 = kBumpWoAddedSm1.c_str();
-const char* script_bump_wo_added_sm4 = kBumpWoAddedSm4.c_str();
-const char* script_bump_wo_added_sm1_soft = kBumpWoAddedSm1Soft.c_str();
-const char* script_bump_wo_added_sm4_soft = kBumpWoAddedSm4Soft.c_str();
-const char* script_bump_wo_added_morph_sm1 = kBumpWoAddedMorphSm1.c_str();
-const char* script_bump_wo_added_morph_sm4 = kBumpWoAddedMorphSm4.c_str();
-const char* script_bump_wo_added_morph_sm1_soft = kBumpWoAddedMorphSm1Soft.c_str();
-const char* script_bump_wo_added_morph_sm4_soft = kBumpWoAddedMorphSm4Soft.c_str();
-const char* script_bump_wo_d_sm1 = kBumpWoDSm1.c_str();
-const char* script_bump_wo_d_sm1_soft = kBumpWoDSm1Soft.c_str();
-const char* script_bump_wo_d_morph_sm1 = kBumpWoDMorphSm1.c_str();
-const char* script_bump_wo_d_morph_sm1_soft = kBumpWoDMorphSm1Soft.c_str();
-const char* script_bump_wo_d_mix_sm1 = kBumpWoDMixSm1.c_str();
-const char* script_bump_wo_d_mix_sm1_soft = kBumpWoDMixSm1Soft.c_str();
-const char* script_bump_wo_d_mix_morph_sm1 = kBumpWoDMixMorphSm1.c_str();
-const char* script_bump_wo_d_mix_morph_sm1_soft = kBumpWoDMixMorphSm1Soft.c_str();
-const char* script_ambient_sm1 = kAmbientSm1.c_str();
-const char* script_ambient_sm4 = kAmbientSm4.c_str();
-const char* script_ambient_morph_sm1 = kAmbientMorphSm1.c_str();
-const char* script_ambient_morph_sm4 = kAmbientMorphSm4.c_str();
+#define OTHER_GLOBAL(name, stem, base, morph, form) const char* script_##name = k##stem.c_str();
+OTHER_TEXTS(OTHER_GLOBAL)
 
 #define NINE_ROWS(name, stem)                                                                          \
   {"script_" #name "_sm1", k##stem##Sm1.c_str()}, {"script_" #name "_sm4", k##stem##Sm4.c_str()},         \
@@ -645,32 +630,15 @@ const char* script_ambient_morph_sm4 = kAmbientMorphSm4.c_str();
       {"script_" #name "_spotm", k##stem##Spotm.c_str()},                                              \
       {"script_" #name "_spotm_soft", k##stem##SpotmSoft.c_str()}, {"script_" #name "_spm", k##stem##Spm.c_str()}
 
+#define OTHER_ROW(name, stem, base, morph, form) {"script_" #name, k##stem.c_str()},
+
 int ShadowedEffectSources(const EffectSource** list) {
   static const EffectSource sources[] = {
       NINE_ROWS(morph, Morph),
       NINE_ROWS(morph_plain, MorphPlain),
       NINE_ROWS(bump_wo, BumpWo),
       NINE_ROWS(bump_wo_morph, BumpWoMorph),
-      {"script_bump_wo_added_sm1", kBumpWoAddedSm1.c_str()},
-      {"script_bump_wo_added_sm4", kBumpWoAddedSm4.c_str()},
-      {"script_bump_wo_added_sm1_soft", kBumpWoAddedSm1Soft.c_str()},
-      {"script_bump_wo_added_sm4_soft", kBumpWoAddedSm4Soft.c_str()},
-      {"script_bump_wo_added_morph_sm1", kBumpWoAddedMorphSm1.c_str()},
-      {"script_bump_wo_added_morph_sm4", kBumpWoAddedMorphSm4.c_str()},
-      {"script_bump_wo_added_morph_sm1_soft", kBumpWoAddedMorphSm1Soft.c_str()},
-      {"script_bump_wo_added_morph_sm4_soft", kBumpWoAddedMorphSm4Soft.c_str()},
-      {"script_bump_wo_d_sm1", kBumpWoDSm1.c_str()},
-      {"script_bump_wo_d_sm1_soft", kBumpWoDSm1Soft.c_str()},
-      {"script_bump_wo_d_morph_sm1", kBumpWoDMorphSm1.c_str()},
-      {"script_bump_wo_d_morph_sm1_soft", kBumpWoDMorphSm1Soft.c_str()},
-      {"script_bump_wo_d_mix_sm1", kBumpWoDMixSm1.c_str()},
-      {"script_bump_wo_d_mix_sm1_soft", kBumpWoDMixSm1Soft.c_str()},
-      {"script_bump_wo_d_mix_morph_sm1", kBumpWoDMixMorphSm1.c_str()},
-      {"script_bump_wo_d_mix_morph_sm1_soft", kBumpWoDMixMorphSm1Soft.c_str()},
-      {"script_ambient_sm1", kAmbientSm1.c_str()},
-      {"script_ambient_sm4", kAmbientSm4.c_str()},
-      {"script_ambient_morph_sm1", kAmbientMorphSm1.c_str()},
-      {"script_ambient_morph_sm4", kAmbientMorphSm4.c_str()},
+      OTHER_TEXTS(OTHER_ROW)
   };
   *list = sources;
   return static_cast<int>(sizeof sources / sizeof sources[0]);

@@ -152,59 +152,48 @@ const char kShadowZBufferTree[] =
   "Texture[1] Tex\n"                  \
   "TextureCoordinate[0] TexCoo0\n"
 
-#define ONE_MAP_OUTPUTS(bias) \
-  "oPos = p *4 VIEWPROJ;\n"   \
-  MAP_COORDINATES(0, "REF")   \
+#define ONE_MAP_OUTPUTS(bias, diffuse) \
+  "oPos = p *4 VIEWPROJ;\n"            \
+  diffuse                              \
+  MAP_COORDINATES(0, "REF")            \
   MARK_DEPTH(1, bias)
 
-// SHADOWMAPPING1: also the diffuse output and the test behind the light.
-#define MAPPING1_BODY(bias, mip0)   \
-  ONE_MAP_OUTPUTS(bias)             \
-  ONE_MAP_SHADER_HEAD               \
-  "if (t.z < 0.0) discard;\n"       \
-  ONE_MAP_SHADER_TAIL               \
-  MARK_STATES_HEAD                  \
-  ONE_MAP_TEXTURES                  \
-  mip0                              \
-  LINEAR(1)                         \
+// The one-map marking texts after the position: `behind` the test of what lies
+// behind the light, or nothing.
+#define ONE_MAP_BODY(bias, mip0, diffuse, behind) \
+  ONE_MAP_OUTPUTS(bias, diffuse)                  \
+  ONE_MAP_SHADER_HEAD                             \
+  behind                                          \
+  ONE_MAP_SHADER_TAIL                             \
+  MARK_STATES_HEAD                                \
+  ONE_MAP_TEXTURES                                \
+  mip0                                            \
+  LINEAR(1)                                       \
   "[END]\n"
+
+// SHADOWMAPPING1: also the test behind the light, and the diffuse output where given.
+#define MAPPING1_BODY(bias, mip0, diffuse) ONE_MAP_BODY(bias, mip0, diffuse, "if (t.z < 0.0) discard;\n")
 
 #define DIFFUSE_ONE   \
   "[DIFFUSE]\n"       \
   "oDiffuse = one;\n"
 
+// The plain and morph forms' declarations, with the diffuse output's constant.
+#define MAPPING1_DEFINES             \
+  "[DEFINES]\n" ONE_MAP_DEFINES      \
+  "CONST one=1.0,1.0,1.0,1.0;\n"     \
+  "PSCONST psone=1.0,1.0,1.0,1.0;\n" \
+  PARAMS_DEFINES
+
 const char kShadowMapping[] =
-    PLAIN_FORMAT
-    "[DEFINES]\n" ONE_MAP_DEFINES
-    "CONST one=1.0,1.0,1.0,1.0;\n"
-    "PSCONST psone=1.0,1.0,1.0,1.0;\n"
-    PARAMS_DEFINES
+    PLAIN_FORMAT MAPPING1_DEFINES
     MODEL3_PASS
-    "[POSITION]\n" PLAIN_POSITION "oPos = p *4 VIEWPROJ;\n"
-    DIFFUSE_ONE
-    MAP_COORDINATES(0, "REF") MARK_DEPTH(1, "MULTI.z")
-    ONE_MAP_SHADER_HEAD
-    "if (t.z < 0.0) discard;\n"
-    ONE_MAP_SHADER_TAIL
-    MARK_STATES_HEAD ONE_MAP_TEXTURES LINEAR(0) LINEAR(1)
-    "[END]\n";
+    "[POSITION]\n" PLAIN_POSITION MAPPING1_BODY("MULTI.z", LINEAR(0), DIFFUSE_ONE);
 
 const char kShadowMappingMorph[] =
-    MORPH_FORMAT
-    "[DEFINES]\n" ONE_MAP_DEFINES
-    "CONST one=1.0,1.0,1.0,1.0;\n"
-    "PSCONST psone=1.0,1.0,1.0,1.0;\n"
-    PARAMS_DEFINES
-    "VECTOR Interpolant;\n"
+    MORPH_FORMAT MAPPING1_DEFINES "VECTOR Interpolant;\n"
     MODEL3_PASS
-    "[POSITION]\n" MORPH_POSITION "oPos = p *4 VIEWPROJ;\n"
-    DIFFUSE_ONE
-    MAP_COORDINATES(0, "REF") MARK_DEPTH(1, "MULTI.z")
-    ONE_MAP_SHADER_HEAD
-    "if (t.z < 0.0) discard;\n"
-    ONE_MAP_SHADER_TAIL
-    MARK_STATES_HEAD ONE_MAP_TEXTURES LINEAR(0) LINEAR(1)
-    "[END]\n";
+    "[POSITION]\n" MORPH_POSITION MAPPING1_BODY("MULTI.z", LINEAR(0), DIFFUSE_ONE);
 
 // Four bones, no diffuse output, the map read without mipmap blending.
 const char kShadowMappingTree[] =
@@ -214,18 +203,10 @@ const char kShadowMappingTree[] =
     PARAMS_DEFINES
     "MATRIX PALETTE[192];\n"
     MODEL3_PASS
-    "[POSITION]\n" FOUR_BONES_POSITION MAPPING1_BODY("MULTI.z", POINT_MIP0);
+    "[POSITION]\n" FOUR_BONES_POSITION MAPPING1_BODY("MULTI.z", POINT_MIP0, "");
 
 // SHADOWMAPPINGS: one map, neither diffuse output nor the test behind the light.
-#define SPOT_BODY(bias, mip0) \
-  ONE_MAP_OUTPUTS(bias)       \
-  ONE_MAP_SHADER_HEAD         \
-  ONE_MAP_SHADER_TAIL         \
-  MARK_STATES_HEAD            \
-  ONE_MAP_TEXTURES            \
-  mip0                        \
-  LINEAR(1)                   \
-  "[END]\n"
+#define SPOT_BODY(bias, mip0) ONE_MAP_BODY(bias, mip0, "", "")
 
 const char kShadowMappingSpot[] =
     PLAIN_FORMAT

@@ -379,6 +379,33 @@ const char kBump2Ambient[] =
 #define BUMP2_SHADOWED_VERTEX(penumbra, maps) \
   BUMP2_POSITION BUMP2_LIGHT(FALLOFF_IN_W) DEPTH_SET0(penumbra) BUMP2_ENV_SET maps
 
+// States of the one-map forms, of those with a projected spot texture (sampler 4)
+// and of the four-map forms.
+#define BUMP2_ONE_MAP_STATES              \
+  BUMP2_STATES_HEAD                       \
+  "Texture[2] Shd\n"                      \
+  "Texture[3] Env\n"                      \
+  LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) \
+  BUMP2_STATES_TAIL
+
+#define BUMP2_SPOT_MAP_STATES                       \
+  BUMP2_STATES_HEAD                                 \
+  "Texture[2] Shd\n"                                \
+  "Texture[3] Env\n"                                \
+  "Texture[4] Spot\n"                               \
+  LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4) \
+  BUMP2_STATES_TAIL
+
+#define BUMP2_FOUR_MAP_STATES                                           \
+  BUMP2_STATES_HEAD                                                     \
+  "Texture[2] Shd1\n"                                                   \
+  "Texture[3] Shd2\n"                                                   \
+  "Texture[4] Shd3\n"                                                   \
+  "Texture[5] Shd4\n"                                                   \
+  "Texture[6] Env\n"                                                    \
+  LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4) LINEAR(5) LINEAR(6) \
+  BUMP2_STATES_TAIL
+
 const char kBump2Sm1[] =
     BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES MODEL3_PASS
     BUMP2_SHADOWED_VERTEX("0.0", ONE_MAP)
@@ -387,11 +414,7 @@ const char kBump2Sm1[] =
     "if (f.x < 0.5) discard;\n"
     "lc = Diffuse;\n"
     BUMP2_PIXEL(3)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd\n"
-    "Texture[3] Env\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
-    BUMP2_STATES_TAIL;
+    BUMP2_ONE_MAP_STATES;
 
 const char kBump2Sm4[] =
     BUMP2_FORMAT BUMP2_DEFINES FOURTY_DEFINES MODEL3_PASS
@@ -403,14 +426,7 @@ const char kBump2Sm4[] =
     SHADOW_DISCARD(5, 5)
     "lc = Diffuse;\n"
     BUMP2_PIXEL(6)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd1\n"
-    "Texture[3] Shd2\n"
-    "Texture[4] Shd3\n"
-    "Texture[5] Shd4\n"
-    "Texture[6] Env\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4) LINEAR(5) LINEAR(6)
-    BUMP2_STATES_TAIL;
+    BUMP2_FOUR_MAP_STATES;
 
 const char kBump2Sm1Soft[] =
     BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES SOFT_CONSTANTS MODEL3_PASS
@@ -423,11 +439,7 @@ const char kBump2Sm1Soft[] =
     "lc = Diffuse;\n"
     "lc.xyz = lc.xyz * f.x;\n"
     BUMP2_PIXEL(3)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd\n"
-    "Texture[3] Env\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
-    BUMP2_STATES_TAIL;
+    BUMP2_ONE_MAP_STATES;
 
 const char kBump2Sm4Soft[] =
     BUMP2_FORMAT BUMP2_DEFINES FOURTY_DEFINES FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
@@ -438,14 +450,7 @@ const char kBump2Sm4Soft[] =
     "lc = Diffuse;\n"
     "lc.xyz = lc.xyz * ff.x;\n"
     BUMP2_PIXEL(6)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd1\n"
-    "Texture[3] Shd2\n"
-    "Texture[4] Shd3\n"
-    "Texture[5] Shd4\n"
-    "Texture[6] Env\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4) LINEAR(5) LINEAR(6)
-    BUMP2_STATES_TAIL;
+    BUMP2_FOUR_MAP_STATES;
 
 const char kBump2Spot[] =
     BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES MODEL3_PASS
@@ -454,11 +459,7 @@ const char kBump2Spot[] =
     SHADOW_DISCARD(2, 2)
     "lc = Diffuse;\n"
     BUMP2_PIXEL(3)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd\n"
-    "Texture[3] Env\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
-    BUMP2_STATES_TAIL;
+    BUMP2_ONE_MAP_STATES;
 
 const char kBump2SpotSoft[] =
     BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
@@ -471,11 +472,7 @@ const char kBump2SpotSoft[] =
     "lc = Diffuse;\n"
     "lc.xyz = lc.xyz * f.x;\n"
     BUMP2_PIXEL(3)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd\n"
-    "Texture[3] Env\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3)
-    BUMP2_STATES_TAIL;
+    BUMP2_ONE_MAP_STATES;
 
 // Spot with a projected map: the shadow test at the divided coordinates scaled to the
 // map's surface; the spot colour tints the light and the environment alike.
@@ -491,12 +488,7 @@ const char kBump2Spotm[] =
     "lc.xyz = Diffuse.xyz * sp.xyz;\n"
     "lc.w = Diffuse.w;\n"
     BUMP2_PIXEL(3)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd\n"
-    "Texture[3] Env\n"
-    "Texture[4] Spot\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4)
-    BUMP2_STATES_TAIL;
+    BUMP2_SPOT_MAP_STATES;
 
 const char kBump2SpotmSoft[] =
     BUMP2_FORMAT BUMP2_DEFINES ONE_DEFINES SPOT_DEFINES FALLOFF_DEFINE SOFT_CONSTANTS MODEL3_PASS
@@ -511,12 +503,7 @@ const char kBump2SpotmSoft[] =
     "lc.xyz = lc.xyz * f.x;\n"
     "lc.w = Diffuse.w;\n"
     BUMP2_PIXEL(3)
-    BUMP2_STATES_HEAD
-    "Texture[2] Shd\n"
-    "Texture[3] Env\n"
-    "Texture[4] Spot\n"
-    LINEAR(0) LINEAR(1) LINEAR(2) LINEAR(3) LINEAR(4)
-    BUMP2_STATES_TAIL;
+    BUMP2_SPOT_MAP_STATES;
 
 // Spot with a projected map and no shadow.
 const char kBump2Spm[] =

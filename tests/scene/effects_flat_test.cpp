@@ -2,17 +2,15 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "image/imagedata.h"
-#include "image/png.h"
+#include "effects_fixture.h"
 #include "scene/effectsources.h"
 #include "shader/renderstate.h"
 #include "shader/vertexprogram.h"
@@ -24,16 +22,10 @@ const unsigned int kEditor = 0x1043800, kViewer = 0x43801;
 // A strict compile of the text with the word; `message` is empty when it compiled to
 // one pass.
 std::unique_ptr<CVertexProgram> StrictCompile(const char* text, unsigned int word, std::string* message) {
-  std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
-  vp->reset(-1);
-  STRICTSHADER = 1;
-  const int ok = vp->read_shader(text, word);
-  STRICTSHADER = 0;
-  char m[256] = "";
-  if (!ok) ErrorManagement(vp.get(), text, m);
-  else if (vp->get_pass_count() != 1) snprintf(m, sizeof m, "%d passes", vp->get_pass_count());
-  *message = m;
-  return vp;
+  Reading r = ReadStrict(text, word);
+  *message = r.message;
+  if (r.ok && r.vp->get_pass_count() != 1) *message = std::to_string(r.vp->get_pass_count()) + " passes";
+  return std::move(r.vp);
 }
 
 // "KIND name" of every declaration of a compiled effect (the built-in constants left out).
@@ -120,7 +112,7 @@ struct QuadAttributes {
   std::vector<float> rgba = {1, 1, 1, 1};
 };
 
-class FlatEffectsGL : public DuzodGL {
+class FlatEffectsGL : public EffectsGL {
  protected:
   // A full-screen quad of the format compiled with the named text.
   CVertexBuffer* Quad(const char* source, int format, const QuadAttributes& a = QuadAttributes()) {
@@ -140,17 +132,8 @@ class FlatEffectsGL : public DuzodGL {
       if (vb->texcoords1)
         vb->texcoords1[i * 2] = a.s0 + fu[i] * (a.s1 - a.s0), vb->texcoords1[i * 2 + 1] = a.t0 + fv[i] * (a.t1 - a.t0);
     }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) vb->indices[i] = idx[i];
-    vb->UnlockVertices();
-    vb->UnlockIndices();
+    CloseQuad(vb);
     return vb;
-  }
-  static void Bind(CVertexBuffer* vb, const char* name, int id) {
-    vb->setTexture(name, -1);
-    for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
-      if (strcmp(n->data.name, name) == 0) n->data.texture = id;
-    vb->parameters_changed = 1;
   }
   static int Texture(std::vector<unsigned char>& rgba, int w, int h) { return MTLAddTexture(rgba.data(), w, h); }
   static CMatrix Diagonal(float x, float y, float z) {
@@ -165,17 +148,6 @@ class FlatEffectsGL : public DuzodGL {
     MTLClearVideoAndZbuffer(r, g, b, 1);
     MTLSetZBufferStencil(1, 0);
     MTLSetAlphaBlending(false, 0, 0);
-  }
-  // The window's pixels, also written as <artifacts>/effects/<name>.png.
-  std::vector<unsigned char> Picture(const std::string& name) {
-    std::vector<unsigned char> p = Screen();
-    mkdir(VELMORA_ARTIFACTS, 0755);
-    mkdir(VELMORA_ARTIFACTS "/effects", 0755);
-    IMAGE_DATAS image = {p.data(), kGLWidth, kGLHeight, 0, 0, 0};
-    if (!p.empty()) QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/effects/") + name + ".png").c_str(), &image, 1);
-    MTLEnd();
-    MTLFlipDoubleBuffer();
-    return p;
   }
   // Every probe's red, green and blue against want (0..1, clamped) within 2/255.
   static void ExpectPixels(const std::vector<unsigned char>& p, const std::string& name,
@@ -199,12 +171,6 @@ std::string Short(float f) {
   char text[32];
   snprintf(text, sizeof text, "%g", (double)f);
   return text;
-}
-
-CMatrix Identity() {
-  CMatrix m;
-  m.Id();
-  return m;
 }
 
 // ---- Interfaces ----

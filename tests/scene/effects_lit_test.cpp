@@ -4,7 +4,6 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "image/imagedata.h"
-#include "image/png.h"
+#include "effects_fixture.h"
 #include "render/shaderhooks.h"
 #include "scene/effectsources.h"
 
@@ -110,31 +107,12 @@ std::set<std::string> Declared(CVertexProgram* vp) {
   return out;
 }
 
-struct Read {
-  std::unique_ptr<CVertexProgram> vp;
-  int ok;
-  std::string message;
-};
-
-Read ReadText(const char* text, unsigned int word) {
-  Read r{std::unique_ptr<CVertexProgram>(new CVertexProgram()), 0, ""};
-  r.vp->reset(-1);
-  STRICTSHADER = 1;
-  r.ok = r.vp->read_shader(text, word);
-  STRICTSHADER = 0;
-  if (!r.ok) {
-    char message[128] = "";
-    ErrorManagement(r.vp.get(), text, message);
-    r.message = message;
-  }
-  return r;
-}
-
 // What the compiler declares by itself, whatever the text.
 std::set<std::string> BuiltinDeclarations(unsigned int word) {
-  Read r = ReadText("[VERTEXFORMAT]\nXYZ\n[DEFINES]\n[TECHNIQUE]\nModel3\n[PASS0]\n[POSITION]\noPos = iPos;\n"
-                    "[SHADER]\nOut = Diffuse;\n[END]\n",
-                    word);
+  Reading r = ReadStrict(
+      "[VERTEXFORMAT]\nXYZ\n[DEFINES]\n[TECHNIQUE]\nModel3\n[PASS0]\n[POSITION]\noPos = iPos;\n"
+      "[SHADER]\nOut = Diffuse;\n[END]\n",
+      word);
   return Declared(r.vp.get());
 }
 
@@ -164,7 +142,7 @@ TEST(LitEffectsTexts, DeclarationsFormatsAndStates) {
       SCOPED_TRACE(std::string(f.source) + (word == kEditor ? " editor" : " viewer"));
       const char* text = EffectSourceText(f.source);
       ASSERT_NE(text, nullptr);
-      Read r = ReadText(text, word);
+      Reading r = ReadStrict(text, word);
       ASSERT_EQ(r.ok, 1) << r.message;
       CVertexProgram* vp = r.vp.get();
       std::set<std::string> declared;
@@ -220,27 +198,6 @@ TEST_F(LitEffects, BuffersDeclareTheNamesTheDrawingCodeSets) {
 }
 
 // ---- Pixels ----
-
-struct V3 {
-  double x, y, z;
-};
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(double k, V3 a) { return {k * a.x, k * a.y, k * a.z}; }
-double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Length(V3 a) { return sqrt(Dot(a, a)); }
-V3 Unit(V3 a) { return (1.0 / Length(a)) * a; }
-
-// v in the frame (t, n x t, n), t the normalised longer of (n.z, 0, -n.x) and
-// (n.y, -n.x, 0), the first when they are equal.
-V3 RelativeToNormal(V3 v, V3 n) {
-  V3 t = {n.z, 0, -n.x};
-  const V3 other = {n.y, -n.x, 0};
-  if (Length(t) < Length(other)) t = other;
-  t = Unit(t);
-  return {Dot(v, t), Dot(v, Cross(n, t)), Dot(v, n)};
-}
 
 // v in the tangent frame of "up" = (0, -1, 0): t the longer of -up x n and (0, up.z, up.y) x n.
 V3 UpFrame(V3 v, V3 n) {
@@ -414,26 +371,13 @@ Expect TwoLights(const Lighting& l, int x, int y) {
   return e;
 }
 
-std::string ArtifactPath(const std::string& name) {
-  mkdir(VELMORA_ARTIFACTS, 0755);
-  const std::string dir = std::string(VELMORA_ARTIFACTS) + "/effects";
-  mkdir(dir.c_str(), 0755);
-  return dir + "/" + name + ".png";
-}
-
-class LitEffectsPixels : public DuzodGL {
+class LitEffectsPixels : public EffectsGL {
  protected:
   int Texture(Texel t) {
     unsigned char px[2 * 2 * 4];
     for (int i = 0; i < 4; ++i) px[4 * i] = (unsigned char)t.r, px[4 * i + 1] = (unsigned char)t.g,
                                 px[4 * i + 2] = (unsigned char)t.b, px[4 * i + 3] = (unsigned char)t.a;
     return MTLAddTexture(px, 2, 2);
-  }
-  static void Bind(CVertexBuffer* vb, const char* name, int id) {
-    vb->setTexture(name, -1);
-    for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
-      if (strcmp(n->data.name, name) == 0) n->data.texture = id;
-    vb->parameters_changed = 1;
   }
   static CVector Float3(V3 v) { return CVector{(float)v.x, (float)v.y, (float)v.z}; }
 
@@ -479,11 +423,9 @@ class LitEffectsPixels : public DuzodGL {
     }
     vb->UnlockIndices();
     EXPECT_EQ(Attach(vb, source), "");
-    CMatrix identity;
-    identity.Id();
     vb->setMatrix("WORLD", WorldMatrix());
     vb->setMatrix("REFLEC", ReflecMatrix());
-    vb->setMatrix("VIEWPROJ", identity);
+    vb->setMatrix("VIEWPROJ", Identity());
     // Only the names the effect declares: a setter finds its record by the first
     // letter alone when no other name shares it.
     auto set = [vb](const char* name, CVector4 v) {
@@ -517,13 +459,8 @@ class LitEffectsPixels : public DuzodGL {
     MTLSetZBufferStencil(1, 0);
     MTLSetAlphaBlending(false, 0, 0);  // the opaque texts state no blend
     MTLSetCull(0);
-    MTLDrawPrimitives(vb, vb);
-    std::vector<unsigned char> p = Screen();
-    MTLEnd();
-    MTLFlipDoubleBuffer();
+    std::vector<unsigned char> p = DrawPicture(vb, name);
     EXPECT_EQ(p.size(), (size_t)kGLWidth * kGLHeight * 4);
-    IMAGE_DATAS image = {p.data(), kGLWidth, kGLHeight, 0, 0, 0};
-    QUICKSAVE_PNG(ArtifactPath(name).c_str(), &image, 0);
     return p;
   }
 };

@@ -1,7 +1,6 @@
 // The shadowed and spot forms: declared names and pixels on the OpenGL device.
 #include <gtest/gtest.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "image/png.h"
+#include "effects_fixture.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectsources.h"
 #include "shader/vertexprogram.h"
@@ -151,7 +149,7 @@ std::string Kind(CVertexBuffer* vb, const std::string& n) {
   return "";
 }
 
-class ShadowedEffectsGL : public DuzodGL {};
+class ShadowedEffectsGL : public EffectsGL {};
 
 // Every text: the declared names with their kinds, nothing of the other forms, the
 // vertex format and technique, and a clean compile with both words.
@@ -411,12 +409,6 @@ class ShadowedPixels : public ShadowedEffectsGL {
     flatId = MTLAddTexture(flat, 2, 2);
   }
 
-  static void Bind(CVertexBuffer* vb, const char* name, int id) {
-    vb->setTexture(name, -1);
-    for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
-      if (strcmp(n->data.name, name) == 0) n->data.texture = id;
-    vb->parameters_changed = 1;
-  }
   static int Upload(const Map& m) { return MTLAddTexture(const_cast<unsigned char*>(m.bytes.data()), W, H); }
   static CMatrix Diagonal4(double xy, double z, double w) {
     CMatrix m;
@@ -441,10 +433,7 @@ class ShadowedPixels : public ShadowedEffectsGL {
       memcpy(&vb->stream_positions[0][v * 3], &vb->positions[v * 3], 3 * sizeof(float));
       memcpy(&vb->stream_normals[0][v * 3], &vb->normals[v * 3], 3 * sizeof(float));
     }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    for (int k = 0; k < 6; ++k) vb->indices[k] = idx[k];
-    vb->UnlockVertices();
-    vb->UnlockIndices();
+    CloseQuad(vb);
     if (s.morph) {
       vb->LockStream(0);
       vb->UnlockStream();
@@ -460,9 +449,7 @@ class ShadowedPixels : public ShadowedEffectsGL {
     auto vector = [&](const char* n, double x, double y, double z) {
       if (declared(n)) vb->setVector(n, CVector{(float)x, (float)y, (float)z});
     };
-    CMatrix id;
-    id.Id();
-    for (const char* m : {"WORLD", "REFLEC", "VIEWPROJ"}) matrix(m, id);
+    for (const char* m : {"WORLD", "REFLEC", "VIEWPROJ"}) matrix(m, Identity());
     const CMatrix ref = Diagonal4(s.refScale, s.refZ, s.refW);
     for (const char* m : {"REF", "REF1", "REF2", "REF3", "REF4"}) matrix(m, ref);
     vector("Light", 0, 0, kLightZ);
@@ -485,22 +472,7 @@ class ShadowedPixels : public ShadowedEffectsGL {
     EXPECT_EQ(MTLBegin(), 1);
     MTLClearVideoAndZbuffer(0, 0, 0, 1);
     MTLSetZBufferStencil(1, 0);
-    MTLDrawPrimitives(vb, vb);
-    std::vector<unsigned char> frame = Screen();
-    MTLEnd();
-    MTLFlipDoubleBuffer();
-    Save(frame, name);
-    return frame;
-  }
-  static void Save(std::vector<unsigned char> frame, const std::string& name) {
-    mkdir(VELMORA_ARTIFACTS, 0755);
-    mkdir(VELMORA_ARTIFACTS "/effects", 0755);
-    IMAGE_DATAS image = {};
-    image.data = frame.data();
-    image.width = W;
-    image.height = H;
-    image.alpha = 1;
-    QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/effects/") + name + ".png").c_str(), &image, 1);
+    return DrawPicture(vb, name);
   }
 
   struct Probed {

@@ -3,7 +3,6 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -11,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "image/imagedata.h"
-#include "image/png.h"
+#include "effects_fixture.h"
 #include "scene/effectsources.h"
 
 namespace {
@@ -23,26 +20,6 @@ const unsigned int kViewer = 0x43801, kEditor = 0x1043800;
 std::string Source(const char* name) {
   const char* text = EffectSourceText(name);
   return text ? text : "";
-}
-
-struct Compiled {
-  std::unique_ptr<CVertexProgram> vp;
-  int ok;
-  std::string message;
-};
-
-Compiled Compile(const std::string& text, unsigned int word) {
-  Compiled c{std::unique_ptr<CVertexProgram>(new CVertexProgram()), 0, ""};
-  c.vp->reset(-1);
-  STRICTSHADER = 1;
-  c.ok = c.vp->read_shader(text.c_str(), word);
-  STRICTSHADER = 0;
-  if (!c.ok) {
-    char message[128];
-    ErrorManagement(c.vp.get(), text.c_str(), message);
-    c.message = message;
-  }
-  return c;
 }
 
 std::string Values(const float* v) {
@@ -78,7 +55,7 @@ std::set<std::string> Declared(const CVertexProgram& vp) {
 std::set<std::string> CompilerOwn(unsigned int word) {
   const std::string bare = "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\n[TECHNIQUE]\nModel3\n[PASS0]\n[POSITION]\n"
                            "oPos = iPos;\n[RENDER_STATE]\n[END]\n";
-  Compiled c = Compile(bare, word);
+  Reading c = ReadStrict(bare.c_str(), word);
   EXPECT_EQ(c.ok, 1) << c.message;
   return Declared(*c.vp);
 }
@@ -171,7 +148,7 @@ TEST_F(ShadowMapEffectsInterface, TextsCompileWithTheirDeclaredNames) {
     ASSERT_FALSE(text.empty());
     const std::set<std::string> want(r.defines.begin(), r.defines.end());
     for (int w = 0; w < 2; ++w) {
-      Compiled c = Compile(text, w ? kViewer : kEditor);
+      Reading c = ReadStrict(text.c_str(), w ? kViewer : kEditor);
       ASSERT_EQ(c.ok, 1) << (w ? "viewer: " : "editor: ") << c.message;
       EXPECT_EQ(Without(Declared(*c.vp), own[w]), want) << (w ? "viewer" : "editor");
       EXPECT_EQ(c.vp->vertex_format, r.format);
@@ -209,27 +186,10 @@ CMatrix Matrix(std::vector<float> m) {
   for (int i = 0; i < 16; ++i) r.m[i] = m[(size_t)i];
   return r;
 }
-CMatrix Identity() {
-  CMatrix m;
-  m.Id();
-  return m;
-}
 CMatrix Translation(float x, float y, float z) {
   CMatrix m = Identity();
   m.m[12] = x, m.m[13] = y, m.m[14] = z;
   return m;
-}
-
-std::string Artifacts() { return std::string(VELMORA_ARTIFACTS) + "/effects"; }
-
-void SavePng(const std::string& name, std::vector<unsigned char> rgba, int width, int height) {
-  mkdir(VELMORA_ARTIFACTS, 0755);
-  mkdir(Artifacts().c_str(), 0755);
-  IMAGE_DATAS image = {};
-  image.data = rgba.data();
-  image.width = width;
-  image.height = height;
-  QUICKSAVE_PNG((Artifacts() + "/" + name + ".png").c_str(), &image, 1);
 }
 
 // A grey picture of stencil values: 0 black, anything else white.
@@ -239,7 +199,7 @@ std::vector<unsigned char> StencilPicture(const std::vector<int>& s) {
   return p;
 }
 
-class ShadowMapEffectsGL : public DuzodGL {
+class ShadowMapEffectsGL : public EffectsGL {
  protected:
   // A mesh through one of the family's texts; formats plain, skinned or morphing
   // (the second key the first moved by key2_dx along x, Interpolant 0.25).
@@ -296,17 +256,26 @@ class ShadowMapEffectsGL : public DuzodGL {
     }
     return Mesh(source, format, v, {0, 2, 1, 0, 3, 2}, key2_dx);  // clockwise on screen: front faces
   }
-  static void SetTextureId(CVertexBuffer* vb, const char* name, int id) {
-    vb->setTexture(name, -1);
-    for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
-      if (strcmp(n->data.name, name) == 0) n->data.texture = id;
-    vb->parameters_changed = 1;
-  }
   // An 8 x 1 white texture with the given alphas.
   static int AlphaTexture(const std::vector<double>& alpha) {
     std::vector<unsigned char> rgba(alpha.size() * 4, 255);
     for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = (unsigned char)lround(alpha[i] * 255);
     return MTLAddTexture(rgba.data(), (int)alpha.size(), 1);
+  }
+  struct Marks {
+    std::vector<int> stencil;
+    std::vector<unsigned char> screen;
+  };
+  // Draws the buffer on black, stencil mode 22 (increment where drawn), and ends the
+  // frame begun by the caller: the stencil and the colour.
+  Marks DrawMarking(CVertexBuffer* vb) {
+    MTLClearVideoAndZbuffer(0, 0, 0, 1);
+    MTLSetZBufferStencil(12, 22);
+    MTLDrawPrimitives(vb, vb);
+    Marks m = {Stencil(), Screen()};
+    MTLEnd();
+    MTLFlipDoubleBuffer();
+    return m;
   }
   // The window's stencil, rows top first.
   std::vector<int> Stencil() {
@@ -413,8 +382,8 @@ TEST_F(ShadowMapEffectsGL, DepthRoundTripMarksExactlyTheShadowedFloor) {
       vb->setVector("LIGHTPOS", kLight);
       vb->setVector("MULTI", CVector{(float)kScale, 10, (float)kBias});
     }
-    SetTextureId(ground, "Tex", opaque);
-    SetTextureId(caster, "Tex", cut);
+    Bind(ground, "Tex", opaque);
+    Bind(caster, "Tex", cut);
     ASSERT_EQ(MTLBegin(), 1);
     MTLSetRenderTarget(50038 + kMapSurface);
     MTLClearVideoAndZbuffer(1, 1, 1, 1);
@@ -422,7 +391,7 @@ TEST_F(ShadowMapEffectsGL, DepthRoundTripMarksExactlyTheShadowedFloor) {
     MTLDrawPrimitives(ground, ground);
     const std::vector<unsigned char> map = Surface(kMapSurface);
     ASSERT_EQ(map.size(), (size_t)kMap * kMap * 4);
-    SavePng(std::string("shadowmaps_") + c.name + "_map", map, kMap, kMap);
+    SaveArtifact(std::string("shadowmaps_") + c.name + "_map", map, kMap, kMap);
 
     // The two coarse digits (blue, alpha) of every texel whose content is certain.
     int worst = 0, checked = 0;
@@ -444,7 +413,7 @@ TEST_F(ShadowMapEffectsGL, DepthRoundTripMarksExactlyTheShadowedFloor) {
     mark->setMatrix("REF", kLightProj);
     mark->setVector("LIGHTPOS", kLight);
     mark->setVector("MULTI", CVector{(float)kScale, 10, (float)kBias});
-    SetTextureId(mark, "Tex", cutFloor);
+    Bind(mark, "Tex", cutFloor);
     mark->setTexture("Shd", ~kMapSurface);
     MTLSetRenderTarget(0);
     MTLClearVideoAndZbuffer(0.2f, 0.4f, 0.6f, 1);
@@ -452,7 +421,7 @@ TEST_F(ShadowMapEffectsGL, DepthRoundTripMarksExactlyTheShadowedFloor) {
     MTLDrawPrimitives(mark, mark);
     const std::vector<int> stencil = Stencil();
     const std::vector<unsigned char> screen = Screen();
-    SavePng(std::string("shadowmaps_") + c.name + "_marks", StencilPicture(stencil), kGLWidth, kGLHeight);
+    SaveArtifact(std::string("shadowmaps_") + c.name + "_marks", StencilPicture(stencil), kGLWidth, kGLHeight);
     MTLEnd();
     MTLFlipDoubleBuffer();
 
@@ -626,7 +595,7 @@ TEST_F(ShadowMapEffectsGL, VolumeEffectsMoveOnlyWhatTheyShould) {
       }
       CVertexBuffer* wall = Rect("script_shadowzbuffer", VB_POSITIONS | VB_NORMALS | VB_TEX0, -1, -1, 1, 1, kWallDepth);
       wall->setMatrix("VIEWPROJ", Identity());
-      SetTextureId(wall, "Tex", AlphaTexture(kOpaque));
+      Bind(wall, "Tex", AlphaTexture(kOpaque));
 
       ASSERT_EQ(MTLBegin(), 1);
       MTLClearVideoAndZbuffer(0, 0, 0, 1);
@@ -636,8 +605,8 @@ TEST_F(ShadowMapEffectsGL, VolumeEffectsMoveOnlyWhatTheyShould) {
       const std::vector<int> stencil = Stencil();
       MTLEnd();
       MTLFlipDoubleBuffer();
-      SavePng(std::string("shadowmaps_volume_") + (e.source + 7) + "_" + c.name, StencilPicture(stencil), kGLWidth,
-              kGLHeight);
+      SaveArtifact(std::string("shadowmaps_volume_") + (e.source + 7) + "_" + c.name, StencilPicture(stencil), kGLWidth,
+                   kGLHeight);
 
       double out[3][3];
       for (int k = 0; k < 3; ++k) Extruded(tri[k], c, out[k]);
@@ -687,19 +656,15 @@ TEST_F(ShadowMapEffectsGL, TreeFormsFollowTheirBones) {
     vb->setMatrix("REF", Identity());
     vb->setVector("LIGHTPOS", CVector{0, 0, -100});
     vb->setVector("MULTI", CVector{(float)kScale, 10, 0.001f});
-    SetTextureId(vb, "Tex", AlphaTexture(kOpaque));
-    SetTextureId(vb, "Shd", MTLAddTexture(zeros.data(), 16, 16));
+    Bind(vb, "Tex", AlphaTexture(kOpaque));
+    Bind(vb, "Shd", MTLAddTexture(zeros.data(), 16, 16));
 
     ASSERT_EQ(MTLBegin(), 1);
-    MTLClearVideoAndZbuffer(0, 0, 0, 1);
-    MTLSetZBufferStencil(12, 22);
-    MTLDrawPrimitives(vb, vb);
-    const std::vector<int> stencil = Stencil();
-    const std::vector<unsigned char> screen = Screen();
-    MTLEnd();
-    MTLFlipDoubleBuffer();
-    SavePng(std::string("shadowmaps_bones_") + (r.source + 7), r.four_bones ? StencilPicture(stencil) : screen,
-            kGLWidth, kGLHeight);
+    const Marks marks = DrawMarking(vb);
+    const std::vector<int>& stencil = marks.stencil;
+    const std::vector<unsigned char>& screen = marks.screen;
+    SaveArtifact(std::string("shadowmaps_bones_") + (r.source + 7), r.four_bones ? StencilPicture(stencil) : screen,
+                 kGLWidth, kGLHeight);
 
     // The writer's colour (the encoded depth) shows where it drew; the marker
     // leaves the colour and counts in the stencil.
@@ -768,25 +733,21 @@ TEST_F(ShadowMapEffectsGL, MarkingFormsKeepWhatTheirMapsShadow) {
     vb->setMatrix("VIEWPROJ", Identity());
     vb->setVector("LIGHTPOS", CVector{0, 0, -100});
     vb->setVector("MULTI", CVector{(float)kScale, 10, (float)kBias});
-    SetTextureId(vb, "Tex", AlphaTexture(kOpaque));
+    Bind(vb, "Tex", AlphaTexture(kOpaque));
     for (size_t m = 0; m < r.stored.size(); ++m) {
       const std::vector<double> bytes = Encoded(r.stored[m]);
       std::vector<unsigned char> texels;
       for (int k = 0; k < 16 * 4; ++k) texels.push_back((unsigned char)bytes[(size_t)(k % 4)]);
       const std::string ref = r.stored.size() == 1 ? "REF" : "REF" + std::to_string(m + 1);
       vb->setMatrix(ref.c_str(), Identity());
-      SetTextureId(vb, r.stored.size() == 1 ? "Shd" : four[m], MTLAddTexture(texels.data(), 4, 4));
+      Bind(vb, r.stored.size() == 1 ? "Shd" : four[m], MTLAddTexture(texels.data(), 4, 4));
     }
     ASSERT_EQ(MTLBegin(), 1);
-    MTLClearVideoAndZbuffer(0, 0, 0, 1);
-    MTLSetZBufferStencil(12, 22);
-    MTLDrawPrimitives(vb, vb);
-    const std::vector<int> stencil = Stencil();
-    const std::vector<unsigned char> screen = Screen();
-    MTLEnd();
-    MTLFlipDoubleBuffer();
-    SavePng("shadowmaps_marking_" + std::to_string(row++) + "_" + (r.source + 7),
-            writer ? screen : StencilPicture(stencil), kGLWidth, kGLHeight);
+    const Marks marks = DrawMarking(vb);
+    const std::vector<int>& stencil = marks.stencil;
+    const std::vector<unsigned char>& screen = marks.screen;
+    SaveArtifact("shadowmaps_marking_" + std::to_string(row++) + "_" + (r.source + 7),
+                 writer ? screen : StencilPicture(stencil), kGLWidth, kGLHeight);
     std::vector<bool> drawn;
     for (size_t i = 0; i < stencil.size(); ++i)
       drawn.push_back(writer ? screen[i * 4 + 3] != 255 || screen[i * 4 + 2] != 0 : stencil[i] != 0);

@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
 #include "../render/interface_fixture.h"
-#include "image/imagedata.h"
-#include "image/png.h"
+#include "effects_fixture.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectsources.h"
 #include "shader/vertexprogram.h"
@@ -211,18 +208,12 @@ TEST_F(SkinnedEffectsInterface, DeclarationsFormatsAndCompiles) {
     for (const Group& g : in.groups)
       for (size_t i = 0; i < g.count; ++i) expected.insert(Expected(g.names[i]));
     for (unsigned int word : {kViewer, kEditor}) {
-      std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
-      vp->reset(-1);
-      STRICTSHADER = 1;
-      const int ok = vp->read_shader(text, word);
-      STRICTSHADER = 0;
-      char message[128] = "";
-      if (!ok) ErrorManagement(vp.get(), text, message);
-      EXPECT_EQ(ok, 1) << std::hex << word << ": " << message;
-      if (!ok) continue;
-      EXPECT_EQ(vp->get_pass_count(), 1);
-      EXPECT_EQ(vp->vertex_format, in.format);
-      EXPECT_EQ(Declared(*vp), expected) << std::hex << word;
+      const Reading r = ReadStrict(text, word);
+      EXPECT_EQ(r.ok, 1) << std::hex << word << ": " << r.message;
+      if (!r.ok) continue;
+      EXPECT_EQ(r.vp->get_pass_count(), 1);
+      EXPECT_EQ(r.vp->vertex_format, in.format);
+      EXPECT_EQ(Declared(*r.vp), expected) << std::hex << word;
     }
     CVertexBuffer vb;
     vb.SetAPI(api);
@@ -245,40 +236,24 @@ TEST_F(SkinnedEffectsInterface, DeclarationsFormatsAndCompiles) {
 
 // ---- Pixels on the OpenGL device ----
 
-struct D3 {
-  double x, y, z;
-};
-D3 operator+(D3 a, D3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3 operator*(double k, D3 a) { return {k * a.x, k * a.y, k * a.z}; }
-double Dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-D3 Cross(D3 a, D3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Len(D3 a) { return std::sqrt(Dot(a, a)); }
-D3 Unit(D3 a) { return (1.0 / Len(a)) * a; }
-D3 Mul(D3 a, D3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+V3 Mul(V3 a, V3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
 // Row vector (x, y, z, w) times a row-vector matrix (translation in m[12..14]).
 void Transform(const CMatrix& m, const double in[4], double out[4]) {
   for (int j = 0; j < 4; ++j) out[j] = in[0] * m.m[j] + in[1] * m.m[4 + j] + in[2] * m.m[8 + j] + in[3] * m.m[12 + j];
 }
 
-CMatrix Matrix(double angle, D3 axis, D3 move, double scale = 1) {  // rotation about a unit axis, then scale, then move
+CMatrix Matrix(double angle, V3 axis, V3 move, double scale = 1) {  // rotation about a unit axis, then scale, then move
   CMatrix m;
   m.Id();
   const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
-  const D3 a = Unit(axis);
+  const V3 a = Unit(axis);
   const double r[3][3] = {{t * a.x * a.x + c, t * a.x * a.y + s * a.z, t * a.x * a.z - s * a.y},
                           {t * a.x * a.y - s * a.z, t * a.y * a.y + c, t * a.y * a.z + s * a.x},
                           {t * a.x * a.z + s * a.y, t * a.y * a.z - s * a.x, t * a.z * a.z + c}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m.m[4 * i + j] = (float)(scale * r[i][j]);
   m.m[12] = (float)move.x, m.m[13] = (float)move.y, m.m[14] = (float)move.z;
-  return m;
-}
-
-CMatrix Identity() {
-  CMatrix m;
-  m.Id();
   return m;
 }
 
@@ -349,31 +324,21 @@ bool Interpolate(const Varyings v[4], int px, int py, Varyings* out) {
 
 // Env: red rising and green falling across u (texel i holds i and 255 - i), blue 128.
 const int kEnvWidth = 256;
-D3 EnvAt(double u) {
+V3 EnvAt(double u) {
   const double i = u * kEnvWidth - 0.5;
   return {i / 255.0, (255.0 - i) / 255.0, 128 / 255.0};
 }
 
 // The bump texel read signed.
-D3 Signed(const int t[3]) { return {2 * Unorm(t[0]) - 1, 2 * Unorm(t[1]) - 1, 2 * Unorm(t[2]) - 1}; }
-
-// RelativeToNormal: v in the frame (t, n x t, n), t the normalised longer of
-// (n.z, 0, -n.x) and (n.y, -n.x, 0).
-D3 RelativeToNormal(D3 v, D3 n) {
-  D3 t = {n.z, 0, -n.x};
-  const D3 b = {n.y, -n.x, 0};
-  if (Len(t) < Len(b)) t = b;
-  t = Unit(t);
-  return {Dot(v, t), Dot(v, Cross(n, t)), Dot(v, n)};
-}
+V3 Signed(const int t[3]) { return {2 * Unorm(t[0]) - 1, 2 * Unorm(t[1]) - 1, 2 * Unorm(t[2]) - 1}; }
 
 const int kGrey = 20;  // the frame's grey, under the additive passes
 
-class SkinnedEffectsGL : public DuzodGL {
+class SkinnedEffectsGL : public EffectsGL {
  public:
   // A quad of four vertices (top left, top right, bottom right, bottom left) through
   // the text; skinned buffers get the given bones and weights at every vertex.
-  CVertexBuffer* Quad(const char* source, const D3 corners[4], const D3 normal, bool skinned, const int bones[4],
+  CVertexBuffer* Quad(const char* source, const V3 corners[4], const V3 normal, bool skinned, const int bones[4],
                       const float weights[4]) {
     const int format = VB_POSITIONS | VB_NORMALS | VB_TEX0 | (skinned ? VB_SKINNING : 0);
     CVertexBuffer* vb = Buffer(format, 4, 6);
@@ -393,17 +358,8 @@ class SkinnedEffectsGL : public DuzodGL {
           vb->SetWeights(i, k, weights[k]);
         }
     }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) vb->indices[i] = idx[i];
-    vb->UnlockVertices();
-    vb->UnlockIndices();
+    CloseQuad(vb);
     return vb;
-  }
-  static void Bind(CVertexBuffer* vb, const char* name, int id) {
-    vb->setTexture(name, -1);
-    for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
-      if (strcmp(n->data.name, name) == 0) n->data.texture = id;
-    vb->parameters_changed = 1;
   }
   static int Uniform(int r, int g, int b, int a = 255) {
     const unsigned char texel[4] = {(unsigned char)r, (unsigned char)g, (unsigned char)b, (unsigned char)a};
@@ -431,17 +387,9 @@ class SkinnedEffectsGL : public DuzodGL {
     MTLClearVideoAndZbuffer(g, g, g, 1);
     MTLSetCull(0);
     MTLSetAlphaBlending(false, 0, 0);  // the opaque texts declare no blend state: the passes set it
-    MTLDrawPrimitives(vb, vb);
-    std::vector<unsigned char> frame = Screen();
-    mkdir(VELMORA_ARTIFACTS, 0755);
-    mkdir(VELMORA_ARTIFACTS "/effects", 0755);
-    IMAGE_DATAS image = {frame.data(), kGLWidth, kGLHeight, 0, 0, 0};
-    QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/effects/") + png + ".png").c_str(), &image, 0);
-    MTLEnd();
-    MTLFlipDoubleBuffer();
-    return frame;
+    return DrawPicture(vb, png);
   }
-  static void ExpectPixel(const std::vector<unsigned char>& frame, int px, int py, D3 rgb, const std::string& why) {
+  static void ExpectPixel(const std::vector<unsigned char>& frame, int px, int py, V3 rgb, const std::string& why) {
     ASSERT_EQ(frame.size(), (size_t)kGLWidth * kGLHeight * 4);
     const std::vector<int> p = PixelAt(frame, kGLWidth, px, py);
     const double want[3] = {rgb.x, rgb.y, rgb.z};
@@ -474,10 +422,10 @@ struct Bump2Case {
 };
 
 // The scene of every BUMP2 case: a quad facing the light, four bones, textures.
-const D3 kCorners[4] = {{-0.6, 0.5, 0.5}, {0.6, 0.5, 0.5}, {0.6, -0.5, 0.5}, {-0.6, -0.5, 0.5}};
-const D3 kNormal = {0, 0, 1};  // negated by the text: facing the light
+const V3 kCorners[4] = {{-0.6, 0.5, 0.5}, {0.6, 0.5, 0.5}, {0.6, -0.5, 0.5}, {-0.6, -0.5, 0.5}};
+const V3 kNormal = {0, 0, 1};  // negated by the text: facing the light
 const int kTex[4] = {170, 150, 90, 255}, kBump[3] = {150, 110, 230};
-const D3 kLight = {0.3, 0.4, -1.5}, kColour = {0.9, 0.8, 0.7}, kCamera = {-0.2, 0.1, -3.0};
+const V3 kLight = {0.3, 0.4, -1.5}, kColour = {0.9, 0.8, 0.7}, kCamera = {-0.2, 0.1, -3.0};
 const double kAttenuation = 2.0;
 const double kRange[3] = {5.0, 1.0, 0.25};  // between y and x: (x - d) z
 
@@ -498,9 +446,9 @@ CMatrix Bone(int i) {
 }
 
 // The vertex stage of BUMP2 for one vertex, computed from the formulas.
-Varyings Bump2Vertex(D3 position, const Bump2Case& c) {
+Varyings Bump2Vertex(V3 position, const Bump2Case& c) {
   double p4[4] = {0, 0, 0, 0};
-  D3 n = {0, 0, 0};
+  V3 n = {0, 0, 0};
   for (int k = 0; k < 4; ++k) {
     const CMatrix m = Bone(c.bones[k]);
     const double in[4] = {position.x, position.y, position.z, 1}, nin[4] = {kNormal.x, kNormal.y, kNormal.z, 0};
@@ -508,18 +456,18 @@ Varyings Bump2Vertex(D3 position, const Bump2Case& c) {
     Transform(m, in, out);
     Transform(m, nin, nout);
     for (int j = 0; j < 4; ++j) p4[j] += c.weights[k] * out[j];
-    n = n + c.weights[k] * D3{nout[0], nout[1], nout[2]};
+    n = n + c.weights[k] * V3{nout[0], nout[1], nout[2]};
   }
   n = -1.0 * Unit(n);
-  const D3 p = {p4[0], p4[1], p4[2]};
-  D3 u = kLight - p;
-  const double d = Len(u);
+  const V3 p = {p4[0], p4[1], p4[2]};
+  V3 u = kLight - p;
+  const double d = Length(u);
   double a = kAttenuation / d;
   if (d > kRange[1]) a = d > kRange[0] ? 0 : a * (kRange[0] - d) * kRange[2];
   u = (1 / d) * u;
-  const D3 w = RelativeToNormal(u, n);
+  const V3 w = RelativeToNormal(u, n);
   const double k = std::min(1.0, std::max(0.0, Dot(u, n) * a));
-  const D3 g = Unit(2.0 * n + Unit(p - kCamera));
+  const V3 g = Unit(2.0 * n + Unit(p - kCamera));
   Varyings v = {{p4[0], p4[1], p4[2], p4[3]},
                 {kColour.x * k, kColour.y * k, kColour.z * k, 1},
                 {0.5 + 0.5 * w.x, 0.5 + 0.5 * w.y, 0.5 + 0.5 * w.z, 0},
@@ -529,13 +477,13 @@ Varyings Bump2Vertex(D3 position, const Bump2Case& c) {
 }
 
 // The pixel stage of BUMP2 over the grey frame.
-D3 Bump2Pixel(const Varyings& v, D3 tint = {1, 1, 1}) {
-  const D3 dif = Mul(tint, D3{v.diffuse[0], v.diffuse[1], v.diffuse[2]});
-  const D3 b = Signed(kBump);
-  const D3 env = Mul(EnvAt(v.set1[0] + 0.2 * b.x), dif);
-  const D3 c = Mul(D3{Unorm(kTex[0]), Unorm(kTex[1]), Unorm(kTex[2])}, dif);
-  const D3 h = Unit(D3{v.specular[0] - 0.5, v.specular[1] - 0.5, v.specular[2] - 0.5});
-  const D3 out = c + Dot(b, h) * c + v.set1[2] * env;
+V3 Bump2Pixel(const Varyings& v, V3 tint = {1, 1, 1}) {
+  const V3 dif = Mul(tint, V3{v.diffuse[0], v.diffuse[1], v.diffuse[2]});
+  const V3 b = Signed(kBump);
+  const V3 env = Mul(EnvAt(v.set1[0] + 0.2 * b.x), dif);
+  const V3 c = Mul(V3{Unorm(kTex[0]), Unorm(kTex[1]), Unorm(kTex[2])}, dif);
+  const V3 h = Unit(V3{v.specular[0] - 0.5, v.specular[1] - 0.5, v.specular[2] - 0.5});
+  const V3 out = c + Dot(b, h) * c + v.set1[2] * env;
   auto add = [](double s) { return std::min(1.0, std::max(0.0, s) + kGrey / 255.0); };
   return {add(out.x), add(out.y), add(out.z)};
 }
@@ -557,39 +505,39 @@ const int kQuadPixels[3][2] = {{20, 16}, {44, 31}, {31, 24}};
 
 // ---- BUMP_ENVMAP ----
 
-const D3 kEnvNormal = {0, 0, -1};
+const V3 kEnvNormal = {0, 0, -1};
 const int kEnvTex[4] = {90, 70, 50, 255}, kEnvBump[3] = {100, 160, 220};
-const D3 kVecLight = Unit(D3{0.3, 0.5, -0.8}), kAmbient = {0.15, 0.1, 0.2}, kEnvColour = {0.5, 0.45, 0.4};
-const D3 kEye = {0.1, -0.2, -2.5}, kLightPos = {0, 0, -1};
+const V3 kVecLight = Unit(V3{0.3, 0.5, -0.8}), kAmbient = {0.15, 0.1, 0.2}, kEnvColour = {0.5, 0.45, 0.4};
+const V3 kEye = {0.1, -0.2, -2.5}, kLightPos = {0, 0, -1};
 const double kMulti[3] = {0.2, 10, 0.01};  // depth scale, penumbra, bias
 CMatrix EnvWorld() { return Matrix(0.3, {0, 1, 0}, {0.05, 0.02, 0.1}); }
 
 // The vertex stage of BUMP_ENVMAP: ambient (when `ambient`) plus the light, the
 // reflected direction's coordinates in set 1; the world position kept in clip.
-Varyings EnvVertex(D3 position, bool ambient, const double* multi = kMulti) {
+Varyings EnvVertex(V3 position, bool ambient, const double* multi = kMulti) {
   const CMatrix m = EnvWorld();
   const double in[4] = {position.x, position.y, position.z, 1}, nin[4] = {kEnvNormal.x, kEnvNormal.y, kEnvNormal.z, 0};
   double p[4], nout[4];
   Transform(m, in, p);
   Transform(m, nin, nout);
-  const D3 n = Unit(D3{nout[0], nout[1], nout[2]});
+  const V3 n = Unit(V3{nout[0], nout[1], nout[2]});
   const double k = std::max(Dot(n, kVecLight), 0.0);
-  const D3 base = ambient ? kAmbient : D3{0, 0, 0};
-  const D3 d = base + k * kEnvColour;
-  const D3 g = Unit(2.0 * n + Unit(D3{p[0], p[1], p[2]} - kEye));
-  const D3 toLight = D3{p[0], p[1], p[2]} - kLightPos;
+  const V3 base = ambient ? kAmbient : V3{0, 0, 0};
+  const V3 d = base + k * kEnvColour;
+  const V3 g = Unit(2.0 * n + Unit(V3{p[0], p[1], p[2]} - kEye));
+  const V3 toLight = V3{p[0], p[1], p[2]} - kLightPos;
   Varyings v = {{p[0], p[1], p[2], p[3]},
                 {d.x, d.y, d.z, 1},
                 {0, 0, 0, 0},
                 {0.5 - 0.5 * g.x, 0.5 + 0.5 * g.y, 0, 0},
-                multi[0] * Len(toLight) - multi[2]};
+                multi[0] * Length(toLight) - multi[2]};
   return v;
 }
 
 // (Tex + Env at the displaced coordinates) x light.
-D3 EnvPixel(const Varyings& v, D3 light) {
-  const D3 b = Signed(kEnvBump);
-  const D3 sum = D3{Unorm(kEnvTex[0]), Unorm(kEnvTex[1]), Unorm(kEnvTex[2])} + EnvAt(v.set1[0] + 0.2 * b.x);
+V3 EnvPixel(const Varyings& v, V3 light) {
+  const V3 b = Signed(kEnvBump);
+  const V3 sum = V3{Unorm(kEnvTex[0]), Unorm(kEnvTex[1]), Unorm(kEnvTex[2])} + EnvAt(v.set1[0] + 0.2 * b.x);
   return Mul(sum, light);
 }
 
@@ -671,7 +619,7 @@ void ExpectEnvmapOne(SkinnedEffectsGL* t, const char* name, double depth, double
     const double u = 0.5 + 0.5 * (pixel.clip[0] + move), w = 0.5 - 0.5 * pixel.clip[1];
     const bool inside = u >= 0.001 && u <= 0.999 && w >= 0.001 && w <= 0.999;
     const double lit = !inside || pixel.depth < DepthRead(texel) ? 1 : 0;
-    const D3 light = kAmbient + lit * D3{pixel.diffuse[0], pixel.diffuse[1], pixel.diffuse[2]};
+    const V3 light = kAmbient + lit * V3{pixel.diffuse[0], pixel.diffuse[1], pixel.diffuse[2]};
     t->ExpectPixel(frame, at[0], at[1], EnvPixel(pixel, light), name);
   }
 }
@@ -722,7 +670,7 @@ TEST_F(SkinnedEffectsGL, Bump2FormsLitAndShadowed) {
       {"script_bump2_spm", true, false},
   };
   const Bump2Case one = {"one_bone", {0, 1, 2, 3}, {1, 0, 0, 0}, 0.8};
-  const D3 lightPos = {0, 0, -1}, tint = {200 / 255.0, 150 / 255.0, 1.0};
+  const V3 lightPos = {0, 0, -1}, tint = {200 / 255.0, 150 / 255.0, 1.0};
   const double multi[3] = {0.05, 0.001, 0.0};  // light depths 0.075 to 0.085
   const int tex = Uniform(kTex[0], kTex[1], kTex[2], kTex[3]), bump = Uniform(kBump[0], kBump[1], kBump[2]);
   const int env = EnvGradient(), spot = Uniform(200, 150, 255);
@@ -755,14 +703,14 @@ TEST_F(SkinnedEffectsGL, Bump2FormsLitAndShadowed) {
       for (const auto& at : kQuadPixels) {
         Varyings pixel;
         ASSERT_TRUE(Interpolate(v, at[0], at[1], &pixel));
-        const double z = multi[0] * Len(D3{pixel.clip[0], pixel.clip[1], pixel.clip[2]} - lightPos) - multi[2];
+        const double z = multi[0] * Length(V3{pixel.clip[0], pixel.clip[1], pixel.clip[2]} - lightPos) - multi[2];
         const bool dark = f.shadowed && z >= DepthRead(texel);
-        const D3 grey = {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0};
+        const V3 grey = {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0};
         Varyings p0 = pixel;
         p0.set1[2] = 0;
-        D3 e0 = Bump2Pixel(p0, f.spot ? tint : D3{1, 1, 1});
+        V3 e0 = Bump2Pixel(p0, f.spot ? tint : V3{1, 1, 1});
         printf("%s noenv %.1f %.1f %.1f\n", name.c_str(), 255 * e0.x, 255 * e0.y, 255 * e0.z);
-        ExpectPixel(frame, at[0], at[1], dark ? grey : Bump2Pixel(pixel, f.spot ? tint : D3{1, 1, 1}), name);
+        ExpectPixel(frame, at[0], at[1], dark ? grey : Bump2Pixel(pixel, f.spot ? tint : V3{1, 1, 1}), name);
       }
     }
   }
@@ -812,9 +760,9 @@ TEST_F(SkinnedEffectsGL, BumpEnvmapFormsLitAndShadowed) {
         ASSERT_TRUE(Interpolate(v, at[0], at[1], &pixel));
         const bool shadowed = pixel.depth >= DepthRead(texel);
         const double lit = !shadowed ? 1 : f.soft && f.ambient ? 1 - 35 * 0.02857 : 0;
-        const D3 light =
-            (f.ambient ? kAmbient : D3{0, 0, 0}) + lit * D3{pixel.diffuse[0], pixel.diffuse[1], pixel.diffuse[2]};
-        const D3 grey = {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0};
+        const V3 light =
+            (f.ambient ? kAmbient : V3{0, 0, 0}) + lit * V3{pixel.diffuse[0], pixel.diffuse[1], pixel.diffuse[2]};
+        const V3 grey = {kGrey / 255.0, kGrey / 255.0, kGrey / 255.0};
         ExpectPixel(frame, at[0], at[1], shadowed && !f.ambient ? grey : EnvPixel(pixel, light), name);
       }
     }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -12,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
+#include "effects_fixture.h"
 #include "glsl_validator.h"
-#include "image/imagedata.h"
-#include "image/png.h"
 #include "scene/effectsources.h"
 #include "shader/renderstate.h"
 
@@ -77,16 +74,10 @@ std::vector<std::string> Declared(const CVertexProgram* vp) {
 }
 
 std::string Message(const char* text, unsigned int word) {
-  std::unique_ptr<CVertexProgram> vp(new CVertexProgram());
-  vp->reset(-1);
-  STRICTSHADER = 1;
-  int ok = vp->read_shader(text, word);
-  STRICTSHADER = 0;
-  if (ok && vp->get_pass_count() == 1) return "";
-  if (ok) return "passes: " + std::to_string(vp->get_pass_count());
-  char message[128];
-  ErrorManagement(vp.get(), text, message);
-  return message;
+  const Reading r = ReadStrict(text, word);
+  if (!r.ok) return r.message;
+  if (r.vp->get_pass_count() == 1) return "";
+  return "passes: " + std::to_string(r.vp->get_pass_count());
 }
 
 // The viewer's vertex and fragment texts of the one pass.
@@ -228,9 +219,7 @@ Lookup WaterLookup(const Waves& w, int i, int j, bool bump, const Image& bumpmap
   return l;
 }
 
-std::string Artifacts() { return std::string(VELMORA_ARTIFACTS) + "/effects"; }
-
-class WaterEffectsGL : public DuzodGL {
+class WaterEffectsGL : public EffectsGL {
  protected:
   // The full-view quad at depth 0.5 through an effect, identity matrices.
   CVertexBuffer* Quad(const char* text) {
@@ -242,21 +231,10 @@ class WaterEffectsGL : public DuzodGL {
       vb->normals[i * 3] = 0, vb->normals[i * 3 + 1] = 0, vb->normals[i * 3 + 2] = 1;
       vb->texcoords0[i * 2] = v[i][3], vb->texcoords0[i * 2 + 1] = v[i][4];
     }
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) vb->indices[i] = idx[i];
-    vb->UnlockVertices();
-    vb->UnlockIndices();
-    CMatrix id;
-    id.Id();
-    vb->setMatrix("WORLD", id);
-    vb->setMatrix("VIEWPROJ", id);
+    CloseQuad(vb);
+    vb->setMatrix("WORLD", Identity());
+    vb->setMatrix("VIEWPROJ", Identity());
     return vb;
-  }
-  static void Bind(CVertexBuffer* vb, const char* name, int id) {
-    vb->setTexture(name, -1);
-    for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
-      if (strcmp(n->data.name, name) == 0) n->data.texture = id;
-    vb->parameters_changed = 1;
   }
   static void Set(CVertexBuffer* vb, const char* name, const double* v) {
     CVector4 c;
@@ -283,9 +261,7 @@ class WaterEffectsGL : public DuzodGL {
   // light: MULTI.x |p - LIGHTPOS| - MULTI.z).
   void ShadowMap(CVertexBuffer* vb, const Image& map, double z, double penumbra) {
     Bind(vb, "Shd", MTLAddTexture(const_cast<unsigned char*>(map.rgba.data()), map.w, map.h));
-    CMatrix id;
-    id.Id();
-    vb->setMatrix("REF", id);
+    vb->setMatrix("REF", Identity());
     CVector light, multi;
     light.Init(0, 0, -1000);
     multi.Init(0.001f, (float)penumbra, (float)(0.001 * 1000.5 - z));
@@ -297,18 +273,7 @@ class WaterEffectsGL : public DuzodGL {
     EXPECT_EQ(MTLBegin(), 1);
     MTLClearVideoAndZbuffer(0, 0, 0, 1);
     MTLSetZBufferStencil(1, 0);
-    MTLDrawPrimitives(vb, vb);
-    std::vector<unsigned char> frame = Screen();
-    MTLEnd();
-    MTLFlipDoubleBuffer();
-    mkdir(VELMORA_ARTIFACTS, 0755);
-    mkdir(Artifacts().c_str(), 0755);
-    IMAGE_DATAS image = {};
-    image.data = frame.data();
-    image.width = kGLWidth;
-    image.height = kGLHeight;
-    QUICKSAVE_PNG((Artifacts() + "/" + name + ".png").c_str(), &image, 1);
-    return frame;
+    return DrawPicture(vb, name);
   }
   // Pixel (i, j) against rgb (0..1 each) and alpha, within 2/255.
   static void ExpectPixel(const std::vector<unsigned char>& frame, int i, int j, const std::array<double, 3>& rgb,
