@@ -14,6 +14,7 @@
 #include "image/imagedata.h"         // CFileReplace, ImageBytes
 #include "mesh/object/object3d.h"
 #include "render/api.h"              // lightCount
+#include "scene/effectslots.h"       // FX_SEL_WATER_1, FX_RESERVED_160
 #include "scene/lightbsp.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"
@@ -286,5 +287,6 @@ void QEL::CleanGenerators() {
 void MOVQELSHADERS(QEL* destination, QEL* source) {
   if (!destination || !source) return;
   for (int i = 0; i < SCENE_EFFECTS; ++i)
-    if (i != 40 && i != 160) destination->SceneEffects[i] = source->SceneEffects[i];
+    // The second water selector and one reserved spot position stay the scene's own.
+    if (i != FX_SEL_WATER_1 && i != FX_RESERVED_160) destination->SceneEffects[i] = source->SceneEffects[i];
 }

@@ -857,11 +857,12 @@ extern int scene_notbumpfromheight;
 extern QEL Scene;
 extern QEL* ActualScene;
 
-// Points the texture slot loaders of the rendering interface at this scene's
-// tables (null: no scene, the loaders do nothing); Bound tells whether they are.
-// Copies the effect references of the source scene, except entries 40 and 160.
+// Copies the effect block of the source scene, except the second water selector
+// (FX_SEL_WATER_1) and reserved position FX_RESERVED_160.
 void MOVQELSHADERS(QEL* destination, QEL* source);
 
+// Points the texture slot loaders of the rendering interface at this scene's
+// tables (null: no scene, the loaders do nothing); Bound tells whether they are.
 void SceneSlotsBind(QEL* q);
 bool SceneSlotsBound(const QEL* q);
 
