@@ -571,6 +571,10 @@ class QEL : public QELFields {
   void shaders_null();
   void init_shaders();
 
+  // Secondary scenes registered with this one (secondarydraw.cpp).
+  void registerSecondaryScene(SecondaryScene* s);
+  void deleteSecondaryScene(SecondaryScene* s);
+
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
   // parameters and the texture stages; full_shaders_init builds all of them (the

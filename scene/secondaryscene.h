@@ -1,9 +1,54 @@
-// A secondary scene registered with a main scene (QEL::SecondaryScenes).
+// A secondary scene registered with a main scene (QEL::SecondaryScenes): its scene
+// object, how it is drawn with the main scene, and its own placement and clone set.
+// One scene object can stand for several slots: popDataClones loads the slot's data
+// into the scene object before use, pushDataClones saves it back after a change.
 #pragma once
 
-class QEL;
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "scene/qel.h"  // Clone, SCENE_CLONES, SCENE_OBJECTS
+
+class CTextureAPIContainer;
 
 class SecondaryScene {
  public:
+  SecondaryScene();
+  ~SecondaryScene();  // frees savedClones, its records and the placed matrices
+  SecondaryScene(const SecondaryScene&) = delete;
+  SecondaryScene& operator=(const SecondaryScene&) = delete;
+
   QEL* scene = nullptr;  // the scene it holds
+  // Installed in the renderer while the slot is drawn; not owned.
+  CTextureAPIContainer* textures = nullptr;
+  CTextureAPIContainer* lightmaps = nullptr;
+  unsigned char fixedLights = 0;         // its lights also light the main scene
+  unsigned char lightsOn = 0;            // the main scene draws the lights its added objects carry
+  unsigned char forceDynamicLights = 0;  // ... those of hidden added objects too
+  unsigned char drawnAfter = 0;          // clones and bone trees lit after the main scene's added objects
+
+  // The slot's own placement (rotation in degrees, translation, matrix).
+  CVector savedRotation;
+  CVector savedTranslation;
+  CMatrix savedMatrix;
+  // With duplicateClones set the slot keeps a clone set of its own: savedClones holds
+  // SCENE_CLONES owned records (null: a free clone), made by the first pop or push.
+  unsigned char duplicateClones = 0;
+  int savedCloneCount = 0;
+  Clone** savedClones = nullptr;
+
+  // Per object of its scene as placed in the main scene this frame. Zones: the
+  // main-scene world object it stands in (-1 none). Matrices: owned, null until set.
+  short worldZones[SCENE_OBJECTS];
+  unsigned char worldTreeMarks[SCENE_OBJECTS];  // 1: its bone tree was drawn
+  CMatrix* worldMatrices[SCENE_OBJECTS];
+  short addedZones[SCENE_OBJECTS];
+  unsigned char addedVisible[SCENE_OBJECTS];
+  unsigned char addedSlotDone[3][SCENE_OBJECTS];  // per-frame marks of the lit passes
+  unsigned char addedLightMarks[SCENE_OBJECTS];   // 1: in reach of the dynamic light drawn
+  CMatrix* addedMatrices[SCENE_OBJECTS];
 };
+
+// Loads the slot's placement and, with duplicateClones, its clone set into its scene.
+void popDataClones(SecondaryScene* s);
+// Saves its scene's placement and, with duplicateClones, its clone set into the slot.
+void pushDataClones(SecondaryScene* s);
