@@ -98,3 +98,5 @@ unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
 CVector Camera, Target;
 float FONT_SCALING_TEMP = 1.0f;
 void* SCENEMODULE = nullptr;
+
+float SC_VR_SCALINGFACTOR = 1.0f;

@@ -77,3 +77,7 @@ extern CVector Camera, Target;
 extern float FONT_SCALING_TEMP;
 // The scene module running inside the editor, null when none.
 extern void* SCENEMODULE;
+
+// Values the scene's drawing reads.
+// Scale of the far distances of the view tests (1 at start).
+extern float SC_VR_SCALINGFACTOR;

@@ -398,6 +398,10 @@ struct QELFields {
   CVertexBuffer* EffectBuilt[SCENE_EFFECTS];
   unsigned char EffectsComplete;  // the method 3 effects are built
   int NotBumpFromHeight;          // 1: "Bump" reads the normal maps of stage 14
+  // Visible lights of the frame (lightchoice.cpp): nbVisibleLights entries, nearest
+  // the camera first, each a light index and (x, y, z, 1.2 x range squared).
+  int visibleLights[1024];
+  CVector4 visibleLightRecords[1024];
   int ModeFlag, ReflectionVBMode;
   int LightmapSwitch;  // random-shadows switch of the light-map baking
   int LitTextures, VegetalShadowBase, VegetalShadowQuality, RawTexturesMode, AlphaOverride;
@@ -574,6 +578,28 @@ class QEL : public QELFields {
   // Secondary scenes registered with this one (secondarydraw.cpp).
   void registerSecondaryScene(SecondaryScene* s);
   void deleteSecondaryScene(SecondaryScene* s);
+  // View test of a sphere, the frame's visible lights and the choice of an object's
+  // three lights (lightchoice.cpp). Light indices are those of the renderer's table;
+  // -666 is an object's "no own light", -1 an empty choice.
+  struct sort_value {
+    float key;
+    int index;
+  };
+  // Whether the sphere may show in the renderer's current view.
+  bool Occlusion(const CVector& centre, float radius) const;
+  void CalcVisibleLights();
+  // The three lights of world object wo of scene (this when null) when wo >= 0,
+  // else of obj (null: none of its own), completed from the visible lights in
+  // range of p; LightSortExt gives the object's own light alone.
+  void LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, int* third, QEL* scene);
+  void LightSortExt(CObject3D* obj, CVector p, int wo, int* first, int* second, int* third, QEL* scene);
+  // Whether added object n stands lit in light's shadow tree (false for a negative light).
+  bool TrivialTestAddedLightWO(int n, int light);
+  // NaN keys of entries 0 to high become 0, then entries low to high are sorted by
+  // key, largest first.
+  static void QuickSort(sort_value* values, int low, int high);
+  static void QuickSortB(sort_value* values, int low, int high);
+  static bool IsNan(float v);
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
