@@ -96,7 +96,9 @@ char bundleurl[VELMORA_PATH_SIZE] = "";
 int command_act = 0;
 unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
 CVector Camera, Target;
+// Scene drawing.
+float SC_VR_SCALINGFACTOR = 1.0f;
 float FONT_SCALING_TEMP = 1.0f;
 void* SCENEMODULE = nullptr;
 
-float SC_VR_SCALINGFACTOR = 1.0f;
+

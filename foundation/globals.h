@@ -73,11 +73,11 @@ extern int command_act;
 extern unsigned char MAIN_DISABLE_MOUSE_PANEL;
 // The editor camera and its target point.
 extern CVector Camera, Target;
+// Scene drawing: the world scale that multiplies far distances and radii of the
+// view tests (1 at start).
+extern float SC_VR_SCALINGFACTOR;
 // Text scale of the panels and the toolbar (1 at start).
 extern float FONT_SCALING_TEMP;
 // The scene module running inside the editor, null when none.
 extern void* SCENEMODULE;
 
-// Values the scene's drawing reads.
-// Scale of the far distances of the view tests (1 at start).
-extern float SC_VR_SCALINGFACTOR;

@@ -402,6 +402,14 @@ struct QELFields {
   // the camera first, each a light index and (x, y, z, 1.2 x range squared).
   int visibleLights[1024];
   CVector4 visibleLightRecords[1024];
+  // Visibility tests (visibility.cpp): the screen bound of world objects in exterior
+  // reflections, the last shadow-map view (half size, eye, unit direction) and the
+  // eye and four far corners of the camera's view volume.
+  float exteriorReflectionOcclusion = 1.0f;
+  float shadowMapExtent;
+  CVector shadowMapEye;
+  CVector shadowMapDirection;
+  CVector viewPyramid[5];
   int ModeFlag, ReflectionVBMode;
   int LightmapSwitch;  // random-shadows switch of the light-map baking
   int LitTextures, VegetalShadowBase, VegetalShadowQuality, RawTexturesMode, AlphaOverride;
@@ -600,6 +608,25 @@ class QEL : public QELFields {
   static void QuickSort(sort_value* values, int low, int high);
   static void QuickSortB(sort_value* values, int low, int high);
   static bool IsNan(float v);
+  // Visibility tests (visibility.cpp): true when the volume may show on the current
+  // view (Renderer's view and projection), false only when it surely does not.
+  bool OcclusionWO(int n, int mode);
+  bool OcclusionADDED(int n, int unused);
+  bool OcclusionM(CObject3D* obj, int unused);
+  bool Occlusion(const CVector& a, const CVector& b);
+  bool OcclusionNoZFAR(const CVector& a, const CVector& b);
+  bool OcclusionNoZFAR(const CVector& p, float r);
+  bool OcclusionFr(const CVector& p, float r);
+  bool OcclusionSpe(const CVector& p, float r, float R);
+  bool OcclusionSpeNoZFAR(const CVector& p, float r, float R);
+  bool OcclusionShd(const CVector& p, float r);
+  bool OcclusionShadows(const CVector& p, const CMatrix& view);
+  bool OcclusionShadowMap(const CVector& p, float r);
+  // The part of the sphere's radius that the current view sees, in world units.
+  float DistanceFromView(const CVector& p, float r);
+  bool OcclusionSimple(const CVector& p, float r);
+  // False when the shadow of the sphere cast along direction surely misses viewPyramid.
+  bool BallShadowVisible(const CVector& direction, const CVector& centre, float radius);
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
