@@ -398,6 +398,23 @@ struct QELFields {
   CVertexBuffer* EffectBuilt[SCENE_EFFECTS];
   unsigned char EffectsComplete;  // the method 3 effects are built
   int NotBumpFromHeight;          // 1: "Bump" reads the normal maps of stage 14
+  // Sun flares and the daylight test (sunflare.cpp): the flares' size factor, the
+  // mirrored drawing of a reflection (a white halo, no glare), and the shadowing
+  // array as the potentially-visible-set code keeps it (cell (ix, iy, iz) at
+  // ix + nx (iy + ny iz), bit 1: lit by the daylight).
+  float dayLightScale = 1.0f;
+  int inverseCulling;
+  struct PVSBytes {  // malloc, freed with the scene
+    unsigned char* Data = nullptr;
+    PVSBytes() = default;
+    PVSBytes(const PVSBytes&) = delete;
+    PVSBytes& operator=(const PVSBytes&) = delete;
+    ~PVSBytes() { free(Data); }
+  };
+  PVSBytes shadowingArray;
+  int shadowingCounts[3];  // -1 after freeing
+  CVector shadowingScale;  // cells per unit
+  CVector shadowingMin, shadowingMax;
   int ModeFlag, ReflectionVBMode;
   int LightmapSwitch;  // random-shadows switch of the light-map baking
   int LitTextures, VegetalShadowBase, VegetalShadowQuality, RawTexturesMode, AlphaOverride;
@@ -570,6 +587,18 @@ class QEL : public QELFields {
   void SetSurface(int code);
   void shaders_null();
   void init_shaders();
+
+  // Sun flares and the daylight test (sunflare.cpp). The flares are screen quads
+  // with texture 1022 queued on the renderer and drawn by one flush each.
+  void DrawDayLight();
+  void DrawLightVector(CVector point);
+  bool ExteriorLighted(const CVector& p);
+  // Whether the daylight test looks at vegetal v for p: within 20 units of it.
+  bool VegetalShadowTested(int v, const CVector& p) const;
+  // Vegetal shadows of the daylight (exact, and by the vegetal's box); no vegetal
+  // shadows anything until the vegetal shadow maps are read.
+  bool ShadowedByVegetals(int v, CVector p, float halfSize);
+  bool ShadowedByVegetalsGruge(int v, CVector p, float unused);
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
