@@ -410,6 +410,23 @@ struct QELFields {
   CVector shadowMapEye;
   CVector shadowMapDirection;
   CVector viewPyramid[5];
+  // Sun flares and the daylight test (sunflare.cpp): the flares' size factor, the
+  // mirrored drawing of a reflection (a white halo, no glare), and the shadowing
+  // array as the potentially-visible-set code keeps it (cell (ix, iy, iz) at
+  // ix + nx (iy + ny iz), bit 1: lit by the daylight).
+  float dayLightScale = 1.0f;
+  int inverseCulling;
+  struct PVSBytes {  // malloc, freed with the scene
+    unsigned char* Data = nullptr;
+    PVSBytes() = default;
+    PVSBytes(const PVSBytes&) = delete;
+    PVSBytes& operator=(const PVSBytes&) = delete;
+    ~PVSBytes() { free(Data); }
+  };
+  PVSBytes shadowingArray;
+  int shadowingCounts[3];  // -1 after freeing
+  CVector shadowingScale;  // cells per unit
+  CVector shadowingMin, shadowingMax;
   int ModeFlag, ReflectionVBMode;
   int LightmapSwitch;  // random-shadows switch of the light-map baking
   int LitTextures, VegetalShadowBase, VegetalShadowQuality, RawTexturesMode, AlphaOverride;
@@ -627,6 +644,17 @@ class QEL : public QELFields {
   bool OcclusionSimple(const CVector& p, float r);
   // False when the shadow of the sphere cast along direction surely misses viewPyramid.
   bool BallShadowVisible(const CVector& direction, const CVector& centre, float radius);
+  // Sun flares and the daylight test (sunflare.cpp). The flares are screen quads
+  // with texture 1022 queued on the renderer and drawn by one flush each.
+  void DrawDayLight();
+  void DrawLightVector(CVector point);
+  bool ExteriorLighted(const CVector& p);
+  // Whether the daylight test looks at vegetal v for p: within 20 units of it.
+  bool VegetalShadowTested(int v, const CVector& p) const;
+  // Vegetal shadows of the daylight (exact, and by the vegetal's box); no vegetal
+  // shadows anything until the vegetal shadow maps are read.
+  bool ShadowedByVegetals(int v, CVector p, float halfSize);
+  bool ShadowedByVegetalsGruge(int v, CVector p, float unused);
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
