@@ -399,11 +399,10 @@ void QEL::CreateArrayForShadowing() {
       return;
     }
   }
+  // The old array goes first: lookups made while filling must not answer from it.
+  FreeArrayForShadowing();
   unsigned char* data = (unsigned char*)calloc(cells ? (size_t)cells : 1, 1);
-  if (!data) {
-    FreeArrayForShadowing();
-    return;
-  }
+  if (!data) return;
   const int nx = (int)counts[0], ny = (int)counts[1], nz = (int)counts[2];
   const float ex = (float)extent[0], ey = (float)extent[1], ez = (float)extent[2];
   for (int ix = 0; ix < nx; ++ix)
@@ -417,7 +416,6 @@ void QEL::CreateArrayForShadowing() {
         data[ix + (size_t)nx * (iy + (size_t)ny * iz)] = cell;
       }
 
-  free(shadowingArray.Data);
   shadowingArray.Data = data;
   shadowingCounts[0] = nx;
   shadowingCounts[1] = ny;
