@@ -416,6 +416,10 @@ struct QELFields {
   // ix + nx (iy + ny iz), bit 1: lit by the daylight).
   float dayLightScale = 1.0f;
   int inverseCulling;
+  // Potentially visible sets and the shadowing array (pvs.cpp). pvsTable: pvsCount
+  // x pvsCount bytes, [pvsCount i + j] 1 when world objects i and j may see each
+  // other; shadowingArray: the cell (ix, iy, iz) at ix + nx (iy + ny iz), bits 1 day
+  // light, 2, 4, 8 the first, second and third light of the world object there.
   struct PVSBytes {  // malloc, freed with the scene
     unsigned char* Data = nullptr;
     PVSBytes() = default;
@@ -423,6 +427,8 @@ struct QELFields {
     PVSBytes& operator=(const PVSBytes&) = delete;
     ~PVSBytes() { free(Data); }
   };
+  PVSBytes pvsTable;
+  int pvsCount;
   PVSBytes shadowingArray;
   int shadowingCounts[3];  // -1 after freeing
   CVector shadowingScale;  // cells per unit
@@ -655,6 +661,29 @@ class QEL : public QELFields {
   // shadows anything until the vegetal shadow maps are read.
   bool ShadowedByVegetals(int v, CVector p, float halfSize);
   bool ShadowedByVegetalsGruge(int v, CVector p, float unused);
+  // Potentially visible sets and the shadowing array (pvs.cpp). Missing tables mean
+  // no restriction to their readers.
+  void Recurs_pPVS(int from, int n, int depth, int max);
+  void Recurs_CheckVisibilityPVS(int from, int n, int depth, int max);
+  void CreatePVS();
+  void CreatePVS(int steps, float rayLength);
+  void CreateArrayForShadowing();
+  int WOBetween(int a, int b);
+  // Both files next to the scene name (its extension replaced); the .pvs and .shd
+  // files replaced whole. False when a file could not be written.
+  bool SavePVS(const char* sceneName);
+  // True when the table read has a row per world object. A damaged or hostile
+  // file, either of the two, is refused with nothing changed.
+  bool LoadPVS(const char* sceneName);
+  void FreePVS();
+  void FreeArrayForShadowing();
+  // 1 when the table says i and j may see each other, or has no row for them.
+  int PVSVisible(int i, int j) const;
+  // The index of the point's cell; -1 without an array or with zero cells.
+  long long ShadowingCell(const CVector& p) const;
+  int ArrayBoxesLighted(CVector p);
+  int ArrayBoxesLightedLightWO(int n, CVector p, int light);
+  int ArrayBoxesLightedLight(CVector p, int light);
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light

@@ -105,15 +105,6 @@ float EstimatedLength(float squared) {
   return squared * r;
 }
 
-// Cell index along one axis: truncated toward zero, then held inside 0..count-1
-// (NaN takes cell 0).
-long long CellIndex(float coordinate, float minimum, float scale, int count) {
-  const float f = (coordinate - minimum) * scale;
-  if (!(f >= 0)) return 0;
-  if (f >= (float)count) return count - 1;
-  return (long long)f;
-}
-
 }  // namespace
 
 void QEL::DrawDayLight() {
@@ -194,14 +185,8 @@ bool QEL::ExteriorLighted(const CVector& p) {
   if (nbWorld <= 0 || !BSPDayLight) return true;
 
   // The array alone answers when it has cells.
-  const int nx = shadowingCounts[0], ny = shadowingCounts[1], nz = shadowingCounts[2];
-  if (shadowingArray.Data && nx > 0 && ny > 0 && nz > 0) {
-    const long long i = CellIndex(p.x, shadowingMin.x, shadowingScale.x, nx);
-    const long long j = CellIndex(p.y, shadowingMin.y, shadowingScale.y, ny);
-    const long long k = CellIndex(p.z, shadowingMin.z, shadowingScale.z, nz);
-    const size_t cell = (size_t)((k * ny + j) * nx + i);
-    return (shadowingArray.Data[cell] & 1) != 0;
-  }
+  const long long cell = ShadowingCell(p);
+  if (cell >= 0) return (shadowingArray.Data[cell] & 1) != 0;
 
   if (nbVegetals <= 0) return BSPDayLight->Lighted(p);
   if (!BSPDayLight->Roots.First) return true;
