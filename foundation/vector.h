@@ -124,6 +124,16 @@ struct CVector {
   CVector& operator/=(float f) { x /= f; y /= f; z /= f; return *this; }
 };
 
+// Widens the box mn..mx to hold p.
+inline void GrowBox(CVector* mn, CVector* mx, const CVector& p) {
+  if (p.x < mn->x) mn->x = p.x;
+  if (p.y < mn->y) mn->y = p.y;
+  if (p.z < mn->z) mn->z = p.z;
+  if (p.x > mx->x) mx->x = p.x;
+  if (p.y > mx->y) mx->y = p.y;
+  if (p.z > mx->z) mx->z = p.z;
+}
+
 inline CVector operator+(const CVector& a, const CVector& b) { return CVector{a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline CVector operator-(const CVector& a, const CVector& b) { return CVector{a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline CVector operator-(const CVector& a) { return CVector{-a.x, -a.y, -a.z}; }

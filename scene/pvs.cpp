@@ -370,12 +370,7 @@ void QEL::CreateArrayForShadowing() {
     const CObject3D* o = World[i];
     for (int v = 0; o && o->Vertices && v < o->nVertices; ++v) {
       const CVector& p = o->Vertices[v].Calc;
-      if (p.x < mn.x) mn.x = p.x;
-      if (p.y < mn.y) mn.y = p.y;
-      if (p.z < mn.z) mn.z = p.z;
-      if (p.x > mx.x) mx.x = p.x;
-      if (p.y > mx.y) mx.y = p.y;
-      if (p.z > mx.z) mx.z = p.z;
+      GrowBox(&mn, &mx, p);
     }
   }
   mn = CVector{truncf(mn.x), truncf(mn.y), truncf(mn.z)};

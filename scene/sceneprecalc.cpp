@@ -222,12 +222,7 @@ void WriteRecord(SceneOutput* r, const CObject3D* o, const Form& f) {
     mx.Init(-10000000.0f, -10000000.0f, -10000000.0f);
     for (int i = 0; i < nv; ++i) {
       const CVector& p = o->Vertices[i].Stok;
-      if (p.x < mn.x) mn.x = p.x;
-      if (p.y < mn.y) mn.y = p.y;
-      if (p.z < mn.z) mn.z = p.z;
-      if (p.x > mx.x) mx.x = p.x;
-      if (p.y > mx.y) mx.y = p.y;
-      if (p.z > mx.z) mx.z = p.z;
+      GrowBox(&mn, &mx, p);
     }
     ScenePackedBox(&mn, &mx);
     PutVector(r, mn);

@@ -2,12 +2,9 @@
 // towards any point) and the test of whether the daylight reaches a point: from
 // the shadowing array when there is one, else the daylight BSP and the vegetals.
 #include <stddef.h>  // Required for: size_t
-#include <string.h>  // Required for: memcpy()
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>  // Required for: _mm_rsqrt_ss()
-#endif
 
+#include "foundation/rsqrt.h"
 #include "render/api.h"
 #include "scene/lightbsp.h"
 #include "scene/qel.h"
@@ -91,16 +88,7 @@ void Halo(C3DAPI* api, float z, float cx, float cy, float side, float k) {
 // refined by one Newton step; 0 below the smallest normal float.
 float EstimatedLength(float squared) {
   if (!(squared >= 1.1754944e-38f)) return 0;
-#if defined(__SSE__) || defined(__x86_64__)
-  const float r0 = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(squared)));
-#else
-  unsigned bits;
-  memcpy(&bits, &squared, 4);
-  bits = 0x5f375a86u - (bits >> 1);
-  float r0;
-  memcpy(&r0, &bits, 4);
-  r0 = r0 * (1.5f - 0.5f * squared * r0 * r0);
-#endif
+  const float r0 = RsqrtEstimate(squared);
   const float r = r0 * -0.5f * (squared * r0 * r0 - 3.0f);
   return squared * r;
 }

@@ -10,10 +10,8 @@
 #include <array>
 #include <utility>  // Required for: std::index_sequence
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>  // Required for: _mm_rsqrt_ss()
-#endif
 
+#include "foundation/rsqrt.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/numeric.h"
@@ -396,17 +394,7 @@ float Sqrt(float x) {
   if (fabsf(x) < 1.1754944e-38f) return 0.0f;
   // The estimate of infinity is 0, and inf x 0 would give NaN.
   if (x == INFINITY) return x;
-#if defined(__SSE__) || defined(__x86_64__)
-  float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-#else
-  // Bit-level estimate of about the same precision.
-  uint32_t bits;
-  memcpy(&bits, &x, 4);
-  bits = 0x5f375a86u - (bits >> 1);
-  float r;
-  memcpy(&r, &bits, 4);
-  r = r * (1.5f - 0.5f * x * r * r);
-#endif
+  float r = RsqrtEstimate(x);
   float xr = x * r;
   return xr * -0.5f * (xr * r - 3.0f);
 }

@@ -109,12 +109,7 @@ void CellKeys(CObject3D* o) {
   CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
   for (int i = 0; i < o->nVertices; ++i) {
     const CVector& p = o->Vertices[i].Stok;
-    if (p.x < mn.x) mn.x = p.x;
-    if (p.y < mn.y) mn.y = p.y;
-    if (p.z < mn.z) mn.z = p.z;
-    if (p.x > mx.x) mx.x = p.x;
-    if (p.y > mx.y) mx.y = p.y;
-    if (p.z > mx.z) mx.z = p.z;
+    GrowBox(&mn, &mx, p);
   }
   const float kx = 1.0f / (mx.x - mn.x), ky = 1.0f / (mx.y - mn.y), kz = 1.0f / (mx.z - mn.z);
   const float cells = (float)KEY_CELLS;
