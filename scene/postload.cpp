@@ -7,11 +7,13 @@
 #include <math.h>
 #include <sched.h>
 #include <initializer_list>
+#include <utility>
 #include <system_error>
 #include <stdlib.h>
 #include <string.h>
 
 #include "foundation/matrix.h"
+#include "foundation/rsqrt.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -662,16 +664,109 @@ int QEL::WO_w_added(CVector p) {
   return -1;
 }
 
+namespace {
+
+const int kListedLights = 15;  // candidates an object lists, in light-table order
+const int kFilledSlots = 6;
+const int kDayLight = -666;
+
+// The world-light slots, then the added-light slots.
+int* WorldLightSlots(CObject3D* o) { return o->Properties; }
+int* AddedLightSlots(CObject3D* o) { return o->Properties + 16; }
+
+// |a - b| from the reciprocal square root estimate and one Newton step, cut to
+// an integer; a far or undefined distance counts as the largest listed one.
+int LightDistance(const CVector& a, const CVector& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  if (!(d2 >= 1.1754944e-38f)) return d2 != d2 ? 32767 : 0;
+  if (!(d2 < 32767.0f * 32767.0f)) return 32767;
+  float r = RsqrtEstimate(d2);
+  r = r * (1.5f - 0.5f * d2 * r * r);
+  const float d = d2 * r;
+  return d >= 32767.0f ? 32767 : (int)d;
+}
+
+// The lights an object ranks: the first fifteen of the table with their
+// distances to p, nearest first (an exchange sort: later equal ones may pass).
+struct LightList {
+  int count = 0;
+  int light[kListedLights];
+  int distance[kListedLights];
+  void Gather(const C3DAPIBASE* api, int lights, const CVector& p) {
+    count = 0;
+    for (int l = 0; api && l < lights && count < kListedLights; ++l) {
+      const float* pos = api->lights[l].pos;
+      light[count] = l;
+      distance[count++] = LightDistance(CVector{pos[0], pos[1], pos[2]}, p);
+    }
+    for (int a = 0; a < count; ++a)
+      for (int b = a + 1; b < count; ++b)
+        if (distance[b] < distance[a]) {
+          std::swap(distance[a], distance[b]);
+          std::swap(light[a], light[b]);
+        }
+  }
+  // Slots 0 to 5: the day light first when asked, then the nearest; -1 after.
+  void Fill(int* slots, bool day) const {
+    int k = 0;
+    if (day) slots[k++] = kDayLight;
+    for (int e = 0; e < count && k < kFilledSlots; ++e) slots[k++] = light[e];
+  }
+};
+
+// Whether the added objects take the day light: an exterior world object, or an
+// exterior added object in a scene without world objects or beside an added
+// object of radius above 32.
+bool AddedDayLight(const QEL* q) {
+  const int nw = WorldCount(q), na = AddedCount(q);
+  for (int i = 0; i < nw; ++i)
+    if (q->World[i] && q->World[i]->Status == 2) return true;
+  bool exterior = false, large = false;
+  for (int i = 0; i < na; ++i) {
+    if (!q->Added[i]) continue;
+    exterior = exterior || (q->Added[i]->Status & 3) == 2;
+    large = large || q->Added[i]->Radius > 32.0f;
+  }
+  return exterior && (nw == 0 || large);
+}
+
+}  // namespace
+
+// Boxes and radii, then the light slots of every object: a world object takes
+// its six nearest lights (the day light first when it is exterior), an added
+// object the day light when the scene calls for it, then its nearest, and the
+// first three world-light slots of the world object it stands in.
 void QEL::Boxes(int n) {
-  for (int i = 0; i < WorldCount(this); ++i) {
-    if (!World[i] || (n >= 0 && i != n)) continue;
+  const int nw = WorldCount(this), na = AddedCount(this);
+  const int lights = Renderer ? (nbLights < 0 ? 0 : nbLights > RENDER_LIGHTS ? RENDER_LIGHTS : nbLights) : 0;
+  for (int i = 0; i < nw; ++i) {
+    if (!World[i]) continue;
+    for (int& s : World[i]->Properties) s = -1;
+    if (n >= 0 && i != n) continue;
     WorldBox(World[i]);
     World[i]->Radius = World[i]->CalculateRadius();
   }
-  for (int i = 0; i < AddedCount(this); ++i) {
+  for (int i = 0; i < na; ++i) {
     if (!Added[i]) continue;
+    for (int& s : Added[i]->Properties) s = -1;
     Added[i]->Radius = Added[i]->CalculateRadius();
-    AddedGround[i] = WO_w_added(Added[i]->Coo);
+  }
+  LightList list;
+  for (int i = 0; i < nw; ++i) {
+    if (!World[i]) continue;
+    list.Gather(Renderer, lights, World[i]->Coo);
+    list.Fill(WorldLightSlots(World[i]), World[i]->Status == 2);
+  }
+  const bool day = AddedDayLight(this);
+  for (int i = 0; i < na; ++i) {
+    CObject3D* o = Added[i];
+    if (!o) continue;
+    list.Gather(Renderer, lights, o->Coo);
+    list.Fill(AddedLightSlots(o), day);
+    const int ground = WO_w_added(o->Coo);
+    AddedGround[i] = o->Status4 = ground;
+    if (ground >= 0) memcpy(WorldLightSlots(o), WorldLightSlots(World[ground]), 3 * sizeof(int));
   }
 }
 
