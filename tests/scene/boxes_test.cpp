@@ -2,6 +2,7 @@
 // lights of the table, the day light of exterior objects, and the world-light
 // slots an added object takes from the world object it stands in.
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <array>
 #include <vector>
@@ -127,6 +128,10 @@ TEST_F(BoxesLights, WorldObjectsTakeTheirNearestLights) {
       // The exchange sort: 5, 5, 1 ends as lights 2, 1, 0.
       {"exchange sort of equals", {room}, {}, AlongX({5.5f, 5.2f, 1.5f}), {{2, 1, 0, -1, -1, -1}}, {}, {}, {}},
       {"only the first fifteen are ranked", {room}, {}, SixteenLights(), {{0, 1, 2, 3, 4, 5}}, {}, {}, {}},
+      // Distances beyond 32767 count 32767 (no wrap to a small or negative one),
+      // and so does a light at an undefined position.
+      {"far lights count 32767", {room}, {}, AlongX({40000.5f, 33000.5f, 100.5f}), {{2, 1, 0, -1, -1, -1}}, {}, {}, {}},
+      {"undefined position", {room}, {}, AlongX({NAN, 5.5f}), {{1, 0, -1, -1, -1, -1}}, {}, {}, {}},
       // Ranges play no part: a light far beyond its range is still taken.
       {"out of range", {room}, {}, AlongX({40.5f}, 1), {{0, -1, -1, -1, -1, -1}}, {}, {}, {}},
       {"each object its own", {room, {{20, 0, 0}, 4, 0}}, {}, AlongX({1.5f, 18.5f}),
