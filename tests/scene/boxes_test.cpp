@@ -110,6 +110,17 @@ class BoxesLights : public RenderedSceneTest {
       ExpectEmptyFrom(o, 3, 6, c.what);
     }
   }
+  // Each case on an emptied scene.
+  template <size_t N>
+  void RunAll(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+      Build(c);
+      q->Boxes(-1);
+      Check(c);
+      EmptyScene(q);
+      q->Renderer = api;
+    }
+  }
 };
 
 TEST_F(BoxesLights, WorldObjectsTakeTheirNearestLights) {
@@ -137,13 +148,7 @@ TEST_F(BoxesLights, WorldObjectsTakeTheirNearestLights) {
       {"each object its own", {room, {{20, 0, 0}, 4, 0}}, {}, AlongX({1.5f, 18.5f}),
        {{0, 1, -1, -1, -1, -1}, {1, 0, -1, -1, -1, -1}}, {}, {}, {}},
   };
-  for (const Case& c : cases) {
-    Build(c);
-    q->Boxes(-1);
-    Check(c);
-    EmptyScene(q);
-    q->Renderer = api;
-  }
+  RunAll(cases);
 }
 
 TEST_F(BoxesLights, AddedObjectsTakeTheDayLightNearestLightsAndTheirGroundsSlots) {
@@ -173,13 +178,7 @@ TEST_F(BoxesLights, AddedObjectsTakeTheDayLightNearestLightsAndTheirGroundsSlots
       {"only the first fifteen are ranked", {}, {{{0, 0, 0}, 1, 0}}, SixteenLights(), {}, {{0, 1, 2, 3, 4, 5}},
        {-1}, {none}},
   };
-  for (const Case& c : cases) {
-    Build(c);
-    q->Boxes(-1);
-    Check(c);
-    EmptyScene(q);
-    q->Renderer = api;
-  }
+  RunAll(cases);
 }
 
 // Without an interface there is no light table: every slot empty, the exterior
