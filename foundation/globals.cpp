@@ -1,6 +1,6 @@
 // Folder names, the private swap folder, the in-memory scene image and the play flag.
 #include "foundation/globals.h"
-
+#include "foundation/matrix.h"  // Required for: CMatrix
 #include "foundation/vector.h"  // Required for: CVector
 
 #include <dirent.h>  // Required for: opendir(), readdir(), closedir()
@@ -98,6 +98,30 @@ unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
 CVector Camera, Target;
 // Scene drawing.
 float SC_VR_SCALINGFACTOR = 1.0f;
+CMatrix MVIEW;
+float ROLL = 0;
+unsigned char tagprobe = 0;
+unsigned char force_reflection = 0;
+void* function_before_draw = nullptr;
+void* function_after_draw = nullptr;
+int STENCILSHADOW_MANIA = 0;
+unsigned char LOWRENDERBOOL = 0;
+float ZFARGLOW = 10000.0f;
+int SHADOWS_GLOW = 0;
+int TAG_ANIM_DRAWENV = 1;
+int TAG_ANIM_LIGHTS = 1;
+int FOG_set = 0;
+float FOG_zfar1 = 0, FOG_zfar2 = 0;
+int BROUILLARD_NB = 0;
+int INITCERCLE = 0;
+int toggle_draw_particle[128] = {};
+int FILTER_FULL = 0, FILTER_VOID = 0;
+int TAG_VIEW_WIREFRAME = 0;
+float MUL_ZFAR_REFL = 1.5f;
+float SHADOW_LENGTH_VALUE = 15.0f;
+int TAG_SMOOTH_DECALNT = 0;
+int TAG_SMOOTH_WORLDOBJECT = -1;
+int TAG_VERTEXBUFFER_SHADOWS_MERGED = 0;
 float FONT_SCALING_TEMP = 1.0f;
 void* SCENEMODULE = nullptr;
 

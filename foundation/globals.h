@@ -3,6 +3,7 @@
 #pragma once
 
 struct CVector;
+struct CMatrix;
 
 enum { VELMORA_PATH_SIZE = 1024 };
 
@@ -76,6 +77,38 @@ extern CVector Camera, Target;
 // Scene drawing: the world scale that multiplies far distances and radii of the
 // view tests (1 at start).
 extern float SC_VR_SCALINGFACTOR;
+// Scene drawing state that the editor sets and the scene's frame reads: the 3D
+// view's matrix and roll, a probe being rendered, a script reflection plane in
+// force, the script functions run before and after the scene (null none), the
+// shadow setting, the low-render flag, the glow far distance and shadows, the sky
+// and light flares while playing, fog (0 off, 1 on, 2 without depth writes) and its
+// layers, the circles' first build, the particle systems drawn, the object filters,
+// the wire-frame view, the reflection far divisor, the shadow-volume length, the
+// smoothing contexts' texture offset and world object, merged edge buffers.
+extern CMatrix MVIEW;
+extern float ROLL;
+extern unsigned char tagprobe;
+extern unsigned char force_reflection;
+extern void* function_before_draw;
+extern void* function_after_draw;
+extern int STENCILSHADOW_MANIA;
+extern unsigned char LOWRENDERBOOL;
+extern float ZFARGLOW;
+extern int SHADOWS_GLOW;
+extern int TAG_ANIM_DRAWENV;
+extern int TAG_ANIM_LIGHTS;
+extern int FOG_set;
+extern float FOG_zfar1, FOG_zfar2;
+extern int BROUILLARD_NB;
+extern int INITCERCLE;
+extern int toggle_draw_particle[128];
+extern int FILTER_FULL, FILTER_VOID;
+extern int TAG_VIEW_WIREFRAME;
+extern float MUL_ZFAR_REFL;
+extern float SHADOW_LENGTH_VALUE;
+extern int TAG_SMOOTH_DECALNT;
+extern int TAG_SMOOTH_WORLDOBJECT;
+extern int TAG_VERTEXBUFFER_SHADOWS_MERGED;
 // Text scale of the panels and the toolbar (1 at start).
 extern float FONT_SCALING_TEMP;
 // The scene module running inside the editor, null when none.

@@ -15,6 +15,7 @@
 
 class C3DAPIBASE;
 class CVertexBuffer;
+class CContextEffectParameters;
 class CTree;
 class CNode;
 class CVegetal;
@@ -398,6 +399,31 @@ struct QELFields {
   CVertexBuffer* EffectBuilt[SCENE_EFFECTS];
   unsigned char EffectsComplete;  // the method 3 effects are built
   int NotBumpFromHeight;          // 1: "Bump" reads the normal maps of stage 14
+  // Object drawing state, set by the passes and read by the object draws.
+  // lightPass: -1 ambient and every light, 0 ambient only, 1 to 3 that light alone;
+  // drawingStage: the running pass's stage (0 to 2) for environment-mapped objects;
+  // actualCloneIndex: the clone being drawn (-1 none), whose two vectors replace the
+  // object's "VSParams" and "PSParams"; honourShadowToggles: addedShadowToggle[n] 1
+  // keeps added object n from drawing (cleared while clones draw).
+  int lightPass = -1;
+  int drawingStage;
+  int fixedLighting;
+  int honourShadowToggles = 1;
+  int lodHighlight = -1;
+  int exteriorLighting;
+  int dayLightOff;
+  int singleLightKind;
+  int singleLightEnvMapped;
+  int useLodBuffers;
+  int environmentTexture;
+  int environmentSurfaceTexture;
+  unsigned char drawingEnviro;
+  CContextEffectParameters* ambientContext;
+  int actualCloneIndex = -1;
+  CVector4 actualCloneVSParams;
+  CVector4 actualClonePSParams;
+  unsigned char addedShadowToggle[SCENE_OBJECTS];
+  float shadowVolumeLength = 15.0f;
   // Visible lights of the frame (lightchoice.cpp): nbVisibleLights entries, nearest
   // the camera first, each a light index and (x, y, z, 1.2 x range squared).
   int visibleLights[1024];
@@ -684,6 +710,119 @@ class QEL : public QELFields {
   int ArrayBoxesLighted(CVector p);
   int ArrayBoxesLightedLightWO(int n, CVector p, int light);
   int ArrayBoxesLightedLight(CVector p, int light);
+
+  // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
+  // forms run on this scene and, unless it is secondary, on every registered one.
+  void clean_shaders();
+  int CheckIfVariableNameShadersAreOk();
+  void SetupBaseEffectsSingle();
+  void SetupBaseEffects();
+  void SetupDynamicLightEffectsSingle(int n);
+  void SetupDynamicLightEffects(int n);
+  void SetupSecondarySceneSizeValueSingle(int which);
+  void SetupSecondarySceneSizeValue(int which);
+  void SetupShadersRefsSingle(const char* name, CVector light);
+  void SetupShadersFalloffSingle(CVector f);
+  void SetupShadersFalloff(CVector f);
+  void SetupVBZsSingle(int kind, CVector light);
+
+  // Environment views and exterior reflections (envview.cpp).
+  void DrawEnviro(CVector direction, CVector eye, int depth);
+  void DrawEnviro(CVector direction, int n);
+  bool IsExteriorReflection();
+  void CloseGrugeReflection();
+  int ReflectionPlane();
+  void SetInverseCulling(int on);
+  void SetRenderTarget();
+  void BackToDrawingSurface(int target);
+  bool MiniMaxiRefl(CObject3D* o);
+
+  // Added-object drawing (addeddraw.cpp). lights: the scene whose light pass, lights
+  // and world objects apply (this scene, or the main one while a secondary draws).
+  int HasKeys(int n);
+  void SetMorph(int n);
+  int DrawAdded(int n, CVector pos, const CMatrix& world, const CMatrix& reflect, int excludedLight, int, int,
+                int environment, CMatrix* matrices, QEL* lights);
+  int DrawAddedExt(int n, int dayLight, CVector pos, const CMatrix& world, const CMatrix& reflect,
+                   int excludedLight, int environment, int, CMatrix* matrices, QEL* lights);
+  int DrawAddedExt(int n, int dayLight, CVector pos, const CMatrix& world, const CMatrix& reflect,
+                   int excludedLight, int environment, int, QEL* lights);
+  void DrawAddedNormal(int n, QEL* lights);
+  void DrawAddedSingleLight(int n, CVector pos, const CMatrix& world, int light);
+  void DrawAddedAmbient(int n, CVector pos, const CMatrix& world, int light);
+  int DrawAddedFlat(int n, bool atEnd, QEL* lights);
+
+  // Shadow-method changes and the shadow-volume edge buffers (shadowmethod.cpp).
+  void UpdateVertexBufferInChangeOfShadowsMethod(int m);
+  void UpdateVertexBufferInChangeOfShadowsMethodDynamic(int m);
+  void UpdateVertexBufferInChangeOfShadowsMethodInterior(int m);
+  void UpdateShadersOf(QEL* other);
+  void InitEdgesVertexBuffers(QEL* governing);
+  void FreeEdgesVertexBuffers(QEL* scene);
+  void CreateFullEdgesBuffers();
+  void DeleteFullEdgesBuffers();
+  void CalculateBonesDrawingVertexBuffer(int n, CObject3D* posed);
+
+  // Stencil shadow volumes (stencilvolumes.cpp).
+  void SetShadowVolumeLength(float length);
+  void DrawObjShadowVolume(CVertexBuffer* edges, CObject3D* o, CVector, CVector light, float length);
+  void DrawObjMorphShadowVolume(CVertexBuffer* edges, CObject3D* o, CVector, CVector light, float length);
+  void DrawObjTreeShadowVolume(int n, CVector, CVector light, float length);
+  void DrawAddedWeightedShadowVolume(int n, CVector p, CMatrix* palette, int light, float length);
+  void DrawAddedShadowVolume(int n, int light, const CMatrix& world);
+  void DrawAddedShadowVolumeConic(int n, int light, CObject3D* o, const CMatrix& world, QEL* scene);
+  int GetLightAdded(int n, CVector p);
+  int GetLightAddedSnd(int n, CVector p);
+
+  // Key-morph drawing (morphdraw.cpp). light: a renderer slot, -1 none, -666 the day
+  // light; mode -1 one light, 0 lit, 1 and 2 the shadow volume.
+  int DrawKeyMorph(int light, int n, int tag, CVector pos, int key1, int key2, float t, int mode, CVertexBuffer* vb,
+                   CVertexBuffer* edges, CObject3D* o, QEL* lights);
+  int DrawKeyMorphObject(int light, int n, int tag, CVector pos, int key1, int key2, float t, int mode, QEL* lights);
+  int DrawKeyMorphObjectAdded(int light, int n, int tag, CVector pos, int key1, int key2, float t, int mode,
+                              QEL* lights);
+  int DrawKeyMorphShadowMapping(CVertexBuffer* vb, CObject3D* o, CVector pos, int key1, int key2, int, float, float,
+                                float t);
+  int DrawKeyMorphShadowMappingStencil(CVertexBuffer* vb, CObject3D* o, CVector pos, int key1, int key2, int, float,
+                                       float, float t);
+
+  // Bone-tree drawing (treedraw.cpp). pose 0 the tree's own, 1 a palette in world
+  // space, 2 one relative to the renderer's world matrix.
+  int WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode, int pose, QEL* lights);
+  void PrecalcBonesTrees(int n);
+  void ResetTreesVertexBuffer();
+  void CloneAnimWoInterpolateTree(int c, int n);
+
+  // Clone drawing (clonedraw.cpp): every clone of this scene lit by lights.
+  void ClonesDrawing(QEL* lights);
+  void ClonesDrawingSingleLight(int light, float range, QEL* lights);
+  void ClonesDrawingSelfShadows(int light, bool stencilTest, QEL* lights);
+  void ClonesStencilBufferShadowing(int light, QEL* lights);
+  void ClonesStencilBufferShadowingSingleLight(int light, float range, QEL* lights);
+
+  // Shadow-mapping object passes (shadowmapdraw.cpp): the depth pass into the map
+  // and the mapping pass that reads it. light: a renderer slot or -666 the sun.
+  void DrawShadowMapping(CVertexBuffer* vb, CObject3D* o, int light);
+  void DrawMorphShadowMapping(CVertexBuffer* vb, CObject3D* o, int light);
+  void DrawShadowMappingStencil(CVertexBuffer* vb, CObject3D* o, int);
+  void DrawMorphShadowMappingStencil(CVertexBuffer* vb, CObject3D* o, int);
+  int WorldObjectTreeDrawingShadowMapping(int, int n, int, CVector, int mode, QEL* lights);
+  int WorldObjectTreeDrawingShadowMappingStencil(int, int n, int, CVector, int mode, QEL* lights);
+  bool ClonesStencilBufferShadowMapping(int light, QEL* lights);
+  bool ClonesStencilBufferShadowMappingStencil(int light, QEL* lights);
+  void SetupVBZs(int kind, CVector& light);
+
+  // Vegetation shadow drawing and scene switches (vegetationdraw.cpp).
+  void DrawShadowMaps();
+  void DrawShadowMapsDec();
+  void CreateVertexBufferc(int n, int mode, CObject3D* o);
+  void SetEnviroPrecalc(int value);
+  void SetThumb(char* data, int size);
+  void SetDumpName(char* path);
+  void ReloadBumpMaps();
+  void BSPHighPrecision();
+  void BSPLowPrecision();
+  void SetFog(int mode, float a, float b, float c);
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light

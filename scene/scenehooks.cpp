@@ -7,3 +7,9 @@ char* SceneQuotedText(const char* text) {
   if (!text || !SceneQuotedTextHook) return nullptr;
   return SceneQuotedTextHook(text);
 }
+
+RunFunctionFunction SceneRunFunctionHook = nullptr;
+
+void SceneRunFunction(void* function) {
+  if (function && SceneRunFunctionHook) SceneRunFunctionHook(function);
+}

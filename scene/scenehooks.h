@@ -8,3 +8,10 @@ typedef char* (*QuotedTextFunction)(const char* text);
 extern QuotedTextFunction SceneQuotedTextHook;
 // Calls the installed function; null when none is installed or text is null.
 char* SceneQuotedText(const char* text);
+
+// Runs a compiled script function to its end (the drawing's before and after
+// functions, the clones' shader functions, the reflection hook).
+typedef void (*RunFunctionFunction)(void* function);
+extern RunFunctionFunction SceneRunFunctionHook;
+// Calls the installed function; nothing runs when none is installed or function is null.
+void SceneRunFunction(void* function);
