@@ -749,7 +749,7 @@ class QEL : public QELFields {
   // Clones are drawn while set (RenderScene sets it while playing); the mirrored
   // scene of an exterior reflection is drawn with low-detail buffers while
   // reflectionLod is set.
-  unsigned char clonesEnabled = 0;
+  unsigned char clonesEnabled = 1;
   unsigned char reflectionLod = 0;
 
   // The whole-scene passes (scenepasses.cpp), in their least form: the ambient
