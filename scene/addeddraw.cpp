@@ -283,7 +283,6 @@ void ExteriorLit(const Call& c, const CObject3D* m, int Lo, int dayLight, const 
     if (!fx) return;
     fx->setMatrix("WORLD", world);
     c.Vectors(fx);
-    fx->setMatrix("REFLEC", reflect);
     fx->setVector("LightDir", CVector{-q->DayLightVector.x, -q->DayLightVector.y, q->DayLightVector.z});
     fx->setRGB("Color", q->DayLightColor);
     if (withAmbient) fx->setRGB("Ambient", q->Ambient);
