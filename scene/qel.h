@@ -725,6 +725,11 @@ class QEL : public QELFields {
   void SetupShadersFalloffSingle(CVector f);
   void SetupShadersFalloff(CVector f);
   void SetupVBZsSingle(int kind, CVector light);
+  // Per slot: in-use mark and context stamp; the shadow-map size parameter and its two sizes.
+  unsigned char scriptShaderInUse[SCENE_SCRIPT_SHADERS] = {};
+  int scriptShaderStamp[SCENE_SCRIPT_SHADERS] = {};
+  char shadowMapSizeVarName[128] = {};
+  int shadowMapSizeOne = 0, shadowMapSizeFourty = 0;
 
   // Environment views and exterior reflections (envview.cpp).
   void DrawEnviro(CVector direction, CVector eye, int depth);
@@ -736,6 +741,34 @@ class QEL : public QELFields {
   void SetRenderTarget();
   void BackToDrawingSurface(int target);
   bool MiniMaxiRefl(CObject3D* o);
+  // The scene's six per-part contexts (owned, made on first use): k 0 to 2 the first,
+  // second and third light (smoothing_set1, 2, 4), 3 context 00, 4 the texture
+  // context, 5 the ambient one, which ambientContext names once made. Reset and
+  // given their context functions; PartContext(k) null outside 0 to 5.
+  void ResetPartContexts();
+  CContextEffectParameters* PartContext(int k);
+  struct PartContextSet {
+    CContextEffectParameters* Slots[6] = {};
+    PartContextSet() = default;
+    PartContextSet(const PartContextSet&) = delete;
+    PartContextSet& operator=(const PartContextSet&) = delete;
+    ~PartContextSet();
+  };
+  PartContextSet partContexts;
+  // The exterior reflection: the mirror object (-1 none) and its unit plane, the box
+  // of the mirrors met by the last preparation, and the separate-surface form (the
+  // surface code and its texture, the target before it, the stored-size projection).
+  unsigned char reflectionPlaneOn = 0;
+  int mirrorObject = -1;
+  CPlane mirrorPlane = {0, 0, 0, 0};
+  CVector reflectionBoxMin = {0, 0, 0};
+  CVector reflectionBoxMax = {0, 0, 0};
+  int noExteriorReflections = 0;
+  unsigned char reflectionToSurface = 0;
+  int reflectionSurface = 50045;
+  int reflectionSurfaceTexture = -8;
+  int reflectionSavedTarget = 13;
+  int waterEffectScaling = 0;
 
   // Added-object drawing (addeddraw.cpp). lights: the scene whose light pass, lights
   // and world objects apply (this scene, or the main one while a secondary draws).
@@ -823,6 +856,18 @@ class QEL : public QELFields {
   void BSPHighPrecision();
   void BSPLowPrecision();
   void SetFog(int mode, float a, float b, float c);
+  // Dynamic vegetal shadows (the context is the caller's), the stored fog values, the mesh generator.
+  int vegetalDynamicShadows = 0;
+  CContextEffectParameters* vegetalShadowContext = nullptr;
+  int fogMode = 0;
+  float fogValues[3] = {};
+  struct MeshGenerator {
+    CGenerator* generator = nullptr;  // 150,000 vertices and 50,000 faces, made on first use
+    MeshGenerator() = default;
+    MeshGenerator(const MeshGenerator&) = delete;
+    MeshGenerator& operator=(const MeshGenerator&) = delete;
+    ~MeshGenerator();
+  } meshGenerator;
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light
