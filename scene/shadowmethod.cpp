@@ -310,6 +310,9 @@ void QEL::CalculateBonesDrawingVertexBuffer(int n) {
   DOFrame(n);
   CObject3D* posed = World[n]->Duplicate2();
   if (!posed) return;
+  // The copy leaves out the bones drawing's own values.
+  posed->BonesTexture = World[n]->BonesTexture;
+  posed->Smooth = World[n]->Smooth;
   CalculateBonesDrawingVertexBuffer(n, posed);
   DeleteObject(posed);
 }
