@@ -13,3 +13,5 @@ RunFunctionFunction SceneRunFunctionHook = nullptr;
 void SceneRunFunction(void* function) {
   if (function && SceneRunFunctionHook) SceneRunFunctionHook(function);
 }
+
+SceneParticlesFunction SceneParticlesHook = nullptr;
