@@ -870,11 +870,9 @@ class QEL : public QELFields {
   void PrecalcBonesTrees(int n);
   void ResetTreesVertexBuffer();
   void CloneAnimWoInterpolateTree(int c, int n);
-  // Bone-tree state: cloneCulling (3 none, 2 front faces, 1 back, else back or front by
-  // inverseCulling), the frame's exterior flag, the world objects' shadow toggles, the
+  // Bone-tree state: the frame's exterior flag, the world objects' shadow toggles, the
   // CPU-skinned marks of their animated buffers, the tree last refused (and logged) per
   // object; the tree's node count, cached.
-  int cloneCulling = 0;
   int frameExterior = 0;
   unsigned char worldShadowToggle[SCENE_OBJECTS] = {};
   unsigned char worldCPUSkinned[SCENE_OBJECTS] = {};
