@@ -5,9 +5,15 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
+#include "draw_fixture.h"
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"
+#include "scene/effectslots.h"
+#include "scene/effectsources.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -199,6 +205,331 @@ TEST_F(TreeCPUTest, NodeCountIsCachedFromTheTree) {
   t->FreeMatrices();
   delete t;
   EXPECT_EQ(QEL::TreeNodeCount(nullptr), 0);
+}
+
+
+CMatrix Translation(float x, float y, float z) {
+  CMatrix m;
+  m.Id();
+  m.m[12] = x, m.m[13] = y, m.m[14] = z;
+  return m;
+}
+
+// Element i of a matrix array as the draw ran with it.
+bool DrawArrayMatrix(const SeenDraw& d, const char* name, int i, float out[16]) {
+  const Env* p = drawfixture::Parameter(d.effect, name);
+  const std::vector<unsigned char>* block = drawfixture::VertexBlock(d);
+  if (!p || p->vertex_offset < 0 || !block) return false;
+  const size_t at = ((size_t)p->vertex_offset + 16 * (size_t)i) * 4;
+  if (at + 64 > block->size()) return false;
+  memcpy(out, block->data() + at, 64);
+  return true;
+}
+
+class TreeDraw : public RenderedSceneTest {
+ protected:
+  std::vector<CVertexBuffer*> shaders;
+  void SetUp() override {
+    RenderedSceneTest::SetUp();
+    ASSERT_EQ(api->InitVideoWindowed(64, 48, 0), 1);
+    api->SetViewport(0, 0, 64, 48);
+    api->SetProjection();
+    q->shadowsMethod = 1;
+    q->shaders_init();
+    q->Ambient.Init(0.1f, 0.2f, 0.3f);
+    q->AmbientSecond.Init(0.4f, 0.5f, 0.6f);
+    q->DayLightColor.Init(0.9f, 0.8f, 0.7f);
+    q->DayLightVector = CVector{0, -2, 0};
+    q->Camera = CVector{0, 0, -20};
+    // Two visible lights near the origin: the sorted second (slot 0) and third (slot 1).
+    const CVector at[2] = {{1, 0, 0}, {0, 2, 0}};
+    for (int i = 0; i < 2; ++i) {
+      api->SetLightPoint(i, at[i], 0.5f, 0.25f, 1.0f, 0.5f, 10.0f * (i + 1));
+      q->visibleLights[i] = i;
+      q->visibleLightRecords[i] = CVector4{at[i].x, at[i].y, at[i].z, 120.0f * (i + 1) * (i + 1)};
+    }
+    q->nbVisibleLights = 2;
+    api->lightCount = 2;
+    ASSERT_TRUE(api->BEGIN());
+  }
+  void TearDown() override {
+    api->END();
+    EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
+    for (int s = 0; s < SCENE_SCRIPT_SHADERS; ++s) q->ScriptShaders[s] = nullptr;
+    for (CVertexBuffer* e : shaders) DELETEVERTEXBUFFER(e);
+    q->shaders_kill();
+    q->lightPass = -1;
+    q->cloneCulling = 0;
+    q->inverseCulling = 0;
+    q->singleLightKind = 0;
+    q->frameExterior = 0;
+    q->honourShadowToggles = 1;
+    q->nbVisibleLights = 0;
+    q->shadowsMethod = 0;
+    memset(q->worldShadowToggle, 0, sizeof q->worldShadowToggle);
+    memset(q->treeRefused, 0, sizeof q->treeRefused);
+    api->lightCount = 0;
+    RenderedSceneTest::TearDown();
+  }
+  // World object n with a chain of `nodes` bones, node matrix i the translation
+  // (i, 0, 0), its skinned buffer and edge buffer.
+  int TreeObject(int nodes) {
+    CObject3D* o = MakeCube("tree", 1);
+    o->Radius = o->CalculateRadius();
+    const int n = AddWorld(o);
+    CTree* t = NewTree(nodes);
+    for (int i = 0; i < nodes; ++i) t->Matrices[i] = Translation((float)i, 0, 0);
+    q->WorldTrees[n] = t;
+    q->WorldVB[n] = api->CreateMultiGroupFrom(o, 0x808D);
+    CVertexBuffer* edges = new CVertexBuffer;
+    edges->CreateDegeneratedEdgesDynamicMerged(o, 0x900D);
+    q->WorldEdgesVB[n] = edges;
+    return n;
+  }
+  // A script shader in slot s compiled from a built-in text, with extra declarations.
+  CVertexBuffer* Shader(int s, const char* source, const char* extra = "") {
+    std::string text = EffectSourceText(source);
+    const size_t at = text.find("[DEFINES]\n");
+    if (at != std::string::npos) text.insert(at + 10, extra);
+    CVertexBuffer* e = new CVertexBuffer;
+    EXPECT_EQ(e->SetVertexProgram(&text[0]), nullptr);
+    q->ScriptShaders[s] = e;
+    shaders.push_back(e);
+    return e;
+  }
+  std::vector<std::string> Names(const std::vector<SeenDraw>& d) {
+    std::vector<std::string> out;
+    for (const SeenDraw& s : d) out.push_back(EffectName(q, s.effect));
+    return out;
+  }
+  static CVector Vector(const SeenDraw& d, const char* name) {
+    float v[4] = {-99, -99, -99, -99};
+    EXPECT_TRUE(DrawVector(d, name, v)) << name;
+    return CVector{v[0], v[1], v[2]};
+  }
+};
+
+const char kAmbient[] = "EFFECT_SCRIPT_BUMP2_AMB";
+const char kLit[] = "EFFECT_SCRIPT_BUMP2_BASIC";
+
+// A tree of 70 nodes sets "PALETTE" 0 to 69 (node matrix i x W) before every draw:
+// W the identity (pose 1, or pose 0 with the palette built), the world matrix
+// (pose 2), or the world matrix after the palette is built from the rest pose.
+TEST_F(TreeDraw, PaletteBeforeEveryDraw) {
+  const struct {
+    const char* name;
+    int pose, marker;
+    bool rebuilt;
+    float baseY;
+  } rows[] = {
+      {"pose 1", 1, -1, false, 0},
+      {"pose 2", 2, 0, false, 10},
+      {"pose 0, palette to build", 0, -1, true, 10},
+      {"pose 0, palette built", 0, 0, false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int n = TreeObject(70);
+    CTree* t = q->WorldTrees[n];
+    t->FirstProp = row.marker;
+    api->LoadWorldMatrix(Translation(0, 10, 0));
+    StartRecordingDraws();
+    EXPECT_EQ(q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, row.pose, q), 1);
+    const std::vector<SeenDraw> d = SeenDraws();
+    ASSERT_EQ(Names(d), (std::vector<std::string>{kAmbient, kLit, kLit}));
+    EXPECT_EQ(t->NbEntriesCache, 70);
+    for (const SeenDraw& s : d) {
+      EXPECT_EQ(s.geometry, q->WorldVB[n]);
+      for (int i = 0; i < 70; ++i) {
+        float m[16];
+        ASSERT_TRUE(DrawArrayMatrix(s, "PALETTE", i, m)) << i;
+        EXPECT_EQ(std::vector<float>(m + 12, m + 15),
+                  (std::vector<float>{row.rebuilt ? 0.0f : (float)i, row.baseY, 0}))
+            << i;
+      }
+      float w[16];
+      ASSERT_TRUE(DrawMatrix(s, "WORLD", w));
+      EXPECT_EQ(w[13], 10.0f) << "the renderer's world matrix";
+    }
+    EmptyScene(q);
+    q->Renderer = api;
+  }
+}
+
+// cloneCulling 3 draws without culling; 2 culls with mode 5, 1 and 0 with mode 4
+// (5 with inverse culling).
+TEST_F(TreeDraw, CullingByTheCloneCulling) {
+  const int n = TreeObject(3);
+  q->lightPass = 0;
+  // The device's cull modes for the interface's 4 and 5 (its winding is reversed).
+  const unsigned four = duzod::CullModeFront, five = duzod::CullModeBack, none = duzod::CullModeNone;
+  const struct {
+    int culling, inverse;
+    unsigned cull;
+  } rows[] = {{3, 0, none}, {3, 1, none}, {2, 0, five}, {1, 0, four},
+              {1, 1, four}, {0, 0, four}, {0, 1, five}, {7, 1, five}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.culling * 10 + r.inverse);
+    q->cloneCulling = r.culling;
+    q->inverseCulling = r.inverse;
+    StartRecordingDraws();
+    q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, 1, q);
+    const std::vector<SeenDraw> d = SeenDraws();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].record->cull, r.cull);
+  }
+}
+
+// The light passes: the ambient (the scene's ambient for an exterior object, the
+// second one otherwise), then the lights by the pass (from (3, 4, 5) slot 1 at
+// (0, 2, 0) is the nearer), with "Factor", "Camera" and
+// the light's parameters; the temporary day light only while the table has room.
+TEST_F(TreeDraw, LightPassesAndTheTemporaryDayLight) {
+  const int n = TreeObject(3);
+  CObject3D* o = q->World[n];
+  o->Factor = 51;
+  const struct {
+    int pass, light, exterior, count;
+    std::vector<std::string> effects;
+    std::vector<float> lightX;  // x of "Light" in each lit draw
+  } rows[] = {
+      {-1, -1, 0, 2, {kAmbient, kLit, kLit}, {0, 1}},
+      {-1, -666, 1, 2, {kAmbient, kLit, kLit, kLit}, {3, 0, 1}},
+      {-1, -666, 0, RENDER_LIGHTS, {kAmbient, kLit, kLit}, {0, 1}},
+      {0, -1, 1, 2, {kAmbient}, {}},
+      {1, -666, 0, 2, {kLit}, {3}},
+      {1, -1, 0, 2, {}, {}},
+      {2, -1, 0, 2, {kLit}, {0}},
+      {3, -1, 0, 2, {kLit}, {1}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.pass << " " << r.light << " " << r.exterior << " " << r.count);
+    q->lightPass = r.pass;
+    q->frameExterior = r.exterior;
+    api->lightCount = r.count;
+    StartRecordingDraws();
+    q->WorldObjectTreeDrawing(r.light, n, -1, CVector{3, 4, 5}, 0, 1, q);
+    EXPECT_EQ(api->lightCount, r.count);
+    const std::vector<SeenDraw> d = SeenDraws();
+    ASSERT_EQ(Names(d), r.effects);
+    size_t next = 0;
+    for (const SeenDraw& s : d) {
+      if (EffectName(q, s.effect) == kAmbient) {
+        const CVector a = Vector(s, "Ambient");
+        EXPECT_EQ(a.z, r.exterior ? 0.3f : 0.6f);
+        continue;
+      }
+      const float x = r.lightX[next++];
+      EXPECT_EQ(Vector(s, "Light").x, x);
+      float v[4];
+      ASSERT_TRUE(DrawVector(s, "Factor", v));
+      EXPECT_FLOAT_EQ(v[0], 0.2f);
+      EXPECT_EQ(Vector(s, "Camera").z, -20.0f);
+      ASSERT_TRUE(DrawVector(s, "Attenuation", v));
+      ASSERT_TRUE(DrawVector(s, "Range", v));
+      if (x == 3) {
+        // The day light from (3, 4, 5) against the unit day-light vector (0, -1, 0).
+        EXPECT_EQ(Vector(s, "Light").y, 104.0f);
+        EXPECT_EQ(Vector(s, "Color").x, 0.9f);
+        EXPECT_FLOAT_EQ(v[0], 100.0f);
+      } else if (x == 1) {
+        EXPECT_FLOAT_EQ(v[0], 10.0f);
+        EXPECT_FLOAT_EQ(v[2], 0.33333333f);
+      }
+    }
+  }
+  EXPECT_EQ(api->lights[2].pos[1], 104.0f) << "the day light kept its slot";
+  // No ambient pass for an object that has none.
+  o->PassValues[0] = 666;
+  q->lightPass = 0;
+  StartRecordingDraws();
+  q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, 1, q);
+  EXPECT_TRUE(SeenDraws().empty());
+}
+
+// The object's overrides: the day-light one where the first light is the day light
+// ("LightDir" and "Ambient" with it), the light one otherwise; in one-light drawing
+// by the single-light kind.
+TEST_F(TreeDraw, OverridesOfTheSkinnedEffect) {
+  const int n = TreeObject(3);
+  CObject3D* o = q->World[n];
+  o->PassContexts[1] = Shader(1, "script_bump2");  // light
+  o->PassContexts[3] = Shader(3, "script_bump2", "VECTOR LightDir;\nVECTOR Ambient;\n");  // day light
+  o->PassContexts[2] = Shader(2, "script_bump2");  // spot mapping
+  q->lightPass = 2;
+  StartRecordingDraws();
+  q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, 1, q);
+  std::vector<SeenDraw> d = SeenDraws();
+  ASSERT_EQ(Names(d), (std::vector<std::string>{"script shader 3"}));
+  EXPECT_EQ(Vector(d[0], "LightDir").y, -2.0f);
+  EXPECT_EQ(Vector(d[0], "Ambient").x, 0.1f);
+  o->PassContexts[3] = nullptr;
+  StartRecordingDraws();
+  q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, 1, q);
+  EXPECT_EQ(Names(SeenDraws()), (std::vector<std::string>{"script shader 1"}));
+
+  const struct {
+    int kind, light;
+    const char* effect;
+  } rows[] = {{0, 1, "script shader 1"}, {2, 1, "script shader 2"}, {4, 0, kLit}, {0, -1, nullptr}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind * 10 + r.light);
+    q->singleLightKind = r.kind;
+    StartRecordingDraws();
+    q->WorldObjectTreeDrawing(r.light, n, -1, CVector{0, 0, 0}, -1, 1, q);
+    d = SeenDraws();
+    if (!r.effect) {
+      EXPECT_TRUE(d.empty());
+      continue;
+    }
+    ASSERT_EQ(Names(d), (std::vector<std::string>{r.effect}));
+    EXPECT_EQ(Vector(d[0], "Light").x, r.light == 1 ? 0.0f : 1.0f);
+  }
+}
+
+// Nothing is drawn for a shadow-toggled object (unless toggles are not honoured),
+// an inactive tree, a missing tree, an object outside the table, or a tree of more
+// nodes than the effects' palette (192), which is noted once.
+TEST_F(TreeDraw, WhatDrawsNothing) {
+  const int n = TreeObject(3);
+  const int large = TreeObject(193);
+  const int bare = AddWorld(MakeCube("no tree", 1));
+  q->lightPass = 0;
+  auto draws = [&](int k) {
+    StartRecordingDraws();
+    q->WorldObjectTreeDrawing(-1, k, -1, CVector{0, 0, 0}, 0, 1, q);
+    return SeenDraws().size();
+  };
+  q->worldShadowToggle[n] = 1;
+  EXPECT_EQ(draws(n), 0u);
+  q->honourShadowToggles = 0;
+  EXPECT_EQ(draws(n), 1u);
+  q->honourShadowToggles = 1;
+  q->worldShadowToggle[n] = 0;
+  q->WorldTrees[n]->Applied = 2;
+  EXPECT_EQ(draws(n), 0u);
+  q->WorldTrees[n]->Applied = 1;
+  EXPECT_EQ(draws(n), 1u);
+  for (int k : {bare, -1, q->nbWorld, int(SCENE_OBJECTS)}) EXPECT_EQ(draws(k), 0u) << k;
+  EXPECT_EQ(draws(large), 0u);
+  EXPECT_EQ(q->treeRefused[large], q->WorldTrees[large]);
+  EXPECT_EQ(draws(large), 0u);
+}
+
+// The stencil volume is drawn from the animated edge buffer, never the lit object.
+TEST_F(TreeDraw, ShadowVolumeFromTheEdgeBuffer) {
+  const int n = TreeObject(3);
+  for (int light : {0, 1, -666, -1, int(RENDER_LIGHTS)}) {
+    SCOPED_TRACE(light);
+    StartRecordingDraws();
+    q->WorldObjectTreeDrawing(light, n, -1, CVector{0, 0, 0}, 1, 1, q);
+    const std::vector<SeenDraw> d = SeenDraws();
+    for (const SeenDraw& s : d) EXPECT_EQ(s.geometry, q->WorldEdgesVB[n]);
+    EXPECT_EQ(d.size(), light == -1 || light == RENDER_LIGHTS ? 0u : 1u);
+    if (light >= 0 && light < RENDER_LIGHTS) {
+      EXPECT_EQ(q->WorldEdgesVB[n]->light_index, light);
+    }
+  }
 }
 
 }  // namespace
