@@ -773,6 +773,8 @@ class QEL : public QELFields {
   void DrawAddedShadowVolumeConic(int n, int light, CObject3D* o, const CMatrix& world, QEL* scene);
   int GetLightAdded(int n, CVector p);
   int GetLightAddedSnd(int n, CVector p);
+  // Light choice: the ground world object's three lights and their distances to p.
+  bool AddedLights(int n, const CVector& p, int light[3], float distance[3]);
 
   // Key-morph drawing (morphdraw.cpp). light: a renderer slot, -1 none, -666 the day
   // light; mode -1 one light, 0 lit, 1 and 2 the shadow volume.
