@@ -787,6 +787,16 @@ class QEL : public QELFields {
                                 float t);
   int DrawKeyMorphShadowMappingStencil(CVertexBuffer* vb, CObject3D* o, CVector pos, int key1, int key2, int, float,
                                        float, float t);
+  // Key-morph state and the light helpers shared with the bone-tree draws: the volumes'
+  // camera test switch, the shadow-map morph mark; the temporary day light (its slot, -1
+  // when the table is full), a light slot's parameters, the effect vectors.
+  int cameraInShadowTest = 0;
+  int shadowMapMorphDrawn = 0;
+  int MorphTreeDayLight(CVector pos, QEL* lights);
+  void MorphTreeLightParameters(CVertexBuffer* effect, int slot);
+  void MorphTreeVectors(CVertexBuffer* effect, const CObject3D* o);
+  // Whether the camera may lie in the volume a sphere (c, r) casts from l, extruded by e.
+  static bool CameraMayBeInShadowVolume(const CVector& camera, const CVector& l, const CVector& c, float r, float e);
 
   // Bone-tree drawing (treedraw.cpp). pose 0 the tree's own, 1 a palette in world
   // space, 2 one relative to the renderer's world matrix.
@@ -794,6 +804,16 @@ class QEL : public QELFields {
   void PrecalcBonesTrees(int n);
   void ResetTreesVertexBuffer();
   void CloneAnimWoInterpolateTree(int c, int n);
+  // Bone-tree state: cloneCulling (3 none, 2 front faces, 1 back, else back or front by
+  // inverseCulling), the frame's exterior flag, the world objects' shadow toggles, the
+  // CPU-skinned marks of their animated buffers, the tree last refused (and logged) per
+  // object; the tree's node count, cached.
+  int cloneCulling = 0;
+  int frameExterior = 0;
+  unsigned char worldShadowToggle[SCENE_OBJECTS] = {};
+  unsigned char worldCPUSkinned[SCENE_OBJECTS] = {};
+  const CTree* treeRefused[SCENE_OBJECTS] = {};
+  static int TreeNodeCount(CTree* tree);
 
   // Clone drawing (clonedraw.cpp): every clone of this scene lit by lights.
   void ClonesDrawing(QEL* lights);
