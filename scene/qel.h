@@ -822,12 +822,10 @@ class QEL : public QELFields {
   void ClonesStencilBufferShadowing(int light, QEL* lights);
   void ClonesStencilBufferShadowingSingleLight(int light, float range, QEL* lights);
   // Clone drawing state. clonesEnabled: clones are drawn at all; glowPass: the glow pass
-  // runs (a clone's positive OcclusionRadius replaces its source radius); cloneCulling:
-  // the clone being drawn culls by default (0), CW (1), CCW (2) or not at all (3);
-  // actualClone*: the clone being drawn as its script functions see and change it.
+  // runs (a clone's positive OcclusionRadius replaces its source radius); actualClone*:
+  // the clone being drawn as its script functions see and change it.
   unsigned char clonesEnabled = 1;
   int glowPass = 0;
-  int cloneCulling = 0;
   CVector actualClonePosition{0, 0, 0};
   CVector actualCloneRotation{0, 0, 0};
   int actualCloneDraw = 1;
