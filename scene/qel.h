@@ -736,6 +736,34 @@ class QEL : public QELFields {
   void SetRenderTarget();
   void BackToDrawingSurface(int target);
   bool MiniMaxiRefl(CObject3D* o);
+  // The scene's six per-part contexts (owned, made on first use): k 0 to 2 the first,
+  // second and third light (smoothing_set1, 2, 4), 3 context 00, 4 the texture
+  // context, 5 the ambient one, which ambientContext names once made. Reset and
+  // given their context functions; PartContext(k) null outside 0 to 5.
+  void ResetPartContexts();
+  CContextEffectParameters* PartContext(int k);
+  struct PartContextSet {
+    CContextEffectParameters* Slots[6] = {};
+    PartContextSet() = default;
+    PartContextSet(const PartContextSet&) = delete;
+    PartContextSet& operator=(const PartContextSet&) = delete;
+    ~PartContextSet();
+  };
+  PartContextSet partContexts;
+  // The exterior reflection: the mirror object (-1 none) and its unit plane, the box
+  // of the mirrors met by the last preparation, and the separate-surface form (the
+  // surface code and its texture, the target before it, the stored-size projection).
+  unsigned char reflectionPlaneOn = 0;
+  int mirrorObject = -1;
+  CPlane mirrorPlane = {0, 0, 0, 0};
+  CVector reflectionBoxMin = {0, 0, 0};
+  CVector reflectionBoxMax = {0, 0, 0};
+  int noExteriorReflections = 0;
+  unsigned char reflectionToSurface = 0;
+  int reflectionSurface = 50045;
+  int reflectionSurfaceTexture = -8;
+  int reflectionSavedTarget = 13;
+  int waterEffectScaling = 0;
 
   // Added-object drawing (addeddraw.cpp). lights: the scene whose light pass, lights
   // and world objects apply (this scene, or the main one while a secondary draws).
