@@ -794,7 +794,11 @@ class QEL : public QELFields {
   void FreeEdgesVertexBuffers(QEL* scene);
   void CreateFullEdgesBuffers();
   void DeleteFullEdgesBuffers();
+  // Builds the bone drawing buffer of world object n from its posed copy (kept by
+  // the caller) and, with method 0, its edge buffer when it has none.
   void CalculateBonesDrawingVertexBuffer(int n, CObject3D* posed);
+  // The methods whose effects have been built: byte m set once method m (0 to 3) was.
+  unsigned char effectsBuiltFor[4] = {};
 
   // Stencil shadow volumes (stencilvolumes.cpp).
   void SetShadowVolumeLength(float length);

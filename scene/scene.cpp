@@ -196,11 +196,9 @@ void QEL::init_shaders() {
   nbScriptShaders = 0;
 }
 
-// Light-map and vegetal shadow-map set-up and bone-tree buffers come with the
-// light-map baking.
+// Light-map and vegetal shadow-map set-up come with the light-map baking.
 void QEL::LightMapsInit() {}
 void QEL::ShadowMapsVegetalsInit() {}
-void QEL::CalculateBonesDrawingVertexBuffer(int) {}
 
 void FillPrecalcColors() {
   for (int v = 0; v < 256; ++v) {
