@@ -80,15 +80,6 @@ CVector Centre(const QEL& q, const Clone& c) {
   return c.WorldMatrix.Translation();
 }
 
-int NodeCount(CTree* tree) {
-  if (tree->NbEntriesCache < 0) {
-    int n = 0;
-    tree->GetNbEntries(tree->Root, &n);
-    tree->NbEntriesCache = n;
-  }
-  return tree->NbEntriesCache;
-}
-
 // Poses world object k's tree for clone j: from the keys, or from the clone's palette
 // (at most the node count, the palette's length and the tree's matrices).
 void PoseTree(QEL& q, int j, int k) {
@@ -99,7 +90,7 @@ void PoseTree(QEL& q, int j, int k) {
     q.CloneAnimWoInterpolateTree(j, k);
     return;
   }
-  int n = NodeCount(tree);
+  int n = QEL::TreeNodeCount(tree);
   if (n > q.clonePivotsLength[j]) n = q.clonePivotsLength[j];
   if (n > tree->MatrixCount) n = tree->MatrixCount;
   if (c.Pivots && tree->Matrices && n > 0) memcpy(tree->Matrices, c.Pivots, sizeof(CMatrix) * n);
@@ -465,7 +456,8 @@ void QEL::ClonesDrawingSingleLight(int light, float range, QEL* lights) {
 }
 
 void QEL::ClonesDrawingSelfShadows(int light, bool stencilTest, QEL* lights) {
-  if (!clonesEnabled || !DrawClones[0] || !Renderer) return;
+  // -1 names no light: it never matches a clone's empty light slots.
+  if (!clonesEnabled || !DrawClones[0] || !Renderer || light == -1) return;
   if (!lights) lights = this;
   C3DAPIBASE* api = Renderer;
   const unsigned char enviro = lights->drawingEnviro;
