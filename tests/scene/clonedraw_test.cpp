@@ -78,6 +78,7 @@ class CloneDrawing : public RenderedSceneTest {
     q->shadowsMethod = 0;
     q->glowPass = 0;
     q->lightPass = -1;
+    q->clonesEnabled = 1;
     q->placementRotation = CVector{0, 0, 0};
     q->placementTranslation = CVector{0, 0, 0};
     q->placementMatrix.Id();
@@ -462,6 +463,59 @@ TEST_F(CloneDrawing, PaletteCopies) {
   }
   q->resetClone(0);
   EXPECT_EQ(q->clonePivotsLength[0], 0);
+}
+
+TEST_F(CloneDrawing, MorphClonesChooseTheMorphEffect) {
+  CObject3D* w = MakeCube("morph", 1);
+  w->Radius = 1;
+  const int wo = AddWorld(w);
+  CVertexBuffer* fx = q->SceneEffects[FX_MORPH_EMPTY_BASIC];
+  CVertexBuffer* plain = q->SceneEffects[FX_MORPH_PLAIN_BASIC];
+  CVertexBuffer* working[2] = {q->SceneEffects[FX_AMBIENT], q->SceneEffects[FX_FLAT]};
+  // (kind, source Status, shadow method, expected effect)
+  const struct {
+    int kind, status, method;
+    CVertexBuffer* expected;
+  } rows[] = {{1, 0, 0, fx},         {1, 3, 0, plain},      {1, 0, 1, working[0]},
+              {1, 3, 1, working[1]}, {3, 3, 0, fx},         {3, 3, 1, working[0]}};
+  for (const auto& r : rows) {
+    q->currentMorphEffects(0) = working[0];
+    q->currentMorphEffects(1) = working[1];
+    q->currentKeyMorphEffect() = nullptr;
+    q->shadowsMethod = r.method;
+    w->Status = r.status;
+    Clone& c = Put(0, CVector{0, 0, 10}, 888, r.kind == 1 ? wo : cube);
+    c.CloneKind = static_cast<unsigned char>(r.kind);
+    api->lightCount = 3;
+    q->ClonesDrawing(q);
+    EXPECT_EQ(q->currentKeyMorphEffect(), r.expected) << r.kind << " " << r.status << " " << r.method;
+    EXPECT_EQ(api->lightCount, 3);
+  }
+  q->shadowsMethod = 0;
+  q->currentMorphEffects(0) = fx;
+  q->currentMorphEffects(1) = plain;
+}
+
+TEST_F(CloneDrawing, SkinnedCloneCentreIsTheTreeRoot) {
+  CObject3D* body = MakeCube("skinned", 1);
+  body->Radius = 1;
+  const int w = AddWorld(body);
+  CTree* tree = new CTree;
+  tree->Root = new CNode(nullptr, 0);
+  tree->KeyCenter[2] = CVector{0, 5, 0};
+  q->WorldTrees[w] = tree;
+  Clone& c = Put(0, CVector{1, 0, 10}, 888, w);
+  c.CloneKind = 0;
+  c.Key1 = 2;
+  c.TagPending = 1;
+  q->ClonesDrawing(q);
+  EXPECT_EQ(c.TagPosition.x, 1.0f);  // the tag is looked up at the root's place
+  EXPECT_EQ(c.TagPosition.y, 5.0f);
+  EXPECT_EQ(c.TagPosition.z, 10.0f);
+  c.Key1 = NODE_KEYS;  // outside the keys: the matrix translation
+  c.TagPending = 1;
+  q->ClonesDrawing(q);
+  EXPECT_EQ(c.TagPosition.y, 0.0f);
 }
 
 TEST_F(CloneDrawing, SingleLightRange) {
