@@ -921,6 +921,18 @@ class QEL : public QELFields {
   void ClonesDrawingSelfShadows(int light, bool stencilTest, QEL* lights);
   void ClonesStencilBufferShadowing(int light, QEL* lights);
   void ClonesStencilBufferShadowingSingleLight(int light, float range, QEL* lights);
+  // Clone drawing state. clonesEnabled: clones are drawn at all; glowPass: the glow pass
+  // runs (a clone's positive OcclusionRadius replaces its source radius); actualClone*:
+  // the clone being drawn as its script functions see and change it.
+  unsigned char clonesEnabled = 1;
+  int glowPass = 0;
+  CVector actualClonePosition{0, 0, 0};
+  CVector actualCloneRotation{0, 0, 0};
+  int actualCloneDraw = 1;
+  int actualCloneSource = -1;
+  // Matrices held by each clone's Pivots (0 while unknown: no palette is copied from it);
+  // whoever allocates a clone's Pivots records its length here.
+  int clonePivotsLength[SCENE_CLONES] = {};
 
   // Shadow-mapping object passes (shadowmapdraw.cpp): the depth pass into the map
   // and the mapping pass that reads it. light: a renderer slot or -666 the sun.

@@ -161,6 +161,7 @@ void QEL::resetClone(int n) {
   c.GenerateFunction = c.Method = nullptr;
   delete[] c.Pivots;
   c.Pivots = nullptr;
+  clonePivotsLength[n] = 0;
   c.DrawEnviro = 1;
   c.OnlyShadow = 0;
   c.ForceDraw = 0;
