@@ -811,6 +811,25 @@ class QEL : public QELFields {
   bool ClonesStencilBufferShadowMapping(int light, QEL* lights);
   bool ClonesStencilBufferShadowMappingStencil(int light, QEL* lights);
   void SetupVBZs(int kind, CVector& light);
+  // Shadow-map state: the map holds casters (cleared to white before the next light);
+  // a light's mapping pass also takes clones whose second light is that light; low
+  // detail for the sun's and the other lights' depth passes; the light's range.
+  int shadowMapDirty = 0;
+  int twoLightPass = 0;
+  int shadowsLOD = 0;
+  int shadowsInteriorLOD = 0;
+  float shadowMapRange = 0;
+  // The clone being drawn, as its pre-shader sees and changes it: clones on, draw it,
+  // its source, position and rotation, a shadow pass running, the added object whose
+  // shadow it casts instead (-1 none), its cull mode (3 none).
+  unsigned char clonesEnabled = 1;
+  int actualCloneDraw = 0;
+  int actualCloneSource = -1;
+  CVector actualClonePosition = {0, 0, 0};
+  CVector actualCloneRotation = {0, 0, 0};
+  int shadowsClone = 0;
+  int cloneShadowsMap = -1;
+  int cloneCulling = 0;
 
   // Vegetation shadow drawing and scene switches (vegetationdraw.cpp).
   void DrawShadowMaps();
