@@ -180,6 +180,10 @@ class CVertexBuffer {
   int effect_slot = -1;
   // The number of the scene effect this buffer carries; -666 for none.
   int effectNumber = -666;
+  // As a scene's script shader: 1 while it takes part in the shared parameter
+  // updates. contextStamp -555 makes its next grouped draw apply its context again.
+  int inUse = 0;
+  int contextStamp = 0;
   Env* quick_parameters[256] = {};
   Env* role_parameters[16] = {};
   // Read by the draw path: the centre and the light vector of environment mapping,

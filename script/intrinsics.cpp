@@ -12,6 +12,7 @@
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
+#include "scene/scenehooks.h"
 
 namespace {
 
@@ -462,6 +463,10 @@ int TextIntrinsic(Fonction* caller, int number, const char* args) {
   return caller ? caller->DoXFunction(number, args) : 0;
 }
 
+// The scene's drawing runs script functions (before and after the scene, the
+// clones' shader functions) through this.
+void RunSceneFunction(void* function) { static_cast<Fonction*>(function)->intExecute(nullptr, nullptr); }
+
 }  // namespace
 
 int Fonction::DoXFunction(int number, const char* args) {
@@ -476,6 +481,7 @@ void ScriptInstallLibraryHooks() {
   static std::atomic<bool> installed{false};
   if (installed.load(std::memory_order_relaxed) || installed.exchange(true)) return;
   ScriptTextIntrinsic = TextIntrinsic;
+  SceneRunFunctionHook = RunSceneFunction;
   ScriptInstallTextureHooks();
   ScriptInstallParallelHooks();
 }

@@ -3,6 +3,7 @@
 // lines, and the progress call.
 #include <vector>
 
+#include "scene/scenehooks.h"
 #include "tests/script/run_fixture.h"
 
 namespace run_test {
@@ -548,6 +549,16 @@ TEST_F(ScriptRun, RunsCountTheirDepthBelowTheMainFunctions) {
             "outer[2]: Indices are overpassing array boundary.\n"
             "LOOP[2]: Indices are overpassing array boundary.\n");
   EXPECT_EQ(SCRIPT_RUNTIME_ERROR_BOUNDS, 1);
+}
+
+// The scene runs script functions (its before and after functions, the clones'
+// shader functions) through the hook a compile installs.
+TEST_F(ScriptRun, TheSceneRunsFunctionsThroughItsHook) {
+  ASSERT_TRUE(Load("void hello()\n{\nemit(7);\n}\nvoid LOOP()\n{\n}\n"));
+  ASSERT_NE(SceneRunFunctionHook, nullptr);
+  SceneRunFunction(Function("hello"));
+  SceneRunFunction(nullptr);
+  EXPECT_EQ(Emitted(), "7\n");
 }
 
 }  // namespace

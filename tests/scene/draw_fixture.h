@@ -1,0 +1,110 @@
+// What the scene's draws sent to the recording device: each device draw with the
+// back-end call that issued it, the effect it drew with (by the scene's effect
+// names) and its parameter values as the draw's constant blocks held them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/duzod/recording.h"
+#include "platform/duzodkit/duzod_record.h"
+#include "render/vertexbuffer.h"
+#include "scene/effecttable.h"
+#include "scene/qel.h"
+#include "shader/vertexprogram.h"
+
+struct SeenDraw {
+  const DuzodCall* call;                      // MTLDrawPrimitives...
+  const duzod::record::DrawRecord* record;    // what the device drew with
+  const CVertexBuffer* geometry;
+  CVertexBuffer* effect;
+};
+
+// Empties both logs and has the device keep its draws (it does not by default).
+inline void StartRecordingDraws() {
+  DuzodClearLog();
+  duzod::record::ClearLog();
+  duzod::record::SetLogging(true);
+}
+
+// The device draws in order (since StartRecordingDraws). Every applied draw call of the back end issues one
+// device draw; a test fails when the two logs disagree.
+inline std::vector<SeenDraw> SeenDraws() {
+  std::vector<SeenDraw> out;
+  const std::vector<duzod::record::DrawRecord>& records = duzod::record::Draws();
+  size_t next = 0;
+  for (int i = 0; i < DuzodLogCount(); ++i) {
+    const DuzodCall* c = DuzodLogAt(i);
+    if (!c->applied || strncmp(c->name, "MTLDraw", 7) != 0) continue;
+    if (next >= records.size()) break;
+    SeenDraw d;
+    d.call = c;
+    d.record = &records[next++];
+    d.geometry = c->pointer_count > 0 ? static_cast<const CVertexBuffer*>(c->pointers[0]) : nullptr;
+    d.effect = c->pointer_count > 1 ? const_cast<CVertexBuffer*>(static_cast<const CVertexBuffer*>(c->pointers[1]))
+                                    : nullptr;
+    out.push_back(d);
+  }
+  EXPECT_EQ(out.size(), records.size()) << "back-end draws and device draws differ";
+  return out;
+}
+
+// The scene's name of an effect: a named effect's log name ("EFFECT_SCRIPT_AMBIENT"),
+// else a selector position's name, "script shader n", or "?".
+inline std::string EffectName(QEL* q, const CVertexBuffer* effect) {
+  if (!effect) return "?";
+  for (int k = 0; k < FX_POSITIONS; ++k)
+    if (NamedEffectAt(k) && q->SceneEffects[k] == effect) return NamedEffectAt(k)->logName;
+  for (int k = 0; k < FX_POSITIONS; ++k)
+    if (q->SceneEffects[k] == effect) return EffectPositionName(k);
+  for (int s = 0; s < SCENE_SCRIPT_SHADERS; ++s)
+    if (q->ScriptShaders[s] == effect) return "script shader " + std::to_string(s);
+  return "?";
+}
+
+namespace drawfixture {
+inline const Env* Parameter(const CVertexBuffer* effect, const char* name) {
+  if (!effect || !effect->effect) return nullptr;
+  for (const CElement<Env>* e = effect->effect->parameters.First; e; e = e->next)
+    if (strncmp(e->data.name, name, sizeof e->data.name) == 0) return &e->data;
+  return nullptr;
+}
+// The draw's vertex constant block: its first inline binding.
+inline const std::vector<unsigned char>* VertexBlock(const SeenDraw& d) {
+  for (const duzod::record::Binding& b : d.record->vertexBuffers)
+    if (b.inlineBytes) return &b.bytes;
+  return nullptr;
+}
+inline bool Read(const SeenDraw& d, const char* name, float* out, int floats) {
+  const Env* p = Parameter(d.effect, name);
+  if (!p) return false;
+  if (p->vertex_offset >= 0) {
+    const std::vector<unsigned char>* block = VertexBlock(d);
+    const size_t at = (size_t)p->vertex_offset * 4, n = (size_t)floats * 4;
+    if (!block || at + n > block->size()) return false;
+    memcpy(out, block->data() + at, n);
+    return true;
+  }
+  if (p->fragment_offset >= 0 && floats == 4) {
+    const std::vector<unsigned char>& block = d.record->fragmentBuffers[0].bytes;
+    const size_t at = (size_t)p->fragment_offset * 4;
+    if (at + 16 > block.size()) return false;
+    memcpy(out, block.data() + at, 16);
+    return true;
+  }
+  return false;
+}
+}  // namespace drawfixture
+
+// A vector parameter as the draw ran with it; false when the effect has no such
+// parameter or it was never given a value.
+inline bool DrawVector(const SeenDraw& d, const char* name, float out[4]) {
+  return drawfixture::Read(d, name, out, 4);
+}
+// A matrix parameter as the draw ran with it, in CMatrix::m order.
+inline bool DrawMatrix(const SeenDraw& d, const char* name, float out[16]) {
+  return drawfixture::Read(d, name, out, 16);
+}
