@@ -464,4 +464,321 @@ TEST_F(ShadowMapTreeTest, CullingOverridesAndRefusals) {
   EXPECT_EQ(SeenDraws().size(), 0u);
 }
 
+// ---------------------------------------------------------------------------
+// Clones.
+
+class ShadowMapCloneTest : public ShadowMapTreeTest {
+ protected:
+  void TearDown() override {
+    for (int j = 0; j < 8; ++j) {
+      q->Clones[j].Tag = -1;
+      q->Clones[j].Visible = q->Clones[j].ShadowMapVisible = 0;
+      q->Clones[j].WorldMatrix.Id();
+    }
+    for (int l : {2, 5}) api->lights[l] = CLight3D{};
+    ShadowMapTreeTest::TearDown();
+  }
+  // An added object of radius 1 with its buffer.
+  int Added(const char* name) {
+    CObject3D* o = MakeCube(name, 1);
+    o->Radius = 1;
+    const int n = AddAdded(o);
+    q->AddedVB[n] = api->CreateMultiGroupFrom(o, 0x8D);
+    EXPECT_NE(q->AddedVB[n], nullptr);
+    return n;
+  }
+  // Clone j of that kind and source at p, visible in both passes and casting.
+  Clone& Place(int j, int kind, int source, CVector p) {
+    q->resetClone(j);
+    Clone& c = q->Clones[j];
+    c.Source = static_cast<short>(source);
+    c.CloneKind = static_cast<unsigned char>(kind);
+    c.Position = p;
+    c.WorldMatrix = Translation(p.x, p.y, p.z);
+    c.Visible = c.ShadowMapVisible = 1;
+    c.Tag = -1;
+    c.VSParam = CVector4{9, 8, 7, 6};
+    if (q->nbClones < j + 1) q->nbClones = j + 1;
+    return c;
+  }
+  std::vector<const CVertexBuffer*> Geometries() {
+    std::vector<const CVertexBuffer*> out;
+    for (const SeenDraw& d : SeenDraws()) out.push_back(d.geometry);
+    return out;
+  }
+};
+
+// The depth pass draws each shadow-visible added clone that casts, with its
+// matrix and vectors; a pre-shader (the shadow one first) may skip the clone or
+// make it cast another added object's shadow.
+TEST_F(ShadowMapCloneTest, DepthPassOfAddedClones) {
+  const int a = Added("a"), b = Added("b");
+  seen.other = b;
+  const struct {
+    const char* name;
+    void (*change)(Clone&);
+    int drawn;  // -1 none, else the added object whose buffer is drawn
+  } rows[] = {
+      {"an added clone", [](Clone&) {}, 0},
+      {"not shadow-visible", [](Clone& c) { c.ShadowMapVisible = 0; }, -1},
+      {"not casting", [](Clone& c) { c.CastShadow = 0; }, -1},
+      {"free slot", [](Clone& c) { c.Source = -1; }, -1},
+      {"source outside the added table", [](Clone& c) { c.Source = 2; }, -1},
+      {"pre-shader: do not draw", [](Clone& c) { c.PreShader = Script(kDoNotDraw); }, -1},
+      {"pre-shader: cast another's shadow", [](Clone& c) { c.PreShader = Script(kCastOther); }, 1},
+      {"the shadow pre-shader runs in place of the other",
+       [](Clone& c) {
+         c.PreShader = Script(kDoNotDraw);
+         c.PreShaderShadows = Script(kCastOther);
+       },
+       1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Clone& c = Place(0, 2, a, CVector{4, 0, 0});
+    row.change(c);
+    q->shadowMapDirty = 0;
+    seen.ran.clear(), seen.shadowsClone.clear();
+    StartRecordingDraws();
+    const bool result = q->ClonesStencilBufferShadowMapping(3, q);
+    const std::vector<SeenDraw> draws = SeenDraws();
+    EXPECT_EQ(result, row.drawn >= 0);
+    ASSERT_EQ(draws.size(), row.drawn >= 0 ? 1u : 0u);
+    for (int s : seen.shadowsClone) EXPECT_EQ(s, 1) << "a shadow pass, as the pre-shader sees it";
+    EXPECT_EQ(q->shadowsClone, 0);
+    EXPECT_EQ(q->actualCloneIndex, -1);
+    if (row.drawn < 0) continue;
+    EXPECT_EQ(draws[0].geometry, q->AddedVB[row.drawn == 0 ? a : b]);
+    EXPECT_EQ(EffectName(q, draws[0].effect), "SHADOWZBUFFER");
+    float m[16], v[4];
+    ASSERT_TRUE(DrawMatrix(draws[0], "WORLD", m));
+    EXPECT_EQ(m[12], 4.0f);
+    ASSERT_TRUE(DrawVector(draws[0], "VSParams", v));
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{9, 8, 7, 6}));
+    EXPECT_EQ(q->shadowMapDirty, 1);
+  }
+}
+
+// A pre-shader that skips its clone skips that one only; a tag naming a world
+// object marks it in the drawn scene, one naming none is no tag; the clone
+// count is bounded by the table; after the pass the depth bias is 0, no clone is
+// current and the scripts act on the drawn scene.
+TEST_F(ShadowMapCloneTest, EachCloneOnItsOwn) {
+  const int a = Added("a");
+  const int w = AddWorld(MakeCube("room", 10));
+  Place(0, 2, a, CVector{1, 0, 0}).PreShader = Script(kDoNotDraw);
+  Place(1, 2, a, CVector{2, 0, 0}).Tag = static_cast<short>(w);
+  Place(2, 2, a, CVector{3, 0, 0}).Tag = 77;
+  q->nbClones = 20000;
+  api->SetParams(11, 3);
+  ActualScene = nullptr;
+  StartRecordingDraws();
+  EXPECT_TRUE(q->ClonesStencilBufferShadowMapping(3, q));
+  const std::vector<SeenDraw> draws = SeenDraws();
+  ASSERT_EQ(draws.size(), 2u);
+  float m[16];
+  for (size_t k = 0; k < 2; ++k) {
+    ASSERT_TRUE(DrawMatrix(draws[k], "WORLD", m));
+    EXPECT_EQ(m[12], k + 2.0f);
+  }
+  EXPECT_EQ(q->World[w]->Mark, 1);
+  EXPECT_EQ(DuzodGetState()->zbias, 0);
+  EXPECT_EQ(ActualScene, q);
+  EXPECT_EQ(q->actualCloneIndex, -1);
+
+  q->nbClones = -4;
+  StartRecordingDraws();
+  EXPECT_FALSE(q->ClonesStencilBufferShadowMapping(3, q));
+  q->nbClones = 3;
+  q->clonesEnabled = 0;
+  EXPECT_FALSE(q->ClonesStencilBufferShadowMapping(3, q));
+  EXPECT_FALSE(q->ClonesStencilBufferShadowMappingStencil(3, q));
+  q->clonesEnabled = 1;
+  api->videoReady = 0;  // as before the video set-up
+  EXPECT_FALSE(q->ClonesStencilBufferShadowMapping(3, q));
+  EXPECT_FALSE(q->ClonesStencilBufferShadowMappingStencil(3, q));
+  api->videoReady = 1;
+  EXPECT_EQ(SeenDraws().size(), 0u);
+}
+
+// For the sun a clone is drawn only when its sphere lies ahead of the shadow
+// view's eye and its shadow along the day light may cross the camera's view
+// volume; other lights draw it all the same.
+TEST_F(ShadowMapCloneTest, SunPassTestsTheShadowView) {
+  const int a = Added("a");
+  q->shadowMapEye = CVector{0, 0, -10};
+  q->shadowMapDirection = CVector{0, 0, 1};
+  q->DayLightVector = CVector{0, 0, 1};
+  q->viewPyramid[0] = CVector{0, 0, 0};
+  for (int k = 1; k < 5; ++k) q->viewPyramid[k] = CVector{k & 1 ? 50.0f : -50.0f, k & 2 ? 50.0f : -50.0f, 100};
+  const struct {
+    const char* name;
+    CVector p;
+    int light;
+    bool drawn;
+  } rows[] = {
+      {"ahead, its shadow in view", {0, 0, 5}, -666, true},
+      {"behind the shadow view's eye", {0, 0, -30}, -666, false},
+      {"its shadow off the view volume", {500, 0, 0}, -666, false},
+      {"the same for a light", {500, 0, 0}, 3, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Place(0, 2, a, row.p);
+    StartRecordingDraws();
+    EXPECT_EQ(q->ClonesStencilBufferShadowMapping(row.light, q), row.drawn);
+    EXPECT_EQ(SeenDraws().size(), row.drawn ? 1u : 0u);
+  }
+}
+
+// The mapping pass takes visible clones, runs only the pre-shader (not as a
+// shadow pass) and draws an added clone with the pass's mapping effect when its
+// first light is the pass's light, or its second with twoLightPass: the lights
+// of its world object, or with no tag the added object's own, else those that
+// LightSort chooses (light 2 is the nearer).
+TEST_F(ShadowMapCloneTest, MappingPassMatchesTheCloneLights) {
+  const int a = Added("a");
+  memcpy(q->Added[a]->Properties + 16, (const int[3]){2, 5, -1}, sizeof(int[3]));
+  const int w = AddWorld(MakeCube("room", 10));
+  memcpy(q->World[w]->Properties, (const int[3]){2, 5, -1}, sizeof(int[3]));
+  api->SetLightPoint(2, CVector{1, 0, 0}, 1, 1, 1, 1, 10);
+  api->SetLightPoint(5, CVector{6, 0, 0}, 1, 1, 1, 1, 10);
+  const struct {
+    const char* name;
+    int twoLights, tag, light;
+    bool visible, drawn;
+  } rows[] = {
+      {"two lights, second", 1, w, 5, true, true},
+      {"two lights, first", 1, w, 2, true, true},
+      {"two lights, another light", 1, w, 7, true, false},
+      {"one light, second", 0, w, 5, true, false},
+      {"one light, first", 0, w, 2, true, true},
+      {"two lights, no tag: the object's own", 1, -1, 5, true, true},
+      {"not visible", 1, w, 5, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Clone& c = Place(0, 2, a, CVector{0, 0, 0});
+    c.Tag = static_cast<short>(row.tag);
+    c.Visible = row.visible;
+    c.PreShaderShadows = Script(kDoNotDraw);
+    c.PreShader = Script(kSeeScene);
+    q->twoLightPass = row.twoLights;
+    seen.ran.clear(), seen.shadowsClone.clear();
+    q->shadowMapDirty = 0;
+    StartRecordingDraws();
+    EXPECT_EQ(q->ClonesStencilBufferShadowMappingStencil(row.light, q), row.drawn);
+    const std::vector<SeenDraw> draws = SeenDraws();
+    ASSERT_EQ(draws.size(), row.drawn ? 1u : 0u);
+    if (row.visible) {
+      EXPECT_EQ(seen.ran, (std::vector<void*>{&kSeeScene}));
+      EXPECT_EQ(seen.shadowsClone, (std::vector<int>{0}));
+    }
+    EXPECT_EQ(q->shadowMapDirty, 0);
+    if (row.drawn) {
+      EXPECT_EQ(draws[0].geometry, q->AddedVB[a]);
+      EXPECT_EQ(EffectName(q, draws[0].effect), "SHADOWMAPPING1");
+    }
+  }
+}
+
+// A skinned clone poses its source's tree: from its palette (pose 1 with the
+// identity as world matrix, 2 relative to the clone's matrix), copying no more
+// matrices than the tree has nodes and holds, or from its keys (pose 0, the
+// palette then built from that pose).
+TEST_F(ShadowMapCloneTest, SkinnedClonesPoseTheTree) {
+  const struct {
+    const char* name;
+    int pose, twoAnimations;
+    float worldX;  // "WORLD" translation
+    std::vector<float> paletteX;
+  } rows[] = {
+      {"palette in world space", 1, 0, 0, {10, 11}},
+      {"palette relative to the clone", 2, 0, 4, {14, 15}},
+      {"keys", 0, 0, 4, {4, 4}},
+      {"keys of two animations", 0, 1, 4, {4, 4}},
+  };
+  for (bool mapping : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(mapping ? "mapping, " : "depth, ") + row.name);
+      const int n = TreeObject(3, 1);
+      CTree* t = q->WorldTrees[n];
+      t->FreeMatrices();
+      t->GrowMatrices(2);  // fewer matrices than nodes
+      Clone& c = Place(0, 0, n, CVector{4, 0, 0});
+      c.PivotsMode = static_cast<unsigned char>(row.pose);
+      c.TwoAnimations = static_cast<unsigned char>(row.twoAnimations);
+      c.Key1 = 3, c.Key2 = 4, c.SecondKey1 = 5, c.SecondKey2 = 6;
+      c.Interpolation = 0.5f;
+      t->LastKeyA = t->LastKeyC = -1;
+      c.Pivots = new CMatrix[3];
+      for (int i = 0; i < 3; ++i) c.Pivots[i] = Translation(10.0f + i, 0, 0);
+      StartRecordingDraws();
+      EXPECT_TRUE(mapping ? q->ClonesStencilBufferShadowMappingStencil(3, q) : q->ClonesStencilBufferShadowMapping(3, q));
+      const std::vector<SeenDraw> draws = SeenDraws();
+      ASSERT_EQ(draws.size(), 1u);
+      EXPECT_EQ(draws[0].geometry, q->WorldVB[n]);
+      float m[16];
+      ASSERT_TRUE(DrawMatrix(draws[0], "WORLD", m));
+      EXPECT_EQ(m[12], row.worldX);
+      for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(DrawArrayMatrix(draws[0], "PALETTE", i, m));
+        EXPECT_EQ(m[12], row.paletteX[(size_t)i]) << i;
+      }
+      // The tree records the keys it was posed with.
+      EXPECT_EQ(t->LastKeyA, row.pose == 0 ? 3 : -1);
+      EXPECT_EQ(t->LastKeyC, row.twoAnimations ? 5 : -1);
+      q->resetClone(0);
+      EmptyScene(q);
+      q->Renderer = api;
+    }
+  }
+}
+
+// Clones of a secondary scene drawn into the main scene's pass: its shadow view
+// taken from the main scene, the scripts acting on the secondary scene while its
+// pre-shaders run and on the main scene after; tags name the main scene's world
+// objects.
+TEST_F(ShadowMapCloneTest, ClonesOfASecondaryScene) {
+  QEL* other = new QEL;
+  other->Renderer = api;
+  MOVQELSHADERS(other, q);
+  CObject3D* o = MakeCube("a", 1);
+  o->Radius = 1;
+  other->Added[0] = o;
+  other->nbAdded = 1;
+  other->AddedVB[0] = api->CreateMultiGroupFrom(o, 0x8D);
+  other->resetClone(0);
+  Clone& c = other->Clones[0];
+  c.Source = 0;
+  c.CloneKind = 2;
+  c.WorldMatrix.Id();
+  c.ShadowMapVisible = 1;
+  c.Tag = 0;
+  c.PreShaderShadows = Script(kSeeScene);
+  other->nbClones = 1;
+  const int w = AddWorld(MakeCube("room", 10));
+  q->shadowMapEye = CVector{1, 2, 3};
+  q->shadowMapDirection = CVector{0, 1, 0};
+  q->shadowMapRange = 40;
+  q->shadowMapExtent = 32;
+  q->Camera = CVector{7, 7, 7};
+  hookScene = other;
+  StartRecordingDraws();
+  EXPECT_TRUE(other->ClonesStencilBufferShadowMapping(3, q));
+  EXPECT_EQ(SeenDraws().size(), 1u);
+  EXPECT_EQ(seen.actualScene, (std::vector<QEL*>{other}));
+  EXPECT_EQ(ActualScene, q);
+  EXPECT_EQ(q->World[w]->Mark, 1);
+  EXPECT_EQ(other->shadowMapEye.y, 2.0f);
+  EXPECT_EQ(other->shadowMapDirection.y, 1.0f);
+  EXPECT_EQ(other->shadowMapRange, 40.0f);
+  EXPECT_EQ(other->shadowMapExtent, 32.0f);
+  EXPECT_EQ(other->Camera.x, 7.0f);
+  hookScene = q;
+  for (int k = 0; k < SCENE_EFFECTS; ++k) other->SceneEffects[k] = nullptr;
+  EmptyScene(other);
+  delete other;
+}
+
 }  // namespace
