@@ -725,6 +725,11 @@ class QEL : public QELFields {
   void SetupShadersFalloffSingle(CVector f);
   void SetupShadersFalloff(CVector f);
   void SetupVBZsSingle(int kind, CVector light);
+  // Per slot: in-use mark and context stamp; the shadow-map size parameter and its two sizes.
+  unsigned char scriptShaderInUse[SCENE_SCRIPT_SHADERS] = {};
+  int scriptShaderStamp[SCENE_SCRIPT_SHADERS] = {};
+  char shadowMapSizeVarName[128] = {};
+  int shadowMapSizeOne = 0, shadowMapSizeFourty = 0;
 
   // Environment views and exterior reflections (envview.cpp).
   void DrawEnviro(CVector direction, CVector eye, int depth);
@@ -736,6 +741,34 @@ class QEL : public QELFields {
   void SetRenderTarget();
   void BackToDrawingSurface(int target);
   bool MiniMaxiRefl(CObject3D* o);
+  // The scene's six per-part contexts (owned, made on first use): k 0 to 2 the first,
+  // second and third light (smoothing_set1, 2, 4), 3 context 00, 4 the texture
+  // context, 5 the ambient one, which ambientContext names once made. Reset and
+  // given their context functions; PartContext(k) null outside 0 to 5.
+  void ResetPartContexts();
+  CContextEffectParameters* PartContext(int k);
+  struct PartContextSet {
+    CContextEffectParameters* Slots[6] = {};
+    PartContextSet() = default;
+    PartContextSet(const PartContextSet&) = delete;
+    PartContextSet& operator=(const PartContextSet&) = delete;
+    ~PartContextSet();
+  };
+  PartContextSet partContexts;
+  // The exterior reflection: the mirror object (-1 none) and its unit plane, the box
+  // of the mirrors met by the last preparation, and the separate-surface form (the
+  // surface code and its texture, the target before it, the stored-size projection).
+  unsigned char reflectionPlaneOn = 0;
+  int mirrorObject = -1;
+  CPlane mirrorPlane = {0, 0, 0, 0};
+  CVector reflectionBoxMin = {0, 0, 0};
+  CVector reflectionBoxMax = {0, 0, 0};
+  int noExteriorReflections = 0;
+  unsigned char reflectionToSurface = 0;
+  int reflectionSurface = 50045;
+  int reflectionSurfaceTexture = -8;
+  int reflectionSavedTarget = 13;
+  int waterEffectScaling = 0;
 
   // Added-object drawing (addeddraw.cpp). lights: the scene whose light pass, lights
   // and world objects apply (this scene, or the main one while a secondary draws).
@@ -761,7 +794,11 @@ class QEL : public QELFields {
   void FreeEdgesVertexBuffers(QEL* scene);
   void CreateFullEdgesBuffers();
   void DeleteFullEdgesBuffers();
+  // Builds the bone drawing buffer of world object n from its posed copy (kept by
+  // the caller) and, with method 0, its edge buffer when it has none.
   void CalculateBonesDrawingVertexBuffer(int n, CObject3D* posed);
+  // The methods whose effects have been built: byte m set once method m (0 to 3) was.
+  unsigned char effectsBuiltFor[4] = {};
 
   // Stencil shadow volumes (stencilvolumes.cpp).
   void SetShadowVolumeLength(float length);
@@ -773,6 +810,8 @@ class QEL : public QELFields {
   void DrawAddedShadowVolumeConic(int n, int light, CObject3D* o, const CMatrix& world, QEL* scene);
   int GetLightAdded(int n, CVector p);
   int GetLightAddedSnd(int n, CVector p);
+  // Light choice: the ground world object's three lights and their distances to p.
+  bool AddedLights(int n, const CVector& p, int light[3], float distance[3]);
 
   // Key-morph drawing (morphdraw.cpp). light: a renderer slot, -1 none, -666 the day
   // light; mode -1 one light, 0 lit, 1 and 2 the shadow volume.
@@ -785,6 +824,16 @@ class QEL : public QELFields {
                                 float t);
   int DrawKeyMorphShadowMappingStencil(CVertexBuffer* vb, CObject3D* o, CVector pos, int key1, int key2, int, float,
                                        float, float t);
+  // Key-morph state and the light helpers shared with the bone-tree draws: the volumes'
+  // camera test switch, the shadow-map morph mark; the temporary day light (its slot, -1
+  // when the table is full), a light slot's parameters, the effect vectors.
+  int cameraInShadowTest = 0;
+  int shadowMapMorphDrawn = 0;
+  int MorphTreeDayLight(CVector pos, QEL* lights);
+  void MorphTreeLightParameters(CVertexBuffer* effect, int slot);
+  void MorphTreeVectors(CVertexBuffer* effect, const CObject3D* o);
+  // Whether the camera may lie in the volume a sphere (c, r) casts from l, extruded by e.
+  static bool CameraMayBeInShadowVolume(const CVector& camera, const CVector& l, const CVector& c, float r, float e);
 
   // Bone-tree drawing (treedraw.cpp). pose 0 the tree's own, 1 a palette in world
   // space, 2 one relative to the renderer's world matrix.
@@ -792,6 +841,16 @@ class QEL : public QELFields {
   void PrecalcBonesTrees(int n);
   void ResetTreesVertexBuffer();
   void CloneAnimWoInterpolateTree(int c, int n);
+  // Bone-tree state: cloneCulling (3 none, 2 front faces, 1 back, else back or front by
+  // inverseCulling), the frame's exterior flag, the world objects' shadow toggles, the
+  // CPU-skinned marks of their animated buffers, the tree last refused (and logged) per
+  // object; the tree's node count, cached.
+  int cloneCulling = 0;
+  int frameExterior = 0;
+  unsigned char worldShadowToggle[SCENE_OBJECTS] = {};
+  unsigned char worldCPUSkinned[SCENE_OBJECTS] = {};
+  const CTree* treeRefused[SCENE_OBJECTS] = {};
+  static int TreeNodeCount(CTree* tree);
 
   // Clone drawing (clonedraw.cpp): every clone of this scene lit by lights.
   void ClonesDrawing(QEL* lights);
@@ -799,6 +858,18 @@ class QEL : public QELFields {
   void ClonesDrawingSelfShadows(int light, bool stencilTest, QEL* lights);
   void ClonesStencilBufferShadowing(int light, QEL* lights);
   void ClonesStencilBufferShadowingSingleLight(int light, float range, QEL* lights);
+  // Clone drawing state. clonesEnabled: clones are drawn at all; glowPass: the glow pass
+  // runs (a clone's positive OcclusionRadius replaces its source radius); actualClone*:
+  // the clone being drawn as its script functions see and change it.
+  unsigned char clonesEnabled = 1;
+  int glowPass = 0;
+  CVector actualClonePosition{0, 0, 0};
+  CVector actualCloneRotation{0, 0, 0};
+  int actualCloneDraw = 1;
+  int actualCloneSource = -1;
+  // Matrices held by each clone's Pivots (0 while unknown: no palette is copied from it);
+  // whoever allocates a clone's Pivots records its length here.
+  int clonePivotsLength[SCENE_CLONES] = {};
 
   // Shadow-mapping object passes (shadowmapdraw.cpp): the depth pass into the map
   // and the mapping pass that reads it. light: a renderer slot or -666 the sun.
@@ -842,6 +913,18 @@ class QEL : public QELFields {
   void BSPHighPrecision();
   void BSPLowPrecision();
   void SetFog(int mode, float a, float b, float c);
+  // Dynamic vegetal shadows (the context is the caller's), the stored fog values, the mesh generator.
+  int vegetalDynamicShadows = 0;
+  CContextEffectParameters* vegetalShadowContext = nullptr;
+  int fogMode = 0;
+  float fogValues[3] = {};
+  struct MeshGenerator {
+    CGenerator* generator = nullptr;  // 150,000 vertices and 50,000 faces, made on first use
+    MeshGenerator() = default;
+    MeshGenerator(const MeshGenerator&) = delete;
+    MeshGenerator& operator=(const MeshGenerator&) = delete;
+    ~MeshGenerator();
+  } meshGenerator;
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light

@@ -161,6 +161,7 @@ void QEL::resetClone(int n) {
   c.GenerateFunction = c.Method = nullptr;
   delete[] c.Pivots;
   c.Pivots = nullptr;
+  clonePivotsLength[n] = 0;
   c.DrawEnviro = 1;
   c.OnlyShadow = 0;
   c.ForceDraw = 0;
@@ -195,11 +196,9 @@ void QEL::init_shaders() {
   nbScriptShaders = 0;
 }
 
-// Light-map and vegetal shadow-map set-up and bone-tree buffers come with the
-// light-map baking.
+// Light-map and vegetal shadow-map set-up come with the light-map baking.
 void QEL::LightMapsInit() {}
 void QEL::ShadowMapsVegetalsInit() {}
-void QEL::CalculateBonesDrawingVertexBuffer(int) {}
 
 void FillPrecalcColors() {
   for (int v = 0; v < 256; ++v) {

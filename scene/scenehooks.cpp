@@ -13,3 +13,24 @@ RunFunctionFunction SceneRunFunctionHook = nullptr;
 void SceneRunFunction(void* function) {
   if (function && SceneRunFunctionHook) SceneRunFunctionHook(function);
 }
+
+SceneStepFunction DrawVegetauxShadowMapsandLightmapsHook = nullptr;
+SceneStepFunction Tag2SetDownDrawArtefactHook = nullptr;
+SceneBuildFunction GenereCerclesHook = nullptr;
+SceneObjectFunction MappingWOTreeHook = nullptr;
+
+void DrawVegetauxShadowMapsandLightmaps(QEL* scene) {
+  if (DrawVegetauxShadowMapsandLightmapsHook) DrawVegetauxShadowMapsandLightmapsHook(scene);
+}
+
+void Tag2SetDownDrawArtefact(QEL* scene) {
+  if (Tag2SetDownDrawArtefactHook) Tag2SetDownDrawArtefactHook(scene);
+}
+
+void GenereCercles() {
+  if (GenereCerclesHook) GenereCerclesHook();
+}
+
+void MappingWOTree(int n) {
+  if (MappingWOTreeHook) MappingWOTreeHook(n);
+}

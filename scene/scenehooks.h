@@ -15,3 +15,20 @@ typedef void (*RunFunctionFunction)(void* function);
 extern RunFunctionFunction SceneRunFunctionHook;
 // Calls the installed function; nothing runs when none is installed or function is null.
 void SceneRunFunction(void* function);
+
+// Editor drawing steps around a scene frame (the vegetal shadow maps and light
+// maps after the passes, the height cut of the draw flags, the selection
+// circles) and the mapping of a world object's bone tree. The editor installs
+// them; unset, the calls do nothing.
+class QEL;
+typedef void (*SceneStepFunction)(QEL* scene);
+typedef void (*SceneBuildFunction)();
+typedef void (*SceneObjectFunction)(int n);
+extern SceneStepFunction DrawVegetauxShadowMapsandLightmapsHook;
+extern SceneStepFunction Tag2SetDownDrawArtefactHook;
+extern SceneBuildFunction GenereCerclesHook;
+extern SceneObjectFunction MappingWOTreeHook;
+void DrawVegetauxShadowMapsandLightmaps(QEL* scene);
+void Tag2SetDownDrawArtefact(QEL* scene);
+void GenereCercles();
+void MappingWOTree(int n);
