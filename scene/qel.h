@@ -890,17 +890,10 @@ class QEL : public QELFields {
   int shadowsLOD = 0;
   int shadowsInteriorLOD = 0;
   float shadowMapRange = 0;
-  // The clone being drawn, as its pre-shader sees and changes it: clones on, draw it,
-  // its source, position and rotation, a shadow pass running, the added object whose
-  // shadow it casts instead (-1 none), its cull mode (3 none).
-  unsigned char clonesEnabled = 1;
-  int actualCloneDraw = 0;
-  int actualCloneSource = -1;
-  CVector actualClonePosition = {0, 0, 0};
-  CVector actualCloneRotation = {0, 0, 0};
+  // Set for a clone's pre-shader: a shadow pass runs; the added object whose shadow
+  // the clone casts instead (-1 none).
   int shadowsClone = 0;
   int cloneShadowsMap = -1;
-  int cloneCulling = 0;
 
   // Vegetation shadow drawing and scene switches (vegetationdraw.cpp).
   void DrawShadowMaps();

@@ -90,16 +90,6 @@ void DrawByMaterials(QEL* q, CVertexBuffer* vb, CObject3D* o, int light, Pass pa
   if (pass == DEPTH) api->SetLOD(savedLod);
 }
 
-// The tree's node count, counted once.
-int NodeCount(CTree* tree) {
-  if (tree->NbEntriesCache < 0) {
-    int count = 0;
-    tree->GetNbEntries(tree->Root, &count);
-    tree->NbEntriesCache = count;
-  }
-  return tree->NbEntriesCache;
-}
-
 // World object n skinned by its bone tree. mode 0 the tree's pose (palette built
 // first when its marker asks), 1 a palette in world space, 2 one relative to the
 // current world matrix.
@@ -108,7 +98,7 @@ void DrawTree(QEL* q, int n, int mode, Pass pass) {
   CObject3D* o = WorldAt(q, n);
   if (!api || !o || !q->WorldTrees[n] || !q->WorldVB[n]) return;
   CTree* tree = q->WorldTrees[n];
-  const int nodes = NodeCount(tree);
+  const int nodes = QEL::TreeNodeCount(tree);
   // The effects' palette holds kPaletteSize bones: a larger tree is not drawn.
   if (nodes > kPaletteSize) return;
   CMatrix base;
@@ -143,7 +133,7 @@ CObject3D* CloneSource(QEL* q, int kind, int source) {
 }
 
 // Whether the added clone is lit by light in the mapping pass.
-bool CloneLitBy(QEL* q, QEL* scene, const Clone& c, CObject3D* added, int tag, int light) {
+bool CloneLitBy(QEL* q, QEL* scene, const Clone& c, const CObject3D* added, int tag, int light) {
   int first = -1, second = -1, third = -1;
   if (q->twoLightPass) {
     const int* lights = tag >= 0 ? WorldLights(scene->World[tag]) : AddedLights(added);
@@ -154,8 +144,9 @@ bool CloneLitBy(QEL* q, QEL* scene, const Clone& c, CObject3D* added, int tag, i
   return first == light || (q->twoLightPass && second == light);
 }
 
-// Draws clone c for the pass; true when a draw was made.
-bool DrawClone(QEL* q, QEL* scene, Clone& c, int tag, int light, Pass pass) {
+// Draws clone j for the pass; true when a draw was made.
+bool DrawClone(QEL* q, QEL* scene, int j, int tag, int light, Pass pass) {
+  const Clone& c = q->Clones[j];
   const int k = q->actualCloneSource;
   switch (c.CloneKind) {
     case 0: {
@@ -163,9 +154,11 @@ bool DrawClone(QEL* q, QEL* scene, Clone& c, int tag, int light, Pass pass) {
       CTree* tree = o ? q->WorldTrees[k] : nullptr;
       if (!tree) return false;
       if (c.PivotsMode) {
-        const int nodes = NodeCount(tree);
-        const int held = nodes < tree->MatrixCount ? nodes : tree->MatrixCount;
-        if (c.Pivots)
+        // No more than the tree has nodes and matrices, and the palette holds.
+        int held = QEL::TreeNodeCount(tree);
+        if (held > tree->MatrixCount) held = tree->MatrixCount;
+        if (held > q->clonePivotsLength[j]) held = q->clonePivotsLength[j];
+        if (c.Pivots && tree->Matrices)
           for (int i = 0; i < held; ++i) tree->Matrices[i] = c.Pivots[i];
         if (c.PivotsMode == 1) q->Renderer->LoadWorldMatrixId();
       } else if (c.TwoAnimations) {
@@ -253,7 +246,7 @@ bool ClonesPass(QEL* q, int light, QEL* scene, Pass pass) {
     SceneRunFunction(pre);
     q->shadowsClone = 0;
     if (q->actualCloneSource < 0) q->actualCloneSource = c.Source;
-    if (q->actualCloneDraw && DrawClone(q, scene, c, tag, light, pass)) drawn = true;
+    if (q->actualCloneDraw && DrawClone(q, scene, j, tag, light, pass)) drawn = true;
     api->ReloadStates();
   }
   ActualScene = scene;

@@ -684,19 +684,20 @@ TEST_F(ShadowMapCloneTest, MappingPassMatchesTheCloneLights) {
 
 // A skinned clone poses its source's tree: from its palette (pose 1 with the
 // identity as world matrix, 2 relative to the clone's matrix), copying no more
-// matrices than the tree has nodes and holds, or from its keys (pose 0, the
-// palette then built from that pose).
+// matrices than the tree has nodes and holds and the palette's length, or from
+// its keys (pose 0, the palette then built from that pose).
 TEST_F(ShadowMapCloneTest, SkinnedClonesPoseTheTree) {
   const struct {
     const char* name;
-    int pose, twoAnimations;
+    int pose, twoAnimations, paletteLength;
     float worldX;  // "WORLD" translation
     std::vector<float> paletteX;
   } rows[] = {
-      {"palette in world space", 1, 0, 0, {10, 11}},
-      {"palette relative to the clone", 2, 0, 4, {14, 15}},
-      {"keys", 0, 0, 4, {4, 4}},
-      {"keys of two animations", 0, 1, 4, {4, 4}},
+      {"palette in world space", 1, 0, 3, 0, {10, 11}},
+      {"palette relative to the clone", 2, 0, 3, 4, {14, 15}},
+      {"palette shorter than the tree", 1, 0, 1, 0, {10, 0}},
+      {"keys", 0, 0, 3, 4, {4, 4}},
+      {"keys of two animations", 0, 1, 3, 4, {4, 4}},
   };
   for (bool mapping : {false, true}) {
     for (const auto& row : rows) {
@@ -712,6 +713,7 @@ TEST_F(ShadowMapCloneTest, SkinnedClonesPoseTheTree) {
       c.Interpolation = 0.5f;
       t->LastKeyA = t->LastKeyC = -1;
       c.Pivots = new CMatrix[3];
+      q->clonePivotsLength[0] = row.paletteLength;
       for (int i = 0; i < 3; ++i) c.Pivots[i] = Translation(10.0f + i, 0, 0);
       StartRecordingDraws();
       EXPECT_TRUE(mapping ? q->ClonesStencilBufferShadowMappingStencil(3, q) : q->ClonesStencilBufferShadowMapping(3, q));
@@ -777,6 +779,81 @@ TEST_F(ShadowMapCloneTest, ClonesOfASecondaryScene) {
   EXPECT_EQ(other->Camera.x, 7.0f);
   hookScene = q;
   for (int k = 0; k < SCENE_EFFECTS; ++k) other->SceneEffects[k] = nullptr;
+  EmptyScene(other);
+  delete other;
+}
+
+// Morphing clones of world (kind 1) and added (kind 3) objects go to the key-morph
+// shadow-map draws with their keys and factor: the depth or the mapping effect.
+TEST_F(ShadowMapCloneTest, MorphingClonesDrawTheirSourceBuffer) {
+  const struct {
+    int kind;
+    bool mapping;
+    const char* effect;
+  } rows[] = {{1, false, "SHADOWZBUFFER_MORPH"},
+              {1, true, "SHADOWMAPPING1_MORPH"},
+              {3, false, "SHADOWZBUFFER_MORPH"},
+              {3, true, "SHADOWMAPPING1_MORPH"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.kind == 1 ? "world" : "added") + (row.mapping ? ", mapping" : ", depth"));
+    CObject3D* o = MakeCube("morph", 1);
+    o->Radius = 1;
+    const int n = row.kind == 1 ? AddWorld(o) : AddAdded(o);
+    CVertexBuffer*& vb = row.kind == 1 ? q->WorldVB[n] : q->AddedVB[n];
+    vb = api->CreateMultiGroupFrom(o, 0x8008D);
+    ASSERT_NE(vb, nullptr);
+    Clone& c = Place(0, row.kind, n, CVector{0, 0, 0});
+    c.Interpolation = 0.75f;
+    StartRecordingDraws();
+    EXPECT_TRUE(row.mapping ? q->ClonesStencilBufferShadowMappingStencil(3, q)
+                            : q->ClonesStencilBufferShadowMapping(3, q));
+    const std::vector<SeenDraw> draws = SeenDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].geometry, vb);
+    EXPECT_EQ(EffectName(q, draws[0].effect), row.effect);
+    float v[4];
+    ASSERT_TRUE(DrawVector(draws[0], "Interpolant", v));
+    EXPECT_EQ(v[0], 0.75f);
+    EmptyScene(q);
+    q->Renderer = api;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The depth set-up of every object, here and in the registered secondary scenes.
+
+// SetupVBZs gives the objects' own depth effects the light's position, in this
+// scene and then in each registered secondary scene; a secondary scene sets up
+// only itself.
+TEST_F(ShadowMapDrawTest, SetupVBZsReachesTheSecondaryScenes) {
+  QEL* other = new QEL;
+  SecondaryScene* slot = new SecondaryScene;
+  slot->scene = other;
+  q->registerSecondaryScene(slot);
+  CObject3D* mine = MakeCube("mine", 1);
+  AddAdded(mine);
+  CObject3D* theirs = MakeCube("theirs", 1);
+  other->Added[0] = theirs;
+  other->nbAdded = 1;
+  mine->PassVB[0] = UserEffect(1, EffectSourceText("script_shadowzbuffer"));
+  theirs->PassVB[0] = UserEffect(2, EffectSourceText("script_shadowzbuffer"));
+  auto lightPos = [](CObject3D* o) {
+    const Env* e = drawfixture::Parameter(o->PassVB[0], "LIGHTPOS");
+    return e ? std::vector<float>(e->value_vector, e->value_vector + 3) : std::vector<float>{};
+  };
+  CVector light{1, 2, 3};
+  q->SetupVBZs(5, light);
+  EXPECT_EQ(lightPos(mine), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(lightPos(theirs), (std::vector<float>{1, 2, 3}));
+  q->LoadedAsSecondary = 1;
+  light = CVector{4, 5, 6};
+  q->SetupVBZs(5, light);
+  q->LoadedAsSecondary = 0;
+  EXPECT_EQ(lightPos(mine), (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(lightPos(theirs), (std::vector<float>{1, 2, 3}));
+  mine->PassVB[0] = theirs->PassVB[0] = nullptr;
+  q->deleteSecondaryScene(slot);
+  delete slot;
   EmptyScene(other);
   delete other;
 }
