@@ -945,6 +945,18 @@ class QEL : public QELFields {
   bool ClonesStencilBufferShadowMapping(int light, QEL* lights);
   bool ClonesStencilBufferShadowMappingStencil(int light, QEL* lights);
   void SetupVBZs(int kind, CVector& light);
+  // Shadow-map state: the map holds casters (cleared to white before the next light);
+  // a light's mapping pass also takes clones whose second light is that light; low
+  // detail for the sun's and the other lights' depth passes; the light's range.
+  int shadowMapDirty = 0;
+  int twoLightPass = 0;
+  int shadowsLOD = 0;
+  int shadowsInteriorLOD = 0;
+  float shadowMapRange = 0;
+  // Set for a clone's pre-shader: a shadow pass runs; the added object whose shadow
+  // the clone casts instead (-1 none).
+  int shadowsClone = 0;
+  int cloneShadowsMap = -1;
 
   // Vegetation shadow drawing and scene switches (vegetationdraw.cpp).
   void DrawShadowMaps();
