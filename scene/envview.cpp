@@ -77,7 +77,7 @@ int TakeSlot(C3DAPIBASE* api, const CVector& p, float r, float g, float b, float
   return slot;
 }
 
-void Draw(C3DAPIBASE* api, CVertexBuffer* vb) {
+void DrawBuffer(C3DAPIBASE* api, CVertexBuffer* vb) {
   if (!vb) return;
   api->SetVertexBuffer(vb);
   api->DrawVertexBuffer();
@@ -224,7 +224,7 @@ void AmbientPass(QEL* q, C3DAPIBASE* api, const CObject3D* o, CVertexBuffer* vb,
   api->SetParams(4, 5);
   ObjectParams(q, fx, o, Identity());
   fx->setRGB("Ambient", ambient);
-  Draw(api, vb);
+  DrawBuffer(api, vb);
 }
 
 void NoEffect(C3DAPIBASE* api) {
@@ -246,7 +246,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
 
   if (q->WorldLightingMode[w] == 0) {
     NoEffect(api);
-    Draw(api, vb);
+    DrawBuffer(api, vb);
   } else {
     AmbientPass(q, api, o, vb, exterior ? q->Ambient : q->AmbientSecond);
     CVertexBuffer* day = q->currentBumpWOEffects(2);
@@ -266,7 +266,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
           api->SetEffect(day);
           api->SetEffectContext(q->PartContext(CTX_1));
           SetLight(day, api->lights[slot], false);
-          Draw(api, vb);
+          DrawBuffer(api, vb);
         }
         api->lightCount = slot;
       }
@@ -278,7 +278,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
       api->SetEffect(lit);
       api->SetEffectContext(q->PartContext(CTX_1 + k));
       SetLight(lit, api->lights[passes[k]], glass);
-      Draw(api, vb);
+      DrawBuffer(api, vb);
     }
     NoEffect(api);
   }
@@ -295,7 +295,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
     lit->setMatrixWorld("WORLD");
     lit->setVector4("VSParams", ObjectVS(q, o));
     lit->setVector4("PSParams", ObjectPS(q, o));
-    Draw(api, q->WorldLightingMode[w] ? vb : q->WorldDynamicVB[w]);
+    DrawBuffer(api, q->WorldLightingMode[w] ? vb : q->WorldDynamicVB[w]);
   }
   NoEffect(api);
 }
@@ -473,7 +473,7 @@ void MarkMirrors(QEL* q, C3DAPI* api, int worldCount) {
     } else {
       NoEffect(api);
     }
-    Draw(api, q->WorldVB[j]);
+    DrawBuffer(api, q->WorldVB[j]);
   }
   NoEffect(api);
   api->SetParams(6, 0);
@@ -564,7 +564,7 @@ bool QEL::IsExteriorReflection() {
       for (int j = 0; j < nw; ++j) {
         if (!Mirror(World[j])) continue;
         api->LoadWorldMatrix(Placed(World[j]));
-        Draw(api, WorldVB[j]);
+        DrawBuffer(api, WorldVB[j]);
       }
       api->SetParams(1, 259);
       api->SetParams(9, 20);

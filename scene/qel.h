@@ -185,6 +185,15 @@ struct SceneHeader {
   unsigned char Reserved359;
 };
 
+// A mirror plane: the world objects with a face on it, the plane of the first of
+// them, and that face's blur count and parameter.
+struct refl {
+  CList<int> objects;
+  CPlane plane = {0, 0, 0, 0};
+  int blurCount = 0;
+  float blurParam = 0;
+};
+
 // The scene's own copy of one light of the renderer's table (the values a scene
 // file carries for it).
 struct SceneLight {
@@ -725,7 +734,6 @@ class QEL : public QELFields {
                 int environment, QEL* lights);
   CVector exteriorMulti = {0, 0, 0};
   int noExteriorObject = 0;
-  unsigned char shadowsClone = 0;
   int cloneCulling = 0;  // clones: 0 default, 1 CW, 2 CCW, 3 no culling
   int drawingFrame = 0;
   int drawingSecondaryLight = 0;
@@ -775,6 +783,15 @@ class QEL : public QELFields {
   int dynamicLightPassCount = 0;
   int dynamicLightCached = -1;
   int dynamicShadowMapFlags[4] = {1, 1, 1, 1};
+
+  // Second reality (secondreality.cpp): the mirrored scene of one reflection plane;
+  // a and b go to the quick dynamic lights. ObjectInclusion: the added object's
+  // sphere of that radius meets the world object's box.
+  void DrawSecondReality(refl* plane, CObject3D* mirror, const CMatrix& reflection, float a, float b);
+  bool ObjectInclusion(CObject3D* world, CObject3D* added, float radius);
+  Fonction* reflectionHook = nullptr;
+  int quickLightsInReflections = 0;
+  int quickLightsParams[2] = {0, 0};
 
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
@@ -924,7 +941,6 @@ class QEL : public QELFields {
   // Clone drawing state. clonesEnabled: clones are drawn at all; glowPass: the glow pass
   // runs (a clone's positive OcclusionRadius replaces its source radius); actualClone*:
   // the clone being drawn as its script functions see and change it.
-  unsigned char clonesEnabled = 1;
   int glowPass = 0;
   CVector actualClonePosition{0, 0, 0};
   CVector actualCloneRotation{0, 0, 0};
