@@ -793,6 +793,18 @@ class QEL : public QELFields {
   int quickLightsInReflections = 0;
   int quickLightsParams[2] = {0, 0};
 
+  // Shadow mapping of one light (singleshadow.cpp): light a renderer slot or -666
+  // the sun; 1 when something was drawn into the shadow map. target: the surface to
+  // go back to after the depth pass.
+  int SingleShadowMapping(CMatrix& camera, int light, CVector& direction, int target);
+  CMatrix shadowCameraView;
+  int shadowMapTarget = 0;
+  int shadowMapTexture = 0;
+  CVector shadowLightVector = {0, 0, 0};
+  int shadowStencilCleared = 0;
+  float shadowSpotFov = 90.0f;
+  float shadowSpotRatio = 1.0f;
+
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
