@@ -819,9 +819,7 @@ class QEL : public QELFields {
   void SetupShadersFalloffSingle(CVector f);
   void SetupShadersFalloff(CVector f);
   void SetupVBZsSingle(int kind, CVector light);
-  // Per slot: in-use mark and context stamp; the shadow-map size parameter and its two sizes.
-  unsigned char scriptShaderInUse[SCENE_SCRIPT_SHADERS] = {};
-  int scriptShaderStamp[SCENE_SCRIPT_SHADERS] = {};
+  // The shadow-map size parameter (empty: none) and the single and four-part map sizes.
   char shadowMapSizeVarName[128] = {};
   int shadowMapSizeOne = 0, shadowMapSizeFourty = 0;
 
