@@ -548,6 +548,20 @@ TEST_F(AddedDraw, ExteriorPassesDrawTheDayLightAndOneLight) {
   }
 }
 
+// An environment-mapped exterior object: environment mapping lit from Lo.
+TEST_F(AddedDraw, ExteriorEnvironmentMappingTakesLo) {
+  o->Env = 1;
+  o->Properties[16 + 1] = 1;
+  q->lightPass = 0;
+  q->drawingStage = 0;
+  EXPECT_EQ(q->DrawAddedExt(n, 3, CVector{0, 0, 0}, world, reflect, -1, 0, 0, q), 0);
+  const std::vector<SeenDraw> draws = SeenDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(EffectName(q, draws[0].effect), "EFFECT_SCRIPT_BUMP_ENVMAP_AMB");
+  ExpectVector(draws[0], "VECLIGHT", 0, 1, 0);
+  o->Env = 0;
+}
+
 // Lo: the linked world object's first light, its second when the first is -666.
 TEST_F(AddedDraw, ExteriorLightComesFromTheLinkedWorldObject) {
   CObject3D* ground = MakeCube("ground", 4);
