@@ -448,22 +448,58 @@ TEST_F(AddedDraw, GlassDrawsBackFacesThenFrontFacesWithItsOwnEffect) {
   static char white[4 * 4 * 4];
   memset(white, 255, sizeof white);
   api->CreateTexture(9, 4, 4, white, 4, 4, 0);
+  api->setupRenderTexture(0, 32, 32);
   q->environmentTexture = 9;
-  q->environmentSurfaceTexture = 8;  // no environment view
-  StartRecordingDraws();
-  EXPECT_EQ(Added(-1), 0);
-  const std::vector<SeenDraw> draws = SeenDraws();
-  ASSERT_EQ(draws.size(), 2u);
-  EXPECT_FALSE(draws[0].record->depthStencil.depthWriteEnabled);
-  EXPECT_TRUE(draws[1].record->depthStencil.depthWriteEnabled);
-  EXPECT_NE(draws[0].record->cull, draws[1].record->cull);
-  EXPECT_NE(draws[0].record->cull, (unsigned long)duzod::CullModeNone);
-  for (const SeenDraw& d : draws) {
-    EXPECT_EQ(d.effect, vb);
-    ExpectVector4(d, "VSParams", o->VSParam);
+  const struct {
+    const char* name;
+    int surfaceTexture, environment, drawingEnviro;
+    bool view;
+  } rows[] = {
+      {"no environment view: another surface texture", 8, 0, 1, false},
+      {"no environment view: not allowed", 9, -1, 1, false},
+      {"the environment view drawn first", 9, 0, 1, true},
+      {"the view's states without drawing it", 9, 0, 0, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    q->environmentSurfaceTexture = row.surfaceTexture;
+    q->drawingEnviro = (unsigned char)row.drawingEnviro;
+    api->SetParams(9, RENDER_TARGET_WINDOW);
+    StartRecordingDraws();
+    EXPECT_EQ(q->DrawAdded(n, CVector{0, 0, 0}, world, reflect, -1, -1, 0, row.environment, nullptr, q), 0);
+    // The glass's own two draws, after whatever the view drew into its surface.
+    const std::vector<SeenDraw> all = SeenDraws();
+    std::vector<SeenDraw> draws;
+    for (const SeenDraw& d : all)
+      if (d.geometry == vb) draws.push_back(d);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(all.size() > 2, row.view);
+    if (row.view) {
+      EXPECT_NE(all[0].record->colourTarget, draws[0].record->colourTarget);
+      EXPECT_EQ(all[all.size() - 2].geometry, vb);
+    }
+    EXPECT_FALSE(draws[0].record->depthStencil.depthWriteEnabled);
+    EXPECT_TRUE(draws[1].record->depthStencil.depthWriteEnabled);
+    EXPECT_NE(draws[0].record->cull, draws[1].record->cull);
+    EXPECT_NE(draws[0].record->cull, (unsigned long)duzod::CullModeNone);
+    for (const SeenDraw& d : draws) {
+      EXPECT_EQ(d.effect, vb);
+      ExpectVector4(d, "VSParams", o->VSParam);
+    }
+    EXPECT_EQ(api->textures[0], 9);
+    EXPECT_EQ(api->alphaTest, 0);
+    // The view: into the environment surface, cleared, and back to the window.
+    const DuzodCall* into = DuzodFindCall("MTLSetRenderTarget", 0);
+    const DuzodCall* back = DuzodFindCall("MTLSetRenderTarget", 1);
+    if (row.view) {
+      ASSERT_TRUE(into && back);
+      EXPECT_EQ(into->ints[0], q->EnviroSurface);
+      EXPECT_EQ(back->ints[0], RENDER_TARGET_WINDOW);
+      EXPECT_EQ(api->getState(74), RENDER_TARGET_WINDOW);
+    } else {
+      EXPECT_EQ(into, nullptr);
+    }
   }
-  EXPECT_EQ(api->textures[0], 9);
-  EXPECT_EQ(api->alphaTest, 0);
   o->Status = 0;
 }
 
@@ -510,6 +546,20 @@ TEST_F(AddedDraw, ExteriorPassesDrawTheDayLightAndOneLight) {
         ExpectVector(d, "Ambient", 0.1f, 0.2f, 0.3f);
     }
   }
+}
+
+// An environment-mapped exterior object: environment mapping lit from Lo.
+TEST_F(AddedDraw, ExteriorEnvironmentMappingTakesLo) {
+  o->Env = 1;
+  o->Properties[16 + 1] = 1;
+  q->lightPass = 0;
+  q->drawingStage = 0;
+  EXPECT_EQ(q->DrawAddedExt(n, 3, CVector{0, 0, 0}, world, reflect, -1, 0, 0, q), 0);
+  const std::vector<SeenDraw> draws = SeenDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(EffectName(q, draws[0].effect), "EFFECT_SCRIPT_BUMP_ENVMAP_AMB");
+  ExpectVector(draws[0], "VECLIGHT", 0, 1, 0);
+  o->Env = 0;
 }
 
 // Lo: the linked world object's first light, its second when the first is -666.
