@@ -790,6 +790,9 @@ class QEL : public QELFields {
   void SetupShadersFalloffSingle(CVector f);
   void SetupShadersFalloff(CVector f);
   void SetupVBZsSingle(int kind, CVector light);
+  // The shadow-map size parameter (empty: none) and the single and four-part map sizes.
+  char shadowMapSizeVarName[128] = {};
+  int shadowMapSizeOne = 0, shadowMapSizeFourty = 0;
 
   // Environment views and exterior reflections (envview.cpp).
   void DrawEnviro(CVector direction, CVector eye, int depth);
@@ -892,6 +895,18 @@ class QEL : public QELFields {
   void BSPHighPrecision();
   void BSPLowPrecision();
   void SetFog(int mode, float a, float b, float c);
+  // Dynamic vegetal shadows (the context is the caller's), the stored fog values, the mesh generator.
+  int vegetalDynamicShadows = 0;
+  CContextEffectParameters* vegetalShadowContext = nullptr;
+  int fogMode = 0;
+  float fogValues[3] = {};
+  struct MeshGenerator {
+    CGenerator* generator = nullptr;  // 150,000 vertices and 50,000 faces, made on first use
+    MeshGenerator() = default;
+    MeshGenerator(const MeshGenerator&) = delete;
+    MeshGenerator& operator=(const MeshGenerator&) = delete;
+    ~MeshGenerator();
+  } meshGenerator;
 
   // The effect table (effecttable.cpp). shaders_init builds the effects missing for
   // shadowsMethod, then backs them up, resets the selectors and sets the multi-light

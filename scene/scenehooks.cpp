@@ -15,3 +15,24 @@ void SceneRunFunction(void* function) {
 }
 
 SceneParticlesFunction SceneParticlesHook = nullptr;
+
+SceneStepFunction DrawVegetauxShadowMapsandLightmapsHook = nullptr;
+SceneStepFunction Tag2SetDownDrawArtefactHook = nullptr;
+SceneBuildFunction GenereCerclesHook = nullptr;
+SceneObjectFunction MappingWOTreeHook = nullptr;
+
+void DrawVegetauxShadowMapsandLightmaps(QEL* scene) {
+  if (DrawVegetauxShadowMapsandLightmapsHook) DrawVegetauxShadowMapsandLightmapsHook(scene);
+}
+
+void Tag2SetDownDrawArtefact(QEL* scene) {
+  if (Tag2SetDownDrawArtefactHook) Tag2SetDownDrawArtefactHook(scene);
+}
+
+void GenereCercles() {
+  if (GenereCerclesHook) GenereCerclesHook();
+}
+
+void MappingWOTree(int n) {
+  if (MappingWOTreeHook) MappingWOTreeHook(n);
+}

@@ -22,3 +22,20 @@ void SceneRunFunction(void* function);
 struct CVector;
 typedef void (*SceneParticlesFunction)(int n, int group, float w, float h, const CVector& eye, float far);
 extern SceneParticlesFunction SceneParticlesHook;
+
+// Editor drawing steps around a scene frame (the vegetal shadow maps and light
+// maps after the passes, the height cut of the draw flags, the selection
+// circles) and the mapping of a world object's bone tree. The editor installs
+// them; unset, the calls do nothing.
+class QEL;
+typedef void (*SceneStepFunction)(QEL* scene);
+typedef void (*SceneBuildFunction)();
+typedef void (*SceneObjectFunction)(int n);
+extern SceneStepFunction DrawVegetauxShadowMapsandLightmapsHook;
+extern SceneStepFunction Tag2SetDownDrawArtefactHook;
+extern SceneBuildFunction GenereCerclesHook;
+extern SceneObjectFunction MappingWOTreeHook;
+void DrawVegetauxShadowMapsandLightmaps(QEL* scene);
+void Tag2SetDownDrawArtefact(QEL* scene);
+void GenereCercles();
+void MappingWOTree(int n);
