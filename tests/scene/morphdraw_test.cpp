@@ -384,6 +384,45 @@ TEST_F(KeyMorphDraw, EnvironmentMappedMorphs) {
   ExpectVector(d[0], "Light", 0, 100, 0);
 }
 
+// The light effect's override follows the variant the morph slot holds: the
+// one-light and four-light overrides for those variants, else the light one (the
+// day-light one for the day light).
+TEST_F(KeyMorphDraw, OverrideByTheMorphVariant) {
+  q->full_shaders_init();
+  const int n = Morph(2);
+  TwoLights();
+  CObject3D* o = q->World[n];
+  CVertexBuffer* shaders[4];
+  const int contexts[4] = {1, 3, 5, 6};  // light, day light, one light, four lights
+  for (int k = 0; k < 4; ++k) {
+    shaders[k] = new CVertexBuffer;
+    ASSERT_EQ(shaders[k]->SetVertexProgram(const_cast<char*>(EffectSourceText("script_morph"))), nullptr);
+    q->ScriptShaders[contexts[k]] = shaders[k];
+    o->PassContexts[contexts[k]] = shaders[k];
+  }
+  const struct {
+    int variant, light, pass;
+    const char* effect;
+  } rows[] = {{FX_MORPH_EMPTY_ONE, 0, 2, "script shader 5"},      {FX_MORPH_PLAIN_ONE_SOFT, 0, 2, "script shader 5"},
+              {FX_MORPH_PLAIN_FOURTY, 0, 2, "script shader 6"},   {FX_MORPH_EMPTY_FOURTY_SOFT, 0, 2, "script shader 6"},
+              {FX_MORPH_EMPTY_BASIC, 0, 2, "script shader 1"},    {FX_MORPH_EMPTY_BASIC, -666, 1, "script shader 3"},
+              {FX_MORPH_EMPTY_ONE, -666, 1, "script shader 5"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant * 10000 + r.light);
+    q->currentKeyMorphEffect() = q->SceneEffects[r.variant];
+    ASSERT_TRUE(q->currentKeyMorphEffect());
+    q->lightPass = r.pass;
+    StartRecordingDraws();
+    q->DrawKeyMorph(r.light, n, -1, CVector{0, 0, 0}, 0, 1, 0.5f, 0, q->WorldVB[n], nullptr, o, q);
+    EXPECT_EQ(Names(SeenDraws()), (std::vector<std::string>{r.effect}));
+  }
+  for (int k = 0; k < 4; ++k) {
+    o->PassContexts[contexts[k]] = nullptr;
+    q->ScriptShaders[contexts[k]] = nullptr;
+    DELETEVERTEXBUFFER(shaders[k]);
+  }
+}
+
 // The vectors of a clone reach the draws in place of the object's.
 TEST_F(KeyMorphDraw, TheDrawnClonesVectors) {
   const int n = Morph(2);
