@@ -110,6 +110,7 @@ C3DAPIBASE::C3DAPIBASE() {
   for (RenderContextFunction& f : contextFunctions) f = nullptr;
   effectContext = nullptr;
   lod = 0;
+  sceneFrame = 0;
   textureContainer = ownTextures = lightmapContainer = ownLightmaps = nullptr;
   for (int i = 0; i < 3; i++) drawTextures[i] = drawLightmaps[i] = nullptr;
   quadCount = 0;

@@ -94,6 +94,7 @@ class C3DAPIBASE : public CStatement {
   RenderContextFunction contextFunctions[7];  // types -1 to 5
   CContextEffectParameters* effectContext;
   unsigned char lod;
+  unsigned char sceneFrame;  // set while a scene frame draws
   CTextureAPIContainer* textureContainer;
   CTextureAPIContainer* ownTextures;
   CTextureAPIContainer* drawTextures[3];

@@ -7,6 +7,8 @@
 #include <stdio.h>   // Required for: FILE
 #include <stdlib.h>  // Required for: free
 
+#include <vector>
+
 #include "foundation/list.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
@@ -16,6 +18,7 @@
 class C3DAPIBASE;
 class CVertexBuffer;
 class CContextEffectParameters;
+class CTextureAPIContainer;
 class CTree;
 class CNode;
 class CVegetal;
@@ -711,6 +714,60 @@ class QEL : public QELFields {
   int ArrayBoxesLightedLightWO(int n, CVector p, int light);
   int ArrayBoxesLightedLight(CVector p, int light);
 
+  // Scene frame (framedraw.cpp). Draw prepares the frame, runs the whole-scene pass
+  // of the shadow method and lights the scene with its secondary scenes' fixed
+  // lights; the pass number, flags and shadow setting go to the pass unchanged.
+  void Draw(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2, bool f3,
+            bool f4, int shadow, bool lowRender);
+  void resetContexts(int c);
+  void DrawFlatAtEnd();
+  int DrawAdded(int n, CVector pos, const CMatrix& world, const CMatrix& reflect, int excludedLight, int a, int b,
+                int environment, QEL* lights);
+  CVector exteriorMulti = {0, 0, 0};
+  int noExteriorObject = 0;
+  unsigned char shadowsClone = 0;
+  int cloneCulling = 0;  // clones: 0 default, 1 CW, 2 CCW, 3 no culling
+  int drawingFrame = 0;
+  int drawingSecondaryLight = 0;
+  CTextureAPIContainer* frameTextures = nullptr;
+  CTextureAPIContainer* frameLightmaps = nullptr;
+  CTextureAPIContainer* frameActiveLightmaps = nullptr;
+  // What a frame ran, appended while a list is installed: each whole-scene pass and
+  // each secondary-scene light's DrawDynamicLight, with the light slot (-1 for a
+  // pass) and the method, shadow-map precision and VECTOR_MULTI.y it ran with.
+  struct DrawPassNote {
+    const char* pass;
+    int light;
+    int method;
+    int precision;
+    float multiY;
+  };
+  std::vector<DrawPassNote>* drawPassLog = nullptr;
+
+  // The whole-scene passes (scenepasses.cpp), in their least form: the ambient
+  // image (world objects with their drawing buffers, added objects by
+  // DrawAddedNormal in light pass 0, clones); the dynamic lights draw nothing.
+  void DrawSOFTSHDMAP(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2,
+                      bool f3, bool f4, int shadow);
+  void DrawDIRECTSHDMAP(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2,
+                        bool f3, bool f4, int shadow);
+  void DrawSHDMAP(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2, bool f3,
+                  bool f4, int shadow);
+  void DrawSTENCIL(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2, bool f3,
+                   bool f4, int shadow);
+  void DrawDynamicLight(int light, int mode);
+  void DrawDynamicLighting(bool stencil);
+  int DrawQuickDynamicLighting(int, int, float, float);
+  // VECTOR_MULTI's depth scale and bias (x, z) for a light (the script's override
+  // when set), handed to the effects.
+  void SetupVarsShadowMapping(int light);
+  unsigned char multiOverride = 0;
+  float multiOverrideX = 0, multiOverrideZ = 0;
+  // The dynamic-light pass's bookkeeping: pass counter, cached light, shadow-map flags.
+  int dynamicLightPassCount = 0;
+  int dynamicLightCached = -1;
+  int dynamicShadowMapFlags[4] = {1, 1, 1, 1};
+
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
@@ -841,11 +898,9 @@ class QEL : public QELFields {
   void PrecalcBonesTrees(int n);
   void ResetTreesVertexBuffer();
   void CloneAnimWoInterpolateTree(int c, int n);
-  // Bone-tree state: cloneCulling (3 none, 2 front faces, 1 back, else back or front by
-  // inverseCulling), the frame's exterior flag, the world objects' shadow toggles, the
+  // Bone-tree state: the frame's exterior flag, the world objects' shadow toggles, the
   // CPU-skinned marks of their animated buffers, the tree last refused (and logged) per
   // object; the tree's node count, cached.
-  int cloneCulling = 0;
   int frameExterior = 0;
   unsigned char worldShadowToggle[SCENE_OBJECTS] = {};
   unsigned char worldCPUSkinned[SCENE_OBJECTS] = {};
@@ -1187,6 +1242,10 @@ class QEL : public QELFields {
 // Shadow passes' parameter vector, stored with the scene's environment: x depth
 // scale, y penumbra, z depth bias.
 extern CVector VECTOR_MULTI;
+// The far distance of the lights' shadow depths.
+extern float LIGHTDIST;
+// 0 during the main passes of a frame, 2 while secondary scenes' lights are drawn.
+extern int globalActualLight;
 // The NotBumpFromHeight last applied by the editor's frame step.
 extern int scene_notbumpfromheight;
 

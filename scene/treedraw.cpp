@@ -153,12 +153,14 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
   if (honourShadowToggles && worldShadowToggle[n] == 1) return 0;
 
   CVertexBuffer* vb = WorldVB[n];
-  // The palette, the matrices and the vectors, then the draw.
-  auto draw = [&](CVertexBuffer* e) {
+  // Every draw starts with the palette, the matrices and the vectors.
+  auto prepare = [&](CVertexBuffer* e) {
     for (int i = 0; i < N; ++i) e->setMatrixArrayElement("PALETTE", i, NodeMatrix(T, i) * W);
     e->setMatrixViewProj("VIEWPROJ");
     e->setMatrix("WORLD", api->world);
     MorphTreeVectors(e, o);
+  };
+  auto draw = [&](CVertexBuffer* e) {
     api->SetEffect(e);
     api->SetVertexBuffer(vb);
     api->DrawVertexBuffer();
@@ -166,6 +168,7 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
   int day = -1;
   auto lit = [&](int s) {
     if (!E || !vb || s < 0) return;
+    prepare(E);
     lightParameters(E);
     E->setMatrix("REFLEC", api->reflection);
     MorphTreeLightParameters(E, s);
@@ -184,6 +187,7 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
     if ((pass == 0 || pass == -1) && o->PassValues[0] != kNoAmbientPass && vb) {
       CVertexBuffer* ambient = Choose(o, AMBIENT_CONTEXT, fx[FX_BUMP2_AMB]);
       if (ambient) {
+        prepare(ambient);
         ambient->setRGB("Ambient", exterior ? L->Ambient : L->AmbientSecond);
         draw(ambient);
       }
