@@ -126,6 +126,8 @@ class CTree {
   CVector KeyCenter[NODE_KEYS];
   // Matrices held by each of Matrices and Reference (0 while they are null).
   int MatrixCount;
+  // 0 or more: the tree's mapping is applied before drawing; 0xFFFFFF none.
+  int Mapping = -1;
 
   CTree();
 

@@ -74,9 +74,9 @@ bool Exterior(const CObject3D* o, bool added) {
   return added ? (o->Status2 & 3) == 2 : o->Status == 2;
 }
 
-void Note(QEL* q, const char* pass, int light = -1) {
+void Note(QEL* q, const char* pass, int light, int shadow) {
   if (q->drawPassLog)
-    q->drawPassLog->push_back({pass, light, q->shadowsMethod, q->shadowMappingPrecision, VECTOR_MULTI.y});
+    q->drawPassLog->push_back({pass, light, shadow, q->shadowsMethod, q->shadowMappingPrecision, VECTOR_MULTI.y});
 }
 
 // Every registered secondary scene's method, unless this scene is secondary itself.
@@ -109,7 +109,7 @@ void SecondaryLight(QEL* q, QEL* s, int i, int slot, const CMatrix& view) {
     for (int position : soft) SetVec(Fx(q, position), "FALLOFF", f);
   }
   r->LoadViewMatrix(view);
-  Note(q, "DrawDynamicLight", slot);
+  Note(q, "DrawDynamicLight", slot, 0);
   q->DrawDynamicLight(slot, 1);
   VECTOR_MULTI = multi;
   q->MultiShaders();
@@ -188,19 +188,19 @@ void QEL::Draw(CVector camera, CVector target, float width, float height, int pa
   drawingFrame = 1;
   globalActualLight = 0;
   if (shadowsMethod == 3) {
-    Note(this, "DrawSOFTSHDMAP");
+    Note(this, "DrawSOFTSHDMAP", -1, shadow);
     DrawSOFTSHDMAP(camera, target, width, height, pass, f1, f2, f3, f4, shadow);
   }
   if (shadowsMethod == 2) {
-    Note(this, "DrawDIRECTSHDMAP");
+    Note(this, "DrawDIRECTSHDMAP", -1, shadow);
     DrawDIRECTSHDMAP(camera, target, width, height, pass, f1, f2, f3, f4, shadow);
   }
   if (shadowsMethod == 1) {
-    Note(this, "DrawSHDMAP");
+    Note(this, "DrawSHDMAP", -1, shadow);
     DrawSHDMAP(camera, target, width, height, pass, f1, f2, f3, f4, shadow);
   }
   if (shadowsMethod == 0) {
-    Note(this, "DrawSTENCIL");
+    Note(this, "DrawSTENCIL", -1, shadow);
     DrawSTENCIL(camera, target, width, height, pass, f1, f2, f3, f4, shadow);
   }
 

@@ -734,15 +734,23 @@ class QEL : public QELFields {
   CTextureAPIContainer* frameActiveLightmaps = nullptr;
   // What a frame ran, appended while a list is installed: each whole-scene pass and
   // each secondary-scene light's DrawDynamicLight, with the light slot (-1 for a
-  // pass) and the method, shadow-map precision and VECTOR_MULTI.y it ran with.
+  // pass), the shadow setting given, and the method, shadow-map precision and
+  // VECTOR_MULTI.y it ran with.
   struct DrawPassNote {
     const char* pass;
     int light;
+    int shadow;
     int method;
     int precision;
     float multiY;
   };
   std::vector<DrawPassNote>* drawPassLog = nullptr;
+
+  // Clones are drawn while set (RenderScene sets it while playing); the mirrored
+  // scene of an exterior reflection is drawn with low-detail buffers while
+  // reflectionLod is set.
+  unsigned char clonesEnabled = 1;
+  unsigned char reflectionLod = 0;
 
   // The whole-scene passes (scenepasses.cpp), in their least form: the ambient
   // image (world objects with their drawing buffers, added objects by
@@ -782,9 +790,7 @@ class QEL : public QELFields {
   void SetupShadersFalloffSingle(CVector f);
   void SetupShadersFalloff(CVector f);
   void SetupVBZsSingle(int kind, CVector light);
-  // Per slot: in-use mark and context stamp; the shadow-map size parameter and its two sizes.
-  unsigned char scriptShaderInUse[SCENE_SCRIPT_SHADERS] = {};
-  int scriptShaderStamp[SCENE_SCRIPT_SHADERS] = {};
+  // The shadow-map size parameter (empty: none) and the single and four-part map sizes.
   char shadowMapSizeVarName[128] = {};
   int shadowMapSizeOne = 0, shadowMapSizeFourty = 0;
 

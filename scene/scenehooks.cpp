@@ -14,6 +14,8 @@ void SceneRunFunction(void* function) {
   if (function && SceneRunFunctionHook) SceneRunFunctionHook(function);
 }
 
+SceneParticlesFunction SceneParticlesHook = nullptr;
+
 SceneStepFunction DrawVegetauxShadowMapsandLightmapsHook = nullptr;
 SceneStepFunction Tag2SetDownDrawArtefactHook = nullptr;
 SceneBuildFunction GenereCerclesHook = nullptr;

@@ -16,6 +16,13 @@ extern RunFunctionFunction SceneRunFunctionHook;
 // Calls the installed function; nothing runs when none is installed or function is null.
 void SceneRunFunction(void* function);
 
+// Draws particle slot n (0 to 127) when it holds an active system of the group
+// asked (0 the alpha-blended kind, 1 the additive kinds), over a w x h target seen
+// from eye up to far. The particle code installs it; unset, nothing is drawn.
+struct CVector;
+typedef void (*SceneParticlesFunction)(int n, int group, float w, float h, const CVector& eye, float far);
+extern SceneParticlesFunction SceneParticlesHook;
+
 // Editor drawing steps around a scene frame (the vegetal shadow maps and light
 // maps after the passes, the height cut of the draw flags, the selection
 // circles) and the mapping of a world object's bone tree. The editor installs

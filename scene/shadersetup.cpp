@@ -15,7 +15,7 @@
 
 namespace {
 
-// Effect number a loaded shader keeps while it stands for no built-in effect.
+// A shader of this number takes part only while an object names it.
 const int kUnnumberedShader = 77;
 // Contexts 0 to 8 name the lit passes' shaders; 0 ambient, 4 light and ambient,
 // 5 one shadow map.
@@ -24,9 +24,14 @@ const int kAmbientContext = 0, kLightAndAmbientContext = 4, kShadowOneContext = 
 
 CVertexBuffer* Context(CObject3D* o, int k) { return static_cast<CVertexBuffer*>(o->PassContexts[k]); }
 
+// The scene's interface; a scene without one (a secondary scene never shown on
+// its own) reads the interface that draws, as the view-projection setters do.
+C3DAPIBASE* Interface(QEL* q) { return q->Renderer ? q->Renderer : TheClass3DAPI; }
+
 const CMatrix& Reflection(QEL* q) {
   static const CMatrix identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  return q->Renderer ? q->Renderer->reflection : identity;
+  C3DAPIBASE* api = Interface(q);
+  return api ? api->reflection : identity;
 }
 
 // The reciprocal, 0 for 0 (a light without attenuation or range).
@@ -74,7 +79,6 @@ static void Forget(QEL* q, int k) {
 void QEL::clean_shaders() {
   for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
     CVertexBuffer* fx = ScriptShaders[k];
-    scriptShaderInUse[k] = 0;
     if (!fx) continue;
     Forget(this, k);
     for (int m = k + 1; m < SCENE_SCRIPT_SHADERS; ++m)  // one shader in two slots: released once
@@ -87,14 +91,10 @@ void QEL::clean_shaders() {
 
 // In-use marks of the shaders the added and material objects name.
 static void MarkNamedShaders(QEL* q) {
-  auto mark = [q](CObject3D* o) {
+  auto mark = [](CObject3D* o) {
     if (!o) return;
-    for (int c = 0; c < kPassContexts; ++c) {
-      CVertexBuffer* fx = Context(o, c);
-      if (!fx) continue;
-      for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k)
-        if (q->ScriptShaders[k] == fx) q->scriptShaderInUse[k] = 1;
-    }
+    for (int c = 0; c < kPassContexts; ++c)
+      if (CVertexBuffer* fx = Context(o, c)) fx->inUse = 1;
   };
   const int added = q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS;
   for (int n = 0; n < added; ++n) mark(q->Added[n]);
@@ -102,12 +102,12 @@ static void MarkNamedShaders(QEL* q) {
 }
 
 int QEL::CheckIfVariableNameShadersAreOk() {
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) scriptShaderInUse[k] = 0;
+  for (CVertexBuffer* fx : ScriptShaders)
+    if (fx) fx->inUse = 0;
   MarkNamedShaders(this);
   int wrong = 0;
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
-    CVertexBuffer* fx = ScriptShaders[k];
-    if (!fx || !scriptShaderInUse[k]) continue;
+  for (CVertexBuffer* fx : ScriptShaders) {
+    if (!fx || !fx->inUse) continue;
     if (VertexProgramDefinedVar(fx, "AMBIENT") && !VertexProgramDefinedVar(fx, "Ambient")) wrong = 1;
     if (VertexProgramDefinedVar(fx, "COLOR") && !VertexProgramDefinedVar(fx, "Color")) wrong = 1;
   }
@@ -115,21 +115,17 @@ int QEL::CheckIfVariableNameShadersAreOk() {
 }
 
 void QEL::SetupBaseEffectsSingle() {
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
-    CVertexBuffer* fx = ScriptShaders[k];
-    if (!fx) continue;
-    scriptShaderInUse[k] = fx->effectNumber >= 0 && fx->effectNumber != kUnnumberedShader;
-  }
+  for (CVertexBuffer* fx : ScriptShaders)
+    if (fx) fx->inUse = fx->effectNumber >= 0 && fx->effectNumber != kUnnumberedShader;
   MarkNamedShaders(this);
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
-    CVertexBuffer* fx = ScriptShaders[k];
-    if (!fx || !scriptShaderInUse[k]) continue;
+  for (CVertexBuffer* fx : ScriptShaders) {
+    if (!fx || !fx->inUse) continue;
     fx->setMatrixViewProj("VIEWPROJ");
     fx->setMatrix("REFLEC", Reflection(this));
     if (shadowsMethod >= 2) fx->setVector("MULTI", VECTOR_MULTI);
   }
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k)
-    if (ScriptShaders[k]) scriptShaderStamp[k] = -1234567;
+  for (CVertexBuffer* fx : ScriptShaders)
+    if (fx) fx->contextStamp = -1234567;
 
   const int world = nbWorld < SCENE_OBJECTS ? nbWorld : SCENE_OBJECTS;
   for (int n = 0; n < world; ++n) {
@@ -157,13 +153,13 @@ void QEL::SetupBaseEffects() {
 }
 
 void QEL::SetupDynamicLightEffectsSingle(int n) {
-  if (!Renderer || n < 0 || n >= RENDER_LIGHTS) return;
-  const CLight3D& l = Renderer->lights[n];
+  C3DAPIBASE* api = Interface(this);
+  if (!api || n < 0 || n >= RENDER_LIGHTS) return;
+  const CLight3D& l = api->lights[n];
   const CVector position = {l.pos[0], l.pos[1], l.pos[2]};
   const CVector4 range = {l.range, 0.7f * l.range, 3.3333333f * Reciprocal(l.range), 0};
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
-    CVertexBuffer* fx = ScriptShaders[k];
-    if (!fx || !scriptShaderInUse[k]) continue;
+  for (CVertexBuffer* fx : ScriptShaders) {
+    if (!fx || !fx->inUse) continue;
     fx->setMatrixViewProj("VIEWPROJ");
     fx->setMatrix("REFLEC", Reflection(this));
     fx->setVector("MULTI", VECTOR_MULTI);
@@ -184,8 +180,8 @@ void QEL::SetupSecondarySceneSizeValueSingle(int which) {
   const int s = which >= 0 ? shadowMapSizeFourty : shadowMapSizeOne;
   if (s <= 0) return;
   const CVector size = {static_cast<float>(s), 1.0f / static_cast<float>(s), 0};
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k)
-    if (ScriptShaders[k] && scriptShaderInUse[k]) ScriptShaders[k]->setVector(shadowMapSizeVarName, size);
+  for (CVertexBuffer* fx : ScriptShaders)
+    if (fx && fx->inUse) fx->setVector(shadowMapSizeVarName, size);
 }
 
 void QEL::SetupSecondarySceneSizeValue(int which) {
@@ -201,9 +197,8 @@ void QEL::SetupSecondarySceneSizeValue(int which) {
 }
 
 void QEL::SetupShadersRefsSingle(const char* name, CVector light) {
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
-    CVertexBuffer* fx = ScriptShaders[k];
-    if (!fx || !scriptShaderInUse[k]) continue;
+  for (CVertexBuffer* fx : ScriptShaders) {
+    if (!fx || !fx->inUse) continue;
     if (name) fx->setMatrixViewProj(name);
     fx->setPoint("LIGHTPOS", light);
     fx->setVector("MULTI", VECTOR_MULTI);
@@ -211,8 +206,8 @@ void QEL::SetupShadersRefsSingle(const char* name, CVector light) {
 }
 
 void QEL::SetupShadersFalloffSingle(CVector f) {
-  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k)
-    if (ScriptShaders[k] && scriptShaderInUse[k]) ScriptShaders[k]->setVector("FALLOFF", f);
+  for (CVertexBuffer* fx : ScriptShaders)
+    if (fx && fx->inUse) fx->setVector("FALLOFF", f);
 }
 
 void QEL::SetupShadersFalloff(CVector f) {

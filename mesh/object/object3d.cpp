@@ -25,6 +25,7 @@ CObject3D::CObject3D() : CObject3DFields{} {
   M3.Id();
   for (int& p : Properties) p = -1;
   Status2 = 2;
+  Drawable = 1;
   Full = 1;
   Modified = 1;
   Radius = -1.0f;

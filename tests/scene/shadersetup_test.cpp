@@ -129,7 +129,7 @@ class ShaderSetupTest : public RenderedSceneTest {
   // A script shader marked in use, as the base set-up or the name check leave it.
   CVertexBuffer* Used(QEL* s, int k) {
     CVertexBuffer* fx = Script(s, k, 1);
-    s->scriptShaderInUse[k] = 1;
+    fx->inUse = 1;
     return fx;
   }
   // An effect the test keeps (an object context that is no script shader).
@@ -142,10 +142,10 @@ class ShaderSetupTest : public RenderedSceneTest {
     q->MaterialObjects[materials.size() - 1] = o;
     return (int)materials.size() - 1;
   }
-  // A scene registered with q as a secondary scene.
+  // A scene registered with q as a secondary scene, without an interface of its
+  // own (it reads the one that draws).
   QEL* Secondary() {
     QEL* s = new QEL;
-    s->Renderer = api;
     s->LoadedAsSecondary = 1;
     secondaries.push_back(s);
     q->registerSecondaryScene(Slot(s));
@@ -199,11 +199,11 @@ TEST_F(ShaderSetupTest, InUseByNumberOrByAddedAndMaterialContexts) {
 
     q->SetupBaseEffectsSingle();
     EXPECT_EQ(Written(fx), row.base);
-    EXPECT_EQ(q->scriptShaderInUse[k] != 0, row.base);
-    EXPECT_EQ(q->scriptShaderStamp[k], -1234567);  // every existing shader, in use or not
+    EXPECT_EQ(fx->inUse != 0, row.base);
+    EXPECT_EQ(fx->contextStamp, -1234567);  // every existing shader, in use or not
 
     EXPECT_EQ(q->CheckIfVariableNameShadersAreOk(), 0);
-    EXPECT_EQ(q->scriptShaderInUse[k] != 0, row.check);
+    EXPECT_EQ(fx->inUse != 0, row.check);
 
     for (CObject3D* o : {q->Added[added], q->World[world], q->MaterialObjects[material]}) {
       for (void*& c : o->PassContexts) c = nullptr;

@@ -15,6 +15,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"
+#include "draw_fixture.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -22,13 +23,6 @@ namespace {
 const char kOwnEffect[] =
     "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\nMATRIX WORLD;\nMATRIX VIEWPROJ;\n[TECHNIQUE]\nModel3\n[PASS0]\n"
     "[POSITION]\np = iPos *4 WORLD;\noPos = p *4 VIEWPROJ;\n[SHADER]\nOut = iDiffuse;\n[END]\n";
-
-const Env* Parameter(CVertexBuffer* vb, const char* name) {
-  if (!vb || !vb->effect) return nullptr;
-  for (CElement<Env>* e = vb->effect->parameters.First; e; e = e->next)
-    if (strcmp(e->data.name, name) == 0) return &e->data;
-  return nullptr;
-}
 
 // What the interface held each time the installed context chose a group.
 struct AtGroup {
@@ -178,10 +172,23 @@ TEST_F(VegetationDrawTest, DynamicShadowsThroughTheVegetalShadowEffectAndContext
   api->SetEffect(a);  // whatever was selected before
   DuzodClearLog();
 
+  StartRecordingDraws();
   q->DrawShadowMapsDec();
-  EXPECT_EQ(DrawnGeometry(), (std::vector<const void*>{b, a}));
-  for (int k = 0; const DuzodCall* c = DuzodFindCall("MTLDrawPrimitivesRangePass", k); ++k)
-    EXPECT_EQ(c->pointers[1], fx);
+  const std::vector<SeenDraw> draws = SeenDraws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].geometry, b);
+  EXPECT_EQ(draws[1].geometry, a);
+  const CMatrix viewProj = api->view * api->proj;
+  for (const SeenDraw& d : draws) {
+    EXPECT_EQ(EffectName(q, d.effect), "EFFECT_SCRIPT_SHADOWVEGETALS");
+    float world[16], drawnViewProj[16];
+    ASSERT_TRUE(DrawMatrix(d, "WORLD", world));
+    EXPECT_FLOAT_EQ(world[12], -0.03f);  // -0.05 x the day light's direction
+    EXPECT_FLOAT_EQ(world[13], 0.04f);
+    EXPECT_FLOAT_EQ(world[14], 0.0f);
+    ASSERT_TRUE(DrawMatrix(d, "VIEWPROJ", drawnViewProj));
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(drawnViewProj[k], viewProj.m[k]) << k;
+  }
   ASSERT_EQ(seen.size(), 2u);
   for (const AtGroup& g : seen) {
     EXPECT_EQ(g.effect, fx);
@@ -193,15 +200,6 @@ TEST_F(VegetationDrawTest, DynamicShadowsThroughTheVegetalShadowEffectAndContext
   }
   EXPECT_EQ(api->effect, nullptr);
   EXPECT_EQ(api->effectContext, nullptr);
-  const Env* world = Parameter(fx, "WORLD");
-  ASSERT_NE(world, nullptr);
-  EXPECT_FLOAT_EQ(world->value_matrix[12], -0.03f);
-  EXPECT_FLOAT_EQ(world->value_matrix[13], 0.04f);
-  EXPECT_FLOAT_EQ(world->value_matrix[14], 0.0f);
-  const Env* viewProj = Parameter(fx, "VIEWPROJ");
-  ASSERT_NE(viewProj, nullptr);
-  const CMatrix expected = api->view * api->proj;
-  for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(viewProj->value_matrix[k], expected.m[k]) << k;
 }
 
 // ---------------------------------------------------------------------------
