@@ -31,7 +31,7 @@ CMatrix Translation(float x, float y, float z) {
 
 // Pre-shaders are script functions run through the scene's hook: tests hand in
 // addresses that name what the installed hook does.
-char kDoNotDraw, kCastOther, kSeeScene;
+char kDoNotDraw, kCastOther, kNoSource, kSeeScene;
 Fonction* Script(char& which) { return reinterpret_cast<Fonction*>(&which); }
 
 struct HookSeen {
@@ -48,6 +48,7 @@ void Hook(void* f) {
   seen.actualScene.push_back(ActualScene);
   if (f == &kDoNotDraw) hookScene->actualCloneDraw = 0;
   if (f == &kCastOther) hookScene->cloneShadowsMap = seen.other;
+  if (f == &kNoSource) hookScene->actualCloneSource = -5;
 }
 
 // Element i of a matrix array as the draw ran with it.
@@ -520,11 +521,11 @@ class ShadowMapCloneTest : public ShadowMapTreeTest {
 // make it cast another added object's shadow.
 TEST_F(ShadowMapCloneTest, DepthPassOfAddedClones) {
   const int a = Added("a"), b = Added("b");
-  seen.other = b;
   const struct {
     const char* name;
     void (*change)(Clone&);
-    int drawn;  // -1 none, else the added object whose buffer is drawn
+    int drawn;      // -1 none, else the added object whose buffer is drawn
+    int other = 1;  // the added object a pre-shader casts the shadow of
   } rows[] = {
       {"an added clone", [](Clone&) {}, 0},
       {"not shadow-visible", [](Clone& c) { c.ShadowMapVisible = 0; }, -1},
@@ -539,11 +540,14 @@ TEST_F(ShadowMapCloneTest, DepthPassOfAddedClones) {
          c.PreShaderShadows = Script(kCastOther);
        },
        1},
+      {"pre-shader: an object outside the added table", [](Clone& c) { c.PreShader = Script(kCastOther); }, -1, 2},
+      {"pre-shader: a negative source is the clone's", [](Clone& c) { c.PreShader = Script(kNoSource); }, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Clone& c = Place(0, 2, a, CVector{4, 0, 0});
     row.change(c);
+    seen.other = row.other;
     q->shadowMapDirty = 0;
     seen.ran.clear(), seen.shadowsClone.clear();
     StartRecordingDraws();
