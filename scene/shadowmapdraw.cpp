@@ -41,7 +41,8 @@ void SetObjectVectors(QEL* q, CVertexBuffer* fx, const CObject3D* o) {
 // Room for the material lookup of vb: one entry more than either buffer has groups.
 int MaterialRoom(const CVertexBuffer* vb) {
   int groups = vb->material_groups.Length;
-  if (vb->lod_buffer && vb->lod_buffer->material_groups.Length > groups) groups = vb->lod_buffer->material_groups.Length;
+  if (vb->lod_buffer && vb->lod_buffer->material_groups.Length > groups)
+    groups = vb->lod_buffer->material_groups.Length;
   return groups + 1;
 }
 
@@ -66,8 +67,10 @@ void DrawByMaterials(QEL* q, CVertexBuffer* vb, CObject3D* o, int light, Pass pa
     api->SetFlag(i == 0 ? -1 : i);
     CVertexBuffer* fx = m->PassVB[pass == DEPTH ? 0 : 1];
     if (!fx) {
-      if (pass == DEPTH) fx = q->SceneEffects[morph ? FX_SHADOWZBUFFER_MORPH : FX_SHADOWZBUFFER];
-      else fx = morph ? q->currentShadowMapMorphEffect() : q->currentShadowMapEffect();
+      if (pass == DEPTH)
+        fx = q->SceneEffects[morph ? FX_SHADOWZBUFFER_MORPH : FX_SHADOWZBUFFER];
+      else
+        fx = morph ? q->currentShadowMapMorphEffect() : q->currentShadowMapEffect();
     }
     if (!fx) continue;
     if (pass == MAPPING) fx->setMatrixViewProj("VIEWPROJ");
@@ -167,8 +170,10 @@ bool DrawClone(QEL* q, QEL* scene, int j, int tag, int light, Pass pass) {
       } else {
         tree->InterpolateKeys(c.Key1, c.Key2, c.Interpolation);
       }
-      if (pass == DEPTH) q->WorldObjectTreeDrawingShadowMapping(light, k, tag, c.Position, c.PivotsMode, scene);
-      else q->WorldObjectTreeDrawingShadowMappingStencil(light, k, tag, c.Position, c.PivotsMode, scene);
+      if (pass == DEPTH)
+        q->WorldObjectTreeDrawingShadowMapping(light, k, tag, c.Position, c.PivotsMode, scene);
+      else
+        q->WorldObjectTreeDrawingShadowMappingStencil(light, k, tag, c.Position, c.PivotsMode, scene);
       return true;
     }
     case 1:

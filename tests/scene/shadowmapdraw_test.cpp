@@ -31,7 +31,7 @@ CMatrix Translation(float x, float y, float z) {
 
 // Pre-shaders are script functions run through the scene's hook: tests hand in
 // addresses that name what the installed hook does.
-char kDoNotDraw, kCastOther, kSeeScene;
+char kDoNotDraw, kCastOther, kNoSource, kSeeScene;
 Fonction* Script(char& which) { return reinterpret_cast<Fonction*>(&which); }
 
 struct HookSeen {
@@ -48,6 +48,7 @@ void Hook(void* f) {
   seen.actualScene.push_back(ActualScene);
   if (f == &kDoNotDraw) hookScene->actualCloneDraw = 0;
   if (f == &kCastOther) hookScene->cloneShadowsMap = seen.other;
+  if (f == &kNoSource) hookScene->actualCloneSource = -5;
 }
 
 // Element i of a matrix array as the draw ran with it.
@@ -64,6 +65,7 @@ bool DrawArrayMatrix(const SeenDraw& d, const char* name, int i, float out[16]) 
 class ShadowMapDrawTest : public RenderedSceneTest {
  protected:
   RunFunctionFunction savedHook = nullptr;
+  QEL* savedActual = nullptr;
   std::vector<CVertexBuffer*> effects;  // made by the test
 
   void SetUp() override {
@@ -77,6 +79,7 @@ class ShadowMapDrawTest : public RenderedSceneTest {
     api->LoadWorldMatrixId();
     ASSERT_TRUE(api->BEGIN());
     savedHook = SceneRunFunctionHook;
+    savedActual = ActualScene;
     SceneRunFunctionHook = Hook;
     hookScene = q;
     seen = HookSeen{};
@@ -87,7 +90,7 @@ class ShadowMapDrawTest : public RenderedSceneTest {
     duzod::record::SetLogging(false);
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
     SceneRunFunctionHook = savedHook;
-    ActualScene = &Scene;
+    ActualScene = savedActual;
     q->shadowMapDirty = q->twoLightPass = q->shadowsLOD = q->shadowsInteriorLOD = 0;
     q->ZFarLOD = 0;
     q->inverseCulling = 0;
@@ -140,10 +143,18 @@ const char* const kVariantNames[] = {"depth", "depth morph", "mapping", "mapping
 
 void DrawVariant(QEL* q, Variant v, CVertexBuffer* vb, CObject3D* o, int light) {
   switch (v) {
-    case DEPTH: q->DrawShadowMapping(vb, o, light); break;
-    case DEPTH_MORPH: q->DrawMorphShadowMapping(vb, o, light); break;
-    case MAPPING: q->DrawShadowMappingStencil(vb, o, light); break;
-    case MAPPING_MORPH: q->DrawMorphShadowMappingStencil(vb, o, light); break;
+    case DEPTH:
+      q->DrawShadowMapping(vb, o, light);
+      break;
+    case DEPTH_MORPH:
+      q->DrawMorphShadowMapping(vb, o, light);
+      break;
+    case MAPPING:
+      q->DrawShadowMappingStencil(vb, o, light);
+      break;
+    case MAPPING_MORPH:
+      q->DrawMorphShadowMappingStencil(vb, o, light);
+      break;
   }
 }
 
@@ -160,8 +171,8 @@ TEST_F(ShadowMapDrawTest, EachMaterialEntryDrawsOnceWithItsEffect) {
     const char* fallback;
   } variants[] = {{DEPTH, "SHADOWZBUFFER"},
                   {DEPTH_MORPH, "SHADOWZBUFFER_MORPH"},
-                  {MAPPING, "currentShadowMapEffect"},
-                  {MAPPING_MORPH, "currentShadowMapMorphEffect"}};
+                  {MAPPING, "SHADOWMAPPING1"},  // what the pass's selectors hold
+                  {MAPPING_MORPH, "SHADOWMAPPING1_MORPH"}};
   const struct {
     const char* name;
     std::vector<short> materials;
@@ -182,17 +193,12 @@ TEST_F(ShadowMapDrawTest, EachMaterialEntryDrawsOnceWithItsEffect) {
       CVertexBuffer* vb = q->AddedVB[n] = Grouped(o, 0x8D);
       ASSERT_NE(vb, nullptr);
       Materials(vb, row.materials);
-      std::string expected[3] = {"?", "?", "?"};
-      for (std::string& e : expected) e = v.fallback;
+      std::string expected[3] = {v.fallback, v.fallback, v.fallback};
       if (row.overrideSecond) {
-        CVertexBuffer* own = UserEffect(3, EffectSourceText(morph ? "script_shadowzbuffer_morph" : "script_shadowzbuffer"));
+        CVertexBuffer* own =
+            UserEffect(3, EffectSourceText(morph ? "script_shadowzbuffer_morph" : "script_shadowzbuffer"));
         q->MaterialObjects[9]->PassVB[depth ? 0 : 1] = own;
         expected[2] = "script shader 3";
-      }
-      // The pass's selector names the mapping effects.
-      if (!depth) {
-        for (std::string& e : expected)
-          if (e == v.fallback) e = morph ? "SHADOWMAPPING1_MORPH" : "SHADOWMAPPING1";
       }
       q->shadowMapDirty = 0;
       StartRecordingDraws();
@@ -253,11 +259,11 @@ TEST_F(ShadowMapDrawTest, ParametersOfEachDraw) {
     ASSERT_TRUE(DrawMatrix(draws[0], "WORLD", m));
     EXPECT_EQ(std::vector<float>(m + 12, m + 15), (std::vector<float>{1, 2, 3}));
     ASSERT_TRUE(DrawVector(draws[0], "VSParams", v));
-    EXPECT_EQ(std::vector<float>(v, v + 4), row.clone ? (std::vector<float>{-1, -2, -3, -4})
-                                                      : (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<float>(v, v + 4),
+              row.clone ? (std::vector<float>{-1, -2, -3, -4}) : (std::vector<float>{1, 2, 3, 4}));
     ASSERT_TRUE(DrawVector(draws[0], "PSParams", v));
-    EXPECT_EQ(std::vector<float>(v, v + 4), row.clone ? (std::vector<float>{-5, -6, -7, -8})
-                                                      : (std::vector<float>{5, 6, 7, 8}));
+    EXPECT_EQ(std::vector<float>(v, v + 4),
+              row.clone ? (std::vector<float>{-5, -6, -7, -8}) : (std::vector<float>{5, 6, 7, 8}));
     // The depth draws keep the light's view that the pass set.
     ASSERT_TRUE(DrawMatrix(draws[0], "VIEWPROJ", m));
     const bool mapping = row.variant == MAPPING || row.variant == MAPPING_MORPH;
@@ -339,8 +345,10 @@ class ShadowMapTreeTest : public ShadowMapDrawTest {
     CNode* previous = nullptr;
     for (int i = 0; i < nodes; ++i) {
       CNode* b = new CNode(previous, i);
-      if (previous) previous->Add(b);
-      else t->Root = b;
+      if (previous)
+        previous->Add(b);
+      else
+        t->Root = b;
       previous = b;
     }
     t->GrowMatrices(nodes);
@@ -361,8 +369,8 @@ TEST_F(ShadowMapTreeTest, PaletteOfEveryNode) {
   const struct {
     const char* name;
     int mode, marker;
-    bool built;      // the palette rebuilt from the rest pose
-    float baseY;     // B's translation
+    bool built;   // the palette rebuilt from the rest pose
+    float baseY;  // B's translation
   } rows[] = {
       {"pose 1", 1, -1, false, 0},
       {"pose 2", 2, -1, false, 10},
@@ -513,11 +521,11 @@ class ShadowMapCloneTest : public ShadowMapTreeTest {
 // make it cast another added object's shadow.
 TEST_F(ShadowMapCloneTest, DepthPassOfAddedClones) {
   const int a = Added("a"), b = Added("b");
-  seen.other = b;
   const struct {
     const char* name;
     void (*change)(Clone&);
-    int drawn;  // -1 none, else the added object whose buffer is drawn
+    int drawn;      // -1 none, else the added object whose buffer is drawn
+    int other = 1;  // the added object a pre-shader casts the shadow of
   } rows[] = {
       {"an added clone", [](Clone&) {}, 0},
       {"not shadow-visible", [](Clone& c) { c.ShadowMapVisible = 0; }, -1},
@@ -532,11 +540,14 @@ TEST_F(ShadowMapCloneTest, DepthPassOfAddedClones) {
          c.PreShaderShadows = Script(kCastOther);
        },
        1},
+      {"pre-shader: an object outside the added table", [](Clone& c) { c.PreShader = Script(kCastOther); }, -1, 2},
+      {"pre-shader: a negative source is the clone's", [](Clone& c) { c.PreShader = Script(kNoSource); }, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Clone& c = Place(0, 2, a, CVector{4, 0, 0});
     row.change(c);
+    seen.other = row.other;
     q->shadowMapDirty = 0;
     seen.ran.clear(), seen.shadowsClone.clear();
     StartRecordingDraws();
@@ -693,10 +704,8 @@ TEST_F(ShadowMapCloneTest, SkinnedClonesPoseTheTree) {
     float worldX;  // "WORLD" translation
     std::vector<float> paletteX;
   } rows[] = {
-      {"palette in world space", 1, 0, 3, 0, {10, 11}},
-      {"palette relative to the clone", 2, 0, 3, 4, {14, 15}},
-      {"palette shorter than the tree", 1, 0, 1, 0, {10, 0}},
-      {"keys", 0, 0, 3, 4, {4, 4}},
+      {"palette in world space", 1, 0, 3, 0, {10, 11}},       {"palette relative to the clone", 2, 0, 3, 4, {14, 15}},
+      {"palette shorter than the tree", 1, 0, 1, 0, {10, 0}}, {"keys", 0, 0, 3, 4, {4, 4}},
       {"keys of two animations", 0, 1, 3, 4, {4, 4}},
   };
   for (bool mapping : {false, true}) {
@@ -716,7 +725,8 @@ TEST_F(ShadowMapCloneTest, SkinnedClonesPoseTheTree) {
       q->clonePivotsLength[0] = row.paletteLength;
       for (int i = 0; i < 3; ++i) c.Pivots[i] = Translation(10.0f + i, 0, 0);
       StartRecordingDraws();
-      EXPECT_TRUE(mapping ? q->ClonesStencilBufferShadowMappingStencil(3, q) : q->ClonesStencilBufferShadowMapping(3, q));
+      EXPECT_TRUE(mapping ? q->ClonesStencilBufferShadowMappingStencil(3, q)
+                          : q->ClonesStencilBufferShadowMapping(3, q));
       const std::vector<SeenDraw> draws = SeenDraws();
       ASSERT_EQ(draws.size(), 1u);
       EXPECT_EQ(draws[0].geometry, q->WorldVB[n]);
