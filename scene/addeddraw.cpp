@@ -283,7 +283,6 @@ void ExteriorLit(const Call& c, const CObject3D* m, int Lo, int dayLight, const 
     if (!fx) return;
     fx->setMatrix("WORLD", world);
     c.Vectors(fx);
-    fx->setMatrix("REFLEC", reflect);
     fx->setVector("LightDir", CVector{-q->DayLightVector.x, -q->DayLightVector.y, q->DayLightVector.z});
     fx->setRGB("Color", q->DayLightColor);
     if (withAmbient) fx->setRGB("Ambient", q->Ambient);
@@ -333,7 +332,8 @@ void GlassDraw(const Call& c, const CMatrix& world, const CMatrix& reflect, int 
 
   const bool view = q->environmentTexture == q->environmentSurfaceTexture && environment >= 0;
   if (view) {
-    const int target = api->getState(74);
+    const int current = api->getState(74);
+    const int target = current == RENDER_UNSET ? RENDER_TARGET_WINDOW : current;
     if (q->drawingEnviro) {
       api->SetParams(CULL, CULL_SET);
       api->SetParams(CULL, CULL_FRONT);

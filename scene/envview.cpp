@@ -8,14 +8,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"
-
-// Per-group context functions of the effect set-up (shadersetup.cpp).
-bool smoothing_set00(CVertexBuffer* fx, int texture, int second, int lights);
-bool smoothing_settex(CVertexBuffer* fx, int texture, int second, int lights);
-bool smoothing_set1(CVertexBuffer* fx, int texture, int second, int lights);
-bool smoothing_set2(CVertexBuffer* fx, int texture, int second, int lights);
-bool smoothing_set4(CVertexBuffer* fx, int texture, int second, int lights);
-bool smoothing_set_ambient(CVertexBuffer* fx, int texture, int second, int lights);
+#include "scene/shadersetup.h"
 
 namespace {
 
@@ -185,13 +178,11 @@ void QEL::BackToDrawingSurface(int target) {
   }
 }
 
-// The y maximum is not compared: an object above the box still counts.
+// Only x and z are compared: an object above or below the box still counts.
 bool QEL::MiniMaxiRefl(CObject3D* o) {
   if (!o) return false;
   const float* b = o->Bounds;
-  if (b[0] > reflectionBoxMax.x || b[2] > reflectionBoxMax.y || b[4] > reflectionBoxMax.z ||
-      b[1] < reflectionBoxMin.x)
-    return false;
+  if (b[0] > reflectionBoxMax.x || b[4] > reflectionBoxMax.z || b[1] < reflectionBoxMin.x) return false;
   return b[5] >= reflectionBoxMin.z;
 }
 
