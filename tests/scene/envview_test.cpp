@@ -472,8 +472,10 @@ TEST_F(EnvViewTest, RenderModeAndTheWayBack) {
 class EnviroTest : public EnvViewTest {
  protected:
   CMatrix mirror;
+  int environmentTexture = 0;
   void SetUp() override {
     EnvViewTest::SetUp();
+    environmentTexture = q->environmentTexture;
     mirror.Reflection(1, 0, 0, 0);
     api->LoadReflectionMatrix(mirror);
     api->projSize[0] = 40, api->projSize[1] = 30;
@@ -491,6 +493,7 @@ class EnviroTest : public EnvViewTest {
   }
   void TearDown() override {
     memset(q->worldAdjacencyCount, 0, sizeof q->worldAdjacencyCount);
+    q->environmentTexture = environmentTexture;
     EnvViewTest::TearDown();
   }
   int Flares(const std::vector<SeenDraw>& draws) { return (int)Of(draws, &api->quads).size(); }
@@ -634,7 +637,8 @@ TEST_F(EnviroTest, GlassObjectsInEnvironmentViews) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     api->SetParams(9, row.modeBefore);
-    q->drawingEnviro = 1;
+    q->drawingEnviro = row.glass ? 1 : 0;  // no glass drawn by the script form renders its own view
+    q->environmentTexture = 5;
     StartRecordingDraws();
     if (row.glass) q->DrawEnviro(CVector{0, 0, 10}, viewer);
     else q->DrawEnviro(CVector{0, 0, 10}, CVector{0, 0, 0}, 1);
@@ -654,7 +658,7 @@ TEST_F(EnviroTest, GlassObjectsInEnvironmentViews) {
       EXPECT_FLOAT_EQ(range[1], 7);
       EXPECT_FLOAT_EQ(range[2], 0.33333333f);
     }
-    EXPECT_EQ(q->drawingEnviro, 1);
+    EXPECT_EQ(q->drawingEnviro, row.glass ? 1 : 0);
     EXPECT_EQ(api->getState(104), row.glass ? row.modeBefore : 20);
     EXPECT_EQ(memcmp(&api->reflection, &mirror, sizeof mirror), 0);
     q->SceneEffects[FX_SEL_BUMPWO]->setVector("Range", CVector{0, 0, 0});
@@ -716,7 +720,9 @@ TEST_F(EnviroTest, SunOnExteriorAddedObjectsOnlyWithoutWorldObjects) {
     api->lightCount = row.lights;
     StartRecordingDraws();
     q->DrawEnviro(CVector{0, 0, 10}, CVector{0, 0, 0}, 1);
-    EXPECT_FALSE(Of(SeenDraws(), q->AddedVB[n]).empty());
+    // The exterior drawing's day ambient pass with the sun, else the ambient pass.
+    const std::vector<std::string> want = {row.sun ? "EFFECT_SCRIPT_BUMPWO_D_AMB" : "EFFECT_SCRIPT_AMBIENT"};
+    EXPECT_EQ(Names(Of(SeenDraws(), q->AddedVB[n])), want);
     EXPECT_EQ(api->lightCount, row.lights);
     const CLight3D& l = api->lights[slot];
     if (row.sun) {
