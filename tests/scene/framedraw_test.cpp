@@ -258,3 +258,60 @@ TEST_F(FrameDraw, TheLeastPassDrawsTheAmbientImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The least passes draw the visible added objects in light pass 0 (the ambient
+// effect alone) and their clones, and give the light pass back.
+TEST_F(FrameDraw, TheLeastPassDrawsAddedObjectsAndClones) {
+  CMatrix view;
+  view.View(CVector{0, 0, -10}, CVector{0, 0, 1}, 0);
+  api->LoadViewMatrix(view);
+  api->focal = 1;
+  api->SetProjection();
+  q->Camera = CVector{0, 0, -10};
+  q->ZFar = 1000;
+  q->Clipping = 1;
+  q->shadowsMethod = 0;
+  q->shaders_init();
+  CObject3D* a = MakeCube("a", 1);
+  CObject3D* hidden = MakeCube("hidden", 1);
+  for (CObject3D* o : {a, hidden}) {
+    o->Radius = 1;
+    o->InView = 1;
+    o->Status2 = 0;  // interior: no day light
+    for (int k = 0; k < 3; ++k) o->Properties[k] = o->Properties[16 + k] = -1;
+    const int n = AddAdded(o);
+    q->CreateVertexBufferAdded(n, 0);
+    q->AddedGround[n] = -1;
+    q->AddedVisible[n] = 1;
+  }
+  q->AddedVisible[1] = 0;
+  q->resetClones();
+  q->Clones[0].Source = 0;
+  q->Clones[0].CloneKind = 2;
+  q->Clones[0].Position = CVector{2, 0, 0};
+  q->nbClones = 1;
+  q->clonesEnabled = 1;
+  q->lightPass = -1;
+  StartRecordingDraws();
+  Frame();
+  int own = 0, clone = 0, other = 0;
+  for (const SeenDraw& d : SeenDraws()) {
+    if (d.geometry == q->AddedVB[1]) ++other;
+    if (d.geometry != q->AddedVB[0]) continue;
+    EXPECT_EQ(EffectName(q, d.effect), "EFFECT_SCRIPT_AMBIENT");
+    float m[16];
+    ASSERT_TRUE(DrawMatrix(d, "WORLD", m));
+    (m[12] == 2.0f ? clone : own)++;
+  }
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(clone, 1);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(q->lightPass, -1);
+  EXPECT_EQ(DuzodValidationFailures(), 0);
+  q->resetClones();
+  for (int n = 0; n < 2; ++n) q->AddedGround[n] = 0, q->AddedVisible[n] = 1;
+}
+
+}  // namespace
