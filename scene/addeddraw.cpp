@@ -9,6 +9,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 
 namespace {
@@ -31,8 +32,6 @@ int Count(int n) { return n < 0 ? 0 : (n > SCENE_OBJECTS ? SCENE_OBJECTS : n); }
 CObject3D* AddedAt(const QEL* q, int n) { return n >= 0 && n < Count(q->nbAdded) ? q->Added[n] : nullptr; }
 CObject3D* WorldAt(const QEL* q, int w) { return w >= 0 && w < Count(q->nbWorld) ? q->World[w] : nullptr; }
 
-const int* OwnLights(const CObject3D* o) { return o->Properties; }
-const int* InteriorLights(const CObject3D* o) { return o->Properties + 16; }
 
 bool Glass(const CObject3D* o) { return (o->Status & 7) == 4; }
 bool Exterior(const CObject3D* o) { return (o->Status2 & 3) == 2; }
@@ -92,11 +91,7 @@ struct Call {
   }
   // The point-light parameters of light L, then the draw.
   void PointLight(CVertexBuffer* fx, int light) const {
-    const CLight3D& l = api->lights[light];
-    fx->setPoint("Light", LightPosition(api, light));
-    fx->setRGB("Color", l.color[0], l.color[1], l.color[2]);
-    fx->setFloat("Attenuation", l.attenuation != 0 ? 1.0f / l.attenuation : 0.0f);
-    fx->setVector("Range", CVector{l.range, 0.7f * l.range, l.range != 0 ? 3.3333333f / l.range : 0.0f});
+    SetPointLightParameters(fx, api->lights[light]);
     Draw(fx);
   }
 };
@@ -409,16 +404,16 @@ int DrawLit(QEL* q, bool exterior, int n, int dayLight, const CVector& pos, cons
   int triple[3] = {-1, -1, -1};
   int Lo = -1;
   if (exterior) {
-    if (w) Lo = OwnLights(w)[0] == kNoOwnLight ? OwnLights(w)[1] : OwnLights(w)[0];
-    else Lo = InteriorLights(o)[1];
+    if (w) Lo = ObjectLightSlots(w)[0] == kNoOwnLight ? ObjectLightSlots(w)[1] : ObjectLightSlots(w)[0];
+    else Lo = InteriorLightSlots(o)[1];
     if (Lo < 0) Lo = -1;
     triple[0] = triple[1] = triple[2] = Lo;
   } else if (lights->lightPass < 0) {
-    const int* own = OwnLights(o);
+    const int* own = ObjectLightSlots(o);
     if (!w) {
       triple[0] = own[0];
     } else {
-      const int* wl = OwnLights(w);
+      const int* wl = ObjectLightSlots(w);
       if (wl[0] == kNoOwnLight) triple[0] = wl[1], triple[1] = wl[2];
       else triple[0] = wl[0], triple[1] = wl[1], triple[2] = wl[2];
       if (triple[0] < 0) triple[0] = own[0];
@@ -426,11 +421,11 @@ int DrawLit(QEL* q, bool exterior, int n, int dayLight, const CVector& pos, cons
     if (triple[1] < 0) triple[1] = own[1];
     if (triple[2] < 0) triple[2] = own[2];
     if (!Exterior(o))
-      for (int k = 0; k < 3; ++k) triple[k] = InteriorLights(o)[k];
+      for (int k = 0; k < 3; ++k) triple[k] = InteriorLightSlots(o)[k];
   } else if (!lights->fixedLighting) {
     lights->LightSort(o, pos, ground, &triple[0], &triple[1], &triple[2], lights);
   } else {
-    const int* l = OwnLights(w ? w : o);
+    const int* l = ObjectLightSlots(w ? w : o);
     for (int k = 0; k < 3; ++k) triple[k] = l[k];
   }
 

@@ -7,6 +7,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "scene/shadersetup.h"
 
@@ -41,20 +42,6 @@ int Clamped(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Exterior(const CObject3D* o) { return o->Status == 2; }
 bool Mirror(const CObject3D* o) { return o && Exterior(o) && o->nPlanes >= 1; }
 bool Glass(const CObject3D* o) { return (o->Status & 7) == 4; }
-const int* LightSlots(const CObject3D* o) { return o->Properties; }
-
-// p x m divided by the resulting w (left as it is when w is 0).
-CVector4 Through(const CVector4& p, const CMatrix& m) {
-  CVector4 r = p * m;
-  if (r.w != 0) {
-    const float k = 1 / r.w;
-    r.x *= k;
-    r.y *= k;
-    r.z *= k;
-    r.w = 1;
-  }
-  return r;
-}
 
 // A length from its square by the reciprocal square root estimate and one Newton
 // step; 0 below the smallest normal float.
@@ -83,18 +70,11 @@ void DrawBuffer(C3DAPIBASE* api, CVertexBuffer* vb) {
   api->DrawVertexBuffer();
 }
 
-void SetLight(CVertexBuffer* fx, const CLight3D& l, bool withRange) {
-  fx->setPoint("Light", CVector{l.pos[0], l.pos[1], l.pos[2]});
-  fx->setRGB("Color", l.color[0], l.color[1], l.color[2]);
-  fx->setFloat("Attenuation", 1.0f / l.attenuation);
-  if (withRange) fx->setVector("Range", CVector{l.range, 0.7f * l.range, 3.3333333f / l.range});
-}
-
 // A flare quad of half-size s centred on the view-space point (x, y) at depth d - 0.4.
 void Flare(C3DAPI* api, float x, float y, float d, float s, float r, float g, float b) {
   CVector4 e;
   e.Init(x, y, d - 0.4f, 1);
-  const CVector4 p = Through(Through(e, api->proj), api->screen);
+  const CVector4 p = ThroughMatrix(ThroughMatrix(e, api->proj), api->screen);
   api->SetTexture(kFlareTexture);
   api->SetParams(27, 103);
   api->SetParams(4, 5);
@@ -109,7 +89,7 @@ void Flare(C3DAPI* api, float x, float y, float d, float s, float r, float g, fl
 CVector4 ViewSpace(const C3DAPIBASE* api, const CVector& w) {
   CVector4 p;
   p.Init(w);
-  return Through(p, api->view);
+  return ThroughMatrix(p, api->view);
 }
 
 }  // namespace
@@ -253,7 +233,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
     if (lit) ObjectParams(q, lit, o, api->reflection);
     if (exterior && day) ObjectParams(q, day, o, api->reflection);
 
-    const int* own = LightSlots(o);
+    const int* own = ObjectLightSlots(o);
     int passes[3] = {own[0], own[1], own[2]};
     if (exterior && own[0] == kNoOwnLight) {
       // The sun as a near point light; no pass when the table is full.
@@ -265,7 +245,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
         if (day) {
           api->SetEffect(day);
           api->SetEffectContext(q->PartContext(CTX_1));
-          SetLight(day, api->lights[slot], false);
+          SetPointLightParameters(day, api->lights[slot], false);
           DrawBuffer(api, vb);
         }
         api->lightCount = slot;
@@ -277,7 +257,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
       if (!lit || !LightIn(api, passes[k])) continue;
       api->SetEffect(lit);
       api->SetEffectContext(q->PartContext(CTX_1 + k));
-      SetLight(lit, api->lights[passes[k]], glass);
+      SetPointLightParameters(lit, api->lights[passes[k]], glass);
       DrawBuffer(api, vb);
     }
     NoEffect(api);
@@ -289,7 +269,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
     api->SetEffectContext(q->PartContext(CTX_00));
     lit->setMatrixViewProj("VIEWPROJ");
     lit->setMatrix("REFLEC", Identity());
-    SetLight(lit, api->lights[l], glass);
+    SetPointLightParameters(lit, api->lights[l], glass);
     api->SetParams(18, 65);
     api->SetParams(4, 5);
     lit->setMatrixWorld("WORLD");

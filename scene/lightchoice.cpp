@@ -9,6 +9,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/lightbsp.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 
 namespace {
@@ -28,7 +29,6 @@ float Distance2(const CVector& a, float x, float y, float z) {
 }
 
 // The object's three world-light slots.
-const int* LightSlots(const CObject3D* o) { return o->Properties; }
 
 CVector Position(const CObject3D* o) { return o->Flags == 512 ? o->M.getTranslation() : o->Coo; }
 
@@ -143,7 +143,7 @@ void QEL::LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, 
   int f = -666, s = -1, t = -1;
   if (wo >= 0) {
     if (const CObject3D* o = WorldObject(scene, wo)) {
-      const int* lights = LightSlots(o);
+      const int* lights = ObjectLightSlots(o);
       const int a = lights[0], b = lights[1], c = lights[2];
       const float db = LightDistance(Renderer, b, p), dc = LightDistance(Renderer, c, p);
       if (a == -666) {
@@ -163,7 +163,7 @@ void QEL::LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, 
       }
     }
   } else if (obj) {
-    const int* lights = LightSlots(obj);
+    const int* lights = ObjectLightSlots(obj);
     f = lights[0], s = lights[1], t = lights[2];
   }
   // A light is never chosen twice, so the second also avoids a third already set.
@@ -177,7 +177,7 @@ void QEL::LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, 
 void QEL::LightSortExt(CObject3D* obj, CVector, int wo, int* first, int* second, int* third, QEL* scene) {
   if (!scene) scene = this;
   const CObject3D* o = wo >= 0 ? WorldObject(scene, wo) : obj;
-  Put(first, o ? LightSlots(o)[0] : -666);
+  Put(first, o ? ObjectLightSlots(o)[0] : -666);
   Put(second, -1);
   Put(third, -1);
 }

@@ -11,6 +11,8 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
+#include "scene/addeddraw.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 
 namespace {
@@ -18,26 +20,9 @@ namespace {
 const int kDayLight = -666;
 const int kNoAmbientPass = 666;
 
-// The object's effect overrides, in the order the scene's effect set-up names them.
-enum Override {
-  AMBIENT_CONTEXT = 0,
-  LIGHT_CONTEXT,
-  LIGHT_SPOT_MAPPING_CONTEXT,
-  DAYLIGHT_CONTEXT,
-  LIGHT_AND_AMBIENT_CONTEXT,
-  LIGHT_SHADOW_ONE_CONTEXT,
-  LIGHT_SHADOW_FOURTY_CONTEXT,
-  LIGHT_SHADOW_SPOTLIGHT_CONTEXT,
-  LIGHT_SHADOW_SPOT_CONTEXT,
-};
-
-CVertexBuffer* OverrideOf(const CObject3D* o, int which) {
-  return o ? static_cast<CVertexBuffer*>(o->PassContexts[which]) : nullptr;
-}
-
 // The override when the object has one, else the scene's effect.
-CVertexBuffer* Choose(const CObject3D* o, int which, CVertexBuffer* scene) {
-  CVertexBuffer* e = OverrideOf(o, which);
+CVertexBuffer* Choose(const CObject3D* o, AddedContext which, CVertexBuffer* scene) {
+  CVertexBuffer* e = ObjectContext(o, which);
   return e ? e : scene;
 }
 
@@ -116,13 +101,7 @@ int QEL::MorphTreeDayLight(CVector pos, QEL* lights) {
 
 void QEL::MorphTreeLightParameters(CVertexBuffer* effect, int slot) {
   if (!effect || !Renderer || slot < 0 || slot >= RENDER_LIGHTS) return;
-  const CLight3D& l = Renderer->lights[slot];
-  const float range = l.range;
-  const CVector r{range, 0.7f * range, range != 0 ? 3.3333333f / range : 0.0f};
-  effect->setVector(effect->value_coef ? "value_coef" : "Range", r);
-  effect->setPoint("Light", CVector{l.pos[0], l.pos[1], l.pos[2]});
-  effect->setRGB("Color", l.color[0], l.color[1], l.color[2]);
-  effect->setFloat("Attenuation", l.attenuation != 0 ? 1.0f / l.attenuation : 0.0f);
+  SetPointLightParameters(effect, Renderer->lights[slot]);
 }
 
 void QEL::MorphTreeVectors(CVertexBuffer* effect, const CObject3D* o) {
@@ -222,12 +201,12 @@ int QEL::DrawKeyMorph(int light, int n, int tag, CVector pos, int key1, int key2
 
     CVertexBuffer* E = morph;
     if (oneLight)
-      E = Choose(m, LIGHT_SHADOW_ONE_CONTEXT, E);
+      E = Choose(m, CTX_SHADOW_ONE, E);
     else if (fourLights)
-      E = Choose(m, LIGHT_SHADOW_FOURTY_CONTEXT, E);
+      E = Choose(m, CTX_SHADOW_FOURTY, E);
     else
-      E = Choose(m, light == kDayLight ? DAYLIGHT_CONTEXT : LIGHT_CONTEXT, E);
-    CVertexBuffer* ambient = Choose(m, AMBIENT_CONTEXT, fx[FX_MORPH_AMB]);
+      E = Choose(m, light == kDayLight ? CTX_DAYLIGHT : CTX_LIGHT, E);
+    CVertexBuffer* ambient = Choose(m, CTX_AMBIENT, fx[FX_MORPH_AMB]);
 
     if (mode == 1) {
       const bool sun = light == kDayLight && L1 == kDayLight;
@@ -239,9 +218,9 @@ int QEL::DrawKeyMorph(int light, int n, int tag, CVector pos, int key1, int key2
       CVertexBuffer* single = currentBumpWOMorphEffects(0);
       const bool basic = single && single == fx[FX_BUMPWO_MORPH_BASIC];
       switch (singleLightKind) {
-        case 2: single = Choose(m, basic ? LIGHT_SPOT_MAPPING_CONTEXT : LIGHT_SHADOW_SPOT_CONTEXT, single); break;
-        case 1: single = Choose(m, basic ? LIGHT_CONTEXT : LIGHT_SHADOW_SPOTLIGHT_CONTEXT, single); break;
-        case 0: single = Choose(m, basic ? LIGHT_CONTEXT : LIGHT_SHADOW_FOURTY_CONTEXT, single); break;
+        case 2: single = Choose(m, basic ? CTX_LIGHT_SPOT_MAPPING : CTX_SHADOW_SPOT, single); break;
+        case 1: single = Choose(m, basic ? CTX_LIGHT : CTX_SHADOW_SPOTLIGHT, single); break;
+        case 0: single = Choose(m, basic ? CTX_LIGHT : CTX_SHADOW_FOURTY, single); break;
         default: break;
       }
       api->SetEffectContext(nullptr);
@@ -250,7 +229,7 @@ int QEL::DrawKeyMorph(int light, int n, int tag, CVector pos, int key1, int key2
       if ((o->Status2 & 3) == 2 && light < 0) {
         CVertexBuffer* env = keys > 0 ? currentBumpEnvmapEffects(1) : currentBumpEnvmapEffects(0);
         const bool basic = env && (env == fx[FX_BUMP_ENVMAP_MORPH_BASIC] || env == fx[FX_BUMP_ENVMAP_BASIC]);
-        env = Choose(m, basic ? LIGHT_CONTEXT : LIGHT_AND_AMBIENT_CONTEXT, env);
+        env = Choose(m, basic ? CTX_LIGHT : CTX_LIGHT_AND_AMBIENT, env);
         if (env) {
           env->setMatrixViewProj("VIEWPROJ");
           if (keys > 0) env->setFloat("Interpolant", t);

@@ -14,6 +14,7 @@
 
 #include "foundation/matrix.h"
 #include "foundation/rsqrt.h"
+#include "scene/drawhelpers.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -671,8 +672,6 @@ const int kFilledSlots = 6;
 const int kDayLight = -666;
 
 // The world-light slots, then the added-light slots.
-int* WorldLightSlots(CObject3D* o) { return o->Properties; }
-int* AddedLightSlots(CObject3D* o) { return o->Properties + 16; }
 
 // |a - b| from the reciprocal square root estimate and one Newton step, cut to
 // an integer; a far or undefined distance counts as the largest listed one.
@@ -756,17 +755,17 @@ void QEL::Boxes(int n) {
   for (int i = 0; i < nw; ++i) {
     if (!World[i]) continue;
     list.Gather(Renderer, lights, World[i]->Coo);
-    list.Fill(WorldLightSlots(World[i]), World[i]->Status == 2);
+    list.Fill(ObjectLightSlots(World[i]), World[i]->Status == 2);
   }
   const bool day = AddedDayLight(this);
   for (int i = 0; i < na; ++i) {
     CObject3D* o = Added[i];
     if (!o) continue;
     list.Gather(Renderer, lights, o->Coo);
-    list.Fill(AddedLightSlots(o), day);
+    list.Fill(InteriorLightSlots(o), day);
     const int ground = WO_w_added(o->Coo);
     AddedGround[i] = o->Status4 = ground;
-    if (ground >= 0) memcpy(WorldLightSlots(o), WorldLightSlots(World[ground]), 3 * sizeof(int));
+    if (ground >= 0) memcpy(ObjectLightSlots(o), ObjectLightSlots(World[ground]), 3 * sizeof(int));
   }
 }
 

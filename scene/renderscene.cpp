@@ -5,6 +5,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/fogbolts.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
 
@@ -17,16 +18,6 @@ float FogLayerDistance(int k) {
 namespace {
 
 constexpr int kFlareTexture = 1022;
-
-// p x m divided by the resulting w (left as it is when w is 0).
-CVector4 Through(const CVector4& p, const CMatrix& m) {
-  CVector4 r = p * m;
-  if (r.w != 0) {
-    const float k = 1 / r.w;
-    r.x *= k, r.y *= k, r.z *= k, r.w = 1;
-  }
-  return r;
-}
 
 bool Playing() { return ANIM != 0 || tagprobe; }
 
@@ -121,14 +112,14 @@ void LightFlares(C3DAPIBASE* base) {
   for (int i = 0; i < count; ++i) {
     CVector4 p;
     p.Init(CVector{r->lights[i].pos[0], r->lights[i].pos[1], r->lights[i].pos[2]});
-    const CVector4 e = Through(p, r->view);
+    const CVector4 e = ThroughMatrix(p, r->view);
     const float d = e.z;
     if (!(d > 0)) continue;
     const float s = f / d;
-    const CVector4 sp = Through(Through(e, r->proj), r->screen);
+    const CVector4 sp = ThroughMatrix(ThroughMatrix(e, r->proj), r->screen);
     CVector4 back;
     back.Init(e.x, -e.y, d - 0.4f, 1);
-    const float z = Through(Through(back, r->proj), r->screen).z;
+    const float z = ThroughMatrix(ThroughMatrix(back, r->proj), r->screen).z;
     r->SetParams(4, 0);
     r->SetParams(6, 18);
     r->SetParams(1, 17);

@@ -5,7 +5,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
-#include "scene/lightparams.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
 
@@ -16,15 +16,6 @@ constexpr int kFlareTexture = 1022;
 float Side(const CPlane& p, const CVector& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
 
 CVector Translation(const CMatrix& m) { return CVector{m.m[12], m.m[13], m.m[14]}; }
-
-CVector4 Through(const CVector4& p, const CMatrix& m) {
-  CVector4 r = p * m;
-  if (r.w != 0) {
-    const float k = 1 / r.w;
-    r.x *= k, r.y *= k, r.z *= k, r.w = 1;
-  }
-  return r;
-}
 
 void Vectors(QEL* q, CVertexBuffer* fx, const CObject3D* o) {
   const bool clone = q->actualCloneIndex >= 0;
@@ -183,7 +174,7 @@ void QEL::DrawSecondReality(refl* plane, CObject3D*, const CMatrix& reflection, 
     if (!(Side(pl, lp) > 0)) continue;
     CVector4 p;
     p.Init(lp);
-    const CVector4 s = Through(Through(Through(Through(p, reflection), r->view), r->proj), r->screen);
+    const CVector4 s = ThroughMatrix(ThroughMatrix(ThroughMatrix(ThroughMatrix(p, reflection), r->view), r->proj), r->screen);
     r->SetTexture(kFlareTexture);
     r->QuadZ(s.z - 0.0001f, 0, s.x - R, s.y - R, 2 * R, 2 * R, 0, 0, 1, 1, 1, 1, 1);
   }

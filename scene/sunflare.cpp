@@ -7,25 +7,13 @@
 #include "foundation/rsqrt.h"
 #include "render/api.h"
 #include "scene/lightbsp.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"
 
 namespace {
 
 constexpr int kFlareTexture = 1022;
-
-// p x m divided by the resulting w (left as it is when w is 0).
-CVector4 Through(const CVector4& p, const CMatrix& m) {
-  CVector4 r = p * m;
-  if (r.w != 0) {
-    const float k = 1 / r.w;
-    r.x *= k;
-    r.y *= k;
-    r.z *= k;
-    r.w = 1;
-  }
-  return r;
-}
 
 // A world point on the screen: pixels (sx, sy) and its view-space position.
 struct FlarePoint {
@@ -36,8 +24,8 @@ struct FlarePoint {
 FlarePoint Project(const C3DAPIBASE* api, const CVector& w) {
   CVector4 p;
   p.Init(w);
-  const CVector4 e = Through(Through(p, api->reflection), api->view);
-  const CVector4 s = Through(Through(e, api->proj), api->screen);
+  const CVector4 e = ThroughMatrix(ThroughMatrix(p, api->reflection), api->view);
+  const CVector4 s = ThroughMatrix(ThroughMatrix(e, api->proj), api->screen);
   return FlarePoint{s.x, s.y, e.x, e.y, e.z};
 }
 
@@ -45,7 +33,7 @@ FlarePoint Project(const C3DAPIBASE* api, const CVector& w) {
 float QuadDepth(const C3DAPIBASE* api, const FlarePoint& p, float z) {
   CVector4 v;
   v.Init(p.ex, -p.ey, z, 1);
-  return Through(Through(v, api->proj), api->screen).z;
+  return ThroughMatrix(ThroughMatrix(v, api->proj), api->screen).z;
 }
 
 // How much the camera faces direction d (unit): 0 at and beyond a right angle.

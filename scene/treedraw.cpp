@@ -11,6 +11,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/bonetools.h"
 #include "scene/effectslots.h"
+#include "scene/addeddraw.h"
 #include "scene/qel.h"
 
 namespace {
@@ -20,22 +21,8 @@ const int kNoAmbientPass = 666;
 // Palette elements the skinned effects declare.
 const int kPaletteSize = 192;
 
-enum Override {
-  AMBIENT_CONTEXT = 0,
-  LIGHT_CONTEXT,
-  LIGHT_SPOT_MAPPING_CONTEXT,
-  DAYLIGHT_CONTEXT,
-  LIGHT_AND_AMBIENT_CONTEXT,
-  LIGHT_SHADOW_ONE_CONTEXT,
-  LIGHT_SHADOW_FOURTY_CONTEXT,
-  LIGHT_SHADOW_SPOTLIGHT_CONTEXT,
-  LIGHT_SHADOW_SPOT_CONTEXT,
-};
-
-CVertexBuffer* OverrideOf(const CObject3D* o, int which) { return static_cast<CVertexBuffer*>(o->PassContexts[which]); }
-
-CVertexBuffer* Choose(const CObject3D* o, int which, CVertexBuffer* scene) {
-  CVertexBuffer* e = OverrideOf(o, which);
+CVertexBuffer* Choose(const CObject3D* o, AddedContext which, CVertexBuffer* scene) {
+  CVertexBuffer* e = ObjectContext(o, which);
   return e ? e : scene;
 }
 
@@ -127,17 +114,17 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
   bool dayForm = false;
   if (basic) {
     dayForm = mode == 0 && L1 == kDayLight && L->lightPass != 0;
-    E = Choose(o, dayForm && OverrideOf(o, DAYLIGHT_CONTEXT) ? DAYLIGHT_CONTEXT : LIGHT_CONTEXT, slot);
+    E = Choose(o, dayForm && ObjectContext(o, CTX_DAYLIGHT) ? CTX_DAYLIGHT : CTX_LIGHT, slot);
   } else if (slot && (slot == fx[FX_BUMP2_SPOTM] || slot == fx[FX_BUMP2_SPOTM_SOFT])) {
-    E = Choose(o, LIGHT_SHADOW_SPOT_CONTEXT, slot);
+    E = Choose(o, CTX_SHADOW_SPOT, slot);
   } else {
-    E = Choose(o, LIGHT_SHADOW_SPOTLIGHT_CONTEXT, slot);
+    E = Choose(o, CTX_SHADOW_SPOTLIGHT, slot);
   }
   if (mode == -1) {
     switch (singleLightKind) {
-      case 2: E = Choose(o, basic ? LIGHT_SPOT_MAPPING_CONTEXT : LIGHT_SHADOW_SPOT_CONTEXT, slot); break;
-      case 1: E = Choose(o, basic ? LIGHT_CONTEXT : LIGHT_SHADOW_SPOTLIGHT_CONTEXT, slot); break;
-      case 0: E = Choose(o, basic ? LIGHT_CONTEXT : LIGHT_SHADOW_FOURTY_CONTEXT, slot); break;
+      case 2: E = Choose(o, basic ? CTX_LIGHT_SPOT_MAPPING : CTX_SHADOW_SPOT, slot); break;
+      case 1: E = Choose(o, basic ? CTX_LIGHT : CTX_SHADOW_SPOTLIGHT, slot); break;
+      case 0: E = Choose(o, basic ? CTX_LIGHT : CTX_SHADOW_FOURTY, slot); break;
       default: E = slot; break;
     }
   }
@@ -185,7 +172,7 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
   if (mode == 0) {
     const int pass = L->lightPass;
     if ((pass == 0 || pass == -1) && o->PassValues[0] != kNoAmbientPass && vb) {
-      CVertexBuffer* ambient = Choose(o, AMBIENT_CONTEXT, fx[FX_BUMP2_AMB]);
+      CVertexBuffer* ambient = Choose(o, CTX_AMBIENT, fx[FX_BUMP2_AMB]);
       if (ambient) {
         prepare(ambient);
         ambient->setRGB("Ambient", exterior ? L->Ambient : L->AmbientSecond);
