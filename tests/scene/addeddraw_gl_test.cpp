@@ -3,54 +3,30 @@
 // beyond the light's range (frames in <artifacts>/scene/).
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "../render/interface_fixture.h"  // FreeBuiltins
-#include "image/imagedata.h"
-#include "image/png.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
+#include "scene_gl_fixture.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"
 
 namespace {
-
-std::vector<unsigned char> Read(C3DAPI* api, const char* name) {
-  IMAGE_DATAS image = {};
-  api->GetScreenRAW(&image);
-  std::vector<unsigned char> p;
-  if (!image.data) return p;
-  p.assign(image.data, image.data + (size_t)image.width * image.height * 4);
-  mkdir(VELMORA_ARTIFACTS, 0755);
-  mkdir(VELMORA_ARTIFACTS "/scene", 0755);
-  QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/scene/") + name + ".png").c_str(), &image, 1);
-  free(image.data);
-  return p;
-}
 
 // Texel colour, ambient and clear colour of the frames.
 const unsigned char kTexel[3] = {200, 160, 100};
 const float kAmbient[3] = {0.5f, 0.25f, 0.75f};
 const float kClear[3] = {0.1f, 0.1f, 0.2f};
 
-class AddedDrawGL : public DuzodGL {
+class AddedDrawGL : public SceneGL {
  protected:
-  C3DAPI* api = nullptr;
-  C3DAPI* previous = nullptr;
-  QEL* q = nullptr;
   CObject3D* cube = nullptr;
   CMatrix world;
 
   void SetUp() override {
-    DuzodGL::SetUp();
-    previous = TheClass3DAPI;
-    TheClass3DAPI = nullptr;
-    api = new C3DAPI;
-    q = new QEL;
+    SceneGL::SetUp();
     ASSERT_EQ(api->InitVideoWindowed(kGLWidth, kGLHeight, 0), 1);
     q->Renderer = api;
     q->shadowsMethod = 1;
@@ -88,14 +64,8 @@ class AddedDrawGL : public DuzodGL {
       cube->Free();
       delete cube;
       q->shaders_kill();
-      q->Renderer = nullptr;
-      delete q;
     }
-    if (api->videoReady) api->FreeVideo();
-    delete api;
-    FreeBuiltins();
-    TheClass3DAPI = previous;
-    DuzodGL::TearDown();
+    SceneGL::TearDown();
   }
 
   // A frame cleared, the camera looking at the cube's front face (z = -1), the
@@ -126,7 +96,7 @@ class AddedDrawGL : public DuzodGL {
   void Frames(float range, const char* name, std::vector<unsigned char>* ambient, std::vector<unsigned char>* lit) {
     Begin();
     q->DrawAddedAmbient(0, CVector{0, 0, 0}, world, -666);
-    *ambient = Read(api, (std::string(name) + "_ambient").c_str());
+    *ambient = ReadScreen(api, (std::string(name) + "_ambient").c_str());
     api->END();
 
     api->SetLightPoint(0, CVector{0, 0, -3}, 1, 1, 1, 0.5f, range);
@@ -136,7 +106,7 @@ class AddedDrawGL : public DuzodGL {
     q->lightPass = -1;
     Begin();
     q->DrawAdded(0, CVector{0, 0, 0}, world, world, -1, -1, 0, 0, nullptr, q);
-    *lit = Read(api, name);
+    *lit = ReadScreen(api, name);
     api->END();
   }
 };

@@ -4,34 +4,17 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "../render/interface_fixture.h"  // FreeBuiltins
-#include "image/imagedata.h"
-#include "image/png.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
+#include "scene_gl_fixture.h"
 #include "scene/qel.h"
 
 namespace {
-
-std::vector<unsigned char> Read(C3DAPI* api, const char* name) {
-  IMAGE_DATAS image = {};
-  api->GetScreenRAW(&image);
-  std::vector<unsigned char> p;
-  if (!image.data) return p;
-  p.assign(image.data, image.data + (size_t)image.width * image.height * 4);
-  mkdir(VELMORA_ARTIFACTS, 0755);
-  mkdir(VELMORA_ARTIFACTS "/scene", 0755);
-  QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/scene/") + name + ".png").c_str(), &image, 1);
-  free(image.data);
-  return p;
-}
 
 struct Point2 {
   double x, y;
@@ -70,28 +53,15 @@ double Inside(const std::vector<Point2>& poly, const Point2& q) {
   return d;
 }
 
-class StencilVolumesGL : public DuzodGL {
+class StencilVolumesGL : public SceneGL {
  protected:
-  C3DAPI* api = nullptr;
-  C3DAPI* previous = nullptr;
-  QEL* q = nullptr;
   CVertexBuffer* plane = nullptr;
-  void SetUp() override {
-    DuzodGL::SetUp();
-    previous = TheClass3DAPI;
-    TheClass3DAPI = nullptr;
-    api = new C3DAPI;
-    q = new QEL;
-  }
   void TearDown() override {
     q->Renderer = nullptr;
     delete q;
+    q = nullptr;
     DELETEVERTEXBUFFER(plane);
-    if (api->videoReady) api->FreeVideo();
-    delete api;
-    FreeBuiltins();
-    TheClass3DAPI = previous;
-    DuzodGL::TearDown();
+    SceneGL::TearDown();
   }
   // The square y = 0, |x|, |z| <= 30, in one colour.
   void DrawPlane(float r, float g, float b) {
@@ -137,7 +107,7 @@ TEST_F(StencilVolumesGL, QuadLeavesTheShadowedPlaneOnly) {
   view.View(q->Camera, CVector{0, -10, 12}, 0);
   api->LoadViewMatrix(view);
   DrawPlane(0.2f, 0.6f, 0.4f);
-  const std::vector<unsigned char> lit = Read(api, "stencilvolumes_plane");
+  const std::vector<unsigned char> lit = ReadScreen(api, "stencilvolumes_plane");
 
   // The cube of side 4 centred at (0.5, 4, 0.5), lit from (2, 12, 1).
   const CVector light{2, 12, 1}, centre{0.5f, 4, 0.5f};
@@ -168,7 +138,7 @@ TEST_F(StencilVolumesGL, QuadLeavesTheShadowedPlaneOnly) {
   api->SetTexture(1);
   api->Quad(0, 0, (float)kGLWidth, (float)kGLHeight, 0, 0, 1, 1, 1, 0, 1, 1);
   api->Flush();
-  const std::vector<unsigned char> after = Read(api, "stencilvolumes");
+  const std::vector<unsigned char> after = ReadScreen(api, "stencilvolumes");
   api->SetParams(9, 20);
   api->END();
   ASSERT_EQ(lit.size(), (size_t)kGLWidth * kGLHeight * 4);

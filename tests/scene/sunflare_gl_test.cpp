@@ -2,55 +2,17 @@
 // the rendering interface on the OpenGL device (frames in <artifacts>/scene/).
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "../platform/duzod_gl_fixture.h"
-#include "../render/interface_fixture.h"  // FreeBuiltins
-#include "image/imagedata.h"
-#include "image/png.h"
 #include "render/api.h"
+#include "scene_gl_fixture.h"
 #include "scene/qel.h"
 
 namespace {
 
-std::vector<unsigned char> Read(C3DAPI* api, const char* name) {
-  IMAGE_DATAS image = {};
-  api->GetScreenRAW(&image);
-  std::vector<unsigned char> p;
-  if (!image.data) return p;
-  p.assign(image.data, image.data + (size_t)image.width * image.height * 4);
-  mkdir(VELMORA_ARTIFACTS, 0755);
-  mkdir(VELMORA_ARTIFACTS "/scene", 0755);
-  QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/scene/") + name + ".png").c_str(), &image, 1);
-  free(image.data);
-  return p;
-}
-
-class SunFlareGL : public DuzodGL {
- protected:
-  C3DAPI* api = nullptr;
-  C3DAPI* previous = nullptr;
-  QEL* q = nullptr;
-  void SetUp() override {
-    DuzodGL::SetUp();
-    previous = TheClass3DAPI;
-    TheClass3DAPI = nullptr;
-    api = new C3DAPI;
-    q = new QEL;
-  }
-  void TearDown() override {
-    q->Renderer = nullptr;
-    delete q;
-    if (api->videoReady) api->FreeVideo();
-    delete api;
-    FreeBuiltins();
-    TheClass3DAPI = previous;
-    DuzodGL::TearDown();
-  }
-};
+class SunFlareGL : public SceneGL {};
 
 // Looking straight at the sun: the pixel at the sun's point gains at least 40 in
 // each channel the daylight colours, and a corner keeps the clear colour.
@@ -74,9 +36,9 @@ TEST_F(SunFlareGL, DiscBrightensTheSunPointAndNotTheCorners) {
   q->DayLightColor.Init(0.8f, 0.6f, 0.3f);
   // Disc half-size 64 x 0.1 / (100 x 64 / 1920) = 1.92 pixels, glare 9.6.
   q->dayLightScale = 0.1f;
-  const std::vector<unsigned char> before = Read(api, "sunflare_before");
+  const std::vector<unsigned char> before = ReadScreen(api, "sunflare_before");
   q->DrawDayLight();
-  const std::vector<unsigned char> after = Read(api, "sunflare");
+  const std::vector<unsigned char> after = ReadScreen(api, "sunflare");
   api->END();
   ASSERT_EQ(before.size(), (size_t)kGLWidth * kGLHeight * 4);
   ASSERT_EQ(after.size(), before.size());
