@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/duzod/recording.h"
 #include "platform/duzodkit/duzod_record.h"
+#include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 #include "scene/effecttable.h"
 #include "scene/qel.h"
@@ -107,4 +109,25 @@ inline bool DrawVector(const SeenDraw& d, const char* name, float out[4]) {
 // A matrix parameter as the draw ran with it, in CMatrix::m order.
 inline bool DrawMatrix(const SeenDraw& d, const char* name, float out[16]) {
   return drawfixture::Read(d, name, out, 16);
+}
+
+// A cube object of side s placed at p (position, matrix, box, radius s), with
+// status `status`, in view, and no lights of its own.
+inline CObject3D* PlacedCube(const char* name, CVector p, float s, int status = 0) {
+  CObject3D* o = new CObject3D;
+  o->Cube(s, s, s);
+  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0;
+  o->Coo = p;
+  o->Rot = CVector{0, 0, 0};
+  o->M.Id();
+  o->M.Translation(p);
+  o->Status = status;
+  o->InView = 1;
+  o->Radius = s;
+  const float h = s / 2;
+  const float box[6] = {p.x - h, p.x + h, p.y - h, p.y + h, p.z - h, p.z + h};
+  memcpy(o->Bounds, box, sizeof box);
+  for (int k = 0; k < 3; ++k) o->Properties[k] = o->Properties[16 + k] = -1;
+  return o;
 }

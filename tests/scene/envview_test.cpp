@@ -76,18 +76,7 @@ class EnvViewTest : public RenderedSceneTest {
   // A cube world object of side s at p with a drawing buffer (every group lit by
   // the three lights); exterior with one reflecting plane when `plane` is given.
   int World(CVector p, float s, int status, const float* plane = nullptr) {
-    CObject3D* o = MakeCube("w", s);
-    o->Coo = p;
-    o->Rot = CVector{0, 0, 0};
-    o->M.Id();
-    o->M.Translation(p);
-    o->Status = status;
-    o->InView = 1;
-    o->Radius = s;
-    const float h = s / 2;
-    const float box[6] = {p.x - h, p.x + h, p.y - h, p.y + h, p.z - h, p.z + h};
-    memcpy(o->Bounds, box, sizeof box);
-    for (int k = 0; k < 3; ++k) o->Properties[k] = -1;
+    CObject3D* o = PlacedCube("w", p, s, status);
     if (plane) {
       memcpy(o->Params, plane, 4 * sizeof(float));
       o->nPlanes = 1;

@@ -46,26 +46,14 @@ class SecondReality : public RenderedSceneTest {
 
   // A lit world object: a box of side s centred at c (bounds as the links keep them).
   int World(CVector c, float s) {
-    CObject3D* o = MakeCube("room", s);
-    o->M.Id();
-    o->M.Translation(c.x, c.y, c.z);
-    o->Bounds[0] = c.x - s / 2, o->Bounds[1] = c.x + s / 2;
-    o->Bounds[2] = c.y - s / 2, o->Bounds[3] = c.y + s / 2;
-    o->Bounds[4] = c.z - s / 2, o->Bounds[5] = c.z + s / 2;
-    o->Radius = s;
-    o->Properties[0] = o->Properties[1] = o->Properties[2] = -1;
+    CObject3D* o = PlacedCube("room", c, s);
     const int i = AddWorld(o);
     q->WorldVB[i] = api->CreateMultiGroupFrom(o, 0x900D);
     q->WorldLightingMode[i] = 1;
     return i;
   }
   int Added(CVector c, float r, int ground) {
-    CObject3D* o = MakeCube("prop", r);
-    o->Coo = c;
-    o->M.Id();
-    o->M.Translation(c.x, c.y, c.z);
-    o->Radius = r;
-    for (int k = 0; k < 3; ++k) o->Properties[k] = -1;
+    CObject3D* o = PlacedCube("prop", c, r);
     const int n = AddAdded(o);
     q->CreateVertexBufferAdded(n, 0);
     q->AddedGround[n] = ground;

@@ -50,13 +50,8 @@ class SingleShadow : public RenderedSceneTest {
 
   // A visible shadow-casting added object of radius r at p.
   int Caster(CVector p, float r) {
-    CObject3D* o = MakeCube("caster", r);
-    o->Coo = p;
-    o->M.Id();
-    o->M.Translation(p.x, p.y, p.z);
-    o->Radius = r;
+    CObject3D* o = PlacedCube("caster", p, r);
     o->Lit = 1;
-    o->InView = 1;
     const int n = AddAdded(o);
     q->CreateVertexBufferAdded(n, 0);
     q->AddedVisible[n] = 1;
