@@ -60,6 +60,7 @@ static void DrawVegetalShadows(QEL* q, bool backwards) {
       api->SetEffect(nullptr);
       api->SetEffectContext(nullptr);
     } else if (vb->effect) {
+      api->SetEffect(nullptr);  // no effect selected over the buffer's own
       api->SetVertexBuffer(vb);
       api->DrawVertexBuffer();
     }

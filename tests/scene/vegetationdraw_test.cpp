@@ -124,6 +124,7 @@ TEST_F(VegetationDrawTest, BuffersInViewDrawnInOrderWithTheirOwnEffects) {
   q->DayLightVector = CVector{0, -1, 0};
   api->SetParams(1, 1);
   api->SetParams(6, 1);
+  api->SetEffect(first);  // an effect left selected by an earlier draw
   DuzodClearLog();
   duzod::record::ClearLog();
 
