@@ -30,6 +30,7 @@ QEL::QEL() : QELFields{} {
   SecondaryBaseMatrix.Id();
   placementMatrix.Id();
   drawMethodStatic = -1;
+  environmentTexture = -1;
   for (int n = 0; n < SCENE_EFFECT_NUMBERS; ++n) EffectReference[n] = -1;
 
   memset(AddedVisible, 1, sizeof AddedVisible);
