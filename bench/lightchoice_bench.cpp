@@ -234,6 +234,8 @@ void Setup() {
     fprintf(stderr, "lightchoice_bench: the light choices differ for %ld objects (%ld chosen)\n", differ, chosen);
     return;
   }
+  fprintf(stderr, "lightchoice_bench: %d of %d lights visible; %ld lights chosen for %d objects\n", PeerCount, kLights,
+          chosen, kObjects);
   benchmark::RegisterBenchmark("BM_LightSort_Ours", BM_LightSort_Ours)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_LightSort_Peer", BM_LightSort_Peer)->Unit(benchmark::kMicrosecond);
   // Ours: LightSort per object; peer: one nearest-three scan per object. Target 1.5x.
