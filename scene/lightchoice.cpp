@@ -3,6 +3,7 @@
 // object and the sort of the depth-ordered passes.
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/globals.h"
@@ -77,31 +78,27 @@ void QEL::CalcVisibleLights() {
   nbVisibleLights = 0;
   if (!Renderer) return;
   int count = nbLights < RENDER_LIGHTS ? nbLights : RENDER_LIGHTS;
-  float distance[RENDER_LIGHTS];
+  struct Entry {
+    float distance;
+    int light;
+  };
+  Entry entries[RENDER_LIGHTS];
+  CVector4 records[RENDER_LIGHTS];
+  int n = 0;
   for (int i = 0; i < count; ++i) {
     const CLight3D& light = Renderer->lights[i];
     const CVector p{light.pos[0], light.pos[1], light.pos[2]};
     if (!Occlusion(p, 1.1f * light.range)) continue;
-    const int n = nbVisibleLights++;
-    visibleLights[n] = i;
-    visibleLightRecords[n] = CVector4{p.x, p.y, p.z, (float)(1.2 * light.range * light.range)};
-    distance[n] = Distance2(Camera, p.x, p.y, p.z);
+    records[i] = CVector4{p.x, p.y, p.z, (float)(1.2 * light.range * light.range)};
+    entries[n++] = Entry{Distance2(Camera, p.x, p.y, p.z), i};
   }
   // Nearest first; equal distances keep their index order.
-  for (int j = 1; j < nbVisibleLights; ++j) {
-    const float d = distance[j];
-    const int index = visibleLights[j];
-    const CVector4 record = visibleLightRecords[j];
-    int k = j;
-    for (; k > 0 && distance[k - 1] > d; --k) {
-      distance[k] = distance[k - 1];
-      visibleLights[k] = visibleLights[k - 1];
-      visibleLightRecords[k] = visibleLightRecords[k - 1];
-    }
-    distance[k] = d;
-    visibleLights[k] = index;
-    visibleLightRecords[k] = record;
+  std::stable_sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
+  for (int k = 0; k < n; ++k) {
+    visibleLights[k] = entries[k].light;
+    visibleLightRecords[k] = records[entries[k].light];
   }
+  nbVisibleLights = n;
 }
 
 namespace {
@@ -112,19 +109,28 @@ float LightDistance(const C3DAPIBASE* api, int light, const CVector& p) {
   return Distance2(p, pos[0], pos[1], pos[2]);
 }
 
-// The nearest visible light in range of p other than the three given, -1 for none.
-int NearestVisible(const QEL* q, const CVector& p, int a, int b, int c) {
-  int best = -1;
-  float nearest = 0;
-  for (int e = 0; e < q->nbVisibleLights; ++e) {
-    const int light = q->visibleLights[e];
-    if (light == a || light == b || light == c) continue;
+// The nearest visible light in range of p other than a and b in *nearest, the
+// next nearest in *next (-1 for none); the earlier entry first on equal distances.
+void NearestVisible(const QEL* q, const CVector& p, int a, int b, int* nearest, int* next) {
+  int best = -1, second = -1;
+  float d1 = 0, d2 = 0;
+  const int n = q->nbVisibleLights;
+  for (int e = 0; e < n; ++e) {
     const CVector4& r = q->visibleLightRecords[e];
     const float d = Distance2(p, r.x, r.y, r.z);
     if (!(d < r.w && d < kChoiceLimit)) continue;
-    if (best < 0 || d < nearest) best = light, nearest = d;
+    if (second >= 0 && !(d < d2)) continue;
+    const int light = q->visibleLights[e];
+    if (light == a || light == b) continue;
+    if (best < 0 || d < d1) {
+      second = best, d2 = d1;
+      best = light, d1 = d;
+    } else {
+      second = light, d2 = d;
+    }
   }
-  return best;
+  *nearest = best;
+  if (next) *next = second;
 }
 
 CObject3D* WorldObject(QEL* scene, int wo) {
@@ -167,8 +173,12 @@ void QEL::LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, 
     f = lights[0], s = lights[1], t = lights[2];
   }
   // A light is never chosen twice, so the second also avoids a third already set.
-  if (s == -1) s = NearestVisible(this, p, f, t, -1);
-  if (s != -1 && t == -1) t = NearestVisible(this, p, f, s, -1);
+  if (s == -1 && t == -1)
+    NearestVisible(this, p, f, -1, &s, &t);
+  else if (s == -1)
+    NearestVisible(this, p, f, t, &s, nullptr);
+  else if (t == -1)
+    NearestVisible(this, p, f, s, &t, nullptr);
   Put(first, f);
   Put(second, s);
   Put(third, t);

@@ -249,6 +249,33 @@ TEST_F(LightChoiceSort, EmptySlotsTakeTheNearestVisibleLightsInRange) {
   }
 }
 
+// Both empty slots from one list: the nearest to the point first wherever it stands
+// in the list, equal distances in list order, the object's own light left out.
+TEST_F(LightChoiceSort, TwoEmptySlotsNearestFirstEqualInListOrder) {
+  const CVector p{0, 0, 10};
+  Light(0, {0, 0, 5}, 10);   // from the camera 25, from p 25
+  Light(1, {3, 0, 10}, 10);  // 109, 9
+  Light(2, {0, 3, 10}, 10);  // 109, 9
+  Light(3, {0, 0, 11}, 10);  // 121, 1
+  q->nbLights = 4;
+  q->CalcVisibleLights();
+  ASSERT_EQ(q->nbVisibleLights, 4);
+  const int order[] = {0, 1, 2, 3};
+  for (int e = 0; e < 4; ++e) EXPECT_EQ(q->visibleLights[e], order[e]) << e;
+  CObject3D* added = WithLights(-1, -1, -1);  // freed with the scene
+  AddAdded(added);
+  int f = 7, s = 7, t = 7;
+  q->LightSort(added, p, -1, &f, &s, &t, nullptr);
+  EXPECT_EQ(f, -1);
+  EXPECT_EQ(s, 3);
+  EXPECT_EQ(t, 1);
+  added->Properties[0] = 3;
+  q->LightSort(added, p, -1, &f, &s, &t, nullptr);
+  EXPECT_EQ(f, 3);
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(t, 2);
+}
+
 TEST_F(LightChoiceSort, RangeAndDistanceLimitsAreStrict) {
   const CVector p{0, 0, 10};
   struct Case {
