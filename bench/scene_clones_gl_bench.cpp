@@ -23,6 +23,7 @@
 
 #include "mesa_context.h"
 #include "pairs.h"
+#include "scene_gl_pairs.h"
 #include "platform/duzod/mtl_family.h"
 #include "platform/duzod/renderer.h"
 #include "platform/duzodkit/duzod.h"
@@ -45,93 +46,11 @@ const int kGrid = 128;  // clones per row and column
 const int kClones = kGrid * kGrid;
 const unsigned int kEditorWord = 0x1043800;
 
-kit::View View;
-kit::Window Window;
-kit::Screen Screen;
-AppDUZODView* App = nullptr;
-DUZODRenderer* Ours = nullptr;
-C3DAPI* Api = nullptr;
+SceneGLDevice Device;
+C3DAPI*& Api = Device.api;
+DUZODRenderer*& Ours = Device.renderer;
 QEL* Q = nullptr;
 CVertexBuffer* Effect = nullptr;  // the clones' effect (the ambient pass)
-
-// The program has one renderer global and one interface the effects read their camera
-// from; ours are put in place while these pairs run.
-struct OurRenderer {
-  DUZODRenderer* saved = kernelDUZODRender;
-  C3DAPI* savedApi = TheClass3DAPI;
-  OurRenderer() {
-    kernelDUZODRender = Ours;
-    if (Api) TheClass3DAPI = Api;
-  }
-  ~OurRenderer() {
-    kernelDUZODRender = saved;
-    TheClass3DAPI = savedApi;
-  }
-};
-
-// The GL state the plain side changes, put back afterwards (the device caches it).
-struct SavedGLState {
-  GLint program = 0, vertexArray = 0, arrayBuffer = 0, uniformBuffer = 0, drawFbo = 0, readFbo = 0;
-  GLint activeTexture = 0, textures[8] = {}, samplers[8] = {}, viewport[4] = {}, depthFunc = 0;
-  GLint blocks[4] = {};
-  GLboolean blend = 0, depthTest = 0, cull = 0, scissor = 0, stencil = 0, depthMask = 0;
-  GLint cullFace = 0, frontFace = 0;
-  GLfloat clear[4] = {};
-  SavedGLState() {
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &uniformBuffer);
-    for (int i = 0; i < 4; ++i) glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, (GLuint)i, &blocks[i]);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    for (int i = 0; i < 8; ++i) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[i]);
-      glGetIntegerv(GL_SAMPLER_BINDING, &samplers[i]);
-    }
-    glActiveTexture((GLenum)activeTexture);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
-    glGetIntegerv(GL_FRONT_FACE, &frontFace);
-    blend = glIsEnabled(GL_BLEND);
-    depthTest = glIsEnabled(GL_DEPTH_TEST);
-    cull = glIsEnabled(GL_CULL_FACE);
-    scissor = glIsEnabled(GL_SCISSOR_TEST);
-    stencil = glIsEnabled(GL_STENCIL_TEST);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  }
-  ~SavedGLState() {
-    glUseProgram((GLuint)program);
-    glBindVertexArray((GLuint)vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, (GLuint)arrayBuffer);
-    for (int i = 0; i < 4; ++i) glBindBufferBase(GL_UNIFORM_BUFFER, (GLuint)i, (GLuint)blocks[i]);
-    glBindBuffer(GL_UNIFORM_BUFFER, (GLuint)uniformBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFbo);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFbo);
-    for (int i = 0; i < 8; ++i) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glBindTexture(GL_TEXTURE_2D, (GLuint)textures[i]);
-      glBindSampler((GLuint)i, (GLuint)samplers[i]);
-    }
-    glActiveTexture((GLenum)activeTexture);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glDepthFunc((GLenum)depthFunc);
-    glCullFace((GLenum)cullFace);
-    glFrontFace((GLenum)frontFace);
-    auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-    set(GL_BLEND, blend);
-    set(GL_DEPTH_TEST, depthTest);
-    set(GL_CULL_FACE, cull);
-    set(GL_SCISSOR_TEST, scissor);
-    set(GL_STENCIL_TEST, stencil);
-    glDepthMask(depthMask);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-  }
-};
 
 const Env* Parameter(const CVertexBuffer* vb, const char* name) {
   for (const CElement<Env>* e = vb->effect->parameters.First; e; e = e->next)
@@ -144,7 +63,7 @@ const Env* Parameter(const CVertexBuffer* vb, const char* name) {
 // A grid of small cubes facing the camera, 0.3 apart, at depth 90 to 110: every one
 // inside the view, far 1000.
 bool PrepareOurs() {
-  OurRenderer scope;
+  OurRenderer scope(Device);
   Q = new QEL;
   Q->Renderer = Api;
   Q->shadowsMethod = 0;
@@ -213,7 +132,7 @@ void DrawOurs() {
 }
 
 void BM_ClonesDrawing_Ours(benchmark::State& state) {
-  OurRenderer scope;
+  OurRenderer scope(Device);
   for (auto _ : state) {
     DrawOurs();
     glFinish();
@@ -231,21 +150,6 @@ GLsizei IndexCount = 0;
 unsigned WorldOffset = 0;           // bytes into the vertex block
 std::vector<float> Worlds;          // 16 floats per clone, as the effect stores them
 std::vector<float> VertexBlock, FragmentBlock;
-
-GLuint Compile(GLenum kind, const std::string& text) {
-  const GLuint s = glCreateShader(kind);
-  const char* t = text.c_str();
-  glShaderSource(s, 1, &t, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = "";
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    fprintf(stderr, "scene_clones_gl_bench: the effect's GLSL does not compile:\n%s\n", log);
-  }
-  return s;
-}
 
 
 // After one frame of ours: the effect's blocks as the device last took them, each
@@ -270,7 +174,7 @@ bool PreparePeer() {
   if (!v || !f || v->sources.empty()) return false;
 
   SavedGLState saved;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, v->text), fs = Compile(GL_FRAGMENT_SHADER, f->text);
+  const GLuint vs = CompileGLShader(GL_VERTEX_SHADER, v->text.c_str(), "scene_clones_gl_bench"), fs = CompileGLShader(GL_FRAGMENT_SHADER, f->text.c_str(), "scene_clones_gl_bench");
   PeerProgram = glCreateProgram();
   glAttachShader(PeerProgram, vs);
   glAttachShader(PeerProgram, fs);
@@ -412,7 +316,7 @@ void BM_ClonesDrawing_Peer(benchmark::State& state) {
 bool CheckFrames() {
   std::vector<unsigned char> ours;
   {
-    OurRenderer scope;
+    OurRenderer scope(Device);
     BeginOurs();
     Q->ClonesDrawing(Q);
     unsigned char* p = MTLGetRawScreen();
@@ -467,29 +371,8 @@ bool CheckFrames() {
 }
 
 void Setup() {
-  if (getenv("VELMORA_DUZOD_FRAME_SIDE")) return;  // a child of the cube-frame pair
-  char why[256] = "";
-  if (!MesaCoreContextMakeCurrent(why, sizeof why)) {
-    fprintf(stderr, "scene_clones_gl_bench: no core context (%s)\n", why);
-    return;
-  }
-  duzod::Device device = duzod::NewOpenGLDevice();
-  if (!device) return;
-  ShaderInstallCompiler();
-  View.boundsWidth = kSide;
-  View.boundsHeight = kSide;
-  Window.screen = &Screen;
-  View.window = &Window;
-  App = new AppDUZODView(&View, device);
-  {
-    DUZODRenderer* saved = kernelDUZODRender;
-    Ours = DuzodCreateRenderer(App);
-    kernelDUZODRender = saved;
-  }
-  DuzodInstallFamily();
-  OurRenderer scope;
-  Api = new C3DAPI;
-  Api->InitVideoWindowed(kSide, kSide, 0);
+  if (!OpenSceneGLDevice(&Device, kSide, "scene_clones_gl_bench")) return;
+  OurRenderer scope(Device);
   if (!PrepareOurs() || !CheckFrames()) {
     fprintf(stderr, "scene_clones_gl_bench: the clone frames cannot be compared\n");
     return;

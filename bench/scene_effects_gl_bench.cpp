@@ -21,6 +21,7 @@
 
 #include "mesa_context.h"
 #include "pairs.h"
+#include "scene_gl_pairs.h"
 #include "platform/duzod/mtl_family.h"
 #include "platform/duzod/renderer.h"
 #include "platform/duzodkit/duzod.h"
@@ -43,82 +44,8 @@ const int kMapSide = 512;   // each shadow map
 const int kTexSide = 256;   // colour and bump textures
 const unsigned int kEditorWord = 0x1043800;
 
-kit::View View;
-kit::Window Window;
-kit::Screen Screen;
-AppDUZODView* App = nullptr;
-DUZODRenderer* Ours = nullptr;
-C3DAPI* Api = nullptr;
-
-// The program has one renderer global; ours is put in place while these pairs run.
-struct OurRenderer {
-  DUZODRenderer* saved = kernelDUZODRender;
-  OurRenderer() { kernelDUZODRender = Ours; }
-  ~OurRenderer() { kernelDUZODRender = saved; }
-};
-
-// The GL state that the plain GL sides change, put back afterwards: the device keeps
-// a cache of what the context holds.
-struct SavedGLState {
-  GLint program = 0, vertexArray = 0, arrayBuffer = 0, drawFbo = 0, readFbo = 0, activeTexture = 0;
-  GLint textures[8] = {}, samplers[8] = {};
-  GLint viewport[4] = {}, blendSrc = 0, blendDst = 0, blendSrcA = 0, blendDstA = 0, depthFunc = 0;
-  GLboolean blend = 0, depthTest = 0, cull = 0, scissor = 0, stencil = 0, depthMask = 0, colourMask[4] = {};
-  GLfloat clear[4] = {};
-  SavedGLState() {
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    for (int i = 0; i < 8; ++i) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[i]);
-      glGetIntegerv(GL_SAMPLER_BINDING, &samplers[i]);
-    }
-    glActiveTexture((GLenum)activeTexture);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcA);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstA);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    blend = glIsEnabled(GL_BLEND);
-    depthTest = glIsEnabled(GL_DEPTH_TEST);
-    cull = glIsEnabled(GL_CULL_FACE);
-    scissor = glIsEnabled(GL_SCISSOR_TEST);
-    stencil = glIsEnabled(GL_STENCIL_TEST);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  }
-  ~SavedGLState() {
-    glUseProgram((GLuint)program);
-    glBindVertexArray((GLuint)vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, (GLuint)arrayBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFbo);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFbo);
-    for (int i = 0; i < 8; ++i) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glBindTexture(GL_TEXTURE_2D, (GLuint)textures[i]);
-      glBindSampler((GLuint)i, (GLuint)samplers[i]);
-    }
-    glActiveTexture((GLenum)activeTexture);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glBlendFuncSeparate((GLenum)blendSrc, (GLenum)blendDst, (GLenum)blendSrcA, (GLenum)blendDstA);
-    glDepthFunc((GLenum)depthFunc);
-    auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-    set(GL_BLEND, blend);
-    set(GL_DEPTH_TEST, depthTest);
-    set(GL_CULL_FACE, cull);
-    set(GL_SCISSOR_TEST, scissor);
-    set(GL_STENCIL_TEST, stencil);
-    glDepthMask(depthMask);
-    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-  }
-};
+SceneGLDevice Device;
+C3DAPI*& Api = Device.api;
 
 // ---- shaders_init beside the translator's GLSL compiled and linked ----
 
@@ -156,7 +83,7 @@ int BuiltPrograms(QEL* q) {
 
 // Ours: a fresh scene's shaders_init; the scene is made and released outside the timing.
 void BM_SceneShadersInit_Ours(benchmark::State& state) {
-  OurRenderer scope;
+  OurRenderer scope(Device);
   for (auto _ : state) {
     state.PauseTiming();
     QEL* q = NewScene();
@@ -404,7 +331,7 @@ void DrawOurQuad() {
 
 // Ours: the scene's slot over the quad, its parameters and textures set once.
 void BM_FourMapSoftQuad_Ours(benchmark::State& state) {
-  OurRenderer scope;
+  OurRenderer scope(Device);
   for (auto _ : state) {
     DrawOurQuad();
     glFinish();
@@ -500,20 +427,6 @@ void main() {
 GLuint PeerProgram = 0, PeerVertexArray = 0, PeerBuffers[2] = {}, PeerFbo = 0, PeerColour = 0, PeerDepth = 0;
 GLuint PeerTextures[6] = {};
 
-GLuint Compile(GLenum kind, const char* text) {
-  const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = "";
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    fprintf(stderr, "scene_effects_gl_bench: the hand-written shader does not compile:\n%s\n", log);
-  }
-  return s;
-}
-
 GLuint PeerTexture(const std::vector<unsigned char>& texels, int side) {
   GLuint t = 0;
   glGenTextures(1, &t);
@@ -531,7 +444,7 @@ GLuint PeerTexture(const std::vector<unsigned char>& texels, int side) {
 
 bool PreparePeerQuad() {
   SavedGLState saved;
-  const GLuint v = Compile(GL_VERTEX_SHADER, kPeerVertex), f = Compile(GL_FRAGMENT_SHADER, kPeerFragment);
+  const GLuint v = CompileGLShader(GL_VERTEX_SHADER, kPeerVertex, "scene_effects_gl_bench"), f = CompileGLShader(GL_FRAGMENT_SHADER, kPeerFragment, "scene_effects_gl_bench");
   PeerProgram = glCreateProgram();
   glAttachShader(PeerProgram, v);
   glAttachShader(PeerProgram, f);
@@ -641,7 +554,7 @@ void BM_FourMapSoftQuad_Peer(benchmark::State& state) {
 bool CheckQuads() {
   std::vector<unsigned char> ours;
   {
-    OurRenderer scope;
+    OurRenderer scope(Device);
     MTLBegin();
     MTLClearVideoAndZbuffer(0, 0, 0, 1);
     MTLSetZBufferStencil(1, 0);
@@ -688,29 +601,8 @@ bool CheckQuads() {
 }
 
 void Setup() {
-  if (getenv("VELMORA_DUZOD_FRAME_SIDE")) return;  // a child of the cube-frame pair
-  char why[256] = "";
-  if (!MesaCoreContextMakeCurrent(why, sizeof why)) {
-    fprintf(stderr, "scene_effects_gl_bench: no core context (%s)\n", why);
-    return;
-  }
-  duzod::Device device = duzod::NewOpenGLDevice();
-  if (!device) return;
-  ShaderInstallCompiler();
-  View.boundsWidth = kSide;
-  View.boundsHeight = kSide;
-  Window.screen = &Screen;
-  View.window = &Window;
-  App = new AppDUZODView(&View, device);
-  {
-    DUZODRenderer* saved = kernelDUZODRender;
-    Ours = DuzodCreateRenderer(App);
-    kernelDUZODRender = saved;
-  }
-  DuzodInstallFamily();
-  OurRenderer scope;
-  Api = new C3DAPI;
-  Api->InitVideoWindowed(kSide, kSide, 0);
+  if (!OpenSceneGLDevice(&Device, kSide, "scene_effects_gl_bench")) return;
+  OurRenderer scope(Device);
   EffectSharing = 0;  // every slot compiles its own text, as the scene's build does
 
   if (WriteOutGlsl() && CheckShadersInit()) {

@@ -26,6 +26,7 @@
 
 #include "mesa_context.h"
 #include "pairs.h"
+#include "scene_gl_pairs.h"
 #include "platform/duzod/mtl_family.h"
 #include "platform/duzod/renderer.h"
 #include "platform/duzodkit/duzod.h"
@@ -47,99 +48,11 @@ const int kSide = 512;  // the view
 const int kWorld = 200, kAdded = 500, kClones = 300;
 const unsigned int kEditorWord = 0x1043800;
 
-kit::View View;
-kit::Window Window;
-kit::Screen Screen;
-AppDUZODView* App = nullptr;
-DUZODRenderer* Ours = nullptr;
-C3DAPI* Api = nullptr;
+SceneGLDevice Device;
+C3DAPI*& Api = Device.api;
+DUZODRenderer*& Ours = Device.renderer;
 QEL* Q = nullptr;
 const CVector kCamera{0, 0, 0}, kTarget{0, 0, 1};
-
-// The program has one renderer global and one interface the effects read their camera
-// from; ours are put in place while these pairs run.
-struct OurRenderer {
-  DUZODRenderer* saved = kernelDUZODRender;
-  C3DAPI* savedApi = TheClass3DAPI;
-  OurRenderer() {
-    kernelDUZODRender = Ours;
-    if (Api) TheClass3DAPI = Api;
-  }
-  ~OurRenderer() {
-    kernelDUZODRender = saved;
-    TheClass3DAPI = savedApi;
-  }
-};
-
-// The GL state the plain side changes, put back afterwards (the device caches it).
-struct SavedGLState {
-  GLint program = 0, vertexArray = 0, arrayBuffer = 0, uniformBuffer = 0, drawFbo = 0, readFbo = 0;
-  GLint activeTexture = 0, textures[8] = {}, samplers[8] = {}, viewport[4] = {}, depthFunc = 0;
-  GLint blocks[4] = {}, blendFunc[4] = {}, cullFace = 0, frontFace = 0;
-  GLboolean blend = 0, depthTest = 0, cull = 0, scissor = 0, stencil = 0, depthMask = 0, colourMask[4] = {};
-  GLfloat clear[4] = {};
-  SavedGLState() {
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &uniformBuffer);
-    for (int i = 0; i < 4; ++i) glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, (GLuint)i, &blocks[i]);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    for (int i = 0; i < 8; ++i) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[i]);
-      glGetIntegerv(GL_SAMPLER_BINDING, &samplers[i]);
-    }
-    glActiveTexture((GLenum)activeTexture);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
-    glGetIntegerv(GL_FRONT_FACE, &frontFace);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendFunc[0]);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendFunc[1]);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendFunc[2]);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendFunc[3]);
-    blend = glIsEnabled(GL_BLEND);
-    depthTest = glIsEnabled(GL_DEPTH_TEST);
-    cull = glIsEnabled(GL_CULL_FACE);
-    scissor = glIsEnabled(GL_SCISSOR_TEST);
-    stencil = glIsEnabled(GL_STENCIL_TEST);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  }
-  ~SavedGLState() {
-    glUseProgram((GLuint)program);
-    glBindVertexArray((GLuint)vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, (GLuint)arrayBuffer);
-    for (int i = 0; i < 4; ++i) glBindBufferBase(GL_UNIFORM_BUFFER, (GLuint)i, (GLuint)blocks[i]);
-    glBindBuffer(GL_UNIFORM_BUFFER, (GLuint)uniformBuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFbo);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFbo);
-    for (int i = 0; i < 8; ++i) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glBindTexture(GL_TEXTURE_2D, (GLuint)textures[i]);
-      glBindSampler((GLuint)i, (GLuint)samplers[i]);
-    }
-    glActiveTexture((GLenum)activeTexture);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glDepthFunc((GLenum)depthFunc);
-    glCullFace((GLenum)cullFace);
-    glFrontFace((GLenum)frontFace);
-    glBlendFuncSeparate((GLenum)blendFunc[0], (GLenum)blendFunc[1], (GLenum)blendFunc[2], (GLenum)blendFunc[3]);
-    auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-    set(GL_BLEND, blend);
-    set(GL_DEPTH_TEST, depthTest);
-    set(GL_CULL_FACE, cull);
-    set(GL_SCISSOR_TEST, scissor);
-    set(GL_STENCIL_TEST, stencil);
-    glDepthMask(depthMask);
-    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-  }
-};
 
 // ---- Ours: the scene ----
 
@@ -165,7 +78,7 @@ CMatrix Placed(float x, float y, float z) {
 // everything inside the view. Half the world objects are exterior (the scene's
 // ambient), half interior (its second ambient).
 bool PrepareOurs() {
-  OurRenderer scope;
+  OurRenderer scope(Device);
   Q = new QEL;
   Q->Renderer = Api;
   Q->shadowsMethod = 0;
@@ -244,7 +157,7 @@ void DrawOurs() {
 }
 
 void BM_SceneFrame_Ours(benchmark::State& state) {
-  OurRenderer scope;
+  OurRenderer scope(Device);
   for (auto _ : state) {
     DrawOurs();
     glFinish();
@@ -347,21 +260,6 @@ std::vector<GLStates> PeerStates;
 std::map<int, GLuint> PeerTextureOf;  // device texture id -> GL name
 GLuint PeerFbo = 0, PeerColour = 0, PeerDepth = 0;
 
-GLuint Compile(GLenum kind, const std::string& text) {
-  const GLuint s = glCreateShader(kind);
-  const char* t = text.c_str();
-  glShaderSource(s, 1, &t, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = "";
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    fprintf(stderr, "scene_frame_gl_bench: the effect's GLSL does not compile:\n%s\n", log);
-  }
-  return s;
-}
-
 // The program of the scene's effect fx at pass `pass`, from the effect's text.
 bool MakeProgram(CVertexBuffer* fx, int pass, PeerProgram* out) {
   int position = -1;
@@ -382,7 +280,7 @@ bool MakeProgram(CVertexBuffer* fx, int pass, PeerProgram* out) {
   const duzod::GlslFunction* v = glsl.find("RenderPassVS" + std::to_string(pass));
   const duzod::GlslFunction* f = glsl.find("RenderPassPS" + std::to_string(pass));
   if (!v || !f || v->sources.empty()) return false;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, v->text), fs = Compile(GL_FRAGMENT_SHADER, f->text);
+  const GLuint vs = CompileGLShader(GL_VERTEX_SHADER, v->text.c_str(), "scene_frame_gl_bench"), fs = CompileGLShader(GL_FRAGMENT_SHADER, f->text.c_str(), "scene_frame_gl_bench");
   out->name = glCreateProgram();
   glAttachShader(out->name, vs);
   glAttachShader(out->name, fs);
@@ -583,7 +481,7 @@ void BM_SceneFrame_Peer(benchmark::State& state) {
 bool CheckFrames() {
   std::vector<unsigned char> ours;
   {
-    OurRenderer scope;
+    OurRenderer scope(Device);
     Family = DuzodFamily();
     MTLFunctions seen = Family;
     seen.DrawPrimitives = SeenDrawPrimitives;
@@ -648,29 +546,8 @@ bool CheckFrames() {
 }
 
 void Setup() {
-  if (getenv("VELMORA_DUZOD_FRAME_SIDE")) return;  // a child of the cube-frame pair
-  char why[256] = "";
-  if (!MesaCoreContextMakeCurrent(why, sizeof why)) {
-    fprintf(stderr, "scene_frame_gl_bench: no core context (%s)\n", why);
-    return;
-  }
-  duzod::Device device = duzod::NewOpenGLDevice();
-  if (!device) return;
-  ShaderInstallCompiler();
-  View.boundsWidth = kSide;
-  View.boundsHeight = kSide;
-  Window.screen = &Screen;
-  View.window = &Window;
-  App = new AppDUZODView(&View, device);
-  {
-    DUZODRenderer* saved = kernelDUZODRender;
-    Ours = DuzodCreateRenderer(App);
-    kernelDUZODRender = saved;
-  }
-  DuzodInstallFamily();
-  OurRenderer scope;
-  Api = new C3DAPI;
-  Api->InitVideoWindowed(kSide, kSide, 0);
+  if (!OpenSceneGLDevice(&Device, kSide, "scene_frame_gl_bench")) return;
+  OurRenderer scope(Device);
   if (!PrepareOurs() || !CheckFrames()) {
     fprintf(stderr, "scene_frame_gl_bench: the scene frames cannot be compared\n");
     return;
