@@ -4,10 +4,11 @@
 // operations that reflection drawing uses.
 #include "foundation/globals.h"
 #include "foundation/rsqrt.h"
+#include "physics/physic.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
-#include "scene/effectslots.h"
 #include "scene/drawhelpers.h"
+#include "scene/effectslots.h"
 #include "scene/qel.h"
 #include "scene/shadersetup.h"
 
@@ -622,4 +623,16 @@ void QEL::CloseGrugeReflection() {
     api->ClearZBuffer();
     api->ClearStencilBuffer();
   }
+}
+
+bool QEL::SetEnvPhysicWater(CPhysic* physics) {
+  if (!physics) return false;
+  const int n = nbWorld < SCENE_OBJECTS ? nbWorld : SCENE_OBJECTS;
+  for (int i = 0; i < n; ++i) {
+    const CObject3D* o = World[i];
+    if (!o || o->Status != 2 || o->nPlanes < 1) continue;
+    physics->AddPlanWater(o->Params[0], o->Params[1], o->Params[2], o->Params[3], 1.0f, 0.5f);
+    return true;
+  }
+  return false;
 }

@@ -18,6 +18,7 @@
 class C3DAPIBASE;
 class CVertexBuffer;
 class CContextEffectParameters;
+class CPhysic;
 class CTextureAPIContainer;
 class CTree;
 class CNode;
@@ -833,6 +834,9 @@ class QEL : public QELFields {
   void SetRenderTarget();
   void BackToDrawingSurface(int target);
   bool MiniMaxiRefl(CObject3D* o);
+  // The first exterior world object's first reflecting plane as the physics world's
+  // water plane (strength 1, friction 0.5); false when no exterior object has one.
+  bool SetEnvPhysicWater(CPhysic* physics);
   // The scene's six per-part contexts (owned, made on first use): k 0 to 2 the first,
   // second and third light (smoothing_set1, 2, 4), 3 context 00, 4 the texture
   // context, 5 the ambient one, which ambientContext names once made. Reset and

@@ -9,6 +9,7 @@
 
 #include "draw_fixture.h"
 #include "foundation/globals.h"
+#include "physics/physic.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
@@ -417,6 +418,32 @@ TEST_F(ExteriorReflectionTest, CloseClearsDepthAndStencilOnlyWhileInverted) {
 
 // ---------------------------------------------------------------------------
 // Render-target operations.
+
+// The physics water plane is the first plane of the first exterior world object that
+// has one, stored normalised with response minus its strength (1) and friction 0.5;
+// none without such an object.
+TEST_F(EnvViewTest, PhysicsWaterFromTheFirstExteriorMirror) {
+  const float tilted[4] = {0, 2, 0, -4};
+  CPhysic physics;
+  EXPECT_FALSE(q->SetEnvPhysicWater(&physics));
+  World(CVector{0, 0, 0}, 2, 1, kDown);   // not exterior
+  World(CVector{5, 0, 0}, 2, 2);          // exterior, no plane
+  World(CVector{9, 0, 0}, 2, 2, tilted);  // the one
+  World(CVector{12, 0, 0}, 2, 2, kDown);
+  ASSERT_TRUE(q->SetEnvPhysicWater(&physics));
+  ASSERT_EQ(physics.nPlanes, 1);
+  EXPECT_EQ(physics.planes[0].b, 1.0f);
+  EXPECT_EQ(physics.planes[0].d, -2.0f);
+  EXPECT_EQ(physics.planeResponse[0], -1.0f);
+  EXPECT_EQ(physics.planeFriction[0], 0.5f);
+  // A water plane of strength 2 stores -2; a full table takes no more.
+  physics.ResetScenePlanes();
+  EXPECT_TRUE(physics.AddPlanWater(0, -1, 0, 0, 2, 0.25f));
+  EXPECT_EQ(physics.planeResponse[0], -2.0f);
+  physics.nPlanes = PHYSIC_PLANES;
+  EXPECT_FALSE(physics.AddPlanWater(0, 1, 0, 0, 1, 0));
+  EXPECT_EQ(physics.nPlanes, PHYSIC_PLANES);
+}
 
 TEST_F(EnvViewTest, RenderModeAndTheWayBack) {
   for (int inverse = 0; inverse < 2; ++inverse) {
