@@ -7,6 +7,7 @@
 // A frame must leave the renderer's light count inside its table, and the
 // device must refuse nothing.
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <vector>
@@ -163,7 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       q->Draw(camera, q->Target, 64, 48, 0, false, false, false, false, 0, lowRender);
       api->END();
       if (api->lightCount < 0 || api->lightCount > RENDER_LIGHTS) __builtin_trap();
-      if (DuzodValidationFailures() != 0) __builtin_trap();
+      if (DuzodValidationFailures() != 0) {
+        fprintf(stderr, "method %d: %s", method, DuzodValidationMessages().c_str());
+        __builtin_trap();
+      }
     }
   }
   FreeClones(q);
