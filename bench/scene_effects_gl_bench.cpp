@@ -564,37 +564,15 @@ bool CheckQuads() {
     free(p);
     MTLEnd();
   }
-  std::vector<unsigned char> peer((size_t)kSide * kSide * 4);
-  {
-    SavedGLState saved;
-    DrawPeerQuad();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, PeerFbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, peer.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  }
+  const std::vector<unsigned char> peer = ReadPeerFrame(PeerFbo, kSide, DrawPeerQuad);
   if (ours.size() != peer.size()) {
     fprintf(stderr, "scene_effects_gl_bench: no frame from the scene's effect\n");
     return false;
   }
-  long wrong = 0, lit = 0, worst = 0;
-  for (int j = 0; j < kSide; ++j)
-    for (int i = 0; i < kSide; ++i) {
-      const unsigned char* a = &ours[((size_t)j * kSide + i) * 4];
-      const unsigned char* b = &peer[((size_t)(kSide - 1 - j) * kSide + i) * 4];
-      bool off = false;
-      for (int k = 0; k < 4; ++k) {
-        const long d = std::labs((long)a[k] - (long)b[k]);
-        worst = std::max(worst, d);
-        off |= d > 2;
-      }
-      wrong += off;
-      lit += a[0] + a[1] + a[2] > 30;
-    }
-  if (wrong || lit < kSide * kSide / 4) {
-    fprintf(stderr, "scene_effects_gl_bench: the frames differ at %ld pixels (worst %ld), %ld lit\n", wrong, worst,
-            lit);
+  const FrameDifference f = CompareFrames(ours, peer, kSide, 4, 2, true);
+  if (f.over || f.lit < kSide * kSide / 4) {
+    fprintf(stderr, "scene_effects_gl_bench: the frames differ at %ld pixels (worst %ld), %ld lit\n", f.over, f.worst,
+            f.lit);
     return false;
   }
   return true;

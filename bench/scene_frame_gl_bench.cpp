@@ -507,39 +507,18 @@ bool CheckFrames() {
     fprintf(stderr, "scene_frame_gl_bench: the plain GL side cannot be set up\n");
     return false;
   }
-  std::vector<unsigned char> peer((size_t)kSide * kSide * 4);
-  {
-    SavedGLState saved;
-    DrawPeer();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, PeerFbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, peer.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  }
+  const std::vector<unsigned char> peer = ReadPeerFrame(PeerFbo, kSide, DrawPeer);
   if (ours.size() != peer.size()) {
     fprintf(stderr, "scene_frame_gl_bench: no frame from the scene\n");
     return false;
   }
-  long wrong = 0, inexact = 0, lit = 0, worst = 0;
-  for (size_t i = 0; i < ours.size(); i += 4) {
-    bool off = false, differ = false;
-    for (int k = 0; k < 3; ++k) {
-      const long d = std::labs((long)ours[i + k] - (long)peer[i + k]);
-      worst = std::max(worst, d);
-      off |= d > 1;
-      differ |= d != 0;
-    }
-    wrong += off;
-    inexact += differ;
-    lit += ours[i] + ours[i + 1] + ours[i + 2] > 30;
-  }
+  const FrameDifference f = CompareFrames(ours, peer, kSide, 3, 1, false);
   fprintf(stderr,
           "scene_frame_gl_bench: %zu draws, %zu programs, %zu buffers; frames compared in colour: %ld pixels "
           "differ (worst %ld), %ld lit of %d\n",
-          Seen.size(), PeerPrograms.size(), PeerGeometries.size(), inexact, worst, lit, kSide * kSide);
-  if (wrong || lit < kSide * kSide / 8) {
-    fprintf(stderr, "scene_frame_gl_bench: the frames differ by more than 1 at %ld pixels\n", wrong);
+          Seen.size(), PeerPrograms.size(), PeerGeometries.size(), f.inexact, f.worst, f.lit, kSide * kSide);
+  if (f.over || f.lit < kSide * kSide / 8) {
+    fprintf(stderr, "scene_frame_gl_bench: the frames differ by more than 1 at %ld pixels\n", f.over);
     return false;
   }
   return true;

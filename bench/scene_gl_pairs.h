@@ -7,6 +7,10 @@
 #include <GL/glext.h>
 #include <stdio.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "mesa_context.h"
 #include "platform/duzod/mtl_family.h"
 #include "platform/duzod/renderer.h"
@@ -153,3 +157,45 @@ struct SavedGLState {
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
   }
 };
+
+// The peer's frame: drawn by draw() into its framebuffer fbo and read back as
+// side x side RGBA, the GL state put back afterwards.
+template <class Draw>
+std::vector<unsigned char> ReadPeerFrame(GLuint fbo, int side, Draw draw) {
+  std::vector<unsigned char> peer((size_t)side * side * 4);
+  SavedGLState saved;
+  draw();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, peer.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return peer;
+}
+
+// Two side x side RGBA frames compared over their first `channels` channels:
+// pixels more than `tolerance` apart, pixels not equal, the largest difference, and
+// our lit pixels (r + g + b above 30). flipPeer: the peer's rows run bottom to top.
+struct FrameDifference {
+  long over = 0, inexact = 0, worst = 0, lit = 0;
+};
+inline FrameDifference CompareFrames(const std::vector<unsigned char>& ours, const std::vector<unsigned char>& peer,
+                                     int side, int channels, long tolerance, bool flipPeer) {
+  FrameDifference f;
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
+      const unsigned char* a = &ours[((size_t)j * side + i) * 4];
+      const unsigned char* b = &peer[((size_t)(flipPeer ? side - 1 - j : j) * side + i) * 4];
+      bool off = false, differ = false;
+      for (int k = 0; k < channels; ++k) {
+        const long d = std::labs((long)a[k] - (long)b[k]);
+        f.worst = std::max(f.worst, d);
+        off |= d > tolerance;
+        differ |= d != 0;
+      }
+      f.over += off;
+      f.inexact += differ;
+      f.lit += a[0] + a[1] + a[2] > 30;
+    }
+  return f;
+}
