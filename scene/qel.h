@@ -806,6 +806,18 @@ class QEL : public QELFields {
   float shadowSpotFov = 90.0f;
   float shadowSpotRatio = 1.0f;
 
+  // The frame's object state (framestate.cpp). SetFrame brings every object's
+  // visibility, ground world object, three lights and world matrix up to date for
+  // the renderer's current view, and sets exteriorLit; SetFrame(n) does it for added
+  // object n alone. WO_Close and ADD_Close: the nearest plain world object, or added
+  // object, whose sphere (1.1 x radius) holds p; -1 none.
+  void SetFrame();
+  void SetFrame(int n);
+  int WO_Close(CVector p);
+  int ADD_Close(CVector p);
+  unsigned char exteriorLit = 0;
+  int currentTab = 0;  // the editor tab whose GroupMasks entry shows the groups
+
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
