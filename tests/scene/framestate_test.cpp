@@ -51,7 +51,7 @@ class FrameState : public RenderedSceneTest {
   }
   // Empties the scene between the rows of a table.
   void NextRow() {
-    NextRow();
+    EmptyScene(q);
     View();
   }
   void TearDown() override {
@@ -236,15 +236,17 @@ TEST_F(FrameState, ExteriorLit) {
     int worldKind;  // -1: no world object; else one whose sphere holds the object
     int addedKind;
     bool boneTreeOutside;
+    bool exteriorInTheOpen;  // a second exterior object outside every sphere
     int exteriorLit;
     Triple lights;
   } rows[] = {
-      {"no world object, exterior object", -1, 2, false, 1, {kDay, 7, 2}},
-      {"no world object, plain object", -1, 1, false, 0, {7, 2, -1}},
-      {"interior zone: the daylight dropped", 1, 2, false, 0, {7, 2, -1}},
-      {"empty zone: the daylight dropped", 0, 2, false, 0, {7, 2, -1}},
-      {"exterior zone keeps the daylight", 2, 2, false, 1, {kDay, 7, 2}},
-      {"interior zone, a bone tree in the open", 1, 2, true, 1, {7, 2, -1}},
+      {"no world object, exterior object", -1, 2, false, false, 1, {kDay, 7, 2}},
+      {"no world object, plain object", -1, 1, false, false, 0, {7, 2, -1}},
+      {"interior zone: the daylight dropped", 1, 2, false, false, 0, {7, 2, -1}},
+      {"empty zone: the daylight dropped", 0, 2, false, false, 0, {7, 2, -1}},
+      {"exterior zone keeps the daylight", 2, 2, false, false, 1, {kDay, 7, 2}},
+      {"interior zone, an exterior object in the open", 1, 2, false, true, 1, {kDay, 7, 2}},
+      {"interior zone, a bone tree in the open", 1, 2, true, false, 1, {7, 2, -1}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -256,6 +258,7 @@ TEST_F(FrameState, ExteriorLit) {
       tree->Status5 = 0;
     }
     CObject3D* o = Added("obj", open, 1, r.addedKind);
+    if (r.exteriorInTheOpen) Added("open", CVector{60, 0, 100}, 1, 2);
     q->exteriorLit = 9;
     q->SetFrame();
     EXPECT_EQ(q->exteriorLit, r.exteriorLit);
@@ -280,8 +283,16 @@ TEST_F(FrameState, BoneTreeWorldObjects) {
   CObject3D* inRoom = World(CVector{0, 0, 50}, 1, 1, CVector{-1, -1, 49}, CVector{1, 1, 51});
   CObject3D* inZone = World(CVector{30, 0, 100}, 1, 1, CVector{29, -1, 99}, CVector{31, 1, 101});
   CObject3D* behind = World(CVector{0, 0, -80}, 1, 1, CVector{-1, -1, -81}, CVector{1, 1, -79});
-  for (int k = 2; k < 5; ++k) q->WorldTrees[k] = new CTree;
-  q->WorldVisible[4] = 1;
+  WorldSphereAround(CVector{-120, 0, 100}, 2);
+  CObject3D* inShed = World(CVector{-40, 0, 100}, 1, 1, CVector{-41, -1, 99}, CVector{-39, 1, 101});
+  CObject3D* inTent = World(CVector{-80, 0, 100}, 1, 1, CVector{-81, -1, 99}, CVector{-79, 1, 101});
+  CObject3D* inHut = World(CVector{-120, 0, 100}, 1, 1, CVector{-121, -1, 99}, CVector{-119, 1, 101});
+  WorldSphereAround(CVector{-160, 0, 100}, 2);
+  CObject3D* inExterior = World(CVector{-160, 0, 100}, 1, 1, CVector{-161, -1, 99}, CVector{-159, 1, 101});
+  for (int k : {2, 3, 4, 6, 7, 8, 10}) q->WorldTrees[k] = new CTree;
+  Added("shed", CVector{-40, 0, 100}, 5, 1);
+  Added("tent", CVector{-80, 0, 100}, 5, 2);
+  Added("hut", CVector{-120, 0, 100}, 5, 1);
   q->SetFrame();
 
   EXPECT_EQ(inRoom->Status4, 0);
@@ -293,6 +304,12 @@ TEST_F(FrameState, BoneTreeWorldObjects) {
   EXPECT_TRIPLE(behind, kDay, 7, 2);  // outside every object: the exterior is lit
   EXPECT_EQ(q->exteriorLit, 1);
   EXPECT_TRIPLE(zone, 8, 8, 8);  // plain world objects keep theirs
+  // Failing an interior world object's sphere (none, or an exterior one), a plain
+  // added object's sphere counts as inside, an exterior one's does not.
+  EXPECT_TRIPLE(inShed, 7, 2, -1);
+  EXPECT_TRIPLE(inTent, kDay, 7, 2);
+  EXPECT_TRIPLE(inHut, 7, 2, -1);
+  EXPECT_TRIPLE(inExterior, kDay, 7, 2);
 }
 
 // Rotation, translation, then the scene's placement; animated matrices are left alone.
