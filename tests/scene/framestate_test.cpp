@@ -106,7 +106,7 @@ class FrameState : public RenderedSceneTest {
     const int* l = ObjectLightSlots(o);
     return {l[0], l[1], l[2]};
   }
-  // Visible lights 7 (nearer) and 2 around the origin region.
+  // Visible lights 7 at `near` and 2 at `farther`, each reaching every point used here.
   void TwoVisibleLights(CVector near, CVector farther) {
     q->nbVisibleLights = 2;
     q->visibleLights[0] = 2;
