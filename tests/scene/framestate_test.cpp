@@ -16,18 +16,6 @@ namespace {
 
 const int kDay = -666;
 
-CMatrix Perspective() {
-  CMatrix m;
-  memset(m.m, 0, sizeof m.m);
-  const float zn = 0.1f, zf = 3000.0f;
-  m.m[0] = 1;
-  m.m[5] = 1;
-  m.m[10] = zf / (zf - zn);
-  m.m[11] = 1;
-  m.m[14] = -zn * zf / (zf - zn);
-  return m;
-}
-
 struct Triple {
   int a, b, c;
 };
@@ -39,7 +27,7 @@ class FrameState : public RenderedSceneTest {
     CMatrix id;
     id.Id();
     api->LoadViewMatrix(id);
-    api->LoadProjMatrix(Perspective());
+    api->LoadProjMatrix(UnitPerspective());
     View();
   }
   void View() {

@@ -24,6 +24,19 @@ inline CObject3D* MakeCube(const char* name, float s, int texture = 0) {
   return o;
 }
 
+// Left-handed perspective with screen x = vx / vz and y = vy / vz (near 0.1, far 3000).
+inline CMatrix UnitPerspective() {
+  CMatrix m;
+  memset(m.m, 0, sizeof m.m);
+  const float zn = 0.1f, zf = 3000.0f;
+  m.m[0] = 1;
+  m.m[5] = 1;
+  m.m[10] = zf / (zf - zn);
+  m.m[11] = 1;
+  m.m[14] = -zn * zf / (zf - zn);
+  return m;
+}
+
 // A buffer with back-end storage, on the live list until it is released.
 inline CVertexBuffer* MakeBuffer() {
   CVertexBuffer* vb = new CVertexBuffer;

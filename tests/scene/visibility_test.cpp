@@ -17,19 +17,6 @@ CMatrix Identity() {
   return m;
 }
 
-// Left-handed perspective with screen x = vx / vz and y = vy / vz.
-CMatrix Perspective() {
-  CMatrix m;
-  memset(m.m, 0, sizeof m.m);
-  const float zn = 0.1f, zf = 3000.0f;
-  m.m[0] = 1;
-  m.m[5] = 1;
-  m.m[10] = zf / (zf - zn);
-  m.m[11] = 1;
-  m.m[14] = -zn * zf / (zf - zn);
-  return m;
-}
-
 struct Box {
   CVector lo, hi;
 };
@@ -39,7 +26,7 @@ class VisibilityTest : public RenderedSceneTest {
   void SetUp() override {
     RenderedSceneTest::SetUp();
     api->LoadViewMatrix(Identity());  // eye at the origin looking down +z
-    api->LoadProjMatrix(Perspective());
+    api->LoadProjMatrix(UnitPerspective());
     q->Camera = CVector{0, 0, 0};
     q->Target = CVector{0, 0, 1};
     q->ZFar = 100;
@@ -192,7 +179,7 @@ TEST_F(VisibilityTest, AddedObjectsUseTheProjectionAspect) {
       api->SetProjection(c.w, c.h);
       ASSERT_EQ(api->projSize[0], c.w);
       ASSERT_EQ(api->projSize[1], c.h);
-      api->LoadProjMatrix(Perspective());
+      api->LoadProjMatrix(UnitPerspective());
     } else {
       api->projSize[0] = api->projSize[1] = -1;
     }
