@@ -818,6 +818,31 @@ class QEL : public QELFields {
   unsigned char exteriorLit = 0;
   int currentTab = 0;  // the editor tab whose GroupMasks entry shows the groups
 
+  // Shadow casters of one light (shadowcasters.cpp). A light's list: the world objects
+  // collected for it. ShadowCasters draws, into the loaded shadow map, the added
+  // objects, clones, bone trees and secondary scenes' casters of light (-666 the
+  // sun) for slot, then the list's world objects when anything else was drawn;
+  // 1 when something was drawn before the list.
+  struct wolight {
+    CList<int> objects;
+    int light = -1;
+    wolight* next = nullptr;
+  };
+  int ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, CVector& direction);
+  // Whether o, standing in world object W of this scene, casts for (slot, light);
+  // own: the triple used when W names no world object. lights: the scene that
+  // chooses the lights without stored slots.
+  bool CastsForLight(CObject3D* o, int W, const CVector& p, int slot, int light, const int* own, QEL* lights);
+  // Added objects standing in no world object, in a visible one, or in exterior water.
+  bool ZoneShown(int W);
+  int shadowLevelHigh = 0;            // the objects' stored light slots choose the casters
+  int shadowSurfaceClear[5] = {};     // 1: the surface holds a map to clear before reuse
+  int shaderParamsSource = -1;        // >= 0: sceneVSParams and scenePSParams for every object
+  CVector4 sceneVSParams = {0, 0, 0, 0};
+  CVector4 scenePSParams = {0, 0, 0, 0};
+  // The renderer's texture and light-map containers, given back after each secondary scene.
+  CTextureAPIContainer* savedRenderContainers[2] = {};
+
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
