@@ -130,4 +130,49 @@ TEST_F(ShadowCasters, WhichObjectsCastForTheSun) {
   }
 }
 
+// With stored slots, an exterior object lit from outside counts as lit by the sun
+// in slot 0 only; its other slots come from its world object, or from itself.
+TEST_F(ShadowCasters, StoredSlotsChooseTheLight) {
+  const int room = World(CVector{0, 0, 0}, 50, 0, 0, true);
+  q->World[room]->Properties[0] = 5, q->World[room]->Properties[1] = 6, q->World[room]->Properties[2] = 7;
+  const int a = Added(CVector{0, 0, 0}, 2, room);
+  CObject3D* o = q->Added[a];
+  o->Status2 = 2;
+  o->Drawn = 1;
+  const int own[3] = {8, 9, 10};
+  const struct {
+    int zone, slot, light;
+    bool casts;
+  } rows[] = {
+      {room, 0, kSun, true}, {room, 0, 5, false}, {room, 1, 6, true},  {room, 2, 7, true},
+      {room, 3, 7, false},   {-1, 0, kSun, true}, {-1, 1, 9, true},    {-1, 2, 7, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.zone) + " slot " + std::to_string(row.slot) + " light " +
+                 std::to_string(row.light));
+    EXPECT_EQ(q->CastsForLight(o, row.zone, CVector{0, 0, 0}, row.slot, row.light, own, q), row.casts);
+  }
+  o->Drawn = 0;
+  EXPECT_FALSE(q->CastsForLight(o, room, CVector{0, 0, 0}, 0, kSun, own, q));
+  EXPECT_TRUE(q->CastsForLight(o, room, CVector{0, 0, 0}, 0, 5, own, q));
+}
+
+// For the sun, an exterior object whose shadow column passes beside the camera's
+// view volume is left out; a plain one is drawn.
+TEST_F(ShadowCasters, TheSunSkipsExteriorShadowsOutOfView) {
+  const CVector pyramid[5] = {{100, 0, 100}, {101, -5, 100}, {100, 5, 101}, {99, 0, 100}, {100, 0, 99}};
+  for (int k = 0; k < 5; ++k) q->viewPyramid[k] = pyramid[k];
+  for (int kind : {2, 1}) {
+    SCOPED_TRACE(kind);
+    EmptyScene(q);
+    q->Renderer = api;
+    q->shaders_init();
+    const int a = Added(CVector{0, 0, 0}, 2, -1);
+    q->Added[a]->Status2 = kind;
+    StartRecordingDraws();
+    EXPECT_EQ(q->ShadowCasters(0, camera, &list, kSun, direction), kind == 1);
+    EXPECT_EQ(Draws(q->AddedVB[a]), kind == 1);
+  }
+}
+
 }  // namespace
