@@ -840,8 +840,6 @@ class QEL : public QELFields {
   int shaderParamsSource = -1;        // >= 0: sceneVSParams and scenePSParams for every object
   CVector4 sceneVSParams = {0, 0, 0, 0};
   CVector4 scenePSParams = {0, 0, 0, 0};
-  // The renderer's texture and light-map containers, given back after each secondary scene.
-  CTextureAPIContainer* savedRenderContainers[2] = {};
 
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.

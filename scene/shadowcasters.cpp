@@ -111,6 +111,9 @@ int QEL::ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, 
   }
 
   if (!LoadedAsSecondary) {
+    // The containers in force, given back after each secondary scene.
+    CTextureAPIContainer* const textures = r->textureContainer;
+    CTextureAPIContainer* const lightmaps = r->lightmapContainer;
     for (CElement<SecondaryScene*>* e = SecondaryScenes.First; e; e = e->next) {
       SecondaryScene* ss = e->data;
       if (!ss || !ss->scene || ss->scene == this) continue;
@@ -156,8 +159,8 @@ int QEL::ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, 
         else DrawShadowMapping(s->AddedVB[i], o, light);
         mark();
       }
-      r->SetTextureContainer(savedRenderContainers[0]);
-      r->SetLightmapContainer(savedRenderContainers[1]);
+      r->SetTextureContainer(textures);
+      r->SetLightmapContainer(lightmaps);
     }
   }
 
