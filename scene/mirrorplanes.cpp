@@ -185,7 +185,7 @@ void QEL::DrawReflections(float width, float height) {
   if (!api || inverseCulling || !api->stencilOn) return;
   const int records = reflCount < 0 ? 0 : reflCount > REFL_RECORDS ? REFL_RECORDS : reflCount;
   api->LoadReflectionMatrix(Identity());
-  if (reflectionDetail == 0 && records > 0) {
+  if (reflectionDetail == 0) {
     api->ClearStencilBuffer();
     api->LoadReflectionMatrix(Identity());
     for (int k = 0; k < records; ++k) MarkMirrorPlane(k);

@@ -824,8 +824,10 @@ class QEL : public QELFields {
   // reflection); MarkMirrorPlane(k) writes record k's objects into the stencil;
   // DrawReflections draws each record's mirrored scene in place (reflectionDetail
   // 0) or into the reflection surface, composited (and blurred by the record's
-  // count) when reflectionDetail is 1; ReleaseMirrorPlanes empties the records'
-  // object lists and sets the camera matrices of the ambient effects again.
+  // count) when reflectionDetail is 1 (the pass calls it when its reflections and
+  // mirrors are on; without a stencil buffer or while mirrored it draws nothing);
+  // ReleaseMirrorPlanes empties the records' object lists and sets the camera
+  // matrices of the ambient effects again.
   static constexpr int REFL_RECORDS = 128;
   void CollectMirrorPlanes();
   void MarkMirrorPlane(int k);
