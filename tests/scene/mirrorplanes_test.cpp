@@ -54,25 +54,26 @@ class MirrorPlaneCollection : public SceneTest {
   }
 };
 
-TEST_F(MirrorPlaneCollection, RecordsOfTwoObjects) {
+// One face per object, in object order.
+TEST_F(MirrorPlaneCollection, RecordsOfOneFacePerObject) {
   struct Case {
     const char* name;
-    Face first, second;
+    std::vector<Face> faces;
     std::vector<std::vector<int>> records;
   };
   const Case cases[] = {
-      {"same plane", {0, 1, 0, -1}, {0, 1, 0, -1}, {{0, 1}}},
-      {"opposite normals", {0, 1, 0, -1}, {0, -1, 0, 1}, {{0, 1}}},
-      {"parallel, d apart", {0, 1, 0, -1}, {0, 1, 0, -1.01f}, {{0}, {1}}},
-      {"normals apart", {0, 1, 0, -1}, {0.1f, 0.995f, 0, -1}, {{0}, {1}}},
-      {"facing along the view", {0, 1, 0, -1}, {0, 0.6f, 0.8f, 0}, {{0}}},
-      {"just below the view limit", {0, 1, 0, -1}, {0, 0.76f, 0.65f, 0}, {{0}, {1}}},
+      {"same plane", {{0, 1, 0, -1}, {0, 1, 0, -1}}, {{0, 1}}},
+      {"opposite normals", {{0, 1, 0, -1}, {0, -1, 0, 1}}, {{0, 1}}},
+      {"parallel, d apart", {{0, 1, 0, -1}, {0, 1, 0, -1.01f}}, {{0}, {1}}},
+      {"normals apart", {{0, 1, 0, -1}, {0.1f, 0.995f, 0, -1}}, {{0}, {1}}},
+      {"facing along the view", {{0, 1, 0, -1}, {0, 0.6f, 0.8f, 0}}, {{0}}},
+      {"just below the view limit", {{0, 1, 0, -1}, {0, 0.76f, 0.65f, 0}}, {{0}, {1}}},
+      {"two records match: the last", {{0, 1, 0, 0}, {0, 1, 0, 0.0015f}, {0, 1, 0, 0.0008f}}, {{0}, {1, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EmptyScene(q);
-    Mirror({c.first});
-    Mirror({c.second});
+    for (const Face& f : c.faces) Mirror({f});
     q->CollectMirrorPlanes();
     ASSERT_EQ(q->reflCount, (int)c.records.size());
     for (int k = 0; k < q->reflCount; ++k) EXPECT_EQ(Objects(q->reflTable[k]), c.records[k]);
