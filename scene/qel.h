@@ -841,6 +841,28 @@ class QEL : public QELFields {
   CVector4 sceneVSParams = {0, 0, 0, 0};
   CVector4 scenePSParams = {0, 0, 0, 0};
 
+  // Mirror planes (mirrorplanes.cpp). CollectMirrorPlanes gathers the reflecting
+  // planes of the visible empty world objects into reflTable (a plane facing along
+  // the view opens no record; planes past the 128th distinct one are left without a
+  // reflection); MarkMirrorPlane(k) writes record k's objects into the stencil;
+  // DrawReflections draws each record's mirrored scene in place (reflectionDetail
+  // 0) or into the reflection surface, composited (and blurred by the record's
+  // count) when reflectionDetail is 1 (the pass calls it when its reflections and
+  // mirrors are on; without a stencil buffer or while mirrored it draws nothing);
+  // ReleaseMirrorPlanes empties the records' object lists and sets the camera
+  // matrices of the ambient effects again.
+  static constexpr int REFL_RECORDS = 128;
+  void CollectMirrorPlanes();
+  void MarkMirrorPlane(int k);
+  void DrawReflections(float width, float height);
+  void ReleaseMirrorPlanes();
+  refl reflTable[REFL_RECORDS];
+  int reflCount = 0;
+  int reflectionDetail = 1;
+  int reflectionTarget = 50045;
+  int reflectionTexture = -8;
+  int forceScale = 0;
+
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
