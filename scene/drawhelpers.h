@@ -38,3 +38,16 @@ inline CVector4 ThroughMatrix(const CVector4& p, const CMatrix& m) {
   }
   return r;
 }
+
+// The states of a full-view quad that writes depth again inside a marked stencil
+// area: no blending, cull 5, depth on, mode 70 (both written), stencil state 26,
+// depth test GREATER, state 5 at 0.
+inline void StencilDepthRewriteStates(C3DAPIBASE* api) {
+  api->SetParams(6, 0);
+  api->SetParams(4, 5);
+  api->SetParams(1, 1);
+  api->SetParams(9, 70);
+  api->SetParams(12, 26);
+  api->SetParams(1, 257);
+  api->SetParams(5, 0);
+}

@@ -457,13 +457,7 @@ void MarkMirrors(QEL* q, C3DAPI* api, int worldCount) {
     DrawBuffer(api, q->WorldVB[j]);
   }
   NoEffect(api);
-  api->SetParams(6, 0);
-  api->SetParams(4, 5);
-  api->SetParams(1, 1);
-  api->SetParams(9, 70);
-  api->SetParams(12, 26);
-  api->SetParams(1, 257);
-  api->SetParams(5, 0);
+  StencilDepthRewriteStates(api);
   api->QuadZ(1, 0, 0, 0, (float)api->GetWidth(), (float)api->GetHeight(), 0, 0, 1, 1, 1, 1, 1);
   api->Flush();
   api->SetParams(9, 21);

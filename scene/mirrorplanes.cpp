@@ -3,9 +3,11 @@
 // through the reflection surface, composited and optionally blurred), and the
 // release of the table.
 #include <stdio.h>
+
 #include "foundation/globals.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/drawhelpers.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"
 
@@ -203,13 +205,7 @@ void QEL::DrawReflections(float width, float height) {
     MarkMirrorPlane(k);
     api->Flush();
     if (reflectionDetail == 0) {
-      api->SetParams(6, 0);
-      api->SetParams(4, 5);
-      api->SetParams(1, 1);
-      api->SetParams(9, 70);
-      api->SetParams(12, 26);
-      api->SetParams(1, 257);
-      api->SetParams(5, 0);
+      StencilDepthRewriteStates(api);
       api->SetParams(27, 103);
       api->SetTexture(kBlackTexture);
       api->Quad0(0, 0, width, height, 0, 0, 1, 1, 0, 0, 0);
