@@ -255,18 +255,7 @@ bool PreparePeer() {
   }
   glBindVertexArray(0);
 
-  glGenTextures(1, &PeerColour);
-  glBindTexture(GL_TEXTURE_2D, PeerColour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glGenRenderbuffers(1, &PeerDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, PeerDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, kSide, kSide);
-  glGenFramebuffers(1, &PeerFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, PeerFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, PeerColour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, PeerDepth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  if (!MakePeerTarget(kSide, &PeerColour, &PeerDepth, &PeerFbo)) return false;
   return glGetError() == GL_NO_ERROR;
 }
 

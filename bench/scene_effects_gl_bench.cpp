@@ -479,19 +479,7 @@ bool PreparePeerQuad() {
                                                  &MapTexels[1], &MapTexels[2], &MapTexels[3]};
   for (int i = 0; i < 6; ++i) PeerTextures[i] = PeerTexture(*texels[i], i < 2 ? kTexSide : kMapSide);
 
-  // The target: RGBA8 colour and a depth-stencil buffer, like the view's drawable.
-  glGenTextures(1, &PeerColour);
-  glBindTexture(GL_TEXTURE_2D, PeerColour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glGenRenderbuffers(1, &PeerDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, PeerDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, kSide, kSide);
-  glGenFramebuffers(1, &PeerFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, PeerFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, PeerColour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, PeerDepth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  if (!MakePeerTarget(kSide, &PeerColour, &PeerDepth, &PeerFbo)) return false;
 
   glUseProgram(PeerProgram);
   auto uniform = [](const char* n) { return glGetUniformLocation(PeerProgram, n); };

@@ -199,3 +199,21 @@ inline FrameDifference CompareFrames(const std::vector<unsigned char>& ours, con
     }
   return f;
 }
+
+// The plain side's target: an RGBA8 colour texture and a depth-stencil buffer of
+// side x side, like the view's drawable, bound as the framebuffer; false when the
+// framebuffer is incomplete.
+inline bool MakePeerTarget(int side, GLuint* colour, GLuint* depth, GLuint* fbo) {
+  glGenTextures(1, colour);
+  glBindTexture(GL_TEXTURE_2D, *colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenRenderbuffers(1, depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, side, side);
+  glGenFramebuffers(1, fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *colour, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *depth);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
