@@ -78,9 +78,7 @@ struct Call {
 
   // "VSParams" and "PSParams": the clone's while a clone is drawn.
   void Vectors(CVertexBuffer* fx) const {
-    const bool clone = q->actualCloneIndex >= 0;
-    fx->setVector4("VSParams", clone ? q->actualCloneVSParams : o->VSParam);
-    fx->setVector4("PSParams", clone ? q->actualClonePSParams : o->PSParam);
+    SetObjectVectors(q, fx, o);
   }
   void Interpolant(CVertexBuffer* fx) const {
     if (morph && fx) fx->setFloat("Interpolant", vb->interpolant);

@@ -5,6 +5,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/qel.h"
 
 // The three renderer lights that light an object (a world object's slots, an added
 // object's world-light slots; -666 the day light, -1 none), and an added object's
@@ -13,6 +14,15 @@ inline int* ObjectLightSlots(CObject3D* o) { return o->Properties; }
 inline const int* ObjectLightSlots(const CObject3D* o) { return o->Properties; }
 inline int* InteriorLightSlots(CObject3D* o) { return o->Properties + 16; }
 inline const int* InteriorLightSlots(const CObject3D* o) { return o->Properties + 16; }
+
+// "VSParams" and "PSParams" of object o: the clone's while a clone is drawn.
+inline void SetObjectVectors(const QEL* q, CVertexBuffer* fx, const CObject3D* o) {
+  if (!fx) return;
+  const bool clone = q->actualCloneIndex >= 0;
+  if (!clone && !o) return;
+  fx->setVector4("VSParams", clone ? q->actualCloneVSParams : o->VSParam);
+  fx->setVector4("PSParams", clone ? q->actualClonePSParams : o->PSParam);
+}
 
 inline CVector LightRangeVector(float range) {
   return CVector{range, 0.7f * range, range != 0 ? 3.3333333f / range : 0.0f};

@@ -184,16 +184,13 @@ bool KeysFromOther(const QEL* q, int i, int addedCount) {
   return k >= 0 && k < addedCount && k != i && q->Added[k];
 }
 
-CVector4 ObjectVS(const QEL* q, const CObject3D* o) { return q->actualCloneIndex >= 0 ? q->actualCloneVSParams : o->VSParam; }
-CVector4 ObjectPS(const QEL* q, const CObject3D* o) { return q->actualCloneIndex >= 0 ? q->actualClonePSParams : o->PSParam; }
 
 // The matrices and vectors of an object pass; the world matrix is the loaded one.
 void ObjectParams(const QEL* q, CVertexBuffer* fx, const CObject3D* o, const CMatrix& reflection) {
   fx->setMatrixViewProj("VIEWPROJ");
   fx->setMatrix("REFLEC", reflection);
   fx->setMatrixWorld("WORLD");
-  fx->setVector4("VSParams", ObjectVS(q, o));
-  fx->setVector4("PSParams", ObjectPS(q, o));
+  SetObjectVectors(q, fx, o);
 }
 
 // The ambient pass of a lit world object.
@@ -274,8 +271,7 @@ void EnviroWorld(QEL* q, C3DAPIBASE* api, int w, bool glass, int base, int count
     api->SetParams(18, 65);
     api->SetParams(4, 5);
     lit->setMatrixWorld("WORLD");
-    lit->setVector4("VSParams", ObjectVS(q, o));
-    lit->setVector4("PSParams", ObjectPS(q, o));
+    SetObjectVectors(q, lit, o);
     DrawBuffer(api, q->WorldLightingMode[w] ? vb : q->WorldDynamicVB[w]);
   }
   NoEffect(api);

@@ -165,9 +165,7 @@ void QEL::MarkMirrorPlane(int k) {
       fx->setMatrixViewProj("VIEWPROJ");
       fx->setMatrix("REFLEC", Identity());
       fx->setMatrix("WORLD", o->M);
-      const bool clone = actualCloneIndex >= 0;
-      fx->setVector4("VSParams", clone ? actualCloneVSParams : o->VSParam);
-      fx->setVector4("PSParams", clone ? actualClonePSParams : o->PSParam);
+      SetObjectVectors(this, fx, o);
       fx->setRGB("Ambient", AmbientSecond);
     } else {
       api->SetEffect(nullptr);

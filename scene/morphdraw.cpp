@@ -105,14 +105,7 @@ void QEL::MorphTreeLightParameters(CVertexBuffer* effect, int slot) {
 }
 
 void QEL::MorphTreeVectors(CVertexBuffer* effect, const CObject3D* o) {
-  if (!effect) return;
-  if (actualCloneIndex >= 0) {
-    effect->setVector4("VSParams", actualCloneVSParams);
-    effect->setVector4("PSParams", actualClonePSParams);
-  } else if (o) {
-    effect->setVector4("VSParams", o->VSParam);
-    effect->setVector4("PSParams", o->PSParam);
-  }
+  SetObjectVectors(this, effect, o);
 }
 
 int QEL::DrawKeyMorph(int light, int n, int tag, CVector pos, int key1, int key2, float t, int mode,

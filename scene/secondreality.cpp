@@ -17,12 +17,6 @@ float Side(const CPlane& p, const CVector& v) { return p.a * v.x + p.b * v.y + p
 
 CVector Translation(const CMatrix& m) { return CVector{m.m[12], m.m[13], m.m[14]}; }
 
-void Vectors(QEL* q, CVertexBuffer* fx, const CObject3D* o) {
-  const bool clone = q->actualCloneIndex >= 0;
-  fx->setVector4("VSParams", clone ? q->actualCloneVSParams : o->VSParam);
-  fx->setVector4("PSParams", clone ? q->actualClonePSParams : o->PSParam);
-}
-
 // World object i lit by effects: the ambient pass, then its three lights with the
 // three light contexts.
 void SmoothWorldObject(QEL* q, int i, const CMatrix& reflection) {
@@ -37,7 +31,7 @@ void SmoothWorldObject(QEL* q, int i, const CMatrix& reflection) {
     fx->setMatrixViewProj("VIEWPROJ");
     fx->setMatrix("REFLEC", reflection);
     fx->setMatrix("WORLD", o->M);
-    Vectors(q, fx, o);
+    SetObjectVectors(q, fx, o);
     fx->setRGB("Ambient", q->AmbientSecond);
     r->SetVertexBuffer(vb);
     r->DrawVertexBuffer();
@@ -47,7 +41,7 @@ void SmoothWorldObject(QEL* q, int i, const CMatrix& reflection) {
   if (fx) {
     fx->setMatrixViewProj("VIEWPROJ");
     fx->setMatrix("WORLD", o->M);
-    Vectors(q, fx, o);
+    SetObjectVectors(q, fx, o);
     fx->setMatrix("REFLEC", reflection);
     for (int k = 0; k < 3; ++k) {
       const int light = o->Properties[k];

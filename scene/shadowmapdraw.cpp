@@ -10,6 +10,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
 #include "scene/secondaryscene.h"
@@ -31,12 +32,6 @@ const int* AddedLights(const CObject3D* o) { return o->Properties + 16; }
 
 // The clone's world object, -1 when its tag names none in scene.
 int CloneTag(QEL* scene, const Clone& c) { return WorldAt(scene, c.Tag) ? c.Tag : -1; }
-
-void SetObjectVectors(QEL* q, CVertexBuffer* fx, const CObject3D* o) {
-  const bool clone = q->actualCloneIndex >= 0;
-  fx->setVector4("VSParams", clone ? q->actualCloneVSParams : o->VSParam);
-  fx->setVector4("PSParams", clone ? q->actualClonePSParams : o->PSParam);
-}
 
 // Room for the material lookup of vb: one entry more than either buffer has groups.
 int MaterialRoom(const CVertexBuffer* vb) {

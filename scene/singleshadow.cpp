@@ -8,6 +8,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "scene/secondaryscene.h"
 
@@ -47,12 +48,6 @@ bool HasMorphKeys(QEL* q, const CObject3D* o) {
 }
 
 bool CastsShadow(const CObject3D* o) { return o->Lights[0].Shadow && !(o->Status2 & kShadowTag); }
-
-void Vectors(QEL* q, CVertexBuffer* fx, const CObject3D* o) {
-  const bool clone = q->actualCloneIndex >= 0;
-  fx->setVector4("VSParams", clone ? q->actualCloneVSParams : o->VSParam);
-  fx->setVector4("PSParams", clone ? q->actualClonePSParams : o->PSParam);
-}
 
 struct Pass {
   QEL* q;
@@ -122,7 +117,7 @@ struct Pass {
       else fx = q->currentShadowMapTreeEffect();
       if (fx) {
         fx->setMatrix("WORLD", m);
-        Vectors(q, fx, o);
+        SetObjectVectors(q, fx, o);
       }
       s->WorldObjectTreeDrawingShadowMappingStencil(0, i, 0, p, 0, q);
     }
@@ -278,7 +273,7 @@ int QEL::SingleShadowMapping(CMatrix& camera, int light, CVector& direction, int
     if (!fx) fx = depthFx[0];
     if (fx && vb) {
       fx->setMatrix("WORLD", o->M);
-      Vectors(this, fx, o);
+      SetObjectVectors(this, fx, o);
       r->SetEffect(fx);
       r->SetEffectContext(nullptr);
       r->SetVertexBuffer(vb);
@@ -312,7 +307,7 @@ int QEL::SingleShadowMapping(CMatrix& camera, int light, CVector& direction, int
     else fx = mapFx[0];
     if (!fx) continue;
     fx->setMatrix("WORLD", o->M);
-    Vectors(this, fx, o);
+    SetObjectVectors(this, fx, o);
     r->SetEffect(fx);
     r->SetEffectContext(nullptr);
     if (WorldLightingMode[i] == 1) {

@@ -9,6 +9,7 @@
 #include "foundation/rsqrt.h"
 #include "modelling/bonetree.h"
 #include "render/api.h"
+#include "scene/drawhelpers.h"
 #include "scene/qel.h"
 
 namespace {
@@ -56,13 +57,6 @@ CMatrix NearPlaneProjection(CPlane plane, const CVector& light) {
   return m;
 }
 
-// The vectors of the clone being drawn, else the object's own.
-void ObjectVectors(const QEL* q, const CObject3D* o, CVertexBuffer* fx) {
-  const bool clone = q->actualCloneIndex >= 0;
-  fx->setVector4("VSParams", clone ? q->actualCloneVSParams : o->VSParam);
-  fx->setVector4("PSParams", clone ? q->actualClonePSParams : o->PSParam);
-}
-
 // The parameters every extruding effect gets: "VAR", "Light", "VIEWPROJ",
 // "PROJNEARPLANE", "VIEW", and with `placed` "WORLD" and the object's vectors.
 void ExtrusionParameters(QEL* q, const CObject3D* o, CVertexBuffer* fx, const CVector& light, float length,
@@ -76,7 +70,7 @@ void ExtrusionParameters(QEL* q, const CObject3D* o, CVertexBuffer* fx, const CV
   fx->setMatrix("VIEW", api->view);
   if (!placed) return;
   fx->setMatrix("WORLD", api->world);
-  ObjectVectors(q, o, fx);
+  SetObjectVectors(q, fx, o);
 }
 
 float VolumeLength(const QEL* q, const CObject3D* o) { return o->Radius * 1.4f + q->shadowVolumeLength; }
@@ -167,7 +161,7 @@ void QEL::DrawAddedWeightedShadowVolume(int n, CVector p, CMatrix* palette, int 
   edges->setFloat("ZNear", np.near);
   edges->setPoint("Light", position);
   edges->setMatrix("WORLD", identity);
-  ObjectVectors(this, Added[n], edges);
+  SetObjectVectors(this, edges, Added[n]);
   edges->setMatrix("VIEW", api->view);
   edges->setMatrixViewProj("VIEWPROJ");
   for (int i = 0; i < 6; ++i) edges->setMatrixArrayElement("PALETTE", i, palette[i]);
