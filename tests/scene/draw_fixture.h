@@ -111,6 +111,17 @@ inline bool DrawMatrix(const SeenDraw& d, const char* name, float out[16]) {
   return drawfixture::Read(d, name, out, 16);
 }
 
+// Element i of a matrix-array parameter as the draw ran with it.
+inline bool DrawArrayMatrix(const SeenDraw& d, const char* name, int i, float out[16]) {
+  const Env* p = drawfixture::Parameter(d.effect, name);
+  const std::vector<unsigned char>* block = drawfixture::VertexBlock(d);
+  if (!p || p->vertex_offset < 0 || !block || i < 0) return false;
+  const size_t at = ((size_t)p->vertex_offset + 16 * (size_t)i) * 4;
+  if (at + 64 > block->size()) return false;
+  memcpy(out, block->data() + at, 64);
+  return true;
+}
+
 // A cube object of side s placed at p (position, matrix, box, radius s), with
 // status `status`, in view, and no lights of its own.
 inline CObject3D* PlacedCube(const char* name, CVector p, float s, int status = 0) {

@@ -215,17 +215,6 @@ CMatrix Translation(float x, float y, float z) {
   return m;
 }
 
-// Element i of a matrix array as the draw ran with it.
-bool DrawArrayMatrix(const SeenDraw& d, const char* name, int i, float out[16]) {
-  const Env* p = drawfixture::Parameter(d.effect, name);
-  const std::vector<unsigned char>* block = drawfixture::VertexBlock(d);
-  if (!p || p->vertex_offset < 0 || !block) return false;
-  const size_t at = ((size_t)p->vertex_offset + 16 * (size_t)i) * 4;
-  if (at + 64 > block->size()) return false;
-  memcpy(out, block->data() + at, 64);
-  return true;
-}
-
 class TreeDraw : public RenderedSceneTest {
  protected:
   std::vector<CVertexBuffer*> shaders;
