@@ -11,6 +11,14 @@
 
 float LIGHTDIST = 160.0f;
 int globalActualLight = 0;
+float ANGLE_FOURTY = 135.0f;
+float PROBE_VALUE_FOV = 120.0f;
+float PROBE_VALUE_ASPECT = 0.8f;
+float DIST_MIN_SHADOWMAPPING_DAYLIGHT = 16.0f;
+float MAX_DIST_SHADOWMAPPING = 768.0f;
+int dyn_zbias_value = 0;
+int DRAWDYNAMICLIGHTS_NB = 0;
+int DRAWDYNAMICLIGHTSSHADOWS_NB = 0;
 
 namespace {
 

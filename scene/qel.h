@@ -827,6 +827,7 @@ class QEL : public QELFields {
     CList<int> objects;
     int light = -1;
     wolight* next = nullptr;
+    wolight* previous = nullptr;
   };
   int ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, CVector& direction);
   // Whether o, standing in world object W of this scene, casts for (slot, light);
@@ -862,6 +863,149 @@ class QEL : public QELFields {
   int reflectionTarget = 50045;
   int reflectionTexture = -8;
   int forceScale = 0;
+
+  // The light and shadow passes' shared state (passhelpers.cpp): switches of what a
+  // pass lights, the frame's shadow-map views, the light-use table and the secondary
+  // scenes' placement while they draw. Helpers: the colour state of a pass (colour
+  // only inside the mirror's stencil mark while mirrored, outside water), culling that
+  // follows the mirror, an object's or the scene's shader vectors, and a secondary
+  // scene placed and its containers installed, then the frame's given back.
+  void PassColourState();
+  void PassMirrorCulling();
+  void PassShaderParams(CVertexBuffer* fx, const CObject3D* o) const;
+  void PlaceSecondary(SecondaryScene* s);
+  void InstallSecondaryContainers(SecondaryScene* s);
+  void RestoreRenderContainers();
+  unsigned char activeDaylight = 1;  // the day light is drawn
+  unsigned char activeLights = 1;    // the renderer's lights are drawn
+  unsigned char noParentLookup = 0;  // objects of this secondary scene stand in no zone
+  int decalTextureBase = 0;
+  int stencilClean = 0;  // 1: the stencil holds no shadow marks
+  int lightUseTable[SCENE_OBJECTS] = {};  // [0] the day light, [1 + n] light n: 0 to draw, 1 drawn, -1 not
+  // The last shadow map's surfaces and view (the eye, unit axis, range and extent
+  // are shadowMapEye, shadowMapDirection, shadowMapRange and shadowMapExtent).
+  int shadowSurface = 50046;
+  int shadowMapSize = 0;
+  int fourtyMapSize = 0;
+  int shadowMethodContext = 0;  // 2 the scene passes' point lights, 1 the dynamic lights
+  float fourtyFov = 135.0f, fourtyAspect = 1.0f;
+  CMatrix shadowRefMatrix;
+  CMatrix shadowRefMatrices[4];
+  CVector scriptLightPosition = {0, 0, 0};
+  CMatrix sunShadowView;
+  float sunShadowFar = 0;
+  int singleShadowMapResult = 0;
+  int exteriorShadowsFrozen = 0;
+  CVector savedMultiplier = {0, 0, 0};
+  // Hooks of the lit passes and the light they are run for.
+  Fonction* preshaderTime = nullptr;
+  Fonction* preshaderClones = nullptr;
+  Fonction* aftershaderExterior = nullptr;
+  Fonction* aftershaderLight = nullptr;
+  Fonction* aftershaderDynamic = nullptr;
+  int preshaderLightValue = 0, preshaderShadowing = 0, preshaderDetails = 0, preshaderType = 0;
+  void RunPassHook(Fonction* hook);
+  // (end of the passes' shared state)
+
+  // The scene pass with shadow maps and the world objects' ambient stages
+  // (shadowmappass.cpp, ambientworld.cpp).
+  // Stages of the ambient image every scene pass draws: kind-empty world objects
+  // first, the water effects' parameters, the world objects' ambient passes, the
+  // water surfaces.
+  void AmbientFirstEmpty();
+  void AmbientWaterParameters();
+  void AmbientWorldObjects(bool shadows);
+  void AmbientWaterSurfaces();
+  // The spine's pieces the other scene passes share: the BASIC effect family in the
+  // selectors (and the secondary scenes'), the camera matrices of the ambient
+  // effects, the way back to the entry target and the end state.
+  void PassAliasesBasic();
+  void PassCameraMatrices();
+  void PassBackToTarget(int target, const CMatrix& view);
+  void PassEndState();
+  CVector waterScale = {1, 1, 1};
+  CVector4 waterParams = {0.05f, 0.01f, 0.03f, 0.015f};
+  CVector4 waterParams2 = {8, 1, 5, 5};
+  CVector4 waterParams3 = {0, 0, 0, 0};
+  int waterTexture = -8;
+  // (end of the shadow-map pass)
+
+  // Added objects, clones, bone trees and secondary scenes in the ambient pass
+  // (ambientadded.cpp).
+  // Flat added objects; the marks' reset and the added objects' draw order; the
+  // added objects of the ambient pass (and of the mirrored scene); the secondary
+  // scenes' camera and placed matrices; clones, bone trees and secondary scenes.
+  void AmbientFlatAdded();
+  void AmbientResetAndSort();
+  void AmbientAddedObjects();
+  void AmbientMirroredAdded();
+  void AmbientSecondaryTransforms(const CVector& camera, const CVector& target);
+  void AmbientClonesTreesSecondaries();
+  // Group g (0 to 3) of the added-object walks: environment mapping 0 or 1, without
+  // or with key-frame morphs.
+  bool AddedInGroup(int n, int g);
+  // The secondary scene's added objects, restored from the record, farthest first.
+  void BuildSecondarySortList(SecondaryScene* s);
+  sort_value addedSortList[4 * SCENE_OBJECTS];
+  int addedSortCount = 0;
+  sort_value secondarySortList[SCENE_OBJECTS];
+  int secondarySortCount = 0;
+  short addedLightLink[SCENE_OBJECTS] = {};  // negative: no light slot in the lit passes
+  float waterThresholdOffset = 0;
+  // (end of the ambient added objects)
+
+  // The single shadow map of one light and the receivers' bindings (lightshadowmaps.cpp).
+  int MainSingleShadowMapping(int slot, CMatrix& view, wolight* list, int light, CVector& direction, int savedState);
+  void AffectRefsEffectsOne(CVector& lightPosition);
+  void SetupShadersRefs(const char* name, CVector& lightPosition);
+  void AffectRefsEffectsFourty(int part, CVector& lightPosition);
+  void AffectRefsEffectsSpot(CVector& lightPosition);
+  void AffectRefsEffectsSpotMap(CVector& lightPosition);
+  // (end of the single map)
+
+  // Stencil marks of a light's shadow receivers (shadowreceivers.cpp).
+  // The single map's receivers (the light's list), the four-part maps' of a scene
+  // light and of a dynamic light, and the script light's single map's.
+  void MarkReceiversSingle(wolight* list, int light);
+  int MainSingleShadowMappingStencil(int slot, CMatrix& view, wolight* list, int light, CVector& direction,
+                                     int savedState);
+  int SingleShadowMappingStencil(CMatrix& view, int light, CVector& direction, int spare);
+  void MarkReceiversGeneric(CMatrix& view, int light);
+  // (end of the receivers' marks)
+
+  // Four-part shadow maps of a point light (fourpartmaps.cpp).
+  int MainSingleShadowMappingFourty(int part, int slot, CMatrix& view, wolight* list, int light,
+                                    CVector& direction, int savedState);
+  // The unit direction of part p (0 to 3).
+  static CVector FourtyDirection(int part);
+  // (end of the four-part maps)
+
+  // The shadow light lists and their renderings (shadowlights.cpp).
+  // The light-use table and the objects' slot marks; the shadow stage (lists built,
+  // each light's maps and stencil marks, its shadowed lit pass); the lists.
+  struct wolightList {
+    wolight* head = nullptr;
+    wolight* tail = nullptr;
+    wolight* cursor = nullptr;
+    int count = 0;
+  };
+  void ShadowLightUseTable();
+  void ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView);
+  void BuildShadowLightLists();
+  void FreeShadowLightList(int k);
+  wolightList shadowLightLists[3];
+  // (end of the light lists)
+
+  // Lit passes per light (litpasses.cpp).
+  // The shadowed lit pass of one light of list k; the lights left without shadows;
+  // the glass added objects at the end.
+  void LitPassShadowed(int k, wolight* node, int light);
+  void LitPassesUnshadowed();
+  void GlassAddedObjects();
+  // (end of the lit passes)
+
+  // The scene pass with stencil shadow volumes (stencilpass.cpp).
+  // (end of the stencil pass)
 
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
@@ -1353,6 +1497,17 @@ extern CVector VECTOR_MULTI;
 extern float LIGHTDIST;
 // 0 during the main passes of a frame, 2 while secondary scenes' lights are drawn.
 extern int globalActualLight;
+// Tuning of the light and shadow passes: the four-part maps' field of view, the
+// probe's, the day light's shadow extent (least and most), the dynamic lights'
+// depth bias and the dynamic lights drawn (with shadows) in the last frame.
+extern float ANGLE_FOURTY;
+extern float PROBE_VALUE_FOV;
+extern float PROBE_VALUE_ASPECT;
+extern float DIST_MIN_SHADOWMAPPING_DAYLIGHT;
+extern float MAX_DIST_SHADOWMAPPING;
+extern int dyn_zbias_value;
+extern int DRAWDYNAMICLIGHTS_NB;
+extern int DRAWDYNAMICLIGHTSSHADOWS_NB;
 // The NotBumpFromHeight last applied by the editor's frame step.
 extern int scene_notbumpfromheight;
 

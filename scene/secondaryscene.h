@@ -46,6 +46,15 @@ class SecondaryScene {
   unsigned char addedSlotDone[3][SCENE_OBJECTS];  // per-frame marks of the lit passes
   unsigned char addedLightMarks[SCENE_OBJECTS];   // 1: in reach of the dynamic light drawn
   CMatrix* addedMatrices[SCENE_OBJECTS];
+
+  // The placed matrix of the scene's world or added object i this frame; null
+  // when none was set or i is outside the tables.
+  const CMatrix* PlacedWorldMatrix(int i) const {
+    return i >= 0 && i < SCENE_OBJECTS ? worldMatrices[i] : nullptr;
+  }
+  const CMatrix* PlacedAddedMatrix(int i) const {
+    return i >= 0 && i < SCENE_OBJECTS ? addedMatrices[i] : nullptr;
+  }
 };
 
 // Loads the slot's placement and, with duplicateClones, its clone set into its scene.

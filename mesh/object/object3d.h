@@ -249,6 +249,12 @@ struct CObject3DFields {
   int Drawable;
   // 1 when the object's name holds "UNDERWATER" (set when a scene is released for play).
   int Underwater;
+  // Marks of the light passes: the object's depth in the frame's visible-set walk
+  // (0 unreached), inside the range of the shadow map being drawn, and no shadow
+  // volume of its own.
+  int pvsDepth;
+  int inShadowRange;
+  int volumeOff;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and
