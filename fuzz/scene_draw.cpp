@@ -2,10 +2,12 @@
 // bound to an interface over the recording back end, then one frame per shadow
 // method 0 to 3. Lights, links, keys and bone trees come from the file; the
 // clones, which scene files do not hold, from a block in front of it.
-// Input: byte 0 the clone count (low 3 bits), bit 3 the low-render flag; bytes
-// 1 to 3 the camera (signed, times 2); then kCloneBytes per clone; then the file.
-// A frame must leave the renderer's light count inside its table, and the
-// device must refuse nothing.
+// Input: byte 0 the clone count (low 3 bits), bit 3 the low-render flag, bit 4
+// reflections and mirrors, bit 5 shadows, bit 6 the high shadow level, bit 7 the
+// stencil form of the dynamic lights; bytes 1 to 3 the camera (signed, times 2);
+// then kCloneBytes per clone; then the file. Each frame runs the pass of its
+// method, then the dynamic lights. A frame must leave the renderer's light count
+// as it found it, and the device must refuse nothing.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -121,6 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int clones = data[0] & 7;
   const bool lowRender = (data[0] & 8) != 0;
+  const bool reflections = (data[0] & 0x10) != 0;
+  const bool shadows = (data[0] & 0x20) != 0;
+  const int shadowLevel = shadows ? ((data[0] & 0x40) ? 2 : 1) : 0;
+  const bool stencilLights = (data[0] & 0x80) != 0;
   const CVector camera{(int8_t)data[1] * 2.0f, (int8_t)data[2] * 2.0f, (int8_t)data[3] * 2.0f};
   size_t at = kHeadBytes;
   if (size - at < clones * kCloneBytes) return 0;
@@ -160,10 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     q->shaders_init();
     for (int method = 0; method <= 3; ++method) {
       q->shadowsMethod = method;
+      const int lights = api->lightCount;
       if (!api->BEGIN()) __builtin_trap();
-      q->Draw(camera, q->Target, 64, 48, 0, false, false, false, false, 0, lowRender);
+      q->Draw(camera, q->Target, 64, 48, 0, false, reflections, shadows, reflections, shadowLevel, lowRender);
+      q->DrawDynamicLighting(stencilLights);
       api->END();
-      if (api->lightCount < 0 || api->lightCount > RENDER_LIGHTS) __builtin_trap();
+      if (api->lightCount != lights || api->lightCount < 0 || api->lightCount > RENDER_LIGHTS) __builtin_trap();
       if (DuzodValidationFailures() != 0) {
         fprintf(stderr, "method %d: %s", method, DuzodValidationMessages().c_str());
         __builtin_trap();
