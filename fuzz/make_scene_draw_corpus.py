@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# Seeds of scene_draw: the 4-byte head (clone count and low-render flag, camera),
+# Seeds of scene_draw: the 4-byte head (clone count, low-render flag, the pass
+# switches, camera),
 # the clone records, then a scene file built by tests/fixtures/make_scene_files.py
 # (objects, lights, keys, links) or copied from its fixtures.
 # Run: /usr/bin/python3 make_scene_draw_corpus.py
@@ -36,8 +37,11 @@ def clone(kind, source, pos=(0, 0, 0), rot=(0, 0, 0), scale=(32, 32, 32), flags=
     return out
 
 
-def head(clones, camera=(0, 2, -5), low=False):
-    return bytes([len(clones) | (8 if low else 0)]) + struct.pack("<3b", *camera) + b"".join(clones)
+REFLECTIONS, SHADOWS, HIGH_SHADOWS, STENCIL_LIGHTS = 0x10, 0x20, 0x40, 0x80
+
+
+def head(clones, camera=(0, 2, -5), low=False, passes=0):
+    return bytes([len(clones) | (8 if low else 0) | passes]) + struct.pack("<3b", *camera) + b"".join(clones)
 
 
 LIGHTS = [((0, 2, 0), (1, 0.5, 0.25), 0.5, 20.0, 1, 0.125, 1),
@@ -109,6 +113,14 @@ def main():
         "keys_v8.bin": head([clone(ADDED_MORPH, 0, keys=(0, 1, 1, 0))]) + fixture("keys_v8.qel"),
         "opening_links.bin": head([clone(ADDED, 0)]) + fixture("written_opening.qel"),
         "empty.bin": head([]),
+        # The same scenes with the shadow stages, reflections and the stencil lights on.
+        "objects_lights_shadows.bin": head([], passes=SHADOWS | REFLECTIONS) + lit,
+        "objects_lights_high_shadows.bin": head([clone(ADDED, 1, pos=(1, 0, 2))],
+                                                passes=SHADOWS | HIGH_SHADOWS | STENCIL_LIGHTS) + lit,
+        "full_light_table_shadows.bin": head([clone(ADDED, i % 3, pos=(i, 0, 1)) for i in range(7)],
+                                             passes=SHADOWS | HIGH_SHADOWS | REFLECTIONS | STENCIL_LIGHTS)
+                                        + with_precalc(with_lights(objects, FULL_TABLE)),
+        "lights_5_shadows.bin": head([], passes=SHADOWS | STENCIL_LIGHTS) + fixture("lights_5.qel"),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
