@@ -2,6 +2,8 @@
 // that move a slot's placement and clone set between the slot and its scene object.
 #include "scene/secondaryscene.h"
 
+#include <string.h>  // Required for: memset
+
 #include "scene/qel.h"
 
 SecondaryScene::SecondaryScene() {
@@ -12,8 +14,10 @@ SecondaryScene::SecondaryScene() {
     worldZones[j] = addedZones[j] = -1;
     worldTreeMarks[j] = addedVisible[j] = addedLightMarks[j] = 0;
     addedSlotDone[0][j] = addedSlotDone[1][j] = addedSlotDone[2][j] = 0;
-    worldMatrices[j] = addedMatrices[j] = nullptr;
   }
+  placedWorld = new CMatrix[SCENE_OBJECTS];
+  placedAdded = new CMatrix[SCENE_OBJECTS];
+  ClearPlacedMatrices();
 }
 
 SecondaryScene::~SecondaryScene() {
@@ -23,10 +27,13 @@ SecondaryScene::~SecondaryScene() {
     for (int i = 0; i < SCENE_CLONES; ++i) delete savedClones[i];
     delete[] savedClones;
   }
-  for (int j = 0; j < SCENE_OBJECTS; ++j) {
-    delete worldMatrices[j];
-    delete addedMatrices[j];
-  }
+  delete[] placedWorld;
+  delete[] placedAdded;
+}
+
+void SecondaryScene::ClearPlacedMatrices() {
+  memset(placedWorldSet, 0, sizeof placedWorldSet);
+  memset(placedAddedSet, 0, sizeof placedAddedSet);
 }
 
 // Appended at the end with no check for a slot already listed. A null slot is not

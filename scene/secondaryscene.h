@@ -13,7 +13,7 @@ class CTextureAPIContainer;
 class SecondaryScene {
  public:
   SecondaryScene();
-  ~SecondaryScene();  // frees savedClones, its records and the placed matrices
+  ~SecondaryScene();  // frees savedClones, its records and the placed-matrix tables
   SecondaryScene(const SecondaryScene&) = delete;
   SecondaryScene& operator=(const SecondaryScene&) = delete;
 
@@ -37,23 +37,38 @@ class SecondaryScene {
   Clone** savedClones = nullptr;
 
   // Per object of its scene as placed in the main scene this frame. Zones: the
-  // main-scene world object it stands in (-1 none). Matrices: owned, null until set.
+  // main-scene world object it stands in (-1 none).
   short worldZones[SCENE_OBJECTS];
   unsigned char worldTreeMarks[SCENE_OBJECTS];  // 1: its bone tree was drawn
-  CMatrix* worldMatrices[SCENE_OBJECTS];
   short addedZones[SCENE_OBJECTS];
   unsigned char addedVisible[SCENE_OBJECTS];
   unsigned char addedSlotDone[3][SCENE_OBJECTS];  // per-frame marks of the lit passes
   unsigned char addedLightMarks[SCENE_OBJECTS];   // 1: in reach of the dynamic light drawn
-  CMatrix* addedMatrices[SCENE_OBJECTS];
 
   // The placed matrix of the scene's world or added object i this frame; null
-  // when none was set or i is outside the tables.
-  const CMatrix* PlacedWorldMatrix(int i) const {
-    return i >= 0 && i < SCENE_OBJECTS ? worldMatrices[i] : nullptr;
+  // when none was set since the last clear or i is outside the tables.
+  const CMatrix* PlacedWorldMatrix(int i) const { return Placed(placedWorld, placedWorldSet, i); }
+  const CMatrix* PlacedAddedMatrix(int i) const { return Placed(placedAdded, placedAddedSet, i); }
+  // Set once per object and frame by the ambient pass; nothing for i outside the tables.
+  void SetPlacedWorldMatrix(int i, const CMatrix& m) { Place(placedWorld, placedWorldSet, i, m); }
+  void SetPlacedAddedMatrix(int i, const CMatrix& m) { Place(placedAdded, placedAddedSet, i, m); }
+  // Forgets every placed matrix (the values stay allocated for the next frame).
+  void ClearPlacedMatrices();
+
+ private:
+  // Values made once with the record (a megabyte together, kept off the stack of
+  // whoever holds a record); the marks say which were set this frame.
+  CMatrix* placedWorld = nullptr;
+  CMatrix* placedAdded = nullptr;
+  unsigned char placedWorldSet[SCENE_OBJECTS];
+  unsigned char placedAddedSet[SCENE_OBJECTS];
+  static const CMatrix* Placed(const CMatrix* table, const unsigned char* set, int i) {
+    return i >= 0 && i < SCENE_OBJECTS && set[i] ? &table[i] : nullptr;
   }
-  const CMatrix* PlacedAddedMatrix(int i) const {
-    return i >= 0 && i < SCENE_OBJECTS ? addedMatrices[i] : nullptr;
+  static void Place(CMatrix* table, unsigned char* set, int i, const CMatrix& m) {
+    if (i < 0 || i >= SCENE_OBJECTS) return;
+    table[i] = m;
+    set[i] = 1;
   }
 };
 

@@ -129,10 +129,11 @@ int QEL::ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, 
 
       for (int i = 0; i < Count(s->nbWorld); ++i) {
         CObject3D* o = s->World[i];
-        if (!o || ss->worldTreeMarks[i] != 1 || !s->WorldVisible[i] || !ss->worldMatrices[i]) continue;
+        const CMatrix* placed = ss->PlacedWorldMatrix(i);
+        if (!o || ss->worldTreeMarks[i] != 1 || !s->WorldVisible[i] || !placed) continue;
         const int zone = ss->worldZones[i];
         o->Status4 = zone;
-        o->M = *ss->worldMatrices[i];
+        o->M = *placed;
         const CVector p = o->M.Translation();
         const int l0 = FirstLight(this, nullptr, p, zone, light, this);
         r->LoadWorldMatrix(o->M);
@@ -147,8 +148,9 @@ int QEL::ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, 
         s->AddedGround[i] = o->Status4 = zone;
         o->Status5 = ss->addedVisible[i];
         if (!s->AddedVisible[i] && !o->OnlyShadow) continue;
-        if (!Casts(o) || !ZoneShown(zone) || !ss->addedMatrices[i]) continue;
-        o->M = *ss->addedMatrices[i];
+        const CMatrix* placed = ss->PlacedAddedMatrix(i);
+        if (!Casts(o) || !ZoneShown(zone) || !placed) continue;
+        o->M = *placed;
         const CVector p = o->M.Translation();
         if (!OcclusionShadowMap(p, o->Radius)) continue;
         if (!CastsForLight(o, zone, p, slot, light, SecondLights(o), s)) continue;

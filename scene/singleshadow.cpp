@@ -153,13 +153,15 @@ struct Pass {
         drew = true;
       const int nw = s->nbWorld < SCENE_OBJECTS ? s->nbWorld : SCENE_OBJECTS;
       for (int i = 0; i < nw; ++i) {
-        if (!s->World[i] || !s->WorldTrees[i] || !ss->worldTreeMarks[i] || !ss->worldMatrices[i]) continue;
-        Tree(s, i, *ss->worldMatrices[i], ss->worldZones[i], depth);
+        const CMatrix* placed = ss->PlacedWorldMatrix(i);
+        if (!s->World[i] || !s->WorldTrees[i] || !ss->worldTreeMarks[i] || !placed) continue;
+        Tree(s, i, *placed, ss->worldZones[i], depth);
       }
       const int na = s->nbAdded < SCENE_OBJECTS ? s->nbAdded : SCENE_OBJECTS;
       for (int j = 0; j < na; ++j) {
-        if (!s->Added[j] || !s->AddedVisible[j] || !ss->addedMatrices[j]) continue;
-        Added(s, j, *ss->addedMatrices[j], ss->addedZones[j], ss->addedVisible[j] != 0, depth, depth, false);
+        const CMatrix* placed = ss->PlacedAddedMatrix(j);
+        if (!s->Added[j] || !s->AddedVisible[j] || !placed) continue;
+        Added(s, j, *placed, ss->addedZones[j], ss->addedVisible[j] != 0, depth, depth, false);
       }
       r->textureContainer = textures;
       r->lightmapContainer = lightmaps;
