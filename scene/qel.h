@@ -798,7 +798,7 @@ class QEL : public QELFields {
   // the sun; 1 when something was drawn into the shadow map. target: the surface to
   // go back to after the depth pass.
   int SingleShadowMapping(CMatrix& camera, int light, CVector& direction, int target);
-  CMatrix shadowCameraView;
+  CMatrix shadowCameraView = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   int shadowMapTarget = 0;
   int shadowMapTexture = 0;
   CVector shadowLightVector = {0, 0, 0};
@@ -889,10 +889,10 @@ class QEL : public QELFields {
   int fourtyMapSize = 0;
   int shadowMethodContext = 0;  // 2 the scene passes' point lights, 1 the dynamic lights
   float fourtyFov = 135.0f, fourtyAspect = 1.0f;
-  CMatrix shadowRefMatrix;
+  CMatrix shadowRefMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   CMatrix shadowRefMatrices[4];
   CVector scriptLightPosition = {0, 0, 0};
-  CMatrix sunShadowView;
+  CMatrix sunShadowView = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   float sunShadowFar = 0;
   int singleShadowMapResult = 0;
   int exteriorShadowsFrozen = 0;
@@ -961,6 +961,21 @@ class QEL : public QELFields {
   void AffectRefsEffectsFourty(int part, CVector& lightPosition);
   void AffectRefsEffectsSpot(CVector& lightPosition);
   void AffectRefsEffectsSpotMap(CVector& lightPosition);
+  // The daylight map's orthographic extent from the objects around the camera
+  // (read with the camera's view loaded).
+  float SunShadowExtent();
+  // The last daylight map as a frozen daylight binds it again: its eye, unit axis,
+  // extent and result (the shadow view record and singleShadowMapResult follow the
+  // last map of any light). Until a daylight map is drawn: the least extent, result
+  // 0, and the shadow distance is left alone.
+  struct SunShadowRecord {
+    CVector eye = {0, 0, 0};
+    CVector axis = {0, 0, 0};
+    float extent = 16;
+    int result = 0;
+    unsigned char stored = 0;
+  };
+  SunShadowRecord sunShadow;
   // (end of the single map)
 
   // Stencil marks of a light's shadow receivers (shadowreceivers.cpp).
