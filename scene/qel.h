@@ -979,8 +979,12 @@ class QEL : public QELFields {
   // (end of the single map)
 
   // Stencil marks of a light's shadow receivers (shadowreceivers.cpp).
-  // The single map's receivers (the light's list), the four-part maps' of a scene
-  // light and of a dynamic light, and the script light's single map's.
+  // The single map's receivers (the light's list; its slot is that of the shadow
+  // light list holding the node, the camera view shadowCameraView), the four-part
+  // maps' of a scene light and of a dynamic light (light: an entry of the light
+  // table, its range chooses the receivers), and the script light's single map's.
+  // The stencil holds 1 where a receiver lies in the light's shadow; the two
+  // four-part forms return 0.
   void MarkReceiversSingle(wolight* list, int light);
   int MainSingleShadowMappingStencil(int slot, CMatrix& view, wolight* list, int light, CVector& direction,
                                      int savedState);
