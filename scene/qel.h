@@ -992,10 +992,15 @@ class QEL : public QELFields {
   void MarkReceiversGeneric(CMatrix& view, int light);
   // (end of the receivers' marks)
 
-  // Four-part shadow maps of a point light (fourpartmaps.cpp).
+  // Four-part shadow maps of a point light (fourpartmaps.cpp). The map of part 0 to 3
+  // of light (-666 the sun) goes to surface shadowSurface + part of the set that the
+  // precision and the light's size class choose (the sun and lights past the
+  // tables: class 1); 1 when a caster was drawn. A part outside 0 to 3 is refused
+  // (0, nothing changed), as is a light without a table entry once the set is
+  // chosen. The surface and the part's view stay current; savedState is not read.
   int MainSingleShadowMappingFourty(int part, int slot, CMatrix& view, wolight* list, int light,
                                     CVector& direction, int savedState);
-  // The unit direction of part p (0 to 3).
+  // The unit direction of part p (0 to 3); any other part looks along part 0's.
   static CVector FourtyDirection(int part);
   // (end of the four-part maps)
 
