@@ -254,6 +254,7 @@ void QEL::ResetWorldObjectsAndTextures() {
   if (CleanInsideFiles) FreeInsideFiles(&InsideFiles);
   ClearLinks(this);
   SecondaryScenes.Free();
+  for (int k = 0; k < 3; ++k) FreeShadowLightList(k);  // their nodes name this scene's world objects
   LightmapSize = DEF_SIZE_LIGHTMAP_INIT;
   if (Renderer) InitLightmaps();
   SuperRendu = 0;
@@ -284,6 +285,7 @@ void QEL::ResetWorldObjectsAnd(int textures) {
   memset(TextureDetails, 0, sizeof TextureDetails);
   ClearLinks(this);
   SecondaryScenes.Free();
+  for (int k = 0; k < 3; ++k) FreeShadowLightList(k);
   LightmapSize = DEF_SIZE_LIGHTMAP_INIT;
   if (Renderer) InitLightmaps();
   SuperRendu = 0;

@@ -1007,17 +1007,55 @@ class QEL : public QELFields {
   // The shadow light lists and their renderings (shadowlights.cpp).
   // The light-use table and the objects' slot marks; the shadow stage (lists built,
   // each light's maps and stencil marks, its shadowed lit pass); the lists.
+  // List k holds the lights (-666 the day light) that cast shadows through slot k,
+  // each with the world objects it lights. Lists 0 and 1 are emptied by the stage;
+  // list 2 is kept from pass to pass and freed with the scene's clean-up.
   struct wolightList {
     wolight* head = nullptr;
     wolight* tail = nullptr;
     wolight* cursor = nullptr;
     int count = 0;
+    wolightList() = default;
+    wolightList(const wolightList&) = delete;
+    wolightList& operator=(const wolightList&) = delete;
+    ~wolightList() { Free(); }
+    void Free() {
+      while (head) {
+        wolight* next = head->next;
+        delete head;
+        head = next;
+      }
+      tail = cursor = nullptr;
+      count = 0;
+    }
   };
   void ShadowLightUseTable();
+  // Nothing while mirrored or without a renderer.
   void ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView);
   void BuildShadowLightLists();
+  // Nothing for k outside 0 to 2.
   void FreeShadowLightList(int k);
+  // One light of list s: its maps, stencil marks and shadowed lit pass; false when
+  // it was left to the lights without shadows.
+  bool ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& savedView);
   wolightList shadowLightLists[3];
+  // Membership of the node being filled: shadowListMarks[i] == shadowListStamp
+  // while world object i is in it (an object's three slots would otherwise cost a
+  // scan of the node's list each).
+  unsigned shadowListMarks[SCENE_OBJECTS] = {};
+  unsigned shadowListStamp = 0;
+  // The renderings the stage calls, each replaceable (null: the scene's own), so
+  // that the stage can be watched apart from what they draw.
+  struct ShadowStageCalls {
+    int (*fourty)(QEL* q, int part, int slot, CMatrix& view, wolight* node, int light, CVector& direction,
+                  int target) = nullptr;
+    int (*stencil)(QEL* q, int slot, CMatrix& view, wolight* node, int light, CVector& direction,
+                   int target) = nullptr;
+    int (*single)(QEL* q, int slot, CMatrix& view, wolight* node, int light, CVector& direction,
+                  int target) = nullptr;
+    void (*lit)(QEL* q, int slot, wolight* node, int light) = nullptr;
+  };
+  ShadowStageCalls shadowStageCalls;
   // (end of the light lists)
 
   // Lit passes per light (litpasses.cpp).
