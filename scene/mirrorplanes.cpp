@@ -143,7 +143,7 @@ void QEL::MarkMirrorPlane(int k) {
     if (World[i]) World[i]->Mark = 0;
   api->ClearStencilBuffer();
   api->LoadReflectionMatrix(Identity());
-  if (count > 0 && r.objects.First) Recurs_pPVS(-1, r.objects.First->data, 0, 2);
+  if (count > 0 && r.objects.First) Recurs_pPVS(-1, r.objects.First->data, 0, mirrorWalkDepth);
   for (CElement<int>* e = r.objects.First; e; e = e->next) {
     const int i = e->data;
     if (i < 0 || i >= count || !World[i]) continue;

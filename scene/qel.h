@@ -1067,6 +1067,17 @@ class QEL : public QELFields {
   // (end of the lit passes)
 
   // The scene pass with stencil shadow volumes (stencilpass.cpp).
+  // The shadow stage: the light lists built, then lists 2, 1 and 0 walked and
+  // emptied; each light's casters drawn as volumes into a cleared stencil, and the
+  // light added where the stencil stays zero. StencilCasters draws the volumes of
+  // one light of list k (added objects, clones, bone trees, secondary scenes'
+  // casters) and tells whether any was drawn; camera is the point of the cone test.
+  void StencilShadowStage(int shadowLevel, const CVector& camera);
+  void StencilShadowLists(const CVector& camera);
+  bool StencilCasters(int k, int light, const CVector& camera);
+  // Depth limit of the mirror marks' walk of the visible set (the stencil pass
+  // walks one level of links less).
+  int mirrorWalkDepth = 2;
   // (end of the stencil pass)
 
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain

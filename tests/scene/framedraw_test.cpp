@@ -272,7 +272,7 @@ TEST_F(FrameDraw, TheLeastPassDrawsAddedObjectsAndClones) {
   q->Camera = CVector{0, 0, -10};
   q->ZFar = 1000;
   q->Clipping = 1;
-  q->shadowsMethod = 0;
+  q->shadowsMethod = 3;
   q->shaders_init();
   CObject3D* a = MakeCube("a", 1);
   CObject3D* hidden = MakeCube("hidden", 1);
