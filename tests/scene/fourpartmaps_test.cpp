@@ -445,10 +445,10 @@ TEST_F(PointLightParts, SecondaryScenesCastAtTheirPlacement) {
     other->AddedVB[0] = api->CreateMultiGroupFrom(o, 0x8D);
     slot->addedZones[0] = row.inHiddenZone ? room : -1;
     slot->addedVisible[0] = 1;
-    CMatrix* placed = new CMatrix;
-    placed->Id();
-    placed->Translation(Along(light0, 0, 60));
-    slot->addedMatrices[0] = placed;
+    CMatrix placed;
+    placed.Id();
+    placed.Translation(Along(light0, 0, 60));
+    slot->SetPlacedAddedMatrix(0, placed);
     CTextureAPIContainer* const textures = api->textureContainer;
     StartRecordingDraws();
     EXPECT_EQ(Run(0, 0), row.drawn);
@@ -456,7 +456,7 @@ TEST_F(PointLightParts, SecondaryScenesCastAtTheirPlacement) {
     ASSERT_EQ(draws.size(), row.drawn ? 1u : 0u);
     if (row.drawn) {
       EXPECT_EQ(EffectName(q, draws[0].effect), "SHADOWZBUFFER");
-      EXPECT_EQ(o->M.m[12], placed->m[12]);
+      EXPECT_EQ(o->M.m[12], placed.m[12]);
     }
     EXPECT_EQ(other->shadowLightVector.z, QEL::FourtyDirection(0).z);
     EXPECT_EQ(api->textureContainer, textures);

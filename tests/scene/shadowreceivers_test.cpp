@@ -79,7 +79,7 @@ class Receivers : public RenderedSceneTest {
     api->END();
     duzod::record::SetLogging(false);
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
-    for (auto& l : q->shadowLightLists) l = QEL::wolightList{};
+    for (auto& l : q->shadowLightLists) l.head = l.tail = l.cursor = nullptr, l.count = 0;
     q->SecondaryScenes.Free();
     for (auto& s : others) EmptyScene(s.get());
     others.clear();
@@ -469,7 +469,7 @@ TEST_F(Receivers, TheListsSlotChoosesTheStoredLight) {
   q->Added[a]->Properties[1] = kSun;
   for (int k : {0, 1, 2}) {
     SCOPED_TRACE(k);
-    for (auto& l : q->shadowLightLists) l = QEL::wolightList{};
+    for (auto& l : q->shadowLightLists) l.head = l.tail = l.cursor = nullptr, l.count = 0;
     q->shadowLightLists[k].head = q->shadowLightLists[k].tail = &list;
     StartRecordingDraws();
     Run(kSingle, kSun);
@@ -635,7 +635,6 @@ TEST_F(Receivers, SecondaryScenesAddedReceivers) {
   slots.emplace_back(new SecondaryScene);
   SecondaryScene* slot = slots.back().get();
   slot->scene = s;
-  slot->addedMatrices[0] = new CMatrix;
   q->registerSecondaryScene(slot);
   CTextureAPIContainer* frame = api->textureContainer;
   ASSERT_TRUE(frame);
@@ -653,8 +652,10 @@ TEST_F(Receivers, SecondaryScenesAddedReceivers) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(kCallerNames[row.caller]) + " at " + std::to_string(row.x));
-    slot->addedMatrices[0]->Id();
-    slot->addedMatrices[0]->Translation(row.x, 0, 0);
+    CMatrix placed;
+    placed.Id();
+    placed.Translation(row.x, 0, 0);
+    slot->SetPlacedAddedMatrix(0, placed);
     s->AddedVisible[0] = row.shown;
     StartRecordingDraws();
     Run(row.caller);

@@ -137,15 +137,7 @@ class StencilShadowStage : public RenderedSceneTest {
   }
   // Whatever the stage left in the lists.
   void FreeLists() {
-    for (QEL::wolightList& l : q->shadowLightLists) {
-      for (QEL::wolight* w = l.head; w;) {
-        QEL::wolight* next = w->next;
-        w->objects.Free();
-        delete w;
-        w = next;
-      }
-      l = QEL::wolightList{};
-    }
+    for (QEL::wolightList& l : q->shadowLightLists) l.Free();
   }
   void Append(int k, int light) {
     QEL::wolight* w = new QEL::wolight;
@@ -218,8 +210,7 @@ class StencilShadowStage : public RenderedSceneTest {
   static void PlaceAdded(SecondaryScene* slot, int i, int zone, unsigned char visible, const CMatrix& m) {
     slot->addedZones[i] = static_cast<short>(zone);
     slot->addedVisible[i] = visible;
-    delete slot->addedMatrices[i];
-    slot->addedMatrices[i] = new CMatrix(m);
+    slot->SetPlacedAddedMatrix(i, m);
   }
 
   // Every draw of an edge buffer, in order.
