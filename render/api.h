@@ -161,6 +161,8 @@ class C3DAPIBASE : public CStatement {
   // points (a caller may lend a buffer of its own and must point it back).
   CVertexBuffer shadowFlat, shadowMapped;
   CVertexBuffer* shadowMappedBuffer = nullptr;
+  // Told of every SetParams (kind, value) before it acts; null: nobody listens.
+  void (*paramsObserver)(int kind, int value) = nullptr;
 
   C3DAPIBASE();
   ~C3DAPIBASE();

@@ -109,6 +109,7 @@ void TargetOrWriteModeGL(C3DAPIBASE* api, int value) {
 }  // namespace
 
 void C3DAPIBASE::SetParams(int kind, int value) {
+  if (paramsObserver) paramsObserver(kind, value);
   if (!drawingLines) UpdateLines();
 
   switch (kind) {

@@ -51,10 +51,10 @@ CObject3D* MirrorObject(QEL* q, refl& r) {
   return q->World[e->data];
 }
 
-// "VIEWPROJ" on the ten effects the mirrored drawing uses; with reflect also
-// "REFLEC" and the four diffuse-mix ambient effects (the ambient pass's fourteen).
-void CameraMatrices(QEL* q, bool reflect) {
-  CVertexBuffer* fx[14] = {q->SceneEffects[FX_AMBIENT],
+// "VIEWPROJ" on the ten effects the mirrored drawing uses (the ambient pass's
+// fourteen but the four diffuse-mix ones).
+void CameraMatrices(QEL* q) {
+  CVertexBuffer* fx[10] = {q->SceneEffects[FX_AMBIENT],
                            q->SceneEffects[FX_AMBIENT_MORPH],
                            q->SceneEffects[FX_BUMP_ENVMAP_AMB],
                            q->SceneEffects[FX_BUMP_ENVMAP_MORPH_AMB],
@@ -63,17 +63,9 @@ void CameraMatrices(QEL* q, bool reflect) {
                            q->currentBumpWOEffects(0),
                            q->currentBumpWOEffects(1),
                            q->currentBumpWOMorphEffects(0),
-                           q->currentBumpWOMorphEffects(1),
-                           q->SceneEffects[FX_BUMPWO_D_AMB],
-                           q->SceneEffects[FX_BUMPWO_D_AMB_MORPH],
-                           q->currentBumpWOEffects(2),
-                           q->currentBumpWOMorphEffects(2)};
-  const int n = reflect ? 14 : 10;
-  for (int k = 0; k < n; ++k) {
-    if (!fx[k]) continue;
-    fx[k]->setMatrixViewProj("VIEWPROJ");
-    if (reflect) fx[k]->setMatrix("REFLEC", q->Renderer->reflection);
-  }
+                           q->currentBumpWOMorphEffects(1)};
+  for (CVertexBuffer* e : fx)
+    if (e) e->setMatrixViewProj("VIEWPROJ");
 }
 
 void ColourState(QEL* q) {
@@ -231,7 +223,7 @@ void QEL::DrawReflections(float width, float height) {
       api->SetViewport(0, 0, api->GetWidth(), api->GetHeight());
       api->SetProjection(api->width, api->height);
       api->LoadViewMatrix(ViewMatrix);
-      CameraMatrices(this, false);
+      CameraMatrices(this);
       api->SetParams(9, 20);
       if (k == 0) api->ClearVideoAndZBuffer();
       api->SetParams(4, 5);
@@ -247,7 +239,7 @@ void QEL::DrawReflections(float width, float height) {
       else api->SetViewport(0, 0, api->GetWidth(), api->GetHeight());
       api->SetProjection(api->width, api->height);
       api->LoadViewMatrix(ViewMatrix);
-      CameraMatrices(this, false);
+      CameraMatrices(this);
 
       if (reflectionDetail == 1) {
         const refl& r = reflTable[k];
@@ -297,5 +289,5 @@ void QEL::DrawReflections(float width, float height) {
 void QEL::ReleaseMirrorPlanes() {
   const int records = reflCount < 0 ? 0 : reflCount > REFL_RECORDS ? REFL_RECORDS : reflCount;
   for (int k = 0; k < records; ++k) reflTable[k].objects.Free();
-  if (Renderer) CameraMatrices(this, true);
+  PassCameraMatrices();
 }

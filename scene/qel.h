@@ -910,15 +910,17 @@ class QEL : public QELFields {
   // The scene pass with shadow maps and the world objects' ambient stages
   // (shadowmappass.cpp, ambientworld.cpp).
   // Stages of the ambient image every scene pass draws: kind-empty world objects
-  // first, the water effects' parameters, the world objects' ambient passes, the
-  // water surfaces.
+  // first (not while mirrored or when ShadowPassesForced), the water effects'
+  // parameters, the world objects' unlit passes (shadows: the draw variant of
+  // the plain objects' second pass), the water surfaces. Kind 55 is never drawn.
   void AmbientFirstEmpty();
   void AmbientWaterParameters();
   void AmbientWorldObjects(bool shadows);
   void AmbientWaterSurfaces();
   // The spine's pieces the other scene passes share: the BASIC effect family in the
-  // selectors (and the secondary scenes'), the camera matrices of the ambient
-  // effects, the way back to the entry target and the end state.
+  // selectors (and, unless LoadedAsSecondary, the secondary scenes'), "VIEWPROJ"
+  // and "REFLEC" on the fourteen ambient effects, the way back to the entry target
+  // and view, and the end state (dayLightOff 1 again).
   void PassAliasesBasic();
   void PassCameraMatrices();
   void PassBackToTarget(int target, const CMatrix& view);

@@ -65,7 +65,6 @@ void AmbientImage(QEL* q) {
 
 void QEL::DrawSOFTSHDMAP(CVector, CVector, float, float, int, bool, bool, bool, bool, int) { AmbientImage(this); }
 void QEL::DrawDIRECTSHDMAP(CVector, CVector, float, float, int, bool, bool, bool, bool, int) { AmbientImage(this); }
-void QEL::DrawSHDMAP(CVector, CVector, float, float, int, bool, bool, bool, bool, int) { AmbientImage(this); }
 
 void QEL::DrawDynamicLight(int, int) {}
 void QEL::DrawDynamicLighting(bool) {}

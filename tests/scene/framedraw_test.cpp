@@ -225,6 +225,8 @@ TEST_F(FrameDraw, DayLightParameters) {
 // The least passes: a light-mapped world object with its own buffer effect, a lit
 // one with the ambient effect and its ambient, hidden ones not at all.
 TEST_F(FrameDraw, TheLeastPassDrawsTheAmbientImage) {
+  q->shadowsMethod = 3;  // a pass still in its least form
+  q->shaders_init();
   CObject3D* a = MakeCube("a", 1);
   CObject3D* b = MakeCube("b", 1);
   CObject3D* c = MakeCube("c", 1);
