@@ -116,7 +116,8 @@ TEST_F(ShadowMapPass, Entry) {
     EXPECT_FLOAT_EQ(api->ambient[1], 0.5f);
     EXPECT_FLOAT_EQ(api->ambient[2], 0.75f);
     for (int k : q->shadowSurfaceClear) EXPECT_EQ(k, 1);
-    EXPECT_EQ(q->lightPass, -1);
+    // Stage 14 leaves the slot of the clones' draw: 0, or -1 while mirrored.
+    EXPECT_EQ(q->lightPass, c.mirrored ? -1 : 0);
   }
   api->lightCount = 0;
 }
@@ -254,9 +255,10 @@ TEST_F(ShadowMapPass, EarlyEndAndEntryTarget) {
       CMatrix view;
       view.View(CVector{1, 6, -20}, CVector{0, -0.2f, 1}, 0);
       api->LoadViewMatrix(view);
-      api->SetTextureTranslate(7);
+      q->decalTextureBase = 7;
       Start();
       Pass(false, true);
+      q->decalTextureBase = 0;
       EXPECT_EQ(api->getState(74), target);
       for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(api->view.m[k], view.m[k]);
       EXPECT_EQ(api->textureTranslate, c.end ? 0 : 7);

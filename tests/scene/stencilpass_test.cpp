@@ -707,7 +707,13 @@ TEST_F(StencilPassFrame, UnreadArgumentsChangeNothing) {
   Caster(CVector{0, 0, 0}, 1, 0);
   auto calls = [] {
     std::vector<std::string> out;
-    for (const duzod::record::Call& c : duzod::record::Calls()) out.push_back(duzod::record::Describe(c));
+    // Object numbers grow from frame to frame; the calls and their arguments must not.
+    for (const duzod::record::Call& c : duzod::record::Calls()) {
+      std::string d = duzod::record::Describe(c);
+      const size_t hash = d.find('#'), open = d.find('(');
+      if (hash != std::string::npos && open != std::string::npos && hash < open) d.erase(hash, open - hash);
+      out.push_back(d);
+    }
     return out;
   };
   Frame(true);
