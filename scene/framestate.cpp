@@ -251,3 +251,9 @@ void QEL::SetFrame(int n) {
   }
   if (o->Flags != 512 && (o->Status5 || o->Lights[0].Att > 0)) o->M = ObjectMatrix(*this, o);
 }
+
+void QEL::SetupVarsShadowMapping(int) {
+  VECTOR_MULTI.x = multiOverride ? multiOverrideX : 0.00125f;
+  VECTOR_MULTI.z = multiOverride ? multiOverrideZ : 0.00025f;
+  MultiShaders();
+}

@@ -1082,6 +1082,84 @@ class QEL : public QELFields {
   int mirrorWalkDepth = 2;
   // (end of the stencil pass)
 
+  // The scene passes with direct and with soft shadow maps (directpass.cpp,
+  // softpass.cpp): their spines and lit passes.
+  // (end of the direct and soft passes)
+
+  // The direct and soft passes' shadow maps of one light, the probe copy and the
+  // effect families switched for the light (directmaps.cpp). 1 when casters were
+  // drawn; soft: the soft pass's families.
+  int DirectLightMaps(int k, wolight* node, int light, int savedTarget, const CMatrix& savedView, bool soft);
+  void DirectAfterLightRestore(bool soft);
+  // The four point-light maps copied into fourtyProbeTarget (when set).
+  void FourtyProbeCopy();
+  int fourtyProbeTarget = 0;
+  // (end of the direct maps)
+
+  // Shadow maps and shadow volumes of a dynamic light (dynamicshadows.cpp).
+  int SingleShadowMappingFourty(int part, CMatrix& view, int light, CVector& direction, int savedState);
+  int SingleShadowMappingFourtyGeneric(int part, CMatrix& view, int light, CVector& direction, int savedState,
+                                       int quality);
+  int SingleShadowMappingSpot(CMatrix& view, int light, CVector& direction, int savedState,
+                              int noReceiverBinding);
+  // The stencil volumes of a dynamic light (kind: DYN_POINT, DYN_SPOT or DYN_SPOTMAP);
+  // true when a volume was drawn.
+  bool DynamicLightVolumes(int light, int kind);
+  int dynamicShadowMethodOverride = -1;
+  int shadowVolumeAddedOnly = -1;
+  // (end of the dynamic shadows)
+
+  // The dynamic light passes' shared stages and the point light pass
+  // (dynamiclights.cpp). The effect variant sets fill the eleven lit selectors (and
+  // the secondary scenes').
+  enum { DYN_POINT = 0, DYN_SPOT = 1, DYN_SPOTMAP = 2 };
+  enum {
+    VARIANT_BASIC = 0,
+    VARIANT_FOURTY,
+    VARIANT_FOURTY_SOFT,
+    VARIANT_SPOT,
+    VARIANT_SPOT_SOFT,
+    VARIANT_SPM,
+    VARIANT_SPOTM,
+    VARIANT_SPOTM_SOFT
+  };
+  void SelectVariantSet(int set);
+  // Stage 1 (returns the dynamic shadow method to put back), the rooms holding the
+  // light, the lit draws (stages 9 to 17) and the end.
+  int DynamicLightEntry();
+  void DynamicLightRooms(int light);
+  void DynamicLightDraws(int light, int kind, bool shadowed, int texture);
+  void DynamicLightEnd(int remembered);
+  // (end of the dynamic light passes)
+
+  // Spot and projected-map light passes (spotlights.cpp).
+  void DrawSpotLight(int light, CVector direction, int shadows);
+  void DrawSpotLight(int light, CObject3D* object, int axis, int shadows);
+  void DrawSpotLight(int light, int added, int shadows);
+  void DrawSpotLightMap(int light, CVector direction, int shadows, int texture);
+  void DrawSpotLightMap(int light, CObject3D* object, int axis, int shadows, int texture);
+  void DrawSpotLightMap(int light, int added, int shadows, int texture);
+  // (end of the spot lights)
+
+  // The dynamic lights of the frame and inside reflections (framelights.cpp).
+  void SetFallOff(float fall);
+  void DrawQuickDynamicLight(int light, int secondaries, int clones);
+  void DrawQuickSpotLightMap(int light, CVector direction, int texture, int secondaries, int clones);
+  unsigned char fullDrawDynamicLight = 0;
+  int dynamicLightRecursDepth = 2;
+  int reflSecondaries = 0;
+  int reflClones = 0;
+  int reflDynamicLightsOn = 1;
+  int onlyShadowsActive = 0;
+  int spotCloneDrawing = 0;
+  // (end of the frame's dynamic lights)
+
+  // The script light's shadow map and the script shadow passes (scriptshadows.cpp).
+  int SingleShadowMappingGeneric(CMatrix& view, int light, CVector& direction, int savedState, int type);
+  int DrawDynamicLightShadowing(int light, bool shadows, int quality);
+  int DrawDynamicLightShadowingOne(CVector direction, CVector color, bool shadows, int quality);
+  // (end of the script shadows)
+
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();

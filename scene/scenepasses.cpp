@@ -65,13 +65,3 @@ void AmbientImage(QEL* q) {
 
 void QEL::DrawSOFTSHDMAP(CVector, CVector, float, float, int, bool, bool, bool, bool, int) { AmbientImage(this); }
 void QEL::DrawDIRECTSHDMAP(CVector, CVector, float, float, int, bool, bool, bool, bool, int) { AmbientImage(this); }
-
-void QEL::DrawDynamicLight(int, int) {}
-void QEL::DrawDynamicLighting(bool) {}
-int QEL::DrawQuickDynamicLighting(int, int, float, float) { return Renderer ? Renderer->lightCount : 0; }
-
-void QEL::SetupVarsShadowMapping(int) {
-  VECTOR_MULTI.x = multiOverride ? multiOverrideX : 0.00125f;
-  VECTOR_MULTI.z = multiOverride ? multiOverrideZ : 0.00025f;
-  MultiShaders();
-}

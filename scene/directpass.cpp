@@ -1,0 +1,3 @@
+// (being written: placeholders until the stage lands)
+#include "scene/qel.h"
+
