@@ -363,8 +363,7 @@ void QEL::LitPassShadowed(int k, wolight* node, int light) {
     PlaceSecondary(s);
     InstallSecondaryContainers(s);
     BuildSecondarySortList(s);
-    const int count = secondarySortCount < 0 ? 0 : (secondarySortCount < SCENE_OBJECTS ? secondarySortCount : SCENE_OBJECTS);
-    for (int e = 0; e < count; ++e) {
+    for (int e = 0; e < Count(secondarySortCount); ++e) {
       const int n = secondarySortList[e].index;
       if (!RestorePlacedAdded(s, n)) continue;
       CObject3D* o = Q->Added[n];
