@@ -296,7 +296,8 @@ TEST_F(LitPasses, LightMappedGeometryInTheShadowLosesTheLight) {
     const int n = World(row.kind, false, 0, 1, -1);
     q->World[n]->Drawn = (unsigned char)row.drawn;
     q->World[n]->Status5 = row.visible;
-    for (CIndicesSE* g = q->WorldVB[n]->groups.GetFirst(); g; g = q->WorldVB[n]->groups.GetNext()) g->tag = 3, g->nL = 3;
+    CVertexBuffer* vb = q->WorldVB[n];
+    for (CIndicesSE* g = vb->groups.GetFirst(); g; g = vb->groups.GetNext()) g->tag = 3, g->nL = 3;
     node.objects.Add(n);
     StartRecordingDraws();
     q->LitPassShadowed(row.list, &node, row.list);
