@@ -1061,8 +1061,9 @@ class QEL : public QELFields {
   // (end of the light lists)
 
   // Lit passes per light (litpasses.cpp).
-  // The shadowed lit pass of one light of list k; the lights left without shadows;
-  // the glass added objects at the end.
+  // The shadowed lit pass of one light (-666 the day light) of list k (0 to 2),
+  // after its stencil marks; the lights whose lightUseTable entry is still 0, once
+  // each; the glass added objects at the end (only with ShadowPasses, not mirrored).
   void LitPassShadowed(int k, wolight* node, int light);
   void LitPassesUnshadowed();
   void GlassAddedObjects();
