@@ -426,7 +426,7 @@ void QEL::LitPassShadowed(int k, wolight* node, int light) {
   stencilClean = 0;
 }
 
-void QEL::LitPassesUnshadowed() {
+void QEL::LitPassesUnshadowed(int depthBias) {
   C3DAPIBASE* r = Renderer;
   if (!r) return;
   const int lights = LightCount(r);
@@ -445,7 +445,7 @@ void QEL::LitPassesUnshadowed() {
     Preshader(this, light, 0, 0, day ? 0 : 1);
     RunPassHook(day ? PreShaderExterior : PreShaderLighting);
     PassMirrorCulling();
-    r->SetParams(DEPTH_BIAS, 0);
+    r->SetParams(DEPTH_BIAS, depthBias);
 
     // Smoothed world objects (light-mapped ones carry their lights in their maps).
     for (int n = 0; n < Count(nbWorld); ++n) {
@@ -485,7 +485,7 @@ void QEL::LitPassesUnshadowed() {
 
     PassMirrorCulling();
     ClonesDrawingSelfShadows(light, false, this);
-    r->SetParams(DEPTH_BIAS, 0);
+    r->SetParams(DEPTH_BIAS, depthBias);
 
     // Bone trees, once, for the highest slot that holds the light.
     auto tree = [&](QEL* owner, int i, int zone) {

@@ -1063,9 +1063,10 @@ class QEL : public QELFields {
   // Lit passes per light (litpasses.cpp).
   // The shadowed lit pass of one light (-666 the day light) of list k (0 to 2),
   // after its stencil marks; the lights whose lightUseTable entry is still 0, once
-  // each; the glass added objects at the end (only with ShadowPasses, not mirrored).
+  // each (depthBias: the stencil pass draws them at 4); the glass added objects at
+  // the end (only with ShadowPasses, not mirrored).
   void LitPassShadowed(int k, wolight* node, int light);
-  void LitPassesUnshadowed();
+  void LitPassesUnshadowed(int depthBias = 0);
   void GlassAddedObjects();
   // (end of the lit passes)
 

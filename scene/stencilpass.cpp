@@ -335,7 +335,7 @@ void QEL::DrawSTENCIL(CVector camera, CVector target, float width, float height,
   PassColourState();
   r->SetParams(11, 0);
   r->SetParams(18, 67);
-  LitPassesUnshadowed();
+  LitPassesUnshadowed(4);
   if (ShadowPasses && !inverseCulling) GlassAddedObjects();
   PassEndState();
 }

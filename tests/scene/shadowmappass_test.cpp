@@ -116,8 +116,8 @@ TEST_F(ShadowMapPass, Entry) {
     EXPECT_FLOAT_EQ(api->ambient[1], 0.5f);
     EXPECT_FLOAT_EQ(api->ambient[2], 0.75f);
     for (int k : q->shadowSurfaceClear) EXPECT_EQ(k, 1);
-    // Stage 14 leaves the slot of the clones' draw: 0, or -1 while mirrored.
-    EXPECT_EQ(q->lightPass, c.mirrored ? -1 : 0);
+    // The glass stage at the end leaves no light slot.
+    EXPECT_EQ(q->lightPass, -1);
   }
   api->lightCount = 0;
 }
@@ -333,6 +333,7 @@ TEST_F(ShadowMapPass, Mirrored) {
 TEST_F(ShadowMapPass, WholePassTranscript) {
   World("empty", CVector{-1, 0, 0}, 0, false);
   World("exterior", CVector{1, 0, 0}, 2, true);
+  q->ShadowPasses = 1;
   Start();
   Pass(false, false, false);
   const std::string expected =
@@ -342,8 +343,13 @@ TEST_F(ShadowMapPass, WholePassTranscript) {
       "18,66 1,1 4,5 exterior:EFFECT_SCRIPT_BUMPWO_D_AMB "                // smoothed
       "18,65 10,0 1,1 4,5 empty:? "                                      // plain again
       "1,1 21,264 21,16 21,257 18,67 4,5 exterior:EFFECT_SCRIPT_BUMPWO_D_AMB 6,0 21,265 "  // alpha-tested
+      "6,0 21,265 "                                                      // light-use table
+      "6,0 18,65 4,5 11,0 4,5 18,66 18,67 18,65 "                        // added objects
       "4,5 9,20 4,5 "                                                    // water surfaces
+      "11,0 11,0 "                                                       // clones and trees
       "9,13 9,20 11,0 18,67 "                                            // back to the target
+      "11,0 18,67 4,5 18,65 4,5 11,0 4,5 11,0 4,5 "                      // the day light unshadowed
+      "4,5 18,65 "                                                       // glass
       "9,20 11,0 1,1 18,65 6,0";                                         // end
   EXPECT_EQ(Transcript(), expected);
 }
