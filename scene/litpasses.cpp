@@ -108,11 +108,12 @@ void WaterDraw(QEL* q, int n) {
 // The three lights of an added object standing in main-scene world object zone:
 // the stored triple (the zone's, else its own) under the high shadow level, else
 // the choice at its place.
-void AddedTriple(QEL* q, CObject3D* o, int zone, int l[3]) {
+void AddedTriple(QEL* q, CObject3D* o, int zone, int l[3], bool stencil = false) {
   if (q->shadowLevelHigh) {
     const CObject3D* w = WorldAt(q, zone);
     const int* t = ObjectLightSlots(w ? w : o);
     for (int k = 0; k < 3; ++k) l[k] = t[k];
+    if (stencil && (o->Status2 & 3) == 2 && o->Drawn) l[0] = kDay;
     return;
   }
   q->LightSort(o, o->M.Translation(), zone, &l[0], &l[1], &l[2], q);
@@ -223,7 +224,7 @@ void Preshader(QEL* q, int light, int shadowing, int details, int type) {
 
 }  // namespace
 
-void QEL::LitPassShadowed(int k, wolight* node, int light) {
+void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
   C3DAPIBASE* r = Renderer;
   if (!r) return;
   const bool day = light == kDay;
@@ -247,6 +248,7 @@ void QEL::LitPassShadowed(int k, wolight* node, int light) {
     if (!WorldLightingMode[n]) {
       // Light-mapped: the shadowed pixels again, with the maps lacking this slot's light.
       if (o->Drawn || o->Status == kHidden) continue;
+      if (variant == LIT_STENCIL && k == 2) continue;
       r->SetParams(STENCIL, STENCIL_SET);
       const bool ccw = (o->Status == 0) != (inverseCulling != 0);
       r->SetParams(CULL, ccw ? CULL_CCW : CULL_CW);
@@ -289,6 +291,10 @@ void QEL::LitPassShadowed(int k, wolight* node, int light) {
     }
   }
 
+  if (variant == LIT_STENCIL) {
+    ClearEffect(r);
+    r->SetParams(DEPTH_BIAS, 0);
+  }
   ClonesDrawingSelfShadows(light, true, this);
   RunPassHook(preshaderClones);
   r->SetParams(DEPTH_BIAS, 0);
@@ -342,7 +348,7 @@ void QEL::LitPassShadowed(int k, wolight* node, int light) {
       r->SetParams(VARIANT, VARIANT_1);
       r->SetParams(STENCIL, STENCIL_SET);
       int l[3];
-      AddedTriple(this, o, AddedGround[n], l);
+      AddedTriple(this, o, AddedGround[n], l, variant == LIT_STENCIL);
       r->SetParams(STENCIL, STENCIL_ZERO);
       const int s = FirstOpenSlot(l, o->PassMarks, light);
       if (s >= 0) {

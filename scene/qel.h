@@ -1034,7 +1034,9 @@ class QEL : public QELFields {
   void ShadowLightUseTable();
   // Nothing while mirrored or without a renderer.
   void ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView);
-  void BuildShadowLightLists();
+  // ownSlotsAlone: an added object in no world object joins under its own second
+  // triple (the stencil pass), not its first.
+  void BuildShadowLightLists(bool ownSlotsAlone = false);
   // Nothing for k outside 0 to 2.
   void FreeShadowLightList(int k);
   // One light of list s: its maps, stencil marks and shadowed lit pass; false when
@@ -1065,7 +1067,11 @@ class QEL : public QELFields {
   // after its stencil marks; the lights whose lightUseTable entry is still 0, once
   // each (depthBias: the stencil pass draws them at 4); the glass added objects at
   // the end (only with ShadowPasses, not mirrored).
-  void LitPassShadowed(int k, wolight* node, int light);
+  // variant: the pass it serves (LIT_STENCIL: depth bias 4 until the clones, no
+  // light-mapped redraw for list 2, an exterior added object's first light the day
+  // light while it stands in daylight).
+  enum { LIT_SHADOWMAPS = 0, LIT_STENCIL = 1 };
+  void LitPassShadowed(int k, wolight* node, int light, int variant = LIT_SHADOWMAPS);
   void LitPassesUnshadowed(int depthBias = 0);
   void GlassAddedObjects();
   // (end of the lit passes)

@@ -157,7 +157,7 @@ void QEL::ShadowLightUseTable() {
   }
 }
 
-void QEL::BuildShadowLightLists() {
+void QEL::BuildShadowLightLists(bool ownSlotsAlone) {
   ListBuilder lists(this);
   const int worlds = Count(nbWorld), addeds = Count(nbAdded);
   for (int k = 0; k < 3; ++k) {
@@ -174,8 +174,9 @@ void QEL::BuildShadowLightLists() {
     for (int i = 0; i < addeds; ++i) {
       const CObject3D* o = Added[i];
       if (!o) continue;
-      if (ParentOf(this, i) && !(o->Status5 || o->Radius > 32)) continue;
-      const int light = ObjectLightSlots(o)[k];
+      const bool parent = ParentOf(this, i);
+      if (parent && !(o->Status5 || o->Radius > 32)) continue;
+      const int light = (ownSlotsAlone && !parent ? InteriorLightSlots(o) : ObjectLightSlots(o))[k];
       if (!Active(this, light)) continue;
       found = true;
       lists.Ensure(k, light);

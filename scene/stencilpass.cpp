@@ -217,7 +217,7 @@ void ShadowOneLight(QEL* q, int k, QEL::wolight* node, const CVector& camera) {
   r->SetParams(1, 17);
   // The lit pass closes the light (its hook, draw variant, alpha test and bias);
   // the volumes stay in the stencil.
-  q->LitPassShadowed(k, node, light);
+  q->LitPassShadowed(k, node, light, QEL::LIT_STENCIL);
   q->stencilClean = 0;
 }
 
@@ -278,7 +278,7 @@ void QEL::StencilShadowLists(const CVector& camera) {
 void QEL::StencilShadowStage(int shadowLevel, const CVector& camera) {
   if (!Renderer) return;
   shadowLevelHigh = Renderer->lightCount >= 1 && shadowLevel >= 2 ? 1 : 0;
-  BuildShadowLightLists();
+  BuildShadowLightLists(true);
   StencilShadowLists(camera);
 }
 
