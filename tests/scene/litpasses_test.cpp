@@ -321,6 +321,33 @@ TEST_F(LitPasses, LightMappedGeometryInTheShadowLosesTheLight) {
   api->ReleaseLightmaps();
 }
 
+// The stencil pass's variant: light-mapped geometry keeps its maps for the lights
+// of the third list, and an exterior added object standing in daylight counts the
+// day light as its first light (with the stored triples).
+TEST_F(LitPasses, StencilVariantOfTheShadowedPass) {
+  api->BeginLightmaps();
+  for (int p = 0; p < 4; ++p) api->CreateTextureLightmap(p);
+  for (int variant : {(int)QEL::LIT_SHADOWMAPS, (int)QEL::LIT_STENCIL}) {
+    SCOPED_TRACE(variant);
+    NextRow();
+    const int n = World(1, false, 0, 1, 2);
+    node.objects.Add(n);
+    StartRecordingDraws();
+    q->LitPassShadowed(2, &node, 2, variant);
+    EXPECT_EQ(DrawsOf(q->WorldVB[n]).size(), variant == QEL::LIT_STENCIL ? 0u : 1u);
+
+    NextRow();
+    q->shadowLevelHigh = 1;
+    const int a = Added(1, 2, 2, 0, 2);  // exterior, first light 1
+    q->Added[a]->Drawn = 1;              // stands in daylight
+    StartRecordingDraws();
+    q->LitPassShadowed(0, &node, kDay, variant);
+    EXPECT_EQ(DrawsOf(q->AddedVB[a]).empty(), variant != QEL::LIT_STENCIL);
+    EXPECT_EQ(q->Added[a]->PassMarks[0], variant == QEL::LIT_STENCIL ? 1 : 0);
+  }
+  api->ReleaseLightmaps();
+}
+
 // Water surfaces of the day light's list get the day light's colour, added on
 // top, outside the marks; they are not lit as smoothed objects.
 TEST_F(LitPasses, WaterSurfacesTakeTheDayLightColour) {

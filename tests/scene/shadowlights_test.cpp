@@ -325,6 +325,24 @@ TEST_F(ShadowLights, AddedObjectsDaylightAndTheSceneWithoutWorldObjects) {
   }
 }
 
+// The stencil pass's lists: an added object in no world object joins under its own
+// second triple; one in a world object keeps its first.
+TEST_F(ShadowLights, StencilListsTakeALoneAddedObjectsOwnTriple) {
+  EmptyScene(q);
+  Defaults();
+  q->Renderer = api;
+  World(-1, -1, -1, false);
+  const int lone = Added(4, 5, -1, -1, true);
+  q->Added[lone]->Properties[16] = 6, q->Added[lone]->Properties[17] = 7, q->Added[lone]->Properties[18] = -1;
+  Added(2, -1, -1, 0, true);
+  q->BuildShadowLightLists(true);
+  EXPECT_EQ(Lists(q), "0: 6[] 2[] | 1: 7[] | 2:");
+  for (int k = 0; k < 3; ++k) q->FreeShadowLightList(k);
+  q->BuildShadowLightLists();
+  EXPECT_EQ(Lists(q), "0: 4[] 2[] | 1: 5[] | 2:");
+  for (int k = 0; k < 3; ++k) q->FreeShadowLightList(k);
+}
+
 // List 2 is carried to the next building, which finds its nodes and extends them
 // without repeating an object.
 TEST_F(ShadowLights, TheThirdListCarriesOver) {
