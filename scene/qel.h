@@ -1099,8 +1099,10 @@ class QEL : public QELFields {
   // drawn; soft: the soft pass's families.
   int DirectLightMaps(int k, wolight* node, int light, int savedTarget, const CMatrix& savedView, bool soft);
   void DirectAfterLightRestore(bool soft);
-  // The four point-light maps copied into fourtyProbeTarget (when set).
+  // The four point-light maps copied into fourtyProbeTarget. Only a secondary
+  // target (50038 to 50061) is a probe; any other value means none.
   void FourtyProbeCopy();
+  bool FourtyProbeActive() const;
   int fourtyProbeTarget = 0;
   // (end of the direct maps)
 
