@@ -1149,6 +1149,16 @@ class QEL : public QELFields {
   void DrawSpotLightMap(int light, CVector direction, int shadows, int texture);
   void DrawSpotLightMap(int light, CObject3D* object, int axis, int shadows, int texture);
   void DrawSpotLightMap(int light, int added, int shadows, int texture);
+  // The spot's direction: (0, s, 0), s -1 for a negative axis, else 1, turned by the
+  // rotation of the object's matrix when there is an object.
+  static CVector SpotDirection(const CObject3D* object, int axis);
+  // The same from added object n - 1 (n above 0) or -n - 1 (n below 0, s = -1); 0,
+  // an entry outside the table or an empty one leave (0, s, 0).
+  CVector SpotDirectionOfAdded(int added);
+  // The variant set (VARIANT_...) that a spot (DYN_SPOT) or projected-map
+  // (DYN_SPOTMAP) pass selects for its lit draws under a dynamic shadow method,
+  // with or without shadows; -1 when it leaves the selectors as they are.
+  static int SpotVariantSet(int kind, int method, int shadows);
   // (end of the spot lights)
 
   // The dynamic lights of the frame and inside reflections (framelights.cpp).
