@@ -169,11 +169,7 @@ int QEL::MainSingleShadowMapping(int slot, CMatrix& view, wolight* list, int lig
   if (light != kSun && (light < 0 || light >= r->lightCount || light >= RENDER_LIGHTS)) return 0;
 
   shadowLightVector = direction;
-  const int target = shadowMappingPrecision == 0 ? kPreciseTarget : kCoarseTarget;
-  shadowSurface = RENDER_TARGET_SURFACE + target;
-  shadowMapTexture = SecondaryTextureFromSurface(shadowSurface);
-  // shadowMapSizeOne is the size the script shaders' size parameter reads.
-  shadowMapSize = shadowMapSizeOne = r->secondaryWidth[target];
+  SingleMapSurface(shadowMappingPrecision == 0 ? kPreciseTarget : kCoarseTarget);
   r->SetEffectContext(nullptr);
 
   // A frozen daylight map is bound again as it was stored, neither cleared nor drawn.
@@ -243,21 +239,7 @@ int QEL::MainSingleShadowMapping(int slot, CMatrix& view, wolight* list, int lig
   for (CVertexBuffer* fx : depth)
     if (fx) fx->setVector("MULTI", VECTOR_MULTI);
   if (shadowsMethod == 1) {
-    CVertexBuffer* const receivers[3] = {currentShadowMapEffect(), currentShadowMapMorphEffect(),
-                                         currentShadowMapTreeEffect()};
-    for (CVertexBuffer* fx : receivers)
-      if (fx) fx->setVector("MULTI", VECTOR_MULTI);
-    for (int k = 0; k < 3; ++k) {
-      if (depth[k]) depth[k]->setMatrixViewProj("VIEWPROJ");
-      if (!receivers[k]) continue;
-      receivers[k]->setMatrixViewProj("REF");
-      if (k == 0) shadowRefMatrix = receivers[0]->matrix;
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (depth[k]) depth[k]->setPoint("LIGHTPOS", eye);
-      if (receivers[k]) receivers[k]->setPoint("LIGHTPOS", eye);
-    }
-    SetupVBZs(666, eye);
+    BindSingleMapEffects(eye, 666);
   } else {
     for (CVertexBuffer* fx : depth) {
       if (!fx) continue;
@@ -284,6 +266,36 @@ int QEL::MainSingleShadowMapping(int slot, CMatrix& view, wolight* list, int lig
   singleShadowMapResult = drawn;
   if (light == kSun) sunShadow.result = drawn;
   return drawn;
+}
+
+void QEL::SingleMapSurface(int target) {
+  if (target < 0 || target >= RENDER_SURFACES) return;
+  shadowSurface = RENDER_TARGET_SURFACE + target;
+  shadowMapTexture = SecondaryTextureFromSurface(shadowSurface);
+  // shadowMapSizeOne is the size the script shaders' size parameter reads.
+  if (Renderer) shadowMapSize = shadowMapSizeOne = Renderer->secondaryWidth[target];
+}
+
+void QEL::BindSingleMapEffects(CVector& eye, int kind) {
+  CVertexBuffer* const depth[3] = {SceneEffects[FX_SHADOWZBUFFER], SceneEffects[FX_SHADOWZBUFFER_MORPH],
+                                   SceneEffects[FX_SHADOWZBUFFER_TREE]};
+  CVertexBuffer* const receivers[3] = {currentShadowMapEffect(), currentShadowMapMorphEffect(),
+                                       currentShadowMapTreeEffect()};
+  for (int k = 0; k < 3; ++k) {
+    if (depth[k]) depth[k]->setVector("MULTI", VECTOR_MULTI);
+    if (receivers[k]) receivers[k]->setVector("MULTI", VECTOR_MULTI);
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (depth[k]) depth[k]->setMatrixViewProj("VIEWPROJ");
+    if (!receivers[k]) continue;
+    receivers[k]->setMatrixViewProj("REF");
+    if (k == 0) shadowRefMatrix = receivers[0]->matrix;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (depth[k]) depth[k]->setPoint("LIGHTPOS", eye);
+    if (receivers[k]) receivers[k]->setPoint("LIGHTPOS", eye);
+  }
+  SetupVBZs(kind, eye);
 }
 
 void QEL::AffectRefsEffectsOne(CVector& lightPosition) {

@@ -1175,9 +1175,37 @@ class QEL : public QELFields {
   // (end of the frame's dynamic lights)
 
   // The script light's shadow map and the script shadow passes (scriptshadows.cpp).
+  // The orthographic map of light (an entry of the light table: its place and range
+  // choose the casters) along direction, on the surface set of type (0, 1, 2; any
+  // other keeps the last set), then its receivers' stencil marks; 1 when a caster
+  // was drawn. A light outside the table draws nothing (0).
   int SingleShadowMappingGeneric(CMatrix& view, int light, CVector& direction, int savedState, int type);
+  // The shadows of light (an entry of the table, or the one just past its count) and
+  // of a directional light (its temporary light takes the entry past the count),
+  // left bound for the script's own lit draws; 1 when shadowed. A light without an
+  // entry draws nothing (0); the table's count is the same afterwards.
   int DrawDynamicLightShadowing(int light, bool shadows, int quality);
   int DrawDynamicLightShadowingOne(CVector direction, CVector color, bool shadows, int quality);
+  // The scene's side of the script's shadow requests: a point light written past the
+  // table's count (-1 when out of sight) or a directional one; a light of the table
+  // (0 when out of sight), or, when negative, the daylight with its own depth scale.
+  int DrawRenderShadows(CVector p, CVector color, float att, float range, int stencil, int details,
+                        int directional);
+  int DrawRenderShadowsBuiltIn(int light, int stencil, int details);
+  // Shared with the single map (lightshadowmaps.cpp): secondary target n as the map's
+  // surface (its texture and size follow; n outside the targets changes nothing),
+  // and the light's view-projection, eye and depth scale on the three depth effects
+  // and the three current receivers, then the buffers' bindings of kind.
+  void SingleMapSurface(int target);
+  void BindSingleMapEffects(CVector& eye, int kind);
+  // The renderings the passes call, each replaceable (null: the scene's own), so
+  // that a pass can be watched apart from what they draw.
+  struct ScriptShadowCalls {
+    int (*fourty)(QEL* q, int part, CMatrix& view, int light, CVector& direction, int savedState,
+                  int quality) = nullptr;
+    bool (*volumes)(QEL* q, int light, int kind) = nullptr;
+  };
+  ScriptShadowCalls scriptShadowCalls;
   // (end of the script shadows)
 
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
