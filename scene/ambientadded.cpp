@@ -298,6 +298,7 @@ void QEL::AmbientSecondaryTransforms(const CVector& camera, const CVector& targe
       CObject3D* o = q->World[i];
       if (!o || !q->WorldTrees[i] || !q->WorldVisible[i]) continue;
       RebuildMatrix(o);
+      if (o->Flags == kMatrixGiven) o->M = s->GivenWorldMatrix(i, o->M);
       const CMatrix placed = o->M * turn * q->placementMatrix;
       s->SetPlacedWorldMatrix(i, placed);
       int visible = 0, zone = -1;
@@ -312,6 +313,7 @@ void QEL::AmbientSecondaryTransforms(const CVector& camera, const CVector& targe
       CObject3D* o = q->Added[n];
       if (!o) continue;
       RebuildMatrix(o);
+      if (o->Flags == kMatrixGiven) o->M = s->GivenAddedMatrix(n, o->M);
       const CMatrix placed = o->M * turn * q->placementMatrix;
       s->SetPlacedAddedMatrix(n, placed);
       int visible = 0, zone = -1;

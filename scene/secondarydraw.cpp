@@ -17,7 +17,10 @@ SecondaryScene::SecondaryScene() {
   }
   placedWorld = new CMatrix[SCENE_OBJECTS];
   placedAdded = new CMatrix[SCENE_OBJECTS];
+  givenWorld = new CMatrix[SCENE_OBJECTS];
+  givenAdded = new CMatrix[SCENE_OBJECTS];
   ClearPlacedMatrices();
+  ClearPlacedMatrices();  // nothing placed last frame either
 }
 
 SecondaryScene::~SecondaryScene() {
@@ -29,9 +32,13 @@ SecondaryScene::~SecondaryScene() {
   }
   delete[] placedWorld;
   delete[] placedAdded;
+  delete[] givenWorld;
+  delete[] givenAdded;
 }
 
 void SecondaryScene::ClearPlacedMatrices() {
+  memcpy(lastWorldSet, placedWorldSet, sizeof lastWorldSet);
+  memcpy(lastAddedSet, placedAddedSet, sizeof lastAddedSet);
   memset(placedWorldSet, 0, sizeof placedWorldSet);
   memset(placedAddedSet, 0, sizeof placedAddedSet);
 }

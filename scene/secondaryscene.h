@@ -4,6 +4,8 @@
 // into the scene object before use, pushDataClones saves it back after a change.
 #pragma once
 
+#include <string.h>  // Required for: memcmp
+
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "scene/qel.h"  // Clone, SCENE_CLONES, SCENE_OBJECTS
@@ -54,6 +56,11 @@ class SecondaryScene {
   void SetPlacedAddedMatrix(int i, const CMatrix& m) { Place(placedAdded, placedAddedSet, i, m); }
   // Forgets every placed matrix (the values stay allocated for the next frame).
   void ClearPlacedMatrices();
+  // An object whose world matrix is given from outside keeps the placed matrix the
+  // drawing left on it: its own is the one remembered here when its matrix is still
+  // the one placed last frame. Returns the matrix to place.
+  CMatrix GivenWorldMatrix(int i, const CMatrix& current) { return Given(placedWorld, lastWorldSet, givenWorld, i, current); }
+  CMatrix GivenAddedMatrix(int i, const CMatrix& current) { return Given(placedAdded, lastAddedSet, givenAdded, i, current); }
 
  private:
   // Values made once with the record (a megabyte together, kept off the stack of
@@ -62,6 +69,17 @@ class SecondaryScene {
   CMatrix* placedAdded = nullptr;
   unsigned char placedWorldSet[SCENE_OBJECTS];
   unsigned char placedAddedSet[SCENE_OBJECTS];
+  CMatrix* givenWorld = nullptr;
+  CMatrix* givenAdded = nullptr;
+  unsigned char lastWorldSet[SCENE_OBJECTS];
+  unsigned char lastAddedSet[SCENE_OBJECTS];
+  static CMatrix Given(const CMatrix* placed, const unsigned char* last, CMatrix* given, int i,
+                       const CMatrix& current) {
+    if (i < 0 || i >= SCENE_OBJECTS) return current;
+    const bool stale = last[i] && memcmp(&placed[i], &current, sizeof current) == 0;
+    if (!stale) given[i] = current;
+    return given[i];
+  }
   static const CMatrix* Placed(const CMatrix* table, const unsigned char* set, int i) {
     return i >= 0 && i < SCENE_OBJECTS && set[i] ? &table[i] : nullptr;
   }

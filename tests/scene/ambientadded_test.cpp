@@ -550,6 +550,15 @@ TEST_F(AmbientAdded, PlacedMatricesTwoFrames) {
   ExpectMatrix(slot->PlacedAddedMatrix(a), Turned(CVector{0, 90, 0}, CVector{7, 8, 9}) * placement * doubled,
                "second frame");
   EXPECT_EQ(slot->PlacedWorldMatrix(tree), nullptr) << "a hidden tree is not placed";
+  // The drawing leaves the placed matrix on an object whose matrix is given: the next
+  // frame places its own again, not the placed one twice; a new given matrix counts.
+  s->Added[given]->M = *slot->PlacedAddedMatrix(given);
+  q->AmbientSecondaryTransforms(CVector{1, 2, 3}, CVector{4, 5, 6});
+  ExpectMatrix(slot->PlacedAddedMatrix(given), givenMatrix * placement * doubled, "given matrix, next frame");
+  const CMatrix moved = Turned(CVector{0, 0, 0}, CVector{5, 5, 5});
+  s->Added[given]->M = moved;
+  q->AmbientSecondaryTransforms(CVector{1, 2, 3}, CVector{4, 5, 6});
+  ExpectMatrix(slot->PlacedAddedMatrix(given), moved * placement * doubled, "a new given matrix");
 
   // A scene drawn as a secondary scene itself places nothing.
   q->LoadedAsSecondary = 1;
