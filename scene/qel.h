@@ -1162,9 +1162,37 @@ class QEL : public QELFields {
   // (end of the spot lights)
 
   // The dynamic lights of the frame and inside reflections (framelights.cpp).
+  // DrawDynamicLighting and DrawQuickDynamicLighting (declared with the frame's
+  // passes) write the lights that added objects carry behind the renderer's lights
+  // and draw each; the quick forms draw into a reflection, without shadows.
+  // SetFallOff: the soft dynamic-light effects' fall-off (dynamic method 3 only).
   void SetFallOff(float fall);
   void DrawQuickDynamicLight(int light, int secondaries, int clones);
   void DrawQuickSpotLightMap(int light, CVector direction, int texture, int secondaries, int clones);
+  // A carried light accepted by the last call, by its entry in the renderer's light
+  // table. owner: the carrier's index for a light of its own object alone, -666 for
+  // a light of every object whose carrier casts no shadow, else -1. spot: 0 a point
+  // light, else +-(carrier + 1) with the sign of its type, and axis its direction
+  // (the carrier's +y, or -y for a negative type, as the carrier stood); map: it
+  // projects mapTexture. secondary: a secondary scene's object carries it.
+  struct CarriedLight {
+    int owner = -1;
+    int precision = 0;
+    float falloff = 0;
+    int shadows = 0;
+    int spot = 0;
+    int map = 0;
+    float mapRadius = 0;
+    int mapTexture = 0;
+    CVector axis = {0, 1, 0};
+    unsigned char secondary = 0;
+  };
+  enum { CARRIED_LIGHTS = 1024 };  // the renderer's light table
+  CarriedLight carriedLights[CARRIED_LIGHTS];
+  // Entry k's axis ((0, 1, 0) for k outside the table), and the shadow switch its
+  // pass gets when the frame allows shadows.
+  CVector CarriedLightAxis(int k) const;
+  int CarriedLightShadows(int k, bool shadows) const;
   unsigned char fullDrawDynamicLight = 0;
   int dynamicLightRecursDepth = 2;
   int reflSecondaries = 0;
