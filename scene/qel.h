@@ -786,13 +786,11 @@ class QEL : public QELFields {
   int dynamicShadowMapFlags[4] = {1, 1, 1, 1};
 
   // Second reality (secondreality.cpp): the mirrored scene of one reflection plane;
-  // a and b go to the quick dynamic lights. ObjectInclusion: the added object's
+  // a and b go to the quick dynamic lights (unless reflDynamicLightsOn is 0). ObjectInclusion: the added object's
   // sphere of that radius meets the world object's box.
   void DrawSecondReality(refl* plane, CObject3D* mirror, const CMatrix& reflection, float a, float b);
   bool ObjectInclusion(CObject3D* world, CObject3D* added, float radius);
   Fonction* reflectionHook = nullptr;
-  int quickLightsInReflections = 0;
-  int quickLightsParams[2] = {0, 0};
 
   // Shadow mapping of one light (singleshadow.cpp): light a renderer slot or -666
   // the sun; 1 when something was drawn into the shadow map. target: the surface to

@@ -153,7 +153,7 @@ void QEL::DrawSecondReality(refl* plane, CObject3D*, const CMatrix& reflection, 
   r->SetParams(11, 0);
   r->LoadReflectionMatrix(reflection);
   int k = r->lightCount;
-  if (quickLightsInReflections) k = DrawQuickDynamicLighting(quickLightsParams[0], quickLightsParams[1], a, b);
+  if (reflDynamicLightsOn) k = DrawQuickDynamicLighting(reflSecondaries, reflClones, a, b);
   if (k > RENDER_LIGHTS) k = RENDER_LIGHTS;
 
   r->SetParams(11, 0);
