@@ -265,8 +265,9 @@ TEST_F(DynamicLightMaps, RefusedPartsAndLights) {
     EXPECT_EQ(q->shadowSurface, 50046);
   }
   // The sun is the point light's to draw.
-  EXPECT_EQ(Run(POINT, 0, kSun), 0);
-  EXPECT_EQ(q->shadowSurface, 50047);
+  StartRecordingDraws();
+  Run(POINT, 0, kSun);
+  EXPECT_EQ(Targets(), std::vector<int>{50047});
 }
 
 // The point and spot maps choose their set by precision alone (no size class); the
