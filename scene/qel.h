@@ -1105,16 +1105,27 @@ class QEL : public QELFields {
   // (end of the direct maps)
 
   // Shadow maps and shadow volumes of a dynamic light (dynamicshadows.cpp).
+  // Part p (0 to 3) of a dynamic point light's four maps (light -666 the sun), of a
+  // script light's (quality 0, 1, 2: the third, second, first set; any other keeps
+  // the set) and a spot light's one map; casters taken by their distance from the
+  // light, then the room holding the camera (the script light: every visible world
+  // object). 1 when a caster was drawn; its dynamicShadowMapFlags entry (the spot's
+  // is 0) then asks for a clear before the next map. A part outside 0 to 3, a light
+  // outside 0 to lightCount - 1 and, for the script and spot maps, the sun are
+  // refused (0, nothing changed). noReceiverBinding: the caller binds the spot's
+  // receivers itself. savedState is not read.
   int SingleShadowMappingFourty(int part, CMatrix& view, int light, CVector& direction, int savedState);
   int SingleShadowMappingFourtyGeneric(int part, CMatrix& view, int light, CVector& direction, int savedState,
                                        int quality);
   int SingleShadowMappingSpot(CMatrix& view, int light, CVector& direction, int savedState,
                               int noReceiverBinding);
-  // The stencil volumes of a dynamic light (kind: DYN_POINT, DYN_SPOT or DYN_SPOTMAP);
-  // true when a volume was drawn.
+  // The stencil volumes of a dynamic light's casters (the same stage for the three
+  // passes, kind DYN_POINT, DYN_SPOT or DYN_SPOTMAP); true when one was drawn (the
+  // stencil then holds marks, stencilClean 0). Another kind, or a light outside 0 to
+  // lightCount - 1, is refused (false, nothing set).
   bool DynamicLightVolumes(int light, int kind);
-  int dynamicShadowMethodOverride = -1;
-  int shadowVolumeAddedOnly = -1;
+  int dynamicShadowMethodOverride = -1;  // >= 0: the dynamic shadow method of one pass
+  int shadowVolumeAddedOnly = -1;        // >= 0: the light's shadows are this added object's alone
   // (end of the dynamic shadows)
 
   // The dynamic light passes' shared stages and the point light pass
