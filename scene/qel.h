@@ -1144,7 +1144,9 @@ class QEL : public QELFields {
   };
   void SelectVariantSet(int set);
   // Stage 1 (returns the dynamic shadow method to put back), the rooms holding the
-  // light, the lit draws (stages 9 to 17) and the end.
+  // light, the lit draws (stages 9 to 17; texture: the projected map of DYN_SPOTMAP)
+  // and the end. A light outside the renderer's table, an unknown kind or no
+  // renderer draws and changes nothing.
   int DynamicLightEntry();
   void DynamicLightRooms(int light);
   void DynamicLightDraws(int light, int kind, bool shadowed, int texture);
