@@ -18,9 +18,11 @@ namespace {
 constexpr int kParts = 4;
 const char* const kPartNames[kParts] = {"REF1", "REF2", "REF3", "REF4"};
 
-// Lights with an entry of the renderer's table in use.
+// Entries of the renderer's light table: the frame's carried lights and the script
+// lights are written past lightCount, which stays as it was.
 bool TableLight(const C3DAPIBASE* r, int light) {
-  return light >= 0 && light < r->lightCount && light < RENDER_LIGHTS;
+  (void)r;
+  return light >= 0 && light < RENDER_LIGHTS;
 }
 
 // The dynamic and spot maps' set: by precision alone.

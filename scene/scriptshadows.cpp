@@ -400,7 +400,7 @@ class ScriptPass {
 
 int QEL::SingleShadowMappingGeneric(CMatrix& view, int light, CVector& direction, int savedState, int type) {
   C3DAPIBASE* r = Renderer;
-  if (!r || light < 0 || light >= r->lightCount || light >= RENDER_LIGHTS) return 0;
+  if (!r || light < 0 || light >= RENDER_LIGHTS) return 0;
   const Reach reach(r->lights[light]);
 
   shadowCameraView = view;

@@ -126,8 +126,9 @@ class ReceiverPass {
   void Run(QEL::wolight* list, const CVector& direction) {
     if (!r) return;
     if (k.ranged) {
-      // Dynamic and script lights are entries of the light table.
-      if (light < 0 || light >= r->lightCount || light >= RENDER_LIGHTS) return;
+      // Dynamic and script lights are entries of the light table (written past
+      // lightCount, which stays as it was).
+      if (light < 0 || light >= RENDER_LIGHTS) return;
       const CLight3D& l = r->lights[light];
       lightPosition = CVector{l.pos[0], l.pos[1], l.pos[2]};
       lightRange = l.range;

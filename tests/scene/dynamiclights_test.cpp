@@ -891,12 +891,14 @@ TEST_F(DynamicLightPass, WithoutShadows) {
 TEST_F(DynamicLightPass, ShadowsWithoutCasters) {
   QEL* s = Secondary()->scene;
   q->SelectVariantSet(QEL::VARIANT_BASIC);
-  Room("room", CVector{1, 0, 0});
+  // Lit, but casting no shadow (level geometry in reach always casts).
+  const int lit = Added("room", CVector{1, 0, 0});
+  q->Added[lit]->Lights[0].Shadow = 0;
   const struct {
     int method;
     const char* effect;
     int clears;
-  } rows[] = {{0, "EFFECT_SCRIPT_BUMPWO_BASIC", 0},
+  } rows[] = {{0, "EFFECT_SCRIPT_BUMPWO_BASIC", 1},  // the volume stage cleans a marked stencil
               {1, "EFFECT_SCRIPT_BUMPWO_BASIC", 1},
               {2, "EFFECT_SCRIPT_BUMPWO_FOURTY", 0},
               {3, "EFFECT_SCRIPT_BUMPWO_FOURTY_SOFT", 0}};

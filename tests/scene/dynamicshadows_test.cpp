@@ -239,16 +239,17 @@ class DynamicLightMaps : public RenderedSceneTest {
 };
 
 // A part outside 0 to 3 (the clear requests have four entries), the sun for the
-// spot and script lights (their eye is a table entry), and lights without an entry
-// in use are refused: 0, no surface, no draw, no request or set changed.
+// spot and script lights (their eye is a table entry), and lights outside the table
+// are refused: 0, no surface, no draw, no request or set changed. An entry past the
+// light count is drawn: the frame's carried lights are written there.
 TEST_F(DynamicLightMaps, RefusedPartsAndLights) {
   const struct {
     Variant v;
     int part, light;
   } rows[] = {
-      {POINT, -1, 0},   {POINT, 4, 0},    {POINT, 1000, 0}, {POINT, 0, 1},  {POINT, 0, -1},
-      {POINT, 0, 1024}, {SPOT, 0, kSun},  {SPOT, 0, 1},     {SPOT, 0, -1},  {SCRIPT, 4, 0},
-      {SCRIPT, -1, 0},  {SCRIPT, 0, kSun}, {SCRIPT, 0, 1},
+      {POINT, -1, 0},   {POINT, 4, 0},    {POINT, 1000, 0}, {POINT, 0, -1},   {POINT, 0, 1024},
+      {SPOT, 0, kSun},  {SPOT, 0, -1},    {SPOT, 0, 1024},  {SCRIPT, 4, 0},   {SCRIPT, -1, 0},
+      {SCRIPT, 0, kSun}, {SCRIPT, 0, 1024},
   };
   const int a = Caster(Along(5), 1);
   for (const auto& row : rows) {
@@ -264,9 +265,13 @@ TEST_F(DynamicLightMaps, RefusedPartsAndLights) {
     for (int f : q->dynamicShadowMapFlags) EXPECT_EQ(f, 1);
     EXPECT_EQ(q->shadowSurface, 50046);
   }
-  // The sun is the point light's to draw.
+  // The sun is the point light's to draw, and so is an entry past the count.
   StartRecordingDraws();
   Run(POINT, 0, kSun);
+  EXPECT_EQ(Targets(), std::vector<int>{50047});
+  api->lights[1] = api->lights[0];
+  StartRecordingDraws();
+  Run(POINT, 0, 1);
   EXPECT_EQ(Targets(), std::vector<int>{50047});
 }
 
@@ -961,14 +966,14 @@ class DynamicLightVolumes : public RenderedSceneTest {
   }
 };
 
-// Kinds outside the three passes and lights without an entry in use (the sun has
-// none) are refused before anything is set or cleared.
+// Kinds outside the three passes and lights outside the table (the sun has no
+// entry) are refused before anything is set or cleared.
 TEST_F(DynamicLightVolumes, RefusedKindsAndLights) {
   Caster(CVector{0, 10, 0}, 2);
   const struct {
     int light, kind;
   } rows[] = {{0, 3},           {0, -1},
-              {-1, QEL::DYN_POINT}, {1, QEL::DYN_POINT},
+              {-1, QEL::DYN_POINT}, {1024, QEL::DYN_POINT},
               {1024, QEL::DYN_SPOT}, {kSun, QEL::DYN_SPOTMAP}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.light) + " kind " + std::to_string(row.kind));

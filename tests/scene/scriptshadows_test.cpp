@@ -639,7 +639,7 @@ TEST_F(ScriptShadows, SecondaryScenesAddedCasters) {
 TEST_F(ScriptShadows, AMapOfALightOutsideTheTable) {
   Light(0, CVector{0, 0, 10}, 10);
   Added(CVector{0, 0, 12}, 1);
-  for (int light : {1, 1024, -1}) {
+  for (int light : {1024, -1, -666}) {
     SCOPED_TRACE(light);
     CVector down = {0, -1, 0};
     Start();

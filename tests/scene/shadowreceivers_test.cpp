@@ -523,16 +523,20 @@ TEST_F(Receivers, AddedReceiversInTheLightsRange) {
   }
 }
 
-// Lights outside the table mark nothing for the range callers.
+// Lights outside the table mark nothing for the range callers; an entry past the
+// light count is a light of the table (the frame's carried lights are written there).
 TEST_F(Receivers, RangeCallersNeedALightOfTheTable) {
   const int a = Added(CVector{0, 0, 0}, 1, -1, 0);
   for (Caller c : {kDynamic, kScript}) {
     for (int light : {-1, kSun, 1, (int)RENDER_LIGHTS}) {
       SCOPED_TRACE(std::string(kCallerNames[c]) + " " + std::to_string(light));
+      const bool table = light == 1;
+      api->lights[1] = api->lights[0];
+      q->Added[a]->Mark = 0;
       StartRecordingDraws();
       Run(c, light);
-      EXPECT_TRUE(Marks().empty());
-      EXPECT_EQ(q->Added[a]->Mark, 0);
+      EXPECT_EQ(Marks().empty(), !table);
+      EXPECT_EQ(q->Added[a]->Mark, table ? 1 : 0);
     }
   }
 }
