@@ -13,6 +13,7 @@
 
 #include "directpass_fixture.h"
 #include "render/api.h"
+#include "scene/addeddraw.h"  // Required for: the objects' own effect contexts
 #include "scene/effectslots.h"
 #include "scene/effecttable.h"
 #include "scene/qel.h"
@@ -323,6 +324,32 @@ TEST_F(DirectPass, EveryListTakesItsTurnsWithoutStencil) {
     EXPECT_FALSE(s.kind == 9 && s.value == 21);
   }
   EXPECT_EQ(q->stencilClean, 0);
+}
+
+// An object's own lit effects: the one that reads the four maps for a point light
+// with casters, its plain one for the same light left without shadows.
+TEST_F(DirectPass, AnObjectsOwnEffectsWithAndWithoutShadows) {
+  const int n = World("own", CVector{0, 0, 0}, 1, true);
+  Lights(n, 0, -1, -1);
+  CObject3D* o = q->World[n];
+  o->PassContexts[CTX_SHADOW_FOURTY] = q->SceneEffects[FX_BUMPWO_A_FOURTY_SOFT];
+  o->PassContexts[CTX_LIGHT] = q->SceneEffects[FX_BUMPWO_A_BASIC];
+  q->activeDaylight = 0;
+  const struct {
+    int casters;
+    const char* effect;
+  } rows[] = {{1, "EFFECT_SCRIPT_BUMPWO_A_FOURTY_SOFT"}, {0, "EFFECT_SCRIPT_BUMPWO_A_BASIC"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.casters);
+    directfixture::TheWatch().casters[1] = row.casters;
+    Start();
+    Direct();
+    Names lit;
+    for (const std::string& e : EffectsOf("own"))
+      if (e != "EFFECT_SCRIPT_AMBIENT") lit.push_back(e);
+    EXPECT_EQ(Collapsed(lit), Names{row.effect});
+  }
+  o->PassContexts[CTX_SHADOW_FOURTY] = o->PassContexts[CTX_LIGHT] = nullptr;
 }
 
 // A light-mapped object of a light's list under its shadow: in list 0 drawn once
