@@ -115,7 +115,7 @@ void QEL::AmbientFirstEmpty() {
   }
 }
 
-void QEL::AmbientWaterParameters() {
+void QEL::AmbientWaterParameters(int variant) {
   C3DAPIBASE* api = Renderer;
   if (!api || !WaterEffect[0]) return;
   float s = waterScale.x * 0.5f;
@@ -123,9 +123,20 @@ void QEL::AmbientWaterParameters() {
   if (api->IsPrimarySurface() && api->width > 0)
     s *= ((float)api->width + 2 * api->primaryMargin) / (float)api->width;
   const CVector scale = {s, waterScale.y * -0.5f, waterScale.z};
-  const int effects[4] = {FX_WATER_AMB_BASIC, FX_WATER_BASIC, FX_WATER_AMB_BUMP, FX_WATER_BUMP};
-  for (int k : effects) {
-    CVertexBuffer* fx = SceneEffects[k];
+  static const int kMaps[] = {FX_WATER_AMB_BASIC, FX_WATER_BASIC, FX_WATER_AMB_BUMP, FX_WATER_BUMP};
+  // The direct passes' water reads the day light's map (the soft one filtered).
+  static const int kDirect[] = {FX_WATER_AMB_BASIC, FX_WATER_BASIC, FX_WATER_ONE_BASIC,
+                                FX_WATER_AMB_BUMP,  FX_WATER_BUMP,  FX_WATER_ONE_BUMP};
+  static const int kSoft[] = {FX_WATER_AMB_BASIC, FX_WATER_BASIC, FX_WATER_ONE_BASIC, FX_WATER_ONE_SOFT_BASIC,
+                              FX_WATER_AMB_BUMP,  FX_WATER_BUMP,  FX_WATER_ONE_BUMP,  FX_WATER_ONE_SOFT_BUMP};
+  static const int kShadowed[] = {FX_WATER_ONE_BASIC, FX_WATER_ONE_BUMP, FX_WATER_ONE_SOFT_BASIC,
+                                  FX_WATER_ONE_SOFT_BUMP};
+  const bool soft = variant == LIT_SOFT, direct = DirectVariant(variant);
+  const int* effects = soft ? kSoft : direct ? kDirect : kMaps;
+  const size_t count = soft ? sizeof kSoft / sizeof *kSoft : direct ? sizeof kDirect / sizeof *kDirect
+                                                                    : sizeof kMaps / sizeof *kMaps;
+  for (size_t k = 0; k < count; ++k) {
+    CVertexBuffer* fx = SceneEffects[effects[k]];
     if (!fx) continue;
     fx->setVector4("PARAMS3", waterParams3);
     fx->setVector4("PARAMS2", waterParams2);
@@ -133,6 +144,10 @@ void QEL::AmbientWaterParameters() {
     fx->setVector("SCALE", scale);
     fx->setMatrixViewProj("VIEWPROJ");
   }
+  if (!direct) return;
+  // The soft pair follows the direct one.
+  for (int k = 0; k < (soft ? 4 : 2); ++k)
+    if (CVertexBuffer* fx = SceneEffects[kShadowed[k]]) fx->setRGB("Ambient", Ambient);
 }
 
 void QEL::AmbientWorldObjects(bool shadows) {

@@ -6,6 +6,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/addeddraw.h"    // ObjectContext
 #include "scene/drawhelpers.h"  // ObjectLightSlots, SetPointLightParameters
+#include "scene/effectslots.h"
 #include "scene/qel.h"
 #include "scene/secondaryscene.h"
 #include "scene/shadersetup.h"  // worldpart_without_light_*
@@ -17,9 +18,9 @@ constexpr int kHidden = 55;  // never drawn in colour
 
 // SetParams kinds and values.
 enum {
-  DEPTH = 1, CULL = 4, BLEND = 6, DEPTH_BIAS = 11, STENCIL = 12, VARIANT = 18, ALPHA = 21,
+  DEPTH = 1, CULL = 4, BLEND = 6, DRAW = 9, DEPTH_BIAS = 11, STENCIL = 12, VARIANT = 18, ALPHA = 21,
   DEPTH_ON = 1, WRITE_OFF = 17, CULL_CW = 4, CULL_CCW = 5, BLEND_ALPHA = 1, BLEND_ADD = 104,
-  STENCIL_ZERO = 25, STENCIL_SET = 29, VARIANT_1 = 65, VARIANT_2 = 67, ALPHA_OFF = 265,
+  DRAW_NORMAL = 20, STENCIL_ZERO = 25, STENCIL_SET = 29, VARIANT_1 = 65, VARIANT_2 = 67, ALPHA_OFF = 265,
 };
 
 int Count(int n) { return n < 0 ? 0 : (n < SCENE_OBJECTS ? n : SCENE_OBJECTS); }
@@ -40,13 +41,14 @@ CMatrix Identity() {
   return m;
 }
 
-// The object's own effects, else the selectors'.
-CVertexBuffer* LightEffect(QEL* q, const CObject3D* o) {
-  CVertexBuffer* fx = ObjectContext(o, CTX_LIGHT);
+// The object's own effects (under the direct passes' shadows, those that read the
+// maps), else the selectors'.
+CVertexBuffer* LightEffect(QEL* q, const CObject3D* o, bool shadowMaps = false) {
+  CVertexBuffer* fx = ObjectContext(o, shadowMaps ? CTX_SHADOW_FOURTY : CTX_LIGHT);
   return fx ? fx : q->currentBumpWOEffects(0);
 }
-CVertexBuffer* DaylightEffect(QEL* q, const CObject3D* o) {
-  CVertexBuffer* fx = ObjectContext(o, CTX_DAYLIGHT);
+CVertexBuffer* DaylightEffect(QEL* q, const CObject3D* o, bool shadowMaps = false) {
+  CVertexBuffer* fx = ObjectContext(o, shadowMaps ? CTX_SHADOW_ONE : CTX_DAYLIGHT);
   return fx ? fx : q->currentBumpWOEffects(2);
 }
 
@@ -80,9 +82,9 @@ void SlotDraw(QEL* q, int n, CVertexBuffer* fx, int k, int light) {
 }
 
 // World object n in the daylight's first slot.
-void DaylightDraw(QEL* q, int n) {
+void DaylightDraw(QEL* q, int n, bool shadowMaps = false) {
   CObject3D* o = q->World[n];
-  CVertexBuffer* fx = DaylightEffect(q, o);
+  CVertexBuffer* fx = DaylightEffect(q, o, shadowMaps);
   if (!fx) return;
   UseEffect(q, fx, o);
   q->Renderer->SetEffectContext(q->PartContext(0));
@@ -103,6 +105,66 @@ void WaterDraw(QEL* q, int n) {
     fx->setRGB("Color", q->DayLightColor);
     DrawBuffer(r, q->WorldVB[n]);
   }
+}
+
+// A light-mapped world object n under the direct passes' shadow of light: its
+// buffer drawn without per-part smoothing with the ambient of the light's shadow,
+// a morph at its own buffer's key blend.
+void AmbientShadowDraw(QEL* q, int n, int light) {
+  C3DAPIBASE* r = q->Renderer;
+  CObject3D* o = q->World[n];
+  CVertexBuffer* vb = q->WorldDynamicVB[n];
+  const bool morph = o->nKeys > 0, day = light == kDay;
+  CVertexBuffer* fx = q->SceneEffects[day ? (morph ? FX_AMBIENT_MORPH_ONE : FX_AMBIENT_ONE)
+                                          : (morph ? FX_AMBIENT_MORPH_FOURTY : FX_AMBIENT_FOURTY)];
+  if (!fx || !vb) return;
+  if (morph) fx->setFloat("Interpolant", vb->interpolant);
+  fx->setMatrixViewProj("VIEWPROJ");
+  fx->setMatrix("REFLEC", r->reflection);
+  r->SetEffectContext(nullptr);
+  r->SetEffect(fx);
+  fx->setMatrix("WORLD", o->M);
+  q->PassShaderParams(fx, o);
+  fx->setRGB("Ambient", q->AmbientSecond);
+  r->SetParams(DEPTH_BIAS, 2);
+  DrawBuffer(r, vb);
+  r->SetParams(DEPTH_BIAS, 0);
+  r->SetEffect(nullptr);
+}
+
+// A water surface under the direct passes' shadowed light: the light's shadow
+// texture on stage 1 beside the water surface's, through the second water
+// selector; stage 0 names the shadow texture again afterwards, without a flush.
+void ShadowedWaterDraw(QEL* q, int n) {
+  C3DAPIBASE* r = q->Renderer;
+  CObject3D* o = q->World[n];
+  r->LoadWorldMatrix(o->M);
+  const int shadow = r->textures[0];
+  r->SetTexture(q->waterTexture);
+  r->SetTexture2(shadow);
+  if (CVertexBuffer* fx = q->currentWaterEffect(1)) {
+    UseEffect(q, fx, o);
+    fx->setRGB("Color", q->DayLightColor);
+    DrawBuffer(r, q->WorldVB[n]);
+  }
+  ClearEffect(r);
+  r->textures[0] = shadow;
+}
+
+// The day light's water surface n of the direct passes' unshadowed pass, blended
+// over the ambient image it was left out of.
+void UnshadowedWaterDraw(QEL* q, int n) {
+  C3DAPIBASE* r = q->Renderer;
+  CObject3D* o = q->World[n];
+  r->SetParams(BLEND, BLEND_ALPHA);
+  r->SetTexture(q->waterTexture);
+  if (CVertexBuffer* fx = q->currentWaterEffect(1)) {
+    UseEffect(q, fx, o);
+    const CRGBA &a = q->Ambient, &d = q->DayLightColor;
+    fx->setRGBA("Color", a.r + d.r, a.g + d.g, a.b + d.b, a.a + d.a);
+    DrawBuffer(r, q->WorldVB[n]);
+  }
+  ClearEffect(r);
 }
 
 // The three lights of an added object standing in main-scene world object zone:
@@ -133,8 +195,8 @@ int FirstOpenSlot(const int l[3], const Marks& marks, int light) {
 
 // Slot k (0 to 2) of added object n of scene s (this scene or a secondary one) lit
 // in the shadowed pass of main's light; the environment-mapped draw mode follows
-// the slot.
-void ShadowedAddedDraw(QEL* main, QEL* s, int n, int k, int light) {
+// the slot (under the direct passes' shadows it is 1 for every slot).
+void ShadowedAddedDraw(QEL* main, QEL* s, int n, int k, int light, bool direct) {
   CObject3D* o = s->Added[n];
   const CVector pos = o->M.Translation();
   main->lightPass = k + 1;
@@ -142,7 +204,7 @@ void ShadowedAddedDraw(QEL* main, QEL* s, int n, int k, int light) {
     s->drawingStage = 1;
     s->DrawAddedExt(n, LightCount(main->Renderer), pos, o->M, Identity(), -1, 0, 0, main);
   } else if (!Glass(o)) {
-    s->drawingStage = o->Env ? (k == 0 ? 1 : 2) : 0;
+    s->drawingStage = o->Env ? (k == 0 || direct ? 1 : 2) : 0;
     s->DrawAdded(n, pos, o->M, Identity(), -1, -1, 0, 0, main);
   }
   s->drawingStage = 0;
@@ -234,6 +296,11 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
   }
   static const RenderContextFunction kWithoutLight[3] = {worldpart_without_light_0, worldpart_without_light_1,
                                                          worldpart_without_light_2};
+  // The direct passes' lit effects read the shadow maps: no stencil test.
+  const bool direct = DirectVariant(variant);
+  auto stencil = [r, direct](int test) {
+    if (!direct) r->SetParams(STENCIL, test);
+  };
 
   // The light's world objects.
   for (CElement<int>* e = node->objects.First; e; e = e->next) {
@@ -249,6 +316,10 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
       // Light-mapped: the shadowed pixels again, with the maps lacking this slot's light.
       if (o->Drawn || o->Status == kHidden) continue;
       if (variant == LIT_STENCIL && k == 2) continue;
+      if (direct) {
+        if (k == 0) AmbientShadowDraw(this, n, light);
+        continue;
+      }
       r->SetParams(STENCIL, STENCIL_SET);
       const bool ccw = (o->Status == 0) != (inverseCulling != 0);
       r->SetParams(CULL, ccw ? CULL_CCW : CULL_CW);
@@ -258,10 +329,10 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
       r->SetFixedContextParameters(0, nullptr);
     } else if (o->Status == 2) {
       PassMirrorCulling();
-      r->SetParams(STENCIL, STENCIL_ZERO);
+      stencil(STENCIL_ZERO);
       if (!(WaterEffect[0] && o->nPlanes > 0)) {
         if (!day || l[0] != kDay || o->PassMarks[0]) {
-          CVertexBuffer* fx = LightEffect(this, o);
+          CVertexBuffer* fx = LightEffect(this, o, direct);
           UseEffect(this, fx, o);
           for (int s = 1; s < 3; ++s) {
             if (day || l[s] != light || o->PassMarks[s]) continue;
@@ -270,16 +341,16 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
           }
         } else {
           o->PassMarks[0] = 1;
-          DaylightDraw(this, n);
+          DaylightDraw(this, n, direct);
         }
       }
-      r->SetParams(STENCIL, STENCIL_SET);
+      stencil(STENCIL_SET);
       ClearEffect(r);
     } else if (o->Status < 2) {
       r->LoadWorldMatrix(o->M);
       PassMirrorCulling();
-      r->SetParams(STENCIL, STENCIL_ZERO);
-      CVertexBuffer* fx = LightEffect(this, o);
+      stencil(STENCIL_ZERO);
+      CVertexBuffer* fx = LightEffect(this, o, direct);
       UseEffect(this, fx, o);
       for (int s = 0; s < 3; ++s) {
         if (day || l[s] != light || o->PassMarks[s]) continue;
@@ -287,7 +358,7 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
         SlotDraw(this, n, fx, s, light);
       }
       ClearEffect(r);
-      r->SetParams(STENCIL, STENCIL_SET);
+      stencil(STENCIL_SET);
     }
   }
 
@@ -295,10 +366,11 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
     ClearEffect(r);
     r->SetParams(DEPTH_BIAS, 0);
   }
-  ClonesDrawingSelfShadows(light, true, this);
+  // The clones shadow themselves through the stencil marks only.
+  ClonesDrawingSelfShadows(light, !direct, this);
   RunPassHook(preshaderClones);
   r->SetParams(DEPTH_BIAS, 0);
-  r->SetParams(STENCIL, STENCIL_ZERO);
+  stencil(STENCIL_ZERO);
 
   // Bone trees, once for each slot that holds the light.
   auto treeSlots = [&](QEL* owner, int i, int zone) {
@@ -324,9 +396,9 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
       PlaceSecondary(s);
       InstallSecondaryContainers(s);
       popDataClones(s);
-      Q->ClonesDrawingSelfShadows(light, true, this);
+      Q->ClonesDrawingSelfShadows(light, !direct, this);
       r->SetParams(DEPTH_BIAS, 0);
-      r->SetParams(STENCIL, STENCIL_ZERO);
+      stencil(STENCIL_ZERO);
       ForPlacedTrees(s, [&](int i, int zone) { treeSlots(Q, i, zone); });
       RestoreRenderContainers();
     });
@@ -334,7 +406,7 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
   secondaryClonesAndTrees(0);
 
   // Added objects: one slot per pass, each slot once a frame.
-  r->SetParams(STENCIL, STENCIL_SET);
+  stencil(STENCIL_SET);
   r->SetParams(DEPTH_BIAS, 0);
   PassMirrorCulling();
   int entries = addedSortCount < Count(nbAdded) ? addedSortCount : Count(nbAdded);
@@ -346,16 +418,17 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
       if (!o || !AddedVisible[n] || !o->Status5 || Glass(o) || !AddedInGroup(n, g)) continue;
       if (HasKeys(n) > 0) SetMorph(n);
       r->SetParams(VARIANT, VARIANT_1);
-      r->SetParams(STENCIL, STENCIL_SET);
+      stencil(STENCIL_SET);
+      if (direct) drawingStage = 0;
       int l[3];
       AddedTriple(this, o, AddedGround[n], l, variant == LIT_STENCIL);
-      r->SetParams(STENCIL, STENCIL_ZERO);
+      stencil(STENCIL_ZERO);
       const int s = FirstOpenSlot(l, o->PassMarks, light);
       if (s >= 0) {
         o->PassMarks[s] = 1;
-        ShadowedAddedDraw(this, this, n, s, light);
+        ShadowedAddedDraw(this, this, n, s, light, direct);
       }
-      r->SetParams(STENCIL, STENCIL_SET);
+      stencil(STENCIL_SET);
     }
   }
 
@@ -378,25 +451,28 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
       Q->SetMorph(n);
       lightPass = Q->addedLightLink[n] < 0 ? -1 : 1;
       r->SetParams(VARIANT, VARIANT_1);
-      r->SetParams(STENCIL, STENCIL_SET);
+      stencil(STENCIL_SET);
+      if (direct) Q->drawingStage = 0;
       int l[3];
       AddedTriple(this, o, s->addedZones[n], l);
       if (shadowLevelHigh && Exterior(o) && o->Drawn) l[0] = kDay;
-      r->SetParams(STENCIL, STENCIL_ZERO);
+      stencil(STENCIL_ZERO);
       const unsigned char marks[3] = {s->addedSlotDone[0][n], s->addedSlotDone[1][n], s->addedSlotDone[2][n]};
       const int k = FirstOpenSlot(l, marks, light);
       if (k >= 0) {
         s->addedSlotDone[k][n] = 1;
-        ShadowedAddedDraw(this, Q, n, k, light);
+        ShadowedAddedDraw(this, Q, n, k, light, direct);
       }
-      r->SetParams(STENCIL, STENCIL_SET);
+      stencil(STENCIL_SET);
     }
     RestoreRenderContainers();
   });
 
   // Water surfaces of the light's objects.
+  if (direct) r->SetParams(DEPTH_BIAS, 0);
   r->SetParams(DEPTH, DEPTH_ON);
   r->SetParams(DEPTH, WRITE_OFF);
+  if (direct) r->SetParams(DRAW, DRAW_NORMAL);
   r->SetParams(VARIANT, VARIANT_1);
   for (CElement<int>* e = node->objects.First; e; e = e->next) {
     const int n = e->data;
@@ -405,6 +481,13 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
     o->Mark = 1;
     if (WorldTrees[n] || !WorldLightingMode[n] || !o->Status5 || o->Status != 2) continue;
     if (!WaterEffect[0] || o->nPlanes <= 0 || inverseCulling) continue;
+    if (direct) {
+      // Drawn over, not added: once for each light whose shadow it takes.
+      o->PassMarks[0] = 1;
+      PassMirrorCulling();
+      ShadowedWaterDraw(this, n);
+      continue;
+    }
     // The day light's colour once a frame, whichever light's list holds it first.
     if (o->PassMarks[0]) continue;
     r->SetParams(STENCIL, STENCIL_ZERO);
@@ -432,9 +515,10 @@ void QEL::LitPassShadowed(int k, wolight* node, int light, int variant) {
   stencilClean = 0;
 }
 
-void QEL::LitPassesUnshadowed(int depthBias) {
+void QEL::LitPassesUnshadowed(int depthBias, int variant) {
   C3DAPIBASE* r = Renderer;
   if (!r) return;
+  const bool direct = DirectVariant(variant);
   const int lights = LightCount(r);
   r->SetParams(DEPTH_BIAS, 0);
   r->SetParams(VARIANT, VARIANT_2);
@@ -464,7 +548,8 @@ void QEL::LitPassesUnshadowed(int depthBias) {
       if (o->Status == 2) {
         r->LoadWorldMatrix(o->M);
         if (WaterEffect[0] && o->nPlanes > 0) {
-          if (day && !inverseCulling) {
+          // The direct passes draw the water surfaces last (below).
+          if (day && !inverseCulling && !direct) {
             WaterDraw(this, n);
             ClearEffect(r);
             r->SetParams(BLEND, BLEND_ALPHA);
@@ -561,6 +646,23 @@ void QEL::LitPassesUnshadowed(int depthBias) {
       }
       RestoreRenderContainers();
     });
+
+    // The direct passes' water surfaces of the light, each over what the light drew.
+    if (!direct) continue;
+    bool culled = false;
+    for (int n = 0; n < Count(nbWorld); ++n) {
+      CObject3D* o = World[n];
+      if (!o || WorldTrees[n] || !WorldLightingMode[n] || !o->Status5 || o->Drawn || o->Status != 2) continue;
+      if (!WaterEffect[0] || o->nPlanes <= 0 || FirstOpenSlot(ObjectLightSlots(o), o->PassMarks, light) < 0) continue;
+      if (!culled) PassMirrorCulling();
+      culled = true;
+      r->LoadWorldMatrix(o->M);
+      if (day && !inverseCulling) UnshadowedWaterDraw(this, n);
+    }
+  }
+  if (direct) {
+    lightPass = -1;
+    r->SetParams(DEPTH_BIAS, 0);
   }
 }
 

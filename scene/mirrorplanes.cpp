@@ -77,11 +77,12 @@ void ColourState(QEL* q) {
   }
 }
 
-// The mirrored scene of record k under the states already set.
-void MirroredScene(QEL* q, int k, float width, float height) {
+// The mirrored scene of record k under the states already set. Unless the records
+// hold unit planes, the mirror's first plane is made unit in place.
+void MirroredScene(QEL* q, int k, float width, float height, bool unitPlanes) {
   refl& r = q->reflTable[k];
   CObject3D* mirror = MirrorObject(q, r);
-  if (mirror) {
+  if (mirror && !unitPlanes) {
     CPlane first;
     first.Init(mirror->Params[0], mirror->Params[1], mirror->Params[2], mirror->Params[3]);
     first.Normalise();
@@ -95,7 +96,7 @@ void MirroredScene(QEL* q, int k, float width, float height) {
 
 }  // namespace
 
-void QEL::CollectMirrorPlanes() {
+void QEL::CollectMirrorPlanes(bool unitPlanes) {
   reflCount = 0;
   const CVector view = Unit(Target - Camera);
   const int count = WorldCount(this);
@@ -118,6 +119,7 @@ void QEL::CollectMirrorPlanes() {
       if (reflCount >= REFL_RECORDS) continue;  // no room: this plane has no reflection
       refl& r = reflTable[reflCount++];
       r.plane = p;
+      if (unitPlanes) r.plane.Normalise();
       r.blurCount = o->ReflectionNb[n];
       r.blurParam = o->ReflectionStep[n];
       r.objects.Free();
@@ -172,7 +174,7 @@ void QEL::MarkMirrorPlane(int k) {
   api->SetEffectContext(nullptr);
 }
 
-void QEL::DrawReflections(float width, float height) {
+void QEL::DrawReflections(float width, float height, bool unitPlanes) {
   C3DAPI* api = static_cast<C3DAPI*>(Renderer);
   if (!api || inverseCulling || !api->stencilOn) return;
   const int records = reflCount < 0 ? 0 : reflCount > REFL_RECORDS ? REFL_RECORDS : reflCount;
@@ -209,7 +211,7 @@ void QEL::DrawReflections(float width, float height) {
       api->SetParams(1, 1);
       api->SetParams(1, 259);
       api->SetParams(11, 0);
-      MirroredScene(this, k, width, height);
+      MirroredScene(this, k, width, height, unitPlanes);
     } else {
       const int state = api->getState(74);
       const int kept = state == RENDER_UNSET ? RENDER_TARGET_WINDOW : state;
@@ -232,7 +234,7 @@ void QEL::DrawReflections(float width, float height) {
       api->SetParams(1, 1);
       api->SetParams(1, 259);
       api->SetParams(11, 0);
-      MirroredScene(this, k, width, height);
+      MirroredScene(this, k, width, height, unitPlanes);
 
       BackToDrawingSurface(kept);
       if (kept == RENDER_TARGET_WINDOW) api->SetViewport(0, 0, api->width, api->height);
@@ -286,8 +288,8 @@ void QEL::DrawReflections(float width, float height) {
   api->LoadReflectionMatrix(Identity());
 }
 
-void QEL::ReleaseMirrorPlanes() {
+void QEL::ReleaseMirrorPlanes(int variant) {
   const int records = reflCount < 0 ? 0 : reflCount > REFL_RECORDS ? REFL_RECORDS : reflCount;
   for (int k = 0; k < records; ++k) reflTable[k].objects.Free();
-  PassCameraMatrices();
+  PassCameraMatrices(variant, true);
 }

@@ -761,9 +761,8 @@ class QEL : public QELFields {
   unsigned char clonesEnabled = 1;
   unsigned char reflectionLod = 0;
 
-  // The whole-scene passes (scenepasses.cpp), in their least form: the ambient
-  // image (world objects with their drawing buffers, added objects by
-  // DrawAddedNormal in light pass 0, clones); the dynamic lights draw nothing.
+  // The whole-scene passes, one per shadow method (softpass.cpp, directpass.cpp,
+  // shadowmappass.cpp, stencilpass.cpp).
   void DrawSOFTSHDMAP(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2,
                       bool f3, bool f4, int shadow);
   void DrawDIRECTSHDMAP(CVector camera, CVector target, float width, float height, int pass, bool f1, bool f2,
@@ -849,12 +848,14 @@ class QEL : public QELFields {
   // count) when reflectionDetail is 1 (the pass calls it when its reflections and
   // mirrors are on; without a stencil buffer or while mirrored it draws nothing);
   // ReleaseMirrorPlanes empties the records' object lists and sets the camera
-  // matrices of the ambient effects again.
+  // matrices of the ambient effects again (those of the pass `variant`, a LIT_
+  // value). unitPlanes (the soft pass): each record's plane is made unit as it
+  // opens, and the reflections leave the objects' own planes as they are.
   static constexpr int REFL_RECORDS = 128;
-  void CollectMirrorPlanes();
+  void CollectMirrorPlanes(bool unitPlanes = false);
   void MarkMirrorPlane(int k);
-  void DrawReflections(float width, float height);
-  void ReleaseMirrorPlanes();
+  void DrawReflections(float width, float height, bool unitPlanes = false);
+  void ReleaseMirrorPlanes(int variant = LIT_SHADOWMAPS);
   refl reflTable[REFL_RECORDS];
   int reflCount = 0;
   int reflectionDetail = 1;
@@ -911,18 +912,29 @@ class QEL : public QELFields {
   // first (not while mirrored or when ShadowPassesForced), the water effects'
   // parameters, the world objects' unlit passes (shadows: the draw variant of
   // the plain objects' second pass), the water surfaces. Kind 55 is never drawn.
+  // variant (a LIT_ value): the pass whose water effects take the parameters (the
+  // direct and soft passes' shadowed water effects too, with the ambient colour).
   void AmbientFirstEmpty();
-  void AmbientWaterParameters();
+  void AmbientWaterParameters(int variant = LIT_SHADOWMAPS);
   void AmbientWorldObjects(bool shadows);
   void AmbientWaterSurfaces();
   // The spine's pieces the other scene passes share: the BASIC effect family in the
   // selectors (and, unless LoadedAsSecondary, the secondary scenes'), "VIEWPROJ"
-  // and "REFLEC" on the fourteen ambient effects, the way back to the entry target
-  // and view, and the end state (dayLightOff 1 again).
-  void PassAliasesBasic();
-  void PassCameraMatrices();
+  // and "REFLEC" on the ambient effects, the way back to the entry target and
+  // view, and the end state (dayLightOff 1 again). For LIT_DIRECT and LIT_SOFT the
+  // selectors take the shadowed water effects and the D-mix pair of the pass's day
+  // light family too (closing: the BASIC D pair, the passes' last restore), and
+  // the camera matrices go to the pass's twenty effects at entry, sixteen after
+  // the reflections.
+  void PassAliasesBasic(int variant = LIT_SHADOWMAPS, bool closing = false);
+  void PassCameraMatrices(int variant = LIT_SHADOWMAPS, bool afterReflections = false);
   void PassBackToTarget(int target, const CMatrix& view);
   void PassEndState();
+  // The frame of the shadow-map passes (LIT_SHADOWMAPS, LIT_DIRECT or LIT_SOFT):
+  // the spine's stages in order; the direct and soft frames leave the water out of
+  // the ambient image, draw the three light lists and restore the selectors last.
+  void ShadowMapFrame(int variant, CVector camera, CVector target, float width, float height, bool reflections,
+                      bool shadows, bool mirrors, int shadowLevel);
   CVector waterScale = {1, 1, 1};
   CVector4 waterParams = {0.05f, 0.01f, 0.03f, 0.015f};
   CVector4 waterParams2 = {8, 1, 5, 5};
@@ -1030,8 +1042,10 @@ class QEL : public QELFields {
     }
   };
   void ShadowLightUseTable();
-  // Nothing while mirrored or without a renderer.
-  void ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView);
+  // Nothing while mirrored or without a renderer. variant LIT_DIRECT or LIT_SOFT:
+  // no stencil clear, all three lists drawn (each light's turn) and emptied.
+  void ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView,
+                        int variant = LIT_SHADOWMAPS);
   // ownSlotsAlone: an added object in no world object joins under its own second
   // triple (the stencil pass), not its first.
   void BuildShadowLightLists(bool ownSlotsAlone = false);
@@ -1067,10 +1081,16 @@ class QEL : public QELFields {
   // the end (only with ShadowPasses, not mirrored).
   // variant: the pass it serves (LIT_STENCIL: depth bias 4 until the clones, no
   // light-mapped redraw for list 2, an exterior added object's first light the day
-  // light while it stands in daylight).
-  enum { LIT_SHADOWMAPS = 0, LIT_STENCIL = 1 };
+  // light while it stands in daylight; LIT_DIRECT and LIT_SOFT: no stencil state,
+  // the objects' own shadow-reading effects, light-mapped objects of list 0 redrawn
+  // with the ambient of the light's shadow and the others not at all, clones
+  // without self-shadows, the water surfaces through the second water selector).
+  // Unshadowed under LIT_DIRECT and LIT_SOFT, the day light's water surfaces come
+  // after the light's other draws, blended over the ambient image.
+  enum { LIT_SHADOWMAPS = 0, LIT_STENCIL = 1, LIT_DIRECT = 2, LIT_SOFT = 3 };
+  static bool DirectVariant(int variant) { return variant == LIT_DIRECT || variant == LIT_SOFT; }
   void LitPassShadowed(int k, wolight* node, int light, int variant = LIT_SHADOWMAPS);
-  void LitPassesUnshadowed(int depthBias = 0);
+  void LitPassesUnshadowed(int depthBias = 0, int variant = LIT_SHADOWMAPS);
   void GlassAddedObjects();
   // (end of the lit passes)
 
@@ -1089,7 +1109,13 @@ class QEL : public QELFields {
   // (end of the stencil pass)
 
   // The scene passes with direct and with soft shadow maps (directpass.cpp,
-  // softpass.cpp): their spines and lit passes.
+  // softpass.cpp): the shadow-map frame under LIT_DIRECT and LIT_SOFT. A light's
+  // turn of list k: its maps, the camera matrices of its family, and when the maps
+  // hold casters its shadowed lit pass and the selectors given back; false when
+  // it is left to the lights without shadows. dayLightOff of the frame: with
+  // shadows, 0 only when every added object casts no shadow.
+  bool DirectLightTurn(int k, wolight* node, int savedTarget, const CMatrix& savedView, bool soft);
+  int DirectDayLightOff(bool shadows) const;
   // (end of the direct and soft passes)
 
   // The direct and soft passes' shadow maps of one light, the probe copy and the

@@ -1,7 +1,8 @@
 // The shadow stage of the scene pass: the light-use table and the objects' slot
 // marks, the three light lists (per light slot, the lights that cast shadows with
 // the world objects they light), and for each light of lists 0 and 1 its shadow
-// maps, its stencil marks, the script hook and its shadowed lit pass.
+// maps, its stencil marks, the script hook and its shadowed lit pass (under the
+// direct methods each light of the three lists takes its turn).
 #include <string.h>  // Required for: memset
 
 #include "mesh/object/object3d.h"
@@ -289,20 +290,23 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
   return true;
 }
 
-void QEL::ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView) {
+void QEL::ShadowLightStage(int shadowLevel, int savedTarget, const CMatrix& savedView, int variant) {
   C3DAPIBASE* const r = Renderer;
   if (!r || inverseCulling) return;
+  // The direct passes' lit effects read the maps themselves: no stencil marks.
+  const bool direct = DirectVariant(variant);
   shadowLevelHigh = r->lightCount >= 1 && shadowLevel >= 2 ? 1 : 0;
-  r->ClearStencilBuffer();
+  if (!direct) r->ClearStencilBuffer();
   stencilClean = 1;
   const CVector entryMultiplier = VECTOR_MULTI;
   BuildShadowLightLists();
-  // List 2 is built for the passes to come but not drawn.
-  for (int s = 0; s < 2; ++s) {
+  // List 2 is built for the passes to come but drawn by the direct passes alone.
+  for (int s = 0; s < (direct ? 3 : 2); ++s) {
     wolightList& list = shadowLightLists[s];
     for (wolight* n = list.head; n; n = n->next) {
       list.cursor = n;
-      ShadowLightNode(s, n, savedTarget, savedView);
+      if (direct) DirectLightTurn(s, n, savedTarget, savedView, variant == LIT_SOFT);
+      else ShadowLightNode(s, n, savedTarget, savedView);
     }
     VECTOR_MULTI = entryMultiplier;
     MultiShaders();

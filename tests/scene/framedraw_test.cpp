@@ -1,6 +1,7 @@
 // One scene frame on the recording device: the pass chain by shadow method, the
 // forced method and the registered secondary scenes, their fixed lights, what
-// the frame changes only while it runs, and the least whole-scene passes.
+// the frame changes only while it runs, and the ambient image that the direct
+// and soft passes draw of it.
 #include <math.h>
 
 #include <memory>
@@ -222,50 +223,65 @@ TEST_F(FrameDraw, DayLightParameters) {
   EXPECT_EQ(ambient->value_vector[2], 0.3f);
 }
 
-// The least passes: a light-mapped world object with its own buffer effect, a lit
-// one with the ambient effect and its ambient, hidden ones not at all.
-TEST_F(FrameDraw, TheLeastPassDrawsTheAmbientImage) {
-  q->shadowsMethod = 3;  // a pass still in its least form
+// The direct and soft frames draw the scene's visible world objects: a light-mapped
+// one through the fixed path, a smoothed exterior one with the day light folded
+// into its ambient (the frame casts no shadows), a hidden one not at all.
+TEST_F(FrameDraw, TheDirectPassesDrawTheAmbientImage) {
+  q->shadowsMethod = 3;
   q->shaders_init();
   CObject3D* a = MakeCube("a", 1);
   CObject3D* b = MakeCube("b", 1);
   CObject3D* c = MakeCube("c", 1);
   for (CObject3D* o : {a, b, c}) {
     o->M.Id();
+    o->M.Translation(CVector{0, 0, 5});
     o->InView = 1;
-    AddWorld(o);
+    o->Status5 = 1;
+    q->WorldVisible[AddWorld(o)] = 1;
   }
   b->Status = 2;
-  c->InView = 0;
+  c->Status5 = 0;
   // The first as the scene reader builds a light-mapped object's buffer.
   for (int i = 0; i < 3; ++i) q->WorldVB[i] = api->CreateMultiGroupFrom(q->World[i], i ? 0x900D : 0x20008D);
   q->WorldLightingMode[0] = 0;
   q->WorldLightingMode[1] = 1;
   q->Ambient.Init(0.25f, 0.5f, 0.75f);
-  StartRecordingDraws();
-  api->statDraws = 0;
-  Frame();
-  // Both reach the draw path; the light-mapped one's built-in light-map effect is
-  // not compiled on the recording device, so the device sees the lit one alone.
-  EXPECT_EQ(api->statDraws, 2);
-  std::vector<SeenDraw> d = SeenDraws();
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].geometry, q->WorldVB[1]);
-  EXPECT_EQ(EffectName(q, d[0].effect), "EFFECT_SCRIPT_AMBIENT");
-  float v[4];
-  ASSERT_TRUE(DrawVector(d[0], "Ambient", v));
-  EXPECT_EQ(v[2], 0.75f);
+  for (int method : {2, 3}) {
+    SCOPED_TRACE(method);
+    notes.clear();
+    q->shadowsMethod = method;
+    StartRecordingDraws();
+    api->statDraws = 0;
+    Frame();
+    EXPECT_EQ(Passes(), method == 2 ? "DrawDIRECTSHDMAP" : "DrawSOFTSHDMAP");
+    // The light-mapped one's built-in light-map effect is not compiled on the
+    // recording device: it reaches the draw path, the device sees the lit one.
+    int lit = 0;
+    for (const SeenDraw& d : SeenDraws()) {
+      ASSERT_NE(d.geometry, q->WorldVB[2]);
+      if (d.geometry != q->WorldVB[1]) continue;
+      ++lit;
+      EXPECT_EQ(EffectName(q, d.effect), "EFFECT_SCRIPT_BUMPWO_D_AMB");
+      float v[4];
+      ASSERT_TRUE(DrawVector(d, "Ambient", v));
+      EXPECT_EQ(v[2], 0.75f);
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(api->statDraws, lit);
+  }
   EXPECT_EQ(DuzodValidationFailures(), 0);
   q->WorldLightingMode[1] = 0;
+  for (int i = 0; i < 3; ++i) q->WorldVisible[i] = 0;
 }
 
 }  // namespace
 
 namespace {
 
-// The least passes draw the visible added objects in light pass 0 (the ambient
-// effect alone) and their clones, and give the light pass back.
-TEST_F(FrameDraw, TheLeastPassDrawsAddedObjectsAndClones) {
+// The direct and soft frames draw a visible interior added object and its clone
+// once each in the ambient image (no light reaches them), a hidden one not at all,
+// and leave no light slot.
+TEST_F(FrameDraw, TheDirectPassesDrawAddedObjectsAndClones) {
   CMatrix view;
   view.View(CVector{0, 0, -10}, CVector{0, 0, 1}, 0);
   api->LoadViewMatrix(view);
@@ -295,22 +311,26 @@ TEST_F(FrameDraw, TheLeastPassDrawsAddedObjectsAndClones) {
   q->Clones[0].Position = CVector{2, 0, 0};
   q->nbClones = 1;
   q->clonesEnabled = 1;
-  q->lightPass = -1;
-  StartRecordingDraws();
-  Frame();
-  int own = 0, clone = 0, other = 0;
-  for (const SeenDraw& d : SeenDraws()) {
-    if (d.geometry == q->AddedVB[1]) ++other;
-    if (d.geometry != q->AddedVB[0]) continue;
-    EXPECT_EQ(EffectName(q, d.effect), "EFFECT_SCRIPT_AMBIENT");
-    float m[16];
-    ASSERT_TRUE(DrawMatrix(d, "WORLD", m));
-    (m[12] == 2.0f ? clone : own)++;
+  for (int method : {2, 3}) {
+    SCOPED_TRACE(method);
+    q->shadowsMethod = method;
+    q->lightPass = 2;
+    StartRecordingDraws();
+    Frame();
+    int own = 0, clone = 0, other = 0;
+    for (const SeenDraw& d : SeenDraws()) {
+      if (d.geometry == q->AddedVB[1]) ++other;
+      if (d.geometry != q->AddedVB[0]) continue;
+      EXPECT_EQ(EffectName(q, d.effect), "EFFECT_SCRIPT_AMBIENT");
+      float m[16];
+      ASSERT_TRUE(DrawMatrix(d, "WORLD", m));
+      (m[12] == 2.0f ? clone : own)++;
+    }
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(clone, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(q->lightPass, -1);
   }
-  EXPECT_EQ(own, 1);
-  EXPECT_EQ(clone, 1);
-  EXPECT_EQ(other, 0);
-  EXPECT_EQ(q->lightPass, -1);
   EXPECT_EQ(DuzodValidationFailures(), 0);
   q->resetClones();
   for (int n = 0; n < 2; ++n) q->AddedGround[n] = 0, q->AddedVisible[n] = 1;
