@@ -7,6 +7,7 @@
 #include <math.h>    // Required for: NAN
 #include <string.h>
 
+#include <algorithm>  // Required for: std::count
 #include <memory>
 #include <string>
 #include <vector>
@@ -891,9 +892,10 @@ TEST_F(DynamicLightPass, WithoutShadows) {
 TEST_F(DynamicLightPass, ShadowsWithoutCasters) {
   QEL* s = Secondary()->scene;
   q->SelectVariantSet(QEL::VARIANT_BASIC);
-  // Lit, but casting no shadow (level geometry in reach always casts).
+  // Lit, but set to cast no shadows: the four maps do not read castsShadow, only
+  // this tag, and level geometry in reach always casts.
   const int lit = Added("room", CVector{1, 0, 0});
-  q->Added[lit]->Lights[0].Shadow = 0;
+  q->Added[lit]->Status2 |= 8;
   const struct {
     int method;
     const char* effect;
@@ -932,30 +934,38 @@ TEST_F(DynamicLightPass, ShadowsWithoutCasters) {
   }
 }
 
-// The four maps on texture stages 0 to 3 for the effects that read them (methods 2
-// and 3), or the probe target's copy alone on stage 0; method 1 reads them through
-// the stencil, and a probe target changes nothing there.
+// The four maps of the surface set in use (precision 0: textures -10 to -13) on
+// texture stages 0 to 3 for the effects that read them (methods 2 and 3, whether a
+// part drew a caster or not), or the probe target's copy alone on stage 0. Method 1
+// reads them through the stencil: the pass binds nothing itself, the receivers'
+// marking binds the four maps once a part drew a caster (the room), and a probe
+// target changes nothing there.
 TEST_F(DynamicLightPass, FourMapsOnTheTextureStages) {
-  Room("room", CVector{1, 0, 0});
-  q->shadowMapTexture = 1000;
+  const int room = Room("room", CVector{1, 0, 0});
   const struct {
     int method, probe;
+    bool caster;
     int stages[4];
+    bool probeCopy;
   } rows[] = {
-      {1, 0, {1023, 1023, 1023, 1023}},
-      {1, 50040, {1023, 1023, 1023, 1023}},
-      {2, 0, {1000, 999, 998, 997}},
-      {3, 0, {1000, 999, 998, 997}},
-      {2, 50040, {-3, 1023, 1023, 1023}},
+      {1, 0, false, {1023, 1023, 1023, 1023}, false},  {1, 0, true, {-10, -11, -12, -13}, false},
+      {1, 50040, true, {-10, -11, -12, -13}, false},   {2, 0, false, {-10, -11, -12, -13}, false},
+      {2, 0, true, {-10, -11, -12, -13}, false},       {3, 0, true, {-10, -11, -12, -13}, false},
+      {2, 50040, true, {-3, 1023, 1023, 1023}, true},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.method * 100000 + row.probe);
+    SCOPED_TRACE(row.method * 1000000 + row.probe * 10 + row.caster);
     q->dynamicShadowsMethod = row.method;
     q->fourtyProbeTarget = row.probe;
+    q->WorldVisible[room] = row.caster;
     for (int stage = 0; stage < 4; ++stage) api->SetTexture(stage, 1023);
+    DRAWDYNAMICLIGHTSSHADOWS_NB = 0;
     Start();
     q->DrawDynamicLight(0, 1);
+    EXPECT_EQ(DRAWDYNAMICLIGHTSSHADOWS_NB, row.caster ? 1 : 0);
     for (int stage = 0; stage < 4; ++stage) EXPECT_EQ(api->textures[stage], row.stages[stage]) << stage;
+    const std::vector<std::string> sequence = Sequence();
+    EXPECT_EQ(std::count(sequence.begin(), sequence.end(), "target 50040") > 0, row.probeCopy);
   }
   q->fourtyProbeTarget = 0;
 }

@@ -64,6 +64,7 @@ struct HookRun {
   int precision, addedOnly, actualLight, keepStates, methodContext, stencilClean;
   CVector multi;
   std::map<int, float> falloff, radius;  // by effect position, component 0
+  std::vector<int> roomMarks;            // the world objects' pvsMark, 0 or 1
 };
 
 QEL* hookScene = nullptr;
@@ -99,6 +100,7 @@ void RecordHook(void* f) {
       h.falloff[p] = X(q->SceneEffects[p], "FALLOFF");
       h.radius[p] = X(q->SceneEffects[p], "Radius");
     }
+  for (int j = 0; j < q->nbWorld; ++j) h.roomMarks.push_back(q->World[j] && q->World[j]->Mark != 0);
   runs.push_back(h);
 }
 
@@ -343,7 +345,8 @@ TEST_F(CarriedLights, FirstAndSecondLightAcceptance) {
 // reach and the rooms overlapping a marked one (in index order) may hold lights;
 // a light in any other room is left out. The camera outside every room, or the
 // target in an exterior room, lets every room hold lights; so does the script's
-// full drawing, which leaves the marks alone.
+// full drawing, which leaves the marks alone. The marks are read as the first
+// light's hook sees them: each light's pass marks the rooms around itself.
 TEST_F(CarriedLights, RoomsThatMayHoldLights) {
   enum { CAMERA, TARGET, LATE, CHAINED, BEYOND_LATE, APART, ROOMS };
   auto build = [&](bool cameraInside, int targetKind) {
@@ -361,9 +364,8 @@ TEST_F(CarriedLights, RoomsThatMayHoldLights) {
     for (int room = 0; room < ROOMS; ++room) Give(Carrier(CVector{0, 0, 0}, room), 0, {0, 0, 0}, 1);
   };
   auto marks = [&]() {
-    std::vector<int> out;
-    for (int j = 0; j < ROOMS; ++j) out.push_back(q->World[j]->Mark != 0);
-    return out;
+    const std::vector<HookRun> passes = Passes();
+    return passes.empty() ? std::vector<int>() : passes[0].roomMarks;
   };
   auto lit = [&]() {
     std::vector<int> out(ROOMS, 0);
