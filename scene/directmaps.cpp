@@ -183,14 +183,12 @@ int QEL::DirectLightMaps(int k, wolight* node, int light, int savedTarget, const
   r->SetParams(21, 265);
 
   // Each rendering gets the entry view afresh: they take it by reference.
-  const ShadowStageCalls& calls = shadowStageCalls;
   if (light == kSun) {
     if (noExteriorObject) return 0;
     ShadowMapAliases(this, false);
     CMatrix view = savedView;
     CVector d = DayLightVector;
-    const int drawn = calls.single ? calls.single(this, k, view, node, kSun, d, savedTarget)
-                                   : MainSingleShadowMapping(k, view, node, kSun, d, savedTarget);
+    const int drawn = MainSingleShadowMapping(k, view, node, kSun, d, savedTarget);
     // Switched whatever the map holds.
     SelectFamily(this, soft ? kDaylightSoft : kDaylight, true,
                  soft ? currentWaterSoftShadowEffect() : currentWaterShadowEffect());
@@ -213,8 +211,7 @@ int QEL::DirectLightMaps(int k, wolight* node, int light, int savedTarget, const
   for (int part = 0; part < kParts; ++part) {
     CMatrix view = savedView;
     CVector d = FourtyDirection(part);
-    const int result = calls.fourty ? calls.fourty(this, part, k, view, node, light, d, savedTarget)
-                                    : MainSingleShadowMappingFourty(part, k, view, node, light, d, savedTarget);
+    const int result = MainSingleShadowMappingFourty(part, k, view, node, light, d, savedTarget);
     drew = drew || result != 0;
   }
   fourtyFov = ANGLE_FOURTY;

@@ -270,6 +270,15 @@ namespace {
 // scenes' casters and the bone trees have fixed ones whatever the range.
 bool WithinRange(float d, float radius, float range) { return d < radius + range || d < range; }
 bool WithinFixedReach(float d, float radius) { return d < radius + 4 || d < 6; }
+// The script's pass: this scene's added objects 4 past their radius or its range.
+bool WithinScriptReach(float d, float radius, float range) { return d < radius + 4 || d < range; }
+
+// A zone counts when its world object is visible.
+bool ZoneVisible(QEL* q, int zone) {
+  if (zone < 0) return true;
+  const CObject3D* w = WorldAt(q, zone);
+  return w && w->Status5;
+}
 
 // Whether clones' volumes were drawn: the draw count moves.
 bool ClonesCastFor(QEL* main, QEL* owner, int light) {
@@ -296,19 +305,25 @@ void MorphVolume(QEL* main, QEL* owner, int i, CObject3D* o, const CVector& ligh
 
 }  // namespace
 
-bool QEL::DynamicLightVolumes(int light, int kind) {
+bool QEL::DynamicLightVolumes(int light, int kind, int rules) {
   C3DAPIBASE* r = Renderer;
   // The three passes run the same stage.
   if (!r || (kind != DYN_POINT && kind != DYN_SPOT && kind != DYN_SPOTMAP) || !TableLight(r, light)) return false;
   const CLight3D& l = r->lights[light];
   const CVector L = {l.pos[0], l.pos[1], l.pos[2]};
   const float range = l.range;
-  const int only = shadowVolumeAddedOnly;
+  const bool script = rules == VOLUMES_SCRIPT;
+  const int only = script ? -1 : shadowVolumeAddedOnly;
+  auto reached = [&](float d, float radius) {
+    return script ? WithinScriptReach(d, radius, range) : WithinRange(d, radius, range);
+  };
+  // The rooms the bone trees stand in: visible for the script, lit for the passes.
+  auto zoneTaken = [&](int z) { return script ? ZoneVisible(this, z) : ZoneLit(this, z); };
 
   r->SetEffect(nullptr);
   if (!stencilClean) r->ClearStencilBuffer();
   stencilClean = 1;
-  r->SetParams(11, 1);
+  r->SetParams(11, script ? -1 : 1);
   r->SetParams(1, 1);
   r->SetParams(4, 5);
   bool drawn = false;
@@ -320,7 +335,7 @@ bool QEL::DynamicLightVolumes(int light, int kind) {
     if (!o->Status5 || !o->Lit || !Casts(o) || !AddedVisible[j] || (only >= 0 && only != j)) continue;
     SetMorph(j);
     const CVector p = o->M.Translation();
-    if (!WithinRange((p - L).Norme(), o->Radius, range)) continue;
+    if (!reached((p - L).Norme(), o->Radius)) continue;
     o->Mark = 1;
     if (HasKeys(j) <= 0) DrawAddedShadowVolumeConic(j, light, o, o->M, this);
     else MorphVolume(this, this, j, o, L);
@@ -362,7 +377,7 @@ bool QEL::DynamicLightVolumes(int light, int kind) {
       CObject3D* o = World[j];
       if (!o || !WorldTrees[j] || !WorldVisible[j]) continue;
       const int z = o->Status4;
-      if (!ZoneLit(this, z)) continue;
+      if (!zoneTaken(z)) continue;
       const CVector p = o->M.Translation();
       if (!WithinFixedReach((p - L).Norme(), o->Radius)) continue;
       r->LoadWorldMatrix(o->M);
@@ -385,7 +400,7 @@ bool QEL::DynamicLightVolumes(int light, int kind) {
           o->M = *m;
           const int z = o->Status4 = s->worldZones[j];
           // The zone is a world object of this scene, where the tree stands.
-          if (!ZoneLit(this, z)) continue;
+          if (!zoneTaken(z)) continue;
           const CVector p = o->M.Translation();
           if (!WithinFixedReach((p - L).Norme(), o->Radius)) continue;
           r->LoadWorldMatrix(o->M);

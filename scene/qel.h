@@ -1060,18 +1060,6 @@ class QEL : public QELFields {
   // scan of the node's list each).
   unsigned shadowListMarks[SCENE_OBJECTS] = {};
   unsigned shadowListStamp = 0;
-  // The renderings the stage calls, each replaceable (null: the scene's own), so
-  // that the stage can be watched apart from what they draw.
-  struct ShadowStageCalls {
-    int (*fourty)(QEL* q, int part, int slot, CMatrix& view, wolight* node, int light, CVector& direction,
-                  int target) = nullptr;
-    int (*stencil)(QEL* q, int slot, CMatrix& view, wolight* node, int light, CVector& direction,
-                   int target) = nullptr;
-    int (*single)(QEL* q, int slot, CMatrix& view, wolight* node, int light, CVector& direction,
-                  int target) = nullptr;
-    void (*lit)(QEL* q, int slot, wolight* node, int light) = nullptr;
-  };
-  ShadowStageCalls shadowStageCalls;
   // (end of the light lists)
 
   // Lit passes per light (litpasses.cpp).
@@ -1147,9 +1135,14 @@ class QEL : public QELFields {
                               int noReceiverBinding);
   // The stencil volumes of a dynamic light's casters (the same stage for the three
   // passes, kind DYN_POINT, DYN_SPOT or DYN_SPOTMAP); true when one was drawn (the
-  // stencil then holds marks, stencilClean 0). Another kind, or a light outside 0 to
-  // lightCount - 1, is refused (false, nothing set).
-  bool DynamicLightVolumes(int light, int kind);
+  // stencil then holds marks, stencilClean 0). Another kind, or a light outside the
+  // renderer's table, is refused (false, nothing set).
+  // rules VOLUMES_SCRIPT: the script's shadow pass draws them with depth bias -1,
+  // every added object may cast (shadowVolumeAddedOnly is not read), this scene's
+  // added objects reach 4 past their radius or the range, and a bone tree is left
+  // out when the room it stands in is not visible (rather than not lit).
+  enum { VOLUMES_PASS = 0, VOLUMES_SCRIPT = 1 };
+  bool DynamicLightVolumes(int light, int kind, int rules = VOLUMES_PASS);
   int dynamicShadowMethodOverride = -1;  // >= 0: the dynamic shadow method of one pass
   int shadowVolumeAddedOnly = -1;        // >= 0: the light's shadows are this added object's alone
   // (end of the dynamic shadows)
@@ -1263,14 +1256,6 @@ class QEL : public QELFields {
   // and the three current receivers, then the buffers' bindings of kind.
   void SingleMapSurface(int target);
   void BindSingleMapEffects(CVector& eye, int kind);
-  // The renderings the passes call, each replaceable (null: the scene's own), so
-  // that a pass can be watched apart from what they draw.
-  struct ScriptShadowCalls {
-    int (*fourty)(QEL* q, int part, CMatrix& view, int light, CVector& direction, int savedState,
-                  int quality) = nullptr;
-    bool (*volumes)(QEL* q, int light, int kind) = nullptr;
-  };
-  ScriptShadowCalls scriptShadowCalls;
   // (end of the script shadows)
 
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain

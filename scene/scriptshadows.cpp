@@ -268,12 +268,6 @@ class ScriptPass {
     return M * q_->EyeMatrix;
   }
 
-  int Fourty(int part, CMatrix& view, CVector& direction, int target) {
-    if (q_->scriptShadowCalls.fourty)
-      return q_->scriptShadowCalls.fourty(q_, part, view, light_, direction, target, quality_);
-    return q_->SingleShadowMappingFourtyGeneric(part, view, light_, direction, target, quality_);
-  }
-
   bool FourMaps() {
     const int target = EntryTarget();
     r_->SetParams(18, 65);
@@ -290,7 +284,7 @@ class ScriptPass {
       // Each part gets the camera view afresh: it is taken by reference.
       CMatrix view = M;
       CVector d = QEL::FourtyDirection(part);
-      if (Fourty(part, view, d, target)) shadowed = true;
+      if (q_->SingleShadowMappingFourtyGeneric(part, view, light_, d, target, quality_)) shadowed = true;
     }
     q_->fourtyFov = ANGLE_FOURTY;
     q_->fourtyAspect = 1.0f;
@@ -340,15 +334,12 @@ class ScriptPass {
     return shadowed;
   }
 
-  // The volumes start from an empty stencil, and every added object may cast.
+  // The volumes start from an empty stencil; the script's rules let every added
+  // object cast.
   bool Volumes() {
     r_->ClearStencilBuffer();
     q_->stencilClean = 1;
-    const int only = q_->shadowVolumeAddedOnly;
-    q_->shadowVolumeAddedOnly = -1;
-    const bool drawn = q_->scriptShadowCalls.volumes ? q_->scriptShadowCalls.volumes(q_, light_, QEL::DYN_POINT)
-                                                     : q_->DynamicLightVolumes(light_, QEL::DYN_POINT);
-    q_->shadowVolumeAddedOnly = only;
+    const bool drawn = q_->DynamicLightVolumes(light_, QEL::DYN_POINT, QEL::VOLUMES_SCRIPT);
     if (drawn) q_->stencilClean = 0;
     r_->SetParams(11, 0);
     return drawn;

@@ -237,15 +237,13 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
   r->SetParams(21, 265);
 
   // Each rendering gets the entry view afresh: they take it by reference.
-  const ShadowStageCalls& calls = shadowStageCalls;
   if (light != kSun) {
     ShadowMapAliases(this, true);
     bool drew = false;
     for (int f = 0; f < 4; ++f) {
       CMatrix view = savedView;
       CVector d = FourtyDirection(f);
-      const int part = calls.fourty ? calls.fourty(this, f, s, view, node, light, d, savedTarget)
-                                    : MainSingleShadowMappingFourty(f, s, view, node, light, d, savedTarget);
+      const int part = MainSingleShadowMappingFourty(f, s, view, node, light, d, savedTarget);
       drew = drew || part != 0;
     }
     BackToDrawingSurface(savedTarget);
@@ -253,8 +251,7 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
     if (drew) {
       CMatrix view = savedView;
       CVector d = FourtyDirection(3);
-      if (calls.stencil) calls.stencil(this, s, view, node, light, d, savedTarget);
-      else MainSingleShadowMappingStencil(s, view, node, light, d, savedTarget);
+      MainSingleShadowMappingStencil(s, view, node, light, d, savedTarget);
     }
     ShadowMapAliases(this, false);
     if (!drew) return false;
@@ -263,8 +260,7 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
     ShadowMapAliases(this, false);
     CMatrix view = savedView;
     CVector d = DayLightVector;
-    const int drawn = calls.single ? calls.single(this, s, view, node, kSun, d, savedTarget)
-                                   : MainSingleShadowMapping(s, view, node, kSun, d, savedTarget);
+    const int drawn = MainSingleShadowMapping(s, view, node, kSun, d, savedTarget);
     if (!drawn) return false;
   }
 
@@ -285,8 +281,7 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
 
   r->SetParams(1, 1);
   r->SetParams(1, 17);
-  if (calls.lit) calls.lit(this, s, node, light);
-  else LitPassShadowed(s, node, light);
+  LitPassShadowed(s, node, light);
   return true;
 }
 

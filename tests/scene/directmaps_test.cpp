@@ -1,10 +1,12 @@
-// A light's maps under the direct and soft shadow methods: the renderings called
-// (watched through the stage's call table) and what they are given, the lit
-// effects each light puts into the selectors of the scene and of its secondary
-// scenes, the maps bound, the penumbra of the soft point lights, the polar copy
-// into the probe target, the restore after the light, and effect tables that
-// lack the families.
+// A light's maps under the direct and soft shadow methods: what the renderings
+// draw into which surface and through which view (the slot, the light, the part
+// directions, the four-map or probe angle, the receivers bound under the interior
+// method), the lit effects each light puts into the selectors of the scene and of
+// its secondary scenes, the maps bound, the penumbra of the soft point lights, the
+// polar copy into the probe target, the restore after the light, and effect tables
+// that lack the families.
 #include <gtest/gtest.h>
+#include <math.h>  // Required for: fabsf
 #include <string.h>
 
 #include <memory>
@@ -25,82 +27,19 @@ constexpr int kSun = -666;
 constexpr int kWindow = RENDER_TARGET_WINDOW;
 constexpr int kProbe = 50058;  // surface 20, 33 x 21: both sides odd
 constexpr int kProbeW = 33, kProbeH = 21;
-constexpr int kDayMap = -9;  // what the watched renderings leave in shadowMapTexture
+constexpr int kDayMap = -9;  // the single map's surface 50046
 constexpr int kFirstPart = -10;
 
-// What a watched rendering was given and saw.
-struct Rendering {
-  std::string what;  // "single", "part0".."part3"
-  int slot = -1, light = 0, target = 0;
-  CVector direction = {0, 0, 0};
-  bool entryView = false;
-  float fov = 0, aspect = 0;
-  int context = -1;
-  CVertexBuffer *alias = nullptr, *morph = nullptr, *tree = nullptr, *secondary = nullptr;
-  CVector multi = {0, 0, 0};
-  int marks = 0;
-};
-
-struct Watch {
-  std::vector<Rendering> calls;
-  std::vector<std::string> events;  // render states "kind value" and the renderings, in order
-  int results[4] = {};
-  int single = 1;
-  CMatrix entryView;
-  QEL* secondary = nullptr;
-  bool quiet = false;  // the watchers' own states are not the turn's
-};
-Watch* gWatch = nullptr;
+// The render states given, "kind value", in order.
+std::vector<std::string>* gEvents = nullptr;
+void RecordState(int kind, int value) {
+  if (gEvents) gEvents->push_back(std::to_string(kind) + " " + std::to_string(value));
+}
 
 bool SameMatrix(const CMatrix& a, const CMatrix& b) { return memcmp(a.m, b.m, sizeof a.m) == 0; }
 
-void RecordState(int kind, int value) {
-  if (gWatch && !gWatch->quiet) gWatch->events.push_back(std::to_string(kind) + " " + std::to_string(value));
-}
-
-Rendering Note(QEL* q, const std::string& what, int slot, CMatrix& view, int light, CVector& d, int target) {
-  Rendering c;
-  c.what = what;
-  c.slot = slot;
-  c.light = light;
-  c.target = target;
-  c.direction = d;
-  c.entryView = SameMatrix(view, gWatch->entryView);
-  c.fov = q->fourtyFov;
-  c.aspect = q->fourtyAspect;
-  c.context = q->shadowMethodContext;
-  c.alias = q->currentShadowMapEffect();
-  c.morph = q->currentShadowMapMorphEffect();
-  c.tree = q->currentShadowMapTreeEffect();
-  if (gWatch->secondary) c.secondary = gWatch->secondary->currentShadowMapEffect();
-  c.multi = VECTOR_MULTI;
-  for (int i = 0; i < q->nbWorld; ++i) c.marks += q->World[i]->Mark != 0;
-  gWatch->events.push_back(what);
-  return c;
-}
-
-// Like the renderings: into a surface and through a view of their own, leaving
-// the map's texture slot behind.
-void Elsewhere(QEL* q, int surface, CMatrix& view, int texture) {
-  gWatch->quiet = true;
-  q->Renderer->SetParams(9, surface);
-  CMatrix other;
-  other.Id();
-  q->Renderer->LoadViewMatrix(other);
-  view = other;
-  q->shadowMapTexture = texture;
-  gWatch->quiet = false;
-}
-
-int WatchPart(QEL* q, int part, int slot, CMatrix& view, QEL::wolight*, int light, CVector& d, int target) {
-  gWatch->calls.push_back(Note(q, "part" + std::to_string(part), slot, view, light, d, target));
-  Elsewhere(q, 50047 + part, view, kFirstPart);
-  return gWatch->results[part];
-}
-int WatchSingle(QEL* q, int slot, CMatrix& view, QEL::wolight*, int light, CVector& d, int target) {
-  gWatch->calls.push_back(Note(q, "single", slot, view, light, d, target));
-  Elsewhere(q, 50046, view, kDayMap);
-  return gWatch->single;
+void ExpectNear(const float* got, const CMatrix& want) {
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(got[k], want.m[k], 1e-4f) << k;
 }
 
 // The selectors of a light's family, in the order of the tables below.
@@ -228,10 +167,11 @@ const float kPartDirections[4][3] = {{-0.46816461f, -0.35112344f, 0.81088484f},
 
 class DirectMaps : public RenderedSceneTest {
  protected:
-  Watch watch;
+  std::vector<std::string> events;
   std::unique_ptr<QEL> second;
   SecondaryScene record;
   QEL::wolight node;
+  CMatrix entryView;
   CVector savedMulti;
   float savedAngle = 0;
 
@@ -246,18 +186,18 @@ class DirectMaps : public RenderedSceneTest {
     api->lightCount = 8;
     savedMulti = VECTOR_MULTI;
     savedAngle = ANGLE_FOURTY;
+    q->Camera = CVector{0, 5, -20};
+    q->Target = CVector{0, 0, 0};
+    q->ZFarShadows = 500;
     Table(3);
     CMatrix view;
     view.View(CVector{0, 5, -20}, CVector{0, -5, 20}, 0);
     api->LoadViewMatrix(view);
-    watch.entryView = api->view;
+    entryView = api->view;
     second.reset(new QEL);
     record.scene = second.get();
     *q->SecondaryScenes.InsertLast() = &record;
-    watch.secondary = second.get();
-    gWatch = &watch;
-    q->shadowStageCalls.fourty = WatchPart;
-    q->shadowStageCalls.single = WatchSingle;
+    gEvents = &events;
     ASSERT_TRUE(api->BEGIN());
     api->paramsObserver = RecordState;
     StartRecordingDraws();
@@ -267,9 +207,8 @@ class DirectMaps : public RenderedSceneTest {
     api->END();
     duzod::record::SetLogging(false);
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
-    gWatch = nullptr;
+    gEvents = nullptr;
     node.objects.Free();
-    q->shadowStageCalls = QEL::ShadowStageCalls{};
     q->SecondaryScenes.Free();
     q->shaders_kill();
     q->fourtyProbeTarget = 0;
@@ -278,8 +217,12 @@ class DirectMaps : public RenderedSceneTest {
     q->interiorShadowsMethod = 0;
     q->WaterEffect[1] = 0;
     q->shadowMethodContext = 0;
+    q->shadowLevelHigh = 0;
     q->fourtyFov = 135, q->fourtyAspect = 1;
     q->shadowMapTexture = 0;
+    memset(q->shadowSurfaceClear, 0, sizeof q->shadowSurfaceClear);
+    memset(q->AddedVisible, 0, sizeof q->AddedVisible);
+    for (int i = 0; i < SCENE_OBJECTS; ++i) q->AddedGround[i] = 0;
     VECTOR_MULTI = savedMulti;
     ANGLE_FOURTY = savedAngle;
     RenderedSceneTest::TearDown();
@@ -304,25 +247,20 @@ class DirectMaps : public RenderedSceneTest {
       s->currentBumpWODMixMorphEffect() = q->SceneEffects[FX_BUMPWO_D_MIX_MORPH_ONE];
     }
   }
-  // One light's turn from a clean watch.
+  // One light's turn from clean logs.
   int Turn(int light, bool soft, int k = 0) {
-    watch.calls.clear();
-    watch.events.clear();
+    events.clear();
     node.light = light;
     for (int t = 0; t < 4; ++t) api->SetTexture(t, RENDER_NO_TEXTURE);
     StartRecordingDraws();
-    return q->DirectLightMaps(k, &node, light, kWindow, watch.entryView, soft);
-  }
-  std::string Sequence() const {
-    std::string out;
-    for (const Rendering& c : watch.calls) out += (out.empty() ? "" : " ") + c.what;
-    return out;
+    return q->DirectLightMaps(k, &node, light, kWindow, entryView, soft);
   }
   CVertexBuffer* Fx(int position) const { return q->SceneEffects[position]; }
   // Back where the turn started: the entry target, its view, no effect context.
   void ExpectBackAtEntry() {
     EXPECT_EQ(api->getState(74), kWindow);
-    EXPECT_TRUE(SameMatrix(api->view, watch.entryView));
+    EXPECT_TRUE(SameMatrix(api->view, entryView));
+    EXPECT_TRUE(SameMatrix(q->shadowCameraView, entryView));  // the view the renderings were given
     EXPECT_EQ(api->effectContext, nullptr);
     for (QEL* s : {q, second.get()}) {
       EXPECT_EQ(s->currentShadowMapEffect(), Fx(FX_SHADOWMAPPING1));
@@ -330,7 +268,8 @@ class DirectMaps : public RenderedSceneTest {
       EXPECT_EQ(s->currentShadowMapTreeEffect(), Fx(FX_SHADOWMAPPING1_TREE));
     }
   }
-  // The device's target switches, draws and stage-0 texture binds, in order.
+  // The device's target switches, draws and stage-0 binds of surface textures (the
+  // maps), in order.
   static std::string DeviceSequence() {
     std::string out;
     for (int i = 0; i < DuzodLogCount(); ++i) {
@@ -340,9 +279,24 @@ class DirectMaps : public RenderedSceneTest {
         e = "T" + std::to_string(c->ints[0]);
       else if (c->applied && strncmp(c->name, "MTLDraw", 7) == 0)
         e = "D";
-      else if (c->applied && strcmp(c->name, "TextureBind") == 0 && c->ints[0] == 0)
+      else if (c->applied && strcmp(c->name, "TextureBind") == 0 && c->ints[0] == 0 && c->ints[1] < 0)
         e = "B" + std::to_string(c->ints[1]);
       if (!e.empty()) out += (out.empty() ? "" : " ") + e;
+    }
+    return out;
+  }
+  // The draws while render target `target` was current.
+  static std::vector<SeenDraw> DrawsInto(int target) {
+    std::vector<SeenDraw> out;
+    const std::vector<SeenDraw> draws = SeenDraws();
+    size_t next = 0;
+    int current = -1;
+    for (int i = 0; i < DuzodLogCount() && next < draws.size(); ++i) {
+      const DuzodCall* c = DuzodLogAt(i);
+      if (strcmp(c->name, "MTLSetRenderTarget") == 0) current = c->ints[0];
+      if (draws[next].call != c) continue;
+      if (current == target) out.push_back(draws[next]);
+      ++next;
     }
     return out;
   }
@@ -351,54 +305,107 @@ class DirectMaps : public RenderedSceneTest {
     o->Mark = 1;
     return AddWorld(o);
   }
+  // A shown added object of side 1 at p lit by the triple given.
+  int Caster(CVector p, int l0, int l1 = -1, int l2 = -1) {
+    CObject3D* o = PlacedCube("caster", p, 1);
+    o->Properties[0] = l0, o->Properties[1] = l1, o->Properties[2] = l2;
+    o->RadiusCalc = 1;
+    o->Lit = 1;
+    o->Lights[0].Shadow = 1;
+    const int n = AddAdded(o);
+    q->CreateVertexBufferAdded(n, 0);
+    EXPECT_TRUE(q->AddedVB[n]);
+    q->AddedVisible[n] = 1;
+    q->AddedGround[n] = o->Status4 = -1;
+    return n;
+  }
+  // 5 from light l along part p's direction: in that part's view alone.
+  CVector InPart(int l, int p) const {
+    const float* at = api->lights[l].pos;
+    return CVector{at[0], at[1], at[2]} + QEL::FourtyDirection(p) * 5.0f;
+  }
+  // The view and projection (as the effects get them) of part p of light l at the
+  // angle and aspect given; the window and the entry view are current again after.
+  CMatrix PartViewProjection(int l, int part, float fov, float aspect) {
+    const float* at = api->lights[l].pos;
+    CMatrix V;
+    V.Id();
+    const float* d = kPartDirections[part];
+    V.View(CVector{at[0], at[1], at[2]}, CVector{d[0], d[1], d[2]}, 0);
+    api->SetProjectionFov(fov, aspect);
+    api->LoadViewMatrix(V);
+    const CMatrix out = api->view * api->proj;
+    q->BackToDrawingSurface(kWindow);
+    api->LoadViewMatrix(entryView);
+    return out;
+  }
+  // A matrix parameter as the effect holds it; empty when never given.
+  static std::vector<float> Held(const CVertexBuffer* fx, const char* name) {
+    const Env* e = drawfixture::Parameter(fx, name);
+    return e ? std::vector<float>(e->value_matrix, e->value_matrix + 16) : std::vector<float>{};
+  }
 };
 
 // ---- The daylight ----
 
-// Its one map with what it is given; the daylight family of the pass, whatever
-// the map holds, in both scenes (the second water selector on the pass's shadowed
-// water effect); the map bound; back at the entry target.
+// Its one map, into surface 50046: the casters of the node's slot (stored slots:
+// the third here, not the first) drawn with the daylight's depth scale through a
+// view along the daylight; the daylight family of the pass, whatever the map
+// holds, in both scenes (the second water selector on the pass's shadowed water
+// effect); the map bound; back at the entry target and view.
 TEST_F(DirectMaps, DaylightMapAndFamily) {
   const struct {
     const char* name;
-    bool soft, bump;
-    int result;
+    bool soft, bump, caster;
   } rows[] = {
-      {"direct pass, map with casters", false, false, 1},
-      {"direct pass, empty map", false, true, 0},
-      {"soft pass, map with casters", true, true, 1},
-      {"soft pass, empty map", true, false, 0},
+      {"direct pass, map with casters", false, false, true},
+      {"direct pass, empty map", false, true, false},
+      {"soft pass, map with casters", true, true, true},
+      {"soft pass, empty map", true, false, false},
   };
   const int rooms[2] = {WorldObject(), WorldObject()};
+  const int caster = Caster(CVector{0, 1, 0}, -1, -1, kSun);
+  Caster(CVector{1, 1, 0}, kSun, -1, -1);  // the daylight in its first slot
+  q->shadowLevelHigh = 1;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     q->WaterEffect[1] = row.bump;
     Entry();
     for (int w : rooms) q->World[w]->Mark = 1;
+    q->AddedVisible[caster] = row.caster;
     q->savedMultiplier = CVector{0.5f, 0.25f, 0.125f};
     q->DayLightVector = CVector{0.25f, -1, 0.5f};
-    watch.single = row.result;
-    EXPECT_EQ(Turn(kSun, row.soft, 2), row.result);
+    EXPECT_EQ(Turn(kSun, row.soft, 2), row.caster ? 1 : 0);
 
-    ASSERT_EQ(Sequence(), "single");
-    const Rendering& c = watch.calls[0];
-    EXPECT_EQ(c.slot, 2);
-    EXPECT_EQ(c.light, kSun);
-    EXPECT_EQ(c.target, kWindow);
-    EXPECT_TRUE(c.entryView);
-    EXPECT_EQ(c.direction.x, 0.25f);
-    EXPECT_EQ(c.direction.y, -1.0f);
-    EXPECT_EQ(c.direction.z, 0.5f);
-    EXPECT_EQ(c.alias, Fx(FX_SHADOWMAPPING1));
-    EXPECT_EQ(c.morph, Fx(FX_SHADOWMAPPING1_MORPH));
-    EXPECT_EQ(c.tree, Fx(FX_SHADOWMAPPING1_TREE));
-    EXPECT_EQ(c.secondary, Fx(FX_SHADOWMAPPING1));
-    EXPECT_EQ(c.marks, 0);
-    // The daylight's multiplier kept for it.
-    EXPECT_EQ(c.multi.x, 0.5f);
-    EXPECT_EQ(c.multi.y, 0.25f);
-    EXPECT_EQ(c.multi.z, 0.125f);
-    EXPECT_EQ(watch.events, (std::vector<std::string>{"18 65", "21 265", "single", "9 13"}));
+    const std::vector<SeenDraw> map = DrawsInto(50046);
+    ASSERT_EQ(map.size(), row.caster ? 1u : 0u);
+    EXPECT_EQ(SeenDraws().size(), map.size());  // nothing drawn elsewhere
+    if (row.caster) {
+      const SeenDraw& d = map[0];
+      EXPECT_EQ(d.geometry, q->AddedVB[caster]);
+      // The daylight's multiplier kept for it.
+      float multi[4], vp[16];
+      ASSERT_TRUE(DrawVector(d, "MULTI", multi));
+      EXPECT_EQ(multi[0], 0.5f);
+      EXPECT_EQ(multi[1], 0.25f);
+      EXPECT_EQ(multi[2], 0.125f);
+      // Points along the daylight fall on one place of the map.
+      ASSERT_TRUE(DrawMatrix(d, "VIEWPROJ", vp));
+      CMatrix m;
+      memcpy(m.m, vp, sizeof vp);
+      const CVector4 at = CVector4{0, 0, 0, 1} * m, along = CVector4{2.5f, -10, 5, 1} * m;
+      const CVector4 aside = CVector4{10, 0, 0, 1} * m;
+      EXPECT_NEAR(at.x / at.w, along.x / along.w, 1e-4f);
+      EXPECT_NEAR(at.y / at.w, along.y / along.w, 1e-4f);
+      EXPECT_GT(fabsf(at.x / at.w - aside.x / aside.w), 0.1f);
+    }
+    for (int w : rooms) EXPECT_EQ(q->World[w]->Mark, 0);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "18 65");
+    EXPECT_EQ(events[1], "21 265");
+    const std::string device = DeviceSequence();
+    EXPECT_EQ(device.substr(0, 6), "T50046");
+    EXPECT_EQ(device.substr(device.size() - 3), "T13");
 
     const Names& water = row.bump ? kWaterBump : kWaterBasic;
     Names want = With(row.soft ? kDaylightSoftFamily : kDaylightFamily, water);
@@ -411,15 +418,15 @@ TEST_F(DirectMaps, DaylightMapAndFamily) {
   }
 }
 
-// Without an exterior object the daylight renders nothing and reports no casters;
-// its selectors stay as they were.
+// Without an exterior object the daylight renders nothing, its caster
+// notwithstanding, and reports no casters; its selectors stay as they were.
 TEST_F(DirectMaps, DaylightWithoutExteriorObjects) {
+  Caster(CVector{0, 1, 0}, kSun);
   q->noExteriorObject = 1;
   const Names before = Selectors(q, q), secondBefore = Selectors(q, second.get());
   for (bool soft : {false, true}) {
     SCOPED_TRACE(soft);
     EXPECT_EQ(Turn(kSun, soft), 0);
-    EXPECT_EQ(Sequence(), "");
     EXPECT_EQ(DeviceSequence(), "");
     EXPECT_EQ(Selectors(q, q), before);
     EXPECT_EQ(Selectors(q, second.get()), secondBefore);
@@ -429,10 +436,14 @@ TEST_F(DirectMaps, DaylightWithoutExteriorObjects) {
 
 // ---- Point lights ----
 
-// The four parts in order along their directions, at the four-map angle, under
-// shadow-method context 2 and the four-map receivers; the point family chosen by
-// the interior method (D and D-mix emptied, water alone); the four maps bound on
-// stages 0 to 3; casters when any part drew.
+// The four parts in order into surfaces 50047 to 50050, each through the light's
+// view along its direction at the four-map angle and taking the casters of the
+// node's slot (stored slots: the second here, not the first) that stand in it;
+// the receivers bound under the interior method (shadow-method context 2: the
+// plain four-map family under 2, the soft one under 3, none under 0); the point
+// family chosen by the interior method (D and D-mix emptied, water alone); the
+// four maps bound on stages 0 to 3; nothing drawn in the window; casters when any
+// part drew.
 TEST_F(DirectMaps, PointLightPartsAndFamily) {
   const struct {
     const char* name;
@@ -447,35 +458,55 @@ TEST_F(DirectMaps, PointLightPartsAndFamily) {
       {"soft pass, interior method 3", true, 3, {1, 0, 0, 0}, 1},
       {"no part drew", false, 2, {0, 0, 0, 0}, 0},
   };
+  q->shadowLevelHigh = 1;
+  int casters[4];
+  for (int p = 0; p < 4; ++p) casters[p] = Caster(InPart(3, p), -1, 3);
+  Caster(InPart(3, 0), 3);  // the light in its first slot
+  CMatrix parts[4];
+  for (int p = 0; p < 4; ++p) parts[p] = PartViewProjection(3, p, 135, 1);
+  static const char* const kRefs[4] = {"REF1", "REF2", "REF3", "REF4"};
+  CMatrix sentinel;
+  for (float& v : sentinel.m) v = 7;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     q->interiorShadowsMethod = row.interior;
     Entry();
-    for (int p = 0; p < 4; ++p) watch.results[p] = row.parts[p];
+    for (int p = 0; p < 4; ++p) q->AddedVisible[casters[p]] = row.parts[p];
+    for (int fx : {FX_BUMPWO_FOURTY, FX_BUMPWO_FOURTY_SOFT})
+      for (const char* ref : kRefs) Fx(fx)->setMatrix(ref, sentinel);
     const Names entry = Selectors(q, q);
     const Names water(entry.begin() + 13, entry.end());
     EXPECT_EQ(Turn(3, row.soft, 1), row.result);
 
-    ASSERT_EQ(Sequence(), "part0 part1 part2 part3");
+    std::string device;
     for (int p = 0; p < 4; ++p) {
       SCOPED_TRACE(p);
-      const Rendering& c = watch.calls[p];
-      EXPECT_EQ(c.slot, 1);
-      EXPECT_EQ(c.light, 3);
-      EXPECT_EQ(c.target, kWindow);
-      EXPECT_TRUE(c.entryView);
-      EXPECT_NEAR(c.direction.x, kPartDirections[p][0], 1e-6f);
-      EXPECT_NEAR(c.direction.y, kPartDirections[p][1], 1e-6f);
-      EXPECT_NEAR(c.direction.z, kPartDirections[p][2], 1e-6f);
-      EXPECT_EQ(c.context, 2);
-      EXPECT_EQ(c.fov, 135.0f);
-      EXPECT_EQ(c.aspect, 1.0f);
-      EXPECT_EQ(c.alias, Fx(FX_SHADOWMAPPING4));
-      EXPECT_EQ(c.morph, Fx(FX_SHADOWMAPPING4_MORPH));
-      EXPECT_EQ(c.tree, Fx(FX_SHADOWMAPPING4_TREE));
-      EXPECT_EQ(c.secondary, Fx(FX_SHADOWMAPPING4));
+      device += (p ? " T" : "T") + std::to_string(50047 + p) + (row.parts[p] ? " D" : "");
+      const std::vector<SeenDraw> into = DrawsInto(50047 + p);
+      ASSERT_EQ(into.size(), row.parts[p] ? 1u : 0u);
+      if (!row.parts[p]) continue;
+      EXPECT_EQ(into[0].geometry, q->AddedVB[casters[p]]);
+      float vp[16];
+      ASSERT_TRUE(DrawMatrix(into[0], "VIEWPROJ", vp));
+      ExpectNear(vp, parts[p]);
     }
-    EXPECT_EQ(watch.events, (std::vector<std::string>{"18 65", "21 265", "part0", "part1", "part2", "part3", "9 13"}));
+    EXPECT_EQ(DeviceSequence(), device + " T13");
+    // The receivers of the interior method, part by part.
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(kRefs[p]);
+      const std::vector<float> plain = Held(Fx(FX_BUMPWO_FOURTY), kRefs[p]);
+      const std::vector<float> soft = Held(Fx(FX_BUMPWO_FOURTY_SOFT), kRefs[p]);
+      ASSERT_EQ(plain.size(), 16u);
+      ASSERT_EQ(soft.size(), 16u);
+      const std::vector<float> untouched(16, 7.0f);
+      if (row.interior == 2) ExpectNear(plain.data(), parts[p]);
+      else EXPECT_EQ(plain, untouched);
+      if (row.interior == 3) ExpectNear(soft.data(), parts[p]);
+      else EXPECT_EQ(soft, untouched);
+    }
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "18 65");
+    EXPECT_EQ(events[1], "21 265");
     EXPECT_EQ(q->shadowMethodContext, 0);
     EXPECT_EQ(q->fourtyFov, 135.0f);
     EXPECT_EQ(q->fourtyAspect, 1.0f);
@@ -483,7 +514,6 @@ TEST_F(DirectMaps, PointLightPartsAndFamily) {
     EXPECT_EQ(Selectors(q, q), want);
     EXPECT_EQ(Selectors(q, second.get()), want);
     for (int t = 0; t < 4; ++t) EXPECT_EQ(api->textures[t], kFirstPart - t) << t;
-    EXPECT_EQ(DeviceSequence().find('D'), std::string::npos);
     ExpectBackAtEntry();
   }
 }
@@ -513,6 +543,7 @@ TEST_F(DirectMaps, SoftPointLightPenumbra) {
   shader->inUse = 1;
   q->ScriptShaders[0] = shader;
 
+  const int caster = Caster(InPart(5, 1), 5);
   const struct {
     const char* name;
     bool soft;
@@ -531,8 +562,8 @@ TEST_F(DirectMaps, SoftPointLightPenumbra) {
     shader->setVector("FALLOFF", CVector{0.5f, 0.5f, 0.5f});
     q->interiorShadowsMethod = row.interior;
     q->LightPenumbra[5] = row.penumbra;
-    watch.results[1] = row.drew;
-    Turn(5, row.soft);
+    q->AddedVisible[caster] = row.drew;
+    EXPECT_EQ(Turn(5, row.soft), row.drew);
     for (const char* name : family) {
       SCOPED_TRACE(name);
       CVertexBuffer* fx = nullptr;
@@ -557,21 +588,28 @@ TEST_F(DirectMaps, SoftPointLightPenumbra) {
 // drawn in order into the probe target, and only the probe's texture is bound;
 // the four-map angle (whatever it is now) and aspect 1 are back afterwards.
 TEST_F(DirectMaps, ProbeRendersCopiesAndBindsItsTexture) {
+  int casters[4];
+  for (int p = 0; p < 4; ++p) casters[p] = Caster(InPart(2, p), 2);
+  CMatrix parts[4];
+  for (int p = 0; p < 4; ++p) parts[p] = PartViewProjection(2, p, PROBE_VALUE_FOV, PROBE_VALUE_ASPECT);
   for (float angle : {135.0f, 100.0f}) {
     SCOPED_TRACE(angle);
     ANGLE_FOURTY = angle;
     q->fourtyProbeTarget = kProbe;
-    EXPECT_EQ(Turn(2, false), 0);
-    ASSERT_EQ(Sequence(), "part0 part1 part2 part3");
-    for (const Rendering& c : watch.calls) {
-      EXPECT_FLOAT_EQ(c.fov, 120.0f);
-      EXPECT_FLOAT_EQ(c.aspect, 0.8f);
-      EXPECT_EQ(c.context, 2);
+    EXPECT_EQ(Turn(2, false), 1);
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(p);
+      const std::vector<SeenDraw> into = DrawsInto(50047 + p);
+      ASSERT_EQ(into.size(), 1u);
+      EXPECT_EQ(into[0].geometry, q->AddedVB[casters[p]]);
+      float vp[16];
+      ASSERT_TRUE(DrawMatrix(into[0], "VIEWPROJ", vp));
+      ExpectNear(vp, parts[p]);
     }
     EXPECT_EQ(q->fourtyFov, angle);
     EXPECT_EQ(q->fourtyAspect, 1.0f);
     EXPECT_EQ(q->shadowMethodContext, 0);
-    EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 T50058 D B-10 D B-11 D B-12 D B-13 T13");
+    EXPECT_EQ(DeviceSequence(), "T50047 D T50048 D T50049 D T50050 D T50058 D B-10 D B-11 D B-12 D B-13 T13");
     EXPECT_EQ(api->textures[0], SecondaryTextureFromSurface(kProbe));
     EXPECT_EQ(api->textures[0], -21);
     for (int t = 1; t < 4; ++t) EXPECT_EQ(api->textures[t], RENDER_NO_TEXTURE) << t;
@@ -587,10 +625,10 @@ TEST_F(DirectMaps, ProbeCopy) {
   q->fourtyProbeTarget = kProbe;
   q->shadowMapTexture = -14;
   api->keepStates = 1;  // the quads' own restores are not the copy's
-  watch.events.clear();
+  events.clear();
   StartRecordingDraws();
   q->FourtyProbeCopy();
-  EXPECT_EQ(watch.events, (std::vector<std::string>{"9 50058", "1 1", "4 0", "6 0", "1 0", "4 1", "4 5"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"9 50058", "1 1", "4 0", "6 0", "1 0", "4 1", "4 5"}));
   EXPECT_EQ(api->getState(74), kProbe);
   EXPECT_EQ(api->effect, nullptr);
   EXPECT_EQ(DeviceSequence(), "T50058 D B-14 D B-15 D B-16 D B-17");
@@ -628,21 +666,24 @@ TEST_F(DirectMaps, ProbeCopy) {
 // Only a secondary target is a probe: any other value renders at the four-map
 // angle, copies nothing and binds the four maps.
 TEST_F(DirectMaps, TargetsThatAreNoProbe) {
+  const int caster = Caster(InPart(1, 0), 1);
+  const CMatrix part = PartViewProjection(1, 0, 135, 1);
   for (int target : {0, 13, -5, 50037, 50062, 70000}) {
     SCOPED_TRACE(target);
     q->fourtyProbeTarget = target;
     EXPECT_FALSE(q->FourtyProbeActive());
-    watch.results[0] = 1;
     EXPECT_EQ(Turn(1, true), 1);
-    for (const Rendering& c : watch.calls) {
-      EXPECT_EQ(c.fov, 135.0f);
-      EXPECT_EQ(c.aspect, 1.0f);
-    }
-    EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 T13");
+    const std::vector<SeenDraw> into = DrawsInto(50047);
+    ASSERT_EQ(into.size(), 1u);
+    EXPECT_EQ(into[0].geometry, q->AddedVB[caster]);
+    float vp[16];
+    ASSERT_TRUE(DrawMatrix(into[0], "VIEWPROJ", vp));
+    ExpectNear(vp, part);
+    EXPECT_EQ(DeviceSequence(), "T50047 D T50048 T50049 T50050 T13");
     for (int t = 0; t < 4; ++t) EXPECT_EQ(api->textures[t], kFirstPart - t) << t;
-    watch.events.clear();
+    events.clear();
     q->FourtyProbeCopy();
-    EXPECT_TRUE(watch.events.empty());
+    EXPECT_TRUE(events.empty());
   }
   for (int target : {50038, 50061}) {
     q->fourtyProbeTarget = target;
@@ -676,7 +717,6 @@ TEST_F(DirectMaps, AfterLightRestore) {
       s->currentWaterEffect(0) = s->currentWaterAmbientEffect() = s->currentWaterShadowEffect() = nullptr;
       s->currentWaterSoftShadowEffect() = nullptr;
     }
-    watch.results[0] = 1;
     Turn(row.light, row.soft);
     q->DirectAfterLightRestore(row.soft);
     Names want = With(kBasicFamily, row.bump ? kWaterBump : kWaterBasic);
@@ -695,11 +735,10 @@ TEST_F(DirectMaps, SecondarySceneLeavesTheOthersAlone) {
   second->currentShadowMapEffect() = second->currentShadowMapMorphEffect() = nullptr;
   const Names before = Selectors(q, second.get());
   q->LoadedAsSecondary = 1;
-  watch.results[2] = 1;
   for (int light : {kSun, 0}) {
     SCOPED_TRACE(light);
     Turn(light, true);
-    EXPECT_EQ(watch.calls[0].secondary, nullptr);
+    EXPECT_EQ(second->currentShadowMapEffect(), nullptr);
     q->DirectAfterLightRestore(true);
     EXPECT_EQ(Selectors(q, second.get()), before);
     EXPECT_EQ(second->currentShadowMapEffect(), nullptr);
@@ -713,6 +752,7 @@ TEST_F(DirectMaps, SecondarySceneLeavesTheOthersAlone) {
 // daylight nor in the light table, or no renderer.
 TEST_F(DirectMaps, RefusedTurns) {
   const int room = WorldObject();
+  Caster(InPart(0, 0), 0);
   const Names before = Selectors(q, q);
   const struct {
     const char* name;
@@ -726,24 +766,24 @@ TEST_F(DirectMaps, RefusedTurns) {
       {"light 8 past the table", 0, 8, true},
       {"light 1024", 0, 1024, true},
   };
-  watch.results[0] = 1;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    watch.events.clear();
-    watch.calls.clear();
+    events.clear();
+    StartRecordingDraws();
     node.light = row.light;
-    EXPECT_EQ(q->DirectLightMaps(row.k, row.node ? &node : nullptr, row.light, kWindow, watch.entryView, true), 0);
-    EXPECT_TRUE(watch.events.empty());
+    EXPECT_EQ(q->DirectLightMaps(row.k, row.node ? &node : nullptr, row.light, kWindow, entryView, true), 0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(DeviceSequence(), "");
     EXPECT_EQ(q->World[room]->Mark, 1);
     EXPECT_EQ(Selectors(q, q), before);
   }
   q->Renderer = nullptr;
-  EXPECT_EQ(q->DirectLightMaps(0, &node, 0, kWindow, watch.entryView, false), 0);
+  EXPECT_EQ(q->DirectLightMaps(0, &node, 0, kWindow, entryView, false), 0);
   q->DirectAfterLightRestore(true);
   q->fourtyProbeTarget = kProbe;
   q->FourtyProbeCopy();
   q->Renderer = api;
-  EXPECT_TRUE(watch.events.empty());
+  EXPECT_TRUE(events.empty());
 }
 
 // ---- Tables without the families ----
@@ -756,41 +796,38 @@ TEST_F(DirectMaps, TableForALowerMethod) {
   q->WaterEffect[1] = 1;
   q->interiorShadowsMethod = 3;
   q->LightPenumbra[2] = 0.2f;
-  watch.results[3] = 1;
+  Caster(CVector{0, 1, 0}, kSun);
+  Caster(InPart(2, 3), 2);
   EXPECT_EQ(Turn(kSun, true), 1);
   EXPECT_EQ(Selectors(q, q)[1], "null");
   EXPECT_EQ(Selectors(q, q)[14], "null");
   q->fourtyProbeTarget = kProbe;
   EXPECT_EQ(Turn(2, true), 1);
   EXPECT_EQ(Selectors(q, q)[1], "null");
-  EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 T50058 D B-10 D B-11 D B-12 D B-13 T13");
+  EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 D T50058 D B-10 D B-11 D B-12 D B-13 T13");
   q->DirectAfterLightRestore(true);
   EXPECT_EQ(Selectors(q, q)[1], "EFFECT_SCRIPT_BUMPWO_BASIC");
 
   CVertexBuffer* quad = q->PolarTetraBuffers[1];
   q->PolarTetraBuffers[1] = nullptr;
   EXPECT_EQ(Turn(2, true), 1);
-  EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 T50058 D B-10 D B-12 D B-13 T13");
+  EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 D T50058 D B-10 D B-12 D B-13 T13");
   q->PolarTetraBuffers[1] = quad;
 
   CVertexBuffer* effect = q->PolarTetraEffect;
   q->PolarTetraEffect = nullptr;
   EXPECT_EQ(Turn(2, false), 1);
-  EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 T50058 T13");
+  EXPECT_EQ(DeviceSequence(), "T50047 T50048 T50049 T50050 D T50058 T13");
   EXPECT_EQ(api->textures[0], -21);
   q->PolarTetraEffect = effect;
 }
 
 // ---- The scene's own renderings ----
 
-// Without the watchers: a caster in front of the light's third part makes the
-// point light's turn report casters and the probe copy follows the maps; the
-// daylight's map of an empty scene reports none.
+// A caster in front of the light's third part makes the point light's turn report
+// casters and the probe copy follows the maps; the daylight's map and the point
+// light's maps of an empty scene report none.
 TEST_F(DirectMaps, OwnRenderingsReportCasters) {
-  q->shadowStageCalls = QEL::ShadowStageCalls{};
-  q->Camera = CVector{0, 5, -20};
-  q->Target = CVector{0, 0, 0};
-  q->ZFarShadows = 500;
   EXPECT_EQ(Turn(kSun, false), 0);
   EXPECT_EQ(Turn(0, false), 0);
 

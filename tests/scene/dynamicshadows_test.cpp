@@ -1261,4 +1261,79 @@ TEST_F(DynamicLightVolumes, ClonesShadowThePass) {
   api->SetLightPoint(0, light0, 1, 1, 1, 1, 30);
 }
 
+// The script's shadow pass runs the stage by rules of its own: depth bias -1, every
+// added object may cast whatever object the volumes were kept to, this scene's
+// added objects reach 4 past their radius or the light's range (not the range past
+// the radius), and a bone tree (of this scene or of a secondary scene) is left out
+// when the room of this scene it stands in is not visible, rather than not lit.
+TEST_F(DynamicLightVolumes, TheScriptsRules) {
+  enum Case { ADDED, KEPT_TO_ANOTHER, TREE, SECONDARY_TREE };
+  const struct {
+    const char* name;
+    Case what;
+    float distance, radius, range;
+    int roomVisible, roomLit;  // -1: no room
+    bool pass, script;         // drawn under each rules
+  } rows[] = {
+      {"20 away, radius 2, range 30", ADDED, 20, 2, 30, -1, -1, true, true},
+      {"31 away, radius 2, range 30", ADDED, 31, 2, 30, -1, -1, true, false},
+      {"5 away, radius 2, range 2", ADDED, 5, 2, 2, -1, -1, false, true},
+      {"7 away, radius 2, range 2", ADDED, 7, 2, 2, -1, -1, false, false},
+      {"the volumes kept to object 5", KEPT_TO_ANOTHER, 20, 2, 30, -1, -1, false, true},
+      {"a tree in no room", TREE, 5, 0, 30, -1, -1, true, true},
+      {"a tree in a room visible, not lit", TREE, 5, 0, 30, 1, 0, false, true},
+      {"a tree in a room lit, not visible", TREE, 5, 0, 30, 0, 1, true, false},
+      {"a secondary tree in a room visible, not lit", SECONDARY_TREE, 5, 0, 30, 1, 0, false, true},
+      {"a secondary tree in a room lit, not visible", SECONDARY_TREE, 5, 0, 30, 0, 1, true, false},
+  };
+  for (const auto& row : rows) {
+    for (int rules : {(int)QEL::VOLUMES_PASS, (int)QEL::VOLUMES_SCRIPT}) {
+      const bool script = rules == QEL::VOLUMES_SCRIPT;
+      SCOPED_TRACE(std::string(row.name) + (script ? ", the script's rules" : ", the passes' rules"));
+      Reset();
+      api->SetLightPoint(0, light0, 1, 1, 1, 1, row.range);
+      int room = -1;
+      if (row.roomVisible >= 0) {
+        room = Room(row.roomLit);
+        q->World[room]->Status5 = row.roomVisible;
+      }
+      const CVector at = light0 + CVector{row.distance, 0, 0};
+      int caster = -1;
+      if (row.what == ADDED || row.what == KEPT_TO_ANOTHER) caster = Caster(at, row.radius);
+      if (row.what == KEPT_TO_ANOTHER) q->shadowVolumeAddedOnly = 5;
+      if (row.what == TREE) Tree(q, at, room);
+      if (row.what == SECONDARY_TREE) {
+        SecondaryScene* slot = Secondary();
+        const int t = Tree(slot->scene, CVector{1000, 0, 0}, -1);
+        CMatrix placed;
+        placed.Id();
+        placed.Translation(at);
+        slot->SetPlacedWorldMatrix(t, placed);
+        slot->worldZones[t] = static_cast<short>(room);
+      }
+      const bool drawn = script ? row.script : row.pass;
+      api->world.Id();
+      StartRecordingDraws();
+      seenStates.clear();
+      api->paramsObserver = RecordState;
+      const bool shadowed = q->DynamicLightVolumes(0, QEL::DYN_POINT, rules);
+      api->paramsObserver = nullptr;
+      ASSERT_FALSE(seenStates.empty());
+      EXPECT_EQ(seenStates[0].kind, 11);
+      EXPECT_EQ(seenStates[0].value, script ? -1 : 1);
+      if (caster >= 0) {
+        // An added object's volume shadows the pass; a tree's does not.
+        EXPECT_EQ(shadowed, drawn);
+        EXPECT_EQ(Volumes().size(), drawn ? 1u : 0u);
+        EXPECT_EQ(q->Added[caster]->Mark, drawn ? 1 : 0);
+      } else {
+        EXPECT_FALSE(shadowed);
+        EXPECT_EQ(api->world.m[12], drawn ? at.x : 0.0f);
+      }
+      q->shadowVolumeAddedOnly = -1;
+    }
+  }
+  api->SetLightPoint(0, light0, 1, 1, 1, 1, 30);
+}
+
 }  // namespace

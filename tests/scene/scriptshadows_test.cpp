@@ -1,14 +1,15 @@
 // The script's shadow requests on the recording device: the directional light's
 // map (its surface by type, extent, view and bindings, its casters by the light's
 // reach, the world objects that took part), and the shadow passes of a point light
-// and of a directional light (the light table, each shadow method's stage watched
-// through its replaceable renderings, the marks left without shadows, the drawing
-// state left for the script), with the scene's side of the two script requests.
-// The view matrix and the extents were worked out with numpy.
+// and of a directional light (the light table, what each shadow method's stage
+// draws into which surface, the volumes' own rules, the marks left without
+// shadows, the drawing state left for the script), with the scene's side of the two
+// script requests. The view matrix and the extents were worked out with numpy.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,61 +29,30 @@
 namespace {
 
 constexpr int kWindow = RENDER_TARGET_WINDOW;
+constexpr int kProbe = 50060;  // surface 22
 const float kSentinel = 7.0f;
 
+// A render state as given, with the light table's count at that moment and the
+// back-end calls logged before it.
 struct State {
   int kind, value;
+  int lightCount = 0, at = 0;
 };
 std::vector<State> gStates;
-void RecordState(int kind, int value) { gStates.push_back({kind, value}); }
+const C3DAPIBASE* gApi = nullptr;
+void RecordState(int kind, int value) {
+  gStates.push_back({kind, value, gApi ? gApi->lightCount : 0, DuzodLogCount()});
+}
 bool operator==(const State& a, const State& b) { return a.kind == b.kind && a.value == b.value; }
 std::ostream& operator<<(std::ostream& o, const State& s) { return o << "(" << s.kind << ", " << s.value << ")"; }
 
-// What the replaceable renderings saw.
-struct Seen {
-  int part = -1, light = -1, target = 0, quality = 0, kind = -1;
-  CVector direction = {0, 0, 0};
-  CMatrix view;
-  int lightCount = 0, addedOnly = 0, stencilClean = 0;
-  float fov = 0, aspect = 0;
-  CVertexBuffer* alias = nullptr;
-  size_t states = 0;  // render states given before the call
-};
-struct Watch {
-  std::vector<Seen> calls;
-  int parts[4] = {0, 0, 0, 0};
-  bool volumes = false;
-};
-Watch* gWatch = nullptr;
-
-Seen Note(QEL* q, int light) {
-  Seen s;
-  s.light = light;
-  s.lightCount = q->Renderer->lightCount;
-  s.addedOnly = q->shadowVolumeAddedOnly;
-  s.stencilClean = q->stencilClean;
-  s.fov = q->fourtyFov;
-  s.aspect = q->fourtyAspect;
-  s.alias = q->currentShadowMapEffect();
-  s.states = gStates.size();
-  return s;
-}
-int WatchPart(QEL* q, int part, CMatrix& view, int light, CVector& direction, int target, int quality) {
-  Seen s = Note(q, light);
-  s.part = part;
-  s.view = view;
-  s.direction = direction;
-  s.target = target;
-  s.quality = quality;
-  gWatch->calls.push_back(s);
-  return gWatch->parts[part];
-}
-bool WatchVolumes(QEL* q, int light, int kind) {
-  Seen s = Note(q, light);
-  s.kind = kind;
-  gWatch->calls.push_back(s);
-  return gWatch->volumes;
-}
+// An effect extruding a volume from "Light" by "VAR", as the volumes' drawing wants.
+const char kExtrusion[] =
+    "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\nVECTOR Light;\nMATRIX VIEWPROJ;\nMATRIX WORLD;\nMATRIX VIEW;\n"
+    "MATRIX PROJNEARPLANE;\nVECTOR VSParams;\nVECTOR PSParams;\nVECTOR VAR;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n"
+    "[POSITION]\np = iPos *4 WORLD;\nu = p - Light;\nu = u * VSParams;\nu = u * PSParams;\nu = u * VAR;\n"
+    "q = p + u;\nvq = q *4 VIEW;\nb = q *4 PROJNEARPLANE;\nb = b *4 VIEWPROJ;\na = q *4 VIEWPROJ;\n"
+    "oPos = a + b * vq.z;\n[RENDER_STATE]\n[END]\n";
 
 std::vector<float> Values(const CMatrix& m) { return std::vector<float>(m.m, m.m + 16); }
 // The record a setter of that name writes.
@@ -116,8 +86,9 @@ class ScriptShadows : public RenderedSceneTest {
  protected:
   CMatrix camera;
   CVector multi;
-  Watch watch;
   std::vector<std::unique_ptr<QEL>> others;
+  std::vector<CVertexBuffer*> effects;  // made by the test
+  std::map<const CVertexBuffer*, std::string> names;
   std::vector<std::unique_ptr<SecondaryScene>> slots;
 
   void SetUp() override {
@@ -127,9 +98,9 @@ class ScriptShadows : public RenderedSceneTest {
     api->SetViewport(0, 0, 64, 48);
     api->focal = 1;
     api->SetProjection();
-    api->setupRenderTexture(9, 64, 64);     // 50047, type 2
-    api->setupRenderTexture(13, 128, 128);  // 50051, type 1
-    api->setupRenderTexture(17, 256, 256);  // 50055, type 0
+    // The three sets of four from 50047 (type 2), 50051 (type 1) and 50055 (type 0).
+    for (int n = 9; n <= 20; ++n) api->setupRenderTexture(n, 64 << ((n - 9) / 4), 64 << ((n - 9) / 4));
+    api->setupRenderTexture(kProbe - RENDER_TARGET_SURFACE, 32, 32);
     q->shadowsMethod = 3;                   // every receiving effect is built
     q->shaders_init();
     for (int fx : {FX_SHADOWZBUFFER, FX_SHADOWMAPPING1, FX_SHADOWMAPPING1_MORPH, FX_SHADOWMAPPING1_TREE,
@@ -150,7 +121,7 @@ class ScriptShadows : public RenderedSceneTest {
     api->lightCount = 0;
     multi = VECTOR_MULTI;
     VECTOR_MULTI = CVector{0.5f, 2048, 0.25f};
-    gWatch = &watch;
+    gApi = api;
     ASSERT_TRUE(api->BEGIN());
     api->SetParams(9, kWindow);
     api->paramsObserver = RecordState;
@@ -161,13 +132,12 @@ class ScriptShadows : public RenderedSceneTest {
     api->END();
     duzod::record::SetLogging(false);
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
-    gWatch = nullptr;
+    gApi = nullptr;
     gStates.clear();
     q->SecondaryScenes.Free();
     for (auto& s : others) EmptyScene(s.get());
     others.clear();
     slots.clear();
-    q->scriptShadowCalls = QEL::ScriptShadowCalls();
     q->frameTextures = q->frameLightmaps = nullptr;
     q->resetClones();
     q->nbClones = 0;
@@ -176,6 +146,10 @@ class ScriptShadows : public RenderedSceneTest {
     q->shaders_kill();
     VECTOR_MULTI = multi;
     SC_VR_SCALINGFACTOR = 1;
+    for (CObject3D* o : q->Added)
+      if (o) o->EdgeEffect = nullptr;
+    for (CVertexBuffer* fx : effects) DELETEVERTEXBUFFER(fx);
+    effects.clear();
     q->shadowsMethod = q->dynamicShadowsMethod = 0;
     q->shadowVolumeAddedOnly = -1;
     q->fourtyProbeTarget = 0;
@@ -205,11 +179,6 @@ class ScriptShadows : public RenderedSceneTest {
   void Start() {
     StartRecordingDraws();
     gStates.clear();
-    watch.calls.clear();
-  }
-  void Watched() {
-    q->scriptShadowCalls.fourty = WatchPart;
-    q->scriptShadowCalls.volumes = WatchVolumes;
   }
   // Light n of the table at p with range r, counted.
   void Light(int n, CVector p, float range) {
@@ -224,8 +193,27 @@ class ScriptShadows : public RenderedSceneTest {
     const int n = AddAdded(o);
     q->AddedVB[n] = api->CreateMultiGroupFrom(o, 0x8D);
     EXPECT_TRUE(q->AddedVB[n]);
+    names[q->AddedVB[n]] = "added";
     q->AddedVisible[n] = 1;
     q->AddedGround[n] = o->Status4 = zone;
+    return n;
+  }
+  // The same with the edge buffer and extruding effect of its shadow volume.
+  int VolumeCaster(CVector p, float r, int zone = -1) {
+    const int n = Added(p, r, zone);
+    CObject3D* o = q->Added[n];
+    CVertexBuffer* edges = new CVertexBuffer;
+    edges->CreateDegeneratedEdgesDynamicMerged(o, 0x100D);
+    q->AddedEdgesVB[n] = edges;
+    names[edges] = "volume";
+    CVertexBuffer* fx = new CVertexBuffer;
+    fx->Init(3, 3);
+    std::vector<char> text(kExtrusion, kExtrusion + sizeof kExtrusion);
+    const char* message = fx->SetVertexProgram(text.data());
+    EXPECT_EQ(message, nullptr) << message;
+    FreeShaderMessage(message);
+    effects.push_back(fx);
+    o->EdgeEffect = fx;
     return n;
   }
   // A shown, visible world object at p of side s, lit by `first` in its first slot.
@@ -239,6 +227,7 @@ class ScriptShadows : public RenderedSceneTest {
     q->WorldLightingMode[n] = 1;
     q->WorldVB[n] = api->CreateMultiGroupFrom(o, 0x8D);
     EXPECT_TRUE(q->WorldVB[n]);
+    names[q->WorldVB[n]] = "world";
     return n;
   }
   // A world object at p carried by a two-bone tree drawn this frame, in zone.
@@ -256,7 +245,58 @@ class ScriptShadows : public RenderedSceneTest {
     q->WorldTrees[n] = t;
     q->WorldVB[n] = api->CreateMultiGroupFrom(o, 0x808D);
     EXPECT_TRUE(q->WorldVB[n]);
+    names[q->WorldVB[n]] = "tree";
     return n;
+  }
+
+  // The device's target switches ("T50047"), surface clears ("clear"), stencil
+  // clears ("stencil clear") and draws ("added SHADOWZBUFFER": the buffer's name and
+  // the effect's; "POLAR" the probe copy's), in order.
+  std::vector<std::string> Device() const {
+    std::vector<std::string> out;
+    const std::vector<SeenDraw> draws = SeenDraws();
+    size_t next = 0;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      const DuzodCall* c = DuzodLogAt(i);
+      if (strcmp(c->name, "MTLSetRenderTarget") == 0) out.push_back("T" + std::to_string(c->ints[0]));
+      if (strcmp(c->name, "MTLClearVideoAndZbuffer") == 0) out.push_back("clear");
+      if (strcmp(c->name, "MTLClearStencil") == 0) out.push_back("stencil clear");
+      if (next < draws.size() && draws[next].call == c) {
+        const SeenDraw& d = draws[next++];
+        auto it = names.find(d.geometry);
+        const std::string effect = d.effect && d.effect == q->PolarTetraEffect ? "POLAR" : EffectName(q, d.effect);
+        out.push_back((it == names.end() ? std::string("other") : it->second) + " " + effect);
+      }
+    }
+    return out;
+  }
+  // The draws of vb, by the log's order.
+  static std::vector<SeenDraw> DrawsOf(const CVertexBuffer* vb) {
+    std::vector<SeenDraw> out;
+    for (const SeenDraw& d : SeenDraws())
+      if (d.geometry == vb) out.push_back(d);
+    return out;
+  }
+  static int LogIndex(const SeenDraw& d) {
+    for (int i = 0; i < DuzodLogCount(); ++i)
+      if (DuzodLogAt(i) == d.call) return i;
+    return -1;
+  }
+  // The view and projection of four-map part p of a light at P at the angle and
+  // aspect given, as the interface builds them; the interface's view, projection
+  // and target are the camera's again afterwards.
+  CMatrix PartViewProjection(const CVector& P, int part, float fov, float aspect) {
+    CVector d = QEL::FourtyDirection(part);
+    CMatrix V;
+    V.Id();
+    V.View(P, d, 0);
+    api->SetProjectionFov(fov, aspect);
+    api->LoadViewMatrix(V);
+    CMatrix out;
+    api->CalcViewProj(&out);
+    q->BackToDrawingSurface(kWindow);
+    api->LoadViewMatrix(camera);
+    return out;
   }
 
   // The depth draws (into the map) of vb.
@@ -657,12 +697,12 @@ const std::vector<State> kEndPlain = {{4, 1}, {4, 5}, {1, 1}, {9, 20}};
 const std::vector<State> kEndStencil = {{4, 1}, {4, 5}, {1, 1}, {9, 21}, {12, 25}};
 
 // The point pass runs for a light of the table and for the one just past its
-// count, which is counted while the pass runs; another light has no entry: nothing
-// is drawn and the result is 0. The count is the same afterwards.
+// count, which is counted while the pass runs (every state it gives sees the count
+// raised); another light has no entry: nothing is drawn and the result is 0. The
+// count is the same afterwards.
 TEST_F(ScriptShadows, APointLightAndTheTable) {
-  Watched();
   q->dynamicShadowsMethod = 2;
-  for (int& p : watch.parts) p = 1;
+  const int caster = Added(CVector{0, 0, 12}, 1);  // 2 from the light
   const struct {
     int count, light;
     bool runs;
@@ -670,16 +710,22 @@ TEST_F(ScriptShadows, APointLightAndTheTable) {
   } rows[] = {{2, 1, true, 2}, {2, 2, true, 3}, {2, 3, false, 0}, {1024, 1024, false, 0}, {2, -1, false, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.count) + ", light " + std::to_string(row.light));
+    for (CLight3D& l : api->lights) l = CLight3D{};
+    if (row.light >= 0 && row.light < RENDER_LIGHTS) api->SetLightPoint(row.light, CVector{0, 0, 10}, 1, 1, 1, 1, 10);
     api->lightCount = row.count;
     Start();
     EXPECT_EQ(q->DrawDynamicLightShadowing(row.light, true, 0), row.runs ? 1 : 0);
     EXPECT_EQ(api->lightCount, row.count);
-    ASSERT_EQ(watch.calls.size(), row.runs ? 4u : 0u);
-    if (row.runs) {
-      EXPECT_EQ(watch.calls[0].lightCount, row.counted);
-    } else {
+    if (!row.runs) {
       EXPECT_TRUE(gStates.empty());
+      EXPECT_TRUE(Targets().empty());
+      EXPECT_TRUE(SeenDraws().empty());
+      continue;
     }
+    EXPECT_EQ(Targets(), (std::vector<int>{50055, 50056, 50057, 50058, kWindow}));
+    EXPECT_FALSE(DrawsOf(q->AddedVB[caster]).empty());
+    ASSERT_FALSE(gStates.empty());
+    for (const State& st : gStates) EXPECT_EQ(st.lightCount, row.counted) << st;
   }
 }
 
@@ -719,7 +765,6 @@ TEST_F(ScriptShadows, TheDirectionalLightsEntry) {
 // radius plus 4 or 6 units of the light are marked, every other mark cleared, then
 // every added object nearer than half of the range plus its radius is marked.
 TEST_F(ScriptShadows, WithoutShadowsTheReceiversAreMarked) {
-  Watched();
   enum Change { NONE, HIDDEN, UNSEEN, UNLIT, NO_SHADOW, NO_CAST_TAG };
   const struct {
     const char* name;
@@ -757,7 +802,7 @@ TEST_F(ScriptShadows, WithoutShadowsTheReceiversAreMarked) {
     EXPECT_EQ(q->DrawDynamicLightShadowing(0, false, 0), 0);
     for (size_t k = 0; k < sizeof rows / sizeof rows[0]; ++k)
       EXPECT_EQ(q->Added[k]->Mark, rows[k].marked ? 1 : 0) << rows[k].name;
-    EXPECT_TRUE(watch.calls.empty());
+    EXPECT_TRUE(SeenDraws().empty());
     EXPECT_TRUE(Targets().empty());
     EXPECT_EQ(StencilClears() + MapClears(), 0);
     EXPECT_EQ(q->stencilClean, 0);
@@ -784,91 +829,173 @@ TEST_F(ScriptShadows, WithoutShadowsTheDirectionalLightsReceivers) {
 }
 
 // Method 0: the stencil is cleared whatever it held and whether or not a volume is
-// drawn; every added object may cast while the volumes are drawn; a drawn volume
-// shadows the pass and leaves the stencil test for the script's draws.
+// drawn, so the volumes find it clean and do not clear it again; every added object
+// may cast whatever object the scene's volumes were kept to; the volumes are drawn
+// from the pass's light (the directional one's entry past the count, counted while
+// they are drawn) under depth bias -1, and the bias is off right after them; a drawn
+// volume shadows the pass and leaves the stencil test for the script's draws.
 TEST_F(ScriptShadows, VolumesUnderMethodZero) {
-  Watched();
   Light(0, CVector{0, 0, 10}, 10);
+  // Object 0 of the scene; 2 from the point light, 148 from the directional one.
+  const int n = VolumeCaster(CVector{0, 0, 12}, 1);
+  const CVector out = {0, 0, 2000};  // out of both lights' reach
   q->shadowVolumeAddedOnly = 5;
   for (bool directional : {false, true}) {
     for (bool drawn : {false, true}) {
       for (int clean : {0, 1}) {
         SCOPED_TRACE(std::string(directional ? "directional" : "point") + (drawn ? ", drawn" : "") +
                      ", stencil clean " + std::to_string(clean));
-        watch.volumes = drawn;
+        q->Added[n]->M.Id();
+        q->Added[n]->M.Translation(drawn ? CVector{0, 0, 12} : out);
+        q->AddedEdgesVB[n]->light_index = -1;
         q->stencilClean = clean;
         Start();
         const int result = directional ? q->DrawDynamicLightShadowingOne(CVector{0, -1, 0}, CVector{1, 1, 1}, true, 0)
                                        : q->DrawDynamicLightShadowing(0, true, 0);
         EXPECT_EQ(result, drawn ? 1 : 0);
         EXPECT_EQ(StencilClears(), 1);
-        ASSERT_EQ(watch.calls.size(), 1u);
-        const Seen& v = watch.calls[0];
-        EXPECT_EQ(v.light, directional ? 1 : 0);
-        EXPECT_EQ(v.lightCount, directional ? 2 : 1);
-        EXPECT_EQ(v.kind, QEL::DYN_POINT);
-        EXPECT_EQ(v.addedOnly, -1);
-        EXPECT_EQ(v.stencilClean, 1);
+        const std::vector<SeenDraw> volumes = DrawsOf(q->AddedEdgesVB[n]);
+        ASSERT_EQ(volumes.size(), drawn ? 1u : 0u);
+        if (drawn) {
+          EXPECT_EQ(q->AddedEdgesVB[n]->light_index, directional ? 1 : 0);
+        }
+        // The volumes' stage from its depth bias -1 (then depth test and write,
+        // counter-clockwise culling) to the next bias, 0, after which nothing is drawn.
+        size_t from = 0;
+        while (from < gStates.size() && gStates[from].kind != 11) ++from;
+        ASSERT_LT(from + 2, gStates.size());
+        EXPECT_EQ(gStates[from], (State{11, -1}));
+        EXPECT_EQ(gStates[from + 1], (State{1, 1}));
+        EXPECT_EQ(gStates[from + 2], (State{4, 5}));
+        size_t to = from + 1;
+        while (to < gStates.size() && gStates[to].kind != 11) ++to;
+        ASSERT_LT(to, gStates.size());
+        EXPECT_EQ(gStates[to], (State{11, 0}));
+        for (size_t k = from; k <= to; ++k) EXPECT_EQ(gStates[k].lightCount, directional ? 2 : 1) << gStates[k];
+        for (const SeenDraw& d : SeenDraws()) {
+          EXPECT_GT(LogIndex(d), gStates[from].at);
+          EXPECT_LT(LogIndex(d), gStates[to].at);
+        }
         EXPECT_EQ(q->shadowVolumeAddedOnly, 5);
         EXPECT_EQ(api->lightCount, 1);
         EXPECT_EQ(q->stencilClean, drawn ? 0 : 1);
         EXPECT_TRUE(Targets().empty());
         const std::vector<State>& end = drawn ? kEndStencil : kEndPlain;
         EXPECT_EQ(Tail(end.size()), end);
-        // No depth bias right after the volumes.
-        ASSERT_LT(v.states, gStates.size());
-        EXPECT_EQ(gStates[v.states], (State{11, 0}));
       }
     }
   }
 }
 
-// Methods 1, 2 and 3: the four parts in order, each with its direction, the camera
-// view, the entry target and the quality, the four-part receivers current (and so
-// they stay); the probe's field of view only under methods 2 and 3 with a probe.
-// Method 1 marks the receivers only when a part drew; methods 2 and 3 bind the
-// four maps, or the probe alone.
+// The pass draws its volumes by the script's rules: this scene's added objects
+// within 4 past their radius or the light's range (not the range past the radius),
+// bone trees left out in a room that is not visible, whether it was lit or not.
+TEST_F(ScriptShadows, TheVolumesReachAndRooms) {
+  const struct {
+    const char* name;
+    float distance, radius;
+    bool tree;
+    int roomVisible, roomLit;  // -1: no room
+    bool drawn;
+  } rows[] = {
+      {"5 away, radius 2", 5, 2, false, -1, -1, true},
+      {"11 away, radius 2", 11, 2, false, -1, -1, false},
+      {"a tree in a room visible, not lit", 3, 0, true, 1, 0, true},
+      {"a tree in a room lit, not visible", 3, 0, true, 0, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EmptyScene(q);
+    q->Renderer = api;
+    q->dynamicShadowsMethod = 0;
+    const CVector light = {0, 0, 10};
+    Light(0, light, 2);
+    const CVector at = light + CVector{row.distance, 0, 0};
+    int room = -1;
+    if (row.roomVisible >= 0) {
+      room = World(CVector{0, -30, 10}, 1);
+      q->World[room]->Status5 = row.roomVisible;
+      q->World[room]->Lit = row.roomLit;
+    }
+    const int n = row.tree ? Tree(at, room) : VolumeCaster(at, row.radius);
+    api->world.Id();
+    Start();
+    const int shadowed = q->DrawDynamicLightShadowing(0, true, 0);
+    if (row.tree) {
+      // A tree's volume is drawn at its place and does not shadow the pass.
+      EXPECT_EQ(shadowed, 0);
+      EXPECT_EQ(api->world.m[12], row.drawn ? at.x : 0.0f);
+      continue;
+    }
+    EXPECT_EQ(shadowed, row.drawn ? 1 : 0);
+    EXPECT_EQ(DrawsOf(q->AddedEdgesVB[n]).size(), row.drawn ? 1u : 0u);
+  }
+}
+
+// Methods 1, 2 and 3: the four parts in order into the surfaces of the quality
+// (2: from 50047), each cleared first and drawn through the light's view along its
+// direction at the four maps' angle, or at the probe's under methods 2 and 3 with
+// a probe; a caster goes only into the part that looks at it, the visible world
+// objects after it; the camera's view is the one the parts were given, and the
+// entry target is current again afterwards; the four-part receivers current (and
+// so they stay). Method 1 marks the receivers with them (clearing the dirty
+// stencil) only when a part drew; methods 2 and 3 bind the four maps, or the
+// probe's copy alone.
 TEST_F(ScriptShadows, FourMaps) {
-  Watched();
-  Light(0, CVector{0, 0, 10}, 10);
-  q->shadowMapTexture = -10;
+  const CVector P = {0, 0, 10};
+  Light(0, P, 10);
   q->shadowMapSizeFourty = 64;
   q->shadowMapSizeOne = 256;
   CVertexBuffer* size = SizeShader();
-  const int probeTexture = SecondaryTextureFromSurface(50060);
+  const int probeTexture = SecondaryTextureFromSurface(kProbe);
+  // 5 from the light along part 2's direction: in part 2's view alone. Above the
+  // light, a receiver tagged not to cast.
+  const int caster = Added(P + QEL::FourtyDirection(2) * 5.0f, 1);
+  const int receiver = Added(P + CVector{0, 3, 0}, 1);
+  q->Added[receiver]->Status2 = 8;
+  names[q->AddedVB[receiver]] = "receiver";
+  World(CVector{0, -30, 10}, 1);
+  for (CVertexBuffer* quad : q->PolarTetraBuffers) names[quad] = "quad";
+  CMatrix parts[4], probeParts[4];
+  for (int p = 0; p < 4; ++p) {
+    parts[p] = PartViewProjection(P, p, ANGLE_FOURTY, 1);
+    probeParts[p] = PartViewProjection(P, p, PROBE_VALUE_FOV, PROBE_VALUE_ASPECT);
+  }
   const struct {
     int method, probe;
     bool drew;
-  } rows[] = {{1, 0, false}, {1, 0, true}, {1, 50060, true}, {2, 0, false},
-              {2, 0, true},  {3, 0, true}, {2, 50060, true}, {3, 50060, true}};
+  } rows[] = {{1, 0, false}, {1, 0, true}, {1, kProbe, true}, {2, 0, false},
+              {2, 0, true},  {3, 0, true}, {2, kProbe, true}, {3, kProbe, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.method) + ", probe " + std::to_string(row.probe) + (row.drew ? ", drew" : ""));
     q->dynamicShadowsMethod = row.method;
     q->fourtyProbeTarget = row.probe;
-    for (int p = 0; p < 4; ++p) watch.parts[p] = row.drew && p == 2;
+    q->Added[caster]->Status2 = row.drew ? 0 : 8;
     // Method 1's marks clear a dirty stencil; the others leave a clean one clean
     // unless shadowed.
     q->stencilClean = row.method == 1 ? 0 : 1;
+    q->currentShadowMapEffect() = q->SceneEffects[FX_SHADOWMAPPING1];
     size->setVector("SIZE", CVector{0, 0, 0});
-    for (int s = 0; s < 4; ++s) api->SetTexture(s, RENDER_NO_TEXTURE);
+    for (int st = 0; st < 4; ++st) api->SetTexture(st, RENDER_NO_TEXTURE);
+    for (CMatrix& m : q->shadowRefMatrices) m.Id();
     Start();
     EXPECT_EQ(q->DrawDynamicLightShadowing(0, true, 2), row.drew ? 1 : 0);
-    ASSERT_EQ(watch.calls.size(), 4u);
     const bool probe = row.probe && row.method >= 2;
+    std::vector<std::string> device;
+    for (int p = 0; p < 4; ++p) {
+      device.insert(device.end(), {"T" + std::to_string(50047 + p), "clear"});
+      if (row.drew && p == 2) device.insert(device.end(), {"added SHADOWZBUFFER", "world SHADOWZBUFFER"});
+    }
+    if (probe) device.insert(device.end(), {"T50060", "quad POLAR", "quad POLAR", "quad POLAR", "quad POLAR"});
+    device.push_back("T13");
+    if (row.method == 1 && row.drew) device.insert(device.end(), {"stencil clear", "receiver SHADOWMAPPING4"});
+    EXPECT_EQ(Device(), device);
     for (int p = 0; p < 4; ++p) {
       SCOPED_TRACE(p);
-      const Seen& s = watch.calls[(size_t)p];
-      const CVector d = QEL::FourtyDirection(p);
-      EXPECT_EQ(s.part, p);
-      EXPECT_EQ(s.light, 0);
-      ExpectPoint(s.direction, d.x, d.y, d.z);
-      EXPECT_EQ(Values(s.view), Values(camera));
-      EXPECT_EQ(s.target, kWindow);
-      EXPECT_EQ(s.quality, 2);
-      EXPECT_EQ(s.alias, q->SceneEffects[FX_SHADOWMAPPING4]);
-      EXPECT_EQ(s.fov, probe ? PROBE_VALUE_FOV : ANGLE_FOURTY);
-      EXPECT_EQ(s.aspect, probe ? PROBE_VALUE_ASPECT : 1.0f);
+      const CMatrix& want = probe ? probeParts[p] : parts[p];
+      for (int k = 0; k < 16; ++k) EXPECT_NEAR(q->shadowRefMatrices[p].m[k], want.m[k], 1e-4f) << k;
     }
+    EXPECT_EQ(Values(q->shadowCameraView), Values(camera));
     EXPECT_EQ(q->fourtyFov, ANGLE_FOURTY);
     EXPECT_EQ(q->fourtyAspect, 1.0f);
     EXPECT_EQ(q->currentShadowMapEffect(), q->SceneEffects[FX_SHADOWMAPPING4]);
@@ -876,14 +1003,12 @@ TEST_F(ScriptShadows, FourMaps) {
     EXPECT_EQ(q->stencilClean, row.drew || row.method == 1 ? 0 : 1);
     EXPECT_EQ(Values(api->view), Values(camera));
     if (row.method == 1) {
-      // The receivers' marks clear the dirty stencil first.
-      EXPECT_EQ(StencilClears(), row.drew ? 1 : 0);
+      // The receivers' marks (clearing the dirty stencil first) read the maps.
       EXPECT_EQ(api->textures[1], row.drew ? -11 : RENDER_NO_TEXTURE);
       const std::vector<State>& end = row.drew ? kEndStencil : kEndPlain;
       EXPECT_EQ(Tail(end.size()), end);
       continue;
     }
-    EXPECT_EQ(StencilClears(), 0);
     const std::vector<int> stages(api->textures, api->textures + 4);
     const std::vector<int> bound = probe ? std::vector<int>{probeTexture, RENDER_NO_TEXTURE, RENDER_NO_TEXTURE,
                                                             RENDER_NO_TEXTURE}
@@ -979,28 +1104,45 @@ TEST_F(ScriptShadows, TheDaylightsDepthScale) {
 
 // A light out of sight (its range from the camera or more away and its half-range
 // box out of view) is not drawn: -1 for a point light given by place, 0 for a
-// light of the table or outside it; in sight, the pass runs and the count stays.
+// light of the table or outside it; in sight, the pass runs (its four maps drawn,
+// each light's caster in them) and the count stays.
 TEST_F(ScriptShadows, RequestsOfLightsOutOfSight) {
-  Watched();
   q->dynamicShadowsMethod = 2;
-  watch.parts[0] = 1;
   const CVector behind = {0, 0, -500}, ahead = {0, 0, 20};
+  // A caster within reach of each light in sight, and of none other.
+  const int nearAhead = Added(CVector{0, 0, 22}, 1), nearBack = Added(CVector{0, 0, 3}, 1);
+  auto maps = [] {
+    int n = 0;
+    for (int t : Targets()) n += t >= 50055 && t <= 50058;
+    return n;
+  };
   EXPECT_EQ(q->DrawRenderShadows(behind, CVector{1, 1, 1}, 1, 10, 1, 0, 0), -1);
   EXPECT_EQ(api->lights[0].range, 0.0f);  // nothing written
+  EXPECT_EQ(maps(), 0);
+  Start();
   EXPECT_EQ(q->DrawRenderShadows(ahead, CVector{1, 1, 1}, 1, 10, 1, 0, 0), 1);
   EXPECT_EQ(api->lights[0].range, 10.0f);
   EXPECT_EQ(api->lightCount, 0);
+  EXPECT_EQ(maps(), 4);
+  EXPECT_FALSE(DrawsOf(q->AddedVB[nearAhead]).empty());
+  EXPECT_TRUE(DrawsOf(q->AddedVB[nearBack]).empty());
   // Nearer than its range to the camera: in sight even behind it.
+  Start();
   EXPECT_EQ(q->DrawRenderShadows(CVector{0, 0, -5}, CVector{1, 1, 1}, 1, 10, 1, 0, 0), 1);
+  EXPECT_EQ(maps(), 4);
+  EXPECT_TRUE(DrawsOf(q->AddedVB[nearAhead]).empty());
+  EXPECT_FALSE(DrawsOf(q->AddedVB[nearBack]).empty());
 
   Light(0, behind, 10);
   Light(1, ahead, 10);
+  Start();
   EXPECT_EQ(q->DrawRenderShadowsBuiltIn(0, 1, 0), 0);
+  EXPECT_EQ(maps(), 0);
   EXPECT_EQ(q->DrawRenderShadowsBuiltIn(1, 1, 0), 1);
+  EXPECT_EQ(maps(), 4);
   EXPECT_EQ(q->DrawRenderShadowsBuiltIn(2, 1, 0), 0);
+  EXPECT_EQ(maps(), 4);
   EXPECT_EQ(api->lightCount, 2);
-  // Each run drew its four parts; the lights out of sight none.
-  EXPECT_EQ(watch.calls.size(), 12u);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The shadow stage of the scene pass: the light-use table and the ambient daylight
 // marks, which lights get a node in which light list with which world objects, and
-// for each node the renderings called (watched through the stage's call table),
-// the states and hook values its lit pass sees, and the lists left afterwards.
+// for each node what its renderings draw into which surface (the maps, the
+// receivers' stencil marks, the lit pass), the states and hook values its lit pass
+// sees, and the lists left afterwards.
 #include <gtest/gtest.h>
+#include <math.h>  // Required for: fabsf
+#include <string.h>
 
+#include <algorithm>  // Required for: std::find
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "draw_fixture.h"
+#include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"
@@ -80,7 +86,6 @@ class ShadowLights : public RenderedSceneTest {
     q->inverseCulling = 0;
     q->LoadedAsSecondary = 0;
     q->PreShaderExterior = q->PreShaderLighting = nullptr;
-    q->shadowStageCalls = QEL::ShadowStageCalls{};
     for (int i = 0; i < SCENE_OBJECTS; ++i) q->AddedGround[i] = -1, q->WorldTrees[i] = nullptr;
   }
 
@@ -406,112 +411,60 @@ TEST_F(ShadowLights, CleanUpFreesTheLists) {
 #endif
 }
 
-// ---- The stage, watched through its call table ----
+// ---- The stage on the recording device ----
 
-// One call of a rendering or of the lit pass, with what the stage had set up.
-struct Call {
-  std::string what;  // "part0".."part3", "stencil", "single", "lit"
-  int slot = -1, light = 0, target = 0;
-  CVector direction = {0, 0, 0};
-  bool entryViewGiven = false;  // the view argument was the entry view
-  std::vector<int> objects;     // the node's world objects
-  int renderTarget = 0;         // state 74 at the call
-  bool entryViewLoaded = false;
-  QEL::wolight* node = nullptr;
-  CVertexBuffer *alias = nullptr, *aliasMorph = nullptr, *aliasTree = nullptr, *secondaryAlias = nullptr;
-  CVector multi = {0, 0, 0};
-  int pvsMarks = 0;
-  int useEntry = 0;
-  int colourMode = 0, stencilMode = 0, zbias = 0, variant = 0, depthMode = 0;
-};
-
-struct Watch {
-  std::vector<Call> calls;
-  int partResult[4] = {};
-  int singleResult = 1;
-  CMatrix entryView;
-  QEL* secondary = nullptr;
-};
-Watch* gWatch = nullptr;
-
-bool SameMatrix(const CMatrix& a, const CMatrix& b) { return memcmp(a.m, b.m, sizeof a.m) == 0; }
-
-Call Note(QEL* q, const std::string& what, int slot, QEL::wolight* node, int light) {
-  Call c;
-  c.what = what;
-  c.slot = slot;
-  c.light = light;
-  c.node = node;
-  for (CElement<int>* e = node->objects.First; e; e = e->next) c.objects.push_back(e->data);
-  c.renderTarget = q->Renderer->getState(74);
-  c.entryViewLoaded = SameMatrix(q->Renderer->view, gWatch->entryView);
-  c.alias = q->currentShadowMapEffect();
-  c.aliasMorph = q->currentShadowMapMorphEffect();
-  c.aliasTree = q->currentShadowMapTreeEffect();
-  if (gWatch->secondary) c.secondaryAlias = gWatch->secondary->currentShadowMapEffect();
-  c.multi = VECTOR_MULTI;
-  for (int i = 0; i < q->nbWorld; ++i) c.pvsMarks += q->World[i]->Mark != 0;
-  c.useEntry = q->lightUseTable[light == kSun ? 0 : 1 + light];
-  c.colourMode = q->Renderer->getState(104);
-  c.stencilMode = DuzodGetState()->stencil_mode;
-  c.zbias = DuzodGetState()->zbias;
-  c.variant = q->Renderer->getState(100);
-  c.depthMode = DuzodGetState()->depth_mode;
-  return c;
-}
-
-int WatchPart(QEL* q, int part, int slot, CMatrix& view, QEL::wolight* node, int light, CVector& d, int target) {
-  Call c = Note(q, "part" + std::to_string(part), slot, node, light);
-  c.direction = d;
-  c.target = target;
-  c.entryViewGiven = SameMatrix(view, gWatch->entryView);
-  gWatch->calls.push_back(c);
-  // Like the renderings: into a surface of its own, through a view of its own.
-  q->Renderer->SetParams(9, 50047 + part);
-  CMatrix other;
-  other.Id();
-  q->Renderer->LoadViewMatrix(other);
-  view = other;
-  return gWatch->partResult[part];
-}
-int WatchStencil(QEL* q, int slot, CMatrix& view, QEL::wolight* node, int light, CVector& d, int target) {
-  Call c = Note(q, "stencil", slot, node, light);
-  c.direction = d;
-  c.target = target;
-  c.entryViewGiven = SameMatrix(view, gWatch->entryView);
-  gWatch->calls.push_back(c);
-  return 0;
-}
-int WatchSingle(QEL* q, int slot, CMatrix& view, QEL::wolight* node, int light, CVector& d, int target) {
-  Call c = Note(q, "single", slot, node, light);
-  c.direction = d;
-  c.target = target;
-  c.entryViewGiven = SameMatrix(view, gWatch->entryView);
-  gWatch->calls.push_back(c);
-  return gWatch->singleResult;
-}
-void WatchLit(QEL* q, int slot, QEL::wolight* node, int light) {
-  gWatch->calls.push_back(Note(q, "lit", slot, node, light));
-}
-
-// What a script hook saw: the hook, the light and the four values.
+// What a script hook saw: the hook, the light and the four values, and the stage's
+// state as the light's lit pass is about to start.
 struct HookSeen {
   int hook, actual, light, shadowing, details, type;
+  int useEntry = 0, marks = 0, target = 0;
+  bool entryView = false;
+  CVertexBuffer *alias = nullptr, *secondaryAlias = nullptr;
+  int colourMode = 0, stencilMode = 0, zbias = 0, variant = 0;
 };
 std::vector<HookSeen>* gHooks = nullptr;
 int gHookExterior = 1, gHookLighting = 2;
 QEL* gHookScene = nullptr;
+QEL* gHookSecondary = nullptr;
+CMatrix gEntryView;
+
+bool SameMatrix(const CMatrix& a, const CMatrix& b) { return memcmp(a.m, b.m, sizeof a.m) == 0; }
+
 void RecordHook(void* f) {
-  gHooks->push_back(HookSeen{f == &gHookExterior ? 1 : 2, globalActualLight, gHookScene->preshaderLightValue,
-                             gHookScene->preshaderShadowing, gHookScene->preshaderDetails, gHookScene->preshaderType});
+  QEL* q = gHookScene;
+  C3DAPIBASE* r = q->Renderer;
+  HookSeen h{f == &gHookExterior ? 1 : 2, globalActualLight, q->preshaderLightValue,
+             q->preshaderShadowing,       q->preshaderDetails, q->preshaderType};
+  const int light = q->preshaderLightValue;
+  h.useEntry = q->lightUseTable[light == kSun ? 0 : 1 + light];
+  for (int i = 0; i < q->nbWorld; ++i) h.marks += q->World[i]->Mark != 0;
+  h.target = r->getState(74);
+  h.entryView = SameMatrix(r->view, gEntryView);
+  h.alias = q->currentShadowMapEffect();
+  if (gHookSecondary) h.secondaryAlias = gHookSecondary->currentShadowMapEffect();
+  h.colourMode = r->getState(104);
+  h.stencilMode = DuzodGetState()->stencil_mode;
+  h.zbias = DuzodGetState()->zbias;
+  h.variant = r->getState(100);
+  gHooks->push_back(h);
+}
+
+// The drawing modes and stencil tests given, with the back-end calls logged before.
+struct Given {
+  int kind, value, at;
+};
+std::vector<Given> gGiven;
+void RecordGiven(int kind, int value) {
+  if ((kind == 9 && value >= 19 && value <= 21) || kind == 12 || kind == 1)
+    gGiven.push_back({kind, value, DuzodLogCount()});
 }
 
 class ShadowStage : public ShadowLights {
  protected:
-  Watch watch;
   std::vector<HookSeen> hooks;
   std::unique_ptr<QEL> second;
   SecondaryScene record;
+  std::map<const CVertexBuffer*, std::string> names;
   CVector savedMulti;
   int savedActual = 0;
 
@@ -521,195 +474,450 @@ class ShadowStage : public ShadowLights {
     savedActual = globalActualLight;
     q->shadowsMethod = 1;
     q->shaders_init();
-    for (int n = 9; n <= 12; ++n) api->setupRenderTexture(n, 32, 32);  // 50047 to 50050
+    q->PassAliasesBasic();  // the lit selectors as the pass leaves them at entry
+    q->ZFarShadows = 500;
+    q->shadowMappingPrecision = 0;
+    for (int n = 8; n <= 20; ++n) api->setupRenderTexture(n, 32, 32);  // 50046 to 50058
     CMatrix view;
     view.View(CVector{0, 5, -20}, CVector{0, -5, 20}, 0);
     api->LoadViewMatrix(view);
-    watch.entryView = api->view;
+    gEntryView = api->view;
     second.reset(new QEL);
+    second->Renderer = api;
+    second->LoadedAsSecondary = 1;
+    MOVQELSHADERS(second.get(), q);  // secondary scenes draw with the main scene's effects
     record.scene = second.get();
+    record.savedMatrix.Id();
     *q->SecondaryScenes.InsertLast() = &record;
-    watch.secondary = second.get();
-    gWatch = &watch;
     gHooks = &hooks;
     gHookScene = q;
+    gHookSecondary = second.get();
     SceneRunFunctionHook = RecordHook;
-    Watched();
     ASSERT_TRUE(api->BEGIN());
-    DuzodClearLog();
+    api->paramsObserver = RecordGiven;
+    Start();
   }
   void TearDown() override {
+    api->paramsObserver = nullptr;
     api->END();
+    duzod::record::SetLogging(false);
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
     SceneRunFunctionHook = nullptr;
-    gWatch = nullptr;
     gHooks = nullptr;
+    gHookScene = gHookSecondary = nullptr;
     q->SecondaryScenes.Free();
+    second->shaders_null();  // they were the main scene's
+    EmptyScene(second.get());
+    second->Renderer = nullptr;
     q->shaders_kill();
+    memset(q->shadowSurfaceClear, 0, sizeof q->shadowSurfaceClear);
+    memset(q->WorldVisible, 0, sizeof q->WorldVisible);
+    memset(q->AddedVisible, 0, sizeof q->AddedVisible);
+    memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);
+    q->shadowLevelHigh = 0;
     VECTOR_MULTI = savedMulti;
     globalActualLight = savedActual;
     ShadowLights::TearDown();
   }
-  void Watched() {
-    q->shadowStageCalls.fourty = WatchPart;
-    q->shadowStageCalls.stencil = WatchStencil;
-    q->shadowStageCalls.single = WatchSingle;
-    q->shadowStageCalls.lit = WatchLit;
+  void Start() {
+    StartRecordingDraws();
+    gGiven.clear();
+    hooks.clear();
   }
   // As the pass runs them: the table made in the ambient stages, then the stage.
   void Stage(int shadowLevel = 0) {
     q->ShadowLightUseTable();
-    q->ShadowLightStage(shadowLevel, kWindow, watch.entryView);
+    q->ShadowLightStage(shadowLevel, kWindow, gEntryView);
   }
   // An empty scene again, with the secondary scene the clean-up let go.
   void Fresh() {
     EmptyScene(q);
     q->Renderer = api;
     *q->SecondaryScenes.InsertLast() = &record;
+    memset(q->shadowSurfaceClear, 0, sizeof q->shadowSurfaceClear);
   }
-  std::string Sequence() const {
-    std::string out;
-    for (const Call& c : watch.calls) out += (out.empty() ? "" : " ") + c.what;
+  // A shown, smoothed plain world object of ShadowLights::World with its buffer,
+  // named.
+  int Room(const char* name, int l0, int l1, int l2, bool casts = true) {
+    const int n = World(l0, l1, l2, casts);
+    CObject3D* o = q->World[n];
+    o->Status = 1;
+    q->WorldVisible[n] = 1;
+    q->WorldLightingMode[n] = 1;
+    q->WorldVB[n] = api->CreateMultiGroupFrom(o, 0x8D);
+    EXPECT_TRUE(q->WorldVB[n]);
+    // Every part of it lit by all three of its lights.
+    for (CIndicesSE* g = q->WorldVB[n]->groups.GetFirst(); g; g = q->WorldVB[n]->groups.GetNext()) g->tag = 7;
+    names[q->WorldVB[n]] = name;
+    return n;
+  }
+  // A shown added object of side 1 at p, lit first by l0 (second by l1), named.
+  int Caster(const char* name, CVector p, int l0, int l1 = -1) {
+    const int n = Added(l0, l1, -1);
+    CObject3D* o = q->Added[n];
+    o->M.Id();
+    o->M.Translation(p);
+    o->Lit = 1;
+    q->AddedVisible[n] = 1;
+    q->CreateVertexBufferAdded(n, 0);
+    EXPECT_TRUE(q->AddedVB[n]);
+    names[q->AddedVB[n]] = name;
+    return n;
+  }
+  // 5 from light l along part p's direction: in that part's view alone.
+  CVector InPart(int l, int p) const {
+    const float* at = api->lights[l].pos;
+    return CVector{at[0], at[1], at[2]} + QEL::FourtyDirection(p) * 5.0f;
+  }
+
+  // The device's target switches ("T50047"), clears ("clear", "stencil clear"), the
+  // drawing modes ("mode 19" marking, "mode 20", "mode 21" lit), stencil tests
+  // ("stencil 29") and draws ("a SHADOWZBUFFER": the buffer's name and the effect's).
+  std::vector<std::string> Device() const {
+    std::vector<std::string> out;
+    const std::vector<SeenDraw> draws = SeenDraws();
+    size_t next = 0, given = 0;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      for (; given < gGiven.size() && gGiven[given].at <= i; ++given)
+        if (gGiven[given].kind != 1)
+          out.push_back((gGiven[given].kind == 9 ? "mode " : "stencil ") + std::to_string(gGiven[given].value));
+      const DuzodCall* c = DuzodLogAt(i);
+      if (strcmp(c->name, "MTLSetRenderTarget") == 0) out.push_back("T" + std::to_string(c->ints[0]));
+      if (strcmp(c->name, "MTLClearVideoAndZbuffer") == 0) out.push_back("clear");
+      if (strcmp(c->name, "MTLClearStencil") == 0) out.push_back("stencil clear");
+      if (next < draws.size() && draws[next].call == c) {
+        const SeenDraw& d = draws[next++];
+        auto it = names.find(d.geometry);
+        out.push_back((it == names.end() ? std::string("other") : it->second) + " " + EffectName(q, d.effect));
+      }
+    }
+    for (; given < gGiven.size(); ++given)
+      if (gGiven[given].kind != 1)
+        out.push_back((gGiven[given].kind == 9 ? "mode " : "stencil ") + std::to_string(gGiven[given].value));
+    return out;
+  }
+  std::vector<SeenDraw> DrawsOf(const std::string& name) const {
+    std::vector<SeenDraw> out;
+    for (const SeenDraw& d : SeenDraws()) {
+      auto it = names.find(d.geometry);
+      if (it != names.end() && it->second == name) out.push_back(d);
+    }
     return out;
   }
   CVertexBuffer* Fx(int position) const { return q->SceneEffects[position]; }
+  std::string Named(const SeenDraw& d) const {
+    auto it = names.find(d.geometry);
+    return (it == names.end() ? std::string("other") : it->second) + " " + EffectName(q, d.effect);
+  }
+  // The draws while render target `target` was current.
+  static std::vector<SeenDraw> DrawsInto(int target) {
+    std::vector<SeenDraw> out;
+    const std::vector<SeenDraw> draws = SeenDraws();
+    size_t next = 0;
+    int current = -1;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      const DuzodCall* c = DuzodLogAt(i);
+      if (strcmp(c->name, "MTLSetRenderTarget") == 0) current = c->ints[0];
+      if (next < draws.size() && draws[next].call == c && current == target) out.push_back(draws[next]);
+      if (next < draws.size() && draws[next].call == c) ++next;
+    }
+    return out;
+  }
+  // The draws after the first drawing mode `from` ("mode 19") and before the next
+  // `to` ("" the end).
+  static std::vector<SeenDraw> DrawsAfter(const std::string& from, const std::string& to) {
+    auto mode = [](const std::string& m) { return m.empty() ? -1 : std::stoi(m.substr(5)); };
+    int begin = -1, end = DuzodLogCount();
+    for (const Given& g : gGiven) {
+      if (g.kind != 9) continue;
+      if (begin < 0 && g.value == mode(from)) begin = g.at;
+      else if (begin >= 0 && g.value == mode(to) && g.at >= begin) {
+        end = g.at;
+        break;
+      }
+    }
+    std::vector<SeenDraw> out;
+    if (begin < 0) return out;
+    for (const SeenDraw& d : SeenDraws()) {
+      int i = 0;
+      while (i < DuzodLogCount() && DuzodLogAt(i) != d.call) ++i;
+      if (i >= begin && i < end) out.push_back(d);
+    }
+    return out;
+  }
+  // The last state of kind given before draw d; -1 none.
+  static int StateBefore(int kind, const SeenDraw& d) {
+    int at = 0;
+    while (at < DuzodLogCount() && DuzodLogAt(at) != d.call) ++at;
+    int v = -1;
+    for (const Given& g : gGiven)
+      if (g.kind == kind && g.at <= at) v = g.value;
+    return v;
+  }
+  // The stencil test given right after the first drawing mode `mode`; -1 none.
+  static int StencilTestAfter(int mode) {
+    for (size_t k = 0; k + 1 < gGiven.size(); ++k)
+      if (gGiven[k].kind == 9 && gGiven[k].value == mode) {
+        for (size_t j = k + 1; j < gGiven.size(); ++j)
+          if (gGiven[j].kind == 12) return gGiven[j].value;
+        return -1;
+      }
+    return -1;
+  }
+  // The view and projection (as the effects get them) of part p of a light at P at
+  // the four maps' angle, and the window's with the entry view; the window, its
+  // projection and the entry view are current again afterwards.
+  CMatrix PartViewProjection(const CVector& P, int part) {
+    CVector d = QEL::FourtyDirection(part);
+    CMatrix V;
+    V.Id();
+    V.View(P, d, 0);
+    api->SetProjectionFov(ANGLE_FOURTY, 1.0f);
+    api->LoadViewMatrix(V);
+    const CMatrix out = api->view * api->proj;
+    q->BackToDrawingSurface(kWindow);
+    api->LoadViewMatrix(gEntryView);
+    return out;
+  }
+  CMatrix WindowViewProjection() {
+    q->BackToDrawingSurface(kWindow);
+    api->LoadViewMatrix(gEntryView);
+    return api->view * api->proj;
+  }
+  // A bone tree of the secondary scene placed at the origin, standing in room
+  // `zone` of this scene.
+  void SecondaryTree(int zone) {
+    CObject3D* o = PlacedCube("tree", CVector{0, 0, 0}, 1);
+    o->Status5 = 1;
+    const int n = second->nbWorld++;
+    second->World[n] = o;
+    second->WorldVisible[n] = 1;
+    CTree* t = new CTree;
+    t->Root = new CNode(nullptr, 0);
+    t->GrowMatrices(1);
+    t->Matrices[0].Id();
+    second->WorldTrees[n] = t;
+    second->WorldVB[n] = api->CreateMultiGroupFrom(o, 0x808D);
+    EXPECT_TRUE(second->WorldVB[n]);
+    names[second->WorldVB[n]] = "tree";
+    CMatrix placed;
+    placed.Id();
+    record.SetPlacedWorldMatrix(n, placed);
+    record.worldZones[n] = static_cast<short>(zone);
+    record.worldTreeMarks[n] = 1;
+  }
 };
 
-// A point light: its four parts in order, each with its direction; back to the
-// entry target and view; the stencil marks only when a part drew; the lit pass
-// and the table entry only then.
+// The renderings the device saw, in order: "part0".."part3" (a switch to a
+// four-part surface), "single" (to the single map's surface), "marks" (the
+// receivers' stencil marking state) and "lit" (colour under the stencil test),
+// each once per run of the same.
+std::string Renderings(const std::vector<std::string>& device) {
+  std::string out, last;
+  for (const std::string& e : device) {
+    std::string r;
+    if (e == "T50046") r = "single";
+    for (int p = 0; p < 4; ++p)
+      if (e == "T" + std::to_string(50047 + p)) r = "part" + std::to_string(p);
+    if (e == "mode 19") r = "marks";
+    if (e == "mode 21") r = "lit";
+    if (r.empty() || r == last) continue;
+    out += (out.empty() ? "" : " ") + r;
+    last = r;
+  }
+  return out;
+}
+
+// A point light: its four parts in order into their surfaces (each through the
+// light's view along its direction at the four maps' angle), each casting object
+// only into the part that looks at it and the node's world objects after a caster;
+// back to the entry target and view; the receivers' stencil marks with the four
+// maps' receivers (a secondary scene's too) only when a part drew; then the hook
+// and the lit pass under the stencil test with the single map's receivers back,
+// and the table entry set; the lists left empty.
 TEST_F(ShadowStage, PointLightPartsStencilAndLitPass) {
   const struct {
     const char* name;
-    int parts[4];
-    bool drawn;
+    std::vector<int> parts;  // the parts a caster stands in
+    bool secondaryTree;      // a secondary scene's bone tree in a's zone
   } rows[] = {
-      {"four empty renderings", {0, 0, 0, 0}, false},
-      {"the third part drew", {0, 0, 1, 0}, true},
-      {"every part drew", {1, 1, 1, 1}, true},
+      {"no caster", {}, false},
+      {"a caster in the third part", {2}, false},
+      {"a caster in every part", {0, 1, 2, 3}, false},
+      {"a secondary scene's bone tree standing in a room of the light", {}, true},
   };
+  const float* at = api->lights[3].pos;
+  const CVector light = {at[0], at[1], at[2]};
+  CMatrix parts[4];
+  for (int p = 0; p < 4; ++p) parts[p] = PartViewProjection(light, p);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Fresh();
     q->activeDaylight = 0;
-    const int a = World(3, -1, -1);
-    const int b = World(-1, 3, -1, false);
+    q->PreShaderLighting = reinterpret_cast<Fonction*>(&gHookLighting);
+    const int a = Room("a", 3, -1, -1);
+    const int b = Room("b", -1, 3, -1, false);
+    for (int p : row.parts) Caster(("caster " + std::to_string(p)).c_str(), InPart(3, p), 3);
+    if (row.secondaryTree) SecondaryTree(a);
+    const bool drawn = !row.parts.empty() || row.secondaryTree;
     q->lightUseTable[4] = 0;
-    watch.calls.clear();
-    for (int f = 0; f < 4; ++f) watch.partResult[f] = row.parts[f];
     for (int i = 0; i < q->nbWorld; ++i) q->World[i]->Mark = 1;
-    DuzodClearLog();
+    Start();
     Stage();
+    EXPECT_EQ(Renderings(Device()), drawn ? "part0 part1 part2 part3 marks lit" : "part0 part1 part2 part3");
 
-    EXPECT_EQ(Sequence(), row.drawn ? "part0 part1 part2 part3 stencil lit" : "part0 part1 part2 part3");
-    for (const Call& c : watch.calls) {
-      SCOPED_TRACE(c.what);
-      EXPECT_EQ(c.slot, 0);
-      EXPECT_EQ(c.light, 3);
-      EXPECT_EQ(c.objects, (std::vector<int>{a, b}));
-      EXPECT_EQ(c.node, watch.calls[0].node);
-      EXPECT_EQ(c.pvsMarks, 0);
-      if (c.what == "lit") continue;
-      EXPECT_EQ(c.target, kWindow);
-      EXPECT_TRUE(c.entryViewGiven);
-      EXPECT_EQ(c.alias, Fx(FX_SHADOWMAPPING4));
-      EXPECT_EQ(c.aliasMorph, Fx(FX_SHADOWMAPPING4_MORPH));
-      EXPECT_EQ(c.aliasTree, Fx(FX_SHADOWMAPPING4_TREE));
-      EXPECT_EQ(c.secondaryAlias, Fx(FX_SHADOWMAPPING4));
-      const int part = c.what == "stencil" ? 3 : c.what[4] - '0';
-      const CVector d = QEL::FourtyDirection(part);
-      EXPECT_EQ(c.direction.x, d.x);
-      EXPECT_EQ(c.direction.y, d.y);
-      EXPECT_EQ(c.direction.z, d.z);
-      if (c.what == "stencil") {
-        EXPECT_EQ(c.renderTarget, kWindow);
-        EXPECT_TRUE(c.entryViewLoaded);
+    // Per part, the casters standing in it and then the node's world objects,
+    // through the part's view.
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(p);
+      std::vector<std::string> want, got;
+      const bool casts = std::find(row.parts.begin(), row.parts.end(), p) != row.parts.end();
+      if (casts) want.push_back("caster " + std::to_string(p) + " SHADOWZBUFFER");
+      if (row.secondaryTree) want.push_back("tree SHADOWZBUFFER_TREE");
+      if (casts || row.secondaryTree) want.insert(want.end(), {"a SHADOWZBUFFER", "b SHADOWZBUFFER"});
+      for (const SeenDraw& d : DrawsInto(50047 + p)) {
+        got.push_back(Named(d));
+        float vp[16];
+        if (!DrawMatrix(d, "VIEWPROJ", vp)) continue;
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(vp[k], parts[p].m[k], 1e-4f) << k;
       }
+      EXPECT_EQ(got, want);
     }
-    if (row.drawn) {
-      const Call& lit = watch.calls.back();
-      EXPECT_EQ(lit.alias, Fx(FX_SHADOWMAPPING1));
-      EXPECT_EQ(lit.aliasMorph, Fx(FX_SHADOWMAPPING1_MORPH));
-      EXPECT_EQ(lit.aliasTree, Fx(FX_SHADOWMAPPING1_TREE));
-      EXPECT_EQ(lit.secondaryAlias, Fx(FX_SHADOWMAPPING1));
-      EXPECT_EQ(lit.useEntry, 1);
-    }
-    // Not drawn: left at 0 for the lights without shadows.
-    EXPECT_EQ(q->lightUseTable[4], row.drawn ? 1 : 0);
+    EXPECT_EQ(DuzodCountCalls("MTLClearStencil"), drawn ? 2 : 1);  // the stage's, then the marks'
+    EXPECT_EQ(q->lightUseTable[4], drawn ? 1 : 0);  // not drawn: left to the lights without shadows
     EXPECT_EQ(api->getState(74), kWindow);
-    EXPECT_TRUE(SameMatrix(api->view, watch.entryView));
-    EXPECT_EQ(q->currentShadowMapEffect(), Fx(FX_SHADOWMAPPING1));
-    EXPECT_EQ(second->currentShadowMapEffect(), Fx(FX_SHADOWMAPPING1));
-    EXPECT_EQ(DuzodCountCalls("MTLClearStencil"), 1);
+    EXPECT_TRUE(SameMatrix(api->view, gEntryView));
+    EXPECT_TRUE(SameMatrix(q->shadowCameraView, gEntryView));
+    for (QEL* s : {q, second.get()}) {
+      EXPECT_EQ(s->currentShadowMapEffect(), Fx(FX_SHADOWMAPPING1));
+      EXPECT_EQ(s->currentShadowMapMorphEffect(), Fx(FX_SHADOWMAPPING1_MORPH));
+      EXPECT_EQ(s->currentShadowMapTreeEffect(), Fx(FX_SHADOWMAPPING1_TREE));
+    }
     EXPECT_EQ(Lists(q), "0: | 1: | 2:");
+    if (!drawn) {
+      EXPECT_TRUE(hooks.empty());
+      EXPECT_EQ(q->World[a]->Mark, 0);
+      EXPECT_EQ(q->World[b]->Mark, 0);
+      continue;
+    }
+    // The marks, in the window through the entry view, with the four maps' receivers.
+    const CMatrix window = WindowViewProjection();
+    std::vector<std::string> marks;
+    for (const SeenDraw& d : DrawsAfter("mode 19", "mode 21")) {
+      marks.push_back(Named(d));
+      float vp[16];
+      if (!DrawMatrix(d, "VIEWPROJ", vp)) continue;
+      for (int k = 0; k < 16; ++k) EXPECT_NEAR(vp[k], window.m[k], 1e-4f) << k;
+    }
+    std::vector<std::string> wantMarks = {"a SHADOWMAPPING4", "b SHADOWMAPPING4"};
+    for (int p : row.parts) wantMarks.push_back("caster " + std::to_string(p) + " SHADOWMAPPING4");
+    if (row.secondaryTree) wantMarks.push_back("tree SHADOWMAPPING4_TREE");
+    EXPECT_EQ(marks, wantMarks);
+    EXPECT_EQ(StencilTestAfter(19), 24);  // marks where the receivers pass the depth test
+    EXPECT_EQ(StencilTestAfter(21), 29);  // the stage's test before the lit pass
+    ASSERT_EQ(hooks.size(), 1u);
+    const HookSeen& h = hooks[0];
+    EXPECT_EQ(h.light, 3);
+    EXPECT_EQ(h.useEntry, 1);
+    EXPECT_EQ(h.marks, 0);  // cleared at the light's start
+    EXPECT_EQ(h.target, kWindow);
+    EXPECT_TRUE(h.entryView);
+    EXPECT_EQ(h.alias, Fx(FX_SHADOWMAPPING1));
+    EXPECT_EQ(h.secondaryAlias, Fx(FX_SHADOWMAPPING1));
+    // The lit pass: the node's world objects.
+    std::vector<std::string> lit;
+    for (const SeenDraw& d : DrawsAfter("mode 21", "")) lit.push_back(Named(d));
+    ASSERT_GE(lit.size(), 2u);
+    EXPECT_EQ(lit[0], "a EFFECT_SCRIPT_BUMPWO_BASIC");
+    EXPECT_EQ(lit[1], "b EFFECT_SCRIPT_BUMPWO_BASIC");
+    EXPECT_EQ(q->World[a]->Mark, 1);
+    EXPECT_EQ(q->World[b]->Mark, 1);
   }
 }
 
-// The states and values the lit pass and the script hooks see, light by light
-// in list order; the multiplier given back after each list.
+// The lights in list order (the daylight's one map, then the point lights of list
+// 1), each map taking the casters of its node's slot under the stored slots (light
+// 2's in its second slot, not one holding it in its third), drawn with the depth
+// scale of its light (the daylight's kept for it; list 1 from the one given back
+// after list 0), the daylight's map looking along the daylight; the states and
+// values the lit pass and the script hooks see; the table entries, and the
+// multiplier given back after each list.
 TEST_F(ShadowStage, LitPassStatesAndHookValues) {
-  World(kSun, 2, -1);
-  World(kSun, 5, -1);
-  for (int f = 0; f < 4; ++f) watch.partResult[f] = f == 1;
+  q->Camera = CVector{0, 5, -20};
+  q->Target = CVector{0, 0, 0};
+  q->DayLightVector = CVector{0.25f, -1, 0.5f};
+  Room("r2", kSun, 2, -1);
+  Room("r5", kSun, 5, -1);
+  Caster("sun caster", CVector{0, 1, 0}, kSun);
+  Caster("caster 2", InPart(2, 1), -1, 2);
+  Caster("caster 5", InPart(5, 1), -1, 5);
+  const int third = Caster("third slot", InPart(2, 1), -1, -1);
+  q->Added[third]->Properties[2] = 2;
   q->PreShaderExterior = reinterpret_cast<Fonction*>(&gHookExterior);
   q->PreShaderLighting = reinterpret_cast<Fonction*>(&gHookLighting);
   q->savedMultiplier = CVector{0.5f, 0.25f, 0.125f};
   const CVector entry = {3, 4, 5};
   VECTOR_MULTI = entry;
-  q->DayLightVector = CVector{0.25f, -1, 0.5f};
   for (int i = 0; i < q->nbWorld; ++i) q->World[i]->Mark = 1;
-  Stage();
-
-  EXPECT_EQ(Sequence(), "single lit part0 part1 part2 part3 stencil lit part0 part1 part2 part3 stencil lit");
-  const Call& single = watch.calls[0];
-  EXPECT_EQ(single.light, kSun);
-  EXPECT_EQ(single.slot, 0);
-  EXPECT_EQ(single.target, kWindow);
-  EXPECT_TRUE(single.entryViewGiven);
-  EXPECT_EQ(single.direction.x, 0.25f);
-  EXPECT_EQ(single.direction.y, -1.0f);
-  EXPECT_EQ(single.direction.z, 0.5f);
-  EXPECT_EQ(single.alias, Fx(FX_SHADOWMAPPING1));
-  EXPECT_EQ(single.secondaryAlias, Fx(FX_SHADOWMAPPING1));
-  // The day light draws with the multiplier kept for it.
-  EXPECT_EQ(single.multi.x, 0.5f);
-  EXPECT_EQ(single.multi.y, 0.25f);
-  EXPECT_EQ(single.multi.z, 0.125f);
-
-  const int lights[] = {kSun, 2, 5};
-  int n = 0;
-  for (const Call& c : watch.calls) {
-    if (c.what != "lit") continue;
-    SCOPED_TRACE(n);
-    EXPECT_EQ(c.light, lights[n]);
-    EXPECT_EQ(c.slot, n == 0 ? 0 : 1);
-    EXPECT_EQ(c.colourMode, 21);   // colour under a stencil test
-    EXPECT_EQ(c.stencilMode, 29);  // where the stencil is not zero
-    EXPECT_EQ(c.zbias, 0);
-    EXPECT_EQ(c.variant, 1);
-    EXPECT_EQ(c.depthMode, 1);  // test without writing
-    EXPECT_EQ(c.useEntry, 1);
-    EXPECT_EQ(c.pvsMarks, 0);
-    ++n;
-  }
-  EXPECT_EQ(n, 3);
-  // List 1 starts from the multiplier given back after list 0 (the point lights set
-  // its x and z only).
-  const Call& part = watch.calls[2];
-  ASSERT_EQ(part.what, "part0");
-  EXPECT_EQ(part.multi.y, entry.y);
+  Start();
+  Stage(2);
+  EXPECT_EQ(Renderings(Device()), "single marks lit part0 part1 part2 part3 marks lit part0 part1 part2 part3 marks lit");
+  EXPECT_EQ(q->shadowLevelHigh, 1);
 
   ASSERT_EQ(hooks.size(), 3u);
   const HookSeen want[] = {{1, kSun, kSun, 1, 0, 0}, {2, 1, 2, 1, 0, 1}, {2, 1, 5, 1, 0, 1}};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(hooks[k].hook, want[k].hook);
-    EXPECT_EQ(hooks[k].actual, want[k].actual);
-    EXPECT_EQ(hooks[k].light, want[k].light);
-    EXPECT_EQ(hooks[k].shadowing, want[k].shadowing);
-    EXPECT_EQ(hooks[k].details, want[k].details);
-    EXPECT_EQ(hooks[k].type, want[k].type);
+    const HookSeen& h = hooks[k];
+    EXPECT_EQ(h.hook, want[k].hook);
+    EXPECT_EQ(h.actual, want[k].actual);
+    EXPECT_EQ(h.light, want[k].light);
+    EXPECT_EQ(h.shadowing, want[k].shadowing);
+    EXPECT_EQ(h.details, want[k].details);
+    EXPECT_EQ(h.type, want[k].type);
+    EXPECT_EQ(h.colourMode, 21);   // colour under a stencil test
+    EXPECT_EQ(h.stencilMode, 29);  // where the stencil is not zero
+    EXPECT_EQ(h.zbias, 0);
+    EXPECT_EQ(h.variant, 1);
+    EXPECT_EQ(h.useEntry, 1);
+    EXPECT_EQ(h.marks, 0);
+    EXPECT_EQ(h.alias, Fx(FX_SHADOWMAPPING1));
   }
+
+  // The daylight's casters: in its map, with the multiplier kept for it, along it.
+  const std::vector<SeenDraw> sun = DrawsInto(50046);
+  ASSERT_FALSE(sun.empty());
+  EXPECT_EQ(Named(sun[0]), "sun caster SHADOWZBUFFER");
+  float multi[4], vp[16];
+  ASSERT_TRUE(DrawVector(sun[0], "MULTI", multi));
+  EXPECT_EQ(multi[0], 0.5f);
+  EXPECT_EQ(multi[1], 0.25f);
+  EXPECT_EQ(multi[2], 0.125f);
+  ASSERT_TRUE(DrawMatrix(sun[0], "VIEWPROJ", vp));
+  CMatrix m;
+  memcpy(m.m, vp, sizeof vp);
+  const CVector4 a = CVector4{0, 0, 0, 1} * m, b = CVector4{2.5f, -10, 5, 1} * m, c = CVector4{10, 0, 0, 1} * m;
+  EXPECT_NEAR(a.x / a.w, b.x / b.w, 1e-4f);
+  EXPECT_NEAR(a.y / a.w, b.y / b.w, 1e-4f);
+  EXPECT_GT(fabsf(a.x / a.w - c.x / c.w), 0.1f);
+  // List 1's casters, from the multiplier given back after list 0 (the point lights
+  // set its x and z only); the third-slot holder in none.
+  for (const char* name : {"caster 2 SHADOWZBUFFER", "caster 5 SHADOWZBUFFER"}) {
+    SCOPED_TRACE(name);
+    const std::vector<SeenDraw> part1 = DrawsInto(50048);
+    bool seen = false;
+    for (const SeenDraw& d : part1) {
+      if (Named(d) != name) continue;
+      seen = true;
+      ASSERT_TRUE(DrawVector(d, "MULTI", multi));
+      EXPECT_EQ(multi[1], entry.y);
+    }
+    EXPECT_TRUE(seen);
+  }
+  for (const SeenDraw& d : SeenDraws()) EXPECT_NE(Named(d), "third slot SHADOWZBUFFER");
+  // The lit draws test depth without writing it.
+  for (const SeenDraw& d : DrawsAfter("mode 21", "mode 20")) EXPECT_EQ(StateBefore(1, d), 17) << Named(d);
+
   EXPECT_EQ(q->lightUseTable[0], 1);
   EXPECT_EQ(q->lightUseTable[3], 1);
   EXPECT_EQ(q->lightUseTable[6], 1);
@@ -717,56 +925,67 @@ TEST_F(ShadowStage, LitPassStatesAndHookValues) {
   EXPECT_EQ(VECTOR_MULTI.y, entry.y);
   EXPECT_EQ(VECTOR_MULTI.z, entry.z);
   EXPECT_EQ(api->getState(104), 20);  // normal drawing after list 1
-  EXPECT_EQ(DuzodGetState()->stencil_mode, 265);
 }
 
-// The day light's map: none without exterior objects, none drawn with an empty
-// map; either way the lit pass is left to the lights without shadows.
+// The daylight's map: none without exterior objects, nothing more drawn with an
+// empty map; either way the lit pass is left to the lights without shadows. A map
+// with a caster marks its receivers and lights its world objects.
 TEST_F(ShadowStage, DaylightMap) {
   const struct {
     const char* name;
-    int noExterior, result;
-    const char* sequence;
+    int noExterior;
+    bool caster;
+    const char* renderings;
   } rows[] = {
-      {"no exterior object", 1, 1, ""},
-      {"an empty map", 0, 0, "single"},
-      {"a map", 0, 1, "single lit"},
+      {"no exterior object", 1, true, ""},
+      {"an empty map", 0, false, "single"},
+      {"a map", 0, true, "single marks lit"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Fresh();
-    World(kSun, -1, -1);
+    q->Camera = CVector{0, 5, -20};
+    q->Target = CVector{0, 0, 0};
+    q->DayLightVector = CVector{0, -1, 0};
+    Room("room", kSun, -1, -1);
+    if (row.caster) Caster("caster", CVector{0, 1, 0}, kSun);
     q->noExteriorObject = row.noExterior;
-    watch.singleResult = row.result;
-    watch.calls.clear();
-    hooks.clear();
+    Start();
     Stage();
-    EXPECT_EQ(Sequence(), row.sequence);
-    EXPECT_EQ(q->lightUseTable[0], row.result && !row.noExterior ? 1 : 0);
+    EXPECT_EQ(Renderings(Device()), row.renderings);
+    const bool drawn = row.caster && !row.noExterior;
+    std::vector<std::string> map;
+    for (const SeenDraw& d : DrawsInto(50046)) map.push_back(Named(d));
+    EXPECT_EQ(map, drawn ? (std::vector<std::string>{"caster SHADOWZBUFFER", "room SHADOWZBUFFER"})
+                         : std::vector<std::string>{});
+    EXPECT_EQ(q->lightUseTable[0], drawn ? 1 : 0);
   }
 }
 
-// Lights of the third slot get nothing drawn and keep their node; the stage does
-// nothing while mirrored; the shadow level sets the stored-slots flag.
+// Lights of the third slot get nothing drawn, even with a caster, and keep their
+// node; the stage does nothing while mirrored; the shadow level sets the
+// stored-slots flag.
 TEST_F(ShadowStage, ThirdSlotMirroredAndShadowLevel) {
-  World(-1, -1, 6);
-  watch.partResult[0] = 1;
+  Room("room", -1, -1, 6);
+  const int caster = Caster("caster", InPart(6, 0), -1);
+  q->Added[caster]->Properties[2] = 6;
   Stage();
-  EXPECT_EQ(Sequence(), "");
+  EXPECT_EQ(Renderings(Device()), "");
+  EXPECT_TRUE(SeenDraws().empty());
   EXPECT_EQ(q->lightUseTable[7], 0);
   EXPECT_EQ(Lists(q), "0: | 1: | 2: 6[0]");
   EXPECT_EQ(q->stencilClean, 1);
   EXPECT_EQ(DuzodCountCalls("MTLClearStencil"), 1);
 
-  World(1, -1, -1);
+  Room("other", 1, -1, -1);
+  Caster("caster of 1", InPart(1, 0), 1);
   q->inverseCulling = 1;
   q->stencilClean = 0;
-  DuzodClearLog();
+  Start();
   Stage(2);
-  EXPECT_EQ(Sequence(), "");
+  EXPECT_EQ(Device(), std::vector<std::string>{});
   EXPECT_EQ(Lists(q), "0: | 1: | 2: 6[0]");
   EXPECT_EQ(q->stencilClean, 0);
-  EXPECT_EQ(DuzodCountCalls("MTLClearStencil"), 0);
   q->inverseCulling = 0;
 
   const struct {
