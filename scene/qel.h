@@ -1125,7 +1125,7 @@ class QEL : public QELFields {
   // light, then the room holding the camera (the script light: every visible world
   // object). 1 when a caster was drawn; its dynamicShadowMapFlags entry (the spot's
   // is 0) then asks for a clear before the next map. A part outside 0 to 3, a light
-  // outside 0 to lightCount - 1 and, for the script and spot maps, the sun are
+  // outside the table (0 to 1023; carried lights lie past lightCount) and, for the script and spot maps, the sun are
   // refused (0, nothing changed). noReceiverBinding: the caller binds the spot's
   // receivers itself. savedState is not read.
   int SingleShadowMappingFourty(int part, CMatrix& view, int light, CVector& direction, int savedState);

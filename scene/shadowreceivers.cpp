@@ -273,7 +273,10 @@ class ReceiverPass {
       if (!ZoneSeen(W)) continue;
       const CVector p = o->M.Translation();
       if (k.ranged) {
-        if (!q->OcclusionShadowMap(p, o->Radius) || !InRange(p, o->Radius) || !q->OcclusionShadows(p, view)) continue;
+        // The shadow view left is the last map's: with four maps it sees one part of
+        // the light's surroundings only, so the range alone bounds their receivers.
+        if (k.maps == 1 && !q->OcclusionShadowMap(p, o->Radius)) continue;
+        if (!InRange(p, o->Radius) || !q->OcclusionShadows(p, view)) continue;
         o->Mark = 1;
       } else if (!LitThroughSlot(q, o, W, p, OwnLights(o))) {
         continue;
