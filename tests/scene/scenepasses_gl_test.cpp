@@ -81,15 +81,14 @@ double Inside(const std::vector<Point2>& poly, const Point2& q) {
   return d;
 }
 
-// The point of the polygon farthest inside it (to the nearest pixel centre).
-Point2 DeepestPixel(const std::vector<Point2>& poly) {
-  Point2 best{0, 0};
+// The pixel of the list farthest inside the polygon.
+std::pair<int, int> Deepest(const std::vector<Point2>& poly, const std::vector<std::pair<int, int>>& pixels) {
+  std::pair<int, int> best{0, 0};
   double depth = -1e30;
-  for (int y = 0; y < kGLHeight; ++y)
-    for (int x = 0; x < kGLWidth; ++x) {
-      const double d = Inside(poly, Point2{x + 0.5, y + 0.5});
-      if (d > depth) depth = d, best = Point2{x + 0.5, y + 0.5};
-    }
+  for (const auto& p : pixels) {
+    const double d = Inside(poly, Point2{p.first + 0.5, p.second + 0.5});
+    if (d > depth) depth = d, best = p;
+  }
   return best;
 }
 
@@ -188,7 +187,8 @@ class ScenePassesGL : public SceneGL {
       CFace& face = plane->Faces[f];
       face.nT = 0;
       face.tag = 7;  // every part reached by all three light slots
-      // The grid faces the other way round from the scene's front faces.
+      // The generators wind their outer faces the other way round from the faces
+      // that the scene's culling (counter-clockwise) keeps.
       std::swap(face.v1, face.v2);
     }
     plane->Coo = plane->Rot = CVector{0, 0, 0};
@@ -212,8 +212,11 @@ class ScenePassesGL : public SceneGL {
   // Added object n: a cube of side s at p, of that kind, casting shadows for `lit`.
   CObject3D* AddedCube(int n, float s, const CVector& p, int kind, int lit) {
     CObject3D* o = new CObject3D;
-    o->Cube(s, s, s);
-    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0;
+    o->Cube2(s, s, s);  // four corners a side: flat faces
+    for (int f = 0; f < o->nFaces; ++f) {
+      o->Faces[f].nT = 0;
+      std::swap(o->Faces[f].v1, o->Faces[f].v2);  // the scene's front faces, as the plane's
+    }
     o->Coo = p;
     o->Rot = CVector{0, 0, 0};
     o->M.Id();
@@ -318,6 +321,18 @@ class ScenePassesGL : public SceneGL {
     }
     return Hull(s);
   }
+  // The pixels more than a pixel inside the cube's top face on screen.
+  std::vector<std::pair<int, int>> TopOfCube() {
+    std::vector<Point2> corners;
+    for (int k = 0; k < 8; ++k)
+      if (k & 2) corners.push_back(Screen(Corner(k)));
+    const std::vector<Point2> face = Hull(corners);
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 0; y < kGLHeight; ++y)
+      for (int x = 0; x < kGLWidth; ++x)
+        if (Inside(face, Point2{x + 0.5, y + 0.5}) > 1) pixels.push_back({x, y});
+    return pixels;
+  }
   std::vector<Point2> CubeOnScreen() {
     std::vector<Point2> s;
     for (int k = 0; k < 8; ++k) s.push_back(Screen(Corner(k)));
@@ -377,7 +392,8 @@ class ScenePassShadows : public ScenePassesGL, public ::testing::WithParamInterf
 
 // The cube's shadow keeps the ambient image (within 3 at its centre and inside its
 // border), the plane outside it gains at least 40 in every channel over the
-// ambient image, and the border lies within two pixels of the computed one.
+// ambient image, the border lies within two pixels of the computed one, and the
+// cube's face toward the light gains as the plane does.
 TEST_P(ScenePassShadows, ShadowOfTheCubeOnTheLitPlane) {
   const Row row = GetParam();
   if (!kMethodBuilt[row.method]) GTEST_SKIP() << kNotBuilt;
@@ -394,8 +410,9 @@ TEST_P(ScenePassShadows, ShadowOfTheCubeOnTheLitPlane) {
   ASSERT_GT(r.shadow.size(), 30u) << "the shadow shows beside the cube";
   ASSERT_GT(r.lit.size(), (size_t)kGLWidth * kGLHeight / 3);
 
-  const Point2 centre = DeepestPixel(shadow);
-  const std::vector<int> c = PixelAt(lit, kGLWidth, (int)centre.x, (int)centre.y);
+  // The centre of what shows of the shadow beside the cube.
+  const std::pair<int, int> centre = Deepest(shadow, r.shadow);
+  const std::vector<int> c = PixelAt(lit, kGLWidth, centre.first, centre.second);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], kAmbientLevel, 3) << "shadow centre, channel " << k;
 
   const std::pair<int, int> inShadow = Gain(ambient, lit, r.shadow);
@@ -403,6 +420,12 @@ TEST_P(ScenePassShadows, ShadowOfTheCubeOnTheLitPlane) {
   EXPECT_LE(inShadow.second, 3) << "a lit pixel inside the shadow";
   const std::pair<int, int> onLit = Gain(ambient, lit, r.lit);
   EXPECT_GE(onLit.first, 40) << "a pixel outside the shadow is not lit";
+
+  // The cube's top, which faces the light, is lit too (it casts, it is not in
+  // its own shadow).
+  const std::vector<std::pair<int, int>> top = TopOfCube();
+  ASSERT_GT(top.size(), 10u);
+  EXPECT_GE(Gain(ambient, lit, top).first, 40) << "the cube's lit face";
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ScenePassShadows,
