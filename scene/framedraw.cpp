@@ -168,6 +168,8 @@ void QEL::Draw(CVector camera, CVector target, float width, float height, int pa
   const float multiY = VECTOR_MULTI.y;
   VECTOR_MULTI.y *= 2048.0f;
   exteriorMulti = CVector{0.013f / LIGHTDIST, VECTOR_MULTI.y, 0.013f / LIGHTDIST * 0.00390625f};
+  // The day light's map scale, which the shadow stage restores for the day light.
+  savedMultiplier = exteriorMulti;
 
   frameTextures = r->textureContainer;
   frameLightmaps = r->lightmapContainer;

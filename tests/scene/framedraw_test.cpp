@@ -146,7 +146,8 @@ TEST_F(FrameDraw, ASecondarySceneDrawsNoSecondaryLights) {
 }
 
 // The low-render flag raises the precision to 2 for the frame only; VECTOR_MULTI.y
-// is 2048 times larger only inside it; exteriorMulti keeps the frame's values.
+// is 2048 times larger only inside it; exteriorMulti keeps the frame's values, and
+// the day light's shadow maps take them (savedMultiplier).
 TEST_F(FrameDraw, FrameValuesAndWhatIsPutBack) {
   const struct {
     int precision;
@@ -167,6 +168,9 @@ TEST_F(FrameDraw, FrameValuesAndWhatIsPutBack) {
   EXPECT_FLOAT_EQ(q->exteriorMulti.x, 0.013f / 160.0f);
   EXPECT_EQ(q->exteriorMulti.y, 3.0f * 2048);
   EXPECT_FLOAT_EQ(q->exteriorMulti.z, 0.013f / 160.0f / 256.0f);
+  EXPECT_EQ(q->savedMultiplier.x, q->exteriorMulti.x);
+  EXPECT_EQ(q->savedMultiplier.y, q->exteriorMulti.y);
+  EXPECT_EQ(q->savedMultiplier.z, q->exteriorMulti.z);
   EXPECT_EQ(LIGHTDIST, 160.0f);
 }
 
