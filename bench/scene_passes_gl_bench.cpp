@@ -507,8 +507,9 @@ void Setup() {
       fprintf(stderr, "scene_passes_gl_bench: the method %d frame pair is not run\n", method);
       continue;
     }
-    const std::string ours = "BM_PassFrame_Ours/" + std::to_string(method);
-    const std::string peer = "BM_PassFrame_Peer/" + std::to_string(method);
+    // The names the library gives them: argument, then the measure's least time.
+    const std::string ours = "BM_PassFrame_Ours/" + std::to_string(method) + "/min_time:3.000";
+    const std::string peer = "BM_PassFrame_Peer/" + std::to_string(method) + "/min_time:3.000";
     // Frames of a tenth of a second and more: enough of them in each measure that the
     // first after the other side's run does not weigh.
     benchmark::RegisterBenchmark("BM_PassFrame_Ours", FrameOurs)

@@ -368,6 +368,17 @@ class ScenePassesGL : public SceneGL {
     return {low, high};
   }
 
+  // The lowest (or, highest true, the highest) channel value of the pixels.
+  static int Level(const std::vector<unsigned char>& image, const std::vector<std::pair<int, int>>& pixels,
+                   bool highest) {
+    int v = highest ? 0 : 255;
+    for (const auto& p : pixels) {
+      const std::vector<int> c = PixelAt(image, kGLWidth, p.first, p.second);
+      for (int k = 0; k < 3; ++k) v = highest ? std::max(v, c[k]) : std::min(v, c[k]);
+    }
+    return v;
+  }
+
   // Plane pixels within four pixels of the shadow's border whose gain is neither
   // the shadow's (up to 10) nor the lit plane's (within 10 of full): the soft edge.
   int EdgeBand(const std::vector<unsigned char>& ambient, const std::vector<unsigned char>& lit,
@@ -420,6 +431,7 @@ TEST_P(ScenePassShadows, ShadowOfTheCubeOnTheLitPlane) {
   EXPECT_LE(inShadow.second, 3) << "a lit pixel inside the shadow";
   const std::pair<int, int> onLit = Gain(ambient, lit, r.lit);
   EXPECT_GE(onLit.first, 40) << "a pixel outside the shadow is not lit";
+  EXPECT_GE(Level(lit, r.lit, false) - Level(lit, r.shadow, true), 40) << "the shadow is darker than the lit plane";
 
   // The cube's top, which faces the light, is lit too (it casts, it is not in
   // its own shadow).
