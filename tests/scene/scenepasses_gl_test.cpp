@@ -19,11 +19,13 @@
 
 namespace {
 
-// The passes still being built. Once a pass lands, set its entry to true: its
-// cases stop skipping.
-constexpr bool kMethodBuilt[4] = {true, true, false, false};  // shadow methods 0 to 3
-constexpr bool kDynamicLightsBuilt = false;                   // DrawDynamicLighting, spot and map passes
-constexpr const char* kNotBuilt = "pass not built yet";
+// What does not show in pixels yet: a point light under the direct and soft passes
+// (method 2 lights nothing, method 3 casts no shadow) and the lights added objects
+// carry (the frame stays ambient). Set an entry to true once it does.
+constexpr bool kMethodBuilt[4] = {true, true, true, true};  // shadow methods 0 to 3, the sun
+constexpr bool kPointLightOnMaps = false;                    // a point light under methods 2 and 3
+constexpr bool kDynamicLightsBuilt = false;                  // DrawDynamicLighting, spot and map passes
+constexpr const char* kNotBuilt = "not right in pixels yet";
 
 constexpr int kSun = -666;
 // The shadow surfaces' side, as the program sets its secondary targets.
@@ -408,6 +410,7 @@ class ScenePassShadows : public ScenePassesGL, public ::testing::WithParamInterf
 TEST_P(ScenePassShadows, ShadowOfTheCubeOnTheLitPlane) {
   const Row row = GetParam();
   if (!kMethodBuilt[row.method]) GTEST_SKIP() << kNotBuilt;
+  if (row.method >= 2 && row.light != Light::kSun && !kPointLightOnMaps) GTEST_SKIP() << kNotBuilt;
   Build(row);
   const std::string name = RowName(row);
   const std::vector<unsigned char> ambient = Frame(name + "_ambient", false);
