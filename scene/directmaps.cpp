@@ -37,17 +37,6 @@ void ForScenes(QEL* q, F f) {
   }
 }
 
-void ShadowMapAliases(QEL* q, bool fourParts) {
-  CVertexBuffer* const map = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4 : FX_SHADOWMAPPING1];
-  CVertexBuffer* const morph = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4_MORPH : FX_SHADOWMAPPING1_MORPH];
-  CVertexBuffer* const tree = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4_TREE : FX_SHADOWMAPPING1_TREE];
-  ForScenes(q, [&](QEL* s) {
-    s->currentShadowMapEffect() = map;
-    s->currentShadowMapMorphEffect() = morph;
-    s->currentShadowMapTreeEffect() = tree;
-  });
-}
-
 // The lit effects of one light's family, selector by selector (kNone: emptied).
 struct Family {
   int bump2;
@@ -185,7 +174,7 @@ int QEL::DirectLightMaps(int k, wolight* node, int light, int savedTarget, const
   // Each rendering gets the entry view afresh: they take it by reference.
   if (light == kSun) {
     if (noExteriorObject) return 0;
-    ShadowMapAliases(this, false);
+    SetShadowMapFamily(SHADOWMAP_ONE);
     CMatrix view = savedView;
     CVector d = DayLightVector;
     const int drawn = MainSingleShadowMapping(k, view, node, kSun, d, savedTarget);
@@ -196,11 +185,11 @@ int QEL::DirectLightMaps(int k, wolight* node, int light, int savedTarget, const
     r->LoadViewMatrix(savedView);
     r->SetEffectContext(nullptr);
     r->SetTexture(shadowMapTexture);
-    ShadowMapAliases(this, false);
+    SetShadowMapFamily(SHADOWMAP_ONE);
     return drawn ? 1 : 0;
   }
 
-  ShadowMapAliases(this, true);
+  SetShadowMapFamily(SHADOWMAP_FOUR);
   const bool probe = FourtyProbeActive();
   shadowMethodContext = 2;
   if (probe) {
@@ -232,7 +221,7 @@ int QEL::DirectLightMaps(int k, wolight* node, int light, int savedTarget, const
     r->SetTexture4(shadowMapTexture - 3);
   }
   SelectFamily(this, interiorShadowsMethod == 2 ? kPoint : kPointSoft, false, nullptr);
-  ShadowMapAliases(this, false);
+  SetShadowMapFamily(SHADOWMAP_ONE);
   return drew ? 1 : 0;
 }
 

@@ -134,18 +134,6 @@ void CopyLitSelectors(QEL* to, QEL* from) {
   }
 }
 
-// The shadow-receiving selectors on one map kind, here and in the secondary scenes.
-void ShadowMapSelectors(QEL* q, int plain, int morph, int tree) {
-  q->currentShadowMapEffect() = q->SceneEffects[plain];
-  q->currentShadowMapMorphEffect() = q->SceneEffects[morph];
-  q->currentShadowMapTreeEffect() = q->SceneEffects[tree];
-  ForSecondaries(q, [q](SecondaryScene*, QEL* s) {
-    s->currentShadowMapEffect() = q->currentShadowMapEffect();
-    s->currentShadowMapMorphEffect() = q->currentShadowMapMorphEffect();
-    s->currentShadowMapTreeEffect() = q->currentShadowMapTreeEffect();
-  });
-}
-
 void SetDynamicShadowMethod(QEL* q, int method) {
   q->dynamicShadowsMethod = method;
   ForSecondaries(q, [method](SecondaryScene*, QEL* s) { s->dynamicShadowsMethod = method; });
@@ -634,7 +622,7 @@ void QEL::DrawDynamicLight(int light, int shadows) {
       view.Id();
       view.View(Camera, Target - Camera, 0);
       view = view * EyeMatrix;
-      ShadowMapSelectors(this, FX_SHADOWMAPPING4, FX_SHADOWMAPPING4_MORPH, FX_SHADOWMAPPING4_TREE);
+      SetShadowMapFamily(SHADOWMAP_FOUR);
       const bool probe = fourtyProbeTarget != 0 && dynamicShadowsMethod >= 2;
       if (probe) {
         fourtyFov = PROBE_VALUE_FOV;
@@ -666,7 +654,7 @@ void QEL::DrawDynamicLight(int light, int shadows) {
         }
         SelectVariantSet(dynamicShadowsMethod >= 3 ? VARIANT_FOURTY_SOFT : VARIANT_FOURTY);
       }
-      ShadowMapSelectors(this, FX_SHADOWMAPPING1, FX_SHADOWMAPPING1_MORPH, FX_SHADOWMAPPING1_TREE);
+      SetShadowMapFamily(SHADOWMAP_ONE);
     }
     api->SetParams(CULL, CULL_SET);
     api->SetParams(CULL, CULL_CCW);

@@ -3,6 +3,7 @@
 // containers, and the passes' script hooks.
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/effectslots.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
 #include "scene/secondaryscene.h"
@@ -47,4 +48,26 @@ void QEL::RestoreRenderContainers() {
 
 void QEL::RunPassHook(Fonction* hook) {
   if (hook) SceneRunFunction(hook);
+}
+
+void QEL::SetShadowMapFamily(int family) {
+  static const int kFamilies[3][3] = {
+      {FX_SHADOWMAPPING1, FX_SHADOWMAPPING1_MORPH, FX_SHADOWMAPPING1_TREE},
+      {FX_SHADOWMAPPING4, FX_SHADOWMAPPING4_MORPH, FX_SHADOWMAPPING4_TREE},
+      {FX_SHADOWMAPPINGS, FX_SHADOWMAPPINGS_MORPH, FX_SHADOWMAPPINGS_TREE},
+  };
+  if (family < 0 || family > 2) return;
+  const int* f = kFamilies[family];
+  CVertexBuffer* const map = SceneEffects[f[0]];
+  CVertexBuffer* const morph = SceneEffects[f[1]];
+  CVertexBuffer* const tree = SceneEffects[f[2]];
+  auto set = [&](QEL* s) {
+    s->currentShadowMapEffect() = map;
+    s->currentShadowMapMorphEffect() = morph;
+    s->currentShadowMapTreeEffect() = tree;
+  };
+  set(this);
+  if (LoadedAsSecondary) return;
+  for (CElement<SecondaryScene*>* e = SecondaryScenes.First; e; e = e->next)
+    if (e->data && e->data->scene && e->data->scene != this) set(e->data->scene);
 }

@@ -875,6 +875,10 @@ class QEL : public QELFields {
   void PlaceSecondary(SecondaryScene* s);
   void InstallSecondaryContainers(SecondaryScene* s);
   void RestoreRenderContainers();
+  // The shadow receivers' selectors on one family (SHADOWMAPPING1, 4 or S) in this
+  // scene and, unless it is secondary, in its registered ones (this scene's effects).
+  enum { SHADOWMAP_ONE = 0, SHADOWMAP_FOUR, SHADOWMAP_SPOT };
+  void SetShadowMapFamily(int family);
   unsigned char activeDaylight = 1;  // the day light is drawn
   unsigned char activeLights = 1;    // the renderer's lights are drawn
   unsigned char noParentLookup = 0;  // objects of this secondary scene stand in no zone

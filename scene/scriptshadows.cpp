@@ -200,23 +200,6 @@ class CountedLight {
   bool held_ = false;
 };
 
-// The receiving effects of one map (SHADOWMAPPING1) or of four, in the scene and
-// its secondary scenes.
-void ShadowMapFamily(QEL* q, bool fourParts) {
-  CVertexBuffer* const map = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4 : FX_SHADOWMAPPING1];
-  CVertexBuffer* const morph = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4_MORPH : FX_SHADOWMAPPING1_MORPH];
-  CVertexBuffer* const tree = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4_TREE : FX_SHADOWMAPPING1_TREE];
-  auto set = [&](QEL* s) {
-    s->currentShadowMapEffect() = map;
-    s->currentShadowMapMorphEffect() = morph;
-    s->currentShadowMapTreeEffect() = tree;
-  };
-  set(q);
-  if (q->LoadedAsSecondary) return;
-  for (CElement<SecondaryScene*>* e = q->SecondaryScenes.First; e; e = e->next)
-    if (e->data && e->data->scene && e->data->scene != q) set(e->data->scene);
-}
-
 class ScriptPass {
  public:
   // direction: the directional light's (one map), null for a point light (four).
@@ -273,7 +256,7 @@ class ScriptPass {
     r_->SetParams(18, 65);
     r_->SetParams(21, 265);
     CMatrix M = CameraView();
-    ShadowMapFamily(q_, true);
+    q_->SetShadowMapFamily(QEL::SHADOWMAP_FOUR);
     const bool probe = q_->fourtyProbeTarget && method_ >= 2;
     if (probe) {
       q_->fourtyFov = PROBE_VALUE_FOV;
@@ -318,7 +301,7 @@ class ScriptPass {
     r_->SetParams(18, 65);
     r_->SetParams(21, 265);
     CMatrix M = CameraView();
-    ShadowMapFamily(q_, false);
+    q_->SetShadowMapFamily(QEL::SHADOWMAP_ONE);
     CVector d = *direction_;
     const bool shadowed = q_->SingleShadowMappingGeneric(M, light_, d, target, quality_) != 0;
     q_->BackToDrawingSurface(target);

@@ -45,23 +45,6 @@ bool Active(const QEL* q, int light) {
 
 int Key(int light) { return light == kSun ? 0 : light + 1; }
 
-// The shadow-map aliases of the scene and of its secondary scenes, which draw with
-// the main scene's effects.
-void ShadowMapAliases(QEL* q, bool fourParts) {
-  CVertexBuffer* const map = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4 : FX_SHADOWMAPPING1];
-  CVertexBuffer* const morph = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4_MORPH : FX_SHADOWMAPPING1_MORPH];
-  CVertexBuffer* const tree = q->SceneEffects[fourParts ? FX_SHADOWMAPPING4_TREE : FX_SHADOWMAPPING1_TREE];
-  auto set = [&](QEL* s) {
-    s->currentShadowMapEffect() = map;
-    s->currentShadowMapMorphEffect() = morph;
-    s->currentShadowMapTreeEffect() = tree;
-  };
-  set(q);
-  if (q->LoadedAsSecondary) return;
-  for (CElement<SecondaryScene*>* e = q->SecondaryScenes.First; e; e = e->next)
-    if (e->data && e->data->scene && e->data->scene != q) set(e->data->scene);
-}
-
 // The lists as they are being built: each list's node of a light found at once,
 // and whether a node has had its world objects gathered in this building.
 class ListBuilder {
@@ -238,7 +221,7 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
 
   // Each rendering gets the entry view afresh: they take it by reference.
   if (light != kSun) {
-    ShadowMapAliases(this, true);
+    SetShadowMapFamily(SHADOWMAP_FOUR);
     bool drew = false;
     for (int f = 0; f < 4; ++f) {
       CMatrix view = savedView;
@@ -253,11 +236,11 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
       CVector d = FourtyDirection(3);
       MainSingleShadowMappingStencil(s, view, node, light, d, savedTarget);
     }
-    ShadowMapAliases(this, false);
+    SetShadowMapFamily(SHADOWMAP_ONE);
     if (!drew) return false;
   } else {
     if (noExteriorObject) return false;
-    ShadowMapAliases(this, false);
+    SetShadowMapFamily(SHADOWMAP_ONE);
     CMatrix view = savedView;
     CVector d = DayLightVector;
     const int drawn = MainSingleShadowMapping(s, view, node, kSun, d, savedTarget);

@@ -32,20 +32,6 @@ CMatrix CameraView(const QEL* q) {
   return m * q->EyeMatrix;
 }
 
-// The shadow-map selectors of the scene and of its secondary scenes, which draw
-// with the main scene's effects.
-void ShadowMapSelectors(QEL* q, int map, int morph, int tree) {
-  auto set = [&](QEL* s) {
-    s->currentShadowMapEffect() = q->SceneEffects[map];
-    s->currentShadowMapMorphEffect() = q->SceneEffects[morph];
-    s->currentShadowMapTreeEffect() = q->SceneEffects[tree];
-  };
-  set(q);
-  if (q->LoadedAsSecondary) return;
-  for (CElement<SecondaryScene*>* e = q->SecondaryScenes.First; e; e = e->next)
-    if (e->data && e->data->scene && e->data->scene != q) set(e->data->scene);
-}
-
 void SelectSet(QEL* q, int set) {
   if (set >= 0) q->SelectVariantSet(set);
 }
@@ -86,7 +72,7 @@ bool ShadowMap(QEL* q, int light, const CVector& direction, const DrawingSurface
   r->SetParams(18, 65);
   r->SetParams(21, 265);
   if (!fixed) s.view = CameraView(q);
-  ShadowMapSelectors(q, FX_SHADOWMAPPINGS, FX_SHADOWMAPPINGS_MORPH, FX_SHADOWMAPPINGS_TREE);
+  q->SetShadowMapFamily(QEL::SHADOWMAP_SPOT);
 
   // The renderings take non-const references: they get copies.
   CMatrix view = s.view;
@@ -109,7 +95,7 @@ bool ShadowMap(QEL* q, int light, const CVector& direction, const DrawingSurface
     r->SetTexture(q->shadowMapTexture);
   }
   SelectSet(q, set);
-  ShadowMapSelectors(q, FX_SHADOWMAPPING1, FX_SHADOWMAPPING1_MORPH, FX_SHADOWMAPPING1_TREE);
+  q->SetShadowMapFamily(QEL::SHADOWMAP_ONE);
   return shadowed;
 }
 

@@ -508,7 +508,9 @@ TEST_F(CarriedLights, PassesInOrder) {
     EXPECT_EQ(before.actualLight, -1);
     EXPECT_EQ(before.keepStates, 1);
     EXPECT_EQ(before.methodContext, 1);
-    if (k == 0) EXPECT_EQ(before.stencilClean, 0);  // later lights find what the passes before left
+    if (k == 0) {
+      EXPECT_EQ(before.stencilClean, 0);  // later lights find what the passes before left
+    }
     EXPECT_EQ(before.lightCount, 1);
     EXPECT_FLOAT_EQ(before.multi.x, 0.00125f);
     EXPECT_FLOAT_EQ(before.multi.z, 0.00025f);

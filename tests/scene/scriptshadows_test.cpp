@@ -988,7 +988,9 @@ TEST_F(ScriptShadows, FourMaps) {
     }
     if (probe) device.insert(device.end(), {"T50060", "quad POLAR", "quad POLAR", "quad POLAR", "quad POLAR"});
     device.push_back("T13");
-    if (row.method == 1 && row.drew) device.insert(device.end(), {"stencil clear", "receiver SHADOWMAPPING4"});
+    // Every receiver in the light's range is marked, whichever part sees it.
+    if (row.method == 1 && row.drew)
+      device.insert(device.end(), {"stencil clear", "added SHADOWMAPPING4", "receiver SHADOWMAPPING4"});
     EXPECT_EQ(Device(), device);
     for (int p = 0; p < 4; ++p) {
       SCOPED_TRACE(p);
