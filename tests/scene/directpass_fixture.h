@@ -1,7 +1,8 @@
 // A frame under the direct and soft shadow methods on the recording device: the
 // scene's effects built for method 3, the day light and two point lights that cast
-// shadows, the shadow-map renderings watched (each reports the casters the test
-// gives its light), and the script hooks noting the light they ran for.
+// shadows, casters the test adds for a light (so that its maps hold something), the
+// draws by the target they went into, and the script hooks noting the light they
+// ran for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,11 +23,9 @@ namespace directfixture {
 
 constexpr int kSun = -666;
 
-// A shadow-map rendering as the pass called it.
-struct Rendering {
-  int part;  // -1 the day light's single map
-  int list, light;
-};
+// The map surfaces: the single map (50046, 50051 coarse) and the sets of four parts.
+constexpr int kFirstMap = 50046, kLastMap = 50058;
+inline bool MapTarget(int target) { return target >= kFirstMap && target <= kLastMap; }
 
 // A script hook's run: the light values it read and the effect parameters the test
 // asked to see at that moment.
@@ -40,10 +39,7 @@ struct HookRun {
 };
 
 struct Watch {
-  std::vector<Rendering> renderings;
   std::vector<HookRun> runs;
-  // Whether the renderings of a light find casters: [0] the day light, [1 + n] light n.
-  int casters[4] = {1, 1, 1, 1};
   QEL* scene = nullptr;
   // Read at every hook run: "FALLOFF".x of this effect (when set).
   CVertexBuffer* falloffOf = nullptr;
@@ -53,18 +49,6 @@ inline Watch& TheWatch() {
   return w;
 }
 
-inline int Casters(int light) {
-  const int key = light == kSun ? 0 : light + 1;
-  return key >= 0 && key < 4 ? TheWatch().casters[key] : 0;
-}
-inline int WatchSingle(QEL*, int list, CMatrix&, QEL::wolight*, int light, CVector&, int) {
-  TheWatch().renderings.push_back({-1, list, light});
-  return Casters(light);
-}
-inline int WatchPart(QEL*, int part, int list, CMatrix&, QEL::wolight*, int light, CVector&, int) {
-  TheWatch().renderings.push_back({part, list, light});
-  return Casters(light);
-}
 inline void RecordRun(void* f) {
   Watch& w = TheWatch();
   QEL* q = w.scene;
@@ -105,6 +89,8 @@ class DirectFrameTest : public AmbientPassTest {
     api->SetLightPoint(0, CVector{4, 6, 0}, 1, 0.5f, 0.25f, 2, 50);
     api->SetLightPoint(1, CVector{-4, 6, 0}, 0.25f, 0.5f, 1, 2, 50);
     api->lights[0].shadow = api->lights[1].shadow = 1;
+    for (int n = 8; n <= 20; ++n) api->setupRenderTexture(n, 32, 32);  // 50046 to 50058
+    q->shadowMappingPrecision = 0;
     q->DayLightColor.Init(0.5f, 0.25f, 0.125f);
     q->DayLightVector = CVector{0, -1, 0};
     q->Ambient.Init(0.125f, 0.25f, 0.375f, 0.5f);
@@ -112,18 +98,19 @@ class DirectFrameTest : public AmbientPassTest {
     directfixture::Watch& w = directfixture::TheWatch();
     w = directfixture::Watch();
     w.scene = q;
-    q->shadowStageCalls.single = directfixture::WatchSingle;
-    q->shadowStageCalls.fourty = directfixture::WatchPart;
     SceneRunFunctionHook = directfixture::RecordRun;
     q->PreShaderExterior = directfixture::Script(directfixture::exteriorHook);
     q->PreShaderLighting = directfixture::Script(directfixture::lightHook);
   }
   void TearDown() override {
     SceneRunFunctionHook = nullptr;
-    q->shadowStageCalls = QEL::ShadowStageCalls();
     q->PreShaderExterior = q->PreShaderLighting = nullptr;
     for (QEL::wolightList& l : q->shadowLightLists) l.Free();
     memset(q->lightUseTable, 0, sizeof q->lightUseTable);
+    memset(q->shadowSurfaceClear, 0, sizeof q->shadowSurfaceClear);
+    memset(q->WorldVisible, 0, sizeof q->WorldVisible);
+    memset(q->AddedVisible, 0, sizeof q->AddedVisible);
+    for (int i = 0; i < SCENE_OBJECTS; ++i) q->AddedGround[i] = -1;
     for (int i = 0; i < 8; ++i) q->LightPenumbra[i] = 0.042f;
     q->noExteriorObject = 0;
     q->interiorShadowsMethod = 0;
@@ -151,6 +138,71 @@ class DirectFrameTest : public AmbientPassTest {
     if (CVertexBuffer* vb = q->WorldVB[i])
       for (CIndicesSE* g = vb->groups.GetFirst(); g; g = vb->groups.GetNext()) g->tag = 7;
   }
+  // A caster of light `light` (kSun the day light) at p: a shown added object that
+  // casts, standing in a room of its own (a shown world object without a buffer,
+  // so never drawn, casting nothing) that stores `light` in slot `slot` alone. The
+  // frame copies the room's slots to the caster, so it adds the light to list
+  // `slot`: give the slot of a node the test's world objects make already.
+  int Caster(const char* name, int light, CVector p, int slot = 0) {
+    CObject3D* room = PlacedCube("room", p, 4, 1);
+    room->Status5 = 1;
+    int* l = ObjectLightSlots(room);
+    l[0] = l[1] = l[2] = -1;
+    l[slot] = light;
+    room->Lights[0].Shadow = 0;
+    const int zone = AddWorld(room);
+    q->WorldVisible[zone] = 1;
+    CObject3D* o = PlacedCube(name, p, 1);
+    int* own = ObjectLightSlots(o);
+    own[0] = own[1] = own[2] = -1;
+    o->Lights[0].Shadow = 1;
+    o->Status2 = 1;
+    o->Lit = 1;
+    const int n = AddAdded(o);
+    q->AddedGround[n] = zone;
+    o->Status4 = zone;
+    q->AddedVisible[n] = 1;
+    q->CreateVertexBufferAdded(n, 0);
+    EXPECT_TRUE(q->AddedVB[n]);
+    names[q->AddedVB[n]] = name;
+    return n;
+  }
+  // 5 from point light l along part p's direction: in that part's view alone.
+  CVector InPart(int l, int p) const {
+    const float* at = api->lights[l].pos;
+    return CVector{at[0], at[1], at[2]} + QEL::FourtyDirection(p) * 5.0f;
+  }
+  // The render target current at each back-end call (-1 before any switch).
+  static std::vector<int> Targets() {
+    std::vector<int> out;
+    int current = -1;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      const DuzodCall* c = DuzodLogAt(i);
+      if (strcmp(c->name, "MTLSetRenderTarget") == 0) current = c->ints[0];
+      out.push_back(current);
+    }
+    return out;
+  }
+  // The draws into the frame's own targets, the maps' draws left out.
+  static std::vector<SeenDraw> ScreenDraws() {
+    const std::vector<int> targets = Targets();
+    std::vector<SeenDraw> out;
+    for (const SeenDraw& d : SeenDraws()) {
+      const int at = LogIndex(d);
+      if (at < 0 || !directfixture::MapTarget(targets[at])) out.push_back(d);
+    }
+    return out;
+  }
+  // The draws into the map surfaces, "target name".
+  std::vector<std::string> MapDraws() const {
+    const std::vector<int> targets = Targets();
+    std::vector<std::string> out;
+    for (const SeenDraw& d : SeenDraws()) {
+      const int at = LogIndex(d);
+      if (at >= 0 && directfixture::MapTarget(targets[at])) out.push_back(std::to_string(targets[at]) + " " + Name(d));
+    }
+    return out;
+  }
   // A light-mapped world object's buffer drawn without per-part smoothing.
   CVertexBuffer* Unsmoothed(int i, const char* name) {
     CVertexBuffer* vb = api->CreateMultiGroupFrom(q->World[i], 0x20008D);
@@ -166,10 +218,11 @@ class DirectFrameTest : public AmbientPassTest {
       out.push_back(r.light == directfixture::kSun ? "day" : std::to_string(r.light));
     return out;
   }
-  // The draws of the named object, by effect name.
+  // The draws of the named object into the frame's targets, by effect name.
   std::vector<std::string> EffectsOf(const std::string& name) const {
     std::vector<std::string> out;
-    for (const SeenDraw& d : DrawsOf(name)) out.push_back(EffectName(q, d.effect));
+    for (const SeenDraw& d : ScreenDraws())
+      if (Name(d) == name) out.push_back(EffectName(q, d.effect));
     return out;
   }
 };

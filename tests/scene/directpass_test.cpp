@@ -220,7 +220,7 @@ TEST_F(DirectPass, CameraMatricesOfItsEffects) {
 // selectors empty) and the shadow-reading ambient effects hold the camera; the
 // environment-mapped ones take the view-projection alone.
 TEST_F(DirectPass, CameraMatricesOfALightsFamily) {
-  directfixture::TheWatch().casters[1] = 0;  // light 0
+  // No added object: light 0's maps find no caster.
   q->PassAliasesBasic(QEL::LIT_DIRECT);
   const CMatrix marker = Marker(4);
   CVertexBuffer* env = q->SceneEffects[FX_BUMP_ENVMAP_FOURTY_SOFT];
@@ -245,6 +245,7 @@ TEST_F(DirectPass, CameraMatricesOfALightsFamily) {
   EXPECT_EQ(memcmp(envView->value_matrix, litView->value_matrix, sizeof marker.m), 0);
   EXPECT_TRUE(directfixture::TheWatch().runs.empty());
   EXPECT_EQ(q->lightUseTable[1], 0);
+  EXPECT_EQ(MapDraws(), Names{});
   CMatrix identity;
   identity.Id();
   api->LoadReflectionMatrix(identity);
@@ -287,8 +288,9 @@ TEST_F(DirectPass, WaterParametersByPass) {
 }
 
 // Every list takes its turns, list 2 too, each light's maps given the list it is
-// in; each light with casters gets its shadowed lit pass (its hook, its light-use
-// entry); the lists are empty after. Nothing touches the stencil.
+// in (its world objects drawn into them after its caster); each light with casters
+// gets its shadowed lit pass (its hook, its light-use entry); the lists are empty
+// after. Nothing touches the stencil.
 TEST_F(DirectPass, EveryListTakesItsTurnsWithoutStencil) {
   // a opens the day light (list 0), light 0 (list 1) and light 1 (list 2); b light 0
   // in list 0, which a joins.
@@ -296,15 +298,36 @@ TEST_F(DirectPass, EveryListTakesItsTurnsWithoutStencil) {
   const int b = World("b", CVector{1, 0, 0}, 1, false);
   Lights(a, kSun, 0, 1);
   Lights(b, 0, -1, -1);
+  // Their buffers as the maps draw them; a caster in part 0 of each light.
+  Unsmoothed(a, "a");
+  Unsmoothed(b, "b");
+  Caster("sun caster", kSun, CVector{0, 1, 0});
+  Caster("caster 0", 0, InPart(0, 0));
+  Caster("caster 1", 1, InPart(1, 0), 2);
   q->activeDaylight = q->activeLights = 1;
   Start();
   Direct();
-  std::vector<std::string> turns;
-  for (const directfixture::Rendering& r : directfixture::TheWatch().renderings) {
-    const std::string light = r.light == kSun ? "day" : std::to_string(r.light);
-    if (r.part <= 0) turns.push_back(std::to_string(r.list) + ":" + light);
+  // Each turn from its first map surface (the single map, a point light's part 0):
+  // the surface and what was drawn into the maps until the next turn.
+  const std::vector<int> targets = Targets();
+  const std::vector<SeenDraw> draws = SeenDraws();
+  Names turns;
+  size_t next = 0;
+  int previous = -1;
+  for (int i = 0; i < DuzodLogCount(); ++i) {
+    const int t = targets[i];
+    if (t != previous && (t == directfixture::kFirstMap || t == directfixture::kFirstMap + 1))
+      turns.push_back(t == directfixture::kFirstMap ? "single:" : "parts:");
+    previous = t;
+    if (next < draws.size() && draws[next].call == DuzodLogAt(i)) {
+      if (directfixture::MapTarget(t) && !turns.empty()) {
+        const std::string name = Name(draws[next]);
+        if (turns.back().find(" " + name) == std::string::npos) turns.back() += " " + name;
+      }
+      ++next;
+    }
   }
-  EXPECT_EQ(turns, (Names{"0:day", "0:0", "1:0", "2:1"}));
+  EXPECT_EQ(turns, (Names{"single: sun caster a", "parts: caster 0 b a", "parts: caster 0 a b", "parts: caster 1 a"}));
   EXPECT_EQ(HookLights(), (Names{"day", "0", "0", "1"}));
   for (const directfixture::HookRun& r : directfixture::TheWatch().runs) {
     EXPECT_EQ(r.shadowing, 1);
@@ -336,18 +359,24 @@ TEST_F(DirectPass, AnObjectsOwnEffectsWithAndWithoutShadows) {
   o->PassContexts[CTX_LIGHT] = q->SceneEffects[FX_BUMPWO_A_BASIC];
   q->activeDaylight = 0;
   const struct {
-    int casters;
+    const char* name;
+    int caster;  // 0 none, 1 one of light 0, 2 one tagged to cast nothing
     const char* effect;
-  } rows[] = {{1, "EFFECT_SCRIPT_BUMPWO_A_FOURTY_SOFT"}, {0, "EFFECT_SCRIPT_BUMPWO_A_BASIC"}};
+  } rows[] = {{"no caster", 0, "EFFECT_SCRIPT_BUMPWO_A_BASIC"},
+              {"a caster", 1, "EFFECT_SCRIPT_BUMPWO_A_FOURTY_SOFT"},
+              {"a caster tagged to cast nothing", 2, "EFFECT_SCRIPT_BUMPWO_A_BASIC"}};
+  int caster = -1;
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.casters);
-    directfixture::TheWatch().casters[1] = row.casters;
+    SCOPED_TRACE(row.name);
+    if (row.caster && caster < 0) caster = Caster("caster", 0, InPart(0, 0));
+    if (caster >= 0) q->Added[caster]->Status2 = row.caster == 2 ? 1 | 8 : 1;
     Start();
     Direct();
     Names lit;
     for (const std::string& e : EffectsOf("own"))
       if (e != "EFFECT_SCRIPT_AMBIENT") lit.push_back(e);
     EXPECT_EQ(Collapsed(lit), Names{row.effect});
+    EXPECT_EQ(MapDraws().empty(), row.caster != 1);
   }
   o->PassContexts[CTX_SHADOW_FOURTY] = o->PassContexts[CTX_LIGHT] = nullptr;
 }
@@ -411,12 +440,14 @@ TEST_F(DirectPass, WaterInTheShadowedLitPasses) {
   q->WaterEffect[0] = 1;
   const int w = World("water", CVector{4, 2, 0}, 2, true, 1);
   Lights(w, kSun, 0, -1);
+  Caster("sun caster", kSun, CVector{0, 1, 0});
+  Caster("caster 0", 0, InPart(0, 0), 1);
   Start();
   Direct();
   EXPECT_EQ(Collapsed(EffectsOf("water")),
             (Names{"EFFECT_SCRIPT_AMBIENT", "EFFECT_SCRIPT_WATER_ONE_BASIC", "EFFECT_SCRIPT_WATER_BASIC"}));
-  for (const SeenDraw& d : DrawsOf("water")) {
-    if (EffectName(q, d.effect) == "EFFECT_SCRIPT_AMBIENT") continue;
+  for (const SeenDraw& d : ScreenDraws()) {
+    if (Name(d) != "water" || EffectName(q, d.effect) == "EFFECT_SCRIPT_AMBIENT") continue;
     float v[4];
     ASSERT_TRUE(DrawVector(d, "Color", v));
     EXPECT_FLOAT_EQ(v[0], 0.5f);
@@ -428,7 +459,7 @@ TEST_F(DirectPass, WaterInTheShadowedLitPasses) {
 // of them) come after its other draws, blended over the ambient image, coloured by
 // the ambient and the day light together.
 TEST_F(DirectPass, WaterLastInTheDayLightsUnshadowedPass) {
-  directfixture::TheWatch().casters[0] = 0;
+  // No added object: the day light's map finds no caster.
   q->WaterEffect[0] = 1;
   const int w1 = World("water 1", CVector{-4, 2, 0}, 2, true, 1);
   const int e = World("exterior", CVector{0, 2, 0}, 2, true);
@@ -437,7 +468,7 @@ TEST_F(DirectPass, WaterLastInTheDayLightsUnshadowedPass) {
   Start();
   Direct();
   Names lit;
-  for (const SeenDraw& d : SeenDraws()) {
+  for (const SeenDraw& d : ScreenDraws()) {
     const std::string fx = EffectName(q, d.effect);
     if (fx == "EFFECT_SCRIPT_BUMPWO_D_BASIC" || fx == "EFFECT_SCRIPT_WATER_BASIC") lit.push_back(Name(d) + ":" + fx);
     if (fx != "EFFECT_SCRIPT_WATER_BASIC") continue;
@@ -450,6 +481,7 @@ TEST_F(DirectPass, WaterLastInTheDayLightsUnshadowedPass) {
   EXPECT_EQ(Collapsed(lit), (Names{"exterior:EFFECT_SCRIPT_BUMPWO_D_BASIC", "water 1:EFFECT_SCRIPT_WATER_BASIC",
                                    "water 2:EFFECT_SCRIPT_WATER_BASIC"}));
   EXPECT_EQ(q->lightUseTable[0], 0);
+  EXPECT_EQ(MapDraws(), Names{});
 }
 
 // A table built for method 1 lacks the direct and soft families: both frames draw
@@ -463,7 +495,6 @@ class DirectPassLowerTable : public DirectPass {
 TEST_F(DirectPassLowerTable, DrawsWhatExists) {
   ASSERT_EQ(q->SceneEffects[FX_BUMPWO_ONE], nullptr);
   ASSERT_EQ(q->SceneEffects[FX_AMBIENT_ONE], nullptr);
-  directfixture::TheWatch().casters[2] = 0;  // light 1 is lit without shadows
   q->WaterEffect[0] = 1;
   const int m = World("mirror", CVector{-2, -0.5f, 0}, 0, false, 1);
   const int w = World("water", CVector{4, 2, 0}, 2, true, 1);
@@ -476,16 +507,21 @@ TEST_F(DirectPassLowerTable, DrawsWhatExists) {
   Lights(a, kSun, 0, 1);
   Lights(s, 1, 0, -1);
   Lights(x, kSun, 1, -1);
+  // Casters for the day light and light 0; light 1 has none and is lit without
+  // shadows.
+  Caster("sun caster", kSun, CVector{0, 1, 0});
+  Caster("caster 0", 0, InPart(0, 0), 1);
   for (bool soft : {false, true}) {
     SCOPED_TRACE(soft ? "soft" : "direct");
     Start();
     if (soft) Soft(true, true);
     else Direct(true, true);
     std::set<std::string> effects;
-    for (const SeenDraw& d : SeenDraws()) effects.insert(EffectName(q, d.effect));
+    for (const SeenDraw& d : ScreenDraws()) effects.insert(EffectName(q, d.effect));
     EXPECT_TRUE(effects.count("EFFECT_SCRIPT_AMBIENT"));
     EXPECT_TRUE(effects.count("EFFECT_SCRIPT_BUMPWO_BASIC"));  // light 1 on the smoothed object
-    EXPECT_TRUE(DrawsOf("light-mapped, unsmoothed").empty());
+    // Its shadowed ambient effects are missing: the maps alone draw that buffer.
+    for (const SeenDraw& d : ScreenDraws()) EXPECT_NE(Name(d), "light-mapped, unsmoothed");
     EXPECT_EQ(q->dayLightOff, 1);
     for (const QEL::wolightList& l : q->shadowLightLists) EXPECT_EQ(l.head, nullptr);
     memset(q->lightUseTable, 0, sizeof q->lightUseTable);

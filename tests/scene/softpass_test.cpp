@@ -65,6 +65,8 @@ TEST_F(SoftPass, EachPointLightsPenumbra) {
   const int b = World("b", CVector{1, 0, 0}, 1, false);
   Lights(a, 0, -1, -1);
   Lights(b, 1, -1, -1);
+  Caster("caster 0", 0, InPart(0, 0));
+  Caster("caster 1", 1, InPart(1, 0));
   q->LightPenumbra[0] = 0.1f;
   q->LightPenumbra[1] = 0.3f;
   q->activeDaylight = 0;
@@ -97,6 +99,7 @@ TEST_F(SoftPass, EachPointLightsPenumbra) {
 TEST_F(SoftPass, DayLightThroughTheSoftFamily) {
   const int a = World("a", CVector{0, 0, 0}, 1, false);
   Lights(a, kSun, -1, -1);
+  Caster("sun caster", kSun, CVector{0, 1, 0});
   q->activeLights = 0;
   for (int bump : {0, 1}) {
     SCOPED_TRACE(bump);
