@@ -322,7 +322,9 @@ TEST_F(ShadowMapPass, Mirrored) {
       EXPECT_EQ(StateBefore(4, LogIndex(d)), Name(d) == "plain" ? 5 : 4) << Name(d);
       const duzod::StencilDescriptor& s = d.record->depthStencil.front;
       EXPECT_EQ(s.stencilCompareFunction, water ? duzod::CompareFunctionAlways : duzod::CompareFunctionEqual);
-      if (!water) EXPECT_EQ(d.record->stencilReference, 1u);
+      if (!water) {
+        EXPECT_EQ(d.record->stencilReference, 1u);
+      }
     }
   }
 }
