@@ -19,11 +19,10 @@
 
 namespace {
 
-// What does not show in pixels yet: a point light under the direct and soft passes
-// (method 2 lights nothing, method 3 casts no shadow) and the lights added objects
-// carry (the frame stays ambient). Set an entry to true once it does.
+// What does not show in pixels yet: the lights added objects carry (the frame
+// stays ambient). Set an entry to true once it does.
 constexpr bool kMethodBuilt[4] = {true, true, true, true};  // shadow methods 0 to 3, the sun
-constexpr bool kPointLightOnMaps = false;                    // a point light under methods 2 and 3
+constexpr bool kPointLightOnMaps = true;                     // a point light under methods 2 and 3
 constexpr bool kDynamicLightsBuilt = false;                  // DrawDynamicLighting, spot and map passes
 constexpr const char* kNotBuilt = "not right in pixels yet";
 
@@ -241,7 +240,9 @@ class ScenePassesGL : public SceneGL {
 
   // The plane and the cube under shadow method `method`, lit by the light.
   void Build(const Row& row) {
-    q->shadowsMethod = row.method;
+    // As the program's method switch sets it: the point lights' and the dynamic
+    // lights' methods follow the scene's.
+    q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = row.method;
     q->shaders_init();
     const bool sun = row.light == Light::kSun;
     const int lit = sun ? kSun : 0;
