@@ -19,12 +19,13 @@
 
 namespace {
 
-// What does not show in pixels yet: a point light under the direct and soft passes
-// (method 2 lights nothing, method 3 casts no shadow) and the lights added objects
-// carry (the frame stays ambient). Set an entry to true once it does.
+// What does not show in pixels yet: the projected-map light colours a region other
+// than its 135-degree square (half its side with map radius 1, and as wide as the
+// window's aspect). Set an entry to true once it does.
 constexpr bool kMethodBuilt[4] = {true, true, true, true};  // shadow methods 0 to 3, the sun
-constexpr bool kPointLightOnMaps = false;                    // a point light under methods 2 and 3
-constexpr bool kDynamicLightsBuilt = false;                  // DrawDynamicLighting, spot and map passes
+constexpr bool kPointLightOnMaps = true;                     // a point light under methods 2 and 3
+constexpr bool kDynamicLightsBuilt = true;                   // DrawDynamicLighting, the spot pass
+constexpr bool kProjectedMapBuilt = false;                   // DrawDynamicLighting, the projected-map pass
 constexpr const char* kNotBuilt = "not right in pixels yet";
 
 constexpr int kSun = -666;
@@ -150,8 +151,8 @@ class ScenePassesGL : public SceneGL {
     }
     api->CreateTexture(0, 16, 16, colour, 16, 16, 0);
     api->CreateTexture(RENDER_NORMAL_OFFSET, 16, 16, normal, 16, 16, 0);
-    q->Camera = kCamera;
-    q->Target = kTarget;
+    // The camera and the frame's view matrix, which the passes after the frame load.
+    q->SetCamera(kCamera, kTarget);
     q->Ambient.Init(kAmbient, kAmbient, kAmbient);
     q->AmbientSecond = q->Ambient;
     view.View(kCamera, kTarget - kCamera, 0);
@@ -241,7 +242,9 @@ class ScenePassesGL : public SceneGL {
 
   // The plane and the cube under shadow method `method`, lit by the light.
   void Build(const Row& row) {
-    q->shadowsMethod = row.method;
+    // As the program's method switch sets it: the point lights' and the dynamic
+    // lights' methods follow the scene's.
+    q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = row.method;
     q->shaders_init();
     const bool sun = row.light == Light::kSun;
     const int lit = sun ? kSun : 0;
@@ -539,7 +542,7 @@ TEST_F(CarriedLights, SpotLightLightsThePlaneBelowIt) {
 }
 
 TEST_F(CarriedLights, ProjectedMapColoursOnlyInsideTheSpot) {
-  if (!kDynamicLightsBuilt) GTEST_SKIP() << kNotBuilt;
+  if (!kProjectedMapBuilt) GTEST_SKIP() << kNotBuilt;
   BuildCarried(666);
   const std::vector<unsigned char> ambient = CarriedFrame("carried_map_ambient", false);
   const std::vector<unsigned char> lit = CarriedFrame("carried_map", true);
