@@ -189,21 +189,6 @@ void DrawAddedIntoMap(QEL* drawer, QEL* owner, int i, CObject3D* o, int light) {
   else drawer->DrawShadowMapping(owner->AddedVB[i], o, light);
 }
 
-void DrawWorldIntoMap(QEL* q, int i) {
-  C3DAPIBASE* r = q->Renderer;
-  CObject3D* o = WorldAt(q, i);
-  if (!o || !q->WorldVisible[i] || !o->Status5) return;
-  CVertexBuffer* fx = o->PassVB[0] ? o->PassVB[0] : q->SceneEffects[FX_SHADOWZBUFFER];
-  CVertexBuffer* vb = q->WorldLightingMode[i] == 1 ? q->WorldVB[i] : q->WorldDynamicVB[i];
-  if (!fx || !vb) return;
-  fx->setMatrix("WORLD", o->M);
-  q->PassShaderParams(fx, o);
-  r->SetEffect(fx);
-  r->SetEffectContext(nullptr);
-  r->SetVertexBuffer(vb);
-  r->DrawVertexBuffer();
-  r->SetEffect(nullptr);
-}
 
 namespace {
 
@@ -280,6 +265,23 @@ int SecondaryCasters(QEL* q, int light, const CMatrix& view, const SecondaryRule
 }
 
 }  // namespace mapstages
+
+bool DrawWorldIntoMap(QEL* q, int i) {
+  C3DAPIBASE* r = q->Renderer;
+  CObject3D* o = mapstages::WorldAt(q, i);
+  if (!r || !o || !q->WorldVisible[i] || !o->Status5) return false;
+  CVertexBuffer* fx = o->PassVB[0] ? o->PassVB[0] : q->SceneEffects[FX_SHADOWZBUFFER];
+  CVertexBuffer* vb = q->WorldLightingMode[i] == 1 ? q->WorldVB[i] : q->WorldDynamicVB[i];
+  if (!fx || !vb) return false;
+  fx->setMatrix("WORLD", o->M);
+  q->PassShaderParams(fx, o);
+  r->SetEffect(fx);
+  r->SetEffectContext(nullptr);
+  r->SetVertexBuffer(vb);
+  r->DrawVertexBuffer();
+  r->SetEffect(nullptr);
+  return true;
+}
 
 using namespace mapstages;
 

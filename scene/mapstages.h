@@ -48,9 +48,7 @@ void BindLight(QEL* q, CVector eye, const Binding& b);
 
 // Added object i of owner at its world matrix, drawn into the map by drawer.
 void DrawAddedIntoMap(QEL* drawer, QEL* owner, int i, CObject3D* o, int light);
-// World object i drawn into the map with its own depth effect, when it is shown
-// and visible.
-void DrawWorldIntoMap(QEL* q, int i);
+// (DrawWorldIntoMap: scene/qel.h.)
 
 // Near the map's eye: d < r + a or d < b.
 struct Reach {

@@ -1769,6 +1769,10 @@ extern int scene_notbumpfromheight;
 extern QEL Scene;
 extern QEL* ActualScene;
 
+// World object i of q drawn into the current shadow map with its own depth effect
+// (or "SHADOWZBUFFER"), when it is shown and visible; false when nothing was drawn.
+bool DrawWorldIntoMap(QEL* q, int i);
+
 // Copies the effect block of the source scene, except the second water selector
 // (FX_SEL_WATER_1) and reserved position FX_RESERVED_160.
 void MOVQELSHADERS(QEL* destination, QEL* source);

@@ -155,22 +155,11 @@ bool DrawCasters(QEL* q, const CMatrix& view, int light, const Reach& reach) {
 // The world objects that took part, into the map; water surfaces stay out while
 // the water is on.
 void DrawWorldCasters(QEL* q) {
-  C3DAPIBASE* r = q->Renderer;
   for (int i = 0; i < Count(q->nbWorld); ++i) {
     CObject3D* o = q->World[i];
     if (!o || !o->Mark || !q->WorldVisible[i] || !o->Status5) continue;
     if (q->WaterEffect[0] && o->nPlanes > 0 && o->Status == 2) continue;
-    CVertexBuffer* fx = o->PassVB[0] ? o->PassVB[0] : q->SceneEffects[FX_SHADOWZBUFFER];
-    CVertexBuffer* vb = q->WorldLightingMode[i] == 1 ? q->WorldVB[i] : q->WorldDynamicVB[i];
-    if (!fx || !vb) continue;
-    fx->setMatrix("WORLD", o->M);
-    q->PassShaderParams(fx, o);
-    r->SetEffect(fx);
-    r->SetEffectContext(nullptr);
-    r->SetVertexBuffer(vb);
-    r->DrawVertexBuffer();
-    r->SetEffect(nullptr);
-    q->shadowSurfaceClear[0] = 1;
+    if (DrawWorldIntoMap(q, i)) q->shadowSurfaceClear[0] = 1;
   }
 }
 

@@ -177,19 +177,7 @@ int QEL::ShadowCasters(int slot, const CMatrix& view, wolight* list, int light, 
       CObject3D* o = WorldAt(this, i);
       if (!o || !WorldVisible[i]) continue;
       if (WaterEffect[0] && o->nPlanes > 0 && o->Status == 2) continue;
-      if (!o->Status5) continue;
-      CVertexBuffer* fx = o->PassVB[0] ? o->PassVB[0] : SceneEffects[FX_SHADOWZBUFFER];
-      CVertexBuffer* vb = WorldLightingMode[i] == 1 ? WorldVB[i] : WorldDynamicVB[i];
-      if (!fx || !vb) continue;
-      fx->setMatrix("WORLD", o->M);
-      fx->setVector4("VSParams", shaderParamsSource < 0 ? o->VSParam : sceneVSParams);
-      fx->setVector4("PSParams", shaderParamsSource < 0 ? o->PSParam : scenePSParams);
-      r->SetEffect(fx);
-      r->SetEffectContext(nullptr);
-      r->SetVertexBuffer(vb);
-      r->DrawVertexBuffer();
-      r->SetEffect(nullptr);
-      shadowSurfaceClear[0] = 1;
+      if (DrawWorldIntoMap(this, i)) shadowSurfaceClear[0] = 1;
     }
   }
   return drawn;
