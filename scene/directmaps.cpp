@@ -16,8 +16,6 @@ constexpr int kSun = -666;
 constexpr int kParts = 4;
 constexpr int kNone = -1;  // a selector emptied for the light
 
-int WorldCount(const QEL* q) { return q->nbWorld < 0 ? 0 : q->nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : q->nbWorld; }
-
 // The day light or an entry of the renderer's light table.
 bool LightNumber(const QEL* q, int light) {
   if (light == kSun) return true;
@@ -159,17 +157,7 @@ int QEL::DirectLightMaps(int k, wolight* node, int light, int savedTarget, const
   C3DAPIBASE* const r = Renderer;
   if (!r || !node || k < 0 || k > 2 || !LightNumber(this, light)) return 0;
 
-  // Start of the turn.
-  for (int i = 0; i < WorldCount(this); ++i)
-    if (World[i]) World[i]->Mark = 0;
-  if (light < 0) {
-    VECTOR_MULTI = savedMultiplier;
-    MultiShaders();
-  } else {
-    SetupVarsShadowMapping(light);
-  }
-  r->SetParams(18, 65);
-  r->SetParams(21, 265);
+  ShadowTurnStart(light);
 
   // Each rendering gets the entry view afresh: they take it by reference.
   if (light == kSun) {

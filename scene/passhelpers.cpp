@@ -71,3 +71,18 @@ void QEL::SetShadowMapFamily(int family) {
   for (CElement<SecondaryScene*>* e = SecondaryScenes.First; e; e = e->next)
     if (e->data && e->data->scene && e->data->scene != this) set(e->data->scene);
 }
+
+void QEL::ShadowTurnStart(int light) {
+  const int n = nbWorld < 0 ? 0 : (nbWorld < SCENE_OBJECTS ? nbWorld : SCENE_OBJECTS);
+  for (int i = 0; i < n; ++i)
+    if (World[i]) World[i]->Mark = 0;
+  if (light < 0) {
+    VECTOR_MULTI = savedMultiplier;
+    MultiShaders();
+  } else {
+    SetupVarsShadowMapping(light);
+  }
+  if (!Renderer) return;
+  Renderer->SetParams(18, 65);
+  Renderer->SetParams(21, 265);
+}

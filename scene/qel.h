@@ -879,6 +879,10 @@ class QEL : public QELFields {
   // scene and, unless it is secondary, in its registered ones (this scene's effects).
   enum { SHADOWMAP_ONE = 0, SHADOWMAP_FOUR, SHADOWMAP_SPOT };
   void SetShadowMapFamily(int family);
+  // The start of a shadowing light's turn: no world object in the visible set, the
+  // light's depth scale (the day light's saved one, or SetupVarsShadowMapping), draw
+  // variant 1 and no alpha test.
+  void ShadowTurnStart(int light);
   unsigned char activeDaylight = 1;  // the day light is drawn
   unsigned char activeLights = 1;    // the renderer's lights are drawn
   unsigned char noParentLookup = 0;  // objects of this secondary scene stand in no zone

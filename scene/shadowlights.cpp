@@ -208,16 +208,7 @@ bool QEL::ShadowLightNode(int s, wolight* node, int savedTarget, const CMatrix& 
   C3DAPIBASE* const r = Renderer;
   const int light = node->light;
   if (!r || !LightNumber(this, light)) return false;
-  for (int i = 0; i < Count(nbWorld); ++i)
-    if (World[i]) World[i]->Mark = 0;
-  if (light < 0) {
-    VECTOR_MULTI = savedMultiplier;
-    MultiShaders();
-  } else {
-    SetupVarsShadowMapping(light);
-  }
-  r->SetParams(18, 65);
-  r->SetParams(21, 265);
+  ShadowTurnStart(light);
 
   // Each rendering gets the entry view afresh: they take it by reference.
   if (light != kSun) {
