@@ -20,8 +20,9 @@
 namespace {
 
 // What does not show in pixels yet: the projected-map light colours a region other
-// than its 135-degree square (half its side with map radius 1, and as wide as the
-// window's aspect). Set an entry to true once it does.
+// than the one this test computes (the full 135-degree square; the map covers the
+// projector's view within half its radius, and the region found lies about one unit
+// toward the far side). Set an entry to true once it does.
 constexpr bool kMethodBuilt[4] = {true, true, true, true};  // shadow methods 0 to 3, the sun
 constexpr bool kPointLightOnMaps = true;                     // a point light under methods 2 and 3
 constexpr bool kDynamicLightsBuilt = true;                   // DrawDynamicLighting, the spot pass
