@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/effecttable.h"
 #include "scene/qel.h"
+#include "scene/secondaryscene.h"
 #include "shader/vertexprogram.h"
 
 struct SeenDraw {
@@ -141,4 +143,19 @@ inline CObject3D* PlacedCube(const char* name, CVector p, float s, int status = 
   memcpy(o->Bounds, box, sizeof box);
   for (int k = 0; k < 3; ++k) o->Properties[k] = o->Properties[16 + k] = -1;
   return o;
+}
+
+// A new scene drawn with api, registered with q as a secondary scene placed by the
+// identity; both kept (and freed) by the caller's lists.
+inline SecondaryScene* RegisterSecondary(QEL* q, C3DAPIBASE* api, std::vector<std::unique_ptr<QEL>>& others,
+                                         std::vector<std::unique_ptr<SecondaryScene>>& slots) {
+  others.emplace_back(new QEL);
+  QEL* s = others.back().get();
+  s->Renderer = api;
+  slots.emplace_back(new SecondaryScene);
+  SecondaryScene* slot = slots.back().get();
+  slot->scene = s;
+  slot->savedMatrix.Id();
+  q->registerSecondaryScene(slot);
+  return slot;
 }

@@ -142,15 +142,7 @@ class DynamicLightPass : public AmbientPassTest {
 
   // A secondary scene registered with q, without effects of its own.
   SecondaryScene* Secondary() {
-    others.emplace_back(new QEL);
-    QEL* s = others.back().get();
-    s->Renderer = api;
-    slots.emplace_back(new SecondaryScene);
-    SecondaryScene* slot = slots.back().get();
-    slot->scene = s;
-    slot->savedMatrix.Id();
-    q->registerSecondaryScene(slot);
-    return slot;
+    return RegisterSecondary(q, api, others, slots);
   }
 
   CVertexBuffer* ScriptShader(int k) {

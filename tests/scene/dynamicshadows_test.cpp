@@ -182,15 +182,7 @@ class DynamicLightMaps : public RenderedSceneTest {
   int CameraRoom() { return World(q->Camera, 2); }
 
   SecondaryScene* Secondary() {
-    others.emplace_back(new QEL);
-    QEL* s = others.back().get();
-    s->Renderer = api;
-    slots.emplace_back(new SecondaryScene);
-    SecondaryScene* slot = slots.back().get();
-    slot->scene = s;
-    slot->savedMatrix.Id();
-    q->registerSecondaryScene(slot);
-    return slot;
+    return RegisterSecondary(q, api, others, slots);
   }
   // Added object 0 of the secondary scene, placed at p in zone.
   int SecondaryCaster(SecondaryScene* slot, CVector p, int zone) {
@@ -922,15 +914,7 @@ class DynamicLightVolumes : public RenderedSceneTest {
   }
   int Caster(CVector p, float r, bool keyed = false) { return Caster(q, p, r, keyed); }
   SecondaryScene* Secondary() {
-    others.emplace_back(new QEL);
-    QEL* s = others.back().get();
-    s->Renderer = api;
-    slots.emplace_back(new SecondaryScene);
-    SecondaryScene* slot = slots.back().get();
-    slot->scene = s;
-    slot->savedMatrix.Id();
-    q->registerSecondaryScene(slot);
-    return slot;
+    return RegisterSecondary(q, api, others, slots);
   }
   // A skinned world object of scene s at p standing in zone.
   int Tree(QEL* s, CVector p, int zone) {

@@ -196,15 +196,7 @@ class StencilShadowStage : public RenderedSceneTest {
 
   // A secondary scene registered with q, placed by the identity.
   SecondaryScene* Secondary() {
-    others.emplace_back(new QEL);
-    QEL* s = others.back().get();
-    s->Renderer = api;
-    slots.emplace_back(new SecondaryScene);
-    SecondaryScene* slot = slots.back().get();
-    slot->scene = s;
-    slot->savedMatrix.Id();
-    q->registerSecondaryScene(slot);
-    return slot;
+    return RegisterSecondary(q, api, others, slots);
   }
   // The record's zone, visibility and placed matrix of its added object i.
   static void PlaceAdded(SecondaryScene* slot, int i, int zone, unsigned char visible, const CMatrix& m) {
