@@ -125,6 +125,7 @@ class C3DAPIBASE : public CStatement {
   int clipRect[4];
   float screenRatio;
   float focal;
+  float displayScale = 1.0f;  // pixels per point of the screen's drawing (1, or its backing scale)
   float zNear, zFar;
   unsigned char secondaryOn;
   int secondarySize;

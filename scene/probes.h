@@ -1,0 +1,97 @@
+// Render-to-texture probes: the six-face cross image and its placement, the
+// cube face table, reflections and object shots into texture slots, and the
+// real-time probes warped into polar environment maps on off-screen surfaces.
+#pragma once
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "image/imagedata.h"
+
+class CObject3D;
+class CVertexBuffer;
+
+// The cross of six faces (3 x 4 cells of size_probic pixels, RGBA) and its face side.
+extern IMAGE_DATAS probic;
+extern int size_probic;
+
+// The view that every probe, reflection and shot saves first and puts back last:
+// the interface's view matrix, drawing surface, focal distance, projection size and
+// display scale, and ROLL, Camera and Target. Saving sets the display scale to 1.
+struct ProbeSavedView {
+  CMatrix view;
+  int surface = 13;
+  float focal = 0;
+  int projSize[2] = {0, 0};
+  float displayScale = 1;
+  float roll = 0;
+  CVector camera, target;
+};
+ProbeSavedView ProbeSaveView();
+void ProbeRestoreView(const ProbeSavedView& saved);
+
+// One view rendered into surface code `surface` (w x h) with focal distance focal,
+// from eye along dir: target set up and cleared, Camera/Target/ROLL/MVIEW set, the
+// scene's camera moved, then `function` run through the scene hook (a compiled
+// script function) or, when null, the whole scene drawn.
+void ProbeRenderView(int surface, int w, int h, float focal, const CVector& eye, const CVector& dir,
+                     void* function);
+
+// Cube faces 0..5 (+Z, -Z, +X, -X, +Y, -Y): direction, cross cell and mirrors.
+struct ProbeCubeFace {
+  CVector direction;
+  int cellX, cellY;
+  int mirrorX, mirrorY;
+};
+extern const ProbeCubeFace ProbeCubeFaces[6];
+
+// Places one face (size_probic squared RGBA pixels, malloc'ed; freed here) into
+// cell (x, y) of probic, mirrored as asked, alpha 255. Refused (pixels still
+// freed, nothing written) without a cross of the current size or for a cell
+// outside it; false then.
+bool setDataToProbe(unsigned char* pixels, int x, int y, int mirrorX, int mirrorY);
+// The n x n image turned by 180 degrees (alpha 255); the input is freed.
+unsigned char* flippy(unsigned char* pixels, int n);
+
+// The face an orientation text names ("+Z" 0 ... "-Y" 5; anything else 0).
+int ProbeOrientationFace(const char* orientation);
+// Camera at p looking along face's direction: its view matrix, cell, mirrors,
+// camera and target. A face outside 0..5 is taken as 0.
+void ProbeParams(const CVector& p, CMatrix* view, int face, int* cellX, int* cellY, int* mirrorX, int* mirrorY,
+                 CVector* camera, CVector* target);
+
+// One view from p along N into texture slot nt (-1: the first free slot; -1 when
+// none is free). save writes "probe_relfection.png" into ExecutablePath. The slot
+// written, or -1 when refused.
+int CreateNewTextureReflection(int nt, const CVector& p, const CVector& N, void* function, int save);
+// The probe-to-texture operation of the texture tools, debug output off; -1 and
+// nothing drawn until they install it.
+typedef int (*ProbeTextureFunction)(int nt, const CVector& p, void* function, int save);
+extern ProbeTextureFunction CreateNewTextureProbeHook;
+int CreateNewTextureProbe(int nt, const CVector& p, void* function);
+
+// A shot of one mesh into image (surface 6's size, RGBA, alpha flag 1).
+void CreateNewTextureFromObjectSingle(CObject3D* obj, IMAGE_DATAS* image, const CVector& camera,
+                                      const CVector& target, int colourMode, int bound);
+void DrawSingleObject(CObject3D* obj, int colourMode, float k);
+void BoxCalcC(CObject3D* obj, CVector& min, CVector& max);
+
+// The stored polar warp mesh: vertices {x, y, u, v} and triangles {a, b, c, face}.
+extern const int nv_warp_polaris, nf_warp_polaris;
+const float* WarpPolarisVertices();  // nv_warp_polaris x 4 floats
+const int* WarpPolarisFaces();       // nf_warp_polaris x 4 ints
+
+// The warp mesh of one face as a vertex buffer (vertices shared, first-use order).
+CVertexBuffer* ProbeFace(int face);
+void InitRealtimeProbe();
+void DrawRealtimeProbeFace(int face, int w, int h, int mirrorX, int mirrorY);
+void DrawRealtimeProbeFace4(int face, int w, int h, int mirrorX, int mirrorY);
+// Six (or four) views from pos rendered into surf and warped into surfto. 0.
+int DrawSecondaryProbe(int surfto, int surf, const CVector& pos, void* function);
+int DrawSecondaryProbe4(int surfto, int surf, const CVector& pos, void* function);
+
+// The lazily made effects and meshes (kept for the program's life).
+extern CVertexBuffer* vbshot1;
+extern CVertexBuffer* vbshot;
+extern CVertexBuffer* vb_rt_probe[6];
+extern CVertexBuffer* vb_shader_rt_probe;
+extern CVertexBuffer* vb_shader_rt_probe4;
