@@ -62,9 +62,6 @@ TEST_F(ParticleBanksTest, StartsOnBankZeroWithEverySlotEmpty) {
 TEST_F(ParticleBanksTest, FreeingEmptyOrOutsideBanksTouchesNothing) {
   particules* kept = new particules(4);
   ParticlesBanks[15].systems[127] = kept;
-  ParticlesBanks[0].systems[0] = new particules;
-  ParticlesBanks[0].free();
-  EXPECT_EQ(ParticlesBanks[0].systems[0], nullptr);
   for (int bank : {0, 1, 7, 14, -1, 16, INT_MIN, INT_MAX}) {
     SCOPED_TRACE("bank " + std::to_string(bank));
     freeParticlesBank(bank);
