@@ -2,10 +2,12 @@
 // runs the shell's entry, inside which the whole editor runs.
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
 #include "scene/editorhooks.h"
+#include "scene/probes.h"
 #include "scene/savestate.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   CloseProgressBarCHook = BridgeCloseProgressBarC;
   CreateDialogCHook = CreateDialogC;
   POK_INFOHook = DialogInfos;
+  ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
+  ProbeViewHeightHook = [] { return RENDERY; };
   RegisterDialogControllers();
   return VelmoraMain(argc, argv);
 }

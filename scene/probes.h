@@ -16,7 +16,7 @@ extern int size_probic;
 
 // The view that every probe, reflection and shot saves first and puts back last:
 // the interface's view matrix, drawing surface, focal distance, projection size and
-// display scale, and ROLL, Camera and Target. Saving sets the display scale to 1.
+// display scale, and ROLL, Camera, Target and MVIEW. Saving sets the display scale to 1.
 struct ProbeSavedView {
   CMatrix view;
   int surface = 13;
@@ -25,6 +25,7 @@ struct ProbeSavedView {
   float displayScale = 1;
   float roll = 0;
   CVector camera, target;
+  CMatrix mview;  // MVIEW: the frame loads it again after its script functions
 };
 ProbeSavedView ProbeSaveView();
 void ProbeRestoreView(const ProbeSavedView& saved);
@@ -59,9 +60,11 @@ int ProbeOrientationFace(const char* orientation);
 void ProbeParams(const CVector& p, CMatrix* view, int face, int* cellX, int* cellY, int* mirrorX, int* mirrorY,
                  CVector* camera, CVector* target);
 
-// One view from p along N into texture slot nt (-1: the first free slot; -1 when
-// none is free). save writes "probe_relfection.png" into ExecutablePath. The slot
-// written, or -1 when refused.
+// One view from p along N (surface 50043, 90-degree field) into texture slot nt,
+// resampled to its size; nt < 0 takes the first free slot, and then save also
+// writes "probe_relfection.png" into ExecutablePath. The slot written; -1, with
+// nothing drawn or written, when no slot is free, nt is above 447 or its slot
+// holds no pixels, or the surface has no size.
 int CreateNewTextureReflection(int nt, const CVector& p, const CVector& N, void* function, int save);
 // The probe-to-texture operation of the texture tools, debug output off; -1 and
 // nothing drawn until they install it.
@@ -69,11 +72,28 @@ typedef int (*ProbeTextureFunction)(int nt, const CVector& p, void* function, in
 extern ProbeTextureFunction CreateNewTextureProbeHook;
 int CreateNewTextureProbe(int nt, const CVector& p, void* function);
 
-// A shot of one mesh into image (surface 6's size, RGBA, alpha flag 1).
+// A shot of one mesh into image (surface 50043's size, RGBA, alpha flag 1; its
+// earlier pixels are not freed), from camera towards target, or with bound set
+// towards the centre of the mesh's box from the distance that frames it. Without
+// a mesh or a surface size the record is left empty and nothing is drawn.
 void CreateNewTextureFromObjectSingle(CObject3D* obj, IMAGE_DATAS* image, const CVector& camera,
                                       const CVector& target, int colourMode, int bound);
+// The mesh drawn once with the shot effects at its position and rotation; its
+// vertex colours are set first: lit by the day light (colourMode > 0, or < 0 for
+// an exterior mesh) or white.
 void DrawSingleObject(CObject3D* obj, int colourMode, float k);
+// Grows min and max (as the caller starts them) over the placed vertices and
+// the mesh's position.
 void BoxCalcC(CObject3D* obj, CVector& min, CVector& max);
+
+// The editor's input as the object shot reads it: whether a key-table entry
+// ('w' 119, 'W' 87) is held, and the height of the editor's render view. The
+// editor installs them; unset, no key is held and the height is the interface's
+// window height.
+typedef int (*ProbeKeyHeldFunction)(int key);
+typedef int (*ProbeViewHeightFunction)();
+extern ProbeKeyHeldFunction ProbeKeyHeldHook;
+extern ProbeViewHeightFunction ProbeViewHeightHook;
 
 // The stored polar warp mesh: vertices {x, y, u, v} and triangles {a, b, c, face}.
 extern const int nv_warp_polaris, nf_warp_polaris;
