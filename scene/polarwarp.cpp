@@ -112,8 +112,8 @@ Corner GridCorner(int face, int i, int j) {
 }
 
 struct WarpTable {
-  float vertices[4 * 14628];
-  int faces[4 * 4876];
+  float vertices[4 * nv_warp_polaris];
+  int faces[4 * nf_warp_polaris];
   int nv = 0, nf = 0;
 
   void Put(const Corner* c[3], int face, float shift) {
@@ -131,7 +131,7 @@ struct WarpTable {
   // One triangle of a grid; a, b, c run counter-clockwise on the map.
   void Triangle(int face, Corner a, Corner b, Corner c) {
     Corner* t[3] = {&a, &b, &c};
-    const Corner* out[3] = {&a, &b, &c};
+    const Corner* out[3] = {&a, &b, &c};  // the same corners, as Put takes them
     bool pole = false, edge = false;
     float others = 0;
     int count = 0;
@@ -184,8 +184,11 @@ const WarpTable& Warp() {
 
 C3DAPIBASE* ProbeApi() { return ActualScene ? ActualScene->Renderer : nullptr; }
 
-bool SurfaceCode(int code) {
-  return code >= RENDER_TARGET_SURFACE && code < RENDER_TARGET_SURFACE + RENDER_SURFACES;
+// An off-screen surface code (50038..50061) of a surface that has a size.
+bool UsableSurface(C3DAPIBASE* api, int code) {
+  if (code < RENDER_TARGET_SURFACE || code >= RENDER_TARGET_SURFACE + RENDER_SURFACES) return false;
+  const int k = code - RENDER_TARGET_SURFACE;
+  return api->secondaryWidth[k] > 0 && api->secondaryHeight[k] > 0;
 }
 
 CVertexBuffer* WarpEffect(C3DAPIBASE* api) {
@@ -217,7 +220,7 @@ template <typename WarpFace>
 void Probe(int surfto, int surf, const CVector& pos, void* function, int faces, const CVector* directions,
            bool wide, WarpFace warp) {
   C3DAPIBASE* api = ProbeApi();
-  if (!api) return;
+  if (!api || !UsableSurface(api, surfto) || !UsableSurface(api, surf)) return;
   const int n = surf - RENDER_TARGET_SURFACE, to = surfto - RENDER_TARGET_SURFACE;
   const int w = api->secondaryWidth[n], h = api->secondaryHeight[n];
   const ProbeSavedView saved = ProbeSaveView();
@@ -330,7 +333,6 @@ void DrawRealtimeProbeFace4(int face, int w, int h, int mirrorX, int mirrorY) {
 }
 
 int DrawSecondaryProbe(int surfto, int surf, const CVector& pos, void* function) {
-  if (!SurfaceCode(surfto) || !SurfaceCode(surf)) return 0;
   CVector directions[6];
   for (int i = 0; i < 6; ++i) directions[i] = ProbeRealtimeFaces[i].direction;
   Probe(surfto, surf, pos, function, 6, directions, false, [](int i, int w2, int h2) {
@@ -340,7 +342,6 @@ int DrawSecondaryProbe(int surfto, int surf, const CVector& pos, void* function)
 }
 
 int DrawSecondaryProbe4(int surfto, int surf, const CVector& pos, void* function) {
-  if (!SurfaceCode(surfto) || !SurfaceCode(surf)) return 0;
   Probe(surfto, surf, pos, function, 4, ProbeTetraDirections, true,
         [](int i, int w2, int h2) { DrawRealtimeProbeFace4(i, w2, h2, 0, 0); });
   return 0;

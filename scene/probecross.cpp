@@ -1,6 +1,8 @@
 // The six-face probe cross, the placement of one face into it, the half turn of
 // a finished map and the cube face table.
+#include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc, free
+#include <string.h>  // Required for: memcpy
 
 #include "scene/probes.h"
 
@@ -24,6 +26,35 @@ bool CrossHolds(int s) {
   return s > 0 && probic.data && (long long)probic.width == 3LL * s && (long long)probic.height == 4LL * s;
 }
 
+// Pixels move as 32-bit words (copied through memcpy: the buffers are bytes);
+// this word has the alpha byte set whatever the byte order.
+uint32_t AlphaWord() {
+  const unsigned char bytes[4] = {0, 0, 0, 255};
+  uint32_t w;
+  memcpy(&w, bytes, 4);
+  return w;
+}
+
+// n pixels from src to dst with alpha 255, in order or reversed.
+void CopyOpaque(unsigned char* dst, const unsigned char* src, size_t n, bool reversed) {
+  const uint32_t alpha = AlphaWord();
+  if (reversed) {
+    for (size_t k = 0; k < n; ++k) {
+      uint32_t w;
+      memcpy(&w, src + 4 * k, 4);
+      w |= alpha;
+      memcpy(dst + 4 * (n - 1 - k), &w, 4);
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      uint32_t w;
+      memcpy(&w, src + 4 * k, 4);
+      w |= alpha;
+      memcpy(dst + 4 * k, &w, 4);
+    }
+  }
+}
+
 }  // namespace
 
 bool setDataToProbe(unsigned char* pixels, int x, int y, int mirrorX, int mirrorY) {
@@ -35,16 +66,9 @@ bool setDataToProbe(unsigned char* pixels, int x, int y, int mirrorX, int mirror
   }
   const size_t rowBytes = (size_t)probic.width * 4;
   unsigned char* cell = probic.data + (size_t)y * s * rowBytes + (size_t)x * s * 4;
-  const unsigned char* src = pixels;
   for (int i = 0; i < s; ++i) {
     unsigned char* row = cell + (size_t)(mirrorY ? s - 1 - i : i) * rowBytes;
-    if (mirrorX) {
-      unsigned char* d = row + (size_t)(s - 1) * 4;
-      for (int k = 0; k < s; ++k, src += 4, d -= 4) d[0] = src[0], d[1] = src[1], d[2] = src[2], d[3] = 255;
-    } else {
-      unsigned char* d = row;
-      for (int k = 0; k < s; ++k, src += 4, d += 4) d[0] = src[0], d[1] = src[1], d[2] = src[2], d[3] = 255;
-    }
+    CopyOpaque(row, pixels + (size_t)i * s * 4, (size_t)s, mirrorX != 0);
   }
   free(pixels);
   return true;
@@ -58,10 +82,7 @@ unsigned char* flippy(unsigned char* pixels, int n) {
     return nullptr;
   }
   // (i, r) to (n - 1 - i, n - 1 - r) is the pixel order reversed.
-  const size_t count = (size_t)n * n;
-  const unsigned char* src = pixels;
-  unsigned char* d = out + (count - 1) * 4;
-  for (size_t p = 0; p < count; ++p, src += 4, d -= 4) d[0] = src[0], d[1] = src[1], d[2] = src[2], d[3] = 255;
+  CopyOpaque(out, pixels, (size_t)n * n, true);
   free(pixels);
   return out;
 }

@@ -99,7 +99,8 @@ void InitRealtimeProbe();
 void DrawRealtimeProbeFace(int face, int w, int h, int mirrorX, int mirrorY);
 void DrawRealtimeProbeFace4(int face, int w, int h, int mirrorX, int mirrorY);
 // Six (or four) views from pos rendered into surf and warped into surfto. 0;
-// nothing drawn when either code is not an off-screen surface (50038..50061).
+// nothing drawn when either code is not an off-screen surface (50038..50061)
+// or names one without a size.
 int DrawSecondaryProbe(int surfto, int surf, const CVector& pos, void* function);
 int DrawSecondaryProbe4(int surfto, int surf, const CVector& pos, void* function);
 

@@ -104,8 +104,10 @@ class PolarProbeGL : public SceneGL {
       DELETEVERTEXBUFFER(vb);
       vb = nullptr;
     }
+    // The warp buffers are made on first use for the device of the moment.
     DELETEVERTEXBUFFER(vb_shader_rt_probe);
-    vb_shader_rt_probe = nullptr;
+    DELETEVERTEXBUFFER(vb_shader_rt_probe4);
+    vb_shader_rt_probe = vb_shader_rt_probe4 = nullptr;
     if (q) {
       for (size_t n = 0; n < cubes.size(); ++n) {
         DELETEVERTEXBUFFER(q->AddedVB[n]);

@@ -509,12 +509,14 @@ TEST_F(RealtimeProbe, FourFacesInOrder) {
   ExpectBackAtEntry();
 }
 
-// Surface codes outside the off-screen surfaces: nothing drawn, set or run.
+// Surface codes outside the off-screen surfaces, or of a surface never given a
+// size: nothing drawn, set or run.
 TEST_F(RealtimeProbe, RefusesOtherSurfaceCodes) {
   const struct {
     int surfto, surf;
   } rows[] = {
       {50037, kWork}, {50062, kWork}, {13, kWork}, {kMap, 50037}, {kMap, 50062}, {kMap, 13}, {-1, -1},
+      {50045, kWork}, {kMap, 50045},  // surface 7: no size
   };
   for (const auto& row : rows) {
     for (int four = 0; four < 2; ++four) {
