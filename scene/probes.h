@@ -100,12 +100,27 @@ extern const int nv_warp_polaris, nf_warp_polaris;
 const float* WarpPolarisVertices();  // nv_warp_polaris x 4 floats
 const int* WarpPolarisFaces();       // nf_warp_polaris x 4 ints
 
-// The warp mesh of one face as a vertex buffer (vertices shared, first-use order).
+// The real-time six-face probe's faces 0..5 (-Z, +X, +Z, -X, +Y, -Y): view
+// direction and the mirrors of its warp; the four-face probe's directions (not
+// normalised: they are where used).
+struct ProbeRealtimeFace {
+  CVector direction;
+  int mirrorX, mirrorY;
+};
+extern const ProbeRealtimeFace ProbeRealtimeFaces[6];
+extern const CVector ProbeTetraDirections[4];
+// The warp effect text of both real-time probes.
+extern const char shader_hll_quadic_probe[];
+
+// The warp mesh of one face as a vertex buffer (table vertices in first-use
+// order); null for a face outside 0..5.
 CVertexBuffer* ProbeFace(int face);
 void InitRealtimeProbe();
 void DrawRealtimeProbeFace(int face, int w, int h, int mirrorX, int mirrorY);
 void DrawRealtimeProbeFace4(int face, int w, int h, int mirrorX, int mirrorY);
-// Six (or four) views from pos rendered into surf and warped into surfto. 0.
+// Six (or four) views from pos rendered into surf and warped into surfto. 0;
+// nothing drawn when either code is not an off-screen surface (50038..50061)
+// or names one without a size.
 int DrawSecondaryProbe(int surfto, int surf, const CVector& pos, void* function);
 int DrawSecondaryProbe4(int surfto, int surf, const CVector& pos, void* function);
 
