@@ -23,12 +23,6 @@ constexpr int kWork = 50040, kWorkSide = 48;           // surface 2: each face's
 constexpr int kMap = 50041, kMapW = 64, kMapH = 48;    // surface 3: the polar map
 const unsigned char kRed[3] = {255, 0, 0};
 
-// What does not show in pixels yet: each face's view comes out upside down inside
-// its part of the map. The warp mesh takes v = 0 at the bottom of a face's view,
-// while the interface's off-screen surfaces are sampled with v = 0 on their top
-// row. Set to true once the two agree.
-constexpr bool kFacesUpright = false;
-constexpr const char* kNotUpright = "faces upside down in the map";
 
 // A surface's pixels, top row first, kept as a PNG; empty when none could be read.
 std::vector<unsigned char> ReadSurface(C3DAPI* api, int code, const char* name) {
@@ -161,7 +155,6 @@ TEST_F(PolarProbeGL, RedWhereTheLongitudeFacesPlusX) {
 // column x w and row y h of the read-back (the surface's rows top first, so the
 // +Y pole is the bottom row).
 TEST_F(PolarProbeGL, MarkersLandAtTheirDirections) {
-  if (!kFacesUpright) GTEST_SKIP() << kNotUpright;
   static char green[16 * 16 * 4];
   for (int i = 0; i < 16 * 16; ++i) green[4 * i + 1] = (char)255, green[4 * i + 3] = (char)255;
   api->CreateTexture(1, 16, 16, green, 16, 16, 0);
