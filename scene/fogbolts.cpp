@@ -254,6 +254,12 @@ void ThunderBoltBank::AffThunderBolts() {
   r->SetParams(6, 18);
   r->LoadWorldMatrixId();
   CVertexBuffer* const keptEffect = r->effect;
+  // The matrices hold for every bolt; the texture is set again when it changes.
+  effect_hll_diffuse.setMatrixViewProj("VIEWPROJ");
+  effect_hll_diffuse.setMatrixWorld("WORLD");
+  r->SetEffect(&effect_hll_diffuse);
+  r->SetVertexBuffer(&vbThunderBolt);
+  int texture = 0;
   for (int k = 0; k < InUse(*this); ++k) {
     CThunderBolt& bolt = bolts[k];
     Position_random = Wrapped(bolt.random_position);
@@ -268,11 +274,7 @@ void ThunderBoltBank::AffThunderBolts() {
       vbThunderBolt.SetColor(i, 1, 1, 1, bolt.alpha);
     }
     vbThunderBolt.UnlockVertices();
-    effect_hll_diffuse.setTexture("Tex", bolt.nt);
-    effect_hll_diffuse.setMatrixViewProj("VIEWPROJ");
-    effect_hll_diffuse.setMatrixWorld("WORLD");
-    r->SetEffect(&effect_hll_diffuse);
-    r->SetVertexBuffer(&vbThunderBolt);
+    if (k == 0 || bolt.nt != texture) effect_hll_diffuse.setTexture("Tex", texture = bolt.nt);
     r->DrawVertexBuffer();
   }
   r->SetEffect(keptEffect);

@@ -85,7 +85,8 @@ TEST_F(FogBoltsGL, FogLayerBlendsOverTheTarget) {
                             {kGLWidth - 1, kGLHeight - 1}};
   for (const auto& p : points) {
     const std::vector<int> c = PixelAt(frame, kGLWidth, p[0], p[1]);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], 0.15 * 255 + 0.85 * 40, 2) << p[0] << ", " << p[1] << " channel " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(c[k], 0.15 * 255 + 0.85 * 40, 2) << p[0] << ", " << p[1] << " channel " << k;
   }
 }
 
