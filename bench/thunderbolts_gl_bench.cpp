@@ -364,7 +364,11 @@ bool CheckFrames() {
 void Setup() {
   if (!OpenSceneGLDevice(&Device, kSide, "thunderbolts_gl_bench")) return;
   OurRenderer scope(Device);
-  if (!PrepareOurs() || !CheckFrames()) {
+  // The random tables start the shared cursor over: the other pairs get it back.
+  const int cursor = pos_RAND;
+  const bool ready = PrepareOurs() && CheckFrames();
+  pos_RAND = cursor;
+  if (!ready) {
     fprintf(stderr, "thunderbolts_gl_bench: the bolt frames cannot be compared\n");
     return;
   }
