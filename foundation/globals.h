@@ -97,7 +97,12 @@ extern float ZFARGLOW;
 extern int SHADOWS_GLOW;
 extern int TAG_ANIM_DRAWENV;
 extern int TAG_ANIM_LIGHTS;
+// Fog: on (1, or 2 with depth writes off for the far layer) or 0; the layers'
+// texture and colour in percent (100 each), near and far depths (0 and 50) and
+// number of layers (20).
 extern int FOG_set;
+extern int FOG_nt;
+extern int R_FOG, G_FOG, B_FOG;
 extern float FOG_zfar1, FOG_zfar2;
 extern int BROUILLARD_NB;
 extern int INITCERCLE;

@@ -12,6 +12,7 @@
 #include "platform/duzod/input.h"
 #include "platform/duzod/startup.h"
 #include "render/api.h"
+#include "scene/fogbolts.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ void GAMES_PROGRAMME_PRINCIPAL_INIT() {
   videoReady = true;
   videoWidth = WX;
   videoHeight = WY;
+  GenereThunderBolt();
   UnSplash();
 }
 

@@ -65,8 +65,9 @@ class RenderSceneTest : public RenderedSceneTest {
     ANIM = 0;
     force_reflection = 0;
     STENCILSHADOW_MANIA = 0;
-    BROUILLARD_NB = 0;
-    FOG_zfar1 = FOG_zfar2 = 0;
+    BROUILLARD_NB = 20;
+    FOG_zfar1 = 0;
+    FOG_zfar2 = 50;
     memset(q->AddedGround, 0xff, sizeof(int) * 8);
     RenderedSceneTest::TearDown();
   }
@@ -183,8 +184,9 @@ TEST(FogLayers, FromFarToNear) {
   EXPECT_FLOAT_EQ(FogLayerDistance(3), 40);
   EXPECT_FLOAT_EQ(FogLayerDistance(2), 30);
   EXPECT_FLOAT_EQ(FogLayerDistance(1), 20);
-  BROUILLARD_NB = 0;
-  FOG_zfar1 = FOG_zfar2 = 0;
+  BROUILLARD_NB = 20;
+  FOG_zfar1 = 0;
+  FOG_zfar2 = 50;
 }
 
 }  // namespace
