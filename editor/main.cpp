@@ -7,6 +7,7 @@
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
 #include "scene/editorhooks.h"
+#include "scene/envimages.h"
 #include "scene/probes.h"
 #include "scene/savestate.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   shellHooks.newVersion = isThereANewVersionOfVelmora;
   shellHooks.copyDirectory = [](const char* from, const char* to, const char* name) {
     CopyDirectoryIfChanged(from, to, name);
+  };
+  shellHooks.envLoadTexture = [](int size, int glowSize) {
+    ENVLoadTexture2(size, glowSize, &ptr_enviro, &ptr_enviro_glow);
   };
   ViewFocusCHook = ShellViewFocus;
   InitProgressBarCHook = BridgeInitProgressBarC;

@@ -12,6 +12,7 @@
 #include "platform/duzod/input.h"
 #include "platform/duzod/startup.h"
 #include "render/api.h"
+#include "scene/envimages.h"
 #include "scene/fogbolts.h"
 
 namespace {
@@ -139,6 +140,7 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
     videoHeight = WY;
   }
   Render.BEGIN();
+  ENVUploadStartup(&Render);
   Render.ClearVideoAndZBuffer(windowframe_r, windowframe_g, windowframe_b);
   Render.END();
   Render.FlipDoubleBuffer();
@@ -146,6 +148,7 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
 }
 
 void GAMES_PROGRAMME_PRINCIPAL_KILL() {
+  ENVRelease();
   if (!videoReady) return;
   videoReady = false;
   Render.FreeVideo();

@@ -1,6 +1,8 @@
 // The least editor core the shell runs until the editor's own lands: start-up
 // (the rendering interface on the view, then the splash goes), one frame (the
-// input read and the view cleared to the window frame colour), the end; the
+// input read, the start-up environment picture uploaded once it is decoded, and
+// the view cleared to the window frame colour), the end (which also releases the
+// start-up environment picture); the
 // data copy of the start-up; the settings and the update check, which do
 // nothing yet.
 #pragma once
