@@ -184,7 +184,9 @@ TEST_F(PolarProbeGL, MarkersLandAtTheirDirections) {
     const int my = kMapH - 1 - cy;
     if (abs(my - cy) > 4) {
       for (int x = cx - 1; x <= cx + 1; ++x)
-        if (x >= 0 && x < kMapW) EXPECT_LT(PixelAt(map, kMapW, x, my)[1], 100) << x << ", " << my;
+        if (x >= 0 && x < kMapW) {
+          EXPECT_LT(PixelAt(map, kMapW, x, my)[1], 100) << x << ", " << my;
+        }
     }
   }
 }

@@ -84,7 +84,9 @@ TEST(PolarWarpMesh, TellingRows) {
   for (const auto& row : spans) {
     SCOPED_TRACE(row.face);
     const Span s = FaceSpan(row.face);
-    if (!isnan(row.x0)) EXPECT_NEAR(s.x0, row.x0, kTol);
+    if (!isnan(row.x0)) {
+      EXPECT_NEAR(s.x0, row.x0, kTol);
+    }
     EXPECT_NEAR(s.x1, row.x1, kTol);
     EXPECT_NEAR(s.y0, row.y0, kTol);
     EXPECT_NEAR(s.y1, row.y1, kTol);
