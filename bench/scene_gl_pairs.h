@@ -365,11 +365,21 @@ class GLFrameReplay {
     return p.size();
   }
   size_t Framebuffers() const { return fbos_.size(); }
-  // The colour target of the last draw (the frame's window, normally).
-  GLuint LastColour() const {
-    for (size_t i = steps_.size(); i-- > 0;)
-      if (!steps_[i].clear && steps_[i].targets.colour) return steps_[i].targets.colour;
+  // The colour target of the first step: the window of a frame that starts by
+  // clearing it. (The last draw's may be a shadow map: the direct and soft passes
+  // end on a light's maps.)
+  GLuint FirstColour() const {
+    for (const ReplayStep& s : steps_)
+      if (s.targets.colour) return s.targets.colour;
     return 0;
+  }
+  // Every colour target the frame drew into or cleared, in order of first use.
+  std::vector<GLuint> Colours() const {
+    std::vector<GLuint> c;
+    for (const ReplayStep& s : steps_)
+      if (s.targets.colour && std::find(c.begin(), c.end(), s.targets.colour) == c.end())
+        c.push_back(s.targets.colour);
+    return c;
   }
 
   // The replay's copies of the targets, framebuffers, vertex arrays and uniform

@@ -6,10 +6,11 @@
 //   hand-written GLSL that writes the same packed depth into a framebuffer of the
 //   same size; the two maps are read back and compared first;
 // - a whole frame (QEL::Draw) of 200 world objects, 500 added objects and 16
-//   shadowing point lights under shadow methods 0 and 1, beside a plain GL replay of
-//   the same draws (the frame's GL work recorded once from the device: buffers,
-//   linked programs, uniform block bytes, states and targets, then issued as raw GL
-//   into copies of the targets, GLFrameReplay); the two frames are compared first.
+//   shadowing point lights under each of the four shadow methods, beside a plain GL
+//   replay of the same draws (the frame's GL work recorded once from the device:
+//   buffers, linked programs, uniform block bytes, states and targets, then issued
+//   as raw GL into copies of the targets, GLFrameReplay); the two windows and the
+//   shadow maps are compared first.
 // Both sides' first calls are timed once and printed; the pairs time warm calls.
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -34,8 +35,8 @@
 
 namespace {
 
-// The frame methods that have a pair: add 2 and 3 here when their passes land.
-const int kFrameMethods[] = {0, 1};
+// The frame methods that have a pair: stencil volumes, shadow maps, direct and soft maps.
+const int kFrameMethods[] = {0, 1, 2, 3};
 
 const int kSide = 256;      // the view
 const int kMapSide = 1024;  // shadow surfaces 8 to 12
@@ -88,7 +89,10 @@ QEL* NewScene(int method) {
   q->InitVideoWindowed(kSide, kSide, 1.0f);
   for (int n = 8; n <= 12; ++n) Api->setupRenderTexture(n, kMapSide, kMapSide);
   Textures();
-  q->shadowsMethod = method;
+  // As the program's method switch sets them: the point lights' and the dynamic
+  // lights' methods follow the scene's (the direct and soft passes pick the point
+  // lights' effects by the first).
+  q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = method;
   q->shaders_init();
   q->Ambient.Init(0.3f, 0.3f, 0.3f);
   q->AmbientSecond = q->Ambient;
@@ -195,7 +199,7 @@ void FramePeer(benchmark::State& state) {
 }
 
 // Our first frame timed, one more recorded, the replay set up and its first
-// frame timed, then the two windows compared; false when they differ.
+// frame timed, then the two windows and the maps compared; false when they differ.
 bool PrepareFrame(FramePair& f) {
   OurRenderer scope(Device);
   f.q = NewScene(f.method);
@@ -208,11 +212,11 @@ bool PrepareFrame(FramePair& f) {
 
   std::vector<unsigned char> ours;
   f.replay.Record(Device.renderer, [&] { BeginFrame(f.q); });
-  const GLuint window = f.replay.LastColour();
+  const GLuint window = f.replay.FirstColour();
   if (window) ours = GLFrameReplay::Read(window);
   Api->END();
   glFinish();
-  if (!window || !f.replay.Prepare()) {
+  if (!window || ours.size() != (size_t)kSide * kSide * 4 || !f.replay.Prepare()) {
     fprintf(stderr, "scene_passes_gl_bench: method %d: the replay cannot be set up\n", f.method);
     return false;
   }
@@ -226,14 +230,28 @@ bool PrepareFrame(FramePair& f) {
     f.firstPeer = Seconds(first);
     peer = GLFrameReplay::Read(f.replay.CopyOf(window));
   }
+  // The other colour targets (the shadow maps) as the frame left them, beside the
+  // replay's copies.
+  int maps = 0;
+  long mapBytes = 0;
+  for (GLuint t : f.replay.Colours()) {
+    if (t == window) continue;
+    const std::vector<unsigned char> a = GLFrameReplay::Read(t), b = GLFrameReplay::Read(f.replay.CopyOf(t));
+    ++maps;
+    if (a.size() != b.size()) {
+      mapBytes += (long)std::max(a.size(), b.size());
+      continue;
+    }
+    for (size_t i = 0; i < a.size(); ++i) mapBytes += a[i] != b[i];
+  }
   f.replay.Release();
   const FrameDifference d = CompareFrames(ours, peer, kSide, 3, 0, false);
   fprintf(stderr,
           "scene_passes_gl_bench: method %d frame: %zu draws, %zu clears, %zu programs, %zu target sets; windows "
-          "compared: %ld pixels differ (worst %ld), %ld lit of %d\n",
+          "compared: %ld pixels differ (worst %ld), %ld lit of %d; %d map targets compared: %ld bytes differ\n",
           f.method, f.replay.Draws(), f.replay.Clears(), f.replay.Programs(), f.replay.Framebuffers(), d.inexact,
-          d.worst, d.lit, kSide * kSide);
-  if (d.inexact || d.lit < kSide * kSide / 8) {
+          d.worst, d.lit, kSide * kSide, maps, mapBytes);
+  if (d.inexact || d.lit < kSide * kSide / 8 || mapBytes) {
     fprintf(stderr, "scene_passes_gl_bench: method %d: the replayed frame differs from ours\n", f.method);
     return false;
   }

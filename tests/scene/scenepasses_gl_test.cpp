@@ -19,14 +19,11 @@
 
 namespace {
 
-// What does not show in pixels yet: the projected-map light colours a region other
-// than the one this test computes (the full 135-degree square; the map covers the
-// projector's view within half its radius, and the region found lies about one unit
-// toward the far side). Set an entry to true once it does.
+// What does not show in pixels yet. Set an entry to true once it does.
 constexpr bool kMethodBuilt[4] = {true, true, true, true};  // shadow methods 0 to 3, the sun
 constexpr bool kPointLightOnMaps = true;                     // a point light under methods 2 and 3
 constexpr bool kDynamicLightsBuilt = true;                   // DrawDynamicLighting, the spot pass
-constexpr bool kProjectedMapBuilt = false;                   // DrawDynamicLighting, the projected-map pass
+constexpr bool kProjectedMapBuilt = true;                    // DrawDynamicLighting, the projected-map pass
 constexpr const char* kNotBuilt = "not right in pixels yet";
 
 constexpr int kSun = -666;
@@ -438,7 +435,7 @@ TEST_F(ScenePassesGL, SoftMapsWidenTheShadowEdge) {
 
 // Lights that added objects carry, drawn after the frame by DrawDynamicLighting: a
 // spot light (type 1) lights the plane at its foot; a projected-map light (type 666)
-// projects its one-colour map (red) only inside its 135-degree square, whose edge
+// projects its one-colour map (red) only inside the map's footprint, whose edge
 // falls on the plane in view. The carrier is turned over: its +y axis points down.
 class CarriedLights : public ScenePassesGL {
  protected:
@@ -480,17 +477,23 @@ class CarriedLights : public ScenePassesGL {
     if (lights) q->DrawDynamicLighting(false);
     return EndFrame(name);
   }
-  // How far inside the projector's square on the plane a pixel's plane point lies
-  // (negative outside), in plane units.
-  double InsideSquare(int x, int y) {
-    api->SetViewport(0, 0, kGLWidth, kGLHeight);
-    api->SetProjection();
-    api->LoadViewMatrix(view);
-    const CVector far = api->PickVecteur((float)x + 0.5f, (float)y + 0.5f, kGLWidth, kGLHeight);
-    const CVector d = far - kCamera;
-    const CVector p = kCamera + d * (-kCamera.y / d.y);
-    const double half = kCarrier.y * tan(kHalfAngle * M_PI / 180);
-    return std::min(half - fabs(p.x - kCarrier.x), half - fabs(p.z - kCarrier.z));
+  // The map's footprint on the plane, on screen: its corners through Screen, whose
+  // rows run as the frame's (PickVecteur on the OpenGL device counts rows from the
+  // bottom, as Project does before Screen turns it). The projector looks straight
+  // down from the carrier with world z as its up axis (View's choice for a vertical
+  // direction); its 135-degree projection takes the window's aspect, so a point dx,
+  // dz off the foot projects to q = (dx h / (w t), dz / t) / y, t = tan 67.5 and y
+  // the carrier's height. Map radius 1 samples the map at 0.5 + q, which counts
+  // inside 0.001..0.999.
+  std::vector<Point2> FootprintOnScreen() {
+    const double t = tan(kHalfAngle * M_PI / 180);
+    const double hz = 0.499 * t * kCarrier.y, hx = hz * kGLWidth / kGLHeight;
+    std::vector<Point2> s;
+    for (int k = 0; k < 4; ++k) {
+      const CVector c{(float)(kCarrier.x + (k & 1 ? hx : -hx)), 0, (float)(kCarrier.z + (k & 2 ? hz : -hz))};
+      s.push_back(Screen(c));
+    }
+    return Hull(s);
   }
 };
 
@@ -512,18 +515,21 @@ TEST_F(CarriedLights, ProjectedMapColoursOnlyInsideTheSpot) {
   const std::vector<unsigned char> ambient = CarriedFrame("carried_map_ambient", false);
   const std::vector<unsigned char> lit = CarriedFrame("carried_map", true);
   ASSERT_EQ(lit.size(), (size_t)kGLWidth * kGLHeight * 4);
+  const std::vector<Point2> spot = FootprintOnScreen();
+  ASSERT_EQ(spot.size(), 4u);
+  // Pixels within half a pixel of the footprint's edge may go either way.
   int inside = 0, outside = 0, wrong = 0;
   for (int y = 0; y < kGLHeight; ++y)
     for (int x = 0; x < kGLWidth; ++x) {
       const std::vector<int> a = PixelAt(ambient, kGLWidth, x, y);
       if (abs(a[1] - kAmbientLevel) > 3) continue;  // not the plane
       const std::vector<int> l = PixelAt(lit, kGLWidth, x, y);
-      const double d = InsideSquare(x, y);
-      if (d > 1) {
+      const double d = Inside(spot, Point2{x + 0.5, y + 0.5});
+      if (d > 0.5) {
         // Inside: red added, green and blue kept.
         ++inside;
         wrong += l[0] - a[0] < 40 || abs(l[1] - a[1]) > 3 || abs(l[2] - a[2]) > 3;
-      } else if (d < -1) {
+      } else if (d < -0.5) {
         ++outside;
         wrong += abs(l[0] - a[0]) > 3 || abs(l[1] - a[1]) > 3 || abs(l[2] - a[2]) > 3;
       }
