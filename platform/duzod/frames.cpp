@@ -3,7 +3,7 @@
 // and presentation; and the drawing side of the 3D view.
 #include <math.h>    // Required for: floor
 #include <stdlib.h>  // Required for: malloc
-#include <string.h>  // Required for: memset
+#include <string.h>  // Required for: memcpy, memset
 
 #include <algorithm>
 
@@ -40,6 +40,10 @@ void Attach(RenderPassDescriptor* d, const Texture& colour, const Texture& depth
 void SwapRedBlue(unsigned char* p, size_t pixels) {
   for (size_t k = 0; k < pixels; ++k) std::swap(p[4 * k], p[4 * k + 2]);
 }
+
+// The read-back staging is kept for the next read up to this size; a larger one
+// is released after its read.
+constexpr UInteger kKeptReadBackBytes = (UInteger)64 << 20;
 
 }  // namespace
 
@@ -373,9 +377,9 @@ unsigned char* DUZODRenderer::getRAWScreen() {
 unsigned char* DUZODRenderer::getRAWSecondary(int k) {
   if (!SurfaceIndex(k) || !_renderSecondary[k]) return nullptr;
   const UInteger w = _renderSecondary[k].width(), h = _renderSecondary[k].height();
-  unsigned char* out = (unsigned char*)malloc(w * h * 4);
+  const UInteger bytes = w * h * 4;
+  unsigned char* out = (unsigned char*)malloc(bytes);
   if (!out) return nullptr;
-  memset(out, 255, w * h * 4);
   const bool frame = (bool)commandBuffer;
   if (frame) {
     if (STARTED) renderEncoder.endEncoding();
@@ -385,16 +389,22 @@ unsigned char* DUZODRenderer::getRAWSecondary(int k) {
   }
   // Outside a frame the read-back has its own command buffer and opens no pass.
   CommandBuffer copy = _commandQueue.commandBuffer();
-  Buffer shared = _device.newBufferWithLength(w * h * 4, ResourceStorageModeShared);
+  // One staging for every read: each copy into it is waited for before it is read.
+  if (!_readBack || _readBack.length() < bytes) {
+    _readBack = Buffer();
+    _readBack = _device.newBufferWithLength(bytes, ResourceStorageModeShared);
+  }
+  // The copy gives RGBA bytes: the OpenGL device reads the texels as stored,
+  // with no conversion to BGRA and back.
   BlitCommandEncoder blit = copy.blitCommandEncoder();
-  blit.copyFromTexture(_renderSecondary[k], 0, 0, Origin{0, 0, 0}, Size{w, h, 1}, shared, 0, w * 4, w * h * 4);
+  blit.copyFromTexture(_renderSecondary[k], 0, 0, Origin{0, 0, 0}, Size{w, h, 1}, _readBack, 0, w * 4, bytes,
+                       BlitOptionRGBAOrder);
   blit.endEncoding();
   copy.commit();
   copy.waitUntilCompleted();
-  if (const void* p = shared.contents()) {
-    memcpy(out, p, w * h * 4);
-    SwapRedBlue(out, w * h);
-  }
+  if (const void* p = _readBack ? _readBack.contents() : nullptr) memcpy(out, p, bytes);
+  else memset(out, 255, bytes);  // no staging to copy into: white
+  if (_readBack.length() > kKeptReadBackBytes) _readBack = Buffer();
   if (frame) {
     commandBuffer = _commandQueue.commandBuffer();
     if (STARTED) {

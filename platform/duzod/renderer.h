@@ -135,6 +135,7 @@ class DUZODRenderer {
   std::vector<duzod::Buffer> MTL_BuffersforRelease;  // grows as needed
   duzod::Texture _depthSecondary[DUZOD_SURFACES];
   duzod::Texture _renderSecondary[DUZOD_SURFACES];
+  duzod::Buffer _readBack;  // the surfaces' read-back staging, kept between reads
   duzod::Texture _primary;
   int textures_id[DUZOD_STAGES];
   int textures_id_vs[DUZOD_STAGES];

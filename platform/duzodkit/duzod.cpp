@@ -101,7 +101,11 @@ FORWARD(BlitCommandEncoder, generateMipmapsForTexture, (const Texture& t), (t))
 FORWARD(BlitCommandEncoder, copyFromTexture,
         (const Texture& s, UInteger sl, UInteger lv, Origin o, Size z, const Buffer& d, UInteger off, UInteger bpr,
          UInteger bpi),
-        (s, sl, lv, o, z, d, off, bpr, bpi))
+        (s, sl, lv, o, z, d, off, bpr, bpi, BlitOptionNone))
+FORWARD(BlitCommandEncoder, copyFromTexture,
+        (const Texture& s, UInteger sl, UInteger lv, Origin o, Size z, const Buffer& d, UInteger off, UInteger bpr,
+         UInteger bpi, UInteger options),
+        (s, sl, lv, o, z, d, off, bpr, bpi, options))
 FORWARD(BlitCommandEncoder, endEncoding, (), ())
 FORWARD(CommandBuffer, presentDrawable, (const Drawable& d), (d))
 FORWARD(CommandBuffer, commit, (), ())

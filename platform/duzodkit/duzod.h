@@ -61,6 +61,9 @@ enum IndexType : UInteger { IndexTypeUInt16 = 0, IndexTypeUInt32 = 1 };
 enum SamplerMinMagFilter : UInteger { SamplerMinMagFilterNearest = 0, SamplerMinMagFilterLinear = 1 };
 enum SamplerMipFilter : UInteger { SamplerMipFilterNotMipmapped = 0, SamplerMipFilterNearest = 1, SamplerMipFilterLinear = 2 };
 enum SamplerAddressMode : UInteger { SamplerAddressModeClampToEdge = 0, SamplerAddressModeRepeat = 2 };
+// Blit options. RGBA order is ours (above the system's bits): colour texels are
+// copied with their bytes in RGBA order whatever the texture's colour format.
+enum BlitOption : UInteger { BlitOptionNone = 0, BlitOptionRGBAOrder = 256 };
 
 // Binding ranges the devices accept.
 enum : UInteger { MaxBufferBindings = 31, MaxTextureBindings = 16, MaxSamplerBindings = 16 };
@@ -328,6 +331,9 @@ class BlitCommandEncoder : public Handle<impl::BlitEncoderObject> {
   void copyFromTexture(const Texture& source, UInteger sourceSlice, UInteger sourceLevel, Origin sourceOrigin,
                        Size sourceSize, const Buffer& destination, UInteger destinationOffset,
                        UInteger destinationBytesPerRow, UInteger destinationBytesPerImage) const;
+  void copyFromTexture(const Texture& source, UInteger sourceSlice, UInteger sourceLevel, Origin sourceOrigin,
+                       Size sourceSize, const Buffer& destination, UInteger destinationOffset,
+                       UInteger destinationBytesPerRow, UInteger destinationBytesPerImage, UInteger options) const;
   void endEncoding() const;
 };
 

@@ -71,7 +71,8 @@ struct BlitEncoderObject : Object {
   virtual void generateMipmapsForTexture(const Texture& texture) = 0;
   virtual void copyFromTexture(const Texture& source, UInteger sourceSlice, UInteger sourceLevel, Origin sourceOrigin,
                                Size sourceSize, const Buffer& destination, UInteger destinationOffset,
-                               UInteger destinationBytesPerRow, UInteger destinationBytesPerImage) = 0;
+                               UInteger destinationBytesPerRow, UInteger destinationBytesPerImage,
+                               UInteger options) = 0;
   virtual void endEncoding() = 0;
 };
 

@@ -392,10 +392,10 @@ struct RecBlitEncoder : BlitEncoderObject {
     AsTexture(t)->Mipmaps();
   }
   void copyFromTexture(const Texture& src, UInteger slice, UInteger level, Origin o, Size z, const Buffer& dst,
-                       UInteger offset, UInteger bytesPerRow, UInteger) override {
+                       UInteger offset, UInteger bytesPerRow, UInteger, UInteger options) override {
     Log("copyFromTexture", serial,
         {(double)src.serial(), (double)level, (double)o.x, (double)o.y, (double)z.width, (double)z.height,
-         (double)dst.serial(), (double)offset, (double)bytesPerRow});
+         (double)dst.serial(), (double)offset, (double)bytesPerRow, (double)options});
     if (!Usable("copyFromTexture") || !src || !dst) return;
     RecTexture* t = AsTexture(src);
     const Region r{o, z};
@@ -406,6 +406,11 @@ struct RecBlitEncoder : BlitEncoderObject {
     if (bytesPerRow < row || offset > b->size || (z.height - 1) * bytesPerRow + row > b->size - offset)
       return Fail("copyFromTexture: range past the destination buffer");
     t->getBytes(b->data() + offset, bytesPerRow, r, level);
+    if ((options & BlitOptionRGBAOrder) && t->descriptor.pixelFormat == PixelFormatBGRA8Unorm)
+      for (UInteger y = 0; y < z.height; ++y) {
+        unsigned char* p = b->data() + offset + y * bytesPerRow;
+        for (UInteger x = 0; x < z.width; ++x) std::swap(p[4 * x], p[4 * x + 2]);
+      }
   }
   void endEncoding() override;
 };

@@ -155,11 +155,18 @@ void GLTexture::replaceRegion(Region r, UInteger level, UInteger slice, const vo
 }
 
 void GLTexture::getBytes(void* bytes, UInteger bytesPerRow, Region r, UInteger level) {
+  Read(bytes, bytesPerRow, r, level, false);
+}
+
+void GLTexture::Read(void* bytes, UInteger bytesPerRow, Region r, UInteger level, bool rgba) {
   const UInteger bpp = BytesPerPixel(descriptor.pixelFormat);
   if (!Live() || !Inside(r, level) || !bytes || bytesPerRow < r.size.width * bpp) return;
   if (!r.size.width || !r.size.height) return;
   GLenum format, type;
   ClientFormat(descriptor.pixelFormat, &format, &type);
+  // The texels are RGBA8 for both colour formats: read as they are, GL copies
+  // rows instead of converting each pixel.
+  if (rgba && format == GL_BGRA) format = GL_RGBA;
   if (!Dev().AttachRead(this, level)) return;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (WholeRows(bytesPerRow, bpp)) {

@@ -56,6 +56,8 @@ struct GLTexture : TextureObject {
   void replaceRegion(Region region, UInteger level, UInteger slice, const void* bytes, UInteger bytesPerRow,
                      UInteger bytesPerImage) override;
   void getBytes(void* bytes, UInteger bytesPerRow, Region region, UInteger level) override;
+  // As getBytes; with rgba, colour texels come in RGBA order whatever the format.
+  void Read(void* bytes, UInteger bytesPerRow, Region region, UInteger level, bool rgba);
   bool depthStencil() const { return descriptor.pixelFormat == PixelFormatDepth32Float_Stencil8; }
 };
 
@@ -163,7 +165,7 @@ struct GLBlitEncoder : BlitEncoderObject {
   void generateMipmapsForTexture(const Texture& texture) override;
   void copyFromTexture(const Texture& source, UInteger sourceSlice, UInteger sourceLevel, Origin sourceOrigin,
                        Size sourceSize, const Buffer& destination, UInteger destinationOffset,
-                       UInteger destinationBytesPerRow, UInteger destinationBytesPerImage) override;
+                       UInteger destinationBytesPerRow, UInteger destinationBytesPerImage, UInteger options) override;
   void endEncoding() override;
 };
 

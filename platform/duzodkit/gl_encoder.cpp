@@ -306,7 +306,8 @@ void GLBlitEncoder::generateMipmapsForTexture(const Texture& t) {
 }
 
 void GLBlitEncoder::copyFromTexture(const Texture& src, UInteger slice, UInteger level, Origin o, Size z,
-                                    const Buffer& dst, UInteger offset, UInteger bytesPerRow, UInteger) {
+                                    const Buffer& dst, UInteger offset, UInteger bytesPerRow, UInteger,
+                                    UInteger options) {
   if (ended || !src || !dst || slice != 0 || !z.width || !z.height) return;
   GLTexture* t = static_cast<GLTexture*>(src.get());
   const Region r{o, z};
@@ -314,7 +315,7 @@ void GLBlitEncoder::copyFromTexture(const Texture& src, UInteger slice, UInteger
   const UInteger row = z.width * (t->depthStencil() ? 8 : 4);
   GLBuffer* b = static_cast<GLBuffer*>(dst.get());
   if (bytesPerRow < row || offset > b->size || (z.height - 1) * bytesPerRow + row > b->size - offset) return;
-  t->getBytes((unsigned char*)b->contents() + offset, bytesPerRow, r, level);
+  t->Read((unsigned char*)b->contents() + offset, bytesPerRow, r, level, (options & BlitOptionRGBAOrder) != 0);
 }
 
 void GLBlitEncoder::endEncoding() { ended = true; }

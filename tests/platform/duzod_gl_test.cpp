@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "duzod_gl_fixture.h"
 #include "platform/duzodkit/gl_device.h"
@@ -129,6 +131,48 @@ TEST_F(DuzodGL, BufferContents) {
   EXPECT_EQ(std::count(z, z + 16, 0), 16);
   EXPECT_EQ(memcmp(z + 16, &px[(2 * 4 + 1) * 4], 8), 0);
   EXPECT_EQ(memcmp(z + 28, &px[(3 * 4 + 1) * 4], 8), 0);
+}
+
+// A blit with the RGBA-order option gives a format-80 texture's pixels in RGBA order,
+// without it in BGRA order as given; format 70 as given. Three-pixel rows go into
+// rows of 16 bytes (GL's row length) and of 14 (one row at a time) after an offset;
+// the padding keeps what it held.
+TEST_F(DuzodGL, BlitInRGBAOrder) {
+  using Bytes = std::vector<unsigned char>;
+  struct Row {
+    UInteger format, options, stride;
+    Bytes top, bottom;
+  };
+  const Bytes asGiven[2] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}};
+  const Bytes swapped[2] = {{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12}, {15, 14, 13, 16, 19, 18, 17, 20, 23, 22, 21, 24}};
+  const Row rows[] = {
+      {PixelFormatBGRA8Unorm, BlitOptionRGBAOrder, 16, swapped[0], swapped[1]},
+      {PixelFormatBGRA8Unorm, BlitOptionRGBAOrder, 14, swapped[0], swapped[1]},
+      {PixelFormatBGRA8Unorm, BlitOptionNone, 14, asGiven[0], asGiven[1]},
+      {PixelFormatRGBA8Unorm, BlitOptionRGBAOrder, 16, asGiven[0], asGiven[1]},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.format) + " options " + std::to_string(r.options) + " stride " +
+                 std::to_string(r.stride));
+    Texture t = device.newTextureWithDescriptor(
+        TextureDescriptor::texture2DDescriptorWithPixelFormat(r.format, 3, 2, false));
+    Bytes texels(asGiven[0]);
+    texels.insert(texels.end(), asGiven[1].begin(), asGiven[1].end());
+    t.replaceRegion(RegionMake2D(0, 0, 3, 2), 0, texels.data(), 12);
+    duzod::Buffer b = device.newBufferWithLength(4 + 2 * r.stride, ResourceStorageModeShared);
+    memset(b.contents(), 0xee, b.length());
+    CommandBuffer c = device.newCommandQueue().commandBuffer();
+    BlitCommandEncoder blit = c.blitCommandEncoder();
+    blit.copyFromTexture(t, 0, 0, Origin{0, 0, 0}, Size{3, 2, 1}, b, 4, r.stride, 2 * r.stride, r.options);
+    blit.endEncoding();
+    c.commit();
+    c.waitUntilCompleted();
+    const Bytes pad(r.stride - 12, 0xee);
+    Bytes want(4, 0xee);
+    for (const Bytes* part : {&r.top, &pad, &r.bottom, &pad}) want.insert(want.end(), part->begin(), part->end());
+    const unsigned char* got = (const unsigned char*)b.contents();
+    EXPECT_EQ(Bytes(got, got + b.length()), want);
+  }
 }
 
 // A texture kept past its device (the editor closing in another order) does nothing.

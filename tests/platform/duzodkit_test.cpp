@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/duzodkit/duzod.h"
 #include "platform/duzodkit/duzod_record.h"
@@ -219,6 +220,54 @@ TEST_F(DuzodKit, BlitCopiesTextureBytesIntoABuffer) {
   cb.waitUntilCompleted();
   EXPECT_EQ(memcmp(b.contents(), pixels, 16), 0);
   expected_failures = 1;
+}
+
+// With the RGBA-order option a format-80 texture's pixels come with their first and
+// third bytes exchanged (without it, as kept); format-70 and depth-stencil bytes as
+// they are. The two rows
+// of a texture holding the bytes 1, 2, 3... land after an offset of 4 in rows padded
+// by 5 bytes; the padding keeps what it held.
+TEST_F(DuzodKit, BlitInRGBAOrder) {
+  using Bytes = std::vector<unsigned char>;
+  struct Row {
+    UInteger format, width, bpp, options;
+    Bytes top, bottom;
+  };
+  const Row rows[] = {
+      {PixelFormatBGRA8Unorm, 3, 4, BlitOptionRGBAOrder, {3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12},
+       {15, 14, 13, 16, 19, 18, 17, 20, 23, 22, 21, 24}},
+      {PixelFormatBGRA8Unorm, 3, 4, BlitOptionNone, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+      {PixelFormatRGBA8Unorm, 3, 4, BlitOptionRGBAOrder, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+      {PixelFormatDepth32Float_Stencil8, 1, 8, BlitOptionRGBAOrder, {1, 2, 3, 4, 5, 6, 7, 8},
+       {9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  const Bytes pad(5, 0xee);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.format) + " options " + std::to_string(r.options));
+    const UInteger row = r.width * r.bpp, stride = row + pad.size();
+    Bytes texels(2 * row);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = (unsigned char)(i + 1);
+    Texture t = MakeTexture(r.format, r.width, 2);
+    t.replaceRegion(RegionMake2D(0, 0, r.width, 2), 0, texels.data(), row);
+    Buffer b = device.newBufferWithLength(4 + 2 * stride, ResourceStorageModeShared);
+    memset(b.contents(), 0xee, b.length());
+    CommandBuffer cb = device.newCommandQueue().commandBuffer();
+    BlitCommandEncoder blit = cb.blitCommandEncoder();
+    blit.copyFromTexture(t, 0, 0, Origin{0, 0, 0}, Size{r.width, 2, 1}, b, 4, stride, 2 * stride, r.options);
+    blit.endEncoding();
+    cb.commit();
+    cb.waitUntilCompleted();
+    Bytes want(4, 0xee);
+    for (const Bytes* part : {&r.top, &pad, &r.bottom, &pad}) want.insert(want.end(), part->begin(), part->end());
+    const unsigned char* got = (const unsigned char*)b.contents();
+    EXPECT_EQ(Bytes(got, got + b.length()), want);
+    // The options are logged after the other arguments.
+    const record::Call* copy = record::FindCall("copyFromTexture", record::CountCalls("copyFromTexture") - 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->args.back(), (double)r.options);
+  }
 }
 
 TEST_F(DuzodKit, LibrariesFindTheirEntryFunctions) {
