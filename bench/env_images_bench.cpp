@@ -5,73 +5,22 @@
 // interleave and a plain glow loop. Both single-threaded, both allocate their two
 // outputs afresh on every call.
 #include <benchmark/benchmark.h>
-#include <openjpeg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "openjpeg_peer.h"
 #include "pairs.h"
 #include "scene/envimages.h"
 
 namespace {
 
-struct Source {
-  const unsigned char* data;
-  size_t size, pos;
-};
-
-OPJ_SIZE_T SourceRead(void* buffer, OPJ_SIZE_T bytes, void* user) {
-  Source* s = (Source*)user;
-  if (s->pos >= s->size) return (OPJ_SIZE_T)-1;
-  if (bytes > s->size - s->pos) bytes = s->size - s->pos;
-  memcpy(buffer, s->data + s->pos, bytes);
-  s->pos += bytes;
-  return bytes;
-}
-
-OPJ_OFF_T SourceSkip(OPJ_OFF_T bytes, void* user) {
-  ((Source*)user)->pos += bytes;
-  return bytes;
-}
-
-OPJ_BOOL SourceSeek(OPJ_OFF_T position, void* user) {
-  ((Source*)user)->pos = (size_t)position;
-  return OPJ_TRUE;
-}
-
 // The peer's picture and glow copy; false when the library fails. The library's
 // image goes before the glow copy is made, as on our side.
 bool PeerLoad(const unsigned char* data, size_t size, unsigned char** image, unsigned char** glow) {
   *image = *glow = nullptr;
-  opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
-  opj_dparameters_t parameters;
-  opj_set_default_decoder_parameters(&parameters);
-  opj_setup_decoder(codec, &parameters);
-  Source source = {data, size, 0};
-  opj_stream_t* stream = opj_stream_default_create(OPJ_TRUE);
-  opj_stream_set_read_function(stream, SourceRead);
-  opj_stream_set_skip_function(stream, SourceSkip);
-  opj_stream_set_seek_function(stream, SourceSeek);
-  opj_stream_set_user_data(stream, &source, nullptr);
-  opj_stream_set_user_data_length(stream, size);
-  opj_image_t* decoded = nullptr;
-  unsigned char* rgba = nullptr;
   size_t count = 0;
-  if (opj_read_header(stream, codec, &decoded) && opj_decode(codec, stream, decoded) &&
-      opj_end_decompress(codec, stream) && decoded->numcomps == 3) {
-    count = (size_t)decoded->comps[0].w * decoded->comps[0].h;
-    rgba = (unsigned char*)malloc(count * 4);
-    const OPJ_INT32 *r = decoded->comps[0].data, *g = decoded->comps[1].data, *b = decoded->comps[2].data;
-    for (size_t i = 0; i < count; i++) {
-      rgba[i * 4] = (unsigned char)r[i];
-      rgba[i * 4 + 1] = (unsigned char)g[i];
-      rgba[i * 4 + 2] = (unsigned char)b[i];
-      rgba[i * 4 + 3] = 255;
-    }
-  }
-  opj_stream_destroy(stream);
-  opj_destroy_codec(codec);
-  opj_image_destroy(decoded);
+  unsigned char* rgba = openjpeg_peer::DecodeRGBA(data, size, &count);
   if (rgba == nullptr) return false;
   unsigned char* dark = (unsigned char*)malloc(count * 4);
   for (size_t i = 0; i < count * 4; i += 4) {

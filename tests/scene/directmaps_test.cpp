@@ -285,21 +285,6 @@ class DirectMaps : public RenderedSceneTest {
     }
     return out;
   }
-  // The draws while render target `target` was current.
-  static std::vector<SeenDraw> DrawsInto(int target) {
-    std::vector<SeenDraw> out;
-    const std::vector<SeenDraw> draws = SeenDraws();
-    size_t next = 0;
-    int current = -1;
-    for (int i = 0; i < DuzodLogCount() && next < draws.size(); ++i) {
-      const DuzodCall* c = DuzodLogAt(i);
-      if (strcmp(c->name, "MTLSetRenderTarget") == 0) current = c->ints[0];
-      if (draws[next].call != c) continue;
-      if (current == target) out.push_back(draws[next]);
-      ++next;
-    }
-    return out;
-  }
   int WorldObject() {
     CObject3D* o = PlacedCube("room", CVector{0, 0, 0}, 1, 2);
     o->Mark = 1;

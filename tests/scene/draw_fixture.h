@@ -56,6 +56,22 @@ inline std::vector<SeenDraw> SeenDraws() {
   return out;
 }
 
+// The draws made while render target `target` was current.
+inline std::vector<SeenDraw> DrawsInto(int target) {
+  std::vector<SeenDraw> out;
+  const std::vector<SeenDraw> draws = SeenDraws();
+  size_t next = 0;
+  int current = -1;
+  for (int i = 0; i < DuzodLogCount() && next < draws.size(); ++i) {
+    const DuzodCall* c = DuzodLogAt(i);
+    if (strcmp(c->name, "MTLSetRenderTarget") == 0) current = c->ints[0];
+    if (draws[next].call != c) continue;
+    if (current == target) out.push_back(draws[next]);
+    ++next;
+  }
+  return out;
+}
+
 // The scene's name of an effect: a named effect's log name ("EFFECT_SCRIPT_AMBIENT"),
 // else a selector position's name, "script shader n", or "?".
 inline std::string EffectName(QEL* q, const CVertexBuffer* effect) {

@@ -314,21 +314,6 @@ class RealtimeProbe : public RenderedSceneTest {
     EXPECT_EQ(api->projSize[1], 48);
   }
 
-  // The draws made while render target `target` was current.
-  static std::vector<SeenDraw> DrawsInto(int target) {
-    std::vector<SeenDraw> out;
-    const std::vector<SeenDraw> draws = SeenDraws();
-    size_t next = 0;
-    int current = -1;
-    for (int i = 0; i < DuzodLogCount() && next < draws.size(); ++i) {
-      const DuzodCall* c = DuzodLogAt(i);
-      if (strcmp(c->name, "MTLSetRenderTarget") == 0) current = c->ints[0];
-      if (draws[next].call != c) continue;
-      if (current == target) out.push_back(draws[next]);
-      ++next;
-    }
-    return out;
-  }
   // Stage-0 binds of surface textures and draws, in order.
   static std::string Binds() {
     std::string out;
