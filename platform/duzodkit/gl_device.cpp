@@ -56,8 +56,10 @@ GLenum BlendOperationGL(UInteger op) {
 GLBuffer::~GLBuffer() {
   // GL drops the deleted buffer from the bound vertex array's attributes; so do we.
   if (current) {
-    if (current->state.arrayBuffer == name) current->state.arrayBuffer = 0;
-    for (GLState::Attribute& a : current->state.attributes)
+    GLState& st = current->state;
+    if (st.arrayBuffer == name) st.arrayBuffer = 0;
+    if (st.elementBuffer == name) st.elementBuffer = 0;
+    for (GLState::Attribute& a : st.attributes)
       if (a.buffer == name) a.buffer = 0;
   }
   if (name) glDeleteBuffers(1, &name);
@@ -139,7 +141,7 @@ void GLTexture::replaceRegion(Region r, UInteger level, UInteger slice, const vo
   GLenum format, type;
   ClientFormat(descriptor.pixelFormat, &format, &type);
   GLDevice& d = Dev();
-  d.BindTexture(0, name);
+  d.EditTexture(name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (WholeRows(bytesPerRow, bpp)) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(bytesPerRow / bpp));
@@ -334,11 +336,12 @@ Buffer GLDevice::newBufferWithBytes(const void* bytes, UInteger length, UInteger
   auto b = Make<GLBuffer>();
   b->size = length;
   glGenBuffers(1, &b->name);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
+  // Through the array buffer binding: a vertex buffer drawn next is bound already.
+  BindArrayBuffer(b->name);
   if (bytes) {
-    glBufferData(GL_COPY_WRITE_BUFFER, (GLsizeiptr)length, bytes, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)length, bytes, GL_STATIC_DRAW);
   } else {  // zeros, kept in the copy until the GPU needs them
-    glBufferData(GL_COPY_WRITE_BUFFER, (GLsizeiptr)length, nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)length, nullptr, GL_STATIC_DRAW);
     b->copy.assign(length, 0);
     b->gpuStale = true;
   }
@@ -357,7 +360,7 @@ Texture GLDevice::newTextureWithDescriptor(const TextureDescriptor& d) {
   while (side > 1) side >>= 1, ++levels;
   if (t->descriptor.mipmapLevelCount > levels) t->descriptor.mipmapLevelCount = levels;
   glGenTextures(1, &t->name);
-  BindTexture(0, t->name);
+  EditTexture(t->name);
   const bool depth = t->depthStencil();
   const GLenum internal = depth ? GL_DEPTH32F_STENCIL8 : GL_RGBA8;
   GLenum format, type;
@@ -469,6 +472,8 @@ void GLDevice::Reset() {
   glUseProgram(0);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glViewport(0, 0, 0, 0);
   glDepthRange(0, 1);
   glDisable(GL_SCISSOR_TEST);
@@ -508,12 +513,12 @@ void GLDevice::Reset() {
     glPixelStorei(e, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  for (GLuint b = 0; b < 64; ++b) {  // uniform buffers are bound again at the next upload
+  for (GLuint b = 0; b < 64; ++b) {  // uniform buffers are filled and bound again at the next upload
     blockVersions[b] = 0;
     blockSizes[b] = 0;
   }
+  for (unsigned long& v : inlineVersions) v = 0;
   attachedNames[0] = attachedNames[1] = attachedNames[2] = 0;
-  for (auto& a : attached) a.reset();
 }
 
 void GLDevice::BindDrawFramebuffer(GLuint name) {
@@ -534,10 +539,32 @@ void GLDevice::BindArrayBuffer(GLuint name) {
   state.arrayBuffer = name;
   glBindBuffer(GL_ARRAY_BUFFER, name);
 }
+void GLDevice::BindElementBuffer(GLuint name) {
+  Reset();
+  if (state.elementBuffer == name) return;
+  state.elementBuffer = name;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+}
+void GLDevice::BindUniformBuffer(GLuint name) {
+  Reset();
+  if (state.uniformBuffer == name) return;
+  state.uniformBuffer = name;
+  glBindBuffer(GL_UNIFORM_BUFFER, name);
+}
 void GLDevice::BindTexture(GLuint unit, GLuint name) {
   Reset();
-  if (unit >= unitCount) return;
-  // Uploads bind on unit 0 too, so the active unit is kept in step either way.
+  if (unit >= unitCount || state.units[unit] == name) return;
+  if (state.activeUnit != unit) {
+    state.activeUnit = unit;
+    glActiveTexture(GL_TEXTURE0 + unit);
+  }
+  state.units[unit] = name;
+  glBindTexture(GL_TEXTURE_2D, name);
+}
+void GLDevice::EditTexture(GLuint name) {
+  Reset();
+  GLuint unit = state.activeUnit;
+  if (unit >= unitCount || (state.units[unit] != name && state.units[0] == name)) unit = 0;
   if (state.activeUnit != unit) {
     state.activeUnit = unit;
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -594,9 +621,8 @@ void GLDevice::AttachDrawTargets(const Texture& colour, const Texture& depth, co
   for (int k = 0; k < 3; ++k) {
     TextureObject* t = wanted[k]->get();
     const GLuint name = t ? static_cast<GLTexture*>(t)->name : 0;
-    if (attachedNames[k] == name && attached[k].lock().get() == t) continue;
+    if (attachedNames[k] == name) continue;
     attachedNames[k] = name;
-    attached[k] = wanted[k]->shared();
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, points[k], GL_TEXTURE_2D, name, 0);
     if (k == 0) glDrawBuffer(name ? GL_COLOR_ATTACHMENT0 : GL_NONE);
   }

@@ -187,6 +187,8 @@ struct GLDrawable : DrawableObject {
 struct GLState {
   bool valid = false;
   GLuint drawFramebuffer = 0, program = 0, arrayBuffer = 0;
+  GLuint elementBuffer = 0;  // of the device's vertex array
+  GLuint uniformBuffer = 0;  // the generic uniform buffer binding
   GLint viewport[4] = {0, 0, 0, 0};
   double depthRange[2] = {0, 1};
   bool scissorTest = false;
@@ -224,13 +226,18 @@ struct GLDevice : DeviceObject {
   GLState state;
   GLuint vertexArray = 0, drawFbo = 0, readFbo = 0;
   GLuint unitCount = 32;  // texture units the cache covers (at most 64)
+  // The uniform buffer of each binding point (bound there with each upload): its
+  // size and bytes as last uploaded (the same bytes again are not sent), and the
+  // version of the inline bytes or buffer binding they came from. Size 0: unknown.
   GLuint blockBuffers[64] = {};
   GLint blockSizes[64] = {};
-  const void* blockSources[64] = {};
+  std::vector<unsigned char> blockBytes[64];
   unsigned long blockVersions[64] = {};
+  // Vertex data given as inline bytes, by buffer index, and the version it holds.
   GLuint inlineArrays[MaxBufferBindings] = {};
-  // Attachments of the draw framebuffer (to skip re-attaching the same ones).
-  std::weak_ptr<TextureObject> attached[3];
+  unsigned long inlineVersions[MaxBufferBindings] = {};
+  // Names of the textures attached to the draw framebuffer (a texture's destructor
+  // clears its name here, so a new texture with the same name is attached again).
   GLuint attachedNames[3] = {0, 0, 0};
   std::vector<unsigned char> zeros;  // for clearing new textures
 
@@ -250,7 +257,12 @@ struct GLDevice : DeviceObject {
   void BindDrawFramebuffer(GLuint name);
   void UseProgram(GLuint name);
   void BindArrayBuffer(GLuint name);
+  void BindElementBuffer(GLuint name);
+  void BindUniformBuffer(GLuint name);
+  // A texture on a unit for drawing: the active unit changes only when a bind is needed.
   void BindTexture(GLuint unit, GLuint name);
+  // A texture on the active unit's 2D target, for calls that act on the bound texture.
+  void EditTexture(GLuint name);
   void BindSampler(GLuint unit, GLuint name);
   void Enable(GLenum cap, bool* cached, bool on);
   void ColorMask(bool r, bool g, bool b, bool a);

@@ -197,7 +197,8 @@ bool GLRenderEncoder::Prepare() {
   for (const auto& u : program.units) glUniform1i(u.first, u.second);
   program.units.clear();
 
-  // Uniform blocks from the bytes of their buffer index, padded to the block's size.
+  // Uniform blocks from the bytes of their buffer index, padded to the block's size
+  // with zeros; bytes equal to those the binding point's buffer holds are not sent.
   for (const GLBlock& b : program.blocks) {
     const GLBinding& source = (b.vertex ? vertexBuffers : fragmentBuffers)[b.index];
     if (d.blockVersions[b.binding] == source.version && d.blockSizes[b.binding] >= b.size) continue;
@@ -211,16 +212,18 @@ bool GLRenderEncoder::Prepare() {
       length = buffer->size - source.offset;
     }
     const GLint size = std::max((GLint)length, std::max(b.size, (GLint)16));
-    glBindBuffer(GL_UNIFORM_BUFFER, d.blockBuffers[b.binding]);
-    if ((GLint)length >= size) {
-      glBufferData(GL_UNIFORM_BUFFER, size, bytes, GL_STREAM_DRAW);
-    } else {
-      glBufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_STREAM_DRAW);
-      std::vector<unsigned char> padded((size_t)size, 0);
-      if (length) memcpy(padded.data(), bytes, length);
-      glBufferSubData(GL_UNIFORM_BUFFER, 0, size, padded.data());
+    std::vector<unsigned char>& held = d.blockBytes[b.binding];
+    const GLuint name = d.blockBuffers[b.binding];
+    const bool same = d.blockSizes[b.binding] == size && held.size() == (size_t)size &&
+                      (!length || memcmp(held.data(), bytes, length) == 0) &&
+                      std::all_of(held.begin() + (ptrdiff_t)length, held.end(), [](unsigned char c) { return c == 0; });
+    if (!same) {
+      held.assign((size_t)size, 0);
+      if (length) memcpy(held.data(), bytes, length);
+      d.BindUniformBuffer(name);
+      glBufferData(GL_UNIFORM_BUFFER, size, held.data(), GL_STREAM_DRAW);
+      glBindBufferBase(GL_UNIFORM_BUFFER, b.binding, name);  // the generic binding too
     }
-    glBindBufferBase(GL_UNIFORM_BUFFER, b.binding, d.blockBuffers[b.binding]);
     d.blockVersions[b.binding] = source.version;
     d.blockSizes[b.binding] = size;
   }
@@ -239,13 +242,19 @@ bool GLRenderEncoder::Prepare() {
   bool used[16] = {};
   for (const GLAttribute& a : program.attributes) {
     if (a.location >= 16) continue;
-    const GLBinding& source = vertexBuffers[a.buffer < MaxBufferBindings ? a.buffer : 0];
+    const UInteger index = a.buffer < MaxBufferBindings ? a.buffer : 0;
+    const GLBinding& source = vertexBuffers[index];
     GLuint name = 0;
     size_t base = 0;
     if (source.inlineBytes) {
-      name = d.inlineArrays[a.buffer];
-      d.BindArrayBuffer(name);
-      glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)source.bytes.size(), source.bytes.data(), GL_STREAM_DRAW);
+      // One upload for every attribute of the index; the attributes keep pointing
+      // into the buffer object whatever storage it has.
+      name = d.inlineArrays[index];
+      if (d.inlineVersions[index] != source.version) {
+        d.BindArrayBuffer(name);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)source.bytes.size(), source.bytes.data(), GL_STREAM_DRAW);
+        d.inlineVersions[index] = source.version;
+      }
     } else if (source.buffer) {
       name = static_cast<GLBuffer*>(source.buffer.get())->Name();
       base = source.offset;
@@ -255,7 +264,7 @@ bool GLRenderEncoder::Prepare() {
     used[a.location] = true;
     const size_t at = base + a.offset;
     if (cached.enabled && cached.buffer == name && cached.offset == at && cached.stride == (GLsizei)a.stride &&
-        cached.components == a.components && cached.type == a.type && !source.inlineBytes)
+        cached.components == a.components && cached.type == a.type)
       continue;
     d.BindArrayBuffer(name);
     if (a.type == GL_FLOAT)
@@ -280,7 +289,7 @@ void GLRenderEncoder::drawIndexedPrimitives(UInteger type, UInteger count, UInte
       count > (indices.length() - offset) / size)
     return;
   if (!Prepare()) return;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLBuffer*>(indices.get())->Name());
+  Dev().BindElementBuffer(static_cast<GLBuffer*>(indices.get())->Name());
   glDrawElements(Primitive(type), (GLsizei)count, size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                  (const void*)offset);
 }
@@ -301,7 +310,7 @@ void GLBlitEncoder::generateMipmapsForTexture(const Texture& t) {
   if (ended || !t || !Live()) return;
   GLTexture* texture = static_cast<GLTexture*>(t.get());
   if (texture->descriptor.mipmapLevelCount < 2 || texture->depthStencil()) return;
-  Dev().BindTexture(0, texture->name);
+  Dev().EditTexture(texture->name);
   glGenerateMipmap(GL_TEXTURE_2D);
 }
 

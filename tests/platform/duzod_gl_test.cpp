@@ -1,6 +1,7 @@
 // Pixels of the editor's Duzod renderer on the OpenGL device: clears and read-backs, byte
 // order and orientation, mipmaps, blending, a scaled vertex colour, scissor, stencil,
-// depth and z-bias, fill and cull modes, presenting to a window, and GLSL compile failures.
+// depth and z-bias, fill and cull modes, presenting to a window, GLSL compile failures,
+// and constants, textures and vertex bytes changed between draws.
 #include <EGL/egl.h>
 #include <string.h>
 
@@ -651,6 +652,116 @@ TEST_F(DuzodGLDraws, AGlslCompileFailureIsACompileError) {
   d.setFragmentFunction(Function());  // no fragment function: no state, the reason given
   EXPECT_FALSE(device.newRenderPipelineStateWithDescriptor(d, &error));
   EXPECT_EQ(error.description, "no fragment function");
+}
+
+}  // namespace
+namespace {
+
+// ---- What the device skips between draws ----
+
+const std::vector<int> kYellow = {255, 255, 0, 255}, kCyan = {0, 255, 255, 255};
+
+// A fragment constant reaches every draw: two quads with the same tint (the second's
+// constant bytes equal those the device already sent), a new tint on one, and both
+// again after another user of the context bound its own uniform buffers.
+TEST_F(DuzodGLDraws, FragmentConstantsReachEveryDraw) {
+  const char* tinted =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nMATRIX PROJ;\nPSVECTOR Tint;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n"
+      "[POSITION]\noPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[SHADER]\nOut = Diffuse * Tint;\n"
+      "[RENDER_STATE]\n[END]\n";
+  CVertexBuffer* left = Rect(tinted, -1, -1, 0, 1, 0.5f);
+  CVertexBuffer* right = Rect(tinted, 0, -1, 1, 1, 0.5f);
+  left->setVector4("Tint", CVector4{1, 1, 0, 1});
+  right->setVector4("Tint", CVector4{1, 1, 0, 1});
+  Frame();
+  MTLDrawPrimitives(left, left);
+  MTLDrawPrimitives(right, right);
+  std::vector<unsigned char> p = Screen();
+  EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), kYellow);
+  EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), kYellow);
+  right->setVector4("Tint", CVector4{0, 1, 1, 1});
+  MTLDrawPrimitives(right, right);
+  p = Screen();
+  EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), kYellow);
+  EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), kCyan);
+
+  // Zeros at every binding point, then the device told: its own bytes go back.
+  GLuint other = 0;
+  glGenBuffers(1, &other);
+  glBindBuffer(GL_UNIFORM_BUFFER, other);
+  const std::vector<unsigned char> zeros(1024, 0);
+  glBufferData(GL_UNIFORM_BUFFER, (GLsizeiptr)zeros.size(), zeros.data(), GL_STATIC_DRAW);
+  for (GLuint b = 0; b < 32; ++b) glBindBufferBase(GL_UNIFORM_BUFFER, b, other);
+  gl::Dev().Invalidate();
+  MTLClearVideoAndZbuffer(0, 0, 1, 1);
+  MTLDrawPrimitives(right, right);
+  MTLDrawPrimitives(left, left);
+  p = Screen();
+  EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), kYellow);
+  EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), kCyan);
+  EndFrame();
+  glDeleteBuffers(1, &other);
+}
+
+// Textures made and changed between draws, while the last draw left another unit
+// active: each stage still reads its own texture, and the change is drawn.
+TEST_F(DuzodGLDraws, TextureChangesBetweenDrawsKeepEachStagesTexture) {
+  const char* twoStages =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Tex2;\nMATRIX PROJ;\n[TECHNIQUE]\n"
+      "MODEL2X\n[PASS0]\n[POSITION]\noPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\n"
+      "oTexture0.xy = iTexture0.xy;\n[SHADER]\na = sample(0, Tex0);\nb = sample(1, Tex0);\nOut = a * b;\n"
+      "[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Tex2\n[END]\n";
+  unsigned char yellow[2 * 2 * 4], cyan[2 * 2 * 4], white[2 * 2 * 4], magenta[2 * 2 * 4];
+  for (int i = 0; i < 16; ++i) {
+    yellow[i] = i % 4 == 2 ? 0 : 255, cyan[i] = i % 4 == 0 ? 0 : 255;
+    white[i] = 255, magenta[i] = i % 4 == 1 ? 0 : 255;
+  }
+  const int ids[2] = {MTLAddTexture(yellow, 2, 2), MTLAddTexture(cyan, 2, 2)};
+  CVertexBuffer* quad = Rect(twoStages, -1, -1, 1, 1, 0.5f);
+  quad->setTexture("Tex", -1);
+  quad->setTexture("Tex2", -1);
+  for (CElement<Env>* n = quad->effect->parameters.First; n; n = n->next) {
+    if (strcmp(n->data.name, "Tex") == 0) n->data.texture = ids[0];
+    if (strcmp(n->data.name, "Tex2") == 0) n->data.texture = ids[1];
+  }
+  quad->parameters_changed = 1;
+  Frame();
+  MTLDrawPrimitives(quad, quad);
+  const int spare = MTLAddTexture(magenta, 2, 2);  // made with unit 1 active
+  ASSERT_GE(spare, 0);
+  quad->parameters_changed = 1;
+  MTLDrawPrimitives(quad, quad);
+  EXPECT_EQ(PixelAt(Screen(), kGLWidth, 20, 20), kGreen);
+  MTLUpdateTexture(ids[0], 0, 0, 2, 2, (char*)white);  // stage 0 becomes white
+  quad->parameters_changed = 1;
+  MTLDrawPrimitives(quad, quad);
+  EXPECT_EQ(PixelAt(Screen(), kGLWidth, 20, 20), kCyan);
+  EndFrame();
+}
+
+// Vertex data given as bytes feeds all three attributes of a draw; the next bytes
+// replace them for the next draw while the attributes keep their places.
+TEST_F(DuzodGLDraws, VertexBytesFeedEachDraw) {
+  CVertexBuffer* quad = Rect(kColour, -1, -1, 1, 1, 0.5f, {0, 0, 1, 1});
+  Frame();
+  MTLDrawPrimitives(quad, quad);  // the pipeline, constants and index buffer of the effect
+  // Position, colour and mapping in the effect's interleaved layout (36 bytes a vertex).
+  auto half = [](float x0, float x1, const std::vector<float>& rgba) {
+    std::vector<float> v;
+    const float corners[4][2] = {{x0, 1}, {x1, 1}, {x1, -1}, {x0, -1}};
+    for (const auto& c : corners) v.insert(v.end(), {c[0], c[1], 0.5f, rgba[0], rgba[1], rgba[2], rgba[3], 0, 0});
+    return v;
+  };
+  const std::vector<float> red = half(-1, 0, {1, 0, 0, 1}), green = half(0, 1, {0, 1, 0, 1});
+  const duzod::Buffer& indices = renderer->MTL_Buffers[(size_t)quad->index_slot];
+  renderer->renderEncoder.setVertexBytes(red.data(), red.size() * sizeof(float), 0);
+  renderer->renderEncoder.drawIndexedPrimitives(PrimitiveTypeTriangle, 6, IndexTypeUInt32, indices, 0);
+  renderer->renderEncoder.setVertexBytes(green.data(), green.size() * sizeof(float), 0);
+  renderer->renderEncoder.drawIndexedPrimitives(PrimitiveTypeTriangle, 6, IndexTypeUInt32, indices, 0);
+  const std::vector<unsigned char> p = Screen();
+  EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), kRed);
+  EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), kGreen);
+  EndFrame();
 }
 
 }  // namespace
