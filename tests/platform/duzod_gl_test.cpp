@@ -306,6 +306,23 @@ class DuzodGLDraws : public DuzodGL {
     return Mesh(effect, {{x0, y1, z, 0, 0}, {x1, y1, z, 1, 0}, {x1, y0, z, 1, 1}, {x0, y0, z, 0, 1}},
                 {0, 1, 2, 0, 2, 3}, rgba);
   }
+  // A full-view quad whose effect multiplies stage 0's texture (ids[0]) by stage 1's (ids[1]).
+  CVertexBuffer* TwoStageQuad(const int ids[2]) {
+    const char* twoStages =
+        "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Tex2;\nMATRIX PROJ;\n[TECHNIQUE]\n"
+        "MODEL2X\n[PASS0]\n[POSITION]\noPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\n"
+        "oTexture0.xy = iTexture0.xy;\n[SHADER]\na = sample(0, Tex0);\nb = sample(1, Tex0);\nOut = a * b;\n"
+        "[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Tex2\n[END]\n";
+    CVertexBuffer* quad = Rect(twoStages, -1, -1, 1, 1, 0.5f);
+    quad->setTexture("Tex", -1);
+    quad->setTexture("Tex2", -1);
+    for (CElement<Env>* n = quad->effect->parameters.First; n; n = n->next) {
+      if (strcmp(n->data.name, "Tex") == 0) n->data.texture = ids[0];
+      if (strcmp(n->data.name, "Tex2") == 0) n->data.texture = ids[1];
+    }
+    quad->parameters_changed = 1;
+    return quad;
+  }
   static void SetTextureId(CVertexBuffer* vb, int id) {
     vb->setTexture("Tex", -1);
     for (CElement<Env>* n = vb->effect->parameters.First; n; n = n->next)
@@ -419,22 +436,10 @@ TEST_F(DuzodGLDraws, VertexColourTimesAComponentIsDrawn) {
 // Two stages read their own units: yellow on stage 0 times cyan on stage 1 is green,
 // where a stage reading the other's texture would give yellow or cyan.
 TEST_F(DuzodGLDraws, EachTextureStageReadsItsOwnTexture) {
-  const char* twoStages =
-      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Tex2;\nMATRIX PROJ;\n[TECHNIQUE]\n"
-      "MODEL2X\n[PASS0]\n[POSITION]\noPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\n"
-      "oTexture0.xy = iTexture0.xy;\n[SHADER]\na = sample(0, Tex0);\nb = sample(1, Tex0);\nOut = a * b;\n"
-      "[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Tex2\n[END]\n";
   unsigned char yellow[2 * 2 * 4], cyan[2 * 2 * 4];
   for (int i = 0; i < 16; ++i) yellow[i] = i % 4 == 2 ? 0 : 255, cyan[i] = i % 4 == 0 ? 0 : 255;
   const int ids[2] = {MTLAddTexture(yellow, 2, 2), MTLAddTexture(cyan, 2, 2)};
-  CVertexBuffer* quad = Rect(twoStages, -1, -1, 1, 1, 0.5f);
-  quad->setTexture("Tex", -1);
-  quad->setTexture("Tex2", -1);
-  for (CElement<Env>* n = quad->effect->parameters.First; n; n = n->next) {
-    if (strcmp(n->data.name, "Tex") == 0) n->data.texture = ids[0];
-    if (strcmp(n->data.name, "Tex2") == 0) n->data.texture = ids[1];
-  }
-  quad->parameters_changed = 1;
+  CVertexBuffer* quad = TwoStageQuad(ids);
   Frame();
   MTLDrawPrimitives(quad, quad);
   EXPECT_EQ(PixelAt(Screen(), kGLWidth, 20, 20), kGreen);
@@ -706,25 +711,13 @@ TEST_F(DuzodGLDraws, FragmentConstantsReachEveryDraw) {
 // Textures made and changed between draws, while the last draw left another unit
 // active: each stage still reads its own texture, and the change is drawn.
 TEST_F(DuzodGLDraws, TextureChangesBetweenDrawsKeepEachStagesTexture) {
-  const char* twoStages =
-      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Tex2;\nMATRIX PROJ;\n[TECHNIQUE]\n"
-      "MODEL2X\n[PASS0]\n[POSITION]\noPos = iPos *4 PROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\n"
-      "oTexture0.xy = iTexture0.xy;\n[SHADER]\na = sample(0, Tex0);\nb = sample(1, Tex0);\nOut = a * b;\n"
-      "[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Tex2\n[END]\n";
   unsigned char yellow[2 * 2 * 4], cyan[2 * 2 * 4], white[2 * 2 * 4], magenta[2 * 2 * 4];
   for (int i = 0; i < 16; ++i) {
     yellow[i] = i % 4 == 2 ? 0 : 255, cyan[i] = i % 4 == 0 ? 0 : 255;
     white[i] = 255, magenta[i] = i % 4 == 1 ? 0 : 255;
   }
   const int ids[2] = {MTLAddTexture(yellow, 2, 2), MTLAddTexture(cyan, 2, 2)};
-  CVertexBuffer* quad = Rect(twoStages, -1, -1, 1, 1, 0.5f);
-  quad->setTexture("Tex", -1);
-  quad->setTexture("Tex2", -1);
-  for (CElement<Env>* n = quad->effect->parameters.First; n; n = n->next) {
-    if (strcmp(n->data.name, "Tex") == 0) n->data.texture = ids[0];
-    if (strcmp(n->data.name, "Tex2") == 0) n->data.texture = ids[1];
-  }
-  quad->parameters_changed = 1;
+  CVertexBuffer* quad = TwoStageQuad(ids);
   Frame();
   MTLDrawPrimitives(quad, quad);
   const int spare = MTLAddTexture(magenta, 2, 2);  // made with unit 1 active
