@@ -1,1 +1,4 @@
-// toolbar
+// The toolbar's button states.
+#include "editor/core/interface/toolbar.h"
+
+void SetEnablingStateToolBar() {}
