@@ -1,0 +1,5 @@
+// Frame captures.
+#include "editor/frame/captures.h"
+
+void ServeSnapshotRequests() {}
+void CapturePresentedFrame() {}

@@ -1,0 +1,4 @@
+// One drawn editor frame.
+#include "editor/frame/framedraw.h"
+
+void Rendu() {}

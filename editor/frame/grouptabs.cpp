@@ -1,0 +1,4 @@
+// The scene-group tabs.
+#include "editor/frame/grouptabs.h"
+
+void Onglets() {}

@@ -1,0 +1,4 @@
+// The editor's keyboard shortcuts.
+#include "editor/frame/keyboard.h"
+
+void InteractKeyboard() {}
