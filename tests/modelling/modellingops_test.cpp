@@ -143,14 +143,16 @@ TEST(RandomTexture, RedIsTheShippedTableGreenItsShiftAndTheBackupACopy) {
 }
 
 // The table is uniform noise: Pearson's statistic over the 256 byte values
-// stays below 330, which 255 degrees of freedom pass with probability 0.999.
+// lies between the 0.001 and 0.999 quantiles of chi-square with 255 degrees
+// of freedom (190.8 and 330.6, by the Wilson-Hilferty approximation in
+// python3).
 TEST(RandomTexture, TheShippedTableIsUniform) {
   int counts[256] = {};
   for (int k = 0; k < NOISE_BYTES; ++k) counts[noise[k]]++;
   double chi = 0;
   for (int c : counts) chi += (c - 256.0) * (c - 256.0) / 256.0;
   EXPECT_LT(chi, 330.0);
-  EXPECT_GT(chi, 190.0);  // not suspiciously even either (probability 0.001 below)
+  EXPECT_GT(chi, 190.0);  // nor suspiciously even
 }
 
 TEST(TextureShots, ShotAndProbeRequestsSayThereIsNothingToDo) {
