@@ -35,10 +35,13 @@ void DropTexture() {
   if (TOGGLE_ADDED != 0 || r < 0 || r >= Scene.nbWorld || r >= SCENE_OBJECTS || FACE < 0) return;
   CObject3D* o = Scene.World[r];
   if (!o || !o->Faces || FACE >= o->nFaces) return;
+  // The fill lets degenerate faces (squared normal length below 0.01) join: give
+  // every face its squared normal length so that only those do.
   for (int i = 0; i < o->nFaces; ++i) {
     CFace& f = o->Faces[i];
     f.tag = 0;
     f.tag2 = 0;
+    f.coef = f.Norm.Norme2();
     f.f01 = o->Face_01(i);
     f.f12 = o->Face_12(i);
     f.f20 = o->Face_20(i);

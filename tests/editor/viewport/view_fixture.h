@@ -88,7 +88,9 @@ class ViewTest : public ::testing::Test {
   void TearDown() override {
     EmptyEditorScene();
     ResetModes();
+    // The global interface outlives the test: its next set-up must build the batches again.
     if (Render.videoReady) Render.FreeVideo();
+    Render.videoReady = 0;
     FreeBuiltins();
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
     TheClass3DAPI = previous;
