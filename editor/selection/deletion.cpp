@@ -31,6 +31,11 @@ void ReleaseBuffer(CVertexBuffer*& vb) {
   vb = nullptr;
 }
 
+void ReleaseObject(CObject3D*& o) {
+  DeleteObject(o);
+  o = nullptr;
+}
+
 void ReleaseTree(CTree*& t) {
   if (!t) return;
   t->Free();
@@ -100,6 +105,15 @@ void ReleasePlacements(int n) {
   }
 }
 
+// What world object n holds beside its buffers, tree and nodes.
+void ReleaseWorldParts(int n) {
+  ReleaseObject(Scene.WorldParts[n]);
+  ReleaseObject(Scene.WorldPartsB[n]);
+  ReleaseObject(Scene.WorldPhysicEnv[n]);
+  ReleaseObject(Scene.WorldPhysicObjects[n]);
+  ReleaseBuffer(Scene.WorldLightmapVB[n]);
+}
+
 // The last world object takes slot n with its side tables.
 void MoveWorld(int last, int n) {
   MoveEntry(Scene.World, last, n);
@@ -111,6 +125,16 @@ void MoveWorld(int last, int n) {
   MoveEntry(Scene.WorldEdgesVB, last, n);
   MoveEntry(Scene.WorldDynamicVB, last, n);
   MoveEntry(Scene.WorldEditVB, last, n);
+  MoveEntry(Scene.WorldLightmapVB, last, n);
+  MoveEntry(Scene.WorldParts, last, n);
+  MoveEntry(Scene.WorldPartsB, last, n);
+  MoveEntry(Scene.WorldPhysicEnv, last, n);
+  MoveEntry(Scene.WorldPhysicObjects, last, n);
+  MoveEntry(Scene.WorldVisible, last, n);
+  MoveEntry(Scene.WorldOnlyShadows, last, n);
+  MoveEntry(Scene.WorldAnimated, last, n);
+  MoveEntry(Scene.WorldLightingMode, last, n);
+  MoveEntry(Scene.WorldTags, last, n);
   memcpy(Scene.WorldNodes[n], Scene.WorldNodes[last], sizeof Scene.WorldNodes[n]);
   for (CNode*& node : Scene.WorldNodes[last]) node = nullptr;
   MoveEntry(Scene.WorldNodesCount, last, n);
@@ -125,6 +149,10 @@ void MoveAdded(int last, int n) {
   MoveEntry(Scene.AddedEdgesVB, last, n);
   MoveEntry(Scene.AddedEditVB, last, n);
   MoveEntry(Scene.AddedDiffuseVB, last, n);
+  MoveEntry(Scene.AddedVisible, last, n);
+  MoveEntry(Scene.AddedOnlyShadows, last, n);
+  MoveEntry(Scene.AddedAnimated, last, n);
+  MoveEntry(Scene.AddedTags, last, n);
   for (int k = 0; k < 4; ++k) {
     Scene.AddedPlacements[n][k] = Scene.AddedPlacements[last][k];
     Scene.AddedPlacements[last][k] = nullptr;
@@ -156,8 +184,8 @@ void DeleteWorldSelected() {
   const int next = TOGGLE_ADDED == 0 ? Nearest(Scene.World, Scene.nbWorld, p, -1)
                                      : Nearest(Scene.Added, Scene.nbAdded, p, n);
   Scene.SRCleanWO(n);
-  DeleteObject(o);
-  Scene.World[n] = nullptr;
+  ReleaseObject(Scene.World[n]);
+  ReleaseWorldParts(n);
   ReleaseNodes(n);
   ReleaseWorldTree(n);
 
@@ -183,14 +211,20 @@ void DeleteAddedSelected() {
                                      : Nearest(Scene.World, Scene.nbWorld, p, -1);
   ReleaseAddedBuffers(n);
   ReleasePlacements(n);
-  DeleteObject(o);
-  Scene.Added[n] = nullptr;
+  ReleaseObject(Scene.Added[n]);
   Scene.AddedProps[n] = 0;
 
   const int last = Count(Scene.nbAdded) - 1;
   Scene.nbAdded = last;
   if (last == 0) TOGGLE_ADDED = 0;
   else if (last != n) MoveAdded(last, n);
+  // Instances follow their source to its new slot; those of the deleted object show nothing.
+  for (int i = 0; i < last; ++i) {
+    CObject3D* a = Scene.Added[i];
+    if (!a) continue;
+    if (a->Impostor == n) a->Impostor = -1;
+    else if (a->Impostor == last) a->Impostor = n;
+  }
 
   Scene.Focus = next >= 0 && next < Scene.nbAdded ? next : 0;
   if (Scene.Focus < Scene.nbAdded && Scene.Added[Scene.Focus]) Scene.Added[Scene.Focus]->Modified = 1;

@@ -8,7 +8,7 @@
 #include "editor/state/extra_viewport.h"  // Required for: ENTERMOVING, DROP_TEXTURE, FACE
 #include "editor/state/hooks_viewport.h"  // Required for: WhereIsItTheMouseThroughHook
 #include "editor/state/interface.h"       // Required for: RENDER_SELECTED_TEXTURE
-#include "editor/state/modes.h"           // Required for: SELECTION, SELECTVERTEX, MOVING_SUBWINDOWS, ACTIVATE_TRANSFORM
+#include "editor/state/modes.h"           // Required for: SELECTION, SELECTVERTEX, ACTIVATE_TRANSFORM
 #include "editor/state/view.h"            // Required for: axMouse, ayMouse, PREVIOUS_CLICK, POS_XDEPYDEP
 #include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, xMouse, yMouse, MAINSEL
 #include "mesh/object/object3d.h"

@@ -37,7 +37,9 @@ void Arrow(const CVector& from, const CVector& to, float length, int slot, float
   v.Base(axis, 1);
   const float L = d * length, s = section * L;
   CVertex vertices[ARROW_VERTICES] = {};
-  auto place = [&](int i, float x, float a, float b) { vertices[i].Calc = from + axis * (x * L) + u * (a * s) + v * (b * s); };
+  auto place = [&](int i, float x, float a, float b) {
+    vertices[i].Calc = from + axis * (x * L) + u * (a * s) + v * (b * s);
+  };
   for (int k = 0; k < 4; ++k) {
     place(k, 0, kShaft * kCorners[k][0], kShaft * kCorners[k][1]);
     place(4 + k, kShaftEnd, kShaft * kCorners[k][0], kShaft * kCorners[k][1]);

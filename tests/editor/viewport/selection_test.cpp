@@ -132,20 +132,26 @@ TEST_F(Selection, DeletingAnAddedObjectMovesTheLastWithItsTables) {
   CObject3D* a = PlacedBox({0, 0, 0}, 1);
   CObject3D* b = PlacedBox({3, 0, 0}, 1);
   CObject3D* c = PlacedBox({10, 0, 0}, 1);
-  AddAdded(a), AddAdded(b), AddAdded(c);
+  CObject3D* d = PlacedBox({20, 0, 0}, 1);
+  CObject3D* e = PlacedBox({30, 0, 0}, 1);
+  d->Impostor = 0;  // shows the object deleted
+  e->Impostor = 4;  // shows the last object, which moves
+  AddAdded(a), AddAdded(b), AddAdded(d), AddAdded(e), AddAdded(c);
   AddedPlacement* place = new AddedPlacement();
-  Scene.AddedPlacements[2][0] = place;
+  Scene.AddedPlacements[4][0] = place;
   CVertexBuffer* vb = SomeBuffer();
-  Scene.AddedVB[2] = vb;
+  Scene.AddedVB[4] = vb;
   TOGGLE_ADDED = 1;
   Scene.Focus = 0;
   DeleteAddedSelected();
-  EXPECT_EQ(Scene.nbAdded, 2);
+  EXPECT_EQ(Scene.nbAdded, 4);
   EXPECT_EQ(Scene.Added[0], c);
   EXPECT_EQ(Scene.AddedPlacements[0][0], place);
-  EXPECT_EQ(Scene.AddedPlacements[2][0], nullptr);
+  EXPECT_EQ(Scene.AddedPlacements[4][0], nullptr);
   EXPECT_EQ(Scene.AddedVB[0], vb);
-  EXPECT_EQ(Scene.AddedVB[2], nullptr);
+  EXPECT_EQ(Scene.AddedVB[4], nullptr);
+  EXPECT_EQ(d->Impostor, -1);
+  EXPECT_EQ(e->Impostor, 0);
   EXPECT_EQ(TOGGLE_ADDED, 1);
   EXPECT_EQ(Scene.Focus, 1);  // b, the nearest other added object
   EXPECT_EQ(b->Modified, 1);
