@@ -14,6 +14,10 @@ float TRENDER_POSX = 0;
 int SELECTED_TEXTURE = -1;
 int RENDER_SELECTED_TEXTURE = 0;
 
+float mappereditmania[2] = {0, 0};
+float sprayeditmania[2] = {0, 0};
+float undoeditmania[2] = {0, 0};
+
 int ALPHA_COUNTER_TEXTEDITOR = 0;
 
 int TABCOMMAND = 0;

@@ -25,6 +25,12 @@ extern float TRENDER_POSX;                        // scroll of the strip, 0 or b
 extern int SELECTED_TEXTURE;                      // selected entry, -1 none
 extern int RENDER_SELECTED_TEXTURE;               // its texture slot, kept when the selection goes
 
+// Top-left corners (left, top) of the floating tool windows: the mapping
+// editor, the spray window and the undo window.
+extern float mappereditmania[2];
+extern float sprayeditmania[2];
+extern float undoeditmania[2];
+
 // Script editor fade: n > 0 fading in, n < 0 fading out, one step toward 0 a frame.
 extern int ALPHA_COUNTER_TEXTEDITOR;
 

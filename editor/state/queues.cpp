@@ -11,7 +11,6 @@ int RELOAD_TEXTUREWINDOW = 0;
 int FLAG_NEWOBJECT = 0;
 int TAG_SNAPSHOT_OBJECT = 0;
 int TAG_DUZOD_PROBE = 0;
-int TAG_RELOAD_ICONS = 0;
 int load_position = 1;
 
 namespace {

@@ -1,7 +1,8 @@
 // Work queued for the next frame step: commands stored by menus, toolbar,
 // panels and dialogs (which never run editor work in their callbacks), and the
 // per-frame requests that any code sets and the next frame serves and clears.
-// command_act and command_str are in foundation/globals.h.
+// command_act and command_str are in foundation/globals.h, TAG_RELOAD_ICONS
+// (every right-hand panel reloads its icons) in editor/toolkit/panel.h.
 #pragma once
 
 // Queued commands, -1 none.
@@ -16,7 +17,6 @@ extern int RELOAD_TEXTUREWINDOW;    // 1: open the texture modifier window
 extern int FLAG_NEWOBJECT;          // animation update: 999 objects added, 888 objects changed, 1 running
 extern int TAG_SNAPSHOT_OBJECT;     // snapshot request 1, 3, 11 or 33
 extern int TAG_DUZOD_PROBE;         // non-zero: render one probe
-extern int TAG_RELOAD_ICONS;        // 1: every right-hand panel reloads its icons
 extern int load_position;           // 1: the tool windows take their default places (1 at start)
 
 // Pending size (width, height) of off-screen surfaces 0 to 31; a width of 1 or
