@@ -6,8 +6,8 @@
 
 #include "editor/selection/picking.h"     // Required for: GetObjectMouseCloser
 #include "editor/state/extra_viewport.h"  // Required for: ENTERMOVING, DROP_TEXTURE, FACE
-#include "editor/state/hooks_viewport.h"  // Required for: WhereIsItTheMouseThroughHook
 #include "editor/state/interface.h"       // Required for: RENDER_SELECTED_TEXTURE
+#include "editor/state/messages.h"        // Required for: WhereIsItTheMouse
 #include "editor/state/modes.h"           // Required for: SELECTION, SELECTVERTEX, ACTIVATE_TRANSFORM
 #include "editor/state/view.h"            // Required for: axMouse, ayMouse, PREVIOUS_CLICK, POS_XDEPYDEP
 #include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, xMouse, yMouse, MAINSEL
@@ -82,7 +82,7 @@ void Edition() {
       return;
     }
   }
-  if (Bouton[0] == 0 && DROP_TEXTURE == 1 && WhereIsItTheMouseThroughHook() == 1) DropTexture();
+  if (Bouton[0] == 0 && DROP_TEXTURE == 1 && WhereIsItTheMouse() == ZONE_VIEW) DropTexture();
 }
 
 void Animation() {}

@@ -6,7 +6,6 @@
 
 ViewStepFunction DrawGridHook = nullptr;
 ViewObjectFunction AltDOFrameHook = nullptr;
-ViewZoneFunction WhereIsItTheMouseHook = nullptr;
 
 void DrawGridThroughHook() {
   if (DrawGridHook) DrawGridHook();
@@ -18,5 +17,3 @@ int AltDOFrameThroughHook(int n) {
   Scene.World[n]->Calculate();
   return 0;
 }
-
-int WhereIsItTheMouseThroughHook() { return WhereIsItTheMouseHook ? WhereIsItTheMouseHook() : 0; }

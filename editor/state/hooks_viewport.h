@@ -1,6 +1,6 @@
 // Slots through which the view drawing and the selection code reach routines of
-// higher editor libraries: the grid of the scene tabs, the bone-tree frame of
-// a world object and the screen zone under the mouse. The program's entry installs them; unset, they do nothing.
+// higher editor libraries: the grid of the scene tabs and the bone-tree frame
+// of a world object. The program's entry installs them; unset, they do nothing.
 #pragma once
 
 typedef void (*ViewStepFunction)();
@@ -15,9 +15,3 @@ void DrawGridThroughHook();
 // CObject3D::Calculate instead.
 extern ViewObjectFunction AltDOFrameHook;
 int AltDOFrameThroughHook(int n);
-
-// The screen zone under the mouse: 0 none, 1 the 3D view (or a tool window over
-// it), 2 the right-hand panels, 3 the texture strip. Unset, 0.
-typedef int (*ViewZoneFunction)();
-extern ViewZoneFunction WhereIsItTheMouseHook;
-int WhereIsItTheMouseThroughHook();

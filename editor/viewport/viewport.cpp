@@ -1,9 +1,11 @@
 // The scene drawn plainly in the 3D view: the grid, then the world and added
 // objects the view shows, each under its placement with its own buffer's
-// effect. No lights, shadows, selection drawers or hover text are drawn yet.
+// effect. No lights, shadows, selection drawers or hover text are drawn yet,
+// and the hover description stays empty.
 #include "editor/viewport/viewport.h"
 
 #include "editor/state/hooks_viewport.h"  // Required for: DrawGridThroughHook
+#include "editor/state/messages.h"        // Required for: str_context_help_warning
 #include "foundation/globals.h"           // Required for: Camera, Target, MVIEW, ROLL
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -42,6 +44,7 @@ bool DontDraw(CObject3D*) { return false; }
 bool DontDrawAdd(CObject3D*) { return false; }
 
 void UpdateFrame(bool) {
+  str_context_help_warning[0] = 0;  // no hover description yet
   DrawGridThroughHook();
   for (int i = 0; i < Count(Scene.nbWorld); ++i) {
     CObject3D* o = Scene.World[i];

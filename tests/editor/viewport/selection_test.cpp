@@ -14,6 +14,7 @@
 #include "editor/selection/transform.h"
 #include "editor/selection/vertexmoves.h"
 #include "editor/state/interface.h"
+#include "editor/state/messages.h"
 #include "modelling/bonetree.h"
 #include "view_fixture.h"
 #include "world/vegetal.h"
@@ -585,8 +586,6 @@ TEST_F(Selection, NoDragWithSpaceAGizmoOrAMovingWindow) {
   EXPECT_EQ(Scene.CamXDep, 0);
 }
 
-int InTheView() { return 1; }
-
 // The drop gives the texture to the face under the mouse and its coplanar,
 // connected neighbour: the front side of the box (two faces).
 TEST_F(Selection, ADroppedTextureCoversTheCoplanarRegion) {
@@ -594,9 +593,11 @@ TEST_F(Selection, ADroppedTextureCoversTheCoplanarRegion) {
   AddWorld(box);
   RENDER_SELECTED_TEXTURE = 7;
   DROP_TEXTURE = 1;
-  Edition();  // no zone installed: the mouse is over nothing
+  xMouse = 0;  // over no zone: the drop waits
+  Edition();
   EXPECT_EQ(DROP_TEXTURE, 1);
-  WhereIsItTheMouseHook = InTheView;
+  xMouse = VIEW_W / 2;
+  ASSERT_EQ(WhereIsItTheMouse(), ZONE_VIEW);
   Edition();
   EXPECT_EQ(DROP_TEXTURE, 0);
   int given = 0;
@@ -617,7 +618,6 @@ TEST_F(Selection, ADropOnAnAddedObjectChangesNoFace) {
   AddAdded(box);
   RENDER_SELECTED_TEXTURE = 7;
   DROP_TEXTURE = 1;
-  WhereIsItTheMouseHook = InTheView;
   Edition();
   EXPECT_EQ(DROP_TEXTURE, 0);
   for (int i = 0; i < box->nFaces; ++i) EXPECT_NE(box->Faces[i].nT, 7);

@@ -120,7 +120,6 @@ class ViewTest : public ::testing::Test {
     TAG_FRONT_WINDOW = -1;
     DrawGridHook = nullptr;
     AltDOFrameHook = nullptr;
-    WhereIsItTheMouseHook = nullptr;
     SendMessageHook = nullptr;
     Scene.Focus = Scene.FocusOld = 0;
     Scene.currentTab = 0;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "editor/state/messages.h"
 #include "editor/viewport/date.h"
 #include "editor/viewport/viewport.h"
 #include "view_fixture.h"
@@ -76,7 +77,9 @@ std::vector<const CVertexBuffer*> DrawnBuffers(const std::vector<SeenDraw>& draw
 }
 
 TEST_F(SceneView, DrawsTheGridThenEveryShownObjectUnderItsPlacement) {
+  snprintf(str_context_help_warning, sizeof str_context_help_warning, "%s", "stale");
   UpdateFrame(true);
+  EXPECT_STREQ(str_context_help_warning, "");
   const std::vector<SeenDraw> draws = SeenDraws();
   EXPECT_EQ(gridCalls, 1);
   const std::vector<const CVertexBuffer*> want = {world[0].vb, world[1].vb, added[0].vb, added[1].vb};
