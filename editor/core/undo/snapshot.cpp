@@ -7,6 +7,7 @@
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/keywords.h"
 #include "editor/core/undo/undo.h"
+#include "editor/core/undo/undocopy.h"
 #include "editor/core/undo/undokinds.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: NB_SELECTED_VERTICES
@@ -42,85 +43,8 @@ bool CurrentValid() { return Active(Scene.Focus) != nullptr; }
 int WorldCount() { return Scene.nbWorld < 0 ? 0 : Scene.nbWorld > SCENE_OBJECTS ? (int)SCENE_OBJECTS : Scene.nbWorld; }
 int AddedCount() { return Scene.nbAdded < 0 ? 0 : Scene.nbAdded > SCENE_OBJECTS ? (int)SCENE_OBJECTS : Scene.nbAdded; }
 
-// The object-level values that Duplicate2 leaves to its callers: the record
-// gives the object back as it was, not as a rebuilt mesh starts.
-void CopyPlainValues(CObject3D* d, const CObject3D* s) {
-  d->Flags = s->Flags;
-  d->M = s->M;
-  d->MR = s->MR;
-  d->ExtF1 = s->ExtF1;
-  d->Radius = s->Radius;
-  memcpy(d->Lights, s->Lights, sizeof d->Lights);
-  d->NotThis = s->NotThis;
-  d->Precalc = s->Precalc;
-  d->DrawOrder = s->DrawOrder;
-  memcpy(d->Properties, s->Properties, sizeof d->Properties);
-  d->Mini = s->Mini;
-  d->Maxi = s->Maxi;
-  d->CurrentKey = s->CurrentKey;
-  d->Key1 = s->Key1;
-  d->Key2 = s->Key2;
-  d->KeyRatio = s->KeyRatio;
-  memcpy(d->LightNT, s->LightNT, sizeof d->LightNT);
-  d->Status5 = s->Status5;
-  d->Mark = s->Mark;
-  d->Lit = s->Lit;
-  d->FaceSelection = s->FaceSelection;
-  memcpy(d->Bounds, s->Bounds, sizeof d->Bounds);
-  memcpy(d->ReflectionStep, s->ReflectionStep, sizeof d->ReflectionStep);
-  memcpy(d->ReflectionNb, s->ReflectionNb, sizeof d->ReflectionNb);
-  d->EnvPhysic = s->EnvPhysic;
-  d->SmoothNormals = s->SmoothNormals;
-  d->ShadowMark = s->ShadowMark;
-  d->ExtI8 = s->ExtI8;
-  d->ExtF4 = s->ExtF4;
-  d->Full = s->Full;
-  d->MorphOn = s->MorphOn;
-  d->BoxCenter = s->BoxCenter;
-  d->BoxRadius = s->BoxRadius;
-  d->Collider = s->Collider;
-  d->M2 = s->M2;
-  d->M3 = s->M3;
-  d->Factor = s->Factor;
-  d->BonesTexture = s->BonesTexture;
-  d->DrawFlat = s->DrawFlat;
-  d->NoCollide = s->NoCollide;
-  d->OnlyShadow = s->OnlyShadow;
-  d->Smooth = s->Smooth;
-  d->ExtF5 = s->ExtF5;
-  d->ExtF6 = s->ExtF6;
-  d->RadiusCalc = s->RadiusCalc;
-  d->VSParam = s->VSParam;
-  d->PSParam = s->PSParam;
-  d->Lod = s->Lod;
-  d->NoLodDraw = s->NoLodDraw;
-  d->SmoothWindow = s->SmoothWindow;
-  memcpy(d->TexList, s->TexList, sizeof d->TexList);
-  d->nTexList = s->nTexList;
-  d->OccCenter = s->OccCenter;
-  d->OccRadius = s->OccRadius;
-  d->PaintingLayout = s->PaintingLayout;
-  d->LinkDepth = s->LinkDepth;
-  d->volumeType = s->volumeType;
-  d->Behaviour = s->Behaviour;
-  d->Shading = s->Shading;
-  d->SceneID = s->SceneID;
-  d->AnimationKind = s->AnimationKind;
-  d->ReflectBuild = s->ReflectBuild;
-  d->Exclusion = s->Exclusion;
-}
-
-CObject3D* Copy(CObject3D* o) {
-  if (!o) return nullptr;
-  CObject3D* c = o->Duplicate2();
-  CopyPlainValues(c, o);
-  return c;
-}
-CObject3D* AsleepCopy(CObject3D* o) {
-  CObject3D* c = Copy(o);
-  if (c) c->sleep();
-  return c;
-}
+CObject3D* Copy(CObject3D* o) { return UndoCopy(o); }
+CObject3D* AsleepCopy(CObject3D* o) { return UndoAsleepCopy(o); }
 
 // Record 0, opened for kind, owning the lines from the command's start on.
 Modification& Open(int kind) {
@@ -304,8 +228,8 @@ void DetachFaces(int id) {
 // A world object with the child object attached to it.
 CObject3D* CopyWithChild(CObject3D* o) {
   CObject3D* c = Copy(o);
-  if (c && o->child && !c->child) c->child = o->child->Duplicate2();
-  if (c) c->sleep();
+  if (c && o->child && !c->child) c->child = UndoCopy(o->child);
+  UndoSleep(c);
   return c;
 }
 
@@ -569,7 +493,8 @@ void UndoClaimLines(int first) {
   r.logFirst = first;
 }
 
-void backup_undo(int id, int value) {
+// The snapshot of one id; logged: with the id's keyword line.
+static void Snapshot(int id, int value, bool logged) {
   // The previous command has ended: its lines are those appended so far.
   FinishUndoLines();
   lineStart = nScriptEdit_Log;
@@ -600,7 +525,11 @@ void backup_undo(int id, int value) {
     default:
       break;
   }
-  const int row = script_getId(id);
+  const int row = logged ? script_getId(id) : SCRIPT_UNKNOWN;
   if (row >= 1) ScriptEditLogAdd(script_log(row, ""));
   Record(id);
 }
+
+void backup_undo(int id, int value) { Snapshot(id, value, true); }
+
+void backup_undo_nolog(int id, int value) { Snapshot(id, value, false); }

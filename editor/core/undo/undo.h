@@ -101,6 +101,9 @@ void ResetUndoAndEditLog();
 // The snapshot before a command (snapshot.cpp).
 // Logs the command's keyword line and opens its undo record.
 void backup_undo(int id, int value);
+// The same record without the keyword line, for edits that no keyword
+// describes (a free drag of the quick-edit gizmo).
+void backup_undo_nolog(int id, int value);
 // The end of the command that opened record 0: later lines are not its own.
 void FinishUndoLines();
 // Record 0 takes the lines from first on that belong to no record (a typed

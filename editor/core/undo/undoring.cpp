@@ -16,8 +16,6 @@
 Modification Undo[UNDO_RECORDS];
 int nb_Undo = 0;
 
-void ReleaseUndoObject(CObject3D* object) { DeleteObject(object); }
-
 static void ReleaseTree(CTree* t) {
   if (!t) return;
   t->Free();
@@ -47,11 +45,12 @@ static void Release(Modification& r) {
   ReleaseUndoObject(r.copy2);
   ReleaseUndoObject(r.copy);
   r.copy = r.copy2 = nullptr;
-  for (CElement<UndoItem>* e = r.items.First; e; e = e->next)
-    if (e->data.flags == 0) {
-      ReleaseUndoObject(e->data.copy);
-      e->data.copy = nullptr;
-    }
+  // Every item copy, whatever its flags (those of the all-objects kind carry
+  // the smoothing and selection); position items hold none.
+  for (CElement<UndoItem>* e = r.items.First; e; e = e->next) {
+    ReleaseUndoObject(e->data.copy);
+    e->data.copy = nullptr;
+  }
   r.items.Free();
   delete[] r.addedMoves;
   delete[] r.worldMoves;

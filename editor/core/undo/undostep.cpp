@@ -7,6 +7,7 @@
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
+#include "editor/core/undo/undocopy.h"
 #include "editor/core/undo/undokinds.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: CALC_METABALLS
@@ -45,7 +46,7 @@ void PutBack(int added, int i, CObject3D* copy, bool keepEnv) {
     return;
   }
   CObject3D*& slot = Table(added)[i];
-  copy->awake();
+  UndoWake(copy);
   if (slot && slot != copy) {
     if (added && keepEnv) copy->Env = slot->Env;
     ReleaseUndoObject(slot);
@@ -56,12 +57,14 @@ void PutBack(int added, int i, CObject3D* copy, bool keepEnv) {
     for (int f = 0; f < copy->nFaces; ++f) copy->Faces[f].coef = -1;
 }
 
-void Place(int added, int i, const CVector& position, const CVector& rotation) {
+// The placement back; changed: the object's buffers are rebuilt too (the items
+// of several objects ask it, a single placement does not).
+void Place(int added, int i, const CVector& position, const CVector& rotation, bool changed) {
   if (!InTable(added, i)) return;
   if (CObject3D* o = Table(added)[i]) {
     o->Coo = position;
     o->Rot = rotation;
-    o->Modified = 1;
+    if (changed) o->Modified = 1;
   }
 }
 
@@ -113,7 +116,7 @@ void Append(int added, CObject3D* copy) {
     ReleaseUndoObject(copy);
     return;
   }
-  copy->awake();
+  UndoWake(copy);
   copy->Modified = 1;
   Table(added)[n] = copy;
   Count(added) = n + 1;
@@ -127,7 +130,7 @@ void CallHook(UndoRemoveFunction hook) {
 template <class F>
 void EachItem(Modification& r, F f) {
   for (CElement<UndoItem>* e = r.items.First; e; e = e->next) {
-    if (e->data.copy) e->data.copy->awake();
+    UndoWake(e->data.copy);
     f(e->data);
     e->data.copy = nullptr;
   }
@@ -140,7 +143,7 @@ void ObjectCopies(Modification& r) {
   } else if (r.listMode == 1) {
     EachItem(r, [&](UndoItem& it) { PutBack(r.added, it.index, it.copy, false); });
   } else {
-    EachItem(r, [&](UndoItem& it) { Place(r.added, it.index, it.position, it.rotation); });
+    EachItem(r, [&](UndoItem& it) { Place(r.added, it.index, it.position, it.rotation, true); });
   }
   r.copy = nullptr;
   if (r.listMode != 2) PairBack(r);
@@ -151,13 +154,13 @@ void Rotations(Modification& r) {
     if (r.fullCopy)
       PutBack(r.added, r.index, r.copy, true);
     else
-      Place(r.added, r.index, r.position, r.rotation);
+      Place(r.added, r.index, r.position, r.rotation, false);
   } else {
     EachItem(r, [&](UndoItem& it) {
       if (it.flags == 0)
         PutBack(r.added, it.index, it.copy, false);
       else
-        Place(r.added, it.index, it.position, it.rotation);
+        Place(r.added, it.index, it.position, it.rotation, true);
     });
   }
   r.copy = nullptr;
@@ -169,10 +172,10 @@ void Translations(Modification& r) {
     if (r.fullCopy)
       PutBack(r.added, r.index, r.copy, false);
     else
-      Place(r.added, r.index, r.position, r.rotation);
+      Place(r.added, r.index, r.position, r.rotation, false);
     PairBack(r);
   } else {
-    EachItem(r, [&](UndoItem& it) { Place(r.added, it.index, it.position, it.rotation); });
+    EachItem(r, [&](UndoItem& it) { Place(r.added, it.index, it.position, it.rotation, true); });
   }
   r.copy = nullptr;
 }
@@ -227,7 +230,9 @@ void TwoObjects(Modification& r) {
 
 void Split(Modification& r) {
   PutBack(0, r.index, r.copy, false);
-  r.copy = nullptr;
+  // The second object was not touched: its copy is not needed.
+  ReleaseUndoObject(r.copy2);
+  r.copy = r.copy2 = nullptr;
   if (InTable(0, r.index)) Scene.WorldAttribute[r.index] = r.smoothing;
   // The piece the split appended, in the last slot.
   const int n = Clamp(Scene.nbWorld);
@@ -319,7 +324,7 @@ void Delete(Modification& r) {
   }
   // The object that took the slot moves to the end, with what is its own.
   if (i < n) MoveWorldSlot(i, n);
-  r.copy->awake();
+  UndoWake(r.copy);
   r.copy->Modified = 1;
   Scene.World[i] = r.copy;
   r.copy = nullptr;
@@ -423,7 +428,7 @@ void execute_undo() {
   for (CObject3D* c : {r.copy2, r.copy})
     if (c) {
       c->Modified = 1;
-      c->awake();
+      UndoWake(c);
     }
   CALC_METABALLS = 1;
   if (!undone) return;
