@@ -93,6 +93,9 @@ void ForgetUndo();
 void copyModification(Modification* destination, const Modification* source);
 // Moves source's animation-name text to target (source keeps none).
 void moveanimstring(CObject3D* target, CObject3D* source);
+// Releases what a record holds (its copies, its items' copies and nodes, its
+// move tables, tree and bones); the record keeps its other values.
+void ReleaseUndoRecord(Modification* record);
 // Releases an object: Free, its physics trees and third buffer, delete.
 void ReleaseUndoObject(CObject3D* object);
 // The undo ring and the edit log emptied, as a new scene wants them.

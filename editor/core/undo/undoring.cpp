@@ -39,9 +39,9 @@ static void Empty(Modification& r) {
   r.logFirst = r.logCount = r.logOpen = 0;
 }
 
-// Releases what a record owns: its copies, its items' copies and nodes, and
-// the move tables, tree and bones when it still holds them.
-static void Release(Modification& r) {
+void ReleaseUndoRecord(Modification* record) {
+  if (!record) return;
+  Modification& r = *record;
   ReleaseUndoObject(r.copy2);
   ReleaseUndoObject(r.copy);
   r.copy = r.copy2 = nullptr;
@@ -71,7 +71,7 @@ void FreeUndo() {
   nb_Undo = 0;
   FreeSprayUndo();
   for (Modification& r : Undo) {
-    Release(r);
+    ReleaseUndoRecord(&r);
     Empty(r);
   }
 }
@@ -82,7 +82,7 @@ void reset_undo() {
 }
 
 void InsertUndo() {
-  Release(Undo[UNDO_RECORDS - 1]);
+  ReleaseUndoRecord(&Undo[UNDO_RECORDS - 1]);
   for (int n = UNDO_RECORDS - 1; n >= 1; --n) Undo[n] = std::move(Undo[n - 1]);
   Modification& r = Undo[0];
   Empty(r);
@@ -112,7 +112,7 @@ void NewUndo() {
 
 void ForgetUndo() {
   if (nb_Undo < 1) return;
-  Release(Undo[0]);
+  ReleaseUndoRecord(&Undo[0]);
   Empty(Undo[0]);
   DeleteUndo();
 }

@@ -33,7 +33,11 @@ void PairBack(const Modification& r) {
   Scene.FocusOld = r.index2;
 }
 
-void Drop() { DeleteUndo(); }
+// What the kind did not hand back is released with the record.
+void Drop(Modification& r) {
+  ReleaseUndoRecord(&r);
+  DeleteUndo();
+}
 
 // The copy back into slot i of the record's table, the object there released.
 // World objects: every face's depth-sort value is reset; added objects (with
@@ -140,21 +144,23 @@ void EachItem(Modification& r, F f) {
 void ObjectCopies(Modification& r) {
   if (r.listMode == 0) {
     PutBack(r.added, r.index, r.copy, true);
+    r.copy = nullptr;
   } else if (r.listMode == 1) {
     EachItem(r, [&](UndoItem& it) { PutBack(r.added, it.index, it.copy, false); });
   } else {
     EachItem(r, [&](UndoItem& it) { Place(r.added, it.index, it.position, it.rotation, true); });
   }
-  r.copy = nullptr;
   if (r.listMode != 2) PairBack(r);
 }
 
 void Rotations(Modification& r) {
   if (r.listMode == 0) {
-    if (r.fullCopy)
+    if (r.fullCopy) {
       PutBack(r.added, r.index, r.copy, true);
-    else
+      r.copy = nullptr;
+    } else {
       Place(r.added, r.index, r.position, r.rotation, false);
+    }
   } else {
     EachItem(r, [&](UndoItem& it) {
       if (it.flags == 0)
@@ -163,21 +169,21 @@ void Rotations(Modification& r) {
         Place(r.added, it.index, it.position, it.rotation, true);
     });
   }
-  r.copy = nullptr;
   PairBack(r);
 }
 
 void Translations(Modification& r) {
   if (r.listMode == 0) {
-    if (r.fullCopy)
+    if (r.fullCopy) {
       PutBack(r.added, r.index, r.copy, false);
-    else
+      r.copy = nullptr;
+    } else {
       Place(r.added, r.index, r.position, r.rotation, false);
+    }
     PairBack(r);
   } else {
     EachItem(r, [&](UndoItem& it) { Place(r.added, it.index, it.position, it.rotation, true); });
   }
-  r.copy = nullptr;
 }
 
 void ObjectLists(Modification& r) {
@@ -274,11 +280,12 @@ void AllObjects(Modification& r) {
 }
 
 void SetKind(Modification& r) {
-  if (r.listMode == 1)
+  if (r.listMode == 1) {
     EachItem(r, [&](UndoItem& it) { PutBack(r.added, it.index, it.copy, false); });
-  else
+  } else {
     PutBack(r.added, r.index, r.copy, true);
-  r.copy = nullptr;
+    r.copy = nullptr;
+  }
   PairBack(r);
 }
 
@@ -512,7 +519,7 @@ void execute_undo() {
     case KIND_NONE:
       return;
   }
-  Drop();
+  Drop(r);
 }
 
 void marvelous_undo() {

@@ -7,6 +7,7 @@
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/editorhooks.h"
+#include "world/vegetal.h"
 #include "undo_fixture.h"
 
 namespace {
@@ -248,6 +249,84 @@ TEST_F(UndoStep, TheStepResetsTheGizmoAndTheThrottle) {
   EXPECT_EQ(ACTIVATE_TRANSFORM, 0);
   EXPECT_EQ(SELECT_VERTICES_COUNT_UNLOAD, 0);
   EXPECT_EQ(CALC_METABALLS, 1);
+}
+
+// Records that no longer fit the scene (a table shortened behind the ring's
+// back, a hand-made record) are undone within the tables: copies that cannot go
+// back are released, nothing is written past a table.
+TEST_F(UndoStep, RecordsOutsideTheTablesStayInside) {
+  struct Row {
+    const char* what;
+    int kind, index, listMode, itemIndex, savedCount;
+  } rows[] = {
+      {"copy past the count", 40038, 7, 0, 0, -1},
+      {"copy at -1", 40038, -1, 0, 0, -1},
+      {"item past the table", 40038, 0, 1, 9000, -1},
+      {"all objects, item past the table", 99999, 0, 0, 9000, 3},
+      {"delete past the count", 40110, 50, 0, 0, -1},
+      {"appended objects below zero", 534, 0, 0, 0, -5},
+      {"duplicates past the count", 687, 0, 0, 0, 9000},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    InsertUndo();
+    Modification& m = Undo[0];
+    m.kind = r.kind;
+    m.index = r.index;
+    m.index2 = -1;
+    m.listMode = r.listMode;
+    m.savedCount = r.savedCount;
+    m.copy = UndoAsleepCopy(Scene.World[0]);
+    UndoItem* it = m.items.InsertLast();
+    it->index = r.itemIndex;
+    it->flags = 0;
+    it->copy = UndoCopy(Scene.World[0]);
+    Undo1();
+    EXPECT_EQ(nb_Undo, 0);
+    EXPECT_GE(Scene.nbWorld, 0);
+    EXPECT_LE(Scene.nbWorld, SCENE_OBJECTS);
+    Reset();
+    SetUp();
+  }
+}
+
+TEST_F(UndoStep, ADeletedVegetalGrowsAgain) {
+  unsigned char* record = (unsigned char*)calloc(UNDO_VEGETAL_BYTES, 1);
+  const int levels = 3, slot = 12;
+  const float trunk = 2.5f;
+  memcpy(record, &levels, 4);
+  memcpy(record + 36, &trunk, 4);
+  memcpy(record + 18 * 4, &slot, 4);
+  Scene.VegetalData[0] = record;
+  Scene.Vegetals[0].Near = new CVegetal;
+  Scene.Vegetals[0].Near->params = new CVegetalParams{};
+  Scene.Vegetals[0].Near->position.Init(4, 0, 1);
+  Scene.Vegetals[0].Far = new CVegetal;
+  Scene.nbVegetals = 1;
+  TOGGLE_GREEN = 1;
+  Scene.Focus = 0;
+  backup_undo(-1234, 1);
+  ASSERT_EQ(Undo[0].kind, -222);
+  TOGGLE_GREEN = 0;
+  Undo1();
+  ASSERT_EQ(Scene.nbVegetals, 2);
+  ASSERT_NE(Scene.VegetalData[1], nullptr);
+  EXPECT_EQ(memcmp(Scene.VegetalData[1], record, UNDO_VEGETAL_BYTES), 0);
+  const CVegetal* grown = Scene.Vegetals[1].Near;
+  ASSERT_NE(grown, nullptr);
+  ASSERT_NE(Scene.Vegetals[1].Far, nullptr);
+  EXPECT_EQ(grown->position.x, 4.0f);
+  EXPECT_EQ(grown->tex[0], 12);
+  ASSERT_NE(grown->params, nullptr);
+  EXPECT_EQ(grown->params->levels, 3);
+  EXPECT_EQ(TOGGLE_GREEN, 1);
+  // And one about to be added goes again through the selection tools.
+  static int removed;
+  removed = -1;
+  DeleteVegetalHook = [] { removed = Scene.Focus; };
+  backup_undo(-1234, 0);
+  Undo1();
+  EXPECT_EQ(removed, 2);
 }
 
 }  // namespace
