@@ -5,7 +5,8 @@
 
 #include <math.h>  // Required for: fabsf()
 
-#include "editor/state/extra_viewport.h"  // Required for: CALC_METABALLS
+#include "editor/state/extra_undo.h"  // Required for: CALC_METABALLS
+#include "editor/state/extra_viewport.h"
 #include "editor/state/modes.h"           // Required for: TOGGLE_GREEN, TOGGLE_AMPOULES, TOGGLE_TREEEDIT, SelectedLight
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "foundation/vector.h"            // Required for: SMALLF2

@@ -24,4 +24,3 @@ int Window_tag[TOOL_WINDOWS] = {-1, -1, -1};
 int TAG_FRONT_WINDOW = -1;
 int FRONT_WINDOW = 0;
 
-int CALC_METABALLS = 0;

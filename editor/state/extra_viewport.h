@@ -36,5 +36,3 @@ extern int Window_tag[TOOL_WINDOWS];
 extern int TAG_FRONT_WINDOW;  // window asked to come to the front this frame, -1 none
 extern int FRONT_WINDOW;      // 1 while the front window is drawn
 
-// A metaball object changed: its preview is computed again.
-extern int CALC_METABALLS;

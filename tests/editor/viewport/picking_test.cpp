@@ -8,10 +8,6 @@
 #include "modelling/bonetree.h"
 #include "view_fixture.h"
 
-// The edit log's lines once the log is linked; null while ADDSCRIPT keeps none.
-extern char** ScriptEdit_Log __attribute__((weak));
-extern int nScriptEdit_Log __attribute__((weak));
-
 namespace {
 
 struct Message {
@@ -42,10 +38,10 @@ class Picking : public ViewTest {
     yMouse = VIEW_H / 2;
   }
   static const char* LastLogLine() {
-    if (&nScriptEdit_Log == nullptr || nScriptEdit_Log <= 0) return nullptr;
+    if (nScriptEdit_Log <= 0) return nullptr;
     return ScriptEdit_Log[nScriptEdit_Log - 1];
   }
-  static int LogLines() { return &nScriptEdit_Log == nullptr ? 0 : nScriptEdit_Log; }
+  static int LogLines() { return nScriptEdit_Log; }
 };
 
 TEST_F(Picking, TheNearerObjectWinsAndKeepsTheFaceAndPoint) {
@@ -143,11 +139,9 @@ TEST_F(Picking, ANearerAddedObjectSwitchesTheTableInModeOne) {
     EXPECT_EQ(messages[0].message, 12);
     EXPECT_EQ(messages[0].id, 40164);
     EXPECT_EQ(messages[0].value, r.after ? 3 : 1);
-    if (&nScriptEdit_Log != nullptr) {
-      EXPECT_EQ((size_t)(LogLines() - start), r.lines);
-      if (r.lines) {
-        EXPECT_STREQ(LastLogLine(), "TOGGLE ADDED");
-      }
+    EXPECT_EQ((size_t)(LogLines() - start), r.lines);
+    if (r.lines) {
+      EXPECT_STREQ(LastLogLine(), "TOGGLE ADDED");
     }
   }
 }
@@ -162,10 +156,8 @@ TEST_F(Picking, ANearerWorldObjectSwitchesBackAndTheButtonFollows) {
   EXPECT_EQ(TOGGLE_ADDED, 0);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].value, 1);
-  if (&nScriptEdit_Log != nullptr) {
-    EXPECT_EQ(LogLines(), start + 1);
-    EXPECT_STREQ(LastLogLine(), "TOGGLE ADDED");
-  }
+  EXPECT_EQ(LogLines(), start + 1);
+  EXPECT_STREQ(LastLogLine(), "TOGGLE ADDED");
 }
 
 TEST_F(Picking, MultipleSelectionKeepsToTheActiveTable) {
