@@ -13,6 +13,7 @@
 #include "editor/selection/toolwindows.h"
 #include "editor/selection/transform.h"
 #include "editor/selection/vertexmoves.h"
+#include "editor/state/extra_undo.h"
 #include "editor/state/interface.h"
 #include "editor/state/messages.h"
 #include "modelling/bonetree.h"
