@@ -104,6 +104,7 @@ class TabsTest : public ::testing::Test {
   static void Clear() {
     ReleaseScriptPrograms();
     ANIM_Kill();
+    Scene.FreeTetra();  // the polar-mapping meshes the effects' set-up makes
     Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
     Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
     Scene.Clean();
