@@ -28,6 +28,7 @@
 #include "platform/kit/screen.h"       // Required for: kit::SleepMilliseconds(), kit::ClockSeconds()
 #include "render/api.h"
 #include "scene/anim.h"
+#include "scene/fogbolts.h"  // Required for: BanksOfThunderBolts, ThunderBoltsBank
 #include "scene/qel.h"
 #include "script/execute.h"       // Required for: SCRIPT_RUNTIME_ERROR_LINE, function_in_execution
 #include "script/expression.h"    // Required for: SCRIPT_RUNTIME_ERROR_BOUNDS
@@ -46,8 +47,6 @@ int stats_sat = 0;
 int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 int DEFERRED_PROCESSING = 0;
-int BanksOfThunderBolts[THUNDER_BANKS][THUNDER_BANK_WORDS];
-int ThunderBoltsBank = 0;
 
 namespace {
 
@@ -115,7 +114,7 @@ void Upper(char* s) {
 }  // namespace
 
 void ResetAllBankThunders() {
-  for (int b = 0; b < THUNDER_BANKS; ++b) BanksOfThunderBolts[b][0] = 0;
+  for (ThunderBoltBank& b : BanksOfThunderBolts) b.count = 0;
   ThunderBoltsBank = 0;
 }
 

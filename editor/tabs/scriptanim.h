@@ -12,10 +12,6 @@ extern int stats_sat;
 extern int ScriptAnimSelectedWO;  // the current object at play start
 extern char backup_current_path[1024];
 extern int DEFERRED_PROCESSING;  // 1 while deferred texture loads remain
-// The 16 thunder banks (their first word is the active count) and the current one.
-enum { THUNDER_BANKS = 16, THUNDER_BANK_WORDS = 256 };
-extern int BanksOfThunderBolts[THUNDER_BANKS][THUNDER_BANK_WORDS];
-extern int ThunderBoltsBank;
 
 // Runs OPEN after bringing the scene into its run-time state.
 void StartScriptAnim();
@@ -37,6 +33,7 @@ float TimeGetPLAY();  // milliseconds since the last reading
 double getPLAYTime();  // now, in seconds
 // Per-face centres (transformed) and radii (into CFace::coef) of the object.
 void PrecalcObjCoef1(CObject3D* object);
+// The 16 thunder banks (scene/fogbolts.h) emptied and bank 0 made current.
 void ResetAllBankThunders();
 // The object transformed, and its box (Mini, Maxi) from the transformed
 // vertices, relative to its position.

@@ -34,6 +34,7 @@
 #include "scene/savestate.h"
 #include "scene/selection.h"
 #include "script/registry.h"
+#include "script/scriptlog.h"
 
 namespace tabs_test {
 
@@ -130,6 +131,11 @@ class TabsTest : public ::testing::Test {
     SCRIPT_RUNTIME_ERROR_FN = nullptr;
     TextEditor.messages.Free();
     TextEditor.setText("");
+    CleanDebug();  // compile messages no one showed
+    for (char*& t : Scene.ScriptTexts) {
+      free(t);
+      t = nullptr;
+    }
   }
 
   int AddWorld(CObject3D* o) {
