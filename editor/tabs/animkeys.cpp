@@ -207,7 +207,8 @@ void ANIM_SetNbFrames(int n) {
     }
     a->keyBlock = nullptr;
     if (AllocateKeys(a, n + 1)) {
-      const int last = a->frame;
+      // The old arrays hold nbFrames + 1 keys whatever a loaded record's frame word says.
+      const int last = a->frame < 0 ? 0 : a->frame < a->nbFrames ? a->frame : a->nbFrames;
       const int keep = last < n ? last : n;
       const int fill = last > 0 ? last - 1 : 0;
       CopyKeys(a->zoomKeys, oldZoom, keep, n, fill);

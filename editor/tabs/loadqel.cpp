@@ -245,6 +245,20 @@ float LOAD_QEL(const char* path) { return LOAD_QEL(path, 0); }
 float LOAD_QEL(const char* path, int keep) {
   if (!path) return 0.0f;
   const bool M = Scene.ImportFlag != 0;
+  // The absolute path: the working folder joined to a relative one. A path the
+  // editor's folder names cannot hold is refused before anything changes.
+  char absolute[VELMORA_PATH_SIZE];
+  int length = 0;
+  if (path[0] == '/') {
+    length = snprintf(absolute, sizeof absolute, "%s", path);
+  } else {
+    char cwd[VELMORA_PATH_SIZE];
+    length = getcwd(cwd, sizeof cwd) ? snprintf(absolute, sizeof absolute, "%s/%s", cwd, path) : -1;
+  }
+  if (length < 0 || length >= (int)sizeof absolute) {
+    TabsInfo("Problem accessing file.");
+    return 0.0f;
+  }
 
   ResetDyn();
   memset(Scene.TextureDetails, 0, sizeof Scene.TextureDetails);
@@ -292,23 +306,18 @@ float LOAD_QEL(const char* path, int keep) {
     base_qel_variable = 0;
   }
 
-  char absolute[2 * VELMORA_PATH_SIZE];
-  if (path[0] == '/') {
-    snprintf(absolute, sizeof absolute, "%s", path);
-  } else {
-    char cwd[VELMORA_PATH_SIZE];
-    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
-    snprintf(absolute, sizeof absolute, "%s/%s", cwd, path);
-  }
   if (!M) {
     const char* cut = strrchr(absolute, '/');
     const char* back = strrchr(absolute, '\\');
     if (back && (!cut || back > cut)) cut = back;
     const size_t folder = cut ? (size_t)(cut - absolute) : 0;
-    snprintf(str_directory_qel, sizeof str_directory_qel, "%.*s", (int)folder, absolute);
-    if (base_qel_variable == 1) snprintf(script_base_folder, sizeof script_base_folder, "%s/", str_directory_qel);
-    snprintf(PreviousNameOfQEL, sizeof PreviousNameOfQEL, "%s", NameOfQEL);
-    snprintf(NameOfQEL, sizeof NameOfQEL, "%s", cut ? cut + 1 : absolute);
+    TabsCopy(str_directory_qel, sizeof str_directory_qel, absolute, folder);
+    if (base_qel_variable == 1) {
+      TabsCopy(script_base_folder, sizeof script_base_folder - 1, str_directory_qel);
+      strcat(script_base_folder, "/");
+    }
+    TabsCopy(PreviousNameOfQEL, sizeof PreviousNameOfQEL, NameOfQEL);
+    TabsCopy(NameOfQEL, sizeof NameOfQEL, cut ? cut + 1 : absolute);
   }
 
   processing_world_illumination = 1;
@@ -492,13 +501,17 @@ float LOAD_QEL(const char* path, int keep) {
   str_comment_velmora[0] = 0;
   ResetAllBankThunders();
 
-  for (int i = 0; i < WorldCount(); ++i)
+  for (int i = 0; i < WorldCount(); ++i) {
+    navMeshWorld[i] = SearchNavigationMesh(i);
     if (CObject3D* o = Scene.World[i]) o->Radius = o->CalculateRadius();
-  for (int j = 0; j < AddedCount(); ++j)
+  }
+  for (int j = 0; j < AddedCount(); ++j) {
+    navMeshAdded[j] = SearchNavigationMeshAdded(j);
     if (CObject3D* o = Scene.Added[j]) {
       FSM_Execute(&Scene, j);
       o->Radius = o->CalculateRadius();
     }
+  }
   for (int j = 0; j < AddedCount(); ++j) {
     CObject3D* o = Scene.Added[j];
     if (!o) continue;

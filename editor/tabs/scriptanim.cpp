@@ -29,6 +29,7 @@
 #include "render/api.h"
 #include "scene/anim.h"
 #include "scene/fogbolts.h"  // Required for: BanksOfThunderBolts, ThunderBoltsBank
+#include "scene/properties.h"  // Required for: FSM_Execute()
 #include "scene/qel.h"
 #include "script/execute.h"       // Required for: SCRIPT_RUNTIME_ERROR_LINE, function_in_execution
 #include "script/expression.h"    // Required for: SCRIPT_RUNTIME_ERROR_BOUNDS
@@ -47,6 +48,7 @@ int stats_sat = 0;
 int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 int DEFERRED_PROCESSING = 0;
+int navMeshWorld[8192], navMeshAdded[8192];
 
 namespace {
 
@@ -209,13 +211,16 @@ void StartScriptAnim() {
 
   for (int i = 0; i < WorldCount(); ++i) {
     CObject3D* o = Scene.World[i];
+    navMeshWorld[i] = SearchNavigationMesh(i);
     if (!o) continue;
     Scene.WorldVisible[i] = 1;
     o->Radius = o->CalculateRadius();
   }
   for (int j = 0; j < AddedCount(); ++j) {
     CObject3D* o = Scene.Added[j];
+    navMeshAdded[j] = SearchNavigationMeshAdded(j);
     if (!o) continue;
+    FSM_Execute(&Scene, j);
     Scene.AddedVisible[j] = 1;
     o->Radius = o->CalculateRadius();
   }
@@ -242,7 +247,7 @@ void StartScriptAnim() {
       CObject3D* o = Scene.Added[j];
       if (!o) continue;
       if (o->Radius < 0) o->Radius = o->CalculateRadius();
-      if (SearchNavigationMeshAdded(j) < 0) PrecalcObjCoef1(o);
+      if (navMeshAdded[j] < 0) PrecalcObjCoef1(o);
     }
     Scene.init_shaders();
     TAG_ANIM_CAMERA = 0;
@@ -425,7 +430,7 @@ void ScriptManageDebugMode() {
     openEditor();
   }
   ScriptMessage* m = TextEditor.messages.InsertLast();
-  snprintf(m->text, sizeof m->text, "%s", text);
+  TabsCopy(m->text, sizeof m->text, text);
   m->number = line;
   TextEditor.cursorLine = line < TextEditor.lineCount ? line : (TextEditor.lineCount > 0 ? TextEditor.lineCount - 1 : 0);
   TextEditor.cursorColumn = 0;

@@ -12,6 +12,10 @@ extern int stats_sat;
 extern int ScriptAnimSelectedWO;  // the current object at play start
 extern char backup_current_path[1024];
 extern int DEFERRED_PROCESSING;  // 1 while deferred texture loads remain
+// Each object's navigation mesh: the index of the added object named "NAV<i>"
+// (world object i) or "NAVADD<i>" (added object i), -1 none; set by play start
+// and scene loading.
+extern int navMeshWorld[8192], navMeshAdded[8192];
 
 // Runs OPEN after bringing the scene into its run-time state.
 void StartScriptAnim();

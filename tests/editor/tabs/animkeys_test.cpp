@@ -85,6 +85,20 @@ TEST_F(AnimKeys, GrowingCopiesTheLastButOneKeyAndShrinkingKeepsTheFirst) {
   for (int k = 0; k <= 3; ++k) EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][k].x, grown[k]) << k;
 }
 
+TEST_F(AnimKeys, AFrameWordPastTheKeysIsReadAsTheLastKey) {
+  // A loaded record may carry any frame word; its arrays hold nbFrames + 1 keys.
+  ANIM_SetNbFrames(2);
+  for (int k = 0; k <= 2; ++k) Anim.positionAddedKeys[0][k].x = (float)k;
+  Anim.frame = 1000000;
+  ANIM_SetNbFrames(4);
+  const float grown[] = {0, 1, 2, 1, 1};
+  for (int k = 0; k <= 4; ++k) EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][k].x, grown[k]) << k;
+  Anim.frame = -3;
+  ANIM_SetNbFrames(5);
+  EXPECT_EQ(Anim.nbFrames, 5);
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][0].x, 0);
+}
+
 TEST_F(AnimKeys, AKeyPutsObjectsAndWithTheCameraSwitchTheCameraAtIt) {
   ANIM_SetNbFrames(2);
   Anim.positionAddedKeys[0][1].Init(5, 6, 7);

@@ -85,7 +85,9 @@ TEST_F(Grid, TheGridDrawsItsSquareLinesAxesAndMarks) {
       EXPECT_FLOAT_EQ(s.a.x, 0);  // the z axis in blue
       EXPECT_FLOAT_EQ(s.a.z, -128);
     }
-    if (s.r == 1 && s.g == 0) EXPECT_FLOAT_EQ(s.a.z, 0);  // the x axis in red
+    if (s.r == 1 && s.g == 0) {
+      EXPECT_FLOAT_EQ(s.a.z, 0);  // the x axis in red
+    }
   }
 
   // The square: one flat quad in grey 0.2 at the grid's height.

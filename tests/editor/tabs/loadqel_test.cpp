@@ -58,7 +58,7 @@ class LoadScene : public TabsTest {
 
   // One world cube, a rock, a marker NAV3 and, when asked, an object on an empty
   // texture slot; texture slot 0 holds a 16 x 16 picture.
-  void SaveSmallScene(const char* script, bool strayTexture = false) {
+  void SaveSmallScene(const char* script, bool strayTexture = false, bool navigation = false) {
     unsigned char rgba[16 * 16 * 4];
     memset(rgba, 200, sizeof rgba);
     Scene.InitTexture(0, (char*)rgba, 16, 16);
@@ -68,6 +68,12 @@ class LoadScene : public TabsTest {
     rock->Coo.Init(1, 0, 0);
     AddAdded(rock);
     AddAdded(MakeCube("NAV3", 1));
+    if (navigation) {
+      AddWorld(MakeCube("W1", 1));
+      AddWorld(MakeCube("W2", 1));
+      AddWorld(MakeCube("W3", 1));
+      AddAdded(MakeCube("NAVADD1", 1));
+    }
     if (strayTexture) AddAdded(MakeCube("STRAY", 1, 9));
     SetSceneScript(script);
     snprintf(Scene.Comment, sizeof Scene.Comment, "a SPLITPAD scene");
@@ -115,6 +121,19 @@ TEST_F(LoadScene, ASavedSceneComesBackIntoTheEditor) {
   EXPECT_EQ(imthumb_qel.width, 16);
   EXPECT_EQ(imthumb_qel.height, 16);
   EXPECT_TRUE(infos.empty()) << infos.front();
+}
+
+TEST_F(LoadScene, NavigationMeshesAreLinkedByName) {
+  SaveSmallScene(kScript, false, true);
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbWorld, 4);
+  ASSERT_EQ(Scene.nbAdded, 3);
+  EXPECT_EQ(navMeshWorld[3], 1);   // NAV3
+  EXPECT_EQ(navMeshWorld[1], -1);
+  EXPECT_EQ(navMeshAdded[1], 2);   // NAVADD1
+  EXPECT_EQ(navMeshAdded[0], -1);
+  EXPECT_EQ(Scene.AddedVisible[1], 0);  // markers named NAV are hidden
+  EXPECT_EQ(Scene.AddedVisible[2], 0);
 }
 
 TEST_F(LoadScene, AnEmptyScriptLoadsWithoutACompile) {
@@ -198,6 +217,18 @@ TEST_F(LoadScene, AFileThatIsNoSceneIsReportedAndLeavesTheEditorUsable) {
   EXPECT_EQ(Scene.nbWorld, 0);
   EXPECT_EQ(ProgressBarOpen, 0);
   EXPECT_EQ(LOAD_QEL(nullptr), 0.0f);
+}
+
+TEST_F(LoadScene, APathTooLongForTheEditorsFoldersIsRefusedBeforeAnythingChanges) {
+  AddAdded(MakeCube("KEPT", 1));
+  snprintf(NameOfQEL, sizeof NameOfQEL, "kept.qel");
+  const std::string deep = "/" + std::string(VELMORA_PATH_SIZE, 'd') + "/x.qel";
+  LOAD_QEL(deep.c_str());
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back(), "Problem accessing file.");
+  EXPECT_EQ(Scene.nbAdded, 1);
+  EXPECT_STREQ(NameOfQEL, "kept.qel");
+  EXPECT_EQ(ProgressBarOpen, 0);
 }
 
 // A header record with the thumbnail flag, then a length and the PNG bytes.

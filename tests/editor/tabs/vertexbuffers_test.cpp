@@ -289,7 +289,9 @@ TEST_F(TextureDetails, AReduceRequestStandsOnlyWhenBothSidesPass1024) {
     EXPECT_EQ((t.Status & 1) != 0, c.reduced);
     EXPECT_EQ(t.Reduced != nullptr, c.reduced);
     EXPECT_EQ(t.FullOnRenderer, c.reduced ? 0 : 1);
-    if (c.reduced && t.Reduced) EXPECT_EQ(t.Reduced[4 * 511 * 512], 9);
+    if (c.reduced && t.Reduced) {
+      EXPECT_EQ(t.Reduced[4 * 511 * 512], 9);
+    }
   }
 }
 
