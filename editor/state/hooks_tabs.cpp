@@ -23,8 +23,6 @@ const TranslationVars* TranslateTable() {
 TabsStepFunction ResetScriptAnimationHook = nullptr;
 TabsStepFunction ResetToolBarAndFunctionsHook = nullptr;
 TabsStepFunction onInteractionsHook = nullptr;
-TabsStepFunction InitUndoHook = nullptr;
-TabsStepFunction ValidateAnimHook = nullptr;
 TabsStepFunction UpdateTreeNamesAndNumsHook = nullptr;
 TabsStepFunction UpdateAddedSuperRenduHook = nullptr;
 TabsStepFunction FreeReworkedMeshHook = nullptr;

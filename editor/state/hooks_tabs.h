@@ -21,10 +21,6 @@ extern TabsStepFunction ResetScriptAnimationHook;
 extern TabsStepFunction ResetToolBarAndFunctionsHook;
 // One mouse pass of the 3D view.
 extern TabsStepFunction onInteractionsHook;
-// The undo ring emptied for a new scene.
-extern TabsStepFunction InitUndoHook;
-// The animation panel's items brought in line with Anim.
-extern TabsStepFunction ValidateAnimHook;
 // The bone-tree node names and numbers of the panels refreshed.
 extern TabsStepFunction UpdateTreeNamesAndNumsHook;
 // The added objects' buffers of the calculated render rebuilt.
