@@ -2,6 +2,7 @@
 // runs the shell's entry, inside which the whole editor runs.
 #include "editor/core/core.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/state/messages.h"
 #include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   SetProgressBarCHook = BridgeSetProgressBarC;
   CloseProgressBarCHook = BridgeCloseProgressBarC;
   CreateDialogCHook = CreateDialogC;
-  POK_INFOHook = DialogInfos;
+  POK_INFOHook = EditorInfos;
+  SetNameFileHook = EditorSetNameFile;
   ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
   ProbeViewHeightHook = [] { return RENDERY; };
   RegisterDialogControllers();

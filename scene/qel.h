@@ -814,6 +814,12 @@ class QEL : public QELFields {
   int ADD_Close(CVector p);
   unsigned char exteriorLit = 0;
   int currentTab = 0;  // the editor tab whose GroupMasks entry shows the groups
+  // The editor's sub-object modes (at most one of the three selection modes is
+  // on) and its light-editing flag, 0 off.
+  int FacesMode = 0;         // face selection
+  int VertexTagsMode = 0;    // tagged-vertex selection
+  int FaceCreationMode = 0;  // face creation
+  int LightsMode = 0;        // light editing
 
   // Shadow casters of one light (shadowcasters.cpp). A light's list: the world objects
   // collected for it. ShadowCasters draws, into the loaded shadow map, the added
