@@ -80,7 +80,9 @@ const char* OnOff(int v) { return v ? "on" : "off"; }
 void Copy(char* to, size_t size, const std::string& text) { snprintf(to, size, "%s", text.c_str()); }
 
 // The text between the line's first "[" and the "]" that closes it, brackets
-// inside counted; false when there is none.
+// inside counted. A value whose "[" never closes (a path with a lone "[") runs to
+// the line's last "]", so every value the reader keeps is written back as it
+// reads. False when the line holds no "[" with a "]" after it.
 bool BracketValue(const std::string& line, std::string* value) {
   const size_t open = line.find('[');
   if (open == std::string::npos) return false;
@@ -92,7 +94,10 @@ bool BracketValue(const std::string& line, std::string* value) {
       return true;
     }
   }
-  return false;
+  const size_t close = line.rfind(']');
+  if (close == std::string::npos || close < open) return false;
+  *value = line.substr(open + 1, close - open - 1);
+  return true;
 }
 
 // Up to SETTINGS_LINES lines of at most SETTINGS_LINE_SIZE - 1 bytes each; the
