@@ -4,14 +4,12 @@
 #include "editor/core/interface/settings.h"
 
 #include <errno.h>     // Required for: errno
-#include <fcntl.h>     // Required for: fchmod()
+#include <limits.h>    // Required for: INT_MIN, INT_MAX
 #include <stdio.h>     // Required for: fopen(), getc(), snprintf(), rename()
 #include <stdlib.h>    // Required for: getenv(), strtoll(), mkstemp()
 #include <string.h>    // Required for: strcmp(), strlen(), strerror()
 #include <sys/stat.h>  // Required for: fchmod()
 #include <unistd.h>    // Required for: write(), close(), fsync(), unlink()
-
-#include <limits.h>  // Required for: INT_MIN, INT_MAX
 
 #include "editor/state/capture.h"    // Required for: TRI_screen_x, TRI_screen_y
 #include "editor/state/folders.h"    // Required for: OBJECTS_DIRECTORY, TEXTURES_DIRECTORY
@@ -74,7 +72,10 @@ bool Switch(const std::string& text) { return text == "on"; }
 // A scale as a whole percentage, truncated. The scale was read as v x 0.01, whose
 // float lies just under v for many v: the small allowance keeps a load and a save
 // from lowering it by one each time.
-int Percent(float scale) { return (int)(scale * 100.0f + 0.001f); }
+int Percent(float scale) {
+  const float p = scale * 100.0f + 0.001f;
+  return p >= 1e6f ? 1000000 : p > -1e6f ? (int)p : -1000000;
+}
 const char* OnOff(int v) { return v ? "on" : "off"; }
 
 void Copy(char* to, size_t size, const std::string& text) { snprintf(to, size, "%s", text.c_str()); }
@@ -145,9 +146,12 @@ struct SettingsValues {
   std::string v[SETTINGS_LINES];
 };
 
+// A value stops at a line feed of its own (a file name may hold one), so the file
+// keeps its 35 lines.
 std::string Format(const SettingsValues& values) {
   std::string out;
-  for (int i = 0; i < SETTINGS_LINES; i++) out += std::string(kKeys[i]) + " = [" + values.v[i] + "]\n";
+  for (int i = 0; i < SETTINGS_LINES; i++)
+    out += std::string(kKeys[i]) + " = [" + values.v[i].substr(0, values.v[i].find('\n')) + "]\n";
   return out;
 }
 

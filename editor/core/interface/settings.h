@@ -8,7 +8,10 @@
 
 #include <string>  // Required for: std::string
 
-enum { SETTINGS_LINES = 35, SETTINGS_LINE_SIZE = 1024, RECENT_FILES = 10 };
+// A line is read up to 4,095 bytes, so that the longest value a buffer holds
+// (1,023 bytes for a path, 2,047 for the wallpaper) reads back whole with its
+// key; values are then cut to their buffers.
+enum { SETTINGS_LINES = 35, SETTINGS_LINE_SIZE = 4096, RECENT_FILES = 10 };
 
 // Settings that only this file keeps.
 extern int CONGRUENCE_VERTICES_MODIF_COUNTER;  // backups frequency (32 at start, at least 1)

@@ -421,21 +421,27 @@ TEST_F(SettingsTest, MissingAndBracketlessLinesTakeTheirDefaults) {
     EXPECT_EQ(recent_file_1[0], 0);
   }
 
-  // A line cut at 1,023 bytes loses its closing bracket; the next line is still line 2.
+  // A line cut at 4,095 bytes loses its closing bracket; the next line is still line 2.
   State();
   std::vector<std::string> lines = Lines(Text(ReadFixture("settings/state.cfg")));
-  lines[0] = "texture_directory = [/" + std::string(3000, 'x') + "]";
+  lines[0] = "texture_directory = [/" + std::string(5000, 'x') + "]";
   Write(Joined(lines));
   LoadLEVELEDITConfig();
   EXPECT_STREQ(TEXTURES_DIRECTORY, "/tmp");
   EXPECT_STREQ(OBJECTS_DIRECTORY, "/data/models");
   EXPECT_EQ(delay_www, 7);
 
-  // A value that fits the line but not the 1,024-byte buffer is cut there.
-  lines[0] = "texture_directory = [/" + std::string(990, 'y') + "]";
+  // A value longer than its 1,024-byte buffer is cut there.
+  lines[0] = "texture_directory = [/" + std::string(3000, 'y') + "]";
   Write(Joined(lines));
   LoadLEVELEDITConfig();
-  EXPECT_EQ(strlen(TEXTURES_DIRECTORY), 991u);
+  EXPECT_EQ(strlen(TEXTURES_DIRECTORY), 1023u);
+
+  // The longest path a buffer holds is written and read back whole.
+  ASSERT_TRUE(EditorSaveLEVELEDITConfig());
+  TEXTURES_DIRECTORY[0] = 0;
+  LoadLEVELEDITConfig();
+  EXPECT_EQ(std::string(TEXTURES_DIRECTORY), "/" + std::string(1022, 'y'));
 
   // Line 35 is optional: a file of 34 lines leaves the delay at 0.
   lines.pop_back();
@@ -510,11 +516,16 @@ TEST_F(SettingsTest, RecentFiles) {
   EditorAddRecentFiles(nullptr);
   EditorAddRecentFiles("");
   EXPECT_EQ(entries()[0], "/s/3.qel");
+  // A name with a line feed keeps the file at 35 lines.
+  EditorAddRecentFiles("/s/new\nline.qel");
+  EXPECT_EQ(Lines(File()).size(), 35u);
+  EXPECT_EQ(Line(9), "recent_file_1 = [/s/new]");
   // The hook the scene saver calls.
   AddRecentFilesHook = EditorAddRecentFiles;
   AddRecentFiles("/s/12.qel");
   AddRecentFilesHook = nullptr;
   EXPECT_EQ(entries()[0], "/s/12.qel");
+  EXPECT_EQ(entries()[2], "/s/3.qel");
 }
 
 TEST_F(SettingsTest, BareNamesGoToTheBrowsersFolders) {
