@@ -27,8 +27,7 @@ CObject3D* WorldObject(int n) {
 
 // Faces whose corners lie inside the vertex array.
 bool FaceInside(const CObject3D* o, const CFace& f) {
-  return f.v0 >= 0 && f.v0 < o->nVertices && f.v1 >= 0 && f.v1 < o->nVertices && f.v2 >= 0 &&
-         f.v2 < o->nVertices;
+  return f.v0 >= 0 && f.v0 < o->nVertices && f.v1 >= 0 && f.v1 < o->nVertices && f.v2 >= 0 && f.v2 < o->nVertices;
 }
 
 void DumpObject(std::string* out, const CObject3D* o) {

@@ -23,6 +23,7 @@ int varInitShadersSelection = 0;
 
 namespace {
 
+// clang-format off
 // The eight reads around pos at distance s, four along the axes and four on the
 // diagonals (0.7 s on each axis).
 #define SEL_QUAD_FUNCTION            \
@@ -225,6 +226,8 @@ const char kSelTsN[] = SEL_DEFINES("XYZ NORMAL TEX0")
     "oDiffuse = Color;\n" SEL_READ
     "Out.rgb = Diffuse.rgb;\n"
     "Out.a = 0.65;\n" SEL_OPAQUE;
+
+// clang-format on
 
 // The first three (the glows and the edges) sample no scene texture.
 const int kTextureless = 3;

@@ -34,6 +34,7 @@ int FIRST_INIT = 0;
 
 namespace {
 
+// clang-format off
 const char* const kKeys[SETTINGS_LINES] = {
     "texture_directory", "objects_directory", "high_precision", "backups_frequency", "economic_mode",
     "panels_color_r", "panels_color_g", "panels_color_b", "recent_file_1", "recent_file_2",
@@ -50,6 +51,7 @@ enum {
   L_ADVISES, L_ICONS, L_PIXEL_CENTER, L_WALLPAPER, L_MAXIMIZED, L_RIGHTMENU, L_EDITOR, L_WEBUPDATE,
   L_DAY, L_RETINA, L_DELAY
 };
+// clang-format on
 static_assert(L_DELAY == SETTINGS_LINES - 1, "35 lines");
 
 // Ranges the values are held to.
@@ -202,8 +204,8 @@ SettingsValues CurrentValues() {
   c.v[L_ADVISES] = LEVELEDIT_MORE_ADVISES < 0 ? "off" : std::to_string(LEVELEDIT_MORE_ADVISES);
   c.v[L_ICONS] = std::to_string(params_icons_family);
   c.v[L_PIXEL_CENTER] = std::to_string(VALUE_CENTERPIXEL_TEXTURE);
-  c.v[L_WALLPAPER] = strcmp(NameOfBackGroundImage, DefaultNameOfBackGroundImage) == 0 ? "default"
-                                                                                      : NameOfBackGroundImage;
+  c.v[L_WALLPAPER] =
+      strcmp(NameOfBackGroundImage, DefaultNameOfBackGroundImage) == 0 ? "default" : NameOfBackGroundImage;
   c.v[L_MAXIMIZED] = OnOff(MAXIMIZED_VELMORA);
   c.v[L_RIGHTMENU] = std::to_string(Percent(FONT_SCALING));
   c.v[L_EDITOR] = std::to_string(Percent(TextEditor.zoom));
@@ -404,6 +406,4 @@ bool PlaceInFolder(char* name, size_t size, const char* folder) {
 
 bool format_file_directory(char* name, size_t size) { return PlaceInFolder(name, size, current_path); }
 
-bool format_file_directory_image(char* name, size_t size) {
-  return PlaceInFolder(name, size, current_path_textures);
-}
+bool format_file_directory_image(char* name, size_t size) { return PlaceInFolder(name, size, current_path_textures); }

@@ -4,16 +4,17 @@
 
 #include <stddef.h>  // Required for: size_t
 
-#include "editor/state/banks.h"    // Required for: toggle_bank_select
-#include "editor/state/modes.h"    // Required for: the editing modes
-#include "foundation/globals.h"    // Required for: ANIM
-#include "mesh/object/object3d.h"  // Required for: CObject3D::Modified
+#include "editor/state/banks.h"     // Required for: toggle_bank_select
+#include "editor/state/modes.h"     // Required for: the editing modes
+#include "foundation/globals.h"     // Required for: ANIM
+#include "mesh/object/object3d.h"   // Required for: CObject3D::Modified
 #include "platform/duzod/bridge.h"  // Required for: UpdateToolbarC()
-#include "scene/anim.h"            // Required for: Anim
-#include "scene/qel.h"             // Required for: Scene
-#include "scene/savestate.h"       // Required for: TOGGLE_ADDED
-#include "scene/selection.h"       // Required for: TOGGLE_SELECTION
+#include "scene/anim.h"             // Required for: Anim
+#include "scene/qel.h"              // Required for: Scene
+#include "scene/savestate.h"        // Required for: TOGGLE_ADDED
+#include "scene/selection.h"        // Required for: TOGGLE_SELECTION
 
+// clang-format off
 // Rows: index, command, state, kind, two unused ints, the state last shown.
 int buttons[TOOLBAR_BUTTONS][TOOLBAR_COLUMNS] = {
     {0, 40045, 1, 1, 0, 0, -1},  {1, 40051, 1, 1, 0, 0, -1},  {2, 40047, 1, 1, 0, 0, -1},
@@ -32,6 +33,7 @@ int buttons[TOOLBAR_BUTTONS][TOOLBAR_COLUMNS] = {
     {39, 40179, 1, 2, 0, 0, -1}, {40, 40230, 1, 2, 0, 0, -1}, {41, 40232, 1, 2, 0, 0, -1},
     {42, 57275, 1, 2, 0, 0, -1}, {43, 15563, 1, 2, 0, 0, -1}, {44, 15566, 1, 2, 0, 0, -1},
 };
+// clang-format on
 
 namespace {
 
@@ -39,6 +41,7 @@ struct CommandRange {
   int first, last;
 };
 
+// clang-format off
 // Commands that change the edited scene (657 numbers; ranges include both ends).
 const CommandRange kOwnerCommands[] = {
     {0, 0}, {230, 230}, {233, 236}, {238, 239}, {241, 241}, {243, 244}, {246, 250}, {254, 254}, {258, 261},
@@ -95,6 +98,8 @@ const CommandRange kChangeObjects[] = {
     {40045, 40045}, {40047, 40051}, {40062, 40067}, {40089, 40089}, {40092, 40093}, {40112, 40112},
     {40150, 40150}, {40189, 40192}, {40195, 40200}, {40225, 40227}, {57132, 57132}, {57278, 57278},
 };
+
+// clang-format on
 
 template <size_t N>
 bool InRanges(const CommandRange (&table)[N], int command) {
@@ -181,16 +186,16 @@ void SetEnablingStateToolBar() {
   rule(57175, !brush);
   rule(40154, editable && noSubMode && !vegetation && !blending && !taping && !mapper && !spray && !brush);
   rule(40179, ready && !brush && noSubMode && quiet);
-  rule(40230, ready && !brush && noSubMode && !vegetation && !blending && !taping && !mapper && !sceneLights &&
-                  !lightsOn);
-  rule(40232, ready && !brush && noSubMode && !vegetation && !spray && !sceneLights && !lightsOn && !blending &&
-                  !taping);
+  rule(40230,
+       ready && !brush && noSubMode && !vegetation && !blending && !taping && !mapper && !sceneLights && !lightsOn);
+  rule(40232,
+       ready && !brush && noSubMode && !vegetation && !spray && !sceneLights && !lightsOn && !blending && !taping);
   rule(40204, idle && Scene.nbVegetals > 0);
   rule(40304, Scene.nbWorld >= 1 && !TOGGLE_ADDED && VEGETAL_SELECTED >= 0 && Scene.nbVegetals > 0);
   rule(40305, Scene.nbWorld >= 1 || Scene.nbAdded >= 1);
   rule(40164, Scene.nbAdded >= 1);
-  rule(40115, !vegetation && !blending && !taping && !mapper && !sceneLights && !lightsOn && noSubMode && !brush &&
-                  !playing);
+  rule(40115,
+       !vegetation && !blending && !taping && !mapper && !sceneLights && !lightsOn && noSubMode && !brush && !playing);
   rule(40233, ready);
   rule(57275, !superRender && !lightsOn && movable && (target || shape));
   rule(15563, !TOGGLE_ADDED && !multiple && bankReady);

@@ -84,8 +84,8 @@ void InitRenderUserOptions(int flag) {
 
 void ReloadTextureColorRightMenus() {
   if (!DARK_MODE) return;
-  const bool same = windowframe_r == prev_windowframe_r && windowframe_g == prev_windowframe_g &&
-                    windowframe_b == prev_windowframe_b;
+  const bool same =
+      windowframe_r == prev_windowframe_r && windowframe_g == prev_windowframe_g && windowframe_b == prev_windowframe_b;
   prev_windowframe_r = windowframe_r;
   prev_windowframe_g = windowframe_g;
   prev_windowframe_b = windowframe_b;

@@ -1,6 +1,8 @@
 // The dialog-backed edits: the reflection value and plane (and its refusals), the
 // flatten onto another object, the generator's defaults, and the object dump
 // with its failure.
+#include "editor/core/interface/dialogedits.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/interface/dialogedits.h"
 #include "editor/state/interface.h"
 #include "editor/state/messages.h"
 #include "foundation/globals.h"
@@ -147,12 +148,9 @@ TEST_F(DialogEditsTest, ReflectionRefusals) {
     int texture;
     bool valueSet;
   } rows[] = {
-      {"no current object", -1, true, 0, 3, true},
-      {"an index past the table", 5, true, 0, 3, true},
-      {"no selected face", n, false, 0, 3, true},
-      {"the planes full", n, true, room, 3, true},
-      {"a negative texture", n, true, 0, -1, false},
-      {"a texture past the table", n, true, 0, SCENE_SLOTS, false},
+      {"no current object", -1, true, 0, 3, true},   {"an index past the table", 5, true, 0, 3, true},
+      {"no selected face", n, false, 0, 3, true},    {"the planes full", n, true, room, 3, true},
+      {"a negative texture", n, true, 0, -1, false}, {"a texture past the table", n, true, 0, SCENE_SLOTS, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

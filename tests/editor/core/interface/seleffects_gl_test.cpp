@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 

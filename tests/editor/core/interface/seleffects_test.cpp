@@ -1,13 +1,14 @@
 // The selection effects on the recording device: each of the eleven compiles and
 // translates, the eight that draw objects bind "Tex" to the texture role, a
 // second start-up makes nothing new, and the release happens once.
+#include "editor/core/interface/seleffects.h"
+
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 
 #include "../../../render/interface_fixture.h"
-#include "editor/core/interface/seleffects.h"
 #include "render/vertexbuffer.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // by position, each line's edge values, the ranges values are held to, short and
 // bracketless files, the atomic write and its failure, the recent files and the
 // bare-name helpers.
+#include "editor/core/interface/settings.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "editor/core/interface/settings.h"
 #include "editor/state/capture.h"
 #include "editor/state/folders.h"
 #include "editor/state/interface.h"
@@ -297,13 +298,12 @@ TEST_F(SettingsTest, LineEdgeCases) {
        [] { EXPECT_EQ(CONGRUENCE_VERTICES_MODIF_COUNTER, 16); }, "backups_frequency = [16]"},
       {"backups -3 gives 16", 4, "backups_frequency = [-3]", nullptr,
        [] { EXPECT_EQ(CONGRUENCE_VERTICES_MODIF_COUNTER, 16); }, nullptr},
-      {"alternate_pixel_center is written 0", 27, "alternate_pixel_center = [1]",
-       [] { VALUE_CENTERPIXEL_TEXTURE = 1; }, [] { EXPECT_EQ(VALUE_CENTERPIXEL_TEXTURE, 0); },
-       "alternate_pixel_center = [0]"},
+      {"alternate_pixel_center is written 0", 27, "alternate_pixel_center = [1]", [] { VALUE_CENTERPIXEL_TEXTURE = 1; },
+       [] { EXPECT_EQ(VALUE_CENTERPIXEL_TEXTURE, 0); }, "alternate_pixel_center = [0]"},
       {"the high-precision line follows the scene", 3, "high_precision = [on]", [] { Scene.HighPrecision = 0; },
        [] { EXPECT_EQ(Scene.HighPrecision, 0); }, "high_precision = [off]"},
-      {"a known day stays", 33, "dayofthemonth = [3]", [] { dayofthemonth = 9; },
-       [] { EXPECT_EQ(dayofthemonth, 9); }, "dayofthemonth = [9]"},
+      {"a known day stays", 33, "dayofthemonth = [3]", [] { dayofthemonth = 9; }, [] { EXPECT_EQ(dayofthemonth, 9); },
+       "dayofthemonth = [9]"},
       {"an unknown day is read", 33, "dayofthemonth = [3]", [] { dayofthemonth = 0; },
        [] { EXPECT_EQ(dayofthemonth, 3); }, "dayofthemonth = [3]"},
       {"a switch is on only for on", 5, "economic_mode = [On]", nullptr, [] { EXPECT_EQ(MODE_ECONOMIC, 0); },

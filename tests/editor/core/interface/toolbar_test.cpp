@@ -2,6 +2,8 @@
 // (the empty scene, vegetation, super-rendering, light editing, the brush, a
 // current object), the refresh that runs only after a change, the resets, and
 // the command classifications checked as data.
+#include "editor/core/interface/toolbar.h"
+
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/interface/toolbar.h"
 #include "editor/dialogs/dialogs.h"
 #include "editor/state/banks.h"
 #include "editor/state/modes.h"
@@ -186,14 +187,10 @@ TEST_F(ToolbarTest, ModesEnableAndGreyTheirButtons) {
        [](ToolbarTest*) { TOGGLE_AMPOULES = 1; },
        {},
        Join({kMoves, kRotations, kScales}, {6, 6, 6})},
-      {"light editing with a light",
-       [](ToolbarTest*) { TOGGLE_AMPOULES = 1, SelectedLight = 0; },
-       std::vector<int>(kMoves, kMoves + 6),
-       Join({kRotations, kScales}, {6, 6})},
+      {"light editing with a light", [](ToolbarTest*) { TOGGLE_AMPOULES = 1, SelectedLight = 0; },
+       std::vector<int>(kMoves, kMoves + 6), Join({kRotations, kScales}, {6, 6})},
       {"the shape tool", [](ToolbarTest*) { SELECTSHAPE = 1; }, transforms, {15563, 15566, 40096}},
-      {"the path tool",
-       [](ToolbarTest*) { TOGGLE_SELECTPATHS = 1; },
-       Join({kMoves, kRotations}, {6, 6}),
+      {"the path tool", [](ToolbarTest*) { TOGGLE_SELECTPATHS = 1; }, Join({kMoves, kRotations}, {6, 6}),
        Join({kScales}, {6})},
       {"multiple selection", [](ToolbarTest*) { TOGGLE_SELECTION = 1; }, {45000}, {15563, 15566}},
       {"added objects and vegetals",
@@ -315,7 +312,7 @@ TEST_F(ToolbarTest, ResetLeavesTheEditingModes) {
   EXPECT_EQ(BRUSH_MANIA, 1);
   for (int c : released) EXPECT_EQ(State(c) & TB_PRESSED, 0) << c;
   EXPECT_EQ(State(40115) & TB_PRESSED, 0);
-  EXPECT_TRUE(Enabled(40305));  // the rules ran: a world object remains
+  EXPECT_TRUE(Enabled(40305));   // the rules ran: a world object remains
   EXPECT_FALSE(Enabled(40096));  // the brush greys it
 
   Scene.SuperRendu = 1;
@@ -346,10 +343,12 @@ TEST(ToolbarCommands, ClassificationsAtTheirEdges) {
     bool owner;
     int animation;
   } rows[] = {
-      {1500, true, 55},    {1531, true, 55},   {1532, false, 0},   {40110, true, 55},    {40045, true, 111},
-      {15721, false, 111}, {15722, false, 55}, {0, true, 0},       {3666777, true, 55},  {3666778, false, 0},
-      {-1, false, 0},      {229, false, 0},    {40046, false, 0},  {616616, true, 0},    {57278, true, 111},
-      {57277, true, 0},    {2147483647, false, 0},                 {-2147483647 - 1, false, 0},
+      {1500, true, 55},    {1531, true, 55},       {1532, false, 0},
+      {40110, true, 55},   {40045, true, 111},     {15721, false, 111},
+      {15722, false, 55},  {0, true, 0},           {3666777, true, 55},
+      {3666778, false, 0}, {-1, false, 0},         {229, false, 0},
+      {40046, false, 0},   {616616, true, 0},      {57278, true, 111},
+      {57277, true, 0},    {2147483647, false, 0}, {-2147483647 - 1, false, 0},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(is_owner_command(r.command, 0), r.owner) << r.command;

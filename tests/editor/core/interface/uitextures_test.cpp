@@ -2,6 +2,8 @@
 // slots, the panel picture from the data folder (an absolute path), the texture
 // option states around them, and slot 2012 following the window frame's colour
 // in dark mode.
+#include "editor/core/interface/uitextures.h"
+
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "../../../render/interface_fixture.h"  // FreeBuiltins
-#include "editor/core/interface/uitextures.h"
 #include "editor/state/hooks_interface.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/toolkit/panel.h"
