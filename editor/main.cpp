@@ -1,19 +1,44 @@
-// The editor program: installs the editor's entry points into the shell and
-// runs the shell's entry, inside which the whole editor runs.
+// The editor program: installs the editor's entry points into the shell, fills
+// the hook slots through which lower libraries reach the editor, registers the
+// editor's drive-file lines and runs the shell's entry, inside which the whole
+// editor runs.
 #include "editor/core/core.h"
-#include "editor/core/interface/settings.h"
+#include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
+#include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
+#include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
+#include "editor/core/view/boneframe.h"      // Required for: AltDOFrame()
 #include "editor/dialogs/dialogs.h"
+#include "editor/frame/deferred.h"  // Required for: RegisterEditorDriveKinds()
+#include "editor/frame/framestep.h"
+#include "editor/frame/mouse.h"  // Required for: onInteractions()
+#include "editor/frame/startup.h"
+#include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart()
+#include "editor/prog/translate.h"  // Required for: Translate
+#include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
+#include "editor/selection/textures.h"  // Required for: AddNT()
+#include "editor/state/hooks_interface.h"
+#include "editor/state/hooks_tabs.h"
+#include "editor/state/hooks_undo.h"
+#include "editor/state/hooks_viewport.h"
 #include "editor/state/messages.h"
+#include "editor/tabs/grid.h"     // Required for: DrawGrid()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
+#include "platform/duzod/input.h"  // Required for: WarpMouse()
 #include "platform/duzod/startup.h"
+#include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
 #include "scene/probes.h"
 #include "scene/savestate.h"
+#include "scene/scenehooks.h"  // Required for: SceneQuotedTextHook
+#include "script/rsscript.h"   // Required for: RSSQuotedText()
+#include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
 
-int main(int argc, char** argv) {
+namespace {
+
+void InstallHooks() {
   shellHooks.init = GAMES_PROGRAMME_PRINCIPAL_INIT;
   shellHooks.play = GAMES_PROGRAMME_PRINCIPAL_PLAY;
   shellHooks.kill = GAMES_PROGRAMME_PRINCIPAL_KILL;
@@ -35,8 +60,39 @@ int main(int argc, char** argv) {
   SetNameFileHook = EditorSetNameFile;
   SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
   AddRecentFilesHook = EditorAddRecentFiles;
+  ResetEditorForNewSceneHook = ResetUndoAndEditLog;
   ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
   ProbeViewHeightHook = [] { return RENDERY; };
+  SceneQuotedTextHook = RSSQuotedText;
+  WarpMouseHook = WarpMouse;
+
+  // The view, the undo step and the texture strip.
+  DrawGridHook = DrawGrid;
+  AltDOFrameHook = AltDOFrame;
+  DeleteWorldSelectedHook = DeleteWorldSelected;
+  DeleteAddedSelectedHook = DeleteAddedSelected;
+  DeleteAmpoulesHook = DeleteAmpoules;
+  DeleteVegetalHook = DeleteVegetal;
+  AddNTHook = AddNT;
+  InitTRenderTexturesHook = TRenderTexturesRebuild;
+  TextureStripShownHook = [] { return TOGGLE_SHOWTEXTURES ? 1 : 0; };
+  InitTRenderTexturesStartHook = [] { InitTRenderTexturesStart(); };
+
+  // The scene tabs: the script table, the default script, the rest state after
+  // a load, the mouse pass and the panel items.
+  TranslateTableHook = []() -> const TranslationVars* { return Translate; };
+  ResetScriptAnimationHook = ResetScriptAnimation;
+  ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
+  onInteractionsHook = onInteractions;
+  SetPanelItemHook = SetPanelItem;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallHooks();
+  // Before the shell reads the drive file, which parses the lines at once.
+  RegisterEditorDriveKinds();
   RegisterDialogControllers();
   return VelmoraMain(argc, argv);
 }

@@ -23,10 +23,14 @@ extern char recent_file_1[VELMORA_PATH_SIZE], recent_file_2[VELMORA_PATH_SIZE], 
     recent_file_4[VELMORA_PATH_SIZE], recent_file_5[VELMORA_PATH_SIZE], recent_file_6[VELMORA_PATH_SIZE],
     recent_file_7[VELMORA_PATH_SIZE], recent_file_8[VELMORA_PATH_SIZE], recent_file_9[VELMORA_PATH_SIZE],
     recent_file_10[VELMORA_PATH_SIZE];
-// The loaded editor modules (their names), and their number.
+// The scene modules of the editor's Modules folder, and their number.
 enum { MODULES_APP = 128 };
 struct ModuleAppRecord {
-  char name[256];
+  char name[1024];   // taken from the module's text
+  char path[1024];   // absolute path of its file
+  char title[2056];  // the name as the module menu shows it
+  int superRendu;      // 1: it may run while the scene shows its calculated lighting
+  int sharedTextures;  // 1: it uses the edited scene's textures
 };
 extern ModuleAppRecord ModulesApp[MODULES_APP];
 extern int nModulesApp;

@@ -1,4 +1,5 @@
-// The least editor core: start-up, frame and end over the rendering interface.
+// The start-up's data copy (the bundle's data folders mirrored into the user
+// data folder) and the update check.
 #include "editor/core/core.h"
 
 #include <dirent.h>    // Required for: opendir(), readdir()
@@ -8,19 +9,10 @@
 #include <sys/stat.h>  // Required for: lstat(), mkdir()
 #include <unistd.h>    // Required for: read(), write(), close(), unlink(), getpid()
 
-#include "foundation/globals.h"
-#include "platform/duzod/input.h"
-#include "platform/duzod/startup.h"
-#include "render/api.h"
-#include "scene/envimages.h"
-#include "scene/fogbolts.h"
 
 namespace {
 
 enum { CORE_PATH = 4096, COPY_DEPTH = 32 };
-
-bool videoReady = false;
-int videoWidth = 0, videoHeight = 0;
 
 // "a/b" without doubling the separator; false when it does not fit.
 bool Join(char* out, const char* a, const char* b) {
@@ -117,37 +109,3 @@ int CopyDirectoryIfChanged(const char* from, const char* to, const char* name) {
 }
 
 bool isThereANewVersionOfVelmora() { return false; }
-
-void GAMES_PROGRAMME_PRINCIPAL_INIT() {
-  if (Render.InitVideoWindowed(WX, WY, 0) != 1) return;
-  videoReady = true;
-  videoWidth = WX;
-  videoHeight = WY;
-  GenereThunderBolt();
-  UnSplash();
-}
-
-int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
-  if (ANIM || contextmenuvalue < 0)
-    ReadEvents(0);
-  else
-    ReadEvents();
-  if (WX != videoWidth || WY != videoHeight) {
-    Render.InitVideoWindowed(WX, WY, 0);
-    videoWidth = WX;
-    videoHeight = WY;
-  }
-  Render.BEGIN();
-  ENVUploadStartup(&Render);
-  Render.ClearVideoAndZBuffer(windowframe_r, windowframe_g, windowframe_b);
-  Render.END();
-  Render.FlipDoubleBuffer();
-  return 0;
-}
-
-void GAMES_PROGRAMME_PRINCIPAL_KILL() {
-  ENVRelease();
-  if (!videoReady) return;
-  videoReady = false;
-  Render.FreeVideo();
-}

@@ -758,7 +758,7 @@ TEST_F(Shell, MainMenuTablesTakeAtMostThirtyTwoElements) {
   snprintf(recent_file_1, sizeof recent_file_1, "/a.qel");
   snprintf(recent_file_10, sizeof recent_file_10, "/j.qel");
   nModulesApp = 2;
-  snprintf(ModulesApp[1].name, sizeof ModulesApp[1].name, "Terrain");
+  snprintf(ModulesApp[1].title, sizeof ModulesApp[1].title, "Terrain");
   int menus = 0;
   static int* counter;
   counter = &menus;

@@ -1,0 +1,25 @@
+// The start-up's and the frame step's shared state at program load.
+#include "editor/state/extra_startup.h"
+
+float FRONT = 0.01f, BACK = 6666.0f;
+
+int AddedDriver[ADDED_DRIVERS];
+int ScenePlayMarker = 0;
+int TempNodesCount[TEMP_NODE_OBJECTS];
+
+int TEXMODIFIER_NT = 0;
+
+int TOGGLE_ARTIST_MESH = 0;
+CList<ArtistPoint> shape_artistmesh;
+
+float SAVE_ANIM_DIRECTX_RENDERING_INCDT = 0;
+float temp_str_tooltip_message_drawed = 0;
+int TOGGLE_SHOWTEXTURES_DRAW = 0;
+
+CObject3D* objArrow = nullptr;
+CVertexBuffer* vbArrow = nullptr;
+
+char qel_file_directory[VELMORA_PATH_SIZE];
+char path_at_launch[VELMORA_PATH_SIZE];
+char RepertoireBACKUP[VELMORA_PATH_SIZE];
+char RepertoireQELTemporaire[VELMORA_PATH_SIZE];

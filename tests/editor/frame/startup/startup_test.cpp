@@ -1,0 +1,199 @@
+// The editor's start-up and shutdown: the off-screen surface sizes, the default
+// scene script, the state after start-up, the render settings and surfaces in
+// their order before the video set-up, what the shutdown leaves, and a video
+// set-up that fails.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/core/interface/seleffects.h"
+#include "editor/frame/startup.h"
+#include "editor/state/extra_startup.h"
+#include "editor/state/queues.h"
+#include "editor/tabs/scriptedit.h"
+#include "editor/text/edit.h"
+#include "fixture.h"
+#include "platform/duzodkit/duzod_record.h"
+#include "foundation/globals.h"
+#include "platform/duzod/mtl_family.h"
+#include "platform/duzod/startup.h"
+#include "render/backend.h"
+#include "render/api.h"
+#include "scene/qel.h"
+#include "scene/renderscene.h"
+#include "startup_fixture.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::string s;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char b[4096];
+    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
+    fclose(f);
+  }
+  return s;
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// The surface 50044 follows the window: the first step of 512 (from 1024)
+// above 1.2222222 x the width, and above the height; 50045 is 512 up to a
+// width of 2048.
+TEST(StartupSurfaces, SizesFollowTheWindow) {
+  const struct {
+    int window, width50044;
+  } widths[] = {{1000, 1536}, {1257, 2048}, {5100, 1024}, {640, 1024}, {837, 1024}, {838, 1536}};
+  for (const auto& c : widths) EXPECT_EQ(TemporarySurfaceWidth(c.window), c.width50044) << c.window;
+  const struct {
+    int window, height50044;
+  } heights[] = {{480, 1024}, {1023, 1024}, {1024, 1536}, {6143, 6144}, {6144, 1024}};
+  for (const auto& c : heights) EXPECT_EQ(TemporarySurfaceHeight(c.window), c.height50044) << c.window;
+  EXPECT_EQ(Surface50045Size(2048), 512);
+  EXPECT_EQ(Surface50045Size(2049), 1024);
+}
+
+// The text the python fixture builds with the same formats (13 and 10 as the
+// two characters, 48 '#' ended by a lone line feed).
+TEST(StartupScript, DefaultSceneScriptMatchesTheFixture) {
+  const std::vector<unsigned char> want = ReadFixture("startup/default_scene_script.txt");
+  ASSERT_FALSE(want.empty());
+  ResetScriptAnimation();
+  EXPECT_EQ(std::string(Text_script_anim), std::string(want.begin(), want.end()));
+  // A buffer too small for the text gets what fits, terminated.
+  char small[40];
+  EXPECT_EQ(DefaultSceneScript(small, sizeof small), 39);
+  EXPECT_EQ(std::string(small), std::string(want.begin(), want.begin() + 39));
+}
+
+TEST_F(EditorRun, StartLeavesTheQueuesEmptyAndTheCameraSet) {
+  do_ID = 40172;
+  command_act = 46;
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(do_ID, -1);
+  EXPECT_EQ(command_act, -1);
+  EXPECT_EQ(Scene.CamXDep, 512);
+  EXPECT_EQ(Scene.CamYDep, -128);
+  EXPECT_FLOAT_EQ(Scene.CamZoom, 15.0f);
+  EXPECT_STREQ(string_function, "x*x + y*y + z*z");
+  EXPECT_STREQ(string_miscfunction, "float func(float x,float y,float z)\r\n{\r\n\treturn 1.0;\r\n}\r\n");
+  EXPECT_EQ(Scene.Focus, -1);
+  EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(AddedDriver[0], -666);
+  EXPECT_EQ(AddedDriver[ADDED_DRIVERS - 1], -666);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(std::string(ExecutablePath), UserFolder());
+  EXPECT_EQ(WPRIMARY, EditorHarness::WIDTH);
+  EXPECT_EQ(HPRIMARY, EditorHarness::HEIGHT);
+  // The editor shows the default script; the effects and the view's buffers exist.
+  const std::vector<unsigned char> script = ReadFixture("startup/default_scene_script.txt");
+  EXPECT_EQ(std::string(Text_script_anim), std::string(script.begin(), script.end()));
+  std::string lines(script.begin(), script.end());  // the editor keeps line feeds alone
+  for (size_t at; (at = lines.find('\r')) != std::string::npos;) lines.erase(at, 1);
+  EXPECT_EQ(std::string(TextEditor.getText()), lines);
+  EXPECT_NE(eff_sel, nullptr);
+  EXPECT_NE(vbEnv, nullptr);
+  EXPECT_NE(vbArrow, nullptr);
+  EXPECT_NE(objArrow, nullptr);
+  struct stat st;
+  EXPECT_EQ(stat((UserFolder() + "/bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(stat((UserFolder() + "/captures").c_str(), &st), 0);
+  // Nothing runs at the first frame.
+  Frames(1);
+  EXPECT_EQ(do_ID, -1);
+  EXPECT_EQ(command_act, -1);
+}
+
+std::vector<std::pair<int, int>>* seenParams = nullptr;
+std::vector<int>* seenVideo = nullptr;
+
+// The render settings in their order, each with whether the video surface was
+// open when it came, and the surfaces as set up then.
+TEST_F(EditorRun, SettingsAndSurfacesComeBeforeTheVideoSetUp) {
+  std::vector<std::pair<int, int>> params;
+  std::vector<int> video;
+  seenParams = &params;
+  seenVideo = &video;
+  Render.paramsObserver = [](int kind, int value) {
+    seenParams->push_back({kind, value});
+    seenVideo->push_back(Render.videoReady);
+  };
+  ASSERT_TRUE(Start());
+  Render.paramsObserver = nullptr;
+
+  const std::vector<std::pair<int, int>> before = {{20, 448}, {25, 2496}, {26, 1120}, {27, 1}, {28, 81}};
+  size_t at = 0;
+  while (at < params.size() && params[at] != before[0]) at++;
+  ASSERT_LE(at + before.size(), params.size());
+  for (size_t i = 0; i < before.size(); i++) {
+    EXPECT_EQ(params[at + i], before[i]) << i;
+    EXPECT_EQ(video[at + i], 0) << i;
+  }
+  // The next setting comes with the video surface open.
+  ASSERT_LT(at + before.size(), params.size());
+  EXPECT_EQ(params[at + before.size()], std::make_pair(7, 80));
+  EXPECT_EQ(video[at + before.size()], 1);
+
+  // 50038 to 50058 in order (surface k = id - 50038); 50044 is the temporary one.
+  const int sizes[SURFACES_AT_START] = {128, 256, 128, 1024, 1024, 1024, 1024, 512, 2048, 1024, 1024,
+                                        1024, 1024, 512, 512, 512, 512, 128, 128, 128, 128};
+  for (int k = 0; k < SURFACES_AT_START; k++) {
+    EXPECT_EQ(Render.secondaryRequested[k], sizes[k]) << k;
+    EXPECT_EQ(ResizeWidthHeightSecondarySurfaceBase[k][0], Render.secondaryWidth[k]) << k;
+  }
+  EXPECT_EQ(Render.secondaryHeight[6], 1024);
+  EXPECT_EQ(Render.secondaryTemporary, 6);
+  EXPECT_EQ(Render.secondaryCount, SURFACES_AT_START);
+  EXPECT_FLOAT_EQ(Render.focal, 0.4f * EditorHarness::WIDTH);
+}
+
+// The shutdown releases what the start-up made and writes the settings last.
+TEST_F(EditorRun, ShutdownReleasesAndWritesTheSettings) {
+  ASSERT_TRUE(Start());
+  Frames(2);
+  const std::string cfg = UserFolder() + "/3d_velmora.cfg";
+  remove(cfg.c_str());
+  duzod::record::ClearLog();
+  Stop();
+  // The scene's, the textures' and the view's device objects went back.
+  EXPECT_GT(duzod::record::CountCalls("releaseTexture"), 0);
+  EXPECT_GT(duzod::record::CountCalls("releaseBuffer"), 0);
+  EXPECT_EQ(duzod::record::CountCalls("presentDrawable"), 0);
+  EXPECT_EQ(Render.videoReady, 0);
+  EXPECT_EQ(vbEnv, nullptr);
+  EXPECT_EQ(vbArrow, nullptr);
+  EXPECT_EQ(objArrow, nullptr);
+  EXPECT_EQ(eff_sel, nullptr);
+  EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(Lines(ReadText(cfg)), 35);
+  // A second shutdown finds nothing to release.
+  GAMES_PROGRAMME_PRINCIPAL_KILL();
+  EXPECT_EQ(Render.videoReady, 0);
+}
+
+// A video set-up that fails (a surface the device cannot draw into) stops the
+// start-up before the splash goes: the shell then ends with status 1.
+TEST_F(EditorRun, FailedVideoSetUpStopsBeforeTheSplashGoes) {
+  static MTLFunctions refusing;
+  refusing = DuzodFamily();
+  refusing.SurfaceIncomplete = [](int) { return 1; };
+  MTLInstall(&refusing);
+  const bool splashGone = Start();
+  DuzodInstallFamily();
+  EXPECT_FALSE(splashGone);
+  EXPECT_EQ(MainFrame, 0);
+  EXPECT_EQ(Render.videoReady, 0);
+  EXPECT_EQ(vbArrow, nullptr);  // nothing after the video set-up ran
+}
+
+}  // namespace
