@@ -14,7 +14,7 @@
 #include "editor/state/interface.h"  // Required for: SELECTED_TEXTURE
 #include "editor/state/queues.h"     // Required for: RELOAD_TEXTUREWINDOW
 #include "editor/tabs/modules.h"     // Required for: LoadQELModule()
-#include "editor/toolkit/toolkit.h"  // Required for: TEXTURE_NT
+#include "editor/state/extra_startup.h"  // Required for: TEXMODIFIER_NT
 #include "mesh/object/object3d.h"
 #include "platform/duzod/bridge.h"  // Required for: DialogInfos(), UpdateMainMenuC()
 #include "render/api.h"             // Required for: Render, LIB3DLog()
@@ -121,7 +121,7 @@ void RunNamed(const char* name, bool textureWindow) {
   const ModuleAppRecord* m = GetModuleApp(name);
   if (!m) return;
   if (textureWindow) {
-    SELECTED_TEXTURE = TEXTURE_NT;
+    SELECTED_TEXTURE = TEXMODIFIER_NT;
     RELOAD_TEXTUREWINDOW = -1;
   }
   ExecuteModule(m, nullptr);

@@ -1,0 +1,338 @@
+// The frame step: play and stop on F3 (refused with temporary bone nodes, not
+// started by a script that does not compile), the queues run once each, the
+// freehand stroke's points and build, the movie capture's timing and header,
+// and the space-bar release's dialogs.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "editor/core/undo/undo.h"
+#include "editor/dialogs/bridges.h"
+#include "editor/frame/framestep.h"
+#include "editor/frame/startup.h"
+#include "editor/menus/menus.h"
+#include "editor/state/capture.h"
+#include "editor/state/extra_startup.h"
+#include "editor/state/interface.h"
+#include "editor/state/modes.h"
+#include "editor/state/queues.h"
+#include "editor/state/view.h"
+#include "editor/tabs/scriptedit.h"
+#include "editor/text/edit.h"
+#include "editor/text/editinput.h"
+#include "editor/text/shaderhost.h"
+#include "editor/toolkit/panel.h"
+#include "fixture.h"
+#include "foundation/globals.h"
+#include "mesh/object/object3d.h"
+#include "platform/duzod/input.h"
+#include "platform/kit/log.h"
+#include "render/texturestrip.h"
+#include "scene/anim.h"
+#include "scene/editorhooks.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"
+#include "startup_fixture.h"
+
+namespace {
+
+const char kTempNodes[] = "You cannot run animation with Temporary Nodes Active.";
+const char kNothing[] = "There is nothing to do with your selection.";
+
+int PlayItem() {
+  WItem* it = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 15);
+  return it ? it->value : -1;
+}
+
+void AddWorldCube() {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 1, 1);
+  snprintf(o->Name, sizeof o->Name, "cube");
+  Scene.World[Scene.nbWorld++] = o;
+}
+
+std::vector<std::tuple<int, int, int, int>> sent;
+void Record(int target, int message, int id, int value) { sent.emplace_back(target, message, id, value); }
+
+class FrameStep : public EditorRun {
+ protected:
+  void SetUp() override {
+    EditorRun::SetUp();
+    ASSERT_TRUE(Start());
+    sent.clear();
+    SendMessageHook = Record;
+  }
+  void TearDown() override {
+    SendMessageHook = nullptr;
+    for (int& n : TempNodesCount) n = 0;
+    EditorRun::TearDown();
+  }
+};
+
+TEST_F(FrameStep, F3TwicePlaysThenStops) {
+  h.Drive("frame 2 key F3\nframe 4 key F3\n");
+  Frames(3);
+  EXPECT_EQ(ANIM, 1);
+  EXPECT_EQ(PlayItem(), 1);
+  EXPECT_EQ(AddedDriver[7], -666);
+  Frames(2);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(PlayItem(), 0);
+  EXPECT_EQ(TabKeys[262], 0);
+}
+
+TEST_F(FrameStep, TemporaryBoneNodesRefuseBothPresses) {
+  AddWorldCube();
+  TempNodesCount[0] = 1;
+  h.Drive("frame 2 key F3\nframe 4 key F3\n");
+  Frames(5);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(InfoCount(kTempNodes), 2);
+  // While faces are selected the key waits.
+  TempNodesCount[0] = 0;
+  Scene.FacesMode = 1;
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(TabKeys[262], 1);
+  Scene.FacesMode = 0;
+  TabKeys[262] = 0;
+}
+
+TEST_F(FrameStep, ScriptThatDoesNotCompileDoesNotStartPlay) {
+  edscript = 1;
+  TextEditor.setText("void OPEN()\n{\n  int a = ;\n}\n");
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(LastInfo(), "Error(s) in script.");
+  EXPECT_EQ(edscript, 1);  // the editors stay open
+
+  // A script that compiles closes the editor and reopens it at the stop.
+  ResetScriptAnimation();
+  TextEditor.setText(Text_script_anim);
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 1);
+  EXPECT_EQ(edscript, 0);
+  EXPECT_EQ(RELOAD_EDITSCRIPT_STOPANIM, 1);
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(edscript, 1);
+  EXPECT_EQ(RELOAD_EDITSCRIPT_STOPANIM, 0);
+  edscript = 0;
+}
+
+// Each queue runs its command once; a side-panel script's command as well.
+TEST_F(FrameStep, QueuesRunOnce) {
+  do_ID = 40172;
+  COMMAND_CREATE_FUNCTION = 40173;
+  Frames(2);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], std::make_tuple(0, 666, 40172, 0));
+  EXPECT_EQ(sent[1], std::make_tuple(0, 666, 40173, 0));
+  EXPECT_EQ(do_ID, -1);
+  EXPECT_EQ(COMMAND_CREATE_FUNCTION, -1);
+
+  sent.clear();
+  command_act = 1000000 + 40210;
+  Frames(3);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], std::make_tuple(0, 666, 40210, 0));
+  EXPECT_EQ(command_act, -1);
+
+  // The toolbar refresh code only refreshes; codes past 51 only clear.
+  sent.clear();
+  command_act = -1975;
+  Frames(1);
+  EXPECT_EQ(command_act, -1);
+  command_act = 52;
+  Frames(1);
+  EXPECT_EQ(command_act, -1);
+  EXPECT_TRUE(sent.empty());
+}
+
+// A loaded scene during play stops it the short way: the editors stay closed.
+TEST_F(FrameStep, AnotherSceneLoadedStopsPlay) {
+  TabKeys[262] = 1;
+  Frames(1);
+  ASSERT_EQ(ANIM, 1);
+  RELOAD_EDITSCRIPT_STOPANIM = 1;
+  load_another_qel = 666;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(load_another_qel, 0);
+  EXPECT_EQ(edscript, 0);
+  RELOAD_EDITSCRIPT_STOPANIM = 0;
+}
+
+// The stroke's points: the first where it starts, then one each time the mouse
+// is more than 50 pixels from the last point.
+TEST_F(FrameStep, StrokeAddsPointsPastFiftyPixels) {
+  TOGGLE_ARTIST_MESH = 1;
+  Bouton[0] = 1;
+  const struct {
+    int x, y, points;
+  } moves[] = {{100, 100, 1}, {150, 100, 1}, {150, 101, 2}, {150, 150, 2}, {200, 151, 3}};
+  for (const auto& m : moves) {
+    xMouse = m.x, yMouse = m.y;
+    EXPECT_TRUE(FreehandStroke());
+    EXPECT_EQ(shape_artistmesh.Count(), m.points) << m.x << "," << m.y;
+  }
+  EXPECT_EQ(TOGGLE_ARTIST_MESH, 2);
+  // Three points build nothing on release.
+  const int undo = nb_Undo;
+  Bouton[0] = 0;
+  EXPECT_TRUE(FreehandStroke());
+  EXPECT_EQ(TOGGLE_ARTIST_MESH, 0);
+  EXPECT_EQ(shape_artistmesh.Count(), 0);
+  EXPECT_EQ(nb_Undo, undo);
+  EXPECT_EQ(InfoCount(kNothing), 0);
+}
+
+TEST_F(FrameStep, FourPointStrokeReachesTheMeshBuilder) {
+  const struct {
+    bool added, permission;
+    int built;
+  } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}};
+  for (const auto& c : cases) {
+    kit::ClearLog();
+    TOGGLE_ADDED = c.added;
+    TOGGLE_TEMPNOADDED = c.permission;
+    TOGGLE_ARTIST_MESH = 1;
+    Bouton[0] = 1;
+    for (int i = 0; i < 4; i++) {
+      xMouse = 100 + 60 * i, yMouse = 100;
+      FreehandStroke();
+    }
+    const int undo = nb_Undo;
+    Bouton[0] = 0;
+    EXPECT_TRUE(FreehandStroke());
+    EXPECT_EQ(InfoCount(kNothing), c.built) << c.added << c.permission;
+    EXPECT_EQ(nb_Undo, undo + c.built) << c.added << c.permission;
+    EXPECT_EQ(TOGGLE_TEMPNOADDED, 0);
+  }
+  TOGGLE_ADDED = 0;
+  // Outside a stroke the mouse goes to the view.
+  TOGGLE_ARTIST_MESH = 0;
+  EXPECT_FALSE(FreehandStroke());
+}
+
+TEST(MovieTiming, FramesPerKeyFollowTheSpeed) {
+  const struct {
+    int speed, perKey;
+  } cases[] = {{0, 5}, {50, 5}, {100, 5}, {250, 2}, {500, 1}, {1000, 1}, {-40, 5}};
+  for (const auto& c : cases) {
+    const CaptureTiming t = MovieCaptureTiming(c.speed, 12);
+    EXPECT_EQ(t.framesPerKey, c.perKey) << c.speed;
+    EXPECT_EQ(t.frames, c.perKey * 12 - 1) << c.speed;
+    EXPECT_FLOAT_EQ(t.timeStep, 1.0f / c.perKey) << c.speed;
+    EXPECT_TRUE(t.frameTime > 0 && t.frameTime < 1e9f) << c.speed;
+  }
+  EXPECT_FLOAT_EQ(MovieCaptureTiming(100, 3).frameTime, 0.2f * 100.0f / 10.0f);
+}
+
+std::vector<unsigned char> OpenFileBytes(FILE* f) {
+  std::vector<unsigned char> bytes;
+  if (!f || fflush(f) != 0) return bytes;
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(f));
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return bytes;
+  path[n] = 0;
+  if (FILE* r = fopen(path, "rb")) {
+    unsigned char b[64];
+    for (size_t k; (k = fread(b, 1, sizeof b, r)) > 0;) bytes.insert(bytes.end(), b, b + k);
+    fclose(r);
+  }
+  return bytes;
+}
+
+// The header a python struct.pack("<5si", b"MOVIE", 14) gives: speed 100, three keys.
+TEST_F(FrameStep, MovieRequestStartsPlayWithTheHeader) {
+  Anim.speed = 100;
+  Anim.nbFrames = 3;
+  export_as_sequence = 0;
+  snprintf(SAVE_ANIM_DIRECTX_RENDERING_str, sizeof SAVE_ANIM_DIRECTX_RENDERING_str, "%s/clip.movie",
+           h.base().c_str());
+  SAVE_ANIM_DIRECTX_RENDERING = -1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 1);
+  EXPECT_GE(SAVE_ANIM_DIRECTX_RENDERING, 1);
+  EXPECT_FLOAT_EQ(SAVE_ANIM_DIRECTX_RENDERING_INCDT, 0.2f);
+  ASSERT_NE(FILE_EXPORT_MOVIE, nullptr);
+  EXPECT_EQ(OpenFileBytes(FILE_EXPORT_MOVIE), ReadFixture("startup/movie_header_14.bin"));
+  fclose(FILE_EXPORT_MOVIE);
+  FILE_EXPORT_MOVIE = nullptr;
+  SAVE_ANIM_DIRECTX_RENDERING = 0;
+
+  // While playing a request is dropped without a file.
+  SAVE_ANIM_DIRECTX_RENDERING = -1;
+  Frames(1);
+  EXPECT_EQ(SAVE_ANIM_DIRECTX_RENDERING, 0);
+  EXPECT_EQ(FILE_EXPORT_MOVIE, nullptr);
+  TabKeys[262] = 1;
+  Frames(1);
+  ASSERT_EQ(ANIM, 0);
+
+  // A file that cannot be made: the message, and no play.
+  snprintf(SAVE_ANIM_DIRECTX_RENDERING_str, sizeof SAVE_ANIM_DIRECTX_RENDERING_str, "%s/none/clip.movie",
+           h.base().c_str());
+  SAVE_ANIM_DIRECTX_RENDERING = -1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(SAVE_ANIM_DIRECTX_RENDERING, 0);
+  EXPECT_EQ(LastInfo(), "Problem accessing file.");
+  Anim.speed = 0;
+  Anim.nbFrames = 0;
+}
+
+// Space released over the view opens the current object's attributes, or the
+// bone factors of a world object with a tree.
+TEST_F(FrameStep, SpaceReleaseOpensTheObjectsDialog) {
+  AddWorldCube();
+  Scene.Focus = 0;
+  DialogCallsClear();
+  h.Drive("frame 1 move 300 200\nframe 2 key Space\n");
+  Frames(4);
+  ASSERT_GE(DialogCallsKept(), 1);
+  const DialogCall* c = DialogCallAt(DialogCallsKept() - 1);
+  EXPECT_STREQ(c->bridge, "AttributesC");
+  EXPECT_EQ(c->args[0], 0);
+  EXPECT_EQ(c->args[1], 0);
+  EXPECT_EQ(KeyCodeUp, -666);
+  EXPECT_EQ(TA_last, 1);
+}
+
+// F1 shows the strip with the used slots in order; F2 hides the panel column.
+TEST_F(FrameStep, F1AndF2ChangeTheLayout) {
+  const int strip = TOGGLE_SHOWTEXTURES, column = TOGGLE_SHOWRIGHTWINDOW;
+  TOGGLE_SHOWTEXTURES = 0;
+  Scene.Textures[3].Present = 1;
+  Scene.Textures[9].Present = 1;
+  TabKeys[260] = 1;
+  Frames(1);
+  EXPECT_EQ(TOGGLE_SHOWTEXTURES, 1);
+  EXPECT_EQ(TOGGLE_SHOWTEXTURES_DRAW, 1);
+  EXPECT_EQ(NBRE_TEXTURES_TRENDER, 2);
+  EXPECT_EQ(CORRESPONDACE_TEXTURE[0], 3);
+  EXPECT_EQ(CORRESPONDACE_TEXTURE[1], 9);
+  EXPECT_EQ(RENDERY, EditorHarness::HEIGHT - SIZE_TRENDER_Y);
+  Scene.Textures[3].Present = Scene.Textures[9].Present = 0;
+
+  TOGGLE_SHOWRIGHTWINDOW = 1;
+  TabKeys[261] = 1;
+  Frames(1);
+  EXPECT_EQ(TOGGLE_SHOWRIGHTWINDOW, 0);
+  EXPECT_EQ(RENDERX, EditorHarness::WIDTH);
+  TOGGLE_SHOWTEXTURES = strip;
+  TOGGLE_SHOWRIGHTWINDOW = column;
+}
+
+}  // namespace
