@@ -1,6 +1,7 @@
-// One pass of the editor's main loop with the least editor core (input read, a
-// frame cleared through the Duzod back end on the OpenGL device, presented
-// without pacing, the frame colour and clipboard steps) beside a bare loop of
+// One pass of the editor's main loop with the editor's frame step on an empty
+// scene (input read, the frame drawn through the Duzod back end on the OpenGL
+// device, presented without pacing, the frame colour and clipboard steps)
+// beside a bare loop of
 // SDL_PollEvent, glClear, the flipped copy to the window and SDL_GL_SwapWindow
 // at the same size. Needs a display (Xvfb under tools/dev.sh bench).
 #include <GL/gl.h>
@@ -10,7 +11,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "editor/core/core.h"
+#include "editor/frame/framestep.h"
+#include "editor/frame/startup.h"
 #include "pairs.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/screen.h"

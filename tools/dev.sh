@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Velmora developer entry point: installs the Debian packages that are missing,
 # then builds and runs the programs, the test suite, the benchmarks or a fuzzer.
-#   tools/dev.sh run [SCENE]      Release build, then start the main program (for now glimpse
-#                                 on samples/welcome.qel; with no display: screenshots)
-#   tools/dev.sh run editor [SCENE]
-#                                 Release build, then start the editor (with no display:
-#                                 a drive file's run under Xvfb and its screenshots)
+#   tools/dev.sh run [SCENE]      Release build, then start the editor on SCENE (default
+#                                 samples/welcome.qel; with no display: samples/editor.drive
+#                                 under Xvfb, which captures, saves and quits, and the paths)
+#   tools/dev.sh run glimpse [SCENE]
+#                                 Release build, then start glimpse (with no display: its
+#                                 drive file's run under Xvfb and its screenshots)
 #   tools/dev.sh test             test build (ASan + UBSan) and the whole suite, then the
 #                                 corpus replays and headless program runs in a plain build
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
@@ -56,27 +57,43 @@ case "${1:-}" in
       -DVELMORA_CGAL_BENCH=OFF -DVELMORA_SCRIPT_BENCH=OFF
     cmake --build build/release
     shift
-    if [ "${1:-}" = editor ]; then
-      shift
+    if [ "${1:-}" != glimpse ]; then
+      [ "${1:-}" = editor ] && shift
       editor=build/release/editor/editor
       if [ ! -x "$editor" ]; then
         echo "The editor is not built (it needs SDL2)." >&2
         exit 1
       fi
+      scene=${1:-samples/welcome.qel}
       if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-        exec "$editor" "$@"
+        exec "$editor" "$scene"
       fi
-      # No display: a virtual one and the drive file, which captures the view and
-      # closes the window; the captures stay for people to look at.
+      # No display: a virtual one and the drive file, which captures the view,
+      # plays and stops, saves a copy of the scene and closes the window, in a user
+      # folder of its own; the captures and the saved scene stay for people to
+      # look at.
       shots=build/release/artifacts/editor
-      rm -f "$shots"/editor_*.png
+      mkdir -p "$shots"
+      rm -f "$shots"/editor_*.png "$shots"/editor_saved.qel
+      # The scene opens from a copy, so that its bare-named save lands beside
+      # the copy and not in the scene's own folder.
+      home=$(mktemp -d)
+      cp "$scene" "$home/scene.qel"
       status=0
-      VELMORA_EDITOR_DRIVE=samples/editor.drive xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env LIBGL_ALWAYS_SOFTWARE=1 "$editor" "$@" >/dev/null || status=$?
+      HOME=$home XDG_DATA_HOME=$home/data VELMORA_EDITOR_DRIVE=samples/editor.drive \
+        xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 "$editor" "$home/scene.qel" \
+        >/dev/null || status=$?
+      [ -f "$home/editor_saved.qel" ] && cp "$home/editor_saved.qel" "$shots"/
+      rm -rf "$home"
       echo "Screenshots:"
-      ls "$(mkdir -p "$shots" && cd "$shots" && pwd)"/editor_*.png 2>/dev/null | sed 's/^/  /' || true
+      ls "$(cd "$shots" && pwd)"/editor_*.png 2>/dev/null | sed 's/^/  /' || true
+      if [ -f "$shots"/editor_saved.qel ]; then
+        echo "Saved scene:"
+        echo "  $(cd "$shots" && pwd)/editor_saved.qel"
+      fi
       exit $status
     fi
+    shift
     glimpse=build/release/glimpse/glimpse
     if [ ! -x "$glimpse" ]; then
       echo "glimpse is not built yet. Programs built:"

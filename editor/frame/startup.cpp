@@ -432,8 +432,7 @@ void GAMES_PROGRAMME_PRINCIPAL_INIT() {
   LoadLEVELEDITConfig();
   UpdateMainMenuC();
   ResetScriptAnimation();
-  do_ID = -1;
-  command_act = -1;
+  do_ID = -1;  // command_act keeps an open-file event the launch queued
   Scene.resetClones();
 
   snprintf(qel_file_directory, sizeof qel_file_directory, "%s", ExecutablePath);

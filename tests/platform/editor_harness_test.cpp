@@ -1,7 +1,7 @@
-// The in-process editor harness, proved on the least editor core: the folders
-// and bundle it makes, the window and view on the recording GPU, the clock and
-// sleep seams, drive input reaching the editor's key table through the shell's
-// translation, and the core's start-up, three cleared frames and end.
+// The in-process editor harness, proved on the editor's start-up, frames and
+// end: the folders and bundle it makes, the window and view on the recording
+// GPU, the clock and sleep seams, and drive input reaching the editor's key
+// table through the shell's translation.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "editor/core/core.h"
+#include "editor/frame/framestep.h"
+#include "editor/frame/startup.h"
 #include "editor/text/editinput.h"
 #include "editor_harness.h"
 #include "foundation/globals.h"
@@ -35,21 +36,7 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Render passes that clear the colour of the window's drawable.
-int WindowClears() {
-  int n = 0;
-  for (const duzod::record::Call& c : duzod::record::Calls())
-    if (c.name == "renderCommandEncoderWithDescriptor" && c.args.size() >= 2 && c.args[0] != 0 &&
-        c.args[1] == (double)duzod::LoadActionClear)
-      n++;
-  return n;
-}
-
-int Presents() {
-  return duzod::record::CountCalls("presentDrawable") + duzod::record::CountCalls("presentAfterMinimumDuration");
-}
-
-TEST(EditorHarness, RunsTheLeastCoreThroughStartThreeClearedFramesAndEnd) {
+TEST(EditorHarness, RunsTheEditorThroughStartThreeFramesAndEnd) {
   EditorHarness h;
   ASSERT_TRUE(h.Open()) << h.error();
 
@@ -81,7 +68,6 @@ TEST(EditorHarness, RunsTheLeastCoreThroughStartThreeClearedFramesAndEnd) {
   EXPECT_EQ(WX, EditorHarness::WIDTH);
   EXPECT_EQ(WY, EditorHarness::HEIGHT);
 
-  windowframe_r = 0.25f, windowframe_g = 0.5f, windowframe_b = 0.75f;
   duzod::record::ClearLog();
   const int sleepsBefore = h.sleeps();
   GAMES_PROGRAMME_PRINCIPAL_INIT();
@@ -90,7 +76,6 @@ TEST(EditorHarness, RunsTheLeastCoreThroughStartThreeClearedFramesAndEnd) {
   EXPECT_EQ(Render.height, EditorHarness::HEIGHT);
   EXPECT_EQ(MainFrame, 1);                   // the splash went
   EXPECT_GT(h.sleeps(), sleepsBefore);       // its wait was asked for, not taken
-  EXPECT_EQ(WindowClears(), 0);
 
   h.Drive("frame 2 key z\n");
   int zHeld[3];
@@ -102,17 +87,6 @@ TEST(EditorHarness, RunsTheLeastCoreThroughStartThreeClearedFramesAndEnd) {
   EXPECT_EQ(zHeld[0], 0);
   EXPECT_EQ(zHeld[1], 1);  // pressed for pass 2 only
   EXPECT_EQ(zHeld[2], 0);
-  EXPECT_EQ(WindowClears(), 3);
-  EXPECT_EQ(Presents(), 3);
-  // The last frame's drawable holds the frame colour (BGRA read back as RGBA).
-  unsigned char* screen = MTLGetRawScreen();
-  ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(MTL_primary_x, EditorHarness::WIDTH);
-  const int middle = 4 * (EditorHarness::WIDTH * EditorHarness::HEIGHT / 2 + EditorHarness::WIDTH / 2);
-  EXPECT_NEAR(screen[middle], 64, 1);
-  EXPECT_NEAR(screen[middle + 1], 128, 1);
-  EXPECT_NEAR(screen[middle + 2], 191, 1);
-  free(screen);
 
   GAMES_PROGRAMME_PRINCIPAL_KILL();
   EXPECT_EQ(duzod::record::Failures(), 0);

@@ -124,7 +124,8 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
 #include <SDL2/SDL.h>
 #include <string.h>
 
-#include "editor/core/core.h"
+#include "editor/frame/framestep.h"
+#include "editor/frame/startup.h"
 #include "editor/dialogs/dialogs.h"
 #include "editor/toolkit/dialogs.h"
 #include "platform/duzod/bridge.h"

@@ -77,7 +77,6 @@ TEST(StartupScript, DefaultSceneScriptMatchesTheFixture) {
 
 TEST_F(EditorRun, StartLeavesTheQueuesEmptyAndTheCameraSet) {
   do_ID = 40172;
-  command_act = 46;
   ASSERT_TRUE(Start());
   EXPECT_EQ(do_ID, -1);
   EXPECT_EQ(command_act, -1);
@@ -116,6 +115,17 @@ TEST_F(EditorRun, StartLeavesTheQueuesEmptyAndTheCameraSet) {
 
 std::vector<std::pair<int, int>>* seenParams = nullptr;
 std::vector<int>* seenVideo = nullptr;
+
+// A file the launch was asked to open (its open-file event) waits for the
+// first frame.
+TEST_F(EditorRun, StartKeepsTheOpenFileEvent) {
+  ASSERT_TRUE(applicationOpenFile("/nowhere/scene.qel"));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(command_act, 41);
+  EXPECT_STREQ(command_str, "/nowhere/scene.qel");
+  Frames(1);
+  EXPECT_EQ(command_act, -1);
+}
 
 // The render settings in their order, each with whether the video surface was
 // open when it came, and the surfaces as set up then.
