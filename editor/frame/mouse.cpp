@@ -152,7 +152,8 @@ void Measure() {
 
 // The last strip entry showing slot, -1 when none.
 int StripEntryOf(int slot) {
-  const int n = NBRE_TEXTURES_TRENDER < 0 ? 0 : NBRE_TEXTURES_TRENDER > STRIP_ENTRIES ? STRIP_ENTRIES : NBRE_TEXTURES_TRENDER;
+  int n = NBRE_TEXTURES_TRENDER < 0 ? 0 : NBRE_TEXTURES_TRENDER;
+  if (n > STRIP_ENTRIES) n = STRIP_ENTRIES;
   int k = -1;
   for (int i = 0; i < n; ++i)
     if (CORRESPONDACE_TEXTURE[i] == slot) k = i;

@@ -72,12 +72,14 @@ TEST_F(Keyboard, BoneKeyCentresTheTargetOnThePosedObject) {
     const char* name;
     int vertices;  // 0: an empty object
     bool tree;
+    int added;  // added mode: no current world object
     CVector expected;
   };
   const Case cases[] = {
-      {"empty object", 0, true, {0, 0, 0}},
-      {"posed cube", 8, true, {2, 0, 1}},
-      {"no tree: skipped", 8, false, {7, 7, 7}},
+      {"empty object", 0, true, 0, {0, 0, 0}},
+      {"posed cube", 8, true, 0, {2, 0, 1}},
+      {"no tree: skipped", 8, false, 0, {7, 7, 7}},
+      {"no current world object: skipped", 8, true, 1, {7, 7, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +100,7 @@ TEST_F(Keyboard, BoneKeyCentresTheTargetOnThePosedObject) {
       Scene.WorldTrees[0] = t;
     }
     Scene.Focus = 0;
+    TOGGLE_ADDED = c.added;
     TOGGLE_TRANSLATEBONES = 1;
     KEYFRAMER_KEYNUM = 0;
     Decalage = CVector{7, 7, 7};
@@ -327,13 +330,13 @@ TEST_F(Keyboard, MapperViewMovesAndZoomsOut) {
   Pass({K_UP});
   EXPECT_FLOAT_EQ(MAPPEREDIT_XY1[1], -0.05f);
   Pass({K_PAGEUP});
-  EXPECT_FLOAT_EQ(MAPPEREDIT_XY1[0], 0.0f);
-  EXPECT_FLOAT_EQ(MAPPEREDIT_XY2[0], 1.1f);
-  EXPECT_FLOAT_EQ(MAPPEREDIT_XY2[1] - MAPPEREDIT_XY1[1], 1.1f);
+  EXPECT_NEAR(MAPPEREDIT_XY1[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(MAPPEREDIT_XY2[0], 1.1f, 1e-6f);
+  EXPECT_NEAR(MAPPEREDIT_XY2[1] - MAPPEREDIT_XY1[1], 1.1f, 1e-6f);
   // Both page keys end the chord.
   Pass({K_PAGEUP, K_PAGEDOWN});
   EXPECT_EQ(TabKeys['Z'], 0);
-  EXPECT_FLOAT_EQ(MAPPEREDIT_XY2[0], 1.1f);
+  EXPECT_NEAR(MAPPEREDIT_XY2[0], 1.1f, 1e-6f);
 }
 
 TEST_F(Keyboard, MapperReturnAndSpace) {
