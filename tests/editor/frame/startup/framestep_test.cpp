@@ -268,27 +268,32 @@ TEST_F(FrameStep, MovieRequestStartsPlayWithTheHeader) {
   EXPECT_FLOAT_EQ(SAVE_ANIM_DIRECTX_RENDERING_INCDT, 0.2f);
   ASSERT_NE(FILE_EXPORT_MOVIE, nullptr);
   EXPECT_EQ(OpenFileBytes(FILE_EXPORT_MOVIE), ReadFixture("startup/movie_header_14.bin"));
-  fclose(FILE_EXPORT_MOVIE);
-  FILE_EXPORT_MOVIE = nullptr;
-  SAVE_ANIM_DIRECTX_RENDERING = 0;
-
-  // While playing a request is dropped without a file.
-  SAVE_ANIM_DIRECTX_RENDERING = -1;
-  Frames(1);
-  EXPECT_EQ(SAVE_ANIM_DIRECTX_RENDERING, 0);
-  EXPECT_EQ(FILE_EXPORT_MOVIE, nullptr);
   TabKeys[262] = 1;
   Frames(1);
   ASSERT_EQ(ANIM, 0);
 
-  // A file that cannot be made: the message, and no play.
+  // A file that cannot be made: the message, and no play (the capture's file
+  // left from above goes with the new start).
   snprintf(SAVE_ANIM_DIRECTX_RENDERING_str, sizeof SAVE_ANIM_DIRECTX_RENDERING_str, "%s/none/clip.movie",
            h.base().c_str());
   SAVE_ANIM_DIRECTX_RENDERING = -1;
   Frames(1);
   EXPECT_EQ(ANIM, 0);
   EXPECT_EQ(SAVE_ANIM_DIRECTX_RENDERING, 0);
+  EXPECT_EQ(FILE_EXPORT_MOVIE, nullptr);
   EXPECT_EQ(LastInfo(), "Problem accessing file.");
+
+  // While playing a request is dropped without a file.
+  TabKeys[262] = 1;
+  Frames(1);
+  ASSERT_EQ(ANIM, 1);
+  SAVE_ANIM_DIRECTX_RENDERING = -1;
+  Frames(1);
+  EXPECT_EQ(SAVE_ANIM_DIRECTX_RENDERING, 0);
+  EXPECT_EQ(FILE_EXPORT_MOVIE, nullptr);
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
   Anim.speed = 0;
   Anim.nbFrames = 0;
 }
