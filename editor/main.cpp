@@ -20,8 +20,10 @@
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/hooks_undo.h"
 #include "editor/state/hooks_viewport.h"
+#include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
+#include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
 #include "platform/duzod/bridge.h"
@@ -30,7 +32,9 @@
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
+#include "modelling/ops/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "scene/probes.h"
+#include "scene/savefront.h"  // Required for: ViewGeometryHook
 #include "scene/savestate.h"
 #include "scene/scenehooks.h"  // Required for: SceneQuotedTextHook
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
@@ -64,6 +68,12 @@ void InstallHooks() {
   ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
   ProbeViewHeightHook = [] { return RENDERY; };
   SceneQuotedTextHook = RSSQuotedText;
+  ProcessCompressTexturesHook = EditorProcessCompressTextures;
+  UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
+  ViewGeometryHook = [](int* viewWidth, int* barHeight) {
+    *viewWidth = RENDERX;
+    *barHeight = SIZE_FILEBAR_H;
+  };
   WarpMouseHook = WarpMouse;
 
   // The view, the undo step and the texture strip.

@@ -359,6 +359,7 @@ bool MAIN_INIT() {
     for (int i = 0; i < sphere.nVertices; i++) sphere.Vertices[i].Diffuse.Init(1, 1, 1, 1);
     ReleaseBuffer(&vbEnv);
     vbEnv = new CVertexBuffer;
+    vbEnv->SetAPI(&Render);
     vbEnv->CreateFrom2(&sphere, 0x200087);
     sphere.Free();
   }
@@ -374,6 +375,7 @@ bool MAIN_INIT() {
   objArrow->Arrow(1.5f, 0.025f, 8);
   for (int i = 0; i < objArrow->nVertices; i++) objArrow->Vertices[i].Diffuse.Init(1, 1, 1, 1);
   vbArrow = new CVertexBuffer;
+  vbArrow->SetAPI(&Render);
   vbArrow->CreateFrom2(objArrow, 0x20008D);
 
   // 24.
