@@ -55,6 +55,8 @@ bool ReadModule(const char* folder, const char* file, ModuleAppRecord* m) {
   char path[sizeof m->path];
   const int n = snprintf(path, sizeof path, "%s/%s", folder, file);
   if (n < 0 || n >= (int)sizeof path) return false;
+  struct stat st;  // a folder named like a module is no module
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   FILE* f = fopen(path, "rb");
   if (!f) return false;
   unsigned char header[MODULE_HEADER];

@@ -121,6 +121,7 @@ TEST_F(ModuleFolder, NamesAndFlagsComeFromTheText) {
   for (const auto& c : cases) ASSERT_TRUE(WriteBytes(Modules() + "/" + c.file, ModuleBytes(c.announced, c.text)));
   ASSERT_TRUE(WriteBytes(Modules() + "/cut.qel", std::string(100, 'x')));  // no whole header: no text
   ASSERT_TRUE(WriteBytes(Modules() + "/notes.txt", ModuleBytes(true, "\"Notes\"")));
+  mkdir((Modules() + "/folder.qel").c_str(), 0700);
   InitModules();
   EXPECT_EQ(nModulesApp, (int)(sizeof cases / sizeof cases[0]) + 1);
   for (const auto& c : cases) {
