@@ -11,6 +11,9 @@
 #include <string.h>    // Required for: strcmp(), memset()
 #include <sys/stat.h>  // Required for: mkdir(), stat()
 
+#include <string>  // Required for: the file's text
+#include <vector>  // Required for: the steps
+
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "image/png.h"
 #include "platform/kit/controls.h"
@@ -24,9 +27,24 @@ namespace kit {
 
 namespace {
 
-DriveStep steps[DRIVE_STEPS];
-int stepCount = 0;
+std::vector<DriveStep> steps;
 int pumpedPass = 0;  // the pass DriveBeforePump last ran for
+
+struct RegisteredKind {
+  char word[DRIVE_WORD_SIZE];
+  DriveParseFunction parse;
+  DriveApplyFunction apply;
+};
+RegisteredKind kinds[DRIVE_KINDS];
+int kindCount = 0;
+
+const char* const kBuiltinWords[] = {"key", "text", "move", "click", "wheel", "drag", "capture", "close"};
+
+int FindKind(const char* word) {
+  for (int i = 0; i < kindCount; i++)
+    if (!strcmp(kinds[i].word, word)) return i;
+  return -1;
+}
 
 enum { HELD = 64 };
 int heldKeys[HELD];
@@ -57,20 +75,33 @@ bool Integers(const char* text, int* out, int n, const char** rest) {
   return true;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool Blank(const char* p) {
   for (; *p; p++)
-    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+    if (!IsBlank(*p)) return false;
   return true;
 }
 
 // Parses one line into a step; false when it is malformed.
 bool ParseLine(const char* line, DriveStep* d) {
-  int pass = 0, used = 0;
-  char what[16] = "";
-  if (sscanf(line, "frame %d %15s %n", &pass, what, &used) < 2 || pass < 1 || pass > 1000000) return false;
-  const char* rest = line + used;
+  int pass = 0, wordEnd = -1;
+  char what[DRIVE_WORD_SIZE] = "";
+  if (sscanf(line, "frame %d %15s%n", &pass, what, &wordEnd) < 2 || wordEnd < 0 || pass < 1 || pass > 1000000)
+    return false;
+  // A longer word is no kind at all, not one cut to 15 letters.
+  if (line[wordEnd] && !IsBlank(line[wordEnd])) return false;
+  const char* rest = line + wordEnd;
+  while (IsBlank(*rest)) rest++;
   *d = DriveStep();
   d->pass = pass;
+  const int registered = FindKind(what);
+  if (registered >= 0) {
+    d->kind = DRIVE_REGISTERED;
+    d->registered = registered;
+    return kinds[registered].parse(rest, d) && d->kind == DRIVE_REGISTERED && d->registered == registered &&
+           d->pass == pass && memchr(d->text, 0, sizeof d->text);
+  }
   int v[4];
   const char* after = nullptr;
   if (!strcmp(what, "key")) {
@@ -128,26 +159,27 @@ bool ParseLine(const char* line, DriveStep* d) {
 }
 
 void ReadLines(const char* text, size_t length, const char* program) {
-  stepCount = 0;
+  steps.clear();
   int number = 0;
   size_t at = 0;
   while (at < length) {
     size_t end = at;
     while (end < length && text[end] != '\n') end++;
-    char line[256];
+    char line[DRIVE_LINE_SIZE];
     const size_t n = end - at < sizeof line - 1 ? end - at : sizeof line - 1;
     const bool tooLong = end - at >= sizeof line - 1;
     memcpy(line, text + at, n);
     line[n] = 0;
+    if (n && line[n - 1] == '\r') line[n - 1] = 0;
     at = end + 1;
     number++;
     if (Blank(line) || line[0] == '#') continue;
     DriveStep d;
-    if (tooLong || stepCount >= DRIVE_STEPS || !ParseLine(line, &d)) {
+    if (tooLong || steps.size() >= DRIVE_STEPS || !ParseLine(line, &d)) {
       fprintf(stderr, "%s: drive file line %d left out\n", program ? program : "drive", number);
       continue;
     }
-    steps[stepCount++] = d;
+    steps.push_back(d);
   }
 }
 
@@ -209,51 +241,88 @@ void PushKey(int key, bool down, int mod, SDL_Window* window) {
 
 }  // namespace
 
+// ---- Registered kinds ----
+
+bool RegisterDriveKind(const char* word, DriveParseFunction parse, DriveApplyFunction apply) {
+  if (!word || !parse || !apply || kindCount >= DRIVE_KINDS) return false;
+  const size_t n = strlen(word);
+  if (n < 1 || n >= DRIVE_WORD_SIZE) return false;
+  for (const char* p = word; *p; p++)
+    if (*p < 'a' || *p > 'z') return false;
+  for (const char* b : kBuiltinWords)
+    if (!strcmp(b, word)) return false;
+  if (FindKind(word) >= 0) return false;
+  RegisteredKind& k = kinds[kindCount++];
+  memcpy(k.word, word, n + 1);
+  k.parse = parse;
+  k.apply = apply;
+  return true;
+}
+
+void ClearDriveKinds() { kindCount = 0; }
+
 // ---- Drive file ----
 
 bool LoadDriveFile(const char* path, const char* program) {
   FILE* f = OpenRegularFile(path);
   if (!f) {
     fprintf(stderr, "%s: the drive file %s cannot be read\n", program ? program : "drive", path ? path : "");
-    stepCount = 0;
+    steps.clear();
     return false;
   }
-  static char text[1 << 16];
-  const size_t n = fread(text, 1, sizeof text, f);
-  const bool more = n == sizeof text && fgetc(f) != EOF;
+  std::string text;
+  char block[65536];
+  bool more = false;
+  for (;;) {
+    const size_t room = DRIVE_FILE_SIZE - text.size();
+    const size_t n = fread(block, 1, room < sizeof block ? room : sizeof block, f);
+    text.append(block, n);
+    if (n == 0) break;
+    if (text.size() == DRIVE_FILE_SIZE) {
+      more = fgetc(f) != EOF;
+      break;
+    }
+  }
   fclose(f);
   if (more)
-    fprintf(stderr, "%s: the drive file %s is read up to its first 64 KiB\n", program ? program : "drive", path);
-  ReadLines(text, n, program);
+    fprintf(stderr, "%s: the drive file %s is read up to its first %d bytes\n", program ? program : "drive", path,
+            (int)DRIVE_FILE_SIZE);
+  ReadLines(text.data(), text.size(), program);
   return true;
 }
 
 void LoadDriveText(const char* text, const char* program) { ReadLines(text, text ? strlen(text) : 0, program); }
 
 void ClearDrive() {
-  stepCount = 0;
+  steps.clear();
   pumpedPass = 0;
 }
 
 bool DriveCaptureDue() {
-  for (int i = 0; i < stepCount; i++)
+  for (int i = 0; i < (int)steps.size(); i++)
     if (steps[i].pass == pumpedPass && steps[i].kind == DRIVE_CAPTURE) return true;
   return false;
 }
-int DriveStepCount() { return stepCount; }
-const DriveStep* DriveStepAt(int index) { return index >= 0 && index < stepCount ? &steps[index] : nullptr; }
+int DriveStepCount() { return (int)steps.size(); }
+const DriveStep* DriveStepAt(int index) { return index >= 0 && index < (int)steps.size() ? &steps[index] : nullptr; }
 
 int DriveLastPass() {
   int last = 0;
-  for (int i = 0; i < stepCount; i++)
+  for (int i = 0; i < (int)steps.size(); i++)
     if (steps[i].pass > last) last = steps[i].pass;
   return last;
 }
 
 void DriveBeforePump(int pass, SDL_Window* window) {
   pumpedPass = pass;
+  for (int i = 0; i < (int)steps.size(); i++) {
+    const DriveStep& d = steps[i];
+    // A kind cleared since the file was read is applied no more.
+    if (d.pass == pass && d.kind == DRIVE_REGISTERED && d.registered >= 0 && d.registered < kindCount)
+      kinds[d.registered].apply(&d);
+  }
   ReleaseDriverKeys(window);
-  for (int i = 0; i < stepCount; i++) {
+  for (int i = 0; i < (int)steps.size(); i++) {
     const DriveStep& d = steps[i];
     if (d.pass != pass) continue;
     switch (d.kind) {
@@ -279,6 +348,7 @@ void DriveBeforePump(int pass, SDL_Window* window) {
         DriverClose(window);
         break;
       case DRIVE_CAPTURE:
+      case DRIVE_REGISTERED:
         break;
     }
   }
@@ -286,7 +356,7 @@ void DriveBeforePump(int pass, SDL_Window* window) {
 
 int DriveCaptures(int pass, const char** names, int max) {
   int n = 0;
-  for (int i = 0; i < stepCount && n < max; i++)
+  for (int i = 0; i < (int)steps.size() && n < max; i++)
     if (steps[i].pass == pass && steps[i].kind == DRIVE_CAPTURE) names[n++] = steps[i].text;
   return n;
 }

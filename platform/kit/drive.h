@@ -17,26 +17,63 @@
 //   frame N capture NAME        the window as shown after the pass (NAME: letters,
 //                               digits, '_' and '-')
 //   frame N close               the main window's close button
-// Blank lines and lines starting with '#' are skipped; a bad line is reported
-// on standard error and left out.
+//   frame N WORD ...            a kind the program registered (below)
+// Blank lines and lines starting with '#' are skipped; a bad line (an unknown
+// kind among them) is reported on standard error and left out. A file holds at
+// most DRIVE_STEPS steps, lines of fewer than DRIVE_LINE_SIZE bytes, and is read
+// up to its first DRIVE_FILE_SIZE bytes.
 #pragma once
 
 struct SDL_Window;
 
 namespace kit {
 
-enum DriveKind { DRIVE_KEY, DRIVE_TEXT, DRIVE_MOVE, DRIVE_CLICK, DRIVE_WHEEL, DRIVE_DRAG, DRIVE_CAPTURE, DRIVE_CLOSE };
-enum { DRIVE_STEPS = 256, DRIVE_TEXT_SIZE = 128 };
+enum DriveKind {
+  DRIVE_KEY,
+  DRIVE_TEXT,
+  DRIVE_MOVE,
+  DRIVE_CLICK,
+  DRIVE_WHEEL,
+  DRIVE_DRAG,
+  DRIVE_CAPTURE,
+  DRIVE_CLOSE,
+  DRIVE_REGISTERED,  // a registered kind: DriveStep::registered says which
+};
+enum {
+  DRIVE_STEPS = 4096,
+  DRIVE_TEXT_SIZE = 1024,
+  DRIVE_LINE_SIZE = 1200,
+  DRIVE_FILE_SIZE = 1 << 20,
+  DRIVE_KINDS = 16,      // kinds a program may register
+  DRIVE_WORD_SIZE = 16,  // a registered kind's word, its terminator included
+};
 
 struct DriveStep {
   int pass = 0;
   DriveKind kind = DRIVE_KEY;
+  int registered = -1;              // DRIVE_REGISTERED: the kind's index
   int key = 0;                      // SDL keycode
   char text[DRIVE_TEXT_SIZE] = {};  // text, or the capture's name
   int x = 0, y = 0, x2 = 0, y2 = 0;
   bool right = false;
   int wheel = 0;
 };
+
+// ---- Kinds the program adds ----
+//
+// A registered kind's line is "frame N WORD REST". parse gets REST (what
+// follows the word and its blanks, without the line end) and the step, whose
+// pass and kind are set; it fills the step's fields it needs (text holds at
+// most DRIVE_TEXT_SIZE - 1 bytes) and returns false for a bad line. apply
+// runs for each step of that kind in DriveBeforePump, before the pass's own
+// events are pushed, in the file's order.
+typedef bool (*DriveParseFunction)(const char* rest, DriveStep* step);
+typedef void (*DriveApplyFunction)(const DriveStep* step);
+// False, nothing registered, when the word is not 1 to 15 lower-case letters,
+// names a built-in or registered kind, a function is null or DRIVE_KINDS
+// kinds are registered. Lines are parsed when a file is loaded: register first.
+bool RegisterDriveKind(const char* word, DriveParseFunction parse, DriveApplyFunction apply);
+void ClearDriveKinds();
 
 // Reads a drive file, replacing what was loaded; bad lines are reported as
 // "<program>: drive file line L left out". False when it cannot be read.
@@ -47,9 +84,9 @@ void ClearDrive();
 int DriveStepCount();
 const DriveStep* DriveStepAt(int index);
 
-// Before pass n's pump: releases the keys of the earlier pass, then pushes pass
-// n's keys, texts, pointer moves, clicks, wheel steps, drags and close as SDL
-// events for the window.
+// Before pass n's pump: applies pass n's steps of registered kinds, releases
+// the keys of the earlier pass, then pushes pass n's keys, texts, pointer
+// moves, clicks, wheel steps, drags and close as SDL events for the window.
 void DriveBeforePump(int pass, SDL_Window* window);
 // The names of the captures due after pass n; returns their count (at most max).
 int DriveCaptures(int pass, const char** names, int max);

@@ -1,7 +1,8 @@
 // The drive file: its lines, bad lines left out, each pass's input pushed as
 // SDL events through the real translation (a key pressed for one pass, texts
-// as SDL sends them, pointer, clicks, wheel, drag, close), captures; the test
-// driver's control tree; captures written as PNG.
+// as SDL sends them, pointer, clicks, wheel, drag, close), captures; kinds the
+// program registers, parsed and applied at their pass; the test driver's
+// control tree; captures written as PNG.
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -241,6 +242,141 @@ TEST_F(KitDrive, CapturesAreWrittenAsPngInAFolderMadeForThem) {
   EXPECT_EQ(raw[1 + channels + 1], 255);
   unlink(path);
   rmdir(folder.c_str());
+}
+
+// ---- Kinds the program registers ----
+
+// What the registered kinds applied, as "pass word text" lines.
+std::vector<std::string>& Applied() {
+  static std::vector<std::string> applied;
+  return applied;
+}
+
+// "order N [PATH]": a number, then an optional path kept as text.
+bool ParseOrder(const char* rest, kit::DriveStep* d) {
+  char* end = nullptr;
+  const long v = strtol(rest, &end, 10);
+  if (end == rest || (*end && *end != ' ')) return false;
+  d->x = (int)v;
+  while (*end == ' ') end++;
+  const size_t n = strlen(end);
+  if (n >= sizeof d->text) return false;
+  memcpy(d->text, end, n + 1);
+  return true;
+}
+void ApplyOrder(const kit::DriveStep* d) {
+  Applied().push_back(std::to_string(d->pass) + " order " + std::to_string(d->x) + " " + d->text);
+}
+// "reply ...": the rest of the line, which must not be empty.
+bool ParseReply(const char* rest, kit::DriveStep* d) {
+  if (!rest[0] || strlen(rest) >= sizeof d->text) return false;
+  memcpy(d->text, rest, strlen(rest) + 1);
+  return true;
+}
+void ApplyReply(const kit::DriveStep* d) { Applied().push_back(std::to_string(d->pass) + " reply " + d->text); }
+
+class KitDriveKinds : public KitDrive {
+ protected:
+  void SetUp() override {
+    KitDrive::SetUp();
+    Applied().clear();
+    ASSERT_TRUE(kit::RegisterDriveKind("order", ParseOrder, ApplyOrder));
+    ASSERT_TRUE(kit::RegisterDriveKind("reply", ParseReply, ApplyReply));
+  }
+  void TearDown() override {
+    kit::ClearDriveKinds();
+    kit::ClearDrive();
+    KitDrive::TearDown();
+  }
+};
+
+TEST_F(KitDriveKinds, RegisteredKindsAreParsedAndAppliedAtTheirPassOnly) {
+  const std::string path = "/tmp/" + std::string(900, 'p') + "/scene.qel";
+  const std::string text =
+      "frame 2 order 41 " + path + "\r\n"
+      "frame 2 key F1\n"
+      "frame 2 reply cancel\n"
+      "frame 3 order 46\n"
+      "frame 3 order x\n"            // its parser refuses it
+      "frame 3 reply\n"              // nothing to reply
+      "frame 3 orders 12\n"          // not the word registered
+      "frame 3 answer cancel\n";     // never registered
+  testing::internal::CaptureStderr();
+  kit::LoadDriveText(text.c_str(), "editor");
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (int line : {5, 6, 7, 8})
+    EXPECT_NE(err.find("editor: drive file line " + std::to_string(line) + " left out"), std::string::npos) << line;
+  EXPECT_EQ(err.find("line 1 left out"), std::string::npos);
+  ASSERT_EQ(kit::DriveStepCount(), 4);
+  EXPECT_EQ(kit::DriveStepAt(0)->kind, kit::DRIVE_REGISTERED);
+  EXPECT_EQ(kit::DriveStepAt(1)->kind, kit::DRIVE_KEY);
+  EXPECT_EQ(kit::DriveLastPass(), 3);
+
+  SDL_Window* w = kit::MainWindow();
+  kit::DriveBeforePump(1, w);
+  EXPECT_TRUE(Applied().empty());
+  EXPECT_TRUE(Drain().empty());
+  kit::DriveBeforePump(2, w);
+  const std::vector<std::string> two = {"2 order 41 " + path, "2 reply cancel"};
+  EXPECT_EQ(Applied(), two);  // in file order, the line end left out
+  std::vector<kit::Event> e = Drain();
+  ASSERT_EQ(e.size(), 1u);  // the built-in key of the same pass still goes as an event
+  EXPECT_EQ(e[0].characters[0], kit::CHAR_F1);
+  Applied().clear();
+  kit::DriveBeforePump(3, w);
+  EXPECT_EQ(Applied(), std::vector<std::string>{"3 order 46 "});
+}
+
+TEST_F(KitDriveKinds, RegistrationRefusesBadWordsTakenWordsAndAFullTable) {
+  const struct {
+    const char* word;
+    bool withFunctions;
+  } refused[] = {
+      {"", true},      {"Order", true},    {"act2", true},  {"key", true}, {"capture", true},
+      {"order", true}, {"noparser", false}, {"sixteenlettersxx", true}, {nullptr, true},
+  };
+  for (const auto& r : refused)
+    EXPECT_FALSE(kit::RegisterDriveKind(r.word, r.withFunctions ? ParseReply : nullptr, ApplyReply))
+        << (r.word ? r.word : "(null)");
+  EXPECT_FALSE(kit::RegisterDriveKind("fifteenletterss", ParseReply, nullptr));
+  EXPECT_TRUE(kit::RegisterDriveKind("fifteenletterss", ParseReply, ApplyReply));
+  // Two are registered by the fixture and one here: the table takes 13 more.
+  int more = 0;
+  for (char c = 'a'; c <= 'z'; c++) {
+    const char word[] = {'k', 'i', 'n', 'd', c, 0};
+    if (kit::RegisterDriveKind(word, ParseReply, ApplyReply)) more++;
+  }
+  EXPECT_EQ(more, kit::DRIVE_KINDS - 3);
+  // A longer word whose first 15 letters are a registered word is no kind.
+  testing::internal::CaptureStderr();
+  kit::LoadDriveText("frame 1 fifteenletterss yes\nframe 1 fifteenletterssx yes\n", "editor");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line 2 left out"), std::string::npos);
+  EXPECT_EQ(kit::DriveStepCount(), 1);
+}
+
+// Up to DRIVE_STEPS steps are taken, in a file of more than 64 KiB; the
+// steps past them, and lines too long to hold, are reported.
+TEST_F(KitDriveKinds, StepsBeyondTheLimitAndLinesTooLongAreLeftOut) {
+  TempDir dir;
+  const std::string file = dir.File("long.drive");
+  std::string text;
+  for (int i = 0; i < kit::DRIVE_STEPS + 2; i++) text += "frame " + std::to_string(1 + i / 8) + " reply " + std::to_string(i) + "\n";
+  text += "frame 1 reply " + std::string(kit::DRIVE_LINE_SIZE, 'x') + "\n";
+  ASSERT_GT(text.size(), 65536u);
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(kit::LoadDriveFile(file.c_str(), "editor"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(kit::DriveStepCount(), kit::DRIVE_STEPS);
+  for (int line : {kit::DRIVE_STEPS + 1, kit::DRIVE_STEPS + 2, kit::DRIVE_STEPS + 3})
+    EXPECT_NE(err.find("line " + std::to_string(line) + " left out"), std::string::npos) << line;
+  EXPECT_STREQ(kit::DriveStepAt(kit::DRIVE_STEPS - 1)->text, std::to_string(kit::DRIVE_STEPS - 1).c_str());
+  kit::DriveBeforePump(kit::DRIVE_STEPS / 8, kit::MainWindow());
+  EXPECT_EQ(Applied().size(), 8u);
+  unlink(file.c_str());
 }
 
 }  // namespace

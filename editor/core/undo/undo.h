@@ -1,5 +1,118 @@
-// The undo ring: the snapshot before a command and the undo step.
+// The undo ring: the records that a snapshot opens before a command changes
+// the scene, newest first, the snapshot itself and the undo step that gives
+// the scene back what the newest record kept.
 #pragma once
 
+#include "foundation/list.h"
+#include "foundation/vector.h"
+
+class CObject3D;
+class CTree;
+class CNode;
+struct UndoMove;
+
+enum {
+  UNDO_RECORDS = 64,
+  UNDO_STEPS = 63,  // records the undo step may consume
+  UNDO_SELECTION = 8192,
+  UNDO_BONES = 256,
+  UNDO_VEGETAL_BYTES = 112,  // the scene's parameter record of one vegetal
+};
+
+// One object of a command on several objects: a copy (flags 0) or a position
+// and rotation (flags 1); the all-objects kind keeps the smoothing and
+// selection in flags.
+struct UndoItem {
+  int index;
+  short flags;
+  CVector position;
+  CVector rotation;
+  CObject3D* copy;  // owned by the record while it holds it
+};
+
+// One undo record. kind -1: empty. The record owns copy, copy2, the items'
+// copies and nodes, the move tables, tree and bones until the undo step hands
+// them back or the record is released.
+struct Modification {
+  int index;
+  int index2;
+  CObject3D* copy;
+  CObject3D* copy2;
+  unsigned char smoothing;
+  unsigned char smoothing2;
+  int kind;
+  int kept;
+  int kept2;
+  CVector position;
+  CVector rotation;
+  int added;
+  int worldCount;
+  float light[4];  // first, third, second colour value and range
+  int vegetalIndex;
+  CList<UndoItem> items;
+  int listMode;
+  int attribute;
+  int fullCopy;
+  int addedCount;
+  unsigned char vegetal[UNDO_VEGETAL_BYTES];
+  int copyCount;
+  int savedCount;
+  int savedCount2;
+  UndoMove* addedMoves;  // UNDO_SELECTION entries (new[])
+  UndoMove* worldMoves;
+  unsigned char selection[UNDO_SELECTION];
+  CTree* tree;
+  int boneCount;
+  CNode* bones[UNDO_BONES];
+  // The edit-log lines its own command appended: logCount lines from logFirst
+  // on; while logOpen the range runs to the end of the log.
+  int logFirst;
+  int logCount;
+  int logOpen;
+};
+
+extern Modification Undo[UNDO_RECORDS];
+extern int nb_Undo;
+
+// The ring (undoring.cpp).
+void InitUndo();
+// Releases every record's objects and the spray stores, then empties the ring.
+void FreeUndo();
+void reset_undo();
+// Opens an empty record 0; the oldest record, pushed out, is released.
+void InsertUndo();
+// Drops record 0 without releasing the objects it refers to (the undo step has
+// handed them back); its move tables go with it.
+void DeleteUndo();
+void NewUndo();
+// Drops record 0 whose objects were never handed back (a dialog abandoning a
+// previewed operation), releasing them.
+void ForgetUndo();
+// Every field of source into destination; the item nodes are copied, the
+// objects, move tables, tree and bones are shared.
+void copyModification(Modification* destination, const Modification* source);
+// Moves source's animation-name text to target (source keeps none).
+void moveanimstring(CObject3D* target, CObject3D* source);
+// Releases what a record holds (its copies, its items' copies and nodes, its
+// move tables, tree and bones); the record keeps its other values.
+void ReleaseUndoRecord(Modification* record);
+// Releases an object: Free, its physics trees and third buffer, delete.
+void ReleaseUndoObject(CObject3D* object);
+// The undo ring and the edit log emptied, as a new scene wants them.
+void ResetUndoAndEditLog();
+
+// The snapshot before a command (snapshot.cpp).
 // Logs the command's keyword line and opens its undo record.
 void backup_undo(int id, int value);
+// The same record without the keyword line, for edits that no keyword
+// describes (a free drag of the quick-edit gizmo).
+void backup_undo_nolog(int id, int value);
+// The end of the command that opened record 0: later lines are not its own.
+void FinishUndoLines();
+// Record 0 takes the lines from first on that belong to no record (a typed
+// command line appended before its record was opened).
+void UndoClaimLines(int first);
+
+// The undo step (undostep.cpp).
+void execute_undo();
+void marvelous_undo();

@@ -1,0 +1,25 @@
+// The per-frame mouse handlers of the selection, painting and mapping tools,
+// and the selection shapes. Each acts on its own mode flags and the mouse.
+#pragma once
+
+void CreateFace();
+void ToggleSelection();
+void SelectVertex();
+void SelectFaces();
+// True when the released click was used.
+bool SelectFaces2();
+void Spraymania();
+void Mappermania();
+void PoseGreenVegetals();
+// Selects faces near the face under the mouse.
+void DrawSelectClose();
+// Draw and apply the selection shapes (the first two lasso arguments are not read).
+void DrawSelectedVerticesLasso(int unused1, int unused2, int x, int y);
+void DrawSelectedVerticesCircle(int x0, int y0, int x, int y);
+void DrawSelectedVerticesQuad(int x0, int y0, int x, int y);
+// Face selection over the mapping view.
+void SelectFacesByMappingCoord();
+// Alpha-paint selection while an alpha lasso runs.
+void SelectingForAlphaLasso();
+// The mapping editor's toolbar icons into their texture slots.
+void LoadGfxMapperMania();

@@ -1,0 +1,7 @@
+// Editor state that the panels and the texture strip read and that no other
+// shared header holds yet.
+#pragma once
+
+// 1 while a scene load or the world illumination is being computed; the panels
+// and the texture strip then take no input.
+extern int processing_world_illumination;

@@ -1,0 +1,13 @@
+// Editor globals the scene tabs set that other editor code reads, and that no
+// other library defines yet.
+#pragma once
+
+// The colour the light-creation commands give new lights (r, g, b, a); the
+// built-in textures' set-up sets it.
+struct LightColourRecord {
+  float r, g, b, a;
+};
+extern LightColourRecord LIGHTCOLOR;
+// 1 while the ground grid is shown; TAG_ANIM_SHOWGRID 1: also while playing.
+extern int TOGGLE_GRID;
+extern int TAG_ANIM_SHOWGRID;

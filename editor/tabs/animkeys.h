@@ -1,0 +1,40 @@
+// The editor scene's key-frame animation on `Anim`: the key arrays, the start
+// pose, reading and resetting keys, and the frame of play. Play runs the scene
+// script's LOOP; objects are not yet moved between keys.
+#pragma once
+
+#include "foundation/vector.h"  // Required for: CVector
+
+struct anim_class;
+
+extern int TAG_ANIM_SINGLE;     // 1: play once and stop at the end
+extern int ANIM_PLAY_FIRST;     // 0 until the first played frame
+extern CVector GlobalCoo, GlobalRot;  // offsets scripts add to the played pose
+extern int anbwo, anbwoadd;     // object counts when the loaded animation was taken
+
+// Empty record: no keys, speed 10.
+void ANIM_Init();
+// n + 1 keys for every slot, keeping the keys that exist; 0 releases them.
+void ANIM_SetNbFrames(int n);
+// The current pose of all objects becomes the start pose (with at least one key).
+void ANIM_Start();
+// Key k into the scene; k below 0 puts every object at its start pose. Nothing
+// while playing or without keys.
+void ANIM_GetKey(int k);
+// One frame of play: the scene script's LOOP (objects stay where they are).
+void ANIM_Play();
+// Bakes the scripted motion into the keys (nothing is baked yet).
+void ANIM_Precalc();
+// Every key takes the current pose.
+void ANIM_Reset();
+// Releases the keys, resets the camera and puts the objects at their start pose.
+void ANIM_Kill();
+// The same, leaving the objects where they are.
+void ANIM_KillReset();
+// Forgets the key arrays without releasing them (another record owns them).
+void ANIM_Null();
+
+// The current pose of every world and added object into the start tables of a.
+void AnimStoreStartPose(anim_class* a);
+// Every world and added object back at the start pose of a.
+void AnimRestoreStartPose(const anim_class* a);

@@ -1,0 +1,10 @@
+// The modelling tools of the view. No tool is active yet: each leaves the
+// scene and the view as they are.
+#include "editor/tools/tools.h"
+
+void ActDuplcate() {}
+void Brushmania() {}
+void DoSculpt() {}
+void DrawEdgesObj(CObject3D*) {}
+void PoseAdded() {}
+void QuickDrawSecondary(CObject3D*, CVertexBuffer*) {}

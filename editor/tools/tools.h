@@ -1,0 +1,26 @@
+// The interactive modelling tools the frame and the mouse call: the vertex to
+// face selection copy, duplication, the brush and sculpt strokes, the edges of
+// an object, the placing of added objects and the preview of one object.
+#pragma once
+
+class CObject3D;
+class CVertexBuffer;
+
+// While DOUBLE_SELECTION is set (0 at start): the vertex selection of the
+// current object is copied into its face selection, a face being selected when
+// its three corners are tagged. Runs at the end of every mouse call.
+extern int DOUBLE_SELECTION;
+void DoubleSelection();
+
+// Duplicates the selected faces or vertices of the current object.
+void ActDuplcate();
+// Applies the tessellating brush under the mouse.
+void Brushmania();
+// Applies one sculpt stroke under the mouse.
+void DoSculpt();
+// Draws an object's edges.
+void DrawEdgesObj(CObject3D* obj);
+// Places a copy of the added object chosen for placing on the surface under the mouse.
+void PoseAdded();
+// Draws the object alone into the secondary surface, framed to fit.
+void QuickDrawSecondary(CObject3D* obj, CVertexBuffer* preview);

@@ -1,0 +1,35 @@
+// Texture tools on the editor's scene: the random-noise texture, shots and
+// probes rendered into new textures, and the refresh of the added objects'
+// buffers while the scene is super-rendered.
+#pragma once
+
+#include "foundation/vector.h"
+
+enum { NOISE_SIZE = 256, NOISE_BYTES = NOISE_SIZE * NOISE_SIZE, PRIME1 = 41, PRIME2 = 19 };
+
+// The shipped noise bytes, one a texel of the red channel.
+extern const unsigned char* const noise;
+// The noise texture (256 x 256 RGBA, texel (x, y) at byte 4 (256 y + x)) and
+// the copy it was built as, from which scripts reset it.
+extern unsigned char ptr_rand[NOISE_BYTES * 4];
+extern unsigned char ptr_rand_backup[NOISE_BYTES * 4];
+
+// Builds ptr_rand: red from noise, green the red channel moved by PRIME1
+// columns and PRIME2 rows (wrapping), blue and alpha 0; then copies it into
+// ptr_rand_backup.
+void RandomTexture();
+
+// The scene rendered from eye towards target into a new texture. No renderer
+// of shots exists in this build: the information window says "There is
+// nothing to do with your selection." and no slot is made (-1).
+int CreateNewTextureFromObject(int mode, int save, int kind, const CVector& eye, const CVector& target);
+// The six faces of a probe at p rendered into a new texture (the form the
+// scene's CreateNewTextureProbeHook takes). Not in this build either: the same
+// message, -1.
+int CreateNewTextureProbe(int nt, const CVector& p, void* function, int save);
+
+// While the scene is super-rendered: every added object marked changed is
+// unmarked and, unless it shares the geometry of another added object (its
+// Impostor index), gets its vertex buffer rebuilt, which the added objects
+// sharing its geometry then take. Outside super-rendering nothing changes.
+void UpdateAddedSuperRendu();

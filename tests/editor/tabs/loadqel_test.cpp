@@ -1,0 +1,307 @@
+// Opening a scene file in the editor: a small scene saved with the scene
+// writer and loaded back through LOAD_QEL, the merge into the current scene,
+// the relative path, the script and texture reports, and the thumbnail reader
+// on well-formed and hostile headers.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "../../support/temp_dir.h"
+#include "editor/state/folders.h"
+#include "editor/tabs/tabsinfo.h"
+#include "editor/text/shaderhost.h"  // Required for: filename_shader
+#include "image/imagedata.h"
+#include "platform/duzod/startup.h"  // Required for: WX
+#include "script/program.h"
+#include "tabs_fixture.h"
+
+namespace tabs_test {
+namespace {
+
+// A 2 x 2 PNG of (255, 0, 0), (0, 255, 0), (0, 0, 255), (10, 20, 30) made with python3-pil.
+const unsigned char kTinyPng[83] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00,
+    0x00, 0x00, 0x1a, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x9f, 0xe1, 0x3f,
+    0xc3, 0x7f, 0x06, 0x06, 0x86, 0xff, 0xff, 0xb9, 0x44, 0xe4, 0x34, 0x00, 0x40, 0x9a, 0x06, 0x5f, 0xbd,
+    0xe9, 0x02, 0x5f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+const char* const kScript =
+    "void OPEN()\r\n{\r\n}\r\n\r\nvoid LOOP()\r\n{\r\n}\r\n\r\nvoid CLOSE()\r\n{\r\n}\r\n";
+
+void SetSceneScript(const char* text) {
+  free(Scene.ScriptTexts[0]);
+  Scene.ScriptTexts[0] = text ? strdup(text) : nullptr;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
+class LoadScene : public TabsTest {
+ protected:
+  TempDir dir;
+  std::string path;
+
+  void SetUp() override {
+    TabsTest::SetUp();
+    snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
+    path = dir.File("small.qel");
+  }
+  void TearDown() override {
+    ExecutablePath[0] = 0;
+    ImageFree(&imthumb_qel);
+    TabsTest::TearDown();
+  }
+
+  // One world cube, a rock, a marker NAV3 and, when asked, an object on an empty
+  // texture slot; texture slot 0 holds a 16 x 16 picture.
+  void SaveSmallScene(const char* script, bool strayTexture = false, bool navigation = false) {
+    unsigned char rgba[16 * 16 * 4];
+    memset(rgba, 200, sizeof rgba);
+    Scene.InitTexture(0, (char*)rgba, 16, 16);
+    CObject3D* ground = MakeCube("GROUND", 2);
+    AddWorld(ground);
+    CObject3D* rock = MakeCube("ROCK", 1);
+    rock->Coo.Init(1, 0, 0);
+    AddAdded(rock);
+    AddAdded(MakeCube("NAV3", 1));
+    if (navigation) {
+      AddWorld(MakeCube("W1", 1));
+      AddWorld(MakeCube("W2", 1));
+      AddWorld(MakeCube("W3", 1));
+      AddAdded(MakeCube("NAVADD1", 1));
+    }
+    if (strayTexture) AddAdded(MakeCube("STRAY", 1, 9));
+    SetSceneScript(script);
+    snprintf(Scene.Comment, sizeof Scene.Comment, "a SPLITPAD scene");
+    Scene.ObjectMode = 1;
+    ASSERT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+    Clear();
+    SetSceneScript(nullptr);
+    Scene.Comment[0] = 0;
+    infos.clear();
+  }
+};
+
+TEST_F(LoadScene, ASavedSceneComesBackIntoTheEditor) {
+  SaveSmallScene(kScript);
+  EXPECT_EQ(LOAD_QEL(path.c_str()), 0.0f);
+  ASSERT_EQ(Scene.LoadFailed, 0) << Scene.LoadErrorText;
+  ASSERT_EQ(Scene.nbWorld, 1);
+  ASSERT_EQ(Scene.nbAdded, 2);
+  EXPECT_STREQ(Scene.World[0]->Name, "GROUND");
+  EXPECT_STREQ(Scene.Added[0]->Name, "ROCK");
+  EXPECT_FLOAT_EQ(Scene.Added[0]->Coo.x, 1);
+  EXPECT_STREQ(NameOfQEL, "small.qel");
+  EXPECT_EQ(std::string(str_directory_qel), dir.path);
+  EXPECT_EQ(std::string(script_base_folder), dir.path + "/");
+  EXPECT_EQ(std::string(filename_shader), dir.path + "/shader.shd");
+  // The scene's edit mode comes back; the script text is taken and compiled.
+  EXPECT_EQ(TOGGLE_ADDED, 1);
+  EXPECT_STREQ(Text_script_anim, kScript);
+  EXPECT_STREQ(Text_script_anim_stack[0], kScript);
+  EXPECT_EQ(init_anim_prog, 1);
+  EXPECT_NE(AnimProg, nullptr);
+  EXPECT_EQ(AnimProgCheck[0], AnimProg);
+  // The marker is hidden; the rock is visible and measured.
+  EXPECT_EQ(Scene.AddedVisible[1], 0);
+  EXPECT_EQ(Scene.AddedVisible[0], 1);
+  EXPECT_NEAR(Scene.Added[0]->Maxi.x - Scene.Added[0]->Mini.x, 1.0f, 1e-4f);
+  EXPECT_EQ(SPLITVIEWPAD, 1);
+  EXPECT_EQ(SPECIALPAD, 0);
+  EXPECT_EQ(std::string(str_comment_velmora).find("File loaded in "), 0u) << str_comment_velmora;
+  EXPECT_EQ(ProgressBarOpen, 0);
+  EXPECT_EQ(Scene.ImportFlag, 0);
+  EXPECT_EQ(processing_world_illumination, 0);
+  EXPECT_EQ(QEL_LOADED_ACT, 1);
+  // No thumbnail in the file: the blank 16 x 16 picture.
+  EXPECT_EQ(imthumb_qel.width, 16);
+  EXPECT_EQ(imthumb_qel.height, 16);
+  EXPECT_TRUE(infos.empty()) << infos.front();
+}
+
+TEST_F(LoadScene, NavigationMeshesAreLinkedByName) {
+  SaveSmallScene(kScript, false, true);
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbWorld, 4);
+  ASSERT_EQ(Scene.nbAdded, 3);
+  EXPECT_EQ(navMeshWorld[3], 1);   // NAV3
+  EXPECT_EQ(navMeshWorld[1], -1);
+  EXPECT_EQ(navMeshAdded[1], 2);   // NAVADD1
+  EXPECT_EQ(navMeshAdded[0], -1);
+  EXPECT_EQ(Scene.AddedVisible[1], 0);  // markers named NAV are hidden
+  EXPECT_EQ(Scene.AddedVisible[2], 0);
+}
+
+TEST_F(LoadScene, AnEmptyScriptLoadsWithoutACompile) {
+  SaveSmallScene("");
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbAdded, 2);
+  EXPECT_EQ(AnimProg, nullptr);
+  EXPECT_EQ(init_anim_prog, 0);
+  EXPECT_TRUE(infos.empty()) << infos.front();
+}
+
+TEST_F(LoadScene, AScriptThatDoesNotCompileIsReportedAndTheSceneStands) {
+  SaveSmallScene("void OPEN()\r\n{\r\nno_such_call();\r\n}\r\n");
+  LOAD_QEL(path.c_str());
+  EXPECT_EQ(Scene.nbAdded, 2);
+  EXPECT_EQ(init_anim_prog, 0);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back(), "Pseudo-C Script is corrupted or unworking.");
+}
+
+TEST_F(LoadScene, ObjectsOnTexturesTheRendererLacksAreListed) {
+  SaveSmallScene(kScript, true);
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbAdded, 3);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back(), "(!!!) ERROR TEXTURES World - Added 2");
+  EXPECT_EQ(Scene.SuperRendu, 0);
+}
+
+TEST_F(LoadScene, ARelativePathIsJoinedToTheWorkingFolder) {
+  SaveSmallScene(kScript);
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  // Up to the root from the working folder, then down to the file.
+  std::string relative;
+  for (const char* p = cwd; *p; ++p)
+    if (*p == '/' && p[1]) relative += "../";
+  relative += path.substr(1);
+  LOAD_QEL(relative.c_str());
+  ASSERT_EQ(Scene.LoadFailed, 0) << Scene.LoadErrorText;
+  EXPECT_EQ(Scene.nbAdded, 2);
+  EXPECT_STREQ(NameOfQEL, "small.qel");
+  const std::string folder = relative.substr(0, relative.rfind('/'));
+  EXPECT_EQ(std::string(str_directory_qel), std::string(cwd) + "/" + folder);
+}
+
+TEST_F(LoadScene, AMergeAddsTheFilesObjectsSelectedAndMovedByTheCurrentObject) {
+  SaveSmallScene(kScript);
+  CObject3D* base = MakeCube("BASE", 1);
+  base->Coo.Init(10, 0, 0);
+  AddAdded(base);
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 0;
+  snprintf(Text_script_anim, sizeof Text_script_anim, "// the scene's own");
+  snprintf(NameOfQEL, sizeof NameOfQEL, "mine.qel");
+  Scene.ImportFlag = 1;
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbAdded, 3);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(TOGGLE_ADDED, 1);
+  EXPECT_EQ(TOGGLE_SELECTION, 1);
+  EXPECT_EQ(Scene.Focus, 1);
+  EXPECT_EQ(WorldObjectSelected[0], 0);
+  EXPECT_EQ(WorldObjectSelected[1], 1);
+  EXPECT_EQ(WorldObjectSelected[2], 1);
+  EXPECT_FLOAT_EQ(Scene.Added[0]->Coo.x, 10);
+  EXPECT_FLOAT_EQ(Scene.Added[1]->Coo.x, 11);  // the rock, moved by the base
+  EXPECT_FLOAT_EQ(Scene.World[0]->Coo.x, 10);
+  EXPECT_STREQ(Text_script_anim, "// the scene's own");
+  EXPECT_STREQ(NameOfQEL, "mine.qel");
+  EXPECT_EQ(Scene.ImportFlag, 0);
+  EXPECT_EQ(Scene.Added[1]->Modified, 1);
+}
+
+TEST_F(LoadScene, AFileThatIsNoSceneIsReportedAndLeavesTheEditorUsable) {
+  WriteBytes(path, std::vector<unsigned char>(100, 0x5a));
+  LOAD_QEL(path.c_str());
+  EXPECT_EQ(Scene.LoadFailed, 1);
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.front(), Scene.LoadErrorText);
+  EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(ProgressBarOpen, 0);
+  EXPECT_EQ(LOAD_QEL(nullptr), 0.0f);
+}
+
+TEST_F(LoadScene, APathTooLongForTheEditorsFoldersIsRefusedBeforeAnythingChanges) {
+  AddAdded(MakeCube("KEPT", 1));
+  snprintf(NameOfQEL, sizeof NameOfQEL, "kept.qel");
+  const std::string deep = "/" + std::string(VELMORA_PATH_SIZE, 'd') + "/x.qel";
+  LOAD_QEL(deep.c_str());
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back(), "Problem accessing file.");
+  EXPECT_EQ(Scene.nbAdded, 1);
+  EXPECT_STREQ(NameOfQEL, "kept.qel");
+  EXPECT_EQ(ProgressBarOpen, 0);
+}
+
+// A header record with the thumbnail flag, then a length and the PNG bytes.
+std::vector<unsigned char> ThumbnailFile(int length, bool withComment) {
+  std::vector<unsigned char> bytes(360, 0);
+  bytes[339] = 1;
+  if (withComment) {
+    bytes[336] = 1;
+    bytes.insert(bytes.end(), 4096, 'c');
+  }
+  const unsigned char* n = (const unsigned char*)&length;
+  bytes.insert(bytes.end(), n, n + 4);
+  bytes.insert(bytes.end(), kTinyPng, kTinyPng + sizeof kTinyPng);
+  return bytes;
+}
+
+TEST_F(LoadScene, TheThumbnailIsReadAndKeptBesideTheEditorsData) {
+  for (bool comment : {false, true}) {
+    SCOPED_TRACE(comment);
+    WriteBytes(path, ThumbnailFile(sizeof kTinyPng, comment));
+    GetThumbNailQEL(path.c_str());
+    ASSERT_NE(imthumb_qel.data, nullptr);
+    EXPECT_EQ(imthumb_qel.width, 2);
+    EXPECT_EQ(imthumb_qel.height, 2);
+    EXPECT_EQ(imthumb_qel.data[0], 255);
+    EXPECT_EQ(imthumb_qel.data[4 + 1], 255);
+    EXPECT_EQ(imthumb_qel.data[12 + 2], 30);
+    std::ifstream kept(dir.File("thumb_temp.png"), std::ios::binary);
+    const std::vector<unsigned char> copy((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copy, std::vector<unsigned char>(kTinyPng, kTinyPng + sizeof kTinyPng));
+  }
+}
+
+TEST_F(LoadScene, HostileThumbnailLengthsGiveTheBlankPicture) {
+  const int lengths[] = {-5, 0, (int)sizeof kTinyPng + 1, 0x7fffffff};
+  for (int n : lengths) {
+    SCOPED_TRACE(n);
+    WriteBytes(path, ThumbnailFile(n, false));
+    GetThumbNailQEL(path.c_str());
+    EXPECT_EQ(imthumb_qel.width, 16);
+    ASSERT_NE(imthumb_qel.data, nullptr);
+    bool zero = true;
+    for (int i = 0; i < 1024; ++i) zero = zero && imthumb_qel.data[i] == 0;
+    EXPECT_TRUE(zero);
+  }
+  // A file shorter than its header, and none at all.
+  WriteBytes(path, std::vector<unsigned char>(20, 1));
+  GetThumbNailQEL(path.c_str());
+  EXPECT_EQ(imthumb_qel.width, 16);
+  GetThumbNailQEL(dir.File("missing.qel").c_str());
+  EXPECT_EQ(imthumb_qel.width, 16);
+}
+
+TEST_F(LoadScene, TheSecondaryTargetTakesTheFirstStepAboveTheView) {
+  const int savedWX = WX;
+  WX = 0;
+  const struct {
+    int width, height, size;
+  } cases[] = {{640, 480, 1024}, {1024, 480, 1536}, {1023, 1024, 1536}, {700, 2048, 2560}, {6144, 100, 1024},
+               {100, 7000, 1024}};
+  for (const auto& c : cases) {
+    UpdateSecondaryTexture(c.width, c.height);
+    EXPECT_EQ(SECONDARY7_W, c.size) << c.width << " x " << c.height;
+    EXPECT_EQ(SECONDARY7_H, c.size);
+  }
+  // The window width counts for two ninths.
+  WX = 900;
+  UpdateSecondaryTexture(823, 100);
+  EXPECT_EQ(SECONDARY7_W, 1024);
+  UpdateSecondaryTexture(825, 100);
+  EXPECT_EQ(SECONDARY7_W, 1536);
+  WX = savedWX;
+}
+
+}  // namespace
+}  // namespace tabs_test

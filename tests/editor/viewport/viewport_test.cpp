@@ -1,0 +1,198 @@
+// The plain scene view: which objects UpdateFrame draws under which group
+// masks, in what order and under which placement; the camera step; the date text.
+#include <stdlib.h>  // Required for: setenv()
+#include <time.h>    // Required for: tzset()
+
+#include <vector>
+
+#include "editor/state/messages.h"
+#include "editor/viewport/date.h"
+#include "editor/viewport/viewport.h"
+#include "view_fixture.h"
+
+namespace {
+
+// The vertex format of the editor's object buffers (colours and mapping).
+const unsigned kEditorFormat = 144703623;
+
+int gridCalls = 0;
+int gridLogPosition = -1;
+void CountGrid() {
+  ++gridCalls;
+  gridLogPosition = DuzodLogCount();
+}
+
+int LogPosition(const DuzodCall* c) {
+  for (int i = 0; i < DuzodLogCount(); ++i)
+    if (DuzodLogAt(i) == c) return i;
+  return -1;
+}
+
+class SceneView : public ViewTest {
+ protected:
+  struct Placed {
+    CObject3D* o;
+    CVertexBuffer* vb;
+  };
+  std::vector<Placed> world, added;
+
+  void SetUp() override {
+    ViewTest::SetUp();
+    gridCalls = 0;
+    gridLogPosition = -1;
+    DrawGridHook = CountGrid;
+    // World objects in groups 0 and 1, added objects in groups 0 and 3.
+    const struct {
+      CVector p;
+      int layer;
+      bool isAdded;
+    } rows[] = {
+        {{-2, 0, 10}, 0, false}, {{2, 0, 10}, 1, false}, {{0, 2, 12}, 0, true}, {{0, -2, 12}, 3, true}};
+    for (const auto& r : rows) {
+      CObject3D* o = PlacedBox(r.p, 1, r.layer);
+      CVertexBuffer* vb = Render.CreateMultiGroupFrom(o, kEditorFormat);
+      ASSERT_NE(vb, nullptr);
+      if (r.isAdded) {
+        Scene.AddedVB[AddAdded(o)] = vb;
+        added.push_back({o, vb});
+      } else {
+        Scene.WorldVB[AddWorld(o)] = vb;
+        world.push_back({o, vb});
+      }
+    }
+    ASSERT_TRUE(Render.BEGIN());
+    StartRecordingDraws();
+  }
+  void TearDown() override {
+    Render.END();
+    ViewTest::TearDown();
+  }
+};
+
+// The scene's draws, in order, by the objects they drew.
+std::vector<const CVertexBuffer*> DrawnBuffers(const std::vector<SeenDraw>& draws) {
+  std::vector<const CVertexBuffer*> out;
+  for (const SeenDraw& d : draws) out.push_back(d.geometry);
+  return out;
+}
+
+TEST_F(SceneView, DrawsTheGridThenEveryShownObjectUnderItsPlacement) {
+  snprintf(str_context_help_warning, sizeof str_context_help_warning, "%s", "stale");
+  UpdateFrame(true);
+  EXPECT_STREQ(str_context_help_warning, "");
+  const std::vector<SeenDraw> draws = SeenDraws();
+  EXPECT_EQ(gridCalls, 1);
+  const std::vector<const CVertexBuffer*> want = {world[0].vb, world[1].vb, added[0].vb, added[1].vb};
+  EXPECT_EQ(DrawnBuffers(draws), want);
+  const Placed* order[] = {&world[0], &world[1], &added[0], &added[1]};
+  for (size_t k = 0; k < draws.size() && k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(LogPosition(draws[k].call), gridLogPosition);
+    float m[16];
+    ASSERT_TRUE(DrawMatrix(draws[k], "WORLD", m));
+    EXPECT_FLOAT_EQ(m[12], order[k]->o->Coo.x);
+    EXPECT_FLOAT_EQ(m[13], order[k]->o->Coo.y);
+    EXPECT_FLOAT_EQ(m[14], order[k]->o->Coo.z);
+  }
+  // The view leaves the identity world matrix behind it.
+  CMatrix id;
+  id.Id();
+  for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(Render.world.m[k], id.m[k]) << k;
+}
+
+TEST_F(SceneView, TheCurrentGroupMaskChoosesWhatIsDrawn) {
+  const struct {
+    const char* name;
+    int tab, mask;
+    std::vector<int> world, added;  // indices drawn
+  } rows[] = {
+      {"all groups", 0, 15, {0, 1}, {0, 1}},
+      {"mask 1 draws only group 0", 0, 1, {0}, {0}},
+      {"group 1 hidden on tab 2", 2, 15 & ~2, {0}, {0, 1}},
+      {"group 3 alone", 1, 8, {}, {1}},
+      {"nothing", 3, 0, {}, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (int& m : Scene.GroupMasks) m = 15;
+    Scene.CurrentGroup = r.tab;
+    Scene.GroupMasks[r.tab] = r.mask;
+    StartRecordingDraws();
+    UpdateFrame(true);
+    std::vector<const CVertexBuffer*> want;
+    for (int i : r.world) want.push_back(world[(size_t)i].vb);
+    for (int i : r.added) want.push_back(added[(size_t)i].vb);
+    EXPECT_EQ(DrawnBuffers(SeenDraws()), want);
+  }
+}
+
+TEST_F(SceneView, ObjectsWithoutBufferOrSlotAreSkipped) {
+  Scene.World[0] = nullptr;  // an empty slot below the count (its buffer stays with the scene)
+  Scene.AddedVB[1] = nullptr;
+  UpdateFrame(false);
+  const std::vector<const CVertexBuffer*> want = {world[1].vb, added[0].vb};
+  EXPECT_EQ(DrawnBuffers(SeenDraws()), want);
+  DeleteObject(world[0].o);
+  added[1].vb->Release();
+  delete added[1].vb;
+}
+
+TEST_F(SceneView, NothingIsHiddenAndTheBackgroundDrawsNothing) {
+  EXPECT_FALSE(DontDraw(world[0].o));
+  EXPECT_FALSE(DontDrawAdd(added[0].o));
+  EXPECT_FALSE(DontDraw(nullptr));
+  DrawBack();
+  ClearMappingPOB();
+  EXPECT_TRUE(SeenDraws().empty());
+}
+
+TEST_F(ViewTest, ProcessBuildsTheViewFromTheCamera) {
+  Camera = CVector{0, 0, -10};
+  Target = CVector{0, 0, 0};
+  ROLL = 0;
+  Process();
+  CMatrix want;
+  want.Id();
+  want.View(Camera, Target - Camera, 0);
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_FLOAT_EQ(MVIEW.m[k], want.m[k]) << k;
+    EXPECT_FLOAT_EQ(Render.view.m[k], want.m[k]) << k;
+  }
+  // The target lands in the middle of the view.
+  Render.LoadProjMatrix(ViewPerspective());
+  const CVector p = Render.Project(Target);
+  EXPECT_NEAR(p.x, 512, 1e-3);
+  EXPECT_NEAR(p.y, 384, 1e-3);
+}
+
+// Known answers from python3: time.strftime("%Y-%m-%d_%H-%M-%S", time.gmtime(t)).
+TEST(DateText, FormatsTheMomentInLocalTime) {
+  const char* kept = getenv("TZ");
+  const std::string keptZone = kept ? kept : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const struct {
+    time_t t;
+    const char* want;
+  } rows[] = {
+      {0, "1970-01-01_00-00-00"},
+      {1700000000, "2023-11-14_22-13-20"},
+      {951782400, "2000-02-29_00-00-00"},
+  };
+  for (const auto& r : rows) {
+    char out[DATE_TEXT_SIZE];
+    ASSERT_TRUE(convertStringDate(r.t, out, sizeof out));
+    EXPECT_STREQ(out, r.want);
+  }
+  char small[8] = "x";
+  EXPECT_FALSE(convertStringDate(0, small, sizeof small));
+  EXPECT_STREQ(small, "");
+  EXPECT_FALSE(convertStringDate(0, nullptr, 0));
+  EXPECT_EQ(convertStringDate(), string_date);
+  EXPECT_EQ(strlen(string_date), 19u);
+  if (kept) setenv("TZ", keptZone.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
