@@ -19,6 +19,7 @@
 #include "editor/state/capture.h"
 #include "editor/state/extra_startup.h"
 #include "editor/state/interface.h"
+#include "editor/state/messages.h"
 #include "editor/state/modes.h"
 #include "editor/state/queues.h"
 #include "editor/state/view.h"
@@ -313,6 +314,34 @@ TEST_F(FrameStep, SpaceReleaseOpensTheObjectsDialog) {
   EXPECT_EQ(c->args[1], 0);
   EXPECT_EQ(KeyCodeUp, -666);
   EXPECT_EQ(TA_last, 1);
+}
+
+// F6 opens and closes the script editor with its fade; F5 steps the shadow
+// setting 0, 1, 2, 0; a deferred message shows once.
+TEST_F(FrameStep, FunctionKeysAndTheDeferredMessage) {
+  edscript = 0;
+  TabKeys[265] = 1;
+  Frames(1);
+  EXPECT_EQ(edscript, 1);
+  EXPECT_EQ(ALPHA_COUNTER_TEXTEDITOR, NUM_ALPHA_COUNTER_TEXTEDITOR);
+  TabKeys[265] = 1;
+  Frames(1);
+  EXPECT_EQ(edscript, 0);
+  EXPECT_EQ(ALPHA_COUNTER_TEXTEDITOR, -NUM_ALPHA_COUNTER_TEXTEDITOR);
+  EXPECT_EQ(TabKeys[265], 0);
+
+  STENCILSHADOW_MANIA = 0;
+  for (int want : {1, 2, 0}) {
+    TabKeys[264] = 1;
+    Frames(1);
+    EXPECT_EQ(STENCILSHADOW_MANIA, want);
+  }
+
+  snprintf(str_Attention, sizeof str_Attention, "Later.");
+  DEFER = 1;
+  Frames(2);
+  EXPECT_EQ(DEFER, 0);
+  EXPECT_EQ(InfoCount("Later."), 1);
 }
 
 // F1 shows the strip with the used slots in order; F2 hides the panel column.

@@ -25,6 +25,7 @@
 #include "render/backend.h"
 #include "render/api.h"
 #include "scene/qel.h"
+#include "scene/envimages.h"
 #include "scene/renderscene.h"
 #include "startup_fixture.h"
 
@@ -185,6 +186,8 @@ TEST_F(EditorRun, ShutdownReleasesAndWritesTheSettings) {
   EXPECT_EQ(objArrow, nullptr);
   EXPECT_EQ(eff_sel, nullptr);
   EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(ptr_enviro, nullptr);
+  EXPECT_EQ(AnimProg, nullptr);
   EXPECT_EQ(Lines(ReadText(cfg)), 35);
   // A second shutdown finds nothing to release.
   GAMES_PROGRAMME_PRINCIPAL_KILL();
