@@ -28,6 +28,7 @@ int prevcommandlines_pos = 0;
 
 // Completion takes the first match and the help rows list the others in this
 // order; three texts stand twice.
+// clang-format off
 const char* const script_prototypes[COMMAND_PROTOTYPES + 1] = {
     "TPOS SPACE", "TNEG SPACE", "RPOS SPACE", "RNEG SPACE", "SPOS SPACE RETURN", "SNEG SPACE RETURN", "TOK PARAM",
     "SELECTED NUM", "UNDO", "ADD CUBE X Y Z", "ADD CYLINDER L R DEF", "ADD TUNNEL L H L2 DEF",
@@ -96,6 +97,7 @@ const char* const script_prototypes[COMMAND_PROTOTYPES + 1] = {
     "MAPPING UNWARP LINEAR", "TEXTURE GROUP", "TEXTURE UNGROUP", "ORIENTATION VERTICAL",
     nullptr,
 };
+// clang-format on
 
 namespace {
 
@@ -195,8 +197,7 @@ void DeleteForward() {
 }
 
 bool Accepted(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == '.' ||
-         c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == '.' || c == '_';
 }
 
 void Type() {

@@ -57,16 +57,16 @@ Colour HeaderColour() {
 
 // Sizes in pixels, from the video window height and the script editor's glyph height.
 struct Layout {
-  float R;          // row height
-  float width;      // panel width
-  float column;     // scroll column width
-  float thumb;      // scroll thumb width
-  float thumbIn;    // thumb inset in the column
-  float nameScale;  // names and headers
+  float R;            // row height
+  float width;        // panel width
+  float column;       // scroll column width
+  float thumb;        // scroll thumb width
+  float thumbIn;      // thumb inset in the column
+  float nameScale;    // names and headers
   float numberScale;  // indices and texture counts
   float tagScale;
-  int half;         // RENDERY / 2
-  int V;            // rows a scrolled half shows
+  int half;  // RENDERY / 2
+  int V;     // rows a scrolled half shows
 };
 
 Layout MakeLayout() {
@@ -97,10 +97,7 @@ struct Half {
   const char* indexRoom;  // the index column's width, as text at the name scale
 };
 
-Half WorldHalf(const Layout& L) {
-  (void)L;
-  return {false, Scene.World, Clamped(Scene.nbWorld), &worldlist, 0, "WORLD OBJECTS", "ww"};
-}
+Half WorldHalf() { return {false, Scene.World, Clamped(Scene.nbWorld), &worldlist, 0, "WORLD OBJECTS", "ww"}; }
 
 Half AddedHalf(const Layout& L) {
   return {true, Scene.Added, Clamped(Scene.nbAdded), &addedlist, L.half, "ADDITIONNALS", "w"};
@@ -117,9 +114,7 @@ void Box(float x, float y, float w, float h, float r, float g, float b, float a)
 
 bool OverPanel(const Layout& L) { return xMouse > RENDERX - L.width && xMouse < RENDERX; }
 
-bool MouseInHalf(const Layout& L, const Half& h) {
-  return h.added ? yMouse > L.half : yMouse < L.half;
-}
+bool MouseInHalf(const Layout& L, const Half& h) { return h.added ? yMouse > L.half : yMouse < L.half; }
 
 // The camera around the current object, then the focus on it.
 void PlaceCamera() {
@@ -131,7 +126,7 @@ void DrawHalf(const Layout& L, const Half& h) {
   Fonte& font = TextEditor.editorFont;
   const Colour hc = HeaderColour();
   const int N = h.count;
-  if (*h.first < 0) *h.first = 0;
+  if (*h.first < 0 || *h.first > SCENE_OBJECTS) *h.first = 0;
   const int first = *h.first;
   const int e = (float)(N + 1) * L.R <= (float)L.half ? N : L.V;
   const int shown = Max(0, first + e > N ? N - first : e);
@@ -154,7 +149,7 @@ void DrawHalf(const Layout& L, const Half& h) {
     const char* name = o ? o->Name : "";
     // The name field may lack its terminator: at most 127 characters are read.
     if (selected)
-      snprintf(text, sizeof text, "*%.*s", OBJECT_NAME_SIZE - 1, name);
+      snprintf(text, sizeof text, "*%.*s", OBJECT_NAME_SIZE - 2, name);
     else
       snprintf(text, sizeof text, "%.*s", OBJECT_NAME_SIZE - 1, name);
 
@@ -251,7 +246,7 @@ void ClickPanel(const Layout& L, const Half& h, float yPrime) {
 void Mouse(const Layout& L) {
   if (yMouse <= SIZE_FILEBAR_H) return;
   const bool upper = yMouse < L.half;
-  const Half h = upper ? WorldHalf(L) : AddedHalf(L);
+  const Half h = upper ? WorldHalf() : AddedHalf(L);
   const float yPrime = (float)(yMouse - SIZE_FILEBAR_H) - L.R - (upper ? 0.0f : (float)L.half);
   const float left = (float)RENDERX - L.width;
   if (Bouton[0]) {
@@ -264,7 +259,8 @@ void Mouse(const Layout& L) {
     }
   }
   if (WHEEL_VALUE != 0 && (float)xMouse > left - 24 && xMouse < RENDERX) {
-    *h.first = Max(0, *h.first + WHEEL_VALUE);
+    const long long moved = (long long)*h.first + WHEEL_VALUE;
+    *h.first = moved < 0 ? 0 : moved > h.count ? h.count : (int)moved;
     if (*h.first + L.V > h.count) *h.first = Max(0, h.count - L.V);
   }
 }
@@ -273,7 +269,7 @@ void Mouse(const Layout& L) {
 void FollowCurrent(const Layout& L) {
   if (Scene.Focus == sceneselectedwo) return;
   sceneselectedwo = Scene.Focus;
-  const Half h = TOGGLE_ADDED ? AddedHalf(L) : WorldHalf(L);
+  const Half h = TOGGLE_ADDED ? AddedHalf(L) : WorldHalf();
   int first = *h.first;
   if (Scene.Focus > first + L.V || Scene.Focus < first) first = Scene.Focus - 1;
   if (h.count < first + L.V) first = Max(0, h.count - L.V);
@@ -282,8 +278,10 @@ void FollowCurrent(const Layout& L) {
 
 // The double-click timer; a press within 10 frames of a release arms DOUBLECLICWALS.
 void DoubleClick() {
-  if (COUNTDOUBLECLICWALS > 0) --COUNTDOUBLECLICWALS;
-  else if (COUNTDOUBLECLICWALS < 0) ++COUNTDOUBLECLICWALS;
+  if (COUNTDOUBLECLICWALS > 0)
+    --COUNTDOUBLECLICWALS;
+  else if (COUNTDOUBLECLICWALS < 0)
+    ++COUNTDOUBLECLICWALS;
   const int T = COUNTDOUBLECLICWALS;
   if (T == 0 && ACT_REPLACE_CAMERA) {
     ACT_REPLACE_CAMERA = 0;
@@ -335,11 +333,10 @@ void WorldAddedListSelect() {
   Render.SetQuadDecals(Slide(L.R), (float)SIZE_FILEBAR_H);
   const float left = (float)RENDERX - L.width;
   const int rows = Trunc((float)(RENDERY - SIZE_FILEBAR_H) / L.R);
-  for (int n = 0; n < rows; ++n)
-    Box(left, (float)n * L.R, L.width, L.R, 0.2f, 0.2f, 0.2f, (n & 1) ? 0.93f : 0.83f);
+  for (int n = 0; n < rows; ++n) Box(left, (float)n * L.R, L.width, L.R, 0.2f, 0.2f, 0.2f, (n & 1) ? 0.93f : 0.83f);
   Box(left - L.column, 0, L.column, (float)RENDERY, 0, 0, 0, 0.45f);
 
-  DrawHalf(L, WorldHalf(L));
+  DrawHalf(L, WorldHalf());
   DrawHalf(L, AddedHalf(L));
   Mouse(L);
   FollowCurrent(L);
