@@ -22,6 +22,7 @@
 #include "editor/text/editinput.h"
 #include "mesh/object/object3d.h"
 #include "platform/duzod/recording.h"
+#include "platform/duzodkit/duzod_record.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -43,6 +44,7 @@ namespace {
 bool Ready() {
   static const bool ready = [] {
     DuzodInstallRecording();
+    duzod::record::SetLogging(false);  // the device's trace would grow with every input
     ShaderInstallCompiler();
     if (Render.InitVideoWindowed(1920, 1080, 0) != 1) return false;
     Fonte& f = TextEditor.editorFont;
@@ -124,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(str_commandline[0] == 0 && str_commandline_pos == 0, "Return left the line");
   Check(nScriptEdit_Log == lines + (line == "UNDO" ? 0 : 1), "the typed line is not in the edit log once");
 
-  // The log and the undo ring stay small from one input to the next.
+  // The logs and the undo ring stay small from one input to the next.
+  DuzodClearLog();
   ScriptEditLogReset();
   reset_undo();
   prevcommandlines.Free();
