@@ -2,6 +2,7 @@
 // flatten onto another object, the generator's defaults, and the object dump
 // with its failure.
 #include "editor/core/interface/dialogedits.h"
+#include "editor/core/undo/editlog.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -113,8 +114,11 @@ TEST_F(DialogEditsTest, ReflectionPlaneFromTheLastSelectedFace) {
   box->Faces[1].tag2 = 1;
   box->Faces[4].tag2 = 1;
   box->Faces[6].tag2 = 2;  // only 1 is selected
+  ScriptEditLogReset();
   doPropertyTexture(false, 12, 40);
   EXPECT_EQ(Scene.Textures[12].Opacity, 40);
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_STREQ(ScriptEdit_Log[0], "FACES SETREFLECT 12 40");
   for (int f = 0; f < box->nFaces; f++) EXPECT_EQ(box->Faces[f].ref, f == 1 || f == 4 ? 1 : 0) << f;
   ASSERT_EQ(box->nPlanes, 1);
   const CFace& face = box->Faces[4];
@@ -187,7 +191,10 @@ TEST_F(DialogEditsTest, FlattenLaysTheObjectOnTheOther) {
   std::vector<CVector> before;
   for (int i = 0; i < o->nVertices; i++) before.push_back(o->Vertices[i].Calc);
   kit::ClearLog();
+  ScriptEditLogReset();
   doFlatten(0.5f);
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_STREQ(ScriptEdit_Log[0], "FLATTEN 0.500");
   o->Calculate();
   const struct {
     int vertex;
