@@ -84,6 +84,7 @@ void CheckLine() {
   const size_t n = strnlen(str_commandline, sizeof str_commandline);
   Check(n <= 1023, "line longer than 1,023 characters");
   Check(str_commandline_pos >= 0 && str_commandline_pos <= (int)n, "cursor outside the line");
+  Check(!memchr(str_commandline, '\n', n) && !memchr(str_commandline, '\r', n), "a line break inside the line");
 }
 
 }  // namespace

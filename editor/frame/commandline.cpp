@@ -166,6 +166,15 @@ void Paste() {
   // GetClip writes at most the line's size less its terminator: a longer text is cut there.
   if (GetClip(str_commandline, (int)sizeof str_commandline) <= 0) str_commandline[0] = 0;
   str_commandline[kLineMax] = 0;
+  // One line: a pasted text ends at its first line break (a line feed inside a
+  // log line would replay as two commands), and tabs become spaces.
+  for (char* c = str_commandline; *c; ++c) {
+    if (*c == '\n' || *c == '\r') {
+      *c = 0;
+      break;
+    }
+    if (*c == '\t') *c = ' ';
+  }
   ClampCursor();
   KeyDown = 0;
 }

@@ -282,7 +282,9 @@ TEST_F(CommandLineTest, PasteReplacesTheLine) {
   const Case cases[] = {
       {"what the clipboard holds, lower case and signs kept", "add cube, 1/2", 'v', "add cube, 1/2"},
       {"with V", "TPOSX", 'V', "TPOSX"},
-      {"carriage returns dropped", "A\r\nB", 'v', "A\nB"},
+      {"a text of several lines keeps its first", "A\r\nB", 'v', "A"},
+      {"a line feed alone ends it too", "ADD CUBE\nUNDO", 'v', "ADD CUBE"},
+      {"tabs become spaces", "A\tB", 'v', "A B"},
       {"an empty clipboard empties the line", "", 'v', ""},
       {"a long text is cut at 1023 characters", std::string(5000, 'x'), 'v', std::string(1023, 'x')},
   };
