@@ -1,6 +1,7 @@
 // The editor program: installs the editor's entry points into the shell and
 // runs the shell's entry, inside which the whole editor runs.
 #include "editor/core/core.h"
+#include "editor/core/interface/settings.h"
 #include "editor/dialogs/dialogs.h"
 #include "editor/state/messages.h"
 #include "editor/text/editinput.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   CreateDialogCHook = CreateDialogC;
   POK_INFOHook = EditorInfos;
   SetNameFileHook = EditorSetNameFile;
+  SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
+  AddRecentFilesHook = EditorAddRecentFiles;
   ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
   ProbeViewHeightHook = [] { return RENDERY; };
   RegisterDialogControllers();

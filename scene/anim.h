@@ -48,3 +48,7 @@ extern anim_class anim_container_by_default_void;
 // Frees every key array of the record (the block, or each array with
 // array-delete) and sets its pointers to null.
 void AnimReleaseKeys(anim_class* a);
+// Gives the record every key array of n entries, carved from one zeroed block
+// (keyBlock); the arrays it held are not released. False, nothing changed, when
+// n is not positive or the block cannot be had.
+bool AnimCarveKeys(anim_class* a, int n);

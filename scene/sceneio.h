@@ -214,6 +214,10 @@ void SceneForgetKeys(QEL* scene);
 // makes the file damaged.
 void SceneWriteVegetation(QEL* scene, SceneOutput* out, int options);
 void SceneReadVegetation(QEL* scene, SceneReader* in, unsigned options);
+// The generation parameters of a vegetal record (its first 18 values but the
+// tenth, in member order), new; the caller owns them.
+struct CVegetalParams;
+CVegetalParams* SceneVegetalParams(const unsigned char* record);
 // Releases the vegetals from this index on, clones included (a clone's record
 // and trees belong to the scene; only its shared meshes are not freed).
 void SceneFreeVegetals(QEL* scene, int from);

@@ -91,39 +91,9 @@ T* Carve(unsigned char** at, int n) {
   return p;
 }
 
-// Every key array of the record in one zeroed block: the pages of slots that no
-// object uses are never touched, so a record of many keys costs what it holds.
 bool AllocateKeys(anim_class* a, int n) {
   AnimReleaseKeys(a);
-  if (n <= 0) return false;
-  const size_t perKey = 4 + 3 * sizeof(CVector) +
-                        ANIM_SLOTS * (4 * sizeof(CVector) + sizeof(CQuaternion) + 2 * sizeof(float));
-  unsigned char* block = (unsigned char*)calloc((size_t)n, perKey);
-  if (!block) return false;
-#ifdef MADV_HUGEPAGE
-  // Large pages: filling the used slots then takes a few faults, not thousands.
-  const uintptr_t from = ((uintptr_t)block + 4095) & ~(uintptr_t)4095;
-  const uintptr_t to = ((uintptr_t)block + (size_t)n * perKey) & ~(uintptr_t)4095;
-  if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
-#endif
-  a->keyBlock = block;
-  unsigned char* at = block;
-  a->cameraKeys = Carve<CVector>(&at, n);
-  a->targetKeys = Carve<CVector>(&at, n);
-  a->decalKeys = Carve<CVector>(&at, n);
-  a->zoomKeys = Carve<float>(&at, n);
-  for (int i = 0; i < ANIM_SLOTS; ++i) {
-    a->positionKeys[i] = Carve<CVector>(&at, n);
-    a->rotationKeys[i] = Carve<CVector>(&at, n);
-    a->morphKeys[i] = Carve<float>(&at, n);
-  }
-  for (int j = 0; j < ANIM_SLOTS; ++j) {
-    a->positionAddedKeys[j] = Carve<CVector>(&at, n);
-    a->rotationAddedKeys[j] = Carve<CVector>(&at, n);
-    a->quaternionKeys[j] = Carve<CQuaternion>(&at, n);
-    a->morphAddedKeys[j] = Carve<float>(&at, n);
-  }
-  return true;
+  return AnimCarveKeys(a, n);
 }
 
 // What a record of n keys for w world and `added` added objects holds in memory:
@@ -254,6 +224,40 @@ void PutVector(CDataContainer* c, const CVector* v) {
 }
 
 }  // namespace
+
+// Every key array of the record in one zeroed block: the pages of slots that no
+// object uses are never touched, so a record of many keys costs what it holds.
+bool AnimCarveKeys(anim_class* a, int n) {
+  if (n <= 0) return false;
+  const size_t perKey = 4 + 3 * sizeof(CVector) +
+                        ANIM_SLOTS * (4 * sizeof(CVector) + sizeof(CQuaternion) + 2 * sizeof(float));
+  unsigned char* block = (unsigned char*)calloc((size_t)n, perKey);
+  if (!block) return false;
+#ifdef MADV_HUGEPAGE
+  // Large pages: filling the used slots then takes a few faults, not thousands.
+  const uintptr_t from = ((uintptr_t)block + 4095) & ~(uintptr_t)4095;
+  const uintptr_t to = ((uintptr_t)block + (size_t)n * perKey) & ~(uintptr_t)4095;
+  if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+#endif
+  a->keyBlock = block;
+  unsigned char* at = block;
+  a->cameraKeys = Carve<CVector>(&at, n);
+  a->targetKeys = Carve<CVector>(&at, n);
+  a->decalKeys = Carve<CVector>(&at, n);
+  a->zoomKeys = Carve<float>(&at, n);
+  for (int i = 0; i < ANIM_SLOTS; ++i) {
+    a->positionKeys[i] = Carve<CVector>(&at, n);
+    a->rotationKeys[i] = Carve<CVector>(&at, n);
+    a->morphKeys[i] = Carve<float>(&at, n);
+  }
+  for (int j = 0; j < ANIM_SLOTS; ++j) {
+    a->positionAddedKeys[j] = Carve<CVector>(&at, n);
+    a->rotationAddedKeys[j] = Carve<CVector>(&at, n);
+    a->quaternionKeys[j] = Carve<CQuaternion>(&at, n);
+    a->morphAddedKeys[j] = Carve<float>(&at, n);
+  }
+  return true;
+}
 
 void SceneWriteKeys(QEL* q, SceneOutput* out, int options) {
   if (q->Header.KeysLayout != 8 || !q->anim) return;

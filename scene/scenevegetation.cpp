@@ -52,25 +52,6 @@ void ParseRecord(const unsigned char* p, int version, unsigned char* record, CVe
   *drawing = version >= 2 ? (int)SceneLE32(p + 12) : 0;
 }
 
-// The parameter set of a record, in member order.
-CVegetalParams* ParamsOf(const unsigned char* record) {
-  CVegetalParams* params = new CVegetalParams{};
-  params->levels = FieldInt(record, 0);
-  params->extraFactor = FieldFloat(record, 1);
-  params->lengthRatio = FieldFloat(record, 2);
-  params->radiusRatio = FieldFloat(record, 3);
-  params->branchFactor = FieldFloat(record, 4);
-  params->leafSize = FieldFloat(record, 5);
-  params->sides = Truncate(FieldFloat(record, 6));
-  params->angle = Truncate(FieldFloat(record, 7));
-  params->startRatio = FieldFloat(record, 8);
-  params->random = &hazard;
-  params->leafLevel = FieldInt(record, 10);
-  params->wave = FieldFloat(record, 11);
-  memcpy(params->reserved, record + 48, sizeof params->reserved);  // fields 12 to 17
-  return params;
-}
-
 CVegetal* NewVegetal(QEL* q, int drawing) {
   CVegetal* v = new CVegetal;
   v->leavesMin.Init(100000, 100000, 100000);
@@ -85,7 +66,7 @@ CVegetal* NewVegetal(QEL* q, int drawing) {
 // Vegetal n from its record (owned by the scene from now on).
 void AddVegetal(QEL* q, int n, int first, unsigned char* record, const CVector& position, int drawing) {
   q->VegetalData[n] = record;
-  CVegetalParams* params = ParamsOf(record);
+  CVegetalParams* params = SceneVegetalParams(record);
   const float trunk = FieldFloat(record, 9);
   CVegetal* nearModel = NewVegetal(q, drawing);
   CVegetal* farModel = NewVegetal(q, drawing);
@@ -131,6 +112,24 @@ void FreeVegetal(QEL* q, int v) {
 }
 
 }  // namespace
+
+CVegetalParams* SceneVegetalParams(const unsigned char* record) {
+  CVegetalParams* params = new CVegetalParams{};
+  params->levels = FieldInt(record, 0);
+  params->extraFactor = FieldFloat(record, 1);
+  params->lengthRatio = FieldFloat(record, 2);
+  params->radiusRatio = FieldFloat(record, 3);
+  params->branchFactor = FieldFloat(record, 4);
+  params->leafSize = FieldFloat(record, 5);
+  params->sides = Truncate(FieldFloat(record, 6));
+  params->angle = Truncate(FieldFloat(record, 7));
+  params->startRatio = FieldFloat(record, 8);
+  params->random = &hazard;
+  params->leafLevel = FieldInt(record, 10);
+  params->wave = FieldFloat(record, 11);
+  memcpy(params->reserved, record + 48, sizeof params->reserved);  // fields 12 to 17
+  return params;
+}
 
 void SceneWriteVegetation(QEL* q, SceneOutput* out, int options) {
   if (q->Header.VegetalsLayout != 3) return;

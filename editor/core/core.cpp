@@ -116,8 +116,6 @@ int CopyDirectoryIfChanged(const char* from, const char* to, const char* name) {
   return CopyTree(source, target, 0);
 }
 
-void LoadLEVELEDITConfig() {}
-
 bool isThereANewVersionOfVelmora() { return false; }
 
 void GAMES_PROGRAMME_PRINCIPAL_INIT() {

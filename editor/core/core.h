@@ -3,8 +3,8 @@
 // input read, the start-up environment picture uploaded once it is decoded, and
 // the view cleared to the window frame colour), the end (which also releases the
 // start-up environment picture); the
-// data copy of the start-up; the settings and the update check, which do
-// nothing yet.
+// data copy of the start-up; the update check, which does nothing yet. The
+// settings file is editor/core/interface/settings.h's.
 #pragma once
 
 void GAMES_PROGRAMME_PRINCIPAL_INIT();
@@ -20,8 +20,5 @@ void GAMES_PROGRAMME_PRINCIPAL_KILL();
 // -1 when a path is too long or the target cannot be made.
 int CopyDirectoryIfChanged(const char* from, const char* to, const char* name);
 
-// The settings file: nothing is read or written yet (the shell's initial
-// values stay).
-void LoadLEVELEDITConfig();
 // No update check yet: no update host by default.
 bool isThereANewVersionOfVelmora();

@@ -5,6 +5,7 @@
 #include <string.h>    // Required for: strcmp()
 #include <sys/stat.h>  // Required for: stat()
 
+#include "editor/core/interface/toolbar.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/services.h"
@@ -52,6 +53,16 @@ void AppProgressLoad::set() {
   }
   preview->SetImage(rgba, im_thumb.width, im_thumb.height);
   free(rgba);
+}
+
+bool AppToolbar::manage() {
+  bool changed = false;
+  for (int* row : buttons) {
+    if (row[TB_SHOWN] == row[TB_STATE]) continue;
+    row[TB_SHOWN] = row[TB_STATE];
+    changed = true;
+  }
+  return changed;
 }
 
 AppToolbar::~AppToolbar() {

@@ -47,7 +47,7 @@ class AppProgressLoad {
   void set();
 };
 
-// The main window's toolbar (outlet bar): empty until the editor's menus.
+// The main window's toolbar (outlet bar): no buttons until the editor's menus.
 class AppToolbar {
  public:
   kit::Toolbar items;
@@ -57,8 +57,10 @@ class AppToolbar {
   // The main window stops showing the toolbar that goes.
   ~AppToolbar();
   kit::Toolbar* toolbar() { return &items; }
-  // Refreshes the enabled state of the toolbar's buttons.
-  void manage() {}
+  // Takes the button states of the toolbar table: every row's state is compared
+  // with the state it last showed and copied there. True when any row changed
+  // (the buttons' pictures are then due again; there are none yet).
+  bool manage();
 };
 
 // Registers the controller classes with the interface-file loader.

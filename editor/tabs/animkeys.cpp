@@ -25,40 +25,6 @@ namespace {
 
 int Count(int n) { return n < 0 ? 0 : n > ANIM_SLOTS ? ANIM_SLOTS : n; }
 
-template <class T>
-T* Carve(unsigned char** at, int n) {
-  T* p = reinterpret_cast<T*>(*at);
-  *at += sizeof(T) * (size_t)n;
-  return p;
-}
-
-// Every key array of n entries in one zeroed block (the pages of slots no object
-// uses are never touched); false, nothing changed, when it cannot be had.
-bool AllocateKeys(anim_class* a, int n) {
-  const size_t perKey = 4 + 3 * sizeof(CVector) +
-                        ANIM_SLOTS * (4 * sizeof(CVector) + sizeof(CQuaternion) + 2 * sizeof(float));
-  unsigned char* block = (unsigned char*)calloc((size_t)n, perKey);
-  if (!block) return false;
-  a->keyBlock = block;
-  unsigned char* at = block;
-  a->cameraKeys = Carve<CVector>(&at, n);
-  a->targetKeys = Carve<CVector>(&at, n);
-  a->decalKeys = Carve<CVector>(&at, n);
-  a->zoomKeys = Carve<float>(&at, n);
-  for (int i = 0; i < ANIM_SLOTS; ++i) {
-    a->positionKeys[i] = Carve<CVector>(&at, n);
-    a->rotationKeys[i] = Carve<CVector>(&at, n);
-    a->morphKeys[i] = Carve<float>(&at, n);
-  }
-  for (int j = 0; j < ANIM_SLOTS; ++j) {
-    a->positionAddedKeys[j] = Carve<CVector>(&at, n);
-    a->rotationAddedKeys[j] = Carve<CVector>(&at, n);
-    a->quaternionKeys[j] = Carve<CQuaternion>(&at, n);
-    a->morphAddedKeys[j] = Carve<float>(&at, n);
-  }
-  return true;
-}
-
 void StoreStartCamera(anim_class* a) {
   a->startZoom = Scene.CamZoom;
   a->startCamera = Camera;
@@ -179,7 +145,7 @@ void ANIM_SetNbFrames(int n) {
     AnimStoreStartPose(a);
     if (n == 0) return;
     AnimReleaseKeys(a);
-    if (!AllocateKeys(a, n + 1)) return;
+    if (!AnimCarveKeys(a, n + 1)) return;
     a->allocated = 1;
     FillStartPose(a, 0, n);
   } else if (n == 0) {
@@ -206,7 +172,7 @@ void ANIM_SetNbFrames(int n) {
       oldMorph[ANIM_SLOTS + i] = a->morphAddedKeys[i];
     }
     a->keyBlock = nullptr;
-    if (AllocateKeys(a, n + 1)) {
+    if (AnimCarveKeys(a, n + 1)) {
       // The old arrays hold nbFrames + 1 keys whatever a loaded record's frame word says.
       const int last = a->frame < 0 ? 0 : a->frame < a->nbFrames ? a->frame : a->nbFrames;
       const int keep = last < n ? last : n;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 
 #include "image/imagedata.h"
@@ -60,6 +61,14 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
       "close\n",
       f);
   fclose(f);
+  // A settings file asking for a 1000 x 750 window (its other lines take their defaults).
+  const std::string data = h + "/data/RQT/Velmora";
+  ASSERT_EQ(system(("mkdir -p '" + data + "' && chmod 700 '" + data + "'").c_str()), 0);
+  f = fopen((data + "/3d_velmora.cfg").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 22; i++) fputs("\n", f);
+  fputs("size_window_x = [1000]\nsize_window_y = [750]\n", f);
+  fclose(f);
   // use_tls=0: the leak check scans no thread-local storage. Scanning it walks the
   // GL driver's dynamic TLS records, which LeakSanitizer at times reads as garbage
   // and crashes on; unscanned, memory held only from there would count as lost.
@@ -71,11 +80,15 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
   const std::string out = ReadText(log);
   struct stat st;
   const bool folder = stat((h + "/data/RQT/Velmora").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::string settings = ReadText(data + "/3d_velmora.cfg");
   ASSERT_EQ(system(("rm -rf " + h).c_str()), 0);
 
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
   EXPECT_TRUE(folder);
+  // The end saved the settings: 35 lines with the window's size.
+  EXPECT_EQ(std::count(settings.begin(), settings.end(), '\n'), 35) << settings;
+  EXPECT_NE(settings.find("\nsize_window_x = [1000]\nsize_window_y = [750]\n"), std::string::npos) << settings;
   Capture first, third;
   ASSERT_TRUE(FindCapture(out, "shell_pass1", &first)) << out;
   ASSERT_TRUE(FindCapture(out, "shell_pass3", &third)) << out;

@@ -18,6 +18,7 @@
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/sceneio.h"    // Required for: SceneVegetalParams
 #include "scene/selection.h"
 #include "world/vegetal.h"
 
@@ -364,27 +365,6 @@ float FieldFloat(const unsigned char* record, int k) {
   memcpy(&v, record + 4 * k, 4);
   return v;
 }
-int Truncated(float f) { return f > -2147483648.0f && f < 2147483648.0f ? (int)f : 0; }
-
-// The generation parameters of a vegetal record: its first 18 values but the tenth.
-CVegetalParams* ParamsOf(const unsigned char* record) {
-  CVegetalParams* p = new CVegetalParams{};
-  p->levels = Field(record, 0);
-  p->extraFactor = FieldFloat(record, 1);
-  p->lengthRatio = FieldFloat(record, 2);
-  p->radiusRatio = FieldFloat(record, 3);
-  p->branchFactor = FieldFloat(record, 4);
-  p->leafSize = FieldFloat(record, 5);
-  p->sides = Truncated(FieldFloat(record, 6));
-  p->angle = Truncated(FieldFloat(record, 7));
-  p->startRatio = FieldFloat(record, 8);
-  p->random = &hazard;
-  p->leafLevel = Field(record, 10);
-  p->wave = FieldFloat(record, 11);
-  memcpy(p->reserved, record + 48, sizeof p->reserved);
-  return p;
-}
-
 void DeleteVegetal(Modification& r) {
   const int v = Scene.nbVegetals < 0 ? 0 : Scene.nbVegetals;
   if (v >= SCENE_OBJECTS) return;
@@ -393,7 +373,7 @@ void DeleteVegetal(Modification& r) {
   memcpy(record, r.vegetal, UNDO_VEGETAL_BYTES);
   Scene.VegetalData[v] = record;
   Scene.nbVegetals = v + 1;
-  CVegetalParams* params = ParamsOf(record);
+  CVegetalParams* params = SceneVegetalParams(record);
   int offset = 0;
   for (int j = 0; j < v; ++j)
     if (Scene.Vegetals[j].Near && Scene.Vegetals[j].Near->useMetaballs != 1) offset += 3;

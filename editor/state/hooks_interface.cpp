@@ -1,0 +1,4 @@
+// Hook slots of the interface textures.
+#include "editor/state/hooks_interface.h"
+
+InterfaceStepFunction InitTRenderTexturesStartHook = nullptr;

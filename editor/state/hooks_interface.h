@@ -1,0 +1,7 @@
+// Hook slots the interface textures reach higher code through: the texture
+// strip's own textures (slots 2031 to 2033), which the strip's start-up
+// `InitTRenderTexturesStart` makes. Unset: none are made.
+#pragma once
+
+typedef void (*InterfaceStepFunction)();
+extern InterfaceStepFunction InitTRenderTexturesStartHook;
