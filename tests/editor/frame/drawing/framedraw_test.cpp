@@ -147,6 +147,21 @@ TEST_F(FrameDrawTest, InterfaceLayersDrawWithTheInterfacesOwnTextures) {
   Render.SetTextureContainer(Render.ownTextures);
 }
 
+TEST_F(FrameDrawTest, TheMapperDrawsTheViewIntoItsSurfaceThenOntoTheScreen) {
+  OneCube();
+  MAPPEREDIT_MANIA = 1;
+  Frame();
+  std::string why;
+  EXPECT_TRUE(InOrder(Events(), {"target 50044", "clear", "grid", "world 0", "target 13", "quads", "end"}, &why))
+      << why;
+  EXPECT_EQ(RENDERX, 400);  // back from the surface's width
+  EXPECT_EQ(PRIMARY_RENDER, 13);
+  EXPECT_EQ(Window_tag[0], 0);  // the mapper window comes to the front
+  MAPPEREDIT_MANIA = 0;
+  Frame();
+  EXPECT_NE(Window_tag[0], 0);
+}
+
 TEST_F(FrameDrawTest, GlowPassesTouchSurfacesOnlyWhenTheyRun) {
   struct Case {
     const char* name;
@@ -213,6 +228,7 @@ TEST_F(FrameDrawTest, AFrameTheScriptEndedIsNotOverdrawn) {
   const std::vector<std::string> seen = Events();
   EXPECT_EQ(Count(seen, "end"), 0);
   EXPECT_EQ(Count(seen, "flip"), 0);
+  EXPECT_EQ(Count(seen, "quads"), 0);  // no editor, panel, strip or tab bar over it
   EXPECT_EQ(RenderingClosed, 0);
   EXPECT_EQ(RendringInProgress, 0);
   EXPECT_FLOAT_EQ(LEVELEDIT_TIME_DT, 3.0f);

@@ -161,6 +161,38 @@ TEST_F(UpkeepTest, TheIdleFlagFollowsTheEditingModes) {
   }
 }
 
+TEST_F(UpkeepTest, PanelSettingsAreReadEachFrame) {
+  WPanel* anim = GetPanelByName("Render Parameters / Animations");
+  WPanel* mapper = GetPanelByName("Mapper/Painting");
+  WPanel* modes = GetPanelByName("Modes");
+  ASSERT_TRUE(anim && mapper && modes);
+  struct Case {
+    const char* name;
+    bool open;
+    int grid, bump, continuous;
+    int wantGrid, wantBump, wantContinuous;
+  } cases[] = {
+      {"open panels: the grid shown, the bump map painted", true, 0, 1, 1, 1, 1, 1},
+      {"open panels: no grid, the texture painted", true, 1, 0, 0, 0, 0, 0},
+      {"closed panels keep the grid and paint switches", false, 0, 1, 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    anim->open = mapper->open = c.open;
+    GetPanelItem(anim, 0)->value = c.grid;
+    GetPanelItem(mapper, 3)->value = c.bump;
+    GetPanelItem(modes, 2)->value = c.continuous;
+    Upkeep();
+    EXPECT_EQ(TOGGLE_GRID, c.wantGrid);
+    EXPECT_EQ(TAG_BUMP_TEXTURE, c.wantBump);
+    EXPECT_EQ(SELECTCONTINUOUSFACES, c.wantContinuous);
+  }
+  anim->open = mapper->open = false;
+  GetPanelItem(anim, 0)->value = GetPanelItem(mapper, 3)->value = GetPanelItem(modes, 2)->value = 0;
+  TOGGLE_GRID = 1;
+  TAG_BUMP_TEXTURE = 0;
+}
+
 TEST_F(UpkeepTest, TheCameraFollowsItsAttachments) {
   CObject3D* eye = MakeCube("EYE", 1);
   eye->Coo = CVector{1, 2, 3};
