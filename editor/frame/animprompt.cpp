@@ -1,4 +1,5 @@
-// The animation update prompt and replay.
+// The button that refreshes the animation's start pose after an edit, and the
+// restart of play from the first key.
 #include "editor/frame/animprompt.h"
 
 #include <math.h>    // Required for: sinf()

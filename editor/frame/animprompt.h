@@ -1,4 +1,5 @@
-// The animation update prompt and replay.
+// The button that refreshes the animation's start pose after an edit, and the
+// restart of play from the first key.
 #pragma once
 
 // Runs the scene script's CLOSE then OPEN and restarts the time step.

@@ -35,6 +35,8 @@ CVector Offset(CObject3D* o) {
   }
 }
 
+// The generator dialog that PGEdit.ask opens first has no bridge yet; creation
+// goes on as it does whatever that dialog answers.
 CVector At(CObject3D* reference) { return LOCAL_CREATE_OBJECT + Offset(reference); }
 
 }  // namespace

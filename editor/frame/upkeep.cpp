@@ -1,4 +1,4 @@
-// The frame's upkeep before anything is drawn, in its fixed order: surface
+// What the frame brings up to date before it draws, in a fixed order: surface
 // resizes, deferred loads, the environment textures, repairs of values that
 // must not reach the drawing, the panels' settings, the window size, object
 // names, the selection, the camera and view matrix, then the changed buffers.

@@ -1,4 +1,4 @@
-// The frame's upkeep before anything is drawn: requests left for the frame,
+// What the frame brings up to date before it draws: requests left for it,
 // values repaired before they reach the drawing, the panels' settings, the
 // window size, the camera and view matrix, and the changed objects' buffers.
 #pragma once
