@@ -346,7 +346,11 @@ void QEL::SetToNull() {
   RenderPass = 0;
   Focus = FocusOld = -1;
   PreShaderExterior = PreShaderLighting = PreShaderDynamic = nullptr;
+  // Object groups: each shows every group, the first is current, none remembers an object.
   for (int k = 0; k < 4; ++k) GroupMasks[k] = 15;
+  CurrentGroup = 0;
+  memset(TabObjects, 0, sizeof TabObjects);
+  memset(TabModes, 0, sizeof TabModes);
   SceneID = 0;
   if (CleanWorld) nbWorld = 0;
   if (QELFields::CleanAdded) nbAdded = 0;

@@ -58,11 +58,11 @@ CMatrix ObjectMatrix(const QEL& q, const CObject3D* o) {
   return m * q.placementMatrix;
 }
 
-// Whether the editor's current tab shows the group; a tab or group out of range
+// Whether the current object group's mask shows the group; a group out of range
 // hides nothing.
 bool GroupShown(const QEL& q, int group) {
-  if (group < 0 || group > 3 || q.currentTab < 0 || q.currentTab > 3) return true;
-  return (q.GroupMasks[q.currentTab] & (1 << group)) != 0;
+  if (group < 0 || group > 3 || q.CurrentGroup < 0 || q.CurrentGroup > 3) return true;
+  return (q.GroupMasks[q.CurrentGroup] & (1 << group)) != 0;
 }
 
 // A navigation object is only ever lowered: hidden with its group or out of view.

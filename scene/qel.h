@@ -550,8 +550,8 @@ struct QELFields {
   int SelectionMode;
   int GlowLevel;
   int ObjectMode;  // added (1) or world (0) objects at save time; negative: unchanged
-  int TabObjects[4];
-  unsigned char TabModes[4];
+  int TabObjects[4];          // the current object each object group remembers
+  unsigned char TabModes[4];  // and its table (TOGGLE_ADDED: 1 added, 0 world)
   int MetaballsPercent;
   int MetaballsPotential;
   CRGBA FourthColor;  // kept only for the file
@@ -813,7 +813,7 @@ class QEL : public QELFields {
   int WO_Close(CVector p);
   int ADD_Close(CVector p);
   unsigned char exteriorLit = 0;
-  int currentTab = 0;  // the editor tab whose GroupMasks entry shows the groups
+  int CurrentGroup = 0;  // the current object group, 0 to 3: its GroupMasks entry says which groups show
   // The editor's sub-object modes (at most one of the three selection modes is
   // on) and its light-editing flag, 0 off.
   int FacesMode = 0;         // face selection

@@ -36,8 +36,8 @@ int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 }  // namespace
 
 bool GroupShown(const QEL& scene, int group) {
-  if (group < 0 || group > 3 || scene.currentTab < 0 || scene.currentTab > 3) return true;
-  return (scene.GroupMasks[scene.currentTab] & (1 << group)) != 0;
+  if (group < 0 || group > 3 || scene.CurrentGroup < 0 || scene.CurrentGroup > 3) return true;
+  return (scene.GroupMasks[scene.CurrentGroup] & (1 << group)) != 0;
 }
 
 bool DontDraw(CObject3D*) { return false; }

@@ -44,7 +44,7 @@ class FrameState : public RenderedSceneTest {
   }
   void TearDown() override {
     SC_VR_SCALINGFACTOR = 1;
-    q->currentTab = 0;
+    q->CurrentGroup = 0;
     q->exteriorLit = 0;
     q->nbVisibleLights = 0;
     for (int& m : q->GroupMasks) m = 15;
@@ -152,7 +152,7 @@ TEST_F(FrameState, AddedObjectViewState) {
     q->Camera = r.camera;
     q->ZFar = r.zfar;
     q->GroupMasks[2] = 15 & ~2;  // the second group hidden on tab 2
-    q->currentTab = 2;
+    q->CurrentGroup = 2;
     CObject3D* o = Added(r.name, r.p, r.radius);
     q->AddedVisible[q->nbAdded - 1] = r.shown;
     o->OnlyShadow = r.onlyShadow;

@@ -97,7 +97,7 @@ TEST_F(Picking, TheCurrentGroupMaskDecidesWhatIsPicked) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.mask);
     for (int& m : Scene.GroupMasks) m = 15;
-    Scene.currentTab = r.tab;
+    Scene.CurrentGroup = r.tab;
     Scene.GroupMasks[r.tab] = r.mask;
     MouseAt(512);
     EXPECT_EQ(GetObjectMouseCloser(1), r.want);

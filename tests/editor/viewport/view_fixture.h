@@ -122,7 +122,7 @@ class ViewTest : public ::testing::Test {
     AltDOFrameHook = nullptr;
     SendMessageHook = nullptr;
     Scene.Focus = Scene.FocusOld = 0;
-    Scene.currentTab = 0;
+    Scene.CurrentGroup = 0;
     for (int& m : Scene.GroupMasks) m = 15;
     Scene.VertexTagsMode = Scene.FacesMode = 0;
     Scene.CamZoom = 16;

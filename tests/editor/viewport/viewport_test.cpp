@@ -115,7 +115,7 @@ TEST_F(SceneView, TheCurrentGroupMaskChoosesWhatIsDrawn) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     for (int& m : Scene.GroupMasks) m = 15;
-    Scene.currentTab = r.tab;
+    Scene.CurrentGroup = r.tab;
     Scene.GroupMasks[r.tab] = r.mask;
     StartRecordingDraws();
     UpdateFrame(true);
