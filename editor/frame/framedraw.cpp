@@ -26,6 +26,7 @@
 #include "editor/state/banks.h"            // Required for: VIEW_BANK_OBJECTS, VIEW_REPLICATE_ADDED
 #include "editor/state/capture.h"          // Required for: SAVE_ANIM_DIRECTX_RENDERING
 #include "editor/state/extra_drawing.h"
+#include "editor/state/extra_input.h"      // Required for: SELECTION_MAPPEREDIT
 #include "editor/state/extra_menus.h"      // Required for: processing_world_illumination
 #include "editor/state/extra_tabs.h"       // Required for: TOGGLE_GRID
 #include "editor/state/extra_viewport.h"   // Required for: Window_tag, FRONT_WINDOW

@@ -250,7 +250,7 @@ bool CreateFromBank(int n) {
   Scene.FocusOld = Scene.Focus;
   Scene.Focus = index;
   Scene.CamZoom = 10.0f;
-  o->Layer = Scene.currentTab;
+  o->Layer = Scene.CurrentGroup;
   Scene.World[index] = o;
   Scene.nbWorld++;
   CleanObj(index);

@@ -23,7 +23,6 @@ float pos_right_window = 20.0f;
 
 int PREV_BRUSH_MANIA = 0;
 float* LengthBrushMania = nullptr;
-int SELECTION_MAPPEREDIT = 0;
 
 int execute_module_tag = 0;
 float present = 0;

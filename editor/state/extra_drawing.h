@@ -43,8 +43,6 @@ extern float pos_right_window;
 // The brush as the last frame saw it, and its length table (malloc, null none).
 extern int PREV_BRUSH_MANIA;
 extern float* LengthBrushMania;
-// A selection shape is drawn inside the mapper window.
-extern int SELECTION_MAPPEREDIT;
 
 // Scene module frame: 1 while a module's work is under way, the title strip's
 // rise (0 to 1), its colour and the module's name.
