@@ -228,12 +228,9 @@ void ViewTools() {
   View();
   if (SCULPT_MANIA) DoSculpt();
   if (Scene.DayLightSpot) Scene.DrawDayLight();
-  // With both overlays asked for, the bank overlay goes first; the replicates wait.
-  if (VIEW_BANK_OBJECTS) {
-    if (ViewBankObjects()) VIEW_BANK_OBJECTS = 0;
-  } else if (VIEW_REPLICATE_ADDED) {
-    if (ViewReplicatesAdded()) VIEW_REPLICATE_ADDED = 0;
-  }
+  // With both asked for, the replicates wait for the bank overlay (their own rule).
+  if (VIEW_REPLICATE_ADDED && ViewReplicatesAdded()) VIEW_REPLICATE_ADDED = 0;
+  if (VIEW_BANK_OBJECTS && ViewBankObjects()) VIEW_BANK_OBJECTS = 0;
 }
 
 // The glow surface: scene drawn again into SECONDARY2 with the view's matrices.
