@@ -66,13 +66,13 @@ void C3DAPIBASE::BuildProj2D(float w, float h) {
 // ---------------------------------------------------------------------------
 // Frame cycle.
 
+// False when the back end opened no frame (none installed, or no drawable).
 bool C3DAPIBASE::BEGIN() {
   statVertices = statTriangles = statIndexTriangles = statDraws = 0;
   if (!drawingLines) UpdateLines();
   Flush();
   DepthMode(this, 259);
-  MTLBegin();
-  return true;
+  return MTLBegin() != 0;
 }
 
 void C3DAPIBASE::END() {

@@ -769,6 +769,27 @@ void QEL::Boxes(int n) {
   }
 }
 
+// The added part of Boxes for the added objects from first on, after a command
+// created or changed them: radius, light slots (the day light exactly when the
+// scene has no world object; the slots are not reset first) and the world
+// object each stands in.
+void QEL::BoxesAdded(int first) {
+  const int na = AddedCount(this);
+  const int lights = Renderer ? (nbLights < 0 ? 0 : nbLights > RENDER_LIGHTS ? RENDER_LIGHTS : nbLights) : 0;
+  const bool day = WorldCount(this) == 0;
+  LightList list;
+  for (int i = first < 0 ? 0 : first; i < na; ++i) {
+    CObject3D* o = Added[i];
+    if (!o) continue;
+    o->Radius = o->CalculateRadius();
+    list.Gather(Renderer, lights, o->Coo);
+    list.Fill(InteriorLightSlots(o), day);
+    const int ground = WO_w_added(o->Coo);
+    AddedGround[i] = o->Status4 = ground;
+    if (ground >= 0) memcpy(ObjectLightSlots(o), ObjectLightSlots(World[ground]), 3 * sizeof(int));
+  }
+}
+
 // Post-load steps -------------------------------------------------------------------
 
 bool QEL::PostLoad(unsigned options, bool lit) {

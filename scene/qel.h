@@ -1667,6 +1667,7 @@ class QEL : public QELFields {
   int TagWorldObjects(int prev, int cur, int target, int bit, int depth);
   void RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator* gen);
   void Boxes(int n);
+  void BoxesAdded(int first);
   int WO_w_added(CVector p);
   void CalculeBSPDayLight(int daylight);
   void CalculeBSPLight(int light, float a, float b);

@@ -237,6 +237,13 @@ TEST_F(FrameTest, BeginZeroesTheStatisticsAndSetsLessOrEqualDepth) {
   EXPECT_TRUE(DuzodGetState()->frame_open);
 }
 
+TEST_F(InterfaceTest, BeginIsFalseWhenTheBackEndOpensNoFrame) {
+  const MTLFunctions none = {};  // a back end that never opens a frame
+  MTLInstall(&none);
+  EXPECT_FALSE(api->BEGIN());
+  api->END();
+}
+
 TEST_F(FrameTest, EndOnASurfaceKeepsItsViewport) {
   api->setupRenderTexture(2, 256, 128);
   api->BEGIN();

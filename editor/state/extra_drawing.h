@@ -1,0 +1,92 @@
+// Editor state of the drawn frame that other editor code reads or sets: the
+// render target of the view and of the glow passes, the clip planes, the glow
+// settings, the camera attachments, the scene module's title strip, the
+// right-hand column's slide, the play state kept beside the scene and the
+// creation point of new objects.
+#pragma once
+
+#include "foundation/vector.h"  // Required for: CVector
+
+class CVertexBuffer;
+
+// Render target of the 3D view: 13 the screen, 50044 the mapper's surface.
+extern int PRIMARY_RENDER;
+// 50039 and 1 while a glow pass draws into its surface; 13 and 0 otherwise.
+extern int secondary_rendertarget;
+extern int scale_rendertarget;
+// Near and far planes of the view (0.01 and 6666 at start).
+extern float FRONT, BACK;
+// Running blink clock of the overlays, in [0, 100].
+extern float cligno;
+// A scene script ended and presented the frame itself: the frame stops drawing.
+extern int RenderingClosed;
+// The mouse ray of the frame: the picked point less Camera.
+extern CVector mousevector;
+
+// Glow: the glow value (negative: the scene's), its level (negative: the
+// highlight level), the divisor of the factor and the blur parameter, the factor
+// the upkeep computes, the blending of the darkening quad, and the switches of
+// the second scene draw.
+extern int MEGA_GLOW;
+extern int MEGA_GLOW_FOCUS;
+extern float GLOW_PARAM_VALUE_MISC_K;
+extern float GLOW_PARAM_VALUE_MISC;
+extern float GLOW_FACTOR;
+extern int TIME_MACHINE;
+extern int CARTOONTAG;
+extern int SHADOWS_GLOW_ACTIVATED;
+
+// The right-hand column: its previous forced state and the scroll of its panels.
+extern int PREV_FORCE_DRAW_RIGHT_WINDOW;
+extern float pos_right_window;
+
+// The brush as the last frame saw it, and its length table (malloc, null none).
+extern int PREV_BRUSH_MANIA;
+extern float* LengthBrushMania;
+
+// Scene module frame: 1 while a module's work is under way, the title strip's
+// rise (0 to 1), its colour and the module's name.
+extern int execute_module_tag;
+extern float present;
+extern float color_window[3];
+extern char module_name[256];
+
+// Countdown of the transform hint; runs down while 0 or more.
+extern float counter_scale_translation_rotation;
+// 1 while face selection keeps to continuous faces.
+extern int SELECTCONTINUOUSFACES;
+// Cleared every frame.
+extern int TAG_RESIZE_TARGET;
+
+// Camera attachments: 666 the scene's stored camera, 1 follow; the added
+// object (or, below -1, the clone -2 - n) eye and target follow (-1 none); the
+// eye's offset from the target, a fixed target and its switch; copies of the
+// eye and target for the rest of the frame; the animated light angle.
+extern int TAG_CAMERA;
+extern int TAG_ATTACH_CAMERA;
+extern int TAG_ATTACH_TARGET;
+extern CVector zobie, zobie2;
+extern int ZOBIOS;
+extern CVector TMP_Camera, TMP_Target;
+extern float angle_light;
+
+// The bank slot the last create-from-bank key used, -1 none.
+extern int BANK_OBJ_NUMBER;
+// The first object a paste placed, -1 until then.
+extern int selectedwo;
+// Name of new primitives and bank copies.
+extern char ObjectBaseName[128];
+// The creation point of new objects.
+extern CVector LOCAL_CREATE_OBJECT;
+
+// Per added object: the object driving it during play (-666: none, the key
+// frames move it).
+enum { ADDED_DRIVERS = 8192 };
+extern int AddedDriver[ADDED_DRIVERS];
+// Set to 15 by the frame after play moved the objects, 0 at the stop.
+extern int ScenePlayMarker;
+// (view width / render width, view height / render height, TIME_WATER) for the effects.
+extern CVector SceneScreenRatio;
+
+// Edges of the faces the mapping selection shows; null when none.
+extern CVertexBuffer* vertexbuffer_edges_mapping_select;
