@@ -24,6 +24,7 @@
 #include "editor/frame/strip.h"                // Required for: InteractTexturesWindow(), MargeTexturePanel()
 #include "editor/menus/menus.h"                // Required for: GetPanelByName(), GetPanelItem()
 #include "editor/state/capture.h"              // Required for: SAVE_ANIM_DIRECTX_RENDERING
+#include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, AddedDriver, ScenePlayMarker
 #include "editor/state/extra_startup.h"
 #include "editor/state/folders.h"    // Required for: RepertoireCAPTURES
 #include "editor/state/interface.h"  // Required for: the layout, TABCOMMAND, CORRESPONDACE_TEXTURE, PGActif

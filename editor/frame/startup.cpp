@@ -23,6 +23,7 @@
 #include "editor/menus/menus.h"            // Required for: InitUserOptions(), GetPanelByName()
 #include "editor/selection/handlers.h"     // Required for: LoadGfxMapperMania()
 #include "editor/state/banks.h"            // Required for: Bank_Object, ReplicateAdded
+#include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, AddedDriver, ScenePlayMarker
 #include "editor/state/extra_startup.h"
 #include "editor/state/folders.h"          // Required for: QEL_FILENAME, OBJECTS_DIRECTORY, RepertoireCAPTURES
 #include "editor/state/hooks_tabs.h"       // Required for: TranslateTable()

@@ -1,10 +1,6 @@
 // The start-up's and the frame step's shared state at program load.
 #include "editor/state/extra_startup.h"
 
-float FRONT = 0.01f, BACK = 6666.0f;
-
-int AddedDriver[ADDED_DRIVERS];
-int ScenePlayMarker = 0;
 int TempNodesCount[TEMP_NODE_OBJECTS];
 
 int TEXMODIFIER_NT = 0;

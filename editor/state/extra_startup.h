@@ -1,7 +1,8 @@
 // Editor state that the start-up and the frame step set and that other frame
-// code also reads: the view's clip planes and arrow, the play bookkeeping beside
-// the scene, the freehand stroke, the capture's time step and the data folders
-// made at start-up.
+// code also reads: the view's arrow, the temporary bone nodes, the freehand
+// stroke, the capture's time step and the data folders made at start-up. (The
+// clip planes, the added objects' drivers and the play marker are
+// editor/state/extra_drawing.h's.)
 #pragma once
 
 #include "foundation/globals.h"  // Required for: VELMORA_PATH_SIZE
@@ -10,15 +11,6 @@
 class CObject3D;
 class CVertexBuffer;
 
-// Near and far planes of the view (0.01 and 6666 at start).
-extern float FRONT, BACK;
-
-// Per added object: the object driving it during play (-666: none, the key
-// frames move it).
-enum { ADDED_DRIVERS = 8192 };
-extern int AddedDriver[ADDED_DRIVERS];
-// The play counter the animation code sets and tests; 0 at the stop.
-extern int ScenePlayMarker;
 // Temporary bone nodes of each world object (0 to 256): play does not start or
 // stop while any object has some.
 enum { TEMP_NODE_OBJECTS = 8192 };

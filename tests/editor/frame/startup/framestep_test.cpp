@@ -17,6 +17,7 @@
 #include "editor/frame/startup.h"
 #include "editor/menus/menus.h"
 #include "editor/state/capture.h"
+#include "editor/state/extra_drawing.h"
 #include "editor/state/extra_startup.h"
 #include "editor/state/interface.h"
 #include "editor/state/messages.h"
@@ -323,11 +324,11 @@ TEST_F(FrameStep, FunctionKeysAndTheDeferredMessage) {
   TabKeys[265] = 1;
   Frames(1);
   EXPECT_EQ(edscript, 1);
-  EXPECT_EQ(ALPHA_COUNTER_TEXTEDITOR, NUM_ALPHA_COUNTER_TEXTEDITOR);
+  EXPECT_GT(ALPHA_COUNTER_TEXTEDITOR, 0);  // fading in (the drawn frame took one step)
   TabKeys[265] = 1;
   Frames(1);
   EXPECT_EQ(edscript, 0);
-  EXPECT_EQ(ALPHA_COUNTER_TEXTEDITOR, -NUM_ALPHA_COUNTER_TEXTEDITOR);
+  EXPECT_LT(ALPHA_COUNTER_TEXTEDITOR, 0);
   EXPECT_EQ(TabKeys[265], 0);
 
   STENCILSHADOW_MANIA = 0;

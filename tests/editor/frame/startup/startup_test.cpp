@@ -13,6 +13,7 @@
 
 #include "editor/core/interface/seleffects.h"
 #include "editor/frame/startup.h"
+#include "editor/state/extra_drawing.h"
 #include "editor/state/extra_startup.h"
 #include "editor/state/queues.h"
 #include "editor/tabs/scriptedit.h"
