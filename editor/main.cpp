@@ -38,11 +38,14 @@
 #include "scene/savestate.h"
 #include "scene/scenehooks.h"  // Required for: SceneQuotedTextHook
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
+#include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
 
 namespace {
 
 void InstallHooks() {
+  // Effects compile through the shader compiler's Duzod target.
+  ShaderInstallCompiler();
   shellHooks.init = GAMES_PROGRAMME_PRINCIPAL_INIT;
   shellHooks.play = GAMES_PROGRAMME_PRINCIPAL_PLAY;
   shellHooks.kill = GAMES_PROGRAMME_PRINCIPAL_KILL;

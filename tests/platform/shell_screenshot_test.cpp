@@ -48,7 +48,7 @@ int Differing(const IMAGE_DATAS& image, int w, int h, int grey) {
 
 }  // namespace
 
-TEST(EditorProgram, EmptyViewInTheFrameGrey) {
+TEST(EditorProgram, EmptyViewInTheClearColour) {
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   char home[] = "/tmp/editor_runXXXXXX";
   ASSERT_NE(mkdtemp(home), nullptr);
@@ -99,8 +99,8 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
   EXPECT_NE(third.path.find("/artifacts/editor/shell_pass3.png"), std::string::npos) << third.path;
   printf("capture: %s\n", third.path.c_str());
 
-  // The view (no strips without menus or toolbar items): the frame colour the
-  // back end cleared to, 61 in pass 1 and 64 once the loop set it.
+  // The view (no strips without menus or toolbar items) of the empty scene:
+  // the clear colour of the editor's frame (black), in pass 3 as in pass 1.
   IMAGE_DATAS image = {};
   READ_PNG(third.path.c_str(), &image, 0);
   ASSERT_EQ(image.width, third.windowW);
@@ -109,13 +109,13 @@ TEST(EditorProgram, EmptyViewInTheFrameGrey) {
   const int top = image.height - 750;  // the view lies below the strips
   IMAGE_DATAS view = image;
   view.data = image.data + (size_t)top * image.width * 4;
-  EXPECT_EQ(Differing(view, 1000, 750, 64), 0);
+  EXPECT_EQ(Differing(view, 1000, 750, 0), 0);
   ImageFree(&image);
   READ_PNG(first.path.c_str(), &image, 0);
   ASSERT_GE(image.height, 750);
   view = image;
   view.data = image.data + (size_t)(image.height - 750) * image.width * 4;
-  EXPECT_EQ(Differing(view, 1000, 750, 61), 0);
+  EXPECT_EQ(Differing(view, 1000, 750, 0), 0);
   ImageFree(&image);
 }
 
@@ -266,6 +266,9 @@ TEST_F(ShellWindows, TooltipAtThePointerAndGone) {
   InitInfosC("Kept");  // a window over the frames keeps them
   MyUI.PointerX = 20;
   MyUI.PointerY = 20;
+  // The frame without the tip, to compare with.
+  Picture before;
+  Capture(&before);
   ToolTipC2("A tip");
   const kit::Rect r = kit::ToolTipRect();
   Picture shown;
@@ -275,14 +278,14 @@ TEST_F(ShellWindows, TooltipAtThePointerAndGone) {
   EXPECT_NEAR(x0, 20, 24);
   int changed = 0;
   for (int y = y0 + 1; y < y1 - 1; y++)
-    for (int x = x0 + 1; x < x1 - 1; x++) changed += abs(Luma(shown.At(x, y)) - 64) > 20;
+    for (int x = x0 + 1; x < x1 - 1; x++) changed += abs(Luma(shown.At(x, y)) - Luma(before.At(x, y))) > 20;
   EXPECT_GT(changed, (x1 - x0) * (y1 - y0) / 2);
   KillToolTipC();
   Picture gone;
   Capture(&gone);
   int left = 0;
   for (int y = y0 + 1; y < y1 - 1; y++)
-    for (int x = x0 + 1; x < x1 - 1; x++) left += abs(Luma(gone.At(x, y)) - 64) > 20;
+    for (int x = x0 + 1; x < x1 - 1; x++) left += abs(Luma(gone.At(x, y)) - Luma(before.At(x, y))) > 20;
   EXPECT_EQ(left, 0);
 }
 

@@ -41,6 +41,10 @@ bool WriteCubeScene(const std::string& path) {
   snprintf(o->Name, sizeof o->Name, "cube");
   for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 0;
   q->World[q->nbWorld++] = o;
+  // The editor's own camera at start-up: it looks at the cube from 15 away.
+  q->CamXDep = 512;
+  q->CamYDep = -128;
+  q->CamZoom = 15;
   const int side = 64;
   unsigned char* rgba = (unsigned char*)malloc(side * side * 4);
   for (int i = 0; i < side * side; i++) {

@@ -25,6 +25,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: thumbnailoption
 #include "script/stop.h"      // Required for: ScriptSetStopPoll()
+#include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 
 #ifndef VELMORA_RESOURCES
 #error "the harness copies the build's fonts: define VELMORA_RESOURCES"
@@ -180,6 +181,8 @@ bool EditorHarness::Open() {
   clockNow = 1000.0;
   sleepCalls = 0;
   passes = 0;
+  // The effects compile as in the program, whose entry installs the compiler.
+  ShaderInstallCompiler();
   kit::SetClockFunction(HarnessClock);
   kit::SetSleepFunction(HarnessSleep);
 
