@@ -11,7 +11,9 @@ trap 'rm -rf "$base"' EXIT
 home=$base/home
 mkdir -p "$home"
 "$checker" scene "$base/cube.qel" || { echo "the fixture scene cannot be written"; exit 1; }
+# F2 first: the panel column goes, so that the 3D view fills the window.
 cat >"$base/e2e.drive" <<DRIVE
+frame 1 key F2
 frame 3 capture e2e_view
 frame 4 act 46 $base/saved.qel
 frame 5 key F3
