@@ -5,6 +5,7 @@
 #include "editor/state/extra_drawing.h"  // Required for: LOCAL_CREATE_OBJECT
 #include "editor/state/interface.h"      // Required for: PGEdit
 #include "mesh/object/object3d.h"
+#include "modelling/ops/meshops.h"       // Required for: BoxCalc
 #include "scene/qel.h"                   // Required for: Scene
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED
 
@@ -13,17 +14,8 @@ namespace {
 // The offset for reference object o (null: none).
 CVector Offset(CObject3D* o) {
   if (!o) return CVector{0, 0, 0};
-  o->Calculate();
-  CVector lo = {10000, 10000, 10000}, hi = {-10000, -10000, -10000};
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Calc;
-    if (p.x < lo.x) lo.x = p.x;
-    if (p.y < lo.y) lo.y = p.y;
-    if (p.z < lo.z) lo.z = p.z;
-    if (p.x > hi.x) hi.x = p.x;
-    if (p.y > hi.y) hi.y = p.y;
-    if (p.z > hi.z) hi.z = p.z;
-  }
+  CVector lo, hi;
+  BoxCalc(o, lo, hi);
   o->Mini = lo;
   o->Maxi = hi;
   const float half = (float)(PGEdit.dy / 2);

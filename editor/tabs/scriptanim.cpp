@@ -23,6 +23,7 @@
 #include "foundation/globals.h"        // Required for: ANIM, MVIEW, ROLL, current_path
 #include "foundation/random.h"         // Required for: initrandom()
 #include "modelling/bonetree.h"        // Required for: CTree::ResetAlteration()
+#include "modelling/ops/meshops.h"     // Required for: BoxCalc()
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
 #include "platform/kit/screen.h"       // Required for: kit::SleepMilliseconds(), kit::ClockSeconds()
@@ -71,17 +72,8 @@ bool ShownAtPlay(const CObject3D* o) { return strcmp(o->Name, "TAG") != 0 && !st
 
 void BoxFromTransformedVertices(CObject3D* o) {
   if (!o) return;
-  o->Calculate();
-  CVector lo = {1000000.0f, 1000000.0f, 1000000.0f}, hi = {-1000000.0f, -1000000.0f, -1000000.0f};
-  for (int v = 0; v < o->nVertices && o->Vertices; ++v) {
-    const CVector& p = o->Vertices[v].Calc;
-    if (p.x < lo.x) lo.x = p.x;
-    if (p.y < lo.y) lo.y = p.y;
-    if (p.z < lo.z) lo.z = p.z;
-    if (p.x > hi.x) hi.x = p.x;
-    if (p.y > hi.y) hi.y = p.y;
-    if (p.z > hi.z) hi.z = p.z;
-  }
+  CVector lo, hi;
+  BoxCalc(o, lo, hi);
   o->Mini = lo - o->Coo;
   o->Maxi = hi - o->Coo;
 }
