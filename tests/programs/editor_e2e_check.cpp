@@ -4,7 +4,7 @@
 // and after the stop) present and readable, the saved scene read back with the
 // scene reader, the new scene saved empty, and the settings file of 35 lines
 // with the window's size. The captured pixels are not compared yet: under the
-// OpenGL device the program's view still comes out black.
+// OpenGL device the lower part of the view is still cut off.
 //   editor_e2e_check scene PATH
 //   editor_e2e_check check OUTPUT SAVED EMPTY SETTINGS
 #include <stdio.h>
