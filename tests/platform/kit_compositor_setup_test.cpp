@@ -55,7 +55,6 @@ TEST(KitCompositorSetUp, FirstUseKeepsTheCallersBindings) {
   glDeleteBuffers(1, &buffer);
   glDeleteTextures(1, &texture);
   kit::CloseMainWindow();
-  SDL_Quit();
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ int Differing(const IMAGE_DATAS& image, int w, int h, int grey) {
 
 }  // namespace
 
-TEST(EditorProgram, EmptyViewInTheClearColour) {
+TEST(EditorProgram, EmptySceneShowsTheGroundGrid) {
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   char home[] = "/tmp/editor_runXXXXXX";
   ASSERT_NE(mkdtemp(home), nullptr);
@@ -99,8 +99,9 @@ TEST(EditorProgram, EmptyViewInTheClearColour) {
   EXPECT_NE(third.path.find("/artifacts/editor/shell_pass3.png"), std::string::npos) << third.path;
   printf("capture: %s\n", third.path.c_str());
 
-  // The view (no strips without menus or toolbar items) of the empty scene:
-  // the clear colour of the editor's frame (black), in pass 3 as in pass 1.
+  // The view (no strips without menus or toolbar items) of the empty scene: the
+  // ground grid over the editor's clear colour (black), so a good part of the
+  // view is not black.
   IMAGE_DATAS image = {};
   READ_PNG(third.path.c_str(), &image, 0);
   ASSERT_EQ(image.width, third.windowW);
@@ -109,13 +110,7 @@ TEST(EditorProgram, EmptyViewInTheClearColour) {
   const int top = image.height - 750;  // the view lies below the strips
   IMAGE_DATAS view = image;
   view.data = image.data + (size_t)top * image.width * 4;
-  EXPECT_EQ(Differing(view, 1000, 750, 0), 0);
-  ImageFree(&image);
-  READ_PNG(first.path.c_str(), &image, 0);
-  ASSERT_GE(image.height, 750);
-  view = image;
-  view.data = image.data + (size_t)(image.height - 750) * image.width * 4;
-  EXPECT_EQ(Differing(view, 1000, 750, 0), 0);
+  EXPECT_GT(Differing(view, 1000, 750, 0), 1000 * 750 / 10);
   ImageFree(&image);
 }
 
