@@ -1,11 +1,9 @@
 // One pass of the editor's main loop with the editor's frame step on an empty
-// scene (input read, the frame drawn through the Duzod back end on the OpenGL
-// device, presented without pacing, the frame colour and clipboard steps)
-// beside a bare loop of
-// SDL_PollEvent, glClear, the flipped copy to the window and SDL_GL_SwapWindow
-// at the same size. Needs a display (Xvfb under tools/dev.sh bench).
-#include <GL/gl.h>
-#include <GL/glext.h>
+// scene (input read, the whole frame drawn through the Duzod back end on the
+// OpenGL device, presented without pacing). No peer: a bare clear and swap does
+// far less work than the editor's frame; the frame against a loop drawing the
+// same buffers is the idle-frame pair of frame_bench.cpp. Needs a display (Xvfb
+// under tools/dev.sh bench).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -20,8 +18,6 @@
 #include "platform/kit/window.h"
 
 namespace {
-
-int viewWidth = 0, viewHeight = 0;
 
 void NoSleep(int) {}
 
@@ -40,8 +36,8 @@ bool EditorUp() {
   int w = 1000, h = 750;
   if (!OpenWindowC(0, 0, &w, &h, false)) return false;
   SDL_GL_SetSwapInterval(0);
-  viewWidth = WX = w;
-  viewHeight = WY = h;
+  WX = w;
+  WY = h;
   shellHooks.play = GAMES_PROGRAMME_PRINCIPAL_PLAY;
   GAMES_PROGRAMME_PRINCIPAL_INIT();
   state = MainFrame ? 1 : 2;
@@ -58,40 +54,8 @@ void BM_EditorPass_Ours(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AppPlayPass());
 }
 
-void BM_EditorPass_Peer(benchmark::State& state) {
-  if (!EditorUp()) {
-    state.SkipWithError("no display or no OpenGL 3.3 core context");
-    return;
-  }
-  static GLuint fbo = 0, colour = 0;
-  if (!fbo) {
-    glGenFramebuffers(1, &fbo);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewWidth, viewHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-  }
-  for (auto _ : state) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) benchmark::DoNotOptimize(e);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, viewHeight, viewWidth, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    SDL_GL_SwapWindow(AppWnd);
-  }
-}
-
 void Setup() {
   benchmark::RegisterBenchmark("BM_EditorPass_Ours", BM_EditorPass_Ours)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_EditorPass_Peer", BM_EditorPass_Peer)->Unit(benchmark::kMicrosecond);
-  AddPair(
-      "One pass of the empty editor vs SDL_PollEvent, glClear, flipped "
-      "copy and swap",
-      "BM_EditorPass_Ours", "BM_EditorPass_Peer", 1.3);
 }
 
 BenchSetup setup(Setup);

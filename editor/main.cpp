@@ -12,7 +12,7 @@
 #include "editor/frame/framestep.h"
 #include "editor/frame/mouse.h"  // Required for: onInteractions()
 #include "editor/frame/startup.h"
-#include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart()
+#include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
@@ -88,7 +88,7 @@ void InstallHooks() {
   DeleteVegetalHook = DeleteVegetal;
   AddNTHook = AddNT;
   InitTRenderTexturesHook = TRenderTexturesRebuild;
-  TextureStripShownHook = [] { return TOGGLE_SHOWTEXTURES ? 1 : 0; };
+  TextureStripShownHook = TextureStripShownSwitch;
   InitTRenderTexturesStartHook = [] { InitTRenderTexturesStart(); };
 
   // The scene tabs: the script table, the default script, the rest state after
