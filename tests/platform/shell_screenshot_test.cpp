@@ -259,11 +259,12 @@ TEST_F(ShellWindows, ProgressBarAtHalfFillsHalfItsTrack) {
 
 TEST_F(ShellWindows, TooltipAtThePointerAndGone) {
   InitInfosC("Kept");  // a window over the frames keeps them
-  MyUI.PointerX = 20;
-  MyUI.PointerY = 20;
   // The frame without the tip, to compare with.
   Picture before;
   Capture(&before);
+  // Set after the frame: its events move the pointer to wherever the server's is.
+  MyUI.PointerX = 20;
+  MyUI.PointerY = 20;
   ToolTipC2("A tip");
   const kit::Rect r = kit::ToolTipRect();
   Picture shown;
