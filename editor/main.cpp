@@ -2,6 +2,7 @@
 // the hook slots through which lower libraries reach the editor, registers the
 // editor's drive-file lines and runs the shell's entry, inside which the whole
 // editor runs.
+#include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage()
 #include "editor/core/core.h"
 #include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
@@ -64,6 +65,7 @@ void InstallHooks() {
   CloseProgressBarCHook = BridgeCloseProgressBarC;
   CreateDialogCHook = CreateDialogC;
   POK_INFOHook = EditorInfos;
+  SendMessageHook = EditorSendMessage;
   SetNameFileHook = EditorSetNameFile;
   SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
   AddRecentFilesHook = EditorAddRecentFiles;

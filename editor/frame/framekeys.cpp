@@ -12,7 +12,7 @@
 #include "editor/core/view/bendtaper.h"     // Required for: BlendingandTaping()
 #include "editor/frame/animprompt.h"        // Required for: Replay()
 #include "editor/frame/framedraw.h"         // Required for: BindTab(), BindInterface()
-#include "editor/frame/placement.h"         // Required for: ProcessGenerateParameters()
+#include "editor/commands/placement.h"         // Required for: ProcessGenerateParameters()
 #include "editor/menus/menus.h"             // Required for: GetPanelByName(), GetPanelItem()
 #include "editor/selection/handlers.h"      // Required for: SelectFacesByMappingCoord()
 #include "editor/state/banks.h"             // Required for: Bank_Object, toggle_bank_select

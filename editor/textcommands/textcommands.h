@@ -18,3 +18,12 @@ unsigned char script_command(const char* line, QEL* scene);
 // Clean the mesh." and changes nothing. With no vertex selected, or every
 // vertex at the origin (R 0), only the normals are recomputed.
 void script_ScaleVertices(CObject3D* object, CVector axis, float amount);
+
+// The tail keywords of the command language, ended by a null entry.
+extern const char* script_strings[];
+// Index of `text` in script_strings (exact), or -666.
+int script_getIdstr(const char* text);
+// True for the script_strings indexes that an UNDO line right after cancels.
+bool test_undo_ok(int index);
+// Compacts the edit log in place: an undoable line followed by UNDO goes with it.
+void script_clean();

@@ -8,7 +8,7 @@
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/frame/framekeys.h"
-#include "editor/frame/placement.h"
+#include "editor/commands/placement.h"
 #include "editor/text/clipboard.h"
 #include "scene/effectslots.h"
 #include "scene/secondaryscene.h"

@@ -1,6 +1,6 @@
 // Where a new object goes: the creation point and the generator parameters'
 // placement rule.
-#include "editor/frame/placement.h"
+#include "editor/commands/placement.h"
 
 #include "editor/state/extra_drawing.h"  // Required for: LOCAL_CREATE_OBJECT
 #include "editor/state/interface.h"      // Required for: PGEdit

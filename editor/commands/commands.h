@@ -1,0 +1,56 @@
+// The command table and the mechanisms the command bodies share: how a body
+// ends, the command tooltip, the information and nothing-to-do messages, the
+// choice dialog and the texture wait.
+#pragma once
+
+// How a body ends: the common end (the NaN repair of changed objects, then the
+// short end) or the short end alone (the re-entry guard cleared, the toolbar
+// enabling recomputed).
+enum CommandEnd { COMMON_END = 0, SHORT_END = 1 };
+
+// A command body: runs command `id` and says how it ends.
+typedef int (*CommandBody)(int id);
+
+enum { COMMAND_ID_LIMIT = 60000 };  // ids are below this
+
+// Registers `body` for `id` (or the ids first..last); a later registration
+// of an id replaces the earlier one. Ids outside 0..COMMAND_ID_LIMIT-1 are
+// ignored.
+void AddCommand(int id, CommandBody body);
+void AddCommands(int first, int last, CommandBody body);
+// The body of `id`, null when it has none. The first call registers every
+// command group.
+CommandBody FindCommand(int id);
+
+// The command groups' registrations.
+void RegisterCreationCommands();
+void RegisterFileCommands();
+void RegisterSelectionCommands();
+void RegisterScriptCommands();
+void RegisterViewCommands();
+void RegisterTableCommands();
+void RegisterTransformCommands();
+void RegisterAttributeCommands();
+void RegisterScriptPasteCommands();
+void RegisterStepCommands();
+void RegisterModeCommands();
+void RegisterToolModeCommands();
+void RegisterPhysicsLinkCommands();
+void RegisterSceneWideCommands();
+
+// The command tooltip: `text` at the mouse (ToolTipC), WAIT_TOOLTIP = 50.
+// Returns COMMON_END.
+int CommandTooltip(const char* text);
+// An information message: `text` into str_Attention (cut to its size), then
+// the information window. Returns COMMON_END.
+int InformationMessage(const char* text);
+// "There is nothing to do with your selection." Returns COMMON_END.
+int NothingToDo();
+// A choice dialog: `title` into choicevalue_str, RETURNOFTHEREVENANT = 0, then
+// `open` (a dialog bridge), events pumped until the dialog closes. True when
+// it answered choice_value above 0.
+bool ChoiceDialog(const char* title, void (*open)());
+// Waits until the scene's deferred texture decoding is over.
+void TextureWait();
+
+extern char choicevalue_str[1024];

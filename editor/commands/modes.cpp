@@ -1,0 +1,4 @@
+// The editor's the selection and editing mode commands.
+#include "editor/commands/commands.h"
+
+void RegisterModeCommands() {}
