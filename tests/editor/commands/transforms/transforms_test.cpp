@@ -349,6 +349,30 @@ TEST_F(TransformCommands, FixedTurnsOfOneObjectAndOfAGroup) {
   EXPECT_TRUE(infos.texts().empty());
 }
 
+TEST_F(TransformCommands, GroupTurnWithReturnGoesIntoTheVertices) {
+  // A long wedge over world x -4 to 2 and a cube over 4 to 6: group centre (1, 0, 0).
+  CObject3D* a = MakeMesh("a", {{-3, -1, 0}, {3, -1, 0}, {3, 1, 0}, {-3, 1, 1}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
+  CObject3D* b = MakeBox("b", 2);
+  a->Coo.Init(-1, 0, 0);
+  b->Coo.Init(5, 0, 0);
+  AddWorld(a);
+  AddWorld(b);
+  TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 1;
+  TabKeys[13] = 1;  // Return
+  Run(40022);       // 90 about z
+  for (CObject3D* o : {a, b}) ExpectNear(o->Rot, CVector{0, 0, 0});
+  // The positions turn a quarter about the centre (either sense)...
+  EXPECT_NEAR(a->Coo.x, 1, 1e-4f);
+  EXPECT_NEAR(fabsf(a->Coo.y), 2, 1e-4f);
+  EXPECT_NEAR(b->Coo.x, 1, 1e-4f);
+  EXPECT_NEAR(b->Coo.y, -2 * a->Coo.y, 1e-4f);
+  // ... and the vertices take the turn: the wedge now lies along y.
+  EXPECT_NEAR(fabsf(a->Vertices[0].Stok.x), 1, 1e-4f);
+  EXPECT_NEAR(fabsf(a->Vertices[0].Stok.y), 3, 1e-4f);
+  EXPECT_EQ(a->Modified, 1);
+}
+
 TEST_F(TransformCommands, RotationReset) {
   // Multiple selection over an empty table: nothing, no message.
   TOGGLE_SELECTION = 1;
