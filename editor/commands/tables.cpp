@@ -20,6 +20,7 @@
 #include "foundation/matrix.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator
 #include "mesh/object/object3d.h"
+#include "modelling/bonetree.h"  // Required for: CTree
 #include "platform/duzod/input.h"  // Required for: KEY_LEFT_SHIFT
 #include "render/api.h"            // Required for: Render
 #include "render/texturestrip.h"   // Required for: InitTRenderTextures()
@@ -85,6 +86,26 @@ void ReleaseAddedBuffers(int i) {
   ReleaseBuffer(Scene.AddedDiffuseVB[i]);
 }
 
+void ReleaseTree(CTree*& t) {
+  if (!t) return;
+  t->Free();
+  delete t;
+  t = nullptr;
+}
+
+// An object leaving the world table leaves its bone tree and nodes behind:
+// they are released rather than lost.
+void ReleaseBones(int i) {
+  if (Scene.WorldTreesSaved[i]) {
+    ReleaseTree(Scene.WorldTreesSaved[i]);
+    Scene.WorldTrees[i] = nullptr;
+  } else {
+    ReleaseTree(Scene.WorldTrees[i]);
+  }
+  QELFREENODEARRAY(Scene.WorldNodes[i], Scene.WorldNodesCount[i]);
+  Scene.WorldNodesCount[i] = 0;
+}
+
 // World object i taken out of its table, which the last object closes up with
 // its selection flag, smooth flag, bone tree and bone nodes. The vacated slot
 // gets selection flag 0 and the smooth flag `vacatedSmooth` (-1: it keeps its own).
@@ -93,6 +114,7 @@ CObject3D* TakeWorld(int i, int vacatedSmooth) {
   CObject3D* o = Scene.World[i];
   ReleaseWorldBuffers(i);
   ReleaseWorldBuffers(last);
+  ReleaseBones(i);
   if (last != i) {
     Scene.World[i] = Scene.World[last];
     WorldObjectSelected[i] = WorldObjectSelected[last];

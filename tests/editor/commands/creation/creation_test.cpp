@@ -126,6 +126,53 @@ TEST_F(Creation, EachPrimitiveLogsItsLineAndTakesItsKind) {
   }
 }
 
+// dy 5 gives the half 2 in integers; the rule reads PGEdit.
+TEST_F(Creation, PlacementFollowsTheApplicationRule) {
+  const struct {
+    int application;
+    float y;  // relative to the reference's local box: 0 its position, else top - 2 or bottom + 2
+  } cases[] = {{0, 0.0f}, {1, 1.0f}, {2, -1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.application);
+    Reset();
+    CObject3D* base = Box("base", 2, 1);
+    base->Coo = CVector{3, 5, 1};
+    Scene.Focus = AddWorld(base);
+    CVector lo, hi;
+    Extent(base, lo, hi);
+    PGEdit.application = c.application;
+    PGEdit.dy = 5;
+    Run(40069);
+    ASSERT_EQ(Scene.nbWorld, 2);
+    const float expected = c.application == 0 ? 5.0f : c.application == 1 ? 5.0f + hi.y - 2.0f : 5.0f + lo.y + 2.0f;
+    EXPECT_NEAR(Scene.World[1]->Coo.y, expected, 1e-5f);
+    EXPECT_NEAR(Scene.World[1]->Coo.x, 3.0f, 1e-5f);
+  }
+}
+
+TEST_F(Creation, AskSwitchOpensTheGeneratorDialogAndCreatesAnyway) {
+  PGEdit.ask = 1;
+  Run(40070);
+  EXPECT_EQ(Scene.nbWorld, 1);
+  ASSERT_EQ(DialogCallCount(), 1);
+  EXPECT_STREQ(DialogCallAt(0)->bridge, "GeneratedC");
+}
+
+// Sizes come from the integers as they are: zero and negative counts, a zero
+// divisor, and the bevel on top, still give one new object each.
+TEST_F(Creation, DegenerateParametersStillCreateOneObject) {
+  const ParamGen params[] = {{0, 4, 4, 4, 0, 1, 0, 0, 2}, {-4, 4, 4, 4, 8, 0, 0, 0, 2}, {8, 0, 0, 0, 0, 1, 0, 0, 0}};
+  for (const ParamGen& g : params) {
+    for (int id : {40069, 40070, 40071, 40072, 40073, 40074, 342, 15110, 592, 626, 40170, 40203, 40212, 593}) {
+      SCOPED_TRACE(id);
+      Reset();
+      PGActif = PGEdit = g;
+      Run(id);
+      EXPECT_EQ(Scene.nbWorld, 1);
+    }
+  }
+}
+
 TEST_F(Creation, TunnelSegmentsFollowTheStyle) {
   const struct {
     int style;
