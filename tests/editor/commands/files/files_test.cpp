@@ -22,6 +22,7 @@
 #include "editor/state/extra_files.h"
 #include "editor/state/modes.h"
 #include "editor/tabs/scriptanim.h"
+#include "editor/tabs/scriptedit.h"
 #include "fixture.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
@@ -217,6 +218,40 @@ TEST_F(FileCommands, NewSaveAndLoadRoundTrip) {
   ASSERT_TRUE(IsFile(second));
   EXPECT_TRUE(Bytes(first) == Bytes(second));
   EXPECT_EQ(Infos(), 0) << LastInfo();
+}
+
+// The windows that need no scene, and the colour presets.
+TEST_F(FileCommands, WindowsAndPresets) {
+  const struct {
+    int id;
+    const char* dialog;  // null: none
+  } rows[] = {{686, "AboutC"}, {57202, "InsideQELC"}, {16104, nullptr}, {16107, nullptr}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    DialogCallsClear();
+    Run(r.id);
+    EXPECT_EQ(Dialogs(), r.dialog ? std::vector<std::string>{r.dialog} : std::vector<std::string>{});
+    EXPECT_EQ(command_act, -1);
+  }
+  EXPECT_EQ(Infos(), 0);
+}
+
+// The scene script's quoted files that exist in the scene's folder are stored
+// inside the scene; clearing empties the list.
+TEST_F(FileCommands, DataFilesFromTheScriptThenCleared) {
+  snprintf(current_path, sizeof current_path, "%s", UserFolder().c_str());
+  FILE* f = fopen((UserFolder() + "/data.txt").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("twelve bytes", f);
+  fclose(f);
+  snprintf(Text_script_anim, sizeof Text_script_anim, "OPEN()\n{\n  s = \"data.txt\";\n  t = \"none.txt\";\n}\n");
+  Run(16015);
+  ASSERT_EQ(Scene.InsideFiles.Length, 1);
+  EXPECT_STREQ(Scene.InsideFiles.First->data.name, "data.txt");
+  EXPECT_EQ(Scene.InsideFiles.First->data.size, 12);
+  EXPECT_EQ(LastInfo(), "1 Files Included in QEL File.");
+  Run(16014);
+  EXPECT_EQ(Scene.InsideFiles.Length, 0);
 }
 
 // Undo from the context menu gives the object back its rotation, removes the

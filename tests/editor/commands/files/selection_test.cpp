@@ -2,6 +2,7 @@
 // interior world objects, added objects without a script, the name and script
 // searches, impostor referents and relatives, and the script reset.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,7 +13,8 @@
 #include "editor/core/interface/toolbar.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/dialogs/bridges.h"
-#include "editor/frame/deferred.h"
+#include "editor/core/undo/undo.h"
+#include "editor/state/extra_files.h"
 #include "editor/state/modes.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -180,6 +182,98 @@ TEST_F(SelectionCommands, SearchesLogTheSearchText) {
     EXPECT_EQ(ButtonState(40096) & 2, 2);
   }
   EXPECT_EQ(Infos(), 0);
+}
+
+// The dialogs that do the selecting or naming from their OK action: what each
+// command sets before it opens its dialog, and its refusal.
+TEST_F(SelectionCommands, DialogsOpenWithTheirSettings) {
+  const struct {
+    int id, worlds, addeds, added;
+    const char* dialog;  // null: refused
+    const char* search;  // the search text after the command, null: not checked
+    int texturesOfWorld;
+  } rows[] = {{46016, 1, 0, 0, "SelectTextureC", nullptr, 1},   {46018, 0, 1, 0, "addSelectTextureC", nullptr, 0},
+              {46016, 0, 0, 0, nullptr, nullptr, -1},            {15011, 0, 0, 0, "SetBaseNameC", nullptr, -1},
+              {642, 0, 1, 1, "QuickSetOfScriptC", "", -1},       {644, 0, 1, 1, "addSetNamesC", "GLAK", -1},
+              {15004, 0, 1, 1, "addAddScriptC", nullptr, -1},    {642, 1, 1, 0, nullptr, nullptr, -1},
+              {644, 1, 0, 1, nullptr, nullptr, -1},              {602, 0, 0, 1, nullptr, nullptr, -1},
+              {470, 0, 1, 0, nullptr, nullptr, -1},              {509, 1, 0, 0, nullptr, nullptr, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    EmptyTables();
+    for (int i = 0; i < r.worlds; i++) World();
+    for (int i = 0; i < r.addeds; i++) Added();
+    TOGGLE_ADDED = r.added;
+    seltex_world = -1;
+    snprintf(SELECTBYNAME_search_name, sizeof SELECTBYNAME_search_name, "old");
+    DialogCallsClear();
+    const int infos = Infos(), lines = nScriptEdit_Log;
+    Run(r.id);
+    EXPECT_EQ(nScriptEdit_Log, lines);
+    if (!r.dialog) {
+      EXPECT_EQ(Infos(), infos + 1);
+      EXPECT_EQ(LastInfo(), kNothing);
+      EXPECT_TRUE(Dialogs().empty());
+      continue;
+    }
+    EXPECT_EQ(Infos(), infos);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{r.dialog});
+    if (r.search) EXPECT_STREQ(SELECTBYNAME_search_name, r.search);
+    EXPECT_EQ(seltex_world, r.texturesOfWorld);
+  }
+  seltex_world = 1;
+}
+
+// Morphing objects, levels of detail (16050: of impostor bases only) and the
+// base of the current impostor.
+TEST_F(SelectionCommands, MorphingDetailAndBase) {
+  for (int i = 0; i < 4; i++) Added();
+  Scene.Added[1]->nKeys = 1;
+  Scene.Added[3]->Impostor = 2;
+  Scene.Added[1]->Impostor = 0;
+  const struct {
+    int id;
+    std::vector<int> lods;  // objects given a level of detail
+    std::vector<int> flags;  // empty: refused
+  } rows[] = {{15009, {}, {0, 1, 0, 0}},       {16049, {}, {}},
+              {16049, {0, 3}, {1, 0, 0, 1}},  {16050, {3}, {}},
+              {16050, {0, 2, 3}, {1, 0, 1, 0}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    for (int i = 0; i < 4; i++) {
+      ReleaseUndoObject(Scene.Added[i]->child);
+      Scene.Added[i]->child = nullptr;
+      WorldObjectSelected[i] = 1;
+    }
+    for (int i : r.lods) {
+      Scene.Added[i]->child = new CObject3D;
+      Scene.Added[i]->child->Cube(1, 1, 1);
+    }
+    TOGGLE_ADDED = TOGGLE_SELECTION = 0;
+    const int infos = Infos();
+    Run(r.id);
+    if (r.flags.empty()) {
+      EXPECT_EQ(Infos(), infos + 1);
+      EXPECT_EQ(LastInfo(), kNothing);
+      EXPECT_EQ(TOGGLE_SELECTION, 0);
+      continue;
+    }
+    EXPECT_EQ(Flags(4), r.flags);
+    EXPECT_EQ(TOGGLE_ADDED, 1);
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    EXPECT_EQ(ButtonState(40179) & 2, 2);
+  }
+  Scene.Added[1]->nKeys = 0;
+  // The base of the current impostor becomes current.
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 3;
+  const int lines = nScriptEdit_Log;
+  Run(15579);
+  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(LogLines(lines), std::vector<std::string>{"SELECTADDEDBASE"});
+  Run(15579);  // a base stands for nothing
+  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(nScriptEdit_Log, lines + 1);
 }
 
 // The bases the impostors stand for (15008: those that morph) are selected.
