@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "editor/commands/commands.h"
+#include "editor/commands/dispatcher.h"
 #include "editor/core/interface/toolbar.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
@@ -19,12 +19,6 @@
 #include "scene/selection.h"
 
 namespace {
-
-// What the frame does with a toolbar message; command messages go nowhere.
-void Toolbar(int target, int message, int id, int value) {
-  if (target != 1 || message != 12) return;
-  SetToolbarButtonState(id, value);
-}
 
 int infosAtStart = 0;
 
@@ -50,7 +44,7 @@ CObject3D* Cube(float x, float y, float z) {
 void CommandTest::SetUp() {
   EditorRun::SetUp();
   ASSERT_TRUE(Start());
-  SendMessageHook = Toolbar;
+  SendMessageHook = EditorSendMessage;  // as the program's entry installs it
   DialogCallsClear();
   DialogAnswersClear();
   thumbnailoption = 0;  // saved files do not depend on a view capture
@@ -71,11 +65,7 @@ void CommandTest::TearDown() {
   EditorRun::TearDown();
 }
 
-void CommandTest::Run(int id) {
-  backup_undo(id, 0);
-  if (CommandBody body = FindCommand(id)) body(id);
-  SetEnablingStateToolBar();
-}
+void CommandTest::Run(int id) { SendMessage(0, 666, id, 0); }
 
 void CommandTest::Act(int code) {
   command_act = code;

@@ -1,6 +1,6 @@
 // The in-process editor for the file, selection and view command tests: the
-// editor started on an empty scene, commands run as the frame runs them, the
-// toolbar messages they send applied, and small scenes of cubes.
+// editor started on an empty scene, commands run through the command frame,
+// and small scenes of cubes.
 #pragma once
 
 #include <string>
@@ -15,8 +15,7 @@ class CommandTest : public EditorRun {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs command id the way the frame does: the snapshot and its edit-log
-  // line, the body, then the toolbar enabling.
+  // Runs command id through the frame, as a menu item does.
   static void Run(int id);
   // Runs deferred action code as the frame step does (one frame).
   void Act(int code);
