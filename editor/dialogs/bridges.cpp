@@ -63,7 +63,7 @@ DialogCall& Record(const char* bridge, int nargs, int a0, int a1) {
 enum BrowserSide { BROWSER_LOAD, BROWSER_SAVE };
 
 // A file browser: lists from start, then takes a path or closes without one.
-void Browser(const char* bridge, BrowserSide side, const char* start, const char* extension) {
+DialogAnswerKind Browser(const char* bridge, BrowserSide side, const char* start, const char* extension) {
   DialogCall& call = Record(bridge, 0, 0, 0);
   // A start folder too long for urlstart is left out rather than cut.
   if (snprintf(urlstart, sizeof urlstart, "%s", start) >= (int)sizeof urlstart) urlstart[0] = 0;
@@ -78,15 +78,16 @@ void Browser(const char* bridge, BrowserSide side, const char* start, const char
       memcpy(target, a.path.c_str(), a.path.size() + 1);
       call.answered = DIALOG_ANSWER_PATH;
       finish_loadsave = 1;
-      return;
+      return DIALOG_ANSWER_PATH;
     }
   }
   finish_loadsave = -1;
+  return DIALOG_ANSWER_CANCEL;
 }
 
 // A value dialog: takes a number or closes without a choice. The engine frame
 // is not paused, since nothing stays open.
-void ValueDialog(const char* bridge, int nargs, int a0, int a1) {
+DialogAnswerKind ValueDialog(const char* bridge, int nargs, int a0, int a1) {
   DialogCall& call = Record(bridge, nargs, a0, a1);
   RETURNOFTHEREVENANT = 0;
   Answer a;
@@ -96,11 +97,12 @@ void ValueDialog(const char* bridge, int nargs, int a0, int a1) {
       choice_value = a.value;
       call.answered = DIALOG_ANSWER_VALUE;
       RETURNOFTHEREVENANT = 1;
-      return;
+      return DIALOG_ANSWER_VALUE;
     }
   }
   choice_value = 0;
   RETURNOFTHEREVENANT = 2;
+  return DIALOG_ANSWER_CANCEL;
 }
 
 // The bone-animation browsers start in the user data folder's "Mixamo".
@@ -125,6 +127,21 @@ void GeneratedC() { ValueDialog("GeneratedC", 0, 0, 0); }
 void CloudsC() { ValueDialog("CloudsC", 0, 0, 0); }
 void GreenC() { Record("GreenC", 0, 0, 0); }
 void ChangeIndexC() { Record("ChangeIndexC", 0, 0, 0); }
+
+DialogAnswerKind DialogBrowser(const char* bridge, bool save, const char* start, const char* extension) {
+  return Browser(bridge, save ? BROWSER_SAVE : BROWSER_LOAD, start ? start : "", extension ? extension : "");
+}
+
+DialogAnswerKind DialogValue(const char* bridge, int nargs, int a0, int a1) {
+  return ValueDialog(bridge, nargs, a0, a1);
+}
+
+DialogAnswerKind DialogClosed(const char* bridge, int nargs, int a0, int a1) {
+  DialogCall& call = Record(bridge, nargs, a0, a1);
+  Answer a;
+  call.fromQueue = Pop(&a);
+  return DIALOG_ANSWER_CANCEL;
+}
 
 bool DialogAnswerPath(const char* path) {
   if (!path || !path[0] || strlen(path) >= DIALOG_PATH_MAX) return false;

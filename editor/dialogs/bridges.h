@@ -67,6 +67,14 @@ struct DialogCall {
   DialogAnswerKind answered;
   bool fromQueue;  // an answer was taken from the queue
 };
+// For bridges of other files, each recording its call under `bridge`: a file
+// browser (load or save side, start folder, the save side's extension), a
+// value dialog, and a dialog that uses up the next queued answer and closes.
+// Each returns what it answered, as DialogCall::answered.
+DialogAnswerKind DialogBrowser(const char* bridge, bool save, const char* start, const char* extension);
+DialogAnswerKind DialogValue(const char* bridge, int nargs, int a0, int a1);
+DialogAnswerKind DialogClosed(const char* bridge, int nargs, int a0, int a1);
+
 // Calls since the last clear, oldest first; past DIALOG_CALLS_MAX only the
 // newest are kept, while the count goes on.
 int DialogCallCount();
