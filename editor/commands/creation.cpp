@@ -10,7 +10,8 @@
 #include "editor/commands/placement.h"  // Required for: ProcessGenerateParameters()
 #include "editor/core/undo/editlog.h"   // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"      // Required for: backup_undo()
-#include "editor/dialogs/bridges.h"     // Required for: CloudsC(), GreenC(), RETURNOFTHEREVENANT
+#include "editor/dialogs/bridges.h"         // Required for: RETURNOFTHEREVENANT
+#include "editor/dialogs/commandbridges.h"  // Required for: CloudsC(), GreenC()
 #include "editor/state/banks.h"         // Required for: Bank_Object, ReplicateAdded
 #include "editor/state/extra_creation.h"  // Required for: obj_generated
 #include "editor/state/extra_drawing.h"   // Required for: ObjectBaseName

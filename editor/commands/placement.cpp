@@ -3,7 +3,7 @@
 #include "editor/commands/placement.h"
 
 #include "editor/commands/commands.h"  // Required for: ChoiceDialog()
-#include "editor/dialogs/bridges.h"    // Required for: GeneratedC()
+#include "editor/dialogs/commandbridges.h"  // Required for: GeneratedC()
 #include "editor/state/extra_drawing.h"  // Required for: LOCAL_CREATE_OBJECT
 #include "editor/state/interface.h"      // Required for: PGEdit
 #include "mesh/object/object3d.h"

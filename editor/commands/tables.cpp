@@ -10,7 +10,7 @@
 #include "editor/core/undo/editlog.h"     // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"        // Required for: backup_undo()
 #include "editor/core/undo/undomoves.h"   // Required for: FinishUndoMoves()
-#include "editor/dialogs/bridges.h"       // Required for: ChangeIndexC()
+#include "editor/dialogs/commandbridges.h"  // Required for: ChangeIndexC()
 #include "editor/selection/deletion.h"    // Required for: DeleteAmpoules(), DeleteVegetal()
 #include "editor/selection/objecttables.h"
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_SHOWTEXTURES_DRAW

@@ -123,10 +123,6 @@ void FactorParamC() { ValueDialog("FactorParamC", 0, 0, 0); }
 void AttributesC(int added, int index) { ValueDialog("AttributesC", 2, added, index); }
 void AnimInvertC() { ValueDialog("AnimInvertC", 0, 0, 0); }
 void TEXModifierC(int mode) { ValueDialog("TEXModifierC", 1, mode, 0); }
-void GeneratedC() { ValueDialog("GeneratedC", 0, 0, 0); }
-void CloudsC() { ValueDialog("CloudsC", 0, 0, 0); }
-void GreenC() { Record("GreenC", 0, 0, 0); }
-void ChangeIndexC() { Record("ChangeIndexC", 0, 0, 0); }
 
 DialogAnswerKind DialogBrowser(const char* bridge, bool save, const char* start, const char* extension) {
   return Browser(bridge, save ? BROWSER_SAVE : BROWSER_LOAD, start ? start : "", extension ? extension : "");
