@@ -1,12 +1,12 @@
 // What the command bodies share: the tooltip and messages they end with, the
 // choice dialog they wait on and the texture wait.
-#include <unistd.h>
+#include <stdio.h>   // Required for: snprintf()
+#include <unistd.h>  // Required for: usleep()
 
 #include "editor/commands/commands.h"
 #include "editor/dialogs/bridges.h"  // Required for: RETURNOFTHEREVENANT, choice_value
 #include "editor/state/messages.h"   // Required for: EditorInfos(), WAIT_TOOLTIP
 #include "platform/duzod/bridge.h"   // Required for: ToolTipC()
-#include "platform/duzod/input.h"    // Required for: ReadEvents()
 #include "scene/qel.h"               // Required for: Scene
 
 char choicevalue_str[1024] = {0};
@@ -28,15 +28,12 @@ bool ChoiceDialog(const char* title, void (*open)()) {
   snprintf(choicevalue_str, sizeof choicevalue_str, "%s", title ? title : "");
   RETURNOFTHEREVENANT = 0;
   choice_value = 0.0f;
-  if (!open) return false;
-  open();
-  // The bridges answer at once; the loop keeps the window alive for a dialog
-  // that stays open, and ends when the window closes too.
-  while (!RETURNOFTHEREVENANT) {
-    if (ReadEvents() < 0) break;
-    usleep(1000);
-  }
-  return RETURNOFTHEREVENANT && choice_value > 0.0f;
+  if (open) open();
+  // The bridges answer before they return; one that left no answer opened
+  // nothing that could still answer, so the dialog counts as closed rather
+  // than pumping events for ever.
+  if (!RETURNOFTHEREVENANT) RETURNOFTHEREVENANT = 2;
+  return choice_value > 0.0f;
 }
 
 void TextureWait() {

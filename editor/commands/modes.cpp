@@ -8,7 +8,8 @@
 #include "editor/commands/commands.h"
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
 #include "editor/core/undo/editlog.h"       // Required for: ADDSCRIPT()
-#include "editor/menus/menus.h"             // Required for: GetPanelByName(), ManagePanelModes()
+#include "editor/menus/menus.h"             // Required for: GetPanelByName()
+#include "editor/menus/panelmodes.h"        // Required for: ManagePanelModes()
 #include "editor/selection/deletion.h"      // Required for: VegetalCloser()
 #include "editor/state/extra_drawing.h"     // Required for: pos_right_window
 #include "editor/state/extra_modes.h"

@@ -32,8 +32,6 @@ void ManagePanel2();
 void ManagePanel3();
 void ManagePanel4();
 void ManagePanelAttribs();
-// The "Modes" panel's switches from the drawing filters: nothing to rewrite yet.
-void ManagePanelModes();
 // Draw and run the panel column, and its own keys: nothing yet.
 void RenderRightMenus();
 void ShortCutRightMenus();

@@ -1,5 +1,13 @@
-// The "Modes" panel's switches rewritten from the editor's drawing filters.
-// The panel holds no filter switch yet, so there is nothing to rewrite.
-#include "editor/menus/menus.h"
+// The side-panel states the numbered commands reset or rewrite.
+#include "editor/menus/panelmodes.h"
+
+#include "editor/menus/menus.h"      // Required for: GetPanelByName(), GetPanelItem()
+#include "editor/state/modes.h"      // Required for: SELECTION_ALPHA_QUADSELECT
+#include "editor/toolkit/panel.h"    // Required for: WItem
+
+void ResetAlphaSelect() {
+  if (WItem* item = GetPanelItem(GetPanelByName("Mapper/Painting"), 60)) item->value = 0;
+  SELECTION_ALPHA_QUADSELECT = -1;
+}
 
 void ManagePanelModes() {}
