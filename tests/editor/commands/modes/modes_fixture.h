@@ -1,7 +1,7 @@
 // Shared set-up of the mode, tool and physics-link command tests: the editor
 // scene emptied and every mode off before and after each test, small meshes
-// put into the tables, the toolbar messages recorded, and a command run the
-// way the frame runs it (its snapshot and keyword line, then its body).
+// put into the tables, and commands run through the editor's command entry
+// with every message it gets recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/commands/dispatcher.h"
 #include "editor/core/interface/toolbar.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/menus/menus.h"
+#include "editor/selection/deletion.h"
 #include "editor/state/banks.h"
 #include "editor/state/extra_modes.h"
 #include "editor/state/messages.h"
+#include "editor/state/hooks_undo.h"
 #include "editor/state/modes.h"
 #include "editor/state/view.h"
 #include "editor/text/editinput.h"
@@ -58,10 +61,10 @@ class ModeCommands : public ::testing::Test {
     static std::vector<ToolbarMessage> sent;
     return sent;
   }
-  // Toolbar messages are recorded and applied as the frame applies them.
+  // Every message is recorded, then handled by the editor's command entry.
   static void Record(int target, int message, int id, int value) {
     Sent().push_back({target, message, id, value});
-    if (target == 1 && message == 12) SetToolbarButtonState(id, value);
+    EditorSendMessage(target, message, id, value);
   }
 
   static void SetUpTestSuite() { InitUserOptions(); }
@@ -69,9 +72,13 @@ class ModeCommands : public ::testing::Test {
   void SetUp() override {
     Reset();
     SendMessageHook = Record;
+    // The undo step's removals, as the program installs them.
+    DeleteWorldSelectedHook = DeleteWorldSelected;
+    DeleteAddedSelectedHook = DeleteAddedSelected;
   }
   void TearDown() override {
     SendMessageHook = nullptr;
+    DeleteWorldSelectedHook = DeleteAddedSelectedHook = nullptr;
     Reset();
   }
 
@@ -102,6 +109,7 @@ class ModeCommands : public ::testing::Test {
     DialogCallsClear();
     DialogAnswersClear();
     Sent().clear();
+    recurs = 0;
   }
 
   static int AddWorld(CObject3D* o) {
@@ -112,14 +120,10 @@ class ModeCommands : public ::testing::Test {
     Scene.Added[Scene.nbAdded] = o;
     return Scene.nbAdded++;
   }
-  // The frame's part before a body: the snapshot and keyword line (the bend
-  // and stretch bodies take theirs last), then the body.
+  // A command run as the menus and the toolbar run it.
   static void Run(int id) {
-    const bool last = id == 40234 || id == 40236 || id == 40239 || id == 40240 || id == 40241 || id == 40242;
-    if (!last) backup_undo(id, 0);
-    CommandBody body = FindCommand(id);
-    ASSERT_NE(body, nullptr) << id;
-    body(id);
+    SendMessage(0, 666, id, 0);
+    ASSERT_EQ(recurs, 0) << id;
   }
 
   // The state the last toolbar message gave the button of id, -1 when none did.

@@ -1,6 +1,7 @@
 // The toolbar's tools: bend and stretch with their axis weights and undo
 // step, play and its hidden objects, the computed-lighting view, the spray,
 // mapper, brush, sculpt and bank tools, with their toolbar states.
+#include "../../../support/temp_dir.h"
 #include "editor/core/undo/undokinds.h"
 #include "editor/tabs/vertexbuffers.h"
 #include "editor/toolkit/panel.h"
@@ -323,6 +324,39 @@ TEST_F(ModeCommands, SculptingOffAppendsTheSculptedMeshAsAnUndoableCreation) {
   Run(15563);
   EXPECT_EQ(Scene.nbWorld, 2);
   EXPECT_EQ(Scene.World[1]->Status, 2);
+}
+
+TEST_F(ModeCommands, SculptedMeshUndoesToTheSavedSceneAndComesBackTheSame) {
+  TempDir dir;
+  thumbnailoption = 0;
+  auto save = [&](const char* name) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+    return ReadBytes(path);
+  };
+  CObject3D* w = Row();
+  w->Coo.Init(1, 0, -2);
+  AddWorld(w);
+  Scene.Focus = Scene.FocusOld = 0;  // where the undo of a creation lands
+  SCULPT_OBJECT = Mesh("sculpt", {{1, 1, 1}, {3, 1, 1}, {2, 4, 1}}, {{0, 1, 2}});
+  const std::vector<unsigned char> s0 = save("s0.qel");
+  const Strings log0 = Log();
+  auto sculpt = [] {
+    SCULPT_MANIA = 1;
+    SCULPT_OBJECT_WO = -1;
+    Run(15563);
+  };
+  sculpt();
+  const std::vector<unsigned char> s1 = save("s1.qel");
+  const Strings log1 = Log();
+  EXPECT_NE(s1, s0);
+  execute_undo();
+  marvelous_undo();
+  EXPECT_EQ(save("s2.qel"), s0);
+  EXPECT_EQ(Log(), log0);
+  sculpt();
+  EXPECT_EQ(save("s3.qel"), s1);
+  EXPECT_EQ(Log(), log1);
 }
 
 TEST_F(ModeCommands, BankPickerFlips) {
