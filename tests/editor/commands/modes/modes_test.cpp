@@ -3,6 +3,7 @@
 // block, added-object editing, multiple selection, vegetation editing, the
 // paste tool and the drawing filters, with their toolbar states and log lines.
 #include "modes_fixture.h"
+#include "world/vegetal.h"
 
 namespace {
 
@@ -266,6 +267,31 @@ TEST_F(ModeCommands, VegetationEditingWithoutVegetalsOnlyRefreshesItsButton) {
     EXPECT_EQ(Scene.World[0]->Modified, 0);
     EXPECT_EQ(LastState(40204), green ? 3 : 1);
   }
+}
+
+TEST_F(ModeCommands, VegetationEditingPicksTheVegetalNearestTheTarget) {
+  for (float x : {0.0f, 5.0f}) {
+    CVegetal* v = new CVegetal;
+    v->position = CVector{x, 0, 0};
+    Scene.Vegetals[Scene.nbVegetals++].Near = v;
+  }
+  AddWorld(Box("W0"));
+  AddWorld(Box("W1"));
+  Scene.Focus = 0, Scene.FocusOld = 1;
+  for (int i = 0; i < 2; ++i) Scene.World[i]->Modified = 0;
+  const CVector target = Target;
+  Target = CVector{4, 0, 0};
+  Run(40204);
+  Target = target;
+  EXPECT_EQ(TOGGLE_GREEN, 1);
+  EXPECT_EQ(BIDULE_SELECTED, 1);
+  EXPECT_EQ(Scene.Focus, 1);
+  EXPECT_EQ(Scene.World[0]->Modified + Scene.World[1]->Modified, 2);
+  EXPECT_EQ(LastState(40204), 3);
+  TOGGLE_ADDED = 1;
+  Run(40204);
+  EXPECT_EQ(TOGGLE_GREEN + BIDULE_SELECTED + TOGGLE_ADDED + Scene.Focus, 0);
+  EXPECT_EQ(LastState(40204), 1);
 }
 
 TEST_F(ModeCommands, PasteToolTwiceWithoutASourceLeavesNoSourceAndNoPreview) {
