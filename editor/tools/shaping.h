@@ -18,7 +18,5 @@ bool IfShaping();
 void DrawShapingShape(bool unused);
 // Tags the path points inside the window rectangle (x0, y0)-(x1, y1).
 void SelectVerticesShaping(int x0, int y0, int x1, int y1);
-// Edit action 0 to 17 on the path or its tagged points (none exists yet: nothing).
-void DoACTShaping(int action);
 // Resets the tool's state after the path was replaced (nothing to reset yet).
 void ResetShapping();

@@ -1,6 +1,5 @@
-// The edits of the shaping path that commands ask for. The path has no edit
-// actions yet: both leave it as it is.
+// The reset of the shaping tool after its path was replaced. The tool keeps
+// no state beyond the path yet, so there is nothing to reset.
 #include "editor/tools/shaping.h"
 
-void DoACTShaping(int) {}
 void ResetShapping() {}
