@@ -3,7 +3,8 @@
 // default scene script).
 #pragma once
 
-#include "foundation/globals.h"  // Required for: VELMORA_PATH_SIZE
+#include "editor/state/extra_modes.h"  // Required for: SPRAY_POS, SPRAY_POSGRADIANTX
+#include "foundation/globals.h"        // Required for: VELMORA_PATH_SIZE
 
 class CTextureAPIContainer;
 struct CLightmap;
@@ -30,9 +31,8 @@ extern float STARTING_ANGLE_FOURTY;
 extern unsigned char raw_texture_alpha_lasso[LASSO_MASK_BYTES];
 extern unsigned DEFAULTFLAGSLOADQEL;
 extern int GET_EQUALIZER;
-extern float SPRAY_POSGRADIANTX, SPRAY_GRADIANT;
+extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h
 extern float SPRAY_COLOR[4];
-extern float SPRAY_POS[2];
 extern CTextureAPIContainer* RenderDefaultTextureContainer;
 extern CTextureAPIContainer* RenderDefaultLightmapContainer;
 extern CList<CLightmap>* RenderDefaultLightmaps;

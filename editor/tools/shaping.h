@@ -18,3 +18,5 @@ bool IfShaping();
 void DrawShapingShape(bool unused);
 // Tags the path points inside the window rectangle (x0, y0)-(x1, y1).
 void SelectVerticesShaping(int x0, int y0, int x1, int y1);
+// Resets the tool's state after the path was replaced (nothing to reset yet).
+void ResetShapping();

@@ -2,7 +2,7 @@
 // weights, the rebuild from the rest copy while the right button drags, the
 // camera turn of a left drag and the end of both modes on an empty scene.
 // Per vertex: Stok0 holds the rest copy, flags the axis weight, coef the blend
-// factor and tag2 the selection tag.
+// factor and tag the selection tag (the one vertex picking sets).
 #include "editor/core/view/bendtaper.h"
 
 #include <float.h>  // Required for: FLT_MAX
@@ -72,7 +72,7 @@ void Taper(CObject3D* o, int tagsOnly) {
   const int n = VertexCount(o);
   for (int k = 0; k < n; ++k) {
     CVertex& v = o->Vertices[k];
-    if (tagsOnly && !v.tag2) {
+    if (tagsOnly && !v.tag) {
       v.Stok = v.Stok0;
       continue;
     }
@@ -102,7 +102,7 @@ void Bend(CObject3D* o, int tagsOnly) {
   const int n = VertexCount(o);
   for (int k = 0; k < n; ++k) {
     CVertex& v = o->Vertices[k];
-    if (tagsOnly && !v.tag2) {
+    if (tagsOnly && !v.tag) {
       v.Stok = v.Stok0;
       continue;
     }
@@ -184,7 +184,7 @@ void PrepareBendTaper(CObject3D* obj, int axis, int tagsOnly) {
   for (int k = 0; k < n; ++k) {
     CVertex& v = obj->Vertices[k];
     v.Stok0 = v.Stok;
-    if (tagsOnly && !v.tag2) continue;
+    if (tagsOnly && !v.tag) continue;
     const float c = along(v.Stok);
     if (c < mn) mn = c;
     if (c > mx) mx = c;
@@ -194,7 +194,7 @@ void PrepareBendTaper(CObject3D* obj, int axis, int tagsOnly) {
   for (int k = 0; k < n; ++k) {
     CVertex& v = obj->Vertices[k];
     double w = 0;
-    if (!(tagsOnly && !v.tag2) && extent > 0)
+    if (!(tagsOnly && !v.tag) && extent > 0)
       w = ((double)along(v.Stok) - (double)mn) * BENDTAPER_WEIGHT_MAX / extent;
     // NaN coordinates and anything outside the extremes stay in 0..32000.
     if (!(w >= 0)) w = 0;

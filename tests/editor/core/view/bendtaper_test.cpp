@@ -108,14 +108,19 @@ TEST_F(BendTaper, TheCommandKeepsARestCopyAndWeighsEveryVertex) {
 }
 
 TEST_F(BendTaper, TaggedModeWeighsTheTaggedVerticesAlone) {
-  obj.Vertices[1].tag2 = obj.Vertices[3].tag2 = 1;  // x = 0 and x = 2
+  obj.Vertices[1].tag = obj.Vertices[3].tag = 1;  // x = 0 and x = 2
+  obj.Vertices[2].tag2 = 1;                        // a work int, not the selection
   PrepareBendTaper(&obj, 1, 1);
   const short weights[5] = {0, 0, 0, 32000, 0};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(obj.Vertices[k].flags, weights[k]) << k;
-  // Nothing tagged: every weight 0.
-  for (int k = 0; k < 5; ++k) obj.Vertices[k].tag2 = 0;
-  PrepareBendTaper(&obj, 1, 1);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(obj.Vertices[k].flags, 0) << k;
+  // One tagged vertex (min = max) or none: no extent, every weight 0.
+  obj.Vertices[1].tag = 0;
+  for (int tagged : {1, 0}) {
+    for (int k = 0; k < 5; ++k) obj.Vertices[k].flags = 7;
+    obj.Vertices[3].tag = tagged;
+    PrepareBendTaper(&obj, 1, 1);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(obj.Vertices[k].flags, 0) << tagged << " tagged, vertex " << k;
+  }
 }
 
 TEST_F(BendTaper, BadPreparationsChangeNothing) {
@@ -220,7 +225,7 @@ TEST_F(BendTaper, WithoutTheRightButtonOnlyTheFactorsChange) {
 }
 
 TEST_F(BendTaper, TaggedModeKeepsUntaggedVerticesAtRest) {
-  obj.Vertices[3].tag2 = obj.Vertices[4].tag2 = 1;
+  obj.Vertices[3].tag = obj.Vertices[4].tag = 1;
   PrepareBendTaper(&obj, 1, 1);
   Scene.VertexTagsMode = 1;
   for (int k = 0; k < 5; ++k) obj.Vertices[k].Stok.Init(9, 9, 9);  // left by an earlier drag

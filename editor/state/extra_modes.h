@@ -1,0 +1,37 @@
+// The mode and tool globals of the toolbar's middle and right ends not kept
+// elsewhere: the path picking object, the culling filter, the face-creation
+// and mouse-selection counters, the spray tool's painted slots and screen
+// places, the paste tool's source and preview, and the sculpt tool's object.
+#pragma once
+
+#include "foundation/list.h"    // Required for: CList
+#include "foundation/vector.h"  // Required for: CVector
+
+class CObject3D;
+
+// Picking.
+extern int TOGGLE_SELECTPATHS_OBJECT;             // the object whose animation paths are picked
+extern int FILTER_CULLING;                        // the view's culling filter, 0 off
+extern int TMP_SELECTED_VERTICES_TO_CREATE_FACE;  // corners picked so far by the face-creation tool
+extern int SELECT_OBJECT;                         // the mouse selection's pick under way
+
+// Spray painting: the bump slot painted (-1 the texture), the slots painted
+// since the tool came on, in painting order (Current is the read cursor), the
+// on-screen places of the colour picker and of its gradient.
+extern int NT_NUM_BUMPMAP;
+extern CList<int> ListUpdateTextures;
+extern float SPRAY_POS[2];
+extern float SPRAY_POSGRADIANTX;
+
+// Pasting impostors and added objects: the source added object (-666 none),
+// the patch's two angles and radius, and the reworked preview (owned, null
+// when none).
+extern int POZADDED_SINGLE_START;
+extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
+extern CObject3D* SPOUZE_OBJECT_REWORKED;
+
+// Brushing's undo counter; sculpting's working object (owned, null when none)
+// and the world index it replaces (-1 a new object).
+extern int count_undo_brushmania;
+extern CObject3D* SCULPT_OBJECT;
+extern int SCULPT_OBJECT_WO;

@@ -1,0 +1,19 @@
+// The nearest object of a table to a point, other than a given one.
+#include "world/nearest.h"
+
+#include "mesh/object/object3d.h"
+
+int WorldObjectNearest(CObject3D* const* table, int count, int index, CVector p) {
+  if (!table) return -1;
+  int found = -1;
+  float best = 0;
+  for (int i = 0; i < count; ++i) {
+    const CObject3D* o = table[i];
+    if (i == index || !o) continue;
+    const float dx = o->Coo.x - p.x, dy = o->Coo.y - p.y, dz = o->Coo.z - p.z;
+    const float d = dx * dx + dy * dy + dz * dz;
+    // A position that is not a number is never nearer.
+    if (found < 0 ? d == d : d < best) found = i, best = d;
+  }
+  return found;
+}
