@@ -134,7 +134,7 @@ void QEL::InitEffects() { shaders_init(); }
 
 void QEL::SetWordObjectDynamicDataRenderStuffs(int n, int) {
   if (!DynamicLightingData || n < 0 || n >= SCENE_OBJECTS || !World[n] || !Renderer) return;
-  CObject3D* copy = World[n]->volumeType ? World[n]->Inverse2() : World[n]->Duplicate2();
+  CObject3D* copy = World[n]->Status ? World[n]->Inverse2() : World[n]->Duplicate2();
   if (!copy) return;
   if (copy->Vertices)
     for (int v = 0; v < copy->nVertices; ++v) copy->Vertices[v].Diffuse.Init(1, 1, 1, 1);

@@ -227,7 +227,7 @@ bool CreateFromBank(int n) {
   const CVector p = ProcessGenerateParameters();
   CObject3D* o = bank->Inverse2();
   if (!o) return false;
-  o->volumeType = 2;
+  o->Status = 2;
   o->Rot = CVector{0, 0, 0};
   o->Coo = p;
   if (PGEdit.style == 1) {
@@ -238,7 +238,7 @@ bool CreateFromBank(int n) {
     o = welded ? welded->OptimizeMeshBoolean() : nullptr;
     DeleteObject(welded);
     if (!o) return false;
-    o->volumeType = 2;
+    o->Status = 2;
     o->Rot = CVector{0, 0, 0};
     o->Coo = p;
     for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = 0;
@@ -268,9 +268,9 @@ bool StoreIntoBank(int n) {
   DeleteObject(Bank_Object[n]);
   Bank_Object[n] = nullptr;
   CObject3D* copy;
-  if (!TOGGLE_ADDED && current->volumeType != 0) {
+  if (!TOGGLE_ADDED && current->Status != 0) {
     copy = current->Inverse2();
-    if (copy) copy->volumeType = 0;
+    if (copy) copy->Status = 0;
   } else {
     copy = current->Duplicate2();
   }

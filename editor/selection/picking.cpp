@@ -65,7 +65,7 @@ float LineDistance(const Ray& ray, const CVector& p) {
 
 // The volume-kind filters of the view's drawing switches.
 bool VolumePasses(const CObject3D* o) {
-  return (FILTER_VOID != 0 || o->volumeType == 2) && !(o->volumeType == 2 && FILTER_FULL == 0);
+  return (FILTER_VOID != 0 || o->Status == 2) && !(o->Status == 2 && FILTER_FULL == 0);
 }
 
 struct Hit {
@@ -164,7 +164,7 @@ int GetObjectMouseCloser(int switchMode) {
       const bool tree = Scene.WorldTrees[i] != nullptr;
       if (!tree && SphereMissed(ray, o->Coo, o->RadiusCalc)) continue;
       if (!VolumePasses(o)) continue;
-      const bool metaball = o->volumeType == 666 || o->volumeType == 667;
+      const bool metaball = o->Status == 666 || o->Status == 667;
       if (!metaball && !GroupShown(Scene, o->Layer)) continue;
       if (o->Drawn == 0) continue;
       const float r = LineDistance(ray, o->Coo);
@@ -175,14 +175,14 @@ int GetObjectMouseCloser(int switchMode) {
         if (!(r < 3 * o->Radius)) continue;
         AltDOFrameThroughHook(i);
       }
-      const float sign = tree ? -1.0f : (o->volumeType == 0 ? 1.0f : -1.0f);
+      const float sign = tree ? -1.0f : (o->Status == 0 ? 1.0f : -1.0f);
       const Hit h = NearestFace(ray, o, sign);
       if (h.face < 0 || !(h.distance < best)) continue;
       result = i;
       best = h.distance;
       if (switchMode == 1) TOGGLE_ADDED = 0;
       const float ny = fabsf(o->Faces[h.face].NormCalc.y);
-      TakeHit(o, h, (o->volumeType == 0 && ny < 0.1f) || (o->volumeType != 0 && ny > 0.1f));
+      TakeHit(o, h, (o->Status == 0 && ny < 0.1f) || (o->Status != 0 && ny > 0.1f));
     }
   }
 

@@ -43,7 +43,7 @@ CTree* CurrentTree() {
 bool HasTree(int n) { return n >= 0 && n < SCENE_OBJECTS && Scene.WorldTrees[n]; }
 
 void MetaballCheck(const CObject3D* o) {
-  if (o->volumeType == 666 || o->volumeType == 667) CALC_METABALLS = 1;
+  if (o->Status == 666 || o->Status == 667) CALC_METABALLS = 1;
 }
 
 CMatrix Rotation(const CVector& degrees) {
@@ -268,7 +268,7 @@ void ScaleSelectedWO(float x, float y, float z) {
   o->Modified = 1;
   const CVector e = Extents(o);
   CVector f;
-  if (o->volumeType < 666) {
+  if (o->Status < 666) {
     f = CVector{Factor(x, e.x), Factor(y, e.y), Factor(z, e.z)};
     ApplyScaling(o, f);
     if (o->child) ApplyScaling(o->child, f);

@@ -227,11 +227,9 @@ struct CObject3DFields {
   int Asleep;
   int PaintingLayout;  // 1 once the object has a painting layout
   GridObject3D* Grid;  // present only during a smoothing pass
-  // Scene members: depth below the current link root (0 not linked), the volume
-  // kind (0 empty, 1 plain, 2 exterior) and the behaviour word (low two bits 0
-  // dynamic, 1 unbreakable, 2 fixed; bit 2 glass).
+  // Scene members: depth below the current link root (0 not linked) and the
+  // behaviour word (low two bits 0 dynamic, 1 unbreakable, 2 fixed; bit 2 glass).
   int LinkDepth;
-  int volumeType;
   int Behaviour;
   // The shading word (low two bits the shading class; bit 3: casts no shadow),
   // the identifier of the scene that made the object, and the animation kind

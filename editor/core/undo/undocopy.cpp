@@ -84,7 +84,7 @@ void CopyPlainValues(CObject3D* d, const CObject3D* s) {
   d->OccRadius = s->OccRadius;
   d->PaintingLayout = s->PaintingLayout;
   d->LinkDepth = s->LinkDepth;
-  d->volumeType = s->volumeType;
+  d->Status = s->Status;
   d->Behaviour = s->Behaviour;
   d->Shading = s->Shading;
   d->SceneID = s->SceneID;

@@ -196,18 +196,18 @@ TEST_F(Picking, FilledVolumesArePickedFromInside) {
   CObject3D* o = PlacedBox({0, 0, 10}, 2);
   AddWorld(o);
   MouseAt(512);
-  o->volumeType = 0;
+  o->Status = 0;
   EXPECT_EQ(GetObjectMouseCloser(1), 0);
   EXPECT_NEAR(PointerDecalageWorld.z, 9, 1e-4f);
-  o->volumeType = 1;
+  o->Status = 1;
   EXPECT_EQ(GetObjectMouseCloser(1), 0);
   EXPECT_NEAR(PointerDecalageWorld.z, 11, 1e-4f);
-  o->volumeType = 2;  // exterior: the plain-object filter decides
+  o->Status = 2;  // exterior: the plain-object filter decides
   FILTER_FULL = 0;
   EXPECT_EQ(GetObjectMouseCloser(1), -1);
   FILTER_FULL = 1;
   FILTER_VOID = 0;
-  o->volumeType = 0;
+  o->Status = 0;
   EXPECT_EQ(GetObjectMouseCloser(1), -1);
 }
 

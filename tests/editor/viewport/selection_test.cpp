@@ -377,7 +377,7 @@ TEST_F(Selection, AFlatAxisAndMetaballsKeepTheirRules) {
   flat->SetFaces();
   AddAdded(flat);
   CObject3D* ball = PlacedBox({0, 0, 0}, 2);
-  ball->volumeType = 666;
+  ball->Status = 666;
   AddAdded(ball);
   TOGGLE_ADDED = 1;
   Scene.Focus = 0;

@@ -55,7 +55,7 @@ TEST_F(FrameKeysTest, RightShiftWithTwoAndFourCreatesFromTheFourthBank) {
   CObject3D* made = Scene.World[1];
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->nFaces, Bank_Object[3]->nFaces);
-  EXPECT_EQ(made->volumeType, 2);
+  EXPECT_EQ(made->Status, 2);
   EXPECT_FLOAT_EQ(made->Coo.x, 5.5f);  // the creation point on the current object
   EXPECT_EQ(Scene.Focus, 1);
   EXPECT_EQ(Scene.FocusOld, 0);
@@ -81,14 +81,14 @@ TEST_F(FrameKeysTest, AnEmptyBankCreatesNothing) {
 TEST_F(FrameKeysTest, LeftShiftWithADigitStoresTheCurrentObject) {
   CObject3D* world = MakeCube("W", 2);
   world->Coo = CVector{1, 2, 3};
-  world->volumeType = 2;
+  world->Status = 2;
   Scene.Focus = AddWorld(world);
   Bank_Object[0] = MakeCube("OLD", 1);
   TabKeys[KEY_LSHIFT] = TabKeys['1'] = 1;
   BankKeys();
   ASSERT_NE(Bank_Object[0], nullptr);
   EXPECT_STREQ(Bank_Object[0]->Name, "W");
-  EXPECT_EQ(Bank_Object[0]->volumeType, 0);  // stored facing the other way
+  EXPECT_EQ(Bank_Object[0]->Status, 0);  // stored facing the other way
   EXPECT_FLOAT_EQ(Bank_Object[0]->Coo.x, 0);
   EXPECT_EQ(Last("tooltip"), "GET FOR BANK 1");
   EXPECT_EQ(TabKeys[KEY_LSHIFT], 0);
