@@ -37,11 +37,7 @@
 #include "scene/savestate.h"  // Required for: AddRecentFiles(), TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
 
-int export_file_format = 0;
-int add_objects_to_the_scene = 0;
-int dont_load_textures = 0;
 int LoadTreeOnlyAnim = 0;
-char SELECTBYNAME_search_name[SEARCH_NAME_SIZE];
 CTree* ActualTreeInEdit[TREES_IN_EDIT];
 
 namespace {

@@ -6,15 +6,13 @@
 
 #include <stddef.h>  // Required for: size_t
 
+#include "editor/state/extra_files.h"  // Required for: export_file_format, the load options, SELECTBYNAME_search_name
+
 class CTree;
 
-enum { DEFERRED_CODES = 52, EXPORT_FORMAT_MOVIE = 17, SEARCH_NAME_SIZE = 1024 };
+enum { DEFERRED_CODES = 52, EXPORT_FORMAT_MOVIE = 17 };
 
-extern int export_file_format;       // the chosen export format; EXPORT_FORMAT_MOVIE for a movie
-extern int add_objects_to_the_scene;  // a scene load merges into the edited scene
-extern int dont_load_textures;        // a scene load skips the textures
-extern int LoadTreeOnlyAnim;          // a bone-tree file is read for its animation only
-extern char SELECTBYNAME_search_name[SEARCH_NAME_SIZE];
+extern int LoadTreeOnlyAnim;  // a bone-tree file is read for its animation only
 // The edit copy of each world object's bone tree, null when none.
 enum { TREES_IN_EDIT = 8192 };
 extern CTree* ActualTreeInEdit[TREES_IN_EDIT];

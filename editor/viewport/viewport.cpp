@@ -1,9 +1,11 @@
 // The scene drawn plainly in the 3D view: the grid, then the world and added
-// objects the view shows, each under its placement with its own buffer's
-// effect. No lights, shadows, selection drawers or hover text are drawn yet,
-// and the hover description stays empty.
+// objects the view shows (past its height and impostor filters), each under
+// its placement with its own buffer's effect. No lights, shadows, selection
+// drawers or hover text are drawn yet, and the hover description stays empty.
 #include "editor/viewport/viewport.h"
 
+#include "editor/state/extra_files.h"     // Required for: TAG_DONTDRAW, TAG_DONTDRAW_Y, TAG_DONTDRAW_TYP
+#include "editor/state/extra_viewport.h"  // Required for: TAG_DONTDRAWIMP
 #include "editor/state/hooks_viewport.h"  // Required for: DrawGridThroughHook
 #include "editor/state/messages.h"        // Required for: str_context_help_warning
 #include "foundation/globals.h"           // Required for: Camera, Target, MVIEW, ROLL
@@ -33,6 +35,22 @@ void DrawPlaced(const CObject3D* o, CVertexBuffer* vb) {
 
 int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
+// The height filter's reference object, which it never hides; null when its
+// index names no object.
+const CObject3D* FilterReference() {
+  const int k = TAG_DONTDRAW < 0 ? ~TAG_DONTDRAW : TAG_DONTDRAW - 1;
+  if (TAG_DONTDRAW_TYP) return k < Count(Scene.nbAdded) ? Scene.Added[k] : nullptr;
+  return k < Count(Scene.nbWorld) ? Scene.World[k] : nullptr;
+}
+
+// Hidden by the height filter, for an object whose lowest and highest y are
+// low and high: below the reference height ("above" filter) or above it
+// ("behind" filter).
+bool HeightHidden(const CObject3D* o, float low, float high) {
+  if (TAG_DONTDRAW == 0 || o == FilterReference()) return false;
+  return TAG_DONTDRAW < 0 ? TAG_DONTDRAW_Y > high : low > TAG_DONTDRAW_Y;
+}
+
 }  // namespace
 
 bool GroupShown(const QEL& scene, int group) {
@@ -40,8 +58,15 @@ bool GroupShown(const QEL& scene, int group) {
   return (scene.GroupMasks[scene.CurrentGroup] & (1 << group)) != 0;
 }
 
-bool DontDraw(CObject3D*) { return false; }
-bool DontDrawAdd(CObject3D*) { return false; }
+bool DontDraw(CObject3D* o) { return o && HeightHidden(o, o->Bounds[2], o->Bounds[3]); }
+
+// Added objects are filtered by their position's height; impostors of a base
+// are hidden while the impostor filter is on.
+bool DontDrawAdd(CObject3D* o) {
+  if (!o) return false;
+  if (TAG_DONTDRAWIMP == 1 && o->Impostor >= 0) return true;
+  return HeightHidden(o, o->Coo.y, o->Coo.y);
+}
 
 void UpdateFrame(bool) {
   str_context_help_warning[0] = 0;  // no hover description yet

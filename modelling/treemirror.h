@@ -1,0 +1,12 @@
+// Mirrors and scalings of a mesh with its bone tree, key frames included.
+#pragma once
+
+#include "foundation/vector.h"  // Required for: CVector
+
+class CObject3D;
+class CTree;
+
+// Scales the object and its tree by s, turning the bones' key rotations for a
+// mirror. False when nothing was done: the key-frame mirror is not available
+// yet.
+bool ApplyScalingTreeMulM(CObject3D* obj, CTree* tree, CVector s);

@@ -1,0 +1,87 @@
+// A command, its undo and the command again, compared as saved scene files
+// byte for byte: the undo gives back the file saved before the command and
+// the same command again gives the file saved after it. The edit log follows:
+// the command's line, none after the undo, the line again.
+#include <functional>
+
+#include "../../../support/temp_dir.h"
+#include "commands_fixture.h"
+
+namespace {
+
+class UndoRows : public CommandTest {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    CommandTest::SetUp();
+    thumbnailoption = 0;
+    const float sizes[3] = {1.0f, 2.0f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+      CObject3D* o = MakeBox(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i]);
+      o->Coo.Init(3.0f * i, 0.25f, -1.0f);
+      o->Rot.Init(0, 15.0f * i, 0);
+      o->Status = 1;
+      AddWorld(o);
+    }
+    Scene.Focus = 2;
+    Scene.FocusOld = 1;
+    Scene.CamZoom = 15;
+  }
+  std::vector<unsigned char> Save(const char* name) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+    return ReadBytes(path);
+  }
+};
+
+TEST_F(UndoRows, CommandUndoAndAgain) {
+  struct Case {
+    const char* name;
+    int id;
+    std::function<void()> state;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ROT X 90", 40024, [] {}, "ROT X 90"},
+      {"ROT X 90 on a selection", 40024,
+       [] {
+         TOGGLE_SELECTION = 1;
+         WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+       },
+       "ROT X 90"},
+      {"TPOSX", 40045, [] {}, "TPOSX"},
+      {"TPOSX in vertex-edit mode", 40045,
+       [] {
+         Scene.VertexTagsMode = 1;
+         Scene.World[2]->Vertices[0].tag = Scene.World[2]->Vertices[3].tag = 1;
+         NB_SELECTED_VERTICES = 2;
+       },
+       "TPOSX"},
+      {"SETEMPTY", 557, [] {}, "SETEMPTY"},
+      {"SETEMPTY on a selection", 557,
+       [] {
+         TOGGLE_SELECTION = 1;
+         WorldObjectSelected[1] = WorldObjectSelected[2] = 1;
+       },
+       "SETEMPTY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    SetUp();
+    c.state();
+    const std::vector<unsigned char> before = Save("before.qel");
+    Run(c.id);
+    const std::vector<unsigned char> after = Save("after.qel");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+    Undo();
+    EXPECT_EQ(Save("undone.qel"), before);
+    EXPECT_TRUE(Log().empty());
+    Run(c.id);
+    EXPECT_EQ(Save("again.qel"), after);
+    EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The editor's commands end to end: compares the scenes that the drive of
+// commands_e2e.sh saved. An undo gives back the file saved before the command,
+// running the command again gives the file saved after it, byte for byte; the
+// replay of the edit log rebuilds the same world objects (names aside); the run
+// shows no information message; a second run saves the same files.
+//   commands_e2e_check check FIRST_DIR OUTPUT [SECOND_DIR]
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+
+namespace {
+
+int failures = 0;
+
+void Expect(bool ok, const std::string& what) {
+  if (ok) return;
+  fprintf(stderr, "commands end to end: %s\n", what.c_str());
+  failures++;
+}
+
+bool ReadFile(const std::string& path, std::string* s) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  s->clear();
+  char b[65536];
+  for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s->append(b, n);
+  fclose(f);
+  return true;
+}
+
+std::string Scene(const std::string& dir, int n) { return dir + "/s" + std::to_string(n) + ".qel"; }
+
+void ExpectSameBytes(const std::string& a, const std::string& b) {
+  std::string x, y;
+  if (!ReadFile(a, &x) || !ReadFile(b, &y)) {
+    Expect(false, "missing " + (x.empty() ? a : b));
+    return;
+  }
+  size_t at = 0;
+  while (at < x.size() && at < y.size() && x[at] == y[at]) at++;
+  Expect(x == y, a + " and " + b + " differ (sizes " + std::to_string(x.size()) + " and " +
+                     std::to_string(y.size()) + ", first at byte " + std::to_string(at) + ")");
+}
+
+bool Near(const CVector& a, const CVector& b) {
+  return fabsf(a.x - b.x) <= 1e-4f && fabsf(a.y - b.y) <= 1e-4f && fabsf(a.z - b.z) <= 1e-4f;
+}
+
+// The world tables of two scene files: count, kinds, placements, vertices and faces.
+void ExpectSameWorld(const std::string& a, const std::string& b) {
+  QEL* p = new QEL;
+  QEL* q = new QEL;
+  p->Load(a.c_str());
+  q->Load(b.c_str());
+  Expect(!p->LoadFailed && !q->LoadFailed, "the scene reader refuses " + a + " or " + b);
+  Expect(p->nbWorld == q->nbWorld, a + " holds " + std::to_string(p->nbWorld) + " world objects, " + b +
+                                       " " + std::to_string(q->nbWorld));
+  for (int i = 0; !p->LoadFailed && !q->LoadFailed && i < p->nbWorld && i < q->nbWorld; i++) {
+    const CObject3D* o = p->World[i];
+    const CObject3D* r = q->World[i];
+    const std::string which = "world object " + std::to_string(i) + " of " + a + " and " + b;
+    Expect(o->Status == r->Status, which + ": kinds differ");
+    Expect(Near(o->Coo, r->Coo) && Near(o->Rot, r->Rot), which + ": placements differ");
+    bool same = o->nVertices == r->nVertices && o->nFaces == r->nFaces;
+    for (int v = 0; same && v < o->nVertices; v++)
+      same = Near(o->Vertices[v].Stok, r->Vertices[v].Stok) && o->Vertices[v].Map.x == r->Vertices[v].Map.x &&
+             o->Vertices[v].Map.y == r->Vertices[v].Map.y;
+    for (int f = 0; same && f < o->nFaces; f++) {
+      const CFace& g = o->Faces[f];
+      const CFace& h = r->Faces[f];
+      same = g.v0 == h.v0 && g.v1 == h.v1 && g.v2 == h.v2 && g.nT == h.nT;
+    }
+    Expect(same, which + ": vertex or face arrays differ");
+  }
+  for (QEL* s : {p, q}) {
+    s->CleanWorld = s->QELFields::CleanAdded = s->CleanLights = s->CleanVegetals = 1;
+    s->CleanTextures = s->CleanInsideFiles = s->CleanLightmapData = 1;
+    s->Clean();
+    delete s;
+  }
+}
+
+int Check(const std::string& dir, const std::string& output, const char* second) {
+  // Undo restores the file before the command; the command again, the file after it.
+  const int same[][2] = {{2, 0}, {3, 1}, {5, 3}, {6, 4}, {8, 6}};
+  for (const auto& p : same) ExpectSameBytes(Scene(dir, p[0]), Scene(dir, p[1]));
+  // The steps changed the scene where they should: a save of each state exists
+  // and the commands did something.
+  std::string s0, s1, s4, s7;
+  Expect(ReadFile(Scene(dir, 0), &s0) && ReadFile(Scene(dir, 1), &s1) && s0 != s1, "the second cube changed nothing");
+  Expect(ReadFile(Scene(dir, 4), &s4) && s4 != s1, "the turn changed nothing");
+  Expect(ReadFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
+  ExpectSameWorld(Scene(dir, 9), Scene(dir, 8));
+  std::string out;
+  Expect(ReadFile(output, &out), "no output " + output);
+  Expect(out.find("\ninfos ") == std::string::npos && out.rfind("infos ", 0) != 0,
+         "the run showed an information message:\n" + out);
+  if (second)
+    for (int n = 0; n <= 9; n++) ExpectSameBytes(Scene(dir, n), Scene(second, n));
+  if (failures) fprintf(stderr, "commands end to end: %d failures\n", failures);
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
+  fprintf(stderr, "usage: commands_e2e_check check FIRST_DIR OUTPUT [SECOND_DIR]\n");
+  return 2;
+}
