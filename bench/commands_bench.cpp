@@ -1,6 +1,7 @@
 // The numbered commands' frame: one translation step sent as a command (the
-// frame, the position snapshot and its log line, the move, the common end and
-// the toolbar enabling) beside the move called directly; and the common end's
+// frame, the position snapshot and its log line, the step's body with its
+// camera refocus, the common end and the toolbar enabling) beside the move
+// called directly; and the common end's
 // NaN test of 8,192 changed objects beside a plain std::isnan scan of the same
 // placements.
 #include <benchmark/benchmark.h>
@@ -58,6 +59,7 @@ CObject3D* Sheet(int i) {
   return o;
 }
 
+// The move of 40045 alone, for the frame's own cost.
 int StepBody(int) {
   MoveSelectedWO(kStep, 0, 0);
   return COMMON_END;
@@ -78,8 +80,6 @@ void Drain(benchmark::State& s, long long& n) {
 void Register() {
   benchmark::RegisterBenchmark("command_40045/one_object", [](benchmark::State& s) {
     EmptyScene();
-    FindCommand(0);
-    AddCommand(kStepId, StepBody);
     SendMessageHook = EditorSendMessage;
     Scene.World[0] = Sheet(0);
     Scene.nbWorld = 1;
