@@ -74,7 +74,27 @@ struct Modification {
   int logOpen;
 };
 
-extern Modification Undo[UNDO_RECORDS];
+// The records, newest first: Undo[0] to Undo[UNDO_RECORDS - 1]. Pushing and
+// dropping a record turns the ring; the records themselves stay in place.
+class UndoRing {
+ public:
+  Modification& operator[](int i) { return records[(head + i) % UNDO_RECORDS]; }
+  const Modification& operator[](int i) const { return records[(head + i) % UNDO_RECORDS]; }
+  // Every record, in storage order.
+  Modification* begin() { return records; }
+  Modification* end() { return records + UNDO_RECORDS; }
+  const Modification* begin() const { return records; }
+  const Modification* end() const { return records + UNDO_RECORDS; }
+  // The last record becomes the first (push) or the first the last (drop).
+  void TurnDown() { head = (head + UNDO_RECORDS - 1) % UNDO_RECORDS; }
+  void TurnUp() { head = (head + 1) % UNDO_RECORDS; }
+
+ private:
+  Modification records[UNDO_RECORDS];
+  int head = 0;
+};
+
+extern UndoRing Undo;
 extern int nb_Undo;
 
 // The ring (undoring.cpp).

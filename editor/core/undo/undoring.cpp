@@ -13,7 +13,7 @@
 #include "modelling/bonetree.h"
 #include "scene/qel.h"  // Required for: QELFREENODEARRAY
 
-Modification Undo[UNDO_RECORDS];
+UndoRing Undo;
 int nb_Undo = 0;
 
 static void ReleaseTree(CTree* t) {
@@ -84,7 +84,7 @@ void reset_undo() {
 void InsertUndo() {
   CloseUndoMoves();  // the move tables were meant for the record pushed down
   ReleaseUndoRecord(&Undo[UNDO_RECORDS - 1]);
-  for (int n = UNDO_RECORDS - 1; n >= 1; --n) Undo[n] = std::move(Undo[n - 1]);
+  Undo.TurnDown();
   Modification& r = Undo[0];
   Empty(r);
   r.kept = r.kept2 = -1;
@@ -103,7 +103,7 @@ void DeleteUndo() {
   delete[] r.addedMoves;
   delete[] r.worldMoves;
   r.items.Free();
-  for (int i = 0; i < UNDO_RECORDS - 1; ++i) Undo[i] = std::move(Undo[i + 1]);
+  Undo.TurnUp();
   Empty(Undo[UNDO_RECORDS - 1]);
 }
 
