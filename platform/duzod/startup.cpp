@@ -703,6 +703,10 @@ int VelmoraMain(int argc, char** argv) {
   kit::SetWillTerminateHook(applicationWillTerminate);
   kit::SetOpenFileHook([](const char* path) { applicationOpenFile(path); });
   if (const char* drive = getenv("VELMORA_EDITOR_DRIVE")) kit::LoadDriveFile(drive, "editor");
+  // Unattended runs keep what the editor showed (messages, tooltips, titles,
+  // captures) in a log file of their choice.
+  if (const char* log = getenv("VELMORA_EDITOR_LOG"))
+    if (!kit::SetLogFile(log)) fprintf(stderr, "editor: cannot write the log %s\n", log);
   if (const char* folder = getenv("VELMORA_EDITOR_CAPTURES")) {
     snprintf(captureFolder, sizeof captureFolder, "%s", folder);
   } else {

@@ -42,7 +42,7 @@ DRIVE
   local status=0
   # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
   env -u SDL_VIDEODRIVER HOME="$dir/home" XDG_DATA_HOME="$dir/home/data" VELMORA_GPU=gl \
-    LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE="$dir/e2e.drive" \
+    LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE="$dir/e2e.drive" VELMORA_EDITOR_LOG="$dir/log.txt" \
     LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
     "$editor" >"$dir/out.txt" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
@@ -54,4 +54,4 @@ DRIVE
 
 run first
 run second
-"$checker" check "$base/first" "$base/first/out.txt" "$base/second"
+"$checker" check "$base/first" "$base/first/log.txt" "$base/second"

@@ -3,7 +3,7 @@
 // running the command again gives the file saved after it, byte for byte; the
 // replay of the edit log rebuilds the same world objects (names aside); the run
 // shows no information message; a second run saves the same files.
-//   commands_e2e_check check FIRST_DIR OUTPUT [SECOND_DIR]
+//   commands_e2e_check check FIRST_DIR LOG [SECOND_DIR]
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -97,7 +97,7 @@ int Check(const std::string& dir, const std::string& output, const char* second)
   Expect(ReadFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
   ExpectSameWorld(Scene(dir, 9), Scene(dir, 8));
   std::string out;
-  Expect(ReadFile(output, &out), "no output " + output);
+  Expect(ReadFile(output, &out), "no log " + output);
   Expect(out.find("\ninfos ") == std::string::npos && out.rfind("infos ", 0) != 0,
          "the run showed an information message:\n" + out);
   if (second)
@@ -110,6 +110,6 @@ int Check(const std::string& dir, const std::string& output, const char* second)
 
 int main(int argc, char** argv) {
   if (argc >= 4 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
-  fprintf(stderr, "usage: commands_e2e_check check FIRST_DIR OUTPUT [SECOND_DIR]\n");
+  fprintf(stderr, "usage: commands_e2e_check check FIRST_DIR LOG [SECOND_DIR]\n");
   return 2;
 }
