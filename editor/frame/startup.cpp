@@ -494,6 +494,7 @@ void GAMES_PROGRAMME_PRINCIPAL_KILL() {
   for (int i = 0; i < BANK_SLOTS; i++)
     if (Bank_Object[i]) SaveBank(i);
   killParticulesEngine();
+  FreeUndo();  // the records own copies of objects; the next start-up begins empty
   Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
   Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
   Scene.Clean();
