@@ -122,6 +122,16 @@ void AttributesC(int added, int index) { ValueDialog("AttributesC", 2, added, in
 void AnimInvertC() { ValueDialog("AnimInvertC", 0, 0, 0); }
 void TEXModifierC(int mode) { ValueDialog("TEXModifierC", 1, mode, 0); }
 
+void CommentC() { Record("CommentC", 0, 0, 0); }
+void ScriptEditC() { Record("ScriptEditC", 0, 0, 0); }
+void ListMeshesC() { Record("ListMeshesC", 0, 0, 0); }
+void GeneralViewC() { Record("GeneralViewC", 0, 0, 0); }
+void ImporterBankC() { Record("ImporterBankC", 0, 0, 0); }
+void ImporterC() { Record("ImporterC", 0, 0, 0); }
+void MetaC() { Record("MetaC", 0, 0, 0); }
+void LoadSHADERSC() { Browser("LoadSHADERSC", BROWSER_LOAD, current_path, ""); }
+void GeneratedC() { ValueDialog("GeneratedC", 0, 0, 0); }
+
 bool DialogAnswerPath(const char* path) {
   if (!path || !path[0] || strlen(path) >= DIALOG_PATH_MAX) return false;
   return Push(DIALOG_ANSWER_PATH, 0, path);

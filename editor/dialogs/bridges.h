@@ -36,6 +36,21 @@ void AttributesC(int added, int index);
 void AnimInvertC();
 void TEXModifierC(int mode);
 
+// Dialogs whose own OK action does their work later: each records its call
+// and answers closed (the scene comment, the generation script, the mesh-script
+// list, the general view, the bank and model import browsers, the metaballs).
+void CommentC();
+void ScriptEditC();
+void ListMeshesC();
+void GeneralViewC();
+void ImporterBankC();
+void ImporterC();
+void MetaC();
+// The shader file browser on current_path.
+void LoadSHADERSC();
+// The generator-parameters dialog, a value dialog.
+void GeneratedC();
+
 // The answer queue.
 enum DialogAnswerKind { DIALOG_ANSWER_PATH, DIALOG_ANSWER_VALUE, DIALOG_ANSWER_CANCEL };
 enum { DIALOG_ANSWERS_MAX = 256, DIALOG_CALLS_MAX = 256, DIALOG_PATH_MAX = 4096 };

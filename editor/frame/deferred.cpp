@@ -37,7 +37,6 @@
 #include "scene/savestate.h"  // Required for: AddRecentFiles(), TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
 
-int export_file_format = 0;
 int add_objects_to_the_scene = 0;
 int dont_load_textures = 0;
 int LoadTreeOnlyAnim = 0;
