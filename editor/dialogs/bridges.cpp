@@ -103,6 +103,14 @@ void ValueDialog(const char* bridge, int nargs, int a0, int a1) {
   RETURNOFTHEREVENANT = 2;
 }
 
+// A dialog whose OK action is not built: it uses up the next answer, if any,
+// and closes.
+void Closed(const char* bridge) {
+  DialogCall& call = Record(bridge, 0, 0, 0);
+  Answer a;
+  call.fromQueue = Pop(&a);
+}
+
 // The bone-animation browsers start in the user data folder's "Mixamo".
 std::string MixamoFolder() { return std::string(parentdir) + "/Mixamo"; }
 
@@ -122,14 +130,17 @@ void AttributesC(int added, int index) { ValueDialog("AttributesC", 2, added, in
 void AnimInvertC() { ValueDialog("AnimInvertC", 0, 0, 0); }
 void TEXModifierC(int mode) { ValueDialog("TEXModifierC", 1, mode, 0); }
 
-void CommentC() { Record("CommentC", 0, 0, 0); }
-void ScriptEditC() { Record("ScriptEditC", 0, 0, 0); }
-void ListMeshesC() { Record("ListMeshesC", 0, 0, 0); }
-void GeneralViewC() { Record("GeneralViewC", 0, 0, 0); }
-void ImporterBankC() { Record("ImporterBankC", 0, 0, 0); }
-void ImporterC() { Record("ImporterC", 0, 0, 0); }
-void MetaC() { Record("MetaC", 0, 0, 0); }
-void LoadSHADERSC() { Browser("LoadSHADERSC", BROWSER_LOAD, current_path, ""); }
+void CommentC() { Closed("CommentC"); }
+void ScriptEditC() { Closed("ScriptEditC"); }
+void ListMeshesC() { Closed("ListMeshesC"); }
+void GeneralViewC() { Closed("GeneralViewC"); }
+void ImporterBankC() { Closed("ImporterBankC"); }
+void ImporterC() { Closed("ImporterC"); }
+void MetaC() { Closed("MetaC"); }
+void LoadSHADERSC() {
+  Closed("LoadSHADERSC");
+  finish_loadsave = -1;
+}
 void GeneratedC() { ValueDialog("GeneratedC", 0, 0, 0); }
 
 bool DialogAnswerPath(const char* path) {

@@ -36,9 +36,10 @@ void AttributesC(int added, int index);
 void AnimInvertC();
 void TEXModifierC(int mode);
 
-// Dialogs whose own OK action does their work later: each records its call
-// and answers closed (the scene comment, the generation script, the mesh-script
-// list, the general view, the bank and model import browsers, the metaballs).
+// Dialogs whose OK actions are not built yet: each records its call, uses up
+// the next queued answer, if any, and closes (the scene comment, the generation
+// script, the mesh-script list, the general view, the bank and model import
+// browsers, the metaballs; the shader browser also sets finish_loadsave = -1).
 void CommentC();
 void ScriptEditC();
 void ListMeshesC();
@@ -46,7 +47,6 @@ void GeneralViewC();
 void ImporterBankC();
 void ImporterC();
 void MetaC();
-// The shader file browser on current_path.
 void LoadSHADERSC();
 // The generator-parameters dialog, a value dialog.
 void GeneratedC();

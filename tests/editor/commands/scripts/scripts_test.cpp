@@ -146,23 +146,19 @@ TEST_F(ScriptCommands, GenerationScriptHoldsEveryLogLineWhateverItsSize) {
   EXPECT_EQ(std::string(Text_script), expected);
 }
 
-TEST_F(ScriptCommands, ShaderOpenersLoadTheChosenFile) {
+TEST_F(ScriptCommands, ShaderOpenersOpenTheNewShaderFileOrWaitForTheBrowser) {
   TempDir dir;
-  WriteBytes(dir.File("chosen.shd"), {'a', '\n', 'b'});
-  ASSERT_TRUE(DialogAnswerPath(dir.File("chosen.shd").c_str()));
-  Run(705);
-  EXPECT_EQ(Dialogs(), std::vector<std::string>{"LoadSHADERSC"});
-  EXPECT_STREQ(ShaderEditor.getText(), "a\nb");
-  EXPECT_EQ(std::string(filename_shader), dir.File("chosen.shd"));
-  // No choice: nothing is opened.
+  // The shader browser closes without a choice: nothing is opened.
   ShaderEditor.setText("kept");
   Run(705);
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"LoadSHADERSC"});
   EXPECT_STREQ(ShaderEditor.getText(), "kept");
   snprintf(current_path, sizeof current_path, "%s", dir.path.c_str());
-  WriteBytes(dir.File("shader.shd"), {'s'});
+  WriteBytes(dir.File("shader.shd"), {'a', '\n', 'b'});
   Run(15850);
   EXPECT_EQ(std::string(filename_shader), dir.File("shader.shd"));
-  EXPECT_STREQ(ShaderEditor.getText(), "s");
+  EXPECT_STREQ(ShaderEditor.getText(), "a\nb");
+  current_path[0] = 0;
 }
 
 TEST_F(ScriptCommands, DialogOpenersAndReportsThatWaitForTheirSubsystems) {
