@@ -93,6 +93,91 @@ int PasteObjectScript(int) {
   return PasteText(o->AnimString);
 }
 
+// A script's string declaration holding a text: one quoted piece a line, each
+// line feed written as \n, the pieces joined by the script reader.
+std::string ScriptString(const char* name, const char* text) {
+  std::string out = std::string("char *") + name + " = ";
+  const char* line = text;
+  while (*line) {
+    const char* end = strchr(line, '\n');
+    const size_t n = end ? (size_t)(end - line) : strlen(line);
+    if (line != text) out += "\n";
+    out += '"';
+    for (size_t i = 0; i < n; i++) {
+      if (line[i] == '"' || line[i] == '\\') out += '\\';
+      out += line[i];
+    }
+    out += end ? "\\n\"" : "\"";
+    line += n + (end ? 1 : 0);
+  }
+  return out + ";\n";
+}
+
+// Effects in the sectioned shader format.
+
+// A full-screen quad: its texture, the depth in the second stage, and the
+// picture blurred where the depth is far from the focus distance (Focus.x,
+// range Focus.y, blur offset Focus.zw).
+const char kDofShader[] =
+    "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Depth;\nMATRIX VIEWPROJ;\nPSVECTOR Focus;\n"
+    "[TECHNIQUE]\nAll Cards\n[PASS0]\n[POSITION]\noPos = iPos *4 VIEWPROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n"
+    "[MAPPING0]\noTexture0.xy = iTexture0.xy;\n[SHADER]\nt = coord(Tex0);\nc = sample(0, t.xy);\n"
+    "u = t.xy + Focus.zw;\nb = sample(0, u.xy);\nd = sample(1, t.xy);\nk = (d.x - Focus.x) * Focus.y;\n"
+    "k = k * k;\nk = min(k, 1.0);\nOut = c + (b - c) * k;\n[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Depth\n"
+    "TextureCoordinate[0] TexCoo0\nTextureCoordinate[1] TexCoo0\n[END]\n";
+
+// Water: the texture coordinates waved by Time (x the time, y the height of the waves).
+const char kWaterShader[] =
+    "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\nTEXTURE Tex;\nMATRIX WORLD;\nMATRIX VIEWPROJ;\nVECTOR Time;\n"
+    "[TECHNIQUE]\nAll Cards\n[PASS0]\n[POSITION]\np = iPos *4 WORLD;\noPos = p *4 VIEWPROJ;\n[MAPPING0]\n"
+    "w = sin(p.x + Time.x);\noTexture0.x = iTexture0.x + w.x * Time.y;\noTexture0.y = iTexture0.y;\n"
+    "[SHADER]\nc = sample(0, Tex0);\nOut = c;\n[RENDER_STATE]\nTexture[0] Tex\nTextureCoordinate[0] TexCoo0\n"
+    "[END]\n";
+
+// Luminosity and contrast of the picture: c x Gamma.y + Gamma.x, the script giving
+// the contrast in Gamma.y and 0.5 - 0.5 x contrast + luminosity in Gamma.x.
+const char kGammaShader[] =
+    "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nMATRIX VIEWPROJ;\nPSVECTOR Gamma;\n"
+    "[TECHNIQUE]\nAll Cards\n[PASS0]\n[POSITION]\noPos = iPos *4 VIEWPROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n"
+    "[MAPPING0]\noTexture0.xy = iTexture0.xy;\n[SHADER]\nc = sample(0, Tex0);\n"
+    "Out = c * Gamma.yyyy + Gamma.xxxx;\n[RENDER_STATE]\nTexture[0] Tex\nTextureCoordinate[0] TexCoo0\n"
+    "[END]\n";
+
+// The highlight: the object drawn again in the colour PSParams, added to the picture.
+const char kHighlightShader[] =
+    "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\nMATRIX WORLD;\nMATRIX VIEWPROJ;\nPSVECTOR PSParams;\n"
+    "[TECHNIQUE]\nAll Cards\n[PASS0]\n[POSITION]\np = iPos *4 WORLD;\noPos = p *4 VIEWPROJ;\n[SHADER]\n"
+    "Out = PSParams;\n[RENDER_STATE]\nBlend True\nSrcBlend One\nDstBlend One\nZBuffer True\nZBufferWrite False\n"
+    "[END]\n";
+
+// Quads: the texture times the vertex colour.
+const char kQuadsShader[] =
+    "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nMATRIX VIEWPROJ;\n[TECHNIQUE]\nAll Cards\n"
+    "[PASS0]\n[POSITION]\noPos = iPos *4 VIEWPROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\n"
+    "oTexture0.xy = iTexture0.xy;\n[SHADER]\nc = sample(0, Tex0);\nOut = c * Diffuse;\n[RENDER_STATE]\n"
+    "Blend True\nSrcBlend SrcAlpha\nDstBlend InvSrcAlpha\nTexture[0] Tex\nTextureCoordinate[0] TexCoo0\n[END]\n";
+
+// Impostor quads: each corner placed at the impostor's position (TEX1) plus its
+// offset scaled by the radius (TEX2.x).
+const char kQuadsXyzShader[] =
+    "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0 TEX1 TEX2\n[DEFINES]\nTEXTURE Tex;\nMATRIX VIEWPROJ;\nCONST one=1.0,1.0,1.0,1.0;\n"
+    "[TECHNIQUE]\nAll Cards\n[PASS0]\n[POSITION]\np = iPos;\np.xy = iPos.xy * iTexture2.xx + iTexture1.xy;\n"
+    "p.w = one.x;\noPos = p *4 VIEWPROJ;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[MAPPING0]\noTexture0.xy = iTexture0.xy;\n"
+    "[SHADER]\nc = sample(0, Tex0);\nOut = c * Diffuse;\n[RENDER_STATE]\nBlend True\nSrcBlend SrcAlpha\n"
+    "DstBlend InvSrcAlpha\nTexture[0] Tex\nTextureCoordinate[0] TexCoo0\n[END]\n";
+
+// Impostor quads in a shadow: the shadow texture read through the light's
+// projection, darkening the quads that face away from LightPos.
+const char kQuadsShadowsShader[] =
+    "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0 TEX1 TEX2\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Shadow;\nMATRIX VIEWPROJ;\n"
+    "MATRIX SHADOWPROJ;\nVECTOR LightPos;\nCONST one=1.0,1.0,1.0,1.0;\nCONST med=0.5,0.5,0.5,0.5;\n"
+    "[TECHNIQUE]\nAll Cards\n[PASS0]\n[POSITION]\np = iPos;\np.xy = iPos.xy * iTexture2.xx + iTexture1.xy;\n"
+    "p.w = one.x;\noPos = p *4 VIEWPROJ;\n[DIFFUSE]\nl = LightPos - p;\nl = l * rsq(l|l);\n"
+    "oDiffuse = iDiffuse * (med + med * l.z);\noDiffuse.w = iDiffuse.w;\n[MAPPING0]\noTexture0.xy = iTexture0.xy;\n"
+    "[MAPPING1]\ns = p *4 SHADOWPROJ;\noTexture1.xy = s.xy;\n[SHADER]\nc = sample(0, Tex0);\ns = sample(1, Tex1);\n"
+    "t = c * s;\nOut = t * Diffuse;\n[RENDER_STATE]\nBlend True\nSrcBlend SrcAlpha\nDstBlend InvSrcAlpha\nTexture[0] Tex\n"
+    "Texture[1] Shadow\nTextureCoordinate[0] TexCoo0\nTextureCoordinate[1] TexCoo1\n[END]\n";
+
 // A structured snippet: part 0 for the cursor, parts 1 to 3 for the ends of
 // OPEN(), LOOP() and CLOSE(), part 4 for after OPEN(), part 5 for before it.
 struct Snippet {
@@ -147,12 +232,6 @@ const char kQuickLightParticles[] =
     "setDynamicLight(n,pos,col,0.8 + rand(20) * 0.01);\npetalsAddFire(cnt,pos.x,pos.y,pos.z,1.0,0.6,0.2,nt);\n"
     "}\n}\npetalsDraw(cnt);\nreturn 1;\n}\n";
 
-const char kQuickDof[] =
-    "// Depth of field: the picture blurred by its distance to the focus.\n"
-    "char *shader_dof = \"[VERTEXFORMAT]\\nXYZ TEX0\\n[PIXELPROGRAM]\\n\"\n"
-    "\"uniform sampler2D Texture; uniform vec4 Focus;\\n\"\n"
-    "\"void main() { gl_FragColor = texture2D(Texture, uv); }\\n[END]\\n\";\n";
-
 const char kQuickKeys[] =
     "if (keyboardGet(RIGHT) != 0)\n{\n}\nif (keyboardGet(LEFT) != 0)\n{\n}\n"
     "if (keyboardGet(RSHIFT) != 0)\n{\nif (keyboardGet(UP) != 0)\n{\n}\nif (keyboardGet(DOWN) != 0)\n{\n}\n}\n";
@@ -166,28 +245,23 @@ const char kQuickFade[] = "setAlphaBlending(1);\nQuadBlendColor(1023,0,0,getScre
 const char kQuickWaterOpen[] =
     "setWaterEffect(1);\nsetWaterEffectLevel(0.0);\nsetWaterEffectWave(1.0,1.0);\nsetWaterEffectSpeed(0.1,0.0,0.1);\n";
 
-const char kQuickWaterShader[] =
-    "char *shader_water = \"[VERTEXFORMAT]\\nXYZ TEX0\\n[PIXELPROGRAM]\\n\"\n"
-    "\"uniform sampler2D Texture;\\nvoid main() { gl_FragColor = texture2D(Texture, uv); }\\n[END]\\n\";\n";
+const std::string kQuickDof = ScriptString("shader_dof", kDofShader);
+const std::string kQuickWaterShader = ScriptString("shader_water", kWaterShader);
+const std::string kQuickGammaShader = ScriptString("shader_gamma", kGammaShader);
+const std::string kQuickHighShader = ScriptString("shader_highlight", kHighlightShader);
+const std::string kQuads = ScriptString("script_quads", kQuadsShader);
+const std::string kQuadsXyz = ScriptString("script_quads_xyz", kQuadsXyzShader);
+const std::string kQuadsShadows = ScriptString("script_quads_shadows", kQuadsShadowsShader);
 
 const char kQuickGammaOpen[] = "createShaderFromStringQuads(1,shader_gamma);\n";
 const char kQuickGammaLoop[] = "setRenderTarget(SECONDARY1,1);\nrestoreRenderTarget();\nsetQuadShader(1);\n";
 const char kQuickGammaClose[] = "freeShader(1);\n";
-const char kQuickGammaShader[] =
-    "char *shader_gamma = \"[VERTEXFORMAT]\\nXYZ TEX0\\n[PIXELPROGRAM]\\n\"\n"
-    "\"uniform sampler2D Texture; uniform vec4 Gamma;\\n\"\n"
-    "\"void main() { gl_FragColor = (texture2D(Texture, uv) - 0.5) * Gamma.y + 0.5 + Gamma.x; }\\n[END]\\n\";\n";
-
 const char kQuickFog[] = "setColorFog(128,128,140);\nsetDetailFog(8);\nsetVolumetricFog(0,10.0,200.0);\n";
 
 const char kQuickHighCursor[] = "drawAddedSetWO(0);\ndrawAddedSetShader(2,\"highlight\");\ndrawAddedDraw();\n";
 const char kQuickHighOpen[] = "createShaderFromString(2,shader_highlight);\n";
 const char kQuickHighClose[] = "freeShader(2);\n";
 const char kQuickHighFunction[] = "int highlight()\n{\nsetAddedPSParam(0,1.0,1.0,0.5,1.0);\nreturn 1;\n}\n";
-const char kQuickHighShader[] =
-    "char *shader_highlight = \"[VERTEXFORMAT]\\nXYZ NORMAL TEX0\\n[PIXELPROGRAM]\\n\"\n"
-    "\"uniform vec4 PSParams;\\nvoid main() { gl_FragColor = PSParams; }\\n[END]\\n\";\n";
-
 const char kQuickDoorOpen[] = "findDoors();\n";
 const char kQuickDoorFunctions[] =
     "// The doors are the added objects whose tag text is DOOR; each opens near the camera.\n"
@@ -221,16 +295,16 @@ const Snippet kSnippets[] = {
     {15316, nullptr, {kQuickSound}},
     {15633, "QUICKBALL PARTICLES", {nullptr, nullptr, nullptr, nullptr, kQuickBalls}},
     {15634, "LIGHT PARTICLES", {nullptr, nullptr, nullptr, nullptr, kQuickLightParticles}},
-    {15635, "DOF", {nullptr, nullptr, nullptr, nullptr, nullptr, kQuickDof}},
+    {15635, "DOF", {nullptr, nullptr, nullptr, nullptr, nullptr, kQuickDof.c_str()}},
     {15700, nullptr, {nullptr, nullptr, kQuickKeys}},
     {15701, nullptr, {kQuickTags}},
     {15702, nullptr, {kQuickFade}},
-    {15719, "ANIMATED WATER", {nullptr, kQuickWaterOpen, nullptr, nullptr, nullptr, kQuickWaterShader}},
+    {15719, "ANIMATED WATER", {nullptr, kQuickWaterOpen, nullptr, nullptr, nullptr, kQuickWaterShader.c_str()}},
     {16083, "LUMINOSITY - CONTRAST", {nullptr, kQuickGammaOpen, kQuickGammaLoop, kQuickGammaClose, nullptr,
-                                      kQuickGammaShader}},
+                                      kQuickGammaShader.c_str()}},
     {16239, "VOLUMETRIX FOG", {nullptr, kQuickFog}},
     {16421, "HIGHLIGHT", {kQuickHighCursor, kQuickHighOpen, nullptr, kQuickHighClose, kQuickHighFunction,
-                          kQuickHighShader}},
+                          kQuickHighShader.c_str()}},
     {15730, "DOORS", {nullptr, kQuickDoorOpen, nullptr, nullptr, kQuickDoorFunctions, kQuickDoorDeclarations}},
     {15731, "INTERACTIONS", {nullptr, nullptr, nullptr, nullptr, kQuickObject}},
     {16213, nullptr, {kQuickMethod}},
@@ -244,57 +318,9 @@ int PasteSnippet(int id) {
   return COMMON_END;
 }
 
-// Quad shaders in the sectioned shader format, for the clipboard.
-const char kQuads[] =
-    "char *script_quads = \"[VERTEXFORMAT]\\n\"\n"
-    "\"XYZ DIFFUSE TEX0\\n\"\n"
-    "\"[VERTEXPROGRAM]\\n\"\n"
-    "\"void main() { gl_Position = vec4(position, 1.0) * VIEWPROJ; color = diffuse; uv = tex0; }\\n\"\n"
-    "\"[PIXELPROGRAM]\\n\"\n"
-    "\"uniform sampler2D Texture;\\n\"\n"
-    "\"void main() { gl_FragColor = texture2D(Texture, uv) * color; }\\n\"\n"
-    "\"[END]\\n\";\n";
-
-const char kQuadsXyz[] =
-    "char *script_quads_xyz = \"[VERTEXFORMAT]\\n\"\n"
-    "\"XYZ DIFFUSE TEX0 TEX1 TEX2\\n\"\n"
-    "\"[VERTEXPROGRAM]\\n\"\n"
-    "\"// tex1: the impostor's position, tex2.x: its radius\\n\"\n"
-    "\"void main() { vec3 p = tex1.xyz + position * tex2.x; gl_Position = vec4(p, 1.0) * VIEWPROJ;\\n\"\n"
-    "\"  color = diffuse; uv = tex0; }\\n\"\n"
-    "\"[PIXELPROGRAM]\\n\"\n"
-    "\"uniform sampler2D Texture;\\n\"\n"
-    "\"void main() { gl_FragColor = texture2D(Texture, uv) * color; }\\n\"\n"
-    "\"[END]\\n\";\n";
-
-const char kQuadsShadows[] =
-    "char *script_quads_shadows = \"[VERTEXFORMAT]\\n\"\n"
-    "\"XYZ DIFFUSE TEX0 TEX1 TEX2\\n\"\n"
-    "\"[VERTEXPROGRAM]\\n\"\n"
-    "\"uniform vec4 LightPos;\\n\"\n"
-    "\"uniform mat4 ShadowMatrix;\\n\"\n"
-    "\"// tex1: the impostor's position, tex2.x: its radius\\n\"\n"
-    "\"void main() {\\n\"\n"
-    "\"  vec3 p = tex1.xyz + position * tex2.x;\\n\"\n"
-    "\"  gl_Position = vec4(p, 1.0) * VIEWPROJ;\\n\"\n"
-    "\"  shadowuv = vec4(p, 1.0) * ShadowMatrix;\\n\"\n"
-    "\"  light = normalize(LightPos.xyz - p);\\n\"\n"
-    "\"  color = diffuse; uv = tex0;\\n\"\n"
-    "\"}\\n\"\n"
-    "\"[PIXELPROGRAM]\\n\"\n"
-    "\"uniform sampler2D Texture;\\n\"\n"
-    "\"uniform sampler2D ShadowTexture;\\n\"\n"
-    "\"void main() {\\n\"\n"
-    "\"  vec4 c = texture2D(Texture, uv) * color;\\n\"\n"
-    "\"  float depth = texture2D(ShadowTexture, shadowuv.xy / shadowuv.w).x;\\n\"\n"
-    "\"  float lit = shadowuv.z / shadowuv.w > depth + 0.002 ? 0.5 : 1.0;\\n\"\n"
-    "\"  gl_FragColor = vec4(c.rgb * lit, c.a);\\n\"\n"
-    "\"}\\n\"\n"
-    "\"[END]\\n\";\n";
-
 int ClipboardText(int id) {
-  const char* text = id == 15728 ? kQuads : id == 16476 ? kQuadsXyz : kQuadsShadows;
-  SetClip(text, (int)strlen(text));
+  const std::string& text = id == 15728 ? kQuads : id == 16476 ? kQuadsXyz : kQuadsShadows;
+  SetClip(text.c_str(), (int)text.size());
   return COMMON_END;
 }
 

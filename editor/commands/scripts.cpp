@@ -116,17 +116,33 @@ void CLOSE()
 }
 )SCRIPT";
 
-const char kShaderToyTemplate[] = R"SCRIPT(// 2D shader in the ShaderToy style: a full-screen quad drawn with a pixel shader
-// that mixes ray marching, a fractal and a plasma; the time goes to its parameters.
+const char kShaderToyTemplate[] = R"SCRIPT(// 2D shader in the ShaderToy style: a full-screen quad whose pixel shader draws
+// a plasma from the time; ray-marched or fractal pictures are written in the
+// same [SHADER] section, reading Time and Freq the same way.
 float t = 0.0;
 
 char *shadertoy = "[VERTEXFORMAT]\n"
-"XYZ TEX0\n"
-"[VERTEXPROGRAM]\n"
-"void main() { gl_Position = vec4(position, 1.0); uv = tex0; }\n"
-"[PIXELPROGRAM]\n"
-"uniform vec4 Time;\n"
-"void main() { float p = sin(uv.x * 10.0 + Time.x) + sin(uv.y * 10.0 + Time.x); gl_FragColor = vec4(0.5 + 0.5 * sin(p), uv, 1.0); }\n"
+"XYZ DIFFUSE TEX0\n"
+"[DEFINES]\n"
+"MATRIX VIEWPROJ;\n"
+"PSVECTOR Time;\n"
+"PSVECTOR Freq;\n"
+"PSVECTOR Half;\n"
+"[TECHNIQUE]\n"
+"All Cards\n"
+"[PASS0]\n"
+"[POSITION]\n"
+"oPos = iPos *4 VIEWPROJ;\n"
+"[DIFFUSE]\n"
+"oDiffuse = iDiffuse;\n"
+"[MAPPING0]\n"
+"oTexture0.xy = iTexture0.xy;\n"
+"[SHADER]\n"
+"u = coord(Tex0);\n"
+"a = sin(u.xxxx * Freq.xxxx + Time.xxxx);\n"
+"b = sin(u.yyyy * Freq.yyyy + Time.yyyy);\n"
+"p = a * b;\n"
+"Out = Half + Half * p;\n"
 "[END]\n";
 
 void OPEN()
@@ -139,7 +155,7 @@ void OPEN()
 void LOOP()
 {
     t = t + TIME_DT;
-    // The time reaches the shader through the quad's parameter vector.
+    // The quads drawn next use the plasma.
     setQuadShader(0);
 }
 

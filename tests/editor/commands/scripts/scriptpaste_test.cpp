@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include "editor/text/clipboard.h"
-#include "render/api.h"
 #include "scripts_fixture.h"
 #include "temp_dir.h"
 
@@ -139,15 +138,35 @@ TEST_F(PasteCommands, EachSnippetPastedIntoAFixedScriptCompiles) {
   }
 }
 
-TEST_F(PasteCommands, ClipboardShadersEndTheirLinesWithCrLf) {
+TEST_F(PasteCommands, SnippetShadersCompile) {
+  const struct {
+    int id;
+    const char* name;
+  } cases[] = {{15635, "shader_dof"}, {15719, "shader_water"}, {16083, "shader_gamma"}, {16421, "shader_highlight"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TextEditor.setText(kOpenLoop);
+    Run(c.id);
+    const std::string shader = DeclaredString(TextEditor.getText(), std::string("char *") + c.name + " = ");
+    ASSERT_NE(shader.find("[VERTEXFORMAT]\n"), std::string::npos) << TextEditor.getText();
+    EXPECT_EQ(Compiled(shader), "No error !") << shader;
+  }
+}
+
+TEST_F(PasteCommands, ClipboardShadersEndTheirLinesWithCrLfAndCompile) {
   for (int id : {15728, 16476, 16477}) {
     SCOPED_TRACE(id);
     TestClipboard.clear();
     Run(id);
     EXPECT_EQ(TestClipboard.find("char *script_quads"), 0u) << TestClipboard;
-    EXPECT_NE(TestClipboard.find("[PIXELPROGRAM]"), std::string::npos);
+    EXPECT_NE(TestClipboard.find("[SHADER]"), std::string::npos);
     for (size_t i = TestClipboard.find('\n'); i != std::string::npos; i = TestClipboard.find('\n', i + 1))
       ASSERT_EQ(TestClipboard[i - 1], '\r');
+    std::string text;
+    for (char ch : TestClipboard)
+      if (ch != '\r') text += ch;
+    const std::string shader = DeclaredString(text, "char *script_quads");
+    EXPECT_EQ(Compiled(shader), "No error !") << shader;
   }
 }
 

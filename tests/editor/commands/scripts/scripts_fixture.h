@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../render/interface_fixture.h"  // Required for: FreeBuiltins()
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
 #include "editor/core/undo/editlog.h"
@@ -26,11 +27,15 @@
 #include "editor/text/shaderhost.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"
+#include "render/api.h"
+#include "render/shaderhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
 #include "script/registry.h"
 #include "script/scriptlog.h"
+#include "shader/vertexprogram.h"
 
 namespace scripts_test {
 
@@ -124,6 +129,56 @@ class CommandTest : public ::testing::Test {
     return errors;
   }
 };
+
+// The shader compiler behind the shader editor's compile check, on the recording back end.
+class CompilerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    DuzodInstallRecording();
+    ShaderInstallCompiler();
+    FreeBuiltins();
+    TheClass3DAPI = nullptr;
+    Render.InitVideoWindowed(640, 480, 0);
+  }
+  void TearDown() override {
+    Render.FreeVideo();
+    FreeBuiltins();
+    ShaderInstall(nullptr);
+    DuzodUninstallRecording();
+  }
+};
+inline ::testing::Environment* const compilerEnvironment = ::testing::AddGlobalTestEnvironment(new CompilerEnvironment);
+
+// The text of the script string declared in `script` at `name`: its quoted
+// pieces joined, the escaped line feeds, quotes and backslashes read back.
+inline std::string DeclaredString(const std::string& script, const std::string& name) {
+  std::string text;
+  size_t i = script.find(name);
+  if (i == std::string::npos) return text;
+  const size_t last = script.find("\";", i);  // the closing quote of the last piece
+  if (last == std::string::npos) return text;
+  const size_t end = last + 1;
+  bool inside = false;
+  for (i = script.find('"', i); i < end; i++) {
+    const char c = script[i];
+    if (c == '"') {
+      inside = !inside;
+    } else if (inside && c == '\\') {
+      const char e = script[++i];
+      text += e == 'n' ? '\n' : e;
+    } else if (inside) {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// What the shader editor's compile says of the text.
+inline std::string Compiled(const std::string& shader) {
+  ShaderEditor.setText(shader.c_str());
+  FnCompile();
+  return DebugEditor.getText();
+}
 
 inline const char kNothing[] = "There is nothing to do with your selection.";
 

@@ -77,6 +77,13 @@ TEST_F(ScriptCommands, EachTemplateReplacesTheScriptCompilesAndLeavesNoEditorUnd
   }
 }
 
+TEST_F(ScriptCommands, TheShaderToyTemplatesShaderCompiles) {
+  Run(15103);
+  const std::string shader = DeclaredString(Text_script_anim, "char *shadertoy = ");
+  ASSERT_EQ(shader.find("[VERTEXFORMAT]\n"), 0u) << Text_script_anim;
+  EXPECT_EQ(Compiled(shader), "No error !") << shader;
+}
+
 TEST_F(ScriptCommands, EachSnippetPastedIntoAFixedScriptCompiles) {
   const int ids[] = {15304, 15305, 15306, 15307, 15308, 15309, 15310, 15323, 15324, 15311, 15312, 15313,
                      15325, 15326, 15327, 15328, 15329, 15330, 15515, 15516, 15517, 15518, 15505, 15506,
