@@ -209,6 +209,49 @@ TEST_F(SceneWide, SwitchesSettingsAndOpeners) {
                                                  "ImporterBankC", "ImporterC", "MetaC"}));
 }
 
+// The vertex positions of two objects are the same.
+bool SameVertices(const CObject3D* a, const CObject3D* b) {
+  if (a->nVertices != b->nVertices || a->nFaces != b->nFaces) return false;
+  for (int i = 0; i < a->nVertices; i++) {
+    const CVector &p = a->Vertices[i].Stok, &q = b->Vertices[i].Stok;
+    if (p.x != q.x || p.y != q.y || p.z != q.z) return false;
+  }
+  return true;
+}
+
+TEST_F(SceneWide, ReplayRebuildsTheLoggedAdditionsInAnEmptiedScene) {
+  AddWorld(MakeCube("before", 9));
+  AddAdded(MakeCube("before", 9));
+  Scene.FacesMode = 1;
+  for (const char* line : {"ADD CUBE 1.000 2.000 3.000", "ROT X 90", "UNDO", "ADD SPHERE 2.000 8", "SELECTED 0",
+                           "ADD CUBE 4.000 4.000 4.000"})
+    ASSERT_TRUE(ScriptEditLogAdd(line) || !strcmp(line, "UNDO"));
+  const std::vector<std::string> log = Log();
+  Run(40213);
+  EXPECT_EQ(Message(), "");
+  ASSERT_EQ(Scene.nbWorld, 3);
+  EXPECT_EQ(Scene.nbAdded, 0);
+  CObject3D cube, sphere, big;
+  cube.Cube2i(1, 2, 3);
+  sphere.OpenSphere(2, 8);
+  big.Cube2i(4, 4, 4);
+  EXPECT_TRUE(SameVertices(Scene.World[0], &cube));
+  EXPECT_TRUE(SameVertices(Scene.World[1], &sphere));
+  EXPECT_TRUE(SameVertices(Scene.World[2], &big));
+  EXPECT_EQ(Scene.World[1]->Status, 1);
+  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(Scene.FacesMode, 0);
+  // The log keeps its lines: the replay logs nothing of its own.
+  EXPECT_EQ(Log(), log);
+  // Replayed again, the same scene.
+  Run(40213);
+  ASSERT_EQ(Scene.nbWorld, 3);
+  EXPECT_TRUE(SameVertices(Scene.World[2], &big));
+  cube.Free();
+  sphere.Free();
+  big.Free();
+}
+
 TEST_F(SceneWide, ReplayOfAnEmptyLogLeavesTheSceneAlone) {
   AddWorld(MakeCube("o", 1));
   Run(40213);
