@@ -4,8 +4,10 @@
 // lines through the command line first, then replays what they logged. The
 // replay must end, add no line to the log, leave no editing mode on and keep
 // both object tables within their 8,192 entries.
-// Input: byte 0 the mode (bit 0: through the command line), then the lines
-// (LF or CR LF; at most 256 lines of up to 1,023 characters are taken).
+// Input: byte 0 the mode (bit 0: through the command line; bit 1: the lines are
+// repeated into a log of 8,400 lines, so that additions reach the tables'
+// capacity), then the lines (LF or CR LF; at most 256 lines of up to 1,023
+// characters are taken).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,7 +33,7 @@ void SetClipBoard(const char*) {}
 
 namespace {
 
-enum { MAX_LINES = 256, MAX_LINE = 1023 };
+enum { MAX_LINES = 256, MAX_LINE = 1023, FULL_LOG = 8400 };
 
 void Check(bool ok, const char* what) {
   if (ok) return;
@@ -98,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(Scene.nbWorld <= SCENE_OBJECTS && Scene.nbAdded <= SCENE_OBJECTS, "a table passed its capacity");
     }
     prevcommandlines.Free();
+  } else if ((mode & 2) && !lines.empty()) {
+    for (int i = 0; i < FULL_LOG; i++) ScriptEditLogAdd(lines[(size_t)i % lines.size()].c_str());
   } else {
     for (const std::string& l : lines) ScriptEditLogAdd(l.c_str());
   }

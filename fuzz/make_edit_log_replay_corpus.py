@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Seeds of the edit-log replay harness (fuzz/edit_log_replay.cpp): byte 0 the
-# mode (0 the lines are the log, 1 they run through the command line first),
-# then the lines, the edit-log lines the editor's commands write.
+# mode (0 the lines are the log, 1 they run through the command line first, 2
+# they are repeated into a log of 8,400 lines), then the lines, the edit-log
+# lines the editor's commands write.
 import os
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "edit_log_replay")
@@ -28,6 +29,7 @@ SEEDS = {
     "hostile_command_line": (1, ["UNDO", "UNDO", "ADD CUBE 1 1 1", "%s%n", "X" * 1100, "DELETE", "UNDO"]),
     "empty": (0, []),
     "many_additions": (0, ["ADD CUBE 1 1 1", "SELECTED 0"] * 120),
+    "past_capacity": (2, ["ADD CUBE 1 1 1"]),
 }
 for name, (mode, lines) in SEEDS.items():
     with open(os.path.join(OUT, name), "wb") as f:
