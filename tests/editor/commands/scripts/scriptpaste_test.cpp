@@ -3,6 +3,7 @@
 // Open File with its plain-name rule, and Save Shader's CR LF file.
 #include <sys/stat.h>
 
+#include "editor/state/interface.h"
 #include "editor/text/clipboard.h"
 #include "scripts_fixture.h"
 #include "temp_dir.h"
@@ -189,6 +190,18 @@ TEST_F(PasteCommands, SaveShaderWritesCrLfLinesWholeOrNotAtAll) {
   Run(15853);
   EXPECT_EQ(Message(), "Problem accessing file.");
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"two.shd"});
+}
+
+TEST_F(PasteCommands, GenerateOpensTheParametersDialogOnACopyOfThoseInForce) {
+  PGActif = ParamGen{9, 1, 2, 3, 5, 1, 2, 0, 3};
+  PGEdit = ParamGen{};
+  Run(40098);
+  EXPECT_EQ(PGEdit.num, 9);
+  EXPECT_EQ(PGEdit.dq, 3);
+  EXPECT_EQ(PGEdit.application, 2);
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"GeneratedC"});
+  PGActif = PGDefault;
+  PGEdit = PGDefault;
 }
 
 TEST_F(PasteCommands, OpenFileTakesOnlyPlainNames) {
