@@ -70,7 +70,6 @@
 #include "scriptapi/script_objects.h"  // Required for: LoadMeshScripts()
 #include "scriptapi/script_render.h"   // Required for: setParticulesEngine(), killParticulesEngine()
 
-char* Text_script = nullptr;
 char string_function[FORMULA_SIZE];
 char string_miscfunction[FORMULA_SIZE];
 char prev_mesh_script[VELMORA_PATH_SIZE];

@@ -1,12 +1,10 @@
-// The keyword command interpreter (no keyword yet) and the vertex stretch.
+// The stretch of the selected vertices along an axis.
 #include "editor/textcommands/textcommands.h"
 
 #include <math.h>  // Required for: isfinite()
 
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/object/object3d.h"
-
-unsigned char script_command(const char*, QEL*) { return 0; }
 
 void script_ScaleVertices(CObject3D* object, CVector axis, float amount) {
   if (!object || object->nVertices <= 0 || !object->Vertices) return;

@@ -1,4 +1,5 @@
-// The editor's keyword command language: one line run on a scene, and the
+// The editor's keyword command language: one line run on a scene, its word
+// split, the tail keyword table with the compaction of the edit log, and the
 // stretch of the selected vertices that the scale keys and the gizmo use.
 #pragma once
 
@@ -7,9 +8,16 @@
 class CObject3D;
 class QEL;
 
-// Runs one command line on the scene: nonzero when a command ran, 0 when none
-// did. No keyword is understood yet, so every line answers 0.
+// Runs one command line on the scene: 1 when a command ended the line, 0 when
+// none did (an unknown keyword, UNDO, or a command that let the dispatch go on).
+// Tabs, CR and LF are dropped from the line before it is split.
 unsigned char script_command(const char* line, QEL* scene);
+
+// Splits the line into words[0], words[1] ... (each at least 128 bytes, cleared
+// by the caller; a word keeps 127 characters) and returns the word count. Spaces
+// inside parentheses do not split; a space at the start or after another gives an
+// empty word; at most 4096 words; a token longer than 256 characters ends the split.
+int str_parse_space2(const char* line, char** words);
 
 // Stretches the selected vertices (tag not 0) of the object along the axis about
 // their mean, by (R + amount) / R with R the object's radius (stored back into
@@ -20,10 +28,12 @@ unsigned char script_command(const char* line, QEL* scene);
 void script_ScaleVertices(CObject3D* object, CVector axis, float amount);
 
 // The tail keywords of the command language, ended by a null entry.
-extern const char* script_strings[];
+enum { SCRIPT_STRINGS = 90 };
+extern const char* const script_strings[SCRIPT_STRINGS + 1];
 // Index of `text` in script_strings (exact), or -666.
 int script_getIdstr(const char* text);
 // True for the script_strings indexes that an UNDO line right after cancels.
 bool test_undo_ok(int index);
 // Compacts the edit log in place: an undoable line followed by UNDO goes with it.
+// The scan never steps back, so of A, B, UNDO, UNDO only B and its UNDO go.
 void script_clean();

@@ -381,17 +381,21 @@ TEST_F(CommandLineRunTest, NothingInHandRefusesAllButCreatingLines) {
   struct Case {
     const char* line;
     bool runs;  // an undo record is opened
+    bool done;  // the interpreter ran a command
   };
-  const Case cases[] = {{"TPOSX", false},         {"UNDO", false},        {"ADD CUBE 1 1 1", true},
-                        {"IMPORT3D CLOSE", true}, {"LOADBANK TOP", true}, {"CLOUDS 1 2 3 4 5 6 7", true},
-                        {"RESETSHAPE", true},     {"STYLE1", true},       {"XADDX", true}};
+  const Case cases[] = {{"TPOSX", false, false},         {"UNDO", false, false},
+                        {"ADD CUBE 1 1 1", true, true},  {"IMPORT3D CLOSE", true, false},
+                        {"LOADBANK TOP", true, false},   {"CLOUDS 1 2 3 4 5 6 7", true, false},
+                        {"RESETSHAPE", true, false},     {"STYLE1", true, true},
+                        {"XADDX", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ResetUndoAndEditLog();
+    prevcommandlines.Free();
     messages.clear();
     Scene.Focus = -1;
     Enter(c.line);
-    EXPECT_EQ(LASTISABUG, 1);  // refused, or not run by the interpreter
+    EXPECT_EQ(LASTISABUG, c.done ? 0 : 1);  // refused, or not run by the interpreter
     EXPECT_STREQ(str_commandline, "");
     EXPECT_EQ(str_commandline_pos, 0);
     EXPECT_EQ(nb_Undo, c.runs ? 1 : 0);
@@ -403,8 +407,33 @@ TEST_F(CommandLineRunTest, NothingInHandRefusesAllButCreatingLines) {
       EXPECT_TRUE(Log().empty());
     else
       EXPECT_EQ(Log(), std::vector<std::string>{c.line});
-    EXPECT_EQ(prevcommandlines.Count(), 0);
+    EXPECT_EQ(prevcommandlines.Count(), c.done ? 1 : 0);
     ASSERT_EQ(messages.size(), 4u);  // the four toolbar buttons
+  }
+}
+
+TEST_F(CommandLineRunTest, HistoryOfRunLines) {
+  MakeScene(1, 0);
+  Scene.Focus = 0;
+  for (const char* line : {"POS2", "STYLE1", "ADD CUBE 1 1 1"}) {
+    Enter(line);
+    ASSERT_EQ(LASTISABUG, 0) << line;
+  }
+  Enter("NO SUCH COMMAND");  // a failed line stays out of the history
+  EXPECT_EQ(LASTISABUG, 1);
+  ASSERT_EQ(prevcommandlines.Count(), 3);
+  EXPECT_EQ(prevcommandlines_pos, 2);
+  // A run line clears the generator's placement and bevel words.
+  EXPECT_EQ(PGActif.application, 0);
+  EXPECT_EQ(PGActif.style, 0);
+  const struct {
+    int key;
+    const char* line;
+  } steps[] = {{256, "ADD CUBE 1 1 1"}, {256, "STYLE1"}, {257, "STYLE1"}, {257, "ADD CUBE 1 1 1"},
+               {257, "ADD CUBE 1 1 1"}};
+  for (const auto& s : steps) {
+    Press(s.key);
+    EXPECT_STREQ(str_commandline, s.line);
   }
 }
 

@@ -1,0 +1,5 @@
+// Editor globals of the script, scene-wide and export commands.
+#include "editor/state/extra_scripts.h"
+
+char* Text_script = nullptr;
+int GHOST_MANIA = 0;

@@ -1,0 +1,10 @@
+// Editor globals of the script, scene-wide and export commands that code above
+// and below the command library reads: the generation-script text, the ghost
+// switch of the booleans.
+#pragma once
+
+// The generation-script dialog's text (C allocator, terminated); null until the
+// editor starts. Its writers may replace the buffer by a larger one.
+extern char* Text_script;
+// 1: booleans keep the object's shape before the boolean as its ghost.
+extern int GHOST_MANIA;

@@ -1,0 +1,105 @@
+// The keyword command interpreter: one line cleaned, split into words, its
+// targets marked changed, then the keyword families in their fixed order and
+// the index-driven commands of script_strings.
+#include <limits.h>  // Required for: INT_MAX, INT_MIN
+#include <math.h>    // Required for: isfinite()
+#include <stdlib.h>  // Required for: strtol(), strtof()
+#include <string.h>  // Required for: strcmp(), memcpy()
+
+#include "editor/textcommands/lines.h"
+#include "editor/textcommands/textcommands.h"
+#include "foundation/text.h"  // Required for: str_clean2()
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"        // Required for: QEL, SCENE_OBJECTS
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+void LineWords::Split(const char* line) {
+  text_.clear();
+  starts_.clear();
+  SplitWords(line, [this](int, const char* s, int n) {
+    starts_.push_back((int)text_.size());
+    text_.append(s, (size_t)(n < LINE_WORD_SIZE ? n : LINE_WORD_SIZE - 1));
+    text_.push_back('\0');
+  });
+}
+
+bool LineWords::Is(int k, const char* word) const { return strcmp((*this)[k], word) == 0; }
+
+int str_parse_space2(const char* line, char** words) {
+  if (!words) return 0;
+  return SplitWords(line, [words](int k, const char* s, int n) {
+    if (!words[k]) return;
+    const int m = n < LINE_WORD_SIZE ? n : LINE_WORD_SIZE - 1;
+    memcpy(words[k], s, (size_t)m);
+    words[k][m] = 0;
+  });
+}
+
+bool ReadInt(const char* word, int* v) {
+  if (!word) return false;
+  const char* p = word;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  // Past the int range the reading saturates instead of wrapping.
+  const long x = strtol(word, nullptr, 10);
+  *v = x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN : (int)x;
+  return true;
+}
+
+bool ReadFloat(const char* word, float* v) {
+  if (!word || !*word) return false;
+  char* end = nullptr;
+  const float x = strtof(word, &end);
+  if (end == word || !isfinite(x)) return false;
+  *v = x;
+  return true;
+}
+
+int ActiveCount(const QEL* scene) {
+  if (!scene) return 0;
+  const int n = TOGGLE_ADDED ? scene->nbAdded : scene->nbWorld;
+  return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n;
+}
+
+CObject3D* ActiveObject(QEL* scene, int i) {
+  if (!scene || i < 0 || i >= ActiveCount(scene)) return nullptr;
+  return TOGGLE_ADDED ? scene->Added[i] : scene->World[i];
+}
+
+CObject3D* SelectedObject(QEL* scene) { return scene ? ActiveObject(scene, scene->Focus) : nullptr; }
+
+namespace {
+
+// Every object a command of the line may edit is rebuilt at the next frame,
+// whether or not a command runs.
+void MarkTargets(QEL* scene) {
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i])
+        if (CObject3D* o = ActiveObject(scene, i)) o->Modified = 1;
+  } else if (CObject3D* o = SelectedObject(scene)) {
+    o->Modified = 1;
+  }
+}
+
+}  // namespace
+
+unsigned char script_command(const char* line, QEL* scene) {
+  if (!line || !scene) return 0;
+  std::string text(line);
+  str_clean2(&text[0]);
+  LineWords w;
+  w.Split(text.c_str());
+  MarkTargets(scene);
+
+  typedef int (*Family)(const LineWords&, QEL*);
+  static const Family families[] = {SelectionStateLine, PrimitiveLine, TransformLine, SelectedLine,
+                                    TableSelectionLine};
+  for (Family f : families) {
+    const int r = f(w, scene);
+    if (r != LINE_GOES_ON) return (unsigned char)r;
+  }
+  const int r = TailLine(script_getIdstr(w[0]), w, scene);
+  return r == LINE_GOES_ON ? 0 : (unsigned char)r;
+}

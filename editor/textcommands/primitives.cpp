@@ -1,0 +1,201 @@
+// The ADD lines: one new world object from a primitive generator or a bank copy,
+// placed, optionally bevelled, and made the current object.
+#include <string.h>  // Required for: memcpy()
+
+#include <string>
+
+#include "editor/state/banks.h"      // Required for: Bank_Object
+#include "editor/state/interface.h"  // Required for: PGActif
+#include "editor/state/messages.h"   // Required for: EditorInfos
+#include "editor/textcommands/lines.h"
+#include "editor/textcommands/selectiontransforms.h"
+#include "editor/textcommands/textcommands.h"  // Required for: script_getIdstr
+#include "foundation/matrix.h"
+#include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: resetobjecttags
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+
+namespace {
+
+enum {
+  ADD_CUBE = 1,
+  ADD_CYLINDER,
+  ADD_TUNNEL,
+  ADD_STAIRS1,
+  ADD_STAIRS2,
+  ADD_SPHERE,
+  ADD_GRID,
+  ADD_PRISM,
+  ADD_ARC,
+  ADD_SPHERETRI,
+  ADD_ENVIRO,
+  ADD_HALFPIPE,
+  ADD_CONE,
+  ADD_TORUS,
+  ADD_OBJ1,
+  ADD_OBJ4 = ADD_OBJ1 + 3,
+};
+
+// What each row does around its generator: the kind given, whether the bevel can
+// run, and whether the bevelled object is put back in place as kind 0.
+struct Row {
+  int kind;
+  bool bevel;
+  bool resets;
+};
+const Row kRows[ADD_OBJ4 + 1] = {
+    {0, false, false},                                                     // unused
+    {0, true, false},  {0, true, false},  {0, false, false}, {0, true, false},  // CUBE CYLINDER TUNNEL STAIRS1
+    {0, true, false},  {1, true, false},  {2, true, false},  {0, true, false},  // STAIRS2 SPHERE GRID PRISM
+    {1, true, false},  {1, true, false},  {1, false, false}, {1, true, true},   // ARC SPHERETRI ENVIRO HALFPIPE
+    {1, true, true},   {1, true, true},                                         // CONE TORUS
+    {0, false, false}, {0, false, false}, {0, false, false}, {0, false, false},  // OBJ1 ... OBJ4
+};
+
+// Number words from word 2 on; 0 where a word is missing or not a number.
+struct Numbers {
+  const LineWords& w;
+  float f(int k) const {
+    float v = 0;
+    ReadFloat(w[k], &v);
+    return v;
+  }
+  int n(int k) const {
+    int v = 0;
+    ReadInt(w[k], &v);
+    return v;
+  }
+};
+
+int Twice(int n) { return n > 0x3fffffff ? 0x7fffffff : n < -0x3fffffff ? -0x7fffffff : 2 * n; }
+
+// The work object of an arc or a half-pipe becomes the table's object: faces
+// reversed, then welded and coplanar faces merged. Null when a step fails.
+CObject3D* FromWorkObject(CObject3D* work) {
+  CObject3D* reversed = work->Inverse2();
+  DeleteObject(work);
+  if (!reversed) return nullptr;
+  CObject3D* o = reversed->OptimizeMeshBoolean();
+  if (o) memcpy(o->Name, reversed->Name, OBJECT_NAME_SIZE);
+  DeleteObject(reversed);
+  return o;
+}
+
+CObject3D* Generate(int index, const Numbers& v) {
+  if (index >= ADD_OBJ1) {
+    CObject3D* copy = Bank_Object[index - ADD_OBJ1]->Duplicate2();
+    if (copy) copy->SetRefTexture();
+    return copy;
+  }
+  CObject3D* o = new CObject3D;
+  switch (index) {
+    case ADD_CUBE: o->Cube2i(v.f(2), v.f(3), v.f(4)); break;
+    case ADD_CYLINDER: o->Cylindre2pair(v.f(2), v.f(3), v.n(4)); break;
+    case ADD_TUNNEL:
+      if (v.n(6))
+        o->Tunnel2(v.f(2), v.f(3), v.f(4), v.n(5));
+      else
+        o->Tunnel(v.f(2), v.f(3), v.f(4), v.n(5));
+      break;
+    case ADD_STAIRS1:
+    case ADD_STAIRS2: o->Escalier(v.f(2), v.f(3), v.f(4), v.f(5), v.n(6), v.f(7), v.f(8)); break;
+    case ADD_SPHERE: o->OpenSphere(v.f(2), v.n(3)); break;
+    case ADD_GRID: o->Grid(v.f(2), v.f(3), v.n(4)); break;
+    case ADD_PRISM: o->Prism(v.f(2), v.f(3)); break;
+    case ADD_ARC:
+      o->Arc(v.f(2), v.f(3), v.n(4));
+      return FromWorkObject(o);
+    case ADD_SPHERETRI: o->OpenSphereTri(v.f(2), v.n(3)); break;
+    case ADD_ENVIRO:
+      o->OpenSphere2(v.f(2), 32);
+      o->InverseOrientation();
+      break;
+    case ADD_HALFPIPE: {
+      const float f = v.f(2);
+      o->Arc1(0.8f * f, f, 2 * f, v.n(3));
+      CMatrix M;
+      M.Id();
+      M.Scaling(1, -1, 1);
+      o->Apply(M, M);
+      o->Centered();
+      CObject3D* r = FromWorkObject(o);
+      if (r) r->SetRefTexture();
+      return r;
+    }
+    case ADD_CONE:
+      o->Cone(v.f(2), v.f(3), Twice(v.n(4)));
+      o->InverseOrientation();
+      o->SetRefTexture();
+      break;
+    case ADD_TORUS:
+      o->Tore(v.f(2), v.f(3), v.n(4));
+      o->SetRefTexture();
+      break;
+    default: break;
+  }
+  return o;
+}
+
+// The bevelled, welded and merged form of o, which it replaces; o itself when a
+// step fails.
+CObject3D* Bevelled(CObject3D* o) {
+  CObject3D* b = o->ApplyBevel2(0.4f);
+  if (!b) return o;
+  CObject3D* l = _ConvertLinear(b);
+  CObject3D* r = l ? l->OptimizeMeshBoolean() : nullptr;
+  DeleteObject(l);
+  if (!r) {
+    DeleteObject(b);
+    return o;
+  }
+  memcpy(r->Name, b->Name, OBJECT_NAME_SIZE);
+  DeleteObject(b);
+  DeleteObject(o);
+  return r;
+}
+
+}  // namespace
+
+int PrimitiveLine(const LineWords& w, QEL* scene) {
+  if (!w.Is(0, "ADD")) return LINE_GOES_ON;
+  const int index = script_getIdstr((std::string(w[0]) + " " + w[1]).c_str());
+  if (index < ADD_CUBE || index > ADD_OBJ4) return 1;  // ADD VEGETAL and unknown names make nothing
+  if (index >= ADD_OBJ1 && !Bank_Object[index - ADD_OBJ1]) return 1;
+  const int slot = scene->nbWorld;
+  if (slot < 0 || slot >= SCENE_OBJECTS) {
+    EditorInfos("Number of -World Objects- is overpassed.");
+    return 1;
+  }
+
+  const Numbers numbers{w};
+  // Placed by the table being edited, stored in the world table whatever it is.
+  const CVector p = TOGGLE_ADDED ? ProcessGenerateParametersSAdded() : ProcessGenerateParametersSWorld();
+  CObject3D* o = Generate(index, numbers);
+  if (!o) return 1;
+  const Row& row = kRows[index];
+  o->Rot = CVector{0, 0, 0};
+  o->Coo = p;
+  o->Status = row.kind;
+  if (index == ADD_HALFPIPE) o->InverseOrientation();
+
+  if (row.bevel && PGActif.style == 1) {
+    CObject3D* r = Bevelled(o);
+    if (r != o) {
+      o = r;
+      o->Rot = CVector{0, 0, 0};
+      o->Coo = p;
+      o->Status = row.resets ? 0 : row.kind;
+      for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = 0;
+    }
+  }
+
+  if (index < ADD_OBJ1) resetobjecttags(o);
+  if (index != ADD_TUNNEL && index < ADD_OBJ1) o->Layer = scene->CurrentGroup;
+  o->Modified = 1;
+  scene->World[slot] = o;
+  scene->FocusOld = scene->Focus;
+  scene->Focus = slot;
+  scene->nbWorld = slot + 1;
+  return 1;
+}

@@ -1,0 +1,72 @@
+// The replay of the rotate, mirror, scale, boolean and normal-inversion lines
+// that the editor's menu commands log.
+#include <string>
+
+#include "editor/textcommands/lines.h"
+#include "editor/textcommands/selectiontransforms.h"
+#include "editor/textcommands/textcommands.h"  // Required for: script_getIdstr
+#include "mesh/booleans/scenebooleans.h"        // Required for: BooleanAdd, BooleanSub, WazaBool
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+namespace {
+
+enum { BOOLEAN_ADD = 20, BOOLEAN_SUB = 21, ROT_X = 40, ROT_Y = 41, ROT_Z = 42, SCALE_MUL = 43 };
+
+int TwoWordIndex(const LineWords& w) { return script_getIdstr((std::string(w[0]) + " " + w[1]).c_str()); }
+
+void InvertNormals(QEL* scene) {
+  if (TOGGLE_SELECTION == 0) {
+    InvSelectedWOaa(scene);
+    return;
+  }
+  for (int i = 0; i < ActiveCount(scene); ++i)
+    if (WorldObjectSelected[i])
+      if (CObject3D* o = ActiveObject(scene, i)) {
+        o->InverseOrientation();
+        o->Modified = 1;
+      }
+}
+
+}  // namespace
+
+int TransformLine(const LineWords& w, QEL* scene) {
+  if (w.Is(0, "ROT")) {
+    int n = 0;  // the angle's integer part
+    ReadInt(w[2], &n);
+    const int index = TwoWordIndex(w);
+    if (index == ROT_X) script_RotSelectedWO(scene, n, 0, 0);
+    if (index == ROT_Y) script_RotSelectedWO(scene, 0, n, 0);
+    if (index == ROT_Z) script_RotSelectedWO(scene, 0, 0, n);
+    return 1;
+  }
+  if (w.Is(0, "FLIP")) {
+    // Only the first letter counts: FLIP XZ mirrors along x alone.
+    const char axis = w[1][0];
+    if (axis == 'X') script_ScaleSelectedWOraw(scene, -1, 1, 1);
+    if (axis == 'Y') script_ScaleSelectedWOraw(scene, 1, -1, 1);
+    if (axis == 'Z') script_ScaleSelectedWOraw(scene, 1, 1, -1);
+    return 1;
+  }
+  if (w.Is(0, "SCALE")) {
+    float f = 1;
+    if (TwoWordIndex(w) == SCALE_MUL && ReadFloat(w[2], &f)) script_ScaleSelectedWOa(scene, f, f, f);
+    return 1;
+  }
+  if (w.Is(0, "BOOLEAN")) {
+    const int index = TwoWordIndex(w);
+    if (TOGGLE_SELECTION == 0 && index == BOOLEAN_ADD) BooleanAdd(scene);
+    if (TOGGLE_SELECTION == 0 && index == BOOLEAN_SUB) BooleanSub(scene);
+    return 1;
+  }
+  if (w.Is(0, "WAZABOOL")) {
+    if (TOGGLE_SELECTION == 0) WazaBool(scene);
+    return 1;
+  }
+  if (w.Is(0, "INVNORMALS")) {
+    InvertNormals(scene);
+    return 1;
+  }
+  return LINE_GOES_ON;
+}

@@ -1,0 +1,252 @@
+// The ADD lines: each primitive built by its generator from the line's words in
+// order, with its kind, placement, bevel, group and selection; bank copies; the
+// capacity refusal; hostile numbers.
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <functional>
+#include <string>
+
+#include "textcommands_fixture.h"
+
+namespace {
+
+using namespace textcommands_test;
+
+class Primitives : public LinesTest {
+ protected:
+  CObject3D* Last() { return Scene.nbWorld > 0 ? Scene.World[Scene.nbWorld - 1] : nullptr; }
+};
+
+CObject3D* Made(const std::function<void(CObject3D*)>& build) {
+  CObject3D* o = new CObject3D;
+  build(o);
+  return o;
+}
+
+TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
+  const struct {
+    const char* line;
+    int kind;
+    bool keepsGroup;
+    std::function<void(CObject3D*)> build;
+  } cases[] = {
+      {"ADD CUBE 2 3 4", 0, false, [](CObject3D* o) { o->Cube2i(2, 3, 4); }},
+      {"ADD CYLINDER 3 1 8", 0, false, [](CObject3D* o) { o->Cylindre2pair(3, 1, 8); }},
+      {"ADD TUNNEL 4 4 2 8", 0, true, [](CObject3D* o) { o->Tunnel(4, 4, 2, 8); }},
+      {"ADD TUNNEL 4 4 2 8 1", 0, true, [](CObject3D* o) { o->Tunnel2(4, 4, 2, 8); }},
+      {"ADD STAIRS1 8 4 4 4 8 -1 0", 0, false, [](CObject3D* o) { o->Escalier(8, 4, 4, 4, 8, -1, 0); }},
+      {"ADD STAIRS2 8 4 4 4 8 -1 0", 0, false, [](CObject3D* o) { o->Escalier(8, 4, 4, 4, 8, -1, 0); }},
+      {"ADD STAIRS2 8 4 4 4 8 3 11.25", 0, false, [](CObject3D* o) { o->Escalier(8, 4, 4, 4, 8, 3, 11.25f); }},
+      {"ADD SPHERE 3 16", 1, false, [](CObject3D* o) { o->OpenSphere(3, 16); }},
+      {"ADD GRID 8 6 4", 2, false, [](CObject3D* o) { o->Grid(8, 6, 4); }},
+      {"ADD PRISM 2 3", 0, false, [](CObject3D* o) { o->Prism(2, 3); }},
+      {"ADD SPHERETRI 2 8", 1, false, [](CObject3D* o) { o->OpenSphereTri(2, 8); }},
+      {"ADD ENVIRO 50", 1, false, [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
+      {"ADD CONE 4 2 12", 1, false, [](CObject3D* o) { o->Cone(4, 2, 24), o->InverseOrientation(); }},
+      {"ADD TORUS 4 1 16", 1, false, [](CObject3D* o) { o->Tore(4, 1, 16); }},
+      {"ADD CUBE 1.5 2.25 -3 ignored words", 0, false, [](CObject3D* o) { o->Cube2i(1.5f, 2.25f, -3); }},
+  };
+  Scene.CurrentGroup = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int before = Scene.nbWorld;
+    EXPECT_EQ(Run(c.line), 1);
+    ASSERT_EQ(Scene.nbWorld, before + 1);
+    CObject3D* o = Last();
+    CObject3D* expected = Made(c.build);
+    ExpectSameMesh(o, expected);
+    DeleteObject(expected);
+    EXPECT_EQ(o->Status, c.kind);
+    EXPECT_EQ(o->Layer, c.keepsGroup ? 0 : 2);
+    EXPECT_EQ(o->Rot.x, 0);
+    EXPECT_EQ(o->Rot.y, 0);
+    EXPECT_EQ(o->Rot.z, 0);
+    for (int f = 0; f < o->nFaces; ++f) ASSERT_TRUE(o->Faces[f].tag == 0 && o->Faces[f].tag2 == 0) << f;
+    EXPECT_EQ(Scene.Focus, before);
+  }
+}
+
+TEST_F(Primitives, TunnelVariantsDiffer) {
+  CObject3D* a = Made([](CObject3D* o) { o->Tunnel(4, 4, 2, 8); });
+  CObject3D* b = Made([](CObject3D* o) { o->Tunnel2(4, 4, 2, 8); });
+  const bool same = a->nVertices == b->nVertices && a->nFaces == b->nFaces;
+  EXPECT_FALSE(same && memcmp(a->Faces, b->Faces, sizeof(CFace) * a->nFaces) == 0);
+  DeleteObject(a);
+  DeleteObject(b);
+}
+
+TEST_F(Primitives, CubeSizesAreItsSides) {
+  ASSERT_EQ(Run("ADD CUBE 2 3 4"), 1);
+  CVector lo, hi;
+  Box(Last(), lo, hi);
+  EXPECT_FLOAT_EQ(hi.x - lo.x, 2);
+  EXPECT_FLOAT_EQ(hi.y - lo.y, 3);
+  EXPECT_FLOAT_EQ(hi.z - lo.z, 4);
+}
+
+TEST_F(Primitives, ArcAndHalfPipeMakeObjectsOfKind1) {
+  for (const char* line : {"ADD ARC 4 1 8", "ADD HALFPIPE 2 8"}) {
+    SCOPED_TRACE(line);
+    const int before = Scene.nbWorld;
+    EXPECT_EQ(Run(line), 1);
+    ASSERT_EQ(Scene.nbWorld, before + 1);
+    EXPECT_EQ(Last()->Status, 1);
+    EXPECT_GT(Last()->nFaces, 0);
+  }
+}
+
+TEST_F(Primitives, AddCubeSelectsTheNewWorldObject) {
+  MakeScene(2, 0);
+  Scene.Focus = 1;
+  EXPECT_EQ(Run("ADD CUBE 2 2 2"), 1);
+  ASSERT_EQ(Scene.nbWorld, 3);
+  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(Scene.FocusOld, 1);
+  EXPECT_EQ(Scene.World[2]->Status, 0);
+  EXPECT_EQ(Scene.World[2]->Modified, 1);
+  // Placed at the current object (placement mode 0).
+  EXPECT_FLOAT_EQ(Scene.World[2]->Coo.x, 1);
+  EXPECT_FLOAT_EQ(Scene.World[2]->Coo.y, 0);
+}
+
+TEST_F(Primitives, PlacementFollowsTheGeneratorSettings) {
+  // A box 1 x 4 x 1 turned a quarter about x: its world box is 1 high.
+  Scene.World[0] = Made([](CObject3D* o) { o->Cube2i(1, 4, 1); });
+  Scene.World[0]->Coo = CVector{2, 10, -1};
+  Scene.World[0]->Rot = CVector{90, 0, 0};
+  Scene.nbWorld = 1;
+  const struct {
+    int application, dy;
+    float y;
+  } cases[] = {{0, 3, 10}, {1, 0, 10.5f}, {1, 3, 9.5f}, {2, 3, 10.5f}, {2, -3, 8.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.application * 100 + c.dy);
+    PGEdit.application = c.application;
+    PGEdit.dy = c.dy;
+    Scene.Focus = 0;
+    ASSERT_EQ(Run("ADD CUBE 1 1 1"), 1);
+    EXPECT_NEAR(Last()->Coo.x, 2, 1e-5f);
+    EXPECT_NEAR(Last()->Coo.y, c.y, 1e-5f);
+    EXPECT_NEAR(Last()->Coo.z, -1, 1e-5f);
+  }
+  // The reference object keeps its world box.
+  EXPECT_NEAR(Scene.World[0]->Maxi.y, 10.5f, 1e-5f);
+  EXPECT_NEAR(Scene.World[0]->Mini.z, -3, 1e-5f);
+  // Without a current object the origin.
+  Scene.Focus = -1;
+  ASSERT_EQ(Run("ADD CUBE 1 1 1"), 1);
+  EXPECT_EQ(Last()->Coo.y, 0);
+}
+
+TEST_F(Primitives, AddedModeBuildsInTheWorldTablePlacedByTheAddedObject) {
+  MakeScene(1, 2);
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 1;
+  EXPECT_EQ(Run("ADD SPHERE 3 16"), 1);
+  EXPECT_EQ(Scene.nbAdded, 2);
+  ASSERT_EQ(Scene.nbWorld, 2);
+  EXPECT_EQ(TOGGLE_ADDED, 1);
+  EXPECT_EQ(Scene.Focus, 1);  // the new world object's index, the added table staying active
+  EXPECT_EQ(Scene.FocusOld, 1);
+  EXPECT_FLOAT_EQ(Scene.World[1]->Coo.x, 1);
+  EXPECT_FLOAT_EQ(Scene.World[1]->Coo.y, 10);
+  EXPECT_EQ(Scene.World[1]->Status, 1);
+}
+
+TEST_F(Primitives, BevelSwitch) {
+  CObject3D* plainCube = Made([](CObject3D* o) { o->Cube2i(2, 2, 2); });
+  ASSERT_EQ(Run("STYLE2"), 1);
+  EXPECT_EQ(PGActif.style, 1);
+  ASSERT_EQ(Run("ADD CUBE 2 2 2"), 1);
+  EXPECT_GT(Last()->nFaces, plainCube->nFaces);  // bevelled edges and corners
+  EXPECT_EQ(Last()->Status, 0);
+
+  // The rows with resets end at kind 0 where they stand, without face tags.
+  ASSERT_EQ(Run("ADD TORUS 4 1 16"), 1);
+  CObject3D* torus = Last();
+  EXPECT_EQ(torus->Status, 0);
+  EXPECT_EQ(torus->Rot.x, 0);
+  for (int f = 0; f < torus->nFaces; ++f) ASSERT_EQ(torus->Faces[f].tag2, 0);
+
+  // Tunnels and the enviro sphere never bevel.
+  const struct {
+    const char* line;
+    std::function<void(CObject3D*)> build;
+  } never[] = {
+      {"ADD ENVIRO 50", [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
+      {"ADD TUNNEL 4 4 2 8", [](CObject3D* o) { o->Tunnel(4, 4, 2, 8); }},
+  };
+  for (const auto& c : never) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(Run(c.line), 1);
+    CObject3D* expected = Made(c.build);
+    ExpectSameMesh(Last(), expected);
+    DeleteObject(expected);
+  }
+
+  ASSERT_EQ(Run("STYLE1"), 1);
+  ASSERT_EQ(Run("ADD CUBE 2 2 2"), 1);
+  ExpectSameMesh(Last(), plainCube);
+  DeleteObject(plainCube);
+}
+
+TEST_F(Primitives, BankCopies) {
+  EXPECT_EQ(Run("ADD OBJ3"), 1);  // slot 2 empty
+  EXPECT_EQ(Scene.nbWorld, 0);
+  CObject3D* bank = Cube(2);
+  bank->Layer = 3;
+  for (int f = 0; f < bank->nFaces; ++f) bank->Faces[f].nT = 7;
+  Bank_Object[1] = bank;
+  Scene.CurrentGroup = 1;
+  EXPECT_EQ(Run("ADD OBJ2"), 1);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  CObject3D* copy = Scene.World[0];
+  EXPECT_NE(copy, bank);
+  ExpectSameMesh(copy, bank);
+  EXPECT_EQ(copy->Layer, 3);  // the copy keeps its group
+  EXPECT_EQ(copy->Status, 0);
+  for (int f = 0; f < copy->nFaces; ++f) ASSERT_EQ(copy->Faces[f].nT, 0);
+  EXPECT_EQ(Scene.Focus, 0);
+}
+
+TEST_F(Primitives, FullWorldTableRefuses) {
+  Scene.nbWorld = SCENE_OBJECTS;  // empty slots are enough to fill the count
+  Scene.Focus = 3;
+  EXPECT_EQ(Run("ADD CUBE 1 1 1"), 1);
+  EXPECT_EQ(Scene.nbWorld, SCENE_OBJECTS);
+  EXPECT_EQ(Scene.Focus, 3);
+  EXPECT_STREQ(str_Attention, "Number of -World Objects- is overpassed.");
+  Scene.nbWorld = 0;
+}
+
+TEST_F(Primitives, HostileNumbersMakeSafeObjects) {
+  const char* lines[] = {
+      "ADD SPHERE 1 -5",
+      "ADD GRID 1e30 nan -3",
+      "ADD CONE 1 1 2147483647",
+      "ADD TORUS 1 1 -2147483648",
+      "ADD CYLINDER inf 1 99999999999",
+      "ADD STAIRS1 1 1 1 1 100000000 1 1",
+      "ADD TUNNEL 1 1 1 -1 1",
+      "ADD ARC 0 0 0",
+      "ADD HALFPIPE -1 0",
+      "ADD SPHERETRI 1e38 0",
+      "ADD CUBE",
+      "ADD PRISM 0x1p3 -0",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const int before = Scene.nbWorld;
+    EXPECT_EQ(Run(line), 1);
+    EXPECT_LE(Scene.nbWorld, before + 1);
+    if (Scene.nbWorld == before) continue;
+    const CObject3D* o = Last();
+    for (int i = 0; i < o->nVertices; ++i)
+      ASSERT_TRUE(isfinite(o->Vertices[i].Stok.x) && isfinite(o->Vertices[i].Stok.y) &&
+                  isfinite(o->Vertices[i].Stok.z));
+    for (int f = 0; f < o->nFaces; ++f) ASSERT_TRUE(FaceCornersValid(*o, o->Faces[f]));
+  }
+}
+
+}  // namespace
