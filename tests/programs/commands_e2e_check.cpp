@@ -95,6 +95,10 @@ int Check(const std::string& dir, const std::string& output, const char* second)
   Expect(ReadFile(Scene(dir, 0), &s0) && ReadFile(Scene(dir, 1), &s1) && s0 != s1, "the second cube changed nothing");
   Expect(ReadFile(Scene(dir, 4), &s4) && s4 != s1, "the turn changed nothing");
   Expect(ReadFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
+  // The replay rebuilds the objects unnamed, so its save differs from the
+  // scene it rebuilt in bytes but not in the world table.
+  std::string s8, s9;
+  Expect(ReadFile(Scene(dir, 8), &s8) && ReadFile(Scene(dir, 9), &s9) && s8 != s9, "the replay rebuilt nothing");
   ExpectSameWorld(Scene(dir, 9), Scene(dir, 8));
   std::string out;
   Expect(ReadFile(output, &out), "no log " + output);
