@@ -121,6 +121,10 @@ void FactorParamC() { ValueDialog("FactorParamC", 0, 0, 0); }
 void AttributesC(int added, int index) { ValueDialog("AttributesC", 2, added, index); }
 void AnimInvertC() { ValueDialog("AnimInvertC", 0, 0, 0); }
 void TEXModifierC(int mode) { ValueDialog("TEXModifierC", 1, mode, 0); }
+void GeneratedC() { ValueDialog("GeneratedC", 0, 0, 0); }
+void CloudsC() { ValueDialog("CloudsC", 0, 0, 0); }
+void GreenC() { Record("GreenC", 0, 0, 0); }
+void ChangeIndexC() { Record("ChangeIndexC", 0, 0, 0); }
 
 bool DialogAnswerPath(const char* path) {
   if (!path || !path[0] || strlen(path) >= DIALOG_PATH_MAX) return false;

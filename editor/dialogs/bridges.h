@@ -35,6 +35,12 @@ void FactorParamC();
 void AttributesC(int added, int index);
 void AnimInvertC();
 void TEXModifierC(int mode);
+// The generator parameters and the clouds choice dialogs (value dialogs), the
+// vegetation and the index dialogs (modeless: they record the call and close).
+void GeneratedC();
+void CloudsC();
+void GreenC();
+void ChangeIndexC();
 
 // The answer queue.
 enum DialogAnswerKind { DIALOG_ANSWER_PATH, DIALOG_ANSWER_VALUE, DIALOG_ANSWER_CANCEL };

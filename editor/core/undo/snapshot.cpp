@@ -212,6 +212,7 @@ void ObjectLists(int id) {
   r.listMode = TOGGLE_SELECTION;
   r.savedCount = WorldCount();
   r.savedCount2 = AddedCount();
+  memcpy(r.shapes, Scene.AddedProps, sizeof r.shapes);
   InitUndoMoves(r.selection);
 }
 
@@ -497,6 +498,7 @@ void UndoClaimLines(int first) {
 static void Snapshot(int id, int value, bool logged) {
   // The previous command has ended: its lines are those appended so far.
   FinishUndoLines();
+  CloseUndoMoves();
   lineStart = nScriptEdit_Log;
   switch (id) {
     case -666666:

@@ -61,6 +61,9 @@ struct Modification {
   UndoMove* addedMoves;  // UNDO_SELECTION entries (new[])
   UndoMove* worldMoves;
   unsigned char selection[UNDO_SELECTION];
+  // The added objects' physics shape codes before an object-list command
+  // (the conversions to added reset or shift them).
+  unsigned char shapes[UNDO_SELECTION];
   CTree* tree;
   int boneCount;
   CNode* bones[UNDO_BONES];

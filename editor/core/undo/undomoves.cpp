@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/core/undo/undo.h"
+#include "editor/core/undo/undokinds.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/selection.h"
@@ -21,6 +22,9 @@ int objs_worldprevstatus[UNDO_MOVE_SLOTS], objs_worldnextstatus[UNDO_MOVE_SLOTS]
 int objs_addedprevstatus[UNDO_MOVE_SLOTS], objs_addednextstatus[UNDO_MOVE_SLOTS];
 unsigned char objs_worldprevenv[UNDO_MOVE_SLOTS], objs_worldnextenv[UNDO_MOVE_SLOTS];
 unsigned char objs_addedprevenv[UNDO_MOVE_SLOTS], objs_addednextenv[UNDO_MOVE_SLOTS];
+
+// InitUndoMoves ran for record 0 and no snapshot or record came after it.
+static bool movesOpen = false;
 
 static int Clamp(int n) { return n < 0 ? 0 : n > UNDO_MOVE_SLOTS ? (int)UNDO_MOVE_SLOTS : n; }
 
@@ -48,7 +52,10 @@ void InitUndoMoves(unsigned char* selection) {
     objs_addedprevstatus[i] = o ? o->Status2 : 0;
     objs_addedprevenv[i] = o ? o->Env : 0;
   }
+  movesOpen = true;
 }
+
+void CloseUndoMoves() { movesOpen = false; }
 
 int retPtrObjs(const CObject3D* object, CObject3D* const* table) {
   if (!object || !table) return -1;
@@ -105,6 +112,8 @@ UndoMove Describe(int slot, CObject3D* o, const SlotIndex& own, const int* ownSt
 }  // namespace
 
 void FinishUndoMoves() {
+  // A refused snapshot opened nothing: record 0 is then an earlier command's.
+  if (!movesOpen || nb_Undo < 1 || UndoKindOf(Undo[0].kind) != KIND_LISTS) return;
   const int nw = Clamp(Scene.nbWorld), na = Clamp(Scene.nbAdded);
   for (int i = 0; i < nw; ++i) {
     CObject3D* o = Scene.World[i];

@@ -30,9 +30,13 @@ extern unsigned char objs_addedprevenv[UNDO_MOVE_SLOTS], objs_addednextenv[UNDO_
 // The before-state of the editor scene: the selection flags into
 // selection[8192] (one byte each) and both object tables.
 void InitUndoMoves(unsigned char* selection);
-// After the command, with record 0 still the object-list record: record 0's
-// two move tables (any earlier ones released).
+// After the command: record 0's two move tables (any earlier ones released),
+// only when record 0 is the object-list record this command's snapshot opened;
+// otherwise (the snapshot refused, another record opened since) nothing.
 void FinishUndoMoves();
+// The command whose snapshot opened an object-list record has ended (a new
+// snapshot or record begins): FinishUndoMoves no longer writes into it.
+void CloseUndoMoves();
 // Puts every object back into its table and slot with its status, from record
 // 0's move tables and selection bytes; an object the command created is
 // released. The caller sets the counts.

@@ -82,6 +82,7 @@ void reset_undo() {
 }
 
 void InsertUndo() {
+  CloseUndoMoves();  // the move tables were meant for the record pushed down
   ReleaseUndoRecord(&Undo[UNDO_RECORDS - 1]);
   for (int n = UNDO_RECORDS - 1; n >= 1; --n) Undo[n] = std::move(Undo[n - 1]);
   Modification& r = Undo[0];

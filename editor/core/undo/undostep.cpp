@@ -194,6 +194,7 @@ void ObjectLists(Modification& r) {
   // Without the mapping of the command's end the tables stay as they are.
   if (!r.worldMoves || !r.addedMoves) return;
   RecoverUndoMoves();
+  memcpy(Scene.AddedProps, r.shapes, sizeof r.shapes);
   Scene.nbWorld = Clamp(r.savedCount);
   Scene.nbAdded = Clamp(r.savedCount2);
 }
