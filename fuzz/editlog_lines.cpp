@@ -2,10 +2,10 @@
 // lines at LF (a line "UNDO" kept as such), compacted by script_clean, then every
 // line run by the command interpreter on a small scene of two world cubes and one
 // added cube. The tables must stay within their 8,192 slots and hold only whole
-// objects; the scene is emptied again after each input. Runs of more than two
-// digits are cut to two, so that a line builds meshes of some thousand faces (the
+// objects; the scene is emptied again after each input. Runs of digits are cut to
+// their first digit, so that a line builds meshes of some hundred faces: the
 // generators' own limits allow millions, which a bevel then multiplies past the
-// fuzzer's memory limit).
+// fuzzer's memory (and, for a torus of 92 segments, takes minutes).
 // Input: byte 0 the modes (bit 0 TOGGLE_ADDED, bit 1 TOGGLE_SELECTION, bit 2
 // vertex mode, bit 3 the bevel word, bits 4-5 the current index 0 to 3), then the text.
 #include <stdint.h>
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int digits = 0;
     for (size_t k = start; k < end && text[k]; ++k) {
       digits = text[k] >= '0' && text[k] <= '9' ? digits + 1 : 0;
-      if (digits <= 2) line.push_back(text[k]);
+      if (digits <= 1) line.push_back(text[k]);
     }
     if (line == "UNDO") {
       // The editor never appends one; a stored log may hold it.
