@@ -16,18 +16,22 @@
 void LineWords::Split(const char* line) {
   const char* src = line ? line : "";
   if (src[strcspn(src, "\t\r\n")]) {
-    line_.clear();
+    text_.clear();
     for (const char* c = src; *c; ++c)
-      if (*c != '\t' && *c != '\r' && *c != '\n') line_.push_back(*c);
-    src = line_.c_str();
+      if (*c != '\t' && *c != '\r' && *c != '\n') text_.push_back(*c);
+  } else {
+    text_.assign(src);
   }
-  text_.clear();
+  // The words stay in place: each is ended where the scan ended it (its space,
+  // or its 128th character), once the scan is over.
   starts_.clear();
-  SplitWords(src, [this](int, const char* s, int n) {
-    starts_.push_back((int)text_.size());
-    text_.append(s, (size_t)(n < LINE_WORD_SIZE ? n : LINE_WORD_SIZE - 1));
-    text_.push_back('\0');
+  ends_.clear();
+  const char* base = text_.c_str();
+  SplitWords(base, [this, base](int, const char* s, int n) {
+    starts_.push_back((int)(s - base));
+    ends_.push_back((int)(s - base) + (n < LINE_WORD_SIZE ? n : LINE_WORD_SIZE - 1));
   });
+  for (int e : ends_) text_[(size_t)e] = 0;
 }
 
 int TwoWordIndex(const LineWords& w) {

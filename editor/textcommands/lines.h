@@ -32,9 +32,8 @@ class LineWords {
   }
 
  private:
-  std::string line_;          // the line without its tabs, CR and LF, when it had some
-  std::string text_;          // the words one after the other, each ended by a NUL
-  std::vector<int> starts_;
+  std::string text_;  // the line without its tabs, CR and LF, a NUL after each word
+  std::vector<int> starts_, ends_;
 };
 
 // The index in script_strings of words 0 and 1 joined by one space, or -666.
