@@ -72,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line;
     int digits = 0;
     for (size_t k = start; k < end && text[k]; ++k) {
-      digits = text[k] >= '0' && text[k] <= '9' ? digits + 1 : 0;
-      if (digits <= 1) line.push_back(text[k]);
+      const char c = text[k];
+      // Tabs and CR go from the line before it is split: they do not end a number.
+      if (c != '\t' && c != '\r') digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+      if (digits <= 1 || c == '\t' || c == '\r') line.push_back(c);
     }
     if (line == "UNDO") {
       // The editor never appends one; a stored log may hold it.
