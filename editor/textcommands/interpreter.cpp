@@ -4,27 +4,44 @@
 #include <limits.h>  // Required for: INT_MAX, INT_MIN
 #include <math.h>    // Required for: isfinite()
 #include <stdlib.h>  // Required for: strtol(), strtof()
-#include <string.h>  // Required for: strcmp(), memcpy()
+#include <string.h>  // Required for: strcmp(), strcspn(), memcpy()
 
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"
-#include "foundation/text.h"  // Required for: str_clean2()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"        // Required for: QEL, SCENE_OBJECTS
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 void LineWords::Split(const char* line) {
-  text_.clear();
+  const char* src = line ? line : "";
+  if (src[strcspn(src, "\t\r\n")]) {
+    text_.clear();
+    for (const char* c = src; *c; ++c)
+      if (*c != '\t' && *c != '\r' && *c != '\n') text_.push_back(*c);
+  } else {
+    text_.assign(src);
+  }
+  // The words stay in place: each is ended where the scan ended it (its space,
+  // or its 128th character), once the scan is over.
   starts_.clear();
-  SplitWords(line, [this](int, const char* s, int n) {
-    starts_.push_back((int)text_.size());
-    text_.append(s, (size_t)(n < LINE_WORD_SIZE ? n : LINE_WORD_SIZE - 1));
-    text_.push_back('\0');
+  ends_.clear();
+  const char* base = text_.c_str();
+  SplitWords(base, [this, base](int, const char* s, int n) {
+    starts_.push_back((int)(s - base));
+    ends_.push_back((int)(s - base) + (n < LINE_WORD_SIZE ? n : LINE_WORD_SIZE - 1));
   });
+  for (int e : ends_) text_[(size_t)e] = 0;
 }
 
-bool LineWords::Is(int k, const char* word) const { return strcmp((*this)[k], word) == 0; }
+int TwoWordIndex(const LineWords& w) {
+  char key[2 * LINE_WORD_SIZE];
+  const size_t a = strlen(w[0]), b = strlen(w[1]);
+  memcpy(key, w[0], a);
+  key[a] = ' ';
+  memcpy(key + a + 1, w[1], b + 1);
+  return script_getIdstr(key);
+}
 
 int str_parse_space2(const char* line, char** words) {
   if (!words) return 0;
@@ -87,10 +104,17 @@ void MarkTargets(QEL* scene) {
 
 unsigned char script_command(const char* line, QEL* scene) {
   if (!line || !scene) return 0;
-  std::string text(line);
-  str_clean2(&text[0]);
-  LineWords w;
-  w.Split(text.c_str());
+  // A replay runs thousands of lines in a row: the outermost call keeps its
+  // word buffers for the next line; a call from inside a command gets its own.
+  static LineWords shared;
+  static int depth = 0;
+  LineWords local;
+  LineWords& w = depth == 0 ? shared : local;
+  struct Depth {
+    Depth() { ++depth; }
+    ~Depth() { --depth; }
+  } inside;
+  w.Split(line);
   MarkTargets(scene);
 
   typedef int (*Family)(const LineWords&, QEL*);

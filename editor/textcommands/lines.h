@@ -3,6 +3,8 @@
 // handlers the interpreter tries in turn.
 #pragma once
 
+#include <string.h>  // Required for: strchr(), strcmp()
+
 #include <string>
 #include <vector>
 
@@ -19,15 +21,23 @@ enum {
 // The words of one line; words the line does not supply read as "".
 class LineWords {
  public:
+  // Tabs, CR and LF are dropped from the line first. The buffers keep their
+  // room from one line to the next.
   void Split(const char* line);
   int Count() const { return (int)starts_.size(); }
   const char* operator[](int k) const { return k >= 0 && k < Count() ? text_.c_str() + starts_[k] : ""; }
-  bool Is(int k, const char* word) const;
+  bool Is(int k, const char* word) const {
+    const char* a = (*this)[k];
+    return a[0] == word[0] && strcmp(a, word) == 0;  // most words differ at once
+  }
 
  private:
-  std::string text_;          // the words one after the other, each ended by a NUL
-  std::vector<int> starts_;
+  std::string text_;  // the line without its tabs, CR and LF, a NUL after each word
+  std::vector<int> starts_, ends_;
 };
+
+// The index in script_strings of words 0 and 1 joined by one space, or -666.
+int TwoWordIndex(const LineWords& w);
 
 // Calls emit(index, first character, length) for each word of the line by the
 // language's splitting rule and returns the word count. Lengths are those of the
@@ -62,9 +72,7 @@ int TailLine(int index, const LineWords& w, QEL* scene);
 template <typename Emit>
 int SplitWords(const char* line, Emit emit) {
   if (!line) return 0;
-  const char* space = line;
-  while (*space && *space != ' ') ++space;
-  if (!*space) {
+  if (!strchr(line, ' ')) {
     int n = 0;
     while (line[n]) ++n;
     emit(0, line, n > LINE_TOKEN_MAX ? LINE_TOKEN_MAX : n);

@@ -2,12 +2,9 @@
 // the compaction of the edit log that drops each undone line with its UNDO.
 #include <string.h>  // Required for: strcmp()
 
-#include <string>
-
 #include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log, ScriptEditLogRemove
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"
-#include "foundation/text.h"  // Required for: str_clean2()
 
 // The order is the index that the tail dispatch and the compaction use.
 const char* const script_strings[SCRIPT_STRINGS + 1] = {
@@ -107,7 +104,7 @@ const char* const script_strings[SCRIPT_STRINGS + 1] = {
 int script_getIdstr(const char* text) {
   if (!text) return -666;
   for (int i = 0; script_strings[i]; ++i)
-    if (strcmp(script_strings[i], text) == 0) return i;
+    if (script_strings[i][0] == text[0] && strcmp(script_strings[i], text) == 0) return i;
   return -666;
 }
 
@@ -126,23 +123,19 @@ bool KeyedByTwoWords(const char* word) {
   return false;
 }
 
-int LineIndex(const char* line) {
-  std::string text(line ? line : "");
-  str_clean2(&text[0]);
-  LineWords w;
-  w.Split(text.c_str());
-  std::string key = w[0];
-  if (KeyedByTwoWords(w[0])) key = key + " " + w[1];
-  return script_getIdstr(key.c_str());
+int LineIndex(LineWords& w, const char* line) {
+  w.Split(line);
+  return KeyedByTwoWords(w[0]) ? TwoWordIndex(w) : script_getIdstr(w[0]);
 }
 
 }  // namespace
 
 void script_clean() {
+  LineWords w;
   int i = 0;
   while (i < nScriptEdit_Log) {
     const bool undone = i + 1 < nScriptEdit_Log && ScriptEdit_Log[i + 1] && strcmp(ScriptEdit_Log[i + 1], "UNDO") == 0;
-    if (undone && test_undo_ok(LineIndex(ScriptEdit_Log[i])))
+    if (undone && test_undo_ok(LineIndex(w, ScriptEdit_Log[i])))
       ScriptEditLogRemove(i, 2);  // position i is examined again
     else
       ++i;

@@ -2,14 +2,11 @@
 // placed, optionally bevelled, and made the current object.
 #include <string.h>  // Required for: memcpy()
 
-#include <string>
-
 #include "editor/state/banks.h"      // Required for: Bank_Object
 #include "editor/state/interface.h"  // Required for: PGActif
 #include "editor/state/messages.h"   // Required for: EditorInfos
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"
-#include "editor/textcommands/textcommands.h"  // Required for: script_getIdstr
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"  // Required for: resetobjecttags
@@ -159,7 +156,7 @@ CObject3D* Bevelled(CObject3D* o) {
 
 int PrimitiveLine(const LineWords& w, QEL* scene) {
   if (!w.Is(0, "ADD")) return LINE_GOES_ON;
-  const int index = script_getIdstr((std::string(w[0]) + " " + w[1]).c_str());
+  const int index = TwoWordIndex(w);
   if (index < ADD_CUBE || index > ADD_OBJ4) return 1;  // ADD VEGETAL and unknown names make nothing
   if (index >= ADD_OBJ1 && !Bank_Object[index - ADD_OBJ1]) return 1;
   const int slot = scene->nbWorld;

@@ -1,10 +1,7 @@
 // The replay of the rotate, mirror, scale, boolean and normal-inversion lines
 // that the editor's menu commands log.
-#include <string>
-
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"
-#include "editor/textcommands/textcommands.h"  // Required for: script_getIdstr
 #include "mesh/booleans/scenebooleans.h"        // Required for: BooleanAdd, BooleanSub, WazaBool
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -13,8 +10,6 @@
 namespace {
 
 enum { BOOLEAN_ADD = 20, BOOLEAN_SUB = 21, ROT_X = 40, ROT_Y = 41, ROT_Z = 42, SCALE_MUL = 43 };
-
-int TwoWordIndex(const LineWords& w) { return script_getIdstr((std::string(w[0]) + " " + w[1]).c_str()); }
 
 void InvertNormals(QEL* scene) {
   if (TOGGLE_SELECTION == 0) {

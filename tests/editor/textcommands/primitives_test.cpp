@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/core/undo/editlog.h"
+#include "editor/core/undo/keywords.h"
 #include "textcommands_fixture.h"
 
 namespace {
@@ -65,6 +67,21 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
     for (int f = 0; f < o->nFaces; ++f) ASSERT_TRUE(o->Faces[f].tag == 0 && o->Faces[f].tag2 == 0) << f;
     EXPECT_EQ(Scene.Focus, before);
   }
+}
+
+// The line the editor logs for each primitive row replays into one object of its kind.
+TEST_F(Primitives, LoggedLinesReplay) {
+  const int kinds[] = {-1, 0, 0, 0, 0, 0, 1, 2, 0, 1, 1, 1, 1, 1, 1};
+  for (int row = 1; row <= 14; ++row) {
+    const std::string line = script_log(row, "");
+    SCOPED_TRACE(line);
+    const int before = Scene.nbWorld;
+    EXPECT_EQ(Run(line.c_str()), 1);
+    ASSERT_EQ(Scene.nbWorld, before + 1);
+    EXPECT_EQ(Last()->Status, kinds[row]);
+    EXPECT_GT(Last()->nFaces, 0);
+  }
+  MemoryStrReset();
 }
 
 TEST_F(Primitives, TunnelVariantsDiffer) {
