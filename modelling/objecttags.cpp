@@ -1,4 +1,5 @@
-// Clearing the face marks the editing tools leave on an object.
+// Clearing the face marks the editing tools leave on an object, and turning
+// the tagged faces over.
 #include "modelling/objecttags.h"
 
 #include "mesh/object/object3d.h"
@@ -11,4 +12,24 @@ void resetobjecttags(CObject3D* obj) {
     f.tag = 0;
     f.tag2 = 0;
   }
+}
+
+void TurnTaggedFacesOver(CObject3D* obj) {
+  if (!obj || !obj->Faces) return;
+  bool tagged = false;
+  for (int f = 0; f < obj->nFaces && !tagged; ++f) tagged = obj->Faces[f].tag2 != 0;
+  for (int f = 0; f < obj->nFaces; ++f) {
+    CFace& face = obj->Faces[f];
+    if (tagged && !face.tag2) continue;
+    // The corner mapping follows its corner.
+    const int v = face.v1;
+    face.v1 = face.v2;
+    face.v2 = v;
+    const CVector2 m = face.mp1;
+    face.mp1 = face.mp2;
+    face.mp2 = m;
+  }
+  obj->SetFaces();
+  obj->CalculateNormals(-1);
+  obj->Modified = 1;
 }

@@ -1,4 +1,5 @@
-// Clearing the face marks the editing tools leave on an object.
+// Clearing the face marks the editing tools leave on an object, and turning
+// the tagged faces over.
 #pragma once
 
 class CObject3D;
@@ -7,3 +8,9 @@ class CObject3D;
 // (CFace::tag) and the selection tag (CFace::tag2) to 0. Nothing else
 // changes; nothing for a null object.
 void resetobjecttags(CObject3D* obj);
+
+// Swaps the second and third corner (with their mapping) of every face whose
+// selection tag (CFace::tag2) is set, of every face when none is; then the
+// corner pointers and normals are rebuilt and the object marked changed.
+// Nothing for a null object or one without faces.
+void TurnTaggedFacesOver(CObject3D* obj);

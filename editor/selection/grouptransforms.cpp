@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "editor/selection/transform.h"   // Required for: RotSelectedWOs2()
+#include "editor/selection/transform.h"   // Required for: RotSelectedWOs2(), ScaleObjectBy()
 #include "editor/state/extra_input.h"     // Required for: EDITION_ROTATE_FREE
 #include "editor/state/extra_startup.h"   // Required for: TempNodesCount
 #include "editor/state/extra_undo.h"      // Required for: CALC_METABALLS
@@ -48,14 +48,6 @@ void MetaballCheck(const CObject3D* o) {
 
 CVector Times(const CVector& p, const CVector& s) { return CVector{p.x * s.x, p.y * s.y, p.z * s.z}; }
 
-void ApplyScaling(CObject3D* o, const CVector& s) {
-  CMatrix m, id;
-  m.Id();
-  m.Scaling(s.x, s.y, s.z);
-  id.Id();
-  o->Apply(m, id);
-}
-
 void ScaleNode(CNode* node, const CVector& s) {
   node->Pivot = Times(node->Pivot, s);
   for (int k = 0; k < NODE_KEYS; ++k) node->KeyTranslate[k] = Times(node->KeyTranslate[k], s);
@@ -95,7 +87,7 @@ void ApplyScalingTree(CObject3D* o, CTree* tree, const CVector& s) {
 // Scales o by s, turns its faces over and recomputes its normals.
 void Mirror(CObject3D* o, const CVector& s) {
   o->Modified = 1;
-  ApplyScaling(o, s);
+  ScaleObjectBy(o, s);
   o->InverseOrientation();
   o->CalculateNormals(-1);
 }
@@ -164,8 +156,8 @@ void ScaleSelectedWOa(float x, float y, float z) {
     o->Modified = 1;
     return;
   }
-  ApplyScaling(o, s);
-  if (o->child) ApplyScaling(o->child, s);
+  ScaleObjectBy(o, s);
+  if (o->child) ScaleObjectBy(o->child, s);
   if (!added) {
     if (TabKeys[kLeftShift] != 1) ScaleNodes(Scene.Focus, s);
     MetaballCheck(o);

@@ -6,6 +6,7 @@
 
 #include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected(), DeleteAddedSelected()
 #include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -104,20 +105,5 @@ void ClearTextureSelection() {
 
 void InvSelectedWO() {
   CObject3D* o = CurrentObject();
-  if (!o || !o->Faces) return;
-  o->Modified = 1;
-  bool tagged = false;
-  for (int f = 0; f < o->nFaces && !tagged; ++f) tagged = o->Faces[f].tag2 != 0;
-  for (int f = 0; f < o->nFaces; ++f) {
-    CFace& face = o->Faces[f];
-    if (tagged && !face.tag2) continue;
-    const int v = face.v1;
-    face.v1 = face.v2;
-    face.v2 = v;
-    const CVector2 m = face.mp1;
-    face.mp1 = face.mp2;
-    face.mp2 = m;
-  }
-  o->SetFaces();
-  o->CalculateNormals(-1);
+  if (o && o->Faces) TurnTaggedFacesOver(o);
 }

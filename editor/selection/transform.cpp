@@ -99,14 +99,6 @@ CVector Extents(const CObject3D* o) {
 
 float Factor(float d, float e) { return e > SMALLF2 ? (d + e) / e : 1.0f; }
 
-void ApplyScaling(CObject3D* o, const CVector& f) {
-  CMatrix m, id;
-  m.Id();
-  m.Scaling(f.x, f.y, f.z);
-  id.Id();
-  o->Apply(m, id);
-}
-
 void ScaleNodePivots(int n, const CVector& f) {
   int count = Scene.WorldNodesCount[n];
   if (count < 0) count = 0;
@@ -270,15 +262,15 @@ void ScaleSelectedWO(float x, float y, float z) {
   CVector f;
   if (o->Status < 666) {
     f = CVector{Factor(x, e.x), Factor(y, e.y), Factor(z, e.z)};
-    ApplyScaling(o, f);
-    if (o->child) ApplyScaling(o->child, f);
+    ScaleObjectBy(o, f);
+    if (o->child) ScaleObjectBy(o->child, f);
   } else {
     float u = 1.0f;
     if (e.x > SMALLF2) u = Factor(x, e.x);
     if (e.y > SMALLF2) u = Factor(y, e.y);
     if (e.z > SMALLF2) u = Factor(z, e.z);
     f = CVector{u, u, u};
-    ApplyScaling(o, f);
+    ScaleObjectBy(o, f);
     CALC_METABALLS = 1;
   }
   if (!added) ScaleNodePivots(Scene.Focus, f);
@@ -292,9 +284,17 @@ void ScaleSelectedWOmultiXYZ(float x, float y, float z, float ex, float ey, floa
   MetaballCheck(o);
   o->Modified = 1;
   const CVector f = {Factor(x, ex), Factor(y, ey), Factor(z, ez)};
-  if (TabKeys[kReturn] != 1) ApplyScaling(o, f);
+  if (TabKeys[kReturn] != 1) ScaleObjectBy(o, f);
   o->Coo = CVector{(o->Coo.x - c.x) * f.x + c.x, (o->Coo.y - c.y) * f.y + c.y, (o->Coo.z - c.z) * f.z + c.z};
   if (!added) ScaleNodePivots(Scene.Focus, f);
 }
 
 void ScaleSelectedWOJacobi(float, float, float) {}
+
+void ScaleObjectBy(CObject3D* o, const CVector& f) {
+  CMatrix m, id;
+  m.Id();
+  m.Scaling(f.x, f.y, f.z);
+  id.Id();
+  o->Apply(m, id);
+}

@@ -7,6 +7,8 @@
 
 #include "foundation/vector.h"  // Required for: CVector
 
+class CObject3D;
+
 // Moves by (x, y, z), halved while left Shift is held.
 void MoveSelectedWO(float x, float y, float z);
 // Turns by three angles in degrees: a world object adds them to its angles, an
@@ -23,3 +25,6 @@ void ScaleSelectedWO(float x, float y, float z);
 void ScaleSelectedWOmultiXYZ(float x, float y, float z, float ex, float ey, float ez, CVector c);
 // Growth along the object's principal axes.
 void ScaleSelectedWOJacobi(float x, float y, float z);
+// The object's vertices scaled by f about its local origin (CObject3D::Apply
+// with the scaling matrix; the normal matrix is the identity).
+void ScaleObjectBy(CObject3D* o, const CVector& f);

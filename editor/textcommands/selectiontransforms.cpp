@@ -8,6 +8,7 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"  // Required for: CTree, CNode
+#include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -130,23 +131,4 @@ void script_ScaleSelectedWOa(QEL* scene, float sx, float sy, float sz) {
   }
 }
 
-void InvSelectedWOaa(QEL* scene) {
-  CObject3D* o = scene ? SelectedObject(scene) : nullptr;
-  if (!o || !o->Faces) return;
-  bool tagged = false;
-  for (int f = 0; f < o->nFaces && !tagged; ++f) tagged = o->Faces[f].tag2 != 0;
-  for (int f = 0; f < o->nFaces; ++f) {
-    CFace& face = o->Faces[f];
-    if (tagged && !face.tag2) continue;
-    // The corner mapping follows its corner.
-    const int v = face.v1;
-    face.v1 = face.v2;
-    face.v2 = v;
-    const CVector2 m = face.mp1;
-    face.mp1 = face.mp2;
-    face.mp2 = m;
-  }
-  o->SetFaces();
-  o->CalculateNormals(-1);
-  o->Modified = 1;
-}
+void InvSelectedWOaa(QEL* scene) { TurnTaggedFacesOver(scene ? SelectedObject(scene) : nullptr); }
