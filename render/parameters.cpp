@@ -5,6 +5,8 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), strcmp(), strlen()
 
+#include <initializer_list>
+
 #include "mesh/object/object3d.h"  // Required for: CRGBA
 #include "render/api.h"
 #include "render/backend.h"        // Required for: RenderOpenGL()
@@ -173,14 +175,24 @@ void CVertexBuffer::setFloat(const char* name, float f) {
 
 namespace {
 
+// The view with its y column negated: the engine's view space points y down,
+// clip space up, so world +y (down) lands at the bottom of the target, where
+// Project and PickVecteur put it.
+CMatrix ViewYUp(const CMatrix& view) {
+  CMatrix m = view;
+  for (int k : {1, 5, 9, 13}) m.m[k] = -m.m[k];
+  return m;
+}
+
 // The OpenGL flavour's shaders take OpenGL's forms: the world with its reflection,
 // the view with columns 1 and 2 negated and OpenGL's projection (for textures with
-// rows 0 to 2 of column 1 negated).
+// rows 0 to 2 of column 1 negated). The editor's take the world as loaded and the
+// view turned over in y (what CalcViewProj gives).
 CMatrix WorldForShaders() {
   return RenderOpenGL() ? InterfaceMatrix(&C3DAPIBASE::apiWorld) : InterfaceMatrix(&C3DAPIBASE::world);
 }
 CMatrix ViewProjForShaders(bool texture) {
-  if (!RenderOpenGL()) return InterfaceMatrix(&C3DAPIBASE::view) * InterfaceMatrix(&C3DAPIBASE::proj);
+  if (!RenderOpenGL()) return ViewYUp(InterfaceMatrix(&C3DAPIBASE::view)) * InterfaceMatrix(&C3DAPIBASE::proj);
   CMatrix p = InterfaceMatrix(&C3DAPIBASE::apiProj);
   if (texture) p.m[1] = -p.m[1], p.m[5] = -p.m[5], p.m[9] = -p.m[9];
   return InterfaceMatrix(&C3DAPIBASE::apiView) * p;

@@ -272,8 +272,7 @@ CVertexBuffer* ProbeFace(int face) {
     if (number[i] < 0) continue;
     const float* v = t.vertices + 4 * i;
     vb->SetVertex(number[i], v[0], v[1], 0.9f);
-    // The table's v runs up a face's view; the surfaces' rows run down.
-    vb->SetTexCoo(number[i], v[2], 1.0f - v[3]);
+    vb->SetTexCoo(number[i], v[2], v[3]);
     vb->SetColor(number[i], 1, 1, 1, 1);
   }
   vb->UnlockVertices();

@@ -177,13 +177,9 @@ const Frame kFrames[] = {
        CMatrix view;
        view.Id();
        view.Translation(0, 0, 5);
-       // The flavours' view spaces differ by design: the editor's effects take the
-       // view as given under a projection whose y points up, the viewer's take it
-       // with y and z negated (OpenGL's form), so y points down. The same picture
-       // (and so the same faces culled clockwise on screen) takes the viewer's view
-       // with its y column negated.
-       if (RenderOpenGL())
-         for (int k : {1, 5, 9, 13}) view.m[k] = -view.m[k];
+       // Both flavours turn the view's y over on the way to their effects (the
+       // engine's view space points y down), so the same view gives the same
+       // picture and the same faces culled.
        api->LoadViewMatrix(view);
        CMatrix world;
        world.Id();

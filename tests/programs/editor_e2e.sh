@@ -11,18 +11,21 @@ trap 'rm -rf "$base"' EXIT
 home=$base/home
 mkdir -p "$home"
 "$checker" scene "$base/cube.qel" || { echo "the fixture scene cannot be written"; exit 1; }
-# F2 first: the panel column goes, so that the 3D view fills the window.
+# F2 first: the panel column goes, so that the 3D view fills the window. Play
+# runs long enough for the column's width, which widens the view's projection, to
+# slide to 0 (31 pixels a frame of 1/60 s): the stop then gives it back whole, and
+# the view its first projection.
 cat >"$base/e2e.drive" <<DRIVE
 frame 1 key F2
 frame 3 capture e2e_view
 frame 4 act 46 $base/saved.qel
 frame 5 key F3
 frame 7 capture e2e_play
-frame 8 key F3
-frame 10 capture e2e_stopped
-frame 11 act 42
-frame 12 act 46 $base/empty.qel
-frame 14 close
+frame 20 key F3
+frame 22 capture e2e_stopped
+frame 23 act 42
+frame 24 act 46 $base/empty.qel
+frame 26 close
 DRIVE
 status=0
 # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.

@@ -1,12 +1,13 @@
 // The editor end to end: writes the fixture scene (one cube whose faces use
 // texture slot 0, a plain (200, 40, 40)), then checks what the editor's run on
-// it left: the three captures of the view (after three frames, while playing
-// and after the stop) present and readable, the saved scene read back with the
-// scene reader, the new scene saved empty, and the settings file of 35 lines
-// with the window's size. The captured pixels are not compared yet: under the
-// OpenGL device the lower part of the view is still cut off.
+// it left: the view captured after three frames (the cube at the centre in its
+// colour under the editor's day-light shading, the clear colour in the top
+// corners and the ground grid in the bottom ones), play drawing another view and
+// the stop the same again, the saved scene read back with the scene reader, the
+// new scene saved empty, and the settings file of 35 lines with the window's size.
 //   editor_e2e_check scene PATH
 //   editor_e2e_check check OUTPUT SAVED EMPTY SETTINGS
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -92,12 +93,28 @@ struct View {
     h = c.viewH;
     return true;
   }
+  const unsigned char* At(int x, int y) const { return image.data + ((size_t)(top + y) * image.width + x) * 4; }
 };
 
 bool Near(const unsigned char* p, const unsigned char* q, int tolerance) {
   for (int k = 0; k < 3; k++)
     if (abs(p[k] - q[k]) > tolerance) return false;
   return true;
+}
+
+int Differing(const View& a, const View& b) {
+  int n = 0;
+  for (int y = 0; y < a.h; y++)
+    for (int x = 0; x < a.w; x++) n += !Near(a.At(x, y), b.At(x, y), 3);
+  return n;
+}
+
+// The editor's preview shade of a world object's vertex of normal n:
+// min(max(-n . L, 0.3), 1), L the scene's day light (1.2, 1, -1.3) normalised.
+float Shade(float nx, float ny, float nz) {
+  const float l = sqrtf(1.2f * 1.2f + 1 + 1.3f * 1.3f), n = sqrtf(nx * nx + ny * ny + nz * nz);
+  const float d = -(nx * 1.2f + ny * 1 + nz * -1.3f) / (l * n);
+  return d < 0.3f ? 0.3f : d > 1 ? 1 : d;
 }
 
 // The value of settings line "key = [value]".
@@ -150,6 +167,31 @@ int Check(const char* output, const char* saved, const char* empty, const char* 
     fprintf(stderr, "editor end to end: a capture cannot be read\n");
     return 1;
   }
+  // The camera looks at the cube's centre from 45 degrees round and above (the
+  // world's y points down), so the view's centre shows the cube's near vertical
+  // edge: its corner normals (1, -1, 1) on top and (1, 1, 1) below shade it.
+  const unsigned char* centre = v.At(v.w / 2, v.h / 2);
+  const float shades[2] = {Shade(1, 1, 1), Shade(1, -1, 1)};
+  bool shaded = true;
+  for (int k = 0; k < 3; k++) {
+    const float lo = kRed[k] * shades[0], hi = kRed[k] * shades[1];
+    shaded = shaded && centre[k] >= lo - 3 && centre[k] <= hi + 3;
+  }
+  Expect(shaded, "the view's centre is " + Rgb(centre));
+  // Above the horizon the clear colour, below it the ground grid's square.
+  const unsigned char *topLeft = v.At(2, 2), *topRight = v.At(v.w - 3, 2);
+  const unsigned char *bottomLeft = v.At(2, v.h - 3), *bottomRight = v.At(v.w - 3, v.h - 3);
+  const unsigned char kClear[3] = {0, 0, 0};
+  Expect(Near(topLeft, kClear, 3) && Near(topRight, kClear, 3),
+         "the top corners are " + Rgb(topLeft) + " and " + Rgb(topRight));
+  Expect(Near(bottomLeft, bottomRight, 3) && !Near(bottomLeft, kClear, 3),
+         "the bottom corners are " + Rgb(bottomLeft) + " and " + Rgb(bottomRight));
+  for (const unsigned char* c : {topLeft, topRight, bottomLeft, bottomRight})
+    Expect(!Near(c, centre, 3), "a corner shows the cube");
+  // Play draws another view than editing, the stop the same one again.
+  Expect(Differing(v, p) > 0, "play draws the same view");
+  Expect(Differing(v, s) == 0, std::to_string(Differing(v, s)) + " pixels differ after the stop");
+
   CheckScene(saved, 1, true);
   CheckScene(empty, 0, false);
 

@@ -161,10 +161,13 @@ TEST_F(Immediate, MODELIsWorldViewProjectionAndTexTheStageZeroTexture) {
   proj.Id();
   proj.m[11] = 1, proj.m[15] = 0;
   api->world = world, api->view = view, api->proj = proj;
+  // The view reaches the effects turned over in y (its second column negated).
+  CMatrix turned = view;
+  turned.m[5] = -turned.m[5];
   api->Tri_Mapping(face);
-  ExpectMatrix(Param(&effect_hll_diffuse_model, "MODEL"), world * view * proj);
+  ExpectMatrix(Param(&effect_hll_diffuse_model, "MODEL"), world * turned * proj);
   api->Tri_Flat(CVector{0, 0, 0}, CVector{1, 0, 0}, CVector{0, 1, 0}, 1, 1, 1, 0.5f);
-  ExpectMatrix(Param(&effect_hll_diffuse_nomap, "MODEL"), world * view * proj);
+  ExpectMatrix(Param(&effect_hll_diffuse_nomap, "MODEL"), world * turned * proj);
 }
 
 // The point forms: three or four given corners in one colour.

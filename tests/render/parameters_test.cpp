@@ -197,7 +197,9 @@ TEST_F(ParameterTest, ArrayElementsRaiseTheHighestElement) {
 
 TEST_F(ParameterTest, InterfaceMatricesMultiplyViewFirst) {
   // A point goes through the world, then the view (a translation), then the
-  // projection (a scaling by 2): the translations come out doubled.
+  // projection (a scaling by 2): the translations come out doubled. The view goes
+  // in turned over in y (its second column negated, as CalcViewProj gives it), so
+  // y comes out negated: world +y points down the screen, as Project puts it.
   api->world = Translation(10, 0, 0);
   api->view = Translation(1, 2, 3);
   api->proj.Id();
@@ -205,13 +207,15 @@ TEST_F(ParameterTest, InterfaceMatricesMultiplyViewFirst) {
   struct Case {
     const char* name;
     void (*set)(CVertexBuffer&);
-    float m0, m12, m13, m14;
+    float m0, m5, m12, m13, m14;
     bool kept;
   } cases[] = {
-      {"world", [](CVertexBuffer& b) { b.setMatrixWorld("xform"); }, 1, 10, 0, 0, false},
-      {"view x projection", [](CVertexBuffer& b) { b.setMatrixViewProj("xform"); }, 2, 2, 4, 6, true},
-      {"view x projection (texture)", [](CVertexBuffer& b) { b.setMatrixViewProjTex("xform"); }, 2, 2, 4, 6, false},
-      {"world x view x projection", [](CVertexBuffer& b) { b.setMatrixWorldViewProj("xform"); }, 2, 22, 4, 6, false},
+      {"world", [](CVertexBuffer& b) { b.setMatrixWorld("xform"); }, 1, 1, 10, 0, 0, false},
+      {"view x projection", [](CVertexBuffer& b) { b.setMatrixViewProj("xform"); }, 2, -2, 2, -4, 6, true},
+      {"view x projection (texture)", [](CVertexBuffer& b) { b.setMatrixViewProjTex("xform"); }, 2, -2, 2, -4, 6,
+       false},
+      {"world x view x projection", [](CVertexBuffer& b) { b.setMatrixWorldViewProj("xform"); }, 2, -2, 22, -4, 6,
+       false},
   };
   for (const Case& c : cases) {
     vb.matrix.Id();
@@ -220,6 +224,7 @@ TEST_F(ParameterTest, InterfaceMatricesMultiplyViewFirst) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->kind, 1);
     EXPECT_FLOAT_EQ(e->value_matrix[0], c.m0) << c.name;
+    EXPECT_FLOAT_EQ(e->value_matrix[5], c.m5) << c.name;
     EXPECT_FLOAT_EQ(e->value_matrix[12], c.m12) << c.name;
     EXPECT_FLOAT_EQ(e->value_matrix[13], c.m13) << c.name;
     EXPECT_FLOAT_EQ(e->value_matrix[14], c.m14) << c.name;

@@ -87,10 +87,12 @@ class AddedDrawGL : public SceneGL {
       fx->setMatrixViewProj("VIEWPROJ");
       fx->setMatrix("REFLEC", identity);
     }
-    // As the passes leave it: additive passes over equal depths; no culling, the
-    // depth test keeps the near faces.
+    // As the passes leave it: additive passes over equal depths; counter-clockwise
+    // faces culled (the facing mode every draw restores), so the cube's outer,
+    // clockwise faces show.
     api->SetParams(1, 259);
-    api->SetParams(4, 0);
+    api->SetParams(4, 1);
+    api->SetParams(4, 5);
   }
   // The ambient image, then the lit image with light 0 at (0, 0, -3).
   void Frames(float range, const char* name, std::vector<unsigned char>* ambient, std::vector<unsigned char>* lit) {

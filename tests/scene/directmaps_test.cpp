@@ -319,7 +319,8 @@ class DirectMaps : public RenderedSceneTest {
     V.View(CVector{at[0], at[1], at[2]}, CVector{d[0], d[1], d[2]}, 0);
     api->SetProjectionFov(fov, aspect);
     api->LoadViewMatrix(V);
-    const CMatrix out = api->view * api->proj;
+    CMatrix out;
+    api->CalcViewProj(&out);
     q->BackToDrawingSurface(kWindow);
     api->LoadViewMatrix(entryView);
     return out;

@@ -763,7 +763,7 @@ TEST_F(DynamicLightMaps, MethodOneBindsTheMapsMatrices) {
       CMatrix renderer;
       api->CalcViewProj(&renderer);  // the map's view is still loaded
       ExpectMatrix(q->shadowRefMatrices[row.entry].m, renderer);
-      EXPECT_NE(memcmp(renderer.m, bound.m, sizeof bound.m), 0);
+      ExpectMatrix(bound.m, renderer);  // the map's view-projection, as the depth effects took it
       EXPECT_EQ(q->scriptLightPosition.y, light0.y);
     } else {
       ExpectMatrix(q->shadowRefMatrices[row.entry].m, bound);

@@ -442,7 +442,9 @@ TEST_F(FogBoltsTest, DrawStatesAndParameters) {
   const std::vector<SeenDraw> draws = BoltDraws();
   ASSERT_EQ(draws.size(), 3u);
   EXPECT_EQ(SeenDraws().size(), 3u);
-  const CMatrix viewProj = api->view * api->proj;
+  // The view reaches the effects turned over in y, as CalcViewProj gives it.
+  CMatrix viewProj;
+  api->CalcViewProj(&viewProj);
   for (const SeenDraw& d : draws) {
     EXPECT_EQ(d.effect, &effect_hll_diffuse);
     EXPECT_TRUE(d.record->indexed);

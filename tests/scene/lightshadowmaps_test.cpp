@@ -238,7 +238,7 @@ class LightShadowMaps : public RenderedSceneTest {
   // Whether the effect holds the view-projection of the test under name and the
   // light (4, 5, 6), or still both sentinels.
   bool Bound(const std::string& n, const char* name) {
-    return MatrixOf(Effect(n), name) == Values(Translation(1, 2, 3)) &&
+    return MatrixOf(Effect(n), name) == BoundViewProjection() &&
            VectorOf(Effect(n), "LIGHTPOS") == std::vector<float>{4, 5, 6, 1};
   }
   bool Untouched(const std::string& n, const char* name) {
@@ -246,6 +246,12 @@ class LightShadowMaps : public RenderedSceneTest {
            VectorOf(Effect(n), "LIGHTPOS") == std::vector<float>(4, kSentinel);
   }
   // View-projection of the bindings: the view alone, a translation by (1, 2, 3).
+  // The effects take it turned over in y, as CalcViewProj gives it.
+  static std::vector<float> BoundViewProjection() {
+    CMatrix m = Translation(1, 2, 3);
+    for (int k : {1, 5, 9, 13}) m.m[k] = -m.m[k];
+    return Values(m);
+  }
   void BindingView() {
     CMatrix id;
     id.Id();
@@ -518,8 +524,9 @@ TEST_F(LightShadowMaps, TheFrozenDaylightBindsItsStoredMap) {
 }
 
 // Frozen before any daylight map: nothing stored, so 0, the identity view with the
-// least extent bound (2 / 16 across), the reference identity where the method binds
-// none, and the shadow distance left as it is.
+// least extent bound (2 / 16 across, y turned over as every view the effects take),
+// the reference identity where the method binds none, and the shadow distance left
+// as it is.
 TEST_F(LightShadowMaps, TheFrozenDaylightBeforeAnyMap) {
   q->sunShadow = QEL::SunShadowRecord();  // as a new scene holds them
   q->sunShadowView.Id();
@@ -541,7 +548,7 @@ TEST_F(LightShadowMaps, TheFrozenDaylightBeforeAnyMap) {
       ASSERT_EQ(ref.size(), 16u);
       EXPECT_EQ(Values(q->shadowRefMatrix), ref);
       EXPECT_FLOAT_EQ(ref[0], 0.125f);
-      EXPECT_FLOAT_EQ(ref[5], 0.125f);
+      EXPECT_FLOAT_EQ(ref[5], -0.125f);
       for (int k : {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13}) EXPECT_EQ(ref[k], 0.0f) << k;
     }
   }
@@ -653,8 +660,8 @@ TEST_F(LightShadowMaps, TheSingleMapsReceivers) {
       else
         EXPECT_TRUE(Contains(bound, n) ? Bound(n, "REF") : Untouched(n, "REF"));
     }
-    EXPECT_EQ(Values(q->shadowRefMatrix), row.copied ? Values(Translation(1, 2, 3)) : Values(SentinelMatrix()));
-    EXPECT_EQ(MatrixOf(script, "REF"), Values(Translation(1, 2, 3)));
+    EXPECT_EQ(Values(q->shadowRefMatrix), row.copied ? BoundViewProjection() : Values(SentinelMatrix()));
+    EXPECT_EQ(MatrixOf(script, "REF"), BoundViewProjection());
     EXPECT_EQ(VectorOf(script, "LIGHTPOS"), (std::vector<float>{4, 5, 6, 1}));
     EXPECT_EQ(VectorOf(script, "MULTI"), (std::vector<float>{0.5f, 2048, 0.25f, 0}));
   }
@@ -671,8 +678,8 @@ TEST_F(LightShadowMaps, TheScriptShadersHereAndInSecondaryScenes) {
   BindingView();
   CVector light = {4, 5, 6};
   q->SetupShadersRefs("REF2", light);
-  EXPECT_EQ(MatrixOf(here, "REF2"), Values(Translation(1, 2, 3)));
-  EXPECT_EQ(MatrixOf(there, "REF2"), Values(Translation(1, 2, 3)));
+  EXPECT_EQ(MatrixOf(here, "REF2"), BoundViewProjection());
+  EXPECT_EQ(MatrixOf(there, "REF2"), BoundViewProjection());
   EXPECT_EQ(VectorOf(there, "LIGHTPOS"), (std::vector<float>{4, 5, 6, 1}));
   EXPECT_EQ(MatrixOf(idle, "REF2"), Values(SentinelMatrix()));
   EXPECT_EQ(MatrixOf(here, "REF"), Values(SentinelMatrix()));
@@ -680,7 +687,7 @@ TEST_F(LightShadowMaps, TheScriptShadersHereAndInSecondaryScenes) {
   there->setMatrix("REF3", SentinelMatrix());
   here->setMatrix("REF3", SentinelMatrix());
   s->SetupShadersRefs("REF3", light);
-  EXPECT_EQ(MatrixOf(there, "REF3"), Values(Translation(1, 2, 3)));
+  EXPECT_EQ(MatrixOf(there, "REF3"), BoundViewProjection());
   EXPECT_EQ(MatrixOf(here, "REF3"), Values(SentinelMatrix()));
 }
 
@@ -728,9 +735,9 @@ TEST_F(LightShadowMaps, TheFourPartsReceivers) {
     }
     for (int k = 0; k < 4; ++k) {
       const bool copied = row.bound && k == row.part;
-      EXPECT_EQ(Values(q->shadowRefMatrices[k]), copied ? Values(Translation(1, 2, 3)) : Values(SentinelMatrix())) << k;
+      EXPECT_EQ(Values(q->shadowRefMatrices[k]), copied ? BoundViewProjection() : Values(SentinelMatrix())) << k;
     }
-    EXPECT_EQ(MatrixOf(script, row.matrix), Values(Translation(1, 2, 3)));
+    EXPECT_EQ(MatrixOf(script, row.matrix), BoundViewProjection());
   }
 }
 
@@ -758,8 +765,8 @@ TEST_F(LightShadowMaps, TheSpotMapsReceivers) {
       SCOPED_TRACE(all[k]);
       EXPECT_TRUE(k < row.bound ? Bound(all[k], "REF") : Untouched(all[k], "REF"));
     }
-    EXPECT_EQ(Values(q->shadowRefMatrices[0]), row.bound ? Values(Translation(1, 2, 3)) : Values(SentinelMatrix()));
-    EXPECT_EQ(MatrixOf(script, "REF"), Values(Translation(1, 2, 3)));
+    EXPECT_EQ(Values(q->shadowRefMatrices[0]), row.bound ? BoundViewProjection() : Values(SentinelMatrix()));
+    EXPECT_EQ(MatrixOf(script, "REF"), BoundViewProjection());
   }
 }
 
@@ -786,8 +793,8 @@ TEST_F(LightShadowMaps, TheProjectedMapsReceivers) {
       SCOPED_TRACE(shadowed[k]);
       EXPECT_TRUE(k < row.bound ? Bound(shadowed[k], "REF") : Untouched(shadowed[k], "REF"));
     }
-    EXPECT_EQ(Values(q->shadowRefMatrices[0]), Values(Translation(1, 2, 3)));
-    EXPECT_EQ(MatrixOf(script, "REF"), Values(Translation(1, 2, 3)));
+    EXPECT_EQ(Values(q->shadowRefMatrices[0]), BoundViewProjection());
+    EXPECT_EQ(MatrixOf(script, "REF"), BoundViewProjection());
   }
 }
 

@@ -74,10 +74,7 @@ class PolarProbeGL : public SceneGL {
   void AddCube(int n, float side, const CVector& at, int texture) {
     CObject3D* o = new CObject3D;
     o->Cube2(side, side, side);
-    for (int f = 0; f < o->nFaces; ++f) {
-      o->Faces[f].nT = (short)texture;
-      std::swap(o->Faces[f].v1, o->Faces[f].v2);  // the scene's front faces
-    }
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = (short)texture;
     o->Coo = at;
     o->Rot = CVector{0, 0, 0};
     o->M.Id();

@@ -355,7 +355,7 @@ class RealtimeProbe : public RenderedSceneTest {
 };
 
 // Each face buffer holds its table triangles, their vertices at depth 0.9, white,
-// v turned to the surfaces' top-first rows.
+// with the table's (u, v) as they are.
 TEST_F(RealtimeProbe, FaceBuffers) {
   const int triangles[6] = {800, 800, 840, 800, 818, 818};
   for (int face = 0; face < 6; ++face) {
@@ -377,7 +377,7 @@ TEST_F(RealtimeProbe, FaceBuffers) {
         EXPECT_EQ(vb->positions[3 * i + 1], v[1]);
         EXPECT_EQ(vb->positions[3 * i + 2], 0.9f);
         EXPECT_EQ(vb->texcoords0[2 * i], v[2]);
-        EXPECT_EQ(vb->texcoords0[2 * i + 1], 1.0f - v[3]);
+        EXPECT_EQ(vb->texcoords0[2 * i + 1], v[3]);
         for (int c = 0; c < 4; ++c) EXPECT_EQ(vb->colours[4 * i + c], 1.0f);
       }
     }

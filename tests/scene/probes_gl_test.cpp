@@ -65,10 +65,7 @@ class ProbeViewsGL : public SceneGL {
     // The cube of side 2 centred on (5, 0, 0), a world object of its own.
     cube = new CObject3D;
     cube->Cube2(2, 2, 2);
-    for (int f = 0; f < cube->nFaces; ++f) {
-      cube->Faces[f].nT = 0;
-      std::swap(cube->Faces[f].v1, cube->Faces[f].v2);  // the scene's front faces
-    }
+    for (int f = 0; f < cube->nFaces; ++f) cube->Faces[f].nT = 0;
     const CVector at{5, 0, 0};
     cube->Coo = at;
     cube->Rot = CVector{0, 0, 0};

@@ -819,9 +819,14 @@ TEST_F(SceneFile, WelcomeSampleHoldsFourScripts) {
     ASSERT_NE(q->ScriptTexts[k], nullptr);
     EXPECT_EQ(strncmp(q->ScriptTexts[k], starts[k], strlen(starts[k])), 0) << q->ScriptTexts[k];
   }
-  EXPECT_NE(strstr(q->ScriptTexts[0], "RotateObject(\"Cube\", 0.0, angle, 0.0);"), nullptr);
+  EXPECT_NE(strstr(q->ScriptTexts[0], "setObjectRotation(0, 0.0, angle, 0.0);"), nullptr);
   EXPECT_EQ(q->ScriptParameters[15], 15);
   EXPECT_GT(q->Thumbnail.Size, 8);
+  // The camera of its settings section: above the grid, 20 away.
+  EXPECT_EQ(q->Header.CameraLayout, 1);
+  EXPECT_EQ(q->CamXDep, 512);
+  EXPECT_EQ(q->CamYDep, -320);
+  EXPECT_EQ(q->CamZoom, 20.0f);
 }
 
 }  // namespace

@@ -152,9 +152,6 @@ class ScenePassesGL : public SceneGL {
       CFace& face = plane->Faces[f];
       face.nT = 0;
       face.tag = 7;  // every part reached by all three light slots
-      // The generators wind their outer faces the other way round from the faces
-      // that the scene's culling (counter-clockwise) keeps.
-      std::swap(face.v1, face.v2);
     }
     plane->Coo = plane->Rot = CVector{0, 0, 0};
     plane->M.Id();
@@ -178,10 +175,7 @@ class ScenePassesGL : public SceneGL {
   CObject3D* AddedCube(int n, float s, const CVector& p, int kind, int lit) {
     CObject3D* o = new CObject3D;
     o->Cube2(s, s, s);  // four corners a side: flat faces
-    for (int f = 0; f < o->nFaces; ++f) {
-      o->Faces[f].nT = 0;
-      std::swap(o->Faces[f].v1, o->Faces[f].v2);  // the scene's front faces, as the plane's
-    }
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0;
     o->Coo = p;
     o->Rot = CVector{0, 0, 0};
     o->M.Id();
@@ -269,7 +263,7 @@ class ScenePassesGL : public SceneGL {
     api->LoadViewMatrix(view);
     api->LoadWorldMatrixId();
     const CVector s = api->Project(p);
-    return Point2{s.x, kGLHeight - s.y};
+    return Point2{s.x, s.y};
   }
 
   // The cube's shadow on the plane on screen: its corners pushed from the light
@@ -477,14 +471,12 @@ class CarriedLights : public ScenePassesGL {
     if (lights) q->DrawDynamicLighting(false);
     return EndFrame(name);
   }
-  // The map's footprint on the plane, on screen: its corners through Screen, whose
-  // rows run as the frame's (PickVecteur on the OpenGL device counts rows from the
-  // bottom, as Project does before Screen turns it). The projector looks straight
-  // down from the carrier with world z as its up axis (View's choice for a vertical
-  // direction); its 135-degree projection takes the window's aspect, so a point dx,
-  // dz off the foot projects to q = (dx h / (w t), dz / t) / y, t = tan 67.5 and y
-  // the carrier's height. Map radius 1 samples the map at 0.5 + q, which counts
-  // inside 0.001..0.999.
+  // The map's footprint on the plane, on screen: its corners through Screen. The
+  // projector looks straight down from the carrier with world z as its up axis
+  // (View's choice for a vertical direction); its 135-degree projection takes the
+  // window's aspect, so a point dx, dz off the foot projects to q = (dx h / (w t),
+  // dz / t) / y, t = tan 67.5 and y the carrier's height. Map radius 1 samples the
+  // map at 0.5 + q, which counts inside 0.001..0.999.
   std::vector<Point2> FootprintOnScreen() {
     const double t = tan(kHalfAngle * M_PI / 180);
     const double hz = 0.499 * t * kCarrier.y, hx = hz * kGLWidth / kGLHeight;

@@ -54,9 +54,9 @@ std::vector<float> MatrixOf(CVertexBuffer* vb, const char* name) {
 }
 std::vector<float> Sentinel4() { return std::vector<float>(4, kSentinel); }
 std::vector<float> Sentinel16() { return std::vector<float>(16, kSentinel); }
-std::vector<float> Translation(float x, float y, float z) {
-  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
+// The view-projection the effects take from the fixture's view (the translation
+// by (1, 2, 3) under the identity projection): the view turned over in y.
+std::vector<float> ViewProjection() { return {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, -2, 3, 1}; }
 
 // Every name of kShared set to the sentinel, so that a test sees which ones a
 // set-up writes.
@@ -156,7 +156,7 @@ class ShaderSetupTest : public RenderedSceneTest {
     slots.back()->scene = s;
     return slots.back();
   }
-  bool Written(CVertexBuffer* fx) { return MatrixOf(fx, "VIEWPROJ") == Translation(1, 2, 3); }
+  bool Written(CVertexBuffer* fx) { return MatrixOf(fx, "VIEWPROJ") == ViewProjection(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -227,7 +227,7 @@ TEST_F(ShaderSetupTest, BaseParametersOfShadersInUse) {
     CVertexBuffer* used = Script(q, 0, 3);
     CVertexBuffer* unused = Script(q, 63, 77);
     q->SetupBaseEffects();
-    EXPECT_EQ(MatrixOf(used, "VIEWPROJ"), Translation(1, 2, 3));
+    EXPECT_EQ(MatrixOf(used, "VIEWPROJ"), ViewProjection());
     EXPECT_EQ(MatrixOf(used, "REFLEC"), reflection);
     if (method >= 2) {
       EXPECT_EQ(VectorOf(used, "MULTI"), (std::vector<float>{0.5f, 2048, 0.25f, 0}));
@@ -441,7 +441,7 @@ TEST_F(ShaderSetupTest, ReferencesAndFallOff) {
   CVertexBuffer* there = Used(s, 11);
   CVertexBuffer* unused = Script(q, 12);
   q->SetupShadersRefsSingle("REF3", CVector{4, 5, 6});
-  EXPECT_EQ(MatrixOf(fx, "REF3"), Translation(1, 2, 3));
+  EXPECT_EQ(MatrixOf(fx, "REF3"), ViewProjection());
   EXPECT_EQ(VectorOf(fx, "LIGHTPOS"), (std::vector<float>{4, 5, 6, 1}));
   EXPECT_EQ(VectorOf(fx, "MULTI"), (std::vector<float>{0.5f, 2048, 0.25f, 0}));
   EXPECT_EQ(MatrixOf(fx, "VIEWPROJ"), Sentinel16());
@@ -483,7 +483,7 @@ TEST_F(ShaderSetupTest, DepthContextsTakeTheViewUnderTheKindsName) {
       SCOPED_TRACE(o->Name);
       CVertexBuffer* z = o->PassVB[0];
       CVertexBuffer* m = o->PassVB[1];
-      EXPECT_EQ(MatrixOf(z, "VIEWPROJ"), Translation(1, 2, 3));
+      EXPECT_EQ(MatrixOf(z, "VIEWPROJ"), ViewProjection());
       EXPECT_EQ(VectorOf(z, "LIGHTPOS"), (std::vector<float>{-1, 0, 9, 1}));
       EXPECT_EQ(VectorOf(z, "MULTI"), (std::vector<float>{0.5f, 2048, 0.25f, 0}));
       EXPECT_EQ(VectorOf(m, "LIGHTPOS"), (std::vector<float>{-1, 0, 9, 1}));
@@ -492,7 +492,7 @@ TEST_F(ShaderSetupTest, DepthContextsTakeTheViewUnderTheKindsName) {
       for (const char* name : {"REF", "REF1", "REF2", "REF3", "REF4"}) {
         SCOPED_TRACE(name);
         const bool set = row.reference && strcmp(row.reference, name) == 0;
-        EXPECT_EQ(MatrixOf(m, name), set ? Translation(1, 2, 3) : Sentinel16());
+        EXPECT_EQ(MatrixOf(m, name), set ? ViewProjection() : Sentinel16());
       }
     }
   }

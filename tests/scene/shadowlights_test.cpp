@@ -674,7 +674,8 @@ class ShadowStage : public ShadowLights {
     V.View(P, d, 0);
     api->SetProjectionFov(ANGLE_FOURTY, 1.0f);
     api->LoadViewMatrix(V);
-    const CMatrix out = api->view * api->proj;
+    CMatrix out;
+    api->CalcViewProj(&out);
     q->BackToDrawingSurface(kWindow);
     api->LoadViewMatrix(gEntryView);
     return out;
@@ -682,7 +683,9 @@ class ShadowStage : public ShadowLights {
   CMatrix WindowViewProjection() {
     q->BackToDrawingSurface(kWindow);
     api->LoadViewMatrix(gEntryView);
-    return api->view * api->proj;
+    CMatrix out;
+    api->CalcViewProj(&out);
+    return out;
   }
   // A bone tree of the secondary scene placed at the origin, standing in room
   // `zone` of this scene.

@@ -243,8 +243,10 @@ TEST_F(Receivers, WorldReceiversOfEachCaller) {
 TEST_F(Receivers, WorldReceiverParameters) {
   const int w = World(CVector{1, 2, 3}, 2, 0);
   list.objects.Add(w);
-  // The camera's view x projection, as the shaders of this back end take it.
-  const CMatrix viewProj = api->view * api->proj;
+  // The camera's view x projection, as the shaders of this back end take it
+  // (the view turned over in y).
+  CMatrix viewProj;
+  api->CalcViewProj(&viewProj);
   CMatrix stale;
   stale.Id();
   q->sceneVSParams = CVector4{5, 6, 7, 8};

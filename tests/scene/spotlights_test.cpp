@@ -475,7 +475,10 @@ TEST_F(SpotLights, TheProjectorIs135Degrees) {
   fov.m[10] = zf / (zf - zn);
   fov.m[11] = 1;
   fov.m[14] = -zn * zf / (zf - zn);
-  const std::vector<float> want = Values(view * fov);
+  // The effects take the view turned over in y (its second column negated).
+  CMatrix turned = view;
+  for (int k : {1, 5, 9, 13}) turned.m[k] = -turned.m[k];
+  const std::vector<float> want = Values(turned * fov);
 
   CMatrix eye;
   eye.Id();

@@ -114,9 +114,9 @@ TEST_F(StencilVolumesGL, QuadLeavesTheShadowedPlaneOnly) {
     const double cx = centre.x + (k & 1 ? 2 : -2), cy = centre.y + (k & 2 ? 2 : -2), cz = centre.z + (k & 4 ? 2 : -2);
     const double s = light.y / (light.y - cy);
     const CVector onPlane{(float)(light.x + (cx - light.x) * s), 0, (float)(light.z + (cz - light.z) * s)};
-    // The window's rows come back with the interface's screen y turned over.
+    // Project gives the window's pixels, rows top first.
     const CVector p = api->Project(onPlane);
-    screen.push_back(Point2{p.x, kGLHeight - p.y});
+    screen.push_back(Point2{p.x, p.y});
   }
   const std::vector<Point2> shadow = Hull(screen);
   ASSERT_GE(shadow.size(), 4u);

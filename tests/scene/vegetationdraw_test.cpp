@@ -179,7 +179,8 @@ TEST_F(VegetationDrawTest, DynamicShadowsThroughTheVegetalShadowEffectAndContext
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0].geometry, b);
   EXPECT_EQ(draws[1].geometry, a);
-  const CMatrix viewProj = api->view * api->proj;
+  CMatrix viewProj;
+  api->CalcViewProj(&viewProj);
   for (const SeenDraw& d : draws) {
     EXPECT_EQ(EffectName(q, d.effect), "EFFECT_SCRIPT_SHADOWVEGETALS");
     float world[16], drawnViewProj[16];

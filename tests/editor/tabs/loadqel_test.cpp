@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../../support/temp_dir.h"
+#include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/state/folders.h"
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/shaderhost.h"  // Required for: filename_shader
@@ -33,6 +34,11 @@ const char* const kScript =
 void SetSceneScript(const char* text) {
   free(Scene.ScriptTexts[0]);
   Scene.ScriptTexts[0] = text ? strdup(text) : nullptr;
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -152,6 +158,29 @@ TEST_F(LoadScene, AScriptThatDoesNotCompileIsReportedAndTheSceneStands) {
   EXPECT_EQ(init_anim_prog, 0);
   ASSERT_FALSE(infos.empty());
   EXPECT_EQ(infos.back(), "Pseudo-C Script is corrupted or unworking.");
+}
+
+// The sample scene the editor opens first: its four scripts compile against the
+// editor's script API, so it loads without the script report, and its camera
+// looks down on the grid.
+TEST_F(LoadScene, TheSampleSceneLoadsWithItsScriptsCompiled) {
+  TranslateTableHook = []() -> const TranslationVars* { return Translate; };
+  const std::vector<unsigned char> sample = ReadFile(std::string(VELMORA_FIXTURES) + "/../../samples/welcome.qel");
+  ASSERT_FALSE(sample.empty());
+  WriteBytes(path, sample);
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.LoadFailed, 0) << Scene.LoadErrorText;
+  for (const std::string& info : infos) EXPECT_EQ(info.find("Pseudo-C Script"), std::string::npos) << info;
+  EXPECT_EQ(init_anim_prog, 1);
+  EXPECT_NE(AnimProg, nullptr);
+  for (int s = 1; s < 4; ++s) {
+    if (!Text_script_anim_stack[s][0]) continue;
+    EXPECT_EQ(init_anim_prog_check[s], 1) << "script " << s << ":\n" << Text_script_anim_stack[s];
+  }
+  for (CElement<char*>* e = list_debug_strings.First; e; e = e->next) ADD_FAILURE() << e->data;
+  EXPECT_EQ(Scene.CamXDep, 512);
+  EXPECT_EQ(Scene.CamYDep, -320);  // above the grid: the world's y points down
+  EXPECT_EQ(Scene.CamZoom, 20.0f);
 }
 
 TEST_F(LoadScene, ObjectsOnTexturesTheRendererLacksAreListed) {
