@@ -210,6 +210,11 @@ void ServeShadowKey() {
   if (!TabKeys[KEY_F5]) return;
   TabKeys[KEY_F5] = 0;
   STENCILSHADOW_MANIA = (STENCILSHADOW_MANIA + 1) % 3;
+  // Every object casts shadows again (bit 8 of its second status word says it does not).
+  for (int i = 0; i < Scene.nbWorld; i++)
+    if (Scene.World[i]) Scene.World[i]->Status2 &= ~8;
+  for (int i = 0; i < Scene.nbAdded; i++)
+    if (Scene.Added[i]) Scene.Added[i]->Status2 &= ~8;
 }
 
 }  // namespace

@@ -331,11 +331,16 @@ TEST_F(FrameStep, FunctionKeysAndTheDeferredMessage) {
   EXPECT_LT(ALPHA_COUNTER_TEXTEDITOR, 0);
   EXPECT_EQ(TabKeys[265], 0);
 
+  // F5 steps the shadow mode and makes every object cast shadows; the other
+  // bits of the status word stay.
+  AddWorldCube();
+  Scene.World[Scene.nbWorld - 1]->Status2 = 8 | 16;
   STENCILSHADOW_MANIA = 0;
   for (int want : {1, 2, 0}) {
     TabKeys[264] = 1;
     Frames(1);
     EXPECT_EQ(STENCILSHADOW_MANIA, want);
+    EXPECT_EQ(Scene.World[Scene.nbWorld - 1]->Status2, 16);
   }
 
   snprintf(str_Attention, sizeof str_Attention, "Later.");
