@@ -223,6 +223,23 @@ unsigned char* CreateFontPanelsEtcBitmap(int, int* width, int* height) {
   return im.data;
 }
 
+unsigned char* CreateFontPanelsEtcBitmapz(int unused, int* width, int* height) {
+  return CreateFontPanelsEtcBitmap(unused, width, height);
+}
+
+unsigned char* CreateFontPanelsEtcBitmapzg(int unused, int* width, int* height) {
+  int w = 0, h = 0;
+  unsigned char* rgba = CreateFontPanelsEtcBitmap(unused, &w, &h);
+  for (size_t i = 0; rgba && i < (size_t)w * h; i++) {
+    unsigned char* p = rgba + 4 * i;
+    const unsigned char grey = (unsigned char)((p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000);
+    p[0] = p[1] = p[2] = grey;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return rgba;
+}
+
 void SetPanelItem(const char* panel, int item, float value) {
   if (WItem* it = GetPanelItem(GetPanelByName(panel), item)) it->value = (int)value;
 }

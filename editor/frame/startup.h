@@ -75,3 +75,8 @@ int DefaultSceneScript(char* out, int size);
 // The panel font's picture, decoded from the program's built-in PNG (malloc,
 // RGBA); null when it cannot be decoded. The first argument is not used.
 unsigned char* CreateFontPanelsEtcBitmap(int unused, int* width, int* height);
+// Its two variants, which the start-up does not use: the z picture (the same
+// glyphs) and the grey picture (each pixel's colour turned to its grey level,
+// alpha kept).
+unsigned char* CreateFontPanelsEtcBitmapz(int unused, int* width, int* height);
+unsigned char* CreateFontPanelsEtcBitmapzg(int unused, int* width, int* height);

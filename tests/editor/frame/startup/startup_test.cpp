@@ -77,6 +77,33 @@ TEST(StartupScript, DefaultSceneScriptMatchesTheFixture) {
   EXPECT_EQ(std::string(small), std::string(want.begin(), want.begin() + 39));
 }
 
+// The panel font's variants: the z picture is the same glyphs, the grey one
+// keeps the coverage (alpha) and the white and black of the glyphs, in grey.
+TEST(StartupFont, VariantsKeepTheGlyphs) {
+  int w = 0, h = 0, zw = 0, zh = 0, gw = 0, gh = 0;
+  unsigned char* normal = CreateFontPanelsEtcBitmap(0, &w, &h);
+  unsigned char* z = CreateFontPanelsEtcBitmapz(0, &zw, &zh);
+  unsigned char* grey = CreateFontPanelsEtcBitmapzg(0, &gw, &gh);
+  ASSERT_TRUE(normal && z && grey);
+  ASSERT_GT(w * h, 0);
+  EXPECT_EQ(zw, w);
+  EXPECT_EQ(zh, h);
+  EXPECT_EQ(gw, w);
+  EXPECT_EQ(gh, h);
+  EXPECT_EQ(memcmp(normal, z, (size_t)w * h * 4), 0);
+  int wrong = 0;
+  for (size_t i = 0; i < (size_t)w * h; i++) {
+    const unsigned char* n = normal + 4 * i;
+    const unsigned char* g = grey + 4 * i;
+    const bool plain = n[0] == n[1] && n[1] == n[2];
+    wrong += g[3] != n[3] || g[0] != g[1] || g[1] != g[2] || (plain && g[0] != n[0]);
+  }
+  EXPECT_EQ(wrong, 0);
+  free(normal);
+  free(z);
+  free(grey);
+}
+
 TEST_F(EditorRun, StartLeavesTheQueuesEmptyAndTheCameraSet) {
   do_ID = 40172;
   ASSERT_TRUE(Start());
