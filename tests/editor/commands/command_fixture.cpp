@@ -58,16 +58,6 @@ CObject3D* Mesh(const char* name, const std::vector<CVector>& points, const std:
   return o;
 }
 
-int CommandHelpers::AddWorld(CObject3D* o) {
-  Scene.World[Scene.nbWorld] = o;
-  return Scene.nbWorld++;
-}
-
-int CommandHelpers::AddAdded(CObject3D* o) {
-  Scene.Added[Scene.nbAdded] = o;
-  return Scene.nbAdded++;
-}
-
 std::vector<std::string> CommandHelpers::Log(int from) {
   std::vector<std::string> lines;
   for (int i = from < 0 ? 0 : from; i < nScriptEdit_Log; ++i)
@@ -128,10 +118,8 @@ void CommandFixture::TearDown() {
 
 void CommandFixture::Reset() {
   ResetUndoAndEditLog();
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
   Scene.Renderer = nullptr;
-  Scene.Clean();
+  EmptyScene();
   Scene.Focus = Scene.FocusOld = 0;
   Scene.CurrentGroup = 0;
   Scene.SuperRendu = 0;

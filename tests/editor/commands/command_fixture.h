@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/temp_dir.h"
+#include "scene_tables.h"  // Required for: AddWorld(), AddAdded()
 #include "editor/core/interface/toolbar.h"  // Required for: TOOLBAR_BUTTONS, TOOLBAR_COLUMNS
 #include "foundation/vector.h"
 
@@ -26,10 +27,6 @@ struct CommandHelpers {
   static void Run(int id);
   // The undo command.
   static void UndoStep();
-
-  // Appends o to its table; its index.
-  static int AddWorld(CObject3D* o);
-  static int AddAdded(CObject3D* o);
 
   // The edit-log lines from `from` on; the last one, "" when the log is empty.
   static std::vector<std::string> Log(int from = 0);

@@ -31,20 +31,13 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
-
-struct ToolbarMessage {
-  int target, message, id, value;
-};
+#include "sent_messages.h"
 
 class ModeCommands : public CommandFixture {
  protected:
-  static std::vector<ToolbarMessage>& Sent() {
-    static std::vector<ToolbarMessage> sent;
-    return sent;
-  }
   // Every message is recorded, then handled by the editor's command entry.
   static void Record(int target, int message, int id, int value) {
-    Sent().push_back({target, message, id, value});
+    RecordSentMessage(target, message, id, value);
     EditorSendMessage(target, message, id, value);
   }
 
@@ -67,13 +60,14 @@ class ModeCommands : public CommandFixture {
     if (SCULPT_OBJECT) DeleteObject(SCULPT_OBJECT);
     SCULPT_OBJECT = nullptr;
     SCULPT_OBJECT_WO = -1;
-    Sent().clear();
+    SentMessages().clear();
   }
 
   // The state the last toolbar message gave the button of id, -1 when none did.
   static int LastState(int id) {
-    for (size_t i = Sent().size(); i-- > 0;)
-      if (Sent()[i].target == 1 && Sent()[i].message == 12 && Sent()[i].id == id) return Sent()[i].value;
+    const std::vector<SentMessage>& sent = SentMessages();
+    for (size_t i = sent.size(); i-- > 0;)
+      if (sent[i].target == 1 && sent[i].message == 12 && sent[i].id == id) return sent[i].value;
     return -1;
   }
 };

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../render/interface_fixture.h"  // Required for: FreeBuiltins()
 #include "command_fixture.h"
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
@@ -26,7 +25,6 @@
 #include "editor/text/shaderhost.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "render/shaderhooks.h"
 #include "scene/qel.h"
@@ -35,6 +33,7 @@
 #include "script/registry.h"
 #include "script/scriptlog.h"
 #include "shader/vertexprogram.h"
+#include "recording_render.h"
 
 namespace scripts_test {
 
@@ -80,19 +79,8 @@ class CommandTest : public CommandFixture {
 // The shader compiler behind the shader editor's compile check, on the recording back end.
 class CompilerEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    FreeBuiltins();
-    TheClass3DAPI = nullptr;
-    Render.InitVideoWindowed(640, 480, 0);
-  }
-  void TearDown() override {
-    Render.FreeVideo();
-    FreeBuiltins();
-    ShaderInstall(nullptr);
-    DuzodUninstallRecording();
-  }
+  void SetUp() override { OpenRecordingRender(640, 480); }
+  void TearDown() override { CloseRecordingRender(); }
 };
 inline ::testing::Environment* const compilerEnvironment = ::testing::AddGlobalTestEnvironment(new CompilerEnvironment);
 
