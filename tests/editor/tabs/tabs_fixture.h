@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../../render/interface_fixture.h"  // Required for: FreeBuiltins()
 #include "editor/state/extra_tabs.h"
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/modes.h"
@@ -25,7 +24,6 @@
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
 #include "platform/kit/screen.h"
 #include "render/api.h"
 #include "render/texture.h"
@@ -35,16 +33,10 @@
 #include "scene/selection.h"
 #include "script/registry.h"
 #include "script/scriptlog.h"
+#include "recording_render.h"
+#include "scene_tables.h"
 
 namespace tabs_test {
-
-// Sleeps are counted, never slept.
-inline int sleeps = 0;
-inline int slept_ms = 0;
-inline void CountSleep(int ms) {
-  ++sleeps;
-  slept_ms += ms;
-}
 
 // The information messages shown, in order.
 inline std::vector<std::string> infos;
@@ -53,20 +45,13 @@ inline void RecordInfo(const char* text) { infos.push_back(text ? text : ""); }
 class RenderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    FreeBuiltins();
-    TheClass3DAPI = nullptr;
-    Render.InitVideoWindowed(640, 480, 0);
+    OpenRecordingRender(640, 480);
     kit::SetSleepFunction(CountSleep);
   }
   void TearDown() override {
     ReleaseGrid();
-    Scene.Renderer = nullptr;
-    Render.FreeVideo();
-    FreeBuiltins();
     kit::SetSleepFunction(nullptr);
-    DuzodUninstallRecording();
+    CloseRecordingRender();
   }
 };
 inline ::testing::Environment* const renderEnvironment = ::testing::AddGlobalTestEnvironment(new RenderEnvironment);
@@ -106,9 +91,7 @@ class TabsTest : public ::testing::Test {
     ReleaseScriptPrograms();
     ANIM_Kill();
     Scene.FreeTetra();  // the polar-mapping meshes the effects' set-up makes
-    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-    Scene.Clean();
+    EmptyScene();
     Scene.CleanUpdates();
     Scene.ImportFlag = 0;
     Scene.SuperRendu = 0;
@@ -136,15 +119,6 @@ class TabsTest : public ::testing::Test {
       free(t);
       t = nullptr;
     }
-  }
-
-  int AddWorld(CObject3D* o) {
-    Scene.World[Scene.nbWorld] = o;
-    return Scene.nbWorld++;
-  }
-  int AddAdded(CObject3D* o) {
-    Scene.Added[Scene.nbAdded] = o;
-    return Scene.nbAdded++;
   }
 
   // The back-end id of a renderer texture slot, -1 when none.

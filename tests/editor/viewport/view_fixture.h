@@ -23,6 +23,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "scene_tables.h"
 
 enum { VIEW_W = 1024, VIEW_H = 768 };
 
@@ -129,21 +130,9 @@ class ViewTest : public ::testing::Test {
   }
 
   static void EmptyEditorScene() {
-    QEL* q = &Scene;
-    q->FreeTetra();
-    q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
-    q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
-    q->Clean();
-    q->nbWorld = q->nbAdded = q->nbVegetals = q->nbLinks = 0;
-    q->Renderer = nullptr;
-  }
-
-  static int AddWorld(CObject3D* o) {
-    Scene.World[Scene.nbWorld] = o;
-    return Scene.nbWorld++;
-  }
-  static int AddAdded(CObject3D* o) {
-    Scene.Added[Scene.nbAdded] = o;
-    return Scene.nbAdded++;
+    Scene.FreeTetra();
+    EmptyScene();
+    Scene.nbWorld = Scene.nbAdded = Scene.nbVegetals = Scene.nbLinks = 0;
+    Scene.Renderer = nullptr;
   }
 };

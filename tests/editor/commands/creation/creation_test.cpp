@@ -73,7 +73,7 @@ TEST_F(Creation, DefaultCubeIsAnInwardBoxAtTheCreationPointOnTheCurrentObject) {
   EXPECT_EQ(TOGGLE_ADDED, 0);
   EXPECT_FLOAT_EQ(Scene.CamZoom, 10.0f);
   EXPECT_FLOAT_EQ(Decalage.x + Decalage.y + Decalage.z, 0.0f);
-  EXPECT_EQ(Last("tooltip"), "tooltip CREATE CUBE");
+  EXPECT_EQ(Last("tooltip"), "CREATE CUBE");
   EXPECT_EQ(Log(), std::vector<std::string>{"ADD CUBE 4.000 4.000 4.000"});
 }
 
@@ -121,7 +121,7 @@ TEST_F(Creation, EachPrimitiveLogsItsLineAndTakesItsKind) {
     EXPECT_STREQ(o->Name, c.id == 15320 ? "replicate" : "OBJ");
     EXPECT_EQ(Scene.Focus, 0);
     EXPECT_EQ(Log(), c.line[0] ? std::vector<std::string>{c.line} : std::vector<std::string>{});
-    EXPECT_EQ(Last("tooltip"), std::string("tooltip ") + c.tooltip);
+    EXPECT_EQ(Last("tooltip"), c.tooltip);
     EXPECT_EQ(CALC_METABALLS, c.kind >= 666 ? 1 : 0);
   }
 }
@@ -231,7 +231,7 @@ TEST_F(Creation, EmptySpaceMenuInAddedModeMakesWorldObjects) {
     int id;
     int permissionAfter;
     const char* tooltip;
-  } cases[] = {{40069, 0, ""}, {40074, -1, "tooltip CREATE SPHERE"}};
+  } cases[] = {{40069, 0, ""}, {40074, -1, "CREATE SPHERE"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     Reset();
@@ -291,11 +291,11 @@ TEST_F(Creation, RefusalsCreateNothing) {
     bool fillWorld;
     const char* message;
   } cases[] = {
-      {"empty bank", 40102, false, "infos There is nothing to do with your selection."},
-      {"no replicate object", 15320, false, "infos There is nothing to do with your selection."},
+      {"empty bank", 40102, false, "There is nothing to do with your selection."},
+      {"no replicate object", 15320, false, "There is nothing to do with your selection."},
       {"clouds dialog closed", 678, false, ""},
-      {"full world table", 40069, true, "infos Number of -World Objects- is overpassed."},
-      {"full world table, bank", 40100, true, "infos Number of -World Objects- is overpassed."},
+      {"full world table", 40069, true, "Number of -World Objects- is overpassed."},
+      {"full world table, bank", 40100, true, "Number of -World Objects- is overpassed."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,24 +352,24 @@ TEST_F(Creation, TagMarksTheCurrentObjectAmongTheAddedObjects) {
   EXPECT_FLOAT_EQ(Scene.CamZoom, 8.0f);
   EXPECT_EQ(Scene.WorldVisible[0] + Scene.AddedVisible[0], 2);
   EXPECT_EQ(Log(), std::vector<std::string>{"CREATETAG 1.000 2.000 3.000"});
-  EXPECT_EQ(Last("tooltip"), "tooltip CREATE TAG OBJECT");
+  EXPECT_EQ(Last("tooltip"), "CREATE TAG OBJECT");
 }
 
 TEST_F(Creation, TagRefusesAFullAddedTable) {
   for (int i = 0; i < SCENE_OBJECTS; ++i) AddAdded(new CObject3D);
   Run(40215);
   EXPECT_EQ(Scene.nbAdded, SCENE_OBJECTS);
-  EXPECT_EQ(Last("infos"), "infos Number of -Additionnals- is overpassed.");
+  EXPECT_EQ(Last("infos"), "Number of -Additionnals- is overpassed.");
   EXPECT_EQ(nScriptEdit_Log, 0);
 }
 
 // Until the element library and the landscape generator exist.
 TEST_F(Creation, ElementsAndLandscapeShowTheNothingToDoMessage) {
   InsertElement(1500, CVector{0, 0, 0});
-  EXPECT_EQ(Last("infos"), "infos There is nothing to do with your selection.");
+  EXPECT_EQ(Last("infos"), "There is nothing to do with your selection.");
   kit::ClearLog();
   Run(15615);
-  EXPECT_EQ(Last("infos"), "infos There is nothing to do with your selection.");
+  EXPECT_EQ(Last("infos"), "There is nothing to do with your selection.");
   EXPECT_EQ(Scene.nbWorld, 0);
 }
 

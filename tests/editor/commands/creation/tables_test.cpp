@@ -78,7 +78,7 @@ TEST_F(Tables, ConversionsTurnFacesOverByKind) {
     EXPECT_EQ(Scene.FocusOld, 0);
     const char* line = c.id == 277 ? "CONVERT TO WORLD" : c.id == 378 ? "CONVERT TO ADDED FIRST" : "CONVERT TO ADDED";
     EXPECT_EQ(Log(), std::vector<std::string>{line});
-    EXPECT_EQ(Last("tooltip"), std::string("tooltip ") + line);
+    EXPECT_EQ(Last("tooltip"), line);
     ASSERT_NE(Undo[0].worldMoves, nullptr);  // the table refresh recorded the moves
   }
 }
@@ -110,7 +110,7 @@ TEST_F(Tables, SelectionConversionLooksAgainAtTheSlotItFilled) {
   EXPECT_EQ(TOGGLE_SELECTION, 1);
   EXPECT_EQ(TOGGLE_ADDED, 1);
   EXPECT_EQ(Scene.Added[0]->Status, 2);
-  EXPECT_EQ(Last("tooltip"), "tooltip CONVERT TO ADDED SELECTION");
+  EXPECT_EQ(Last("tooltip"), "CONVERT TO ADDED SELECTION");
 }
 
 TEST_F(Tables, ConversionsRefuseAFullTable) {
@@ -120,9 +120,9 @@ TEST_F(Tables, ConversionsRefuseAFullTable) {
     bool selection;
     const char* message;
   } cases[] = {
-      {"to added, single", 261, false, "infos Number of -Additionnals- is overpassed."},
-      {"to added, selection", 378, true, "infos Number of -Additionnals- is overpassed."},
-      {"to world, single", 277, false, "infos Number of -World Objects- is overpassed."},
+      {"to added, single", 261, false, "Number of -Additionnals- is overpassed."},
+      {"to added, selection", 378, true, "Number of -Additionnals- is overpassed."},
+      {"to world, single", 277, false, "Number of -World Objects- is overpassed."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +164,7 @@ TEST_F(Tables, RefusedSnapshotLeavesTheEarlierRecordAlone) {
   TOGGLE_ADDED = 0;
   memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
   Run(261);
-  EXPECT_EQ(Last("infos"), "infos You must select at least one object.");
+  EXPECT_EQ(Last("infos"), "You must select at least one object.");
   EXPECT_EQ(nb_Undo, 1);
   EXPECT_EQ(Undo[0].worldMoves, worldMoves);
   EXPECT_EQ(Undo[0].addedMoves, addedMoves);
@@ -240,7 +240,7 @@ TEST_F(Tables, ShiftDeleteFreesOnlyTexturesNoOtherObjectUses) {
   EXPECT_EQ(WorldNames(), "B");
   EXPECT_EQ(Scene.Textures[5].Present, 0);
   EXPECT_EQ(Scene.Textures[6].Present, 1);
-  EXPECT_EQ(Last("infos"), "infos The selected object(s) and texture(s) have been deleted.");
+  EXPECT_EQ(Last("infos"), "The selected object(s) and texture(s) have been deleted.");
   Scene.Textures[6].Present = 0;
 }
 
@@ -295,8 +295,8 @@ TEST_F(Tables, IndexChanges) {
     const char* tooltip;
   } cases[] = {
       {"to first at 0 does nothing", 382, 0, false, "ABC", ""},
-      {"to first", 382, 2, false, "CAB", "tooltip CHANGE WORLD OBJECT INDEX"},
-      {"to last", 383, 0, false, "BCA", "tooltip CHANGE WORLD OBJECT INDEX"},
+      {"to first", 382, 2, false, "CAB", "CHANGE WORLD OBJECT INDEX"},
+      {"to last", 383, 0, false, "BCA", "CHANGE WORLD OBJECT INDEX"},
       {"to last at the end does nothing", 383, 2, false, "ABC", ""},
       {"refused for added objects", 382, 2, true, "ABC", ""},
   };
@@ -309,7 +309,7 @@ TEST_F(Tables, IndexChanges) {
     Run(c.id);
     EXPECT_EQ(WorldNames(), c.after);
     EXPECT_EQ(Last("tooltip"), c.tooltip);
-    EXPECT_EQ(Last("infos"), c.added ? "infos There is nothing to do with your selection." : "");
+    EXPECT_EQ(Last("infos"), c.added ? "There is nothing to do with your selection." : "");
   }
 }
 
@@ -322,7 +322,7 @@ TEST_F(Tables, ExchangeSwapsTheTwoObjectsAndLogs) {
   TOGGLE_SELECTION = 1;
   Run(57278);
   EXPECT_EQ(WorldNames(), "CBA");
-  EXPECT_EQ(Last("infos"), "infos Can not be applied to selection.");
+  EXPECT_EQ(Last("infos"), "Can not be applied to selection.");
 }
 
 TEST_F(Tables, LinksBetweenTheCurrentAndThePreviousAddedObject) {
@@ -333,11 +333,11 @@ TEST_F(Tables, LinksBetweenTheCurrentAndThePreviousAddedObject) {
   child->Coo = CVector{1, 2, 3};
   // Without vertex-selection mode, then with it but nothing tagged.
   Run(45100);
-  EXPECT_EQ(Last("infos"), "infos You can not link/unlink those objects, you must select vertices.");
+  EXPECT_EQ(Last("infos"), "You can not link/unlink those objects, you must select vertices.");
   Scene.VertexTagsMode = 1;
   kit::ClearLog();
   Run(45100);
-  EXPECT_EQ(Last("infos"), "infos You can not link/unlink those objects, you must select vertices.");
+  EXPECT_EQ(Last("infos"), "You can not link/unlink those objects, you must select vertices.");
   // Vertices 0 and 1 tagged: the pivot is their world mean less the parent's position.
   child->Vertices[0].tag = child->Vertices[1].tag = 1;
   child->Calculate();
@@ -349,7 +349,7 @@ TEST_F(Tables, LinksBetweenTheCurrentAndThePreviousAddedObject) {
   EXPECT_EQ(LastLog(), expected);
   kit::ClearLog();
   Run(45100);  // already the parent
-  EXPECT_EQ(Last("infos"), "infos You can not link/unlink those objects.");
+  EXPECT_EQ(Last("infos"), "You can not link/unlink those objects.");
   Run(45101);
   EXPECT_EQ(LastLog(), "UNLINK OBJS 2 5");
 }
@@ -366,7 +366,7 @@ TEST_F(Tables, LinkRefusals) {
     TOGGLE_ADDED = c.added;
     Scene.Focus = c.focus, Scene.FocusOld = c.previous;
     Run(45101);
-    EXPECT_EQ(Last("infos"), "infos You can not link/unlink those objects.");
+    EXPECT_EQ(Last("infos"), "You can not link/unlink those objects.");
     EXPECT_EQ(nScriptEdit_Log, 0);
   }
 }

@@ -22,17 +22,10 @@ namespace {
 
 int infosAtStart = 0;
 
-int InfoLines() {
-  int n = 0;
-  for (int i = 0; i < kit::LogCount(); i++)
-    if (const char* line = kit::LogLineAt(i))
-      if (!strncmp(line, "infos ", 6)) n++;
-  return n;
-}
+int InfoLines() { return static_cast<int>(CommandHelpers::Shown("infos").size()); }
 
 CObject3D* Cube(float x, float y, float z) {
-  CObject3D* o = new CObject3D;
-  o->Cube(1, 1, 1);
+  CObject3D* o = Box("", 1);
   o->Coo = CVector{x, y, z};
   o->Rot = CVector{0, 0, 0};
   o->Modified = 0;
@@ -65,8 +58,6 @@ void CommandTest::TearDown() {
   EditorRun::TearDown();
 }
 
-void CommandTest::Run(int id) { SendMessage(0, 666, id, 0); }
-
 void CommandTest::Act(int code) {
   command_act = code;
   Frames(1);
@@ -76,13 +67,13 @@ void CommandTest::Act(int code) {
 CObject3D* CommandTest::World(float x, float y, float z) {
   CObject3D* o = Cube(x, y, z);
   o->Calculate();
-  Scene.World[Scene.nbWorld++] = o;
+  AddWorld(o);
   return o;
 }
 
 CObject3D* CommandTest::Added(float x, float y, float z) {
   CObject3D* o = Cube(x, y, z);
-  Scene.Added[Scene.nbAdded++] = o;
+  AddAdded(o);
   return o;
 }
 
@@ -98,21 +89,9 @@ void CommandTest::EmptyTables() {
   Scene.nbWorld = Scene.nbAdded = 0;
 }
 
-std::vector<std::string> CommandTest::LogLines(int from) {
-  std::vector<std::string> out;
-  for (int i = from < 0 ? 0 : from; i < nScriptEdit_Log; i++) out.emplace_back(ScriptEdit_Log[i]);
-  return out;
-}
-
 int CommandTest::ButtonState(int id) {
   const int row = getIndexTB(id);
   return row < 0 ? -1 : buttons[row][TB_STATE];
-}
-
-std::vector<std::string> CommandTest::Dialogs() {
-  std::vector<std::string> out;
-  for (int i = 0; i < DialogCallsKept(); i++) out.emplace_back(DialogCallAt(i)->bridge);
-  return out;
 }
 
 int CommandTest::Infos() { return InfoLines() - infosAtStart; }

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "command_fixture.h"
 #include "startup_fixture.h"
 
 class CObject3D;
 
-class CommandTest : public EditorRun {
+class CommandTest : public EditorRun, public CommandHelpers {
  protected:
+  using CommandHelpers::Run;  // not the test's own Run()
+
   void SetUp() override;
   void TearDown() override;
 
-  // Runs command id through the frame, as a menu item does.
-  static void Run(int id);
   // Runs deferred action code as the frame step does (one frame).
   void Act(int code);
 
@@ -27,12 +28,8 @@ class CommandTest : public EditorRun {
   // Releases every world and added object; both tables end empty.
   static void EmptyTables();
 
-  // The edit-log lines from `from` on.
-  static std::vector<std::string> LogLines(int from = 0);
   // The state column of the toolbar row of id, -1 without a row.
   static int ButtonState(int id);
-  // Names of the dialog bridges called since the set-up, oldest first.
-  static std::vector<std::string> Dialogs();
   // Number of information messages shown since the set-up.
   static int Infos();
 };

@@ -64,7 +64,7 @@ TEST_F(SelectionCommands, WholeTables) {
     EXPECT_EQ(Flags(n), std::vector<int>(n, 1));
     EXPECT_EQ(Changed(Scene.World, r.worlds), std::vector<int>(r.worlds, 1));
     EXPECT_EQ(Changed(Scene.Added, r.addeds), std::vector<int>(r.addeds, 1));
-    EXPECT_EQ(LogLines(lines), std::vector<std::string>{r.line});
+    EXPECT_EQ(Log(lines), std::vector<std::string>{r.line});
     EXPECT_EQ(TOGGLE_ADDED, r.added);
     EXPECT_EQ(TOGGLE_SELECTION, 1);
     EXPECT_EQ(BIDULE_SELECTED, 1);
@@ -88,7 +88,7 @@ TEST_F(SelectionCommands, InvertSelection) {
     EXPECT_EQ(Flags(4), added ? (std::vector<int>{0, 0, 1, 0}) : (std::vector<int>{0, 1, 0, 1}));
     EXPECT_EQ(Changed(Scene.World, 4), std::vector<int>(4, added ? 0 : 1));
     EXPECT_EQ(Scene.Added[0]->Modified, added);
-    EXPECT_EQ(LogLines(lines), std::vector<std::string>{"INVSELECTION"});
+    EXPECT_EQ(Log(lines), std::vector<std::string>{"INVSELECTION"});
   }
 }
 
@@ -120,7 +120,7 @@ TEST_F(SelectionCommands, WorldExteriorAndInterior) {
     EXPECT_EQ(TOGGLE_SELECTION, 1);
     EXPECT_EQ(BIDULE_SELECTED, 1);
     EXPECT_EQ(ButtonState(40179) & 2, 2);
-    EXPECT_EQ(LogLines(lines), std::vector<std::string>{r.line});
+    EXPECT_EQ(Log(lines), std::vector<std::string>{r.line});
   }
   EXPECT_EQ(Infos(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(SelectionCommands, AddedWithoutScriptLeavesTheLastCurrent) {
   EXPECT_EQ(TOGGLE_SELECTION, 1);
   EXPECT_EQ(ButtonState(40179) & 2, 2);
   EXPECT_EQ(ButtonState(40164) & 2, 2);
-  EXPECT_EQ(LogLines(lines), std::vector<std::string>{"SELECTADDEDWITHOUTSCRIPT"});
+  EXPECT_EQ(Log(lines), std::vector<std::string>{"SELECTADDEDWITHOUTSCRIPT"});
 }
 
 // The searches log the text the dialog opened with, "SEARCH", whatever the
@@ -177,7 +177,7 @@ TEST_F(SelectionCommands, SearchesLogTheSearchText) {
     EXPECT_EQ(Dialogs(), std::vector<std::string>{r.dialog});
     EXPECT_EQ(DialogAnswersPending(), 0);
     EXPECT_STREQ(SELECTBYNAME_search_name, "SEARCH");
-    EXPECT_EQ(LogLines(lines), r.line ? std::vector<std::string>{r.line} : std::vector<std::string>{});
+    EXPECT_EQ(Log(lines), r.line ? std::vector<std::string>{r.line} : std::vector<std::string>{});
     EXPECT_EQ(TOGGLE_SELECTION, r.activates ? 1 : 0);
     EXPECT_EQ(ButtonState(40096) & 2, 2);
   }
@@ -270,7 +270,7 @@ TEST_F(SelectionCommands, MorphingDetailAndBase) {
   const int lines = nScriptEdit_Log;
   Run(15579);
   EXPECT_EQ(Scene.Focus, 2);
-  EXPECT_EQ(LogLines(lines), std::vector<std::string>{"SELECTADDEDBASE"});
+  EXPECT_EQ(Log(lines), std::vector<std::string>{"SELECTADDEDBASE"});
   Run(15579);  // a base stands for nothing
   EXPECT_EQ(Scene.Focus, 2);
   EXPECT_EQ(nScriptEdit_Log, lines + 1);

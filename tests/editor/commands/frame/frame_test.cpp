@@ -24,7 +24,7 @@ int CountCommon(int) {
 // A cube appended, as the creation command does (used only while the creation
 // commands are not in the frame's creation path).
 int AppendCube(int) {
-  Scene.World[Scene.nbWorld++] = MakeBox("OBJ", 4);
+  Scene.World[Scene.nbWorld++] = Box("OBJ", 4);
   return SHORT_END;
 }
 
@@ -115,7 +115,7 @@ TEST_F(CommandFrame, ModuleRunningRefusesSceneCommandsOnly) {
     Reset();
     kit::ClearLog();
     ran = 0;
-    AddWorld(MakeBox("A", 1));
+    AddWorld(Box("A", 1));
     Register(r.id, Count);
     SCENEMODULE = r.module ? &module : nullptr;
     Run(r.id);
@@ -224,17 +224,17 @@ TEST_F(CommandFrame, SnapshotAndLineSkippedWhereTheFrameSaysSo) {
   };
   for (const Row& r : rows) {
     Reset();
-    AddWorld(MakeBox("A", 1));
+    AddWorld(Box("A", 1));
     Register(r.id, Count);
     if (r.mode) *r.mode = 1;
     Run(r.id);
     EXPECT_EQ(nb_Undo, r.snapshot ? 1 : 0) << r.id;
     // Those of these ids that have a keyword log it with their snapshot only.
     if (!r.snapshot) {
-      EXPECT_TRUE(EditLog().empty()) << r.id;
+      EXPECT_TRUE(Log().empty()) << r.id;
     }
     if (r.id == 40110 && r.snapshot) {
-      EXPECT_EQ(EditLog(), std::vector<std::string>{"DELETE"});
+      EXPECT_EQ(Log(), std::vector<std::string>{"DELETE"});
     }
     if (r.mode) *r.mode = 0;
   }
@@ -245,15 +245,15 @@ TEST_F(CommandFrame, RefusedBooleanShowsItsMessageAndLogsNothing) {
     Reset();
     kit::ClearLog();
     ran = 0;
-    AddWorld(MakeBox("A", 1));
-    AddWorld(MakeBox("B", 1));
+    AddWorld(Box("A", 1));
+    AddWorld(Box("B", 1));
     Scene.Focus = 1;
     Register(id, CountCommon);
     TabKeys[KEY_LEFT_SHIFT] = 1;
     Run(id);
     EXPECT_EQ(FUSIONMERGE_OPTION, 1) << id;
     EXPECT_EQ(Shown("infos"), std::vector<std::string>{kBoolean}) << id;
-    EXPECT_TRUE(EditLog().empty()) << id << ": a boolean that never ran must not be replayed";
+    EXPECT_TRUE(Log().empty()) << id << ": a boolean that never ran must not be replayed";
     EXPECT_EQ(nb_Undo, 0) << id;
     EXPECT_EQ(ran, 0) << id << ": booleans take no further step";
     EXPECT_EQ(TOGGLE_SHOWTEXTURES_DRAW, 0) << id << ": the short end";
@@ -357,9 +357,9 @@ TEST_F(CommandFrame, CommonEndRepairsOnlyChangedObjects) {
   for (const Row& r : rows) {
     Reset();
     kit::ClearLog();
-    CObject3D* changed = MakeBox("W0", 1);
-    CObject3D* unchanged = MakeBox("W1", 1);
-    CObject3D* added = MakeBox("A0", 1);
+    CObject3D* changed = Box("W0", 1);
+    CObject3D* unchanged = Box("W1", 1);
+    CObject3D* added = Box("A0", 1);
     changed->Modified = 1, changed->Coo.x = NAN;
     unchanged->Modified = 0, unchanged->Rot.y = NAN;
     added->Modified = 1, added->Rot.z = NAN;

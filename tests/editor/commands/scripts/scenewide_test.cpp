@@ -16,9 +16,9 @@ namespace {
 using SceneWide = CommandTest;
 
 TEST_F(SceneWide, NamesFollowTheIndices) {
-  AddWorld(MakeCube("a", 1));
-  AddWorld(MakeCube("b", 1));
-  AddAdded(MakeCube("c", 1));
+  AddWorld(Box("a", 1));
+  AddWorld(Box("b", 1));
+  AddAdded(Box("c", 1));
   Run(233);
   EXPECT_STREQ(Scene.World[0]->Name, "WO 0");
   EXPECT_STREQ(Scene.World[1]->Name, "WO 1");
@@ -27,10 +27,10 @@ TEST_F(SceneWide, NamesFollowTheIndices) {
 }
 
 TEST_F(SceneWide, AllExteriorTurnsAnEmptyObjectInsideOutOnce) {
-  CObject3D* o = MakeCube("a", 1);
+  CObject3D* o = Box("a", 1);
   const CFace first = o->Faces[0];
   AddWorld(o);
-  AddAdded(MakeCube("b", 1));
+  AddAdded(Box("b", 1));
   Run(303);
   EXPECT_EQ(o->Status, 2);
   EXPECT_EQ(o->Faces[0].v0, first.v0);
@@ -43,7 +43,7 @@ TEST_F(SceneWide, AllExteriorTurnsAnEmptyObjectInsideOutOnce) {
 }
 
 TEST_F(SceneWide, ClearTagsAndResetColours) {
-  CObject3D* o = MakeCube("a", 1);
+  CObject3D* o = Box("a", 1);
   o->Faces[0].tag = o->Faces[0].tag2 = 1;
   o->Faces[0].ref = 3;
   o->Vertices[0].tag = 1;
@@ -71,9 +71,9 @@ TEST_F(SceneWide, GridOfTheSelectedObjects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Reset();
-    AddWorld(MakeCube("unselected", 8));
+    AddWorld(Box("unselected", 8));
     for (int i = 0; i < c.count; i++) {
-      CObject3D* o = MakeCube("o", 2 * sqrtf(2.0f));  // corners 2 from the axis
+      CObject3D* o = Box("o", 2 * sqrtf(2.0f));  // corners 2 from the axis
       o->Coo.Init(10, 10, 10);
       WorldObjectSelected[AddWorld(o)] = 1;
     }
@@ -92,13 +92,13 @@ TEST_F(SceneWide, GridOfTheSelectedObjects) {
 TEST_F(SceneWide, MergeMakesOneCentredObjectOfTheSelection) {
   const float places[3][3] = {{0, 0, 0}, {4, 0, 0}, {0, 2, 6}};
   for (int i = 0; i < 3; i++) {
-    CObject3D* o = MakeCube("o", 2);
+    CObject3D* o = Box("o", 2);
     o->Coo.Init(places[i][0], places[i][1], places[i][2]);
     for (int f = 0; f < o->nFaces; f++) o->Faces[f].nT = 5;
     if (i == 1) o->Status = 1;
     WorldObjectSelected[AddWorld(o)] = 1;
   }
-  AddWorld(MakeCube("kept", 1));
+  AddWorld(Box("kept", 1));
   TOGGLE_SELECTION = 1;
   Scene.Focus = 3;
   Run(514);
@@ -157,7 +157,7 @@ TEST_F(SceneWide, RefusalsWithTheNothingToDoMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
-    for (int i = 0; i < c.objects; i++) AddWorld(MakeCube("o", 1));
+    for (int i = 0; i < c.objects; i++) AddWorld(Box("o", 1));
     TOGGLE_ADDED = c.added;
     TOGGLE_SELECTION = c.selection;
     TabKeys[329] = c.shift;
@@ -168,7 +168,7 @@ TEST_F(SceneWide, RefusalsWithTheNothingToDoMessage) {
 }
 
 TEST_F(SceneWide, MirrorOfTheCurrentObjectsVMapping) {
-  CObject3D* o = MakeCube("o", 1);
+  CObject3D* o = Box("o", 1);
   o->Vertices[0].Map.y = 0.25f;
   AddWorld(o);
   Scene.Focus = 0;
@@ -186,7 +186,7 @@ TEST_F(SceneWide, SwitchesSettingsAndOpeners) {
   LEVELEDIT_MORE_ADVISES = -1;
   Run(555);
   EXPECT_EQ(LEVELEDIT_MORE_ADVISES, 0);
-  AddAdded(MakeCube("o", 1));
+  AddAdded(Box("o", 1));
   Run(581);
   EXPECT_EQ(export_file_format, 15);
   for (int id : {340, 595, 635}) {
@@ -222,8 +222,8 @@ bool SameVertices(const CObject3D* a, const CObject3D* b) {
 }
 
 TEST_F(SceneWide, ReplayRebuildsTheLoggedAdditionsInAnEmptiedScene) {
-  AddWorld(MakeCube("before", 9));
-  AddAdded(MakeCube("before", 9));
+  AddWorld(Box("before", 9));
+  AddAdded(Box("before", 9));
   Scene.FacesMode = 1;
   for (const char* line : {"ADD CUBE 1.000 2.000 3.000", "ROT X 90", "UNDO", "ADD SPHERE 2.000 8", "SELECTED 0",
                            "ADD CUBE 4.000 4.000 4.000"})
@@ -255,7 +255,7 @@ TEST_F(SceneWide, ReplayRebuildsTheLoggedAdditionsInAnEmptiedScene) {
 }
 
 TEST_F(SceneWide, ReplayOfAnEmptyLogLeavesTheSceneAlone) {
-  AddWorld(MakeCube("o", 1));
+  AddWorld(Box("o", 1));
   Run(40213);
   EXPECT_EQ(Message(), kNothing);
   EXPECT_EQ(Scene.nbWorld, 1);

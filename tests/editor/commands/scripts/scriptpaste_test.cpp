@@ -18,11 +18,11 @@ const char kOpenLoop[] = "void OPEN()\n{\n}\n\nvoid LOOP()\n{\n}\n\nvoid CLOSE()
 using PasteCommands = CommandTest;
 
 TEST_F(PasteCommands, ValuesArePastedAtTheCursor) {
-  CObject3D* box = MakeCube("Box", 1);
+  CObject3D* box = Box("Box", 1);
   box->Coo.Init(1, 2, 3);
   box->Rot.Init(0, 90, 0);
   AddWorld(box);
-  CObject3D* added = MakeCube("Lamp", 1);
+  CObject3D* added = Box("Lamp", 1);
   added->AnimString = strdup("DRAW AFTER");
   AddAdded(added);
   Scene.Focus = 0;
@@ -54,7 +54,7 @@ TEST_F(PasteCommands, ValuesArePastedAtTheCursor) {
 }
 
 TEST_F(PasteCommands, ValuesWithoutTheirObjectOrLightPasteNothing) {
-  AddWorld(MakeCube("Box", 1));
+  AddWorld(Box("Box", 1));
   struct Case {
     int id;
     int added, selection, focus, lights;
@@ -81,7 +81,7 @@ TEST_F(PasteCommands, ValuesWithoutTheirObjectOrLightPasteNothing) {
     EXPECT_EQ(Message(), kNothing);
   }
   // An added object without a script has nothing to paste either.
-  AddAdded(MakeCube("Plain", 1));
+  AddAdded(Box("Plain", 1));
   TOGGLE_ADDED = 1;
   TOGGLE_SELECTION = 0;
   Scene.Focus = 0;

@@ -1,17 +1,15 @@
-// Shared set-up of the script and scene-wide command tests: the editor scene
-// emptied, the modes, the undo ring, the edit log, the dialog queue and the
-// script editors back at rest around each test; commands run as the frame
-// runs them (the snapshot and edit-log line, then the body); small objects.
+// Set-up of the script and scene-wide command tests on the shared one: the
+// script table, the compiled scripts, the script and shader editors and the
+// script messages back at rest, and no current object.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
-#include "../../../render/interface_fixture.h"  // Required for: FreeBuiltins()
+#include "command_fixture.h"
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
 #include "editor/core/undo/editlog.h"
@@ -27,7 +25,6 @@
 #include "editor/text/shaderhost.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "render/shaderhooks.h"
 #include "scene/qel.h"
@@ -36,46 +33,28 @@
 #include "script/registry.h"
 #include "script/scriptlog.h"
 #include "shader/vertexprogram.h"
+#include "recording_render.h"
 
 namespace scripts_test {
 
-// A cube of side s named `name`.
-inline CObject3D* MakeCube(const char* name, float s) {
-  CObject3D* o = new CObject3D;
-  o->Cube(s, s, s);
-  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
-  return o;
-}
-
 inline const TranslationVars* NamesTable() { return TranslateNames; }
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public CommandFixture {
  protected:
   void SetUp() override {
+    CommandFixture::SetUp();
     Reset();
     TranslateTableHook = NamesTable;
   }
   void TearDown() override {
     Reset();
     TranslateTableHook = nullptr;
+    CommandFixture::TearDown();
   }
   static void Reset() {
     ReleaseScriptPrograms();
-    ResetUndoAndEditLog();
-    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-    Scene.Renderer = nullptr;
-    Scene.Clean();
+    CommandFixture::Reset();
     Scene.Focus = Scene.FocusOld = -1;
-    Scene.SuperRendu = 0;
-    Scene.FacesMode = Scene.VertexTagsMode = Scene.FaceCreationMode = 0;
-    TOGGLE_ADDED = TOGGLE_SELECTION = TOGGLE_TEMPNOADDED = TOGGLE_AMPOULES = 0;
-    SelectedLight = -1;
-    ANIM = 0;
-    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
-    memset(TabKeys, 0, sizeof TabKeys);
-    DialogAnswersClear();
-    DialogCallsClear();
     Text_script_anim[0] = 0;
     TextEditor.messages.Free();
     TextEditor.setText("");
@@ -83,41 +62,8 @@ class CommandTest : public ::testing::Test {
     TextEditor.pickedWord[0] = 0;
     edscript = 0;
     CleanDebug();
-    str_Attention[0] = 0;
   }
 
-  // The frame's steps around a body: the re-entry guard, the snapshot and the
-  // edit-log line, the body, the guard cleared.
-  static int Run(int id) {
-    recurs = 1;
-    backup_undo(id, 0);
-    CommandBody body = FindCommand(id);
-    const int end = body ? body(id) : COMMON_END;
-    recurs = 0;
-    return end;
-  }
-
-  static int AddWorld(CObject3D* o) {
-    Scene.World[Scene.nbWorld] = o;
-    return Scene.nbWorld++;
-  }
-  static int AddAdded(CObject3D* o) {
-    Scene.Added[Scene.nbAdded] = o;
-    return Scene.nbAdded++;
-  }
-  static std::vector<std::string> Log() {
-    std::vector<std::string> lines;
-    for (int i = 0; i < nScriptEdit_Log; ++i) lines.push_back(ScriptEdit_Log[i] ? ScriptEdit_Log[i] : "");
-    return lines;
-  }
-  // The last message shown (information window or tab message), "" when none.
-  static std::string Message() { return str_Attention; }
-  // The names of the dialog bridges called since the test began.
-  static std::vector<std::string> Dialogs() {
-    std::vector<std::string> names;
-    for (int i = 0; i < DialogCallsKept(); i++) names.push_back(DialogCallAt(i)->bridge);
-    return names;
-  }
   // Compiles a script text as the scene script is compiled; "" when it compiled,
   // else the first message.
   static std::string CompileErrors(const std::string& text) {
@@ -133,19 +79,8 @@ class CommandTest : public ::testing::Test {
 // The shader compiler behind the shader editor's compile check, on the recording back end.
 class CompilerEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    FreeBuiltins();
-    TheClass3DAPI = nullptr;
-    Render.InitVideoWindowed(640, 480, 0);
-  }
-  void TearDown() override {
-    Render.FreeVideo();
-    FreeBuiltins();
-    ShaderInstall(nullptr);
-    DuzodUninstallRecording();
-  }
+  void SetUp() override { OpenRecordingRender(640, 480); }
+  void TearDown() override { CloseRecordingRender(); }
 };
 inline ::testing::Environment* const compilerEnvironment = ::testing::AddGlobalTestEnvironment(new CompilerEnvironment);
 

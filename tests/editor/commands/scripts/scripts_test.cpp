@@ -114,8 +114,8 @@ TEST_F(ScriptCommands, SelectionContextAppendsTheSelectedWorldIndices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
     Reset();
-    for (int i = 0; i < 3; i++) AddWorld(MakeCube("W", 1));
-    CObject3D* added = MakeCube("A", 1);
+    for (int i = 0; i < 3; i++) AddWorld(Box("W", 1));
+    CObject3D* added = Box("A", 1);
     if (c.before) added->AnimString = strdup(c.before);
     AddAdded(added);
     for (int i : c.selected) WorldObjectSelected[i] = 1;

@@ -31,7 +31,7 @@ TEST_F(AttributeCommands, InteriorKindOfWorldObjectsTurnsFacesAcrossZero) {
     Reset();
     std::vector<std::vector<int>> faces;
     for (size_t i = 0; i < c.values.size(); ++i) {
-      CObject3D* o = MakeBox("box", 1);
+      CObject3D* o = Box("box", 1);
       o->Status = c.values[i];
       o->Modified = 0;
       faces.push_back(FirstFace(o));
@@ -56,7 +56,7 @@ TEST_F(AttributeCommands, InteriorKindOfWorldObjectsTurnsFacesAcrossZero) {
 }
 
 TEST_F(AttributeCommands, InteriorKindOfAddedObjectsSetsTheStatusBits) {
-  CObject3D* o = MakeBox("box", 1);
+  CObject3D* o = Box("box", 1);
   o->Status2 = 8 + 16 + 1;
   o->Modified = 0;
   Scene.Focus = AddAdded(o);
@@ -95,7 +95,7 @@ TEST_F(AttributeCommands, AddedOnlySettingsSkipTagMarkers) {
     SCOPED_TRACE(c.id);
     Reset();
     for (const char* name : {"crate", "TAG", "other"}) {
-      CObject3D* o = MakeBox(name, 1);
+      CObject3D* o = Box(name, 1);
       o->Status = c.start.status;
       o->Status2 = c.start.status2;
       o->Env = (unsigned char)c.start.env;
@@ -119,18 +119,18 @@ TEST_F(AttributeCommands, AddedOnlySettingsSkipTagMarkers) {
   }
   // In world mode, or without added objects: the nothing-to-do message.
   Reset();
-  AddAdded(MakeBox("crate", 1));
+  AddAdded(Box("crate", 1));
   Run(46006);
   TOGGLE_ADDED = 1;
   Scene.nbAdded = 0;
   Run(46006);
   Scene.nbAdded = 1;
-  EXPECT_EQ(infos.texts(), (std::vector<std::string>{kNothingToDo, kNothingToDo}));
+  EXPECT_EQ(Shown("infos"), (std::vector<std::string>{kNothingToDo, kNothingToDo}));
   EXPECT_EQ(Scene.AddedProps[0], 0);
 }
 
 TEST_F(AttributeCommands, SubdivisionModes) {
-  CObject3D* o = MakeBox("box", 1);
+  CObject3D* o = Box("box", 1);
   Scene.Focus = AddWorld(o);
   const int ids[] = {57108, 57109, 57109, 57108, 57108};
   const int modes[] = {1, 2, 0, 1, 0};
@@ -147,7 +147,7 @@ TEST_F(AttributeCommands, SubdivisionModes) {
 }
 
 TEST_F(AttributeCommands, SmoothFlagAndGroup) {
-  for (int i = 0; i < 3; ++i) AddWorld(MakeBox("box", 1));
+  for (int i = 0; i < 3; ++i) AddWorld(Box("box", 1));
   TOGGLE_SELECTION = 1;
   WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
   Run(665);
@@ -165,7 +165,7 @@ TEST_F(AttributeCommands, SmoothFlagAndGroup) {
   EXPECT_EQ(Tooltip(), "SET TO SCENE");
   // The smooth flag is for world objects only.
   TOGGLE_ADDED = 1;
-  AddAdded(MakeBox("crate", 1));
+  AddAdded(Box("crate", 1));
   Scene.Focus = 0;
   Run(665);
   EXPECT_EQ(Scene.WorldAttribute[0], 1);
@@ -189,7 +189,7 @@ TEST_F(AttributeCommands, DrawFlatToggleOfThePropertyText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    CObject3D* o = MakeBox("box", 1);
+    CObject3D* o = Box("box", 1);
     o->AnimString = c.text ? strdup(c.text) : nullptr;
     Scene.Focus = AddWorld(o);
     Run(16299);

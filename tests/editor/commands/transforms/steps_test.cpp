@@ -32,7 +32,7 @@ TEST_F(StepCommands, StepSizesByKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    CObject3D* o = MakeBox("box", 2);
+    CObject3D* o = Box("box", 2);
     o->Coo.Init(1, 0, 0);
     Scene.Focus = AddWorld(o);
     if (c.key) TabKeys[c.key] = 1;
@@ -43,7 +43,7 @@ TEST_F(StepCommands, StepSizesByKey) {
     for (int i = 0; i < o->nVertices; ++i) largest = fmaxf(largest, o->Vertices[i].Stok.x);
     EXPECT_FLOAT_EQ(largest, c.extent);
     EXPECT_EQ(SCALINGSPOS, c.id >= 40075 ? 1 : 0);
-    EXPECT_TRUE(infos.texts().empty());
+    EXPECT_TRUE(Shown("infos").empty());
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(StepCommands, WhatAStepActsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    CObject3D* o = MakeBox("box", 2);
+    CObject3D* o = Box("box", 2);
     Scene.Focus = AddWorld(o);
     c.state();
     Run(c.id);
@@ -92,7 +92,7 @@ TEST_F(StepCommands, TaggedVertexRotationWithKeyFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    CObject3D* o = MakeBox("box", 2);
+    CObject3D* o = Box("box", 2);
     Scene.Focus = AddWorld(o);
     const std::vector<CVector> before = Positions(o);
     // The four corners at x = 1 are tagged (centre (1, 0, 0)); one tag is wide.
@@ -148,17 +148,17 @@ TEST_F(StepCommands, TaggedVertexRotationWithKeyFrames) {
 
 TEST_F(StepCommands, VertexStepsOnTheCurrentObject) {
   // Without a tagged vertex the rotation has no centre.
-  CObject3D* o = MakeBox("box", 2);
+  CObject3D* o = Box("box", 2);
   Scene.Focus = AddWorld(o);
   Scene.VertexTagsMode = 1;
   const std::vector<CVector> before = Positions(o);
   o->Modified = 0;
   Run(40067);
-  EXPECT_EQ(infos.texts(), std::vector<std::string>{kNanMessage});
+  EXPECT_EQ(Shown("infos"), std::vector<std::string>{kNanMessage});
   for (int i = 0; i < o->nVertices; ++i) ExpectNear(o->Vertices[i].Stok, before[i]);
   EXPECT_EQ(o->Modified, 1);
   // A translation moves the tagged vertex a quarter of the step in the object's frame.
-  infos.clear();
+  ClearShown();
   o->Vertices[0].tag = 1;
   Run(40045);
   ExpectNear(o->Vertices[0].Stok, before[0] + CVector{-0.0125f, 0, 0});
@@ -168,7 +168,7 @@ TEST_F(StepCommands, VertexStepsOnTheCurrentObject) {
   Scene.Focus = 4;
   Run(40062);
   Run(40077);
-  EXPECT_TRUE(infos.texts().empty());
+  EXPECT_TRUE(Shown("infos").empty());
 }
 
 TEST_F(StepCommands, GroupTurnWithAndWithoutOption) {
@@ -187,8 +187,8 @@ TEST_F(StepCommands, GroupTurnWithAndWithoutOption) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    CObject3D* a = MakeBox("a", 2);
-    CObject3D* b = MakeBox("b", 2);
+    CObject3D* a = Box("a", 2);
+    CObject3D* b = Box("b", 2);
     b->Coo.Init(0, 4, 0);
     AddWorld(a);
     AddWorld(b);
@@ -210,7 +210,7 @@ TEST_F(StepCommands, GroupTurnWithAndWithoutOption) {
 
 TEST_F(StepCommands, SelectionTranslationRestoresTheCurrentIndex) {
   for (int i = 0; i < 3; ++i) {
-    CObject3D* o = MakeBox("box", 1);
+    CObject3D* o = Box("box", 1);
     o->Coo.Init((float)i, 0, 0);
     AddWorld(o);
   }
@@ -225,12 +225,12 @@ TEST_F(StepCommands, SelectionTranslationRestoresTheCurrentIndex) {
 }
 
 TEST_F(StepCommands, ScaleOptionFormRefusesUntilItExists) {
-  CObject3D* o = MakeBox("box", 2);
+  CObject3D* o = Box("box", 2);
   Scene.Focus = AddWorld(o);
   TabKeys[KEY_LOPTION] = 1;
   SCALINGSPOS = 0;
   Run(40077);
-  EXPECT_EQ(infos.texts(), std::vector<std::string>{kNothingToDo});
+  EXPECT_EQ(Shown("infos"), std::vector<std::string>{kNothingToDo});
   EXPECT_FLOAT_EQ(o->Vertices[0].Stok.y * o->Vertices[0].Stok.y, 1.0f);
   EXPECT_EQ(SCALINGSPOS, 0);
 }

@@ -21,7 +21,7 @@ CObject3D* Tetra(int a, const float q[4]) {
     c[(a + 2) % 3] = w[i];
     p.push_back(CVector{c[0], c[1], c[2]});
   }
-  return MakeMesh("tetra", p, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
+  return Mesh("tetra", p, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
 }
 
 float On(const CVector& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
@@ -68,7 +68,7 @@ TEST_F(TransformCommands, FlipsMirrorAcrossTheSideTheVerticesLeanTo) {
     EXPECT_NEAR(Volume(*o), volume, 1e-5);
     EXPECT_EQ(o->Modified, 1);
     ExpectNear(o->Coo, CVector{7, 8, 9});
-    EXPECT_TRUE(infos.texts().empty());
+    EXPECT_TRUE(Shown("infos").empty());
     if (!c.twiceRestores) continue;
     Run(c.id);
     for (int i = 0; i < 4; ++i) ExpectNear(o->Vertices[i].Stok, before[i]);
@@ -93,8 +93,8 @@ TEST_F(TransformCommands, FlipsRefuseOrEndWithoutAnObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    infos.clear();
-    CObject3D* o = MakeBox("box", 2);
+    ClearShown();
+    CObject3D* o = Box("box", 2);
     Scene.Focus = AddWorld(o);
     const float q[4] = {0, 0, 0, 4};
     AddWorld(Tetra(0, q));
@@ -106,16 +106,16 @@ TEST_F(TransformCommands, FlipsRefuseOrEndWithoutAnObject) {
     const std::vector<CVector> before = Positions(o);
     Run(c.id);
     Scene.WorldTrees[0] = nullptr;
-    ASSERT_EQ(infos.texts().size(), 1u);
-    EXPECT_EQ(infos.texts()[0], kNothingToDo);
+    ASSERT_EQ(Shown("infos").size(), 1u);
+    EXPECT_EQ(Shown("infos")[0], kNothingToDo);
     for (int i = 0; i < o->nVertices; ++i) ExpectNear(o->Vertices[i].Stok, before[i]);
   }
   // No current object: a silent end.
   Reset();
-  infos.clear();
+  ClearShown();
   Scene.Focus = 3;
   Run(246);
-  EXPECT_TRUE(infos.texts().empty());
+  EXPECT_TRUE(Shown("infos").empty());
 }
 
 TEST_F(TransformCommands, FixedScalingsOfOneObject) {
@@ -140,8 +140,8 @@ TEST_F(TransformCommands, FixedScalingsOfOneObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     Reset();
-    infos.clear();
-    CObject3D* o = MakeBox("box", 2);
+    ClearShown();
+    CObject3D* o = Box("box", 2);
     o->Coo.Init(3, 0, 0);
     Scene.Focus = AddWorld(o);
     TabKeys[KEY_LOPTION] = c.option;
@@ -151,7 +151,7 @@ TEST_F(TransformCommands, FixedScalingsOfOneObject) {
     EXPECT_FLOAT_EQ(largest, c.x);
     ExpectNear(o->Coo, CVector{3, 0, 0});
     EXPECT_EQ(Log(), c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
-    EXPECT_EQ(infos.texts(), c.refused ? std::vector<std::string>{kNothingToDo} : std::vector<std::string>{});
+    EXPECT_EQ(Shown("infos"), c.refused ? std::vector<std::string>{kNothingToDo} : std::vector<std::string>{});
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(TransformCommands, ScalingASelectionSpreadsItUnlessShiftIsHeld) {
     Reset();
     const CVector at[4] = {{0, 0, 0}, {3, 0, 0}, {9, 9, 9}, {0, 6, 0}};
     for (int i = 0; i < 4; ++i) {
-      CObject3D* o = MakeBox("box", 2);
+      CObject3D* o = Box("box", 2);
       o->Coo = at[i];
       if (c.added)
         AddAdded(o);
@@ -221,9 +221,9 @@ TEST_F(TransformCommands, AlignmentsMoveThePreviousObjectsVertices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    CObject3D* current = c.emptyCurrent ? new CObject3D : MakeBox("current", 2);
+    CObject3D* current = c.emptyCurrent ? new CObject3D : Box("current", 2);
     current->Coo.Init(1, 0, 0);
-    CObject3D* previous = MakeBox("previous", 4);
+    CObject3D* previous = Box("previous", 4);
     previous->Coo.Init(5, 0, 0);
     AddWorld(current);
     AddWorld(previous);
@@ -237,13 +237,13 @@ TEST_F(TransformCommands, AlignmentsMoveThePreviousObjectsVertices) {
       EXPECT_FLOAT_EQ(moved->Vertices[i].Stok.y, before[i].y);
     }
     ExpectNear(previous->Coo, CVector{5, 0, 0});
-    EXPECT_TRUE(infos.texts().empty());
+    EXPECT_TRUE(Shown("infos").empty());
   }
   // Multiple selection, and Axis X on a current object with a bone tree, refuse.
   const char limitation[] = "You can not apply this without overpassing face and vertex limitation.";
   Reset();
-  AddWorld(MakeBox("a", 2));
-  AddWorld(MakeBox("b", 2));
+  AddWorld(Box("a", 2));
+  AddWorld(Box("b", 2));
   Scene.Focus = 0;
   Scene.FocusOld = 1;
   CTree tree;
@@ -253,7 +253,7 @@ TEST_F(TransformCommands, AlignmentsMoveThePreviousObjectsVertices) {
   Scene.WorldTrees[0] = nullptr;
   TOGGLE_SELECTION = 1;
   Run(348);
-  EXPECT_EQ(infos.texts(), (std::vector<std::string>{limitation, limitation}));
+  EXPECT_EQ(Shown("infos"), (std::vector<std::string>{limitation, limitation}));
 }
 
 TEST_F(TransformCommands, PointToTurnsALocalAxisToThePreviousObject) {
@@ -270,10 +270,10 @@ TEST_F(TransformCommands, PointToTurnsALocalAxisToThePreviousObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     Reset();
-    CObject3D* o = MakeBox("current", 1);
+    CObject3D* o = Box("current", 1);
     o->Coo.Init(1, 1, 1);
     AddWorld(o);
-    CObject3D* p = MakeBox("previous", 1);
+    CObject3D* p = Box("previous", 1);
     p->Coo = o->Coo + c.previous;
     AddWorld(p);
     Scene.Focus = 0;
@@ -295,15 +295,15 @@ TEST_F(TransformCommands, PointToTurnsALocalAxisToThePreviousObject) {
   for (int previous : {0, 1}) {
     SCOPED_TRACE(previous);
     Reset();
-    infos.clear();
-    CObject3D* o = MakeBox("current", 1);
+    ClearShown();
+    CObject3D* o = Box("current", 1);
     o->Rot.Init(10, 20, 30);
     AddWorld(o);
-    AddWorld(MakeBox("previous", 1));
+    AddWorld(Box("previous", 1));
     Scene.Focus = 0;
     Scene.FocusOld = previous;
     Run(15317);
-    EXPECT_EQ(infos.texts(), std::vector<std::string>{kNothingToDo});
+    EXPECT_EQ(Shown("infos"), std::vector<std::string>{kNothingToDo});
     ExpectNear(o->Rot, CVector{10, 20, 30});
   }
 }
@@ -316,7 +316,7 @@ TEST_F(TransformCommands, RadialScaleMakesAConeOfAFlatDisc) {
     p.push_back(CVector{2 * cosf(a), 0, 2 * sinf(a)});
     f.push_back({0, 1 + k, 1 + (k + 1) % 8});
   }
-  CObject3D* o = MakeMesh("disc", p, f);
+  CObject3D* o = Mesh("disc", p, f);
   Scene.Focus = AddWorld(o);
   o->Modified = 0;
   Run(448);
@@ -326,8 +326,8 @@ TEST_F(TransformCommands, RadialScaleMakesAConeOfAFlatDisc) {
 }
 
 TEST_F(TransformCommands, FixedTurnsOfOneObjectAndOfAGroup) {
-  CObject3D* a = MakeBox("a", 2);
-  CObject3D* b = MakeBox("b", 2);
+  CObject3D* a = Box("a", 2);
+  CObject3D* b = Box("b", 2);
   b->Coo.Init(4, 0, 0);
   AddWorld(a);
   AddWorld(b);
@@ -346,13 +346,13 @@ TEST_F(TransformCommands, FixedTurnsOfOneObjectAndOfAGroup) {
   Run(293);
   ExpectNear(a->Rot, CVector{0, 0, 0});
   ExpectNear(b->Rot, CVector{0, 0, 0});
-  EXPECT_TRUE(infos.texts().empty());
+  EXPECT_TRUE(Shown("infos").empty());
 }
 
 TEST_F(TransformCommands, GroupTurnWithReturnGoesIntoTheVertices) {
   // A long wedge over world x -4 to 2 and a cube over 4 to 6: group centre (1, 0, 0).
-  CObject3D* a = MakeMesh("a", {{-3, -1, 0}, {3, -1, 0}, {3, 1, 0}, {-3, 1, 1}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
-  CObject3D* b = MakeBox("b", 2);
+  CObject3D* a = Mesh("a", {{-3, -1, 0}, {3, -1, 0}, {3, 1, 0}, {-3, 1, 1}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
+  CObject3D* b = Box("b", 2);
   a->Coo.Init(-1, 0, 0);
   b->Coo.Init(5, 0, 0);
   AddWorld(a);
@@ -377,12 +377,12 @@ TEST_F(TransformCommands, RotationReset) {
   // Multiple selection over an empty table: nothing, no message.
   TOGGLE_SELECTION = 1;
   Run(293);
-  EXPECT_TRUE(infos.texts().empty());
+  EXPECT_TRUE(Shown("infos").empty());
   // No current object: the nothing-to-do message.
   TOGGLE_SELECTION = 0;
   Run(293);
-  EXPECT_EQ(infos.texts(), std::vector<std::string>{kNothingToDo});
-  CObject3D* o = MakeBox("a", 1);
+  EXPECT_EQ(Shown("infos"), std::vector<std::string>{kNothingToDo});
+  CObject3D* o = Box("a", 1);
   o->Rot.Init(1, 2, 3);
   Scene.Focus = AddWorld(o);
   o->Modified = 0;
@@ -392,7 +392,7 @@ TEST_F(TransformCommands, RotationReset) {
 }
 
 TEST_F(TransformCommands, FreeRotationFollowsTheMouseUntilAButton) {
-  CObject3D* o = MakeBox("a", 1);
+  CObject3D* o = Box("a", 1);
   Scene.Focus = AddWorld(o);
   xMouse = 100;
   yMouse = 50;

@@ -4,33 +4,24 @@
 // the command's line, none after the undo, the line again.
 #include <functional>
 
-#include "../../../support/temp_dir.h"
 #include "commands_fixture.h"
 
 namespace {
 
 class UndoRows : public CommandTest {
  protected:
-  TempDir dir;
-  void SetUp() override {
-    CommandTest::SetUp();
-    thumbnailoption = 0;
+  // Three world objects, the last one current.
+  static void ThreeObjects() {
     const float sizes[3] = {1.0f, 2.0f, 0.5f};
     for (int i = 0; i < 3; ++i) {
-      CObject3D* o = MakeBox(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i]);
+      CObject3D* o = Box(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i], 1);
       o->Coo.Init(3.0f * i, 0.25f, -1.0f);
       o->Rot.Init(0, 15.0f * i, 0);
-      o->Status = 1;
       AddWorld(o);
     }
     Scene.Focus = 2;
     Scene.FocusOld = 1;
     Scene.CamZoom = 15;
-  }
-  std::vector<unsigned char> Save(const char* name) {
-    const std::string path = dir.File(name);
-    EXPECT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
-    return ReadBytes(path);
   }
 };
 
@@ -68,14 +59,14 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    SetUp();
+    ThreeObjects();
     c.state();
     const std::vector<unsigned char> before = Save("before.qel");
     Run(c.id);
     const std::vector<unsigned char> after = Save("after.qel");
     EXPECT_NE(after, before);
     EXPECT_EQ(Log(), std::vector<std::string>{c.line});
-    Undo();
+    UndoStep();
     EXPECT_EQ(Save("undone.qel"), before);
     EXPECT_TRUE(Log().empty());
     Run(c.id);

@@ -24,6 +24,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "scene_tables.h"  // Required for: EmptyScene(), AddWorld()
 
 inline CObject3D* MakeBox(const char* name, float s) {
   CObject3D* o = new CObject3D;
@@ -69,20 +70,14 @@ class UndoTest : public ::testing::Test {
   }
   static void Reset() {
     ResetUndoAndEditLog();
-    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
     Scene.Renderer = nullptr;
-    Scene.Clean();
+    EmptyScene();
     TOGGLE_ADDED = TOGGLE_SELECTION = TOGGLE_TREEEDIT = TOGGLE_GREEN = 0;
     NB_SELECTED_VERTICES = 0;
     SELECT_VERTICES_COUNT_UNLOAD = 0;
     OldwmId = -666;
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     ClearEditInput();
-  }
-  static int AddWorld(CObject3D* o) {
-    Scene.World[Scene.nbWorld] = o;
-    return Scene.nbWorld++;
   }
   static int AddAdded(CObject3D* o) {
     o->Status = 2;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../render/interface_fixture.h"  // Required for: FreeBuiltins()
 #include "editor/frame/framedraw.h"
 #include "editor/frame/upkeep.h"
 #include "editor/menus/menus.h"
@@ -40,7 +39,6 @@
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/log.h"
 #include "platform/kit/screen.h"
@@ -50,16 +48,11 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "recording_render.h"
+#include "scene_tables.h"
+#include "sent_messages.h"
 
 namespace drawing_test {
-
-// Sleeps are counted, never slept.
-inline int sleeps = 0;
-inline int slept_ms = 0;
-inline void CountSleep(int ms) {
-  ++sleeps;
-  slept_ms += ms;
-}
 
 // The clock the shell's TimeGet reads; tests move it.
 inline double now = 100.0;
@@ -67,14 +60,9 @@ inline double Clock() { return now; }
 // One frame step of time (TimeGet then reads `step` sixtieths).
 inline void Advance(double step = 1.0) { now += step / 59.999988000002396; }
 
-// The toolbar messages sent, in order: (target, message, id, value).
-struct Message {
-  int target, message, id, value;
-};
-inline std::vector<Message> messages;
-inline void RecordMessage(int target, int message, int id, int value) {
-  messages.push_back(Message{target, message, id, value});
-}
+// The toolbar messages sent, in order.
+using Message = SentMessage;
+inline std::vector<Message>& messages = SentMessages();
 
 // A 223-glyph strip of 8-pixel-wide glyphs 40 rows high for Rfont.
 inline void LoadPlainFont() {
@@ -90,16 +78,13 @@ inline void LoadPlainFont() {
 class RenderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    FreeBuiltins();
-    TheClass3DAPI = nullptr;
     // The surfaces the frame draws into: the glow pair and the mapper's.
-    Render.SetParams(8, 50058);
-    for (int k = 0; k < 21; ++k) Render.SetTileSecondary(k, 128);
-    Render.SetTileSecondary(1, 256);
-    Render.SetTileSecondary(6, 1024);
-    Render.InitVideoWindowed(640, 480, 0);
+    OpenRecordingRender(640, 480, [] {
+      Render.SetParams(8, 50058);
+      for (int k = 0; k < 21; ++k) Render.SetTileSecondary(k, 128);
+      Render.SetTileSecondary(1, 256);
+      Render.SetTileSecondary(6, 1024);
+    });
     kit::SetSleepFunction(CountSleep);
     kit::SetClockFunction(Clock);
     InitUserOptions();
@@ -110,12 +95,9 @@ class RenderEnvironment : public ::testing::Environment {
     Rfont.SetAPI(nullptr);
     ReleaseGrid();
     Scene.FreeTetra();
-    Scene.Renderer = nullptr;
-    Render.FreeVideo();
-    FreeBuiltins();
     kit::SetSleepFunction(nullptr);
     kit::SetClockFunction(nullptr);
-    DuzodUninstallRecording();
+    CloseRecordingRender();
   }
 };
 inline ::testing::Environment* const renderEnvironment = ::testing::AddGlobalTestEnvironment(new RenderEnvironment);
@@ -136,7 +118,7 @@ class DrawingTest : public ::testing::Test {
     Scene.Renderer = &Render;
     SceneSlotsBind(&Scene);
     Scene.anim = &Anim;
-    SendMessageHook = RecordMessage;
+    SendMessageHook = RecordSentMessage;
     messages.clear();
     sleeps = slept_ms = 0;
     kit::ClearLog();
@@ -154,9 +136,7 @@ class DrawingTest : public ::testing::Test {
   static void Rest() {
     ANIM_Kill();
     Scene.FreeTetra();
-    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-    Scene.Clean();
+    EmptyScene();
     Scene.CleanUpdates();
     Scene.SuperRendu = 0;
     Scene.Focus = Scene.FocusOld = -1;
@@ -208,15 +188,6 @@ class DrawingTest : public ::testing::Test {
     Target = CVector{0, 0, 0};
     if (WItem* ms = GetPanelItem(GetPanelByName("Options Viewer"), 18)) ms->value = 0;
     RendringInProgress = 0;
-  }
-
-  static int AddWorld(CObject3D* o) {
-    Scene.World[Scene.nbWorld] = o;
-    return Scene.nbWorld++;
-  }
-  static int AddAdded(CObject3D* o) {
-    Scene.Added[Scene.nbAdded] = o;
-    return Scene.nbAdded++;
   }
 
   // One frame: the clock moves one step, then the frame draws.

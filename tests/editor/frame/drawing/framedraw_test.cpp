@@ -259,7 +259,7 @@ int FramesWithoutADrawable() {
   none.FlipDoubleBuffer = CountFlip;
   none.DrawPrimitives = CountDraw;
   MTLInstall(&none);
-  for (int i = 0; i < 3; ++i) DrawingTest::AddWorld(MakeCube("W", 1));
+  for (int i = 0; i < 3; ++i) AddWorld(MakeCube("W", 1));
   Scene.Focus = 0;
   load_position = 1;  // served inside the view section only
   WItem* ms = GetPanelItem(GetPanelByName("Options Viewer"), 18);

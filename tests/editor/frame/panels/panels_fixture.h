@@ -21,13 +21,13 @@
 #include "editor/text/variant.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
-#include "shader/vertexprogram.h"
+#include "recording_render.h"
+#include "sent_messages.h"
 
 namespace panels_test {
 
@@ -51,9 +51,7 @@ inline unsigned char* Strip(int* width) {
 // The interface and the font, made once for the test program.
 inline void SharedSetUp() {
   static const bool ready = [] {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    if (Render.InitVideoWindowed(1920, 1080, 0) != 1) return false;
+    if (OpenRecordingRender(1920, 1080) != 1) return false;
     Fonte& f = TextEditor.editorFont;
     f.SetAPI(&Render);
     int w;
@@ -144,11 +142,8 @@ inline const Text* FindText(const std::vector<Text>& texts, const std::string& s
 }
 
 // Toolbar messages through SendMessage.
-struct Message {
-  int target, message, id, value;
-};
-inline std::vector<Message> messages;
-inline void Record(int target, int message, int id, int value) { messages.push_back({target, message, id, value}); }
+using Message = SentMessage;
+inline std::vector<Message>& messages = SentMessages();
 
 inline CObject3D* Cube(const char* name, float s, int texture = 0) {
   CObject3D* o = new CObject3D;
@@ -187,7 +182,7 @@ class PanelsTest : public ::testing::Test {
     TextEditor.editorFont.SetEspacement(0);
     TextEditor.editorFont.SetAlpha(1);
     messages.clear();
-    SendMessageHook = Record;
+    SendMessageHook = RecordSentMessage;
   }
   void TearDown() override {
     SendMessageHook = nullptr;

@@ -25,6 +25,7 @@
 #include "render/texturestrip.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
+#include "scene_tables.h"
 
 namespace framefixture {
 inline std::vector<EditQuad>& Seen() {
@@ -117,14 +118,6 @@ class FrameTest : public ::testing::Test {
     o->Coo = p;
     owned.push_back(o);
     return o;
-  }
-  int AddWorld(CObject3D* o) {
-    Scene.World[Scene.nbWorld] = o;
-    return Scene.nbWorld++;
-  }
-  int AddAdded(CObject3D* o) {
-    Scene.Added[Scene.nbAdded] = o;
-    return Scene.nbAdded++;
   }
   // The object is no longer the test's to delete (the code under test took it).
   void Release(CObject3D* o) {
