@@ -20,9 +20,11 @@
 #include "editor/state/hooks_interface.h"
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/hooks_undo.h"
+#include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
+#include "editor/tabs/animkeys.h"  // Required for: ANIM_Play()
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
@@ -84,6 +86,7 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
+  AnimationStepHook = ANIM_Play;
   DeleteWorldSelectedHook = DeleteWorldSelected;
   DeleteAddedSelectedHook = DeleteAddedSelected;
   DeleteAmpoulesHook = DeleteAmpoules;

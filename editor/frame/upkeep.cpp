@@ -28,7 +28,7 @@
 #include "editor/text/publicvalues.h"    // Required for: UPDATE_TOGGLE_SELECTION()
 #include "editor/text/shaderhost.h"      // Required for: edscript, DOUBLECLIC, NUM_ALPHA_COUNTER_TEXTEDITOR
 #include "editor/toolkit/panel.h"        // Required for: Panels, TAG_RELOAD_ICONS, HEIGHT_PANEL_TITLEBAR
-#include "editor/viewport/viewport.h"    // Required for: Process()
+#include "editor/viewport/camera.h"      // Required for: Process(), EditorCameraRules()
 #include "foundation/globals.h"          // Required for: ANIM, Camera, Target, MVIEW, ROLL
 #include "mesh/object/object3d.h"
 #include "physics/steps.h"               // Required for: SKIPFRAMECAUSEPROCESSING
@@ -162,35 +162,7 @@ void SelectionRepair() {
   }
 }
 
-void CameraAndViewMatrix() {
-  if (TAG_CAMERA != 666) {
-    if (TAG_ATTACH_CAMERA >= 0 && TAG_ATTACH_CAMERA < Count(Scene.nbAdded) && Scene.Added[TAG_ATTACH_CAMERA])
-      Camera = Scene.Added[TAG_ATTACH_CAMERA]->Coo;
-    if (TAG_ATTACH_TARGET >= 0) {
-      if (TAG_ATTACH_TARGET < Count(Scene.nbAdded) && Scene.Added[TAG_ATTACH_TARGET])
-        Target = Scene.Added[TAG_ATTACH_TARGET]->Coo;
-    } else if (TAG_ATTACH_TARGET < -1) {
-      const int clone = -2 - TAG_ATTACH_TARGET;
-      if (clone < SCENE_CLONES) {
-        Target = Scene.Clones[clone].Position;
-        Camera = Target + zobie;
-      }
-    }
-    if (ZOBIOS) {
-      Target = zobie2;
-      Camera = Target + zobie;
-    }
-    if (TAG_CAMERA == 1) Camera = Target + zobie;
-  } else {
-    Camera = Scene.Camera;
-    Target = Scene.Target;
-  }
-  TMP_Camera = Camera;
-  TMP_Target = Target;
-  MVIEW.Id();
-  MVIEW.View(Camera, Target - Camera, ROLL);
-  MVIEW = MVIEW * Scene.EyeMatrix;
-}
+void CameraAndViewMatrix() { EditorCameraRules(false); }
 
 void ToolWindowPlaces() {
   const float W = (float)Render.width, H = (float)Render.height, T = HEIGHT_PANEL_TITLEBAR;

@@ -1,30 +1,37 @@
-// The editor's 3D view drawing: the scene as the view shows it, the objects it
-// hides, the background, the camera step and the mapping preview's buffers.
+// The editor's 3D view frame: the edited scene and its editing aids drawn pass
+// by pass, the list a caller may install to see which passes ran, and the group
+// masks of the view.
 #pragma once
 
-class CObject3D;
+#include "editor/viewport/camera.h"  // Required for: Process
+#include "editor/viewport/passes.h"  // Required for: DontDraw, DontDrawAdd, DrawBack, ClearMappingPOB
+
 class QEL;
 
-// Draws the edited scene with the current target, viewport, projection and
-// view matrix: the grid, then every world and added object that the view
-// shows, each with its vertex buffer under its placement and the buffer's own
-// effect. The frame passes true; the glow pass its glow switch.
-void UpdateFrame(bool main);
+// One line of the pass list: a pass or one of its steps by name, and whether it
+// ran or its condition skipped it.
+struct FramePass {
+  const char* name;
+  bool ran;
+};
 
-// Whether the world (added) object is hidden from the editor's drawing.
-bool DontDraw(CObject3D* obj);
-bool DontDrawAdd(CObject3D* obj);
+// The passes of the frames drawn while installed, in order; lines past the
+// capacity are counted in dropped. Null (the default): nothing is recorded.
+struct FramePassTrace {
+  enum { CAPACITY = 256 };
+  FramePass lines[CAPACITY];
+  int count = 0;
+  int dropped = 0;
+};
+extern FramePassTrace* PassTrace;
+
+// Draws the edited scene into the current target: the frame head (clocks, hover
+// counter, drag guard, states, environment sphere), then the scene passes and
+// the passes of every frame, each under its own condition. mainView: the editor
+// view (false for the glow version and the script's drawing to a texture).
+// Neither begins nor ends the renderer's frame, nor clears the target.
+void UpdateFrame(bool mainView);
 
 // Whether the scene's current group mask shows objects of group `group`
 // (groups 0 to 3; any other group, or a current tab out of range, is shown).
 bool GroupShown(const QEL& scene, int group);
-
-// The view's background image as a screen quad.
-void DrawBack();
-
-// One camera step: the view matrix MVIEW from Camera, Target and the up vector,
-// loaded into the rendering interface.
-void Process();
-
-// Releases the vertex buffers of the oriented-box mapping preview.
-void ClearMappingPOB();

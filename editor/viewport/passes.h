@@ -1,0 +1,62 @@
+// The passes the view's frame runs between its head and its close, each under
+// the name the frame's pass list shows, and the view's object filters and
+// background. Each is filled by the drawing it stands for; until then it draws
+// nothing.
+#pragma once
+
+class CObject3D;
+
+// Calculated scene: the lit, shadowed scene (or its glow version when mainView
+// is false) and the draw flags of the later passes.
+void DrawCalculatedScene(bool mainView);
+// Edit view: the count changes, the object under the mouse, the draw flags and
+// the distance sort; the world objects; the selected node's faces and the new
+// face's vertex markers; the added objects; the selection colours and pulse;
+// the oriented-box previews and joint anchors.
+void EditViewBookkeeping();
+void DrawEditWorldObjects();
+void DrawNodeFacesAndFaceMarkers();
+void DrawEditAddedObjects();
+void SelectionEffectColours();
+void DrawBoxPreviewsAndAnchors();
+// Marker-object icons and the current added object's impostor marker.
+void DrawMarkerObjectIcons();
+// Faces picked in the mapper window.
+void MapperFacePicking();
+// Placing previews: vegetals, replicate segment, pet on face, added object.
+void DrawPlacingPreviews();
+// Axes and box of the selected vegetal, added or world object.
+void DrawSelectionAxes();
+// Clones while playing.
+void DrawPlayClones();
+// Animation paths.
+void DrawPaths();
+// Light sprites, range circles and bulbs.
+void DrawLightMarkers();
+// Fog layers after the scene, the after-draw script hook, particles, thunderbolts.
+void DrawFogAfterScene();
+void RunAfterDrawHook();
+void DrawParticles();
+void DrawThunderbolts();
+// Rectangle and lasso selection from empty space.
+void DrawSelectionFromVoid();
+// Metaball preview.
+void DrawMetaballPreview();
+// Overlay texts (the play indicator when mainView).
+void DrawOverlayTexts(bool mainView);
+// Links between objects.
+void DrawLinks();
+// The object information tooltip.
+void DrawObjectInfoTooltip();
+// The keyboard editing of the current bone tree.
+void do_check_key_wotree();
+// Temporary bone nodes of the current world object.
+void SelectionTempNode();
+
+// Whether the world (added) object is hidden from the editor's drawing.
+bool DontDraw(CObject3D* obj);
+bool DontDrawAdd(CObject3D* obj);
+// The view's background image as a screen quad.
+void DrawBack();
+// Releases the vertex buffers of the oriented-box mapping preview.
+void ClearMappingPOB();

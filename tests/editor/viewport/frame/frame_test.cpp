@@ -1,0 +1,218 @@
+// The view's frame: every pass in its order, the conditions that skip passes
+// (the skip switch, the calculated flag, an empty scene, play), the hover
+// counter, the drag guard of the bone nodes and the marked added object.
+#include <algorithm>
+
+#include "frame_fixture.h"
+#include "platform/duzod/input.h"  // Required for: KEY_RIGHT_OPTION
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+bool Has(const Names& names, const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); }
+
+TEST_F(FrameTest, TheEditViewRunsEveryPassInOrder) {
+  AddWorld(PlacedBox({0, 0, 10}, 1));
+  TAG_DRAW_TOOLTIP = 1;
+  Frame();
+  const Names want = {"do_check_key_wotree",
+                      "SceneBlock",
+                      "MappingWOTree",
+                      "EditViewBookkeeping",
+                      "DrawEditWorldObjects",
+                      "DrawNodeFacesAndFaceMarkers",
+                      "DrawEditAddedObjects",
+                      "SelectionEffectColours",
+                      "DrawBoxPreviewsAndAnchors",
+                      "DrawMarkerObjectIcons",
+                      "DrawPlacingPreviews",
+                      "DrawSelectionAxes",
+                      "DrawPlayClones",
+                      "DrawPaths",
+                      "LightsAndEffects",
+                      "DrawLightMarkers",
+                      "DrawVegetauxShadowMapsandLightmaps",
+                      "ResetView",
+                      "DrawParticles",
+                      "DrawThunderbolts",
+                      "DrawSelectionFromVoid",
+                      "DrawMetaballPreview",
+                      "DrawOverlayTexts",
+                      "DrawLinks",
+                      "DrawObjectInfoTooltip"};
+  EXPECT_EQ(Lines(true), want);
+  const Names skipped = {"SelectionTempNode", "FogBeforeScene",    "GenereCercles",    "EnvironmentSphere",
+                         "DrawCalculatedScene", "MapperFacePicking", "DrawFogAfterScene", "RunAfterDrawHook"};
+  EXPECT_EQ(Lines(false), skipped);
+  EXPECT_EQ(trace.dropped, 0);
+}
+
+TEST_F(FrameTest, TheCalculatedSceneReplacesTheEditPasses) {
+  AddWorld(PlacedBox({0, 0, 10}, 1));
+  Scene.SuperRendu = 1;
+  Frame();
+  const Names ran = Lines(true);
+  const Names want = {"do_check_key_wotree", "SceneBlock", "MappingWOTree", "DrawCalculatedScene",
+                      "DrawMarkerObjectIcons", "DrawPlacingPreviews", "DrawSelectionAxes", "DrawPaths",
+                      "LightsAndEffects", "DrawLightMarkers", "RunAfterDrawHook", "ResetView", "DrawParticles",
+                      "DrawThunderbolts", "DrawSelectionFromVoid", "DrawMetaballPreview", "DrawOverlayTexts"};
+  EXPECT_EQ(ran, want);
+}
+
+// Each row: the switches, then passes that must run and passes that must be skipped.
+TEST_F(FrameTest, ConditionsSkipTheirPasses) {
+  const struct {
+    const char* name;
+    bool world, skipScene, playing, fog, calculated, mainView;
+    Names ran, skipped;
+  } rows[] = {
+      {"skip switch, stopped", true, true, false, false, false, true,
+       {"DrawPlayClones", "DrawPaths", "DrawSelectionFromVoid", "DrawMetaballPreview", "DrawOverlayTexts",
+        "DrawLinks"},
+       {"SceneBlock", "LightsAndEffects"}},
+      {"skip switch, playing with fog and sphere", true, true, true, true, false, true,
+       {"DrawPlayClones", "DrawSelectionFromVoid", "DrawMetaballPreview", "DrawOverlayTexts", "DrawLinks"},
+       {"FogBeforeScene", "EnvironmentSphere", "SceneBlock", "LightsAndEffects", "DrawPaths"}},
+      {"playing with fog and sphere", true, false, true, true, false, true,
+       {"FogBeforeScene", "EnvironmentSphere", "SceneBlock", "DrawPlayClones", "DrawFogAfterScene"},
+       {"DrawPaths", "DrawMarkerObjectIcons", "DrawSelectionAxes"}},
+      {"fog after the scene only in the main view", true, false, true, true, false, false,
+       {"FogBeforeScene", "EnvironmentSphere"}, {"DrawFogAfterScene", "DrawSelectionAxes"}},
+      {"calculated, stopped", true, false, false, false, true, true, {"DrawCalculatedScene"},
+       {"DrawPlayClones", "DrawLinks", "EditViewBookkeeping"}},
+      {"calculated, playing", true, false, true, false, true, true, {"DrawCalculatedScene"},
+       {"DrawPlayClones", "DrawLinks"}},
+      {"empty scene", false, false, false, false, false, true,
+       {"LightsAndEffects", "DrawPlayClones", "DrawOverlayTexts"},
+       {"SceneBlock", "DrawMetaballPreview"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    if (r.world) AddWorld(PlacedBox({0, 0, 10}, 1));
+    SKIP_RENDERSCENE = r.skipScene;
+    ANIM = r.playing;
+    FOG_set = TAG_ANIM_DRAWENV = r.fog;
+    Scene.SuperRendu = r.calculated;
+    Frame(r.mainView);
+    const Names ran = Lines(true), skipped = Lines(false);
+    for (const std::string& n : r.ran) EXPECT_TRUE(Has(ran, n)) << n;
+    for (const std::string& n : r.skipped) {
+      EXPECT_TRUE(Has(skipped, n)) << n;
+      EXPECT_FALSE(Has(ran, n)) << n;
+    }
+    // Nothing inside a skipped scene block runs.
+    if (!Has(ran, "SceneBlock")) {
+      for (const char* inner : {"MappingWOTree", "DrawCalculatedScene", "EditViewBookkeeping", "DrawPlacingPreviews"})
+        EXPECT_FALSE(Has(ran, inner) || Has(skipped, inner)) << inner;
+    }
+  }
+}
+
+TEST_F(FrameTest, WithoutAListNothingIsRecorded) {
+  trace.count = 0;
+  PassTrace = nullptr;
+  UpdateFrame(true);
+  EXPECT_EQ(trace.count, 0);
+  // A full list counts what it could not keep.
+  trace.count = FramePassTrace::CAPACITY - 1;
+  trace.dropped = 0;
+  PassTrace = &trace;
+  UpdateFrame(true);
+  PassTrace = nullptr;
+  EXPECT_EQ(trace.count, FramePassTrace::CAPACITY);
+  EXPECT_GT(trace.dropped, 0);
+}
+
+// The object under the mouse is forgotten one frame in four, when the counter wraps.
+TEST_F(FrameTest, TheHoverCounterRunsOneTwoThreeZero) {
+  const struct {
+    int counter, hover;
+  } want[] = {{1, 7}, {2, 7}, {3, 7}, {0, -1}, {1, 7}};
+  for (const auto& w : want) {
+    TMPSELWO = 7;
+    UpdateFrame(true);
+    EXPECT_EQ(count_tempwo, w.counter);
+    EXPECT_EQ(TMPSELWO, w.hover);
+  }
+}
+
+TEST_F(FrameTest, ClocksAdvanceByTheFrameStep) {
+  LEVELEDIT_TIME_DT = 2;
+  FRAME_CLIGNO = 0;
+  KT = 1.95f;
+  angle = 0;
+  UpdateFrame(true);
+  EXPECT_FLOAT_EQ(FRAME_CLIGNO, 2);
+  EXPECT_NEAR(KT, 0.05f, 1e-5);  // 2.05 wraps below 2
+  EXPECT_FLOAT_EQ(angle, 0.2f);
+  LEVELEDIT_TIME_DT = 1;
+}
+
+// The drag guard: set while the left button is held after the orbit turned.
+TEST_F(FrameTest, TheNodeDragGuardFollowsTheOrbit) {
+  const struct {
+    const char* name;
+    int button, keptX, sceneX;
+    int guard, keptAfter;
+  } rows[] = {
+      {"button up keeps the angles", 0, 5, 9, 0, 9},
+      {"held without turning", 1, 9, 9, 0, 9},
+      {"held after a turn", 1, 5, 9, 1, 5},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Bouton[0] = r.button;
+    ScenexDep = r.keptX;
+    Scene.CamXDep = r.sceneX;
+    DONOTAFFECTTEMPNODE = 1 - r.guard;
+    UpdateFrame(true);
+    EXPECT_EQ(DONOTAFFECTTEMPNODE, r.guard);
+    EXPECT_EQ(ScenexDep, r.keptAfter);
+  }
+}
+
+// Right Option marks the current added object only in a calculated, stopped scene.
+TEST_F(FrameTest, RightOptionMarksTheAddedObjectOfACalculatedScene) {
+  AddAdded(PlacedBox({0, 0, 10}, 1));
+  AddAdded(PlacedBox({0, 0, 12}, 1));
+  Scene.Focus = 1;
+  TOGGLE_ADDED = 1;
+  const struct {
+    const char* name;
+    int key, calculated, playing, want;
+  } rows[] = {
+      {"calculated", 1, 1, 0, 1},
+      {"edit view", 1, 0, 0, -1},
+      {"key up", 0, 1, 0, -1},
+      {"playing", 1, 1, 1, -1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TabKeys[KEY_RIGHT_OPTION] = r.key;
+    Scene.SuperRendu = r.calculated;
+    ANIM = r.playing;
+    Scene.lodHighlight = 5;
+    UpdateFrame(true);
+    EXPECT_EQ(Scene.lodHighlight, r.want);
+  }
+}
+
+TEST_F(FrameTest, TheFrameLeavesTheViewAndAnIdentityWorld) {
+  Camera = CVector{0, 0, -10};
+  Target = CVector{0, 0, 0};
+  EditorCameraRules(false);
+  Render.LoadWorldMatrix(MVIEW);  // anything but the identity
+  UpdateFrame(true);
+  CMatrix id;
+  id.Id();
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_FLOAT_EQ(Render.world.m[k], id.m[k]) << k;
+    EXPECT_FLOAT_EQ(Render.view.m[k], MVIEW.m[k]) << k;
+  }
+  EXPECT_EQ(Scene.DrawClones[2], 0);  // the clone shadows wait for the calculated play
+}
+
+}  // namespace
