@@ -192,11 +192,11 @@ void EffectsBlock(bool mainView) {
     State(6, 0);
     if (Noted("RunAfterDrawHook", Scene.SuperRendu != 0)) RunAfterDrawHook();
     Noted("ResetView", true);
-    const bool primary = !Render.secondaryOn;
-    const int w = primary ? Render.projSize[0] : frameWidth;
-    const int h = primary ? Render.projSize[1] : frameHeight;
-    Render.SetViewport(0, 0, w, h);
-    Render.SetProjection(Render.projSize[0], Render.projSize[1]);
+    // A projection never set leaves no size: the frame's size stands in.
+    const bool sized = Render.projSize[0] > 0 && Render.projSize[1] > 0;
+    const bool primary = Render.getState(74) == RENDER_TARGET_WINDOW && sized;
+    Render.SetViewport(0, 0, primary ? Render.projSize[0] : frameWidth, primary ? Render.projSize[1] : frameHeight);
+    if (sized) Render.SetProjection(Render.projSize[0], Render.projSize[1]);
     Render.LoadViewMatrix(MVIEW);
     Render.LoadWorldMatrixId();
     State(6, 1);

@@ -5,6 +5,7 @@
 
 #include "frame_fixture.h"
 #include "platform/duzod/input.h"  // Required for: KEY_RIGHT_OPTION
+#include "scene/renderscene.h"     // Required for: vbEnv
 
 namespace {
 
@@ -198,6 +199,32 @@ TEST_F(FrameTest, RightOptionMarksTheAddedObjectOfACalculatedScene) {
     UpdateFrame(true);
     EXPECT_EQ(Scene.lodHighlight, r.want);
   }
+}
+
+// While playing, the sphere comes first, turned half a turn about z, depth off.
+TEST_F(FrameTest, TheEnvironmentSphereIsDrawnFirstWithoutDepth) {
+  CObject3D* ball = PlacedBox({0, 0, 0}, 1);
+  CVertexBuffer* sphere = Render.CreateMultiGroupFrom(ball, 144703623);
+  ASSERT_NE(sphere, nullptr);
+  CVertexBuffer* kept = vbEnv;
+  vbEnv = sphere;
+  ANIM = TAG_ANIM_DRAWENV = 1;
+  StartRecordingDraws();
+  UpdateFrame(true);
+  const std::vector<SeenDraw> draws = SeenDraws();
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws[0].geometry, sphere);
+  EXPECT_EQ(draws[0].record->depthStencil.depthCompareFunction, (duzod::UInteger)duzod::CompareFunctionAlways);
+  EXPECT_FALSE(draws[0].record->depthStencil.depthWriteEnabled);
+  float m[16];
+  ASSERT_TRUE(DrawMatrix(draws[0], "WORLD", m));
+  EXPECT_NEAR(m[0], -1, 1e-5);
+  EXPECT_NEAR(m[5], -1, 1e-5);
+  EXPECT_NEAR(m[10], 1, 1e-5);
+  vbEnv = kept;
+  sphere->Release();
+  delete sphere;
+  DeleteObject(ball);
 }
 
 TEST_F(FrameTest, TheFrameLeavesTheViewAndAnIdentityWorld) {
