@@ -4,8 +4,6 @@
 // of the secondary render target.
 #pragma once
 
-#include "editor/state/extra_vframe.h"  // Required for: MINIPLAY, TEXTURESHIFT, SKIP_RENDERSCENE
-
 class CObject3D;
 struct IMAGE_DATAS;
 
@@ -15,7 +13,10 @@ extern double STP_starttime, STP_endtime;
 extern int QEL_LOADED_ACT;                // the next tab-bar pass saves the tab
 extern int processing_world_illumination;  // 1 while a load computes the lighting
 extern int SCENE_CALCULATED;
+extern int MINIPLAY;
+extern int TEXTURESHIFT;
 extern int SELECTED_TEMP_NODE;
+extern int SKIP_RENDERSCENE;
 extern int base_qel_variable;  // 1: the loaded scene is the base scene
 extern char script_base_folder[1024];
 extern char NameOfQEL[1024], PreviousNameOfQEL[1024];
