@@ -5,11 +5,14 @@
 #include "editor/state/extra_drawing.h"  // Required for: TAG_CAMERA, TAG_ATTACH_*, zobie, ZOBIOS, TMP_*, FRONT, BACK
 #include "editor/state/extra_vframe.h"   // Required for: AnimationStepHook, TAG_VARIABLE_VR, EYE_TYPE_VR
 #include "editor/text/editinput.h"       // Required for: RENDERX, RENDERY
+#include "editor/toolkit/toolkit.h"      // Required for: PROCESS_WINDOWING
 #include "foundation/globals.h"          // Required for: ANIM, Camera, Target, MVIEW, ROLL
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "script/program.h"  // Required for: Fonction::floatExecute
+
+#include <math.h>  // Required for: fabsf()
 
 namespace {
 
@@ -85,6 +88,21 @@ void SingleEyeRender(CMatrix eye) {
       if (ActualScene) ActualScene->SetCamera(Camera, Target);
       function_singleeye_draw->floatExecute(nullptr, nullptr);
       EYE_TYPE_VR += 1;
+    }
+    // The in-view windows once per eye, shifted apart by the projection's skew.
+    if (STEREO_VR_PROCESS_WINDOWING > 0) {
+      const float d = (float)(int)(fabsf(Render.proj.m[8]) * 1000 + 10);
+      if (STEREO_VR_PROCESS_WINDOWING == 2) {
+        Render.quadDecal[0] = d;
+        PROCESS_WINDOWING(-1);
+        Render.quadDecal[0] = 0;
+      }
+      if (STEREO_VR_PROCESS_WINDOWING == 1) {
+        Render.quadDecal[0] = -d;
+        PROCESS_WINDOWING(1);
+        Render.quadDecal[0] = 0;
+      }
+      STEREO_VR_PROCESS_WINDOWING -= 1;
     }
     Render.END();
   }

@@ -147,4 +147,24 @@ TEST_F(CameraTest, AStereoEyeAimsAtTheCurrentAddedObject) {
   ExpectVector(Target, CVector{0, 0, 10}, "frame step target");
 }
 
+// While playing, each eye begins and ends a frame of its own; the window
+// drawings count down one per eye.
+TEST_F(CameraTest, StereoEyesCountDownTheirWindowDrawings) {
+  Render.END();  // each eye begins its own frame
+  ANIM = 1;
+  STEREO_VR_PROCESS_WINDOWING = 2;
+  CMatrix eye;
+  eye.Id();
+  const int want[] = {1, 0, 0};
+  for (int w : want) {
+    SingleEyeRender(eye);
+    EXPECT_EQ(STEREO_VR_PROCESS_WINDOWING, w);
+    EXPECT_FLOAT_EQ(Render.quadDecal[0], 0);
+  }
+  EXPECT_EQ(ScenePlayMarker, 15);
+  EXPECT_EQ(secondary_rendertarget, 13);
+  EXPECT_EQ(EYE_TYPE_VR, 0);  // no script draws the eyes
+  ASSERT_TRUE(Render.BEGIN());
+}
+
 }  // namespace

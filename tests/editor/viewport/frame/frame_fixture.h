@@ -58,6 +58,8 @@ class FrameTest : public ViewTest {
     Scene.EyeMatrix.Id();
     Scene.Camera = Scene.Target = CVector{0, 0, 0};
     AnimationStepHook = nullptr;
+    STEREO_VR_PROCESS_WINDOWING = EYE_TYPE_VR = 0;
+    secondary_rendertarget = 13;
     ScenePlayMarker = 0;
   }
 
