@@ -5,6 +5,7 @@
 
 #include "frame_fixture.h"
 #include "platform/duzod/input.h"  // Required for: KEY_RIGHT_OPTION
+#include "modelling/bonetree.h"     // Required for: CTree
 #include "scene/renderscene.h"     // Required for: vbEnv
 
 namespace {
@@ -225,6 +226,41 @@ TEST_F(FrameTest, TheEnvironmentSphereIsDrawnFirstWithoutDepth) {
   sphere->Release();
   delete sphere;
   DeleteObject(ball);
+}
+
+// Stopped, trees count their nodes again; the mini player's clock wraps at
+// the key count, and only for the current world object with a tree.
+TEST_F(FrameTest, TreesRecountAndTheMiniPlayerClockWraps) {
+  Scene.WorldTrees[AddWorld(PlacedBox({0, 0, 10}, 1))] = new CTree;
+  AddWorld(PlacedBox({0, 0, 12}, 1));  // no tree
+  const struct {
+    const char* name;
+    int playing, miniplay, focus, start, end;
+    float t, wantT;
+    int wantCache;
+  } rows[] = {
+      {"stopped", 0, 1, 0, 0, 3, 2.95f, 0.05f, -1},
+      {"playing keeps the count", 1, 1, 0, 0, 3, 1.0f, 1.1f, 5},
+      {"player off", 0, 0, 0, 0, 3, 1.0f, 1.0f, -1},
+      {"empty range", 0, 1, 0, 3, 3, 1.0f, 1.0f, -1},
+      {"current object without a tree", 0, 1, 1, 0, 3, 1.0f, 1.0f, -1},
+      {"current object out of range", 0, 1, 2, 0, 3, 1.0f, 1.0f, -1},
+  };
+  LEVELEDIT_TIME_DT = 1;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ANIM = r.playing;
+    MINIPLAY = r.miniplay;
+    Scene.Focus = r.focus;
+    START_KEY_MINIPLAY = r.start;
+    END_KEY_MINIPLAY = r.end;
+    T_MINIPLAY = r.t;
+    Scene.WorldTrees[0]->NbEntriesCache = 5;
+    UpdateFrame(true);
+    EXPECT_NEAR(T_MINIPLAY, r.wantT, 1e-5);
+    EXPECT_EQ(Scene.WorldTrees[0]->NbEntriesCache, r.wantCache);
+  }
+  MINIPLAY = 0;
 }
 
 TEST_F(FrameTest, TheFrameLeavesTheViewAndAnIdentityWorld) {
