@@ -263,6 +263,44 @@ TEST_F(FrameTest, TreesRecountAndTheMiniPlayerClockWraps) {
   MINIPLAY = 0;
 }
 
+std::vector<std::pair<int, int>> statesSeen;
+void SeeState(int kind, int value) { statesSeen.push_back({kind, value}); }
+
+bool Contains(const std::vector<std::pair<int, int>>& all, const std::vector<std::pair<int, int>>& run) {
+  return std::search(all.begin(), all.end(), run.begin(), run.end()) != all.end();
+}
+
+// The states the passes start from, each run as it stands before its pass.
+TEST_F(FrameTest, PassesStartFromTheirStates) {
+  AddWorld(PlacedBox({0, 0, 10}, 1));
+  statesSeen.clear();
+  Render.paramsObserver = SeeState;
+  UpdateFrame(true);
+  Render.paramsObserver = nullptr;
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> run;
+  } rows[] = {
+      {"head", {{11, 0}, {4, 5}, {4, 1}, {4, 5}, {1, 1}, {4, 5}}},
+      {"world matrix reset", {{10, 0}}},
+      {"clones", {{10, 0}, {4, 5}, {10, 0}, {4, 1}, {4, 5}, {6, 18}, {1, 17}}},
+      {"view reset", {{1, 1}, {11, 0}, {6, 0}, {6, 1}, {1, 1}, {1, 17}, {4, 5}}},
+      {"selection from the void", {{6, 0}, {4, 1}, {4, 5}, {1, 1}}},
+      {"overlay texts, then the links", {{1, 0}, {21, 265}, {4, 1}, {4, 5}, {1, 1}}},
+  };
+  for (const auto& r : rows) EXPECT_TRUE(Contains(statesSeen, r.run)) << r.name;
+}
+
+// The selection circles are built once in the program's life.
+TEST_F(FrameTest, CirclesAreBuiltOnce) {
+  INITCERCLE = 0;
+  Frame();
+  EXPECT_TRUE(Has(Lines(true), "GenereCercles"));
+  EXPECT_EQ(INITCERCLE, 1);
+  Frame();
+  EXPECT_TRUE(Has(Lines(false), "GenereCercles"));
+}
+
 TEST_F(FrameTest, TheFrameLeavesTheViewAndAnIdentityWorld) {
   Camera = CVector{0, 0, -10};
   Target = CVector{0, 0, 0};
