@@ -74,6 +74,7 @@ class ViewTest : public ::testing::Test {
     CMatrix id;
     id.Id();
     Render.LoadViewMatrix(id);
+    MVIEW = id;  // the view the frame loads
     Render.LoadProjMatrix(ViewPerspective());
     Render.LoadWorldMatrixId();
     Render.lightCount = 0;

@@ -21,7 +21,6 @@ class GroupMasks : public ViewTest {
   CVertexBuffer* before = nullptr;  // group 1, nearer the camera
   void SetUp() override {
     ViewTest::SetUp();
-    MVIEW.Id();  // the view the frame loads: the fixture's identity
     FONT_SCALING_TEMP = 1;
     Render.displayScale = 1;
     SIZE_FILEBAR_H_TMP = 0;
