@@ -52,7 +52,6 @@ int processing_world_illumination = 0;
 int SCENE_CALCULATED = 0;
 int MINIPLAY = 0;
 int TEXTURESHIFT = 0;
-int SELECTED_TEMP_NODE = -1;
 int SKIP_RENDERSCENE = 0;
 int base_qel_variable = 1;
 char script_base_folder[1024] = "";
