@@ -47,7 +47,8 @@ void Drawlinestuff(float x1, float y1, float x2, float y2, float hw1, float hw2,
   }
   const float nx = -dy, ny = dx;
   const float wide = hw1 > hw2 ? hw1 : hw2;
-  const int pieces = (int)(wide / 8) + 4;
+  // Bounded before the cast: a huge or undefined width gives a finite fan.
+  const int pieces = wide >= 480 ? 64 : wide > 0 ? (int)(wide / 8) + 4 : 4;
   const float ax = x1 + nx * hw1, ay = y1 + ny * hw1, bx = x1 - nx * hw1, by = y1 - ny * hw1;
   const float cx = x2 + nx * hw2, cy = y2 + ny * hw2, ex = x2 - nx * hw2, ey = y2 - ny * hw2;
   Render.TriMC(ax, ay, cx, cy, ex, ey, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, r, g, b, a);

@@ -42,8 +42,8 @@ float DrawCircle(CVector p, float radius, float r, float g, float b, float pull)
   const float d = PulledDepthFull(p, pull);
   if (!(s >= 0)) return result;  // a negative radius draws nothing
   const float W = (float)Render.width;
-  int k = W > 0 ? (int)fminf(32 * sqrtf(s / W), 16) : 16;
-  if (k > 16) k = 16;
+  // Capped before the cast, so that a huge ring (or an empty view) stays at 32.
+  const int k = W > 0 ? (int)fminf(32 * sqrtf(s / W), 16) : 16;
   const int N = k + 16;
   const float step = 6.2831853f / (float)N;
   const float shifts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};

@@ -6,6 +6,7 @@
 
 #include "editor/viewport/gizmo.h"
 #include "prims_fixture.h"
+#include "scriptapi/script_interface.h"
 
 namespace {
 
@@ -28,6 +29,31 @@ class Gizmo : public PrimsTest {
   }
   static const float* LastColour() { return Render.immediateQuad.colours; }
 };
+
+// One band stroke: two triangles and two caps of max(hw1, hw2) / 8 + 4 pieces,
+// the last cap about the second end with its half-width.
+TEST_F(Gizmo, BandStroke) {
+  const struct {
+    float hw1, hw2;
+    int draws;
+  } rows[] = {{0, 0, 10}, {7.9f, 2, 10}, {3, 8, 12}, {40, 16.5f, 2 + 2 * 9}, {1e30f, 1, 2 + 2 * 64}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.hw1);
+    DuzodClearLog();
+    States().clear();
+    Drawlinestuff(100, 200, 300, 200, r.hw1, r.hw2, 1, 0.5f, 0, 0.75f);
+    EXPECT_EQ(Draws(), r.draws);
+    ASSERT_GE(States().size(), 2u);  // the draws then set states of their own
+    EXPECT_EQ(States()[0], std::make_pair(1, 0));
+    EXPECT_EQ(States()[1], std::make_pair(6, 1));
+    EXPECT_EQ(Render.textures[0], 1023);
+    const CVector centre = LastCorner(0), rim = LastCorner(2);
+    EXPECT_NEAR(centre.x, 300, 1e-3f);
+    EXPECT_NEAR(centre.y, 200, 1e-3f);
+    EXPECT_NEAR(hypotf(rim.x - 300, rim.y - 200), r.hw2, 1e-3f);
+    EXPECT_FLOAT_EQ(LastColour()[3], 0.75f);
+  }
+}
 
 TEST(GizmoTolerance, IsFixedAtStart) { EXPECT_NEAR(GizmoHoverTolerance, 8.5333f, 1e-4f); }
 
