@@ -7,10 +7,13 @@
 
 namespace {
 
-// p x m, divided by the resulting w (left as it is when w is 0).
-CVector4 Step(const CVector4& p, const CMatrix& m) {
-  CVector4 r = p * m;
-  if (r.w != 0) {
+// p x m, divided by the resulting w (left as it is when w is 0). Written out
+// here so that the chain inlines; w of 1 (every affine step) needs no division.
+inline CVector4 Step(const CVector4& p, const CMatrix& M) {
+  const float* m = M.m;
+  CVector4 r = {p.x * m[0] + p.y * m[4] + p.z * m[8] + p.w * m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + p.w * m[13],
+                p.x * m[2] + p.y * m[6] + p.z * m[10] + p.w * m[14], p.x * m[3] + p.y * m[7] + p.z * m[11] + p.w * m[15]};
+  if (r.w != 0 && r.w != 1) {
     const float k = 1 / r.w;
     r.x *= k;
     r.y *= k;
