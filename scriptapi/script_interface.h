@@ -1,4 +1,5 @@
-// The script API's interface: the pointer put back in the middle of the view.
+// The script API's interface: the pointer put back in the middle of the view,
+// and the tapered screen band that scripts and the gizmo draw.
 #pragma once
 
 // The shell's pointer warp to a view position in pixels; the program installs
@@ -8,3 +9,9 @@ extern PointerWarpFunction WarpMouseHook;
 
 // Moves the pointer to the centre of the rendering interface's view.
 void MouseCenter();
+
+// A band in pixels from (x1, y1), half-width hw1, to (x2, y2), half-width hw2,
+// rounded at both ends by half discs of max(hw1, hw2) / 8 + 4 pieces, drawn at
+// once in (r, g, b, a) with texture 1023 and the alpha-tested screen effect.
+// Switches the depth test off and blending on, and leaves them so.
+void Drawlinestuff(float x1, float y1, float x2, float y2, float hw1, float hw2, float r, float g, float b, float a);

@@ -26,7 +26,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
   libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libpng-dev libturbojpeg0-dev libsquish-dev libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
-  libfreetype-dev fonts-dejavu-core python3-freetype python3-pil python3-numpy libopenjp2-tools)
+  libfreetype-dev fonts-dejavu-core python3-freetype python3-pil python3-numpy libopenjp2-tools libglm-dev)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 install_missing() {

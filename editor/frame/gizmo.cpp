@@ -19,7 +19,7 @@
 #include "editor/text/shaderhost.h"  // Required for: edscript
 #include "editor/textcommands/textcommands.h"  // Required for: script_ScaleVertices
 #include "editor/viewport/gizmo.h"
-#include "editor/viewport/markers.h"  // Required for: DrawArrow2, DrawArrow2aa
+#include "editor/viewport/arrows.h"  // Required for: DrawArrow2, DrawArrow2aa
 #include "foundation/globals.h"       // Required for: Target, SCENEMODULE
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"

@@ -24,7 +24,7 @@
 #include "editor/text/shaderhost.h"   // Required for: edscript
 #include "editor/toolkit/fonte.h"     // Required for: Rfont, Rfont2
 #include "editor/tools/shaping.h"     // Required for: SelectVerticesShaping()
-#include "editor/viewport/markers.h"  // Required for: Point2x()
+#include "editor/viewport/points.h"  // Required for: Point2x()
 #include "foundation/globals.h"       // Required for: ANIM
 #include "mesh/object/object3d.h"
 #include "modelling/ops/meshops.h"  // Required for: BoxCalc()

@@ -49,7 +49,6 @@
 #include "editor/toolkit/panel.h"          // Required for: WPanel, WItem
 #include "editor/tools/shaping.h"          // Required for: InitShaping()
 #include "editor/viewport/date.h"          // Required for: convertStringDate()
-#include "editor/viewport/gizmo.h"         // Required for: InitGizmoTolerance()
 #include "image/png.h"                     // Required for: READ_PNG_FROM_MEM()
 #include "mesh/object/object3d.h"
 #include "mesh/volumes/metaballs.h"      // Required for: METABALLS
@@ -461,7 +460,6 @@ void GAMES_PROGRAMME_PRINCIPAL_INIT() {
   Scene.anim = &Anim;
   snprintf(path_at_launch, sizeof path_at_launch, "%s", current_path);
   if (!Text_script) Text_script = (char*)calloc(TEXT_SCRIPT_SIZE, 1);
-  InitGizmoTolerance(WX);
 
   if (!MAIN_INIT()) return;
 

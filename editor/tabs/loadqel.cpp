@@ -50,7 +50,6 @@ double STP_starttime = 0, STP_endtime = 0;
 int QEL_LOADED_ACT = 0;
 int processing_world_illumination = 0;
 int SCENE_CALCULATED = 0;
-int SELECTED_TEMP_NODE = -1;
 int base_qel_variable = 1;
 char script_base_folder[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";

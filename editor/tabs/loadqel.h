@@ -15,7 +15,7 @@ extern int processing_world_illumination;  // 1 while a load computes the lighti
 extern int SCENE_CALCULATED;
 extern int MINIPLAY;
 extern int TEXTURESHIFT;
-extern int SELECTED_TEMP_NODE;
+extern int SELECTED_TEMP_NODE;  // defined with the bone display state (editor/state/extra_vprims.cpp)
 extern int SKIP_RENDERSCENE;
 extern int base_qel_variable;  // 1: the loaded scene is the base scene
 extern char script_base_folder[1024];

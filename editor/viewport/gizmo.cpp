@@ -1,70 +1,90 @@
-// Gizmo handles: the segment and half-ring geometry shared by the drawing and
-// the hover tests, projected without the world matrix so that the centre stays
-// in world space while the world matrix turns the handle's axis.
+// Gizmo handles: one set of 33 screen samples serves the band, the head and the
+// hover test, so that a test sees exactly what the drawing shows.
 #include "editor/viewport/gizmo.h"
 
-#include <math.h>  // Required for: cosf(), sinf(), atan2f(), fabsf(), sqrtf()
+#include <math.h>  // Required for: cosf(), sinf(), sqrtf(), fabsf()
 
 #include "editor/state/extra_viewport.h"  // Required for: CircleOrientation, CircleOrientationSign
 #include "editor/text/editinput.h"        // Required for: xMouse, yMouse
-#include "foundation/matrix.h"
-#include "render/api.h"
-#include "scene/qel.h"
+#include "editor/viewport/project.h"      // Required for: ProjectView()
+#include "foundation/matrix.h"            // Required for: CMatrix, CVector4
+#include "render/api.h"                   // Required for: Render
+#include "scene/qel.h"                    // Required for: Scene
+#include "scriptapi/script_interface.h"   // Required for: Drawlinestuff()
 
-float GIZMO_TOLERANCE = 16.0f / 1920.0f * 1024.0f;
-
-void InitGizmoTolerance(int windowWidth) {
-  if (windowWidth > 0) GIZMO_TOLERANCE = 16.0f / 1920.0f * (float)windowWidth;
-}
+float GizmoHoverTolerance = 16.0f * 1024.0f / 1920.0f;
 
 namespace {
 
-const float kHandleScale = 0.1875f;
-const float kRingFrom = -60.0f, kRingSpan = 180.0f;
-const float kDegree = 0.017453292f;
+const float kScale = 0.1875f;
+const float kAxisStep = 0.01171875f;  // 0.375 / 32
+const float kPi = 3.14159265f;
 
-struct ScreenPoint {
-  float x, y;
-  bool valid;
+struct Samples {
+  float x[GIZMO_SAMPLES], y[GIZMO_SAMPLES];
 };
 
-// p x m divided by its w; false when w is not positive.
-bool Through(CVector4* p, const CMatrix& m) {
-  CVector4 r = *p * m;
-  if (!(r.w > 1e-6f)) return false;
-  const float k = 1 / r.w;
-  *p = CVector4{r.x * k, r.y * k, r.z * k, 1};
-  return true;
+// Offset k turned by the world matrix, put at c, then through the view chain;
+// samples behind the eye are projected as they come.
+void Place(const CVector& c, const CVector& offset, Samples* s, int k) {
+  CVector4 v;
+  v.Init(offset);
+  CVector4 w = v * Render.world;
+  if (w.w != 0) {
+    w.x /= w.w;
+    w.y /= w.w;
+    w.z /= w.w;
+  }
+  const ScreenPoint p = ProjectView(CVector{w.x, w.y, w.z} + c);
+  s->x[k] = p.x;
+  s->y[k] = p.y;
 }
 
-ScreenPoint Project(const CVector& p) {
-  ScreenPoint s = {0, 0, false};
-  s.valid = GizmoScreenPoint(p, &s.x, &s.y);
+Samples Ring(const CVector& c, CVector n) {
+  const float R = kScale * Scene.CamZoom;
+  CVector b0, b1;
+  b0.Base(n, 0);
+  b1.Base(n, 1);
+  Samples s;
+  for (int k = 0; k < GIZMO_SAMPLES; ++k) {
+    const float a = (float)k * kPi / 32 - kPi / 3;
+    Place(c, (b0 * cosf(a) + b1 * sinf(a)) * R, &s, k);
+  }
   return s;
 }
 
-// The direction turned by the rendering interface's world matrix (no translation).
-CVector Turned(const CVector& d) { return d * Render.world.Transform(); }
-
-float HandleLength() { return kHandleScale * Scene.CamZoom; }
-
-// Segment point k of n along the handle.
-CVector SegmentPoint(const CVector& centre, const CVector& axis, int k, int n) {
-  const float L = HandleLength();
-  return centre + axis * (L * (2.0f * (float)k / (float)n - 1.0f));
+Samples Axis(const CVector& c, const CVector& v) {
+  const float Z = Scene.CamZoom;
+  Samples s;
+  for (int k = 0; k < GIZMO_SAMPLES; ++k) Place(c, v * (kAxisStep * (float)k * Z - kScale * Z), &s, k);
+  return s;
 }
 
-// Ring point k of n.
-CVector RingPoint(const CVector& centre, const CVector& u, const CVector& v, int k, int n) {
-  const float a = (kRingFrom + kRingSpan * (float)k / (float)n) * kDegree;
-  const float R = HandleLength();
-  return centre + u * (R * cosf(a)) + v * (R * sinf(a));
-}
-
-void RingAxes(const CVector& normal, CVector* u, CVector* v) {
-  const CVector n = Turned(normal);
-  u->Base(n, 0);
-  v->Base(n, 1);
+void Band(const Samples& s, float r, float g, float b, float thickness, float dim) {
+  if (dim == 0) dim = 1;  // no division by zero: an undimmed band
+  for (int i = 0; i < 31; ++i) {
+    const float w1 = i <= 1 ? 0 : 8 * thickness * (float)(i - 1) / 31;
+    const float w2 = 8 * thickness * (float)i / 31;
+    const float k = (0.5f + (float)i / 64) / dim;
+    Drawlinestuff(s.x[i], s.y[i], s.x[i + 1], s.y[i + 1], w1, w2, r * k, g * k, b * k, 1);
+  }
+  if (!(thickness > 0.9f)) return;
+  // The head: a filled triangle, base through sample 31 twice the last piece
+  // long, tip at sample 32, drawn as seven strokes.
+  const float ax = s.x[31], ay = s.y[31], tx = s.x[32], ty = s.y[32];
+  const float ux = ty - ay, uy = ax - tx;
+  const float hw = 4 * thickness;
+  const float cr = r / dim, cg = g / dim, cb = b / dim;
+  Drawlinestuff(ax, ay, ax + ux, ay + uy, hw, hw, cr, cg, cb, 1);
+  Drawlinestuff(ax, ay, ax - ux, ay - uy, hw, hw, cr, cg, cb, 1);
+  Drawlinestuff(tx, ty, ax + ux, ay + uy, hw, hw, cr, cg, cb, 1);
+  Drawlinestuff(tx, ty, ax - ux, ay - uy, hw, hw, cr, cg, cb, 1);
+  const float at[3] = {0.25f, 0.5f, 0.75f}, across[3] = {0.6f, 0.36f, 0.18f};
+  for (int k = 0; k < 3; ++k) {
+    const float qx = ax + (tx - ax) * at[k], qy = ay + (ty - ay) * at[k];
+    Drawlinestuff(qx + across[k] * ux, qy + across[k] * uy, qx - across[k] * ux, qy - across[k] * uy, hw, hw, cr, cg,
+                  cb, 1);
+  }
 }
 
 float Distance(float x0, float y0, float x1, float y1) {
@@ -72,113 +92,40 @@ float Distance(float x0, float y0, float x1, float y1) {
   return sqrtf(dx * dx + dy * dy);
 }
 
-// One piece of the strip: a quad from a to b of the given width.
-void Piece(const ScreenPoint& a, const ScreenPoint& b, float width, float r, float g, float bl) {
-  if (!a.valid || !b.valid) return;
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float half = 0.5f * sqrtf(dx * dx + dy * dy);
-  if (!(half > 0)) return;
-  const float angle = atan2f(-dy, dx) / kDegree;
-  Render.QuadRot(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), half, 0.5f * width, angle, 0, 0, 1, 1, r, g, bl, 1);
-}
-
-// A tick across the strip at p, the strip running along (dx, dy).
-void Tick(const ScreenPoint& p, float dx, float dy, float length, float r, float g, float bl) {
-  if (!p.valid) return;
-  const float angle = atan2f(dx, dy) / kDegree;  // a quarter turn from the strip
-  Render.QuadRot(p.x, p.y, 0.5f * length, 1.0f, angle, 0, 0, 1, 1, r, g, bl, 1);
-}
-
-float PieceWidth(int k, int pieces, float emphasis) { return 1.0f + 8.0f * emphasis * (float)(k + 1) / (float)pieces; }
-float PieceShade(int k, float divisor) { return (0.5f + (float)k / 64.0f) / (divisor != 0 ? divisor : 1.0f); }
-
-// The hover test over pieces whose ends are the given screen points; the sign
-// is set from the hit piece's direction when `sign` is set.
-bool TestPieces(const ScreenPoint* p, int pieces, bool sign) {
-  bool hit = false;
+bool Hover(const Samples& s, bool axis) {
   const float mx = (float)xMouse, my = (float)yMouse;
-  for (int n = 0; n < pieces; ++n) {
-    const ScreenPoint& a = p[n];
-    const ScreenPoint& b = p[n + 1];
-    if (!a.valid || !b.valid) continue;
-    const float reach = (float)n / 31.0f * GIZMO_TOLERANCE;
-    const float mid_x = 0.5f * (a.x + b.x), mid_y = 0.5f * (a.y + b.y);
-    if (Distance(mx, my, a.x, a.y) < reach || Distance(mx, my, b.x, b.y) < reach ||
-        Distance(mx, my, mid_x, mid_y) < reach) {
+  bool hit = false;
+  int sign = CircleOrientationSign;
+  float x0 = 10000, x1 = -10000, y0 = 10000, y1 = -10000;
+  for (int i = 0; i < GIZMO_PIECES; ++i) {
+    const float T = GizmoHoverTolerance * (float)i / 31;
+    const float midx = 0.5f * (s.x[i] + s.x[i + 1]), midy = 0.5f * (s.y[i] + s.y[i + 1]);
+    if (Distance(mx, my, midx, midy) < T || Distance(mx, my, s.x[i], s.y[i]) < T ||
+        Distance(mx, my, s.x[i + 1], s.y[i + 1]) < T)
       hit = true;
-      if (sign) CircleOrientationSign = b.x < a.x ? 1 : -1;
-    }
+    if (axis && hit) sign = s.x[i] >= s.x[i + 1] ? 1 : -1;
+    if (s.x[i] < x0) x0 = s.x[i];
+    if (s.x[i] > x1) x1 = s.x[i];
+    if (s.y[i] < y0) y0 = s.y[i];
+    if (s.y[i] > y1) y1 = s.y[i];
   }
   if (!hit) return false;
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool first = true;
-  for (int k = 0; k <= pieces; ++k) {
-    if (!p[k].valid) continue;
-    if (first || p[k].x < x0) x0 = p[k].x;
-    if (first || p[k].x > x1) x1 = p[k].x;
-    if (first || p[k].y < y0) y0 = p[k].y;
-    if (first || p[k].y > y1) y1 = p[k].y;
-    first = false;
-  }
-  CircleOrientation = (x1 - x0) > (y1 - y0) ? 0 : 1;
+  if (axis) CircleOrientationSign = sign;
+  CircleOrientation = fabsf(x1 - x0) <= fabsf(y1 - y0) ? 1 : 0;
   return true;
 }
 
 }  // namespace
 
-bool GizmoScreenPoint(const CVector& p, float* x, float* y) {
-  CVector4 v = {p.x, p.y, p.z, 1};
-  if (!Through(&v, Render.view) || !Through(&v, Render.proj)) return false;
-  v = v * Render.screen;
-  *x = v.x;
-  *y = v.y;
-  return true;
+void DrawCircle3D(CVector c, CVector n, float r, float g, float b, float thickness, float dim) {
+  Band(Ring(c, n), r, g, b, thickness, dim);
 }
 
-void DrawSegment3D(CVector centre, CVector direction, float r, float g, float b, float emphasis, float divisor) {
-  const CVector axis = Turned(direction);
-  ScreenPoint p[GIZMO_SEGMENT_PIECES + 1];
-  for (int k = 0; k <= GIZMO_SEGMENT_PIECES; ++k) p[k] = Project(SegmentPoint(centre, axis, k, GIZMO_SEGMENT_PIECES));
-  Render.SetTexture(1023);
-  for (int k = 0; k < GIZMO_SEGMENT_PIECES; ++k) {
-    const float s = PieceShade(k, divisor);
-    Piece(p[k], p[k + 1], PieceWidth(k, GIZMO_SEGMENT_PIECES, emphasis), r * s, g * s, b * s);
-  }
-  if (emphasis > 0.9f) {
-    const ScreenPoint& a = p[GIZMO_SEGMENT_PIECES - 1];
-    const ScreenPoint& e = p[GIZMO_SEGMENT_PIECES];
-    if (a.valid && e.valid) {
-      const float s = PieceShade(GIZMO_SEGMENT_PIECES, divisor);
-      const float length = 2.0f * PieceWidth(GIZMO_SEGMENT_PIECES - 1, GIZMO_SEGMENT_PIECES, emphasis);
-      Tick(e, e.x - a.x, e.y - a.y, length, r * s, g * s, b * s);
-      Tick(p[GIZMO_SEGMENT_PIECES - 3], e.x - a.x, e.y - a.y, 0.75f * length, r * s, g * s, b * s);
-    }
-  }
+void DrawSegment3D(CVector c, CVector v, float r, float g, float b, float thickness, float dim) {
+  Band(Axis(c, v), r, g, b, thickness, dim);
 }
 
-void DrawCircle3D(CVector centre, CVector normal, float r, float g, float b, float emphasis, float divisor) {
-  CVector u, v;
-  RingAxes(normal, &u, &v);
-  ScreenPoint p[GIZMO_RING_PIECES + 1];
-  for (int k = 0; k <= GIZMO_RING_PIECES; ++k) p[k] = Project(RingPoint(centre, u, v, k, GIZMO_RING_PIECES));
-  Render.SetTexture(1023);
-  for (int k = 0; k < GIZMO_RING_PIECES; ++k) {
-    const float s = PieceShade(k, divisor);
-    Piece(p[k], p[k + 1], PieceWidth(k, GIZMO_RING_PIECES, emphasis), r * s, g * s, b * s);
-  }
-}
+bool TestDrawCircle3D(CVector c, CVector n) { return Hover(Ring(c, n), false); }
 
-bool TestDrawSegment3D(CVector centre, CVector direction) {
-  const CVector axis = Turned(direction);
-  ScreenPoint p[GIZMO_TEST_PIECES + 1];
-  for (int k = 0; k <= GIZMO_TEST_PIECES; ++k) p[k] = Project(SegmentPoint(centre, axis, k, GIZMO_TEST_PIECES));
-  return TestPieces(p, GIZMO_TEST_PIECES, true);
-}
+bool TestDrawSegment3D(CVector c, CVector v) { return Hover(Axis(c, v), true); }
 
-bool TestDrawCircle3D(CVector centre, CVector normal) {
-  CVector u, v;
-  RingAxes(normal, &u, &v);
-  ScreenPoint p[GIZMO_RING_PIECES + 1];
-  for (int k = 0; k <= GIZMO_RING_PIECES; ++k) p[k] = Project(RingPoint(centre, u, v, k, GIZMO_RING_PIECES));
-  return TestPieces(p, GIZMO_RING_PIECES, false);
-}

@@ -1,35 +1,29 @@
-// The gizmo's handles: segments and half rings around a centre, sized by the
-// camera distance, drawn as widening 2D strips and tested against the mouse.
+// The gizmo's handles: half rings and axes about a centre, sized by the camera
+// zoom, drawn as tapered shaded bands with an arrowhead, and their hover tests.
 #pragma once
 
 #include "foundation/vector.h"  // Required for: CVector
 
-// Hover tolerance of the handles in pixels: 16 / 1920 of the window width known
-// at start-up (8.53 pixels for the initial 1024).
-extern float GIZMO_TOLERANCE;
-void InitGizmoTolerance(int windowWidth);
+// Hover tolerance in pixels: 16 / 1920 of the render width at start (1024), so
+// 8.5333; resizing the view does not change it.
+extern float GizmoHoverTolerance;
 
-// Pieces of a drawn segment and of the hover tests.
-enum { GIZMO_SEGMENT_PIECES = 31, GIZMO_TEST_PIECES = 32, GIZMO_RING_PIECES = 32 };
+// Samples of an element: 33 points, piece i from sample i to i + 1.
+enum { GIZMO_SAMPLES = 33, GIZMO_PIECES = 32 };
 
-// The segment from centre - 0.1875 D direction to centre + 0.1875 D direction,
-// D the scene's camera distance; the world matrix of the rendering interface
-// turns the direction only. It widens by 8 x emphasis and brightens toward its
-// positive end, colour (r, g, b) x (0.5 + piece / 64) / divisor; an emphasis
-// above 0.9 adds tick marks at that end.
-void DrawSegment3D(CVector centre, CVector direction, float r, float g, float b, float emphasis, float divisor);
-// Half a ring of radius 0.1875 D about the centre, across the (turned) normal,
-// from -60 to +120 degrees, with the segment's width and colour rules.
-void DrawCircle3D(CVector centre, CVector normal, float r, float g, float b, float emphasis, float divisor);
+// The half ring of radius 0.1875 x zoom across n (from -60 to +120 degrees) and
+// the axis from -0.1875 x zoom x v to +0.1875 x zoom x v (v not normalised).
+// The world matrix turns the element about c, which stays in world space. The
+// band widens to 7.74 x thickness pixels and brightens toward its end, colour
+// (r, g, b) x (0.5 + i / 64) / dim; a thickness above 0.9 ends it in a head.
+void DrawCircle3D(CVector c, CVector n, float r, float g, float b, float thickness, float dim);
+void DrawSegment3D(CVector c, CVector v, float r, float g, float b, float thickness, float dim);
 
-// Whether the mouse lies within (n / 31) x GIZMO_TOLERANCE pixels of the start,
-// end or middle of piece n of the handle. A hit sets CircleOrientation (0 when
-// the handle spans more screen x than y, else 1) and, for a segment,
-// CircleOrientationSign (+1 when the piece runs toward smaller x, else -1);
-// a miss leaves both.
-bool TestDrawSegment3D(CVector centre, CVector direction);
-bool TestDrawCircle3D(CVector centre, CVector normal);
+// Whether the mouse lies on the element as drawn: within i / 31 x the tolerance
+// of piece i's ends or middle. A hit sets CircleOrientation (1 when the
+// element's screen extent is at least as tall as wide, else 0) and, for an axis,
+// CircleOrientationSign (+1 when the last piece from the hit on runs toward
+// smaller x, else -1); a miss leaves both.
+bool TestDrawCircle3D(CVector c, CVector n);
+bool TestDrawSegment3D(CVector c, CVector v);
 
-// The screen point (pixels, y down) of a world-space point through the current
-// view, projection and viewport, without the world matrix; false behind the eye.
-bool GizmoScreenPoint(const CVector& p, float* x, float* y);

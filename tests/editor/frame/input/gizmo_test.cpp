@@ -12,6 +12,7 @@
 
 #include "../../../support/temp_dir.h"
 #include "editor/viewport/gizmo.h"
+#include "editor/state/extra_startup.h"  // Required for: vbArrow
 #include "input_fixture.h"
 #include "modelling/bonetree.h"
 #include "scene/savestate.h"
@@ -22,7 +23,7 @@ class QuickEdit : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    GIZMO_TOLERANCE = 16.0f / 1920.0f * 1024.0f;
+    GizmoHoverTolerance = 16.0f / 1920.0f * 1024.0f;
     Scene.CamZoom = 16;
     Target = CVector{0, 0, 10};
     ASSERT_TRUE(Render.BEGIN());
@@ -42,6 +43,14 @@ class QuickEdit : public InputTest {
     return o;
   }
   static void At(int x, int y) { xMouse = x, yMouse = y; }
+  // Device draws since the log was last cleared: each band stroke of a handle
+  // is drawn at once (10 draws), 31 strokes, 38 with the head.
+  static int Draws() {
+    int n = 0;
+    for (int i = 0; i < DuzodLogCount(); ++i)
+      if (DuzodLogAt(i)->applied && strncmp(DuzodLogAt(i)->name, "MTLDraw", 7) == 0) ++n;
+    return n;
+  }
   // Hovers the X handle near its positive end and presses: the drag starts.
   static void GrabX(int key) {
     Press({key});
@@ -96,6 +105,7 @@ TEST_F(QuickEdit, GateHidesTheGizmo) {
     memset(TabKeys, 0, sizeof TabKeys);
     c.set();
     Render.Flush();
+    DuzodClearLog();
     axMouseQE = 7;
     Press({'t'});
     At(650, 384);
@@ -104,7 +114,7 @@ TEST_F(QuickEdit, GateHidesTheGizmo) {
     ProcessQuickEdit();
     EXPECT_EQ(PROCESS_QUICK_EDIT, 0);
     EXPECT_EQ(ACTIVATE_TRANSFORM, 0);
-    EXPECT_EQ(Render.quadCount, 0);
+    EXPECT_EQ(Draws(), 0);
     EXPECT_EQ(axMouseQE, 7);
     EXPECT_EQ(nb_Undo, 0);
     Bouton[0] = 0;
@@ -114,9 +124,10 @@ TEST_F(QuickEdit, GateHidesTheGizmo) {
   Scene.FacesMode = 0;
   memset(TabKeys, 0, sizeof TabKeys);
   Press({'T'});
+  DuzodClearLog();
   ProcessQuickEdit();
   EXPECT_EQ(PROCESS_QUICK_EDIT, 1);
-  EXPECT_GT(Render.quadCount, 0);
+  EXPECT_GT(Draws(), 0);
 }
 
 TEST_F(QuickEdit, ADragStartsOnTheHandleWithOneRecordAndNoLine) {
@@ -368,15 +379,15 @@ TEST_F(QuickEdit, HandleEmphasis) {
     int key;
     bool space;
     int active;
-    int quads[3];
+    int strokes[3];
     float divisor[3];
   };
   const Case cases[] = {
-      {"idle, X hovered", 't', false, 0, {33, 33, 33}, {1, 1.4f, 1.4f}},
-      {"dragging X", 't', false, 1, {33, 31, 31}, {1, 2, 2}},
-      {"dragging Y", 't', false, 2, {31, 33, 31}, {2, 1, 2}},
-      {"scale idle with Space", 's', true, 0, {33, 33, 33}, {1, 1, 1}},
-      {"uniform scale", 's', false, 4, {33, 33, 33}, {1, 1, 1}},
+      {"idle, X hovered", 't', false, 0, {38, 38, 38}, {1, 1.4f, 1.4f}},
+      {"dragging X", 't', false, 1, {38, 31, 31}, {1, 2, 2}},
+      {"dragging Y", 't', false, 2, {31, 38, 31}, {2, 1, 2}},
+      {"scale idle with Space", 's', true, 0, {38, 38, 38}, {1, 1, 1}},
+      {"uniform scale", 's', false, 4, {38, 38, 38}, {1, 1, 1}},
       {"after a uniform scale", 's', false, -1, {31, 31, 31}, {2, 2, 2}},
       {"4 in the move gizmo", 't', false, 4, {31, 31, 31}, {2, 2, 2}},
   };
@@ -391,14 +402,13 @@ TEST_F(QuickEdit, HandleEmphasis) {
     At(650, 422);
     ACTIVATE_TRANSFORM = c.active;
     Render.Flush();
+    DuzodClearLog();
     ProcessQuickEdit();
-    ASSERT_EQ(Render.quadCount, c.quads[0] + c.quads[1] + c.quads[2]);
-    int first = 0;
-    for (int n = 0; n < 3; ++n) {
-      const float* colour = Render.quads.colours + 4 * (4 * first);
-      EXPECT_NEAR(colour[n], 0.5f / c.divisor[n], 1e-6f) << n;
-      first += c.quads[n];
-    }
+    ASSERT_EQ(Draws(), 10 * (c.strokes[0] + c.strokes[1] + c.strokes[2]));
+    // The Z handle is drawn last: its head in blue / divisor, or its last band
+    // stroke at 0.96875 of that.
+    const float shade = c.strokes[2] == 38 ? 1 : 0.5f + 30 / 64.0f;
+    EXPECT_NEAR(Render.immediateQuad.colours[2], shade / c.divisor[2], 1e-6f);
   }
   ACTIVATE_TRANSFORM = 0;
 }
@@ -407,22 +417,34 @@ TEST_F(QuickEdit, MarkersDrawOnlyWhenThereIsSomethingToShow) {
   CObject3D* o = Rod(1);
   o->Coo = CVector{0, 0, 10};
   AddWorld(o);
+  // The arrow mesh as the start-up builds it.
+  CObject3D* arrow = new CObject3D;
+  arrow->Arrow(1.5f, 0.025f, 8);
+  vbArrow = new CVertexBuffer;
+  vbArrow->SetAPI(&Render);
+  vbArrow->CreateFrom2(arrow, 0x20008D);
   StartRecordingDraws();
   Decalage = CVector{1, 0, 0};  // not beyond 1
   DrawDecalage();
   EXPECT_TRUE(SeenDraws().empty());
   Decalage = CVector{1, 0.5f, 0};
   DrawDecalage();
-  EXPECT_EQ(SeenDraws().size(), 6u * 18u);
+  EXPECT_EQ(SeenDraws().size(), 6u) << "one mesh draw an arrow";
+  vbArrow->Release();
+  delete vbArrow;
+  vbArrow = nullptr;
+  arrow->Free();
+  delete arrow;
 
   Render.Flush();
   o->Rot = CVector{0, 0, 90};
+  DuzodClearLog();
   DrawRotation();
-  EXPECT_EQ(Render.quadCount, 3 * 32);
+  EXPECT_EQ(Draws(), 3 * 380) << "three rings with heads";
   Scene.Focus = 5;
-  Render.Flush();
+  DuzodClearLog();
   DrawRotation();
-  EXPECT_EQ(Render.quadCount, 0);
+  EXPECT_EQ(Draws(), 0);
 }
 
 TEST_F(QuickEdit, DragThenCommandZGivesTheSavedSceneBack) {

@@ -6,7 +6,7 @@
 // does, then builds the view from the camera it placed.
 #include <math.h>
 
-#include "editor/viewport/gizmo.h"
+#include "editor/viewport/project.h"
 #include "input_fixture.h"
 
 namespace {
@@ -157,7 +157,7 @@ TEST_F(Mouse, MultipleSelectionLogsSelectedThenWos) {
   TOGGLE_SELECTION = 1;
   // Object 1 shows beside the current one, left of the centre.
   float x, y;
-  ASSERT_TRUE(GizmoScreenPoint({-0.9f, 0, -3}, &x, &y));
+  ASSERT_TRUE(ViewScreenPoint({-0.9f, 0, -3}, &x, &y));
   Click((int)x, (int)y);
   EXPECT_EQ(Scene.Focus, 1);
   EXPECT_EQ(WorldObjectSelected[1], 1);
@@ -269,7 +269,7 @@ TEST_F(Mouse, MarkerUnderTheMouseWinsAndTheLaterOneOfTwo) {
   }
   Settle();
   float x, y;
-  ASSERT_TRUE(GizmoScreenPoint({0, 0, 5}, &x, &y));
+  ASSERT_TRUE(ViewScreenPoint({0, 0, 5}, &x, &y));
   Click((int)x, (int)y);
   EXPECT_EQ(TOGGLE_ADDED, 1);
   EXPECT_EQ(Scene.Focus, 1);

@@ -16,7 +16,7 @@
 #include "editor/state/modes.h"
 #include "editor/state/view.h"
 #include "editor/text/shaderhost.h"
-#include "editor/viewport/markers.h"
+#include "editor/viewport/points.h"
 #include "foundation/globals.h"
 #include "frame_fixture.h"
 #include "mesh/object/object3d.h"
@@ -310,7 +310,7 @@ TEST_F(Overlays, HoverMarksTheFirstVertexWithinTheRadius) {
   EXPECT_EQ(DuzodCountApplied("MTLDrawPrimitives"), 1);
   EXPECT_EQ(DuzodFindCall("MTLDrawPrimitives", 0)->ints[0], 6) << "one marker";
   const Vertex corner = At(Render.quads, 0);
-  EXPECT_NEAR(corner.x + Render.screen.m[12], x1 - POINT2X_SIZE / 2.0f, 1e-3);
+  EXPECT_NEAR(corner.x + Render.screen.m[12], x1 - 0.016f * (float)Render.height, 1e-3);
   EXPECT_FLOAT_EQ(corner.r, 1);
   EXPECT_FLOAT_EQ(corner.g, 0);
   // Away from every vertex the text is emptied and nothing drawn.

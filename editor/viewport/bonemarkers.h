@@ -1,0 +1,27 @@
+// Bone markers of the 3D view: the screen ring about a world point with its
+// mouse test, one node with its links, and the walk of a whole bone tree.
+#pragma once
+
+#include "foundation/vector.h"  // Required for: CVector
+
+class CNode;
+class CTree;
+
+// Depth returned when nothing lies under the mouse.
+#define NODE_NO_HIT (-666.0f)
+
+// A black-outlined ring of world radius `radius` about p, in (r, g, b), depth-
+// tested as if `pull` nearer the eye, 16 to 32 pieces by its size on screen.
+// Returns p's view depth when the mouse lies strictly inside the ring, else
+// NODE_NO_HIT; nothing drawn, NODE_NO_HIT, when p is not in front of the eye.
+float DrawCircle(CVector p, float radius, float r, float g, float b, float pull);
+
+// The node's ring at its pivot (red with a red cross for the bone-editing node,
+// else blue when highlighted, yellow otherwise) and glow lines to its children.
+// Returns the ring's result; NODE_NO_HIT for a null node or hidden bones.
+float DrawSingleNode(CNode* node, float size, int highlight);
+
+// The node at its posed pivot and, once per walk from the root, its subtree:
+// three red rings on the selected and previous pivots, one yellow ring on the
+// others, grey lines to children in front of the eye.
+void DrawNodeOld(CTree* tree, CNode* node, float size);
