@@ -1,6 +1,5 @@
-// Animation paths and the lit path arrows. Every key's arrays are read only up
-// to the last key the arrays were allocated for; the key tags only up to their
-// own size.
+// Animation paths and the lit path arrows. The key tags are read only up to
+// their own size: later keys count as untagged.
 #include "editor/viewport/paths.h"
 
 #include <math.h>  // Required for: sinf()
@@ -69,7 +68,7 @@ int CameraTexture(int key) {
 }
 
 // One object's arrow, joining line and, on a tagged key, its pulsing edges.
-// `turn` is the key's quaternion for added objects, null for world objects.
+// `turn`: the key's quaternion of an added object, else null.
 void ObjectKey(CObject3D* obj, int j, int key, const CVector* positions, const CVector* rotations,
                const CQuaternion* turn, const int* tags) {
   CMatrix R;
@@ -90,6 +89,8 @@ void ObjectKey(CObject3D* obj, int j, int key, const CVector* positions, const C
   M.Translation(p);
   Render.LoadWorldMatrix(M);
   if (DrawEdgesColourHook) DrawEdgesColourHook(obj, g, g, g);
+  // The joining lines of the next keys are batched under the identity.
+  Render.LoadWorldMatrixId();
 }
 
 // The selected and the second selected object of a table, each once, in order.
@@ -111,12 +112,16 @@ void DrawArrow(CVector from, CVector to, float length, int texture) {
 
 void DrawPoint(CVector p, float r, float g, float b) { Cross(p, 0.02f, r, g, b); }
 
+void DrawEdgesObj(CObject3D* obj, float) {
+  if (DrawEdgesColourHook && obj) DrawEdgesColourHook(obj, 0, 0, 0);
+}
+
 void DrawPaths() {
   PATH_TIME_DT += 0.07f * LEVELEDIT_TIME_DT;
   if (!TOGGLE_GRID || !Anim.allocated) return;
   Render.LoadWorldMatrixId();
-  // Keys 0 to K; the arrays hold the keys of their allocation only.
-  const int K = Anim.nbFrames < Anim.frame ? Anim.nbFrames : Anim.frame;
+  // Keys 0 to K: every key array holds nbFrames + 1 entries.
+  const int K = Anim.nbFrames;
   if (K < 0 || !Anim.cameraKeys || !Anim.targetKeys || !Anim.decalKeys) return;
   int world[2], added[2];
   const int nWorld = TOGGLE_ADDED ? 0 : Chosen(Scene.nbWorld, world);
@@ -140,9 +145,9 @@ void DrawPaths() {
     }
     for (int n = 0; n < nAdded; ++n) {
       const int j = added[n];
-      if (Anim.positionAddedKeys[j] && Anim.rotationAddedKeys[j] && Anim.quaternionKeys[j])
+      if (Anim.positionAddedKeys[j] && Anim.rotationAddedKeys[j])
         ObjectKey(Scene.Added[j], j, i, Anim.positionAddedKeys[j], Anim.rotationAddedKeys[j],
-                  &Anim.quaternionKeys[j][i], tag_anim_added);
+                  Anim.quaternionKeys[j] ? &Anim.quaternionKeys[j][i] : nullptr, tag_anim_added);
     }
   }
 }

@@ -5,6 +5,8 @@
 
 #include "foundation/vector.h"  // Required for: CVector
 
+class CObject3D;
+
 // Clock of the pulsing edges, advanced by 0.07 x the frame step at every call
 // of DrawPaths.
 extern float PATH_TIME_DT;
@@ -18,3 +20,6 @@ void DrawArrow(CVector from, CVector to, float length, int texture);
 
 // A 3D cross of half-length 0.02 at p, colour (r, g, b).
 void DrawPoint(CVector p, float r, float g, float b);
+
+// The object's edges in black (the second argument is not read).
+void DrawEdgesObj(CObject3D* obj, float unused);

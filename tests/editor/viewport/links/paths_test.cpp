@@ -12,9 +12,11 @@ namespace {
 
 int edgesDrawn = 0;
 float edgesGrey = 0;
+CMatrix edgesWorld;
 void CountEdges(CObject3D*, float r, float, float) {
   ++edgesDrawn;
   edgesGrey = r;
+  edgesWorld = Render.world;
 }
 
 class Paths : public ViewTest {
@@ -109,6 +111,35 @@ TEST_F(Paths, DrawEveryKey) {
     EXPECT_EQ(LineVertices(&Render.lines3D), 2 * c.lines);
     EXPECT_EQ(edgesDrawn, c.edges);
   }
+}
+
+TEST_F(Paths, TaggedKeysPulseInPlace) {
+  Keys(1);
+  Anim.rotationKeys[0][1] = CVector{0, 0, 180};
+  TOGGLE_SELECTPATHS = 1;
+  tag_anim_world[1] = 1;
+  PATH_TIME_DT = -0.07f;  // 0 once advanced
+  DrawPaths();
+  ASSERT_EQ(edgesDrawn, 1);
+  EXPECT_NEAR(edgesGrey, 0.3f + 0.05f * 0.841471f, 1e-5f);  // sin(0 + 1 + 0)
+  // Turned half round z, then moved to key 1's position (1, 0, 10).
+  const float expected[16] = {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 0, 10, 1};
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(edgesWorld.m[k], expected[k], 1e-5f) << k;
+  for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(Render.world.m[k], k % 5 == 0 ? 1.0f : 0.0f);  // identity after
+}
+
+TEST_F(Paths, CrossAndBlackEdges) {
+  DrawPoint(CVector{1, 2, 3}, 0.1f, 0.2f, 0.3f);
+  ASSERT_EQ(Render.lines3DCount, 6);  // three lines of half-length 0.02, along x, y and z
+  const float* p = Render.lines3D.positions;
+  const float ends[6][3] = {{0.98f, 2, 3}, {1.02f, 2, 3}, {1, 1.98f, 3}, {1, 2.02f, 3}, {1, 2, 2.98f}, {1, 2, 3.02f}};
+  for (int v = 0; v < 6; ++v)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[3 * v + k], ends[v][k], 1e-6f) << v;
+  EXPECT_FLOAT_EQ(Render.lines3D.colours[2], 0.3f);
+  DrawEdgesObj(Scene.World[0], 5);
+  DrawEdgesObj(nullptr, 5);
+  EXPECT_EQ(edgesDrawn, 1);
+  EXPECT_EQ(edgesGrey, 0);
 }
 
 TEST_F(Paths, ClockAdvancesEvenWithTheGridHidden) {
