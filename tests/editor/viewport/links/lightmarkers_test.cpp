@@ -137,11 +137,32 @@ TEST_F(LightMarkers, TheEditedLightsBulbIsPink) {
   }
 }
 
-TEST_F(LightMarkers, RangeCircleStaysAtTheLightsDistance) {
-  // Attenuation 0.5 at depth 10: q = 768 / 5 = 153.6 pixels, the inner circle 0.9 q.
+TEST_F(LightMarkers, SpriteHalfSideIsHalfTheFocalOverTheDepth) {
+  const struct {
+    float focal, z, side;
+  } rows[] = {{768, 10, 76.8f}, {768, 20, 38.4f}, {1536, 10, 153.6f}};
+  const int surface = Render.surface;
+  Render.surface = -1;  // the primary surface: S is the focal length
+  Scene.SuperRendu = 1;
+  TOGGLE_INFOS_USER_FRIENDLY = 0;
+  for (const auto& row : rows) {
+    Render.lightCount = 0;
+    Render.focal = row.focal;
+    AddLight(CVector{0, 0, row.z}, 1);
+    DrawLightMarkers();
+    EXPECT_NEAR(Render.quads.positions[0], -0.5f * row.side, 1e-3f) << row.z;
+    EXPECT_NEAR(Render.quads.positions[3] - Render.quads.positions[0], row.side, 1e-3f) << row.z;
+    Render.Flush();
+  }
+  Render.surface = surface;
+}
+
+TEST_F(LightMarkers, SceneScaleMultipliesTheAttenuation) {
+  // Attenuation 0.5 at depth 10 alone: q = 153.6, 40 segments; with the scale
+  // 2, a F = 1: q = 76.8, 33 segments.
   Render.lightCount = 0;
   AddLight(CVector{0, 0, 10}, 0.5f);
-  Scene.attenuationScale = 2;  // a F = 1: q = 76.8
+  Scene.attenuationScale = 2;
   TOGGLE_INFOS_USER_FRIENDLY = 0;
   DrawLightMarkers();
   EXPECT_EQ(LineVertices(&Render.lines2D), 33 * 10 * 2);

@@ -92,11 +92,21 @@ TEST_F(Links, DepthStateIsSetEvenWhenSkipped) {
   }
 }
 
-TEST_F(Links, ZeroRadiusGivesEmptyRingsAndAPointEnd) {
-  // Object 0's radius 0: its ring and its cap lines collapse to the point A.
-  Scene.World[0]->Radius = 0;
+TEST_F(Links, ZeroRadiusGivesAPointEnd) {
+  // Target 1 at (1, 0, 10), radius 0: its cap lines, drawn last, all collapse
+  // to its projection (563.2, 384), 51.2 pixels right of the centre.
+  Scene.World[1]->Radius = 0;
   Link(1, 0, {1});
   DrawLinks();
+  const int pending = Render.lines2DCount;  // the batch's tail: the last cap lines
+  ASSERT_GT(pending, 0);
+  ASSERT_EQ(pending % 4, 0);
+  for (int v = 0; v < pending; v += 4) {  // each pair of lines: one at A's cap, one at B's
+    for (int e = 2; e < 4; ++e) {
+      EXPECT_NEAR(Render.lines2D.positions[3 * (v + e)], 51.2f, 1e-3f) << v;
+      EXPECT_NEAR(Render.lines2D.positions[3 * (v + e) + 1], 0, 1e-3f) << v;
+    }
+  }
   EXPECT_EQ(LineVertices(&Render.lines2D), 2 * kTubeLines);  // still drawn, of zero length
 }
 
