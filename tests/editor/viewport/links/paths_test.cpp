@@ -142,6 +142,39 @@ TEST_F(Paths, CrossAndBlackEdges) {
   EXPECT_EQ(edgesGrey, 0);
 }
 
+// The texture the arrow of the first draw since `StartRecordingDraws` ran with.
+unsigned long FirstArrowTexture() {
+  for (const SeenDraw& d : SeenDraws())
+    if (d.geometry == vbArrow) return d.record->fragmentTextures[0];
+  return 0;
+}
+
+TEST_F(Paths, CameraArrowColourShowsTheTags) {
+  for (int slot = 1091; slot <= 1095; ++slot) {
+    unsigned char pixels[4 * 4 * 4];
+    memset(pixels, slot & 255, sizeof pixels);
+    Render.CreateTexture(slot, 4, 4, (char*)pixels, 4, 4, 0);
+  }
+  const struct {
+    int selectPaths, camera, target, slot;
+  } rows[] = {{0, 1, 1, 1091}, {1, 1, 1, 1095}, {1, 1, 0, 1094}, {1, 0, 1, 1093}, {1, 0, 0, 1091}};
+  Keys(0);
+  Scene.Focus = Scene.FocusOld = 5;  // no object path
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.slot);
+    StartRecordingDraws();
+    DrawArrow(CVector{0, 0, 10}, CVector{1, 0, 10}, 1, row.slot);
+    const unsigned long expected = FirstArrowTexture();
+    ASSERT_NE(expected, 0u);
+    TOGGLE_SELECTPATHS = row.selectPaths;
+    tag_anim_camera[0] = row.camera;
+    tag_anim_target[0] = row.target;
+    StartRecordingDraws();
+    DrawPaths();
+    EXPECT_EQ(FirstArrowTexture(), expected);
+  }
+}
+
 TEST_F(Paths, ClockAdvancesEvenWithTheGridHidden) {
   Keys(0);
   TOGGLE_GRID = 0;
