@@ -454,6 +454,9 @@ struct QELFields {
   // array as the potentially-visible-set code keeps it (cell (ix, iy, iz) at
   // ix + nx (iy + ny iz), bit 1: lit by the daylight).
   float dayLightScale = 1.0f;
+  // Light-attenuation scale: a light's attenuation is multiplied by it for the
+  // editor's range circles and for the light-map baking.
+  float attenuationScale = 1.0f;
   int inverseCulling;
   // Potentially visible sets and the shadowing array (pvs.cpp). pvsTable: pvsCount
   // x pvsCount bytes, [pvsCount i + j] 1 when world objects i and j may see each

@@ -8,8 +8,11 @@
 #include <string.h>
 
 #include "editor/state/extra_tabs.h"  // Required for: LIGHTCOLOR
+#include "editor/tabs/ampoule.h"      // Required for: ampoule_data
 #include "editor/toolkit/fonte.h"     // Required for: InitRfonts()
 #include "foundation/random.h"        // Required for: FILE_RAND
+#include "image/imagedata.h"          // Required for: IMAGE_DATAS, ImageFree()
+#include "image/png.h"                // Required for: READ_PNG_FROM_MEM()
 #include "render/api.h"
 #include "render/textureslot.h"  // Required for: InitTextureZero()
 #include "scene/qel.h"
@@ -41,8 +44,8 @@ float Distance(int x, int y, float cx, float cy) {
   return sqrtf(dx * dx + dy * dy);
 }
 
-// The three icons, drawn on a clear 32 x 32 ground: a green check mark, a
-// camera body with its lens, a bulb with its base.
+// The two drawn icons, on a clear 32 x 32 ground: a green check mark and a
+// camera body with its lens.
 unsigned char* Icon(int slot) {
   unsigned char* p = Image(32, 32);
   if (!p) return nullptr;
@@ -54,17 +57,30 @@ unsigned char* Icon(int slot) {
         const int down = x < 12 ? 14 + x : 25 - (x - 12);  // the two strokes of the check
         on = x >= 4 && x < 28 && y >= down - 2 && y <= down + 2;
         r = 40, g = 200, b = 60;
-      } else if (slot == TEXTURE_ICON_CAMERA) {
+      } else {
         on = (x >= 4 && x < 28 && y >= 10 && y < 26) || (x >= 10 && x < 18 && y >= 6 && y < 10);
         r = g = b = 170;
         if (Distance(x, y, 16, 18) < 5) r = g = b = 60;
-      } else {
-        on = Distance(x, y, 16, 13) < 10 || (x >= 12 && x < 20 && y >= 22 && y < 29);
-        r = 255, g = 220, b = 70;
-        if (y >= 22) r = g = b = 150;
       }
       if (on) Put(p, 32, x, y, r, g, b, 255);
     }
+  return p;
+}
+
+// The bulb, decoded from its embedded PNG (RGBA as stored).
+unsigned char* Bulb(int* w, int* h) {
+  IMAGE_DATAS image = {};
+  READ_PNG_FROM_MEM((const char*)ampoule_data, ampoule_data_size, &image, 1);
+  unsigned char* p = nullptr;
+  if (image.data && !image.grayscale && image.width > 0 && image.height > 0) {
+    const size_t bytes = (size_t)image.width * image.height * 4;
+    if ((p = (unsigned char*)malloc(bytes))) {
+      memcpy(p, image.data, bytes);
+      *w = image.width;
+      *h = image.height;
+    }
+  }
+  ImageFree(&image);
   return p;
 }
 
@@ -85,9 +101,11 @@ unsigned char* BuiltinTexturePixels(int slot, int* width, int* height) {
   switch (slot) {
     case TEXTURE_ICON_CHECK:
     case TEXTURE_ICON_CAMERA:
-    case TEXTURE_ICON_LIGHT:
       w = h = 32;
       p = Icon(slot);
+      break;
+    case TEXTURE_ICON_LIGHT:
+      p = Bulb(&w, &h);
       break;
     case TEXTURE_WHITE:
       w = h = 32;
