@@ -91,8 +91,6 @@ void MapperFacePicking() {}
 void DrawPlacingPreviews() {}
 void DrawSelectionAxes() {}
 void DrawPlayClones() {}
-void DrawPaths() {}
-void DrawLightMarkers() {}
 void DrawFogAfterScene() {}
 void RunAfterDrawHook() {}
 void DrawParticles() {}
@@ -100,7 +98,6 @@ void DrawThunderbolts() {}
 void DrawSelectionFromVoid() {}
 void DrawMetaballPreview() {}
 void DrawOverlayTexts(bool) {}
-void DrawLinks() {}
 void DrawObjectInfoTooltip() {}
 void do_check_key_wotree() {}
 void SelectionTempNode() {}

@@ -29,10 +29,6 @@ void DrawPlacingPreviews();
 void DrawSelectionAxes();
 // Clones while playing.
 void DrawPlayClones();
-// Animation paths.
-void DrawPaths();
-// Light sprites, range circles and bulbs.
-void DrawLightMarkers();
 // Fog layers after the scene, the after-draw script hook, particles, thunderbolts.
 void DrawFogAfterScene();
 void RunAfterDrawHook();
@@ -44,8 +40,6 @@ void DrawSelectionFromVoid();
 void DrawMetaballPreview();
 // Overlay texts (the play indicator when mainView).
 void DrawOverlayTexts(bool mainView);
-// Links between objects.
-void DrawLinks();
 // The object information tooltip.
 void DrawObjectInfoTooltip();
 // The keyboard editing of the current bone tree.

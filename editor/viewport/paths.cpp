@@ -10,6 +10,7 @@
 #include "editor/state/modes.h"          // Required for: TOGGLE_SELECTPATHS
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
+#include "editor/viewport/arrows.h"      // Required for: DrawArrow()
 #include "foundation/matrix.h"
 #include "render/api.h"
 #include "scene/anim.h"
@@ -20,37 +21,6 @@ float PATH_TIME_DT = 0.0f;
 namespace {
 
 const CVector kPathColour = {0.8f, 0.8f, 0.4f};
-
-// The lit arrow: `vbArrow` scaled (width, width, length) and turned along
-// to - from, drawn only when that vector is longer than 0.01.
-void LitArrow(const CVector& from, const CVector& to, float width, float length, int texture, int specular) {
-  Render.SetParams(4, 5);
-  CVector l1 = {1, 1, 1}, l2 = {-1, 1, -1};
-  l1.Normalise();
-  l2.Normalise();
-  Render.SetLightDirectionnal(666, l1, 1, 1, 1);
-  Render.EnableLight(666);
-  Render.SetLightDirectionnal(667, l2, 1, 1, 1);
-  Render.EnableLight(667);
-  Render.SetParams(10, 1);
-  Render.SetParams(15, specular);
-  Render.SetParams(6, 0);
-  const CVector d = to - from;
-  if (d.Norme() > 0.01f && vbArrow) {
-    CMatrix M;
-    M.Id();
-    M.Scaling(width, width, length);
-    M.Orientation_z(from, d);
-    Render.LoadWorldMatrix(M);
-    Render.SetTexture(texture);
-    Render.SetVertexBuffer(vbArrow);
-    Render.DrawVertexBuffer();
-  }
-  Render.LoadWorldMatrixId();
-  Render.SetParams(10, 0);
-  Render.DisableLight(666);
-  Render.DisableLight(667);
-}
 
 void Cross(const CVector& p, float h, float r, float g, float b) {
   const CVector axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -107,7 +77,7 @@ int Chosen(int count, int chosen[2]) {
 }  // namespace
 
 void DrawArrow(CVector from, CVector to, float length, int texture) {
-  LitArrow(from, to, 0.5f, 0.5f * length, texture, 1);
+  DrawArrow(from, to, 0.5f, 0.5f * length, texture);
 }
 
 void DrawPoint(CVector p, float r, float g, float b) { Cross(p, 0.02f, r, g, b); }

@@ -13,6 +13,9 @@
 #include "editor/state/modes.h"     // Required for: MAPPEREDIT_MANIA, SELECTION_ALPHA_QUADSELECT
 #include "editor/text/editinput.h"  // Required for: TabKeys, Bouton, LEVELEDIT_TIME_DT
 #include "editor/text/shaderhost.h"  // Required for: edscript
+#include "editor/viewport/lightmarkers.h"  // Required for: DrawLightMarkers()
+#include "editor/viewport/links.h"         // Required for: DrawLinks()
+#include "editor/viewport/paths.h"         // Required for: DrawPaths()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
 #include "modelling/bonetree.h"      // Required for: CTree::NbEntriesCache
 #include "platform/duzod/input.h"    // Required for: KEY_RIGHT_OPTION
