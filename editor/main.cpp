@@ -27,6 +27,8 @@
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
+#include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
+#include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/input.h"  // Required for: WarpMouse()
 #include "platform/duzod/startup.h"
@@ -84,6 +86,8 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
+  Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;
+  GenereCerclesHook = GenereCerclesBuild;
   DeleteWorldSelectedHook = DeleteWorldSelected;
   DeleteAddedSelectedHook = DeleteAddedSelected;
   DeleteAmpoulesHook = DeleteAmpoules;

@@ -35,37 +35,11 @@ void DrawPlaced(const CObject3D* o, CVertexBuffer* vb) {
 
 int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
-// The height filter's reference object, which it never hides; null when its
-// index names no object.
-const CObject3D* FilterReference() {
-  const int k = TAG_DONTDRAW < 0 ? ~TAG_DONTDRAW : TAG_DONTDRAW - 1;
-  if (TAG_DONTDRAW_TYP) return k < Count(Scene.nbAdded) ? Scene.Added[k] : nullptr;
-  return k < Count(Scene.nbWorld) ? Scene.World[k] : nullptr;
-}
-
-// Hidden by the height filter, for an object whose lowest and highest y are
-// low and high: below the reference height ("above" filter) or above it
-// ("behind" filter).
-bool HeightHidden(const CObject3D* o, float low, float high) {
-  if (TAG_DONTDRAW == 0 || o == FilterReference()) return false;
-  return TAG_DONTDRAW < 0 ? TAG_DONTDRAW_Y > high : low > TAG_DONTDRAW_Y;
-}
-
 }  // namespace
 
 bool GroupShown(const QEL& scene, int group) {
   if (group < 0 || group > 3 || scene.CurrentGroup < 0 || scene.CurrentGroup > 3) return true;
   return (scene.GroupMasks[scene.CurrentGroup] & (1 << group)) != 0;
-}
-
-bool DontDraw(CObject3D* o) { return o && HeightHidden(o, o->Bounds[2], o->Bounds[3]); }
-
-// Added objects are filtered by their position's height; impostors of a base
-// are hidden while the impostor filter is on.
-bool DontDrawAdd(CObject3D* o) {
-  if (!o) return false;
-  if (TAG_DONTDRAWIMP == 1 && o->Impostor >= 0) return true;
-  return HeightHidden(o, o->Coo.y, o->Coo.y);
 }
 
 void UpdateFrame(bool) {
@@ -84,12 +58,8 @@ void UpdateFrame(bool) {
   Render.LoadWorldMatrixId();
 }
 
-void DrawBack() {}
-
 void Process() {
   MVIEW.Id();
   MVIEW.View(Camera, Target - Camera, ROLL);
   Render.LoadViewMatrix(MVIEW);
 }
-
-void ClearMappingPOB() {}
