@@ -29,6 +29,8 @@
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
+#include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
+#include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/input.h"  // Required for: WarpMouse()
 #include "platform/duzod/startup.h"
@@ -87,6 +89,8 @@ void InstallHooks() {
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
   AnimationStepHook = ANIM_Play;
+  Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;
+  GenereCerclesHook = GenereCerclesBuild;
   DeleteWorldSelectedHook = DeleteWorldSelected;
   DeleteAddedSelectedHook = DeleteAddedSelected;
   DeleteAmpoulesHook = DeleteAmpoules;

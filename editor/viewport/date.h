@@ -1,16 +1,24 @@
-// The current date and time as text, as backup folders and captures name them.
+// The editor's start date and time as text, and the two small formatters of
+// day and month numbers that go with it.
 #pragma once
 
-#include <stddef.h>  // Required for: size_t
-#include <time.h>    // Required for: time_t
+#include <time.h>  // Required for: time_t
 
-// "YYYY-MM-DD_HH-MM-SS" in local time.
-enum { DATE_TEXT_SIZE = 32 };
-extern char string_date[DATE_TEXT_SIZE];
+enum { STRING_DATE_SIZE = 1024, STR_TMP_SIZE = 64 };
 
-// Formats the current date and time into string_date and returns it.
-const char* convertStringDate();
-// Formats moment t into out (size bytes, at least DATE_TEXT_SIZE); false, with
-// out emptied when it has room, for a size too small or a time that has no
-// local form.
-bool convertStringDate(time_t t, char* out, size_t size);
+// "<day>_<Mon>_<hh>_<mm>_<ss>" of the start, e.g. "30_Jun_21_49_08".
+extern char stringDate[STRING_DATE_SIZE];
+// The shared results of zero and month_number.
+extern char str_tmp[STR_TMP_SIZE];
+extern char str_tmp2[STR_TMP_SIZE];
+
+// Fills stringDate from the current local time.
+void convertStringDate();
+// The same from moment t; stringDate is emptied when t has no local text.
+void convertStringDate(time_t t);
+
+// n as text, with a leading 0 below 10, in str_tmp.
+const char* zero(int n);
+// "01" to "12" for "Jan" to "Dec" (case counts), "00" for anything else, in
+// str_tmp2.
+const char* month_number(const char* name);

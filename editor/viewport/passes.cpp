@@ -1,12 +1,12 @@
 // The frame's passes as they stand until their drawing lands: most draw
 // nothing; the edit view's two object passes draw each shown object plainly
-// under its placement with its own buffer's effect, and the object filters keep
-// the height and impostor filters of the plain view.
+// under its placement with its own buffer's effect, past the height filter
+// and, for added objects, the impostor filter.
 #include "editor/viewport/passes.h"
 
-#include "editor/state/extra_files.h"     // Required for: TAG_DONTDRAW, TAG_DONTDRAW_Y, TAG_DONTDRAW_TYP
 #include "editor/state/extra_viewport.h"  // Required for: TAG_DONTDRAWIMP
 #include "editor/state/messages.h"        // Required for: str_context_help_warning
+#include "editor/viewport/heightfilter.h"  // Required for: DontDraw(), DontDrawAdd()
 #include "editor/viewport/viewport.h"     // Required for: GroupShown
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -34,33 +34,7 @@ void DrawPlaced(const CObject3D* o, CVertexBuffer* vb) {
   Render.DrawVertexBuffer();
 }
 
-// The height filter's reference object, which it never hides; null when its
-// index names no object.
-const CObject3D* FilterReference() {
-  const int k = TAG_DONTDRAW < 0 ? ~TAG_DONTDRAW : TAG_DONTDRAW - 1;
-  if (TAG_DONTDRAW_TYP) return k < Count(Scene.nbAdded) ? Scene.Added[k] : nullptr;
-  return k < Count(Scene.nbWorld) ? Scene.World[k] : nullptr;
-}
-
-// Hidden by the height filter, for an object whose lowest and highest y are
-// low and high: below the reference height ("above" filter) or above it
-// ("behind" filter).
-bool HeightHidden(const CObject3D* o, float low, float high) {
-  if (TAG_DONTDRAW == 0 || o == FilterReference()) return false;
-  return TAG_DONTDRAW < 0 ? TAG_DONTDRAW_Y > high : low > TAG_DONTDRAW_Y;
-}
-
 }  // namespace
-
-bool DontDraw(CObject3D* o) { return o && HeightHidden(o, o->Bounds[2], o->Bounds[3]); }
-
-// Added objects are filtered by their position's height; impostors of a base
-// are hidden while the impostor filter is on.
-bool DontDrawAdd(CObject3D* o) {
-  if (!o) return false;
-  if (TAG_DONTDRAWIMP == 1 && o->Impostor >= 0) return true;
-  return HeightHidden(o, o->Coo.y, o->Coo.y);
-}
 
 void DrawEditWorldObjects() {
   for (int i = 0; i < Count(Scene.nbWorld); ++i) {
@@ -75,6 +49,7 @@ void DrawEditAddedObjects() {
   for (int i = 0; i < Count(Scene.nbAdded); ++i) {
     CObject3D* o = Scene.Added[i];
     if (!o || DontDrawAdd(o) || !GroupShown(Scene, o->Layer)) continue;
+    if (TAG_DONTDRAWIMP == 1 && o->Impostor >= 0) continue;  // the impostor filter
     DrawPlaced(o, Scene.AddedVB[i]);
   }
   Render.LoadWorldMatrixId();
@@ -101,5 +76,3 @@ void DrawOverlayTexts(bool) {}
 void DrawObjectInfoTooltip() {}
 void do_check_key_wotree() {}
 void SelectionTempNode() {}
-void DrawBack() {}
-void ClearMappingPOB() {}

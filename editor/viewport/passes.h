@@ -47,10 +47,4 @@ void do_check_key_wotree();
 // Temporary bone nodes of the current world object.
 void SelectionTempNode();
 
-// Whether the world (added) object is hidden from the editor's drawing.
-bool DontDraw(CObject3D* obj);
-bool DontDrawAdd(CObject3D* obj);
-// The view's background image as a screen quad.
-void DrawBack();
-// Releases the vertex buffers of the oriented-box mapping preview.
-void ClearMappingPOB();
+

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "editor/viewport/camera.h"  // Required for: Process
-#include "editor/viewport/passes.h"  // Required for: DontDraw, DontDrawAdd, DrawBack, ClearMappingPOB
+#include "editor/viewport/background.h"    // Required for: DrawBack
+#include "editor/viewport/guides.h"        // Required for: ClearMappingPOB
+#include "editor/viewport/heightfilter.h"  // Required for: DontDraw, DontDrawAdd
+#include "editor/viewport/passes.h"
 
 class QEL;
 

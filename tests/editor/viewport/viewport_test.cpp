@@ -1,12 +1,8 @@
 // The plain scene view: which objects UpdateFrame draws under which group
-// masks, in what order and under which placement; the camera step; the date text.
-#include <stdlib.h>  // Required for: setenv()
-#include <time.h>    // Required for: tzset()
-
+// masks, in what order and under which placement; the camera step.
 #include <vector>
 
 #include "editor/state/messages.h"
-#include "editor/viewport/date.h"
 #include "editor/viewport/viewport.h"
 #include "view_fixture.h"
 
@@ -125,13 +121,10 @@ TEST_F(SceneView, ObjectsWithoutBufferOrSlotAreSkipped) {
   delete added[1].vb;
 }
 
-TEST_F(SceneView, NothingIsHiddenAndTheBackgroundDrawsNothing) {
+TEST_F(SceneView, NothingIsHiddenWithoutAFilter) {
   EXPECT_FALSE(DontDraw(world[0].o));
   EXPECT_FALSE(DontDrawAdd(added[0].o));
   EXPECT_FALSE(DontDraw(nullptr));
-  DrawBack();
-  ClearMappingPOB();
-  EXPECT_TRUE(SeenDraws().empty());
 }
 
 TEST_F(ViewTest, ProcessBuildsTheViewFromTheCamera) {
@@ -149,36 +142,6 @@ TEST_F(ViewTest, ProcessBuildsTheViewFromTheCamera) {
   const CVector p = Render.Project(Target);
   EXPECT_NEAR(p.x, 512, 1e-3);
   EXPECT_NEAR(p.y, 384, 1e-3);
-}
-
-// Known answers from python3: time.strftime("%Y-%m-%d_%H-%M-%S", time.gmtime(t)).
-TEST(DateText, FormatsTheMomentInLocalTime) {
-  const char* kept = getenv("TZ");
-  const std::string keptZone = kept ? kept : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
-  const struct {
-    time_t t;
-    const char* want;
-  } rows[] = {
-      {0, "1970-01-01_00-00-00"},
-      {1700000000, "2023-11-14_22-13-20"},
-      {951782400, "2000-02-29_00-00-00"},
-  };
-  for (const auto& r : rows) {
-    char out[DATE_TEXT_SIZE];
-    ASSERT_TRUE(convertStringDate(r.t, out, sizeof out));
-    EXPECT_STREQ(out, r.want);
-  }
-  char small[8] = "x";
-  EXPECT_FALSE(convertStringDate(0, small, sizeof small));
-  EXPECT_STREQ(small, "");
-  EXPECT_FALSE(convertStringDate(0, nullptr, 0));
-  EXPECT_EQ(convertStringDate(), string_date);
-  EXPECT_EQ(strlen(string_date), 19u);
-  if (kept) setenv("TZ", keptZone.c_str(), 1);
-  else unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

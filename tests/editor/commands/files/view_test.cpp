@@ -73,7 +73,7 @@ TEST_F(ViewCommands, HeightFilterValues) {
 
 // What the view hides: below the reference for "above", above it for
 // "behind" (added objects by their position), never the reference itself;
-// impostors of a base while the impostor filter is on; "Draw All" clears both.
+// the impostor filter is only set (the pickers and the draw apply it); "Draw All" clears both.
 TEST_F(ViewCommands, FiltersHideFromTheView) {
   CObject3D* below = World(0, -5, 0);
   CObject3D* ref = World(0, 0, 0);
@@ -96,7 +96,7 @@ TEST_F(ViewCommands, FiltersHideFromTheView) {
   EXPECT_TRUE(DontDraw(over));
   EXPECT_FALSE(DontDrawAdd(addedBelow));
   EXPECT_TRUE(DontDrawAdd(addedOver));
-  EXPECT_TRUE(DontDrawAdd(impostor));
+  EXPECT_FALSE(DontDrawAdd(impostor));  // the impostor filter is the pickers' and the draw's, not the height rule's
   EXPECT_EQ(TAG_DONTDRAWIMP, 1);
   Run(571);
   EXPECT_EQ(TAG_DONTDRAW, 0);
