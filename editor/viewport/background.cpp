@@ -94,6 +94,9 @@ void DrawBack() {
   if (!BACKGROUND) return;
   const int slot = SETBACKGROUND < 0 ? BACKGROUND_SLOT : SETBACKGROUND;
   if (SETBACKGROUND < 0) InitBack();
+  // No picture was ever loaded (the start picture is missing or does not
+  // decode): the view keeps its clear colour rather than an empty slot's white.
+  if (SETBACKGROUND < 0 && !Render.IsActiveTexture(BACKGROUND_SLOT)) return;
   Render.SetParams(1, 0);
   Render.SetParams(4, 5);
   Render.SetParams(6, 0);

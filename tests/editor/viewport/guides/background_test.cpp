@@ -150,11 +150,13 @@ TEST_F(Background, StatesAndQuad) {
 }
 
 // With no picture ever loaded, the size test tries once per size: a file that
-// does not decode is not read again every frame.
+// does not decode is not read again every frame, and no quad covers the view.
 TEST_F(Background, UndecodableStartPictureIsTriedOncePerSize) {
   Want("broken.png");
   snprintf(NameOfBackGroundImagePrev, sizeof NameOfBackGroundImagePrev, "%s", NameOfBackGroundImage);
+  quads = 0;
   for (int frame = 0; frame < 3; ++frame) DrawBack();
+  EXPECT_EQ(quads, 0);
   EXPECT_EQ(init_back, 0);
   const std::string log = Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
