@@ -8,7 +8,7 @@
 
 #include "editor/state/extra_input.h"  // Required for: TOGGLE_INFOS_USER_FRIENDLY
 #include "editor/state/modes.h"        // Required for: TOGGLE_AMPOULES, SelectedLight
-#include "editor/viewport/viewchain.h"
+#include "editor/viewport/project.h"  // Required for: ProjectView(), PulledDepthView()
 #include "foundation/globals.h"  // Required for: ANIM, TAG_ANIM_LIGHTS
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -38,13 +38,13 @@ void Segment(float x1, float y1, float x2, float y2, Colour shadow, Colour core,
   }
 }
 
-void CirclePoint(const ViewPoint& c, float R, int k, int n, float* x, float* y) {
+void CirclePoint(const ScreenPoint& c, float R, int k, int n, float* x, float* y) {
   const float t = 2 * kPi * (float)k / (float)n;
   *x = c.x + R * cosf(t);
   *y = c.y + R * sinf(t);
 }
 
-void RangeCircles(const ViewPoint& c, float q, float z, float width) {
+void RangeCircles(const ScreenPoint& c, float q, float z, float width) {
   const int n = LightCircleSegments(q, width);
   for (int k = 0; k < n; ++k) {
     float x1, y1, x2, y2;
@@ -57,7 +57,7 @@ void RangeCircles(const ViewPoint& c, float q, float z, float width) {
   }
 }
 
-void SelectedRing(const ViewPoint& c, float r, float width) {
+void SelectedRing(const ScreenPoint& c, float r, float width) {
   const int n = LightCircleSegments(r, width);
   for (int k = 0; k < n; ++k) {
     float x1, y1, x2, y2;
@@ -91,7 +91,7 @@ void AddedBulbs() {
     M.RotationDegre(o->Rot);
     M.Translation(o->Coo);
     const CVector P = o->Lights[0].Pos * M;
-    const ViewPoint s = ViewChain(P);
+    const ScreenPoint s = ProjectView(P);
     if (!(s.depth > 0)) continue;
     const bool above = P.y >= o->Coo.y;
     Render.QuadZ(s.z, 0, s.x - 27, s.y - 27, 54, 54, 0, above ? 1.0f : 0.0f, 1, above ? 0.0f : 1.0f, 1, 1, 1, 0.8f);
@@ -126,11 +126,11 @@ void DrawLightMarkers() {
     const CLight3D& light = Render.lights[L];
     const CVector p = {light.pos[0], light.pos[1], light.pos[2]};
     const bool selected = (unsigned)L == (unsigned)SelectedLight;
-    const ViewPoint s = ViewChain(p);
+    const ScreenPoint s = ProjectView(p);
     if (s.depth > 0) {
       const float d = s.depth;
       const float r = 0.5f * S / d;
-      const float z = ViewChain(p, kSpritePull).z;
+      const float z = PulledDepthView(p, kSpritePull);
       Render.SetParams(4, 1);
       Render.SetParams(4, 5);
       Render.SetParams(6, 18);

@@ -6,7 +6,7 @@
 #include <float.h>  // Required for: FLT_MIN
 #include <math.h>   // Required for: sqrtf(), cosf(), sinf()
 
-#include "editor/viewport/viewchain.h"
+#include "editor/viewport/project.h"  // Required for: ProjectView(), PulledDepthView()
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/qel.h"
@@ -18,7 +18,7 @@ enum { RING_PIECES = 16, CAP_RINGS = 8 };
 
 // A ring of `radius` pixels round the projection of p.
 void ScreenRing(const CVector& p, float radius, float r, float g, float b) {
-  const ViewPoint c = ViewChain(p);
+  const ScreenPoint c = ProjectView(p);
   for (int j = 0; j < RING_PIECES; ++j) {
     const float a0 = (float)j * kPi / 8, a1 = (float)(j + 1) * kPi / 8;
     Render.Line(c.x + radius * cosf(a0), c.y + radius * sinf(a0), c.x + radius * cosf(a1), c.y + radius * sinf(a1), r,
