@@ -37,16 +37,18 @@ int links[NAVIGATION_LINKS];
 
 class Overlay : public ViewTest {
  protected:
+  int* sharedLinks = nullptr;
   void SetUp() override {
     ViewTest::SetUp();
     for (int& l : links) l = -1;
+    sharedLinks = NavigationLinksAdded;
     NavigationLinksAdded = links;
     TEXTURE_FACE_POINTER = TEXTURE_FACE_POINTER2 = -1;
     SAVE_ANIM_DIRECTX_RENDERING = 0;
     str_context_help_warning[0] = 0;
   }
   void TearDown() override {
-    NavigationLinksAdded = nullptr;
+    NavigationLinksAdded = sharedLinks;
     TAG_DRAW_TOOLTIP = 0;
     TOGGLE_ARTIST_MESH = 0;
     shape_artistmesh.Free();

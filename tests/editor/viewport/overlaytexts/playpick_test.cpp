@@ -1,10 +1,15 @@
 // A pick in the view asks for the tooltip only outside play: the mouse work of
 // a frame, then the tooltip step, on a small cube before a wall.
 #include "../../frame/input/input_fixture.h"
+#include "editor/state/extra_vover.h"
 #include "editor/state/messages.h"
+#include "editor/tabs/scriptanim.h"
 #include "editor/viewport/overlaytexts.h"
 
 namespace {
+
+// The tooltip reads the links that play start and scene loading fill.
+TEST(NavigationLinks, SharedWithThePlayCode) { EXPECT_EQ(NavigationLinksAdded, navMeshAdded); }
 
 class PlayPick : public InputTest {
  protected:
