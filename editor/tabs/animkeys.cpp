@@ -16,7 +16,6 @@
 #include "scene/qel.h"
 #include "script/registry.h"  // Required for: SCRIPT_RUNTIME_ERROR
 
-int TAG_ANIM_SINGLE = 1;
 int ANIM_PLAY_FIRST = 0;
 CVector GlobalCoo = {0, 0, 0}, GlobalRot = {0, 0, 0};
 int anbwo = 0, anbwoadd = 0;

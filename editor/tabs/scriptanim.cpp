@@ -12,6 +12,7 @@
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/interface.h"  // Required for: ALPHA_COUNTER_TEXTEDITOR
 #include "editor/state/modes.h"   // Required for: TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_CAMERA, ANIM_DT
+#include "editor/state/extra_vover.h"  // Required for: NavigationLinksAdded
 #include "editor/state/queues.h"  // Required for: FLAG_NEWOBJECT
 #include "editor/tabs/animkeys.h"
 #include "editor/tabs/scriptedit.h"
@@ -50,6 +51,8 @@ int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 int DEFERRED_PROCESSING = 0;
 int navMeshWorld[8192], navMeshAdded[8192];
+// The view reads the added objects' links through the shared slot.
+static const bool kNavigationLinksShared = (NavigationLinksAdded = navMeshAdded, true);
 
 namespace {
 

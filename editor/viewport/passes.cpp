@@ -72,7 +72,5 @@ void DrawParticles() {}
 void DrawThunderbolts() {}
 void DrawSelectionFromVoid() {}
 void DrawMetaballPreview() {}
-void DrawOverlayTexts(bool) {}
-void DrawObjectInfoTooltip() {}
 void do_check_key_wotree() {}
 void SelectionTempNode() {}

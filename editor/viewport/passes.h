@@ -38,10 +38,6 @@ void DrawThunderbolts();
 void DrawSelectionFromVoid();
 // Metaball preview.
 void DrawMetaballPreview();
-// Overlay texts (the play indicator when mainView).
-void DrawOverlayTexts(bool mainView);
-// The object information tooltip.
-void DrawObjectInfoTooltip();
 // The keyboard editing of the current bone tree.
 void do_check_key_wotree();
 // Temporary bone nodes of the current world object.

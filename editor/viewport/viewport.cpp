@@ -15,6 +15,7 @@
 #include "editor/text/shaderhost.h"  // Required for: edscript
 #include "editor/viewport/lightmarkers.h"  // Required for: DrawLightMarkers()
 #include "editor/viewport/links.h"         // Required for: DrawLinks()
+#include "editor/viewport/overlaytexts.h"  // Required for: DrawOverlayTexts(), DrawObjectInfoTooltip()
 #include "editor/viewport/paths.h"         // Required for: DrawPaths()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
 #include "modelling/bonetree.h"      // Required for: CTree::NbEntriesCache

@@ -1,0 +1,5 @@
+// The navigation-mesh link table slot read by the view.
+#include "editor/state/extra_vover.h"
+
+int* NavigationLinksAdded = nullptr;
+int TAG_ANIM_SINGLE = 1;
