@@ -11,6 +11,7 @@
 #include "drawing_fixture.h"
 #include "editor/frame/animprompt.h"
 #include "editor/state/extra_vguides.h"  // Required for: BACKGROUND
+#include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
 #include "render/backend.h"
 #include "render/texture.h"
 
@@ -225,9 +226,11 @@ TEST_F(FrameDrawTest, AFrameTheScriptEndedIsNotOverdrawn) {
   LEVELEDIT_TIME_DT = 3.0f;
   TABCOMMAND = 1;  // the command line would draw after the view
   RenderingClosed = 1;  // what a script's render end leaves for the frame
-  BACKGROUND = 0;       // the picture behind the scene is not an overlay
+  BACKGROUND = 0;       // the picture behind the scene is not an overlay,
+  TAG_ANIM_SHOWINFOS = 0;  // nor the play word the view draws in its own passes
   Frame();
   BACKGROUND = 1;
+  TAG_ANIM_SHOWINFOS = 1;
   const std::vector<std::string> seen = Events();
   EXPECT_EQ(Count(seen, "end"), 0);
   EXPECT_EQ(Count(seen, "flip"), 0);
