@@ -70,7 +70,6 @@ void DrawFogAfterScene() {}
 void RunAfterDrawHook() {}
 void DrawParticles() {}
 void DrawThunderbolts() {}
-void DrawSelectionFromVoid() {}
 void DrawMetaballPreview() {}
 void DrawOverlayTexts(bool) {}
 void DrawObjectInfoTooltip() {}

@@ -16,6 +16,7 @@
 #include "editor/viewport/lightmarkers.h"  // Required for: DrawLightMarkers()
 #include "editor/viewport/links.h"         // Required for: DrawLinks()
 #include "editor/viewport/paths.h"         // Required for: DrawPaths()
+#include "editor/viewport/voidselection.h"  // Required for: DrawSelectionFromVoid()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
 #include "modelling/bonetree.h"      // Required for: CTree::NbEntriesCache
 #include "platform/duzod/input.h"    // Required for: KEY_RIGHT_OPTION
