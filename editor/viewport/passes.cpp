@@ -70,7 +70,6 @@ void DrawFogAfterScene() {}
 void RunAfterDrawHook() {}
 void DrawParticles() {}
 void DrawThunderbolts() {}
-void DrawSelectionFromVoid() {}
 void DrawMetaballPreview() {}
 void do_check_key_wotree() {}
 void SelectionTempNode() {}

@@ -34,8 +34,6 @@ void DrawFogAfterScene();
 void RunAfterDrawHook();
 void DrawParticles();
 void DrawThunderbolts();
-// Rectangle and lasso selection from empty space.
-void DrawSelectionFromVoid();
 // Metaball preview.
 void DrawMetaballPreview();
 // The keyboard editing of the current bone tree.

@@ -17,6 +17,7 @@
 #include "editor/viewport/links.h"         // Required for: DrawLinks()
 #include "editor/viewport/overlaytexts.h"  // Required for: DrawOverlayTexts(), DrawObjectInfoTooltip()
 #include "editor/viewport/paths.h"         // Required for: DrawPaths()
+#include "editor/viewport/voidselection.h"  // Required for: DrawSelectionFromVoid()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
 #include "modelling/bonetree.h"      // Required for: CTree::NbEntriesCache
 #include "platform/duzod/input.h"    // Required for: KEY_RIGHT_OPTION
