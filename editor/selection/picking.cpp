@@ -14,13 +14,13 @@
 #include "editor/text/editinput.h"        // Required for: xMouse, yMouse, RENDERX, RENDERY
 #include "editor/viewport/viewport.h"     // Required for: GroupShown
 #include "foundation/globals.h"           // Required for: Camera, FILTER_VOID, FILTER_FULL
+#include "editor/viewport/heightfilter.h"  // Required for: AllDrawnButFiltered()
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"   // Required for: TOGGLE_ADDED
-#include "scene/scenehooks.h"  // Required for: Tag2SetDownDrawArtefact
 #include "scene/selection.h"   // Required for: TOGGLE_SELECTION
 
 namespace {
@@ -116,11 +116,7 @@ CMatrix Placement(const CVector& position, const CVector& rotation, bool transla
 
 // Every object drawable, less those the height cut hides and, when asked, the instances.
 void PrepareDrawn() {
-  for (int i = 0; i < Count(Scene.nbWorld); ++i)
-    if (Scene.World[i]) Scene.World[i]->Drawn = 1;
-  for (int i = 0; i < Count(Scene.nbAdded); ++i)
-    if (Scene.Added[i]) Scene.Added[i]->Drawn = 1;
-  Tag2SetDownDrawArtefact(&Scene);
+  AllDrawnButFiltered();
   if (TAG_DONTDRAWIMP == 1)
     for (int i = 0; i < Count(Scene.nbAdded); ++i)
       if (Scene.Added[i] && Scene.Added[i]->Impostor >= 0) Scene.Added[i]->Drawn = 0;

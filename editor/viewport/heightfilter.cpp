@@ -5,6 +5,7 @@
 #include "editor/state/extra_files.h"  // Required for: TAG_DONTDRAW, TAG_DONTDRAW_Y, TAG_DONTDRAW_TYP
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
+#include "scene/scenehooks.h"  // Required for: Tag2SetDownDrawArtefact
 
 namespace {
 
@@ -47,4 +48,14 @@ bool Inclusion(CObject3D* a, CObject3D* b) {
     if (!(a->Bounds[2 * k] > b->Bounds[2 * k] - 0.1f && a->Bounds[2 * k + 1] < b->Bounds[2 * k + 1] + 0.1f))
       return false;
   return true;
+}
+
+void AllDrawnButFiltered() {
+  const int nw = Scene.nbWorld < 0 ? 0 : Scene.nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : Scene.nbWorld;
+  const int na = Scene.nbAdded < 0 ? 0 : Scene.nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : Scene.nbAdded;
+  for (int i = 0; i < nw; ++i)
+    if (Scene.World[i]) Scene.World[i]->Drawn = 1;
+  for (int i = 0; i < na; ++i)
+    if (Scene.Added[i]) Scene.Added[i]->Drawn = 1;
+  Tag2SetDownDrawArtefact(&Scene);
 }

@@ -16,6 +16,9 @@ bool DontDrawAdd(CObject3D* o);
 // the reference object excepted; never sets one. The scene's
 // Tag2SetDownDrawArtefact runs it once the program has installed it.
 void HeightFilterDrawFlags(QEL* scene);
+// Every object of the editor's scene drawable, then the scene's
+// Tag2SetDownDrawArtefact: what a pick sees.
+void AllDrawnButFiltered();
 
 // Whether a's box lies inside b's box, 0.1 of slack on each side; false when
 // a and b are the same object or either is null.

@@ -9,13 +9,13 @@
 #include "editor/text/editinput.h"          // Required for: TabKeys, Bouton, xMouse, yMouse
 #include "editor/text/shaderhost.h"         // Required for: edscript
 #include "editor/viewport/project.h"        // Required for: ViewScreenPoint
+#include "editor/viewport/heightfilter.h"  // Required for: AllDrawnButFiltered()
 #include "mesh/object/object3d.h"
 #include "platform/duzod/input.h"  // Required for: KEY_LEFT_SHIFT
 #include "render/api.h"
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"   // Required for: TOGGLE_ADDED
-#include "scene/scenehooks.h"  // Required for: Tag2SetDownDrawArtefact
 #include "scene/selection.h"   // Required for: WorldObjectSelected, TOGGLE_SELECTION
 
 int LASSO[LASSO_POINTS][2];
@@ -34,11 +34,7 @@ int Count(int n) {
 
 // Every object drawable, less those the height cut hides.
 void PrepareDrawn() {
-  for (int i = 0; i < Count(Scene.nbWorld); ++i)
-    if (Scene.World[i]) Scene.World[i]->Drawn = 1;
-  for (int i = 0; i < Count(Scene.nbAdded); ++i)
-    if (Scene.Added[i]) Scene.Added[i]->Drawn = 1;
-  Tag2SetDownDrawArtefact(&Scene);
+  AllDrawnButFiltered();
 }
 
 // Marks the drawn objects of the current table whose projected position passes
