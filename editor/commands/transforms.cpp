@@ -138,13 +138,29 @@ int TreeFlip(CObject3D* o, int a) {
   return COMMON_END;
 }
 
+// The flips' shared start: the refusals and the bone-tree form. True when
+// that settled the command (its end in *end).
+bool FlipSettled(int id, CObject3D** o, int* end) {
+  *end = COMMON_END;
+  if (Scene.VertexTagsMode || TOGGLE_SELECTION) {
+    *end = NothingToDo();
+    return true;
+  }
+  *o = At(Scene.Focus);
+  if (!*o) return true;
+  if (!Added() && HasTree(Scene.Focus)) {
+    *end = TreeFlip(*o, FlipAxis(id));
+    return true;
+  }
+  return false;
+}
+
 int Flip(int id) {
-  if (Scene.VertexTagsMode || TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = At(Scene.Focus);
-  if (!o) return COMMON_END;
+  CObject3D* o = nullptr;
+  int end = COMMON_END;
+  if (FlipSettled(id, &o, &end)) return end;
   const int a = FlipAxis(id);
   const CVector m = MirrorOf(a);
-  if (!Added() && HasTree(Scene.Focus)) return TreeFlip(o, a);
   if (Held(kLeftShift)) {
     ScaleSelectedWOraw(m.x, m.y, m.z);
     return COMMON_END;
@@ -159,12 +175,10 @@ int Flip(int id) {
 }
 
 int FlipBasic(int id) {
-  if (Scene.VertexTagsMode || TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = At(Scene.Focus);
-  if (!o) return COMMON_END;
-  const int a = FlipAxis(id);
-  const CVector m = MirrorOf(a);
-  if (!Added() && HasTree(Scene.Focus)) return TreeFlip(o, a);
+  CObject3D* o = nullptr;
+  int end = COMMON_END;
+  if (FlipSettled(id, &o, &end)) return end;
+  const CVector m = MirrorOf(FlipAxis(id));
   ScaleSelectedWOraw(m.x, m.y, m.z);
   return COMMON_END;
 }
