@@ -44,6 +44,7 @@ CObject3D::CObject3D() : CObject3DFields{} {
   SmoothWindow = -1;
   ExtI15 = -1;
   nTexList = -1;
+  NavLink = -1;
   for (short& v : PassValues) v = -1;
 }
 
@@ -149,6 +150,18 @@ void CObject3D::Free() {
     FreeVB(VB2);
     VB2 = nullptr;
   }
+  CVertexBuffer** const buffers[2] = {&BoneColours, &EdgeLines};
+  for (CVertexBuffer** slot : buffers) {
+    if (*slot) {
+      FreeVB(*slot);
+      *slot = nullptr;
+    }
+  }
+  if (Approximation) {
+    DeleteObject(Approximation);
+    Approximation = nullptr;
+  }
+  Approximated = 0;
 }
 
 void CObject3D::SetFaces() {

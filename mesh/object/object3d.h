@@ -253,6 +253,15 @@ struct CObject3DFields {
   int pvsDepth;
   int inShadowRange;
   int volumeOff;
+  // Editor view: the navigation-mesh link (index of the added object named
+  // "NAVADD" and this object's index, -1 none), the linear approximation (flag
+  // and mesh, owned), and the bone-colour and edge-line buffers built once by
+  // the view's drawing (owned).
+  int NavLink;
+  int Approximated;
+  CObject3D* Approximation;
+  CVertexBuffer* BoneColours;
+  CVertexBuffer* EdgeLines;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and

@@ -1,0 +1,4 @@
+// Marker-object icons: not drawn yet.
+#include "editor/viewport/passes.h"
+
+void DrawMarkerObjectIcons() {}

@@ -1,0 +1,5 @@
+// Placing previews and selection axes: not drawn yet.
+#include "editor/viewport/passes.h"
+
+void DrawPlacingPreviews() {}
+void DrawSelectionAxes() {}

@@ -1,0 +1,4 @@
+// Clones while playing: not drawn yet.
+#include "editor/viewport/passes.h"
+
+void DrawPlayClones() {}

@@ -1,0 +1,7 @@
+// The tool windows and vertex boxes as the view sees them until the selection
+// tools have them: no mapper window, no vertex box.
+#include "editor/viewport/toolwindows.h"
+
+bool Window_MapperMania_IN() { return false; }
+
+CVector getAxeSelected(CObject3D*) { return CVector{0, 0, 0}; }

@@ -1,0 +1,12 @@
+// What the view asks of the selection tools' windows and vertex boxes.
+#pragma once
+
+#include "foundation/vector.h"  // Required for: CVector
+
+class CObject3D;
+
+// Whether the mouse lies inside the mapper tool window (no such window yet).
+bool Window_MapperMania_IN();
+// The longest axis, normalised, of the box of the faces of obj that touch a
+// chosen vertex; no preview is shown yet.
+CVector getAxeSelected(CObject3D* obj);
