@@ -353,9 +353,17 @@ TEST_F(ObjTree, OutOfRangeOrWithoutTree) {
   for (int n : {-1, plain, (int)Scene.nbWorld, (int)SCENE_OBJECTS}) do_aff_objtree(n);
   EXPECT_TRUE(States().empty());
   EXPECT_TRUE(SeenDraws().empty());
-}
 
-}  // namespace
+  // A tree without bones in skinning mode: no palette, no nodes.
+  const int empty = TreeObject(true);
+  CTree* t = Scene.WorldTrees[empty];
+  t->Free();
+  t->Root = nullptr;
+  Scene.Focus = empty;
+  RestartRecording();
+  do_aff_objtree(empty);
+  EXPECT_EQ(AllStrokes(), 0);
+}
 
 // The calculated view's morph-key objects: each with keys is drawn at its first
 // key (keys 0 and 0, factor 0) under its placement, with the culled facing and
@@ -434,3 +442,5 @@ TEST_F(KeyMorphView, FirstKeyOfEachMorphObject) {
   EXPECT_EQ(culling[0], 5) << "attribute 0";
   EXPECT_NE(std::find(culling.begin(), culling.end(), 4), culling.end()) << "attribute 1";
 }
+
+}  // namespace
