@@ -28,13 +28,15 @@ namespace {
 // focal length in pixels (0.4 of the window's width).
 const int kViewW = 1024, kViewH = 768;
 const float kFocal = 0.4f * kViewW;
-// The orbit camera of the fixture: 45 degrees round, a little above, 10 away.
-const int kCamXDep = 512, kCamYDep = -64;
+// The orbit camera of the fixture: 45 degrees round, level (the cube and the
+// light stand against the wallpaper above the horizon), 10 away.
+const int kCamXDep = 512, kCamYDep = 0;
 const float kCamZoom = 10, kAngleUnit = 0.0015339808f;
-// Cube A (side 2) at the origin, current and selected; sphere B (radius 1)
-// moved 32 steps of 0.05 along +x and along -z; the light above A.
-const float kCubeHalf = 1, kSphereRadius = 1;
-const int kSteps = 32;
+// Cube A (side 1) at the origin, current and selected; sphere B (radius 1)
+// moved 48 steps of 0.05 along +x and along -z, clear of the gizmo; the light
+// above A.
+const float kCubeHalf = 0.5f, kSphereRadius = 1;
+const int kSteps = 48;
 const float kLight[3] = {0, -2.6f, 0};
 // The wallpaper: its left quarter one colour, the rest the other.
 const unsigned char kWallLeft[3] = {150, 60, 170}, kWallRest[3] = {90, 90, 90};
@@ -126,7 +128,7 @@ bool WriteDrive(const char* path, const char* saved) {
   Drive d;
   d.At("key F2", 2);  // the panel column goes: the view fills the window
   d.At("key F8", 30);  // the command line fades in
-  d.Type("ADD CUBE 2 2 2");
+  d.Type("ADD CUBE 1 1 1");
   d.Type("ADD SPHERE 1 16");
   for (int i = 0; i < kSteps; i++) d.At("command 40051");  // the sphere +0.05 along x
   for (int i = 0; i < kSteps; i++) d.At("command 40049");  // and -0.05 along z
@@ -306,11 +308,12 @@ void Vertices(const Shot& s, bool mode) {
 }
 
 // The move gizmo's bands run through the target along x, y and z in red, green
-// and blue; probed near the end of each band, where it is widest.
+// and blue; probed near the end of each band, where it is widest and clear of
+// the cube: the band's colour where the shot before showed something else.
 void Gizmo(const Shot& s, const Shot& before) {
   std::string detail;
   bool ok = true;
-  const float t = (0.01171875f * 30 - 0.1875f) * kCamZoom;
+  const float t = (0.01171875f * 31 - 0.1875f) * kCamZoom;
   const V3 axes[3] = {{t, 0, 0}, {0, t, 0}, {0, 0, t}};
   for (int n = 0; n < 3; n++) {
     const Pixel p = Project(axes[n]);
@@ -318,7 +321,7 @@ void Gizmo(const Shot& s, const Shot& before) {
     bool band = false;
     for (int dy = -2; dy <= 2; dy++)
       for (int dx = -2; dx <= 2; dx++)
-        band = band || (Dominant(s.At(x + dx, y + dy), n, 60) && !Dominant(before.At(x + dx, y + dy), n, 60));
+        band = band || (Dominant(s.At(x + dx, y + dy), n, 60) && Distance(s.At(x + dx, y + dy), before.At(x + dx, y + dy)) > 40);
     ok = ok && band;
     detail += "axis " + std::to_string(n) + " at " + std::to_string(x) + "," + std::to_string(y) + ": " +
               Rgb(s.At(x, y)) + "; ";
