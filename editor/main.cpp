@@ -20,6 +20,7 @@
 #include "editor/state/hooks_interface.h"
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/hooks_undo.h"
+#include "editor/state/extra_shots.h"   // Required for: TriFlatBatchHook
 #include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
@@ -107,6 +108,9 @@ void InstallHooks() {
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
   onInteractionsHook = onInteractions;
   SetPanelItemHook = SetPanelItem;
+
+  // The view's flat triangles go to the ground grid's batch.
+  TriFlatBatchHook = [] { return triflatvb; };
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <math.h>  // Required for: sinf()
 
+#include "editor/state/extra_shots.h"    // Required for: TriFlatBatchHook
 #include "editor/state/extra_startup.h"  // Required for: vbArrow
 #include "editor/state/extra_tabs.h"     // Required for: TOGGLE_GRID
 #include "editor/state/extra_vlinks.h"   // Required for: tag_anim_*, DrawEdgesColourHook
@@ -12,7 +13,9 @@
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
 #include "editor/viewport/arrows.h"      // Required for: DrawArrow()
 #include "foundation/matrix.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
+#include "render/vertexbuffer.h"
 #include "scene/anim.h"
 #include "scene/qel.h"
 
@@ -84,6 +87,49 @@ void DrawPoint(CVector p, float r, float g, float b) { Cross(p, 0.02f, r, g, b);
 
 void DrawEdgesObj(CObject3D* obj, float) {
   if (DrawEdgesColourHook && obj) DrawEdgesColourHook(obj, 0, 0, 0);
+}
+
+void Tri_Flat(CVector a, CVector b, CVector c, float r, float g, float blue) {
+  CVertexBuffer* vb = TriFlatBatchHook ? TriFlatBatchHook() : nullptr;
+  if (!vb) return;
+  const int n = vb->vertex_count;
+  // A full batch (or counts a caller left out of range) takes no more: the
+  // counts never pass the arrays.
+  if (n < 0 || n > vb->vertex_capacity - 3 || vb->index_count < 0 || vb->index_count > vb->index_capacity - 3) return;
+  const CVector corners[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k) {
+    vb->SetVertex(n + k, corners[k]);
+    vb->SetColor(n + k, r, g, blue, 1.0f);
+  }
+  vb->vertex_count += 3;
+  vb->index_count += 3;
+}
+
+void DrawBlank(CObject3D* o) {
+  if (!o) return;
+  // An object that lost its vertex array keeps its count: nothing to place.
+  if (o->Vertices || o->nVertices <= 0) o->Calculate();
+  const CMatrix M = Render.view * Render.proj * Render.screen;
+  Render.SetParams(4, 4);
+  if (!o->Faces || !o->Vertices) return;
+  auto screen = [&](int v, float* x, float* y) {
+    CVector4 p;
+    p.Init(o->Vertices[v].Calc);
+    p = p * M;
+    *x = p.x;
+    *y = p.y;
+  };
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    if (!face.tag2) continue;
+    const int v[3] = {face.v0, face.v1, face.v2};
+    if ((unsigned)v[0] >= (unsigned)o->nVertices || (unsigned)v[1] >= (unsigned)o->nVertices ||
+        (unsigned)v[2] >= (unsigned)o->nVertices)
+      continue;
+    float x[3], y[3];
+    for (int k = 0; k < 3; ++k) screen(v[k], &x[k], &y[k]);
+    Render.Tri_Flat0(x[0], y[0], x[1], y[1], x[2], y[2]);
+  }
 }
 
 void DrawPaths() {

@@ -23,3 +23,14 @@ void DrawPoint(CVector p, float r, float g, float b);
 
 // The object's edges in black (the second argument is not read).
 void DrawEdgesObj(CObject3D* obj, float unused);
+
+// Appends the triangle (a, b, c) in (r, g, blue, 1) to the flat triangles' batch
+// at its vertex count, then advances its vertex and index counts by 3. Nothing
+// without a batch, or when the batch has no room for three more.
+void Tri_Flat(CVector a, CVector b, CVector c, float r, float g, float blue);
+
+// The object's selected faces as flat screen triangles: its world positions
+// recalculated, each corner through view x projection x viewport (x and y, no
+// division by w), culling state 4. Faces with a corner index outside the
+// object's vertices are skipped.
+void DrawBlank(CObject3D* o);

@@ -1,0 +1,420 @@
+// The 3D view's screenshots: writes the fixture scene (a point light and the
+// camera, nothing else: the objects are made by commands) and the drive file
+// that builds and shows the scene, then probes the captures at the places the
+// scene projects to. A probe named in OFF is run and reported but does not fail
+// the check (drawings that are not in the view yet).
+//   view_shots_check scene PATH
+//   view_shots_check drive PATH SAVED
+//   view_shots_check check LOG SAVED OFF   (OFF: probe names separated by commas, or "-")
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image/imagedata.h"
+#include "image/png.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"
+
+namespace {
+
+// ---- The scene, as the drive file and the fixture make it ----
+
+// The view's size, pinned by the settings the test writes, and the editor's
+// focal length in pixels (0.4 of the window's width).
+const int kViewW = 1024, kViewH = 768;
+const float kFocal = 0.4f * kViewW;
+// The orbit camera of the fixture: 45 degrees round, level (the cube and the
+// light stand against the wallpaper above the horizon), 10 away.
+const int kCamXDep = 512, kCamYDep = 0;
+const float kCamZoom = 10, kAngleUnit = 0.0015339808f;
+// Cube A (side 1) at the origin, current and selected; sphere B (radius 1)
+// moved 48 steps of 0.05 along +x and along -z, clear of the gizmo; the light
+// above A.
+const float kCubeHalf = 0.5f, kSphereRadius = 1;
+const int kSteps = 48;
+const float kLight[3] = {0, -2.6f, 0};
+// The wallpaper: its left quarter one colour, the rest the other.
+const unsigned char kWallLeft[3] = {150, 60, 170}, kWallRest[3] = {90, 90, 90};
+
+struct V3 {
+  float x, y, z;
+};
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 Unit(V3 a) { return a * (1 / sqrtf(Dot(a, a))); }
+
+V3 SpherePosition() {
+  float x = 0, z = 0;
+  for (int i = 0; i < kSteps; i++) x += 0.05f;
+  for (int i = 0; i < kSteps; i++) z -= 0.05f;
+  return {x, 0, z};
+}
+
+// The eye of the orbit camera round the target at the origin, looking at it
+// with the world's up (y points down): screen right, screen down and forward.
+struct Eye {
+  V3 at, right, down, forward;
+};
+Eye TheEye() {
+  const float a = kCamXDep * kAngleUnit, b = kCamYDep * kAngleUnit;
+  Eye e;
+  e.at = V3{sinf(a) * cosf(b), sinf(b), cosf(a) * cosf(b)} * kCamZoom;
+  e.forward = Unit(V3{0, 0, 0} - e.at);
+  const V3 up = {0, -1, 0};
+  const V3 u = Unit(up - e.forward * Dot(up, e.forward));
+  e.down = u * -1;
+  e.right = Cross(e.forward, u);
+  return e;
+}
+
+struct Pixel {
+  float x, y, depth;
+};
+// A pinhole of focal kFocal at the view's centre.
+Pixel Project(V3 p) {
+  const Eye e = TheEye();
+  const V3 d = p - e.at;
+  const float z = Dot(d, e.forward);
+  return {kViewW * 0.5f + kFocal * Dot(d, e.right) / z, kViewH * 0.5f + kFocal * Dot(d, e.down) / z, z};
+}
+
+// ---- Fixture scene and drive file ----
+
+bool WriteScene(const char* path) {
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  q->CamXDep = kCamXDep;
+  q->CamYDep = kCamYDep;
+  q->CamZoom = kCamZoom;
+  q->nbLights = 1;
+  SceneLight& l = q->LightCopies[0];
+  l.Position.Init(kLight[0], kLight[1], kLight[2]);
+  l.Color[0] = l.Color[1] = l.Color[2] = 1;
+  l.Attenuation = 0;  // no range circles
+  l.Range = 100;
+  l.Shadow = 0;
+  thumbnailoption = 0;
+  const bool ok = q->Save(path, false, 0, false, 0);
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+  delete q;
+  return ok;
+}
+
+struct Drive {
+  std::string text;
+  int frame = 1;
+  void At(const std::string& step, int wait = 1) {
+    text += "frame " + std::to_string(frame) + " " + step + "\n";
+    frame += wait;
+  }
+  void Same(const std::string& step) { text += "frame " + std::to_string(frame) + " " + step + "\n"; }
+  // The command line takes one key a pass.
+  void Type(const char* line) {
+    for (const char* c = line; *c; c++) At(*c == ' ' ? "key Space" : std::string("key ") + (char)tolower(*c));
+    At("key Return", 3);
+  }
+};
+
+bool WriteDrive(const char* path, const char* saved) {
+  Drive d;
+  d.At("key F2", 2);  // the panel column goes: the view fills the window
+  d.At("key F8", 30);  // the command line fades in
+  d.Type("ADD CUBE 1 1 1");
+  d.Type("ADD SPHERE 1 16");
+  for (int i = 0; i < kSteps; i++) d.At("command 40051");  // the sphere +0.05 along x
+  for (int i = 0; i < kSteps; i++) d.At("command 40049");  // and -0.05 along z
+  // The cube current and second at once: one selected object.
+  d.Type("SELECTED 0");
+  d.Type("SELECTED 0");
+  d.At("key F8", 30);
+  const Pixel b = Project(SpherePosition());
+  d.At("move " + std::to_string((int)lroundf(b.x)) + " " + std::to_string((int)lroundf(b.y)), 12);
+  d.At("capture view_selected", 2);
+  // The move gizmo while its key is held.
+  d.Same("key t");
+  d.At("capture view_gizmo");
+  d.At("act 46 " + std::string(saved), 4);
+  // Face mode, every face of the cube selected.
+  d.At("command 40096", 6);
+  d.At("capture view_faces_none", 2);
+  d.Same("key CtrlLeft");
+  d.At("key a", 4);
+  d.At("capture view_faces", 4);
+  d.At("command 40096", 4);  // out of face mode
+  // Vertex mode, every vertex of the cube tagged.
+  d.At("command 40202", 4);
+  d.Same("key CtrlLeft");
+  d.At("key a", 4);
+  d.At("capture view_vertices", 4);
+  d.At("close");
+  FILE* f = fopen(path, "wb");
+  if (!f) return false;
+  const bool ok = fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size();
+  return fclose(f) == 0 && ok;
+}
+
+// ---- Captures ----
+
+std::string ReadText(const std::string& path) {
+  std::string s;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char b[4096];
+    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
+    fclose(f);
+  }
+  return s;
+}
+
+// A capture: the view is the bottom viewW x viewH of the window.
+struct Shot {
+  IMAGE_DATAS image = {};
+  int top = 0, w = 0, h = 0;
+  ~Shot() { ImageFree(&image); }
+  bool Read(const std::string& log, const std::string& name) {
+    const size_t at = log.find("capture " + name + " ");
+    if (at == std::string::npos) return false;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    int pass, ww, wh;
+    char title[256], path[4096];
+    if (sscanf(line.c_str() + name.size() + 9, "pass %d window %dx%d view %dx%d title %255s file %4095s", &pass, &ww,
+               &wh, &w, &h, title, path) != 7)
+      return false;
+    READ_PNG(path, &image, 0);
+    if (!image.data || image.width < w || image.height < h) return false;
+    top = image.height - h;
+    return true;
+  }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+  const unsigned char* At(int x, int y) const {
+    x = x < 0 ? 0 : x >= w ? w - 1 : x;
+    y = y < 0 ? 0 : y >= h ? h - 1 : y;
+    return image.data + ((size_t)(top + y) * image.width + x) * 4;
+  }
+};
+
+std::string Rgb(const unsigned char* p) {
+  return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+float Distance(const unsigned char* p, const unsigned char* q) {
+  float s = 0;
+  for (int k = 0; k < 3; k++) s += (float)(p[k] - q[k]) * (p[k] - q[k]);
+  return sqrtf(s);
+}
+bool Near(const unsigned char* p, const unsigned char* q, int tolerance) {
+  for (int k = 0; k < 3; k++)
+    if (abs(p[k] - q[k]) > tolerance) return false;
+  return true;
+}
+// Channel c stands out of the others by more than margin.
+bool Dominant(const unsigned char* p, int c, int margin) {
+  for (int k = 0; k < 3; k++)
+    if (k != c && p[c] < p[k] + margin) return false;
+  return true;
+}
+
+struct Probe {
+  std::string name, detail;
+  bool ok;
+};
+std::vector<Probe> probes;
+void Report(const std::string& name, bool ok, const std::string& detail) { probes.push_back({name, detail, ok}); }
+
+// The silhouette of the cube: the hull of its projected corners, as the
+// topmost point and the polygon.
+std::vector<Pixel> CubeCorners() {
+  std::vector<Pixel> c;
+  for (int i = 0; i < 8; i++)
+    c.push_back(Project({i & 1 ? kCubeHalf : -kCubeHalf, i & 2 ? kCubeHalf : -kCubeHalf, i & 4 ? kCubeHalf : -kCubeHalf}));
+  return c;
+}
+
+void Wallpaper(const Shot& s) {
+  // 40 px in: the picture's edge texels blend with the opposite edge.
+  const unsigned char *left = s.At(40, 40), *right = s.At(s.w - 40, 40);
+  Report("wallpaper", Near(left, kWallLeft, 6) && Near(right, kWallRest, 6),
+         "top corners " + Rgb(left) + " and " + Rgb(right));
+}
+
+// 3 px above the cube's topmost corner the glow pulls the wallpaper towards
+// (1, 0.4, 0).
+void Halo(const Shot& s) {
+  Pixel top = {0, 1e9f, 0};
+  for (const Pixel& p : CubeCorners())
+    if (p.y < top.y) top = p;
+  const int x = (int)lroundf(top.x), y = (int)floorf(top.y) - 3;
+  const unsigned char kOrange[3] = {255, 102, 0};
+  const unsigned char* p = s.At(x, y);
+  const bool ok = Distance(p, kOrange) < Distance(kWallRest, kOrange) - 20 && p[0] > kWallRest[0] + 10;
+  Report("halo", ok, "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Rgb(p));
+}
+
+// The orange dashes of the outline lie on the sphere's silhouette rows: the
+// ring one to five pixels round its projected circle holds some.
+bool Orange(const unsigned char* p) { return p[0] > 170 && p[1] > 40 && p[1] < 200 && p[2] < 110 && p[0] > p[1] + 50; }
+void Outline(const Shot& s) {
+  const V3 b = SpherePosition();
+  const Pixel c = Project(b);
+  const float dist = sqrtf(Dot(b - TheEye().at, b - TheEye().at));
+  const float r = kFocal * kSphereRadius / sqrtf(dist * dist - kSphereRadius * kSphereRadius);
+  int orange = 0;
+  for (int y = (int)(c.y - r - 6); y <= (int)(c.y + r + 6); y++)
+    for (int x = (int)(c.x - r - 6); x <= (int)(c.x + r + 6); x++) {
+      const float d = hypotf(x - c.x, y - c.y);
+      if (d > r - 5 && d < r + 5 && s.Inside(x, y) && Orange(s.At(x, y))) orange++;
+    }
+  Report("outline", orange >= 8, std::to_string(orange) + " orange pixels round the sphere");
+}
+
+// Every face of the cube is selected: the centres of the two faces turned to
+// the eye go yellow; the sphere and the wallpaper stay as they were.
+void Faces(const Shot& none, const Shot& all, bool mode) {
+  std::string detail = mode ? "" : "face mode never shown; ";
+  bool ok = mode;
+  const V3 centres[2] = {{kCubeHalf, 0, 0}, {0, 0, kCubeHalf}};
+  for (const V3& c : centres) {
+    const Pixel p = Project(c);
+    const int x = (int)lroundf(p.x), y = (int)lroundf(p.y);
+    const unsigned char *before = none.At(x, y), *after = all.At(x, y);
+    const bool yellow = after[0] > after[2] + 40 && after[1] > after[2] + 40 && Distance(before, after) > 30;
+    ok = ok && yellow;
+    detail += "face at " + std::to_string(x) + "," + std::to_string(y) + ": " + Rgb(before) + " -> " + Rgb(after) + "; ";
+  }
+  const Pixel b = Project(SpherePosition());
+  const unsigned char *b0 = none.At((int)b.x, (int)b.y), *b1 = all.At((int)b.x, (int)b.y);
+  ok = ok && Near(b0, b1, 4);
+  detail += "sphere " + Rgb(b0) + " -> " + Rgb(b1);
+  Report("faces", ok, detail);
+}
+
+// A blue marker square on the cube's corner nearest the eye (tagged with the rest).
+void Vertices(const Shot& s, bool mode) {
+  Pixel nearest = {0, 0, 1e9f};
+  for (const Pixel& p : CubeCorners())
+    if (p.depth < nearest.depth) nearest = p;
+  bool blue = false;
+  const int x = (int)lroundf(nearest.x), y = (int)lroundf(nearest.y);
+  for (int dy = -1; dy <= 1; dy++)
+    for (int dx = -1; dx <= 1; dx++) blue = blue || Dominant(s.At(x + dx, y + dy), 2, 80);
+  Report("vertices", mode && blue, std::string(mode ? "" : "vertex mode never shown; ") + "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Rgb(s.At(x, y)));
+}
+
+// The move gizmo's bands run through the target along x, y and z in red, green
+// and blue; probed near the end of each band, where it is widest and clear of
+// the cube: the band's colour where the shot before showed something else.
+void Gizmo(const Shot& s, const Shot& before) {
+  std::string detail;
+  bool ok = true;
+  const float t = (0.01171875f * 31 - 0.1875f) * kCamZoom;
+  const V3 axes[3] = {{t, 0, 0}, {0, t, 0}, {0, 0, t}};
+  for (int n = 0; n < 3; n++) {
+    const Pixel p = Project(axes[n]);
+    const int x = (int)lroundf(p.x), y = (int)lroundf(p.y);
+    bool band = false;
+    for (int dy = -2; dy <= 2; dy++)
+      for (int dx = -2; dx <= 2; dx++)
+        band = band || (Dominant(s.At(x + dx, y + dy), n, 60) && Distance(s.At(x + dx, y + dy), before.At(x + dx, y + dy)) > 40);
+    ok = ok && band;
+    detail += "axis " + std::to_string(n) + " at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+              Rgb(s.At(x, y)) + "; ";
+  }
+  Report("gizmo", ok, detail);
+}
+
+// The bulb icon covers the light's projection; 80 px to its side the wallpaper shows.
+void Bulb(const Shot& s) {
+  const Pixel p = Project({kLight[0], kLight[1], kLight[2]});
+  const int x = (int)lroundf(p.x), y = (int)lroundf(p.y);
+  const unsigned char *at = s.At(x, y), *aside = s.At(x + 80, y);
+  Report("bulb", Distance(at, kWallRest) > 40 && Near(aside, kWallRest, 6),
+         "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Rgb(at) + ", aside " + Rgb(aside));
+}
+
+// The scene the commands built, read back from its save: the cube and the
+// sphere where the probes expect them, the light kept.
+void Built(const char* saved) {
+  QEL* q = new QEL;
+  q->Load(saved);
+  bool ok = q->LoadFailed == 0 && q->nbWorld == 2 && q->nbLights == 1;
+  std::string detail = std::to_string(q->nbWorld) + " objects, " + std::to_string(q->nbLights) + " lights";
+  if (ok) {
+    const CVector &a = q->World[0]->Coo, &b = q->World[1]->Coo;
+    const V3 want = SpherePosition();
+    ok = fabsf(a.x) + fabsf(a.y) + fabsf(a.z) < 1e-4f &&
+         fabsf(b.x - want.x) + fabsf(b.y - want.y) + fabsf(b.z - want.z) < 1e-4f && q->World[0]->nFaces == 12;
+    char text[160];
+    snprintf(text, sizeof text, "; cube at %g %g %g, sphere at %g %g %g", a.x, a.y, a.z, b.x, b.y, b.z);
+    detail += text;
+  }
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+  delete q;
+  Report("scene", ok, detail);
+}
+
+int Check(const char* logPath, const char* saved, const char* off) {
+  std::set<std::string> disabled;
+  for (const char* p = off; *p;) {
+    const char* e = strchr(p, ',');
+    const std::string name = e ? std::string(p, e) : std::string(p);
+    if (!name.empty() && name != "-") disabled.insert(name);
+    if (!e) break;
+    p = e + 1;
+  }
+  const std::string log = ReadText(logPath);
+  Shot selected, gizmo, facesNone, faces, vertices;
+  if (!selected.Read(log, "view_selected") || !gizmo.Read(log, "view_gizmo") ||
+      !facesNone.Read(log, "view_faces_none") || !faces.Read(log, "view_faces") ||
+      !vertices.Read(log, "view_vertices")) {
+    fprintf(stderr, "view shots: a capture is missing or cannot be read\n%s", log.c_str());
+    return 1;
+  }
+  if (selected.w != kViewW || selected.h != kViewH) {
+    fprintf(stderr, "view shots: the view is %dx%d, not the %dx%d the settings ask for\n", selected.w, selected.h,
+            kViewW, kViewH);
+    return 1;
+  }
+  Built(saved);
+  Wallpaper(selected);
+  Halo(selected);
+  Outline(selected);
+  Bulb(selected);
+  Gizmo(gizmo, selected);
+  // The modes' own tooltips say that the commands reached them.
+  Faces(facesNone, faces, log.find("tooltip SELECT FACES") != std::string::npos);
+  Vertices(vertices, log.find("tooltip SELECT VERTICES") != std::string::npos);
+  int failures = 0;
+  for (const Probe& p : probes) {
+    const bool on = !disabled.count(p.name);
+    printf("probe %s %s%s: %s\n", p.name.c_str(), p.ok ? "passes" : "fails", on ? "" : " (off)", p.detail.c_str());
+    if (on && !p.ok) failures++;
+  }
+  for (const std::string& name : disabled) {
+    bool known = false;
+    for (const Probe& p : probes) known = known || p.name == name;
+    if (!known) {
+      fprintf(stderr, "view shots: no probe %s\n", name.c_str());
+      failures++;
+    }
+  }
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && !strcmp(argv[1], "scene")) return WriteScene(argv[2]) ? 0 : 1;
+  if (argc == 4 && !strcmp(argv[1], "drive")) return WriteDrive(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 5 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4]);
+  fprintf(stderr, "usage: view_shots_check scene PATH | drive PATH SAVED | check LOG SAVED OFF\n");
+  return 2;
+}
