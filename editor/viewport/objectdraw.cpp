@@ -72,7 +72,8 @@ int NodeCount(int n) {
   return count < SCENE_NODES ? count : SCENE_NODES;
 }
 
-// A point of the buffer's line list: six per face, the three edges.
+// The bone colours as a line list: the three edges of every face in the
+// colour of the mean bone index of its corners.
 CVertexBuffer* BuildBoneColours(CObject3D* o) {
   CVertexBuffer* vb = new CVertexBuffer;
   vb->format = BONE_COLOURS_FORMAT;
