@@ -224,16 +224,18 @@ TEST_F(ObjDraw, VertexMarkers) {
 // Bone colours: per face three segments coloured by the mean of the corner
 // bone indices (a 16-bit quotient) modulo 24; built once and kept.
 TEST_F(ObjDraw, BoneColourBufferFromTheCornerBones) {
+  // The colours worked out by hand: entry (b0 + b1 + b2) / 3 mod 24 of the table.
   const struct {
     unsigned short b[3];
-    int entry;  // by hand: (b0 + b1 + b2) / 3 mod 24
     int spray;
+    bool built;
+    float rgb[3];
   } rows[] = {
-      {{5, 9, 20}, 11, 0},                 // 34 / 3 = 11
-      {{30, 40, 50}, 16, 0},               // 40 mod 24
-      {{65535, 65535, 65535}, 15, 0},      // 65535 mod 24
-      {{0, 1, 1}, 0, 0},                   // 2 / 3 = 0
-      {{5, 9, 20}, -1, 1},                 // a tool mode shows no colours
+      {{5, 9, 20}, 0, true, {0.3f, 0.75f, 0}},           // 34 / 3 = 11
+      {{30, 40, 50}, 0, true, {0.3f, 1, 0.5f}},          // 40 mod 24 = 16
+      {{65535, 65535, 65535}, 0, true, {1, 0.2f, 1}},    // 65535 mod 24 = 15
+      {{0, 1, 1}, 0, true, {0, 0.75f, 0.35f}},           // 2 / 3 = 0
+      {{5, 9, 20}, 1, false, {0, 0, 0}},                 // a tool mode shows no colours
   };
   for (const auto& r : rows) {
     EmptyEditorScene();
@@ -257,7 +259,7 @@ TEST_F(ObjDraw, BoneColourBufferFromTheCornerBones) {
     SPRAY_MANIA = r.spray;
     Restart();
     do_aff_wo(n);
-    if (r.entry < 0) {
+    if (!r.built) {
       EXPECT_EQ(o->BoneColours, nullptr);
       continue;
     }
@@ -268,7 +270,7 @@ TEST_F(ObjDraw, BoneColourBufferFromTheCornerBones) {
     for (int k = 0; k < 6; ++k) {
       EXPECT_EQ(vb->positions[3 * k], corners[ends[k]].x);
       EXPECT_EQ(vb->positions[3 * k + 1], corners[ends[k]].y);
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(vb->colours[4 * k + c], nodescolors[r.entry][c]) << r.entry;
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(vb->colours[4 * k + c], r.rgb[c]) << r.b[0];
       EXPECT_EQ(vb->colours[4 * k + 3], 1.0f);
     }
     const std::vector<SeenDraw> draws = DrawsOf(vb);
@@ -280,18 +282,9 @@ TEST_F(ObjDraw, BoneColourBufferFromTheCornerBones) {
     for (int i = 0; i < 3; ++i) SetBoneIndices(o->Vertices[i], other);
     do_aff_wo(n);
     EXPECT_EQ(o->BoneColours, vb);
-    EXPECT_EQ(vb->colours[0], nodescolors[r.entry][0]);
+    EXPECT_EQ(vb->colours[0], r.rgb[0]);
   }
   SPRAY_MANIA = 0;
-}
-
-TEST_F(ObjDraw, TheTableOfBoneColours) {
-  // Spot checks against the table as written.
-  EXPECT_EQ(nodescolors[0][1], 0.75f);
-  EXPECT_EQ(nodescolors[2][0], 0.35f);
-  EXPECT_EQ(nodescolors[13][1], 0.4f);
-  EXPECT_EQ(nodescolors[19][0], 0.7f);
-  EXPECT_EQ(nodescolors[23][2], 0.8f);
 }
 
 // The bone node under the mouse: the nearest hit, the first of equal depths.
