@@ -22,6 +22,7 @@
 #include "editor/state/hooks_undo.h"
 #include "editor/state/extra_shots.h"   // Required for: TriFlatBatchHook
 #include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
+#include "editor/state/extra_vlinks.h"  // Required for: DrawEdgesColourHook
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
@@ -30,6 +31,7 @@
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/toolkit.h"
+#include "editor/tools/tools.h"  // Required for: DrawEdgesObj()
 #include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
 #include "platform/duzod/bridge.h"
@@ -92,6 +94,7 @@ void InstallHooks() {
   AnimationStepHook = ANIM_Play;
   Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;
   GenereCerclesHook = GenereCerclesBuild;
+  DrawEdgesColourHook = [](CObject3D* o, float r, float g, float b) { DrawEdgesObj(o, r, g, b, 0); };
   DeleteWorldSelectedHook = DeleteWorldSelected;
   DeleteAddedSelectedHook = DeleteAddedSelected;
   DeleteAmpoulesHook = DeleteAmpoules;

@@ -405,6 +405,14 @@ void C3DAPIBASE::SetParams(int kind, int value) {
       if (value == 265 || value == 264) Put(this, 102, value == 264 ? 1 : 0);
       return;
 
+    case 37:
+      // The fill mode of the triangles that follow: 333 their edges, 334 filled.
+      if (value == 333 || value == 334) {
+        Flush();
+        MTLFillMode(value);
+      }
+      return;
+
     default:
       return;
   }

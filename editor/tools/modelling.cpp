@@ -5,6 +5,5 @@
 void ActDuplcate() {}
 void Brushmania() {}
 void DoSculpt() {}
-void DrawEdgesObj(CObject3D*) {}
 void PoseAdded() {}
 void QuickDrawSecondary(CObject3D*, CVertexBuffer*) {}

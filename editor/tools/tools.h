@@ -18,8 +18,14 @@ void ActDuplcate();
 void Brushmania();
 // Applies one sculpt stroke under the mouse.
 void DoSculpt();
-// Draws an object's edges.
-void DrawEdgesObj(CObject3D* obj);
+// Draws the edges of the object's faces as lines under the current world
+// matrix, the view MVIEW and the view's projection, a little nearer than the
+// faces, blending off; the other states and the matrices are left as they were.
+// Marks every face (flags 1) and recomputes the radius. The lines are built
+// once and kept in obj->EdgeLines, coloured (r, g, b) as that first call
+// asked. Nothing for a null object or one without faces; the last float is not
+// read.
+void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float unused);
 // Places a copy of the added object chosen for placing on the surface under the mouse.
 void PoseAdded();
 // Draws the object alone into the secondary surface, framed to fit.

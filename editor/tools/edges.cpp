@@ -1,0 +1,98 @@
+// The edges of an object as lines over its faces: built once into the object
+// in the colour of that first call, drawn in the edit view's projection a
+// little nearer than the faces.
+#include "editor/core/interface/seleffects.h"  // Required for: eff_edges
+#include "editor/tools/tools.h"
+#include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
+#include "foundation/globals.h"  // Required for: MVIEW
+#include "mesh/object/object3d.h"
+#include "render/api.h"
+#include "render/vertexbuffer.h"
+
+namespace {
+
+enum { EDGE_LINES_FORMAT = 0x200003 };  // positions and RGBA colours
+
+CVertexBuffer* BuildEdgeLines(const CObject3D* o, float r, float g, float b) {
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->format = EDGE_LINES_FORMAT;
+  vb->SetAPI(&Render);
+  vb->Init(6 * o->nFaces, 3);
+  vb->LockVertices();
+  int k = 0;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    const int c[3] = {face.v0, face.v1, face.v2};
+    bool inside = true;
+    for (int i : c) inside = inside && i >= 0 && i < o->nVertices;
+    if (!inside) continue;  // damaged faces add no segment
+    for (int e = 0; e < 3; ++e)
+      for (int end = 0; end < 2; ++end) {
+        vb->SetVertex(k, o->Vertices[c[(e + end) % 3]].Stok);
+        vb->SetColor(k, r, g, b, 1.0f);
+        ++k;
+      }
+  }
+  vb->vertex_count = k;
+  vb->UnlockVertices();
+  return vb;
+}
+
+// The matrices of the renderer as they stand, put back after the draw.
+struct KeptMatrices {
+  CMatrix world, worldCopy, view, viewCopy, proj, projCopy, apiWorld, apiView, apiProj, proj2D;
+  int projSize[2];
+
+  KeptMatrices() {
+    world = Render.world, worldCopy = Render.worldCopy, view = Render.view, viewCopy = Render.viewCopy;
+    proj = Render.proj, projCopy = Render.projCopy;
+    apiWorld = Render.apiWorld, apiView = Render.apiView, apiProj = Render.apiProj, proj2D = Render.proj2D;
+    projSize[0] = Render.projSize[0], projSize[1] = Render.projSize[1];
+  }
+  void Restore() const {
+    Render.world = world, Render.worldCopy = worldCopy, Render.view = view, Render.viewCopy = viewCopy;
+    Render.proj = proj, Render.projCopy = projCopy;
+    Render.apiWorld = apiWorld, Render.apiView = apiView, Render.apiProj = apiProj, Render.proj2D = proj2D;
+    Render.projSize[0] = projSize[0], Render.projSize[1] = projSize[1];
+  }
+};
+
+void OffsetDepth(CMatrix* proj, float offset) {
+  // Clip z less offset x w: every point's depth moves toward the eye by offset.
+  for (int row = 0; row < 4; ++row) proj->m[row * 4 + 2] -= offset * proj->m[row * 4 + 3];
+}
+
+}  // namespace
+
+void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float) {
+  if (!obj || obj->nFaces <= 0 || !obj->Faces || !obj->Vertices) return;
+  for (int f = 0; f < obj->nFaces; ++f) obj->Faces[f].flags = 1;
+  obj->Radius = obj->CalculateRadius();
+  if (!obj->EdgeLines) obj->EdgeLines = BuildEdgeLines(obj, r, g, b);
+  if (!eff_edges || obj->EdgeLines->vertex_count <= 0) return;
+
+  Render.UpdateLines();
+  const KeptMatrices kept;
+  Render.SetProjection(RENDERX, RENDERY);
+  Render.LoadViewMatrix(MVIEW);
+  Render.LoadWorldMatrix(kept.world);
+  CMatrix proj = Render.proj;
+  OffsetDepth(&proj, 8 * SMALLF);
+  Render.LoadProjMatrix(proj);
+  Render.SetParams(6, 0);
+
+  const unsigned char keptBatch = Render.drawingBatch;
+  CVertexBuffer* keptBuffer = Render.vertexBuffer;
+  CVertexBuffer* keptEffect = Render.effect;
+  Render.drawingBatch = 1;
+  eff_edges->setMatrixWorldViewProj("MODEL");
+  Render.effect = eff_edges;
+  Render.drawingLines = 1;
+  Render.vertexBuffer = obj->EdgeLines;
+  Render.DrawVertexBuffer();
+  Render.drawingLines = 0;
+  Render.drawingBatch = keptBatch;
+  Render.vertexBuffer = keptBuffer;
+  Render.effect = keptEffect;
+  kept.Restore();
+}
