@@ -5,7 +5,7 @@
 
 #include <stdio.h>  // Required for: snprintf()
 
-#include "editor/state/extra_objtree.h"   // Required for: STATE_TOGGLE_ADDED
+#include "editor/state/extra_objdraw.h"   // Required for: STATE_TOGGLE_ADDED
 #include "editor/state/extra_vframe.h"    // Required for: SUPERRENDU, TMPSELWO
 #include "editor/state/hooks_viewport.h"  // Required for: AltDOFrameThroughHook()
 #include "editor/viewport/bonemarkers.h"  // Required for: DrawNodeOld()

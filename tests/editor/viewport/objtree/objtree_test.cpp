@@ -9,7 +9,7 @@
 #include <string>
 
 #include "strokes.h"
-#include "editor/state/extra_objtree.h"
+#include "editor/state/extra_objdraw.h"
 #include "editor/state/extra_vframe.h"
 #include "editor/state/extra_vprims.h"
 #include "editor/viewport/objtree.h"
