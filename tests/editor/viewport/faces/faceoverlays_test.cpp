@@ -155,6 +155,21 @@ TEST_F(FaceOverlays, NoSelectedNodeMarksNoFaceButPlacesTheObject) {
   EXPECT_EQ(Overlays().size(), 1u) << "node 65535 is a node like another";
 }
 
+// Turned first, then moved: the position stays the matrix's translation and a
+// local unit step ends a unit away from it, turned.
+TEST_F(FaceOverlays, TheSelectedNodesObjectIsTurnedThenMoved) {
+  o->Coo = CVector{1, 2, 3};
+  o->Rot = CVector{0, 90, 0};
+  drawSelectedFacesSelectedNode(o);
+  const CMatrix& w = Render.world;
+  EXPECT_FLOAT_EQ(w.m[12], 1);
+  EXPECT_FLOAT_EQ(w.m[13], 2);
+  EXPECT_FLOAT_EQ(w.m[14], 3);
+  const CVector step = CVector{1, 0, 0} * w - o->Coo;
+  EXPECT_NEAR(step.Norme(), 1, 1e-5);
+  EXPECT_NEAR(step.x, 0, 1e-5);
+}
+
 struct NodeCase {
   const char* name;
   int node;
