@@ -1,5 +1,7 @@
 #include "physics/physic.h"
 
+CPhysic* PhysicEnvironments[PHYSIC_ENVIRONMENTS] = {};
+
 bool CPhysic::AddPlan(float a, float b, float c, float d, float response, float friction) {
   if (nPlanes < 0 || nPlanes >= PHYSIC_PLANES) return false;
   planeResponse[nPlanes] = response;
