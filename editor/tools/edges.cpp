@@ -66,7 +66,7 @@ void OffsetDepth(CMatrix* proj, float offset) {
 
 void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float) {
   if (!obj || obj->nFaces <= 0 || !obj->Faces || !obj->Vertices) return;
-  for (int f = 0; f < obj->nFaces; ++f) obj->Faces[f].flags = 1;
+  for (int f = 0; f < obj->nFaces; ++f) obj->Faces[f].tag3 = 1;
   obj->Radius = obj->CalculateRadius();
   if (!obj->EdgeLines) obj->EdgeLines = BuildEdgeLines(obj, r, g, b);
   if (!eff_edges || obj->EdgeLines->vertex_count <= 0) return;

@@ -21,8 +21,8 @@ void DoSculpt();
 // Draws the edges of the object's faces as lines under the current world
 // matrix, the view MVIEW and the view's projection, a little nearer than the
 // faces, blending off; the other states and the matrices are left as they were.
-// Marks every face (flags 1) and recomputes the radius. The lines are built
-// once and kept in obj->EdgeLines, coloured (r, g, b) as that first call
+// Sets every face's under-the-mouse mark (tag3) to 1 and recomputes the radius.
+// The lines are built once and kept in obj->EdgeLines, coloured (r, g, b) as that first call
 // asked. Nothing for a null object or one without faces; the last float is not
 // read.
 void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float unused);

@@ -72,10 +72,10 @@ struct CFace {
   int nL;                  // light-map index
   int nLV;                 // second light-map value
   short tag2;              // second mark: the editor's face selection, light partition marks
-  short flags;             // 0 in every new face array; 1 once painted
+  short flags;             // 0 in every new face array; 1 once painted; the mapping editor's mark
   unsigned char shadow;
   unsigned char shadow2;
-  short tag3;              // third mark, compared by the texture-aware tag fill
+  short tag3;              // third mark (texture-aware tag fill); the picked faces under the mouse
 
   void Init(int a, int b, int c) { v0 = a, v1 = b, v2 = c; }
   void InitNorm(float x, float y, float z) { Norm.Init(x, y, z); }

@@ -46,13 +46,13 @@ CVector4 Through(const CVector& p, const CMatrix& m) {
 TEST_F(Edges, ThreeSegmentsPerFaceInTheColourOfTheFirstCall) {
   std::unique_ptr<CObject3D, Freed> o(PlacedBox({0, 0, 10}, 2));
   o->Radius = -1;
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].flags = 0;
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag3 = 0;
   DrawEdgesObj(o.get(), 0.25f, 0.5f, 1, 7);
   CVertexBuffer* vb = o->EdgeLines;
   ASSERT_NE(vb, nullptr);
   ASSERT_EQ(vb->vertex_count, 6 * o->nFaces);
   EXPECT_EQ(o->Radius, o->CalculateRadius());
-  for (int f = 0; f < o->nFaces; ++f) EXPECT_EQ(o->Faces[f].flags, 1) << f;
+  for (int f = 0; f < o->nFaces; ++f) EXPECT_EQ(o->Faces[f].tag3, 1) << f;
   // Face 1's second segment runs from its second to its third corner.
   const CFace& face = o->Faces[1];
   EXPECT_EQ(vb->positions[3 * 8], o->Vertices[face.v1].Stok.x);
