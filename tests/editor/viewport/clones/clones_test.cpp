@@ -418,24 +418,29 @@ TEST_F(Clones, PlacementComesFromThePhysicsBodyWhenThereIsOne) {
 }
 
 // A source at or above its table's count (deleted since), or a free record, is
-// skipped; so is an added clone without a buffer and an unknown kind.
+// skipped; so is an added clone without a buffer, an unknown kind, a tree clone
+// whose source has no tree, and key numbers outside the source's keys.
 TEST_F(Clones, SourcesOutsideTheirTablesAreSkipped) {
   const int w = WorldMorph(3);
   const int a = AddedMorph(3);
+  const int bare = AddWorld(PlacedBox(CVector{0, 0, 5}, 1));
   Scene.WorldTrees[w] = Chain(2);
   ANIM = 1;
   const struct {
-    int source, kind, draws;
-  } rows[] = {{w, 1, 1},          {w + 1, 1, 0}, {a, 3, 1}, {a + 1, 3, 0}, {w, 0, 1},
-              {w + 1, 0, 0},      {a, 2, 1},     {a + 1, 2, 0}, {8191, 2, 0}, {a, 4, 0},
-              {-1, 1, 0}};
+    int source, kind, key1, key2, draws;
+  } rows[] = {{w, 1, 0, 1, 1},     {w + 7, 1, 0, 1, 0},  {a, 3, 0, 1, 1},    {a + 1, 3, 0, 1, 0},
+              {w, 0, 0, 1, 1},     {w + 7, 0, 0, 1, 0},  {bare, 0, 0, 1, 0}, {w, 0, 0, 1024, 0},
+              {w, 0, -1, 1, 0},    {w, 0, 1023, 1023, 1}, {a, 2, 0, 1, 1},   {a + 1, 2, 0, 1, 0},
+              {8191, 2, 0, 1, 0},  {a, 4, 0, 1, 0},     {-1, 1, 0, 1, 0},   {w, 1, 0, 2, 0},
+              {a, 3, -1, 0, 0}};
   for (const auto& r : rows) {
-    SCOPED_TRACE(std::to_string(r.source) + " kind " + std::to_string(r.kind));
+    SCOPED_TRACE(std::to_string(r.source) + " kind " + std::to_string(r.kind) + " keys " + std::to_string(r.key1) +
+                 ", " + std::to_string(r.key2));
     Clone& c = Scene.Clones[9];
     c.Source = (short)r.source;
     c.CloneKind = (unsigned char)r.kind;
-    c.Key1 = 0;
-    c.Key2 = 1;
+    c.Key1 = (short)r.key1;
+    c.Key2 = (short)r.key2;
     c.Interpolation = 0.5f;
     DuzodClearLog();
     DrawPlayClones();
