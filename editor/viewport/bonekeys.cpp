@@ -1,4 +1,4 @@
-// Keyboard editing of the current world object's bone tree: the arrows with an axis
+// The held keys that edit the current world object's bone tree: the arrows with an axis
 // letter turn the selected bone (or, with W, move the skeleton), Page Up and Page
 // Down lengthen the bones below it, Q and N store and step through keys, Return
 // names it. Without a skeleton the arrows turn the object through the toolbar's

@@ -1,4 +1,4 @@
-// Animated clones while playing: world objects skinned on the graphics side by their
+// Clones that move while the scene plays: world objects skinned on the graphics side by their
 // bone tree, and morph-key world and added objects blended between two keys on the
 // processor.
 #include "editor/viewport/clones.h"

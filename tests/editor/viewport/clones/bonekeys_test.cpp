@@ -1,4 +1,4 @@
-// Keyboard editing of the current world object's bone tree: the rotation commands
+// The held keys that edit the current world object's bone tree: the rotation commands
 // without a skeleton (through the real dispatcher), key storing and stepping, the
 // turns and moves by the arrows, and the bone length by Page Up and Page Down.
 #include <math.h>
