@@ -24,6 +24,9 @@
 #include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
 #include "editor/state/extra_vlinks.h"  // Required for: DrawEdgesColourHook
 #include "editor/state/hooks_viewport.h"
+#include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
+#include "editor/menus/menus.h"         // Required for: GetPanelByName()
+#include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play()
@@ -50,6 +53,17 @@
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
 
 namespace {
+
+// The "Bones Edit" panel shows the current bone key in its first row of kind 32.
+void ShowBoneKey(int key) {
+  WPanel* panel = GetPanelByName("Bones Edit");
+  if (!panel) return;
+  for (int i = 0; i < panel->itemCount && i < PANEL_MAX_ITEMS; ++i)
+    if (panel->items[i].kind == 32) {
+      panel->items[i].value = key;
+      return;
+    }
+}
 
 void InstallHooks() {
   // Effects compile through the shader compiler's Duzod target.
@@ -91,6 +105,7 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
+  BoneKeyShownHook = ShowBoneKey;
   AnimationStepHook = ANIM_Play;
   Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;
   GenereCerclesHook = GenereCerclesBuild;
