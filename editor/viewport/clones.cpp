@@ -93,10 +93,10 @@ void do_aff_objtree2(int clone, CVector) {
     return;
   }
 
-  if (!Scene.WorldDynamicVB[c]) {
+  if (!Scene.WorldVB[c]) {
     Scene.CalcApproxCubes(T, Mobj, o, 1.0f);
     T->MatrixPalette();
-    Scene.WorldDynamicVB[c] = Render.CreateMultiGroupFrom(o, kSkinnedFormat);
+    Scene.WorldVB[c] = Render.CreateMultiGroupFrom(o, kSkinnedFormat);
   }
 
   Mobj.Id();
@@ -115,7 +115,7 @@ void do_aff_objtree2(int clone, CVector) {
     T->MatrixPalette();
   }
 
-  CVertexBuffer* vb = Scene.WorldDynamicVB[c];
+  CVertexBuffer* vb = Scene.WorldVB[c];
   if (!vb || !fx) return;
   AltDOFrameThroughHook(c);
   const int held = count < T->MatrixCount ? count : T->MatrixCount;

@@ -280,13 +280,13 @@ TEST_F(Clones, SkinnedCloneDrawsOnlyInSkinningMode) {
     ASSERT_EQ((int)draws.size(), r.draws);
     if (!r.draws) continue;
     EXPECT_EQ(draws[0].effect, shader_tree);
-    EXPECT_EQ(draws[0].geometry, Scene.WorldDynamicVB[n]);
+    EXPECT_EQ(draws[0].geometry, Scene.WorldVB[n]);
     float m[16];
     ASSERT_TRUE(DrawArrayMatrix(draws[0], "PALETTE", 2, m));
     for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], T->Matrices[2].m[k]) << k;
   }
-  ASSERT_NE(Scene.WorldDynamicVB[n], nullptr);
-  EXPECT_EQ((unsigned)Scene.WorldDynamicVB[n]->format & VB_SKINNING, (unsigned)VB_SKINNING);
+  ASSERT_NE(Scene.WorldVB[n], nullptr);
+  EXPECT_EQ((unsigned)Scene.WorldVB[n]->format & VB_SKINNING, (unsigned)VB_SKINNING);
 }
 
 // The palette holds 256 matrices: a tree of 257 node ids is not drawn, with one log
