@@ -22,12 +22,14 @@
 #include "editor/state/hooks_undo.h"
 #include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
 #include "editor/state/hooks_viewport.h"
+#include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play()
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
+#include "editor/tools/placingtools.h"
 #include "editor/toolkit/toolkit.h"
 #include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
@@ -107,6 +109,15 @@ void InstallHooks() {
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
   onInteractionsHook = onInteractions;
   SetPanelItemHook = SetPanelItem;
+
+  // The placing tools under the mouse, run by the view's placing pass.
+  AddSegmentHook = AddSegment;
+  AddPetOnFaceHook = AddPetOnFace;
+  DrawSillyReplicateHook = DrawSillyReplicate;
+  DrawImpostorHook = DrawImpostor;
+  DrawImpostorQuadHook = DrawImpostorQuad;
+  DrawInflateHook = DrawInflate;
+  PoseAddedDrawHook = PoseAddedDraw;
 }
 
 }  // namespace

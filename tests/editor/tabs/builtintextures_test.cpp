@@ -107,7 +107,7 @@ TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
     int side;
     bool mipmapped;
   } cases[] = {{TEXTURE_CHECKERBOARD, 128, false}, {TEXTURE_WHITE, 32, true}, {TEXTURE_NOISE, 256, false},
-               {TEXTURE_RADIAL, 128, false},       {TEXTURE_ICON_CHECK, 32, true}, {1095, 16, false}};
+               {TEXTURE_RADIAL, 128, false},       {TEXTURE_ICON_MARKER, 64, true}, {1095, 16, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
     const int id = TextureId(c.slot);
