@@ -2,11 +2,11 @@
 // box of the vegetal or object under edit.
 #include <stddef.h>
 
-#include "editor/state/extra_icons.h"    // Required for: the placing tools' slots
-#include "editor/state/extra_input.h"    // Required for: POZADDED_SELECTMODE
-#include "editor/state/extra_startup.h"  // Required for: vbArrow
-#include "editor/state/extra_tabs.h"     // Required for: TOGGLE_GRID
-#include "editor/state/extra_vframe.h"   // Required for: TAG_ANIM_OBJINFOS
+#include "editor/state/extra_icons.h"     // Required for: the placing tools' slots
+#include "editor/state/extra_input.h"     // Required for: POZADDED_SELECTMODE
+#include "editor/state/extra_startup.h"   // Required for: vbArrow
+#include "editor/state/extra_tabs.h"      // Required for: TOGGLE_GRID
+#include "editor/state/extra_vframe.h"    // Required for: TAG_ANIM_OBJINFOS
 #include "editor/state/extra_viewport.h"  // Required for: ADD_REP_SEGMENT, ADD_PET_ON_FACE
 #include "editor/state/messages.h"        // Required for: WhereIsItTheMouse()
 #include "editor/state/modes.h"           // Required for: TOGGLE_POZGREEN, TOGGLE_POZADDED, TOGGLE_GREEN

@@ -27,16 +27,20 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"marker.png", TEXTURE_ICON_MARKER, 0x72bcbe2dul,
-     {{0, 0, {0, 0, 0, 0}},  // clear ground
-      {31, 30, {255, 255, 255, 255}},  // the pole
-      {45, 14, {200, 200, 200, 255}},  // the pennant's fold
+    {"marker.png",
+     TEXTURE_ICON_MARKER,
+     0x72bcbe2dul,
+     {{0, 0, {0, 0, 0, 0}},              // clear ground
+      {31, 30, {255, 255, 255, 255}},    // the pole
+      {45, 14, {200, 200, 200, 255}},    // the pennant's fold
       {24, 60, {255, 255, 255, 110}}}},  // the ground ring's veil
-    {"camera.png", TEXTURE_ICON_CAMERA, 0xf7f97b48ul,
+    {"camera.png",
+     TEXTURE_ICON_CAMERA,
+     0xf7f97b48ul,
      {{0, 0, {0, 0, 0, 0}},
       {20, 30, {255, 255, 255, 255}},  // the body
       {16, 11, {200, 200, 200, 255}},  // a reel's hub
-      {52, 62, {90, 90, 90, 255}}}},  // a tripod foot
+      {52, 62, {90, 90, 90, 255}}}},   // a tripod foot
 };
 
 // Width and height from the PNG's header chunk; false when the file is

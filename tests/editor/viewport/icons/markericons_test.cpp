@@ -1,12 +1,14 @@
 // The marker objects' icons: which names get one, the icon's picture, size,
 // place and colour for each kind, the hover size, the objects behind the eye,
 // the mark under the current object's impostor, and the pass skipped in play.
-#include <math.h>
+#include "editor/viewport/markericons.h"
+
 #include <string.h>
+
+#include <algorithm>
 
 #include "../frame/frame_fixture.h"
 #include "../links/marker_counts.h"
-#include "editor/viewport/markericons.h"
 
 namespace {
 
@@ -16,11 +18,10 @@ struct NameCase {
 };
 
 const NameCase kNames[] = {
-    {"TAG", MARKER_TAG},           {"TAGX", MARKER_NONE},        {"TAG 2", MARKER_NONE},
-    {"tag", MARKER_NONE},          {"PLAYER", MARKER_PLAYER},    {"PLAYER 1", MARKER_NONE},
-    {"CAMERA", MARKER_CAMERA},     {"CAMERA 2", MARKER_CAMERA},  {"CAMERAMAN", MARKER_NONE},
-    {"camera", MARKER_NONE},       {"BOT", MARKER_BOT},          {"BOT left guard", MARKER_BOT},
-    {"BOTTLE", MARKER_NONE},       {"", MARKER_NONE},            {" TAG", MARKER_NONE},
+    {"TAG", MARKER_TAG},        {"TAGX", MARKER_NONE},     {"TAG 2", MARKER_NONE},    {"tag", MARKER_NONE},
+    {"PLAYER", MARKER_PLAYER},  {"PLAYER 1", MARKER_NONE}, {"CAMERA", MARKER_CAMERA}, {"CAMERA 2", MARKER_CAMERA},
+    {"CAMERAMAN", MARKER_NONE}, {"camera", MARKER_NONE},   {"BOT", MARKER_BOT},       {"BOT left guard", MARKER_BOT},
+    {"BOTTLE", MARKER_NONE},    {"", MARKER_NONE},         {" TAG", MARKER_NONE},
 };
 
 TEST(MarkerKindOf, FollowsTheNameTable) {
@@ -218,8 +219,7 @@ TEST_F(MarkerIconsFrame, NotDrawnWhilePlayingOrWithoutTheIcons) {
     TOGGLE_INFOS_USER_FRIENDLY = r.icons;
     Frame();
     const std::vector<std::string> lines = Lines(r.ran);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "DrawMarkerObjectIcons"), lines.end())
-        << r.anim << " " << r.icons;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "DrawMarkerObjectIcons"), lines.end()) << r.anim << " " << r.icons;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../frame/frame_fixture.h"
 #include "../links/marker_counts.h"
 #include "editor/state/extra_icons.h"
 #include "editor/state/extra_input.h"
@@ -293,6 +294,41 @@ TEST_F(Axes, SkippedAxesStillCloseTheStates) {
   ParamsRecording seen;
   DrawSelectionAxes();
   EXPECT_EQ(SeenParams(), (ParamList{{10, 0}, {4, 5}}));
+}
+
+// In the frame: the main view only, and in play only with the object infos.
+class AxesFrame : public FrameTest {};
+
+TEST_F(AxesFrame, MainViewAndPlayRule) {
+  CObject3D* mesh = new CObject3D;
+  mesh->Arrow(1.5f, 0.025f, 8);
+  vbArrow = new CVertexBuffer;
+  vbArrow->SetAPI(&Render);
+  vbArrow->CreateFrom2(mesh, 0x20008D);
+  AddWorld(PlacedBox(CVector{0, 0, 10}, 1));
+  Scene.Focus = 0;
+  const struct {
+    const char* name;
+    bool mainView;
+    int anim, objInfos;
+    int arrows;
+  } rows[] = {{"main view", true, 0, 0, 3},
+              {"glow or texture view", false, 0, 0, 0},
+              {"play without the object infos", true, 1, 0, 0},
+              {"play with the object infos", true, 1, 1, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ANIM = r.anim;
+    TAG_ANIM_OBJINFOS = r.objInfos;
+    DuzodClearLog();
+    Frame(r.mainView);
+    EXPECT_EQ(DrawsOf(vbArrow), r.arrows);
+  }
+  vbArrow->Release();
+  delete vbArrow;
+  vbArrow = nullptr;
+  mesh->Free();
+  delete mesh;
 }
 
 }  // namespace
