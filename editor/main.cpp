@@ -14,26 +14,28 @@
 #include "editor/frame/mouse.h"  // Required for: onInteractions()
 #include "editor/frame/startup.h"
 #include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
+#include "editor/menus/menus.h"         // Required for: GetPanelByName()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
-#include "editor/state/hooks_interface.h"
-#include "editor/state/hooks_tabs.h"
-#include "editor/state/hooks_undo.h"
+#include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
+#include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
 #include "editor/state/extra_shots.h"   // Required for: TriFlatBatchHook
 #include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
 #include "editor/state/extra_vlinks.h"  // Required for: DrawEdgesColourHook
+#include "editor/state/hooks_interface.h"
+#include "editor/state/hooks_tabs.h"
+#include "editor/state/hooks_undo.h"
 #include "editor/state/hooks_viewport.h"
-#include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
-#include "editor/menus/menus.h"         // Required for: GetPanelByName()
-#include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play()
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
+#include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
 #include "editor/toolkit/toolkit.h"
+#include "editor/tools/placingtools.h"
 #include "editor/tools/tools.h"  // Required for: DrawEdgesObj()
 #include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
@@ -129,6 +131,15 @@ void InstallHooks() {
 
   // The view's flat triangles go to the ground grid's batch.
   TriFlatBatchHook = [] { return triflatvb; };
+
+  // The placing tools under the mouse, run by the view's placing pass.
+  AddSegmentHook = AddSegment;
+  AddPetOnFaceHook = AddPetOnFace;
+  DrawSillyReplicateHook = DrawSillyReplicate;
+  DrawImpostorHook = DrawImpostor;
+  DrawImpostorQuadHook = DrawImpostorQuad;
+  DrawInflateHook = DrawInflate;
+  PoseAddedDrawHook = PoseAddedDraw;
 }
 
 }  // namespace

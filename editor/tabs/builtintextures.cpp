@@ -9,6 +9,7 @@
 
 #include "editor/state/extra_tabs.h"  // Required for: LIGHTCOLOR
 #include "editor/tabs/ampoule.h"      // Required for: ampoule_data
+#include "editor/tabs/markerpictures.h"  // Required for: marker_data, camera_data
 #include "editor/toolkit/fonte.h"     // Required for: InitRfonts()
 #include "foundation/random.h"        // Required for: FILE_RAND
 #include "image/imagedata.h"          // Required for: IMAGE_DATAS, ImageFree()
@@ -44,33 +45,11 @@ float Distance(int x, int y, float cx, float cy) {
   return sqrtf(dx * dx + dy * dy);
 }
 
-// The two drawn icons, on a clear 32 x 32 ground: a green check mark and a
-// camera body with its lens.
-unsigned char* Icon(int slot) {
-  unsigned char* p = Image(32, 32);
-  if (!p) return nullptr;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      bool on = false;
-      unsigned char r = 255, g = 255, b = 255;
-      if (slot == TEXTURE_ICON_CHECK) {
-        const int down = x < 12 ? 14 + x : 25 - (x - 12);  // the two strokes of the check
-        on = x >= 4 && x < 28 && y >= down - 2 && y <= down + 2;
-        r = 40, g = 200, b = 60;
-      } else {
-        on = (x >= 4 && x < 28 && y >= 10 && y < 26) || (x >= 10 && x < 18 && y >= 6 && y < 10);
-        r = g = b = 170;
-        if (Distance(x, y, 16, 18) < 5) r = g = b = 60;
-      }
-      if (on) Put(p, 32, x, y, r, g, b, 255);
-    }
-  return p;
-}
-
-// The bulb, decoded from its embedded PNG (RGBA as stored).
-unsigned char* Bulb(int* w, int* h) {
+// A picture decoded from its embedded PNG (RGBA as stored); null when it does
+// not decode.
+unsigned char* Decoded(const unsigned char* data, int size, int* w, int* h) {
   IMAGE_DATAS image = {};
-  READ_PNG_FROM_MEM((const char*)ampoule_data, ampoule_data_size, &image, 1);
+  READ_PNG_FROM_MEM((const char*)data, size, &image, 1);
   unsigned char* p = nullptr;
   if (image.data && !image.grayscale && image.width > 0 && image.height > 0) {
     const size_t bytes = (size_t)image.width * image.height * 4;
@@ -99,13 +78,14 @@ unsigned char* BuiltinTexturePixels(int slot, int* width, int* height) {
   int w = 0, h = 0;
   unsigned char* p = nullptr;
   switch (slot) {
-    case TEXTURE_ICON_CHECK:
+    case TEXTURE_ICON_MARKER:
+      p = Decoded(marker_data, marker_data_size, &w, &h);
+      break;
     case TEXTURE_ICON_CAMERA:
-      w = h = 32;
-      p = Icon(slot);
+      p = Decoded(camera_data, camera_data_size, &w, &h);
       break;
     case TEXTURE_ICON_LIGHT:
-      p = Bulb(&w, &h);
+      p = Decoded(ampoule_data, ampoule_data_size, &w, &h);
       break;
     case TEXTURE_WHITE:
       w = h = 32;
@@ -187,7 +167,7 @@ unsigned char* BuiltinTexturePixels(int slot, int* width, int* height) {
 
 void MAIN_INIT_SCENE_TEXTURES() {
   Render.SetTextureGroup("CLIPART");
-  Upload(TEXTURE_ICON_CHECK, 15);
+  Upload(TEXTURE_ICON_MARKER, 15);
   Upload(TEXTURE_ICON_CAMERA, 15);
   Upload(TEXTURE_ICON_LIGHT, 15);
 

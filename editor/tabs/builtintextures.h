@@ -1,13 +1,13 @@
 // The editor's built-in textures (white, black, noise, radial lights, discs, the
-// checkerboard, plain colours, a flat normal map, the icons) and its interface
-// font, made at start-up and for every new tab.
+// checkerboard, plain colours, a flat normal map, the bulb and the marker and
+// camera icons) and its interface font, made at start-up and for every new tab.
 #pragma once
 
 enum {
   TEXTURE_NORMAL_FLAT = 998,
   TEXTURE_NOISE = 999,
   TEXTURE_RFONT = 1014,
-  TEXTURE_ICON_CHECK = 1016,
+  TEXTURE_ICON_MARKER = 1016,
   TEXTURE_ICON_CAMERA = 1017,
   TEXTURE_ICON_LIGHT = 1018,
   TEXTURE_GREY_128 = 1020,

@@ -106,8 +106,9 @@ TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
     int slot;
     int side;
     bool mipmapped;
-  } cases[] = {{TEXTURE_CHECKERBOARD, 128, false}, {TEXTURE_WHITE, 32, true}, {TEXTURE_NOISE, 256, false},
-               {TEXTURE_RADIAL, 128, false},       {TEXTURE_ICON_CHECK, 32, true}, {1095, 16, false}};
+  } cases[] = {{TEXTURE_CHECKERBOARD, 128, false}, {TEXTURE_WHITE, 32, true},        {TEXTURE_NOISE, 256, false},
+               {TEXTURE_RADIAL, 128, false},       {TEXTURE_ICON_MARKER, 64, true}, {TEXTURE_ICON_CAMERA, 64, true},
+               {1095, 16, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
     const int id = TextureId(c.slot);
@@ -135,6 +136,8 @@ TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
   EXPECT_STREQ(Render.textureContainer->get(TEXTURE_CHECKERBOARD)->groupName, "USEFULL");
   EXPECT_STREQ(Render.textureContainer->get(1090)->groupName, "USEFULL2");
   EXPECT_STREQ(Render.textureContainer->get(TEXTURE_ICON_LIGHT)->groupName, "CLIPART");
+  EXPECT_STREQ(Render.textureContainer->get(TEXTURE_ICON_MARKER)->groupName, "CLIPART");
+  EXPECT_STREQ(Render.textureContainer->get(TEXTURE_ICON_CAMERA)->groupName, "CLIPART");
 }
 
 }  // namespace

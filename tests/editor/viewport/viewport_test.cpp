@@ -45,6 +45,7 @@ class SceneView : public ViewTest {
         world.push_back({o, vb});
       }
     }
+    Scene.Focus = -1;  // nothing under edit: no axes or box over the objects
     ASSERT_TRUE(Render.BEGIN());
     StartRecordingDraws();
   }

@@ -49,6 +49,7 @@ class GroupMasks : public ViewTest {
     Onglets();
   }
   std::vector<const CVertexBuffer*> Drawn() {
+    Scene.Focus = -1;  // nothing under edit: no axes or box over the objects
     StartRecordingDraws();
     UpdateFrame(true);
     std::vector<const CVertexBuffer*> out;
