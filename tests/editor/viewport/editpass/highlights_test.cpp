@@ -187,3 +187,54 @@ TEST_F(Highlights, TheFrameSetsTheSilhouetteWhiteAndTheTintByFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> seen;
+void Seen(int kind, int value) { seen.push_back({kind, value}); }
+
+using States = std::vector<std::pair<int, int>>;
+
+// Whether want appears in seen in order (the renderer sets states of its own
+// around a draw).
+bool InOrder(const States& seen, const States& want) {
+  size_t k = 0;
+  for (const auto& s : seen)
+    if (k < want.size() && s == want[k]) ++k;
+  return k == want.size();
+}
+
+// The render states the operations set, in order: the tint's additive blend
+// under a depth bias, facing by attribute for world objects, the halo's blend and
+// alpha test; an added object's tint sets its facing even when it is not selected.
+TEST_F(Highlights, TheStatesAroundTheTintAndTheHalo) {
+  const States tint = {{1, 1}, {1, 17}, {6, 104}, {21, 264}, {21, 16}, {11, 4}, {21, 265}, {11, 0}, {6, 0}, {1, 1}};
+  States world = {{4, 4}};
+  world.insert(world.end(), tint.begin(), tint.end());
+  world.push_back({4, 4});
+  const States halo = {{9, 13}, {6, 1}, {1, 0}, {21, 264}, {21, 16}, {21, 265}, {6, 0}, {1, 1}};
+  const struct {
+    const char* name;
+    void (*draw)();
+    States want;
+  } rows[] = {
+      {"world tint, attribute 1", [] { do_aff_sel_wo2(0); }, world},
+      {"added tint, not selected", [] { Scene.Focus = Scene.FocusOld = 1; TOGGLE_ADDED = 1; do_aff_sel_woadded2(0); },
+       {{4, 5}}},
+      {"halo composite", [] { SelectionHaloComposite(eff_dof, false); }, halo},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    seen.clear();
+    Render.paramsObserver = Seen;
+    r.draw();
+    Render.paramsObserver = nullptr;
+    EXPECT_TRUE(InOrder(seen, r.want));
+    if (r.want.size() == 1) {
+      EXPECT_EQ(seen, r.want);
+    }
+    ResetModes();
+  }
+}
+
+}  // namespace
