@@ -3,6 +3,8 @@
 // interior and exterior filters, and the selection outline while playing.
 #include <math.h>
 
+#include <algorithm>
+
 #include "modelling/bonetree.h"
 #include "pass_fixture.h"
 
@@ -90,6 +92,31 @@ TEST_F(EditPass, TagOrNavAnywhereWhitensTheFacesAndNavAddNamesTheMesh) {
     EXPECT_EQ(AddedPlaySecond[j], -666);
     EXPECT_EQ(AddedPlayThird[j], -1);
   }
+}
+
+// Scene files fill names and impostor links: a name without its end, a number
+// too long for an index and an impostor past the table are read safely.
+TEST_F(EditPass, DamagedNamesAndLinksAreReadWithinTheirTables) {
+  const int unterminated = Place(true, {0, 0, 10});
+  memset(Scene.Added[unterminated]->Name, 'V', sizeof Scene.Added[unterminated]->Name);
+  memcpy(Scene.Added[unterminated]->Name + sizeof Scene.Added[unterminated]->Name - 3, "NAV", 3);
+  const int digits = Place(true, {0, 0, 11});
+  memset(Scene.Added[digits]->Name, '9', sizeof Scene.Added[digits]->Name);
+  memcpy(Scene.Added[digits]->Name, "NAVADD", 6);
+  const int imp = Place(true, {0, 0, 12});
+  Scene.Added[imp]->Impostor = 100000;
+  Scene.Focus = imp;
+  TOGGLE_ADDED = 1;
+  ANIM = 1;
+  EditPasses();
+  ANIM = 0;
+  EXPECT_EQ(Scene.Added[unterminated]->Faces[0].nT, 1023);
+  EXPECT_EQ(Scene.Added[digits]->Faces[0].nT, 1023);
+  for (int j = 0; j < Scene.nbAdded; ++j) EXPECT_EQ(Scene.Added[j]->NavLink, -1) << j;
+  StartRecordingDraws();
+  EditPasses();
+  const Names drawn = Draws();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "eff_sel_ts:added 2"), drawn.end());
 }
 
 TEST_F(EditPass, TheObjectUnderTheMouseIsSoughtOneFrameInFour) {
