@@ -76,6 +76,7 @@ class FrameDrawTest : public DrawingTest {
   void SetUp() override {
     DrawingTest::SetUp();
     TOGGLE_GRID = 1;
+    FILTER_FULL = FILTER_VOID = 1;  // as the editor's start-up sets them
     for (int& m : Scene.GroupMasks) m = 15;
     states.clear();
   }
