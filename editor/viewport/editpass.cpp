@@ -113,16 +113,16 @@ void DrawFlags() {
   const int nw = Count(Scene.nbWorld), na = Count(Scene.nbAdded);
   for (int i = 0; i < nw; ++i)
     if (CObject3D* o = Scene.World[i])
-      o->Drawable = !ANIM || (Scene.WorldNodesCount[i] == 0 && !Scene.WorldTrees[i] && o->nKeys == 0 &&
+      o->Drawn = !ANIM || (Scene.WorldNodesCount[i] == 0 && !Scene.WorldTrees[i] && o->nKeys == 0 &&
                               Scene.WorldVisible[i]);
   for (int j = 0; j < na; ++j) {
     CObject3D* o = Scene.Added[j];
     if (!o) continue;
     if (ANIM) o->Status4 = Scene.WO_w_added(o->Coo);
-    o->Drawable = !(Scene.ImpostorsOn == 0 && o->Impostor >= 0);
+    o->Drawn = !(Scene.ImpostorsOn == 0 && o->Impostor >= 0);
     // While playing an added object shows with the world object it stands on.
     if (ANIM && o->Status4 >= 0 && o->Status4 < nw && Scene.World[o->Status4])
-      o->Drawable = Scene.World[o->Status4]->Drawable;
+      o->Drawn = Scene.World[o->Status4]->Drawn;
   }
 }
 
@@ -151,7 +151,7 @@ bool FacesShown(int n, int family) {
 // The steps every world object goes through: the draw flag, its placement, the
 // kind 3 and the interior / exterior filters. The object stays placed.
 bool WorldObjectShown(const CObject3D* o) {
-  if (!o || !o->Drawable) return false;
+  if (!o || !o->Drawn) return false;
   CMatrix w;
   w.Id();
   w.RotationDegre(o->Rot);
@@ -187,7 +187,7 @@ void DrawWorldObject(int i, CObject3D* o, bool outlined) {
 
 bool AddedObjectShown(int n) {
   const CObject3D* o = Scene.Added[n];
-  return o && o->Drawable && Scene.AddedVisible[n];
+  return o && o->Drawn && Scene.AddedVisible[n];
 }
 
 void DrawAddedObject(int n) {

@@ -109,6 +109,30 @@ int Differing(const View& a, const View& b) {
   return n;
 }
 
+// The cube's red (its texture shaded and tinted: green equal to blue, red well
+// above both) and the red of the selection axes.
+bool Reddish(const unsigned char* p) { return p[0] > 40 && abs(p[1] - p[2]) <= 4 && p[0] > 2.5f * p[1]; }
+
+// Pixels that differ between a and b, other than those of the current object's
+// halo: the halo pulses with the editor's clock, so pixels within `band` of a
+// red pixel of a (the cube or its axes) may differ; the red pixels may not.
+int DifferingAwayFromTheHalo(const View& a, const View& b, int band) {
+  int n = 0;
+  for (int y = 0; y < a.h; y++)
+    for (int x = 0; x < a.w; x++) {
+      if (Near(a.At(x, y), b.At(x, y), 3)) continue;
+      bool inHalo = false;
+      if (!Reddish(a.At(x, y)))
+        for (int dy = -band; dy <= band && !inHalo; dy++)
+          for (int dx = -band; dx <= band && !inHalo; dx++) {
+            const int u = x + dx, v = y + dy;
+            inHalo = dx * dx + dy * dy <= band * band && u >= 0 && v >= 0 && u < a.w && v < a.h && Reddish(a.At(u, v));
+          }
+      n += !inHalo;
+    }
+  return n;
+}
+
 // The editor's preview shade of a world object's vertex of normal n:
 // min(max(-n . L, 0.3), 1), L the scene's day light (1.2, 1, -1.3) normalised.
 float Shade(float nx, float ny, float nz) {
@@ -190,7 +214,8 @@ int Check(const char* output, const char* saved, const char* empty, const char* 
     Expect(!Near(c, centre, 3), "a corner shows the cube");
   // Play draws another view than editing, the stop the same one again.
   Expect(Differing(v, p) > 0, "play draws the same view");
-  Expect(Differing(v, s) == 0, std::to_string(Differing(v, s)) + " pixels differ after the stop");
+  const int differing = DifferingAwayFromTheHalo(v, s, 16);
+  Expect(differing == 0, std::to_string(differing) + " pixels differ after the stop");
 
   CheckScene(saved, 1, true);
   CheckScene(empty, 0, false);

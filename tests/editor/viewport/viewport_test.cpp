@@ -1,5 +1,5 @@
-// The plain scene view: which objects UpdateFrame draws, in what order and
-// under which placement; the camera step.
+// The plain scene view: which objects UpdateFrame draws under which group
+// masks, in what order and under which placement; the camera step.
 #include <vector>
 
 #include "editor/state/messages.h"
@@ -85,6 +85,32 @@ TEST_F(SceneView, DrawsEveryShownObjectUnderItsPlacement) {
   CMatrix id;
   id.Id();
   for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(Render.world.m[k], id.m[k]) << k;
+}
+
+TEST_F(SceneView, TheCurrentGroupMaskChoosesWhatIsDrawn) {
+  const struct {
+    const char* name;
+    int tab, mask;
+    std::vector<int> world, added;  // indices drawn
+  } rows[] = {
+      {"all groups", 0, 15, {0, 1}, {0, 1}},
+      {"mask 1 draws only group 0", 0, 1, {0}, {0}},
+      {"group 1 hidden on tab 2", 2, 15 & ~2, {0}, {0, 1}},
+      {"group 3 alone", 1, 8, {}, {1}},
+      {"nothing", 3, 0, {}, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (int& m : Scene.GroupMasks) m = 15;
+    Scene.CurrentGroup = r.tab;
+    Scene.GroupMasks[r.tab] = r.mask;
+    StartRecordingDraws();
+    UpdateFrame(true);
+    std::vector<const CVertexBuffer*> want;
+    for (int i : r.world) want.push_back(world[(size_t)i].vb);
+    for (int i : r.added) want.push_back(added[(size_t)i].vb);
+    EXPECT_EQ(DrawnBuffers(SeenDraws()), want);
+  }
 }
 
 TEST_F(SceneView, ObjectsWithoutBufferOrSlotAreSkipped) {

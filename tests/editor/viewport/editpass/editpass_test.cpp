@@ -151,10 +151,10 @@ TEST_F(EditPass, DrawFlagsByPlayKeysVisibilityAndImpostors) {
     Scene.ImpostorsOn = (unsigned char)r.impostorsOn;
     EditViewBookkeeping();
     ANIM = 0;
-    EXPECT_EQ(Scene.World[plain]->Drawable, r.plain);
-    EXPECT_EQ(Scene.World[keyed]->Drawable, r.keyed);
-    EXPECT_EQ(Scene.World[hidden]->Drawable, r.hidden);
-    EXPECT_EQ(Scene.Added[imp]->Drawable, r.imp);
+    EXPECT_EQ(Scene.World[plain]->Drawn, r.plain);
+    EXPECT_EQ(Scene.World[keyed]->Drawn, r.keyed);
+    EXPECT_EQ(Scene.World[hidden]->Drawn, r.hidden);
+    EXPECT_EQ(Scene.Added[imp]->Drawn, r.imp);
   }
   Scene.World[keyed]->nKeys = 0;
 }
@@ -194,8 +194,8 @@ TEST_F(EditPass, InteriorAndExteriorFiltersAndKindThree) {
   }
 }
 
-// What the drawing loops leave out: a tree in skinning mode (its tree drawing
-// alone shows it), the object the sculpt tool draws, a hidden added object, a
+// What the drawing loops leave out: a tree in skinning mode (only its skinned
+// draw shows it), the object the sculpt tool draws, a hidden added object, a
 // cleared draw flag.
 TEST_F(EditPass, TheLoopsSkipWhatOthersDrawOrWhatIsHidden) {
   Place(false, {0, 0, 10});
@@ -208,7 +208,7 @@ TEST_F(EditPass, TheLoopsSkipWhatOthersDrawOrWhatIsHidden) {
   } rows[] = {
       {"nothing", [](CTree*) {}, {"world 0", "added 0"}},
       {"a tree not skinning", [](CTree* t) { Scene.WorldTrees[0] = t; }, {"world 0", "added 0"}},
-      {"a skinning tree", [](CTree* t) { t->Applied = 1, Scene.WorldTrees[0] = t; }, {"added 0"}},
+      {"a skinning tree", [](CTree* t) { t->Applied = 1, Scene.WorldTrees[0] = t; }, {"skinning:world 0", "added 0"}},
       {"sculpting the current object", [](CTree*) { SCULPT_MANIA = 1, Scene.Focus = 0; }, {"added 0"}},
       {"sculpting another", [](CTree*) { SCULPT_MANIA = 1, Scene.Focus = 5; }, {"world 0", "added 0"}},
       {"added object hidden", [](CTree*) { Scene.AddedVisible[0] = 0; }, {"world 0"}},

@@ -14,6 +14,7 @@
 #include "editor/viewport/editpass.h"
 #include "editor/viewport/highlights.h"
 #include "editor/viewport/passes.h"
+#include "editor/viewport/skinning.h"
 #include "render/vertexbuffer.h"
 
 // The vertex format of the editor's object buffers (colours and mapping).
@@ -63,7 +64,7 @@ class PassTest : public ViewTest {
   }
 
   // The name of a draw: "world i" / "added i" for an object buffer drawn
-  // plainly, the selection effect's name otherwise ("eff_sel_ts:world 0").
+  // plainly, the selection or skinning effect's name otherwise ("eff_sel_ts:world 0").
   static std::string Geometry(const CVertexBuffer* vb) {
     for (int i = 0; i < Scene.nbWorld; ++i)
       if (vb && vb == Scene.WorldVB[i]) return "world " + std::to_string(i);
@@ -72,6 +73,7 @@ class PassTest : public ViewTest {
     return "quad";
   }
   static std::string Effect(const CVertexBuffer* fx) {
+    if (fx && fx == shader_tree) return "skinning";
     for (const SelectionEffect& e : SelectionEffects)
       if (fx && fx == *e.effect) return e.name;
     return "";
