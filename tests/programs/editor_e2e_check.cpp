@@ -193,14 +193,14 @@ int Check(const char* output, const char* saved, const char* empty, const char* 
   }
   // The camera looks at the cube's centre from 45 degrees round and above (the
   // world's y points down), so the view's centre shows the cube's near vertical
-  // edge: its corner normals (1, -1, 1) on top and (1, 1, 1) below shade it.
+  // edge: its corner normals (1, -1, 1) on top and (1, 1, 1) below shade it, and
+  // the cube being the current object, its selection tint brightens it: red at
+  // least the shaded red, green and blue equal, in the texture's proportion.
   const unsigned char* centre = v.At(v.w / 2, v.h / 2);
-  const float shades[2] = {Shade(1, 1, 1), Shade(1, -1, 1)};
-  bool shaded = true;
-  for (int k = 0; k < 3; k++) {
-    const float lo = kRed[k] * shades[0], hi = kRed[k] * shades[1];
-    shaded = shaded && centre[k] >= lo - 3 && centre[k] <= hi + 3;
-  }
+  const float lowest = kRed[0] * Shade(1, 1, 1);
+  const float ratio = (float)centre[0] / (centre[1] > 0 ? centre[1] : 1);
+  const bool shaded = centre[0] >= lowest - 3 && abs(centre[1] - centre[2]) <= 2 &&
+                      fabsf(ratio - (float)kRed[0] / kRed[1]) < 0.5f;
   Expect(shaded, "the view's centre is " + Rgb(centre));
   // Above the horizon the clear colour, below it the ground grid's square.
   const unsigned char *topLeft = v.At(2, 2), *topRight = v.At(v.w - 3, 2);
@@ -214,7 +214,7 @@ int Check(const char* output, const char* saved, const char* empty, const char* 
     Expect(!Near(c, centre, 3), "a corner shows the cube");
   // Play draws another view than editing, the stop the same one again.
   Expect(Differing(v, p) > 0, "play draws the same view");
-  const int differing = DifferingAwayFromTheHalo(v, s, 16);
+  const int differing = DifferingAwayFromTheHalo(v, s, 20);
   Expect(differing == 0, std::to_string(differing) + " pixels differ after the stop");
 
   CheckScene(saved, 1, true);

@@ -2,9 +2,9 @@
 # The 3D view's screenshots: a scene built by commands in the real editor on the
 # GL device (Mesa's software renderer, under Xvfb), captured in its modes, the
 # captures kept in ARTIFACTS and probed by the checker where the scene projects to.
-#   view_shots.sh EDITOR CHECKER LSAN_SUPPRESSIONS ARTIFACTS OFF
+#   view_shots.sh EDITOR CHECKER LSAN_SUPPRESSIONS ARTIFACTS
 set -u
-editor=$1 checker=$2 suppressions=$3 artifacts=$4 off=$5
+editor=$1 checker=$2 suppressions=$3 artifacts=$4
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 home=$base/home
@@ -32,7 +32,7 @@ PY
   echo "size_window_x = [1024]"
   echo "size_window_y = [768]"
   echo "advises ="
-  echo "icons ="
+  echo "icons = [0]"  # the first icon family: the halo tinted (1, 0.4, 0)
   echo "alternate_pixel_center ="
   echo "wallpaper = [$base/wallpaper.png]"
   echo "maximized = [off]"
@@ -51,4 +51,4 @@ if [ "$status" -ne 0 ]; then
   tail -n 20 "$base/out.txt"
   exit 1
 fi
-"$checker" check "$base/log.txt" "$base/saved.qel" "$off"
+"$checker" check "$base/log.txt" "$base/saved.qel"

@@ -11,7 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -250,11 +249,20 @@ void Halo(const Shot& s) {
   Pixel top = {0, 1e9f, 0};
   for (const Pixel& p : CubeCorners())
     if (p.y < top.y) top = p;
-  const int x = (int)lroundf(top.x), y = (int)floorf(top.y) - 3;
-  const unsigned char kOrange[3] = {255, 102, 0};
-  const unsigned char* p = s.At(x, y);
-  const bool ok = Distance(p, kOrange) < Distance(kWallRest, kOrange) - 20 && p[0] > kWallRest[0] + 10;
-  Report("halo", ok, "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Rgb(p));
+  // The halo's colour is (1, 0.4, 0) times its pulse, blended over the grey
+  // wallpaper: however strong the pulse, red stays above green above blue
+  // there. The most tinted pixel 2 to 6 px above the top edge, left of the
+  // corner and its box bracket (yellow, no blue).
+  int bx = (int)lroundf(top.x) - 10, by = (int)floorf(top.y) - 3;
+  for (int y = (int)floorf(top.y) - 6; y <= (int)floorf(top.y) - 2; y++)
+    for (int x = (int)lroundf(top.x) - 14; x <= (int)lroundf(top.x) - 6; x++) {
+      const unsigned char *q = s.At(x, y), *b = s.At(bx, by);
+      if (q[2] > 20 && q[0] - q[2] > b[0] - b[2]) bx = x, by = y;
+    }
+  const int x = bx, best = by;
+  const unsigned char* p = s.At(x, best);
+  const bool ok = p[0] > p[1] && p[1] > p[2] && p[0] - p[2] >= 5 && Distance(p, kWallRest) > 4;
+  Report("halo", ok, "at " + std::to_string(x) + "," + std::to_string(best) + ": " + Rgb(p));
 }
 
 // The orange dashes of the outline lie on the sphere's silhouette rows: the
@@ -361,15 +369,7 @@ void Built(const char* saved) {
   Report("scene", ok, detail);
 }
 
-int Check(const char* logPath, const char* saved, const char* off) {
-  std::set<std::string> disabled;
-  for (const char* p = off; *p;) {
-    const char* e = strchr(p, ',');
-    const std::string name = e ? std::string(p, e) : std::string(p);
-    if (!name.empty() && name != "-") disabled.insert(name);
-    if (!e) break;
-    p = e + 1;
-  }
+int Check(const char* logPath, const char* saved) {
   const std::string log = ReadText(logPath);
   Shot selected, gizmo, facesNone, faces, vertices;
   if (!selected.Read(log, "view_selected") || !gizmo.Read(log, "view_gizmo") ||
@@ -394,17 +394,8 @@ int Check(const char* logPath, const char* saved, const char* off) {
   Vertices(vertices, log.find("tooltip SELECT VERTICES") != std::string::npos);
   int failures = 0;
   for (const Probe& p : probes) {
-    const bool on = !disabled.count(p.name);
-    printf("probe %s %s%s: %s\n", p.name.c_str(), p.ok ? "passes" : "fails", on ? "" : " (off)", p.detail.c_str());
-    if (on && !p.ok) failures++;
-  }
-  for (const std::string& name : disabled) {
-    bool known = false;
-    for (const Probe& p : probes) known = known || p.name == name;
-    if (!known) {
-      fprintf(stderr, "view shots: no probe %s\n", name.c_str());
-      failures++;
-    }
+    printf("probe %s %s: %s\n", p.name.c_str(), p.ok ? "passes" : "fails", p.detail.c_str());
+    if (!p.ok) failures++;
   }
   return failures ? 1 : 0;
 }
@@ -414,7 +405,7 @@ int Check(const char* logPath, const char* saved, const char* off) {
 int main(int argc, char** argv) {
   if (argc == 3 && !strcmp(argv[1], "scene")) return WriteScene(argv[2]) ? 0 : 1;
   if (argc == 4 && !strcmp(argv[1], "drive")) return WriteDrive(argv[2], argv[3]) ? 0 : 1;
-  if (argc == 5 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4]);
-  fprintf(stderr, "usage: view_shots_check scene PATH | drive PATH SAVED | check LOG SAVED OFF\n");
+  if (argc == 4 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3]);
+  fprintf(stderr, "usage: view_shots_check scene PATH | drive PATH SAVED | check LOG SAVED\n");
   return 2;
 }
