@@ -215,14 +215,20 @@ void QEL::QuickSort(sort_value* values, int low, int high) {
 }
 
 void QEL::QuickSortB(sort_value* values, int low, int high) {
-  while (low < high) {
+  while (high - low > 16) {
+    // The median of the first, middle and last keys as the pivot, moved to low.
+    const int mid = low + (high - low) / 2;
+    if (values[mid].key > values[low].key) std::swap(values[mid], values[low]);
+    if (values[high].key > values[low].key) std::swap(values[high], values[low]);
+    if (values[high].key > values[mid].key) std::swap(values[high], values[mid]);
+    std::swap(values[low], values[mid]);
     const float pivot = values[low].key;
     int i = low - 1, j = high + 1;
     for (;;) {
       do --j;
-      while (j > low && values[j].key < pivot);
+      while (values[j].key < pivot);
       do ++i;
-      while (i < high && values[i].key > pivot);
+      while (values[i].key > pivot);
       if (i >= j) break;
       std::swap(values[i], values[j]);
     }
@@ -234,5 +240,15 @@ void QEL::QuickSortB(sort_value* values, int low, int high) {
       QuickSortB(values, j + 1, high);
       high = j;
     }
+  }
+  // Short runs by insertion.
+  for (int i = low + 1; i <= high; ++i) {
+    const sort_value v = values[i];
+    int j = i - 1;
+    while (j >= low && values[j].key < v.key) {
+      values[j + 1] = values[j];
+      --j;
+    }
+    values[j + 1] = v;
   }
 }
