@@ -141,6 +141,12 @@ void BoneTreeMapping() {
     if (Scene.WorldTrees[i] && Scene.WorldTrees[i]->Mapping >= 0) MappingWOTree(i);
 }
 
+// The wireframe view draws the objects' faces as lines; the markers, previews
+// and interface drawn after them are filled again.
+void FilledAgain() {
+  if (TAG_VIEW_WIREFRAME == 1) State(37, 334);
+}
+
 // Passes 1 to 12: the scene itself and what marks it.
 void SceneBlock(bool mainView) {
   Noted("MappingWOTree", true);
@@ -155,12 +161,14 @@ void SceneBlock(bool mainView) {
     EditViewBookkeeping();
     Noted("DrawEditWorldObjects", true);
     DrawEditWorldObjects();
+    FilledAgain();
     State(4, 5);
     Noted("DrawNodeFacesAndFaceMarkers", true);
     DrawNodeFacesAndFaceMarkers();
     State(4, 5);
     Noted("DrawEditAddedObjects", true);
     DrawEditAddedObjects();
+    FilledAgain();
     Noted("SelectionEffectColours", true);
     SelectionEffectColours();
     Noted("DrawBoxPreviewsAndAnchors", true);

@@ -113,6 +113,27 @@ TEST_F(SceneView, TheCurrentGroupMaskChoosesWhatIsDrawn) {
   }
 }
 
+// The wireframe view draws the objects that ask for it as lines; the frame
+// fills again after each object loop, so the markers and the interface drawn
+// later are filled.
+TEST_F(SceneView, TheWireframeViewFillsAgainAfterTheObjects) {
+  TAG_VIEW_WIREFRAME = 1;
+  UpdateFrame(true);
+  TAG_VIEW_WIREFRAME = 0;
+  int lastFill = -1, lines = 0;
+  for (int i = 0; i < DuzodLogCount(); ++i) {
+    const auto* c = DuzodLogAt(i);
+    if (!c->applied) continue;
+    if (strcmp(c->name, "MTLFillMode") == 0) {
+      lines += c->ints[0] == 333;
+      if (c->ints[0] == 334) lastFill = i;
+    }
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_GT(lastFill, 0);
+  EXPECT_EQ(DuzodGetState()->fill_mode, 334);
+}
+
 TEST_F(SceneView, ObjectsWithoutBufferOrSlotAreSkipped) {
   Scene.World[0] = nullptr;  // an empty slot below the count (its buffer stays with the scene)
   Scene.AddedVB[1] = nullptr;
