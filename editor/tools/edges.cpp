@@ -3,6 +3,7 @@
 // little nearer than the faces.
 #include "editor/core/interface/seleffects.h"  // Required for: eff_edges
 #include "editor/tools/tools.h"
+#include "editor/viewport/objectdraw.h"  // Required for: FaceEdgeLines()
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
 #include "foundation/globals.h"  // Required for: MVIEW
 #include "mesh/object/object3d.h"
@@ -10,33 +11,6 @@
 #include "render/vertexbuffer.h"
 
 namespace {
-
-enum { EDGE_LINES_FORMAT = 0x200003 };  // positions and RGBA colours
-
-CVertexBuffer* BuildEdgeLines(const CObject3D* o, float r, float g, float b) {
-  CVertexBuffer* vb = new CVertexBuffer;
-  vb->format = EDGE_LINES_FORMAT;
-  vb->SetAPI(&Render);
-  vb->Init(6 * o->nFaces, 3);
-  vb->LockVertices();
-  int k = 0;
-  for (int f = 0; f < o->nFaces; ++f) {
-    const CFace& face = o->Faces[f];
-    const int c[3] = {face.v0, face.v1, face.v2};
-    bool inside = true;
-    for (int i : c) inside = inside && i >= 0 && i < o->nVertices;
-    if (!inside) continue;  // damaged faces add no segment
-    for (int e = 0; e < 3; ++e)
-      for (int end = 0; end < 2; ++end) {
-        vb->SetVertex(k, o->Vertices[c[(e + end) % 3]].Stok);
-        vb->SetColor(k, r, g, b, 1.0f);
-        ++k;
-      }
-  }
-  vb->vertex_count = k;
-  vb->UnlockVertices();
-  return vb;
-}
 
 // The matrices of the renderer as they stand, put back after the draw.
 struct KeptMatrices {
@@ -68,7 +42,10 @@ void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float) {
   if (!obj || obj->nFaces <= 0 || !obj->Faces || !obj->Vertices) return;
   for (int f = 0; f < obj->nFaces; ++f) obj->Faces[f].tag3 = 1;
   obj->Radius = obj->CalculateRadius();
-  if (!obj->EdgeLines) obj->EdgeLines = BuildEdgeLines(obj, r, g, b);
+  if (!obj->EdgeLines) {
+    const float rgb[3] = {r, g, b};
+    obj->EdgeLines = FaceEdgeLines(obj, [&rgb](const int*) { return rgb; });
+  }
   if (!eff_edges || obj->EdgeLines->vertex_count <= 0) return;
 
   Render.UpdateLines();

@@ -13,25 +13,6 @@
 #include "render/api.h"                 // Required for: Render
 #include "scene/qel.h"                  // Required for: Scene (its ring)
 
-namespace {
-
-const float kRing = 0.01875f, kCross = 0.0375f, kBigRing = 0.1125f;
-const float kBonePull = 0.3f;
-
-int ChildCount(const CNode* n) {
-  if (n->NbChilds < 0) return 0;
-  return n->NbChilds < NODE_MAX_CHILDS ? n->NbChilds : NODE_MAX_CHILDS;
-}
-
-// The node's pivot under the tree's matrix for its id (rotation and
-// translation, no division); the bare pivot when the tree holds no such matrix.
-CVector Posed(const CTree* tree, const CNode* n) {
-  if (!tree->Matrices || n->Id < 0 || n->Id >= tree->MatrixCount) return n->Pivot;
-  return n->Pivot * tree->Matrices[n->Id];
-}
-
-}  // namespace
-
 float DrawCircle(CVector p, float radius, float r, float g, float b, float pull) {
   const ScreenPoint c = ProjectFull(p);
   const float z = c.depth;
@@ -75,7 +56,7 @@ float DrawSingleNode(CNode* node, float size, int highlight) {
     result = DrawCircle(p, kRing * size, 1, 1, 0, kBonePull);
   }
   const ScreenPoint a = ProjectFull(p);
-  const int n = ChildCount(node);
+  const int n = NodeChildCount(node);
   for (int i = 0; i < n; ++i) {
     const CNode* child = node->Childs[i];
     if (!child) continue;
@@ -91,7 +72,7 @@ void DrawNodeOld(CTree* tree, CNode* node, float size) {
   if (node->Id < 0 || node->Id >= TREE_MAX_IDS) return;  // no flag to keep: not drawn
   if (tree->Visited[node->Id]) return;
   tree->Visited[node->Id] = 1;
-  const CVector p = Posed(tree, node);
+  const CVector p = PosedPivot(tree, node);
   if (node->Id == SELECTED_PIVOT || node->Id == PREV_SELECTED_PIVOT) {
     Scene.DrawCircle(p, kCross * size, 1, 0, 0, kBonePull);
     Scene.DrawCircle(p, kRing * size, 1, 0, 0, kBonePull);
@@ -99,13 +80,13 @@ void DrawNodeOld(CTree* tree, CNode* node, float size) {
   } else {
     Scene.DrawCircle(p, kRing * size, 1, 1, 0, kBonePull);
   }
-  const int n = ChildCount(node);
+  const int n = NodeChildCount(node);
   const ScreenPoint a = ProjectFull(p);
   if (a.depth > 0) {
     for (int i = 0; i < n; ++i) {
       const CNode* child = node->Childs[i];
       if (!child) continue;
-      const ScreenPoint e = ProjectFull(Posed(tree, child));
+      const ScreenPoint e = ProjectFull(PosedPivot(tree, child));
       if (e.depth > 0) Render.Line(a.x, a.y, e.x, e.y, 0.75f, 0.75f, 0.75f);
     }
   }
@@ -113,4 +94,14 @@ void DrawNodeOld(CTree* tree, CNode* node, float size) {
     CNode* child = node->Childs[i];
     if (child && child != tree->Root) DrawNodeOld(tree, child, size);
   }
+}
+
+int NodeChildCount(const CNode* n) {
+  if (n->NbChilds < 0) return 0;
+  return n->NbChilds < NODE_MAX_CHILDS ? n->NbChilds : NODE_MAX_CHILDS;
+}
+
+CVector PosedPivot(const CTree* tree, const CNode* n) {
+  if (!tree->Matrices || n->Id < 0 || n->Id >= tree->MatrixCount) return n->Pivot;
+  return n->Pivot * tree->Matrices[n->Id];
 }

@@ -10,6 +10,17 @@ class CTree;
 // Depth returned when nothing lies under the mouse.
 #define NODE_NO_HIT (-666.0f)
 
+// Sizes of the node markers in units of the object's radius: the ring, the
+// chosen bone's cross, the big ring; and how much nearer the eye they are tested.
+const float kRing = 0.01875f, kCross = 0.0375f, kBigRing = 0.1125f;
+const float kBonePull = 0.3f;
+
+// The node's child count within its child table.
+int NodeChildCount(const CNode* n);
+// The node's pivot under the tree's matrix for its id (rotation and
+// translation, no division); the bare pivot when the tree holds no such matrix.
+CVector PosedPivot(const CTree* tree, const CNode* n);
+
 // A black-outlined ring of world radius `radius` about p, in (r, g, b), depth-
 // tested as if `pull` nearer the eye, 16 to 32 pieces by its size on screen.
 // Returns p's view depth when the mouse lies strictly inside the ring, else

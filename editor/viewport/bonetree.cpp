@@ -8,6 +8,7 @@
 #include "editor/state/modes.h"         // Required for: SELECTED_PIVOT
 #include "editor/text/editinput.h"      // Required for: TabKeys
 #include "editor/toolkit/fonte.h"       // Required for: Rfont
+#include "editor/viewport/bonemarkers.h"  // Required for: NodeChildCount(), PosedPivot()
 #include "editor/viewport/lines.h"      // Required for: DrawLine(), DrawLineSel(), DrawLine2()
 #include "editor/viewport/project.h"    // Required for: ProjectFull()
 #include "modelling/bonetree.h"         // Required for: CNode, CTree
@@ -16,21 +17,7 @@
 
 namespace {
 
-const float kRing = 0.01875f, kCross = 0.0375f, kBigRing = 0.1125f;
-const float kBonePull = 0.3f;
 const int kRightAlt = 336;
-
-int ChildCount(const CNode* n) {
-  if (n->NbChilds < 0) return 0;
-  return n->NbChilds < NODE_MAX_CHILDS ? n->NbChilds : NODE_MAX_CHILDS;
-}
-
-// The pivot under the tree's matrix for the id (rotation and translation, no
-// division); the bare pivot when the tree holds no matrix for it.
-CVector Posed(const CTree* tree, const CNode* n) {
-  if (!tree->Matrices || n->Id < 0 || n->Id >= tree->MatrixCount) return n->Pivot;
-  return n->Pivot * tree->Matrices[n->Id];
-}
 
 // Names come from scene files: copied with an end, whatever the record held.
 void DrawName(const CNode* n, const ScreenPoint& s) {
@@ -53,7 +40,7 @@ void DrawNode(CTree* tree, CNode* node, float size) {
   if (tree->Visited[node->Id]) return;
   tree->Visited[node->Id] = 1;
 
-  const CVector p = Posed(tree, node);
+  const CVector p = PosedPivot(tree, node);
   const bool selected = node->Id == SELECTED_PIVOT;
   if (selected) {
     Scene.DrawCircle(p, kCross * size, 1, 0, 0, kBonePull);
@@ -66,7 +53,7 @@ void DrawNode(CTree* tree, CNode* node, float size) {
   }
 
   const ScreenPoint a = ProjectFull(p);
-  const int n = ChildCount(node);
+  const int n = NodeChildCount(node);
   if (a.depth > 0) {
     if (TabKeys[kRightAlt]) DrawName(node, a);
     if (selected) {
@@ -77,7 +64,7 @@ void DrawNode(CTree* tree, CNode* node, float size) {
     for (int i = 0; i < n; ++i) {
       const CNode* child = node->Childs[i];
       if (!child) continue;
-      const ScreenPoint c = ProjectFull(Posed(tree, child));
+      const ScreenPoint c = ProjectFull(PosedPivot(tree, child));
       if (!(c.depth > 0)) continue;
       if (selected)
         DrawLineSel(a.x, a.y, c.x, c.y);

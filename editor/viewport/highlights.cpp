@@ -108,6 +108,22 @@ int ImpostorOf(const CObject3D* o) {
   return k;
 }
 
+// The silhouette alone into secondary target 8 (not cleared, no halo): the
+// object's buffer vb under its placement with the silhouette effect fx.
+void SilhouetteOnly(CObject3D* o, CVertexBuffer* vb, CVertexBuffer* fx) {
+  IntoSecondary8();
+  Render.LoadViewMatrix(MVIEW);
+  LoadPlacement(o);
+  State(1, 1);
+  UseEffect(fx);
+  AlphaTestOn();
+  State(11, 4);
+  Draw(vb, fx);
+  AlphaTestOff();
+  State(11, 0);
+  Render.SetEffect(nullptr);
+}
+
 }  // namespace
 
 bool MultiTextured(const CObject3D* o) {
@@ -168,17 +184,7 @@ void do_aff_sel_wo_select(int n, float, float, float, float) {
   CObject3D* o = Guarded(n, false, true);
   if (!o) return;
   Facing(o);
-  IntoSecondary8();
-  Render.LoadViewMatrix(MVIEW);
-  LoadPlacement(o);
-  State(1, 1);
-  UseEffect(eff_sel_ts);
-  AlphaTestOn();
-  State(11, 4);
-  Draw(Buffer(n, false), eff_sel_ts);
-  AlphaTestOff();
-  State(11, 0);
-  Render.SetEffect(nullptr);
+  SilhouetteOnly(o, Buffer(n, false), eff_sel_ts);
 }
 
 void do_aff_sel_wo2(int n, float, float, float, float) {
@@ -235,18 +241,7 @@ void do_aff_sel_woadded_select(int n, float, float, float, float) {
   CObject3D* o = Guarded(n, true, true);
   if (!o) return;
   State(4, 5);
-  IntoSecondary8();
-  Render.LoadViewMatrix(MVIEW);
-  LoadPlacement(o);
-  State(1, 1);
-  CVertexBuffer* fx = SilhouetteEffect(o);
-  UseEffect(fx);
-  AlphaTestOn();
-  State(11, 4);
-  Draw(Buffer(n, true), fx);
-  AlphaTestOff();
-  State(11, 0);
-  Render.SetEffect(nullptr);
+  SilhouetteOnly(o, Buffer(n, true), SilhouetteEffect(o));
 }
 
 void do_aff_sel_woadded2(int n, float, float, float, float) {

@@ -37,7 +37,7 @@ enum {
   SLOT_SPOT = 1022,
   SLOT_WHITE = 1023,
   SLOT_SELECTED = 1024,
-  BONE_COLOURS_FORMAT = 0x200003,  // positions and RGBA colours
+  EDGE_LINES_FORMAT = 0x200003,  // positions and RGBA colours
 };
 
 // The view tells the two facings apart by the attribute: empty objects are
@@ -75,32 +75,12 @@ int NodeCount(int n) {
 // The bone colours as a line list: the three edges of every face in the
 // colour of the mean bone index of its corners.
 CVertexBuffer* BuildBoneColours(CObject3D* o) {
-  CVertexBuffer* vb = new CVertexBuffer;
-  vb->format = BONE_COLOURS_FORMAT;
-  vb->SetAPI(&Render);
-  vb->Init(6 * o->nFaces, 3);
-  vb->LockVertices();
-  int k = 0;
-  for (int f = 0; f < o->nFaces; ++f) {
-    const CFace& face = o->Faces[f];
-    const int c[3] = {face.v0, face.v1, face.v2};
-    bool inside = true;
-    for (int i : c) inside = inside && i >= 0 && i < o->nVertices;
-    if (!inside) continue;  // damaged faces add no segment
+  return FaceEdgeLines(o, [o](const int c[3]) {
     short bones[3][4];
     for (int i = 0; i < 3; ++i) GetBoneIndices(o->Vertices[c[i]], bones[i]);
     const unsigned sum = (unsigned short)bones[0][0] + (unsigned short)bones[1][0] + (unsigned short)bones[2][0];
-    const float* rgb = nodescolors[(unsigned short)(sum / 3) % NODES_COLOURS];
-    for (int e = 0; e < 3; ++e)
-      for (int end = 0; end < 2; ++end) {
-        vb->SetVertex(k, o->Vertices[c[(e + end) % 3]].Stok);
-        vb->SetColor(k, rgb[0], rgb[1], rgb[2], 1.0f);
-        ++k;
-      }
-  }
-  vb->vertex_count = k;
-  vb->UnlockVertices();
-  return vb;
+    return nodescolors[(unsigned short)(sum / 3) % NODES_COLOURS];
+  });
 }
 
 // As the renderer draws its 3D line batch: the colour effect and the buffer in
@@ -348,4 +328,30 @@ void do_aff_woadded(int n, float, float, float, float) {
     if (o->Impostor < 0) DrawCircle(o);
     else if (impostor) ImpostorRing(o, impostor);
   }
+}
+
+CVertexBuffer* FaceEdgeLines(const CObject3D* o, const std::function<const float*(const int corners[3])>& colourOf) {
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->format = EDGE_LINES_FORMAT;
+  vb->SetAPI(&Render);
+  vb->Init(6 * o->nFaces, 3);
+  vb->LockVertices();
+  int k = 0;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    const int c[3] = {face.v0, face.v1, face.v2};
+    bool inside = true;
+    for (int i : c) inside = inside && i >= 0 && i < o->nVertices;
+    if (!inside) continue;  // damaged faces add no segment
+    const float* rgb = colourOf(c);
+    for (int e = 0; e < 3; ++e)
+      for (int end = 0; end < 2; ++end) {
+        vb->SetVertex(k, o->Vertices[c[(e + end) % 3]].Stok);
+        vb->SetColor(k, rgb[0], rgb[1], rgb[2], 1.0f);
+        ++k;
+      }
+  }
+  vb->vertex_count = k;
+  vb->UnlockVertices();
+  return vb;
 }

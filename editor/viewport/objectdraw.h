@@ -1,7 +1,18 @@
-// One world or added object drawn in the editing style of the 3D view.
+// One world or added object drawn in the editing style of the 3D view, and the
+// face-edge line lists of its edges and bone colours.
 #pragma once
+
+#include <functional>
+
+class CObject3D;
+class CVertexBuffer;
 
 // Draws world object n (a valid index); the four floats are not read.
 void do_aff_wo(int n, float = 0, float = 0, float = 0, float = 0);
 // Draws added object n (a valid index); the four floats are not read.
 void do_aff_woadded(int n, float = 0, float = 0, float = 0, float = 0);
+
+// A line list (positions and RGBA colours) of the three edges of every face of
+// o at its local positions, each face in the colour colourOf gives for its
+// three corner indices; faces naming a vertex outside o add none.
+CVertexBuffer* FaceEdgeLines(const CObject3D* o, const std::function<const float*(const int corners[3])>& colourOf);
