@@ -67,11 +67,7 @@ float DrawSingleNode(CNode* node, float size, int highlight) {
 }
 
 void DrawNodeOld(CTree* tree, CNode* node, float size) {
-  if (!tree || !node || !TOGGLE_SHOWBONESANDJOINTS) return;
-  if (node == tree->Root) tree->ResetFlags();
-  if (node->Id < 0 || node->Id >= TREE_MAX_IDS) return;  // no flag to keep: not drawn
-  if (tree->Visited[node->Id]) return;
-  tree->Visited[node->Id] = 1;
+  if (!FirstVisit(tree, node)) return;
   const CVector p = PosedPivot(tree, node);
   if (node->Id == SELECTED_PIVOT || node->Id == PREV_SELECTED_PIVOT) {
     Scene.DrawCircle(p, kCross * size, 1, 0, 0, kBonePull);
@@ -104,4 +100,13 @@ int NodeChildCount(const CNode* n) {
 CVector PosedPivot(const CTree* tree, const CNode* n) {
   if (!tree->Matrices || n->Id < 0 || n->Id >= tree->MatrixCount) return n->Pivot;
   return n->Pivot * tree->Matrices[n->Id];
+}
+
+bool FirstVisit(CTree* tree, CNode* node) {
+  if (!tree || !node || !TOGGLE_SHOWBONESANDJOINTS) return false;
+  if (node == tree->Root) tree->ResetFlags();
+  if (node->Id < 0 || node->Id >= TREE_MAX_IDS) return false;  // no flag to keep: not drawn
+  if (tree->Visited[node->Id]) return false;
+  tree->Visited[node->Id] = 1;
+  return true;
 }

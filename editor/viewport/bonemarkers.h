@@ -15,6 +15,9 @@ class CTree;
 const float kRing = 0.01875f, kCross = 0.0375f, kBigRing = 0.1125f;
 const float kBonePull = 0.3f;
 
+// Whether a walk from the root draws the node: bones shown, its id within the
+// tree's flags and not visited yet in this walk (the root starts a new walk).
+bool FirstVisit(CTree* tree, CNode* node);
 // The node's child count within its child table.
 int NodeChildCount(const CNode* n);
 // The node's pivot under the tree's matrix for its id (rotation and

@@ -34,11 +34,7 @@ void DrawName(const CNode* n, const ScreenPoint& s) {
 }  // namespace
 
 void DrawNode(CTree* tree, CNode* node, float size) {
-  if (!tree || !node || !TOGGLE_SHOWBONESANDJOINTS) return;
-  if (node == tree->Root) tree->ResetFlags();
-  if (node->Id < 0 || node->Id >= TREE_MAX_IDS) return;  // no flag to keep: not drawn
-  if (tree->Visited[node->Id]) return;
-  tree->Visited[node->Id] = 1;
+  if (!FirstVisit(tree, node)) return;
 
   const CVector p = PosedPivot(tree, node);
   const bool selected = node->Id == SELECTED_PIVOT;
