@@ -90,9 +90,14 @@ void FrameHead(bool mainView) {
   frameHeight = Render.height;
   if (!ANIM) Scene.ZFar = Scene.ZFarShadows = 10000;
 
-  // The bone panel's preview player; the tree is posed once trees interpolate keys.
+  // The bone panel's preview player: the current tree posed between the keys
+  // of its clock, which wraps at the key count.
   if (MINIPLAY && START_KEY_MINIPLAY < END_KEY_MINIPLAY && CurrentWorldIndex() && Scene.WorldTrees[Scene.Focus]) {
-    const float n = (float)(END_KEY_MINIPLAY - START_KEY_MINIPLAY);
+    const int keys = END_KEY_MINIPLAY - START_KEY_MINIPLAY;
+    const float n = (float)keys;
+    const int k = (int)T_MINIPLAY;
+    Scene.WorldTrees[Scene.Focus]->InterpolateKeys(START_KEY_MINIPLAY + k, START_KEY_MINIPLAY + (k + 1) % keys,
+                                                   T_MINIPLAY - (float)k);
     T_MINIPLAY += LEVELEDIT_TIME_DT * 0.1f;
     while (T_MINIPLAY > n) T_MINIPLAY -= n;
   }

@@ -228,8 +228,9 @@ TEST_F(FrameTest, TheEnvironmentSphereIsDrawnFirstWithoutDepth) {
   DeleteObject(ball);
 }
 
-// Stopped, trees count their nodes again; the mini player's clock wraps at
-// the key count, and only for the current world object with a tree.
+// Stopped, trees count their nodes again; the mini player poses the current
+// world object's tree between the keys of its clock, which wraps at the key
+// count, and only for the current world object with a tree.
 TEST_F(FrameTest, TreesRecountAndTheMiniPlayerClockWraps) {
   Scene.WorldTrees[AddWorld(PlacedBox({0, 0, 10}, 1))] = new CTree;
   AddWorld(PlacedBox({0, 0, 12}, 1));  // no tree
@@ -238,13 +239,16 @@ TEST_F(FrameTest, TreesRecountAndTheMiniPlayerClockWraps) {
     int playing, miniplay, focus, start, end;
     float t, wantT;
     int wantCache;
+    int key1, key2;  // the keys posed, -7 for none
+    float blend;
   } rows[] = {
-      {"stopped", 0, 1, 0, 0, 3, 2.95f, 0.05f, -1},
-      {"playing keeps the count", 1, 1, 0, 0, 3, 1.0f, 1.1f, 5},
-      {"player off", 0, 0, 0, 0, 3, 1.0f, 1.0f, -1},
-      {"empty range", 0, 1, 0, 3, 3, 1.0f, 1.0f, -1},
-      {"current object without a tree", 0, 1, 1, 0, 3, 1.0f, 1.0f, -1},
-      {"current object out of range", 0, 1, 2, 0, 3, 1.0f, 1.0f, -1},
+      {"stopped", 0, 1, 0, 0, 3, 2.95f, 0.05f, -1, 2, 0, 0.95f},
+      {"playing keeps the count", 1, 1, 0, 0, 3, 1.0f, 1.1f, 5, 1, 2, 0.0f},
+      {"from a later first key", 0, 1, 0, 4, 8, 3.5f, 3.6f, -1, 7, 4, 0.5f},
+      {"player off", 0, 0, 0, 0, 3, 1.0f, 1.0f, -1, -7, -7, 0},
+      {"empty range", 0, 1, 0, 3, 3, 1.0f, 1.0f, -1, -7, -7, 0},
+      {"current object without a tree", 0, 1, 1, 0, 3, 1.0f, 1.0f, -1, -7, -7, 0},
+      {"current object out of range", 0, 1, 2, 0, 3, 1.0f, 1.0f, -1, -7, -7, 0},
   };
   LEVELEDIT_TIME_DT = 1;
   for (const auto& r : rows) {
@@ -255,10 +259,15 @@ TEST_F(FrameTest, TreesRecountAndTheMiniPlayerClockWraps) {
     START_KEY_MINIPLAY = r.start;
     END_KEY_MINIPLAY = r.end;
     T_MINIPLAY = r.t;
-    Scene.WorldTrees[0]->NbEntriesCache = 5;
+    CTree* tree = Scene.WorldTrees[0];
+    tree->NbEntriesCache = 5;
+    tree->LastKeyA = tree->LastKeyB = -7;
     UpdateFrame(true);
     EXPECT_NEAR(T_MINIPLAY, r.wantT, 1e-5);
-    EXPECT_EQ(Scene.WorldTrees[0]->NbEntriesCache, r.wantCache);
+    EXPECT_EQ(tree->NbEntriesCache, r.wantCache);
+    EXPECT_EQ(tree->LastKeyA, r.key1);
+    EXPECT_EQ(tree->LastKeyB, r.key2);
+    if (r.key1 != -7) EXPECT_NEAR(tree->LastT, r.blend, 1e-5);
   }
   MINIPLAY = 0;
 }
