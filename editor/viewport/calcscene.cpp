@@ -1,0 +1,4 @@
+// The calculated scene's pass: not drawn yet.
+#include "editor/viewport/passes.h"
+
+void DrawCalculatedScene(bool) {}

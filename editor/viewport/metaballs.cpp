@@ -1,0 +1,4 @@
+// The metaball preview: not drawn yet.
+#include "editor/viewport/passes.h"
+
+void DrawMetaballPreview() {}
