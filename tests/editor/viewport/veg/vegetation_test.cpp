@@ -131,7 +131,7 @@ TEST_F(Vegetation, TheScenesFormLeavesCullingAndTakesAnyScene) {
   Scene.nbVegetals = 1;
 }
 
-// The mirror: level plane y = 0 over a 20 x 20 box whose bottom is 0.
+// An object with only its box and position.
 struct Boxed {
   CObject3D o;
   Boxed(CVector mini, CVector maxi, float y) {
@@ -165,6 +165,7 @@ TEST(PlaneRefl, LeftOutOnlyAboveALevelSinglePlaneMirror) {
       {"footprint 0.8 of the mirror's", 1, {0, 1, 0, 0}, {-8, 0.5f, -10}, {8, 5, 10}, 1, true},
   };
   for (const auto& r : rows) {
+    // The mirror: a 20 x 20 box whose bottom is 0, its first two plane slots filled.
     Boxed mirror({-10, 0, -10}, {10, 0.1f, 10}, 0);
     mirror.o.nPlanes = r.planes;
     for (int k = 0; k < 8; ++k) mirror.o.Params[k] = r.plane[k % 4];
