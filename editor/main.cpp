@@ -39,6 +39,7 @@
 #include "editor/tools/tools.h"  // Required for: DrawEdgesObj()
 #include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
+#include "editor/viewport/vegetation.h"    // Required for: DrawVegetauxShadowMapsandLightmapsOf()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/input.h"  // Required for: WarpMouse()
 #include "platform/duzod/startup.h"
@@ -120,6 +121,7 @@ void InstallHooks() {
   InitTRenderTexturesHook = TRenderTexturesRebuild;
   TextureStripShownHook = TextureStripShownSwitch;
   InitTRenderTexturesStartHook = [] { InitTRenderTexturesStart(); };
+  DrawVegetauxShadowMapsandLightmapsHook = DrawVegetauxShadowMapsandLightmapsOf;
 
   // The scene tabs: the script table, the default script, the rest state after
   // a load, the mouse pass and the panel items.

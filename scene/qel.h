@@ -1525,6 +1525,10 @@ class QEL : public QELFields {
   void UploadLightmapWorldObjects();
   void LightMapsInit();
   void ShadowMapsVegetalsInit();
+  // The world objects' light-map buffers drawn over the scene, and world object
+  // n's calculated render copy (null for an index outside the table) (lightmapdraw.cpp).
+  void DrawLightMaps();
+  CObject3D* RenderCopy(int n);
   void CalculateBonesDrawingVertexBuffer(int n);
 
   // Clean-up, reset and release (clean.cpp).
