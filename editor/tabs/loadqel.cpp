@@ -54,7 +54,7 @@ int base_qel_variable = 1;
 char script_base_folder[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";
 int SPLITVIEWPAD = 0, SPECIALPAD = 0;
-int METABALLS_ITER = 4;  // CALC_METABALLS lives in editor/state/extra_undo.cpp
+// CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
 int MACHINE_STATE = 1;
 int SECONDARY7_W = 1024, SECONDARY7_H = 1024;
 

@@ -1,0 +1,4 @@
+// The metaball "Iter" setting.
+#include "editor/state/extra_meta.h"
+
+int METABALLS_ITER = 4;
