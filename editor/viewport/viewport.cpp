@@ -17,6 +17,7 @@
 #include "editor/viewport/links.h"         // Required for: DrawLinks()
 #include "editor/viewport/overlaytexts.h"  // Required for: DrawOverlayTexts(), DrawObjectInfoTooltip()
 #include "editor/viewport/paths.h"         // Required for: DrawPaths()
+#include "editor/viewport/vegetation.h"    // Required for: DrawVegetauxShadowMapsandLightmaps()
 #include "editor/viewport/voidselection.h"  // Required for: DrawSelectionFromVoid()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
 #include "modelling/bonetree.h"      // Required for: CTree::NbEntriesCache
@@ -26,7 +27,7 @@
 #include "scene/qel.h"
 #include "scene/renderscene.h"  // Required for: vbEnv
 #include "scene/savestate.h"    // Required for: TOGGLE_ADDED
-#include "scene/scenehooks.h"   // Required for: MappingWOTree, GenereCercles, DrawVegetauxShadowMapsandLightmaps
+#include "scene/scenehooks.h"   // Required for: MappingWOTree, GenereCercles
 
 FramePassTrace* PassTrace = nullptr;
 
@@ -193,16 +194,10 @@ void SceneBlock(bool mainView) {
 // Pass 15 without its paths: lights, maps, fog, hook, view reset, particles and
 // bolts, only while the scene is drawn; the closing states always.
 void EffectsBlock(bool mainView) {
-  State(10, 0);
-  State(4, 1);
-  State(4, 5);
-  State(6, 18);
-  State(1, 17);
   if (Noted("LightsAndEffects", !SKIP_RENDERSCENE)) {
     Noted("DrawLightMarkers", true);
     DrawLightMarkers();
-    if (Noted("DrawVegetauxShadowMapsandLightmaps", Scene.SuperRendu != 1))
-      DrawVegetauxShadowMapsandLightmaps(&Scene);
+    if (Noted("DrawVegetauxShadowMapsandLightmaps", Scene.SuperRendu != 1)) DrawVegetauxShadowMapsandLightmaps();
     if (Noted("DrawFogAfterScene", mainView && FOG_set && ANIM == 1)) DrawFogAfterScene();
     Render.LoadWorldMatrixId();
     State(1, 1);
@@ -211,10 +206,11 @@ void EffectsBlock(bool mainView) {
     if (Noted("RunAfterDrawHook", Scene.SuperRendu != 0)) RunAfterDrawHook();
     Noted("ResetView", true);
     // A projection never set leaves no size: the frame's size stands in.
-    const bool sized = Render.projSize[0] > 0 && Render.projSize[1] > 0;
-    const bool primary = Render.getState(74) == RENDER_TARGET_WINDOW && sized;
-    Render.SetViewport(0, 0, primary ? Render.projSize[0] : frameWidth, primary ? Render.projSize[1] : frameHeight);
-    if (sized) Render.SetProjection(Render.projSize[0], Render.projSize[1]);
+    const int* last = Render.projSize;
+    const bool sized = last[0] > 0 && last[1] > 0;
+    const bool primary = Render.IsPrimarySurface() && sized;
+    Render.SetViewport(0, 0, primary ? last[0] : frameWidth, primary ? last[1] : frameHeight);
+    if (sized) Render.SetProjection(last[0], last[1]);
     Render.LoadViewMatrix(MVIEW);
     Render.LoadWorldMatrixId();
     State(6, 1);
@@ -230,6 +226,8 @@ void EffectsBlock(bool mainView) {
   State(4, 1);
   State(4, 5);
   State(1, 1);
+  State(5, 0);
+  State(5, 1);
 }
 
 }  // namespace
