@@ -9,7 +9,7 @@
 #include "editor/state/extra_vframe.h"  // Required for: SUPERRENDU
 #include "editor/viewport/objtree.h"    // Required for: DrawUpdateFrameWorldKeyMorph()
 #include "editor/viewport/passes.h"
-#include "editor/viewport/vegetation.h"  // Required for: DrawVegetauxShadowMapsandLightmaps(), show_details(), PlaneRefl()
+#include "editor/viewport/vegetation.h"  // Required for: the vegetation pass, show_details(), PlaneRefl()
 #include "foundation/globals.h"  // Required for: ANIM, Camera, Target, the filters, fog and glow settings, the hooks
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -171,8 +171,10 @@ void FullScene(int frameWidth, int frameHeight) {
     RunHook(function_before_draw);
     MainDraw();
   }
-  // The primary target's last projection size.
-  Render.SetViewport(0, 0, Render.projSize[0], Render.projSize[1]);
+  // The primary target's last sized projection; the window's own size when it
+  // had none.
+  const bool sized = Render.projSize[0] > 0 && Render.projSize[1] > 0;
+  Render.SetViewport(0, 0, sized ? Render.projSize[0] : Render.width, sized ? Render.projSize[1] : Render.height);
 }
 
 // The darker scene of the glow target: half the ambient light and the glow far
