@@ -401,6 +401,27 @@ TEST_F(CalcScene, FlagsTheDrawingSees) {
   }
 }
 
+// The viewport ends on the window's last sized projection, or on the whole
+// window when its projection was unsized.
+TEST_F(CalcScene, ViewportResetToTheLastProjection) {
+  World(CVector{0, -1, 0}, 4, 2, kDown);
+  struct Row {
+    int w, h;  // 0: the unsized projection
+    float vw, vh;
+  } rows[] = {{300, 200, 300, 200}, {0, 0, VIEW_W, VIEW_H}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.w);
+    if (r.w) Render.SetProjection(r.w, r.h);
+    else Render.SetProjection();
+    Render.SetViewport(0, 0, 10, 10);
+    DrawCalculatedScene(true);
+    EXPECT_EQ(Render.viewport[0], 0.0f);
+    EXPECT_EQ(Render.viewport[1], 0.0f);
+    EXPECT_EQ(Render.viewport[2], r.vw);
+    EXPECT_EQ(Render.viewport[3], r.vh);
+  }
+}
+
 // Through the frame: the pass runs for a calculated scene and draws it.
 TEST_F(CalcScene, FrameRunsThePass) {
   World(CVector{0, -1, 0}, 4, 1);
