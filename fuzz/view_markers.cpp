@@ -4,7 +4,10 @@
 // editor's interface over the recording back end; then one edit-view frame
 // with the object under the mouse looked for over a 4 x 4 grid of the view
 // (names, impostor indices and face textures come from the file), the
-// information tooltip of object 0, and one play frame.
+// information tooltip of object 0, and one play frame; then the frame again
+// as the calculated scene (still and playing, the fog on, the glow version
+// too) with the metaball surface rebuilt from the objects' attributes and the
+// links, the mirrors and the vegetals the file holds.
 // Input: byte 0 the modes (bit 0 added objects current, bit 1 tagged keys
 // shown, bit 2 play, bits 3-4 the current object, bits 5-6 the second one,
 // bit 7 light editing with light 0 selected); then the file. The device must
@@ -20,6 +23,7 @@
 #include "editor/state/extra_input.h"    // Required for: TOGGLE_INFOS_USER_FRIENDLY, TAG_DRAW_TOOLTIP
 #include "editor/state/extra_startup.h"  // Required for: vbArrow
 #include "editor/state/extra_tabs.h"     // Required for: TOGGLE_GRID
+#include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS
 #include "editor/state/extra_vframe.h"   // Required for: TMPSELWO
 #include "editor/state/extra_viewport.h" // Required for: FACE
 #include "editor/state/extra_vlinks.h"   // Required for: tag_anim_*
@@ -39,7 +43,7 @@
 #include "scene/anim.h"
 #include "scene/properties.h"  // Required for: FSM_Execute()
 #include "scene/qel.h"
-#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED, METABALLS_PERCENT, METABALLS_POTENTIEL
 #include "scene/sceneio.h"    // Required for: SceneKeyCap, SceneLoadCap
 #include "scene_fuzz.h"
 #include "shader/vertexprogram.h"
@@ -130,6 +134,25 @@ void ViewFrames() {
   TMPSELWO = -1;
 }
 
+// The frame of a calculated scene: still, then playing with the fog on, then
+// its glow version; the metaball surface rebuilt at the first of them.
+void CalculatedFrames() {
+  const int playing = ANIM;
+  Scene.SuperRendu = 1;
+  FOG_set = 1;
+  METABALLS_PERCENT = Scene.MetaballsPercent;
+  METABALLS_POTENTIEL = Scene.MetaballsPotential;
+  CALC_METABALLS = 1;
+  ANIM = 0;
+  UpdateFrame(true);
+  ANIM = 1;
+  UpdateFrame(true);
+  UpdateFrame(false);
+  ANIM = playing;
+  FOG_set = 0;
+  Scene.SuperRendu = 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -174,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawLinks();
   DrawPaths();
   ViewFrames();
+  CalculatedFrames();
   Render.END();
   if (DuzodValidationFailures() != 0) {
     fprintf(stderr, "%s", DuzodValidationMessages().c_str());

@@ -1,11 +1,10 @@
 // The 3D view's screenshots: writes the fixture scene (a point light and the
 // camera, nothing else: the objects are made by commands) and the drive file
 // that builds and shows the scene, then probes the captures at the places the
-// scene projects to. A probe named in OFF is run and reported but does not fail
-// the check (drawings that are not in the view yet).
+// scene projects to.
 //   view_shots_check scene PATH
 //   view_shots_check drive PATH SAVED
-//   view_shots_check check LOG SAVED OFF   (OFF: probe names separated by commas, or "-")
+//   view_shots_check check LOG SAVED
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>

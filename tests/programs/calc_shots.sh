@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The calculated view's screenshots: fixture scenes given to the real editor on
+# the command line on the GL device (Mesa's software renderer, under Xvfb), one
+# run each; the captures kept in ARTIFACTS and probed by the checker where the
+# scenes project to.
+#   calc_shots.sh EDITOR CHECKER LSAN_SUPPRESSIONS ARTIFACTS
+set -u
+editor=$1 checker=$2 suppressions=$3 artifacts=$4
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+home=$base/home
+settings=$home/data/RQT/Velmora
+mkdir -p "$settings" "$artifacts"
+rm -f "$artifacts"/calc_*.png
+# The settings: a window of 1024 x 768 not maximised; the other lines take
+# their defaults.
+{
+  for key in texture_directory objects_directory high_precision backups_frequency economic_mode \
+    panels_color_r panels_color_g panels_color_b recent_file_1 recent_file_2 recent_file_3 recent_file_4 \
+    recent_file_5 recent_file_6 recent_file_7 recent_file_8 recent_file_9 recent_file_10 shadows_in_lightmap \
+    tree_shadows anim_tri_screen_x anim_tri_screen_y; do echo "$key ="; done
+  echo "size_window_x = [1024]"
+  echo "size_window_y = [768]"
+  for key in advises icons alternate_pixel_center wallpaper; do echo "$key ="; done
+  echo "maximized = [off]"
+  for key in rightmenu editor disablewebupdate dayofthemonth retina delay; do echo "$key ="; done
+} >"$settings/3d_velmora.cfg"
+for scene in calc edit meta; do
+  "$checker" scene "$scene" "$base/$scene.qel" || { echo "the $scene fixture scene cannot be written"; exit 1; }
+done
+# F2 first: the panel column goes and the view fills the window. The lit scene
+# is captured still, then in play (F3, long enough for the column's width to
+# slide away), and stopped again before the close.
+cat >"$base/calc.drive" <<DRIVE
+frame 1 key F2
+frame 8 capture calc_still
+frame 10 key F3
+frame 40 capture calc_play
+frame 42 key F3
+frame 46 close
+DRIVE
+cat >"$base/edit.drive" <<DRIVE
+frame 1 key F2
+frame 8 capture calc_editing
+frame 10 close
+DRIVE
+cat >"$base/meta.drive" <<DRIVE
+frame 1 key F2
+frame 8 capture calc_metaballs
+frame 10 close
+DRIVE
+for scene in calc edit meta; do
+  status=0
+  # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
+  env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
+    VELMORA_EDITOR_DRIVE="$base/$scene.drive" VELMORA_EDITOR_CAPTURES="$artifacts" \
+    VELMORA_EDITOR_LOG="$base/$scene.log" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
+    "$editor" "$base/$scene.qel" >"$base/$scene.out" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "$(basename "$editor") exited with $status on the $scene scene"
+    tail -n 20 "$base/$scene.out"
+    exit 1
+  fi
+done
+"$checker" check "$base/calc.log" "$base/edit.log" "$base/meta.log"

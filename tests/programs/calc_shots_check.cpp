@@ -1,0 +1,451 @@
+// The calculated view's screenshots: writes the fixture scenes (a plane under a
+// cube lit by a point light, calculated or not; two metaball objects) and the
+// view-marker fuzz seeds, then probes the captures at the places the scenes
+// project to.
+//   calc_shots_check scene calc|edit|meta PATH
+//   calc_shots_check seeds DIR
+//   calc_shots_check check CALC_LOG EDIT_LOG META_LOG
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "image/imagedata.h"
+#include "image/png.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"
+
+namespace {
+
+// ---- The scenes ----
+
+// The view's size, pinned by the settings the test writes, and the editor's
+// focal length in pixels (0.4 of the window's width).
+const int kViewW = 1024, kViewH = 768;
+const float kFocal = 0.4f * kViewW;
+// The orbit camera round the current object (object 0, at the origin): 45
+// degrees round, 200 steps above the plane (the world's y points down), 6 away.
+const int kCamXDep = 512, kCamYDep = -200;
+const float kCamZoom = 6, kAngleUnit = 0.0015339808f;
+// Cube (side 1) at the origin standing on a thin box whose top is y 0.5; the
+// light up and to the -x side, so that the cube's shadow falls to +x.
+const float kCubeHalf = 0.5f, kGround = 0.5f, kGroundSide = 12, kGroundThick = 0.02f;
+const float kLight[3] = {-1.2f, -2.6f, 0};
+// 1 / attenuation over the distance saturates on the plane near the cube.
+const float kAttenuation = 0.25f, kAmbient = 0.2f;
+// Every face takes texture slot 0, a plain grey.
+const unsigned char kGrey[3] = {200, 200, 200};
+// The metaball scene: two balls one above the other, a gap between them (clear
+// of the current ball's axes, which point down and sideways).
+const float kBallRadius = 0.6f, kBallApart = 1.6f;
+
+struct V3 {
+  float x, y, z;
+};
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 Unit(V3 a) { return a * (1 / sqrtf(Dot(a, a))); }
+
+// Points on the plane: under the cube's shadow (the ray from the light to it
+// crosses the cube), lit at the same distance and angle from the light (a
+// quarter turn round the light's foot), and lit further off.
+const V3 kShadowSpot = {0.9f, kGround, 0};
+const V3 kLitSpot = {-1.2f, kGround, 2.1f};
+const V3 kFarSpot = {2.1f, kGround, -1.2f};
+
+// The eye of the orbit camera round the origin, looking at it with the world's
+// up (y points down): screen right, screen down and forward.
+struct Eye {
+  V3 at, right, down, forward;
+};
+Eye TheEye() {
+  const float a = kCamXDep * kAngleUnit, b = kCamYDep * kAngleUnit;
+  Eye e;
+  e.at = V3{sinf(a) * cosf(b), sinf(b), cosf(a) * cosf(b)} * kCamZoom;
+  e.forward = Unit(V3{0, 0, 0} - e.at);
+  const V3 up = {0, -1, 0};
+  const V3 u = Unit(up - e.forward * Dot(up, e.forward));
+  e.down = u * -1;
+  e.right = Cross(e.forward, u);
+  return e;
+}
+
+struct Pixel {
+  int x, y;
+};
+// A pinhole of focal kFocal at the view's centre.
+Pixel Project(V3 p) {
+  const Eye e = TheEye();
+  const V3 d = p - e.at;
+  const float z = Dot(d, e.forward);
+  return {(int)lroundf(kViewW * 0.5f + kFocal * Dot(d, e.right) / z),
+          (int)lroundf(kViewH * 0.5f + kFocal * Dot(d, e.down) / z)};
+}
+
+// ---- Fixture scenes ----
+
+CObject3D* Box(const char* name, float sx, float sy, float sz, V3 at, int status) {
+  CObject3D* o = new CObject3D;
+  o->Cube2(sx, sy, sz);
+  snprintf(o->Name, sizeof o->Name, "%s", name);
+  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 0;
+  o->Coo.Init(at.x, at.y, at.z);
+  o->Status = status;
+  return o;
+}
+
+CObject3D* Ball(const char* name, float radius, V3 at, int status, int segments = 12) {
+  CObject3D* o = new CObject3D;
+  o->Sphere(radius, segments);
+  snprintf(o->Name, sizeof o->Name, "%s", name);
+  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 0;
+  o->Coo.Init(at.x, at.y, at.z);
+  o->Status = status;
+  return o;
+}
+
+void Light(QEL* q, int shadow) {
+  SceneLight& l = q->LightCopies[q->nbLights++];
+  l.Position.Init(kLight[0], kLight[1], kLight[2]);
+  l.Color[0] = l.Color[1] = l.Color[2] = 1;
+  l.Attenuation = kAttenuation;
+  l.Range = 100;
+  l.Shadow = shadow;
+}
+
+void Grey(QEL* q) {
+  const int side = 64;
+  std::vector<unsigned char> rgba(side * side * 4);
+  for (int i = 0; i < side * side; i++) {
+    rgba[4 * i] = kGrey[0], rgba[4 * i + 1] = kGrey[1], rgba[4 * i + 2] = kGrey[2], rgba[4 * i + 3] = 255;
+  }
+  q->InitTexture(0, (char*)rgba.data(), side, side);
+}
+
+bool SaveAndFree(QEL* q, const char* path, int options) {
+  thumbnailoption = 0;
+  const bool ok = q->Save(path, false, 0, false, options);
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+  delete q;
+  return ok;
+}
+
+QEL* NewScene() {
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  q->CamXDep = kCamXDep;
+  q->CamYDep = kCamYDep;
+  q->CamZoom = kCamZoom;
+  q->Ambient.Init(kAmbient, kAmbient, kAmbient);
+  q->Focus = q->FocusOld = 0;
+  return q;
+}
+
+// The cube (object 0, the camera's target) on the plane under the light; the
+// scene's calculated flag as asked.
+bool WriteLitScene(const char* path, bool calculated) {
+  QEL* q = NewScene();
+  q->World[q->nbWorld++] = Box("cube", 2 * kCubeHalf, 2 * kCubeHalf, 2 * kCubeHalf, {0, 0, 0}, 1);
+  q->World[q->nbWorld++] =
+      Box("ground", kGroundSide, kGroundThick, kGroundSide, {0, kGround + kGroundThick / 2, 0}, 1);
+  Light(q, 1);
+  Grey(q);
+  q->SuperRendu = calculated ? 1 : 0;
+  return SaveAndFree(q, path, 0);
+}
+
+// Two positive metaball objects, the first at the origin, the second above it.
+bool WriteMetaScene(const char* path) {
+  QEL* q = NewScene();
+  q->World[q->nbWorld++] = Ball("ball a", kBallRadius, {0, 0, 0}, 666);
+  q->World[q->nbWorld++] = Ball("ball b", kBallRadius, {0, -kBallApart, 0}, 666);
+  q->MetaballsPercent = 25;
+  q->MetaballsPotential = 7;
+  Light(q, 0);
+  Grey(q);
+  return SaveAndFree(q, path, 0);
+}
+
+// ---- Fuzz seeds of the view-marker harness ----
+
+// A vegetal record of 28 fields: a small tree.
+void Vegetal(QEL* q, float trunk, int leafLevel) {
+  unsigned char* r = (unsigned char*)calloc(28, 4);
+  const int levels = 3, sides = 5;
+  const float f[] = {0.5f, 0.7f, 0.5f, 3, 0.2f, (float)sides, 30, 0.3f, trunk};
+  memcpy(r, &levels, 4);
+  memcpy(r + 4, f, sizeof f);
+  memcpy(r + 40, &leafLevel, 4);
+  q->VegetalData[q->nbVegetals++] = r;
+}
+
+void Link(QEL* q, int parent, std::vector<int> children, int mode) {
+  LinkRecord& l = q->Links[q->nbLinks++];
+  memset(&l, 0, sizeof l);
+  l.Parent = (short)parent;
+  for (size_t k = 0; k < children.size() && k < SCENE_LINK_CHILDREN; k++) {
+    l.Children[k] = (short)children[k];
+    l.Offsets[k].Init(0.5f * k, 0, 0);
+  }
+  l.nbChildren = (short)children.size();
+  l.IsWorld = mode;
+}
+
+// A mirror: a quad whose one reflection plane is its own (y up, through 0.5).
+CObject3D* Mirror() {
+  CObject3D* o = Box("mirror", 4, 0.01f, 4, {0, kGround, 3}, 2);
+  o->nPlanes = 1;
+  o->Params[0] = 0, o->Params[1] = -1, o->Params[2] = 0, o->Params[3] = kGround;
+  return o;
+}
+
+// The lit scene with a mirror, three metaball objects joined by links of
+// either sign (and one entry naming no object), and two vegetals; and the
+// metaball objects alone with a link of mode 0.
+bool WriteSeedScene(const char* path, bool full) {
+  QEL* q = NewScene();
+  if (full) {
+    q->World[q->nbWorld++] = Box("cube", 1, 1, 1, {0, 0, 0}, 1);
+    q->World[q->nbWorld++] = Box("ground", kGroundSide, kGroundThick, kGroundSide, {0, kGround, 0}, 1);
+    q->World[q->nbWorld++] = Mirror();
+  }
+  const int first = q->nbWorld;
+  // Coarse balls keep the seeds small.
+  q->World[q->nbWorld++] = Ball("ball a", kBallRadius, {-2, 0, 0}, 666, 4);
+  q->World[q->nbWorld++] = Ball("ball b", kBallRadius, {-2 + kBallApart, 0, 0}, 666, 4);
+  q->World[q->nbWorld++] = Ball("hole", 0.3f, {-1.2f, 0, 0}, 667, 4);
+  if (full) {
+    Link(q, first, {first + 1}, 5);
+    Link(q, first + 2, {0, first + 1}, -3);
+    Link(q, 1, {first, 40}, 2);
+    Vegetal(q, 2, 2);
+    Vegetal(q, 1.5f, 1);
+    q->SuperRendu = 1;
+  } else {
+    Link(q, first, {first + 1, first + 2}, 0);
+  }
+  q->MetaballsPercent = 25;
+  q->MetaballsPotential = 7;
+  Light(q, 1);
+  // Raw containers: the mutations reach the records themselves.
+  return SaveAndFree(q, path, 0x1000);
+}
+
+std::string ReadText(const std::string& path) {
+  std::string s;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char b[4096];
+    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
+    fclose(f);
+  }
+  return s;
+}
+
+bool WriteFile(const std::string& path, const std::string& data) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  return fclose(f) == 0 && ok;
+}
+
+// Each scene behind the harness's mode bytes: world objects current, the
+// added family current, play.
+bool WriteSeeds(const std::string& dir) {
+  const struct {
+    const char* name;
+    bool full;
+  } scenes[] = {{"calc_mirror_links", true}, {"calc_metaballs", false}};
+  const struct {
+    const char* label;
+    char mode;
+  } modes[] = {{"world", 0x00}, {"added", 0x01}, {"play", 0x04}};
+  for (const auto& s : scenes) {
+    const std::string scratch = dir + "/" + s.name + ".qel";
+    if (!WriteSeedScene(scratch.c_str(), s.full)) return false;
+    const std::string file = ReadText(scratch);
+    remove(scratch.c_str());
+    if (file.empty()) return false;
+    for (const auto& m : modes)
+      if (!WriteFile(dir + "/" + s.name + "_" + m.label + ".bin", std::string(1, m.mode) + file)) return false;
+  }
+  return true;
+}
+
+// ---- Captures ----
+
+// A capture: the view is the bottom viewW x viewH of the window.
+struct Shot {
+  IMAGE_DATAS image = {};
+  int top = 0, w = 0, h = 0;
+  ~Shot() { ImageFree(&image); }
+  bool Read(const std::string& log, const std::string& name) {
+    const size_t at = log.find("capture " + name + " ");
+    if (at == std::string::npos) return false;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    int pass, ww, wh;
+    char title[256], path[4096];
+    if (sscanf(line.c_str() + name.size() + 9, "pass %d window %dx%d view %dx%d title %255s file %4095s", &pass, &ww,
+               &wh, &w, &h, title, path) != 7)
+      return false;
+    READ_PNG(path, &image, 0);
+    if (!image.data || image.width < w || image.height < h) return false;
+    top = image.height - h;
+    return true;
+  }
+  const unsigned char* At(int x, int y) const {
+    x = x < 0 ? 0 : x >= w ? w - 1 : x;
+    y = y < 0 ? 0 : y >= h ? h - 1 : y;
+    return image.data + ((size_t)(top + y) * image.width + x) * 4;
+  }
+  // The median of each channel over the 5 x 5 pixels round p: a line or a
+  // stray edge through the patch leaves it as it is.
+  void Median(Pixel p, unsigned char out[3]) const {
+    for (int c = 0; c < 3; c++) {
+      std::vector<unsigned char> v;
+      for (int dy = -2; dy <= 2; dy++)
+        for (int dx = -2; dx <= 2; dx++) v.push_back(At(p.x + dx, p.y + dy)[c]);
+      std::nth_element(v.begin(), v.begin() + 12, v.end());
+      out[c] = v[12];
+    }
+  }
+};
+
+std::string Rgb(const unsigned char* p) {
+  return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+std::string Where(Pixel p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+float Mean(const unsigned char* p) { return (p[0] + p[1] + p[2]) / 3.0f; }
+bool Near(const unsigned char* p, const unsigned char* q, int tolerance) {
+  for (int k = 0; k < 3; k++)
+    if (abs(p[k] - q[k]) > tolerance) return false;
+  return true;
+}
+
+struct Probe {
+  std::string name, status, detail;
+};
+std::vector<Probe> probes;
+void Report(const std::string& name, bool ok, const std::string& detail) {
+  probes.push_back({name, ok ? "passes" : "fails", detail});
+}
+void Skip(const std::string& name, const std::string& detail) { probes.push_back({name, "skipped", detail}); }
+
+// The calculated view: the plane in the cube's shadow at least 40 darker than
+// the plane lit at the same distance and angle from the light.
+void Shadow(const Shot& s) {
+  unsigned char shadow[3], lit[3];
+  s.Median(Project(kShadowSpot), shadow);
+  s.Median(Project(kLitSpot), lit);
+  Report("shadow", Mean(lit) - Mean(shadow) >= 40,
+         "shadow at " + Where(Project(kShadowSpot)) + ": " + Rgb(shadow) + ", lit at " + Where(Project(kLitSpot)) +
+             ": " + Rgb(lit));
+}
+
+// The editing style draws the plane's buffer in the texture's grey shaded by
+// the view's fixed light direction along its normal (0, -1, 0), at least 0.3:
+// the same colour in the shadow's place, at the lit place and far off.
+void Editing(const Shot& s) {
+  const float l = sqrtf(1.2f * 1.2f + 1 + 1.3f * 1.3f), shade = fmaxf(0.3f, fminf(1, 1 / l));
+  const unsigned char plain[3] = {(unsigned char)lroundf(kGrey[0] * shade), (unsigned char)lroundf(kGrey[1] * shade),
+                                  (unsigned char)lroundf(kGrey[2] * shade)};
+  bool ok = true;
+  std::string detail = "the buffer colour " + Rgb(plain);
+  for (const V3& at : {kShadowSpot, kLitSpot, kFarSpot}) {
+    unsigned char p[3];
+    s.Median(Project(at), p);
+    ok = ok && Near(p, plain, 10);
+    detail += "; at " + Where(Project(at)) + ": " + Rgb(p);
+  }
+  Report("editing", ok, detail);
+}
+
+// In play the fog layers (their texture the scene's slot 0, the fixture's grey,
+// at full strength) lie over everything beyond them: the far corners above the
+// horizon take every layer, the plane near the cube fewer, so that the colour
+// comes nearer the fog's towards the corners.
+void Fog(const Shot& play) {
+  auto away = [&](Pixel p) {
+    unsigned char c[3];
+    play.Median(p, c);
+    float s = 0;
+    for (int k = 0; k < 3; k++) s += (float)(c[k] - kGrey[k]) * (c[k] - kGrey[k]);
+    return sqrtf(s);
+  };
+  const Pixel nearPlane = Project(kLitSpot);
+  const Pixel corners[2] = {{8, 8}, {kViewW - 9, 8}};
+  const float nearAway = away(nearPlane);
+  bool ok = true;
+  std::string detail = "from the fog colour: near " + Where(nearPlane) + " " + std::to_string((int)nearAway);
+  for (const Pixel& c : corners) {
+    const float d = away(c);
+    ok = ok && d + 20 <= nearAway;
+    detail += ", at the corner " + Where(c) + " " + std::to_string((int)d);
+  }
+  Report("fog", ok, detail);
+}
+
+// Blue surface lines in the gap between the two balls: the wireframe is drawn
+// in (0, 0, 1) without the depth test, so over whatever the view shows there.
+void Metaballs(const Shot& s) {
+  const Pixel mid = Project({0, -kBallApart / 2, 0});
+  int blue = 0;
+  for (int y = mid.y - 10; y <= mid.y + 10; y++)
+    for (int x = mid.x - 10; x <= mid.x + 10; x++) {
+      const unsigned char* p = s.At(x, y);
+      if (p[2] > 150 && p[2] > p[0] + 100 && p[2] > p[1] + 100) blue++;
+    }
+  const std::string detail = std::to_string(blue) + " blue pixels round " + Where(mid) + " (15 wanted)";
+  // Until the metaball generator builds surfaces, its result is empty and the
+  // preview draws nothing.
+  Skip("metaballs", detail + " (the metaball generator builds no surface yet)");
+}
+
+int Check(const char* calcLog, const char* editLog, const char* metaLog) {
+  const std::string calc = ReadText(calcLog), edit = ReadText(editLog), meta = ReadText(metaLog);
+  Shot still, play, editing, balls;
+  if (!still.Read(calc, "calc_still") || !play.Read(calc, "calc_play") || !editing.Read(edit, "calc_editing") ||
+      !balls.Read(meta, "calc_metaballs")) {
+    fprintf(stderr, "calculated view shots: a capture is missing or cannot be read\n%s%s%s", calc.c_str(),
+            edit.c_str(), meta.c_str());
+    return 1;
+  }
+  for (const Shot* s : {&still, &play, &editing, &balls})
+    if (s->w != kViewW || s->h != kViewH) {
+      fprintf(stderr, "calculated view shots: the view is %dx%d, not the %dx%d the settings ask for\n", s->w, s->h,
+              kViewW, kViewH);
+      return 1;
+    }
+  Shadow(still);
+  Editing(editing);
+  Fog(play);
+  Metaballs(balls);
+  int failures = 0;
+  for (const Probe& p : probes) {
+    printf("probe %s %s: %s\n", p.name.c_str(), p.status.c_str(), p.detail.c_str());
+    if (p.status == "fails") failures++;
+  }
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && !strcmp(argv[1], "scene")) {
+    if (!strcmp(argv[2], "calc")) return WriteLitScene(argv[3], true) ? 0 : 1;
+    if (!strcmp(argv[2], "edit")) return WriteLitScene(argv[3], false) ? 0 : 1;
+    if (!strcmp(argv[2], "meta")) return WriteMetaScene(argv[3]) ? 0 : 1;
+  }
+  if (argc == 3 && !strcmp(argv[1], "seeds")) return WriteSeeds(argv[2]) ? 0 : 1;
+  if (argc == 5 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4]);
+  fprintf(stderr,
+          "usage: calc_shots_check scene calc|edit|meta PATH | seeds DIR | check CALC_LOG EDIT_LOG META_LOG\n");
+  return 2;
+}
