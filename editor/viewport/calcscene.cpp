@@ -25,9 +25,10 @@ enum { WHITE_TEXTURE = 1023 };
 int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 void State(int kind, int value) { Render.SetParams(kind, value); }
 
-// The scene drawing reads Drawable, the view's later passes and the height
-// filter Drawn: both carry the one draw flag.
-void SetFlag(CObject3D* o, bool on) { o->Drawn = (unsigned char)(o->Drawable = on ? 1 : 0); }
+// The one draw flag lives in three fields: the scene drawing reads Drawable,
+// its frame state reads Status5 (and only lowers it), the view's later passes
+// and the height filter read Drawn. All three carry it.
+void SetFlag(CObject3D* o, bool on) { o->Drawn = (unsigned char)(o->Drawable = o->Status5 = on ? 1 : 0); }
 
 void RunHook(void* function) {
   if (function) static_cast<Fonction*>(function)->intExecute(nullptr, nullptr);
@@ -63,9 +64,9 @@ void FlagsBeforeDrawing() {
   Tag2SetDownDrawArtefact(&Scene);
   // The height filter clears Drawn; the scene drawing follows it.
   for (int i = 0; i < nw; ++i)
-    if (CObject3D* o = Scene.World[i]) o->Drawable = o->Drawn;
+    if (CObject3D* o = Scene.World[i]) SetFlag(o, o->Drawn != 0);
   for (int j = 0; j < na; ++j)
-    if (CObject3D* o = Scene.Added[j]) o->Drawable = o->Drawn;
+    if (CObject3D* o = Scene.Added[j]) SetFlag(o, o->Drawn != 0);
 }
 
 void HideMarkerObjects() {

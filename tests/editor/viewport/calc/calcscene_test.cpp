@@ -435,3 +435,28 @@ TEST_F(CalcScene, FrameRunsThePass) {
 }
 
 }  // namespace
+
+// The scene drawing's frame state only lowers its view flag, so the pass's draw
+// flags raise it again: an object left hidden by an earlier frame is drawn,
+// and one the exterior filter hides is not.
+TEST_F(CalcScene, ObjectsHiddenByAnEarlierFrameAreDrawnAgain) {
+  const struct {
+    int filterFull, drawn;
+  } rows[] = {{1, 1}, {0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.filterFull);
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    Scene.shaders_init();
+    Scene.SuperRendu = 1;
+    const int w = World(CVector{0, 0, 5}, 2, 2);
+    Scene.World[w]->Status5 = 0;  // as an earlier frame out of view left it
+    FILTER_FULL = r.filterFull;
+    StartRecordingDraws();
+    DrawCalculatedScene(true);
+    int n = 0;
+    for (const SeenDraw& d : SeenDraws()) n += d.geometry == Scene.WorldVB[w];
+    EXPECT_EQ(n, r.drawn);
+    FILTER_FULL = 1;
+  }
+}
