@@ -83,24 +83,6 @@ CVertexBuffer* BuildBoneColours(CObject3D* o) {
   });
 }
 
-// As the renderer draws its 3D line batch: the colour effect and the buffer in
-// place of the current ones for the draw.
-void DrawLineList(CVertexBuffer* vb) {
-  if (!vb || vb->vertex_count <= 0) return;
-  const unsigned char keptBatch = Render.drawingBatch;
-  CVertexBuffer* keptBuffer = Render.vertexBuffer;
-  CVertexBuffer* keptEffect = Render.effect;
-  Render.drawingBatch = 1;
-  effect_hll_diffuse_nomap.setMatrixWorldViewProj("MODEL");
-  Render.effect = &effect_hll_diffuse_nomap;
-  Render.drawingLines = 1;
-  Render.vertexBuffer = vb;
-  Render.DrawVertexBuffer();
-  Render.drawingLines = 0;
-  Render.drawingBatch = keptBatch;
-  Render.vertexBuffer = keptBuffer;
-  Render.effect = keptEffect;
-}
 
 // The markers win against the surface: placed at the point, drawn 0.1 nearer.
 void DrawVertexMarkers(const CObject3D* o, float r, float g, float b) {
@@ -354,4 +336,21 @@ CVertexBuffer* FaceEdgeLines(const CObject3D* o, const std::function<const float
   vb->vertex_count = k;
   vb->UnlockVertices();
   return vb;
+}
+
+void DrawLineList(CVertexBuffer* vb) {
+  if (!vb || vb->vertex_count <= 0) return;
+  const unsigned char keptBatch = Render.drawingBatch;
+  CVertexBuffer* keptBuffer = Render.vertexBuffer;
+  CVertexBuffer* keptEffect = Render.effect;
+  Render.drawingBatch = 1;
+  effect_hll_diffuse_nomap.setMatrixWorldViewProj("MODEL");
+  Render.effect = &effect_hll_diffuse_nomap;
+  Render.drawingLines = 1;
+  Render.vertexBuffer = vb;
+  Render.DrawVertexBuffer();
+  Render.drawingLines = 0;
+  Render.drawingBatch = keptBatch;
+  Render.vertexBuffer = keptBuffer;
+  Render.effect = keptEffect;
 }

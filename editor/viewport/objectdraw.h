@@ -16,3 +16,8 @@ void do_aff_woadded(int n, float = 0, float = 0, float = 0, float = 0);
 // o at its local positions, each face in the colour colourOf gives for its
 // three corner indices; faces naming a vertex outside o add none.
 CVertexBuffer* FaceEdgeLines(const CObject3D* o, const std::function<const float*(const int corners[3])>& colourOf);
+
+// Draws vb as a line list the way the renderer draws its 3D line batch: the
+// built-in colour effect (its "MODEL" the world-view-projection) and vb in
+// place of the current effect and buffer, which come back afterwards.
+void DrawLineList(CVertexBuffer* vb);

@@ -5,11 +5,11 @@
 #include <limits.h>
 #include <math.h>
 
+#include "editor/viewport/objectdraw.h"  // Required for: DrawLineList()
 #include "foundation/globals.h"       // Required for: Camera, STENCILSHADOW_MANIA
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
-#include "render/builtin_effects.h"   // Required for: effect_hll_diffuse_nomap
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"
@@ -77,24 +77,6 @@ CVertexBuffer* DetailLines(const CObject3D* o) {
   return vb;
 }
 
-// Drawn with the built-in colour effect in place of the renderer's buffer and
-// effect, which come back afterwards.
-void DrawDetailLines(CVertexBuffer* vb) {
-  const unsigned char keptBatch = Render.drawingBatch;
-  CVertexBuffer* keptBuffer = Render.vertexBuffer;
-  CVertexBuffer* keptEffect = Render.effect;
-  Render.drawingBatch = 1;
-  effect_hll_diffuse_nomap.setMatrixWorldViewProj("MODEL");
-  Render.effect = &effect_hll_diffuse_nomap;
-  Render.drawingLines = 1;
-  Render.vertexBuffer = vb;
-  Render.DrawVertexBuffer();
-  Render.drawingLines = 0;
-  Render.drawingBatch = keptBatch;
-  Render.vertexBuffer = keptBuffer;
-  Render.effect = keptEffect;
-}
-
 float Footprint(const CObject3D* o) { return (o->Maxi.x - o->Mini.x) * (o->Maxi.z - o->Mini.z); }
 
 }  // namespace
@@ -122,7 +104,7 @@ void show_details() {
     world.Translation(o->Coo);
     Render.LoadWorldMatrix(world);
     CVertexBuffer* vb = DetailLines(o);
-    DrawDetailLines(vb);
+    DrawLineList(vb);
     vb->Release();
     delete vb;
   }
