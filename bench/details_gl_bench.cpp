@@ -36,33 +36,6 @@ const float kClear = 0.5f;
 SceneGLDevice Device;
 bool Ready = false;
 
-// As OpenSceneGLDevice, with the editor's global interface on the device.
-bool OpenEditorDevice() {
-  if (getenv("VELMORA_DUZOD_FRAME_SIDE")) return false;
-  char why[256] = "";
-  if (!MesaCoreContextMakeCurrent(why, sizeof why)) {
-    fprintf(stderr, "details_gl_bench: no core context (%s)\n", why);
-    return false;
-  }
-  duzod::Device device = duzod::NewOpenGLDevice();
-  if (!device) return false;
-  ShaderInstallCompiler();
-  Device.view.boundsWidth = kSide;
-  Device.view.boundsHeight = kSide;
-  Device.window.screen = &Device.screen;
-  Device.view.window = &Device.window;
-  Device.app = new AppDUZODView(&Device.view, device);
-  {
-    DUZODRenderer* saved = kernelDUZODRender;
-    Device.renderer = DuzodCreateRenderer(Device.app);
-    kernelDUZODRender = saved;
-  }
-  DuzodInstallFamily();
-  Device.api = &Render;
-  OurRenderer scope(Device);
-  return Render.InitVideoWindowed(kSide, kSide, 0) == 1;
-}
-
 // A wavy square sheet of kCells x kCells quads, two faces each, side 0.9.
 CObject3D* Sheet(int seed) {
   CObject3D* o = new CObject3D;
@@ -274,7 +247,7 @@ bool CheckFrames() {
 }
 
 void Setup() {
-  if (!OpenEditorDevice()) return;
+  if (!OpenSceneGLDevice(&Device, kSide, "details_gl_bench", &Render)) return;
   {
     OurRenderer scope(Device);
     MakeScene();

@@ -41,33 +41,6 @@ SceneGLDevice Device;
 GLFrameReplay Replay;
 bool Ready = false;
 
-// As OpenSceneGLDevice, with the editor's global interface on the device.
-bool OpenEditorDevice() {
-  if (getenv("VELMORA_DUZOD_FRAME_SIDE")) return false;
-  char why[256] = "";
-  if (!MesaCoreContextMakeCurrent(why, sizeof why)) {
-    fprintf(stderr, "editview_gl_bench: no core context (%s)\n", why);
-    return false;
-  }
-  duzod::Device device = duzod::NewOpenGLDevice();
-  if (!device) return false;
-  ShaderInstallCompiler();
-  Device.view.boundsWidth = kSide;
-  Device.view.boundsHeight = kSide;
-  Device.window.screen = &Device.screen;
-  Device.view.window = &Device.window;
-  Device.app = new AppDUZODView(&Device.view, device);
-  {
-    DUZODRenderer* saved = kernelDUZODRender;
-    Device.renderer = DuzodCreateRenderer(Device.app);
-    kernelDUZODRender = saved;
-  }
-  DuzodInstallFamily();
-  Device.api = &Render;
-  OurRenderer scope(Device);
-  return Render.InitVideoWindowed(kSide, kSide, 0) == 1;
-}
-
 // 1,000 unit cubes on a 40 x 25 grid ahead of the camera, every tenth of the first
 // hundred in the multiple selection.
 void MakeScene() {
@@ -139,7 +112,7 @@ void Peer(benchmark::State& state) {
 }
 
 bool Prepare() {
-  if (!OpenEditorDevice()) return false;
+  if (!OpenSceneGLDevice(&Device, kSide, "editview_gl_bench", &Render)) return false;
   OurRenderer scope(Device);
   MakeScene();
   Frame();  // warm: programs linked, buffers uploaded

@@ -52,9 +52,10 @@ struct OurRenderer {
 };
 
 // A Mesa core context, the duzod OpenGL device on it with its renderer and family,
-// and an interface of side x side; false, with a message under `bench`, without a
-// context. Not run as a child of the cube-frame pair.
-inline bool OpenSceneGLDevice(SceneGLDevice* d, int side, const char* bench) {
+// and an interface of side x side (a new one, or `api`, the editor's global
+// interface, which must then open); false, with a message under `bench`, without
+// a context. Not run as a child of the cube-frame pair.
+inline bool OpenSceneGLDevice(SceneGLDevice* d, int side, const char* bench, C3DAPI* api = nullptr) {
   if (getenv("VELMORA_DUZOD_FRAME_SIDE")) return false;
   char why[256] = "";
   if (!MesaCoreContextMakeCurrent(why, sizeof why)) {
@@ -75,10 +76,11 @@ inline bool OpenSceneGLDevice(SceneGLDevice* d, int side, const char* bench) {
     kernelDUZODRender = saved;
   }
   DuzodInstallFamily();
+  if (api) d->api = api;
   OurRenderer scope(*d);
-  d->api = new C3DAPI;
-  d->api->InitVideoWindowed(side, side, 0);
-  return true;
+  if (!api) d->api = new C3DAPI;
+  const int opened = d->api->InitVideoWindowed(side, side, 0);
+  return !api || opened == 1;
 }
 
 inline GLuint CompileGLShader(GLenum kind, const char* text, const char* bench) {
