@@ -16,6 +16,7 @@
 
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "shot_reader.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 
@@ -239,15 +240,6 @@ bool WriteSeedScene(const char* path, bool full) {
   return SaveAndFree(q, path, 0x1000);
 }
 
-std::string ReadText(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char b[4096];
-    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
-    fclose(f);
-  }
-  return s;
-}
 
 bool WriteFile(const std::string& path, const std::string& data) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -281,42 +273,17 @@ bool WriteSeeds(const std::string& dir) {
 
 // ---- Captures ----
 
-// A capture: the view is the bottom viewW x viewH of the window.
-struct Shot {
-  IMAGE_DATAS image = {};
-  int top = 0, w = 0, h = 0;
-  ~Shot() { ImageFree(&image); }
-  bool Read(const std::string& log, const std::string& name) {
-    const size_t at = log.find("capture " + name + " ");
-    if (at == std::string::npos) return false;
-    const std::string line = log.substr(at, log.find('\n', at) - at);
-    int pass, ww, wh;
-    char title[256], path[4096];
-    if (sscanf(line.c_str() + name.size() + 9, "pass %d window %dx%d view %dx%d title %255s file %4095s", &pass, &ww,
-               &wh, &w, &h, title, path) != 7)
-      return false;
-    READ_PNG(path, &image, 0);
-    if (!image.data || image.width < w || image.height < h) return false;
-    top = image.height - h;
-    return true;
+// The median of each channel over the 5 x 5 pixels round p of s: a line or a
+// stray edge through the patch leaves it as it is.
+void Median(const Shot& s, Pixel p, unsigned char out[3]) {
+  for (int c = 0; c < 3; c++) {
+    std::vector<unsigned char> v;
+    for (int dy = -2; dy <= 2; dy++)
+      for (int dx = -2; dx <= 2; dx++) v.push_back(s.At(p.x + dx, p.y + dy)[c]);
+    std::nth_element(v.begin(), v.begin() + 12, v.end());
+    out[c] = v[12];
   }
-  const unsigned char* At(int x, int y) const {
-    x = x < 0 ? 0 : x >= w ? w - 1 : x;
-    y = y < 0 ? 0 : y >= h ? h - 1 : y;
-    return image.data + ((size_t)(top + y) * image.width + x) * 4;
-  }
-  // The median of each channel over the 5 x 5 pixels round p: a line or a
-  // stray edge through the patch leaves it as it is.
-  void Median(Pixel p, unsigned char out[3]) const {
-    for (int c = 0; c < 3; c++) {
-      std::vector<unsigned char> v;
-      for (int dy = -2; dy <= 2; dy++)
-        for (int dx = -2; dx <= 2; dx++) v.push_back(At(p.x + dx, p.y + dy)[c]);
-      std::nth_element(v.begin(), v.begin() + 12, v.end());
-      out[c] = v[12];
-    }
-  }
-};
+}
 
 std::string Rgb(const unsigned char* p) {
   return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
@@ -342,8 +309,8 @@ void Skip(const std::string& name, const std::string& detail) { probes.push_back
 // the plane lit at the same distance and angle from the light.
 void Shadow(const Shot& s) {
   unsigned char shadow[3], lit[3];
-  s.Median(Project(kShadowSpot), shadow);
-  s.Median(Project(kLitSpot), lit);
+  Median(s, Project(kShadowSpot), shadow);
+  Median(s, Project(kLitSpot), lit);
   Report("shadow", Mean(lit) - Mean(shadow) >= 40,
          "shadow at " + Where(Project(kShadowSpot)) + ": " + Rgb(shadow) + ", lit at " + Where(Project(kLitSpot)) +
              ": " + Rgb(lit));
@@ -360,7 +327,7 @@ void Editing(const Shot& s) {
   std::string detail = "the buffer colour " + Rgb(plain);
   for (const V3& at : {kShadowSpot, kLitSpot, kFarSpot}) {
     unsigned char p[3];
-    s.Median(Project(at), p);
+    Median(s, Project(at), p);
     ok = ok && Near(p, plain, 10);
     detail += "; at " + Where(Project(at)) + ": " + Rgb(p);
   }
@@ -374,7 +341,7 @@ void Editing(const Shot& s) {
 void Fog(const Shot& play) {
   auto away = [&](Pixel p) {
     unsigned char c[3];
-    play.Median(p, c);
+    Median(play, p, c);
     float s = 0;
     for (int k = 0; k < 3; k++) s += (float)(c[k] - kGrey[k]) * (c[k] - kGrey[k]);
     return sqrtf(s);

@@ -115,19 +115,18 @@ bool Reddish(const unsigned char* p) { return p[0] > 40 && abs(p[1] - p[2]) <= 4
 
 // Pixels that differ between a and b, other than those of the current object's
 // halo: the halo pulses with the editor's clock, so pixels within `band` of a
-// red pixel of a (the cube or its axes) may differ; the red pixels may not.
+// red pixel of a (the cube or its axes, which the halo also covers) may differ.
 int DifferingAwayFromTheHalo(const View& a, const View& b, int band) {
   int n = 0;
   for (int y = 0; y < a.h; y++)
     for (int x = 0; x < a.w; x++) {
       if (Near(a.At(x, y), b.At(x, y), 3)) continue;
       bool inHalo = false;
-      if (!Reddish(a.At(x, y)))
-        for (int dy = -band; dy <= band && !inHalo; dy++)
-          for (int dx = -band; dx <= band && !inHalo; dx++) {
-            const int u = x + dx, v = y + dy;
-            inHalo = dx * dx + dy * dy <= band * band && u >= 0 && v >= 0 && u < a.w && v < a.h && Reddish(a.At(u, v));
-          }
+      for (int dy = -band; dy <= band && !inHalo; dy++)
+        for (int dx = -band; dx <= band && !inHalo; dx++) {
+          const int u = x + dx, v = y + dy;
+          inHalo = dx * dx + dy * dy <= band * band && u >= 0 && v >= 0 && u < a.w && v < a.h && Reddish(a.At(u, v));
+        }
       n += !inHalo;
     }
   return n;

@@ -15,6 +15,7 @@
 
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "shot_reader.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 
@@ -162,42 +163,7 @@ bool WriteDrive(const char* path, const char* saved) {
 
 // ---- Captures ----
 
-std::string ReadText(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char b[4096];
-    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
-    fclose(f);
-  }
-  return s;
-}
 
-// A capture: the view is the bottom viewW x viewH of the window.
-struct Shot {
-  IMAGE_DATAS image = {};
-  int top = 0, w = 0, h = 0;
-  ~Shot() { ImageFree(&image); }
-  bool Read(const std::string& log, const std::string& name) {
-    const size_t at = log.find("capture " + name + " ");
-    if (at == std::string::npos) return false;
-    const std::string line = log.substr(at, log.find('\n', at) - at);
-    int pass, ww, wh;
-    char title[256], path[4096];
-    if (sscanf(line.c_str() + name.size() + 9, "pass %d window %dx%d view %dx%d title %255s file %4095s", &pass, &ww,
-               &wh, &w, &h, title, path) != 7)
-      return false;
-    READ_PNG(path, &image, 0);
-    if (!image.data || image.width < w || image.height < h) return false;
-    top = image.height - h;
-    return true;
-  }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  const unsigned char* At(int x, int y) const {
-    x = x < 0 ? 0 : x >= w ? w - 1 : x;
-    y = y < 0 ? 0 : y >= h ? h - 1 : y;
-    return image.data + ((size_t)(top + y) * image.width + x) * 4;
-  }
-};
 
 std::string Rgb(const unsigned char* p) {
   return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
