@@ -99,24 +99,9 @@ CVector ToScreen(C3DAPIBASE* api, const CVector& view) {
 
 // The crossing test with the given normal; shared by both face tests.
 inline int CrossFace(QEL* q, const CVector& A, const CVector& B, const CFace* face, const CVector& N) {
-  if (!face || !face->v[0] || !face->v[1] || !face->v[2]) return 0;
-  const CVector& C0 = face->v[0]->Calc;
-  const CVector& C1 = face->v[1]->Calc;
-  const CVector& C2 = face->v[2]->Calc;
-  const float D0 = N.dot(C0);
-  const float dA = N.dot(A) - D0;
-  const float dB = N.dot(B) - D0;
-  if (!(dA * dB < 0)) return 0;
-  const float t = dA / (dA - dB);
-  const CVector P = A + (B - A) * t;
-  const CVector* C[3] = {&C0, &C1, &C2};
-  for (int e = 0; e < 3; ++e) {
-    const CVector& Ci = *C[e];
-    const CVector& Cj = *C[(e + 1) % 3];
-    CVector c;
-    c.cross(P - Ci, Cj - Ci);
-    if (!(N.dot(c) >= 0)) return 0;
-  }
+  CVector P;
+  float t;
+  if (!SegmentCrossesFace(A, B, face, N, &P, &t)) return 0;
   q->IntersectionPoint = P;
   return 1;
 }
@@ -480,4 +465,29 @@ void QEL::DOFrame(int n) {
       v.Calc = v.Stok;
   }
   for (int f = 0; f < obj->nFaces; ++f) FaceNormalePrecalcBase2(&obj->Faces[f], obj);
+}
+
+bool SegmentCrossesFace(const CVector& A, const CVector& B, const CFace* face, const CVector& N, CVector* point,
+                        float* t) {
+  if (!face || !face->v[0] || !face->v[1] || !face->v[2]) return false;
+  const CVector& C0 = face->v[0]->Calc;
+  const CVector& C1 = face->v[1]->Calc;
+  const CVector& C2 = face->v[2]->Calc;
+  const float D0 = N.dot(C0);
+  const float dA = N.dot(A) - D0;
+  const float dB = N.dot(B) - D0;
+  if (!(dA * dB < 0)) return false;
+  const float f = dA / (dA - dB);
+  const CVector P = A + (B - A) * f;
+  const CVector* C[3] = {&C0, &C1, &C2};
+  for (int e = 0; e < 3; ++e) {
+    const CVector& Ci = *C[e];
+    const CVector& Cj = *C[(e + 1) % 3];
+    CVector c;
+    c.cross(P - Ci, Cj - Ci);
+    if (!(N.dot(c) >= 0)) return false;
+  }
+  *point = P;
+  *t = f;
+  return true;
 }

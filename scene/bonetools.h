@@ -1,8 +1,12 @@
 // Helpers of the scene's bone-tree tools that callers outside the scene object
-// use: the arc count of a screen circle and the bone indices packed in a vertex.
+// use: the arc count of a screen circle, the bone indices packed in a vertex and
+// the segment-face crossing test.
 #pragma once
 
+#include "foundation/vector.h"  // Required for: CVector
+
 struct CVertex;
+struct CFace;
 
 // Arcs of a circle of screen radius r in a view `width` pixels wide: 12 to 32.
 int CircleArcCount(float r, float width);
@@ -11,3 +15,10 @@ int CircleArcCount(float r, float width);
 // mapping coordinates.
 void GetBoneIndices(const CVertex& v, short out[4]);
 void SetBoneIndices(CVertex& v, const short in[4]);
+
+// Whether the segment a-b crosses the face (its calculated corners) seen with
+// normal n: the ends on either side of its plane (an end on it, or NaN, does not
+// cross) and the crossing inside all three edges. The crossing point and its
+// fraction of a-b go to point and t.
+bool SegmentCrossesFace(const CVector& a, const CVector& b, const CFace* face, const CVector& n, CVector* point,
+                        float* t);

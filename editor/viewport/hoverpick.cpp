@@ -16,6 +16,7 @@
 #include "foundation/globals.h"            // Required for: Camera, FILTER_FULL, FILTER_VOID
 #include "mesh/object/object3d.h"
 #include "render/api.h"
+#include "scene/bonetools.h"  // Required for: SegmentCrossesFace()
 #include "scene/qel.h"
 #include "world/vegetal.h"
 
@@ -198,25 +199,13 @@ int TempGetObjectMouseCloser() {
 }
 
 bool IntersectFaceSigned(CObject3D* obj, float, CVector& a, CVector& b, CFace* face) {
-  if (!obj || !face || !face->v[0] || !face->v[1] || !face->v[2]) return false;
-  const CVector N = face->NormCalc;
-  const CVector c[3] = {face->v[0]->Calc, face->v[1]->Calc, face->v[2]->Calc};
-  const float d = N.dot(c[0]);
-  const float da = N.dot(a) - d, db = N.dot(b) - d;
-  if (!(da * db < 0)) return false;  // one side, an end on the plane, or NaN
-  const float t = da / (da - db);
-  const CVector P = a + (b - a) * t;
-  for (int k = 0; k < 3; ++k) {
-    const CVector& u = c[k];
-    const CVector& w = c[(k + 1) % 3];
-    CVector x;
-    x.cross(P - u, w - u);
-    const float e = x.dot(N);
-    if (!(e >= 0)) return false;
-  }
+  if (!obj || !face) return false;
+  CVector P;
+  float t;
+  if (!SegmentCrossesFace(a, b, face, face->NormCalc, &P, &t)) return false;
   obj->HitPoint = P;
   obj->HitRatio = t;
-  obj->HitNormal = N;
+  obj->HitNormal = face->NormCalc;
   return true;
 }
 
