@@ -28,6 +28,31 @@ enum {
   PROP_PLAINTEXT = 12,
 };
 
+// Bits of the panels' state mask: a row is active when its condition shares a
+// bit with the mask of the frame.
+enum : unsigned int {
+  PANEL_OBJNULL = 0x1,
+  PANEL_WORLD = 0x2,
+  PANEL_ADDED = 0x4,
+  PANEL_NKEYS = 0x8,
+  PANEL_OBJ = 0x10,
+  PANEL_SELPREV = 0x20,
+  PANEL_MAPPEREDIT = 0x40,
+  PANEL_SPRAY = 0x80,
+  PANEL_BONES = 0x100,
+  PANEL_NODING = 0x200,
+  PANEL_NOTBONES = 0x400,
+  PANEL_SPRAYBUMP = 0x800,
+  PANEL_LIGHTS = 0x1000,
+  PANEL_SELECTFACES = 0x2000,
+  PANEL_SELECTVERTEX = 0x4000,
+  PANEL_STOPPED = 0x8000,
+  PANEL_EDITOR = 0x10000,
+  PANEL_POSEADDED = 0x20000,
+  PANEL_ALWAYS = 0xFFFFFFFFu,
+  PANEL_EDITING = 0xFFFEFFFFu,  // every bit but PANEL_EDITOR
+};
+
 enum {
   PANEL_MAX_ITEMS = 1024,
   PANEL_MAX_ICONS = 1024,

@@ -76,9 +76,11 @@ WItem* ItemByCommand(int command) {
 }
 
 int kProps[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-int kPanelObjNull = 1, kPanelWorld = 2, kPanelSelectFaces = 8192, kPanelSelectVertex = 16384, kPanelLights = 4096,
-    kPanelAdded = 4, kPanelNKeys = 8, kPanelObj = 16, kPanelSelPrev = 32, kPanelMapperEdit = 64, kPanelSpray = 128,
-    kPanelBones = 256, kPanelNoding = 512, kPanelNotBones = 1024, kPanelSprayBump = 2048, kPanelVoid = -1;
+int kPanelObjNull = PANEL_OBJNULL, kPanelWorld = PANEL_WORLD, kPanelSelectFaces = PANEL_SELECTFACES,
+    kPanelSelectVertex = PANEL_SELECTVERTEX, kPanelLights = PANEL_LIGHTS, kPanelAdded = PANEL_ADDED,
+    kPanelNKeys = PANEL_NKEYS, kPanelObj = PANEL_OBJ, kPanelSelPrev = PANEL_SELPREV, kPanelMapperEdit = PANEL_MAPPEREDIT,
+    kPanelSpray = PANEL_SPRAY, kPanelBones = PANEL_BONES, kPanelNoding = PANEL_NODING, kPanelNotBones = PANEL_NOTBONES,
+    kPanelSprayBump = PANEL_SPRAYBUMP, kPanelVoid = -1;
 int kEmpty = 0, kPlain = 1, kExterior = 2, kProject = 55, kBreakable = 0, kUnbreakable = 1, kFixed = 2, kGlass = 4,
     kBox = 0, kMesh = 5, kFullMesh = 6, kCylX = 1, kCylY = 2, kCylZ = 3, kSphere = 4;
 float kPi = 3.1415925f;

@@ -230,7 +230,8 @@ struct MenuItem {
   bool Enabled() const { return !separator && (action || submenu); }
 };
 
-enum { MENU_ITEMS = 64 };
+// Room for a heading and 128 module items, plus the recent-files menu.
+enum { MENU_ITEMS = 160 };
 
 struct Menu {
   char title[128] = {};

@@ -1,7 +1,7 @@
-// The right-hand panels with the rows the editor reads, the lookups over them,
-// the column metrics, the texture strip's scrolling and the animation panel's
-// key range.
+// The column's panels in their order, built at start-up, the lookups over
+// them and the state mask that decides which rows are active.
 #include "editor/menus/menus.h"
+#include "editor/menus/panelrows.h"
 
 #include <math.h>    // Required for: sqrtf(), fabsf(), isfinite()
 #include <string.h>  // Required for: strcmp()
@@ -20,8 +20,6 @@
 #include "scene/qel.h"                 // Required for: Scene
 #include "script/registryvars.h"       // Required for: LEVEL_HIGHLIGHT
 
-float TRENDER_VELX = 0;
-
 namespace {
 
 // Item conditions: active in every state, while editing (not playing, no
@@ -31,8 +29,6 @@ const unsigned int EDITING = 0xFFFEFFFFu;
 const unsigned int WITH_OBJECT = 0x10;
 const unsigned int PAINTING = 0x80;
 
-// Keys of TabKeys.
-const int KEY_LEFT = 258, KEY_RIGHT = 259;
 
 struct Row {
   int number;
@@ -148,53 +144,4 @@ WItem* GetPanelItem(WPanel* panel, int id) {
   return nullptr;
 }
 
-void ManagePanelAnim() {}
-void ManagePanelPatch() {}
-void ManagePanelScriptOptions() {}
-void ManagePanel1() {}
-void ManagePanel2() {}
-void ManagePanel3() {}
-void ManagePanel4() {}
-void ManagePanelAttribs() {}
-void RenderRightMenus() {}
-void ShortCutRightMenus() {}
-
-void RESIZERMENU() {
-  FONT_SCALING_TEMP = retina * FONT_SCALING;
-  const float s = FONT_SCALING_TEMP - 1;
-  const float q = fabsf(s) < 1.17549435e-38f ? 0 : sqrtf(sqrtf(fabsf(s)));
-  SIZE_RIGHT_WINDOW = saveSIZE_RIGHT_WINDOW = (300 * FONT_SCALING_TEMP - 290) * q + 290;
-  HEIGHT_PANEL_TITLEBAR = 19 * FONT_SCALING_TEMP;
-}
-
-void ActForTexturesWindow() {
-  if (!TOGGLE_SHOWTEXTURES || processing_world_illumination) return;
-  if (WhereIsItTheMouse() != ZONE_STRIP || xMouse >= RENDERX) return;
-  const float speed = TRENDER_VELX + WHEEL * -10;
-  TRENDER_POSX += speed;
-  TRENDER_VELX = 0.8f * speed;
-  WHEEL = 0;
-  WHEEL_VALUE = 0;
-  if (TRENDER_POSX > 0) TRENDER_POSX = 0;
-  const int page = RENDERX / 3;
-  if (TabKeys[KEY_LEFT]) {
-    TabKeys[KEY_LEFT] = 0;
-    TRENDER_POSX += page;
-  }
-  if (TabKeys[KEY_RIGHT]) {
-    TabKeys[KEY_RIGHT] = 0;
-    TRENDER_POSX -= page;
-  }
-  if (TRENDER_POSX > 0) TRENDER_POSX = 0;
-}
-
-void ValidateAnim() {
-  WPanel* anim = GetPanelByName("Render Parameters / Animations");
-  const int n = Anim.nbFrames;
-  for (int id : {3, 4})
-    if (WItem* it = GetPanelItem(anim, id)) {
-      it->second = n;
-      it->value = 0;
-    }
-  SetValue(anim, 10, n);
-}
+unsigned int PanelStateMask() { return PANEL_ALWAYS; }
