@@ -112,8 +112,11 @@ const Situation kSituations[] = {
     {"editor state 7", VIEW, [](CTree*) { edscript = 1, TextEditor.contextState = 7; }, 59002},
     {"shader editor, any state", VIEW, [](CTree*) { edscript = edshaders = 1, TextEditor.contextState = 1; }, 59006},
     {"editor over face creation", VIEW, [](CTree*) { edscript = 1, Scene.FaceCreationMode = 1; }, 59002},
+    {"editor while moving", VIEW, [](CTree*) { edscript = 1, ENTER_MOVING_OBJECT = 50; }, 59002},
     // The view's modes.
     {"face creation", VIEW, [](CTree*) { Scene.FaceCreationMode = 1; }, -1},
+    {"moving an object", VIEW, [](CTree*) { ENTER_MOVING_OBJECT = 35, Scene.Focus = 0; }, -1},
+    {"moving, not long", VIEW, [](CTree*) { ENTER_MOVING_OBJECT = 34, Scene.Focus = 0; }, 329},
     {"creation asked", VIEW, [](CTree*) { TOGGLE_TEMPNOADDED = 1, Scene.SuperRendu = 1; }, 311},
     {"lights, not calculated", VIEW, [](CTree*) { TOGGLE_AMPOULES = 1; }, 551},
     {"lights, not calculated, added", VIEW, [](CTree*) { TOGGLE_AMPOULES = 1, TOGGLE_ADDED = 1; }, 551},
@@ -173,9 +176,33 @@ TEST_F(ContextType, CreationRequestIsTakenOnce) {
   process_context_menu_id();
   EXPECT_EQ(contextmenuvalue, 311);
   EXPECT_EQ(TOGGLE_TEMPNOADDED, -1);
+  process_context_menu_id();
+  EXPECT_EQ(contextmenuvalue, 311) << "-1 is still set";
   TOGGLE_TEMPNOADDED = 0;  // as the creation commands leave it
   process_context_menu_id();
   EXPECT_EQ(contextmenuvalue, 329);
+}
+
+// The moving counter holds the view's menu back for one frame: every choice
+// by zone resets it, the module and tool frames leave it.
+TEST_F(ContextType, MovingCounter) {
+  Mouse(VIEW);
+  Scene.Focus = 0;
+  ENTER_MOVING_OBJECT = 35;
+  process_context_menu_id();
+  EXPECT_EQ(contextmenuvalue, -1);
+  EXPECT_EQ(ENTER_MOVING_OBJECT, 0);
+  process_context_menu_id();
+  EXPECT_EQ(contextmenuvalue, 329) << "the next frame chooses normally";
+  ENTER_MOVING_OBJECT = 7;
+  SCULPT_MANIA = 1;
+  process_context_menu_id();
+  EXPECT_EQ(ENTER_MOVING_OBJECT, 7);
+  SCULPT_MANIA = 0;
+  int module = 0;
+  SCENEMODULE = &module;
+  process_context_menu_id();
+  EXPECT_EQ(ENTER_MOVING_OBJECT, 7);
 }
 
 TEST_F(ContextType, SceneModuleMenu) {
@@ -183,14 +210,25 @@ TEST_F(ContextType, SceneModuleMenu) {
   SCENEMODULE = &module;
   Mouse(VIEW);
   Scene.Focus = 0;
-  process_context_menu_id();
-  EXPECT_EQ(contextmenuvalue, -1) << "no entries queued";
-  nContextMenuTmpItems = 2;
-  process_context_menu_id();
-  EXPECT_EQ(contextmenuvalue, 666666);
-  EXPECT_EQ(nContextMenuTmpItems, 0);
-  process_context_menu_id();
-  EXPECT_EQ(contextmenuvalue, 666666) << "it stays chosen";
+  const struct {
+    int before, items, after;
+  } kCases[] = {
+      {-1, 0, -1},          // nothing queued
+      {666666, 0, 666666},  // its menu stays chosen
+      {178, 0, -1},         // another menu is dropped
+      {-1, 2, 666666},      // entries queued
+  };
+  for (const auto& c : kCases) {
+    contextmenuvalue = c.before;
+    nContextMenuTmpItems = c.items;
+    process_context_menu_id();
+    EXPECT_EQ(contextmenuvalue, c.after) << c.before << " " << c.items;
+    EXPECT_EQ(nContextMenuTmpItems, 0);
+  }
+}
+
+TEST(LoadMenu, GivesItsValueBack) {
+  for (int v : {-1, 0, 105, 666666}) EXPECT_EQ(LoadMenu(3, v), v);
 }
 
 }  // namespace

@@ -234,3 +234,35 @@ TEST_F(ObjectMenu, PickingQueues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The marked table holds together: rows of a submenu are marked for no
+// variant their submenu lacks, and each CLOSE carries its OPEN's mark.
+TEST(ObjectMenuTable, MarksNestWithinTheirSubmenus) {
+  int count = 0;
+  const ObjectMenuRow* table = ObjectMenuTable(&count);
+  ASSERT_GT(count, 0);
+  std::vector<unsigned> open{OBJ_ALL};
+  int fitSelected = 0;
+  for (int i = 0; i < count; i++) {
+    const ObjectMenuRow& r = table[i];
+    SCOPED_TRACE(i);
+    EXPECT_NE(r.types, 0u);
+    EXPECT_EQ(r.types & ~OBJ_ALL, 0u);
+    if (r.row.kind == MENU_CLOSE) {
+      ASSERT_GT(open.size(), 1u);
+      EXPECT_EQ(r.types, open.back());
+      open.pop_back();
+      continue;
+    }
+    EXPECT_EQ(r.types & ~open.back(), 0u) << r.row.title;
+    if (r.row.kind == MENU_OPEN) open.push_back(r.types);
+    if (r.row.kind == MENU_COMMAND && std::string(r.row.title) == "Fit Selected" && r.row.number == 16342)
+      fitSelected++;
+  }
+  EXPECT_EQ(open.size(), 1u);
+  EXPECT_EQ(fitSelected, 2) << "in \"Volumes\" and in \"Selection\"";
+}
+
+}  // namespace
