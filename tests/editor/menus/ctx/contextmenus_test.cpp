@@ -3,6 +3,7 @@
 #include "editor/menus/contextmenus.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "editor/state/queues.h"

@@ -3,6 +3,7 @@
 #include "editor/menus/objectmenu.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <algorithm>
 
