@@ -38,7 +38,7 @@ struct RegisteredKind {
 RegisteredKind kinds[DRIVE_KINDS];
 int kindCount = 0;
 
-const char* const kBuiltinWords[] = {"key", "text", "move", "click", "wheel", "drag", "capture", "close"};
+const char* const kBuiltinWords[] = {"key", "text", "move", "click", "press", "wheel", "drag", "capture", "close"};
 
 int FindKind(const char* word) {
   for (int i = 0; i < kindCount; i++)
@@ -50,6 +50,8 @@ enum { HELD = 64 };
 int heldKeys[HELD];
 int heldCount = 0;
 int heldMod = 0;
+// The button a "press" line holds until the next pass, and where (0: none).
+int pressedButton = 0, pressedX = 0, pressedY = 0;
 
 Uint32 WindowId(SDL_Window* window) { return window ? SDL_GetWindowID(window) : 0; }
 
@@ -119,13 +121,13 @@ bool ParseLine(const char* line, DriveStep* d) {
     d->text[n] = 0;
     return true;
   }
-  if (!strcmp(what, "move") || !strcmp(what, "click")) {
+  if (!strcmp(what, "move") || !strcmp(what, "click") || !strcmp(what, "press")) {
     if (!Integers(rest, v, 2, &after)) return false;
-    d->kind = what[0] == 'm' ? DRIVE_MOVE : DRIVE_CLICK;
+    d->kind = what[0] == 'm' ? DRIVE_MOVE : what[0] == 'c' ? DRIVE_CLICK : DRIVE_PRESS;
     d->x = v[0];
     d->y = v[1];
     while (*after == ' ' || *after == '\t') after++;
-    if (d->kind == DRIVE_CLICK && !strncmp(after, "right", 5)) {
+    if (d->kind != DRIVE_MOVE && !strncmp(after, "right", 5)) {
       d->right = true;
       after += 5;
     }
@@ -296,6 +298,7 @@ void LoadDriveText(const char* text, const char* program) { ReadLines(text, text
 void ClearDrive() {
   steps.clear();
   pumpedPass = 0;
+  pressedButton = 0;
 }
 
 bool DriveCaptureDue() {
@@ -322,6 +325,10 @@ void DriveBeforePump(int pass, SDL_Window* window) {
       kinds[d.registered].apply(&d);
   }
   ReleaseDriverKeys(window);
+  if (pressedButton) {
+    PushMouseButton(pressedX, pressedY, false, pressedButton, window);
+    pressedButton = 0;
+  }
   for (int i = 0; i < (int)steps.size(); i++) {
     const DriveStep& d = steps[i];
     if (d.pass != pass) continue;
@@ -337,6 +344,15 @@ void DriveBeforePump(int pass, SDL_Window* window) {
         break;
       case DRIVE_CLICK:
         DriverClick(d.x, d.y, d.right, window);
+        break;
+      case DRIVE_PRESS:
+        // One button held at a time: a second press in the pass lets the first go.
+        if (pressedButton) PushMouseButton(pressedX, pressedY, false, pressedButton, window);
+        pressedButton = d.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        pressedX = d.x;
+        pressedY = d.y;
+        PushMotion(d.x, d.y, 0, window);
+        PushMouseButton(d.x, d.y, true, pressedButton, window);
         break;
       case DRIVE_WHEEL:
         DriverWheel(d.wheel, window);

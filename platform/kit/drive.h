@@ -12,6 +12,8 @@
 //   frame N text TEXT           UTF-8 text (the rest of the line)
 //   frame N move X Y            pointer to (X, Y) in window points, top-left origin
 //   frame N click X Y [right]   press and release there
+//   frame N press X Y [right]   press there, released before the next pass's
+//                               input (a button held over one frame)
 //   frame N wheel S             S steps, 1 towards the user
 //   frame N drag X1 Y1 X2 Y2    press at X1 Y1, move, release at X2 Y2
 //   frame N capture NAME        the window as shown after the pass (NAME: letters,
@@ -38,6 +40,7 @@ enum DriveKind {
   DRIVE_CAPTURE,
   DRIVE_CLOSE,
   DRIVE_REGISTERED,  // a registered kind: DriveStep::registered says which
+  DRIVE_PRESS,
 };
 enum {
   DRIVE_STEPS = 4096,
@@ -85,8 +88,9 @@ int DriveStepCount();
 const DriveStep* DriveStepAt(int index);
 
 // Before pass n's pump: applies pass n's steps of registered kinds, releases
-// the keys of the earlier pass, then pushes pass n's keys, texts, pointer
-// moves, clicks, wheel steps, drags and close as SDL events for the window.
+// the keys and the pressed button of the earlier pass, then pushes pass n's
+// keys, texts, pointer moves, clicks, presses, wheel steps, drags and close as
+// SDL events for the window.
 void DriveBeforePump(int pass, SDL_Window* window);
 // The names of the captures due after pass n; returns their count (at most max).
 int DriveCaptures(int pass, const char** names, int max);

@@ -1,6 +1,7 @@
 // The drive file: its lines, bad lines left out, each pass's input pushed as
 // SDL events through the real translation (a key pressed for one pass, texts
-// as SDL sends them, pointer, clicks, wheel, drag, close), captures; kinds the
+// as SDL sends them, pointer, clicks, a button held for one pass, wheel, drag,
+// close), captures; kinds the
 // program registers, parsed and applied at their pass; the test driver's
 // control tree; captures written as PNG.
 #include <stdio.h>
@@ -37,6 +38,8 @@ TEST_F(KitDrive, LinesAreReadAndBadOnesLeftOut) {
       "frame 5 move 200 100\n"
       "frame 5 click 200 100 right\n"
       "frame 5 click 200 100 left\n"  // only "right" may follow
+      "frame 5 press 200 100 right\n"
+      "frame 5 press 200\n"
       "frame 6 wheel -1\n"
       "frame 6 wheel 0\n"
       "frame 7 drag 200 100 260 140\n"
@@ -48,28 +51,30 @@ TEST_F(KitDrive, LinesAreReadAndBadOnesLeftOut) {
   testing::internal::CaptureStderr();
   kit::LoadDriveText(text, "editor");
   const std::string err = testing::internal::GetCapturedStderr();
-  for (int line : {5, 9, 11, 13, 14, 15, 17})
+  for (int line : {5, 9, 11, 13, 15, 16, 17, 19})
     EXPECT_NE(err.find("editor: drive file line " + std::to_string(line) + " left out"), std::string::npos) << line;
-  ASSERT_EQ(kit::DriveStepCount(), 8);
+  ASSERT_EQ(kit::DriveStepCount(), 9);
   const struct {
     int pass;
     kit::DriveKind kind;
-  } rows[] = {{3, kit::DRIVE_CAPTURE}, {4, kit::DRIVE_KEY},   {4, kit::DRIVE_TEXT}, {5, kit::DRIVE_MOVE},
-              {5, kit::DRIVE_CLICK},   {6, kit::DRIVE_WHEEL}, {7, kit::DRIVE_DRAG}, {9, kit::DRIVE_CLOSE}};
-  for (int i = 0; i < 8; i++) {
+  } rows[] = {{3, kit::DRIVE_CAPTURE}, {4, kit::DRIVE_KEY},   {4, kit::DRIVE_TEXT},  {5, kit::DRIVE_MOVE},
+              {5, kit::DRIVE_CLICK},   {5, kit::DRIVE_PRESS}, {6, kit::DRIVE_WHEEL}, {7, kit::DRIVE_DRAG},
+              {9, kit::DRIVE_CLOSE}};
+  for (int i = 0; i < 9; i++) {
     EXPECT_EQ(kit::DriveStepAt(i)->pass, rows[i].pass) << i;
     EXPECT_EQ(kit::DriveStepAt(i)->kind, rows[i].kind) << i;
   }
   EXPECT_EQ(kit::DriveStepAt(1)->key, SDLK_F1);
   EXPECT_STREQ(kit::DriveStepAt(2)->text, "\xC3\xA9t\xC3\xA9");
   EXPECT_TRUE(kit::DriveStepAt(4)->right);
-  EXPECT_EQ(kit::DriveStepAt(6)->y2, 140);
+  EXPECT_TRUE(kit::DriveStepAt(5)->right);
+  EXPECT_EQ(kit::DriveStepAt(7)->y2, 140);
   EXPECT_EQ(kit::DriveLastPass(), 9);
   const char* names[4];
   ASSERT_EQ(kit::DriveCaptures(3, names, 4), 1);
   EXPECT_STREQ(names[0], "start");
   EXPECT_EQ(kit::DriveCaptures(4, names, 4), 0);
-  EXPECT_EQ(kit::DriveStepAt(8), nullptr);
+  EXPECT_EQ(kit::DriveStepAt(9), nullptr);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(kit::LoadDriveFile("/nonexistent/x.drive", "glimpse"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("glimpse: the drive file"), std::string::npos);
@@ -82,7 +87,9 @@ TEST_F(KitDrive, EachPassPushesItsInputAndKeysReleaseBeforeTheNext) {
       "frame 2 text \xC3\xA9t\xC3\xA9\xE2\x82\xAC\n"
       "frame 3 click 200 100 right\n"
       "frame 4 wheel 1\n"
-      "frame 5 drag 10 20 30 40\n",
+      "frame 5 drag 10 20 30 40\n"
+      "frame 6 press 50 60\n"
+      "frame 7 key a\n",
       "test");
   SDL_Window* w = kit::MainWindow();
   kit::DriveBeforePump(1, w);
@@ -133,6 +140,20 @@ TEST_F(KitDrive, EachPassPushesItsInputAndKeysReleaseBeforeTheNext) {
                                  kit::EVENT_LEFT_DRAGGED, kit::EVENT_LEFT_UP};
   EXPECT_EQ(types, drag);
   EXPECT_EQ(e.back().x, 30);
+
+  // A press is held over its pass and let go before the next pass's input.
+  kit::DriveBeforePump(6, w);
+  types.clear();
+  for (const kit::Event& x : Drain()) types.push_back(x.type);
+  EXPECT_EQ(types, (std::vector<int>{kit::EVENT_MOUSE_MOVED, kit::EVENT_LEFT_DOWN}));
+  kit::DriveBeforePump(7, w);
+  types.clear();
+  for (const kit::Event& x : Drain()) types.push_back(x.type);
+  EXPECT_EQ(types, (std::vector<int>{kit::EVENT_LEFT_UP, kit::EVENT_KEY_DOWN}));
+  kit::DriveBeforePump(8, w);
+  types.clear();
+  for (const kit::Event& x : Drain()) types.push_back(x.type);
+  EXPECT_EQ(types, (std::vector<int>{kit::EVENT_KEY_UP}));
 }
 
 TEST_F(KitDrive, APadButtonReachesTheGamePadCallback) {
