@@ -151,11 +151,15 @@ bool UseGL() {
 
 void SwapWindow(void*) { kit::SwapMainWindow(); }
 
-// The layer shows in the main window at its pixel size.
+// The layer shows in the view's part of the main window, its bottom rows: the
+// menu strip and the toolbar above it are the kit's.
 void AttachLayer() {
   if (!AppView || !UseGL()) return;
   int pw = 0, ph = 0;
   kit::MainWindowPixelSize(&pw, &ph);
+  double vw = 0, vh = 0;
+  kit::ViewSize(&vw, &vh);
+  if (vw > 0 && pw > 0) ph = (int)(vh * pw / vw + 0.5);
   if (pw == attachedWidth && ph == attachedHeight) return;
   attachedWidth = pw;
   attachedHeight = ph;
