@@ -7,6 +7,7 @@
 //   menu_shots_check scene PATH
 //   menu_shots_check drive PATH BEFORE AFTER
 //   menu_shots_check check LOG BEFORE AFTER
+//   menu_shots_check seeds DIR     (the scene-panel fuzz seeds)
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "mesh/object/object3d.h"
+#include "modelling/bonetree.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/layout.h"
 #include "platform/kit/window.h"
@@ -187,6 +190,118 @@ bool WriteDrive(const char* path, const char* before, const char* after) {
   if (!f) return false;
   const bool ok = fwrite(d.data(), 1, d.size(), f) == d.size();
   return fclose(f) == 0 && ok;
+}
+
+// ---- Fuzz seeds of the scene-panel harness ----
+
+void FreeScene(QEL* q) {
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+  delete q;
+}
+
+CObject3D* Box(const char* name, float side, float x) {
+  CObject3D* o = new CObject3D;
+  o->Cube2(side, side, side);
+  snprintf(o->Name, sizeof o->Name, "%s", name);
+  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = (short)(i % 3);
+  o->Coo.Init(x, 0, 0);
+  o->Status = 1;
+  return o;
+}
+
+// A small skeleton whose names the panels print (each bone stores its key
+// frames, 50 KB): two bones of the same name under the root, and one whose
+// name fills its field.
+CTree* Skeleton() {
+  CTree* t = new CTree;
+  t->Root = new CNode(nullptr, 0);
+  snprintf(t->Root->Name, sizeof t->Root->Name, "%s", "hips");
+  const char* names[] = {"L_knee", "L_knee", nullptr};
+  CNode* last = t->Root;
+  for (int i = 0; i < 3; i++) {
+    CNode* n = new CNode(i < 2 ? t->Root : last, i + 1);
+    if (names[i]) {
+      snprintf(n->Name, sizeof n->Name, "%s", names[i]);
+    } else {
+      memset(n->Name, 'n', sizeof n->Name - 1);
+      n->Name[sizeof n->Name - 1] = 0;
+    }
+    n->SetPivot(0, -0.3f * (i + 1), 0);
+    n->Prev->Add(n);
+    last = n;
+  }
+  return t;
+}
+
+// The full scene: named world objects (one with the skeleton, one whose name
+// fills its field), added objects, three texture slots, the four script texts
+// and two lights; or the bare one.
+bool WriteSeedScene(const char* path, bool full) {
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  q->CamXDep = 300;
+  q->CamYDep = -100;
+  q->CamZoom = 12;
+  if (full) {
+    char name[sizeof(((CObject3D*)nullptr)->Name)];
+    memset(name, 'w', sizeof name - 1);
+    name[sizeof name - 1] = 0;
+    q->World[q->nbWorld++] = Box("body", 1, 0);
+    q->World[q->nbWorld++] = Box(name, 2, 3);
+    q->World[q->nbWorld++] = Box("NAV mesh", 1, -3);
+    q->WorldTrees[0] = Skeleton();
+    q->Added[q->nbAdded++] = Box("tree", 0.5f, 1);
+    q->Added[q->nbAdded++] = Box("TAG", 0.5f, -1);
+    std::vector<unsigned char> rgba(16 * 16 * 4, 200);
+    for (int slot = 0; slot < 3; slot++) q->InitTexture(slot, (char*)rgba.data(), 16, 16);
+    const char* scripts[4] = {"int main(int a, vector v)\n{\n  return a;\n}\n", "float speed;\n", "", "%%%"};
+    for (int k = 0; k < 4; k++) q->ScriptTexts[k] = strdup(scripts[k]);
+    for (int k = 0; k < 2; k++) {
+      SceneLight& l = q->LightCopies[q->nbLights++];
+      l.Position.Init(2.0f * k, -3, 0);
+      l.Color[0] = l.Color[1] = l.Color[2] = 1;
+      l.Range = 50;
+      l.Shadow = k;
+    }
+  }
+  thumbnailoption = 0;
+  const bool ok = q->Save(path, false, 0, false, 0);
+  FreeScene(q);
+  return ok;
+}
+
+// Each scene behind the harness's two bytes: the modes, and the mouse's row
+// (the full scene, large, behind two of them).
+bool WriteSeeds(const std::string& dir) {
+  const struct {
+    const char* name;
+    bool full;
+  } scenes[] = {{"panels_full", true}, {"panels_bare", false}};
+  const struct {
+    const char* label;
+    unsigned char mode, row;
+    bool full;
+  } modes[] = {{"world", 0x00, 10, false},       {"added", 0x01, 40, false}, {"play", 0x02, 60, false},
+               {"open", 0x40, 30, true},         {"second", 0x14, 80, false},
+               {"scaled_open_added", 0xC5, 120, true}};
+  for (const auto& sc : scenes) {
+    const std::string scratch = dir + "/" + sc.name + ".qel";
+    if (!WriteSeedScene(scratch.c_str(), sc.full)) return false;
+    const std::string file = ReadText(scratch);
+    remove(scratch.c_str());
+    if (file.empty()) return false;
+    for (const auto& m : modes) {
+      if (sc.full && !m.full) continue;
+      FILE* f = fopen((dir + "/" + sc.name + "_" + m.label).c_str(), "wb");
+      if (!f) return false;
+      const unsigned char head[2] = {m.mode, m.row};
+      const bool ok = fwrite(head, 1, 2, f) == 2 && fwrite(file.data(), 1, file.size(), f) == file.size();
+      if (fclose(f) != 0 || !ok) return false;
+    }
+  }
+  return true;
 }
 
 // ---- Captures ----
@@ -568,6 +683,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && !strcmp(argv[1], "scene")) return WriteScene(argv[2]) ? 0 : 1;
   if (argc == 5 && !strcmp(argv[1], "drive")) return WriteDrive(argv[2], argv[3], argv[4]) ? 0 : 1;
   if (argc == 5 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4]);
-  fprintf(stderr, "usage: menu_shots_check scene PATH | drive PATH BEFORE AFTER | check LOG BEFORE AFTER\n");
+  if (argc == 3 && !strcmp(argv[1], "seeds")) return WriteSeeds(argv[2]) ? 0 : 1;
+  fprintf(stderr,
+          "usage: menu_shots_check scene PATH | drive PATH BEFORE AFTER | check LOG BEFORE AFTER | seeds DIR\n");
   return 2;
 }
