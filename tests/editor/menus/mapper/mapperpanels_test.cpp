@@ -443,6 +443,7 @@ TEST_F(MapperPanels, SymetrizeKeepsThePositiveHalfAndItsMirror) {
                             {0, 1, 2, 3, 5, 4});
   Scene.Focus = AddWorld(o);
   command_mapper_painting(12800);
+  EXPECT_EQ(Undo[0].kind, 888111) << "one step to undo, as a brush operation";
   CObject3D* r = Scene.World[Scene.Focus];
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->nFaces, 2);
