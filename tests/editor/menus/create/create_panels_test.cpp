@@ -127,6 +127,10 @@ TEST_F(Panels, RowCountsAndTitles) {
     EXPECT_STREQ(c.table.title, c.title);
     EXPECT_EQ(c.table.count, c.rows) << c.title;
   }
+  // The frame finds the face-selection switch and the "NT" slider by id and the
+  // strip writes the slider by place: both give the same rows.
+  EXPECT_EQ(Row(modes, 2), &modes->items[2]);
+  EXPECT_EQ(Row(modes, 5), &modes->items[5]);
   EXPECT_EQ(create->itemCount, 19);
   EXPECT_EQ(modes->itemCount, 29);
   EXPECT_EQ(functions->itemCount, 28);
