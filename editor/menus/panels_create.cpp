@@ -544,11 +544,12 @@ namespace {
 
 // Faces whose texture shows alpha get `alpha`, the others 1 - alpha.
 bool MarkAlpha(CObject3D* o, short alpha) {
-  if (!o) return false;
+  if (!o || !AllFaceCornersValid(*o)) return false;
   bool any = false;
   for (int i = 0; i < FaceCount(o); i++) {
     CFace& f = o->Faces[i];
-    const bool shows = AlphaTest(f.nT, f.mp0, f.mp1, f.mp2);
+    CVertex* v = o->Vertices;
+    const bool shows = AlphaTest(f.nT, v[f.v0].Map, v[f.v1].Map, v[f.v2].Map);
     f.flags = shows ? alpha : (short)(1 - alpha);
     any = any || shows;
   }

@@ -1,17 +1,15 @@
 // Linearised copies of objects and the dispatch of mapping coordinates.
 #include "modelling/ops/linearise.h"
 
-#include "foundation/vector.h"     // Required for: SMALLF, SMALLF2
+#include "foundation/vector.h"  // Required for: SMALLF2
 #include "mesh/object/object3d.h"
 
 CObject3D* ConvertLinear(CObject3D* obj, float tol, float tol2) {
   if (!obj) return nullptr;
-  // The welder takes its distance as a factor of SMALLF and its mapping
-  // tolerance from SMALLF2.
-  const float factor = SMALLF > 0 ? tol / SMALLF : 0;
+  // The welder reads its mapping tolerance from SMALLF2.
   const float kept = SMALLF2;
   SMALLF2 = tol2;
-  CObject3D* r = obj->ConvertLinear(factor);
+  CObject3D* r = obj->ConvertLinear(tol);
   SMALLF2 = kept;
   return r;
 }

@@ -4,9 +4,10 @@
 
 class CObject3D;
 
-// A new welded copy of obj: vertices closer than tol (squared distance, as the
-// welder measures) whose mapping lies within tol2 become one. Null when the
-// object has faces with corners outside its vertices. obj is reordered.
+// A new welded copy of obj (CObject3D::ConvertLinear with tol) whose mapping
+// tolerance is tol2 in place of SMALLF2: vertices of one position whose mapping
+// lies within it become one. Null for a null object or faces with corners
+// outside the vertices. obj is reordered.
 CObject3D* ConvertLinear(CObject3D* obj, float tol, float tol2);
 // The same over the faces whose flags field is 1 only. Not built yet: always null,
 // so callers keep their object.

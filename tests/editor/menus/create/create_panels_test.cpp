@@ -23,6 +23,7 @@
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"
+#include "foundation/vector.h"
 #include "mesh/object/object3d.h"
 #include "platform/duzod/input.h"
 #include "render/texturestrip.h"
@@ -531,13 +532,21 @@ TEST_F(Panels, LinearizeSkipsWhatIsNotPlain) {
   EXPECT_EQ(Bouton[0], 0);
 }
 
-TEST_F(Panels, LinearizeConvertsTheChildToo) {
+// The object welds mappings within 0.1 x SMALLF2, its child within SMALLF2: a
+// corner pair whose mappings lie 0.02 apart (0.0004 squared) stays apart in the
+// object and becomes one in the child.
+TEST_F(Panels, LinearizeConvertsTheChildWithItsOwnTolerance) {
+  const float smallf2 = SMALLF2;
+  ASSERT_FLOAT_EQ(smallf2, 0.001f);
   AddAdded(Square("parent"));
   Scene.Added[0]->child = Square("child");
+  Scene.Added[0]->Vertices[3].Map.x = 0.02f;
+  Scene.Added[0]->child->Vertices[3].Map.x = 0.02f;
   command_objectfunctions(5632);  // no face shows alpha: the whole object
   ASSERT_NE(Scene.Added[0]->child, nullptr);
-  EXPECT_EQ(Scene.Added[0]->nVertices, 4);
+  EXPECT_EQ(Scene.Added[0]->nVertices, 5);
   EXPECT_EQ(Scene.Added[0]->child->nVertices, 4);
+  EXPECT_EQ(SMALLF2, smallf2);
 }
 
 // The selective conversion gives no object here: the old object stays, child
