@@ -241,7 +241,7 @@ bool ModelVertexOperation(unsigned int code) {
     case 5377: Flip(m, true); break;
     case 5378: Flip(m, false); break;
   }
-  m->CalculateNormals(-1);
+  if (AllFaceCornersValid(*m)) m->CalculateNormals(-1);
   return true;
 }
 

@@ -191,6 +191,30 @@ TEST_F(Panels, SampleRows) {
   }
 }
 
+// A row acts when its condition shares a bit with the frame's mask.
+TEST_F(Panels, ActiveRowsByState) {
+  struct Case {
+    WPanel** panel;
+    int id;
+    unsigned int mask;
+    bool active;
+  };
+  const unsigned int nothing = PANEL_OBJNULL | PANEL_STOPPED | PANEL_EDITOR;
+  const unsigned int world = PANEL_WORLD | PANEL_OBJ | PANEL_NOTBONES | PANEL_STOPPED | PANEL_EDITOR;
+  const Case cases[] = {
+      {&create, 1, nothing, true},  {&create, 16, nothing, false}, {&create, 16, world, true},
+      {&create, 18, world, false},  {&create, 17, world, true},    {&create, 1, PANEL_EDITOR, false},
+      {&modes, 2, PANEL_EDITOR, true}, {&modes, 16, world, false},  {&modes, 16, world | PANEL_POSEADDED, true},
+      {&modes, 512, world, false},  {&functions, 11, world, false}, {&functions, 11, world | PANEL_SELPREV, true},
+      {&functions, 15, world | PANEL_SELECTFACES, true},          {&functions, 28, nothing, false},
+  };
+  for (const Case& c : cases) {
+    const WItem* it = Row(*c.panel, c.id);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ((it->condition & c.mask) != 0, c.active) << (*c.panel)->title << " " << c.id;
+  }
+}
+
 // ---- What the buttons start ----------------------------------------------
 
 TEST_F(Panels, CreateObjectsCommands) {
@@ -456,6 +480,23 @@ TEST_F(Panels, NoModelMeansNoOperation) {
   command_modes(2560);
   EXPECT_EQ(ReplicateAdded, nullptr);
   EXPECT_EQ(ReplicateAdded2, nullptr);
+}
+
+// Faces naming vertices the object lacks: every operation stays inside the
+// arrays, and a batch that cannot convert keeps the object.
+TEST_F(Panels, FacesWithMissingCornersAreLeftSafe) {
+  const std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  DeleteObject(ReplicateAdded);
+  ReplicateAdded = Mesh("broken", p, {{0, 1, 7}});
+  for (unsigned int code : {4097u, 4099u, 4610u, 5377u}) command_modes(code);
+  EXPECT_EQ(ReplicateAdded->nFaces, 1);
+
+  CObject3D* o = Mesh("broken", p, {{0, 1, 2}, {0, -1, 2}});
+  AddAdded(o);
+  for (unsigned int code : {5376u, 5632u, 5888u, 6912u}) command_objectfunctions(code);
+  EXPECT_EQ(Scene.Added[0], o);
+  EXPECT_FALSE(SetObjectDouble(o));
+  EXPECT_FALSE(SetObjectWithAlpha(o));
 }
 
 TEST_F(Panels, ChangeToImpostor) {
