@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <array>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -23,9 +24,11 @@
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"
+#include "foundation/hostwindows.h"
 #include "foundation/vector.h"
 #include "mesh/object/object3d.h"
 #include "platform/duzod/input.h"
+#include "platform/kit/window.h"
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
@@ -510,6 +513,7 @@ TEST_F(Panels, ChangeToImpostor) {
   command_modes(2560);
   EXPECT_EQ(ReplicateAdded->Impostor, 1);
   EXPECT_EQ(WAIT_TOOLTIP, 50);
+  EXPECT_STREQ(kit::ToolTipText(), "ADDED POSE TO IMPOSTOR FOUND !");
 }
 
 TEST_F(Panels, AutoAndFlattenNeedASelectedObject) {
@@ -554,6 +558,38 @@ TEST(FaceMarks, NullAndEmptyObjects) {
   EXPECT_FALSE(SetObjectWithAlpha(nullptr));
   CObject3D empty;
   EXPECT_FALSE(SetObjectDouble(&empty));
+}
+
+std::vector<std::string> progress;
+void RecordProgress(const char* text, float) { progress.emplace_back(text ? text : ""); }
+
+// Each batch opens the progress window with its title, moves it after every
+// object of the list and closes it.
+TEST_F(Panels, BatchProgress) {
+  struct Case {
+    unsigned int code;
+    const char* title;
+  };
+  const Case cases[] = {
+      {5376, "Linerarize additionnals..."},
+      {5632, "Linerarize additionnals with no alpha..."},
+      {5888, "Linerarize additionnals with no double faces..."},
+      {6912, "Dispatch MapCoord with alpha..."},
+      {7168, "Dispatch MapCoord with alpha..."},
+  };
+  AddAdded(Square("a"));
+  AddAdded(Square("NAVb"));
+  TOGGLE_ADDED = 1;
+  SetProgressBarCHook = RecordProgress;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    progress.clear();
+    command_objectfunctions(c.code);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress[0], c.title);
+    EXPECT_EQ(ProgressBarOpen, 0);
+  }
+  SetProgressBarCHook = nullptr;
 }
 
 TEST_F(Panels, LinearizeSkipsWhatIsNotPlain) {
