@@ -83,9 +83,10 @@ bool TextureInvalid(const CObject3D* o) {
 // The report: appends only while it holds at most 4095 characters, and keeps
 // room for the closing "\n...".
 int sbookLength;
+bool BookFull() { return sbookLength > SBOOK_LIMIT - 1; }
 void Book(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Book(const char* format, ...) {
-  if (sbookLength > SBOOK_LIMIT - 1) return;
+  if (BookFull()) return;
   const int room = SBOOK_SIZE - 4 - sbookLength;
   va_list args;
   va_start(args, format);
@@ -103,7 +104,7 @@ void Report(CObject3D* current) {
     int selected = 0;
     for (int i = 0; i < count; i++) selected += table[i] && WorldObjectSelected[i] == 1;
     Book(TOGGLE_ADDED ? "Selection Additionnals: %d\n" : "Selection World: %d\n", selected);
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count && !BookFull(); i++) {
       const CObject3D* o = table[i];
       if (!o || WorldObjectSelected[i] != 1) continue;
       const int name = (int)sizeof o->Name;
@@ -120,14 +121,14 @@ void Report(CObject3D* current) {
     if (Scene.FacesMode) {
       Book("Faces Selection\n");
       Book("Faces list of %d\n", FaceCount(o));
-      for (int f = 0; f < Faces(o); f++)
+      for (int f = 0; f < Faces(o) && !BookFull(); f++)
         if (o->Faces[f].tag2) Book("%d ", f);
     } else if (Scene.VertexTagsMode) {
       Book("Vertices Selection\n");
       Book("Vertices list of %d\n", VertexCount(o));
       if (TabKeys[329]) Book("On the fly: %.*s\n", (int)sizeof str_flyvertices, str_flyvertices);
       Book("Already selected :\n");
-      for (int v = 0; v < Vertices(o); v++)
+      for (int v = 0; v < Vertices(o) && !BookFull(); v++)
         if (o->Vertices[v].tag) Book("%d ", v);
     } else {
       if (const CObject3D* lod = o->child) {
