@@ -142,6 +142,13 @@ TEST_F(BonesTexts, TheSonSliderWalksTemporaryNodes) {
   EXPECT_STREQ(PANEL4_info2, "Select: 1 [id:11]/ Nodes: 2");
   EXPECT_STREQ(PANEL4_info10, "[b]");
   EXPECT_STREQ(PANEL4_info11, "(0.0000,0.0000,0.0000)");
+  // No node chosen; a choice past the count goes back to the first.
+  SELECTED_TEMP_NODE = -1;
+  ManagePanel4();
+  EXPECT_STREQ(PANEL4_info2, "Select: -1 / Nodes: 2");
+  SELECTED_TEMP_NODE = 5;
+  ManagePanel4();
+  EXPECT_STREQ(PANEL4_info2, "Select: 0 [id:10]/ Nodes: 2");
   Scene.WorldNodes[0][1] = nullptr;
 }
 

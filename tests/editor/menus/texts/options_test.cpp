@@ -1,5 +1,7 @@
 // "Options Viewer": the live texts, the secondary-scene list and its bounds,
 // the functions of a script within the room given, and the handler's codes.
+#include <math.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "editor/state/view.h"
 #include "editor/text/variant.h"
 #include "foundation/hostwindows.h"
+#include "mesh/object/object3d.h"
 #include "script/program.h"
 #include "texts_fixture.h"
 
@@ -200,6 +203,18 @@ TEST_F(OptionsTexts, HandlerCodes) {
   EXPECT_EQ(Bouton[0], 1);
   command_panel2(9999);
   EXPECT_EQ(Bouton[0], 1);
+
+  // A current object placed at not-a-number is repaired and reported.
+  TOGGLE_SELECTION = 0;
+  CObject3D o;
+  o.Coo.x = NAN;
+  Scene.nbWorld = 1;
+  Scene.World[0] = &o;
+  Scene.Focus = 0;
+  command_panel2(6400);
+  EXPECT_EQ(shown, "Found incorrect vertices.(Nan)");
+  EXPECT_EQ(o.Coo.x, 0);
+  Scene.World[0] = nullptr;
 
   POK_INFOHook = nullptr;
   InstallEditHooks(nullptr);
