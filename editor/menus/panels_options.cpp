@@ -206,7 +206,7 @@ void command_panel2(unsigned int code) {
     case 3840:
       Bouton[0] = 0;
       Scene.NotBumpFromHeight = SwitchValue(15);
-      if (Scene.NotBumpFromHeight == 1) Scene.TextureNTplusONEorBump(1);
+      Scene.TextureNTplusONEorBump(Scene.NotBumpFromHeight == 1);
       return;
     case 4096:
       Bouton[0] = 0;
