@@ -1,6 +1,7 @@
 // The live texts of "Bones Edit" and "Bones and Props", the sliders they feed
 // back into the bone-editing state, the limb joints of the walk cycle, and the
 // key reminders of "Keyboard shortcuts".
+#include "editor/menus/mapperpanels.h"  // Required for: ReadMetaballSliders()
 #include "editor/menus/menus.h"
 #include "editor/menus/paneltexts.h"
 
@@ -156,6 +157,7 @@ void TempNodeTexts(int wo) {
 }  // namespace
 
 void ManagePanel4() {
+  ReadMetaballSliders();
   KeySliders();
   const int wo = CurrentWorld();
   SonSlider(wo);
