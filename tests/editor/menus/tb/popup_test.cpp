@@ -47,6 +47,11 @@ class PopUp : public ::testing::Test {
     double vw = 0, vh = 0;
     kit::ViewSize(&vw, &vh);
     kit::PopUpMenu(menu, MyUI.PointerX, vh - MyUI.PointerY);
+    // Its top-left corner at the pointer.
+    const kit::Hit inside = kit::HitTest(MyUI.PointerX + 3, vh - MyUI.PointerY - 3);
+    EXPECT_TRUE(inside.part == kit::HIT_MENU && inside.menu == menu && inside.item == 0);
+    EXPECT_NE(kit::HitTest(MyUI.PointerX - 3, vh - MyUI.PointerY - 3).part, kit::HIT_MENU);
+    EXPECT_NE(kit::HitTest(MyUI.PointerX + 3, vh - MyUI.PointerY + 3).part, kit::HIT_MENU);
     bool found = false;
     for (int y = 0; y < (int)vh && !found; y++)
       for (int x = 0; x < (int)vw && !found; x += 2) {
@@ -99,15 +104,21 @@ TEST_F(PopUp, AClickOnARowAnswersAndTheLoopEnds) {
   }
 }
 
-TEST_F(PopUp, ADriveFileWhoseLinesAreOverClosesIt) {
-  Entries();
+TEST_F(PopUp, AnEmptyScriptMenuStillPopsUpUntilTheDriveFileIsOver) {
+  ContextMenuTmpItems[0] = ContextMenuEntry{};
+  ContextMenuTmpItems[0].kind = 2;
+  nContextMenuTmpItems = 0;
   const int next = kit::DrivePumpedPass() + 1;
   h.Drive(("frame " + std::to_string(next) + " move 3 3\n").c_str());
   contextmenuvalue = SCRIPT_CONTEXT_MENU;
   setContextMenu();
   EXPECT_EQ(kit::OpenMenu(), nullptr);
-  EXPECT_EQ(kit::DrivePumpedPass(), next);
+  EXPECT_EQ(kit::DrivePumpedPass(), next);  // a pass ran: the loop did
   EXPECT_EQ(SCENEMODULEACT, -1);
+  ASSERT_NE(viewContextMenus.root, nullptr);
+  EXPECT_EQ(theMenu, viewContextMenus.root);
+  EXPECT_STREQ(viewContextMenus.root->title, "Contextual Menu");
+  EXPECT_EQ(viewContextMenus.root->count, 0);
   h.Drive("");
 }
 
