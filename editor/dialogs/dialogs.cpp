@@ -104,8 +104,11 @@ void LoadPicture(AppToolbar* bar, int i) {
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
   IMAGE_DATAS image = {};
   READ_PNG(path, &image, 0);
-  // One byte a pixel is a grey picture: not one of ours.
-  if (image.data && !image.grayscale) item.SetPicture(image.data, image.width, image.height);
+  // One byte a pixel is a grey picture, not one of ours; a refused file gives
+  // the reader's 16 x 16 clear placeholder.
+  bool placeholder = image.data && image.width == 16 && image.height == 16;
+  for (int k = 0; placeholder && k < 16 * 16; k++) placeholder = image.data[4 * k + 3] == 0;
+  if (image.data && !image.grayscale && !placeholder) item.SetPicture(image.data, image.width, image.height);
   free(image.data);
 }
 

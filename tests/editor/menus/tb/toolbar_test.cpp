@@ -4,11 +4,13 @@
 // step buttons, and the tool items the interface-file loader refuses.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
 #include "command_fixture.h"
+#include "temp_dir.h"
 #include "editor/core/interface/toolbar.h"
 #include "editor/dialogs/dialogs.h"
 #include "editor/state/queues.h"
@@ -154,11 +156,25 @@ TEST_F(ToolbarItems, AButtonQueuesItsCommandOnlyWhileEnabled) {
   do_ID = -1;
 }
 
-TEST_F(ToolbarItems, AMissingPictureLeavesItsItemWithout) {
+TEST_F(ToolbarItems, AMissingOrDamagedPictureLeavesItsItemWithout) {
   snprintf(bundleurl, sizeof bundleurl, "%s", "/nonexistent");
   buttons[2][TB_STATE] = 0;
   bar->manage();
   for (int i = 0; i < TOOLBAR_BUTTONS; i++) EXPECT_EQ(bar->items.items[i].width, 0) << i;
+  // A bundle whose first base picture is no PNG, and whose other files are missing.
+  TempDir dir;
+  const std::string folder = dir.path + "/Contents/Resources/icons_base", file = folder + "/toolbaricon0.png";
+  ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("\x89PNG but not really", f);
+  fclose(f);
+  snprintf(bundleurl, sizeof bundleurl, "%s", dir.path.c_str());
+  bar->start();
+  EXPECT_EQ(bar->items.items[0].width, 0);
+  unlink(file.c_str());
+  for (const char* up : {"/Contents/Resources/icons_base", "/Contents/Resources", "/Contents"})
+    rmdir((dir.path + up).c_str());
 }
 
 // What one click on row's button does to a box of side 2 at the origin: the
