@@ -144,7 +144,8 @@ void InstallHooks() {
   DrawInflateHook = DrawInflate;
   PoseAddedDrawHook = PoseAddedDraw;
 
-  // The view's context menu pops up at the pointer.
+  // A right click in the view shows the context menu of the chosen type (or
+  // the scene module's) at the pointer, until it closes.
   ViewContextMenuHook = setContextMenu;
 }
 

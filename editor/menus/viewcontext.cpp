@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "editor/toolkit/toolkit.h"  // Required for: ContextMenuTmpItems, SCENEMODULEACT
+#include "editor/menus/contextmenus.h"  // Required for: selectMenu(), PopUpContextMenu()
+#include "editor/toolkit/toolkit.h"       // Required for: ContextMenuTmpItems, SCENEMODULEACT
 #include "foundation/globals.h"      // Required for: contextmenuvalue, theMenu
 #include "platform/duzod/input.h"    // Required for: MyUI, KEY_LEFT_COMMAND
 #include "platform/duzod/startup.h"  // Required for: AppWnd, AppModalPass()
@@ -15,7 +16,6 @@
 #include "platform/kit/window.h"
 
 MenuTree viewContextMenus;
-kit::Menu* (*SelectMenuHook)(int number) = nullptr;
 
 void id_scenemodule(void* item, kit::Control*) {
   if (item) SCENEMODULEACT = static_cast<kit::MenuItem*>(item)->tag;
@@ -62,9 +62,7 @@ kit::Menu* BuildScriptContextMenu(MenuTree& tree, const ContextMenuEntry* entrie
 void ShowViewContextMenu(kit::Menu* menu) {
   if (!menu || !AppWnd) return;
   theMenu = menu;
-  double vw = 0, vh = 0;
-  kit::ViewSize(&vw, &vh);
-  kit::PopUpMenu(menu, MyUI.PointerX, vh - MyUI.PointerY);
+  PopUpContextMenu(menu);
   // No frame runs until the menu closes; a drive file's lines still come.
   while (kit::OpenMenu()) {
     if (kit::DriveStepCount() && kit::DrivePumpedPass() >= kit::DriveLastPass()) {
@@ -74,7 +72,8 @@ void ShowViewContextMenu(kit::Menu* menu) {
     AppModalPass();
   }
   MyUI.ButtonRight = 0;
-  MyUI.KeyState[KEY_LEFT_COMMAND] = 0;
+  MyUI.KeyState[KEY_LEFT_COMMAND] = 0;  // left Ctrl
+  MyUI.KeyState[KEY_LEFT_CONTROL] = 0;
 }
 
 void setContextMenu() {
@@ -85,8 +84,8 @@ void setContextMenu() {
     const int count = nContextMenuTmpItems > 0 && nContextMenuTmpItems <= CONTEXT_MENU_MAX ? nContextMenuTmpItems
                                                                                            : CONTEXT_MENU_MAX;
     menu = BuildScriptContextMenu(viewContextMenus, ContextMenuTmpItems, count);
-  } else if (contextmenuvalue >= 0 && SelectMenuHook) {
-    menu = SelectMenuHook(contextmenuvalue);
+  } else if (contextmenuvalue >= 0) {
+    menu = selectMenu(contextmenuvalue);
   }
   ShowViewContextMenu(menu);
 }

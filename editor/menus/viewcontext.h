@@ -19,11 +19,6 @@ enum {
 // The menu the view showed last and the tree that holds it.
 extern MenuTree viewContextMenus;
 
-// The editor's own context menu of a number (contextmenuvalue 0 or more): the
-// menu to show, built by the context menus; null, or the hook unset, shows
-// nothing.
-extern kit::Menu* (*SelectMenuHook)(int number);
-
 // Builds the script's flat menu into a new tree root titled "Contextual Menu":
 // entries are read in order until the end entry (kind 2) or count of them.
 // Kind 0 adds an item (a submenu when it opens one, greyed when grey, else an
@@ -40,12 +35,13 @@ void id_scenemodule(void* item, kit::Control* sender);
 
 // Pops the menu up with its top-left corner at the pointer and runs passes of
 // the shell's held loop (events and the drive file's lines) until it closes;
-// then the right button and left Ctrl of MyUI are released, so that the click
-// that opened it is not seen again. Nothing for a null menu or without a main
-// window. A drive-file run whose lines are over closes the menu.
+// then the right button and left Ctrl (and the Control entry) of MyUI are
+// released, so that the click that opened it is not seen again. Nothing for a
+// null menu or without a main window. A drive-file run whose lines are over
+// closes the menu.
 void ShowViewContextMenu(kit::Menu* menu);
 
 // The view's context-menu entry (ViewContextMenuHook): SCRIPT_CONTEXT_MENU
 // shows the script's menu of ContextMenuTmpItems, 0 or more the editor's menu
-// of that number (SelectMenuHook), a negative value nothing.
+// of that type (selectMenu), a negative value nothing.
 void setContextMenu();

@@ -133,7 +133,7 @@ TEST_F(ViewContextMenu, EmptyAndRefusedMenus) {
   EXPECT_EQ(kit::OpenMenu(), nullptr);
   EXPECT_EQ(theMenu, before);
   contextmenuvalue = 0;
-  setContextMenu();  // no editor menu builder installed
+  setContextMenu();  // built, but without a main window not shown
   EXPECT_EQ(kit::OpenMenu(), nullptr);
   contextmenuvalue = -1;
 }
