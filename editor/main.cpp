@@ -15,7 +15,7 @@
 #include "editor/frame/startup.h"
 #include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
 #include "editor/menus/menus.h"         // Required for: GetPanelByName()
-#include "editor/menus/contextmenus.h"  // Required for: OpenViewContextMenu()
+#include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
@@ -144,8 +144,9 @@ void InstallHooks() {
   DrawInflateHook = DrawInflate;
   PoseAddedDrawHook = PoseAddedDraw;
 
-  // A right click in the view shows the context menu of the chosen type.
-  ViewContextMenuHook = OpenViewContextMenu;
+  // A right click in the view shows the context menu of the chosen type (or
+  // the scene module's) at the pointer, until it closes.
+  ViewContextMenuHook = setContextMenu;
   // The panels' live texts: the status line, the play clock, the scene script
   // and its functions for the completion list.
   PanelStatusLineHook = [] { return (const char*)str_comment_velmora; };
