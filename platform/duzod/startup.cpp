@@ -5,7 +5,7 @@
 #include <errno.h>     // Required for: errno
 #include <float.h>     // Required for: FLT_MIN
 #include <limits.h>    // Required for: PATH_MAX
-#include <math.h>      // Required for: sqrtf()
+#include <math.h>      // Required for: sqrtf(), lround()
 #include <stdio.h>     // Required for: fprintf(), snprintf()
 #include <stdlib.h>    // Required for: exit(), free()
 #include <string.h>    // Required for: strlen(), strcmp(), memset()
@@ -151,15 +151,16 @@ bool UseGL() {
 
 void SwapWindow(void*) { kit::SwapMainWindow(); }
 
-// The layer shows in the view's part of the main window, its bottom rows: the
-// menu strip and the toolbar above it are the kit's.
+// The layer shows in the main window's view: its bottom rows, below the menu
+// and toolbar strips (stretched over the whole window it would stand off the
+// view by half the strips).
 void AttachLayer() {
   if (!AppView || !UseGL()) return;
   int pw = 0, ph = 0;
   kit::MainWindowPixelSize(&pw, &ph);
   double vw = 0, vh = 0;
   kit::ViewSize(&vw, &vh);
-  if (vw > 0 && pw > 0) ph = (int)(vh * pw / vw + 0.5);
+  if (vw > 0 && vh > 0) ph = (int)lround(vh * pw / vw);
   if (pw == attachedWidth && ph == attachedHeight) return;
   attachedWidth = pw;
   attachedHeight = ph;
