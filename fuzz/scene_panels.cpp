@@ -3,8 +3,8 @@
 // their node names, animation texts and texture slots come from the file),
 // then the panels' live texts rewritten (information, options, bones, help and
 // attributes, each with its full update due) and the column drawn and run
-// with the mouse over it. Every live text must end within its buffer, and the
-// device must refuse nothing.
+// with the mouse over it, a view at a time down to its end. Every live text
+// must end within its buffer, and the device must refuse nothing.
 // Input: byte 0 the modes (bit 0 added objects current, bit 1 play, bits 2-3
 // the current object, bits 4-5 the previous one, bit 6 every panel open, bit
 // 7 the text scale 2); byte 1 the mouse's row over the column (in 4 pixels);
@@ -167,7 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ManagePanel3();
   ManagePanel4();
   ManagePanelAttribs();
-  RenderRightMenus();
+  // The column a view at a time, down to its last panel.
+  float column = 0;
+  for (CElement<WPanel>* e = Panels.First; e; e = e->next) column += e->data.height(0.994f * SIZE_RIGHT_WINDOW);
+  for (float top = 20; top > 20 - column - kHeight; top -= kHeight) {
+    pos_right_window = top;
+    RenderRightMenus();
+  }
   Render.END();
   CheckLiveTexts();
   CheckRows();
