@@ -93,19 +93,21 @@ enum {
   PASS_COLUMN_SHOT = 40,
   PASS_BEFORE = 40,  // the scene saved before the click on "Cube"
   PASS_PRESS = 44,
-  PASS_AFTER = 46,       // saved again
-  PASS_CUBE_SHOT = 52,   // the view once the camera has come to the new cube
-  PASS_MOVE = 54,        // the pointer on it
-  PASS_RIGHT = 56,       // the right click
-  PASS_MENU_SHOT = 59,
-  PASS_ESCAPE = 61,
-  PASS_CLOSE = 66,
+  PASS_AFTER = 46,      // saved again
+  PASS_HOVER = 48,      // the pointer over the view: the camera settles
+  PASS_CUBE_SHOT = 60,
+  PASS_MOVE = 62,       // the pointer where it right-clicks
+  PASS_RIGHT = 64,
+  PASS_MENU_SHOT = 67,
+  PASS_ESCAPE = 69,
+  PASS_CLOSE = 74,
 };
 
-// Where the pointer right-clicks (view points): on the cube, left of and a
-// little below the view's centre, where the camera looks once it has come to
-// the cube; the whole object menu fits below it.
-const int kRightX = 300, kRightY = 160;
+// Where the pointer right-clicks (view points): high and left of the view's
+// centre, so that the whole object menu (29 rows) fits below it. The camera
+// comes to 10 from the new cube once the pointer is over the view, and the cube
+// (side 4) then lies lower, from y 285: the menu is the selected cube's.
+const int kRightX = 300, kRightY = 165;
 
 bool WriteScene(const char* path) {
   QEL* q = new QEL;
@@ -179,6 +181,8 @@ bool WriteDrive(const char* path, const char* before, const char* after) {
   at(PASS_BEFORE, "act 46 " + std::string(before));
   at(PASS_PRESS, "press " + Point(x, strips + kCubeY));
   at(PASS_AFTER, "act 46 " + std::string(after));
+  // The camera moves to the new cube while the pointer is over the view.
+  at(PASS_HOVER, "move " + Point((1024 - kColumn) / 2, strips + 384));
   at(PASS_CUBE_SHOT, "capture menus_cube");
   // The frame chooses the menu's type for what lies under the pointer.
   at(PASS_MOVE, "move " + Point(kRightX, strips + kRightY));
