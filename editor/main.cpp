@@ -15,6 +15,7 @@
 #include "editor/frame/startup.h"
 #include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
 #include "editor/menus/menus.h"         // Required for: GetPanelByName()
+#include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
@@ -142,6 +143,9 @@ void InstallHooks() {
   DrawImpostorQuadHook = DrawImpostorQuad;
   DrawInflateHook = DrawInflate;
   PoseAddedDrawHook = PoseAddedDraw;
+
+  // The main menu bar, built at the window's opening and at every refresh.
+  SetScriptMainMenuHook = setScriptMainMenu;
 }
 
 }  // namespace
