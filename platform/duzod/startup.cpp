@@ -5,7 +5,7 @@
 #include <errno.h>     // Required for: errno
 #include <float.h>     // Required for: FLT_MIN
 #include <limits.h>    // Required for: PATH_MAX
-#include <math.h>      // Required for: sqrtf()
+#include <math.h>      // Required for: sqrtf(), lround()
 #include <stdio.h>     // Required for: fprintf(), snprintf()
 #include <stdlib.h>    // Required for: exit(), free()
 #include <string.h>    // Required for: strlen(), strcmp(), memset()
@@ -151,11 +151,16 @@ bool UseGL() {
 
 void SwapWindow(void*) { kit::SwapMainWindow(); }
 
-// The layer shows in the main window at its pixel size.
+// The layer shows in the main window's view: its bottom rows, below the menu
+// and toolbar strips (stretched over the whole window it would stand off the
+// view by half the strips).
 void AttachLayer() {
   if (!AppView || !UseGL()) return;
   int pw = 0, ph = 0;
   kit::MainWindowPixelSize(&pw, &ph);
+  double vw = 0, vh = 0;
+  kit::ViewSize(&vw, &vh);
+  if (vw > 0 && vh > 0) ph = (int)lround(vh * pw / vw);
   if (pw == attachedWidth && ph == attachedHeight) return;
   attachedWidth = pw;
   attachedHeight = ph;

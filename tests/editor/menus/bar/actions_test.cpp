@@ -147,6 +147,7 @@ TEST_F(Opener, TutorialsAndOnlineOpenWithTheDesktop) {
   id_online(nullptr, nullptr);  // no page: a log line, nothing opened
   EXPECT_NE(kit::LastLogLine("menu"), nullptr);
   id_tutos(nullptr, nullptr);
+  kit::WaitForChildren();  // one opener at a time: the file keeps their order
   snprintf(UPDATE_WEB_PAGE, sizeof UPDATE_WEB_PAGE, "http://velmora.example/");
   id_online(nullptr, nullptr);
   EXPECT_EQ(Opened(), "/home/u/Velmora/Tutorials/index.html\nhttp://velmora.example/\n");
