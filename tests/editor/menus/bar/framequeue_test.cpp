@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -68,7 +69,13 @@ TEST_F(BarRun, StartUpBuildsTheBarWithTheModules) {
   kit::Menu* modules = Sub(Menu("Velmora"), "Modules");
   ASSERT_NE(modules, nullptr);
   ASSERT_EQ(modules->count, 3);
-  for (int i = 0; i < 2; i++) EXPECT_STREQ(modules->items[i + 1].title, ModulesApp[i].title);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_STREQ(modules->items[i + 1].title, ModulesApp[i].title);
+    EXPECT_EQ(atoi(modules->items[i + 1].represented), i);
+  }
+  // The refresh also copied the element names the object menus list.
+  EXPECT_EQ(nNSSTRINGS, n_array_elements < MENU_ELEMENTS ? n_array_elements : (int)MENU_ELEMENTS);
+  for (int i = 0; i < nNSSTRINGS; i++) EXPECT_STREQ(NSSTRINGS[i], array_elements[i]) << i;
 }
 
 // Opening files makes them recent: the refreshed bar lists them, newest first.
