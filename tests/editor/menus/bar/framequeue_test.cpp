@@ -110,10 +110,7 @@ TEST_F(BarRun, FrameSendsTheLastQueuedCommandOnce) {
 // waits for the first frame after.
 TEST_F(BarRun, CommandQueuedDuringADialogRunsInTheNextFrame) {
   ASSERT_TRUE(kit::DriverPickMenuItem(Menu("Edition"), "Invert Selection"));
-  kit::Event e;
-  for (int i = 0; i < 5; i++)
-    while (kit::NextEvent(&e)) {
-    }
+  for (int i = 0; i < 5; i++) AppModalPass();
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(do_ID, 628);
   Frames(1);
