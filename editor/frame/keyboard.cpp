@@ -239,7 +239,7 @@ void BoneKeyChords() {
 
 void AnimationKeyChords() {
   if (!Held('j') || (!Held(kPageUp) && !Held(kPageDown))) return;
-  WItem* key = FirstOfKind(GetPanelByName("Render Parameters / Animations"), 3);
+  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);
   if (Held(kPageUp)) {
     ClearCopy(kPageUp);
     if (key && key->value > 0) --key->value;
