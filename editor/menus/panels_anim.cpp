@@ -523,7 +523,6 @@ void ManagePanelAnim() {
   TAG_ANIM_DRAWENV = Value(p, 23, TAG_ANIM_DRAWENV);
   TAG_ANIM_CAMERA = Value(p, 24, TAG_ANIM_CAMERA);
 
-  const int dist = Value(p, 1, (int)Render.focal);
   int key = Value(p, 3, Anim.key);
   int prev = Value(p, 4, Anim.prev);
   const int nb = Value(p, 10, Anim.nbFrames);
@@ -532,7 +531,7 @@ void ManagePanelAnim() {
   LEVEL_HIGHLIGHT = Value(p, 33, LEVEL_HIGHLIGHT);
   if (!ANIM) {
     Scene.GlowLevel = Value(p, 34, Scene.GlowLevel);
-    if (Item(p, 1)) Render.focal = (float)dist;
+    if (const WItem* dist = Item(p, 1)) Render.focal = (float)dist->value;
   }
 
   if (!ANIM) {
