@@ -6,7 +6,7 @@
 #include <stdarg.h>  // Required for: va_list
 #include <stdio.h>   // Required for: vsnprintf(), snprintf()
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
-#include <string.h>  // Required for: strlen(), strcmp(), memset(), memcpy()
+#include <string.h>  // Required for: strlen(), strncmp(), memset(), memcpy()
 
 #include "editor/menus/menus.h"
 #include "editor/menus/panelrows.h"
@@ -231,7 +231,7 @@ bool TemporaryNodes() {
 void StartPlay() {
   for (int j = 0; j < AddedCount(); j++) {
     const CObject3D* o = Scene.Added[j];
-    Scene.AddedAnimated[j] = o && !strcmp(o->Name, "TAG") ? 0 : 1;
+    Scene.AddedAnimated[j] = o && !strncmp(o->Name, "TAG", sizeof o->Name) ? 0 : 1;
     Scene.AddedVisible[j] = 1;
   }
   for (int i = 0; i < WorldCount(); i++) Scene.WorldVisible[i] = 1;
@@ -858,8 +858,8 @@ int FunctionsSecondaryScene(int index, char* buffer, int size) {
   // No secondary scenes are held yet: only the scene script's own program.
   const Program* program = index < 0 && S().animProg ? *S().animProg : nullptr;
   if (!program) return 0;
-  int used = 0, count = 0;
-  for (const Fonction* f = program->functions; f; f = f->next) {
+  int used = 0, count = 0, seen = 0;
+  for (const Fonction* f = program->functions; f && seen < MAX_FUNCTIONS; f = f->next, seen++) {
     if (BuiltIn(f)) continue;
     const char* text = FullComp(f);
     const int len = (int)strlen(text);

@@ -566,4 +566,35 @@ TEST_F(AnimPanels, AttribChecksFollowTheSelectedObject) {
   Scene.AddedProps[2] = 0;
 }
 
+// Selections outside the lists and counts past the tables: every handler and
+// routine leaves the objects and panels alone.
+TEST_F(AnimPanels, HostileSelectionsAreIgnored) {
+  struct Situation {
+    int focus, world, added, mode;
+  };
+  const Situation SITUATIONS[] = {{9000, 3, 3, 0}, {9000, 3, 3, 1}, {3, -5, 100000, 1}, {-7, 100000, -1, 0}};
+  for (const Situation& c : SITUATIONS) {
+    SCOPED_TRACE(c.focus);
+    Scene.Focus = c.focus;
+    Scene.nbWorld = c.world;
+    Scene.nbAdded = c.added;
+    worldSeen = addedSeen = 0;
+    TOGGLE_ADDED = c.mode;
+    for (unsigned int code = 0; code < 11100; code++) {
+      Bouton[0] = 1;
+      command_render_params(code);
+      command_ev_att_etc(code);
+      command_animscript(code);
+    }
+    ManagePanelAnim();
+    ManagePanelAttribs();
+    ManagePanelScriptOptions();
+    for (const CObject3D& o : world) EXPECT_EQ(o.Status, 0);
+    for (const CObject3D& o : added) EXPECT_EQ(o.Status, 0);
+    EXPECT_EQ(Item(attribs, 10)->first, 0);
+  }
+  command_act = 0;
+  Anim.nbFrames = 0;
+}
+
 }  // namespace
