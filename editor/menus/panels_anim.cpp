@@ -284,22 +284,25 @@ void SlidersAfterRework(WPanel* p) {
 
 // "Spd" scaled by the integer quotient of the new and old frame counts.
 void RescaleSpeed(WPanel* p, int oldFrames) {
-  if (oldFrames == 0) return;
-  if (WItem* spd = Item(p, 8)) spd->value *= Anim.nbFrames / oldFrames;
+  if (oldFrames <= 0) return;
+  if (WItem* spd = Item(p, 8)) {
+    const long long v = (long long)spd->value * (Anim.nbFrames / oldFrames);
+    spd->value = v > 2147483647 ? 2147483647 : v < -2147483647 ? -2147483647 : (int)v;
+  }
 }
 
 void MorphStep(bool up) {
   CObject3D* o = Selected();
   if (!o) return;
-  const int m = o->CurrentKey;
-  int r = up ? (m < 0 ? 0 : m + 1) : (m < 2 ? 0 : m - 1);
-  if (r > o->nKeys - 1) r = o->nKeys - 1;
+  const long long m = o->CurrentKey;
+  long long r = up ? (m < 0 ? 0 : m + 1) : (m < 2 ? 0 : m - 1);
+  if (r > (long long)o->nKeys - 1) r = (long long)o->nKeys - 1;
   if (r < 0) r = 0;
-  o->CurrentKey = r;
+  o->CurrentKey = (int)r;
   if (S().sceneCalculated && *S().sceneCalculated && TOGGLE_ADDED)
-    DoMorphAdded(Scene.Focus, r, r, 0.0f);
+    DoMorphAdded(Scene.Focus, o->CurrentKey, o->CurrentKey, 0.0f);
   else
-    MD2_GetPos(o, r);
+    MD2_GetPos(o, o->CurrentKey);
 }
 
 void UpdateAnimation(WPanel* p) {

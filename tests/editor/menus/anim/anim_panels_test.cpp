@@ -335,6 +335,8 @@ const MorphCase MORPHS[] = {
     {9217, -1, 4, 0},
     {9217, 1, 4, 2},
     {9217, 0, 0, 0},   // no morph frames
+    {9217, 2147483647, 2147483647, 2147483646},
+    {9218, 5, -2147483647 - 1, 0},
 };
 
 TEST_F(AnimPanels, KeyMorphingStepsWithinTheMorphFrames) {
