@@ -16,6 +16,8 @@
 #include "editor/tabs/animkeys.h"
 #include "editor/tabs/animtools.h"
 #include "editor/tabs/scriptanim.h"
+#include "editor/tabs/scriptedit.h"
+#include "editor/text/edit.h"  // Required for: TextEditor
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"
 #include "editor_harness.h"
@@ -110,6 +112,28 @@ TEST_F(AnimFrame, SlidersDriveTheKeysAndTheSwitchDrivesPlay) {
   for (char c : clip) lines += c == '\n';
   EXPECT_EQ(lines, 14);
   EXPECT_NE(clip[clip.size() - 3], ',');
+}
+
+TEST_F(AnimFrame, ScriptChoiceSwapsTheEditedText) {
+  ANIM_PANEL_SLOTS.PushTextEditor = PushTextEditor;
+  ANIM_PANEL_SLOTS.PopTextEditor = PopTextEditor;
+  ANIM_PANEL_SLOTS.scriptCheck = &SCRIPT_CHECK;
+  WPanel* scripts = newPanel();
+  BuildPanel(scripts, AnimationScriptOptionsPanel());
+  Frames(1);
+  strcpy(Text_script_anim_stack[1], "// second\n");
+  TextEditor.setText("// main\n");
+  GetPanelItem(scripts, 1)->second = -10;  // "Second Script" clicked
+  Frames(1);
+  EXPECT_EQ(SCRIPT_CHECK, 1);
+  EXPECT_STREQ(Text_script_anim, "// second\n");
+  EXPECT_STREQ(Text_script_anim_stack[0], "// main\n");
+  EXPECT_EQ(GetPanelItem(scripts, 1)->first, 0);
+  // The slot keys of the script editor come the same way.
+  ChangePanelScriptOptions(0);
+  EXPECT_EQ(SCRIPT_CHECK, 0);
+  EXPECT_STREQ(Text_script_anim, "// main\n");
+  EXPECT_EQ(GetPanelItem(scripts, 1)->first, -10);
 }
 
 }  // namespace
