@@ -54,7 +54,7 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
-#include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions(), FunctionsSecondaryScene()
+#include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
 #include "editor/selection/objectattribs.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
@@ -194,7 +194,6 @@ void InstallHooks() {
   anim.worldSeen = &anbwo;
   anim.addedSeen = &anbwoadd;
   EDIT_HOOKS.ChangePanelScriptOptions = ChangePanelScriptOptions;
-  EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
 }
 
 }  // namespace

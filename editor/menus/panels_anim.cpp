@@ -427,8 +427,6 @@ const char* Prototype(const Fonction* f, bool names) {
   return strcomp_str;
 }
 
-bool BuiltIn(const Fonction* f) { return f->builtin || f->call_int || f->call_float || f->call_prog; }
-
 // ---- Script slots ----
 
 void SwitchScript(int k) {
@@ -854,25 +852,6 @@ void ManagePanelAttribs() {
 
 const char* Comp(const Fonction* f) { return Prototype(f, false); }
 const char* FullComp(const Fonction* f) { return Prototype(f, true); }
-
-int FunctionsSecondaryScene(int index, char* buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  buffer[0] = 0;
-  // No secondary scenes are held yet: only the scene script's own program.
-  const Program* program = index < 0 && S().animProg ? *S().animProg : nullptr;
-  if (!program) return 0;
-  int used = 0, count = 0, seen = 0;
-  for (const Fonction* f = program->functions; f && seen < MAX_FUNCTIONS; f = f->next, seen++) {
-    if (BuiltIn(f)) continue;
-    const char* text = FullComp(f);
-    const int len = (int)strlen(text);
-    if (used + len + 1 > size) break;
-    memcpy(buffer + used, text, (size_t)len + 1);
-    used += len + 1;
-    count++;
-  }
-  return count;
-}
 
 const char* TRUNK56(const char* path) {
   Bounded b{temp_trunc_str56, sizeof temp_trunc_str56, 0};

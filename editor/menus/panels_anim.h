@@ -39,11 +39,6 @@ int GlobalDeclarations(const Variable* globals, int count, char* text, int size)
 const char* Comp(const Fonction* f);
 const char* FullComp(const Fonction* f);
 
-// The script-written functions of the scene program (index < 0) or of
-// secondary scene index, each FullComp and a NUL, as many as fit in size
-// bytes; returns how many were written.
-int FunctionsSecondaryScene(int index, char* buffer, int size);
-
 // The last folder and file of path when together at most 20 characters, else
 // the file alone, else the whole path; into temp_trunc_str56 (cut to its size).
 const char* TRUNK56(const char* path);

@@ -228,34 +228,6 @@ TEST(Prototypes, LongPrototypesAreCutToTheSharedBuffer) {
   EXPECT_EQ(text.substr(0, 5), "int x");
 }
 
-TEST(Prototypes, SceneFunctionsWrittenWithinTheRoom) {
-  Program program;
-  Function mine(VAR_FLOAT, "f", {{{VAR_INT, -1}, "a"}});
-  Function builtin(VAR_INT, "Sin", {});
-  Function other(0, "g", {});
-  builtin.f.builtin = 1;
-  program.functions = &mine.f;
-  mine.f.next = &builtin.f;
-  builtin.f.next = &other.f;
-  Program* current = &program;
-  ANIM_PANEL_SLOTS.animProg = &current;
-  char out[64];
-  EXPECT_EQ(FunctionsSecondaryScene(-1, out, sizeof out), 2);
-  EXPECT_STREQ(out, "float f(int a)");
-  EXPECT_STREQ(out + strlen(out) + 1, "void g()");
-  // "float f(int a)" and its NUL take 15 bytes: with 20 the second does not fit.
-  memset(out, '#', sizeof out);
-  EXPECT_EQ(FunctionsSecondaryScene(-1, out, 20), 1);
-  EXPECT_EQ(out[20], '#');
-  EXPECT_EQ(FunctionsSecondaryScene(-1, out, 10), 0);
-  EXPECT_EQ(FunctionsSecondaryScene(3, out, sizeof out), 0);  // no secondary scenes
-  EXPECT_EQ(FunctionsSecondaryScene(-1, nullptr, 64), 0);
-  ANIM_PANEL_SLOTS.animProg = nullptr;
-  EXPECT_EQ(FunctionsSecondaryScene(-1, out, sizeof out), 0);
-  other.f.next = builtin.f.next = mine.f.next = nullptr;
-  program.functions = nullptr;
-}
-
 // ---- Short paths ----
 
 struct PathCase {
