@@ -15,6 +15,7 @@
 #include "editor/frame/startup.h"
 #include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
 #include "editor/menus/menus.h"         // Required for: GetPanelByName()
+#include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
@@ -54,26 +55,22 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
+#include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
+#include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
+#include "editor/tabs/loadqel.h"       // Required for: str_comment_velmora, SCENE_CALCULATED
+#include "editor/tabs/scriptanim.h"    // Required for: TimeGetPLAY(), StartScriptAnim(), StopScriptAnim()
+#include "editor/tabs/scriptedit.h"    // Required for: AnimProg, SCRIPT_CHECK, PushTextEditor(), PopTextEditor()
+#include "editor/text/variant.h"       // Required for: EDIT_HOOKS
 #include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
 #include "editor/selection/objectattribs.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
-#include "editor/tabs/loadqel.h"              // Required for: SCENE_CALCULATED
-#include "editor/tabs/scriptanim.h"           // Required for: StartScriptAnim(), StopScriptAnim()
-#include "editor/tabs/scriptedit.h"           // Required for: PushTextEditor(), PopTextEditor(), AnimProg
-#include "editor/text/variant.h"              // Required for: EDIT_HOOKS
 
 namespace {
 
-// The "Bones Edit" panel shows the current bone key in its first row of kind 32.
+// The "Bones Edit" panel shows the current bone key in its "Key" slider (id 32).
 void ShowBoneKey(int key) {
-  WPanel* panel = GetPanelByName("Bones Edit");
-  if (!panel) return;
-  for (int i = 0; i < panel->itemCount && i < PANEL_MAX_ITEMS; ++i)
-    if (panel->items[i].kind == 32) {
-      panel->items[i].value = key;
-      return;
-    }
+  if (WItem* it = GetPanelItem(GetPanelByName("Bones Edit"), 32)) it->value = key;
 }
 
 void InstallHooks() {
@@ -150,6 +147,16 @@ void InstallHooks() {
   DrawImpostorQuadHook = DrawImpostorQuad;
   DrawInflateHook = DrawInflate;
   PoseAddedDrawHook = PoseAddedDraw;
+
+  // A right click in the view shows the context menu of the chosen type (or
+  // the scene module's) at the pointer, until it closes.
+  ViewContextMenuHook = setContextMenu;
+  // The panels' live texts: the status line, the play clock, the scene script
+  // and its functions for the completion list.
+  PanelStatusLineHook = [] { return (const char*)str_comment_velmora; };
+  PanelPlayTimeHook = TimeGetPLAY;
+  PanelSceneProgramHook = [] { return AnimProg; };
+  EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
 
   // The animation, script-option and attribute panels reach the key-frame
   // tools, the script slots and the attribute edits.
