@@ -7,6 +7,11 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the heap in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include "editor/menus/actions.h"
 #include "editor/menus/mainmenu.h"
 #include "editor/state/queues.h"
@@ -137,6 +142,13 @@ TEST_F(Dynamic, RebuildReplacesTheInstalledBar) {
   do_ID = -1;
   EXPECT_TRUE(kit::DriverPickMenuItem(Sub(second, "Edition"), "Invert Selection"));
   EXPECT_EQ(do_ID, 628);
+#if defined(__SANITIZE_ADDRESS__)
+  // Heap in use stays at one bar however often it is rebuilt.
+  const size_t one = __sanitizer_get_current_allocated_bytes();
+  for (int i = 0; i < 10; i++) setScriptMainMenu();
+  const size_t ten = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LT(ten, one + sizeof(kit::Menu)) << one << " then " << ten;
+#endif
   ReleaseMainMenu();
   EXPECT_EQ(kit::MainMenu(), nullptr);
   EXPECT_EQ(delegate.theMenu, nullptr);
