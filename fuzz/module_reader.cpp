@@ -16,6 +16,7 @@
 #include "editor/frame/modules.h"
 #include "foundation/globals.h"
 #include "harness_limits.h"
+#include "menu_titles.h"
 #include "script/rsscript.h"
 
 namespace {
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!strcmp(m.name, "null") && (parts[k].size() < HEADER || parts[k][TEXT_FLAG] == 0))
       Check(m.superRendu == 0 && m.sharedTextures == 0);
   }
+  // Module names become the bar's titles.
+  menu_titles::CheckMainMenuRebuild();
   for (const std::string& f : files) unlink((folder + "/Modules/" + f).c_str());
   return 0;
 }

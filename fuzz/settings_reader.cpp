@@ -20,6 +20,7 @@
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"
 #include "harness_limits.h"
+#include "menu_titles.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/screen.h"
 #include "scene/qel.h"
@@ -99,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Load(path, (const uint8_t*)first.data(), first.size());
   CheckRanges();
   Check(SettingsText() == first);
+  // Recent paths become the bar's titles.
+  menu_titles::CheckMainMenuRebuild();
   unlink(path.c_str());
   return 0;
 }

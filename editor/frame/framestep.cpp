@@ -39,7 +39,7 @@
 #include "editor/text/editinput.h"   // Required for: TabKeys, Bouton, xMouse, yMouse, WHEEL, LEVELEDIT_TIME_DT
 #include "editor/text/shaderhost.h"  // Required for: edscript, edshaders, ALPHA_COUNTER_SHDEDITOR
 #include "editor/toolkit/panel.h"    // Required for: WItem
-#include "foundation/globals.h"      // Required for: ANIM, command_act, contextmenuvalue, SCENEMODULE
+#include "foundation/globals.h"      // Required for: ANIM, command_act, contextmenuvalue, SCENEMODULE, nModulesApp
 #include "platform/duzod/bridge.h"   // Required for: DialogInfos(), KillToolTipC()
 #include "platform/duzod/input.h"    // Required for: ReadEvents(), KeyUp, KeyCodeUp
 #include "platform/duzod/startup.h"  // Required for: WX, WY, MainFrame, TimeInit(), SIZE_MAINWINDOW_X
@@ -349,7 +349,8 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
     do_ID = -1;
   }
   if (do_EXEC >= 0) {
-    ModuleExec(do_EXEC);
+    // The list may have been read again since the bar was built.
+    if (do_EXEC < nModulesApp) ModuleExec(do_EXEC);
     do_EXEC = -1;
   }
 

@@ -391,7 +391,11 @@ void UpdateMainMenuC() {
                                         recent_file_6, recent_file_7, recent_file_8, recent_file_9, recent_file_10};
   for (int i = 0; i < RECENT_ENTRIES; i++) snprintf(RECENTFILES[i], sizeof RECENTFILES[i], "%s", recent[i]);
   const int modules = nModulesApp < 0 ? 0 : nModulesApp > MODULE_ENTRIES ? MODULE_ENTRIES : nModulesApp;
-  for (int i = 0; i < modules; i++) snprintf(MODULEFILES[i], sizeof MODULEFILES[i], "%s", ModulesApp[i].title);
+  for (int i = 0; i < modules; i++) {
+    snprintf(MODULEFILES[i], sizeof MODULEFILES[i], "%s", ModulesApp[i].title);
+    // The module item's represented value: its index as text.
+    snprintf(NUMBER[i], sizeof NUMBER[i], "%d", i);
+  }
   int n = 0;
   for (; n < n_array_elements && n < MENU_ELEMENTS; n++)
     snprintf(NSSTRINGS[n], sizeof NSSTRINGS[n], "%s", array_elements && array_elements[n] ? array_elements[n] : "");

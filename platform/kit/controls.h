@@ -219,6 +219,8 @@ struct DialogWindow {
 // Menus: an item without an action (and without a submenu) is greyed and does
 // nothing when picked.
 struct Menu;
+// A longer title is cut for display; the action reads the tag or the
+// represented value, never the title.
 struct MenuItem {
   char title[128] = {};
   void* target = nullptr;
@@ -227,6 +229,7 @@ struct MenuItem {
   int state = 0;  // 1 shows a check mark
   bool separator = false;
   Menu* submenu = nullptr;  // not owned
+  char represented[16] = {};  // a short text the action reads (a module's index)
   bool Enabled() const { return !separator && (action || submenu); }
 };
 

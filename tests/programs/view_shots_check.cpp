@@ -15,6 +15,7 @@
 
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "platform/kit/window.h"  // Required for: MENU_STRIP_HEIGHT, TOOLBAR_STRIP_HEIGHT
 #include "shot_reader.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -136,7 +137,9 @@ bool WriteDrive(const char* path, const char* saved) {
   d.Type("SELECTED 0");
   d.At("key F8", 30);
   const Pixel b = Project(SpherePosition());
-  d.At("move " + std::to_string((int)lroundf(b.x)) + " " + std::to_string((int)lroundf(b.y)), 12);
+  // Moves are in window points: the view lies below the menu and toolbar strips.
+  const int strips = kit::MENU_STRIP_HEIGHT + kit::TOOLBAR_STRIP_HEIGHT;
+  d.At("move " + std::to_string((int)lroundf(b.x)) + " " + std::to_string((int)lroundf(b.y) + strips), 12);
   d.At("capture view_selected", 2);
   // The move gizmo while its key is held.
   d.Same("key t");
