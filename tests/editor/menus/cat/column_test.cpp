@@ -8,6 +8,7 @@
 
 #include "column_fixture.h"
 #include "editor/state/modes.h"
+#include "editor/state/queues.h"
 #include "foundation/hostwindows.h"
 
 namespace {
@@ -148,6 +149,47 @@ TEST_F(ColumnTest, TheCommandKeysMovePanelByPanel) {
   xMouse = 100;
   ShortCutRightMenus();
   EXPECT_FLOAT_EQ(pos_right_window, -50);
+}
+
+// The shortcuts walk every panel, however many there are.
+TEST_F(ColumnTest, TheCommandKeysReachTheEndOfALongColumn) {
+  const PanelRow rows[] = {Row(PROP_TEXT, "a", PANEL_ALWAYS, 512)};
+  for (int i = 0; i < 200; i++) Add("P", rows)->open = false;
+  TabKeys[K_LCOMMAND] = TabKeys[K_PAGEDOWN] = 1;
+  ShortCutRightMenus();
+  EXPECT_FLOAT_EQ(pos_right_window, -(-20 + 200 * 38));
+  TabKeys[K_PAGEDOWN] = 0;
+  TabKeys[K_DOWN] = 1;
+  pos_right_window = -(-20 + 150 * 38);  // panel 150 at the top
+  yMouse = 20;
+  ShortCutRightMenus();
+  EXPECT_FLOAT_EQ(pos_right_window, 20 - 10 - (-20 + 151 * 38));
+}
+
+// The pending click goes to the handler of its panel's title, or to a panel
+// script's LOOP() as COMMAND and PARAM, and is cleared.
+TEST_F(ColumnTest, ThePendingClickReachesItsHandlerByTitle) {
+  const PanelRow rows[] = {Row(PROP_3BUTTONS, "Cone;Prism;Arc", PANEL_ALWAYS, 2)};
+  command_panel = Add("Script", rows);
+  res_command_panel = 515;
+  Bouton[0] = 1;
+  ManageRightMenusAction();
+  EXPECT_EQ(VAR_COMMAND, 2);
+  EXPECT_EQ(VAR_PARAM, 3);
+  EXPECT_EQ(command_panel, nullptr);
+  EXPECT_EQ(res_command_panel, -1);
+  // "Cube" of the built-in "Create Objects" queues its creation.
+  InitUserOptions();
+  WPanel* create = GetPanelByName("Create Objects");
+  if (!GetPanelItem(create, 1)) GTEST_SKIP() << "the creation table is not filled yet";
+  COMMAND_CREATE_FUNCTION = -1;
+  command_panel = create;
+  res_command_panel = 257;
+  Bouton[0] = 1;
+  ManageRightMenusAction();
+  EXPECT_EQ(COMMAND_CREATE_FUNCTION, 40069);
+  COMMAND_CREATE_FUNCTION = -1;
+  Bouton[0] = 0;
 }
 
 TEST_F(ColumnTest, TheWheelAndTheDragStopAtTwentyWithNoLowerLimit) {
