@@ -4,11 +4,12 @@
 #include "editor/menus/panelrows.h"
 
 #include <math.h>    // Required for: isfinite()
+#include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strcmp(), memset()
 
 #include <initializer_list>
 
-#include "editor/state/extra_cat.h"    // Required for: aTree_elbow_L ...
+#include "editor/state/extra_cat.h"    // Required for: aTree_elbow_L ..., str_comment_velmora
 #include "editor/state/extra_input.h"  // Required for: TOGGLE_INFOS_USER_FRIENDLY
 #include "editor/state/extra_meta.h"   // Required for: METABALLS_ITER
 #include "editor/state/extra_undo.h"   // Required for: NB_SELECTED_VERTICES
@@ -139,6 +140,7 @@ void InitUserOptions() {
   memset(aTree_elbow_R, 0, sizeof aTree_elbow_R);
   memset(aTree_knee_L, 0, sizeof aTree_knee_L);
   memset(aTree_knee_R, 0, sizeof aTree_knee_R);
+  snprintf(str_comment_velmora, sizeof str_comment_velmora, "...");
   for (Fonte* f : {&font, &fontz, &fontzg, &Rfont, &Rfont2}) f->SetAPI(&Render);
   for (Fonte* f : {&font, &fontz, &fontzg}) f->SetAlpha(1);
 

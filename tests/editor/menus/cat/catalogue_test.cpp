@@ -93,13 +93,15 @@ TEST_F(Catalogue, ASecondBuildKeepsThePanelsAndLoadsNoScriptAgain) {
   EXPECT_EQ(Panels.Count(), 14);
 }
 
-TEST_F(Catalogue, StartUpClearsTheJointsAndBindsTheFonts) {
+TEST_F(Catalogue, StartUpClearsTheJointsSetsTheStatusLineAndBindsTheFonts) {
   aTree_elbow_L[0] = aTree_elbow_R[8191] = aTree_knee_L[17] = aTree_knee_R[4000] = 5;
+  snprintf(str_comment_velmora, sizeof str_comment_velmora, "Loaded in 1.0000s");
   fontz.SetAlpha(0.25f);
   Scene.GlowLevel = 6;
   LEVEL_HIGHLIGHT = 5;
   InitUserOptions();
   EXPECT_EQ(aTree_elbow_L[0] + aTree_elbow_R[8191] + aTree_knee_L[17] + aTree_knee_R[4000], 0);
+  EXPECT_STREQ(str_comment_velmora, "...");
   for (Fonte* f : {&font, &fontz, &fontzg, &Rfont, &Rfont2}) EXPECT_EQ(f->api, &Render);
   for (Fonte* f : {&font, &fontz, &fontzg}) EXPECT_EQ(f->glyphAlpha, 1);
   EXPECT_EQ(Scene.GlowLevel, 0);
