@@ -199,6 +199,21 @@ TEST_F(Catalogue, ATableBecomesRowsWithTheirIdsIconsConditionsAndValues) {
   BuildPanel(nullptr, PANEL_TABLE("Create Objects", rows));
 }
 
+TEST_F(Catalogue, ATableLongerThanAPanelStopsAtItsCapacity) {
+  static PanelRow rows[PANEL_MAX_ITEMS + 100];
+  for (int i = 0; i < PANEL_MAX_ITEMS + 100; i++) rows[i] = Row(PROP_TEXT, "t", PANEL_ALWAYS, 512 + i);
+  WPanel* p = newPanel();
+  BuildPanel(p, PANEL_TABLE("Long", rows));
+  EXPECT_EQ(p->itemCount, (int)PANEL_MAX_ITEMS);
+  EXPECT_EQ(p->items[PANEL_MAX_ITEMS - 1].command, 512 + PANEL_MAX_ITEMS - 1);
+  EXPECT_EQ(GetPanelItem(p, 512 + PANEL_MAX_ITEMS), nullptr);
+  // No rows, or a negative count, add nothing.
+  BuildPanel(p, PanelTable{"None", nullptr, 5});
+  EXPECT_EQ(p->itemCount, 0);
+  BuildPanel(p, PanelTable{"Negative", rows, -3});
+  EXPECT_EQ(p->itemCount, 0);
+}
+
 // Masks by situation (bits by hand from the table of bits).
 TEST_F(Catalogue, TheStateMaskFollowsTheEditingSituation) {
   CTree* const tree = reinterpret_cast<CTree*>(&Scene);  // only tested against null
