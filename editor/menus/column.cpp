@@ -54,7 +54,7 @@ enum {
   KEY_PAGEUP = 300,
   KEY_PAGEDOWN = 301,
   KEY_LSHIFT = 329,
-  KEY_LCONTROL = 332,
+  KEY_LCONTROL = 332,  // Super on Linux
   KEY_LCOMMAND = 338,  // left Ctrl on Linux
 };
 

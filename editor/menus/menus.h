@@ -33,8 +33,9 @@ void ManagePanel4();
 void ManagePanelAttribs();
 // Draws and runs the panel column for one frame: the background, the panels
 // with the state mask, the click handed to its panel's handler, Tab, the
-// right-button drag, the wheel scroll and Ctrl + wheel scaling; then the
-// viewport (0, 0, RENDERX, RENDERY), even with the column hidden.
+// right-button drag, the wheel scroll and the text scale by the wheel with
+// the left Control key (Super on Linux); then the viewport (0, 0, RENDERX,
+// RENDERY), even with the column hidden.
 void RenderRightMenus();
 // Over the column with the left Command key (left Ctrl on Linux): Down brings
 // the next panel under the mouse, Up the previous one to the top, Page Up and

@@ -226,7 +226,7 @@ TEST_F(ColumnTest, TheWheelAndTheDragStopAtTwentyWithNoLowerLimit) {
   EXPECT_EQ(SCROLL_RIGHT_WINDOW, 0);
 }
 
-// Ctrl + wheel scales by 1.05 or 0.95 within 1..2, and the 3D view ends where
+// The wheel with left Control scales by 1.05 or 0.95 within 1..2, and the 3D view ends where
 // the column begins.
 TEST_F(ColumnTest, TheWheelScaleClampsToOneAndTwo) {
   struct Case {
