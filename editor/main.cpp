@@ -15,6 +15,7 @@
 #include "editor/frame/startup.h"
 #include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
 #include "editor/menus/menus.h"         // Required for: GetPanelByName()
+#include "editor/menus/contextmenus.h"  // Required for: OpenViewContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
@@ -54,18 +55,18 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
+#include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
+#include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
+#include "editor/tabs/loadqel.h"       // Required for: str_comment_velmora
+#include "editor/tabs/scriptanim.h"    // Required for: TimeGetPLAY()
+#include "editor/tabs/scriptedit.h"    // Required for: AnimProg
+#include "editor/text/variant.h"       // Required for: EDIT_HOOKS
 
 namespace {
 
-// The "Bones Edit" panel shows the current bone key in its first row of kind 32.
+// The "Bones Edit" panel shows the current bone key in its "Key" slider (id 32).
 void ShowBoneKey(int key) {
-  WPanel* panel = GetPanelByName("Bones Edit");
-  if (!panel) return;
-  for (int i = 0; i < panel->itemCount && i < PANEL_MAX_ITEMS; ++i)
-    if (panel->items[i].kind == 32) {
-      panel->items[i].value = key;
-      return;
-    }
+  if (WItem* it = GetPanelItem(GetPanelByName("Bones Edit"), 32)) it->value = key;
 }
 
 void InstallHooks() {
@@ -142,6 +143,15 @@ void InstallHooks() {
   DrawImpostorQuadHook = DrawImpostorQuad;
   DrawInflateHook = DrawInflate;
   PoseAddedDrawHook = PoseAddedDraw;
+
+  // A right click in the view shows the context menu of the chosen type.
+  ViewContextMenuHook = OpenViewContextMenu;
+  // The panels' live texts: the status line, the play clock, the scene script
+  // and its functions for the completion list.
+  PanelStatusLineHook = [] { return (const char*)str_comment_velmora; };
+  PanelPlayTimeHook = TimeGetPLAY;
+  PanelSceneProgramHook = [] { return AnimProg; };
+  EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
 }
 
 }  // namespace

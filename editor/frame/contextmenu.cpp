@@ -33,9 +33,10 @@ int ScriptEditorMenu() {
   }
 }
 
-CObject3D* CurrentIn(CObject3D* const* table, int count) {
-  const int i = Scene.Focus;
-  return i >= 0 && i < count ? table[i] : nullptr;
+// The object at index i of a table of count objects; null for an index out of
+// the table or an empty slot.
+CObject3D* ObjectIn(CObject3D* const* table, int count, int i) {
+  return i >= 0 && i < count && i < SCENE_OBJECTS ? table[i] : nullptr;
 }
 
 // Every world object has the current one's vertex and face counts, and there are two or more.
@@ -49,10 +50,11 @@ bool AllWorldAlike(const CObject3D* current) {
 }
 
 int WorldMenu() {
-  CObject3D* current = CurrentIn(Scene.World, Scene.nbWorld);
-  if (!current) return 311;
   const int i = Scene.Focus, previous = Scene.FocusOld;
-  const bool second = previous >= 0 && previous < Scene.nbWorld && previous != i;
+  CObject3D* current = ObjectIn(Scene.World, Scene.nbWorld, i);
+  if (!current) return 311;
+  // A second object: the one selected before, still there and not this one.
+  const bool second = previous != i && ObjectIn(Scene.World, Scene.nbWorld, previous);
   if (current->nKeys > 0) return second ? 330 : 331;
   const bool tree = Scene.WorldTrees[i] != nullptr;
   if (AllWorldAlike(current)) {
@@ -77,7 +79,7 @@ int ViewMenu() {
   if (Scene.SuperRendu || TOGGLE_AMPOULES) return TOGGLE_ADDED ? 547 : 178;
   if (TOGGLE_GREEN) return 326;
   if (TOGGLE_ADDED) {
-    CObject3D* current = CurrentIn(Scene.Added, Scene.nbAdded);
+    CObject3D* current = ObjectIn(Scene.Added, Scene.nbAdded, Scene.Focus);
     if (!current) return 311;
     return current->nKeys > 0 ? 335 : 312;
   }

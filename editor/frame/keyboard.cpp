@@ -183,7 +183,7 @@ void GroupA() {
 
 void SetBoneKey(int key) {
   KEYFRAMER_KEYNUM = key;
-  if (WItem* it = FirstOfKind(GetPanelByName("Bones Edit"), 32)) it->value = key;
+  if (WItem* it = GetPanelItem(GetPanelByName("Bones Edit"), 32)) it->value = key;
   if (CTree* t = CurrentWorldTree(nullptr)) t->ReadKey(key);
 }
 

@@ -9,7 +9,8 @@
 
 #include <initializer_list>
 
-#include "editor/state/extra_cat.h"    // Required for: aTree_elbow_L ..., str_comment_velmora
+#include "editor/menus/paneltexts.h"   // Required for: aTree_elbow_L ...
+#include "editor/state/extra_cat.h"    // Required for: str_comment_velmora
 #include "editor/state/extra_input.h"  // Required for: TOGGLE_INFOS_USER_FRIENDLY
 #include "editor/state/extra_meta.h"   // Required for: METABALLS_ITER
 #include "editor/state/extra_undo.h"   // Required for: NB_SELECTED_VERTICES

@@ -5,6 +5,6 @@
 // "Paint Object Texture Alpha Select" (item 60 of "Mapper/Painting") off, and
 // no alpha quad selection running (SELECTION_ALPHA_QUADSELECT = -1).
 void ResetAlphaSelect();
-// Rewrites the switches of "Modes" from the drawing filters: the panel has no
-// such switches yet, so nothing changes.
+// Shows the drawing filters FILTER_VOID, FILTER_FULL and FILTER_CULLING in the
+// three checks of "Interior;Exterior;In Selection" of "Modes" (-10 on, 0 off).
 void ManagePanelModes();

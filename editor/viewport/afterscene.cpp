@@ -30,7 +30,11 @@ float FrameHeight() { return (float)Render.height; }
 void ParticleGroup(bool second) {
   if (ANIM != 1) return;
   particules** slots = pParticules;
-  if (!slots) return;
+  // Without a bank the batch is still drawn: the fog layers wait in it.
+  if (!slots) {
+    Render.Flush();
+    return;
+  }
   const float w = FrameWidth(), h = FrameHeight();
   for (int i = 0; i < PARTICLE_SLOTS; ++i) {
     if (!toggle_draw_particle[i]) continue;

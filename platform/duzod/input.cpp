@@ -190,7 +190,12 @@ void mouseUp(const kit::Event&) {
   MyUI.MouseUpEvent = 1;
   MyUI.MouseDownEvent = 0;
 }
-void rightMouseDown(const kit::Event&) { MyUI.ButtonRight = 1; }
+// A press and its release in one read still open the view's context menu.
+bool rightPressed = false;
+void rightMouseDown(const kit::Event&) {
+  MyUI.ButtonRight = 1;
+  rightPressed = true;
+}
 void rightMouseUp(const kit::Event&) { MyUI.ButtonRight = 0; }
 void otherMouseDown(const kit::Event&) { MyUI.ButtonMiddle = 1; }
 void otherMouseUp(const kit::Event&) { MyUI.ButtonMiddle = 0; }
@@ -232,6 +237,7 @@ void clearkeys() {
 InputBlock* PollDeviceC(int mode) {
   if ((dialogframe || MainFrame == 0) && ANIM == 0) kit::SleepMilliseconds(5);
   MyUI.WheelStep = 0;
+  AppDUZODViewInput::rightPressed = false;
   kit::Event e;
   while (kit::NextEvent(&e)) {
     OwnApplication::sendEvent(e);
@@ -243,11 +249,11 @@ InputBlock* PollDeviceC(int mode) {
     MyUI.ButtonRight = 1;
     MyUI.KeyState[KEY_LEFT_COMMAND] = 0;
   }
-  if (MyUI.ButtonRight == 1 && mode == 1) {
+  if ((MyUI.ButtonRight == 1 || AppDUZODViewInput::rightPressed) && mode == 1) {
     MyUI.ButtonRight = 0;
     if (ViewContextMenuHook) ViewContextMenuHook();
   }
-  if (MyUI.ButtonRight == 1 && contextmenuvalue == 666666) {
+  if ((MyUI.ButtonRight == 1 || AppDUZODViewInput::rightPressed) && contextmenuvalue == 666666) {
     MyUI.ButtonRight = 0;
     if (ViewContextMenuHook) ViewContextMenuHook();
   }

@@ -496,6 +496,15 @@ TEST_F(ShellInput, CommandClickAndContextMenu) {
   Read(0);
   EXPECT_EQ(Bouton[1], 0);
   EXPECT_EQ(contextMenus, 2);
+  // A click whose release comes in the same read still opens the menu, once.
+  contextmenuvalue = 0;
+  Button(SDL_BUTTON_RIGHT, true);
+  Button(SDL_BUTTON_RIGHT, false);
+  Read(1);
+  EXPECT_EQ(contextMenus, 3);
+  EXPECT_EQ(Bouton[1], 0);
+  Read(1);
+  EXPECT_EQ(contextMenus, 3);
 }
 
 TEST_F(ShellInput, PollSleepsOnlyWithoutFramesOrAnimation) {

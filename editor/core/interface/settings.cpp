@@ -131,14 +131,14 @@ int WindowSide(int v, int smallest, int screen) {
   return Clamp(v, smallest, largest);
 }
 
-// The value of the first kind-18 row of the "Options Viewer" panel; delay_www
+// The value of the "MS" slider (id 18) of the "Options Viewer" panel; delay_www
 // while the panel does not exist.
 int DelayValue() {
   for (CElement<WPanel>* e = Panels.First; e; e = e->next) {
     const WPanel& p = e->data;
     if (!p.title || strcmp(p.title, "Options Viewer") != 0) continue;
     for (int i = 0; i < p.itemCount && i < PANEL_MAX_ITEMS; i++)
-      if (p.items[i].kind == 18) return p.items[i].value;
+      if (p.items[i].command == 18) return p.items[i].value;
   }
   return delay_www;
 }

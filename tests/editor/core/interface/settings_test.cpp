@@ -590,7 +590,7 @@ TEST_F(SettingsTest, DefaultFolderIsFourComponentsUp) {
   if (home) setenv("HOME", kept.c_str(), 1);
 }
 
-// The delay line takes the first kind-18 row of the "Options Viewer" panel once
+// The delay line takes the first row of id 18 of the "Options Viewer" panel once
 // the panels exist.
 TEST_F(SettingsTest, DelayComesFromTheViewerPanel) {
   EXPECT_NE(SettingsText().find("delay = [7]\n"), std::string::npos);
@@ -599,6 +599,7 @@ TEST_F(SettingsTest, DelayComesFromTheViewerPanel) {
   viewer->add("Grid", 7);
   viewer->add("MS", 18, 23, 0, 0, 0);
   viewer->add("Later", 18, 99, 0, 0, 0);
+  viewer->items[1].command = viewer->items[2].command = 18;
   Panels.Add(*viewer);
   delete viewer;
   const std::string text = SettingsText();

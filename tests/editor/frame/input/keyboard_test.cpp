@@ -51,7 +51,7 @@ class Keyboard : public InputTest {
 TEST_F(Keyboard, BoneKeyStepsOncePerPressWithinItsRange) {
   for (int i = 0; i < 1030; ++i) Pass({'h', K_RIGHT});
   EXPECT_EQ(KEYFRAMER_KEYNUM, 1023);
-  WItem* key = FirstItemOfKind("Bones Edit", 32);
+  WItem* key = GetPanelItem(GetPanelByName("Bones Edit"), 32);
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->value, 1023);
   EXPECT_EQ(TabKeys[K_RIGHT], 0);  // cleared live: held, it does not repeat

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "column_fixture.h"
+#include "editor/menus/paneltexts.h"
 #include "editor/state/extra_cat.h"
 #include "editor/state/extra_meta.h"
 #include "editor/state/extra_viewport.h"

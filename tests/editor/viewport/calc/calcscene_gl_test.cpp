@@ -1,0 +1,262 @@
+// The calculated view in pixels on the OpenGL device: a plane under a cube lit
+// by a point light, drawn by the editor's calculated pass with the stencil
+// shadows asked for: the cube's shadow on the plane is clearly darker than the
+// lit plane; in play the fog layers after the scene thicken with the distance
+// (frames in <artifacts>/scene/).
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "../../../render/interface_fixture.h"  // FreeBuiltins
+#include "../../../scene/scene_gl_fixture.h"
+#include "editor/state/extra_viewport.h"
+#include "editor/state/modes.h"
+#include "editor/state/view.h"
+#include "editor/viewport/passes.h"
+#include "foundation/globals.h"
+#include "mesh/object/object3d.h"
+#include "render/api.h"
+#include "render/vertexbuffer.h"
+#include "scene/qel.h"
+
+namespace {
+
+const CVector kCamera{0, 14, -10}, kTarget{2, 0, 4};
+constexpr float kFocal = 70;
+constexpr float kHalf = 18;  // the plane y = 0, |x|, |z| <= kHalf
+const CVector kCubeCentre{0.5f, 3.5f, 0.5f};
+constexpr float kCubeHalf = 2;
+const CVector kLight{-6, 15, -6};
+constexpr int kMapSide = 1024;
+constexpr unsigned char kTexel = 200;
+
+// Where the ray from the light through p meets the plane.
+CVector OnPlane(const CVector& p) {
+  const float s = kLight.y / (kLight.y - p.y);
+  return CVector{kLight.x + (p.x - kLight.x) * s, 0, kLight.z + (p.z - kLight.z) * s};
+}
+
+class CalcViewGL : public DuzodGL {
+ protected:
+  C3DAPI* previous = nullptr;
+  CObject3D* plane = nullptr;
+  CObject3D* cube = nullptr;
+
+  void SetUp() override {
+    DuzodGL::SetUp();
+    if (HasFatalFailure()) return;
+    previous = TheClass3DAPI;
+    TheClass3DAPI = nullptr;
+    Scene.Renderer = &Render;
+    Scene.InitVideoWindowed(kGLWidth, kGLHeight, 1.0f);
+    ASSERT_TRUE(Render.videoReady);
+    Render.focal = kFocal;
+    for (int n = 8; n <= 12; ++n) Render.setupRenderTexture(n, kMapSide, kMapSide);
+    static char colour[16 * 16 * 4], normal[16 * 16 * 4];
+    for (int i = 0; i < 16 * 16; ++i) {
+      for (int c = 0; c < 3; ++c) colour[4 * i + c] = (char)kTexel;
+      colour[4 * i + 3] = (char)255;
+      normal[4 * i] = normal[4 * i + 1] = (char)128;
+      normal[4 * i + 2] = normal[4 * i + 3] = (char)255;
+    }
+    Render.CreateTexture(0, 16, 16, colour, 16, 16, 0);
+    Render.CreateTexture(RENDER_NORMAL_OFFSET, 16, 16, normal, 16, 16, 0);
+    Camera = kCamera;
+    Target = kTarget;
+    MVIEW.View(kCamera, kTarget - kCamera, 0);
+    Scene.Ambient.Init(0.25f, 0.25f, 0.25f);
+    Scene.AmbientSecond = Scene.Ambient;
+    Scene.SuperRendu = 1;
+    Scene.ZFar = 500;
+    FILTER_FULL = FILTER_VOID = 1;  // as the editor starts: every object drawn
+  }
+
+  void TearDown() override {
+    TearDownScene();
+    Scene.Renderer = nullptr;
+    if (Render.videoReady) Render.FreeVideo();
+    Render.videoReady = 0;
+    FreeBuiltins();
+    TheClass3DAPI = previous;
+    Scene.SuperRendu = 0;
+    Scene.FreeTetra();
+    DuzodGL::TearDown();
+  }
+
+  // The objects, buffers, lights and effects of one build.
+  void TearDownScene() {
+    DELETEVERTEXBUFFER(Scene.AddedVB[0]);
+    DELETEVERTEXBUFFER(Scene.AddedEdgesVB[0]);
+    DELETEVERTEXBUFFER(Scene.WorldVB[0]);
+    Scene.AddedVB[0] = Scene.AddedEdgesVB[0] = Scene.WorldVB[0] = nullptr;
+    Scene.World[0] = Scene.Added[0] = nullptr;
+    Scene.nbWorld = Scene.nbAdded = Scene.nbLights = 0;
+    Scene.WorldLightingMode[0] = 0;
+    Scene.FreeShadowLightList(2);
+    Scene.shaders_kill();
+    Render.lightCount = 0;
+    STENCILSHADOW_MANIA = 0;
+    ANIM = 0;
+    FOG_set = 0;
+    for (CObject3D* o : {plane, cube}) {
+      if (!o) continue;
+      o->Free();
+      delete o;
+    }
+    plane = cube = nullptr;
+  }
+
+  // World object 0: the plane, every part in reach of the three light slots,
+  // lit by light 0 (as the lighting calculation leaves it).
+  void Plane() {
+    plane = new CObject3D;
+    plane->Grid(2 * kHalf, 2 * kHalf, 12);
+    for (int f = 0; f < plane->nFaces; ++f) {
+      plane->Faces[f].nT = 0;
+      plane->Faces[f].tag = 7;
+    }
+    plane->Coo = plane->Rot = CVector{0, 0, 0};
+    plane->M.Id();
+    plane->Status = 1;
+    plane->Status5 = plane->InView = 1;
+    plane->Radius = kHalf * sqrtf(2.0f);
+    const float box[6] = {-kHalf, kHalf, 0, 0, -kHalf, kHalf};
+    memcpy(plane->Bounds, box, sizeof box);
+    plane->Lights[0].Shadow = 1;
+    plane->Properties[0] = 0;
+    plane->Properties[1] = plane->Properties[2] = -1;
+    Scene.World[0] = plane;
+    Scene.nbWorld = 1;
+    Scene.WorldVisible[0] = 1;
+    Scene.WorldLightingMode[0] = 1;
+    Scene.WorldVB[0] = Render.CreateMultiGroupFrom(plane, 0x20008D);
+    ASSERT_TRUE(Scene.WorldVB[0]);
+  }
+
+  // Added object 0: the cube standing above the plane, casting for light 0.
+  void Cube() {
+    cube = new CObject3D;
+    const float s = 2 * kCubeHalf;
+    cube->Cube2(s, s, s);
+    for (int f = 0; f < cube->nFaces; ++f) cube->Faces[f].nT = 0;
+    cube->Coo = kCubeCentre;
+    cube->Rot = CVector{0, 0, 0};
+    cube->M.Id();
+    cube->M.Translation(kCubeCentre);
+    cube->Status2 = 1;
+    cube->Radius = cube->BoxRadius = s * 0.5f * sqrtf(3.0f);
+    cube->Lights[0].Shadow = 1;
+    for (int k = 0; k < 3; ++k) cube->Properties[k] = cube->Properties[16 + k] = -1;
+    cube->Properties[16] = 0;
+    Scene.Added[0] = cube;
+    Scene.nbAdded = 1;
+    Scene.AddedVisible[0] = 1;
+    Scene.AddedGround[0] = -1;
+    Scene.CreateVertexBufferAdded(0, 0);
+    ASSERT_TRUE(Scene.AddedVB[0]);
+    Scene.AddedEdgesVB[0] = new CVertexBuffer;
+    Scene.AddedEdgesVB[0]->CreateDegeneratedEdgesDynamicMerged(cube);
+  }
+
+  void Build(int method) {
+    Scene.shadowsMethod = Scene.interiorShadowsMethod = Scene.dynamicShadowsMethod = method;
+    Scene.shaders_init();
+    Plane();
+    Cube();
+    Render.SetLightPoint(0, kLight, 1, 1, 1, 0.02f, 100);
+    Render.EnableShadowLight(0);
+    Render.lightCount = 1;
+    Scene.nbLights = 1;
+    // Depth scale and bias for a scene this size (see the scene's own pass tests).
+    Scene.multiOverride = 1;
+    Scene.multiOverrideX = 8e-5f;
+    Scene.multiOverrideZ = 4e-5f;
+  }
+
+  // fog: the after-scene fog layers too.
+  std::vector<unsigned char> Frame(const std::string& name, bool fog = false) {
+    EXPECT_TRUE(Render.BEGIN());
+    Render.SetParams(9, 13);
+    Render.SetViewport(0, 0, kGLWidth, kGLHeight);
+    Render.ClearVideoAndZBuffer(0, 0, 0, 1);
+    Render.SetProjection();
+    Render.LoadViewMatrix(MVIEW);
+    DrawCalculatedScene(true);
+    if (fog) DrawFogAfterScene();
+    DrawParticles();  // the frame's next batch, which the fog layers wait for
+    std::vector<unsigned char> p = ReadScreen(&Render, name.c_str());
+    Render.END();
+    return p;
+  }
+
+  // The screen pixel of world point p under the frame's camera.
+  void Screen(const CVector& p, int* x, int* y) {
+    Render.SetViewport(0, 0, kGLWidth, kGLHeight);
+    Render.SetProjection();
+    Render.LoadViewMatrix(MVIEW);
+    Render.LoadWorldMatrixId();
+    const CVector s = Render.Project(p);
+    *x = (int)lroundf(s.x);
+    *y = (int)lroundf(s.y);
+  }
+
+  // The mean green of the 3 x 3 block round world point p.
+  int Level(const std::vector<unsigned char>& pixels, const CVector& p) {
+    int x = 0, y = 0;
+    Screen(p, &x, &y);
+    if (x < 1 || y < 1 || x >= kGLWidth - 1 || y >= kGLHeight - 1) {
+      ADD_FAILURE() << "(" << p.x << ", " << p.z << ") lies out of view at " << x << "," << y;
+      return -1;
+    }
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) sum += PixelAt(pixels, kGLWidth, x + dx, y + dy)[1];
+    return sum / 9;
+  }
+};
+
+TEST_F(CalcViewGL, TheCubesShadowIsDarkerThanTheLitPlane) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE("shadow method " + std::to_string(method));
+    Build(method);
+    STENCILSHADOW_MANIA = 1;
+    const std::vector<unsigned char> shot = Frame("calc_view_m" + std::to_string(method));
+    ASSERT_FALSE(shot.empty());
+    // The shadow of the top face's centre, clear of the cube on screen.
+    const int shadow = Level(shot, OnPlane(kCubeCentre + CVector{0, kCubeHalf, 0}));
+    const int lit = Level(shot, CVector{-3, 0, 6});
+    EXPECT_GE(lit - shadow, 40) << "lit " << lit << ", shadow " << shadow;
+    TearDownScene();
+  }
+}
+
+// Red fog layers from 10 to 50 over the lit plane: the far end of the plane in
+// view (depth about 30) lies behind about ten layers, the near end (about 15)
+// behind two, so the far end turns nearer the fog's red.
+TEST_F(CalcViewGL, FogThickensTowardsTheFarPlane) {
+  Build(1);
+  ANIM = 1;
+  const std::vector<unsigned char> clear = Frame("calc_view_nofog", false);
+  FOG_set = 1;
+  FOG_nt = 0;  // the grey texture
+  R_FOG = 100, G_FOG = B_FOG = 0;
+  FOG_zfar1 = 10, FOG_zfar2 = 50;
+  BROUILLARD_NB = 20;
+  const std::vector<unsigned char> fogged = Frame("calc_view_fog", true);
+  ASSERT_FALSE(clear.empty());
+  ASSERT_FALSE(fogged.empty());
+  const CVector nearSpot{-4, 0, 0}, farSpot{-2, 0, 16};
+  const int nearClear = Level(clear, nearSpot), farClear = Level(clear, farSpot);
+  const int nearFog = Level(fogged, nearSpot), farFog = Level(fogged, farSpot);
+  // Both ends saturated without fog; the fog takes green away, more far off.
+  EXPECT_GE(nearClear, 250);
+  EXPECT_GE(farClear, 250);
+  EXPECT_LT(nearFog, nearClear);
+  EXPECT_LE(farFog + 40, nearFog) << "near " << nearFog << ", far " << farFog;
+  FOG_zfar2 = 50;
+  BROUILLARD_NB = 20;
+}
+
+}  // namespace
