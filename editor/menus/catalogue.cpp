@@ -81,7 +81,7 @@ void CopySettings(WPanel* p) {
     SetValue(p, 30, TOGGLE_INFOS_USER_FRIENDLY);
   } else if (!strcmp(title, "Modes")) {
     SetValue(p, 2, 0);
-  } else if (!strcmp(title, "Bones and Props")) {
+  } else if (!strcmp(title, "Bones Edit") || !strcmp(title, "Bones and Props")) {
     SetValue(p, 32, KEYFRAMER_KEYNUM);
   } else if (!strcmp(title, "Metaballs Generation")) {
     SetValue(p, 6, METABALLS_PERCENT);

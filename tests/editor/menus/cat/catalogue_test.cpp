@@ -135,7 +135,7 @@ TEST_F(Catalogue, RowsStartFromTheCurrentSettings) {
                {"Metaballs Generation", 7, 12},            {"Metaballs Generation", 11, 13},
                {"Options Viewer", 15, 1},                  {"Options Viewer", 16, 1},
                {"Options Viewer", 30, 1},                  {"Modes", 2, 0},
-               {"Bones and Props", 32, 7}};
+               {"Bones Edit", 32, 7},                      {"Bones and Props", 32, 7}};
   int found = 0;
   for (const Case& c : cases) {
     const WItem* it = GetPanelItem(GetPanelByName(c.panel), c.id);
