@@ -116,14 +116,6 @@ CTree* CurrentWorldTree(CObject3D** object) {
   return t;
 }
 
-WItem* FirstOfKind(WPanel* panel, int kind) {
-  if (!panel) return nullptr;
-  const int n = Clamp(panel->itemCount, 0, (int)PANEL_MAX_ITEMS);
-  for (int i = 0; i < n; ++i)
-    if (panel->items[i].kind == kind) return &panel->items[i];
-  return nullptr;
-}
-
 // ---- Group A: the mapping editor's view and the face-selection modifiers.
 
 void MapperFit() {
@@ -239,7 +231,7 @@ void BoneKeyChords() {
 
 void AnimationKeyChords() {
   if (!Held('j') || (!Held(kPageUp) && !Held(kPageDown))) return;
-  WItem* key = FirstOfKind(GetPanelByName("Render Parameters / Animations"), 3);
+  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);  // the "Key" slider
   if (Held(kPageUp)) {
     ClearCopy(kPageUp);
     if (key && key->value > 0) --key->value;

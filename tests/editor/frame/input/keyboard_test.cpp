@@ -144,7 +144,7 @@ TEST_F(Keyboard, SprayBrushChordsRepeatAndStayInRange) {
 }
 
 TEST_F(Keyboard, AnimationKeyFollowsJWithinTheControl) {
-  WItem* key = FirstItemOfKind("Render Parameters / Animations", 3);
+  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);
   ASSERT_NE(key, nullptr);
   key->second = 2;
   Press({'j', K_PAGEDOWN});
