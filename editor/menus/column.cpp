@@ -11,7 +11,7 @@
 #include "editor/menus/menus.h"
 #include "editor/menus/panelrows.h"
 #include "editor/state/extra_drawing.h"  // Required for: pos_right_window
-#include "editor/state/extra_input.h"    // Required for: POZADDED_SELECTMODE
+#include "editor/state/extra_create.h"   // Required for: MODE1, MODE4
 #include "editor/state/extra_menus.h"    // Required for: processing_world_illumination
 #include "editor/state/interface.h"      // Required for: SIZE_RIGHT_WINDOW, TRENDER_POSX, H_SIZE_RRENDER_X
 #include "editor/state/messages.h"       // Required for: WhereIsItTheMouse(), WINDOWS_LAYER
@@ -280,7 +280,7 @@ void ActivatePozAdded() {
     return;
   }
   // "Sponge Texture" and "Flat Texture" patch textures instead of posing.
-  if (POZADDED_SELECTMODE == 2 || POZADDED_SELECTMODE == 3) {
+  if (MODE1 || MODE4) {
     POK_INFO("Actual settings *Pose* Texture Patches.");
     return;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "column_fixture.h"
+#include "editor/state/extra_create.h"
 #include "editor/state/modes.h"
 #include "editor/state/queues.h"
 #include "foundation/hostwindows.h"
@@ -322,23 +323,26 @@ TEST_F(ColumnTest, PoseAddedRefusesWithItsTwoMessagesAndOtherwiseFlips) {
   SendMessageHook = RecordSend;
   const char* const NO_WORLD = "You must select a World Objects in order to *Pose* replicates.";
   const char* const PATCHES = "Actual settings *Pose* Texture Patches.";
+  int* const modes[] = {&MODE1, &MODE2, &MODE3, &MODE4, &MODE5, &MODE6};
+  int kept[6];
+  for (int m = 0; m < 6; m++) kept[m] = *modes[m];
   struct Case {
-    int added, focus, selectmode;
-    const char* message;  // null: the mode flips
+    int added, focus, mode;  // the chosen mode, 1 to 6
+    const char* message;     // null: the mode flips
     int on;
   } cases[] = {
-      {1, 0, 0, NO_WORLD, 0}, {0, -1, 0, NO_WORLD, 0}, {0, 0, 2, PATCHES, 0},
-      {0, 0, 3, PATCHES, 0},  {0, 0, 0, nullptr, 1},   {0, 0, 1, nullptr, 0},
+      {1, 0, 2, NO_WORLD, 0}, {0, -1, 2, NO_WORLD, 0}, {0, 0, 1, PATCHES, 0},
+      {0, 0, 4, PATCHES, 0},  {0, 0, 2, nullptr, 1},   {0, 0, 3, nullptr, 0},
   };
   TOGGLE_POZADDED = 0;
   for (const Case& c : cases) {
     TOGGLE_ADDED = c.added;
     Scene.Focus = c.focus;
-    POZADDED_SELECTMODE = c.selectmode;
+    for (int m = 0; m < 6; m++) *modes[m] = m + 1 == c.mode;
     POK_INFO_Text[0] = 0;
     Sent.clear();
     ActivatePozAdded();
-    EXPECT_EQ(TOGGLE_POZADDED, c.on) << c.selectmode;
+    EXPECT_EQ(TOGGLE_POZADDED, c.on) << c.mode;
     if (c.message) {
       EXPECT_STREQ(POK_INFO_Text, c.message);
       EXPECT_TRUE(Sent.empty());
@@ -346,8 +350,8 @@ TEST_F(ColumnTest, PoseAddedRefusesWithItsTwoMessagesAndOtherwiseFlips) {
       EXPECT_EQ(Sent, std::vector<std::string>{c.on ? "1 12 40305 3" : "1 12 40305 1"});
     }
   }
+  for (int m = 0; m < 6; m++) *modes[m] = kept[m];
   TOGGLE_ADDED = 0;
-  POZADDED_SELECTMODE = 0;
   TOGGLE_POZADDED = 0;
   SendMessageHook = nullptr;
 }
