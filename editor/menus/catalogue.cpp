@@ -76,7 +76,7 @@ void SetValue(WPanel* p, int id, int value) {
 void CopySettings(WPanel* p) {
   const char* title = p->title ? p->title : "";
   if (!strcmp(title, "Options Viewer")) {
-    SetValue(p, 15, Scene.HeightmapOption);
+    SetValue(p, 15, Scene.NotBumpFromHeight);
     SetValue(p, 16, Scene.TextureRawDataOption);
     SetValue(p, 30, TOGGLE_INFOS_USER_FRIENDLY);
   } else if (!strcmp(title, "Modes")) {

@@ -120,7 +120,7 @@ TEST_F(Catalogue, RowsStartFromTheCurrentSettings) {
   METABALLS_PERCENT = 11;
   METABALLS_POTENTIEL = 12;
   METABALLS_ITER = 13;
-  Scene.HeightmapOption = 1;
+  Scene.NotBumpFromHeight = 1;
   Scene.TextureRawDataOption = 1;
   TOGGLE_INFOS_USER_FRIENDLY = 1;
   KEYFRAMER_KEYNUM = 7;
@@ -145,7 +145,7 @@ TEST_F(Catalogue, RowsStartFromTheCurrentSettings) {
   }
   Anim.key = Anim.prev = Anim.speed = Anim.nbFrames = 0;
   METABALLS_ITER = 4;
-  Scene.HeightmapOption = Scene.TextureRawDataOption = 0;
+  Scene.NotBumpFromHeight = Scene.TextureRawDataOption = 0;
   KEYFRAMER_KEYNUM = 0;
   if (found == 0) GTEST_SKIP() << "the built-in tables are not filled yet";
 }
