@@ -1,4 +1,4 @@
-// Editor state that the panel catalogue sets at start-up: the status line
+// Editor state that the panels' start-up sets: the status line
 // that timed operations fill.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The panel catalogue: the column's order with the panel scripts in their
+// The panel list: the column's order with the panel scripts in their
 // place, lookups by title and id, rows built from a table, the settings copied
 // at start-up, the state mask by editing situation, and the built-in tables'
 // counts and text ids once they are filled.
@@ -35,7 +35,7 @@ const char* const ORDER[] = {"Informations",
                              "Keyboard shortcuts",
                              "Contextual Informations"};
 
-class Catalogue : public ColumnTest {
+class PanelList : public ColumnTest {
  protected:
   void SetUp() override {
     ColumnTest::SetUp();
@@ -52,7 +52,7 @@ class Catalogue : public ColumnTest {
   }
 };
 
-TEST_F(Catalogue, FifteenPlacesWithThePanelScriptsBeforeTheShortcuts) {
+TEST_F(PanelList, FifteenPlacesWithThePanelScriptsBeforeTheShortcuts) {
   InitUserOptions();
   ASSERT_EQ(Titles(), std::vector<std::string>(std::begin(ORDER), std::end(ORDER)));
   int place = 0;
@@ -67,7 +67,7 @@ TEST_F(Catalogue, FifteenPlacesWithThePanelScriptsBeforeTheShortcuts) {
   }
 }
 
-TEST_F(Catalogue, TheBuiltInModesIsFoundDespiteTheScriptOfThatTitle) {
+TEST_F(PanelList, TheBuiltInModesIsFoundDespiteTheScriptOfThatTitle) {
   InitUserOptions();
   WPanel* modes = GetPanelByName("Modes");
   ASSERT_NE(modes, nullptr);
@@ -77,7 +77,7 @@ TEST_F(Catalogue, TheBuiltInModesIsFoundDespiteTheScriptOfThatTitle) {
   EXPECT_EQ(GetPanelByName(nullptr), nullptr);
 }
 
-TEST_F(Catalogue, ASecondBuildKeepsThePanelsAndLoadsNoScriptAgain) {
+TEST_F(PanelList, ASecondBuildKeepsThePanelsAndLoadsNoScriptAgain) {
   InitUserOptions();
   std::vector<WPanel*> first;
   for (CElement<WPanel>* e = Panels.First; e; e = e->next) first.push_back(&e->data);
@@ -94,7 +94,7 @@ TEST_F(Catalogue, ASecondBuildKeepsThePanelsAndLoadsNoScriptAgain) {
   EXPECT_EQ(Panels.Count(), 14);
 }
 
-TEST_F(Catalogue, StartUpClearsTheJointsSetsTheStatusLineAndBindsTheFonts) {
+TEST_F(PanelList, StartUpClearsTheJointsSetsTheStatusLineAndBindsTheFonts) {
   aTree_elbow_L[0] = aTree_elbow_R[8191] = aTree_knee_L[17] = aTree_knee_R[4000] = 5;
   snprintf(str_comment_velmora, sizeof str_comment_velmora, "Loaded in 1.0000s");
   fontz.SetAlpha(0.25f);
@@ -111,7 +111,7 @@ TEST_F(Catalogue, StartUpClearsTheJointsSetsTheStatusLineAndBindsTheFonts) {
 
 // The rows whose start value comes from the settings; rows a table does not
 // hold yet are passed over.
-TEST_F(Catalogue, RowsStartFromTheCurrentSettings) {
+TEST_F(PanelList, RowsStartFromTheCurrentSettings) {
   Render.focal = 768.9f;
   Anim.key = 2;
   Anim.prev = 1;
@@ -150,7 +150,7 @@ TEST_F(Catalogue, RowsStartFromTheCurrentSettings) {
   if (found == 0) GTEST_SKIP() << "the built-in tables are not filled yet";
 }
 
-TEST_F(Catalogue, ViewDistancesThatAreNoNumberOrTooLargeStayInAnInt) {
+TEST_F(PanelList, ViewDistancesThatAreNoNumberOrTooLargeStayInAnInt) {
   struct Case {
     float focal;
     int shown;
@@ -164,7 +164,7 @@ TEST_F(Catalogue, ViewDistancesThatAreNoNumberOrTooLargeStayInAnInt) {
   }
 }
 
-TEST_F(Catalogue, ATableBecomesRowsWithTheirIdsIconsConditionsAndValues) {
+TEST_F(PanelList, ATableBecomesRowsWithTheirIdsIconsConditionsAndValues) {
   const PanelRow rows[] = {
       {PROP_CSTEXT, "Primitives", {nullptr, nullptr, nullptr}, PANEL_ANCHOR, 0, 0, 0, 0, 512},
       {PROP_3BUTTONS, "Cone;Prism;Arc", {"cone.png", "prism.png", "arc.png"}, 0x7, 0, 0, 0, 0, 2},
@@ -200,7 +200,7 @@ TEST_F(Catalogue, ATableBecomesRowsWithTheirIdsIconsConditionsAndValues) {
   BuildPanel(nullptr, PANEL_TABLE("Create Objects", rows));
 }
 
-TEST_F(Catalogue, ATableLongerThanAPanelStopsAtItsCapacity) {
+TEST_F(PanelList, ATableLongerThanAPanelStopsAtItsCapacity) {
   static PanelRow rows[PANEL_MAX_ITEMS + 100];
   for (int i = 0; i < PANEL_MAX_ITEMS + 100; i++) rows[i] = Row(PROP_TEXT, "t", PANEL_ALWAYS, 512 + i);
   WPanel* p = newPanel();
@@ -216,7 +216,7 @@ TEST_F(Catalogue, ATableLongerThanAPanelStopsAtItsCapacity) {
 }
 
 // Masks by situation (bits by hand from the table of bits).
-TEST_F(Catalogue, TheStateMaskFollowsTheEditingSituation) {
+TEST_F(PanelList, TheStateMaskFollowsTheEditingSituation) {
   CTree* const tree = reinterpret_cast<CTree*>(&Scene);  // only tested against null
   struct Case {
     const char* name;
@@ -258,7 +258,7 @@ TEST_F(Catalogue, TheStateMaskFollowsTheEditingSituation) {
   Scene.Focus = Scene.FocusOld = 0;
 }
 
-TEST_F(Catalogue, ModesAndSelectionsAddTheirBits) {
+TEST_F(PanelList, ModesAndSelectionsAddTheirBits) {
   Scene.World[0] = PlacedBox(CVector{0, 0, 5}, 1);
   Scene.nbWorld = 1;
   const unsigned int base = 0x18412;
@@ -300,7 +300,7 @@ TEST_F(Catalogue, ModesAndSelectionsAddTheirBits) {
 // The built-in tables, once their owners fill them: each panel's row count,
 // and the text rows whose id is below 512 (all others carry the toolkit's
 // number plus 512).
-TEST_F(Catalogue, FilledTablesHaveTheCatalogueCountsAndTextIds) {
+TEST_F(PanelList, FilledTablesHaveTheirRowCountsAndTextIds) {
   struct Count {
     PanelTable (*table)();
     int rows;
