@@ -15,7 +15,7 @@
 #include "editor/frame/startup.h"
 #include "editor/frame/strip.h"  // Required for: TRenderTexturesRebuild(), InitTRenderTexturesStart(), TextureStripShownSwitch()
 #include "editor/menus/menus.h"         // Required for: GetPanelByName()
-#include "editor/menus/contextmenus.h"  // Required for: OpenViewContextMenu()
+#include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
@@ -57,10 +57,14 @@
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
-#include "editor/tabs/loadqel.h"       // Required for: str_comment_velmora
-#include "editor/tabs/scriptanim.h"    // Required for: TimeGetPLAY()
-#include "editor/tabs/scriptedit.h"    // Required for: AnimProg
+#include "editor/tabs/loadqel.h"       // Required for: str_comment_velmora, SCENE_CALCULATED
+#include "editor/tabs/scriptanim.h"    // Required for: TimeGetPLAY(), StartScriptAnim(), StopScriptAnim()
+#include "editor/tabs/scriptedit.h"    // Required for: AnimProg, SCRIPT_CHECK, PushTextEditor(), PopTextEditor()
 #include "editor/text/variant.h"       // Required for: EDIT_HOOKS
+#include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
+#include "editor/selection/objectattribs.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv()
+#include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
+#include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 
 namespace {
 
@@ -144,14 +148,59 @@ void InstallHooks() {
   DrawInflateHook = DrawInflate;
   PoseAddedDrawHook = PoseAddedDraw;
 
-  // A right click in the view shows the context menu of the chosen type.
-  ViewContextMenuHook = OpenViewContextMenu;
+  // A right click in the view shows the context menu of the chosen type (or
+  // the scene module's) at the pointer, until it closes.
+  ViewContextMenuHook = setContextMenu;
   // The panels' live texts: the status line, the play clock, the scene script
   // and its functions for the completion list.
   PanelStatusLineHook = [] { return (const char*)str_comment_velmora; };
   PanelPlayTimeHook = TimeGetPLAY;
   PanelSceneProgramHook = [] { return AnimProg; };
   EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
+
+  // The animation, script-option and attribute panels reach the key-frame
+  // tools, the script slots and the attribute edits.
+  AnimPanelSlots& anim = ANIM_PANEL_SLOTS;
+  anim.GetKey = ANIM_GetKey;
+  anim.SetNbFrames = ANIM_SetNbFrames;
+  anim.Start = ANIM_Start;
+  anim.Interpol = ANIM_Interpol;
+  anim.InterpolCamera = ANIM_InterpolCamera;
+  anim.InterpolKeyMorph = ANIM_InterpolKeyMorph;
+  anim.ResetObject = ANIM_ResetObject;
+  anim.ResetCamera = ANIM_ResetCamera;
+  anim.ResetObjectStart = ANIM_ResetObjectStart;
+  anim.SetKey = ANIM_SetKey;
+  anim.SetKeyKey = ANIM_SetKeyKey;
+  anim.SetMorphKey = ANIM_SetMorphKey;
+  anim.SetCameraKey = ANIM_SetCameraKey;
+  anim.SetTargetKey = ANIM_SetTargetKey;
+  anim.ResetThisKey = ANIM_ResetThisKey;
+  anim.ResetAll = ANIM_ResetAll;
+  anim.Shape = ANIM_Shape;
+  anim.ToShape = ANIM_ToShape;
+  anim.ShapeOr = ANIM_ShapeOr;
+  anim.ShapeCamera = ANIM_ShapeCamera;
+  anim.ShapeTarget = ANIM_ShapeTarget;
+  anim.SmoothAllLoop = ANIM_SmoothAllLoop;
+  anim.SmoothAll = ANIM_SmoothAll;
+  anim.LinearAll = ANIM_LinearAll;
+  anim.Repeat = ANIM_Repeat;
+  anim.StartScriptAnim = StartScriptAnim;
+  anim.StopScriptAnim = [] { StopScriptAnim(); };
+  anim.UploadClipboard = UploadClipboard;
+  anim.PushTextEditor = PushTextEditor;
+  anim.PopTextEditor = PopTextEditor;
+  anim.ModifySelectedWOAttributes = ModifySelectedWOAttributes;
+  anim.ModifySelectedWOEnv = ModifySelectedWOEnv;
+  anim.scriptCheck = &SCRIPT_CHECK;
+  anim.animProg = &AnimProg;
+  anim.animProgCompiled = &init_anim_prog;
+  anim.scriptInfos = SCRIPT_INFOS_MISC;
+  anim.sceneCalculated = &SCENE_CALCULATED;
+  anim.worldSeen = &anbwo;
+  anim.addedSeen = &anbwoadd;
+  EDIT_HOOKS.ChangePanelScriptOptions = ChangePanelScriptOptions;
 }
 
 }  // namespace

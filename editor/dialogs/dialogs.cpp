@@ -1,11 +1,18 @@
 // The editor's dialog controllers and their registration with the loader.
 #include "editor/dialogs/dialogs.h"
 
+#include <stdio.h>     // Required for: snprintf()
 #include <stdlib.h>    // Required for: free()
-#include <string.h>    // Required for: strcmp()
+#include <string.h>    // Required for: strcmp(), strncmp()
 #include <sys/stat.h>  // Required for: stat()
 
+#include <array>
+#include <utility>  // Required for: std::integer_sequence
+
 #include "editor/core/interface/toolbar.h"
+#include "editor/state/queues.h"  // Required for: do_ID
+#include "foundation/globals.h"    // Required for: bundleurl
+#include "image/png.h"            // Required for: READ_PNG()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/services.h"
@@ -55,6 +62,62 @@ void AppProgressLoad::set() {
   free(rgba);
 }
 
+void TBenabledvalidation(int command) {
+  for (const int* row : buttons)
+    if (row[TB_COMMAND] == command && (row[TB_STATE] & TB_ENABLED)) do_ID = command;
+}
+
+#define TOOLBAR_NAMES(prefix)                                                                                      \
+  {                                                                                                                \
+    prefix "0", prefix "1", prefix "2", prefix "3", prefix "4", prefix "5", prefix "6", prefix "7", prefix "8",     \
+        prefix "9", prefix "10", prefix "11", prefix "12", prefix "13", prefix "14", prefix "15", prefix "16",      \
+        prefix "17", prefix "18", prefix "19", prefix "20", prefix "21", prefix "22", prefix "23", prefix "24",     \
+        prefix "25", prefix "26", prefix "27", prefix "28", prefix "29", prefix "30", prefix "31", prefix "32",     \
+        prefix "33", prefix "34", prefix "35", prefix "36", prefix "37", prefix "38", prefix "39", prefix "40",     \
+        prefix "41", prefix "42", prefix "43", prefix "44"                                                          \
+  }
+const char* const _icons[TOOLBAR_BUTTONS] = TOOLBAR_NAMES("icons_base/toolbaricon");
+const char* const _iicons[TOOLBAR_BUTTONS] = TOOLBAR_NAMES("icons_select/itoolbaricon");
+const char* const _gicons[TOOLBAR_BUTTONS] = TOOLBAR_NAMES("icons_gray/gtoolbaricon");
+#undef TOOLBAR_NAMES
+
+const char* ToolbarPictureName(const int* row) {
+  const int i = row[TB_INDEX] >= 0 && row[TB_INDEX] < TOOLBAR_BUTTONS ? row[TB_INDEX] : 0;
+  if (!(row[TB_STATE] & TB_ENABLED)) return _gicons[i];
+  if (row[TB_KIND] == 2 && (row[TB_STATE] & TB_PRESSED)) return _iicons[i];
+  return _icons[i];
+}
+
+namespace {
+
+// Item i gets the picture of row i, read from its file.
+void LoadPicture(AppToolbar* bar, int i) {
+  if (i >= bar->items.count) return;
+  kit::ToolbarItem& item = bar->items.items[i];
+  const int* row = buttons[i];
+  item.state = row[TB_KIND] == 2 && (row[TB_STATE] & TB_ENABLED) && (row[TB_STATE] & TB_PRESSED) ? 1 : 0;
+  item.ClearPicture();
+  bar->loads++;
+  char path[VELMORA_PATH_SIZE + 64];
+  snprintf(path, sizeof path, "%s/Contents/Resources/%s.png", bundleurl, ToolbarPictureName(row));
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  IMAGE_DATAS image = {};
+  READ_PNG(path, &image, 0);
+  // One byte a pixel is a grey picture, not one of ours; a refused file gives
+  // the reader's 16 x 16 clear placeholder.
+  bool placeholder = image.data && image.width == 16 && image.height == 16;
+  for (int k = 0; placeholder && k < 16 * 16; k++) placeholder = image.data[4 * k + 3] == 0;
+  if (image.data && !image.grayscale && !placeholder) item.SetPicture(image.data, image.width, image.height);
+  free(image.data);
+}
+
+}  // namespace
+
+void AppToolbar::start() {
+  for (int i = 0; i < TOOLBAR_BUTTONS; i++) LoadPicture(this, i);
+}
+
 bool AppToolbar::manage() {
   bool changed = false;
   for (int* row : buttons) {
@@ -62,11 +125,20 @@ bool AppToolbar::manage() {
     row[TB_SHOWN] = row[TB_STATE];
     changed = true;
   }
-  return changed;
+  if (!changed) return false;
+  // Every picture again, not only the changed rows'.
+  for (int i = 0; i < TOOLBAR_BUTTONS; i++) LoadPicture(this, i);
+  return true;
 }
 
 AppToolbar::~AppToolbar() {
   if (kit::MainToolbar() == &items) kit::SetToolbar(nullptr);
+}
+
+void AppToolbar::actionToolbar(int row) {
+  if (row < 0 || row >= TOOLBAR_BUTTONS) return;
+  TBenabledvalidation(buttons[row][TB_COMMAND]);
+  manage();
 }
 
 namespace {
@@ -117,16 +189,44 @@ kit::ActionFunction ProgressLoadAction(const char* name) {
   if (!strcmp(name, "set")) return [](void* t, kit::Control*) { ((AppProgressLoad*)t)->set(); };
   return nullptr;
 }
+// actionToolbar0: to actionToolbar44:, one function each (the kit's actions
+// carry no row).
+template <int Row>
+void ActionToolbar(void* t, kit::Control*) {
+  ((AppToolbar*)t)->actionToolbar(Row);
+}
+template <int... Rows>
+constexpr std::array<kit::ActionFunction, sizeof...(Rows)> ToolbarActions(std::integer_sequence<int, Rows...>) {
+  return {{ActionToolbar<Rows>...}};
+}
+const std::array<kit::ActionFunction, TOOLBAR_BUTTONS> kToolbarActions =
+    ToolbarActions(std::make_integer_sequence<int, TOOLBAR_BUTTONS>());
+
 kit::ActionFunction ToolbarAction(const char* name) {
   if (!strcmp(name, "manage")) return [](void* t, kit::Control*) { ((AppToolbar*)t)->manage(); };
-  return nullptr;
+  static const char kPrefix[] = "actionToolbar";
+  if (strncmp(name, kPrefix, sizeof kPrefix - 1)) return nullptr;
+  const char* p = name + sizeof kPrefix - 1;
+  int row = 0, digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 3; p++, digits++) row = row * 10 + (*p - '0');
+  if (!digits || strcmp(p, ":") || (digits > 1 && name[sizeof kPrefix - 1] == '0') || row >= TOOLBAR_BUTTONS)
+    return nullptr;
+  return kToolbarActions[(size_t)row];
 }
 
-void ToolbarAwake(void* t) { kit::SetToolbar(((AppToolbar*)t)->toolbar()); }
+kit::Toolbar* ToolbarOf(void* t) { return ((AppToolbar*)t)->toolbar(); }
+
+// Icons only, the controller's; then the pictures.
+void ToolbarAwake(void* t) {
+  AppToolbar* bar = (AppToolbar*)t;
+  bar->items.visible = true;
+  kit::SetToolbar(bar->toolbar());
+  bar->start();
+}
 
 template <class T>
 void Register(const char* name, bool (*outlet)(void*, const char*, void*), kit::ActionFunction (*action)(const char*),
-              void (*awake)(void*) = nullptr) {
+              void (*awake)(void*) = nullptr, kit::Toolbar* (*toolbar)(void*) = nullptr) {
   kit::ControllerClass c;
   c.name = name;
   c.create = Create<T>;
@@ -134,6 +234,7 @@ void Register(const char* name, bool (*outlet)(void*, const char*, void*), kit::
   c.setOutlet = outlet;
   c.action = action;
   c.awakeFromNib = awake;
+  c.toolbar = toolbar;
   kit::RegisterControllerClass(c);
 }
 
@@ -144,5 +245,5 @@ void RegisterDialogControllers() {
   Register<AppInfos>("AppInfos", InfosOutlet, nullptr);
   Register<AppProgress>("AppProgress", ProgressOutlet, nullptr);
   Register<AppProgressLoad>("AppProgressLoad", ProgressLoadOutlet, ProgressLoadAction);
-  Register<AppToolbar>("AppToolbar", nullptr, ToolbarAction, ToolbarAwake);
+  Register<AppToolbar>("AppToolbar", nullptr, ToolbarAction, ToolbarAwake, ToolbarOf);
 }

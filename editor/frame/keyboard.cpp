@@ -231,7 +231,7 @@ void BoneKeyChords() {
 
 void AnimationKeyChords() {
   if (!Held('j') || (!Held(kPageUp) && !Held(kPageDown))) return;
-  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);  // the "Key" slider
+  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);
   if (Held(kPageUp)) {
     ClearCopy(kPageUp);
     if (key && key->value > 0) --key->value;

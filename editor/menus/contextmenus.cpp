@@ -8,7 +8,7 @@
 #include "editor/menus/objectmenu.h"
 #include "foundation/globals.h"     // Required for: contextmenuvalue, theMenu
 #include "platform/duzod/bridge.h"  // Required for: NSSTRINGS, nNSSTRINGS
-#include "platform/duzod/input.h"   // Required for: MyUI, KEY_LEFT_CONTROL
+#include "platform/duzod/input.h"   // Required for: MyUI
 #include "platform/kit/app.h"       // Required for: EventViewHeight()
 #include "platform/kit/controls.h"
 #include "platform/kit/layout.h"  // Required for: OpenMenuAt()
@@ -86,9 +86,3 @@ void PopUpContextMenu(kit::Menu* menu) {
   kit::PopUpMenu(menu, MyUI.PointerX, kit::EventViewHeight() - 1 - MyUI.PointerY);
 }
 
-void OpenViewContextMenu() {
-  if (contextmenuvalue < 0 || contextmenuvalue == CONTEXT_MENU_MODULE) return;
-  PopUpContextMenu(selectMenu(contextmenuvalue));
-  MyUI.ButtonRight = 0;
-  MyUI.KeyState[KEY_LEFT_CONTROL] = 0;
-}

@@ -27,10 +27,5 @@ kit::Menu* selectMenu(int64_t type);
 // Appends the first nNSSTRINGS element names (at most 32) to menu.
 void AddElementItems(kit::Menu* menu);
 
-// A right click (or left-Ctrl click) in the view: with contextmenuvalue below
-// 0, or the scene module's 666666, nothing; otherwise builds that menu, pops
-// it up at the pointer and clears the right button and left Control of MyUI.
-void OpenViewContextMenu();
-
 // Shows a built context menu at the pointer.
 void PopUpContextMenu(kit::Menu* menu);

@@ -538,10 +538,25 @@ static bool PlayStep() {
   return ending;
 }
 
+// Passes of the main loop and of the loops that hold it share the numbers the
+// drive file names.
+static int playPass = 0;
+
+void AppModalPass() {
+  // A drive file's passes go on from the one it last ran.
+  playPass = (kit::DriveStepCount() ? kit::DrivePumpedPass() : playPass) + 1;
+  BeforePass(playPass);
+  kit::SleepMilliseconds(5);  // the user has time: no frames run meanwhile
+  Poll();
+  kit::RedrawWindows();
+  AfterPass(playPass);
+}
+
 bool AppPlayPass() {
-  static int pass = 0;
+  if (playPass < kit::DrivePumpedPass()) playPass = kit::DrivePumpedPass();
+  const int pass = ++playPass;
   bool ending = false;
-  BeforePass(++pass);
+  BeforePass(pass);
   GetWindowSizeC(&WX, &WY);
   if (PlayStep()) ending = true;
   UpdateColorTitleBar();

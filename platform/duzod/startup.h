@@ -122,6 +122,10 @@ void ShellWatchScripts();
 void AppPlay();
 // One pass of the main loop; true when the frame asked to end it.
 bool AppPlayPass();
+// One pass of a loop that holds the frames (a pop-up menu's): the drive
+// file's input of the pass after the last one pumped, the events, the windows
+// shown again, then the captures due. The main loop goes on after it.
+void AppModalPass();
 void AppKill();
 void AppRun();
 void Poll();

@@ -397,18 +397,20 @@ void TextIn(const char* latin1, const Rect& r, Color c, bool wrap, bool centre =
   }
 }
 
-void Picture(const ImageView& v, const Rect& r) {
-  if (!v.pixels || v.width <= 0 || v.height <= 0) return;
+void Picture(const unsigned char* pixels, int width, int height, const Rect& r) {
+  if (!pixels || width <= 0 || height <= 0) return;
   Flush();
   glBindTexture(GL_TEXTURE_2D, imageTex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v.width, v.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, v.pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   batchTexture = imageTex;
   Quad(r.x, r.y, r.w, r.h, kWhite, 2, 0, 0, 1, 1);
   Flush();
   batchTexture = 0;
 }
+
+void Picture(const ImageView& v, const Rect& r) { Picture(v.pixels, v.width, v.height, r); }
 
 void DrawControl(const DialogWindow* w, const Control* c) {
   if (c->hidden) return;
@@ -552,11 +554,20 @@ void DrawStrips() {
     Fill({0, vh, vw, ToolbarStripHeight()}, kStrip);
     Fill({0, vh, vw, 1}, kBorder);
     for (int i = 0; i < bar->count; i++) {
+      const ToolbarItem& item = bar->items[i];
       const Rect r = ToolbarItemRect(i);
-      const bool on = bar->items[i].enabled && bar->items[i].action;
+      if (item.width > 0) {
+        // The picture says the state; a pressed item also sits in a sunk frame.
+        if (item.state == 1) Fill(r, kTrack);
+        Picture(item.pixels, item.width, item.height,
+                {r.x + (r.w - item.width) / 2, r.y + (r.h - item.height) / 2, (double)item.width, (double)item.height});
+        if (item.state == 1) Frame(r, kBorder);
+        continue;
+      }
+      const bool on = item.enabled && item.action;
       Fill(r, kWhite);
       Frame(r, kBorder);
-      TextIn(bar->items[i].label, r, on ? kBlack : kGrey, false, true);
+      TextIn(item.label, r, on ? kBlack : kGrey, false, true);
     }
   }
   if (MenuStripHeight() > 0) {

@@ -115,6 +115,17 @@ ToolbarItem* Toolbar::AddItem(const char* identifier, const char* itemLabel, Act
   return &item;
 }
 
+bool ToolbarItem::SetPicture(const unsigned char* rgba, int pictureWidth, int pictureHeight) {
+  ClearPicture();
+  if (!rgba || pictureWidth < 1 || pictureHeight < 1 || pictureWidth > TOOLBAR_PICTURE_SIZE ||
+      pictureHeight > TOOLBAR_PICTURE_SIZE)
+    return false;
+  memcpy(pixels, rgba, (size_t)pictureWidth * (size_t)pictureHeight * 4);
+  width = pictureWidth;
+  height = pictureHeight;
+  return true;
+}
+
 ImageView::~ImageView() { free(pixels); }
 
 bool ImageView::SetImage(const unsigned char* rgba, int w, int h) {

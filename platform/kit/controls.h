@@ -245,14 +245,25 @@ struct Menu {
   MenuItem* ItemWithTitle(const char* title);
 };
 
-// Toolbar items: a labelled button of the toolbar strip.
+// Toolbar items: a button of the toolbar strip, shown by its picture when it
+// has one (else by its label), pressed while its state is 1.
+enum { TOOLBAR_PICTURE_SIZE = 32 };  // the largest picture side an item holds
 struct ToolbarItem {
   char identifier[64] = {};
   char label[64] = {};
+  char toolTip[128] = {};
   void* target = nullptr;
   ActionFunction action = nullptr;
   int tag = 0;
   bool enabled = true;
+  int state = 0;  // 0 released, 1 pressed
+  // The picture, RGBA, top row first; width 0: none.
+  int width = 0, height = 0;
+  unsigned char pixels[TOOLBAR_PICTURE_SIZE * TOOLBAR_PICTURE_SIZE * 4] = {};
+  // Replaces the picture with a copy; false, leaving the item without one,
+  // when there are no pixels or a side is 0 or above TOOLBAR_PICTURE_SIZE.
+  bool SetPicture(const unsigned char* rgba, int pictureWidth, int pictureHeight);
+  void ClearPicture() { width = height = 0; }
 };
 
 enum { TOOLBAR_ITEMS = 64 };

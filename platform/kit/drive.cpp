@@ -306,6 +306,8 @@ bool DriveCaptureDue() {
 int DriveStepCount() { return (int)steps.size(); }
 const DriveStep* DriveStepAt(int index) { return index >= 0 && index < (int)steps.size() ? &steps[index] : nullptr; }
 
+int DrivePumpedPass() { return pumpedPass; }
+
 int DriveLastPass() {
   int last = 0;
   for (int i = 0; i < (int)steps.size(); i++)

@@ -92,6 +92,8 @@ void DriveBeforePump(int pass, SDL_Window* window);
 int DriveCaptures(int pass, const char** names, int max);
 // The last pass the file names (0 when empty).
 int DriveLastPass();
+// The pass DriveBeforePump last ran for (0: none since the file was loaded).
+int DrivePumpedPass();
 // True when the pass last pumped has captures due (the compositor then keeps
 // that pass's frame for them).
 bool DriveCaptureDue();

@@ -31,8 +31,13 @@ struct ControlLine {
   Rect frame;
 };
 
+struct ToolItemLine {
+  std::string identifier, label, toolTip, action;
+};
+
 struct ControllerLine {
   std::string cls, outlet;
+  std::vector<ToolItemLine> toolItems;
   bool hasWindow = false;
   std::string title;
   Rect frame;
@@ -275,6 +280,15 @@ InterfaceFile* LoadInterfaceText(const char* text, int length, char* error, int 
         c.action = w[8] == "-" ? "" : w[8];
         controllers.back().controls.push_back(c);
       }
+    } else if (w[0] == "toolitem") {
+      if (controllers.empty())
+        problem = "a tool item outside a controller";
+      else if (w.size() != 5 || !NameOk(w[1]) || !q[2] || !q[3] || !(w[4] == "-" || NameOk(w[4])))
+        problem = "expected: toolitem IDENTIFIER \"LABEL\" \"TOOL TIP\" ACTION";
+      else if (controllers.back().toolItems.size() >= TOOLBAR_ITEMS)
+        problem = "too many tool items for one controller";
+      else
+        controllers.back().toolItems.push_back({w[1], w[2], w[3], w[4] == "-" ? "" : w[4]});
     } else {
       problem = "unknown statement";
     }
@@ -341,6 +355,18 @@ InterfaceFile* LoadInterfaceText(const char* text, int length, char* error, int 
         c->target = m.instance;
         c->targetSet = c->action != nullptr;
       }
+    }
+    Toolbar* bar = m.cls->toolbar ? m.cls->toolbar(m.instance) : nullptr;
+    for (const ToolItemLine& t : line.toolItems) {
+      if (!bar) break;
+      char latinLabel[64], latinTip[128];
+      Utf8ToLatin1(t.label.c_str(), latinLabel, sizeof latinLabel);
+      Utf8ToLatin1(t.toolTip.c_str(), latinTip, sizeof latinTip);
+      ActionFunction action = !t.action.empty() && m.cls->action ? m.cls->action(t.action.c_str()) : nullptr;
+      ToolbarItem* item = bar->AddItem(t.identifier.c_str(), latinLabel, action, m.instance);
+      if (!item) break;
+      CopyText(item->toolTip, sizeof item->toolTip, latinTip);
+      item->tag = bar->count - 1;
     }
   }
   for (InterfaceFile::Made& m : file->made) {

@@ -10,11 +10,14 @@
 //   controller CLASS OUTLET
 //   window "TITLE" X Y W H                      the controller's window
 //   control KIND OUTLET X Y W H "LABEL" ACTION  a control of that window
+//   toolitem IDENTIFIER "LABEL" "TOOL TIP" ACTION  an item of the controller's toolbar
 // KIND is one of label, field, button, check, slider, progress, box, image,
 // table, browser, path. A window and its controls belong to the controller
 // above them; frames are in points, controls' from the window's bottom left.
 // The controller's outlets are "window" and the controls' outlet names; the
-// delegate's outlets are the controllers' outlet names.
+// delegate's outlets are the controllers' outlet names. Tool items go, in the
+// file's order, into the toolbar the controller's class gives (none: left out),
+// their action sent to the controller.
 #pragma once
 
 #include "platform/kit/controls.h"
@@ -33,6 +36,7 @@ struct ControllerClass {
   bool (*setOutlet)(void* instance, const char* outlet, void* object) = nullptr;
   ActionFunction (*action)(const char* name) = nullptr;
   void (*awakeFromNib)(void* instance) = nullptr;
+  Toolbar* (*toolbar)(void* instance) = nullptr;  // where its tool items go
 };
 
 // Registers a class (a later one of the same name replaces it); false when the

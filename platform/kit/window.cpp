@@ -628,8 +628,10 @@ Rect ToolbarItemRect(int item) {
   Rect r;
   double x = 6;
   for (int i = 0; toolbar && i <= item && i < toolbar->count; i++) {
-    double w = TextWidth(toolbar->items[i].label) + 16;
-    if (w < 40) w = 40;
+    // A picture shows alone; a label needs its text.
+    const ToolbarItem& shown = toolbar->items[i];
+    double w = shown.width > 0 ? shown.width + 4 : TextWidth(shown.label) + 16;
+    if (shown.width <= 0 && w < 40) w = 40;
     if (i == item) {
       r.x = x;
       r.w = w;

@@ -150,6 +150,8 @@ class DrawingTest : public ::testing::Test {
     }
     ClearEditInput();
     ANIM = 0;
+    // The animation panel's play switch follows, or its frame routine would start play again.
+    if (WItem* play = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 15)) play->value = 0;
     TAG_ANIM_EXECUTESCRIPT = 0;
     TOGGLE_ADDED = TOGGLE_SELECTION = TOGGLE_GREEN = TOGGLE_TREEEDIT = 0;
     TOGGLE_SELECTSHAPE = TOGGLE_SELECTPATHS = 0;

@@ -10,6 +10,7 @@
 
 #include "drawing_fixture.h"
 #include "editor/frame/animprompt.h"
+#include "editor/menus/menus.h"  // Required for: ValidateAnim(), GetPanelByName(), GetPanelItem()
 #include "editor/state/extra_vguides.h"  // Required for: BACKGROUND
 #include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
 #include "render/backend.h"
@@ -17,6 +18,13 @@
 
 namespace drawing_test {
 namespace {
+
+// Play as the animation panel's switch sets it: the panel's frame routine
+// follows the switch.
+void Play(int on) {
+  ANIM = on;
+  if (WItem* play = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 15)) play->value = on;
+}
 
 // What the device saw, one word per event: "target N", "clear", "end", "flip"
 // and draws named by their geometry ("grid", "quads" for the 2D batch, "world
@@ -96,6 +104,7 @@ class FrameDrawTest : public DrawingTest {
 TEST_F(FrameDrawTest, LayersAndTargetsInTheirOrder) {
   OneCube();
   ANIM_SetNbFrames(25);
+  ValidateAnim();  // the panel's "Nb" shows the new count
   FLAG_NEWOBJECT = 888;  // the prompt: interface quads after the scene
   Scene.GlowLevel = 2;   // the editor glow pass after the prompt
   Frame();
@@ -222,7 +231,7 @@ TEST_F(FrameDrawTest, AModuleFrameDrawsOnlyTheModuleThePanelsAndTheStrip) {
 
 TEST_F(FrameDrawTest, AFrameTheScriptEndedIsNotOverdrawn) {
   OneCube();
-  ANIM = 1;
+  Play(1);
   TAG_ANIM_EXECUTESCRIPT = 0;
   LEVELEDIT_TIME_DT = 3.0f;
   TABCOMMAND = 1;  // the command line would draw after the view
@@ -301,7 +310,7 @@ TEST_F(FrameDrawTest, WithoutADrawableTheStepsAfterTheViewStillRun) {
 TEST_F(FrameDrawTest, TheColumnSlidesShutWhilePlayingAndComesBackAtItsWidth) {
   SIZE_RIGHT_WINDOW = saveSIZE_RIGHT_WINDOW = 240;
   Frame();  // not playing: the width is kept aside
-  ANIM = 1;
+  Play(1);
   std::vector<float> widths;
   for (int k = 0; k < 9; ++k) {
     Frame();
@@ -310,7 +319,7 @@ TEST_F(FrameDrawTest, TheColumnSlidesShutWhilePlayingAndComesBackAtItsWidth) {
   }
   const std::vector<float> want = {209, 178, 147, 116, 85, 54, 23, 0, 0};
   EXPECT_EQ(widths, want);
-  ANIM = 0;
+  Play(0);
   Frame();
   EXPECT_FLOAT_EQ(SIZE_RIGHT_WINDOW, 240);
   EXPECT_EQ(FORCE_DRAW_RIGHT_WINDOW, 0);

@@ -144,7 +144,7 @@ TEST_F(Keyboard, SprayBrushChordsRepeatAndStayInRange) {
 }
 
 TEST_F(Keyboard, AnimationKeyFollowsJWithinTheControl) {
-  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);
+  WItem* key = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 3);  // "Key"
   ASSERT_NE(key, nullptr);
   key->second = 2;
   Press({'j', K_PAGEDOWN});

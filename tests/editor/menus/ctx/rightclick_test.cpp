@@ -55,7 +55,11 @@ class RightClick : public ::testing::Test {
     started = true;
     ASSERT_EQ(MainFrame, 1);
     SendMessageHook = EditorSendMessage;
-    ViewContextMenuHook = OpenViewContextMenu;
+    // The chosen menu popped up without the pop-up's own loop, so that the test
+    // picks its rows between frames.
+    ViewContextMenuHook = [] {
+      if (contextmenuvalue >= 0 && contextmenuvalue != CONTEXT_MENU_MODULE) PopUpContextMenu(selectMenu(contextmenuvalue));
+    };
   }
   void TearDown() override {
     kit::CloseMenus();
