@@ -74,15 +74,18 @@ for name in ("column_shown", "column_hidden", "column_back"):
     expect(name in shots, "no capture " + name)
 if not failed:
     wh, vw, vh, _ = shots["column_shown"]
-    top = wh - vh  # the bars above the view
+    # The view spans the window's height under the strips drawn over its top.
+    scale = wh / vh
 
     def probes(name):
         im = Image.open(shots[name][3]).convert("RGB")
-        # Panel i's title bar starts 20 + 38 i below the view's top.
-        bars = [light(im.getpixel((vw - 24, top + 27 + 38 * i))) for i in range(15)]
+        # Panel i's title bar spans 20 + 38 i to 46 + 38 i of the view; its
+        # lower part shows below the strips.
+        bars = [light(im.getpixel((vw - 24, int((40 + 38 * i) * scale)))) for i in range(15)]
         edge = vw - 1 - COLUMN
-        separator = [im.getpixel((x, top + vh - 60)) for x in range(edge, edge + 3)]
-        return bars, separator, im.getpixel((vw - 144, top + vh - 60))
+        y = int((vh - 60) * scale)
+        separator = [im.getpixel((x, y)) for x in range(edge, edge + 3)]
+        return bars, separator, im.getpixel((vw - 144, y))
 
     shown, hidden, back = probes("column_shown"), probes("column_hidden"), probes("column_back")
     expect(shown[0] == [True] * 14 + [False], "shown: title bars %s" % shown[0])
