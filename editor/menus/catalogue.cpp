@@ -1,86 +1,63 @@
-// The column's panels in their order, built at start-up, the lookups over
-// them and the state mask that decides which rows are active.
+// The column's panels in their order, built at start-up from the row tables,
+// the lookups over them and the state mask that decides which rows are active.
 #include "editor/menus/menus.h"
 #include "editor/menus/panelrows.h"
 
-#include <math.h>    // Required for: sqrtf(), fabsf(), isfinite()
-#include <string.h>  // Required for: strcmp()
+#include <math.h>    // Required for: isfinite()
+#include <stdio.h>   // Required for: snprintf()
+#include <string.h>  // Required for: strcmp(), memset()
 
-#include "editor/state/extra_menus.h"  // Required for: processing_world_illumination
-#include "editor/state/interface.h"    // Required for: SIZE_RIGHT_WINDOW, TRENDER_POSX
-#include "editor/state/messages.h"     // Required for: WhereIsItTheMouse
-#include "editor/state/modes.h"        // Required for: KEYFRAMER_KEYNUM
-#include "editor/text/editinput.h"     // Required for: TabKeys, WHEEL, xMouse, RENDERX
-#include "editor/toolkit/fonte.h"      // Required for: font, fontzg
+#include <initializer_list>
+
+#include "editor/menus/paneltexts.h"   // Required for: aTree_elbow_L ...
+#include "editor/state/extra_cat.h"    // Required for: str_comment_velmora
+#include "editor/state/extra_input.h"  // Required for: TOGGLE_INFOS_USER_FRIENDLY
+#include "editor/state/extra_meta.h"   // Required for: METABALLS_ITER
+#include "editor/state/extra_undo.h"   // Required for: NB_SELECTED_VERTICES
+#include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE
+#include "editor/state/modes.h"        // Required for: KEYFRAMER_KEYNUM, SPRAY_MANIA, TOGGLE_POZADDED
+#include "editor/toolkit/fonte.h"      // Required for: font, fontz, fontzg, Rfont, Rfont2
 #include "editor/toolkit/panel.h"
-#include "foundation/globals.h"        // Required for: FONT_SCALING_TEMP
-#include "platform/duzod/startup.h"    // Required for: retina
+#include "foundation/globals.h"        // Required for: ANIM, SCENEMODULE
+#include "mesh/object/object3d.h"      // Required for: CObject3D, CFace
 #include "render/api.h"                // Required for: Render
 #include "scene/anim.h"                // Required for: Anim
 #include "scene/qel.h"                 // Required for: Scene
+#include "scene/savestate.h"           // Required for: TOGGLE_ADDED, METABALLS_PERCENT
 #include "script/registryvars.h"       // Required for: LEVEL_HIGHLIGHT
 
 namespace {
 
-// Item conditions: active in every state, while editing (not playing, no
-// module), with an object selected, while painting.
-const unsigned int ALWAYS = 0xFFFFFFFFu;
-const unsigned int EDITING = 0xFFFEFFFFu;
-const unsigned int WITH_OBJECT = 0x10;
-const unsigned int PAINTING = 0x80;
-
-
-struct Row {
-  int number;
-  int kind;
-  const char* text;
-  unsigned int condition;
-  int first, second;  // a slider's range
+// The built-in panels in the column's order; the panel scripts go between the
+// first twelve and the last two.
+PanelTable (*const BEFORE_SCRIPTS[])() = {
+    InformationsPanel,  AnimationScriptOptionsPanel, OptionsViewerPanel,  CreateObjectsPanel,
+    ModesPanel,         ObjectFunctionsPanel,        MapperPaintingPanel, BonesEditPanel,
+    BonesAndPropsPanel, EventsAnimationsAttribsPanel, MetaballsGenerationPanel, RenderParametersPanel,
 };
+PanelTable (*const AFTER_SCRIPTS[])() = {KeyboardShortcutsPanel, ContextualInformationsPanel};
+const int N_BEFORE = sizeof BEFORE_SCRIPTS / sizeof *BEFORE_SCRIPTS;
+const int N_AFTER = sizeof AFTER_SCRIPTS / sizeof *AFTER_SCRIPTS;
+const int N_BUILT = N_BEFORE + N_AFTER;
 
-const Row OPTIONS_VIEWER[] = {{18, 18, "MS", ALWAYS, 0, 32}};
-const Row MODES[] = {
-    {2, PROP_SWITCH, "Normal Selecting Faces;Only Continuous Selecting Faces", ALWAYS, 0, 0},
-    {5, PROP_SLIDER, "NT", ALWAYS, 0, 448},
-};
-const Row MAPPER_PAINTING[] = {
-    {3, PROP_SWITCH, "Texture;BumpMap", PAINTING, 0, 0},
-    {60, PROP_BUTTON_CHECK, "Paint Object Texture Alpha Select", WITH_OBJECT, 0, 0},
-};
-const Row BONES_EDIT[] = {{32, 32, "Key", ALWAYS, 0, 1023}};
-const Row RENDER_ANIMATIONS[] = {
-    {0, PROP_SWITCH, "3D Grid and Informations;No Grid, no informations", EDITING, 0, 0},
-    {1, PROP_SLIDER, "Dist", ALWAYS, 100, 2000},
-    {3, 3, "Key", ALWAYS, 0, 500},
-    {4, PROP_SLIDER, "Prev", ALWAYS, 0, 500},
-    {8, PROP_SLIDER, "Spd", ALWAYS, 10, 500},
-    {10, PROP_SLIDER, "Nb", ALWAYS, 0, 500},
-    {15, PROP_SWITCH, "Play Animation;Stop", ALWAYS, 0, 0},
-};
+// The panels InitUserOptions built, in order; null until then.
+WPanel* built[N_BUILT];
 
-struct PanelRows {
-  const char* title;
-  const Row* rows;
-  int count;
-};
-
-// In the column's order.
-const PanelRows PANELS[] = {
-    {"Options Viewer", OPTIONS_VIEWER, sizeof OPTIONS_VIEWER / sizeof *OPTIONS_VIEWER},
-    {"Modes", MODES, sizeof MODES / sizeof *MODES},
-    {"Mapper/Painting", MAPPER_PAINTING, sizeof MAPPER_PAINTING / sizeof *MAPPER_PAINTING},
-    {"Bones Edit", BONES_EDIT, sizeof BONES_EDIT / sizeof *BONES_EDIT},
-    {"Render Parameters / Animations", RENDER_ANIMATIONS, sizeof RENDER_ANIMATIONS / sizeof *RENDER_ANIMATIONS},
-};
-const int PANEL_COUNT = sizeof PANELS / sizeof *PANELS;
-
-// The panels InitUserOptions built, null until then.
-WPanel* built[PANEL_COUNT];
-
-bool InPanelList(const WPanel* p) {
+// Still a built-in panel of the list (tests and the program's end free the list).
+bool StillBuilt(const WPanel* p) {
+  if (!p) return false;
   for (CElement<WPanel>* e = Panels.First; e; e = e->next)
-    if (&e->data == p) return true;
+    if (&e->data == p) return !p->scriptPanel;
   return false;
+}
+
+void Drop(WPanel* p) {
+  for (CElement<WPanel>* e = Panels.First; e; e = e->next)
+    if (&e->data == p) {
+      Panels.DelEl(e);
+      Panels.CachedIndex = -1;
+      return;
+    }
 }
 
 // A float truncated toward zero into an int; not a number gives 0.
@@ -91,41 +68,95 @@ int Trunc(float v) {
   return (int)v;
 }
 
-void Fill(WPanel* p, const PanelRows& spec) {
-  p->itemCount = 0;
-  p->nextItemId = 0;
-  p->open = false;
-  for (int k = 0; k < 3; k++) p->pendingIcons[k] = nullptr;
-  p->init(spec.title, 1, 0, &Render, &font, &fontzg);
-  for (int r = 0; r < spec.count; r++) {
-    const Row& row = spec.rows[r];
-    // The editor also reaches rows by their place, so each row takes the place
-    // of its number; the toolkit then numbers it with that number too.
-    while (p->itemCount < row.number) p->add(nullptr, PROP_SEPARATOR, 0, 0, 0, 0, 0u);
-    p->add(row.text, row.kind, 0, row.first, row.second, 0, row.condition);
+void SetValue(WPanel* p, int id, int value) {
+  if (WItem* it = GetPanelItem(p, id)) it->value = value;
+}
+
+// The rows whose start comes from the current settings.
+void CopySettings(WPanel* p) {
+  const char* title = p->title ? p->title : "";
+  if (!strcmp(title, "Options Viewer")) {
+    SetValue(p, 15, Scene.NotBumpFromHeight);
+    SetValue(p, 16, Scene.TextureRawDataOption);
+    SetValue(p, 30, TOGGLE_INFOS_USER_FRIENDLY);
+  } else if (!strcmp(title, "Modes")) {
+    SetValue(p, 2, 0);
+  } else if (!strcmp(title, "Bones Edit") || !strcmp(title, "Bones and Props")) {
+    SetValue(p, 32, KEYFRAMER_KEYNUM);
+  } else if (!strcmp(title, "Metaballs Generation")) {
+    SetValue(p, 6, METABALLS_PERCENT);
+    SetValue(p, 7, METABALLS_POTENTIEL);
+    SetValue(p, 11, METABALLS_ITER);
+  } else if (!strcmp(title, "Render Parameters / Animations")) {
+    SetValue(p, 1, Trunc(Render.focal));
+    SetValue(p, 3, Anim.key);
+    SetValue(p, 4, Anim.prev);
+    SetValue(p, 8, Anim.speed);
+    SetValue(p, 10, Anim.nbFrames);
+    // The glow and highlight sliders start at 0, and so do their settings.
+    Scene.GlowLevel = 0;
+    LEVEL_HIGHLIGHT = 0;
   }
 }
 
-void SetValue(WPanel* p, int id, int value) {
-  if (WItem* it = GetPanelItem(p, id)) it->value = value;
+void Build(int place, PanelTable (*table)(), bool fresh) {
+  if (fresh) built[place] = newPanel();
+  BuildPanel(built[place], table());
+  CopySettings(built[place]);
+}
+
+// The current object of the edited table, or null.
+CObject3D* CurrentObject() {
+  const int i = Scene.Focus;
+  if (TOGGLE_ADDED) return i >= 0 && i < Scene.nbAdded && i < SCENE_OBJECTS ? Scene.Added[i] : nullptr;
+  return i >= 0 && i < Scene.nbWorld && i < SCENE_OBJECTS ? Scene.World[i] : nullptr;
+}
+
+bool FacesSelected(const CObject3D* o) {
+  if (!o || !o->Faces) return false;
+  for (int f = 0; f < o->nFaces; f++)
+    if (o->Faces[f].tag2) return true;
+  return false;
+}
+
+// The mask's part that depends on the selected object.
+unsigned int SelectionBits() {
+  if (Scene.SuperRendu) return PANEL_OBJNULL;
+  const int i = Scene.Focus;
+  if (TOGGLE_ADDED) return CurrentObject() ? PANEL_OBJ | PANEL_ADDED : PANEL_OBJNULL;
+  if (!CurrentObject()) return PANEL_OBJNULL;
+  unsigned int mask = Scene.WorldTrees[i] ? PANEL_BONES : PANEL_NOTBONES;
+  if (Scene.WorldNodesCount[i] > 0) mask |= PANEL_NODING;
+  mask |= PANEL_WORLD | PANEL_OBJ;
+  const int previous = Scene.FocusOld;
+  if (previous >= 0 && previous < Scene.nbWorld && previous < SCENE_OBJECTS && Scene.World[previous] && previous != i)
+    mask |= PANEL_SELPREV;
+  return mask;
 }
 
 }  // namespace
 
 void InitUserOptions() {
-  for (int i = 0; i < PANEL_COUNT; i++) {
-    if (!built[i] || !InPanelList(built[i])) built[i] = newPanel();
-    Fill(built[i], PANELS[i]);
-  }
-  WPanel* anim = GetPanelByName("Render Parameters / Animations");
-  SetValue(anim, 1, Trunc(Render.focal));
-  SetValue(anim, 3, Anim.key);
-  SetValue(anim, 4, Anim.prev);
-  SetValue(anim, 8, Anim.speed);
-  SetValue(anim, 10, Anim.nbFrames);
-  SetValue(GetPanelByName("Bones Edit"), 32, KEYFRAMER_KEYNUM);
-  Scene.GlowLevel = 0;
-  LEVEL_HIGHLIGHT = 0;
+  memset(aTree_elbow_L, 0, sizeof aTree_elbow_L);
+  memset(aTree_elbow_R, 0, sizeof aTree_elbow_R);
+  memset(aTree_knee_L, 0, sizeof aTree_knee_L);
+  memset(aTree_knee_R, 0, sizeof aTree_knee_R);
+  snprintf(str_comment_velmora, sizeof str_comment_velmora, "...");
+  for (Fonte* f : {&font, &fontz, &fontzg, &Rfont, &Rfont2}) f->SetAPI(&Render);
+  for (Fonte* f : {&font, &fontz, &fontzg}) f->SetAlpha(1);
+
+  // A second call (a test, a reset) builds the same panels again in place;
+  // when any of them has gone, the column is built anew at the list's end.
+  bool inPlace = true;
+  for (WPanel* p : built) inPlace = inPlace && StillBuilt(p);
+  if (!inPlace)
+    for (WPanel*& p : built) {
+      if (StillBuilt(p)) Drop(p);
+      p = nullptr;
+    }
+  for (int i = 0; i < N_BEFORE; i++) Build(i, BEFORE_SCRIPTS[i], !inPlace);
+  if (!inPlace && nPANELprog == 0) InitGenericPanels();
+  for (int i = 0; i < N_AFTER; i++) Build(N_BEFORE + i, AFTER_SCRIPTS[i], !inPlace);
 }
 
 WPanel* GetPanelByName(const char* title) {
@@ -144,4 +175,15 @@ WItem* GetPanelItem(WPanel* panel, int id) {
   return nullptr;
 }
 
-unsigned int PanelStateMask() { return PANEL_ALWAYS; }
+unsigned int PanelStateMask() {
+  if (SCENEMODULE || ANIM == 1) return PANEL_EDITOR;
+  unsigned int mask = SelectionBits();
+  if (TOGGLE_POZADDED) mask |= PANEL_POSEADDED;
+  if (Render.lightCount > 0) mask |= PANEL_LIGHTS;
+  if (FacesSelected(CurrentObject())) mask |= PANEL_SELECTFACES;
+  if (NB_SELECTED_VERTICES) mask |= PANEL_SELECTVERTEX;
+  if (ANIM == 0) mask |= PANEL_STOPPED;
+  if (MAPPEREDIT_MANIA) mask |= PANEL_MAPPEREDIT;
+  if (SPRAY_MANIA) mask |= TAG_BUMP_TEXTURE ? PANEL_SPRAY | PANEL_SPRAYBUMP : PANEL_SPRAY;
+  return mask | PANEL_EDITOR;
+}

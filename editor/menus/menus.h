@@ -1,6 +1,5 @@
 // The editor's right-hand panels as the editor reads and writes them, the
 // column's metrics, and the scrolling of the texture strip under the view.
-// The panels hold the rows the editor reads; no panel is drawn or clicked yet.
 #pragma once
 
 class WPanel;
@@ -9,16 +8,16 @@ struct WItem;
 // Scroll speed of the texture strip (its position is TRENDER_POSX).
 extern float TRENDER_VELX;
 
-// Builds the panels "Options Viewer", "Modes", "Mapper/Painting", "Bones Edit"
-// and "Render Parameters / Animations" with the rows the editor reads; a second
-// call builds them again in place. A row's number is its command id and its
-// place in the panel (blank separators fill the places between); the rows the
-// editor finds by kind (18 "MS", 3 "Key", 32 the bone key) carry that number as
-// their kind too. Also sets LEVEL_HIGHLIGHT and the scene's glow to 0.
+// Builds the fourteen built-in panels from their row tables, with the panel
+// scripts' panels between "Render Parameters / Animations" and "Keyboard
+// shortcuts", and copies the current settings into the rows that show them
+// (the scene's glow and LEVEL_HIGHLIGHT go to 0). Also clears the bone joint
+// tables and binds the interface fonts to Render. A second call builds the
+// same panels again in place and loads no script again.
 void InitUserOptions();
 
-// The last panel built by InitUserOptions with that title (byte comparison);
-// panels of panel scripts are skipped. Null when none, or for a null title.
+// The last built-in panel with that title (byte comparison); panels of panel
+// scripts are skipped. Null when none, or for a null title.
 WPanel* GetPanelByName(const char* title);
 // The first row of the panel whose command id is id; null when none.
 WItem* GetPanelItem(WPanel* panel, int id);
@@ -32,8 +31,15 @@ void ManagePanel2();
 void ManagePanel3();
 void ManagePanel4();
 void ManagePanelAttribs();
-// Draw and run the panel column, and its own keys: nothing yet.
+// Draws and runs the panel column for one frame: the background, the panels
+// with the state mask, the click handed to its panel's handler, Tab, the
+// right-button drag, the wheel scroll and the text scale by the wheel with
+// the left Control key (Super on Linux); then the viewport (0, 0, RENDERX,
+// RENDERY), even with the column hidden.
 void RenderRightMenus();
+// Over the column with the left Command key (left Ctrl on Linux): Down brings
+// the next panel under the mouse, Up the previous one to the top, Page Up and
+// Page Down go to the column's start and end. The keys are left set.
 void ShortCutRightMenus();
 
 // The column's width and title-bar height from the text scale: 290 and 19 at

@@ -45,7 +45,6 @@
 #include "scene/selection.h"           // Required for: WorldObjectSelected, TOGGLE_SELECTION
 
 IMAGE_DATAS imthumb_qel = {};
-char str_comment_velmora[1024] = "";
 double STP_starttime = 0, STP_endtime = 0;
 int QEL_LOADED_ACT = 0;
 int processing_world_illumination = 0;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/menus/mainmenu.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "platform/kit/controls.h"
@@ -29,24 +30,6 @@
 #include "scene/savestate.h"
 #include "shot_reader.h"
 
-// The bar is probed once its builder is there.
-#if __has_include("editor/menus/mainmenu.h")
-#include "editor/menus/mainmenu.h"
-#define HAVE_MAIN_MENU 1
-#endif
-// The column draws its panels once its frame is there.
-#if __has_include("editor/menus/column.h")
-#define HAVE_COLUMN 1
-#else
-#define HAVE_COLUMN 0
-#endif
-// The toolbar strip shows once its items come from the interface file, with
-// the view's pop-up.
-#if __has_include("editor/menus/viewcontext.h")
-#define HAVE_TOOLBAR 1
-#else
-#define HAVE_TOOLBAR 0
-#endif
 
 namespace {
 
@@ -134,14 +117,10 @@ bool WriteScene(const char* path) {
 // ---- The bar as the editor builds it ----
 
 const kit::Menu* BuiltBar() {
-#ifdef HAVE_MAIN_MENU
   static bool built = false;
   if (!built) setScriptMainMenu();
   built = true;
   return CurrentMainMenu();
-#else
-  return nullptr;
-#endif
 }
 
 int FilesIndex(const kit::Menu* bar) {
@@ -174,7 +153,7 @@ bool WriteDrive(const char* path, const char* before, const char* after) {
   at(PASS_SHOW, "key F2");
   // The pointer in the column's rows counts from the view's top, below the
   // strips; the view is the window's width.
-  const double strips = (files >= 0 ? kit::MENU_STRIP_HEIGHT : 0) + (HAVE_TOOLBAR ? kit::TOOLBAR_STRIP_HEIGHT : 0);
+  const double strips = (files >= 0 ? kit::MENU_STRIP_HEIGHT : 0) + kit::TOOLBAR_STRIP_HEIGHT;
   const double x = 1024 - (int)kColumnWidth + kCubeX;
   at(PASS_OPEN, "press " + Point(x, strips + kTitleY));
   at(PASS_COLUMN_SHOT, "capture menus_column");
@@ -441,10 +420,6 @@ bool RowShows(const Window& w, const kit::Rect& r, const kit::MenuItem& item, st
 // The strip with "Files" open: its item in the accent colour, and each row of
 // the menu that lies in the window showing its title in its colour.
 void FilesMenu(const std::string& log) {
-#ifndef HAVE_MAIN_MENU
-  Skip("files_menu", "the main menu bar is not built yet");
-  (void)log;
-#else
   Shot shot;
   const kit::Menu* bar = BuiltBar();
   const int files = FilesIndex(bar);
@@ -488,7 +463,6 @@ void FilesMenu(const std::string& log) {
   snprintf(b, sizeof b, "title fill %s; %d of %d rows in the window show their titles, %d of %d headings greyed",
            Rgb(fill).c_str(), right, shown, greyHeadings, headings);
   Report("files_menu", open && shown > 10 && right == shown && greyHeadings > 0, b + wrong);
-#endif
 }
 
 // The right click on the cube: the object menu's top-left corner at the pointer
@@ -537,10 +511,6 @@ void ObjectMenu(const std::string& log, bool cubeMade) {
 // The toolbar at start: the pictures' fill colours (the picture script gives
 // each kind its own) at (3, 3) of each picture, laid out by the kit.
 void Toolbar(const std::string& log) {
-#if !HAVE_TOOLBAR
-  Skip("toolbar", "the toolbar items have no pictures yet");
-  (void)log;
-#else
   Shot shot;
   if (!shot.Read(log, "menus_start")) {
     Report("toolbar", false, "no capture menus_start");
@@ -579,7 +549,6 @@ void Toolbar(const std::string& log) {
     return;
   }
   Report("toolbar", rows && grey > 0 && other == 0, detail);
-#endif
 }
 
 // The column: the dark line at its left edge over the view's height while it is
@@ -643,11 +612,6 @@ void Column(const std::string& log, const char* before, const char* after) {
   }
   const std::string counts = "world objects " + std::to_string(n0) + " before the click on Cube, " +
                              std::to_string(n1) + " after";
-  if (!HAVE_COLUMN) {
-    for (const char* name : {"column", "column_place", "panel_cube"})
-      Skip(name, "the panel column is not built yet; " + counts);
-    return;
-  }
   Report("column", shown && gone, std::string("F2 hides the column: ") + (gone ? "yes" : "no") + ", F2 shows it: " +
                                       (shown ? "yes" : "no"));
   // The panels are drawn where they take their clicks: the title bars of the

@@ -90,7 +90,14 @@ class FrameDrawTest : public DrawingTest {
   }
   void TearDown() override {
     Render.paramsObserver = nullptr;
+    Glow(0);  // the panels live for the whole run
     DrawingTest::TearDown();
+  }
+  // The glow level the frame draws with: the animation panel's "HL" slider
+  // drives it every frame.
+  static void Glow(int level) {
+    Scene.GlowLevel = level;
+    if (WItem* hl = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 34)) hl->value = level;
   }
   // One cube in the world table, current, with its buffer built by a frame.
   void OneCube() {
@@ -106,7 +113,7 @@ TEST_F(FrameDrawTest, LayersAndTargetsInTheirOrder) {
   ANIM_SetNbFrames(25);
   ValidateAnim();  // the panel's "Nb" shows the new count
   FLAG_NEWOBJECT = 888;  // the prompt: interface quads after the scene
-  Scene.GlowLevel = 2;   // the editor glow pass after the prompt
+  Glow(2);  // the editor glow pass after the prompt
   Frame();
   std::string why;
   EXPECT_TRUE(InOrder(Events(),
@@ -122,7 +129,7 @@ TEST_F(FrameDrawTest, LayersAndTargetsInTheirOrder) {
 TEST_F(FrameDrawTest, TheViewTakesTheStatesOfItsLayers) {
   OneCube();
   Render.paramsObserver = RecordState;
-  Scene.GlowLevel = 2;
+  Glow(2);
   Frame();
   // The screen, depth on to clear, off for the background, on for the scene;
   // the glow surface with the view's aspect; the blur into SECONDARY3 with the
@@ -190,7 +197,7 @@ TEST_F(FrameDrawTest, GlowPassesTouchSurfacesOnlyWhenTheyRun) {
   static int sentinel;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scene.GlowLevel = c.glow;
+    Glow(c.glow);
     Scene.SuperRendu = c.superRender;
     // Never run: with it set only the script pass may run, and only while super-rendering.
     function_glow_draw = c.scriptFunction ? &sentinel : nullptr;
@@ -238,9 +245,12 @@ TEST_F(FrameDrawTest, AFrameTheScriptEndedIsNotOverdrawn) {
   RenderingClosed = 1;  // what a script's render end leaves for the frame
   BACKGROUND = 0;       // the picture behind the scene is not an overlay,
   TAG_ANIM_SHOWINFOS = 0;  // nor the play word the view draws in its own passes
+  WItem* infos = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 18);
+  if (infos) infos->value = 0;  // the panel's switch sets it every frame
   Frame();
   BACKGROUND = 1;
   TAG_ANIM_SHOWINFOS = 1;
+  if (infos) infos->value = 1;
   const std::vector<std::string> seen = Events();
   EXPECT_EQ(Count(seen, "end"), 0);
   EXPECT_EQ(Count(seen, "flip"), 0);
@@ -308,20 +318,20 @@ TEST_F(FrameDrawTest, WithoutADrawableTheStepsAfterTheViewStillRun) {
 }
 
 TEST_F(FrameDrawTest, TheColumnSlidesShutWhilePlayingAndComesBackAtItsWidth) {
-  SIZE_RIGHT_WINDOW = saveSIZE_RIGHT_WINDOW = 240;
-  Frame();  // not playing: the width is kept aside
+  Frame();  // not playing: the column takes its width at text scale 1 and keeps it aside
+  EXPECT_FLOAT_EQ(SIZE_RIGHT_WINDOW, 290);
   Play(1);
   std::vector<float> widths;
-  for (int k = 0; k < 9; ++k) {
+  for (int k = 0; k < 11; ++k) {
     Frame();
     widths.push_back(SIZE_RIGHT_WINDOW);
     EXPECT_EQ(RENDERX, 640);  // the view takes the whole width while playing
   }
-  const std::vector<float> want = {209, 178, 147, 116, 85, 54, 23, 0, 0};
+  const std::vector<float> want = {259, 228, 197, 166, 135, 104, 73, 42, 11, 0, 0};
   EXPECT_EQ(widths, want);
   Play(0);
   Frame();
-  EXPECT_FLOAT_EQ(SIZE_RIGHT_WINDOW, 240);
+  EXPECT_FLOAT_EQ(SIZE_RIGHT_WINDOW, 290);
   EXPECT_EQ(FORCE_DRAW_RIGHT_WINDOW, 0);
   EXPECT_FLOAT_EQ(Render.primaryMargin, 0);  // the panels draw without the margin
 }

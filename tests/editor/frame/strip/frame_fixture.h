@@ -51,6 +51,8 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(Render.BEGIN());
     Render.displayScale = 1;
     FONT_SCALING_TEMP = 1;
+    // The test's fonts draw nothing, even after the panels' start-up bound them.
+    for (Fonte* f : {&font, &fontz, &fontzg, &Rfont, &Rfont2}) f->SetAPI(nullptr);
     // The mouse reaches the view, the strip and the panels: a 240-pixel column.
     RENDERX = 560, RENDERY = 600, H_SIZE_RRENDER_X = 560;
     TOGGLE_SHOWRIGHTWINDOW = 1, SIZE_RIGHT_WINDOW = 240;
