@@ -1,6 +1,7 @@
 // "Options Viewer": its live texts, the list of the loaded secondary scenes
 // with their scripts' functions, and the panel's handler.
 #include "editor/menus/menus.h"
+#include "editor/menus/panels_anim.h"  // Required for: Comp(), FullComp(), TRUNK56()
 #include "editor/menus/paneltexts.h"
 #include "editor/menus/panelrows.h"
 
@@ -28,52 +29,6 @@
 int count_panel2 = 0;
 
 namespace {
-
-// The last path element, or the last folder and file when those two hold at
-// most 20 characters.
-const char* ShortPath(const char* path) {
-  const char* last = nullptr;
-  for (const char* p = path; *p; p++)
-    if (*p == '/' || *p == '\\') last = p;
-  if (!last) return path;
-  const char* before = nullptr;
-  for (const char* p = path; p < last; p++)
-    if (*p == '/' || *p == '\\') before = p;
-  if (!before) return path;
-  return strlen(before + 1) <= 20 ? before + 1 : last + 1;
-}
-
-const char* TypeName(const Variable& v) {
-  switch (v.type) {
-    case VAR_INT: return "int";
-    case VAR_FLOAT: return "float";
-    case VAR_STRING: return "char*";
-    case VAR_STRUCT:
-      switch (v.struct_type) {
-        case 0: return "vector";
-        case 1: return "matrix";
-        case 2: return "pixel";
-        case 3: return "quaternion";
-      }
-  }
-  return "...";
-}
-
-// The function's prototype, with or without parameter names, cut to size.
-void Prototype(const Fonction* f, bool names, char* out, int size) {
-  static const char* const returns[] = {"void", "int", "float"};
-  const int r = f->returns_value >= 0 && f->returns_value <= 2 ? f->returns_value : 0;
-  int len = snprintf(out, size, "%s %s(", returns[r], f->name ? f->name : "");
-  const int count = f->nparams < 0 ? 0 : f->nparams > MAX_PARAMETERS ? MAX_PARAMETERS : f->nparams;
-  for (int k = 0; k < count && len < size; k++) {
-    const Variable& p = f->params[k];
-    if (names)
-      len += snprintf(out + len, size - len, "%s%s %s", k ? "," : "", TypeName(p), p.name ? p.name : "");
-    else
-      len += snprintf(out + len, size - len, "%s%s", k ? "," : "", TypeName(p));
-  }
-  if (len < size) snprintf(out + len, size - len, ")");
-}
 
 // Functions written in the script, in list order; the program's own list is
 // walked at most as far as it counts functions, so a looped list ends.
@@ -134,18 +89,18 @@ void RebuildSecondaryScenes(const WPanel* panel) {
     char objects[64], textures[64];
     SizeText(a + b + c + d + e + f, objects, sizeof objects);
     SizeText(q->GetTexturesUsage(1), textures, sizeof textures);
-    const char* name = ShortPath(q->SceneName);
-    const int room = (int)sizeof q->SceneName;
-    if (!w.Line(r->scriptLoaded ? "@%d> \"...%.*s\" %d/%d %s/%s\n" : "%d> \"...%.*s\" %d/%d %s/%s\n", s, room,
-                name, q->nbWorld, q->nbAdded, objects, textures))
+    // The file's name may fill its field: a terminated copy is shortened.
+    char path[sizeof q->SceneName + 1];
+    memcpy(path, q->SceneName, sizeof q->SceneName);
+    path[sizeof q->SceneName] = 0;
+    if (!w.Line(r->scriptLoaded ? "@%d> \"...%s\" %d/%d %s/%s\n" : "%d> \"...%s\" %d/%d %s/%s\n", s, TRUNK56(path),
+                q->nbWorld, q->nbAdded, objects, textures))
       break;
     if (!r->program || !develop || develop->value != 1) continue;
     int listed = 0;
     ScriptFunctions(r->program, [&](const Fonction* fn) {
-      char proto[1024];
-      Prototype(fn, false, proto, sizeof proto);
       listed++;
-      return w.Line("  %s\n", proto);
+      return w.Line("  %s\n", Comp(fn));
     });
     if (listed) w.Line("\n");
     else w.Line("(...)\n");
@@ -234,8 +189,7 @@ int FunctionsSecondaryScene(int index, char* buffer, int size) {
   int len = 0, count = 0;
   buffer[0] = 0;
   ScriptFunctions(prog, [&](const Fonction* f) {
-    char proto[1024];
-    Prototype(f, true, proto, sizeof proto);
+    const char* proto = FullComp(f);
     const int n = (int)strlen(proto);
     if (len + n + 1 >= size) return false;  // the buffer keeps a closing NUL after the last one
     memcpy(buffer + len, proto, n + 1);

@@ -27,7 +27,8 @@ class OptionsTexts : public PanelTextsTest {
     PanelTextsTest::SetUp();
     // float f(int a,vector v), a built-in, then void g(); the names are the test's.
     f.name = (char*)"f";
-    f.returns_value = 2;
+    f.return_type = 2;  // as the compiler gives a float function
+    f.returns_value = 1;
     f.nparams = 2;
     f.params[0].type = VAR_INT, f.params[0].name = (char*)"a";
     f.params[1].type = VAR_STRUCT, f.params[1].struct_type = 0, f.params[1].name = (char*)"v";
