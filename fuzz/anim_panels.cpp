@@ -61,21 +61,9 @@ const unsigned int ATTRIB_CODES[] = {257,  258,  513,  514,  1025, 1026, 1281, 1
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > kFuzzSceneBytes) return 0;
   BuildPanels();
-  Scene.Renderer = nullptr;
-  Scene.anim = &Anim;
-  Scene.ImportFlag = 0;
-  SceneKeyCap = 16;
-  SceneLoadCap = 256ll << 20;
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Clean();
-
   const uint8_t modes = data[0];
-  memset(&Scene.Header, 0, sizeof Scene.Header);
   std::vector<char> image;
-  FuzzSceneImage(image, data + 1, size - 1);
-  Scene.Load("fuzz.qel", 0x400 | 0x10000);
-  MyFILEBuffer = nullptr;
+  FuzzLoadEditorScene(image, data + 1, size - 1, nullptr);
 
   TOGGLE_ADDED = modes & 1;
   TOGGLE_SELECTION = (modes >> 1) & 1;

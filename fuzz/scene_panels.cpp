@@ -95,21 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > kFuzzSceneBytes) return 0;
   Prepare();
   DuzodClearLog();
-  Scene.Renderer = &Render;
-  Scene.anim = &Anim;
-  Scene.ImportFlag = 0;
-  SceneKeyCap = 16;
-  SceneLoadCap = 256ll << 20;
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Clean();
-
   const uint8_t modes = data[0];
-  memset(&Scene.Header, 0, sizeof Scene.Header);
   std::vector<char> image;
-  FuzzSceneImage(image, data + 2, size - 2);
-  Scene.Load("fuzz.qel", 0x400 | 0x10000);
-  MyFILEBuffer = nullptr;
+  FuzzLoadEditorScene(image, data + 2, size - 2, &Render);
 
   TOGGLE_ADDED = modes & 1;
   ANIM = (modes >> 1) & 1;
