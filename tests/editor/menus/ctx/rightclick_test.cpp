@@ -15,6 +15,7 @@
 #include "editor/state/messages.h"
 #include "editor/state/queues.h"
 #include "editor_harness.h"
+#include "../../frame/startup/startup_fixture.h"  // Required for: InstallEditorTestHooks()
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "menu_walk.h"
@@ -28,9 +29,6 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 
-// SDL keeps a D-Bus connection open until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
-
 namespace {
 
 class RightClick : public ::testing::Test {
@@ -38,17 +36,7 @@ class RightClick : public ::testing::Test {
   EditorHarness h;
   bool started = false;
   void SetUp() override {
-    POK_INFOHook = EditorInfos;
-    SetNameFileHook = EditorSetNameFile;
-    SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
-    AddRecentFilesHook = EditorAddRecentFiles;
-    ResetEditorForNewSceneHook = ResetUndoAndEditLog;
-    ResetScriptAnimationHook = ResetScriptAnimation;
-    ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
-    onInteractionsHook = onInteractions;
-    SetPanelItemHook = SetPanelItem;
-    shellHooks.loadConfig = LoadLEVELEDITConfig;
-    shellHooks.saveConfig = SaveLEVELEDITConfig;
+    InstallEditorTestHooks();
     ASSERT_TRUE(h.Open()) << h.error();
     MainFrame = 0;
     GAMES_PROGRAMME_PRINCIPAL_INIT();

@@ -21,6 +21,7 @@
 #include "editor/state/queues.h"
 #include "editor/toolkit/toolkit.h"
 #include "editor_harness.h"
+#include "../../frame/startup/startup_fixture.h"  // Required for: InstallEditorTestHooks()
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "platform/duzod/input.h"
@@ -30,9 +31,6 @@
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
-
-// SDL keeps a D-Bus connection open until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
 
 namespace {
 
@@ -154,17 +152,7 @@ class ObjectMenuPopUp : public ::testing::Test {
   EditorHarness h;
   bool started = false;
   void SetUp() override {
-    POK_INFOHook = EditorInfos;
-    SetNameFileHook = EditorSetNameFile;
-    SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
-    AddRecentFilesHook = EditorAddRecentFiles;
-    ResetEditorForNewSceneHook = ResetUndoAndEditLog;
-    ResetScriptAnimationHook = ResetScriptAnimation;
-    ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
-    onInteractionsHook = onInteractions;
-    SetPanelItemHook = SetPanelItem;
-    shellHooks.loadConfig = LoadLEVELEDITConfig;
-    shellHooks.saveConfig = SaveLEVELEDITConfig;
+    InstallEditorTestHooks();
     ASSERT_TRUE(h.Open()) << h.error();
     MainFrame = 0;
     GAMES_PROGRAMME_PRINCIPAL_INIT();
