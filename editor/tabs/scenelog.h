@@ -1,7 +1,5 @@
-// The scene reports: what the scene holds ("%s.txt") and the files it includes
-// ("%s.files.txt", with their copy into a release folder).
+// The scene reports, declared with the include list and the stored-file
+// refresh.
 #pragma once
 
-// Not written yet: both show the nothing-to-do message and write no file.
-void LogScene(const char* name);
-void LogSceneIncludes(const char* name, int copy);
+#include "editor/tabs/report.h"

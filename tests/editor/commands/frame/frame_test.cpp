@@ -2,7 +2,6 @@
 // module refusal, the alpha selection reset, the texture wait, the animation
 // flag, the creation point, the snapshots skipped, the boolean and element
 // paths, the tooltips, the dispatch by range and the common end.
-#include "editor/tabs/scenelog.h"
 #include "editor/toolkit/panel.h"
 #include "frame_fixture.h"
 
@@ -377,9 +376,3 @@ TEST_F(CommandFrame, CommonEndRepairsOnlyChangedObjects) {
   }
 }
 
-TEST_F(CommandFrame, SceneReportsRefuseUntilTheyAreWritten) {
-  LogScene("scene_infos.txt");
-  LogSceneIncludes("includes_infos.txt", 0);
-  LogSceneIncludes("includes_infos.txt", 1);
-  EXPECT_EQ(Shown("infos"), (std::vector<std::string>{kNothing, kNothing, kNothing}));
-}

@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "tabs_fixture.h"
+#include "../tabs_fixture.h"
 
 namespace tabs_test {
 namespace {
