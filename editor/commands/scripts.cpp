@@ -17,6 +17,7 @@
 #include "editor/dialogs/commandbridges.h"  // Required for: the command dialogs
 #include "editor/state/extra_scripts.h"   // Required for: Text_script
 #include "editor/state/interface.h"       // Required for: ALPHA_COUNTER_TEXTEDITOR, TABCOMMAND
+#include "editor/tabs/report.h"           // Required for: LogScene(), LogSceneIncludes()
 #include "editor/tabs/scriptedit.h"       // Required for: Text_script_anim, AnimScript(), EditScriptAnimation*()
 #include "editor/text/edit.h"             // Required for: TextEditor
 #include "editor/text/editinput.h"        // Required for: SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG
@@ -684,8 +685,14 @@ int CreateShader(int) {
   return COMMON_END;
 }
 
-// The scene reports and the release copy are not written yet.
-int SceneReport(int) { return NothingToDo(); }
+// The scene report, the include list, and the include list with the release copy.
+int SceneReport(int id) {
+  if (id == 15841)
+    LogScene("scene_infos.txt");
+  else
+    LogSceneIncludes("includes_infos.txt", id == 16493);
+  return COMMON_END;
+}
 
 // The indices of the selected world objects, one space apart, in a line of the
 // current added object's script.

@@ -3,9 +3,11 @@
 // snippets (each pasted into a fixed script still compiles), the selection
 // context, the generation script of the edit log and the shader openers.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "editor/state/extra_scripts.h"
 #include "editor/dialogs/commandbridges.h"
+#include "editor/state/folders.h"
 #include "editor/state/interface.h"
 #include "scripts_fixture.h"
 #include "temp_dir.h"
@@ -169,13 +171,12 @@ TEST_F(ScriptCommands, ShaderOpenersOpenTheNewShaderFileOrWaitForTheBrowser) {
   current_path[0] = 0;
 }
 
-TEST_F(ScriptCommands, DialogOpenersAndReportsThatWaitForTheirSubsystems) {
+TEST_F(ScriptCommands, DialogOpenersThatWaitForTheirSubsystems) {
   struct Case {
     int id;
     const char* dialog;  // null: the nothing-to-do message instead
   };
-  const Case cases[] = {{451, "CommentC"},   {492, "ListMeshesC"}, {523, "GeneralViewC"},
-                        {15841, nullptr},    {16492, nullptr},     {16493, nullptr}};
+  const Case cases[] = {{451, "CommentC"}, {492, "ListMeshesC"}, {523, "GeneralViewC"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     DialogCallsClear();
@@ -189,6 +190,31 @@ TEST_F(ScriptCommands, DialogOpenersAndReportsThatWaitForTheirSubsystems) {
       EXPECT_EQ(Message(), kNothing);
     }
   }
+}
+
+// A scene without a file name writes its reports under the fallback names of
+// the working folder; the third command also makes the release folder.
+TEST_F(ScriptCommands, TheReportsAreWrittenUnderTheirFallbackNames) {
+  TempDir dir;
+  char kept[4096];
+  ASSERT_NE(getcwd(kept, sizeof kept), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  current_path[0] = 0;
+  QEL_FILENAME[0] = 0;
+  const struct {
+    int id;
+    const char* file;
+  } cases[] = {{15841, "scene_infos.txt"}, {16492, "includes_infos.txt"}, {16493, "Release"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    str_Attention[0] = 0;
+    Run(c.id);
+    EXPECT_EQ(Message(), "");
+    EXPECT_EQ(access(c.file, F_OK), 0);
+  }
+  EXPECT_EQ(access("Release/includes_infos.txt", F_OK), -1);
+  EXPECT_EQ(system("rm -rf Release scene_infos.txt includes_infos.txt"), 0);
+  ASSERT_EQ(chdir(kept), 0);
 }
 
 }  // namespace
