@@ -15,7 +15,7 @@
 #include "editor/state/interface.h"      // Required for: ParamGen, PGEdit, PGActif
 #include "editor/state/messages.h"       // Required for: EditorInfos()
 #include "editor/state/modes.h"          // Required for: TOGGLE_AMPOULES, SelectedLight
-#include "editor/tabs/report.h"          // Required for: UpdateQELFiles()
+#include "editor/tabs/report.h"          // Required for: UpdateQELFiles(), PlainFileName()
 #include "editor/text/edit.h"            // Required for: TextEditor
 #include "editor/text/editshd.h"         // Required for: ShaderEditor, DebugEditor
 #include "editor/text/edittextfns.h"     // Required for: SetClip()
@@ -349,15 +349,12 @@ int Paste(int) {
   return COMMON_END;
 }
 
-// A word of a script may come from someone else's scene: only a plain file
-// name opens or extracts a file.
-bool PlainFileName(const char* word) {
-  return word && word[0] && !strchr(word, '/') && !strchr(word, '\\') && !strstr(word, "..");
-}
 
 // The named file of the scene's folder, or the scene's stored file of that
 // name written beside the program first.
 int OpenFile(int) {
+  // A word of a script may come from someone else's scene: only a plain file
+  // name opens or extracts a file.
   const char* word = TextEditor.pickedWord;
   if (!PlainFileName(word)) return NothingToDo();
   QELFile* stored = Scene.LoadingInsideFile(word);

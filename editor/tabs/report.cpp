@@ -10,7 +10,7 @@
 #include "editor/state/extra_texts.h"  // Required for: SCENES
 #include "editor/state/folders.h"      // Required for: QEL_FILENAME
 #include "editor/tabs/tabsinfo.h"      // Required for: TabsInfo(), TabsCopy()
-#include "foundation/globals.h"        // Required for: current_path
+#include "foundation/globals.h"        // Required for: current_path, ExecutablePath
 #include "image/imagedata.h"           // Required for: CFileReplace, ReadWholeFile()
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"  // Required for: CTree
@@ -81,6 +81,21 @@ const char* Slashed(const char* name, char* out, size_t size) {
 }
 
 QEL* SecondaryAt(int j) { return SCENES[j] ? SCENES[j]->scene : nullptr; }
+
+// The disk file of a linked stored file: a plain name in the scene's folder, or
+// the copy the editor extracted beside the program under the record's plain
+// name. False for any other path.
+bool DiskFile(const QELFile& file, const char* folder, char* out, size_t size) {
+  int n;
+  if (PlainFileName(file.path)) {
+    n = snprintf(out, size, "%s%s", folder, file.path);
+  } else {
+    if (!ExecutablePath[0] || !PlainFileName(file.name)) return false;
+    n = snprintf(out, size, "%s/%s", ExecutablePath, file.name);
+    if (n < 0 || (size_t)n >= size || strcmp(out, file.path) != 0) return false;
+  }
+  return n >= 0 && (size_t)n < size;
+}
 
 }  // namespace
 
@@ -358,13 +373,11 @@ void UpdateQELFiles() {
   for (CElement<QELFile>* e = Scene.InsideFiles.First; e; e = e->next) {
     QELFile& file = e->data;
     if (!file.linked) continue;
-    if (!PlainFileName(file.path)) {
+    char path[VELMORA_PATH_SIZE + 1100];
+    if (!DiskFile(file, folder, path, sizeof path)) {
       fprintf(stderr, "Stored file kept, not a plain name: %.1000s\n", file.path);
       continue;
     }
-    char path[VELMORA_PATH_SIZE + 1100];
-    const int n = snprintf(path, sizeof path, "%s%s", folder, file.path);
-    if (n < 0 || (size_t)n >= sizeof path) continue;
     struct stat st;
     if (stat(path, &st) != 0) continue;
     const time_t when = st.st_mtime;

@@ -60,7 +60,8 @@ void cnvsl(char* path);
 bool PlainFileName(const char* name);
 
 // Reads again each linked stored file whose modification time changed. Only
-// plain names are read, from the scene file's own folder; any other name keeps
-// its stored copy and leaves one line on stderr. A changed file that cannot be
+// plain names are read, from the scene file's own folder, and the copies the
+// editor extracted beside the program under their plain record names; any
+// other name keeps its stored copy and leaves one line on stderr. A changed file that cannot be
 // read keeps its data (its new time is kept all the same).
 void UpdateQELFiles();

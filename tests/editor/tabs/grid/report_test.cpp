@@ -281,10 +281,23 @@ TEST_F(StoredFiles, OnlyPlainNamesOfTheScenesFolderAreReadAgain) {
   QELFile* abs = Stored(absolute.c_str(), "old time", 1);
   QELFile* unlinked = Stored("secret", "old time", 0);
   QELFile* gone = Stored("gone.fx", "old time", 1);
+  // The editor's own extraction beside the program, under the record's name.
+  const std::string program = base + "/program";
+  ASSERT_EQ(mkdir(program.c_str(), 0700), 0);
+  WriteText(program + "/extracted.fx", "EXTRACTED NEW");
+  char keptProgram[sizeof ExecutablePath];
+  TabsCopy(keptProgram, sizeof keptProgram, ExecutablePath);
+  TabsCopy(ExecutablePath, sizeof ExecutablePath, program.c_str());
+  QELFile* extracted = Stored((program + "/extracted.fx").c_str(), "old time", 1);
+  // The same place under another name is not the editor's copy.
+  WriteText(program + "/other.fx", "OTHER");
+  QELFile* renamed = Stored((program + "/other.fx").c_str(), "old time", 1);
+  TabsCopy(renamed->name, sizeof renamed->name, "extracted.fx");
 
   testing::internal::CaptureStderr();
   UpdateQELFiles();
   const std::string log = testing::internal::GetCapturedStderr();
+  TabsCopy(ExecutablePath, sizeof ExecutablePath, keptProgram);
 
   EXPECT_EQ(Data(changed), "NEW TEXT");
   ASSERT_EQ(stat((work + "/shader.fx").c_str(), &st), 0);
@@ -296,8 +309,10 @@ TEST_F(StoredFiles, OnlyPlainNamesOfTheScenesFolderAreReadAgain) {
   EXPECT_STREQ(abs->time, "old time");
   EXPECT_EQ(Data(unlinked), "OLD");
   EXPECT_EQ(Data(gone), "OLD");
+  EXPECT_EQ(Data(extracted), "EXTRACTED NEW");
+  EXPECT_EQ(Data(renamed), "OLD");
   // One line for each name that is not plain.
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
   EXPECT_NE(log.find("../secret"), std::string::npos);
   EXPECT_NE(log.find(absolute), std::string::npos);
 }
