@@ -221,7 +221,8 @@ TEST_F(Reports, TheReleaseCopiesOnlyPlainNamesIntoRelease) {
   // too; an absolute name is looked for under it and not found); only the
   // copies are held back.
   const std::string hashes(66, '#');
-  const std::string want = hashes + "\nMain: " + scene + "\n" + hashes + "\n" + scene + " : script 0\n\ta.png\n\t../secret\n\n" +
+  const std::string want = hashes + "\nMain: " + scene + "\n" + hashes + "\n" +
+                           scene + " : script 0\n\ta.png\n\t../secret\n\n" +
                            scene + " : script 1\n\n" + scene + " : script 2\n\tsky.jpg\n\n" +
                            scene + " : script 3\n\n";
   EXPECT_EQ(ReadText(scene + ".files.txt"), want);
@@ -245,6 +246,27 @@ TEST_F(Reports, SecondaryScenesAreListedAndCopied) {
   EXPECT_NE(text.find("\tSecondary: levels/other.qel\n"), std::string::npos) << text;
   EXPECT_NE(text.find("levels\\other.qel\n\to.png\n\n"), std::string::npos) << text;
   EXPECT_EQ(Listing(work + "/Release"), (std::set<std::string>{"other.qel", "o.png"}));
+}
+
+TEST_F(Reports, ACopyIsWholeOrNothing) {
+  WriteText(work + "/from.bin", std::string(200000, 'x'));
+  EXPECT_TRUE(cpyfile((work + "/from.bin").c_str(), (work + "/to.bin").c_str()));
+  EXPECT_EQ(ReadText(work + "/to.bin"), std::string(200000, 'x'));
+  // A missing source leaves the target as it was; a target that cannot be made
+  // leaves nothing beside it.
+  WriteText(work + "/kept.bin", "KEPT");
+  EXPECT_FALSE(cpyfile((work + "/missing").c_str(), (work + "/kept.bin").c_str()));
+  EXPECT_EQ(ReadText(work + "/kept.bin"), "KEPT");
+  EXPECT_FALSE(cpyfile((work + "/from.bin").c_str(), (work + "/no/to.bin").c_str()));
+  EXPECT_EQ(Listing(work), (std::set<std::string>{"from.bin", "to.bin", "kept.bin"}));
+  // A target that is a link stays one; the file it names gets the copy.
+  WriteText(base + "/linked.bin", "OLD");
+  ASSERT_EQ(symlink((base + "/linked.bin").c_str(), (work + "/link.bin").c_str()), 0);
+  EXPECT_TRUE(cpyfile((work + "/kept.bin").c_str(), (work + "/link.bin").c_str()));
+  struct stat st;
+  ASSERT_EQ(lstat((work + "/link.bin").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadText(base + "/linked.bin"), "KEPT");
 }
 
 class StoredFiles : public Reports {
