@@ -109,6 +109,39 @@ TEST_F(KeyTools, InterpolSlerpsTheAddedObjectsQuaternions) {
   ExpectNear(Anim.rotationAddedKeys[0][2], V(0, 0, 0), 0, "extra rotation cleared");
 }
 
+TEST_F(KeyTools, InterpolKeepsALinkedObjectAtItsDistanceFromTheParent) {
+  CObject3D* arm = MakeCube("ARM", 1);
+  AddAdded(arm);
+  Keys(2);
+  TOGGLE_ADDED = 1;
+  // ROCK (0) holds ARM (1) at offset (1, 0, 0); ARM starts 2 beyond it.
+  Scene.nbLinks = 1;
+  memset(&Scene.Links[0], 0, sizeof Scene.Links[0]);
+  Scene.Links[0].Parent = 0;
+  Scene.Links[0].Children[0] = 1;
+  Scene.Links[0].Offsets[0] = V(1, 0, 0);
+  Scene.Links[0].nbChildren = 1;
+  Anim.positionAddedKeys[0][0] = V(0, 0, 0);
+  Anim.positionAddedKeys[0][2] = V(10, 0, 0);
+  Anim.quaternionKeys[0][0].Id();
+  Anim.quaternionKeys[0][2].Init(0, 0, 1, 0);  // a half turn about y: a quarter at key 1
+  Anim.positionAddedKeys[1][0] = V(3, 0, 0);
+  Anim.positionAddedKeys[1][2] = V(13, 0, 0);
+  Anim.quaternionKeys[1][0].Id();
+  Anim.quaternionKeys[1][2].Id();
+  Anim.prev = 0;
+  Anim.key = 2;
+  ANIM_Interpol();
+  ExpectNear(Anim.positionAddedKeys[0][1], V(5, 0, 0), 1e-5f, "parent halfway");
+  EXPECT_EQ(arm->LinkDepth, 1);
+  // The attachment point at key 1 is the offset turned a quarter about y.
+  const CVector arm1 = Anim.positionAddedKeys[1][1];
+  const float a = (arm1 - V(5, 0, 1)).Norme(), b = (arm1 - V(5, 0, -1)).Norme();
+  EXPECT_NEAR(a < b ? a : b, 2, 1e-4f);
+  EXPECT_GT((arm1 - V(8, 0, 0)).Norme(), 0.5f) << "not left at the plain in-between";
+  Scene.nbLinks = 0;
+}
+
 TEST_F(KeyTools, InterpolCameraAndMorphNumbers) {
   Keys(4);
   Anim.zoomKeys[0] = 0;
