@@ -616,7 +616,7 @@ void ANIM_SmoothAllLoop() {
 
 void ANIM_LinearAll() {
   const int n = Anim.nbFrames;
-  if (!Anim.allocated || n < 2) return;
+  if (!Anim.allocated || n < 2 || n > kMaxLast) return;
   // Largest move of an added object over each segment D (keys D, D + 1).
   static float m[ANIM_SLOTS];
   static int K[ANIM_SLOTS];
@@ -699,7 +699,7 @@ void ANIM_LinearAll() {
 
 void ANIM_Repeat() {
   const int n = Anim.nbFrames;
-  if (!Anim.allocated || n <= 2) return;
+  if (!Anim.allocated || n <= 2 || n > kMaxLast) return;
   const int c = (int)((float)n * 1.4f);
   if (c - 1 > kMaxLast || c < n + 1) return;
   OldKeys old;

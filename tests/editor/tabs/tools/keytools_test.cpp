@@ -4,6 +4,8 @@
 #include <math.h>
 
 #include "../tabs_fixture.h"
+#include "editor/state/extra_anim.h"
+#include "editor/state/queues.h"
 #include "editor/tabs/animtools.h"
 #include "editor/tools/shaping.h"
 #include "foundation/matrix.h"
@@ -309,6 +311,69 @@ TEST_F(KeyTools, ResetObjectWritesThePoseFromTheCurrentKey) {
   EXPECT_EQ(Tip(), "ADDITIONNAL RESETED");
   ExpectNear(Anim.rotationAddedKeys[0][3], V(0, 0, 0), 0, "no extra rotation");
   EXPECT_NEAR(fabsf(Anim.quaternionKeys[0][3].s), 0.70710678f, 1e-4f);
+}
+
+TEST_F(KeyTools, ResetObjectMessagesByTableAndSelection) {
+  struct Case {
+    int added, multiple;
+    const char* message;
+  };
+  const Case cases[] = {{1, 1, "ADDITIONNALS RESETED"},
+                        {1, 0, "ADDITIONNAL RESETED"},
+                        {0, 1, "OBJECTS RESETED"},
+                        {0, 0, "OBJECT RESETED"}};
+  for (const Case& c : cases) {
+    Keys(2);
+    TOGGLE_ADDED = c.added;
+    TOGGLE_SELECTION = c.multiple;
+    WorldObjectSelected[0] = c.multiple;
+    Scene.Focus = c.multiple ? 77 : 0;  // with multiple selection the flags decide
+    (c.added ? rock : wall)->Coo = V(9, 9, 9);
+    Anim.key = 1;
+    ANIM_ResetObject();
+    EXPECT_EQ(Tip(), c.message);
+    const CVector* keys = c.added ? Anim.positionAddedKeys[0] : Anim.positionKeys[0];
+    ExpectNear(keys[0], V(100, 0, 0), 0, c.message);
+    ExpectNear(keys[2], V(9, 9, 9), 0, c.message);
+  }
+}
+
+TEST_F(KeyTools, ResetAllAndStartAndResetTakeThePose) {
+  Keys(2);
+  wall->Coo = V(4, 4, 4);
+  rock->Coo = V(5, 5, 5);
+  Anim.key = 1;
+  ANIM_ResetAll();
+  EXPECT_EQ(Tip(), "RESET ALL KEYS WITH FRAME");
+  ExpectNear(Anim.startPosition[0], V(4, 4, 4), 0, "world start");
+  ExpectNear(Anim.startPositionAdded[0], V(5, 5, 5), 0, "added start");
+  ExpectNear(Anim.positionKeys[0][0], V(100, 0, 0), 0, "before key");
+  ExpectNear(Anim.positionKeys[0][1], V(4, 4, 4), 0, "from key");
+  // Only the objects from the update marks on get keys.
+  Keys(2);
+  FLAG_NEWOBJECT = 999;
+  INDEX_FLAG_OBJECT = 1;
+  INDEX_ADDED_FLAG_OBJECT = 0;
+  wall->Coo = V(6, 6, 6);
+  rock->Coo = V(7, 7, 7);
+  ANIM_StartAndReset();
+  EXPECT_EQ(Tip(), "UPDATE ANIMATION");
+  EXPECT_EQ(FLAG_NEWOBJECT, 0);
+  ExpectNear(Anim.startPosition[0], V(6, 6, 6), 0, "world start");
+  ExpectNear(Anim.positionKeys[0][2], V(102, 2, 0), 0, "old world object keeps its keys");
+  ExpectNear(Anim.positionAddedKeys[0][2], V(7, 7, 7), 0, "new added object keyed");
+  INDEX_FLAG_OBJECT = INDEX_ADDED_FLAG_OBJECT = 0;
+}
+
+TEST_F(KeyTools, LinearAllRefusesMoreKeysThanTheTableHolds) {
+  Keys(3);
+  // Segment 1 moves 10^8 times segment 0: about 10,000 keys inside it.
+  const float x[4] = {0, 0.01f, 1000000, 1000001};
+  for (int k = 0; k <= 3; ++k) Anim.positionAddedKeys[0][k] = V(x[k], 0, 0);
+  ANIM_LinearAll();
+  EXPECT_EQ(Anim.nbFrames, 3);
+  EXPECT_STREQ(POK_INFO_Text, "There is nothing to do with your selection.");
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][2].x, 1000000);
 }
 
 TEST_F(KeyTools, ResetThisKeyPutsTheStartPoseBack) {
