@@ -38,6 +38,7 @@
 #include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
 #include "editor/toolkit/toolkit.h"
 #include "editor/tools/placingtools.h"
+#include "editor/tools/shaping.h"  // Required for: SHAPING
 #include "editor/tools/tools.h"  // Required for: DrawEdgesObj()
 #include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
@@ -205,6 +206,9 @@ void InstallHooks() {
 
   // The main menu bar, built at the window's opening and at every refresh.
   SetScriptMainMenuHook = setScriptMainMenu;
+
+  // The key tools shape keys along the modelling tools' path.
+  AnimShapingPath = &SHAPING;
 }
 
 }  // namespace
