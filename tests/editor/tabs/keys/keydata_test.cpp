@@ -6,6 +6,7 @@
 #include "../tabs_fixture.h"
 #include "editor/state/view.h"
 #include "editor/tabs/camerasetup.h"
+#include "modelling/bonetree.h"
 
 namespace tabs_test {
 namespace {
@@ -126,6 +127,26 @@ TEST_F(AnimKeys, AKeyPutsObjectsAndWithTheCameraSwitchTheCameraAtIt) {
   wall->Coo.Init(0, 0, 0);
   ANIM_GetKey(3);
   EXPECT_FLOAT_EQ(wall->Coo.x, 0);
+}
+
+TEST_F(AnimKeys, AKeyShowsTheSelectedTreeKeyOnlyForAKeyNumberInRange) {
+  ANIM_SetNbFrames(1);
+  CTree* tree = new CTree;
+  Scene.WorldTrees[0] = tree;
+  Scene.Focus = 0;
+  struct Case {
+    float number;
+    int shown;
+  } cases[] = {{3.7f, 3}, {0, 0}, {NAN, -5}, {-1, -5}, {1024, -5}, {1e30f, -5}};
+  for (const Case& c : cases) {
+    Anim.morphKeys[0][1] = c.number;
+    KEYFRAMER_KEYNUM = -5;
+    ANIM_GetKey(1);
+    EXPECT_EQ(KEYFRAMER_KEYNUM, c.shown) << c.number;
+  }
+  Scene.WorldTrees[0] = nullptr;
+  delete tree;
+  KEYFRAMER_KEYNUM = 0;
 }
 
 TEST_F(AnimKeys, TheKeyCountStaysWithinTheTagTable) {
