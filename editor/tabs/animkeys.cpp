@@ -1,9 +1,8 @@
 // The editor scene's key-frame record: key arrays sized by the frame count, the
-// start pose, keys read back into the scene, the resets, and the play frame.
+// start pose, keys recorded from and read back into the scene, and the resets.
 #include "editor/tabs/animkeys.h"
 
-#include <math.h>    // Required for: sinf(), cosf()
-#include <stdlib.h>  // Required for: calloc(), free()
+#include <stdlib.h>  // Required for: free()
 #include <string.h>
 
 #include "editor/state/modes.h"   // Required for: TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_CAMERA, KEYFRAMER_KEYNUM

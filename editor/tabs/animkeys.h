@@ -1,6 +1,6 @@
 // The editor scene's key-frame animation on `Anim`: the key arrays, the start
-// pose, reading and resetting keys, and the frame of play. Play runs the scene
-// script's LOOP and places the camera and objects between keys.
+// pose, recording, reading and resetting keys, and the frame of play (in
+// animplay.cpp: the scene script's LOOP, then the camera and objects between keys).
 #pragma once
 
 #include "foundation/vector.h"  // Required for: CVector
