@@ -31,7 +31,7 @@
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
-#include "editor/tabs/animkeys.h"  // Required for: ANIM_Play()
+#include "editor/tabs/animkeys.h"  // Required for: ANIM_Play(), the key writers
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"

@@ -1,20 +1,18 @@
 // The editor scene's key-frame record: key arrays sized by the frame count, the
-// start pose, keys read back into the scene, the resets, and the play frame.
+// start pose, keys recorded from and read back into the scene, and the resets.
 #include "editor/tabs/animkeys.h"
 
-#include <math.h>    // Required for: sinf(), cosf()
-#include <stdlib.h>  // Required for: calloc(), free()
+#include <stdlib.h>  // Required for: free()
 #include <string.h>
 
 #include "editor/state/modes.h"   // Required for: TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_CAMERA, KEYFRAMER_KEYNUM
 #include "editor/state/queues.h"  // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"    // Required for: Decalage
-#include "editor/tabs/scriptanim.h"
+#include "editor/tabs/camerasetup.h"  // Required for: SetCamera
 #include "foundation/globals.h"  // Required for: ANIM, Camera, Target
 #include "modelling/bonetree.h"  // Required for: CTree::ReadKey
 #include "scene/anim.h"
 #include "scene/qel.h"
-#include "script/registry.h"  // Required for: SCRIPT_RUNTIME_ERROR
 
 int ANIM_PLAY_FIRST = 0;
 CVector GlobalCoo = {0, 0, 0}, GlobalRot = {0, 0, 0};
@@ -60,14 +58,6 @@ void CopyKeys(T* dst, const T* src, int keep, int n, int fill) {
   for (int k = keep + 1; k <= n; ++k) dst[k] = src[fill];
 }
 
-// The camera at the orbit angles (1/4096 of a turn) and distance.
-void OrbitCamera() {
-  if (Scene.CamZoom < 0.5f) Scene.CamZoom = 0.5f;
-  const float a = (float)Scene.CamXDep * 0.0015339808f, b = (float)Scene.CamYDep * 0.0015339808f;
-  const float d = Scene.CamZoom;
-  Camera.Init(sinf(a) * cosf(b) * d, sinf(b) * d, cosf(a) * cosf(b) * d);
-}
-
 void SharedReset(bool release, bool restoreObjects) {
   anim_class* a = &Anim;
   memset(a->tags, 0, sizeof a->tags);
@@ -87,7 +77,7 @@ void SharedReset(bool release, bool restoreObjects) {
   Scene.CamXDep = 512;
   Scene.CamYDep = -128;
   Scene.CamZoom = 15;
-  OrbitCamera();
+  SetCamera();
   a->startCamera = Camera;
   a->startTarget = Target;
   if (restoreObjects) AnimRestoreStartPose(a);
@@ -255,8 +245,10 @@ void ANIM_GetKey(int k) {
     if (!o) continue;
     o->Coo = a->positionKeys[i][k];
     o->Rot = a->rotationKeys[i][k];
-    if (CTree* t = Scene.WorldTrees[i]) {
-      const int key = (int)a->morphKeys[i][k];
+    const float c = a->morphKeys[i][k];
+    // NaN or a number past the tree's keys is no key.
+    if (CTree* t = Scene.WorldTrees[i]; t && c >= 0.0f && c < 1024.0f) {
+      const int key = (int)c;
       t->ReadKey(key);
       if (i == Scene.Focus) KEYFRAMER_KEYNUM = key;
     }
@@ -271,12 +263,6 @@ void ANIM_GetKey(int k) {
     o->M.RotationDegre(o->Rot);
     o->M.Translation(o->Coo);
   }
-}
-
-void ANIM_Play() {
-  if (!SCRIPT_RUNTIME_ERROR && TAG_ANIM_EXECUTESCRIPT) PlayScriptAnim();
-  GlobalCoo.Init(0, 0, 0);
-  GlobalRot.Init(0, 0, 0);
 }
 
 void ANIM_Precalc() {}
@@ -295,16 +281,21 @@ void ANIM_Reset() {
     a->targetKeys[k] = a->startTarget;
     a->decalKeys[k] = a->startDecal;
   }
-  for (int i = 0; i < ANIM_SLOTS; ++i) {
+  // Slots past the object counts keep their keys: writing them would touch
+  // the pages of every slot of the record.
+  const int slots = Count(Scene.nbWorld) > Count(Scene.nbAdded) ? Count(Scene.nbWorld) : Count(Scene.nbAdded);
+  for (int i = 0; i < slots; ++i) {
     CQuaternion q;
+    q.Id();
     q.SetEuler(a->startRotationAdded[i].x, a->startRotationAdded[i].y, a->startRotationAdded[i].z);
     for (int k = 0; k <= n; ++k) {
-      a->positionKeys[i][k] = a->startPosition[i];
-      a->rotationKeys[i][k] = a->startRotation[i];
-      a->positionAddedKeys[i][k] = a->startPositionAdded[i];
-      a->rotationAddedKeys[i][k].Init(0, 0, 0);
-      a->quaternionKeys[i][k] = q;
-      a->morphKeys[i][k] = a->morphAddedKeys[i][k] = 0;
+      if (a->positionKeys[i]) a->positionKeys[i][k] = a->startPosition[i];
+      if (a->rotationKeys[i]) a->rotationKeys[i][k] = a->startRotation[i];
+      if (a->morphKeys[i]) a->morphKeys[i][k] = 0;
+      if (a->positionAddedKeys[i]) a->positionAddedKeys[i][k] = a->startPositionAdded[i];
+      if (a->rotationAddedKeys[i]) a->rotationAddedKeys[i][k].Init(0, 0, 0);
+      if (a->quaternionKeys[i]) a->quaternionKeys[i][k] = q;
+      if (a->morphAddedKeys[i]) a->morphAddedKeys[i][k] = 0;
     }
   }
 }
@@ -314,3 +305,74 @@ void ANIM_Kill() { SharedReset(true, true); }
 void ANIM_KillReset() { SharedReset(true, false); }
 
 void ANIM_Null() { SharedReset(false, false); }
+
+namespace {
+
+// Key k can be recorded: keys exist, play is off and k names one of them.
+bool Recordable(const anim_class* a, int k) { return a->allocated && !ANIM && k >= 0 && k <= a->nbFrames && k <= a->frame; }
+
+}  // namespace
+
+void ANIM_SetKey(int k) {
+  anim_class* a = &Anim;
+  if (!Recordable(a, k)) return;
+  for (int i = 0; i < Count(Scene.nbWorld); ++i) {
+    CObject3D* o = Scene.World[i];
+    if (!o || !a->positionKeys[i] || !a->rotationKeys[i]) continue;
+    a->positionKeys[i][k] = o->Coo;
+    a->rotationKeys[i][k] = o->Rot;
+  }
+  for (int j = 0; j < Count(Scene.nbAdded); ++j) {
+    CObject3D* o = Scene.Added[j];
+    if (!o || !a->positionAddedKeys[j] || !a->rotationAddedKeys[j] || !a->quaternionKeys[j]) continue;
+    a->positionAddedKeys[j][k] = o->Coo;
+    a->rotationAddedKeys[j][k].Init(0, 0, 0);
+    CQuaternion q;
+    q.Id();
+    q.SetEuler(o->Rot.x, o->Rot.y, o->Rot.z);
+    a->quaternionKeys[j][k] = q;
+  }
+}
+
+void ANIM_SetKeyKey(int k) {
+  anim_class* a = &Anim;
+  const int i = Scene.Focus;
+  if (!Recordable(a, k) || i < 0 || i >= Count(Scene.nbWorld) || !a->morphKeys[i]) return;
+  a->morphKeys[i][k] = (float)KEYFRAMER_KEYNUM;
+}
+
+void ANIM_SetMorphKey(int k) {
+  anim_class* a = &Anim;
+  const int i = Scene.Focus;
+  if (!Recordable(a, k) || i < 0 || i >= Count(Scene.nbAdded) || !Scene.Added[i] || !a->morphAddedKeys[i]) return;
+  a->morphAddedKeys[i][k] = (float)Scene.Added[i]->CurrentKey;
+}
+
+void ANIM_SetCameraKey(int k) {
+  anim_class* a = &Anim;
+  if (!Recordable(a, k)) return;
+  a->cameraKeys[k] = Camera;
+  a->targetKeys[k] = Target;
+  a->decalKeys[k] = Decalage;
+  a->zoomKeys[k] = Scene.CamZoom;
+}
+
+void ANIM_SetTargetKey(int k) {
+  anim_class* a = &Anim;
+  if (!Recordable(a, k)) return;
+  a->targetKeys[k] = Target;
+  a->zoomKeys[k] = Scene.CamZoom;
+}
+
+void ANIM_ResetCamera() {
+  anim_class* a = &Anim;
+  if (!a->allocated) return;
+  a->loops = 0;
+  const int n = a->nbFrames < a->frame ? a->nbFrames : a->frame;
+  for (int k = 0; k <= n; ++k) {
+    a->cameraKeys[k] = a->startCamera;
+    a->targetKeys[k] = a->startTarget;
+    a->decalKeys[k] = a->startDecal;
+    a->zoomKeys[k] = a->startZoom;
+  }
+}

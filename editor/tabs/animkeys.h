@@ -1,6 +1,6 @@
 // The editor scene's key-frame animation on `Anim`: the key arrays, the start
-// pose, reading and resetting keys, and the frame of play. Play runs the scene
-// script's LOOP; objects are not yet moved between keys.
+// pose, recording, reading and resetting keys, and the frame of play (in
+// animplay.cpp: the scene script's LOOP, then the camera and objects between keys).
 #pragma once
 
 #include "foundation/vector.h"  // Required for: CVector
@@ -21,7 +21,8 @@ void ANIM_Start();
 // Key k into the scene; k below 0 puts every object at its start pose. Nothing
 // while playing or without keys.
 void ANIM_GetKey(int k);
-// One frame of play: the scene script's LOOP (objects stay where they are).
+// One frame of play: the scene script's LOOP, then the camera and objects
+// between the keys around the play time.
 void ANIM_Play();
 // Bakes the scripted motion into the keys (nothing is baked yet).
 void ANIM_Precalc();
@@ -38,3 +39,19 @@ void ANIM_Null();
 void AnimStoreStartPose(anim_class* a);
 // Every world and added object back at the start pose of a.
 void AnimRestoreStartPose(const anim_class* a);
+
+// Recording into key k (nothing while playing, without keys or for a key
+// outside 0 .. nbFrames). The pose of every object, the extra rotation of
+// added objects zero and their orientation from Rot.
+void ANIM_SetKey(int k);
+// KEYFRAMER_KEYNUM as the selected world object's bone-tree key number;
+// nothing without a selected world object.
+void ANIM_SetKeyKey(int k);
+// The selected added object's morph key.
+void ANIM_SetMorphKey(int k);
+// Camera, Target, Decalage and the zoom.
+void ANIM_SetCameraKey(int k);
+// Target and the zoom.
+void ANIM_SetTargetKey(int k);
+// Every camera key back to the camera of the start pose.
+void ANIM_ResetCamera();

@@ -471,8 +471,6 @@ void ANIM_ResetObject() {
   }
 }
 
-void ANIM_ResetCamera() {}
-
 void ANIM_ResetObjectStart() {
   TooltipMessage("START POSITION");
   if (Anim.nbFrames <= 0) return;
@@ -492,11 +490,6 @@ void ANIM_ResetObjectStart() {
   }
 }
 
-void ANIM_SetKey(int) {}
-void ANIM_SetKeyKey(int) {}
-void ANIM_SetMorphKey(int) {}
-void ANIM_SetCameraKey(int) {}
-void ANIM_SetTargetKey(int) {}
 
 void ANIM_ResetThisKey(int k) {
   if (!Keyed() || k < 0 || k > Anim.nbFrames) return;

@@ -17,14 +17,8 @@ void ANIM_InterpolCamera();
 void ANIM_InterpolKeyMorph();
 // Keys key .. nbFrames of the current (or selected) objects take their pose.
 void ANIM_ResetObject();
-void ANIM_ResetCamera();
 // The start pose of the current (or selected) objects takes their pose.
 void ANIM_ResetObjectStart();
-void ANIM_SetKey(int key);
-void ANIM_SetKeyKey(int key);
-void ANIM_SetMorphKey(int key);
-void ANIM_SetCameraKey(int key);
-void ANIM_SetTargetKey(int key);
 // Key k of every object becomes its start pose; the objects go there.
 void ANIM_ResetThisKey(int key);
 // Start pose and keys key .. nbFrames of every object take the pose.

@@ -1,9 +1,12 @@
 // The editor scene's key frames on Anim: the start pose and its return, the
-// key arrays as the frame count changes, keys read into the scene, the resets,
-// and play, which runs the script but does not yet move objects between keys.
+// key arrays as the frame count changes, keys recorded and read into the
+// scene, and the resets.
 #include <math.h>
 
-#include "tabs_fixture.h"
+#include "../tabs_fixture.h"
+#include "editor/state/view.h"
+#include "editor/tabs/camerasetup.h"
+#include "modelling/bonetree.h"
 
 namespace tabs_test {
 namespace {
@@ -126,16 +129,118 @@ TEST_F(AnimKeys, AKeyPutsObjectsAndWithTheCameraSwitchTheCameraAtIt) {
   EXPECT_FLOAT_EQ(wall->Coo.x, 0);
 }
 
-TEST_F(AnimKeys, PlayDoesNotMoveObjectsBetweenKeys) {
+TEST_F(AnimKeys, AKeyShowsTheSelectedTreeKeyOnlyForAKeyNumberInRange) {
   ANIM_SetNbFrames(1);
-  Anim.positionAddedKeys[0][1].Init(100, 0, 0);
+  CTree* tree = new CTree;
+  Scene.WorldTrees[0] = tree;
+  Scene.Focus = 0;
+  struct Case {
+    float number;
+    int shown;
+  } cases[] = {{3.7f, 3}, {0, 0}, {NAN, -5}, {-1, -5}, {1024, -5}, {1e30f, -5}};
+  for (const Case& c : cases) {
+    Anim.morphKeys[0][1] = c.number;
+    KEYFRAMER_KEYNUM = -5;
+    ANIM_GetKey(1);
+    EXPECT_EQ(KEYFRAMER_KEYNUM, c.shown) << c.number;
+  }
+  Scene.WorldTrees[0] = nullptr;
+  delete tree;
+  KEYFRAMER_KEYNUM = 0;
+}
+
+TEST_F(AnimKeys, TheKeyCountStaysWithinTheTagTable) {
+  // Play reads the tag after the current key: 8,190 is the last key count.
+  struct Case {
+    int asked, kept;
+  } cases[] = {{-3, 0}, {1, 1}, {8190, 8190}, {8191, 8190}, {1000000, 8190}};
+  for (const Case& c : cases) {
+    ANIM_SetNbFrames(0);
+    ANIM_SetNbFrames(c.asked);
+    EXPECT_EQ(Anim.nbFrames, c.kept) << c.asked;
+    EXPECT_EQ(Anim.frame, c.kept) << c.asked;
+    EXPECT_EQ(Anim.allocated, c.kept > 0 ? 1 : 0) << c.asked;
+  }
+}
+
+TEST_F(AnimKeys, ARecordedKeyHoldsNoExtraRotationAndReadsRotBackFromTheOrientation) {
+  ANIM_SetNbFrames(3);
+  rock->Coo.Init(4, 5, 6);
+  rock->Rot.Init(30, 0, 0);
+  wall->Coo.Init(9, 0, 0);
+  ANIM_SetKey(2);
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][2].z, 6);
+  EXPECT_FLOAT_EQ(Anim.rotationAddedKeys[0][2].x, 0);
+  EXPECT_FLOAT_EQ(Anim.rotationAddedKeys[0][2].y, 0);
+  EXPECT_FLOAT_EQ(Anim.positionKeys[0][2].x, 9);
+  // Other keys are untouched.
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][1].z, 3);
+  rock->Rot.Init(0, 0, 0);
+  rock->Coo.Init(0, 0, 0);
+  ANIM_GetKey(2);
+  EXPECT_NEAR(rock->Rot.x, 30, 1e-3f);
+  EXPECT_NEAR(rock->Rot.y, 0, 1e-3f);
+  EXPECT_FLOAT_EQ(rock->Coo.y, 5);
+  // Keys outside 0 .. nbFrames and recording during play change nothing.
+  rock->Coo.Init(-7, -7, -7);
+  ANIM_SetKey(4);
+  ANIM_SetKey(-1);
   ANIM = 1;
-  ANIM_DT = 0.5f;
-  GlobalCoo.Init(1, 1, 1);
-  ANIM_Play();
-  EXPECT_FLOAT_EQ(rock->Coo.x, 1);
-  EXPECT_FLOAT_EQ(GlobalCoo.x, 0);
+  ANIM_SetKey(1);
   ANIM = 0;
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][1].x, 1);
+}
+
+TEST_F(AnimKeys, TheCameraAndSelectionKeysWriteTheirOwnFields) {
+  ANIM_SetNbFrames(2);
+  Camera.Init(1, 2, 3);
+  Target.Init(4, 5, 6);
+  Decalage.Init(7, 8, 9);
+  Scene.CamZoom = 11;
+  ANIM_SetCameraKey(1);
+  EXPECT_FLOAT_EQ(Anim.cameraKeys[1].z, 3);
+  EXPECT_FLOAT_EQ(Anim.targetKeys[1].x, 4);
+  EXPECT_FLOAT_EQ(Anim.decalKeys[1].y, 8);
+  EXPECT_FLOAT_EQ(Anim.zoomKeys[1], 11);
+  Camera.Init(0, 0, 0);
+  Target.Init(-1, -1, -1);
+  Scene.CamZoom = 12;
+  ANIM_SetTargetKey(2);
+  EXPECT_FLOAT_EQ(Anim.targetKeys[2].x, -1);
+  EXPECT_FLOAT_EQ(Anim.zoomKeys[2], 12);
+  EXPECT_FLOAT_EQ(Anim.cameraKeys[2].z, Anim.startCamera.z);
+  ANIM_ResetCamera();
+  EXPECT_FLOAT_EQ(Anim.cameraKeys[1].z, Anim.startCamera.z);
+  EXPECT_FLOAT_EQ(Anim.zoomKeys[2], Anim.startZoom);
+
+  // Bone-tree key: without a selected world object nothing changes.
+  KEYFRAMER_KEYNUM = 6;
+  Scene.Focus = -1;
+  ANIM_SetKeyKey(1);
+  Scene.Focus = 5;
+  ANIM_SetKeyKey(1);
+  EXPECT_FLOAT_EQ(Anim.morphKeys[0][1], 0);
+  Scene.Focus = 0;
+  ANIM_SetKeyKey(1);
+  EXPECT_FLOAT_EQ(Anim.morphKeys[0][1], 6);
+  rock->CurrentKey = 2;
+  ANIM_SetMorphKey(1);
+  EXPECT_FLOAT_EQ(Anim.morphAddedKeys[0][1], 2);
+  KEYFRAMER_KEYNUM = 0;
+}
+
+TEST_F(AnimKeys, TheCameraKeepsAZoomOfAtLeastOneHalf) {
+  struct Case {
+    float zoom, kept;
+  } cases[] = {{0.2f, 0.5f}, {-4, 0.5f}, {0.5f, 0.5f}, {3, 3}};
+  Scene.CamXDep = 1024;  // a quarter turn: Camera = (d cos b, sin b d, 0)
+  Scene.CamYDep = 0;
+  for (const Case& c : cases) {
+    Scene.CamZoom = c.zoom;
+    SetCamera();
+    EXPECT_FLOAT_EQ(Scene.CamZoom, c.kept) << c.zoom;
+    EXPECT_NEAR(Camera.x, c.kept, 1e-5f) << c.zoom;
+  }
 }
 
 TEST_F(AnimKeys, ResetMakesEveryKeyTheCurrentPose) {
