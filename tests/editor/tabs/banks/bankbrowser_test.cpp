@@ -1,0 +1,181 @@
+// The bank browser's choices: moving between banks with wrapping, and taking a
+// bank object as the replicate object (picked swatch, reused slots, the four
+// replicate objects, no free slot).
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "../tabs_fixture.h"
+#include "editor/state/banks.h"
+#include "editor/state/modes.h"
+#include "editor/tabs/bankbrowser.h"
+#include "editor/tabs/banks.h"
+
+namespace tabs_test {
+namespace {
+
+void FillSlot(TextureSlot& t, int side, unsigned char value) {
+  t.Present = 1;
+  t.Width = t.Height = side;
+  t.Pixels = (unsigned char*)malloc((size_t)side * side * 4);
+  memset(t.Pixels, value, (size_t)side * side * 4);
+}
+
+void EmptySlots(TextureSlot* slots) {
+  for (int s = 0; s < SCENE_SLOTS; ++s) {
+    free(slots[s].Pixels);
+    free(slots[s].Packed);
+    free(slots[s].PackedJ2K);
+    slots[s] = TextureSlot{};
+  }
+}
+
+class BankBrowser : public TabsTest {
+ protected:
+  void SetUp() override {
+    TabsTest::SetUp();
+    pozAdded = TOGGLE_POZADDED;
+    TOGGLE_POZADDED = 1;
+  }
+  void TearDown() override {
+    for (CObject3D** r : {&ReplicateAdded, &ReplicateAdded2, &ReplicateAdded3, &ReplicateAdded4}) {
+      if (*r) DeleteObject(*r);
+      *r = nullptr;
+    }
+    if (bank.scene) {
+      for (int i = 0; i < bank.scene->nbAdded; ++i) {
+        DeleteObject(bank.scene->Added[i]);
+        bank.scene->Added[i] = nullptr;
+      }
+      bank.scene->nbAdded = 0;
+      EmptySlots(bank.scene->Textures);
+      EmptySlots(bank.scene->BumpMaps);
+    }
+    bank.free();
+    EmptySlots(Scene.Textures);
+    EmptySlots(Scene.BumpMaps);
+    freeBankFolder();
+    TOGGLE_POZADDED = pozAdded;
+    TabsTest::TearDown();
+  }
+
+  // A bank of one cube on slot 3 (grey 40) and a second texture in slot 6
+  // (grey 90), both 4 x 4; the cube is selected.
+  void MakeBank() {
+    bank.scene = new QEL;
+    bank.scene->nbAdded = 2;
+    bank.scene->Added[0] = MakeCube("ONE", 1, 3);
+    bank.scene->Added[1] = MakeCube("TWO", 1, 3);
+    for (int f = 0; f < bank.scene->Added[1]->nFaces; f += 2) bank.scene->Added[1]->Faces[f].nT = 6;
+    FillSlot(bank.scene->Textures[3], 4, 40);
+    FillSlot(bank.scene->Textures[6], 4, 90);
+    bank.usedTextureCount = 2;
+    bank.usedTextures[0] = 3;
+    bank.usedTextures[1] = 6;
+    bank.loaded = 1;
+    bank.selectedObject = 0;
+  }
+
+  BANK bank;
+  int pozAdded = 0;
+};
+
+TEST_F(BankBrowser, PreviousAndNextWrap) {
+  for (int i = 0; i < 3; ++i) BankFolder.push_back(new BANK);
+  struct Case {
+    int from, step, to;
+  } cases[] = {{0, -1, 2}, {2, +1, 0}, {1, +1, 2}, {1, -1, 0}};
+  for (const Case& c : cases) {
+    BankFolderIndex = c.from;
+    BankFolder[c.from]->leaving = 0;
+    EXPECT_EQ(BankStep(c.step), c.to);
+    EXPECT_EQ(BankFolderIndex, c.to);
+    EXPECT_EQ(BankFolder[c.from]->leaving, 1);
+  }
+  // An index past the list acts as an empty list.
+  BankFolderIndex = 3;
+  EXPECT_EQ(ShownBank(), nullptr);
+  EXPECT_EQ(BankStep(+1), -1);
+  EXPECT_EQ(BankFolderIndex, 3);
+  freeBankFolder();
+  EXPECT_EQ(BankStep(-1), -1);
+}
+
+TEST_F(BankBrowser, OneTextureObjectTakesThePickedSwatchOnce) {
+  MakeBank();
+  bank.selectedTexture = 1;  // slot 6 picked for the one-texture cube
+  ASSERT_EQ(TakeBankObject(&bank), 1);
+  ASSERT_NE(ReplicateAdded, nullptr);
+  const int slot = ReplicateAdded->Faces[0].nT;
+  ASSERT_GE(slot, 0);
+  ASSERT_LT(slot, SCENE_SLOTS);
+  EXPECT_EQ(Scene.Textures[slot].Pixels[0], 90);
+  for (int f = 0; f < ReplicateAdded->nFaces; ++f) {
+    EXPECT_EQ(ReplicateAdded->Faces[f].nT, slot);
+    EXPECT_EQ(ReplicateAdded->Faces[f].nT2, slot + SCENE_SLOTS);
+    EXPECT_EQ(ReplicateAdded->Faces[f].tag, 0);
+  }
+  EXPECT_EQ(bank.selectedTexture, -1);
+  CObject3D* first = ReplicateAdded;
+  bank.selectedTexture = 1;
+  ASSERT_EQ(TakeBankObject(&bank), 1);
+  EXPECT_EQ(ReplicateAdded->Faces[0].nT, slot);  // identical pixels: the same slot
+  EXPECT_EQ(ReplicateAdded2, first);
+  int present = 0;
+  for (const TextureSlot& t : Scene.Textures) present += t.Present;
+  EXPECT_EQ(present, 1);
+}
+
+TEST_F(BankBrowser, TwoTextureObjectTakesBoth) {
+  MakeBank();
+  bank.selectedObject = 1;
+  ASSERT_EQ(TakeBankObject(&bank), 1);
+  const CObject3D* r = ReplicateAdded;
+  EXPECT_EQ(Scene.Textures[r->Faces[0].nT].Pixels[0], 90);
+  EXPECT_EQ(Scene.Textures[r->Faces[1].nT].Pixels[0], 40);
+  EXPECT_NE(r->Faces[0].nT, r->Faces[1].nT);
+  EXPECT_EQ(r->Faces[0].nT2, 1023);
+}
+
+TEST_F(BankBrowser, FifthTakeReleasesTheOldest) {
+  MakeBank();
+  std::vector<CObject3D*> takes;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(TakeBankObject(&bank), 1);
+    takes.push_back(ReplicateAdded);
+  }
+  EXPECT_EQ(ReplicateAdded, takes[4]);
+  EXPECT_EQ(ReplicateAdded2, takes[3]);
+  EXPECT_EQ(ReplicateAdded3, takes[2]);
+  EXPECT_EQ(ReplicateAdded4, takes[1]);
+}
+
+TEST_F(BankBrowser, NoFreeSlotStopsTheTake) {
+  MakeBank();
+  // Every slot but 447 holds other pixels; the two-texture object needs two.
+  for (int s = 0; s < SCENE_SLOTS - 1; ++s) FillSlot(Scene.Textures[s], 2, 7);
+  bank.selectedObject = 1;
+  EXPECT_EQ(TakeBankObject(&bank), 0);
+  EXPECT_EQ(ReplicateAdded, nullptr);
+  EXPECT_FALSE(Scene.Textures[SCENE_SLOTS - 1].Present);  // the copy made is undone
+  FillSlot(Scene.Textures[SCENE_SLOTS - 1], 2, 7);
+  bank.selectedObject = 0;
+  EXPECT_EQ(TakeBankObject(&bank), 0);
+  EXPECT_EQ(ReplicateAdded, nullptr);
+  EXPECT_EQ(Scene.Textures[SCENE_SLOTS - 1].Width, 2);
+}
+
+TEST_F(BankBrowser, NothingToTake) {
+  EXPECT_EQ(TakeBankObject(nullptr), 0);
+  EXPECT_EQ(TakeBankObject(&bank), 0);  // no scene
+  MakeBank();
+  bank.selectedObject = -1;
+  EXPECT_EQ(TakeBankObject(&bank), 0);
+  bank.selectedObject = 2;
+  EXPECT_EQ(TakeBankObject(&bank), 0);
+  EXPECT_EQ(ReplicateAdded, nullptr);
+}
+
+}  // namespace
+}  // namespace tabs_test
