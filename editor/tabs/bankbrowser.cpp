@@ -27,6 +27,20 @@ int BankStep(int step) {
   return BankFolderIndex;
 }
 
+int BankDecodeStep(BANK* b) {
+  if (!b || !b->scene) return 0;
+  if (!b->leaving && threadingtex.load() <= 3 && b->unpackNext < BANK_TEXTURE_SLOTS) {
+    b->startUnpack(b->unpackNext);
+    ++b->unpackNext;
+  }
+  const int handed = b->handOver();
+  if (b->leaving && threadingtex.load() > 0) {
+    b->leaving = 0;
+    b->loaded = 0;
+  }
+  return handed;
+}
+
 namespace {
 
 unsigned char* CopyBytes(const unsigned char* p, size_t size) {

@@ -11,6 +11,12 @@ struct BANK;
 int BankStep(int step);
 // The shown bank, null when the list is empty or the index names no bank.
 BANK* ShownBank();
+// One frame of the bank's decoding: while not leaving and at most 3 workers
+// run, a worker starts on slot unpackNext when its job is idle and unpackNext
+// moves on; finished jobs are handed over; a bank left while workers still run
+// is marked not loaded (freed and loaded again when next shown). The number of
+// jobs handed over.
+int BankDecodeStep(BANK* bank);
 // Takes the bank's selected object: its textures are found in the edited scene
 // or copied into its first free slots, and a duplicate whose faces name those
 // slots becomes ReplicateAdded (the four replicate objects shift, the oldest

@@ -166,6 +166,36 @@ TEST_F(BankBrowser, NoFreeSlotStopsTheTake) {
   EXPECT_EQ(Scene.Textures[SCENE_SLOTS - 1].Width, 2);
 }
 
+// The trickle starts one worker a frame on idle slots; a bank left while a
+// worker runs is marked for a reload and its workers are joined when freed.
+TEST_F(BankBrowser, DecodingTrickle) {
+  MakeBank();
+  bank.jobs[0].state.store(BANK_JOB_IDLE);
+  bank.jobs[1].state.store(BANK_JOB_HANDED);
+  EXPECT_EQ(BankDecodeStep(nullptr), 0);
+  BankDecodeStep(&bank);
+  EXPECT_EQ(bank.unpackNext, 1);
+  BankDecodeStep(&bank);
+  EXPECT_EQ(bank.unpackNext, 2);
+  EXPECT_EQ(bank.jobs[1].state.load(), BANK_JOB_HANDED);
+  bank.joinWorkers();
+  EXPECT_EQ(bank.jobs[0].state.load(), BANK_JOB_HANDED);
+  EXPECT_EQ(threadingtex.load(), 0);
+  // Leaving with a worker that has not been handed over yet.
+  bank.jobs[2].state.store(BANK_JOB_IDLE);
+  ASSERT_EQ(bank.startUnpack(2), 1);
+  bank.leaving = 1;
+  while (bank.jobs[2].state.load() == BANK_JOB_RUNNING) {
+  }
+  threadingtex.fetch_add(1);  // another bank's worker still runs
+  BankDecodeStep(&bank);
+  EXPECT_EQ(bank.loaded, 0);
+  EXPECT_EQ(bank.leaving, 0);
+  EXPECT_EQ(bank.unpackNext, 2);  // no start while leaving
+  threadingtex.fetch_sub(1);
+  EXPECT_EQ(threadingtex.load(), 0);
+}
+
 TEST_F(BankBrowser, NothingToTake) {
   EXPECT_EQ(TakeBankObject(nullptr), 0);
   EXPECT_EQ(TakeBankObject(&bank), 0);  // no scene
