@@ -247,6 +247,42 @@ TEST_F(Banks, BankThatDoesNotLoadStaysNotLoaded) {
   EXPECT_EQ(threadingtex.load(), 0);
 }
 
+// A saved scene of three added objects on three textures as a bank: the
+// textures of objects 0 and 1 are decoded by the load, the third's when its
+// object is shown; freeing right after a start joins the worker first.
+TEST_F(Banks, SavedSceneAsBank) {
+  DataFolder data;
+  for (int s = 0; s < 3; ++s) {
+    unsigned char rgba[16 * 16 * 4];
+    memset(rgba, 60 + 50 * s, sizeof rgba);
+    Scene.InitTexture(s, (char*)rgba, 16, 16);
+    AddAdded(MakeCube("PIECE", 1, s));
+  }
+  AddWorld(MakeCube("GROUND", 2));
+  const std::string file = data.Banks() + "/three.qel";
+  ASSERT_TRUE(Scene.Save(file.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  data.List("three.qel\n");
+  ASSERT_EQ(loadBankFolder(), 1);
+  BANK* b = BankFolder[0];
+  ASSERT_EQ(b->load(), 1);
+  EXPECT_EQ(b->loaded, 1);
+  ASSERT_NE(b->scene, nullptr);
+  EXPECT_EQ(b->scene->nbAdded, 3);
+  EXPECT_EQ(b->usedTextureCount, 3);
+  EXPECT_EQ(b->objectShown[0], 1);
+  EXPECT_EQ(b->objectShown[1], 1);
+  EXPECT_EQ(b->objectShown[2], 0);
+  EXPECT_EQ(b->scene->TextureUnpacked[0], 1);
+  EXPECT_EQ(b->scene->TextureUnpacked[1], 1);
+  EXPECT_EQ(threadingtex.load(), 0);
+  b->showObject(2);
+  b->free();
+  EXPECT_EQ(b->scene, nullptr);
+  EXPECT_EQ(threadingtex.load(), 0);
+  unlink(file.c_str());
+}
+
 // Workers still running when the bank is freed are joined first; the count
 // of running workers comes back to where it was.
 TEST_F(Banks, FreeJoinsEveryWorker) {
