@@ -23,3 +23,11 @@ int BankDecodeStep(BANK* bank);
 // is released). 0 with nothing selected, no object, or no free slot left for
 // a texture (nothing changes then); 1 when taken.
 int TakeBankObject(BANK* bank);
+
+// Places of the browser in a view of W x R pixels: thumbnail size u, the
+// window's left, top, width and height, the close mark's side, a button's
+// height, the strips' tops and the buttons' tops.
+struct BankLayout {
+  float u, x0, y0, PW, PH, mark, bar, objectsY, texturesY, takeY, stepY;
+};
+BankLayout BankBrowserLayout(int W, int R);

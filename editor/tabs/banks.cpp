@@ -367,5 +367,3 @@ void SaveBank(int n) {
   }
   file.Commit();
 }
-
-bool drawBankAdded() { return false; }

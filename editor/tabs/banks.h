@@ -112,5 +112,6 @@ CObject3D* LoadBank(int n);
 // Writes Bank_Object[n] to its file through a replaced file; nothing when the
 // entry is null or the file can't be made.
 void SaveBank(int n);
-// The bank browser: nothing is drawn; false (closed).
+// The bank browser over the 3D view, drawn and picked once a frame: true
+// while it stays open (also with no bank to show), false to close.
 bool drawBankAdded();

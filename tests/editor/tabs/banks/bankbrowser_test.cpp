@@ -10,6 +10,7 @@
 #include "editor/state/banks.h"
 #include "editor/state/modes.h"
 #include "editor/tabs/bankbrowser.h"
+#include "editor/text/editinput.h"
 #include "editor/tabs/banks.h"
 
 namespace tabs_test {
@@ -205,6 +206,89 @@ TEST_F(BankBrowser, NothingToTake) {
   bank.selectedObject = 2;
   EXPECT_EQ(TakeBankObject(&bank), 0);
   EXPECT_EQ(ReplicateAdded, nullptr);
+}
+
+// Clicks at the browser's places in a 640 x 480 view.
+class BrowserClicks : public BankBrowser {
+ protected:
+  void SetUp() override {
+    BankBrowser::SetUp();
+    saved = {RENDERX, RENDERY};
+    RENDERX = 640, RENDERY = 480;
+    BankFolderList = 1;  // the list is set here
+  }
+  void TearDown() override {
+    RENDERX = saved[0], RENDERY = saved[1];
+    Bouton[0] = 0;
+    BankFolderList = 0;
+    BankBrowser::TearDown();
+  }
+  bool ClickAt(float x, float y) {
+    xMouse = (int)x, yMouse = (int)y;
+    Bouton[0] = 1;
+    const bool open = drawBankAdded();
+    EXPECT_EQ(Bouton[0], 0) << "the click is consumed";
+    Bouton[0] = 0;
+    return open;
+  }
+  std::vector<int> saved;
+};
+
+TEST_F(BrowserClicks, EmptyListOrIndexPastItStaysOpen) {
+  BankFolderIndex = -1;
+  EXPECT_TRUE(drawBankAdded());
+  BankFolder.push_back(new BANK);
+  BankFolderIndex = 1;
+  EXPECT_TRUE(drawBankAdded());
+  EXPECT_EQ(BankFolder[0]->loaded, 0);
+}
+
+TEST_F(BrowserClicks, ButtonsAndCloseMark) {
+  for (int i = 0; i < 3; ++i) BankFolder.push_back(new BANK);
+  BankFolder[0]->scene = new QEL;  // shown: no load
+  BankFolder[0]->loaded = 1;
+  BankFolder[0]->fresh = 0;
+  BankFolderIndex = 0;
+  const BankLayout l = BankBrowserLayout(640, 480);
+  EXPECT_FLOAT_EQ(l.u, 480.0f * 2 / 7);
+  EXPECT_FLOAT_EQ(l.PW, 617);  // (int)(480 x 9 / 7)
+  EXPECT_FLOAT_EQ(l.x0, (640 - 617) / 2.0f);
+  const float half = (l.PW - 48) / 2 - 4;
+  // Previous Bank on the first bank shows the last.
+  EXPECT_TRUE(ClickAt(l.x0 + 24 + half / 2, l.stepY + l.bar / 2));
+  EXPECT_EQ(BankFolderIndex, 2);
+  EXPECT_EQ(BankFolder[0]->leaving, 1);
+  BankFolderIndex = 0;
+  EXPECT_TRUE(ClickAt(l.x0 + 24 + half + 8 + half / 2, l.stepY + l.bar / 2));
+  EXPECT_EQ(BankFolderIndex, 1);
+  BankFolderIndex = 0;
+  BankFolder[0]->selectedTexture = 0;
+  EXPECT_FALSE(ClickAt(l.x0 + l.PW - l.mark / 2, l.y0 - l.mark / 2));
+  EXPECT_EQ(BankFolder[0]->selectedTexture, -1);
+  EXPECT_FALSE(ClickAt(l.x0 + l.PW / 2, l.takeY + l.bar / 2));  // nothing selected: closes
+  EXPECT_EQ(ReplicateAdded, nullptr);
+  delete BankFolder[0]->scene;
+  BankFolder[0]->scene = nullptr;
+}
+
+TEST_F(BrowserClicks, PickAndTake) {
+  MakeBank();
+  BANK* shown = new BANK;
+  BankFolder.push_back(shown);
+  std::swap(shown->scene, bank.scene);
+  shown->loaded = 1, shown->fresh = 0;
+  shown->usedTextureCount = 2, shown->usedTextures[0] = 3, shown->usedTextures[1] = 6;
+  shown->selectedObject = -1;
+  BankFolderIndex = 0;
+  const BankLayout l = BankBrowserLayout(640, 480);
+  EXPECT_TRUE(ClickAt(l.x0 + 8 + l.u / 2, l.objectsY + l.u / 2));  // object 0
+  EXPECT_EQ(shown->selectedObject, 0);
+  EXPECT_TRUE(ClickAt(l.x0 + 8 + (l.u + 8) + l.u * 0.3f, l.texturesY + l.u * 0.3f));  // swatch 1
+  EXPECT_EQ(shown->selectedTexture, 1);
+  EXPECT_FALSE(ClickAt(l.x0 + l.PW / 2, l.takeY + l.bar / 2));
+  ASSERT_NE(ReplicateAdded, nullptr);
+  EXPECT_EQ(Scene.Textures[ReplicateAdded->Faces[0].nT].Pixels[0], 90);
+  std::swap(shown->scene, bank.scene);
 }
 
 }  // namespace
