@@ -296,9 +296,10 @@ CObject3D* LoadBank(int n) {
   o->Status2 = bits;
   o->Env = env == 1;
   o->ReflectBuild = reflection;
-  o->AnimString = (char*)malloc((size_t)script + 1);
+  // K names, one terminator each: zeros after the data keep every name inside
+  // the buffer when the data holds fewer terminators.
+  o->AnimString = (char*)calloc((size_t)script + (size_t)K + 1, 1);
   memcpy(o->AnimString, data + r.at, (size_t)script);
-  o->AnimString[script] = 0;
   r.at += (size_t)script;
   for (int32_t i = 0; i < V; ++i) {
     CVertex& v = o->Vertices[i];

@@ -131,6 +131,26 @@ TEST_F(Banks, FileWithKeysAndScript) {
   unlink(data.dir.File("bank0.tmp").c_str());
 }
 
+// Key names without their terminators stay inside the script buffer, also
+// when the object is saved again.
+TEST_F(Banks, KeyNamesWithoutTerminators) {
+  DataFolder data;
+  std::vector<unsigned char> bytes = data.Writer("keys");
+  bytes[32 + 4] = 'X';  // "open" NUL "close" -> "openXclose"
+  WriteBytes(data.dir.File("bank0.tmp"), bytes);
+  CObject3D* o = LoadBank(0);
+  ASSERT_NE(o, nullptr);
+  Bank_Object[0] = o;
+  EXPECT_STREQ(o->AnimString, "openXclose");
+  EXPECT_EQ(anim_stringlen(o), 11);  // the second name is empty
+  SaveBank(0);
+  CObject3D* back = LoadBank(0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->AnimString, "openXclose");
+  DeleteObject(back);
+  unlink(data.dir.File("bank0.tmp").c_str());
+}
+
 TEST_F(Banks, FileWithoutScript) {
   DataFolder data;
   const std::vector<unsigned char> written = data.Writer("plain");
