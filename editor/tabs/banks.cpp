@@ -273,8 +273,10 @@ CObject3D* LoadBank(int n) {
   const int32_t L = r.Int();
   const int64_t script = L > 0 ? L : 0;
   const bool counts = V > 0 && F > 0 && K >= 0 && K <= MAX_KEYS;
-  const int64_t total = kHeaderBytes + script + (int64_t)V * 20 + (int64_t)K * V * 12 + (int64_t)F * 32;
-  if (!counts || total != (int64_t)size) {
+  // With the counts in range the sum stays far inside 64 bits.
+  const int64_t total =
+      counts ? kHeaderBytes + script + (int64_t)V * 20 + (int64_t)K * V * 12 + (int64_t)F * 32 : -1;
+  if (total != (int64_t)size) {
     ::free(data);
     return nullptr;
   }

@@ -190,6 +190,7 @@ TEST_F(Banks, FilesThatFailLeaveTheSlotEmpty) {
       {"script past the end", good},
       {"a corner at V", good},
       {"a negative corner", good},
+      {"negative keys over many vertices", good},
   };
   cases[3].bytes.push_back(0);
   PutInt(cases[4].bytes, 0, 0x10000000);
@@ -198,6 +199,8 @@ TEST_F(Banks, FilesThatFailLeaveTheSlotEmpty) {
   PutInt(cases[7].bytes, 28, 0x7fffffff);
   PutInt(cases[8].bytes, faces + 4, 4);
   PutInt(cases[9].bytes, faces + 32 + 8, -1);
+  PutInt(cases[10].bytes, 0, 0x7fffffff);
+  PutInt(cases[10].bytes, 8, -0x7fffffff);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(data.dir.File("bank0.tmp"), c.bytes);
