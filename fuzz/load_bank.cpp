@@ -2,7 +2,7 @@
 // (loadBankFolder): the bytes become "bank0.tmp" and "Banks/banklist.txt" of
 // a data folder. A loaded object must hold corners inside its vertices, and
 // saving it must give a file that reads back with the same counts; every bank
-// path must fit and name a line of the list.
+// path must fit, and no name keeps a "." or a blank.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(BankFolderIndex == (BankFolder.empty() ? -1 : 0));
   for (BANK* b : BankFolder) {
     Check(strlen(b->path) < sizeof b->path && strlen(b->name) < sizeof b->name);
-    Check(b->name[0] != 0 && strchr(b->name, '.') == nullptr && strchr(b->name, ' ') == nullptr);
+    Check(b->path[0] != 0 && strchr(b->name, '.') == nullptr && strchr(b->name, ' ') == nullptr);
   }
   freeBankFolder();
   return 0;
