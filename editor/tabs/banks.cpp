@@ -1,8 +1,372 @@
-// The banks between runs and the bank browser: no bank file yet, no browser.
+// The object banks: the bank list, the banks' scenes with their decoding
+// workers, the bank object files and the texture look-up of the edited scene.
 #include "editor/tabs/banks.h"
 
-CObject3D* LoadBank(int) { return nullptr; }
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
 
-void SaveBank(int) {}
+#include <string>
 
-bool drawBankAdded() { return false; }
+#include "editor/state/banks.h"      // Required for: Bank_Object, BANK_SLOTS
+#include "editor/text/editinput.h"   // Required for: LEVELEDIT_TIME_DT
+#include "foundation/globals.h"      // Required for: ExecutablePath, SHADOW_LENGTH_VALUE
+#include "foundation/text.h"         // Required for: str_clean
+#include "image/imagedata.h"         // Required for: CFileReplace, ReadWholeFile
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"               // Required for: QEL, Scene, SCENE_SLOTS
+
+std::atomic<int> threadingtex{0};
+std::vector<BANK*> BankFolder;
+int BankFolderIndex = -1;
+int BankFolderList = 0;
+int texdam = 0;
+int TAG_SELECT_BANKNAME = 0;
+
+static_assert((int)BANK_TEXTURE_SLOTS == (int)SCENE_SLOTS, "a bank job per scene slot");
+
+namespace {
+
+// Longest bank line kept: the path and name fields hold 2047 characters.
+constexpr size_t kLongestLine = BANK_TEXT_SIZE - 1;
+// Whole bank object files above this size are refused.
+constexpr size_t kLargestBankFile = size_t(1) << 30;
+// Flags of a bank's scene load: textures stay packed, no animation installed.
+constexpr unsigned kBankLoadFlags = 0xA8004;
+
+void SleepMs(int ms) {
+  timespec t{0, ms * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+void* threadunpack(void* p) {
+  BankJob* job = static_cast<BankJob*>(p);
+  job->decoded = job->scene->UnpackTexture(job->slot);
+  job->state.store(BANK_JOB_DONE, std::memory_order_release);
+  return nullptr;
+}
+
+int BANK::startUnpack(int slot) {
+  if (!scene || slot < 0 || slot >= BANK_TEXTURE_SLOTS) return 0;
+  BankJob& job = jobs[slot];
+  if (job.started || job.state.load(std::memory_order_acquire) != BANK_JOB_IDLE) return 0;
+  if (scene->TextureUnpacked[slot] == 1) return 0;
+  job.scene = scene;
+  job.slot = slot;
+  job.decoded = 0;
+  job.state.store(BANK_JOB_RUNNING, std::memory_order_relaxed);
+  if (pthread_create(&job.thread, nullptr, threadunpack, &job) != 0) {
+    job.state.store(BANK_JOB_IDLE, std::memory_order_relaxed);
+    return 0;
+  }
+  job.started = true;
+  threadingtex.fetch_add(1);
+  return 1;
+}
+
+int BANK::handOver() {
+  int n = 0;
+  for (BankJob& job : jobs) {
+    if (job.state.load(std::memory_order_acquire) != BANK_JOB_DONE) continue;
+    if (job.started) pthread_join(job.thread, nullptr);
+    job.started = false;
+    job.state.store(BANK_JOB_HANDED, std::memory_order_relaxed);
+    threadingtex.fetch_sub(1);
+    if (job.decoded) LEVELEDIT_TIME_DT = 1.0f;
+    ++n;
+  }
+  return n;
+}
+
+void BANK::joinWorkers() {
+  for (BankJob& job : jobs) {
+    if (!job.started) continue;
+    pthread_join(job.thread, nullptr);
+    job.started = false;
+  }
+  handOver();
+}
+
+void BANK::showObject(int i) {
+  if (!scene || leaving || i < 0 || i >= BANK_SHOWN_OBJECTS || i >= scene->nbAdded) return;
+  if (objectShown[i]) return;
+  objectShown[i] = 1;
+  const CObject3D* o = scene->Added[i];
+  if (!o || !o->Faces) return;
+  for (int f = 0; f < o->nFaces; ++f) startUnpack(o->Faces[f].nT);
+}
+
+int BANK::load() {
+  leaving = 0;
+  unpackNext = 0;
+  joinWorkers();
+  delete scene;
+  scene = new QEL;
+  memset(objectShown, 0, sizeof objectShown);
+  scene->ResetWorldObjectsAndTextures();
+  scene->SetEnviroPrecalc(scene->environmentTexture);
+  for (int code : {18, 16, 3, 6, 27}) scene->SetParams(code);
+  scene->SetShadowVolumeLength(SHADOW_LENGTH_VALUE);
+  scene->SuperRendu = Scene.SuperRendu;
+  unsigned flags = Scene.loadOptions + kBankLoadFlags;
+  if (Scene.SuperRendu == 1) flags += 16384;
+  if (!scene->Load(path, flags)) {
+    delete scene;
+    scene = nullptr;
+    return 0;
+  }
+  usedTextureCount = 0;
+  for (int s = 0; s < BANK_TEXTURE_SLOTS; ++s) {
+    const bool used = scene->Textures[s].Present != 0;
+    if (used) usedTextures[usedTextureCount++] = s;
+    jobs[s].state.store(used ? BANK_JOB_IDLE : BANK_JOB_HANDED, std::memory_order_relaxed);
+  }
+  // Only the objects the bank has.
+  for (int i = 0; i < 2 && i < scene->nbAdded; ++i) showObject(i);
+  // Every worker started here ends before the bank is shown.
+  for (;;) {
+    bool running = false;
+    for (const BankJob& job : jobs)
+      if (job.state.load(std::memory_order_acquire) == BANK_JOB_RUNNING) running = true;
+    if (!running) break;
+    SleepMs(5);
+  }
+  joinWorkers();
+  LEVELEDIT_TIME_DT = 1.0f;
+  loaded = 1;
+  return 1;
+}
+
+void BANK::free() {
+  // A worker may still write into the scene: it ends before the scene does.
+  joinWorkers();
+  if (scene) {
+    scene->CleanWorld = scene->QELFields::CleanAdded = scene->CleanLights = scene->CleanVegetals = 1;
+    scene->CleanTextures = scene->CleanInsideFiles = scene->CleanLightmapData = 1;
+    scene->Clean();
+    delete scene;
+    scene = nullptr;
+  }
+  for (BankJob& job : jobs) job.state.store(BANK_JOB_HANDED, std::memory_order_relaxed);
+  loaded = 0;
+  selectedTexture = selectedObject = -1;
+  angle = objectScroll = objectSpeed = textureScroll = textureSpeed = 0;
+  usedTextureCount = 0;
+}
+
+int BANK::set() {
+  char* dot = strchr(name, '.');
+  if (!dot) return (int)strlen(name);
+  *dot = 0;
+  return (int)(dot - name);
+}
+
+void freeBankFolder() {
+  for (BANK* b : BankFolder) delete b;
+  BankFolder.clear();
+  BankFolderIndex = -1;
+}
+
+int loadBankFolder() {
+  freeBankFolder();
+  char listPath[BANK_TEXT_SIZE];
+  if (snprintf(listPath, sizeof listPath, "%s/Banks/banklist.txt", ExecutablePath) >= (int)sizeof listPath) return 0;
+  FILE* f = fopen(listPath, "rb");
+  if (!f) return 0;
+  std::string line;
+  bool more = true;
+  while (more) {
+    line.clear();
+    int c;
+    while ((c = fgetc(f)) != EOF && c != '\n') line.push_back((char)c);
+    more = c != EOF;
+    if (line.size() > kLongestLine || line.find('\0') != std::string::npos) continue;
+    char text[BANK_TEXT_SIZE];
+    memcpy(text, line.data(), line.size());
+    text[line.size()] = 0;
+    str_clean(text);
+    if (!text[0]) continue;
+    BANK* b = new BANK;
+    if (snprintf(b->path, sizeof b->path, "%s/Banks/%s", ExecutablePath, text) >= (int)sizeof b->path) {
+      delete b;  // a path that does not fit is refused
+      continue;
+    }
+    snprintf(b->name, sizeof b->name, "%s", text);
+    BankFolder.push_back(b);
+  }
+  fclose(f);
+  for (BANK* b : BankFolder) b->set();
+  BankFolderIndex = BankFolder.empty() ? -1 : 0;
+  return (int)BankFolder.size();
+}
+
+int GetTextureIdentical(const char* a, const char* b, int width, int height) {
+  if (width <= 0) return 1;
+  if (height <= 0) return 1;
+  return memcmp(a, b, (size_t)width * (size_t)height * 4) == 0;
+}
+
+int GetTextureIfExist(const char* pixels, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    int last = -1;
+    for (int s = 0; s < SCENE_SLOTS; ++s)
+      if (Scene.Textures[s].Present && Scene.Textures[s].Width == width && Scene.Textures[s].Height == height)
+        last = s;
+    return last;
+  }
+  if (!pixels) return -1;
+  for (int s = 0; s < SCENE_SLOTS; ++s) {
+    const TextureSlot& t = Scene.Textures[s];
+    if (!t.Present || !t.Pixels || t.Width != width || t.Height != height) continue;
+    if (GetTextureIdentical((const char*)t.Pixels, pixels, width, height)) return s;
+  }
+  return -1;
+}
+
+namespace {
+
+bool BankFileName(int n, char* out, size_t size) {
+  if (n < 0 || n >= BANK_SLOTS) return false;
+  return snprintf(out, size, "%s/bank%d.tmp", ExecutablePath, n) < (int)size;
+}
+
+// Bounded little-endian reads over the whole file.
+struct BankReader {
+  const unsigned char* p;
+  size_t size, at = 0;
+  int32_t Int() {
+    int32_t v;
+    memcpy(&v, p + at, 4);
+    at += 4;
+    return v;
+  }
+  float Float() {
+    float v;
+    memcpy(&v, p + at, 4);
+    at += 4;
+    return v;
+  }
+};
+
+// V, F, K, kind, bits, environment, reflection and L; then the script,
+// vertices, keys and faces.
+constexpr int64_t kHeaderBytes = 8 * 4;
+
+}  // namespace
+
+CObject3D* LoadBank(int n) {
+  char name[BANK_TEXT_SIZE];
+  if (!BankFileName(n, name, sizeof name)) return nullptr;
+  size_t size = 0;
+  unsigned char* data = ReadWholeFile(name, &size, kLargestBankFile);
+  if (!data) return nullptr;
+  BankReader r{data, size};
+  if ((int64_t)size < kHeaderBytes) {
+    ::free(data);
+    return nullptr;
+  }
+  const int32_t V = r.Int(), F = r.Int(), K = r.Int();
+  const int32_t kind = r.Int(), bits = r.Int(), env = r.Int(), reflection = r.Int();
+  const int32_t L = r.Int();
+  const int64_t script = L > 0 ? L : 0;
+  const bool counts = V > 0 && F > 0 && K >= 0 && K <= MAX_KEYS;
+  // With the counts in range the sum stays far inside 64 bits.
+  const int64_t total =
+      counts ? kHeaderBytes + script + (int64_t)V * 20 + (int64_t)K * V * 12 + (int64_t)F * 32 : -1;
+  if (total != (int64_t)size) {
+    ::free(data);
+    return nullptr;
+  }
+  // Faces first: a corner outside the vertices refuses the file.
+  const size_t faces = size - (size_t)F * 32;
+  for (int32_t f = 0; f < F; ++f) {
+    BankReader q{data, size, faces + (size_t)f * 32};
+    for (int c = 0; c < 3; ++c) {
+      const int32_t v = q.Int();
+      if (v < 0 || v >= V) {
+        ::free(data);
+        return nullptr;
+      }
+    }
+  }
+  CObject3D* o = new CObject3D;
+  o->Init(V, F);
+  o->Status = kind;
+  o->Status2 = bits;
+  o->Env = env == 1;
+  o->ReflectBuild = reflection;
+  // K names, one terminator each: zeros after the data keep every name inside
+  // the buffer when the data holds fewer terminators.
+  o->AnimString = (char*)calloc((size_t)script + (size_t)K + 1, 1);
+  memcpy(o->AnimString, data + r.at, (size_t)script);
+  r.at += (size_t)script;
+  for (int32_t i = 0; i < V; ++i) {
+    CVertex& v = o->Vertices[i];
+    v.Stok.x = r.Float(), v.Stok.y = r.Float(), v.Stok.z = r.Float();
+    v.Map.x = r.Float(), v.Map.y = r.Float();
+  }
+  o->nKeys = K;
+  for (int32_t k = 0; k < K; ++k) {
+    o->Keys[k] = new CShortVertex[V]();
+    for (int32_t i = 0; i < V; ++i) {
+      const float x = r.Float(), y = r.Float(), z = r.Float();
+      o->Keys[k][i].InitStok(x, y, z);
+    }
+  }
+  for (int32_t f = 0; f < F; ++f) {
+    CFace& c = o->Faces[f];
+    c.v0 = r.Int(), c.v1 = r.Int(), c.v2 = r.Int();
+    c.nT = (short)r.Int();
+    c.nT2 = (short)r.Int();
+    c.ref = (unsigned char)r.Int();
+    c.tag = r.Int();
+    c.nL = r.Int();
+  }
+  ::free(data);
+  o->SetFaces();
+  o->CalculateNormals(-1);
+  return o;
+}
+
+void SaveBank(int n) {
+  char name[BANK_TEXT_SIZE];
+  if (!BankFileName(n, name, sizeof name)) return;
+  CObject3D* o = Bank_Object[n];
+  if (!o) return;
+  std::string out;
+  auto putInt = [&](int32_t v) { out.append((const char*)&v, 4); };
+  auto putFloat = [&](float v) { out.append((const char*)&v, 4); };
+  const int V = o->Vertices ? o->nVertices : 0, F = o->Faces ? o->nFaces : 0;
+  const int K = o->nKeys > 0 && o->nKeys <= MAX_KEYS ? o->nKeys : 0;
+  for (int k = 0; k < K; ++k)
+    if (!o->Keys[k]) return;
+  putInt(V), putInt(F), putInt(K);
+  putInt(o->Status), putInt(o->Status2);
+  putInt(o->Env == 1 ? 1 : 0);
+  putInt(o->ReflectBuild);
+  const int L = anim_stringlen(o);
+  putInt(L);
+  if (L > 0) out.append(o->AnimString, (size_t)L);
+  for (int i = 0; i < V; ++i) {
+    const CVertex& v = o->Vertices[i];
+    putFloat(v.Stok.x), putFloat(v.Stok.y), putFloat(v.Stok.z);
+    putFloat(v.Map.x), putFloat(v.Map.y);
+  }
+  for (int k = 0; k < K; ++k)
+    for (int i = 0; i < V; ++i) putFloat(o->Keys[k][i].Stok.x), putFloat(o->Keys[k][i].Stok.y), putFloat(o->Keys[k][i].Stok.z);
+  for (int f = 0; f < F; ++f) {
+    const CFace& c = o->Faces[f];
+    putInt(c.v0), putInt(c.v1), putInt(c.v2);
+    putInt(c.nT), putInt(c.nT2), putInt(c.ref), putInt(c.tag), putInt(c.nL);
+  }
+  CFileReplace file;
+  if (!file.Begin(name)) return;
+  if (fwrite(out.data(), 1, out.size(), file.File()) != out.size()) {
+    file.Abort();
+    return;
+  }
+  file.Commit();
+}

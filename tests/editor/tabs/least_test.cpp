@@ -1,5 +1,5 @@
 // What the scene tabs do for now and what callers rely on: one tab and no bar,
-// banks kept in memory only, no module, no clipboard objects; and the small
+// no module, no clipboard objects; and the small
 // play helpers (navigation names, face radii, the play clock, the resting
 // state of a loaded scene, the script slots' reset).
 #include <math.h>
@@ -35,24 +35,6 @@ TEST_F(Least, OneTabAndNoBar) {
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS + 1), 0);
   EXPECT_EQ(RunAllOtherFilesInBar(), 0);
   EXPECT_EQ(NUM_SCN_ONGLETS_ACTIVE, NUM_SCN_ONGLETS);
-}
-
-TEST_F(Least, BanksLiveInMemoryOnly) {
-  TempDir dir;
-  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
-  CObject3D* kept = MakeCube("BANKED", 1);
-  Bank_Object[2] = kept;
-  for (int n = 0; n < BANK_SLOTS; ++n) {
-    EXPECT_EQ(LoadBank(n), nullptr);
-    SaveBank(n);
-  }
-  EXPECT_TRUE(dir.Files().empty());
-  EXPECT_EQ(Bank_Object[2], kept);
-  EXPECT_FALSE(drawBankAdded());
-  Bank_Object[2] = nullptr;
-  kept->Free();
-  delete kept;
-  ExecutablePath[0] = 0;
 }
 
 TEST_F(Least, NoModuleIsLoaded) {

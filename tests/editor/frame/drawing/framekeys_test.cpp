@@ -340,8 +340,11 @@ TEST_F(FrameKeysTest, TheListAndBankBrowserKeys) {
   TabKeys[KEY_F9] = 1;
   ListAndBankKeys();
   EXPECT_EQ(toggle_bank_select, 1);
-  // The browser closes as soon as drawBankAdded says so.
+  // With no bank the browser draws nothing and stays open; F9 closes it.
   BankOverlay();
+  EXPECT_EQ(toggle_bank_select, 1);
+  TabKeys[KEY_F9] = 1;
+  ListAndBankKeys();
   EXPECT_EQ(toggle_bank_select, 0);
   TabKeys['@'] = 1;
   const int impostors = Scene.ImpostorsOn;
