@@ -45,6 +45,23 @@ CVector ObjectPoint(const CVector& position, const CVector& rotation) {
 
 }  // namespace
 
+PathKeyTracks CurrentPathKeyTracks() {
+  PathKeyTracks t;
+  const int j = Scene.Focus;
+  if (TOGGLE_ADDED == 1) {
+    if (j >= 0 && j < Scene.nbAdded && j < ANIM_SLOTS) {
+      t.position = Anim.positionAddedKeys[j];
+      t.rotation = Anim.rotationAddedKeys[j];
+      t.tags = tag_anim_added;
+    }
+  } else if (j >= 0 && j < Scene.nbWorld && j < ANIM_SLOTS) {
+    t.position = Anim.positionKeys[j];
+    t.rotation = Anim.rotationKeys[j];
+    t.tags = tag_anim_world;
+  }
+  return t;
+}
+
 void SelectVerticesPaths(int x0, int y0, int x1, int y1) {
   if (!Anim.allocated) return;
   memset(tag_anim_camera, 0, 1000 * sizeof(int));
@@ -66,21 +83,10 @@ void SelectVerticesPaths(int x0, int y0, int x1, int y1) {
   // The tag tables end at ANIM_TAG_KEYS: later keys are left alone.
   int last = Anim.nbFrames;
   if (last >= ANIM_TAG_KEYS) last = ANIM_TAG_KEYS - 1;
-  const int j = Scene.Focus;
-  const CVector* position = nullptr;
-  const CVector* rotation = nullptr;
-  int* tags = nullptr;
-  if (TOGGLE_ADDED == 1) {
-    if (j >= 0 && j < Scene.nbAdded && j < ANIM_SLOTS) {
-      position = Anim.positionAddedKeys[j];
-      rotation = Anim.rotationAddedKeys[j];
-      tags = tag_anim_added;
-    }
-  } else if (j >= 0 && j < Scene.nbWorld && j < ANIM_SLOTS) {
-    position = Anim.positionKeys[j];
-    rotation = Anim.rotationKeys[j];
-    tags = tag_anim_world;
-  }
+  const PathKeyTracks tracks = CurrentPathKeyTracks();
+  const CVector* position = tracks.position;
+  const CVector* rotation = tracks.rotation;
+  int* tags = tracks.tags;
   for (int k = 0; k <= last; ++k) {
     if (Anim.cameraKeys && Anim.decalKeys) tag_anim_camera[k] = box.Holds(Anim.cameraKeys[k] + Anim.decalKeys[k]);
     if (Anim.targetKeys) tag_anim_target[k] = box.Holds(Anim.targetKeys[k]);

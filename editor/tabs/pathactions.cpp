@@ -1,11 +1,12 @@
 // The move and turn steps on the tagged keys of the animation paths.
 #include "editor/tabs/pathactions.h"
 
+#include "editor/tabs/animpaths.h"  // Required for: CurrentPathKeyTracks()
+
 #include "editor/state/extra_vlinks.h"  // Required for: tag_anim_*
 #include "editor/text/editinput.h"      // Required for: TabKeys, Bouton
 #include "scene/anim.h"
 #include "scene/qel.h"
-#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
 namespace {
 
@@ -25,21 +26,10 @@ float DoACTPaths(int action, int) {
   const float sign = (action & 1) ? 1.0f : -1.0f;
   const bool turn = action >= 6;
 
-  const int j = Scene.Focus;
-  CVector* position = nullptr;
-  CVector* rotation = nullptr;
-  const int* tags = nullptr;
-  if (TOGGLE_ADDED) {
-    if (j >= 0 && j < Scene.nbAdded && j < ANIM_SLOTS) {
-      position = Anim.positionAddedKeys[j];
-      rotation = Anim.rotationAddedKeys[j];
-      tags = tag_anim_added;
-    }
-  } else if (j >= 0 && j < Scene.nbWorld && j < ANIM_SLOTS) {
-    position = Anim.positionKeys[j];
-    rotation = Anim.rotationKeys[j];
-    tags = tag_anim_world;
-  }
+  const PathKeyTracks tracks = CurrentPathKeyTracks();
+  CVector* position = tracks.position;
+  CVector* rotation = tracks.rotation;
+  const int* tags = tracks.tags;
   CVector* moved = turn ? rotation : position;
   const float step = turn ? a : d;
 

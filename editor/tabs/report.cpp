@@ -219,17 +219,23 @@ void LogScene(FILE* f, QEL* q, const char* title) {
   fputs("\n", f);
 }
 
-void LogScene(const char* fallback) {
+// A report beside the scene file (its name and suffix), or the fallback name
+// when the scene has none; false, with the message shown, when it cannot be
+// created.
+static bool BeginReport(CFileReplace& out, const char* suffix, const char* fallback) {
   char path[VELMORA_PATH_SIZE + 16];
   if (QEL_FILENAME[0])
-    snprintf(path, sizeof path, "%s.txt", QEL_FILENAME);
+    snprintf(path, sizeof path, "%s%s", QEL_FILENAME, suffix);
   else
     TabsCopy(path, sizeof path, fallback);
+  if (path[0] && out.Begin(path)) return true;
+  TabsInfo(kProblem);
+  return false;
+}
+
+void LogScene(const char* fallback) {
   CFileReplace out;
-  if (!path[0] || !out.Begin(path)) {
-    TabsInfo(kProblem);
-    return;
-  }
+  if (!BeginReport(out, ".txt", fallback)) return;
   LogScene(out.File(), &Scene, QEL_FILENAME);
   for (int j = 0; j < SECONDARY_SCENES; ++j)
     if (QEL* q = SecondaryAt(j)) LogScene(out.File(), q, q->SceneName);
@@ -264,16 +270,8 @@ int FilesAllFromScript(const char* text, CList<namefileinside>* list, int kind) 
 }
 
 void LogSceneIncludes(const char* fallback, int release) {
-  char path[VELMORA_PATH_SIZE + 16];
-  if (QEL_FILENAME[0])
-    snprintf(path, sizeof path, "%s.files.txt", QEL_FILENAME);
-  else
-    TabsCopy(path, sizeof path, fallback);
   CFileReplace out;
-  if (!path[0] || !out.Begin(path)) {
-    TabsInfo(kProblem);
-    return;
-  }
+  if (!BeginReport(out, ".files.txt", fallback)) return;
   FILE* f = out.File();
   char name[VELMORA_PATH_SIZE];
   fputs(kHashes66, f);
