@@ -66,6 +66,8 @@
 #include "editor/selection/objectattribs.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
+#include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
+#include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
 
 namespace {
 
@@ -205,6 +207,7 @@ void InstallHooks() {
 
   // The main menu bar, built at the window's opening and at every refresh.
   SetScriptMainMenuHook = setScriptMainMenu;
+  PasteCreationPointHook = ProcessGenerateParameters;
 }
 
 }  // namespace

@@ -65,14 +65,11 @@ TEST_F(Least, NoModuleIsLoaded) {
   EXPECT_EQ(SCENEMODULE, nullptr);
 }
 
-TEST_F(Least, TheClipboardNeitherCopiesNorPastes) {
+TEST_F(Least, PathTagsAndTheFileRefreshDoNothing) {
   AddAdded(MakeCube("ROCK", 1));
-  Copy();
-  PasteAction("VELMORACOPY00END");
-  PasteAction(nullptr);
-  EXPECT_EQ(Scene.nbAdded, 1);
   SelectVerticesPaths(0, 0, 100, 100);
   UpdateQELFiles();
+  EXPECT_EQ(Scene.nbAdded, 1);
 }
 
 TEST_F(Least, TheModuleTextureIsTheStripEntrysSlot) {
