@@ -149,6 +149,13 @@ void Upload(CDataContainer* record) {
 }
 
 int Count(bool added) { return added ? Scene.nbAdded : Scene.nbWorld; }
+
+// Environment mapping gives second textures to added objects only.
+bool InAdded(const CObject3D* o) {
+  for (int i = 0; i < Scene.nbAdded && i < TABLE_SIZE; ++i)
+    if (Scene.Added[i] == o) return true;
+  return false;
+}
 CObject3D* At(bool added, int i) {
   if (i < 0 || i >= Count(added) || i >= TABLE_SIZE) return nullptr;
   return added ? Scene.Added[i] : Scene.World[i];
@@ -460,7 +467,7 @@ void PutObject(CObject3D* obj, CDataContainer* out, int* numbers, int withSkin) 
     for (int b = 0; b < 4; ++b) out->storeFloat(withSkin ? w[b] : 0.0f);
     for (int b = 0; b < 4; ++b) out->storeChar(withSkin ? (char)(bones[b] & 0xFF) : 0);
   }
-  const bool second = obj->Env != 0 ? true : withSkin != 0;
+  const bool second = withSkin != 0 || (obj->Env != 0 && InAdded(obj));
   for (int f = 0; f < nf; ++f) {
     const CFace& c = obj->Faces[f];
     out->storeInt(c.v0);

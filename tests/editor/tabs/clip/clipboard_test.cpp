@@ -319,7 +319,9 @@ TEST_F(Clip, ACountZeroRecordChangesOnlyTheTable) {
 TEST_F(Clip, FacesPastTheLastSlotLandOnTheBase) {
   CObject3D* o = MakeCube("A", 1, 3);
   o->Faces[0].nT = 600;
-  o->Faces[1].nT2 = 3;
+  o->Faces[2].nT = 9;   // number 1
+  o->Faces[1].nT2 = 9;  // not carried: environment mapping of a world object
+  o->Env = 1;
   AddWorld(o);
   Fill(3, 8, 8, 1);
   Fill(9, 8, 8, 1);  // base of the paste: 10
@@ -329,7 +331,7 @@ TEST_F(Clip, FacesPastTheLastSlotLandOnTheBase) {
   ASSERT_EQ(Scene.nbWorld, 2);
   EXPECT_EQ(Scene.World[1]->Faces[0].nT, 10);
   EXPECT_EQ(Scene.World[1]->Faces[1].nT2, 10);
-  EXPECT_EQ(Scene.World[1]->Faces[2].nT, 10);
+  EXPECT_EQ(Scene.World[1]->Faces[2].nT, 11);
 }
 
 TEST_F(Clip, FiveObjectsPasteAsAMultipleSelection) {
