@@ -5,7 +5,7 @@
 
 #include <stdlib.h>  // Required for: free(), malloc()
 #include <string.h>  // Required for: memcpy(), memcmp(), strlen()
-#include <zlib.h>    // Required for: compress(), uncompress()
+#include <zlib.h>    // Required for: compress(), inflate()
 
 #include <vector>
 
@@ -615,13 +615,31 @@ int uncompressZLIB(CDataReader* in, const char* chunk, int size) {
   const int length = (int)((unsigned)b[4] | ((unsigned)b[5] << 8) | ((unsigned)b[6] << 16) | ((unsigned)b[7] << 24));
   // zlib's deflate packs at most about 1032 to 1, so a larger claim is damage.
   if (packed <= 0 || packed > size - 8 || length < 0 || (long long)length > (long long)packed * 1032 + 64) return 0;
-  unsigned char* out = new unsigned char[(size_t)length + 1];
-  uLongf got = (uLongf)length;
-  const int rc = uncompress(out, &got, b + 8, (uLong)packed);
-  if (rc != Z_OK || got != (uLongf)length) {
-    delete[] out;
-    return 0;
+  // Inflated in windows so that memory follows the bytes that really come out,
+  // not the length the chunk claims.
+  std::vector<unsigned char> bytes;
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  if (inflateInit(&z) != Z_OK) return 0;
+  z.next_in = const_cast<Bytef*>(b + 8);
+  z.avail_in = (uInt)packed;
+  unsigned char window[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = window;
+    z.avail_out = sizeof window;
+    rc = inflate(&z, Z_NO_FLUSH);
+    const size_t got = sizeof window - z.avail_out;
+    if ((rc != Z_OK && rc != Z_STREAM_END) || bytes.size() + got > (size_t)length || (rc == Z_OK && got == 0)) {
+      rc = Z_DATA_ERROR;
+      break;
+    }
+    bytes.insert(bytes.end(), window, window + got);
   }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || bytes.size() != (size_t)length) return 0;
+  unsigned char* out = new unsigned char[(size_t)length + 1];
+  if (length) memcpy(out, bytes.data(), (size_t)length);
   out[length] = 0;
   in->bytes = (char*)out;
   in->byteCount = length;

@@ -65,7 +65,8 @@ struct Record {
     b.insert(b.end(), (size_t)w * h * 4, grey);
     return I(0);
   }
-  std::string Text(bool lower = false) const {
+  // extra: added to the unpacked length the text claims.
+  std::string Text(bool lower = false, int extra = 0) const {
     uLongf n = compressBound(b.size());
     std::vector<unsigned char> z(n);
     compress(z.data(), &n, b.data(), b.size());
@@ -76,7 +77,7 @@ struct Record {
       t += d;
     };
     for (int i = 0; i < 4; ++i) put((unsigned char)(n >> (8 * i)));
-    for (int i = 0; i < 4; ++i) put((unsigned char)(b.size() >> (8 * i)));
+    for (int i = 0; i < 4; ++i) put((unsigned char)((b.size() + extra) >> (8 * i)));
     for (uLongf i = 0; i < n; ++i) put(z[i]);
     return t + "END";
   }
@@ -418,6 +419,8 @@ TEST_F(Clip, DamagedTextsAddNothing) {
       {"vertex count past the record", hugeCount.I(0).Text()},
       {"key count past the arrays", Record().I(1).I(1).Object("K", 0, 0).I(0).Text()},
       {"negative count", Record().I(1).I(-1).I(0).Text()},
+      {"unpacked length one more", Record().I(1).I(1).Object("G", 3, 1).I(0).Text(false, 1)},
+      {"unpacked length one less", Record().I(1).I(1).Object("G", 3, 1).I(0).Text(false, -1)},
   };
   // The key-count row: a key count of 2000 in an empty object.
   Record keys;
