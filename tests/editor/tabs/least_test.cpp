@@ -1,5 +1,5 @@
 // What the scene tabs do for now and what callers rely on: one tab and no bar,
-// banks kept in memory only, no module, no clipboard objects; and the small
+// banks kept in memory only, no module; and the small
 // play helpers (navigation names, face radii, the play clock, the resting
 // state of a loaded scene, the script slots' reset).
 #include <math.h>
@@ -11,7 +11,6 @@
 #include "editor/state/queues.h"
 #include "editor/tabs/animpaths.h"
 #include "editor/tabs/banks.h"
-#include "editor/tabs/clipboard.h"
 #include "editor/tabs/filesbar.h"
 #include "editor/tabs/modules.h"
 #include "editor/tabs/report.h"
