@@ -247,7 +247,7 @@ Cursor Over(CDataReader* in) {
 }
 
 short Slot(int number, int base) {
-  const int s = number + base;
+  const long long s = (long long)number + base;  // any int32 the record holds
   return (short)(s >= 0 && s <= LAST_SLOT ? s : base);
 }
 
