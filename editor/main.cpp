@@ -67,6 +67,8 @@
 #include "editor/selection/objectattribs.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
+#include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
+#include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
 
 namespace {
 
@@ -209,6 +211,8 @@ void InstallHooks() {
 
   // The key tools shape keys along the modelling tools' path.
   AnimShapingPath = &SHAPING;
+  // Pastes land at the creation point of the commands.
+  PasteCreationPointHook = ProcessGenerateParameters;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // What the scene tabs do for now and what callers rely on: one tab and no bar,
-// no module, no clipboard objects; and the small
-// play helpers (navigation names, face radii, the play clock, the resting
-// state of a loaded scene, the script slots' reset).
+// no module; and the small play helpers (navigation names, face radii, the
+// play clock, the resting state of a loaded scene, the script slots' reset).
 #include <math.h>
 #include <sys/stat.h>
 
@@ -11,7 +10,6 @@
 #include "editor/state/queues.h"
 #include "editor/tabs/animpaths.h"
 #include "editor/tabs/banks.h"
-#include "editor/tabs/clipboard.h"
 #include "editor/tabs/filesbar.h"
 #include "editor/tabs/modules.h"
 #include "editor/tabs/report.h"
@@ -47,14 +45,11 @@ TEST_F(Least, NoModuleIsLoaded) {
   EXPECT_EQ(SCENEMODULE, nullptr);
 }
 
-TEST_F(Least, TheClipboardNeitherCopiesNorPastes) {
+TEST_F(Least, PathTagsAndTheFileRefreshDoNothing) {
   AddAdded(MakeCube("ROCK", 1));
-  Copy();
-  PasteAction("VELMORACOPY00END");
-  PasteAction(nullptr);
-  EXPECT_EQ(Scene.nbAdded, 1);
   SelectVerticesPaths(0, 0, 100, 100);
   UpdateQELFiles();
+  EXPECT_EQ(Scene.nbAdded, 1);
 }
 
 TEST_F(Least, TheModuleTextureIsTheStripEntrysSlot) {
