@@ -26,17 +26,6 @@ namespace {
 constexpr int kWorld = 200, kAdded = 500, kLights = 16;
 constexpr unsigned kFormat = 0x900D;
 
-void Start() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  InstallRecordingOnce();
-  ShaderInstallCompiler();
-  Render.InitVideoWindowed(640, 480, 0);
-  Scene.Renderer = &Render;
-  SceneSlotsBind(&Scene);
-  Scene.anim = &Anim;
-}
 
 CObject3D* Cube(const char* name, int i, CVector p, float s, int status) {
   CObject3D* o = new CObject3D;
@@ -61,7 +50,7 @@ CObject3D* Cube(const char* name, int i, CVector p, float s, int status) {
 // The scene: a mirror floor (its plane's normal down, the camera above), 199
 // plain cubes on it and 500 small added cubes, lit.
 void Objects() {
-  Start();
+  StartEditorSceneOnce();
   CObject3D* floor = Cube("floor", 0, CVector{0, -1, 0}, 60, 2);
   const float down[4] = {0, -1, 0, 0};
   for (int k = 0; k < 4; ++k) floor->Params[k] = down[k];

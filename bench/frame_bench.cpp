@@ -34,12 +34,7 @@ void Start() {
   static bool started = false;
   if (started) return;
   started = true;
-  InstallRecordingOnce();
-  ShaderInstallCompiler();
-  Render.InitVideoWindowed(640, 480, 0);
-  Scene.Renderer = &Render;
-  SceneSlotsBind(&Scene);
-  Scene.anim = &Anim;
+  StartEditorSceneOnce();
   InitUserOptions();
   kit::SetSleepFunction(NoSleep);
   RENDERX = 400;
@@ -144,3 +139,16 @@ void Register() {
 const BenchSetup setup(Register);
 
 }  // namespace
+
+void StartEditorSceneOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  InstallRecordingOnce();
+  ShaderInstallCompiler();
+  Render.InitVideoWindowed(640, 480, 0);
+  Scene.Renderer = &Render;
+  SceneSlotsBind(&Scene);
+  Scene.anim = &Anim;
+  FILTER_FULL = FILTER_VOID = 1;  // as the editor starts: every object drawn
+}

@@ -18,3 +18,8 @@ struct BenchSetup {
 // Installs the recording back end once for the whole program: installing it again
 // would free the staging blocks of buffers that earlier benchmarks keep.
 void InstallRecordingOnce();
+
+// The editor's interface on the recording back end (640 x 480), drawing the
+// editor's scene with its slots and animation bound and every object shown,
+// as the editor starts; once for the program.
+void StartEditorSceneOnce();

@@ -26,12 +26,7 @@
 #include "scene/qel.h"                   // Required for: Scene
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED
 
-// The bone panels' handlers live with the bone tools; without them the two
-// bone panels show their rows and their clicks do nothing.
-#if __has_include("modelling/bonepanels.h")
-#include "modelling/bonepanels.h"  // Required for: command_wotree(), command_wotree_misc()
-#define BONE_PANEL_HANDLERS 1
-#endif
+#include "modelling/bonepanels.h"        // Required for: command_wotree(), command_wotree_misc()
 
 float TRENDER_VELX = 0;
 float vel_right_window = 0, acc_right_window = 0;
@@ -212,10 +207,8 @@ void ManageRightMenusAction() {
         {"Mapper/Painting", command_mapper_painting},
         {"Animation Script Options", command_animscript},
         {"Create Objects", command_create},
-#ifdef BONE_PANEL_HANDLERS
-        {"Bones Edit", [](unsigned int c) { command_wotree(c); }},
-        {"Bones and Props", [](unsigned int c) { command_wotree_misc(c); }},
-#endif
+        {"Bones Edit", command_wotree},
+        {"Bones and Props", command_wotree_misc},
     };
     for (const Handler& h : HANDLERS)
       if (strcmp(panel->title, h.title) == 0) {
