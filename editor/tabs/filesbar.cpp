@@ -1,19 +1,7 @@
-// One scene tab: the globals are its state, so records, the bar and the other
-// tabs' play have nothing to do.
+// The tab bar: one tab for now, so there is nothing to draw, click or run.
 #include "editor/tabs/filesbar.h"
 
 #include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
-
-int NUMBER_OF_FILESBAR = 1;
-int NUM_SCN_ONGLETS_ACTIVE = 0;
-
-void InitSceneOnglet(int) {}
-
-long SaveSceneOnglet(int row) { return row == NUM_SCN_ONGLETS ? 1 : 0; }
-
-void LoadSceneOnglet(int, int) {}
-
-void BackupFilesBarContext() {}
 
 long RunAllOtherFilesInBar() { return RunAllOtherFilesInBar(NUM_SCN_ONGLETS); }
 
