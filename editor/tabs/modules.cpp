@@ -22,7 +22,8 @@
 #include "editor/tabs/sceneonglet.h"      // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptedit.h"       // Required for: ClassPlayRender, DupScript()
 #include "editor/tabs/tabsinfo.h"
-#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse
+#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT
+#include "editor/toolkit/fonte.h"         // Required for: Rfont
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, Target, MVIEW, ROLL
 #include "foundation/random.h"            // Required for: initrandom()
@@ -52,6 +53,8 @@ namespace {
 // from the edited scene; 65536 more when it draws with the tab's textures.
 constexpr unsigned kModuleLoadFlags = 0x2404;
 constexpr unsigned kSharedTexturesFlag = 0x10000;
+// Render states of the banner.
+enum { kDepth = 1, kCull = 4, kBlend = 6 };
 
 // What the running module holds besides its slot.
 struct ModuleRun {
@@ -426,6 +429,24 @@ void StopQELModule() {
   Scene.CamZoom = zzZoom;
   if (RELOAD_TEXTUREWINDOW < 0) RELOAD_TEXTUREWINDOW = 1;
   Log("StopQELMODULE ok");
+}
+
+void DrawModuleBanner() {
+  present += LEVELEDIT_TIME_DT * 0.025f;
+  if (present > 1.0f) present = 1.0f;
+  const float h = (float)Render.height;
+  const float band = h * 24.0f / 1080.0f;
+  Render.SetParams(kCull, 5);
+  Render.SetParams(kBlend, 0);
+  Render.SetParams(kDepth, 0);
+  Render.SetTexture(MODULE_TEXTURE_WHITE);
+  Render.SetQuadDecals(0, 0);
+  Render.Quad(0, RENDERY - band * present, (float)RENDERX, band, 0, 0, 1, 1, color_window[0], color_window[1],
+              color_window[2]);
+  Render.Flush();
+  Render.SetParams(kBlend, 1);
+  Rfont.AffString2(10, RENDERY - h * present * 23.0f / 1080.0f, module_name, 1, 1, 1, h / 3600.0f);
+  Render.SetParams(kBlend, 0);
 }
 
 int TextureFromWindowTexture() {

@@ -1,8 +1,7 @@
 // Scene modules: a scene file with its own script run by the editor in place
 // of the edited scene, one at a time (SCENEMODULE, foundation/globals.h, holds
-// the running one), and the texture the strip offers them. The frame draws the
-// module's banner from module_name, present and color_window
-// (editor/state/extra_drawing.h).
+// the running one), its banner (module_name, present and color_window,
+// editor/state/extra_drawing.h), and the texture the strip offers modules.
 #pragma once
 
 class SecondaryScene;
@@ -31,6 +30,10 @@ void LoadQELModule(const char* name, const char* path, int sharedTextures);
 void PlayQELModule();
 // Runs the module's CLOSE and releases it; the edited scene's camera comes back.
 void StopQELModule();
+// The banner over the running module's frame: present rises by 0.025 a
+// frame step up to 1, a band of texture 1023 in color_window 24/1080 of the
+// view high comes up from the bottom with module_name in white.
+void DrawModuleBanner();
 // The running module, null when none.
 SecondaryScene* RunningModule();
 // The banner colour becomes white.

@@ -11,6 +11,7 @@
 #include "../tabs_fixture.h"
 #include "editor/state/extra_drawing.h"  // Required for: module_name, present
 #include "editor/tabs/modules.h"
+#include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT, RENDERX, RENDERY
 #include "platform/duzod/recording.h"
 #include "render/texture.h"
 #include "scene/secondaryscene.h"
@@ -313,6 +314,47 @@ TEST_F(Modules, WhatCompiledRunsWhateverTheScriptSize) {
     EXPECT_EQ(emitted, c.after_stop);
     EXPECT_EQ(RunningModule(), nullptr);
   }
+}
+
+TEST_F(Modules, TheBannerRisesFromTheBottomInItsColourOnTheWhiteTexture) {
+  ASSERT_TRUE(Render.BEGIN());
+  const float savedDt = LEVELEDIT_TIME_DT;
+  float savedColour[3];
+  memcpy(savedColour, color_window, sizeof savedColour);
+  RENDERX = Render.width;
+  RENDERY = Render.height;
+  Render.SetViewport(0, 0, RENDERX, RENDERY);  // as a module frame leaves it
+  const float band = Render.height * 24.0f / 1080.0f;
+  const int white = IdIn(Render.textureContainer, MODULE_TEXTURE_WHITE);
+  color_window[0] = 0.1f, color_window[1] = 0.6f, color_window[2] = 0.3f;
+  present = 0;
+  struct Case {
+    float dt, present;
+  };
+  for (const Case& c : {Case{20, 0.5f}, Case{10, 0.75f}, Case{100, 1.0f}}) {
+    SCOPED_TRACE(c.present);
+    LEVELEDIT_TIME_DT = c.dt;
+    Render.SetTexture(MODULE_TEXTURE_SPOT);  // whatever was selected before
+    DrawModuleBanner();
+    EXPECT_FLOAT_EQ(present, c.present);
+    // The band: the first quad of the batch, across the view, its top present
+    // bands above the bottom.
+    const CVertexBuffer& q = Render.quads;
+    const float sx = Render.screen.m[12], sy = Render.screen.m[13];
+    EXPECT_FLOAT_EQ(q.positions[0] + sx, 0);
+    EXPECT_FLOAT_EQ(q.positions[3] + sx, (float)RENDERX);
+    EXPECT_NEAR(q.positions[1] + sy, RENDERY - band * c.present, 1e-3f);
+    EXPECT_NEAR(q.positions[7] - q.positions[1], band, 1e-3f);
+    EXPECT_FLOAT_EQ(q.colours[0], 0.1f);
+    EXPECT_FLOAT_EQ(q.colours[1], 0.6f);
+    EXPECT_FLOAT_EQ(q.colours[2], 0.3f);
+    EXPECT_EQ(DuzodGetState()->fragment_textures[0], white);
+  }
+  getColorWindow();
+  EXPECT_EQ(color_window[0] + color_window[1] + color_window[2], 3.0f);
+  Render.END();
+  LEVELEDIT_TIME_DT = savedDt;
+  memcpy(color_window, savedColour, sizeof savedColour);
 }
 
 }  // namespace
