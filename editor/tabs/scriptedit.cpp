@@ -6,7 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>  // Required for: unlink()
+#include <sys/stat.h>  // Required for: mkdir()
+#include <unistd.h>    // Required for: unlink()
 
 #include "editor/state/folders.h"  // Required for: QEL_FILENAME
 #include "editor/state/hooks_tabs.h"
@@ -26,8 +27,8 @@
 
 const TranslationClass ClassPlayRender[1] = {{-1, 0, nullptr}};
 
-char Text_script_anim[SCRIPT_TEXT_SIZE];
-char Text_script_anim_stack[SCRIPT_SLOTS][SCRIPT_TEXT_SIZE];
+ScriptText Text_script_anim;
+ScriptText Text_script_anim_stack[SCRIPT_SLOTS];
 char Text_comment[SCRIPT_COMMENT_SIZE];
 Program* AnimProg = nullptr;
 int init_anim_prog = 0;
@@ -43,6 +44,33 @@ unsigned char VR_AVAIABLE = 0;
 void* function_glow_draw = nullptr;
 void* executeqelfunc = nullptr;
 int TAG_RES_LOG = 0;
+
+char* ScriptText::data() const {
+  if (!data_) {
+    data_ = (char*)calloc(SCRIPT_TEXT_SIZE, 1);
+    if (!data_) abort();  // every caller relies on SCRIPT_TEXT_SIZE bytes
+    size_ = SCRIPT_TEXT_SIZE;
+  }
+  return data_;
+}
+
+bool ScriptText::Reserve(size_t n) {
+  char* old = data();
+  if (n < size_) return true;
+  char* grown = (char*)realloc(old, n + 1);
+  if (!grown) return false;
+  data_ = grown;
+  size_ = n + 1;
+  return true;
+}
+
+bool ScriptText::Set(const char* text) {
+  const size_t n = text ? strlen(text) : 0;
+  if (!Reserve(n)) return false;
+  if (n) memmove(data_, text, n);
+  data_[n] = 0;
+  return true;
+}
 
 namespace {
 
@@ -62,9 +90,10 @@ const char* SceneBaseName() {
 // The text as it was given (unwrapped), under a temporary name then renamed;
 // nothing when the folder cannot take it.
 void WriteBackup(const char* text) {
-  char path[2048], temporary[2100];
-  if (snprintf(path, sizeof path, "%s/bak/%s.backup.script.txt", parentdir, SceneBaseName()) >= (int)sizeof path)
-    return;
+  char folder[sizeof parentdir + 8], path[sizeof parentdir + 2048], temporary[sizeof path + 8];
+  snprintf(folder, sizeof folder, "%s/bak", parentdir);
+  if (snprintf(path, sizeof path, "%s/%s.backup.script.txt", folder, SceneBaseName()) >= (int)sizeof path) return;
+  mkdir(folder, 0700);  // an existing folder is kept as it is
   snprintf(temporary, sizeof temporary, "%s.tmp", path);
   FILE* f = fopen(temporary, "wb");
   if (!f) return;
@@ -140,7 +169,7 @@ void FreeEditorLists() {
 }
 
 void TextIntoSlots() {
-  for (int s = 0; s < SCRIPT_SLOTS; ++s) Copy(Text_script_anim_stack[s], SCRIPT_TEXT_SIZE, Text_script_anim);
+  for (int s = 0; s < SCRIPT_SLOTS; ++s) Text_script_anim_stack[s].Set(Text_script_anim);
 }
 
 }  // namespace
@@ -252,7 +281,7 @@ bool AnimScript(int mode) {
 void EditScriptAnimation() { TextEditor.setText(Text_script_anim); }
 
 void EditScriptAnimationClose2() {
-  Copy(Text_script_anim, sizeof Text_script_anim, TextEditor.getText());
+  Text_script_anim.Set(TextEditor.getText());
   SetSceneScript(0, Text_script_anim);
 }
 
@@ -270,7 +299,7 @@ void EditScriptAnimationClose() {
 }
 
 void EditScriptAnimationDebug() {
-  if (edscript) Copy(Text_script_anim, sizeof Text_script_anim, TextEditor.getText());
+  if (edscript) Text_script_anim.Set(TextEditor.getText());
   Program* p = CompileAndVerifyErrorsScript(Text_script_anim);
   if (!p) {
     LogScriptErrors();
@@ -288,8 +317,8 @@ void PushTextEditor(int slot) {
   TextEditorpostext[slot] = TextEditor.cursorOffset;
   TextEditorposline[slot] = TextEditor.firstLine;
   TextEditorscrollh[slot] = TextEditor.scrollX;
-  Copy(Text_script_anim, sizeof Text_script_anim, TextEditor.getText());
-  Copy(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
+  Text_script_anim.Set(TextEditor.getText());
+  Text_script_anim_stack[slot].Set(Text_script_anim);
   AnimProgCheck[slot] = AnimProg;
   init_anim_prog_check[slot] = init_anim_prog;
 }
@@ -299,7 +328,7 @@ void PopTextEditor(int slot) {
   TextEditor.messages.Free();
   SCRIPT_CHECK = slot;
   TextEditor.slot = slot;
-  Copy(Text_script_anim, sizeof Text_script_anim, Text_script_anim_stack[slot]);
+  Text_script_anim.Set(Text_script_anim_stack[slot]);
   TextEditor.setText(Text_script_anim);
   const int* w = &TextEditorline[6 * slot];
   TextEditor.cursorLine = w[0];
@@ -324,9 +353,9 @@ void AnimScriptInit() {
 void SetAnimUpdate() {
   ReleaseScriptPrograms();
   Copy(Text_comment, sizeof Text_comment, Scene.Comment);
-  Copy(Text_script_anim, sizeof Text_script_anim, Scene.ScriptTexts[0]);
-  Copy(Text_script_anim_stack[0], SCRIPT_TEXT_SIZE, Text_script_anim);
-  for (int s = 1; s < SCRIPT_SLOTS; ++s) Copy(Text_script_anim_stack[s], SCRIPT_TEXT_SIZE, Scene.ScriptTexts[s]);
+  Text_script_anim.Set(Scene.ScriptTexts[0]);
+  Text_script_anim_stack[0].Set(Text_script_anim);
+  for (int s = 1; s < SCRIPT_SLOTS; ++s) Text_script_anim_stack[s].Set(Scene.ScriptTexts[s]);
   anim_class* a = &Anim;
   if (Scene.AnimUpdated) {
     Scene.AnimUpdated = 0;

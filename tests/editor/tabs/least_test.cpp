@@ -29,6 +29,7 @@ TEST_F(Least, OneTabAndNoBar) {
   EXPECT_FALSE(FilesBarDraw(1));
   EXPECT_EQ(DuzodLogCount(), 0);
   EXPECT_EQ(NUMBER_OF_FILESBAR, 1);
+  InitSceneOnglet(NUM_SCN_ONGLETS);  // as the editor does at start-up
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS), 1);
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS + 1), 0);
   EXPECT_EQ(RunAllOtherFilesInBar(), 0);
