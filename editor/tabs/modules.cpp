@@ -27,6 +27,7 @@
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, Target, MVIEW, ROLL
 #include "foundation/random.h"            // Required for: initrandom()
+#include "foundation/runtime.h"           // Required for: INIT_IMAGES(), FREE_IMAGES()
 #include "platform/duzod/startup.h"       // Required for: TimeInit()
 #include "render/api.h"                   // Required for: Render, LOGING, LIB3DLog()
 #include "render/texture.h"               // Required for: CTextureAPIContainer
@@ -304,6 +305,7 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   ActualScene = q;
   initrandom();
   INIT_WINDOWING();
+  INIT_IMAGES();
   CameraPosition = 0;
   SlotCurrent(s);
 
@@ -388,6 +390,7 @@ void StopQELModule() {
   if (QEL* q = s->scene) {
     ActualScene = q;
     if (run.program) Execute(run.program->close);
+    FREE_IMAGES();
     FREE_WINDOWING();
     PlayWords(q);
   }

@@ -12,6 +12,7 @@
 #include "editor/state/extra_drawing.h"  // Required for: module_name, present
 #include "editor/tabs/modules.h"
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT, RENDERX, RENDERY
+#include "foundation/runtime.h"      // Required for: INIT_IMAGESHook, FREE_IMAGESHook
 #include "platform/duzod/recording.h"
 #include "render/texture.h"
 #include "scene/secondaryscene.h"
@@ -85,6 +86,7 @@ class Modules : public TabsTest {
     Render.FreeTexture(MODULE_TEXTURE_WHITE);
     Render.FreeTexture(MODULE_TEXTURE_SPOT);
     ANIM = 0;
+    INIT_IMAGESHook = FREE_IMAGESHook = nullptr;
     TabsTest::TearDown();
   }
 
@@ -103,6 +105,9 @@ class Modules : public TabsTest {
 
 TEST_F(Modules, AModuleRunsOpenAtLoadLoopEachFrameAndCloseAtStop) {
   SaveModule(Script("emit(1);", "emit(2);", "emit(3);").c_str());
+  // The script's images are made before OPEN and freed after CLOSE.
+  INIT_IMAGESHook = [] { emitted.push_back(100); };
+  FREE_IMAGESHook = [] { emitted.push_back(200); };
   AddWorld(MakeCube("EDITED", 1));
   CTextureAPIContainer* const textures = Render.textureContainer;
   CTextureAPIContainer* const lightmaps = Render.lightmapContainer;
@@ -111,7 +116,7 @@ TEST_F(Modules, AModuleRunsOpenAtLoadLoopEachFrameAndCloseAtStop) {
   SecondaryScene* s = RunningModule();
   ASSERT_NE(s, nullptr) << (infos.empty() ? "" : infos.back());
   EXPECT_TRUE(infos.empty()) << infos.back();
-  EXPECT_EQ(emitted, std::vector<int>({1}));
+  EXPECT_EQ(emitted, std::vector<int>({100, 1}));
   EXPECT_STREQ(module_name, "Tree Module");
   EXPECT_EQ(present, 0.0f);
   ASSERT_NE(s->scene, nullptr);
@@ -127,12 +132,12 @@ TEST_F(Modules, AModuleRunsOpenAtLoadLoopEachFrameAndCloseAtStop) {
 
   PlayQELModule();
   PlayQELModule();
-  EXPECT_EQ(emitted, std::vector<int>({1, 2, 2}));
+  EXPECT_EQ(emitted, std::vector<int>({100, 1, 2, 2}));
   EXPECT_EQ(ActualScene, &Scene);
   EXPECT_EQ(Render.textureContainer, textures);
 
   StopQELModule();
-  EXPECT_EQ(emitted, std::vector<int>({1, 2, 2, 3}));
+  EXPECT_EQ(emitted, std::vector<int>({100, 1, 2, 2, 3, 200}));
   EXPECT_EQ(RunningModule(), nullptr);
   EXPECT_EQ(SCENEMODULE, nullptr);
   EXPECT_EQ(ActualScene, &Scene);
@@ -144,7 +149,7 @@ TEST_F(Modules, AModuleRunsOpenAtLoadLoopEachFrameAndCloseAtStop) {
   // and the next module loads.
   PlayQELModule();
   StopQELModule();
-  EXPECT_EQ(emitted.size(), 4u);
+  EXPECT_EQ(emitted.size(), 6u);
   LoadQELModule("Again", path.c_str(), 1);
   EXPECT_NE(RunningModule(), nullptr);
   EXPECT_EQ(emitted.back(), 1);
