@@ -114,7 +114,8 @@ Containers TabContainers(const Containers& fallback) {
   const SceneOnglet* tab = NUM_SCN_ONGLETS >= 0 && NUM_SCN_ONGLETS < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[NUM_SCN_ONGLETS]
                                                                                        : nullptr;
   if (!tab || !tab->textures) return fallback;
-  return {tab->textures, tab->lightmaps ? tab->lightmaps : fallback.lightmaps, tab->lightmapList};
+  return {tab->textures, tab->lightmaps ? tab->lightmaps : fallback.lightmaps,
+          tab->lightmapList ? tab->lightmapList : fallback.list};
 }
 
 void SetRenderingMode(int mode) { Scene.SuperRendu = SUPERRENDU = SCENE_CALCULATED = mode; }
