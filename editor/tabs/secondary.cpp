@@ -132,9 +132,13 @@ void UpdateSecondarySceneShaders() {
   };
   for (SecondaryScene* s : SCENES)
     if (s) share(s->scene);
-  for (SceneOnglet* t : SCN_ONGLETS) {
+  for (int k = 0; k < SCN_ONGLETS_SLOTS; ++k) {
+    SceneOnglet* t = SCN_ONGLETS[k];
     if (!t) continue;
     share(&t->scene);
+    // The current tab's table is SCENES itself; its record's copy may name
+    // scenes freed since it was saved.
+    if (k == NUM_SCN_ONGLETS) continue;
     for (SecondaryScene* s : t->SCENES)
       if (s) share(s->scene);
   }

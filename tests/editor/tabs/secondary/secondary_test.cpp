@@ -481,7 +481,13 @@ TEST_F(SecondaryScenes, EffectSlotsReachEverySceneThatDrawsWithThem) {
   SecondaryScene* kept = new SecondaryScene;
   kept->scene = tabSecondary;
   SCN_ONGLETS[1]->SCENES[9] = kept;
+  // The current tab's saved copy of the table is stale: a record freed since
+  // is not read (the address checker sees it).
+  SecondaryScene* freed = new SecondaryScene;
+  SCN_ONGLETS[0]->SCENES[9] = freed;
+  delete freed;
   UpdateSecondarySceneShaders();
+  SCN_ONGLETS[0]->SCENES[9] = nullptr;
   for (QEL* q : {secondary, tabSecondary, &SCN_ONGLETS[0]->scene, &SCN_ONGLETS[1]->scene}) {
     EXPECT_EQ(q->SceneEffects[k], fx);
     EXPECT_EQ(q->SceneEffects[FX_SEL_WATER_1], nullptr);  // each scene's own
