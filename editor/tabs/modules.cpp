@@ -57,11 +57,10 @@ constexpr unsigned kSharedTexturesFlag = 0x10000;
 // Render states of the banner.
 enum { kDepth = 1, kCull = 4, kBlend = 6 };
 
-// What the running module holds besides its slot.
+// What the running module keeps besides its slot, whose scene, program,
+// light-map container and light-map list (made by the renderer on first use)
+// it owns, and its texture container unless it shares the tab's.
 struct ModuleRun {
-  Program* program = nullptr;  // owned; null for a scene without script
-  anim_class* anim = nullptr;
-  CList<CLightmap>* lightmapList = nullptr;  // owned; made by the renderer on first use
   int sharedTextures = 0;
   char path[MODULE_PATH_SIZE] = {};
 };
@@ -96,12 +95,12 @@ void MakeCurrent(const Containers& c) {
 // While the slot's light maps are current, a list the renderer made for them
 // is the slot's.
 void KeepSlotList(SecondaryScene* s) {
-  if (s->lightmaps && Render.lightmapContainer == s->lightmaps) run.lightmapList = Render.lightmaps;
+  if (s->lightmaps && Render.lightmapContainer == s->lightmaps) s->lightmapList = Render.lightmaps;
 }
 
 void SlotCurrent(SecondaryScene* s) {
   KeepSlotList(s);
-  MakeCurrent({s->textures, s->lightmaps, run.lightmapList});
+  MakeCurrent({s->textures, s->lightmaps, s->lightmapList});
 }
 
 void LeaveSlot(const Containers& editor) {
@@ -192,8 +191,8 @@ void Abandon(SecondaryScene* s, const Containers& editor) {
     s->lightmaps->clean();
     delete s->lightmaps;
   }
-  FreeLightmapList(run.lightmapList);
-  if (run.anim && run.anim->allocated) SceneClearAnimRecord(run.anim);
+  FreeLightmapList(s->lightmapList);
+  if (s->anim && s->anim->allocated) SceneClearAnimRecord(s->anim);
   delete s;
   run = ModuleRun();
   SCENEMODULE = nullptr;
@@ -247,10 +246,10 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   s->scene = q;
   TEXTURESHIFT = 0;
   q->Renderer = &Render;
-  run.anim = &anim_container_by_default_secondary;
-  if (run.anim->allocated) SceneClearAnimRecord(run.anim);
-  run.anim->allocated = 0;
-  q->anim = run.anim;
+  s->anim = &anim_container_by_default_secondary;
+  if (s->anim->allocated) SceneClearAnimRecord(s->anim);
+  s->anim->allocated = 0;
+  q->anim = s->anim;
   q->ResetWorldObjectsAndTextures();
   q->SetEnviroPrecalc(q->environmentTexture);
   for (int code : {18, 16, 3, 6, 27}) q->SetParams(code);
@@ -290,12 +289,12 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   if (!run.sharedTextures) q->FreeRessourcesForRealtimeExceptRawTexture();
   q->CleanUpdates();
 
-  if (run.anim->allocated) SceneClearAnimRecord(run.anim);
+  if (s->anim->allocated) SceneClearAnimRecord(s->anim);
 
   q->Boxes(-1);
   for (int i = 0; i < q->nbAdded && i < SCENE_OBJECTS; ++i) FSM_Execute(q, i);
 
-  if (q->ScriptTexts[0]) run.program = CompileModuleScript(q->ScriptTexts[0]);
+  if (q->ScriptTexts[0]) s->program = CompileModuleScript(q->ScriptTexts[0]);
 
   q->LoadedAsSecondary = 1;
   TimeInit();
@@ -310,7 +309,7 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   CameraPosition = 0;
   SlotCurrent(s);
 
-  if (Program* p = run.program) {
+  if (Program* p = s->program) {
     p->call_depth = 0;
     p->running = nullptr;
     Execute(p->open);
@@ -362,7 +361,7 @@ void PlayQELModule() {
     if (q->Added[i]) q->Added[i]->Drawable = 1;
   popDataClones(s);
 
-  if (run.program) Execute(run.program->loop);
+  if (s->program) Execute(s->program->loop);
 
   ActualScene = &Scene;
   pushDataClones(s);
@@ -390,7 +389,7 @@ void StopQELModule() {
 
   if (QEL* q = s->scene) {
     ActualScene = q;
-    if (run.program) Execute(run.program->close);
+    if (s->program) Execute(s->program->close);
     FREE_IMAGES();
     FREE_WINDOWING();
     PlayWords(q);
@@ -419,11 +418,11 @@ void StopQELModule() {
     delete s->lightmaps;
     s->lightmaps = nullptr;
   }
-  FreeLightmapList(run.lightmapList);
-  run.lightmapList = nullptr;
+  FreeLightmapList(s->lightmapList);
+  s->lightmapList = nullptr;
 
   ActualScene = entryScene == moduleScene ? &Scene : entryScene;
-  delete run.program;
+  delete s->program;
   delete s;
   run = ModuleRun();
   SCENEMODULE = nullptr;
