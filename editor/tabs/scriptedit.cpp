@@ -27,8 +27,8 @@
 
 const TranslationClass ClassPlayRender[1] = {{-1, 0, nullptr}};
 
-ScriptText Text_script_anim;
-ScriptText Text_script_anim_stack[SCRIPT_SLOTS];
+ScriptTextBuffer Text_script_anim;
+ScriptTextBuffer Text_script_anim_stack[SCRIPT_SLOTS];
 char Text_comment[SCRIPT_COMMENT_SIZE];
 Program* AnimProg = nullptr;
 int init_anim_prog = 0;
@@ -45,7 +45,7 @@ void* function_glow_draw = nullptr;
 void* executeqelfunc = nullptr;
 int TAG_RES_LOG = 0;
 
-char* ScriptText::data() const {
+char* ScriptTextBuffer::data() const {
   if (!data_) {
     data_ = (char*)calloc(SCRIPT_TEXT_SIZE, 1);
     if (!data_) abort();  // every caller relies on SCRIPT_TEXT_SIZE bytes
@@ -54,7 +54,7 @@ char* ScriptText::data() const {
   return data_;
 }
 
-bool ScriptText::Reserve(size_t n) {
+bool ScriptTextBuffer::Reserve(size_t n) {
   char* old = data();
   if (n < size_) return true;
   char* grown = (char*)realloc(old, n + 1);
@@ -64,7 +64,7 @@ bool ScriptText::Reserve(size_t n) {
   return true;
 }
 
-bool ScriptText::Set(const char* text) {
+bool ScriptTextBuffer::Set(const char* text) {
   const size_t n = text ? strlen(text) : 0;
   if (!Reserve(n)) return false;
   if (n) memmove(data_, text, n);

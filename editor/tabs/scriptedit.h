@@ -21,11 +21,11 @@ enum {
 // A script text buffer: at least SCRIPT_TEXT_SIZE bytes (the size of the
 // record itself, so "sizeof buffer" is always a safe limit), grown on the heap
 // for a longer text. It reads as the char* of its text.
-class ScriptText {
+class ScriptTextBuffer {
  public:
-  constexpr ScriptText() : data_(nullptr), size_(0), unused_{} {}
-  ScriptText(const ScriptText&) = delete;
-  ScriptText& operator=(const ScriptText&) = delete;
+  constexpr ScriptTextBuffer() : data_(nullptr), size_(0), unused_{} {}
+  ScriptTextBuffer(const ScriptTextBuffer&) = delete;
+  ScriptTextBuffer& operator=(const ScriptTextBuffer&) = delete;
   operator char*() const { return data(); }
   char* data() const;
   size_t capacity() const { return size_ < SCRIPT_TEXT_SIZE ? (size_t)SCRIPT_TEXT_SIZE : size_; }
@@ -41,13 +41,13 @@ class ScriptText {
   // Keeps sizeof at SCRIPT_TEXT_SIZE; never touched.
   char unused_[SCRIPT_TEXT_SIZE - sizeof(char*) - sizeof(size_t)];
 };
-static_assert(sizeof(ScriptText) == SCRIPT_TEXT_SIZE, "a script text is as large as its slot");
+static_assert(sizeof(ScriptTextBuffer) == SCRIPT_TEXT_SIZE, "a script text is as large as its slot");
 
 // The class table handed with the script API table (only its end mark).
 extern const TranslationClass ClassPlayRender[1];
 
-extern ScriptText Text_script_anim;  // the text of the slot being edited
-extern ScriptText Text_script_anim_stack[SCRIPT_SLOTS];
+extern ScriptTextBuffer Text_script_anim;  // the text of the slot being edited
+extern ScriptTextBuffer Text_script_anim_stack[SCRIPT_SLOTS];
 extern char Text_comment[SCRIPT_COMMENT_SIZE];  // the scene's comment text
 extern Program* AnimProg;                       // the program of the slot being edited
 extern int init_anim_prog;                      // 1 when AnimProg compiled without error
