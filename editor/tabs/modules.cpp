@@ -42,6 +42,7 @@
 #include "script/scriptlog.h"             // Required for: CleanDebug()
 #include "script/virtualtextfile.h"        // Required for: VirtualTextFile
 #include "scriptapi/script_anim.h"        // Required for: anim_container_by_default_secondary
+#include "scriptapi/script_scenes.h"      // Required for: LoadInitScene()
 
 int SELECTED_TEXTURE_MODULE = 0;
 int scenerendering = 0;
@@ -297,6 +298,7 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   if (q->ScriptTexts[0]) s->program = CompileModuleScript(q->ScriptTexts[0]);
 
   q->LoadedAsSecondary = 1;
+  LoadInitScene(q);
   TimeInit();
   PlayWords(q);
   popDataClones(s);
