@@ -10,7 +10,9 @@
 
 #include "../tabs_fixture.h"
 #include "editor/state/extra_drawing.h"  // Required for: module_name, present
+#include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
 #include "editor/tabs/modules.h"
+#include "editor/tabs/sceneonglet.h"
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT, RENDERX, RENDERY
 #include "foundation/runtime.h"      // Required for: INIT_IMAGESHook, FREE_IMAGESHook
 #include "platform/duzod/recording.h"
@@ -36,11 +38,19 @@ int Turn(Variable*) {
   return 0;
 }
 
+// The texture container current while the script runs, at each call.
+std::vector<CTextureAPIContainer*> probes;
+int Probe(Variable*) {
+  probes.push_back(Render.textureContainer);
+  return 0;
+}
+
 const TranslationVars kApi[] = {
     {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {TR_FUNCTION, "int emit(int v)", nullptr, nullptr, Emit, nullptr, nullptr},
     {TR_FUNCTION, "int turn()", nullptr, nullptr, Turn, nullptr, nullptr},
+    {TR_FUNCTION, "int probe()", nullptr, nullptr, Probe, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 const TranslationVars* TestApi() { return kApi; }
@@ -291,6 +301,33 @@ TEST_F(Modules, OwnTexturesAreMadeAndFreedSharedOnesStay) {
     EXPECT_EQ(IdIn(editor, MODULE_TEXTURE_SPOT), editorSpot);
     EXPECT_EQ(Pixel(editorWhite, 0, 0), std::vector<int>({77, 77, 77, 77}));
   }
+}
+
+TEST_F(Modules, ItsScriptDrawsWithItsOwnTexturesOrTheCurrentTabs) {
+  SaveModule(Script("probe();", "probe();", "probe();").c_str());
+  InitSceneOnglet(NUM_SCN_ONGLETS);
+  SceneOnglet* tab = SCN_ONGLETS[NUM_SCN_ONGLETS];
+  ASSERT_NE(tab, nullptr);
+  CTextureAPIContainer* const kept = tab->textures;
+  CTextureAPIContainer tabTextures;  // a tab drawing with a container of its own
+  tab->textures = &tabTextures;
+  CTextureAPIContainer* const editor = Render.textureContainer;
+  for (int shared : {0, 1}) {
+    SCOPED_TRACE(shared);
+    probes.clear();
+    LoadQELModule("Paint", path.c_str(), shared);
+    SecondaryScene* s = RunningModule();
+    ASSERT_NE(s, nullptr);
+    CTextureAPIContainer* const expected = shared ? &tabTextures : s->textures;
+    EXPECT_NE(expected, editor);
+    PlayQELModule();
+    EXPECT_EQ(Render.textureContainer, editor);
+    StopQELModule();
+    EXPECT_EQ(probes, std::vector<CTextureAPIContainer*>(3, expected));  // OPEN, LOOP, CLOSE
+    EXPECT_EQ(Render.textureContainer, editor);
+  }
+  tab->textures = kept;
+  tabTextures.clean();
 }
 
 TEST_F(Modules, WhatCompiledRunsWhateverTheScriptSize) {
