@@ -109,13 +109,15 @@ void LeaveSlot(const Containers& editor) {
   MakeCurrent(editor);
 }
 
-// The current tab's containers; those given when the tab has none of its own.
+// The current tab's containers; those given when the tab has none. A tab on the
+// renderer's own containers draws with the renderer's live light-map list.
 Containers TabContainers(const Containers& fallback) {
   const SceneOnglet* tab = NUM_SCN_ONGLETS >= 0 && NUM_SCN_ONGLETS < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[NUM_SCN_ONGLETS]
                                                                                        : nullptr;
   if (!tab || !tab->textures) return fallback;
+  const bool own = tab->textures == Render.ownTextures;
   return {tab->textures, tab->lightmaps ? tab->lightmaps : fallback.lightmaps,
-          tab->lightmapList ? tab->lightmapList : fallback.list};
+          own || !tab->lightmapList ? fallback.list : tab->lightmapList};
 }
 
 void SetRenderingMode(int mode) { Scene.SuperRendu = SUPERRENDU = SCENE_CALCULATED = mode; }
