@@ -337,8 +337,8 @@ void ForgetEditorLists() {
   }
 }
 
-// The selector of "Animation Script Options" showing slot s: items 1 and 2, two
-// buttons each, the pressed one at -10.
+}  // namespace
+
 void ShowScriptSlot(int s) {
   WPanel* panel = GetPanelByName("Animation Script Options");
   for (int item = 1; item <= 2; ++item)
@@ -348,7 +348,6 @@ void ShowScriptSlot(int s) {
     }
 }
 
-// The animation panel's items from the animation and the play switches.
 void ShowAnimation() {
   const char* panel = "Render Parameters / Animations";
   TabsSetPanelItem(panel, 15, (float)ANIM);
@@ -361,6 +360,8 @@ void ShowAnimation() {
                            TAG_ANIM_LIGHTS,   TAG_ANIM_OBJINFOS,  TAG_ANIM_DRAWENV,       TAG_ANIM_CAMERA};
   for (int k = 0; k < 8; ++k) TabsSetPanelItem(panel, 17 + k, (float)switches[k]);
 }
+
+namespace {
 
 // Frees the nodes of a record's script-editor lists (their texts with them).
 void FreeRecordLists(SceneOnglet* so) {
