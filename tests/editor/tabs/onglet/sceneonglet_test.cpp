@@ -161,6 +161,27 @@ TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
   }
 }
 
+TEST_F(Onglet, TheTabIsSavedEachFrameItsCompiledScriptsChangedUnlessPlaying) {
+  static int programs[2];
+  const struct {
+    int playing;
+    bool saved;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.playing);
+    SaveSceneOnglet(0);
+    Program* const compiled = reinterpret_cast<Program*>(&programs[c.playing]);  // only compared
+    AnimProgCheck[2] = compiled;
+    ANIM = c.playing;
+    BackupFilesBarContext();
+    EXPECT_EQ(SCN_ONGLETS[0]->AnimProgCheck[2] == compiled, c.saved);
+    EXPECT_EQ(RenderDefaultTextureContainer, SCN_ONGLETS[0]->textures);
+    ANIM = 0;
+    AnimProgCheck[2] = nullptr;
+  }
+  SaveSceneOnglet(0);
+}
+
 TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
   InitSceneOnglet(1);
   SceneOnglet* first = SCN_ONGLETS[0];
