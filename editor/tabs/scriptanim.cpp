@@ -302,6 +302,7 @@ void StartScriptAnim() {
   Reset3DSounds();
   INIT_QUICKBALLS();
   Scene.SetupVarsShadowMapping(-1);
+  Scene.savedMultiplier = VECTOR_MULTI;
   // 2. The settings scripts change, at their play-start values.
   INTERSECT_UP = 1.0f;
   INTERSECT_DOWN = 100.0f;
@@ -691,6 +692,7 @@ void ScriptManageDebugMode() {
   if (SCRIPT_RUNTIME_ERROR && TAG_ANIM_EXECUTESCRIPT) StopScriptAnimBasic();
   ANIM_DT = 0;
   ANIM = 0;
+  ScenePlayMarker = 0;
   TabsSetPanelItem(kAnimationPanel, 15, 0);
   TabsSetPanelItem(kAnimationPanel, 3, 0);
   TabsSetPanelItem(kAnimationPanel, 4, 0);

@@ -8,6 +8,7 @@
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/interface.h"      // Required for: TABCOMMAND
 #include "editor/tabs/animplay.h"        // Required for: frozen, animExclude
+#include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
 #include "physics/physic.h"              // Required for: PhysicEnvironments
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "play_fixture.h"
@@ -462,6 +463,33 @@ TEST_F(Play, SecondaryScenesLeaveTheSceneAtTheStopAndScriptLoadedOnesGoAfterAnEr
   freeSecondaryScene(3);
   EXPECT_EQ(SCENES[3], nullptr);
   delete lentScene;
+}
+
+TEST_F(SceneScript, ASceneSavedWhilePlayingComesBackAtRest) {
+  CObject3D* rock = MakeCube("ROCK", 1);
+  rock->Coo.Init(1, 2, 3);
+  const int r = AddAdded(rock);
+  const int tag = AddAdded(MakeCube("TAG", 1));
+  const int nav = AddAdded(MakeCube("NAV", 1));
+  const int nav7 = AddAdded(MakeCube("NAV7", 1));
+  ANIM_SetNbFrames(3);  // the start pose is recorded
+  rock->Coo.Init(9, 9, 9);
+  memset(Scene.AddedVisible, 0, sizeof Scene.AddedVisible);
+  Scene.AnimUpdated = 1;
+  ScenePlayMarker = 15;
+  LEVELEDIT_TIME_DT = 0;
+  ANIM_DT = 4;
+  SetAnimUpdate();
+  EXPECT_FLOAT_EQ(Scene.Added[r]->Coo.x, 1);
+  EXPECT_FLOAT_EQ(Scene.Added[r]->Coo.z, 3);
+  EXPECT_EQ(Scene.AddedVisible[r], 1);
+  EXPECT_EQ(Scene.AddedVisible[tag], 0);
+  EXPECT_EQ(Scene.AddedVisible[nav], 0);
+  EXPECT_EQ(Scene.AddedVisible[nav7], 1);
+  EXPECT_FLOAT_EQ(LEVELEDIT_TIME_DT, 1);
+  EXPECT_FLOAT_EQ(ANIM_DT, 0);
+  EXPECT_EQ(Scene.AnimUpdated, 0);
+  ScenePlayMarker = 0;
 }
 
 TEST_F(SceneScript, TextsLongerThanTheirSlotAreKeptWhole) {
