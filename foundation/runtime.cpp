@@ -30,7 +30,6 @@ char loadanotherqel[1024] = "";
 int customfn = 0;
 
 char SCRIPT_RUNTIME_ERROR_DEBUG[SCRIPT_DEBUG_TEXT] = "";
-const char* SECONDARIES_RUNTIME_FLAG = nullptr;
 
 CObject3D* ScriptObjects[SCRIPT_OBJECTS] = {};
 CObject3D* ScriptObject = nullptr;

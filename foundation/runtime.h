@@ -45,11 +45,9 @@ extern char loadanotherqel[1024];
 // 1: OPEN runs at once, without a frame of its own (then cleared).
 extern int customfn;
 
-// The text of the scripts' debug display (shown with a run-time error), and the
-// file of the secondary scene whose script failed (null none).
+// The text of the scripts' debug display, shown with a run-time error.
 enum { SCRIPT_DEBUG_TEXT = 1024 };
 extern char SCRIPT_RUNTIME_ERROR_DEBUG[SCRIPT_DEBUG_TEXT];
-extern const char* SECONDARIES_RUNTIME_FLAG;
 
 // Objects made by scripts: a table of SCRIPT_OBJECTS entries (null where free)
 // and a single one; the scene owns them while it plays.

@@ -44,11 +44,13 @@
 #include "scene/particlebanks.h"  // Required for: ParticlesBanks
 #include "scene/properties.h"  // Required for: FSM_Execute()
 #include "scene/qel.h"
+#include "scene/secondaryscene.h"  // Required for: SCENES, SecondaryScene
 #include "script/execute.h"       // Required for: SCRIPT_RUNTIME_ERROR_LINE, function_in_execution
 #include "script/expression.h"    // Required for: SCRIPT_RUNTIME_ERROR_BOUNDS
 #include "script/program.h"
 #include "script/registry.h"      // Required for: SCRIPT_RUNTIME_ERROR, SCRIPT_RUNTIME_ERROR_FN
 #include "scriptapi/script_anim.h"  // Required for: WORLD_VIEW and the other view matrices
+#include "scriptapi/script_scenes.h"    // Required for: SECONDARIES_RUNTIME_FLAG, freeSecondaryScene()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 
@@ -68,9 +70,6 @@ int DEFERRED_PROCESSING = 0;
 int navMeshWorld[8192], navMeshAdded[8192];
 // The view reads the added objects' links through the shared slot.
 static const bool kNavigationLinksShared = (NavigationLinksAdded = navMeshAdded, true);
-SecondaryScenesStepFunction SecondaryScenesAtStopHook = nullptr;
-SecondaryScenesStepFunction SecondaryScenesAtErrorHook = nullptr;
-SecondaryScenesDeferredFunction SecondaryScenesDeferredHook = nullptr;
 
 namespace {
 
@@ -254,7 +253,21 @@ bool DeferringProcessing() {
     DEFERRED_PROCESSING = 1;
     kit::SleepMilliseconds(1);
   }
-  if (SecondaryScenesDeferredHook && SecondaryScenesDeferredHook()) left = true;
+  // Each secondary scene with its own containers current; a scene with nothing
+  // left drops what play does not need, unless it is a tab's, lent.
+  CTextureAPIContainer* textures = Render.textureContainer;
+  CTextureAPIContainer* lightmaps = Render.lightmapContainer;
+  for (SecondaryScene* s : SCENES) {
+    if (!s || !s->scene || s->scene == &Scene) continue;
+    if (s->textures) Render.SetTextureContainer(s->textures);
+    if (s->lightmaps) Render.SetLightmapContainer(s->lightmaps);
+    if (s->scene->ProcessDeferredTextures())
+      left = true;
+    else if (!s->lentByTab)
+      s->scene->FreeRessourcesForRealtime();
+    Render.SetTextureContainer(textures);
+    Render.SetLightmapContainer(lightmaps);
+  }
   return left;
 }
 
@@ -289,6 +302,7 @@ void StartScriptAnim() {
   Reset3DSounds();
   INIT_QUICKBALLS();
   Scene.SetupVarsShadowMapping(-1);
+  Scene.savedMultiplier = VECTOR_MULTI;
   // 2. The settings scripts change, at their play-start values.
   INTERSECT_UP = 1.0f;
   INTERSECT_DOWN = 100.0f;
@@ -512,8 +526,13 @@ void StopScriptAnim(int restore) {
     }
     SetMouseCursor(1);
   }
-  // 7. The secondary scenes the script used leave the scene.
-  if (SecondaryScenesAtStopHook) SecondaryScenesAtStopHook();
+  // 7. The secondary scenes the script used leave the scene (a lent tab is
+  // given back by the tab bar afterwards).
+  for (SecondaryScene* s : SCENES)
+    if (s) {
+      if (s->scene) s->scene->resetClones();
+      Scene.deleteSecondaryScene(s);
+    }
   // 8.
   Scene.Focus = ScriptAnimSelectedWO;
   FreeAllLinkedList();
@@ -587,8 +606,17 @@ void ScriptManageDebugMode() {
   SKIP_RENDERSCENE = ZOBIOS = TAG_CAMERA = 0;
   TAG_ATTACH_CAMERA = TAG_ATTACH_TARGET = -1;
   WaitDeferred();
+  for (SecondaryScene* s : SCENES)
+    if (s && s->scene) ResetObjectsAfterScript(s->scene);
   ResetObjectsAfterScript(&Scene);
-  if (SecondaryScenesAtErrorHook) SecondaryScenesAtErrorHook();
+  // The scenes a script loaded are freed; lent tabs stay for the tab bar.
+  for (int slot = 0; slot < SECONDARY_SCENES; ++slot) {
+    SecondaryScene* s = SCENES[slot];
+    if (!s) continue;
+    if (s->scene) s->scene->resetClones();
+    Scene.deleteSecondaryScene(s);
+    if (s->scriptLoaded && !s->lentByTab) freeSecondaryScene(slot);
+  }
   Scene.Focus = ScriptAnimSelectedWO;
   FreeAllLinkedList();
   FRONT = SAVE_FRONT_VALUE;
@@ -664,6 +692,7 @@ void ScriptManageDebugMode() {
   if (SCRIPT_RUNTIME_ERROR && TAG_ANIM_EXECUTESCRIPT) StopScriptAnimBasic();
   ANIM_DT = 0;
   ANIM = 0;
+  ScenePlayMarker = 0;
   TabsSetPanelItem(kAnimationPanel, 15, 0);
   TabsSetPanelItem(kAnimationPanel, 3, 0);
   TabsSetPanelItem(kAnimationPanel, 4, 0);

@@ -21,17 +21,6 @@ extern int DEFERRED_PROCESSING;  // 1 while deferred texture loads remain
 // and scene loading.
 extern int navMeshWorld[8192], navMeshAdded[8192];
 
-// The secondary scenes' part of play (installed where secondary scenes live;
-// unset, nothing): at the stop each leaves the scene with its clones reset;
-// after a run-time error their objects are reset, their threads awaited and
-// the scenes that ask for it freed; the deferred step processes their texture
-// loads and is true while work remains.
-typedef void (*SecondaryScenesStepFunction)();
-typedef bool (*SecondaryScenesDeferredFunction)();
-extern SecondaryScenesStepFunction SecondaryScenesAtStopHook;
-extern SecondaryScenesStepFunction SecondaryScenesAtErrorHook;
-extern SecondaryScenesDeferredFunction SecondaryScenesDeferredHook;
-
 // Runs OPEN after bringing the scene into its run-time state.
 void StartScriptAnim();
 // One script frame: the view matrices, LOOP, the added objects' methods, 3D sounds.

@@ -9,10 +9,14 @@
 #include <sys/stat.h>  // Required for: mkdir()
 #include <unistd.h>    // Required for: unlink()
 
+#include "editor/menus/menus.h"    // Required for: GetPanelByName(), GetPanelItem()
+#include "editor/state/extra_drawing.h"  // Required for: ScenePlayMarker
 #include "editor/state/folders.h"  // Required for: QEL_FILENAME
+#include "editor/state/modes.h"    // Required for: ANIM_DT
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/view.h"  // Required for: Decalage
 #include "editor/tabs/animkeys.h"
+#include "editor/toolkit/panel.h"  // Required for: WItem
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/edit.h"        // Required for: TextEditor
 #include "editor/text/editinput.h"   // Required for: SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG, LEVELEDIT_TIME_DT
@@ -73,6 +77,8 @@ bool ScriptTextBuffer::Set(const char* text) {
 }
 
 namespace {
+
+int ObjectCount(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < SCRIPT_SLOTS; }
 
@@ -362,9 +368,26 @@ void SetAnimUpdate() {
     anbwo = Scene.nbWorld;
     anbwoadd = Scene.nbAdded;
     TabsSetPanelItem(kAnimationPanel, 10, (float)a->nbFrames);
-    TabsSetPanelItem(kAnimationPanel, 3, (float)a->key);
-    TabsSetPanelItem(kAnimationPanel, 4, (float)a->key);
+    for (int id : {3, 4}) {
+      if (WItem* it = GetPanelItem(GetPanelByName(kAnimationPanel), id)) it->second = a->nbFrames;  // the slider's range
+      TabsSetPanelItem(kAnimationPanel, id, (float)a->key);
+    }
     TabsSetPanelItem(kAnimationPanel, 8, (float)a->speed);
+    if (ScenePlayMarker) {
+      // Saved while playing: the scene comes back at rest, every object shown.
+      AnimRestoreStartPose(a);
+      for (int i = 0; i < ObjectCount(Scene.nbWorld); ++i) {
+        Scene.WorldAnimated[i] = 1;
+        Scene.WorldVisible[i] = 1;
+      }
+      for (int j = 0; j < ObjectCount(Scene.nbAdded); ++j) {
+        const CObject3D* o = Scene.Added[j];
+        Scene.AddedVisible[j] = o && (!strcmp(o->Name, "TAG") || !strcmp(o->Name, "NAV")) ? 0 : 1;
+        Scene.AddedAnimated[j] = 1;
+      }
+      LEVELEDIT_TIME_DT = 1;
+      ANIM_DT = 0;
+    }
   } else {
     a->startZoom = Scene.CamZoom;
     a->startCamera = Camera;
@@ -379,15 +402,16 @@ void SetAnimUpdate() {
         a->targetKeys[k] = a->startTarget;
         a->decalKeys[k] = a->startDecal;
       }
+      // A slot without arrays reads as zero keys and stays so.
       for (int i = 0; i < ANIM_SLOTS; ++i)
         for (int k = 0; k <= n; ++k) {
-          a->positionKeys[i][k] = a->startPosition[i];
-          a->rotationKeys[i][k] = a->startRotation[i];
-          a->morphKeys[i][k] = 0;
-          a->positionAddedKeys[i][k] = a->startPositionAdded[i];
-          a->rotationAddedKeys[i][k] = a->startRotationAdded[i];
-          a->quaternionKeys[i][k].Id();
-          a->morphAddedKeys[i][k] = 0;
+          if (a->positionKeys[i]) a->positionKeys[i][k] = a->startPosition[i];
+          if (a->rotationKeys[i]) a->rotationKeys[i][k] = a->startRotation[i];
+          if (a->morphKeys[i]) a->morphKeys[i][k] = 0;
+          if (a->positionAddedKeys[i]) a->positionAddedKeys[i][k] = a->startPositionAdded[i];
+          if (a->rotationAddedKeys[i]) a->rotationAddedKeys[i][k] = a->startRotationAdded[i];
+          if (a->quaternionKeys[i]) a->quaternionKeys[i][k].Id();
+          if (a->morphAddedKeys[i]) a->morphAddedKeys[i][k] = 0;
         }
     }
   }

@@ -19,6 +19,7 @@
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/shaderhost.h"  // Required for: edscript
 #include "foundation/runtime.h"
+#include "scriptapi/script_scenes.h"  // Required for: SECONDARIES_RUNTIME_FLAG
 #include "script/execute.h"     // Required for: SCRIPT_RUNTIME_ERROR_LINE
 #include "script/expression.h"  // Required for: ScriptRuntimeError()
 #include "script/program.h"
@@ -56,7 +57,8 @@ inline int FailDebug(Variable*) {
 }
 // An error of a secondary scene's script.
 inline int FailSecondary(Variable*) {
-  SECONDARIES_RUNTIME_FLAG = "tower.qel";
+  static char file[] = "tower.qel";
+  SECONDARIES_RUNTIME_FLAG = file;
   ScriptRuntimeError("Objects index error.");
   SCRIPT_RUNTIME_ERROR_FN = "fail";
   SCRIPT_RUNTIME_ERROR_LINE = 7;

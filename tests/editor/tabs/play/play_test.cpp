@@ -8,7 +8,9 @@
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/interface.h"      // Required for: TABCOMMAND
 #include "editor/tabs/animplay.h"        // Required for: frozen, animExclude
+#include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
 #include "physics/physic.h"              // Required for: PhysicEnvironments
+#include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "play_fixture.h"
 #include "render/vertexbuffer.h"
 
@@ -414,6 +416,80 @@ TEST_F(Play, WhatScriptsMadeIsReleasedAtStartAndStop) {
   for (CObject3D* o : ScriptObjects) ASSERT_EQ(o, nullptr);
   EXPECT_EQ(ScriptObject, nullptr);
   for (CPhysic* env : PhysicEnvironments) ASSERT_EQ(env, nullptr);
+}
+
+bool Registered(const SecondaryScene* s) {
+  for (CElement<SecondaryScene*>* e = Scene.SecondaryScenes.First; e; e = e->next)
+    if (e->data == s) return true;
+  return false;
+}
+
+// A secondary scene in slot `slot`, drawn with the scene; lent by a tab, or
+// loaded by a script (its own scene then).
+SecondaryScene* Secondary(int slot, bool lent, QEL* scene) {
+  SecondaryScene* s = new SecondaryScene;
+  s->index = slot;
+  s->scene = scene;
+  s->lentByTab = lent ? 1 : 0;
+  s->scriptLoaded = lent ? 0 : 1;
+  SCENES[slot] = s;
+  Scene.registerSecondaryScene(s);
+  return s;
+}
+
+TEST_F(Play, SecondaryScenesLeaveTheSceneAtTheStopAndScriptLoadedOnesGoAfterAnError) {
+  QEL* lentScene = new QEL;  // a tab's scene, not freed with the record
+  SetScript(Script("", "fail();", ""));
+  ASSERT_TRUE(AnimScript(1));
+  // A stop: both leave the drawing lists; the records stay for their owners.
+  SecondaryScene* lent = Secondary(3, true, lentScene);
+  SecondaryScene* loaded = Secondary(8191, false, new QEL);
+  Start();
+  StopScriptAnim();
+  EXPECT_FALSE(Registered(lent));
+  EXPECT_FALSE(Registered(loaded));
+  EXPECT_EQ(SCENES[3], lent);
+  EXPECT_EQ(SCENES[8191], loaded);
+  // A run-time error: the script's own scene is freed, the lent tab's record kept.
+  Scene.registerSecondaryScene(lent);
+  Scene.registerSecondaryScene(loaded);
+  ANIM = 1;
+  Start();
+  ANIM_Play();
+  EXPECT_EQ(infos.back(), "Runtime Error in Script");
+  EXPECT_EQ(SCENES[8191], nullptr);
+  EXPECT_EQ(SCENES[3], lent);
+  EXPECT_FALSE(Registered(lent));
+  freeSecondaryScene(3);
+  EXPECT_EQ(SCENES[3], nullptr);
+  delete lentScene;
+}
+
+TEST_F(SceneScript, ASceneSavedWhilePlayingComesBackAtRest) {
+  CObject3D* rock = MakeCube("ROCK", 1);
+  rock->Coo.Init(1, 2, 3);
+  const int r = AddAdded(rock);
+  const int tag = AddAdded(MakeCube("TAG", 1));
+  const int nav = AddAdded(MakeCube("NAV", 1));
+  const int nav7 = AddAdded(MakeCube("NAV7", 1));
+  ANIM_SetNbFrames(3);  // the start pose is recorded
+  rock->Coo.Init(9, 9, 9);
+  memset(Scene.AddedVisible, 0, sizeof Scene.AddedVisible);
+  Scene.AnimUpdated = 1;
+  ScenePlayMarker = 15;
+  LEVELEDIT_TIME_DT = 0;
+  ANIM_DT = 4;
+  SetAnimUpdate();
+  EXPECT_FLOAT_EQ(Scene.Added[r]->Coo.x, 1);
+  EXPECT_FLOAT_EQ(Scene.Added[r]->Coo.z, 3);
+  EXPECT_EQ(Scene.AddedVisible[r], 1);
+  EXPECT_EQ(Scene.AddedVisible[tag], 0);
+  EXPECT_EQ(Scene.AddedVisible[nav], 0);
+  EXPECT_EQ(Scene.AddedVisible[nav7], 1);
+  EXPECT_FLOAT_EQ(LEVELEDIT_TIME_DT, 1);
+  EXPECT_FLOAT_EQ(ANIM_DT, 0);
+  EXPECT_EQ(Scene.AnimUpdated, 0);
+  ScenePlayMarker = 0;
 }
 
 TEST_F(SceneScript, TextsLongerThanTheirSlotAreKeptWhole) {
