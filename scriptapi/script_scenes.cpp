@@ -11,6 +11,8 @@
 #include "scene/secondaryscene.h"
 #include "script/program.h"  // Required for: Program
 
+char* SECONDARIES_RUNTIME_FLAG = nullptr;
+
 namespace {
 
 int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }

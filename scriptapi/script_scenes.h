@@ -1,10 +1,13 @@
-// Secondary scenes as the scene scripts keep them: freeing one slot of SCENES and
-// the resting state of a scene loaded to run beside the main one. The name of the
-// secondary file whose script failed, SECONDARIES_RUNTIME_FLAG, is
-// foundation/runtime.h's.
+// Secondary scenes as the scene scripts keep them: freeing one slot of SCENES,
+// the resting state of a scene loaded to run beside the main one, and the name of
+// the secondary file whose script failed.
 #pragma once
 
 class QEL;
+
+// Name of the secondary scene file whose script raised the pending run-time
+// error; null when none did.
+extern char* SECONDARIES_RUNTIME_FLAG;
 
 // Frees the secondary scene of the slot: it leaves the drawing lists of Scene and
 // ActualScene, then its scene, containers and program are destroyed unless a tab
