@@ -180,7 +180,12 @@ TEST_F(Modules, RefusedLoadsLeaveTheEditorAsItWas) {
       {"during scene play", false, 1, path, "Modules can not be loaded in this render mode."},
       {"a path over 4095 bytes", false, 0, tooLong, "Problem accessing file."},
       {"a missing file", false, 0, dir.File("none.qel"), nullptr},
+      {"a file that is no scene", false, 0, dir.File("bad.qel"), nullptr},
   };
+  if (FILE* f = fopen(dir.File("bad.qel").c_str(), "wb")) {
+    fputs("not a scene", f);
+    fclose(f);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SecondaryScene* first = nullptr;
