@@ -406,7 +406,7 @@ void StopQELModule() {
     delete s->scene;
     s->scene = nullptr;
   }
-  if (!run.sharedTextures) {
+  if (!run.sharedTextures && s->textures && Render.textureContainer == s->textures) {
     // The module's own white and spot go with its container; the editor's stay.
     Render.FreeTexture(MODULE_TEXTURE_SPOT);
     Render.FreeTexture(MODULE_TEXTURE_WHITE);
