@@ -246,7 +246,7 @@ CaptureTiming MovieCaptureTiming(int speed, int keys) {
 void StartPlay() {
   if (edscript) {
     const char* text = TextEditor.getText();
-    snprintf(Text_script_anim, sizeof Text_script_anim, "%s", text ? text : "");
+    Text_script_anim.Set(text);  // the whole text, however long
     SetSceneScript(Text_script_anim);
     if (!AnimScript(1)) {
       DialogInfos(kScriptErrors);

@@ -74,16 +74,12 @@ char string_miscfunction[FORMULA_SIZE];
 char prev_mesh_script[VELMORA_PATH_SIZE];
 int WPRIMARY = 0, HPRIMARY = 0;
 int tag_loaded = 0, CREATED = 0;
-float SAVE_FRONT_VALUE = 0.01f, SAVE_BACK_VALUE = 6666.0f;
-float STARTING_ANGLE_FOURTY = 0;
+// SAVE_FRONT_VALUE, SAVE_BACK_VALUE and STARTING_ANGLE_FOURTY live with play mode (editor/tabs/scriptanim.cpp).
 unsigned char raw_texture_alpha_lasso[LASSO_MASK_BYTES];
 unsigned DEFAULTFLAGSLOADQEL = 0;
 int GET_EQUALIZER = 0;
 float SPRAY_GRADIANT = 0;
 float SPRAY_COLOR[4] = {1, 0, 0, 1};
-CTextureAPIContainer* RenderDefaultTextureContainer = nullptr;
-CTextureAPIContainer* RenderDefaultLightmapContainer = nullptr;
-CList<CLightmap>* RenderDefaultLightmaps = nullptr;
 int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 
 namespace {

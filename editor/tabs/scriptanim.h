@@ -11,6 +11,10 @@ extern float nstats;        // frame time summed over the play
 extern int stats_sat;
 extern int ScriptAnimSelectedWO;  // the current object at play start
 extern char backup_current_path[1024];
+// The near and far planes of the view as the editor starts, put back at the stop.
+extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
+// The spot lights' opening as the editor starts, put back when a script starts.
+extern float STARTING_ANGLE_FOURTY;
 extern int DEFERRED_PROCESSING;  // 1 while deferred texture loads remain
 // Each object's navigation mesh: the index of the added object named "NAV<i>"
 // (world object i) or "NAVADD<i>" (added object i), -1 none; set by play start
@@ -19,7 +23,7 @@ extern int navMeshWorld[8192], navMeshAdded[8192];
 
 // Runs OPEN after bringing the scene into its run-time state.
 void StartScriptAnim();
-// One script frame: the view matrices, then LOOP.
+// One script frame: the view matrices, LOOP, the added objects' methods, 3D sounds.
 void PlayScriptAnim();
 // Runs CLOSE and frees what the script made; restore 1 also puts the edited
 // scene back (StopScriptAnimBasic).
@@ -28,7 +32,8 @@ void StopScriptAnim();
 void StopScriptAnimBasic();
 // Reports the pending run-time error in the script editor and stops play.
 void ScriptManageDebugMode();
-// One slice of the scene's deferred texture loads; true while work remains.
+// One slice of the deferred texture loads of the scene and its secondary
+// scenes; true while work remains.
 bool DeferringProcessing();
 // A freshly loaded scene in its resting state.
 void InitScene();

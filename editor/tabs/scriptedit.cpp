@@ -6,12 +6,17 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>  // Required for: unlink()
+#include <sys/stat.h>  // Required for: mkdir()
+#include <unistd.h>    // Required for: unlink()
 
+#include "editor/menus/menus.h"    // Required for: GetPanelByName(), GetPanelItem()
+#include "editor/state/extra_drawing.h"  // Required for: ScenePlayMarker
 #include "editor/state/folders.h"  // Required for: QEL_FILENAME
+#include "editor/state/modes.h"    // Required for: ANIM_DT
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/view.h"  // Required for: Decalage
 #include "editor/tabs/animkeys.h"
+#include "editor/toolkit/panel.h"  // Required for: WItem
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/edit.h"        // Required for: TextEditor
 #include "editor/text/editinput.h"   // Required for: SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG, LEVELEDIT_TIME_DT
@@ -26,8 +31,8 @@
 
 const TranslationClass ClassPlayRender[1] = {{-1, 0, nullptr}};
 
-char Text_script_anim[SCRIPT_TEXT_SIZE];
-char Text_script_anim_stack[SCRIPT_SLOTS][SCRIPT_TEXT_SIZE];
+ScriptTextBuffer Text_script_anim;
+ScriptTextBuffer Text_script_anim_stack[SCRIPT_SLOTS];
 char Text_comment[SCRIPT_COMMENT_SIZE];
 Program* AnimProg = nullptr;
 int init_anim_prog = 0;
@@ -44,7 +49,36 @@ void* function_glow_draw = nullptr;
 void* executeqelfunc = nullptr;
 int TAG_RES_LOG = 0;
 
+char* ScriptTextBuffer::data() const {
+  if (!data_) {
+    data_ = (char*)calloc(SCRIPT_TEXT_SIZE, 1);
+    if (!data_) abort();  // every caller relies on SCRIPT_TEXT_SIZE bytes
+    size_ = SCRIPT_TEXT_SIZE;
+  }
+  return data_;
+}
+
+bool ScriptTextBuffer::Reserve(size_t n) {
+  char* old = data();
+  if (n < size_) return true;
+  char* grown = (char*)realloc(old, n + 1);
+  if (!grown) return false;
+  data_ = grown;
+  size_ = n + 1;
+  return true;
+}
+
+bool ScriptTextBuffer::Set(const char* text) {
+  const size_t n = text ? strlen(text) : 0;
+  if (!Reserve(n)) return false;
+  if (n) memmove(data_, text, n);
+  data_[n] = 0;
+  return true;
+}
+
 namespace {
+
+int ObjectCount(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < SCRIPT_SLOTS; }
 
@@ -62,9 +96,10 @@ const char* SceneBaseName() {
 // The text as it was given (unwrapped), under a temporary name then renamed;
 // nothing when the folder cannot take it.
 void WriteBackup(const char* text) {
-  char path[2048], temporary[2100];
-  if (snprintf(path, sizeof path, "%s/bak/%s.backup.script.txt", parentdir, SceneBaseName()) >= (int)sizeof path)
-    return;
+  char folder[sizeof parentdir + 8], path[sizeof parentdir + 2048], temporary[sizeof path + 8];
+  snprintf(folder, sizeof folder, "%s/bak", parentdir);
+  if (snprintf(path, sizeof path, "%s/%s.backup.script.txt", folder, SceneBaseName()) >= (int)sizeof path) return;
+  mkdir(folder, 0700);  // an existing folder is kept as it is
   snprintf(temporary, sizeof temporary, "%s.tmp", path);
   FILE* f = fopen(temporary, "wb");
   if (!f) return;
@@ -140,7 +175,7 @@ void FreeEditorLists() {
 }
 
 void TextIntoSlots() {
-  for (int s = 0; s < SCRIPT_SLOTS; ++s) Copy(Text_script_anim_stack[s], SCRIPT_TEXT_SIZE, Text_script_anim);
+  for (int s = 0; s < SCRIPT_SLOTS; ++s) Text_script_anim_stack[s].Set(Text_script_anim);
 }
 
 }  // namespace
@@ -252,7 +287,7 @@ bool AnimScript(int mode) {
 void EditScriptAnimation() { TextEditor.setText(Text_script_anim); }
 
 void EditScriptAnimationClose2() {
-  Copy(Text_script_anim, sizeof Text_script_anim, TextEditor.getText());
+  Text_script_anim.Set(TextEditor.getText());
   SetSceneScript(0, Text_script_anim);
 }
 
@@ -270,7 +305,7 @@ void EditScriptAnimationClose() {
 }
 
 void EditScriptAnimationDebug() {
-  if (edscript) Copy(Text_script_anim, sizeof Text_script_anim, TextEditor.getText());
+  if (edscript) Text_script_anim.Set(TextEditor.getText());
   Program* p = CompileAndVerifyErrorsScript(Text_script_anim);
   if (!p) {
     LogScriptErrors();
@@ -288,8 +323,8 @@ void PushTextEditor(int slot) {
   TextEditorpostext[slot] = TextEditor.cursorOffset;
   TextEditorposline[slot] = TextEditor.firstLine;
   TextEditorscrollh[slot] = TextEditor.scrollX;
-  Copy(Text_script_anim, sizeof Text_script_anim, TextEditor.getText());
-  Copy(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
+  Text_script_anim.Set(TextEditor.getText());
+  Text_script_anim_stack[slot].Set(Text_script_anim);
   AnimProgCheck[slot] = AnimProg;
   init_anim_prog_check[slot] = init_anim_prog;
 }
@@ -299,7 +334,7 @@ void PopTextEditor(int slot) {
   TextEditor.messages.Free();
   SCRIPT_CHECK = slot;
   TextEditor.slot = slot;
-  Copy(Text_script_anim, sizeof Text_script_anim, Text_script_anim_stack[slot]);
+  Text_script_anim.Set(Text_script_anim_stack[slot]);
   TextEditor.setText(Text_script_anim);
   const int* w = &TextEditorline[6 * slot];
   TextEditor.cursorLine = w[0];
@@ -324,18 +359,35 @@ void AnimScriptInit() {
 void SetAnimUpdate() {
   ReleaseScriptPrograms();
   Copy(Text_comment, sizeof Text_comment, Scene.Comment);
-  Copy(Text_script_anim, sizeof Text_script_anim, Scene.ScriptTexts[0]);
-  Copy(Text_script_anim_stack[0], SCRIPT_TEXT_SIZE, Text_script_anim);
-  for (int s = 1; s < SCRIPT_SLOTS; ++s) Copy(Text_script_anim_stack[s], SCRIPT_TEXT_SIZE, Scene.ScriptTexts[s]);
+  Text_script_anim.Set(Scene.ScriptTexts[0]);
+  Text_script_anim_stack[0].Set(Text_script_anim);
+  for (int s = 1; s < SCRIPT_SLOTS; ++s) Text_script_anim_stack[s].Set(Scene.ScriptTexts[s]);
   anim_class* a = &Anim;
   if (Scene.AnimUpdated) {
     Scene.AnimUpdated = 0;
     anbwo = Scene.nbWorld;
     anbwoadd = Scene.nbAdded;
     TabsSetPanelItem(kAnimationPanel, 10, (float)a->nbFrames);
-    TabsSetPanelItem(kAnimationPanel, 3, (float)a->key);
-    TabsSetPanelItem(kAnimationPanel, 4, (float)a->key);
+    for (int id : {3, 4}) {
+      if (WItem* it = GetPanelItem(GetPanelByName(kAnimationPanel), id)) it->second = a->nbFrames;  // the slider's range
+      TabsSetPanelItem(kAnimationPanel, id, (float)a->key);
+    }
     TabsSetPanelItem(kAnimationPanel, 8, (float)a->speed);
+    if (ScenePlayMarker) {
+      // Saved while playing: the scene comes back at rest, every object shown.
+      AnimRestoreStartPose(a);
+      for (int i = 0; i < ObjectCount(Scene.nbWorld); ++i) {
+        Scene.WorldAnimated[i] = 1;
+        Scene.WorldVisible[i] = 1;
+      }
+      for (int j = 0; j < ObjectCount(Scene.nbAdded); ++j) {
+        const CObject3D* o = Scene.Added[j];
+        Scene.AddedVisible[j] = o && (!strcmp(o->Name, "TAG") || !strcmp(o->Name, "NAV")) ? 0 : 1;
+        Scene.AddedAnimated[j] = 1;
+      }
+      LEVELEDIT_TIME_DT = 1;
+      ANIM_DT = 0;
+    }
   } else {
     a->startZoom = Scene.CamZoom;
     a->startCamera = Camera;
@@ -350,15 +402,16 @@ void SetAnimUpdate() {
         a->targetKeys[k] = a->startTarget;
         a->decalKeys[k] = a->startDecal;
       }
+      // A slot without arrays reads as zero keys and stays so.
       for (int i = 0; i < ANIM_SLOTS; ++i)
         for (int k = 0; k <= n; ++k) {
-          a->positionKeys[i][k] = a->startPosition[i];
-          a->rotationKeys[i][k] = a->startRotation[i];
-          a->morphKeys[i][k] = 0;
-          a->positionAddedKeys[i][k] = a->startPositionAdded[i];
-          a->rotationAddedKeys[i][k] = a->startRotationAdded[i];
-          a->quaternionKeys[i][k].Id();
-          a->morphAddedKeys[i][k] = 0;
+          if (a->positionKeys[i]) a->positionKeys[i][k] = a->startPosition[i];
+          if (a->rotationKeys[i]) a->rotationKeys[i][k] = a->startRotation[i];
+          if (a->morphKeys[i]) a->morphKeys[i][k] = 0;
+          if (a->positionAddedKeys[i]) a->positionAddedKeys[i][k] = a->startPositionAdded[i];
+          if (a->rotationAddedKeys[i]) a->rotationAddedKeys[i][k] = a->startRotationAdded[i];
+          if (a->quaternionKeys[i]) a->quaternionKeys[i][k].Id();
+          if (a->morphAddedKeys[i]) a->morphAddedKeys[i][k] = 0;
         }
     }
   }

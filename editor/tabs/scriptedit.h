@@ -4,6 +4,8 @@
 // loaded scene's texts.
 #pragma once
 
+#include <stddef.h>  // Required for: size_t
+
 #include "script/translation.h"  // Required for: TranslationClass
 
 class Program;
@@ -16,11 +18,36 @@ enum {
   SCRIPT_COMMENT_SIZE = 4096,
 };
 
+// A script text buffer: at least SCRIPT_TEXT_SIZE bytes (the size of the
+// record itself, so "sizeof buffer" is always a safe limit), grown on the heap
+// for a longer text. It reads as the char* of its text.
+class ScriptTextBuffer {
+ public:
+  constexpr ScriptTextBuffer() : data_(nullptr), size_(0), unused_{} {}
+  ScriptTextBuffer(const ScriptTextBuffer&) = delete;
+  ScriptTextBuffer& operator=(const ScriptTextBuffer&) = delete;
+  operator char*() const { return data(); }
+  char* data() const;
+  size_t capacity() const { return size_ < SCRIPT_TEXT_SIZE ? (size_t)SCRIPT_TEXT_SIZE : size_; }
+  // Room for n characters and a terminator, the text kept; false when memory
+  // runs out (the buffer is left as it was).
+  bool Reserve(size_t n);
+  // The whole of text (null: empty); false, the old text kept, when it cannot grow.
+  bool Set(const char* text);
+
+ private:
+  mutable char* data_;
+  mutable size_t size_;
+  // Keeps sizeof at SCRIPT_TEXT_SIZE; never touched.
+  char unused_[SCRIPT_TEXT_SIZE - sizeof(char*) - sizeof(size_t)];
+};
+static_assert(sizeof(ScriptTextBuffer) == SCRIPT_TEXT_SIZE, "a script text is as large as its slot");
+
 // The class table handed with the script API table (only its end mark).
 extern const TranslationClass ClassPlayRender[1];
 
-extern char Text_script_anim[SCRIPT_TEXT_SIZE];  // the text of the slot being edited
-extern char Text_script_anim_stack[SCRIPT_SLOTS][SCRIPT_TEXT_SIZE];
+extern ScriptTextBuffer Text_script_anim;  // the text of the slot being edited
+extern ScriptTextBuffer Text_script_anim_stack[SCRIPT_SLOTS];
 extern char Text_comment[SCRIPT_COMMENT_SIZE];  // the scene's comment text
 extern Program* AnimProg;                       // the program of the slot being edited
 extern int init_anim_prog;                      // 1 when AnimProg compiled without error

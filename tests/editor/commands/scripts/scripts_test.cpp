@@ -74,7 +74,7 @@ TEST_F(ScriptCommands, EachTemplateReplacesTheScriptCompilesAndLeavesNoEditorUnd
     EXPECT_EQ(strstr(Text_script_anim, "unsaved"), nullptr);
     EXPECT_NE(strstr(Text_script_anim, "void OPEN()"), nullptr);
     EXPECT_STREQ(TextEditor.getText(), Text_script_anim);
-    EXPECT_EQ(Message(), "Animation Script has been compiled.") << CompileErrors(Text_script_anim);
+    EXPECT_EQ(Message(), "Animation Script has been compiled.") << CompileErrors(Text_script_anim.data());
     EXPECT_EQ(init_anim_prog, 1);
     EXPECT_EQ(nb_Undo, records);  // no undo record of the command's own
   }
@@ -82,7 +82,7 @@ TEST_F(ScriptCommands, EachTemplateReplacesTheScriptCompilesAndLeavesNoEditorUnd
 
 TEST_F(ScriptCommands, TheShaderToyTemplatesShaderCompiles) {
   Run(15103);
-  const std::string shader = DeclaredString(Text_script_anim, "char *shadertoy = ");
+  const std::string shader = DeclaredString(Text_script_anim.data(), "char *shadertoy = ");
   ASSERT_EQ(shader.find("[VERTEXFORMAT]\n"), 0u) << Text_script_anim;
   EXPECT_EQ(Compiled(shader), "No error !") << shader;
 }

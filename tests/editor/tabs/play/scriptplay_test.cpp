@@ -1,88 +1,10 @@
 // The scene script in the editor: compiling with its messages and backup, the
 // slots, and play running OPEN, LOOP and CLOSE through the editor's functions
 // with the edited scene put back afterwards.
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "editor/state/folders.h"  // Required for: QEL_FILENAME
-#include "editor/text/shaderhost.h"  // Required for: edscript
-#include "editor/tabs/tabsinfo.h"
-#include "script/expression.h"  // Required for: ScriptRuntimeError()
-#include "script/program.h"
-#include "script/scriptlog.h"
-#include "tabs_fixture.h"
-
-// The script variable TEST_UP (the registry's own global).
-extern float INTERSECT_UP;
+#include "play_fixture.h"
 
 namespace tabs_test {
 namespace {
-
-std::vector<int> emitted;
-
-int Emit(Variable* args) {
-  emitted.push_back(args[0].ival);
-  return 0;
-}
-int Fail(Variable*) {
-  ScriptRuntimeError("Faces index error.");
-  return -1;
-}
-int Key(Variable*) { return Anim.key; }
-
-const TranslationVars kApi[] = {
-    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {TR_FUNCTION, "int emit(int v)", nullptr, nullptr, Emit, nullptr, nullptr},
-    {TR_FUNCTION, "int fail()", nullptr, nullptr, Fail, nullptr, nullptr},
-    {TR_FUNCTION, "int key()", nullptr, nullptr, Key, nullptr, nullptr},
-    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-const TranslationVars* TestApi() { return kApi; }
-
-// OPEN, LOOP and CLOSE with the given bodies.
-std::string Script(const std::string& open, const std::string& loop, const std::string& close) {
-  return "void OPEN()\r\n{\r\n" + open + "\r\n}\r\n\r\nvoid LOOP()\r\n{\r\n" + loop + "\r\n}\r\n\r\nvoid CLOSE()\r\n{\r\n" +
-         close + "\r\n}\r\n";
-}
-
-void SetScript(const std::string& text) { snprintf(Text_script_anim, sizeof Text_script_anim, "%s", text.c_str()); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class SceneScript : public TabsTest {
- protected:
-  void SetUp() override {
-    TabsTest::SetUp();
-    TranslateTableHook = TestApi;
-    emitted.clear();
-    char pattern[] = "/tmp/tabs_script_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());
-    mkdir((folder + "/bak").c_str(), 0700);
-    snprintf(QEL_FILENAME, sizeof QEL_FILENAME, "/somewhere/castle.qel");
-  }
-  void TearDown() override {
-    unlink((folder + "/bak/castle.qel.backup.script.txt").c_str());
-    rmdir((folder + "/bak").c_str());
-    rmdir(folder.c_str());
-    parentdir[0] = 0;
-    QEL_FILENAME[0] = 0;
-    TabsTest::TearDown();
-  }
-  std::string folder;
-};
 
 TEST_F(SceneScript, ACompiledScriptBecomesTheSlotsProgramAndIsBackedUpUnwrapped) {
   const std::string text = Script("emit(1);", "emit(2);", "emit(3);");
@@ -214,24 +136,6 @@ TEST_F(SceneScript, ClosingTheEditorCompilesUnlessPlaying) {
   EXPECT_EQ(infos.back(), "Errors found in script...Cannot compile !");
   EXPECT_EQ(AnimProg, nullptr);
 }
-
-class Play : public SceneScript {
- protected:
-  // Play as the editor starts it: the start pose, then OPEN.
-  void Start() {
-    ANIM_Start();
-    ANIM = 1;
-    ANIM_DT = 0;
-    StartScriptAnim();
-  }
-  // And stops it: CLOSE, then the start pose again.
-  void Stop() {
-    StopScriptAnim();
-    ANIM = 0;
-    Anim.key = Anim.prev = 0;
-    ANIM_GetKey(-1);
-  }
-};
 
 TEST_F(Play, PlayRunsOpenOnceLoopEachFrameAndCloseAtTheStop) {
   CObject3D* o = MakeCube("ROCK", 1);
