@@ -9,6 +9,7 @@
 #include "mesh/builder/builder.h"
 
 class CVertexBuffer;
+struct anim_class;
 
 enum {
   SCENE_STACK_MATRICES = 1024,
@@ -31,6 +32,8 @@ extern CObject3D* genPob;
 extern CGenerator CP_GSP;
 // The fast sine approximation's constants: 4/pi and -4/pi^2.
 extern float qFASTTRIGO_B, qFASTTRIGO_C;
+// The animation record given to scene modules.
+extern anim_class anim_container_by_default_secondary;
 // The secondary-scene matrix stack, identity at start.
 extern CMatrix SceneStackMatrices[SCENE_STACK_MATRICES];
 extern CVector GFOBD_Pointer, quarter_raw0, quarter_raw1, quarter_raw2, quarter_raw3, COLOR_PARTICLES,

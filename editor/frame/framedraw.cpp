@@ -39,7 +39,7 @@
 #include "editor/tabs/filesbar.h"          // Required for: BackupFilesBarContext(), FilesBarDraw()
 #include "editor/tabs/grid.h"              // Required for: DrawGrid()
 #include "editor/tabs/loadqel.h"           // Required for: TEXTURESHIFT, SECONDARY7_W
-#include "editor/tabs/modules.h"           // Required for: PlayQELModule(), StopQELModule()
+#include "editor/tabs/modules.h"           // Required for: PlayQELModule(), StopQELModule(), DrawModuleBanner()
 #include "editor/tabs/scriptedit.h"        // Required for: function_glow_draw
 #include "editor/tabs/vertexbuffers.h"     // Required for: lodie
 #include "editor/text/edit.h"              // Required for: TextEditor
@@ -508,20 +508,7 @@ void ModuleFrame() {
     StopQELModule();
   } else {
     PlayQELModule();
-    present += LEVELEDIT_TIME_DT * 0.025f;
-    if (present > 1.0f) present = 1.0f;
-    const float rh = (float)RenderHeight();
-    Render.SetParams(CULL, 5);
-    Render.SetParams(BLEND, 0);
-    Render.SetParams(DEPTH, 0);
-    Render.SetTexture(1023);
-    Render.SetQuadDecals(0, 0);
-    Render.Quad(0, RENDERY - rh * present * 0.02222222f, (float)RENDERX, rh * 24 * 0.0009259259f, 0, 0, 1, 1,
-                color_window[0], color_window[1], color_window[2]);
-    Render.Flush();
-    Render.SetParams(BLEND, 1);
-    Rfont.AffString2(10, RENDERY - rh * present * 0.021296296f, module_name, 1, 1, 1, rh * 0.00027777778f);
-    Render.SetParams(BLEND, 0);
+    DrawModuleBanner();
   }
   View();
   FullViewport();

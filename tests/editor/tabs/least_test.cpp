@@ -36,10 +36,10 @@ TEST_F(Least, OneTabAndNoBar) {
   EXPECT_EQ(NUM_SCN_ONGLETS_ACTIVE, NUM_SCN_ONGLETS);
 }
 
-TEST_F(Least, NoModuleIsLoaded) {
+TEST_F(Least, AModuleThatIsNotThereIsNotLoaded) {
   LoadQELModule("Water", "/modules/water.qel", 0);
   ASSERT_EQ(infos.size(), 1u);
-  EXPECT_EQ(infos[0], "There is nothing to do with your selection.");
+  EXPECT_EQ(infos[0], "cannot open scene file /modules/water.qel");
   EXPECT_EQ(SCENEMODULE, nullptr);
   PlayQELModule();
   StopQELModule();

@@ -15,6 +15,7 @@
 #include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
 #include "render/backend.h"
 #include "render/texture.h"
+#include "scene/secondaryscene.h"
 
 namespace drawing_test {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(FrameDrawTest, GlowPassesTouchSurfacesOnlyWhenTheyRun) {
 
 TEST_F(FrameDrawTest, AModuleFrameDrawsOnlyTheModuleThePanelsAndTheStrip) {
   OneCube();
-  static int module;
+  static SecondaryScene module;  // a slot without a scene: nothing of it to play
   SCENEMODULE = &module;
   snprintf(module_name, sizeof module_name, "%s", "Water");
   present = 0;
