@@ -111,20 +111,21 @@ void WaitDeferred() {
   while (DeferringProcessing()) kit::SleepMilliseconds(1);
 }
 
-// The marks a script leaves on the objects it placed, and the objects it put
-// to sleep woken.
+int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
+
+// The marks a script leaves on the objects it placed.
+void ResetPlayFields(QEL* scene) {
+  for (int j = 0; j < Count(scene->nbAdded); ++j)
+    if (CObject3D* o = scene->Added[j]) o->Flags = 0;
+}
+
+// The marks reset and the objects a script put to sleep or packed woken.
 void ResetObjectsAfterScript(QEL* scene) {
-  const int nw = scene->nbWorld < 0 ? 0 : scene->nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : scene->nbWorld;
-  const int na = scene->nbAdded < 0 ? 0 : scene->nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : scene->nbAdded;
-  for (int i = 0; i < nw; ++i)
-    if (CObject3D* o = scene->World[i]) {
-      if (o->Asleep) o->awake();
-    }
-  for (int j = 0; j < na; ++j)
-    if (CObject3D* o = scene->Added[j]) {
-      o->Flags = 0;
-      if (o->Asleep) o->awake();
-    }
+  ResetPlayFields(scene);
+  for (int i = 0; i < Count(scene->nbWorld); ++i)
+    if (CObject3D* o = scene->World[i]; o && o->Asleep) o->awake();
+  for (int j = 0; j < Count(scene->nbAdded); ++j)
+    if (CObject3D* o = scene->Added[j]; o && o->Asleep) o->awake();
 }
 
 // Each object scripts made: its physics shape, sphere tree and data, then the object.
@@ -362,7 +363,7 @@ void StartScriptAnim() {
   }
   // 6.
   Scene.Boxes(-1);
-  ResetObjectsAfterScript(&Scene);
+  ResetPlayFields(&Scene);
   ZOBIOS = TAG_CAMERA = 0;
   TAG_ATTACH_CAMERA = TAG_ATTACH_TARGET = -1;
   Scene.SetEnviroPrecalc(Scene.environmentTexture);
@@ -565,7 +566,7 @@ void StopScriptAnimBasic() {
   SHADOWS_GLOW_ACTIVATED = 0;
   KILLTHREADSQEL();
   Render.SetLOD(false);
-  ResetObjectsAfterScript(&Scene);
+  ResetPlayFields(&Scene);
   FreeScriptObjects();
   VECTOR_MULTI = vector_multi_value;
   Scene.shaders_init();
