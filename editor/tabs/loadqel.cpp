@@ -15,6 +15,7 @@
 #include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/interface.h"  // Required for: toggle_list, SELECTED_TEXTURE, NUM_SCN_ONGLETS
+#include "editor/state/extra_vframe.h"  // Required for: SUPERRENDU
 #include "editor/state/modes.h"      // Required for: TOGGLE_GREEN, TOGGLE_POZADDED, SELECTED_PIVOT, BRUSH_MANIA
 #include "editor/state/queues.h"     // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"       // Required for: Decalage
@@ -315,6 +316,7 @@ float LOAD_QEL(const char* path, int keep) {
     TabsCopy(NameOfQEL, sizeof NameOfQEL, cut ? cut + 1 : absolute);
   }
 
+  SUPERRENDU = Scene.SuperRendu;
   processing_world_illumination = 1;
   Scene.resetClones();
   memset(Scene.AddedVisible, 1, sizeof Scene.AddedVisible);
@@ -379,10 +381,8 @@ float LOAD_QEL(const char* path, int keep) {
   CALC_METABALLS = 1;
 
   Progress("Script processing...", 0.95f);
-  if (Scene.SuperRendu == 1) {
-    Scene.Boxes(-1);
-    for (int j = 0; j < AddedCount(); ++j) FSM_Execute(&Scene, j);
-  }
+  if (Scene.SuperRendu == 1) Scene.Boxes(-1);
+  for (int j = 0; j < AddedCount(); ++j) FSM_Execute(&Scene, j);
   if (!M) {
     SetNameFile(absolute);
     TakeEditLog();
@@ -489,6 +489,7 @@ float LOAD_QEL(const char* path, int keep) {
   Scene.ImportFlag = 0;
   MACHINE_STATE = 1;
   Scene.resetClones();
+  SUPERRENDU = Scene.SuperRendu;
   if (!Scene.SuperRendu)
     for (int i = 0; i < WorldCount(); ++i) Scene.SRCleanWO(i);
   FLAG_NEWOBJECT = 0;
@@ -537,7 +538,7 @@ float LOAD_QEL(const char* path, int keep) {
   LOADCOLOR.direction[2] = Scene.DayLightVector.z;
   TabsRun(onInteractionsHook);
   if (!texturesOk) {
-    char text[2048];
+    char text[1024];  // long lists are cut, as every long message is
     snprintf(text, sizeof text, "(!!!) ERROR TEXTURES %s - %s", worldList.c_str(), addedList.c_str());
     TabsInfo(text);
   }

@@ -3,11 +3,13 @@
 // the relative path, the script and texture reports, and the thumbnail reader
 // on well-formed and hostile headers.
 #include <stdlib.h>
+#include <sched.h>  // Required for: sched_yield()
 #include <unistd.h>
 
 #include <fstream>
 
-#include "../../support/temp_dir.h"
+#include "temp_dir.h"
+#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/state/folders.h"
 #include "editor/tabs/tabsinfo.h"
@@ -15,7 +17,7 @@
 #include "image/imagedata.h"
 #include "platform/duzod/startup.h"  // Required for: WX
 #include "script/program.h"
-#include "tabs_fixture.h"
+#include "../tabs_fixture.h"
 
 namespace tabs_test {
 namespace {
@@ -235,6 +237,87 @@ TEST_F(LoadScene, AMergeAddsTheFilesObjectsSelectedAndMovedByTheCurrentObject) {
   EXPECT_STREQ(NameOfQEL, "mine.qel");
   EXPECT_EQ(Scene.ImportFlag, 0);
   EXPECT_EQ(Scene.Added[1]->Modified, 1);
+}
+
+// The name rule at load: names as the file holds them, replaced in both tables.
+TEST_F(LoadScene, NamesOutsideTheRuleComeBackAsWorldOrAdded) {
+  const std::string n47(47, 'b'), n48(48, 'c');
+  const struct {
+    std::string name;
+    bool kept;
+  } cases[] = {{"Rock_1 - big", true}, {n47, true}, {n48, false}, {"rock.01", false}, {"rock#1", false},
+               {"", true}};
+  for (const auto& c : cases) {
+    AddWorld(MakeCube(c.name.c_str(), 1));
+    AddAdded(MakeCube(c.name.c_str(), 1));
+  }
+  SetSceneScript("");
+  ASSERT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  LOAD_QEL(path.c_str());
+  const int n = (int)(sizeof cases / sizeof cases[0]);
+  ASSERT_EQ(Scene.nbWorld, n);
+  ASSERT_EQ(Scene.nbAdded, n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_STREQ(Scene.World[i]->Name, cases[i].kept ? cases[i].name.c_str() : "WORLD");
+    EXPECT_STREQ(Scene.Added[i]->Name, cases[i].kept ? cases[i].name.c_str() : "ADDED");
+  }
+}
+
+// A merge leaves the current scene's scripts, programs, file name and edit log.
+TEST_F(LoadScene, AMergeKeepsTheScriptsProgramsNamesAndLog) {
+  SaveSmallScene(kScript);
+  // A second file, without a script, merged in.
+  const std::string other = dir.File("other.qel");
+  Clear();
+  unsigned char rgba[8 * 8 * 4];
+  memset(rgba, 90, sizeof rgba);
+  Scene.InitTexture(0, (char*)rgba, 8, 8);
+  AddAdded(MakeCube("MORE", 1));
+  snprintf(Scene.Comment, sizeof Scene.Comment, "other");
+  ASSERT_TRUE(Scene.Save(other.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  LOAD_QEL(path.c_str());
+  ScriptEditLogReset();
+  ScriptEditLogAdd("ROT X 90");
+  ScriptEditLogAdd("SEL NONE");
+  ASSERT_EQ(init_anim_prog, 1);
+  Program* const loaded = AnimProg;
+  ASSERT_NE(loaded, nullptr);
+  const std::string folder = str_directory_qel;
+  // The frames between the two loads decode the first file's textures.
+  for (int k = 0; k < 100000 && Scene.ProcessDeferredTextures(); ++k) sched_yield();
+  Scene.ImportFlag = 1;
+  LOAD_QEL(other.c_str());
+  EXPECT_EQ(Scene.nbAdded, 3);
+  EXPECT_STREQ(Scene.Added[2]->Name, "MORE");
+  EXPECT_EQ(AnimProg, loaded);
+  EXPECT_EQ(AnimProgCheck[0], loaded);
+  EXPECT_EQ(init_anim_prog, 1);
+  EXPECT_STREQ(Text_script_anim, kScript);
+  EXPECT_STREQ(NameOfQEL, "small.qel");
+  EXPECT_EQ(std::string(str_directory_qel), folder);
+  ASSERT_EQ(nScriptEdit_Log, 2);
+  EXPECT_STREQ(ScriptEdit_Log[0], "ROT X 90");
+  EXPECT_STREQ(ScriptEdit_Log[1], "SEL NONE");
+  EXPECT_TRUE(infos.empty()) << infos.front();
+  ScriptEditLogReset();
+}
+
+// The texture report names every faulty object, cut at 1,023 characters.
+TEST_F(LoadScene, ALongTextureReportIsCutAt1023Characters) {
+  for (int k = 0; k < 300; ++k) AddAdded(MakeCube("STRAY", 1, 9));
+  SetSceneScript("");
+  ASSERT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbAdded, 300);
+  ASSERT_FALSE(infos.empty());
+  const std::string& report = infos.back();
+  EXPECT_EQ(report.size(), 1023u);
+  EXPECT_EQ(report.rfind("(!!!) ERROR TEXTURES World - Added 0 1 2 3 4 5 6 7 8 9 10 11 ", 0), 0u) << report;
+  EXPECT_EQ(Scene.SuperRendu, 0);
 }
 
 TEST_F(LoadScene, AFileThatIsNoSceneIsReportedAndLeavesTheEditorUsable) {
