@@ -21,6 +21,7 @@
 #include "editor/state/view.h"       // Required for: Decalage
 #include "editor/tabs/animkeys.h"
 #include "editor/tabs/filesbar.h"
+#include "editor/tabs/sceneonglet.h"  // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptanim.h"
 #include "editor/tabs/scriptedit.h"
 #include "editor/tabs/tabsinfo.h"
@@ -41,9 +42,11 @@
 #include "scene/editorhooks.h"         // Required for: SendMessage()
 #include "scene/properties.h"          // Required for: FSM_Execute()
 #include "scene/qel.h"
+#include "scene/secondaryscene.h"     // Required for: SCENES
 #include "scene/savestate.h"           // Required for: TOGGLE_ADDED, SetNameFile(), METABALLS_PERCENT, str_directory_qel
 #include "scene/sceneio.h"             // Required for: SCENE_HEADER_SIZE
 #include "scene/selection.h"           // Required for: WorldObjectSelected, TOGGLE_SELECTION
+#include "scriptapi/script_scenes.h"   // Required for: freeSecondaryScene()
 
 IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
@@ -57,6 +60,7 @@ int SPLITVIEWPAD = 0, SPECIALPAD = 0;
 // CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
 int MACHINE_STATE = 1;
 int SECONDARY7_W = 1024, SECONDARY7_H = 1024;
+SecondaryScene* SCENES_BAK[SECONDARY_SCENES];
 
 namespace {
 
@@ -136,6 +140,16 @@ void TakeEditLog() {
   Scene.EditLogText = nullptr;
 }
 
+// Two paths naming the same file: equal once backslashes read as slashes
+// (letter case counts).
+bool SameFile(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = *a == '\\' ? '/' : *a, y = *b == '\\' ? '/' : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
 void CopyColour(float out[4], const CRGBA& c) {
   out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
 }
@@ -168,10 +182,33 @@ void EndTimeProcess(const char* text) {
            (float)(STP_endtime - STP_starttime));
 }
 
-void CleanSecondariesFromMain() { Scene.SecondaryScenes.Free(); }
+void CleanSecondariesFromMain() {
+  for (int k = 0; k < SECONDARY_SCENES; ++k) freeSecondaryScene(k);
+  Scene.SecondaryScenes.Free();
+}
 
-void CleanCacheSecondaries(const char*) {
-  // One tab: the current tab is always tab 0, whose cache is the live table.
+void CleanCacheSecondaries(const char* path) {
+  SceneOnglet* first = SCN_ONGLETS[0];
+  if (!path || NUM_SCN_ONGLETS == 0 || !first) return;
+  static_assert(sizeof first->SCENES == sizeof SCENES, "a tab keeps the whole table");
+  // Tab 0's table goes live while its scenes are freed: freeing looks in the
+  // live table for other slots holding the same scene.
+  memcpy(SCENES_BAK, SCENES, sizeof SCENES);
+  memcpy(SCENES, first->SCENES, sizeof SCENES);
+  for (int k = 0; k < SECONDARY_SCENES; ++k) {
+    SecondaryScene* s = SCENES[k];
+    if (!s || !s->scene || !SameFile(s->scene->SceneName, path)) continue;
+    // Tab 0's saved scene must not keep drawing a freed record.
+    for (bool listed = true; listed;) {
+      listed = false;
+      for (CElement<SecondaryScene*>* e = first->scene.SecondaryScenes.First; e && !listed; e = e->next)
+        listed = e->data == s;
+      if (listed) first->scene.deleteSecondaryScene(s);
+    }
+    freeSecondaryScene(k);
+  }
+  memcpy(first->SCENES, SCENES, sizeof SCENES);
+  memcpy(SCENES, SCENES_BAK, sizeof SCENES);
 }
 
 void GetThumbNailQEL(const char* path) {
@@ -272,7 +309,7 @@ float LOAD_QEL(const char* path, int keep) {
   FLAG_NEWOBJECT = 0;
   GetThumbNailQEL(path);
   TEXTURESHIFT = 0;
-  CleanCacheSecondaries(path);
+  CleanCacheSecondaries(absolute);
   SELECTED_TEMP_NODE = -1;
   SCRIPT_CHECK = 0;
   TextEditor.slot = 0;

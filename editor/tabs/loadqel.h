@@ -5,6 +5,7 @@
 #pragma once
 
 class CObject3D;
+class SecondaryScene;
 struct IMAGE_DATAS;
 
 extern IMAGE_DATAS imthumb_qel;         // the thumbnail of the last file opened
@@ -24,6 +25,7 @@ extern int SPLITVIEWPAD, SPECIALPAD;
 extern int CALC_METABALLS, METABALLS_ITER;
 extern int MACHINE_STATE;
 extern int SECONDARY7_W, SECONDARY7_H;
+extern SecondaryScene* SCENES_BAK[8192];  // the live SCENES while tab 0's table is purged
 
 // Loads the scene file, or merges it into the current scene while the scene's
 // ImportFlag (the add-objects mode, set by the caller) is on; keep 1 keeps the
@@ -40,7 +42,10 @@ void NameCorrect(CObject3D* object);
 void aNameCorrect(CObject3D* object);
 // Marks textures_tags for each face texture of 447 or less; returns the face count.
 int TagTextures(CObject3D* object);
+// Frees every secondary scene and empties Scene's list of them.
 void CleanSecondariesFromMain();
+// From another tab than tab 0: frees tab 0's secondary scenes read from the
+// file at path (backslashes read as slashes).
 void CleanCacheSecondaries(const char* path);
 // Resizes render target 6, the secondary surface, for a view of this size.
 void UpdateSecondaryTexture(int width, int height);

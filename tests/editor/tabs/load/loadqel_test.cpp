@@ -12,10 +12,13 @@
 #include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/state/folders.h"
+#include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
+#include "editor/tabs/sceneonglet.h"
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/shaderhost.h"  // Required for: filename_shader
 #include "image/imagedata.h"
 #include "platform/duzod/startup.h"  // Required for: WX
+#include "scene/secondaryscene.h"
 #include "script/program.h"
 #include "../tabs_fixture.h"
 
@@ -341,6 +344,108 @@ TEST_F(LoadScene, APathTooLongForTheEditorsFoldersIsRefusedBeforeAnythingChanges
   EXPECT_EQ(Scene.nbAdded, 1);
   EXPECT_STREQ(NameOfQEL, "kept.qel");
   EXPECT_EQ(ProgressBarOpen, 0);
+}
+
+// Tab 0 keeps the secondary scenes its scripts loaded; another tab opening one
+// of those files frees them there.
+class TabZeroCache : public LoadScene {
+ protected:
+  void SetUp() override {
+    LoadScene::SetUp();
+    memset(SCENES, 0, sizeof SCENES);
+    for (int t = 0; t < 2; ++t) InitSceneOnglet(t);
+    NUMBER_OF_FILESBAR = 2;
+    NUM_SCN_ONGLETS = 1;
+  }
+  void TearDown() override {
+    for (int t = 0; t < 2; ++t) {
+      SceneOnglet* o = SCN_ONGLETS[t];
+      for (SecondaryScene*& s : o->SCENES) Drop(s);
+      o->scene.SecondaryScenes.Free();
+      delete o;
+      SCN_ONGLETS[t] = nullptr;
+    }
+    for (SecondaryScene*& s : SCENES) Drop(s);
+    NUMBER_OF_FILESBAR = 1;
+    NUM_SCN_ONGLETS = 0;
+    LoadScene::TearDown();
+  }
+  static void Drop(SecondaryScene*& s) {
+    if (!s) return;
+    delete s->scene;
+    delete s;
+    s = nullptr;
+  }
+  // A record of slot k whose scene was read from `file`.
+  static SecondaryScene* Record(SecondaryScene** table, int k, const std::string& file) {
+    SecondaryScene* s = new SecondaryScene;
+    s->index = k;
+    s->scene = new QEL;
+    snprintf(s->scene->SceneName, sizeof s->scene->SceneName, "%s", file.c_str());
+    table[k] = s;
+    return s;
+  }
+  static std::string Backslashed(std::string p) {
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+  static std::string Upper(std::string p) {
+    for (char& c : p) c = (char)toupper((unsigned char)c);
+    return p;
+  }
+};
+
+TEST_F(TabZeroCache, OnlyTabZerosScenesOfThatFileAreFreed) {
+  SceneOnglet* first = SCN_ONGLETS[0];
+  const std::string other = dir.File("other.qel");
+  const struct {
+    int slot;
+    std::string file;
+    bool freed;
+  } cases[] = {{3, path, true}, {4, Backslashed(path), true}, {5, other, false}, {6, Upper(path), false},
+               {SECONDARY_SCENES - 1, path, true}};
+  for (const auto& c : cases) Record(first->SCENES, c.slot, c.file);
+  first->scene.registerSecondaryScene(first->SCENES[3]);
+  first->scene.registerSecondaryScene(first->SCENES[5]);
+  // The current tab's own secondary scene of the same file stays.
+  SecondaryScene* live = Record(SCENES, 3, path);
+  CleanCacheSecondaries(path.c_str());
+  for (const auto& c : cases) EXPECT_EQ(first->SCENES[c.slot] == nullptr, c.freed) << c.slot << " " << c.file;
+  EXPECT_EQ(SCENES[3], live);
+  ASSERT_EQ(first->scene.SecondaryScenes.Length, 1);
+  EXPECT_EQ(first->scene.SecondaryScenes.First->data, first->SCENES[5]);
+  // From tab 0 itself nothing is purged.
+  Record(first->SCENES, 7, path);
+  NUM_SCN_ONGLETS = 0;
+  CleanCacheSecondaries(path.c_str());
+  EXPECT_NE(first->SCENES[7], nullptr);
+}
+
+TEST_F(TabZeroCache, LoadingTheFileInTab1FreesTabZerosCopies) {
+  SaveSmallScene(kScript);
+  SceneOnglet* first = SCN_ONGLETS[0];
+  Record(first->SCENES, 10, path);
+  Record(first->SCENES, 11, dir.File("other.qel"));
+  LOAD_QEL(path.c_str());
+  EXPECT_EQ(Scene.nbAdded, 2);
+  EXPECT_EQ(first->SCENES[10], nullptr);
+  EXPECT_NE(first->SCENES[11], nullptr);
+}
+
+TEST_F(TabZeroCache, ALoadAsBaseSceneFreesTheCurrentTabsSecondaryScenes) {
+  SaveSmallScene(kScript);
+  Scene.registerSecondaryScene(Record(SCENES, 2, dir.File("other.qel")));
+  Record(SCENES, 9, dir.File("third.qel"));
+  LOAD_QEL(path.c_str(), 1);  // kept
+  EXPECT_NE(SCENES[2], nullptr);
+  EXPECT_NE(SCENES[9], nullptr);
+  EXPECT_EQ(base_qel_variable, 0);
+  LOAD_QEL(path.c_str(), 0);
+  EXPECT_EQ(SCENES[2], nullptr);
+  EXPECT_EQ(SCENES[9], nullptr);
+  EXPECT_EQ(Scene.SecondaryScenes.Length, 0);
+  EXPECT_EQ(base_qel_variable, 1);
 }
 
 // A header record with the thumbnail flag, then a length and the PNG bytes.
