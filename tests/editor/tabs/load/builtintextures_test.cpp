@@ -158,13 +158,18 @@ class BuiltinUpload : public TabsTest {};
 TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
   LIGHTCOLOR = {0, 0, 0, 1};
   MAIN_INIT_SCENE_TEXTURES();
+  // mipmapped: 1 filter 15, 0 filters 16 and 9, -1 not looked at.
   const struct {
     int slot;
     int side;
-    bool mipmapped;
-  } cases[] = {{TEXTURE_CHECKERBOARD, 128, false}, {TEXTURE_WHITE, 32, true},        {TEXTURE_NOISE, 256, false},
-               {TEXTURE_RADIAL, 128, false},       {TEXTURE_ICON_MARKER, 64, true}, {TEXTURE_ICON_CAMERA, 64, true},
-               {TEXTURE_ICON_LIGHT, 64, true},     {TEXTURE_NORMAL_FLAT, 256, false}, {1095, 16, false}};
+    int mipmapped;
+  } cases[] = {{TEXTURE_CHECKERBOARD, 128, 0}, {TEXTURE_WHITE, 32, 1},       {TEXTURE_NOISE, 256, 0},
+               {TEXTURE_RADIAL, 128, 0},       {TEXTURE_ICON_MARKER, 64, 1}, {TEXTURE_ICON_CAMERA, 64, 1},
+               {TEXTURE_ICON_LIGHT, 64, 1},    {TEXTURE_NORMAL_FLAT, 256, 0}, {TEXTURE_BLACK, 32, 0},
+               {TEXTURE_DISC, 256, -1},        {TEXTURE_DISC_SOFT, 256, -1},  {TEXTURE_VIOLET, 8, 0},
+               {TEXTURE_GREY_128, 8, 0},       {1090, 16, 0},                 {1091, 16, 0},
+               {1092, 16, 0},                  {1093, 16, 0},                 {1094, 16, 0},
+               {1095, 16, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
     const int id = TextureId(c.slot);
@@ -174,7 +179,7 @@ TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
     const unsigned char* uploaded = DuzodTexturePixels(id, &w, &h, &mip);
     ASSERT_NE(uploaded, nullptr);
     EXPECT_EQ(w, c.side);
-    EXPECT_EQ(mip, c.mipmapped);
+    if (c.mipmapped >= 0) EXPECT_EQ(mip, c.mipmapped == 1);
     int gw = 0, gh = 0;
     unsigned char* generated = BuiltinTexturePixels(c.slot, &gw, &gh);
     EXPECT_EQ(memcmp(uploaded, generated, (size_t)gw * gh * 4), 0);

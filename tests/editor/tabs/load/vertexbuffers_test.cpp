@@ -145,6 +145,32 @@ TEST_F(VertexBuffers, TheScriptRebuildOfOneAddedObjectHoldsTheShadeAtHalf) {
   delete a;
 }
 
+// The script's rebuild tints a selected navigation mesh, unlike the per-frame
+// pass; -d is 0.4, held at 0.5.
+TEST_F(VertexBuffers, TheScriptRebuildShadesNavigationMeshesWithTheTint) {
+  const struct {
+    const char* name;
+    bool selected;
+    float rgba[4];
+  } cases[] = {{"ROCK", false, {0.5f, 0.5f, 0.5f, 1}},
+               {"ROCK", true, {0, 0.5f, 0.5f, 1}},
+               {"NAVADD2", false, {0.5f, 0.5f, 0.5f, 0.5f}},
+               {"NAVADD2", true, {0, 0.5f, 0.5f, 0.5f}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.selected ? " selected" : ""));
+    Clear();
+    Scene.DayLightVector.Init(0, -1, 0);
+    const int i = AddAdded(Triangle(c.name, CVector{0, 0.4f, 0.9165151f}));
+    TOGGLE_ADDED = 1;
+    TOGGLE_SELECTION = 1;
+    WorldObjectSelected[i] = c.selected ? 1 : 0;
+    UpdateVertexBufferAdded(i);
+    const std::vector<float> sent = DeviceColour(Scene.AddedVB[i]);
+    ASSERT_EQ(sent.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sent[k], c.rgba[k], 1e-5f) << k;
+  }
+}
+
 TEST_F(VertexBuffers, OnlyChangedObjectsAreRebuilt) {
   for (int k = 0; k < 3; ++k) AddWorld(MakeCube("CUBE", 1));
   const int added = AddAdded(MakeCube("ROCK", 1));
