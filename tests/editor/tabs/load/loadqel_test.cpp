@@ -448,6 +448,45 @@ TEST_F(TabZeroCache, ALoadAsBaseSceneFreesTheCurrentTabsSecondaryScenes) {
   EXPECT_EQ(base_qel_variable, 1);
 }
 
+TEST(LoadHelpers, TagTexturesMarksTheFacesSlotsUpTo447) {
+  CObject3D* o = new CObject3D;
+  o->Init(3, 5);
+  const short slots[5] = {0, 447, 448, -1, 5};
+  for (int f = 0; f < 5; ++f) o->Faces[f].nT = slots[f];
+  memset(textures_tags, 0, sizeof textures_tags);
+  EXPECT_EQ(TagTextures(o), 5);
+  for (int s = 0; s < 448; ++s) EXPECT_EQ(textures_tags[s], s == 0 || s == 447 || s == 5 ? 1 : 0) << s;
+  EXPECT_EQ(TagTextures(nullptr), 0);
+  o->Free();
+  delete o;
+}
+
+TEST(LoadHelpers, TheTimerWritesItsTextAndTheSecondsToFourPlaces) {
+  StartTimeProcess();
+  EndTimeProcess("File loaded");
+  const std::string text = str_comment_velmora;
+  ASSERT_EQ(text.rfind("File loaded in ", 0), 0u) << text;
+  const std::string seconds = text.substr(15);
+  ASSERT_GE(seconds.size(), 7u) << text;
+  EXPECT_EQ(seconds.back(), 's');
+  EXPECT_EQ(seconds[seconds.size() - 6], '.') << text;
+  EXPECT_GE(STP_endtime, STP_starttime);
+}
+
+std::vector<std::string> panelItems;
+
+TEST(LoadHelpers, StoppingTheMiniPlayClearsItsPanelItem) {
+  MINIPLAY = 1;
+  panelItems.clear();
+  SetPanelItemHook = [](const char* panel, int item, float value) {
+    panelItems.push_back(std::string(panel) + " " + std::to_string(item) + " " + std::to_string((int)value));
+  };
+  StopMiniPlay();
+  SetPanelItemHook = nullptr;
+  EXPECT_EQ(MINIPLAY, 0);
+  EXPECT_EQ(panelItems, std::vector<std::string>{"Bones Edit 64 0"});
+}
+
 // A header record with the thumbnail flag, then a length and the PNG bytes.
 std::vector<unsigned char> ThumbnailFile(int length, bool withComment) {
   std::vector<unsigned char> bytes(360, 0);
