@@ -60,7 +60,6 @@ int SPLITVIEWPAD = 0, SPECIALPAD = 0;
 // CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
 int MACHINE_STATE = 1;
 int SECONDARY7_W = 1024, SECONDARY7_H = 1024;
-SecondaryScene* SCENES_BAK[SECONDARY_SCENES];
 
 namespace {
 

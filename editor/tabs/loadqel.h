@@ -5,7 +5,6 @@
 #pragma once
 
 class CObject3D;
-class SecondaryScene;
 struct IMAGE_DATAS;
 
 extern IMAGE_DATAS imthumb_qel;         // the thumbnail of the last file opened
@@ -25,7 +24,6 @@ extern int SPLITVIEWPAD, SPECIALPAD;
 extern int CALC_METABALLS, METABALLS_ITER;
 extern int MACHINE_STATE;
 extern int SECONDARY7_W, SECONDARY7_H;
-extern SecondaryScene* SCENES_BAK[8192];  // the live SCENES while tab 0's table is purged
 
 // Loads the scene file, or merges it into the current scene while the scene's
 // ImportFlag (the add-objects mode, set by the caller) is on; keep 1 keeps the

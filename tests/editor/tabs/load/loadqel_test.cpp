@@ -358,14 +358,19 @@ class TabZeroCache : public LoadScene {
     NUM_SCN_ONGLETS = 1;
   }
   void TearDown() override {
-    for (int t = 0; t < 2; ++t) {
+    for (SecondaryScene*& s : SCENES) Drop(s);
+    // The frames after a load decode its textures before a tab can close.
+    for (int k = 0; k < 100000 && Scene.ProcessDeferredTextures(); ++k) sched_yield();
+    NUM_SCN_ONGLETS = 1;
+    SaveSceneOnglet(1);  // as the tab bar saves a tab before closing it
+    for (int t = 1; t >= 0; --t) {
       SceneOnglet* o = SCN_ONGLETS[t];
       for (SecondaryScene*& s : o->SCENES) Drop(s);
       o->scene.SecondaryScenes.Free();
+      if (t == 1) FreeSO(o, 1);  // its own containers; the loaded scene when the globals hold it
       delete o;
       SCN_ONGLETS[t] = nullptr;
     }
-    for (SecondaryScene*& s : SCENES) Drop(s);
     NUMBER_OF_FILESBAR = 1;
     NUM_SCN_ONGLETS = 0;
     LoadScene::TearDown();
