@@ -14,8 +14,8 @@
 
 #include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/state/hooks_tabs.h"
-#include "editor/state/interface.h"  // Required for: toggle_list, SELECTED_TEXTURE, NUM_SCN_ONGLETS
 #include "editor/state/extra_vframe.h"  // Required for: SUPERRENDU
+#include "editor/state/interface.h"  // Required for: toggle_list, SELECTED_TEXTURE, NUM_SCN_ONGLETS
 #include "editor/state/modes.h"      // Required for: TOGGLE_GREEN, TOGGLE_POZADDED, SELECTED_PIVOT, BRUSH_MANIA
 #include "editor/state/queues.h"     // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"       // Required for: Decalage
@@ -42,9 +42,9 @@
 #include "scene/editorhooks.h"         // Required for: SendMessage()
 #include "scene/properties.h"          // Required for: FSM_Execute()
 #include "scene/qel.h"
-#include "scene/secondaryscene.h"     // Required for: SCENES
 #include "scene/savestate.h"           // Required for: TOGGLE_ADDED, SetNameFile(), METABALLS_PERCENT, str_directory_qel
 #include "scene/sceneio.h"             // Required for: SCENE_HEADER_SIZE
+#include "scene/secondaryscene.h"      // Required for: SCENES
 #include "scene/selection.h"           // Required for: WorldObjectSelected, TOGGLE_SELECTION
 #include "scriptapi/script_scenes.h"   // Required for: freeSecondaryScene()
 
@@ -198,12 +198,12 @@ void CleanCacheSecondaries(const char* path) {
     SecondaryScene* s = SCENES[k];
     if (!s || !s->scene || !SameFile(s->scene->SceneName, path)) continue;
     // Tab 0's saved scene must not keep drawing a freed record.
-    for (bool listed = true; listed;) {
-      listed = false;
-      for (CElement<SecondaryScene*>* e = first->scene.SecondaryScenes.First; e && !listed; e = e->next)
-        listed = e->data == s;
-      if (listed) first->scene.deleteSecondaryScene(s);
-    }
+    auto listed = [first, s] {
+      for (CElement<SecondaryScene*>* e = first->scene.SecondaryScenes.First; e; e = e->next)
+        if (e->data == s) return true;
+      return false;
+    };
+    while (listed()) first->scene.deleteSecondaryScene(s);
     freeSecondaryScene(k);
   }
   memcpy(first->SCENES, SCENES, sizeof SCENES);
