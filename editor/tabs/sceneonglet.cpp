@@ -337,8 +337,8 @@ void ForgetEditorLists() {
   }
 }
 
-// The selector of "Animation Script Options" showing slot s: items 1 and 2, two
-// buttons each, the pressed one at -10.
+}  // namespace
+
 void ShowScriptSlot(int s) {
   WPanel* panel = GetPanelByName("Animation Script Options");
   for (int item = 1; item <= 2; ++item)
@@ -348,7 +348,6 @@ void ShowScriptSlot(int s) {
     }
 }
 
-// The animation panel's items from the animation and the play switches.
 void ShowAnimation() {
   const char* panel = "Render Parameters / Animations";
   TabsSetPanelItem(panel, 15, (float)ANIM);
@@ -361,6 +360,8 @@ void ShowAnimation() {
                            TAG_ANIM_LIGHTS,   TAG_ANIM_OBJINFOS,  TAG_ANIM_DRAWENV,       TAG_ANIM_CAMERA};
   for (int k = 0; k < 8; ++k) TabsSetPanelItem(panel, 17 + k, (float)switches[k]);
 }
+
+namespace {
 
 // Frees the nodes of a record's script-editor lists (their texts with them).
 void FreeRecordLists(SceneOnglet* so) {
@@ -470,13 +471,15 @@ long SaveSceneOnglet(int row) {
   CopyText(so->script_base_folder, SCN_ONGLET_PATH, script_base_folder);
   CopyText(so->qel_file_directory, SCN_ONGLET_PATH, qel_file_directory);
 
-  // The scene, as one block. A record that was never the globals' still owns
+  // The scene, as one block, once no worker writes into it any more. A record
+  // that was never the globals' still owns
   // what its scene's constructor made: that goes first.
   if (so->fresh) {
     free(so->scene.ScaleBuffer);
     so->scene.ScaleBuffer = nullptr;
     so->fresh = 0;
   }
+  Scene.WaitThreads();
   Scene.SnapshotTo(so->scene);
 
   SaveGroup(so, COLOURS);
@@ -484,7 +487,7 @@ long SaveSceneOnglet(int row) {
   // Script texts: the editor's text into the slot being edited, then every slot
   // into the record and into the scene's own texts.
   const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
-  CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, TextEditor.getText());
+  if (const char* edited = TextEditor.getText()) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
@@ -533,6 +536,7 @@ long LoadSceneOnglet(int row, int flag) {
   CopyText(QEL_FILENAME, sizeof QEL_FILENAME, so->QEL_FILENAME);
   CopyText(script_base_folder, sizeof script_base_folder, so->script_base_folder);
   CopyText(qel_file_directory, sizeof qel_file_directory, so->qel_file_directory);
+  Scene.WaitThreads();  // no decoding thread may write into the scene replaced
   so->scene.SnapshotTo(Scene);
   so->fresh = 0;
   for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; ++i)

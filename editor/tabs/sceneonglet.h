@@ -152,5 +152,10 @@ void ContextFilesbarOFF();
 // Per-frame upkeep: saves the tab when its compiled scripts changed, and the
 // renderer-default containers.
 void BackupFilesBarContext();
+// The script-slot selector of "Animation Script Options" showing slot s (items
+// 1 and 2, two buttons each, the pressed one at -10).
+void ShowScriptSlot(int s);
+// The items of "Render Parameters / Animations" from Anim, ANIM and the play switches.
+void ShowAnimation();
 // The texture slots present in the scene, in order, into CORRESPONDACE_TEXTURE.
 void RebuildTextureCorrespondence();

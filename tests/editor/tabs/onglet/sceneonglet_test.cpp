@@ -1,6 +1,6 @@
 // The tab records: the scene's block snapshot, a tab's editor state saved and
 // loaded back, fresh tabs, the texture strip rebuilt on load, and closing tabs.
-#include "../tabs_fixture.h"
+#include "onglet_fixture.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/folders.h"
@@ -11,48 +11,6 @@
 
 namespace tabs_test {
 namespace {
-
-class Onglet : public TabsTest {
- protected:
-  void SetUp() override {
-    TabsTest::SetUp();
-    FreeUndo();
-    ScriptEditLogReset();
-    InitSceneOnglet(0);
-    SaveSceneOnglet(0);
-    NUM_SCN_ONGLETS = 0;
-  }
-  void TearDown() override {
-    // Back on tab 0, every other tab is closed; tab 0's state is in the
-    // globals, which the fixture empties.
-    if (NUM_SCN_ONGLETS != 0 && SCN_ONGLETS[0]) SwitchTo(0, 1);
-    for (int k = 0; k < SCN_ONGLETS_SLOTS; ++k) {
-      if (!SCN_ONGLETS[k] || k == NUM_SCN_ONGLETS) continue;
-      FreeSO(SCN_ONGLETS[k], k != 0);
-      delete SCN_ONGLETS[k];
-      SCN_ONGLETS[k] = nullptr;
-    }
-    delete SCN_ONGLETS[NUM_SCN_ONGLETS];
-    SCN_ONGLETS[NUM_SCN_ONGLETS] = nullptr;
-    NUM_SCN_ONGLETS = 0;
-    FreeUndo();
-    ScriptEditLogReset();
-    TabsTest::TearDown();
-  }
-
-  // From the current tab to tab `row` (made when missing), as the tab bar does.
-  static void SwitchTo(int row, int flag) {
-    InitSceneOnglet(row);
-    SaveSceneOnglet(NUM_SCN_ONGLETS);
-    NUM_SCN_ONGLETS = row;
-    LoadSceneOnglet(row, flag);
-  }
-
-  static void OpenUndoRecord(int kind) {
-    InsertUndo();
-    Undo[0].kind = kind;
-  }
-};
 
 TEST_F(Onglet, TheSnapshotCopiesEveryFieldAndSharesThePointers) {
   CObject3D* cube = MakeCube("BOX", 1);
@@ -201,6 +159,27 @@ TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
     EXPECT_EQ(LoadSceneOnglet(row, 0), 0);
     EXPECT_EQ(TOGGLE_ADDED, 1);
   }
+}
+
+TEST_F(Onglet, TheTabIsSavedEachFrameItsCompiledScriptsChangedUnlessPlaying) {
+  static int programs[2];
+  const struct {
+    int playing;
+    bool saved;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.playing);
+    SaveSceneOnglet(0);
+    Program* const compiled = reinterpret_cast<Program*>(&programs[c.playing]);  // only compared
+    AnimProgCheck[2] = compiled;
+    ANIM = c.playing;
+    BackupFilesBarContext();
+    EXPECT_EQ(SCN_ONGLETS[0]->AnimProgCheck[2] == compiled, c.saved);
+    EXPECT_EQ(RenderDefaultTextureContainer, SCN_ONGLETS[0]->textures);
+    ANIM = 0;
+    AnimProgCheck[2] = nullptr;
+  }
+  SaveSceneOnglet(0);
 }
 
 TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
