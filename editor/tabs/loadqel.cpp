@@ -21,6 +21,7 @@
 #include "editor/state/view.h"       // Required for: Decalage
 #include "editor/tabs/animkeys.h"
 #include "editor/tabs/filesbar.h"
+#include "editor/tabs/newscene.h"     // Required for: checkfilename()
 #include "editor/tabs/sceneonglet.h"  // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptanim.h"
 #include "editor/tabs/scriptedit.h"
@@ -139,16 +140,6 @@ void TakeEditLog() {
   Scene.EditLogText = nullptr;
 }
 
-// Two paths naming the same file: equal once backslashes read as slashes
-// (letter case counts).
-bool SameFile(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const char x = *a == '\\' ? '/' : *a, y = *b == '\\' ? '/' : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 void CopyColour(float out[4], const CRGBA& c) {
   out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
 }
@@ -196,7 +187,7 @@ void CleanCacheSecondaries(const char* path) {
   memcpy(SCENES, first->SCENES, sizeof SCENES);
   for (int k = 0; k < SECONDARY_SCENES; ++k) {
     SecondaryScene* s = SCENES[k];
-    if (!s || !s->scene || !SameFile(s->scene->SceneName, path)) continue;
+    if (!s || !s->scene || !checkfilename(s->scene->SceneName, path)) continue;
     // Tab 0's saved scene must not keep drawing a freed record.
     auto listed = [first, s] {
       for (CElement<SecondaryScene*>* e = first->scene.SecondaryScenes.First; e; e = e->next)
