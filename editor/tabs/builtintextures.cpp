@@ -131,6 +131,15 @@ unsigned char* BuiltinTexturePixels(int slot, int* width, int* height) {
             Put(p, w, x, y, g, g, g, 255);
           }
       break;
+    case TEXTURE_BANK_CHECKER:
+      w = h = 128;
+      if ((p = Image(w, h)))
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const unsigned char g = ((x / 16) + (y / 16)) % 2 == 0 ? 220 : 175;
+            Put(p, w, x, y, g, g, g, 255);
+          }
+      break;
     case TEXTURE_VIOLET:
       w = h = 8;
       p = Plain(w, h, 155, 40, 155, 255);
@@ -193,6 +202,9 @@ void MAIN_INIT_SCENE_TEXTURES() {
   Render.SetTextureGroup("USEFULL2");
   for (int s = TEXTURE_PLAIN_FIRST; s <= TEXTURE_PLAIN_FIRST + 5; ++s) Upload(s, 9);
 
+  // The font's strip is made with filter 16 and drawn with 15.
+  Render.SetParams(7, 16);
   InitRfonts();
+  Render.SetParams(7, 15);
   Render.SetTextureGroup(nullptr);
 }

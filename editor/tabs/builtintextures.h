@@ -18,11 +18,13 @@ enum {
   TEXTURE_CHECKERBOARD = 1025,
   TEXTURE_DISC = 1026,
   TEXTURE_DISC_SOFT = 1027,
-  TEXTURE_PLAIN_FIRST = 1090,  // 1090 to 1095
+  TEXTURE_BANK_CHECKER = 1089,  // the bank browser's swatch ground, made on its first use
+  TEXTURE_PLAIN_FIRST = 1090,   // 1090 to 1095
 };
 
 void MAIN_INIT_SCENE_TEXTURES();
 
 // The pixels of a built-in texture (RGBA, malloc, the caller frees them) and
-// its size; null for a slot that is not one of the generated ones.
+// its size; null for a slot that is not one of the generated ones. 1089 is
+// not uploaded here: the bank browser creates it from these pixels.
 unsigned char* BuiltinTexturePixels(int slot, int* width, int* height);

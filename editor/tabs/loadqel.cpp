@@ -14,12 +14,15 @@
 
 #include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/state/hooks_tabs.h"
+#include "editor/state/extra_vframe.h"  // Required for: SUPERRENDU
 #include "editor/state/interface.h"  // Required for: toggle_list, SELECTED_TEXTURE, NUM_SCN_ONGLETS
 #include "editor/state/modes.h"      // Required for: TOGGLE_GREEN, TOGGLE_POZADDED, SELECTED_PIVOT, BRUSH_MANIA
 #include "editor/state/queues.h"     // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"       // Required for: Decalage
 #include "editor/tabs/animkeys.h"
 #include "editor/tabs/filesbar.h"
+#include "editor/tabs/newscene.h"     // Required for: checkfilename()
+#include "editor/tabs/sceneonglet.h"  // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptanim.h"
 #include "editor/tabs/scriptedit.h"
 #include "editor/tabs/tabsinfo.h"
@@ -42,7 +45,9 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"           // Required for: TOGGLE_ADDED, SetNameFile(), METABALLS_PERCENT, str_directory_qel
 #include "scene/sceneio.h"             // Required for: SCENE_HEADER_SIZE
+#include "scene/secondaryscene.h"      // Required for: SCENES
 #include "scene/selection.h"           // Required for: WorldObjectSelected, TOGGLE_SELECTION
+#include "scriptapi/script_scenes.h"   // Required for: freeSecondaryScene()
 
 IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
@@ -167,10 +172,33 @@ void EndTimeProcess(const char* text) {
            (float)(STP_endtime - STP_starttime));
 }
 
-void CleanSecondariesFromMain() { Scene.SecondaryScenes.Free(); }
+void CleanSecondariesFromMain() {
+  for (int k = 0; k < SECONDARY_SCENES; ++k) freeSecondaryScene(k);
+  Scene.SecondaryScenes.Free();
+}
 
-void CleanCacheSecondaries(const char*) {
-  // One tab: the current tab is always tab 0, whose cache is the live table.
+void CleanCacheSecondaries(const char* path) {
+  SceneOnglet* first = SCN_ONGLETS[0];
+  if (!path || NUM_SCN_ONGLETS == 0 || !first) return;
+  static_assert(sizeof first->SCENES == sizeof SCENES, "a tab keeps the whole table");
+  // Tab 0's table goes live while its scenes are freed: freeing looks in the
+  // live table for other slots holding the same scene.
+  memcpy(SCENES_BAK, SCENES, sizeof SCENES);
+  memcpy(SCENES, first->SCENES, sizeof SCENES);
+  for (int k = 0; k < SECONDARY_SCENES; ++k) {
+    SecondaryScene* s = SCENES[k];
+    if (!s || !s->scene || !checkfilename(s->scene->SceneName, path)) continue;
+    // Tab 0's saved scene must not keep drawing a freed record.
+    auto listed = [first, s] {
+      for (CElement<SecondaryScene*>* e = first->scene.SecondaryScenes.First; e; e = e->next)
+        if (e->data == s) return true;
+      return false;
+    };
+    while (listed()) first->scene.deleteSecondaryScene(s);
+    freeSecondaryScene(k);
+  }
+  memcpy(first->SCENES, SCENES, sizeof SCENES);
+  memcpy(SCENES, SCENES_BAK, sizeof SCENES);
 }
 
 void GetThumbNailQEL(const char* path) {
@@ -271,7 +299,7 @@ float LOAD_QEL(const char* path, int keep) {
   FLAG_NEWOBJECT = 0;
   GetThumbNailQEL(path);
   TEXTURESHIFT = 0;
-  CleanCacheSecondaries(path);
+  CleanCacheSecondaries(absolute);
   SELECTED_TEMP_NODE = -1;
   SCRIPT_CHECK = 0;
   TextEditor.slot = 0;
@@ -315,6 +343,7 @@ float LOAD_QEL(const char* path, int keep) {
     TabsCopy(NameOfQEL, sizeof NameOfQEL, cut ? cut + 1 : absolute);
   }
 
+  SUPERRENDU = Scene.SuperRendu;
   processing_world_illumination = 1;
   Scene.resetClones();
   memset(Scene.AddedVisible, 1, sizeof Scene.AddedVisible);
@@ -379,10 +408,8 @@ float LOAD_QEL(const char* path, int keep) {
   CALC_METABALLS = 1;
 
   Progress("Script processing...", 0.95f);
-  if (Scene.SuperRendu == 1) {
-    Scene.Boxes(-1);
-    for (int j = 0; j < AddedCount(); ++j) FSM_Execute(&Scene, j);
-  }
+  if (Scene.SuperRendu == 1) Scene.Boxes(-1);
+  for (int j = 0; j < AddedCount(); ++j) FSM_Execute(&Scene, j);
   if (!M) {
     SetNameFile(absolute);
     TakeEditLog();
@@ -489,6 +516,7 @@ float LOAD_QEL(const char* path, int keep) {
   Scene.ImportFlag = 0;
   MACHINE_STATE = 1;
   Scene.resetClones();
+  SUPERRENDU = Scene.SuperRendu;
   if (!Scene.SuperRendu)
     for (int i = 0; i < WorldCount(); ++i) Scene.SRCleanWO(i);
   FLAG_NEWOBJECT = 0;
@@ -537,7 +565,7 @@ float LOAD_QEL(const char* path, int keep) {
   LOADCOLOR.direction[2] = Scene.DayLightVector.z;
   TabsRun(onInteractionsHook);
   if (!texturesOk) {
-    char text[2048];
+    char text[1024];  // long lists are cut, as every long message is
     snprintf(text, sizeof text, "(!!!) ERROR TEXTURES %s - %s", worldList.c_str(), addedList.c_str());
     TabsInfo(text);
   }

@@ -40,7 +40,10 @@ void NameCorrect(CObject3D* object);
 void aNameCorrect(CObject3D* object);
 // Marks textures_tags for each face texture of 447 or less; returns the face count.
 int TagTextures(CObject3D* object);
+// Frees every secondary scene and empties Scene's list of them.
 void CleanSecondariesFromMain();
+// From another tab than tab 0: frees tab 0's secondary scenes read from the
+// file at path (backslashes read as slashes).
 void CleanCacheSecondaries(const char* path);
 // Resizes render target 6, the secondary surface, for a view of this size.
 void UpdateSecondaryTexture(int width, int height);

@@ -117,7 +117,10 @@ void UpdateVertexBuffers() {
       if (!o) continue;
       a->startPositionAdded[j] = o->Coo;
       a->startRotationAdded[j] = o->Rot;
-      for (int k = 0; keys && k < a->nbFrames && k <= a->frame; ++k) {
+      const bool slot = keys && a->morphAddedKeys[j] && a->positionAddedKeys[j] && a->rotationAddedKeys[j] &&
+                        a->quaternionKeys[j];
+      // The arrays hold frame + 1 keys.
+      for (int k = 0; slot && k < a->nbFrames && k <= a->frame; ++k) {
         a->morphAddedKeys[j][k] = 0;
         a->positionAddedKeys[j][k] = o->Coo;
         a->rotationAddedKeys[j][k] = o->Rot;
@@ -129,7 +132,8 @@ void UpdateVertexBuffers() {
       if (!o) continue;
       a->startPosition[i] = o->Coo;
       a->startRotation[i] = o->Rot;
-      for (int k = 0; keys && k < a->nbFrames && k <= a->frame; ++k) {
+      const bool slot = keys && a->morphKeys[i] && a->positionKeys[i] && a->rotationKeys[i];
+      for (int k = 0; slot && k < a->nbFrames && k <= a->frame; ++k) {
         a->morphKeys[i][k] = 0;
         a->positionKeys[i][k] = o->Coo;
         a->rotationKeys[i][k] = o->Rot;

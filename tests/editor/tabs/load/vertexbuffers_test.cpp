@@ -3,7 +3,8 @@
 // copies swapped by request and by selection.
 #include <stdlib.h>
 
-#include "tabs_fixture.h"
+#include "../tabs_fixture.h"
+#include "platform/duzod/recording.h"  // Required for: DuzodBufferBytes()
 
 namespace tabs_test {
 namespace {
@@ -38,6 +39,28 @@ std::vector<float> OneColour(const CVertexBuffer* vb) {
   return c;
 }
 
+// The colour of every vertex as the recording device received the buffer, when
+// they are all the same: the device interleaves by layout, the colour after the
+// position (after the normal in layout 9).
+std::vector<float> DeviceColour(const CVertexBuffer* vb) {
+  static const int kStrides[11] = {36, 20, 28, 36, 44, 32, 44, 52, 56, 72, 60};
+  if (!vb || vb->vertex_count <= 0) return {};
+  const int layout = vb->vertex_layout >= 32 ? vb->vertex_layout - 32 : vb->vertex_layout;
+  if (layout < 0 || layout > 10 || layout == 1 || layout == 5 || layout == 8) return {};
+  const int offset = layout == 9 ? 24 : 12;
+  int size = 0;
+  const unsigned char* bytes = DuzodBufferBytes(vb->vertex_slot, &size);
+  if (!bytes || size < vb->vertex_count * kStrides[layout]) return {};
+  std::vector<float> first(4);
+  memcpy(first.data(), bytes + offset, sizeof(float) * 4);
+  for (int v = 1; v < vb->vertex_count; ++v) {
+    float c[4];
+    memcpy(c, bytes + (size_t)v * kStrides[layout] + offset, sizeof c);
+    if (memcmp(c, first.data(), sizeof c) != 0) return {-1};
+  }
+  return first;
+}
+
 class VertexBuffers : public TabsTest {
  protected:
   void SetUp() override {
@@ -67,6 +90,9 @@ TEST_F(VertexBuffers, PreviewShadingFollowsTheObjectKindAndTheSelection) {
       {"added object", true, "ROCK", 0, false, 1, {0.6f, 0.6f, 0.6f, 1}},
       {"selected added object", true, "ROCK", 0, true, 1, {0, 0.6f, 0.6f, 1}},
       {"added navigation mesh", true, "NAVADD1", 0, true, 1, {0.6f, 0.6f, 0.6f, 0.5f}},
+      {"bone-tree world object lit from the other side", false, "BODY", 0, false, 0, {0.3f, 0.3f, 0.3f, 1}},
+      {"selected, selection mode off", false, "BOX", 0, true, -1, {0.6f, 0.6f, 0.6f, 1}},
+      {"a name holding NAV later is no navigation mesh", false, "MYNAV", 0, false, 0, {0.6f, 0.6f, 0.6f, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,16 +101,21 @@ TEST_F(VertexBuffers, PreviewShadingFollowsTheObjectKindAndTheSelection) {
     CObject3D* o = Triangle(c.name, n);
     o->Status = c.status;
     const int i = c.added ? AddAdded(o) : AddWorld(o);
-    TOGGLE_SELECTION = 1;
-    TOGGLE_ADDED = c.toggleAdded;
+    if (!strcmp(c.name, "BODY")) Scene.WorldNodesCount[i] = 1;  // drawn with its bones: +d
+    TOGGLE_SELECTION = c.toggleAdded >= 0 ? 1 : 0;
+    TOGGLE_ADDED = c.toggleAdded > 0 ? 1 : 0;
     last_toggle = TOGGLE_ADDED;
     WorldObjectSelected[i] = c.selected ? 1 : 0;
     UpdateVertexBuffers();
+    Scene.WorldNodesCount[i] = 0;
     CVertexBuffer* vb = c.added ? Scene.AddedVB[i] : Scene.WorldVB[i];
     ASSERT_NE(vb, nullptr);
     const std::vector<float> colour = OneColour(vb);
     ASSERT_EQ(colour.size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(colour[k], c.rgba[k], 1e-5f) << k;
+    const std::vector<float> sent = DeviceColour(vb);
+    ASSERT_EQ(sent.size(), 4u) << "layout " << vb->vertex_layout;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sent[k], c.rgba[k], 1e-5f) << "sent " << k;
     EXPECT_EQ(o->Modified, 0);
     // The colour vectors are given back and the world positions recomputed.
     EXPECT_FLOAT_EQ(o->Vertices[1].Stok0.y, 0.5f);
@@ -112,6 +143,32 @@ TEST_F(VertexBuffers, TheScriptRebuildOfOneAddedObjectHoldsTheShadeAtHalf) {
   EXPECT_EQ(Scene.AddedVB[i], nullptr);
   a->Free();
   delete a;
+}
+
+// The script's rebuild tints a selected navigation mesh, unlike the per-frame
+// pass; -d is 0.4, held at 0.5.
+TEST_F(VertexBuffers, TheScriptRebuildShadesNavigationMeshesWithTheTint) {
+  const struct {
+    const char* name;
+    bool selected;
+    float rgba[4];
+  } cases[] = {{"ROCK", false, {0.5f, 0.5f, 0.5f, 1}},
+               {"ROCK", true, {0, 0.5f, 0.5f, 1}},
+               {"NAVADD2", false, {0.5f, 0.5f, 0.5f, 0.5f}},
+               {"NAVADD2", true, {0, 0.5f, 0.5f, 0.5f}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.selected ? " selected" : ""));
+    Clear();
+    Scene.DayLightVector.Init(0, -1, 0);
+    const int i = AddAdded(Triangle(c.name, CVector{0, 0.4f, 0.9165151f}));
+    TOGGLE_ADDED = 1;
+    TOGGLE_SELECTION = 1;
+    WorldObjectSelected[i] = c.selected ? 1 : 0;
+    UpdateVertexBufferAdded(i);
+    const std::vector<float> sent = DeviceColour(Scene.AddedVB[i]);
+    ASSERT_EQ(sent.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sent[k], c.rgba[k], 1e-5f) << k;
+  }
 }
 
 TEST_F(VertexBuffers, OnlyChangedObjectsAreRebuilt) {
@@ -236,6 +293,30 @@ TEST_F(VertexBuffers, NewObjectsGetTheirStartPoseAndKeys) {
   EXPECT_FLOAT_EQ(Anim.positionAddedKeys[j][3].y, 0);
   // The objects counted before are not seeded again.
   EXPECT_FLOAT_EQ(Anim.startPositionAdded[0].x, 1);
+}
+
+// Keys exist but the count is 0 (as a file may give): only the start poses.
+TEST_F(VertexBuffers, SeedingWithAKeyCountOf0SetsOnlyTheStartPoses) {
+  ANIM_SetNbFrames(2);
+  ASSERT_EQ(Anim.allocated, 1);
+  Anim.nbFrames = 0;
+  CObject3D* o = MakeCube("CUBE", 1);
+  o->Coo.Init(3, 0, 0);
+  const int j = AddAdded(o);
+  const int w = AddWorld(MakeCube("WALL", 1));
+  Scene.World[w]->Coo.Init(0, 4, 0);
+  for (int k = 0; k <= 2; ++k) {
+    Anim.positionAddedKeys[j][k].Init(-1, -1, -1);
+    Anim.positionKeys[w][k].Init(-2, -2, -2);
+  }
+  ANIM_Update_Whole = 1;
+  UpdateVertexBuffers();
+  EXPECT_FLOAT_EQ(Anim.startPositionAdded[j].x, 3);
+  EXPECT_FLOAT_EQ(Anim.startPosition[w].y, 4);
+  for (int k = 0; k <= 2; ++k) {
+    EXPECT_FLOAT_EQ(Anim.positionAddedKeys[j][k].x, -1) << k;
+    EXPECT_FLOAT_EQ(Anim.positionKeys[w][k].x, -2) << k;
+  }
 }
 
 TEST_F(VertexBuffers, WithoutKeysSeedingSetsOnlyTheStartPose) {

@@ -4,7 +4,7 @@
 #include <zlib.h>  // Required for: crc32()
 
 #include "editor/tabs/builtintextures.h"
-#include "tabs_fixture.h"
+#include "../tabs_fixture.h"
 
 namespace tabs_test {
 namespace {
@@ -97,18 +97,79 @@ TEST(BuiltinTextures, PlainTexturesHoldTheirBytes) {
   EXPECT_EQ(w, 0);
 }
 
+// Pixels worked out by hand from each texture's rule.
+TEST(BuiltinTextures, KnownPixelsOfTheRadialSpotTheNormalMapAndTheBankChecker) {
+  const struct {
+    const char* what;
+    int slot, side, x, y;
+    unsigned char rgba[4];
+  } cases[] = {
+      {"spot centre", TEXTURE_RADIAL, 128, 64, 64, {255, 255, 255, 255}},
+      {"spot rim, left", TEXTURE_RADIAL, 128, 0, 64, {0, 0, 0, 0}},
+      {"spot rim, top", TEXTURE_RADIAL, 128, 64, 0, {0, 0, 0, 0}},
+      {"spot corner", TEXTURE_RADIAL, 128, 0, 0, {0, 0, 0, 0}},
+      {"spot one pixel inside the rim", TEXTURE_RADIAL, 128, 127, 64, {3, 3, 3, 0}},
+      {"normal at the corner", TEXTURE_NORMAL_FLAT, 256, 0, 0, {201, 201, 201, 255}},
+      {"normal at the centre points up", TEXTURE_NORMAL_FLAT, 256, 128, 128, {128, 128, 255, 255}},
+      {"normal left of the centre", TEXTURE_NORMAL_FLAT, 256, 0, 128, {217, 128, 217, 255}},
+      {"bank checker first square", TEXTURE_BANK_CHECKER, 128, 15, 15, {220, 220, 220, 255}},
+      {"bank checker second square", TEXTURE_BANK_CHECKER, 128, 16, 0, {175, 175, 175, 255}},
+      {"bank checker below", TEXTURE_BANK_CHECKER, 128, 0, 16, {175, 175, 175, 255}},
+      {"bank checker diagonal", TEXTURE_BANK_CHECKER, 128, 16, 16, {220, 220, 220, 255}},
+      {"bank checker last column", TEXTURE_BANK_CHECKER, 128, 127, 0, {175, 175, 175, 255}},
+      {"bank checker last corner", TEXTURE_BANK_CHECKER, 128, 127, 127, {220, 220, 220, 255}},
+      {"disc inside", TEXTURE_DISC, 256, 128, 128, {255, 255, 255, 255}},
+      {"soft disc centre", TEXTURE_DISC_SOFT, 256, 128, 128, {255, 255, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int w = 0, h = 0;
+    unsigned char* p = BuiltinTexturePixels(c.slot, &w, &h);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w, c.side);
+    EXPECT_EQ(h, c.side);
+    const unsigned char* q = p + ((size_t)c.y * w + c.x) * 4;
+    EXPECT_EQ(std::vector<int>(q, q + 4), std::vector<int>(c.rgba, c.rgba + 4));
+    free(p);
+  }
+}
+
+// The icons are the committed pictures, decoded: CRC-32 of their RGBA bytes as
+// python3-pil decodes editor/bundle/marker.png, camera.png and ampoule.png.
+TEST(BuiltinTextures, TheIconsAreTheCommittedPictures) {
+  const struct {
+    int slot;
+    unsigned long crc;
+  } cases[] = {{TEXTURE_ICON_MARKER, 0x72bcbe2d}, {TEXTURE_ICON_CAMERA, 0xf7f97b48}, {TEXTURE_ICON_LIGHT, 0x1f7640f5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    int w = 0, h = 0;
+    unsigned char* p = BuiltinTexturePixels(c.slot, &w, &h);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(Crc(p, w, h), c.crc);
+    free(p);
+  }
+}
+
 class BuiltinUpload : public TabsTest {};
 
 TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
   LIGHTCOLOR = {0, 0, 0, 1};
   MAIN_INIT_SCENE_TEXTURES();
+  // mipmapped: 1 filter 15, 0 filters 16 and 9, -1 not looked at.
   const struct {
     int slot;
     int side;
-    bool mipmapped;
-  } cases[] = {{TEXTURE_CHECKERBOARD, 128, false}, {TEXTURE_WHITE, 32, true},        {TEXTURE_NOISE, 256, false},
-               {TEXTURE_RADIAL, 128, false},       {TEXTURE_ICON_MARKER, 64, true}, {TEXTURE_ICON_CAMERA, 64, true},
-               {1095, 16, false}};
+    int mipmapped;
+  } cases[] = {{TEXTURE_CHECKERBOARD, 128, 0}, {TEXTURE_WHITE, 32, 1},       {TEXTURE_NOISE, 256, 0},
+               {TEXTURE_RADIAL, 128, 0},       {TEXTURE_ICON_MARKER, 64, 1}, {TEXTURE_ICON_CAMERA, 64, 1},
+               {TEXTURE_ICON_LIGHT, 64, 1},    {TEXTURE_NORMAL_FLAT, 256, 0}, {TEXTURE_BLACK, 32, 0},
+               {TEXTURE_DISC, 256, -1},        {TEXTURE_DISC_SOFT, 256, -1},  {TEXTURE_VIOLET, 8, 0},
+               {TEXTURE_GREY_128, 8, 0},       {1090, 16, 0},                 {1091, 16, 0},
+               {1092, 16, 0},                  {1093, 16, 0},                 {1094, 16, 0},
+               {1095, 16, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
     const int id = TextureId(c.slot);
@@ -118,7 +179,7 @@ TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
     const unsigned char* uploaded = DuzodTexturePixels(id, &w, &h, &mip);
     ASSERT_NE(uploaded, nullptr);
     EXPECT_EQ(w, c.side);
-    EXPECT_EQ(mip, c.mipmapped);
+    if (c.mipmapped >= 0) EXPECT_EQ(mip, c.mipmapped == 1);
     int gw = 0, gh = 0;
     unsigned char* generated = BuiltinTexturePixels(c.slot, &gw, &gh);
     EXPECT_EQ(memcmp(uploaded, generated, (size_t)gw * gh * 4), 0);
@@ -138,6 +199,8 @@ TEST_F(BuiltinUpload, TheSlotsHoldTheGeneratedTexturesWithTheirFilters) {
   EXPECT_STREQ(Render.textureContainer->get(TEXTURE_ICON_LIGHT)->groupName, "CLIPART");
   EXPECT_STREQ(Render.textureContainer->get(TEXTURE_ICON_MARKER)->groupName, "CLIPART");
   EXPECT_STREQ(Render.textureContainer->get(TEXTURE_ICON_CAMERA)->groupName, "CLIPART");
+  // The browser makes its checker itself, on first use.
+  EXPECT_EQ(TextureId(TEXTURE_BANK_CHECKER), -1);
 }
 
 }  // namespace

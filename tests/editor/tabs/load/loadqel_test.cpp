@@ -3,19 +3,24 @@
 // the relative path, the script and texture reports, and the thumbnail reader
 // on well-formed and hostile headers.
 #include <stdlib.h>
+#include <sched.h>  // Required for: sched_yield()
 #include <unistd.h>
 
 #include <fstream>
 
-#include "../../support/temp_dir.h"
+#include "temp_dir.h"
+#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/state/folders.h"
+#include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
+#include "editor/tabs/sceneonglet.h"
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/shaderhost.h"  // Required for: filename_shader
 #include "image/imagedata.h"
 #include "platform/duzod/startup.h"  // Required for: WX
+#include "scene/secondaryscene.h"
 #include "script/program.h"
-#include "tabs_fixture.h"
+#include "../tabs_fixture.h"
 
 namespace tabs_test {
 namespace {
@@ -237,6 +242,87 @@ TEST_F(LoadScene, AMergeAddsTheFilesObjectsSelectedAndMovedByTheCurrentObject) {
   EXPECT_EQ(Scene.Added[1]->Modified, 1);
 }
 
+// The name rule at load: names as the file holds them, replaced in both tables.
+TEST_F(LoadScene, NamesOutsideTheRuleComeBackAsWorldOrAdded) {
+  const std::string n47(47, 'b'), n48(48, 'c');
+  const struct {
+    std::string name;
+    bool kept;
+  } cases[] = {{"Rock_1 - big", true}, {n47, true}, {n48, false}, {"rock.01", false}, {"rock#1", false},
+               {"", true}};
+  for (const auto& c : cases) {
+    AddWorld(MakeCube(c.name.c_str(), 1));
+    AddAdded(MakeCube(c.name.c_str(), 1));
+  }
+  SetSceneScript("");
+  ASSERT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  LOAD_QEL(path.c_str());
+  const int n = (int)(sizeof cases / sizeof cases[0]);
+  ASSERT_EQ(Scene.nbWorld, n);
+  ASSERT_EQ(Scene.nbAdded, n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_STREQ(Scene.World[i]->Name, cases[i].kept ? cases[i].name.c_str() : "WORLD");
+    EXPECT_STREQ(Scene.Added[i]->Name, cases[i].kept ? cases[i].name.c_str() : "ADDED");
+  }
+}
+
+// A merge leaves the current scene's scripts, programs, file name and edit log.
+TEST_F(LoadScene, AMergeKeepsTheScriptsProgramsNamesAndLog) {
+  SaveSmallScene(kScript);
+  // A second file, without a script, merged in.
+  const std::string other = dir.File("other.qel");
+  Clear();
+  unsigned char rgba[8 * 8 * 4];
+  memset(rgba, 90, sizeof rgba);
+  Scene.InitTexture(0, (char*)rgba, 8, 8);
+  AddAdded(MakeCube("MORE", 1));
+  snprintf(Scene.Comment, sizeof Scene.Comment, "other");
+  ASSERT_TRUE(Scene.Save(other.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  LOAD_QEL(path.c_str());
+  ScriptEditLogReset();
+  ScriptEditLogAdd("ROT X 90");
+  ScriptEditLogAdd("SEL NONE");
+  ASSERT_EQ(init_anim_prog, 1);
+  Program* const loaded = AnimProg;
+  ASSERT_NE(loaded, nullptr);
+  const std::string folder = str_directory_qel;
+  // The frames between the two loads decode the first file's textures.
+  for (int k = 0; k < 100000 && Scene.ProcessDeferredTextures(); ++k) sched_yield();
+  Scene.ImportFlag = 1;
+  LOAD_QEL(other.c_str());
+  EXPECT_EQ(Scene.nbAdded, 3);
+  EXPECT_STREQ(Scene.Added[2]->Name, "MORE");
+  EXPECT_EQ(AnimProg, loaded);
+  EXPECT_EQ(AnimProgCheck[0], loaded);
+  EXPECT_EQ(init_anim_prog, 1);
+  EXPECT_STREQ(Text_script_anim, kScript);
+  EXPECT_STREQ(NameOfQEL, "small.qel");
+  EXPECT_EQ(std::string(str_directory_qel), folder);
+  ASSERT_EQ(nScriptEdit_Log, 2);
+  EXPECT_STREQ(ScriptEdit_Log[0], "ROT X 90");
+  EXPECT_STREQ(ScriptEdit_Log[1], "SEL NONE");
+  EXPECT_TRUE(infos.empty()) << infos.front();
+  ScriptEditLogReset();
+}
+
+// The texture report names every faulty object, cut at 1,023 characters.
+TEST_F(LoadScene, ALongTextureReportIsCutAt1023Characters) {
+  for (int k = 0; k < 300; ++k) AddAdded(MakeCube("STRAY", 1, 9));
+  SetSceneScript("");
+  ASSERT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.nbAdded, 300);
+  ASSERT_FALSE(infos.empty());
+  const std::string& report = infos.back();
+  EXPECT_EQ(report.size(), 1023u);
+  EXPECT_EQ(report.rfind("(!!!) ERROR TEXTURES World - Added 0 1 2 3 4 5 6 7 8 9 10 11 ", 0), 0u) << report;
+  EXPECT_EQ(Scene.SuperRendu, 0);
+}
+
 TEST_F(LoadScene, AFileThatIsNoSceneIsReportedAndLeavesTheEditorUsable) {
   WriteBytes(path, std::vector<unsigned char>(100, 0x5a));
   LOAD_QEL(path.c_str());
@@ -258,6 +344,152 @@ TEST_F(LoadScene, APathTooLongForTheEditorsFoldersIsRefusedBeforeAnythingChanges
   EXPECT_EQ(Scene.nbAdded, 1);
   EXPECT_STREQ(NameOfQEL, "kept.qel");
   EXPECT_EQ(ProgressBarOpen, 0);
+}
+
+// Tab 0 keeps the secondary scenes its scripts loaded; another tab opening one
+// of those files frees them there.
+class TabZeroCache : public LoadScene {
+ protected:
+  void SetUp() override {
+    LoadScene::SetUp();
+    memset(SCENES, 0, sizeof SCENES);
+    for (int t = 0; t < 2; ++t) InitSceneOnglet(t);
+    NUMBER_OF_FILESBAR = 2;
+    NUM_SCN_ONGLETS = 1;
+  }
+  void TearDown() override {
+    for (SecondaryScene*& s : SCENES) Drop(s);
+    // The frames after a load decode its textures before a tab can close.
+    for (int k = 0; k < 100000 && Scene.ProcessDeferredTextures(); ++k) sched_yield();
+    NUM_SCN_ONGLETS = 1;
+    SaveSceneOnglet(1);  // as the tab bar saves a tab before closing it
+    for (int t = 1; t >= 0; --t) {
+      SceneOnglet* o = SCN_ONGLETS[t];
+      for (SecondaryScene*& s : o->SCENES) Drop(s);
+      o->scene.SecondaryScenes.Free();
+      if (t == 1) FreeSO(o, 1);  // its own containers; the loaded scene when the globals hold it
+      delete o;
+      SCN_ONGLETS[t] = nullptr;
+    }
+    NUMBER_OF_FILESBAR = 1;
+    NUM_SCN_ONGLETS = 0;
+    LoadScene::TearDown();
+  }
+  static void Drop(SecondaryScene*& s) {
+    if (!s) return;
+    delete s->scene;
+    delete s;
+    s = nullptr;
+  }
+  // A record of slot k whose scene was read from `file`.
+  static SecondaryScene* Record(SecondaryScene** table, int k, const std::string& file) {
+    SecondaryScene* s = new SecondaryScene;
+    s->index = k;
+    s->scene = new QEL;
+    snprintf(s->scene->SceneName, sizeof s->scene->SceneName, "%s", file.c_str());
+    table[k] = s;
+    return s;
+  }
+  static std::string Backslashed(std::string p) {
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+  static std::string Upper(std::string p) {
+    for (char& c : p) c = (char)toupper((unsigned char)c);
+    return p;
+  }
+};
+
+TEST_F(TabZeroCache, OnlyTabZerosScenesOfThatFileAreFreed) {
+  SceneOnglet* first = SCN_ONGLETS[0];
+  const std::string other = dir.File("other.qel");
+  const struct {
+    int slot;
+    std::string file;
+    bool freed;
+  } cases[] = {{3, path, true}, {4, Backslashed(path), true}, {5, other, false}, {6, Upper(path), false},
+               {SECONDARY_SCENES - 1, path, true}};
+  for (const auto& c : cases) Record(first->SCENES, c.slot, c.file);
+  first->scene.registerSecondaryScene(first->SCENES[3]);
+  first->scene.registerSecondaryScene(first->SCENES[5]);
+  // The current tab's own secondary scene of the same file stays.
+  SecondaryScene* live = Record(SCENES, 3, path);
+  CleanCacheSecondaries(path.c_str());
+  for (const auto& c : cases) EXPECT_EQ(first->SCENES[c.slot] == nullptr, c.freed) << c.slot << " " << c.file;
+  EXPECT_EQ(SCENES[3], live);
+  ASSERT_EQ(first->scene.SecondaryScenes.Length, 1);
+  EXPECT_EQ(first->scene.SecondaryScenes.First->data, first->SCENES[5]);
+  // From tab 0 itself nothing is purged.
+  Record(first->SCENES, 7, path);
+  NUM_SCN_ONGLETS = 0;
+  CleanCacheSecondaries(path.c_str());
+  EXPECT_NE(first->SCENES[7], nullptr);
+}
+
+TEST_F(TabZeroCache, LoadingTheFileInTab1FreesTabZerosCopies) {
+  SaveSmallScene(kScript);
+  SceneOnglet* first = SCN_ONGLETS[0];
+  Record(first->SCENES, 10, path);
+  Record(first->SCENES, 11, dir.File("other.qel"));
+  LOAD_QEL(path.c_str());
+  EXPECT_EQ(Scene.nbAdded, 2);
+  EXPECT_EQ(first->SCENES[10], nullptr);
+  EXPECT_NE(first->SCENES[11], nullptr);
+}
+
+TEST_F(TabZeroCache, ALoadAsBaseSceneFreesTheCurrentTabsSecondaryScenes) {
+  SaveSmallScene(kScript);
+  Scene.registerSecondaryScene(Record(SCENES, 2, dir.File("other.qel")));
+  Record(SCENES, 9, dir.File("third.qel"));
+  LOAD_QEL(path.c_str(), 1);  // kept
+  EXPECT_NE(SCENES[2], nullptr);
+  EXPECT_NE(SCENES[9], nullptr);
+  EXPECT_EQ(base_qel_variable, 0);
+  LOAD_QEL(path.c_str(), 0);
+  EXPECT_EQ(SCENES[2], nullptr);
+  EXPECT_EQ(SCENES[9], nullptr);
+  EXPECT_EQ(Scene.SecondaryScenes.Length, 0);
+  EXPECT_EQ(base_qel_variable, 1);
+}
+
+TEST(LoadHelpers, TagTexturesMarksTheFacesSlotsUpTo447) {
+  CObject3D* o = new CObject3D;
+  o->Init(3, 5);
+  const short slots[5] = {0, 447, 448, -1, 5};
+  for (int f = 0; f < 5; ++f) o->Faces[f].nT = slots[f];
+  memset(textures_tags, 0, sizeof textures_tags);
+  EXPECT_EQ(TagTextures(o), 5);
+  for (int s = 0; s < 448; ++s) EXPECT_EQ(textures_tags[s], s == 0 || s == 447 || s == 5 ? 1 : 0) << s;
+  EXPECT_EQ(TagTextures(nullptr), 0);
+  o->Free();
+  delete o;
+}
+
+TEST(LoadHelpers, TheTimerWritesItsTextAndTheSecondsToFourPlaces) {
+  StartTimeProcess();
+  EndTimeProcess("File loaded");
+  const std::string text = str_comment_velmora;
+  ASSERT_EQ(text.rfind("File loaded in ", 0), 0u) << text;
+  const std::string seconds = text.substr(15);
+  ASSERT_GE(seconds.size(), 7u) << text;
+  EXPECT_EQ(seconds.back(), 's');
+  EXPECT_EQ(seconds[seconds.size() - 6], '.') << text;
+  EXPECT_GE(STP_endtime, STP_starttime);
+}
+
+std::vector<std::string> panelItems;
+
+TEST(LoadHelpers, StoppingTheMiniPlayClearsItsPanelItem) {
+  MINIPLAY = 1;
+  panelItems.clear();
+  SetPanelItemHook = [](const char* panel, int item, float value) {
+    panelItems.push_back(std::string(panel) + " " + std::to_string(item) + " " + std::to_string((int)value));
+  };
+  StopMiniPlay();
+  SetPanelItemHook = nullptr;
+  EXPECT_EQ(MINIPLAY, 0);
+  EXPECT_EQ(panelItems, std::vector<std::string>{"Bones Edit 64 0"});
 }
 
 // A header record with the thumbnail flag, then a length and the PNG bytes.
