@@ -18,6 +18,7 @@
 #include "editor/state/extra_startup.h"
 #include "editor/state/interface.h"
 #include "editor/state/queues.h"
+#include "editor/tabs/modules.h"  // Required for: StopQELModule()
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "platform/kit/log.h"
@@ -272,12 +273,16 @@ TEST_F(EditorRun, ModulesRunByTheRenderingMode) {
     int superRendu;
     const ModuleAppRecord* module;
     const char* message;
-  } cases[] = {{1, water, kNothing}, {1, terrain, kRefused}, {0, terrain, kNothing}, {0, water, kNothing}};
+  } cases[] = {{1, water, ""}, {1, terrain, kRefused}, {0, terrain, ""}, {0, water, ""}};
   for (const auto& c : cases) {
     kit::ClearLog();
     Scene.SuperRendu = c.superRendu;
     ExecuteModule(c.module, nullptr);
     EXPECT_EQ(LastInfo(), c.message) << c.module->name << " " << c.superRendu;
+    // A module that ran is loaded until it stops.
+    EXPECT_EQ(SCENEMODULE != nullptr, c.message[0] == 0) << c.module->name << " " << c.superRendu;
+    StopQELModule();
+    EXPECT_EQ(SCENEMODULE, nullptr);
   }
   kit::ClearLog();
   Scene.SuperRendu = 1;
