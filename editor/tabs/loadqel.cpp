@@ -415,7 +415,7 @@ float LOAD_QEL(const char* path, int keep) {
     TakeEditLog();
     Text_script_anim[0] = 0;
     if (Scene.ScriptTexts[0] && Scene.ScriptTexts[0][0])
-      snprintf(Text_script_anim, sizeof Text_script_anim, "%s", Scene.ScriptTexts[0]);
+      Text_script_anim.Set(Scene.ScriptTexts[0]);  // whole, past the slot's first size too
     snprintf(Text_comment, sizeof Text_comment, "%s", Scene.Comment);
     TextEditor.zero();
     TextEditor.setText(Text_script_anim);
