@@ -180,6 +180,7 @@ namespace {
 
 constexpr int kChecker = 1089;
 constexpr int kWhite = 1023;
+constexpr int kThumbnail = -2;  // off-screen surface 1, where BANK::draw renders
 constexpr float kArrow = 20;
 
 bool Inside(float x, float y, float w, float h) {
@@ -288,10 +289,12 @@ bool drawBankAdded() {
   for (int j = 0; j < objects; ++j) {
     const float x = l.x0 + 8 - b->objectScroll + j * step;
     if (x + l.u < l.x0 || x > l.x0 + l.PW) continue;
+    b->draw(j);
     Flat(x - 2, l.objectsY - 2, l.u + 4, l.u + 4, 0.65f, 0.65f, 0.65f, 1);
+    Render.SetTexture(kThumbnail);
+    Render.Quad(x, l.objectsY, l.u, l.u, 0, 0, 1, 1, 1, 1, 1, 1);
     const bool over = !overLeftO && !overRightO && Inside(x, l.objectsY, l.u, l.u);
     if (j == b->selectedObject || over) Flat(x, l.objectsY, l.u, l.u, 1, 1, 1, 0.3f);
-    if (j < BANK_SHOWN_OBJECTS && !b->objectShown[j]) b->showObject(j);
     if (over && Click()) b->selectedObject = j, b->selectedTexture = -1;
   }
   const float swatch = l.u * 0.65f;
@@ -304,6 +307,11 @@ bool drawBankAdded() {
     Flat(x - 2, l.texturesY - 2, swatch + 4, swatch + 4, 0.65f, 0.65f, 0.65f, 1);
     Render.SetTexture(kChecker);
     Render.Quad(x, l.texturesY, swatch, swatch, 0, 0, 1, 1, 1, 1, 1, 1);
+    b->enter();
+    Render.SetParams(6, 1);
+    Render.SetTexture(b->usedTextures[j]);
+    Render.Quad(x, l.texturesY, swatch, swatch, 0, 0, 1, 1, 1, 1, 1, 1);
+    b->leave();
     const bool over = !overLeftT && !overRightT && Inside(x, l.texturesY, swatch, swatch);
     if (j == b->selectedTexture) Flat(x, l.texturesY, swatch, swatch, 1, 1, 1, 0.3f);
     if (over && Click()) b->selectedTexture = b->selectedTexture == j ? -1 : j;
