@@ -11,6 +11,7 @@
 #include "editor/state/banks.h"      // Required for: ReplicateAdded ... ReplicateAdded4
 #include "editor/state/modes.h"      // Required for: TOGGLE_POZADDED
 #include "editor/tabs/banks.h"
+#include "editor/tabs/sceneonglet.h"  // Required for: ContextFilesbarON, ContextFilesbarOFF
 #include "editor/text/editinput.h"   // Required for: Bouton, xMouse, yMouse, WHEEL, RENDERX, RENDERY
 #include "editor/toolkit/fonte.h"    // Required for: Rfont
 #include "mesh/object/object3d.h"
@@ -127,6 +128,10 @@ int TakeBankObject(BANK* bank) {
     }
     slots.push_back(d);
   }
+  // The copies go to the renderer in the active tab's containers.
+  ContextFilesbarON();
+  for (int m : made) Scene.ReloadTextureAndBumpMap(m);
+  ContextFilesbarOFF();
   CObject3D* copy = src->Duplicate2();
   if (!copy) return 0;
   for (int f = 0; f < copy->nFaces; ++f) {

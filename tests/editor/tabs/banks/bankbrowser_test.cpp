@@ -113,6 +113,7 @@ TEST_F(BankBrowser, OneTextureObjectTakesThePickedSwatchOnce) {
   ASSERT_GE(slot, 0);
   ASSERT_LT(slot, SCENE_SLOTS);
   EXPECT_EQ(Scene.Textures[slot].Pixels[0], 90);
+  EXPECT_NE(TextureId(slot), -1) << "uploaded to the editor's renderer";
   for (int f = 0; f < ReplicateAdded->nFaces; ++f) {
     EXPECT_EQ(ReplicateAdded->Faces[f].nT, slot);
     EXPECT_EQ(ReplicateAdded->Faces[f].nT2, slot + SCENE_SLOTS);
