@@ -175,7 +175,7 @@ BankLayout BankBrowserLayout(int W, int R) {
   l.mark = H / 36;
   l.bar = H / 24;
   l.objectsY = l.y0 + 30;
-  l.texturesY = l.objectsY + l.u + 40;
+  l.texturesY = l.objectsY + l.u + 30;  // the swatches end above the buttons
   l.takeY = l.y0 + l.PH - 2.5f * l.bar;
   l.stepY = l.y0 + l.PH - 1.25f * l.bar;
   return l;
