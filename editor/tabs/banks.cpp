@@ -2,10 +2,12 @@
 // workers, the bank object files and the texture look-up of the edited scene.
 #include "editor/tabs/banks.h"
 
+#include <dirent.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <math.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <string>
@@ -480,6 +482,12 @@ int loadBankFolder() {
   for (BANK* b : BankFolder) b->set();
   BankFolderIndex = BankFolder.empty() ? -1 : 0;
   return (int)BankFolder.size();
+}
+
+int isDirUnix(const struct dirent* entry) {
+  struct stat info;
+  if (!entry || stat(entry->d_name, &info) != 0) return -1;
+  return (info.st_mode & S_IFMT) == S_IFDIR ? 1 : 0;
 }
 
 int GetTextureIdentical(const char* a, const char* b, int width, int height) {

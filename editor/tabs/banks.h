@@ -147,6 +147,10 @@ int loadBankFolder();
 // Frees every bank of BankFolder and empties it.
 void freeBankFolder();
 
+// 1 when the entry's name, from the current folder, is a folder; 0 when it
+// is not; -1 when it cannot be looked at (or there is no entry).
+int isDirUnix(const struct dirent* entry);
+
 // 1 when the width x height RGBA buffers are equal (1 when width <= 0).
 int GetTextureIdentical(const char* a, const char* b, int width, int height);
 // The first present slot of Scene with that size and those RGBA bytes, else -1.

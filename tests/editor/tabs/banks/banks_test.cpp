@@ -1,10 +1,12 @@
 // The object banks: the bank list of "Banks/banklist.txt", the bank object
 // files against an independent python3 writer, their refusals, the texture
 // look-up of the edited scene and the banks' decoding workers.
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,31 @@ TEST_F(Banks, SavedSceneAsBank) {
   EXPECT_EQ(b->scene, nullptr);
   EXPECT_EQ(threadingtex.load(), 0);
   unlink(file.c_str());
+}
+
+// Entries of a folder read from inside it: a folder, a file, and a name that
+// is gone by the time it is looked at.
+TEST_F(Banks, FolderEntries) {
+  TempDir dir;
+  mkdir(dir.File("inner").c_str(), 0755);
+  WriteBytes(dir.File("plain.txt"), {1, 2, 3});
+  char kept[4096];
+  ASSERT_NE(getcwd(kept, sizeof kept), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  std::map<std::string, int> seen;
+  if (DIR* d = opendir(".")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') seen[e->d_name] = isDirUnix(e);
+    closedir(d);
+  }
+  dirent gone = {};
+  snprintf(gone.d_name, sizeof gone.d_name, "%s", "missing");
+  const int missing = isDirUnix(&gone);
+  EXPECT_EQ(chdir(kept), 0);
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"inner", 1}, {"plain.txt", 0}}));
+  EXPECT_EQ(missing, -1);
+  EXPECT_EQ(isDirUnix(nullptr), -1);
+  rmdir(dir.File("inner").c_str());
 }
 
 // Width of renderer texture slot in a container, -1 when the slot is empty.
