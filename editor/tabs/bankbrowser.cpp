@@ -203,6 +203,21 @@ void Flat(float x, float y, float w, float h, float r, float g, float b, float a
   Render.Quad(x, y, w, h, 0, 0, 1, 1, r, g, b, a);
 }
 
+// A flat triangle over what the batch holds so far.
+void Triangle(float x0, float y0, float x1, float y1, float x2, float y2, float grey) {
+  Render.Flush();
+  CRGBA c;
+  c.Init(grey, grey, grey);
+  Render.Tri_Gouraud2D(x0, y0, x1, y1, x2, y2, c, c, c);
+}
+
+// The arrows of a strip from y to y + h, drawn while hovered.
+void Arrows(const BankLayout& l, float y, float h, bool left, bool right) {
+  const float m = y + h / 2, s = kArrow / 2;
+  if (left) Triangle(l.x0 + s + 4, m - s, l.x0 + s + 4, m + s, l.x0 + 4, m, 1);
+  if (right) Triangle(l.x0 + l.PW - s - 4, m - s, l.x0 + l.PW - 4, m, l.x0 + l.PW - s - 4, m + s, 1);
+}
+
 void MakeChecker() {
   std::vector<unsigned char> p(128 * 128 * 4);
   for (int y = 0; y < 128; ++y)
@@ -244,26 +259,22 @@ bool drawBankAdded() {
   const float ts = RENDERY * 0.0006365741f, bs = RENDERY * 0.00069444446f;
   const float line = Rfont.bitmapHeight * ts + 4;
 
-  // The name list takes the click while open.
+  // The name list takes the click while open, and is drawn over the window.
   if (TAG_SELECT_BANKNAME) {
+    int hovered = -1;
     float y = l.y0;
-    int picked = -1;
     for (int i = 0; i < (int)BankFolder.size(); ++i) {
       if (i == BankFolderIndex) continue;
-      const bool over = Inside(l.x0, y, l.PW, line);
-      if (over) picked = i;
-      Flat(l.x0, y, l.PW, line, over ? 1.0f : 0.2f, over ? 0.6f : 0.2f, over ? 0.2f : 0.2f, 0.9f);
-      Rfont.AffString_c2(l.x0 + 17, y, BankFolder[i]->name, 1, 1, 1, ts);
+      if (Inside(l.x0, y, l.PW, line)) hovered = i;
       y += line;
     }
     if (Click()) {
       TAG_SELECT_BANKNAME = 0;
-      if (picked >= 0) {
+      if (hovered >= 0) {
         b->leaving = 1;
-        BankFolderIndex = picked;
+        BankFolderIndex = hovered;
       }
     }
-    return true;
   }
 
   // Frame.
@@ -276,6 +287,10 @@ bool drawBankAdded() {
   const float titleW = Rfont.LenString(title) * ts + 50;
   const bool overTitle = Inside(l.x0, l.y0 - line, titleW, line);
   Rfont.AffString_c2(l.x0 + 17, l.y0 - line, title, 1, overTitle ? 0.6f : 1, overTitle ? 0.2f : 1, ts);
+  // Closed list: a triangle to the right; open: pointing down.
+  const float gx = l.x0 + 17 + Rfont.LenString(title) * ts + 12, gy = l.y0 - line / 2, g = line / 4;
+  if (TAG_SELECT_BANKNAME) Triangle(gx - g, gy - g, gx + g, gy - g, gx, gy + g, 0.8f);
+  else Triangle(gx - g, gy - g, gx + g, gy, gx - g, gy + g, 0.8f);
   const float mx = l.x0 + l.PW - l.mark, my = l.y0 - l.mark;
   const bool overMark = Inside(mx, my, l.mark, l.mark);
   Flat(mx, my, l.mark, l.mark, overMark ? 0.0f : 1.0f, overMark ? 0.0f : 1.0f, overMark ? 0.0f : 1.0f, 1);
@@ -302,6 +317,7 @@ bool drawBankAdded() {
     if (j == b->selectedObject || over) Flat(x, l.objectsY, l.u, l.u, 1, 1, 1, 0.3f);
     if (over && Click()) b->selectedObject = j, b->selectedTexture = -1;
   }
+  Arrows(l, l.objectsY, l.u, overLeftO, overRightO);
   const float swatch = l.u * 0.65f;
   const bool overLeftT = Inside(l.x0, l.texturesY, kArrow, swatch);
   const bool overRightT = Inside(l.x0 + l.PW - kArrow, l.texturesY, kArrow, swatch);
@@ -321,6 +337,8 @@ bool drawBankAdded() {
     if (j == b->selectedTexture) Flat(x, l.texturesY, swatch, swatch, 1, 1, 1, 0.3f);
     if (over && Click()) b->selectedTexture = b->selectedTexture == j ? -1 : j;
   }
+
+  Arrows(l, l.texturesY, swatch, overLeftT, overRightT);
 
   // Scrolling.
   const bool overObjects = Inside(l.x0, l.objectsY, l.PW, l.u);
@@ -355,6 +373,17 @@ bool drawBankAdded() {
     Flat(x, l.stepY, half, l.bar, 0.3f, over ? 0.6f : 0.3f, 0.3f, 0.9f);
     Rfont.AffString_c2(x + (half - Rfont.LenString(names[k]) * bs) / 2, l.stepY, names[k], 1, 1, 1, bs);
     if (over && Click()) BankStep(k ? +1 : -1);
+  }
+
+  if (TAG_SELECT_BANKNAME) {
+    float y = l.y0;
+    for (int i = 0; i < (int)BankFolder.size(); ++i) {
+      if (i == BankFolderIndex) continue;
+      const bool over = Inside(l.x0, y, l.PW, line);
+      Flat(l.x0, y, l.PW, line, over ? 1.0f : 0.2f, over ? 0.6f : 0.2f, 0.2f, 0.9f);
+      Rfont.AffString_c2(l.x0 + 17, y, BankFolder[i]->name, 1, 1, 1, ts);
+      y += line;
+    }
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "editor/state/modes.h"
 #include "editor/tabs/bankbrowser.h"
 #include "editor/text/editinput.h"
+#include "editor/toolkit/fonte.h"
 #include "editor/tabs/banks.h"
 #include "temp_dir.h"
 
@@ -271,6 +272,39 @@ TEST_F(BrowserClicks, ButtonsAndCloseMark) {
   EXPECT_EQ(ReplicateAdded, nullptr);
   delete BankFolder[0]->scene;
   BankFolder[0]->scene = nullptr;
+}
+
+// The title opens the list of the other banks; a click on a name shows that
+// bank, a click elsewhere only closes the list.
+TEST_F(BrowserClicks, NameList) {
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (const char* n : names) {
+    BANK* b = new BANK;
+    snprintf(b->name, sizeof b->name, "%s", n);
+    b->scene = new QEL;  // shown without a load
+    b->loaded = 1, b->fresh = 0;
+    BankFolder.push_back(b);
+  }
+  BankFolderIndex = 0;
+  const BankLayout l = BankBrowserLayout(640, 480);
+  const float line = Rfont.bitmapHeight * 480 * 0.0006365741f + 4;
+  EXPECT_TRUE(ClickAt(l.x0 + 5, l.y0 - line / 2));  // the title
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 1);
+  EXPECT_TRUE(ClickAt(l.x0 + 20, l.y0 + line * 1.5f));  // second row: gamma
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 0);
+  EXPECT_EQ(BankFolderIndex, 2);
+  EXPECT_EQ(BankFolder[0]->leaving, 1);
+  EXPECT_TRUE(ClickAt(l.x0 + 5, l.y0 - line / 2));
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 1);
+  BankFolder[2]->leaving = 0;
+  EXPECT_TRUE(ClickAt(l.x0 + 20, l.y0 + l.PH - 2));  // past the rows
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 0);
+  EXPECT_EQ(BankFolderIndex, 2);
+  EXPECT_EQ(BankFolder[2]->leaving, 0);
+  for (BANK* b : BankFolder) {
+    delete b->scene;
+    b->scene = nullptr;
+  }
 }
 
 TEST_F(BrowserClicks, PickAndTake) {
