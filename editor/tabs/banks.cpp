@@ -449,6 +449,7 @@ void freeBankFolder() {
   for (BANK* b : BankFolder) delete b;
   BankFolder.clear();
   BankFolderIndex = -1;
+  BankFolderList = 0;  // read again when the browser next opens
 }
 
 int loadBankFolder() {

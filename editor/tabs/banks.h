@@ -144,7 +144,8 @@ extern int TAG_SELECT_BANKNAME;        // 1 while the bank name list is open
 // former list); BankFolderIndex is 0 with at least one bank, else -1. Blank
 // lines and lines over 2047 characters are skipped; the number of banks.
 int loadBankFolder();
-// Frees every bank of BankFolder and empties it.
+// Frees every bank of BankFolder and empties it; the list is read again at
+// the browser's next opening.
 void freeBankFolder();
 
 // 1 when the entry's name, from the current folder, is a folder; 0 when it
