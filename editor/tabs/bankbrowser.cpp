@@ -203,6 +203,12 @@ void Flat(float x, float y, float w, float h, float r, float g, float b, float a
   Render.Quad(x, y, w, h, 0, 0, 1, 1, r, g, b, a);
 }
 
+// The window's 2D states: blending on, no depth test against the view.
+void OverlayStates() {
+  Render.SetParams(1, 0);
+  Render.SetParams(6, 1);
+}
+
 // A flat triangle over what the batch holds so far.
 void Triangle(float x0, float y0, float x1, float y1, float x2, float y2, float grey) {
   Render.Flush();
@@ -278,6 +284,7 @@ bool drawBankAdded() {
   }
 
   // Frame.
+  OverlayStates();
   Flat(l.x0 - 8, l.y0 - line - 8, l.PW + 16, l.PH + line + 16, 0, 0, 0, 0.1f);
   Flat(l.x0, l.y0 - line, l.PW, l.PH + line, 0.1f, 0.1f, 0.1f, 0.8f);
 
@@ -309,7 +316,7 @@ bool drawBankAdded() {
   for (int j = 0; j < objects; ++j) {
     const float x = l.x0 + 8 - b->objectScroll + j * step;
     if (x + l.u < l.x0 || x > l.x0 + l.PW) continue;
-    b->draw(j);
+    if (b->draw(j)) OverlayStates();
     Flat(x - 2, l.objectsY - 2, l.u + 4, l.u + 4, 0.65f, 0.65f, 0.65f, 1);
     Render.SetTexture(kThumbnail);
     Render.Quad(x, l.objectsY, l.u, l.u, 0, 0, 1, 1, 1, 1, 1, 1);
