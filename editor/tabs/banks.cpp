@@ -15,9 +15,9 @@
 #include "editor/state/banks.h"      // Required for: Bank_Object, BANK_SLOTS
 #include "editor/text/editinput.h"   // Required for: LEVELEDIT_TIME_DT
 #include "foundation/globals.h"      // Required for: ExecutablePath, SHADOW_LENGTH_VALUE
+#include "foundation/list.h"         // Required for: CList
 #include "foundation/text.h"         // Required for: str_clean
 #include "image/imagedata.h"         // Required for: CFileReplace, ReadWholeFile
-#include "foundation/list.h"         // Required for: CList
 #include "mesh/object/object3d.h"
 #include "render/api.h"              // Required for: Render, CLightmap
 #include "render/texture.h"          // Required for: CTextureAPIContainer

@@ -91,7 +91,8 @@ struct BANK {
   // texture slots and decodes the textures of added objects 0 and 1; 1 when
   // loaded, 0 when the file does not load (tried again later).
   int load();
-  // Joins every worker of the bank, then releases its scene; the selections,
+  // Joins every worker of the bank, then, with the bank's containers current,
+  // releases its scene, its light maps and both containers; the selections,
   // angle, scrolls and speeds are reset.
   void free();
   // Cuts name at its first "." and returns the cut's position (the length
