@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -357,6 +358,9 @@ TEST_F(Banks, BankTexturesInContainersOfTheirOwn) {
   CTextureAPIContainer* editorTextures = Render.textureContainer;
   CTextureAPIContainer* editorLightmaps = Render.lightmapContainer;
   CList<CLightmap>* editorList = Render.lightmaps;
+  const std::vector<unsigned char*> editorGrids(Render.lightmapGrid, Render.lightmapGrid + 4096);
+  const int editorCells = Render.lightmapCells;
+  ASSERT_GT(editorCells, 0) << "the editor's atlas is set up";
   for (int s = 0; s < 3; ++s) ASSERT_EQ(TextureId(s), -1);
   data.List("three.qel\n");
   ASSERT_EQ(loadBankFolder(), 1);
@@ -367,6 +371,8 @@ TEST_F(Banks, BankTexturesInContainersOfTheirOwn) {
   EXPECT_EQ(Render.textureContainer, editorTextures);
   EXPECT_EQ(Render.lightmapContainer, editorLightmaps);
   EXPECT_EQ(Render.lightmaps, editorList);
+  EXPECT_EQ(Render.lightmapCells, editorCells);
+  EXPECT_TRUE(std::equal(editorGrids.begin(), editorGrids.end(), Render.lightmapGrid));
   // Objects 0 and 1 were shown by the load: decoded and made at 32 x 32.
   struct Case {
     int slot, width;
@@ -387,6 +393,8 @@ TEST_F(Banks, BankTexturesInContainersOfTheirOwn) {
   EXPECT_EQ(Render.textureContainer, editorTextures);
   EXPECT_EQ(Render.lightmapContainer, editorLightmaps);
   EXPECT_EQ(Render.lightmaps, editorList);
+  EXPECT_EQ(Render.lightmapCells, editorCells);
+  EXPECT_TRUE(std::equal(editorGrids.begin(), editorGrids.end(), Render.lightmapGrid));
   unlink(file.c_str());
 }
 
