@@ -32,7 +32,7 @@
 #include "editor/state/queues.h"           // Required for: do_ID
 #include "editor/state/view.h"             // Required for: Decalage
 #include "editor/tabs/animkeys.h"          // Required for: ANIM_*
-#include "editor/tabs/banks.h"             // Required for: LoadBank(), SaveBank()
+#include "editor/tabs/banks.h"             // Required for: LoadBank(), SaveBank(), freeBankFolder()
 #include "editor/tabs/builtintextures.h"   // Required for: MAIN_INIT_SCENE_TEXTURES()
 #include "editor/tabs/filesbar.h"          // Required for: InitSceneOnglet(), SaveSceneOnglet()
 #include "editor/tabs/loadqel.h"           // Required for: script_base_folder, NameOfQEL, SECONDARY7_W
@@ -512,6 +512,8 @@ void GAMES_PROGRAMME_PRINCIPAL_KILL() {
   Scene.FreeTetra();  // the polar-mapping buffers hold device memory too
   ANIM_Kill();
   ENVRelease();
+  freeBankFolder();  // the banks' workers joined, their scenes and textures freed
+  ReleaseBankThumbnailEffect();
   Render.FreeAllTextures();
   AnimScript(0);
   MAIN_KILL();

@@ -11,6 +11,7 @@
 #include "editor/state/banks.h"      // Required for: ReplicateAdded ... ReplicateAdded4
 #include "editor/state/modes.h"      // Required for: TOGGLE_POZADDED
 #include "editor/tabs/banks.h"
+#include "editor/tabs/sceneonglet.h"  // Required for: ContextFilesbarON, ContextFilesbarOFF
 #include "editor/text/editinput.h"   // Required for: Bouton, xMouse, yMouse, WHEEL, RENDERX, RENDERY
 #include "editor/toolkit/fonte.h"    // Required for: Rfont
 #include "mesh/object/object3d.h"
@@ -127,6 +128,10 @@ int TakeBankObject(BANK* bank) {
     }
     slots.push_back(d);
   }
+  // The copies go to the renderer in the active tab's containers.
+  ContextFilesbarON();
+  for (int m : made) Scene.ReloadTextureAndBumpMap(m);
+  ContextFilesbarOFF();
   CObject3D* copy = src->Duplicate2();
   if (!copy) return 0;
   for (int f = 0; f < copy->nFaces; ++f) {
@@ -170,7 +175,7 @@ BankLayout BankBrowserLayout(int W, int R) {
   l.mark = H / 36;
   l.bar = H / 24;
   l.objectsY = l.y0 + 30;
-  l.texturesY = l.objectsY + l.u + 40;
+  l.texturesY = l.objectsY + l.u + 30;  // the swatches end above the buttons
   l.takeY = l.y0 + l.PH - 2.5f * l.bar;
   l.stepY = l.y0 + l.PH - 1.25f * l.bar;
   return l;
@@ -180,6 +185,7 @@ namespace {
 
 constexpr int kChecker = 1089;
 constexpr int kWhite = 1023;
+constexpr int kThumbnail = -2;  // off-screen surface 1, where BANK::draw renders
 constexpr float kArrow = 20;
 
 bool Inside(float x, float y, float w, float h) {
@@ -195,6 +201,27 @@ bool Click() {
 void Flat(float x, float y, float w, float h, float r, float g, float b, float a) {
   Render.SetTexture(kWhite);
   Render.Quad(x, y, w, h, 0, 0, 1, 1, r, g, b, a);
+}
+
+// The window's 2D states: blending on, no depth test against the view.
+void OverlayStates() {
+  Render.SetParams(1, 0);
+  Render.SetParams(6, 1);
+}
+
+// A flat triangle over what the batch holds so far.
+void Triangle(float x0, float y0, float x1, float y1, float x2, float y2, float grey) {
+  Render.Flush();
+  CRGBA c;
+  c.Init(grey, grey, grey);
+  Render.Tri_Gouraud2D(x0, y0, x1, y1, x2, y2, c, c, c);
+}
+
+// The arrows of a strip from y to y + h, drawn while hovered.
+void Arrows(const BankLayout& l, float y, float h, bool left, bool right) {
+  const float m = y + h / 2, s = kArrow / 2;
+  if (left) Triangle(l.x0 + s + 4, m - s, l.x0 + s + 4, m + s, l.x0 + 4, m, 1);
+  if (right) Triangle(l.x0 + l.PW - s - 4, m - s, l.x0 + l.PW - 4, m, l.x0 + l.PW - s - 4, m + s, 1);
 }
 
 void MakeChecker() {
@@ -238,29 +265,26 @@ bool drawBankAdded() {
   const float ts = RENDERY * 0.0006365741f, bs = RENDERY * 0.00069444446f;
   const float line = Rfont.bitmapHeight * ts + 4;
 
-  // The name list takes the click while open.
+  // The name list takes the click while open, and is drawn over the window.
   if (TAG_SELECT_BANKNAME) {
+    int hovered = -1;
     float y = l.y0;
-    int picked = -1;
     for (int i = 0; i < (int)BankFolder.size(); ++i) {
       if (i == BankFolderIndex) continue;
-      const bool over = Inside(l.x0, y, l.PW, line);
-      if (over) picked = i;
-      Flat(l.x0, y, l.PW, line, over ? 1.0f : 0.2f, over ? 0.6f : 0.2f, over ? 0.2f : 0.2f, 0.9f);
-      Rfont.AffString_c2(l.x0 + 17, y, BankFolder[i]->name, 1, 1, 1, ts);
+      if (Inside(l.x0, y, l.PW, line)) hovered = i;
       y += line;
     }
     if (Click()) {
       TAG_SELECT_BANKNAME = 0;
-      if (picked >= 0) {
+      if (hovered >= 0) {
         b->leaving = 1;
-        BankFolderIndex = picked;
+        BankFolderIndex = hovered;
       }
     }
-    return true;
   }
 
   // Frame.
+  OverlayStates();
   Flat(l.x0 - 8, l.y0 - line - 8, l.PW + 16, l.PH + line + 16, 0, 0, 0, 0.1f);
   Flat(l.x0, l.y0 - line, l.PW, l.PH + line, 0.1f, 0.1f, 0.1f, 0.8f);
 
@@ -270,6 +294,10 @@ bool drawBankAdded() {
   const float titleW = Rfont.LenString(title) * ts + 50;
   const bool overTitle = Inside(l.x0, l.y0 - line, titleW, line);
   Rfont.AffString_c2(l.x0 + 17, l.y0 - line, title, 1, overTitle ? 0.6f : 1, overTitle ? 0.2f : 1, ts);
+  // Closed list: a triangle to the right; open: pointing down.
+  const float gx = l.x0 + 17 + Rfont.LenString(title) * ts + 12, gy = l.y0 - line / 2, g = line / 4;
+  if (TAG_SELECT_BANKNAME) Triangle(gx - g, gy - g, gx + g, gy - g, gx, gy + g, 0.8f);
+  else Triangle(gx - g, gy - g, gx + g, gy, gx - g, gy + g, 0.8f);
   const float mx = l.x0 + l.PW - l.mark, my = l.y0 - l.mark;
   const bool overMark = Inside(mx, my, l.mark, l.mark);
   Flat(mx, my, l.mark, l.mark, overMark ? 0.0f : 1.0f, overMark ? 0.0f : 1.0f, overMark ? 0.0f : 1.0f, 1);
@@ -288,12 +316,15 @@ bool drawBankAdded() {
   for (int j = 0; j < objects; ++j) {
     const float x = l.x0 + 8 - b->objectScroll + j * step;
     if (x + l.u < l.x0 || x > l.x0 + l.PW) continue;
+    if (b->draw(j)) OverlayStates();
     Flat(x - 2, l.objectsY - 2, l.u + 4, l.u + 4, 0.65f, 0.65f, 0.65f, 1);
+    Render.SetTexture(kThumbnail);
+    Render.Quad(x, l.objectsY, l.u, l.u, 0, 0, 1, 1, 1, 1, 1, 1);
     const bool over = !overLeftO && !overRightO && Inside(x, l.objectsY, l.u, l.u);
     if (j == b->selectedObject || over) Flat(x, l.objectsY, l.u, l.u, 1, 1, 1, 0.3f);
-    if (j < BANK_SHOWN_OBJECTS && !b->objectShown[j]) b->showObject(j);
     if (over && Click()) b->selectedObject = j, b->selectedTexture = -1;
   }
+  Arrows(l, l.objectsY, l.u, overLeftO, overRightO);
   const float swatch = l.u * 0.65f;
   const bool overLeftT = Inside(l.x0, l.texturesY, kArrow, swatch);
   const bool overRightT = Inside(l.x0 + l.PW - kArrow, l.texturesY, kArrow, swatch);
@@ -304,10 +335,17 @@ bool drawBankAdded() {
     Flat(x - 2, l.texturesY - 2, swatch + 4, swatch + 4, 0.65f, 0.65f, 0.65f, 1);
     Render.SetTexture(kChecker);
     Render.Quad(x, l.texturesY, swatch, swatch, 0, 0, 1, 1, 1, 1, 1, 1);
+    b->enter();
+    Render.SetParams(6, 1);
+    Render.SetTexture(b->usedTextures[j]);
+    Render.Quad(x, l.texturesY, swatch, swatch, 0, 0, 1, 1, 1, 1, 1, 1);
+    b->leave();
     const bool over = !overLeftT && !overRightT && Inside(x, l.texturesY, swatch, swatch);
     if (j == b->selectedTexture) Flat(x, l.texturesY, swatch, swatch, 1, 1, 1, 0.3f);
     if (over && Click()) b->selectedTexture = b->selectedTexture == j ? -1 : j;
   }
+
+  Arrows(l, l.texturesY, swatch, overLeftT, overRightT);
 
   // Scrolling.
   const bool overObjects = Inside(l.x0, l.objectsY, l.PW, l.u);
@@ -342,6 +380,17 @@ bool drawBankAdded() {
     Flat(x, l.stepY, half, l.bar, 0.3f, over ? 0.6f : 0.3f, 0.3f, 0.9f);
     Rfont.AffString_c2(x + (half - Rfont.LenString(names[k]) * bs) / 2, l.stepY, names[k], 1, 1, 1, bs);
     if (over && Click()) BankStep(k ? +1 : -1);
+  }
+
+  if (TAG_SELECT_BANKNAME) {
+    float y = l.y0;
+    for (int i = 0; i < (int)BankFolder.size(); ++i) {
+      if (i == BankFolderIndex) continue;
+      const bool over = Inside(l.x0, y, l.PW, line);
+      Flat(l.x0, y, l.PW, line, over ? 1.0f : 0.2f, over ? 0.6f : 0.2f, 0.2f, 0.9f);
+      Rfont.AffString_c2(l.x0 + 17, y, BankFolder[i]->name, 1, 1, 1, ts);
+      y += line;
+    }
   }
   return true;
 }

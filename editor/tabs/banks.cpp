@@ -2,9 +2,12 @@
 // workers, the bank object files and the texture look-up of the edited scene.
 #include "editor/tabs/banks.h"
 
+#include <dirent.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <string>
@@ -12,9 +15,13 @@
 #include "editor/state/banks.h"      // Required for: Bank_Object, BANK_SLOTS
 #include "editor/text/editinput.h"   // Required for: LEVELEDIT_TIME_DT
 #include "foundation/globals.h"      // Required for: ExecutablePath, SHADOW_LENGTH_VALUE
+#include "foundation/list.h"         // Required for: CList
 #include "foundation/text.h"         // Required for: str_clean
 #include "image/imagedata.h"         // Required for: CFileReplace, ReadWholeFile
 #include "mesh/object/object3d.h"
+#include "render/api.h"              // Required for: Render, CLightmap
+#include "render/texture.h"          // Required for: CTextureAPIContainer
+#include "scene/anim.h"              // Required for: anim_class, AnimReleaseKeys
 #include "scene/qel.h"               // Required for: QEL, Scene, SCENE_SLOTS
 
 std::atomic<int> threadingtex{0};
@@ -40,7 +47,156 @@ void SleepMs(int ms) {
   nanosleep(&t, nullptr);
 }
 
+// Side of the placeholders and flat bump maps.
+constexpr int kFlat = 16;
+// The browser's checkerboard and the surface a thumbnail is drawn into.
+constexpr int kChecker = 1089;
+constexpr int kThumbnailTarget = 50039;
+// Vertex format of a thumbnail's buffer.
+constexpr unsigned kThumbnailFormat = 0xA0008D;
+
+// Key frames a bank's scene file carries are read here and dropped.
+anim_class BankAnim;
+
+void TakeAtlas(BankAtlas& to) {
+  to.list = Render.lightmaps;
+  memcpy(to.grid, Render.lightmapGrid, sizeof to.grid);
+  to.cells = Render.lightmapCells;
+  to.lane = Render.lightmapLane;
+  to.current = Render.currentLightmap;
+  memcpy(to.lanePage, Render.lanePage, sizeof to.lanePage);
+}
+
+void PutAtlas(const BankAtlas& from) {
+  Render.lightmaps = from.list;
+  memcpy(Render.lightmapGrid, from.grid, sizeof Render.lightmapGrid);
+  Render.lightmapCells = from.cells;
+  Render.lightmapLane = from.lane;
+  Render.currentLightmap = from.current;
+  memcpy(Render.lanePage, from.lanePage, sizeof Render.lanePage);
+}
+
+void UseContainers(CTextureAPIContainer* textures, CTextureAPIContainer* lightmaps) {
+  Render.Flush();
+  if (textures) Render.SetTextureContainer(textures);
+  else Render.textureContainer = nullptr;
+  if (lightmaps) Render.SetLightmapContainer(lightmaps);
+  else Render.lightmapContainer = nullptr;
+}
+
+CVertexBuffer* thumbnailEffect = nullptr;
+bool thumbnailTried = false;
+
+// Lit from "LightDir" over the "Ambient" floor, the texture times the light.
+const char kThumbnailEffect[] =
+    "[VERTEXFORMAT]\n"
+    "XYZ NORMAL TEX0\n"
+    "[DEFINES]\n"
+    "TEXTURE Tex;\n"
+    "MATRIX WORLD;\n"
+    "MATRIX VIEWPROJ;\n"
+    "VECTOR LightDir;\n"
+    "VECTOR Color;\n"
+    "VECTOR Ambient;\n"
+    "[TECHNIQUE]\n"
+    "Model3\n"
+    "[PASS0]\n"
+    "[POSITION]\n"
+    "p = iPos *4 WORLD;\n"
+    "oPos = p *4 VIEWPROJ;\n"
+    "[DIFFUSE]\n"
+    "n = iNorm *3 WORLD;\n"
+    "n.w = 0.0;\n"
+    "l = LightDir;\n"
+    "l.w = 0.0;\n"
+    "k.x = l | n;\n"
+    "k.x = clamp(k.x, 0.0, 1.0);\n"
+    "c = Color * k.x;\n"
+    "c = c + Ambient;\n"
+    "c = clamp(c, 0.0, 1.0);\n"
+    "c.w = 1.0;\n"
+    "oDiffuse = c;\n"
+    "[MAPPING0]\n"
+    "oTexture0.xy = iTexture0.xy;\n"
+    "[SHADER]\n"
+    "t = sample(0, Tex0.xy);\n"
+    "t.xyz = t.xyz * Diffuse.xyz;\n"
+    "Out = t;\n"
+    "[RENDER_STATE]\n"
+    "Blend False\n"
+    "Texture[0] Tex\n"
+    "ZBuffer True\n"
+    "ZBufferWrite True\n"
+    "TextureCoordinate[0] TexCoo0\n"
+    "[END]\n";
+
 }  // namespace
+
+CVertexBuffer* BankThumbnailEffect() {
+  if (thumbnailEffect || thumbnailTried) return thumbnailEffect;
+  thumbnailTried = true;
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->SetAPI(&Render);
+  vb->BasicEffect();
+  // The compiler may write into its text: it gets its own copy.
+  std::string text(kThumbnailEffect);
+  FreeShaderMessage(vb->SetVertexProgram(&text[0]));
+  if (!vb->effect || !(vb->format & VB_EFFECT)) {
+    vb->Release();
+    delete vb;
+    return nullptr;
+  }
+  vb->resetAssignation();
+  vb->setTextureAssociation("Tex", TEXTURE_NT);
+  thumbnailEffect = vb;
+  return vb;
+}
+
+void ReleaseBankThumbnailEffect() {
+  if (thumbnailEffect) {
+    thumbnailEffect->Release();
+    delete thumbnailEffect;
+  }
+  thumbnailEffect = nullptr;
+  thumbnailTried = false;
+}
+
+void BANK::enter() {
+  if (depth++ > 0) return;
+  if (!textures) textures = new CTextureAPIContainer;
+  if (!lightmaps) lightmaps = new CTextureAPIContainer;
+  savedTextures = Render.textureContainer;
+  savedLightmaps = Render.lightmapContainer;
+  TakeAtlas(saved);
+  UseContainers(textures, lightmaps);
+  PutAtlas(atlas);
+}
+
+void BANK::leave() {
+  if (depth <= 0 || --depth > 0) return;
+  TakeAtlas(atlas);
+  UseContainers(savedTextures, savedLightmaps);
+  PutAtlas(saved);
+  savedTextures = savedLightmaps = nullptr;
+}
+
+void BANK::uploadSlot(int j) {
+  if (!scene || j < 0 || j >= BANK_TEXTURE_SLOTS) return;
+  enter();
+  const TextureSlot& t = scene->Textures[j];
+  Render.FreeTexture(j);
+  if (t.Present && t.Pixels && t.Width > 0 && t.Height > 0)
+    Render.CreateTexture(j, t.Width, t.Height, (char*)t.Pixels, t.Width, t.Height, TEXTURE_KEEP_ALPHA);
+  const TextureSlot& b = scene->BumpMaps[j];
+  if (b.Present && b.Pixels && b.Width > 0 && b.Height > 0) {
+    scene->CreateBumpMap(j, (char*)b.Pixels, b.Width, b.Height);
+  } else {
+    char flat[kFlat * kFlat];
+    memset(flat, 0x80, sizeof flat);
+    scene->CreateBumpMap(j, flat, kFlat, kFlat);
+  }
+  leave();
+}
 
 void* threadunpack(void* p) {
   BankJob* job = static_cast<BankJob*>(p);
@@ -67,27 +223,32 @@ int BANK::startUnpack(int slot) {
   return 1;
 }
 
-int BANK::handOver() {
+int BANK::handOver(bool upload) {
   int n = 0;
-  for (BankJob& job : jobs) {
+  for (int j = 0; j < BANK_TEXTURE_SLOTS; ++j) {
+    BankJob& job = jobs[j];
     if (job.state.load(std::memory_order_acquire) != BANK_JOB_DONE) continue;
-    if (job.started) pthread_join(job.thread, nullptr);
+    if (job.started) {
+      pthread_join(job.thread, nullptr);
+      threadingtex.fetch_sub(1);
+    }
     job.started = false;
     job.state.store(BANK_JOB_HANDED, std::memory_order_relaxed);
-    threadingtex.fetch_sub(1);
     if (job.decoded) LEVELEDIT_TIME_DT = 1.0f;
+    if (upload) uploadSlot(j);
     ++n;
   }
   return n;
 }
 
-void BANK::joinWorkers() {
+void BANK::joinWorkers(bool upload) {
   for (BankJob& job : jobs) {
     if (!job.started) continue;
     pthread_join(job.thread, nullptr);
     job.started = false;
+    threadingtex.fetch_sub(1);
   }
-  handOver();
+  handOver(upload);
 }
 
 void BANK::showObject(int i) {
@@ -102,10 +263,13 @@ void BANK::showObject(int i) {
 int BANK::load() {
   leaving = 0;
   unpackNext = 0;
-  joinWorkers();
-  delete scene;
+  joinWorkers(false);
+  enter();
+  if (scene) releaseScene();
   scene = new QEL;
   memset(objectShown, 0, sizeof objectShown);
+  scene->Renderer = &Render;
+  scene->anim = &BankAnim;
   scene->ResetWorldObjectsAndTextures();
   scene->SetEnviroPrecalc(scene->environmentTexture);
   for (int code : {18, 16, 3, 6, 27}) scene->SetParams(code);
@@ -113,16 +277,35 @@ int BANK::load() {
   scene->SuperRendu = Scene.SuperRendu;
   unsigned flags = Scene.loadOptions + kBankLoadFlags;
   if (Scene.SuperRendu == 1) flags += 16384;
-  if (!scene->Load(path, flags)) {
-    delete scene;
-    scene = nullptr;
+  const int read = scene->Load(path, flags);
+  if (BankAnim.allocated) AnimReleaseKeys(&BankAnim);
+  memset(&BankAnim, 0, sizeof BankAnim);
+  if (!read) {
+    releaseScene();
+    leave();
     return 0;
   }
+  // The scene's own deferred decoding stops here: the bank's workers decode
+  // its slots, and a slot decoded meanwhile is handed over like theirs.
+  scene->WaitDeferredTextures();
+  scene->DeferredPending = 0;
+  unsigned char decoded[BANK_TEXTURE_SLOTS] = {};
+  for (int s = 0; s < BANK_TEXTURE_SLOTS; ++s) {
+    decoded[s] = scene->DeferredJobs[s].State.load(std::memory_order_acquire) == 666;
+    scene->DeferredJobs[s].State.store(-1, std::memory_order_relaxed);
+  }
   usedTextureCount = 0;
+  unsigned char white[kFlat * kFlat * 4];
+  memset(white, 0xFF, sizeof white);
   for (int s = 0; s < BANK_TEXTURE_SLOTS; ++s) {
     const bool used = scene->Textures[s].Present != 0;
-    if (used) usedTextures[usedTextureCount++] = s;
-    jobs[s].state.store(used ? BANK_JOB_IDLE : BANK_JOB_HANDED, std::memory_order_relaxed);
+    if (used) {
+      usedTextures[usedTextureCount++] = s;
+      Render.CreateTexture(s, kFlat, kFlat, (char*)white, kFlat, kFlat, 0);
+      scene->CreateBumpMap(s, (char*)white, kFlat, kFlat);
+    }
+    jobs[s].state.store(!used ? BANK_JOB_HANDED : decoded[s] ? BANK_JOB_DONE : BANK_JOB_IDLE,
+                        std::memory_order_relaxed);
   }
   // Only the objects the bank has.
   for (int i = 0; i < 2 && i < scene->nbAdded; ++i) showObject(i);
@@ -136,25 +319,123 @@ int BANK::load() {
   }
   joinWorkers();
   LEVELEDIT_TIME_DT = 1.0f;
+  leave();
   loaded = 1;
   return 1;
 }
 
+void BANK::releaseScene() {
+  if (!scene) return;
+  scene->CleanWorld = scene->QELFields::CleanAdded = scene->CleanLights = scene->CleanVegetals = 1;
+  scene->CleanTextures = scene->CleanInsideFiles = scene->CleanLightmapData = 1;
+  scene->Clean();
+  delete scene;
+  scene = nullptr;
+}
+
 void BANK::free() {
   // A worker may still write into the scene: it ends before the scene does.
-  joinWorkers();
-  if (scene) {
-    scene->CleanWorld = scene->QELFields::CleanAdded = scene->CleanLights = scene->CleanVegetals = 1;
-    scene->CleanTextures = scene->CleanInsideFiles = scene->CleanLightmapData = 1;
-    scene->Clean();
-    delete scene;
-    scene = nullptr;
+  joinWorkers(false);
+  if (scene || textures || lightmaps) {
+    enter();
+    releaseScene();
+    Render.ReleaseLightmaps();
+    textures->clean();
+    leave();
   }
+  delete textures;
+  delete lightmaps;
+  textures = lightmaps = nullptr;
+  atlas = BankAtlas{};
   for (BankJob& job : jobs) job.state.store(BANK_JOB_HANDED, std::memory_order_relaxed);
   loaded = 0;
   selectedTexture = selectedObject = -1;
   angle = objectScroll = objectSpeed = textureScroll = textureSpeed = 0;
   usedTextureCount = 0;
+}
+
+int BANK::draw(int i) {
+  if (!scene || i < 0 || i >= scene->nbAdded || i >= SCENE_OBJECTS) return 0;
+  CObject3D* o = scene->Added[i];
+  if (!o || !o->Vertices || !o->Faces || o->nVertices <= 0 || o->nFaces <= 0) return 0;
+  if (!scene->AddedVB[i]) {
+    enter();
+    o->Radius = o->CalculateRadius();
+    o->CalculateNormals(-1);
+    scene->AddedVB[i] = Render.CreateMultiGroupFrom(o, kThumbnailFormat);
+    leave();
+  }
+  const CMatrix savedView = Render.view, savedProj = Render.proj;
+
+  // The surface over the checkerboard, in the editor's textures.
+  Render.SetParams(9, kThumbnailTarget);
+  Render.SetParams(8, 37);
+  Render.ClearVideoAndZBuffer();
+  Render.SetParams(4, 1);
+  Render.SetParams(4, 5);
+  const int k = kThumbnailTarget - RENDER_TARGET_SURFACE;
+  const float sw = (float)Render.secondaryWidth[k], sh = (float)Render.secondaryHeight[k];
+  Render.SetTexture(kChecker);
+  Render.Quad(0, 0, sw, sh, 0, 0, 1, 1, 1, 1, 1, 1);
+  Render.Flush();
+
+  enter();
+  if (!objectShown[i] && !leaving) showObject(i);
+
+  // The camera from the box: a flat object is seen from higher up.
+  CVector lo = o->Vertices[0].Stok, hi = lo;
+  for (int v = 1; v < o->nVertices; ++v) {
+    const CVector& p = o->Vertices[v].Stok;
+    lo.x = p.x < lo.x ? p.x : lo.x, lo.y = p.y < lo.y ? p.y : lo.y, lo.z = p.z < lo.z ? p.z : lo.z;
+    hi.x = p.x > hi.x ? p.x : hi.x, hi.y = p.y > hi.y ? p.y : hi.y, hi.z = p.z > hi.z ? p.z : hi.z;
+  }
+  const float dx = hi.x - lo.x, dz = hi.z - lo.z, height = hi.y - lo.y;
+  float t = sqrtf(dx * dx + dz * dz);
+  if (t < 2) t = 2;
+  const float h = height / 2, c = hi.y - h;
+  const float D = o->Radius * 2 / 3 + h + t;
+  const bool flat = !(height >= 0.2f * t || t <= 0.5f);
+  const CVector eye = flat ? CVector{0, c - 3.2f, D / 6} : CVector{0, c - 0.5f, D / 2};
+  const CVector target{0, c, 0};
+
+  CVertexBuffer* fx = BankThumbnailEffect();
+  CVertexBuffer* vb = scene->AddedVB[i];
+  if (fx && vb) {
+    CMatrix view;
+    view.View(eye, target - eye, 0);
+    Render.LoadViewMatrix(view);
+    Render.SetProjection();
+    CMatrix id;
+    id.Id();
+    fx->setMatrix("REFLEC", id);
+    fx->setMatrixViewProj("VIEWPROJ");
+    CMatrix world;
+    world.Id();
+    world.RotationDegre(0, i * 0.973894f + angle, 0);
+    fx->setMatrix("WORLD", world);
+    CVector light{1, -1, 0};
+    light.Normalise();
+    fx->setVector("LightDir", light);
+    fx->setRGB("Color", 1, 1, 1);
+    fx->setRGB("Ambient", 0.5f, 0.5f, 0.5f);
+    for (int code : {264, 16, 257}) Render.SetParams(21, code);
+    Render.SetParams(6, 1);
+    Render.SetParams(1, 1);
+    Render.SetParams(4, 0);
+    Render.SetEffect(fx);
+    Render.SetVertexBuffer(vb);
+    Render.DrawVertexBuffer();
+    Render.SetParams(4, 1);
+    Render.SetParams(4, 5);
+    Render.SetParams(21, 265);
+  }
+  Render.SetEffect(nullptr);
+  Render.SetEffectContext(nullptr);
+  Render.SetParams(9, RENDER_TARGET_WINDOW);
+  leave();
+  Render.LoadViewMatrix(savedView);
+  Render.LoadProjMatrix(savedProj);
+  return 1;
 }
 
 int BANK::set() {
@@ -168,6 +449,7 @@ void freeBankFolder() {
   for (BANK* b : BankFolder) delete b;
   BankFolder.clear();
   BankFolderIndex = -1;
+  BankFolderList = 0;  // read again when the browser next opens
 }
 
 int loadBankFolder() {
@@ -201,6 +483,12 @@ int loadBankFolder() {
   for (BANK* b : BankFolder) b->set();
   BankFolderIndex = BankFolder.empty() ? -1 : 0;
   return (int)BankFolder.size();
+}
+
+int isDirUnix(const struct dirent* entry) {
+  struct stat info;
+  if (!entry || stat(entry->d_name, &info) != 0) return -1;
+  return (info.st_mode & S_IFMT) == S_IFDIR ? 1 : 0;
 }
 
 int GetTextureIdentical(const char* a, const char* b, int width, int height) {

@@ -9,7 +9,12 @@
 #include <vector>
 
 class CObject3D;
+class CTextureAPIContainer;
+class CVertexBuffer;
 class QEL;
+struct CLightmap;
+template <class T>
+class CList;
 
 enum {
   BANK_TEXT_SIZE = 2048,
@@ -40,11 +45,25 @@ struct BankJob {
 // Running decoding workers of every bank.
 extern std::atomic<int> threadingtex;
 
+// The light-map atlas state of the rendering interface that a bank keeps apart
+// from the editor's: its list, page grids, lanes and current map.
+struct BankAtlas {
+  CList<CLightmap>* list = nullptr;
+  unsigned char* grid[4096] = {};
+  int cells = 0, lane = 0, current = 0;
+  int lanePage[15] = {};
+};
+
 struct BANK {
   char path[BANK_TEXT_SIZE] = {};
   char name[BANK_TEXT_SIZE] = {};
   int loaded = 0;
   QEL* scene = nullptr;
+  // The bank's own renderer textures and light maps, current while the bank
+  // loads, decodes, draws or is freed.
+  CTextureAPIContainer* textures = nullptr;
+  CTextureAPIContainer* lightmaps = nullptr;
+  BankAtlas atlas;
   float angle = 0;
   float objectScroll = 0, objectSpeed = 0;
   float textureScroll = 0, textureSpeed = 0;
@@ -63,10 +82,17 @@ struct BANK {
   BANK& operator=(const BANK&) = delete;
   ~BANK() { free(); }
 
-  // Loads the scene file at path and decodes the textures of added objects 0
-  // and 1; 1 when loaded, 0 when the file does not load (tried again later).
+  // Makes the bank's containers and light-map atlas current on Render; leave
+  // gives the editor's back. Calls nest.
+  void enter();
+  void leave();
+
+  // Loads the scene file at path, puts 16 x 16 white placeholders in its used
+  // texture slots and decodes the textures of added objects 0 and 1; 1 when
+  // loaded, 0 when the file does not load (tried again later).
   int load();
-  // Joins every worker of the bank, then releases its scene; the selections,
+  // Joins every worker of the bank, then, with the bank's containers current,
+  // releases its scene, its light maps and both containers; the selections,
   // angle, scrolls and speeds are reset.
   void free();
   // Cuts name at its first "." and returns the cut's position (the length
@@ -77,12 +103,34 @@ struct BANK {
   void showObject(int i);
   // Starts a worker on slot when its job is idle; 1 when one started.
   int startUnpack(int slot);
-  // Turns finished jobs into handed-over ones and joins their workers; the
-  // number handed over.
-  int handOver();
+  // Turns finished jobs into handed-over ones and joins their workers; with
+  // upload, each decoded slot's renderer texture and bump map are made again
+  // from its pixels in the bank's containers. The number handed over.
+  int handOver(bool upload = true);
   // Joins every started worker and hands the finished jobs over.
-  void joinWorkers();
+  void joinWorkers(bool upload = true);
+  // Renderer texture j of the bank from the scene's pixels, and its bump map
+  // from the heights or a flat 16 x 16 field.
+  void uploadSlot(int j);
+  // Renders added object i as a turning thumbnail into off-screen surface 1
+  // (texture -2) over the checkerboard 1089; the first draw builds its vertex
+  // buffer and starts the decoding of its textures. 0 when there is no such object.
+  int draw(int i);
+
+ private:
+  // Cleans and deletes the scene (the bank's containers current).
+  void releaseScene();
+  int depth = 0;  // enter calls not yet left
+  CTextureAPIContainer* savedTextures = nullptr;
+  CTextureAPIContainer* savedLightmaps = nullptr;
+  BankAtlas saved;
 };
+
+// The lit effect of the thumbnails ("WORLD", "VIEWPROJ", "LightDir", "Color",
+// "Ambient", texture "Tex"), compiled on first use; null when it does not compile.
+CVertexBuffer* BankThumbnailEffect();
+// Releases that effect (before the rendering interface goes).
+void ReleaseBankThumbnailEffect();
 
 // Thread body: decodes one texture slot of the job's scene.
 void* threadunpack(void* job);
@@ -97,8 +145,13 @@ extern int TAG_SELECT_BANKNAME;        // 1 while the bank name list is open
 // former list); BankFolderIndex is 0 with at least one bank, else -1. Blank
 // lines and lines over 2047 characters are skipped; the number of banks.
 int loadBankFolder();
-// Frees every bank of BankFolder and empties it.
+// Frees every bank of BankFolder and empties it; the list is read again at
+// the browser's next opening.
 void freeBankFolder();
+
+// 1 when the entry's name, from the current folder, is a folder; 0 when it
+// is not; -1 when it cannot be looked at (or there is no entry).
+int isDirUnix(const struct dirent* entry);
 
 // 1 when the width x height RGBA buffers are equal (1 when width <= 0).
 int GetTextureIdentical(const char* a, const char* b, int width, int height);

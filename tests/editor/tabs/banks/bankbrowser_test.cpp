@@ -11,7 +11,9 @@
 #include "editor/state/modes.h"
 #include "editor/tabs/bankbrowser.h"
 #include "editor/text/editinput.h"
+#include "editor/toolkit/fonte.h"
 #include "editor/tabs/banks.h"
+#include "temp_dir.h"
 
 namespace tabs_test {
 namespace {
@@ -112,6 +114,7 @@ TEST_F(BankBrowser, OneTextureObjectTakesThePickedSwatchOnce) {
   ASSERT_GE(slot, 0);
   ASSERT_LT(slot, SCENE_SLOTS);
   EXPECT_EQ(Scene.Textures[slot].Pixels[0], 90);
+  EXPECT_NE(TextureId(slot), -1) << "uploaded to the editor's renderer";
   for (int f = 0; f < ReplicateAdded->nFaces; ++f) {
     EXPECT_EQ(ReplicateAdded->Faces[f].nT, slot);
     EXPECT_EQ(ReplicateAdded->Faces[f].nT2, slot + SCENE_SLOTS);
@@ -271,6 +274,39 @@ TEST_F(BrowserClicks, ButtonsAndCloseMark) {
   BankFolder[0]->scene = nullptr;
 }
 
+// The title opens the list of the other banks; a click on a name shows that
+// bank, a click elsewhere only closes the list.
+TEST_F(BrowserClicks, NameList) {
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (const char* n : names) {
+    BANK* b = new BANK;
+    snprintf(b->name, sizeof b->name, "%s", n);
+    b->scene = new QEL;  // shown without a load
+    b->loaded = 1, b->fresh = 0;
+    BankFolder.push_back(b);
+  }
+  BankFolderIndex = 0;
+  const BankLayout l = BankBrowserLayout(640, 480);
+  const float line = Rfont.bitmapHeight * 480 * 0.0006365741f + 4;
+  EXPECT_TRUE(ClickAt(l.x0 + 5, l.y0 - line / 2));  // the title
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 1);
+  EXPECT_TRUE(ClickAt(l.x0 + 20, l.y0 + line * 1.5f));  // second row: gamma
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 0);
+  EXPECT_EQ(BankFolderIndex, 2);
+  EXPECT_EQ(BankFolder[0]->leaving, 1);
+  EXPECT_TRUE(ClickAt(l.x0 + 5, l.y0 - line / 2));
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 1);
+  BankFolder[2]->leaving = 0;
+  EXPECT_TRUE(ClickAt(l.x0 + 20, l.y0 + l.PH - 2));  // past the rows
+  EXPECT_EQ(TAG_SELECT_BANKNAME, 0);
+  EXPECT_EQ(BankFolderIndex, 2);
+  EXPECT_EQ(BankFolder[2]->leaving, 0);
+  for (BANK* b : BankFolder) {
+    delete b->scene;
+    b->scene = nullptr;
+  }
+}
+
 TEST_F(BrowserClicks, PickAndTake) {
   MakeBank();
   BANK* shown = new BANK;
@@ -289,6 +325,51 @@ TEST_F(BrowserClicks, PickAndTake) {
   ASSERT_NE(ReplicateAdded, nullptr);
   EXPECT_EQ(Scene.Textures[ReplicateAdded->Faces[0].nT].Pixels[0], 90);
   std::swap(shown->scene, bank.scene);
+}
+
+// One frame of the browser over a bank of two cubes loaded from a saved scene:
+// each thumbnail is drawn into surface 1 with the lit effect, and the frame
+// goes back to the window.
+TEST_F(BrowserClicks, ThumbnailsDrawIntoTheSurface) {
+  TempDir dir;
+  for (int s = 0; s < 2; ++s) {
+    std::vector<unsigned char> rgba(32 * 32 * 4, (unsigned char)(80 + 90 * s));
+    Scene.InitTexture(s, (char*)rgba.data(), 32, 32);
+    AddAdded(MakeCube("PIECE", 1, s));
+  }
+  const std::string file = dir.File("two.qel");
+  ASSERT_TRUE(Scene.Save(file.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  BANK* b = new BANK;
+  snprintf(b->path, sizeof b->path, "%s", file.c_str());
+  BankFolder.push_back(b);
+  BankFolderIndex = 0;
+  xMouse = yMouse = -100;
+  LEVELEDIT_TIME_DT = 1;
+  ASSERT_NE(BankThumbnailEffect(), nullptr) << "the thumbnail effect compiles";
+  Render.setupRenderTexture(1, 256, 256);  // as the editor's start-up makes it
+  ASSERT_TRUE(Render.BEGIN());
+  DuzodClearLog();
+  EXPECT_TRUE(drawBankAdded());
+  Render.Flush();
+  Render.END();
+  ASSERT_EQ(b->loaded, 1);
+  ASSERT_EQ(b->scene->nbAdded, 2);
+  int target = RENDER_TARGET_WINDOW;
+  std::vector<int> drawnAt(2, 0);
+  for (int i = 0; i < DuzodLogCount(); ++i) {
+    const DuzodCall* call = DuzodLogAt(i);
+    if (strcmp(call->name, "MTLSetRenderTarget") == 0) target = call->ints[0];
+    if (strcmp(call->name, "MTLDrawPrimitivesRangePass") != 0 || call->pointer_count < 2) continue;
+    for (int j = 0; j < 2; ++j)
+      if (call->pointers[0] == b->scene->AddedVB[j] && call->pointers[1] == BankThumbnailEffect() && call->applied)
+        drawnAt[j] = target;
+  }
+  EXPECT_EQ(drawnAt[0], 50039);
+  EXPECT_EQ(drawnAt[1], 50039);
+  EXPECT_EQ(target, RENDER_TARGET_WINDOW);
+  EXPECT_FLOAT_EQ(b->angle, 0.2f);
+  EXPECT_EQ(Render.textureContainer, Render.ownTextures);
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // The object banks: the bank list of "Banks/banklist.txt", the bank object
 // files against an independent python3 writer, their refusals, the texture
 // look-up of the edited scene and the banks' decoding workers.
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../tabs_fixture.h"
 #include "editor/state/banks.h"
 #include "editor/tabs/banks.h"
+#include "foundation/list.h"
+#include "render/texture.h"
 #include "temp_dir.h"
 
 namespace tabs_test {
@@ -303,6 +308,93 @@ TEST_F(Banks, SavedSceneAsBank) {
   b->free();
   EXPECT_EQ(b->scene, nullptr);
   EXPECT_EQ(threadingtex.load(), 0);
+  unlink(file.c_str());
+}
+
+// Entries of a folder read from inside it: a folder, a file, and a name that
+// is gone by the time it is looked at.
+TEST_F(Banks, FolderEntries) {
+  TempDir dir;
+  mkdir(dir.File("inner").c_str(), 0755);
+  WriteBytes(dir.File("plain.txt"), {1, 2, 3});
+  char kept[4096];
+  ASSERT_NE(getcwd(kept, sizeof kept), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  std::map<std::string, int> seen;
+  if (DIR* d = opendir(".")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') seen[e->d_name] = isDirUnix(e);
+    closedir(d);
+  }
+  dirent gone = {};
+  snprintf(gone.d_name, sizeof gone.d_name, "%s", "missing");
+  const int missing = isDirUnix(&gone);
+  EXPECT_EQ(chdir(kept), 0);
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"inner", 1}, {"plain.txt", 0}}));
+  EXPECT_EQ(missing, -1);
+  EXPECT_EQ(isDirUnix(nullptr), -1);
+  rmdir(dir.File("inner").c_str());
+}
+
+// Width of renderer texture slot in a container, -1 when the slot is empty.
+int WidthIn(CTextureAPIContainer* c, int slot) {
+  CTextureAPI* t = c ? c->get(slot) : nullptr;
+  return t ? t->width : -1;
+}
+
+// A bank's textures live in its own container: 16 x 16 white placeholders at
+// first, each made again at its size once decoded; the editor's container
+// and light-map list are untouched, and freeing gives them back.
+TEST_F(Banks, BankTexturesInContainersOfTheirOwn) {
+  DataFolder data;
+  for (int s = 0; s < 3; ++s) {
+    std::vector<unsigned char> rgba(32 * 32 * 4, (unsigned char)(60 + 50 * s));
+    Scene.InitTexture(s, (char*)rgba.data(), 32, 32);
+    AddAdded(MakeCube("PIECE", 1, s));
+  }
+  const std::string file = data.Banks() + "/three.qel";
+  ASSERT_TRUE(Scene.Save(file.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  Clear();
+  CTextureAPIContainer* editorTextures = Render.textureContainer;
+  CTextureAPIContainer* editorLightmaps = Render.lightmapContainer;
+  CList<CLightmap>* editorList = Render.lightmaps;
+  const std::vector<unsigned char*> editorGrids(Render.lightmapGrid, Render.lightmapGrid + 4096);
+  const int editorCells = Render.lightmapCells;
+  ASSERT_GT(editorCells, 0) << "the editor's atlas is set up";
+  for (int s = 0; s < 3; ++s) ASSERT_EQ(TextureId(s), -1);
+  data.List("three.qel\n");
+  ASSERT_EQ(loadBankFolder(), 1);
+  BANK* b = BankFolder[0];
+  ASSERT_EQ(b->load(), 1);
+  ASSERT_NE(b->textures, nullptr);
+  EXPECT_NE(b->textures, editorTextures);
+  EXPECT_EQ(Render.textureContainer, editorTextures);
+  EXPECT_EQ(Render.lightmapContainer, editorLightmaps);
+  EXPECT_EQ(Render.lightmaps, editorList);
+  EXPECT_EQ(Render.lightmapCells, editorCells);
+  EXPECT_TRUE(std::equal(editorGrids.begin(), editorGrids.end(), Render.lightmapGrid));
+  // Objects 0 and 1 were shown by the load: decoded and made at 32 x 32.
+  struct Case {
+    int slot, width;
+  } loaded[] = {{0, 32}, {1, 32}, {2, 16}};
+  for (const Case& c : loaded) {
+    EXPECT_EQ(WidthIn(b->textures, c.slot), c.width) << c.slot;
+    EXPECT_EQ(TextureId(c.slot), -1) << "not in the editor's container: " << c.slot;
+  }
+  EXPECT_EQ(WidthIn(b->textures, 3), -1);
+  b->showObject(2);
+  b->joinWorkers();
+  EXPECT_EQ(WidthIn(b->textures, 2), 32);
+  EXPECT_EQ(b->jobs[2].state.load(), BANK_JOB_HANDED);
+  EXPECT_EQ(threadingtex.load(), 0);
+  b->free();
+  EXPECT_EQ(b->textures, nullptr);
+  EXPECT_EQ(b->lightmaps, nullptr);
+  EXPECT_EQ(Render.textureContainer, editorTextures);
+  EXPECT_EQ(Render.lightmapContainer, editorLightmaps);
+  EXPECT_EQ(Render.lightmaps, editorList);
+  EXPECT_EQ(Render.lightmapCells, editorCells);
+  EXPECT_TRUE(std::equal(editorGrids.begin(), editorGrids.end(), Render.lightmapGrid));
   unlink(file.c_str());
 }
 
