@@ -192,6 +192,20 @@ int FirstLineHolding(const char* what, int from) {
   return -1;
 }
 
+// What the stop and the error report both give back: the selected object, the
+// near and far planes, and the clones the script made.
+void RestoreEditingView() {
+  Scene.Focus = ScriptAnimSelectedWO;
+  FreeAllLinkedList();
+  FRONT = SAVE_FRONT_VALUE;
+  BACK = SAVE_BACK_VALUE;
+  Render.zNear = FRONT;
+  Render.zFar = BACK;
+  MUL_ZFAR_REFL = 1.5f;
+  Scene.ResetTreePropsDuplicates();
+  CleanBanksClones();
+}
+
 }  // namespace
 
 void ResetAllBankThunders() {
@@ -535,15 +549,7 @@ void StopScriptAnim(int restore) {
       Scene.deleteSecondaryScene(s);
     }
   // 8.
-  Scene.Focus = ScriptAnimSelectedWO;
-  FreeAllLinkedList();
-  FRONT = SAVE_FRONT_VALUE;
-  BACK = SAVE_BACK_VALUE;
-  Render.zNear = FRONT;
-  Render.zFar = BACK;
-  MUL_ZFAR_REFL = 1.5f;
-  Scene.ResetTreePropsDuplicates();
-  CleanBanksClones();
+  RestoreEditingView();
   SHADOWS_GLOW_ACTIVATED = 0;
   // 9. and 10.
   FreeScriptObjects();
@@ -618,15 +624,7 @@ void ScriptManageDebugMode() {
     Scene.deleteSecondaryScene(s);
     if (s->scriptLoaded && !s->lentByTab) freeSecondaryScene(slot);
   }
-  Scene.Focus = ScriptAnimSelectedWO;
-  FreeAllLinkedList();
-  FRONT = SAVE_FRONT_VALUE;
-  BACK = SAVE_BACK_VALUE;
-  Render.zNear = FRONT;
-  Render.zFar = BACK;
-  MUL_ZFAR_REFL = 1.5f;
-  Scene.ResetTreePropsDuplicates();
-  CleanBanksClones();
+  RestoreEditingView();
   MultiThreadCompileScript = 0;
   Scene.clean_shaders();
   FreeScriptObjects();
