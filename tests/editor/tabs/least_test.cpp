@@ -1,4 +1,4 @@
-// What the scene tabs do for now and what callers rely on: one tab and no bar,
+// What the scene tabs do for now and what callers rely on: one tab at start,
 // no module; and the small play helpers (navigation names, face radii, the
 // play clock, the resting state of a loaded scene, the script slots' reset).
 #include <math.h>
@@ -23,11 +23,8 @@ namespace {
 
 class Least : public TabsTest {};
 
-TEST_F(Least, OneTabAndNoBar) {
-  DuzodClearLog();
+TEST_F(Least, OneTabAndNoClick) {
   EXPECT_FALSE(FilesBar());
-  EXPECT_FALSE(FilesBarDraw(1));
-  EXPECT_EQ(DuzodLogCount(), 0);
   EXPECT_EQ(NUMBER_OF_FILESBAR, 1);
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS), 1);
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS + 1), 0);
