@@ -237,12 +237,14 @@ void TakeMainContainers(SceneOnglet* t, CList<CLightmap>* mainList) {
     delete t->textures;
   }
   t->textures = Render.ownTextures;
-  if (t->lightmaps != Render.ownLightmaps) {
-    if (Render.ownLightmaps) {
-      Render.ownLightmaps->clean();
-      delete Render.ownLightmaps;
-    }
+  if (t->lightmaps && t->lightmaps != Render.ownLightmaps) {
+    CTextureAPIContainer* old = Render.ownLightmaps;
     Render.ownLightmaps = t->lightmaps;
+    Render.SetLightmapContainer(t->lightmaps);  // nothing may keep drawing from the old one
+    if (old) {
+      old->clean();
+      delete old;
+    }
   }
   if (t->lightmapList != mainList) {
     if (mainList && t->lightmapList) {
