@@ -28,7 +28,7 @@
 #include "editor/tabs/tabsinfo.h"           // Required for: kAnimationPanel, TabsCopy()
 #include "editor/text/edit.h"               // Required for: TextEditor
 #include "editor/text/editinput.h"          // Required for: Bouton, xMouse, yMouse, RENDERX, MAINSEL
-#include "editor/toolkit/fonte.h"           // Required for: Fonte, Rfont
+#include "editor/toolkit/fonte.h"           // Required for: Fonte, fontz
 #include "editor/viewport/overlaytexts.h"   // Required for: TAG_ANIM_SHOWINFOS
 #include "foundation/globals.h"             // Required for: ANIM, command_act, FONT_SCALING_TEMP
 #include "mesh/object/object3d.h"
@@ -443,8 +443,8 @@ void FilesBarDraw(int button) {
     char name[2048] = "";
     if (const SceneOnglet* tab = Tab(i)) TabsCopy(name, sizeof name, i == NUM_SCN_ONGLETS ? QEL_FILENAME : tab->QEL_FILENAME);
     Slashes(name);
-    const char* shown = tempStringFromChar(name, w - H, &Rfont, 0.5f);
-    Rfont.AffString_c2((i + 0.5f) * w, 2.5f, shown, 0.75f, 0.75f, 0.75f, ts);
+    const char* shown = tempStringFromChar(name, w - H, &fontz, 0.5f);
+    fontz.AffString_c2((i + 0.5f) * w, 2.5f, shown, 0.75f, 0.75f, 0.75f, ts);
     Render.SetTexture(1023);
 
     if (n > 1) {
@@ -461,6 +461,7 @@ void FilesBarDraw(int button) {
   Render.SetTexture(1023);
   if (overPlus) Render.Quad(px, 0, H, H, 0, 0, 1, 1, 1, 1, 1, 0.9f);
   else Render.Quad(px, 0, H, H, 0, 0, 1, 1, 0.9f, 0.9f, 0.9f, 0.7f);
+  Render.Flush();  // the lines go over the quads
   for (float y : {1.0f, 2.0f, H}) Render.Line(0, y, (float)RENDERX, y, 0, 0, 0, 1);
   for (int i = 1; i <= n; ++i) Render.Line(i * w, 0, i * w, H, 0, 0, 0, 1);
   Render.Line(px + H, 0, px + H, H, 0, 0, 0, 1);

@@ -280,7 +280,8 @@ TEST_F(FilesBarTest, OpenScenesAreFoundByTheirExactPath) {
 
 void ResourceFonts(char* out, int size) { snprintf(out, (size_t)size, "%s/Fonts", VELMORA_RESOURCES); }
 
-// The view font as the editor builds it from the fonts folder.
+// The interface fonts as the editor builds them from the fonts folder; the
+// bar writes with the white one.
 class ShortNames : public FilesBarTest {
  protected:
   void SetUp() override {
@@ -288,17 +289,16 @@ class ShortNames : public FilesBarTest {
     EditHooks hooks = {};
     hooks.GetDirectoryFonts = ResourceFonts;
     InstallEditHooks(&hooks);
-    Rfont.SetAPI(&Render), Rfont2.SetAPI(&Render);
-    ASSERT_EQ(InitRfonts(), 1);
+    for (Fonte* f : {&font, &fontz, &fontzg}) f->SetAPI(&Render);
+    ASSERT_EQ(InitFonts(), 1);
     InstallEditHooks(nullptr);
   }
   void TearDown() override {
-    Rfont.Free(), Rfont2.Free();
-    FreeRfontStrip();
-    Rfont.SetAPI(nullptr), Rfont2.SetAPI(nullptr);
+    KillFonts();
+    for (Fonte* f : {&font, &fontz, &fontzg}) f->SetAPI(nullptr);
     FilesBarTest::TearDown();
   }
-  static float Width(const char* text) { return Rfont.LenStrings(text, 0.5f); }
+  static float Width(const char* text) { return fontz.LenStrings(text, 0.5f); }
 };
 
 TEST_F(ShortNames, APathTooWideKeepsItsFirstComponentAndTheShortestTailThatFits) {
@@ -328,12 +328,12 @@ TEST_F(ShortNames, APathTooWideKeepsItsFirstComponentAndTheShortestTailThatFits)
   };
   for (const auto& c : cases) {
     std::string path = c.path;
-    char* shown = tempStringFromChar(&path[0], Width(c.widthOf) + c.delta, &Rfont, 0.5f);
+    char* shown = tempStringFromChar(&path[0], Width(c.widthOf) + c.delta, &fontz, 0.5f);
     EXPECT_STREQ(shown, c.shown) << c.path << " / " << c.widthOf << " + " << c.delta;
   }
   // A name that fits is returned as it is, not copied.
   char fits[] = "/a.qel";
-  EXPECT_EQ(tempStringFromChar(fits, 1000, &Rfont, 0.5f), fits);
+  EXPECT_EQ(tempStringFromChar(fits, 1000, &fontz, 0.5f), fits);
 }
 
 TEST_F(FilesBarTest, WhilePlayingTheBarSlidesInUnderThePointerAndOut) {
