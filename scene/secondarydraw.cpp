@@ -6,36 +6,6 @@
 
 #include "scene/qel.h"
 
-SecondaryScene::SecondaryScene() {
-  savedRotation.Init(0, 0, 0);
-  savedTranslation.Init(0, 0, 0);
-  savedMatrix.Id();
-  for (int j = 0; j < SCENE_OBJECTS; ++j) {
-    worldZones[j] = addedZones[j] = -1;
-    worldTreeMarks[j] = addedVisible[j] = addedLightMarks[j] = 0;
-    addedSlotDone[0][j] = addedSlotDone[1][j] = addedSlotDone[2][j] = 0;
-  }
-  placedWorld = new CMatrix[SCENE_OBJECTS];
-  placedAdded = new CMatrix[SCENE_OBJECTS];
-  givenWorld = new CMatrix[SCENE_OBJECTS];
-  givenAdded = new CMatrix[SCENE_OBJECTS];
-  ClearPlacedMatrices();
-  ClearPlacedMatrices();  // nothing placed last frame either
-}
-
-SecondaryScene::~SecondaryScene() {
-  if (savedClones) {
-    // The records share their owned arrays (palette, body) with the scene object's
-    // clones: only the records are freed here.
-    for (int i = 0; i < SCENE_CLONES; ++i) delete savedClones[i];
-    delete[] savedClones;
-  }
-  delete[] placedWorld;
-  delete[] placedAdded;
-  delete[] givenWorld;
-  delete[] givenAdded;
-}
-
 void SecondaryScene::ClearPlacedMatrices() {
   memcpy(lastWorldSet, placedWorldSet, sizeof lastWorldSet);
   memcpy(lastAddedSet, placedAddedSet, sizeof lastAddedSet);

@@ -1,39 +1,76 @@
-// A secondary scene registered with a main scene (QEL::SecondaryScenes): its scene
-// object, how it is drawn with the main scene, and its own placement and clone set.
+// A secondary scene: a scene file loaded by a scene script (or an editor tab lent
+// to it) and drawn and run beside the main scene, in one of the SECONDARY_SCENES
+// slots of SCENES. The record holds its scene, program and containers (none owned),
+// its placements, the per-object and per-clone blocks it owns, and how it is drawn
+// with the main scene (QEL::SecondaryScenes lists the ones drawn).
 // One scene object can stand for several slots: popDataClones loads the slot's data
 // into the scene object before use, pushDataClones saves it back after a change.
 #pragma once
 
 #include <string.h>  // Required for: memcmp
 
+#include "foundation/list.h"    // Required for: CList
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "scene/qel.h"  // Clone, SCENE_CLONES, SCENE_OBJECTS
 
 class CTextureAPIContainer;
+class Program;
+struct CLightmap;
+struct anim_class;
+
+enum { SECONDARY_SCENES = 8192 };
+
+// One object's block of run-time data kept by the script functions of secondary
+// scenes; none is kept yet.
+struct SecondaryObjectBlock {};
 
 class SecondaryScene {
  public:
   SecondaryScene();
-  ~SecondaryScene();  // frees savedClones, its records and the placed-matrix tables
+  // Deletes the blocks of worldBlocks, addedBlocks and savedClones and the tables
+  // themselves; the scene, program, animation and containers are left alone.
+  ~SecondaryScene();
   SecondaryScene(const SecondaryScene&) = delete;
   SecondaryScene& operator=(const SecondaryScene&) = delete;
 
-  QEL* scene = nullptr;  // the scene it holds
+  int index = -1;  // its slot in SCENES
+  // Placement of the secondary scene: zero vectors and the identity when made.
+  CVector position;
+  CVector rotation;
+  CMatrix matrix;
+
+  QEL* scene = nullptr;       // the scene it holds; a lent tab's is the tab record's copy
+  Program* program = nullptr;  // the scene's compiled script
   // Installed in the renderer while the slot is drawn; not owned.
   CTextureAPIContainer* textures = nullptr;
   CTextureAPIContainer* lightmaps = nullptr;
+  anim_class* anim = nullptr;                  // the scene's key frames
+  CList<CLightmap>* lightmapList = nullptr;  // light-map list current while its scene is
+  // Blocks of its scene's world and added objects (SCENE_OBJECTS entries each,
+  // null where none); owned unless sharedObjects is set.
+  SecondaryObjectBlock** worldBlocks = nullptr;
+  SecondaryObjectBlock** addedBlocks = nullptr;
+  int sourceSlot = -1;  // the slot whose objects this one shares; -1 none
+  // Flags, 0 when made. lentByTab: the scene is an editor tab's, lent while a
+  // scene plays (the record alone is deleted when given back); sharedObjects: the
+  // object blocks belong to sourceSlot's record and are only forgotten here.
+  unsigned char lentByTab = 0;
+  unsigned char sharedObjects = 0;
+  int scriptLoaded = 0;  // 1 when a running script loaded it
   unsigned char fixedLights = 0;         // its lights also light the main scene
   unsigned char lightsOn = 0;            // the main scene draws the lights its added objects carry
   unsigned char forceDynamicLights = 0;  // ... those of hidden added objects too
   unsigned char drawnAfter = 0;          // clones and bone trees lit after the main scene's added objects
 
-  // The slot's own placement (rotation in degrees, translation, matrix).
+  // The slot's second placement (rotation in degrees, translation, matrix), which
+  // popDataClones and pushDataClones exchange with its scene's.
   CVector savedRotation;
   CVector savedTranslation;
   CMatrix savedMatrix;
   // With duplicateClones set the slot keeps a clone set of its own: savedClones holds
-  // SCENE_CLONES owned records (null: a free clone), made by the first pop or push.
+  // SCENE_CLONES owned records (null: a free clone), made by the first pop or push;
+  // null until then.
   unsigned char duplicateClones = 0;
   int savedCloneCount = 0;
   Clone** savedClones = nullptr;
@@ -94,3 +131,6 @@ class SecondaryScene {
 void popDataClones(SecondaryScene* s);
 // Saves its scene's placement and, with duplicateClones, its clone set into the slot.
 void pushDataClones(SecondaryScene* s);
+
+// The secondary scenes by slot, null where none is loaded.
+extern SecondaryScene* SCENES[SECONDARY_SCENES];

@@ -11,7 +11,7 @@
 #include <thread>  // Required for: std::thread::hardware_concurrency()
 
 #include "editor/state/extra_overlays.h"  // Required for: str_flyvertices
-#include "editor/state/extra_texts.h"     // Required for: SCENES, Cursor3D, the status and play-time hooks
+#include "editor/state/extra_texts.h"     // Required for: Cursor3D, the status and play-time hooks
 #include "editor/state/extra_viewport.h"  // Required for: FACE_NT, FACE_NT2
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "foundation/globals.h"           // Required for: ANIM, Camera, Target, STENCILSHADOW_MANIA
@@ -21,6 +21,7 @@
 #include "render/texture.h"          // Required for: CTextureAPI
 #include "scene/qel.h"               // Required for: Scene, DRAWDYNAMICLIGHTS_NB
 #include "scene/savestate.h"         // Required for: TOGGLE_ADDED
+#include "scene/secondaryscene.h"    // Required for: SCENES
 #include "scene/selection.h"         // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 int compteur_panel1 = 0, count_sbook = 0;

@@ -11,7 +11,7 @@
 
 #include "editor/state/extra_drawing.h"  // Required for: ZOBIOS, TAG_CAMERA, TAG_ATTACH_*
 #include "editor/state/extra_input.h"    // Required for: TOGGLE_INFOS_USER_FRIENDLY
-#include "editor/state/extra_texts.h"    // Required for: SCENES, PanelSceneProgramHook
+#include "editor/state/extra_texts.h"    // Required for: PanelSceneProgramHook
 #include "editor/state/extra_vframe.h"   // Required for: SKIP_RENDERSCENE
 #include "editor/state/view.h"           // Required for: Decalage
 #include "editor/text/editinput.h"       // Required for: Bouton
@@ -23,6 +23,7 @@
 #include "modelling/ops/cleaning.h"  // Required for: CleanNaNCoo()
 #include "scene/qel.h"               // Required for: Scene
 #include "scene/savestate.h"         // Required for: TOGGLE_ADDED
+#include "scene/secondaryscene.h"    // Required for: SCENES
 #include "scene/selection.h"         // Required for: TOGGLE_SELECTION, WorldObjectSelected
 #include "script/program.h"          // Required for: Program, Fonction
 
@@ -81,7 +82,7 @@ void RebuildSecondaryScenes(const WPanel* panel) {
   str_secondary_scene[0] = 0;
   const WItem* develop = GetPanelItem(const_cast<WPanel*>(panel), 31);
   for (int s = 0; s < SECONDARY_SCENES && !w.full; s++) {
-    const SecondarySceneRecord* r = SCENES[s];
+    const SecondaryScene* r = SCENES[s];
     QEL* q = r ? r->scene : nullptr;
     if (!q) continue;
     double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;

@@ -1,7 +1,6 @@
 // Editor state the panels' live texts read, and their hook slots.
 #include "editor/state/extra_texts.h"
 
-SecondarySceneRecord* SCENES[SECONDARY_SCENES];
 CVector Cursor3D = {0, 0, 0};
 PanelStatusLineFunction PanelStatusLineHook = nullptr;
 PanelPlayTimeFunction PanelPlayTimeHook = nullptr;

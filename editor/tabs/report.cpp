@@ -7,7 +7,6 @@
 #include <sys/stat.h>  // Required for: stat(), mkdir()
 #include <time.h>      // Required for: gmtime(), asctime()
 
-#include "editor/state/extra_texts.h"  // Required for: SCENES
 #include "editor/state/folders.h"      // Required for: QEL_FILENAME
 #include "editor/tabs/tabsinfo.h"      // Required for: TabsInfo(), TabsCopy()
 #include "foundation/globals.h"        // Required for: current_path, ExecutablePath
@@ -15,6 +14,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"  // Required for: CTree
 #include "scene/qel.h"
+#include "scene/secondaryscene.h"  // Required for: SCENES
 
 char stmpsize[256];
 

@@ -12,6 +12,7 @@
 #include "editor/text/variant.h"
 #include "foundation/hostwindows.h"
 #include "mesh/object/object3d.h"
+#include "scene/secondaryscene.h"
 #include "script/program.h"
 #include "texts_fixture.h"
 
@@ -19,12 +20,13 @@ namespace {
 
 class OptionsTexts : public PanelTextsTest {
  protected:
-  SecondarySceneRecord record{&Scene, nullptr, 0};
+  SecondaryScene record;  // of Scene, no program
   Fonction f, g, builtin;
   Program* program = nullptr;
 
   void SetUp() override {
     PanelTextsTest::SetUp();
+    record.scene = &Scene;
     // float f(int a,vector v), a built-in, then void g(); the names are the test's.
     f.name = (char*)"f";
     f.return_type = 2;  // as the compiler gives a float function
@@ -72,7 +74,9 @@ TEST_F(OptionsTexts, LiveTextsAndThreeSpacesWithoutSecondaryScenes) {
 TEST_F(OptionsTexts, EachSceneIsListedScriptLoadedOnesWithAt) {
   snprintf(Scene.SceneName, sizeof Scene.SceneName, "/data/scenes/town/a.qel");
   SCENES[3] = &record;
-  SecondarySceneRecord loaded{&Scene, nullptr, 1};
+  SecondaryScene loaded;
+  loaded.scene = &Scene;
+  loaded.scriptLoaded = 1;
   SCENES[5] = &loaded;
   Rebuild();
   EXPECT_STREQ(str_secondary_scene, "3> \"...town/a.qel\" 0/0 0.0o/0.0o\n@5> \"...town/a.qel\" 0/0 0.0o/0.0o\n");

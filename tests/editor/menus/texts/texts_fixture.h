@@ -18,6 +18,7 @@
 #include "foundation/globals.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
+#include "scene/secondaryscene.h"
 #include "scene/selection.h"
 
 class PanelTextsTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "editor/state/folders.h"
 #include "editor/tabs/report.h"
 #include "editor/tabs/tabsinfo.h"
+#include "scene/secondaryscene.h"
 
 namespace tabs_test {
 namespace {
@@ -234,7 +235,8 @@ TEST_F(Reports, SecondaryScenesAreListedAndCopied) {
   QEL* other = new QEL;
   TabsCopy(other->SceneName, sizeof other->SceneName, "levels\\other.qel");
   other->ScriptTexts[0] = strdup("\"o.png\"");
-  SecondarySceneRecord record = {other, nullptr, 0};
+  SecondaryScene record;
+  record.scene = other;
   SCENES[5] = &record;
   const std::string out = work + "/includes_infos.txt";
   LogSceneIncludes(out.c_str(), 1);

@@ -1,0 +1,7 @@
+// The script API's light stack: the renderer's lights kept aside around work
+// that may change them. Lights made by scripts are not in this build, so there
+// is nothing to keep: both do nothing.
+#pragma once
+
+void PUSH_LIGHTS();
+void POP_LIGHTS();
