@@ -12,7 +12,6 @@
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
 #include "editor/menus/menus.h"             // Required for: ValidateAnim()
 #include "editor/state/extra_tabs.h"        // Required for: TAG_ANIM_SHOWGRID, TAG_ANIM_EXECUTESCRIPT
-#include "editor/state/extra_texts.h"       // Required for: SCENES
 #include "editor/state/extra_vframe.h"      // Required for: START_KEY_MINIPLAY, TAG_ANIM_OBJINFOS
 #include "editor/state/extra_overlays.h"    // Required for: KeyDownReInit
 #include "editor/state/folders.h"           // Required for: QEL_FILENAME
@@ -25,6 +24,7 @@
 #include "editor/tabs/loadqel.h"            // Required for: QEL_LOADED_ACT
 #include "editor/tabs/scriptanim.h"         // Required for: DEFERRED_PROCESSING
 #include "editor/tabs/scriptedit.h"         // Required for: Text_script_anim
+#include "editor/tabs/secondary.h"          // Required for: GiveBackLentTab()
 #include "editor/tabs/tabsinfo.h"           // Required for: kAnimationPanel, TabsCopy()
 #include "editor/text/edit.h"               // Required for: TextEditor
 #include "editor/text/editinput.h"          // Required for: Bouton, xMouse, yMouse, RENDERX, MAINSEL
@@ -39,6 +39,8 @@
 #include "scene/lookups.h"        // Required for: copyAnim()
 #include "scene/qel.h"            // Required for: Scene, MOVQELSHADERS()
 #include "scene/savestate.h"      // Required for: TOGGLE_ADDED
+#include "scene/secondaryscene.h"  // Required for: SecondaryScene, SCENES
+#include "scriptapi/script_scenes.h"  // Required for: freeSecondaryScene()
 
 #if __has_include("editor/tabs/newscene.h")
 #include "editor/tabs/newscene.h"  // Required for: NewScene(), UpdatingToolbar(), MOVQELSHADERSIFNOTNULL()
@@ -122,47 +124,13 @@ void ShareEffects() {
     if (SceneOnglet* t = Tab(i)) MOVQELSHADERS(&t->scene, &Scene);
 }
 
-void DropSecondary(int slot) {
-  if (slot < 0 || slot >= (int)SECONDARY_SCENES) return;
-  delete SCENES[slot];
-  SCENES[slot] = nullptr;
-}
-
-// The lent tab's scene back as it was before it was lent.
-void GiveBack(SceneOnglet* lent) {
-  QEL& q = lent->scene;
-  q.resetClones();
-  memset(q.AddedVisible, 1, sizeof q.AddedVisible);
-  memset(q.WorldVisible, 1, sizeof q.WorldVisible);
-  memset(q.AddedOnlyShadows, 0, sizeof q.AddedOnlyShadows);
-  memset(q.WorldOnlyShadows, 0, sizeof q.WorldOnlyShadows);
-  const int nw = q.nbWorld < 0 ? 0 : q.nbWorld > (int)SCENE_OBJECTS ? (int)SCENE_OBJECTS : q.nbWorld;
-  const int na = q.nbAdded < 0 ? 0 : q.nbAdded > (int)SCENE_OBJECTS ? (int)SCENE_OBJECTS : q.nbAdded;
-  for (int i = 0; i < nw; ++i) {
-    if (CObject3D* o = q.World[i]) {
-      o->Coo = lent->savedWorldCoo[i];
-      o->Rot = lent->savedWorldRot[i];
-    }
-  }
-  for (int i = 0; i < na; ++i) {
-    if (CObject3D* o = q.Added[i]) {
-      o->Coo = lent->savedAddedCoo[i];
-      o->Rot = lent->savedAddedRot[i];
-      o->M.Id();
-      o->M.RotationDegre(o->Rot);
-      o->M.Translation(o->Coo);
-    }
-  }
-}
-
 // After play: every tab the current one borrowed is given back.
 void LinkUpkeep() {
   SceneOnglet* cur = Tab(NUM_SCN_ONGLETS);
   if (ANIM || !cur || cur->nLinks <= 0) return;
   const int n = cur->nLinks > SCN_ONGLET_LINKS ? (int)SCN_ONGLET_LINKS : cur->nLinks;
   for (int k = 0; k < n; ++k) {
-    DropSecondary(cur->links[k][1]);
-    if (SceneOnglet* lent = Tab(cur->links[k][0])) GiveBack(lent);
+    GiveBackLentTab(cur->links[k][0], cur->links[k][1]);
     cur->links[k][0] = cur->links[k][1] = -1;
   }
   cur->nLinks = 0;
@@ -260,6 +228,7 @@ void TakeMainContainers(SceneOnglet* t, CList<CLightmap>* mainList) {
 }
 
 void Close(int c) {
+  // Every secondary scene of a tab that borrowed c goes: c's scene is about to.
   const int n = OpenTabs();
   for (int i = 0; i < n; ++i) {
     SceneOnglet* t = Tab(i);
@@ -267,10 +236,13 @@ void Close(int c) {
     const int links = t->nLinks > SCN_ONGLET_LINKS ? (int)SCN_ONGLET_LINKS : t->nLinks;
     for (int k = 0; k < links; ++k) {
       const int slot = t->links[k][1];
-      if (i == NUM_SCN_ONGLETS) {
-        DropSecondary(slot);
-      } else if (slot >= 0 && slot < (int)SECONDARY_SCENES) {
-        t->SCENES[slot] = nullptr;  // lent records hold no scene of their own
+      if (slot < 0 || slot >= (int)SECONDARY_SCENES) continue;
+      SecondaryScene*& s = i == NUM_SCN_ONGLETS ? SCENES[slot] : t->SCENES[slot];
+      if (s && s->lentByTab) {
+        delete s;
+        s = nullptr;
+      } else if (s && i == NUM_SCN_ONGLETS) {
+        freeSecondaryScene(slot);
       }
       t->links[k][0] = t->links[k][1] = -1;
     }

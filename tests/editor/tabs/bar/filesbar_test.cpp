@@ -8,7 +8,6 @@
 #include <string>
 
 #include "../tabs_fixture.h"
-#include "editor/state/extra_texts.h"
 #include "editor/state/folders.h"
 #include "editor/state/interface.h"
 #include "editor/tabs/filesbar.h"
@@ -18,6 +17,7 @@
 #include "editor/toolkit/fonte.h"
 #include "foundation/globals.h"
 #include "render/texture.h"
+#include "scene/secondaryscene.h"
 
 namespace tabs_test {
 namespace {
@@ -52,7 +52,7 @@ class FilesBarTest : public TabsTest {
     SIZE_FILEBAR_H_TMP = SIZE_FILEBAR_H_BASE = SIZE_FILEBAR_H_TMP_ACTIVE = 0;
     RENDERX = keptWidth;
     QEL_FILENAME[0] = 0;
-    for (SecondarySceneRecord*& s : SCENES) {
+    for (SecondaryScene*& s : SCENES) {
       delete s;
       s = nullptr;
     }
@@ -224,7 +224,10 @@ TEST_F(FilesBarTest, LentTabsAreGivenBackAtTheFirstPassAfterPlay) {
   lent->scene.AddedVisible[0] = lent->scene.WorldVisible[0] = 0;
   lent->scene.AddedOnlyShadows[0] = 1;
   const int slot = 77;
-  SCENES[slot] = new SecondarySceneRecord{&lent->scene, nullptr, 1};
+  SCENES[slot] = new SecondaryScene;
+  SCENES[slot]->index = slot;
+  SCENES[slot]->scene = &lent->scene;
+  SCENES[slot]->lentByTab = 1;
   cur->nLinks = 1;
   cur->links[0][0] = 1;
   cur->links[0][1] = slot;
@@ -258,6 +261,27 @@ TEST_F(FilesBarTest, LentTabsAreGivenBackAtTheFirstPassAfterPlay) {
   EXPECT_EQ(lent->scene.AddedOnlyShadows[0], 0);
   DeleteObject(added);
   DeleteObject(world);
+}
+
+TEST_F(FilesBarTest, ClosingALentTabDeletesWhatTheBorrowerKeptOfIt) {
+  Open(2);
+  SceneOnglet* borrower = SCN_ONGLETS[0];
+  ASSERT_TRUE(Press(450, 10));  // tab 1 current
+  const int slot = 9;
+  SecondaryScene* s = new SecondaryScene;
+  s->index = slot;
+  s->scene = &SCN_ONGLETS[1]->scene;
+  s->lentByTab = 1;
+  borrower->SCENES[slot] = s;
+  borrower->nLinks = 1;
+  borrower->links[0][0] = 1;
+  borrower->links[0][1] = slot;
+  EXPECT_TRUE(Press(310, 10));  // tab 1's close box
+  EXPECT_EQ(NUMBER_OF_FILESBAR, 1);
+  EXPECT_EQ(NUM_SCN_ONGLETS, 0);
+  EXPECT_EQ(SCN_ONGLETS[0], borrower);
+  EXPECT_EQ(borrower->SCENES[slot], nullptr);
+  EXPECT_EQ(borrower->nLinks, 0);
 }
 
 TEST_F(FilesBarTest, OpenScenesAreFoundByTheirExactPath) {
