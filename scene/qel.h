@@ -603,6 +603,10 @@ class QEL : public QELFields {
   ~QEL();
   QEL(const QEL&) = delete;
   QEL& operator=(const QEL&) = delete;
+  // Copies every field into dst (qelsnapshot.cpp): atomics by value, pointers
+  // and list heads shared, nothing deep-copied. dst's own pointers are
+  // overwritten, not released: the caller knows who owns what.
+  void SnapshotTo(QEL& dst) const;
 
   // Tables (scene.cpp).
   // Lowest free texture slot; -1 when every slot is in use.

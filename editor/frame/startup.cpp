@@ -81,9 +81,6 @@ unsigned DEFAULTFLAGSLOADQEL = 0;
 int GET_EQUALIZER = 0;
 float SPRAY_GRADIANT = 0;
 float SPRAY_COLOR[4] = {1, 0, 0, 1};
-CTextureAPIContainer* RenderDefaultTextureContainer = nullptr;
-CTextureAPIContainer* RenderDefaultLightmapContainer = nullptr;
-CList<CLightmap>* RenderDefaultLightmaps = nullptr;
 int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 
 namespace {

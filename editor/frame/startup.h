@@ -33,9 +33,8 @@ extern unsigned DEFAULTFLAGSLOADQEL;
 extern int GET_EQUALIZER;
 extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h
 extern float SPRAY_COLOR[4];
-extern CTextureAPIContainer* RenderDefaultTextureContainer;
-extern CTextureAPIContainer* RenderDefaultLightmapContainer;
-extern CList<CLightmap>* RenderDefaultLightmaps;
+// RenderDefaultTextureContainer, RenderDefaultLightmapContainer and
+// RenderDefaultLightmaps: editor/tabs/sceneonglet.h.
 // Width and height of each off-screen surface when the start-up ended.
 enum { START_SURFACES = 24 };
 extern int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];

@@ -1,41 +1,791 @@
-// The tab records.
+// The tab records: saving the editor globals into a tab and loading them back,
+// the record's own render containers, freeing a closing tab, and the per-frame
+// upkeep of the current tab's containers.
 #include "editor/tabs/sceneonglet.h"
 
-#include <string.h>  // Required for: memset
+#include <stdlib.h>  // Required for: malloc, free
+#include <string.h>  // Required for: memcpy, memset, strlen
 
-#include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
+#include <new>          // Required for: std::bad_alloc
+#include <type_traits>  // Required for: std::is_trivially_copyable
+#include <utility>      // Required for: std::move
+
+#include "editor/core/undo/sprayundo.h"  // Required for: undo_manager
+#include "editor/core/view/camera.h"     // Required for: XCameraPosition, YCameraPosition, ZoomCameraPosition
+#include "editor/menus/menus.h"          // Required for: ValidateAnim()
+#include "editor/state/extra_anim.h"     // Required for: INDEX_FLAG_OBJECT, INDEX_ADDED_FLAG_OBJECT
+#include "editor/state/extra_drawing.h"  // Required for: camera tags, glow and render-target settings
+#include "editor/state/extra_input.h"    // Required for: MAPPEREDIT_MANIA_MOVE_WINDOW
+#include "editor/state/extra_modes.h"    // Required for: FILTER_CULLING, SELECT_OBJECT
+#include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH, qel_file_directory
+#include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID, TOGGLE_GRID
+#include "editor/state/extra_texts.h"    // Required for: SCENES
+#include "editor/state/extra_vframe.h"   // Required for: mini-play values, SKIP_RENDERSCENE, TAG_ANIM_OBJINFOS
+#include "editor/state/extra_vguides.h"  // Required for: BACKGROUND, SETBACKGROUND, NameOfBackGroundImagePrev
+#include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE, Window_tag
+#include "editor/state/folders.h"        // Required for: QEL_FILENAME
+#include "editor/state/hooks_tabs.h"     // Required for: TabsSetPanelItem()
+#include "editor/state/interface.h"      // Required for: NUM_SCN_ONGLETS, CORRESPONDACE_TEXTURE, strip state
+#include "editor/state/modes.h"          // Required for: tool modes, ANIM_DT, TAG_ANIM_CAMERA
+#include "editor/state/queues.h"         // Required for: FLAG_NEWOBJECT
+#include "editor/state/view.h"           // Required for: CameraPosition, Decalage, TIME_WATER
+#include "editor/tabs/animkeys.h"        // Required for: TAG_ANIM_SINGLE, anbwo, anbwoadd
+#include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, MACHINE_STATE, script_base_folder
+#include "editor/tabs/scriptanim.h"      // Required for: StopScriptAnim()
+#include "editor/tabs/scriptedit.h"      // Required for: script texts and programs
+#include "editor/tabs/vertexbuffers.h"   // Required for: lastWO, lastsWO
+#include "editor/text/edit.h"            // Required for: TextEditor
+#include "editor/text/editinput.h"       // Required for: SCRIPT_PROG_USE_BYTECODE
+#include "editor/text/publicvalues.h"    // Required for: DEFAULTCOLOR, LOADCOLOR
+#include "editor/text/shaderhost.h"      // Required for: edscript, edshaders
+#include "editor/toolkit/panel.h"        // Required for: script_panel_command
+#include "editor/toolkit/toolkit.h"      // Required for: the in-view toolkit's tables
+#include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
+#include "foundation/globals.h"          // Required for: ANIM, Camera, Target, fog and filter values
+#include "foundation/random.h"           // Required for: pos_RAND
+#include "physics/steps.h"               // Required for: SKIPFRAMECAUSEPROCESSING
+#include "render/api.h"                  // Required for: Render
+#include "render/texture.h"              // Required for: CTextureAPIContainer
+#include "render/texturestrip.h"         // Required for: NBRE_TEXTURES_TRENDER
+#include "scene/fogbolts.h"              // Required for: BanksOfThunderBolts, ThunderBoltsBank
+#include "scene/lookups.h"               // Required for: copyAnim()
+#include "scene/particlebanks.h"         // Required for: ParticlesBanks, pParticules, particles_bank
+#include "scene/savestate.h"             // Required for: TOGGLE_ADDED, METABALLS_*, str_directory_qel
+#include "scene/selection.h"             // Required for: TOGGLE_SELECTION
+#include "scriptapi/script_anim.h"       // Required for: view matrices, CentreENV, DA_mat
 
 SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
 int NUMBER_OF_FILESBAR = 1;
 int NUM_SCN_ONGLETS_ACTIVE = 0;
+CTextureAPIContainer* RenderDefaultTextureContainer = nullptr;
+CTextureAPIContainer* RenderDefaultLightmapContainer = nullptr;
+CList<CLightmap>* RenderDefaultLightmaps = nullptr;
+SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
+void (*FreeSecondarySceneHook)(SecondaryScene* scene) = nullptr;
 
-SceneOnglet::SceneOnglet() { memset(links, -1, sizeof links); }
+namespace {
 
-SceneOnglet::~SceneOnglet() {}
+// The editor globals each group keeps, in the order of the record. A group's
+// globals are plain values: they are copied as bytes, and pointers among them
+// are shared, never followed.
+#define GROUP_PLAY_VIEW(X)                                                                                 \
+  X(ANIM) X(ANIM_DT) X(SELECTED_PIVOT) X(GEOMETRY_BLENDING) X(GEOMETRY_TAPING) X(TOGGLE_ADDED)           \
+  X(TOGGLE_SELECTION) X(METABALLS_POTENTIEL) X(METABALLS_PERCENT) X(METABALLS_ITER) X(SELECTED_TEMP_NODE) \
+  X(KEYFRAMER_KEYNUM) X(SETBACKGROUND) X(SCENE_CALCULATED) X(NBRE_TEXTURES_TRENDER) X(lastWO) X(lastsWO)   \
+  X(TAG_CAMERA) X(TAG_ATTACH_CAMERA) X(TAG_ATTACH_TARGET) X(TAG_ANIM_DRAWENV) X(TAG_ANIM_CAMERA)          \
+  X(TAG_ANIM_SHOWINFOS) X(TAG_ANIM_SHOWGRID) X(TAG_ANIM_EXECUTESCRIPT) X(TAG_ANIM_SINGLE)                 \
+  X(TAG_ANIM_LIGHTS) X(TAG_ANIM_OBJINFOS) X(MEGA_GLOW) X(zobie) X(zobie2) X(angle_light) X(Camera)        \
+  X(Target) X(TMP_Camera) X(TMP_Target) X(MVIEW) X(WORLD_VIEW_PROJ_VIEWPORT) X(WORLD_VIEW_PROJ)           \
+  X(WORLD_VIEW) X(VIEW_PROJ_VIEWPORT) X(VIEW_PROJ) X(VECTOR_MULTI)
+
+#define GROUP_DRAW_FOG(X)                                                                                  \
+  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(function_singleeye_draw)         \
+  X(SKIP_RENDERSCENE) X(Decalage) X(TAG_VIEW_WIREFRAME) X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt)  \
+  X(FOG_zfar1) X(FOG_zfar2) X(ZOBIOS)
+
+#define GROUP_PARTICLES(X)                                                                                 \
+  X(ParticlesBanks) X(pParticules) X(particles_bank) X(FLAG_NEWOBJECT) X(INDEX_FLAG_OBJECT)              \
+  X(INDEX_ADDED_FLAG_OBJECT) X(START_KEY_MINIPLAY) X(END_KEY_MINIPLAY) X(MINIPLAY) X(T_MINIPLAY)         \
+  X(ThunderBoltsBank) X(BanksOfThunderBolts) X(toggle_draw_particle)
+
+#define GROUP_PHYSICS_RENDER(X)                                                                           \
+  X(GLOW_PARAM_VALUE_MISC) X(GLOW_PARAM_VALUE_MISC_K) X(ActualScene) X(pos_RAND) X(TIME_WATER)          \
+  X(BROUILLARD_NB) X(SKIPFRAMECAUSEPROCESSING) X(MACHINE_STATE) X(secondary_rendertarget)               \
+  X(scale_rendertarget)
+
+#define GROUP_TOOLKIT(X)                                                                                   \
+  X(ContextMenuTmpItems) X(nContextMenuTmpItems) X(windowing_menus) X(windowing_menubars)                \
+  X(windowing_dialogs) X(EVENT_ID) X(EVENT_SUB) X(CONTEXTUAL) X(events) X(nevents) X(eventstoolbar)       \
+  X(neventstoolbar) X(eventsmenus) X(neventsmenus) X(eventsmenusctxt) X(neventsmenusctxt) X(toolbarfn)    \
+  X(BITMAP_VIEWER_TEXTURE_NT) X(Window_tag)
+
+#define GROUP_NAVIGATION(X) X(SHADOWS_GLOW) X(SHADOW_LENGTH_VALUE) X(MEGA_GLOW_FOCUS)
+
+#define GROUP_ENVIRONMENT(X) X(CentreENV)
+
+#define GROUP_SCRIPT_DRAWING(X) X(script_panel_command) X(nscript_panel_commands)
+
+#define GROUP_DRAW_AS(X) X(DA_mat)
+
+#define GROUP_LIGHTS_THREADS(X) \
+  X(ZFARGLOW) X(base_qel_variable) X(SCRIPT_PROG_USE_BYTECODE) X(BACKGROUND) X(NameOfBackGroundImagePrev)
+
+#define GROUP_VIEW_CAMERA(X) \
+  X(XCameraPosition) X(YCameraPosition) X(ZoomCameraPosition) X(CameraPosition) X(ROLL) X(anbwo) X(anbwoadd)
+
+#define GROUP_EDITOR_WORDS(X) X(TextEditorline) X(TextEditorpostext) X(TextEditorposline) X(TextEditorscrollh)
+
+#define GROUP_TOOLS(X)                                                                                     \
+  X(TOGGLE_SELECTSHAPE) X(SCULPT_MANIA) X(BRUSH_MANIA) X(CALC_METABALLS) X(SELECT_OBJECT) X(SELECTVERTEX) \
+  X(TOGGLE_GRID) X(TOGGLE_ARTIST_MESH) X(SPRAY_MANIA) X(TAG_BUMP_TEXTURE) X(MAPPEREDIT_MANIA)            \
+  X(MAPPEREDIT_MANIA_MOVE_WINDOW) X(FILTER_VOID) X(FILTER_CULLING) X(FILTER_FULL) X(TOGGLE_GREEN)        \
+  X(TOGGLE_POZGREEN) X(TOGGLE_POZADDED) X(TOGGLE_AMPOULES) X(TOGGLE_SELECTPATHS) X(BIDULE_SELECTED)
+
+#define GROUP_SLOT_MISC(X) X(SELECTED_TEXTURE) X(TRENDER_POSX) X(STENCILSHADOW_MANIA)
+
+#define GROUP_SIDE_LISTS(X) X(toggle_list) X(edscript) X(edshaders)
+
+#define GROUP_COLOURS(X) X(DEFAULTCOLOR) X(LOADCOLOR)
+
+#define GROUP_RENDER_ITEMS(X) X(Render.lights) X(Render.lightCount)
+
+// Every group, in the order of the record.
+#define ALL_GROUPS(X)                                                                                      \
+  GROUP_PLAY_VIEW(X) GROUP_DRAW_FOG(X) GROUP_PARTICLES(X) GROUP_PHYSICS_RENDER(X) GROUP_TOOLKIT(X)        \
+  GROUP_NAVIGATION(X) GROUP_ENVIRONMENT(X) GROUP_SCRIPT_DRAWING(X) GROUP_DRAW_AS(X) GROUP_LIGHTS_THREADS(X) \
+  GROUP_VIEW_CAMERA(X) GROUP_EDITOR_WORDS(X) GROUP_TOOLS(X) GROUP_SLOT_MISC(X) GROUP_SIDE_LISTS(X)        \
+  GROUP_COLOURS(X) GROUP_RENDER_ITEMS(X)
+
+// One global of a group: where it lives and where its copy sits in the block.
+struct Entry {
+  void* address;
+  long size;
+};
+
+#define CHECK_PLAIN(g)                                                                  \
+  static_assert(std::is_trivially_copyable<std::remove_reference<decltype(g)>::type>::value, \
+                #g " is kept as bytes");
+ALL_GROUPS(CHECK_PLAIN)
+#undef CHECK_PLAIN
+
+#define ENTRY(g) {static_cast<void*>(&(g)), static_cast<long>(sizeof(g))},
+const Entry kPlayView[] = {GROUP_PLAY_VIEW(ENTRY)};
+const Entry kDrawFog[] = {GROUP_DRAW_FOG(ENTRY)};
+const Entry kParticles[] = {GROUP_PARTICLES(ENTRY)};
+const Entry kPhysicsRender[] = {GROUP_PHYSICS_RENDER(ENTRY)};
+const Entry kToolkit[] = {GROUP_TOOLKIT(ENTRY)};
+const Entry kNavigation[] = {GROUP_NAVIGATION(ENTRY)};
+const Entry kEnvironment[] = {GROUP_ENVIRONMENT(ENTRY)};
+const Entry kScriptDrawing[] = {GROUP_SCRIPT_DRAWING(ENTRY)};
+const Entry kDrawAs[] = {GROUP_DRAW_AS(ENTRY)};
+const Entry kLightsThreads[] = {GROUP_LIGHTS_THREADS(ENTRY)};
+const Entry kViewCamera[] = {GROUP_VIEW_CAMERA(ENTRY)};
+const Entry kEditorWords[] = {GROUP_EDITOR_WORDS(ENTRY)};
+const Entry kTools[] = {GROUP_TOOLS(ENTRY)};
+const Entry kSlotMisc[] = {GROUP_SLOT_MISC(ENTRY)};
+const Entry kSideLists[] = {GROUP_SIDE_LISTS(ENTRY)};
+const Entry kColours[] = {GROUP_COLOURS(ENTRY)};
+const Entry kRenderItems[] = {GROUP_RENDER_ITEMS(ENTRY)};
+#undef ENTRY
+
+struct Group {
+  const Entry* entries;
+  int count;
+};
+#define GROUP(table) {table, static_cast<int>(sizeof table / sizeof table[0])}
+enum GroupId {
+  PLAY_VIEW, DRAW_FOG, PARTICLES, PHYSICS_RENDER, TOOLKIT, NAVIGATION, ENVIRONMENT, SCRIPT_DRAWING, DRAW_AS,
+  LIGHTS_THREADS, VIEW_CAMERA, EDITOR_WORDS, TOOLS, SLOT_MISC, SIDE_LISTS, COLOURS, RENDER_ITEMS, GROUPS
+};
+const Group kGroups[GROUPS] = {
+    GROUP(kPlayView),     GROUP(kDrawFog),      GROUP(kParticles),      GROUP(kPhysicsRender), GROUP(kToolkit),
+    GROUP(kNavigation),   GROUP(kEnvironment),  GROUP(kScriptDrawing),  GROUP(kDrawAs),        GROUP(kLightsThreads),
+    GROUP(kViewCamera),   GROUP(kEditorWords),  GROUP(kTools),          GROUP(kSlotMisc),      GROUP(kSideLists),
+    GROUP(kColours),      GROUP(kRenderItems)};
+#undef GROUP
+
+#define SIZE_OF(g) +static_cast<long>(sizeof(g))
+constexpr long kGlobalsBytes = 0 ALL_GROUPS(SIZE_OF);
+#undef SIZE_OF
+
+// Offset of each group's copies in a record's block.
+long GroupOffset(int g) {
+  long offset = 0;
+  for (int k = 0; k < g; ++k)
+    for (int e = 0; e < kGroups[k].count; ++e) offset += kGroups[k].entries[e].size;
+  return offset;
+}
+
+void SaveGroup(SceneOnglet* so, int g) {
+  unsigned char* p = so->globals + GroupOffset(g);
+  for (int e = 0; e < kGroups[g].count; ++e) {
+    const Entry& x = kGroups[g].entries[e];
+    memcpy(p, x.address, x.size);
+    p += x.size;
+  }
+}
+
+void LoadGroup(const SceneOnglet* so, int g) {
+  const unsigned char* p = so->globals + GroupOffset(g);
+  for (int e = 0; e < kGroups[g].count; ++e) {
+    const Entry& x = kGroups[g].entries[e];
+    memcpy(x.address, p, x.size);
+    p += x.size;
+  }
+}
+
+// The copy of one global in a record's block (null when the global has none).
+unsigned char* CopyOf(SceneOnglet* so, const void* global) {
+  unsigned char* p = so->globals;
+  for (int g = 0; g < GROUPS; ++g)
+    for (int e = 0; e < kGroups[g].count; ++e) {
+      const Entry& x = kGroups[g].entries[e];
+      if (x.address == global) return p;
+      p += x.size;
+    }
+  return nullptr;
+}
+
+// One global from the record (into the globals) or to it.
+template <class T>
+void TakeFromRecord(SceneOnglet* so, T& global) {
+  if (const unsigned char* p = CopyOf(so, &global)) memcpy(static_cast<void*>(&global), p, sizeof global);
+}
+template <class T>
+void PutIntoRecord(SceneOnglet* so, const T& global) {
+  if (unsigned char* p = CopyOf(so, &global)) memcpy(p, static_cast<const void*>(&global), sizeof global);
+}
+
+// The particle-toggle block's default (the one toggle_draw_particle starts with).
+const int kParticleToggles[4] = {1, 1, 1, 1};
+
+void DefaultParticleToggles(int* block) {
+  memset(block, 0, sizeof toggle_draw_particle);
+  memcpy(block, kParticleToggles, sizeof kParticleToggles);
+}
+
+static_assert(sizeof(SceneOnglet::SCENES) == sizeof SCENES, "a record keeps the whole secondary-scene table");
+
+SceneOnglet* Slot(int row) { return row >= 0 && row < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[row] : nullptr; }
+
+// The record whose state the globals hold now; null for none.
+SceneOnglet* holder = nullptr;
+
+// The main light-map list of the renderer, kept while a tab's list is current.
+CList<CLightmap>* mainLightmaps = nullptr;
+bool tabContainersOn = false;
+
+void CopyText(char* dst, int size, const char* src) {
+  if (!dst || size <= 0) return;
+  if (!src) {
+    dst[0] = 0;
+    return;
+  }
+  const size_t n = strnlen(src, size - 1);
+  memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+// The record's key arrays forgotten (not freed): another record holds them now.
+void AnimForgetKeys(anim_class* a) {
+  a->zoomKeys = nullptr;
+  a->cameraKeys = a->targetKeys = a->decalKeys = nullptr;
+  for (int i = 0; i < ANIM_SLOTS; ++i) {
+    a->positionKeys[i] = a->rotationKeys[i] = nullptr;
+    a->positionAddedKeys[i] = a->rotationAddedKeys[i] = nullptr;
+    a->quaternionKeys[i] = nullptr;
+    a->morphKeys[i] = a->morphAddedKeys[i] = nullptr;
+  }
+  a->keyBlock = nullptr;
+  a->allocated = 0;
+}
+
+// The parts that own what they point at and follow the tab they belong to:
+// the undo ring, the edit log, the animation's key arrays, the script
+// editor's undo lists and the texture painting's undo stores. The globals give
+// them to the record of the tab they belonged to ...
+void MovePartsToRecord(SceneOnglet* so) {
+  so->undo = std::move(Undo);
+  so->nb_Undo = nb_Undo;
+  InitUndo();  // forgets the records' pointers, releasing nothing
+  ScriptEditLogFree(&so->editLog);
+  ScriptEditLogSave(&so->editLog);
+  copyAnim(so->anim, &Anim);
+  AnimForgetKeys(&Anim);
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    so->undoTexts[k] = std::move(TextEditor.undoTexts[k]);
+    so->undoOffsets[k] = std::move(TextEditor.undoOffsets[k]);
+  }
+  memcpy(static_cast<void*>(so->sprayUndo), static_cast<const void*>(undo_manager), sizeof undo_manager);
+  for (auto& pair : undo_manager)
+    for (undo_spray_mgr& m : pair) m = undo_spray_mgr();
+}
+
+// ... and take them back from the record of the tab that becomes current.
+void TakePartsFromRecord(SceneOnglet* so) {
+  Undo = std::move(so->undo);
+  nb_Undo = so->nb_Undo;
+  for (Modification& r : so->undo) {
+    r.kind = -1;
+    r.copy = r.copy2 = nullptr;
+    r.items.Free();
+    r.tree = nullptr;
+    r.boneCount = 0;
+    r.addedMoves = r.worldMoves = nullptr;
+  }
+  so->nb_Undo = 0;
+  ScriptEditLogLoad(&so->editLog);
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    TextEditor.undoTexts[k] = std::move(so->undoTexts[k]);
+    TextEditor.undoOffsets[k] = std::move(so->undoOffsets[k]);
+  }
+  memcpy(static_cast<void*>(undo_manager), static_cast<const void*>(so->sprayUndo), sizeof undo_manager);
+  for (int s = 0; s < SPRAY_SLOTS; ++s)
+    for (int l = 0; l < 2; ++l) so->sprayUndo[s * 2 + l] = undo_spray_mgr();
+}
+
+
+// The script editor's list heads emptied, the nodes left to whoever holds them.
+void ForgetEditorLists() {
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    CList<char*> texts = std::move(TextEditor.undoTexts[k]);
+    CList<int> offsets = std::move(TextEditor.undoOffsets[k]);
+    texts.First = texts.Last = nullptr;
+    texts.Length = 0;
+    offsets.First = offsets.Last = nullptr;
+    offsets.Length = 0;
+  }
+}
+
+}  // namespace
+
+void ShowScriptSlot(int s) {
+  WPanel* panel = GetPanelByName("Animation Script Options");
+  for (int item = 1; item <= 2; ++item)
+    if (WItem* it = GetPanelItem(panel, item)) {
+      it->first = s == (item - 1) * 2 ? -10 : 0;
+      it->second = s == (item - 1) * 2 + 1 ? -10 : 0;
+    }
+}
+
+void ShowAnimation() {
+  const char* panel = "Render Parameters / Animations";
+  TabsSetPanelItem(panel, 15, (float)ANIM);
+  TabsSetPanelItem(panel, 10, (float)Anim.nbFrames);
+  TabsSetPanelItem(panel, 3, (float)Anim.key);
+  if (WItem* it = GetPanelItem(GetPanelByName(panel), 3)) it->second = 0;
+  TabsSetPanelItem(panel, 4, (float)Anim.prev);
+  TabsSetPanelItem(panel, 8, (float)Anim.speed);
+  const int switches[8] = {TAG_ANIM_SHOWGRID, TAG_ANIM_SHOWINFOS, TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_SINGLE,
+                           TAG_ANIM_LIGHTS,   TAG_ANIM_OBJINFOS,  TAG_ANIM_DRAWENV,       TAG_ANIM_CAMERA};
+  for (int k = 0; k < 8; ++k) TabsSetPanelItem(panel, 17 + k, (float)switches[k]);
+}
+
+namespace {
+
+// Frees the nodes of a record's script-editor lists (their texts with them).
+void FreeRecordLists(SceneOnglet* so) {
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    for (CElement<char*>* e = so->undoTexts[k].First; e; e = e->next) free(e->data);
+    so->undoTexts[k].Free();
+    so->undoOffsets[k].Free();
+  }
+  so->debugList = {};
+}
+
+}  // namespace
+
+long SceneOngletGlobalsSize() { return kGlobalsBytes; }
+
+void RebuildTextureCorrespondence() {
+  int n = 0;
+  for (int s = 0; s < SCENE_SLOTS && n < STRIP_ENTRIES; ++s)
+    if (Scene.Textures[s].Present) CORRESPONDACE_TEXTURE[n++] = s;
+  for (int k = n; k < STRIP_ENTRIES; ++k) CORRESPONDACE_TEXTURE[k] = 0;
+}
+
+
+SceneOnglet::SceneOnglet() {
+  memset(links, -1, sizeof links);
+  globals = new unsigned char[kGlobalsBytes]();
+  anim = new anim_class();
+  sprayUndo = new undo_spray_mgr[SPRAY_SLOTS * 2];
+  for (char*& t : scriptTexts) {
+    t = static_cast<char*>(calloc(SCRIPT_TEXT_SIZE, 1));
+    if (t) continue;
+    for (char* u : scriptTexts) free(u);
+    delete[] sprayUndo;
+    delete anim;
+    delete[] globals;
+    throw std::bad_alloc();
+  }
+  // The copies that do not start at zero.
+  QEL* own = &scene;
+  memcpy(CopyOf(this, &ActualScene), &own, sizeof own);
+  const CMatrix identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  for (const CMatrix* m : {&MVIEW, &WORLD_VIEW_PROJ_VIEWPORT, &WORLD_VIEW_PROJ, &WORLD_VIEW, &VIEW_PROJ_VIEWPORT,
+                           &VIEW_PROJ, &DA_mat})
+    memcpy(CopyOf(this, m), &identity, sizeof identity);
+  const float zfar = 10000.0f;
+  memcpy(CopyOf(this, &ZFARGLOW), &zfar, sizeof zfar);
+  const int one = 1;
+  memcpy(CopyOf(this, &BACKGROUND), &one, sizeof one);
+  memcpy(CopyOf(this, &MACHINE_STATE), &one, sizeof one);
+  DefaultParticleToggles(reinterpret_cast<int*>(CopyOf(this, toggle_draw_particle)));
+}
+
+SceneOnglet::~SceneOnglet() {
+  // A record whose state the globals hold shares every pointer of its scene
+  // copy with Scene: the copy is forgotten, not released.
+  if (holder == this) {
+    memset(static_cast<void*>(&scene), 0, sizeof scene);
+    holder = nullptr;
+  }
+  FreeRecordLists(this);
+  for (char* t : scriptTexts) free(t);
+  delete[] sprayUndo;
+  delete anim;
+  delete[] globals;
+}
 
 void InitSceneOnglet(int row) {
   if (row < 0 || row >= SCN_ONGLETS_SLOTS || SCN_ONGLETS[row]) return;
-  SCN_ONGLETS[row] = new SceneOnglet;
+  SceneOnglet* so = new SceneOnglet;
+  so->scene.SuperRendu = 0;
+  so->init_anim_prog = 0;
+  so->AnimProg = nullptr;
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    so->init_anim_prog_check[k] = 0;
+    so->AnimProgCheck[k] = nullptr;
+    so->scriptTexts[k][0] = 0;
+  }
+  so->scriptSlot = 0;
+  if (row == 0) {
+    so->textures = Render.ownTextures;
+    so->lightmaps = Render.ownLightmaps;
+    so->lightmapList = Render.lightmaps;
+  } else {
+    so->textures = new CTextureAPIContainer;
+    so->textures->init(&Render);
+    so->lightmaps = new CTextureAPIContainer;
+    so->lightmaps->init(&Render);
+    so->lightmapList = new CList<CLightmap>;
+  }
+  CopyText(so->current_path[0], SCN_ONGLET_PATH, current_path);
+  CopyText(so->str_directory_qel, SCN_ONGLET_PATH, str_directory_qel);
+  CopyText(so->qel_file_directory, SCN_ONGLET_PATH, qel_file_directory);
+  CopyText(so->script_base_folder, SCN_ONGLET_PATH, script_base_folder);
+  SCN_ONGLETS[row] = so;
 }
 
-static SceneOnglet* Slot(int row) { return row >= 0 && row < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[row] : nullptr; }
+long SaveSceneOnglet(int row) {
+  SceneOnglet* so = Slot(row);
+  if (!so) return 0;
+  SaveGroup(so, SIDE_LISTS);
+  PutIntoRecord(so, STENCILSHADOW_MANIA);
+  PutIntoRecord(so, SPRAY_MANIA);
 
-long SaveSceneOnglet(int row) { return Slot(row) ? 1 : 0; }
+  CopyText(so->str_directory_qel, SCN_ONGLET_PATH, str_directory_qel);
+  CopyText(so->current_path[0], SCN_ONGLET_PATH, current_path);
+  CopyText(so->QEL_FILENAME, sizeof so->QEL_FILENAME, QEL_FILENAME);
+  CopyText(so->script_base_folder, SCN_ONGLET_PATH, script_base_folder);
+  CopyText(so->qel_file_directory, SCN_ONGLET_PATH, qel_file_directory);
 
-long LoadSceneOnglet(int row, int) { return Slot(row) ? 1 : 0; }
+  // The scene, as one block. A record that was never the globals' still owns
+  // what its scene's constructor made: that goes first.
+  if (so->fresh) {
+    free(so->scene.ScaleBuffer);
+    so->scene.ScaleBuffer = nullptr;
+    so->fresh = 0;
+  }
+  Scene.SnapshotTo(so->scene);
+
+  SaveGroup(so, COLOURS);
+
+  // Script texts: the editor's text into the slot being edited, then every slot
+  // into the record and into the scene's own texts.
+  const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
+  CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, TextEditor.getText());
+  CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
+    if (Scene.ScriptTexts[k]) CopyText(Scene.ScriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
+  }
+  so->scriptSlot = slot;
+
+  SaveGroup(so, EDITOR_WORDS);
+  so->init_anim_prog = init_anim_prog;
+  so->AnimProg = AnimProg;
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    so->init_anim_prog_check[k] = init_anim_prog_check[k];
+    so->AnimProgCheck[k] = AnimProgCheck[k];
+  }
+  for (int g : {PLAY_VIEW, DRAW_FOG, PARTICLES, PHYSICS_RENDER, TOOLKIT, NAVIGATION, ENVIRONMENT, SCRIPT_DRAWING,
+                DRAW_AS, LIGHTS_THREADS, VIEW_CAMERA, TOOLS, SLOT_MISC})
+    SaveGroup(so, g);
+  memcpy(static_cast<void*>(so->SCENES), static_cast<const void*>(SCENES), sizeof so->SCENES);
+  copyAnim(so->anim, &Anim);
+  SaveGroup(so, RENDER_ITEMS);
+
+  holder = so;
+  return 1;
+}
+
+long LoadSceneOnglet(int row, int flag) {
+  SceneOnglet* so = Slot(row);
+  if (!so) return 0;
+  // The owning parts follow their tab: the tab the globals held takes its own
+  // back, and this one's come out of its record.
+  const bool switching = holder != so;
+  if (switching && holder) MovePartsToRecord(holder);
+  if (switching && !holder) {
+    // No tab holds the globals' parts (its record was freed): they are gone.
+    InitUndo();
+    ScriptEditLogBlock none = {};
+    ScriptEditLogSave(&none);
+    AnimForgetKeys(&Anim);
+    ForgetEditorLists();
+    for (auto& pair : undo_manager)
+      for (undo_spray_mgr& m : pair) m = undo_spray_mgr();
+  }
+
+  CopyText(str_directory_qel, sizeof str_directory_qel, so->str_directory_qel);
+  CopyText(current_path, sizeof current_path, so->current_path[0]);
+  CopyText(QEL_FILENAME, sizeof QEL_FILENAME, so->QEL_FILENAME);
+  CopyText(script_base_folder, sizeof script_base_folder, so->script_base_folder);
+  CopyText(qel_file_directory, sizeof qel_file_directory, so->qel_file_directory);
+  so->scene.SnapshotTo(Scene);
+  so->fresh = 0;
+  for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; ++i)
+    if (CObject3D* o = Scene.Added[i]) Scene.AddedGround[i] = Scene.WO_w_added(o->Coo);
+  LoadGroup(so, COLOURS);
+
+  if (switching) TakePartsFromRecord(so);
+
+  if (flag == 1) {
+    TakeFromRecord(so, SPRAY_MANIA);
+    TakeFromRecord(so, STENCILSHADOW_MANIA);
+    LoadGroup(so, SIDE_LISTS);
+
+    // Script texts and the editor on the record's slot.
+    const int slot = so->scriptSlot >= 0 && so->scriptSlot < SCN_ONGLET_SCRIPTS ? so->scriptSlot : 0;
+    CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, so->scriptTexts[slot]);
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) CopyText(Text_script_anim_stack[k], SCRIPT_TEXT_SIZE, so->scriptTexts[k]);
+    TextEditor.zero();
+    TextEditor.setText(Text_script_anim);
+    LoadGroup(so, EDITOR_WORDS);
+    PopTextEditor(slot);  // the slot current, its cursor words back, the run-time errors gone
+    TextEditor.scrollX = 0;
+    SCRIPT_CHECK = slot;
+    TextEditor.slot = slot;
+    ShowScriptSlot(slot);
+    TextEditor.messages.Free();
+
+    LoadGroup(so, TOOLS);
+    init_anim_prog = so->init_anim_prog;
+    AnimProg = so->AnimProg;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      init_anim_prog_check[k] = so->init_anim_prog_check[k];
+      AnimProgCheck[k] = so->AnimProgCheck[k];
+    }
+    LoadGroup(so, VIEW_CAMERA);
+    LoadGroup(so, PHYSICS_RENDER);
+    LoadGroup(so, PLAY_VIEW);
+    memcpy(static_cast<void*>(SCENES), static_cast<const void*>(so->SCENES), sizeof so->SCENES);
+    for (int g : {PARTICLES, TOOLKIT, NAVIGATION, ENVIRONMENT, SCRIPT_DRAWING, DRAW_AS, LIGHTS_THREADS, DRAW_FOG,
+                  SLOT_MISC})
+      LoadGroup(so, g);
+    copyAnim(&Anim, so->anim);
+    if (switching) AnimForgetKeys(so->anim);
+    ShowAnimation();
+    ValidateAnim();
+    LoadGroup(so, RENDER_ITEMS);
+    RebuildTextureCorrespondence();
+  } else {
+    // A fresh tab: the state a new scene starts from, in the globals and in
+    // the record alike.
+    function_glow_draw = function_before_draw = function_after_draw = function_singleeye_draw = nullptr;
+    nContextMenuTmpItems = nevents = neventstoolbar = neventsmenus = neventsmenusctxt = 0;
+    toolbarfn = nullptr;
+    SELECTED_PIVOT = 0;
+    GEOMETRY_BLENDING = GEOMETRY_TAPING = 0;
+    TOGGLE_ADDED = 0;
+    TOGGLE_SELECTION = 0;
+    nb_Undo = 0;
+    particles_bank = 0;
+    Render.lightCount = 0;
+    ThunderBoltsBank = 0;
+    TakeFromRecord(so, ParticlesBanks);
+    TakeFromRecord(so, BanksOfThunderBolts);
+    DefaultParticleToggles(toggle_draw_particle);
+    AnimProg = nullptr;
+    init_anim_prog = 0;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      AnimProgCheck[k] = nullptr;
+      init_anim_prog_check[k] = 0;
+    }
+    TakeFromRecord(so, START_KEY_MINIPLAY);
+    TakeFromRecord(so, END_KEY_MINIPLAY);
+    TakeFromRecord(so, MINIPLAY);
+    TakeFromRecord(so, T_MINIPLAY);
+    TakeFromRecord(so, STENCILSHADOW_MANIA);
+    for (int g : {DRAW_FOG, TOOLKIT, PLAY_VIEW, PARTICLES, RENDER_ITEMS}) SaveGroup(so, g);
+    so->AnimProg = nullptr;
+    so->init_anim_prog = 0;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      so->AnimProgCheck[k] = nullptr;
+      so->init_anim_prog_check[k] = 0;
+    }
+  }
+  holder = so;
+  return 1;
+}
 
 long LoadSceneOnglet(int row) { return LoadSceneOnglet(row, 1); }
 
 void UpdateSceneFilesBar() { SaveSceneOnglet(NUM_SCN_ONGLETS); }
 
-void FreeSO(SceneOnglet*, int) {}
+void FreeSO(SceneOnglet* tab, int ownContainers) {
+  if (!tab) return;
+  // Closing the tab the globals hold (the usual case: the caller has just
+  // saved it) also ends what the globals hold for it.
+  const bool live = holder == tab;
+  if (live) {
+    MovePartsToRecord(tab);
+    StopScriptAnim(0);
+  }
+  // 1. The tab's undo ring and spray stores.
+  for (Modification& r : tab->undo) {
+    ReleaseUndoRecord(&r);
+    r.kind = -1;
+    r.copy = r.copy2 = nullptr;
+    r.tree = nullptr;
+    r.addedMoves = r.worldMoves = nullptr;
+  }
+  tab->nb_Undo = 0;
+  for (int s = 0; s < SPRAY_SLOTS * 2; ++s) tab->sprayUndo[s].release();
 
-void SceneOngletCleaner() {}
+  // 2. and 3. Its containers current; its scene releases every object and texture.
+  CList<CLightmap>* mainList = tabContainersOn ? mainLightmaps : Render.lightmaps;
+  Render.Flush();
+  Render.textureContainer = ownContainers ? tab->textures : Render.ownTextures;
+  Render.lightmapContainer = ownContainers ? tab->lightmaps : Render.ownLightmaps;
+  Render.lightmaps = ownContainers ? tab->lightmapList : mainList;
+  QEL& sc = tab->scene;
+  sc.CleanWorld = sc.QELFields::CleanAdded = sc.CleanLights = sc.CleanVegetals = 1;
+  sc.CleanTextures = sc.CleanInsideFiles = sc.CleanLightmapData = 1;
+  sc.Renderer = &Render;
+  sc.ResetWorldObjectsAndTextures();
+  if (ownContainers) Render.FreeAllTextures();
 
-void ClearDebugBeforeCompile() {}
+  // 5. The script texts.
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    tab->scriptTexts[k][0] = 0;
+    free(sc.ScriptTexts[k]);
+    sc.ScriptTexts[k] = nullptr;
+  }
+  // 6. The animation's key arrays.
+  AnimReleaseKeys(tab->anim);
+  tab->anim->allocated = 0;
 
-void ContextFilesbarON() {}
+  // 7. The compiled programs of the four slots and of the scene (each once).
+  Program* programs[SCN_ONGLET_SCRIPTS + 1] = {tab->AnimProgCheck[0], tab->AnimProgCheck[1], tab->AnimProgCheck[2],
+                                               tab->AnimProgCheck[3], tab->AnimProg};
+  for (int k = 0; k <= SCN_ONGLET_SCRIPTS; ++k) {
+    if (!programs[k]) continue;
+    for (int j = k + 1; j <= SCN_ONGLET_SCRIPTS; ++j)
+      if (programs[j] == programs[k]) programs[j] = nullptr;
+    FreeScriptProgram(programs[k]);
+  }
+  for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+    tab->AnimProgCheck[k] = nullptr;
+    tab->init_anim_prog_check[k] = 0;
+  }
+  tab->AnimProg = nullptr;
+  tab->init_anim_prog = 0;
+  if (live) {
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      AnimProgCheck[k] = nullptr;
+      init_anim_prog_check[k] = 0;
+    }
+    AnimProg = nullptr;
+    init_anim_prog = 0;
+  }
 
-void ContextFilesbarOFF() {}
+  // 8. The scene's remaining state; 9. the tab's own containers.
+  sc.Clean();
+  if (ownContainers) {
+    // The tab's list is the renderer's now (a release may have replaced it).
+    Render.ReleaseLightmaps();
+    tab->lightmapList = nullptr;
+    if (tab->textures) tab->textures->clean();
+    if (tab->lightmaps) tab->lightmaps->clean();
+    delete tab->textures;
+    delete tab->lightmaps;
+    tab->textures = tab->lightmaps = nullptr;
+  }
 
-void BackupFilesBarContext() {}
+  // 10. The script editor's lists.
+  FreeRecordLists(tab);
+  ScriptEditLogFree(&tab->editLog);
+  tab->scriptSlot = 0;
+  if (live) {
+    TextEditor.messages.Free();
+    SCRIPT_CHECK = 0;
+  }
+
+  // 11. Its secondary scenes.
+  for (int i = 0; i < SCENE_OBJECTS; ++i) {
+    SecondaryScene* lent = tab->SCENES[i];
+    if (!lent) continue;
+    if (FreeSecondarySceneHook) FreeSecondarySceneHook(lent);
+    if (live) memset(static_cast<void*>(&SCENES[i]), 0, sizeof SCENES[i]);
+    tab->SCENES[i] = nullptr;
+  }
+
+  // The emptied scene goes to the globals, which held the tab's: the record
+  // keeps nothing its destructor could release twice.
+  if (live) {
+    sc.SnapshotTo(Scene);
+    memset(static_cast<void*>(&sc), 0, sizeof sc);
+  }
+
+  // 12. The renderer's main containers.
+  Render.Flush();
+  Render.textureContainer = Render.ownTextures;
+  Render.lightmapContainer = Render.ownLightmaps;
+  Render.lightmaps = ownContainers ? mainList : Render.lightmaps;
+  tabContainersOn = false;
+  if (live) holder = nullptr;
+}
+
+void SceneOngletCleaner() {
+  ForgetEditorLists();
+  TextEditor.messages.First = TextEditor.messages.Last = nullptr;
+  TextEditor.messages.Length = 0;
+}
+
+void ClearDebugBeforeCompile() {
+  for (int k = 0; k < SCN_ONGLETS_OPEN; ++k)
+    if (SCN_ONGLETS[k]) SCN_ONGLETS[k]->debugList = {};
+}
+
+void ContextFilesbarON() {
+  SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
+  if (!so) return;
+  Render.Flush();
+  if (!tabContainersOn) mainLightmaps = Render.lightmaps;
+  Render.textureContainer = so->textures ? so->textures : Render.ownTextures;
+  Render.lightmapContainer = so->lightmaps ? so->lightmaps : Render.ownLightmaps;
+  Render.lightmaps = so->textures == Render.ownTextures ? mainLightmaps : so->lightmapList;
+  tabContainersOn = true;
+}
+
+void ContextFilesbarOFF() {
+  Render.Flush();
+  if (tabContainersOn) {
+    // A list the tab's light maps made while current stays the tab's.
+    SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
+    if (so && so->textures != Render.ownTextures && Render.textureContainer == so->textures)
+      so->lightmapList = Render.lightmaps;
+    Render.lightmaps = mainLightmaps;
+  }
+  Render.textureContainer = Render.ownTextures;
+  Render.lightmapContainer = Render.ownLightmaps;
+  tabContainersOn = false;
+}
+
+void BackupFilesBarContext() {
+  SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
+  if (!so) return;
+  if (!ANIM) {
+    bool changed = so->AnimProg != AnimProg || so->init_anim_prog != init_anim_prog;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k)
+      changed = changed || so->AnimProgCheck[k] != AnimProgCheck[k] ||
+                so->init_anim_prog_check[k] != init_anim_prog_check[k];
+    if (changed) SaveSceneOnglet(NUM_SCN_ONGLETS);
+  }
+  RenderDefaultTextureContainer = so->textures;
+  RenderDefaultLightmapContainer = so->lightmaps;
+  RenderDefaultLightmaps = so->textures == Render.ownTextures ? Render.lightmaps : so->lightmapList;
+}

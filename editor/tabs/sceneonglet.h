@@ -3,24 +3,35 @@
 // the current tab changes, and the renderer containers each tab draws with.
 #pragma once
 
-#include "foundation/list.h"    // Required for: CList
-#include "foundation/vector.h"  // Required for: CVector
-#include "scene/anim.h"         // Required for: anim_class
-#include "scene/qel.h"          // Required for: QEL, SCENE_OBJECTS
+#include "editor/core/undo/editlog.h"  // Required for: ScriptEditLogBlock
+#include "editor/core/undo/undo.h"     // Required for: UndoRing
+#include "foundation/list.h"           // Required for: CList
+#include "foundation/vector.h"         // Required for: CVector
+#include "mesh/volumes/metaballs.h"    // Required for: CMetaballs
+#include "mesh/volumes/volum.h"        // Required for: CVolum
+#include "physics/physic2d.h"          // Required for: CPhysic2D
+#include "scene/anim.h"                // Required for: anim_class
+#include "scene/qel.h"                 // Required for: QEL, SCENE_OBJECTS
 
-class CLightmap;
+struct CLightmap;
 class CTextureAPIContainer;
 class Program;
 class SecondaryScene;
+class undo_spray_mgr;
 
 enum {
   SCN_ONGLETS_SLOTS = 8,   // slots of SCN_ONGLETS; 0 to 3 are used
   SCN_ONGLETS_OPEN = 4,    // most tabs open at once
   SCN_ONGLET_LINKS = 64,   // tabs lent as secondary scenes, per tab
   SCN_ONGLET_PATH = 1024,
+  SCN_ONGLET_SCRIPTS = 4,
+  SCN_ONGLET_PHYSIC2D = 16,
 };
 
 // Allocated with plain new and never moved: other records keep pointers into it.
+// While the tab is current the globals are the truth and the record is stale;
+// while it is not, the record owns every object, texture, program and list
+// node its copies point at.
 class SceneOnglet {
  public:
   SceneOnglet();
@@ -49,7 +60,36 @@ class SceneOnglet {
   char script_base_folder[SCN_ONGLET_PATH] = {};
   char qel_file_directory[SCN_ONGLET_PATH] = {};
 
+  // The four script slots' texts (malloc, SCRIPT_TEXT_SIZE bytes each) and the
+  // slot being edited.
+  char* scriptTexts[SCN_ONGLET_SCRIPTS] = {};
+  int scriptSlot = 0;
+
   anim_class* anim = nullptr;  // the tab's animation (own key arrays)
+
+  // Undo ring and edit log: held here only while the tab is not current.
+  UndoRing undo;
+  int nb_Undo = 0;
+  ScriptEditLogBlock editLog = {};
+
+  // The script editor's per-slot undo lists (held here while the tab is not
+  // current), and the head of its run-time error list, which save and load
+  // leave alone (nodes are never shared through it).
+  CList<char*> undoTexts[SCN_ONGLET_SCRIPTS];
+  CList<int> undoOffsets[SCN_ONGLET_SCRIPTS];
+  struct {
+    void* first;
+    void* last;
+    int count;
+  } debugList = {};
+
+  // The texture painting's undo stores (held here while the tab is not current).
+  undo_spray_mgr* sprayUndo = nullptr;
+
+  // Volumes, metaballs and 2D physics of the tab's scripts.
+  CVolum VOLUM;
+  CMetaballs metaballs;
+  CPhysic2D PH2Ds[SCN_ONGLET_PHYSIC2D];
 
   // Secondary scenes of the tab (SCENES while the tab is not current).
   SecondaryScene* SCENES[SCENE_OBJECTS] = {};
@@ -61,12 +101,34 @@ class SceneOnglet {
   // Object poses saved when the tab was lent to another tab.
   CVector savedWorldCoo[SCENE_OBJECTS], savedWorldRot[SCENE_OBJECTS];
   CVector savedAddedCoo[SCENE_OBJECTS], savedAddedRot[SCENE_OBJECTS];
+
+  // The editor globals without a member of their own, one block per group.
+  unsigned char* globals = nullptr;
+
+  // 1 until the scene copy first meets the globals: it still owns what its
+  // constructor made.
+  int fresh = 1;
 };
 
 extern SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
 extern int NUMBER_OF_FILESBAR;      // open tabs, 1 at start
 extern int NUM_SCN_ONGLETS_ACTIVE;  // the tab whose scene is in the globals this moment
 // NUM_SCN_ONGLETS, the current tab, is editor/state/interface.h's.
+
+// The current tab's texture container, light-map container and light-map list,
+// refreshed every frame by BackupFilesBarContext.
+extern CTextureAPIContainer* RenderDefaultTextureContainer;
+extern CTextureAPIContainer* RenderDefaultLightmapContainer;
+extern CList<CLightmap>* RenderDefaultLightmaps;
+// Scratch copy of the secondary-scene table while another tab's are examined.
+extern SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
+
+// Releases a secondary scene of a closing tab with its scene, containers and
+// program (installed with the secondary scenes; unset, nothing is released).
+extern void (*FreeSecondarySceneHook)(SecondaryScene* scene);
+
+// Bytes of the editor globals a record keeps in its block.
+long SceneOngletGlobalsSize();
 
 // Creates the record of a null slot (nothing for a slot that has one).
 void InitSceneOnglet(int row);
@@ -90,3 +152,10 @@ void ContextFilesbarOFF();
 // Per-frame upkeep: saves the tab when its compiled scripts changed, and the
 // renderer-default containers.
 void BackupFilesBarContext();
+// The script-slot selector of "Animation Script Options" showing slot s (items
+// 1 and 2, two buttons each, the pressed one at -10).
+void ShowScriptSlot(int s);
+// The items of "Render Parameters / Animations" from Anim, ANIM and the play switches.
+void ShowAnimation();
+// The texture slots present in the scene, in order, into CORRESPONDACE_TEXTURE.
+void RebuildTextureCorrespondence();

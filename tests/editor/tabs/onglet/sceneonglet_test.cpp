@@ -1,0 +1,218 @@
+// The tab records: the scene's block snapshot, a tab's editor state saved and
+// loaded back, fresh tabs, the texture strip rebuilt on load, and closing tabs.
+#include "onglet_fixture.h"
+#include "editor/core/undo/editlog.h"
+#include "editor/core/undo/undo.h"
+#include "editor/state/folders.h"
+#include "editor/state/interface.h"
+#include "editor/state/modes.h"
+#include "editor/tabs/sceneonglet.h"
+#include "foundation/globals.h"
+
+namespace tabs_test {
+namespace {
+
+TEST_F(Onglet, TheSnapshotCopiesEveryFieldAndSharesThePointers) {
+  CObject3D* cube = MakeCube("BOX", 1);
+  AddWorld(cube);
+  Scene.TextureCompressing[3].store(7);
+  Scene.WaterLevel = 2.5f;
+  static QEL copy;
+  free(copy.ScaleBuffer);  // all it owns
+  Scene.SnapshotTo(copy);
+  EXPECT_EQ(copy.nbWorld, 1);
+  EXPECT_EQ(copy.World[0], cube);  // shared, not duplicated
+  EXPECT_EQ(copy.TextureCompressing[3].load(), 7);
+  EXPECT_EQ(copy.WaterLevel, 2.5f);
+  EXPECT_EQ(copy.ScaleBuffer, Scene.ScaleBuffer);
+  Scene.TextureCompressing[3].store(0);
+  // The copy owns nothing: it is forgotten, not released.
+  memset(static_cast<void*>(&copy), 0, sizeof copy);
+}
+
+TEST_F(Onglet, SavingThenLoadingGivesBackEveryGlobalAsSaved) {
+  CObject3D* cube = MakeCube("BOX", 1);
+  AddWorld(cube);
+  OpenUndoRecord(5);
+  ScriptEditLogAdd("ROT X 90");
+  const char* line = ScriptEdit_Log[0];
+  TOGGLE_ADDED = 1;
+  GEOMETRY_BLENDING = -2;
+  Camera.Init(1, 2, 3);
+  FOG_set = 1;
+  snprintf(Text_script_anim_stack[2], 64, "void LOOP() {}");
+  SCRIPT_CHECK = 2;
+  TextEditor.setText("void LOOP() {}");
+  snprintf(QEL_FILENAME, sizeof QEL_FILENAME, "/scenes/a.qel");
+  ASSERT_EQ(SaveSceneOnglet(0), 1);
+
+  // Changed after the save: the load puts the saved values back.
+  TOGGLE_ADDED = 0;
+  GEOMETRY_BLENDING = 3;
+  Camera.Init(0, 0, 0);
+  FOG_set = 0;
+  QEL_FILENAME[0] = 0;
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+
+  EXPECT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.World[0], cube);
+  EXPECT_EQ(TOGGLE_ADDED, 1);
+  EXPECT_EQ(GEOMETRY_BLENDING, -2);
+  EXPECT_EQ(Camera.y, 2);
+  EXPECT_EQ(FOG_set, 1);
+  EXPECT_STREQ(QEL_FILENAME, "/scenes/a.qel");
+  EXPECT_EQ(SCRIPT_CHECK, 2);
+  EXPECT_STREQ(Text_script_anim, "void LOOP() {}");
+  EXPECT_STREQ(TextEditor.getText(), "void LOOP() {}");
+  // The owning parts never left the globals.
+  EXPECT_EQ(nb_Undo, 1);
+  EXPECT_EQ(Undo[0].kind, 5);
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_EQ(ScriptEdit_Log[0], line);
+}
+
+TEST_F(Onglet, AFreshTabStartsEmptyAndEachTabKeepsItsOwn) {
+  CObject3D* a = MakeCube("A", 1);
+  AddWorld(a);
+  OpenUndoRecord(5);
+  ScriptEditLogAdd("ROT X 90");
+  const char* lineA = ScriptEdit_Log[0];
+  TOGGLE_ADDED = 1;
+  TOGGLE_SELECTION = 1;
+  GEOMETRY_BLENDING = 2;
+  Program* const programA = reinterpret_cast<Program*>(&lineA);  // never run, only compared
+  AnimProg = programA;
+  init_anim_prog = 1;
+
+  SwitchTo(1, 0);
+  EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(TOGGLE_ADDED, 0);
+  EXPECT_EQ(TOGGLE_SELECTION, 0);
+  EXPECT_EQ(GEOMETRY_BLENDING, 0);
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(AnimProg, nullptr);
+  EXPECT_EQ(init_anim_prog, 0);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(AnimProgCheck[k], nullptr);
+  // The tab it left holds its objects, undo ring and edit log.
+  EXPECT_EQ(SCN_ONGLETS[0]->scene.World[0], a);
+  EXPECT_EQ(SCN_ONGLETS[0]->nb_Undo, 1);
+  EXPECT_EQ(SCN_ONGLETS[0]->editLog.count, 1);
+
+  CObject3D* b = MakeCube("B", 2);
+  AddWorld(b);
+  ScriptEditLogAdd("MOVE 1 0 0");
+  ScriptEditLogAdd("MOVE 2 0 0");
+  const char* lineB = ScriptEdit_Log[1];
+
+  SwitchTo(0, 1);
+  EXPECT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.World[0], a);
+  EXPECT_EQ(TOGGLE_ADDED, 1);
+  EXPECT_EQ(TOGGLE_SELECTION, 1);
+  EXPECT_EQ(GEOMETRY_BLENDING, 2);
+  EXPECT_EQ(AnimProg, programA);
+  EXPECT_EQ(nb_Undo, 1);
+  EXPECT_EQ(Undo[0].kind, 5);
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_EQ(ScriptEdit_Log[0], lineA);
+  EXPECT_EQ(SCN_ONGLETS[1]->editLog.count, 2);
+
+  SwitchTo(1, 1);
+  EXPECT_EQ(Scene.World[0], b);
+  EXPECT_EQ(nb_Undo, 0);
+  ASSERT_EQ(nScriptEdit_Log, 2);
+  EXPECT_EQ(ScriptEdit_Log[1], lineB);
+  EXPECT_EQ(SCN_ONGLETS[0]->editLog.count, 1);
+
+  // Tab 0's program is not one: it goes before the records are closed.
+  SCN_ONGLETS[0]->AnimProg = nullptr;
+}
+
+TEST_F(Onglet, TheTextureStripListsExactlyThePresentSlotsAfterALoad) {
+  const struct {
+    const char* name;
+    std::vector<int> present;
+  } cases[] = {
+      {"none", {}},
+      {"the first", {0}},
+      {"scattered, the last included", {2, 5, 447}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int s : c.present) Scene.Textures[s].Present = 1;
+    ASSERT_EQ(SaveSceneOnglet(0), 1);
+    for (int& v : CORRESPONDACE_TEXTURE) v = 99;
+    ASSERT_EQ(LoadSceneOnglet(0), 1);
+    for (size_t k = 0; k < c.present.size(); ++k) EXPECT_EQ(CORRESPONDACE_TEXTURE[k], c.present[k]);
+    for (size_t k = c.present.size(); k < STRIP_ENTRIES; ++k) ASSERT_NE(CORRESPONDACE_TEXTURE[k], 99);
+    for (int s : c.present) Scene.Textures[s].Present = 0;
+  }
+}
+
+TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
+  TOGGLE_ADDED = 1;
+  for (int row : {-1, 1, 3, 7, 8, 1000}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(SaveSceneOnglet(row), 0);
+    EXPECT_EQ(LoadSceneOnglet(row, 1), 0);
+    EXPECT_EQ(LoadSceneOnglet(row, 0), 0);
+    EXPECT_EQ(TOGGLE_ADDED, 1);
+  }
+}
+
+TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
+  InitSceneOnglet(1);
+  SceneOnglet* first = SCN_ONGLETS[0];
+  SceneOnglet* second = SCN_ONGLETS[1];
+  EXPECT_EQ(first->textures, Render.ownTextures);
+  EXPECT_EQ(first->lightmaps, Render.ownLightmaps);
+  ASSERT_NE(second->textures, nullptr);
+  EXPECT_NE(second->textures, Render.ownTextures);
+  EXPECT_NE(second->lightmaps, Render.ownLightmaps);
+  ASSERT_NE(second->lightmapList, nullptr);
+  EXPECT_EQ(second->lightmapList->Count(), 0);
+
+  NUM_SCN_ONGLETS = 1;
+  ContextFilesbarON();
+  EXPECT_EQ(Render.textureContainer, second->textures);
+  EXPECT_EQ(Render.lightmapContainer, second->lightmaps);
+  ContextFilesbarOFF();
+  EXPECT_EQ(Render.textureContainer, Render.ownTextures);
+  EXPECT_EQ(Render.lightmapContainer, Render.ownLightmaps);
+  NUM_SCN_ONGLETS = 0;
+  BackupFilesBarContext();
+  EXPECT_EQ(RenderDefaultTextureContainer, Render.ownTextures);
+  EXPECT_EQ(RenderDefaultLightmapContainer, Render.ownLightmaps);
+}
+
+TEST_F(Onglet, ClosingATabReleasesItsSceneAndLeavesTheMainContainers) {
+  SwitchTo(1, 0);
+  AddWorld(MakeCube("B", 1));
+  AddAdded(MakeCube("C", 1));
+  OpenUndoRecord(3);
+  ScriptEditLogAdd("ROT X 90");
+  SwitchTo(0, 1);
+
+  // A tab that is not current: everything it holds is released (the leak
+  // check of the sanitizers sees what is not).
+  FreeSO(SCN_ONGLETS[1], 1);
+  delete SCN_ONGLETS[1];
+  SCN_ONGLETS[1] = nullptr;
+  EXPECT_EQ(Render.textureContainer, Render.ownTextures);
+  ASSERT_NE(Render.ownTextures, nullptr);
+
+  // The current tab 0, with the main containers: they stay.
+  AddWorld(MakeCube("A", 1));
+  OpenUndoRecord(4);
+  SaveSceneOnglet(0);
+  CTextureAPIContainer* main = Render.ownTextures;
+  FreeSO(SCN_ONGLETS[0], 0);
+  EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(Render.ownTextures, main);
+  EXPECT_EQ(Render.textureContainer, main);
+}
+
+}  // namespace
+}  // namespace tabs_test
