@@ -19,7 +19,7 @@
 #include "editor/state/extra_modes.h"    // Required for: FILTER_CULLING, SELECT_OBJECT
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH, qel_file_directory
 #include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID, TOGGLE_GRID
-#include "editor/state/extra_texts.h"    // Required for: SCENES
+#include "scene/secondaryscene.h"       // Required for: SCENES
 #include "editor/state/extra_vframe.h"   // Required for: mini-play values, SKIP_RENDERSCENE, TAG_ANIM_OBJINFOS
 #include "editor/state/extra_vguides.h"  // Required for: BACKGROUND, SETBACKGROUND, NameOfBackGroundImagePrev
 #include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE, Window_tag
@@ -624,6 +624,13 @@ long LoadSceneOnglet(int row, int flag) {
 long LoadSceneOnglet(int row) { return LoadSceneOnglet(row, 1); }
 
 void UpdateSceneFilesBar() { SaveSceneOnglet(NUM_SCN_ONGLETS); }
+
+int SavedANIM(const SceneOnglet* tab) {
+  if (!tab || !tab->globals) return 0;
+  int value = 0;
+  memcpy(&value, tab->globals + GroupOffset(PLAY_VIEW), sizeof value);  // ANIM leads the group
+  return value;
+}
 
 void FreeSO(SceneOnglet* tab, int ownContainers) {
   if (!tab) return;

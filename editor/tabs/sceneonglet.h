@@ -140,6 +140,8 @@ long LoadSceneOnglet(int row, int flag);
 long LoadSceneOnglet(int row);
 // Saves the current tab.
 void UpdateSceneFilesBar();
+// The play switch (ANIM) the tab was last saved with; 0 for null.
+int SavedANIM(const SceneOnglet* tab);
 // Frees what a closing tab owns (ownContainers 1 for any tab but tab 0).
 void FreeSO(SceneOnglet* tab, int ownContainers);
 // Empties the script editor's list heads shared with the records (at close).
