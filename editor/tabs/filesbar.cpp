@@ -5,6 +5,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <utility>
@@ -42,19 +43,7 @@
 #include "scene/secondaryscene.h"  // Required for: SecondaryScene, SCENES
 #include "scriptapi/script_scenes.h"  // Required for: freeSecondaryScene()
 
-#if __has_include("editor/tabs/newscene.h")
 #include "editor/tabs/newscene.h"  // Required for: NewScene(), UpdatingToolbar(), MOVQELSHADERSIFNOTNULL()
-#else
-// Until the new-scene layer is in: the effects are shared by hand, and a new
-// tab starts from the scene as the fresh record leaves it.
-static void MOVQELSHADERSIFNOTNULL(QEL* dst, QEL* src) {
-  if (!dst || !src) return;
-  for (int i = 0; i < 168; ++i)
-    if (i != 160 && src->SceneEffects[i]) dst->SceneEffects[i] = src->SceneEffects[i];
-}
-static void NewScene() {}
-static void UpdatingToolbar() {}
-#endif
 
 int SIZE_FILEBAR_H_TMP_ACTIVE = 0;
 float DrawAlpha = 0;
@@ -68,11 +57,6 @@ const char* const kBonesPanel = "Bones Edit";
 SceneOnglet* Tab(int i) { return i >= 0 && i < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[i] : nullptr; }
 int OpenTabs() {
   return NUMBER_OF_FILESBAR < 0 ? 0 : NUMBER_OF_FILESBAR > SCN_ONGLETS_OPEN ? (int)SCN_ONGLETS_OPEN : NUMBER_OF_FILESBAR;
-}
-
-void Slashes(char* s) {
-  for (; *s; ++s)
-    if (*s == '\\') *s = '/';
 }
 
 // Strict on both ends, as every test of the bar.
@@ -93,12 +77,6 @@ CObject3D* SelectedWorld() {
 CTree* SelectedTree() {
   const int i = Scene.Focus;
   return SelectedWorld() ? Scene.WorldTrees[i] : nullptr;
-}
-
-void BonesPanel() {
-  TabsSetPanelItem(kBonesPanel, 32, (float)KEYFRAMER_KEYNUM);
-  TabsSetPanelItem(kBonesPanel, 62, (float)START_KEY_MINIPLAY);
-  TabsSetPanelItem(kBonesPanel, 63, (float)END_KEY_MINIPLAY);
 }
 
 void AnimationPanel() {
@@ -143,16 +121,7 @@ bool Holds(const SceneOnglet* t, int tab) {
   return false;
 }
 
-// The play switch a tab was saved with (0 while its record keeps none).
-template <class T>
-auto SavedPlay(const T* t, int) -> decltype(t->ANIM, int()) {
-  return t->ANIM;
-}
-template <class T>
-int SavedPlay(const T*, long) {
-  return 0;
-}
-int Playing(const SceneOnglet* t) { return t ? SavedPlay(t, 0) : 0; }
+int Playing(const SceneOnglet* t) { return SavedANIM(t); }
 
 void Switch(int i) {
   KeyDownReInit = 0;
@@ -165,7 +134,7 @@ void Switch(int i) {
     TabsSetPanelItem(kBonesPanel, 32, (float)KEYFRAMER_KEYNUM);
     ValidateAnim();
   }
-  BonesPanel();
+  UpdateBonesEdit();
   AnimationPanel();
   StripRefresh();
   UpdatingToolbar();
@@ -183,9 +152,13 @@ void NewTab() {
   LoadSceneOnglet(n, 0);
   ContextFilesbarON();
   NewScene();
-  if (SceneOnglet* t = Tab(n))
+  if (SceneOnglet* t = Tab(n)) {
+    // The new scene released the tab's light-map list: the renderer's (new or
+    // none) is the tab's from now on.
+    if (t->textures != Render.ownTextures) t->lightmapList = Render.lightmaps;
     if (t->anim) copyAnim(&Anim, t->anim);
-  BonesPanel();
+  }
+  UpdateBonesEdit();
   ContextFilesbarON();
   MAIN_INIT_SCENE_TEXTURES();
   TabsRun(InitTRenderTexturesStartHook);
@@ -252,15 +225,20 @@ void Close(int c) {
   SaveSceneOnglet(c);
   NUM_SCN_ONGLETS = c > 0 ? c - 1 : 0;
   SceneOnglet* closing = SCN_ONGLETS[c];
-  CList<CLightmap>* mainList = c == 0 && closing ? closing->lightmapList : nullptr;
   if (closing) {
     FreeSO(closing, c == 0 ? 0 : 1);
     delete closing;
   }
+  // Freeing left the renderer's main list current (made anew if it was released).
+  CList<CLightmap>* mainList = c == 0 ? Render.lightmaps : nullptr;
   for (int i = c; i + 1 < SCN_ONGLETS_SLOTS; ++i) SCN_ONGLETS[i] = SCN_ONGLETS[i + 1];
   SCN_ONGLETS[SCN_ONGLETS_SLOTS - 1] = nullptr;
   --NUMBER_OF_FILESBAR;
+  // The globals hold the closed scene, emptied; loading the new current tab
+  // replaces it, and its scratch buffer with it.
+  unsigned char* closedScratch = Scene.ScaleBuffer;
   LoadSceneOnglet(NUM_SCN_ONGLETS, 1);
+  if (closedScratch != Scene.ScaleBuffer) free(closedScratch);
   if (c == 0 && SCN_ONGLETS[0]) TakeMainContainers(SCN_ONGLETS[0], mainList);
   ContextFilesbarON();
   ValidateAnim();
@@ -302,7 +280,7 @@ bool FilesBar() {
   }
   if (!ANIM) {
     for (int i = 0; i < n; ++i) {
-      if (SceneOnglet* t = Tab(i)) Slashes(t->QEL_FILENAME);
+      if (SceneOnglet* t = Tab(i)) ConvertSlashs(t->QEL_FILENAME);
       if (!(inBar && Between(x, i * w, (i + 1) * w) && Bouton[0])) continue;
       Consume();
       consumed = true;
@@ -414,7 +392,7 @@ void FilesBarDraw(int button) {
 
     char name[2048] = "";
     if (const SceneOnglet* tab = Tab(i)) TabsCopy(name, sizeof name, i == NUM_SCN_ONGLETS ? QEL_FILENAME : tab->QEL_FILENAME);
-    Slashes(name);
+    ConvertSlashs(name);
     const char* shown = tempStringFromChar(name, w - H, &fontz, 0.5f);
     fontz.AffString_c2((i + 0.5f) * w, 2.5f, shown, 0.75f, 0.75f, 0.75f, ts);
     Render.SetTexture(1023);

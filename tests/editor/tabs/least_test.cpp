@@ -24,12 +24,15 @@ namespace {
 class Least : public TabsTest {};
 
 TEST_F(Least, OneTabAndNoClick) {
+  InitSceneOnglet(0);  // as the editor's start-up makes it
   EXPECT_FALSE(FilesBar());
   EXPECT_EQ(NUMBER_OF_FILESBAR, 1);
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS), 1);
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS + 1), 0);
   EXPECT_EQ(RunAllOtherFilesInBar(), 0);
   EXPECT_EQ(NUM_SCN_ONGLETS_ACTIVE, NUM_SCN_ONGLETS);
+  delete SCN_ONGLETS[0];
+  SCN_ONGLETS[0] = nullptr;
 }
 
 TEST_F(Least, NoModuleIsLoaded) {

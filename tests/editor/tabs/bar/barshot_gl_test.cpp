@@ -72,10 +72,15 @@ class BarShot : public ::testing::Test {
     Render.CreateTexture(1023, 32, 32, white, 32, 32, 0);
   }
   void TearDown() override {
-    for (SceneOnglet*& t : SCN_ONGLETS) {
-      delete t;
-      t = nullptr;
+    // Tab 0 is current: the others are freed as a close frees them.
+    for (int k = 1; k < SCN_ONGLETS_SLOTS; ++k) {
+      if (!SCN_ONGLETS[k]) continue;
+      FreeSO(SCN_ONGLETS[k], 1);
+      delete SCN_ONGLETS[k];
+      SCN_ONGLETS[k] = nullptr;
     }
+    delete SCN_ONGLETS[0];
+    SCN_ONGLETS[0] = nullptr;
     NUMBER_OF_FILESBAR = 1;
     NUM_SCN_ONGLETS = NUM_SCN_ONGLETS_ACTIVE = 0;
     QEL_FILENAME[0] = 0;
@@ -124,7 +129,9 @@ class BarShot : public ::testing::Test {
 int Over(float c, float alpha, int k) { return (int)lroundf((c * alpha + kView[k] * (1 - alpha)) * 255); }
 
 TEST_F(BarShot, TwoTabsThemeZero) {
-  for (int i = 0; i < 2; ++i) InitSceneOnglet(i);
+  InitSceneOnglet(0);
+  SaveSceneOnglet(0);
+  InitSceneOnglet(1);
   snprintf(SCN_ONGLETS[1]->QEL_FILENAME, sizeof SCN_ONGLETS[1]->QEL_FILENAME, "/scenes/other.qel");
   snprintf(QEL_FILENAME, sizeof QEL_FILENAME, "/scenes/MMMMMMMM.qel");
   NUMBER_OF_FILESBAR = 2;

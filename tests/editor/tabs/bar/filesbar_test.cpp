@@ -60,40 +60,36 @@ class FilesBarTest : public TabsTest {
   }
 
   // n open tabs, tab 0 current; each tab's file "/scenes/tN.qel". Tab 0
-  // draws with the renderer's main containers.
+  // draws with the renderer's main containers, the others with their own.
   void Open(int n) {
     Drop();
-    for (int i = 0; i < n; ++i) {
-      InitSceneOnglet(i);
+    InitSceneOnglet(0);
+    SaveSceneOnglet(0);
+    for (int i = 1; i < n; ++i) InitSceneOnglet(i);
+    for (int i = 0; i < n; ++i)
       snprintf(SCN_ONGLETS[i]->QEL_FILENAME, sizeof SCN_ONGLETS[i]->QEL_FILENAME, "/scenes/t%d.qel", i);
-    }
-    SceneOnglet* first = SCN_ONGLETS[0];
-    first->textures = Render.ownTextures;
-    first->lightmaps = Render.ownLightmaps;
     NUMBER_OF_FILESBAR = n;
     NUM_SCN_ONGLETS = NUM_SCN_ONGLETS_ACTIVE = 0;
     snprintf(QEL_FILENAME, sizeof QEL_FILENAME, "/scenes/t0.qel");
     SIZE_FILEBAR_H_TMP = SIZE_FILEBAR_H_TMP_ACTIVE = kBar;  // as the drawing leaves them when not playing
   }
-  // Every record freed; containers of their own go with them.
+  // Back on tab 0, every other tab freed as a close frees it, then tab 0's
+  // record; the globals are tab 0's, which the fixture empties.
   void Drop() {
-    for (SceneOnglet*& t : SCN_ONGLETS) {
-      if (!t) continue;
-      if (t->textures && t->textures != Render.ownTextures) {
-        t->textures->clean();
-        delete t->textures;
-      }
-      if (t->lightmaps && t->lightmaps != Render.ownLightmaps) {
-        t->lightmaps->clean();
-        delete t->lightmaps;
-      }
-      if (t->lightmapList && t->lightmapList != Render.lightmaps) delete t->lightmapList;
-      for (CObject3D*& o : t->scene.Added) o = nullptr;
-      for (CObject3D*& o : t->scene.World) o = nullptr;
-      t->scene.nbAdded = t->scene.nbWorld = 0;
-      delete t;
-      t = nullptr;
+    if (NUM_SCN_ONGLETS != 0 && SCN_ONGLETS[0] && SCN_ONGLETS[NUM_SCN_ONGLETS]) {
+      SaveSceneOnglet(NUM_SCN_ONGLETS);
+      NUM_SCN_ONGLETS = 0;
+      LoadSceneOnglet(0, 1);
     }
+    for (int k = 0; k < SCN_ONGLETS_SLOTS; ++k) {
+      if (!SCN_ONGLETS[k] || k == NUM_SCN_ONGLETS) continue;
+      FreeSO(SCN_ONGLETS[k], k != 0);
+      delete SCN_ONGLETS[k];
+      SCN_ONGLETS[k] = nullptr;
+    }
+    delete SCN_ONGLETS[NUM_SCN_ONGLETS];
+    SCN_ONGLETS[NUM_SCN_ONGLETS] = nullptr;
+    ActualScene = &Scene;
     NUMBER_OF_FILESBAR = 1;
     NUM_SCN_ONGLETS = NUM_SCN_ONGLETS_ACTIVE = 0;
   }
@@ -187,9 +183,8 @@ TEST_F(FilesBarTest, ClosingTab0OfThreeGivesTheOldTab1TheMainContainers) {
   Open(3);
   SceneOnglet* second = SCN_ONGLETS[1];
   SceneOnglet* third = SCN_ONGLETS[2];
-  // Tab 1 draws with containers and a light-map list of its own.
-  if (!second->textures) second->textures = new CTextureAPIContainer;
-  if (!second->lightmaps) second->lightmaps = new CTextureAPIContainer;
+  // Tab 1 draws with containers of its own.
+  ASSERT_NE(second->textures, mainTextures);
   CTextureAPIContainer* ownLightmaps = second->lightmaps;
   EXPECT_TRUE(Press(10, 10));
   EXPECT_EQ(NUMBER_OF_FILESBAR, 2);
@@ -259,8 +254,6 @@ TEST_F(FilesBarTest, LentTabsAreGivenBackAtTheFirstPassAfterPlay) {
   EXPECT_EQ(lent->scene.AddedVisible[0], 1);
   EXPECT_EQ(lent->scene.WorldVisible[0], 1);
   EXPECT_EQ(lent->scene.AddedOnlyShadows[0], 0);
-  DeleteObject(added);
-  DeleteObject(world);
 }
 
 TEST_F(FilesBarTest, ClosingALentTabDeletesWhatTheBorrowerKeptOfIt) {
