@@ -612,12 +612,9 @@ void EndOfFrame() {
 
 }  // namespace
 
-void BindInterface() {
-  Render.SetTextureContainer(Render.ownTextures);
-  Render.SetLightmapContainer(Render.ownLightmaps);
-}
+void BindInterface() { ContextFilesbarOFF(); }
 
-void BindTab() {}
+void BindTab() { ContextFilesbarON(); }
 
 void Rendu() {
   if (RendringInProgress) return;

@@ -762,8 +762,9 @@ void ContextFilesbarON() {
   if (!so) return;
   Render.Flush();
   if (!tabContainersOn) mainLightmaps = Render.lightmaps;
-  Render.textureContainer = so->textures ? so->textures : Render.ownTextures;
-  Render.lightmapContainer = so->lightmaps ? so->lightmaps : Render.ownLightmaps;
+  // Every drawing stage reads the tab's containers.
+  Render.SetTextureContainer(so->textures ? so->textures : Render.ownTextures);
+  Render.SetLightmapContainer(so->lightmaps ? so->lightmaps : Render.ownLightmaps);
   Render.lightmaps = so->textures == Render.ownTextures ? mainLightmaps : so->lightmapList;
   tabContainersOn = true;
 }
@@ -772,13 +773,16 @@ void ContextFilesbarOFF() {
   Render.Flush();
   if (tabContainersOn) {
     // A list the tab's light maps made while current stays the tab's.
+    // On tab 0, which draws with the main containers, a new list is the main one.
     SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
     if (so && so->textures != Render.ownTextures && Render.textureContainer == so->textures)
       so->lightmapList = Render.lightmaps;
+    else if (so && so->textures == Render.ownTextures)
+      mainLightmaps = so->lightmapList = Render.lightmaps;
     Render.lightmaps = mainLightmaps;
   }
-  Render.textureContainer = Render.ownTextures;
-  Render.lightmapContainer = Render.ownLightmaps;
+  Render.SetTextureContainer(Render.ownTextures);
+  Render.SetLightmapContainer(Render.ownLightmaps);
   tabContainersOn = false;
 }
 
