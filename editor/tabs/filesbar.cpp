@@ -5,7 +5,6 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <utility>
@@ -126,6 +125,7 @@ int Playing(const SceneOnglet* t) { return SavedANIM(t); }
 void Switch(int i) {
   KeyDownReInit = 0;
   Scene.WaitThreads();
+  ContextFilesbarOFF();  // the tab's light-map list back in its record first
   TextEditor.rebuildFunctions = 1;
   SaveSceneOnglet(NUM_SCN_ONGLETS);
   NUM_SCN_ONGLETS = i;
@@ -143,6 +143,7 @@ void Switch(int i) {
 
 void NewTab() {
   Scene.WaitThreads();
+  ContextFilesbarOFF();
   SaveSceneOnglet(NUM_SCN_ONGLETS);
   TextEditor.rebuildFunctions = 1;
   const int n = NUMBER_OF_FILESBAR;
@@ -152,12 +153,8 @@ void NewTab() {
   LoadSceneOnglet(n, 0);
   ContextFilesbarON();
   NewScene();
-  if (SceneOnglet* t = Tab(n)) {
-    // The new scene released the tab's light-map list: the renderer's (new or
-    // none) is the tab's from now on.
-    if (t->textures != Render.ownTextures) t->lightmapList = Render.lightmaps;
+  if (SceneOnglet* t = Tab(n))
     if (t->anim) copyAnim(&Anim, t->anim);
-  }
   UpdateBonesEdit();
   ContextFilesbarON();
   MAIN_INIT_SCENE_TEXTURES();
@@ -222,11 +219,16 @@ void Close(int c) {
     t->nLinks = 0;
   }
   Scene.WaitThreads();
+  ContextFilesbarOFF();
   SaveSceneOnglet(c);
   NUM_SCN_ONGLETS = c > 0 ? c - 1 : 0;
   SceneOnglet* closing = SCN_ONGLETS[c];
   if (closing) {
     FreeSO(closing, c == 0 ? 0 : 1);
+    // The globals hold the closed scene, emptied, until the next load replaces
+    // them: its record takes it back, so that what the scene still owns goes
+    // with the record.
+    Scene.SnapshotTo(closing->scene);
     delete closing;
   }
   // Freeing left the renderer's main list current (made anew if it was released).
@@ -234,11 +236,7 @@ void Close(int c) {
   for (int i = c; i + 1 < SCN_ONGLETS_SLOTS; ++i) SCN_ONGLETS[i] = SCN_ONGLETS[i + 1];
   SCN_ONGLETS[SCN_ONGLETS_SLOTS - 1] = nullptr;
   --NUMBER_OF_FILESBAR;
-  // The globals hold the closed scene, emptied; loading the new current tab
-  // replaces it, and its scratch buffer with it.
-  unsigned char* closedScratch = Scene.ScaleBuffer;
   LoadSceneOnglet(NUM_SCN_ONGLETS, 1);
-  if (closedScratch != Scene.ScaleBuffer) free(closedScratch);
   if (c == 0 && SCN_ONGLETS[0]) TakeMainContainers(SCN_ONGLETS[0], mainList);
   ContextFilesbarON();
   ValidateAnim();

@@ -254,6 +254,16 @@ SceneOnglet* holder = nullptr;
 // The main light-map list of the renderer, kept while a tab's list is current.
 CList<CLightmap>* mainLightmaps = nullptr;
 bool tabContainersOn = false;
+SceneOnglet* onTab = nullptr;  // the tab whose containers are on
+
+// The list the renderer holds now (a load or a new scene may have made it
+// anew) goes back to the tab whose containers are on; on tab 0, which draws
+// with the main containers, it is the main list.
+void KeepOnTabList() {
+  if (!tabContainersOn || !onTab) return;
+  if (onTab->textures == Render.ownTextures) mainLightmaps = Render.lightmaps;
+  onTab->lightmapList = Render.lightmaps;
+}
 
 void CopyText(char* dst, int size, const char* src) {
   if (!dst || size <= 0) return;
@@ -653,6 +663,7 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   for (int s = 0; s < SPRAY_SLOTS * 2; ++s) tab->sprayUndo[s].release();
 
   // 2. and 3. Its containers current; its scene releases every object and texture.
+  KeepOnTabList();
   CList<CLightmap>* mainList = tabContainersOn ? mainLightmaps : Render.lightmaps;
   Render.Flush();
   Render.textureContainer = ownContainers ? tab->textures : Render.ownTextures;
@@ -743,6 +754,7 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   Render.lightmapContainer = Render.ownLightmaps;
   Render.lightmaps = ownContainers ? mainList : Render.lightmaps;
   tabContainersOn = false;
+  onTab = nullptr;
   if (live) holder = nullptr;
 }
 
@@ -761,29 +773,28 @@ void ContextFilesbarON() {
   SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
   if (!so) return;
   Render.Flush();
-  if (!tabContainersOn) mainLightmaps = Render.lightmaps;
+  if (tabContainersOn)
+    KeepOnTabList();
+  else
+    mainLightmaps = Render.lightmaps;
   // Every drawing stage reads the tab's containers.
   Render.SetTextureContainer(so->textures ? so->textures : Render.ownTextures);
   Render.SetLightmapContainer(so->lightmaps ? so->lightmaps : Render.ownLightmaps);
   Render.lightmaps = so->textures == Render.ownTextures ? mainLightmaps : so->lightmapList;
   tabContainersOn = true;
+  onTab = so;
 }
 
 void ContextFilesbarOFF() {
   Render.Flush();
   if (tabContainersOn) {
-    // A list the tab's light maps made while current stays the tab's.
-    // On tab 0, which draws with the main containers, a new list is the main one.
-    SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
-    if (so && so->textures != Render.ownTextures && Render.textureContainer == so->textures)
-      so->lightmapList = Render.lightmaps;
-    else if (so && so->textures == Render.ownTextures)
-      mainLightmaps = so->lightmapList = Render.lightmaps;
+    KeepOnTabList();
     Render.lightmaps = mainLightmaps;
   }
   Render.SetTextureContainer(Render.ownTextures);
   Render.SetLightmapContainer(Render.ownLightmaps);
   tabContainersOn = false;
+  onTab = nullptr;
 }
 
 void BackupFilesBarContext() {

@@ -154,16 +154,24 @@ const unsigned char* Centre(const std::string& log, const std::string& name, Sho
 struct Read {
   int objects = -1;
   std::string colours[4];
+  int slots[4] = {-1, -1, -1, -1};
+  int keys = -1;
+  float key1x = 0;
 };
 Read ReadScene(const std::string& path) {
   Read r;
   QEL* q = new QEL;
+  anim_class* a = (anim_class*)calloc(1, sizeof(anim_class));
+  q->anim = a;
   q->Load(path.c_str());
   if (!q->LoadFailed) {
     r.objects = q->nbWorld;
+    r.keys = a->allocated ? a->nbFrames : 0;
+    if (a->allocated && a->nbFrames >= 1 && a->positionKeys[0]) r.key1x = a->positionKeys[0][1].x;
     for (int i = 0; i < q->nbWorld && i < 4; i++) {
       const CObject3D* o = q->World[i];
       const int t = o && o->nFaces > 0 ? o->Faces[0].nT : -1;
+      r.slots[i] = t;
       if (t >= 0 && t < SCENE_SLOTS && q->Textures[t].Present && q->Textures[t].Pixels)
         r.colours[i] = Rgb(q->Textures[t].Pixels);
     }
@@ -171,7 +179,10 @@ Read ReadScene(const std::string& path) {
   q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
   q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
   q->Clean();
+  q->anim = nullptr;
   delete q;
+  AnimReleaseKeys(a);
+  free(a);
   return r;
 }
 
@@ -188,11 +199,16 @@ int Check(const std::string& logPath, const std::string& dir) {
   if ((p = Centre(log, "closed", closed))) Expect(Reddish(p), "tab 1 closed: the centre is " + Rgb(p) + ", not A's red");
 
   // B saved with its cube and A's pasted cube on a red texture of its own.
+  // The fixture itself: B's file holds its four keys, the cube far along x from key 1.
+  const Read fixture = ReadScene(dir + "/b.qel");
+  Expect(fixture.keys == 4 && fixture.key1x == 300,
+         "b.qel reads back with " + std::to_string(fixture.keys) + " keys, key 1 at x " + std::to_string(fixture.key1x));
   const Read saved = ReadScene(dir + "/b_saved.qel");
   Expect(saved.objects == 2, "the saved B holds " + std::to_string(saved.objects) + " world objects, not 2");
   if (saved.objects == 2) {
     Expect(saved.colours[0] == Rgb(kBlue), "B's own cube's texture is " + saved.colours[0]);
-    Expect(saved.colours[1] == Rgb(kRed), "the pasted cube's texture is " + saved.colours[1] + ", not A's");
+    Expect(saved.colours[1] == Rgb(kRed), "the pasted cube's texture (slot " + std::to_string(saved.slots[1]) +
+                                              ") is \"" + saved.colours[1] + "\", not A's");
   }
   // A is current again, its file as it was and the scene still A's one cube.
   Expect(ReadText(dir + "/a.qel") == ReadText(dir + "/a_pristine.qel"), "A's file changed");
