@@ -277,6 +277,40 @@ TEST_F(FilesBarTest, ClosingALentTabDeletesWhatTheBorrowerKeptOfIt) {
   EXPECT_EQ(borrower->nLinks, 0);
 }
 
+TEST_F(FilesBarTest, TheOtherPlayingTabsAdvanceWhileTheCurrentOnePlays) {
+  Open(3);
+  // Tab 1 was left playing; tab 2 was not.
+  SaveSceneOnglet(0);
+  NUM_SCN_ONGLETS = 1;
+  LoadSceneOnglet(1, 1);
+  ANIM = 1;
+  SaveSceneOnglet(1);
+  NUM_SCN_ONGLETS = 0;
+  LoadSceneOnglet(0, 1);
+  ASSERT_EQ(ANIM, 0);
+  const struct {
+    const char* what;
+    int playing, links;
+    long ran;
+  } cases[] = {
+      {"the current tab stopped", 0, 0, 0},
+      {"the current tab plays", 1, 0, 1},
+      {"the current tab plays with a borrowed tab", 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    ANIM = c.playing;
+    SCN_ONGLETS[0]->nLinks = c.links;
+    EXPECT_EQ(RunAllOtherFilesInBar(), c.ran) << c.what;
+    EXPECT_EQ(NUM_SCN_ONGLETS, 0) << c.what;
+    EXPECT_EQ(NUM_SCN_ONGLETS_ACTIVE, 0) << c.what;
+    EXPECT_EQ(ANIM, c.playing) << c.what;  // the current tab's state is back
+    EXPECT_STREQ(QEL_FILENAME, "/scenes/t0.qel") << c.what;
+    EXPECT_EQ(Render.drawOn, 1) << c.what;
+  }
+  SCN_ONGLETS[0]->nLinks = 0;
+  ANIM = 0;
+}
+
 TEST_F(FilesBarTest, OpenScenesAreFoundByTheirExactPath) {
   Open(3);
   snprintf(SCN_ONGLETS[2]->QEL_FILENAME, sizeof SCN_ONGLETS[2]->QEL_FILENAME, "C:\\scenes\\win.qel");
