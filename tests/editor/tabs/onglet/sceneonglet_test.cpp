@@ -1,5 +1,7 @@
 // The tab records: the scene's block snapshot, a tab's editor state saved and
 // loaded back, fresh tabs, the texture strip rebuilt on load, and closing tabs.
+#include <math.h>
+
 #include "onglet_fixture.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
@@ -148,6 +150,46 @@ TEST_F(Onglet, TheTextureStripListsExactlyThePresentSlotsAfterALoad) {
     for (size_t k = c.present.size(); k < STRIP_ENTRIES; ++k) ASSERT_NE(CORRESPONDACE_TEXTURE[k], 99);
     for (int s : c.present) Scene.Textures[s].Present = 0;
   }
+}
+
+TEST_F(Onglet, ALoadFindsTheGroundOfEveryAddedObjectAsTheSceneDoes) {
+  // World boxes: interior (status 0) and exterior (status 2), apart and overlapping.
+  const struct {
+    float box[6];
+    int status;
+  } world[] = {
+      {{0, 4, 0, 1, 0, 4}, 0},      {{0, 4, 0, 3, 0, 4}, 0},  // a floor and a higher one over it
+      {{10, 14, 0, 2, 0, 4}, 2},    {{12, 16, 0, 2, 0, 4}, 2},  // two exteriors side by side
+      {{20, 24, 0, 2, 0, 4}, 0},    {{19, 25, 0, 3, 1, 3}, 2},  // interior inside an exterior's reach
+      {{40, 44, 0, 1, 40, 44}, 2},
+      {{NAN, 4, 0, 9, 0, 4}, 0},    {{-200, 200, -1, 0.1f, -200, 200}, 0},  // a damaged box; a wide floor
+  };
+  for (const auto& w : world) {
+    CObject3D* o = MakeCube("W", 1);
+    memcpy(o->Bounds, w.box, sizeof w.box);
+    o->Status = w.status;
+    o->Coo.Init(0.5f * (w.box[0] + w.box[1]), 0.5f * (w.box[2] + w.box[3]), 0.5f * (w.box[4] + w.box[5]));
+    AddWorld(o);
+  }
+  const CVector places[] = {{2, 0.5f, 2}, {2, 2.5f, 2}, {13, 1, 2}, {11, 5, 2}, {22, 1, 2},
+                            {45, 10, 42}, {48, 10, 42}, {30, 1, 30}, {-3, 1, 2},
+                            {150, 0.05f, -150}, {NAN, 0, 0}};
+  for (const CVector& p : places) {
+    CObject3D* o = MakeCube("A", 0.2f);
+    o->Coo = p;
+    AddAdded(o);
+  }
+  for (int& g : Scene.AddedGround) g = 99;
+  ASSERT_EQ(SaveSceneOnglet(0), 1);
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  for (int a = 0; a < Scene.nbAdded; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(Scene.AddedGround[a], Scene.WO_w_added(Scene.Added[a]->Coo));
+  }
+  // The table covers every kind of answer.
+  EXPECT_EQ(Scene.AddedGround[1], 1);   // the highest interior
+  EXPECT_EQ(Scene.AddedGround[5], 6);   // an exterior reached only by the wide x and z ranges
+  EXPECT_EQ(Scene.AddedGround[7], -1);  // nothing under it
 }
 
 TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
