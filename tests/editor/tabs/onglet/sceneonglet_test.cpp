@@ -235,6 +235,14 @@ TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
   EXPECT_NE(second->lightmaps, Render.ownLightmaps);
   ASSERT_NE(second->lightmapList, nullptr);
   EXPECT_EQ(second->lightmapList->Count(), 0);
+  // A new record holds nothing of its own yet: every undo record empty, no links.
+  for (const Modification& r : second->undo) {
+    ASSERT_EQ(r.kind, -1);
+    ASSERT_EQ(r.copy, nullptr);
+    ASSERT_EQ(r.tree, nullptr);
+  }
+  EXPECT_EQ(second->nLinks, 0);
+  EXPECT_EQ(second->links[63][1], -1);
 
   NUM_SCN_ONGLETS = 1;
   ContextFilesbarON();
