@@ -6,6 +6,7 @@
 #include <stdlib.h>  // Required for: malloc, free
 #include <string.h>  // Required for: memcpy, memset, strlen
 
+#include <algorithm>    // Required for: std::sort, std::lower_bound
 #include <new>          // Required for: std::bad_alloc
 #include <type_traits>  // Required for: std::is_trivially_copyable
 #include <utility>      // Required for: std::move
@@ -383,6 +384,124 @@ void FreeRecordLists(SceneOnglet* so) {
   so->debugList = {};
 }
 
+// One world object as the ground search reads it: the box p must lie in
+// (interior: y range raised by 5 % of the height; exterior: grown by 2.5), and
+// for exteriors the x and z ranges grown by 6 of the last resort.
+struct GroundBox {
+  float box[6];
+  float wide[4];
+  int index;
+  int exterior;
+};
+
+struct GroundBoxes {
+  GroundBox boxes[SCENE_OBJECTS];  // by the lower x of the box
+  int count;
+  float widest;                    // largest x extent of a box
+  GroundBox* wides[SCENE_OBJECTS];  // exteriors, by the lower x of the wide range
+  int wideCount;
+  float widestWide;
+  int hits[SCENE_OBJECTS];
+};
+
+// The ground world object of every added object, the one QEL::WO_w_added finds.
+// The world objects' boxes are read once and ordered along x, so each added
+// object tests only the boxes whose x range can hold it; the hits are then
+// taken in table order, as the walk of the table takes them. A position with
+// both an interior and an exterior candidate is left to WO_w_added itself,
+// which settles it with rays.
+void GroundOfAddedObjects(QEL& q) {
+  static GroundBoxes g;
+  const int nw = q.nbWorld < 0 ? 0 : q.nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : q.nbWorld;
+  g.count = g.wideCount = 0;
+  g.widest = g.widestWide = 0;
+  for (int i = 0; i < nw; ++i) {
+    const CObject3D* o = q.World[i];
+    if (!o || o->nKeys != 0 || q.WorldTrees[i]) continue;
+    const float* b = o->Bounds;
+    // A box with a NaN bound holds no point (and would not sort).
+    if (b[0] != b[0] || b[1] != b[1] || b[2] != b[2] || b[3] != b[3] || b[4] != b[4] || b[5] != b[5]) continue;
+    GroundBox& x = g.boxes[g.count++];
+    x.index = i;
+    x.exterior = o->Status == 2;
+    if (!x.exterior) {
+      const float raise = 0.05f * (b[3] - b[2]);
+      const float box[6] = {b[0], b[1], b[2] + raise, b[3] + raise, b[4], b[5]};
+      memcpy(x.box, box, sizeof box);
+    } else {
+      const float m = 2.5f;
+      const float box[6] = {b[0] - m, b[1] + m, b[2] - m, b[3] + m, b[4] - m, b[5] + m};
+      const float wide[4] = {b[0] - 6, b[1] + 6, b[4] - 6, b[5] + 6};
+      memcpy(x.box, box, sizeof box);
+      memcpy(x.wide, wide, sizeof wide);
+    }
+    if (x.box[1] - x.box[0] > g.widest) g.widest = x.box[1] - x.box[0];
+  }
+  std::sort(g.boxes, g.boxes + g.count, [](const GroundBox& l, const GroundBox& r) { return l.box[0] < r.box[0]; });
+  for (int k = 0; k < g.count; ++k)
+    if (g.boxes[k].exterior) {
+      GroundBox* x = &g.boxes[k];
+      g.wides[g.wideCount++] = x;
+      if (x->wide[1] - x->wide[0] > g.widestWide) g.widestWide = x->wide[1] - x->wide[0];
+    }
+  std::sort(g.wides, g.wides + g.wideCount, [](const GroundBox* l, const GroundBox* r) { return l->wide[0] < r->wide[0]; });
+
+  const int na = q.nbAdded < 0 ? 0 : q.nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : q.nbAdded;
+  for (int a = 0; a < na; ++a) {
+    const CObject3D* added = q.Added[a];
+    if (!added) continue;
+    const CVector p = added->Coo;
+    // Boxes starting below p.x, and not so far below that they cannot reach it
+    // (the window is kept wide of the largest box, rounding aside).
+    const GroundBox* first = g.boxes;
+    const GroundBox* end = std::lower_bound(first, first + g.count, p.x,
+                                            [](const GroundBox& x, float v) { return x.box[0] < v; });
+    const GroundBox* begin = std::lower_bound(first, end, p.x - 2 * g.widest - 1,
+                                              [](const GroundBox& x, float v) { return x.box[0] < v; });
+    int c = 0;
+    for (const GroundBox* x = begin; x < end; ++x) {
+      const float* b = x->box;
+      if (b[0] < p.x && p.x < b[1] && b[2] < p.y && p.y < b[3] && b[4] < p.z && p.z < b[5]) g.hits[c++] = x->index;
+    }
+    std::sort(g.hits, g.hits + c);
+    int inner = -1, outer = -1;
+    float top = 0.0f, nearest = 0.0f;
+    for (int j = 0; j < c; ++j) {
+      const int i = g.hits[j];
+      const CObject3D* o = q.World[i];
+      if (o->Status != 2) {
+        if (inner < 0 || o->Bounds[3] > top) {
+          top = o->Bounds[3];
+          inner = i;
+        }
+        continue;
+      }
+      const CVector& e = o->Coo;
+      const float d = (e.x - p.x) * (e.x - p.x) + (e.y - p.y) * (e.y - p.y) + (e.z - p.z) * (e.z - p.z);
+      if (outer < 0 || d < nearest) {
+        nearest = d;
+        outer = i;
+      }
+    }
+    int ground = inner >= 0 ? inner : outer;
+    if (inner >= 0 && outer >= 0) ground = q.WO_w_added(p);
+    if (inner < 0 && outer < 0) {
+      // The first exterior in table order whose wide x and z ranges hold p.
+      GroundBox* const* wfirst = g.wides;
+      GroundBox* const* wend = std::lower_bound(wfirst, wfirst + g.wideCount, p.x,
+                                                [](const GroundBox* x, float v) { return x->wide[0] < v; });
+      GroundBox* const* wbegin = std::lower_bound(wfirst, wend, p.x - 2 * g.widestWide - 1,
+                                                  [](const GroundBox* x, float v) { return x->wide[0] < v; });
+      for (GroundBox* const* w = wbegin; w < wend; ++w) {
+        const float* b = (*w)->wide;
+        if (b[0] < p.x && p.x < b[1] && b[2] < p.z && p.z < b[3] && (ground < 0 || (*w)->index < ground))
+          ground = (*w)->index;
+      }
+    }
+    q.AddedGround[a] = ground;
+  }
+}
+
 }  // namespace
 
 long SceneOngletGlobalsSize() { return kGlobalsBytes; }
@@ -397,6 +516,10 @@ void RebuildTextureCorrespondence() {
 
 SceneOnglet::SceneOnglet() {
   memset(links, -1, sizeof links);
+  for (Modification& r : undo) {
+    r.kind = -1;
+    r.savedCount = r.savedCount2 = -1;
+  }
   globals = new unsigned char[kGlobalsBytes]();
   anim = new anim_class();
   sprayUndo = new undo_spray_mgr[SPRAY_SLOTS * 2];
@@ -481,13 +604,15 @@ long SaveSceneOnglet(int row) {
   CopyText(so->script_base_folder, SCN_ONGLET_PATH, script_base_folder);
   CopyText(so->qel_file_directory, SCN_ONGLET_PATH, qel_file_directory);
 
-  // The scene, as one block. A record that was never the globals' still owns
+  // The scene, as one block, once no worker writes into it any more. A record
+  // that was never the globals' still owns
   // what its scene's constructor made: that goes first.
   if (so->fresh) {
     free(so->scene.ScaleBuffer);
     so->scene.ScaleBuffer = nullptr;
     so->fresh = 0;
   }
+  Scene.WaitThreads();
   Scene.SnapshotTo(so->scene);
 
   SaveGroup(so, COLOURS);
@@ -495,7 +620,7 @@ long SaveSceneOnglet(int row) {
   // Script texts: the editor's text into the slot being edited, then every slot
   // into the record and into the scene's own texts.
   const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
-  CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, TextEditor.getText());
+  if (const char* edited = TextEditor.getText()) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
@@ -544,10 +669,10 @@ long LoadSceneOnglet(int row, int flag) {
   CopyText(QEL_FILENAME, sizeof QEL_FILENAME, so->QEL_FILENAME);
   CopyText(script_base_folder, sizeof script_base_folder, so->script_base_folder);
   CopyText(qel_file_directory, sizeof qel_file_directory, so->qel_file_directory);
+  Scene.WaitThreads();  // no decoding thread may write into the scene replaced
   so->scene.SnapshotTo(Scene);
   so->fresh = 0;
-  for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; ++i)
-    if (CObject3D* o = Scene.Added[i]) Scene.AddedGround[i] = Scene.WO_w_added(o->Coo);
+  GroundOfAddedObjects(Scene);
   LoadGroup(so, COLOURS);
 
   if (switching) TakePartsFromRecord(so);

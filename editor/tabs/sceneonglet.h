@@ -68,7 +68,7 @@ class SceneOnglet {
   anim_class* anim = nullptr;  // the tab's animation (own key arrays)
 
   // Undo ring and edit log: held here only while the tab is not current.
-  UndoRing undo;
+  UndoRing undo{};  // zeroed first: no record holds anything
   int nb_Undo = 0;
   ScriptEditLogBlock editLog = {};
 

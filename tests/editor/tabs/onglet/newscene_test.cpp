@@ -5,6 +5,7 @@
 
 #include "onglet_fixture.h"
 #include "editor/state/extra_tabs.h"
+#include "editor/state/extra_vframe.h"
 #include "editor/state/modes.h"
 #include "editor/tabs/newscene.h"
 #include "editor/tabs/sceneonglet.h"
@@ -102,6 +103,17 @@ TEST_F(NewSceneTest, TheToolbarPressesTheButtonsOfTheModes) {
   EXPECT_EQ(toolbar[40179], 3);
   EXPECT_EQ(toolbar[40232], 1);
   EXPECT_EQ(toolbar.size(), 24u);
+}
+
+TEST_F(NewSceneTest, TheBonesPanelShowsTheKeyAndTheMiniPlayRange) {
+  KEYFRAMER_KEYNUM = 5;
+  START_KEY_MINIPLAY = 2;
+  END_KEY_MINIPLAY = 9;
+  UpdateBonesEdit();
+  EXPECT_EQ((panelValues[{"Bones Edit", 32}]), 5);
+  EXPECT_EQ((panelValues[{"Bones Edit", 62}]), 2);
+  EXPECT_EQ((panelValues[{"Bones Edit", 63}]), 9);
+  KEYFRAMER_KEYNUM = START_KEY_MINIPLAY = END_KEY_MINIPLAY = 0;
 }
 
 TEST(CheckFileName, SlashesAreOneSeparatorAndTheCaseCounts) {

@@ -1,5 +1,7 @@
 // The tab records: the scene's block snapshot, a tab's editor state saved and
 // loaded back, fresh tabs, the texture strip rebuilt on load, and closing tabs.
+#include <math.h>
+
 #include "onglet_fixture.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
@@ -150,6 +152,46 @@ TEST_F(Onglet, TheTextureStripListsExactlyThePresentSlotsAfterALoad) {
   }
 }
 
+TEST_F(Onglet, ALoadFindsTheGroundOfEveryAddedObjectAsTheSceneDoes) {
+  // World boxes: interior (status 0) and exterior (status 2), apart and overlapping.
+  const struct {
+    float box[6];
+    int status;
+  } world[] = {
+      {{0, 4, 0, 1, 0, 4}, 0},      {{0, 4, 0, 3, 0, 4}, 0},  // a floor and a higher one over it
+      {{10, 14, 0, 2, 0, 4}, 2},    {{12, 16, 0, 2, 0, 4}, 2},  // two exteriors side by side
+      {{20, 24, 0, 2, 0, 4}, 0},    {{19, 25, 0, 3, 1, 3}, 2},  // interior inside an exterior's reach
+      {{40, 44, 0, 1, 40, 44}, 2},
+      {{NAN, 4, 0, 9, 0, 4}, 0},    {{-200, 200, -1, 0.1f, -200, 200}, 0},  // a damaged box; a wide floor
+  };
+  for (const auto& w : world) {
+    CObject3D* o = MakeCube("W", 1);
+    memcpy(o->Bounds, w.box, sizeof w.box);
+    o->Status = w.status;
+    o->Coo.Init(0.5f * (w.box[0] + w.box[1]), 0.5f * (w.box[2] + w.box[3]), 0.5f * (w.box[4] + w.box[5]));
+    AddWorld(o);
+  }
+  const CVector places[] = {{2, 0.5f, 2}, {2, 2.5f, 2}, {13, 1, 2}, {11, 5, 2}, {22, 1, 2},
+                            {45, 10, 42}, {48, 10, 42}, {30, 1, 30}, {-3, 1, 2},
+                            {150, 0.05f, -150}, {NAN, 0, 0}};
+  for (const CVector& p : places) {
+    CObject3D* o = MakeCube("A", 0.2f);
+    o->Coo = p;
+    AddAdded(o);
+  }
+  for (int& g : Scene.AddedGround) g = 99;
+  ASSERT_EQ(SaveSceneOnglet(0), 1);
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  for (int a = 0; a < Scene.nbAdded; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(Scene.AddedGround[a], Scene.WO_w_added(Scene.Added[a]->Coo));
+  }
+  // The table covers every kind of answer.
+  EXPECT_EQ(Scene.AddedGround[1], 1);   // the highest interior
+  EXPECT_EQ(Scene.AddedGround[5], 6);   // an exterior reached only by the wide x and z ranges
+  EXPECT_EQ(Scene.AddedGround[7], -1);  // nothing under it
+}
+
 TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
   TOGGLE_ADDED = 1;
   for (int row : {-1, 1, 3, 7, 8, 1000}) {
@@ -159,6 +201,27 @@ TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
     EXPECT_EQ(LoadSceneOnglet(row, 0), 0);
     EXPECT_EQ(TOGGLE_ADDED, 1);
   }
+}
+
+TEST_F(Onglet, TheTabIsSavedEachFrameItsCompiledScriptsChangedUnlessPlaying) {
+  static int programs[2];
+  const struct {
+    int playing;
+    bool saved;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.playing);
+    SaveSceneOnglet(0);
+    Program* const compiled = reinterpret_cast<Program*>(&programs[c.playing]);  // only compared
+    AnimProgCheck[2] = compiled;
+    ANIM = c.playing;
+    BackupFilesBarContext();
+    EXPECT_EQ(SCN_ONGLETS[0]->AnimProgCheck[2] == compiled, c.saved);
+    EXPECT_EQ(RenderDefaultTextureContainer, SCN_ONGLETS[0]->textures);
+    ANIM = 0;
+    AnimProgCheck[2] = nullptr;
+  }
+  SaveSceneOnglet(0);
 }
 
 TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
@@ -172,6 +235,14 @@ TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
   EXPECT_NE(second->lightmaps, Render.ownLightmaps);
   ASSERT_NE(second->lightmapList, nullptr);
   EXPECT_EQ(second->lightmapList->Count(), 0);
+  // A new record holds nothing of its own yet: every undo record empty, no links.
+  for (const Modification& r : second->undo) {
+    ASSERT_EQ(r.kind, -1);
+    ASSERT_EQ(r.copy, nullptr);
+    ASSERT_EQ(r.tree, nullptr);
+  }
+  EXPECT_EQ(second->nLinks, 0);
+  EXPECT_EQ(second->links[63][1], -1);
 
   NUM_SCN_ONGLETS = 1;
   ContextFilesbarON();
