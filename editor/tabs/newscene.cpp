@@ -11,7 +11,7 @@
 #include "editor/state/extra_drawing.h"  // Required for: TAG_CAMERA, TAG_ATTACH_*, ZOBIOS
 #include "editor/state/extra_modes.h"    // Required for: FILTER_CULLING
 #include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID
-#include "scene/secondaryscene.h"       // Required for: SCENES
+#include "scene/secondaryscene.h"        // Required for: SCENES
 #include "editor/state/extra_vframe.h"   // Required for: START_KEY_MINIPLAY, END_KEY_MINIPLAY, TAG_ANIM_OBJINFOS
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND, NameOfBackGroundImagePrev
 #include "editor/state/hooks_tabs.h"     // Required for: ResetScriptAnimationHook, TabsSetPanelItem()

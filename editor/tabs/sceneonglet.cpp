@@ -20,7 +20,7 @@
 #include "editor/state/extra_modes.h"    // Required for: FILTER_CULLING, SELECT_OBJECT
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH, qel_file_directory
 #include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID, TOGGLE_GRID
-#include "scene/secondaryscene.h"       // Required for: SCENES
+#include "scene/secondaryscene.h"        // Required for: SCENES
 #include "editor/state/extra_vframe.h"   // Required for: mini-play values, SKIP_RENDERSCENE, TAG_ANIM_OBJINFOS
 #include "editor/state/extra_vguides.h"  // Required for: BACKGROUND, SETBACKGROUND, NameOfBackGroundImagePrev
 #include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE, Window_tag

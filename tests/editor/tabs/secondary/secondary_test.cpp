@@ -10,6 +10,7 @@
 #include "editor/tabs/sceneonglet.h"
 #include "editor/tabs/secondary.h"
 #include "mesh/object/object3d.h"
+#include "render/api.h"  // CLightmap
 #include "render/texture.h"
 #include "scene/anim.h"
 #include "scene/effectslots.h"
@@ -45,7 +46,6 @@ void FreeObject(CObject3D* o) {
 class SecondaryScenes : public ::testing::Test {
  protected:
   std::vector<CObject3D*> objects;  // the test's, put in the tabs' scenes
-  anim_class* anims[2] = {};
 
   void SetUp() override {
     memset(SCENES, 0, sizeof SCENES);
@@ -57,8 +57,6 @@ class SecondaryScenes : public ::testing::Test {
       InitSceneOnglet(t);
       SceneOnglet* o = SCN_ONGLETS[t];
       o->scene.SuperRendu = 1;
-      anims[t] = new anim_class();
-      o->anim = anims[t];
       o->nLinks = 0;
     }
     snprintf(SCN_ONGLETS[0]->QEL_FILENAME, sizeof SCN_ONGLETS[0]->QEL_FILENAME, "/levels/a.qel");
@@ -83,13 +81,15 @@ class SecondaryScenes : public ::testing::Test {
       memset(o->scene.Added, 0, sizeof o->scene.Added);
       o->scene.nbWorld = o->scene.nbAdded = 0;
       o->scene.anim = nullptr;
-      o->anim = nullptr;
+      if (t != 0) {  // the containers a tab past the first has of its own
+        o->textures->clean();
+        o->lightmaps->clean();
+        delete o->textures;
+        delete o->lightmaps;
+        delete o->lightmapList;
+      }
       delete o;
       SCN_ONGLETS[t] = nullptr;
-    }
-    for (anim_class*& a : anims) {
-      delete a;
-      a = nullptr;
     }
     for (CObject3D* o : objects) FreeObject(o);
     objects.clear();
@@ -284,9 +284,6 @@ TEST_F(SecondaryScenes, ALentTabIsASecondarySceneReadyToRun) {
   SceneOnglet* tab = SCN_ONGLETS[1];
   Program* program = new Program(16);
   tab->AnimProg = program;
-  CTextureAPIContainer textures, lightmaps;
-  tab->textures = &textures;
-  tab->lightmaps = &lightmaps;
   QEL& q = tab->scene;
   q.nbClones = 5;
   q.Clones[2].Source = 0;
@@ -301,6 +298,7 @@ TEST_F(SecondaryScenes, ALentTabIsASecondarySceneReadyToRun) {
   EXPECT_EQ(s->lentByTab, 1);
   EXPECT_EQ(s->scene, &q);
   EXPECT_EQ(s->program, program);
+  ASSERT_TRUE(tab->textures && tab->lightmaps && tab->lightmapList && tab->anim);
   EXPECT_EQ(s->textures, tab->textures);
   EXPECT_EQ(s->lightmaps, tab->lightmaps);
   EXPECT_EQ(s->lightmapList, tab->lightmapList);
@@ -322,7 +320,6 @@ TEST_F(SecondaryScenes, ALentTabIsASecondarySceneReadyToRun) {
   UpdateScriptPtrSecondarySceneLoadInEditor(program);
   EXPECT_EQ(tab->AnimProg, compiled);
   tab->AnimProg = tab->AnimProgCheck[0] = nullptr;
-  tab->textures = tab->lightmaps = nullptr;
   delete program;
   delete compiled;
 }
