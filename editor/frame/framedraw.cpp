@@ -575,7 +575,7 @@ void Pacing(bool idle) {
 }
 
 // Steps 31 to 43, run also when the frame had no drawable.
-void AfterView(bool idle, int leftButton) {
+void AfterView(bool idle, int leftButton, bool opened) {
   Render.Flush();
   BindInterface();
   CommandLineLayer();
@@ -590,7 +590,13 @@ void AfterView(bool idle, int leftButton) {
   Render.Flush();
   BindInterface();
   BindInterface();
-  if (!Capturing()) FilesBarDraw(leftButton);
+  if (!Capturing()) {
+    // Without a drawable the bar keeps its state but draws nothing.
+    const unsigned char drawOn = Render.drawOn;
+    if (!opened) Render.drawOn = 0;
+    FilesBarDraw(leftButton);
+    Render.drawOn = drawOn;
+  }
   Render.Flush();
   BindTab();
   if (!Playing()) ServeSnapshotRequests();
@@ -628,7 +634,8 @@ void Rendu() {
     Render.Flush();
     BindTab();
     if (Capturing()) LEVELEDIT_TIME_DT = SAVE_ANIM_DIRECTX_RENDERING_LEVELEDIT_TIME_DT;
-    if (Render.BEGIN()) {
+    const bool opened = Render.BEGIN();
+    if (opened) {
       switch (ViewSection(&idle)) {
         case VIEW_MODULE:
           ModuleFrame();
@@ -641,7 +648,7 @@ void Rendu() {
           break;
       }
     }
-    AfterView(idle, leftButton);
+    AfterView(idle, leftButton, opened);
   }
   EndOfFrame();
 }
