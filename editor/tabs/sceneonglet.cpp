@@ -281,6 +281,18 @@ void AnimForgetKeys(anim_class* a) {
   a->allocated = 0;
 }
 
+// True when the two texts differ at most by carriage returns: the editor keeps
+// line feeds alone, so its text of an unedited script is the script without them.
+bool SameTextButReturns(const char* a, const char* b) {
+  for (;;) {
+    while (*a == '\r') ++a;
+    while (*b == '\r') ++b;
+    if (*a != *b) return false;
+    if (!*a) return true;
+    ++a, ++b;
+  }
+}
+
 // The parts that own what they point at and follow the tab they belong to:
 // the undo ring, the edit log, the animation's key arrays, the script
 // editor's undo lists and the texture painting's undo stores. The globals give
@@ -610,7 +622,8 @@ long SaveSceneOnglet(int row) {
   // Script texts: the editor's text into the slot being edited, then every slot
   // into the record and into the scene's own texts.
   const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
-  if (const char* edited = TextEditor.getText()) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
+  const char* edited = TextEditor.getText();
+  if (edited && !SameTextButReturns(edited, Text_script_anim)) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
