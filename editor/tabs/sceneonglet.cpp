@@ -281,6 +281,21 @@ void AnimForgetKeys(anim_class* a) {
   a->allocated = 0;
 }
 
+// The scene's script text k made equal to text. The scene's texts are sized to
+// what they hold (a scene file's are), so a different text gets a buffer of
+// its own size; an equal one is left as it is.
+void SetSceneText(int k, const char* text) {
+  char*& t = Scene.ScriptTexts[k];
+  if (t ? strcmp(t, text) == 0 : !text[0]) return;
+  const size_t n = strnlen(text, SCRIPT_TEXT_SIZE - 1);
+  char* copy = static_cast<char*>(malloc(n + 1));
+  if (!copy) return;
+  memcpy(copy, text, n);
+  copy[n] = 0;
+  free(t);
+  t = copy;
+}
+
 // True when the two texts differ at most by carriage returns: the editor keeps
 // line feeds alone, so its text of an unedited script is the script without them.
 bool SameTextButReturns(const char* a, const char* b) {
@@ -627,7 +642,8 @@ long SaveSceneOnglet(int row) {
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
-    if (Scene.ScriptTexts[k]) CopyText(Scene.ScriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
+    SetSceneText(k, Text_script_anim_stack[k]);
+    so->scene.ScriptTexts[k] = Scene.ScriptTexts[k];
   }
   so->scriptSlot = slot;
 
