@@ -249,6 +249,14 @@ static_assert(sizeof(SceneOnglet::SCENES) == sizeof SCENES, "a record keeps the 
 
 SceneOnglet* Slot(int row) { return row >= 0 && row < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[row] : nullptr; }
 
+// The record of a tab that is open: every slot below NUMBER_OF_FILESBAR has
+// one, so the first tab's is made by its first save when start-up has not
+// made it (a load never makes one: it would replace the scene with nothing).
+SceneOnglet* OpenSlot(int row) {
+  if (row == 0 && !SCN_ONGLETS[0] && NUMBER_OF_FILESBAR >= 1) InitSceneOnglet(0);
+  return Slot(row);
+}
+
 // The record whose state the globals hold now; null for none.
 SceneOnglet* holder = nullptr;
 
@@ -609,7 +617,7 @@ void InitSceneOnglet(int row) {
 }
 
 long SaveSceneOnglet(int row) {
-  SceneOnglet* so = Slot(row);
+  SceneOnglet* so = OpenSlot(row);
   if (!so) return 0;
   SaveGroup(so, SIDE_LISTS);
   PutIntoRecord(so, STENCILSHADOW_MANIA);
@@ -637,8 +645,10 @@ long SaveSceneOnglet(int row) {
   // Script texts: the editor's text into the slot being edited, then every slot
   // into the record and into the scene's own texts.
   const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
+  // An empty editor has been given no script to give back.
   const char* edited = TextEditor.getText();
-  if (edited && !SameTextButReturns(edited, Text_script_anim)) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
+  if (edited && edited[0] && !SameTextButReturns(edited, Text_script_anim))
+    CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
