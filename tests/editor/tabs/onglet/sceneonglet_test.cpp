@@ -6,7 +6,15 @@
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/folders.h"
+#include "editor/state/extra_vguides.h"
 #include "editor/state/interface.h"
+#include "editor/text/publicvalues.h"
+#include "editor/text/shaderhost.h"
+#include "editor/toolkit/panel.h"
+#include "editor/toolkit/toolkit.h"
+#include "foundation/random.h"
+#include "scene/particlebanks.h"
+#include "scriptapi/script_anim.h"
 #include "editor/state/modes.h"
 #include "editor/tabs/sceneonglet.h"
 #include "foundation/globals.h"
@@ -92,6 +100,45 @@ TEST_F(Onglet, TheScenesScriptTextsTakeTheSlotsWhateverTheirSize) {
     EXPECT_EQ(std::string(SCN_ONGLETS[0]->scriptTexts[0]), c.text);
   }
   SCRIPT_CHECK = 0;
+}
+
+TEST_F(Onglet, EveryGroupGivesItsGlobalsBack) {
+  // One global of each group, given a byte pattern, saved, cleared and loaded.
+  const struct {
+    const char* name;
+    void* address;
+    size_t size;
+  } globals[] = {
+      {"FOG_zfar2", &FOG_zfar2, sizeof FOG_zfar2},
+      {"particles_bank", &particles_bank, sizeof particles_bank},
+      {"pos_RAND", &pos_RAND, sizeof pos_RAND},
+      {"nevents", &nevents, sizeof nevents},
+      {"SHADOW_LENGTH_VALUE", &SHADOW_LENGTH_VALUE, sizeof SHADOW_LENGTH_VALUE},
+      {"CentreENV", &CentreENV, sizeof CentreENV},
+      {"nscript_panel_commands", &nscript_panel_commands, sizeof nscript_panel_commands},
+      {"DA_mat", &DA_mat, sizeof DA_mat},
+      {"BACKGROUND", &BACKGROUND, sizeof BACKGROUND},
+      {"ROLL", &ROLL, sizeof ROLL},
+      {"SCULPT_MANIA", &SCULPT_MANIA, sizeof SCULPT_MANIA},
+      {"TRENDER_POSX", &TRENDER_POSX, sizeof TRENDER_POSX},
+      {"edscript", &edscript, sizeof edscript},
+      {"DEFAULTCOLOR", &DEFAULTCOLOR, sizeof DEFAULTCOLOR},
+      {"the renderer's light count", &Render.lightCount, sizeof Render.lightCount},
+  };
+  std::vector<std::vector<unsigned char>> kept;
+  for (const auto& g : globals) {
+    kept.emplace_back(static_cast<unsigned char*>(g.address), static_cast<unsigned char*>(g.address) + g.size);
+    memset(g.address, 0x25, g.size);
+  }
+  ASSERT_EQ(SaveSceneOnglet(0), 1);
+  for (const auto& g : globals) memset(g.address, 0, g.size);
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  for (size_t k = 0; k < sizeof globals / sizeof globals[0]; ++k) {
+    const auto& g = globals[k];
+    const std::vector<unsigned char> pattern(g.size, 0x25);
+    EXPECT_EQ(memcmp(g.address, pattern.data(), g.size), 0) << g.name;
+    memcpy(g.address, kept[k].data(), g.size);
+  }
 }
 
 TEST_F(Onglet, AFreshTabStartsEmptyAndEachTabKeepsItsOwn) {
