@@ -790,7 +790,7 @@ long LoadSceneOnglet(int row) { return LoadSceneOnglet(row, 1); }
 void UpdateSceneFilesBar() { SaveSceneOnglet(NUM_SCN_ONGLETS); }
 
 void FreeSO(SceneOnglet* tab, int ownContainers) {
-  if (!tab) return;
+  if (!tab || tab->freed) return;  // a freed tab holds nothing more
   // Closing the tab the globals hold (the usual case: the caller has just
   // saved it) also ends what the globals hold for it.
   const bool live = holder == tab;
@@ -901,6 +901,7 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   Render.lightmaps = ownContainers ? mainList : Render.lightmaps;
   tabContainersOn = false;
   if (live) holder = nullptr;
+  tab->freed = 1;
 }
 
 void SceneOngletCleaner() {

@@ -336,6 +336,10 @@ TEST_F(Onglet, ClosingATabReleasesItsSceneAndLeavesTheMainContainers) {
   // A tab that is not current: everything it holds is released (the leak
   // check of the sanitizers sees what is not).
   FreeSO(SCN_ONGLETS[1], 1);
+  CList<CLightmap>* const mainList = Render.lightmaps;
+  FreeSO(SCN_ONGLETS[1], 1);  // a second time finds nothing left to free
+  FreeSO(SCN_ONGLETS[1], 0);
+  EXPECT_EQ(Render.lightmaps, mainList);
   delete SCN_ONGLETS[1];
   SCN_ONGLETS[1] = nullptr;
   EXPECT_EQ(Render.textureContainer, Render.ownTextures);
