@@ -237,13 +237,9 @@ void PutIntoRecord(SceneOnglet* so, const T& global) {
   if (unsigned char* p = CopyOf(so, &global)) memcpy(p, static_cast<const void*>(&global), sizeof global);
 }
 
-// The particle-toggle block's default (the one toggle_draw_particle starts with).
-const int kParticleToggles[4] = {1, 1, 1, 1};
-
-void DefaultParticleToggles(int* block) {
-  memset(block, 0, sizeof toggle_draw_particle);
-  memcpy(block, kParticleToggles, sizeof kParticleToggles);
-}
+// The particle-toggle block at its default, the value toggle_draw_particle
+// starts with: no bank drawn until a script turns it on.
+void DefaultParticleToggles(int* block) { memset(block, 0, sizeof toggle_draw_particle); }
 
 static_assert(sizeof(SceneOnglet::SCENES) == sizeof SCENES, "a record keeps the whole secondary-scene table");
 
