@@ -679,14 +679,17 @@ long LoadSceneOnglet(int row, int flag) {
   const bool switching = holder != so;
   if (switching && holder) MovePartsToRecord(holder);
   if (switching && !holder) {
-    // No tab holds the globals' parts (its record was freed): they are gone.
-    InitUndo();
-    ScriptEditLogBlock none = {};
-    ScriptEditLogSave(&none);
-    AnimForgetKeys(&Anim);
-    ForgetEditorLists();
-    for (auto& pair : undo_manager)
-      for (undo_spray_mgr& m : pair) m = undo_spray_mgr();
+    // No tab will take the globals' parts back (theirs was closed or never
+    // saved): they are released before this tab's come in.
+    FreeUndo();  // the spray stores with it
+    ScriptEditLogReset();
+    AnimReleaseKeys(&Anim);
+    Anim.allocated = 0;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      for (CElement<char*>* e = TextEditor.undoTexts[k].First; e; e = e->next) free(e->data);
+      TextEditor.undoTexts[k].Free();
+      TextEditor.undoOffsets[k].Free();
+    }
   }
 
   CopyText(str_directory_qel, sizeof str_directory_qel, so->str_directory_qel);
@@ -695,7 +698,17 @@ long LoadSceneOnglet(int row, int flag) {
   CopyText(script_base_folder, sizeof script_base_folder, so->script_base_folder);
   CopyText(qel_file_directory, sizeof qel_file_directory, so->qel_file_directory);
   Scene.WaitThreads();  // no decoding thread may write into the scene replaced
+  const bool bound = SceneSlotsBound(&Scene);
+  if (switching && !holder) {
+    // Nor the scene in the globals (what a closed tab left): its objects,
+    // textures and buffers are released before it is replaced.
+    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
+    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
+    Scene.Clean();
+    Scene.~QEL();
+  }
   so->scene.SnapshotTo(Scene);
+  if (bound) SceneSlotsBind(&Scene);
   so->fresh = 0;
   GroundOfAddedObjects(Scene);
   LoadGroup(so, COLOURS);

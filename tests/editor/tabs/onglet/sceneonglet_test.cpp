@@ -7,6 +7,7 @@
 #include "editor/core/undo/undo.h"
 #include "editor/state/folders.h"
 #include "editor/state/extra_vguides.h"
+#include "editor/tabs/animkeys.h"
 #include "editor/state/interface.h"
 #include "editor/text/publicvalues.h"
 #include "editor/text/shaderhost.h"
@@ -258,6 +259,52 @@ TEST_F(Onglet, ALoadFindsTheGroundOfEveryAddedObjectAsTheSceneDoes) {
   EXPECT_EQ(Scene.AddedGround[1], 1);   // the highest interior
   EXPECT_EQ(Scene.AddedGround[5], 6);   // an exterior reached only by the wide x and z ranges
   EXPECT_EQ(Scene.AddedGround[7], -1);  // nothing under it
+}
+
+TEST_F(Onglet, ClosingTheCurrentTabGivesTheOtherOneBackWhole) {
+  CObject3D* a = MakeCube("A", 1);
+  AddWorld(a);
+  SwitchTo(1, 0);
+  AddWorld(MakeCube("B", 1));
+  OpenUndoRecord(3);
+  ScriptEditLogAdd("ROT X 90");
+  // The tab bar's close of the current tab: saved, freed, the other one loaded.
+  SaveSceneOnglet(1);
+  FreeSO(SCN_ONGLETS[1], 1);
+  delete SCN_ONGLETS[1];
+  SCN_ONGLETS[1] = nullptr;
+  NUM_SCN_ONGLETS = 0;
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  EXPECT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.World[0], a);
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Render.textureContainer, Render.ownTextures);
+}
+
+TEST_F(Onglet, WhatNoTabWillTakeBackIsReleasedWhenAnotherTabComesIn) {
+  InitSceneOnglet(1);
+  // The current tab's record goes without being closed: its undo ring, edit
+  // log and key arrays stay in the globals with no tab to hold them.
+  AddWorld(MakeCube("LEFT", 1));
+  OpenUndoRecord(6);
+  Undo[0].copy = MakeCube("COPY", 1);
+  ScriptEditLogAdd("ROT X 90");
+  ANIM_SetNbFrames(4);
+  delete SCN_ONGLETS[0];
+  SCN_ONGLETS[0] = nullptr;
+  NUM_SCN_ONGLETS = 1;
+  ASSERT_EQ(LoadSceneOnglet(1, 0), 1);
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(Undo[0].copy, nullptr);
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Anim.allocated, 0);
+  // The sanitizers' leak check sees whether the copy, the lines, the keys and
+  // what the scene held were freed.
+  FreeSO(SCN_ONGLETS[1], 1);
+  delete SCN_ONGLETS[1];
+  SCN_ONGLETS[1] = nullptr;
+  NUM_SCN_ONGLETS = 0;
 }
 
 TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
