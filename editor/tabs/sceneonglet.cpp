@@ -237,17 +237,21 @@ void PutIntoRecord(SceneOnglet* so, const T& global) {
   if (unsigned char* p = CopyOf(so, &global)) memcpy(p, static_cast<const void*>(&global), sizeof global);
 }
 
-// The particle-toggle block's default (the one toggle_draw_particle starts with).
-const int kParticleToggles[4] = {1, 1, 1, 1};
-
-void DefaultParticleToggles(int* block) {
-  memset(block, 0, sizeof toggle_draw_particle);
-  memcpy(block, kParticleToggles, sizeof kParticleToggles);
-}
+// The particle-toggle block at its default, the value toggle_draw_particle
+// starts with: no bank drawn until a script turns it on.
+void DefaultParticleToggles(int* block) { memset(block, 0, sizeof toggle_draw_particle); }
 
 static_assert(sizeof(SceneOnglet::SCENES) == sizeof SCENES, "a record keeps the whole secondary-scene table");
 
 SceneOnglet* Slot(int row) { return row >= 0 && row < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[row] : nullptr; }
+
+// The record of a tab that is open: every slot below NUMBER_OF_FILESBAR has
+// one, so the first tab's is made by its first save when start-up has not
+// made it (a load never makes one: it would replace the scene with nothing).
+SceneOnglet* OpenSlot(int row) {
+  if (row == 0 && !SCN_ONGLETS[0] && NUMBER_OF_FILESBAR >= 1) InitSceneOnglet(0);
+  return Slot(row);
+}
 
 // The record whose state the globals hold now; null for none.
 SceneOnglet* holder = nullptr;
@@ -289,6 +293,33 @@ void AnimForgetKeys(anim_class* a) {
   }
   a->keyBlock = nullptr;
   a->allocated = 0;
+}
+
+// The scene's script text k made equal to text. The scene's texts are sized to
+// what they hold (a scene file's are), so a different text gets a buffer of
+// its own size; an equal one is left as it is.
+void SetSceneText(int k, const char* text) {
+  char*& t = Scene.ScriptTexts[k];
+  if (t ? strcmp(t, text) == 0 : !text[0]) return;
+  const size_t n = strnlen(text, SCRIPT_TEXT_SIZE - 1);
+  char* copy = static_cast<char*>(malloc(n + 1));
+  if (!copy) return;
+  memcpy(copy, text, n);
+  copy[n] = 0;
+  free(t);
+  t = copy;
+}
+
+// True when the two texts differ at most by carriage returns: the editor keeps
+// line feeds alone, so its text of an unedited script is the script without them.
+bool SameTextButReturns(const char* a, const char* b) {
+  for (;;) {
+    while (*a == '\r') ++a;
+    while (*b == '\r') ++b;
+    if (*a != *b) return false;
+    if (!*a) return true;
+    ++a, ++b;
+  }
 }
 
 // The parts that own what they point at and follow the tab they belong to:
@@ -592,7 +623,7 @@ void InitSceneOnglet(int row) {
 }
 
 long SaveSceneOnglet(int row) {
-  SceneOnglet* so = Slot(row);
+  SceneOnglet* so = OpenSlot(row);
   if (!so) return 0;
   SaveGroup(so, SIDE_LISTS);
   PutIntoRecord(so, STENCILSHADOW_MANIA);
@@ -620,11 +651,15 @@ long SaveSceneOnglet(int row) {
   // Script texts: the editor's text into the slot being edited, then every slot
   // into the record and into the scene's own texts.
   const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
-  if (const char* edited = TextEditor.getText()) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
+  // An empty editor has been given no script to give back.
+  const char* edited = TextEditor.getText();
+  if (edited && edited[0] && !SameTextButReturns(edited, Text_script_anim))
+    CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
-    if (Scene.ScriptTexts[k]) CopyText(Scene.ScriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
+    SetSceneText(k, Text_script_anim_stack[k]);
+    so->scene.ScriptTexts[k] = Scene.ScriptTexts[k];
   }
   so->scriptSlot = slot;
 
@@ -654,14 +689,17 @@ long LoadSceneOnglet(int row, int flag) {
   const bool switching = holder != so;
   if (switching && holder) MovePartsToRecord(holder);
   if (switching && !holder) {
-    // No tab holds the globals' parts (its record was freed): they are gone.
-    InitUndo();
-    ScriptEditLogBlock none = {};
-    ScriptEditLogSave(&none);
-    AnimForgetKeys(&Anim);
-    ForgetEditorLists();
-    for (auto& pair : undo_manager)
-      for (undo_spray_mgr& m : pair) m = undo_spray_mgr();
+    // No tab will take the globals' parts back (theirs was closed or never
+    // saved): they are released before this tab's come in.
+    FreeUndo();  // the spray stores with it
+    ScriptEditLogReset();
+    AnimReleaseKeys(&Anim);
+    Anim.allocated = 0;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      for (CElement<char*>* e = TextEditor.undoTexts[k].First; e; e = e->next) free(e->data);
+      TextEditor.undoTexts[k].Free();
+      TextEditor.undoOffsets[k].Free();
+    }
   }
 
   CopyText(str_directory_qel, sizeof str_directory_qel, so->str_directory_qel);
@@ -670,7 +708,17 @@ long LoadSceneOnglet(int row, int flag) {
   CopyText(script_base_folder, sizeof script_base_folder, so->script_base_folder);
   CopyText(qel_file_directory, sizeof qel_file_directory, so->qel_file_directory);
   Scene.WaitThreads();  // no decoding thread may write into the scene replaced
+  const bool bound = SceneSlotsBound(&Scene);
+  if (switching && !holder) {
+    // Nor the scene in the globals (what a closed tab left): its objects,
+    // textures and buffers are released before it is replaced.
+    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
+    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
+    Scene.Clean();
+    Scene.~QEL();
+  }
   so->scene.SnapshotTo(Scene);
+  if (bound) SceneSlotsBind(&Scene);
   so->fresh = 0;
   GroundOfAddedObjects(Scene);
   LoadGroup(so, COLOURS);
@@ -768,7 +816,7 @@ int SavedANIM(const SceneOnglet* tab) {
 }
 
 void FreeSO(SceneOnglet* tab, int ownContainers) {
-  if (!tab) return;
+  if (!tab || tab->freed) return;  // a freed tab holds nothing more
   // Closing the tab the globals hold (the usual case: the caller has just
   // saved it) also ends what the globals hold for it.
   const bool live = holder == tab;
@@ -881,6 +929,7 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   tabContainersOn = false;
   onTab = nullptr;
   if (live) holder = nullptr;
+  tab->freed = 1;
 }
 
 void SceneOngletCleaner() {

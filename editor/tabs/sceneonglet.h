@@ -108,6 +108,7 @@ class SceneOnglet {
   // 1 until the scene copy first meets the globals: it still owns what its
   // constructor made.
   int fresh = 1;
+  int freed = 0;  // 1 once FreeSO released what the tab held
 };
 
 extern SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
