@@ -225,19 +225,15 @@ void Close(int c) {
   SceneOnglet* closing = SCN_ONGLETS[c];
   if (closing) {
     FreeSO(closing, c == 0 ? 0 : 1);
-    // The globals hold the closed scene, emptied, until the next load replaces
-    // them: its record takes it back, so that what the scene still owns goes
-    // with the record.
-    Scene.SnapshotTo(closing->scene);
     delete closing;
   }
-  // Freeing left the renderer's main list current (made anew if it was released).
-  CList<CLightmap>* mainList = c == 0 ? Render.lightmaps : nullptr;
   for (int i = c; i + 1 < SCN_ONGLETS_SLOTS; ++i) SCN_ONGLETS[i] = SCN_ONGLETS[i + 1];
   SCN_ONGLETS[SCN_ONGLETS_SLOTS - 1] = nullptr;
   --NUMBER_OF_FILESBAR;
   LoadSceneOnglet(NUM_SCN_ONGLETS, 1);
-  if (c == 0 && SCN_ONGLETS[0]) TakeMainContainers(SCN_ONGLETS[0], mainList);
+  // Freeing and loading leave the renderer's main list current (made anew when
+  // the closed scene's light maps were released).
+  if (c == 0 && SCN_ONGLETS[0]) TakeMainContainers(SCN_ONGLETS[0], Render.lightmaps);
   ContextFilesbarON();
   ValidateAnim();
   AnimationPanel();
