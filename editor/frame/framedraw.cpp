@@ -562,7 +562,7 @@ void Pacing(bool idle) {
 }
 
 // Steps 31 to 43, run also when the frame had no drawable.
-void AfterView(bool idle, int leftButton) {
+void AfterView(bool idle, int leftButton, bool opened) {
   Render.Flush();
   BindInterface();
   CommandLineLayer();
@@ -577,7 +577,13 @@ void AfterView(bool idle, int leftButton) {
   Render.Flush();
   BindInterface();
   BindInterface();
-  if (!Capturing()) FilesBarDraw(leftButton);
+  if (!Capturing()) {
+    // Without a drawable the bar keeps its state but draws nothing.
+    const unsigned char drawOn = Render.drawOn;
+    if (!opened) Render.drawOn = 0;
+    FilesBarDraw(leftButton);
+    Render.drawOn = drawOn;
+  }
   Render.Flush();
   BindTab();
   if (!Playing()) ServeSnapshotRequests();
@@ -599,12 +605,9 @@ void EndOfFrame() {
 
 }  // namespace
 
-void BindInterface() {
-  Render.SetTextureContainer(Render.ownTextures);
-  Render.SetLightmapContainer(Render.ownLightmaps);
-}
+void BindInterface() { ContextFilesbarOFF(); }
 
-void BindTab() {}
+void BindTab() { ContextFilesbarON(); }
 
 void Rendu() {
   if (RendringInProgress) return;
@@ -618,7 +621,8 @@ void Rendu() {
     Render.Flush();
     BindTab();
     if (Capturing()) LEVELEDIT_TIME_DT = SAVE_ANIM_DIRECTX_RENDERING_LEVELEDIT_TIME_DT;
-    if (Render.BEGIN()) {
+    const bool opened = Render.BEGIN();
+    if (opened) {
       switch (ViewSection(&idle)) {
         case VIEW_MODULE:
           ModuleFrame();
@@ -631,7 +635,7 @@ void Rendu() {
           break;
       }
     }
-    AfterView(idle, leftButton);
+    AfterView(idle, leftButton, opened);
   }
   EndOfFrame();
 }

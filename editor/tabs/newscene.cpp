@@ -104,8 +104,7 @@ void NewScene() {
   StopScriptAnim(0);
   AnimScript(0);
   ANIM_Null();
-  memset(toggle_draw_particle, 0, sizeof toggle_draw_particle);
-  for (int k = 0; k < 4; ++k) toggle_draw_particle[k] = 1;
+  memset(toggle_draw_particle, 0, sizeof toggle_draw_particle);  // as the editor starts
   Scene.RenderPass = 0;
   Scene.SetParams(18);
 

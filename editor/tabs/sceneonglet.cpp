@@ -6,6 +6,7 @@
 #include <stdlib.h>  // Required for: malloc, free
 #include <string.h>  // Required for: memcpy, memset, strlen
 
+#include <algorithm>    // Required for: std::sort, std::lower_bound
 #include <new>          // Required for: std::bad_alloc
 #include <type_traits>  // Required for: std::is_trivially_copyable
 #include <utility>      // Required for: std::move
@@ -236,17 +237,21 @@ void PutIntoRecord(SceneOnglet* so, const T& global) {
   if (unsigned char* p = CopyOf(so, &global)) memcpy(p, static_cast<const void*>(&global), sizeof global);
 }
 
-// The particle-toggle block's default (the one toggle_draw_particle starts with).
-const int kParticleToggles[4] = {1, 1, 1, 1};
-
-void DefaultParticleToggles(int* block) {
-  memset(block, 0, sizeof toggle_draw_particle);
-  memcpy(block, kParticleToggles, sizeof kParticleToggles);
-}
+// The particle-toggle block at its default, the value toggle_draw_particle
+// starts with: no bank drawn until a script turns it on.
+void DefaultParticleToggles(int* block) { memset(block, 0, sizeof toggle_draw_particle); }
 
 static_assert(sizeof(SceneOnglet::SCENES) == sizeof SCENES, "a record keeps the whole secondary-scene table");
 
 SceneOnglet* Slot(int row) { return row >= 0 && row < SCN_ONGLETS_SLOTS ? SCN_ONGLETS[row] : nullptr; }
+
+// The record of a tab that is open: every slot below NUMBER_OF_FILESBAR has
+// one, so the first tab's is made by its first save when start-up has not
+// made it (a load never makes one: it would replace the scene with nothing).
+SceneOnglet* OpenSlot(int row) {
+  if (row == 0 && !SCN_ONGLETS[0] && NUMBER_OF_FILESBAR >= 1) InitSceneOnglet(0);
+  return Slot(row);
+}
 
 // The record whose state the globals hold now; null for none.
 SceneOnglet* holder = nullptr;
@@ -254,6 +259,16 @@ SceneOnglet* holder = nullptr;
 // The main light-map list of the renderer, kept while a tab's list is current.
 CList<CLightmap>* mainLightmaps = nullptr;
 bool tabContainersOn = false;
+SceneOnglet* onTab = nullptr;  // the tab whose containers are on
+
+// The list the renderer holds now (a load or a new scene may have made it
+// anew) goes back to the tab whose containers are on; on tab 0, which draws
+// with the main containers, it is the main list.
+void KeepOnTabList() {
+  if (!tabContainersOn || !onTab) return;
+  if (onTab->textures == Render.ownTextures) mainLightmaps = Render.lightmaps;
+  onTab->lightmapList = Render.lightmaps;
+}
 
 void CopyText(char* dst, int size, const char* src) {
   if (!dst || size <= 0) return;
@@ -278,6 +293,33 @@ void AnimForgetKeys(anim_class* a) {
   }
   a->keyBlock = nullptr;
   a->allocated = 0;
+}
+
+// The scene's script text k made equal to text. The scene's texts are sized to
+// what they hold (a scene file's are), so a different text gets a buffer of
+// its own size; an equal one is left as it is.
+void SetSceneText(int k, const char* text) {
+  char*& t = Scene.ScriptTexts[k];
+  if (t ? strcmp(t, text) == 0 : !text[0]) return;
+  const size_t n = strnlen(text, SCRIPT_TEXT_SIZE - 1);
+  char* copy = static_cast<char*>(malloc(n + 1));
+  if (!copy) return;
+  memcpy(copy, text, n);
+  copy[n] = 0;
+  free(t);
+  t = copy;
+}
+
+// True when the two texts differ at most by carriage returns: the editor keeps
+// line feeds alone, so its text of an unedited script is the script without them.
+bool SameTextButReturns(const char* a, const char* b) {
+  for (;;) {
+    while (*a == '\r') ++a;
+    while (*b == '\r') ++b;
+    if (*a != *b) return false;
+    if (!*a) return true;
+    ++a, ++b;
+  }
 }
 
 // The parts that own what they point at and follow the tab they belong to:
@@ -373,6 +415,124 @@ void FreeRecordLists(SceneOnglet* so) {
   so->debugList = {};
 }
 
+// One world object as the ground search reads it: the box p must lie in
+// (interior: y range raised by 5 % of the height; exterior: grown by 2.5), and
+// for exteriors the x and z ranges grown by 6 of the last resort.
+struct GroundBox {
+  float box[6];
+  float wide[4];
+  int index;
+  int exterior;
+};
+
+struct GroundBoxes {
+  GroundBox boxes[SCENE_OBJECTS];  // by the lower x of the box
+  int count;
+  float widest;                    // largest x extent of a box
+  GroundBox* wides[SCENE_OBJECTS];  // exteriors, by the lower x of the wide range
+  int wideCount;
+  float widestWide;
+  int hits[SCENE_OBJECTS];
+};
+
+// The ground world object of every added object, the one QEL::WO_w_added finds.
+// The world objects' boxes are read once and ordered along x, so each added
+// object tests only the boxes whose x range can hold it; the hits are then
+// taken in table order, as the walk of the table takes them. A position with
+// both an interior and an exterior candidate is left to WO_w_added itself,
+// which settles it with rays.
+void GroundOfAddedObjects(QEL& q) {
+  static GroundBoxes g;
+  const int nw = q.nbWorld < 0 ? 0 : q.nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : q.nbWorld;
+  g.count = g.wideCount = 0;
+  g.widest = g.widestWide = 0;
+  for (int i = 0; i < nw; ++i) {
+    const CObject3D* o = q.World[i];
+    if (!o || o->nKeys != 0 || q.WorldTrees[i]) continue;
+    const float* b = o->Bounds;
+    // A box with a NaN bound holds no point (and would not sort).
+    if (b[0] != b[0] || b[1] != b[1] || b[2] != b[2] || b[3] != b[3] || b[4] != b[4] || b[5] != b[5]) continue;
+    GroundBox& x = g.boxes[g.count++];
+    x.index = i;
+    x.exterior = o->Status == 2;
+    if (!x.exterior) {
+      const float raise = 0.05f * (b[3] - b[2]);
+      const float box[6] = {b[0], b[1], b[2] + raise, b[3] + raise, b[4], b[5]};
+      memcpy(x.box, box, sizeof box);
+    } else {
+      const float m = 2.5f;
+      const float box[6] = {b[0] - m, b[1] + m, b[2] - m, b[3] + m, b[4] - m, b[5] + m};
+      const float wide[4] = {b[0] - 6, b[1] + 6, b[4] - 6, b[5] + 6};
+      memcpy(x.box, box, sizeof box);
+      memcpy(x.wide, wide, sizeof wide);
+    }
+    if (x.box[1] - x.box[0] > g.widest) g.widest = x.box[1] - x.box[0];
+  }
+  std::sort(g.boxes, g.boxes + g.count, [](const GroundBox& l, const GroundBox& r) { return l.box[0] < r.box[0]; });
+  for (int k = 0; k < g.count; ++k)
+    if (g.boxes[k].exterior) {
+      GroundBox* x = &g.boxes[k];
+      g.wides[g.wideCount++] = x;
+      if (x->wide[1] - x->wide[0] > g.widestWide) g.widestWide = x->wide[1] - x->wide[0];
+    }
+  std::sort(g.wides, g.wides + g.wideCount, [](const GroundBox* l, const GroundBox* r) { return l->wide[0] < r->wide[0]; });
+
+  const int na = q.nbAdded < 0 ? 0 : q.nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : q.nbAdded;
+  for (int a = 0; a < na; ++a) {
+    const CObject3D* added = q.Added[a];
+    if (!added) continue;
+    const CVector p = added->Coo;
+    // Boxes starting below p.x, and not so far below that they cannot reach it
+    // (the window is kept wide of the largest box, rounding aside).
+    const GroundBox* first = g.boxes;
+    const GroundBox* end = std::lower_bound(first, first + g.count, p.x,
+                                            [](const GroundBox& x, float v) { return x.box[0] < v; });
+    const GroundBox* begin = std::lower_bound(first, end, p.x - 2 * g.widest - 1,
+                                              [](const GroundBox& x, float v) { return x.box[0] < v; });
+    int c = 0;
+    for (const GroundBox* x = begin; x < end; ++x) {
+      const float* b = x->box;
+      if (b[0] < p.x && p.x < b[1] && b[2] < p.y && p.y < b[3] && b[4] < p.z && p.z < b[5]) g.hits[c++] = x->index;
+    }
+    std::sort(g.hits, g.hits + c);
+    int inner = -1, outer = -1;
+    float top = 0.0f, nearest = 0.0f;
+    for (int j = 0; j < c; ++j) {
+      const int i = g.hits[j];
+      const CObject3D* o = q.World[i];
+      if (o->Status != 2) {
+        if (inner < 0 || o->Bounds[3] > top) {
+          top = o->Bounds[3];
+          inner = i;
+        }
+        continue;
+      }
+      const CVector& e = o->Coo;
+      const float d = (e.x - p.x) * (e.x - p.x) + (e.y - p.y) * (e.y - p.y) + (e.z - p.z) * (e.z - p.z);
+      if (outer < 0 || d < nearest) {
+        nearest = d;
+        outer = i;
+      }
+    }
+    int ground = inner >= 0 ? inner : outer;
+    if (inner >= 0 && outer >= 0) ground = q.WO_w_added(p);
+    if (inner < 0 && outer < 0) {
+      // The first exterior in table order whose wide x and z ranges hold p.
+      GroundBox* const* wfirst = g.wides;
+      GroundBox* const* wend = std::lower_bound(wfirst, wfirst + g.wideCount, p.x,
+                                                [](const GroundBox* x, float v) { return x->wide[0] < v; });
+      GroundBox* const* wbegin = std::lower_bound(wfirst, wend, p.x - 2 * g.widestWide - 1,
+                                                  [](const GroundBox* x, float v) { return x->wide[0] < v; });
+      for (GroundBox* const* w = wbegin; w < wend; ++w) {
+        const float* b = (*w)->wide;
+        if (b[0] < p.x && p.x < b[1] && b[2] < p.z && p.z < b[3] && (ground < 0 || (*w)->index < ground))
+          ground = (*w)->index;
+      }
+    }
+    q.AddedGround[a] = ground;
+  }
+}
+
 }  // namespace
 
 long SceneOngletGlobalsSize() { return kGlobalsBytes; }
@@ -387,6 +547,10 @@ void RebuildTextureCorrespondence() {
 
 SceneOnglet::SceneOnglet() {
   memset(links, -1, sizeof links);
+  for (Modification& r : undo) {
+    r.kind = -1;
+    r.savedCount = r.savedCount2 = -1;
+  }
   globals = new unsigned char[kGlobalsBytes]();
   anim = new anim_class();
   sprayUndo = new undo_spray_mgr[SPRAY_SLOTS * 2];
@@ -459,7 +623,7 @@ void InitSceneOnglet(int row) {
 }
 
 long SaveSceneOnglet(int row) {
-  SceneOnglet* so = Slot(row);
+  SceneOnglet* so = OpenSlot(row);
   if (!so) return 0;
   SaveGroup(so, SIDE_LISTS);
   PutIntoRecord(so, STENCILSHADOW_MANIA);
@@ -487,11 +651,15 @@ long SaveSceneOnglet(int row) {
   // Script texts: the editor's text into the slot being edited, then every slot
   // into the record and into the scene's own texts.
   const int slot = SCRIPT_CHECK >= 0 && SCRIPT_CHECK < SCN_ONGLET_SCRIPTS ? SCRIPT_CHECK : 0;
-  if (const char* edited = TextEditor.getText()) CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
+  // An empty editor has been given no script to give back.
+  const char* edited = TextEditor.getText();
+  if (edited && edited[0] && !SameTextButReturns(edited, Text_script_anim))
+    CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
   CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
     CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
-    if (Scene.ScriptTexts[k]) CopyText(Scene.ScriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
+    SetSceneText(k, Text_script_anim_stack[k]);
+    so->scene.ScriptTexts[k] = Scene.ScriptTexts[k];
   }
   so->scriptSlot = slot;
 
@@ -521,14 +689,17 @@ long LoadSceneOnglet(int row, int flag) {
   const bool switching = holder != so;
   if (switching && holder) MovePartsToRecord(holder);
   if (switching && !holder) {
-    // No tab holds the globals' parts (its record was freed): they are gone.
-    InitUndo();
-    ScriptEditLogBlock none = {};
-    ScriptEditLogSave(&none);
-    AnimForgetKeys(&Anim);
-    ForgetEditorLists();
-    for (auto& pair : undo_manager)
-      for (undo_spray_mgr& m : pair) m = undo_spray_mgr();
+    // No tab will take the globals' parts back (theirs was closed or never
+    // saved): they are released before this tab's come in.
+    FreeUndo();  // the spray stores with it
+    ScriptEditLogReset();
+    AnimReleaseKeys(&Anim);
+    Anim.allocated = 0;
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
+      for (CElement<char*>* e = TextEditor.undoTexts[k].First; e; e = e->next) free(e->data);
+      TextEditor.undoTexts[k].Free();
+      TextEditor.undoOffsets[k].Free();
+    }
   }
 
   CopyText(str_directory_qel, sizeof str_directory_qel, so->str_directory_qel);
@@ -537,10 +708,19 @@ long LoadSceneOnglet(int row, int flag) {
   CopyText(script_base_folder, sizeof script_base_folder, so->script_base_folder);
   CopyText(qel_file_directory, sizeof qel_file_directory, so->qel_file_directory);
   Scene.WaitThreads();  // no decoding thread may write into the scene replaced
+  const bool bound = SceneSlotsBound(&Scene);
+  if (switching && !holder) {
+    // Nor the scene in the globals (what a closed tab left): its objects,
+    // textures and buffers are released before it is replaced.
+    Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
+    Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
+    Scene.Clean();
+    Scene.~QEL();
+  }
   so->scene.SnapshotTo(Scene);
+  if (bound) SceneSlotsBind(&Scene);
   so->fresh = 0;
-  for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; ++i)
-    if (CObject3D* o = Scene.Added[i]) Scene.AddedGround[i] = Scene.WO_w_added(o->Coo);
+  GroundOfAddedObjects(Scene);
   LoadGroup(so, COLOURS);
 
   if (switching) TakePartsFromRecord(so);
@@ -628,8 +808,15 @@ long LoadSceneOnglet(int row) { return LoadSceneOnglet(row, 1); }
 
 void UpdateSceneFilesBar() { SaveSceneOnglet(NUM_SCN_ONGLETS); }
 
+int SavedANIM(const SceneOnglet* tab) {
+  if (!tab || !tab->globals) return 0;
+  int value = 0;
+  memcpy(&value, tab->globals + GroupOffset(PLAY_VIEW), sizeof value);  // ANIM leads the group
+  return value;
+}
+
 void FreeSO(SceneOnglet* tab, int ownContainers) {
-  if (!tab) return;
+  if (!tab || tab->freed) return;  // a freed tab holds nothing more
   // Closing the tab the globals hold (the usual case: the caller has just
   // saved it) also ends what the globals hold for it.
   const bool live = holder == tab;
@@ -649,6 +836,7 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   for (int s = 0; s < SPRAY_SLOTS * 2; ++s) tab->sprayUndo[s].release();
 
   // 2. and 3. Its containers current; its scene releases every object and texture.
+  KeepOnTabList();
   CList<CLightmap>* mainList = tabContainersOn ? mainLightmaps : Render.lightmaps;
   Render.Flush();
   Render.textureContainer = ownContainers ? tab->textures : Render.ownTextures;
@@ -739,7 +927,9 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   Render.lightmapContainer = Render.ownLightmaps;
   Render.lightmaps = ownContainers ? mainList : Render.lightmaps;
   tabContainersOn = false;
+  onTab = nullptr;
   if (live) holder = nullptr;
+  tab->freed = 1;
 }
 
 void SceneOngletCleaner() {
@@ -757,25 +947,28 @@ void ContextFilesbarON() {
   SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
   if (!so) return;
   Render.Flush();
-  if (!tabContainersOn) mainLightmaps = Render.lightmaps;
-  Render.textureContainer = so->textures ? so->textures : Render.ownTextures;
-  Render.lightmapContainer = so->lightmaps ? so->lightmaps : Render.ownLightmaps;
+  if (tabContainersOn)
+    KeepOnTabList();
+  else
+    mainLightmaps = Render.lightmaps;
+  // Every drawing stage reads the tab's containers.
+  Render.SetTextureContainer(so->textures ? so->textures : Render.ownTextures);
+  Render.SetLightmapContainer(so->lightmaps ? so->lightmaps : Render.ownLightmaps);
   Render.lightmaps = so->textures == Render.ownTextures ? mainLightmaps : so->lightmapList;
   tabContainersOn = true;
+  onTab = so;
 }
 
 void ContextFilesbarOFF() {
   Render.Flush();
   if (tabContainersOn) {
-    // A list the tab's light maps made while current stays the tab's.
-    SceneOnglet* so = Slot(NUM_SCN_ONGLETS);
-    if (so && so->textures != Render.ownTextures && Render.textureContainer == so->textures)
-      so->lightmapList = Render.lightmaps;
+    KeepOnTabList();
     Render.lightmaps = mainLightmaps;
   }
-  Render.textureContainer = Render.ownTextures;
-  Render.lightmapContainer = Render.ownLightmaps;
+  Render.SetTextureContainer(Render.ownTextures);
+  Render.SetLightmapContainer(Render.ownLightmaps);
   tabContainersOn = false;
+  onTab = nullptr;
 }
 
 void BackupFilesBarContext() {

@@ -68,7 +68,7 @@ class SceneOnglet {
   anim_class* anim = nullptr;  // the tab's animation (own key arrays)
 
   // Undo ring and edit log: held here only while the tab is not current.
-  UndoRing undo;
+  UndoRing undo{};  // zeroed first: no record holds anything
   int nb_Undo = 0;
   ScriptEditLogBlock editLog = {};
 
@@ -108,6 +108,7 @@ class SceneOnglet {
   // 1 until the scene copy first meets the globals: it still owns what its
   // constructor made.
   int fresh = 1;
+  int freed = 0;  // 1 once FreeSO released what the tab held
 };
 
 extern SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
@@ -140,6 +141,8 @@ long LoadSceneOnglet(int row, int flag);
 long LoadSceneOnglet(int row);
 // Saves the current tab.
 void UpdateSceneFilesBar();
+// The play switch (ANIM) the tab was last saved with; 0 for null.
+int SavedANIM(const SceneOnglet* tab);
 // Frees what a closing tab owns (ownContainers 1 for any tab but tab 0).
 void FreeSO(SceneOnglet* tab, int ownContainers);
 // Empties the script editor's list heads shared with the records (at close).

@@ -116,9 +116,13 @@ bool Reddish(const unsigned char* p) { return p[0] > 40 && abs(p[1] - p[2]) <= 4
 // Pixels that differ between a and b, other than those of the current object's
 // halo: the halo pulses with the editor's clock, so pixels within `band` of a
 // red pixel of a (the cube or its axes, which the halo also covers) may differ.
+// The tab bar along the top of the view (24 pixels at scale 1, its file name
+// written a little past it) shows the scene's file, which a save renames.
+const int kBelowTheBar = 28;
+
 int DifferingAwayFromTheHalo(const View& a, const View& b, int band) {
   int n = 0;
-  for (int y = 0; y < a.h; y++)
+  for (int y = kBelowTheBar; y < a.h; y++)
     for (int x = 0; x < a.w; x++) {
       if (Near(a.At(x, y), b.At(x, y), 3)) continue;
       bool inHalo = false;
@@ -201,8 +205,9 @@ int Check(const char* output, const char* saved, const char* empty, const char* 
   const bool shaded = centre[0] >= lowest - 3 && abs(centre[1] - centre[2]) <= 2 &&
                       fabsf(ratio - (float)kRed[0] / kRed[1]) < 0.5f;
   Expect(shaded, "the view's centre is " + Rgb(centre));
-  // Above the horizon the clear colour, below it the ground grid's square.
-  const unsigned char *topLeft = v.At(2, 2), *topRight = v.At(v.w - 3, 2);
+  // Above the horizon (below the tab bar) the clear colour, below it the ground
+  // grid's square.
+  const unsigned char *topLeft = v.At(2, kBelowTheBar + 2), *topRight = v.At(v.w - 3, kBelowTheBar + 2);
   const unsigned char *bottomLeft = v.At(2, v.h - 3), *bottomRight = v.At(v.w - 3, v.h - 3);
   const unsigned char kClear[3] = {0, 0, 0};
   Expect(Near(topLeft, kClear, 3) && Near(topRight, kClear, 3),

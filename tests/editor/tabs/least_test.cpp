@@ -1,4 +1,4 @@
-// What the scene tabs do for now and what callers rely on: one tab and no bar,
+// What the scene tabs do for now and what callers rely on: one tab at start,
 // no module; and the small play helpers (navigation names, face radii, the
 // play clock, the resting state of a loaded scene, the script slots' reset).
 #include <math.h>
@@ -23,17 +23,17 @@ namespace {
 
 class Least : public TabsTest {};
 
-TEST_F(Least, OneTabAndNoBar) {
-  DuzodClearLog();
+TEST_F(Least, OneTabAndNoClick) {
+  InitSceneOnglet(0);  // as the editor's start-up makes it
   EXPECT_FALSE(FilesBar());
-  EXPECT_FALSE(FilesBarDraw(1));
-  EXPECT_EQ(DuzodLogCount(), 0);
   EXPECT_EQ(NUMBER_OF_FILESBAR, 1);
   InitSceneOnglet(NUM_SCN_ONGLETS);  // as the editor does at start-up
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS), 1);
   EXPECT_EQ(SaveSceneOnglet(NUM_SCN_ONGLETS + 1), 0);
   EXPECT_EQ(RunAllOtherFilesInBar(), 0);
   EXPECT_EQ(NUM_SCN_ONGLETS_ACTIVE, NUM_SCN_ONGLETS);
+  delete SCN_ONGLETS[0];
+  SCN_ONGLETS[0] = nullptr;
 }
 
 TEST_F(Least, AModuleThatIsNotThereIsNotLoaded) {

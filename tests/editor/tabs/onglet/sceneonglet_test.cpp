@@ -1,10 +1,21 @@
 // The tab records: the scene's block snapshot, a tab's editor state saved and
 // loaded back, fresh tabs, the texture strip rebuilt on load, and closing tabs.
+#include <math.h>
+
 #include "onglet_fixture.h"
 #include "editor/core/undo/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/folders.h"
+#include "editor/state/extra_vguides.h"
+#include "editor/tabs/animkeys.h"
 #include "editor/state/interface.h"
+#include "editor/text/publicvalues.h"
+#include "editor/text/shaderhost.h"
+#include "editor/toolkit/panel.h"
+#include "editor/toolkit/toolkit.h"
+#include "foundation/random.h"
+#include "scene/particlebanks.h"
+#include "scriptapi/script_anim.h"
 #include "editor/state/modes.h"
 #include "editor/tabs/sceneonglet.h"
 #include "foundation/globals.h"
@@ -69,6 +80,66 @@ TEST_F(Onglet, SavingThenLoadingGivesBackEveryGlobalAsSaved) {
   EXPECT_EQ(Undo[0].kind, 5);
   ASSERT_EQ(nScriptEdit_Log, 1);
   EXPECT_EQ(ScriptEdit_Log[0], line);
+}
+
+TEST_F(Onglet, TheScenesScriptTextsTakeTheSlotsWhateverTheirSize) {
+  // A scene file's texts are sized to what they hold.
+  Scene.ScriptTexts[0] = static_cast<char*>(calloc(16, 1));
+  const std::string longer(5000, 'x');
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {{"longer than the scene's buffer", longer}, {"the same again", longer}, {"empty", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    snprintf(Text_script_anim_stack[0], SCRIPT_TEXT_SIZE, "%s", c.text.c_str());
+    SCRIPT_CHECK = 1;  // slot 0 is not the one being edited
+    ASSERT_EQ(SaveSceneOnglet(0), 1);
+    ASSERT_NE(Scene.ScriptTexts[0], nullptr);
+    EXPECT_EQ(std::string(Scene.ScriptTexts[0]), c.text);
+    EXPECT_EQ(SCN_ONGLETS[0]->scene.ScriptTexts[0], Scene.ScriptTexts[0]);  // the copy carries it
+    EXPECT_EQ(std::string(SCN_ONGLETS[0]->scriptTexts[0]), c.text);
+  }
+  SCRIPT_CHECK = 0;
+}
+
+TEST_F(Onglet, EveryGroupGivesItsGlobalsBack) {
+  // One global of each group, given a byte pattern, saved, cleared and loaded.
+  const struct {
+    const char* name;
+    void* address;
+    size_t size;
+  } globals[] = {
+      {"FOG_zfar2", &FOG_zfar2, sizeof FOG_zfar2},
+      {"particles_bank", &particles_bank, sizeof particles_bank},
+      {"pos_RAND", &pos_RAND, sizeof pos_RAND},
+      {"nevents", &nevents, sizeof nevents},
+      {"SHADOW_LENGTH_VALUE", &SHADOW_LENGTH_VALUE, sizeof SHADOW_LENGTH_VALUE},
+      {"CentreENV", &CentreENV, sizeof CentreENV},
+      {"nscript_panel_commands", &nscript_panel_commands, sizeof nscript_panel_commands},
+      {"DA_mat", &DA_mat, sizeof DA_mat},
+      {"BACKGROUND", &BACKGROUND, sizeof BACKGROUND},
+      {"ROLL", &ROLL, sizeof ROLL},
+      {"SCULPT_MANIA", &SCULPT_MANIA, sizeof SCULPT_MANIA},
+      {"TRENDER_POSX", &TRENDER_POSX, sizeof TRENDER_POSX},
+      {"edscript", &edscript, sizeof edscript},
+      {"DEFAULTCOLOR", &DEFAULTCOLOR, sizeof DEFAULTCOLOR},
+      {"the renderer's light count", &Render.lightCount, sizeof Render.lightCount},
+  };
+  std::vector<std::vector<unsigned char>> kept;
+  for (const auto& g : globals) {
+    kept.emplace_back(static_cast<unsigned char*>(g.address), static_cast<unsigned char*>(g.address) + g.size);
+    memset(g.address, 0x25, g.size);
+  }
+  ASSERT_EQ(SaveSceneOnglet(0), 1);
+  for (const auto& g : globals) memset(g.address, 0, g.size);
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  for (size_t k = 0; k < sizeof globals / sizeof globals[0]; ++k) {
+    const auto& g = globals[k];
+    const std::vector<unsigned char> pattern(g.size, 0x25);
+    EXPECT_EQ(memcmp(g.address, pattern.data(), g.size), 0) << g.name;
+    memcpy(g.address, kept[k].data(), g.size);
+  }
 }
 
 TEST_F(Onglet, AFreshTabStartsEmptyAndEachTabKeepsItsOwn) {
@@ -150,6 +221,92 @@ TEST_F(Onglet, TheTextureStripListsExactlyThePresentSlotsAfterALoad) {
   }
 }
 
+TEST_F(Onglet, ALoadFindsTheGroundOfEveryAddedObjectAsTheSceneDoes) {
+  // World boxes: interior (status 0) and exterior (status 2), apart and overlapping.
+  const struct {
+    float box[6];
+    int status;
+  } world[] = {
+      {{0, 4, 0, 1, 0, 4}, 0},      {{0, 4, 0, 3, 0, 4}, 0},  // a floor and a higher one over it
+      {{10, 14, 0, 2, 0, 4}, 2},    {{12, 16, 0, 2, 0, 4}, 2},  // two exteriors side by side
+      {{20, 24, 0, 2, 0, 4}, 0},    {{19, 25, 0, 3, 1, 3}, 2},  // interior inside an exterior's reach
+      {{40, 44, 0, 1, 40, 44}, 2},
+      {{NAN, 4, 0, 9, 0, 4}, 0},    {{-200, 200, -1, 0.1f, -200, 200}, 0},  // a damaged box; a wide floor
+  };
+  for (const auto& w : world) {
+    CObject3D* o = MakeCube("W", 1);
+    memcpy(o->Bounds, w.box, sizeof w.box);
+    o->Status = w.status;
+    o->Coo.Init(0.5f * (w.box[0] + w.box[1]), 0.5f * (w.box[2] + w.box[3]), 0.5f * (w.box[4] + w.box[5]));
+    AddWorld(o);
+  }
+  const CVector places[] = {{2, 0.5f, 2}, {2, 2.5f, 2}, {13, 1, 2}, {11, 5, 2}, {22, 1, 2},
+                            {45, 10, 42}, {48, 10, 42}, {30, 1, 30}, {-3, 1, 2},
+                            {150, 0.05f, -150}, {NAN, 0, 0}};
+  for (const CVector& p : places) {
+    CObject3D* o = MakeCube("A", 0.2f);
+    o->Coo = p;
+    AddAdded(o);
+  }
+  for (int& g : Scene.AddedGround) g = 99;
+  ASSERT_EQ(SaveSceneOnglet(0), 1);
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  for (int a = 0; a < Scene.nbAdded; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(Scene.AddedGround[a], Scene.WO_w_added(Scene.Added[a]->Coo));
+  }
+  // The table covers every kind of answer.
+  EXPECT_EQ(Scene.AddedGround[1], 1);   // the highest interior
+  EXPECT_EQ(Scene.AddedGround[5], 6);   // an exterior reached only by the wide x and z ranges
+  EXPECT_EQ(Scene.AddedGround[7], -1);  // nothing under it
+}
+
+TEST_F(Onglet, ClosingTheCurrentTabGivesTheOtherOneBackWhole) {
+  CObject3D* a = MakeCube("A", 1);
+  AddWorld(a);
+  SwitchTo(1, 0);
+  AddWorld(MakeCube("B", 1));
+  OpenUndoRecord(3);
+  ScriptEditLogAdd("ROT X 90");
+  // The tab bar's close of the current tab: saved, freed, the other one loaded.
+  SaveSceneOnglet(1);
+  FreeSO(SCN_ONGLETS[1], 1);
+  delete SCN_ONGLETS[1];
+  SCN_ONGLETS[1] = nullptr;
+  NUM_SCN_ONGLETS = 0;
+  ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+  EXPECT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.World[0], a);
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Render.textureContainer, Render.ownTextures);
+}
+
+TEST_F(Onglet, WhatNoTabWillTakeBackIsReleasedWhenAnotherTabComesIn) {
+  InitSceneOnglet(1);
+  // The current tab's record goes without being closed: its undo ring, edit
+  // log and key arrays stay in the globals with no tab to hold them.
+  AddWorld(MakeCube("LEFT", 1));
+  OpenUndoRecord(6);
+  Undo[0].copy = MakeCube("COPY", 1);
+  ScriptEditLogAdd("ROT X 90");
+  ANIM_SetNbFrames(4);
+  delete SCN_ONGLETS[0];
+  SCN_ONGLETS[0] = nullptr;
+  NUM_SCN_ONGLETS = 1;
+  ASSERT_EQ(LoadSceneOnglet(1, 0), 1);
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(Undo[0].copy, nullptr);
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Anim.allocated, 0);
+  // The sanitizers' leak check sees whether the copy, the lines, the keys and
+  // what the scene held were freed.
+  FreeSO(SCN_ONGLETS[1], 1);
+  delete SCN_ONGLETS[1];
+  SCN_ONGLETS[1] = nullptr;
+  NUM_SCN_ONGLETS = 0;
+}
+
 TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
   TOGGLE_ADDED = 1;
   for (int row : {-1, 1, 3, 7, 8, 1000}) {
@@ -193,6 +350,14 @@ TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
   EXPECT_NE(second->lightmaps, Render.ownLightmaps);
   ASSERT_NE(second->lightmapList, nullptr);
   EXPECT_EQ(second->lightmapList->Count(), 0);
+  // A new record holds nothing of its own yet: every undo record empty, no links.
+  for (const Modification& r : second->undo) {
+    ASSERT_EQ(r.kind, -1);
+    ASSERT_EQ(r.copy, nullptr);
+    ASSERT_EQ(r.tree, nullptr);
+  }
+  EXPECT_EQ(second->nLinks, 0);
+  EXPECT_EQ(second->links[63][1], -1);
 
   NUM_SCN_ONGLETS = 1;
   ContextFilesbarON();
@@ -218,6 +383,10 @@ TEST_F(Onglet, ClosingATabReleasesItsSceneAndLeavesTheMainContainers) {
   // A tab that is not current: everything it holds is released (the leak
   // check of the sanitizers sees what is not).
   FreeSO(SCN_ONGLETS[1], 1);
+  CList<CLightmap>* const mainList = Render.lightmaps;
+  FreeSO(SCN_ONGLETS[1], 1);  // a second time finds nothing left to free
+  FreeSO(SCN_ONGLETS[1], 0);
+  EXPECT_EQ(Render.lightmaps, mainList);
   delete SCN_ONGLETS[1];
   SCN_ONGLETS[1] = nullptr;
   EXPECT_EQ(Render.textureContainer, Render.ownTextures);
