@@ -253,6 +253,22 @@ SceneOnglet* OpenSlot(int row) {
   return Slot(row);
 }
 
+// The parts added by libraries above the tabs, and where each block sits.
+enum { PARTS = 32 };
+SceneOngletPart parts[PARTS];
+long partOffsets[PARTS];
+int partCount = 0;
+long partBytes = 0;
+int recordsMade = 0;
+
+void SaveParts(SceneOnglet* so) {
+  for (int k = 0; k < partCount; ++k) parts[k].save(so->parts + partOffsets[k]);
+}
+
+void LoadParts(const SceneOnglet* so, int flag) {
+  for (int k = 0; k < partCount; ++k) parts[k].load(so->parts + partOffsets[k], flag);
+}
+
 // The record whose state the globals hold now; null for none.
 SceneOnglet* holder = nullptr;
 
@@ -537,6 +553,14 @@ void GroundOfAddedObjects(QEL& q) {
 
 long SceneOngletGlobalsSize() { return kGlobalsBytes; }
 
+bool AddSceneOngletPart(const SceneOngletPart& part) {
+  if (recordsMade || partCount >= PARTS || part.size <= 0 || !part.save || !part.load) return false;
+  partOffsets[partCount] = partBytes;
+  parts[partCount++] = part;
+  partBytes += part.size;
+  return true;
+}
+
 void RebuildTextureCorrespondence() {
   int n = 0;
   for (int s = 0; s < SCENE_SLOTS && n < STRIP_ENTRIES; ++s)
@@ -552,6 +576,8 @@ SceneOnglet::SceneOnglet() {
     r.savedCount = r.savedCount2 = -1;
   }
   globals = new unsigned char[kGlobalsBytes]();
+  parts = new unsigned char[partBytes > 0 ? partBytes : 1]();
+  ++recordsMade;
   anim = new anim_class();
   sprayUndo = new undo_spray_mgr[SPRAY_SLOTS * 2];
   for (char*& t : scriptTexts) {
@@ -560,7 +586,9 @@ SceneOnglet::SceneOnglet() {
     for (char* u : scriptTexts) free(u);
     delete[] sprayUndo;
     delete anim;
+    delete[] parts;
     delete[] globals;
+    --recordsMade;
     throw std::bad_alloc();
   }
   // The copies that do not start at zero.
@@ -589,7 +617,9 @@ SceneOnglet::~SceneOnglet() {
   for (char* t : scriptTexts) free(t);
   delete[] sprayUndo;
   delete anim;
+  delete[] parts;
   delete[] globals;
+  --recordsMade;
 }
 
 void InitSceneOnglet(int row) {
@@ -674,6 +704,7 @@ long SaveSceneOnglet(int row) {
                 DRAW_AS, LIGHTS_THREADS, VIEW_CAMERA, TOOLS, SLOT_MISC})
     SaveGroup(so, g);
   memcpy(static_cast<void*>(so->SCENES), static_cast<const void*>(SCENES), sizeof so->SCENES);
+  SaveParts(so);
   copyAnim(so->anim, &Anim);
   SaveGroup(so, RENDER_ITEMS);
 
@@ -758,6 +789,7 @@ long LoadSceneOnglet(int row, int flag) {
     for (int g : {PARTICLES, TOOLKIT, NAVIGATION, ENVIRONMENT, SCRIPT_DRAWING, DRAW_AS, LIGHTS_THREADS, DRAW_FOG,
                   SLOT_MISC})
       LoadGroup(so, g);
+    LoadParts(so, 1);
     copyAnim(&Anim, so->anim);
     if (switching) AnimForgetKeys(so->anim);
     ShowAnimation();
@@ -792,6 +824,7 @@ long LoadSceneOnglet(int row, int flag) {
     TakeFromRecord(so, MINIPLAY);
     TakeFromRecord(so, T_MINIPLAY);
     TakeFromRecord(so, STENCILSHADOW_MANIA);
+    LoadParts(so, 0);
     for (int g : {DRAW_FOG, TOOLKIT, PLAY_VIEW, PARTICLES, RENDER_ITEMS}) SaveGroup(so, g);
     so->AnimProg = nullptr;
     so->init_anim_prog = 0;

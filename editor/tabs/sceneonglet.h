@@ -102,8 +102,10 @@ class SceneOnglet {
   CVector savedWorldCoo[SCENE_OBJECTS], savedWorldRot[SCENE_OBJECTS];
   CVector savedAddedCoo[SCENE_OBJECTS], savedAddedRot[SCENE_OBJECTS];
 
-  // The editor globals without a member of their own, one block per group.
+  // The editor globals without a member of their own, one block per group,
+  // and the blocks of the parts libraries above the tabs added.
   unsigned char* globals = nullptr;
+  unsigned char* parts = nullptr;
 
   // 1 until the scene copy first meets the globals: it still owns what its
   // constructor made.
@@ -127,6 +129,19 @@ extern SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
 // Releases a secondary scene of a closing tab with its scene, containers and
 // program (installed with the secondary scenes; unset, nothing is released).
 extern void (*FreeSecondarySceneHook)(SecondaryScene* scene);
+
+// Editor state kept by a library above the tabs (the shaping path, the object
+// list's words, ...): it adds its part at start-up, before the first record is
+// made. save writes the state into the part's block of the record being saved;
+// load puts it back (flag 1) or resets it for a fresh tab (flag 0).
+struct SceneOngletPart {
+  long size;
+  void (*save)(void* block);
+  void (*load)(const void* block, int flag);
+};
+// False, nothing added, once a record exists, for a part without both functions
+// or a size, or when 32 parts were added.
+bool AddSceneOngletPart(const SceneOngletPart& part);
 
 // Bytes of the editor globals a record keeps in its block.
 long SceneOngletGlobalsSize();

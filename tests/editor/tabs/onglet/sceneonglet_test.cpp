@@ -406,3 +406,62 @@ TEST_F(Onglet, ClosingATabReleasesItsSceneAndLeavesTheMainContainers) {
 
 }  // namespace
 }  // namespace tabs_test
+
+namespace tabs_test {
+namespace {
+
+// A global of a library above the tabs, kept through a part.
+int shaped = 0;
+void SaveShaped(void* block) { memcpy(block, &shaped, sizeof shaped); }
+void LoadShaped(const void* block, int flag) {
+  if (flag)
+    memcpy(&shaped, block, sizeof shaped);
+  else
+    shaped = -1;
+}
+
+class Parts : public TabsTest {};
+
+TEST_F(Parts, ALibraryAboveKeepsItsStateWithEachTab) {
+  ASSERT_EQ(SCN_ONGLETS[0], nullptr);
+  const struct {
+    const char* name;
+    SceneOngletPart part;
+  } refused[] = {
+      {"no size", {0, SaveShaped, LoadShaped}},
+      {"no save", {4, nullptr, LoadShaped}},
+      {"no load", {4, SaveShaped, nullptr}},
+  };
+  for (const auto& r : refused) EXPECT_FALSE(AddSceneOngletPart(r.part)) << r.name;
+  ASSERT_TRUE(AddSceneOngletPart({sizeof shaped, SaveShaped, LoadShaped}));
+
+  InitSceneOnglet(0);
+  EXPECT_FALSE(AddSceneOngletPart({sizeof shaped, SaveShaped, LoadShaped}));  // too late: a record exists
+  shaped = 5;
+  SaveSceneOnglet(0);
+  InitSceneOnglet(1);
+  NUM_SCN_ONGLETS = 1;
+  LoadSceneOnglet(1, 0);
+  EXPECT_EQ(shaped, -1);  // reset for the fresh tab
+  shaped = 7;
+  SaveSceneOnglet(1);
+  NUM_SCN_ONGLETS = 0;
+  LoadSceneOnglet(0, 1);
+  EXPECT_EQ(shaped, 5);
+  SaveSceneOnglet(0);
+  NUM_SCN_ONGLETS = 1;
+  LoadSceneOnglet(1, 1);
+  EXPECT_EQ(shaped, 7);
+
+  SaveSceneOnglet(1);
+  NUM_SCN_ONGLETS = 0;
+  LoadSceneOnglet(0, 1);
+  FreeSO(SCN_ONGLETS[1], 1);
+  delete SCN_ONGLETS[1];
+  SCN_ONGLETS[1] = nullptr;
+  delete SCN_ONGLETS[0];
+  SCN_ONGLETS[0] = nullptr;
+}
+
+}  // namespace
+}  // namespace tabs_test
