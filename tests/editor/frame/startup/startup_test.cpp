@@ -124,11 +124,10 @@ TEST_F(EditorRun, StartLeavesTheQueuesEmptyAndTheCameraSet) {
   EXPECT_EQ(HPRIMARY, EditorHarness::HEIGHT);
   // The editor shows the default script; the effects and the view's buffers exist.
   const std::vector<unsigned char> script = ReadFixture("startup/default_scene_script.txt");
+  EXPECT_EQ(std::string(Text_script_anim), std::string(script.begin(), script.end()));
   std::string lines(script.begin(), script.end());  // the editor keeps line feeds alone
   for (size_t at; (at = lines.find('\r')) != std::string::npos;) lines.erase(at, 1);
   EXPECT_EQ(std::string(TextEditor.getText()), lines);
-  // Saving the tab at start-up takes the editor's text as the scene's.
-  EXPECT_EQ(std::string(Text_script_anim), lines);
   EXPECT_NE(eff_sel, nullptr);
   EXPECT_NE(vbEnv, nullptr);
   EXPECT_NE(vbArrow, nullptr);

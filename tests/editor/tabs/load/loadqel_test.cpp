@@ -353,7 +353,12 @@ class TabZeroCache : public LoadScene {
   void SetUp() override {
     LoadScene::SetUp();
     memset(SCENES, 0, sizeof SCENES);
-    for (int t = 0; t < 2; ++t) InitSceneOnglet(t);
+    // Fresh records: a load in an earlier test saved tab 0 from that test's scene.
+    for (int t = 0; t < 2; ++t) {
+      delete SCN_ONGLETS[t];
+      SCN_ONGLETS[t] = nullptr;
+      InitSceneOnglet(t);
+    }
     NUMBER_OF_FILESBAR = 2;
     NUM_SCN_ONGLETS = 1;
   }
