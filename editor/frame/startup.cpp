@@ -330,6 +330,8 @@ bool MAIN_INIT() {
   // 16. Scene tables: the objects a previous run left are released before the
   // counts go to 0.
   Scene.Renderer = &Render;
+  // The texture loaders of the renderer write into the scene's slots.
+  SceneSlotsBind(&Scene);
   Scene.Focus = 0;
   Scene.ResetWorldObjectsAndTextures();
   Scene.nbWorld = Scene.nbAdded = 0;
