@@ -68,6 +68,7 @@
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
+#include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile()
 #include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
 
 namespace {
@@ -161,6 +162,8 @@ void InstallHooks() {
   PanelPlayTimeHook = TimeGetPLAY;
   PanelSceneProgramHook = [] { return AnimProg; };
   EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
+  // A compile empties the run-time errors every tab keeps.
+  EDIT_HOOKS.ClearDebugBeforeCompile = ClearDebugBeforeCompile;
 
   // The animation, script-option and attribute panels reach the key-frame
   // tools, the script slots and the attribute edits.

@@ -54,6 +54,7 @@
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED, METABALLS_*, str_directory_qel
 #include "scene/selection.h"             // Required for: TOGGLE_SELECTION
 #include "scriptapi/script_anim.h"       // Required for: view matrices, CentreENV, DA_mat
+#include "scriptapi/script_scenes.h"     // Required for: freeSecondaryScene()
 
 SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
 int NUMBER_OF_FILESBAR = 1;
@@ -62,7 +63,6 @@ CTextureAPIContainer* RenderDefaultTextureContainer = nullptr;
 CTextureAPIContainer* RenderDefaultLightmapContainer = nullptr;
 CList<CLightmap>* RenderDefaultLightmaps = nullptr;
 SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
-void (*FreeSecondarySceneHook)(SecondaryScene* scene) = nullptr;
 
 namespace {
 
@@ -942,8 +942,12 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
   for (int i = 0; i < SCENE_OBJECTS; ++i) {
     SecondaryScene* lent = tab->SCENES[i];
     if (!lent) continue;
-    if (FreeSecondarySceneHook) FreeSecondarySceneHook(lent);
-    if (live) memset(static_cast<void*>(&SCENES[i]), 0, sizeof SCENES[i]);
+    // Freed through the live table, whose slot is put back afterwards: a record
+    // a tab lent goes alone, any other with its scene, containers and program.
+    SecondaryScene* const kept = live ? nullptr : SCENES[i];
+    SCENES[i] = lent;
+    freeSecondaryScene(i);
+    SCENES[i] = kept;
     tab->SCENES[i] = nullptr;
   }
 

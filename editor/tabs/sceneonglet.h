@@ -126,10 +126,6 @@ extern CList<CLightmap>* RenderDefaultLightmaps;
 // Scratch copy of the secondary-scene table while another tab's are examined.
 extern SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
 
-// Releases a secondary scene of a closing tab with its scene, containers and
-// program (installed with the secondary scenes; unset, nothing is released).
-extern void (*FreeSecondarySceneHook)(SecondaryScene* scene);
-
 // Editor state kept by a library above the tabs (the shaping path, the object
 // list's words, ...): it adds its part at start-up, before the first record is
 // made. save writes the state into the part's block of the record being saved;
