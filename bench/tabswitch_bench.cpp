@@ -13,7 +13,6 @@
 
 #include "editor/core/undo/sprayundo.h"
 #include "editor/core/undo/undo.h"
-#include "editor/state/extra_texts.h"
 #include "editor/state/interface.h"
 #include "editor/tabs/scriptedit.h"
 #include "editor/tabs/sceneonglet.h"
@@ -21,6 +20,7 @@
 #include "pairs.h"
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "scene/secondaryscene.h"  // Required for: SCENES
 
 namespace {
 

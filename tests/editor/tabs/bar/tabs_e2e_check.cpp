@@ -7,6 +7,7 @@
 //   tabs_e2e_check scenes DIR
 //   tabs_e2e_check drive PATH DIR
 //   tabs_e2e_check check LOG DIR
+#include <sched.h>  // Required for: sched_yield()
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,9 +42,19 @@ std::string Rgb(const unsigned char* p) {
 }
 
 // A cube of side 3 at the origin on texture slot 0 of the colour; B's cube
-// also has key frames: key 0 where it stands, keys 1 to 4 far along x.
+// also has key frames: key 0 where it stands, keys 1 to 4 far along x. The
+// view's target follows world object 0, so in B that is a speck left at the
+// origin (inside the cube) and the cube is world object 1.
 bool WriteScene(const std::string& path, const unsigned char* colour, bool moving) {
   QEL* q = new QEL;
+  if (moving) {
+    CObject3D* speck = new CObject3D;
+    speck->Cube(0.01f, 0.01f, 0.01f);
+    snprintf(speck->Name, sizeof speck->Name, "speck");
+    for (int i = 0; i < speck->nFaces; i++) speck->Faces[i].nT = 0;
+    q->World[q->nbWorld++] = speck;
+  }
+  const int cube = q->nbWorld;
   CObject3D* o = new CObject3D;
   o->Cube(3, 3, 3);
   snprintf(o->Name, sizeof o->Name, "cube");
@@ -71,10 +82,7 @@ bool WriteScene(const std::string& path, const unsigned char* colour, bool movin
     a->allocated = 1;
     a->nbFrames = a->frame = keys;
     a->speed = 100;
-    for (int k = 0; k <= keys; k++) {
-      a->positionKeys[0][k].Init(k ? 300.0f : 0.0f, 0, 0);
-      a->quaternionKeys[0][k] = CQuaternion{1, 0, 0, 0};
-    }
+    for (int k = 0; k <= keys; k++) a->positionKeys[cube][k].Init(k ? 300.0f : 0.0f, 0, 0);
     q->anim = a;
   }
   thumbnailoption = 0;
@@ -164,10 +172,12 @@ Read ReadScene(const std::string& path) {
   anim_class* a = (anim_class*)calloc(1, sizeof(anim_class));
   q->anim = a;
   q->Load(path.c_str());
+  // Pictures stored as files in the scene decode after the load.
+  for (int k = 0; k < 100000 && q->ProcessDeferredTextures(); ++k) sched_yield();
   if (!q->LoadFailed) {
     r.objects = q->nbWorld;
     r.keys = a->allocated ? a->nbFrames : 0;
-    if (a->allocated && a->nbFrames >= 1 && a->positionKeys[0]) r.key1x = a->positionKeys[0][1].x;
+    if (a->allocated && a->nbFrames >= 1 && a->positionKeys[1]) r.key1x = a->positionKeys[1][1].x;
     for (int i = 0; i < q->nbWorld && i < 4; i++) {
       const CObject3D* o = q->World[i];
       const int t = o && o->nFaces > 0 ? o->Faces[0].nT : -1;
@@ -198,17 +208,17 @@ int Check(const std::string& logPath, const std::string& dir) {
   if ((p = Centre(log, "stopped", stopped))) Expect(Bluish(p), "B stopped: the centre is " + Rgb(p) + ", not B's blue");
   if ((p = Centre(log, "closed", closed))) Expect(Reddish(p), "tab 1 closed: the centre is " + Rgb(p) + ", not A's red");
 
-  // B saved with its cube and A's pasted cube on a red texture of its own.
+  // B saved with its speck, its cube and A's pasted cube on a red texture of its own.
   // The fixture itself: B's file holds its four keys, the cube far along x from key 1.
   const Read fixture = ReadScene(dir + "/b.qel");
   Expect(fixture.keys == 4 && fixture.key1x == 300,
          "b.qel reads back with " + std::to_string(fixture.keys) + " keys, key 1 at x " + std::to_string(fixture.key1x));
   const Read saved = ReadScene(dir + "/b_saved.qel");
-  Expect(saved.objects == 2, "the saved B holds " + std::to_string(saved.objects) + " world objects, not 2");
-  if (saved.objects == 2) {
-    Expect(saved.colours[0] == Rgb(kBlue), "B's own cube's texture is " + saved.colours[0]);
-    Expect(saved.colours[1] == Rgb(kRed), "the pasted cube's texture (slot " + std::to_string(saved.slots[1]) +
-                                              ") is \"" + saved.colours[1] + "\", not A's");
+  Expect(saved.objects == 3, "the saved B holds " + std::to_string(saved.objects) + " world objects, not 3");
+  if (saved.objects == 3) {
+    Expect(saved.colours[1] == Rgb(kBlue), "B's own cube's texture is " + saved.colours[1]);
+    Expect(saved.colours[2] == Rgb(kRed), "the pasted cube's texture (slot " + std::to_string(saved.slots[2]) +
+                                              ") is \"" + saved.colours[2] + "\", not A's");
   }
   // A is current again, its file as it was and the scene still A's one cube.
   Expect(ReadText(dir + "/a.qel") == ReadText(dir + "/a_pristine.qel"), "A's file changed");
