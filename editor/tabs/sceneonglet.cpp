@@ -297,6 +297,17 @@ void CopyText(char* dst, int size, const char* src) {
   dst[n] = 0;
 }
 
+// dst (malloc) made a copy of the whole of src, however long; left as it was
+// when memory runs out.
+void KeepText(char*& dst, const char* src) {
+  if (!src) src = "";
+  const size_t n = strlen(src);
+  char* copy = static_cast<char*>(realloc(dst, n + 1));
+  if (!copy) return;
+  memmove(copy, src, n + 1);
+  dst = copy;
+}
+
 // The record's key arrays forgotten (not freed): another record holds them now.
 void AnimForgetKeys(anim_class* a) {
   a->zoomKeys = nullptr;
@@ -317,7 +328,7 @@ void AnimForgetKeys(anim_class* a) {
 void SetSceneText(int k, const char* text) {
   char*& t = Scene.ScriptTexts[k];
   if (t ? strcmp(t, text) == 0 : !text[0]) return;
-  const size_t n = strnlen(text, SCRIPT_TEXT_SIZE - 1);
+  const size_t n = strlen(text);
   char* copy = static_cast<char*>(malloc(n + 1));
   if (!copy) return;
   memcpy(copy, text, n);
@@ -581,7 +592,7 @@ SceneOnglet::SceneOnglet() {
   anim = new anim_class();
   sprayUndo = new undo_spray_mgr[SPRAY_SLOTS * 2];
   for (char*& t : scriptTexts) {
-    t = static_cast<char*>(calloc(SCRIPT_TEXT_SIZE, 1));
+    t = static_cast<char*>(calloc(1, 1));
     if (t) continue;
     for (char* u : scriptTexts) free(u);
     delete[] sprayUndo;
@@ -684,10 +695,10 @@ long SaveSceneOnglet(int row) {
   // An empty editor has been given no script to give back.
   const char* edited = TextEditor.getText();
   if (edited && edited[0] && !SameTextButReturns(edited, Text_script_anim))
-    CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, edited);
-  CopyText(Text_script_anim_stack[slot], SCRIPT_TEXT_SIZE, Text_script_anim);
+    Text_script_anim.Set(edited);
+  Text_script_anim_stack[slot].Set(Text_script_anim);
   for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) {
-    CopyText(so->scriptTexts[k], SCRIPT_TEXT_SIZE, Text_script_anim_stack[k]);
+    KeepText(so->scriptTexts[k], Text_script_anim_stack[k]);
     SetSceneText(k, Text_script_anim_stack[k]);
     so->scene.ScriptTexts[k] = Scene.ScriptTexts[k];
   }
@@ -763,8 +774,8 @@ long LoadSceneOnglet(int row, int flag) {
 
     // Script texts and the editor on the record's slot.
     const int slot = so->scriptSlot >= 0 && so->scriptSlot < SCN_ONGLET_SCRIPTS ? so->scriptSlot : 0;
-    CopyText(Text_script_anim, SCRIPT_TEXT_SIZE, so->scriptTexts[slot]);
-    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) CopyText(Text_script_anim_stack[k], SCRIPT_TEXT_SIZE, so->scriptTexts[k]);
+    Text_script_anim.Set(so->scriptTexts[slot]);
+    for (int k = 0; k < SCN_ONGLET_SCRIPTS; ++k) Text_script_anim_stack[k].Set(so->scriptTexts[k]);
     TextEditor.zero();
     TextEditor.setText(Text_script_anim);
     LoadGroup(so, EDITOR_WORDS);

@@ -60,7 +60,7 @@ class SceneOnglet {
   char script_base_folder[SCN_ONGLET_PATH] = {};
   char qel_file_directory[SCN_ONGLET_PATH] = {};
 
-  // The four script slots' texts (malloc, SCRIPT_TEXT_SIZE bytes each) and the
+  // The four script slots' texts (malloc, each as long as its text) and the
   // slot being edited.
   char* scriptTexts[SCN_ONGLET_SCRIPTS] = {};
   int scriptSlot = 0;

@@ -86,19 +86,26 @@ TEST_F(Onglet, TheScenesScriptTextsTakeTheSlotsWhateverTheirSize) {
   // A scene file's texts are sized to what they hold.
   Scene.ScriptTexts[0] = static_cast<char*>(calloc(16, 1));
   const std::string longer(5000, 'x');
+  const std::string huge(SCRIPT_TEXT_SIZE + 4096, 'y');  // past the slot's first size
   const struct {
     const char* name;
     std::string text;
-  } cases[] = {{"longer than the scene's buffer", longer}, {"the same again", longer}, {"empty", ""}};
+  } cases[] = {{"longer than the scene's buffer", longer}, {"the same again", longer}, {"past the slot's size", huge},
+               {"empty", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    snprintf(Text_script_anim_stack[0], SCRIPT_TEXT_SIZE, "%s", c.text.c_str());
+    ASSERT_TRUE(Text_script_anim_stack[0].Set(c.text.c_str()));
     SCRIPT_CHECK = 1;  // slot 0 is not the one being edited
     ASSERT_EQ(SaveSceneOnglet(0), 1);
     ASSERT_NE(Scene.ScriptTexts[0], nullptr);
     EXPECT_EQ(std::string(Scene.ScriptTexts[0]), c.text);
     EXPECT_EQ(SCN_ONGLETS[0]->scene.ScriptTexts[0], Scene.ScriptTexts[0]);  // the copy carries it
     EXPECT_EQ(std::string(SCN_ONGLETS[0]->scriptTexts[0]), c.text);
+    // ... and the load gives the whole text back to the slot.
+    Text_script_anim_stack[0].Set("");
+    ASSERT_EQ(LoadSceneOnglet(0, 1), 1);
+    EXPECT_EQ(std::string(Text_script_anim_stack[0]), c.text);
+    SCRIPT_CHECK = 1;
   }
   SCRIPT_CHECK = 0;
 }
