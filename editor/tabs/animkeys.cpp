@@ -52,10 +52,16 @@ void FillStartPose(anim_class* a, int from, int to) {
     }
 }
 
+// The new arrays come zeroed from a block whose pages cost nothing until
+// written: zero keys are not written, so slots that hold none stay free.
 template <class T>
 void CopyKeys(T* dst, const T* src, int keep, int n, int fill) {
-  for (int k = 0; k <= keep; ++k) dst[k] = src[k];
-  for (int k = keep + 1; k <= n; ++k) dst[k] = src[fill];
+  static const unsigned char zero[sizeof(T)] = {};
+  auto put = [&](int k, const T& v) {
+    if (memcmp(&v, zero, sizeof v) != 0) dst[k] = v;
+  };
+  for (int k = 0; k <= keep; ++k) put(k, src[k]);
+  for (int k = keep + 1; k <= n; ++k) put(k, src[fill]);
 }
 
 void SharedReset(bool release, bool restoreObjects) {
