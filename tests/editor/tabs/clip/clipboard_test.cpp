@@ -7,6 +7,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "editor/state/extra_drawing.h"
 #include "editor/state/interface.h"
 #include "editor/tabs/clipboard.h"
+#include "foundation/datacontainer.h"
 #include "modelling/bonetree.h"
 #include "scene/editorhooks.h"
 
@@ -475,6 +477,57 @@ TEST_F(Clip, ABadTextureSizeStopsTheTextures) {
     EXPECT_FALSE(Scene.Textures[2].Present) << s[0];
     EXPECT_FALSE(Scene.Textures[3].Present) << s[0];
   }
+}
+
+// Chunks of every packing ratio, the highest ones past the reader's first
+// buffer, inflate to exactly their bytes; a claim off by one either way, and a
+// stream cut short, give nothing.
+TEST(ClipInflate, ChunksOfEveryRatioGiveTheirBytes) {
+  auto chunk = [](const std::vector<unsigned char>& bytes, int claimDelta, size_t cut) {
+    uLongf n = compressBound(bytes.size());
+    std::vector<unsigned char> c(8 + n);
+    EXPECT_EQ(compress(c.data() + 8, &n, bytes.data(), bytes.size()), Z_OK);
+    c.resize(8 + n - cut);
+    const unsigned lengths[2] = {(unsigned)(n - cut), (unsigned)((int)bytes.size() + claimDelta)};
+    for (int i = 0; i < 8; ++i) c[i] = (unsigned char)(lengths[i / 4] >> (8 * (i % 4)));
+    return c;
+  };
+  unsigned seed = 7;
+  std::vector<unsigned char> noise(5000), zeros(8 << 20), steps(3 << 20), empty;
+  for (unsigned char& b : noise) b = (unsigned char)((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (size_t i = 0; i < steps.size(); ++i) steps[i] = (unsigned char)(i >> 16);
+  const struct {
+    const char* what;
+    const std::vector<unsigned char>* bytes;
+  } rows[] = {{"noise", &noise}, {"8 MB of zeros", &zeros}, {"3 MB of long runs", &steps}, {"nothing", &empty}};
+  for (const auto& r : rows) {
+    CDataReader in;
+    std::vector<unsigned char> c = chunk(*r.bytes, 0, 0);
+    ASSERT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 1) << r.what;
+    ASSERT_EQ(in.byteCount, (int)r.bytes->size()) << r.what;
+    EXPECT_EQ(in.cursor, 0u) << r.what;
+    EXPECT_TRUE(std::equal(r.bytes->begin(), r.bytes->end(), (const unsigned char*)in.bytes)) << r.what;
+    EXPECT_EQ(in.bytes[in.byteCount], 0) << r.what;
+    for (int delta : {1, -1}) {
+      if (r.bytes->empty() && delta < 0) continue;
+      c = chunk(*r.bytes, delta, 0);
+      EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " " << delta;
+      EXPECT_EQ(in.bytes, nullptr) << r.what;
+    }
+    c = chunk(*r.bytes, 0, 5);
+    EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " cut";
+  }
+}
+
+// An odd last digit is ignored when it is a digit and makes the text no copy
+// when it is not.
+TEST_F(Clip, AnOddLastDigitIsIgnoredOnlyWhenItIsADigit) {
+  const std::string good = Record().I(1).I(1).Object("G", 3, 1).I(0).Text();
+  const std::string body = good.substr(0, good.size() - 3);
+  PasteAction((body + "g" + "END").c_str());
+  EXPECT_EQ(Scene.nbAdded, 0);
+  PasteAction((body + "A" + "END").c_str());
+  EXPECT_EQ(Scene.nbAdded, 1);
 }
 
 }  // namespace
