@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/adler32.h"
 #include "image/png.h"
 
 namespace {
@@ -67,24 +68,31 @@ RowFilter FilterFor(int filter) {
 }
 
 // Rows are filtered a band at a time into a small buffer and fed to deflate,
-// which gives the same stream as one call over all the filtered rows.
+// which gives the same stream as one call over all the filtered rows. The
+// stream is zlib's: its two header bytes, the raw deflate data, and the
+// Adler-32 of the rows, summed here while each band is fresh.
 const size_t kBandBytes = 256 * 1024;
+const int kLevel = 2;
 
 // Deflates the filtered rows (level 2) into out; false when they do not fit in
 // *outBytes, else *outBytes is the stream's length.
 bool DeflateRows(const unsigned char* src, size_t width, size_t height, size_t srcStride, size_t rowBytes,
                  RowFilter filterRow, unsigned char* out, uLongf* outBytes) {
+  if (*outBytes < 6) return false;
   const size_t rowsPerBand = rowBytes >= kBandBytes ? 1 : kBandBytes / rowBytes;
   unsigned char* band = (unsigned char*)malloc(rowsPerBand * rowBytes);
   if (band == nullptr) return false;
   z_stream z;
   memset(&z, 0, sizeof z);
-  if (deflateInit(&z, 2) != Z_OK) {
+  if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     free(band);
     return false;
   }
-  z.next_out = out;
-  size_t left = *outBytes;
+  // The header of a 32 KB window at levels 2 to 5, as deflate writes it.
+  out[0] = 0x78, out[1] = 0x5E;
+  z.next_out = out + 2;
+  size_t left = *outBytes - 2;  // the checksum's room too, as one zlib stream has it
+  unsigned adler = 1;
   int rc = Z_OK;
   for (size_t y = 0; y < height && rc == Z_OK;) {
     const size_t rows = height - y < rowsPerBand ? height - y : rowsPerBand;
@@ -92,6 +100,7 @@ bool DeflateRows(const unsigned char* src, size_t width, size_t height, size_t s
       const unsigned char* s = src + y * srcStride;
       filterRow(s, y > 0 ? s - srcStride : nullptr, width, band + r * rowBytes);
     }
+    adler = Adler32(adler, band, rows * rowBytes);
     const int flush = y == height ? Z_FINISH : Z_NO_FLUSH;
     z.next_in = band;
     z.avail_in = (uInt)(rows * rowBytes);
@@ -104,10 +113,13 @@ bool DeflateRows(const unsigned char* src, size_t width, size_t height, size_t s
     if (rc == Z_OK && (z.avail_in > 0 || (flush == Z_FINISH))) rc = Z_BUF_ERROR;  // no room left
   }
   const bool done = rc == Z_STREAM_END;
-  *outBytes = (uLongf)z.total_out;
+  const size_t raw = (size_t)z.total_out;
   deflateEnd(&z);
   free(band);
-  return done;
+  if (!done || raw + 6 > *outBytes) return false;
+  PutB32(out + 2 + raw, adler);
+  *outBytes = (uLongf)(raw + 6);
+  return true;
 }
 
 // The finished CRC-32 of the 4 type bytes followed by len data bytes (zlib's

@@ -14,6 +14,7 @@
 #include "editor/state/extra_drawing.h"    // Required for: selectedwo, LOCAL_CREATE_OBJECT
 #include "editor/text/clipboard.h"         // Required for: GetClipBoard(), SetClipBoard()
 #include "foundation/datacontainer.h"      // Required for: CDataContainer, CDataReader
+#include "image/adler32.h"                 // Required for: Adler32()
 #include "image/imagedata.h"               // Required for: IMAGE_DATAS
 #include "mesh/object/object3d.h"          // Required for: CObject3D
 #include "modelling/bonetree.h"            // Required for: CTree
@@ -668,14 +669,22 @@ int uncompressZLIB(CDataReader* in, const char* chunk, int size) {
   size_t capacity = full < (size_t)packed * 64 + 65536 ? full : (size_t)packed * 64 + 65536;
   unsigned char* out = new (std::nothrow) unsigned char[capacity];
   if (!out) return 0;
+  // A stream with the header that compress writes (32 KB window, no
+  // dictionary) is inflated raw and its Adler-32 checked here, a piece at a
+  // time while the piece is fresh; any other goes to zlib whole.
+  const unsigned char* stream = b + 8;
+  const bool plain =
+      packed >= 2 && stream[0] == 0x78 && ((unsigned)stream[0] << 8 | stream[1]) % 31 == 0 && !(stream[1] & 0x20);
   z_stream z;
   memset(&z, 0, sizeof z);
-  if (inflateInit(&z) != Z_OK) {
+  if ((plain ? inflateInit2(&z, -MAX_WBITS) : inflateInit(&z)) != Z_OK) {
     delete[] out;
     return 0;
   }
-  z.next_in = const_cast<Bytef*>(b + 8);
-  z.avail_in = (uInt)packed;
+  z.next_in = const_cast<Bytef*>(plain ? stream + 2 : stream);
+  z.avail_in = (uInt)(plain ? packed - 2 : packed);
+  const size_t piece = plain ? 256 * 1024 : (size_t)UINT_MAX;
+  unsigned adler = 1;
   size_t have = 0;
   int rc = Z_OK;
   for (;;) {
@@ -689,13 +698,20 @@ int uncompressZLIB(CDataReader* in, const char* chunk, int size) {
         break;
       }
     }
-    const size_t room = capacity - have < (size_t)UINT_MAX ? capacity - have : (size_t)UINT_MAX;
+    const size_t room = capacity - have < piece ? capacity - have : piece;
     z.next_out = out + have;
     z.avail_out = (uInt)room;
     rc = inflate(&z, Z_NO_FLUSH);
     const size_t got = room - z.avail_out;
+    if (plain) adler = Adler32(adler, out + have, got);
     have += got;
-    if (rc == Z_STREAM_END) break;
+    if (rc == Z_STREAM_END) {
+      // The raw stream ends on a byte: the checksum follows, high byte first.
+      const unsigned char* c = z.next_in;
+      if (plain && (z.avail_in < 4 || ((unsigned)c[0] << 24 | (unsigned)c[1] << 16 | (unsigned)c[2] << 8 | c[3]) != adler))
+        rc = Z_DATA_ERROR;
+      break;
+    }
     if (rc != Z_OK || got == 0) {
       rc = Z_DATA_ERROR;
       break;

@@ -516,6 +516,45 @@ TEST(ClipInflate, ChunksOfEveryRatioGiveTheirBytes) {
     }
     c = chunk(*r.bytes, 0, 5);
     EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " cut";
+    c = chunk(*r.bytes, 0, 0);
+    c.back() ^= 1;  // the checksum's low byte
+    EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " checksum";
+  }
+}
+
+// Bytes after the stream's checksum are not read; a stream of a smaller window
+// (not what compress writes) inflates too.
+TEST(ClipInflate, TrailingBytesAndOtherWindows) {
+  std::vector<unsigned char> bytes(70000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (unsigned char)(i * i >> 7);
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 10, 8, Z_DEFAULT_STRATEGY), Z_OK);  // a 1 KB window
+  std::vector<unsigned char> small(8 + deflateBound(&z, bytes.size()));
+  z.next_in = bytes.data(), z.avail_in = (uInt)bytes.size();
+  z.next_out = small.data() + 8, z.avail_out = (uInt)(small.size() - 8);
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  const unsigned packed = (unsigned)z.total_out;
+  deflateEnd(&z);
+  ASSERT_EQ(small[8], 0x28);
+  small.resize(8 + packed);
+  uLongf n = compressBound(bytes.size());
+  std::vector<unsigned char> plain(8 + n + 3);
+  ASSERT_EQ(compress(plain.data() + 8, &n, bytes.data(), bytes.size()), Z_OK);
+  plain[8 + n] = 0x12, plain[9 + n] = 0x34, plain[10 + n] = 0x56;  // counted in P, after the checksum
+  plain.resize(8 + n + 3);
+  const struct {
+    const char* what;
+    std::vector<unsigned char>* chunk;
+    unsigned packed;
+  } rows[] = {{"1 KB window", &small, packed}, {"bytes after the checksum", &plain, (unsigned)n + 3}};
+  for (const auto& r : rows) {
+    const unsigned lengths[2] = {r.packed, (unsigned)bytes.size()};
+    for (int i = 0; i < 8; ++i) (*r.chunk)[i] = (unsigned char)(lengths[i / 4] >> (8 * (i % 4)));
+    CDataReader in;
+    ASSERT_EQ(uncompressZLIB(&in, (const char*)r.chunk->data(), (int)r.chunk->size()), 1) << r.what;
+    ASSERT_EQ(in.byteCount, (int)bytes.size()) << r.what;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), (const unsigned char*)in.bytes)) << r.what;
   }
 }
 
