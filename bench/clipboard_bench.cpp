@@ -140,7 +140,8 @@ PeerRecord PeerPaste(const std::string& text) {
 // The record as the clipboard's own decoding gives it.
 std::vector<unsigned char> OurRecord(const std::string& text) {
   std::vector<unsigned char> bytes;
-  for (size_t i = 11; i + 1 < text.size() - 3; i += 2) bytes.push_back((unsigned char)(getCOPYPASTE(text[i]) << 4 | getCOPYPASTE(text[i + 1])));
+  for (size_t i = 11; i + 1 < text.size() - 3; i += 2)
+    bytes.push_back((unsigned char)(getCOPYPASTE(text[i]) << 4 | getCOPYPASTE(text[i + 1])));
   CDataReader reader;
   if (!uncompressZLIB(&reader, (const char*)bytes.data(), (int)bytes.size())) return {};
   return std::vector<unsigned char>(reader.bytes, reader.bytes + reader.byteCount);

@@ -329,7 +329,8 @@ int ReadObject(CObject3D* obj, Cursor* c, int base) {
     face.flags = q[21];
     face.tag = Int32(q + 22);
     face.nL = 0;
-    badIndex |= (unsigned)face.v0 >= (unsigned)nv || (unsigned)face.v1 >= (unsigned)nv || (unsigned)face.v2 >= (unsigned)nv;
+    const unsigned n = (unsigned)nv;
+    badIndex |= (unsigned)face.v0 >= n || (unsigned)face.v1 >= n || (unsigned)face.v2 >= n;
   }
   c->at += body;
   if (badIndex) c->bad = true;
@@ -708,8 +709,9 @@ int uncompressZLIB(CDataReader* in, const char* chunk, int size) {
     if (rc == Z_STREAM_END) {
       // The raw stream ends on a byte: the checksum follows, high byte first.
       const unsigned char* c = z.next_in;
-      if (plain && (z.avail_in < 4 || ((unsigned)c[0] << 24 | (unsigned)c[1] << 16 | (unsigned)c[2] << 8 | c[3]) != adler))
-        rc = Z_DATA_ERROR;
+      const bool checked =
+          z.avail_in >= 4 && ((unsigned)c[0] << 24 | (unsigned)c[1] << 16 | (unsigned)c[2] << 8 | c[3]) == adler;
+      if (plain && !checked) rc = Z_DATA_ERROR;
       break;
     }
     if (rc != Z_OK || got == 0) {
