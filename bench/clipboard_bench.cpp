@@ -8,11 +8,15 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/tabs/clipboard.h"
 #include "editor/text/clipboard.h"
+#include "foundation/datacontainer.h"
+#include "image/png.h"
+#include "render/textureslot.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "scene/qel.h"
@@ -112,17 +116,62 @@ void PeerCopy(const std::vector<unsigned char>& record) {
   SetClipBoard(text.c_str());
 }
 
-std::vector<unsigned char> PeerPaste(const std::string& text) {
+// The record's bytes in a fresh buffer left uninitialised before inflating, as
+// the clipboard's own reader has it.
+struct PeerRecord {
+  std::unique_ptr<unsigned char[]> bytes;
+  uLongf size = 0;
+};
+
+PeerRecord PeerPaste(const std::string& text) {
   const size_t digits = text.size() - 14;
   std::vector<unsigned char> bytes(digits / 2);
   const char* s = text.data() + 11;
   for (size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = (unsigned char)(hex.values[(unsigned char)s[2 * i]] << 4 | hex.values[(unsigned char)s[2 * i + 1]]);
-  uLongf n = (uLongf)(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | (uLongf)bytes[7] << 24);
-  std::vector<unsigned char> record(n + 1);
-  uncompress(record.data(), &n, bytes.data() + 8, bytes.size() - 8);
-  record.resize(n);
+  PeerRecord record;
+  record.size = (uLongf)(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | (uLongf)bytes[7] << 24);
+  record.bytes.reset(new unsigned char[record.size + 1]);
+  uncompress(record.bytes.get(), &record.size, bytes.data() + 8, bytes.size() - 8);
+  record.bytes[record.size] = 0;
   return record;
+}
+
+// The record as the clipboard's own decoding gives it.
+std::vector<unsigned char> OurRecord(const std::string& text) {
+  std::vector<unsigned char> bytes;
+  for (size_t i = 11; i + 1 < text.size() - 3; i += 2)
+    bytes.push_back((unsigned char)(getCOPYPASTE(text[i]) << 4 | getCOPYPASTE(text[i + 1])));
+  CDataReader reader;
+  if (!uncompressZLIB(&reader, (const char*)bytes.data(), (int)bytes.size())) return {};
+  return std::vector<unsigned char>(reader.bytes, reader.bytes + reader.byteCount);
+}
+
+// The pasted object (slot 1) and its two textures (slots 3 and 4) against the
+// copied ones: the same vertices and faces, the object moved by the creation
+// point, the same texels and a PNG copy.
+bool PasteMatches() {
+  if (Scene.nbAdded != 2) return false;
+  const CObject3D* a = Scene.Added[0];
+  const CObject3D* b = Scene.Added[1];
+  if (b->nVertices != a->nVertices || b->nFaces != a->nFaces) return false;
+  const CVector moved = b->Coo - (a->Coo + POZWORLD);
+  if (moved.x != 0 || moved.y != 0 || moved.z != 0) return false;
+  for (int i = 0; i < a->nVertices; ++i) {
+    const CVector d = b->Vertices[i].Stok - a->Vertices[i].Stok;
+    if (d.x != 0 || d.y != 0 || d.z != 0 || b->Vertices[i].Map.x != a->Vertices[i].Map.x) return false;
+  }
+  for (int f = 0; f < a->nFaces; ++f)
+    if (b->Faces[f].v0 != a->Faces[f].v0 || b->Faces[f].v2 != a->Faces[f].v2 || b->Faces[f].nT != a->Faces[f].nT + 2)
+      return false;
+  for (int s = 1; s <= 2; ++s) {
+    const TextureSlot& from = Scene.Textures[s];
+    const TextureSlot& to = Scene.Textures[s + 2];
+    if (!to.Present || !to.Packed || to.Width != 1024 || to.Height != 1024) return false;
+    for (size_t i = 0; i < (size_t)1024 * 1024 * 4; ++i)
+      if (i % 4 != 3 && from.Pixels[i] != to.Pixels[i]) return false;
+  }
+  return true;
 }
 
 // The pasted object and its two textures released, the scene as Setup left it.
@@ -163,9 +212,9 @@ void Register() {
     Setup();
     Copy();
     const std::string text = Clipboard();
+    if (OurRecord(text) != RecordOf(text)) s.SkipWithError("records differ");
     PasteAction(text.c_str());
-    if (Scene.nbAdded != 2 || Scene.Added[1]->nFaces != 100000 || !Scene.Textures[4].Present)
-      s.SkipWithError("paste incomplete");
+    if (!PasteMatches()) s.SkipWithError("paste incomplete");
     DropPaste();
     for (auto _ : s) {
       PasteAction(text.c_str());
@@ -179,8 +228,27 @@ void Register() {
     Setup();
     Copy();
     const std::string text = Clipboard();
-    if (PeerPaste(text) != RecordOf(text)) s.SkipWithError("records differ");
+    const PeerRecord peer = PeerPaste(text);
+    const std::vector<unsigned char> record = RecordOf(text);
+    if (peer.size != record.size() || memcmp(peer.bytes.get(), record.data(), record.size()) != 0)
+      s.SkipWithError("records differ");
     for (auto _ : s) benchmark::DoNotOptimize(PeerPaste(text));
+    EmptyScene();
+  })->Unit(benchmark::kMillisecond);
+  // Not a pair: the share of the paste that the PNG copies of its two textures
+  // take (LoadTextureIM makes them at once, as the editor runs by default).
+  benchmark::RegisterBenchmark("of_which_png_copies/2x1024", [](benchmark::State& s) {
+    Setup();
+    const int capacity = PngBlockCapacity(1024, 1024, 4);
+    std::vector<char> block(capacity);
+    for (auto _ : s)
+      for (int slot = 1; slot <= 2; ++slot) {
+        const TextureSlot& t = Scene.Textures[slot];
+        IMAGE_DATAS image = {t.Pixels, t.Width, t.Height, 0, t.HasAlpha, 0};
+        int length = 0;
+        (t.HasAlpha ? COMPRESS_PNG_ALPHA : COMPRESS_PNG)(&image, 2, block.data(), capacity, &length);
+        benchmark::DoNotOptimize(length);
+      }
     EmptyScene();
   })->Unit(benchmark::kMillisecond);
   AddPair("Clipboard PasteAction (object and textures) vs hex decoder + zlib uncompress",

@@ -2,7 +2,7 @@
 // the camera and objects placed between the two keys around it.
 #include "editor/tabs/animplay.h"
 
-#include <math.h>  // Required for: truncf()
+#include <math.h>  // Required for: truncf(), sinf(), cosf(), isfinite()
 
 #include "editor/state/capture.h"  // Required for: SAVE_ANIM_DIRECTX_RENDERING
 #include "editor/state/extra_vframe.h"
@@ -57,10 +57,71 @@ float PlayTime(float dt) { return dt >= 0.0f && dt < (float)(ANIM_SLOTS - 2) ? d
 
 int LastKey(const anim_class* a) { return a->nbFrames < 0 ? 0 : a->nbFrames > ANIM_SLOTS - 2 ? ANIM_SLOTS - 2 : a->nbFrames; }
 
+// o->M as M.Id(), M.RotationDegre(o->Rot), M.Mq(q), M.Translation(o->Coo)
+// make it, built straight from the rotation's and the quaternion's 3 x 3 parts
+// with the same products and sums in the same order. The terms of the 4 x 4
+// products that are 0 or 1 are left out, but for a last + 0, which turns -0
+// into 0 as they do. Angles or a quaternion part that are no finite number take
+// the products themselves, whose zero terms spread the NaN.
+void PlaceByRotationAndQuaternion(CObject3D* o, const CQuaternion& q) {
+  const float s = q.s, x = q.x, y = q.y, z = q.z;
+  const float m[9] = {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + s * z),         2.0f * (x * z - s * y),
+                      2.0f * (x * y - s * z),         1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + s * x),
+                      2.0f * (x * z + s * y),         2.0f * (y * z - s * x),         1.0f - 2.0f * (x * x + y * y)};
+  const float ax = o->Rot.x * 0.017453294f, ay = o->Rot.y * 0.017453294f, az = o->Rot.z * 0.017453294f;
+  bool finite = isfinite(ax) && isfinite(ay) && isfinite(az);
+  for (float v : m) finite = finite && isfinite(v);
+  if (!finite) {
+    o->M.Id();
+    o->M.RotationDegre(o->Rot);
+    o->M.Mq(q);
+    o->M.Translation(o->Coo);
+    return;
+  }
+  const float cx = cosf(ax), sx = sinf(ax);
+  const float cy = cosf(ay), sy = sinf(ay);
+  const float cz = cosf(az), sz = sinf(az);
+  const float r[9] = {cy * cz + 0.0f,
+                      -cy * sz + 0.0f,
+                      sy + 0.0f,
+                      cx * sz + sx * sy * cz + 0.0f,
+                      cx * cz - sx * sy * sz + 0.0f,
+                      -sx * cy + 0.0f,
+                      sx * sz - cx * sy * cz + 0.0f,
+                      sx * cz + cx * sy * sz + 0.0f,
+                      cx * cy + 0.0f};
+  float* out = o->M.m;
+  for (int i = 0; i < 3; ++i) {
+    const float* a = r + 3 * i;
+    for (int j = 0; j < 3; ++j) out[4 * i + j] = a[0] * m[j] + a[1] * m[3 + j] + a[2] * m[6 + j] + 0.0f;
+    out[4 * i + 3] = 0.0f;
+  }
+  out[12] = 0.0f + o->Coo.x;
+  out[13] = 0.0f + o->Coo.y;
+  out[14] = 0.0f + o->Coo.z;
+  out[15] = 1.0f;
+}
+
 void PlaceAddedByOwnPose(CObject3D* o) {
   o->M.Id();
   o->M.RotationDegre(o->Rot);
   o->M.Translation(o->Coo);
+}
+
+// Objects are far apart in memory: the fields and keys that the placement of
+// an added object reads are fetched this many objects ahead.
+constexpr int kAhead = 6;
+
+void Prefetch(const QEL* scene, const anim_class* a, int i, int k0, int k1) {
+  if (const CObject3D* o = scene->Added[i]) {
+    __builtin_prefetch(&o->Coo);
+    __builtin_prefetch(&o->M.m[0], 1);
+    __builtin_prefetch(&o->M.m[15], 1);
+    __builtin_prefetch(&o->nKeys);
+  }
+  if (const CVector* p = a->positionAddedKeys[i]) __builtin_prefetch(p + k0), __builtin_prefetch(p + k1);
+  if (const CVector* r = a->rotationAddedKeys[i]) __builtin_prefetch(r + k0), __builtin_prefetch(r + k1);
+  if (const CQuaternion* q = a->quaternionKeys[i]) __builtin_prefetch(q + k0), __builtin_prefetch(q + k1);
 }
 
 // The camera and every driven object at play time ANIM_DT of scene's record,
@@ -72,7 +133,10 @@ bool PlaceAll(QEL* scene, anim_class* a, int e, bool camera) {
   if (camera) InterpolationAnimationCamera(scene, a, k0, k1, t);
   for (int i = 0; i < Clamped(scene->nbWorld); ++i)
     if (!frozen[i] && scene->WorldAnimated[i]) InterpolationAnimationWorldObject(scene, a, i, k0, k1, t);
-  for (int i = 0; i < Clamped(scene->nbAdded); ++i) {
+  const int added = Clamped(scene->nbAdded);
+  const bool keys = ObjectKeys(a, k0, k1);
+  for (int i = 0; i < added; ++i) {
+    if (keys && i + kAhead < added) Prefetch(scene, a, i + kAhead, k0, k1);
     if (animExclude[i] >= 0) continue;
     if (scene->AddedAnimated[i])
       InterpolationAnimationWorldObjectAdded(scene, a, i, k0, k1, t);
@@ -139,10 +203,7 @@ void InterpolationAnimationWorldObjectAdded(QEL* scene, anim_class* a, int i, in
   o->Coo = Add(o->Coo, GlobalCoo);
   o->Rot = Add(o->Rot, GlobalRot);
   o->Flags = 512;
-  o->M.Id();
-  o->M.RotationDegre(o->Rot);
-  o->M.Mq(q);
-  o->M.Translation(o->Coo);
+  PlaceByRotationAndQuaternion(o, q);
   if (o->nKeys < 1 || step || scriptMorph[i] || !a->morphAddedKeys[i]) return;
   const int n = o->nKeys < kTreeKeys ? o->nKeys : kTreeKeys;
   const float c0 = a->morphAddedKeys[i][k0], c1 = a->morphAddedKeys[i][k1];

@@ -7,11 +7,14 @@
 #include <string.h>  // Required for: memcpy(), memcmp(), strlen()
 #include <zlib.h>    // Required for: compress(), inflate()
 
+#include <climits>
+#include <new>
 #include <vector>
 
 #include "editor/state/extra_drawing.h"    // Required for: selectedwo, LOCAL_CREATE_OBJECT
 #include "editor/text/clipboard.h"         // Required for: GetClipBoard(), SetClipBoard()
 #include "foundation/datacontainer.h"      // Required for: CDataContainer, CDataReader
+#include "image/adler32.h"                 // Required for: Adler32()
 #include "image/imagedata.h"               // Required for: IMAGE_DATAS
 #include "mesh/object/object3d.h"          // Required for: CObject3D
 #include "modelling/bonetree.h"            // Required for: CTree
@@ -191,6 +194,16 @@ bool CopyObjects(const std::vector<int>& list, bool added, bool strict, bool alw
 
 // ---- Reading ----
 
+int Int32(const unsigned char* b) {
+  return (int)((unsigned)b[0] | ((unsigned)b[1] << 8) | ((unsigned)b[2] << 16) | ((unsigned)b[3] << 24));
+}
+float Float32(const unsigned char* b) {
+  const int v = Int32(b);
+  float f;
+  memcpy(&f, &v, 4);
+  return f;
+}
+
 // A bounded cursor over the reader's bytes.
 struct Cursor {
   const unsigned char* p;
@@ -295,26 +308,32 @@ int ReadObject(CObject3D* obj, Cursor* c, int base) {
   obj->Env = env;
   free(obj->AnimString);
   obj->AnimString = script;
-  for (int i = 0; i < nv; ++i) {
+  // The vertex and face records are all there (checked above): read in place.
+  const unsigned char* q = c->p + c->at;
+  for (int i = 0; i < nv; ++i, q += VERTEX_BYTES) {
     CVertex& v = obj->Vertices[i];
-    v.Stok = c->Vector();
-    v.Map.x = c->Float(), v.Map.y = c->Float();
-    v.Diffuse.r = c->Float(), v.Diffuse.g = c->Float(), v.Diffuse.b = c->Float(), v.Diffuse.a = c->Float();
-    unsigned short bones[4];
-    for (unsigned short& b : bones) b = c->Byte();
+    v.Stok.x = Float32(q), v.Stok.y = Float32(q + 4), v.Stok.z = Float32(q + 8);
+    v.Map.x = Float32(q + 12), v.Map.y = Float32(q + 16);
+    v.Diffuse.r = Float32(q + 20), v.Diffuse.g = Float32(q + 24), v.Diffuse.b = Float32(q + 28);
+    v.Diffuse.a = Float32(q + 32);
+    const unsigned short bones[4] = {q[36], q[37], q[38], q[39]};
     memcpy(&v.Map2, bones, sizeof bones);
   }
-  for (int f = 0; f < nf; ++f) {
+  bool badIndex = false;
+  for (int f = 0; f < nf; ++f, q += FACE_BYTES) {
     CFace& face = obj->Faces[f];
-    face.v0 = c->Int(), face.v1 = c->Int(), face.v2 = c->Int();
-    face.nT = Slot(c->Int(), base);
-    face.nT2 = Slot(c->Int(), base);
-    face.ref = c->Byte();
-    face.flags = c->Byte();
-    face.tag = c->Int();
+    face.v0 = Int32(q), face.v1 = Int32(q + 4), face.v2 = Int32(q + 8);
+    face.nT = Slot(Int32(q + 12), base);
+    face.nT2 = Slot(Int32(q + 16), base);
+    face.ref = q[20];
+    face.flags = q[21];
+    face.tag = Int32(q + 22);
     face.nL = 0;
-    if (face.v0 < 0 || face.v0 >= nv || face.v1 < 0 || face.v1 >= nv || face.v2 < 0 || face.v2 >= nv) c->bad = true;
+    const unsigned n = (unsigned)nv;
+    badIndex |= (unsigned)face.v0 >= n || (unsigned)face.v1 >= n || (unsigned)face.v2 >= n;
   }
+  c->at += body;
+  if (badIndex) c->bad = true;
   for (int k = 0; k < nk && !c->bad; ++k) {
     obj->Keys[k] = new CShortVertex[nv]();
     obj->nKeys = k + 1;
@@ -397,8 +416,8 @@ int TextureBase() {
 }
 
 void LoadPastedTexture(int slot, const PastedTexture& t) {
-  std::vector<unsigned char> pixels(t.pixels, t.pixels + (size_t)t.width * t.height * 4);
-  IMAGE_DATAS image = {pixels.data(), t.width, t.height, 0, t.alpha, 0};
+  // LoadTextureIM only reads the pixels: they are taken from the record as they are.
+  IMAGE_DATAS image = {const_cast<unsigned char*>(t.pixels), t.width, t.height, 0, t.alpha, 0};
   LoadTextureIM(slot, &image, t.opacity, 0, 0, 0, 0);
   if (!t.bump) return;
   std::vector<char> heights(t.heights, t.heights + (size_t)t.bumpWidth * t.bumpHeight);
@@ -406,18 +425,32 @@ void LoadPastedTexture(int slot, const PastedTexture& t) {
   Scene.CreateBumpMap(slot, heights.data(), t.bumpWidth, t.bumpHeight);
 }
 
+// Each character's digit value, 0x100 for a character outside the digits.
+struct DigitTable {
+  unsigned short value[256];
+  DigitTable() {
+    for (unsigned short& v : value) v = 0x100;
+    for (int i = 0; i < 16; ++i) value[(unsigned char)COPYPASTE[i]] = (unsigned short)getCOPYPASTE(COPYPASTE[i]);
+  }
+};
+
 // The digits after the marker as bytes; false for a character outside them.
 bool Decode(const char* text, std::vector<unsigned char>* bytes) {
+  static const DigitTable table;
   const size_t marker = strlen(signCP), length = strlen(text);
   if (length < marker + 3) return false;
-  const size_t digits = (length - marker - 3) & ~(size_t)1;
-  const char* d = text + marker;
-  for (size_t i = 0; i < length - marker - 3; ++i)
-    if (!memchr(COPYPASTE, d[i], 16) || !d[i]) return false;
+  const size_t count = length - marker - 3, digits = count & ~(size_t)1;
+  const unsigned char* d = (const unsigned char*)text + marker;
+  if (count & 1 && table.value[d[count - 1]] > 15) return false;
   bytes->resize(digits / 2);
-  for (size_t i = 0; i < digits / 2; ++i)
-    (*bytes)[i] = (unsigned char)((getCOPYPASTE(d[2 * i]) << 4) | getCOPYPASTE(d[2 * i + 1]));
-  return true;
+  unsigned char* out = bytes->data();
+  unsigned bad = 0;
+  for (size_t i = 0; i < digits / 2; ++i) {
+    const unsigned hi = table.value[d[2 * i]], lo = table.value[d[2 * i + 1]];
+    bad |= hi | lo;
+    out[i] = (unsigned char)(hi << 4 | lo);
+  }
+  return bad <= 15;
 }
 
 void Place(CObject3D* obj, bool added, bool multi) {
@@ -587,6 +620,21 @@ void PasteAction(const char* text) {
     if (entries[i].present) LoadPastedTexture(base + (int)i, entries[i]);
 }
 
+namespace {
+
+// A new buffer of size bytes holding the first have bytes of *buffer.
+bool Grow(unsigned char** buffer, size_t have, size_t size, size_t* capacity) {
+  unsigned char* bigger = new (std::nothrow) unsigned char[size];
+  if (!bigger) return false;
+  memcpy(bigger, *buffer, have);
+  delete[] *buffer;
+  *buffer = bigger;
+  *capacity = size;
+  return true;
+}
+
+}  // namespace
+
 int getCOPYPASTE(char c) { return c >= '0' && c <= '9' ? c - 48 : c - 55; }
 
 ZLIBBlock* compressZLIB(CDataContainer* data) {
@@ -615,31 +663,67 @@ int uncompressZLIB(CDataReader* in, const char* chunk, int size) {
   const int length = (int)((unsigned)b[4] | ((unsigned)b[5] << 8) | ((unsigned)b[6] << 16) | ((unsigned)b[7] << 24));
   // zlib's deflate packs at most about 1032 to 1, so a larger claim is damage.
   if (packed <= 0 || packed > size - 8 || length < 0 || (long long)length > (long long)packed * 1032 + 64) return 0;
-  // Inflated in windows so that memory follows the bytes that really come out,
-  // not the length the chunk claims.
-  std::vector<unsigned char> bytes;
+  // Inflated straight into the reader's buffer. It starts at a bounded multiple
+  // of the packed bytes and doubles while more comes out, so that memory follows
+  // the bytes that really come out, not the length the chunk claims.
+  const size_t full = (size_t)length + 1;  // the bytes and a NUL
+  size_t capacity = full < (size_t)packed * 64 + 65536 ? full : (size_t)packed * 64 + 65536;
+  unsigned char* out = new (std::nothrow) unsigned char[capacity];
+  if (!out) return 0;
+  // A stream with the header that compress writes (32 KB window, no
+  // dictionary) is inflated raw and its Adler-32 checked here, a piece at a
+  // time while the piece is fresh; any other goes to zlib whole.
+  const unsigned char* stream = b + 8;
+  const bool plain =
+      packed >= 2 && stream[0] == 0x78 && ((unsigned)stream[0] << 8 | stream[1]) % 31 == 0 && !(stream[1] & 0x20);
   z_stream z;
   memset(&z, 0, sizeof z);
-  if (inflateInit(&z) != Z_OK) return 0;
-  z.next_in = const_cast<Bytef*>(b + 8);
-  z.avail_in = (uInt)packed;
-  unsigned char window[65536];
+  if ((plain ? inflateInit2(&z, -MAX_WBITS) : inflateInit(&z)) != Z_OK) {
+    delete[] out;
+    return 0;
+  }
+  z.next_in = const_cast<Bytef*>(plain ? stream + 2 : stream);
+  z.avail_in = (uInt)(plain ? packed - 2 : packed);
+  const size_t piece = plain ? 256 * 1024 : (size_t)UINT_MAX;
+  unsigned adler = 1;
+  size_t have = 0;
   int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = window;
-    z.avail_out = sizeof window;
+  for (;;) {
+    if (have == capacity) {
+      if (capacity == full) {  // more than the claimed length
+        rc = Z_DATA_ERROR;
+        break;
+      }
+      if (!Grow(&out, have, capacity * 2 < full ? capacity * 2 : full, &capacity)) {
+        rc = Z_MEM_ERROR;
+        break;
+      }
+    }
+    const size_t room = capacity - have < piece ? capacity - have : piece;
+    z.next_out = out + have;
+    z.avail_out = (uInt)room;
     rc = inflate(&z, Z_NO_FLUSH);
-    const size_t got = sizeof window - z.avail_out;
-    if ((rc != Z_OK && rc != Z_STREAM_END) || bytes.size() + got > (size_t)length || (rc == Z_OK && got == 0)) {
+    const size_t got = room - z.avail_out;
+    if (plain) adler = Adler32(adler, out + have, got);
+    have += got;
+    if (rc == Z_STREAM_END) {
+      // The raw stream ends on a byte: the checksum follows, high byte first.
+      const unsigned char* c = z.next_in;
+      const bool checked =
+          z.avail_in >= 4 && ((unsigned)c[0] << 24 | (unsigned)c[1] << 16 | (unsigned)c[2] << 8 | c[3]) == adler;
+      if (plain && !checked) rc = Z_DATA_ERROR;
+      break;
+    }
+    if (rc != Z_OK || got == 0) {
       rc = Z_DATA_ERROR;
       break;
     }
-    bytes.insert(bytes.end(), window, window + got);
   }
   inflateEnd(&z);
-  if (rc != Z_STREAM_END || bytes.size() != (size_t)length) return 0;
-  unsigned char* out = new unsigned char[(size_t)length + 1];
-  if (length) memcpy(out, bytes.data(), (size_t)length);
+  if (rc != Z_STREAM_END || have != (size_t)length || (capacity < full && !Grow(&out, have, full, &capacity))) {
+    delete[] out;
+    return 0;
+  }
   out[length] = 0;
   in->bytes = (char*)out;
   in->byteCount = length;

@@ -626,4 +626,53 @@ TEST_F(PngFiles, FailedSaveLeavesTheTargetAlone) {
   EXPECT_EQ(Entries(), 1);
 }
 
+// Pictures whose filtered rows pass the encoder's working band (and one whose
+// single row does): the block holds zlib's level-2 stream of every filtered row,
+// the rows made here from the filter definitions, with correct chunk CRCs.
+TEST(PngEncode, LargePicturesHoldTheStreamOfAllTheirRows) {
+  const struct {
+    int w, h;
+  } sizes[] = {{300, 400}, {3, 30000}, {70000, 3}};
+  const struct {
+    void (*encoder)(IMAGE_DATAS*, int, char*, int, int*);
+    int bpp, filters;
+  } encoders[] = {{COMPRESS_PNG, 3, 4}, {COMPRESS_PNG_ALPHA, 4, 3}, {COMPRESS_PNG_GRAYSCALE, 1, 1}};
+  for (const auto& size : sizes)
+    for (const auto& e : encoders) {
+      const int src = e.bpp == 1 ? 1 : 4;
+      IMAGE_DATAS im{};
+      ASSERT_TRUE(ImageAllocate(&im, size.w, size.h, src));
+      im.grayscale = src == 1;
+      unsigned seed = (unsigned)(size.w + 7 * size.h + e.bpp);
+      const size_t count = (size_t)size.w * size.h * src;
+      for (size_t i = 0; i < count; i++) im.data[i] = (unsigned char)(i % 5 == 0 ? Lcg(seed) : i * 7 + i / 4096);
+      for (int filter = 0; filter < e.filters; filter++) {
+        Bytes rows;
+        for (int y = 0; y < size.h; y++) {
+          rows.push_back((unsigned char)filter);
+          for (int x = 0; x < size.w; x++)
+            for (int c = 0; c < e.bpp; c++) {
+              const unsigned char* p = im.data + ((size_t)y * size.w + x) * src + c;
+              const unsigned a = x > 0 ? p[-src] : 0, b = y > 0 ? p[-(ptrdiff_t)size.w * src] : 0;
+              const unsigned v = filter == 1 ? *p - a : filter == 2 ? *p - b : filter == 3 ? *p - (a + b) / 2 : *p;
+              rows.push_back((unsigned char)v);
+            }
+        }
+        Bytes stream(compressBound(rows.size()));
+        uLongf n = stream.size();
+        ASSERT_EQ(compress2(stream.data(), &n, rows.data(), rows.size(), 2), Z_OK);
+        stream.resize(n);
+        const Bytes block = Encode(e.encoder, &im, filter, e.bpp);
+        const std::string where = std::to_string(size.w) + " x " + std::to_string(size.h) + ", bpp " +
+                                  std::to_string(e.bpp) + ", filter " + std::to_string(filter);
+        ASSERT_EQ(block.size(), stream.size() + 57) << where;
+        EXPECT_EQ(Bytes(block.begin() + 41, block.begin() + 41 + n), stream) << where;
+        EXPECT_EQ(B00(&block[29]), crc(&block[12], &block[16], 13)) << where;
+        EXPECT_EQ(B00(&block[41 + n]), crc(&block[37], &block[41], (int)n)) << where;
+        EXPECT_EQ(B00(&block[53 + n]), 0xAE426082u) << where;
+      }
+      ImageFree(&im);
+    }
+}
+
 }  // namespace

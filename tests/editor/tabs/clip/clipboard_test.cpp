@@ -7,6 +7,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "editor/state/extra_drawing.h"
 #include "editor/state/interface.h"
 #include "editor/tabs/clipboard.h"
+#include "foundation/datacontainer.h"
 #include "modelling/bonetree.h"
 #include "scene/editorhooks.h"
 
@@ -475,6 +477,96 @@ TEST_F(Clip, ABadTextureSizeStopsTheTextures) {
     EXPECT_FALSE(Scene.Textures[2].Present) << s[0];
     EXPECT_FALSE(Scene.Textures[3].Present) << s[0];
   }
+}
+
+// Chunks of every packing ratio, the highest ones past the reader's first
+// buffer, inflate to exactly their bytes; a claim off by one either way, and a
+// stream cut short, give nothing.
+TEST(ClipInflate, ChunksOfEveryRatioGiveTheirBytes) {
+  auto chunk = [](const std::vector<unsigned char>& bytes, int claimDelta, size_t cut) {
+    uLongf n = compressBound(bytes.size());
+    std::vector<unsigned char> c(8 + n);
+    EXPECT_EQ(compress(c.data() + 8, &n, bytes.data(), bytes.size()), Z_OK);
+    c.resize(8 + n - cut);
+    const unsigned lengths[2] = {(unsigned)(n - cut), (unsigned)((int)bytes.size() + claimDelta)};
+    for (int i = 0; i < 8; ++i) c[i] = (unsigned char)(lengths[i / 4] >> (8 * (i % 4)));
+    return c;
+  };
+  unsigned seed = 7;
+  std::vector<unsigned char> noise(5000), zeros(8 << 20), steps(3 << 20), empty;
+  for (unsigned char& b : noise) b = (unsigned char)((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (size_t i = 0; i < steps.size(); ++i) steps[i] = (unsigned char)(i >> 16);
+  const struct {
+    const char* what;
+    const std::vector<unsigned char>* bytes;
+  } rows[] = {{"noise", &noise}, {"8 MB of zeros", &zeros}, {"3 MB of long runs", &steps}, {"nothing", &empty}};
+  for (const auto& r : rows) {
+    CDataReader in;
+    std::vector<unsigned char> c = chunk(*r.bytes, 0, 0);
+    ASSERT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 1) << r.what;
+    ASSERT_EQ(in.byteCount, (int)r.bytes->size()) << r.what;
+    EXPECT_EQ(in.cursor, 0u) << r.what;
+    EXPECT_TRUE(std::equal(r.bytes->begin(), r.bytes->end(), (const unsigned char*)in.bytes)) << r.what;
+    EXPECT_EQ(in.bytes[in.byteCount], 0) << r.what;
+    for (int delta : {1, -1}) {
+      if (r.bytes->empty() && delta < 0) continue;
+      c = chunk(*r.bytes, delta, 0);
+      EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " " << delta;
+      EXPECT_EQ(in.bytes, nullptr) << r.what;
+    }
+    c = chunk(*r.bytes, 0, 5);
+    EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " cut";
+    c = chunk(*r.bytes, 0, 0);
+    c.back() ^= 1;  // the checksum's low byte
+    EXPECT_EQ(uncompressZLIB(&in, (const char*)c.data(), (int)c.size()), 0) << r.what << " checksum";
+  }
+}
+
+// Bytes after the stream's checksum are not read; a stream of a smaller window
+// (not what compress writes) inflates too.
+TEST(ClipInflate, TrailingBytesAndOtherWindows) {
+  std::vector<unsigned char> bytes(70000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (unsigned char)(i * i >> 7);
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 10, 8, Z_DEFAULT_STRATEGY), Z_OK);  // a 1 KB window
+  std::vector<unsigned char> small(8 + deflateBound(&z, bytes.size()));
+  z.next_in = bytes.data(), z.avail_in = (uInt)bytes.size();
+  z.next_out = small.data() + 8, z.avail_out = (uInt)(small.size() - 8);
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  const unsigned packed = (unsigned)z.total_out;
+  deflateEnd(&z);
+  ASSERT_EQ(small[8], 0x28);
+  small.resize(8 + packed);
+  uLongf n = compressBound(bytes.size());
+  std::vector<unsigned char> plain(8 + n + 3);
+  ASSERT_EQ(compress(plain.data() + 8, &n, bytes.data(), bytes.size()), Z_OK);
+  plain[8 + n] = 0x12, plain[9 + n] = 0x34, plain[10 + n] = 0x56;  // counted in P, after the checksum
+  plain.resize(8 + n + 3);
+  const struct {
+    const char* what;
+    std::vector<unsigned char>* chunk;
+    unsigned packed;
+  } rows[] = {{"1 KB window", &small, packed}, {"bytes after the checksum", &plain, (unsigned)n + 3}};
+  for (const auto& r : rows) {
+    const unsigned lengths[2] = {r.packed, (unsigned)bytes.size()};
+    for (int i = 0; i < 8; ++i) (*r.chunk)[i] = (unsigned char)(lengths[i / 4] >> (8 * (i % 4)));
+    CDataReader in;
+    ASSERT_EQ(uncompressZLIB(&in, (const char*)r.chunk->data(), (int)r.chunk->size()), 1) << r.what;
+    ASSERT_EQ(in.byteCount, (int)bytes.size()) << r.what;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), (const unsigned char*)in.bytes)) << r.what;
+  }
+}
+
+// An odd last digit is ignored when it is a digit and makes the text no copy
+// when it is not.
+TEST_F(Clip, AnOddLastDigitIsIgnoredOnlyWhenItIsADigit) {
+  const std::string good = Record().I(1).I(1).Object("G", 3, 1).I(0).Text();
+  const std::string body = good.substr(0, good.size() - 3);
+  PasteAction((body + "g" + "END").c_str());
+  EXPECT_EQ(Scene.nbAdded, 0);
+  PasteAction((body + "A" + "END").c_str());
+  EXPECT_EQ(Scene.nbAdded, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Play of the editor scene's key frames: the play time, its wrap and end, step
 // keys, and the camera, world, added, bone-tree and morph placement between keys.
 #include <math.h>
+#include <string.h>
 
 #include "../tabs_fixture.h"
 #include "editor/tabs/animplay.h"
@@ -298,5 +299,52 @@ TEST_F(Playback, MorphKeysOfAddedObjectsOutsideTheirRangeAreNotShown) {
 
 TEST(PlayCallback, TheFixedContextCallbackAnswers1022) { EXPECT_EQ(envmapping_shadow_misc(0, 1, 2, 3, 4), 1022); }
 
+// An added object's matrix is exactly (to the bit, NaN aside) the rotation in
+// degrees, then the slerped orientation, then the position, as the matrix
+// builders make it: for turns of every size, signed zeros, a quarter turn that
+// leaves exact zeros, the unit quaternion, and angles or keys that are no number.
+TEST_F(Playback, AnAddedObjectsMatrixIsItsRotationThenOrientationThenPosition) {
+  const float nan = NAN, inf = INFINITY;
+  const struct {
+    CVector r0, r1;
+    float q0[4], q1[4];  // s, x, y, z
+    float t;
+  } cases[] = {
+      {{10, 20, 30}, {50, -70, 390}, {1, 0, 0, 0}, {0.6f, 0.8f, 0, 0}, 0.3f},
+      {{0, 90, 0}, {0, 90, 0}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f, -0.5f}, 0.75f},
+      {{-0.0f, 0, -0.0f}, {-0.0f, 0, -0.0f}, {1, 0, 0, 0}, {1, 0, 0, 0}, 0.5f},
+      {{0, 325.467468f, 196.915421f}, {0, 325.467468f, 196.915421f}, {1, 0, 0, 0}, {1, 0, 0, 0}, 0.5f},  // -0 terms
+      {{180, -90, 0}, {180, -90, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, 0.1f},
+      {{0, nan, 0}, {0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, 0.5f},
+      {{0, 0, 0}, {inf, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, 0.5f},
+      {{5, 6, 7}, {8, 9, 10}, {1, 0, 0, 0}, {0, inf, 0, 0}, 0.5f},
+  };
+  Keys(2);
+  for (const auto& c : cases) {
+    Anim.rotationAddedKeys[0][0] = c.r0;
+    Anim.rotationAddedKeys[0][1] = c.r1;
+    CQuaternion* q = Anim.quaternionKeys[0];
+    q[0].s = c.q0[0], q[0].x = c.q0[1], q[0].y = c.q0[2], q[0].z = c.q0[3];
+    q[1].s = c.q1[0], q[1].x = c.q1[1], q[1].y = c.q1[2], q[1].z = c.q1[3];
+    PlayAt(c.t);
+    CQuaternion slerped;
+    slerped.Slerp(&q[0], &q[1], c.t);
+    CMatrix expected;
+    expected.Id();
+    expected.RotationDegre(rock->Rot);
+    expected.Mq(slerped);
+    expected.Translation(rock->Coo);
+    for (int j = 0; j < 16; ++j) {
+      const float e = expected.m[j], got = rock->M.m[j];
+      if (isnan(e)) {
+        EXPECT_TRUE(isnan(got)) << "t " << c.t << ", element " << j;
+      } else {
+        EXPECT_EQ(memcmp(&e, &got, sizeof e), 0) << "t " << c.t << ", element " << j << ": " << e << " vs " << got;
+      }
+    }
+  }
+}
+
 }  // namespace
+
 }  // namespace tabs_test
