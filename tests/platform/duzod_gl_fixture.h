@@ -27,7 +27,11 @@ constexpr int kGLWidth = 64, kGLHeight = 48;
 
 class DuzodGL : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { OpenDevice(kGLWidth, kGLHeight); }
+  void TearDown() override { CloseDevice(); }
+
+  // The OpenGL device of a core context over a view of w x h, and its release.
+  void OpenDevice(int w, int h) {
     char why[256] = "";
     ASSERT_TRUE(MesaCoreContextMakeCurrent(why, sizeof why)) << why;
     device = duzod::NewOpenGLDevice();
@@ -36,15 +40,15 @@ class DuzodGL : public ::testing::Test {
     EffectSharing = 0;
     C3DAPIBASE_ZBUFFER_TEST_STENCIL = 0;
     kit::SetOperatingSystemVersion(kit::SystemVersion{10, 15, true});
-    view.boundsWidth = kGLWidth;
-    view.boundsHeight = kGLHeight;
+    view.boundsWidth = w;
+    view.boundsHeight = h;
     window.screen = &screen;
     view.window = &window;
     app = new AppDUZODView(&view, device);
     renderer = DuzodCreateRenderer(app);
     DuzodInstallFamily();
   }
-  void TearDown() override {
+  void CloseDevice() {
     for (CVertexBuffer* vb : buffers) delete vb;
     buffers.clear();
     if (renderer) {

@@ -37,24 +37,11 @@ const float kView[3] = {0.2f, 0.5f, 0.3f};
 void ResourceFonts(char* out, int size) { snprintf(out, (size_t)size, "%s/Fonts", VELMORA_RESOURCES); }
 
 // DuzodGL with a view wide enough for a bar of two named tabs.
-class BarShot : public ::testing::Test {
+class BarShot : public DuzodGL {
  protected:
   void SetUp() override {
-    char why[256] = "";
-    ASSERT_TRUE(MesaCoreContextMakeCurrent(why, sizeof why)) << why;
-    device = duzod::NewOpenGLDevice();
-    ASSERT_TRUE(device) << "no OpenGL 3.3 device on the core context";
-    ShaderInstallCompiler();
-    EffectSharing = 0;
-    C3DAPIBASE_ZBUFFER_TEST_STENCIL = 0;
-    kit::SetOperatingSystemVersion(kit::SystemVersion{10, 15, true});
-    view.boundsWidth = kW;
-    view.boundsHeight = kH;
-    window.screen = &screen;
-    view.window = &window;
-    app = new AppDUZODView(&view, device);
-    renderer = DuzodCreateRenderer(app);
-    DuzodInstallFamily();
+    OpenDevice(kW, kH);
+    if (HasFatalFailure()) return;
     previous = TheClass3DAPI;
     TheClass3DAPI = nullptr;
     Scene.Renderer = &Render;
@@ -91,15 +78,7 @@ class BarShot : public ::testing::Test {
     Render.videoReady = 0;
     FreeBuiltins();
     TheClass3DAPI = previous;
-    if (renderer) {
-      MTLInstall(nullptr);
-      DuzodDestroyRenderer();
-    }
-    delete app;
-    app = nullptr;
-    renderer = nullptr;
-    ShaderInstall(nullptr);
-    device = duzod::Device();
+    CloseDevice();
   }
 
   // The frame's pixels, top row first, kept as <artifacts>/tabs/name.png.
@@ -116,12 +95,6 @@ class BarShot : public ::testing::Test {
     return p;
   }
 
-  kit::View view;
-  kit::Window window;
-  kit::Screen screen;
-  duzod::Device device;
-  AppDUZODView* app = nullptr;
-  DUZODRenderer* renderer = nullptr;
   C3DAPI* previous = nullptr;
 };
 
