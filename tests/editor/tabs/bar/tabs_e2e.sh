@@ -14,20 +14,8 @@ mkdir -p "$settings" "$artifacts"
 rm -f "$artifacts"/tabs_e2e_*.png
 # A window of 1024 x 768 not maximised, the first icon family (theme 0); the
 # other lines take their defaults.
-{
-  for key in texture_directory objects_directory high_precision backups_frequency economic_mode \
-    panels_color_r panels_color_g panels_color_b recent_file_1 recent_file_2 recent_file_3 recent_file_4 \
-    recent_file_5 recent_file_6 recent_file_7 recent_file_8 recent_file_9 recent_file_10 shadows_in_lightmap \
-    tree_shadows anim_tri_screen_x anim_tri_screen_y; do echo "$key ="; done
-  echo "size_window_x = [1024]"
-  echo "size_window_y = [768]"
-  echo "advises ="
-  echo "icons = [0]"
-  echo "alternate_pixel_center ="
-  echo "wallpaper ="
-  echo "maximized = [off]"
-  for key in rightmenu editor disablewebupdate dayofthemonth retina delay; do echo "$key ="; done
-} >"$settings/3d_velmora.cfg"
+. "$(dirname "$0")/../../../programs/editor_settings.sh"
+write_editor_settings "$settings/3d_velmora.cfg" icons=0
 "$checker" scenes "$base" || { echo "the fixture scenes cannot be written"; exit 1; }
 cp "$base/a.qel" "$base/a_pristine.qel"
 "$checker" drive "$base/tabs.drive" "$base" || { echo "the drive file cannot be written"; exit 1; }

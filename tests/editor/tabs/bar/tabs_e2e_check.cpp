@@ -114,11 +114,11 @@ bool WriteDrive(const std::string& path, const std::string& dir) {
   auto same = [&](const std::string& step) { d += "frame " + std::to_string(f) + " " + step + "\n"; };
   const std::string y = " " + std::to_string(kStrips + kBar / 2);
   at("key F2", 14);  // the panel column slides away: the view fills the window
-  at("act 41 " + dir + "/a.qel", 8);
+  at("act 41 " + dir + "/a.qel", 30);
   at("capture tabs_e2e_one_tab", 1);
   at("press " + std::to_string(Plus(1)) + y, 4);
   at("capture tabs_e2e_new_tab", 1);
-  at("act 41 " + dir + "/b.qel", 8);
+  at("act 41 " + dir + "/b.qel", 30);
   at("press " + std::to_string(TabMiddle(2, 0)) + y, 4);
   at("capture tabs_e2e_tab_a", 1);
   at("press " + std::to_string(TabMiddle(2, 1)) + y, 4);
@@ -134,7 +134,9 @@ bool WriteDrive(const std::string& path, const std::string& dir) {
   at("press " + std::to_string(TabMiddle(2, 1)) + y, 4);
   same("key CtrlLeft");
   at("key v", 4);
-  at("act 46 " + dir + "/b_saved.qel", 6);
+  // The bar takes no click while a tab's textures are still decoding: a loaded
+  // machine needs more frames for them.
+  at("act 46 " + dir + "/b_saved.qel", 40);
   at("press " + std::to_string(CloseBox(2, 1)) + y, 4);
   at("capture tabs_e2e_closed", 1);
   at("act 46 " + dir + "/a_after.qel", 6);

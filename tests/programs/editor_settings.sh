@@ -1,0 +1,26 @@
+# Sourced by the editor's program tests: writes the editor's settings file with
+# a window of 1024 x 768 not maximised and every other line at its default,
+# except the KEY=VALUE pairs given.
+#   write_editor_settings FILE [KEY=VALUE ...]
+write_editor_settings() {
+  local file=$1 key pair value
+  shift
+  {
+    for key in texture_directory objects_directory high_precision backups_frequency economic_mode \
+      panels_color_r panels_color_g panels_color_b recent_file_1 recent_file_2 recent_file_3 recent_file_4 \
+      recent_file_5 recent_file_6 recent_file_7 recent_file_8 recent_file_9 recent_file_10 shadows_in_lightmap \
+      tree_shadows anim_tri_screen_x anim_tri_screen_y size_window_x size_window_y advises icons \
+      alternate_pixel_center wallpaper maximized rightmenu editor disablewebupdate dayofthemonth retina delay; do
+      value=
+      case $key in
+        size_window_x) value=1024 ;;
+        size_window_y) value=768 ;;
+        maximized) value=off ;;
+      esac
+      for pair in "$@"; do
+        [ "${pair%%=*}" = "$key" ] && value=${pair#*=}
+      done
+      if [ -n "$value" ]; then echo "$key = [$value]"; else echo "$key ="; fi
+    done
+  } >"$file"
+}
