@@ -6,6 +6,7 @@
 #include <stdlib.h>    // Required for: exit()
 #include <string.h>    // Required for: memset()
 
+#include "platform/kit/drive.h"  // Required for: DriveOwnsPointer()
 #include "platform/kit/hid.h"
 #include "platform/kit/screen.h"
 #include "platform/kit/window.h"
@@ -257,6 +258,7 @@ bool NextEvent(Event* out) {
   if (Dequeue(out)) return true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (DriveOwnsPointer(e)) continue;
     if (holding) {
       holding = false;
       if (e.type == SDL_TEXTINPUT) {

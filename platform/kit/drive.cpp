@@ -28,6 +28,8 @@ namespace kit {
 namespace {
 
 std::vector<DriveStep> steps;
+// Set once the drive has moved, pressed or turned the mouse itself.
+bool drivePointer = false;
 int pumpedPass = 0;  // the pass DriveBeforePump last ran for
 
 struct RegisteredKind {
@@ -162,6 +164,7 @@ bool ParseLine(const char* line, DriveStep* d) {
 
 void ReadLines(const char* text, size_t length, const char* program) {
   steps.clear();
+  drivePointer = false;
   int number = 0;
   size_t at = 0;
   while (at < length) {
@@ -190,12 +193,14 @@ void PushMouseButton(int x, int y, bool down, int button, SDL_Window* window) {
   memset(&e, 0, sizeof e);
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = WindowId(window);
+  e.button.which = DRIVE_MOUSE;
   e.button.button = (Uint8)button;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
   e.button.x = x;
   e.button.y = y;
   SDL_PushEvent(&e);
+  drivePointer = true;
 }
 
 void PushMotion(int x, int y, Uint32 state, SDL_Window* window) {
@@ -203,10 +208,12 @@ void PushMotion(int x, int y, Uint32 state, SDL_Window* window) {
   memset(&e, 0, sizeof e);
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = WindowId(window);
+  e.motion.which = DRIVE_MOUSE;
   e.motion.state = state;
   e.motion.x = x;
   e.motion.y = y;
   SDL_PushEvent(&e);
+  drivePointer = true;
 }
 
 // Modifier state bits of a modifier key, 0 for other keys.
@@ -297,6 +304,7 @@ void LoadDriveText(const char* text, const char* program) { ReadLines(text, text
 
 void ClearDrive() {
   steps.clear();
+  drivePointer = false;
   pumpedPass = 0;
   pressedButton = 0;
 }
@@ -307,6 +315,10 @@ bool DriveCaptureDue() {
   return false;
 }
 int DriveStepCount() { return (int)steps.size(); }
+
+bool DriveOwnsPointer(const SDL_Event& e) {
+  return !steps.empty() && drivePointer && e.type == SDL_MOUSEMOTION && e.motion.which != DRIVE_MOUSE;
+}
 const DriveStep* DriveStepAt(int index) { return index >= 0 && index < (int)steps.size() ? &steps[index] : nullptr; }
 
 int DrivePumpedPass() { return pumpedPass; }
@@ -502,9 +514,11 @@ void DriverWheel(int steps, SDL_Window* window) {
   memset(&e, 0, sizeof e);
   e.type = SDL_MOUSEWHEEL;
   e.wheel.windowID = WindowId(window);
+  e.wheel.which = DRIVE_MOUSE;
   e.wheel.y = -steps;  // a step towards the user
   e.wheel.preciseY = (float)-steps;
   SDL_PushEvent(&e);
+  drivePointer = true;
 }
 
 void DriverClose(SDL_Window* window) {

@@ -27,6 +27,7 @@
 #pragma once
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace kit {
 
@@ -85,6 +86,12 @@ bool LoadDriveFile(const char* path, const char* program);
 void LoadDriveText(const char* text, const char* program);
 void ClearDrive();
 int DriveStepCount();
+// The mouse id the drive's own pointer events carry.
+enum { DRIVE_MOUSE = 0x56444D53 };
+// True for a pointer move of the display server once a loaded drive has moved
+// the mouse itself: the drive's position holds then (windows of other programs
+// on the same display would otherwise move it under the drive's steps).
+bool DriveOwnsPointer(const SDL_Event& e);
 const DriveStep* DriveStepAt(int index);
 
 // Before pass n's pump: applies pass n's steps of registered kinds, releases

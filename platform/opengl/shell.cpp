@@ -382,6 +382,7 @@ ShellInput* PollDeviceC() {
   orphanCount = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (kit::DriveOwnsPointer(e)) continue;
     ShellHandleEvent(&e);
     if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
   }

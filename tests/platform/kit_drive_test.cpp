@@ -400,4 +400,44 @@ TEST_F(KitDriveKinds, StepsBeyondTheLimitAndLinesTooLongAreLeftOut) {
   unlink(file.c_str());
 }
 
+// The display server's own pointer moves count until the drive moves the mouse
+// itself; from then on only the drive's moves do, and nothing else is dropped.
+TEST_F(KitDrive, TheDrivesPointerHoldsAgainstTheServers) {
+  SDL_Window* w = kit::MainWindow();
+  auto serverMove = [&](int x) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(w);
+    e.motion.x = x;
+    e.motion.y = 5;
+    SDL_PushEvent(&e);
+  };
+  kit::LoadDriveText("frame 1 move 40 10\n", "editor");
+  Drain();
+  serverMove(7);
+  std::vector<kit::Event> e = Drain();
+  ASSERT_EQ(e.size(), 1u);  // before the drive's first move
+  EXPECT_EQ(e[0].x, 7);
+  kit::DriveBeforePump(1, w);
+  serverMove(8);
+  SDL_Event button;
+  memset(&button, 0, sizeof button);
+  button.type = SDL_MOUSEBUTTONDOWN;
+  button.button.windowID = SDL_GetWindowID(w);
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.x = 9;
+  SDL_PushEvent(&button);
+  e = Drain();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].type, kit::EVENT_MOUSE_MOVED);
+  EXPECT_EQ(e[0].x, 40);
+  EXPECT_EQ(e[1].type, kit::EVENT_LEFT_DOWN);
+  kit::ClearDrive();
+  serverMove(11);  // no drive: the server's moves count again
+  e = Drain();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].x, 11);
+}
+
 }  // namespace
