@@ -16,6 +16,7 @@
 
 #include "image/imagedata.h"
 #include "image/png.h"
+#include "cube_scene.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -37,28 +38,9 @@ std::string ReadText(const std::string& path) {
 // A scene of one cube whose faces use texture slot 0, a plain (200, 40, 40).
 bool WriteCubeScene(const std::string& path) {
   QEL* q = new QEL;
-  CObject3D* o = new CObject3D;
-  o->Cube(3, 3, 3);
-  snprintf(o->Name, sizeof o->Name, "cube");
-  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 0;
-  q->World[q->nbWorld++] = o;
-  // The editor's own camera at start-up: it looks at the cube from 15 away.
-  q->CamXDep = 512;
-  q->CamYDep = -128;
-  q->CamZoom = 15;
-  const int side = 64;
-  unsigned char* rgba = (unsigned char*)malloc(side * side * 4);
-  for (int i = 0; i < side * side; i++) {
-    rgba[4 * i] = kRed[0], rgba[4 * i + 1] = kRed[1], rgba[4 * i + 2] = kRed[2], rgba[4 * i + 3] = 255;
-  }
-  q->InitTexture(0, (char*)rgba, side, side);
-  free(rgba);
-  thumbnailoption = 0;
-  const bool ok = q->Save(path.c_str(), false, 0, false, 0);
-  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
-  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
-  q->Clean();
-  delete q;
+  AddPlainCube(q, kRed);
+  const bool ok = SaveScene(q, path.c_str());
+  FreeScene(q);
   return ok;
 }
 

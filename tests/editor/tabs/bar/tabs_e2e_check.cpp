@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "../../../programs/cube_scene.h"
 #include "../../../programs/shot_reader.h"
 #include "mesh/object/object3d.h"
 #include "platform/kit/window.h"  // Required for: MENU_STRIP_HEIGHT, TOOLBAR_STRIP_HEIGHT
@@ -54,21 +55,7 @@ bool WriteScene(const std::string& path, const unsigned char* colour, bool movin
     for (int i = 0; i < speck->nFaces; i++) speck->Faces[i].nT = 0;
     q->World[q->nbWorld++] = speck;
   }
-  const int cube = q->nbWorld;
-  CObject3D* o = new CObject3D;
-  o->Cube(3, 3, 3);
-  snprintf(o->Name, sizeof o->Name, "cube");
-  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 0;
-  q->World[q->nbWorld++] = o;
-  q->CamXDep = 512;
-  q->CamYDep = -128;
-  q->CamZoom = 15;
-  const int side = 64;
-  unsigned char* rgba = (unsigned char*)malloc(side * side * 4);
-  for (int i = 0; i < side * side; i++)
-    rgba[4 * i] = colour[0], rgba[4 * i + 1] = colour[1], rgba[4 * i + 2] = colour[2], rgba[4 * i + 3] = 255;
-  q->InitTexture(0, (char*)rgba, side, side);
-  free(rgba);
+  const int cube = AddPlainCube(q, colour);
   anim_class* a = nullptr;
   if (moving) {
     static const char kScript[] =
@@ -85,17 +72,13 @@ bool WriteScene(const std::string& path, const unsigned char* colour, bool movin
     for (int k = 0; k <= keys; k++) a->positionKeys[cube][k].Init(k ? 300.0f : 0.0f, 0, 0);
     q->anim = a;
   }
-  thumbnailoption = 0;
-  const bool ok = q->Save(path.c_str(), false, 0, false, 0);
+  const bool ok = SaveScene(q, path.c_str());
   q->anim = nullptr;
   if (a) {
     AnimReleaseKeys(a);
     free(a);
   }
-  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
-  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
-  q->Clean();
-  delete q;
+  FreeScene(q);
   return ok;
 }
 

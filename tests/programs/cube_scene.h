@@ -1,0 +1,47 @@
+// The check programs' fixture scenes: a cube on a plain texture, seen by the
+// editor's start-up camera, and the release of a scene written out.
+#pragma once
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: thumbnailoption
+
+// A cube of side 3 at the origin named "cube", every face on texture slot 0,
+// which holds a plain 64 x 64 picture of rgb; the camera looks at it from 15
+// away, as the editor's does at start-up. Returns the cube's index.
+inline int AddPlainCube(QEL* q, const unsigned char* rgb) {
+  CObject3D* o = new CObject3D;
+  o->Cube(3, 3, 3);
+  snprintf(o->Name, sizeof o->Name, "cube");
+  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 0;
+  const int index = q->nbWorld;
+  q->World[q->nbWorld++] = o;
+  q->CamXDep = 512;
+  q->CamYDep = -128;
+  q->CamZoom = 15;
+  const int side = 64;
+  unsigned char* rgba = (unsigned char*)malloc(side * side * 4);
+  if (!rgba) return index;
+  for (int i = 0; i < side * side; i++)
+    rgba[4 * i] = rgb[0], rgba[4 * i + 1] = rgb[1], rgba[4 * i + 2] = rgb[2], rgba[4 * i + 3] = 255;
+  q->InitTexture(0, (char*)rgba, side, side);
+  free(rgba);
+  return index;
+}
+
+// Writes the scene without a thumbnail.
+inline bool SaveScene(QEL* q, const char* path) {
+  thumbnailoption = 0;
+  return q->Save(path, false, 0, false, 0);
+}
+
+// Releases the scene with everything it holds.
+inline void FreeScene(QEL* q) {
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+  delete q;
+}
