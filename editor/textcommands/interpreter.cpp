@@ -4,13 +4,20 @@
 #include <limits.h>  // Required for: INT_MAX, INT_MIN
 #include <math.h>    // Required for: isfinite()
 #include <stdlib.h>  // Required for: strtol(), strtof()
+#include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strcmp(), strcspn(), memcpy()
 
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/state/messages.h"  // Required for: EditorInfos()
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"        // Required for: QEL, SCENE_OBJECTS
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "platform/kit/log.h"   // Required for: kit::LogLine()
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 void LineWords::Split(const char* line) {
@@ -102,6 +109,89 @@ void MarkTargets(QEL* scene) {
 
 }  // namespace
 
+namespace {
+
+const CommandRow* const kTables[] = {
+    kBevelRows,         kKindRows,          kStateRows,         kBakeRows,           kRebuildRows,
+    kModellingRows,     kAlterRows,         kMapTextureRows,    kLodRows,            kMarkerRows,
+    kPrimitiveRows,     kConversionRows,    kImportRows,        kPlacementRows,      kTransformRows,
+    kTessellationRows,  kDetachRows,        kTagRows,           kMapperRows,         kFaceTextureRows,
+    kRandomRows,        kCloudRows,         kAlignRows,         kNameSelectionRows,  kTableSelectionRows,
+    kWorldRows,         kShapingRows,       kSceneScaleRows,    kSceneLightRows,     kTagGeneratorRows,
+    kFaceReflectRows,   kRenderFlagRows,    kSubdivisionRows,
+};
+
+bool Matches(const CommandRow& r, const LineWords& w, const QEL* scene) {
+  return w.Is(0, r.word) && (!r.test || r.test(w, scene));
+}
+
+// The rows of each keyword in walk order, built once.
+class RowIndex {
+ public:
+  RowIndex() {
+    for (const CommandRow* t : kTables)
+      for (const CommandRow* r = t; r->word; ++r) rows_[r->word].push_back(r);
+  }
+  const std::vector<const CommandRow*>* Find(const char* word) const {
+    const auto it = rows_.find(word);
+    return it == rows_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::vector<const CommandRow*>> rows_;
+};
+
+const RowIndex& Index() {
+  static const RowIndex index;
+  return index;
+}
+
+}  // namespace
+
+std::vector<const CommandRow*> MatchingRows(const LineWords& w, const QEL* scene, bool indexed) {
+  std::vector<const CommandRow*> out;
+  if (indexed) {
+    if (const std::vector<const CommandRow*>* rows = Index().Find(w[0]))
+      for (const CommandRow* r : *rows)
+        if (Matches(*r, w, scene)) out.push_back(r);
+    return out;
+  }
+  for (const CommandRow* t : kTables)
+    for (const CommandRow* r = t; r->word; ++r)
+      if (Matches(*r, w, scene)) out.push_back(r);
+  return out;
+}
+
+int NotAvailable(const char* keyword) {
+  char line[LINE_WORD_SIZE + 32];
+  snprintf(line, sizeof line, "not available: %s", keyword ? keyword : "");
+  kit::LogLine("command", line);
+  return 0;
+}
+
+bool WorldRoom(const QEL* scene) {
+  if (scene && scene->nbWorld >= 0 && scene->nbWorld < SCENE_OBJECTS) return true;
+  EditorInfos("Number of -World Objects- is overpassed.");
+  return false;
+}
+
+bool AddedRoom(const QEL* scene) {
+  if (scene && scene->nbAdded >= 0 && scene->nbAdded < SCENE_OBJECTS) return true;
+  EditorInfos("Number of -Additionnals- is overpassed.");
+  return false;
+}
+
+bool ActiveRoom(const QEL* scene) { return TOGGLE_ADDED ? AddedRoom(scene) : WorldRoom(scene); }
+
+void ReplaceActive(QEL* scene, int i, CObject3D* made) {
+  if (!made || !scene || i < 0 || i >= ActiveCount(scene)) return;
+  CObject3D*& slot = TOGGLE_ADDED ? scene->Added[i] : scene->World[i];
+  if (slot == made) return;
+  DeleteObject(slot);
+  slot = made;
+  made->Modified = 1;
+}
+
 unsigned char script_command(const char* line, QEL* scene) {
   if (!line || !scene) return 0;
   // A replay runs thousands of lines in a row: the outermost call keeps its
@@ -117,13 +207,11 @@ unsigned char script_command(const char* line, QEL* scene) {
   w.Split(line);
   MarkTargets(scene);
 
-  typedef int (*Family)(const LineWords&, QEL*);
-  static const Family families[] = {SelectionStateLine, PrimitiveLine, TransformLine, SelectedLine,
-                                    TableSelectionLine};
-  for (Family f : families) {
-    const int r = f(w, scene);
-    if (r != LINE_GOES_ON) return (unsigned char)r;
-  }
-  const int r = TailLine(script_getIdstr(w[0]), w, scene);
-  return r == LINE_GOES_ON ? 0 : (unsigned char)r;
+  if (const std::vector<const CommandRow*>* rows = Index().Find(w[0]))
+    for (const CommandRow* r : *rows) {
+      if (r->test && !r->test(w, scene)) continue;
+      const int result = r->run(w, scene);
+      if (result != LINE_GOES_ON) return (unsigned char)result;
+    }
+  return (unsigned char)TailLine(script_getIdstr(w[0]), w, scene);
 }

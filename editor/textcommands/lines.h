@@ -56,15 +56,91 @@ CObject3D* ActiveObject(QEL* scene, int i);  // null outside the table or for an
 // The object at the scene's current index in the active table, or null.
 CObject3D* SelectedObject(QEL* scene);
 
-// The families, in dispatch order. Each answers 0 or 1 for a line it ends, or
-// LINE_GOES_ON.
-int SelectionStateLine(const LineWords& w, QEL* scene);  // POS1 ... SELECTLIGHT
-int PrimitiveLine(const LineWords& w, QEL* scene);       // ADD
-int TransformLine(const LineWords& w, QEL* scene);       // ROT, FLIP, SCALE, BOOLEAN, WAZABOOL, INVNORMALS
-int SelectedLine(const LineWords& w, QEL* scene);        // SELECTED
-int TableSelectionLine(const LineWords& w, QEL* scene);  // ALLWORLD, ALLADDED, INVSELECTION, WOS
-// The index-driven commands of script_strings (DELETE).
+// One row of the dispatch table. A row matches a line whose word 0 is `word`
+// and, when `test` is set, for which it holds (further words, modes). The
+// handler answers 1 when it ended the command, 0 when it refused or ended it
+// without effect, or LINE_GOES_ON to let the walk go on to the later rows (a
+// row that acts and goes on answers 1 once it acted).
+typedef int (*LineHandler)(const LineWords& w, QEL* scene);
+struct CommandRow {
+  const char* word;
+  bool (*test)(const LineWords& w, const QEL* scene);
+  LineHandler run;
+};
+
+// Each family's rows, ended by a row without a word; the walk takes the tables
+// in this order and each table in its own.
+extern const CommandRow kBevelRows[];         // BEVEL, ALLEXTERIOR, draw flags, face marking
+extern const CommandRow kKindRows[];          // kinds, shapes and names
+extern const CommandRow kStateRows[];         // generator words, toggles, SETSEL, SELECTLIGHT
+extern const CommandRow kBakeRows[];          // APPLY, REPLACE1-4, MERGEVERTICES, SET TO CALC
+extern const CommandRow kRebuildRows[];       // DEGEN, REMESH, LINEAR...
+extern const CommandRow kModellingRows[];     // SMOOTHNORMALS, WARP...
+extern const CommandRow kAlterRows[];         // ALTER, FLATTEN
+extern const CommandRow kMapTextureRows[];    // SETALLOVERGLOW, SET MAPPING, TRUNCATE...
+extern const CommandRow kLodRows[];           // LOD
+extern const CommandRow kMarkerRows[];        // CREATETAG, ADDLIGHT, REPLACE LIGHTS/VEGETALS, fur
+extern const CommandRow kPrimitiveRows[];     // ADD
+extern const CommandRow kConversionRows[];    // CONVERT...
+extern const CommandRow kImportRows[];        // IMPORT3D, LOADBANK, GETBANK
+extern const CommandRow kPlacementRows[];     // SELECTED, MOVETO, EULERS, pivots
+extern const CommandRow kTransformRows[];     // ROT, FLIP, SCALE, BOOLEAN, WAZABOOL, INVNORMALS
+extern const CommandRow kTessellationRows[];  // TESSELATE..., FACES DEL, VERTICES...
+extern const CommandRow kDetachRows[];        // DETACH, EXTRACT, fractures
+extern const CommandRow kTagRows[];           // TAG, UNTAG, TAGCLOSE, FACES/VERTICES SELECT, TAGS RESET
+extern const CommandRow kMapperRows[];        // MAPPER
+extern const CommandRow kFaceTextureRows[];   // TEXTURE, TEXTUREENV, REFLECT, TEXTURE GROUP
+extern const CommandRow kRandomRows[];        // RANDOMIZE, ALPHATESS, ORIENTATION VERTICAL
+extern const CommandRow kCloudRows[];         // CLOUDS
+extern const CommandRow kAlignRows[];         // ALIGN...
+extern const CommandRow kNameSelectionRows[]; // SELECTBYNAMES, SELECTBYTEXTURE, SELECTADDEDBASE...
+extern const CommandRow kTableSelectionRows[];// WOS, ALLWORLD, ALLADDED, INVSELECTION, XCHG...
+extern const CommandRow kWorldRows[];         // GRID, POPULATED, FRACTAL, impostors, grass
+extern const CommandRow kShapingRows[];       // BACKUPSHAPE, RESTORESHAPE, RESETSHAPE, SHAPE, SHAPED
+extern const CommandRow kSceneScaleRows[];    // SCENEDISPLACE, FULLSCENESCALING
+extern const CommandRow kSceneLightRows[];    // DAYLIGHT, AMBIENT, LINK, UNLINK
+extern const CommandRow kTagGeneratorRows[];  // SETTAG...
+extern const CommandRow kFaceReflectRows[];   // FACES SETTEXREF, SETWATERREFLECT, SETREFLECT, TEXTURE GROUND
+extern const CommandRow kRenderFlagRows[];    // render flags and options
+extern const CommandRow kSubdivisionRows[];   // NURBS, CREATEFACE, OPTIMIZE forms
+
+// The rows matching the line in walk order: the whole ordered walk, or the
+// rows found through the index by word 0. Both give the same list.
+std::vector<const CommandRow*> MatchingRows(const LineWords& w, const QEL* scene, bool indexed);
+
+// The step modifiers the log appends after a tail keyword: 10 when word 1 is
+// "++" or "SPACE", else 1; Control when word 1 or 2 is "CTRL".
+struct TailModifiers {
+  int step;
+  bool large;
+  bool control;
+};
+// A command found by the index of word 0 in script_strings.
+typedef int (*TailHandler)(int index, const LineWords& w, QEL* scene, const TailModifiers& m);
+struct TailRow {
+  int index;
+  TailHandler run;
+};
+// Each family's tail rows, ended by a row without a handler.
+extern const TailRow kMergeTailRows[];       // MERGE, MERGEADDED, DUPLICATE, DELETE
+extern const TailRow kStepTailRows[];        // TPOSX ... RNEGZ
+extern const TailRow kRenderFlagTailRows[];  // GHOST, FULLBOOL, ATTR
+extern const TailRow kSubdivisionTailRows[]; // OPTIMIZE
+// The index-driven commands of script_strings; 0 for an index without one.
 int TailLine(int index, const LineWords& w, QEL* scene);
+
+// A row whose operation is not part of the editor yet: one line
+// "not available: KEYWORD" in the message log, nothing changed, result 0.
+int NotAvailable(const char* keyword);
+
+// Appending to a table of the scene: false, with "Number of -World Objects- is
+// overpassed." (or "-Additionnals-") shown, when the table is full.
+bool WorldRoom(const QEL* scene);
+bool AddedRoom(const QEL* scene);
+bool ActiveRoom(const QEL* scene);
+// The object in slot i of the active table is replaced by `made` (null: nothing)
+// and released.
+void ReplaceActive(QEL* scene, int i, CObject3D* made);
 
 // The split itself, shared by LineWords and str_parse_space2. A space outside
 // parentheses (level 0 or below, counted from the token's first character) ends

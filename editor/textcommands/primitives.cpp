@@ -154,6 +154,8 @@ CObject3D* Bevelled(CObject3D* o) {
 
 }  // namespace
 
+namespace {
+
 int PrimitiveLine(const LineWords& w, QEL* scene) {
   if (!w.Is(0, "ADD")) return LINE_GOES_ON;
   const int index = TwoWordIndex(w);
@@ -196,3 +198,10 @@ int PrimitiveLine(const LineWords& w, QEL* scene) {
   scene->nbWorld = slot + 1;
   return 1;
 }
+
+}  // namespace
+
+const CommandRow kPrimitiveRows[] = {
+    {"ADD", nullptr, PrimitiveLine},
+    {nullptr, nullptr, nullptr},
+};

@@ -66,9 +66,7 @@ bool SelectedObjectLine(const LineWords& w, QEL* scene) {
   return true;
 }
 
-}  // namespace
-
-int SelectionStateLine(const LineWords& w, QEL* scene) {
+int StateLine(const LineWords& w, QEL* scene) {
   static const struct {
     const char* word;
     int* field;
@@ -92,41 +90,11 @@ int SelectionStateLine(const LineWords& w, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-int SelectedLine(const LineWords& w, QEL* scene) {
-  if (!w.Is(0, "SELECTED")) return LINE_GOES_ON;
-  // No range test: the index is the one the editor had when it logged the line.
-  scene->FocusOld = scene->Focus;
-  ReadInt(w[1], &scene->Focus);
-  return 1;
-}
+}  // namespace
 
-int TableSelectionLine(const LineWords& w, QEL* scene) {
-  const bool world = w.Is(0, "ALLWORLD"), added = w.Is(0, "ALLADDED");
-  if (world || added) {
-    TOGGLE_SELECTION = 1;
-    TOGGLE_ADDED = added ? 1 : 0;
-    for (int i = 0; i < ActiveCount(scene); ++i) {
-      if (CObject3D* o = ActiveObject(scene, i)) o->Modified = 1;
-      WorldObjectSelected[i] = 1;
-    }
-    return 1;
-  }
-  if (w.Is(0, "INVSELECTION")) {
-    TOGGLE_SELECTION = 1;
-    for (int i = 0; i < ActiveCount(scene); ++i) {
-      WorldObjectSelected[i] = (WorldObjectSelected[i] & 1) ? 0 : 1;
-      if (CObject3D* o = ActiveObject(scene, i)) o->Modified = 1;
-    }
-    return 1;
-  }
-  if (w.Is(0, "WOS")) {
-    // Only an object of the active table has a flag to turn.
-    int n = -1;
-    if (ReadInt(w[1], &n) && n >= 0 && n < ActiveCount(scene)) {
-      WorldObjectSelected[n] = (WorldObjectSelected[n] & 1) ? 0 : 1;
-      if (CObject3D* o = ActiveObject(scene, n)) o->Modified = 1;
-    }
-    return 1;
-  }
-  return LINE_GOES_ON;
-}
+const CommandRow kStateRows[] = {
+    {"POS1", nullptr, StateLine},   {"POS2", nullptr, StateLine},     {"POS3", nullptr, StateLine},
+    {"STYLE1", nullptr, StateLine}, {"STYLE2", nullptr, StateLine},   {"SELECT", nullptr, StateLine},
+    {"VERTICES", nullptr, StateLine}, {"CLEAR", nullptr, StateLine},  {"TOGGLE", nullptr, StateLine},
+    {"SETSEL", nullptr, StateLine}, {"SELECTLIGHT", nullptr, StateLine}, {nullptr, nullptr, nullptr},
+};

@@ -2,6 +2,7 @@
 #include "editor/selection/objecttables.h"  // Required for: DeleteWorld, DeleteAdded
 #include "editor/state/modes.h"             // Required for: TOGGLE_AMPOULES, TOGGLE_GREEN
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/textcommands.h"  // Required for: SCRIPT_STRINGS
 #include "scene/qel.h"        // Required for: Scene
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
@@ -21,9 +22,36 @@ int Delete(QEL* scene) {
   return 1;
 }
 
+int DeleteLine(int, const LineWords&, QEL* scene, const TailModifiers&) { return Delete(scene); }
+
 }  // namespace
 
-int TailLine(int index, const LineWords&, QEL* scene) {
-  if (index == DELETE_LINE) return Delete(scene);
-  return LINE_GOES_ON;
+const TailRow kMergeTailRows[] = {
+    {DELETE_LINE, DeleteLine},
+    {0, nullptr},
+};
+
+namespace {
+
+// The handler of each index of script_strings, built once.
+struct TailTable {
+  TailHandler run[SCRIPT_STRINGS] = {};
+  TailTable() {
+    for (const TailRow* t : {kMergeTailRows, kStepTailRows, kRenderFlagTailRows, kSubdivisionTailRows})
+      for (const TailRow* r = t; r->run; ++r)
+        if (r->index >= 0 && r->index < SCRIPT_STRINGS) run[r->index] = r->run;
+  }
+};
+
+}  // namespace
+
+int TailLine(int index, const LineWords& w, QEL* scene) {
+  static const TailTable table;
+  if (index < 0 || index >= SCRIPT_STRINGS || !table.run[index]) return 0;
+  TailModifiers m;
+  m.large = w.Is(1, "++") || w.Is(1, "SPACE");
+  m.step = m.large ? 10 : 1;
+  m.control = w.Is(1, "CTRL") || w.Is(2, "CTRL");
+  const int r = table.run[index](index, w, scene, m);
+  return r == LINE_GOES_ON ? 0 : r;
 }

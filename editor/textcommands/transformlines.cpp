@@ -26,6 +26,8 @@ void InvertNormals(QEL* scene) {
 
 }  // namespace
 
+namespace {
+
 int TransformLine(const LineWords& w, QEL* scene) {
   if (w.Is(0, "ROT")) {
     int n = 0;  // the angle's integer part
@@ -65,3 +67,15 @@ int TransformLine(const LineWords& w, QEL* scene) {
   }
   return LINE_GOES_ON;
 }
+
+}  // namespace
+
+const CommandRow kTransformRows[] = {
+    {"ROT", nullptr, TransformLine},
+    {"FLIP", nullptr, TransformLine},
+    {"SCALE", nullptr, TransformLine},
+    {"BOOLEAN", nullptr, TransformLine},
+    {"WAZABOOL", nullptr, TransformLine},
+    {"INVNORMALS", nullptr, TransformLine},
+    {nullptr, nullptr, nullptr},
+};

@@ -1,0 +1,6 @@
+// Scene light values and object links.
+#include "editor/textcommands/lines.h"
+
+const CommandRow kSceneLightRows[] = {
+    {nullptr, nullptr, nullptr},
+};

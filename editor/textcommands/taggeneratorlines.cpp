@@ -1,0 +1,6 @@
+// Face tag generator lines.
+#include "editor/textcommands/lines.h"
+
+const CommandRow kTagGeneratorRows[] = {
+    {nullptr, nullptr, nullptr},
+};

@@ -1,0 +1,2 @@
+// flags
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// mapping
+#include <gtest/gtest.h>

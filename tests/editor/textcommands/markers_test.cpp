@@ -1,0 +1,2 @@
+// markers
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// rebuilds
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// rows
+#include <gtest/gtest.h>

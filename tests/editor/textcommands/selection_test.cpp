@@ -1,0 +1,2 @@
+// selection
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// tables
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// transforms
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// worldshaping
+#include <gtest/gtest.h>
