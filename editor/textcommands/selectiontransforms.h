@@ -28,3 +28,15 @@ void script_ScaleSelectedWOa(QEL* scene, float sx, float sy, float sz);
 // Reverses the winding of the current object's selected faces, or of every face
 // when none is selected; normals recomputed.
 void InvSelectedWOaa(QEL* scene);
+
+// One vertex-merge step on the object: the first face in a closed part of the
+// mesh with two edges shorter than the threshold collapses to its mean and
+// coincident vertices are welded; returns that face's index, or -1 (object
+// unchanged) when no face qualifies. Callers repeat it until -1.
+class CObject3D;
+int MergeSingle(CObject3D* object, float threshold);
+
+// Fills the rectangle (x0, y0)-(x1, y1) of a byte map (value at
+// map[x + stride * y], 0 = not set yet) with plasma noise drawn from the
+// reproducible random table; only cells still 0 are written.
+void sc_genereclouds(unsigned char* map, int stride, int x0, int y0, int x1, int y1);
