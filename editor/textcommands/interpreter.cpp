@@ -148,6 +148,13 @@ const RowIndex& Index() {
 
 }  // namespace
 
+std::vector<const CommandRow*> AllRows() {
+  std::vector<const CommandRow*> out;
+  for (const CommandRow* t : kTables)
+    for (const CommandRow* r = t; r->word; ++r) out.push_back(r);
+  return out;
+}
+
 std::vector<const CommandRow*> MatchingRows(const LineWords& w, const QEL* scene, bool indexed) {
   std::vector<const CommandRow*> out;
   if (indexed) {

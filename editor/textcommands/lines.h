@@ -104,6 +104,8 @@ extern const CommandRow kFaceReflectRows[];   // FACES SETTEXREF, SETWATERREFLEC
 extern const CommandRow kRenderFlagRows[];    // render flags and options
 extern const CommandRow kSubdivisionRows[];   // NURBS, CREATEFACE, OPTIMIZE forms
 
+// Every row, in walk order.
+std::vector<const CommandRow*> AllRows();
 // The rows matching the line in walk order: the whole ordered walk, or the
 // rows found through the index by word 0. Both give the same list.
 std::vector<const CommandRow*> MatchingRows(const LineWords& w, const QEL* scene, bool indexed);
