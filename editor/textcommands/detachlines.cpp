@@ -25,20 +25,22 @@ void ClearFaceTags(CObject3D* o) {
   for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = o->Faces[f].tag2 = 0;
 }
 
-// The faces' work marks of an object, put back when it is left as it was.
+// The faces' work marks and the vertex tags of an object, which taking its
+// faces apart overwrites; put back where the object stays as it was.
 class KeptMarks {
  public:
   explicit KeptMarks(CObject3D* o) : o_(o) {
-    marks_.reserve((size_t)(o->nFaces > 0 ? o->nFaces : 0));
-    for (int f = 0; f < o->nFaces; ++f) marks_.push_back(o->Faces[f].tag);
+    for (int f = 0; f < o->nFaces; ++f) faces_.push_back(o->Faces[f].tag);
+    for (int v = 0; v < o->nVertices; ++v) vertices_.push_back(o->Vertices[v].tag);
   }
   void Restore() {
-    for (int f = 0; f < o_->nFaces && f < (int)marks_.size(); ++f) o_->Faces[f].tag = marks_[f];
+    for (int f = 0; f < o_->nFaces && f < (int)faces_.size(); ++f) o_->Faces[f].tag = faces_[f];
+    for (int v = 0; v < o_->nVertices && v < (int)vertices_.size(); ++v) o_->Vertices[v].tag = vertices_[v];
   }
 
  private:
   CObject3D* o_;
-  std::vector<int> marks_;
+  std::vector<int> faces_, vertices_;
 };
 
 // The tagged faces leave the current object for a new world object, also while
