@@ -18,7 +18,9 @@ int load_bank_top = 0;
 
 namespace {
 
-// What runs between an OPEN line and its CLOSE line.
+// What runs between an OPEN line and its CLOSE line. A run starts only once
+// its model file is loaded, which the OPEN lines cannot do yet: until then the
+// lines of a run find none and do nothing.
 enum Run { NONE, IMPORT, BANK_LOAD };
 Run running = NONE;
 

@@ -178,6 +178,20 @@ TEST_F(TableLines, ConversionToWorldGivesAnExteriorObjectAndBackAPlainAddedOne) 
   EXPECT_EQ(TOGGLE_ADDED, 1);
 }
 
+TEST_F(TableLines, ConversionToWorldOfTheFlaggedAddedObjects) {
+  SetAdded({Named("X", 0), Named("Y", 0), Named("Z", 0)});
+  SetWorld({Named("A")});
+  TOGGLE_ADDED = TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+  EXPECT_EQ(Run("CONVERT TO WORLD"), 1);
+  EXPECT_EQ(WorldNames(), (Strings{"A", "X", "Z"}));
+  EXPECT_EQ(AddedNames(), (Strings{"Y"}));
+  EXPECT_EQ(Scene.World[1]->Status, 2);
+  EXPECT_EQ(Scene.World[2]->Status, 2);
+  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(TOGGLE_ADDED, 0);
+}
+
 TEST_F(TableLines, ConversionWordForms) {
   const struct {
     const char* line;
