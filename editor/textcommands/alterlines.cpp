@@ -47,7 +47,7 @@ int Alter(const LineWords& w, QEL* scene) {
   const AlterForm form = FormOf(w[1]);
   if (TOGGLE_SELECTION != 1) {
     // The one-object alterations come with the later mesh operations.
-    return SelectedObject(scene) ? NotAvailable("ALTER") : LINE_GOES_ON;
+    return NotAvailable("ALTER");
   }
   const float q = GroupAmount(w[2]);
   int axis = form.axis;

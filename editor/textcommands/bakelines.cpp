@@ -27,10 +27,6 @@ int ForTargets(QEL* scene, Act act) {
   return n;
 }
 
-bool HasTargets(QEL* scene) {
-  return ForTargets(scene, [](int) {}) > 0;
-}
-
 CMatrix ObjectMatrix(const CObject3D* o) {
   CMatrix M;
   M.Id();
@@ -39,7 +35,7 @@ CMatrix ObjectMatrix(const CObject3D* o) {
   return M;
 }
 
-int Oef(const LineWords&, QEL* scene) { return HasTargets(scene) ? NotAvailable("OEF") : 1; }
+int Oef(const LineWords&, QEL*) { return NotAvailable("OEF"); }
 
 int MergeVertices(const LineWords&, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
@@ -68,10 +64,7 @@ int AddToSelected(const LineWords&, QEL* scene) {
   return 1;
 }
 
-int Ground(const LineWords& w, QEL* scene) {
-  if (!HasTargets(scene)) return LINE_GOES_ON;
-  return NotAvailable(w[0]);
-}
+int Ground(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
 void BakeRotation(CObject3D* o) {
   const CVector c = o->Coo;
@@ -123,7 +116,7 @@ int Replace(const LineWords& w, QEL* scene) {
 bool ToCalc(const LineWords& w, const QEL*) { return w.Is(1, "TO") && w.Is(2, "CALC"); }
 
 int SetToCalc(const LineWords&, QEL* scene) {
-  if (TOGGLE_SELECTION != 1) return SelectedObject(scene) ? NotAvailable("SET TO CALC") : 1;
+  if (TOGGLE_SELECTION != 1) return NotAvailable("SET TO CALC");
   ForTargets(scene, [&](int i) {
     CObject3D* o = ActiveObject(scene, i);
     o->Calculate();
@@ -141,10 +134,7 @@ int SetToCalc(const LineWords&, QEL* scene) {
 
 bool Merge(const LineWords& w, const QEL*) { return w.Is(1, "MERGE"); }
 
-int CloseMerge(const LineWords&, QEL* scene) {
-  if (TOGGLE_SELECTION == 1 || !SelectedObject(scene)) return 1;
-  return NotAvailable("CLOSE MERGE");
-}
+int CloseMerge(const LineWords&, QEL*) { return NotAvailable("CLOSE MERGE"); }
 
 }  // namespace
 

@@ -1,7 +1,5 @@
-// Single-object modelling lines: the target checks of each operation and the
-// smoothing of normals; the operations of the later modelling libraries answer
-// that they are not available.
-#include "editor/state/banks.h"  // Required for: ReplicateAdded
+// Single-object modelling lines: the smoothing of normals; the operations of
+// the later modelling libraries answer that they are not available.
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -9,24 +7,7 @@
 
 namespace {
 
-// The current object, only outside multiple selection.
-CObject3D* Single(QEL* scene) { return TOGGLE_SELECTION == 1 ? nullptr : SelectedObject(scene); }
-
-// The current and the previous object of the active table, outside multiple
-// selection.
-bool Pair(QEL* scene) {
-  return Single(scene) && scene->Focus != scene->FocusOld && ActiveObject(scene, scene->FocusOld);
-}
-
-int Complete(const LineWords& w, QEL* scene) {
-  if (!(w.Is(1, "X") || w.Is(1, "Y") || w.Is(1, "Z")) || !Single(scene)) return 1;
-  return NotAvailable("COMPLETE");
-}
-
-// A one-object operation that has not landed: not available when it would run.
-int SingleWaiting(const LineWords& w, QEL* scene) { return Single(scene) ? NotAvailable(w[0]) : 1; }
-
-int PairWaiting(const LineWords& w, QEL* scene) { return Pair(scene) ? NotAvailable(w[0]) : 1; }
+int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
 int SmoothNormals(const LineWords&, QEL* scene) {
   if (TOGGLE_SELECTION == 1) {
@@ -40,10 +21,6 @@ int SmoothNormals(const LineWords&, QEL* scene) {
     o->CalculateNormals2(-1);
   }
   return 1;
-}
-
-int Replicate(const LineWords& w, QEL* scene) {
-  return Single(scene) && ReplicateAdded ? NotAvailable(w[0]) : 1;
 }
 
 // Only the first character of word 1 names the axis; the line goes on.
@@ -64,16 +41,16 @@ bool ReplicateWord(const LineWords& w, const QEL*) { return w.Is(1, "REPLICATE")
 }  // namespace
 
 const CommandRow kModellingRows[] = {
-    {"COMPLETE", nullptr, Complete},
-    {"TOPOLOGIZE", nullptr, SingleWaiting},
+    {"COMPLETE", nullptr, Waiting},
+    {"TOPOLOGIZE", nullptr, Waiting},
     {"SMOOTHNORMALS", nullptr, SmoothNormals},
-    {"ORIENTATION", Plane, SingleWaiting},
-    {"QUICK", Unseen, SingleWaiting},
-    {"CUT", Local, PairWaiting},
-    {"FIT", Affine, PairWaiting},
-    {"PLANE", Approx, SingleWaiting},
-    {"BORDER", BorderWord, SingleWaiting},
-    {"INSIDE", ReplicateWord, Replicate},
+    {"ORIENTATION", Plane, Waiting},
+    {"QUICK", Unseen, Waiting},
+    {"CUT", Local, Waiting},
+    {"FIT", Affine, Waiting},
+    {"PLANE", Approx, Waiting},
+    {"BORDER", BorderWord, Waiting},
+    {"INSIDE", ReplicateWord, Waiting},
     {"WARP", nullptr, Warp},
     {nullptr, nullptr, nullptr},
 };

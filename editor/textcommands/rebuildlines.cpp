@@ -163,7 +163,7 @@ int Remesh(const LineWords&, QEL* scene) {
   return 1;
 }
 
-int Waiting(const LineWords& w, QEL* scene) { return SelectedObject(scene) ? NotAvailable(w[0]) : 1; }
+int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
 // LINEARMESH, LINEARAPPROX and LINEAR differ by the mapping tolerance.
 int Linear(const LineWords& w, QEL* scene) {

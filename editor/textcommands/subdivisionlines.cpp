@@ -7,24 +7,14 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
-#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 namespace {
 
 enum { OPTIMIZE_LINE = 22 };
 
-bool HasTargets(QEL* scene) {
-  if (TOGGLE_SELECTION != 1) return SelectedObject(scene) != nullptr;
-  for (int i = 0; i < ActiveCount(scene); ++i)
-    if (WorldObjectSelected[i] && ActiveObject(scene, i)) return true;
-  return false;
-}
+int Subdivide(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
-int Subdivide(const LineWords& w, QEL* scene) { return HasTargets(scene) ? NotAvailable(w[0]) : 1; }
-
-int OptimizeLine(int, const LineWords&, QEL* scene, const TailModifiers&) {
-  return HasTargets(scene) ? NotAvailable("OPTIMIZE") : 1;
-}
+int OptimizeLine(int, const LineWords&, QEL*, const TailModifiers&) { return NotAvailable("OPTIMIZE"); }
 
 CObject3D* WorldAt(QEL* scene, int i) {
   return i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS ? scene->World[i] : nullptr;
