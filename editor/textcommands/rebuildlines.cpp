@@ -4,7 +4,10 @@
 #include <stdint.h>  // Required for: uint64_t
 #include <string.h>  // Required for: memcpy()
 
+#include <array>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "editor/textcommands/lines.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
@@ -21,20 +24,32 @@ void ClearMarks(CObject3D* o) {
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;
 }
 
-// The two lowest faces holding each directed edge, so that the face across
-// an edge (the one holding it reversed, as Face_01 finds it) is found at once.
+// The two lowest faces holding each directed edge between corner positions, so
+// that the face across an edge (the one holding it reversed) is found at once.
+// The coplanar merge gives each flat group vertices of its own: corners are
+// compared by position, not by index.
 class EdgeOwners {
  public:
-  explicit EdgeOwners(const CObject3D& o) {
+  explicit EdgeOwners(const CObject3D& o) : place_((size_t)(o.nVertices > 0 ? o.nVertices : 0)) {
+    std::map<std::array<uint32_t, 3>, int> first;
+    for (int i = 0; i < o.nVertices; ++i) {
+      const CVector& p = o.Vertices[i].Stok;
+      const float c[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};  // -0 and 0 are one place
+      std::array<uint32_t, 3> bits;
+      memcpy(bits.data(), c, sizeof bits);
+      place_[(size_t)i] = first.emplace(bits, i).first->second;
+    }
     owners_.reserve((size_t)o.nFaces * 3);
     for (int i = 0; i < o.nFaces; ++i) {
       const CFace& f = o.Faces[i];
-      Note(f.v0, f.v1, i);
-      Note(f.v1, f.v2, i);
-      Note(f.v2, f.v0, i);
+      if (!FaceCornersValid(o, f)) continue;
+      Note(Place(f.v0), Place(f.v1), i);
+      Note(Place(f.v1), Place(f.v2), i);
+      Note(Place(f.v2), Place(f.v0), i);
     }
   }
-  // The lowest face other than i holding from-to, or -1.
+  int Place(int v) const { return place_[(size_t)v]; }
+  // The lowest face other than i holding the edge from-to (places), or -1.
   int Across(int i, int from, int to) const {
     const auto it = owners_.find(Key(from, to));
     if (it == owners_.end()) return -1;
@@ -47,6 +62,7 @@ class EdgeOwners {
     auto at = owners_.emplace(Key(a, b), std::pair<int, int>(i, -1));
     if (!at.second && at.first->second.second < 0 && at.first->second.first != i) at.first->second.second = i;
   }
+  std::vector<int> place_;
   std::unordered_map<uint64_t, std::pair<int, int>> owners_;
 };
 
@@ -78,7 +94,8 @@ void MarkDegenerate(CObject3D* b) {
       if (Dot(ac, ab) > 1 - SMALLF && Dot(ac, bc) > 1 - SMALLF) f.tag = 1;
     }
     if (f.Norm.Norme() < 0.5f) f.tag = 1;
-    for (int g : {owners.Across(i, f.v1, f.v0), owners.Across(i, f.v2, f.v1), owners.Across(i, f.v0, f.v2)}) {
+    const int a = owners.Place(f.v0), b1 = owners.Place(f.v1), c = owners.Place(f.v2);
+    for (int g : {owners.Across(i, b1, a), owners.Across(i, c, b1), owners.Across(i, a, c)}) {
       if (g < 0) continue;
       const float d = Dot(f.Norm, b->Faces[g].Norm);
       if (!(d >= 0)) f.tag = 1;  // below 0, or not a number
