@@ -48,19 +48,27 @@ class EdgeNeighbours {
   std::unordered_multimap<uint64_t, int> owner_;
 };
 
+// The faces using each vertex.
+std::vector<std::vector<int>> FacesOfVertices(const CObject3D& o) {
+  std::vector<std::vector<int>> faces((size_t)o.nVertices);
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    for (int v : {f.v0, f.v1, f.v2})
+      if (faces[(size_t)v].empty() || faces[(size_t)v].back() != i) faces[(size_t)v].push_back(i);
+  }
+  return faces;
+}
+
 // Face c lies in a closed part of the mesh: it and its three neighbours have
 // three neighbours each, and so has every face sharing a vertex with it.
-bool InsideObject(const CObject3D& o, const EdgeNeighbours& n, int c) {
+bool InsideObject(const CObject3D& o, const EdgeNeighbours& n, const std::vector<std::vector<int>>& around, int c) {
   if (!n.Closed(o, c)) return false;
   const CFace& f = o.Faces[c];
   for (int g : {n.Across(c, f.v1, f.v0), n.Across(c, f.v2, f.v1), n.Across(c, f.v0, f.v2)})
     if (!n.Closed(o, g)) return false;
-  for (int g = 0; g < o.nFaces; ++g) {
-    const CFace& h = o.Faces[g];
-    const bool shares = h.v0 == f.v0 || h.v0 == f.v1 || h.v0 == f.v2 || h.v1 == f.v0 || h.v1 == f.v1 ||
-                        h.v1 == f.v2 || h.v2 == f.v0 || h.v2 == f.v1 || h.v2 == f.v2;
-    if (shares && !n.Closed(o, g)) return false;
-  }
+  for (int v : {f.v0, f.v1, f.v2})
+    for (int g : around[(size_t)v])
+      if (!n.Closed(o, g)) return false;
   return true;
 }
 
@@ -86,9 +94,10 @@ int MergeSingle(CObject3D* object, float threshold) {
   for (int i = 0; i < l->nVertices; ++i) l->Vertices[i].tag = 0;
 
   const EdgeNeighbours neighbours(*l);
+  const std::vector<std::vector<int>> around = FacesOfVertices(*l);
   int face = -1;
   for (int i = 0; i < l->nFaces && face < 0; ++i)
-    if (Small(*l, l->Faces[i], threshold) && InsideObject(*l, neighbours, i)) face = i;
+    if (Small(*l, l->Faces[i], threshold) && InsideObject(*l, neighbours, around, i)) face = i;
   if (face < 0) {
     DeleteObject(l);
     return -1;

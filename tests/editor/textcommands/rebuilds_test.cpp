@@ -428,6 +428,49 @@ TEST_F(RebuildLines, WeldsInMultipleSelectionReplaceOnlyTheFlaggedObjects) {
   ExpectNear(Scene.World[2]->Coo, CVector{2, 0, 0});
 }
 
+TEST_F(RebuildLines, RemeshKeepsNameAndPlacementAndClearsTheFaceTags) {
+  for (int multiple = 0; multiple < 2; ++multiple) {
+    SCOPED_TRACE(multiple ? "multiple selection" : "single");
+    Empty();
+    Put(0, ClosedBox("other", 1));
+    CObject3D* o = ClosedBox("remeshed", 1);
+    o->Coo = CVector{1, 2, 3};
+    for (int f = 0; f < 12; ++f) o->Faces[f].tag2 = o->Faces[f].tag = 1;
+    Put(1, o);
+    CObject3D* other = Scene.World[0];
+    Scene.Focus = 1;
+    TOGGLE_SELECTION = multiple;
+    WorldObjectSelected[0] = 1;  // only the current object is remeshed
+    EXPECT_EQ(Run("REMESH"), 1);
+    CObject3D* r = Scene.World[1];
+    ASSERT_NE(r, o);
+    EXPECT_EQ(Scene.World[0], other);
+    EXPECT_STREQ(r->Name, "remeshed");
+    ExpectNear(r->Coo, CVector{1, 2, 3});
+    EXPECT_GT(r->nFaces, 0);
+    for (int f = 0; f < r->nFaces; ++f) EXPECT_EQ(r->Faces[f].tag + r->Faces[f].tag2, 0) << f;
+  }
+}
+
+TEST_F(RebuildLines, SmoothNormalsOnTheTargets) {
+  for (int multiple = 0; multiple < 2; ++multiple) {
+    SCOPED_TRACE(multiple ? "multiple selection" : "single");
+    Empty();
+    for (int i = 0; i < 3; ++i) {
+      Put(i, ClosedBox("box", 1));
+      for (int k = 0; k < 8; ++k) Scene.World[i]->Vertices[k].Norm = CVector{0, 0, 0};
+    }
+    Scene.Focus = 1;
+    TOGGLE_SELECTION = multiple;
+    WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+    EXPECT_EQ(Run("SMOOTHNORMALS"), 1);
+    for (int i = 0; i < 3; ++i) {
+      const bool target = multiple ? i != 1 : i == 1;
+      EXPECT_NEAR(Scene.World[i]->Vertices[0].Norm.Norme(), target ? 1 : 0, 1e-4) << i;
+    }
+  }
+}
+
 TEST_F(RebuildLines, CreateFace) {
   CObject3D* a = ClosedBox("a", 1);
   for (int f = 0; f < 12; ++f) a->Faces[f].nT = 3;
