@@ -14,17 +14,15 @@ namespace {
 
 // Calls act(i) for each target of the line: the flagged objects of the active
 // table in multiple selection (its count read again after each), else the
-// current object. Returns the number of targets.
+// current object.
 template <typename Act>
-int ForTargets(QEL* scene, Act act) {
-  int n = 0;
+void ForTargets(QEL* scene, Act act) {
   if (TOGGLE_SELECTION == 1) {
     for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i] && ActiveObject(scene, i)) act(i), ++n;
+      if (WorldObjectSelected[i] && ActiveObject(scene, i)) act(i);
   } else if (SelectedObject(scene)) {
-    act(scene->Focus), ++n;
+    act(scene->Focus);
   }
-  return n;
 }
 
 CMatrix ObjectMatrix(const CObject3D* o) {

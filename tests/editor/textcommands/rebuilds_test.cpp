@@ -575,7 +575,8 @@ TEST_F(RebuildLines, AlterMovesByStepsOfTheRandomTable) {
     int axis;
     float q;
   } cases[] = {{"ALTER X 2", 0, 2}, {"ALTER Y DIV", 1, 0.01f}, {"ALTER Z OBJECT", 2, 0.025f},
-               {"ALTER Z MUL", 2, 0.05f}, {"ALTER X half", 0, 1}};
+               {"ALTER Z MUL", 2, 0.05f}, {"ALTER X half", 0, 1},
+               {"ALTER XYZ 1", 0, 1}};  // equal sides: the automatic axis is x
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Empty();
