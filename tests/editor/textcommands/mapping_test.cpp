@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "command_fixture.h"
+#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
 #include "platform/kit/log.h"
@@ -567,6 +569,48 @@ TEST_F(MappingLines, ReflectLinesReloadTheSlotWithItsStoredMode) {
   EXPECT_EQ(t.Pixels[3], 127);
   EXPECT_EQ(t.GlowMode, 3);
   EXPECT_EQ(t.GlowColour, 2 + 16 * 4 + 256 * 6);
+}
+
+// Lines typed on the command line are logged, then run on the editor's scene;
+// the replay of the log into the emptied scene rebuilds the same tables.
+class MappingReplay : public CommandFixture {
+ protected:
+  static void Typed(const char* line) {
+    ADDSCRIPT(line);
+    script_command(line, &Scene);
+  }
+  // What the tables text leaves out: reflection marks, parts and planes.
+  static std::string Reflections() {
+    std::string s;
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      const CObject3D* o = Scene.World[i];
+      for (int f = 0; f < o->nFaces; ++f) s += std::to_string(o->Faces[f].ref);
+      for (int p = 0; p < 6; ++p) s += " " + std::to_string(o->ReflectionNb[p]) + "/" + std::to_string(o->ReflectionStep[p]);
+      s += " planes " + std::to_string(o->nPlanes) + "\n";
+    }
+    return s;
+  }
+};
+
+TEST_F(MappingReplay, TypedMappingAndSlotLinesReplayAlike) {
+  const char* const lines[] = {
+      "ADD CUBE 2 2 2",          "TEXTURE 12",          "TEXTUREENV 3",        "MAPPER SCALE2",
+      "MAPPER ROTATELEFT90",     "ADD CUBE 1 2 3",      "MAPPER SPHERICAL",    "MAPPER SCALEYDIV2ANDHALF",
+      "FACES TEXTURE GROUND 6",  "REFLECT 2 7 0.5",     "SELECTED 0",          "MAPPER CLOSE",
+      "MAPPER INVERTLOCALX",     "REFLECTALL 4",        "FACES SETTEXREF 12",  "SET MAPPING FACES",
+      "MAPPER ALL",              "MAPPER FOO",
+  };
+  for (const char* line : lines) Typed(line);
+  ASSERT_EQ(Scene.nbWorld, 2);
+  const std::string tables = textcommands_test::SceneTablesText(Scene), reflections = Reflections();
+  Run(40213);
+  EXPECT_EQ(textcommands_test::SceneTablesText(Scene), tables);
+  EXPECT_EQ(Reflections(), reflections);
+  ASSERT_EQ(Scene.nbWorld, 2);
+  EXPECT_EQ(Scene.World[0]->Faces[0].nT, 12);
+  EXPECT_EQ(Scene.World[0]->Faces[0].nT2, 3);
+  EXPECT_EQ(Scene.World[0]->ReflectionNb[5], 4);
+  EXPECT_EQ(Scene.World[1]->ReflectionNb[2], 7);
 }
 
 }  // namespace
