@@ -66,11 +66,11 @@ class MappingLines : public LinesTest {
   void TearDown() override {
     Scene.Renderer = savedRenderer;
     Scene.RawTexturesMode = savedRawMode;
-    for (int s : usedSlots) {
-      TextureSlot& t = Scene.Textures[s];
+    for (size_t k = 0; k < usedSlots.size(); ++k) {
+      TextureSlot& t = Scene.Textures[usedSlots[k]];
       free(t.Pixels);
       free(t.Packed);
-      memset(&t, 0, sizeof t);
+      t = savedSlots[k];
     }
     LinesTest::TearDown();
   }
@@ -84,13 +84,22 @@ class MappingLines : public LinesTest {
     int length = 0;
     COMPRESS_PNG(&image, 0, block, capacity, &length);
     ASSERT_GT(length, 0);
+    KeepSlot(s);
     TextureSlot& t = Scene.Textures[s];
     t.Present = 1;
     t.Packed = (unsigned char*)block;
     t.PackedSize = length;
+  }
+  // Slot s as it was before the test, given back (its test pixels released) at the end.
+  void KeepSlot(int s) {
+    for (int u : usedSlots)
+      if (u == s) return;
     usedSlots.push_back(s);
+    savedSlots.push_back(Scene.Textures[s]);
+    Scene.Textures[s].Pixels = Scene.Textures[s].Packed = nullptr;
   }
   std::vector<int> usedSlots;
+  std::vector<TextureSlot> savedSlots;
 };
 
 TEST_F(MappingLines, MapperTransformsActOnTheTargetsOnly) {
@@ -235,6 +244,38 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
   }
 }
 
+TEST_F(MappingLines, WorldMappersMapTheEditorSceneOnly) {
+  MakeScene(2, 0);
+  Scene.Focus = 1;
+  QEL* other = new QEL;
+  other->World[0] = Cube(1);
+  other->nbWorld = 1;
+  other->Focus = 0;
+  const std::vector<float> before = Maps(other->World[0]);
+  const std::string editor = SceneTablesText(Scene);
+  const struct {
+    const char* line;
+    int result;
+  } cases[] = {{"MAPPER AUTOMATIC", 1}, {"MAPPER THIS", 0}, {"MAPPER ALL", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    kit::ClearLog();
+    EXPECT_EQ(script_command(c.line, other), c.result);
+    EXPECT_EQ(LastCommandLog(), "");
+    EXPECT_EQ(Maps(other->World[0]), before);
+  }
+  // The other lines act on the scene they are given.
+  EXPECT_EQ(script_command("MAPPER SCALE4", other), 1);
+  const std::vector<float> scaled = Maps(other->World[0]);
+  for (size_t m = 0; m < scaled.size(); ++m) EXPECT_FLOAT_EQ(scaled[m], before[m] * 4) << m;
+  EXPECT_EQ(SceneTablesText(Scene), editor);
+  DeleteObject(other->World[0]);
+  other->World[0] = nullptr;
+  other->nbWorld = 0;
+  other->Clean();
+  delete other;
+}
+
 TEST_F(MappingLines, SetMappingCopiesBetweenVerticesAndFaces) {
   MakeScene(1, 0);
   Scene.Focus = 0;
@@ -264,6 +305,7 @@ TEST_F(MappingLines, SetAllOverglowWritesUsedSlotsOnly) {
       {"SETALLOVERGLOW YELLOW", 1, 0x0FF}, {"SETALLOVERGLOW PINK", 1, 0xFFF}, {"SETALLOVERGLOW", 0, 0x123},
   };
   Scene.GlowTextures = 0;
+  for (int s : {3, 4, 447}) KeepSlot(s);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     for (int s : {3, 4, 447}) {
@@ -279,7 +321,6 @@ TEST_F(MappingLines, SetAllOverglowWritesUsedSlotsOnly) {
     EXPECT_EQ(Scene.Textures[4].GlowColour, 0x123);
     EXPECT_EQ(Scene.Textures[4].GlowMode, 1);
   }
-  for (int s : {3, 4, 447}) memset(&Scene.Textures[s], 0, sizeof Scene.Textures[s]);
 }
 
 TEST_F(MappingLines, FaceSlotsOfTheTargets) {
@@ -345,6 +386,7 @@ TEST_F(MappingLines, ReflectionParts) {
 }
 
 TEST_F(MappingLines, WaterPlaneGoesToEveryWorldObject) {
+  KeepSlot(2);
   MakeScene(2, 0);
   Scene.World[2] = Quad(3);
   Scene.World[2]->Coo = CVector{5, 0, 5};  // the plane is horizontal: x and z do not move it
@@ -370,7 +412,6 @@ TEST_F(MappingLines, WaterPlaneGoesToEveryWorldObject) {
   EXPECT_FLOAT_EQ(Scene.World[0]->Params[3], -4);
   EXPECT_FLOAT_EQ(Scene.World[1]->Params[3], -3);
   EXPECT_EQ(Scene.World[2]->nPlanes, 1);
-  memset(&Scene.Textures[2], 0, sizeof Scene.Textures[2]);
 }
 
 TEST_F(MappingLines, MirrorPlanesAreAppended) {
@@ -405,6 +446,7 @@ TEST_F(MappingLines, PlaneLinesThatChangeNothing) {
       {"FACES SETWATERREFLECT 1000 50", 0, 0, 1},
       {"FACES SETWATERREFLECT 2 50", 2, 0, 1},  // an object without faces
   };
+  KeepSlot(2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + std::string(" focus ") + std::to_string(c.focus));
     Empty();
@@ -425,7 +467,6 @@ TEST_F(MappingLines, PlaneLinesThatChangeNothing) {
     EXPECT_EQ(Scene.World[0]->Faces[0].ref, 0);
     EXPECT_EQ(Scene.Textures[2].Opacity, 100);
   }
-  memset(&Scene.Textures[2], 0, sizeof Scene.Textures[2]);
 }
 
 TEST_F(MappingLines, FaceMarksAndGroundSlots) {
@@ -544,9 +585,9 @@ TEST_F(MappingLines, TextureReloadFromTheStoredCopy) {
   free(raw);
 
   // Nothing to decode, or no such slot: nothing changes.
+  KeepSlot(6);
   Scene.Textures[6].Present = 1;
   Scene.Textures[6].Opacity = 77;
-  usedSlots.push_back(6);
   GetTextureScene(&Scene, 6, 50, 2, 1, 1, 1);
   EXPECT_EQ(Scene.Textures[6].Pixels, nullptr);
   EXPECT_EQ(Scene.Textures[6].Opacity, 77);
