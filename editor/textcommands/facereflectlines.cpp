@@ -22,6 +22,7 @@ bool FaceInside(const CObject3D* o, const CFace& f) {
 
 // An object whose arrays are in memory (a sleeping object has none).
 bool Meshed(const CObject3D* o) { return o && o->Faces && o->Vertices; }
+int FaceCount(const CObject3D* o) { return o && o->Faces ? o->nFaces : 0; }
 
 CObject3D* World(QEL* scene, int i) {
   if (i < 0 || i >= scene->nbWorld || i >= SCENE_OBJECTS) return nullptr;
@@ -39,7 +40,7 @@ void PlaneOf(const CObject3D* o, const CFace& f, float* plane) {
 void OnlyPlane(CObject3D* o, const float* plane) {
   for (int k = 0; k < 4; ++k) o->Params[k] = plane[k];
   o->nPlanes = 1;
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].ref = 1;
+  for (int f = 0; f < FaceCount(o); ++f) o->Faces[f].ref = 1;
   o->Modified = 1;
 }
 
@@ -65,7 +66,7 @@ int SetTexRef(const LineWords& w, QEL* scene) {
   auto mark = [slot](CObject3D* o) {
     if (!o) return;
     o->Modified = 1;
-    for (int f = 0; f < o->nFaces; ++f)
+    for (int f = 0; f < FaceCount(o); ++f)
       if (o->Faces[f].nT == slot) o->Faces[f].ref = 1;
   };
   for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i) mark(scene->World[i]);
@@ -112,7 +113,7 @@ int SetReflect(const LineWords& w, QEL* scene) {
 
 int SetRef(const LineWords&, QEL* scene) {
   if (CObject3D* o = SelectedObject(scene)) {
-    for (int f = 0; f < o->nFaces; ++f)
+    for (int f = 0; f < FaceCount(o); ++f)
       if (o->Faces[f].tag2 == 1) o->Faces[f].ref = 1;
     o->Modified = 1;
   }
@@ -123,13 +124,14 @@ int FaceTexture(const LineWords& w, QEL* scene) {
   int nt = 0;
   CObject3D* o = TOGGLE_SELECTION == 1 ? nullptr : SelectedObject(scene);
   if (!o || !ReadInt(w[2], &nt)) return 1;
-  for (int f = 0; f < o->nFaces; ++f)
+  for (int f = 0; f < FaceCount(o); ++f)
     if (o->Faces[f].tag2 != 0) o->Faces[f].nT = Slot16(nt);
   return 1;
 }
 
 // The faces looking downwards (local normal y below -0.5) get the slot.
 void GroundFaces(CObject3D* o, short slot, bool environment) {
+  if (!Meshed(o)) return;
   o->Calculate();
   for (int f = 0; f < o->nFaces; ++f)
     if (o->Faces[f].Norm.y < kDownward) (environment ? o->Faces[f].nT2 : o->Faces[f].nT) = slot;

@@ -18,7 +18,8 @@ int FaceSlots(const LineWords& w, QEL* scene, bool environment) {
   if (!ReadInt(w[1], &nt)) return 1;
   const short slot = (short)(unsigned short)(nt & 0xFFFF);  // faces keep 16 bits
   auto apply = [&](CObject3D* o) {
-    for (int f = 0; f < o->nFaces; ++f) (environment ? o->Faces[f].nT2 : o->Faces[f].nT) = slot;
+    const int faces = o->Faces ? o->nFaces : 0;  // a sleeping object keeps its arrays packed
+    for (int f = 0; f < faces; ++f) (environment ? o->Faces[f].nT2 : o->Faces[f].nT) = slot;
   };
   if (TOGGLE_SELECTION == 1) {
     for (int i = 0; i < ActiveCount(scene); ++i)

@@ -107,7 +107,7 @@ int MapperCommand(const LineWords& w, QEL* scene) {
   const MapperForm* f = FormOf(w);
   if (!f) return LINE_GOES_ON;
   const int targets = EachTarget(scene, [f](CObject3D* o) {
-    if (!f->run) return;
+    if (!f->run || !o->Vertices || !o->Faces) return;  // a sleeping object keeps its arrays packed
     f->run(o);
     o->Modified = 1;
   });

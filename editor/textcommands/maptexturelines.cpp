@@ -61,7 +61,8 @@ int Truncate(const LineWords& w, QEL*) {
 }
 
 int SetMapping(const LineWords& w, QEL* scene) {
-  if (CObject3D* o = Single(scene)) {
+  CObject3D* o = Single(scene);
+  if (o && o->Vertices && o->Faces) {
     if (w.Is(2, "FACES"))
       o->SetMappingFacesFromVertices();
     else
@@ -87,7 +88,7 @@ int DispatchMap(const LineWords& w, QEL* scene) {
   bool any = false;
   auto wanted = [&](CObject3D* o) {
     if (!w[1][0]) return true;
-    for (int f = 0; f < o->nFaces; ++f)
+    for (int f = 0; o->Faces && f < o->nFaces; ++f)
       if (o->Faces[f].nT == (short)n) return true;
     return false;
   };
