@@ -12,6 +12,7 @@
 
 #include "command_fixture.h"
 #include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/textcommands/lines.h"
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
 #include "platform/kit/log.h"
@@ -274,6 +275,37 @@ TEST_F(MappingLines, WorldMappersMapTheEditorSceneOnly) {
   other->nbWorld = 0;
   other->Clean();
   delete other;
+}
+
+TEST_F(MappingLines, EachFormFindsItsOwnRow) {
+  const struct {
+    const char* line;
+    const CommandRow* table;  // the table of the first matching row, null for none
+  } cases[] = {
+      {"MAPPER SCALE2", kMapperRows},           {"MAPPER CLOSE RADIAL", kMapperRows},
+      {"MAPPER AUTOMATIC", kMapperRows},        {"MAPPER FOO", nullptr},
+      {"SETALLOVERGLOW RED", kMapTextureRows},  {"SETALLOVERGLOW", nullptr},
+      {"SET MAPPING FACES", kMapTextureRows},   {"SET MAPPING", nullptr},
+      {"MAPPING UNWARP 20", kMapTextureRows},   {"MAPCOORD SPHERE Z", kMapTextureRows},
+      {"MAPCOORD FLAT Z", nullptr},             {"RECURS MAPPING", kMapTextureRows},
+      {"RECURS", nullptr},                      {"DISPATCHMAP 3", kMapTextureRows},
+      {"TRUNCATE 1 2", kMapTextureRows},        {"TEXTURE 12", kFaceTextureRows},
+      {"TEXTURE GROUP", kFaceTextureRows},      {"TEXTUREENV 3", kFaceTextureRows},
+      {"REFLECT 2 7 0.5", kFaceTextureRows},    {"REFLECTALL 4", kFaceTextureRows},
+      {"FACES SETTEXREF 4", kFaceReflectRows},  {"FACES TEXTURE GROUND 6", kFaceReflectRows},
+      {"FACES SETREF", kFaceReflectRows},       {"FACES SETWATERREFLECT 2 50", kFaceReflectRows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineWords w;
+    w.Split(c.line);
+    const std::vector<const CommandRow*> walked = MatchingRows(w, &Scene, false);
+    EXPECT_EQ(MatchingRows(w, &Scene, true), walked);
+    const CommandRow* first = walked.empty() ? nullptr : walked[0];
+    bool inTable = false;
+    for (const CommandRow* r = c.table; r && r->word; ++r) inTable = inTable || r == first;
+    EXPECT_EQ(c.table ? inTable : first == nullptr, true);
+  }
 }
 
 TEST_F(MappingLines, SetMappingCopiesBetweenVerticesAndFaces) {
