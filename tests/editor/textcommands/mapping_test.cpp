@@ -75,15 +75,19 @@ class MappingLines : public LinesTest {
     }
     LinesTest::TearDown();
   }
-  // Slot s holds the PNG copy (without alpha) of a w x h picture of one colour.
-  void PngSlot(int s, int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+  enum PngKind { RGB, RGBA, GREY };
+  // Slot s holds the PNG copy of a w x h picture of one colour (alpha 9, grey r).
+  void PngSlot(int s, int w, int h, unsigned char r, unsigned char g, unsigned char b, PngKind kind = RGB) {
     std::vector<unsigned char> rgba((size_t)w * h * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = 9;
-    IMAGE_DATAS image = {rgba.data(), w, h, 0, 0, 0};
-    const int capacity = PngBlockCapacity(w, h, 3);
+    std::vector<unsigned char> grey((size_t)w * h, r);
+    IMAGE_DATAS image = {kind == GREY ? grey.data() : rgba.data(), w, h, 0, kind == RGBA, kind == GREY};
+    const int capacity = PngBlockCapacity(w, h, kind == RGB ? 3 : kind == RGBA ? 4 : 1);
     char* block = (char*)malloc(capacity);
     int length = 0;
-    COMPRESS_PNG(&image, 0, block, capacity, &length);
+    if (kind == RGB) COMPRESS_PNG(&image, 0, block, capacity, &length);
+    if (kind == RGBA) COMPRESS_PNG_ALPHA(&image, 0, block, capacity, &length);
+    if (kind == GREY) COMPRESS_PNG_GRAYSCALE(&image, 0, block, capacity, &length);
     ASSERT_GT(length, 0);
     KeepSlot(s);
     TextureSlot& t = Scene.Textures[s];
@@ -615,6 +619,20 @@ TEST_F(MappingLines, TextureReloadFromTheStoredCopy) {
   EXPECT_NE(Scene.Textures[5].Pixels, raw);
   EXPECT_EQ(raw[0], 10);
   free(raw);
+
+  // A picture with alpha keeps its own; a grey one becomes four bytes a pixel.
+  PngSlot(7, 2, 2, 40, 50, 60, RGBA);
+  GetTextureScene(&Scene, 7, 50, 0, 0, 0, 0);
+  ASSERT_TRUE(Scene.Textures[7].Pixels);
+  EXPECT_EQ(Scene.Textures[7].HasAlpha, 1);
+  EXPECT_EQ(Scene.Textures[7].Pixels[1], 50);
+  EXPECT_EQ(Scene.Textures[7].Pixels[3], 9);
+  PngSlot(8, 3, 1, 100, 0, 0, GREY);
+  GetTextureScene(&Scene, 8, 100, 0, 0, 0, 0);
+  ASSERT_TRUE(Scene.Textures[8].Pixels);
+  EXPECT_EQ(Scene.Textures[8].HasAlpha, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(Scene.Textures[8].Pixels[4 * i + k], k < 3 ? 100 : 255) << i << k;
 
   // Nothing to decode, or no such slot: nothing changes.
   KeepSlot(6);
