@@ -840,20 +840,37 @@ TEST_F(SelectionRoundTrip, ExchangeAndSelectionModes) {
   ExpectReplaySame(SceneTablesText(Scene));
 }
 
-TEST_F(SelectionRoundTrip, WholeTableSelectionsFeedAStep) {
-  Build({"ADD CUBE 1.000 1.000 1.000", "ADD CUBE 2.000 2.000 2.000", "ADD CUBE 3.000 3.000 3.000"});
-  ASSERT_EQ(Scene.nbWorld, 3);
-  CommandHelpers::Run(516);  // every world object
-  EXPECT_EQ(LastLog(), "ALLWORLD");
-  ASSERT_TRUE(ScriptEditLogAdd("WOS 1"));
-  script_command("WOS 1", &Scene);
-  CommandHelpers::Run(628);  // inverted: object 1 alone
-  EXPECT_EQ(LastLog(), "INVSELECTION");
-  ASSERT_TRUE(ScriptEditLogAdd("TPOSX SPACE"));
-  script_command("TPOSX SPACE", &Scene);
-  const std::string after = SceneTablesText(Scene);
-  ExpectReplaySame(after);
-  EXPECT_EQ(Flags(3), (std::vector<int>{0, 1, 0}));
+TEST_F(SelectionRoundTrip, WholeTableSelectionsFeedAnEdit) {
+  // The menu's selections, then object 1's flag turned, then the faces of the
+  // selected objects turned over.
+  const struct {
+    std::vector<int> ids;
+    std::vector<std::string> lines;
+    std::vector<int> turned;
+  } cases[] = {
+      {{516}, {"ALLWORLD"}, {1, 0, 1}},                    // every world object
+      {{640}, {"ALLINTERIOR"}, {1, 0, 0}},                 // not the grid, whose kind is 2
+      {{516, 628}, {"ALLWORLD", "INVSELECTION"}, {0, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    Reset();
+    Build({"ADD CUBE 1.000 1.000 1.000", "ADD CUBE 2.000 2.000 2.000", "ADD GRID 8 6 4"});
+    ASSERT_EQ(Scene.nbWorld, 3);
+    std::vector<int> before;
+    for (int i = 0; i < 3; ++i) before.push_back(Scene.World[i]->Faces[0].v1);
+    const int from = (int)Log().size();
+    for (int id : c.ids) CommandHelpers::Run(id);
+    EXPECT_EQ(Log(from), c.lines);
+    ASSERT_TRUE(ScriptEditLogAdd("WOS 1"));
+    script_command("WOS 1", &Scene);
+    ASSERT_TRUE(ScriptEditLogAdd("INVNORMALS"));
+    script_command("INVNORMALS", &Scene);
+    std::vector<int> turned;
+    for (int i = 0; i < 3; ++i) turned.push_back(Scene.World[i]->Faces[0].v1 != before[i]);
+    EXPECT_EQ(turned, c.turned);
+    ExpectReplaySame(SceneTablesText(Scene));
+  }
 }
 
 }  // namespace
