@@ -652,6 +652,27 @@ TEST_F(TagGenerators, RandomPartsOfTheFaces) {
   }
 }
 
+TEST_F(TagGenerators, KnownFacesOfASeed) {
+  // Worked out apart from the code, from the classic generator's outputs (41, 18467, 6334 ...):
+  // the pool order, the n x n stir on low bytes of 129 or more, the first n/q.
+  const struct {
+    const char* line;
+    int faces;
+    std::set<int> tagged;
+  } cases[] = {
+      {"SETTAG110 0", 25, {11, 20}},
+      {"SETTAG15 100", 7, {6}},
+      {"SETTAG15 1234", 60, {6, 7, 8, 16, 23, 25, 28, 30, 34, 50, 51, 55}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    CObject3D* o = Current(c.faces);
+    EXPECT_EQ(Run(c.line), 1);
+    EXPECT_EQ(TaggedFaces(o), c.tagged);
+  }
+}
+
 TEST_F(TagGenerators, SameSeedSameFaces) {
   CObject3D* o = Current(60);
   EXPECT_EQ(Run("SETTAG15 1234"), 1);
