@@ -2,10 +2,12 @@
 // path, scene displacement and scaling, scene light values and links: known
 // answers on scenes built in the test, and round trips of the lines the
 // editor's own commands log.
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,39 @@ TEST_F(MarkerLines, CloudsRepeatsItselfWhateverTheRandomPosition) {
   for (int i = 0; !differ && i < Scene.World[0]->nVertices; ++i)
     differ = Scene.World[0]->Vertices[i].Stok.y != Scene.World[1]->Vertices[i].Stok.y;
   EXPECT_TRUE(differ);
+}
+
+// The heights of a cloud object by grid point, keyed by twice the centred
+// position (a 16 x 16 map whose vertices span it is centred on the origin).
+std::map<std::pair<int, int>, float> Heights(const CObject3D* o) {
+  std::map<std::pair<int, int>, float> h;
+  for (int v = 0; v < o->nVertices; ++v) {
+    const CVector& p = o->Vertices[v].Stok;
+    h[{(int)lroundf(2 * p.x), (int)lroundf(2 * p.z)}] = p.y;
+  }
+  return h;
+}
+
+TEST_F(MarkerLines, CloudsRepeatMirrorsTheQuadrants) {
+  ASSERT_EQ(Run("CLOUDS DIM 16 16 70 130 PARAMS 3 1 0"), 1);
+  const CObject3D* o = Scene.World[0];
+  float lo = 1e9f, hi = -1e9f;
+  for (int v = 0; v < o->nVertices; ++v) lo = std::min(lo, o->Vertices[v].Stok.x), hi = std::max(hi, o->Vertices[v].Stok.x);
+  ASSERT_FLOAT_EQ(hi - lo, 15.0f);
+  const std::map<std::pair<int, int>, float> h = Heights(o);
+  int pairs = 0, raised = 0;
+  for (const auto& e : h) {
+    const int x = e.first.first, z = e.first.second;
+    for (const std::pair<int, int>& m : {std::make_pair(-x, z), std::make_pair(x, -z), std::make_pair(-x, -z)}) {
+      const auto it = h.find(m);
+      if (it == h.end()) continue;
+      ++pairs;
+      EXPECT_EQ(it->second, e.second) << x << " " << z;
+    }
+    if (e.second != h.begin()->second) ++raised;
+  }
+  EXPECT_GT(pairs, 100);
+  EXPECT_GT(raised, 0);  // not a flat map
 }
 
 // On 3 x 3 every draw of the generator is at most its base, so the map stays 0
