@@ -3,6 +3,8 @@
 // the byte.
 #include <stdlib.h>  // Required for: calloc(), free()
 
+#include <new>  // Required for: std::nothrow
+
 #include "editor/state/extra_creation.h"  // Required for: obj_generated
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"
@@ -70,15 +72,25 @@ unsigned char Banded(int value, int lo, int hi) {
   return (unsigned char)r;
 }
 
-CObject3D* CloudObject(const unsigned char* map, int W, int H) {
+// The quads of the map into o; false, o left empty, when its arrays cannot be had.
+bool CloudObject(CObject3D* o, const unsigned char* map, int W, int H) {
   auto at = [map, W](int x, int y) { return (int)map[x + W * y]; };
   auto solid = [&at](int x, int y) { return at(x + 1, y + 1) || at(x, y + 1) || at(x, y); };
-  CObject3D* o = obj_generated;
   int cells = 0;
   for (int x = 0; x < W - 1; ++x)
     for (int y = 0; y < H - 1; ++y)
       if (solid(x, y)) ++cells;
-  o->Init(4 * cells, 2 * cells);
+  o->Init(0, 0);
+  if (cells > 0) {
+    // A large map asks for a great deal of memory: a refusal, not an abort.
+    CVertex* vertices = new (std::nothrow) CVertex[(size_t)4 * (size_t)cells]();
+    CFace* faces = vertices ? new (std::nothrow) CFace[(size_t)2 * (size_t)cells]() : nullptr;
+    if (!faces) {
+      delete[] vertices;
+      return false;
+    }
+    ReplaceArrays(o, vertices, 4 * cells, faces, 2 * cells);
+  }
   auto hgt = [&at](int x, int y) { return (float)at(x, y) * -0.03125f; };
   int n = 0, f = 0;
   for (int i = 1; i < W; ++i)
@@ -96,7 +108,7 @@ CObject3D* CloudObject(const unsigned char* map, int W, int H) {
   o->BoundingCentered();
   o->SetFaces();
   o->CalculateNormals(-1);
-  return o;
+  return true;
 }
 
 int Clouds(const LineWords& w, QEL* scene) {
@@ -121,12 +133,17 @@ int Clouds(const LineWords& w, QEL* scene) {
         map[(W - 1 - x) + W * y] = v;
         map[x + W * (H - 1 - y)] = v;
       }
-  obj_generated = new CObject3D;
+  CObject3D* o = obj_generated = new CObject3D;
   if (frame)
     for (int k = 0; k < W * H; ++k) map[k] = Banded(map[k], lo, hi);
-  CObject3D* o = CloudObject(map, W, H);
-  o->Layer = scene->CurrentGroup;
+  const bool made = CloudObject(o, map, W, H);
   free(map);
+  if (!made) {
+    DeleteObject(o);
+    obj_generated = nullptr;
+    return 0;
+  }
+  o->Layer = scene->CurrentGroup;
 
   const CVector at = ProcessGenerateParametersSWorld();
   const int slot = scene->nbWorld;
