@@ -235,6 +235,21 @@ TEST_F(MarkerLines, ReplaceVegetalsStopsWhenTheAddedTableIsFull) {
   EXPECT_NE(Scene.VegetalData[1], nullptr);
 }
 
+// A vegetal that shows the trees of one replaced takes them over.
+TEST_F(MarkerLines, ReplaceVegetalsHandsSharedTreesToTheVegetalsLeft) {
+  Scene.nbAdded = SCENE_OBJECTS - 1;
+  AddVegetal(CVector{1, 0, 0}, Cube(1));
+  AddVegetal(CVector{2, 0, 0});
+  CVegetal* clone = Scene.Vegetals[1].Near;
+  clone->clone(nullptr, Scene.Vegetals[0].Near);
+  EXPECT_EQ(Run("REPLACE VEGETALS"), 1);
+  ASSERT_EQ(Scene.nbVegetals, 1);
+  ASSERT_EQ(Scene.Vegetals[0].Near, clone);
+  EXPECT_EQ(clone->shared, 0);
+  ASSERT_NE(clone->objects[0], nullptr);
+  EXPECT_EQ(clone->objects[0]->nFaces, 12);  // still alive: released once, with the clone
+}
+
 TEST_F(MarkerLines, WaitingRowsChangeNothing) {
   MakeScene(2, 2);
   Scene.Focus = 0;
@@ -590,6 +605,66 @@ TEST_F(SceneScaleLines, FullSceneScalingScalesHeightsAndSparesMarkers) {
   ExpectSameMesh(Scene.Added[0], before);
   DeleteObject(before);
   tagMesh.Free();
+}
+
+TEST_F(SceneScaleLines, FullSceneScalingScalesTheKeyFrames) {
+  ASSERT_TRUE(AnimCarveKeys(&Anim, 3));
+  Anim.nbFrames = 2;
+  Anim.cameraKeys[2] = CVector{1, 1, 1};
+  Anim.positionKeys[5][1] = CVector{1, 1, 1};
+  Anim.positionAddedKeys[8191][2] = CVector{1, 1, 1};
+  Anim.zoomKeys[0] = 3;
+  Anim.startZoom = 6;
+  Anim.startPosition[0] = CVector{1, 1, 1};
+  Anim.startPosition[1] = CVector{1, 1, 1};  // beyond the one world object
+  ASSERT_EQ(Run("FULLSCENESCALING 0 1 1 2 1"), 1);
+  EXPECT_FLOAT_EQ(Anim.cameraKeys[2].y, 2.0f);
+  EXPECT_FLOAT_EQ(Anim.cameraKeys[2].x, 1.0f);
+  EXPECT_FLOAT_EQ(Anim.positionKeys[5][1].y, 2.0f);
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[8191][2].y, 2.0f);
+  EXPECT_FLOAT_EQ(Anim.zoomKeys[0], 3 * 4 * 0.33333334f);
+  EXPECT_FLOAT_EQ(Anim.startZoom, 6 * 4 * 0.33333334f);
+  EXPECT_FLOAT_EQ(Anim.startPosition[0].y, 2.0f);
+  EXPECT_FLOAT_EQ(Anim.startPosition[1].y, 1.0f);
+  AnimReleaseKeys(&Anim);
+  Anim.nbFrames = 0;
+  Anim.startPosition[0] = Anim.startPosition[1] = CVector{0, 0, 0};
+}
+
+TEST_F(SceneScaleLines, FullSceneScalingRegeneratesOrMovesTheVegetation) {
+  for (float x : {1.0f, 2.0f}) {
+    AddVegetal(CVector{x, 1, 0});
+    unsigned char* record = Scene.VegetalData[Scene.nbVegetals - 1];
+    const float trunk = 1, branch = 0.5f;
+    memcpy(record + 4 * 9, &trunk, 4);
+    memcpy(record + 4 * 4, &branch, 4);
+  }
+  // Word 8: the vegetals only move.
+  ASSERT_EQ(Run("FULLSCENESCALING 0 3 2 2 2 0 0 1"), 1);
+  EXPECT_FLOAT_EQ(Scene.Vegetals[1].Near->position.x, 4.0f);
+  EXPECT_FLOAT_EQ(Scene.Vegetals[1].Far->position.y, 2.0f);
+  float trunk;
+  memcpy(&trunk, Scene.VegetalData[1] + 4 * 9, 4);
+  EXPECT_EQ(trunk, 1.0f);
+
+  // Regenerated: sizes by the mean scale and the trunk also by word 2; the second
+  // vegetal, equal to the first, shares its trees.
+  ASSERT_EQ(Run("FULLSCENESCALING 0 3 2 2 2 0 0 0"), 1);
+  ASSERT_EQ(Scene.nbVegetals, 2);
+  for (int i = 0; i < 2; ++i) {
+    float branch;
+    memcpy(&trunk, Scene.VegetalData[i] + 4 * 9, 4);
+    memcpy(&branch, Scene.VegetalData[i] + 4 * 4, 4);
+    EXPECT_FLOAT_EQ(trunk, 6.0f) << i;
+    EXPECT_FLOAT_EQ(branch, 1.0f) << i;
+    ASSERT_NE(Scene.Vegetals[i].Near, nullptr);
+    EXPECT_FLOAT_EQ(Scene.Vegetals[i].Near->position.y, 4.0f) << i;
+    EXPECT_FLOAT_EQ(Scene.Vegetals[i].Far->position.x, i == 0 ? 4.0f : 8.0f) << i;
+    EXPECT_FLOAT_EQ(Scene.Vegetals[i].Near->params->branchFactor, 1.0f) << i;
+  }
+  EXPECT_EQ(Scene.Vegetals[0].Near->shared, 0);
+  EXPECT_EQ(Scene.Vegetals[1].Near->shared, 1);
+  EXPECT_EQ(Scene.Vegetals[1].Far->shared, 1);
 }
 
 TEST_F(MarkerLines, MapperFullSceneScalingScalesTheFlaggedObjectsOnly) {
