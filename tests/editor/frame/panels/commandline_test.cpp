@@ -385,8 +385,8 @@ TEST_F(CommandLineRunTest, NothingInHandRefusesAllButCreatingLines) {
   };
   const Case cases[] = {{"TPOSX", false, false},         {"UNDO", false, false},
                         {"ADD CUBE 1 1 1", true, true},  {"IMPORT3D CLOSE", true, false},
-                        {"LOADBANK TOP", true, false},   {"CLOUDS 1 2 3 4 5 6 7", true, false},
-                        {"RESETSHAPE", true, false},     {"STYLE1", true, true},
+                        {"LOADBANK TOP", true, false},   {"CLOUDS 1 2 3 4 5 6 7", true, true},
+                        {"RESETSHAPE", true, true},      {"STYLE1", true, true},
                         {"XADDX", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
