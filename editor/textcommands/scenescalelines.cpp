@@ -4,6 +4,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/selectiontransforms.h"  // Required for: SCALING_FACTOR
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render, RENDER_LIGHTS
 #include "scene/anim.h"  // Required for: Anim
