@@ -451,4 +451,464 @@ TEST_F(Transforms, TurnStepInVertexModeTurnsTheTaggedVerticesAboutTheirMean) {
   ExpectSamePoints(Positions(o), before);
 }
 
+// ---- Placement and pivots ----
+
+TEST_F(Transforms, DirectPlacement) {
+  const struct {
+    const char* line;
+    int selection;
+    CVector coo, rot;
+  } cases[] = {
+      {"MOVETO 1 2 3", 0, {1, 2, 3}, {0, 0, 0}},   {"EULERS 10 20 30", 0, {5, 5, 5}, {10, 20, 30}},
+      {"MOVETO 1 x 3", 0, {1, 5, 3}, {0, 0, 0}},   {"MOVETO", 0, {5, 5, 5}, {0, 0, 0}},
+      {"MOVETO 1 2 3", 1, {5, 5, 5}, {0, 0, 0}},   {"EULERS 10 20 30", 1, {5, 5, 5}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    CObject3D* o = One(1, CVector{5, 5, 5});
+    TOGGLE_SELECTION = c.selection;
+    WorldObjectSelected[0] = 1;
+    EXPECT_EQ(Run(c.line), 1);
+    ExpectNear(o->Coo, c.coo);
+    ExpectNear(o->Rot, c.rot);
+  }
+  // An index outside the table: nothing, still 1.
+  Empty();
+  CObject3D* o = One(1, CVector{5, 5, 5});
+  Scene.Focus = 3;
+  EXPECT_EQ(Run("MOVETO 1 2 3"), 1);
+  ExpectNear(o->Coo, CVector{5, 5, 5});
+}
+
+TEST_F(Transforms, SelectedKeepsThePreviousIndex) {
+  EXPECT_EQ(Run("SELECTED 5"), 1);
+  EXPECT_EQ(Run("SELECTED 2"), 1);
+  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(Scene.FocusOld, 5);
+}
+
+// A box of side 2 centred at (2, 3, 4) of its own space, turned a quarter
+// about y at (1, 0, 0).
+CObject3D* TurnedOffCentre() {
+  CObject3D* o = Cube(2);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = o->Vertices[i].Stok + CVector{2, 3, 4};
+  o->Coo = CVector{1, 0, 0};
+  o->Rot = CVector{0, 90, 0};
+  return o;
+}
+
+CVector WorldMean(CObject3D* o) {
+  CVector c{0, 0, 0};
+  for (const CVector& p : WorldPositions(o)) c = c + p;
+  return c / (float)o->nVertices;
+}
+
+TEST_F(Transforms, BoundingCenterBakesTheTurnAndCentresThePivot) {
+  for (int selection = 0; selection < 2; ++selection) {
+    SCOPED_TRACE(selection);
+    Empty();
+    Scene.World[0] = TurnedOffCentre();
+    Scene.World[1] = TurnedOffCentre();
+    Scene.nbWorld = 2;
+    Scene.Focus = 0;
+    TOGGLE_SELECTION = selection;
+    WorldObjectSelected[1] = 1;
+    CObject3D* target = Scene.World[selection];
+    CObject3D* other = Scene.World[1 - selection];
+    const std::vector<CVector> before = WorldPositions(target);
+    const CVector centre = WorldMean(target);  // the box is symmetric: its centre is the mean
+    EXPECT_EQ(Run("BOUNDING CENTER"), 1);
+    ExpectNear(target->Rot, CVector{0, 0, 0});
+    ExpectNear(target->Coo, centre);
+    ExpectSamePoints(WorldPositions(target), before);
+    ExpectNear(other->Rot, CVector{0, 90, 0});
+  }
+  EXPECT_EQ(Run("BOUNDING BOX"), 0);  // not this row's line
+  Scene.Focus = 7;
+  TOGGLE_SELECTION = 0;
+  EXPECT_EQ(Run("BOUNDING CENTER"), 1);  // no current object: nothing
+}
+
+// Cubes of side 2 at (0, 0, 0), turned 30 degrees about y, and at (4, 0, 0),
+// flagged; one at (8, 0, 0) not. Their vertex mean is (2, 0, 0); their box runs
+// in x from -(cos 30 + sin 30) to 5.
+TEST_F(Transforms, CommonPivotOfTheFlaggedObjects) {
+  const float reach = cosf(30 * 0.017453293f) + sinf(30 * 0.017453293f);
+  const struct {
+    const char* line;
+    CVector pivot;
+  } cases[] = {{"CENTERSIMILI", {2, 0, 0}}, {"BOUNDCENTERSIMILI", {(5 - reach) / 2, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    for (int i = 0; i < 3; ++i) One(2, CVector{4.0f * i, 0, 0});
+    Scene.World[0]->Rot = CVector{0, 30, 0};
+    WorldObjectSelected[0] = WorldObjectSelected[1] = 1;
+    const std::vector<CVector> before[2] = {WorldPositions(Scene.World[0]), WorldPositions(Scene.World[1])};
+    EXPECT_EQ(Run(c.line), 1);
+    for (int i = 0; i < 2; ++i) {
+      ExpectNear(Scene.World[i]->Coo, c.pivot);
+      ExpectNear(Scene.World[i]->Rot, CVector{0, 0, 0});
+      ExpectSamePoints(WorldPositions(Scene.World[i]), before[i]);
+    }
+    ExpectNear(Scene.World[2]->Coo, CVector{8, 0, 0});
+  }
+  // Nothing flagged: nothing changes.
+  Empty();
+  One(2, CVector{3, 0, 0});
+  for (const char* line : {"CENTERSIMILI", "BOUNDCENTERSIMILI"}) {
+    EXPECT_EQ(Run(line), 1);
+    ExpectNear(Scene.World[0]->Coo, CVector{3, 0, 0});
+  }
+}
+
+TEST_F(Transforms, RecentreOnTheTaggedVertices) {
+  const struct {
+    const char* line;
+    int selection, vertexMode, tagged, result;
+    bool acts;
+  } cases[] = {
+      {"RECENTERVERTICES", 0, 1, 1, 1, true},       // acted: the command line keeps it
+      {"RECENTERVERTICESCLOSE", 0, 1, 1, 1, true},
+      {"RECENTERVERTICES", 0, 1, 0, 0, false},      // no tagged vertex
+      {"RECENTERVERTICES", 0, 0, 1, 0, false},      // not in vertex mode
+      {"RECENTERVERTICESCLOSE", 1, 1, 1, 0, false}, // only without multiple selection
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.selection) + std::to_string(c.vertexMode) +
+                 std::to_string(c.tagged));
+    Empty();
+    CObject3D* o = One(2, CVector{1, 0, 0});
+    o->Rot = CVector{0, 90, 0};
+    Scene.VertexTagsMode = c.vertexMode;
+    TOGGLE_SELECTION = c.selection;
+    WorldObjectSelected[0] = 1;
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = c.tagged && o->Vertices[i].Stok.x > 0;
+    const std::vector<CVector> local = Positions(o), world = WorldPositions(o);
+    EXPECT_EQ(Run(c.line), c.result);
+    const bool close = strcmp(c.line, "RECENTERVERTICESCLOSE") == 0;
+    for (int i = 0; i < o->nVertices; ++i)
+      ExpectNear(o->Vertices[i].Stok, local[i] - (c.acts ? CVector{1, 0, 0} : CVector{0, 0, 0}));
+    if (c.acts && close) ExpectSamePoints(WorldPositions(o), world);  // the object stays in place
+    if (c.acts && !close) ExpectNear(o->Coo, CVector{1, 0, 0});
+  }
+}
+
+TEST_F(Transforms, CloseCloseSnapsTheLastTaggedVertexOntoTheNearestVertex) {
+  const struct {
+    const char* name;
+    int added, previous, tagged;
+    CVector coo;
+  } cases[] = {
+      // A of side 2 at (0, 0, 0), its tagged corner (1, 1, 1); B of side 2 at (5, 0, 0):
+      // B's nearest vertex is (4, 1, 1).
+      {"snapped", 0, 1, 1, {3, 0, 0}},
+      {"previous index on an empty slot", 0, 2, 1, {0, 0, 0}},
+      {"previous index outside the table", 0, 9, 1, {0, 0, 0}},
+      {"no tagged vertex", 0, 1, 0, {0, 0, 0}},
+      {"added mode", 1, 1, 1, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    One(2);
+    One(2, CVector{5, 0, 0});
+    Scene.World[2] = nullptr;
+    Scene.nbWorld = 3;
+    CObject3D* a = Scene.World[0];
+    for (int i = 0; i < a->nVertices; ++i) {
+      const CVector& p = a->Vertices[i].Stok;
+      a->Vertices[i].tag = c.tagged && p.x > 0 && p.y > 0 && p.z > 0;
+    }
+    TOGGLE_ADDED = c.added;
+    Scene.Focus = 0;
+    Scene.FocusOld = c.previous;
+    EXPECT_EQ(Run("CLOSECLOSE"), 1);
+    ExpectNear(a->Coo, c.coo);
+    ExpectNear(Scene.World[1]->Coo, CVector{5, 0, 0});
+  }
+}
+
+TEST_F(Transforms, CenterWaitsForTheMeshCleaning) {
+  One(1);
+  EXPECT_EQ(Run("CENTER"), 0);
+  ExpectNear(Scene.World[0]->Coo, CVector{0, 0, 0});
+}
+
+// ---- Merge, duplicate, delete ----
+
+std::string Names(CObject3D* const* table, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(table[i] ? table[i]->Name : "-") + (i + 1 < n ? "," : "");
+  return s;
+}
+
+void Name(CObject3D* o, int i) { snprintf(o->Name, sizeof o->Name, "%d", i); }
+
+TEST_F(Transforms, MergeOfTheFlaggedWorldObjects) {
+  MakeScene(9, 0);
+  for (int i = 0; i < 9; ++i) Name(Scene.World[i], i);
+  int vertices = 0;
+  CVector sum{0, 0, 0};
+  for (int i : {2, 5, 7}) {
+    WorldObjectSelected[i] = 1;
+    vertices += Scene.World[i]->nVertices;
+    for (const CVector& p : WorldPositions(Scene.World[i])) sum = sum + p;
+  }
+  Scene.World[5]->Rot = CVector{0, 0, 90};  // a symmetric cube turned: the same mean
+  TOGGLE_SELECTION = 1;
+  EXPECT_EQ(Run("MERGE"), 1);
+  ASSERT_EQ(Scene.nbWorld, 7);
+  EXPECT_EQ(Names(Scene.World, 7), "0,1,8,3,4,6,MERGED");
+  CObject3D* m = Scene.World[6];
+  EXPECT_EQ(m->nVertices, vertices);
+  ExpectNear(m->Coo, sum / (float)vertices);
+  ExpectNear(m->Rot, CVector{0, 0, 0});
+  EXPECT_EQ(m->Status, 2);
+  EXPECT_EQ(Scene.Focus, 6);
+  EXPECT_EQ(TOGGLE_SELECTION, 0);
+  EXPECT_EQ(Scene.World[7], nullptr);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(WorldObjectSelected[i], 0) << i;
+  // The merged vertices sit where the cubes were: x from 1.5 to 7.5.
+  float lo = 100, hi = -100;
+  for (const CVector& p : WorldPositions(m)) lo = fminf(lo, p.x), hi = fmaxf(hi, p.x);
+  EXPECT_NEAR(lo, 1.5f, 1e-4f);
+  EXPECT_NEAR(hi, 7.5f, 1e-4f);
+}
+
+TEST_F(Transforms, MergeOfTheCurrentAndPreviousObjects) {
+  const struct {
+    const char* name;
+    int focus, previous, worldLeft;
+  } cases[] = {{"two objects", 3, 1, 4}, {"equal indices", 2, 2, 5}, {"previous outside", 2, 5, 5}, {"none", -1, 0, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    MakeScene(5, 0);
+    for (int i = 0; i < 5; ++i) Name(Scene.World[i], i);
+    WorldObjectSelected[4] = 1;  // cleared by the single form
+    Scene.Focus = c.focus;
+    Scene.FocusOld = c.previous;
+    EXPECT_EQ(Run("MERGE"), 1);
+    EXPECT_EQ(Scene.nbWorld, c.worldLeft);
+    if (c.worldLeft == 4) {
+      EXPECT_EQ(Names(Scene.World, 4), "0,4,2,MERGED");
+      EXPECT_EQ(Scene.Focus, 3);
+      EXPECT_EQ(Scene.FocusOld, 1);
+    } else {
+      EXPECT_EQ(Names(Scene.World, 5), "0,1,2,3,4");
+    }
+  }
+}
+
+// Added 0 holds the mesh; added 1 shows it at (5, 0, 0) turned; added 2 names a
+// mesh outside the table and so shows its own.
+TEST_F(Transforms, MergeOfAddedInstancesPlacesEachCopy) {
+  MakeScene(1, 3);
+  Scene.Added[1]->Impostor = 0;
+  Scene.Added[1]->Coo = CVector{5, 0, 0};
+  Scene.Added[1]->Rot = CVector{0, 45, 0};
+  Scene.Added[2]->Impostor = 99;
+  TOGGLE_ADDED = 1;
+  TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 1;
+  CObject3D* placed = Cube(1);
+  placed->Coo = CVector{5, 0, 0};
+  placed->Rot = CVector{0, 45, 0};
+  std::vector<CVector> expected = WorldPositions(Scene.Added[0]);
+  for (const CVector& p : WorldPositions(placed)) expected.push_back(p);
+  DeleteObject(placed);
+  EXPECT_EQ(Run("MERGEADDED"), 1);
+  ASSERT_EQ(Scene.nbAdded, 2);
+  CObject3D* m = Scene.Added[1];
+  EXPECT_STREQ(m->Name, "MERGED");
+  EXPECT_EQ(m->Status, 2);
+  EXPECT_EQ(Scene.Focus, 1);
+  EXPECT_EQ(TOGGLE_SELECTION, 0);
+  ExpectSamePoints(WorldPositions(m), expected);
+  EXPECT_EQ(Scene.Added[0]->Impostor, 99);  // the object left, moved to slot 0
+  EXPECT_EQ(Scene.nbWorld, 1);
+
+  // Nothing to merge: 0, nothing changed.
+  memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+  TOGGLE_SELECTION = 1;
+  EXPECT_EQ(Run("MERGEADDED"), 0);
+  TOGGLE_SELECTION = 0;
+  Scene.FocusOld = Scene.Focus;
+  EXPECT_EQ(Run("MERGEADDED"), 0);
+  EXPECT_EQ(Scene.nbAdded, 2);
+}
+
+TEST_F(Transforms, DuplicateOfTheCurrentObject) {
+  const struct {
+    const char* line;
+    int added;
+    CVector at;
+  } cases[] = {{"DUPLICATE", 0, {1, 3, 3}}, {"DUPLICATE STAY", 0, {1, 2, 3}}, {"DUPLICATE", 1, {1, 3, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.added ? " added" : ""));
+    Empty();
+    MakeScene(2, 2);
+    TOGGLE_ADDED = c.added;
+    CObject3D** table = c.added ? Scene.Added : Scene.World;
+    table[1]->Coo = CVector{1, 2, 3};
+    Scene.Focus = 1;
+    EXPECT_EQ(Run(c.line), 1);
+    EXPECT_EQ(c.added ? Scene.nbAdded : Scene.nbWorld, 3);
+    EXPECT_EQ(c.added ? Scene.nbWorld : Scene.nbAdded, 2);
+    ExpectNear(table[2]->Coo, c.at);
+    ExpectNear(table[1]->Coo, CVector{1, 2, 3});
+    ExpectSameMesh(table[2], table[1]);
+    EXPECT_EQ(Scene.Focus, 2);
+    EXPECT_EQ(Scene.FocusOld, 1);
+  }
+  // Without world objects nothing is copied, also in added mode.
+  Empty();
+  MakeScene(0, 1);
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 0;
+  EXPECT_EQ(Run("DUPLICATE"), 1);
+  EXPECT_EQ(Scene.nbAdded, 1);
+}
+
+TEST_F(Transforms, DuplicateOfTheFlaggedObjects) {
+  MakeScene(1, 4);
+  TOGGLE_ADDED = 1;
+  TOGGLE_SELECTION = 1;
+  for (int i : {0, 2, 3}) WorldObjectSelected[i] = 1;
+  Scene.Focus = 1;
+  EXPECT_EQ(Run("DUPLICATE"), 1);
+  ASSERT_EQ(Scene.nbAdded, 7);
+  const int sources[3] = {0, 2, 3};
+  for (int k = 0; k < 3; ++k) ExpectNear(Scene.Added[4 + k]->Coo, Scene.Added[sources[k]]->Coo);
+  EXPECT_EQ(Scene.Focus, 1);
+  for (int i = 4; i < 7; ++i) EXPECT_EQ(WorldObjectSelected[i], 0);
+}
+
+// A full table refuses the copy with the capacity message; a loop keeps what it
+// made before the table filled.
+TEST_F(Transforms, DuplicateStopsAtAFullTable) {
+  MakeScene(2, 0);
+  Scene.nbWorld = SCENE_OBJECTS;  // the slots between stay empty
+  Scene.Focus = 0;
+  EXPECT_EQ(Run("DUPLICATE"), 1);
+  EXPECT_EQ(Scene.nbWorld, SCENE_OBJECTS);
+  EXPECT_STREQ(POK_INFO_Text, "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(Scene.Focus, 0);
+
+  POK_INFO_Text[0] = 0;
+  Scene.nbWorld = SCENE_OBJECTS - 1;
+  Scene.World[SCENE_OBJECTS - 2] = Cube(1);
+  TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 1;
+  EXPECT_EQ(Run("DUPLICATE"), 1);
+  EXPECT_EQ(Scene.nbWorld, SCENE_OBJECTS);
+  ASSERT_NE(Scene.World[SCENE_OBJECTS - 1], nullptr);
+  ExpectNear(Scene.World[SCENE_OBJECTS - 1]->Coo, Scene.World[0]->Coo);
+  EXPECT_STREQ(POK_INFO_Text, "Number of -World Objects- is overpassed.");
+}
+
+TEST_F(Transforms, DeleteOfObjects) {
+  const struct {
+    const char* name;
+    int added, selection, focus, previous;
+    std::vector<int> flags;
+    const char* left;
+    int focusAfter, previousAfter, toggleAdded;
+    const char* moved;  // the object that took a freed slot, marked changed
+  } cases[] = {
+      {"flags 1 and 4 of five", 0, 1, 4, 1, {1, 4}, "0,3,2", 2, 1, 0, "3"},
+      {"the current world object", 0, 0, 1, 4, {}, "0,4,2,3", 1, 3, 0, "4"},
+      {"the last world object", 0, 0, 4, 0, {}, "0,1,2,3", 3, 0, 0, ""},
+      {"an index outside the table", 0, 0, 7, 0, {}, "0,1,2,3,4", 7, 0, 0, ""},
+      {"the current added object", 1, 0, 0, 0, {}, "4,1,2,3", 0, 0, 1, "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    MakeScene(5, 5);
+    for (int i = 0; i < 5; ++i) Name(Scene.World[i], i), Name(Scene.Added[i], i);
+    TOGGLE_ADDED = c.added;
+    TOGGLE_SELECTION = c.selection;
+    Scene.Focus = c.focus;
+    Scene.FocusOld = c.previous;
+    for (int f : c.flags) WorldObjectSelected[f] = 1;
+    Scene.AddedProps[4] = 6;
+    ClearChanged();
+    EXPECT_EQ(Run("DELETE"), 1);
+    CObject3D** table = c.added ? Scene.Added : Scene.World;
+    const int count = c.added ? Scene.nbAdded : Scene.nbWorld;
+    EXPECT_EQ(Names(table, count), c.left);
+    EXPECT_EQ(c.added ? Scene.nbWorld : Scene.nbAdded, 5);
+    EXPECT_EQ(Scene.Focus, c.focusAfter);
+    EXPECT_EQ(Scene.FocusOld, c.previousAfter);
+    EXPECT_EQ(TOGGLE_ADDED, c.toggleAdded);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(table[i]->Modified, std::string(table[i]->Name) == c.moved ? 1 : 0) << i;
+    if (c.added) {
+      EXPECT_EQ(Scene.AddedProps[0], 6);  // the collision code moved with its object
+    }
+    for (int i = 0; i < count; ++i) EXPECT_EQ(WorldObjectSelected[i], 0) << i;
+  }
+  // The only added object: back to world objects.
+  Empty();
+  MakeScene(1, 1);
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 0;
+  EXPECT_EQ(Run("DELETE"), 1);
+  EXPECT_EQ(Scene.nbAdded, 0);
+  EXPECT_EQ(TOGGLE_ADDED, 0);
+  EXPECT_EQ(Scene.nbWorld, 1);
+}
+
+TEST_F(Transforms, DeleteOfTheSelectedLight) {
+  MakeScene(1, 0);
+  Scene.Focus = 0;
+  TOGGLE_AMPOULES = 1;
+  Render.lightCount = 3;
+  for (int i = 0; i < 3; ++i) Render.lights[i].range = (float)(i + 1);
+  const struct {
+    int selected, count;
+    float first;
+  } cases[] = {{0, 2, 3}, {5, 2, 3}, {-1, 2, 3}, {1, 1, 3}, {0, 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    SelectedLight = c.selected;
+    EXPECT_EQ(Run("DELETE"), 1);
+    EXPECT_EQ(Render.lightCount, c.count);
+    EXPECT_EQ(Scene.nbLights, c.count);
+    EXPECT_FLOAT_EQ(Render.lights[0].range, c.first);
+  }
+  EXPECT_EQ(Scene.nbWorld, 1);
+}
+
+// The lines act on the scene they are given, not on the editor's.
+TEST_F(Transforms, TailLinesActOnTheSceneGiven) {
+  QEL* other = new QEL;
+  for (int i = 0; i < 3; ++i) other->World[i] = Cube(1), Name(other->World[i], i);
+  other->nbWorld = 3;
+  other->Focus = 0;
+  other->FocusOld = 2;
+  MakeScene(2, 0);
+  Scene.Focus = 1;
+  Scene.FocusOld = 0;
+  char line[32];
+  for (const char* text : {"DUPLICATE", "DELETE", "MERGE", "TPOSX SPACE"}) {
+    snprintf(line, sizeof line, "%s", text);
+    EXPECT_EQ(script_command(line, other), 1) << text;
+  }
+  // DUPLICATE gives 0,1,2,0' with 3 current; DELETE takes 3 (current 2); MERGE
+  // joins 2 and 0; TPOSX SPACE moves the merged object.
+  EXPECT_EQ(Scene.nbWorld, 2);
+  ExpectNear(Scene.World[0]->Coo, CVector{0, 0, 0});
+  ExpectNear(Scene.World[1]->Coo, CVector{1, 0, 0});
+  EXPECT_EQ(Names(other->World, other->nbWorld), "1,MERGED");
+  EXPECT_EQ(other->Focus, 1);
+  ExpectNear(other->World[1]->Coo, CVector{-1, 0, 0});
+  for (int i = 0; i < other->nbWorld; ++i) DeleteObject(other->World[i]), other->World[i] = nullptr;
+  other->nbWorld = 0;
+  delete other;
+}
+
 }  // namespace
