@@ -1,5 +1,5 @@
-// The replay of the rotate, mirror, scale, boolean and normal-inversion lines
-// that the editor's menu commands log.
+// The replay of the rotate, mirror, scale, axis-scale, boolean and
+// normal-inversion lines that the editor's menu commands log.
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"
 #include "mesh/booleans/scenebooleans.h"        // Required for: BooleanAdd, BooleanSub, WazaBool

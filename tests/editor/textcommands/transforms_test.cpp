@@ -1,7 +1,7 @@
 // The selection transforms and the lines built on them: the axis-scale steps,
 // the keyboard move and turn steps, placement and pivots, and the object-table
 // commands of the tail (merge, duplicate, delete); the round trips replay what
-// the editor's own step, duplicate, delete and merge commands logged.
+// the editor's own step, axis-scale and delete commands logged.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "command_fixture.h"
 #include "editor/state/extra_undo.h"  // CALC_METABALLS
 #include "editor/text/editinput.h"    // TabKeys
 #include "editor/textcommands/selectiontransforms.h"
+#include "platform/kit/log.h"
 #include "render/api.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"
@@ -632,8 +634,11 @@ TEST_F(Transforms, CloseCloseSnapsTheLastTaggedVertexOntoTheNearestVertex) {
 
 TEST_F(Transforms, CenterWaitsForTheMeshCleaning) {
   One(1);
+  kit::ClearLog();
   EXPECT_EQ(Run("CENTER"), 0);
   ExpectNear(Scene.World[0]->Coo, CVector{0, 0, 0});
+  ASSERT_GE(kit::LogCount(), 1);
+  EXPECT_STREQ(kit::LogLineAt(kit::LogCount() - 1), "command not available: CENTER");
 }
 
 // ---- Merge, duplicate, delete ----
@@ -909,6 +914,72 @@ TEST_F(Transforms, TailLinesActOnTheSceneGiven) {
   for (int i = 0; i < other->nbWorld; ++i) DeleteObject(other->World[i]), other->World[i] = nullptr;
   other->nbWorld = 0;
   delete other;
+}
+
+}  // namespace
+
+// ---- Round trips: the editor's own commands log the lines, the replay of the
+// log rebuilds the same tables ----
+
+namespace {
+
+using textcommands_test::SceneTablesText;
+
+class RoundTrips : public CommandFixture {};
+
+// The tables without the vertex tags: the replayed primitive lines leave them
+// set where the creation commands clear them, which the primitive lines' own
+// round trips answer for.
+std::string WithoutVertexTags(const std::string& tables) {
+  std::string out;
+  size_t at = 0;
+  while (at < tables.size()) {
+    size_t end = tables.find('\n', at);
+    if (end == std::string::npos) end = tables.size();
+    std::string line = tables.substr(at, end - at);
+    const size_t tag = line.rfind(" tag ");
+    if (line.compare(0, 6, "    v ") == 0 && tag != std::string::npos) line.erase(tag);
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+struct Step {
+  int id;
+  int space;  // key 32 held
+};
+
+TEST_F(RoundTrips, StepsScalesAndDeletionsReplayAsTheyWereMade) {
+  const int kCube = 40069, kDelete = 40110;
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> lines;  // what the log holds after the creations
+  } cases[] = {
+      {"moves and turns",
+       {{kCube, 0}, {40045, 0}, {40048, 1}, {40050, 0}, {40064, 0}, {40063, 1}, {40066, 1}},
+       {"TPOSX", "TNEGY SPACE", "TNEGZ", "RPOSY", "RNEGX SPACE", "RPOSZ SPACE"}},
+      {"axis scales", {{kCube, 0}, {40075, 0}, {40078, 1}}, {"SPOSX", "SNEGY SPACE"}},
+      {"moves of the second cube", {{kCube, 0}, {kCube, 0}, {40045, 1}, {40049, 0}}, {"TPOSX SPACE", "TPOSZ"}},
+      {"deletion", {{kCube, 0}, {kCube, 0}, {kCube, 0}, {kDelete, 0}}, {"DELETE"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    for (const Step& s : c.steps) {
+      TabKeys[32] = s.space;
+      Run(s.id);
+      TabKeys[32] = 0;
+    }
+    std::vector<std::string> edits;
+    for (const std::string& line : Log())
+      if (line.compare(0, 4, "ADD ") != 0) edits.push_back(line);
+    EXPECT_EQ(edits, c.lines);
+    const std::string made = WithoutVertexTags(SceneTablesText(Scene));
+    Run(40213);
+    EXPECT_EQ(WithoutVertexTags(SceneTablesText(Scene)), made);
+  }
 }
 
 }  // namespace
