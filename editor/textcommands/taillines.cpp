@@ -125,10 +125,14 @@ void RemoveSlot(QEL* q, bool added, int n) {
   const int total = Clamp(count, SCENE_OBJECTS);
   if (n < 0 || n >= total) return;
   const int last = total - 1;
-  if (added)
+  // The links of n go, those of the last object follow it to slot n.
+  if (added) {
+    q->UpdateLinks(n);
     ReleaseAdded(q, n);
-  else
+  } else {
+    q->UpdateLinksWorld(n);
     ReleaseWorld(q, n);
+  }
   if (last != n) {
     if (added)
       MoveAdded(q, last, n);

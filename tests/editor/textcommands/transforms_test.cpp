@@ -867,6 +867,32 @@ TEST_F(Transforms, DeleteOfObjects) {
   EXPECT_EQ(Scene.nbWorld, 1);
 }
 
+// The links of the removed object go; those of the object that takes its slot
+// follow it there.
+TEST_F(Transforms, DeleteKeepsTheLinksWithTheirObjects) {
+  MakeScene(5, 0);
+  auto link = [](int r, int parent, int child) {
+    LinkRecord& l = Scene.Links[r];
+    l = LinkRecord{};
+    l.Parent = (short)parent;
+    l.Children[0] = (short)child;
+    l.nbChildren = 1;
+    l.IsWorld = 1;
+  };
+  link(0, 4, 2);
+  link(1, 1, 3);
+  link(2, 0, 1);
+  Scene.nbLinks = 3;
+  Scene.Focus = 1;
+  EXPECT_EQ(Run("DELETE"), 1);
+  ASSERT_EQ(Scene.nbLinks, 2);
+  EXPECT_EQ(Scene.Links[0].Parent, 1);  // 4 is now in slot 1
+  EXPECT_EQ(Scene.Links[0].Children[0], 2);
+  EXPECT_EQ(Scene.Links[1].Parent, 0);
+  EXPECT_EQ(Scene.Links[1].nbChildren, 0);  // its child was removed
+  Scene.nbLinks = 0;
+}
+
 TEST_F(Transforms, DeleteOfTheSelectedLight) {
   MakeScene(1, 0);
   Scene.Focus = 0;
