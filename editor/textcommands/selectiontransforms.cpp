@@ -8,21 +8,21 @@
 
 #include "editor/state/extra_modes.h"  // Required for: TOGGLE_SELECTPATHS_OBJECT
 #include "editor/state/extra_undo.h"   // Required for: CALC_METABALLS
-#include "editor/state/interface.h"  // Required for: PGEdit
-#include "editor/state/modes.h"      // Required for: TOGGLE_TREEEDIT, TOGGLE_AMPOULES, SelectedLight
-#include "editor/tabs/pathactions.h"     // Required for: DoACTPaths()
+#include "editor/state/interface.h"    // Required for: PGEdit
+#include "editor/state/modes.h"        // Required for: TOGGLE_TREEEDIT, TOGGLE_AMPOULES, SelectedLight
+#include "editor/tabs/pathactions.h"   // Required for: DoACTPaths()
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"  // Required for: script_ScaleVertices()
-#include "editor/tools/shapingactions.h"  // Required for: DoACTShaping()
+#include "editor/tools/shapingactions.h"       // Required for: DoACTShaping()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
-#include "render/api.h"  // Required for: Render
-#include "world/vegetal.h"
-#include "modelling/bonetree.h"  // Required for: CTree, CNode
+#include "modelling/bonetree.h"    // Required for: CTree, CNode
 #include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
+#include "render/api.h"            // Required for: Render
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/vegetal.h"
 
 namespace {
 
@@ -74,13 +74,9 @@ void Scale(CObject3D* o, float sx, float sy, float sz) {
 
 }  // namespace
 
-CVector ProcessGenerateParametersSWorld() {
-  return Placement(InTable(Scene.World, Scene.nbWorld, Scene.Focus));
-}
+CVector ProcessGenerateParametersSWorld() { return Placement(InTable(Scene.World, Scene.nbWorld, Scene.Focus)); }
 
-CVector ProcessGenerateParametersSAdded() {
-  return Placement(InTable(Scene.Added, Scene.nbAdded, Scene.Focus));
-}
+CVector ProcessGenerateParametersSAdded() { return Placement(InTable(Scene.Added, Scene.nbAdded, Scene.Focus)); }
 
 void script_RotSelectedWO(QEL* scene, int ax, int ay, int az) {
   if (!scene || scene->Focus < 0) return;
@@ -192,7 +188,7 @@ void ScaleTree(CTree* tree, float dx, float dy, float dz) {
   tree->GetScale_x(tree->Root, &x);
   tree->GetScale_y(tree->Root, &y);
   tree->GetScale_z(tree->Root, &z);
-  tree->Scale(Grow(dx, fabsf(x)) , Grow(dy, fabsf(y)), Grow(dz, fabsf(z)));
+  tree->Scale(Grow(dx, fabsf(x)), Grow(dy, fabsf(y)), Grow(dz, fabsf(z)));
 }
 
 // The pivots of world object n's nodes, multiplied component-wise.
@@ -200,7 +196,8 @@ void ScalePivots(QEL* scene, int n, const CVector& f) {
   if (n < 0 || n >= SCENE_OBJECTS) return;
   const int nodes = Clamped(scene->WorldNodesCount[n], SCENE_NODES);
   for (int k = 0; k < nodes; ++k)
-    if (CNode* node = scene->WorldNodes[n][k]) node->Pivot = CVector{node->Pivot.x * f.x, node->Pivot.y * f.y, node->Pivot.z * f.z};
+    if (CNode* node = scene->WorldNodes[n][k])
+      node->Pivot = CVector{node->Pivot.x * f.x, node->Pivot.y * f.y, node->Pivot.z * f.z};
 }
 
 CVector Mean(const CObject3D* o, int* tagged) {
@@ -428,8 +425,7 @@ bool insideobject(CObject3D* object, int face) {
   for (int f = 0; f < object->nFaces; ++f) {
     const CFace& g = object->Faces[f];
     bool shares = false;
-    for (int a : {c.v0, c.v1, c.v2})
-      shares = shares || a == g.v0 || a == g.v1 || a == g.v2;
+    for (int a : {c.v0, c.v1, c.v2}) shares = shares || a == g.v0 || a == g.v1 || a == g.v2;
     if (shares && !closed(f)) return false;
   }
   return true;

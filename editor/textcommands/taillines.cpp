@@ -113,8 +113,10 @@ void MoveAdded(QEL* q, int last, int n) {
   // Instances follow their mesh to its new slot; those of the removed one show their own.
   for (int i = 0; i < last; ++i)
     if (CObject3D* a = q->Added[i]) {
-      if (a->Impostor == n) a->Impostor = -1;
-      else if (a->Impostor == last) a->Impostor = n;
+      if (a->Impostor == n)
+        a->Impostor = -1;
+      else if (a->Impostor == last)
+        a->Impostor = n;
     }
 }
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "editor/text/editinput.h"  // Required for: TabKeys
+#include "editor/text/editinput.h"                    // Required for: TabKeys
 #include "editor/textcommands/selectiontransforms.h"  // Required for: CalculateAxisVertexCloud()
-#include "foundation/hostwindows.h"  // Required for: POK_INFO
+#include "foundation/hostwindows.h"                   // Required for: POK_INFO
 #include "mesh/object/object3d.h"
 
 namespace {

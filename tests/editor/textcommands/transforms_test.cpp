@@ -180,16 +180,19 @@ TEST_F(Transforms, LightsModeGrowsTheSelectedLightsRange) {
   EXPECT_FLOAT_EQ(fabsf(Scene.World[0]->Vertices[0].Stok.x), 0.5f);
 }
 
-TEST_F(Transforms, TheShapingPathTakesTheStepAlone) {
+TEST_F(Transforms, ThePathsTakeTheStepAlone) {
   CObject3D* o = One(2, CVector{1, 1, 1});
   const std::vector<CVector> before = Positions(o);
-  TOGGLE_SELECTSHAPE = 1;
   for (const char* line : {"SPOSX", "TNEGZ", "RPOSY SPACE", "TPOSX SPACE"}) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(Run(line), 1);
-    ExpectSamePoints(Positions(o), before);
-    ExpectNear(o->Coo, CVector{1, 1, 1});
-    ExpectNear(o->Rot, CVector{0, 0, 0});
+    for (int shape = 0; shape < 2; ++shape) {
+      SCOPED_TRACE(std::string(line) + (shape ? " shaping path" : " animation paths"));
+      TOGGLE_SELECTSHAPE = shape;
+      TOGGLE_SELECTPATHS = !shape;
+      EXPECT_EQ(Run(line), 1);
+      ExpectSamePoints(Positions(o), before);
+      ExpectNear(o->Coo, CVector{1, 1, 1});
+      ExpectNear(o->Rot, CVector{0, 0, 0});
+    }
   }
 }
 
@@ -227,7 +230,8 @@ TEST_F(Transforms, StretchCarriesTheMorphKeys) {
     o->CurrentKey = 1;
     for (int k = 0; k < 2; ++k) {
       o->Keys[k] = new CShortVertex[o->nVertices];
-      for (int i = 0; i < o->nVertices; ++i) o->Keys[k][i].Stok = o->Vertices[i].Stok, o->Keys[k][i].Norm = o->Vertices[i].Norm;
+      for (int i = 0; i < o->nVertices; ++i)
+        o->Keys[k][i].Stok = o->Vertices[i].Stok, o->Keys[k][i].Norm = o->Vertices[i].Norm;
     }
     for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].Stok.x > 0;
     TabKeys[329] = c.shift;
