@@ -13,10 +13,12 @@
 #include "editor/state/extra_undo.h"  // CALC_METABALLS
 #include "editor/text/editinput.h"    // TabKeys
 #include "editor/textcommands/selectiontransforms.h"
+#include "modelling/bonetree.h"
 #include "platform/kit/log.h"
 #include "render/api.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"
+#include "world/vegetal.h"
 
 namespace {
 
@@ -368,6 +370,75 @@ TEST_F(Transforms, MoveAndTurnStepsOfTheCurrentObject) {
   EXPECT_EQ(Run("RPOSX SPACE"), 1);
   ExpectNear(o->Coo, CVector{0, 0, 0});
   ExpectNear(o->Rot, CVector{0, 0, 0});
+}
+
+// The move goes to the current thing of the editor's mode: the vegetal, the
+// selected light, the world object's bone tree, else the object.
+TEST_F(Transforms, MoveStepsActOnTheThingOfTheMode) {
+  CObject3D* o = One(1, CVector{1, 1, 1});
+  CTree* tree = new CTree;
+  tree->Position = CVector{2, 2, 2};
+  Scene.WorldTrees[0] = tree;
+  CVegetal* vegetal = new CVegetal;
+  vegetal->position = CVector{3, 3, 3};
+  Scene.Vegetals[0] = VegetalPair{vegetal, nullptr};
+  Scene.nbVegetals = 1;
+  Render.lightCount = 1;
+  Render.lights[0].pos[0] = 4;
+  SelectedLight = 0;
+  const struct {
+    const char* name;
+    int green, lights, tree;
+    CVector object, treePosition, vegetalPosition;
+    float lightX;
+  } cases[] = {
+      {"vegetation", 1, 1, 1, {1, 1, 1}, {2, 2, 2}, {2, 3, 3}, 4},
+      {"lights", 0, 1, 1, {1, 1, 1}, {2, 2, 2}, {2, 3, 3}, 3},
+      {"bone tree", 0, 0, 1, {1, 1, 1}, {1, 2, 2}, {2, 3, 3}, 3},
+      {"object", 0, 0, 0, {0, 1, 1}, {1, 2, 2}, {2, 3, 3}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOGGLE_GREEN = c.green;
+    TOGGLE_AMPOULES = c.lights;
+    TOGGLE_TREEEDIT = c.tree;
+    EXPECT_EQ(Run("TPOSX SPACE"), 1);
+    ExpectNear(o->Coo, c.object);
+    ExpectNear(tree->Position, c.treePosition);
+    ExpectNear(vegetal->position, c.vegetalPosition);
+    EXPECT_FLOAT_EQ(Render.lights[0].pos[0], c.lightX);
+  }
+  // A vegetal index outside the vegetation: nothing.
+  TOGGLE_GREEN = 1;
+  Scene.Focus = 1;
+  EXPECT_EQ(Run("TPOSX SPACE"), 1);
+  ExpectNear(vegetal->position, CVector{2, 3, 3});
+  TOGGLE_GREEN = 0;
+  Scene.Vegetals[0] = VegetalPair{nullptr, nullptr};
+  Scene.nbVegetals = 0;
+  delete vegetal;
+  Scene.WorldTrees[0] = nullptr;
+  delete tree;
+}
+
+// In bone-tree mode the scale step grows the tree's extent (its largest pivot
+// coordinate) by the step.
+TEST_F(Transforms, AxisScaleStepGrowsTheBoneTree) {
+  CObject3D* o = One(1);
+  CTree* tree = new CTree;
+  tree->Root = new CNode;
+  tree->Root->Pivot = CVector{2, -4, 0};
+  Scene.WorldTrees[0] = tree;
+  TOGGLE_TREEEDIT = 1;
+  EXPECT_EQ(Run("SPOSX SPACE"), 1);
+  EXPECT_EQ(Run("SNEGY SPACE"), 1);
+  EXPECT_EQ(Run("SPOSZ SPACE"), 1);  // no extent along z: nothing
+  ExpectNear(tree->Root->Pivot, CVector{3, -3, 0});
+  EXPECT_FLOAT_EQ(fabsf(o->Vertices[0].Stok.x), 0.5f);
+  Scene.WorldTrees[0] = nullptr;
+  delete tree->Root;
+  tree->Root = nullptr;
+  delete tree;
 }
 
 TEST_F(Transforms, MoveStepOfAMultipleSelectionKeepsTheCurrentIndex) {
@@ -915,6 +986,28 @@ TEST_F(Transforms, DeleteOfTheSelectedLight) {
     EXPECT_EQ(Scene.nbLights, c.count);
     EXPECT_FLOAT_EQ(Render.lights[0].range, c.first);
   }
+  EXPECT_EQ(Scene.nbWorld, 1);
+}
+
+TEST_F(Transforms, DeleteOfTheCurrentVegetal) {
+  MakeScene(1, 0);
+  CVegetal* a = new CVegetal;
+  CVegetal* b = new CVegetal;
+  b->position = CVector{7, 0, 0};
+  Scene.Vegetals[0] = VegetalPair{a, nullptr};
+  Scene.Vegetals[1] = VegetalPair{b, nullptr};
+  Scene.nbVegetals = 2;
+  TOGGLE_GREEN = 1;
+  Scene.Focus = 0;
+  EXPECT_EQ(Run("DELETE"), 1);
+  ASSERT_EQ(Scene.nbVegetals, 1);
+  EXPECT_EQ(Scene.Vegetals[0].Near, b);
+  EXPECT_EQ(Scene.Vegetals[1].Near, nullptr);
+  EXPECT_EQ(TOGGLE_GREEN, 1);
+  EXPECT_EQ(Run("DELETE"), 1);
+  EXPECT_EQ(Scene.nbVegetals, 0);
+  EXPECT_EQ(Scene.Vegetals[0].Near, nullptr);
+  EXPECT_EQ(TOGGLE_GREEN, 0);  // the last one: back to objects
   EXPECT_EQ(Scene.nbWorld, 1);
 }
 
