@@ -757,6 +757,34 @@ TEST_F(Transforms, MergeOfTheFlaggedWorldObjects) {
   EXPECT_NEAR(hi, 7.5f, 1e-4f);
 }
 
+// A kind-0 object joins turned over (the merged object is exterior), any other
+// kind with its winding; the face marks are cleared.
+TEST_F(Transforms, MergeTurnsOverTheFacesOfEmptyObjects) {
+  MakeScene(2, 0);
+  Scene.World[1]->Status = 1;
+  Scene.World[0]->Faces[0].tag2 = 1;
+  Scene.World[1]->Faces[0].tag = 5;
+  Scene.Focus = 1;
+  Scene.FocusOld = 0;
+  CObject3D* cube = Cube(1);
+  EXPECT_EQ(Run("MERGE"), 1);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  const CObject3D* m = Scene.World[0];
+  ASSERT_EQ(m->nFaces, 2 * cube->nFaces);
+  for (int f = 0; f < m->nFaces; ++f) {
+    SCOPED_TRACE(f);
+    const CFace& a = m->Faces[f];
+    const int part = f / cube->nFaces, shift = part * cube->nVertices;
+    const CFace& b = cube->Faces[f % cube->nFaces];
+    EXPECT_EQ(a.v0, b.v0 + shift);
+    EXPECT_EQ(a.v1, (part == 0 ? b.v2 : b.v1) + shift);
+    EXPECT_EQ(a.v2, (part == 0 ? b.v1 : b.v2) + shift);
+    EXPECT_EQ(a.tag, 0);
+    EXPECT_EQ(a.tag2, 0);
+  }
+  DeleteObject(cube);
+}
+
 TEST_F(Transforms, MergeOfTheCurrentAndPreviousObjects) {
   const struct {
     const char* name;
