@@ -1113,6 +1113,14 @@ TEST_F(RoundTrips, StepsScalesAndDeletionsReplayAsTheyWereMade) {
        {"TPOSX", "TNEGY SPACE", "TNEGZ", "RPOSY", "RNEGX SPACE", "RPOSZ SPACE"}},
       {"axis scales", {{kCube, 0}, {40075, 0}, {40078, 1}}, {"SPOSX", "SNEGY SPACE"}},
       {"moves of the second cube", {{kCube, 0}, {kCube, 0}, {40045, 1}, {40049, 0}}, {"TPOSX SPACE", "TPOSZ"}},
+      // 516 selects every world object.
+      {"selection moves",
+       {{kCube, 0}, {kCube, 0}, {40045, 1}, {516, 0}, {40047, 1}},
+       {"TPOSX SPACE", "ALLWORLD", "TPOSY SPACE"}},
+      {"selection scale",
+       {{kCube, 0}, {kCube, 0}, {40045, 1}, {516, 0}, {40075, 1}},
+       {"TPOSX SPACE", "ALLWORLD", "SPOSX SPACE"}},
+      {"selection deletion", {{kCube, 0}, {kCube, 0}, {kCube, 0}, {516, 0}, {kDelete, 0}}, {"ALLWORLD", "DELETE"}},
       {"deletion", {{kCube, 0}, {kCube, 0}, {kCube, 0}, {kDelete, 0}}, {"DELETE"}},
   };
   for (const auto& c : cases) {
@@ -1128,8 +1136,37 @@ TEST_F(RoundTrips, StepsScalesAndDeletionsReplayAsTheyWereMade) {
       if (line.compare(0, 4, "ADD ") != 0) edits.push_back(line);
     EXPECT_EQ(edits, c.lines);
     const std::string made = WithoutVertexTags(SceneTablesText(Scene));
+    // The log began in single selection: the replay starts from there.
+    TOGGLE_SELECTION = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     Run(40213);
     EXPECT_EQ(WithoutVertexTags(SceneTablesText(Scene)), made);
+  }
+}
+
+// The group turn of the replay bakes the turn into the vertices where the
+// menu's turns each object's rotation: the tables differ, the world does not.
+TEST_F(RoundTrips, GroupTurnReplaysTheSameWorldGeometry) {
+  for (int id : {40069, 40069, 40045}) {
+    TabKeys[32] = 1;
+    Run(id);
+  }
+  TabKeys[32] = 0;
+  Run(40049);  // TPOSZ: the second cube off the x axis
+  Run(516);    // ALLWORLD
+  TabKeys[32] = 1;
+  Run(40062);  // RPOSX SPACE
+  TabKeys[32] = 0;
+  EXPECT_EQ(Log().back(), "RPOSX SPACE");
+  std::vector<std::vector<CVector>> made;
+  for (int i = 0; i < Scene.nbWorld; ++i) made.push_back(WorldPositions(Scene.World[i]));
+  TOGGLE_SELECTION = 0;
+  memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+  Run(40213);
+  ASSERT_EQ(Scene.nbWorld, (int)made.size());
+  for (int i = 0; i < Scene.nbWorld; ++i) {
+    SCOPED_TRACE(i);
+    ExpectSamePoints(WorldPositions(Scene.World[i]), made[i], 1e-3f);
   }
 }
 
