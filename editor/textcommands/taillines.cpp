@@ -13,6 +13,7 @@
 #include "modelling/bonetree.h"    // Required for: CTree
 #include "modelling/objecttags.h"  // Required for: resetobjecttags()
 #include "render/api.h"            // Required for: Render
+#include "scene/anim.h"            // Required for: anim_class
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -59,6 +60,23 @@ void ReleaseWorld(QEL* q, int n) {
   q->WorldTrees[n] = q->WorldTreesSaved[n] = nullptr;
 }
 
+// The key-frame track of an object (start pose and keys 0 to nbFrames) follows
+// it to its new slot.
+void MoveTrack(QEL* q, bool added, int from, int to) {
+  anim_class* a = q->anim;
+  if (!a || !a->allocated || a->nbFrames <= 0 || from >= ANIM_SLOTS || to >= ANIM_SLOTS) return;
+  CVector* start = added ? a->startPositionAdded : a->startPosition;
+  CVector* turn = added ? a->startRotationAdded : a->startRotation;
+  CVector** positions = added ? a->positionAddedKeys : a->positionKeys;
+  CVector** rotations = added ? a->rotationAddedKeys : a->rotationKeys;
+  start[to] = start[from];
+  turn[to] = turn[from];
+  for (int k = 0; k <= a->nbFrames; ++k) {
+    if (positions[to] && positions[from]) positions[to][k] = positions[from][k];
+    if (rotations[to] && rotations[from]) rotations[to][k] = rotations[from][k];
+  }
+}
+
 void MoveWorld(QEL* q, int last, int n) {
   MoveEntry(q->World, last, n);
   MoveEntry(q->WorldAttribute, last, n);
@@ -77,11 +95,13 @@ void MoveWorld(QEL* q, int last, int n) {
   MoveEntry(q->WorldOnlyShadows, last, n);
   MoveEntry(q->WorldAnimated, last, n);
   MoveEntry(q->WorldTags, last, n);
+  MoveEntry(q->WorldLightingMode, last, n);
   for (int k = 0; k < SCENE_NODES; ++k) {
     q->WorldNodes[n][k] = q->WorldNodes[last][k];
     q->WorldNodes[last][k] = nullptr;
   }
   MoveEntry(q->WorldNodesCount, last, n);
+  MoveTrack(q, false, last, n);
 }
 
 void ReleaseAdded(QEL* q, int n) {
@@ -110,6 +130,7 @@ void MoveAdded(QEL* q, int last, int n) {
     q->AddedPlacements[n][k] = q->AddedPlacements[last][k];
     q->AddedPlacements[last][k] = nullptr;
   }
+  MoveTrack(q, true, last, n);
   // Instances follow their mesh to its new slot; those of the removed one show their own.
   for (int i = 0; i < last; ++i)
     if (CObject3D* a = q->Added[i]) {

@@ -16,6 +16,7 @@
 #include "modelling/bonetree.h"
 #include "platform/kit/log.h"
 #include "render/api.h"
+#include "scene/anim.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"
 #include "world/vegetal.h"
@@ -994,6 +995,31 @@ TEST_F(Transforms, DeleteKeepsTheLinksWithTheirObjects) {
   EXPECT_EQ(Scene.Links[1].Parent, 0);
   EXPECT_EQ(Scene.Links[1].nbChildren, 0);  // its child was removed
   Scene.nbLinks = 0;
+}
+
+// The key-frame track of the object that takes the freed slot goes with it.
+TEST_F(Transforms, DeleteMovesTheAnimationTrack) {
+  anim_class* kept = Scene.anim;
+  anim_class* a = new anim_class{};
+  ASSERT_TRUE(AnimCarveKeys(a, 3));
+  a->allocated = 1;
+  a->nbFrames = 2;
+  Scene.anim = a;
+  MakeScene(5, 2);
+  a->startPosition[4] = CVector{1, 2, 3};
+  a->positionKeys[4][2] = CVector{9, 9, 9};
+  a->rotationAddedKeys[1][1] = CVector{0, 45, 0};
+  Scene.Focus = 1;
+  EXPECT_EQ(Run("DELETE"), 1);
+  ExpectNear(a->startPosition[1], CVector{1, 2, 3});
+  ExpectNear(a->positionKeys[1][2], CVector{9, 9, 9});
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 0;
+  EXPECT_EQ(Run("DELETE"), 1);
+  ExpectNear(a->rotationAddedKeys[0][1], CVector{0, 45, 0});
+  Scene.anim = kept;
+  AnimReleaseKeys(a);
+  delete a;
 }
 
 TEST_F(Transforms, DeleteOfTheSelectedLight) {
