@@ -503,7 +503,7 @@ TEST_F(CommandLineRunTest, TypedUndoRunsTheUndoAndIsNeverLogged) {
   EXPECT_EQ(LASTISABUG, 0);
   // The undo took back its own command's line, not another one, and "UNDO" never went in.
   EXPECT_EQ(Log(), std::vector<std::string>{"SELECTED 0"});
-  EXPECT_EQ(prevcommandlines.Count(), 0);
+  EXPECT_EQ(prevcommandlines.Count(), 1);  // the TPOSX line that ran; UNDO never goes in
   ASSERT_EQ(Scene.nbWorld, 2);
   EXPECT_STREQ(Scene.World[1]->Name, "W1");
 
