@@ -384,8 +384,8 @@ TEST_F(CommandLineRunTest, NothingInHandRefusesAllButCreatingLines) {
     bool done;  // the interpreter ran a command
   };
   const Case cases[] = {{"TPOSX", false, false},         {"UNDO", false, false},
-                        {"ADD CUBE 1 1 1", true, true},  {"IMPORT3D CLOSE", true, false},
-                        {"LOADBANK TOP", true, false},   {"CLOUDS 1 2 3 4 5 6 7", true, true},
+                        {"ADD CUBE 1 1 1", true, true},  {"IMPORT3D CLOSE", true, true},
+                        {"LOADBANK TOP", true, true},   {"CLOUDS 1 2 3 4 5 6 7", true, true},
                         {"RESETSHAPE", true, true},      {"STYLE1", true, true},
                         {"XADDX", true, false}};
   for (const Case& c : cases) {
