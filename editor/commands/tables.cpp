@@ -314,7 +314,7 @@ int ToAdded(int id) {
       }
       MakeAdded(o, k);
       Scene.nbAdded = AddedCount() + 1;
-      o->nKeys = 0;
+      DropKeys(o);
       o->Status = 2;
     }
     if (first) {
@@ -382,7 +382,7 @@ int ToWorld(int) {
         MakeWorld(o, k);
         Scene.nbWorld = k + 1;
         chosen[k] = 1;
-        o->nKeys = 0;
+        DropKeys(o);
       }
       for (int i = 0; i < WorldCount(); ++i) WorldObjectSelected[i] = chosen[i];
       TOGGLE_SELECTION = 1;

@@ -69,7 +69,7 @@ bool ToAdded(QEL* scene, int i, bool front, bool single) {
     k = 0;
   }
   scene->Added[k] = made;
-  made->nKeys = 0;
+  DropKeys(made);
   ResetWO(made);
   made->Status = 0;
   scene->Focus = scene->FocusOld = k;
@@ -92,7 +92,7 @@ bool ToWorld(QEL* scene, int i) {
 
   const int k = Count(scene->nbWorld);
   scene->World[k] = made;
-  made->nKeys = 0;
+  DropKeys(made);
   ResetWO(made);
   made->Status = 2;
   scene->Focus = scene->FocusOld = k;

@@ -45,7 +45,7 @@ void StoreMerged(QEL* scene) {
   o->Status = 0;
   if (added) {
     const int f = scene->Focus;
-    o->nKeys = 0;
+    DropKeys(o);
     o->Coo = f >= 0 && f < scene->nbWorld && scene->World[f] ? scene->World[f]->Coo : CVector{0, 0, 0};
     scene->Added[scene->nbAdded++] = o;
   } else {

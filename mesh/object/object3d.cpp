@@ -257,6 +257,15 @@ void ResetWO(CObject3D* obj) {
   }
 }
 
+void DropKeys(CObject3D* obj) {
+  if (!obj) return;
+  for (int k = 0; k < obj->nKeys && k < MAX_KEYS; ++k) {
+    delete[] obj->Keys[k];
+    obj->Keys[k] = nullptr;
+  }
+  obj->nKeys = 0;
+}
+
 void DeleteObject(CObject3D* obj) {
   if (!obj) return;
   obj->Free();

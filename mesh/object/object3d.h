@@ -783,6 +783,8 @@ bool AllFaceCornersValid(const CObject3D& o);
 
 // Releases an object completely: Free, the owned members of its physics body, delete.
 void DeleteObject(CObject3D* obj);
+// Frees the object's morph-key arrays and sets nKeys to 0.
+void DropKeys(CObject3D* obj);
 // The object-level values a rebuilt object takes from its source: Coo, Rot,
 // Params, nPlanes, the first 16 Properties, NurbsLevel, Status to Status4, Env
 // and Layer.
