@@ -17,7 +17,10 @@ bool Single(const LineWords&, const QEL*) { return TOGGLE_SELECTION == 0; }
 // ---- BEVEL, ALLEXTERIOR ----
 
 // The bevelled, welded and merged form of o, with o's name, placement and kind
-// and no face tag; null when a step fails, o then being as it was.
+// and no face tag; null when a step fails, o then being as it was. The bevel
+// winds its faces opposite to its source's, so the bevel of the reversed o
+// already turns its faces as o does: reversing it again would leave the faces
+// pointing against the kind.
 CObject3D* Bevelled(CObject3D* o) {
   o->InverseOrientation();
   CObject3D* b = o->ApplyBevel2(0.4f);
@@ -30,7 +33,6 @@ CObject3D* Bevelled(CObject3D* o) {
   memcpy(d->Name, o->Name, OBJECT_NAME_SIZE);
   d->Name[OBJECT_NAME_SIZE - 1] = 0;
   for (int f = 0; f < d->nFaces; ++f) d->Faces[f].tag2 = 0;
-  d->InverseOrientation();
   d->Coo = o->Coo;
   d->Rot = o->Rot;
   d->Status = o->Status;
