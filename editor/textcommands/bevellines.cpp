@@ -17,18 +17,21 @@ bool Single(const LineWords&, const QEL*) { return TOGGLE_SELECTION == 0; }
 // ---- BEVEL, ALLEXTERIOR ----
 
 // The bevelled, welded and merged form of o, with o's name, placement and kind
-// and no face tag; null when a step fails, o then being as it was. The bevel
-// winds its faces opposite to its source's, so the bevel of the reversed o
-// already turns its faces as o does: reversing it again would leave the faces
-// pointing against the kind.
+// and no face tag; null when a step fails. The bevel changes its source too, so
+// it works on a reversed copy and o stays as it was until it is replaced. The
+// bevel winds its faces opposite to its source's, so the bevel of the reversed
+// copy already turns its faces as o does: reversing it again would leave the
+// faces pointing against the kind.
 CObject3D* Bevelled(CObject3D* o) {
-  o->InverseOrientation();
-  CObject3D* b = o->ApplyBevel2(0.4f);
+  CObject3D* work = o->Duplicate2();
+  if (!work) return nullptr;
+  work->InverseOrientation();
+  CObject3D* b = work->ApplyBevel2(0.4f);
+  DeleteObject(work);
   CObject3D* c = b ? _ConvertLinear(b) : nullptr;
   DeleteObject(b);
   CObject3D* d = c ? c->OptimizeMeshBoolean() : nullptr;
   DeleteObject(c);
-  o->InverseOrientation();
   if (!d) return nullptr;
   memcpy(d->Name, o->Name, OBJECT_NAME_SIZE);
   d->Name[OBJECT_NAME_SIZE - 1] = 0;
