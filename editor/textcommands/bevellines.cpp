@@ -88,7 +88,9 @@ bool Approx(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.
 
 int Waiting(const LineWords& w, QEL*) {
   static const char* const kTwoWords[][2] = {
-      {"FIT", "FIT SELECTED"},         {"IMPOSTOR", "IMPOSTOR TEXTURE"}, {"ETOILE", "ETOILE TEXTURE"},
+      {"FIT", "FIT SELECTED"},
+      {"IMPOSTOR", "IMPOSTOR TEXTURE"},
+      {"ETOILE", "ETOILE TEXTURE"},
       {"MAPPING", "MAPPING APPROX"},
   };
   for (const auto& k : kTwoWords)
@@ -140,7 +142,11 @@ const MarkTest kMarks[] = {
 };
 
 bool Passes(const CVertex& v, const MarkTest& t) {
-  const float a = t.field == 0 ? v.Stok.x : t.field == 1 ? v.Stok.y : t.field == 2 ? v.Stok.z : t.field == 3 ? v.Map.x : v.Map.y;
+  const float a = t.field == 0   ? v.Stok.x
+                  : t.field == 1 ? v.Stok.y
+                  : t.field == 2 ? v.Stok.z
+                  : t.field == 3 ? v.Map.x
+                                 : v.Map.y;
   return t.side > 0 ? a > t.bound + SMALLF : a < t.bound - SMALLF;
 }
 

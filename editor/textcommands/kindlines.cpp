@@ -175,17 +175,9 @@ int SetNames(const LineWords& w, QEL* scene) {
 }  // namespace
 
 const CommandRow kKindRows[] = {
-    {"RENAME", NodeLine, RenameNode},
-    {"SET", KindLine, Kind},
-    {"SETEMPTY", nullptr, Kind},
-    {"SETPLAIN", nullptr, Kind},
-    {"SETEXTERIOR", nullptr, Kind},
-    {"SMOOTHING", nullptr, Smoothing},
-    {"ENVMAPPING", nullptr, EnvMapping},
-    {"SETMESH", nullptr, Shape},
-    {"SETBOX", nullptr, Shape},
-    {"SETFULLMESH", nullptr, Shape},
-    {"SETSPHERE", nullptr, Shape},
-    {"SETNAMES", nullptr, SetNames},
+    {"RENAME", NodeLine, RenameNode},    {"SET", KindLine, Kind},        {"SETEMPTY", nullptr, Kind},
+    {"SETPLAIN", nullptr, Kind},         {"SETEXTERIOR", nullptr, Kind}, {"SMOOTHING", nullptr, Smoothing},
+    {"ENVMAPPING", nullptr, EnvMapping}, {"SETMESH", nullptr, Shape},    {"SETBOX", nullptr, Shape},
+    {"SETFULLMESH", nullptr, Shape},     {"SETSPHERE", nullptr, Shape},  {"SETNAMES", nullptr, SetNames},
     {nullptr, nullptr, nullptr},
 };

@@ -26,8 +26,12 @@ void Glass(CObject3D* o) { o->Status = 4, o->Env = 0; }
 void NonGlass(CObject3D* o) { o->Status = 0, o->Env = 0; }
 
 const AddedFlag kFlags[] = {
-    {"SETENVMAPPING", true, EnvOn},        {"SETNONENVMAPPING", true, EnvOff}, {"SETCASTSHADOW", false, CastShadow},
-    {"SETDONOTCASTSHADOW", false, NoCastShadow}, {"SETGLASS", true, Glass},  {"SETNONGLASS", true, NonGlass},
+    {"SETENVMAPPING", true, EnvOn},
+    {"SETNONENVMAPPING", true, EnvOff},
+    {"SETCASTSHADOW", false, CastShadow},
+    {"SETDONOTCASTSHADOW", false, NoCastShadow},
+    {"SETGLASS", true, Glass},
+    {"SETNONGLASS", true, NonGlass},
 };
 
 // Only the added table has these settings; in world mode nothing happens.
@@ -74,9 +78,12 @@ int Attr(int, const LineWords& w, QEL* scene, const TailModifiers&) {
 }  // namespace
 
 const CommandRow kRenderFlagRows[] = {
-    {"SETENVMAPPING", nullptr, AddedFlagLine}, {"SETNONENVMAPPING", nullptr, AddedFlagLine},
-    {"SETCASTSHADOW", nullptr, AddedFlagLine}, {"SETDONOTCASTSHADOW", nullptr, AddedFlagLine},
-    {"SETGLASS", nullptr, AddedFlagLine},      {"SETNONGLASS", nullptr, AddedFlagLine},
+    {"SETENVMAPPING", nullptr, AddedFlagLine},
+    {"SETNONENVMAPPING", nullptr, AddedFlagLine},
+    {"SETCASTSHADOW", nullptr, AddedFlagLine},
+    {"SETDONOTCASTSHADOW", nullptr, AddedFlagLine},
+    {"SETGLASS", nullptr, AddedFlagLine},
+    {"SETNONGLASS", nullptr, AddedFlagLine},
     {nullptr, nullptr, nullptr},
 };
 

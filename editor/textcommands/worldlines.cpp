@@ -7,9 +7,9 @@
 
 #include <string.h>  // Required for: strcmp(), strncmp()
 
-#include "editor/state/banks.h"         // Required for: Bank_Object, BANK_SLOTS
+#include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
-#include "editor/state/messages.h"      // Required for: EditorInfos()
+#include "editor/state/messages.h"       // Required for: EditorInfos()
 #include "scene/qel.h"
 
 int POPULATED_scale = 66, POPULATED_numbers = 8, POPULATED_density = 10, POPULATED_seed = 0;

@@ -17,7 +17,7 @@ extern int FRACTAL_DEPTH, FRACTAL_NUMBERS, FRACTAL_PERCENT, FRACTAL_SEED;
 extern int pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid, pmesh_var_decal;
 
 enum {
-  POPULATED_MAX_SIDE = 10,  // a larger lattice side is refused, as its dialog does
+  POPULATED_MAX_SIDE = 10,     // a larger lattice side is refused, as its dialog does
   FRACTAL_MAX_BRANCHES = 128,  // room of a node for children
 };
 

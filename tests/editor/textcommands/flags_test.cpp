@@ -112,8 +112,8 @@ TEST_F(Flags, DrawFlagsOnTheSelectedObjectOnly) {
     short order, flat, noCollide, onlyShadow;
     bool noLod;  // NoLodDraw 1, else as made
   } cases[] = {
-      {"DRAWAFTER", 1, 0, 0, 0, false},  {"DRAWBEFORE", -1, 0, 0, 0, false}, {"NOCOLLIDE", 0, 0, 1, 0, false},
-      {"NOLODDRAW", 0, 0, 0, 0, true},   {"DRAWFLAT", 0, 1, 0, 0, false},    {"ONLYSHADOW", 0, 0, 0, 1, false},
+      {"DRAWAFTER", 1, 0, 0, 0, false},     {"DRAWBEFORE", -1, 0, 0, 0, false}, {"NOCOLLIDE", 0, 0, 1, 0, false},
+      {"NOLODDRAW", 0, 0, 0, 0, true},      {"DRAWFLAT", 0, 1, 0, 0, false},    {"ONLYSHADOW", 0, 0, 0, 1, false},
       {"DRAWFLATAFTER", 1, 1, 0, 0, false},
   };
   const float made = CObject3D().NoLodDraw;
@@ -209,11 +209,16 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
     const char* line;
     const char* keyword;
   } cases[] = {
-      {"FIT SELECTED", "FIT SELECTED"},          {"IMPOSTOR TEXTURE 512", "IMPOSTOR TEXTURE"},
-      {"ETOILE TEXTURE 512", "ETOILE TEXTURE"},  {"MAPPING APPROX 8", "MAPPING APPROX"},
-      {"BORDERING", "BORDERING"},                {"RETEXTURING", "RETEXTURING"},
-      {"COLORMAP 512", "COLORMAP"},              {"REDONDANT", "REDONDANT"},
-      {"DELAUNAY 5", "DELAUNAY"},                {"DELAUNAY REMAP 5", "DELAUNAY REMAP"},
+      {"FIT SELECTED", "FIT SELECTED"},
+      {"IMPOSTOR TEXTURE 512", "IMPOSTOR TEXTURE"},
+      {"ETOILE TEXTURE 512", "ETOILE TEXTURE"},
+      {"MAPPING APPROX 8", "MAPPING APPROX"},
+      {"BORDERING", "BORDERING"},
+      {"RETEXTURING", "RETEXTURING"},
+      {"COLORMAP 512", "COLORMAP"},
+      {"REDONDANT", "REDONDANT"},
+      {"DELAUNAY 5", "DELAUNAY"},
+      {"DELAUNAY REMAP 5", "DELAUNAY REMAP"},
       {"DELAUNAY COLOR 5", "DELAUNAY COLOR"},
   };
   MakeScene(2, 0);
@@ -250,9 +255,9 @@ TEST_F(Flags, WorldKindsTurnTheFacesOnlyBetweenEmptyAndTheOthers) {
     int to;
     bool turned;
   } cases[] = {
-      {2, "SETPLAIN", 1, false},     {2, "SET PLAIN", 1, false},  {2, "SETEMPTY", 0, true},
-      {0, "SETEMPTY", 0, false},     {0, "SET EMPTY", 0, false},  {1, "SET EXTERIOR", 2, false},
-      {0, "SETEXTERIOR", 2, true},   {0, "SET PLAIN", 1, true},   {1, "SET EMPTY", 0, true},
+      {2, "SETPLAIN", 1, false},   {2, "SET PLAIN", 1, false}, {2, "SETEMPTY", 0, true},
+      {0, "SETEMPTY", 0, false},   {0, "SET EMPTY", 0, false}, {1, "SET EXTERIOR", 2, false},
+      {0, "SETEXTERIOR", 2, true}, {0, "SET PLAIN", 1, true},  {1, "SET EMPTY", 0, true},
   };
   for (const auto& c : cases) {
     Empty();
@@ -305,7 +310,7 @@ TEST_F(Flags, ShapesAndEnvironmentMappingOfAddedObjectsPassMarkersOver) {
     int shape;  // -1: not a shape line
     int env;
   } cases[] = {
-      {"SETMESH", 5, 9},     {"SETBOX", 0, 9},      {"SETFULLMESH", 6, 9}, {"SETSPHERE", 4, 9},
+      {"SETMESH", 5, 9},       {"SETBOX", 0, 9},        {"SETFULLMESH", 6, 9},   {"SETSPHERE", 4, 9},
       {"ENVMAPPING 7", -1, 1}, {"ENVMAPPING x", -1, 0}, {"ENVMAPPING 0", -1, 0}, {"ENVMAPPING", -1, 0},
   };
   for (const auto& c : cases) {
@@ -445,9 +450,8 @@ TEST_F(Flags, AddedRenderFlagsInAddedModeOnly) {
     int status, status2, env;  // from Status 1, Status2 6, Env 5
     bool markers;              // markers take it too
   } cases[] = {
-      {"SETENVMAPPING", 1, 6, 1, false},  {"SETNONENVMAPPING", 1, 6, 0, false},
-      {"SETCASTSHADOW", 1, 2, 5, true},   {"SETDONOTCASTSHADOW", 1, 10, 5, true},
-      {"SETGLASS", 4, 6, 0, false},       {"SETNONGLASS", 0, 6, 0, false},
+      {"SETENVMAPPING", 1, 6, 1, false},      {"SETNONENVMAPPING", 1, 6, 0, false}, {"SETCASTSHADOW", 1, 2, 5, true},
+      {"SETDONOTCASTSHADOW", 1, 10, 5, true}, {"SETGLASS", 4, 6, 0, false},         {"SETNONGLASS", 0, 6, 0, false},
   };
   for (const auto& c : cases) {
     for (int multiple = 0; multiple < 2; ++multiple) {
@@ -508,8 +512,8 @@ TEST_F(Flags, BooleanSwitchesToggleAndAttrSetsTheCurrentKind) {
     const char* line;
     int world1, added1;  // Status of world 1 and added 1 afterwards
   } cases[] = {
-      {0, -1, "ATTR 2", 0, 0}, {0, 1, "ATTR 2", 2, 0},  {1, 1, "ATTR 5", 0, 5},     {0, 2, "ATTR 3", 0, 0},
-      {0, 1, "ATTR", 0, 0},    {0, 1, "ATTR x", 0, 0},  {0, 1, "ATTR -3", -3, 0},   {1, 9000, "ATTR 1", 0, 0},
+      {0, -1, "ATTR 2", 0, 0}, {0, 1, "ATTR 2", 2, 0}, {1, 1, "ATTR 5", 0, 5},   {0, 2, "ATTR 3", 0, 0},
+      {0, 1, "ATTR", 0, 0},    {0, 1, "ATTR x", 0, 0}, {0, 1, "ATTR -3", -3, 0}, {1, 9000, "ATTR 1", 0, 0},
   };
   for (const auto& c : cases) {
     Scene.World[1]->Status = Scene.Added[1]->Status = 0;
@@ -584,7 +588,8 @@ TEST_F(Flags, ImpostorLinesTakeTheBankOrTheGrassForm) {
   EXPECT_EQ(Run("VERTICALIMPOSTORS 1 2 3"), 0);
   EXPECT_EQ(LastCommandLog(), "");
   // A bank form needs an object in a bank 0 to 3.
-  for (const char* line : {"IMPOSTORS BANK 1 100 100 100 2 0", "IMPOSTORS BANK 4 1 1 1 1 1", "IMPOSTORS BANK -1 1 1 1 1 1"})
+  for (const char* line :
+       {"IMPOSTORS BANK 1 100 100 100 2 0", "IMPOSTORS BANK 4 1 1 1 1 1", "IMPOSTORS BANK -1 1 1 1 1 1"})
     EXPECT_EQ(Run(line), 1) << line;
   EXPECT_EQ(LastCommandLog(), "");
   Bank_Object[1] = Cube(1);
@@ -595,8 +600,8 @@ TEST_F(Flags, ImpostorLinesTakeTheBankOrTheGrassForm) {
 }
 
 TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
-  const int saved[] = {POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed,
-                       FRACTAL_DEPTH,   FRACTAL_NUMBERS,   FRACTAL_PERCENT,   FRACTAL_SEED, BANK_OBJ_NUMBER};
+  const int saved[] = {POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed, FRACTAL_DEPTH,
+                       FRACTAL_NUMBERS, FRACTAL_PERCENT,   FRACTAL_SEED,      BANK_OBJ_NUMBER};
   MakeScene(1, 0);
   Scene.Focus = 0;
   const std::string before = SceneTablesText(Scene);
@@ -622,8 +627,8 @@ TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
     EXPECT_EQ(LastCommandLog(), c.log) << c.line;
   }
   EXPECT_EQ(SceneTablesText(Scene), before);
-  const int now[] = {POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed,
-                     FRACTAL_DEPTH,   FRACTAL_NUMBERS,   FRACTAL_PERCENT,   FRACTAL_SEED, BANK_OBJ_NUMBER};
+  const int now[] = {POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed, FRACTAL_DEPTH,
+                     FRACTAL_NUMBERS, FRACTAL_PERCENT,   FRACTAL_SEED,      BANK_OBJ_NUMBER};
   for (int k = 0; k < 9; ++k) EXPECT_EQ(now[k], saved[k]) << k;
 
   LineWords w;
