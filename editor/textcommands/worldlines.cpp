@@ -1,16 +1,16 @@
 // World generation lines: grids, population and fractal replication of a bank
 // object, impostors and grass over the selected world object, and procedural
-// meshes from a bank object. Every line ends the command; the lines are read
-// and checked here, the operations come with world generation and the
-// replication dialogs.
+// meshes from a bank object. The lines are read and checked here; their
+// operations come with world generation and the replication dialogs, and until
+// then a line that passes its checks answers as not available.
 #include "editor/textcommands/worldlines.h"
 
-#include <string.h>  // Required for: strcmp(), strncmp()
+#include <string.h>  // Required for: strncmp()
 
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/messages.h"       // Required for: EditorInfos()
-#include "scene/qel.h"
+#include "scene/qel.h"                  // Required for: SCENE_SLOTS
 
 int POPULATED_scale = 66, POPULATED_numbers = 8, POPULATED_density = 10, POPULATED_seed = 0;
 int FRACTAL_DEPTH = 3, FRACTAL_NUMBERS = 10, FRACTAL_PERCENT = 66, FRACTAL_SEED = 0;
@@ -124,12 +124,12 @@ int Fractal(const LineWords& w, QEL*) {
 
 bool BankForm(const LineWords& w, const QEL*) { return w.Is(1, "BANK"); }
 
-// The bank forms need an object in a bank; the grass forms grow over the
-// selected world object.
+// The bank forms need an object in a bank; the grass forms a texture slot.
 int Impostors(const LineWords& w, QEL*) {
   ImpostorLine m;
   if (!ReadImpostorLine(w, &m)) return LINE_GOES_ON;
   if (m.bank && (!BankIndex(m.n, false) || !Bank_Object[m.n])) return 1;
+  if (!m.bank && (m.n < 0 || m.n >= SCENE_SLOTS)) return 1;
   return NotAvailable(w[0]);
 }
 

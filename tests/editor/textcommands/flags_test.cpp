@@ -597,6 +597,11 @@ TEST_F(Flags, ImpostorLinesTakeTheBankOrTheGrassForm) {
   EXPECT_EQ(LastCommandLog(), "command not available: IMPOSTORS");
   EXPECT_EQ(Run("IMPOSTORSNOUNDER 5 100 100 100 1 0 0 0"), 0);
   EXPECT_EQ(LastCommandLog(), "command not available: IMPOSTORSNOUNDER");
+  // The grass texture is a slot 0 to 447.
+  kit::ClearLog();
+  for (const char* line : {"IMPOSTORS 448 100 100 100 1 0 0 0", "IMPOSTORSNOUNDER -1 100 100 100 1 0 0 0"})
+    EXPECT_EQ(Run(line), 1) << line;
+  EXPECT_EQ(LastCommandLog(), "");
 }
 
 TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
