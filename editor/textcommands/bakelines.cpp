@@ -1,6 +1,153 @@
-// Baking placements into vertices and replacing objects by bank objects.
+// Baking placements into vertices, merging one object into another, merging
+// small faces away, and replacing objects by bank objects.
+#include "editor/state/banks.h"  // Required for: Bank_Object
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/selectiontransforms.h"  // Required for: MergeSingle(), SCALING_FACTOR
+#include "foundation/matrix.h"
+#include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: resetobjecttags()
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+namespace {
+
+// Calls act(i) for each target of the line: the flagged objects of the active
+// table in multiple selection (its count read again after each), else the
+// current object.
+template <typename Act>
+void ForTargets(QEL* scene, Act act) {
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i] && ActiveObject(scene, i)) act(i);
+  } else if (SelectedObject(scene)) {
+    act(scene->Focus);
+  }
+}
+
+CMatrix ObjectMatrix(const CObject3D* o) {
+  CMatrix M;
+  M.Id();
+  M.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
+  M.Translation(o->Coo.x, o->Coo.y, o->Coo.z);
+  return M;
+}
+
+int Oef(const LineWords&, QEL*) { return NotAvailable("OEF"); }
+
+int MergeVertices(const LineWords&, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return 1;
+  // Every step takes at least one face away: the bound only guards the loop.
+  for (int steps = o->nFaces + 1; steps > 0 && MergeSingle(o, SCALING_FACTOR) >= 0; --steps) {
+  }
+  o->Modified = 1;
+  return 1;
+}
+
+int AddToSelected(const LineWords&, QEL* scene) {
+  const int s = scene->Focus, p = scene->FocusOld;
+  CObject3D* target = ActiveObject(scene, s);
+  CObject3D* other = ActiveObject(scene, p);
+  if (s == p || !target || !other) return 1;
+  CObject3D* d = other->Duplicate2();
+  if (!d) return 1;
+  // The copy goes into s's own space where p stands in the world.
+  const CMatrix T = ObjectMatrix(other) * ObjectMatrix(target).Inverse4x4();
+  for (int i = 0; i < d->nVertices; ++i) d->Vertices[i].Stok = d->Vertices[i].Stok * T;
+  if (!TOGGLE_ADDED && ((target->Status == 0) != (d->Status == 0))) d->InverseOrientation();
+  target->Add(d);
+  DeleteObject(d);
+  target->Modified = 1;
+  return 1;
+}
+
+int Ground(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+
+void BakeRotation(CObject3D* o) {
+  const CVector c = o->Coo;
+  o->Coo = CVector{0, 0, 0};
+  o->Set();
+  o->Coo = c;
+}
+
+int Apply(const LineWords& w, QEL* scene) {
+  const bool rotationOnly = w.Is(1, "ROTATION");
+  ForTargets(scene, [&](int i) {
+    CObject3D* o = ActiveObject(scene, i);
+    if (rotationOnly || o->nKeys >= 1) {
+      BakeRotation(o);
+    } else {
+      // The object stays where it is drawn; its origin moves to its vertex mean.
+      o->Set();
+      o->Coo = o->Center();
+      o->Centered();
+    }
+    o->Rot = CVector{0, 0, 0};
+    resetobjecttags(o);
+    o->Modified = 1;
+  });
+  return 1;
+}
+
+int Replace(const LineWords& w, QEL* scene) {
+  const int slot = w[0][7] - '1';  // REPLACE1 ... REPLACE4
+  CObject3D* bank = slot >= 0 && slot < BANK_SLOTS ? Bank_Object[slot] : nullptr;
+  if (!bank) return 1;
+  ForTargets(scene, [&](int i) {
+    CObject3D* o = ActiveObject(scene, i);
+    const CVector coo = o->Coo, rot = o->Rot;
+    const int kind = o->Status, group = o->Layer;
+    CObject3D* made = !TOGGLE_ADDED && kind != 0 ? bank->Inverse2() : bank->Duplicate2();
+    if (!made) return;
+    ReplaceActive(scene, i, made);
+    made->Coo = coo;
+    made->Rot = rot;
+    made->Status = kind;
+    made->Layer = group;
+    made->Modified = 1;
+    resetobjecttags(made);
+  });
+  return 1;
+}
+
+bool ToCalc(const LineWords& w, const QEL*) { return w.Is(1, "TO") && w.Is(2, "CALC"); }
+
+int SetToCalc(const LineWords&, QEL* scene) {
+  if (TOGGLE_SELECTION != 1) return NotAvailable("SET TO CALC");
+  ForTargets(scene, [&](int i) {
+    CObject3D* o = ActiveObject(scene, i);
+    o->Calculate();
+    for (int k = 0; k < o->nVertices; ++k) {
+      CVertex& v = o->Vertices[k];
+      v.Stok = v.Calc;
+      v.Norm = v.NormCalc;
+    }
+    for (int k = 0; k < o->nFaces; ++k) o->Faces[k].Norm = o->Faces[k].NormCalc;
+    o->Coo = o->Rot = CVector{0, 0, 0};
+    o->Modified = 1;
+  });
+  return 1;
+}
+
+bool Merge(const LineWords& w, const QEL*) { return w.Is(1, "MERGE"); }
+
+int CloseMerge(const LineWords&, QEL*) { return NotAvailable("CLOSE MERGE"); }
+
+}  // namespace
 
 const CommandRow kBakeRows[] = {
+    {"OEF", nullptr, Oef},
+    {"MERGEVERTICES", nullptr, MergeVertices},
+    {"ADDTOSELECTED", nullptr, AddToSelected},
+    {"GROUND", nullptr, Ground},
+    {"TOP", nullptr, Ground},
+    {"APPLY", nullptr, Apply},
+    {"REPLACE1", nullptr, Replace},
+    {"REPLACE2", nullptr, Replace},
+    {"REPLACE3", nullptr, Replace},
+    {"REPLACE4", nullptr, Replace},
+    {"SET", ToCalc, SetToCalc},
+    {"CLOSE", Merge, CloseMerge},
     {nullptr, nullptr, nullptr},
 };

@@ -1,6 +1,138 @@
-// Detach, extract and fracture lines.
+// Detach, extract and fracture lines: new objects made of the tagged faces of
+// the current object, and the fractures of world objects.
+#include <vector>
+
 #include "editor/textcommands/lines.h"
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+namespace {
+
+// Every face's work mark: 1 for a tagged face, else 0; true when one is tagged.
+bool MarkTagged(CObject3D* o) {
+  bool any = false;
+  for (int f = 0; f < o->nFaces; ++f) {
+    CFace& face = o->Faces[f];
+    face.tag = face.tag2 != 0 ? 1 : 0;
+    any = any || face.tag2 != 0;
+  }
+  return any;
+}
+
+void ClearFaceTags(CObject3D* o) {
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = o->Faces[f].tag2 = 0;
+}
+
+// The faces' work marks and the vertex tags of an object, which taking its
+// faces apart overwrites; put back where the object stays as it was.
+class KeptMarks {
+ public:
+  explicit KeptMarks(CObject3D* o) : o_(o) {
+    for (int f = 0; f < o->nFaces; ++f) faces_.push_back(o->Faces[f].tag);
+    for (int v = 0; v < o->nVertices; ++v) vertices_.push_back(o->Vertices[v].tag);
+  }
+  void Restore() {
+    for (int f = 0; f < o_->nFaces && f < (int)faces_.size(); ++f) o_->Faces[f].tag = faces_[f];
+    for (int v = 0; v < o_->nVertices && v < (int)vertices_.size(); ++v) o_->Vertices[v].tag = vertices_[v];
+  }
+
+ private:
+  CObject3D* o_;
+  std::vector<int> faces_, vertices_;
+};
+
+// The tagged faces leave the current object for a new world object, also while
+// the added table is edited.
+int Detach(const LineWords&, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return 1;
+  KeptMarks kept(o);
+  MarkTagged(o);
+  CObject3D* rest = o->DuplicateSelected2(0);
+  CObject3D* part = o->DuplicateSelected2(1);
+  if (!rest || !part || !WorldRoom(scene)) {
+    DeleteObject(rest);
+    DeleteObject(part);
+    kept.Restore();
+    return 1;
+  }
+  ClearFaceTags(rest);
+  ClearFaceTags(part);
+  const int i = scene->Focus;
+  ReplaceActive(scene, i, rest);
+
+  const int k = scene->nbWorld;
+  part->SetRefTexture();
+  part->Rot = CVector{0, 0, 0};
+  part->Coo = i >= 0 && i < k && scene->World[i] ? scene->World[i]->Coo : CVector{0, 0, 0};
+  part->Status = 0;
+  part->Modified = 1;
+  scene->World[k] = part;
+  scene->FocusOld = i;
+  scene->Focus = k;
+  scene->nbWorld = k + 1;
+  return 1;
+}
+
+// A copy of the tagged faces of the current object joins its table and becomes
+// the current object; the object itself is left as it was.
+int Extract(const LineWords&, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o || o->nFaces <= 0) return 1;
+  KeptMarks kept(o);
+  CObject3D* copy = MarkTagged(o) && ActiveRoom(scene) ? o->DuplicateSelected2(1) : nullptr;
+  kept.Restore();
+  if (!copy) return 1;
+  ClearFaceTags(copy);
+  copy->Modified = 1;
+  const int k = ActiveCount(scene);
+  if (TOGGLE_ADDED) {
+    scene->Added[k] = copy;
+    scene->nbAdded = k + 1;
+  } else {
+    scene->World[k] = copy;
+    scene->nbWorld = k + 1;
+  }
+  scene->FocusOld = scene->Focus;
+  scene->Focus = k;
+  return 1;
+}
+
+// A world object a fracture may break: in the table, not empty.
+bool Breakable(const QEL* scene, int i) {
+  return i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS && scene->World[i] && scene->World[i]->Status != 0;
+}
+
+// The fracture operation is not part of the editor yet: the lines it would run
+// on answer so, and the lines it refuses (added table edited, an object outside
+// the table or of kind 0) give 0 as well.
+int Fracture(const LineWords& w, QEL* scene) {
+  if (TOGGLE_ADDED) return 0;
+  bool target = false;
+  if (w.Is(0, "BROKEN")) {
+    if (TOGGLE_SELECTION) {
+      for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS && !target; ++i)
+        target = WorldObjectSelected[i] == 1 && Breakable(scene, i);
+    } else {
+      target = Breakable(scene, scene->Focus);
+    }
+  } else {
+    int i = -1;
+    target = ReadInt(w[1], &i) && Breakable(scene, i);
+  }
+  return target ? NotAvailable(w[0]) : 0;
+}
+
+}  // namespace
 
 const CommandRow kDetachRows[] = {
+    {"DETACH", nullptr, Detach},
+    {"EXTRACT", nullptr, Extract},
+    {"BROKEN", nullptr, Fracture},
+    {"BROKE", nullptr, Fracture},
+    {"BROKEPATCH", nullptr, Fracture},
+    {"BROKEDOWN", nullptr, Fracture},
     {nullptr, nullptr, nullptr},
 };

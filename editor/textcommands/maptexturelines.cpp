@@ -1,6 +1,124 @@
-// Mapping and texture lines.
+// Mapping and texture lines: per-vertex and per-face mapping, unwrapping and
+// flattening, the dispatch of a texture's face groups, mapping by depth, texture
+// cropping and the overglow colour of every texture.
+#include <stdlib.h>  // Required for: free()
+
 #include "editor/textcommands/lines.h"
+#include "image/imagedata.h"
+#include "mesh/object/object3d.h"
+#include "render/api.h"
+#include "scene/qel.h"
+#include "scene/selection.h"   // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "scene/textureops.h"  // Required for: OverglowTexture()
+
+namespace {
+
+enum { OVERGLOW_MODE = 3 };
+
+unsigned short OverglowCode(const char* word) {
+  static const struct {
+    const char* word;
+    unsigned short code;
+  } kColours[] = {
+      {"RED", 0x00F},  {"GREEN", 0x0F0},  {"BLUE", 0xF00},   {"CYAN", 0xFF0},
+      {"YELLOW", 0x0FF}, {"GREY", 0x888}, {"PURPLE", 0xA08}, {"MAGENTA", 0xF0F},
+  };
+  for (const auto& c : kColours)
+    if (strcmp(word, c.word) == 0) return c.code;
+  return 0xFFF;
+}
+
+int SetAllOverglow(const LineWords& w, QEL* scene) {
+  const unsigned short code = OverglowCode(w[1]);
+  C3DAPIBASE* api = scene->GlowTextures ? scene->Renderer : nullptr;
+  for (int i = 0; i < SCENE_SLOTS; ++i) {
+    TextureSlot& t = scene->Textures[i];
+    if (!t.Present) continue;
+    t.GlowMode = OVERGLOW_MODE;
+    t.GlowColour = code;
+    if (!api) continue;  // no copies to rebuild
+    IMAGE_DATAS image = {t.Pixels, t.Width, t.Height, 0, 1, 0};
+    unsigned char* glow = t.Pixels ? OverglowTexture(&image, code, OVERGLOW_MODE) : nullptr;
+    if (glow) {
+      api->FreeTexture(RENDER_GLOW_OFFSET + i);
+      api->CreateTexture(RENDER_GLOW_OFFSET + i, t.Width, t.Height, (char*)glow, t.Width, t.Height, 1);
+      free(glow);
+    } else {
+      api->DuplicateTexture(RENDER_GLOW_OFFSET + i, i);
+    }
+  }
+  return 1;
+}
+
+// The selected object of the single-selection lines; null with multiple selection.
+CObject3D* Single(QEL* scene) { return TOGGLE_SELECTION == 1 ? nullptr : SelectedObject(scene); }
+
+int Truncate(const LineWords& w, QEL*) {
+  int nt = 0;
+  ReadInt(w[1], &nt);
+  if (nt < 0 || nt >= SCENE_SLOTS) return 1;
+  return NotAvailable("TRUNCATE");
+}
+
+int SetMapping(const LineWords& w, QEL* scene) {
+  CObject3D* o = Single(scene);
+  if (o && o->Vertices && o->Faces) {
+    if (w.Is(2, "FACES"))
+      o->SetMappingFacesFromVertices();
+    else
+      o->SetMappingVerticesFromFaces();
+    o->Modified = 1;
+  }
+  return 1;
+}
+
+int MappingUnwarp(const LineWords&, QEL* scene) {
+  return Single(scene) ? NotAvailable("MAPPING UNWARP") : 1;
+}
+
+// Flattening with an axis word other than X, Y or Z is not this line.
+int MapCoord(const LineWords& w, QEL* scene) {
+  if (!w.Is(2, "X") && !w.Is(2, "Y") && !w.Is(2, "Z")) return LINE_GOES_ON;
+  return Single(scene) ? NotAvailable("MAPCOORD") : LINE_GOES_ON;
+}
+
+int DispatchMap(const LineWords& w, QEL* scene) {
+  int n = 0;  // a word that is no number compares with slot 0
+  ReadInt(w[1], &n);
+  bool any = false;
+  auto wanted = [&](CObject3D* o) {
+    if (!w[1][0]) return true;
+    for (int f = 0; o->Faces && f < o->nFaces; ++f)
+      if (o->Faces[f].nT == (short)n) return true;
+    return false;
+  };
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i])
+        if (CObject3D* o = ActiveObject(scene, i)) any = any || wanted(o);
+  } else if (CObject3D* o = SelectedObject(scene)) {
+    any = wanted(o);
+  }
+  return any ? NotAvailable("DISPATCHMAP") : LINE_GOES_ON;
+}
+
+int RecursMapping(const LineWords&, QEL* scene) { return Single(scene) ? NotAvailable("RECURS MAPPING") : 1; }
+
+bool HasColour(const LineWords& w, const QEL*) { return w[1][0] != 0; }
+bool SetMappingForm(const LineWords& w, const QEL*) { return w.Is(1, "MAPPING") && (w.Is(2, "FACES") || w.Is(2, "VERTICES")); }
+bool UnwarpForm(const LineWords& w, const QEL*) { return w.Is(1, "UNWARP"); }
+bool MapCoordForm(const LineWords& w, const QEL*) { return w.Is(1, "ORGANIC") || w.Is(1, "SPHERE"); }
+bool MappingWord(const LineWords& w, const QEL*) { return w.Is(1, "MAPPING"); }
+
+}  // namespace
 
 const CommandRow kMapTextureRows[] = {
+    {"SETALLOVERGLOW", HasColour, SetAllOverglow},
+    {"TRUNCATE", nullptr, Truncate},
+    {"SET", SetMappingForm, SetMapping},
+    {"MAPPING", UnwarpForm, MappingUnwarp},
+    {"MAPCOORD", MapCoordForm, MapCoord},
+    {"DISPATCHMAP", nullptr, DispatchMap},
+    {"RECURS", MappingWord, RecursMapping},
     {nullptr, nullptr, nullptr},
 };

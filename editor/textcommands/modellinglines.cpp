@@ -1,6 +1,56 @@
-// Single-object modelling lines.
+// Single-object modelling lines: the smoothing of normals; the operations of
+// the later modelling libraries answer that they are not available.
 #include "editor/textcommands/lines.h"
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+namespace {
+
+int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+
+int SmoothNormals(const LineWords&, QEL* scene) {
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i])
+        if (CObject3D* o = ActiveObject(scene, i)) {
+          o->CalculateNormals2(-1);
+          o->Modified = 1;
+        }
+  } else if (CObject3D* o = SelectedObject(scene)) {
+    o->CalculateNormals2(-1);
+  }
+  return 1;
+}
+
+// Only the first character of word 1 names the axis; the line goes on.
+int Warp(const LineWords& w, QEL*) {
+  const char axis = w[1][0];
+  if (axis == 'X' || axis == 'Y' || axis == 'Z') return NotAvailable("WARP");
+  return LINE_GOES_ON;
+}
+
+bool Plane(const LineWords& w, const QEL*) { return w.Is(1, "PLANE"); }
+bool Unseen(const LineWords& w, const QEL*) { return w.Is(1, "UNSEEN"); }
+bool Local(const LineWords& w, const QEL*) { return w.Is(1, "LOCAL"); }
+bool Affine(const LineWords& w, const QEL*) { return w.Is(1, "AFFINE"); }
+bool Approx(const LineWords& w, const QEL*) { return w.Is(1, "APPROX"); }
+bool BorderWord(const LineWords& w, const QEL*) { return w.Is(1, "FIT") || w.Is(1, "SMOOTH"); }
+bool ReplicateWord(const LineWords& w, const QEL*) { return w.Is(1, "REPLICATE"); }
+
+}  // namespace
 
 const CommandRow kModellingRows[] = {
+    {"COMPLETE", nullptr, Waiting},
+    {"TOPOLOGIZE", nullptr, Waiting},
+    {"SMOOTHNORMALS", nullptr, SmoothNormals},
+    {"ORIENTATION", Plane, Waiting},
+    {"QUICK", Unseen, Waiting},
+    {"CUT", Local, Waiting},
+    {"FIT", Affine, Waiting},
+    {"PLANE", Approx, Waiting},
+    {"BORDER", BorderWord, Waiting},
+    {"INSIDE", ReplicateWord, Waiting},
+    {"WARP", nullptr, Warp},
     {nullptr, nullptr, nullptr},
 };

@@ -35,6 +35,8 @@ void InvSelectedWOaa(QEL* scene);
 // unchanged) when no face qualifies. Callers repeat it until -1.
 class CObject3D;
 int MergeSingle(CObject3D* object, float threshold);
+// The threshold MERGEVERTICES passes to MergeSingle (1.0 at start).
+extern float SCALING_FACTOR;
 
 // Fills the rectangle (x0, y0)-(x1, y1) of a byte map (value at
 // map[x + stride * y], 0 = not set yet) with plasma noise drawn from the

@@ -5,6 +5,12 @@
 //   view_shots_check scene PATH
 //   view_shots_check drive PATH SAVED
 //   view_shots_check check LOG SAVED
+// The same scene also serves the command line's run: a cube typed, moved one
+// unit along -x, mapped and named, saved, the edit log replayed and saved again;
+// the two saves must hold the same object tables, and the captures before and
+// after the move show the cube at its old and its new centre.
+//   view_shots_check lines-drive PATH DIR
+//   view_shots_check lines-check LOG DIR
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -368,12 +374,111 @@ int Check(const char* logPath, const char* saved) {
   return failures ? 1 : 0;
 }
 
+// ---- The command line's run ----
+
+bool WriteLinesDrive(const char* path, const std::string& dir) {
+  Drive d;
+  d.At("key F2", 2);
+  d.At("key F8", 30);
+  d.Type("ADD CUBE 2 2 2");
+  d.At("key F8", 30);  // the line fades out of the captures
+  d.At("capture lines_before", 2);
+  d.At("key F8", 30);
+  d.Type("TPOSX SPACE");
+  d.At("key F8", 30);
+  d.At("capture lines_after", 2);
+  d.At("key F8", 30);
+  d.Type("MAPPER PLANAR");
+  d.Type("SETNAMES Door");
+  d.At("act 46 " + dir + "/typed.qel", 4);
+  d.At("command 40213", 4);
+  d.At("act 46 " + dir + "/replayed.qel", 4);
+  d.At("close");
+  FILE* f = fopen(path, "wb");
+  if (!f) return false;
+  const bool ok = fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size();
+  return fclose(f) == 0 && ok;
+}
+
+// The object tables of a saved scene as text: counts, and per object its name,
+// kind, placement, vertices with their mapping and faces with their slots.
+std::string Tables(const char* path) {
+  QEL* q = new QEL;
+  q->Load(path);
+  std::string t = q->LoadFailed ? "not loaded" : "";
+  char line[256];
+  if (!q->LoadFailed) {
+    snprintf(line, sizeof line, "%d world, %d added\n", q->nbWorld, q->nbAdded);
+    t += line;
+    for (int k = 0; k < 2; k++)
+      for (int i = 0; i < (k ? q->nbAdded : q->nbWorld); i++) {
+        const CObject3D* o = k ? q->Added[i] : q->World[i];
+        if (!o) continue;
+        snprintf(line, sizeof line, "\"%s\" kind %d at %.3f %.3f %.3f rot %.3f %.3f %.3f\n", o->Name, o->Status,
+                 o->Coo.x, o->Coo.y, o->Coo.z, o->Rot.x, o->Rot.y, o->Rot.z);
+        t += line;
+        for (int v = 0; v < o->nVertices; v++) {
+          const CVertex& x = o->Vertices[v];
+          snprintf(line, sizeof line, " v %.3f %.3f %.3f %.3f %.3f\n", x.Stok.x, x.Stok.y, x.Stok.z, x.Map.x, x.Map.y);
+          t += line;
+        }
+        for (int f = 0; f < o->nFaces; f++) {
+          const CFace& x = o->Faces[f];
+          snprintf(line, sizeof line, " f %d %d %d %d\n", x.v0, x.v1, x.v2, x.nT);
+          t += line;
+        }
+      }
+  }
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+  delete q;
+  return t;
+}
+
+bool Differs(const unsigned char* p) { return Distance(p, kWallRest) > 40; }
+
+int CheckLines(const char* logPath, const std::string& dir) {
+  const std::string log = ReadText(logPath);
+  Shot before, after;
+  if (!before.Read(log, "lines_before") || !after.Read(log, "lines_after")) {
+    fprintf(stderr, "command lines: a capture is missing or cannot be read\n%s", log.c_str());
+    return 1;
+  }
+  const std::string typed = Tables((dir + "/typed.qel").c_str()), replayed = Tables((dir + "/replayed.qel").c_str());
+  Report("replay", typed == replayed && typed.find("\" Door\"") != std::string::npos &&
+                       typed.find("at -1.000 0.000 0.000") != std::string::npos,
+         "typed:\n" + typed + "replayed:\n" + replayed);
+  // Inside the cube, off its centre where the axis lines of the current object cross.
+  const Pixel was = Project({0.35f, 0.45f, -0.35f}), is = Project({0.35f - 1, 0.45f, -0.35f});  // TPOSX SPACE: -1 along x
+  const unsigned char* a = before.At((int)lroundf(was.x), (int)lroundf(was.y));
+  const unsigned char* b = after.At((int)lroundf(is.x), (int)lroundf(is.y));
+  Report("moved", Differs(a) && Differs(b),
+         "old centre before " + Rgb(a) + ", new centre after " + Rgb(b));
+  // The silhouette moved: the pixels far right of the old centre turned to the wallpaper.
+  int gone = 0;
+  for (int y = 0; y < before.h; y += 2)
+    for (int x = 0; x < before.w; x += 2)
+      if (Differs(before.At(x, y)) && !Differs(after.At(x, y)) && x > was.x) gone++;
+  Report("uncovered", gone > 200, std::to_string(gone) + " sampled pixels right of the old centre uncovered");
+  int failures = 0;
+  for (const Probe& p : probes) {
+    printf("probe %s %s: %s\n", p.name.c_str(), p.ok ? "passes" : "fails", p.detail.c_str());
+    if (!p.ok) failures++;
+  }
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && !strcmp(argv[1], "scene")) return WriteScene(argv[2]) ? 0 : 1;
   if (argc == 4 && !strcmp(argv[1], "drive")) return WriteDrive(argv[2], argv[3]) ? 0 : 1;
   if (argc == 4 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3]);
-  fprintf(stderr, "usage: view_shots_check scene PATH | drive PATH SAVED | check LOG SAVED\n");
+  if (argc == 4 && !strcmp(argv[1], "lines-drive")) return WriteLinesDrive(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 4 && !strcmp(argv[1], "lines-check")) return CheckLines(argv[2], argv[3]);
+  fprintf(stderr,
+          "usage: view_shots_check scene PATH | drive PATH SAVED | check LOG SAVED | lines-drive PATH DIR |"
+          " lines-check LOG DIR\n");
   return 2;
 }
