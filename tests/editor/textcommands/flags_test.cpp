@@ -740,6 +740,51 @@ TEST_F(FlagsReplay, KindLinesLoggedByTheMenuCommandsReplayToTheSameTables) {
   }
 }
 
+// The settings of added objects that the tables text leaves out: the attribute
+// word, environment mapping and collision shape.
+std::string AddedSettings() {
+  std::string s;
+  for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; ++i)
+    if (const CObject3D* o = Scene.Added[i])
+      s += std::to_string(i) + ": status2 " + std::to_string(o->Status2) + " env " + std::to_string(o->Env) +
+           " shape " + std::to_string(Scene.AddedProps[i]) + "\n";
+  return s;
+}
+
+TEST_F(FlagsReplay, AddedObjectSettingsLoggedByTheMenuCommandsReplayToTheSameTables) {
+  const struct {
+    const char* name;
+    std::vector<int> ids;  // after a cube made an added object, current
+  } cases[] = {
+      {"environment mapping on", {46004}},
+      {"environment mapping on and off", {46004, 46005}},
+      {"no shadow", {46021}},
+      {"no shadow then shadow", {46021, 46020}},
+      {"glass", {57019}},
+      {"glass then not", {57019, 57216}},
+      {"mesh shape", {46006}},
+      {"box after sphere", {46009, 46007}},
+      {"full mesh", {46008}},
+      {"exterior then plain", {559, 558}},
+      {"no shadow, empty", {46021, 557}},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    PGActif = ParamGen{8, 4, 4, 4, 8, 0, 0, 0, 2};
+    Run(40069);
+    Run(40069);
+    Run(261);
+    ASSERT_EQ(Scene.nbAdded, 1) << c.name;
+    ASSERT_EQ(TOGGLE_ADDED, 1) << c.name;
+    for (int id : c.ids) Run(id);
+    const std::string made = WithoutVertexTags(SceneTablesText(Scene)) + AddedSettings();
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 3 + c.ids.size()) << c.name;
+    Run(40213);
+    EXPECT_EQ(WithoutVertexTags(SceneTablesText(Scene)) + AddedSettings(), made) << c.name;
+  }
+}
+
 TEST_F(FlagsReplay, TheGhostSwitchReplaysFromItsLogLine) {
   const int ghost = GHOST_MANIA;
   PGActif = ParamGen{8, 4, 4, 4, 8, 0, 0, 0, 2};
