@@ -21,8 +21,8 @@ enum {
   FRACTAL_MAX_BRANCHES = 128,  // room of a node for children
 };
 
-// GRID XYZ nx ny nz PC pc bank (words 1 and 5 are not read). False, with *g
-// unspecified, when a count or the percentage is missing; a missing bank keeps
+// GRID XYZ nx ny nz PC pc bank (words 1 and 5 are not read). False, *g partly
+// written, when a count or the percentage is missing; a missing bank keeps
 // BANK_OBJ_NUMBER.
 struct GridLine {
   int nx, ny, nz, percent, bank;
