@@ -12,8 +12,6 @@
 #include "mesh/object/object3d.h"
 #include "modelling/ops/linearise.h"  // Required for: ConvertLinear()
 
-float SCALING_FACTOR = 1.0f;
-
 namespace {
 
 // The faces across each edge, as Face_01, Face_12 and Face_20 find them: the

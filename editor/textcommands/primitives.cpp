@@ -189,7 +189,12 @@ int PrimitiveLine(const LineWords& w, QEL* scene) {
     }
   }
 
-  if (index < ADD_OBJ1) resetobjecttags(o);
+  if (index < ADD_OBJ1) {
+    resetobjecttags(o);
+    // As the creation command leaves it: no vertex selected (the mapping
+    // mirrors of the generators mark vertices).
+    for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag = 0;
+  }
   if (index != ADD_TUNNEL && index < ADD_OBJ1) o->Layer = scene->CurrentGroup;
   o->Modified = 1;
   scene->World[slot] = o;

@@ -1,6 +1,55 @@
-// Shaping path lines.
+// Shaping path lines: the path kept aside and given back, emptied, rebuilt
+// point by point, and the shaped operation replayed on it.
+#include <vector>
+
 #include "editor/textcommands/lines.h"
+#include "editor/tools/shaping.h"  // Required for: SHAPING
+#include "foundation/vector.h"
+
+// The one backup of the path. It grows with the path, so that a path of any
+// length is given back whole.
+std::vector<CVector> baklist;
+int nbak = 0;
+
+namespace {
+
+float Real(const LineWords& w, int k) {
+  float v = 0;
+  ReadFloat(w[k], &v);
+  return v;
+}
+
+void EmptyPath() { SHAPING.Free(); }
+
+int Shaping(const LineWords& w, QEL*) {
+  if (w.Is(0, "BACKUPSHAPE")) {
+    const int n = SHAPING.Count() < 0 ? 0 : SHAPING.Count();
+    baklist.assign((size_t)n, CVector{0, 0, 0});
+    for (int i = 0; i < n; ++i)
+      if (const CVector* p = SHAPING[i]) baklist[(size_t)i] = *p;
+    nbak = n;
+    return 1;
+  }
+  if (w.Is(0, "RESTORESHAPE")) {
+    EmptyPath();
+    for (int i = 0; i < nbak && i < (int)baklist.size(); ++i) SHAPING.Add(baklist[(size_t)i]);
+    return 1;
+  }
+  if (w.Is(0, "RESETSHAPE")) {
+    EmptyPath();
+    return 1;
+  }
+  if (w.Is(0, "SHAPE")) {
+    SHAPING.Add(CVector{Real(w, 1), Real(w, 2), Real(w, 3)});
+    return 1;
+  }
+  // The shaped operation comes with its dialog.
+  return NotAvailable("SHAPED");
+}
+
+}  // namespace
 
 const CommandRow kShapingRows[] = {
-    {nullptr, nullptr, nullptr},
+    {"BACKUPSHAPE", nullptr, Shaping}, {"RESTORESHAPE", nullptr, Shaping}, {"RESETSHAPE", nullptr, Shaping},
+    {"SHAPE", nullptr, Shaping},       {"SHAPED", nullptr, Shaping},       {nullptr, nullptr, nullptr},
 };

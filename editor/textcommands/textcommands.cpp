@@ -3,14 +3,30 @@
 
 #include <math.h>  // Required for: isfinite()
 
-#include "foundation/hostwindows.h"  // Required for: POK_INFO
+#include <vector>
+
+#include "editor/text/editinput.h"                    // Required for: TabKeys
+#include "editor/textcommands/selectiontransforms.h"  // Required for: CalculateAxisVertexCloud()
+#include "foundation/hostwindows.h"                   // Required for: POK_INFO
 #include "mesh/object/object3d.h"
+
+namespace {
+
+const int kShift = 329;
+
+// p moved along the axis about c: its component along the axis grows by `grow`.
+CVector Stretched(const CVector& p, const CVector& c, const CVector& axis, float grow) {
+  return p + axis * ((p - c).dot(axis) * grow);
+}
+
+}  // namespace
 
 void script_ScaleVertices(CObject3D* object, CVector axis, float amount) {
   if (!object || object->nVertices <= 0 || !object->Vertices) return;
   CVertex* v = object->Vertices;
   const float r = object->CalculateRadius();
   object->Radius = r;
+  CalculateAxisVertexCloud(object);
   CVector c;
   c.Init(0, 0, 0);
   int n = 0;
@@ -29,9 +45,22 @@ void script_ScaleVertices(CObject3D* object, CVector axis, float amount) {
     if (r > 0) {
       const float grow = (amount + r) / r - 1;
       for (int i = 0; i < object->nVertices; i++)
-        if (v[i].tag) v[i].Stok = v[i].Stok + axis * ((v[i].Stok - c).dot(axis) * grow);
+        if (v[i].tag) v[i].Stok = Stretched(v[i].Stok, c, axis, grow);
+      // The morph keys follow: only the current one while Shift is held.
+      const int keys = KeyCount(object);
+      const bool current = TabKeys[kShift] != 0;
+      for (int k = 0; k < keys; ++k) {
+        CShortVertex* key = object->Keys[k];
+        if (!key || (current && k != object->CurrentKey)) continue;
+        for (int i = 0; i < object->nVertices; i++)
+          if (v[i].tag) key[i].Stok = Stretched(key[i].Stok, c, axis, grow);
+      }
     }
   }
+  // The normal pass uses the vertex tags as its marks: the selection is kept.
+  std::vector<int> tags((size_t)object->nVertices);
+  for (int i = 0; i < object->nVertices; i++) tags[(size_t)i] = v[i].tag;
   object->CalculateNormals(-1);
+  for (int i = 0; i < object->nVertices; i++) object->Vertices[i].tag = tags[(size_t)i];
   object->Modified = 1;
 }

@@ -21,7 +21,9 @@ int str_parse_space2(const char* line, char** words);
 
 // Stretches the selected vertices (tag not 0) of the object along the axis about
 // their mean, by (R + amount) / R with R the object's radius (stored back into
-// it); then the normals are recomputed and the object marked changed. A mean
+// it); the morph keys follow (only the current key while Shift is held), the
+// principal axes of the selection go to AxisX, AxisY, AxisZ, then the normals
+// are recomputed (the selection kept) and the object marked changed. A mean
 // that is not a finite number shows "Nan found in vertices, can not proceed.
 // Clean the mesh." and changes nothing. With no vertex selected, or every
 // vertex at the origin (R 0), only the normals are recomputed.

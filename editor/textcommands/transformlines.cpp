@@ -1,5 +1,5 @@
-// The replay of the rotate, mirror, scale, boolean and normal-inversion lines
-// that the editor's menu commands log.
+// The replay of the rotate, mirror, scale, axis-scale, boolean and
+// normal-inversion lines that the editor's menu commands log.
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"
 #include "mesh/booleans/scenebooleans.h"        // Required for: BooleanAdd, BooleanSub, WazaBool
@@ -68,6 +68,20 @@ int TransformLine(const LineWords& w, QEL* scene) {
   return LINE_GOES_ON;
 }
 
+// The axis-scale steps: SPOSX 5, SNEGX 4, SPOSY 3, SNEGY 2, SPOSZ 1, SNEGZ 0.
+int AxisScaleLine(const LineWords& w, QEL* scene) {
+  static const char* const kWords[6] = {"SNEGZ", "SPOSZ", "SNEGY", "SPOSY", "SNEGX", "SPOSX"};
+  for (int code = 0; code < 6; ++code) {
+    if (!w.Is(0, kWords[code])) continue;
+    // A trailing CTRL changes nothing beyond what SPACE gives.
+    const int space = w.Is(1, "SPACE") || w.Is(1, "++");
+    const int keep = w.Is(1, "RETURN") || w.Is(2, "RETURN") || w.Is(1, "++");
+    SPOSNEGXYZ(scene, code, space, keep);
+    return 1;
+  }
+  return LINE_GOES_ON;
+}
+
 }  // namespace
 
 const CommandRow kTransformRows[] = {
@@ -77,5 +91,11 @@ const CommandRow kTransformRows[] = {
     {"BOOLEAN", nullptr, TransformLine},
     {"WAZABOOL", nullptr, TransformLine},
     {"INVNORMALS", nullptr, TransformLine},
+    {"SPOSX", nullptr, AxisScaleLine},
+    {"SNEGX", nullptr, AxisScaleLine},
+    {"SPOSY", nullptr, AxisScaleLine},
+    {"SNEGY", nullptr, AxisScaleLine},
+    {"SPOSZ", nullptr, AxisScaleLine},
+    {"SNEGZ", nullptr, AxisScaleLine},
     {nullptr, nullptr, nullptr},
 };

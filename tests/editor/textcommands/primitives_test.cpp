@@ -65,6 +65,7 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
     EXPECT_EQ(o->Rot.y, 0);
     EXPECT_EQ(o->Rot.z, 0);
     for (int f = 0; f < o->nFaces; ++f) ASSERT_TRUE(o->Faces[f].tag == 0 && o->Faces[f].tag2 == 0) << f;
+    for (int v = 0; v < o->nVertices; ++v) ASSERT_EQ(o->Vertices[v].tag, 0) << v;
     EXPECT_EQ(Scene.Focus, before);
   }
 }

@@ -73,8 +73,8 @@ TEST_F(Frame, Results) {
       {"", 0},                // the empty line
       {"NURBS", 0},           // a tail keyword without a command
       {"FITS", 0},            // an unknown keyword
-      {"TPOSX", 0},           // the step lines are not run yet
-      {"SPOSX SPACE", 0},
+      {"TPOSX", 1},           // the step lines end the command, even with nothing selected
+      {"SPOSX SPACE", 1},
       {"ADD VEGETAL", 1},     // an ADD line is handled, even when it makes nothing
       {"ROT W 90", 1},
       {"TOGGLE NOTHING", 1},
