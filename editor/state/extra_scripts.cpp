@@ -3,3 +3,4 @@
 
 char* Text_script = nullptr;
 int GHOST_MANIA = 0;
+int FULLBOOL_MANIA = 0;

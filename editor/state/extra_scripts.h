@@ -1,6 +1,6 @@
 // Editor globals of the script, scene-wide and export commands that code above
 // and below the command library reads: the generation-script text, the ghost
-// switch of the booleans.
+// and full-mesh switches of the booleans.
 #pragma once
 
 // The generation-script dialog's text (C allocator, terminated); null until the
@@ -8,3 +8,5 @@
 extern char* Text_script;
 // 1: booleans keep the object's shape before the boolean as its ghost.
 extern int GHOST_MANIA;
+// The full-boolean option that the booleans read (0 or 1).
+extern int FULLBOOL_MANIA;

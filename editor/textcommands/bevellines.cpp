@@ -1,6 +1,206 @@
-// Bevel, metaball, texture-bake, draw-flag and face-marking lines.
+// Bevel, metaball, texture-bake, draw-flag and face-marking lines: the first
+// rows of the walk, so that ALLEXTERIOR is caught before any other form.
+#include <string.h>  // Required for: memcpy()
+
+#include "editor/state/extra_undo.h"  // Required for: CALC_METABALLS
 #include "editor/textcommands/lines.h"
+#include "foundation/vector.h"  // Required for: SMALLF
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+namespace {
+
+bool Single(const LineWords&, const QEL*) { return TOGGLE_SELECTION == 0; }
+
+// ---- BEVEL, ALLEXTERIOR ----
+
+// The bevelled, welded and merged form of o, with o's name, placement and kind
+// and no face tag; null when a step fails. The bevel changes its source too, so
+// it works on a reversed copy and o stays as it was until it is replaced. The
+// bevel winds its faces opposite to its source's, so the bevel of the reversed
+// copy already turns its faces as o does: reversing it again would leave the
+// faces pointing against the kind.
+CObject3D* Bevelled(CObject3D* o) {
+  CObject3D* work = o->Duplicate2();
+  if (!work) return nullptr;
+  work->InverseOrientation();
+  CObject3D* b = work->ApplyBevel2(0.4f);
+  DeleteObject(work);
+  CObject3D* c = b ? _ConvertLinear(b) : nullptr;
+  DeleteObject(b);
+  CObject3D* d = c ? c->OptimizeMeshBoolean() : nullptr;
+  DeleteObject(c);
+  if (!d) return nullptr;
+  memcpy(d->Name, o->Name, OBJECT_NAME_SIZE);
+  d->Name[OBJECT_NAME_SIZE - 1] = 0;
+  for (int f = 0; f < d->nFaces; ++f) d->Faces[f].tag2 = 0;
+  d->Coo = o->Coo;
+  d->Rot = o->Rot;
+  d->Status = o->Status;
+  return d;
+}
+
+int Bevel(const LineWords&, QEL* scene) {
+  if (CObject3D* o = SelectedObject(scene)) ReplaceActive(scene, scene->Focus, Bevelled(o));
+  return 1;
+}
+
+int AllExterior(const LineWords&, QEL* scene) {
+  const int n = scene->nbWorld < 0 ? 0 : scene->nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : scene->nbWorld;
+  for (int i = 0; i < n; ++i) {
+    CObject3D* o = scene->World[i];
+    if (!o) continue;
+    if (o->Status == 0) o->InverseOrientation();
+    o->Status = 2;
+    o->Modified = 1;
+  }
+  return 1;
+}
+
+// ---- METABALLS ----
+
+bool MetaballKind(const LineWords& w, const QEL*) { return w.Is(1, "POSITIVE") || w.Is(1, "NEGATIVE"); }
+
+int Metaballs(const LineWords& w, QEL* scene) {
+  const int kind = w.Is(1, "POSITIVE") ? 666 : 667;
+  bool acted = false;
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i])
+        if (CObject3D* o = ActiveObject(scene, i)) o->Status = kind, acted = true;
+  } else if (CObject3D* o = SelectedObject(scene)) {
+    o->Status = kind;
+    acted = true;
+  }
+  CALC_METABALLS = 1;
+  return acted ? 1 : LINE_GOES_ON;
+}
+
+// ---- Operations that come with later parts of the editor ----
+// The size of COLORMAP is word 1; that of IMPOSTOR TEXTURE, ETOILE TEXTURE,
+// MAPPING APPROX and the DELAUNAY sub-forms word 2, of a bare DELAUNAY word 1.
+
+bool FitSelected(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "SELECTED"); }
+bool Baked(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "TEXTURE"); }
+bool Approx(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "APPROX"); }
+
+int Waiting(const LineWords& w, QEL*) {
+  static const char* const kTwoWords[][2] = {
+      {"FIT", "FIT SELECTED"},
+      {"IMPOSTOR", "IMPOSTOR TEXTURE"},
+      {"ETOILE", "ETOILE TEXTURE"},
+      {"MAPPING", "MAPPING APPROX"},
+  };
+  for (const auto& k : kTwoWords)
+    if (w.Is(0, k[0])) return NotAvailable(k[1]);
+  if (w.Is(0, "DELAUNAY"))
+    return NotAvailable(w.Is(1, "REMAP") ? "DELAUNAY REMAP" : w.Is(1, "COLOR") ? "DELAUNAY COLOR" : "DELAUNAY");
+  return NotAvailable(w[0]);
+}
+
+// ---- Draw flags ----
+
+int DrawFlag(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return LINE_GOES_ON;
+  if (w.Is(0, "DRAWAFTER")) {
+    o->DrawOrder = 1;
+  } else if (w.Is(0, "NOCOLLIDE")) {
+    o->NoCollide = 1;
+  } else if (w.Is(0, "NOLODDRAW")) {
+    o->NoLodDraw = 1.0f;
+  } else if (w.Is(0, "DRAWBEFORE")) {
+    o->DrawOrder = -1;
+  } else if (w.Is(0, "DRAWFLAT")) {
+    o->DrawFlat = 1;
+  } else if (w.Is(0, "ONLYSHADOW")) {
+    o->OnlyShadow = 1;
+  } else if (w.Is(0, "DRAWFLATAFTER")) {
+    o->DrawFlat = 1;
+    o->DrawOrder = 1;
+  } else {
+    return LINE_GOES_ON;
+  }
+  return 1;
+}
+
+// ---- Face marking ----
+
+struct MarkTest {
+  const char* word;
+  int field;    // 0 x, 1 y, 2 z of the position; 3 u, 4 v of the mapping
+  int side;     // 1: above the bound, -1: below it
+  float bound;  // 0.5 for the mapping tests, 0 for the positions
+};
+
+const MarkTest kMarks[] = {
+    {"MAPXINF05", 3, -1, 0.5f}, {"MAPXSUP05", 3, 1, 0.5f}, {"MAPYINF05", 4, -1, 0.5f}, {"MAPYSUP05", 4, 1, 0.5f},
+    {"COOXPOS", 0, 1, 0.0f},    {"COOYPOS", 1, 1, 0.0f},   {"COOZPOS", 2, 1, 0.0f},    {"COOXNEG", 0, -1, 0.0f},
+    {"COOYNEG", 1, -1, 0.0f},   {"COOZNEG", 2, -1, 0.0f},
+};
+
+bool Passes(const CVertex& v, const MarkTest& t) {
+  const float a = t.field == 0   ? v.Stok.x
+                  : t.field == 1 ? v.Stok.y
+                  : t.field == 2 ? v.Stok.z
+                  : t.field == 3 ? v.Map.x
+                                 : v.Map.y;
+  return t.side > 0 ? a > t.bound + SMALLF : a < t.bound - SMALLF;
+}
+
+// Faces with a corner that passes the test get their selection tag; tags
+// already set stay, and the editor goes to face selection.
+int MarkFaces(const LineWords& w, QEL* scene) {
+  const MarkTest* t = nullptr;
+  for (const MarkTest& m : kMarks)
+    if (w.Is(0, m.word)) t = &m;
+  CObject3D* o = t ? SelectedObject(scene) : nullptr;
+  if (!o) return LINE_GOES_ON;
+  for (int f = 0; o->Faces && o->Vertices && f < o->nFaces; ++f) {
+    CFace& face = o->Faces[f];
+    for (int c : {face.v0, face.v1, face.v2})
+      if (c >= 0 && c < o->nVertices && Passes(o->Vertices[c], *t)) {
+        face.tag2 = 1;
+        break;
+      }
+  }
+  scene->FacesMode = 1;
+  return 1;
+}
+
+}  // namespace
 
 const CommandRow kBevelRows[] = {
+    {"BEVEL", nullptr, Bevel},
+    {"ALLEXTERIOR", nullptr, AllExterior},
+    {"FIT", FitSelected, Waiting},
+    {"METABALLS", MetaballKind, Metaballs},
+    {"IMPOSTOR", Baked, Waiting},
+    {"ETOILE", Baked, Waiting},
+    {"MAPPING", Approx, Waiting},
+    {"BORDERING", Single, Waiting},
+    {"RETEXTURING", Single, Waiting},
+    {"COLORMAP", Single, Waiting},
+    {"REDONDANT", Single, Waiting},
+    {"DRAWAFTER", Single, DrawFlag},
+    {"NOCOLLIDE", Single, DrawFlag},
+    {"NOLODDRAW", Single, DrawFlag},
+    {"DRAWBEFORE", Single, DrawFlag},
+    {"DRAWFLAT", Single, DrawFlag},
+    {"ONLYSHADOW", Single, DrawFlag},
+    {"DRAWFLATAFTER", Single, DrawFlag},
+    {"DELAUNAY", Single, Waiting},
+    {"MAPXINF05", Single, MarkFaces},
+    {"MAPXSUP05", Single, MarkFaces},
+    {"MAPYINF05", Single, MarkFaces},
+    {"MAPYSUP05", Single, MarkFaces},
+    {"COOXPOS", Single, MarkFaces},
+    {"COOYPOS", Single, MarkFaces},
+    {"COOZPOS", Single, MarkFaces},
+    {"COOXNEG", Single, MarkFaces},
+    {"COOYNEG", Single, MarkFaces},
+    {"COOZNEG", Single, MarkFaces},
     {nullptr, nullptr, nullptr},
 };
