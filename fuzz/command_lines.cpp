@@ -17,8 +17,9 @@
 //   0xF2, 4 bytes    a real from its bits (%g)
 //   0xF3, b          one of the edge numbers (counts, slots and limits)
 //   other bytes      nothing
-// The meshes a line may build are kept within the memory of a run: a line is
-// skipped once the scene's faces or vertices pass a million.
+// The meshes the lines build are kept within the time and memory of a run: the
+// remaining lines are skipped once the scene holds more than 50,000 vertices and
+// faces (a bevel grows an object fourfold and costs the square of its faces).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,7 +49,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 1 << 14;
-constexpr long kMaxElements = 1000000;
+constexpr long kMaxElements = 50000;
 
 const std::vector<std::string>& Dictionary() {
   static const std::vector<std::string> words = [] {

@@ -446,7 +446,7 @@ int CheckLines(const char* logPath, const std::string& dir) {
     return 1;
   }
   const std::string typed = Tables((dir + "/typed.qel").c_str()), replayed = Tables((dir + "/replayed.qel").c_str());
-  Report("replay", typed == replayed && typed.find("\" Door\"") != std::string::npos &&
+  Report("replay", typed == replayed && typed.find("\" DOOR\"") != std::string::npos &&
                        typed.find("at -1.000 0.000 0.000") != std::string::npos,
          "typed:\n" + typed + "replayed:\n" + replayed);
   // Inside the cube, off its centre where the axis lines of the current object cross.
