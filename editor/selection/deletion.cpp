@@ -11,7 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "render/api.h"
-#include "scene/anim.h"         // Required for: Anim
+#include "scene/anim.h"         // Required for: anim_class, ANIM_SLOTS
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -36,13 +36,6 @@ void ReleaseObject(CObject3D*& o) {
   o = nullptr;
 }
 
-void ReleaseTree(CTree*& t) {
-  if (!t) return;
-  t->Free();
-  delete t;
-  t = nullptr;
-}
-
 template <typename T>
 void MoveEntry(T* table, int from, int to) {
   table[to] = table[from];
@@ -61,108 +54,102 @@ int Nearest(CObject3D* const* table, int count, const CVector& p, int skip) {
   return found;
 }
 
-bool AnimationKeys() { return Anim.allocated && Anim.nbFrames > 0; }
-
-// The animation track of an object: its start pose and its keys 0 to nbFrames.
-void MoveTrack(CVector* startPosition, CVector* startRotation, CVector** positions, CVector** rotations, int from,
-               int to) {
-  if (!AnimationKeys()) return;
-  startPosition[to] = startPosition[from];
-  startRotation[to] = startRotation[from];
-  for (int k = 0; k <= Anim.nbFrames; ++k) {
+// The key-frame track of an object of the scene (start pose and keys 0 to
+// nbFrames) follows it to its new slot.
+void MoveTrack(QEL* q, bool added, int from, int to) {
+  anim_class* a = q->anim;
+  if (!a || !a->allocated || a->nbFrames <= 0 || from >= ANIM_SLOTS || to >= ANIM_SLOTS) return;
+  CVector* start = added ? a->startPositionAdded : a->startPosition;
+  CVector* turn = added ? a->startRotationAdded : a->startRotation;
+  CVector** positions = added ? a->positionAddedKeys : a->positionKeys;
+  CVector** rotations = added ? a->rotationAddedKeys : a->rotationKeys;
+  start[to] = start[from];
+  turn[to] = turn[from];
+  for (int k = 0; k <= a->nbFrames; ++k) {
     if (positions[to] && positions[from]) positions[to][k] = positions[from][k];
     if (rotations[to] && rotations[from]) rotations[to][k] = rotations[from][k];
   }
 }
 
-void ReleaseWorldTree(int n) {
-  if (Scene.WorldTreesSaved[n]) {
-    ReleaseTree(Scene.WorldTreesSaved[n]);
-    Scene.WorldTrees[n] = nullptr;
-  } else {
-    ReleaseTree(Scene.WorldTrees[n]);
+// World object n goes with what the scene keeps for it beside the table.
+void ReleaseWorld(QEL* q, int n) {
+  q->SRCleanWO(n);
+  ReleaseObject(q->World[n]);
+  ReleaseObject(q->WorldParts[n]);
+  ReleaseObject(q->WorldPartsB[n]);
+  ReleaseObject(q->WorldPhysicEnv[n]);
+  ReleaseObject(q->WorldPhysicObjects[n]);
+  ReleaseBuffer(q->WorldLightmapVB[n]);
+  QELFREENODEARRAY(q->WorldNodes[n], q->WorldNodesCount[n] < 0 ? 0 : q->WorldNodesCount[n] > SCENE_NODES ? (int)SCENE_NODES : q->WorldNodesCount[n]);
+  q->WorldNodesCount[n] = 0;
+  CTree*& tree = q->WorldTreesSaved[n] ? q->WorldTreesSaved[n] : q->WorldTrees[n];
+  if (tree) {
+    tree->Free();
+    delete tree;
   }
-}
-
-void ReleaseNodes(int n) {
-  QELFREENODEARRAY(Scene.WorldNodes[n], Scene.WorldNodesCount[n]);
-  Scene.WorldNodesCount[n] = 0;
-}
-
-void ReleaseAddedBuffers(int n) {
-  Scene.CleanAdded(n);  // a buffer another added object shares is only forgotten
-  if (Scene.AddedEdgesVB[n] == Scene.AddedVB[n]) Scene.AddedEdgesVB[n] = nullptr;
-  ReleaseBuffer(Scene.AddedEdgesVB[n]);
-  ReleaseBuffer(Scene.AddedVB[n]);
-  ReleaseBuffer(Scene.AddedEditVB[n]);
-  ReleaseBuffer(Scene.AddedDiffuseVB[n]);
-}
-
-void ReleasePlacements(int n) {
-  for (int k = 0; k < 4; ++k) {
-    delete Scene.AddedPlacements[n][k];
-    Scene.AddedPlacements[n][k] = nullptr;
-  }
-}
-
-// What world object n holds beside its buffers, tree and nodes.
-void ReleaseWorldParts(int n) {
-  ReleaseObject(Scene.WorldParts[n]);
-  ReleaseObject(Scene.WorldPartsB[n]);
-  ReleaseObject(Scene.WorldPhysicEnv[n]);
-  ReleaseObject(Scene.WorldPhysicObjects[n]);
-  ReleaseBuffer(Scene.WorldLightmapVB[n]);
+  q->WorldTrees[n] = q->WorldTreesSaved[n] = nullptr;
 }
 
 // The last world object takes slot n with its side tables.
-void MoveWorld(int last, int n) {
-  MoveEntry(Scene.World, last, n);
-  Scene.World[n]->Modified = 1;
-  MoveEntry(Scene.WorldAttribute, last, n);
-  MoveEntry(Scene.WorldTrees, last, n);
-  MoveEntry(Scene.WorldTreesSaved, last, n);
-  MoveEntry(Scene.WorldVB, last, n);
-  MoveEntry(Scene.WorldEdgesVB, last, n);
-  MoveEntry(Scene.WorldDynamicVB, last, n);
-  MoveEntry(Scene.WorldEditVB, last, n);
-  MoveEntry(Scene.WorldLightmapVB, last, n);
-  MoveEntry(Scene.WorldParts, last, n);
-  MoveEntry(Scene.WorldPartsB, last, n);
-  MoveEntry(Scene.WorldPhysicEnv, last, n);
-  MoveEntry(Scene.WorldPhysicObjects, last, n);
-  MoveEntry(Scene.WorldVisible, last, n);
-  MoveEntry(Scene.WorldOnlyShadows, last, n);
-  MoveEntry(Scene.WorldAnimated, last, n);
-  MoveEntry(Scene.WorldLightingMode, last, n);
-  MoveEntry(Scene.WorldTags, last, n);
-  memcpy(Scene.WorldNodes[n], Scene.WorldNodes[last], sizeof Scene.WorldNodes[n]);
-  for (CNode*& node : Scene.WorldNodes[last]) node = nullptr;
-  MoveEntry(Scene.WorldNodesCount, last, n);
-  MoveTrack(Anim.startPosition, Anim.startRotation, Anim.positionKeys, Anim.rotationKeys, last, n);
-}
-
-void MoveAdded(int last, int n) {
-  MoveEntry(Scene.Added, last, n);
-  Scene.Added[n]->Modified = 1;
-  MoveEntry(Scene.AddedProps, last, n);
-  MoveEntry(Scene.AddedVB, last, n);
-  MoveEntry(Scene.AddedEdgesVB, last, n);
-  MoveEntry(Scene.AddedEditVB, last, n);
-  MoveEntry(Scene.AddedDiffuseVB, last, n);
-  MoveEntry(Scene.AddedVisible, last, n);
-  MoveEntry(Scene.AddedOnlyShadows, last, n);
-  MoveEntry(Scene.AddedAnimated, last, n);
-  MoveEntry(Scene.AddedTags, last, n);
-  for (int k = 0; k < 4; ++k) {
-    Scene.AddedPlacements[n][k] = Scene.AddedPlacements[last][k];
-    Scene.AddedPlacements[last][k] = nullptr;
+void MoveWorld(QEL* q, int last, int n) {
+  MoveEntry(q->World, last, n);
+  MoveEntry(q->WorldAttribute, last, n);
+  MoveEntry(q->WorldTrees, last, n);
+  MoveEntry(q->WorldTreesSaved, last, n);
+  MoveEntry(q->WorldVB, last, n);
+  MoveEntry(q->WorldEdgesVB, last, n);
+  MoveEntry(q->WorldDynamicVB, last, n);
+  MoveEntry(q->WorldEditVB, last, n);
+  MoveEntry(q->WorldLightmapVB, last, n);
+  MoveEntry(q->WorldParts, last, n);
+  MoveEntry(q->WorldPartsB, last, n);
+  MoveEntry(q->WorldPhysicEnv, last, n);
+  MoveEntry(q->WorldPhysicObjects, last, n);
+  MoveEntry(q->WorldVisible, last, n);
+  MoveEntry(q->WorldOnlyShadows, last, n);
+  MoveEntry(q->WorldAnimated, last, n);
+  MoveEntry(q->WorldLightingMode, last, n);
+  MoveEntry(q->WorldTags, last, n);
+  for (int k = 0; k < SCENE_NODES; ++k) {
+    q->WorldNodes[n][k] = q->WorldNodes[last][k];
+    q->WorldNodes[last][k] = nullptr;
   }
-  MoveTrack(Anim.startPositionAdded, Anim.startRotationAdded, Anim.positionAddedKeys, Anim.rotationAddedKeys, last, n);
+  MoveEntry(q->WorldNodesCount, last, n);
+  MoveTrack(q, false, last, n);
 }
 
-float TrunkOf(int k) {
+void ReleaseAdded(QEL* q, int n) {
+  q->KillAdded(n);  // a buffer another instance shares is only forgotten
+  ReleaseBuffer(q->AddedEditVB[n]);
+  ReleaseBuffer(q->AddedDiffuseVB[n]);
+  for (AddedPlacement*& p : q->AddedPlacements[n]) {
+    delete p;
+    p = nullptr;
+  }
+  q->AddedProps[n] = 0;
+}
+
+void MoveAdded(QEL* q, int last, int n) {
+  MoveEntry(q->Added, last, n);
+  MoveEntry(q->AddedProps, last, n);
+  MoveEntry(q->AddedVB, last, n);
+  MoveEntry(q->AddedEdgesVB, last, n);
+  MoveEntry(q->AddedEditVB, last, n);
+  MoveEntry(q->AddedDiffuseVB, last, n);
+  MoveEntry(q->AddedVisible, last, n);
+  MoveEntry(q->AddedOnlyShadows, last, n);
+  MoveEntry(q->AddedAnimated, last, n);
+  MoveEntry(q->AddedTags, last, n);
+  for (int k = 0; k < 4; ++k) {
+    q->AddedPlacements[n][k] = q->AddedPlacements[last][k];
+    q->AddedPlacements[last][k] = nullptr;
+  }
+  MoveTrack(q, true, last, n);
+}
+
+float TrunkOf(const QEL* q, int k) {
   float trunk = 0;
-  if (Scene.VegetalData[k]) memcpy(&trunk, Scene.VegetalData[k] + 36, sizeof trunk);
+  if (q->VegetalData[k]) memcpy(&trunk, q->VegetalData[k] + 36, sizeof trunk);
   return trunk;
 }
 
@@ -175,24 +162,94 @@ void DeleteParams(CVegetal* near, CVegetal* far) {
 
 }  // namespace
 
+void RemoveWorldEntry(QEL* q, int n) {
+  if (!q || n < 0 || n >= Count(q->nbWorld)) return;
+  const int last = Count(q->nbWorld) - 1;
+  q->UpdateLinksWorld(n);  // the links of n go, those of the last object follow it
+  ReleaseWorld(q, n);
+  if (last != n) {
+    MoveWorld(q, last, n);
+    if (q->World[n]) q->World[n]->Modified = 1;
+  }
+  q->nbWorld = last;
+}
+
+void RemoveAddedEntry(QEL* q, int n) {
+  if (!q || n < 0 || n >= Count(q->nbAdded)) return;
+  const int last = Count(q->nbAdded) - 1;
+  q->UpdateLinks(n);
+  ReleaseAdded(q, n);
+  if (last != n) {
+    MoveAdded(q, last, n);
+    if (q->Added[n]) q->Added[n]->Modified = 1;
+  }
+  // Instances follow their mesh to its new slot; those of the removed one show their own.
+  for (int i = 0; i < last; ++i)
+    if (CObject3D* a = q->Added[i]) {
+      if (a->Impostor == n)
+        a->Impostor = -1;
+      else if (a->Impostor == last)
+        a->Impostor = n;
+    }
+  q->nbAdded = last;
+}
+
+void RemoveLight(QEL* q, int k) {
+  const int count = Render.lightCount < 0 ? 0 : Render.lightCount > RENDER_LIGHTS ? RENDER_LIGHTS : Render.lightCount;
+  if (!q || k < 0 || k >= count) return;
+  const int last = count - 1;
+  Render.lights[k] = Render.lights[last];
+  if (k < SCENE_PENUMBRAS && last < SCENE_PENUMBRAS) {
+    q->LightCopies[k] = q->LightCopies[last];
+    q->LightPenumbra[k] = q->LightPenumbra[last];
+    q->lodlight[k] = q->lodlight[last];
+  }
+  Render.lightCount = last;
+  q->nbLights = last;
+}
+
+bool RemoveVegetalEntry(QEL* q, int k, CVector* position) {
+  const int count = q ? Count(q->nbVegetals) : 0;
+  if (k < 0 || k >= count) return false;
+  CVegetal* near = q->Vegetals[k].Near;
+  CVegetal* far = q->Vegetals[k].Far;
+  if (position) *position = near ? near->position : CVector{0, 0, 0};
+  if (near) {
+    // A clone of it takes over the geometry it shares instead of losing it.
+    CVegetal* heir = nullptr;
+    for (int j = k + 1; near->shared != 1 && j < count && !heir; ++j) {
+      CVegetal* v = q->Vegetals[j].Near;
+      if (v && v->shared == 1 && CVegetal::isClone(v->params, TrunkOf(q, j), near->params, TrunkOf(q, k))) heir = v;
+    }
+    if (heir) {
+      heir->shared = 0;  // the clone keeps the geometry it shows, and now owns it
+    } else {
+      DeleteParams(near, far);
+      near->clean();
+      if (far) far->clean();
+    }
+  }
+  if (far != near) delete far;
+  delete near;
+  free(q->VegetalData[k]);
+  q->VegetalData[k] = nullptr;
+  q->Vegetals[k] = VegetalPair{nullptr, nullptr};
+  const int last = count - 1;
+  q->nbVegetals = last;
+  if (last > 0 && last != k) {
+    MoveEntry(q->Vegetals, last, k);
+    MoveEntry(q->VegetalData, last, k);
+  }
+  return true;
+}
+
 void DeleteWorldSelected() {
   const int n = Scene.Focus;
   if (n < 0 || n >= Count(Scene.nbWorld) || !Scene.World[n]) return;
-  CObject3D* o = Scene.World[n];
-  Scene.UpdateLinksWorld(n);
-  const CVector p = o->Coo;
+  const CVector p = Scene.World[n]->Coo;
   const int next = TOGGLE_ADDED == 0 ? Nearest(Scene.World, Scene.nbWorld, p, -1)
                                      : Nearest(Scene.Added, Scene.nbAdded, p, n);
-  Scene.SRCleanWO(n);
-  ReleaseObject(Scene.World[n]);
-  ReleaseWorldParts(n);
-  ReleaseNodes(n);
-  ReleaseWorldTree(n);
-
-  const int last = Count(Scene.nbWorld) - 1;
-  Scene.nbWorld = last;
-  if (last > 0 && last != n) MoveWorld(last, n);
-
+  RemoveWorldEntry(&Scene, n);
   Scene.Focus = next;
   CObject3D* const* table = TOGGLE_ADDED == 0 ? Scene.World : Scene.Added;
   const int count = TOGGLE_ADDED == 0 ? Scene.nbWorld : Scene.nbAdded;
@@ -204,46 +261,16 @@ void DeleteWorldSelected() {
 void DeleteAddedSelected() {
   const int n = Scene.Focus;
   if (n < 0 || n >= Count(Scene.nbAdded) || !Scene.Added[n]) return;
-  CObject3D* o = Scene.Added[n];
-  Scene.UpdateLinks(n);
-  const CVector p = o->Coo;
+  const CVector p = Scene.Added[n]->Coo;
   const int next = TOGGLE_ADDED == 1 ? Nearest(Scene.Added, Scene.nbAdded, p, n)
                                      : Nearest(Scene.World, Scene.nbWorld, p, -1);
-  ReleaseAddedBuffers(n);
-  ReleasePlacements(n);
-  ReleaseObject(Scene.Added[n]);
-  Scene.AddedProps[n] = 0;
-
-  const int last = Count(Scene.nbAdded) - 1;
-  Scene.nbAdded = last;
-  if (last == 0) TOGGLE_ADDED = 0;
-  else if (last != n) MoveAdded(last, n);
-  // Instances follow their source to its new slot; those of the deleted object show nothing.
-  for (int i = 0; i < last; ++i) {
-    CObject3D* a = Scene.Added[i];
-    if (!a) continue;
-    if (a->Impostor == n) a->Impostor = -1;
-    else if (a->Impostor == last) a->Impostor = n;
-  }
-
+  RemoveAddedEntry(&Scene, n);
+  if (Scene.nbAdded == 0) TOGGLE_ADDED = 0;
   Scene.Focus = next >= 0 && next < Scene.nbAdded ? next : 0;
   if (Scene.Focus < Scene.nbAdded && Scene.Added[Scene.Focus]) Scene.Added[Scene.Focus]->Modified = 1;
 }
 
-void DeleteAmpoules() {
-  const int count = Render.lightCount < 0 ? 0 : Render.lightCount > RENDER_LIGHTS ? RENDER_LIGHTS : Render.lightCount;
-  const int k = SelectedLight;
-  if (k < 0 || k >= count) return;
-  const int last = count - 1;
-  Render.lights[k] = Render.lights[last];
-  if (k < SCENE_PENUMBRAS && last < SCENE_PENUMBRAS) {
-    Scene.LightCopies[k] = Scene.LightCopies[last];
-    Scene.LightPenumbra[k] = Scene.LightPenumbra[last];
-    Scene.lodlight[k] = Scene.lodlight[last];
-  }
-  Render.lightCount = last;
-  Scene.nbLights = last;
-}
+void DeleteAmpoules() { RemoveLight(&Scene, SelectedLight); }
 
 int VegetalCloser(CVector p) {
   float best = kFar;
@@ -258,44 +285,9 @@ int VegetalCloser(CVector p) {
 }
 
 void DeleteVegetal() {
-  const int k = Scene.Focus;
-  if (k < 0 || k >= Count(Scene.nbVegetals)) return;
-  CVegetal* near = Scene.Vegetals[k].Near;
-  CVegetal* far = Scene.Vegetals[k].Far;
-  const CVector p = near ? near->position : CVector{0, 0, 0};
-  if (near) {
-    if (near->shared == 1) {
-      DeleteParams(near, far);
-      near->clean();
-      if (far) far->clean();
-    } else {
-      CVegetal* heir = nullptr;
-      for (int j = k + 1; j < Count(Scene.nbVegetals) && !heir; ++j) {
-        CVegetal* v = Scene.Vegetals[j].Near;
-        if (v && v->shared == 1 && CVegetal::isClone(v->params, TrunkOf(j), near->params, TrunkOf(k))) heir = v;
-      }
-      if (heir) {
-        heir->shared = 0;  // the clone keeps the geometry it shows, and now owns it
-      } else {
-        DeleteParams(near, far);
-        near->clean();
-        if (far) far->clean();
-      }
-    }
-  }
-  if (far != near) delete far;
-  delete near;
-  free(Scene.VegetalData[k]);
-  Scene.VegetalData[k] = nullptr;
-  Scene.Vegetals[k] = VegetalPair{nullptr, nullptr};
-
-  const int last = Count(Scene.nbVegetals) - 1;
-  Scene.nbVegetals = last;
-  if (last > 0 && last != k) {
-    MoveEntry(Scene.Vegetals, last, k);
-    MoveEntry(Scene.VegetalData, last, k);
-  }
-  if (last == 0) {
+  CVector p;
+  if (!RemoveVegetalEntry(&Scene, Scene.Focus, &p)) return;
+  if (Scene.nbVegetals == 0) {
     TOGGLE_GREEN = 0;
     BIDULE_SELECTED = 0;
     SendMessage(1, 12, kVegetalButton, 1);

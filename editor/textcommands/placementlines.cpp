@@ -88,12 +88,7 @@ int SimiliLine(const LineWords& w, QEL* scene) {
     for (int k = 0; k < o->nVertices; ++k, ++count) {
       const CVector& p = o->Vertices[k].Calc;
       sum = sum + p;
-      if (p.x < lo.x) lo.x = p.x;
-      if (p.y < lo.y) lo.y = p.y;
-      if (p.z < lo.z) lo.z = p.z;
-      if (p.x > hi.x) hi.x = p.x;
-      if (p.y > hi.y) hi.y = p.y;
-      if (p.z > hi.z) hi.z = p.z;
+      GrowBox(&lo, &hi, p);
     }
   }
   if (count > 0) CommonPivot(scene, box ? (lo + hi) / 2.0f : sum / (float)count);

@@ -38,12 +38,7 @@ CVector Placement(CObject3D* o) {
   CVector lo{10000, 10000, 10000}, hi{-10000, -10000, -10000};
   for (int i = 0; i < o->nVertices; ++i) {
     const CVector& p = o->Vertices[i].Calc;
-    if (p.x < lo.x) lo.x = p.x;
-    if (p.y < lo.y) lo.y = p.y;
-    if (p.z < lo.z) lo.z = p.z;
-    if (p.x > hi.x) hi.x = p.x;
-    if (p.y > hi.y) hi.y = p.y;
-    if (p.z > hi.z) hi.z = p.z;
+    GrowBox(&lo, &hi, p);
   }
   o->Mini = lo;
   o->Maxi = hi;
@@ -325,12 +320,7 @@ void script_RotSelectedWOm(QEL* scene, float ax, float ay, float az) {
     o->Calculate();
     for (int k = 0; k < o->nVertices; ++k, ++vertices) {
       const CVector& p = o->Vertices[k].Calc;
-      if (p.x < lo.x) lo.x = p.x;
-      if (p.y < lo.y) lo.y = p.y;
-      if (p.z < lo.z) lo.z = p.z;
-      if (p.x > hi.x) hi.x = p.x;
-      if (p.y > hi.y) hi.y = p.y;
-      if (p.z > hi.z) hi.z = p.z;
+      GrowBox(&lo, &hi, p);
     }
   }
   if (vertices == 0) return;

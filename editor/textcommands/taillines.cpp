@@ -2,22 +2,16 @@
 // the object-table commands among them: MERGE and MERGEADDED join the flagged
 // objects into one "MERGED" object, DUPLICATE copies, DELETE removes the
 // selected light, vegetal or objects. All act on the scene they are given.
-#include <stdlib.h>  // Required for: free()
-#include <string.h>  // Required for: memcpy()
-
+#include "editor/selection/deletion.h"  // Required for: RemoveWorldEntry(), RemoveAddedEntry(), RemoveLight()
 #include "editor/state/modes.h"  // Required for: TOGGLE_AMPOULES, TOGGLE_GREEN, SelectedLight
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"  // Required for: SCRIPT_STRINGS
 #include "mesh/builder/builder.h"              // Required for: CGenerator
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"    // Required for: CTree
 #include "modelling/objecttags.h"  // Required for: resetobjecttags()
-#include "render/api.h"            // Required for: Render
-#include "scene/anim.h"            // Required for: anim_class
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
-#include "world/vegetal.h"
 
 namespace {
 
@@ -25,150 +19,18 @@ enum { MERGE_LINE = 23, MERGEADDED_LINE = 24, DUPLICATE_LINE = 33, DELETE_LINE =
 
 int Clamp(int n, int most) { return n < 0 ? 0 : n > most ? most : n; }
 
-template <typename T>
-void MoveEntry(T* table, int from, int to) {
-  table[to] = table[from];
-  table[from] = T();
-}
-
-void ReleaseBuffer(CVertexBuffer*& vb) {
-  FreeVB(vb);
-  vb = nullptr;
-}
-
-void ReleaseObject(CObject3D*& o) {
-  DeleteObject(o);
-  o = nullptr;
-}
-
-// World object n goes with what the scene keeps for it beside the table.
-void ReleaseWorld(QEL* q, int n) {
-  q->SRCleanWO(n);
-  ReleaseObject(q->World[n]);
-  ReleaseObject(q->WorldParts[n]);
-  ReleaseObject(q->WorldPartsB[n]);
-  ReleaseObject(q->WorldPhysicEnv[n]);
-  ReleaseObject(q->WorldPhysicObjects[n]);
-  ReleaseBuffer(q->WorldLightmapVB[n]);
-  QELFREENODEARRAY(q->WorldNodes[n], Clamp(q->WorldNodesCount[n], SCENE_NODES));
-  q->WorldNodesCount[n] = 0;
-  CTree*& tree = q->WorldTreesSaved[n] ? q->WorldTreesSaved[n] : q->WorldTrees[n];
-  if (tree) {
-    tree->Free();
-    delete tree;
-  }
-  q->WorldTrees[n] = q->WorldTreesSaved[n] = nullptr;
-}
-
-// The key-frame track of an object (start pose and keys 0 to nbFrames) follows
-// it to its new slot.
-void MoveTrack(QEL* q, bool added, int from, int to) {
-  anim_class* a = q->anim;
-  if (!a || !a->allocated || a->nbFrames <= 0 || from >= ANIM_SLOTS || to >= ANIM_SLOTS) return;
-  CVector* start = added ? a->startPositionAdded : a->startPosition;
-  CVector* turn = added ? a->startRotationAdded : a->startRotation;
-  CVector** positions = added ? a->positionAddedKeys : a->positionKeys;
-  CVector** rotations = added ? a->rotationAddedKeys : a->rotationKeys;
-  start[to] = start[from];
-  turn[to] = turn[from];
-  for (int k = 0; k <= a->nbFrames; ++k) {
-    if (positions[to] && positions[from]) positions[to][k] = positions[from][k];
-    if (rotations[to] && rotations[from]) rotations[to][k] = rotations[from][k];
-  }
-}
-
-void MoveWorld(QEL* q, int last, int n) {
-  MoveEntry(q->World, last, n);
-  MoveEntry(q->WorldAttribute, last, n);
-  MoveEntry(q->WorldTrees, last, n);
-  MoveEntry(q->WorldTreesSaved, last, n);
-  MoveEntry(q->WorldVB, last, n);
-  MoveEntry(q->WorldEdgesVB, last, n);
-  MoveEntry(q->WorldDynamicVB, last, n);
-  MoveEntry(q->WorldEditVB, last, n);
-  MoveEntry(q->WorldLightmapVB, last, n);
-  MoveEntry(q->WorldParts, last, n);
-  MoveEntry(q->WorldPartsB, last, n);
-  MoveEntry(q->WorldPhysicEnv, last, n);
-  MoveEntry(q->WorldPhysicObjects, last, n);
-  MoveEntry(q->WorldVisible, last, n);
-  MoveEntry(q->WorldOnlyShadows, last, n);
-  MoveEntry(q->WorldAnimated, last, n);
-  MoveEntry(q->WorldTags, last, n);
-  MoveEntry(q->WorldLightingMode, last, n);
-  for (int k = 0; k < SCENE_NODES; ++k) {
-    q->WorldNodes[n][k] = q->WorldNodes[last][k];
-    q->WorldNodes[last][k] = nullptr;
-  }
-  MoveEntry(q->WorldNodesCount, last, n);
-  MoveTrack(q, false, last, n);
-}
-
-void ReleaseAdded(QEL* q, int n) {
-  q->KillAdded(n);  // a buffer another instance shares is only forgotten
-  ReleaseBuffer(q->AddedEditVB[n]);
-  ReleaseBuffer(q->AddedDiffuseVB[n]);
-  for (AddedPlacement*& p : q->AddedPlacements[n]) {
-    delete p;
-    p = nullptr;
-  }
-  q->AddedProps[n] = 0;
-}
-
-void MoveAdded(QEL* q, int last, int n) {
-  MoveEntry(q->Added, last, n);
-  MoveEntry(q->AddedProps, last, n);
-  MoveEntry(q->AddedVB, last, n);
-  MoveEntry(q->AddedEdgesVB, last, n);
-  MoveEntry(q->AddedEditVB, last, n);
-  MoveEntry(q->AddedDiffuseVB, last, n);
-  MoveEntry(q->AddedVisible, last, n);
-  MoveEntry(q->AddedOnlyShadows, last, n);
-  MoveEntry(q->AddedAnimated, last, n);
-  MoveEntry(q->AddedTags, last, n);
-  for (int k = 0; k < 4; ++k) {
-    q->AddedPlacements[n][k] = q->AddedPlacements[last][k];
-    q->AddedPlacements[last][k] = nullptr;
-  }
-  MoveTrack(q, true, last, n);
-  // Instances follow their mesh to its new slot; those of the removed one show their own.
-  for (int i = 0; i < last; ++i)
-    if (CObject3D* a = q->Added[i]) {
-      if (a->Impostor == n)
-        a->Impostor = -1;
-      else if (a->Impostor == last)
-        a->Impostor = n;
-    }
-}
-
 // Slot n of a table is released; the last object (with its flag and what the
 // scene keeps beside it) takes the slot and is marked changed.
 void RemoveSlot(QEL* q, bool added, int n) {
-  int& count = added ? q->nbAdded : q->nbWorld;
-  const int total = Clamp(count, SCENE_OBJECTS);
+  const int total = Clamp(added ? q->nbAdded : q->nbWorld, SCENE_OBJECTS);
   if (n < 0 || n >= total) return;
   const int last = total - 1;
-  // The links of n go, those of the last object follow it to slot n.
-  if (added) {
-    q->UpdateLinks(n);
-    ReleaseAdded(q, n);
-  } else {
-    q->UpdateLinksWorld(n);
-    ReleaseWorld(q, n);
-  }
-  if (last != n) {
-    if (added)
-      MoveAdded(q, last, n);
-    else
-      MoveWorld(q, last, n);
-    WorldObjectSelected[n] = WorldObjectSelected[last];
-    if (CObject3D* moved = added ? q->Added[n] : q->World[n]) moved->Modified = 1;
-  } else if (added) {
-    for (int i = 0; i < last; ++i)
-      if (q->Added[i] && q->Added[i]->Impostor == n) q->Added[i]->Impostor = -1;
-  }
+  if (added)
+    RemoveAddedEntry(q, n);
+  else
+    RemoveWorldEntry(q, n);
+  WorldObjectSelected[n] = WorldObjectSelected[last];
   WorldObjectSelected[last] = 0;
-  count = last;
 }
 
 void RemoveFlagged(QEL* q, bool added) {
@@ -360,74 +222,16 @@ int Duplicate(const LineWords& w, QEL* q) {
   return 1;
 }
 
-void DeleteLight(QEL* q) {
-  const int count = Clamp(Render.lightCount, RENDER_LIGHTS);
-  const int k = SelectedLight;
-  if (k < 0 || k >= count) return;
-  const int last = count - 1;
-  Render.lights[k] = Render.lights[last];
-  if (k < SCENE_PENUMBRAS && last < SCENE_PENUMBRAS) {
-    q->LightCopies[k] = q->LightCopies[last];
-    q->LightPenumbra[k] = q->LightPenumbra[last];
-    q->lodlight[k] = q->lodlight[last];
-  }
-  Render.lightCount = last;
-  q->nbLights = last;
-}
-
-float TrunkOf(const QEL* q, int k) {
-  float trunk = 0;
-  if (q->VegetalData[k]) memcpy(&trunk, q->VegetalData[k] + 36, sizeof trunk);
-  return trunk;
-}
-
-void DeleteParams(CVegetal* near, CVegetal* far) {
-  CVegetalParams* p = near->params;
-  if (far && far->params == p) far->params = nullptr;
-  near->params = nullptr;
-  delete p;
-}
-
-// The vegetal at the current index; a clone of it takes over the geometry it
-// shares instead of losing it.
+// The vegetal at the current index goes; the current index becomes 0.
 void DeleteVegetal(QEL* q) {
-  const int v = q->Focus, count = Clamp(q->nbVegetals, SCENE_OBJECTS);
-  if (v < 0 || v >= count) return;
-  CVegetal* near = q->Vegetals[v].Near;
-  CVegetal* far = q->Vegetals[v].Far;
-  if (near) {
-    CVegetal* heir = nullptr;
-    for (int j = v + 1; near->shared != 1 && j < count && !heir; ++j) {
-      CVegetal* c = q->Vegetals[j].Near;
-      if (c && c->shared == 1 && CVegetal::isClone(c->params, TrunkOf(q, j), near->params, TrunkOf(q, v))) heir = c;
-    }
-    if (heir) {
-      heir->shared = 0;  // the clone keeps the geometry it shows, and now owns it
-    } else {
-      DeleteParams(near, far);
-      near->clean();
-      if (far) far->clean();
-    }
-  }
-  if (far != near) delete far;
-  delete near;
-  free(q->VegetalData[v]);
-  q->VegetalData[v] = nullptr;
-  q->Vegetals[v] = VegetalPair{nullptr, nullptr};
-  const int last = count - 1;
-  q->nbVegetals = last;
-  if (last == 0) {
-    TOGGLE_GREEN = 0;
-  } else if (last != v) {
-    MoveEntry(q->Vegetals, last, v);
-    MoveEntry(q->VegetalData, last, v);
-  }
+  if (!RemoveVegetalEntry(q, q->Focus, nullptr)) return;
+  if (q->nbVegetals == 0) TOGGLE_GREEN = 0;
   q->Focus = 0;
 }
 
 int Delete(QEL* q) {
   if (TOGGLE_AMPOULES) {
-    DeleteLight(q);
+    RemoveLight(q, SelectedLight);
     return 1;
   }
   if (TOGGLE_GREEN) {
