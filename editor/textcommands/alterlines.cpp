@@ -2,6 +2,7 @@
 // one axis, by an amount that follows their size) and FLATTEN, which drops the
 // vertices of one world object onto another.
 #include "editor/state/messages.h"  // Required for: TooltipMessage()
+#include "editor/core/interface/dialogedits.h"  // Required for: FlattenOnto()
 #include "editor/textcommands/lines.h"
 #include "foundation/matrix.h"
 #include "foundation/random.h"  // Required for: staticrandom()
@@ -98,30 +99,7 @@ int Flatten(const LineWords& w, QEL* scene) {
   CObject3D* g = WorldAt(scene, scene->FocusOld);
   if (!t || !g || !t->Vertices || !g->Vertices) return 1;
   TooltipMessage("FLATTEN");
-  t->Calculate();
-  g->Calculate();
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(t->Rot.x, t->Rot.y, t->Rot.z);
-  M.Translation(t->Coo.x, t->Coo.y, t->Coo.z);
-  const CMatrix Mi = M.Inverse4x4();
-  const float under = (float)depth * 0.001f;
-  for (int i = 0; i < t->nVertices; ++i) {
-    const CVector p = t->Vertices[i].Calc;
-    CVector a{p.x, p.y - 100, p.z}, b{p.x, p.y + 100, p.z};
-    float best = p.y + 100;
-    bool hit = false;
-    for (int k = 0; k < g->nFaces; ++k) {
-      if (!FaceCornersValid(*g, g->Faces[k]) || !g->IntersectFace(a, b, &g->Faces[k])) continue;
-      if (g->HitPoint.y < best) best = g->HitPoint.y;
-      hit = true;
-    }
-    // A vertex over no face of the ground stays where it is.
-    if (!hit) continue;
-    const float y = p.y < best ? best - under : best;
-    t->Vertices[i].Stok = CVector{p.x, y, p.z} * Mi;
-  }
-  t->Modified = 1;
+  FlattenOnto(t, g, (float)depth * 0.001f);
   return 1;
 }
 

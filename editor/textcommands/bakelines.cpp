@@ -12,19 +12,6 @@
 
 namespace {
 
-// Calls act(i) for each target of the line: the flagged objects of the active
-// table in multiple selection (its count read again after each), else the
-// current object.
-template <typename Act>
-void ForTargets(QEL* scene, Act act) {
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i] && ActiveObject(scene, i)) act(i);
-  } else if (SelectedObject(scene)) {
-    act(scene->Focus);
-  }
-}
-
 CMatrix ObjectMatrix(const CObject3D* o) {
   CMatrix M;
   M.Id();
@@ -73,7 +60,7 @@ void BakeRotation(CObject3D* o) {
 
 int Apply(const LineWords& w, QEL* scene) {
   const bool rotationOnly = w.Is(1, "ROTATION");
-  ForTargets(scene, [&](int i) {
+  ForEachTarget(scene, [&](CObject3D*, int i) {
     CObject3D* o = ActiveObject(scene, i);
     if (rotationOnly || o->nKeys >= 1) {
       BakeRotation(o);
@@ -94,7 +81,7 @@ int Replace(const LineWords& w, QEL* scene) {
   const int slot = w[0][7] - '1';  // REPLACE1 ... REPLACE4
   CObject3D* bank = slot >= 0 && slot < BANK_SLOTS ? Bank_Object[slot] : nullptr;
   if (!bank) return 1;
-  ForTargets(scene, [&](int i) {
+  ForEachTarget(scene, [&](CObject3D*, int i) {
     CObject3D* o = ActiveObject(scene, i);
     const CVector coo = o->Coo, rot = o->Rot;
     const int kind = o->Status, group = o->Layer;
@@ -115,7 +102,7 @@ bool ToCalc(const LineWords& w, const QEL*) { return w.Is(1, "TO") && w.Is(2, "C
 
 int SetToCalc(const LineWords&, QEL* scene) {
   if (TOGGLE_SELECTION != 1) return NotAvailable("SET TO CALC");
-  ForTargets(scene, [&](int i) {
+  ForEachTarget(scene, [&](CObject3D*, int i) {
     CObject3D* o = ActiveObject(scene, i);
     o->Calculate();
     for (int k = 0; k < o->nVertices; ++k) {

@@ -65,15 +65,7 @@ bool MetaballKind(const LineWords& w, const QEL*) { return w.Is(1, "POSITIVE") |
 
 int Metaballs(const LineWords& w, QEL* scene) {
   const int kind = w.Is(1, "POSITIVE") ? 666 : 667;
-  bool acted = false;
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) o->Status = kind, acted = true;
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    o->Status = kind;
-    acted = true;
-  }
+  const bool acted = ForEachTarget(scene, [kind](CObject3D* o, int) { o->Status = kind; }) > 0;
   CALC_METABALLS = 1;
   return acted ? 1 : LINE_GOES_ON;
 }

@@ -21,13 +21,7 @@ int FaceSlots(const LineWords& w, QEL* scene, bool environment) {
     const int faces = o->Faces ? o->nFaces : 0;  // a sleeping object keeps its arrays packed
     for (int f = 0; f < faces; ++f) (environment ? o->Faces[f].nT2 : o->Faces[f].nT) = slot;
   };
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) apply(o);
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    apply(o);
-  }
+  ForEachTarget(scene, [&apply](CObject3D* o, int) { apply(o); });
   return 1;
 }
 

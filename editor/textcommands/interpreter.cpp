@@ -98,13 +98,7 @@ namespace {
 // Every object a command of the line may edit is rebuilt at the next frame,
 // whether or not a command runs.
 void MarkTargets(QEL* scene) {
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) o->Modified = 1;
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    o->Modified = 1;
-  }
+  ForEachTarget(scene, [](CObject3D* o, int) { o->Modified = 1; });
 }
 
 }  // namespace

@@ -20,19 +20,6 @@ int WorldCount(const QEL* scene) {
 
 bool Marker(const CObject3D* o) { return strcmp(o->Name, "TAG") == 0; }
 
-// Runs each(object, index) on the default targets: the flagged objects of the
-// active table with multiple selection, else the selected object.
-template <class F>
-void OnTargets(QEL* scene, F each) {
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) each(o, i);
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    each(o, scene->Focus);
-  }
-}
-
 // ---- RENAME NODE ----
 
 std::string Upper(const char* s) {
@@ -105,7 +92,7 @@ int KindOf(const LineWords& w) {
 
 int Kind(const LineWords& w, QEL* scene) {
   const int kind = KindOf(w);
-  OnTargets(scene, [kind](CObject3D* o, int) {
+  ForEachTarget(scene, [kind](CObject3D* o, int) {
     if (TOGGLE_ADDED)
       AddedKind(o, kind);
     else
@@ -128,7 +115,7 @@ int Smoothing(const LineWords& w, QEL* scene) {
   if (TOGGLE_ADDED) return 1;
   const unsigned char v = (unsigned char)Value(w);
   if (TOGGLE_SELECTION == 1) {
-    OnTargets(scene, [scene, v](CObject3D*, int i) { scene->WorldAttribute[i] = v; });
+    ForEachTarget(scene, [scene, v](CObject3D*, int i) { scene->WorldAttribute[i] = v; });
   } else if (CObject3D* o = SelectedObject(scene)) {
     if (!Marker(o)) scene->WorldAttribute[scene->Focus] = v;
   }
@@ -138,7 +125,7 @@ int Smoothing(const LineWords& w, QEL* scene) {
 int EnvMapping(const LineWords& w, QEL* scene) {
   if (!TOGGLE_ADDED) return 1;
   const unsigned char v = Value(w) != 0 ? 1 : 0;
-  OnTargets(scene, [v](CObject3D* o, int) {
+  ForEachTarget(scene, [v](CObject3D* o, int) {
     if (Marker(o)) return;
     o->Env = v;
     o->Modified = 1;
@@ -149,7 +136,7 @@ int EnvMapping(const LineWords& w, QEL* scene) {
 int Shape(const LineWords& w, QEL* scene) {
   if (!TOGGLE_ADDED) return 1;
   const unsigned char code = w.Is(0, "SETMESH") ? 5 : w.Is(0, "SETBOX") ? 0 : w.Is(0, "SETFULLMESH") ? 6 : 4;
-  OnTargets(scene, [scene, code](CObject3D* o, int i) {
+  ForEachTarget(scene, [scene, code](CObject3D* o, int i) {
     if (!Marker(o)) scene->AddedProps[i] = code;
   });
   return 1;
@@ -164,7 +151,7 @@ int SetNames(const LineWords& w, QEL* scene) {
   if (text.size() > OBJECT_NAME_SIZE - 1) text.resize(OBJECT_NAME_SIZE - 1);
   auto name = [&text](CObject3D* o) { memcpy(o->Name, text.c_str(), text.size() + 1); };
   if (TOGGLE_SELECTION == 1) {
-    OnTargets(scene, [&name](CObject3D* o, int) { name(o); });
+    ForEachTarget(scene, [&name](CObject3D* o, int) { name(o); });
   } else {
     for (int i = 0; i < WorldCount(scene); ++i)
       if (scene->World[i]) name(scene->World[i]);

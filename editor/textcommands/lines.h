@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "scene/qel.h"        // Required for: QEL (ForEachTarget)
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
 class CObject3D;
-class QEL;
 
 enum {
   LINE_WORDS = 4096,      // words kept of one line
@@ -130,6 +132,22 @@ extern const TailRow kRenderFlagTailRows[];  // GHOST, FULLBOOL, ATTR
 extern const TailRow kSubdivisionTailRows[]; // OPTIMIZE
 // The index-driven commands of script_strings; 0 for an index without one.
 int TailLine(int index, const LineWords& w, QEL* scene);
+
+// Calls each(object, index) on the line's default targets: with multiple
+// selection every flagged object of the active table in increasing index (the
+// count read again after each), else the selected object. Returns how many.
+template <typename Each>
+int ForEachTarget(QEL* scene, Each each) {
+  int n = 0;
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i])
+        if (CObject3D* o = ActiveObject(scene, i)) each(o, i), ++n;
+  } else if (CObject3D* o = SelectedObject(scene)) {
+    each(o, scene->Focus), ++n;
+  }
+  return n;
+}
 
 // A row whose operation is not part of the editor yet: one line
 // "not available: KEYWORD" in the message log, nothing changed, result 0.

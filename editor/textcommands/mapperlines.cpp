@@ -72,21 +72,6 @@ bool WorldMapperForm(const LineWords& w) { return w.Is(1, "ALL") || w.Is(1, "THI
 
 bool MapperLine(const LineWords& w, const QEL*) { return WorldMapperForm(w) || FormOf(w); }
 
-// The targets of the line: the flagged objects of the active table with
-// multiple selection, else the selected object.
-template <typename Fn>
-int EachTarget(QEL* scene, Fn fn) {
-  int n = 0;
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) fn(o), ++n;
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    fn(o), ++n;
-  }
-  return n;
-}
-
 // MAPPER AUTOMATIC, THIS and ALL map the editor's own scene through the world
 // mappers, which the editor does not have yet.
 int WorldMapperLine(const LineWords& w, QEL* scene) {
@@ -106,7 +91,7 @@ int MapperCommand(const LineWords& w, QEL* scene) {
   if (WorldMapperForm(w)) return WorldMapperLine(w, scene);
   const MapperForm* f = FormOf(w);
   if (!f) return LINE_GOES_ON;
-  const int targets = EachTarget(scene, [f](CObject3D* o) {
+  const int targets = ForEachTarget(scene, [f](CObject3D* o, int) {
     if (!f->run || !o->Vertices || !o->Faces) return;  // a sleeping object keeps its arrays packed
     f->run(o);
     o->Modified = 1;

@@ -92,13 +92,7 @@ int DispatchMap(const LineWords& w, QEL* scene) {
       if (o->Faces[f].nT == (short)n) return true;
     return false;
   };
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) any = any || wanted(o);
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    any = wanted(o);
-  }
+  ForEachTarget(scene, [&](CObject3D* o, int) { any = any || wanted(o); });
   return any ? NotAvailable("DISPATCHMAP") : LINE_GOES_ON;
 }
 

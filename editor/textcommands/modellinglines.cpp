@@ -10,16 +10,10 @@ namespace {
 int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
 int SmoothNormals(const LineWords&, QEL* scene) {
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) {
-          o->CalculateNormals2(-1);
-          o->Modified = 1;
-        }
-  } else if (CObject3D* o = SelectedObject(scene)) {
+  ForEachTarget(scene, [](CObject3D* o, int) {
     o->CalculateNormals2(-1);
-  }
+    o->Modified = 1;
+  });
   return 1;
 }
 

@@ -43,13 +43,7 @@ int AddedFlagLine(const LineWords& w, QEL* scene) {
   auto apply = [flag](CObject3D* o) {
     if (!(flag->skipsMarkers && strcmp(o->Name, "TAG") == 0)) flag->apply(o);
   };
-  if (TOGGLE_SELECTION == 1) {
-    for (int i = 0; i < ActiveCount(scene); ++i)
-      if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) apply(o);
-  } else if (CObject3D* o = SelectedObject(scene)) {
-    apply(o);
-  }
+  ForEachTarget(scene, [&apply](CObject3D* o, int) { apply(o); });
   return 1;
 }
 

@@ -92,12 +92,8 @@ void doPropertyTexture(bool, int texture, int value) {
   o->Modified = 1;
 }
 
-void doFlatten(float amount) {
-  CObject3D* o = WorldObject(Scene.Focus);
-  CObject3D* g = WorldObject(Scene.FocusOld);
+void FlattenOnto(CObject3D* o, CObject3D* g, float under) {
   if (!o || !g || !o->Vertices || !g->Vertices || !g->Faces) return;
-  ADDSCRIPT("FLATTEN", amount);
-  TooltipMessage("FLATTEN");
   o->Calculate();
   g->Calculate();
   CMatrix m;
@@ -115,11 +111,21 @@ void doFlatten(float amount) {
       if (g->HitPoint.y < h) h = g->HitPoint.y;
       hit = true;
     }
+    // A vertex over no face of the ground stays where it is.
     if (!hit) continue;
-    const float y = w.y < h ? h - amount : h;
+    const float y = w.y < h ? h - under : h;
     o->Vertices[i].Stok = CVector{w.x, y, w.z} * inverse;
   }
   o->Modified = 1;
+}
+
+void doFlatten(float amount) {
+  CObject3D* o = WorldObject(Scene.Focus);
+  CObject3D* g = WorldObject(Scene.FocusOld);
+  if (!o || !g || !o->Vertices || !g->Vertices || !g->Faces) return;
+  ADDSCRIPT("FLATTEN", amount);
+  TooltipMessage("FLATTEN");
+  FlattenOnto(o, g, amount);
 }
 
 void InitPG(ParamGen* gen) {

@@ -4,6 +4,8 @@
 // the text dump of the world objects.
 #pragma once
 
+class CObject3D;
+
 struct ParamGen;
 
 // Planes an object keeps, at most: the list has room for nine, the object
@@ -17,9 +19,12 @@ int ReflectionPlaneRoom();
 // current world object, without a selected face or with the planes full the
 // object is left and the nothing-to-do message shows. Water is not used.
 void doPropertyTexture(bool water, int texture, int value);
-// Lays the current world object onto the previous one: each vertex above the
-// other's surface drops onto it and each vertex below rises to `amount` under
-// it; a vertex over no face of it stays. Nothing without both objects.
+// Lays object o onto the ground object g: each vertex of o above g's surface
+// drops onto it and each vertex below rises to `under` under it; a vertex over
+// no face of g stays. o is marked changed.
+void FlattenOnto(CObject3D* o, CObject3D* g, float under);
+// FlattenOnto of the current world object onto the previous one, with its log
+// line and tooltip. Nothing without both objects.
 void doFlatten(float amount);
 // The generator's defaults: num 8, dx 4, dy 4, dz 4, p 8, the options 0, dq 2.
 void InitPG(ParamGen* gen);
