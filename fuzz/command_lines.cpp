@@ -18,8 +18,9 @@
 //   0xF3, b          one of the edge numbers (counts, slots and limits)
 //   other bytes      nothing
 // The meshes the lines build are kept within the time and memory of a run: the
-// remaining lines are skipped once the scene holds more than 50,000 vertices and
-// faces (a bevel grows an object fourfold and costs the square of its faces).
+// remaining lines are skipped once the scene holds more than 4,000 vertices and
+// faces (a bevel grows an object fourfold, and its weld costs the square of the
+// vertices it makes).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -49,7 +50,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 1 << 14;
-constexpr long kMaxElements = 50000;
+constexpr long kMaxElements = 4000;
 
 const std::vector<std::string>& Dictionary() {
   static const std::vector<std::string> words = [] {

@@ -6,7 +6,7 @@
 class C3DAPIBASE;
 class CObject3D;
 class CVertexBuffer;
-class CGenerator;
+struct CGenerator;
 struct CMetaballs;
 
 enum { VEGETAL_LEVELS = 10 };
