@@ -57,12 +57,6 @@ namespace {
 
 enum { CLOUD_SIDE_MIN = 2, CLOUD_SIDE_MAX = 4096 };
 
-int Word(const LineWords& w, int k, int fallback) {
-  int v = fallback;
-  ReadInt(w[k], &v);
-  return v;
-}
-
 // The band (lo, hi) becomes a ridge: 0 at its ends, 255 at its middle.
 unsigned char Banded(int value, int lo, int hi) {
   const long long h = value, a = lo, b = hi;
@@ -112,9 +106,9 @@ bool CloudObject(CObject3D* o, const unsigned char* map, int W, int H) {
 }
 
 int Clouds(const LineWords& w, QEL* scene) {
-  const int W = Word(w, 2, 64), H = Word(w, 3, 64);
-  const int lo = Word(w, 4, 70), hi = Word(w, 5, 130);
-  const int seed = Word(w, 7, 666), repeat = Word(w, 8, 0), frame = Word(w, 9, 1);
+  const int W = IntOr(w, 2, 64), H = IntOr(w, 3, 64);
+  const int lo = IntOr(w, 4, 70), hi = IntOr(w, 5, 130);
+  const int seed = IntOr(w, 7, 666), repeat = IntOr(w, 8, 0), frame = IntOr(w, 9, 1);
   // The map is allocated from the line's sides.
   if (W < CLOUD_SIDE_MIN || W > CLOUD_SIDE_MAX || H < CLOUD_SIDE_MIN || H > CLOUD_SIDE_MAX) return 0;
   if (!WorldRoom(scene)) return 0;

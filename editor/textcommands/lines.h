@@ -51,6 +51,15 @@ int SplitWords(const char* line, Emit emit);
 // when the word does not start with one. Reals that are not finite are refused.
 bool ReadInt(const char* word, int* v);
 bool ReadFloat(const char* word, float* v);
+// The number word k starts with, or `fallback` when it starts with none.
+inline int IntOr(const LineWords& w, int k, int fallback) {
+  ReadInt(w[k], &fallback);
+  return fallback;
+}
+inline float RealOr(const LineWords& w, int k, float fallback) {
+  ReadFloat(w[k], &fallback);
+  return fallback;
+}
 
 // The active table of the scene (added objects while TOGGLE_ADDED is non-zero).
 int ActiveCount(const QEL* scene);

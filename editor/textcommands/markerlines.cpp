@@ -22,12 +22,6 @@ namespace {
 
 enum { MARKER_TEXTURE = 1023, VEGETAL_BUILDER = 65536 };
 
-float Real(const LineWords& w, int k, float fallback) {
-  float v = fallback;
-  ReadFloat(w[k], &v);
-  return v;
-}
-
 // A marker box appended to the added table, or null (with the capacity
 // message) when the table is full.
 CObject3D* AddMarker(QEL* scene, const char* name, const CVector& at) {
@@ -48,7 +42,7 @@ CObject3D* AddMarker(QEL* scene, const char* name, const CVector& at) {
 }
 
 int CreateTag(const LineWords& w, QEL* scene) {
-  if (!AddMarker(scene, "TAG", CVector{Real(w, 1, 0), Real(w, 2, 0), Real(w, 3, 0)})) return 1;
+  if (!AddMarker(scene, "TAG", CVector{RealOr(w, 1, 0), RealOr(w, 2, 0), RealOr(w, 3, 0)})) return 1;
   for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i) scene->WorldVisible[i] = 1;
   for (int i = 0; i < scene->nbAdded && i < SCENE_OBJECTS; ++i) scene->AddedVisible[i] = 1;
   return 1;
@@ -57,10 +51,10 @@ int CreateTag(const LineWords& w, QEL* scene) {
 int AddLight(const LineWords& w, QEL* scene) {
   int n = -1;
   if (!ReadInt(w[1], &n) || n < 0 || n >= RENDER_LIGHTS || n >= SCENE_PENUMBRAS) return 1;
-  const CVector p{Real(w, 3, 0), Real(w, 4, 0), Real(w, 5, 0)};
-  const float r = Real(w, 7, 0), g = Real(w, 8, 0), b = Real(w, 9, 0);
-  const float att = Real(w, 11, 0.4f), range = Real(w, 12, 12.0f);
-  scene->LightPenumbra[n] = w.Is(13, "FO") ? Real(w, 14, 0.042f) : 0.042f;
+  const CVector p{RealOr(w, 3, 0), RealOr(w, 4, 0), RealOr(w, 5, 0)};
+  const float r = RealOr(w, 7, 0), g = RealOr(w, 8, 0), b = RealOr(w, 9, 0);
+  const float att = RealOr(w, 11, 0.4f), range = RealOr(w, 12, 12.0f);
+  scene->LightPenumbra[n] = w.Is(13, "FO") ? RealOr(w, 14, 0.042f) : 0.042f;
   Render.SetLightPoint(n, p, r, g, b, att, range);
   return 1;
 }

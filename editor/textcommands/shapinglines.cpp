@@ -13,12 +13,6 @@ int nbak = 0;
 
 namespace {
 
-float Real(const LineWords& w, int k) {
-  float v = 0;
-  ReadFloat(w[k], &v);
-  return v;
-}
-
 void EmptyPath() { SHAPING.Free(); }
 
 int Shaping(const LineWords& w, QEL*) {
@@ -40,7 +34,7 @@ int Shaping(const LineWords& w, QEL*) {
     return 1;
   }
   if (w.Is(0, "SHAPE")) {
-    SHAPING.Add(CVector{Real(w, 1), Real(w, 2), Real(w, 3)});
+    SHAPING.Add(CVector{RealOr(w, 1, 0), RealOr(w, 2, 0), RealOr(w, 3, 0)});
     return 1;
   }
   // The shaped operation comes with its dialog.

@@ -61,12 +61,6 @@ bool AnyFlagged(QEL* scene) {
   return false;
 }
 
-float Decimal(const char* word) {
-  float v = 0;
-  ReadFloat(word, &v);
-  return v;
-}
-
 int FacesLine(const LineWords& w, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
   if (!o) return 1;
@@ -88,13 +82,13 @@ int Tesselate(const LineWords&, QEL* scene) {
 int TesselateRound(const LineWords& w, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
   if (!o) return 1;
-  const float k = -Decimal(w[1]);
+  const float k = -RealOr(w, 1, 0);
   Put(scene, o, MarkTagged(o) ? o->TesselateInfSelected2(k) : o->TesselateInf2(k), KIND, false);
   return 1;
 }
 
 int TesselateLength(const LineWords& w, QEL* scene) {
-  const float v = Decimal(w[1]);
+  const float v = RealOr(w, 1, 0);
   if (Flagged()) {
     EachFlagged(scene, [v](CObject3D* o) { return o->TesselateLength2(v); });
     return 1;
