@@ -323,6 +323,10 @@ int ReplayEditLog(int) {
   Scene.ResetWorldObjectsAndTextures();
   Scene.Focus = Scene.FocusOld = -1;
   lastWO = lastsWO = -1;
+  // The log starts from a new scene's modes: the world table, one current
+  // object, no object flagged.
+  TOGGLE_ADDED = TOGGLE_SELECTION = 0;
+  memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
   script_clean();
   EditingModesOff();
   std::vector<std::string> lines;

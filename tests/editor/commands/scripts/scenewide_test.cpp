@@ -254,6 +254,19 @@ TEST_F(SceneWide, ReplayRebuildsTheLoggedAdditionsInAnEmptiedScene) {
   big.Free();
 }
 
+TEST_F(SceneWide, ReplayStartsFromANewScenesModes) {
+  // Logged from a new scene: a cube, then a step of the current object.
+  for (const char* line : {"ADD CUBE 1.000 1.000 1.000", "TPOSX SPACE"}) ASSERT_TRUE(ScriptEditLogAdd(line));
+  // The user is in the added table with multiple selection when replaying.
+  TOGGLE_ADDED = 1;
+  TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = 1;
+  Run(40213);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.World[0]->Coo.x, -1.0f);
+  EXPECT_EQ(TOGGLE_SELECTION, 0);
+}
+
 TEST_F(SceneWide, ReplayOfAnEmptyLogLeavesTheSceneAlone) {
   AddWorld(Box("o", 1));
   Run(40213);
