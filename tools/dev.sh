@@ -115,18 +115,24 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${PACKAGES[@]}"
+    # CI builds a fresh clone in a folder of its own, where the compiler cache
+    # never hits and only costs (about 5% of each compile, and a launcher
+    # process): there the compiler runs without it.
+    cache=()
+    [ -n "${CI:-}" ] && cache=(-DCCACHE_PROGRAM=OFF)
     # Line tables only (-g1): what the sanitizers' reports need to name file and line.
     configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      "${cache[@]}"
     cmake --build build/test
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/test --output-on-failure -j"$jobs"
     # The corpus replays and the programs' headless runs once more in a plain optimised
     # build: some faults (the order of static destruction at exit) show only there.
-    # The benchmarks are built there too (tools/dev.sh bench runs them).
+    # Only what runs here is built: the benchmarks are left to tools/dev.sh bench.
     configure build/plain -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_REPLAYS=ON \
-      -DVELMORA_BENCH=ON -DVELMORA_CGAL_BENCH=OFF -DVELMORA_SCRIPT_BENCH=OFF -DVELMORA_GLSLANG_BENCH=OFF
+      -DVELMORA_BENCH=OFF "${cache[@]}"
     cmake --build build/plain
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/plain --output-on-failure -j"$jobs"
