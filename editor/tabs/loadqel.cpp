@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/state/extra_menus.h"  // Required for: processing_world_illumination
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/extra_vframe.h"  // Required for: SUPERRENDU
 #include "editor/state/interface.h"  // Required for: toggle_list, SELECTED_TEXTURE, NUM_SCN_ONGLETS
@@ -52,7 +53,6 @@
 IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
 int QEL_LOADED_ACT = 0;
-int processing_world_illumination = 0;
 int SCENE_CALCULATED = 0;
 int base_qel_variable = 1;
 char script_base_folder[1024] = "";

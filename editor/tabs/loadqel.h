@@ -4,6 +4,8 @@
 // of the secondary render target.
 #pragma once
 
+#include "editor/state/extra_menus.h"  // Required for: processing_world_illumination (set while a load lights the scene)
+
 class CObject3D;
 struct IMAGE_DATAS;
 
@@ -11,7 +13,6 @@ extern IMAGE_DATAS imthumb_qel;         // the thumbnail of the last file opened
 extern char str_comment_velmora[1024];  // status text
 extern double STP_starttime, STP_endtime;
 extern int QEL_LOADED_ACT;                // the next tab-bar pass saves the tab
-extern int processing_world_illumination;  // 1 while a load computes the lighting
 extern int SCENE_CALCULATED;
 extern int MINIPLAY;
 extern int TEXTURESHIFT;
