@@ -267,7 +267,9 @@ TEST_F(FrameTest, TreesRecountAndTheMiniPlayerClockWraps) {
     EXPECT_EQ(tree->NbEntriesCache, r.wantCache);
     EXPECT_EQ(tree->LastKeyA, r.key1);
     EXPECT_EQ(tree->LastKeyB, r.key2);
-    if (r.key1 != -7) EXPECT_NEAR(tree->LastT, r.blend, 1e-5);
+    if (r.key1 != -7) {
+      EXPECT_NEAR(tree->LastT, r.blend, 1e-5);
+    }
   }
   MINIPLAY = 0;
 }
