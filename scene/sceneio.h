@@ -4,7 +4,8 @@
 // the settings and environment sections.
 #pragma once
 
-#include <stdio.h>  // Required for: FILE
+#include <stdio.h>   // Required for: FILE
+#include <string.h>  // Required for: memcpy()
 
 #include "scene/qel.h"
 
@@ -218,6 +219,19 @@ void SceneReadVegetation(QEL* scene, SceneReader* in, unsigned options);
 // tenth, in member order), new; the caller owns them.
 struct CVegetalParams;
 CVegetalParams* SceneVegetalParams(const unsigned char* record);
+// Value k (32 bits, 4 * k bytes in) of a vegetal record, read or written.
+inline int VegetalRecordInt(const unsigned char* record, int k) {
+  int v;
+  memcpy(&v, record + 4 * k, 4);
+  return v;
+}
+inline float VegetalRecordFloat(const unsigned char* record, int k) {
+  float v;
+  memcpy(&v, record + 4 * k, 4);
+  return v;
+}
+inline void SetVegetalRecordInt(unsigned char* record, int k, int v) { memcpy(record + 4 * k, &v, 4); }
+inline void SetVegetalRecordFloat(unsigned char* record, int k, float v) { memcpy(record + 4 * k, &v, 4); }
 // Releases the vegetals from this index on, clones included (a clone's record
 // and trees belong to the scene; only its shared meshes are not freed).
 void SceneFreeVegetals(QEL* scene, int from);

@@ -15,17 +15,6 @@ namespace {
 const int kRecordFields = 28;
 const int kRecordBytes = kRecordFields * 4;
 
-int FieldInt(const unsigned char* record, int k) {
-  int v;
-  memcpy(&v, record + 4 * k, 4);
-  return v;
-}
-float FieldFloat(const unsigned char* record, int k) {
-  float v;
-  memcpy(&v, record + 4 * k, 4);
-  return v;
-}
-void SetField(unsigned char* record, int k, const void* v) { memcpy(record + 4 * k, v, 4); }
 
 // Truncated toward zero; values an int cannot hold (NaN included) give 0.
 int Truncate(float f) { return f > -2147483648.0f && f < 2147483648.0f ? (int)f : 0; }
@@ -40,7 +29,7 @@ void ParseRecord(const unsigned char* p, int version, unsigned char* record, CVe
   p += 40;
   if (version == 3) {
     int second = Truncate(SceneLEFloat(p));
-    SetField(record, 10, &second);
+    SetVegetalRecordInt(record, 10, second);
     memcpy(record + 44, p + 4, 28);  // fields 11 to 17
     p += 32;
   } else {
@@ -67,16 +56,16 @@ CVegetal* NewVegetal(QEL* q, int drawing) {
 void AddVegetal(QEL* q, int n, int first, unsigned char* record, const CVector& position, int drawing) {
   q->VegetalData[n] = record;
   CVegetalParams* params = SceneVegetalParams(record);
-  const float trunk = FieldFloat(record, 9);
+  const float trunk = VegetalRecordFloat(record, 9);
   CVegetal* nearModel = NewVegetal(q, drawing);
   CVegetal* farModel = NewVegetal(q, drawing);
   int match = -1;
   for (int j = first; j < n; ++j)
-    if (q->Vegetals[j].Near && CVegetal::isClone(params, trunk, q->Vegetals[j].Near->params, FieldFloat(q->VegetalData[j], 9)))
+    if (q->Vegetals[j].Near && CVegetal::isClone(params, trunk, q->Vegetals[j].Near->params, VegetalRecordFloat(q->VegetalData[j], 9)))
       match = j;
   for (CVegetal* v : {nearModel, farModel}) {
-    v->setTex(FieldInt(record, 18), FieldInt(record, 19), FieldInt(record, 20), FieldInt(record, 21), FieldInt(record, 22));
-    v->setBump(FieldInt(record, 23), FieldInt(record, 24), FieldInt(record, 25), FieldInt(record, 26), FieldInt(record, 27));
+    v->setTex(VegetalRecordInt(record, 18), VegetalRecordInt(record, 19), VegetalRecordInt(record, 20), VegetalRecordInt(record, 21), VegetalRecordInt(record, 22));
+    v->setBump(VegetalRecordInt(record, 23), VegetalRecordInt(record, 24), VegetalRecordInt(record, 25), VegetalRecordInt(record, 26), VegetalRecordInt(record, 27));
     if (q->MetaVegetation == 0) v->useMetaballs = 0;
   }
   if (match < 0) {
@@ -115,18 +104,18 @@ void FreeVegetal(QEL* q, int v) {
 
 CVegetalParams* SceneVegetalParams(const unsigned char* record) {
   CVegetalParams* params = new CVegetalParams{};
-  params->levels = FieldInt(record, 0);
-  params->extraFactor = FieldFloat(record, 1);
-  params->lengthRatio = FieldFloat(record, 2);
-  params->radiusRatio = FieldFloat(record, 3);
-  params->branchFactor = FieldFloat(record, 4);
-  params->leafSize = FieldFloat(record, 5);
-  params->sides = Truncate(FieldFloat(record, 6));
-  params->angle = Truncate(FieldFloat(record, 7));
-  params->startRatio = FieldFloat(record, 8);
+  params->levels = VegetalRecordInt(record, 0);
+  params->extraFactor = VegetalRecordFloat(record, 1);
+  params->lengthRatio = VegetalRecordFloat(record, 2);
+  params->radiusRatio = VegetalRecordFloat(record, 3);
+  params->branchFactor = VegetalRecordFloat(record, 4);
+  params->leafSize = VegetalRecordFloat(record, 5);
+  params->sides = Truncate(VegetalRecordFloat(record, 6));
+  params->angle = Truncate(VegetalRecordFloat(record, 7));
+  params->startRatio = VegetalRecordFloat(record, 8);
   params->random = &hazard;
-  params->leafLevel = FieldInt(record, 10);
-  params->wave = FieldFloat(record, 11);
+  params->leafLevel = VegetalRecordInt(record, 10);
+  params->wave = VegetalRecordFloat(record, 11);
   memcpy(params->reserved, record + 48, sizeof params->reserved);  // fields 12 to 17
   return params;
 }
@@ -140,7 +129,7 @@ void SceneWriteVegetation(QEL* q, SceneOutput* out, int options) {
   for (int v = 0; v < count; ++v) {
     const unsigned char* record = q->VegetalData[v] ? q->VegetalData[v] : kZero;
     body.Put(record, 40);
-    float second = (float)FieldInt(record, 10);
+    float second = (float)VegetalRecordInt(record, 10);
     body.Put(&second, 4);
     body.Put(record + 44, 68);  // fields 11 to 27
     const CVegetal* nearModel = q->Vegetals[v].Near;

@@ -5,7 +5,6 @@
 #include "editor/selection/deletion.h"
 
 #include <stdlib.h>  // Required for: free()
-#include <string.h>  // Required for: memcpy()
 
 #include "editor/state/modes.h"  // Required for: SelectedLight, TOGGLE_GREEN, BIDULE_SELECTED
 #include "mesh/object/object3d.h"
@@ -14,6 +13,7 @@
 #include "scene/anim.h"         // Required for: anim_class, ANIM_SLOTS
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
+#include "scene/sceneio.h"  // Required for: VegetalRecordFloat()
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "world/vegetal.h"
 
@@ -147,11 +147,7 @@ void MoveAdded(QEL* q, int last, int n) {
   MoveTrack(q, true, last, n);
 }
 
-float TrunkOf(const QEL* q, int k) {
-  float trunk = 0;
-  if (q->VegetalData[k]) memcpy(&trunk, q->VegetalData[k] + 36, sizeof trunk);
-  return trunk;
-}
+float TrunkOf(const QEL* q, int k) { return q->VegetalData[k] ? VegetalRecordFloat(q->VegetalData[k], 9) : 0; }
 
 void DeleteParams(CVegetal* near, CVegetal* far) {
   CVegetalParams* p = near->params;

@@ -3,6 +3,7 @@
 // (BOUNDING CENTER, CENTERSIMILI, BOUNDCENTERSIMILI, RECENTERVERTICES...) and
 // the snap of one object onto another (CLOSECLOSE).
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/selectiontransforms.h"  // Required for: TaggedMean()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -102,12 +103,9 @@ bool SingleSelection(const LineWords&, const QEL*) { return TOGGLE_SELECTION == 
 int RecenterLine(const LineWords& w, QEL* scene) {
   CObject3D* o = scene->VertexTagsMode ? SelectedObject(scene) : nullptr;
   if (!o) return LINE_GOES_ON;
-  CVector c{0, 0, 0};
   int n = 0;
-  for (int k = 0; k < o->nVertices; ++k)
-    if (o->Vertices[k].tag) c = c + o->Vertices[k].Stok, ++n;
+  const CVector c = TaggedMean(o, &n);
   if (n == 0) return LINE_GOES_ON;
-  c = c / (float)n;
   for (int k = 0; k < o->nVertices; ++k) o->Vertices[k].Stok = o->Vertices[k].Stok - c;
   if (w.Is(0, "RECENTERVERTICESCLOSE")) {
     CMatrix R;

@@ -1,7 +1,7 @@
 // Scene displacement and scaling lines: the whole scene moved, its mapping
 // scaled, or its geometry, animation, stored placements, vegetation and lights
 // scaled at once.
-#include <string.h>  // Required for: memcpy()
+#include <string.h>  // Required for: strcmp()
 
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"  // Required for: SCALING_FACTOR
@@ -110,17 +110,6 @@ void ScaleObject(CObject3D* o, const CVector& s) {
   o->Rot = CVector{0, 0, 0};
 }
 
-float Field(const unsigned char* record, int k) {
-  float v;
-  memcpy(&v, record + 4 * k, 4);
-  return v;
-}
-int IntField(const unsigned char* record, int k) {
-  int v;
-  memcpy(&v, record + 4 * k, 4);
-  return v;
-}
-void SetField(unsigned char* record, int k, float v) { memcpy(record + 4 * k, &v, 4); }
 
 CVegetal* NewVegetal(const QEL* scene, int drawing, const unsigned char* record) {
   CVegetal* v = new CVegetal;
@@ -130,9 +119,9 @@ CVegetal* NewVegetal(const QEL* scene, int drawing, const unsigned char* record)
   v->useMetaballs = scene->MetaVegetation == 0 ? 0 : 1;
   v->leavesOnly = drawing;
   // The record's trunk textures and bump maps stay with the regenerated tree.
-  v->setTex(IntField(record, 18), IntField(record, 19), IntField(record, 20), IntField(record, 21), IntField(record, 22));
-  v->setBump(IntField(record, 23), IntField(record, 24), IntField(record, 25), IntField(record, 26),
-             IntField(record, 27));
+  v->setTex(VegetalRecordInt(record, 18), VegetalRecordInt(record, 19), VegetalRecordInt(record, 20), VegetalRecordInt(record, 21), VegetalRecordInt(record, 22));
+  v->setBump(VegetalRecordInt(record, 23), VegetalRecordInt(record, 24), VegetalRecordInt(record, 25), VegetalRecordInt(record, 26),
+             VegetalRecordInt(record, 27));
   return v;
 }
 
@@ -159,19 +148,19 @@ void RegenerateVegetal(QEL* scene, int i, const CVector& s, float uniform, float
   delete pair.Near;
   pair.Near = pair.Far = nullptr;
 
-  SetField(record, 4, Field(record, 4) * m);
-  SetField(record, 5, Field(record, 5) * m);
-  SetField(record, 9, Field(record, 9) * m);
+  SetVegetalRecordFloat(record, 4, VegetalRecordFloat(record, 4) * m);
+  SetVegetalRecordFloat(record, 5, VegetalRecordFloat(record, 5) * m);
+  SetVegetalRecordFloat(record, 9, VegetalRecordFloat(record, 9) * m);
   CVegetalParams* q = SceneVegetalParams(record);
-  SetField(record, 9, Field(record, 9) * uniform);
-  const float size = Field(record, 9);
+  SetVegetalRecordFloat(record, 9, VegetalRecordFloat(record, 9) * uniform);
+  const float size = VegetalRecordFloat(record, 9);
 
   CVegetal* nearModel = NewVegetal(scene, drawing, record);
   CVegetal* farModel = NewVegetal(scene, drawing, record);
   int match = -1;
   for (int j = 0; j < i; ++j)
     if (scene->Vegetals[j].Near && scene->VegetalData[j] &&
-        CVegetal::isClone(q, size, scene->Vegetals[j].Near->params, Field(scene->VegetalData[j], 9)))
+        CVegetal::isClone(q, size, scene->Vegetals[j].Near->params, VegetalRecordFloat(scene->VegetalData[j], 9)))
       match = j;
   if (match >= 0) {
     nearModel->clone(q, scene->Vegetals[match].Near);

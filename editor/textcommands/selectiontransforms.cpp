@@ -79,12 +79,9 @@ void script_RotSelectedWO(QEL* scene, int ax, int ay, int az) {
   if (scene->VertexTagsMode) {
     CObject3D* o = SelectedObject(scene);
     if (!o) return;
-    CVector c{0, 0, 0};
     int n = 0;
-    for (int i = 0; i < o->nVertices; ++i)
-      if (o->Vertices[i].tag) c = c + o->Vertices[i].Stok, ++n;
+    const CVector c = TaggedMean(o, &n);
     if (n == 0) return;
-    c = c / (float)n;
     CMatrix M;
     M.Id();
     M.Translation(-c);
@@ -195,7 +192,9 @@ void ScalePivots(QEL* scene, int n, const CVector& f) {
       node->Pivot = CVector{node->Pivot.x * f.x, node->Pivot.y * f.y, node->Pivot.z * f.z};
 }
 
-CVector Mean(const CObject3D* o, int* tagged) {
+}  // namespace
+
+CVector TaggedMean(const CObject3D* o, int* tagged) {
   CVector c{0, 0, 0};
   int n = 0;
   for (int i = 0; i < o->nVertices; ++i)
@@ -203,8 +202,6 @@ CVector Mean(const CObject3D* o, int* tagged) {
   *tagged = n;
   return n ? c / (float)n : c;
 }
-
-}  // namespace
 
 void script_MoveSelectedWO(QEL* scene, float dx, float dy, float dz) {
   if (!scene || scene->Focus < 0) return;
@@ -379,7 +376,7 @@ void script_MoveVertices(CObject3D* object, CVector delta) {
 void CalculateAxisVertexCloud(CObject3D* object) {
   if (!object || !object->Vertices) return;
   int n = 0;
-  const CVector c = Mean(object, &n);
+  const CVector c = TaggedMean(object, &n);
   if (n == 0) return;
   float s[3][3] = {};
   for (int i = 0; i < object->nVertices; ++i) {

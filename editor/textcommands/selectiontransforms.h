@@ -4,6 +4,7 @@
 
 #include "foundation/vector.h"  // Required for: CVector
 
+class CObject3D;
 class QEL;
 
 // Where a new world (added) object goes, from the editor's Scene: the current
@@ -29,11 +30,14 @@ void script_ScaleSelectedWOa(QEL* scene, float sx, float sy, float sz);
 // when none is selected; normals recomputed.
 void InvSelectedWOaa(QEL* scene);
 
+// The mean local position of the object's tagged vertices, their count in
+// *tagged; (0, 0, 0) when none is tagged.
+CVector TaggedMean(const CObject3D* o, int* tagged);
+
 // One vertex-merge step on the object: the first face in a closed part of the
 // mesh with two edges shorter than the threshold collapses to its mean and
 // coincident vertices are welded; returns that face's index, or -1 (object
 // unchanged) when no face qualifies. Callers repeat it until -1.
-class CObject3D;
 int MergeSingle(CObject3D* object, float threshold);
 // The scaling factors of the last scaling lines and dialogs (1.0 at start);
 // SCALING_FACTOR is also the threshold MERGEVERTICES passes to MergeSingle.

@@ -83,12 +83,9 @@ int MoveLine(int index, const LineWords&, QEL* scene, const TailModifiers& m) {
 // The tagged vertices turned about their mean; nothing without a tagged vertex
 // (no centre).
 void TurnVertices(CObject3D* o, const CVector& axis, float radians) {
-  CVector c{0, 0, 0};
   int n = 0;
-  for (int k = 0; k < o->nVertices; ++k)
-    if (o->Vertices[k].tag) c = c + o->Vertices[k].Stok, ++n;
+  const CVector c = TaggedMean(o, &n);
   if (n == 0) return;
-  c = c / (float)n;
   CMatrix T;
   T.Id();
   T.Translation(-c);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/text/editinput.h"                    // Required for: TabKeys
-#include "editor/textcommands/selectiontransforms.h"  // Required for: CalculateAxisVertexCloud()
+#include "editor/textcommands/selectiontransforms.h"  // Required for: CalculateAxisVertexCloud(), TaggedMean()
 #include "foundation/hostwindows.h"                   // Required for: POK_INFO
 #include "mesh/object/object3d.h"
 
@@ -27,16 +27,9 @@ void script_ScaleVertices(CObject3D* object, CVector axis, float amount) {
   const float r = object->CalculateRadius();
   object->Radius = r;
   CalculateAxisVertexCloud(object);
-  CVector c;
-  c.Init(0, 0, 0);
   int n = 0;
-  for (int i = 0; i < object->nVertices; i++)
-    if (v[i].tag) {
-      c = c + v[i].Stok;
-      n++;
-    }
+  const CVector c = TaggedMean(object, &n);
   if (n > 0) {
-    c = c / (float)n;
     if (!isfinite(c.x) || !isfinite(c.y) || !isfinite(c.z)) {
       POK_INFO("Nan found in vertices, can not proceed. Clean the mesh.");
       return;

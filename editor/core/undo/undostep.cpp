@@ -356,16 +356,6 @@ void DeleteLight(Modification& r) {
   Render.lightCount = Scene.nbLights;
 }
 
-int Field(const unsigned char* record, int k) {
-  int v;
-  memcpy(&v, record + 4 * k, 4);
-  return v;
-}
-float FieldFloat(const unsigned char* record, int k) {
-  float v;
-  memcpy(&v, record + 4 * k, 4);
-  return v;
-}
 void DeleteVegetal(Modification& r) {
   const int v = Scene.nbVegetals < 0 ? 0 : Scene.nbVegetals;
   if (v >= SCENE_OBJECTS) return;
@@ -385,9 +375,9 @@ void DeleteVegetal(Modification& r) {
     p->leavesMax.Init(-100000, -100000, -100000);
     p->api = &Render;
     p->useMetaballs = Scene.MetaVegetation == 0 ? 0 : 1;
-    p->gen(params, FieldFloat(record, 9), offset, k);
-    p->setTex(Field(record, 18), Field(record, 19), Field(record, 20), Field(record, 21), Field(record, 22));
-    p->setBump(Field(record, 23), Field(record, 24), Field(record, 25), Field(record, 26), Field(record, 27));
+    p->gen(params, VegetalRecordFloat(record, 9), offset, k);
+    p->setTex(VegetalRecordInt(record, 18), VegetalRecordInt(record, 19), VegetalRecordInt(record, 20), VegetalRecordInt(record, 21), VegetalRecordInt(record, 22));
+    p->setBump(VegetalRecordInt(record, 23), VegetalRecordInt(record, 24), VegetalRecordInt(record, 25), VegetalRecordInt(record, 26), VegetalRecordInt(record, 27));
     p->position = r.position;
   }
   Scene.Vegetals[v].Near = parts[0];
