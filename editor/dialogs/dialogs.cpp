@@ -10,6 +10,8 @@
 #include <utility>  // Required for: std::integer_sequence
 
 #include "editor/core/interface/toolbar.h"
+#include "editor/dialogs/controller.h"
+#include "editor/dialogs/registry.h"
 #include "editor/state/queues.h"  // Required for: do_ID
 #include "foundation/globals.h"    // Required for: bundleurl
 #include "image/png.h"            // Required for: READ_PNG()
@@ -143,22 +145,8 @@ void AppToolbar::actionToolbar(int row) {
 
 namespace {
 
-// An outlet of a controller: its name and where its pointer lives.
-template <class T>
-bool Connect(const char* name, const char* outlet, T** member, void* object) {
-  if (strcmp(name, outlet)) return false;
-  *member = (T*)object;
-  return true;
-}
-
-template <class T>
-void* Create() {
-  return new T();
-}
-template <class T>
-void Destroy(void* p) {
-  delete (T*)p;
-}
+using dialogs::Connect;
+using dialogs::Register;
 
 bool InfosOutlet(void* p, const char* o, void* object) {
   AppInfos* c = (AppInfos*)p;
@@ -224,20 +212,6 @@ void ToolbarAwake(void* t) {
   bar->start();
 }
 
-template <class T>
-void Register(const char* name, bool (*outlet)(void*, const char*, void*), kit::ActionFunction (*action)(const char*),
-              void (*awake)(void*) = nullptr, kit::Toolbar* (*toolbar)(void*) = nullptr) {
-  kit::ControllerClass c;
-  c.name = name;
-  c.create = Create<T>;
-  c.destroy = Destroy<T>;
-  c.setOutlet = outlet;
-  c.action = action;
-  c.awakeFromNib = awake;
-  c.toolbar = toolbar;
-  kit::RegisterControllerClass(c);
-}
-
 }  // namespace
 
 void RegisterDialogControllers() {
@@ -246,4 +220,11 @@ void RegisterDialogControllers() {
   Register<AppProgress>("AppProgress", ProgressOutlet, nullptr);
   Register<AppProgressLoad>("AppProgressLoad", ProgressLoadOutlet, ProgressLoadAction);
   Register<AppToolbar>("AppToolbar", nullptr, ToolbarAction, ToolbarAwake, ToolbarOf);
+  RegisterProgressDialogs();
+  RegisterSceneDialogs();
+  RegisterImageDialogs();
+  RegisterGenericBrowsers();
+  RegisterImportDialogs();
+  RegisterExportDialogs();
+  RegisterMovieDialogs();
 }

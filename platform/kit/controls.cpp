@@ -4,6 +4,8 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memmove(), strlen(), strcmp()
 
+#include <algorithm>
+
 namespace kit {
 
 void CopyText(char* out, int size, const char* text) {
@@ -65,8 +67,40 @@ int TableView::NumberOfRows() const {
 bool TableView::SelectRow(int row) {
   if (row < -1 || row >= NumberOfRows()) return false;
   selectedRow = row;
+  selectedRows.clear();
+  if (row >= 0) selectedRows.push_back(row);
   SendAction();
   return true;
+}
+
+bool TableView::ExtendSelection(int row, bool range) {
+  if (!multipleSelection) return SelectRow(row);
+  if (row < 0 || row >= NumberOfRows()) return false;
+  if (range && selectedRow >= 0) {
+    const int a = selectedRow < row ? selectedRow : row, b = selectedRow < row ? row : selectedRow;
+    for (int r = a; r <= b; r++)
+      if (!IsRowSelected(r)) selectedRows.push_back(r);
+  } else if (IsRowSelected(row)) {
+    selectedRows.erase(std::find(selectedRows.begin(), selectedRows.end(), row));
+  } else {
+    selectedRows.push_back(row);
+  }
+  std::sort(selectedRows.begin(), selectedRows.end());
+  selectedRow = row;
+  SendAction();
+  return true;
+}
+
+bool TableView::SelectAll() {
+  if (!multipleSelection) return false;
+  selectedRows.clear();
+  for (int r = 0, n = NumberOfRows(); r < n; r++) selectedRows.push_back(r);
+  SendAction();
+  return true;
+}
+
+bool TableView::IsRowSelected(int row) const {
+  return std::find(selectedRows.begin(), selectedRows.end(), row) != selectedRows.end();
 }
 
 bool DialogWindow::AddView(Control* control) {

@@ -3,6 +3,9 @@
 // editing, menus and toolbar items. Drawing is the compositor's (window.h).
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace kit {
 
 struct Event;
@@ -26,7 +29,9 @@ enum ControlKind {
   KIND_TABLE,
   KIND_SCROLL,
   KIND_BROWSER,
-  KIND_PATH
+  KIND_PATH,
+  KIND_RADIO,
+  KIND_TEXT_VIEW
 };
 
 struct Control;
@@ -99,6 +104,11 @@ struct Button : Control {
   void PerformClick();
 };
 
+// A round button whose state its controller sets: a click only runs the action.
+struct RadioButton : Button {
+  RadioButton() { kind = KIND_RADIO; }
+};
+
 // A button of the switch type: a click toggles its state.
 struct CheckBox : Button {
   CheckBox() {
@@ -154,11 +164,21 @@ struct TableView : Control {
   void* dataSource = nullptr;
   RowCountFunction rowCount = nullptr;
   RowTextFunction rowText = nullptr;
-  int selectedRow = -1;  // -1 none
+  int selectedRow = -1;  // -1 none; the row clicked last
+  // Rows selected, ascending (several only with multipleSelection).
+  std::vector<int> selectedRows;
+  double scroll = 0;  // points the rows are moved up by
   TableView() { kind = KIND_TABLE; }
   int NumberOfRows() const;
-  // Selects a row (-1 none) and runs the action; false when out of range.
+  // Selects a row alone (-1 none) and runs the action; false when out of range.
   bool SelectRow(int row);
+  // With multipleSelection: adds a row to the selection or takes it out
+  // (extend), or selects the rows from the last clicked one to it (range);
+  // then the action runs. Without, as SelectRow. False when out of range.
+  bool ExtendSelection(int row, bool range);
+  // Every row, with multipleSelection; false without.
+  bool SelectAll();
+  bool IsRowSelected(int row) const;
 };
 
 struct ScrollView : Control {
@@ -168,18 +188,89 @@ struct ScrollView : Control {
   ScrollView() { kind = KIND_SCROLL; }
 };
 
+// A column browser's items are the delegate's pointers. Column 0 lists the
+// children of the root; column c + 1 those of the row selected in column c,
+// when that row is no leaf.
+struct BrowserDelegate {
+  void* (*rootItem)(void* context) = nullptr;
+  int (*childCount)(void* context, void* item) = nullptr;
+  void* (*child)(void* context, void* item, int index) = nullptr;
+  bool (*isLeaf)(void* context, void* item) = nullptr;
+  const char* (*name)(void* context, void* item) = nullptr;  // the text shown (bytes)
+  const char* (*path)(void* context, void* item) = nullptr;  // the full path
+  // The 16 x 16 RGBA picture of a row, top row first; null: none.
+  const unsigned char* (*icon)(void* context, void* item) = nullptr;
+};
+
+enum { BROWSER_COLUMNS = 128, BROWSER_ROW_HEIGHT = 20, BROWSER_ICON_SIZE = 16 };
+
 struct Browser : Control {
   double minColumnWidth = 0;
   bool multipleSelection = false;
   char cellClass[64] = {};
   bool delegateSet = false;
   int reloads = 0;
-  Browser() { kind = KIND_BROWSER; }
+  BrowserDelegate delegate;
+  void* context = nullptr;
+  // Sent by a double click (the control's action is the single click's).
+  ActionFunction doubleAction = nullptr;
+  unsigned textColor = 0x808080;  // 0xRRGGBB of the names
+  int columnCount = 0;            // columns shown: 1 + the selected folders
+  int selected[BROWSER_COLUMNS] = {};  // the row selected in each column, -1 none
+  std::vector<int> selectedRows;  // rows selected in the selected column, ascending
+  int selectedColumn = -1;        // the column clicked last, -1 none
+  int clickedColumn = -1, clickedRow = -1;  // of the click being handled
+  double scrollX = 0;             // points the columns are moved left by
+  double scrollY[BROWSER_COLUMNS] = {};  // points each column is moved up by
+  Browser();
+  // Drops the columns from column on and lists it again from the delegate
+  // (column 0: the root); the selection in and past it goes.
+  void ReloadColumn(int column);
+  // The item whose children a column lists (column 0: the root), null when
+  // the column is not shown.
+  void* ParentOfColumn(int column) const;
+  int RowCount(int column) const;
+  void* ItemAt(int column, int row) const;
+  // A click on a row: selects it (extend adds or removes it, range takes the
+  // rows from the last one, both with multipleSelection only), opens the next
+  // column when it is a folder selected alone, then runs the action. False
+  // when out of range.
+  bool ClickRow(int column, int row, bool extend = false, bool range = false);
+  // A double click: selects the row as a click would, then sends the double
+  // action with clickedColumn and clickedRow set. False when out of range.
+  bool DoubleClickRow(int column, int row);
 };
 
+// The folders of a path as segments; a double click on one sends the double
+// action with clickedPath holding that segment's folder.
 struct PathControl : Control {
   char url[4096] = {};
+  char clickedPath[4096] = {};
+  ActionFunction doubleAction = nullptr;
   PathControl() { kind = KIND_PATH; }
+  // Segments of url ("/" first for an absolute path), and the folder of
+  // segment i; false out of range.
+  int ComponentCount() const;
+  bool ComponentPath(int index, char* out, int size) const;
+  bool DoubleClickComponent(int index);
+};
+
+// A multi-line text: wrapped lines, caret, selection, vertical scroll. Return
+// inserts a line break and Tab a tab. Latin-1, at most limit bytes.
+struct TextView : Control {
+  std::string text;
+  size_t limit = 1 << 20;
+  bool editable = true;
+  int caret = 0, anchor = 0;
+  double scroll = 0;  // points the lines are moved up by
+  TextView() { kind = KIND_TEXT_VIEW; }
+  int SelectionStart() const { return caret < anchor ? caret : anchor; }
+  int SelectionEnd() const { return caret < anchor ? anchor : caret; }
+  void SetString(const char* latin1);  // cut to limit; caret at the start
+  const char* String() const { return text.c_str(); }
+  bool InsertText(const char* latin1);
+  bool Perform(StandardAction action);
+  bool KeyDown(const Event& event);
 };
 
 enum { WINDOW_CONTROLS = 256 };
@@ -203,6 +294,10 @@ struct DialogWindow {
   Control* views[WINDOW_CONTROLS] = {};
   int viewCount = 0;
   Control* focus = nullptr;  // the control that takes typed keys
+  // Return presses the default button (unless a text view has the focus),
+  // Escape and the close box the cancel one; null: none.
+  Control* defaultButton = nullptr;
+  Control* cancelButton = nullptr;
   // Called when the window's close box closes it (CloseWindow).
   void (*windowWillClose)(void* context, DialogWindow* window) = nullptr;
   void* closeContext = nullptr;

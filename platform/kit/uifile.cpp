@@ -430,6 +430,18 @@ void* InterfaceController(InterfaceFile* file, const char* outlet) {
   return nullptr;
 }
 
+bool SendControllerMessage(InterfaceFile* file, const char* outlet, const char* message, Control* sender) {
+  if (!file || !outlet || !message) return false;
+  for (InterfaceFile::Made& m : file->made) {
+    if (m.outlet != outlet || !m.instance) continue;
+    ActionFunction action = m.cls->action ? m.cls->action(message) : nullptr;
+    if (!action) return false;
+    action(m.instance, sender);
+    return true;
+  }
+  return false;
+}
+
 DialogWindow* InterfaceWindow(InterfaceFile* file, const char* controllerOutlet) {
   if (!file || !controllerOutlet) return nullptr;
   for (InterfaceFile::Made& m : file->made)

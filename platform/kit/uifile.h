@@ -66,6 +66,10 @@ void* InterfaceDelegate(InterfaceFile* file);
 void* InterfaceController(InterfaceFile* file, const char* outlet);
 DialogWindow* InterfaceWindow(InterfaceFile* file, const char* controllerOutlet);
 Control* InterfaceControl(InterfaceFile* file, const char* controllerOutlet, const char* controlOutlet);
+// Sends a message to the controller of an outlet: runs the action its class
+// finds under that name (a selector such as "reload" or "doOk:") with sender
+// as the control; false when the controller or the action is missing.
+bool SendControllerMessage(InterfaceFile* file, const char* outlet, const char* message, Control* sender = nullptr);
 // Controllers left out (class not registered), one per line.
 const char* InterfaceWarnings(InterfaceFile* file);
 

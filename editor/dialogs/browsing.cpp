@@ -1,0 +1,2 @@
+// The browsing dialogs' shared browser.
+#include "editor/dialogs/browsing.h"

@@ -1,0 +1,60 @@
+// What every browsing dialog shares: the column browser over FileSystemNode,
+// the path control above it, the FileName field, the root node that reload
+// rebuilds from urlstart, the last double-clicked path, the double clicks of
+// the load and save styles, and the cancel that puts the browsed folder back.
+// A controller holds one FileBrowsing and forwards its outlets and the
+// actions "_browserDoubleClick:" / "_browserDoubleClickS:",
+// "_pathControlDoubleClick:" / "_pathControlDoubleClickS:" and "reload".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/toolkit/filesystemnode.h"
+#include "platform/kit/controls.h"
+
+enum BrowseStyle { BROWSE_LOAD, BROWSE_SAVE };
+
+class FileBrowsing {
+ public:
+  kit::Browser* _browser = nullptr;
+  kit::PathControl* FilePath = nullptr;
+  kit::TextField* FileName = nullptr;
+  kit::DialogWindow* window = nullptr;
+  FileSystemNode* _rootNode = nullptr;  // owned
+  // The last double-clicked path; empty (none) until the first one.
+  std::string FileDoubleClicked;
+  BrowseStyle style = BROWSE_LOAD;
+  // The folder global the dialog browses (current_path or
+  // current_path_textures); Cancel copies tmp_current_path back into it.
+  char* folder = nullptr;
+  // Save style: the extensions whose files fill FileName on a double click.
+  std::vector<std::string> expected;
+  // Load style: the dialog's own step for a double-clicked file.
+  void (*fileStep)(void* owner, const char* path) = nullptr;
+  void* owner = nullptr;
+
+  FileBrowsing() = default;
+  FileBrowsing(const FileBrowsing&) = delete;
+  FileBrowsing& operator=(const FileBrowsing&) = delete;
+  ~FileBrowsing();
+
+  // Connects "_browser", "FilePath", "FileName" and "window"; false for others.
+  bool Connect(const char* outlet, void* object);
+  // The shared set-up of awakeFromNib: delegate, target and double actions
+  // of the browser and the path control, no root, no double-clicked path.
+  void Awake(void* owner, BrowseStyle style, char* folder);
+
+  FileSystemNode* rootItemForBrowser();
+  // The node at a row of a column (row -1: the column's parent), null none.
+  FileSystemNode* NodeAt(int row, int column);
+  void BrowserDoubleClick();   // load style, on the browser's clicked row
+  void BrowserDoubleClickS();  // save style
+  void PathControlDoubleClick();
+  void reload();
+  // folder = tmp_current_path, the window closes, ViewFocusC.
+  void Cancel();
+  // The path of the selected rows of the selected column (the several-file
+  // import and the movie list).
+  std::vector<std::string> SelectedPaths();
+};

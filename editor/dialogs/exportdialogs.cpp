@@ -1,0 +1,4 @@
+// The model export dialogs.
+#include "editor/dialogs/registry.h"
+
+void RegisterExportDialogs() {}

@@ -1,0 +1,4 @@
+// The generic load and save browsers.
+#include "editor/dialogs/registry.h"
+
+void RegisterGenericBrowsers() {}

@@ -1,0 +1,4 @@
+// The model import dialogs.
+#include "editor/dialogs/registry.h"
+
+void RegisterImportDialogs() {}

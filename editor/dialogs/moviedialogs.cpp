@@ -1,0 +1,4 @@
+// The movie assembly and video export dialogs.
+#include "editor/dialogs/registry.h"
+
+void RegisterMovieDialogs() {}

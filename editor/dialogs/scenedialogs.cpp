@@ -1,0 +1,4 @@
+// The scene load, save and new-scene dialogs.
+#include "editor/dialogs/registry.h"
+
+void RegisterSceneDialogs() {}

@@ -1,0 +1,3 @@
+#include "dialogs_fixture.h"
+
+TEST_F(DialogTest, FixtureLoadsTheInterfaceFile) { EXPECT_NE(Window("infos"), nullptr); }
