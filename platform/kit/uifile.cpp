@@ -22,8 +22,8 @@ int classCount = 0;
 
 InterfaceFile* mainFile = nullptr;
 
-const char* const kKinds[] = {"label", "field", "button", "check",   "slider", "progress",
-                              "box",   "image", "table",  "browser", "path"};
+const char* const kKinds[] = {"label", "field", "button", "check",   "slider", "progress", "box",
+                              "image", "table", "browser", "path", "radio",  "textview"};
 
 struct ControlLine {
   int kind = 0;  // index in kKinds
@@ -42,6 +42,7 @@ struct ControllerLine {
   std::string title;
   Rect frame;
   std::vector<ControlLine> controls;
+  std::string defaultOutlet, cancelOutlet;  // the window's Return and Escape buttons
 };
 
 // Splits a line into words; quoted texts are one word each with escapes undone.
@@ -110,8 +111,12 @@ Control* MakeControl(int kind) {
       return new TableView;
     case 9:
       return new Browser;
-    default:
+    case 10:
       return new PathControl;
+    case 11:
+      return new RadioButton;
+    default:
+      return new TextView;
   }
 }
 
@@ -147,8 +152,14 @@ void DeleteControl(Control* c) {
     case KIND_BROWSER:
       delete static_cast<Browser*>(c);
       break;
-    default:
+    case KIND_PATH:
       delete static_cast<PathControl*>(c);
+      break;
+    case KIND_RADIO:
+      delete static_cast<RadioButton*>(c);
+      break;
+    default:
+      delete static_cast<TextView*>(c);
       break;
   }
 }
@@ -161,6 +172,7 @@ void SetLabel(Control* c, const char* text) {
       break;
     case KIND_BUTTON:
     case KIND_CHECK_BOX:
+    case KIND_RADIO:
       CopyText(static_cast<Button*>(c)->title, sizeof static_cast<Button*>(c)->title, text);
       break;
     case KIND_BOX:
@@ -168,6 +180,9 @@ void SetLabel(Control* c, const char* text) {
       break;
     case KIND_PATH:
       CopyText(static_cast<PathControl*>(c)->url, sizeof static_cast<PathControl*>(c)->url, text);
+      break;
+    case KIND_TEXT_VIEW:
+      static_cast<TextView*>(c)->SetString(text);
       break;
     default:
       break;
@@ -280,6 +295,13 @@ InterfaceFile* LoadInterfaceText(const char* text, int length, char* error, int 
         c.action = w[8] == "-" ? "" : w[8];
         controllers.back().controls.push_back(c);
       }
+    } else if (w[0] == "default" || w[0] == "cancel") {
+      if (controllers.empty() || !controllers.back().hasWindow)
+        problem = "a default or cancel button outside a window";
+      else if (w.size() != 2 || !NameOk(w[1]))
+        problem = "expected: default OUTLET or cancel OUTLET";
+      else
+        (w[0] == "default" ? controllers.back().defaultOutlet : controllers.back().cancelOutlet) = w[1];
     } else if (w[0] == "toolitem") {
       if (controllers.empty())
         problem = "a tool item outside a controller";
@@ -351,10 +373,19 @@ InterfaceFile* LoadInterfaceText(const char* text, int length, char* error, int 
       const ControlLine& cl = line.controls[i];
       Control* c = m.controls[i];
       if (!cl.action.empty() && m.cls->action) {
-        c->action = m.cls->action(cl.action.c_str());
+        ActionFunction action = m.cls->action(cl.action.c_str());
         c->target = m.instance;
-        c->targetSet = c->action != nullptr;
+        c->targetSet = action != nullptr;
+        // A browser's and a path control's action in the file is their double action.
+        if (c->kind == KIND_BROWSER)
+          static_cast<Browser*>(c)->doubleAction = action;
+        else if (c->kind == KIND_PATH)
+          static_cast<PathControl*>(c)->doubleAction = action;
+        else
+          c->action = action;
       }
+      if (m.window && !cl.outlet.empty() && cl.outlet == line.defaultOutlet) m.window->defaultButton = c;
+      if (m.window && !cl.outlet.empty() && cl.outlet == line.cancelOutlet) m.window->cancelButton = c;
     }
     Toolbar* bar = m.cls->toolbar ? m.cls->toolbar(m.instance) : nullptr;
     for (const ToolItemLine& t : line.toolItems) {

@@ -10,9 +10,12 @@
 //   controller CLASS OUTLET
 //   window "TITLE" X Y W H                      the controller's window
 //   control KIND OUTLET X Y W H "LABEL" ACTION  a control of that window
+//   default OUTLET                              the window's Return button
+//   cancel OUTLET                               its Escape and close-box button
 //   toolitem IDENTIFIER "LABEL" "TOOL TIP" ACTION  an item of the controller's toolbar
 // KIND is one of label, field, button, check, slider, progress, box, image,
-// table, browser, path. A window and its controls belong to the controller
+// table, browser, path, radio, textview; a browser's and a path control's
+// ACTION is their double action. A window and its controls belong to the controller
 // above them; frames are in points, controls' from the window's bottom left.
 // The controller's outlets are "window" and the controls' outlet names; the
 // delegate's outlets are the controllers' outlet names. Tool items go, in the
