@@ -649,4 +649,36 @@ int ControlTree(char* out, int size) {
   return at;
 }
 
+bool DriverBrowse(DialogWindow* window, Browser* browser, const char* path) {
+  if (!window || !browser || !path || !browser->delegate.path) return false;
+  const size_t n = strlen(path);
+  for (int column = 0; column < BROWSER_COLUMNS; column++) {
+    int found = -1;
+    bool whole = false;
+    for (int row = 0, rows = browser->RowCount(column); row < rows && found < 0; row++) {
+      const char* p = browser->delegate.path(browser->context, browser->ItemAt(column, row));
+      const size_t k = p ? strlen(p) : 0;
+      if (!k || k > n || strncmp(p, path, k)) continue;
+      if (k == n) {
+        found = row;
+        whole = true;
+      } else if (path[k] == '/') {
+        found = row;
+      }
+    }
+    if (found < 0) return false;
+    if (whole) return browser->DoubleClickRow(column, found);
+    if (!browser->ClickRow(column, found)) return false;
+  }
+  return false;
+}
+
+bool DriverPressDefault(DialogWindow* window) {
+  return window && window->visible && window->defaultButton && DriverClickControl(window, window->defaultButton);
+}
+
+bool DriverPressCancel(DialogWindow* window) {
+  return window && window->visible && window->cancelButton && DriverClickControl(window, window->cancelButton);
+}
+
 }  // namespace kit

@@ -153,6 +153,15 @@ bool DriverSetText(Control* field, const char* latin1);
 bool DriverClickControl(DialogWindow* window, Control* control);
 // Selects a row as a click would; false when out of range.
 bool DriverPickRow(TableView* table, int row);
+struct Browser;
+// Selects a browser's rows column by column down to an absolute path (each
+// row's delegate path compared with the path's prefix) and double-clicks the
+// last one; false when a component is missing.
+bool DriverBrowse(DialogWindow* window, Browser* browser, const char* path);
+// Clicks a window's default or cancel button (caller pumps); false when it
+// has none or is not shown.
+bool DriverPressDefault(DialogWindow* window);
+bool DriverPressCancel(DialogWindow* window);
 // Picks the item of a menu by title (as shown); false when missing or greyed.
 bool DriverPickMenuItem(Menu* menu, const char* title);
 // The shown windows and their controls as text, one line each: "window OUTLET

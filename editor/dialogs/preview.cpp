@@ -1,0 +1,2 @@
+// The dialogs' previews.
+#include "editor/dialogs/preview.h"
