@@ -188,19 +188,8 @@ void AppMovie::reloadTable() {
 
 void AppMovie::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
-  browsing.owner = this;
   browsing.fileStep = MovieFileStep;
-  if (kit::Browser* b = browsing._browser) {
-    b->target = this;
-    b->action = nullptr;
-    b->doubleAction = [](void* t, kit::Control*) { ((AppMovie*)t)->_browserDoubleClick(); };
-    b->multipleSelection = true;
-  }
-  if (kit::PathControl* p = browsing.FilePath) {
-    p->target = this;
-    p->action = nullptr;
-    p->doubleAction = [](void* t, kit::Control*) { ((AppMovie*)t)->_pathControlDoubleClick(); };
-  }
+  if (browsing._browser) browsing._browser->multipleSelection = true;
   if (table) {
     table->dataSource = this;
     table->rowCount = MovieRowCount;
@@ -268,52 +257,14 @@ void AppMovie::doForget() { browsing.Cancel(); }
 // ---- AppVideo ----
 
 void AppVideo::awakeFromNib() {
+  // Save style with no expected extension: any double-clicked file fills
+  // FileName.
   browsing.Awake(this, BROWSE_SAVE, current_path);
-  browsing.owner = this;
-  if (kit::Browser* b = browsing._browser) {
-    b->target = this;
-    b->action = nullptr;
-    b->doubleAction = [](void* t, kit::Control*) { ((AppVideo*)t)->_browserDoubleClickS(); };
-  }
-  if (kit::PathControl* p = browsing.FilePath) {
-    p->target = this;
-    p->action = nullptr;
-    p->doubleAction = [](void* t, kit::Control*) { ((AppVideo*)t)->_pathControlDoubleClickS(); };
-  }
   if (browsing.FileName) browsing.FileName->SetString("");
   if (seq) seq->state = 0;
-  browsing.FileDoubleClicked.clear();
 }
 
-void AppVideo::_browserDoubleClickS() {
-  kit::Browser* b = browsing._browser;
-  if (!b) return;
-  FileSystemNode* node = browsing.NodeAt(b->clickedRow, b->clickedColumn);
-  if (!node) return;
-  const char* path = node->path();
-  const size_t n = strlen(path);
-  if (n >= MOVIE_PATH_SIZE) {
-    POK_INFO(kFileProblem);
-    return;
-  }
-  browsing.FileDoubleClicked = path;
-  if (node->isDirectory()) {
-    CopyWhole(current_path, sizeof current_path, path);
-    if (browsing.FilePath) kit::CopyText(browsing.FilePath->url, sizeof browsing.FilePath->url, path);
-  } else {
-    // The file's folder: cut at the last separator, unless it is the first byte.
-    size_t cut = n;
-    while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\') cut--;
-    if (cut > 1) {
-      memcpy(current_path, path, cut - 1);
-      current_path[cut - 1] = 0;
-    } else {
-      CopyWhole(current_path, sizeof current_path, path);
-    }
-  }
-  // Any file fills the name, whatever its extension.
-  if (browsing.FileName) browsing.FileName->SetString(path);
-}
+void AppVideo::_browserDoubleClickS() { browsing.BrowserDoubleClickS(); }
 
 void AppVideo::_pathControlDoubleClickS() { browsing.PathControlDoubleClick(); }
 
@@ -326,10 +277,8 @@ void AppVideo::doSave() {
   const char* target = browsing.FileName ? browsing.FileName->value : "";
   // No recording into an empty path: the dialog stays open.
   if (!target[0]) return;
-  if (!CopyWhole(command_str, sizeof command_str, target)) {
-    POK_INFO(kFileProblem);
-    return;
-  }
+  if (!PathFitsCommand(target)) return;
+  CopyWhole(command_str, sizeof command_str, target);
   command_act = DEFERRED_EXPORT;
   export_file_format = EXPORT_MOVIE;
   if (window) kit::CloseWindow(window);

@@ -183,11 +183,6 @@ class MovieTest : public DialogTest {
   // The dialog closed and gave the frames back.
   bool Closed(const char* outlet) const { return !Window(outlet)->visible && ViewFocusCalls == focusCalls + 1; }
   bool StillOpen(const char* outlet) const { return Window(outlet)->visible && ViewFocusCalls == focusCalls; }
-  // What the browser's first display does: column 0 listed.
-  void Display(const char* outlet) {
-    kit::Browser* b = Get<kit::Browser>(outlet, "_browser");
-    if (b->columnCount == 0) b->ReloadColumn(0);
-  }
 
   int focusCalls = 0;
   std::string data;
@@ -453,7 +448,6 @@ TEST_F(MovieTest, VideoDoubleClickFillsTheTargetAndMovesTheFolder) {
   mkdir((folder + "/sub").c_str(), 0700);
   kit::CopyText(current_path, sizeof current_path, "/before");
   OpenVideo(folder);
-  Display("video");
   kit::Browser* b = Get<kit::Browser>("video", "_browser");
   kit::TextField* name = Get<kit::TextField>("video", "FileName");
   ASSERT_GE(Row("video", "walk.movie"), 0);
@@ -477,11 +471,9 @@ TEST_F(MovieTest, VideoKeepsItsFolderBetweenOpenings) {
   WriteBytes(second + "/b.movie", "MOVIE");
   EXPECT_FALSE(kit::SendControllerMessage(file, "video", "reload"));
   OpenVideo(first);
-  Display("video");
   EXPECT_GE(Row("video", "a.movie"), 0);
   ASSERT_TRUE(Press("video", "doForget"));
   OpenVideo(second);
-  Display("video");
   EXPECT_GE(Row("video", "a.movie"), 0);
   EXPECT_EQ(Row("video", "b.movie"), -1);
 }
