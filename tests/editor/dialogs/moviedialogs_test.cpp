@@ -3,11 +3,13 @@
 // dialog (the recording's target and mode).
 #include "editor/dialogs/moviedialogs.h"
 
-#include <stdio.h>     // Required for: popen()
-#include <stdlib.h>    // Required for: system()
-#include <string.h>    // Required for: strcmp()
-#include <sys/stat.h>  // Required for: stat(), mkdir()
-#include <sys/wait.h>  // Required for: WIFEXITED(), WEXITSTATUS()
+#include <signal.h>        // Required for: signal(), SIGXFSZ
+#include <stdio.h>         // Required for: popen()
+#include <stdlib.h>        // Required for: system()
+#include <string.h>        // Required for: strcmp()
+#include <sys/resource.h>  // Required for: setrlimit()
+#include <sys/stat.h>      // Required for: stat(), mkdir()
+#include <sys/wait.h>      // Required for: WIFEXITED(), WEXITSTATUS()
 
 #include <fstream>
 #include <set>
@@ -388,6 +390,35 @@ TEST_F(MovieTest, FileProblemsWriteNothingAndKeepTheDialogOpen) {
     }
     ASSERT_TRUE(kit::SendControllerMessage(file, "movie", "doForget:"));
   }
+}
+
+TEST_F(MovieTest, AWriteFailingMidwayLeavesTheEarlierMovie) {
+  const std::string folder = Folder("pics");
+  // Noise compresses badly: each frame takes far more than the file limit.
+  std::vector<unsigned char> px(64 * 64 * 4);
+  unsigned state = 12345;
+  for (unsigned char& v : px) v = (unsigned char)((state = state * 1103515245u + 12345u) >> 16);
+  IMAGE_DATAS image = {px.data(), 64, 64, 0, 0, 0};
+  QUICKSAVE_PNG((folder + "/noise.png").c_str(), &image, 0);
+  MOVAddFILE((folder + "/noise.png").c_str());
+  mkdir(Movies().c_str(), 0700);
+  WriteBytes(Movies() + "/clip.movie", "old");
+  OpenMovie(folder);
+  Get<kit::TextField>("movie", "FileMovie")->SetString("clip");
+  // Files may not grow past 200 bytes while the movie is written.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  kit::SendControllerMessage(file, "movie", "doOk:");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_STREQ(POK_INFO_Text, kFileProblem);
+  EXPECT_TRUE(StillOpen("movie"));
+  EXPECT_EQ(Entries(Movies()), (std::set<std::string>{"clip.movie"}));
+  EXPECT_EQ(ReadBytes(Movies() + "/clip.movie"), "old");
 }
 
 TEST(MovieFilePath, RefusesEmptyAndOverlongNames) {
