@@ -701,6 +701,12 @@ double TextWidth(const char* latin1) {
   return w;
 }
 
+double CharWidth(unsigned char c) {
+  LoadFont();
+  if (c == '\t') c = ' ';
+  return fontLoaded ? glyphs[c].advance : 7.0;
+}
+
 double TextWidthN(const char* latin1, int n) {
   LoadFont();
   double w = 0;
