@@ -244,9 +244,7 @@ bool Translate(const SDL_Event& e, Event* out, bool* textMayFollow) {
       out->type = EVENT_SCROLL_WHEEL;
       out->deltaY = y;
       out->modifierFlags = currentFlags;
-      int x = 0, py = 0;
-      SDL_GetMouseState(&x, &py);
-      Locate(out, x, py);
+      Locate(out, e.wheel.mouseX, e.wheel.mouseY);  // where the pointer was when it turned
       return true;
     }
     default:

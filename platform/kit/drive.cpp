@@ -31,6 +31,7 @@ std::vector<DriveStep> steps;
 // Set once the drive has moved, pressed or turned the mouse itself.
 bool drivePointer = false;
 int pumpedPass = 0;  // the pass DriveBeforePump last ran for
+int pointerX = 0, pointerY = 0;  // where the drive moved the pointer last
 
 struct RegisteredKind {
   char word[DRIVE_WORD_SIZE];
@@ -273,6 +274,8 @@ void PushMotion(int x, int y, Uint32 state, SDL_Window* window) {
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = WindowId(window);
   e.motion.which = DRIVE_MOUSE;
+  pointerX = x;
+  pointerY = y;
   e.motion.state = state;
   e.motion.x = x;
   e.motion.y = y;
@@ -683,6 +686,8 @@ void DriverWheel(int steps, SDL_Window* window) {
   e.wheel.which = DRIVE_MOUSE;
   e.wheel.y = -steps;  // a step towards the user
   e.wheel.preciseY = (float)-steps;
+  e.wheel.mouseX = pointerX;  // where the drive's pointer is
+  e.wheel.mouseY = pointerY;
   SDL_PushEvent(&e);
   drivePointer = true;
 }
