@@ -149,9 +149,9 @@ bool ParseLine(const char* line, DriveStep* d) {
   if (!strcmp(what, "press") && !Integers(rest, v, 2, &after)) {
     // press WINDOW CONTROL
     d->kind = DRIVE_PRESS_CONTROL;
-    int used = 0;
-    if (!OutletWord(rest, d->window, &used)) return false;
-    return OutletWord(rest + used, d->control, &used) && Blank(rest + used);
+    int used = 0, more = 0;
+    return OutletWord(rest, d->window, &used) && OutletWord(rest + used, d->control, &more) &&
+           Blank(rest + used + more);
   }
   if (!strcmp(what, "field") || !strcmp(what, "row")) {
     d->kind = what[0] == 'f' ? DRIVE_FIELD : DRIVE_ROW;
