@@ -479,9 +479,9 @@ void DrawBrowser(const Browser& b, const Rect& r, bool focused) {
         Picture(icon, BROWSER_ICON_SIZE, BROWSER_ICON_SIZE,
                 {row.x + 4, row.y + trunc(row.h / 2 - 8), (double)BROWSER_ICON_SIZE, (double)BROWSER_ICON_SIZE});
       const bool folder = b.delegate.isLeaf && !b.delegate.isLeaf(b.context, item);
-      if (folder) Text(">", textEnd - 8, row.y + (row.h - TEXT_SIZE) / 2 + 2, textEnd, kGrey);
+      if (folder) Text(">", textEnd - TextWidth(">"), row.y + (row.h - TEXT_SIZE) / 2 + 2, textEnd + 1, kGrey);
       NameToLatin1(b.delegate.name ? b.delegate.name(b.context, item) : "", name, sizeof name);
-      CutToWidth(name, textEnd - (folder ? 10 : 0) - (row.x + 22), cut, sizeof cut);
+      CutToWidth(name, textEnd - (folder ? TextWidth(">") + 2 : 0) - (row.x + 22), cut, sizeof cut);
       Text(cut, row.x + 22, row.y + (row.h - TEXT_SIZE) / 2 + 2, textEnd, ink);
     }
     Fill({col.x + col.w - 1, r.y, 1, r.h}, kTrack);  // the column's edge
