@@ -120,6 +120,14 @@ void FocusFirstField(DialogWindow* w) {
       w->focus = w->views[i];
       return;
     }
+  // Without a field, an editable text view takes the keys.
+  for (int i = 0; i < w->viewCount; i++) {
+    Control* c = w->views[i];
+    if (c->kind == KIND_TEXT_VIEW && !c->hidden && c->enabled && static_cast<TextView*>(c)->editable) {
+      w->focus = c;
+      return;
+    }
+  }
 }
 
 // The next editable field after the focused one (Tab).
@@ -552,12 +560,12 @@ bool KeyDown(const Event& e) {
     return field || pressed;
   }
   if (!chord && first == 27) return PressButton(w->cancelButton) || field;
-  if (!field) return false;
-  if (chord) return false;
-  if (first == 9) {
+  if (!chord && first == 9) {  // Tab: the next field, from a field or another control
+    Control* was = w->focus;
     FocusNextField(w);
-    return true;
+    if (field || w->focus != was) return true;
   }
+  if (!field || chord) return false;
   static_cast<TextField*>(focus)->KeyDown(e);
   return true;  // typing into a field never reaches the view
 }

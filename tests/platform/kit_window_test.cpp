@@ -445,6 +445,8 @@ TEST_F(KitDialog, BrowserKeysMoveInAndAcrossColumnsAndReturnActsAsADoubleClick) 
   EXPECT_EQ(sent, std::vector<std::string>({"browser", "double browser"}));
   EXPECT_TRUE(w.visible);  // not the default button
   EXPECT_EQ(browser.clickedRow, 2);
+  Keys({SDLK_TAB});  // from the browser to the field
+  EXPECT_EQ(w.focus, &name);
   for (const kit::Event& e : ViewEvents()) EXPECT_NE(e.type, kit::EVENT_KEY_DOWN);
 }
 
@@ -551,6 +553,18 @@ TEST_F(KitDialog, ATextViewTakesTypingReturnAndTabAndTheChords) {
   Click(r.x + 5, r.y + r.h - 8);
   EXPECT_EQ(text.caret, (int)(text.scroll / kit::TEXT_LINE_HEIGHT) * 5);
   for (const kit::Event& e : ViewEvents()) EXPECT_NE(e.type, kit::EVENT_KEY_DOWN);
+  // A window with a text view and no field gives it the keys when it opens.
+  kit::DialogWindow notes;
+  notes.content = {0, 0, 200, 120};
+  kit::TextView only;
+  only.frame = {10, 10, 180, 100};
+  notes.AddView(&only);
+  notes.defaultButton = &ok;
+  kit::OrderFront(&notes);
+  EXPECT_EQ(notes.focus, &only);
+  Keys({SDLK_RETURN});
+  EXPECT_EQ(only.text, "\n");
+  kit::CloseWindow(&notes);
 }
 
 TEST_F(KitDialog, ReturnRunsTheFieldsActionThenTheDefaultButtonEscapeTheCancelOne) {
