@@ -26,6 +26,7 @@ void Browser::ReloadColumn(int column) {
     if (selectedColumn >= 0 && selected[selectedColumn] >= 0) selectedRows.push_back(selected[selectedColumn]);
   }
   columnCount = column + 1;
+  ScrollToColumn(column);  // fewer columns scroll back into the view
   if (column == 0) reloads++;
 }
 

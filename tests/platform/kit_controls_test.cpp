@@ -318,6 +318,9 @@ TEST_F(KitBrowser, ColumnsScrollToTheDeepestAndRowsIntoView) {
   EXPECT_DOUBLE_EQ(browser.scrollX, 150);
   browser.ClickRow(0, 0);
   EXPECT_DOUBLE_EQ(browser.scrollX, 0);
+  browser.ClickRow(1, 0);
+  browser.ReloadColumn(0);  // a new root: back to the first column
+  EXPECT_DOUBLE_EQ(browser.scrollX, 0);
   // 23 rows of 20 in 200 points: at most 260 down; a row below comes into view.
   EXPECT_DOUBLE_EQ(browser.MaxScrollY(0), 23 * 20 - 200);
   browser.ClickRow(0, 15);
