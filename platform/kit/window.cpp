@@ -257,6 +257,7 @@ void PressBrowser(DialogWindow* w, Browser* b, const Rect& r, const Event& e) {
 }
 
 void PressTable(DialogWindow* w, TableView* t, const Rect& r, const Event& e) {
+  w->focus = t;
   if (PressScroller(w, t, r, 0, e)) return;
   const double top = r.y + r.h - (t->headerView ? TABLE_ROW_HEIGHT : 0);
   if (e.y >= top) return;  // the header
@@ -1174,6 +1175,8 @@ bool SendStandardAction(StandardAction action) {
     if (done) TextViewScrollToCaret(v, ControlRectInView(w, v));
     return done;
   }
+  if (w && w->focus && w->focus->kind == KIND_TABLE)  // select all of a table allowing several rows
+    return action == ACTION_SELECT_ALL && static_cast<TableView*>(w->focus)->SelectAll();
   if (!w || !IsField(w->focus)) return false;
   return static_cast<TextField*>(w->focus)->Perform(action);
 }

@@ -496,8 +496,13 @@ TEST_F(KitDialog, TableClicksExtendWithCtrlAndShift) {
   EXPECT_EQ(table.selectedRows, std::vector<int>({0, 2, 3}));
   Click(t.x + 20, row(1));
   EXPECT_EQ(table.selectedRows, std::vector<int>({1}));
-  EXPECT_TRUE(table.SelectAll());
+  // Select all through the responder chain, to the table clicked last.
+  Keys({SDLK_LCTRL, 'a'});
   EXPECT_EQ(table.selectedRows.size(), 12u);
+  table.multipleSelection = false;
+  table.SelectRow(4);
+  Keys({SDLK_LCTRL, 'a'});
+  EXPECT_EQ(table.selectedRows, std::vector<int>({4}));
 }
 
 TEST_F(KitDialog, APathSegmentDoubleClickedSendsItsFolderARadioClickOnlyItsAction) {
