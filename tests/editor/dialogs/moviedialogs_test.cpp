@@ -25,6 +25,7 @@
 #include "foundation/hostwindows.h"
 #include "image/png.h"               // Required for: QUICKSAVE_PNG()
 #include "platform/duzod/startup.h"  // Required for: MainFrame
+#include "platform/kit/drive.h"      // Required for: DriverBrowse(), DriverPressDefault()
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
 
@@ -507,6 +508,30 @@ TEST_F(MovieTest, VideoKeepsItsFolderBetweenOpenings) {
   OpenVideo(second);
   EXPECT_GE(Row("video", "a.movie"), 0);
   EXPECT_EQ(Row("video", "b.movie"), -1);
+}
+
+TEST_F(MovieTest, DriverBrowsesThenReturnSavesAndEscapeCancels) {
+  const std::string folder = Folder("films");
+  mkdir((folder + "/sub").c_str(), 0700);
+  WriteBytes(folder + "/sub/run.movie", "MOVIE");
+  OpenVideo(folder);
+  ASSERT_TRUE(
+      kit::DriverBrowse(Window("video"), Get<kit::Browser>("video", "_browser"), (folder + "/sub/run.movie").c_str()));
+  Pump();
+  EXPECT_EQ(std::string(Get<kit::TextField>("video", "FileName")->value), folder + "/sub/run.movie");
+  ASSERT_TRUE(kit::DriverPressDefault(Window("video")));
+  Pump();
+  EXPECT_EQ(command_act, 47);
+  EXPECT_EQ(std::string(command_str), folder + "/sub/run.movie");
+  EXPECT_TRUE(Closed("video"));
+
+  OpenMovie(folder);
+  kit::CopyText(current_path, sizeof current_path, "/elsewhere");
+  ASSERT_TRUE(kit::DriverPressCancel(Window("movie")));
+  Pump();
+  EXPECT_TRUE(Closed("movie"));
+  EXPECT_STREQ(current_path, folder.c_str());
+  EXPECT_FALSE(Exists(Movies()));
 }
 
 // ---- The windows ----
