@@ -12,14 +12,12 @@
 #include "editor/dialogs/registry.h"
 #include "foundation/globals.h"      // Required for: current_path, VELMORA_PATH_SIZE
 #include "foundation/hostwindows.h"  // Required for: POK_INFO, ViewFocusC
-#include "platform/duzod/input.h"    // Required for: ReadEvents()
-#include "platform/kit/screen.h"     // Required for: SleepMilliseconds()
 #include "platform/kit/window.h"     // Required for: CloseWindow()
 
 // The overwrite window and the export table of the bridges.
 extern int overwrite_result;
 void OverwriteSaveC();
-bool DialogQuitRequested();
+bool DialogWaitPass();
 
 void AppLoad::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
@@ -83,9 +81,8 @@ void AppSave::doSave() {
     saving_ = true;
     overwrite_result = 0;
     OverwriteSaveC();
-    while (overwrite_result == 0 && !DialogQuitRequested()) {
-      kit::SleepMilliseconds(1);
-      ReadEvents();
+    // A quit ends the wait unconfirmed.
+    while (overwrite_result == 0 && DialogWaitPass()) {
     }
     saving_ = false;
     kit::CloseWindow(browsing.window);

@@ -1,1 +1,289 @@
+// The plain load and save browsers through their actions: what the waiting
+// caller gets in finish_loadsave, filename_load and filename_save, the folder
+// Cancel puts back, the expected extension of a save, and the overwrite
+// confirmation before saving onto an existing path.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
 #include "dialogs_fixture.h"
+#include "browser_helpers.h"
+#include "editor/dialogs/bridges.h"
+#include "editor/dialogs/genericbrowsers.h"
+#include "editor/dialogs/insidedialog.h"
+#include "foundation/globals.h"
+#include "foundation/hostwindows.h"
+#include "platform/duzod/startup.h"
+#include "platform/kit/window.h"
+#include "scene/insideqel.h"
+#include "scene/qel.h"
+
+namespace {
+
+class GenericBrowserTest : public DialogTest {
+ protected:
+  AppLoad* Load() const { return (AppLoad*)Controller("appload"); }
+  AppSave* Save() const { return (AppSave*)Controller("appsave"); }
+  kit::Browser* BrowserOf(const char* outlet) const { return Get<kit::Browser>(outlet, "_browser"); }
+  kit::TextField* NameOf(const char* outlet) const { return Get<kit::TextField>(outlet, "FileName"); }
+};
+
+TEST_F(GenericBrowserTest, LoadHandsOverTheDoubleClickedFile) {
+  const std::string dir = Folder("shaders");
+  MakeFiles(dir, {"sub/", "water.shd", "notes.txt"});
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  OpenBrowser(file, "appload", {"shd"}, dir);
+  kit::Browser* b = BrowserOf("appload");
+  EXPECT_EQ(ColumnNames(b, 0), (std::vector<std::string>{"sub", "water.shd"}));
+  ASSERT_TRUE(DoubleClick(b, 0, "water.shd"));
+  EXPECT_EQ(finish_loadsave, 0);  // a double click only chooses
+  EXPECT_TRUE(Window("appload")->visible);
+  const int focus = ViewFocusCalls;
+  ASSERT_TRUE(kit::SendControllerMessage(file, "appload", "doLoad:"));
+  EXPECT_EQ(finish_loadsave, 1);
+  EXPECT_STREQ(filename_load, (dir + "/water.shd").c_str());
+  EXPECT_FALSE(Window("appload")->visible);
+  EXPECT_EQ(ViewFocusCalls, focus + 1);
+}
+
+TEST_F(GenericBrowserTest, LoadAgainWithoutADoubleClickReturnsThePreviousFile) {
+  const std::string dir = Folder("anims");
+  MakeFiles(dir, {"sub/", "walk.anim"});
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  OpenBrowser(file, "appload", {"anim"}, dir);
+  ASSERT_TRUE(DoubleClick(BrowserOf("appload"), 0, "walk.anim"));
+  Load()->doLoad();
+  ASSERT_EQ(finish_loadsave, 1);
+
+  // Second opening: a folder double-clicked, then Load.
+  finish_loadsave = 0;
+  OpenBrowser(file, "appload", {"anim"}, dir);
+  ASSERT_TRUE(DoubleClick(BrowserOf("appload"), 0, "sub"));
+  Load()->doLoad();
+  EXPECT_EQ(finish_loadsave, 1);
+  EXPECT_STREQ(filename_load, (dir + "/walk.anim").c_str());
+
+  // Third opening, nothing clicked.
+  finish_loadsave = 0;
+  OpenBrowser(file, "appload", {"anim"}, dir);
+  Load()->doLoad();
+  EXPECT_EQ(finish_loadsave, 1);
+  EXPECT_STREQ(filename_load, (dir + "/walk.anim").c_str());
+}
+
+TEST_F(GenericBrowserTest, LoadWithOnlyAFolderEverDoubleClickedIsACancel) {
+  const std::string dir = Folder("trees");
+  MakeFiles(dir, {"sub/"});
+  filename_load[0] = 0;
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  OpenBrowser(file, "appload", {"xml"}, dir);
+  ASSERT_TRUE(DoubleClick(BrowserOf("appload"), 0, "sub"));
+  Load()->doLoad();
+  EXPECT_EQ(finish_loadsave, -1);
+  EXPECT_FALSE(Window("appload")->visible);
+}
+
+TEST_F(GenericBrowserTest, CancelRestoresTheFolderAfterFolderDoubleClicks) {
+  const std::string dir = Folder("cancel");
+  MakeFiles(dir, {"a/b/"});
+  struct Case {
+    const char* outlet;
+    const char* cancel;
+  } cases[] = {{"appload", "doForget:"}, {"appsave", "doForget:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outlet);
+    snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+    OpenBrowser(file, c.outlet, {"anim"}, dir);
+    kit::Browser* b = BrowserOf(c.outlet);
+    ASSERT_TRUE(DoubleClick(b, 0, "a"));
+    ASSERT_TRUE(DoubleClick(b, 1, "b"));
+    if (!strcmp(c.outlet, "appsave")) EXPECT_STREQ(current_path, (dir + "/a/b").c_str());
+    finish_loadsave = 0;
+    const int focus = ViewFocusCalls;
+    ASSERT_TRUE(kit::SendControllerMessage(file, c.outlet, c.cancel));
+    EXPECT_STREQ(current_path, dir.c_str());
+    EXPECT_EQ(finish_loadsave, -1);
+    EXPECT_FALSE(Window(c.outlet)->visible);
+    EXPECT_EQ(ViewFocusCalls, focus + 1);
+  }
+}
+
+TEST_F(GenericBrowserTest, SaveDoubleClickFillsTheNameOnlyForTheExpectedExtension) {
+  const std::string dir = Folder("bones");
+  MakeFiles(dir, {"tree.XML", "walk.anim", "sub/"});
+  struct Case {
+    const char* expected;
+    const char* clicked;
+    bool fills;
+  } cases[] = {
+      {"xml", "tree.XML", true},    // letter case ignored
+      {"xml", "walk.anim", false},  // another type keeps the typed name
+      {"anim", "walk.anim", true},
+      {"anim", "tree.XML", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.expected) + " " + c.clicked);
+    snprintf(current_path, sizeof current_path, "%s", "/nowhere");
+    snprintf(str_extension_save, sizeof str_extension_save, "%s", c.expected);
+    OpenBrowser(file, "appsave", {"xml", "anim"}, dir);
+    NameOf("appsave")->SetString("typed");
+    ASSERT_TRUE(DoubleClick(BrowserOf("appsave"), 0, c.clicked));
+    EXPECT_STREQ(NameOf("appsave")->value, c.fills ? (dir + "/" + c.clicked).c_str() : "typed");
+    EXPECT_STREQ(current_path, dir.c_str());
+  }
+}
+
+TEST_F(GenericBrowserTest, SaveToANewPathAnswersAtOnce) {
+  const std::string dir = Folder("save");
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  snprintf(str_extension_save, sizeof str_extension_save, "anim");
+  OpenBrowser(file, "appsave", {"anim"}, dir);
+  EXPECT_STREQ(NameOf("appsave")->value, dir.c_str());  // reload shows the folder
+  const std::string target = dir + "/walk";
+  NameOf("appsave")->SetString(target.c_str());
+  ASSERT_TRUE(kit::SendControllerMessage(file, "appsave", "doSave:"));
+  EXPECT_EQ(finish_loadsave, 1);
+  EXPECT_STREQ(filename_save, target.c_str());
+  EXPECT_FALSE(Window("appsave")->visible);
+  EXPECT_FALSE(Window("overwritesave") && Window("overwritesave")->visible);
+}
+
+TEST_F(GenericBrowserTest, SaveRefusesAnEmptyOrTooLongName) {
+  const std::string dir = Folder("refuse");
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  const std::string longName = dir + "/" + std::string(1100, 'n');
+  struct Case {
+    std::string name;
+    const char* message;
+  } cases[] = {{"", ""}, {longName, "Problem accessing file."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    OpenBrowser(file, "appsave", {"anim"}, dir);
+    finish_loadsave = 0;
+    filename_save[0] = 0;
+    POK_INFO_Text[0] = 0;
+    NameOf("appsave")->SetString(c.name.c_str());
+    Save()->doSave();
+    EXPECT_EQ(finish_loadsave, 0);
+    EXPECT_STREQ(filename_save, "");
+    EXPECT_STREQ(POK_INFO_Text, c.message);
+    EXPECT_TRUE(Window("appsave")->visible);
+  }
+}
+
+TEST_F(GenericBrowserTest, SaveOntoAnExistingPathAsksFirst) {
+  const std::string dir = Folder("overwrite");
+  MakeFiles(dir, {"walk.anim"});
+  struct Case {
+    const char* name;
+    std::string target;  // empty: the folder path reload shows
+    bool confirm;
+    int finish;
+  } cases[] = {
+      {"file, confirmed", dir + "/walk.anim", true, 1},
+      {"file, declined", dir + "/walk.anim", false, -1},
+      {"folder path, confirmed", "", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+    snprintf(str_extension_save, sizeof str_extension_save, "anim");
+    finish_loadsave = 0;
+    OpenBrowser(file, "appsave", {"anim"}, dir);
+    if (!c.target.empty()) NameOf("appsave")->SetString(c.target.c_str());
+    DialogAnswersClear();
+    ASSERT_TRUE(c.confirm ? DialogAnswerValue(1) : DialogAnswerCancel());
+    const int calls = DialogCallCount();
+    Save()->doSave();
+    EXPECT_GT(DialogCallCount(), calls);  // the overwrite window was asked
+    EXPECT_EQ(finish_loadsave, c.finish);
+    EXPECT_STREQ(filename_save, c.target.empty() ? dir.c_str() : c.target.c_str());
+    EXPECT_FALSE(Window("appsave")->visible);
+  }
+  DialogAnswersClear();
+}
+
+class InsideDialogTest : public GenericBrowserTest {
+ protected:
+  void SetUp() override {
+    GenericBrowserTest::SetUp();
+    FreeInsideFiles(&Scene.InsideFiles);
+    FilesIQEL.Free();
+  }
+  void TearDown() override {
+    FreeInsideFiles(&Scene.InsideFiles);
+    FilesIQEL.Free();
+    GenericBrowserTest::TearDown();
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    kit::TableView* t = Get<kit::TableView>("inside", "table");
+    for (int r = 0, n = t->NumberOfRows(); r < n; r++) rows.push_back(t->rowText(t->dataSource, t, r));
+    return rows;
+  }
+};
+
+TEST_F(InsideDialogTest, AddsTheSelectedFilesRemovesTheSelectedRowsAndCloses) {
+  const std::string dir = Folder("inside");
+  MakeFiles(dir, {"a.txt", "b.txt", "c.png", "d.wav", "sub/"});
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  ASSERT_EQ(AddFILE((dir + "/b.txt").c_str()), 1);
+  OpenBrowser(file, "inside", {"video", "movie", "shd", "ogg", "wav", "mod", "xm", "s3m", "zik", "dat", "txt",
+                               "erl", "gif", "qel", "png", "jp2", "j2k", "qelvr", "h"},
+              dir);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"b.txt"}));
+
+  // Three files of which one is stored already, and a folder without a dot.
+  kit::Browser* b = BrowserOf("inside");
+  ASSERT_TRUE(Click(b, 0, "a.txt"));
+  ASSERT_TRUE(Click(b, 0, "b.txt", true));
+  ASSERT_TRUE(Click(b, 0, "c.png", true));
+  ASSERT_TRUE(Click(b, 0, "sub", true));
+  std::vector<std::string> shown;
+  static std::vector<std::string>* seen;
+  seen = &shown;
+  InfoFunction previous = POK_INFOHook;
+  POK_INFOHook = [](const char* m) { seen->push_back(m); };
+  ASSERT_TRUE(kit::SendControllerMessage(file, "inside", "doAdd:"));
+  POK_INFOHook = previous;
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"b.txt", "a.txt", "c.png"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Some files are already in the list."}));
+
+  ASSERT_TRUE(Click(b, 0, "d.wav"));
+  ASSERT_TRUE(kit::SendControllerMessage(file, "inside", "doAdd:"));
+  kit::TableView* t = Get<kit::TableView>("inside", "table");
+  ASSERT_TRUE(t->SelectRow(0));
+  ASSERT_TRUE(t->ExtendSelection(2, false));
+  ASSERT_TRUE(kit::SendControllerMessage(file, "inside", "doSub:"));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a.txt", "d.wav"}));
+  EXPECT_EQ(Scene.InsideFiles.Count(), 2);
+
+  snprintf(current_path, sizeof current_path, "/moved");
+  const int focus = ViewFocusCalls;
+  ASSERT_TRUE(kit::SendControllerMessage(file, "inside", "doOk:"));
+  EXPECT_STREQ(current_path, dir.c_str());
+  EXPECT_FALSE(Window("inside")->visible);
+  EXPECT_EQ(ViewFocusCalls, focus + 1);
+}
+
+TEST_F(InsideDialogTest, ReloadShowsTheStoredFilesAndADoubleClickedFileReloadsTheTable) {
+  const std::string dir = Folder("insidereload");
+  MakeFiles(dir, {"x.txt", "y.txt"});
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  OpenBrowser(file, "inside", {"txt"}, dir);
+  EXPECT_TRUE(Rows().empty());
+  AddFILE((dir + "/x.txt").c_str());
+  AddFILE((dir + "/y.txt").c_str());
+  ASSERT_TRUE(kit::SendControllerMessage(file, "inside", "reload"));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"x.txt", "y.txt"}));
+  EXPECT_EQ(nbfileqel, 2);
+  kit::TableView* t = Get<kit::TableView>("inside", "table");
+  const int reloads = t->reloads;
+  ASSERT_TRUE(DoubleClick(BrowserOf("inside"), 0, "y.txt"));
+  EXPECT_GT(t->reloads, reloads);
+  EXPECT_STREQ(NameOf("inside")->value, (dir + "/y.txt").c_str());
+}
+
+}  // namespace
