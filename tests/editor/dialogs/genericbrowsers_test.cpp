@@ -30,6 +30,54 @@ class GenericBrowserTest : public DialogTest {
   kit::TextField* NameOf(const char* outlet) const { return Get<kit::TextField>(outlet, "FileName"); }
 };
 
+// The outlets of each window and the actions its controller answers.
+TEST_F(GenericBrowserTest, WindowsHoldTheNamedControlsAndAnswerTheirActions) {
+  struct Case {
+    const char* outlet;
+    const char* cls;
+    std::vector<const char*> controls;
+    std::vector<const char*> actions;
+  } cases[] = {
+      {"appload", "AppLoad", {"_browser", "FilePath", "FileName", "doLoad", "doForget"},
+       {"reload", "_browserDoubleClick:", "_pathControlDoubleClick:", "doLoad:", "doForget:"}},
+      {"appsave", "AppSave", {"_browser", "FilePath", "FileName", "doSave", "doForget"},
+       {"reload", "_browserDoubleClickS:", "_pathControlDoubleClickS:", "doSave:", "doForget:"}},
+      {"inside", "AppInsideQEL", {"_browser", "FilePath", "FileName", "table", "ok", "forget", "dump", "update", "add", "sub"},
+       {"reload", "_browserDoubleClick:", "_pathControlDoubleClick:", "doAdd:", "doSub:", "doDump:", "doUpdate:",
+        "doOk:", "doForget:"}},
+      {"import", "AppImport", {"_browser", "FilePath", "FileName", "table", "doAll", "doParam1", "doParam2", "doParam3", "doParam4",
+                  "doParam5", "doLoad", "doForget"},
+       {"reload", "_browserDoubleClick:", "doAll:", "doParam1:", "doParam5:", "doLoad:", "doForget:"}},
+      {"importbank", "AppImportBank", {"_browser", "FilePath", "FileName", "table", "doAll", "doLoad", "doForget"},
+       {"reload", "_browserDoubleClick:", "doAll:", "doLoad:", "doForget:"}},
+      {"objs", "AppImportObjs", {"_browser", "FilePath", "FileName", "ok", "forget"},
+       {"reload", "_browserDoubleClick:", "doOk:", "doForget:"}},
+      {"export0", "AppExport", {"_browser", "FilePath", "FileName", "doParam1", "doParam2", "doSave", "doForget"},
+       {"reload", "_browserDoubleClickS:", "doParam1:", "doParam2:", "doSave:", "doForget:"}},
+      {"export1", "AppExport1", {"_browser", "FilePath", "FileName", "doParam1", "doSave", "doForget"},
+       {"reload", "_browserDoubleClickS:", "doParam1:", "doSave:", "doForget:"}},
+      {"export2", "AppExport2", {"_browser", "FilePath", "FileName", "doSave", "doForget"},
+       {"reload", "_browserDoubleClickS:", "doSave:", "doForget:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outlet);
+    ASSERT_NE(Controller(c.outlet), nullptr);
+    kit::DialogWindow* w = Window(c.outlet);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->defaultButton, nullptr);
+    EXPECT_NE(w->cancelButton, nullptr);
+    for (const char* control : c.controls) {
+      kit::Control* k = Control(c.outlet, control);
+      ASSERT_NE(k, nullptr) << control;
+      // Every button and switch reaches its controller.
+      if (k->kind == kit::KIND_BUTTON || k->kind == kit::KIND_CHECK_BOX) EXPECT_TRUE(k->targetSet) << control;
+    }
+    const kit::ControllerClass* cls = kit::FindControllerClass(c.cls);
+    ASSERT_TRUE(cls && cls->action);
+    for (const char* action : c.actions) EXPECT_NE(cls->action(action), nullptr) << action;
+  }
+}
+
 TEST_F(GenericBrowserTest, LoadHandsOverTheDoubleClickedFile) {
   const std::string dir = Folder("shaders");
   MakeFiles(dir, {"sub/", "water.shd", "notes.txt"});

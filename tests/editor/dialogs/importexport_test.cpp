@@ -46,6 +46,34 @@ class ImportExportTest : public DialogTest {
   }
 };
 
+TEST_F(ImportExportTest, ImportListIsBoundedAndReadingReplacesIt) {
+  const std::string longName(100, 'n');
+  ASSERT_TRUE(AddImportPart("hull"));
+  ASSERT_TRUE(AddImportPart(longName.c_str()));
+  EXPECT_EQ(getNumberSub(), 2);
+  EXPECT_EQ(std::string(getSubStringAt(1)), longName.substr(0, IMPORT_PART_NAME - 1));
+  struct Case {
+    int index;
+    const char* name;
+  } cases[] = {{-1, ""}, {0, "hull"}, {2, ""}, {1 << 30, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_STREQ(getSubStringAt(c.index), c.name);
+    selectSub(c.index, 1);  // out of range: nothing
+    EXPECT_EQ(isSubSelected(c.index), c.index == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(isSubSelected(1), 0);
+  POK_INFO_Text[0] = 0;
+  EXPECT_EQ(PreLoadImport("/some/ship.obj"), 0);
+  EXPECT_EQ(getNumberSub(), 0);
+  EXPECT_STREQ(POK_INFO_Text, "Import is not available in this build.");
+  EXPECT_EQ(ImportSubClassFile("/some/ship.obj"), 0);
+  EXPECT_EQ(ImportBankSubClassFile("/some/ship.obj"), 0);
+  for (int i = 0; i < IMPORT_PARTS_MAX; i++) ASSERT_TRUE(AddImportPart("p"));
+  EXPECT_FALSE(AddImportPart("one too many"));
+  EXPECT_EQ(getNumberSub(), IMPORT_PARTS_MAX);
+}
+
 TEST_F(ImportExportTest, DoubleClickedModelIsReadAndItsPartsListed) {
   const std::string dir = Folder("models");
   MakeFiles(dir, {"ship.obj", "sub/"});
