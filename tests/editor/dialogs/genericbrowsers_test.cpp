@@ -16,6 +16,7 @@
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "platform/duzod/startup.h"
+#include "platform/kit/drive.h"
 #include "platform/kit/window.h"
 #include "scene/insideqel.h"
 #include "scene/qel.h"
@@ -155,6 +156,27 @@ TEST_F(GenericBrowserTest, CancelRestoresTheFolderAfterFolderDoubleClicks) {
     EXPECT_EQ(finish_loadsave, -1);
     EXPECT_FALSE(Window(c.outlet)->visible);
     EXPECT_EQ(ViewFocusCalls, focus + 1);
+  }
+}
+
+// Escape, the close box and the Cancel button all press the window's cancel
+// button: the folder comes back and a waiting caller gets -1.
+TEST_F(GenericBrowserTest, EveryWindowsCancelButtonRestoresTheFolder) {
+  const std::string dir = Folder("escape");
+  for (const char* outlet :
+       {"appload", "appsave", "inside", "import", "importbank", "objs", "export0", "export1", "export2"}) {
+    SCOPED_TRACE(outlet);
+    snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+    ASSERT_TRUE(OpenBrowser(file, outlet, {"obj"}, dir));
+    snprintf(current_path, sizeof current_path, "/moved");
+    finish_loadsave = 0;
+    const int focus = ViewFocusCalls;
+    ASSERT_TRUE(kit::DriverPressCancel(Window(outlet)));
+    Pump();
+    EXPECT_FALSE(Window(outlet)->visible);
+    EXPECT_STREQ(current_path, dir.c_str());
+    EXPECT_EQ(ViewFocusCalls, focus + 1);
+    if (!strcmp(outlet, "appload") || !strcmp(outlet, "appsave")) EXPECT_EQ(finish_loadsave, -1);
   }
 }
 
