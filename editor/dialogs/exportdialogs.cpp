@@ -6,6 +6,8 @@
 #include <string.h>    // Required for: strlen()
 #include <sys/stat.h>  // Required for: stat()
 
+#include "editor/dialogs/bridges.h"         // Required for: GetExtensionExport()
+#include "editor/dialogs/commandbridges.h"  // Required for: OverwriteExportC()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"
 #include "formats/export.h"          // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
@@ -13,21 +15,15 @@
 #include "foundation/hostwindows.h"  // Required for: POK_INFO, ViewFocusC
 #include "platform/kit/window.h"     // Required for: CloseWindow()
 
-// The overwrite window and the export table of the bridges.
-const char* GetExtensionExport();
-void OverwriteExportC();
-
 namespace {
 
 enum { ACT_EXPORT = 47 };
 
-// The expected extension is the chosen format's, read anew each time.
+// The expected extension is the chosen format's, read anew each time; a
+// format without one fills FileName from no file.
 void ExpectFormatExtension(FileBrowsing* b) {
   const char* ext = GetExtensionExport();
-  if (ext && ext[0])
-    b->expected.assign(1, ext);
-  else
-    b->expected.clear();
+  b->expected.assign(1, ext ? ext : "");
 }
 
 }  // namespace
@@ -87,12 +83,15 @@ bool ExportOutlet(void* p, const char* o, void* object) {
 
 #define EXPORT_ACTION(cls, selector, method) \
   { selector, [](void* t, kit::Control*) { ((cls*)t)->method(); } }
-#define EXPORT_COMMON(cls)                                                  \
-  EXPORT_ACTION(cls, "_browserDoubleClickS:", _browserDoubleClickS),        \
-      EXPORT_ACTION(cls, "_browserDoubleClick:", _browserDoubleClickS),     \
+// The actions the three share; a browser's double click of either style is
+// the save style here.
+#define EXPORT_COMMON(cls)                                                     \
+  EXPORT_ACTION(cls, "_browserDoubleClickS:", _browserDoubleClickS),           \
+      EXPORT_ACTION(cls, "_browserDoubleClick:", _browserDoubleClickS),        \
       EXPORT_ACTION(cls, "_pathControlDoubleClickS:", _pathControlDoubleClickS), \
       EXPORT_ACTION(cls, "_pathControlDoubleClick:", _pathControlDoubleClickS),  \
-      EXPORT_ACTION(cls, "reload", reload), EXPORT_ACTION(cls, "doSave:", doSave), \
+      EXPORT_ACTION(cls, "reload", reload),                                    \
+      EXPORT_ACTION(cls, "doSave:", doSave),                                   \
       EXPORT_ACTION(cls, "doForget:", doForget)
 const NamedAction kExportActions[] = {
     EXPORT_COMMON(AppExport),

@@ -6,18 +6,14 @@
 #include <string.h>    // Required for: strlen()
 #include <sys/stat.h>  // Required for: stat()
 
-#include "editor/dialogs/bridges.h"  // Required for: finish_loadsave, filename_load, filename_save, str_extension_save
+#include "editor/dialogs/bridges.h"         // Required for: finish_loadsave, overwrite_result, DialogWaitPass()
+#include "editor/dialogs/commandbridges.h"  // Required for: OverwriteSaveC()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/insidedialog.h"
 #include "editor/dialogs/registry.h"
 #include "foundation/globals.h"      // Required for: current_path, VELMORA_PATH_SIZE
 #include "foundation/hostwindows.h"  // Required for: POK_INFO, ViewFocusC
 #include "platform/kit/window.h"     // Required for: CloseWindow()
-
-// The overwrite window and the export table of the bridges.
-extern int overwrite_result;
-void OverwriteSaveC();
-bool DialogWaitPass();
 
 void AppLoad::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
@@ -42,7 +38,8 @@ void AppLoad::doForget() {
 
 namespace {
 
-// Every time the save browser acts, the extension its bridge expects now.
+// Every time the save browser acts, the extension its bridge expects now
+// (an empty one matches no file).
 void ExpectSaveExtension(FileBrowsing* b) {
   b->expected.assign(1, str_extension_save);
 }

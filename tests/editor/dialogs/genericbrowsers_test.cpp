@@ -11,6 +11,7 @@
 #include "dialogs_fixture.h"
 #include "browser_helpers.h"
 #include "editor/dialogs/bridges.h"
+#include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/genericbrowsers.h"
 #include "editor/dialogs/insidedialog.h"
 #include "foundation/globals.h"
@@ -83,7 +84,10 @@ TEST_F(GenericBrowserTest, LoadHandsOverTheDoubleClickedFile) {
   const std::string dir = Folder("shaders");
   MakeFiles(dir, {"sub/", "water.shd", "notes.txt"});
   snprintf(current_path, sizeof current_path, "%s", dir.c_str());
-  OpenBrowser(file, "appload", {"shd"}, dir);
+  finish_loadsave = 7;
+  LoadSHADERSC();
+  EXPECT_EQ(finish_loadsave, 0);
+  EXPECT_TRUE(Window("appload")->visible);
   kit::Browser* b = BrowserOf("appload");
   EXPECT_EQ(ColumnNames(b, 0), (std::vector<std::string>{"sub", "water.shd"}));
   ASSERT_TRUE(DoubleClick(b, 0, "water.shd"));
@@ -205,6 +209,20 @@ TEST_F(GenericBrowserTest, SaveDoubleClickFillsTheNameOnlyForTheExpectedExtensio
   }
 }
 
+TEST_F(GenericBrowserTest, BoneTreeSaveTakesTreeXmlAndMovesTheFolder) {
+  const std::string dir = Folder("bonetree");
+  MakeFiles(dir, {"tree.XML", "walk.dataanim"});
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  SaveTREEC();
+  ASSERT_TRUE(Window("appsave")->visible);
+  EXPECT_STREQ(str_extension_save, "xml");
+  EXPECT_EQ(ColumnNames(BrowserOf("appsave"), 0), (std::vector<std::string>{"tree.XML"}));
+  snprintf(current_path, sizeof current_path, "/elsewhere");
+  ASSERT_TRUE(DoubleClick(BrowserOf("appsave"), 0, "tree.XML"));
+  EXPECT_STREQ(NameOf("appsave")->value, (dir + "/tree.XML").c_str());
+  EXPECT_STREQ(current_path, dir.c_str());
+}
+
 TEST_F(GenericBrowserTest, SaveToANewPathAnswersAtOnce) {
   const std::string dir = Folder("save");
   snprintf(current_path, sizeof current_path, "%s", dir.c_str());
@@ -246,15 +264,17 @@ TEST_F(GenericBrowserTest, SaveRefusesAnEmptyOrTooLongName) {
 TEST_F(GenericBrowserTest, SaveOntoAnExistingPathAsksFirst) {
   const std::string dir = Folder("overwrite");
   MakeFiles(dir, {"walk.anim"});
+  enum Answer { CONFIRM, DECLINE, QUIT };
   struct Case {
     const char* name;
     std::string target;  // empty: the folder path reload shows
-    bool confirm;
+    Answer answer;
     int finish;
   } cases[] = {
-      {"file, confirmed", dir + "/walk.anim", true, 1},
-      {"file, declined", dir + "/walk.anim", false, -1},
-      {"folder path, confirmed", "", true, 1},
+      {"file, confirmed", dir + "/walk.anim", CONFIRM, 1},
+      {"file, declined", dir + "/walk.anim", DECLINE, -1},
+      {"folder path, confirmed", "", CONFIRM, 1},
+      {"quit while asking", dir + "/walk.anim", QUIT, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,10 +284,14 @@ TEST_F(GenericBrowserTest, SaveOntoAnExistingPathAsksFirst) {
     OpenBrowser(file, "appsave", {"anim"}, dir);
     if (!c.target.empty()) NameOf("appsave")->SetString(c.target.c_str());
     DialogAnswersClear();
-    ASSERT_TRUE(c.confirm ? DialogAnswerValue(1) : DialogAnswerCancel());
-    const int calls = DialogCallCount();
+    if (c.answer == CONFIRM) ASSERT_TRUE(DialogAnswerValue(1));
+    if (c.answer == DECLINE) ASSERT_TRUE(DialogAnswerCancel());
+    ShellQuitRequested = c.answer == QUIT;  // no answer comes: only the quit ends the wait
     Save()->doSave();
-    EXPECT_GT(DialogCallCount(), calls);  // the overwrite window was asked
+    ShellQuitRequested = 0;
+    // Asked first; an answer closed the question, a quit leaves it.
+    EXPECT_EQ(Window("overwritesave")->visible, c.answer == QUIT);
+    kit::CloseWindow(Window("overwritesave"));
     EXPECT_EQ(finish_loadsave, c.finish);
     EXPECT_STREQ(filename_save, c.target.empty() ? dir.c_str() : c.target.c_str());
     EXPECT_FALSE(Window("appsave")->visible);

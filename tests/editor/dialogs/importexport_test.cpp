@@ -12,6 +12,7 @@
 #include "browser_helpers.h"
 #include "dialogs_fixture.h"
 #include "editor/dialogs/bridges.h"
+#include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/exportdialogs.h"
 #include "editor/dialogs/importdialogs.h"
 #include "editor/state/extra_files.h"  // export_file_format
@@ -111,8 +112,10 @@ TEST_F(ImportExportTest, ImportChoosesExactlyTheSelectedRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+    ImporterC();
+    ASSERT_TRUE(Window("import")->visible);
     snprintf(current_path, sizeof current_path, "/elsewhere");
-    OpenBrowser(file, "import", kModels, dir);
     ASSERT_TRUE(DoubleClick(BrowserOf("import"), 0, "ship.3ds"));
     ListParts(4);
     for (int i = 0; i < 4; i++) selectSub(i, 1);  // stale choices of an earlier import
@@ -154,7 +157,9 @@ TEST_F(ImportExportTest, BankImportAlwaysMergesAndTheFlagStays) {
   MakeFiles(dir, {"rock.obj"});
   snprintf(current_path, sizeof current_path, "/start");
   IMPORT_MERGEALL = 0;
-  OpenBrowser(file, "importbank", kModels, dir);
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  ImporterBankC();
+  snprintf(current_path, sizeof current_path, "/start");
   ASSERT_TRUE(DoubleClick(BrowserOf("importbank"), 0, "rock.obj"));
   ListParts(2);
   ASSERT_TRUE(TableOf("importbank")->SelectRow(1));
@@ -191,7 +196,8 @@ TEST_F(ImportExportTest, SeveralObjFilesImportOneAfterAnother) {
   const std::string dir = Folder("objs");
   MakeFiles(dir, {"a.obj", "b.obj", "c.obj", "sub/"});
   snprintf(current_path, sizeof current_path, "%s", dir.c_str());
-  OpenBrowser(file, "objs", {"obj"}, dir);
+  ImporterObjsC();
+  ASSERT_TRUE(Window("objs")->visible);
   kit::Browser* b = BrowserOf("objs");
   ASSERT_EQ(b->RowCount(0), 4);
   ASSERT_TRUE(Click(b, 0, "a.obj"));
@@ -240,7 +246,10 @@ TEST_F(ImportExportTest, ExportHandsTheTypedPathToTheNextFrame) {
     SCOPED_TRACE(outlet);
     command_act = 0;
     export_file_format = 27;
-    OpenBrowser(file, outlet, {"obj"}, dir);
+    if (!strcmp(outlet, "export0")) Export0C();
+    if (!strcmp(outlet, "export1")) Export1C();
+    if (!strcmp(outlet, "export2")) Export2C();
+    ASSERT_TRUE(Window(outlet)->visible);
     const std::string target = dir + "/scene";
     NameOf(outlet)->SetString(target.c_str());
     const int focus = ViewFocusCalls;
@@ -264,6 +273,7 @@ TEST_F(ImportExportTest, ExportDoubleClickFillsTheNameForTheFormatsExtension) {
       {27, "ship.3ds", false},
       {2, "ship.3ds", true},
       {2, "model.OBJ", false},
+      {8, "model.OBJ", false},  // a format without an extension takes no file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.format) + " " + c.clicked);
@@ -282,17 +292,29 @@ TEST_F(ImportExportTest, ExportOntoAnExistingFileGoesThroughTheConfirmation) {
   MakeFiles(dir, {"scene.obj"});
   export_file_format = 27;
   snprintf(current_path, sizeof current_path, "%s", dir.c_str());
-  OpenBrowser(file, "export2", {"obj"}, dir);
   const std::string target = dir + "/scene.obj";
-  NameOf("export2")->SetString(target.c_str());
-  DialogAnswersClear();
-  const int calls = DialogCallCount(), focus = ViewFocusCalls;
-  ASSERT_TRUE(kit::SendControllerMessage(file, "export2", "doSave:"));
-  // The confirmation decides: nothing is exported before it.
-  EXPECT_GT(DialogCallCount(), calls);
-  EXPECT_STREQ(command_str, target.c_str());
-  EXPECT_FALSE(Window("export2")->visible);
-  EXPECT_GE(ViewFocusCalls, focus + 1);
+  struct Case {
+    const char* answer;
+    int act;
+  } cases[] = {{"doForget", 0}, {"doOk", 47}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    command_act = 0;
+    Export2C();
+    ASSERT_TRUE(Window("export2")->visible);
+    NameOf("export2")->SetString(target.c_str());
+    const int focus = ViewFocusCalls;
+    ASSERT_TRUE(kit::SendControllerMessage(file, "export2", "doSave:"));
+    // The confirmation decides: nothing is exported before it.
+    EXPECT_EQ(command_act, 0);
+    EXPECT_STREQ(command_str, target.c_str());
+    EXPECT_FALSE(Window("export2")->visible);
+    EXPECT_GE(ViewFocusCalls, focus + 1);
+    ASSERT_TRUE(Window("overwrite")->visible);
+    ASSERT_TRUE(Press("overwrite", c.answer));
+    EXPECT_EQ(command_act, c.act);
+    EXPECT_FALSE(Window("overwrite")->visible);
+  }
 }
 
 TEST_F(ImportExportTest, ExportRefusesAnEmptyOrTooLongName) {
