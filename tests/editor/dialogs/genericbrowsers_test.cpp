@@ -223,6 +223,40 @@ TEST_F(GenericBrowserTest, BoneTreeSaveTakesTreeXmlAndMovesTheFolder) {
   EXPECT_STREQ(current_path, dir.c_str());
 }
 
+// A drive's queued answer acts on the window the bridge opens, through the
+// same clicks a user makes; the caller's wait ends with the answer.
+TEST_F(GenericBrowserTest, QueuedAnswerChoosesThroughTheWindow) {
+  const std::string dir = Folder("answers");
+  MakeFiles(dir, {"sub/walk.anim"});
+  const std::string walk = dir + "/sub/walk.anim", fresh = dir + "/run.anim";
+  struct Case {
+    const char* name;
+    void (*bridge)();
+    std::string answer;  // empty: cancel
+    int finish;
+    const char* chosen;  // filename_load or filename_save
+  } cases[] = {
+      {"load a file two columns down", LoadANIMC, walk, 1, filename_load},
+      {"save to a new name", SaveANIMC, fresh, 1, filename_save},
+      {"load cancelled", LoadANIMC, "", -1, nullptr},
+      {"save cancelled", SaveANIMC, "", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+    filename_load[0] = filename_save[0] = 0;
+    DialogAnswersClear();
+    ASSERT_TRUE(c.answer.empty() ? DialogAnswerCancel() : DialogAnswerPath(c.answer.c_str()));
+    c.bridge();
+    for (int pass = 0; pass < 200 && finish_loadsave == 0; pass++) Pump(1);
+    EXPECT_EQ(finish_loadsave, c.finish);
+    if (c.chosen) EXPECT_STREQ(c.chosen, c.answer.c_str());
+    EXPECT_FALSE(Window("appload")->visible);
+    EXPECT_FALSE(Window("appsave")->visible);
+    EXPECT_STREQ(current_path, dir.c_str());
+  }
+}
+
 TEST_F(GenericBrowserTest, SaveToANewPathAnswersAtOnce) {
   const std::string dir = Folder("save");
   snprintf(current_path, sizeof current_path, "%s", dir.c_str());
