@@ -3,11 +3,21 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "dialogs_fixture.h"
+#include "editor/dialogs/bridges.h"
+#include "editor/dialogs/imagedialogs.h"
 #include "editor/dialogs/preview.h"
-#include "platform/duzod/startup.h"  // Required for: DARK_MODE
+#include "editor/state/folders.h"    // Required for: current_path_textures
+#include "foundation/globals.h"      // Required for: command_str
+#include "foundation/hostwindows.h"  // Required for: urlstart, tmp_current_path, ViewFocusCalls, POK_INFO_Text
+#include "image/png.h"
+#include "platform/duzod/startup.h"  // Required for: DARK_MODE, MainFrame
+#include "platform/kit/drive.h"
+#include "platform/kit/window.h"
 
 namespace {
 
@@ -157,3 +167,241 @@ TEST(ALPHARESAMPLEIMG, ReplacesThePixels) {
   IMAGE_DATAS empty = {};
   EXPECT_FALSE(ALPHARESAMPLEIMG(&empty));
 }
+
+// ---- The dialogs ----
+
+namespace {
+
+// A PNG file of w x h pixels of one colour (with alpha: RGBA as given).
+bool WritePicture(const std::string& path, int w, int h, const unsigned char rgba[4], bool alpha) {
+  std::vector<unsigned char> pixels((size_t)w * (size_t)h * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) memcpy(&pixels[i], rgba, 4);
+  IMAGE_DATAS im = Record(pixels, w, h, alpha ? 1 : 0, 0);
+  SAVE_PNG(path.c_str(), &im, 0);
+  std::ifstream in(path, std::ios::binary);
+  return (bool)in;
+}
+
+bool WriteFile(const std::string& path, const char* bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return (bool)out;
+}
+
+const unsigned char kGreyish[4] = {10, 20, 30, 255};
+const unsigned char kRed[4] = {255, 0, 0, 255};
+const unsigned char kClear[4] = {255, 0, 0, 0};
+
+class ImageDialogs : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (HasFatalFailure()) return;
+    dir = Folder("pictures");
+    more = Folder("more");
+    ASSERT_FALSE(dir.empty() || more.empty());
+    for (const char* name : {"a.qel", "b.qel", ".hidden"}) ASSERT_TRUE(WriteFile(dir + "/" + name, "x"));
+    ASSERT_TRUE(WritePicture(dir + "/img9.png", 8, 8, kRed, false));
+    ASSERT_TRUE(WritePicture(dir + "/img10.png", 8, 8, kRed, false));
+    ASSERT_EQ(system(("mkdir '" + dir + "/sub'").c_str()), 0);
+    ASSERT_TRUE(WritePicture(more + "/wide.png", 1024, 512, kGreyish, false));
+    ASSERT_TRUE(WritePicture(more + "/square.png", 256, 256, kGreyish, false));
+    ASSERT_TRUE(WritePicture(more + "/red.png", 64, 64, kRed, false));
+    ASSERT_TRUE(WritePicture(more + "/clear.png", 64, 64, kClear, true));
+    ASSERT_TRUE(WriteFile(more + "/broken.png", "not a picture"));
+    ASSERT_TRUE(WriteFile(more + "/broken.jpg", "not a picture"));
+    kit::CopyText(current_path_textures, sizeof current_path_textures, dir.c_str());
+    bumpload = 0;
+    RAW_LOAD = 0;
+    texturemodifier = 0;
+    DARK_MODE = 0;
+  }
+  void TearDown() override {
+    bumpload = 0;
+    RAW_LOAD = 0;
+    texturemodifier = 0;
+    DARK_MODE = 0;
+    DialogTest::TearDown();
+  }
+  // What the image bridges do: the filter, current_path_textures as the
+  // start folder, the window in front, the browser's first column.
+  void Open(const char* outlet, const char* start = nullptr) {
+    static const char* const ext[] = {"png", "tiff", "tif", "jp2", "j2k", "jpg",
+                                      "tga", "lbm", "pcx", "dds", "bmp", "jpeg"};
+    MainFrame = 0;
+    nExtBrowser = 12;
+    for (int i = 0; i < 12; i++) kit::CopyText(ExtBrowser[i], sizeof ExtBrowser[i], ext[i]);
+    kit::CopyText(urlstart, sizeof urlstart, start ? start : current_path_textures);
+    kit::CopyText(tmp_current_path, sizeof tmp_current_path, current_path_textures);
+    kit::OrderFront(Window(outlet));
+    kit::SendControllerMessage(file, outlet, "reload");
+  }
+  bool Browse(const char* outlet, const std::string& path) {
+    return kit::DriverBrowse(Window(outlet), Get<kit::Browser>(outlet, "_browser"), path.c_str());
+  }
+  ImagePreviewBrowser* browser(const char* outlet) const {
+    return static_cast<ImagePreviewBrowser*>(Controller(outlet));
+  }
+  std::string dir, more;
+};
+
+// The texture browser lists the folder and the pictures, nothing else, the
+// pictures in natural order.
+TEST_F(ImageDialogs, TextureBrowserListsPicturesInNaturalOrder) {
+  Open("loadtex");
+  kit::Browser* b = Get<kit::Browser>("loadtex", "_browser");
+  std::vector<std::string> files;
+  for (int r = 0; r < b->RowCount(0); r++) {
+    const std::string name = b->delegate.name(b->context, b->ItemAt(0, r));
+    if (name != "sub") files.push_back(name);
+  }
+  EXPECT_EQ(b->RowCount(0), 3);
+  EXPECT_EQ(files, (std::vector<std::string>{"img9.png", "img10.png"}));
+}
+
+// The preview of a double-clicked picture in each browser: fitted into 512 x
+// 512 on light grey (dark grey in dark mode), over the checkerboard where it
+// is clear, grey for a bump map or the raw map (never in the picker); Desc
+// gives the picture's own size.
+TEST_F(ImageDialogs, PreviewOfADoubleClickedPicture) {
+  struct Case {
+    const char* name;
+    const char* outlet;
+    const char* file;
+    int bump, raw, dark;
+    int x, y;
+    unsigned char rgb[3];
+    const char* size;
+  } cases[] = {
+      {"wide: background above", "loadtex", "wide.png", 0, 0, 0, 300, 10, {200, 200, 200}, "Width:1024 Height:512"},
+      {"wide: background below", "loadtex", "wide.png", 0, 0, 0, 300, 500, {200, 200, 200}, "Width:1024 Height:512"},
+      {"wide: the picture", "loadtex", "wide.png", 0, 0, 0, 0, 256, {10, 20, 30}, "Width:1024 Height:512"},
+      {"wide, dark mode", "loadimg", "wide.png", 0, 0, 1, 300, 10, {31, 31, 31}, "Width:1024 Height:512"},
+      {"square fills: corner", "loadraw", "square.png", 0, 0, 0, 0, 0, {10, 20, 30}, "Width:256 Height:256"},
+      {"square fills: far corner", "loadimg", "square.png", 0, 0, 0, 511, 511, {10, 20, 30}, "Width:256 Height:256"},
+      {"clear: even square", "loadimg", "clear.png", 0, 0, 0, 3, 3, {100, 100, 100}, "Width:64 Height:64"},
+      {"clear: odd square", "loadtex", "clear.png", 0, 0, 0, 8, 0, {170, 170, 170}, "Width:64 Height:64"},
+      {"bump map: red is 76", "loadtex", "red.png", 1, 0, 0, 100, 100, {76, 76, 76}, "Width:64 Height:64"},
+      {"raw map: red is 76", "loadraw", "red.png", 0, 1, 0, 100, 100, {76, 76, 76}, "Width:64 Height:64"},
+      {"raw flag in the texture browser", "loadtex", "red.png", 0, 1, 0, 100, 100, {76, 76, 76}, "Width:64 Height:64"},
+      {"the picker stays in colour", "loadimg", "red.png", 1, 1, 0, 100, 100, {255, 0, 0}, "Width:64 Height:64"},
+  };
+  for (const Case& c : cases) {
+    bumpload = (unsigned char)c.bump;
+    RAW_LOAD = c.raw;
+    DARK_MODE = c.dark;
+    Open(c.outlet, more.c_str());
+    const std::string path = more + "/" + c.file;
+    ASSERT_TRUE(Browse(c.outlet, path)) << c.name;
+    kit::ImageView* image = Get<kit::ImageView>(c.outlet, "Image");
+    ASSERT_EQ(image->width, 512) << c.name;
+    ASSERT_EQ(image->height, 512) << c.name;
+    const unsigned char* p = image->pixels + ((size_t)c.y * 512 + (size_t)c.x) * 4;
+    EXPECT_EQ(p[0], c.rgb[0]) << c.name;
+    EXPECT_EQ(p[1], c.rgb[1]) << c.name;
+    EXPECT_EQ(p[2], c.rgb[2]) << c.name;
+    EXPECT_EQ(p[3], 255) << c.name;
+    EXPECT_EQ(std::string(Get<kit::TextField>(c.outlet, "Desc")->value), path + "\r\n" + c.size + "\r\n") << c.name;
+    EXPECT_EQ(loadtexim.data, nullptr) << c.name << ": the preview's pixels are freed";
+    kit::CloseWindow(Window(c.outlet));
+  }
+}
+
+// A file that does not decode keeps the placeholder and shows its path
+// without a size, also after a good preview.
+TEST_F(ImageDialogs, UndecodablePictureKeepsThePlaceholder) {
+  for (const char* file : {"broken.png", "broken.jpg"}) {
+    Open("loadimg", more.c_str());
+    ASSERT_TRUE(Browse("loadimg", more + "/red.png"));
+    const std::string path = more + "/" + file;
+    ASSERT_TRUE(Browse("loadimg", path)) << file;
+    kit::ImageView* image = Get<kit::ImageView>("loadimg", "Image");
+    ASSERT_EQ(image->width, 16) << file;
+    ASSERT_EQ(image->height, 16) << file;
+    for (int i = 0; i < 16 * 16 * 4; i++) ASSERT_EQ(image->pixels[i], 64) << file;
+    EXPECT_EQ(std::string(Get<kit::TextField>("loadimg", "Desc")->value), path) << file;
+  }
+}
+
+// The picker's answers: a chosen picture (-1, the path in command_str, its
+// folder kept), Cancel (0, the folder taken at the opening back), and Load
+// with no picture chosen, which answers 0 so that the waiting caller ends.
+TEST_F(ImageDialogs, PickerAnswers) {
+  struct Case {
+    const char* name;
+    std::string chosen;  // double-clicked first ("" none)
+    const char* press;
+    int link;
+    std::string folder;  // current_path_textures afterwards
+  } cases[] = {
+      {"chosen", more + "/red.png", "doLoad", -1, more},
+      {"cancelled", more + "/red.png", "doForget", 0, dir},
+      {"nothing chosen", "", "doLoad", 0, dir},
+  };
+  for (const Case& c : cases) {
+    kit::CopyText(current_path_textures, sizeof current_path_textures, dir.c_str());
+    browser("loadimg")->browsing.FileDoubleClicked.clear();
+    command_str[0] = 0;
+    LOADIMGLINK = 1;
+    Open("loadimg", more.c_str());
+    if (!c.chosen.empty()) ASSERT_TRUE(Browse("loadimg", c.chosen)) << c.name;
+    const int focus = ViewFocusCalls;
+    ASSERT_TRUE(Press("loadimg", c.press)) << c.name;
+    EXPECT_EQ(LOADIMGLINK, c.link) << c.name;
+    EXPECT_EQ(std::string(command_str), c.link < 0 ? c.chosen : std::string()) << c.name;
+    EXPECT_EQ(std::string(current_path_textures), c.folder) << c.name;
+    EXPECT_FALSE(Window("loadimg")->visible) << c.name;
+    EXPECT_EQ(ViewFocusCalls, focus + 1) << c.name;
+  }
+}
+
+// A picture at the root of the disk leaves current_path_textures empty.
+TEST_F(ImageDialogs, PictureAtTheRootEmptiesTheFolder) {
+  Open("loadimg");
+  browser("loadimg")->browsing.FileDoubleClicked = "/photo.png";
+  static_cast<AppLoadImg*>(Controller("loadimg"))->doLoad();
+  EXPECT_STREQ(current_path_textures, "");
+  EXPECT_EQ(LOADIMGLINK, -1);
+}
+
+// The texture and raw browsers: Load (the slot's loader is not built yet:
+// the nothing-to-do message) keeps the picture's folder; both Load and
+// Cancel end the raw wait and run frames again, and give the focus back only
+// while the texture table is closed.
+TEST_F(ImageDialogs, TextureAndRawBrowsersClosing) {
+  struct Case {
+    const char* outlet;
+    const char* press;
+    int modifier;
+  } cases[] = {{"loadtex", "doLoad", 0}, {"loadtex", "doLoad", 1}, {"loadtex", "doForget", 1},
+               {"loadraw", "doLoad", 0}, {"loadraw", "doForget", 0}};
+  for (const Case& c : cases) {
+    const bool load = !strcmp(c.press, "doLoad");
+    kit::CopyText(current_path_textures, sizeof current_path_textures, dir.c_str());
+    texturemodifier = c.modifier;
+    RAW_LOAD = 1;
+    POK_INFO_Text[0] = 0;
+    Open(c.outlet, more.c_str());
+    ASSERT_TRUE(Browse(c.outlet, more + "/red.png"));
+    const int focus = ViewFocusCalls;
+    ASSERT_TRUE(Press(c.outlet, c.press)) << c.outlet << " " << c.press;
+    EXPECT_EQ(RAW_LOAD, 0) << c.outlet;
+    EXPECT_EQ(MainFrame, 1) << c.outlet;
+    EXPECT_FALSE(Window(c.outlet)->visible) << c.outlet;
+    EXPECT_EQ(ViewFocusCalls, focus + (c.modifier ? 0 : 1)) << c.outlet << " " << c.press;
+    EXPECT_EQ(std::string(current_path_textures), load ? more : dir) << c.outlet << " " << c.press;
+    EXPECT_EQ(std::string(POK_INFO_Text), load ? "There is nothing to do with your selection." : "")
+        << c.outlet << " " << c.press;
+  }
+}
+
+// set: shows the slot number in Tex; the fields start at "0".
+TEST_F(ImageDialogs, SlotNumberField) {
+  EXPECT_STREQ(Get<kit::TextField>("loadtex", "Tex")->value, "0");
+  EXPECT_STREQ(Get<kit::TextField>("loadimg", "Tex")->value, "0");
+  EXPECT_EQ(Control("loadraw", "Tex"), nullptr);
+  browser("loadtex")->set(37);
+  EXPECT_STREQ(Get<kit::TextField>("loadtex", "Tex")->value, "37");
+}
+
+}  // namespace
