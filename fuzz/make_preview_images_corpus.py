@@ -30,6 +30,7 @@ seeds = {
     "wide_alpha": seed(ALPHA, 512, 256, 512, 512, gradient(4 * 13, 61)),
     "wide_dark": seed(ALPHA | DARK, 500, 250, 512, 512, b"\x00\x00\x00\x00"),
     "tall_grey": seed(GREY, 31, 700, 128, 96, gradient(29)),
+    "tall_alpha": seed(ALPHA, 100, 700, 130, 97, gradient(4 * 23, 53)),
     "small_target": seed(PLAIN, 640, 480, 1, 1, gradient(64)),
     "largest_side": seed(GREY, 2048, 3, 2048, 2, gradient(7)),
     "odd_background": seed(PLAIN, 5, 3, 9, 11, gradient(12, 91), (0x11, 0x22, 0x33)),

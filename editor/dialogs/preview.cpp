@@ -7,6 +7,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the checkerboard blend, four channels at once
+#endif
+
 #include "platform/duzod/startup.h"  // Required for: DARK_MODE
 
 namespace {
@@ -141,9 +145,9 @@ unsigned char* DrawImageVisionnage(const IMAGE_DATAS* image, int W, int H, int b
   const int Wi = image->width, Hi = image->height;
   const bool grey = image->grayscale != 0;
   if (!ImageBytes(Wi, Hi, grey ? 1 : 4)) return nullptr;
+  // Every pixel is written below (background, picture or checkerboard).
   unsigned char* out = (unsigned char*)malloc((size_t)W * (size_t)H * 4);
   if (!out) return nullptr;
-  memset(out, 0, (size_t)W * (size_t)H * 4);
   const int c = DARK_MODE == 1 ? 0x1F1F1F : background;
   const unsigned char back[4] = {(unsigned char)(c & 255), (unsigned char)((c >> 8) & 255),
                                  (unsigned char)((c >> 16) & 255), 255};
@@ -167,6 +171,7 @@ unsigned char* DrawImageVisionnage(const IMAGE_DATAS* image, int W, int H, int b
     }
     for (int x = 0; x < W; x++) columns[(size_t)x] = (int)((long long)x * (Wi - 1) / W);
   }
+  const int* column = columns.data();
   const bool alpha = !grey && image->alpha != 0;
   const Checker* checker = alpha ? &CheckerTable() : nullptr;
   for (int y = 0; y < H; y++) {
@@ -179,32 +184,65 @@ unsigned char* DrawImageVisionnage(const IMAGE_DATAS* image, int W, int H, int b
     if (grey) {
       const unsigned char* src = image->data + (size_t)row * (size_t)Wi;
       for (int x = 0; x < W; x++) {
-        const int column = columns[(size_t)x];
-        if (column < 0) {
+        if (column[x] < 0) {
           memcpy(o + 4 * x, back, 4);
           continue;
         }
-        o[4 * x] = o[4 * x + 1] = o[4 * x + 2] = src[column];
+        o[4 * x] = o[4 * x + 1] = o[4 * x + 2] = src[column[x]];
         o[4 * x + 3] = 255;
       }
       continue;
     }
     const unsigned char* src = image->data + (size_t)row * (size_t)Wi * 4;
-    for (int x = 0; x < W; x++) {
-      const int column = columns[(size_t)x];
-      if (column < 0) {
-        memcpy(o + 4 * x, back, 4);
-        continue;
+    if (!checker) {
+      for (int x = 0; x < W; x++) memcpy(o + 4 * x, column[x] < 0 ? back : src + (size_t)column[x] * 4, 4);
+      continue;
+    }
+    // The next row's pixels are fetched while this one is made: a large
+    // picture's rows lie far apart.
+    const int next = y + 1 < H ? rows[(size_t)y + 1] : -1;
+    const unsigned char* ahead = next >= 0 ? image->data + (size_t)next * (size_t)Wi * 4 : nullptr;
+    // Runs of 8 columns share a square of the checkerboard.
+    for (int x0 = 0; x0 < W; x0 += 8) {
+      if (ahead)
+        for (int x = x0; x < x0 + 8 && x < W; x += 2)
+          if (column[x] >= 0) __builtin_prefetch(ahead + (size_t)column[x] * 4);
+      const int odd = ((x0 >> 3) + (y >> 3)) & 1;
+      const int x1 = x0 + 8 < W ? x0 + 8 : W;
+      int x = x0;
+#if defined(__SSE2__)
+      // Four pixels at a time, the same single-precision steps as below,
+      // lane by lane.
+      const __m128 k = _mm_set1_ps(odd ? 170.0f : 100.0f);
+      const __m128 inverse = _mm_set1_ps(1.0f / 255.0f);
+      const __m128i byte = _mm_set1_epi32(255);
+      for (; x + 4 <= x1 && column[x] >= 0 && column[x + 3] >= 0; x += 4) {
+        int w[4];
+        for (int i = 0; i < 4; i++) memcpy(&w[i], src + (size_t)column[x + i] * 4, 4);
+        const __m128i words = _mm_set_epi32(w[3], w[2], w[1], w[0]);
+        const __m128i a = _mm_srli_epi32(words, 24);
+        const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(a), inverse);
+        __m128i result = _mm_slli_epi32(a, 24);
+        for (int shift = 0; shift < 24; shift += 8) {
+          const __m128 v = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, shift), byte));
+          const __m128i blended = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, k), f), k));
+          result = _mm_or_si128(result, _mm_slli_epi32(blended, shift));
+        }
+        _mm_storeu_si128((__m128i*)(o + 4 * x), result);
       }
-      const unsigned char* p = src + (size_t)column * 4;
-      if (checker) {
-        const auto& table = checker->value[((x >> 3) + (y >> 3)) & 1][p[3]];
+#endif
+      const auto& plane = checker->value[odd];
+      for (; x < x1; x++) {
+        if (column[x] < 0) {
+          memcpy(o + 4 * x, back, 4);
+          continue;
+        }
+        const unsigned char* p = src + (size_t)column[x] * 4;
+        const auto& table = plane[p[3]];
         o[4 * x] = table[p[0]];
         o[4 * x + 1] = table[p[1]];
         o[4 * x + 2] = table[p[2]];
         o[4 * x + 3] = p[3];
-      } else {
-        memcpy(o + 4 * x, p, 4);
       }
     }
   }
