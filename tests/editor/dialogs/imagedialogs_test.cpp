@@ -245,6 +245,29 @@ class ImageDialogs : public DialogTest {
   std::string dir, more;
 };
 
+// Every control and action the browsers are known by exists.
+TEST_F(ImageDialogs, WindowsHoldTheirControlsAndAnswerTheirSelectors) {
+  struct Case {
+    const char* outlet;
+    const char* cls;
+    bool tex;
+  } cases[] = {{"loadtex", "AppLoadTEX", true}, {"loadraw", "AppLoadRAW", false}, {"loadimg", "AppLoadImg", true}};
+  for (const Case& c : cases) {
+    kit::DialogWindow* w = Window(c.outlet);
+    ASSERT_NE(w, nullptr) << c.outlet;
+    EXPECT_EQ(w->defaultButton, Control(c.outlet, "doLoad")) << c.outlet;
+    EXPECT_EQ(w->cancelButton, Control(c.outlet, "doForget")) << c.outlet;
+    for (const char* control : {"_browser", "FilePath", "FileName", "Desc", "Image", "doLoad", "doForget"})
+      EXPECT_NE(Control(c.outlet, control), nullptr) << c.outlet << " " << control;
+    EXPECT_EQ(Control(c.outlet, "Tex") != nullptr, c.tex) << c.outlet;
+    const kit::ControllerClass* cls = kit::FindControllerClass(c.cls);
+    ASSERT_NE(cls, nullptr) << c.cls;
+    for (const char* selector : {"reload", "_browserDoubleClick:", "_pathControlDoubleClick:", "doLoad:", "doForget:"})
+      EXPECT_NE(cls->action(selector), nullptr) << c.cls << " " << selector;
+    EXPECT_EQ(cls->action("set:") != nullptr, c.tex) << c.cls;
+  }
+}
+
 // The texture browser lists the folder and the pictures, nothing else, the
 // pictures in natural order.
 TEST_F(ImageDialogs, TextureBrowserListsPicturesInNaturalOrder) {
@@ -399,7 +422,6 @@ TEST_F(ImageDialogs, TextureAndRawBrowsersClosing) {
 TEST_F(ImageDialogs, SlotNumberField) {
   EXPECT_STREQ(Get<kit::TextField>("loadtex", "Tex")->value, "0");
   EXPECT_STREQ(Get<kit::TextField>("loadimg", "Tex")->value, "0");
-  EXPECT_EQ(Control("loadraw", "Tex"), nullptr);
   browser("loadtex")->set(37);
   EXPECT_STREQ(Get<kit::TextField>("loadtex", "Tex")->value, "37");
 }

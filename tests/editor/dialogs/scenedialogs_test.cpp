@@ -184,6 +184,44 @@ class SceneDialogs : public DialogTest {
   std::string dir;
 };
 
+// Every control and action the dialogs are known by exists: the drives and
+// the bridges reach them by these names.
+TEST_F(SceneDialogs, WindowsHoldTheirControlsAndAnswerTheirSelectors) {
+  struct Case {
+    const char* outlet;
+    const char* cls;
+    std::vector<const char*> controls;
+    std::vector<const char*> selectors;
+  } cases[] = {
+      {"loadqel",
+       "AppLoadQEL",
+       {"_browser", "FilePath", "FileName", "Desc", "Image", "loadopt1", "loadopt2", "texturesdown", "doLoad",
+        "doForget"},
+       {"reset", "reload", "_browserDoubleClick:", "_pathControlDoubleClick:", "doParam1:", "doParam2:",
+        "doParamdown:", "doLoad:", "doForget:"}},
+      {"saveqel",
+       "AppSaveQEL",
+       {"_browser", "FilePath", "FileName", "light", "splash", "search", "thumb", "doSave", "doSaveWithFiles",
+        "doForget"},
+       {"setthumb", "reload", "_browserDoubleClickS:", "_pathControlDoubleClickS:", "doParam1:", "doParam5:",
+        "doParam9:", "doThumb:", "doSplash:", "doSave:", "doSaveWithFiles:", "doForget:"}},
+      {"newqel",
+       "AppNewQEL",
+       {"doParam1", "doParam7", "doOk", "doForget"},
+       {"doParam1:", "doParam4:", "doParam7:", "doOk:", "doForget:"}},
+  };
+  for (const Case& c : cases) {
+    kit::DialogWindow* w = Window(c.outlet);
+    ASSERT_NE(w, nullptr) << c.outlet;
+    EXPECT_NE(w->defaultButton, nullptr) << c.outlet;
+    EXPECT_EQ(w->cancelButton, Control(c.outlet, "doForget")) << c.outlet;
+    for (const char* control : c.controls) EXPECT_NE(Control(c.outlet, control), nullptr) << c.outlet << " " << control;
+    const kit::ControllerClass* cls = kit::FindControllerClass(c.cls);
+    ASSERT_NE(cls, nullptr) << c.cls;
+    for (const char* selector : c.selectors) EXPECT_NE(cls->action(selector), nullptr) << c.cls << " " << selector;
+  }
+}
+
 // The first column shows the folder and the scenes only: pictures and hidden
 // entries are left out; the scenes in natural order (where the folder goes
 // is the browser's order of names).
