@@ -3,7 +3,7 @@
 #include "editor/dialogs/preview.h"
 
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>  // Required for: memset()
+#include <string.h>  // Required for: memcpy()
 
 #include <vector>
 
@@ -19,38 +19,85 @@ enum { PREVIEW_SIDE_MAX = 2048, BLUR_RADIUS = 5 };
 
 bool SideOk(int n) { return n >= 1 && n <= PREVIEW_SIDE_MAX; }
 
-// One blur sample at the target's (X, Y), which may lie up to the radius
-// outside the target: a source pixel near the edges, else the bilinear blend
-// of four, each row's blend cut to a whole value. Rows just above the source's
-// top are extrapolated from its first two (r is cut toward zero), so a sample
-// may fall below 0 or above 255 there.
-inline void BlurSample(const unsigned char* s, int sw, int sh, float ax, float ay, int X, int Y, float out[3]) {
-  const float sy = (float)Y * ay, sx = (float)X * ax;
-  const int r = (int)sy;
-  const int lastColumn = sw - 1, lastRow = sh - 1;
-  if (r < 0 || r >= lastRow) {
-    const int row = r < 0 ? 0 : lastRow;
-    const int column = sx < 0 ? 0 : (sx >= (float)lastColumn ? lastColumn : (int)sx);
-    const unsigned char* p = s + ((size_t)row * (size_t)sw + (size_t)column) * 4;
-    for (int k = 0; k < 3; k++) out[k] = p[k];
-    return;
+// The blur's samples, one row of the target's places (X from -5 to W + 4) at
+// a time: near the source's edges a source pixel, else the bilinear blend of
+// four, each row's blend cut to a whole value. Rows just above the source's
+// top are extrapolated from its first two (the row is cut toward zero), so a
+// sample may fall below 0 or above 255 there.
+class BlurSampler {
+ public:
+  BlurSampler(const unsigned char* source, int sw, int sh, int W, int H, int R)
+      : s_(source), sw_(sw), sh_(sh), ay_((float)(sh - 2) / (float)H), GW_(W + 2 * R) {
+    const float ax = (float)(sw - 2) / (float)W;
+    const int last = sw - 1;
+    column_.resize((size_t)GW_);
+    edge_.resize((size_t)GW_);
+    fx_.resize((size_t)GW_);
+    for (int gx = 0; gx < GW_; gx++) {
+      const float sx = (float)(gx - R) * ax;
+      const bool edge = sx < 0 || sx >= (float)last;
+      column_[(size_t)gx] = sx < 0 ? 0 : (sx >= (float)last ? last : (int)sx);
+      edge_[(size_t)gx] = edge;
+      fx_[(size_t)gx] = edge ? 0 : sx - (float)(int)sx;
+    }
+    for (int i = 0; i < 2; i++) blended_[i].resize((size_t)GW_ * 3);
   }
-  if (sx < 0 || sx >= (float)lastColumn) {
-    const int column = sx < 0 ? 0 : lastColumn;
-    const unsigned char* p = s + ((size_t)r * (size_t)sw + (size_t)column) * 4;
-    for (int k = 0; k < 3; k++) out[k] = p[k];
-    return;
+  // The samples of target row Y, three floats a place.
+  void Row(int Y, float* out) {
+    const float sy = (float)Y * ay_;
+    const int r = (int)sy;
+    if (r < 0 || r >= sh_ - 1) {
+      const unsigned char* row = Pixel(r < 0 ? 0 : sh_ - 1, 0);
+      for (int gx = 0; gx < GW_; gx++)
+        for (int k = 0; k < 3; k++) out[3 * gx + k] = row[(size_t)column_[(size_t)gx] * 4 + (size_t)k];
+      return;
+    }
+    const float fy = sy - (float)r;
+    const int* top = Blended(r);
+    const int* bottom = Blended(r + 1);
+    const unsigned char* row = Pixel(r, 0);
+    for (int gx = 0; gx < GW_; gx++) {
+      if (edge_[(size_t)gx]) {
+        for (int k = 0; k < 3; k++) out[3 * gx + k] = row[(size_t)column_[(size_t)gx] * 4 + (size_t)k];
+        continue;
+      }
+      for (int k = 0; k < 3; k++) {
+        const int t = top[3 * gx + k], b = bottom[3 * gx + k];
+        out[3 * gx + k] = (float)t + (float)(b - t) * fy;
+      }
+    }
   }
-  const int c = (int)sx;
-  const float fx = sx - (float)c, fy = sy - (float)r;
-  const unsigned char* p0 = s + ((size_t)r * (size_t)sw + (size_t)c) * 4;
-  const unsigned char* p1 = p0 + (size_t)sw * 4;
-  for (int k = 0; k < 3; k++) {
-    const int top = (int)((float)p0[k] + (float)(p0[k + 4] - p0[k]) * fx);
-    const int bottom = (int)((float)p1[k] + (float)(p1[k + 4] - p1[k]) * fx);
-    out[k] = (float)top + (float)(bottom - top) * fy;
+
+ private:
+  const unsigned char* Pixel(int row, int column) const {
+    return s_ + ((size_t)row * (size_t)sw_ + (size_t)column) * 4;
   }
-}
+  // Source row r blended across at every inner place, kept for the next rows.
+  const int* Blended(int r) {
+    for (int i = 0; i < 2; i++)
+      if (blendedRow_[i] == r) return blended_[i].data();
+    const int i = blendedRow_[0] < blendedRow_[1] ? 0 : 1;
+    blendedRow_[i] = r;
+    int* b = blended_[i].data();
+    for (int gx = 0; gx < GW_; gx++) {
+      if (edge_[(size_t)gx]) continue;
+      const unsigned char* p = Pixel(r, column_[(size_t)gx]);
+      const float fx = fx_[(size_t)gx];
+      for (int k = 0; k < 3; k++) b[3 * gx + k] = (int)((float)p[k] + (float)(p[k + 4] - p[k]) * fx);
+    }
+    return b;
+  }
+
+  const unsigned char* s_;
+  int sw_, sh_;
+  float ay_;
+  int GW_;
+  std::vector<int> column_;
+  std::vector<unsigned char> edge_;
+  std::vector<float> fx_;
+  std::vector<int> blended_[2];
+  int blendedRow_[2] = {-1, -1};
+};
 
 // A channel's sum of 121 samples as a mean, kept within a byte.
 inline unsigned char BlurMean(int sum) {
@@ -82,47 +129,76 @@ const Checker& CheckerTable() {
 
 void CalcFlou(const unsigned char* source, int sw, int sh, unsigned char* target, int W, int H) {
   if (!source || !target || !SideOk(W) || !SideOk(H) || sw < 1 || sh < 1 || !ImageBytes(sw, sh, 4)) return;
-  const float ax = (float)(sw - 2) / (float)W, ay = (float)(sh - 2) / (float)H;
   // Each sample depends on its own place alone, and while no sample is
   // negative, cutting the running sum after each addition is adding the
   // samples' whole parts: the 121 of a pixel are an 11 x 11 box over one grid
   // of whole samples, summed by columns, then by rows. Target rows whose box
   // meets a negative sample take the running sum one sample after the other.
-  const int R = BLUR_RADIUS, D = 2 * R + 1, GW = W + 2 * R, GH = H + 2 * R;
-  std::vector<int> grid((size_t)GW * (size_t)GH * 3);
-  std::vector<unsigned char> negative((size_t)GH, 0);
-  for (int gy = 0; gy < GH; gy++)
-    for (int gx = 0; gx < GW; gx++) {
-      float v[3];
-      BlurSample(source, sw, sh, ax, ay, gx - R, gy - R, v);
-      int* g = &grid[((size_t)gy * (size_t)GW + (size_t)gx) * 3];
-      for (int k = 0; k < 3; k++) {
-        if (v[k] < 0) negative[(size_t)gy] = 1;
-        g[k] = (int)v[k];
-      }
+  // The grid's last 11 rows are kept, row y + i in slot (y + i) % 11.
+  const int R = BLUR_RADIUS, D = 2 * R + 1, GW = W + 2 * R;
+  const size_t stride = (size_t)GW * 3;
+  std::vector<float> samples(stride * (size_t)D);
+  std::vector<int> whole(stride * (size_t)D);
+  unsigned char negative[2 * BLUR_RADIUS + 1] = {};
+  BlurSampler sampler(source, sw, sh, W, H, R);
+  std::vector<int> column(stride, 0);
+  std::vector<int> across;  // rows' sums over 11 places, for the rows taken one by one
+  auto take = [&](int gy) {
+    const size_t slot = (size_t)(gy % D);
+    float* f = &samples[stride * slot];
+    int* g = &whole[stride * slot];
+    sampler.Row(gy - R, f);
+    negative[slot] = 0;
+    for (size_t i = 0; i < stride; i++) {
+      if (f[i] < 0) negative[slot] = 1;
+      g[i] = (int)f[i];
+      column[i] += g[i];
     }
-  auto at = [&](int gy, int gx, int k) { return grid[((size_t)gy * (size_t)GW + (size_t)gx) * 3 + (size_t)k]; };
-  std::vector<int> column((size_t)GW * 3, 0);
-  for (int gx = 0; gx < GW; gx++)
-    for (int k = 0; k < 3; k++)
-      for (int i = 0; i < D; i++) column[(size_t)gx * 3 + (size_t)k] += at(i, gx, k);
+  };
+  for (int gy = 0; gy < D; gy++) take(gy);
   for (int y = 0; y < H; y++) {
-    if (y > 0)
-      for (int gx = 0; gx < GW; gx++)
-        for (int k = 0; k < 3; k++) column[(size_t)gx * 3 + (size_t)k] += at(y + D - 1, gx, k) - at(y - 1, gx, k);
+    if (y > 0) {
+      // Row y - 1 leaves the box and row y + 10 takes its slot.
+      const int* gone = &whole[stride * (size_t)((y - 1) % D)];
+      for (size_t k = 0; k < stride; k++) column[k] -= gone[k];
+      take(y + D - 1);
+    }
     unsigned char* out = target + (size_t)y * (size_t)W * 4;
     bool literal = false;
-    for (int i = 0; i < D && !literal; i++) literal = negative[(size_t)(y + i)] != 0;
+    for (int i = 0; i < D && !literal; i++) literal = negative[i] != 0;
+    if (literal && across.empty()) across.resize((size_t)W * 3 * (size_t)D);
     if (literal) {
-      for (int x = 0; x < W; x++) {
-        int sum[3] = {0, 0, 0};
-        for (int i = -R; i <= R; i++)
-          for (int j = -R; j <= R; j++) {
-            float v[3];
-            BlurSample(source, sw, sh, ax, ay, x + j, y + i, v);
-            for (int k = 0; k < 3; k++) sum[k] = (int)((double)sum[k] + (double)v[k]);
+      // A row without negative samples, met while the sum is not negative,
+      // adds its whole parts: the row's sums over 11 places stand for them.
+      for (int i = 0; i < D; i++) {
+        const size_t slot = (size_t)((y + i) % D);
+        if (negative[slot]) continue;
+        const int* g = &whole[stride * slot];
+        int* h = &across[(size_t)W * 3 * slot];
+        for (int k = 0; k < 3; k++) {
+          int run = 0;
+          for (int j = 0; j < D; j++) run += g[3 * j + k];
+          h[k] = run;
+          for (int x = 1; x < W; x++) {
+            run += g[3 * (x + D - 1) + k] - g[3 * (x - 1) + k];
+            h[3 * x + k] = run;
           }
-        for (int k = 0; k < 3; k++) out[4 * x + k] = BlurMean(sum[k]);
+        }
+      }
+      for (int x = 0; x < W; x++) {
+        for (int k = 0; k < 3; k++) {
+          int sum = 0;
+          for (int i = 0; i < D; i++) {
+            const size_t slot = (size_t)((y + i) % D);
+            if (!negative[slot] && sum >= 0) {
+              sum += across[(size_t)W * 3 * slot + (size_t)x * 3 + (size_t)k];
+              continue;
+            }
+            const float* f = &samples[stride * slot + (size_t)x * 3 + (size_t)k];
+            for (int j = 0; j < D; j++) sum = (int)((double)sum + (double)f[3 * j]);
+          }
+          out[4 * x + k] = BlurMean(sum);
+        }
         out[4 * x + 3] = 255;
       }
       continue;
