@@ -210,6 +210,8 @@ class ImageDialogs : public DialogTest {
     ASSERT_TRUE(WritePicture(more + "/clear.png", 64, 64, kClear, true));
     ASSERT_TRUE(WriteFile(more + "/broken.png", "not a picture"));
     ASSERT_TRUE(WriteFile(more + "/broken.jpg", "not a picture"));
+    ASSERT_EQ(system(("mkdir '" + more + "/deeper'").c_str()), 0);
+    ASSERT_TRUE(WritePicture(more + "/deeper/red.png", 64, 64, kRed, false));
     kit::CopyText(current_path_textures, sizeof current_path_textures, dir.c_str());
     bumpload = 0;
     RAW_LOAD = 0;
@@ -223,18 +225,12 @@ class ImageDialogs : public DialogTest {
     DARK_MODE = 0;
     DialogTest::TearDown();
   }
-  // What the image bridges do: the filter, current_path_textures as the
-  // start folder, the window in front, the browser's first column.
-  void Open(const char* outlet, const char* start = nullptr) {
-    static const char* const ext[] = {"png", "tiff", "tif", "jp2", "j2k", "jpg",
-                                      "tga", "lbm", "pcx", "dds", "bmp", "jpeg"};
-    MainFrame = 0;
-    nExtBrowser = 12;
-    for (int i = 0; i < 12; i++) kit::CopyText(ExtBrowser[i], sizeof ExtBrowser[i], ext[i]);
-    kit::CopyText(urlstart, sizeof urlstart, start ? start : current_path_textures);
-    kit::CopyText(tmp_current_path, sizeof tmp_current_path, current_path_textures);
-    kit::OrderFront(Window(outlet));
-    kit::SendControllerMessage(file, outlet, "reload");
+  // The browser of an outlet opened through its bridge, from a start folder.
+  void Open(const char* outlet, const std::string& start) {
+    kit::CopyText(current_path_textures, sizeof current_path_textures, start.c_str());
+    if (!strcmp(outlet, "loadtex")) LoadTEXC();
+    if (!strcmp(outlet, "loadraw")) LoadRAWC();
+    if (!strcmp(outlet, "loadimg")) LoadIMGC2();
   }
   bool Browse(const char* outlet, const std::string& path) {
     return kit::DriverBrowse(Window(outlet), Get<kit::Browser>(outlet, "_browser"), path.c_str());
@@ -271,7 +267,7 @@ TEST_F(ImageDialogs, WindowsHoldTheirControlsAndAnswerTheirSelectors) {
 // The texture browser lists the folder and the pictures, nothing else, the
 // pictures in natural order.
 TEST_F(ImageDialogs, TextureBrowserListsPicturesInNaturalOrder) {
-  Open("loadtex");
+  Open("loadtex", dir);
   kit::Browser* b = Get<kit::Browser>("loadtex", "_browser");
   std::vector<std::string> files;
   for (int r = 0; r < b->RowCount(0); r++) {
@@ -300,7 +296,7 @@ TEST_F(ImageDialogs, PreviewOfADoubleClickedPicture) {
       {"wide: background below", "loadtex", "wide.png", 0, 0, 0, 300, 500, {200, 200, 200}, "Width:1024 Height:512"},
       {"wide: the picture", "loadtex", "wide.png", 0, 0, 0, 0, 256, {10, 20, 30}, "Width:1024 Height:512"},
       {"wide, dark mode", "loadimg", "wide.png", 0, 0, 1, 300, 10, {31, 31, 31}, "Width:1024 Height:512"},
-      {"square fills: corner", "loadraw", "square.png", 0, 0, 0, 0, 0, {10, 20, 30}, "Width:256 Height:256"},
+      {"square fills: corner", "loadtex", "square.png", 0, 0, 0, 0, 0, {10, 20, 30}, "Width:256 Height:256"},
       {"square fills: far corner", "loadimg", "square.png", 0, 0, 0, 511, 511, {10, 20, 30}, "Width:256 Height:256"},
       {"clear: even square", "loadimg", "clear.png", 0, 0, 0, 3, 3, {100, 100, 100}, "Width:64 Height:64"},
       {"clear: odd square", "loadtex", "clear.png", 0, 0, 0, 8, 0, {170, 170, 170}, "Width:64 Height:64"},
@@ -310,10 +306,12 @@ TEST_F(ImageDialogs, PreviewOfADoubleClickedPicture) {
       {"the picker stays in colour", "loadimg", "red.png", 1, 1, 0, 100, 100, {255, 0, 0}, "Width:64 Height:64"},
   };
   for (const Case& c : cases) {
+    DARK_MODE = c.dark;
+    RAW_LOAD = 0;
+    Open(c.outlet, more);
+    EXPECT_EQ(RAW_LOAD, strcmp(c.outlet, "loadraw") ? 0 : 1) << c.name << ": the raw bridge awaits the raw map";
     bumpload = (unsigned char)c.bump;
     RAW_LOAD = c.raw;
-    DARK_MODE = c.dark;
-    Open(c.outlet, more.c_str());
     const std::string path = more + "/" + c.file;
     ASSERT_TRUE(Browse(c.outlet, path)) << c.name;
     kit::ImageView* image = Get<kit::ImageView>(c.outlet, "Image");
@@ -334,7 +332,7 @@ TEST_F(ImageDialogs, PreviewOfADoubleClickedPicture) {
 // without a size, also after a good preview.
 TEST_F(ImageDialogs, UndecodablePictureKeepsThePlaceholder) {
   for (const char* file : {"broken.png", "broken.jpg"}) {
-    Open("loadimg", more.c_str());
+    Open("loadimg", more);
     ASSERT_TRUE(Browse("loadimg", more + "/red.png"));
     const std::string path = more + "/" + file;
     ASSERT_TRUE(Browse("loadimg", path)) << file;
@@ -357,16 +355,16 @@ TEST_F(ImageDialogs, PickerAnswers) {
     int link;
     std::string folder;  // current_path_textures afterwards
   } cases[] = {
-      {"chosen", more + "/red.png", "doLoad", -1, more},
-      {"cancelled", more + "/red.png", "doForget", 0, dir},
-      {"nothing chosen", "", "doLoad", 0, dir},
+      {"chosen", more + "/deeper/red.png", "doLoad", -1, more + "/deeper"},
+      {"cancelled", more + "/deeper/red.png", "doForget", 0, more},
+      {"nothing chosen", "", "doLoad", 0, "/elsewhere"},
   };
   for (const Case& c : cases) {
-    kit::CopyText(current_path_textures, sizeof current_path_textures, dir.c_str());
     browser("loadimg")->browsing.FileDoubleClicked.clear();
     command_str[0] = 0;
     LOADIMGLINK = 1;
-    Open("loadimg", more.c_str());
+    Open("loadimg", more);
+    kit::CopyText(current_path_textures, sizeof current_path_textures, "/elsewhere");
     if (!c.chosen.empty()) ASSERT_TRUE(Browse("loadimg", c.chosen)) << c.name;
     const int focus = ViewFocusCalls;
     ASSERT_TRUE(Press("loadimg", c.press)) << c.name;
@@ -380,7 +378,7 @@ TEST_F(ImageDialogs, PickerAnswers) {
 
 // A picture at the root of the disk leaves current_path_textures empty.
 TEST_F(ImageDialogs, PictureAtTheRootEmptiesTheFolder) {
-  Open("loadimg");
+  Open("loadimg", dir);
   browser("loadimg")->browsing.FileDoubleClicked = "/photo.png";
   static_cast<AppLoadImg*>(Controller("loadimg"))->doLoad();
   EXPECT_STREQ(current_path_textures, "");
@@ -388,9 +386,9 @@ TEST_F(ImageDialogs, PictureAtTheRootEmptiesTheFolder) {
 }
 
 // The texture and raw browsers: Load (the slot's loader is not built yet:
-// the nothing-to-do message) keeps the picture's folder; both Load and
-// Cancel end the raw wait and run frames again, and give the focus back only
-// while the texture table is closed.
+// the nothing-to-do message) keeps the picture's folder, Cancel puts back the
+// one taken at the opening; both end the raw wait and run frames again, and
+// give the focus back only while the texture table is closed.
 TEST_F(ImageDialogs, TextureAndRawBrowsersClosing) {
   struct Case {
     const char* outlet;
@@ -400,19 +398,19 @@ TEST_F(ImageDialogs, TextureAndRawBrowsersClosing) {
                {"loadraw", "doLoad", 0}, {"loadraw", "doForget", 0}};
   for (const Case& c : cases) {
     const bool load = !strcmp(c.press, "doLoad");
-    kit::CopyText(current_path_textures, sizeof current_path_textures, dir.c_str());
     texturemodifier = c.modifier;
-    RAW_LOAD = 1;
     POK_INFO_Text[0] = 0;
-    Open(c.outlet, more.c_str());
-    ASSERT_TRUE(Browse(c.outlet, more + "/red.png"));
+    Open(c.outlet, more);
+    RAW_LOAD = 1;
+    kit::CopyText(current_path_textures, sizeof current_path_textures, "/elsewhere");
+    ASSERT_TRUE(Browse(c.outlet, more + "/deeper/red.png"));
     const int focus = ViewFocusCalls;
     ASSERT_TRUE(Press(c.outlet, c.press)) << c.outlet << " " << c.press;
     EXPECT_EQ(RAW_LOAD, 0) << c.outlet;
     EXPECT_EQ(MainFrame, 1) << c.outlet;
     EXPECT_FALSE(Window(c.outlet)->visible) << c.outlet;
     EXPECT_EQ(ViewFocusCalls, focus + (c.modifier ? 0 : 1)) << c.outlet << " " << c.press;
-    EXPECT_EQ(std::string(current_path_textures), load ? more : dir) << c.outlet << " " << c.press;
+    EXPECT_EQ(std::string(current_path_textures), load ? more + "/deeper" : more) << c.outlet << " " << c.press;
     EXPECT_EQ(std::string(POK_INFO_Text), load ? "There is nothing to do with your selection." : "")
         << c.outlet << " " << c.press;
   }

@@ -163,19 +163,6 @@ class SceneDialogs : public DialogTest {
     command_act = 0;
     command_str[0] = 0;
   }
-  // What the scene bridges do: the filter, the start folder, the preparation
-  // message, the window in front, the browser's first column.
-  void Open(const char* outlet, const char* prepare) {
-    MainFrame = 0;
-    nExtBrowser = 3;
-    const char* ext[3] = {"qel", "qelvr", "bank"};
-    for (int i = 0; i < 3; i++) kit::CopyText(ExtBrowser[i], sizeof ExtBrowser[i], ext[i]);
-    kit::CopyText(urlstart, sizeof urlstart, current_path);
-    kit::CopyText(tmp_current_path, sizeof tmp_current_path, current_path);
-    if (prepare) kit::SendControllerMessage(file, outlet, prepare);
-    kit::OrderFront(Window(outlet));
-    kit::SendControllerMessage(file, outlet, "reload");
-  }
   bool Browse(const char* outlet, const std::string& path) {
     return kit::DriverBrowse(Window(outlet), Get<kit::Browser>(outlet, "_browser"), path.c_str());
   }
@@ -226,7 +213,7 @@ TEST_F(SceneDialogs, WindowsHoldTheirControlsAndAnswerTheirSelectors) {
 // entries are left out; the scenes in natural order (where the folder goes
 // is the browser's order of names).
 TEST_F(SceneDialogs, LoadListsTheFolderAndTheScenes) {
-  Open("loadqel", "reset");
+  LoadC();
   kit::Browser* b = Get<kit::Browser>("loadqel", "_browser");
   std::vector<std::string> rows;
   for (int r = 0; r < b->RowCount(0); r++) rows.push_back(Name(b, 0, r));
@@ -249,7 +236,7 @@ TEST_F(SceneDialogs, PreviewOfADoubleClickedScene) {
   } cases[] = {{"a.qel", 384, 256, {200, 40, 40}}, {"b.qel", 128, 128, {64, 64, 64}},
                {"sub/broken.qel", 128, 128, {64, 64, 64}}};
   for (const Case& c : cases) {
-    Open("loadqel", "reset");
+    LoadC();
     const std::string path = dir + "/" + c.file;
     ASSERT_TRUE(Browse("loadqel", path)) << c.file;
     kit::ImageView* image = Get<kit::ImageView>("loadqel", "Image");
@@ -269,14 +256,14 @@ TEST_F(SceneDialogs, PreviewOfADoubleClickedScene) {
 // Load hands the double-clicked scene to the next frame; the choice survives
 // reopening, and Load with nothing ever chosen only closes.
 TEST_F(SceneDialogs, LoadEmitsTheChosenScene) {
-  Open("loadqel", "reset");
+  LoadC();
   const int focus = ViewFocusCalls;
   load()->doLoad();
   EXPECT_EQ(command_act, 0) << "nothing chosen yet";
   EXPECT_FALSE(Window("loadqel")->visible);
   EXPECT_EQ(ViewFocusCalls, focus + 1);
 
-  Open("loadqel", "reset");
+  LoadC();
   ASSERT_TRUE(Browse("loadqel", dir + "/a.qel"));
   ASSERT_TRUE(Press("loadqel", "doLoad"));
   EXPECT_EQ(command_act, 41);
@@ -285,7 +272,7 @@ TEST_F(SceneDialogs, LoadEmitsTheChosenScene) {
 
   command_act = 0;
   command_str[0] = 0;
-  Open("loadqel", "reset");
+  LoadC();
   ASSERT_TRUE(Press("loadqel", "doLoad"));
   EXPECT_EQ(command_act, 41) << "the earlier choice loads again";
   EXPECT_EQ(std::string(command_str), dir + "/a.qel");
@@ -293,7 +280,7 @@ TEST_F(SceneDialogs, LoadEmitsTheChosenScene) {
 
 // A path that does not fit command_str is refused with the message.
 TEST_F(SceneDialogs, LoadRefusesAPathLongerThanCommandStr) {
-  Open("loadqel", "reset");
+  LoadC();
   load()->browsing.FileDoubleClicked = "/" + std::string(1100, 'a') + ".qel";
   load()->doLoad();
   EXPECT_EQ(command_act, 0);
@@ -305,7 +292,7 @@ TEST_F(SceneDialogs, LoadRefusesAPathLongerThanCommandStr) {
 // clears both; the textures-down switch is a bit of the scene's load flags.
 TEST_F(SceneDialogs, LoadOptions) {
   dont_load_textures = add_objects_to_the_scene = 1;
-  Open("loadqel", "reset");
+  LoadC();
   EXPECT_EQ(dont_load_textures, 0);
   EXPECT_EQ(add_objects_to_the_scene, 0);
   struct Case {
@@ -337,7 +324,7 @@ TEST_F(SceneDialogs, LoadOptions) {
 // after the save browser moved it with folder double clicks; the close box
 // cancels too.
 TEST_F(SceneDialogs, CancelPutsTheFolderBack) {
-  Open("saveqel", "setthumb");
+  SaveC();
   ASSERT_TRUE(Browse("saveqel", dir + "/sub"));
   EXPECT_EQ(std::string(current_path), dir + "/sub");
   ASSERT_TRUE(Press("saveqel", "doForget"));
@@ -345,7 +332,7 @@ TEST_F(SceneDialogs, CancelPutsTheFolderBack) {
   EXPECT_FALSE(Window("saveqel")->visible);
   EXPECT_EQ(command_act, 0);
 
-  Open("loadqel", "reset");
+  LoadC();
   kit::CopyText(current_path, sizeof current_path, "/elsewhere");
   ASSERT_TRUE(kit::DriverPressCancel(Window("loadqel")));
   Pump();
@@ -370,13 +357,15 @@ TEST_F(SceneDialogs, SaveEmitsTheTargetOrAsksFirst) {
   for (const Case& c : cases) {
     command_act = 0;
     overwrite_param = 0;
-    Open("saveqel", "setthumb");
+    SaveC();
     kit::TextField* name = Get<kit::TextField>("saveqel", "FileName");
     name->SetString(c.target.c_str());
     Get<kit::TextField>("saveqel", "splash")->SetString("/pictures/thumb.png");
     save()->doSave();
     EXPECT_EQ(command_act, c.act) << c.name;
     EXPECT_EQ(overwrite_param == 46, c.overwrite) << c.name;
+    EXPECT_EQ(Window("overwrite")->visible, c.overwrite) << c.name;
+    kit::CloseWindow(Window("overwrite"));
     EXPECT_EQ(Window("saveqel")->visible, c.stays) << c.name;
     if (!c.stays) {
       EXPECT_EQ(std::string(command_str), c.target) << c.name;
@@ -389,7 +378,7 @@ TEST_F(SceneDialogs, SaveEmitsTheTargetOrAsksFirst) {
 // Save with files points the stored-files reader at the target's folder,
 // with its last "/".
 TEST_F(SceneDialogs, SaveWithFilesReadsTheTargetsFolder) {
-  Open("saveqel", "setthumb");
+  SaveC();
   Get<kit::TextField>("saveqel", "FileName")->SetString((dir + "/sub/out.qel").c_str());
   ASSERT_TRUE(Press("saveqel", "doSaveWithFiles"));
   EXPECT_EQ(std::string(directory_getall), dir + "/sub/");
@@ -408,7 +397,7 @@ TEST_F(SceneDialogs, SaveDoubleClickFillsTheNameForScenesOnly) {
   } cases[] = {{"sub/scene.QELVR", true}, {"sub/pack.bank", true}, {"a.qel", true}};
   for (const Case& c : cases) {
     kit::CopyText(current_path, sizeof current_path, dir.c_str());
-    Open("saveqel", "setthumb");
+    SaveC();
     kit::TextField* name = Get<kit::TextField>("saveqel", "FileName");
     name->SetString("typed.qel");
     const std::string path = dir + "/" + c.file;
@@ -424,7 +413,7 @@ TEST_F(SceneDialogs, ReloadForcesLightingForACalculatedScene) {
   const int calculated = Scene.SuperRendu;
   saveqel_savelightingandshadows = 0;
   Scene.SuperRendu = 0;
-  Open("saveqel", "setthumb");
+  SaveC();
   kit::Button* light = Get<kit::Button>("saveqel", "light");
   EXPECT_EQ(light->state, 0);
   ASSERT_TRUE(Press("saveqel", "light"));
@@ -433,7 +422,7 @@ TEST_F(SceneDialogs, ReloadForcesLightingForACalculatedScene) {
   EXPECT_EQ(saveqel_savelightingandshadows, 0);
   kit::CloseWindow(Window("saveqel"));
   Scene.SuperRendu = 1;
-  Open("saveqel", "setthumb");
+  SaveC();
   EXPECT_EQ(saveqel_savelightingandshadows, 1);
   EXPECT_EQ(light->state, 1);
   Scene.SuperRendu = calculated;
@@ -446,7 +435,7 @@ TEST_F(SceneDialogs, SaveOptionsAndThumbnailSwitch) {
   int* options[9] = {&saveqel_savelightingandshadows, &saveqel_compresswithjpeg2000, &saveqel_texturebank,
                      &saveqel_objectsonly,            &saveqel_sethighcompression,   &saveqel_dontsavelightmaps,
                      &saveqel_packindex16,            &saveqel_packindex32,          &saveqel_rawtexture};
-  Open("saveqel", "setthumb");
+  SaveC();
   for (int k = 1; k <= 9; k++) {
     for (int* o : options) *o = 0;
     const std::string selector = "doParam" + std::to_string(k) + ":";
@@ -461,37 +450,36 @@ TEST_F(SceneDialogs, SaveOptionsAndThumbnailSwitch) {
   EXPECT_EQ(thumbnailoption, 0);
   EXPECT_EQ(thumb->state, 1) << "on: no thumbnail";
   kit::CloseWindow(Window("saveqel"));
-  Open("saveqel", "setthumb");
+  SaveC();
   EXPECT_EQ(thumbnailoption, 1);
   EXPECT_EQ(thumb->state, 0);
 }
 
-// The thumbnail choice waits for the picture picker: a chosen picture goes
-// into splash; either way the filter becomes qel and bank, so folders listed
-// afterwards show no qelvr files, and current_path and urlstart come back.
+// The thumbnail choice waits for the picture picker, answered here through
+// the queue (the picker's window browses to the picture and presses Load, or
+// presses Cancel): a chosen picture goes into splash; either way the filter
+// becomes qel and bank, so folders listed afterwards show no qelvr files, and
+// current_path and urlstart come back.
 TEST_F(SceneDialogs, ThumbnailChoiceWaitsForThePicker) {
   ASSERT_TRUE(WriteFile(dir + "/sub/c.qelvr", "x"));
   ASSERT_TRUE(WriteFile(dir + "/sub/d.qel", "x"));
   const std::string pictures = Folder("pictures");
   ASSERT_TRUE(WriteFile(pictures + "/thumb.png", "x"));
-  kit::CopyText(current_path_textures, sizeof current_path_textures, pictures.c_str());
   struct Case {
-    const char* press;
+    const char* name;
     bool chosen;
-  } cases[] = {{"doLoad", true}, {"doForget", false}};
+  } cases[] = {{"chosen", true}, {"cancelled", false}};
   for (const Case& c : cases) {
     kit::CopyText(current_path, sizeof current_path, dir.c_str());
-    Open("saveqel", "setthumb");
-    // The picker's click is queued before the wait that delivers it.
-    kit::DialogWindow* picker = Window("loadimg");
-    static_cast<AppLoadImg*>(Controller("loadimg"))->browsing.FileDoubleClicked = pictures + "/thumb.png";
-    kit::OrderFront(picker);
-    ASSERT_TRUE(kit::DriverClickControl(picker, Control("loadimg", c.press))) << c.press;
-    save()->doSplash();
-    EXPECT_FALSE(picker->visible) << c.press;
+    kit::CopyText(current_path_textures, sizeof current_path_textures, pictures.c_str());
+    SaveC();
+    ASSERT_TRUE(c.chosen ? DialogAnswerPath((pictures + "/thumb.png").c_str()) : DialogAnswerCancel()) << c.name;
+    ASSERT_TRUE(Press("saveqel", "search")) << c.name;
+    EXPECT_FALSE(Window("loadimg")->visible) << c.name;
+    EXPECT_TRUE(Window("saveqel")->visible) << c.name;
     EXPECT_EQ(std::string(Get<kit::TextField>("saveqel", "splash")->value),
               c.chosen ? pictures + "/thumb.png" : std::string())
-        << c.press;
+        << c.name;
     EXPECT_EQ(nExtBrowser, 2);
     EXPECT_STREQ(ExtBrowser[0], "qel");
     EXPECT_STREQ(ExtBrowser[1], "bank");
@@ -500,7 +488,7 @@ TEST_F(SceneDialogs, ThumbnailChoiceWaitsForThePicker) {
     // The save browser stays as it was; its sub-folder, listed now, shows d.qel only.
     ASSERT_TRUE(Browse("saveqel", dir + "/sub"));
     kit::Browser* b = Get<kit::Browser>("saveqel", "_browser");
-    ASSERT_EQ(b->RowCount(1), 2) << c.press;
+    ASSERT_EQ(b->RowCount(1), 2) << c.name;
     EXPECT_STREQ(Name(b, 1, 0), "broken.qel");
     EXPECT_STREQ(Name(b, 1, 1), "d.qel");
     kit::CloseWindow(Window("saveqel"));
@@ -514,12 +502,12 @@ TEST_F(SceneDialogs, NewSceneKeepOptions) {
   int* keep[7] = {&tag_preserve1, &tag_preserve2, &tag_preserve3, &tag_preserve4,
                   &tag_preserve5, &tag_preserve6, &tag_preserve7};
   for (int* k : keep) EXPECT_EQ(*k, 0) << "cleared when the controller is made";
-  kit::OrderFront(Window("newqel"));
+  NewC();
   ASSERT_TRUE(Press("newqel", "doParam2"));
   ASSERT_TRUE(Press("newqel", "doParam7"));
   ASSERT_TRUE(Press("newqel", "doForget"));
   EXPECT_EQ(command_act, 0);
-  kit::OrderFront(Window("newqel"));
+  NewC();
   for (int i = 0; i < 7; i++) EXPECT_EQ(*keep[i], i == 1 || i == 6 ? 1 : 0) << i;
   EXPECT_EQ(Get<kit::Button>("newqel", "doParam2")->state, 1);
   BRUSH_MANIA = MINIPLAY = 1;
