@@ -1,7 +1,8 @@
 // The dialog bridges of the numbered commands: scene and export browsers, the
-// recent files, choice and value dialogs, the settings dialog and the dialogs
-// whose OK actions are not built yet. Like the other bridges, each records its
-// call and answers at once from the dialog answer queue, else closes.
+// recent files, choice and value dialogs, the settings dialog, the text-entry
+// dialog's modes and the dialogs shown with or without a preparation message.
+// Each opens its controller's window as bridges.h says; while the controller
+// is missing it takes its least form, described with each bridge here.
 #pragma once
 
 // 0 while the settings dialog is open; SettingsC sets it non-zero.
@@ -48,6 +49,9 @@ void ImporterC();
 void ImporterBankC();
 void CommentC();
 void ScriptEditC();
+// The same with the text the dialog shows (sent with set:).
+void CommentC(const char* text);
+void ScriptEditC(const char* text);
 void ListMeshesC();
 void GeneralViewC();
 void SprayC();
@@ -77,3 +81,58 @@ void LoadSHADERSC();
 void SculptValidateC();
 void LandC();
 void CalculateC();
+
+// The text-entry dialog's other modes (setParam: with the mode).
+void SetNamesC();
+void TextureSortC();
+void TextureREFC();
+void TextureTagC();
+void BrokenC();
+void NavMeshTextureC();
+void SetPivotNameC();
+
+// Dialogs with an argument or a preparation message; least form: closed.
+void DynLightParam1C(int n);
+void DynLightParam2C(int n);
+void SetColorC(int mode);
+void DebugTextC(const char* text);
+void WalkPosesC();
+void Cutting3X3C();
+void PlumeC();
+void MeshImpC();
+void MeshImpSC();
+void FlattenC();
+// Least forms with the flag's closed value: ReflectC endappreflect = 1,
+// TessRoundC TessRoundDialog = 0, ParamsValueDLC ParamsValueDialog = 0,
+// TessBumpC TessBumpDialog = 0, OverwriteSaveC overwrite_result = -1.
+void ReflectC();
+void TessRoundC();
+void ParamsValueDLC();
+void TessBumpC();
+// The overwrite confirmations: overwrite_param = 46 (save the scene) or 47
+// (export); closed, nothing follows.
+void OverwriteC();
+void OverwriteExportC();
+void OverwriteSaveC();
+// The value dialog of the highlight generator (as ScaleC).
+void GenHighlightC();
+
+// Dialogs only shown; least form: closed.
+void ShapedC();
+void GenerateHazardMorphC();
+void PokeVerticeC();
+void DumpBump3DC();
+void FractalC();
+void PopulatedC();
+void ScalingMappingC();
+void EquationC();
+void ProceduralC();
+void PMeshesC();
+void DisplaceC();
+void GridC();
+void WarpC();
+
+// The texture modifier's other openings: reloadInfos's selectnull, and the
+// modifier without a mode; no caller in the editor.
+void TEXModifierReloadInfosC();
+void TEXModifierReloadC();

@@ -15,7 +15,7 @@
 #include "foundation/hostwindows.h"  // Required for: urlstart
 #include "platform/kit/view.h"
 
-char ExtBrowser[FILECTRL_MAX_PATTERNS][8];
+char ExtBrowser[FILECTRL_MAX_PATTERNS][32];
 int nExtBrowser = 0;
 
 DialogItem* AppDialogs::ItemAt(int tag) const {

@@ -9,7 +9,7 @@
 enum { MIRROR_CONTROLS = 64 };
 
 // Upper-cased extensions the native file browser shows.
-extern char ExtBrowser[FILECTRL_MAX_PATTERNS][8];
+extern char ExtBrowser[FILECTRL_MAX_PATTERNS][32];
 extern int nExtBrowser;
 // The folder the file browser starts in is urlstart (editor/state/savestate.h).
 
