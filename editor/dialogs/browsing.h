@@ -5,6 +5,8 @@
 // A controller holds one FileBrowsing and forwards its outlets and the
 // actions "_browserDoubleClick:" / "_browserDoubleClickS:",
 // "_pathControlDoubleClick:" / "_pathControlDoubleClickS:" and "reload".
+// Awake makes the browser's and the path control's target this FileBrowsing,
+// their double actions its own, so they work whatever the file names.
 #pragma once
 
 #include <string>
@@ -28,7 +30,8 @@ class FileBrowsing {
   // The folder global the dialog browses (current_path or
   // current_path_textures); Cancel copies tmp_current_path back into it.
   char* folder = nullptr;
-  // Save style: the extensions whose files fill FileName on a double click.
+  // Save style: the extensions (any case) whose files fill FileName on a
+  // double click; empty: every file does ("" stands for no extension).
   std::vector<std::string> expected;
   // Load style: the dialog's own step for a double-clicked file.
   void (*fileStep)(void* owner, const char* path) = nullptr;
@@ -42,7 +45,9 @@ class FileBrowsing {
   // Connects "_browser", "FilePath", "FileName" and "window"; false for others.
   bool Connect(const char* outlet, void* object);
   // The shared set-up of awakeFromNib: delegate, target and double actions
-  // of the browser and the path control, no root, no double-clicked path.
+  // of the browser and the path control, the names' colour (white in dark
+  // mode, grey otherwise), no root, no double-clicked path. folder may be null
+  // (Cancel then puts nothing back).
   void Awake(void* owner, BrowseStyle style, char* folder);
 
   FileSystemNode* rootItemForBrowser();
@@ -58,3 +63,14 @@ class FileBrowsing {
   // import and the movie list).
   std::vector<std::string> SelectedPaths();
 };
+
+// False, with "Problem accessing file." shown, when a chosen path (null
+// included) does not fit command_str with its terminator.
+bool PathFitsCommand(const char* path);
+
+// The browser's 16 x 16 RGBA picture of an icon, scaled once from
+// BrowserIcons; null when that picture is missing.
+const unsigned char* BrowserIconPicture(FileIcon icon);
+// An RGBA picture (top row first) averaged into 16 x 16, colours weighted by
+// alpha; out holds 16 * 16 * 4 bytes.
+void ScaleBrowserIcon(const unsigned char* rgba, int width, int height, unsigned char* out);

@@ -4,19 +4,17 @@
 #include "editor/toolkit/dialogmirror.h"
 
 #include <ctype.h>     // Required for: toupper()
-#include <dirent.h>    // Required for: opendir(), readdir(), closedir()
 #include <stdio.h>     // Required for: snprintf()
 #include <stdlib.h>    // Required for: malloc(), free()
-#include <string.h>    // Required for: strcmp(), strrchr(), strchr()
-#include <strings.h>   // Required for: strcasecmp()
+#include <string.h>    // Required for: strcmp(), strncmp(), strchr()
 #include <sys/stat.h>  // Required for: stat()
+
+#include <string>
+#include <vector>
 
 #include "editor/toolkit/toolkit.h"
 #include "foundation/hostwindows.h"  // Required for: urlstart
 #include "platform/kit/view.h"
-
-char ExtBrowser[FILECTRL_MAX_PATTERNS][32];
-int nExtBrowser = 0;
 
 DialogItem* AppDialogs::ItemAt(int tag) const {
   if (!dlg || !dlg->item_list || tag < 0 || tag >= dlg->item_list->child_count) return nullptr;
@@ -24,80 +22,48 @@ DialogItem* AppDialogs::ItemAt(int tag) const {
 }
 
 // ---------------------------------------------------------------------------
-// File browser nodes
+// The file browser: FileSystemNode's columns, clicks sent with the clicked
+// entry's path and the paths selected in its column.
 
-static const char* PathOfUrl(const char* url) { return strncmp(url, "file://", 7) == 0 ? url + 7 : url; }
+namespace {
 
-void FileSystemNode::initWithURL(const char* url) {
-  Free();
-  kit::CopyText(path, sizeof path, url ? PathOfUrl(url) : "");
-  struct stat st;
-  isDirectory = path[0] && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+void* MirrorRoot(void* context) { return static_cast<AppDialogs*>(context)->rootItemForBrowser(); }
+
+// The clicked entry's path and the selected paths of the browser.
+const char* ClickedPath(const kit::Browser* b, std::vector<std::string>* selected) {
+  const FileSystemNode* node = static_cast<const FileSystemNode*>(b->ItemAt(b->clickedColumn, b->clickedRow));
+  for (int row : b->selectedRows)
+    if (const FileSystemNode* n = static_cast<const FileSystemNode*>(b->ItemAt(b->selectedColumn, row)))
+      selected->push_back(n->path());
+  return node ? node->path() : nullptr;
 }
 
-void FileSystemNode::Free() {
-  for (int i = 0; i < count; ++i) free(names[i]);
-  free(names);
-  names = nullptr;
-  count = -1;
+void SendBrowserClick(void* target, kit::Control* sender, bool twice) {
+  kit::Browser* b = static_cast<kit::Browser*>(sender);
+  std::vector<std::string> selected;
+  const char* path = ClickedPath(b, &selected);
+  if (!path) return;
+  const std::string chosen = path;  // a folder's listing may go on the click
+  std::vector<const char*> names;
+  for (const std::string& s : selected) names.push_back(s.c_str());
+  AppDialogs* app = static_cast<AppDialogs*>(target);
+  if (twice)
+    app->browserDoubleClick(chosen.c_str(), names.data(), (int)names.size());
+  else
+    app->browserSimpleClick(chosen.c_str(), names.data(), (int)names.size());
 }
 
-static bool Shown(const char* folder, const struct dirent* e, bool* dir) {
-  if (e->d_name[0] == '.') return false;
-  char full[8200];
-  snprintf(full, sizeof full, "%s/%s", folder, e->d_name);
-  struct stat st;
-  if (stat(full, &st) != 0) return false;
-  *dir = S_ISDIR(st.st_mode);
-  if (*dir || nExtBrowser <= 0) return true;
-  const char* dot = strrchr(e->d_name, '.');
-  const char* ext = dot ? dot + 1 : e->d_name;
-  for (int i = 0; i < nExtBrowser && i < FILECTRL_MAX_PATTERNS; ++i)
-    if (strcasecmp(ext, ExtBrowser[i]) == 0) return true;
-  return false;
+void BrowserClicked(void* target, kit::Control* sender) { SendBrowserClick(target, sender, false); }
+void BrowserDoubleClicked(void* target, kit::Control* sender) { SendBrowserClick(target, sender, true); }
+
+void PathDoubleClicked(void* target, kit::Control* sender) {
+  const char* clicked = static_cast<kit::PathControl*>(sender)->clickedPath;
+  // The segment before the path proper ("file:") is no folder.
+  if (strncmp(clicked, "file://", 7) && clicked[0] != '/') return;
+  static_cast<AppDialogs*>(target)->pathControlDoubleClick(clicked);
 }
 
-static int ByName(const void* a, const void* b) { return strcmp(*(char* const*)a, *(char* const*)b); }
-
-int FileSystemNode::children() {
-  if (count >= 0) return count;
-  count = 0;
-  if (!isDirectory) return 0;
-  DIR* dir = opendir(path);
-  if (!dir) return 0;
-  int room = 0;
-  while (struct dirent* e = readdir(dir)) {
-    bool folder = false;
-    if (!Shown(path, e, &folder)) continue;
-    if (count >= FILECTRL_MAX_ENTRIES) break;
-    if (count == room) {
-      const int grown = room ? room * 2 : 64;
-      char** more = (char**)realloc(names, sizeof(char*) * (size_t)grown);
-      if (!more) break;
-      names = more;
-      room = grown;
-    }
-    char* copy = strdup(e->d_name);
-    if (!copy) break;
-    names[count++] = copy;
-  }
-  closedir(dir);
-  if (count > 1) qsort(names, (size_t)count, sizeof(char*), ByName);
-  return count;
-}
-
-bool FileSystemNode::childPath(int i, char* out, int size) {
-  if (i < 0 || i >= children()) return false;
-  snprintf(out, (size_t)size, "%s/%s", path, names[i]);
-  return true;
-}
-
-const char* FileSystemNode::displayName() const {
-  const char* b = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '/' && p[1]) b = p + 1;
-  return b;
-}
+}  // namespace
 
 static void FileUrl(char* out, int size, const char* path) {
   kit::CopyText(out, size, "file://");
@@ -222,33 +188,37 @@ void AppDialogs::run(bwDialog* dialog) {
         browser = kit::Browser();
         browser.frame = {x, H - (h + y) + 32, w, h - 64};
         browser.minColumnWidth = w / 3;
-        browser.targetSet = true;
         kit::CopyText(browser.cellClass, sizeof browser.cellClass, "FileSystemBrowserCell");
+        browser.delegate = FileNodeDelegate(MirrorRoot);
+        browser.context = this;
         browser.delegateSet = true;
+        browser.target = this;
+        browser.targetSet = true;
+        browser.action = BrowserClicked;
+        browser.doubleAction = BrowserDoubleClicked;
+        browser.columnCount = 1;  // the root's entries
         browser.multipleSelection = f->multi_select;
+        FilePath.target = this;
+        FilePath.doubleAction = PathDoubleClicked;
         FileName = kit::TextField();
         FileName.frame = {24, H - (h + y), w, 24};
         FileName.SetString(" ");
         FileName.targetSet = true;
         FileName.tag = -1;
-        rootNode.Free();
-        rootNode.path[0] = 0;
+        delete rootNode;
+        rootNode = nullptr;
         FileDoubleClicked[0] = 0;
         nExtBrowser = 0;
-        for (int k = 0; k < f->wildcard_count && k < FILECTRL_MAX_PATTERNS; ++k) {
+        for (int k = 0; k < f->wildcard_count && k < FILECTRL_MAX_PATTERNS && k < EXT_BROWSER_ENTRIES; ++k) {
           const char* dot = strchr(f->wildcards[k], '.');
           const char* ext = dot ? dot + 1 : f->wildcards[k];
           int c = 0;
-          for (; ext[c] && c < 7; ++c) ExtBrowser[nExtBrowser][c] = (char)toupper((unsigned char)ext[c]);
+          for (; ext[c] && c < EXT_BROWSER_SIZE - 1; ++c) ExtBrowser[nExtBrowser][c] = (char)toupper((unsigned char)ext[c]);
           ExtBrowser[nExtBrowser][c] = 0;
           ++nExtBrowser;
         }
         kit::CopyText(urlstart, sizeof urlstart, f->directory);
-        if (!rootNode.path[0]) {
-          rootNode.initWithURL(urlstart);
-          FileUrl(FilePath.url, sizeof FilePath.url, urlstart);
-          FileName.SetString(urlstart);
-        }
+        rootItemForBrowser();
         num[i] = 0;
         window.controls += 4;
         break;
@@ -395,20 +365,22 @@ void AppDialogs::browserDoubleClick(const char* path, const char* const* selecte
 void AppDialogs::pathControlDoubleClick(const char* url) {
   if (!loaded || !url || !url[0]) return;
   const char* path = strncmp(url, "file://", 7) == 0 ? url + 7 : url;
+  if (strlen(path) > FILE_NODE_PATH_MAX) return;
   kit::CopyText(urlstart, sizeof urlstart, path);
-  rootNode.initWithURL(path);
-  ++browser.reloads;
+  delete rootNode;
+  rootNode = new FileSystemNode(path);
+  browser.ReloadColumn(0);
   FileUrl(FilePath.url, sizeof FilePath.url, path);
   FileName.SetString(path);
 }
 
 FileSystemNode* AppDialogs::rootItemForBrowser() {
-  if (!rootNode.path[0]) {
-    rootNode.initWithURL(urlstart);
+  if (!rootNode) {
+    rootNode = new FileSystemNode(urlstart);
     FileUrl(FilePath.url, sizeof FilePath.url, urlstart);
     FileName.SetString(urlstart);
   }
-  return &rootNode;
+  return rootNode;
 }
 
 int AppDialogs::numberOfRowsInTableView(int tag) const {

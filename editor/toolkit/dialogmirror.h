@@ -4,33 +4,14 @@
 #pragma once
 
 #include "editor/toolkit/dialogs.h"
+#include "editor/toolkit/filesystemnode.h"
 #include "platform/kit/controls.h"
 
 enum { MIRROR_CONTROLS = 64 };
 
-// Upper-cased extensions the native file browser shows.
-extern char ExtBrowser[FILECTRL_MAX_PATTERNS][32];
-extern int nExtBrowser;
-// The folder the file browser starts in is urlstart (editor/state/savestate.h).
-
-// A folder or file of the native file browser: its children are the folder's
-// subfolders and the files whose upper-cased extension is in ExtBrowser (all
-// files when it is empty), sorted by name, listed on first use.
-struct FileSystemNode {
-  char path[4096] = {};
-  bool isDirectory = false;
-  char** names = nullptr;  // owned
-  int count = -1;          // -1 until listed
-
-  // A file URL ("file://" and a path) or a plain path; an empty path gives an
-  // empty node (no children).
-  void initWithURL(const char* url);
-  int children();
-  // The path of child i into out; false when there is no such child.
-  bool childPath(int i, char* out, int size);
-  const char* displayName() const;
-  void Free();
-};
+// The native file browser lists FileSystemNode's columns: the filter is
+// ExtBrowser and nExtBrowser, upper-cased from the control's patterns; it starts
+// in urlstart (foundation/hostwindows.h).
 
 class AppDialogs {
  public:
@@ -54,7 +35,7 @@ class AppDialogs {
   kit::PathControl FilePath;
   kit::TextField infos;
   kit::TextField FileName;
-  FileSystemNode rootNode;  // the browser's root folder, empty path when none
+  FileSystemNode* rootNode = nullptr;  // the browser's root folder (owned), null when none
   char FileDoubleClicked[4096] = {};
   int offsetid = 0;
   bwDialog* dlg = nullptr;
@@ -78,7 +59,10 @@ class AppDialogs {
   void pathControlDoubleClick(const char* url);
   // The browser's root: made for urlstart when there is none yet.
   FileSystemNode* rootItemForBrowser();
-  ~AppDialogs() { rootNode.Free(); }
+  AppDialogs() = default;
+  AppDialogs(const AppDialogs&) = delete;
+  AppDialogs& operator=(const AppDialogs&) = delete;
+  ~AppDialogs() { delete rootNode; }
   // Lists: rows of the list of this tag, a row's text, and a new selection.
   int numberOfRowsInTableView(int tag) const;
   const char* rowText(int tag, int row) const;

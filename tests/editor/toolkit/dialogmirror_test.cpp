@@ -182,24 +182,61 @@ TEST_F(MirrorTest, FileBrowserEntersFoldersAndChoosesFiles) {
   EXPECT_EQ(std::string(fc->chosen_path), root + "/pic.png");
   EXPECT_STREQ(app->FileName.value, fc->chosen_path);
   app->pathControlDoubleClick(("file://" + root).c_str());
-  EXPECT_STREQ(app->rootNode.path, root.c_str());
-  // The browser's nodes: folders and the files of the patterns, sorted.
+  ASSERT_NE(app->rootNode, nullptr);
+  EXPECT_STREQ(app->rootNode->path(), root.c_str());
+  // The browser's nodes: folders and the files of the patterns, in natural order.
   fclose(fopen((root + "/b.JPEG").c_str(), "w"));
   fclose(fopen((root + "/a.txt").c_str(), "w"));
   FileSystemNode* node = app->rootItemForBrowser();
-  ASSERT_EQ(node->children(), 3);
-  EXPECT_STREQ(node->names[0], "b.JPEG");
-  EXPECT_STREQ(node->names[1], "inner");
-  EXPECT_STREQ(node->names[2], "pic.png");
-  char child[4200];
-  ASSERT_TRUE(node->childPath(1, child, sizeof child));
-  FileSystemNode inner;
-  inner.initWithURL(child);
-  EXPECT_TRUE(inner.isDirectory);
-  EXPECT_STREQ(inner.displayName(), "inner");
-  EXPECT_EQ(inner.children(), 0);
-  EXPECT_FALSE(node->childPath(3, child, sizeof child));
-  inner.Free();
+  ASSERT_EQ(node->children().size(), 3u);
+  EXPECT_STREQ(node->children()[0]->displayName(), "b.JPEG");
+  EXPECT_STREQ(node->children()[1]->displayName(), "inner");
+  EXPECT_STREQ(node->children()[2]->displayName(), "pic.png");
+  FileSystemNode* inner = node->children()[1];
+  EXPECT_STREQ(inner->path(), (root + "/inner").c_str());
+  EXPECT_TRUE(inner->isDirectory());
+  EXPECT_TRUE(inner->children().empty());
   EXPECT_EQ(app->browser.reloads, 1);
+  EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
+}
+
+// The browser's columns come from the same nodes, and its clicks reach the
+// dialog: a double click on a file chooses it.
+TEST_F(MirrorTest, FileBrowserColumnsSendTheClickedEntry) {
+  char tmpl[] = "/tmp/toolkit_mirrorXXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  mkdir((root + "/sub").c_str(), 0700);
+  for (const char* name : {"img10.png", "img9.png", "notes.txt", ".hidden.png"})
+    fclose(fopen((root + "/" + name).c_str(), "w"));
+  const int f = DialogAddFileCtrl(d, 51, 0, 0, 0, 300, 200);
+  bwFileCtrl* fc = (bwFileCtrl*)DialogElement(d, f);
+  fc->SetWildcard("Pictures|*.png");
+  fc->SetDirectory(root.c_str());
+  EventAppend(events, &nevents, 3, 51, nullptr);
+  app->run(d);
+  kit::Browser& b = app->browser;
+  ASSERT_EQ(b.RowCount(0), 3);
+  const char* want[] = {"img9.png", "img10.png", "sub"};
+  for (int row = 0; row < 3; ++row) EXPECT_STREQ(b.delegate.name(b.context, b.ItemAt(0, row)), want[row]) << row;
+  EXPECT_FALSE(b.delegate.isLeaf(b.context, b.ItemAt(0, 2)));
+  ASSERT_TRUE(b.DoubleClickRow(0, 1));
+  EXPECT_EQ(EVENT_ID, 51);
+  EXPECT_EQ(std::string(fc->chosen_path), root + "/img10.png");
+  EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
+}
+
+// Without patterns only folders are listed (no longer every file).
+TEST_F(MirrorTest, FileBrowserWithoutPatternsListsFoldersOnly) {
+  char tmpl[] = "/tmp/toolkit_mirrorXXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  mkdir((root + "/sub").c_str(), 0700);
+  fclose(fopen((root + "/pic.png").c_str(), "w"));
+  const int f = DialogAddFileCtrl(d, 61, 0, 0, 0, 300, 200);
+  ((bwFileCtrl*)DialogElement(d, f))->SetDirectory(root.c_str());
+  app->run(d);
+  EXPECT_EQ(nExtBrowser, 0);
+  FileSystemNode* node = app->rootItemForBrowser();
+  ASSERT_EQ(node->children().size(), 1u);
+  EXPECT_STREQ(node->children()[0]->displayName(), "sub");
   EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
 }

@@ -1,0 +1,119 @@
+// The file dialogs end to end: writes the fixture scenes and the drive file
+// that opens the scene load dialog, browses to a scene and loads it, saves it
+// through the save dialog, and answers the overwrite window both ways; then
+// checks the saved files and probes the captures.
+//   dialogs_check scenes DIR
+//   dialogs_check drive PATH DIR
+//   dialogs_check check LOG DIR
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "cube_scene.h"
+#include "shot_reader.h"
+
+namespace {
+
+const unsigned char kRed[3] = {220, 30, 30}, kBlue[3] = {30, 40, 210};
+// The dispatcher's scene load and save commands.
+const int kLoadCommand = 40003, kSaveCommand = 40004;
+
+bool WriteCubes(const std::string& path, const unsigned char* rgb, int cubes) {
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  for (int i = 0; i < cubes; i++) AddPlainCube(q, rgb);
+  const bool ok = SaveScene(q, path.c_str());
+  FreeScene(q);
+  return ok;
+}
+
+bool WriteScenes(const std::string& dir) {
+  // red.qel is loaded; keep.qel is refused an overwrite, taken.qel accepts one.
+  return WriteCubes(dir + "/red.qel", kRed, 1) && WriteCubes(dir + "/keep.qel", kBlue, 2) &&
+         WriteCubes(dir + "/taken.qel", kBlue, 3);
+}
+
+struct Drive {
+  std::string text;
+  int frame = 2;
+  void At(const std::string& step, int wait = 2) {
+    text += "frame " + std::to_string(frame) + " " + step + "\n";
+    frame += wait;
+  }
+  // A save through the dialog onto path; with an existing file, the overwrite
+  // window takes the answer.
+  void Save(const std::string& path, const char* answer) {
+    At("command " + std::to_string(kSaveCommand), 4);
+    At("field saveqel FileName " + path);
+    At("press saveqel doSave", 4);
+    if (!answer) return;
+    At(std::string("tree overwrite_") + answer);
+    At(std::string("press overwrite ") + answer, 8);
+  }
+};
+
+bool WriteDrive(const char* path, const std::string& dir) {
+  Drive d;
+  d.At("command " + std::to_string(kLoadCommand), 4);
+  d.At("browse loadqel " + dir + "/red.qel", 3);
+  d.At("capture dialogs_load");
+  d.At("tree loadqel");
+  d.At("press loadqel doLoad", 12);
+  d.At("capture dialogs_red");
+  d.Save(dir + "/out.qel", nullptr);
+  d.Save(dir + "/keep.qel", "doForget");
+  d.Save(dir + "/taken.qel", "doOk");
+  d.At("close");
+  FILE* f = fopen(path, "w");
+  if (!f) return false;
+  const bool ok = fputs(d.text.c_str(), f) >= 0;
+  return fclose(f) == 0 && ok;
+}
+
+// World objects of a saved scene, -1 when it does not load.
+int WorldObjects(const std::string& path) {
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  q->Load(path.c_str());
+  const int n = q->LoadFailed ? -1 : q->nbWorld;
+  FreeScene(q);
+  return n;
+}
+
+bool Reddish(const unsigned char* p) { return p[0] > 120 && p[1] < 100 && p[2] < 100; }
+
+int Check(const char* logPath, const std::string& dir) {
+  const std::string log = ReadText(logPath);
+  std::vector<std::string> failures;
+  Shot red;
+  if (!red.Read(log, "dialogs_red")) {
+    failures.push_back("the capture after the load is missing");
+  } else {
+    int reddish = 0;
+    for (int y = red.h / 2 - 20; y <= red.h / 2 + 20; y += 4)
+      for (int x = red.w / 2 - 20; x <= red.w / 2 + 20; x += 4) reddish += Reddish(red.At(x, y));
+    if (reddish < 60) failures.push_back("the loaded cube's red is not in the view's middle");
+  }
+  Shot dialog;
+  if (!dialog.Read(log, "dialogs_load")) failures.push_back("the capture of the load dialog is missing");
+  if (WorldObjects(dir + "/out.qel") != 1) failures.push_back("out.qel does not hold the loaded cube");
+  if (WorldObjects(dir + "/keep.qel") != 2) failures.push_back("keep.qel was overwritten after doForget");
+  if (WorldObjects(dir + "/taken.qel") != 1) failures.push_back("taken.qel was not overwritten after doOk");
+  if (ReadText(dir + "/captures/overwrite_doOk.txt").find("window overwrite") == std::string::npos)
+    failures.push_back("the overwrite window was not shown");
+  for (const std::string& f : failures) printf("dialogs: %s\n", f.c_str());
+  if (!failures.empty()) printf("%s", log.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && !strcmp(argv[1], "scenes")) return WriteScenes(argv[2]) ? 0 : 1;
+  if (argc == 4 && !strcmp(argv[1], "drive")) return WriteDrive(argv[2], argv[3]) ? 0 : 1;
+  if (argc == 4 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3]);
+  fprintf(stderr, "usage: dialogs_check scenes DIR | drive PATH DIR | check LOG DIR\n");
+  return 2;
+}
