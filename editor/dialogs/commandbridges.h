@@ -10,7 +10,9 @@ extern int exit_settings;
 // 1 while the landscape dialog is open; LandC clears it.
 extern int LandDialog;
 
-// Scene browsers. With a path answer (one that fits command_str): command_str
+// Scene browsers ("loadqel" sent reset, "saveqel" sent setthumb and showing
+// QEL_FILENAME in FileName after reload) and the new-scene dialog ("newqel").
+// Least forms: with a path answer (one that fits command_str): command_str
 // = the path and command_act = 41 (LoadC: load it), 46 (SaveC: save there) or
 // 42 (NewC: a new scene). Closed: command_act and command_str stay.
 void LoadC();
@@ -21,14 +23,17 @@ void NewC();
 // of 0 or 1 characters, or k out of range) nothing changes, false.
 bool RecentFileC(int k);
 
-// The export browsers: with a path answer, command_str = the path and
-// command_act = 47; the export then runs in the format export_file_format the
-// command chose. Closed: nothing changes.
+// The export browsers ("export0" to "export2", the export table applied, an
+// empty FileName, the title title_export_window). Least forms: with a path
+// answer, command_str = the path and command_act = 47; the export then runs
+// in the format export_file_format the command chose. Closed: nothing
+// changes.
 void Export0C();
 void Export1C();
 void Export2C();
 
-// Choice and value dialogs: a value answer gives choice_value = the value and
+// Choice and value dialogs (GeneratedC copies PGActif into PGEdit first).
+// Least forms: a value answer gives choice_value = the value and
 // RETURNOFTHEREVENANT = 1; otherwise choice_value = 0 and RETURNOFTHEREVENANT
 // = 2. GeneratedC is the generator parameters, CloudsC the clouds (its OK
 // action is what builds obj_generated), ScaleC the value dialog titled with
@@ -38,11 +43,14 @@ void CloudsC();
 void ScaleC();
 void LenghtC();
 
-// The settings dialog: closes at once, exit_settings = 1.
+// The settings dialog (sent set); least form: closes at once,
+// exit_settings = 1.
 void SettingsC();
 
-// Dialogs that record their call and close (their OK actions are not built):
-// each uses up the next queued answer, if any, and answers closed.
+// Dialogs shown with their message (the text-entry modes with setParam:, the
+// list and others with set or run, the general view reloading its tables
+// tableWO and tableADD). Least forms: each records its call, uses up the next
+// queued answer, if any, and answers closed.
 void ChangeIndexC();
 void MetaC();
 void ImporterC();
