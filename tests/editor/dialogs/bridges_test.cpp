@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/dialogs/bridges.h"
+#include "editor/dialogs/browsing.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/frame/deferred.h"  // Required for: WaitForBrowser()
 #include "editor/state/extra_files.h"
@@ -251,6 +252,19 @@ TEST_F(BridgeTest, FileBrowsersSetTheirFilterAndFoldersThenShowAndReload) {
   EXPECT_STREQ(str_extension_save, "dataanim");
   SaveTREEC();
   EXPECT_STREQ(str_extension_save, "xml");
+}
+
+TEST_F(BridgeTest, BoneAnimationBrowserStartsInMixamoButCancelRestoresTheModelFolder) {
+  FileBrowsing browsing;
+  browsing.window = kit::InterfaceWindow(file, "appload");
+  browsing.folder = current_path;
+  LoadTREEDAC();
+  EXPECT_EQ(std::string(urlstart), std::string(parentdir) + "/Mixamo");
+  snprintf(current_path, sizeof current_path, "/models/walks");  // a folder double-clicked meanwhile
+  browsing.Cancel();
+  EXPECT_STREQ(current_path, "/models");
+  EXPECT_FALSE(browsing.window->visible);
+  EXPECT_EQ(MainFrame, 1);
 }
 
 TEST_F(BridgeTest, PreparationMessagesCarryTheirArgument) {
