@@ -419,7 +419,9 @@ TEST_F(BridgeTest, MissingControllerKeepsTheLeastForm) {
     r.bridge();
     EXPECT_EQ(MainFrame, 1) << r.name;
     EXPECT_EQ(kit::WindowCount(), 0) << r.name;
-    if (r.flag) EXPECT_EQ(*r.flag, r.after) << r.name;
+    if (r.flag) {
+      EXPECT_EQ(*r.flag, r.after) << r.name;
+    }
     const DialogCall* call = DialogCallAt(DialogCallsKept() - 1);
     ASSERT_NE(call, nullptr) << r.name;
     EXPECT_STREQ(call->bridge, r.name);
@@ -453,7 +455,9 @@ TEST_F(BridgeTest, QueuedAnswersActOnTheWindowThroughEvents) {
     ASSERT_TRUE(DialogAnswerText(r.answer));
     r.bridge();
     EXPECT_EQ(DialogAnswersPending(), 0) << r.name;
-    if (r.field) EXPECT_STREQ(Field(r.outlet, r.field)->value, r.typed) << r.name;
+    if (r.field) {
+      EXPECT_STREQ(Field(r.outlet, r.field)->value, r.typed) << r.name;
+    }
     EXPECT_EQ(MainFrame, 0) << r.name << ": the press waits for the pump";
     Pump();
     EXPECT_EQ(Log(), r.log) << r.name;
