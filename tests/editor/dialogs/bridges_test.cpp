@@ -26,6 +26,7 @@
 #include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/drive.h"
+#include "platform/kit/screen.h"
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
 
@@ -464,6 +465,21 @@ TEST_F(BridgeTest, QueuedAnswersActOnTheWindowThroughEvents) {
     EXPECT_FALSE(kit::InterfaceWindow(file, r.outlet)->visible) << r.name;
     EXPECT_EQ(MainFrame, 1) << r.name << ": frames run again once it closed";
   }
+}
+
+TEST_F(BridgeTest, DriveFileAnswerActsOnTheNextWindow) {
+  RegisterEditorDriveKinds();  // false when an earlier test registered them: the kinds stay
+  kit::LoadDriveText("frame 1 answer /models/out.anim\nframe 1 answer cancel\n", "test");
+  kit::DriveBeforePump(1, kit::MainWindow());
+  EXPECT_EQ(DialogAnswersPending(), 2);
+  SaveANIMC();
+  Pump();
+  LoadC();
+  Pump();
+  EXPECT_STREQ(Field("appsave", "FileName")->value, "/models/out.anim");
+  EXPECT_EQ(Log(), "reload,doOk:,reset,reload,doForget:");
+  EXPECT_EQ(MainFrame, 1);
+  kit::ClearDrive();
 }
 
 TEST_F(BridgeTest, WaitsEndWhenTheApplicationIsAskedToQuit) {
