@@ -377,6 +377,10 @@ TEST_F(BridgeTest, ABridgeCalledTwiceShowsTheSameWindowAgain) {
   LoadC();
   kit::DialogWindow* w = kit::InterfaceWindow(file, "loadqel");
   const int shown = kit::WindowCount();
+  double vw = 0, vh = 0;
+  kit::ViewSize(&vw, &vh);
+  const kit::Rect r = kit::WindowRectInView(w);
+  EXPECT_NEAR(r.x + r.w / 2, vw / 2, 1) << "centred at the first showing";
   w->content.x += 13;  // moved by the user
   const kit::Rect moved = w->content;
   LoadC();
