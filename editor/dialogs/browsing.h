@@ -5,8 +5,10 @@
 // A controller holds one FileBrowsing and forwards its outlets and the
 // actions "_browserDoubleClick:" / "_browserDoubleClickS:",
 // "_pathControlDoubleClick:" / "_pathControlDoubleClickS:" and "reload".
-// Awake makes the browser's and the path control's target this FileBrowsing,
-// their double actions its own, so they work whatever the file names.
+// Awake makes the browser's and the path control's target this FileBrowsing and
+// their double actions its own (by style), whatever the interface file names;
+// a single-click action a controller sets on the browser later receives this
+// FileBrowsing as its target (owner is the controller).
 #pragma once
 
 #include <string>
@@ -28,10 +30,11 @@ class FileBrowsing {
   std::string FileDoubleClicked;
   BrowseStyle style = BROWSE_LOAD;
   // The folder global the dialog browses (current_path or
-  // current_path_textures); Cancel copies tmp_current_path back into it.
+  // current_path_textures, 1024 bytes); Cancel copies tmp_current_path back
+  // into it.
   char* folder = nullptr;
   // Save style: the extensions (any case) whose files fill FileName on a
-  // double click; empty: every file does ("" stands for no extension).
+  // double click, compared with getExt of the whole path; empty: every file.
   std::vector<std::string> expected;
   // Load style: the dialog's own step for a double-clicked file.
   void (*fileStep)(void* owner, const char* path) = nullptr;

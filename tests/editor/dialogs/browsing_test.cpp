@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/controller.h"
 #include "editor/toolkit/filesystemnode.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "platform/duzod/startup.h"
+#include "platform/kit/uifile.h"
 
 namespace {
 
@@ -512,4 +514,91 @@ TEST_F(BrowsingTest, SelectedPaths) {
   ASSERT_TRUE(browser.ClickRow(0, 0));
   ASSERT_TRUE(browser.ClickRow(0, 2, true));
   EXPECT_EQ(fb.SelectedPaths(), (std::vector<std::string>{root + "/a.obj", root + "/c.obj"}));
+}
+
+namespace {
+
+// A save-style controller as the dialogs write them: its outlets and actions
+// forwarded to the FileBrowsing it holds.
+class TestSaveBrowser {
+ public:
+  FileBrowsing browsing;
+  int cancels = 0;
+  void doForget() {
+    cancels++;
+    browsing.Cancel();
+  }
+};
+
+bool TestOutlet(void* self, const char* outlet, void* object) {
+  return static_cast<TestSaveBrowser*>(self)->browsing.Connect(outlet, object);
+}
+
+kit::ActionFunction TestAction(const char* name) {
+  static const dialogs::NamedAction actions[] = {
+      {"_browserDoubleClickS:",
+       [](void* self, kit::Control*) { static_cast<TestSaveBrowser*>(self)->browsing.BrowserDoubleClickS(); }},
+      {"_pathControlDoubleClickS:",
+       [](void* self, kit::Control*) { static_cast<TestSaveBrowser*>(self)->browsing.PathControlDoubleClick(); }},
+      {"reload", [](void* self, kit::Control*) { static_cast<TestSaveBrowser*>(self)->browsing.reload(); }},
+      {"doForget:", [](void* self, kit::Control*) { static_cast<TestSaveBrowser*>(self)->doForget(); }},
+  };
+  return dialogs::FindAction(actions, name);
+}
+
+void TestAwake(void* self) {
+  TestSaveBrowser* c = static_cast<TestSaveBrowser*>(self);
+  c->browsing.Awake(c, BROWSE_SAVE, current_path);
+  c->browsing.expected = {"qel"};
+}
+
+}  // namespace
+
+// Loaded from an interface file: the browser and path control of the window
+// reach the controller's FileBrowsing, "reload" by name lists urlstart.
+TEST_F(BrowsingTest, ControllerFromInterfaceFile) {
+  dialogs::Register<TestSaveBrowser>("TestSaveBrowser", TestOutlet, TestAction, TestAwake);
+  kit::ControllerClass host;
+  host.name = "BrowsingTestHost";
+  host.create = []() -> void* { return new int(0); };
+  host.destroy = [](void* p) { delete (int*)p; };
+  kit::RegisterControllerClass(host);
+  const std::string ui =
+      "delegate BrowsingTestHost\n"
+      "controller TestSaveBrowser savetest\n"
+      "window \"Save\" 0 0 600 400\n"
+      "control path FilePath 10 360 580 24 \"\" _pathControlDoubleClickS:\n"
+      "control browser _browser 10 80 580 270 \"\" _browserDoubleClickS:\n"
+      "control field FileName 10 45 580 24 \"\" -\n"
+      "control button doForget 400 10 90 28 \"Cancel\" doForget:\n";
+  char error[256] = "";
+  kit::InterfaceFile* file = kit::LoadInterfaceText(ui.c_str(), (int)ui.size(), error, sizeof error);
+  ASSERT_NE(file, nullptr) << error;
+  TestSaveBrowser* c = static_cast<TestSaveBrowser*>(kit::InterfaceController(file, "savetest"));
+  ASSERT_NE(c, nullptr);
+  kit::Browser* b = static_cast<kit::Browser*>(kit::InterfaceControl(file, "savetest", "_browser"));
+  kit::PathControl* p = static_cast<kit::PathControl*>(kit::InterfaceControl(file, "savetest", "FilePath"));
+  kit::TextField* f = static_cast<kit::TextField*>(kit::InterfaceControl(file, "savetest", "FileName"));
+  ASSERT_TRUE(b && p && f);
+  EXPECT_EQ(c->browsing._browser, b);
+  EXPECT_EQ(c->browsing.window, kit::InterfaceWindow(file, "savetest"));
+
+  Make(root, {"sub/", "sub/in.qel", "top.qel"});
+  SetFilter({"qel"});
+  kit::CopyText(urlstart, sizeof urlstart, (root + "/sub").c_str());
+  kit::CopyText(tmp_current_path, sizeof tmp_current_path, "/before");
+  ASSERT_TRUE(kit::SendControllerMessage(file, "savetest", "reload"));
+  EXPECT_EQ(std::string(f->value), root + "/sub");
+  ASSERT_EQ(b->RowCount(0), 1);
+  ASSERT_TRUE(b->DoubleClickRow(0, 0));
+  EXPECT_EQ(std::string(f->value), root + "/sub/in.qel");
+  EXPECT_EQ(std::string(current_path), root + "/sub");
+  // Up to the parent through the path control, then the Cancel button.
+  ASSERT_TRUE(p->DoubleClickComponent(p->ComponentCount() - 2));
+  EXPECT_STREQ(urlstart, root.c_str());
+  EXPECT_EQ(b->RowCount(0), 2);
+  static_cast<kit::Button*>(kit::InterfaceControl(file, "savetest", "doForget"))->PerformClick();
+  EXPECT_EQ(c->cancels, 1);
+  EXPECT_STREQ(current_path, "/before");
+  kit::FreeInterfaceFile(file);
 }

@@ -222,6 +222,14 @@ TEST_F(MirrorTest, FileBrowserColumnsSendTheClickedEntry) {
   ASSERT_TRUE(b.DoubleClickRow(0, 1));
   EXPECT_EQ(EVENT_ID, 51);
   EXPECT_EQ(std::string(fc->chosen_path), root + "/img10.png");
+  // The path bar: the URL's scheme is no folder; a segment re-roots the browser.
+  ASSERT_EQ(app->FilePath.ComponentCount(), 3);
+  ASSERT_TRUE(app->FilePath.DoubleClickComponent(0));
+  EXPECT_STREQ(urlstart, root.c_str());
+  ASSERT_TRUE(app->FilePath.DoubleClickComponent(1));
+  EXPECT_STREQ(urlstart, "/tmp");
+  EXPECT_STREQ(app->rootNode->path(), "/tmp");
+  EXPECT_STREQ(app->FileName.value, "/tmp");
   EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
 
