@@ -44,7 +44,19 @@ void CheckStep(const kit::DriveStep& d) {
       break;
     case kit::DRIVE_MOVE:
     case kit::DRIVE_CLICK:
+    case kit::DRIVE_PRESS:
       Check(InRange(d.x) && InRange(d.y));
+      break;
+    case kit::DRIVE_FIELD:
+    case kit::DRIVE_PRESS_CONTROL:
+    case kit::DRIVE_ROW:
+      Check(d.window[0] && d.control[0] && memchr(d.control, 0, sizeof d.control) && d.row >= 0);
+      break;
+    case kit::DRIVE_BROWSE:
+      Check(d.window[0] && d.text[0] == '/');
+      break;
+    case kit::DRIVE_TREE:
+      Check(CaptureName(d.text));
       break;
     case kit::DRIVE_WHEEL:
       Check(d.wheel != 0 && d.wheel >= -100 && d.wheel <= 100);
@@ -67,7 +79,8 @@ void CheckStep(const kit::DriveStep& d) {
 
 bool SameStep(const kit::DriveStep& a, const kit::DriveStep& b) {
   return a.pass == b.pass && a.kind == b.kind && a.registered == b.registered && a.key == b.key &&
-         !strcmp(a.text, b.text) && a.x == b.x && a.y == b.y && a.x2 == b.x2 && a.y2 == b.y2 && a.right == b.right &&
+         !strcmp(a.text, b.text) && !strcmp(a.window, b.window) && !strcmp(a.control, b.control) &&
+         a.row == b.row && a.x == b.x && a.y == b.y && a.x2 == b.x2 && a.y2 == b.y2 && a.right == b.right &&
          a.wheel == b.wheel;
 }
 

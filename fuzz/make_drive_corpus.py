@@ -24,6 +24,11 @@ seeds = {
                  b"frame 2 click 1 2 left\nframe 2 abcdefghijklmnopq 1\nframe 2 command x\nframe 2 act\n"
                  b"frame 2 answer\nframe 2000000 close\nframe 2 move 200000 0\nframe\n",
     "long_line": b"frame 1 text " + b"t" * 1300 + b"\nframe 2 close\n",
+    "control_lines": b"frame 1 field saveqel FileName /tmp/out dir/a.qel\nframe 1 field saveqel FileName\n"
+                     b"frame 2 press overwrite doOk\nframe 2 press 10 20 right\nframe 3 row movie table 3\n"
+                     b"frame 4 browse loadqel /data/sub/s.qel\nframe 5 tree gallery_1\n"
+                     b"frame 6 press overwrite\nframe 6 row movie table -1\nframe 6 browse loadqel rel/x\n"
+                     b"frame 6 tree ../up\nframe 6 field sa/ve FileName x\n",
     "no_newline": b"frame 5 capture end",
     "zero_byte": b"frame 1 key F1\nframe 2 te\0xt a\nframe 3 close\n",
     "empty": b"",

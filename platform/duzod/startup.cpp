@@ -753,6 +753,7 @@ int VelmoraMain(int argc, char** argv) {
     if (kit::ExecutableFolder(programFolder, sizeof programFolder))
       snprintf(captureFolder, sizeof captureFolder, "%s/../artifacts/editor", programFolder);
   }
+  kit::SetCaptureFolder(captureFolder);
   RegisterAppMacDelegate();
   // The main interface file: loading it wakes the delegate, which runs the
   // launch and the editor's whole life.

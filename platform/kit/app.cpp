@@ -113,6 +113,7 @@ void CopyEvent(Event* to, const Event& from) {
   to->x = from.x;
   to->y = from.y;
   to->deltaY = from.deltaY;
+  to->clickCount = from.clickCount;
 }
 
 // A key press whose text may follow waits for the next SDL event.
@@ -188,6 +189,7 @@ bool Translate(const SDL_Event& e, Event* out, bool* textMayFollow) {
   out->characterCount = out->ignoringCount = 0;
   out->isARepeat = false;
   out->x = out->y = out->deltaY = 0;
+  out->clickCount = 0;
   *textMayFollow = false;
   switch (e.type) {
     case SDL_QUIT:
@@ -231,6 +233,7 @@ bool Translate(const SDL_Event& e, Event* out, bool* textMayFollow) {
       else if (e.button.button == SDL_BUTTON_MIDDLE) out->type = down ? EVENT_OTHER_DOWN : EVENT_OTHER_UP;
       else return false;
       out->modifierFlags = currentFlags;
+      out->clickCount = e.button.clicks;
       Locate(out, e.button.x, e.button.y);
       return true;
     }
@@ -241,9 +244,7 @@ bool Translate(const SDL_Event& e, Event* out, bool* textMayFollow) {
       out->type = EVENT_SCROLL_WHEEL;
       out->deltaY = y;
       out->modifierFlags = currentFlags;
-      int x = 0, py = 0;
-      SDL_GetMouseState(&x, &py);
-      Locate(out, x, py);
+      Locate(out, e.wheel.mouseX, e.wheel.mouseY);  // where the pointer was when it turned
       return true;
     }
     default:

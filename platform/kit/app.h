@@ -41,6 +41,7 @@ struct Event {
   bool isARepeat = false;
   double x = 0, y = 0;  // location in the view (points), y from its bottom edge
   double deltaY = 0;    // wheel: > 0 turned away from the user
+  int clickCount = 0;   // mouse down and up: 2 for a double click
 };
 
 // The next event, queued ones first, then SDL's pending ones translated,

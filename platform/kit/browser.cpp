@@ -26,6 +26,7 @@ void Browser::ReloadColumn(int column) {
     if (selectedColumn >= 0 && selected[selectedColumn] >= 0) selectedRows.push_back(selected[selectedColumn]);
   }
   columnCount = column + 1;
+  ScrollToColumn(column);  // fewer columns scroll back into the view
   if (column == 0) reloads++;
 }
 
@@ -83,6 +84,8 @@ bool Browser::ClickRow(int column, int row, bool extend, bool range) {
   if (selectedRows.size() == 1 && item && delegate.isLeaf && !delegate.isLeaf(context, item) &&
       column + 1 < BROWSER_COLUMNS)
     columnCount = column + 2;
+  ScrollToColumn(columnCount - 1);
+  ScrollToRow(column, row);
   SendAction();
   return true;
 }
@@ -93,6 +96,53 @@ bool Browser::DoubleClickRow(int column, int row) {
   clickedRow = row;
   if (doubleAction && enabled) doubleAction(target, this);
   return true;
+}
+
+namespace {
+double Clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
+}  // namespace
+
+int Browser::VisibleColumns() const {
+  const double least = minColumnWidth > 0 ? minColumnWidth : (double)BROWSER_COLUMN_WIDTH;
+  const int n = (int)(frame.w / least);
+  return n < 1 ? 1 : n > (int)BROWSER_COLUMNS ? (int)BROWSER_COLUMNS : n;
+}
+
+double Browser::ColumnWidth() const {
+  const double w = frame.w / VisibleColumns();
+  return w > 1 ? w : 1;
+}
+
+double Browser::MaxScrollX() const {
+  const double m = columnCount * ColumnWidth() - frame.w;
+  return m > 0 ? m : 0;
+}
+
+double Browser::MaxScrollY(int column) const {
+  const double m = (double)RowCount(column) * BROWSER_ROW_HEIGHT - frame.h;
+  return m > 0 ? m : 0;
+}
+
+void Browser::ScrollToColumn(int column) {
+  if (column < 0) column = 0;
+  const double w = ColumnWidth();
+  if (column * w < scrollX) scrollX = column * w;
+  if ((column + 1) * w > scrollX + frame.w) scrollX = (column + 1) * w - frame.w;
+  scrollX = Clamp(scrollX, 0, MaxScrollX());
+}
+
+void Browser::ScrollToRow(int column, int row) {
+  if (column < 0 || column >= BROWSER_COLUMNS || row < 0) return;
+  double& s = scrollY[column];
+  const double top = (double)row * BROWSER_ROW_HEIGHT;
+  if (top < s) s = top;
+  if (top + BROWSER_ROW_HEIGHT > s + frame.h) s = top + BROWSER_ROW_HEIGHT - frame.h;
+  s = Clamp(s, 0, MaxScrollY(column));
+}
+
+void Browser::ScrollColumnBy(int column, double points) {
+  if (column < 0 || column >= BROWSER_COLUMNS) return;
+  scrollY[column] = Clamp(scrollY[column] + points, 0, MaxScrollY(column));
 }
 
 int PathControl::ComponentCount() const {

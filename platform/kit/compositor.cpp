@@ -7,10 +7,12 @@
 #include <SDL2/SDL.h>  // Required for: SDL_GL_SwapWindow()
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <math.h>    // Required for: floor(), ceil(), sqrt(), trunc()
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: getenv(), malloc(), free()
 #include <string.h>  // Required for: strlen(), strcmp(), memcpy()
 
+#include <algorithm>  // Required for: std::find()
 #include <vector>
 
 #include "platform/kit/drive.h"
@@ -412,6 +414,153 @@ void Picture(const unsigned char* pixels, int width, int height, const Rect& r) 
 
 void Picture(const ImageView& v, const Rect& r) { Picture(v.pixels, v.width, v.height, r); }
 
+// Drawing limited to a rectangle until Unclip.
+void ClipTo(const Rect& r) {
+  Flush();
+  const double s = pixelScale;
+  const int x0 = (int)floor(r.x * s), y0 = (int)floor(r.y * s);
+  const int x1 = (int)ceil((r.x + r.w) * s), y1 = (int)ceil((r.y + r.h) * s);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0);
+}
+
+void Unclip() {
+  Flush();
+  glDisable(GL_SCISSOR_TEST);
+}
+
+Color Rgb(unsigned rgb) {
+  return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 1};
+}
+
+// A filled circle, one span a pixel row.
+void Disc(double cx, double cy, double radius, Color c) {
+  const double step = 1 / pixelScale;
+  for (double y = cy - radius; y < cy + radius; y += step) {
+    const double dy = y + step / 2 - cy;
+    const double half = radius * radius - dy * dy;
+    if (half <= 0) continue;
+    const double dx = sqrt(half);
+    Fill({cx - dx, y, 2 * dx, step}, c);
+  }
+}
+
+// A vertical scroller: its track and thumb, when the content does not fit.
+void Scroller(const Rect& track, double content, double visible, double scroll) {
+  Rect thumb;
+  if (!ThumbRect(track, content, visible, scroll, &thumb)) return;
+  Fill(track, kStrip);
+  Fill({thumb.x + 2, thumb.y, thumb.w - 4, thumb.h}, kGrey);
+}
+
+void DrawBrowser(const Browser& b, const Rect& r, bool focused) {
+  Fill(r, kWhite);
+  ClipTo({r.x + 1, r.y + 1, r.w - 2, r.h - 2});
+  const Color ink = Rgb(b.textColor);
+  char name[4096], cut[4096];
+  for (int c = 0; c < b.columnCount && c < BROWSER_COLUMNS; c++) {
+    const Rect col = BrowserColumnRect(b, r, c);
+    if (col.x >= r.x + r.w || col.x + col.w <= r.x) continue;
+    const int rows = b.RowCount(c);
+    const bool scrolls = rows * (double)BROWSER_ROW_HEIGHT > r.h;
+    const double textEnd = col.x + col.w - 4 - (scrolls ? SCROLLER_WIDTH : 0);
+    const int first = (int)(b.scrollY[c] / BROWSER_ROW_HEIGHT);
+    for (int i = first < 0 ? 0 : first; i < rows; i++) {
+      const Rect row = BrowserRowRect(b, r, c, i);
+      if (row.y + row.h <= r.y) break;
+      void* item = b.ItemAt(c, i);
+      if (!item) continue;
+      const bool chosen = c == b.selectedColumn ? std::find(b.selectedRows.begin(), b.selectedRows.end(), i) !=
+                                                      b.selectedRows.end()
+                                                : b.selected[c] == i;
+      if (chosen) Fill(row, c == b.selectedColumn && focused ? kSelection : kTrack);
+      const unsigned char* icon = b.delegate.icon ? b.delegate.icon(b.context, item) : nullptr;
+      if (icon)
+        Picture(icon, BROWSER_ICON_SIZE, BROWSER_ICON_SIZE,
+                {row.x + 4, row.y + trunc(row.h / 2 - 8), (double)BROWSER_ICON_SIZE, (double)BROWSER_ICON_SIZE});
+      const bool folder = b.delegate.isLeaf && !b.delegate.isLeaf(b.context, item);
+      if (folder) Text(">", textEnd - TextWidth(">"), row.y + (row.h - TEXT_SIZE) / 2 + 2, textEnd + 1, kGrey);
+      NameToLatin1(b.delegate.name ? b.delegate.name(b.context, item) : "", name, sizeof name);
+      CutToWidth(name, textEnd - (folder ? TextWidth(">") + 2 : 0) - (row.x + 22), cut, sizeof cut);
+      Text(cut, row.x + 22, row.y + (row.h - TEXT_SIZE) / 2 + 2, textEnd, ink);
+    }
+    Fill({col.x + col.w - 1, r.y, 1, r.h}, kTrack);  // the column's edge
+    Scroller(BrowserScrollerRect(b, r, c), rows * (double)BROWSER_ROW_HEIGHT, r.h, b.scrollY[c]);
+  }
+  Unclip();
+  Frame(r, kBorder);
+}
+
+void DrawPath(const PathControl& p, const Rect& r, Color ink) {
+  Fill(r, kPanel);
+  ClipTo({r.x + 1, r.y + 1, r.w - 2, r.h - 2});
+  char name[4096];
+  for (int i = 0, n = p.ComponentCount(); i < n; i++) {
+    const Rect seg = PathSegmentRect(p, r, i);
+    PathSegmentName(p, i, name, sizeof name);
+    const double baseline = r.y + (r.h - TEXT_SIZE) / 2 + 2;
+    Text(name, seg.x + 4, baseline, seg.x + seg.w, ink);
+    if (i + 1 < n) Text(">", seg.x + seg.w + 3, baseline, seg.x + seg.w + PATH_SEPARATOR_WIDTH, kGrey);
+  }
+  Unclip();
+  Frame(r, kBorder);
+}
+
+void DrawTextView(const TextView& v, const Rect& r, bool focused, Color ink) {
+  Fill(r, kWhite);
+  const Rect in = TextViewTextRect(r);
+  std::vector<TextLine> lines;
+  TextViewLines(v, in.w, &lines);
+  ClipTo(in);
+  const int s0 = v.SelectionStart(), s1 = v.SelectionEnd();
+  const int caretLine = TextViewLineOf(lines, v.caret);
+  char shown[4096];
+  for (int i = (int)(v.scroll / TEXT_LINE_HEIGHT); i < (int)lines.size(); i++) {
+    if (i < 0) continue;
+    const double top = in.y + in.h + v.scroll - (double)i * TEXT_LINE_HEIGHT;
+    if (top <= in.y) break;
+    const TextLine& line = lines[i];
+    int n = line.end - line.start;
+    if (n > (int)sizeof shown - 1) n = (int)sizeof shown - 1;
+    for (int k = 0; k < n; k++) {
+      const char ch = v.text[(size_t)(line.start + k)];
+      shown[k] = ch == '\t' ? ' ' : ch;
+    }
+    shown[n] = 0;
+    const int a = s0 > line.start ? s0 : line.start, b = s1 < line.start + n ? s1 : line.start + n;
+    if (focused && a < b)
+      Fill({in.x + TextWidthN(shown, a - line.start), top - TEXT_LINE_HEIGHT,
+            TextWidthN(shown, b - line.start) - TextWidthN(shown, a - line.start), (double)TEXT_LINE_HEIGHT},
+           kSelection);
+    Text(shown, in.x, top - TEXT_LINE_HEIGHT + 4, in.x + in.w + 8, ink);
+    if (focused && s0 == s1 && i == caretLine)
+      Fill({in.x + TextWidthN(shown, v.caret - line.start), top - TEXT_LINE_HEIGHT + 1, 1, TEXT_LINE_HEIGHT - 2.0},
+           kBlack);
+  }
+  Unclip();
+  Scroller({r.x + r.w - SCROLLER_WIDTH - 1, r.y + 1, (double)SCROLLER_WIDTH, r.h - 2},
+           (double)lines.size() * TEXT_LINE_HEIGHT, in.h, v.scroll);
+  Frame(r, kBorder);
+}
+
+void DrawTable(const TableView& t, const Rect& r, Color ink) {
+  Fill(r, kWhite);
+  const int rows = t.NumberOfRows();
+  const bool scrolls = rows * (double)TABLE_ROW_HEIGHT > t.RowsHeight();
+  ClipTo({r.x + 1, r.y + 1, r.w - 2, t.RowsHeight() - 1});
+  const int first = (int)(t.scroll / TABLE_ROW_HEIGHT);
+  for (int i = first < 0 ? 0 : first; i < rows; i++) {
+    const Rect row = TableRowRect(t, r, i);
+    if (row.y + row.h <= r.y) break;
+    if (t.IsRowSelected(i) || (t.selectedRows.empty() && i == t.selectedRow)) Fill(row, kSelection);
+    const char* text = t.rowText ? t.rowText(t.dataSource, &t, i) : nullptr;
+    if (text) TextIn(text, {row.x + 4, row.y, row.w - 8 - (scrolls ? SCROLLER_WIDTH : 0), row.h}, ink, false);
+  }
+  Unclip();
+  Scroller(TableScrollerRect(t, r), rows * (double)TABLE_ROW_HEIGHT, t.RowsHeight(), t.scroll);
+  Frame(r, kBorder);
+}
+
 void DrawControl(const DialogWindow* w, const Control* c) {
   if (c->hidden) return;
   const Rect r = ControlRectInView(w, c);
@@ -482,29 +631,30 @@ void DrawControl(const DialogWindow* w, const Control* c) {
     case KIND_IMAGE:
       Picture(*static_cast<const ImageView*>(c), r);
       break;
-    case KIND_TABLE: {
-      const TableView* t = static_cast<const TableView*>(c);
-      Fill(r, kWhite);
-      Frame(r, kBorder);
-      double top = r.y + r.h - (t->headerView ? TABLE_ROW_HEIGHT : 0);
-      const int rows = t->NumberOfRows();
-      for (int i = 0; i < rows && top - TABLE_ROW_HEIGHT >= r.y; i++, top -= TABLE_ROW_HEIGHT) {
-        const Rect row = {r.x + 1, top - TABLE_ROW_HEIGHT, r.w - 2, TABLE_ROW_HEIGHT};
-        if (i == t->selectedRow) Fill(row, kSelection);
-        const char* text = t->rowText ? t->rowText(t->dataSource, t, i) : nullptr;
-        if (text) TextIn(text, {row.x + 4, row.y, row.w - 8, row.h}, ink, false);
-      }
+    case KIND_TABLE:
+      DrawTable(*static_cast<const TableView*>(c), r, ink);
       break;
-    }
     case KIND_BROWSER:
+      DrawBrowser(*static_cast<const Browser*>(c), r, w == KeyWindow() && w->focus == c);
+      break;
     case KIND_SCROLL:
       Fill(r, kWhite);
       Frame(r, kBorder);
       break;
     case KIND_PATH:
-      Fill(r, kPanel);
-      Frame(r, kBorder);
-      TextIn(static_cast<const PathControl*>(c)->url, {r.x + 4, r.y, r.w - 8, r.h}, ink, false);
+      DrawPath(*static_cast<const PathControl*>(c), r, ink);
+      break;
+    case KIND_RADIO: {
+      const Button* b = static_cast<const Button*>(c);
+      const double cx = r.x + 7, cy = r.y + r.h / 2;
+      Disc(cx, cy, 7, kBorder);
+      Disc(cx, cy, 6, kWhite);
+      if (b->state) Disc(cx, cy, 3.5, c->enabled ? kAccent : kGrey);
+      TextIn(b->title, {r.x + 20, r.y, r.w - 20, r.h}, ink, false);
+      break;
+    }
+    case KIND_TEXT_VIEW:
+      DrawTextView(*static_cast<const TextView*>(c), r, w == KeyWindow() && w->focus == c, ink);
       break;
     default:
       break;
@@ -699,6 +849,12 @@ double TextWidth(const char* latin1) {
   double w = 0;
   for (const unsigned char* p = (const unsigned char*)latin1; *p; p++) w += glyphs[*p].advance;
   return w;
+}
+
+double CharWidth(unsigned char c) {
+  LoadFont();
+  if (c == '\t') c = ' ';
+  return fontLoaded ? glyphs[c].advance : 7.0;
 }
 
 double TextWidthN(const char* latin1, int n) {

@@ -1,5 +1,6 @@
 // Control records of windows: texts, actions, progress, tables, menus, toolbars.
 #include "platform/kit/controls.h"
+#include "platform/kit/layout.h"
 
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memmove(), strlen(), strcmp()
@@ -97,6 +98,31 @@ bool TableView::SelectAll() {
   for (int r = 0, n = NumberOfRows(); r < n; r++) selectedRows.push_back(r);
   SendAction();
   return true;
+}
+
+double TableView::RowsHeight() const {
+  const double h = frame.h - (headerView ? TABLE_ROW_HEIGHT : 0);
+  return h > 0 ? h : 0;
+}
+
+double TableView::MaxScroll() const {
+  const double m = (double)NumberOfRows() * TABLE_ROW_HEIGHT - RowsHeight();
+  return m > 0 ? m : 0;
+}
+
+void TableView::ScrollToRow(int row) {
+  if (row < 0) return;
+  const double top = (double)row * TABLE_ROW_HEIGHT;
+  if (top < scroll) scroll = top;
+  if (top + TABLE_ROW_HEIGHT > scroll + RowsHeight()) scroll = top + TABLE_ROW_HEIGHT - RowsHeight();
+  ScrollBy(0);
+}
+
+void TableView::ScrollBy(double points) {
+  scroll += points;
+  const double m = MaxScroll();
+  if (scroll > m) scroll = m;
+  if (scroll < 0) scroll = 0;
 }
 
 bool TableView::IsRowSelected(int row) const {

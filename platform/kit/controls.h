@@ -169,6 +169,12 @@ struct TableView : Control {
   std::vector<int> selectedRows;
   double scroll = 0;  // points the rows are moved up by
   TableView() { kind = KIND_TABLE; }
+  // The height the rows have below the header; the most they scroll by; a
+  // scroll that keeps a row in view; a scroll by points, kept in range.
+  double RowsHeight() const;
+  double MaxScroll() const;
+  void ScrollToRow(int row);
+  void ScrollBy(double points);
   int NumberOfRows() const;
   // Selects a row alone (-1 none) and runs the action; false when out of range.
   bool SelectRow(int row);
@@ -202,7 +208,9 @@ struct BrowserDelegate {
   const unsigned char* (*icon)(void* context, void* item) = nullptr;
 };
 
-enum { BROWSER_COLUMNS = 128, BROWSER_ROW_HEIGHT = 20, BROWSER_ICON_SIZE = 16 };
+// Rows are 20 points high: the icon at x + 4, the name from x + 22. Columns are
+// BROWSER_COLUMN_WIDTH wide when the browser sets no minimum.
+enum { BROWSER_COLUMNS = 128, BROWSER_ROW_HEIGHT = 20, BROWSER_ICON_SIZE = 16, BROWSER_COLUMN_WIDTH = 150 };
 
 struct Browser : Control {
   double minColumnWidth = 0;
@@ -239,6 +247,18 @@ struct Browser : Control {
   // A double click: selects the row as a click would, then sends the double
   // action with clickedColumn and clickedRow set. False when out of range.
   bool DoubleClickRow(int column, int row);
+  // Columns side by side in the frame (at least minColumnWidth wide), and
+  // their width.
+  int VisibleColumns() const;
+  double ColumnWidth() const;
+  // The most a column (or the columns) can be scrolled by; scrolls that keep
+  // a column, or a row of a column, in view (and in range).
+  double MaxScrollX() const;
+  double MaxScrollY(int column) const;
+  void ScrollToColumn(int column);
+  void ScrollToRow(int column, int row);
+  // Scrolls a column by points (> 0 down the rows), kept in range.
+  void ScrollColumnBy(int column, double points);
 };
 
 // The folders of a path as segments; a double click on one sends the double

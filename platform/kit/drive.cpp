@@ -31,6 +31,7 @@ std::vector<DriveStep> steps;
 // Set once the drive has moved, pressed or turned the mouse itself.
 bool drivePointer = false;
 int pumpedPass = 0;  // the pass DriveBeforePump last ran for
+int pointerX = 0, pointerY = 0;  // where the drive moved the pointer last
 
 struct RegisteredKind {
   char word[DRIVE_WORD_SIZE];
@@ -40,7 +41,9 @@ struct RegisteredKind {
 RegisteredKind kinds[DRIVE_KINDS];
 int kindCount = 0;
 
-const char* const kBuiltinWords[] = {"key", "text", "move", "click", "press", "wheel", "drag", "capture", "close"};
+const char* const kBuiltinWords[] = {"key",   "text",    "move",  "click", "press", "wheel", "drag",
+                                     "capture", "close", "field", "row",   "browse", "tree"};
+char captureFolder[4096] = "";
 
 int FindKind(const char* word) {
   for (int i = 0; i < kindCount; i++)
@@ -87,6 +90,26 @@ bool Blank(const char* p) {
   return true;
 }
 
+// An outlet name (letters, digits, '_', '-', '.'; fewer than
+// DRIVE_OUTLET_SIZE bytes) after blanks; used: the bytes read.
+bool OutletWord(const char* text, char* out, int* used) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') p++;
+  int n = 0;
+  while (p[n] && !IsBlank(p[n])) {
+    const char c = p[n];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.') ||
+        n >= DRIVE_OUTLET_SIZE - 1)
+      return false;
+    out[n] = c;
+    n++;
+  }
+  out[n] = 0;
+  *used = (int)(p + n - text);
+  return n > 0;
+}
+
 // Parses one line into a step; false when it is malformed.
 bool ParseLine(const char* line, DriveStep* d) {
   int pass = 0, wordEnd = -1;
@@ -121,6 +144,48 @@ bool ParseLine(const char* line, DriveStep* d) {
     if (!n || n >= sizeof d->text) return false;
     memcpy(d->text, rest, n);
     d->text[n] = 0;
+    return true;
+  }
+  if (!strcmp(what, "press") && !Integers(rest, v, 2, &after)) {
+    // press WINDOW CONTROL
+    d->kind = DRIVE_PRESS_CONTROL;
+    int used = 0, more = 0;
+    return OutletWord(rest, d->window, &used) && OutletWord(rest + used, d->control, &more) &&
+           Blank(rest + used + more);
+  }
+  if (!strcmp(what, "field") || !strcmp(what, "row")) {
+    d->kind = what[0] == 'f' ? DRIVE_FIELD : DRIVE_ROW;
+    int used = 0, more = 0;
+    if (!OutletWord(rest, d->window, &used) || !OutletWord(rest + used, d->control, &more)) return false;
+    const char* tail = rest + used + more;
+    if (d->kind == DRIVE_ROW) return Integers(tail, v, 1, &after) && Blank(after) && v[0] >= 0 && (d->row = v[0], true);
+    // The text: the rest of the line after one blank (it may be empty).
+    if (*tail == ' ' || *tail == '\t') tail++;
+    const size_t n = strcspn(tail, "\r\n");
+    if (n >= sizeof d->text) return false;
+    memcpy(d->text, tail, n);
+    d->text[n] = 0;
+    return true;
+  }
+  if (!strcmp(what, "browse")) {
+    d->kind = DRIVE_BROWSE;
+    int used = 0;
+    if (!OutletWord(rest, d->window, &used)) return false;
+    const char* tail = rest + used;
+    while (*tail == ' ' || *tail == '\t') tail++;
+    size_t n = strcspn(tail, "\r\n");
+    while (n && IsBlank(tail[n - 1])) n--;
+    if (!n || n >= sizeof d->text || tail[0] != '/') return false;
+    memcpy(d->text, tail, n);
+    d->text[n] = 0;
+    return true;
+  }
+  if (!strcmp(what, "tree")) {
+    char name[64] = "";
+    if (sscanf(rest, "%63s", name) != 1 || !CaptureNameOk(name) || !Blank(rest + strspn(rest, " \t") + strlen(name)))
+      return false;
+    d->kind = DRIVE_TREE;
+    memcpy(d->text, name, strlen(name) + 1);
     return true;
   }
   if (!strcmp(what, "move") || !strcmp(what, "click") || !strcmp(what, "press")) {
@@ -188,7 +253,7 @@ void ReadLines(const char* text, size_t length, const char* program) {
   }
 }
 
-void PushMouseButton(int x, int y, bool down, int button, SDL_Window* window) {
+void PushMouseButton(int x, int y, bool down, int button, SDL_Window* window, int clicks = 1) {
   SDL_Event e;
   memset(&e, 0, sizeof e);
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -196,7 +261,7 @@ void PushMouseButton(int x, int y, bool down, int button, SDL_Window* window) {
   e.button.which = DRIVE_MOUSE;
   e.button.button = (Uint8)button;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
+  e.button.clicks = (Uint8)clicks;
   e.button.x = x;
   e.button.y = y;
   SDL_PushEvent(&e);
@@ -209,6 +274,8 @@ void PushMotion(int x, int y, Uint32 state, SDL_Window* window) {
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = WindowId(window);
   e.motion.which = DRIVE_MOUSE;
+  pointerX = x;
+  pointerY = y;
   e.motion.state = state;
   e.motion.x = x;
   e.motion.y = y;
@@ -330,6 +397,63 @@ int DriveLastPass() {
   return last;
 }
 
+namespace {
+
+void Refuse(const DriveStep& d, const char* what) {
+  fprintf(stderr, "drive: frame %d: %s\n", d.pass, what);
+}
+
+Control* FirstOfKind(DialogWindow* w, int kind) {
+  for (int i = 0; w && i < w->viewCount; i++)
+    if (w->views[i]->kind == kind) return w->views[i];
+  return nullptr;
+}
+
+// The lines that act on windows and controls by outlet.
+void ApplyControlStep(const DriveStep& d) {
+  if (d.kind == DRIVE_TREE) {
+    char path[4200];
+    if (!SaveControlTree(captureFolder, d.text, path, sizeof path)) Refuse(d, "the control tree cannot be written");
+    return;
+  }
+  DialogWindow* w = FindWindowByOutlet(d.window);
+  if (!w) {
+    Refuse(d, "no such window");
+    return;
+  }
+  if (d.kind == DRIVE_BROWSE) {
+    Browser* b = static_cast<Browser*>(FirstOfKind(w, KIND_BROWSER));
+    if (!b || !DriverBrowse(w, b, d.text)) Refuse(d, "the path cannot be browsed to");
+    return;
+  }
+  Control* c = FindControlByOutlet(d.window, d.control);
+  if (!c) {
+    Refuse(d, "no such control");
+    return;
+  }
+  bool done = false;
+  switch (d.kind) {
+    case DRIVE_FIELD:
+      done = DriverSetText(c, d.text);
+      break;
+    case DRIVE_PRESS_CONTROL:
+      done = DriverClickControl(w, c);
+      break;
+    case DRIVE_ROW:
+      if (c->kind == KIND_TABLE) done = DriverPickRow(static_cast<TableView*>(c), d.row);
+      if (c->kind == KIND_BROWSER) {
+        Browser* b = static_cast<Browser*>(c);
+        done = b->ClickRow(b->columnCount - 1, d.row);
+      }
+      break;
+    default:
+      break;
+  }
+  if (!done) Refuse(d, "the control does not take it");
+}
+
+}  // namespace
+
 void DriveBeforePump(int pass, SDL_Window* window) {
   pumpedPass = pass;
   for (int i = 0; i < (int)steps.size(); i++) {
@@ -377,6 +501,13 @@ void DriveBeforePump(int pass, SDL_Window* window) {
       case DRIVE_CLOSE:
         DriverClose(window);
         break;
+      case DRIVE_FIELD:
+      case DRIVE_PRESS_CONTROL:
+      case DRIVE_ROW:
+      case DRIVE_BROWSE:
+      case DRIVE_TREE:
+        ApplyControlStep(d);
+        break;
       case DRIVE_CAPTURE:
       case DRIVE_REGISTERED:
         break;
@@ -391,10 +522,12 @@ int DriveCaptures(int pass, const char** names, int max) {
   return n;
 }
 
-bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba, int width, int height, char* out,
-                 int size) {
-  if (out && size > 0) out[0] = 0;
-  if (!folder || !folder[0] || !name || !CaptureNameOk(name) || !rgba || width <= 0 || height <= 0) return false;
+namespace {
+
+// Makes a folder and those above it (mode 0700) and writes the path of
+// "<folder>/<name><ending>" (the folder made absolute) to path.
+bool FolderFile(const char* folder, const char* name, const char* ending, char* path, size_t size) {
+  if (!folder || !folder[0] || !name || !CaptureNameOk(name)) return false;
   char p[PATH_MAX];
   if ((size_t)snprintf(p, sizeof p, "%s", folder) >= sizeof p) return false;
   for (char* s = p + 1; *s; s++) {
@@ -406,9 +539,37 @@ bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba
   if (mkdir(p, 0700) != 0 && errno != EEXIST) return false;
   struct stat st;
   if (stat(p, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  char full[PATH_MAX], path[PATH_MAX + 80];
+  char full[PATH_MAX];
   if (!realpath(p, full)) return false;
-  if ((size_t)snprintf(path, sizeof path, "%s/%s.png", full, name) >= sizeof path) return false;
+  return (size_t)snprintf(path, size, "%s/%s%s", full, name, ending) < size;
+}
+
+}  // namespace
+
+void SetCaptureFolder(const char* folder) { CopyText(captureFolder, sizeof captureFolder, folder ? folder : ""); }
+const char* CaptureFolder() { return captureFolder; }
+
+bool SaveControlTree(const char* folder, const char* name, char* out, int size) {
+  if (out && size > 0) out[0] = 0;
+  char path[PATH_MAX + 80];
+  if (!FolderFile(folder, name, ".txt", path, sizeof path)) return false;
+  std::vector<char> tree(1 << 20);
+  const int n = ControlTree(tree.data(), (int)tree.size());
+  FILE* f = fopen(path, "wb");
+  if (!f) return false;
+  const bool ok = fwrite(tree.data(), 1, (size_t)n, f) == (size_t)n;
+  if (fclose(f) != 0 || !ok) return false;
+  if (out && size > 0) snprintf(out, (size_t)size, "%s", path);
+  return true;
+}
+
+bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba, int width, int height, char* out,
+                 int size) {
+  if (out && size > 0) out[0] = 0;
+  if (!rgba || width <= 0 || height <= 0) return false;
+  char path[PATH_MAX + 80];
+  if (!FolderFile(folder, name, ".png", path, sizeof path)) return false;
+  struct stat st;
   IMAGE_DATAS image = {const_cast<unsigned char*>(rgba), width, height, 0, 0, 0};
   SAVE_PNG(path, &image, 0);
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
@@ -501,6 +662,14 @@ void DriverClick(int x, int y, bool right, SDL_Window* window) {
   PushMouseButton(x, y, false, button, window);
 }
 
+void DriverDoubleClick(int x, int y, SDL_Window* window) {
+  PushMotion(x, y, 0, window);
+  for (int clicks = 1; clicks <= 2; clicks++) {
+    PushMouseButton(x, y, true, SDL_BUTTON_LEFT, window, clicks);
+    PushMouseButton(x, y, false, SDL_BUTTON_LEFT, window, clicks);
+  }
+}
+
 void DriverDrag(int x1, int y1, int x2, int y2, SDL_Window* window) {
   PushMotion(x1, y1, 0, window);
   PushMouseButton(x1, y1, true, SDL_BUTTON_LEFT, window);
@@ -517,6 +686,8 @@ void DriverWheel(int steps, SDL_Window* window) {
   e.wheel.which = DRIVE_MOUSE;
   e.wheel.y = -steps;  // a step towards the user
   e.wheel.preciseY = (float)-steps;
+  e.wheel.mouseX = pointerX;  // where the drive's pointer is
+  e.wheel.mouseY = pointerY;
   SDL_PushEvent(&e);
   drivePointer = true;
 }
@@ -564,15 +735,23 @@ bool DriverSetText(Control* c, const char* latin1) {
   return true;
 }
 
-bool DriverClickControl(DialogWindow* w, Control* c) {
-  if (!w || !c || !w->visible) return false;
-  const Rect r = ControlRectInView(w, c);
+bool DriverClickInWindow(DialogWindow* w, double cx, double cy, bool twice) {
+  if (!w || !w->visible) return false;
+  const Rect in = WindowRectInView(w);
   const Rect view = ViewRectInWindow();
   // View points (y up) to window points (y down).
-  const int x = (int)(r.x + r.w / 2);
-  const int y = (int)(view.y + view.h - (r.y + r.h / 2));
-  DriverClick(x, y, false, MainWindow());
+  const int x = (int)(in.x + cx);
+  const int y = (int)(view.y + view.h - (in.y + cy));
+  if (twice)
+    DriverDoubleClick(x, y, MainWindow());
+  else
+    DriverClick(x, y, false, MainWindow());
   return true;
+}
+
+bool DriverClickControl(DialogWindow* w, Control* c) {
+  if (!w || !c || !w->visible) return false;
+  return DriverClickInWindow(w, c->frame.x + c->frame.w / 2, c->frame.y + c->frame.h / 2, false);
 }
 
 bool DriverPickRow(TableView* table, int row) { return table && table->SelectRow(row); }
@@ -587,9 +766,10 @@ bool DriverPickMenuItem(Menu* menu, const char* itemTitle) {
 namespace {
 
 const char* KindName(int kind) {
-  static const char* const kNames[] = {"control", "label", "field", "button", "check",   "slider", "progress",
-                                       "box",     "image", "table", "scroll", "browser", "path"};
-  return kind >= 0 && kind <= KIND_PATH ? kNames[kind] : "control";
+  static const char* const kNames[] = {"control", "label", "field",   "button", "check", "slider",
+                                       "progress", "box",  "image",   "table",  "scroll", "browser",
+                                       "path",     "radio", "textview"};
+  return kind >= 0 && kind <= KIND_TEXT_VIEW ? kNames[kind] : "control";
 }
 
 void Append(char* out, int size, int* at, const char* format, ...) __attribute__((format(printf, 4, 5)));
@@ -602,6 +782,26 @@ void Append(char* out, int size, int* at, const char* format, ...) {
   if (n > 0) *at = *at + n < size - 1 ? *at + n : size - 1;
 }
 
+// A text in double quotes, its first limit bytes, breaks and quotes escaped.
+void AppendQuoted(char* out, int size, int* at, const char* text, size_t limit) {
+  std::string q = "\"";
+  for (size_t i = 0; text && text[i] && i < limit; i++) {
+    const char c = text[i];
+    if (c == '\n') q += "\\n";
+    else if (c == '\t') q += "\\t";
+    else if (c == '"' || c == '\\') q += '\\', q += c;
+    else q += c;
+  }
+  q += '"';
+  Append(out, size, at, "%s", q.c_str());
+}
+
+void AppendRows(char* out, int size, int* at, const std::vector<int>& rows) {
+  Append(out, size, at, " rows ");
+  if (rows.empty()) Append(out, size, at, "-");
+  for (size_t i = 0; i < rows.size(); i++) Append(out, size, at, i ? ",%d" : "%d", rows[i]);
+}
+
 }  // namespace
 
 int ControlTree(char* out, int size) {
@@ -611,11 +811,13 @@ int ControlTree(char* out, int size) {
   for (int i = 0; i < WindowCount(); i++) {
     const DialogWindow* w = WindowAt(i);
     const Rect r = WindowRectInView(w);
-    Append(out, size, &at, "window %s \"%s\" %g %g %g %g%s\n", w->outlet[0] ? w->outlet : "-", w->title, r.x, r.y, r.w,
-           r.h, w == KeyWindow() ? " key" : "");
+    Append(out, size, &at, "window %s ", w->outlet[0] ? w->outlet : "-");
+    AppendQuoted(out, size, &at, w->title, sizeof w->title);
+    Append(out, size, &at, " %g %g %g %g%s\n", r.x, r.y, r.w, r.h, w == KeyWindow() ? " key" : "");
     for (int k = 0; k < w->viewCount; k++) {
       const Control* c = w->views[k];
       const char* text = "";
+      size_t limit = 4096;
       switch (c->kind) {
         case KIND_LABEL:
         case KIND_TEXT_FIELD:
@@ -623,6 +825,7 @@ int ControlTree(char* out, int size) {
           break;
         case KIND_BUTTON:
         case KIND_CHECK_BOX:
+        case KIND_RADIO:
           text = static_cast<const Button*>(c)->title;
           break;
         case KIND_BOX:
@@ -631,33 +834,59 @@ int ControlTree(char* out, int size) {
         case KIND_PATH:
           text = static_cast<const PathControl*>(c)->url;
           break;
+        case KIND_TEXT_VIEW:
+          text = static_cast<const TextView*>(c)->String();
+          limit = 60;
+          break;
         default:
           break;
       }
-      Append(out, size, &at, "  %s %s \"%s\" %g %g %g %g", KindName(c->kind), c->outlet[0] ? c->outlet : "-", text,
-             c->frame.x, c->frame.y, c->frame.w, c->frame.h);
+      Append(out, size, &at, "  %s %s ", KindName(c->kind), c->outlet[0] ? c->outlet : "-");
+      AppendQuoted(out, size, &at, text, limit);
+      Append(out, size, &at, " %g %g %g %g", c->frame.x, c->frame.y, c->frame.w, c->frame.h);
       if (c->kind == KIND_SLIDER) Append(out, size, &at, " %g", static_cast<const Slider*>(c)->value);
       if (c->kind == KIND_PROGRESS) Append(out, size, &at, " %g", static_cast<const ProgressIndicator*>(c)->value);
-      if (c->kind == KIND_CHECK_BOX || c->kind == KIND_BUTTON)
+      if (c->kind == KIND_CHECK_BOX || c->kind == KIND_BUTTON || c->kind == KIND_RADIO)
         Append(out, size, &at, " %d", static_cast<const Button*>(c)->state);
-      if (c->kind == KIND_TABLE) Append(out, size, &at, " %d", static_cast<const TableView*>(c)->selectedRow);
+      if (c->kind == KIND_TABLE) {
+        const TableView* t = static_cast<const TableView*>(c);
+        Append(out, size, &at, " %d", t->selectedRow);
+        if (t->multipleSelection) AppendRows(out, size, &at, t->selectedRows);
+      }
+      const Browser* b = c->kind == KIND_BROWSER ? static_cast<const Browser*>(c) : nullptr;
+      if (b) {
+        Append(out, size, &at, " columns %d selected %d", b->columnCount, b->selectedColumn);
+        AppendRows(out, size, &at, b->selectedRows);
+      }
       if (c->hidden) Append(out, size, &at, " hidden");
       if (!c->enabled) Append(out, size, &at, " disabled");
       Append(out, size, &at, "\n");
+      for (int col = 0; b && col < b->columnCount && col < BROWSER_COLUMNS; col++) {
+        Append(out, size, &at, "    column %d", col);
+        if (b->selected[col] >= 0) Append(out, size, &at, " selected %d", b->selected[col]);
+        for (int row = 0, rows = b->RowCount(col); row < rows && at < size - 1; row++) {
+          void* item = b->ItemAt(col, row);
+          Append(out, size, &at, " ");
+          AppendQuoted(out, size, &at, item && b->delegate.name ? b->delegate.name(b->context, item) : "", 4096);
+        }
+        Append(out, size, &at, "\n");
+      }
     }
   }
   return at;
 }
 
 bool DriverBrowse(DialogWindow* window, Browser* browser, const char* path) {
-  if (!window || !browser || !path || !browser->delegate.path) return false;
-  const size_t n = strlen(path);
+  if (!window || !browser || !path || path[0] != '/' || !browser->delegate.path) return false;
+  size_t n = strlen(path);
+  while (n > 1 && path[n - 1] == '/') n--;  // "/a/b/" is "/a/b"
   for (int column = 0; column < BROWSER_COLUMNS; column++) {
     int found = -1;
     bool whole = false;
     for (int row = 0, rows = browser->RowCount(column); row < rows && found < 0; row++) {
       const char* p = browser->delegate.path(browser->context, browser->ItemAt(column, row));
-      const size_t k = p ? strlen(p) : 0;
+      size_t k = p ? strlen(p) : 0;
+      while (k > 1 && p[k - 1] == '/') k--;
       if (!k || k > n || strncmp(p, path, k)) continue;
       if (k == n) {
         found = row;

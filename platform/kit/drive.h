@@ -19,7 +19,22 @@
 //   frame N capture NAME        the window as shown after the pass (NAME: letters,
 //                               digits, '_' and '-')
 //   frame N close               the main window's close button
+//   frame N field WINDOW CONTROL TEXT
+//                               sets a field's text (the rest of the line, its
+//                               bytes as they are) as if typed and runs its action
+//   frame N press WINDOW CONTROL
+//                               clicks the control at its middle through SDL
+//                               events (two numbers instead: the form above)
+//   frame N row WINDOW CONTROL ROW
+//                               selects a table's row (a browser: a row of its
+//                               last column)
+//   frame N browse WINDOW PATH  clicks down the window's browser to an absolute
+//                               path and double-clicks its last component
+//   frame N tree NAME           writes ControlTree to <capture folder>/NAME.txt
 //   frame N WORD ...            a kind the program registered (below)
+// WINDOW is a controller's outlet (FindWindowByOutlet), CONTROL an outlet of its
+// window; a line whose window or control is missing is reported on standard
+// error when it is applied and does nothing.
 // Blank lines and lines starting with '#' are skipped; a bad line (an unknown
 // kind among them) is reported on standard error and left out. A file holds at
 // most DRIVE_STEPS steps, lines of fewer than DRIVE_LINE_SIZE bytes, and is read
@@ -42,9 +57,15 @@ enum DriveKind {
   DRIVE_CLOSE,
   DRIVE_REGISTERED,  // a registered kind: DriveStep::registered says which
   DRIVE_PRESS,
+  DRIVE_FIELD,
+  DRIVE_PRESS_CONTROL,
+  DRIVE_ROW,
+  DRIVE_BROWSE,
+  DRIVE_TREE,
 };
 enum {
-  DRIVE_STEPS = 4096,
+  DRIVE_STEPS = 8192,
+  DRIVE_OUTLET_SIZE = 64,
   DRIVE_TEXT_SIZE = 1024,
   DRIVE_LINE_SIZE = 1200,
   DRIVE_FILE_SIZE = 1 << 20,
@@ -57,7 +78,10 @@ struct DriveStep {
   DriveKind kind = DRIVE_KEY;
   int registered = -1;              // DRIVE_REGISTERED: the kind's index
   int key = 0;                      // SDL keycode
-  char text[DRIVE_TEXT_SIZE] = {};  // text, or the capture's name
+  char text[DRIVE_TEXT_SIZE] = {};  // text, a path, or the capture's or tree's name
+  char window[DRIVE_OUTLET_SIZE] = {};   // the window's and the control's outlets
+  char control[DRIVE_OUTLET_SIZE] = {};
+  int row = 0;
   int x = 0, y = 0, x2 = 0, y2 = 0;
   bool right = false;
   int wheel = 0;
@@ -109,6 +133,14 @@ int DrivePumpedPass();
 // that pass's frame for them).
 bool DriveCaptureDue();
 
+// The folder the program's captures go to, where "tree" lines write too
+// (empty: the tree lines write nothing).
+void SetCaptureFolder(const char* folder);
+const char* CaptureFolder();
+// Writes ControlTree as "<folder>/<name>.txt", making the folder (mode 0700);
+// false when it cannot be written.
+bool SaveControlTree(const char* folder, const char* name, char* out, int size);
+
 // Writes RGBA pixels (top row first) as "<folder>/<name>.png", making the folder
 // (mode 0700); the path written goes to out. False when it cannot be written.
 bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba, int width, int height,
@@ -128,6 +160,8 @@ void DriverHoldModifiers(int sdlMod);
 void DriverText(const char* utf8, SDL_Window* window);
 void DriverMove(int x, int y, SDL_Window* window);
 void DriverClick(int x, int y, bool right, SDL_Window* window);
+// Two left clicks there, the second with SDL's click count 2.
+void DriverDoubleClick(int x, int y, SDL_Window* window);
 void DriverDrag(int x1, int y1, int x2, int y2, SDL_Window* window);
 void DriverWheel(int steps, SDL_Window* window);  // 1 towards the user
 void DriverClose(SDL_Window* window);
@@ -151,6 +185,9 @@ bool DriverSetText(Control* field, const char* latin1);
 // Clicks a control through SDL events at its middle (the window must be shown);
 // the caller pumps.
 bool DriverClickControl(DialogWindow* window, Control* control);
+// The same at a point of a shown window's content (window points from its
+// bottom left); double: a double click.
+bool DriverClickInWindow(DialogWindow* window, double x, double y, bool twice);
 // Selects a row as a click would; false when out of range.
 bool DriverPickRow(TableView* table, int row);
 struct Browser;
@@ -165,7 +202,13 @@ bool DriverPressCancel(DialogWindow* window);
 // Picks the item of a menu by title (as shown); false when missing or greyed.
 bool DriverPickMenuItem(Menu* menu, const char* title);
 // The shown windows and their controls as text, one line each: "window OUTLET
-// "TITLE" x y w h", then "  KIND OUTLET "TEXT" x y w h [value]"; the bytes
+// "TITLE" x y w h [key]", then "  KIND OUTLET "TEXT" x y w h [value]" where
+// the value is a slider's or progress bar's value, a button's, check box's or
+// radio button's state, a table's selected row (and "rows R,R..." with
+// multipleSelection), a browser's "columns N selected C rows R,R...", then
+// "[hidden]" "[disabled]". A text view's text is cut to 60 bytes; line breaks,
+// tabs, quotes and backslashes in texts are written \n \t \" \\. Each
+// browser column follows as "    column C [selected R] "NAME" ...". The bytes
 // written (cut to size).
 int ControlTree(char* out, int size);
 

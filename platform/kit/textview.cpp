@@ -1,4 +1,5 @@
-// The multi-line text view's record: its text, caret and selection.
+// The multi-line text view's record: its text, caret and selection (typed
+// keys and the clipboard are in textedit.cpp).
 #include "platform/kit/controls.h"
 
 namespace kit {
@@ -13,15 +14,13 @@ void TextView::SetString(const char* latin1) {
 bool TextView::InsertText(const char* latin1) {
   if (!editable) return false;
   const std::string add(latin1 ? latin1 : "");
-  const size_t from = (size_t)SelectionStart(), to = (size_t)SelectionEnd();
-  const size_t room = limit - (text.size() - (to - from));
+  size_t from = (size_t)SelectionStart(), to = (size_t)SelectionEnd();
+  if (SelectionStart() < 0 || to > text.size()) from = to = text.size();  // a stale selection
+  const size_t kept = text.size() - (to - from);
+  const size_t room = limit > kept ? limit - kept : 0;
   text.replace(from, to - from, add.substr(0, room));
   caret = anchor = (int)(from + (add.size() < room ? add.size() : room));
   return true;
 }
-
-bool TextView::Perform(StandardAction) { return false; }
-
-bool TextView::KeyDown(const Event&) { return false; }
 
 }  // namespace kit

@@ -387,6 +387,10 @@ InterfaceFile* LoadInterfaceText(const char* text, int length, char* error, int 
       if (m.window && !cl.outlet.empty() && cl.outlet == line.defaultOutlet) m.window->defaultButton = c;
       if (m.window && !cl.outlet.empty() && cl.outlet == line.cancelOutlet) m.window->cancelButton = c;
     }
+    if (m.window && !line.defaultOutlet.empty() && !m.window->defaultButton)
+      file->warnings += "default " + line.defaultOutlet + " of " + line.outlet + ": no such control\n";
+    if (m.window && !line.cancelOutlet.empty() && !m.window->cancelButton)
+      file->warnings += "cancel " + line.cancelOutlet + " of " + line.outlet + ": no such control\n";
     Toolbar* bar = m.cls->toolbar ? m.cls->toolbar(m.instance) : nullptr;
     for (const ToolItemLine& t : line.toolItems) {
       if (!bar) break;

@@ -4,7 +4,9 @@
 
 #include <SDL2/SDL.h>  // Required for: windows, GL context, surfaces
 #include <stdio.h>     // Required for: snprintf()
-#include <string.h>    // Required for: strlen(), memmove()
+#include <string.h>    // Required for: strlen(), memmove(), strrchr()
+
+#include <vector>
 
 #include "platform/kit/app.h"
 #include "platform/kit/keys.h"
@@ -38,12 +40,16 @@ char tipText[1024] = "";
 bool tipShown = false;
 Rect tipRect;
 
-// What a press started: moving a window, a pressed button, a slider.
-enum Tracking { TRACK_NONE, TRACK_MOVE, TRACK_BUTTON, TRACK_SLIDER };
+// What a press started: moving a window, a pressed button, a slider, a
+// scroller's thumb (of a browser column, a table or a text view), a selection
+// in a text view.
+enum Tracking { TRACK_NONE, TRACK_MOVE, TRACK_BUTTON, TRACK_SLIDER, TRACK_THUMB, TRACK_TEXT };
 Tracking tracking = TRACK_NONE;
 DialogWindow* trackWindow = nullptr;
 Control* trackControl = nullptr;
 double trackX = 0, trackY = 0;
+int trackColumn = 0;    // TRACK_THUMB in a browser: the column
+double trackGrab = 0;   // TRACK_THUMB: the pointer below the thumb's top
 
 void SetError(char* error, int size, const char* text) {
   if (error && size > 0) snprintf(error, (size_t)size, "%s: %s", text, SDL_GetError());
@@ -114,6 +120,14 @@ void FocusFirstField(DialogWindow* w) {
       w->focus = w->views[i];
       return;
     }
+  // Without a field, an editable text view takes the keys.
+  for (int i = 0; i < w->viewCount; i++) {
+    Control* c = w->views[i];
+    if (c->kind == KIND_TEXT_VIEW && !c->hidden && c->enabled && static_cast<TextView*>(c)->editable) {
+      w->focus = c;
+      return;
+    }
+  }
 }
 
 // The next editable field after the focused one (Tab).
@@ -145,6 +159,172 @@ void SliderTo(Slider* s, const Rect& r, double x) {
   f = f < 0 ? 0 : f > 1 ? 1 : f;
   s->value = s->minValue + f * (s->maxValue - s->minValue);
   s->SendAction();
+}
+
+// What a scroller shows of a control: content and visible heights, the
+// scroll, the track; false when the control has no scroller there.
+struct Scroller {
+  double content = 0, visible = 0, scroll = 0;
+  Rect track;
+};
+
+bool ControlScroller(Control* c, const Rect& r, int column, Scroller* out) {
+  switch (c->kind) {
+    case KIND_BROWSER: {
+      const Browser* b = static_cast<const Browser*>(c);
+      if (column < 0 || column >= b->columnCount) return false;
+      out->content = (double)b->RowCount(column) * BROWSER_ROW_HEIGHT;
+      out->visible = r.h;
+      out->scroll = b->scrollY[column];
+      out->track = BrowserScrollerRect(*b, r, column);
+      return out->content > out->visible;
+    }
+    case KIND_TABLE: {
+      const TableView* t = static_cast<const TableView*>(c);
+      out->content = (double)t->NumberOfRows() * TABLE_ROW_HEIGHT;
+      out->visible = t->RowsHeight();
+      out->scroll = t->scroll;
+      out->track = TableScrollerRect(*t, r);
+      return out->content > out->visible;
+    }
+    case KIND_TEXT_VIEW: {
+      const TextView* v = static_cast<const TextView*>(c);
+      const Rect in = TextViewTextRect(r);
+      std::vector<TextLine> lines;
+      TextViewLines(*v, in.w, &lines);
+      out->content = (double)lines.size() * TEXT_LINE_HEIGHT;
+      out->visible = in.h;
+      out->scroll = v->scroll;
+      out->track = {r.x + r.w - SCROLLER_WIDTH - 1, r.y + 1, (double)SCROLLER_WIDTH, r.h - 2};
+      return out->content > out->visible;
+    }
+    default:
+      return false;
+  }
+}
+
+// Sets a control's scroll, kept in range.
+void SetControlScroll(Control* c, const Rect& r, int column, double scroll) {
+  Scroller sc;
+  if (!ControlScroller(c, r, column, &sc)) return;
+  const double most = sc.content - sc.visible;
+  scroll = scroll < 0 ? 0 : scroll > most ? most : scroll;
+  if (c->kind == KIND_BROWSER) static_cast<Browser*>(c)->scrollY[column] = scroll;
+  if (c->kind == KIND_TABLE) static_cast<TableView*>(c)->scroll = scroll;
+  if (c->kind == KIND_TEXT_VIEW) static_cast<TextView*>(c)->scroll = scroll;
+}
+
+// The column of a browser under a view x; -1 outside its shown columns.
+int BrowserColumnAt(const Browser* b, const Rect& r, double x) {
+  if (x < r.x || x >= r.x + r.w) return -1;
+  const int column = (int)((x - r.x + b->scrollX) / b->ColumnWidth());
+  return column >= 0 && column < b->columnCount ? column : -1;
+}
+
+// A press on a scroller's track: the thumb follows the pointer from there (a
+// press outside the thumb first centres it on the pointer). False when the
+// point is on no scroller.
+bool PressScroller(DialogWindow* w, Control* c, const Rect& r, int column, const Event& e) {
+  Scroller sc;
+  Rect thumb;
+  if (!ControlScroller(c, r, column, &sc) || !Inside(sc.track, e.x, e.y) ||
+      !ThumbRect(sc.track, sc.content, sc.visible, sc.scroll, &thumb))
+    return false;
+  if (!Inside(thumb, e.x, e.y)) {
+    SetControlScroll(c, r, column, ScrollForThumbTop(sc.track, sc.content, sc.visible, e.y + thumb.h / 2));
+    ControlScroller(c, r, column, &sc);
+    ThumbRect(sc.track, sc.content, sc.visible, sc.scroll, &thumb);
+  }
+  tracking = TRACK_THUMB;
+  trackWindow = w;
+  trackControl = c;
+  trackColumn = column;
+  trackGrab = thumb.y + thumb.h - e.y;
+  return true;
+}
+
+void PressBrowser(DialogWindow* w, Browser* b, const Rect& r, const Event& e) {
+  w->focus = b;
+  const int column = BrowserColumnAt(b, r, e.x);
+  if (column < 0 || PressScroller(w, b, r, column, e)) return;
+  const int row = (int)((r.y + r.h - e.y + b->scrollY[column]) / BROWSER_ROW_HEIGHT);
+  if (row < 0 || row >= b->RowCount(column)) return;
+  if (e.clickCount >= 2) {
+    b->DoubleClickRow(column, row);
+    return;
+  }
+  b->ClickRow(column, row, (e.modifierFlags & MOD_COMMAND) != 0, (e.modifierFlags & MOD_SHIFT) != 0);
+}
+
+void PressTable(DialogWindow* w, TableView* t, const Rect& r, const Event& e) {
+  w->focus = t;
+  if (PressScroller(w, t, r, 0, e)) return;
+  const double top = r.y + r.h - (t->headerView ? TABLE_ROW_HEIGHT : 0);
+  if (e.y >= top) return;  // the header
+  const int row = (int)((top - e.y + t->scroll) / TABLE_ROW_HEIGHT);
+  if (row < 0 || row >= t->NumberOfRows()) return;
+  if (e.modifierFlags & (MOD_COMMAND | MOD_SHIFT))
+    t->ExtendSelection(row, (e.modifierFlags & MOD_SHIFT) != 0);
+  else
+    t->SelectRow(row);
+}
+
+void PressTextView(DialogWindow* w, TextView* v, const Rect& r, const Event& e) {
+  w->focus = v;
+  if (PressScroller(w, v, r, 0, e)) return;
+  v->caret = TextViewOffsetAt(*v, r, e.x, e.y);
+  if (!(e.modifierFlags & MOD_SHIFT)) v->anchor = v->caret;
+  tracking = TRACK_TEXT;
+  trackWindow = w;
+  trackControl = v;
+}
+
+void PressPath(PathControl* p, const Rect& r, const Event& e) {
+  if (e.clickCount < 2) return;
+  for (int i = 0, n = p->ComponentCount(); i < n; i++)
+    if (Inside(PathSegmentRect(*p, r, i), e.x, e.y)) {
+      p->DoubleClickComponent(i);
+      return;
+    }
+}
+
+// Keys of a focused browser: Up and Down in the column, Left and Right
+// between columns, Return as a double click. False when not one of them.
+bool BrowserKey(Browser* b, unsigned c) {
+  const int column = b->selectedColumn >= 0 ? b->selectedColumn : 0;
+  const int row = column < BROWSER_COLUMNS ? b->selected[column] : -1;
+  switch (c) {
+    case CHAR_UP:
+      if (row > 0) b->ClickRow(column, row - 1);
+      return true;
+    case CHAR_DOWN:
+      if (row < 0 || row + 1 < b->RowCount(column)) b->ClickRow(column, row + 1);
+      return true;
+    case CHAR_LEFT:
+      if (b->selectedColumn > 0) b->ClickRow(column - 1, b->selected[column - 1]);
+      return true;
+    case CHAR_RIGHT:
+      if (b->selectedColumn >= 0 && column + 1 < b->columnCount && b->RowCount(column + 1) > 0)
+        b->ClickRow(column + 1, 0);
+      return true;
+    case 13:
+    case 3:
+      if (row >= 0) b->DoubleClickRow(column, row);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Presses a button of a window as a click would; false when it has none or
+// the button is disabled.
+bool PressButton(Control* c) {
+  if (!c || !c->enabled || c->hidden) return false;
+  if (c->kind == KIND_BUTTON || c->kind == KIND_CHECK_BOX || c->kind == KIND_RADIO)
+    static_cast<Button*>(c)->PerformClick();
+  else
+    c->SendAction();
+  return true;
 }
 
 void PushMenu(Menu* menu, double x, double top) {
@@ -214,6 +394,8 @@ bool MouseDown(const Event& e) {
       DialogWindow* w = hit.window;
       OrderFront(w);
       if (Inside(CloseBoxRect(w), e.x, e.y) && e.type == EVENT_LEFT_DOWN) {
+        // The cancel button's action closes a window that has one.
+        if (PressButton(w->cancelButton)) return true;
         if (w->windowWillClose) w->windowWillClose(w->closeContext, w);
         CloseWindow(w);
         return true;
@@ -234,6 +416,7 @@ bool MouseDown(const Event& e) {
       switch (c->kind) {
         case KIND_BUTTON:
         case KIND_CHECK_BOX:
+        case KIND_RADIO:
           tracking = TRACK_BUTTON;
           trackWindow = w;
           trackControl = c;
@@ -250,12 +433,18 @@ bool MouseDown(const Event& e) {
           f->caret = f->anchor = CaretAt(f, r.x + 4, r.w - 8, e.x);
           break;
         }
-        case KIND_TABLE: {
-          TableView* t = static_cast<TableView*>(c);
-          const int row = (int)((r.y + r.h - e.y) / TABLE_ROW_HEIGHT) - (t->headerView ? 1 : 0);
-          if (row >= 0 && row < t->NumberOfRows()) t->SelectRow(row);
+        case KIND_TABLE:
+          PressTable(w, static_cast<TableView*>(c), r, e);
           break;
-        }
+        case KIND_BROWSER:
+          PressBrowser(w, static_cast<Browser*>(c), r, e);
+          break;
+        case KIND_TEXT_VIEW:
+          PressTextView(w, static_cast<TextView*>(c), r, e);
+          break;
+        case KIND_PATH:
+          PressPath(static_cast<PathControl*>(c), r, e);
+          break;
         default:
           break;
       }
@@ -284,12 +473,48 @@ bool MouseDragged(const Event& e) {
     case TRACK_SLIDER:
       SliderTo(static_cast<Slider*>(trackControl), ControlRectInView(trackWindow, trackControl), e.x);
       return true;
+    case TRACK_THUMB: {
+      const Rect r = ControlRectInView(trackWindow, trackControl);
+      Scroller sc;
+      if (ControlScroller(trackControl, r, trackColumn, &sc))
+        SetControlScroll(trackControl, r, trackColumn,
+                         ScrollForThumbTop(sc.track, sc.content, sc.visible, e.y + trackGrab));
+      return true;
+    }
+    case TRACK_TEXT: {
+      TextView* v = static_cast<TextView*>(trackControl);
+      v->caret = TextViewOffsetAt(*v, ControlRectInView(trackWindow, v), e.x, e.y);
+      return true;
+    }
     case TRACK_BUTTON:
       return true;
     case TRACK_NONE:
       return false;
   }
   return false;
+}
+
+bool Wheel(const Event& e) {
+  const Hit hit = HitTest(e.x, e.y);
+  if (hit.part != HIT_WINDOW) return hit.part != HIT_VIEW && hit.part != HIT_NONE;
+  Control* c = hit.control;
+  if (!c || !c->enabled) return true;
+  const Rect r = ControlRectInView(hit.window, c);
+  const double by = -e.deltaY * WHEEL_STEP;  // turned towards the user: down the rows
+  if (c->kind == KIND_BROWSER) {
+    Browser* b = static_cast<Browser*>(c);
+    if (e.modifierFlags & MOD_SHIFT) {  // across the columns
+      b->scrollX += by;
+      b->scrollX = b->scrollX < 0 ? 0 : b->scrollX > b->MaxScrollX() ? b->MaxScrollX() : b->scrollX;
+      return true;
+    }
+    const int column = BrowserColumnAt(b, r, e.x);
+    if (column >= 0) b->ScrollColumnBy(column, by);
+    return true;
+  }
+  Scroller sc;
+  if (ControlScroller(c, r, 0, &sc)) SetControlScroll(c, r, 0, sc.scroll + by);
+  return true;
 }
 
 bool MouseUp(const Event& e) {
@@ -312,13 +537,37 @@ bool KeyDown(const Event& e) {
     }
   }
   DialogWindow* w = keyWindow;
-  if (!w || !IsField(w->focus) || !static_cast<TextField*>(w->focus)->editable) return false;
-  if (e.modifierFlags & MOD_COMMAND) return false;
-  if (e.characterCount && e.characters[0] == 9) {
-    FocusNextField(w);
-    return true;
+  if (!w) return false;
+  const unsigned first = e.characterCount ? e.characters[0] : 0;
+  Control* focus = w->focus && !w->focus->hidden && w->focus->enabled ? w->focus : nullptr;
+  const bool chord = (e.modifierFlags & MOD_COMMAND) != 0;
+  if (focus && focus->kind == KIND_TEXT_VIEW) {
+    if (chord) return false;
+    TextView* v = static_cast<TextView*>(focus);
+    if (first == 27) {
+      PressButton(w->cancelButton);
+      return true;
+    }
+    if (v->KeyDown(e)) TextViewScrollToCaret(v, ControlRectInView(w, v));
+    return true;  // typing into a text never reaches the view
   }
-  static_cast<TextField*>(w->focus)->KeyDown(e);
+  if (!chord && focus && focus->kind == KIND_BROWSER && BrowserKey(static_cast<Browser*>(focus), first)) return true;
+  const bool field = IsField(focus) && static_cast<TextField*>(focus)->editable;
+  if (!chord && (first == 13 || first == 3)) {
+    // A focused field's own action first, then the default button (unless
+    // that action closed the window).
+    if (field) static_cast<TextField*>(focus)->KeyDown(e);
+    const bool pressed = w->visible && PressButton(w->defaultButton);
+    return field || pressed;
+  }
+  if (!chord && first == 27) return PressButton(w->cancelButton) || field;
+  if (!chord && first == 9) {  // Tab: the next field, from a field or another control
+    Control* was = w->focus;
+    FocusNextField(w);
+    if (field || w->focus != was) return true;
+  }
+  if (!field || chord) return false;
+  static_cast<TextField*>(focus)->KeyDown(e);
   return true;  // typing into a field never reaches the view
 }
 
@@ -658,6 +907,189 @@ Rect CloseBoxRect(const DialogWindow* w) {
   return r;
 }
 
+bool ThumbRect(const Rect& track, double content, double visible, double scroll, Rect* thumb) {
+  if (!(content > visible) || !(visible > 0) || track.h <= 0) return false;
+  double h = track.h * visible / content;
+  if (h < THUMB_LEAST) h = THUMB_LEAST;
+  if (h > track.h) h = track.h;
+  const double most = content - visible;
+  double f = scroll / most;
+  f = f < 0 ? 0 : f > 1 ? 1 : f;
+  *thumb = {track.x, track.y + track.h - h - f * (track.h - h), track.w, h};
+  return true;
+}
+
+double ScrollForThumbTop(const Rect& track, double content, double visible, double top) {
+  if (!(content > visible) || !(visible > 0)) return 0;
+  double h = track.h * visible / content;
+  if (h < THUMB_LEAST) h = THUMB_LEAST;
+  if (h >= track.h) return 0;
+  double f = (track.y + track.h - top) / (track.h - h);
+  f = f < 0 ? 0 : f > 1 ? 1 : f;
+  return f * (content - visible);
+}
+
+Rect BrowserColumnRect(const Browser& b, const Rect& r, int column) {
+  const double w = b.ColumnWidth();
+  return {r.x + column * w - b.scrollX, r.y, w, r.h};
+}
+
+Rect BrowserRowRect(const Browser& b, const Rect& r, int column, int row) {
+  const Rect c = BrowserColumnRect(b, r, column);
+  const double sy = column >= 0 && column < BROWSER_COLUMNS ? b.scrollY[column] : 0;
+  return {c.x, r.y + r.h - (double)(row + 1) * BROWSER_ROW_HEIGHT + sy, c.w, (double)BROWSER_ROW_HEIGHT};
+}
+
+Rect BrowserScrollerRect(const Browser& b, const Rect& r, int column) {
+  const Rect c = BrowserColumnRect(b, r, column);
+  return {c.x + c.w - SCROLLER_WIDTH - 1, r.y + 1, (double)SCROLLER_WIDTH, r.h - 2};
+}
+
+Rect TableRowRect(const TableView& t, const Rect& r, int row) {
+  const double top = r.y + r.h - (t.headerView ? TABLE_ROW_HEIGHT : 0) + t.scroll;
+  return {r.x + 1, top - (double)(row + 1) * TABLE_ROW_HEIGHT, r.w - 2, (double)TABLE_ROW_HEIGHT};
+}
+
+Rect TableScrollerRect(const TableView& t, const Rect& r) {
+  return {r.x + r.w - SCROLLER_WIDTH - 1, r.y + 1, (double)SCROLLER_WIDTH, t.RowsHeight() - 2};
+}
+
+Rect TextViewTextRect(const Rect& r) { return {r.x + 4, r.y + 2, r.w - 8 - SCROLLER_WIDTH, r.h - 4}; }
+
+void TextViewLines(const TextView& v, double width, std::vector<TextLine>* lines) {
+  lines->clear();
+  const std::string& t = v.text;
+  const int n = (int)t.size();
+  int start = 0;
+  for (;;) {
+    double w = 0;
+    int at = start, lastSpace = -1;
+    while (at < n && t[at] != '\n') {
+      const double cw = CharWidth((unsigned char)t[at]);
+      if (w + cw > width && at > start) break;
+      w += cw;
+      if (t[at] == ' ' || t[at] == '\t') lastSpace = at;
+      at++;
+    }
+    TextLine line;
+    line.start = start;
+    if (at < n && t[at] != '\n') {  // wrapped: after the last space when there is one
+      line.end = lastSpace >= start ? lastSpace + 1 : at;
+      lines->push_back(line);
+      start = line.end;
+      continue;
+    }
+    line.end = at;
+    lines->push_back(line);
+    if (at >= n) break;
+    start = at + 1;  // past the line break
+  }
+}
+
+int TextViewLineOf(const std::vector<TextLine>& lines, int offset) {
+  int i = 0;
+  for (int k = 0; k < (int)lines.size(); k++)
+    if (lines[k].start <= offset) i = k;
+  return i;
+}
+
+int TextViewOffsetAt(const TextView& v, const Rect& r, double x, double y) {
+  const Rect in = TextViewTextRect(r);
+  std::vector<TextLine> lines;
+  TextViewLines(v, in.w, &lines);
+  int i = (int)((in.y + in.h + v.scroll - y) / TEXT_LINE_HEIGHT);
+  if (i < 0) return 0;
+  if (i >= (int)lines.size()) return (int)v.text.size();
+  const TextLine& line = lines[i];
+  double pen = in.x;
+  for (int k = line.start; k < line.end; k++) {
+    const double cw = CharWidth((unsigned char)v.text[k]);
+    if (pen + cw / 2 >= x) return k;
+    pen += cw;
+  }
+  // The end of a wrapped line is the next line's start: stay before its space.
+  const bool wrapped = i + 1 < (int)lines.size() && lines[i + 1].start == line.end;
+  return wrapped && line.end > line.start ? line.end - 1 : line.end;
+}
+
+void TextViewScrollToCaret(TextView* v, const Rect& r) {
+  const Rect in = TextViewTextRect(r);
+  std::vector<TextLine> lines;
+  TextViewLines(*v, in.w, &lines);
+  const double top = TextViewLineOf(lines, v->caret) * (double)TEXT_LINE_HEIGHT;
+  if (top < v->scroll) v->scroll = top;
+  if (top + TEXT_LINE_HEIGHT > v->scroll + in.h) v->scroll = top + TEXT_LINE_HEIGHT - in.h;
+  const double most = (double)lines.size() * TEXT_LINE_HEIGHT - in.h;
+  if (v->scroll > most) v->scroll = most;
+  if (v->scroll < 0) v->scroll = 0;
+}
+
+void PathSegmentName(const PathControl& p, int index, char* out, int size) {
+  char folder[sizeof p.url];
+  if (!p.ComponentPath(index, folder, sizeof folder)) {
+    CopyText(out, size, "");
+    return;
+  }
+  const char* slash = strrchr(folder, '/');
+  char name[sizeof p.url];
+  NameToLatin1(slash && slash[1] ? slash + 1 : folder, name, sizeof name);
+  CopyText(out, size, name);
+}
+
+Rect PathSegmentRect(const PathControl& p, const Rect& r, int index) {
+  const int n = p.ComponentCount();
+  double x = 0, at = 0, width = 0;
+  char name[4096];
+  for (int i = 0; i < n; i++) {
+    PathSegmentName(p, i, name, sizeof name);
+    const double w = TextWidth(name) + 8;
+    if (i == index) at = x, width = w;
+    x += w + (i + 1 < n ? PATH_SEPARATOR_WIDTH : 0);
+  }
+  const double room = r.w - 8;
+  const double shift = x > room ? x - room : 0;
+  return {r.x + 4 + at - shift, r.y, index >= 0 && index < n ? width : 0, r.h};
+}
+
+void NameToLatin1(const char* utf8, char* out, int size) {
+  if (size <= 0) return;
+  int n = 0;
+  const unsigned char* p = (const unsigned char*)(utf8 ? utf8 : "");
+  while (*p && n < size - 1) {
+    unsigned c = *p;
+    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0) {  // a stray byte
+      out[n++] = '?';
+      p++;
+      continue;
+    }
+    unsigned code = more ? c & (0x3F >> more) : c;
+    int k = 1;
+    for (; k <= more && (p[k] & 0xC0) == 0x80; k++) code = code << 6 | (p[k] & 0x3F);
+    p += k;
+    // A cut sequence, an overlong one and anything above Latin-1 show as one "?".
+    const bool latin1 = k == more + 1 && more <= 1 && !(more == 1 && code < 0x80);
+    out[n++] = latin1 ? (char)code : '?';
+  }
+  out[n] = 0;
+}
+
+void CutToWidth(const char* latin1, double width, char* out, int size) {
+  if (size <= 0) return;
+  CopyText(out, size, latin1);
+  if (TextWidth(out) <= width) return;
+  const double dots = TextWidth("...");
+  int n = (int)strlen(out);
+  double w = TextWidthN(out, n);
+  while (n > 0 && w + dots > width) w -= CharWidth((unsigned char)out[--n]);
+  if (n + 4 > size) n = size - 4 > 0 ? size - 4 : 0;
+  if (size < 4) {
+    out[0] = 0;
+    return;
+  }
+  memcpy(out + n, "...", 4);
+}
+
 // ---- Hit-testing and events ----
 
 Hit HitTest(double x, double y) {
@@ -726,10 +1158,8 @@ bool WindowsTakeEvent(const Event& e) {
       }
       return false;
     }
-    case EVENT_SCROLL_WHEEL: {
-      const Hit hit = HitTest(e.x, e.y);
-      return hit.part != HIT_VIEW && hit.part != HIT_NONE;
-    }
+    case EVENT_SCROLL_WHEEL:
+      return Wheel(e);
     case EVENT_KEY_DOWN:
       return KeyDown(e);
     default:
@@ -739,6 +1169,14 @@ bool WindowsTakeEvent(const Event& e) {
 
 bool SendStandardAction(StandardAction action) {
   DialogWindow* w = keyWindow;
+  if (w && w->focus && w->focus->kind == KIND_TEXT_VIEW) {
+    TextView* v = static_cast<TextView*>(w->focus);
+    const bool done = v->Perform(action);
+    if (done) TextViewScrollToCaret(v, ControlRectInView(w, v));
+    return done;
+  }
+  if (w && w->focus && w->focus->kind == KIND_TABLE)  // select all of a table allowing several rows
+    return action == ACTION_SELECT_ALL && static_cast<TableView*>(w->focus)->SelectAll();
   if (!w || !IsField(w->focus)) return false;
   return static_cast<TextField*>(w->focus)->Perform(action);
 }

@@ -508,6 +508,7 @@ int GlimpseMain(int argc, char** argv) {
     snprintf(captureFolder, sizeof captureFolder, "%s", folder);
   else if (programFolder[0])
     snprintf(captureFolder, sizeof captureFolder, "%s/../artifacts/glimpse", programFolder);
+  kit::SetCaptureFolder(captureFolder);
 
   if (argc > 1 && !SetSceneName(argv[1])) {
     fprintf(stderr, "glimpse: the scene path is empty or longer than %d bytes\n", SHELL_PATH_SIZE - 1);

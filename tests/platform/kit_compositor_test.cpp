@@ -2,16 +2,21 @@
 // context: an information window shows its text, a progress bar at 50 fills
 // half its track, the tooltip bubble appears at the pointer, the strips are
 // drawn; the frame under them stays; the GL state is put back; with the
-// recording GPU nothing is drawn.
+// recording GPU nothing is drawn; a browser's icons, names and selection at
+// their rows, a radio button's dot, progress fills at 0, 0.5 and 1, a text
+// view's lines and selection, a table's several selected rows.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <stdio.h>
 
 #include <vector>
 
+#include "kit_tree.h"
 #include "platform/kit/controls.h"
+#include "platform/kit/layout.h"
 #include "platform/kit/drive.h"
 #include "platform/kit/screen.h"
 #include "platform/kit/window.h"
@@ -263,6 +268,151 @@ TEST_F(KitCompositor, GlStateIsPutBackAndRecordingDrawsNothing) {
   EXPECT_EQ(px[0], 64);
   EXPECT_EQ(kit::WindowCount(), 1);
   unsetenv("VELMORA_GPU");
+}
+
+bool Near(const unsigned char* p, int r, int g, int b, int within) {
+  return abs(p[0] - r) <= within && abs(p[1] - g) <= within && abs(p[2] - b) <= within;
+}
+
+TEST_F(KitCompositor, BrowserRowsShowTheirIconNameAndSelection) {
+  TreeNode root;
+  SampleTree(&root);  // sub (blue icon), a.qel and b.qel (red icons), r00...
+  kit::DialogWindow w;
+  w.content = {20, 20, 360, 240};
+  kit::Browser browser;
+  browser.frame = {10, 10, 340, 200};
+  browser.minColumnWidth = 170;
+  browser.textColor = 0xD01010;
+  ServeTree(&browser, &root);
+  w.AddView(&browser);
+  kit::OrderFront(&w);
+  browser.ClickRow(0, 1);  // a.qel
+  const std::vector<unsigned char> p = Shot();
+  ASSERT_FALSE(p.empty());
+  const kit::Rect r = kit::ControlRectInView(&w, &browser);
+  const struct {
+    int row, r, g, b;
+  } icons[] = {{0, 0x20, 0x50, 0xE0}, {1, 0xE0, 0x20, 0x20}, {2, 0xE0, 0x20, 0x20}, {3, 0x80, 0x80, 0x80}};
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.row);
+    const kit::Rect row = kit::BrowserRowRect(browser, r, 0, icon.row);
+    // The icon at x + 4 and y + trunc(h / 2 - 8), 16 x 16: inside it, and not left of it.
+    for (double dx : {1.0, 8.0, 15.0})
+      for (double dy : {1.0, 8.0, 15.0}) EXPECT_TRUE(Near(At(p, row.x + 4 + dx, row.y + 2 + dy), icon.r, icon.g, icon.b, 2));
+    EXPECT_FALSE(Near(At(p, row.x + 2, row.y + 10), icon.r, icon.g, icon.b, 30));
+    // The name from x + 22, in the text colour.
+    int ink = 0;
+    for (int y = (int)row.y + 2; y < (int)(row.y + row.h - 2); y++)
+      for (int x = (int)row.x + 22; x < (int)row.x + 60; x++) {
+        const unsigned char* c = At(p, x, y);
+        ink += c[0] > c[1] + 60 && c[0] > c[2] + 60;
+      }
+    EXPECT_GT(ink, 10);
+    int before = 0;  // nothing of the name left of x + 22
+    for (int y = (int)row.y + 2; y < (int)(row.y + row.h - 2); y++) {
+      const unsigned char* c = At(p, row.x + 20.5, y);
+      before += c[0] > c[1] + 60 && c[0] > c[2] + 60;
+    }
+    EXPECT_EQ(before, 0);
+  }
+  // The selected row is highlighted to its end; the one below is not.
+  const kit::Rect chosen = kit::BrowserRowRect(browser, r, 0, 1);
+  const unsigned char* lit = At(p, chosen.x + chosen.w - 30, chosen.y + 10);
+  const unsigned char* plain = At(p, chosen.x + chosen.w - 30, chosen.y - 10);
+  EXPECT_TRUE(Near(plain, 255, 255, 255, 2));
+  EXPECT_FALSE(Near(lit, 255, 255, 255, 10));
+}
+
+TEST_F(KitCompositor, ARadioButtonShowsItsDotOnlyWhenOn) {
+  kit::DialogWindow w;
+  w.content = {40, 40, 300, 100};
+  kit::RadioButton on, off;
+  on.frame = {20, 60, 120, 20};
+  off.frame = {20, 20, 120, 20};
+  on.state = 1;
+  w.AddView(&on);
+  w.AddView(&off);
+  kit::OrderFront(&w);
+  const std::vector<unsigned char> p = Shot();
+  ASSERT_FALSE(p.empty());
+  const kit::Rect a = kit::ControlRectInView(&w, &on), b = kit::ControlRectInView(&w, &off);
+  const unsigned char* dot = At(p, a.x + 7, a.y + a.h / 2);
+  EXPECT_LT(dot[0], 120);  // the accent blue
+  EXPECT_GT(dot[2], 180);
+  EXPECT_TRUE(Near(At(p, b.x + 7, b.y + b.h / 2), 255, 255, 255, 2));  // an empty ring
+  // Round: the ring's corner box is the window's, its edge the border's.
+  EXPECT_TRUE(Near(At(p, a.x + 0.5, a.y + a.h / 2 + 6.5), 237, 237, 237, 3));
+  EXPECT_LT(At(p, a.x + 0.5, a.y + a.h / 2)[0], 200);
+}
+
+TEST_F(KitCompositor, ProgressBarsFillTheirFractionOfTheTrack) {
+  kit::DialogWindow w;
+  w.content = {20, 20, 340, 140};
+  kit::ProgressIndicator bars[3];
+  const double fractions[3] = {0, 0.5, 1};
+  for (int i = 0; i < 3; i++) {
+    bars[i].frame = {20, 20 + 40.0 * i, 300, 12};
+    bars[i].value = fractions[i] * 100;
+    w.AddView(&bars[i]);
+  }
+  kit::OrderFront(&w);
+  const std::vector<unsigned char> p = Shot();
+  ASSERT_FALSE(p.empty());
+  const unsigned char* full = At(p, kit::ControlRectInView(&w, &bars[2]).x + 150, kit::ControlRectInView(&w, &bars[2]).y + 6);
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(fractions[i]);
+    const kit::Rect r = kit::ControlRectInView(&w, &bars[i]);
+    int filled = 0;
+    for (int x = (int)r.x; x < (int)(r.x + r.w); x++) filled += Near(At(p, x, r.y + r.h / 2), full[0], full[1], full[2], 2);
+    EXPECT_NEAR(filled, r.w * fractions[i], 2);
+  }
+}
+
+TEST_F(KitCompositor, ATextViewShowsItsLinesAndSelectionAndATableItsSelectedRows) {
+  kit::DialogWindow w;
+  w.content = {20, 20, 360, 240};
+  kit::TextView text;
+  text.frame = {10, 120, 200, 100};
+  text.SetString("first line\n\nthird");
+  text.anchor = 0;
+  text.caret = 5;  // "first" selected
+  kit::TableView table;
+  table.frame = {220, 20, 120, 200};
+  table.headerView = false;
+  table.multipleSelection = true;
+  table.rowCount = [](void*, const kit::TableView*) { return 6; };
+  table.SelectRow(0);
+  table.ExtendSelection(2, false);
+  w.AddView(&text);
+  w.AddView(&table);
+  kit::OrderFront(&w);
+  kit::MakeFirstResponder(&w, &text);
+  const std::vector<unsigned char> p = Shot();
+  ASSERT_FALSE(p.empty());
+  const kit::Rect r = kit::ControlRectInView(&w, &text);
+  const kit::Rect in = kit::TextViewTextRect(r);
+  auto dark = [&](double top) {  // glyph pixels in the line whose top is at top
+    int n = 0;
+    for (int y = (int)(top - kit::TEXT_LINE_HEIGHT); y < (int)top; y++)
+      for (int x = (int)in.x; x < (int)(in.x + 60); x++) n += At(p, x, y)[0] < 100;
+    return n;
+  };
+  const double top = in.y + in.h;
+  EXPECT_GT(dark(top), 10);
+  EXPECT_EQ(dark(top - kit::TEXT_LINE_HEIGHT), 0);  // the empty line
+  EXPECT_GT(dark(top - 2 * kit::TEXT_LINE_HEIGHT), 10);
+  // The selection lies behind "first", not behind " line".
+  const double selEnd = in.x + kit::TextWidthN("first", 5);
+  EXPECT_FALSE(Near(At(p, in.x + 1, top - 2), 255, 255, 255, 10));
+  EXPECT_TRUE(Near(At(p, selEnd + kit::TextWidth(" line") + 8, top - 2), 255, 255, 255, 2));
+
+  const kit::Rect t = kit::ControlRectInView(&w, &table);
+  for (int row = 0; row < 4; row++) {
+    SCOPED_TRACE(row);
+    const kit::Rect rr = kit::TableRowRect(table, t, row);
+    const bool lit = row == 0 || row == 2;
+    EXPECT_EQ(Near(At(p, rr.x + rr.w - 20, rr.y + rr.h / 2), 255, 255, 255, 2), !lit);
+  }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Controls: text fields edited through real SDL events and the kit's key
 // translation (typing, caret moves, selection, Ctrl+X, C, V, A), progress,
-// check boxes, tables, menus and toolbar items.
+// check boxes, tables, menus and toolbar items; the column browser's columns,
+// selection and scrolling, the path control's segments, the text view's
+// editing keys and line wrapping, file names shown as Latin-1.
 #include <string.h>
 
 #include <string>
 
 #include "kit_fixture.h"
+#include "kit_tree.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/keys.h"
+#include "platform/kit/layout.h"
 
 namespace {
 
@@ -228,6 +232,292 @@ TEST_F(KitControls, MenusGreyItemsWithoutActionAndToolbarItemsRun) {
   EXPECT_FALSE(kit::PickToolbarItem(1));
   EXPECT_FALSE(kit::PickToolbarItem(2));
   EXPECT_EQ(picked, 3);
+}
+
+// ---- Column browser ----
+
+class KitBrowser : public KitTest {
+ protected:
+  TreeNode root;
+  kit::Browser browser;
+  int clicks = 0, doubles = 0;
+  void SetUp() override {
+    KitTest::SetUp();
+    SampleTree(&root);
+    browser.frame = {0, 0, 300, 200};
+    browser.minColumnWidth = 150;
+    browser.target = this;
+    browser.action = [](void* p, kit::Control*) { static_cast<KitBrowser*>(p)->clicks++; };
+    browser.doubleAction = [](void* p, kit::Control*) { static_cast<KitBrowser*>(p)->doubles++; };
+    ServeTree(&browser, &root);
+  }
+  std::string NameAt(int column, int row) const {
+    void* item = browser.ItemAt(column, row);
+    return item ? AsNode(item)->name : "";
+  }
+};
+
+TEST_F(KitBrowser, AFolderClickedAloneOpensTheNextColumnAFileDoesNot) {
+  EXPECT_EQ(browser.columnCount, 1);
+  EXPECT_EQ(browser.RowCount(0), 23);
+  EXPECT_EQ(NameAt(0, 2), "b.qel");
+  ASSERT_TRUE(browser.ClickRow(0, 0));  // sub
+  EXPECT_EQ(browser.columnCount, 2);
+  EXPECT_EQ(NameAt(1, 0), "deep");
+  ASSERT_TRUE(browser.ClickRow(1, 0));  // sub/deep
+  EXPECT_EQ(browser.columnCount, 3);
+  EXPECT_EQ(NameAt(2, 0), "d.qel");
+  // Back in column 0 on a file: the deeper columns go.
+  ASSERT_TRUE(browser.ClickRow(0, 1));
+  EXPECT_EQ(browser.columnCount, 1);
+  EXPECT_EQ(browser.selected[1], -1);
+  EXPECT_EQ(browser.ItemAt(1, 0), nullptr);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(doubles, 0);  // a click only selects
+  for (const auto& bad : {std::make_pair(0, 23), std::make_pair(0, -1), std::make_pair(1, 0), std::make_pair(-1, 0)})
+    EXPECT_FALSE(browser.ClickRow(bad.first, bad.second)) << bad.first << " " << bad.second;
+  EXPECT_FALSE(browser.DoubleClickRow(0, 99));
+  EXPECT_EQ(clicks, 3);
+  EXPECT_TRUE(browser.DoubleClickRow(0, 2));
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(browser.clickedColumn, 0);
+  EXPECT_EQ(browser.clickedRow, 2);
+}
+
+TEST_F(KitBrowser, ExtendAndRangeSelectOnlyWhereSeveralAreAllowed) {
+  const struct {
+    bool multiple;
+    std::vector<std::pair<int, int>> clicks;  // row, 0 plain / 1 extend / 2 range
+    std::vector<int> rows;
+    int columns;
+  } cases[] = {
+      {true, {{1, 0}, {3, 1}}, {1, 3}, 1},
+      {true, {{1, 0}, {3, 1}, {1, 1}}, {3}, 1},
+      {true, {{1, 0}, {4, 2}}, {1, 2, 3, 4}, 1},
+      {true, {{4, 0}, {2, 2}}, {2, 3, 4}, 1},
+      {true, {{2, 0}, {0, 1}}, {0, 2}, 1},  // a folder among several opens nothing
+      {false, {{1, 0}, {3, 1}}, {3}, 1},
+      {false, {{1, 0}, {0, 2}}, {0}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.rows));
+    browser.multipleSelection = c.multiple;
+    browser.ReloadColumn(0);
+    for (const auto& click : c.clicks) ASSERT_TRUE(browser.ClickRow(0, click.first, click.second == 1, click.second == 2));
+    EXPECT_EQ(browser.selectedRows, c.rows);
+    EXPECT_EQ(browser.selectedColumn, 0);
+    EXPECT_EQ(browser.columnCount, c.columns);
+  }
+}
+
+TEST_F(KitBrowser, ColumnsScrollToTheDeepestAndRowsIntoView) {
+  EXPECT_EQ(browser.VisibleColumns(), 2);
+  EXPECT_DOUBLE_EQ(browser.ColumnWidth(), 150);
+  browser.ClickRow(0, 0);
+  browser.ClickRow(1, 0);  // three columns in a view of two
+  EXPECT_DOUBLE_EQ(browser.scrollX, 150);
+  browser.ClickRow(0, 0);
+  EXPECT_DOUBLE_EQ(browser.scrollX, 0);
+  browser.ClickRow(1, 0);
+  browser.ReloadColumn(0);  // a new root: back to the first column
+  EXPECT_DOUBLE_EQ(browser.scrollX, 0);
+  // 23 rows of 20 in 200 points: at most 260 down; a row below comes into view.
+  EXPECT_DOUBLE_EQ(browser.MaxScrollY(0), 23 * 20 - 200);
+  browser.ClickRow(0, 15);
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], 16 * 20 - 200);
+  browser.ScrollColumnBy(0, 1000);
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], 260);
+  browser.ScrollColumnBy(0, -5000);
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], 0);
+  browser.minColumnWidth = 400;  // wider than the frame: one column
+  EXPECT_EQ(browser.VisibleColumns(), 1);
+  EXPECT_DOUBLE_EQ(browser.ColumnWidth(), 300);
+}
+
+TEST_F(KitBrowser, PathSegmentsAndTheirFolders) {
+  const struct {
+    const char* url;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"/", {"/"}},
+      {"/home/ann/scenes", {"/", "/home", "/home/ann", "/home/ann/scenes"}},
+      {"/a//b/", {"/", "/a", "/a//b"}},
+      {"rel/x", {"rel", "rel/x"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    kit::PathControl path;
+    kit::CopyText(path.url, sizeof path.url, c.url);
+    ASSERT_EQ(path.ComponentCount(), (int)c.folders.size());
+    char out[64];
+    for (int i = 0; i < (int)c.folders.size(); i++) {
+      ASSERT_TRUE(path.ComponentPath(i, out, sizeof out));
+      EXPECT_EQ(out, c.folders[(size_t)i]);
+    }
+    EXPECT_FALSE(path.ComponentPath((int)c.folders.size(), out, sizeof out));
+    EXPECT_FALSE(path.ComponentPath(-1, out, sizeof out));
+  }
+  kit::PathControl path;
+  kit::CopyText(path.url, sizeof path.url, "/home/ann");
+  int hits = 0;
+  path.target = &hits;
+  path.doubleAction = [](void* p, kit::Control*) { ++*static_cast<int*>(p); };
+  EXPECT_TRUE(path.DoubleClickComponent(1));
+  EXPECT_STREQ(path.clickedPath, "/home");
+  EXPECT_FALSE(path.DoubleClickComponent(3));
+  EXPECT_EQ(hits, 1);
+  char small[4];
+  EXPECT_FALSE(path.ComponentPath(2, small, sizeof small));  // "/home/ann" does not fit
+}
+
+TEST(KitNames, FileNameBytesShowAsLatin1WithAQuestionMarkOutsideIt) {
+  const struct {
+    const char *in, *out;
+  } cases[] = {
+      {"scene.qel", "scene.qel"},   {"caf\xC3\xA9.png", "caf\xE9.png"}, {"\xE2\x82\xAC.png", "?.png"},
+      {"a\xF0\x9F\x98\x80z", "a?z"}, {"\xFF\xFE", "??"},                {"end\xC3", "end?"},
+      {"\xC1\x81", "?"},              {"\xE0\x81\x81x", "?x"},           {"", ""},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    kit::NameToLatin1(c.in, out, sizeof out);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+  char tiny[3];
+  kit::NameToLatin1("abcdef", tiny, sizeof tiny);
+  EXPECT_STREQ(tiny, "ab");
+}
+
+TEST(KitNames, ALongNameIsCutWithDotsToItsWidth) {
+  char out[256];
+  kit::CutToWidth("short", 500, out, sizeof out);
+  EXPECT_STREQ(out, "short");
+  const char* name = "a_rather_long_file_name_for_one_column.qel";
+  for (double width : {120.0, 60.0, 30.0}) {
+    kit::CutToWidth(name, width, out, sizeof out);
+    const size_t n = strlen(out);
+    ASSERT_GE(n, 3u);
+    EXPECT_STREQ(out + n - 3, "...");
+    EXPECT_LE(kit::TextWidth(out), width);
+    EXPECT_EQ(strncmp(out, name, n - 3), 0);
+  }
+}
+
+// ---- Text view ----
+
+kit::Event Typed(unsigned c, unsigned flags = 0) {
+  kit::Event e;
+  e.type = kit::EVENT_KEY_DOWN;
+  e.characters[0] = (unsigned short)c;
+  e.characterCount = 1;
+  e.modifierFlags = flags;
+  return e;
+}
+
+TEST(KitTextView, KeysEditMoveAndExtendOverLines) {
+  const unsigned kShift = kit::MOD_SHIFT;
+  const struct {
+    const char* text;
+    int caret, anchor;
+    unsigned key, flags;
+    const char* after;
+    int caretAfter, anchorAfter;
+  } cases[] = {
+      {"ab", 1, 1, 'x', 0, "axb", 2, 2},
+      {"ab", 2, 2, 13, 0, "ab\n", 3, 3},           // Return breaks the line
+      {"ab", 0, 0, 9, 0, "\tab", 1, 1},            // Tab inserts a tab
+      {"ab", 1, 1, 127, 0, "b", 0, 0},             // Backspace
+      {"ab", 0, 0, 127, 0, "ab", 0, 0},            // nothing before
+      {"ab", 1, 1, kit::CHAR_DELETE, 0, "a", 1, 1},
+      {"abcd", 1, 3, 'x', 0, "axd", 2, 2},         // typing replaces the selection
+      {"abcd", 1, 3, 127, 0, "ad", 1, 1},
+      {"one\ntwo", 6, 6, kit::CHAR_UP, 0, "one\ntwo", 2, 2},
+      {"one\nt", 2, 2, kit::CHAR_DOWN, 0, "one\nt", 5, 5},  // as far as the line reaches
+      {"one\ntwo", 1, 1, kit::CHAR_UP, 0, "one\ntwo", 0, 0},
+      {"one\ntwo", 5, 5, kit::CHAR_DOWN, 0, "one\ntwo", 7, 7},
+      {"one\ntwo", 5, 5, kit::CHAR_HOME, 0, "one\ntwo", 4, 4},
+      {"one\ntwo", 1, 1, kit::CHAR_END, 0, "one\ntwo", 3, 3},
+      {"one\ntwo", 1, 1, kit::CHAR_END, kShift, "one\ntwo", 3, 1},
+      {"abc", 1, 1, kit::CHAR_RIGHT, kShift, "abc", 2, 1},
+      {"abc", 0, 3, kit::CHAR_LEFT, 0, "abc", 0, 0},  // a selection collapses to its start
+      {"abc", 3, 3, kit::CHAR_RIGHT, 0, "abc", 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " key " + std::to_string(c.key));
+    kit::TextView v;
+    v.SetString(c.text);
+    v.caret = c.caret;
+    v.anchor = c.anchor;
+    EXPECT_TRUE(v.KeyDown(Typed(c.key, c.flags)));
+    EXPECT_EQ(v.text, c.after);
+    EXPECT_EQ(v.caret, c.caretAfter);
+    EXPECT_EQ(v.anchor, c.anchorAfter);
+  }
+}
+
+TEST(KitTextView, LimitEditableChordsAndAStaleCaretAreKept) {
+  kit::TextView v;
+  v.limit = 4;
+  v.SetString("abcdef");
+  EXPECT_EQ(v.text, "abcd");
+  v.caret = v.anchor = 4;
+  v.KeyDown(Typed('x'));
+  EXPECT_EQ(v.text, "abcd");
+  v.caret = v.anchor = 99;  // out of range: typing goes to the end, nothing overruns
+  v.limit = 10;
+  v.KeyDown(Typed('z'));
+  EXPECT_EQ(v.text, "abcdz");
+  EXPECT_FALSE(v.KeyDown(Typed('c', kit::MOD_COMMAND)));  // chords are the responder chain's
+  v.editable = false;
+  EXPECT_FALSE(v.KeyDown(Typed('q')));
+  EXPECT_FALSE(v.InsertText("q"));
+  EXPECT_FALSE(v.Perform(kit::ACTION_PASTE));
+  EXPECT_TRUE(v.Perform(kit::ACTION_SELECT_ALL));
+  EXPECT_EQ(v.SelectionEnd() - v.SelectionStart(), 5);
+  EXPECT_EQ(v.text, "abcdz");
+}
+
+TEST_F(KitControls, TextViewCutCopyAndPasteKeepLineBreaks) {
+  kit::TextView v;
+  v.SetString("one\ntwo");
+  v.caret = 7;
+  v.anchor = 2;
+  ASSERT_TRUE(v.Perform(kit::ACTION_COPY));
+  ASSERT_TRUE(v.Perform(kit::ACTION_CUT));
+  EXPECT_EQ(v.text, "on");
+  v.caret = v.anchor = 0;
+  ASSERT_TRUE(v.Perform(kit::ACTION_PASTE));
+  EXPECT_EQ(v.text, "e\ntwoon");
+  EXPECT_EQ(v.caret, 5);
+  v.caret = v.anchor = 1;
+  EXPECT_FALSE(v.Perform(kit::ACTION_COPY));  // nothing selected
+}
+
+TEST(KitTextView, LinesWrapAtSpacesWithinTheWidthAndBreakAtLineBreaks) {
+  kit::TextView v;
+  v.SetString("the quick brown fox jumps over the lazy dog\n\nend");
+  const double width = 90;
+  std::vector<kit::TextLine> lines;
+  kit::TextViewLines(v, width, &lines);
+  ASSERT_GE(lines.size(), 5u);
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); i++) {
+    const std::string line = v.text.substr((size_t)lines[i].start, (size_t)(lines[i].end - lines[i].start));
+    EXPECT_LE(kit::TextWidth(line.c_str()), width) << line;
+    if (i + 1 < lines.size() && lines[i + 1].start == lines[i].end) {
+      EXPECT_EQ(line.back(), ' ') << "wrapped after a space: " << line;  // words are not cut
+    }
+    joined += line;
+    if (i + 1 < lines.size() && lines[i + 1].start == lines[i].end + 1) joined += '\n';
+  }
+  EXPECT_EQ(joined, v.text);  // every byte once, in order
+  EXPECT_EQ(lines[lines.size() - 2].start, lines[lines.size() - 2].end);  // the empty line
+  // A word longer than the width is cut where it must be.
+  v.SetString("abcdefghijklmnopqrstuvwxyz");
+  kit::TextViewLines(v, 40, &lines);
+  EXPECT_GT(lines.size(), 1u);
+  EXPECT_EQ(lines.back().end, 26);
 }
 
 }  // namespace

@@ -3,15 +3,19 @@
 // as SDL sends them, pointer, clicks, a button held for one pass, wheel, drag,
 // close), captures; kinds the
 // program registers, parsed and applied at their pass; the test driver's
-// control tree; captures written as PNG.
+// control tree; captures written as PNG; the lines that act on windows and
+// controls by outlet (field, press, row, browse, tree) and the driver's
+// browsing down a column browser.
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "kit_fixture.h"
+#include "kit_tree.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/hid.h"
 #include "temp_dir.h"
@@ -438,6 +442,228 @@ TEST_F(KitDrive, TheDrivesPointerHoldsAgainstTheServers) {
   e = Drain();
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].x, 11);
+}
+
+// ---- Windows and controls by outlet ----
+
+TEST_F(KitDrive, ControlLinesAreReadWithTheirOutletsAndBadOnesLeftOut) {
+  const char* text =
+      "frame 2 field saveqel FileName /tmp/out dir/a b.qel\n"
+      "frame 2 field saveqel FileName\n"             // an empty text
+      "frame 3 press overwrite doOk\n"
+      "frame 3 press 10 20\n"                        // two numbers: the point form
+      "frame 4 row movie table 3\n"
+      "frame 5 browse loadqel /data/sub/s.qel\n"
+      "frame 6 tree gallery_1\n"
+      "frame 7 press overwrite\n"                    // no control
+      "frame 7 press overwrite doOk extra\n"
+      "frame 7 row movie table -1\n"
+      "frame 7 row movie table x\n"
+      "frame 7 browse loadqel relative/path\n"
+      "frame 7 browse loadqel\n"
+      "frame 7 tree ../up\n"
+      "frame 7 field sa/veqel FileName x\n"
+      "frame 7 field saveqel\n";
+  testing::internal::CaptureStderr();
+  kit::LoadDriveText(text, "editor");
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (int line = 8; line <= 16; line++)
+    EXPECT_NE(err.find("drive file line " + std::to_string(line) + " left out"), std::string::npos) << line;
+  ASSERT_EQ(kit::DriveStepCount(), 7);
+  const struct {
+    kit::DriveKind kind;
+    const char *window, *control, *text;
+    int row;
+  } rows[] = {
+      {kit::DRIVE_FIELD, "saveqel", "FileName", "/tmp/out dir/a b.qel", 0},
+      {kit::DRIVE_FIELD, "saveqel", "FileName", "", 0},
+      {kit::DRIVE_PRESS_CONTROL, "overwrite", "doOk", "", 0},
+      {kit::DRIVE_PRESS, "", "", "", 0},
+      {kit::DRIVE_ROW, "movie", "table", "", 3},
+      {kit::DRIVE_BROWSE, "loadqel", "", "/data/sub/s.qel", 0},
+      {kit::DRIVE_TREE, "", "", "gallery_1", 0},
+  };
+  for (int i = 0; i < 7; i++) {
+    SCOPED_TRACE(i);
+    const kit::DriveStep* d = kit::DriveStepAt(i);
+    EXPECT_EQ(d->kind, rows[i].kind);
+    EXPECT_STREQ(d->window, rows[i].window);
+    EXPECT_STREQ(d->control, rows[i].control);
+    EXPECT_STREQ(d->text, rows[i].text);
+    EXPECT_EQ(d->row, rows[i].row);
+  }
+  EXPECT_EQ(kit::DriveStepAt(3)->x, 10);
+}
+
+class KitDriveDialog : public KitTest {
+ protected:
+  TreeNode root;
+  kit::DialogWindow w;
+  kit::Browser browser;
+  kit::TextField field;
+  kit::Button ok, cancel;
+  kit::RadioButton radio;
+  kit::TableView table;
+  kit::PathControl path;
+  kit::TextView text;
+  std::vector<std::string> sent;
+
+  static void Note(void* p, kit::Control* c) { static_cast<KitDriveDialog*>(p)->sent.push_back(c->outlet); }
+  static void NoteDouble(void* p, kit::Control* c) {
+    KitDriveDialog* t = static_cast<KitDriveDialog*>(p);
+    t->sent.push_back(std::string("double ") + AsNode(t->browser.ItemAt(t->browser.clickedColumn, t->browser.clickedRow))->path);
+    (void)c;
+  }
+  void Add(kit::Control* c, const char* outlet, kit::Rect frame) {
+    kit::CopyText(c->outlet, sizeof c->outlet, outlet);
+    c->frame = frame;
+    c->target = this;
+    c->action = Note;
+    w.AddView(c);
+  }
+  void SetUp() override {
+    KitTest::SetUp();
+    SampleTree(&root);
+    kit::CopyText(w.outlet, sizeof w.outlet, "loadqel");
+    kit::CopyText(w.title, sizeof w.title, "Load");
+    w.content = {0, 0, 400, 300};
+    Add(&browser, "_browser", {10, 100, 300, 160});
+    browser.doubleAction = NoteDouble;
+    ServeTree(&browser, &root);
+    Add(&field, "FileName", {10, 70, 300, 22});
+    Add(&ok, "doLoad", {300, 10, 80, 28});
+    kit::CopyText(ok.title, sizeof ok.title, "Load");
+    Add(&cancel, "doForget", {210, 10, 80, 28});
+    Add(&radio, "light", {10, 40, 100, 20});
+    radio.state = 1;
+    table.rowCount = [](void*, const kit::TableView*) { return 5; };
+    Add(&table, "parts", {320, 100, 70, 160});
+    kit::CopyText(path.url, sizeof path.url, "/data");
+    Add(&path, "FilePath", {10, 270, 380, 22});
+    Add(&text, "Desc", {120, 40, 80, 22});
+    text.SetString("line \"one\"\ntwo");
+    w.defaultButton = &ok;
+    w.cancelButton = &cancel;
+    kit::OrderFront(&w);
+  }
+};
+
+TEST_F(KitDriveDialog, BrowsingClicksDownTheColumnsAndDoubleClicksTheLastComponent) {
+  const struct {
+    const char* path;
+    bool found;
+    int columns;
+    const char* doubled;
+  } cases[] = {
+      {"/data/sub/deep/d.qel", true, 3, "/data/sub/deep/d.qel"},
+      {"/data/a.qel", true, 1, "/data/a.qel"},
+      {"/data/sub/", true, 2, "/data/sub"},   // a folder, its trailing slash aside
+      {"/data/sub/none.qel", false, 2, nullptr},
+      {"/data/su", false, 1, nullptr},         // a prefix of a name is no component
+      {"/data/a.qel/x", false, 1, nullptr},    // below a file
+      {"/elsewhere/a.qel", false, 1, nullptr},
+      {"data/a.qel", false, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    sent.clear();
+    browser.ReloadColumn(0);
+    EXPECT_EQ(kit::DriverBrowse(&w, &browser, c.path), c.found);
+    EXPECT_EQ(browser.columnCount, c.columns);
+    if (c.doubled) {
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back(), std::string("double ") + c.doubled);
+    } else {
+      EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("double ")), 0);
+      for (const std::string& s : sent) EXPECT_NE(s.rfind("double", 0), 0u) << s;
+    }
+  }
+  // The deepest row a scrolled column holds is brought into view.
+  browser.ReloadColumn(0);
+  ASSERT_TRUE(kit::DriverBrowse(&w, &browser, "/data/r19"));
+  EXPECT_GT(browser.scrollY[0], 0);
+}
+
+TEST_F(KitDriveDialog, TheControlTreeShowsTheNewKindsAndTheBrowsersColumns) {
+  browser.ClickRow(0, 0);
+  browser.ClickRow(1, 1);
+  char tree[8192];
+  kit::ControlTree(tree, sizeof tree);
+  const std::string t = tree;
+  for (const char* line : {
+           "window loadqel \"Load\" ",
+           "  browser _browser \"\" 10 100 300 160 columns 2 selected 1 rows 1\n"
+           "    column 0 selected 0 \"sub\" \"a.qel\" \"b.qel\" \"r00\"",
+           "    column 1 selected 1 \"deep\" \"s.qel\"\n",
+           "  radio light \"\" 10 40 100 20 1\n",
+           "  table parts \"\" 320 100 70 160 -1\n",
+           "  path FilePath \"/data\" 10 270 380 22\n",
+           "  textview Desc \"line \\\"one\\\"\\ntwo\" 120 40 80 22\n",
+           "  button doLoad \"Load\" 300 10 80 28 0\n",
+       })
+    EXPECT_NE(t.find(line), std::string::npos) << line << "\n---\n" << t;
+  table.multipleSelection = true;
+  table.SelectRow(1);
+  table.ExtendSelection(3, false);
+  std::string longText(200, 'x');
+  text.SetString(longText.c_str());
+  kit::ControlTree(tree, sizeof tree);
+  EXPECT_NE(std::string(tree).find("  table parts \"\" 320 100 70 160 3 rows 1,3\n"), std::string::npos) << tree;
+  EXPECT_NE(std::string(tree).find("  textview Desc \"" + std::string(60, 'x') + "\" "), std::string::npos) << tree;
+}
+
+TEST_F(KitDriveDialog, ControlLinesActOnTheirPassThroughTheDriver) {
+  TempDir dir;
+  kit::SetCaptureFolder(dir.path.c_str());
+  kit::LoadDriveText(
+      "frame 1 field loadqel FileName /data/b.qel\n"
+      "frame 2 browse loadqel /data/sub/s.qel\n"
+      "frame 3 row loadqel parts 2\n"
+      "frame 3 tree dialog\n"
+      "frame 4 press loadqel doLoad\n"
+      "frame 5 press loadqel nothing\n"
+      "frame 5 browse nowindow /data\n"
+      "frame 5 row loadqel parts 9\n",
+      "test");
+  kit::DriveBeforePump(1, kit::MainWindow());
+  Pump();
+  EXPECT_STREQ(field.value, "/data/b.qel");
+  EXPECT_EQ(sent, std::vector<std::string>({"FileName"}));
+  kit::DriveBeforePump(2, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(sent.back(), "double /data/sub/s.qel");
+  kit::DriveBeforePump(3, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(table.selectedRow, 2);
+  FILE* f = fopen(dir.File("dialog.txt").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char written[8192] = "";
+  written[fread(written, 1, sizeof written - 1, f)] = 0;
+  fclose(f);
+  char now[8192];
+  kit::ControlTree(now, sizeof now);
+  EXPECT_STREQ(written, now);
+  EXPECT_NE(std::string(written).find("column 1 selected 1 \"deep\" \"s.qel\""), std::string::npos);
+  sent.clear();
+  kit::DriveBeforePump(4, kit::MainWindow());
+  EXPECT_TRUE(sent.empty());  // pressed through events: the pump runs it
+  Pump();
+  EXPECT_EQ(sent, std::vector<std::string>({"doLoad"}));
+  testing::internal::CaptureStderr();
+  kit::DriveBeforePump(5, kit::MainWindow());
+  Pump();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("frame 5: no such control"), std::string::npos) << err;
+  EXPECT_NE(err.find("frame 5: no such window"), std::string::npos) << err;
+  EXPECT_NE(err.find("frame 5: the control does not take it"), std::string::npos) << err;
+  EXPECT_EQ(table.selectedRow, 2);
+  // Without a capture folder a tree is reported, not written.
+  kit::SetCaptureFolder("");
+  kit::LoadDriveText("frame 1 tree none\n", "test");
+  testing::internal::CaptureStderr();
+  kit::DriveBeforePump(1, kit::MainWindow());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be written"), std::string::npos);
+  EXPECT_EQ(dir.Files().size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The interface-file loader on tests/fixtures/kit/test.ui: registered classes
 // made, outlets connected (missing ones null), actions found, awakeFromNib in
-// order; malformed files refused whole.
+// order; malformed files refused whole; radio buttons, text views, browsers'
+// and path controls' double actions, a window's default and cancel buttons.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -196,6 +197,69 @@ TEST_F(KitUIFile, ClassTableRefusesNamelessClassesAndReplacesByName) {
   EXPECT_TRUE(kit::RegisterControllerClass(again));
   EXPECT_EQ(kit::FindControllerClass("TestInfos")->awakeFromNib, nullptr);
   EXPECT_EQ(kit::FindControllerClass("Other"), nullptr);
+}
+
+TEST_F(KitUIFile, NewKindsDoubleActionsAndTheDefaultAndCancelButtons) {
+  const char* text =
+      "delegate TestDelegate\n"
+      "controller TestInfos infos\n"
+      "window \"Load\" 0 0 400 300\n"
+      "control browser _browser 10 100 380 180 \"\" pressOk\n"
+      "control path FilePath 10 280 380 20 \"/home\" pressOk\n"
+      "control radio shdedges 10 70 120 20 \"Edges\" pressOk\n"
+      "control textview comment 10 40 200 28 \"Some notes\" -\n"
+      "control button ok 300 10 80 28 \"OK\" pressOk\n"
+      "control button doForget 210 10 80 28 \"Cancel\" -\n"
+      "default ok\n"
+      "cancel doForget\n"
+      "controller TestInfos other\n"
+      "window \"Other\" 0 0 100 100\n"
+      "default missing\n";
+  char error[256];
+  kit::InterfaceFile* file = kit::LoadInterfaceText(text, (int)strlen(text), error, sizeof error);
+  ASSERT_NE(file, nullptr) << error;
+  TestInfos* infos = static_cast<TestInfos*>(kit::InterfaceController(file, "infos"));
+  kit::DialogWindow* w = kit::InterfaceWindow(file, "infos");
+  ASSERT_NE(w, nullptr);
+  auto* browser = static_cast<kit::Browser*>(kit::InterfaceControl(file, "infos", "_browser"));
+  auto* path = static_cast<kit::PathControl*>(kit::InterfaceControl(file, "infos", "FilePath"));
+  auto* radio = static_cast<kit::RadioButton*>(kit::InterfaceControl(file, "infos", "shdedges"));
+  auto* view = static_cast<kit::TextView*>(kit::InterfaceControl(file, "infos", "comment"));
+  ASSERT_TRUE(browser && path && radio && view);
+  EXPECT_EQ(browser->kind, kit::KIND_BROWSER);
+  EXPECT_EQ(path->kind, kit::KIND_PATH);
+  EXPECT_EQ(radio->kind, kit::KIND_RADIO);
+  EXPECT_EQ(view->kind, kit::KIND_TEXT_VIEW);
+  EXPECT_STREQ(path->url, "/home");
+  EXPECT_STREQ(radio->title, "Edges");
+  EXPECT_EQ(view->text, "Some notes");
+  // A browser's and a path's file action is their double action; a radio's its click.
+  EXPECT_EQ(browser->action, nullptr);
+  ASSERT_NE(browser->doubleAction, nullptr);
+  ASSERT_NE(path->doubleAction, nullptr);
+  EXPECT_EQ(path->action, nullptr);
+  ASSERT_TRUE(path->DoubleClickComponent(1));
+  radio->PerformClick();
+  EXPECT_EQ(radio->state, 0);  // only the action
+  EXPECT_EQ(infos->presses, 2);
+  EXPECT_EQ(w->defaultButton, kit::InterfaceControl(file, "infos", "ok"));
+  EXPECT_EQ(w->cancelButton, kit::InterfaceControl(file, "infos", "doForget"));
+  EXPECT_EQ(kit::InterfaceWindow(file, "other")->defaultButton, nullptr);
+  EXPECT_NE(strstr(kit::InterfaceWarnings(file), "default missing of other: no such control"), nullptr);
+  kit::FreeInterfaceFile(file);
+
+  const struct {
+    const char *text, *error;
+  } bad[] = {
+      {"delegate TestDelegate\ncontroller TestInfos infos\ndefault ok\n", "line 3: a default or cancel button outside"},
+      {"delegate TestDelegate\ncontroller TestInfos infos\nwindow \"W\" 0 0 9 9\ncancel\n", "line 4: expected"},
+      {"delegate TestDelegate\ncontroller TestInfos infos\nwindow \"W\" 0 0 9 9\ndefault a b\n", "line 4: expected"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.text);
+    EXPECT_EQ(kit::LoadInterfaceText(b.text, (int)strlen(b.text), error, sizeof error), nullptr);
+    EXPECT_EQ(strncmp(error, b.error, strlen(b.error)), 0) << error;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Windows: the strips above the view, in-view windows by level, the key window,
 // hit-testing, clicks routed through SDL events to buttons, sliders, tables,
-// menus and the toolbar, window moves and the close box, the tooltip, the title.
+// menus and the toolbar, window moves and the close box, the tooltip, the title;
+// browser clicks, double clicks, keys and scrolling, path double clicks, radio
+// buttons, text views, Return, Escape and the close box on a window's default
+// and cancel buttons.
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kit_fixture.h"
+#include "kit_tree.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/layout.h"
 
@@ -296,6 +302,339 @@ TEST_F(KitWindows, WindowCloseEventTerminatesThroughTheExitSeam) {
   kit::DriverClose(kit::MainWindow());
   Pump();
   EXPECT_EQ(ExitCalls(), 1);
+}
+
+// ---- Dialog controls through events ----
+
+class KitDialog : public KitTest {
+ protected:
+  TreeNode root;
+  kit::DialogWindow w;
+  kit::Browser browser;
+  kit::PathControl path;
+  kit::RadioButton radio;
+  kit::TextView text;
+  kit::TextField name;
+  kit::Button ok, cancel;
+  kit::TableView table;
+  std::vector<std::string> sent;  // actions in the order they ran
+
+  static void Note(void* p, kit::Control* c) {
+    KitDialog* t = static_cast<KitDialog*>(p);
+    t->sent.push_back(c->outlet);
+    if (c == &t->cancel || c == &t->ok) kit::CloseWindow(&t->w);
+  }
+  static void NoteDouble(void* p, kit::Control* c) {
+    static_cast<KitDialog*>(p)->sent.push_back(std::string("double ") + c->outlet);
+  }
+  static void Place(kit::Control* c, const char* outlet, kit::Rect frame, void* self) {
+    kit::CopyText(c->outlet, sizeof c->outlet, outlet);
+    c->frame = frame;
+    c->target = self;
+    c->action = Note;
+  }
+
+  void SetUp() override {
+    KitTest::SetUp();
+    SampleTree(&root);
+    w.content = {0, 0, 520, 400};
+    Place(&browser, "browser", {10, 150, 300, 200}, this);
+    browser.minColumnWidth = 150;
+    browser.multipleSelection = true;
+    browser.doubleAction = NoteDouble;
+    ServeTree(&browser, &root);
+    Place(&path, "path", {10, 360, 500, 22}, this);
+    path.doubleAction = NoteDouble;
+    kit::CopyText(path.url, sizeof path.url, "/data/sub/deep");
+    Place(&radio, "radio", {320, 330, 150, 20}, this);
+    Place(&text, "text", {320, 150, 190, 80}, this);
+    Place(&name, "name", {10, 110, 300, 22}, this);
+    Place(&ok, "ok", {420, 10, 80, 28}, this);
+    Place(&cancel, "cancel", {330, 10, 80, 28}, this);
+    Place(&table, "table", {320, 240, 190, 80}, this);
+    table.headerView = false;
+    table.multipleSelection = true;
+    table.rowCount = [](void*, const kit::TableView*) { return 12; };
+    for (kit::Control* c : std::initializer_list<kit::Control*>{&browser, &path, &radio, &text, &name, &ok, &cancel, &table})
+      w.AddView(c);
+    w.defaultButton = &ok;
+    w.cancelButton = &cancel;
+    kit::CenterInView(&w);
+    kit::OrderFront(&w);
+  }
+  kit::Rect In(const kit::Control* c) const { return kit::ControlRectInView(&w, c); }
+  void Click(double x, double y) {
+    kit::DriverClick(WinX(x), WinY(y), false, kit::MainWindow());
+    Pump();
+  }
+  // A row's middle, a little right of the icon.
+  void ClickRow(int column, int row, bool twice = false) {
+    const kit::Rect r = kit::BrowserRowRect(browser, In(&browser), column, row);
+    if (twice)
+      kit::DriverDoubleClick(WinX(r.x + 40), WinY(r.y + r.h / 2), kit::MainWindow());
+    else
+      kit::DriverClick(WinX(r.x + 40), WinY(r.y + r.h / 2), false, kit::MainWindow());
+    Pump();
+  }
+  // Keys of one pass, released before the next.
+  void Keys(std::initializer_list<int> keys) {
+    for (int k : keys) kit::DriverKey(k, kit::MainWindow());
+    Pump();
+    kit::ReleaseDriverKeys(kit::MainWindow());
+    Pump();
+  }
+  void Wheel(const kit::Control* c, double x, double y, double steps) {
+    kit::Event e;
+    e.type = kit::EVENT_SCROLL_WHEEL;
+    e.x = In(c).x + x;
+    e.y = In(c).y + y;
+    e.deltaY = -steps;  // towards the user
+    EXPECT_TRUE(kit::WindowsTakeEvent(e));
+  }
+};
+
+TEST_F(KitDialog, BrowserClicksSelectCtrlAndShiftExtendADoubleClickSendsTheDoubleAction) {
+  ClickRow(0, 1);  // a.qel
+  EXPECT_EQ(browser.selectedRows, std::vector<int>({1}));
+  kit::DriverKey(SDLK_LCTRL, kit::MainWindow());
+  ClickRow(0, 3);
+  kit::ReleaseDriverKeys(kit::MainWindow());
+  Pump();
+  EXPECT_EQ(browser.selectedRows, std::vector<int>({1, 3}));
+  kit::DriverKey(SDLK_LSHIFT, kit::MainWindow());
+  ClickRow(0, 5);
+  kit::ReleaseDriverKeys(kit::MainWindow());
+  Pump();
+  EXPECT_EQ(browser.selectedRows, std::vector<int>({1, 3, 4, 5}));
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "browser"), 3);
+  ClickRow(0, 0, true);  // sub, twice
+  EXPECT_EQ(sent.back(), "double browser");
+  EXPECT_EQ(browser.clickedColumn, 0);
+  EXPECT_EQ(browser.clickedRow, 0);
+  EXPECT_EQ(browser.columnCount, 2);
+  ClickRow(1, 0);  // sub/deep: a third column, scrolled to
+  EXPECT_EQ(browser.columnCount, 3);
+  EXPECT_DOUBLE_EQ(browser.scrollX, 150);
+  ClickRow(2, 0, true);  // the column shown where column 1 was
+  EXPECT_EQ(browser.clickedColumn, 2);
+  EXPECT_EQ(std::string(AsNode(browser.ItemAt(2, 0))->name), "d.qel");
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "double browser"), 2);
+  EXPECT_TRUE(w.visible);
+}
+
+TEST_F(KitDialog, BrowserKeysMoveInAndAcrossColumnsAndReturnActsAsADoubleClick) {
+  ClickRow(0, 1);
+  EXPECT_EQ(w.focus, &browser);
+  Keys({SDLK_UP});
+  EXPECT_EQ(browser.selected[0], 0);  // sub, a folder: its column opens
+  EXPECT_EQ(browser.columnCount, 2);
+  Keys({SDLK_UP});
+  EXPECT_EQ(browser.selected[0], 0);  // the top stays
+  Keys({SDLK_RIGHT});
+  EXPECT_EQ(browser.selectedColumn, 1);
+  EXPECT_EQ(browser.selected[1], 0);
+  Keys({SDLK_DOWN});
+  EXPECT_EQ(browser.selected[1], 1);  // s.qel
+  Keys({SDLK_LEFT});
+  EXPECT_EQ(browser.selectedColumn, 0);
+  EXPECT_EQ(browser.selected[0], 0);
+  Keys({SDLK_DOWN, SDLK_DOWN});
+  EXPECT_EQ(browser.selected[0], 2);
+  sent.clear();
+  Keys({SDLK_RETURN});
+  EXPECT_EQ(sent, std::vector<std::string>({"browser", "double browser"}));
+  EXPECT_TRUE(w.visible);  // not the default button
+  EXPECT_EQ(browser.clickedRow, 2);
+  Keys({SDLK_TAB});  // from the browser to the field
+  EXPECT_EQ(w.focus, &name);
+  for (const kit::Event& e : ViewEvents()) EXPECT_NE(e.type, kit::EVENT_KEY_DOWN);
+}
+
+TEST_F(KitDialog, TheWheelAndTheThumbScrollBrowserColumnsAndTables) {
+  Wheel(&browser, 30, 100, 2);
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], 2 * kit::WHEEL_STEP);
+  Wheel(&browser, 30, 100, 50);
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], browser.MaxScrollY(0));
+  Wheel(&browser, 30, 100, -50);
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], 0);
+  // The thumb dragged from the top to the track's bottom: all the way down.
+  const kit::Rect track = kit::BrowserScrollerRect(browser, In(&browser), 0);
+  kit::DriverDrag(WinX(track.x + 4), WinY(track.y + track.h - 3), WinX(track.x + 4), WinY(track.y - 50),
+                  kit::MainWindow());
+  Pump();
+  EXPECT_DOUBLE_EQ(browser.scrollY[0], browser.MaxScrollY(0));
+  EXPECT_TRUE(browser.selectedRows.empty());  // the scroller selects nothing
+  // A click on the scrolled column picks the row under it.
+  const double scrolled = browser.scrollY[0];
+  const kit::Rect r = In(&browser);
+  Click(r.x + 40, r.y + r.h - 5);
+  EXPECT_EQ(browser.selected[0], (int)(scrolled / 20));
+
+  // A table of 12 rows in 80 points.
+  Wheel(&table, 20, 40, 1);
+  EXPECT_DOUBLE_EQ(table.scroll, kit::WHEEL_STEP);
+  const kit::Rect t = In(&table);
+  Click(t.x + 20, t.y + t.h - 5);  // the top row shown
+  EXPECT_EQ(table.selectedRow, (int)(kit::WHEEL_STEP / kit::TABLE_ROW_HEIGHT));
+  Wheel(&table, 20, 40, 100);
+  EXPECT_DOUBLE_EQ(table.scroll, 12 * kit::TABLE_ROW_HEIGHT - 80);
+}
+
+TEST_F(KitDialog, TableClicksExtendWithCtrlAndShift) {
+  const kit::Rect t = In(&table);
+  auto row = [&](int i) { return t.y + t.h - kit::TABLE_ROW_HEIGHT * (i + 0.5); };
+  Click(t.x + 20, row(0));
+  kit::DriverKey(SDLK_LCTRL, kit::MainWindow());
+  Click(t.x + 20, row(2));
+  kit::ReleaseDriverKeys(kit::MainWindow());
+  Pump();
+  EXPECT_EQ(table.selectedRows, std::vector<int>({0, 2}));
+  kit::DriverKey(SDLK_LSHIFT, kit::MainWindow());
+  Click(t.x + 20, row(3));
+  kit::ReleaseDriverKeys(kit::MainWindow());
+  Pump();
+  EXPECT_EQ(table.selectedRows, std::vector<int>({0, 2, 3}));
+  Click(t.x + 20, row(1));
+  EXPECT_EQ(table.selectedRows, std::vector<int>({1}));
+  // Select all through the responder chain, to the table clicked last.
+  Keys({SDLK_LCTRL, 'a'});
+  EXPECT_EQ(table.selectedRows.size(), 12u);
+  table.multipleSelection = false;
+  table.SelectRow(4);
+  Keys({SDLK_LCTRL, 'a'});
+  EXPECT_EQ(table.selectedRows, std::vector<int>({4}));
+}
+
+TEST_F(KitDialog, APathSegmentDoubleClickedSendsItsFolderARadioClickOnlyItsAction) {
+  const kit::Rect seg = kit::PathSegmentRect(path, In(&path), 2);  // "sub"
+  ASSERT_GT(seg.w, 0);
+  kit::DriverClick(WinX(seg.x + seg.w / 2), WinY(seg.y + seg.h / 2), false, kit::MainWindow());
+  Pump();
+  EXPECT_TRUE(sent.empty());  // one click does nothing
+  kit::DriverDoubleClick(WinX(seg.x + seg.w / 2), WinY(seg.y + seg.h / 2), kit::MainWindow());
+  Pump();
+  EXPECT_EQ(sent, std::vector<std::string>({"double path"}));
+  EXPECT_STREQ(path.clickedPath, "/data/sub");
+
+  sent.clear();
+  ASSERT_TRUE(kit::DriverClickControl(&w, &radio));
+  Pump();
+  EXPECT_EQ(sent, std::vector<std::string>({"radio"}));
+  EXPECT_EQ(radio.state, 0);  // the controller sets the state
+  radio.state = 1;
+  kit::DriverClickControl(&w, &radio);
+  Pump();
+  EXPECT_EQ(radio.state, 1);
+}
+
+TEST_F(KitDialog, ATextViewTakesTypingReturnAndTabAndTheChords) {
+  const kit::Rect r = In(&text);
+  Click(r.x + 20, r.y + r.h - 8);
+  ASSERT_EQ(w.focus, &text);
+  kit::DriverText("ab", kit::MainWindow());
+  Pump();
+  Keys({SDLK_RETURN});
+  Keys({SDLK_TAB});
+  Keys({'c'});
+  EXPECT_EQ(text.text, "ab\n\tc");
+  EXPECT_TRUE(w.visible);  // Return stayed in the text
+  EXPECT_TRUE(sent.empty());
+  Keys({SDLK_LEFT, SDLK_BACKSPACE});
+  EXPECT_EQ(text.text, "ab\nc");
+  kit::DriverKey(SDLK_LCTRL, kit::MainWindow());
+  kit::DriverKey('a', kit::MainWindow());
+  Pump();
+  kit::ReleaseDriverKeys(kit::MainWindow());
+  Pump();
+  EXPECT_EQ(text.SelectionEnd() - text.SelectionStart(), 4);
+  // Many lines scroll the caret's line into view.
+  std::string lines;
+  for (int i = 0; i < 30; i++) lines += "line\n";
+  text.SetString(lines.c_str());
+  text.caret = text.anchor = (int)text.text.size();
+  Keys({'z'});
+  EXPECT_GT(text.scroll, 0);
+  // A click on the first shown line puts the caret there.
+  Click(r.x + 5, r.y + r.h - 8);
+  EXPECT_EQ(text.caret, (int)(text.scroll / kit::TEXT_LINE_HEIGHT) * 5);
+  for (const kit::Event& e : ViewEvents()) EXPECT_NE(e.type, kit::EVENT_KEY_DOWN);
+  // A window with a text view and no field gives it the keys when it opens.
+  kit::DialogWindow notes;
+  notes.content = {0, 0, 200, 120};
+  kit::TextView only;
+  only.frame = {10, 10, 180, 100};
+  notes.AddView(&only);
+  notes.defaultButton = &ok;
+  kit::OrderFront(&notes);
+  EXPECT_EQ(notes.focus, &only);
+  Keys({SDLK_RETURN});
+  EXPECT_EQ(only.text, "\n");
+  kit::CloseWindow(&notes);
+}
+
+TEST_F(KitDialog, ReturnRunsTheFieldsActionThenTheDefaultButtonEscapeTheCancelOne) {
+  Click(In(&name).x + 10, In(&name).y + 10);
+  ASSERT_EQ(w.focus, &name);
+  Keys({SDLK_RETURN});
+  EXPECT_EQ(sent, std::vector<std::string>({"name", "ok"}));
+  EXPECT_FALSE(w.visible);
+
+  for (bool focusedField : {true, false}) {
+    SCOPED_TRACE(focusedField);
+    sent.clear();
+    kit::OrderFront(&w);
+    w.focus = focusedField ? static_cast<kit::Control*>(&name) : &browser;
+    Keys({SDLK_ESCAPE});
+    EXPECT_EQ(sent, std::vector<std::string>({"cancel"}));
+    EXPECT_FALSE(w.visible);
+  }
+  // A disabled default button is not pressed; the keys stay out of the view.
+  sent.clear();
+  kit::OrderFront(&w);
+  w.focus = nullptr;
+  ok.enabled = false;
+  Keys({SDLK_RETURN});
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(w.visible);
+  // Without default and cancel buttons Return and Escape reach the view.
+  w.defaultButton = w.cancelButton = nullptr;
+  ViewEvents().clear();
+  Keys({SDLK_RETURN, SDLK_ESCAPE});
+  int down = 0;
+  for (const kit::Event& e : ViewEvents()) down += e.type == kit::EVENT_KEY_DOWN;
+  EXPECT_EQ(down, 2);
+}
+
+TEST_F(KitDialog, TheCloseBoxRunsTheCancelAction) {
+  int closes = 0;
+  w.closeContext = &closes;
+  w.windowWillClose = [](void* p, kit::DialogWindow*) { ++*static_cast<int*>(p); };
+  const kit::Rect box = kit::CloseBoxRect(&w);
+  Click(box.x + 6, box.y + 6);
+  EXPECT_EQ(sent, std::vector<std::string>({"cancel"}));
+  EXPECT_FALSE(w.visible);
+  EXPECT_EQ(closes, 0);  // the action closed it
+  // A disabled cancel button: the box closes the window as one without.
+  kit::OrderFront(&w);
+  cancel.enabled = false;
+  Click(box.x + 6, box.y + 6);
+  EXPECT_FALSE(w.visible);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(sent.size(), 1u);
+  // The driver presses them through events too.
+  sent.clear();
+  cancel.enabled = true;
+  kit::OrderFront(&w);
+  ASSERT_TRUE(kit::DriverPressDefault(&w));
+  Pump();
+  EXPECT_EQ(sent, std::vector<std::string>({"ok"}));
+  EXPECT_FALSE(kit::DriverPressCancel(&w));  // no longer shown
+  kit::OrderFront(&w);
+  ASSERT_TRUE(kit::DriverPressCancel(&w));
+  Pump();
+  EXPECT_EQ(sent.back(), "cancel");
+  w.defaultButton = nullptr;
+  EXPECT_FALSE(kit::DriverPressDefault(&w));
 }
 
 }  // namespace
