@@ -124,7 +124,7 @@ TEST_F(ProgressTest, RadioButtonsChooseOneMethod) {
               {"fullshdmap", 2, {0, 0, 1, 0}},
               {"shdedges", 0, {1, 0, 0, 0}}};
   for (const Row& r : rows) {
-    Get<kit::RadioButton>("progresscalculate", r.button)->PerformClick();
+    ASSERT_TRUE(Press("progresscalculate", r.button)) << r.button;
     EXPECT_EQ(selectedrendering, r.method) << r.button;
     EXPECT_EQ(Radios(), r.radios) << r.button;
   }
