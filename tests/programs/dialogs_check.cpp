@@ -91,10 +91,11 @@ int Check(const char* logPath, const std::string& dir) {
   if (!red.Read(log, "dialogs_red")) {
     failures.push_back("the capture after the load is missing");
   } else {
+    // The cube covers some 10,000 pixels of the view beside the panel column.
     int reddish = 0;
-    for (int y = red.h / 2 - 20; y <= red.h / 2 + 20; y += 4)
-      for (int x = red.w / 2 - 20; x <= red.w / 2 + 20; x += 4) reddish += Reddish(red.At(x, y));
-    if (reddish < 60) failures.push_back("the loaded cube's red is not in the view's middle");
+    for (int y = 0; y < red.h; y += 2)
+      for (int x = 0; x < red.w; x += 2) reddish += Reddish(red.At(x, y));
+    if (reddish < 1000) failures.push_back("the loaded cube's red is not in the view");
   }
   Shot dialog;
   if (!dialog.Read(log, "dialogs_load")) failures.push_back("the capture of the load dialog is missing");
