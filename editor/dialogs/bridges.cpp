@@ -445,14 +445,13 @@ bool OpenExportBrowser(const char* bridge, const char* outlet) {
   MainFrame = 0;
   setExtensionExport();
   SetFolders(current_path, current_path);
-  if (kit::Control* name = ControlOf(w, "FileName"))
-    if (name->kind == kit::KIND_TEXT_FIELD) static_cast<kit::TextField*>(name)->SetString("");
   snprintf(w->title, sizeof w->title, "%s", title_export_window);
   BridgeOpening o;
   o.bridge = bridge;
   o.outlet = outlet;
   o.reload = true;
   o.save = true;
+  o.fileName = "";  // emptied after the reload, which shows the folder there
   return OpenBridgeWindow(o);
 }
 
