@@ -5,6 +5,7 @@
 #include <unistd.h>  // Required for: usleep()
 
 #include "editor/commands/commands.h"
+#include "editor/dialogs/bridges.h"         // Required for: DialogWaitPass()
 #include "editor/dialogs/commandbridges.h"  // Required for: the browsers, SettingsC(), exit_settings
 #include "editor/core/undo/undo.h"      // Required for: execute_undo(), marvelous_undo(), Undo, nb_Undo
 #include "editor/state/extra_files.h"   // Required for: export_file_format, the load options, BACKsx, BACKsy
@@ -77,10 +78,8 @@ int RecentFile(int id) {
 int Settings(int) {
   exit_settings = 0;
   SettingsC();
-  while (!exit_settings) {
-    usleep(1000);
-    if (ReadEvents() < 0) break;
-  }
+  while (!exit_settings)
+    if (!DialogWaitPass()) exit_settings = -1;  // asked to quit: cancelled
   UpdateDataC();
   SaveLEVELEDITConfig();
   BACKsx = BACKsy = 0;

@@ -742,10 +742,8 @@ int LoadShader(int) { return LoadShaderFromBrowser(); }
 
 int LoadShaderFromBrowser() {
   LoadSHADERSC();
-  while (finish_loadsave == 0) {
-    usleep(1000);
-    if (ReadEvents() < 0) break;
-  }
+  while (finish_loadsave == 0)
+    if (!DialogWaitPass()) finish_loadsave = -1;  // asked to quit: cancelled
   if (finish_loadsave > 0) OpenSHADERS(filename_load);
   return COMMON_END;
 }

@@ -3,7 +3,7 @@
 
 #include <stdio.h>     // Required for: snprintf()
 #include <stdlib.h>    // Required for: free()
-#include <string.h>    // Required for: strcmp(), strncmp()
+#include <string.h>    // Required for: strcmp(), strncmp(), memset()
 #include <sys/stat.h>  // Required for: stat()
 
 #include <array>
@@ -11,9 +11,11 @@
 
 #include "editor/core/interface/toolbar.h"
 #include "editor/dialogs/controller.h"
+#include "editor/dialogs/preview.h"  // Required for: CalcFlou()
 #include "editor/dialogs/registry.h"
 #include "editor/state/queues.h"  // Required for: do_ID
 #include "foundation/globals.h"    // Required for: bundleurl
+#include "foundation/hostwindows.h"  // Required for: ViewFocusC()
 #include "image/png.h"            // Required for: READ_PNG()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
@@ -23,6 +25,10 @@
 #include "scene/savefront.h"
 
 char UPDATE_WEB_PAGE[1024] = "";
+
+void AppUpdate::awakeFromNib() {
+  if (disable) disable->state = 0;
+}
 
 void AppUpdate::doOk() { DIALOGUPDATE = 1; }
 
@@ -34,34 +40,63 @@ void AppUpdate::doWeb() {
   if (r == kit::SPAWN_NOT_FOUND) InitInfosC("The program xdg-open is not installed: the page cannot be opened.");
 }
 
-void AppUpdate::doCheck() {
+void AppUpdate::check() {
   DISABLE_WEBUPDATE_VELMORA = !DISABLE_WEBUPDATE_VELMORA;
-  if (check) check->state = DISABLE_WEBUPDATE_VELMORA ? 1 : 0;
+  if (disable) disable->state = DISABLE_WEBUPDATE_VELMORA ? 1 : 0;
+}
+
+void AppInfos::doOk() {
+  if (window) kit::CloseWindow(window);
+  ViewFocusC();
+}
+
+namespace {
+
+enum { LOAD_PREVIEW_SIZE = 512, PLACEHOLDER_SIZE = 16 };
+
+}  // namespace
+
+void AppProgressLoad::awakeFromNib() {
+  if (!Image) return;
+  unsigned char grey[PLACEHOLDER_SIZE * PLACEHOLDER_SIZE * 4];
+  memset(grey, 64, sizeof grey);
+  Image->SetImage(grey, PLACEHOLDER_SIZE, PLACEHOLDER_SIZE);
+  Image->imageScaling = 1;
 }
 
 void AppProgressLoad::set() {
-  if (!preview) return;
-  struct stat st;
-  if (!qelfname[0] || stat(qelfname, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (!Image) return;
   free(ReadPreviewQEL(qelfname));
-  // The reader's 16 x 16 grey picture stands for no preview.
-  if (!im_thumb.data || im_thumb.width < 1 || im_thumb.height < 1 || (im_thumb.width == 16 && im_thumb.height == 16))
-    return;
-  preview->imageScaling = 1;  // shown at 512 x 512
-  if (!im_thumb.grayscale) {
-    preview->SetImage(im_thumb.data, im_thumb.width, im_thumb.height);
+  unsigned char* pixels = im_thumb.data;
+  const int w = im_thumb.width, h = im_thumb.height;
+  im_thumb.data = nullptr;
+  if (!pixels || w < 1 || h < 1) {
+    free(pixels);
     return;
   }
-  // One byte a pixel: spread to four.
-  const size_t n = (size_t)im_thumb.width * (size_t)im_thumb.height;
-  unsigned char* rgba = (unsigned char*)malloc(n * 4);
-  if (!rgba) return;
-  for (size_t i = 0; i < n; i++) {
-    rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = im_thumb.data[i];
-    rgba[4 * i + 3] = 255;
+  // One byte a pixel: spread to four first.
+  if (im_thumb.grayscale) {
+    const size_t n = (size_t)w * (size_t)h;
+    unsigned char* rgba = (unsigned char*)malloc(n * 4);
+    if (!rgba) {
+      free(pixels);
+      return;
+    }
+    for (size_t i = 0; i < n; i++) {
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = pixels[i];
+      rgba[4 * i + 3] = 255;
+    }
+    free(pixels);
+    pixels = rgba;
   }
-  preview->SetImage(rgba, im_thumb.width, im_thumb.height);
-  free(rgba);
+  const size_t size = (size_t)LOAD_PREVIEW_SIZE * LOAD_PREVIEW_SIZE * 4;
+  if (unsigned char* blurred = (unsigned char*)malloc(size)) {
+    CalcFlou(pixels, w, h, blurred, LOAD_PREVIEW_SIZE, LOAD_PREVIEW_SIZE);
+    Image->SetImage(blurred, LOAD_PREVIEW_SIZE, LOAD_PREVIEW_SIZE);
+    Image->imageScaling = 1;
+    free(blurred);
+  }
+  free(pixels);
 }
 
 void TBenabledvalidation(int command) {
@@ -148,6 +183,11 @@ namespace {
 using dialogs::Connect;
 using dialogs::Register;
 
+template <class T, void (T::*M)()>
+void Call(void* t, kit::Control*) {
+  (((T*)t)->*M)();
+}
+
 bool InfosOutlet(void* p, const char* o, void* object) {
   AppInfos* c = (AppInfos*)p;
   return Connect(o, "status", &c->status, object) || Connect(o, "window", &c->window, object);
@@ -160,23 +200,21 @@ bool ProgressOutlet(void* p, const char* o, void* object) {
 bool ProgressLoadOutlet(void* p, const char* o, void* object) {
   AppProgressLoad* c = (AppProgressLoad*)p;
   return Connect(o, "status", &c->status, object) || Connect(o, "progressBar", &c->progressBar, object) ||
-         Connect(o, "preview", &c->preview, object) || Connect(o, "window", &c->window, object);
+         Connect(o, "Image", &c->Image, object) || Connect(o, "window", &c->window, object);
 }
 bool UpdateOutlet(void* p, const char* o, void* object) {
   AppUpdate* c = (AppUpdate*)p;
-  return Connect(o, "check", &c->check, object) || Connect(o, "window", &c->window, object);
+  return Connect(o, "disable", &c->disable, object) || Connect(o, "window", &c->window, object);
 }
 
-kit::ActionFunction UpdateAction(const char* name) {
-  if (!strcmp(name, "doOk:")) return [](void* t, kit::Control*) { ((AppUpdate*)t)->doOk(); };
-  if (!strcmp(name, "doWeb:")) return [](void* t, kit::Control*) { ((AppUpdate*)t)->doWeb(); };
-  if (!strcmp(name, "check:")) return [](void* t, kit::Control*) { ((AppUpdate*)t)->doCheck(); };
-  return nullptr;
-}
-kit::ActionFunction ProgressLoadAction(const char* name) {
-  if (!strcmp(name, "set")) return [](void* t, kit::Control*) { ((AppProgressLoad*)t)->set(); };
-  return nullptr;
-}
+const dialogs::NamedAction kUpdateActions[] = {{"doOk:", Call<AppUpdate, &AppUpdate::doOk>},
+                                               {"doWeb:", Call<AppUpdate, &AppUpdate::doWeb>},
+                                               {"check:", Call<AppUpdate, &AppUpdate::check>}};
+kit::ActionFunction UpdateAction(const char* name) { return dialogs::FindAction(kUpdateActions, name); }
+const dialogs::NamedAction kInfosActions[] = {{"doOk:", Call<AppInfos, &AppInfos::doOk>}};
+kit::ActionFunction InfosAction(const char* name) { return dialogs::FindAction(kInfosActions, name); }
+const dialogs::NamedAction kProgressLoadActions[] = {{"set", Call<AppProgressLoad, &AppProgressLoad::set>}};
+kit::ActionFunction ProgressLoadAction(const char* name) { return dialogs::FindAction(kProgressLoadActions, name); }
 // actionToolbar0: to actionToolbar44:, one function each (the kit's actions
 // carry no row).
 template <int Row>
@@ -215,10 +253,11 @@ void ToolbarAwake(void* t) {
 }  // namespace
 
 void RegisterDialogControllers() {
-  Register<AppUpdate>("AppUpdate", UpdateOutlet, UpdateAction);
-  Register<AppInfos>("AppInfos", InfosOutlet, nullptr);
+  Register<AppUpdate>("AppUpdate", UpdateOutlet, UpdateAction, [](void* t) { ((AppUpdate*)t)->awakeFromNib(); });
+  Register<AppInfos>("AppInfos", InfosOutlet, InfosAction);
   Register<AppProgress>("AppProgress", ProgressOutlet, nullptr);
-  Register<AppProgressLoad>("AppProgressLoad", ProgressLoadOutlet, ProgressLoadAction);
+  Register<AppProgressLoad>("AppProgressLoad", ProgressLoadOutlet, ProgressLoadAction,
+                            [](void* t) { ((AppProgressLoad*)t)->awakeFromNib(); });
   Register<AppToolbar>("AppToolbar", nullptr, ToolbarAction, ToolbarAwake, ToolbarOf);
   RegisterProgressDialogs();
   RegisterSceneDialogs();

@@ -255,10 +255,8 @@ void FolderOf(const char* path, char* out, size_t size) {
 }
 
 bool WaitForBrowser() {
-  while (finish_loadsave == 0) {
-    kit::SleepMilliseconds(1);
-    ReadEvents();
-  }
+  while (finish_loadsave == 0)
+    if (!DialogWaitPass()) finish_loadsave = -1;  // asked to quit: cancelled
   return finish_loadsave > 0;
 }
 

@@ -21,8 +21,6 @@
 #include "scene/qel.h"
 #include "script/rsscript.h"  // Required for: RSScript::rs_str_match(), RSSQuotedText()
 
-char** array_mesh_scripts = nullptr;
-int n_array_mesh_scripts = 0;
 
 namespace {
 

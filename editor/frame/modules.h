@@ -10,9 +10,9 @@ class CObject3D;
 enum { FOLDER_NAMES = 1024, FOLDER_NAME_SIZE = 1024 };
 
 // File names of the ".mesh" scripts of the bundle's Scripts folder (1024-byte
-// blocks, at most FOLDER_NAMES of them).
-extern char** array_mesh_scripts;
-extern int n_array_mesh_scripts;
+// blocks, at most FOLDER_NAMES of them): array_mesh_scripts and
+// n_array_mesh_scripts.
+#include "editor/state/extra_scripts.h"
 
 // Fills ModulesApp from the ".qel" files of "<ExecutablePath>/Modules": the name
 // is the first text between double quotes of the module's text (the file name

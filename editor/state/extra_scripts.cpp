@@ -4,3 +4,5 @@
 char* Text_script = nullptr;
 int GHOST_MANIA = 0;
 int FULLBOOL_MANIA = 0;
+char** array_mesh_scripts = nullptr;
+int n_array_mesh_scripts = 0;

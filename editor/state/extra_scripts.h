@@ -10,3 +10,8 @@ extern char* Text_script;
 extern int GHOST_MANIA;
 // The full-boolean option that the booleans read (0 or 1).
 extern int FULLBOOL_MANIA;
+
+// File names of the ".mesh" scripts of the bundle's Scripts folder (1024-byte
+// blocks), listed by the editor's start-up.
+extern char** array_mesh_scripts;
+extern int n_array_mesh_scripts;

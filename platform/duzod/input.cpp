@@ -238,6 +238,7 @@ InputBlock* PollDeviceC(int mode) {
   if ((dialogframe || MainFrame == 0) && ANIM == 0) kit::SleepMilliseconds(5);
   MyUI.WheelStep = 0;
   AppDUZODViewInput::rightPressed = false;
+  ShellNoteQuit();
   kit::Event e;
   while (kit::NextEvent(&e)) {
     OwnApplication::sendEvent(e);

@@ -462,8 +462,25 @@ void GLClean() {
 
 // ---- Events ----
 
+int ShellQuitRequested = 0;
+
+void ShellNoteQuit() {
+  SDL_PumpEvents();
+  SDL_Event events[32];
+  if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+    ShellQuitRequested = 1;
+    return;
+  }
+  SDL_Window* main = kit::MainWindow();
+  const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; i++)
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && main && events[i].window.windowID == SDL_GetWindowID(main))
+      ShellQuitRequested = 1;
+}
+
 void Poll() {
   if (MainFrame == 0 && ANIM == 0) kit::SleepMilliseconds(5);
+  ShellNoteQuit();
   kit::Event e;
   while (kit::NextEvent(&e)) {
     OwnApplication::sendEvent(e);
@@ -584,6 +601,7 @@ void AppRun() {
 }
 
 void applicationWillTerminate() {
+  ShellQuitRequested = 1;
   // Scripts still running on other threads end with the program.
   ScriptRequestStop();
   if (shellHooks.saveConfig) shellHooks.saveConfig();
@@ -628,6 +646,7 @@ void applicationDidFinishLaunching() {
     while (!DIALOGUPDATE) {
       kit::SleepMilliseconds(1);
       Poll();
+      if (ShellQuitRequested) DIALOGUPDATE = 1;
       // Closing the notice counts as its OK button.
       if (!AppDelegate->updateShown()) DIALOGUPDATE = 1;
     }

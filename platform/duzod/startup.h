@@ -129,6 +129,13 @@ void AppModalPass();
 void AppKill();
 void AppRun();
 void Poll();
+// 1 once the application has been asked to quit (a quit event or a close of
+// the main window seen while events are drained, or its will-terminate step).
+// Every wait for a dialog's answer ends then, taking the cancelled value.
+extern int ShellQuitRequested;
+// Looks for a quit or a close of the main window in SDL's queue (left there
+// for the drain) and sets ShellQuitRequested when one is pending.
+void ShellNoteQuit();
 // Focus back to the 3D view, frames resume (the editor's ViewFocusC).
 void ShellViewFocus();
 void GetWindowSizeC(int* width, int* height);

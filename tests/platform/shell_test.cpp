@@ -99,7 +99,7 @@ const char kUi[] =
     "control button ok 310 15 90 28 \"OK\" doOk:\n"
     "controller AppProgressLoad progressload\n"
     "window \"Loading\" 0 0 540 640\n"
-    "control image preview 14 110 512 512 \"\" -\n"
+    "control image Image 14 110 512 512 \"\" -\n"
     "control label status 20 60 500 30 \"\" -\n"
     "control progress progressBar 20 25 500 20 \"\" -\n";
 
@@ -836,33 +836,37 @@ TEST_F(Bridge, ProgramInterfaceFileConnectsItsControllers) {
                                      {"progress", "progressBar"},
                                      {"progressload", "status"},
                                      {"progressload", "progressBar"},
-                                     {"progressload", "preview"},
-                                     {"up", "check"}};
+                                     {"progressload", "Image"},
+                                     {"up", "disable"}};
   for (const auto& c : controls) EXPECT_NE(kit::InterfaceControl(ui, c[0], c[1]), nullptr) << c[0] << " " << c[1];
   AppUpdate* update = (AppUpdate*)kit::InterfaceController(ui, "up");
   ASSERT_NE(update, nullptr);
   EXPECT_NE(update->window, nullptr);
-  EXPECT_NE(update->check, nullptr);
+  EXPECT_NE(update->disable, nullptr);
   kit::FreeInterfaceFile(ui);
 }
 
-// The loading window shows the scene's preview; a scene without one (or no
-// scene) leaves the picture empty.
+// The loading window shows the scene's thumbnail blurred into 512 x 512; a
+// scene without one (or no scene) shows the flat grey placeholder blurred.
 TEST_F(Bridge, LoadingWindowShowsThePreview) {
-  kit::ImageView* preview = static_cast<kit::ImageView*>(kit::InterfaceControl(file, "progressload", "preview"));
+  kit::ImageView* preview = static_cast<kit::ImageView*>(kit::InterfaceControl(file, "progressload", "Image"));
   ASSERT_NE(preview, nullptr);
+  auto near = [](const unsigned char* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 1 && std::abs(p[1] - g) <= 1 && std::abs(p[2] - b) <= 1 && p[3] == 255;
+  };
   InitProgressBarLoadC("/no/such/scene.qel");
-  EXPECT_EQ(preview->pixels, nullptr);
+  ASSERT_NE(preview->pixels, nullptr);
+  EXPECT_EQ(preview->width, 512);
+  EXPECT_EQ(preview->height, 512);
+  EXPECT_TRUE(near(preview->pixels + (256 * 512 + 256) * 4, 64, 64, 64));
   BridgeCloseProgressBarC();
   // tests/fixtures/shell/make_preview_scene.py: 40 x 30, red left, blue right.
   InitProgressBarLoadC(FixturePath("shell/preview.qel").c_str());
   ASSERT_NE(preview->pixels, nullptr);
-  EXPECT_EQ(preview->width, 40);
-  EXPECT_EQ(preview->height, 30);
-  const unsigned char* left = preview->pixels + (10 * 40 + 5) * 4;
-  const unsigned char* right = preview->pixels + (10 * 40 + 35) * 4;
-  EXPECT_EQ(std::vector<int>(left, left + 3), std::vector<int>({200, 30, 30}));
-  EXPECT_EQ(std::vector<int>(right, right + 3), std::vector<int>({30, 30, 200}));
+  EXPECT_EQ(preview->width, 512);
+  EXPECT_EQ(preview->height, 512);
+  EXPECT_TRUE(near(preview->pixels + (256 * 512 + 64) * 4, 200, 30, 30));
+  EXPECT_TRUE(near(preview->pixels + (256 * 512 + 448) * 4, 30, 30, 200));
   EXPECT_EQ(preview->imageScaling, 1);
   BridgeCloseProgressBarC();
 }
