@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
+#include "editor/dialogs/bridges.h"    // Required for: GenerateMovieC(), SaveVideoC()
 #include "editor/state/capture.h"      // Required for: export_as_sequence
 #include "editor/state/extra_files.h"  // Required for: export_file_format
 #include "editor/state/folders.h"      // Required for: current_path_textures
@@ -24,7 +25,7 @@
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "image/png.h"               // Required for: QUICKSAVE_PNG()
-#include "platform/duzod/startup.h"  // Required for: MainFrame
+#include "platform/duzod/startup.h"  // Required for: MainFrame, ShellViewFocus()
 #include "platform/kit/drive.h"      // Required for: DriverBrowse(), DriverPressDefault()
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
@@ -118,6 +119,7 @@ class MovieTest : public DialogTest {
     POK_INFO_Text[0] = 0;
   }
   void TearDown() override {
+    ViewFocusCHook = nullptr;
     AnimMovie.Free();
     snprintf(ExecutablePath, sizeof ExecutablePath, "%s", savedData);
     export_as_sequence = 0;
@@ -532,6 +534,40 @@ TEST_F(MovieTest, DriverBrowsesThenReturnSavesAndEscapeCancels) {
   EXPECT_TRUE(Closed("movie"));
   EXPECT_STREQ(current_path, folder.c_str());
   EXPECT_FALSE(Exists(Movies()));
+}
+
+TEST_F(MovieTest, BridgesOpenTheDialogsOverTheirStartFolders) {
+  const std::string pics = Folder("pics"), films = Folder("films"), other = Folder("other");
+  WritePicture(pics + "/a.png", 4, 4, 1, 2, 3);
+  WriteBytes(pics + "/notes.txt", "x");
+  WriteBytes(films + "/a.movie", "MOVIE");
+  WriteBytes(other + "/b.movie", "MOVIE");
+
+  // The shell's focus step, which gives the frames back.
+  ViewFocusCHook = ShellViewFocus;
+  kit::CopyText(current_path, sizeof current_path, pics.c_str());
+  GenerateMovieC();
+  EXPECT_EQ(MainFrame, 0);
+  EXPECT_TRUE(Window("movie")->visible);
+  EXPECT_GE(Row("movie", "a.png"), 0);
+  EXPECT_EQ(Row("movie", "notes.txt"), -1);
+  Get<kit::TextField>("movie", "FileMovie")->SetString("bridged");
+  ASSERT_TRUE(Press("movie", "doOk"));
+  EXPECT_EQ(MainFrame, 1);
+  EXPECT_EQ(ReadBytes(Movies() + "/bridged.movie").size(), 9u);
+
+  // The video dialog sends no reload: its second opening shows the first folder.
+  kit::CopyText(current_path_textures, sizeof current_path_textures, films.c_str());
+  SaveVideoC();
+  EXPECT_EQ(MainFrame, 0);
+  EXPECT_GE(Row("video", "a.movie"), 0);
+  ASSERT_TRUE(Press("video", "doForget"));
+  EXPECT_EQ(MainFrame, 1);
+  kit::CopyText(current_path_textures, sizeof current_path_textures, other.c_str());
+  SaveVideoC();
+  EXPECT_GE(Row("video", "a.movie"), 0);
+  EXPECT_EQ(Row("video", "b.movie"), -1);
+  ViewFocusCHook = nullptr;
 }
 
 // ---- The windows ----
