@@ -207,8 +207,7 @@ void FileBrowsing::reload() {
 
 void FileBrowsing::Cancel() {
   if (folder) kit::CopyText(folder, VELMORA_PATH_SIZE, tmp_current_path);
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
+  dialogs::CloseDialog(window);
 }
 
 std::vector<std::string> FileBrowsing::SelectedPaths() {

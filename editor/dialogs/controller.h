@@ -4,7 +4,9 @@
 
 #include <string.h>  // Required for: strcmp()
 
+#include "foundation/hostwindows.h"  // Required for: ViewFocusC()
 #include "platform/kit/uifile.h"
+#include "platform/kit/window.h"  // Required for: CloseWindow()
 
 namespace dialogs {
 
@@ -50,6 +52,12 @@ void Register(const char* name, bool (*outlet)(void*, const char*, void*), kit::
   c.awakeFromNib = awake;
   c.toolbar = toolbar;
   kit::RegisterControllerClass(c);
+}
+
+// How every dialog ends: its window closes and the frames resume.
+inline void CloseDialog(kit::DialogWindow* window) {
+  if (window) kit::CloseWindow(window);
+  ViewFocusC();
 }
 
 }  // namespace dialogs

@@ -15,7 +15,6 @@
 #include "editor/dialogs/registry.h"
 #include "editor/state/queues.h"  // Required for: do_ID
 #include "foundation/globals.h"    // Required for: bundleurl
-#include "foundation/hostwindows.h"  // Required for: ViewFocusC()
 #include "image/png.h"            // Required for: READ_PNG()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
@@ -46,8 +45,7 @@ void AppUpdate::check() {
 }
 
 void AppInfos::doOk() {
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
+  dialogs::CloseDialog(window);
 }
 
 namespace {

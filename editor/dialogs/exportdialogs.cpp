@@ -56,14 +56,12 @@ void ExportBrowser::doSave() {
   snprintf(command_str, sizeof command_str, "%s", text);
   struct stat st;
   if (stat(command_str, &st) == 0) {
-    kit::CloseWindow(browsing.window);
-    ViewFocusC();
+    dialogs::CloseDialog(browsing.window);
     OverwriteExportC();
     return;
   }
   command_act = ACT_EXPORT;
-  kit::CloseWindow(browsing.window);
-  ViewFocusC();
+  dialogs::CloseDialog(browsing.window);
 }
 
 void ExportBrowser::doForget() { browsing.Cancel(); }

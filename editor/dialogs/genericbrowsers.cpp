@@ -25,8 +25,7 @@ void AppLoad::_pathControlDoubleClick() { browsing.PathControlDoubleClick(); }
 void AppLoad::reload() { browsing.reload(); }
 
 void AppLoad::doLoad() {
-  kit::CloseWindow(browsing.window);
-  ViewFocusC();
+  dialogs::CloseDialog(browsing.window);
   // A folder double-clicked alone chose no file: nothing to hand over.
   finish_loadsave = !browsing.FileDoubleClicked.empty() && filename_load[0] ? 1 : -1;
 }
@@ -82,13 +81,11 @@ void AppSave::doSave() {
     while (overwrite_result == 0 && DialogWaitPass()) {
     }
     saving_ = false;
-    kit::CloseWindow(browsing.window);
-    ViewFocusC();
+    dialogs::CloseDialog(browsing.window);
     finish_loadsave = overwrite_result > 0 ? 1 : -1;
     return;
   }
-  kit::CloseWindow(browsing.window);
-  ViewFocusC();
+  dialogs::CloseDialog(browsing.window);
   finish_loadsave = 1;
 }
 

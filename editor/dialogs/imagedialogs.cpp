@@ -179,15 +179,13 @@ void AppLoadImg::doLoad() {
     LOADIMGLINK = -1;
     KeepPictureFolder(path.c_str());
   }
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
+  dialogs::CloseDialog(window);
 }
 
 void AppLoadImg::doForget() {
   LOADIMGLINK = 0;
   kit::CopyText(current_path_textures, sizeof current_path_textures, tmp_current_path);
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
+  dialogs::CloseDialog(window);
 }
 
 // ---- Registration ----

@@ -21,16 +21,8 @@ namespace {
 int PartRows(void*, const kit::TableView*) { return getNumberSub(); }
 const char* PartText(void*, const kit::TableView*, int row) { return getSubStringAt(row); }
 
-// The table shows the import list again; a selection past its end goes.
 void ReloadTable(kit::TableView* table) {
-  if (!table) return;
-  table->reloads++;
-  const int n = table->NumberOfRows();
-  std::vector<int> kept;
-  for (int r : table->selectedRows)
-    if (r < n) kept.push_back(r);
-  table->selectedRows = kept;
-  if (table->selectedRow >= n) table->selectedRow = -1;
+  if (table) table->ReloadData();
 }
 
 void SetUpTable(kit::TableView* table) {
@@ -94,8 +86,7 @@ void AppImport::doLoad() {
     ImportSubClassFile(filename_import);
     FolderOfImport(filename_import, current_path, sizeof current_path);
   }
-  kit::CloseWindow(browsing.window);
-  ViewFocusC();
+  dialogs::CloseDialog(browsing.window);
 }
 
 void AppImport::doForget() { browsing.Cancel(); }
@@ -116,8 +107,7 @@ void AppImportBank::doLoad() {
     IMPORT_MERGEALL = 1;
     ImportBankSubClassFile(filename_import);
   }
-  kit::CloseWindow(browsing.window);
-  ViewFocusC();
+  dialogs::CloseDialog(browsing.window);
 }
 
 void AppImportBank::doForget() { browsing.Cancel(); }
@@ -141,8 +131,7 @@ void AppImportObjs::doOk() {
     ImportSubClassFile(filename_import);
   }
   snprintf(current_path, sizeof current_path, "%s", tmp_current_path);
-  kit::CloseWindow(browsing.window);
-  ViewFocusC();
+  dialogs::CloseDialog(browsing.window);
 }
 
 void AppImportObjs::doForget() { browsing.Cancel(); }

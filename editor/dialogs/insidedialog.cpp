@@ -15,16 +15,8 @@ namespace {
 int StoredRows(void*, const kit::TableView*) { return InsideQELRows(); }
 const char* StoredText(void*, const kit::TableView*, int row) { return InsideQELRowText(row); }
 
-// The table shows the stored files again; a selection past its end goes.
 void ReloadTable(kit::TableView* table) {
-  if (!table) return;
-  table->reloads++;
-  const int n = table->NumberOfRows();
-  std::vector<int> kept;
-  for (int r : table->selectedRows)
-    if (r < n) kept.push_back(r);
-  table->selectedRows = kept;
-  if (table->selectedRow >= n) table->selectedRow = -1;
+  if (table) table->ReloadData();
 }
 
 std::vector<int> SelectedRows(const kit::TableView* table) {

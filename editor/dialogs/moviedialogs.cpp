@@ -16,7 +16,7 @@
 #include "editor/state/capture.h"      // Required for: export_as_sequence
 #include "editor/state/extra_files.h"  // Required for: export_file_format
 #include "foundation/globals.h"        // Required for: ExecutablePath, current_path, command_act, command_str
-#include "foundation/hostwindows.h"    // Required for: POK_INFO(), ViewFocusC()
+#include "foundation/hostwindows.h"    // Required for: POK_INFO()
 #include "image/imagedata.h"           // Required for: IMAGE_DATAS, CFileReplace
 #include "image/jpeg2000.h"            // Required for: WRITE_JPEG2000()
 #include "platform/kit/window.h"       // Required for: CloseWindow()
@@ -175,15 +175,7 @@ void MovieFileStep(void* owner, const char*) { ((AppMovie*)owner)->reloadTable()
 }  // namespace
 
 void AppMovie::reloadTable() {
-  if (!table) return;
-  // Rows may have gone: a selection past them is dropped.
-  const int rows = AnimMovie.Count();
-  std::vector<int> kept;
-  for (int r : table->selectedRows)
-    if (r >= 0 && r < rows) kept.push_back(r);
-  table->selectedRows = kept;
-  if (table->selectedRow >= rows) table->selectedRow = -1;
-  table->reloads++;
+  if (table) table->ReloadData();
 }
 
 void AppMovie::awakeFromNib() {
@@ -281,8 +273,7 @@ void AppVideo::doSave() {
   CopyWhole(command_str, sizeof command_str, target);
   command_act = DEFERRED_EXPORT;
   export_file_format = EXPORT_MOVIE;
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
+  dialogs::CloseDialog(window);
 }
 
 void AppVideo::doForget() { browsing.Cancel(); }

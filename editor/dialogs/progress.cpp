@@ -12,7 +12,6 @@
 #include "editor/state/extra_scripts.h"     // Required for: array_mesh_scripts, n_array_mesh_scripts
 #include "editor/state/lightcalculation.h"  // Required for: InitThreadProcessing(), EXITTH
 #include "foundation/globals.h"             // Required for: command_act
-#include "foundation/hostwindows.h"         // Required for: ViewFocusC()
 #include "platform/duzod/startup.h"         // Required for: MainFrame, Poll()
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
@@ -28,17 +27,8 @@ namespace {
 const char kVersion[] = "Velmora 3.12.89.2023.Fern hollow";
 const char kBackEnd[] = "Duzod";
 
-void Close(kit::DialogWindow* window) {
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
-}
-
 void ResetBar(kit::ProgressIndicator* bar) {
-  if (!bar) return;
-  bar->indeterminate = false;
-  bar->minValue = 0;
-  bar->maxValue = 100;
-  bar->value = 0;
+  if (bar) bar->Reset();
 }
 
 AppProgressCalculate* Calculation() {
@@ -94,7 +84,7 @@ void AppProgressCalculate::doForget() {
     return;
   }
   processing_world_illumination = 0;
-  Close(window);
+  dialogs::CloseDialog(window);
 }
 
 void AppProgressCalculate::checkShdEdges() {
@@ -152,7 +142,7 @@ void AppAbout::awakeFromNib() {
   if (nfo) nfo->SetString(kBackEnd);
   if (version) version->SetString(kVersion);
 }
-void AppAbout::doOk() { Close(window); }
+void AppAbout::doOk() { dialogs::CloseDialog(window); }
 
 void AppDebug::awakeFromNib() {
   if (nfo) nfo->SetString("");
@@ -160,7 +150,7 @@ void AppDebug::awakeFromNib() {
 void AppDebug::setText(const char* text) {
   if (nfo) nfo->SetString(text ? text : "");
 }
-void AppDebug::doOk() { Close(window); }
+void AppDebug::doOk() { dialogs::CloseDialog(window); }
 
 int AppList::numberOfRowsInTableView() const {
   return array_mesh_scripts && n_array_mesh_scripts > 0 ? n_array_mesh_scripts : 0;
@@ -183,34 +173,29 @@ void AppList::set() {
     return ((const AppList*)source)->tableViewRow(row);
   };
   table->columns = 1;
-  table->reloads++;
-  // A selection past the new rows goes.
-  if (table->selectedRow >= numberOfRowsInTableView()) {
-    table->selectedRow = -1;
-    table->selectedRows.clear();
-  }
+  table->ReloadData();
 }
 
 void AppList::doOk() {
   const int row = table ? table->selectedRow : -1;
   if (const char* name = tableViewRow(row)) LoadMeshScripts(name);
-  Close(window);
+  dialogs::CloseDialog(window);
 }
-void AppList::doForget() { Close(window); }
+void AppList::doForget() { dialogs::CloseDialog(window); }
 
 void AppOverwrite::doOk() {
   command_act = overwrite_param;
-  Close(window);
+  dialogs::CloseDialog(window);
 }
-void AppOverwrite::doForget() { Close(window); }
+void AppOverwrite::doForget() { dialogs::CloseDialog(window); }
 
 void AppOverwriteSave::doOk() {
   overwrite_result = 1;
-  Close(window);
+  dialogs::CloseDialog(window);
 }
 void AppOverwriteSave::doForget() {
   overwrite_result = -1;
-  Close(window);
+  dialogs::CloseDialog(window);
 }
 
 // ---- Registration ----

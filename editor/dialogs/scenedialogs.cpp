@@ -16,7 +16,7 @@
 #include "editor/state/hooks_tabs.h"    // Required for: TabsSetPanelItem()
 #include "editor/state/modes.h"         // Required for: BRUSH_MANIA
 #include "foundation/globals.h"         // Required for: command_act, command_str, current_path
-#include "foundation/hostwindows.h"     // Required for: ViewFocusC(), POK_INFO()
+#include "foundation/hostwindows.h"     // Required for: POK_INFO()
 #include "foundation/text.h"            // Required for: fexist()
 #include "platform/duzod/bridge.h"      // Required for: loadqel_fname2, SetLoadURLC()
 #include "platform/duzod/delegate.h"
@@ -30,11 +30,6 @@
 namespace {
 
 enum { TEXTURES_DOWN = 0x40000 };
-
-void Close(kit::DialogWindow* window) {
-  if (window) kit::CloseWindow(window);
-  ViewFocusC();
-}
 
 void SetSwitch(kit::Button* button, int on) {
   if (button) button->state = on ? 1 : 0;
@@ -142,7 +137,7 @@ void AppLoadQEL::doLoad() {
     kit::CopyText(command_str, sizeof command_str, path.c_str());
     command_act = 41;
   }
-  Close(window);
+  dialogs::CloseDialog(window);
 }
 
 void AppLoadQEL::doForget() { browsing.Cancel(); }
@@ -222,12 +217,12 @@ bool AppSaveQEL::takeNames() {
 
 void AppSaveQEL::save() {
   if (fexist(command_str)) {
-    Close(window);
+    dialogs::CloseDialog(window);
     OverwriteC();
     return;
   }
   command_act = 46;
-  Close(window);
+  dialogs::CloseDialog(window);
 }
 
 void AppSaveQEL::doSave() {
@@ -265,10 +260,10 @@ void AppNewQEL::doOk() {
   MINIPLAY = 0;
   TabsSetPanelItem("Bones Edit", 64, 0);
   command_act = 42;
-  Close(window);
+  dialogs::CloseDialog(window);
 }
 
-void AppNewQEL::doForget() { Close(window); }
+void AppNewQEL::doForget() { dialogs::CloseDialog(window); }
 
 // ---- Registration ----
 

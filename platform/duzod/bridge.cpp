@@ -89,11 +89,7 @@ void SetBar(kit::ProgressIndicator* bar, int percent) {
 
 // A determinate bar from 0 to 100, empty.
 void ResetBar(kit::ProgressIndicator* bar) {
-  if (!bar) return;
-  bar->indeterminate = false;
-  bar->minValue = 0;
-  bar->maxValue = 100;
-  bar->value = 0;
+  if (bar) bar->Reset();
 }
 
 bool AnyKeyDown() {

@@ -59,6 +59,13 @@ double ProgressIndicator::Fraction() const {
   return f < 0 ? 0 : f > 1 ? 1 : f;
 }
 
+void ProgressIndicator::Reset() {
+  indeterminate = false;
+  minValue = 0;
+  maxValue = 100;
+  value = 0;
+}
+
 int TableView::NumberOfRows() const {
   if (!rowCount) return 0;
   const int n = rowCount(dataSource, this);
@@ -123,6 +130,16 @@ void TableView::ScrollBy(double points) {
   const double m = MaxScroll();
   if (scroll > m) scroll = m;
   if (scroll < 0) scroll = 0;
+}
+
+void TableView::ReloadData() {
+  reloads++;
+  const int n = NumberOfRows();
+  std::vector<int> kept;
+  for (int r : selectedRows)
+    if (r >= 0 && r < n) kept.push_back(r);
+  selectedRows = kept;
+  if (selectedRow >= n) selectedRow = -1;
 }
 
 bool TableView::IsRowSelected(int row) const {

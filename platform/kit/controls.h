@@ -129,6 +129,8 @@ struct ProgressIndicator : Control {
   ProgressIndicator() { kind = KIND_PROGRESS; }
   // The filled fraction, 0 to 1 (0 for an empty range).
   double Fraction() const;
+  // Determinate, from 0 to 100, empty.
+  void Reset();
 };
 
 struct Box : Control {
@@ -184,6 +186,8 @@ struct TableView : Control {
   bool ExtendSelection(int row, bool range);
   // Every row, with multipleSelection; false without.
   bool SelectAll();
+  // The rows are asked for again; a selection past the new last row goes.
+  void ReloadData();
   bool IsRowSelected(int row) const;
 };
 

@@ -30,7 +30,7 @@
 #include "platform/kit/screen.h"
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
-#include "scene/qel.h"
+#include "scene_files.h"
 
 namespace {
 
@@ -69,33 +69,6 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<unsigned 
   FILE* f = fopen(path.c_str(), "rb");
   if (f) fclose(f);
   return f != nullptr;
-}
-
-// A scene file with a solid thumbnail of w x h pixels, or none.
-bool WriteScene(const std::string& path, int w, int h, const unsigned char* rgb) {
-  QEL* writer = new QEL;
-  writer->Renderer = nullptr;
-  std::vector<unsigned char> block;
-  if (rgb) {
-    std::vector<unsigned char> pixels((size_t)w * h * 4, 255);
-    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = rgb[0], pixels[i + 1] = rgb[1], pixels[i + 2] = rgb[2];
-    IMAGE_DATAS im = {};
-    im.data = pixels.data();
-    im.width = w;
-    im.height = h;
-    block.resize((size_t)PngBlockCapacity(w, h, 3));
-    int length = 0;
-    COMPRESS_PNG(&im, 0, (char*)block.data(), (int)block.size(), &length);
-    if (length <= 0) return false;
-    block.resize((size_t)length);
-  }
-  writer->Thumbnail.Data = block.empty() ? nullptr : block.data();
-  writer->Thumbnail.Size = (int)block.size();
-  const bool ok = writer->Save(path.c_str(), false, 0, false, 0);
-  writer->Thumbnail.Data = nullptr;
-  writer->Thumbnail.Size = 0;
-  delete writer;
-  return ok;
 }
 
 class Gallery : public ::testing::Test {
@@ -175,7 +148,7 @@ class Gallery : public ::testing::Test {
     const unsigned char red[3] = {200, 40, 40};
     std::vector<unsigned char> clear(64 * 64 * 4, 0), opaque(64 * 48 * 4, 255);
     return system(("mkdir -p '" + dir + "/sub' '" + artifacts + "' && touch '" + dir + "/.hidden'").c_str()) == 0 &&
-           WriteScene(dir + "/a.qel", 256, 256, red) && WriteScene(dir + "/b.qel", 0, 0, nullptr) &&
+           WriteThumbnailScene(dir + "/a.qel", 256, 256, red) && WriteThumbnailScene(dir + "/b.qel", 0, 0, nullptr) &&
            WritePng(dir + "/img9.png", 64, 64, clear) && WritePng(dir + "/img10.png", 64, 48, opaque);
   }
   void SetUp() override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
+#include "scene_files.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/imagedialogs.h"
@@ -110,30 +111,6 @@ TEST(CalcFlou, RefusedSizesLeaveTheTarget) {
 
 namespace {
 
-// A scene file with a thumbnail of w x h pixels of one colour, or none.
-bool WriteScene(const std::string& path, int w, int h, const unsigned char* rgb) {
-  static QEL* writer = new QEL;
-  std::vector<unsigned char> block;
-  if (rgb) {
-    std::vector<unsigned char> pixels = Solid(w, h, rgb[0], rgb[1], rgb[2]);
-    IMAGE_DATAS im = {};
-    im.data = pixels.data();
-    im.width = w;
-    im.height = h;
-    block.resize((size_t)PngBlockCapacity(w, h, 3));
-    int length = 0;
-    COMPRESS_PNG(&im, 0, (char*)block.data(), (int)block.size(), &length);
-    if (length <= 0) return false;
-    block.resize((size_t)length);
-  }
-  writer->Thumbnail.Data = block.empty() ? nullptr : block.data();
-  writer->Thumbnail.Size = (int)block.size();
-  const bool ok = writer->Save(path.c_str(), false, 0, false, 0);
-  writer->Thumbnail.Data = nullptr;
-  writer->Thumbnail.Size = 0;
-  return ok;
-}
-
 bool WriteFile(const std::string& path, const char* bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
@@ -152,8 +129,8 @@ class SceneDialogs : public DialogTest {
     dir = Folder("scenes");
     ASSERT_FALSE(dir.empty());
     const unsigned char red[3] = {200, 40, 40};
-    ASSERT_TRUE(WriteScene(dir + "/a.qel", 350, 196, red));
-    ASSERT_TRUE(WriteScene(dir + "/b.qel", 0, 0, nullptr));
+    ASSERT_TRUE(WriteThumbnailScene(dir + "/a.qel", 350, 196, red));
+    ASSERT_TRUE(WriteThumbnailScene(dir + "/b.qel", 0, 0, nullptr));
     ASSERT_TRUE(WriteFile(dir + "/img9.png", "x"));
     ASSERT_TRUE(WriteFile(dir + "/img10.png", "x"));
     ASSERT_TRUE(WriteFile(dir + "/.hidden", "x"));
