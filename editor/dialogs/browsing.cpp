@@ -1,6 +1,8 @@
 // The browsing dialogs' shared browser.
 #include "editor/dialogs/browsing.h"
 
+#include <sys/stat.h>  // Required for: stat()
+
 #include <string.h>  // Required for: strlen(), memset()
 
 #include "editor/dialogs/controller.h"
@@ -90,6 +92,18 @@ void ScaleBrowserIcon(const unsigned char* rgba, int width, int height, unsigned
   ScaleIcon(rgba, width, height, out);
 }
 
+std::string FolderOfPath(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t cut = p.find_last_of("/\\");
+  return cut != std::string::npos && cut > 0 ? p.substr(0, cut) : p;
+}
+
+std::string FileBrowsing::ChosenFile() const {
+  struct stat st;
+  if (FileDoubleClicked.empty() || (stat(FileDoubleClicked.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return "";
+  return FileDoubleClicked;
+}
+
 bool PathFitsCommand(const char* path) {
   if (path && strlen(path) < sizeof command_str) return true;
   POK_INFO("Problem accessing file.");
@@ -172,10 +186,7 @@ void FileBrowsing::BrowserDoubleClickS() {
     if (FileName) FileName->SetString(path.c_str());
     return;
   }
-  // The file's folder; a separator at the first byte is kept.
-  const size_t cut = path.find_last_of("/\\");
-  const std::string dir = cut != std::string::npos && cut > 0 ? path.substr(0, cut) : path;
-  kit::CopyText(current_path, sizeof current_path, dir.c_str());
+  kit::CopyText(current_path, sizeof current_path, FolderOfPath(path.c_str()).c_str());
   bool match = expected.empty();
   const std::string ext = getExt(path.c_str());
   for (size_t i = 0; i < expected.size() && !match; i++) match = NSS_UPCASE(expected[i].c_str()) == ext;

@@ -65,11 +65,17 @@ class FileBrowsing {
   // The path of the selected rows of the selected column (the several-file
   // import and the movie list).
   std::vector<std::string> SelectedPaths();
+  // The last double-clicked path when it names a file, empty when none or a
+  // folder (a folder is browsed into, never chosen).
+  std::string ChosenFile() const;
 };
 
 // False, with "Problem accessing file." shown, when a chosen path (null
 // included) does not fit command_str with its terminator.
 bool PathFitsCommand(const char* path);
+// The folder of a path: cut at its last "/" or "\", a separator at the first
+// byte kept (a path with no other separator stays whole).
+std::string FolderOfPath(const char* path);
 
 // The browser's 16 x 16 RGBA picture of an icon, scaled once from
 // BrowserIcons; null when that picture is missing.

@@ -77,10 +77,14 @@ void AppSave::doSave() {
     saving_ = true;
     overwrite_result = 0;
     OverwriteSaveC();
-    // A quit ends the wait unconfirmed.
-    while (overwrite_result == 0 && DialogWaitPass()) {
+    // A quit, or the question's window gone without an answer, ends the wait
+    // unconfirmed.
+    kit::DialogWindow* question = BridgeWindow("overwritesave");
+    while (overwrite_result == 0 && question && question->visible && DialogWaitPass()) {
     }
     saving_ = false;
+    // Cancelled in the meantime, the browser stays cancelled.
+    if (finish_loadsave < 0) return;
     dialogs::CloseDialog(browsing.window);
     finish_loadsave = overwrite_result > 0 ? 1 : -1;
     return;

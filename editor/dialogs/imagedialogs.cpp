@@ -28,14 +28,6 @@ namespace {
 
 enum { PREVIEW_SIDE = 512 };
 
-// The PNG reader's answer for a refused file: 16 x 16, every byte 0.
-bool RefusedPng(const char* path, const IMAGE_DATAS& im) {
-  if (!FileExtension(path, "PNG") || im.width != 16 || im.height != 16 || im.grayscale) return false;
-  for (int i = 0; i < 16 * 16 * 4; i++)
-    if (im.data[i]) return false;
-  return true;
-}
-
 // current_path_textures = the path cut at its last "/" or "\"; at the first
 // byte that leaves it empty.
 void KeepPictureFolder(const char* path) {
@@ -60,7 +52,7 @@ void CloseTextureBrowser(kit::DialogWindow* window) {
 // The chosen file of a texture or raw browser, null when none (or one that
 // does not fit command_str, refused with the message).
 const char* ChosenFile(const FileBrowsing& browsing) {
-  const std::string& path = browsing.FileDoubleClicked;
+  const std::string path = browsing.ChosenFile();
   if (path.empty() || !PathFitsCommand(path.c_str())) return nullptr;
   kit::CopyText(command_str, sizeof command_str, path.c_str());
   return command_str;
@@ -95,7 +87,7 @@ void ImagePreviewBrowser::preview(const char* path, bool greyPreview) {
   char name[VELMORA_PATH_SIZE];
   kit::CopyText(name, sizeof name, path);
   ImageFree(&loadtexim);
-  const bool decoded = READ_IMAGESTRICT(name, &loadtexim, 0) == 1 && loadtexim.data && !RefusedPng(name, loadtexim);
+  const bool decoded = READ_IMAGESTRICT(name, &loadtexim, 0) == 1 && loadtexim.data && !RefusedPng(name, &loadtexim);
   const int width = loadtexim.width, height = loadtexim.height;
   if (!decoded || !ALPHARESAMPLEIMG(&loadtexim)) {
     ImageFree(&loadtexim);
@@ -171,8 +163,8 @@ void AppLoadRAW::doForget() {
 // ---- Picture picker ----
 
 void AppLoadImg::doLoad() {
-  const std::string& path = browsing.FileDoubleClicked;
-  // Closed without a usable path, the waiting caller gets the cancel.
+  const std::string path = browsing.ChosenFile();
+  // Closed without a usable path (none, or a folder), the waiting caller gets the cancel.
   LOADIMGLINK = 0;
   if (!path.empty() && PathFitsCommand(path.c_str())) {
     kit::CopyText(command_str, sizeof command_str, path.c_str());

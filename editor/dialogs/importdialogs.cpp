@@ -54,14 +54,6 @@ void SelectAllRows(kit::TableView* table) {
 // Something to import: a path double-clicked and a model file read.
 bool HasModel(const FileBrowsing& b) { return !b.FileDoubleClicked.empty() && filename_import[0]; }
 
-// The folder of a path; a separator only at its first byte is not cut.
-void FolderOfImport(const char* path, char* out, size_t size) {
-  snprintf(out, size, "%s", path);
-  char* cut = nullptr;
-  for (char* p = out; *p; p++)
-    if (*p == '/' || *p == '\\') cut = p;
-  if (cut && cut != out) *cut = 0;
-}
 
 }  // namespace
 
@@ -84,7 +76,7 @@ void AppImport::doLoad() {
   if (HasModel(browsing)) {
     ChooseSelectedParts(table);
     ImportSubClassFile(filename_import);
-    FolderOfImport(filename_import, current_path, sizeof current_path);
+    snprintf(current_path, sizeof current_path, "%s", FolderOfPath(filename_import).c_str());
   }
   dialogs::CloseDialog(browsing.window);
 }

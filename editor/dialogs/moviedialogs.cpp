@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/dialogs/controller.h"
+#include "editor/dialogs/preview.h"  // Required for: RefusedPng()
 #include "editor/dialogs/registry.h"
 #include "editor/state/capture.h"      // Required for: export_as_sequence
 #include "editor/state/extra_files.h"  // Required for: export_file_format
@@ -46,19 +47,11 @@ bool WriteInt32(FILE* f, uint32_t u) {
   return fwrite(b, 1, 4, f) == 4;
 }
 
-// The PNG reader's stand-in for a file it refuses: 16 x 16, every byte 0.
-bool PngPlaceholder(const char* path, const IMAGE_DATAS* image) {
-  if (!FileExtension(path, "PNG") || image->grayscale || image->width != 16 || image->height != 16) return false;
-  for (int i = 0; i < 16 * 16 * 4; i++)
-    if (image->data[i]) return false;
-  return true;
-}
-
 // A picture of the list, decoded; false when it gives no pixels.
 bool ReadPicture(const char* path, IMAGE_DATAS* image) {
   *image = IMAGE_DATAS{};
   if (!READ_IMAGESTRICT(path, image, 0) || !image->data || image->width < 1 || image->height < 1 ||
-      PngPlaceholder(path, image)) {
+      RefusedPng(path, image)) {
     free(image->data);
     *image = IMAGE_DATAS{};
     return false;

@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/duzod/startup.h"  // Required for: DARK_MODE
+#include "render/imagefiles.h"  // Required for: FileExtension()
 
 namespace {
 
@@ -331,5 +332,14 @@ bool ALPHARESAMPLEIMG(IMAGE_DATAS* image) {
   free(image->data);
   image->data = preview;
   image->grayscale = 0;
+  return true;
+}
+
+bool RefusedPng(const char* path, const IMAGE_DATAS* image) {
+  if (!image || !image->data || !FileExtension(path, "PNG") || image->grayscale || image->width != 16 ||
+      image->height != 16)
+    return false;
+  for (int i = 0; i < 16 * 16 * 4; i++)
+    if (image->data[i]) return false;
   return true;
 }

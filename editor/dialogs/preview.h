@@ -13,6 +13,9 @@ void CalcFlou(const unsigned char* source, int sw, int sh, unsigned char* target
 // colour when DARK_MODE is 1), pictures with alpha over a checkerboard; null
 // when it cannot be made (no pixels, a side below 1, a target side above 2048).
 unsigned char* DrawImageVisionnage(const IMAGE_DATAS* image, int W, int H, int background);
+// True for the PNG reader's answer to a file it refuses (16 x 16, every byte
+// 0), which the dialogs treat as a picture that does not decode.
+bool RefusedPng(const char* path, const IMAGE_DATAS* image);
 // Replaces a decoded picture's pixels by its 512 x 512 preview on light grey,
 // clearing its grey flag; its width and height stay (so they no longer tell
 // the buffer's size: read the preview as 512 x 512). False, the picture

@@ -132,7 +132,7 @@ void AppLoadQEL::doParamdown() {
 }
 
 void AppLoadQEL::doLoad() {
-  const std::string& path = browsing.FileDoubleClicked;
+  const std::string path = browsing.ChosenFile();
   if (!path.empty() && PathFitsCommand(path.c_str())) {
     kit::CopyText(command_str, sizeof command_str, path.c_str());
     command_act = 41;

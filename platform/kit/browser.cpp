@@ -16,6 +16,7 @@ Browser::Browser() {
 void Browser::ReloadColumn(int column) {
   if (column < 0) column = 0;
   if (column > columnCount) column = columnCount;
+  if (column > BROWSER_COLUMNS - 1) column = BROWSER_COLUMNS - 1;
   for (int c = column; c < BROWSER_COLUMNS; c++) {
     selected[c] = -1;
     scrollY[c] = 0;

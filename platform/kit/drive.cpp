@@ -555,10 +555,16 @@ bool SaveControlTree(const char* folder, const char* name, char* out, int size) 
   if (!FolderFile(folder, name, ".txt", path, sizeof path)) return false;
   std::vector<char> tree(1 << 20);
   const int n = ControlTree(tree.data(), (int)tree.size());
-  FILE* f = fopen(path, "wb");
+  if (n < 0 || n >= (int)tree.size() - 1) return false;  // cut: not the whole tree
+  // Written beside, then renamed over: a failed write leaves no half file.
+  const std::string part = std::string(path) + ".part";
+  FILE* f = fopen(part.c_str(), "wb");
   if (!f) return false;
   const bool ok = fwrite(tree.data(), 1, (size_t)n, f) == (size_t)n;
-  if (fclose(f) != 0 || !ok) return false;
+  if (fclose(f) != 0 || !ok || rename(part.c_str(), path) != 0) {
+    remove(part.c_str());
+    return false;
+  }
   if (out && size > 0) snprintf(out, (size_t)size, "%s", path);
   return true;
 }

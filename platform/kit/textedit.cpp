@@ -135,6 +135,9 @@ size_t LineEnd(const std::string& t, size_t at) {
 }  // namespace
 
 bool TextView::Perform(StandardAction what) {
+  // A caret or anchor left past the text is put back in it first.
+  if (caret < 0 || caret > (int)text.size()) caret = (int)text.size();
+  if (anchor < 0 || anchor > (int)text.size()) anchor = caret;
   const int start = SelectionStart(), end = SelectionEnd();
   switch (what) {
     case ACTION_SELECT_ALL:

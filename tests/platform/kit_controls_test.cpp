@@ -492,6 +492,11 @@ TEST_F(KitControls, TextViewCutCopyAndPasteKeepLineBreaks) {
   EXPECT_EQ(v.caret, 5);
   v.caret = v.anchor = 1;
   EXPECT_FALSE(v.Perform(kit::ACTION_COPY));  // nothing selected
+  v.anchor = 2;
+  v.caret = 500;  // left past the text: the copy takes what is there
+  ASSERT_TRUE(v.Perform(kit::ACTION_COPY));
+  ASSERT_TRUE(v.Perform(kit::ACTION_CUT));
+  EXPECT_EQ(v.text, "e\n");
 }
 
 TEST(KitTextView, LinesWrapAtSpacesWithinTheWidthAndBreakAtLineBreaks) {

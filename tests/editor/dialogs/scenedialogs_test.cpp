@@ -265,6 +265,15 @@ TEST_F(SceneDialogs, LoadRefusesAPathLongerThanCommandStr) {
   EXPECT_FALSE(Window("loadqel")->visible);
 }
 
+// A double-clicked folder is browsed into, never loaded.
+TEST_F(SceneDialogs, LoadAfterAFolderDoubleClickLoadsNothing) {
+  LoadC();
+  load()->browsing.FileDoubleClicked = dir + "/sub";
+  load()->doLoad();
+  EXPECT_EQ(command_act, 0);
+  EXPECT_FALSE(Window("loadqel")->visible);
+}
+
 // The load options: each switch turns its global over and shows it; reset
 // clears both; the textures-down switch is a bit of the scene's load flags.
 TEST_F(SceneDialogs, LoadOptions) {
