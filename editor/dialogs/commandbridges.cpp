@@ -9,6 +9,7 @@
 #include <string.h>  // Required for: strlen(), memcpy()
 
 #include "editor/dialogs/bridges.h"
+#include "editor/state/extra_scripts.h"  // Required for: Text_script
 #include "editor/state/folders.h"    // Required for: current_path_textures, QEL_FILENAME
 #include "editor/state/interface.h"  // Required for: PGEdit, PGActif
 #include "editor/state/queues.h"     // Required for: UpdateStuffs
@@ -221,7 +222,7 @@ void ObjCooRotC() { Shown("ObjCooRotC", "coorot", "run"); }
 void DimensionsC() { Shown("DimensionsC", "dim", "run"); }
 
 void CommentC() { CommentC(nullptr); }
-void ScriptEditC() { ScriptEditC(nullptr); }
+void ScriptEditC() { ScriptEditC(Text_script); }
 void CommentC(const char* text) {
   if (!Open("CommentC", "comment", "set:", 0, text)) DialogClosed("CommentC", 0, 0, 0);
 }

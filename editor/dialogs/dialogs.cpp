@@ -264,4 +264,5 @@ void RegisterDialogControllers() {
   RegisterImportDialogs();
   RegisterExportDialogs();
   RegisterMovieDialogs();
+  RegisterScriptEditDialogs();
 }

@@ -9,3 +9,4 @@ void RegisterGenericBrowsers();   // shader, animation and bone-tree load and sa
 void RegisterImportDialogs();     // model import
 void RegisterExportDialogs();     // model export
 void RegisterMovieDialogs();      // movie assembly and video export
+void RegisterScriptEditDialogs(); // edit-log text and animation inversion
