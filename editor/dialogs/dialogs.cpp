@@ -265,4 +265,5 @@ void RegisterDialogControllers() {
   RegisterExportDialogs();
   RegisterMovieDialogs();
   RegisterScriptEditDialogs();
+  RegisterPositionDialogs();
 }

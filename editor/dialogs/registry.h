@@ -10,3 +10,4 @@ void RegisterImportDialogs();     // model import
 void RegisterExportDialogs();     // model export
 void RegisterMovieDialogs();      // movie assembly and video export
 void RegisterScriptEditDialogs(); // edit-log text and animation inversion
+void RegisterPositionDialogs();   // position and quick property
