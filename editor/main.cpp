@@ -18,7 +18,7 @@
 #include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
-#include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
+#include "editor/core/edit/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
 #include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
 #include "editor/state/extra_icons.h"  // Required for: the placing tools' slots

@@ -266,4 +266,12 @@ void RegisterDialogControllers() {
   RegisterMovieDialogs();
   RegisterScriptEditDialogs();
   RegisterPositionDialogs();
+  RegisterTextEntryDialogs();
+  RegisterTextureTableDialogs();
+  RegisterAttributeDialogs();
+  RegisterSettingsDialogs();
+  RegisterReplicationDialogs();
+  RegisterGenerationDialogs();
+  RegisterPromptDialogs();
+  RegisterTextureParamDialogs();
 }

@@ -11,3 +11,11 @@ void RegisterExportDialogs();     // model export
 void RegisterMovieDialogs();      // movie assembly and video export
 void RegisterScriptEditDialogs(); // edit-log text and animation inversion
 void RegisterPositionDialogs();   // position and quick property
+void RegisterTextEntryDialogs(); // text entry, poke vertex and scene comment
+void RegisterTextureTableDialogs(); // texture table and slot operations
+void RegisterAttributeDialogs(); // object attributes, general view, dynamic lights
+void RegisterSettingsDialogs(); // scene lights and colours, editor settings
+void RegisterReplicationDialogs(); // grid, populate, fractal, shaped and warp
+void RegisterGenerationDialogs(); // impostors, generation, trees, fur
+void RegisterPromptDialogs();  // displacement and scaling, value prompts, poses
+void RegisterTextureParamDialogs(); // texture parameters, spray set-up, procedural meshes

@@ -4,7 +4,7 @@
 // its selection flag, and the current indexes stay where they were.
 #include "editor/selection/objecttables.h"
 
-#include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected(), DeleteAddedSelected()
+#include "editor/core/edit/deletion.h"  // Required for: DeleteWorldSelected(), DeleteAddedSelected()
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "scene/editorhooks.h"  // Required for: SendMessage

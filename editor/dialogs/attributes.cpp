@@ -1,0 +1,5 @@
+#include "editor/dialogs/attributes.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterAttributeDialogs() {}

@@ -1,0 +1,5 @@
+#include "editor/dialogs/displacement.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterPromptDialogs() {}

@@ -1,0 +1,1 @@
+#include "editor/dialogs/fractal.h"

@@ -1,0 +1,5 @@
+#include "editor/dialogs/impostors.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterGenerationDialogs() {}

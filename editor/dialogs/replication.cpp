@@ -1,0 +1,5 @@
+#include "editor/dialogs/replication.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterReplicationDialogs() {}

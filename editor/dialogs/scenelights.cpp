@@ -1,0 +1,5 @@
+#include "editor/dialogs/scenelights.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterSettingsDialogs() {}

@@ -1,0 +1,1 @@
+#include "editor/dialogs/settingsdialog.h"

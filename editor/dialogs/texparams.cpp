@@ -1,0 +1,5 @@
+#include "editor/dialogs/texparams.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterTextureParamDialogs() {}

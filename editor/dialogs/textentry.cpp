@@ -1,0 +1,5 @@
+#include "editor/dialogs/textentry.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterTextEntryDialogs() {}

@@ -1,0 +1,5 @@
+#include "editor/dialogs/texturetable.h"
+
+#include "editor/dialogs/registry.h"
+
+void RegisterTextureTableDialogs() {}
