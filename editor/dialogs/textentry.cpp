@@ -2,4 +2,6 @@
 
 #include "editor/dialogs/registry.h"
 
+unsigned char end_str = 1;
+
 void RegisterTextEntryDialogs() {}
