@@ -10,9 +10,11 @@
 #include "editor/state/messages.h"        // Required for: POK_NOTHING()
 #include "foundation/globals.h"           // Required for: Camera, Target
 
-// The current texture slot (editor/state/interface.cpp). Not declared in a
-// header: the renderer's texture-role enumeration has a constant of that name.
+// The current texture slot, owned by the texture dialogs; this weak
+// definition stands in when they are not linked. Not in a header here: the
+// renderer's texture-role enumeration has a constant of that name.
 extern int TEXTURE_NT;
+__attribute__((weak)) int TEXTURE_NT = 0;
 
 int axes4 = 0;
 

@@ -13,9 +13,6 @@ int offsettextures[STRIP_ENTRIES][2];
 float TRENDER_POSX = 0;
 int SELECTED_TEXTURE = -1;
 int RENDER_SELECTED_TEXTURE = 0;
-// The current texture slot. Declared where it is used, not in interface.h: the
-// renderer's texture-role enumeration has a constant of the same name.
-int TEXTURE_NT = 0;
 
 float mappereditmania[2] = {0, 0};
 float sprayeditmania[2] = {0, 0};
