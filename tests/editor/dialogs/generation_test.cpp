@@ -25,6 +25,7 @@
 #include "foundation/hostwindows.h"  // Required for: POK_INFO_Text
 #include "mesh/object/object3d.h"
 #include "platform/kit/drive.h"
+#include "platform/kit/window.h"  // Required for: OrderFront()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/sceneio.h"    // Required for: VegetalRecordInt(), SceneFreeVegetals()
@@ -145,14 +146,21 @@ TEST_F(GenerationTest, WindowsOpenWithTheirDefaults) {
        "f1=\"3\" f2=\"100\" f3=\"50\" f4=\"5\" f5=\"70\" f6=\"150\" f7=\"12\" f8=\"50\" f9=\"60\" f10=\"50\" "
        "f11=\"3\" f12=\"0\" tex1=\"0\" bmp1=\"0\" tex2=\"0\" bmp2=\"0\" tex3=\"0\" bmp3=\"0\" tex4=\"0\" "
        "bmp4=\"0\" tex5=\"0\" bmp5=\"0\""},
-      // The bridge's set: the view direction and the current texture slot.
+      // As loaded, then after the bridge's set (the view direction and the
+      // current texture slot).
+      {nullptr, -1, "fur",
+       "pc=\"100\" pc2=\"100\" dens=\"100\" sizex=\"100\" sizey=\"100\" texture=\"0\" dirx=\"0.0\" "
+       "diry=\"1.0\" dirz=\"0.0\" fouraxes=0"},
       {PlumeC, -1, "fur",
        "pc=\"100\" pc2=\"100\" dens=\"100\" sizex=\"100\" sizey=\"100\" texture=\"7\" dirx=\"0.0000\" "
        "diry=\"0.0000\" dirz=\"-1.0000\" fouraxes=0"},
   };
   for (const Case& c : cases) {
     CG_BANK = c.bank;
-    c.open();
+    if (c.open)
+      c.open();
+    else
+      kit::OrderFront(Window(c.outlet));
     ASSERT_TRUE(Window(c.outlet)->visible) << c.outlet;
     EXPECT_EQ(Shown(c.outlet), c.shown) << c.outlet;
     ASSERT_TRUE(kit::DriverPressCancel(Window(c.outlet))) << c.outlet;
