@@ -11,6 +11,7 @@
 #include "dialogs_fixture.h"
 #include "editor/core/undo/editlog.h"      // Required for: ScriptEdit_Log
 #include "editor/dialogs/bridges.h"        // Required for: TEXModifierC(), settexturefrommodifier
+#include "editor/dialogs/commandbridges.h" // Required for: TEXModifierReloadInfosC()
 #include "editor/dialogs/imagedialogs.h"   // Required for: bumpload, texturemodifier
 #include "editor/dialogs/texturetable.h"
 #include "editor/state/folders.h"          // Required for: TEXTURES_DIRECTORY, current_path_textures
@@ -173,6 +174,12 @@ TEST_F(TextureTableTest, DefaultsThenTheChosenSlotWhenOpened) {
   for (int r = 0; r < 3; r++) EXPECT_STREQ(t->rowText(t->dataSource, t, r), rows[r]);
   EXPECT_EQ(getTextureIndexAt(3), -1);
 
+  // Reloaded with no selection: no row, nothing shown changes.
+  TEXModifierReloadInfosC();
+  EXPECT_EQ(t->selectedRow, -1);
+  EXPECT_EQ(Dialog()->tablerow, -1);
+  EXPECT_EQ(TEXTURE_NT, 2);
+
   // Opened only to look: "Ok"; Cancel puts the image folder back.
   TEXModifierC(0);
   EXPECT_NE(TreeLine("okset").find("\"Ok\""), std::string::npos);
@@ -273,6 +280,10 @@ TEST_F(TextureTableTest, DumpsTakeTheNextFreeNumber) {
   Bump(3, 4, 2);
   DumpBump(3);
   EXPECT_TRUE(fexist((folder + "/dumpbump0000.png").c_str()));
+  // A folder that cannot be written: said so, not reported as saved.
+  snprintf(TEXTURES_DIRECTORY, sizeof TEXTURES_DIRECTORY, "%s", (folder + "/missing/deeper").c_str());
+  DumpTexture(3);
+  EXPECT_STREQ(POK_INFO_Text, "Problem accessing file.");
 }
 
 TEST_F(TextureTableTest, FitGivesTextureAndBumpOneSize) {
