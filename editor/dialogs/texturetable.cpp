@@ -466,6 +466,7 @@ void AppTEXModifier::awakeFromNib() {
   SetRange(sliderOverGlow, 0, 3, 0);
   togglebumpshow = 0;
   tablerow = -1;
+  if (desc) desc->editable = false;  // shown on several lines
   if (table) {
     table->columns = 1;
     table->headerView = false;
