@@ -20,6 +20,7 @@
 #include "foundation/text.h"               // Required for: fexist()
 #include "mesh/object/object3d.h"
 #include "platform/kit/drive.h"
+#include "platform/kit/window.h"  // Required for: OrderFront(), CloseWindow()
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -136,12 +137,19 @@ TEST_F(TextureTableTest, DefaultsThenTheChosenSlotWhenOpened) {
     double lo, hi, value;
   } ranges[] = {{"sliderR", 0, 15, 0},       {"sliderG", 0, 15, 0},       {"sliderB", 0, 15, 0},
                 {"sliderOpacity", 0, 100, 100}, {"sliderOverGlow", 0, 3, 0}};
+  kit::OrderFront(Window("texmod"));  // shown as loaded, before any preparation
   for (const Range& r : ranges) {
     EXPECT_EQ(Slider(r.slider)->minValue, r.lo) << r.slider;
     EXPECT_EQ(Slider(r.slider)->maxValue, r.hi) << r.slider;
-    EXPECT_EQ(Slider(r.slider)->value, r.value) << r.slider;
+    char tail[32];
+    snprintf(tail, sizeof tail, " %g", r.value);
+    EXPECT_TRUE(EndsWith(TreeLine(r.slider), tail)) << TreeLine(r.slider);
   }
+  EXPECT_TRUE(EndsWith(TreeLine("table"), " -1")) << TreeLine("table");
+  EXPECT_NE(TreeLine("okset").find("\"Ok\""), std::string::npos);
   EXPECT_EQ(Dialog()->togglebumpshow, 0);
+  EXPECT_EQ(Dialog()->tablerow, -1);
+  kit::CloseWindow(Window("texmod"));
 
   Texture(0, 4, 4);
   Texture(2, 8, 8);
