@@ -491,6 +491,7 @@ TEST_F(TextureTableTest, SetAndSetEnvThroughTheDialog) {
     TEXModifierC(c.mode);
     ASSERT_TRUE(Press("texmod", c.button)) << c.button;
     EXPECT_FALSE(Window("texmod")->visible) << c.button;
+    EXPECT_EQ(texturemodifier, 0) << c.button;  // the texture browser gives the focus back again
     EXPECT_EQ(Log(), c.log) << c.button;
     EXPECT_EQ(Nt(o), c.nt) << c.button;
     EXPECT_EQ(Nt(o, true), c.nt2) << c.button;
