@@ -154,6 +154,13 @@ TEST_F(AttributesTest, ControllersAnswerTheirSelectors) {
   for (const char* b : {"swb1", "swb4", "prop1", "prop7"})
     EXPECT_EQ(Control("attradd", b)->kind, kit::KIND_RADIO) << b;
   for (const char* b : {"swb1", "swb4"}) EXPECT_EQ(Control("attrwo", b)->kind, kit::KIND_RADIO) << b;
+  // The script view takes line breaks and tabs as text.
+  Script()->SetString("A");
+  Script()->caret = Script()->anchor = 1;
+  EXPECT_TRUE(Added()->doCommandBySelector("insertNewline:"));
+  EXPECT_TRUE(Added()->doCommandBySelector("insertTab:"));
+  EXPECT_FALSE(Added()->doCommandBySelector("cancelOperation:"));
+  EXPECT_EQ(Script()->text, "A\n\t");
 }
 
 TEST_F(AttributesTest, DefaultsAfterAwakeAndAfterPreparation) {
@@ -363,6 +370,15 @@ TEST_F(AttributesTest, AddedObjectOkStoresSwitchesShapeAndText) {
     EXPECT_EQ(Text(o), c.script);
     EXPECT_EQ(Log(), c.log) << c.kind;
   }
+  // A number naming no object: OK changes and logs nothing.
+  ScriptEditLogReset();
+  for (int added : {0, 1}) {
+    AttributesC(added, 7);
+    EXPECT_STREQ(Field(added ? "attradd" : "attrwo", "name")->value, "");
+    ASSERT_TRUE(Press(added ? "attradd" : "attrwo", "doOk"));
+  }
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(o->Status, 1);
 }
 
 TEST_F(AttributesTest, GeneralViewRowsAndSelection) {
