@@ -394,6 +394,8 @@ TEST_F(AttributesTest, GeneralViewRowsAndSelection) {
   kit::TableView* wo = Get<kit::TableView>("props", "tableWO");
   kit::TableView* add = Get<kit::TableView>("props", "tableADD");
   ASSERT_TRUE(Window("props")->visible);
+  ExpectTree("props", {{"tableWO", "\"\" -1 rows -"}, {"tableADD", "\"\" -1 rows -"}}, "GeneralViewC");
+  EXPECT_EQ(table_view_WOADD, -1);
   EXPECT_EQ(wo->NumberOfRows(), 4);
   EXPECT_EQ(add->NumberOfRows(), 2);
   // The current world object is marked; the added table's rows carry their
@@ -429,6 +431,7 @@ TEST_F(AttributesTest, GeneralViewRowsAndSelection) {
   ASSERT_TRUE(wo->ExtendSelection(2, false));
   ASSERT_TRUE(wo->ExtendSelection(3, false));
   EXPECT_EQ(TOGGLE_ADDED, 0);
+  ExpectTree("props", {{"tableWO", "\"\" 3 rows 0,2,3"}}, "three rows");
   ViewFocusCalls = 0;
   ASSERT_TRUE(Press("props", "doOk"));
   EXPECT_EQ(std::vector<int>(WorldObjectSelected, WorldObjectSelected + 4), (std::vector<int>{1, 0, 1, 1}));
