@@ -285,7 +285,8 @@ void LightButtonOne(int n, kit::TextView* script) {
     // after the first stay.
     const char* old = o->AnimString;
     const char* line = str_return_from_light_parameter;
-    Replace(o, o->Lights[1].Att <= 0 || !old ? Joined(line, strlen(line), nullptr) : Joined(line, strlen(line), Rest(old)));
+    const bool alone = o->Lights[1].Att <= 0 || !old;
+    Replace(o, Joined(line, strlen(line), alone ? nullptr : Rest(old)));
   }
   ShowText(script, o);
   FSM_Execute(&Scene, n);
@@ -316,7 +317,8 @@ void LightButtonNew(int n, kit::TextView* script) {
   if (o->Lights[0].Att <= 0) {
     DefaultLight(&o->Lights[0]);
     if (!AskLight(n, 0, o)) return;
-    if (HasLine()) Replace(o, Joined(str_return_from_light_parameter, strlen(str_return_from_light_parameter), nullptr));
+    const char* line = str_return_from_light_parameter;
+    if (HasLine()) Replace(o, Joined(line, strlen(line), nullptr));
     ShowText(script, o);
     FSM_Execute(&Scene, n);
   } else if (o->Lights[1].Att <= 0) {

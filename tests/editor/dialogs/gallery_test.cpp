@@ -321,7 +321,8 @@ TEST_F(Gallery, MovieDialogListsItsPictures) {
 
 TEST_F(Gallery, AddedObjectAttributesShowOneButtonOfEachRadioGroup) {
   AttributesC(1, 0);
-  for (const char* b : {"swb4", "swb2", "prop3", "prop5"}) static_cast<kit::Button*>(Control("attradd", b))->PerformClick();
+  for (const char* b : {"swb4", "swb2", "prop3", "prop5"})
+    static_cast<kit::Button*>(Control("attradd", b))->PerformClick();
   Picture p;
   Capture("attributes", &p);
   kit::DialogWindow* w = kit::InterfaceWindow(file, "attradd");
