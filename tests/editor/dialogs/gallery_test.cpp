@@ -319,4 +319,30 @@ TEST_F(Gallery, MovieDialogListsItsPictures) {
   }
 }
 
+TEST_F(Gallery, AddedObjectAttributesShowOneButtonOfEachRadioGroup) {
+  AttributesC(1, 0);
+  for (const char* b : {"swb4", "swb2", "prop3", "prop5"})
+    static_cast<kit::Button*>(Control("attradd", b))->PerformClick();
+  Picture p;
+  Capture("attributes", &p);
+  kit::DialogWindow* w = kit::InterfaceWindow(file, "attradd");
+  const struct {
+    std::vector<const char*> buttons;
+    const char* on;
+  } kGroups[] = {{{"swb1", "swb2", "swb3", "swb4"}, "swb2"},
+                 {{"prop1", "prop2", "prop3", "prop4", "prop5", "prop6", "prop7"}, "prop5"}};
+  for (const auto& g : kGroups) {
+    int dots = 0;
+    for (const char* b : g.buttons) {
+      const kit::Rect r = kit::ControlRectInView(w, Control("attradd", b));
+      const unsigned char* s = p.View(r.x + 7, r.y + r.h / 2);
+      const bool dot = !Near(s, 255, 255, 255, 60);
+      dots += dot;
+      EXPECT_EQ(dot, !strcmp(b, g.on)) << b << " " << Rgb(s);
+    }
+    EXPECT_EQ(dots, 1) << g.on;
+  }
+  static_cast<kit::Button*>(Control("attradd", "doForget"))->PerformClick();
+}
+
 }  // namespace
