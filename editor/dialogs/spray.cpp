@@ -1,6 +1,8 @@
 // The spray painting set-up dialog and the preparation it runs.
 #include "editor/dialogs/spray.h"
 
+#include <string.h>  // Required for: memcpy()
+
 #include "editor/dialogs/controller.h"
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
 #include "editor/state/modes.h"     // Required for: SPRAY_MANIA

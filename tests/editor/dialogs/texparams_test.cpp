@@ -159,6 +159,8 @@ TEST_F(TexParams, EveryDialogOpensWithItsDefaults) {
        {"textview eq \"#######################################\\n// inputs: float x,y\"",
         "radio size512 \"512\" 0", "radio size1024 \"1024\" 0", "radio size2048 \"2048\" 1",
         "radio size4096 \"4096\" 0", "button doForget \"Cancel\" 0", "button doOk \"OK\" 0"}},
+      {"reflect", ReflectC, {"label value \"Value: 1.000\"", "slider slider \"\" 100", "button doForget \"Cancel\" 0",
+        "button doOk \"OK\" 0"}},
       {"clouds",
        CloudsC,
        {"field vW \"64\"", "field vH \"64\"", "field vMin \"70\"", "field vMax \"130\"", "field seed \"666\"",
@@ -183,6 +185,7 @@ TEST_F(TexParams, EveryDialogOpensWithItsDefaults) {
         "slider slider3 \"\" 0", "label text3 \"0.000\"", "button keep \"Keep mapping\" 0",
         "button doForget \"Cancel\" 0", "button doOk \"OK\" 0"}},
   };
+  Scene.Textures[0].Opacity = 100;  // the slot the reflection shows without an object
   for (const Case& c : cases) {
     c.open();
     ASSERT_TRUE(Window(c.outlet)->visible) << c.outlet;
