@@ -668,30 +668,35 @@ const NamedAction kScalingMappingActions[] = {
 
 #undef ACTION
 
-template <class T, size_t N>
-void RegisterOne(const char* name, bool (*outlet)(void*, const char*, void*), const NamedAction (&actions)[N]) {
-  static const NamedAction* table = actions;
-  static size_t count = N;
-  dialogs::Register<T>(
-      name, outlet,
-      [](const char* n) -> kit::ActionFunction {
-        for (size_t i = 0; i < count; i++)
-          if (!strcmp(table[i].name, n)) return table[i].function;
-        return nullptr;
-      },
-      [](void* t) { ((T*)t)->awakeFromNib(); });
+template <class T>
+void Awake(void* t) {
+  ((T*)t)->awakeFromNib();
 }
 
 }  // namespace
 
 void RegisterTextureParamDialogs() {
-  RegisterOne<AppTessBump>("AppTessBump", TessBumpOutlet, kTessBumpActions);
-  RegisterOne<AppDumpBump3D>("AppDumpBump3D", DumpBumpOutlet, kDumpBumpActions);
-  RegisterOne<AppProcedural>("AppProcedural", ProceduralOutlet, kProceduralActions);
-  RegisterOne<AppReflect>("AppReflect", ReflectOutlet, kReflectActions);
-  RegisterOne<AppClouds>("AppClouds", CloudsOutlet, kCloudsActions);
-  RegisterOne<AppEquation>("AppEquation", EquationOutlet, kEquationActions);
-  RegisterOne<AppScalingMapping>("AppScalingMapping", ScalingMappingOutlet, kScalingMappingActions);
+  using dialogs::FindAction;
+  using dialogs::Register;
+  Register<AppTessBump>(
+      "AppTessBump", TessBumpOutlet, [](const char* n) { return FindAction(kTessBumpActions, n); },
+      Awake<AppTessBump>);
+  Register<AppDumpBump3D>(
+      "AppDumpBump3D", DumpBumpOutlet, [](const char* n) { return FindAction(kDumpBumpActions, n); },
+      Awake<AppDumpBump3D>);
+  Register<AppProcedural>(
+      "AppProcedural", ProceduralOutlet, [](const char* n) { return FindAction(kProceduralActions, n); },
+      Awake<AppProcedural>);
+  Register<AppReflect>(
+      "AppReflect", ReflectOutlet, [](const char* n) { return FindAction(kReflectActions, n); }, Awake<AppReflect>);
+  Register<AppClouds>(
+      "AppClouds", CloudsOutlet, [](const char* n) { return FindAction(kCloudsActions, n); }, Awake<AppClouds>);
+  Register<AppEquation>(
+      "AppEquation", EquationOutlet, [](const char* n) { return FindAction(kEquationActions, n); },
+      Awake<AppEquation>);
+  Register<AppScalingMapping>(
+      "AppScalingMapping", ScalingMappingOutlet, [](const char* n) { return FindAction(kScalingMappingActions, n); },
+      Awake<AppScalingMapping>);
   RegisterSprayDialog();
   RegisterProceduralMeshDialog();
 }
