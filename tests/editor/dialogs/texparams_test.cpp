@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,26 @@ TEST_F(TexParams, CloudsMapMirrorsAroundItsMiddle) {
   } bands[] = {{70, 70, 130, 0}, {130, 70, 130, 0}, {100, 70, 130, 255}, {85, 70, 130, 127},
                {115, 70, 130, 128}, {71, 70, 72, 255}, {50, 130, 70, 0}};
   for (const Band& b : bands) EXPECT_EQ(CloudBand(b.v, b.lo, b.hi), b.out) << b.v << " " << b.lo << " " << b.hi;
+}
+
+TEST_F(TexParams, CloudsObjectHasAQuadPerUsedCell) {
+  // One raised value at (1, 1) of a 3 x 3 map: cells (1, 1), (2, 1) and (2, 2)
+  // see it, cell (1, 2) does not; heights are minus the value / 32.
+  unsigned char map[9] = {0, 0, 0, 0, 64, 0, 0, 0, 0};
+  CObject3D o;
+  ASSERT_TRUE(BuildCloudsObject(&o, map, 3, 3));
+  EXPECT_EQ(o.nVertices, 12);
+  EXPECT_EQ(o.nFaces, 6);
+  float lo = 1e9f, hi = -1e9f;
+  for (int v = 0; v < o.nVertices; v++) lo = std::min(lo, o.Vertices[v].Stok.y), hi = std::max(hi, o.Vertices[v].Stok.y);
+  EXPECT_FLOAT_EQ(hi - lo, 2.0f);
+  for (int f = 0; f < o.nFaces; f++) EXPECT_TRUE(FaceCornersValid(o, o.Faces[f])) << f;
+  o.Free();
+  unsigned char flat[9] = {};
+  CObject3D e;
+  ASSERT_TRUE(BuildCloudsObject(&e, flat, 3, 3));
+  EXPECT_EQ(e.nFaces, 0);
+  e.Free();
 }
 
 TEST_F(TexParams, CloudsDialogGivesTheObjectOfItsLine) {
