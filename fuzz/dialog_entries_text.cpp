@@ -92,7 +92,7 @@ struct Fixture {
     for (int i = 0; i < Scene.nbWorld; i++) DeleteObject(Scene.World[i]), Scene.World[i] = nullptr;
     for (int i = 0; i < Scene.nbAdded; i++) DeleteObject(Scene.Added[i]), Scene.Added[i] = nullptr;
     Scene.nbWorld = Scene.nbAdded = 0;
-    Scene.WorldTrees[0] = nullptr;
+    for (int i = 0; i < 3; i++) Scene.WorldTrees[i] = nullptr;  // the tree moves with its object
     delete tree;
     delete node;
     for (int s = 0; s < SCENE_SLOTS; s++) Scene.FreeTexture(s);

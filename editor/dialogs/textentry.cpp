@@ -28,7 +28,8 @@
 #include "world/vegetal.h"                // Required for: CVegetal
 
 unsigned char end_str = 1;
-int TEXTURE_NT = 0;
+// Weak: the texture table defines the selection it makes.
+__attribute__((weak)) int TEXTURE_NT = -1;
 int SimiliVoronoiIterations = 3;
 int TextureEvictNumber = 0;
 
