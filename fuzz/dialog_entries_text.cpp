@@ -17,6 +17,7 @@
 #include "dialog_entries.h"
 #include "editor/core/undo/editlog.h"    // Required for: ScriptEditLogReset()
 #include "editor/dialogs/textentry.h"
+#include "editor/dialogs/texturetable.h"  // Required for: TEXTURE_NT
 #include "editor/state/extra_drawing.h"  // Required for: ObjectBaseName
 #include "editor/state/modes.h"          // Required for: BIDULE_SELECTED, SELECTED_PIVOT
 #include "mesh/object/object3d.h"

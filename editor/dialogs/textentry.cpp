@@ -13,6 +13,7 @@
 #include "editor/dialogs/bridges.h"       // Required for: BridgeMessageArgument()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"
+#include "editor/dialogs/texturetable.h"    // Required for: TEXTURE_NT
 #include "editor/state/extra_drawing.h"   // Required for: ObjectBaseName
 #include "editor/state/messages.h"        // Required for: POK_NOTHING(), TooltipMessage()
 #include "editor/state/modes.h"           // Required for: BIDULE_SELECTED, SELECTED_PIVOT
@@ -28,8 +29,6 @@
 #include "world/vegetal.h"                // Required for: CVegetal
 
 unsigned char end_str = 1;
-// Weak: the texture table defines the selection it makes.
-__attribute__((weak)) int TEXTURE_NT = -1;
 int SimiliVoronoiIterations = 3;
 int TextureEvictNumber = 0;
 

@@ -14,10 +14,6 @@ extern unsigned char end_str;
 // Window title and label of each mode.
 extern const char* const str_title[TEXT_ENTRY_MODES];
 extern const char* const str_nfo[TEXT_ENTRY_MODES];
-// The current texture slot (the texture table's selection, -1 for none). A
-// file that includes render/api.h cannot see it: the renderer has a texture
-// role of that name.
-extern int TEXTURE_NT;
 // Iterations of the fracture (at most 9 through the dialog) and the texture
 // the navigation meshes leave out.
 extern int SimiliVoronoiIterations;
