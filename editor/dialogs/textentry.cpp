@@ -56,15 +56,31 @@ const char* const str_title[TEXT_ENTRY_MODES] = {
 };
 
 const char* const str_nfo[TEXT_ENTRY_MODES] = {
-    "Texture Number:", "Name:",           "Texture Number:", "Name:",          "Name:",
-    "Texture Number:", "Name:",           "Script key:",     "Script key:",    "Texture Number:",
-    "Texture Number:", "Texture Number:", "NB Iterations:",  "Texture Number:", "String:",
-    "Base Name:",      "Name:",           "New Texture Number:", "New Index:", "Pivot Name",
+    "Texture Number:",
+    "Name:",
+    "Texture Number:",
+    "Name:",
+    "Name:",
+    "Texture Number:",
+    "Name:",
+    "Script key:",
+    "Script key:",
+    "Texture Number:",
+    "Texture Number:",
+    "Texture Number:",
+    "NB Iterations:",
+    "Texture Number:",
+    "String:",
+    "Base Name:",
+    "Name:",
+    "New Texture Number:",
+    "New Index:",
+    "Pivot Name",
 };
 
 namespace {
 
-enum { MAX_ITERATIONS = 9, COMMENT_CAPACITY = SCENE_COMMENT - 1 };
+enum { MAX_ITERATIONS = 9 };
 
 // The leading number of a text as "%d" reads it (blanks first, a sign), held
 // to the int range; false, n unchanged, when the text does not begin with one.
