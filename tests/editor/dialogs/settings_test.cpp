@@ -2,6 +2,7 @@
 // logged lines replayed) and the editor settings dialog (defaults, immediate
 // switches, what OK applies and cuts, the vegetation rebuild, the file written
 // after Cancel).
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -52,7 +53,7 @@ class SettingsDialogs : public DialogTest {
     if (HasFatalFailure()) return;
     Keep(LIGHTCOLOR), Keep(Scene.Ambient), Keep(Scene.AmbientSecond), Keep(Scene.DayLightColor);
     Keep(Render.lights[2]), Keep(Scene.LightPenumbra[2]), Keep(Scene.lodlight[2]);
-    Keep(TEXTURES_DIRECTORY), Keep(OBJECTS_DIRECTORY), Keep(NameOfBackGroundImage);
+    Keep(TEXTURES_DIRECTORY), Keep(OBJECTS_DIRECTORY), Keep(NameOfBackGroundImage), Keep(current_path_textures);
     Keep(DEF_SIZE_LIGHTMAP_INIT), Keep(SIZE_LIGHTMAPS), Keep(Scene.LightmapSize), Keep(TRI_screen_x);
     Keep(TRI_screen_y), Keep(RESOLUTION_ERL), Keep(DIVISION_ERL), Keep(params_icons_family);
     Keep(TAG_RELOAD_ICONS), Keep(Scene.MetaVegetation), Keep(Scene.VegetalFullShadowMaps);
@@ -536,4 +537,26 @@ TEST_F(SettingsDialogs, TheSettingsCommandWritesTheFileAfterCancel) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("retina = [on]\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("wallpaper = [default]\n"), std::string::npos) << text.str();
+}
+
+// The wallpaper choice waits for the picture picker (answered through the
+// queue): a chosen picture shows in the field, and only OK takes it.
+TEST_F(SettingsDialogs, WallpaperChoiceWaitsForThePicker) {
+  const std::string pictures = Folder("wallpapers");
+  FILE* f = fopen((pictures + "/sky.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  snprintf(current_path_textures, sizeof current_path_textures, "%s", pictures.c_str());
+  snprintf(NameOfBackGroundImage, sizeof NameOfBackGroundImage, "/old/wall.png");
+  for (bool chosen : {false, true}) {
+    SettingsC();
+    ASSERT_TRUE(chosen ? DialogAnswerPath((pictures + "/sky.png").c_str()) : DialogAnswerCancel());
+    ASSERT_TRUE(Press("settings", "doImage"));
+    EXPECT_FALSE(Window("loadimg")->visible);
+    EXPECT_TRUE(Window("settings")->visible);
+    EXPECT_EQ(std::string(Field("background")->value), chosen ? pictures + "/sky.png" : "/old/wall.png");
+    EXPECT_STREQ(NameOfBackGroundImage, "/old/wall.png");
+    ASSERT_TRUE(Press("settings", "doOk"));
+    EXPECT_EQ(std::string(NameOfBackGroundImage), chosen ? pictures + "/sky.png" : "/old/wall.png");
+  }
 }
