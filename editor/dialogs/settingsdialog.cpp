@@ -3,7 +3,7 @@
 #include "editor/dialogs/settingsdialog.h"
 
 #include <stdio.h>   // Required for: snprintf()
-#include <string.h>  // Required for: strlen(), memcpy()
+#include <string.h>  // Required for: strlen(), memcpy(), memcmp()
 
 #include "editor/dialogs/bridges.h"         // Required for: LOADIMGLINK, LoadIMGC(), getIntFromTextField()
 #include "editor/dialogs/commandbridges.h"  // Required for: exit_settings
@@ -96,6 +96,22 @@ CVegetal* NewVegetal(const QEL* q, int drawing) {
   return v;
 }
 
+// An entry that is not rebuilt (it has no stored definition) and shares the
+// trees of v takes them over, so that cleaning v only forgets them.
+void HandOver(QEL* q, int i, CVegetal* v, bool far) {
+  if (!v || v->shared) return;
+  for (int k = i + 1; k < VegetalCount(q); ++k) {
+    if (q->VegetalData[k]) continue;
+    CVegetal* other = far ? q->Vegetals[k].Far : q->Vegetals[k].Near;
+    if (!other || other == v || !other->shared) continue;
+    if (memcmp(other->objects, v->objects, sizeof v->objects) || memcmp(other->buffers, v->buffers, sizeof v->buffers))
+      continue;
+    other->shared = 0;
+    v->shared = 1;
+    return;
+  }
+}
+
 void RebuildEntry(QEL* q, int i) {
   VegetalPair& pair = q->Vegetals[i];
   const unsigned char* record = q->VegetalData[i];
@@ -107,6 +123,8 @@ void RebuildEntry(QEL* q, int i) {
     drawing = pair.Near->leavesOnly;
   }
   CVegetalParams* old = pair.Near ? pair.Near->params : nullptr;
+  HandOver(q, i, pair.Near, false);
+  if (pair.Far != pair.Near) HandOver(q, i, pair.Far, true);
   // A clone only forgets the trees it shares with an earlier entry.
   if (pair.Near) pair.Near->clean();
   if (pair.Far && pair.Far != pair.Near) {

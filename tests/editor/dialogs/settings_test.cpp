@@ -463,6 +463,14 @@ TEST_F(SettingsDialogs, ChangedVegetationKindRebuildsTheEntries) {
   Scene.MetaVegetation = 1;
   Scene.VegetalMode = 1;
   CVegetal* first = Scene.Vegetals[0].Near;
+  // An entry without a stored definition sharing the first one's tree.
+  CObject3D* trunk = new CObject3D;
+  first->objects[0] = trunk;
+  CVegetal* keeper = new CVegetal;
+  keeper->shared = 1;
+  keeper->objects[0] = trunk;
+  Scene.Vegetals[3] = {keeper, new CVegetal};
+  Scene.nbVegetals = 4;
 
   // The kind unchanged: nothing is rebuilt.
   SettingsC();
@@ -494,7 +502,12 @@ TEST_F(SettingsDialogs, ChangedVegetationKindRebuildsTheEntries) {
     float x;
     int drawing, shared, seed, sides, tex0, bump4;
   } expected[] = {{10, 1, 0, 0, 5, 18, 27}, {20, 0, 1, 0, 5, 18, 27}, {30, 0, 0, 3, 5, 18, 27}};
-  ASSERT_EQ(Scene.nbVegetals, 3);
+  ASSERT_EQ(Scene.nbVegetals, 4);
+  // The entry that could not be rebuilt keeps the tree it shared, now its own.
+  EXPECT_EQ(Scene.Vegetals[3].Near, keeper);
+  EXPECT_EQ(keeper->shared, 0);
+  ASSERT_EQ(keeper->objects[0], trunk);
+  EXPECT_EQ(trunk->nVertices, 0);
   for (int i = 0; i < 3; i++) {
     const auto& e = expected[i];
     for (CVegetal* v : {Scene.Vegetals[i].Near, Scene.Vegetals[i].Far}) {
