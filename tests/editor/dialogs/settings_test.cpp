@@ -250,6 +250,12 @@ TEST_F(SettingsDialogs, LightShowsEditsAndLogsOneLight) {
 }
 
 TEST_F(SettingsDialogs, ColorEditsTheFourSceneColours) {
+  kit::OrderFront(Window("color"));
+  ExpectShown("color",
+              {{"slider1", "", "0"}, {"slider2", "", "0"}, {"slider3", "", "0"}, {"mul2", "x2", "0"},
+               {"mul3", "x3", "0"}, {"div2", "/2", "0"}, {"div3", "/3", "0"}},
+              "awakeFromNib");
+  kit::CloseWindow(Window("color"));
   for (const char* s : {"slider1", "slider2", "slider3"}) {
     EXPECT_DOUBLE_EQ(Slider("color", s)->minValue, 0) << s;
     EXPECT_DOUBLE_EQ(Slider("color", s)->maxValue, 1) << s;
