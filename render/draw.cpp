@@ -103,7 +103,7 @@ void RoleLightmap(const C3DAPIBASE* api, CVertexBuffer* fx, int role, int page) 
   if (t) BindRole(fx, role, t->getApiID());
 }
 void RoleStages(const C3DAPIBASE* api, CVertexBuffer* fx) {
-  for (int n = 0; n < 8; ++n) RoleTexture(api, fx, TEXTURE_0 + n, api->textures[n]);
+  for (int n = 0; n < 8; ++n) RoleTexture(api, fx, CVertexBuffer::TEXTURE_0 + n, api->textures[n]);
 }
 
 // Per-group context functions, types -1 to 5.
@@ -441,26 +441,26 @@ void C3DAPIBASE::DrawVertexBuffer() {
           } else if (multi) {
             if (effectContext) {
               drawn = effectContext->update(fx, g.nT, g.nT2, g.tag);
-              RoleLightmap(this, fx, TEXTURE_NL, g.nL);
-              RoleLightmap(this, fx, TEXTURE_NLV, g.nLV);
+              RoleLightmap(this, fx, CVertexBuffer::TEXTURE_NL, g.nL);
+              RoleLightmap(this, fx, CVertexBuffer::TEXTURE_NLV, g.nLV);
               RoleStages(this, fx);
             } else {
               MultiTextureShaders(&g, fx);
             }
           } else if (effectContext) {
             drawn = effectContext->update(fx, g.nT, g.nT2, g.tag);
-            RoleLightmap(this, fx, TEXTURE_NL, g.nL);
-            RoleLightmap(this, fx, TEXTURE_NLV, g.nLV);
+            RoleLightmap(this, fx, CVertexBuffer::TEXTURE_NL, g.nL);
+            RoleLightmap(this, fx, CVertexBuffer::TEXTURE_NLV, g.nLV);
             RoleStages(this, fx);
           } else if (!IsBuiltinDiffuse(fx) || type > 3 || type == 2) {
             const int slot = Shifted(g.nT, textureTranslate), bump = Shifted(g.nT, bumpBase);
-            RoleTexture(this, fx, TEXTURE_NT, slot);
-            RoleTexture(this, fx, TEXTURE_NTPLUSONE, Shifted(slot, 1));
-            RoleTexture(this, fx, TEXTURE_NT2, g.nT2);
-            RoleTexture(this, fx, TEXTURE_BUMP, bump);
-            RoleTexture(this, fx, TEXTURE_BUMPPLUSONE, Shifted(bump, 1));
-            RoleLightmap(this, fx, TEXTURE_NL, g.nL);
-            RoleLightmap(this, fx, TEXTURE_NLV, g.nLV);
+            RoleTexture(this, fx, CVertexBuffer::TEXTURE_NT, slot);
+            RoleTexture(this, fx, CVertexBuffer::TEXTURE_NTPLUSONE, Shifted(slot, 1));
+            RoleTexture(this, fx, CVertexBuffer::TEXTURE_NT2, g.nT2);
+            RoleTexture(this, fx, CVertexBuffer::TEXTURE_BUMP, bump);
+            RoleTexture(this, fx, CVertexBuffer::TEXTURE_BUMPPLUSONE, Shifted(bump, 1));
+            RoleLightmap(this, fx, CVertexBuffer::TEXTURE_NL, g.nL);
+            RoleLightmap(this, fx, CVertexBuffer::TEXTURE_NLV, g.nLV);
             RoleStages(this, fx);
           } else if (RenderContextFunction f = ContextFunction(this, 0)) {
             BindStage(fx, "Tex", Call(f, g));

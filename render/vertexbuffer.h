@@ -117,15 +117,16 @@ class VBContainer : public CList<VBElement> {
 extern VBContainer& VertexBufferContainer;
 extern int api3d_number_vertexbuffers;
 
-// Texture roles of the grouped draw (index into role_names / role_parameters).
-enum {
-  TEXTURE_NT = 1, TEXTURE_NT2, TEXTURE_NL, TEXTURE_NLV, TEXTURE_BUMP,
-  TEXTURE_0, TEXTURE_1, TEXTURE_2, TEXTURE_3, TEXTURE_4, TEXTURE_5, TEXTURE_6, TEXTURE_7,
-  TEXTURE_NTPLUSONE, TEXTURE_BUMPPLUSONE,
-};
-
 class CVertexBuffer {
  public:
+  // Texture roles of the grouped draw (index into role_names / role_parameters).
+  // In the class: the editor's current texture slot is a global of the same
+  // name as the first.
+  enum {
+    TEXTURE_NT = 1, TEXTURE_NT2, TEXTURE_NL, TEXTURE_NLV, TEXTURE_BUMP,
+    TEXTURE_0, TEXTURE_1, TEXTURE_2, TEXTURE_3, TEXTURE_4, TEXTURE_5, TEXTURE_6, TEXTURE_7,
+    TEXTURE_NTPLUSONE, TEXTURE_BUMPPLUSONE,
+  };
   int format = 0;
   int vertex_capacity = 0;
   int index_capacity = 0;

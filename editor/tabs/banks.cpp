@@ -147,7 +147,7 @@ CVertexBuffer* BankThumbnailEffect() {
     return nullptr;
   }
   vb->resetAssignation();
-  vb->setTextureAssociation("Tex", TEXTURE_NT);
+  vb->setTextureAssociation("Tex", CVertexBuffer::TEXTURE_NT);
   thumbnailEffect = vb;
   return vb;
 }

@@ -400,10 +400,10 @@ TEST_F(DrawPathTest, BumpGroupsAskTheContextFunctionAndBindSlotsInRange) {
 
 TEST_F(DrawPathTest, TextureRolesGetTheSlotsTexturesAndStageSurfaces) {
   Make(0, kOnePass);
-  vb.setTextureAssociation("Tex", TEXTURE_NT);
-  vb.setTextureAssociation("Second", TEXTURE_0);
-  Env* nt = vb.role_parameters[TEXTURE_NT];
-  Env* stage = vb.role_parameters[TEXTURE_0];
+  vb.setTextureAssociation("Tex", CVertexBuffer::TEXTURE_NT);
+  vb.setTextureAssociation("Second", CVertexBuffer::TEXTURE_0);
+  Env* nt = vb.role_parameters[CVertexBuffer::TEXTURE_NT];
+  Env* stage = vb.role_parameters[CVertexBuffer::TEXTURE_0];
   ASSERT_TRUE(nt && stage);
   char pixels[4 * 4 * 4] = {};
   CTextureAPI* t = api->drawTextures[0]->create(3, 4, 4, pixels, 4, 4, 0);

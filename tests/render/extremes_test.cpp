@@ -65,10 +65,10 @@ void GroupedDraws(C3DAPI* api) {
   char text[sizeof kText];
   memcpy(text, kText, sizeof kText);
   FreeShaderMessage(vb.SetVertexProgram(text));
-  vb.setTextureAssociation("Tex", TEXTURE_NT);
-  vb.setTextureAssociation("Tex1", TEXTURE_NTPLUSONE);
-  vb.setTextureAssociation("bump", TEXTURE_BUMP);
-  vb.setTextureAssociation("Tex2", TEXTURE_BUMPPLUSONE);
+  vb.setTextureAssociation("Tex", CVertexBuffer::TEXTURE_NT);
+  vb.setTextureAssociation("Tex1", CVertexBuffer::TEXTURE_NTPLUSONE);
+  vb.setTextureAssociation("bump", CVertexBuffer::TEXTURE_BUMP);
+  vb.setTextureAssociation("Tex2", CVertexBuffer::TEXTURE_BUMPPLUSONE);
   CIndicesSE g;
   g.IndexStart = 0;
   g.IndexEnd = 3;

@@ -320,11 +320,11 @@ TEST_F(ParameterTest, TextureParametersFindTheirStage) {
 
 TEST_F(ParameterTest, TextureRolesKeepACopyOfTheName) {
   char name[] = "Tex";
-  vb.setTextureAssociation(name, TEXTURE_NT);
+  vb.setTextureAssociation(name, CVertexBuffer::TEXTURE_NT);
   name[0] = 'X';
-  ASSERT_NE(vb.role_names[TEXTURE_NT], nullptr);
-  EXPECT_STREQ(vb.role_names[TEXTURE_NT], "Tex");
-  Env* tex = vb.role_parameters[TEXTURE_NT];
+  ASSERT_NE(vb.role_names[CVertexBuffer::TEXTURE_NT], nullptr);
+  EXPECT_STREQ(vb.role_names[CVertexBuffer::TEXTURE_NT], "Tex");
+  Env* tex = vb.role_parameters[CVertexBuffer::TEXTURE_NT];
   ASSERT_NE(tex, nullptr);
   EXPECT_EQ(tex->kind, 4);
   EXPECT_EQ(tex->texture, 0);
@@ -332,18 +332,18 @@ TEST_F(ParameterTest, TextureRolesKeepACopyOfTheName) {
   vb.setTexture("Tex", -1);
   EXPECT_EQ(tex->texture, -1) << "the role's record is the texture parameter's";
 
-  vb.setTextureAssociation("Env", TEXTURE_NT);  // replaces the copy
-  EXPECT_STREQ(vb.role_names[TEXTURE_NT], "Env");
+  vb.setTextureAssociation("Env", CVertexBuffer::TEXTURE_NT);  // replaces the copy
+  EXPECT_STREQ(vb.role_names[CVertexBuffer::TEXTURE_NT], "Env");
   vb.setTextureAssociation("Tex", 0);
-  vb.setTextureAssociation(nullptr, TEXTURE_BUMP);
+  vb.setTextureAssociation(nullptr, CVertexBuffer::TEXTURE_BUMP);
   vb.setTextureAssociation("Tex", 16);
   vb.setTextureAssociation("Tex", -1);
-  EXPECT_EQ(vb.role_names[TEXTURE_BUMP], nullptr);
+  EXPECT_EQ(vb.role_names[CVertexBuffer::TEXTURE_BUMP], nullptr);
 
   vb.resetAssignation();
-  EXPECT_EQ(vb.role_names[TEXTURE_NT], nullptr);
+  EXPECT_EQ(vb.role_names[CVertexBuffer::TEXTURE_NT], nullptr);
   EXPECT_STREQ(vb.role_names[0], "Tex") << "role 0 is left";
-  EXPECT_NE(vb.role_parameters[TEXTURE_NT], nullptr) << "role records are left";
+  EXPECT_NE(vb.role_parameters[CVertexBuffer::TEXTURE_NT], nullptr) << "role records are left";
 }
 
 TEST_F(ParameterTest, SettersWithoutAnEffectDoNothing) {
@@ -353,8 +353,8 @@ TEST_F(ParameterTest, SettersWithoutAnEffectDoNothing) {
   bare.setMatrixArrayElement("Bones", 1, Translation(1, 1, 1));
   EXPECT_EQ(bare.setTexture("Tex", 1), -1);
   bare.setLightmap("Tex", 1);
-  bare.setTextureAssociation("Tex", TEXTURE_NT);
-  EXPECT_EQ(bare.role_parameters[TEXTURE_NT], nullptr);
+  bare.setTextureAssociation("Tex", CVertexBuffer::TEXTURE_NT);
+  EXPECT_EQ(bare.role_parameters[CVertexBuffer::TEXTURE_NT], nullptr);
   bare.ResetVariablesVertexProgram();
   bare.Release();
   vb.setMatrix(nullptr, Translation(1, 1, 1));
@@ -362,10 +362,10 @@ TEST_F(ParameterTest, SettersWithoutAnEffectDoNothing) {
 }
 
 TEST_F(ParameterTest, FreeingTheEffectClearsTheTables) {
-  vb.setTextureAssociation("Tex", TEXTURE_NT);
+  vb.setTextureAssociation("Tex", CVertexBuffer::TEXTURE_NT);
   vb.FreeVertexProgram();
   EXPECT_EQ(vb.quick_parameters['W'], nullptr);
-  EXPECT_EQ(vb.role_parameters[TEXTURE_NT], nullptr);
+  EXPECT_EQ(vb.role_parameters[CVertexBuffer::TEXTURE_NT], nullptr);
   vb.setMatrix("WORLD", Translation(1, 1, 1));  // no effect: nothing to write
   EXPECT_EQ(vb.effect, nullptr);
 }

@@ -302,7 +302,7 @@ TEST_F(VertexBufferTest, ReleaseFreesEverythingTheBufferOwns) {
   vb.groups.InsertLast();
   vb.source_vertex = static_cast<int*>(malloc(4 * sizeof(int)));
   vb.source_face = static_cast<int*>(malloc(4 * sizeof(int)));
-  vb.setTextureAssociation("Tex", TEXTURE_NT);
+  vb.setTextureAssociation("Tex", CVertexBuffer::TEXTURE_NT);
 
   vb.Release();
   EXPECT_EQ(vb.format, 0);
@@ -310,7 +310,7 @@ TEST_F(VertexBufferTest, ReleaseFreesEverythingTheBufferOwns) {
   EXPECT_EQ(vb.stream_positions, nullptr);
   EXPECT_EQ(vb.groups.Count(), 0);
   EXPECT_EQ(vb.source_vertex, nullptr);
-  EXPECT_EQ(vb.role_names[TEXTURE_NT], nullptr);
+  EXPECT_EQ(vb.role_names[CVertexBuffer::TEXTURE_NT], nullptr);
   EXPECT_EQ(vb.vertex_slot, -1);
   EXPECT_EQ(vb.cap_buffer, nullptr);
   EXPECT_EQ(vb.lod_buffer, nullptr);
