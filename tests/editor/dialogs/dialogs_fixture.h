@@ -13,6 +13,9 @@
 #include "platform/kit/controls.h"
 #include "platform/kit/uifile.h"
 
+// What a dialog shows when its operation has nothing to work on or waits.
+inline const char kNothing[] = "There is nothing to do with your selection.";
+
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override;

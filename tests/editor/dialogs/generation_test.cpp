@@ -35,7 +35,6 @@ extern int TEXTURE_NT;
 
 namespace {
 
-const char kNothing[] = "There is nothing to do with your selection.";
 
 class GenerationTest : public DialogTest {
  protected:

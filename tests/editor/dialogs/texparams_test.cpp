@@ -33,7 +33,6 @@ extern int TEXTURE_NT;
 
 namespace {
 
-const char kNothing[] = "There is nothing to do with your selection.";
 
 class TexParams : public DialogTest {
  protected:
@@ -63,6 +62,7 @@ class TexParams : public DialogTest {
       if (!Scene.Textures[s].Pixels) Scene.Textures[s].Present = 0;
     free(Scene.BumpMaps[5].Pixels);
     Scene.BumpMaps[5] = TextureSlot{};
+    for (int s = 0; s < SCENE_SLOTS; s++) Scene.EraseBump(s);  // the spray set-up's
     TOGGLE_ADDED = TOGGLE_SELECTION = 0;
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     SPRAY_MANIA = 0;

@@ -28,8 +28,6 @@
 
 namespace {
 
-const char kNothing[] = "There is nothing to do with your selection.";
-
 class TextureTableTest : public DialogTest {
  protected:
   void SetUp() override {
@@ -60,7 +58,11 @@ class TextureTableTest : public DialogTest {
     POK_INFO_Text[0] = 0;
   }
   static void FreeSlots() {
-    for (int s = 0; s < SCENE_SLOTS; s++) Scene.FreeTexture(s);
+    for (int s = 0; s < SCENE_SLOTS; s++) {
+      Scene.FreeTexture(s);
+      Scene.EraseBump(s);  // keeps the record's size
+      Scene.BumpMaps[s].Width = Scene.BumpMaps[s].Height = 0;
+    }
   }
   static void FreeObjects(CObject3D** table, int* count) {
     for (int i = 0; i < *count; i++) {
