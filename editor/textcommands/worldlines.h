@@ -5,21 +5,12 @@
 #pragma once
 
 #include "editor/textcommands/lines.h"
+#include "editor/dialogs/fractal.h"      // Required for: FRACTAL_*, FRACTAL_MAX_BRANCHES
+#include "editor/dialogs/replication.h"  // Required for: POPULATED_*, POPULATED_MAX_SIDE
 
-// Populate: spacing percentage, lattice side N (N x N x N cells), percentage of
-// the cells that get a copy, random values thrown away first.
-extern int POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed;
-// Fractal: tree levels, children per node, child size percentage, random values
-// thrown away first.
-extern int FRACTAL_DEPTH, FRACTAL_NUMBERS, FRACTAL_PERCENT, FRACTAL_SEED;
 // Procedural mesh over an object: keep its mapping (1), relief, grid coarseness
 // and offset along the normal.
 extern int pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid, pmesh_var_decal;
-
-enum {
-  POPULATED_MAX_SIDE = 10,     // a larger lattice side is refused, as its dialog does
-  FRACTAL_MAX_BRANCHES = 128,  // room of a node for children
-};
 
 // GRID XYZ nx ny nz PC pc bank (words 1 and 5 are not read). False, *g partly
 // written, when a count or the percentage is missing; a missing bank keeps
