@@ -13,8 +13,6 @@
 #include "editor/state/messages.h"       // Required for: EditorInfos()
 #include "scene/qel.h"                  // Required for: SCENE_SLOTS
 
-int pmesh_var_keepmapping = 0, pmesh_var_scale = 2000, pmesh_var_grid = 150, pmesh_var_decal = 2000;
-
 bool ReadGridLine(const LineWords& w, GridLine* g) {
   if (!g) return false;
   g->bank = BANK_OBJ_NUMBER;

@@ -4,13 +4,10 @@
 // (editor/state/extra_drawing.h).
 #pragma once
 
-#include "editor/textcommands/lines.h"
 #include "editor/dialogs/fractal.h"      // Required for: FRACTAL_*, FRACTAL_MAX_BRANCHES
+#include "editor/dialogs/pmeshes.h"      // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
 #include "editor/dialogs/replication.h"  // Required for: POPULATED_*, POPULATED_MAX_SIDE
-
-// Procedural mesh over an object: keep its mapping (1), relief, grid coarseness
-// and offset along the normal.
-extern int pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid, pmesh_var_decal;
+#include "editor/textcommands/lines.h"
 
 // GRID XYZ nx ny nz PC pc bank (words 1 and 5 are not read). False, *g partly
 // written, when a count or the percentage is missing; a missing bank keeps
