@@ -17,6 +17,7 @@
 #include "editor/state/banks.h"          // Required for: Bank_Object
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER, LOCAL_CREATE_OBJECT, SHAPING
 #include "editor/state/messages.h"       // Required for: str_Attention
+#include "editor/text/editinput.h"       // Required for: TabKeys
 #include "foundation/random.h"           // Required for: initrandom()
 #include "mesh/object/object3d.h"
 #include "platform/kit/drive.h"  // Required for: ControlTree()
@@ -240,6 +241,54 @@ TEST_F(ReplicationTest, ASelectionTemplateGoesOnlyWhenCopiesAreMade) {
   ASSERT_EQ(Scene.nbWorld, 3);
   for (int i = 0; i < 3; ++i) EXPECT_STREQ(Scene.World[i]->Name, "GRID");
   EXPECT_EQ(Scene.World[0]->Status, 2);  // not a bank copy: the kind stays
+}
+
+TEST_F(ReplicationTest, CopiesAreRegisteredInTheWorldTable) {
+  // The left Shift key resets the copies' texture fields; the current group is theirs.
+  const struct {
+    int shift, group, texture;
+  } cases[] = {{0, 2, 7}, {1, 3, 0}};
+  for (const auto& c : cases) {
+    Empty();
+    Bank_Object[0] = Box(1);
+    Bank_Object[0]->Faces[0].nT = 7;
+    BANK_OBJ_NUMBER = 0;
+    TabKeys[329] = c.shift;
+    Scene.CurrentGroup = c.group;
+    Scene.CamZoom = 3;
+    ASSERT_EQ(GRID(0, 1, 0, 0), 3);
+    TabKeys[329] = 0;
+    Scene.CurrentGroup = 0;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Scene.World[i]->Faces[0].nT, c.texture) << c.shift;
+      EXPECT_EQ(Scene.World[i]->Layer, c.group);
+    }
+    EXPECT_EQ(Bank_Object[0]->Faces[0].nT, 7);
+    EXPECT_EQ(Scene.Focus, 2);
+    EXPECT_EQ(Scene.FocusOld, 1);
+    EXPECT_FLOAT_EQ(Scene.CamZoom, 10.0f);
+  }
+  // An added object is the template while the added table is active; the copies are world objects.
+  Empty();
+  Scene.Added[0] = Box(2);
+  Scene.Added[1] = Box(4);
+  Scene.nbAdded = 2;
+  Scene.Focus = 1;
+  TOGGLE_ADDED = 1;
+  BANK_OBJ_NUMBER = -1;
+  ASSERT_EQ(GRID(1, 0, 0, 0), 3);
+  TOGGLE_ADDED = 0;
+  EXPECT_EQ(Scene.nbAdded, 1);
+  EXPECT_NEAR(Scene.World[2]->Coo.x - Scene.World[1]->Coo.x, 4.0f, 1e-5f);
+  // A full table takes no more copies.
+  Empty();
+  Bank_Object[0] = Box(1);
+  BANK_OBJ_NUMBER = 0;
+  Scene.nbWorld = REPLICATION_WORLD_MAX - 2;
+  EXPECT_EQ(GRID(2, 2, 2, 0), 2);
+  EXPECT_EQ(Scene.nbWorld, REPLICATION_WORLD_MAX);
+  EXPECT_EQ(GRID(0, 0, 0, 0), 0);
+  EXPECT_EQ(Scene.nbWorld, REPLICATION_WORLD_MAX);
 }
 
 TEST_F(ReplicationTest, PopulateCountsAndRepeats) {
