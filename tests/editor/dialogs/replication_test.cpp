@@ -241,6 +241,18 @@ TEST_F(ReplicationTest, ASelectionTemplateGoesOnlyWhenCopiesAreMade) {
   ASSERT_EQ(Scene.nbWorld, 3);
   for (int i = 0; i < 3; ++i) EXPECT_STREQ(Scene.World[i]->Name, "GRID");
   EXPECT_EQ(Scene.World[0]->Status, 2);  // not a bank copy: the kind stays
+
+  // A bank template leaves the current object where it is.
+  Empty();
+  CObject3D* kept = Select(Box(1));
+  Bank_Object[2] = Tripod(1);
+  BANK_OBJ_NUMBER = 2;
+  FRACTAL_DEPTH = 1;
+  ASSERT_EQ(FRACTALIZED(0), 1);
+  ASSERT_EQ(Scene.nbWorld, 2);
+  EXPECT_EQ(Scene.World[0], kept);
+  EXPECT_EQ(Scene.FocusOld, 0);
+  EXPECT_EQ(Scene.Focus, 1);
 }
 
 TEST_F(ReplicationTest, CopiesAreRegisteredInTheWorldTable) {
@@ -334,6 +346,31 @@ TEST_F(ReplicationTest, PopulateCountsAndRepeats) {
     const CVector d = Scene.World[i]->Coo - kBase;
     const float reach = 2 * half * 0.01f * 166;
     for (const float x : {d.x, d.y, d.z}) EXPECT_TRUE(x >= -reach - 1e-4f && x <= reach * 0.5f + 1e-4f) << x;
+  }
+}
+
+TEST_F(ReplicationTest, RandomValuesAreDrawnInTheirOrder) {
+  // One cell (no shuffle draws) and a one-node tree: the seed's values skipped,
+  // then the populate scale and three turns, or the node's three turns.
+  for (const int seed : {0, 5, 65536 + 3}) {
+    const int* r = FILE_RAND + seed % 65536;
+    Empty();
+    Bank_Object[0] = Tripod(1);
+    BANK_OBJ_NUMBER = 0;
+    POPULATED_numbers = 1, POPULATED_density = 100, POPULATED_seed = seed;
+    initrandom();
+    ASSERT_EQ(POPULATED(), 1);
+    const CObject3D* o = Scene.World[0];
+    EXPECT_FLOAT_EQ(o->Vertices[0].Stok.x, (float)(r[0] % 100) * 0.005f + 1.0f) << seed;
+    EXPECT_EQ(o->Rot.x, (float)(r[1] % 360)) << seed;
+    EXPECT_EQ(o->Rot.y, (float)(r[2] % 360)) << seed;
+    EXPECT_EQ(o->Rot.z, (float)(r[3] % 360)) << seed;
+    FRACTAL_DEPTH = 1, FRACTAL_SEED = seed;
+    initrandom();
+    ASSERT_EQ(FRACTALIZED(0), 1);
+    o = Scene.World[1];
+    EXPECT_EQ(o->Rot.x, (float)(r[0] % 360)) << seed;
+    EXPECT_EQ(o->Rot.z, (float)(r[2] % 360)) << seed;
   }
 }
 
