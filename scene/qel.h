@@ -45,7 +45,6 @@ enum {
   SCENE_NODES = 256,
   SCENE_COMMENT = 4096,
   SCENE_PENUMBRAS = 1024,
-  DEF_SIZE_LIGHTMAP_INIT = 16,
   // Renderer texture numbers derived from slot s.
   RENDER_GLOW_OFFSET = 2048,
   RENDER_LIT_OFFSET = 2944,
@@ -53,6 +52,9 @@ enum {
   RENDER_DISPLACE_OFFSET = 2496,
   RENDER_HORIZON_OFFSET = 1120,
 };
+
+// The light-map size a new scene takes (16 at start; the settings dialog sets it).
+extern int DEF_SIZE_LIGHTMAP_INIT;
 
 // A deferred decoding job of one texture slot. State: -1 none or finished, 0
 // pending, 1 decoding (its thread owns the slot), 666 decoded, waiting for upload.
@@ -1529,6 +1531,7 @@ class QEL : public QELFields {
   void UploadLightmapWorldObjects();
   void LightMapsInit();
   void ShadowMapsVegetalsInit();
+  void ShadowMapsVegetalsKill();
   // The world objects' light-map buffers drawn over the scene, and world object
   // n's calculated render copy (null for an index outside the table) (lightmapdraw.cpp).
   void DrawLightMaps();

@@ -13,6 +13,7 @@ QEL Scene;
 QEL* ActualScene = &Scene;
 
 int precalc_colors[8][256];
+int DEF_SIZE_LIGHTMAP_INIT = 16;
 
 static void EmptySlot(TextureSlot* s) {
   memset(s, 0, sizeof *s);
@@ -200,6 +201,7 @@ void QEL::init_shaders() {
 // Light-map and vegetal shadow-map set-up come with the light-map baking.
 void QEL::LightMapsInit() {}
 void QEL::ShadowMapsVegetalsInit() {}
+void QEL::ShadowMapsVegetalsKill() {}
 
 void FillPrecalcColors() {
   for (int v = 0; v < 256; ++v) {

@@ -19,6 +19,7 @@
 #include "platform/kit/controls.h"
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
+#include "scene/qel.h"                 // Required for: Scene (its comment)
 
 int exit_settings = 1;
 int LandDialog = 0;
@@ -221,7 +222,7 @@ void PlumeC() { Shown("PlumeC", "fur", "set"); }
 void ObjCooRotC() { Shown("ObjCooRotC", "coorot", "run"); }
 void DimensionsC() { Shown("DimensionsC", "dim", "run"); }
 
-void CommentC() { CommentC(nullptr); }
+void CommentC() { CommentC(Scene.Comment); }
 void ScriptEditC() { ScriptEditC(Text_script); }
 void CommentC(const char* text) {
   if (!Open("CommentC", "comment", "set:", 0, text)) DialogClosed("CommentC", 0, 0, 0);

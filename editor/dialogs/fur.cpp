@@ -6,15 +6,11 @@
 
 #include "editor/dialogs/bridges.h"  // Required for: getIntFromTextField(), getFloatFromTextField()
 #include "editor/dialogs/controller.h"
+#include "editor/dialogs/texturetable.h"  // Required for: TEXTURE_NT
 #include "editor/state/extra_creation.h"  // Required for: furdir, furdens ... furseed
 #include "editor/state/messages.h"        // Required for: POK_NOTHING()
 #include "foundation/globals.h"           // Required for: Camera, Target
 
-// The current texture slot, owned by the texture dialogs; this weak
-// definition stands in when they are not linked. Not in a header here: the
-// renderer's texture-role enumeration has a constant of that name.
-extern int TEXTURE_NT;
-__attribute__((weak)) int TEXTURE_NT = 0;
 
 int axes4 = 0;
 

@@ -14,6 +14,7 @@
 #include "editor/dialogs/bridges.h"             // Required for: TessBumpDialog, endappreflect, field readers
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"
+#include "editor/dialogs/texturetable.h"  // Required for: TEXTURE_NT
 #include "editor/dialogs/pmeshes.h"
 #include "editor/dialogs/spray.h"
 #include "editor/state/extra_creation.h"  // Required for: obj_generated
@@ -34,10 +35,6 @@ int GC_W = 64, GC_H = 64, GC_Min = 70, GC_Max = 130, GC_Seed = 666, GC_repeat = 
 unsigned char* GC_Raw = nullptr;
 unsigned char* GC_Img = nullptr;
 
-// The texture table's selected slot. The table's own definition, when it is
-// linked in, takes precedence over this one.
-extern int TEXTURE_NT;
-__attribute__((weak)) int TEXTURE_NT = -1;
 
 // ---- Clouds ----
 

@@ -1,6 +1,7 @@
 // Rewriting of shader blocks: compound assignments, braces, flow mode and select mode.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "shader_fixture.h"
@@ -79,6 +80,11 @@ TEST(ShaderRewrite, SelectModeComputesBothSides) {
       {"float4f(float4a){if(a>b)c=a;c;};",
        "float4f(float4a){r11.x=sge(a,b)\nr11.y=slt(a,b)\nr10=(a)*r11.x\nr9=(c)*r11.y\nc=r10+r9\nc\n}\n"},
   };
+  // The registers a reading chooses for a program without model 3; an earlier
+  // reading of a model 3 program leaves r31, r30, r29.
+  snprintf(RIF, sizeof RIF, "r11");
+  snprintf(RIFTMP, sizeof RIFTMP, "r10");
+  snprintf(RIFTMP2, sizeof RIFTMP2, "r9");
   for (const Case& c : cases) {
     auto vp = MakeProgram(Target::Glsl);
     vp->model3 = 0;
