@@ -68,6 +68,7 @@
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
+#include "editor/dialogs/replication.h"       // Required for: ReplicationBaseHook
 #include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile()
 #include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
 
@@ -216,6 +217,8 @@ void InstallHooks() {
   AnimShapingPath = &SHAPING;
   // Pastes land at the creation point of the commands.
   PasteCreationPointHook = ProcessGenerateParameters;
+  // So do the copies of the replications.
+  ReplicationBaseHook = ProcessGenerateParameters;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ float FRONT = 0.01f, BACK = 6666.0f;
 float cligno = 0;
 int RenderingClosed = 0;
 CVector mousevector = {0, 0, 0};
+CList<CVector> SHAPING;
 
 int MEGA_GLOW = -1;
 int MEGA_GLOW_FOCUS = -1;

@@ -5,6 +5,7 @@
 // creation point of new objects.
 #pragma once
 
+#include "foundation/list.h"    // Required for: CList
 #include "foundation/vector.h"  // Required for: CVector
 
 class CVertexBuffer;
@@ -78,6 +79,8 @@ extern int selectedwo;
 extern char ObjectBaseName[128];
 // The creation point of new objects.
 extern CVector LOCAL_CREATE_OBJECT;
+// The shaping path: its points in order; segment i joins points i and i + 1.
+extern CList<CVector> SHAPING;
 
 // Per added object: the object driving it during play (-666: none, the key
 // frames move it).

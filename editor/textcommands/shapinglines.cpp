@@ -1,9 +1,11 @@
 // Shaping path lines: the path kept aside and given back, emptied, rebuilt
-// point by point, and the shaped operation replayed on it.
+// point by point, and the shaped replication replayed on it.
 #include <vector>
 
+#include "editor/dialogs/shaped.h"      // Required for: SHAPED()
+#include "editor/state/banks.h"          // Required for: BANK_SLOTS
+#include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER, SHAPING
 #include "editor/textcommands/lines.h"
-#include "editor/tools/shaping.h"  // Required for: SHAPING
 #include "foundation/vector.h"
 
 // The one backup of the path. It grows with the path, so that a path of any
@@ -37,8 +39,12 @@ int Shaping(const LineWords& w, QEL*) {
     SHAPING.Add(CVector{RealOr(w, 1, 0), RealOr(w, 2, 0), RealOr(w, 3, 0)});
     return 1;
   }
-  // The shaped operation comes with its dialog.
-  return NotAvailable("SHAPED");
+  // SHAPED bank percent code: a bank outside the four is refused.
+  const int bank = IntOr(w, 1, BANK_OBJ_NUMBER);
+  if (bank >= BANK_SLOTS) return 1;
+  BANK_OBJ_NUMBER = bank;
+  SHAPED(IntOr(w, 3, 0), IntOr(w, 2, 50));
+  return 1;
 }
 
 }  // namespace

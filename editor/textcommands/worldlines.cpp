@@ -1,8 +1,9 @@
 // World generation lines: grids, population and fractal replication of a bank
-// object, impostors and grass over the selected world object, and procedural
-// meshes from a bank object. The lines are read and checked here; their
-// operations come with world generation and the replication dialogs, and until
-// then a line that passes its checks answers as not available.
+// object or the selection, impostors and grass over the selected world object,
+// and procedural meshes from a bank object. The lines are read and checked
+// here; the replications run the dialogs' operations, the others come with
+// world generation, and until then a line that passes its checks answers as
+// not available.
 #include "editor/textcommands/worldlines.h"
 
 #include <string.h>  // Required for: strncmp()
@@ -11,9 +12,6 @@
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/messages.h"       // Required for: EditorInfos()
 #include "scene/qel.h"                  // Required for: SCENE_SLOTS
-
-int POPULATED_scale = 66, POPULATED_numbers = 8, POPULATED_density = 10, POPULATED_seed = 0;
-int FRACTAL_DEPTH = 3, FRACTAL_NUMBERS = 10, FRACTAL_PERCENT = 66, FRACTAL_SEED = 0;
 
 bool ReadGridLine(const LineWords& w, GridLine* g) {
   if (!g) return false;
@@ -100,7 +98,9 @@ bool BankIndex(int bank, bool selectionToo) { return bank < BANK_SLOTS && (selec
 int Grid(const LineWords& w, QEL*) {
   GridLine g;
   if (!ReadGridLine(w, &g) || !BankIndex(g.bank, true)) return 1;
-  return NotAvailable("GRID");
+  BANK_OBJ_NUMBER = g.bank;
+  GRID(g.nx, g.ny, g.nz, g.percent);
+  return 1;
 }
 
 // The lattice side feeds a shuffle of M x M x (M - 1) / 2 draws (M = N cubed):
@@ -112,13 +112,26 @@ int Populated(const LineWords& w, QEL*) {
     return 1;
   }
   if (p.numbers < 0 || p.density < 0 || !BankIndex(p.bank, true)) return 1;
-  return NotAvailable("POPULATED");
+  POPULATED_scale = p.scale;
+  POPULATED_numbers = p.numbers;
+  POPULATED_density = p.density;
+  POPULATED_seed = p.seed;
+  BANK_OBJ_NUMBER = p.bank;
+  POPULATED();
+  return 1;
 }
 
 int Fractal(const LineWords& w, QEL*) {
   const FractalLine f = ReadFractalLine(w);
   if (!BankIndex(f.bank, true)) return 1;
-  return NotAvailable("FRACTAL");
+  FRACTAL_DEPTH = f.depth;
+  FRACTAL_NUMBERS = f.numbers;
+  FRACTAL_PERCENT = f.percent;
+  FRACTAL_SEED = f.seed;
+  orientationnementfractal = f.orientation;
+  BANK_OBJ_NUMBER = f.bank;
+  FRACTALIZED(f.orientation);
+  return 1;
 }
 
 bool BankForm(const LineWords& w, const QEL*) { return w.Is(1, "BANK"); }

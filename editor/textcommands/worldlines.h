@@ -4,20 +4,10 @@
 // (editor/state/extra_drawing.h).
 #pragma once
 
-#include "editor/dialogs/pmeshes.h"  // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
+#include "editor/dialogs/fractal.h"      // Required for: FRACTAL_*, FRACTAL_MAX_BRANCHES
+#include "editor/dialogs/pmeshes.h"      // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
+#include "editor/dialogs/replication.h"  // Required for: POPULATED_*, POPULATED_MAX_SIDE
 #include "editor/textcommands/lines.h"
-
-// Populate: spacing percentage, lattice side N (N x N x N cells), percentage of
-// the cells that get a copy, random values thrown away first.
-extern int POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed;
-// Fractal: tree levels, children per node, child size percentage, random values
-// thrown away first.
-extern int FRACTAL_DEPTH, FRACTAL_NUMBERS, FRACTAL_PERCENT, FRACTAL_SEED;
-
-enum {
-  POPULATED_MAX_SIDE = 10,     // a larger lattice side is refused, as its dialog does
-  FRACTAL_MAX_BRANCHES = 128,  // room of a node for children
-};
 
 // GRID XYZ nx ny nz PC pc bank (words 1 and 5 are not read). False, *g partly
 // written, when a count or the percentage is missing; a missing bank keeps

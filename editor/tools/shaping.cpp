@@ -4,7 +4,6 @@
 
 #include <string.h>  // Required for: memset()
 
-CList<CVector> SHAPING;
 int tags_shaping[SHAPING_POINTS] = {};
 CVector PointerShaping = {0, 0, 0};
 

@@ -2,11 +2,11 @@
 // scene, its point tags and the point last found under the mouse.
 #pragma once
 
+#include "editor/state/extra_drawing.h"  // Required for: SHAPING
 #include "foundation/list.h"    // Required for: CList
 #include "foundation/vector.h"  // Required for: CVector
 
 enum { SHAPING_POINTS = 4096 };
-extern CList<CVector> SHAPING;              // the points in order; segment i joins points i and i + 1
 extern int tags_shaping[SHAPING_POINTS];    // 1 for each tagged point index
 extern CVector PointerShaping;              // the path point last found under the mouse
 

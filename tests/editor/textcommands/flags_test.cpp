@@ -550,9 +550,11 @@ TEST_F(Flags, GridLinesReadTheirCountsPercentageAndBank) {
   }
   EXPECT_EQ(Run("GRID XYZ 2 0 1 PC 10 7"), 1);  // no such bank
   EXPECT_EQ(LastCommandLog(), "");
-  EXPECT_EQ(Run("GRID XYZ 2 0 1 PC 10 3"), 0);
-  EXPECT_EQ(LastCommandLog(), "command not available: GRID");
   EXPECT_EQ(BANK_OBJ_NUMBER, -1);
+  EXPECT_EQ(Run("GRID XYZ 2 0 1 PC 10 3"), 1);  // bank 3 empty: nothing made
+  EXPECT_EQ(LastCommandLog(), "");
+  EXPECT_EQ(Scene.nbWorld, 0);
+  EXPECT_EQ(BANK_OBJ_NUMBER, 3);
   BANK_OBJ_NUMBER = bank;
 }
 
@@ -620,8 +622,6 @@ TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
       {"POPULATED 66 -2 10 0 0", 1, "", ""},
       {"POPULATED 66 4 -10 0 0", 1, "", ""},
       {"POPULATED 66 4 10 0 9", 1, "", ""},
-      {"POPULATED 66 10 10 0 0", 0, "", "command not available: POPULATED"},
-      {"FRACTAL 3 500 66 0 1 2", 0, "", "command not available: FRACTAL"},
       {"FRACTAL 3 5 66 0 1 4", 1, "", ""},
   };
   for (const auto& c : cases) {
@@ -635,6 +635,16 @@ TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
   const int now[] = {POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed, FRACTAL_DEPTH,
                      FRACTAL_NUMBERS, FRACTAL_PERCENT,   FRACTAL_SEED,      BANK_OBJ_NUMBER};
   for (int k = 0; k < 9; ++k) EXPECT_EQ(now[k], saved[k]) << k;
+  // Accepted lines set the globals and run; with empty banks nothing is made.
+  for (const char* line : {"POPULATED 66 10 10 0 0", "FRACTAL 3 500 66 0 1 2"}) {
+    kit::ClearLog();
+    EXPECT_EQ(Run(line), 1) << line;
+    EXPECT_EQ(LastCommandLog(), "") << line;
+  }
+  EXPECT_EQ(SceneTablesText(Scene), before);
+  EXPECT_EQ(POPULATED_numbers, 10);
+  EXPECT_EQ(FRACTAL_NUMBERS, FRACTAL_MAX_BRANCHES);
+  EXPECT_EQ(BANK_OBJ_NUMBER, 2);
 
   LineWords w;
   w.Split("FRACTAL 5");
@@ -658,6 +668,9 @@ TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
   EXPECT_EQ(p.numbers, POPULATED_numbers);
   EXPECT_EQ(p.density, 20);
   EXPECT_EQ(p.seed, POPULATED_seed);
+  int* const globals[] = {&POPULATED_scale, &POPULATED_numbers, &POPULATED_density, &POPULATED_seed, &FRACTAL_DEPTH,
+                          &FRACTAL_NUMBERS, &FRACTAL_PERCENT,   &FRACTAL_SEED,      &BANK_OBJ_NUMBER};
+  for (int k = 0; k < 9; ++k) *globals[k] = saved[k];
 }
 
 TEST_F(Flags, ProceduralBankLinesNeedASelectedObjectAndTheirBank) {

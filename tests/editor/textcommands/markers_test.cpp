@@ -270,7 +270,6 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
       {"LOD HALF", true, ""},
       {"SORTING", true, ""},
       {"LOD OTHER", false, ""},
-      {"SHAPED 2 50 1", false, "command not available: SHAPED"},
   };
   const std::string before = SceneTablesText(Scene);
   for (const Case& c : cases) {
