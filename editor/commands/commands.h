@@ -37,6 +37,7 @@ void RegisterModeCommands();
 void RegisterToolModeCommands();
 void RegisterPhysicsLinkCommands();
 void RegisterSceneWideCommands();
+void RegisterGenerationCommands();
 
 // The command tooltip: `text` at the mouse (ToolTipC), WAIT_TOOLTIP = 50.
 // Returns COMMON_END.

@@ -28,6 +28,7 @@ void RegisterAll() {
   RegisterToolModeCommands();
   RegisterPhysicsLinkCommands();
   RegisterSceneWideCommands();
+  RegisterGenerationCommands();
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "editor/core/undo/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/core/undo/undo.h"
+#include "editor/state/banks.h"
+#include "editor/state/extra_drawing.h"
 #include "editor/state/extra_files.h"
 #include "editor/state/modes.h"
 #include "mesh/object/object3d.h"
@@ -352,6 +354,57 @@ TEST_F(SelectionCommands, ResetScripts) {
   TOGGLE_ADDED = 0;
   Run(513);
   EXPECT_EQ(LastInfo(), kNothing);
+}
+
+// The replication commands: a bank command takes its bank, refused while the
+// bank is empty; a "From Selected" command takes the current object, refused
+// without one; fur needs a world object.
+TEST_F(SelectionCommands, GenerationCommandsOpenTheirDialogs) {
+  CObject3D bank;
+  const struct {
+    int id;
+    bool bankFilled;  // bank 2 holds an object
+    int focus;
+    const char* dialog;  // null: refused with the message
+    const char* message;
+    int bankNumber;
+  } rows[] = {
+      {681, true, 0, "GridC", nullptr, 1},
+      {681, false, 0, nullptr, "You must set up BANK objects first.", 1},
+      {16343, false, 0, "GridC", nullptr, -1},
+      {16343, false, -1, nullptr, kNothing, -1},
+      {535, true, 0, "ShapedC", nullptr, 1},
+      {16344, false, 0, "ShapedC", nullptr, -1},
+      {693, true, 0, "FractalC", nullptr, 1},
+      {16346, false, 0, "FractalC", nullptr, -1},
+      {57102, true, 0, "PopulatedC", nullptr, 1},
+      {16347, false, -1, nullptr, kNothing, -1},
+      {57133, false, 0, "PlumeC", nullptr, -1},
+      {57133, false, -1, nullptr, kNothing, -1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    EmptyTables();
+    World();
+    Scene.Focus = r.focus;
+    TOGGLE_ADDED = 0;
+    BANK_OBJ_NUMBER = -1;
+    Bank_Object[1] = r.bankFilled ? &bank : nullptr;
+    DialogCallsClear();
+    const int infos = Infos();
+    Run(r.id);
+    Bank_Object[1] = nullptr;
+    if (r.dialog) {
+      EXPECT_EQ(Dialogs(), std::vector<std::string>{r.dialog});
+      EXPECT_EQ(Infos(), infos);
+    } else {
+      EXPECT_EQ(Dialogs(), std::vector<std::string>{});
+      EXPECT_EQ(LastInfo(), std::string(r.message));
+    }
+    if (r.id != 57133) EXPECT_EQ(BANK_OBJ_NUMBER, r.bankNumber);
+  }
+  Scene.Focus = 0;
+  BANK_OBJ_NUMBER = -1;
 }
 
 }  // namespace
