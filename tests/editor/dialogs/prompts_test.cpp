@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
+#include "editor/commands/commands.h"  // Required for: ChoiceDialog()
 #include "editor/core/undo/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
@@ -17,6 +18,7 @@
 #include "editor/dialogs/poses.h"
 #include "editor/dialogs/prompts.h"
 #include "editor/state/messages.h"  // Required for: str_Attention
+#include "editor/textcommands/textcommands.h"  // Required for: script_command()
 #include "foundation/hostwindows.h"  // Required for: ViewFocusCalls
 #include "foundation/random.h"
 #include "mesh/object/object3d.h"
@@ -215,7 +217,7 @@ TEST_F(PromptsTest, DefaultsAfterLoadingAndOpening) {
 }
 
 // The scene moves by the typed vector: objects, set placements and lights,
-// or the lights alone, or all but the lights; the line replays it.
+// or the lights alone, or all but the lights; the logged line replays it.
 TEST_F(PromptsTest, DisplacementMovesWhatItsOptionsSay) {
   CObject3D* world = AddWorld({{0, 0, 0}});
   CObject3D* added = AddAdded({{0, 0, 0}});
@@ -267,6 +269,17 @@ TEST_F(PromptsTest, DisplacementMovesWhatItsOptionsSay) {
     EXPECT_FLOAT_EQ(Render.lights[0].color[1], 0.25f);
     EXPECT_FLOAT_EQ(Render.lights[0].attenuation, 0.3f);
     EXPECT_FLOAT_EQ(Render.lights[0].range, 40);
+    // The logged line replays the same move from the same start.
+    world->Coo.Init(0, 0, 0);
+    added->Coo.Init(0, 3, 0);
+    Scene.AddedPlacements[0][1]->Position.Init(2, 0, 0);
+    Render.lights[0].pos[0] = 10;
+    Render.lights[1].pos[0] = -10;
+    script_command(c.line, &Scene);
+    EXPECT_FLOAT_EQ(world->Coo.x, c.objects) << "replayed";
+    EXPECT_FLOAT_EQ(added->Coo.x, c.objects) << "replayed";
+    EXPECT_FLOAT_EQ(Scene.AddedPlacements[0][1]->Position.x, 2 + c.objects) << "replayed";
+    EXPECT_FLOAT_EQ(Render.lights[0].pos[0], 10 + c.lights) << "replayed";
     nolightsd = nolightsdaa = 0;
     Get<kit::CheckBox>("displace", "except")->state = Get<kit::CheckBox>("displace", "only")->state = 0;
   }
@@ -475,6 +488,21 @@ TEST_F(PromptsTest, ValuePromptsAnswerTheirWaitingCommand) {
   EXPECT_EQ(RETURNOFTHEREVENANT, 1);
   EXPECT_FLOAT_EQ(choice_value, 4.5f);
   EXPECT_FALSE(Window("scale")->visible);
+
+  // The commands' choice dialog waits for the window's answer.
+  struct Waited {
+    void (*bridge)();
+    bool cancel;
+    bool answered;
+    float value;
+    int flag;
+  } waits[] = {{ScaleC, false, true, 4.5f, 1}, {LenghtC, true, false, -1, 2}, {SculptValidateC, true, false, 0, 1}};
+  for (const Waited& w : waits) {
+    ASSERT_TRUE(w.cancel ? DialogAnswerCancel() : DialogAnswerValue(w.value));
+    EXPECT_EQ(ChoiceDialog("Choose Scale !", w.bridge), w.answered);
+    EXPECT_FLOAT_EQ(choice_value, w.value);
+    EXPECT_EQ(RETURNOFTHEREVENANT, w.flag);
+  }
 }
 
 // The bone-tree object's factor and smoothing: the box acts at once, so a
