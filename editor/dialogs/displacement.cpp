@@ -8,7 +8,7 @@
 
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
 #include "editor/core/undo/editlog.h"           // Required for: ADDSCRIPT()
-#include "editor/dialogs/bridges.h"             // Required for: getFloatFromTextField(), TessRoundDialog
+#include "editor/dialogs/bridges.h"             // Required for: getFloatFromTextField(), LoadRAWC(), RAW_LOAD
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/poses.h"
 #include "editor/dialogs/prompts.h"
@@ -271,9 +271,14 @@ void AppTessRound::awakeFromNib() {
 
 void AppTessRound::change() { ShowValue(value, slider, 0.05); }
 
-// Reading a raw height map belongs to the image loaders, which have not
-// landed.
-void AppTessRound::doLoad() { POK_NOTHING(); }
+// The raw browser answers through RAW_LOAD; a browser that is not shown (or
+// an application asked to quit) ends the wait.
+void AppTessRound::doLoad() {
+  LoadRAWC();
+  kit::DialogWindow* browser = BridgeWindow("loadraw");
+  while (RAW_LOAD)
+    if (!browser || !browser->visible || !DialogWaitPass()) RAW_LOAD = 0;
+}
 
 void AppTessRound::doOk() {
   pv_var = 1;

@@ -429,11 +429,17 @@ TEST_F(PromptsTest, FlattenAndRoundingAmounts) {
     EXPECT_EQ(pv_var_scale, c.scale);
     EXPECT_FALSE(Window("tessround")->visible);
   }
+  // Load opens the raw browser and waits for it: a queued cancel closes it.
   TessRoundC();
-  str_Attention[0] = 0;
+  ASSERT_TRUE(DialogAnswerCancel());
   ASSERT_TRUE(Press("tessround", "doLoad"));
-  EXPECT_STREQ(str_Attention, kNothing) << "the raw height load is not there yet";
+  EXPECT_EQ(RAW_LOAD, 0);
+  EXPECT_FALSE(Window("loadraw")->visible);
   EXPECT_TRUE(Window("tessround")->visible);
+  const DialogCall* call = DialogCallAt(DialogCallsKept() - 1);
+  ASSERT_NE(call, nullptr);
+  EXPECT_STREQ(call->bridge, "LoadRAWC");
+  EXPECT_TRUE(call->shown);
 }
 
 // The value prompts answer the command waiting on RETURNOFTHEREVENANT: the
