@@ -1,1 +1,110 @@
+// The fur dialog: its fields read into the fur parameters, the direction
+// taken from the view at each opening.
 #include "editor/dialogs/fur.h"
+
+#include <stdio.h>  // Required for: snprintf()
+
+#include "editor/dialogs/bridges.h"  // Required for: getIntFromTextField(), getFloatFromTextField()
+#include "editor/dialogs/controller.h"
+#include "editor/state/extra_creation.h"  // Required for: furdir, furdens ... furseed
+#include "editor/state/messages.h"        // Required for: POK_NOTHING()
+#include "foundation/globals.h"           // Required for: Camera, Target
+
+// The current texture slot, owned by the texture dialogs; this weak
+// definition stands in when they are not linked. Not in a header here: the
+// renderer's texture-role enumeration has a constant of that name.
+extern int TEXTURE_NT;
+__attribute__((weak)) int TEXTURE_NT = 0;
+
+int axes4 = 0;
+
+namespace {
+
+void Show(kit::TextField* field, const char* format, double v) {
+  if (!field) return;
+  char text[64];
+  snprintf(text, sizeof text, format, v);
+  field->SetString(text);
+}
+
+}  // namespace
+
+void FurStrandSize(float r, float* length, float* width) {
+  *length = 0.001f * r * (float)furhazard;
+  *width = r * 0.0007142857f * (float)furseed;
+}
+
+void AppFur::awakeFromNib() {
+  for (kit::TextField* f : {pc, pc2, dens, sizex, sizey})
+    if (f) f->SetString("100");
+  if (texture) texture->SetString("0");
+  if (dirx) dirx->SetString("0.0");
+  if (diry) diry->SetString("1.0");
+  if (dirz) dirz->SetString("0.0");
+  if (fouraxes) fouraxes->state = 0;
+}
+
+void AppFur::set() {
+  furdir.Init(Target.x - Camera.x, Target.y - Camera.y, Target.z - Camera.z);
+  furdir.Normalise();
+  Show(dirx, "%1.4f", furdir.x);
+  Show(diry, "%1.4f", furdir.y);
+  Show(dirz, "%1.4f", furdir.z);
+  if (texture) {
+    char text[16];
+    snprintf(text, sizeof text, "%d", TEXTURE_NT);
+    texture->SetString(text);
+  }
+}
+
+void AppFur::checkAxes() {
+  axes4 = !axes4;
+  if (fouraxes) fouraxes->state = axes4 ? 1 : 0;
+}
+
+// The strands come with the mesh operations that grow them: until then the OK
+// keeps the values read, takes no undo record, logs nothing, leaves the
+// current texture slot and says there is nothing to do.
+void AppFur::doOk() {
+  getIntFromTextField(pc, &furdens);
+  getIntFromTextField(pc2, &furdens2);
+  getIntFromTextField(dens, &furdensity);
+  getIntFromTextField(sizex, &furhazard);
+  getIntFromTextField(sizey, &furseed);
+  getFloatFromTextField(dirx, &furdir.x);
+  getFloatFromTextField(diry, &furdir.y);
+  getFloatFromTextField(dirz, &furdir.z);
+  POK_NOTHING();
+  dialogs::CloseDialog(window);
+}
+
+void AppFur::doForget() { dialogs::CloseDialog(window); }
+
+namespace {
+
+using dialogs::Connect;
+using dialogs::NamedAction;
+
+bool FurOutlet(void* p, const char* o, void* object) {
+  AppFur* c = (AppFur*)p;
+  return Connect(o, "window", &c->window, object) || Connect(o, "pc", &c->pc, object) ||
+         Connect(o, "pc2", &c->pc2, object) || Connect(o, "dens", &c->dens, object) ||
+         Connect(o, "sizex", &c->sizex, object) || Connect(o, "sizey", &c->sizey, object) ||
+         Connect(o, "texture", &c->texture, object) || Connect(o, "dirx", &c->dirx, object) ||
+         Connect(o, "diry", &c->diry, object) || Connect(o, "dirz", &c->dirz, object) ||
+         Connect(o, "fouraxes", &c->fouraxes, object);
+}
+const NamedAction kFurActions[] = {
+    {"set", [](void* t, kit::Control*) { ((AppFur*)t)->set(); }},
+    {"checkAxes:", [](void* t, kit::Control*) { ((AppFur*)t)->checkAxes(); }},
+    {"doOk:", [](void* t, kit::Control*) { ((AppFur*)t)->doOk(); }},
+    {"doForget:", [](void* t, kit::Control*) { ((AppFur*)t)->doForget(); }},
+};
+
+}  // namespace
+
+void RegisterFurDialogs() {
+  dialogs::Register<AppFur>(
+      "AppFur", FurOutlet, [](const char* n) { return dialogs::FindAction(kFurActions, n); },
+      [](void* t) { ((AppFur*)t)->awakeFromNib(); });
+}

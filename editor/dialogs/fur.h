@@ -1,2 +1,28 @@
-// (placeholder)
+// The fur dialog (outlet fur): densities, strand size, texture slot and the
+// growth direction of the strands planted over the selected world object.
 #pragma once
+
+#include "platform/kit/controls.h"
+
+// 1: strands grow along four directions across the growth direction.
+extern int axes4;
+
+class AppFur {
+ public:
+  kit::DialogWindow* window = nullptr;
+  kit::TextField *pc = nullptr, *pc2 = nullptr, *dens = nullptr, *sizex = nullptr, *sizey = nullptr,
+                 *texture = nullptr;
+  kit::TextField *dirx = nullptr, *diry = nullptr, *dirz = nullptr;
+  kit::CheckBox* fouraxes = nullptr;
+  void awakeFromNib();
+  void set();
+  void checkAxes();
+  void doOk();
+  void doForget();
+};
+
+// Length and width of a strand over an object of radius r, from furhazard and
+// furseed.
+void FurStrandSize(float r, float* length, float* width);
+
+void RegisterFurDialogs();

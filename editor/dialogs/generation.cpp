@@ -1,1 +1,275 @@
+// The generation dialogs: the generator parameters edited in PGEdit and put in
+// force in PGActif, the landscape's texture slots and raw height map, the
+// grass impostors' fields and planes, and the metaball surface's dialog.
 #include "editor/dialogs/generation.h"
+
+#include <stdlib.h>  // Required for: free()
+
+#include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
+#include "editor/dialogs/bridges.h"  // Required for: RETURNOFTHEREVENANT, RAW_LOAD, InfosRaw_raw, LoadRAWC()
+#include "editor/dialogs/commandbridges.h"  // Required for: LandDialog
+#include "editor/dialogs/controller.h"
+#include "editor/dialogs/fur.h"        // Required for: RegisterFurDialogs()
+#include "editor/dialogs/impostors.h"  // Required for: CG_pc ... CG_Z, RegisterImpostorDialogs()
+#include "editor/dialogs/registry.h"
+#include "editor/dialogs/trees.h"  // Required for: RegisterTreeDialogs()
+#include "editor/state/interface.h"  // Required for: PGEdit, PGActif
+#include "editor/state/messages.h"   // Required for: POK_NOTHING()
+#include "scene/savestate.h"         // Required for: TOGGLE_ADDED
+
+int NT_GROUND = 0, NT_GRASS = 0, NT_ROCKS = 0;
+int GENTEX = 0;
+int CG_ntex = 0;
+int CG_Under = 1;
+
+namespace {
+
+void Show(kit::TextField* field, const char* text) {
+  if (field) field->SetString(text);
+}
+void SetState(kit::Button* b, bool on) {
+  if (b) b->state = on ? 1 : 0;
+}
+
+}  // namespace
+
+// ---- Generator parameters ----
+
+void AppGenerated::awakeFromNib() {
+  Show(num, "8");
+  Show(dx, "4");
+  Show(dy, "4");
+  Show(dz, "4");
+  Show(p, "8");
+  Show(dq, "2");
+  SetState(st1, true);
+  SetState(st2, false);
+  SetState(ap1, true);
+  SetState(ap2, false);
+  SetState(ap3, false);
+  SetState(ask, false);
+}
+
+void AppGenerated::doDefault() {
+  awakeFromNib();
+  InitPG(&PGEdit);
+}
+
+void AppGenerated::style(int s) {
+  PGEdit.style = s;
+  SetState(st1, s == 0);
+  SetState(st2, s == 1);
+}
+
+void AppGenerated::application(int a) {
+  PGEdit.application = a;
+  SetState(ap1, a == 0);
+  SetState(ap2, a == 1);
+  SetState(ap3, a == 2);
+}
+
+void AppGenerated::asking() {
+  PGEdit.ask = !PGEdit.ask;
+  SetState(ask, PGEdit.ask != 0);
+}
+
+void AppGenerated::doOk() {
+  getIntFromTextField(num, &PGEdit.num);
+  getIntFromTextField(dx, &PGEdit.dx);
+  getIntFromTextField(dy, &PGEdit.dy);
+  getIntFromTextField(dz, &PGEdit.dz);
+  getIntFromTextField(p, &PGEdit.p);
+  getIntFromTextField(dq, &PGEdit.dq);
+  PGActif = PGEdit;
+  dialogs::CloseDialog(window);
+  RETURNOFTHEREVENANT = 1;
+}
+
+// PGEdit keeps the choices made; the next opening takes PGActif again.
+void AppGenerated::doForget() {
+  dialogs::CloseDialog(window);
+  RETURNOFTHEREVENANT = 1;
+}
+
+// ---- Landscape ----
+
+void AppLand::awakeFromNib() {
+  Show(ground, "0");
+  Show(grass, "0");
+  Show(rocks, "0");
+  SetState(tex, false);
+}
+
+void AppLand::checkTex() {
+  GENTEX = !GENTEX;
+  SetState(tex, GENTEX != 0);
+}
+
+// The raw browser over this dialog; its answer is awaited here (a quit ends
+// the wait as a cancel would).
+void AppLand::doLoad() {
+  LoadRAWC();
+  while (RAW_LOAD && DialogWaitPass()) {
+  }
+  RAW_LOAD = 0;
+}
+
+void AppLand::doOk() {
+  if (GENTEX) {
+    NT_GROUND = NT_GRASS = NT_ROCKS = -1;
+  } else {
+    getIntFromTextField(ground, &NT_GROUND);
+    getIntFromTextField(grass, &NT_GRASS);
+    getIntFromTextField(rocks, &NT_ROCKS);
+  }
+  dialogs::CloseDialog(window);
+  LandDialog = 0;
+}
+
+// The command then builds nothing: the height map it would read goes.
+void AppLand::doForget() {
+  free(InfosRaw_raw);
+  InfosRaw_raw = nullptr;
+  dialogs::CloseDialog(window);
+  LandDialog = 0;
+}
+
+// ---- Grass impostors ----
+
+void AppMeshImp::awakeFromNib() {
+  Show(ntex, "0");
+  Show(pc, "100");
+  Show(pc2, "100");
+  Show(dens, "100");
+  Show(split, "3");
+  Show(force, "0");
+  SetState(chX, true);
+  SetState(chZ, true);
+  SetState(chUnder, true);
+}
+
+// At least one of the two blade planes stays on.
+void AppMeshImp::checkX() {
+  CG_X = CG_X && CG_Z ? 0 : 1;
+  SetState(chX, CG_X != 0);
+}
+
+void AppMeshImp::checkZ() {
+  CG_Z = CG_Z && CG_X ? 0 : 1;
+  SetState(chZ, CG_Z != 0);
+}
+
+void AppMeshImp::checkUnder() {
+  CG_Under = !CG_Under;
+  SetState(chUnder, CG_Under != 0);
+}
+
+// The blades come with world generation: until then the OK keeps the values
+// read, logs nothing, takes no undo record and says there is nothing to do.
+void AppMeshImp::doOk() {
+  getIntFromTextField(ntex, &CG_ntex);
+  getIntFromTextField(pc, &CG_pc);
+  getIntFromTextField(pc2, &CG_pc2);
+  getIntFromTextField(dens, &CG_dens);
+  getIntFromTextField(split, &CG_iter);
+  getIntFromTextField(force, &CG_RANDOM);
+  POK_NOTHING();
+  dialogs::CloseDialog(window);
+}
+
+void AppMeshImp::doForget() { dialogs::CloseDialog(window); }
+
+// ---- Metaball surface ----
+
+// Over world objects the surface's conversion comes with the procedural
+// shapes: until then nothing is deleted or made. Over added objects OK only
+// closes.
+void AppMeta::doOk() {
+  if (!TOGGLE_ADDED) POK_NOTHING();
+  dialogs::CloseDialog(window);
+}
+
+void AppMeta::doForget() { dialogs::CloseDialog(window); }
+
+namespace {
+
+using dialogs::Connect;
+using dialogs::NamedAction;
+
+bool GeneratedOutlet(void* q, const char* o, void* object) {
+  AppGenerated* c = (AppGenerated*)q;
+  return Connect(o, "window", &c->window, object) || Connect(o, "num", &c->num, object) ||
+         Connect(o, "dx", &c->dx, object) || Connect(o, "dy", &c->dy, object) || Connect(o, "dz", &c->dz, object) ||
+         Connect(o, "p", &c->p, object) || Connect(o, "dq", &c->dq, object) || Connect(o, "st1", &c->st1, object) ||
+         Connect(o, "st2", &c->st2, object) || Connect(o, "ap1", &c->ap1, object) ||
+         Connect(o, "ap2", &c->ap2, object) || Connect(o, "ap3", &c->ap3, object) ||
+         Connect(o, "ask", &c->ask, object);
+}
+const NamedAction kGeneratedActions[] = {
+    {"doDefault:", [](void* t, kit::Control*) { ((AppGenerated*)t)->doDefault(); }},
+    {"style1:", [](void* t, kit::Control*) { ((AppGenerated*)t)->style(0); }},
+    {"style2:", [](void* t, kit::Control*) { ((AppGenerated*)t)->style(1); }},
+    {"application1:", [](void* t, kit::Control*) { ((AppGenerated*)t)->application(0); }},
+    {"application2:", [](void* t, kit::Control*) { ((AppGenerated*)t)->application(1); }},
+    {"application3:", [](void* t, kit::Control*) { ((AppGenerated*)t)->application(2); }},
+    {"asking:", [](void* t, kit::Control*) { ((AppGenerated*)t)->asking(); }},
+    {"doOk:", [](void* t, kit::Control*) { ((AppGenerated*)t)->doOk(); }},
+    {"doForget:", [](void* t, kit::Control*) { ((AppGenerated*)t)->doForget(); }},
+};
+
+bool LandOutlet(void* q, const char* o, void* object) {
+  AppLand* c = (AppLand*)q;
+  return Connect(o, "window", &c->window, object) || Connect(o, "ground", &c->ground, object) ||
+         Connect(o, "grass", &c->grass, object) || Connect(o, "rocks", &c->rocks, object) ||
+         Connect(o, "tex", &c->tex, object);
+}
+const NamedAction kLandActions[] = {
+    {"checkTex:", [](void* t, kit::Control*) { ((AppLand*)t)->checkTex(); }},
+    {"doLoad:", [](void* t, kit::Control*) { ((AppLand*)t)->doLoad(); }},
+    {"doOk:", [](void* t, kit::Control*) { ((AppLand*)t)->doOk(); }},
+    {"doForget:", [](void* t, kit::Control*) { ((AppLand*)t)->doForget(); }},
+};
+
+bool MeshImpOutlet(void* q, const char* o, void* object) {
+  AppMeshImp* c = (AppMeshImp*)q;
+  return Connect(o, "window", &c->window, object) || Connect(o, "ntex", &c->ntex, object) ||
+         Connect(o, "pc", &c->pc, object) || Connect(o, "pc2", &c->pc2, object) ||
+         Connect(o, "dens", &c->dens, object) || Connect(o, "split", &c->split, object) ||
+         Connect(o, "force", &c->force, object) || Connect(o, "chX", &c->chX, object) ||
+         Connect(o, "chZ", &c->chZ, object) || Connect(o, "chUnder", &c->chUnder, object);
+}
+const NamedAction kMeshImpActions[] = {
+    {"checkX:", [](void* t, kit::Control*) { ((AppMeshImp*)t)->checkX(); }},
+    {"checkZ:", [](void* t, kit::Control*) { ((AppMeshImp*)t)->checkZ(); }},
+    {"checkUnder:", [](void* t, kit::Control*) { ((AppMeshImp*)t)->checkUnder(); }},
+    {"doOk:", [](void* t, kit::Control*) { ((AppMeshImp*)t)->doOk(); }},
+    {"doForget:", [](void* t, kit::Control*) { ((AppMeshImp*)t)->doForget(); }},
+};
+
+bool MetaOutlet(void* q, const char* o, void* object) {
+  return Connect(o, "window", &((AppMeta*)q)->window, object);
+}
+const NamedAction kMetaActions[] = {
+    {"doOk:", [](void* t, kit::Control*) { ((AppMeta*)t)->doOk(); }},
+    {"doForget:", [](void* t, kit::Control*) { ((AppMeta*)t)->doForget(); }},
+};
+
+}  // namespace
+
+void RegisterGenerationDialogs() {
+  RegisterImpostorDialogs();
+  dialogs::Register<AppGenerated>(
+      "AppGenerated", GeneratedOutlet, [](const char* n) { return dialogs::FindAction(kGeneratedActions, n); },
+      [](void* t) { ((AppGenerated*)t)->awakeFromNib(); });
+  dialogs::Register<AppLand>(
+      "AppLand", LandOutlet, [](const char* n) { return dialogs::FindAction(kLandActions, n); },
+      [](void* t) { ((AppLand*)t)->awakeFromNib(); });
+  dialogs::Register<AppMeshImp>(
+      "AppMeshImp", MeshImpOutlet, [](const char* n) { return dialogs::FindAction(kMeshImpActions, n); },
+      [](void* t) { ((AppMeshImp*)t)->awakeFromNib(); });
+  dialogs::Register<AppMeta>(
+      "AppMeta", MetaOutlet, [](const char* n) { return dialogs::FindAction(kMetaActions, n); },
+      [](void* t) { ((AppMeta*)t)->awakeFromNib(); });
+  RegisterTreeDialogs();
+  RegisterFurDialogs();
+}

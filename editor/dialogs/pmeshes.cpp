@@ -1,1 +1,95 @@
+// The procedural mesh dialog and the operation its OK runs.
 #include "editor/dialogs/pmeshes.h"
+
+#include <stdio.h>  // Required for: snprintf()
+
+#include "editor/dialogs/controller.h"
+#include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
+#include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
+#include "editor/state/messages.h"       // Required for: POK_NOTHING(), TooltipMessage()
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+
+int pmesh_var_keepmapping = 0, pmesh_var_scale = 2000, pmesh_var_grid = 150, pmesh_var_decal = 2000;
+
+void ApplyProceduralMesh(int n) {
+  const int i = Scene.Focus;
+  const bool valid = TOGGLE_ADDED ? i >= 0 && i < Scene.nbAdded && i < SCENE_OBJECTS && Scene.Added[i]
+                                  : i >= 0 && i < Scene.nbWorld && i < SCENE_OBJECTS && Scene.World[i];
+  if (!valid || n < 0 || n >= BANK_SLOTS || !Bank_Object[n]) return;
+  char text[64];
+  snprintf(text, sizeof text, "PROCEDURAL MESH WITH BANK %d", n + 1);
+  TooltipMessage(text);
+  // The mesh generator is not part of the editor yet: the target stays.
+  POK_NOTHING();
+}
+
+namespace {
+
+void Show(kit::TextField* field, double v) {
+  if (!field) return;
+  char text[64];
+  snprintf(text, sizeof text, "%3.3f", v);
+  field->SetString(text);
+}
+
+void SetSlider(kit::Slider* s, double hi, double v) {
+  if (!s) return;
+  s->minValue = 0;
+  s->maxValue = hi;
+  s->value = v;
+}
+
+}  // namespace
+
+void AppPMeshes::awakeFromNib() {
+  SetSlider(slider1, 1000, 550);
+  SetSlider(slider2, 600, 150);
+  SetSlider(slider3, 1000, 0);
+  change();
+}
+
+void AppPMeshes::change() {
+  if (slider1) Show(text1, slider1->value * 0.02 - 10);
+  if (slider2) Show(text2, slider2->value * 0.01);
+  if (slider3) Show(text3, slider3->value * 0.002);
+}
+
+void AppPMeshes::doKeep() { pmesh_var_keepmapping = pmesh_var_keepmapping ? 0 : 1; }
+
+void AppPMeshes::doOk() {
+  if (slider1) pmesh_var_scale = (int)slider1->value;
+  if (slider2) pmesh_var_grid = (int)slider2->value;
+  if (slider3) pmesh_var_decal = (int)slider3->value;
+  ApplyProceduralMesh(BANK_OBJ_NUMBER);
+  dialogs::CloseDialog(window);
+}
+
+void AppPMeshes::doForget() { dialogs::CloseDialog(window); }
+
+namespace {
+
+using dialogs::Connect;
+using dialogs::NamedAction;
+
+bool PMeshesOutlet(void* p, const char* o, void* x) {
+  AppPMeshes* c = (AppPMeshes*)p;
+  return Connect(o, "window", &c->window, x) || Connect(o, "slider1", &c->slider1, x) ||
+         Connect(o, "slider2", &c->slider2, x) || Connect(o, "slider3", &c->slider3, x) ||
+         Connect(o, "text1", &c->text1, x) || Connect(o, "text2", &c->text2, x) ||
+         Connect(o, "text3", &c->text3, x) || Connect(o, "keep", &c->keep, x);
+}
+const NamedAction kPMeshesActions[] = {
+    {"change", [](void* t, kit::Control*) { ((AppPMeshes*)t)->change(); }},
+    {"doKeep:", [](void* t, kit::Control*) { ((AppPMeshes*)t)->doKeep(); }},
+    {"doOk:", [](void* t, kit::Control*) { ((AppPMeshes*)t)->doOk(); }},
+    {"doForget:", [](void* t, kit::Control*) { ((AppPMeshes*)t)->doForget(); }},
+};
+
+}  // namespace
+
+void RegisterProceduralMeshDialog() {
+  dialogs::Register<AppPMeshes>(
+      "AppPMeshes", PMeshesOutlet, [](const char* n) { return dialogs::FindAction(kPMeshesActions, n); },
+      [](void* t) { ((AppPMeshes*)t)->awakeFromNib(); });
+}

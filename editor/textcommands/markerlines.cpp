@@ -7,16 +7,13 @@
 
 #include <vector>
 
+#include "editor/state/extra_creation.h"  // Required for: the fur parameters
 #include "editor/textcommands/lines.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator, NewGenerator()
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render, RENDER_LIGHTS
 #include "scene/qel.h"
 #include "world/vegetal.h"
-
-// Fur parameters, kept between fur commands and shared with the fur dialog.
-CVector furdir = {0, 0, 0};
-int furdens = 100, furdens2 = 100, furdensity = 100, furhazard = 100, furseed = 100;
 
 namespace {
 

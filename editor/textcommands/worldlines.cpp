@@ -14,7 +14,6 @@
 
 int POPULATED_scale = 66, POPULATED_numbers = 8, POPULATED_density = 10, POPULATED_seed = 0;
 int FRACTAL_DEPTH = 3, FRACTAL_NUMBERS = 10, FRACTAL_PERCENT = 66, FRACTAL_SEED = 0;
-int pmesh_var_keepmapping = 0, pmesh_var_scale = 2000, pmesh_var_grid = 150, pmesh_var_decal = 2000;
 
 bool ReadGridLine(const LineWords& w, GridLine* g) {
   if (!g) return false;

@@ -4,6 +4,7 @@
 // (editor/state/extra_drawing.h).
 #pragma once
 
+#include "editor/dialogs/pmeshes.h"  // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
 #include "editor/textcommands/lines.h"
 
 // Populate: spacing percentage, lattice side N (N x N x N cells), percentage of
@@ -12,9 +13,6 @@ extern int POPULATED_scale, POPULATED_numbers, POPULATED_density, POPULATED_seed
 // Fractal: tree levels, children per node, child size percentage, random values
 // thrown away first.
 extern int FRACTAL_DEPTH, FRACTAL_NUMBERS, FRACTAL_PERCENT, FRACTAL_SEED;
-// Procedural mesh over an object: keep its mapping (1), relief, grid coarseness
-// and offset along the normal.
-extern int pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid, pmesh_var_decal;
 
 enum {
   POPULATED_MAX_SIDE = 10,     // a larger lattice side is refused, as its dialog does

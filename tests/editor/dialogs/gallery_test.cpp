@@ -319,4 +319,75 @@ TEST_F(Gallery, MovieDialogListsItsPictures) {
   }
 }
 
+TEST_F(Gallery, AddedObjectAttributesShowOneButtonOfEachRadioGroup) {
+  AttributesC(1, 0);
+  for (const char* b : {"swb4", "swb2", "prop3", "prop5"})
+    static_cast<kit::Button*>(Control("attradd", b))->PerformClick();
+  Picture p;
+  Capture("attributes", &p);
+  kit::DialogWindow* w = kit::InterfaceWindow(file, "attradd");
+  const struct {
+    std::vector<const char*> buttons;
+    const char* on;
+  } kGroups[] = {{{"swb1", "swb2", "swb3", "swb4"}, "swb2"},
+                 {{"prop1", "prop2", "prop3", "prop4", "prop5", "prop6", "prop7"}, "prop5"}};
+  for (const auto& g : kGroups) {
+    int dots = 0;
+    for (const char* b : g.buttons) {
+      const kit::Rect r = kit::ControlRectInView(w, Control("attradd", b));
+      const unsigned char* s = p.View(r.x + 7, r.y + r.h / 2);
+      const bool dot = !Near(s, 255, 255, 255, 60);
+      dots += dot;
+      EXPECT_EQ(dot, !strcmp(b, g.on)) << b << " " << Rgb(s);
+    }
+    EXPECT_EQ(dots, 1) << g.on;
+  }
+  static_cast<kit::Button*>(Control("attradd", "doForget"))->PerformClick();
+}
+
+// Every parameter dialog shown once, centred over the frame: its ground fills
+// most of it, its labels and fields stand out from the ground, and the default
+// button is drawn where the interface file puts it.
+TEST_F(Gallery, EveryParameterDialogIsDrawn) {
+  static const char* const kOutlets[] = {
+      "str",         "poke",       "comment",   "texmod",         "attrwo",   "attradd", "props",    "dyn",
+      "light",       "color",      "coorot",    "quickset",       "settings", "grid",    "populated", "fractal",
+      "shaped",      "warp",       "imp",       "impbank",        "impbankS", "generated", "land",   "meta",
+      "green",       "fur",        "spray",     "pmeshes",        "tessbump", "dumpbump3d", "procs", "reflect",
+      "clouds",      "equation",   "scalingmapping", "displace",  "scalingxyz", "dim",   "cut",      "flatten",
+      "tessround",   "scale",      "llen",      "high",           "sc",       "factor",  "falloff",  "gen",
+      "walk",        "scriptedit", "invert"};
+  static_assert(sizeof kOutlets / sizeof *kOutlets == 51, "the parameter dialogs");
+  auto differs = [](const unsigned char* a, const unsigned char* b) {
+    return abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > 60;
+  };
+  for (const char* outlet : kOutlets) {
+    SCOPED_TRACE(outlet);
+    kit::DialogWindow* w = kit::InterfaceWindow(file, outlet);
+    ASSERT_NE(w, nullptr);
+    kit::CenterInView(w);
+    kit::OrderFront(w);
+    Picture p;
+    Capture((std::string("parameters_") + outlet).c_str(), &p);
+    const kit::Rect r = kit::WindowRectInView(w);
+    const unsigned char* ground = p.View(r.x + 6, r.y + 6);
+    int same = 0, marked = 0, n = 0;
+    for (double y = r.y + 2; y < r.y + r.h - 2; y += 2)
+      for (double x = r.x + 2; x < r.x + r.w - 2; x += 2) {
+        const unsigned char* s = p.View(x + 0.5, y + 0.5);
+        n++;
+        same += !differs(s, ground);
+        marked += differs(s, ground);
+      }
+    EXPECT_GT(same, n / 3);
+    EXPECT_GT(marked, 40);
+    ASSERT_NE(w->defaultButton, nullptr);
+    const kit::Rect b = kit::ControlRectInView(w, w->defaultButton);
+    int edge = 0;
+    for (double x = b.x + 1; x < b.x + b.w - 1; x++) edge += differs(p.View(x + 0.5, b.y + b.h / 2), ground);
+    EXPECT_GT(edge, 2);
+    kit::OrderOut(w);
+  }
+}
+
 }  // namespace
