@@ -502,7 +502,10 @@ TEST_F(PromptsTest, ValuePromptsAnswerTheirWaitingCommand) {
     bool answered;
     float value;
     int flag;
-  } waits[] = {{ScaleC, false, true, 4.5f, 1}, {LenghtC, true, false, -1, 2}, {SculptValidateC, true, false, 0, 1}};
+  } waits[] = {{ScaleC, false, true, 4.5f, 1},
+               {ScaleC, false, false, 0, 1},  // 0 ends the command as Cancel does
+               {LenghtC, true, false, -1, 2},
+               {SculptValidateC, true, false, 0, 1}};
   for (const Waited& w : waits) {
     ASSERT_TRUE(w.cancel ? DialogAnswerCancel() : DialogAnswerValue(w.value));
     EXPECT_EQ(ChoiceDialog("Choose Scale !", w.bridge), w.answered);
