@@ -48,9 +48,10 @@ int InformationMessage(const char* text);
 // "There is nothing to do with your selection." Returns COMMON_END.
 int NothingToDo();
 // A choice dialog: `title` into choicevalue_str, RETURNOFTHEREVENANT = 0 and
-// choice_value = 0, then `open` (a dialog bridge, which answers before it
-// returns; one that leaves RETURNOFTHEREVENANT 0 counts as closed, 2). True
-// when the answer choice_value is above 0.
+// choice_value = 0, then `open` (a dialog bridge). A window it shows is waited
+// for until it answers (or the application quits); a least form answers before
+// it returns, and one that leaves RETURNOFTHEREVENANT 0 counts as closed, 2.
+// True when the answer choice_value is above 0.
 bool ChoiceDialog(const char* title, void (*open)());
 // Waits until the scene's deferred texture decoding is over.
 void TextureWait();

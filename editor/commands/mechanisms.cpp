@@ -4,7 +4,7 @@
 #include <unistd.h>  // Required for: usleep()
 
 #include "editor/commands/commands.h"
-#include "editor/dialogs/bridges.h"  // Required for: RETURNOFTHEREVENANT, choice_value
+#include "editor/dialogs/bridges.h"  // Required for: RETURNOFTHEREVENANT, choice_value, DialogWaitPass()
 #include "editor/state/messages.h"   // Required for: EditorInfos(), WAIT_TOOLTIP
 #include "platform/duzod/bridge.h"   // Required for: ToolTipC()
 #include "scene/qel.h"               // Required for: Scene
@@ -28,8 +28,14 @@ bool ChoiceDialog(const char* title, void (*open)()) {
   snprintf(choicevalue_str, sizeof choicevalue_str, "%s", title ? title : "");
   RETURNOFTHEREVENANT = 0;
   choice_value = 0.0f;
+  const int calls = DialogCallCount();
   if (open) open();
-  // The bridges answer before they return; one that left no answer opened
+  // A window the bridge showed answers through its buttons at later passes.
+  const DialogCall* call = DialogCallCount() > calls ? DialogCallAt(DialogCallsKept() - 1) : nullptr;
+  if (call && call->shown)
+    while (!RETURNOFTHEREVENANT && DialogWaitPass()) {
+    }
+  // The least forms answer before they return; one that left no answer opened
   // nothing that could still answer, so the dialog counts as closed rather
   // than pumping events for ever.
   if (!RETURNOFTHEREVENANT) RETURNOFTHEREVENANT = 2;

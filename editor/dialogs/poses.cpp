@@ -1,1 +1,154 @@
+// The motion pose dialogs and their pose matrices.
 #include "editor/dialogs/poses.h"
+
+#include <math.h>   // Required for: sinf(), cosf()
+#include <stdio.h>  // Required for: snprintf()
+
+#include "editor/dialogs/bridges.h"  // Required for: getIntFromTextField(), getFloatFromTextField()
+#include "editor/dialogs/controller.h"
+#include "editor/state/messages.h"  // Required for: POK_NOTHING()
+#include "foundation/random.h"      // Required for: staticrandom()
+
+int REGARDSTOWINDMORPH = 0;
+int Tree_elbow_L = -1, Tree_elbow_R = -1, Tree_knee_L = -1, Tree_knee_R = -1;
+int quadriped = 0;
+
+namespace {
+
+void ShowInt(kit::TextField* field, int v) {
+  if (!field) return;
+  char text[32];
+  snprintf(text, sizeof text, "%d", v);
+  field->SetString(text);
+}
+
+void SetText(kit::TextField* field, const char* text) {
+  if (field) field->SetString(text);
+}
+
+float Angle(int draw) { return (float)((draw % 1000) * 2) * 0.003141593f; }
+
+}  // namespace
+
+std::vector<CMatrix> PoseMatrices(int mode, int count, int alter) {
+  if (count < 0) count = 0;
+  if (count > POSE_COUNT_MAX) count = POSE_COUNT_MAX;
+  std::vector<CMatrix> m((size_t)count + 1);
+  for (CMatrix& k : m) k.Id();
+  if (mode == 1 || mode == 2) {
+    // 64 bits: a + 1 stays positive for any typed alter.
+    const long long a = alter >= 3 ? alter : 2, h = a / 2;
+    for (int k = 1; k <= count; k++) {
+      const long long d1 = staticrandom(), d2 = staticrandom(), d3 = staticrandom();
+      m[k].RotationDegre((float)(d1 % (a + 1) - h), (float)(d2 % (a + 1) - h), (float)(d3 % (a + 1) - h));
+    }
+    return m;
+  }
+  const float s = (float)alter * 100 * 0.0001f;
+  for (int k = 1; k <= count; k++) {
+    const float t1 = Angle(staticrandom()), t2 = Angle(staticrandom()), t3 = Angle(staticrandom());
+    m[k].Translation(sinf(t1) * s, 0, cosf(t3) * sinf(t2) * s);
+  }
+  return m;
+}
+
+int WalkCycles(int nb) { return nb >= 3 ? nb : 2; }
+
+void AppGen::awakeFromNib() {
+  SetText(count, "2");
+  SetText(alter, "20");
+}
+
+// The pose generators belong to the animation tools, which have not landed:
+// the matrices are made as they will need them, and no pose is written.
+void AppGen::doOk() {
+  int n = 2, a = 20;
+  getIntFromTextField(count, &n);
+  getIntFromTextField(alter, &a);
+  const std::vector<CMatrix> matrices = PoseMatrices(REGARDSTOWINDMORPH, n, a);
+  (void)matrices;
+  POK_NOTHING();
+  dialogs::CloseDialog(window);
+}
+
+void AppGen::doForget() { dialogs::CloseDialog(window); }
+
+void AppWalk::awakeFromNib() {
+  for (kit::TextField* f : {sh_L, sh_R, hip_L, hip_R}) SetText(f, "0");
+  SetText(NB, "3");
+  SetText(step, "1.0");
+  SetText(angle, "2.5");
+  SetText(sexy, "0.0");
+}
+
+void AppWalk::set() {
+  ShowInt(sh_L, Tree_elbow_L);
+  ShowInt(sh_R, Tree_elbow_R);
+  ShowInt(hip_L, Tree_knee_L);
+  ShowInt(hip_R, Tree_knee_R);
+}
+
+// The node numbers are kept; the walk generator belongs to the animation
+// tools, which have not landed, so no key is written.
+void AppWalk::doOk() {
+  getIntFromTextField(sh_L, &Tree_elbow_L);
+  getIntFromTextField(sh_R, &Tree_elbow_R);
+  getIntFromTextField(hip_L, &Tree_knee_L);
+  getIntFromTextField(hip_R, &Tree_knee_R);
+  int nb = 3;
+  float s = 1, a = 2.5f, x = 0;
+  getIntFromTextField(NB, &nb);
+  getFloatFromTextField(step, &s);
+  getFloatFromTextField(angle, &a);
+  getFloatFromTextField(sexy, &x);
+  (void)WalkCycles(nb);
+  POK_NOTHING();
+  dialogs::CloseDialog(window);
+}
+
+void AppWalk::doForget() { dialogs::CloseDialog(window); }
+
+namespace {
+
+using dialogs::Connect;
+using dialogs::NamedAction;
+
+#define ACTION(Class, selector, method) \
+  { selector, [](void* t, kit::Control*) { ((Class*)t)->method(); } }
+
+bool GenOutlet(void* p, const char* o, void* object) {
+  AppGen* c = (AppGen*)p;
+  return Connect(o, "window", &c->window, object) || Connect(o, "count", &c->count, object) ||
+         Connect(o, "alter", &c->alter, object);
+}
+const NamedAction kGenActions[] = {
+    ACTION(AppGen, "doOk:", doOk),
+    ACTION(AppGen, "doForget:", doForget),
+};
+
+bool WalkOutlet(void* p, const char* o, void* object) {
+  AppWalk* c = (AppWalk*)p;
+  return Connect(o, "window", &c->window, object) || Connect(o, "sh_L", &c->sh_L, object) ||
+         Connect(o, "sh_R", &c->sh_R, object) || Connect(o, "hip_L", &c->hip_L, object) ||
+         Connect(o, "hip_R", &c->hip_R, object) || Connect(o, "NB", &c->NB, object) ||
+         Connect(o, "step", &c->step, object) || Connect(o, "angle", &c->angle, object) ||
+         Connect(o, "sexy", &c->sexy, object);
+}
+const NamedAction kWalkActions[] = {
+    ACTION(AppWalk, "set", set),
+    ACTION(AppWalk, "doOk:", doOk),
+    ACTION(AppWalk, "doForget:", doForget),
+};
+
+#undef ACTION
+
+}  // namespace
+
+void RegisterPoseDialogs() {
+  dialogs::Register<AppGen>(
+      "AppGen", GenOutlet, [](const char* n) { return dialogs::FindAction(kGenActions, n); },
+      [](void* t) { ((AppGen*)t)->awakeFromNib(); });
+  dialogs::Register<AppWalk>(
+      "AppWalk", WalkOutlet, [](const char* n) { return dialogs::FindAction(kWalkActions, n); },
+      [](void* t) { ((AppWalk*)t)->awakeFromNib(); });
+}

@@ -3,7 +3,7 @@
 
 #include <stdio.h>   // Required for: snprintf(), fwrite()
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>  // Required for: strlen(), strcmp(), memcpy()
+#include <string.h>  // Required for: strlen(), strchr(), memcpy()
 
 #include <string>
 
@@ -15,7 +15,6 @@
 #include "editor/state/messages.h"       // Required for: POK_NOTHING()
 #include "foundation/globals.h"          // Required for: parentdir
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
-#include "foundation/text.h"             // Required for: str_parse_rl()
 #include "image/imagedata.h"             // Required for: CFileReplace
 
 bool SetScriptText(const char* text) {
@@ -40,10 +39,16 @@ void AppScriptEdit::set(const char* value) {
 void AppScriptEdit::doLoad() {
   if (!text || !SetScriptText(text->String())) return;
   ScriptEditLogReset();
-  int pos = 0;
-  // The log never holds the line "UNDO"; a line it cannot take ends the load.
-  while (const char* line = str_parse_rl(Text_script, &pos))
-    if (strcmp(line, "UNDO") && !ScriptEditLogAdd(line)) break;
+  // Lines of any length; the log never holds the line "UNDO", and a line it
+  // cannot take (memory) ends the load.
+  std::string line;
+  for (const char* p = Text_script; *p;) {
+    const char* end = strchr(p, '\n');
+    const size_t n = end ? (size_t)(end - p) : strlen(p);
+    line.assign(p, n);
+    p += end ? n + 1 : n;
+    if (line != "UNDO" && !ScriptEditLogAdd(line.c_str())) break;
+  }
 }
 
 void AppScriptEdit::doSave() {

@@ -13,7 +13,7 @@ class AppScriptEdit {
   // Shows a text (null: empty).
   void set(const char* value);
   // The text becomes the edit log, one line per line feed (a carriage return
-  // before it kept); a line over 256 characters ends the loading there.
+  // before it kept), lines of any length.
   void doLoad();
   // The text and its terminating zero byte go to "script.txt".
   void doSave();

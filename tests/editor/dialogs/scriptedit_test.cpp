@@ -40,7 +40,7 @@ class ScriptEditTest : public DialogTest {
 
 // The window shows the text the bridge gives (the log with CR LF after each
 // line); Load gives back the lines, each keeping its CR, the last one too when
-// no line feed ends it; a line over 256 characters ends the load.
+// no line feed ends it; lines of any length load whole.
 TEST_F(ScriptEditTest, LoadTakesTheLinesBack) {
   ASSERT_TRUE(SetScriptText("ADD CUBE 1 1 1\r\nROT X 90\r\nSETNAMES Door\r\n"));
   ScriptEditC();
@@ -54,7 +54,8 @@ TEST_F(ScriptEditTest, LoadTakesTheLinesBack) {
       {"three lines", "ADD CUBE 1 1 1\r\nROT X 90\r\nSETNAMES Door\r\n",
        {"ADD CUBE 1 1 1\r", "ROT X 90\r", "SETNAMES Door\r"}},
       {"last line without a line feed", "A\nB", {"A", "B"}},
-      {"a line too long", "A\n" + std::string(257, 'x') + "\nB\n", {"A"}},
+      {"a line over 256 characters", "A\n" + std::string(257, 'x') + "\nB\n", {"A", std::string(257, 'x'), "B"}},
+      {"a line of 5,000", std::string(5000, 'z') + "\r\nUNDO\n\nC", {std::string(5000, 'z') + "\r", "", "C"}},
       {"a line of 256", std::string(256, 'y') + "\nB", {std::string(256, 'y'), "B"}},
       {"empty", "", {}},
   };
