@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The file dialogs in the real editor on the GL device under Xvfb: the load
-# dialog browses to a scene and loads it, the save dialog saves it, and the
-# overwrite window refuses and accepts. Captures go to ARTIFACTS.
+# dialog browses to a scene and loads it, the save dialog saves it, the
+# overwrite window refuses and accepts, the grid dialog lays out copies of a
+# cube and the text-entry dialog selects them by name. Captures go to ARTIFACTS.
 #   dialogs_e2e.sh EDITOR CHECKER LSAN_SUPPRESSIONS ARTIFACTS
 set -u
 editor=$1 checker=$2 suppressions=$3 artifacts=$4
