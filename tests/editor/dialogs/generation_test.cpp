@@ -35,7 +35,6 @@ extern int TEXTURE_NT;
 
 namespace {
 
-
 class GenerationTest : public DialogTest {
  protected:
   void SetUp() override {

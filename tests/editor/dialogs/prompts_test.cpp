@@ -31,8 +31,6 @@
 
 namespace {
 
-const char kNothing[] = "There is nothing to do with your selection.";
-
 class PromptsTest : public DialogTest {
  protected:
   void SetUp() override {

@@ -33,7 +33,6 @@ extern int TEXTURE_NT;
 
 namespace {
 
-
 class TexParams : public DialogTest {
  protected:
   void SetUp() override {
