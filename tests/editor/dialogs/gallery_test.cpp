@@ -1,9 +1,10 @@
-// The dialogs as drawn: each browsing, calculation and movie window opened
-// once through its bridge over the editor's frame in an OpenGL window under
-// Xvfb, captured into <build>/artifacts/dialogs and probed where its controls
-// lie.
+// The dialogs as drawn: each browsing, calculation and movie window, the
+// texture table, the clouds and every parameter dialog opened once over the
+// editor's frame in an OpenGL window under Xvfb, captured into
+// <build>/artifacts/dialogs and probed where its controls lie.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,7 @@
 #include "editor/dialogs/browsing.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/texparams.h"  // Required for: the clouds globals, MakeCloudsMap(), CloudBand()
 #include "editor/frame/framestep.h"
 #include "editor/frame/startup.h"
 #include "editor/state/folders.h"  // Required for: current_path, current_path_textures
@@ -388,6 +390,96 @@ TEST_F(Gallery, EveryParameterDialogIsDrawn) {
     EXPECT_GT(edge, 2);
     kit::OrderOut(w);
   }
+}
+
+// The texture table over a half-transparent texture: the preview blends it
+// over the checkerboard's two greys, the chosen row is highlighted and the
+// description is written.
+TEST_F(Gallery, TextureTablePreviewsAHalfTransparentTexture) {
+  std::vector<unsigned char> pixels(64 * 64 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = 200;
+    pixels[i + 1] = pixels[i + 2] = 40;
+    pixels[i + 3] = 128;
+  }
+  Scene.InitTexture(0, (char*)pixels.data(), 64, 64);
+  TEXModifierC(0);
+  auto* table = static_cast<kit::TableView*>(Control("texmod", "table"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(table->NumberOfRows(), 1);
+  ASSERT_TRUE(table->SelectRow(0));
+  Picture p;
+  Capture("texture_table", &p);
+  kit::DialogWindow* w = kit::InterfaceWindow(file, "texmod");
+  // (200, 40, 40) at alpha 128 over grey 100 and over grey 170.
+  const kit::Rect image = kit::ControlRectInView(w, Control("texmod", "image"));
+  int dark = 0, light = 0, n = 0;
+  for (double y = image.y + 4; y < image.y + image.h - 4; y += 3)
+    for (double x = image.x + 4; x < image.x + image.w - 4; x += 3, n++) {
+      const unsigned char* s = p.View(x, y);
+      dark += Near(s, 150, 69, 69, 4);
+      light += Near(s, 185, 104, 104, 4);
+    }
+  EXPECT_GT(dark, n / 5);
+  EXPECT_GT(light, n / 5);
+  const kit::Rect rows = kit::ControlRectInView(w, table);
+  const kit::Rect row = kit::TableRowRect(*table, rows, 0);
+  const unsigned char* highlight = p.View(row.x + row.w - 4, row.y + row.h / 2);
+  EXPECT_TRUE(Near(highlight, 178, 204, 255, 6)) << Rgb(highlight);
+  const kit::Rect desc = kit::ControlRectInView(w, Control("texmod", "desc"));
+  int ink = 0;
+  for (double y = desc.y + 2; y < desc.y + desc.h - 2; y++)
+    for (double x = desc.x + 2; x < desc.x + desc.w - 2; x++) {
+      const unsigned char* s = p.View(x + 0.5, y + 0.5);
+      ink += s[0] + s[1] + s[2] < 3 * 120;
+    }
+  EXPECT_GT(ink, 40);
+  static_cast<kit::Button*>(Control("texmod", "doForget"))->PerformClick();
+  Scene.FreeTexture(0);
+}
+
+// The clouds picture after Generate with the defaults: at three cells, one
+// outside the band, one near its middle and one between, the drawn grey is
+// the band of the map the generator makes for seed 666, as the picture's
+// linear filtering takes it at the probed pixel.
+TEST_F(Gallery, CloudsPictureIsTheBandOfTheGeneratedMap) {
+  CloudsC();
+  static_cast<kit::Button*>(Control("clouds", "doGen"))->PerformClick();
+  ASSERT_EQ(GC_Seed, 666);
+  ASSERT_EQ(GC_frame, 1);
+  const int W = GC_W, H = GC_H;
+  std::vector<unsigned char> map((size_t)W * H);
+  ASSERT_TRUE(MakeCloudsMap(map.data(), W, H, GC_Seed, GC_repeat));
+  auto band = [&](int x, int y) { return (int)CloudBand(map[(size_t)y * W + x], GC_Min, GC_Max); };
+  struct Probe {
+    int x = -1, y = -1;
+  } outside, middle, between;
+  for (int y = 1; y < H - 1; y++)
+    for (int x = 1; x < W - 1; x++) {
+      const int v = band(x, y);
+      Probe* p = v == 0 ? &outside : v > 200 ? &middle : v > 60 && v < 190 ? &between : nullptr;
+      if (p && p->x < 0) *p = Probe{x, y};
+    }
+  Picture p;
+  Capture("clouds", &p);
+  const kit::Rect r = kit::ControlRectInView(kit::InterfaceWindow(file, "clouds"), Control("clouds", "image"));
+  double vw = 0, vh = 0;
+  kit::ViewSize(&vw, &vh);
+  for (const Probe& q : {outside, middle, between}) {
+    ASSERT_GE(q.x, 0) << "no cell of that band";
+    const double x = r.x + (q.x + 0.5) * r.w / W, y = r.y + r.h - (q.y + 0.5) * r.h / H;
+    // The centre of the pixel View reads, in texels from the picture's top left.
+    const double cx = (int)x + 0.5, cy = vh - (int)(vh - y) - 0.5;
+    const double s = (cx - r.x) / r.w * W - 0.5, t = (r.y + r.h - cy) / r.h * H - 0.5;
+    const int x0 = (int)floor(s), y0 = (int)floor(t);
+    const double fx = s - x0, fy = t - y0;
+    auto at = [&](int i, int j) { return (double)band(i < W ? i : W - 1, j < H ? j : H - 1); };
+    const double want = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                        (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+    const int v = (int)lround(want);
+    EXPECT_TRUE(Near(p.View(x, y), v, v, v, 4)) << q.x << "," << q.y << " " << Rgb(p.View(x, y)) << " want " << v;
+  }
+  static_cast<kit::Button*>(Control("clouds", "doForget"))->PerformClick();
 }
 
 }  // namespace
