@@ -471,6 +471,24 @@ bool getFloatFromTextField(kit::TextField* field, float* value) {
   return true;
 }
 
+void SetFieldText(kit::TextField* field, const char* text) {
+  if (field) field->SetString(text ? text : "");
+}
+
+void SetFieldNumber(kit::TextField* field, const char* format, double value) {
+  if (!field) return;
+  char text[128];
+  snprintf(text, sizeof text, format, value);
+  field->SetString(text);
+}
+
+void SetFieldInt(kit::TextField* field, int value, const char* format) {
+  if (!field) return;
+  char text[128];
+  snprintf(text, sizeof text, format, value);
+  field->SetString(text);
+}
+
 DialogAnswerKind DialogBrowser(const char* bridge, bool save, const char* start, const char* extension) {
   return Browser(bridge, save ? BROWSER_SAVE : BROWSER_LOAD, start ? start : "", extension ? extension : "");
 }

@@ -118,6 +118,11 @@ const char* GetExtensionExport();
 // begin with a number.
 bool getIntFromTextField(kit::TextField* field, int* value);
 bool getFloatFromTextField(kit::TextField* field, float* value);
+// The field writers: a text, a number through a printf format taking a double,
+// an int through one taking an int; nothing for a missing field.
+void SetFieldText(kit::TextField* field, const char* text);
+void SetFieldNumber(kit::TextField* field, const char* format, double value);
+void SetFieldInt(kit::TextField* field, int value, const char* format = "%d");
 
 // ---- The answer queue ----
 //

@@ -34,17 +34,6 @@ CObject3D* AddedAt(int i) { return i >= 0 && i < Clamped(Scene.nbAdded, SCENE_OB
 // The selected object of the table the editor works on, null for none.
 CObject3D* Selected() { return TOGGLE_ADDED ? AddedAt(Scene.Focus) : WorldAt(Scene.Focus); }
 
-void Show(kit::TextField* field, const char* format, double v) {
-  if (!field) return;
-  char text[64];
-  snprintf(text, sizeof text, format, v);
-  field->SetString(text);
-}
-
-void SetText(kit::TextField* field, const char* text) {
-  if (field) field->SetString(text);
-}
-
 void SetSlider(kit::Slider* s, double lo, double hi, double v) {
   if (!s) return;
   s->minValue = lo;
@@ -68,7 +57,7 @@ float ReadFloat(kit::TextField* field) {
 
 // "Value: %3.3f" of the slider's whole value times a step.
 void ShowValue(kit::TextField* label, const kit::Slider* s, double step) {
-  Show(label, "Value: %3.3f", (double)(int)SliderValue(s) * step);
+  SetFieldNumber(label, "Value: %3.3f", (double)(int)SliderValue(s) * step);
 }
 
 }  // namespace
@@ -139,7 +128,7 @@ bool ResizeObject(CObject3D* o, float sizeX, float sizeZ) {
 void AppDisplace::awakeFromNib() {
   if (except) except->state = nolightsd;
   if (only) only->state = nolightsdaa;
-  for (kit::TextField* f : {sx, sy, sz}) SetText(f, "0.0");
+  for (kit::TextField* f : {sx, sy, sz}) SetFieldText(f, "0.0");
 }
 
 void AppDisplace::chExcept() { Flip(&nolightsd, except); }
@@ -160,7 +149,7 @@ void AppScalingXYZ::awakeFromNib() {
     if (b) b->state = 0;
   LINK_XYZ = 0;
   for (kit::Slider* s : {sliderX, sliderY, sliderZ}) SetSlider(s, 0, 4, 1);
-  for (kit::TextField* f : {valueX, valueY, valueZ}) SetText(f, "1.000");
+  for (kit::TextField* f : {valueX, valueY, valueZ}) SetFieldText(f, "1.000");
 }
 
 void AppScalingXYZ::change() {
@@ -170,11 +159,11 @@ void AppScalingXYZ::change() {
     const double mean = (SliderValue(sliderX) + SliderValue(sliderY) + SliderValue(sliderZ)) * 0.33333334f;
     for (int k = 0; k < 3; k++) {
       if (sliders[k]) sliders[k]->value = mean;
-      Show(labels[k], "%3.3f", mean);
+      SetFieldNumber(labels[k], "%3.3f", mean);
     }
     return;
   }
-  for (int k = 0; k < 3; k++) Show(labels[k], "%3.3f", SliderValue(sliders[k]));
+  for (int k = 0; k < 3; k++) SetFieldNumber(labels[k], "%3.3f", SliderValue(sliders[k]));
 }
 
 void AppScalingXYZ::checkXYZ() { Flip(&LINK_XYZ, xyz); }
@@ -193,8 +182,8 @@ void AppScalingXYZ::doForget() { dialogs::CloseDialog(window); }
 // ---- Dimensions ----
 
 void AppDim::awakeFromNib() {
-  SetText(textX, "0.0000");
-  SetText(textZ, "0.0000");
+  SetFieldText(textX, "0.0000");
+  SetFieldText(textZ, "0.0000");
 }
 
 void AppDim::run() {
@@ -202,8 +191,8 @@ void AppDim::run() {
   if (!o) return;
   CVector lo{0, 0, 0}, hi{0, 0, 0};
   LocalBounds(o, &lo, &hi);
-  Show(textX, "%3.4f", hi.x - lo.x);
-  Show(textZ, "%3.4f", hi.z - lo.z);
+  SetFieldNumber(textX, "%3.4f", hi.x - lo.x);
+  SetFieldNumber(textZ, "%3.4f", hi.z - lo.z);
 }
 
 void AppDim::doOk() {
@@ -220,7 +209,7 @@ void AppDim::doForget() { dialogs::CloseDialog(window); }
 // ---- Cutting ----
 
 void AppCut::awakeFromNib() {
-  for (kit::TextField* f : {bordx, bordz, dimx, dimz}) SetText(f, "0.0");
+  for (kit::TextField* f : {bordx, bordz, dimx, dimz}) SetFieldText(f, "0.0");
 }
 
 void AppCut::set() {
@@ -228,10 +217,10 @@ void AppCut::set() {
   if (!LocalBounds(WorldAt(Scene.Focus), &lo, &hi)) lo = hi = CVector{0, 0, 0};
   mini_cut = lo;
   maxi_cut = hi;
-  Show(dimx, "%3.4f", hi.x - lo.x);
-  Show(dimz, "%3.4f", hi.z - lo.z);
-  SetText(bordx, "0.0");
-  SetText(bordz, "0.0");
+  SetFieldNumber(dimx, "%3.4f", hi.x - lo.x);
+  SetFieldNumber(dimz, "%3.4f", hi.z - lo.z);
+  SetFieldText(bordx, "0.0");
+  SetFieldText(bordz, "0.0");
 }
 
 // The 3 x 3 cut belongs to the geometry operations, which have not landed:
@@ -249,7 +238,7 @@ void AppCut::doForget() { dialogs::CloseDialog(window); }
 // ---- Flatten ----
 
 void AppFlatten::awakeFromNib() {
-  SetText(value, "Value: 0.500");
+  SetFieldText(value, "Value: 0.500");
   SetSlider(slider, 0, 1000, 500);
 }
 
@@ -265,7 +254,7 @@ void AppFlatten::doForget() { dialogs::CloseDialog(window); }
 // ---- Round tessellation ----
 
 void AppTessRound::awakeFromNib() {
-  SetText(value, "Value: 0.000");
+  SetFieldText(value, "Value: 0.000");
   SetSlider(slider, -1000, 1000, 0);
 }
 

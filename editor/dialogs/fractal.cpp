@@ -103,22 +103,11 @@ int FRACTALIZED(int spread) {
 
 // ---- Dialog ----
 
-namespace {
-
-void ShowInt(kit::TextField* field, int v) {
-  if (!field) return;
-  char text[32];
-  snprintf(text, sizeof text, "%d", v);
-  field->SetString(text);
-}
-
-}  // namespace
-
 void AppFractal::awakeFromNib() {
-  ShowInt(depth, FRACTAL_DEPTH);
-  ShowInt(numbers, FRACTAL_NUMBERS);
-  ShowInt(percent, FRACTAL_PERCENT);
-  ShowInt(seed, FRACTAL_SEED);
+  SetFieldInt(depth, FRACTAL_DEPTH);
+  SetFieldInt(numbers, FRACTAL_NUMBERS);
+  SetFieldInt(percent, FRACTAL_PERCENT);
+  SetFieldInt(seed, FRACTAL_SEED);
   orientationnementfractal = 0;
   if (rayon) rayon->state = 0;
 }

@@ -14,17 +14,6 @@
 
 int axes4 = 0;
 
-namespace {
-
-void Show(kit::TextField* field, const char* format, double v) {
-  if (!field) return;
-  char text[64];
-  snprintf(text, sizeof text, format, v);
-  field->SetString(text);
-}
-
-}  // namespace
-
 void FurStrandSize(float r, float* length, float* width) {
   *length = 0.001f * r * (float)furhazard;
   *width = r * 0.0007142857f * (float)furseed;
@@ -43,9 +32,9 @@ void AppFur::awakeFromNib() {
 void AppFur::set() {
   furdir.Init(Target.x - Camera.x, Target.y - Camera.y, Target.z - Camera.z);
   furdir.Normalise();
-  Show(dirx, "%1.4f", furdir.x);
-  Show(diry, "%1.4f", furdir.y);
-  Show(dirz, "%1.4f", furdir.z);
+  SetFieldNumber(dirx, "%1.4f", furdir.x);
+  SetFieldNumber(diry, "%1.4f", furdir.y);
+  SetFieldNumber(dirz, "%1.4f", furdir.z);
   if (texture) {
     char text[16];
     snprintf(text, sizeof text, "%d", TEXTURE_NT);

@@ -24,9 +24,6 @@ int CG_Under = 1;
 
 namespace {
 
-void Show(kit::TextField* field, const char* text) {
-  if (field) field->SetString(text);
-}
 void SetState(kit::Button* b, bool on) {
   if (b) b->state = on ? 1 : 0;
 }
@@ -36,12 +33,12 @@ void SetState(kit::Button* b, bool on) {
 // ---- Generator parameters ----
 
 void AppGenerated::awakeFromNib() {
-  Show(num, "8");
-  Show(dx, "4");
-  Show(dy, "4");
-  Show(dz, "4");
-  Show(p, "8");
-  Show(dq, "2");
+  SetFieldText(num, "8");
+  SetFieldText(dx, "4");
+  SetFieldText(dy, "4");
+  SetFieldText(dz, "4");
+  SetFieldText(p, "8");
+  SetFieldText(dq, "2");
   SetState(st1, true);
   SetState(st2, false);
   SetState(ap1, true);
@@ -94,9 +91,9 @@ void AppGenerated::doForget() {
 // ---- Landscape ----
 
 void AppLand::awakeFromNib() {
-  Show(ground, "0");
-  Show(grass, "0");
-  Show(rocks, "0");
+  SetFieldText(ground, "0");
+  SetFieldText(grass, "0");
+  SetFieldText(rocks, "0");
   SetState(tex, false);
 }
 
@@ -137,12 +134,12 @@ void AppLand::doForget() {
 // ---- Grass impostors ----
 
 void AppMeshImp::awakeFromNib() {
-  Show(ntex, "0");
-  Show(pc, "100");
-  Show(pc2, "100");
-  Show(dens, "100");
-  Show(split, "3");
-  Show(force, "0");
+  SetFieldText(ntex, "0");
+  SetFieldText(pc, "100");
+  SetFieldText(pc2, "100");
+  SetFieldText(dens, "100");
+  SetFieldText(split, "3");
+  SetFieldText(force, "0");
   SetState(chX, true);
   SetState(chZ, true);
   SetState(chUnder, true);

@@ -16,10 +16,6 @@ int ground_impostor = 0;
 
 namespace {
 
-void Show(kit::TextField* field, const char* text) {
-  if (field) field->SetString(text);
-}
-
 void ShowGround(kit::CheckBox* ground) {
   if (ground) ground->state = ground_impostor ? 1 : 0;
 }
@@ -71,11 +67,11 @@ CObject3D* GroundedImpostorSource(CObject3D* o) {
 }
 
 void AppMeshImpBank::awakeFromNib() {
-  Show(pc, "100");
-  Show(pc2, "100");
-  Show(dens, "100");
-  Show(split, "3");
-  Show(force, "0");
+  SetFieldText(pc, "100");
+  SetFieldText(pc2, "100");
+  SetFieldText(dens, "100");
+  SetFieldText(split, "3");
+  SetFieldText(force, "0");
   if (ground) ground->state = 0;
 }
 
@@ -93,10 +89,10 @@ void AppMeshImpBank::doOk() {
 void AppMeshImpBank::doForget() { dialogs::CloseDialog(window); }
 
 void AppMeshImpBankS::awakeFromNib() {
-  Show(pc, "100");
-  Show(pc2, "100");
-  Show(dens, "100");
-  Show(force, "0");
+  SetFieldText(pc, "100");
+  SetFieldText(pc2, "100");
+  SetFieldText(dens, "100");
+  SetFieldText(force, "0");
   if (ground) ground->state = 0;
 }
 

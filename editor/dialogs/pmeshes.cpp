@@ -3,6 +3,7 @@
 
 #include <stdio.h>  // Required for: snprintf()
 
+#include "editor/dialogs/bridges.h"  // Required for: SetFieldText(), SetFieldNumber(), SetFieldInt()
 #include "editor/dialogs/controller.h"
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
@@ -26,13 +27,6 @@ void ApplyProceduralMesh(int n) {
 
 namespace {
 
-void Show(kit::TextField* field, double v) {
-  if (!field) return;
-  char text[64];
-  snprintf(text, sizeof text, "%3.3f", v);
-  field->SetString(text);
-}
-
 void SetSlider(kit::Slider* s, double hi, double v) {
   if (!s) return;
   s->minValue = 0;
@@ -50,9 +44,9 @@ void AppPMeshes::awakeFromNib() {
 }
 
 void AppPMeshes::change() {
-  if (slider1) Show(text1, slider1->value * 0.02 - 10);
-  if (slider2) Show(text2, slider2->value * 0.01);
-  if (slider3) Show(text3, slider3->value * 0.002);
+  if (slider1) SetFieldNumber(text1, "%3.3f", slider1->value * 0.02 - 10);
+  if (slider2) SetFieldNumber(text2, "%3.3f", slider2->value * 0.01);
+  if (slider3) SetFieldNumber(text3, "%3.3f", slider3->value * 0.002);
 }
 
 void AppPMeshes::doKeep() { pmesh_var_keepmapping = pmesh_var_keepmapping ? 0 : 1; }

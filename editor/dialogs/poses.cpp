@@ -15,17 +15,6 @@ int quadriped = 0;
 
 namespace {
 
-void ShowInt(kit::TextField* field, int v) {
-  if (!field) return;
-  char text[32];
-  snprintf(text, sizeof text, "%d", v);
-  field->SetString(text);
-}
-
-void SetText(kit::TextField* field, const char* text) {
-  if (field) field->SetString(text);
-}
-
 float Angle(int draw) { return (float)((draw % 1000) * 2) * 0.003141593f; }
 
 }  // namespace
@@ -55,8 +44,8 @@ std::vector<CMatrix> PoseMatrices(int mode, int count, int alter) {
 int WalkCycles(int nb) { return nb >= 3 ? nb : 2; }
 
 void AppGen::awakeFromNib() {
-  SetText(count, "2");
-  SetText(alter, "20");
+  SetFieldText(count, "2");
+  SetFieldText(alter, "20");
 }
 
 // The pose generators belong to the animation tools, which have not landed:
@@ -74,18 +63,18 @@ void AppGen::doOk() {
 void AppGen::doForget() { dialogs::CloseDialog(window); }
 
 void AppWalk::awakeFromNib() {
-  for (kit::TextField* f : {sh_L, sh_R, hip_L, hip_R}) SetText(f, "0");
-  SetText(NB, "3");
-  SetText(step, "1.0");
-  SetText(angle, "2.5");
-  SetText(sexy, "0.0");
+  for (kit::TextField* f : {sh_L, sh_R, hip_L, hip_R}) SetFieldText(f, "0");
+  SetFieldText(NB, "3");
+  SetFieldText(step, "1.0");
+  SetFieldText(angle, "2.5");
+  SetFieldText(sexy, "0.0");
 }
 
 void AppWalk::set() {
-  ShowInt(sh_L, Tree_elbow_L);
-  ShowInt(sh_R, Tree_elbow_R);
-  ShowInt(hip_L, Tree_knee_L);
-  ShowInt(hip_R, Tree_knee_R);
+  SetFieldInt(sh_L, Tree_elbow_L);
+  SetFieldInt(sh_R, Tree_elbow_R);
+  SetFieldInt(hip_L, Tree_knee_L);
+  SetFieldInt(hip_R, Tree_knee_R);
 }
 
 // The node numbers are kept; the walk generator belongs to the animation

@@ -25,13 +25,6 @@ CObject3D* CurrentObject() {
   return i >= 0 && i < Scene.nbWorld && i < SCENE_OBJECTS ? Scene.World[i] : nullptr;
 }
 
-void Show(kit::TextField* field, float v) {
-  if (!field) return;
-  char text[64];
-  snprintf(text, sizeof text, "%3.4f", v);
-  field->SetString(text);
-}
-
 void Read(kit::TextField* field, float* v) { getFloatFromTextField(field, v); }
 
 }  // namespace
@@ -44,12 +37,12 @@ void AppCooRot::awakeFromNib() {
 void AppCooRot::run() {
   CObject3D* o = CurrentObject();
   if (!o) return;
-  Show(textX, o->Coo.x);
-  Show(textY, o->Coo.y);
-  Show(textZ, o->Coo.z);
-  Show(textRX, o->Rot.x);
-  Show(textRY, o->Rot.y);
-  Show(textRZ, o->Rot.z);
+  SetFieldNumber(textX, "%3.4f", o->Coo.x);
+  SetFieldNumber(textY, "%3.4f", o->Coo.y);
+  SetFieldNumber(textZ, "%3.4f", o->Coo.z);
+  SetFieldNumber(textRX, "%3.4f", o->Rot.x);
+  SetFieldNumber(textRY, "%3.4f", o->Rot.y);
+  SetFieldNumber(textRZ, "%3.4f", o->Rot.z);
 }
 
 void AppCooRot::doOk() {

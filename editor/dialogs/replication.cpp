@@ -183,20 +183,9 @@ int POPULATED() {
 
 // ---- Dialogs ----
 
-namespace {
-
-void ShowInt(kit::TextField* field, int v) {
-  if (!field) return;
-  char text[32];
-  snprintf(text, sizeof text, "%d", v);
-  field->SetString(text);
-}
-
-}  // namespace
-
 void AppGrid::awakeFromNib() {
-  for (kit::TextField* f : {value_x, value_y, value_z}) ShowInt(f, 4);
-  ShowInt(percent, 50);
+  for (kit::TextField* f : {value_x, value_y, value_z}) SetFieldInt(f, 4);
+  SetFieldInt(percent, 50);
 }
 
 void AppGrid::doOk() {
@@ -218,10 +207,10 @@ void AppGrid::doForget() {
 }
 
 void AppPopulated::awakeFromNib() {
-  ShowInt(scale, POPULATED_scale);
-  ShowInt(numbers, POPULATED_numbers);
-  ShowInt(density, POPULATED_density);
-  ShowInt(seed, POPULATED_seed);
+  SetFieldInt(scale, POPULATED_scale);
+  SetFieldInt(numbers, POPULATED_numbers);
+  SetFieldInt(density, POPULATED_density);
+  SetFieldInt(seed, POPULATED_seed);
 }
 
 void AppPopulated::doOk() {

@@ -44,13 +44,6 @@ void Pair(kit::Button* on, kit::Button* off, bool first) {
   SetState(off, !first);
 }
 
-void ShowInt(kit::TextField* f, int v) {
-  if (!f) return;
-  char text[32];
-  snprintf(text, sizeof text, "%d", v);
-  f->SetString(text);
-}
-
 // A global's UTF-8 text as the field's Latin-1.
 void ShowText(kit::TextField* f, const char* utf8) {
   if (!f) return;
@@ -193,11 +186,11 @@ void AppSettings::change() {
 
 void AppSettings::set() {
   tagvegdefmeta = Scene.MetaVegetation;
-  ShowInt(lsize, DEF_SIZE_LIGHTMAP_INIT);
-  ShowInt(trix, TRI_screen_x);
-  ShowInt(triy, TRI_screen_y);
-  ShowInt(rez, RESOLUTION_ERL);
-  ShowInt(div, DIVISION_ERL);
+  SetFieldInt(lsize, DEF_SIZE_LIGHTMAP_INIT);
+  SetFieldInt(trix, TRI_screen_x);
+  SetFieldInt(triy, TRI_screen_y);
+  SetFieldInt(rez, RESOLUTION_ERL);
+  SetFieldInt(div, DIVISION_ERL);
   ShowText(background, NameOfBackGroundImage);
   ShowText(textures, TEXTURES_DIRECTORY);
   ShowText(objects, OBJECTS_DIRECTORY);

@@ -234,20 +234,6 @@ void MapperFullSceneScaling(float f) {
 
 namespace {
 
-void ShowInt(kit::TextField* field, const char* format, int v) {
-  if (!field) return;
-  char text[64];
-  snprintf(text, sizeof text, format, v);
-  field->SetString(text);
-}
-
-void ShowFloat(kit::TextField* field, const char* format, double v) {
-  if (!field) return;
-  char text[64];
-  snprintf(text, sizeof text, format, v);
-  field->SetString(text);
-}
-
 void SetSlider(kit::Slider* s, double lo, double hi, double v) {
   if (!s) return;
   s->minValue = lo;
@@ -300,8 +286,8 @@ void FreeClouds() {
 }  // namespace
 
 void AppTessBump::awakeFromNib() {
-  ShowInt(iter, "%d", BumpIter);
-  ShowInt(scale, "%d", BumpScale);
+  SetFieldInt(iter, BumpIter);
+  SetFieldInt(scale, BumpScale);
   SetState(borders, BumpBorders);
 }
 
@@ -318,8 +304,8 @@ void AppTessBump::doOk() {
 }
 
 void AppTessBump::doForget() {
-  ShowInt(iter, "%d", BumpIter);
-  ShowInt(scale, "%d", BumpScale);
+  SetFieldInt(iter, BumpIter);
+  SetFieldInt(scale, BumpScale);
   dialogs::CloseDialog(window);
   TessBumpDialog = 0;
   BumpIter = -1;
@@ -340,7 +326,7 @@ void AppDumpBump3D::choose(int n) {
   SetState(sz128, n == 128);
 }
 
-void AppDumpBump3D::change() { ShowInt(cut, "Cut: %d", Truncated(slider)); }
+void AppDumpBump3D::change() { SetFieldInt(cut, Truncated(slider), "Cut: %d"); }
 
 void AppDumpBump3D::doOk() {
   DumpBump3D(&Scene, TEXTURE_NT, size_rendering_object, Truncated(slider));
@@ -400,7 +386,7 @@ void AppReflect::set() {
   change();
 }
 
-void AppReflect::change() { ShowFloat(value, "Value: %3.3f", Truncated(slider) * 0.01); }
+void AppReflect::change() { SetFieldNumber(value, "Value: %3.3f", Truncated(slider) * 0.01); }
 
 void AppReflect::doOk() {
   doPropertyTexture(false, setprops_texture_nt, Truncated(slider));
@@ -414,11 +400,11 @@ void AppReflect::doForget() {
 }
 
 void AppClouds::awakeFromNib() {
-  ShowInt(vW, "%d", 64);
-  ShowInt(vH, "%d", 64);
-  ShowInt(vMin, "%d", 70);
-  ShowInt(vMax, "%d", 130);
-  ShowInt(seed, "%d", 666);
+  SetFieldInt(vW, 64);
+  SetFieldInt(vH, 64);
+  SetFieldInt(vMin, 70);
+  SetFieldInt(vMax, 130);
+  SetFieldInt(seed, 666);
   SetState(repeat, GC_repeat);
   SetState(frame, GC_frame);
   if (image) {
@@ -497,7 +483,7 @@ void AppClouds::check2() {
 
 void AppClouds::seedy() {
   GC_Seed = staticrandom();
-  ShowInt(seed, "%d", GC_Seed);
+  SetFieldInt(seed, GC_Seed);
 }
 
 void AppClouds::doOk() {
@@ -537,8 +523,8 @@ void AppEquation::awakeFromNib() {
 }
 
 void AppEquation::change() {
-  if (slider1) ShowFloat(val1, "%3.3f", slider1->value);
-  if (slider2) ShowFloat(val2, "%3.3f", slider2->value);
+  if (slider1) SetFieldNumber(val1, "%3.3f", slider1->value);
+  if (slider2) SetFieldNumber(val2, "%3.3f", slider2->value);
 }
 
 void AppEquation::doOk() {
@@ -558,7 +544,7 @@ void AppScalingMapping::awakeFromNib() {
 }
 
 void AppScalingMapping::change() {
-  if (slider) ShowFloat(value, "%3.3f", slider->value);
+  if (slider) SetFieldNumber(value, "%3.3f", slider->value);
 }
 
 void AppScalingMapping::doOk() {
