@@ -15,7 +15,8 @@
 #include "editor/state/messages.h"        // Required for: POK_NOTHING()
 #include "foundation/globals.h"           // Required for: command_str
 #include "foundation/hostwindows.h"       // Required for: tmp_current_path, ViewFocusC()
-#include "platform/duzod/startup.h"       // Required for: MainFrame
+#include "platform/duzod/delegate.h"
+#include "platform/duzod/startup.h"       // Required for: MainFrame, AppDelegate
 #include "platform/kit/uifile.h"          // Required for: SendControllerMessage()
 #include "platform/kit/window.h"          // Required for: CloseWindow()
 #include "render/imagefiles.h"            // Required for: READ_IMAGESTRICT(), FileExtension()
@@ -181,6 +182,19 @@ void AppLoadImg::doForget() {
 }
 
 // ---- Registration ----
+
+bool PickPicture() {
+  LOADIMGLINK = 1;
+  LoadIMGC();
+  AppLoadImg* picker = AppDelegate ? AppDelegate->loadimg() : nullptr;
+  while (LOADIMGLINK == 1) {
+    if (!picker || !picker->window || !picker->window->visible || !DialogWaitPass()) {
+      LOADIMGLINK = 0;
+      break;
+    }
+  }
+  return LOADIMGLINK < 0;
+}
 
 namespace {
 

@@ -55,3 +55,8 @@ class AppLoadImg : public ImagePreviewBrowser {
   void doLoad();
   void doForget();
 };
+
+// Opens the picture picker and waits until it closes: true with the chosen
+// path in command_str. A picker that is not shown, or an application asked to
+// quit, ends the wait as a cancel (LOADIMGLINK 0).
+bool PickPicture();

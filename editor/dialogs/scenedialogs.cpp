@@ -6,10 +6,10 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: strcmp(), strlen(), memset()
 
-#include "editor/dialogs/bridges.h"         // Required for: LOADIMGLINK, LoadIMGC(), DialogWaitPass()
+#include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"  // Required for: OverwriteC()
 #include "editor/dialogs/controller.h"
-#include "editor/dialogs/imagedialogs.h"  // Required for: AppLoadImg (the thumbnail's picker)
+#include "editor/dialogs/imagedialogs.h"  // Required for: PickPicture() (the thumbnail's picker)
 #include "editor/dialogs/registry.h"
 #include "editor/state/extra_files.h"   // Required for: dont_load_textures, add_objects_to_the_scene
 #include "editor/state/extra_vframe.h"  // Required for: MINIPLAY
@@ -19,8 +19,6 @@
 #include "foundation/hostwindows.h"     // Required for: POK_INFO()
 #include "foundation/text.h"            // Required for: fexist()
 #include "platform/duzod/bridge.h"      // Required for: loadqel_fname2, SetLoadURLC()
-#include "platform/duzod/delegate.h"
-#include "platform/duzod/startup.h"  // Required for: AppDelegate
 #include "platform/kit/window.h"     // Required for: CloseWindow()
 #include "render/imagefiles.h"       // Required for: RESAMPLEIMG()
 #include "scene/qel.h"               // Required for: Scene, directory_getall
@@ -183,18 +181,7 @@ void AppSaveQEL::doThumb() {
 void AppSaveQEL::doSplash() {
   char folder[sizeof current_path];
   kit::CopyText(folder, sizeof folder, current_path);
-  LOADIMGLINK = 1;
-  LoadIMGC();
-  // The picker writes LOADIMGLINK when it closes; a picker that is not shown
-  // (or an application asked to quit) ends the wait as a cancel.
-  AppLoadImg* picker = AppDelegate ? AppDelegate->loadimg() : nullptr;
-  while (LOADIMGLINK == 1) {
-    if (!picker || !picker->window || !picker->window->visible || !DialogWaitPass()) {
-      LOADIMGLINK = 0;
-      break;
-    }
-  }
-  if (LOADIMGLINK < 0 && splash) splash->SetString(command_str);
+  if (PickPicture() && splash) splash->SetString(command_str);
   nExtBrowser = 2;
   kit::CopyText(ExtBrowser[0], sizeof ExtBrowser[0], "qel");
   kit::CopyText(ExtBrowser[1], sizeof ExtBrowser[1], "bank");

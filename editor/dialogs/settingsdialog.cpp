@@ -5,10 +5,10 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strlen(), memcpy(), memcmp()
 
-#include "editor/dialogs/bridges.h"         // Required for: LOADIMGLINK, LoadIMGC(), getIntFromTextField()
+#include "editor/dialogs/bridges.h"         // Required for: getIntFromTextField()
 #include "editor/dialogs/commandbridges.h"  // Required for: exit_settings
 #include "editor/dialogs/controller.h"
-#include "editor/dialogs/imagedialogs.h"  // Required for: AppLoadImg (the wallpaper's picker)
+#include "editor/dialogs/imagedialogs.h"  // Required for: PickPicture() (the wallpaper's picker)
 #include "editor/dialogs/registry.h"
 #include "editor/dialogs/scenelights.h"   // Required for: RegisterSceneLightDialogs()
 #include "editor/state/capture.h"         // Required for: TRI_screen_x, TRI_screen_y
@@ -19,7 +19,7 @@
 #include "foundation/globals.h"           // Required for: command_str
 #include "mesh/object/object3d.h"         // Required for: SIZE_LIGHTMAPS
 #include "platform/duzod/delegate.h"
-#include "platform/duzod/startup.h"  // Required for: AppDelegate, NameOfBackGroundImage, VELMORA_FULL_ON_RETINA
+#include "platform/duzod/startup.h"  // Required for: NameOfBackGroundImage, VELMORA_FULL_ON_RETINA
 #include "platform/kit/keys.h"       // Required for: Latin1ToUtf8(), Utf8ToLatin1()
 #include "render/api.h"              // Required for: Render
 #include "scene/qel.h"
@@ -210,18 +210,7 @@ void AppSettings::set() {
 }
 
 void AppSettings::doImage() {
-  LOADIMGLINK = 1;
-  LoadIMGC();
-  // The picker writes LOADIMGLINK when it closes; a picker that is not shown
-  // (or an application asked to quit) ends the wait as a cancel.
-  AppLoadImg* picker = AppDelegate ? AppDelegate->loadimg() : nullptr;
-  while (LOADIMGLINK == 1) {
-    if (!picker || !picker->window || !picker->window->visible || !DialogWaitPass()) {
-      LOADIMGLINK = 0;
-      break;
-    }
-  }
-  if (LOADIMGLINK < 0) ShowText(background, command_str);
+  if (PickPicture()) ShowText(background, command_str);
 }
 
 void AppSettings::checkMeta() {
