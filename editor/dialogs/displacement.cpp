@@ -223,7 +223,7 @@ void AppCut::set() {
   SetFieldText(bordz, "0.0");
 }
 
-// The 3 x 3 cut belongs to the geometry operations, which have not landed:
+// The 3 x 3 cut belongs to the geometry operations, which are not built yet:
 // the fields are read, nothing is cut and no undo record is made.
 void AppCut::doOk() {
   float v[4] = {0, 0, 0, 0};

@@ -48,7 +48,7 @@ void AppGen::awakeFromNib() {
   SetFieldText(alter, "20");
 }
 
-// The pose generators belong to the animation tools, which have not landed:
+// The pose generators belong to the animation tools, which are not built yet:
 // the matrices are made as they will need them, and no pose is written.
 void AppGen::doOk() {
   int n = 2, a = 20;
@@ -78,7 +78,7 @@ void AppWalk::set() {
 }
 
 // The node numbers are kept; the walk generator belongs to the animation
-// tools, which have not landed, so no key is written.
+// tools, which are not built yet, so no key is written.
 void AppWalk::doOk() {
   getIntFromTextField(sh_L, &Tree_elbow_L);
   getIntFromTextField(sh_R, &Tree_elbow_R);
