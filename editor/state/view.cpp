@@ -11,6 +11,8 @@ int ToggleMeasure = 0;
 CVector PointerDecalage = {0, 0, 0}, PointerDecalageWorld = {0, 0, 0};
 
 int SelX = 0, SelY = 0;
+int LASTQ = 0;
+float CenterSelected[2] = {0, 0};
 
 int aBouton[2] = {0, 0};
 int axMouse = 0, ayMouse = 0;

@@ -23,6 +23,11 @@ extern CVector PointerDecalage, PointerDecalageWorld;
 
 // Start corner of the selection rectangle or circle.
 extern int SelX, SelY;
+// How a vertex shape combines with the earlier selection: 0 replace, 1
+// intersect, 2 add, 666 subtract.
+extern int LASTQ;
+// Screen centre of the last face-selection shape.
+extern float CenterSelected[2];
 
 // Mouse and key history.
 extern int aBouton[2];                // buttons as the frame copied them after the previous call
