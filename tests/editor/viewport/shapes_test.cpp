@@ -6,6 +6,7 @@
 
 #include "editor/selection/shapes.h"
 #include "editor/state/extra_modes.h"
+#include "modelling/bonetree.h"
 #include "scene/scenehooks.h"
 #include "view_fixture.h"
 
@@ -43,6 +44,13 @@ void SetLasso(const std::vector<std::pair<int, int>>& points) {
 int hiddenObject = -1;
 void HideOne(QEL* scene) {
   if (hiddenObject >= 0) scene->World[hiddenObject]->Drawn = 0;
+}
+
+std::vector<int> posedObjects;
+int PoseByTree(int n) {
+  posedObjects.push_back(n);
+  Scene.World[n]->Calculate();
+  return 1;
 }
 
 class Shapes : public ViewTest {
@@ -254,6 +262,31 @@ TEST_F(Shapes, CullingTagsOnlyVerticesOfFacesTurnedToTheCamera) {
   AddWorld(loose);
   SelectVertices(100, 100, 200, 200);
   EXPECT_EQ(Tags(loose), (std::vector<int>{0}));
+}
+
+// A world object with a bone tree is posed by it; the face shapes see it from
+// behind, the vertex shapes by its Status.
+TEST_F(Shapes, BoneTreeObjectsArePosedAndFacesSeenFromBehind) {
+  CObject3D* o = PlacedBox({0, 0, 10}, 2);
+  AddWorld(o);
+  CTree* tree = new CTree;
+  tree->Root = new CNode(nullptr, 0);
+  Scene.WorldTrees[0] = tree;
+  AltDOFrameHook = PoseByTree;
+  posedObjects.clear();
+  FILTER_CULLING = 1;
+  SelectVertices(0, 0, VIEW_W, VIEW_H);
+  EXPECT_EQ(Tags(o), (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1}));
+  SelectVerticesSelectingFaces(0, 0, VIEW_W, VIEW_H);
+  int tagged = 0;
+  for (int f = 0; f < o->nFaces; ++f) {
+    tagged += o->Faces[f].tag;
+    if (o->Faces[f].tag) {
+      EXPECT_GT(o->Faces[f].NormCalc.z, 0);
+    }
+  }
+  EXPECT_EQ(tagged, 2);
+  EXPECT_EQ(posedObjects, (std::vector<int>{0, 0}));
 }
 
 TEST_F(Shapes, FacesAreTestedAtTheCentreAndTheMidpoints) {
