@@ -485,8 +485,11 @@ TEST_F(Picking, VegetalsArePickedByTheirBoxes) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.x);
     Pointer = CVector{7, 7, 7};
+    Scene.IntersectionPoint = CVector{7, 7, 7};
     MouseAt(r.x);
     EXPECT_EQ(GetVegetalMouseCloser(), r.want);
+    // A box off the ray by its perpendicular distance is never intersected.
+    EXPECT_EQ(Scene.IntersectionPoint.x == 7, r.want < 0);
     if (r.want >= 0) {
       EXPECT_GE(FACE, 0);
       EXPECT_NEAR(Pointer.z, 10 - 0.525f, 1e-4f);
