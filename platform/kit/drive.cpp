@@ -530,7 +530,7 @@ void LetKeyGo(const DriveStep& d, SDL_Window* window) {
 }
 
 // What down and press lines still hold: up, keys last held first, buttons
-// where the pointer is.
+// where the pointer is (a paired press has its release, so none normally).
 void LetHeldGo(SDL_Window* window) {
   for (int i = downCount - 1; i >= 0; i--) {
     heldMod &= ~ModOfKey(downKeys[i]);

@@ -46,8 +46,9 @@
 // A press pairs with the first release line of its button after it (by pass,
 // then file order) when no other press of that button comes between; an up,
 // or a release, with nothing held is reported when applied and does nothing.
-// Keys and buttons still held once the file's last pass has run are let go
-// before the next pass's input; loading or clearing a file forgets them.
+// Keys still held once the file's last pass has run are let go before the
+// next pass's input, as a press without a release is; loading or clearing a
+// file forgets what is held.
 // Blank lines and lines starting with '#' are skipped; a bad line (an unknown
 // kind among them) is reported on standard error and left out. A file holds at
 // most DRIVE_STEPS steps, lines of fewer than DRIVE_LINE_SIZE bytes, and is read
