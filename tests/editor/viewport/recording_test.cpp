@@ -83,6 +83,8 @@ void MarkEverything(CObject3D* o) {
 }
 
 TEST_F(Recording, SelectionOfTheCurrentObjectAsOneLine) {
+  // A keyword must leave room for a blank and a ten-digit index.
+  const std::string longest(SELECT_LINE_MAX - 11, 'K'), tooLong(SELECT_LINE_MAX - 10, 'K');
   struct Row {
     const char* name;
     int added, focus, kind;
@@ -102,9 +104,9 @@ TEST_F(Recording, SelectionOfTheCurrentObjectAsOneLine) {
       {"no current object", 0, -1, 0, "TAG", {1}, {}},
       {"unknown kind", 0, 0, 3, "TAG", {1}, {}},
       {"no keyword", 0, 0, 1, nullptr, {1}, {}},
-      {"keyword leaving no room for an index", 0, 0, 1, "LONG", {1}, {}},
+      {"longest keyword", 0, 0, 1, longest.c_str(), {1}, {longest + " 1"}},
+      {"keyword leaving no room for an index", 0, 0, 1, tooLong.c_str(), {1}, {}},
   };
-  const std::string longKeyword(SELECT_LINE_MAX - 10, 'K');
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     EmptyEditorScene();
@@ -118,8 +120,7 @@ TEST_F(Recording, SelectionOfTheCurrentObjectAsOneLine) {
     Mark(r.added ? added : world, r.kind, r.marks);
     TOGGLE_ADDED = r.added;
     Scene.Focus = r.focus;
-    const bool tooLong = r.keyword && std::string(r.keyword) == "LONG";
-    SaveCommandSelect(r.kind, tooLong ? longKeyword.c_str() : r.keyword);
+    SaveCommandSelect(r.kind, r.keyword);
     EXPECT_EQ(Log(), r.lines);
   }
 }
