@@ -256,6 +256,7 @@ void PairPresses() {
 void ForgetHeld() {
   pressedButton = 0;
   buttonDown[0] = buttonDown[1] = false;
+  heldMod &= ~DownMods();
   downCount = 0;
 }
 
