@@ -329,6 +329,26 @@ TEST_F(Picking, PosingTakesTheFirstCrossedFaceInFaceOrder) {
   }
 }
 
+// In the multiple selection the posing pickers search the active table only.
+TEST_F(Picking, PosingInTheMultipleSelectionKeepsToTheActiveTable) {
+  AddWorld(PlacedBox({0, 0, 20}, 2));
+  AddAdded(PlacedBox({0, 0, 10}, 2));
+  MouseAt(512);
+  const struct {
+    int selection, added, poz, noadd;
+    float z;
+  } rows[] = {{0, 0, 0, 0, 9}, {1, 0, 0, 0, 19}, {1, 1, 0, -1, 9}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.selection << r.added);
+    TOGGLE_SELECTION = r.selection;
+    TOGGLE_ADDED = r.added;
+    EXPECT_EQ(GetObjectMouseCloserPOZ(), r.poz);
+    EXPECT_NEAR(Pointer.z, r.z, 1e-4f);
+    EXPECT_EQ(GetObjectMouseCloserPOZNOADD(), r.noadd);
+    EXPECT_EQ(TOGGLE_ADDED, r.added) << "posing never switches the table";
+  }
+}
+
 // The floor rule of the main picker does not hold for the posing picker.
 TEST_F(Picking, PosingMovesThePointerOnAFloor) {
   AddWorld(PlacedBox({0, 0, 0.8f}, 2));
