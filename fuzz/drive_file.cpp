@@ -37,6 +37,8 @@ void CheckStep(const kit::DriveStep& d) {
   Check(memchr(d.text, 0, sizeof d.text) != nullptr);
   switch (d.kind) {
     case kit::DRIVE_KEY:
+    case kit::DRIVE_KEY_DOWN:
+    case kit::DRIVE_KEY_UP:
       Check(d.key != 0);
       break;
     case kit::DRIVE_TEXT:
@@ -45,6 +47,7 @@ void CheckStep(const kit::DriveStep& d) {
     case kit::DRIVE_MOVE:
     case kit::DRIVE_CLICK:
     case kit::DRIVE_PRESS:
+    case kit::DRIVE_RELEASE:
       Check(InRange(d.x) && InRange(d.y));
       break;
     case kit::DRIVE_FIELD:

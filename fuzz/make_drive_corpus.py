@@ -29,6 +29,9 @@ seeds = {
                      b"frame 4 browse loadqel /data/sub/s.qel\nframe 5 tree gallery_1\n"
                      b"frame 6 press overwrite\nframe 6 row movie table -1\nframe 6 browse loadqel rel/x\n"
                      b"frame 6 tree ../up\nframe 6 field sa/ve FileName x\n",
+    "held_lines": b"frame 1 down ShiftLeft\nframe 1 press 10 20\nframe 2 move 30 40\nframe 3 release 50 60\n"
+                  b"frame 3 up ShiftLeft\nframe 4 press 1 1 right\nframe 5 release 2 2 right\nframe 5 up Nope\n"
+                  b"frame 5 release 3\nframe 6 down\nframe 6 release 4 4 left\n",
     "no_newline": b"frame 5 capture end",
     "zero_byte": b"frame 1 key F1\nframe 2 te\0xt a\nframe 3 close\n",
     "empty": b"",

@@ -22,6 +22,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"   // Required for: TOGGLE_ADDED
 #include "scene/selection.h"   // Required for: TOGGLE_SELECTION
+#include "world/vegetal.h"
 
 namespace {
 
@@ -122,11 +123,111 @@ void PrepareDrawn() {
       if (Scene.Added[i] && Scene.Added[i]->Impostor >= 0) Scene.Added[i]->Drawn = 0;
 }
 
-// The added object whose geometry instance n shows, or null.
+// The added object whose geometry instance o shows, or null (o then shows its own).
 CObject3D* InstanceSource(const CObject3D* o) {
   const int k = o->Impostor;
   if (k < 0 || k >= Count(Scene.nbAdded)) return nullptr;
   return Scene.Added[k];
+}
+
+// Transforms added object o, or its source's geometry at o's placement; returns
+// the object whose faces stand for o.
+CObject3D* PrepareAdded(CObject3D* o) {
+  CObject3D* source = InstanceSource(o);
+  if (!source) {
+    o->Calculate();
+    return o;
+  }
+  CMatrix M = Placement(o->Coo, o->Rot, true), R = Placement(o->Coo, o->Rot, false);
+  source->Calculate(&M, &R);
+  return source;
+}
+
+// The first face of o, in face order, that faces the ray and is crossed.
+Hit FirstFace(const Ray& ray, CObject3D* o, float sign) {
+  Hit h;
+  if (!o->Faces) return h;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    if (!(face.NormCalc.dot(ray.d) * sign < 0)) continue;
+    if (!Scene.IntersectFace(ray.a, ray.b, &face)) continue;
+    h.face = f;
+    h.point = Scene.IntersectionPoint;
+    h.distance = (h.point - Camera).Norme();
+    return h;
+  }
+  return h;
+}
+
+// The nearest crossed face of o by squared distance, faces of texture `skip` left out.
+Hit NearestFaceSquared(const Ray& ray, CObject3D* o, float sign, int skip, float best) {
+  Hit h;
+  h.distance = best;
+  if (!o->Faces) return h;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    if (face.nT == skip) continue;
+    if (!(face.NormCalc.dot(ray.d) * sign < 0)) continue;
+    if (!Scene.IntersectFace(ray.a, ray.b, &face)) continue;
+    const CVector p = Scene.IntersectionPoint;
+    const CVector u = p - Camera;
+    const float d2 = u.dot(u);
+    if (d2 < h.distance) {
+      h.face = f;
+      h.distance = d2;
+      h.point = p;
+    }
+  }
+  return h;
+}
+
+float VolumeSign(const CObject3D* o) { return o->Status == 0 ? 1.0f : -1.0f; }
+
+bool WorldLayerPasses(const CObject3D* o) {
+  const bool metaball = o->Status == 666 || o->Status == 667;
+  return metaball || GroupShown(Scene, o->Layer);
+}
+
+// The object of the current slot of a table, or null.
+CObject3D* CurrentOf(bool added) {
+  const int n = Scene.Focus;
+  const int count = Count(added ? Scene.nbAdded : Scene.nbWorld);
+  if (n < 0 || n >= count) return nullptr;
+  return added ? Scene.Added[n] : Scene.World[n];
+}
+
+// One object, every facing face tried, the nearest hit by squared distance.
+int FaceOfObject(int index, CObject3D* o, float sign, int skip) {
+  const Ray ray = MouseRay();
+  FACE = -1;
+  if (!o) return -1;
+  o->Radius = o->CalculateRadius();
+  o->Calculate();
+  if (!(LineDistance(ray, o->Coo) < o->Radius)) return -1;
+  const Hit h = NearestFaceSquared(ray, o, sign, skip, kStartBest);
+  if (h.face < 0) return -1;
+  FACE = h.face;
+  Pointer = h.point;
+  return index;
+}
+
+// No texture number has this value: no face is skipped.
+const int kSkipNone = -0x7fffffff;
+
+// The light pickers: the current object, nearest hit by distance.
+int LightPick(bool added) {
+  const Ray ray = MouseRay();
+  FACE = -1;
+  CObject3D* o = CurrentOf(added);
+  if (!o) return -1;
+  o->Radius = o->CalculateRadius();
+  o->Calculate();
+  if (!(LineDistance(ray, o->Coo) < o->Radius)) return -1;
+  const Hit h = NearestFace(ray, o, added ? 1.0f : (o->Status > 0 ? -1.0f : 1.0f));
+  if (h.face < 0 || !(h.distance < kStartBest)) return -1;
+  FACE = h.face;
+  Pointer = h.point;
+  return Scene.Focus;
 }
 
 }  // namespace
@@ -190,16 +291,7 @@ int GetObjectMouseCloser(int switchMode) {
         if (!o) continue;
         if (SphereMissed(ray, o->Coo, o->RadiusCalc)) continue;
         if (!GroupShown(Scene, o->Layer) || o->Drawn == 0) continue;
-        CObject3D* tested = o;
-        if (o->Impostor >= 0) {
-          CObject3D* source = InstanceSource(o);
-          if (!source) continue;
-          CMatrix M = Placement(o->Coo, o->Rot, true), R = Placement(o->Coo, o->Rot, false);
-          source->Calculate(&M, &R);
-          tested = source;
-        } else {
-          o->Calculate();
-        }
+        CObject3D* tested = PrepareAdded(o);
         const float r = LineDistance(ray, o->Coo);
         if (!(r < tested->Radius)) continue;
         const Hit h = NearestFace(ray, tested, 1.0f);
@@ -222,6 +314,188 @@ int GetObjectMouseCloser(int switchMode) {
 
 int GetObjectMouseCloser() { return GetObjectMouseCloser(1); }
 
-int GetObjectMouseCloserLight() { return -1; }
-int GetObjectAddedMouseCloserLight() { return -1; }
-int GetVegetalMouseCloser() { return -1; }
+int QuickGetObjectMouseCloser() {
+  const Ray ray = MouseRay();
+  FACE = -1;
+  QUICK_PICK_ADDED = 0;
+  Precalcs();
+  float best = kStartBest;
+  int result = -1;
+  const auto offer = [&](int i, bool added, const CObject3D* o, const Hit& h) {
+    if (h.face < 0 || !(h.distance < best)) return;
+    best = h.distance;
+    result = i;
+    QUICK_PICK_ADDED = added ? 1 : 0;
+    FACE = h.face;
+    if (fabsf(o->Faces[h.face].NormCalc.y) < 0.1f) Pointer = h.point;
+  };
+  for (int i = 0; i < Count(Scene.nbWorld); ++i) {
+    CObject3D* o = Scene.World[i];
+    if (!o || !VolumePasses(o)) continue;
+    if (!(LineDistance(ray, o->Coo) < o->Radius)) continue;
+    const bool tree = Scene.WorldTrees[i] != nullptr;
+    if (!tree) o->Calculate();
+    offer(i, false, o, FirstFace(ray, o, tree ? -1.0f : VolumeSign(o)));
+  }
+  for (int i = 0; i < Count(Scene.nbAdded); ++i) {
+    CObject3D* o = Scene.Added[i];
+    if (!o) continue;
+    CObject3D* tested = PrepareAdded(o);
+    if (!(LineDistance(ray, o->Coo) < tested->Radius)) continue;
+    offer(i, true, tested, FirstFace(ray, tested, VolumeSign(tested)));
+  }
+  return result;
+}
+
+int GetObjectMouseCloserLight() { return LightPick(false); }
+int GetObjectAddedMouseCloserLight() { return LightPick(true); }
+
+int GetObjectMouseCloserTag() {
+  const Ray ray = MouseRay();
+  FACE = -1;
+  const bool added = TOGGLE_ADDED != 0;
+  CObject3D* o = CurrentOf(added);
+  if (!o) return -1;
+  float sign = 1.0f;
+  if (added) {
+    o->Calculate();
+  } else if (Scene.WorldTrees[Scene.Focus]) {
+    AltDOFrameThroughHook(Scene.Focus);
+    sign = -1.0f;
+  } else {
+    o->Calculate();
+    sign = VolumeSign(o);
+  }
+  const Hit h = NearestFace(ray, o, sign);
+  if (h.face < 0 || !(h.distance < kStartBest)) return -1;
+  FACE = h.face;
+  Pointer = h.point;
+  return Scene.Focus;
+}
+
+int GetFaceObjectMouse(int skipTexture) {
+  const bool added = TOGGLE_ADDED != 0;
+  CObject3D* o = CurrentOf(added);
+  if (!o) {
+    FACE = -1;
+    return -1;
+  }
+  return FaceOfObject(Scene.Focus, o, added ? 1.0f : VolumeSign(o), skipTexture);
+}
+
+int GetFaceObjectMouse() { return GetFaceObjectMouse(kSkipNone); }
+
+int GetFaceObjectMouseObject(int index, CObject3D* obj, float sign) {
+  return FaceOfObject(index, obj, sign, kSkipNone);
+}
+
+int GetFaceObjectMouseObj(CObject3D* obj, float sign) {
+  return FaceOfObject(Scene.Focus, obj, sign, kSkipNone) < 0 ? -1 : Scene.Focus;
+}
+
+int GetFaceObjectMouseAddedOrWorld() {
+  const Ray ray = MouseRay();
+  FACE = -1;
+  const bool added = TOGGLE_ADDED != 0;
+  const int count = Count(added ? Scene.nbAdded : Scene.nbWorld);
+  float best = kStartBest;
+  int result = -1;
+  for (int i = 0; i < count; ++i) {
+    CObject3D* o = added ? Scene.Added[i] : Scene.World[i];
+    if (!o) continue;
+    o->Radius = o->CalculateRadius();
+    o->Calculate();
+    if (!(LineDistance(ray, o->Coo) < o->Radius)) continue;
+    const Hit h = NearestFaceSquared(ray, o, added ? 1.0f : VolumeSign(o), kSkipNone, best);
+    if (h.face < 0) continue;
+    best = h.distance;
+    result = i;
+    FACE = h.face;
+    Pointer = h.point;
+  }
+  return result;
+}
+
+CObject3D* CubeVegetal(CVegetal* vegetal) {
+  if (!vegetal) return nullptr;
+  const CVector c = vegetal->position;
+  CMatrix M;
+  M.Id();
+  M.Translation(c);
+  CVector lo = c, hi = c;
+  for (int k = 0; k < VEGETAL_LEVELS; ++k) {
+    const CObject3D* mesh = vegetal->objects[k];
+    if (!mesh || !mesh->Vertices) continue;
+    for (int v = 0; v < mesh->nVertices; ++v) {
+      const CVector q = mesh->Vertices[v].Stok * M;
+      const CVector e = c + (q - c) * 1.05f;
+      lo.x = fminf(lo.x, e.x), lo.y = fminf(lo.y, e.y), lo.z = fminf(lo.z, e.z);
+      hi.x = fmaxf(hi.x, e.x), hi.y = fmaxf(hi.y, e.y), hi.z = fmaxf(hi.z, e.z);
+    }
+  }
+  const CVector centre = (lo + hi) * 0.5f;
+  CObject3D* box = new CObject3D();
+  box->Cube(hi.x - centre.x, hi.y - centre.y, hi.z - centre.z);
+  box->Coo = centre;
+  box->Rot = CVector{0, 0, 0};
+  return box;
+}
+
+int GetVegetalMouseCloser() {
+  const Ray ray = MouseRay();
+  FACE = -1;
+  float best = kStartBest;
+  int result = -1;
+  for (int i = 0; i < Count(Scene.nbVegetals); ++i) {
+    CObject3D* box = CubeVegetal(Scene.Vegetals[i].Near);
+    if (!box) continue;
+    const float r = LineDistance(ray, box->Coo);
+    box->Radius = box->CalculateRadius();
+    box->Calculate();
+    if (r < box->Radius) {
+      const Hit h = FirstFace(ray, box, 1.0f);
+      if (h.face >= 0 && h.distance < best) {
+        result = i;
+        best = h.distance;
+        FACE = h.face;
+        if (fabsf(box->Faces[h.face].NormCalc.y) < 0.1f) Pointer = h.point;
+      }
+    }
+    box->Free();
+    delete box;
+  }
+  return result;
+}
+
+bool IntersectObjet(CVector a, CVector b, CObject3D* obj, int skipTag) {
+  if (!obj || !obj->Vertices || !obj->Faces) return false;
+  const CMatrix M = Placement(obj->Coo, obj->Rot, true);
+  for (int v = 0; v < obj->nVertices; ++v) obj->Vertices[v].Calc = obj->Vertices[v].Stok * M;
+  for (int f = 0; f < obj->nFaces; ++f) {
+    const CFace& face = obj->Faces[f];
+    if (face.tag == skipTag) continue;
+    if (Scene.IntersectFace(a, b, &face)) return true;
+  }
+  return false;
+}
+
+bool IntersectFace2(CVector a, CVector b, CFace* face) {
+  if (!face || !face->v[0] || !face->v[1] || !face->v[2]) return false;
+  const CVector n = face->Norm;
+  const CVector q[3] = {face->v[0]->Stok, face->v[1]->Stok, face->v[2]->Stok};
+  const float k = n.dot(q[0]);
+  const float sa = n.dot(a) - k, sb = n.dot(b) - k;
+  if (!(sa * sb < 0)) return false;
+  const float t = sa / (n.dot(a) - n.dot(b));
+  if (!(t > 0)) return false;
+  const CVector p = a + (b - a) * t;
+  for (int e = 0; e < 3; ++e) {
+    const CVector& qi = q[e];
+    const CVector& qj = q[(e + 1) % 3];
+    CVector c;
+    c.cross(p - qi, qj - qi);
+    if (c.dot(n) < 0) return false;
+  }
+  Intersection = p;
+  return true;
+}

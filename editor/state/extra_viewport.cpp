@@ -8,6 +8,7 @@ int TEXTURE_FACE_POINTER = -1;
 int TEXTURE_FACE_POINTER2 = -1;
 unsigned char PointerDecalageWorldActive = 0;
 CVector Intersection = {0, 0, 0};
+int QUICK_PICK_ADDED = 0;
 
 int TAG_DONTDRAWIMP = 0;
 int ADD_PET_ON_FACE = 0;

@@ -13,6 +13,7 @@ extern int TEXTURE_FACE_POINTER;                   // texture of the hit face, -
 extern int TEXTURE_FACE_POINTER2;                  // its second texture (objects with one), -1 none
 extern unsigned char PointerDecalageWorldActive;   // PointerDecalage and PointerDecalageWorld are valid
 extern CVector Intersection;                       // hit point of the local-space face test
+extern int QUICK_PICK_ADDED;                       // 1 when the quick pick's index is in the added table
 
 // Pick and placing switches of the tools, 0 off.
 extern int TAG_DONTDRAWIMP;  // instances (added objects showing another's geometry) are not picked

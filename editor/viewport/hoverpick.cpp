@@ -18,6 +18,8 @@
 #include "render/api.h"
 #include "scene/bonetools.h"  // Required for: SegmentCrossesFace()
 #include "scene/qel.h"
+#include "scene/savestate.h"   // Required for: TOGGLE_ADDED
+#include "scene/selection.h"   // Required for: TOGGLE_SELECTION
 #include "world/vegetal.h"
 
 namespace {
@@ -99,8 +101,13 @@ void Offer(Search& s, int index, bool added, const CObject3D* walked, int f) {
   s.best = h;
   s.result = index;
   s.point = H;
-  if (!s.hover) return;
   const CFace& face = walked->Faces[f];
+  if (!s.hover) {
+    FACE = f;
+    TEXTURE_FACE_POINTER = FACE_NT = face.nT;
+    if (walked->Env) TEXTURE_FACE_POINTER2 = FACE_NT2 = face.nT2;
+    return;
+  }
   // The face goes with the object it belongs to, so the face tools edit the winner's.
   FACE = f;
   TEXTURE_FACE_POINTER = FACE_NT = face.nT;
@@ -119,13 +126,17 @@ void WalkWorld(Search& s) {
     if (!o) continue;
     // A posed tree may reach out of the sphere of its rest shape.
     const bool tree = Scene.WorldTrees[i] != nullptr;
-    if (!tree && !SphereMet(s.ray, o->Coo, o->RadiusCalc)) continue;
+    if ((!tree || !s.hover) && !SphereMet(s.ray, o->Coo, o->RadiusCalc)) continue;
     if (o->nFaces > kMostFaces || !VolumeShown(o)) continue;
     if (!Metaball(o) && !GroupShown(Scene, o->Layer)) continue;
     if (o->Drawn == 0) continue;
     const float d = RayDistance(s.ray, o->Coo);
     float sign;
-    if (tree) {
+    if (tree && !s.hover) {
+      // Posing takes a tree object as last posed.
+      if (!(d < o->Radius)) continue;
+      sign = -1;
+    } else if (tree) {
       if (!(d < 3 * o->Radius)) continue;
       // A tree without a root poses nothing: the object stands where it is placed.
       if (!AltDOFrame(i)) o->Calculate();
@@ -209,16 +220,26 @@ bool IntersectFaceSigned(CObject3D* obj, float, CVector& a, CVector& b, CFace* f
   return true;
 }
 
-int GetObjectMouseCloserPOZ() {
+namespace {
+
+int Posing(bool added) {
   PrepareDrawFlags();
+  TEXTURE_FACE_POINTER = TEXTURE_FACE_POINTER2 = -1;
+  FACE = -1;
   Search s;
   s.ray = RayUnderMouse();
   s.hover = false;
-  WalkWorld(s);
-  WalkAdded(s);
+  const bool multiple = TOGGLE_SELECTION != 0;
+  if (!multiple || TOGGLE_ADDED == 0) WalkWorld(s);
+  if (added && (!multiple || TOGGLE_ADDED != 0)) WalkAdded(s);
   if (s.result >= 0) Pointer = s.point;
   return s.result;
 }
+
+}  // namespace
+
+int GetObjectMouseCloserPOZ() { return Posing(true); }
+int GetObjectMouseCloserPOZNOADD() { return Posing(false); }
 
 void PoseGreenVegetalsDraw() {
   const int v = VEGETAL_SELECTED;

@@ -18,10 +18,14 @@ int TempGetObjectMouseCloser();
 // Whether the segment a-b crosses the face (calculated positions and normal);
 // the crossing goes to the object's intersection record. sign is not read.
 bool IntersectFaceSigned(CObject3D* obj, float sign, CVector& a, CVector& b, CFace* face);
-// Index of the object with the nearest hit under the mouse over both tables
-// (in its own table), -1 when none; the hit point is left in Pointer. Nothing
-// else of the hover results is written.
+// Index of the object whose first crossed face is nearest under the mouse over
+// both tables (in its own table), -1 when none; the hit point goes to Pointer,
+// the face to FACE and its textures to the texture globals. Tree objects are
+// taken as last posed. In the multiple selection only the table TOGGLE_ADDED
+// names is searched.
 int GetObjectMouseCloserPOZ();
+// The same over the world objects alone.
+int GetObjectMouseCloserPOZNOADD();
 // The near version of the vegetal chosen for placing, standing at the surface
 // point under the mouse; nothing without a choice or a surface.
 void PoseGreenVegetalsDraw();

@@ -11,7 +11,8 @@
 #include <string.h>    // Required for: strcmp(), memset()
 #include <sys/stat.h>  // Required for: mkdir(), stat()
 
-#include <string>  // Required for: the file's text
+#include <algorithm>  // Required for: std::stable_sort()
+#include <string>     // Required for: the file's text
 #include <vector>  // Required for: the steps
 
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
@@ -41,8 +42,8 @@ struct RegisteredKind {
 RegisteredKind kinds[DRIVE_KINDS];
 int kindCount = 0;
 
-const char* const kBuiltinWords[] = {"key",   "text",    "move",  "click", "press", "wheel", "drag",
-                                     "capture", "close", "field", "row",   "browse", "tree"};
+const char* const kBuiltinWords[] = {"key",   "text",  "move",  "click",  "press", "wheel", "drag",  "capture",
+                                     "close", "field", "row",   "browse", "tree",  "down",  "up",    "release"};
 char captureFolder[4096] = "";
 
 int FindKind(const char* word) {
@@ -52,11 +53,17 @@ int FindKind(const char* word) {
 }
 
 enum { HELD = 64 };
-int heldKeys[HELD];
+int heldKeys[HELD];  // one-pass keys, released before the next pass
 int heldCount = 0;
 int heldMod = 0;
-// The button a "press" line holds until the next pass, and where (0: none).
+int downKeys[HELD];  // keys of down lines, held until their up lines
+int downCount = 0;
+// The button a one-pass "press" line holds until the next pass, and where (0: none).
 int pressedButton = 0, pressedX = 0, pressedY = 0;
+// Buttons held by paired press lines until their release lines: left, right.
+bool buttonDown[2] = {false, false};
+
+int DownMods();
 
 Uint32 WindowId(SDL_Window* window) { return window ? SDL_GetWindowID(window) : 0; }
 
@@ -131,10 +138,10 @@ bool ParseLine(const char* line, DriveStep* d) {
   }
   int v[4];
   const char* after = nullptr;
-  if (!strcmp(what, "key")) {
+  if (!strcmp(what, "key") || !strcmp(what, "down") || !strcmp(what, "up")) {
     char name[32] = "";
     if (sscanf(rest, "%31s", name) != 1) return false;
-    d->kind = DRIVE_KEY;
+    d->kind = what[0] == 'k' ? DRIVE_KEY : what[0] == 'd' ? DRIVE_KEY_DOWN : DRIVE_KEY_UP;
     d->key = DriveKeyCode(name);
     return d->key != 0 && Blank(rest + strspn(rest, " \t") + strlen(name));
   }
@@ -188,9 +195,9 @@ bool ParseLine(const char* line, DriveStep* d) {
     memcpy(d->text, name, strlen(name) + 1);
     return true;
   }
-  if (!strcmp(what, "move") || !strcmp(what, "click") || !strcmp(what, "press")) {
+  if (!strcmp(what, "move") || !strcmp(what, "click") || !strcmp(what, "press") || !strcmp(what, "release")) {
     if (!Integers(rest, v, 2, &after)) return false;
-    d->kind = what[0] == 'm' ? DRIVE_MOVE : what[0] == 'c' ? DRIVE_CLICK : DRIVE_PRESS;
+    d->kind = what[0] == 'm' ? DRIVE_MOVE : what[0] == 'c' ? DRIVE_CLICK : what[0] == 'p' ? DRIVE_PRESS : DRIVE_RELEASE;
     d->x = v[0];
     d->y = v[1];
     while (*after == ' ' || *after == '\t') after++;
@@ -227,9 +234,36 @@ bool ParseLine(const char* line, DriveStep* d) {
   return false;
 }
 
+// Marks the presses a release line of their button ends (held across passes);
+// the others stay one-pass presses.
+void PairPresses() {
+  std::vector<int> order(steps.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return steps[a].pass < steps[b].pass; });
+  int open[2] = {-1, -1};
+  for (const int i : order) {
+    DriveStep& d = steps[i];
+    if (d.kind == DRIVE_PRESS) {
+      open[d.right] = i;
+    } else if (d.kind == DRIVE_RELEASE && open[d.right] >= 0) {
+      steps[open[d.right]].held = true;
+      open[d.right] = -1;
+    }
+  }
+}
+
+// Forgets what the drive holds, without events.
+void ForgetHeld() {
+  pressedButton = 0;
+  buttonDown[0] = buttonDown[1] = false;
+  heldMod &= ~DownMods();
+  downCount = 0;
+}
+
 void ReadLines(const char* text, size_t length, const char* program) {
   steps.clear();
   drivePointer = false;
+  ForgetHeld();
   int number = 0;
   size_t at = 0;
   while (at < length) {
@@ -251,6 +285,7 @@ void ReadLines(const char* text, size_t length, const char* program) {
     }
     steps.push_back(d);
   }
+  PairPresses();
 }
 
 void PushMouseButton(int x, int y, bool down, int button, SDL_Window* window, int clicks = 1) {
@@ -301,6 +336,20 @@ int ModOfKey(int key) {
     default:
       return 0;
   }
+}
+
+// The buttons the drive holds down, as SDL motion state bits.
+Uint32 ButtonMask() {
+  Uint32 mask = 0;
+  if (buttonDown[0] || pressedButton == SDL_BUTTON_LEFT) mask |= SDL_BUTTON_LMASK;
+  if (buttonDown[1] || pressedButton == SDL_BUTTON_RIGHT) mask |= SDL_BUTTON_RMASK;
+  return mask;
+}
+
+int DownMods() {
+  int mod = 0;
+  for (int i = 0; i < downCount; i++) mod |= ModOfKey(downKeys[i]);
+  return mod;
 }
 
 void PushKey(int key, bool down, int mod, SDL_Window* window) {
@@ -373,7 +422,7 @@ void ClearDrive() {
   steps.clear();
   drivePointer = false;
   pumpedPass = 0;
-  pressedButton = 0;
+  ForgetHeld();
 }
 
 bool DriveCaptureDue() {
@@ -452,6 +501,50 @@ void ApplyControlStep(const DriveStep& d) {
   if (!done) Refuse(d, "the control does not take it");
 }
 
+void PressKey(int key, SDL_Window* window);
+
+void HoldKey(const DriveStep& d, SDL_Window* window) {
+  for (int i = 0; i < downCount; i++)
+    if (downKeys[i] == d.key) {
+      Refuse(d, "the key is held already");
+      return;
+    }
+  if (downCount >= HELD) {
+    Refuse(d, "too many keys held");
+    return;
+  }
+  downKeys[downCount++] = d.key;
+  PressKey(d.key, window);
+}
+
+void LetKeyGo(const DriveStep& d, SDL_Window* window) {
+  int at = 0;
+  while (at < downCount && downKeys[at] != d.key) at++;
+  if (at == downCount) {
+    Refuse(d, "the key is not held");
+    return;
+  }
+  for (int i = at + 1; i < downCount; i++) downKeys[i - 1] = downKeys[i];
+  downCount--;
+  heldMod &= ~ModOfKey(d.key);
+  PushKey(d.key, false, heldMod, window);
+}
+
+// What down and press lines still hold: up, keys last held first, buttons
+// where the pointer is (a paired press has its release, so none normally).
+void LetHeldGo(SDL_Window* window) {
+  for (int i = downCount - 1; i >= 0; i--) {
+    heldMod &= ~ModOfKey(downKeys[i]);
+    PushKey(downKeys[i], false, heldMod, window);
+  }
+  downCount = 0;
+  for (int b = 0; b < 2; b++)
+    if (buttonDown[b]) {
+      buttonDown[b] = false;
+      PushMouseButton(pointerX, pointerY, false, b ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, window);
+    }
+}
+
 }  // namespace
 
 void DriveBeforePump(int pass, SDL_Window* window) {
@@ -467,6 +560,7 @@ void DriveBeforePump(int pass, SDL_Window* window) {
     PushMouseButton(pressedX, pressedY, false, pressedButton, window);
     pressedButton = 0;
   }
+  if (pass > DriveLastPass()) LetHeldGo(window);
   for (int i = 0; i < (int)steps.size(); i++) {
     const DriveStep& d = steps[i];
     if (d.pass != pass) continue;
@@ -483,14 +577,38 @@ void DriveBeforePump(int pass, SDL_Window* window) {
       case DRIVE_CLICK:
         DriverClick(d.x, d.y, d.right, window);
         break;
-      case DRIVE_PRESS:
-        // One button held at a time: a second press in the pass lets the first go.
-        if (pressedButton) PushMouseButton(pressedX, pressedY, false, pressedButton, window);
-        pressedButton = d.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-        pressedX = d.x;
-        pressedY = d.y;
-        PushMotion(d.x, d.y, 0, window);
-        PushMouseButton(d.x, d.y, true, pressedButton, window);
+      case DRIVE_KEY_DOWN:
+        HoldKey(d, window);
+        break;
+      case DRIVE_KEY_UP:
+        LetKeyGo(d, window);
+        break;
+      case DRIVE_PRESS: {
+        // One one-pass button at a time: a later press in the pass lets it go.
+        if (pressedButton) {
+          PushMouseButton(pressedX, pressedY, false, pressedButton, window);
+          pressedButton = 0;
+        }
+        const int button = d.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        PushMotion(d.x, d.y, ButtonMask(), window);
+        PushMouseButton(d.x, d.y, true, button, window);
+        if (d.held) {
+          buttonDown[d.right] = true;
+        } else {
+          pressedButton = button;
+          pressedX = d.x;
+          pressedY = d.y;
+        }
+        break;
+      }
+      case DRIVE_RELEASE:
+        if (!buttonDown[d.right]) {
+          Refuse(d, "the button is not held");
+          break;
+        }
+        if (d.x != pointerX || d.y != pointerY) PushMotion(d.x, d.y, ButtonMask(), window);
+        buttonDown[d.right] = false;
+        PushMouseButton(d.x, d.y, false, d.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, window);
         break;
       case DRIVE_WHEEL:
         DriverWheel(d.wheel, window);
@@ -611,10 +729,17 @@ int DriveKeyCode(const char* name) {
 }
 
 void DriverKey(int key, SDL_Window* window) {
+  if (heldCount < HELD) heldKeys[heldCount++] = key;
+  PressKey(key, window);
+}
+
+namespace {
+
+// Key down with the modifiers held, then the text SDL would send for it.
+void PressKey(int key, SDL_Window* window) {
   const int mod = ModOfKey(key);
   heldMod |= mod;
   PushKey(key, true, heldMod, window);
-  if (heldCount < HELD) heldKeys[heldCount++] = key;
   // The text SDL would send: the key's character on the current keymap, none
   // for Ctrl chords and keys without text.
   if (mod || (heldMod & (KMOD_CTRL | KMOD_GUI)) || key < 32 || key >= 127) return;
@@ -628,13 +753,16 @@ void DriverKey(int key, SDL_Window* window) {
   DriverText(utf8, window);
 }
 
+}  // namespace
+
 void ReleaseDriverKeys(SDL_Window* window) {
   for (int i = heldCount - 1; i >= 0; i--) {
     heldMod &= ~ModOfKey(heldKeys[i]);
+    heldMod |= DownMods();
     PushKey(heldKeys[i], false, heldMod, window);
   }
   heldCount = 0;
-  heldMod = 0;
+  heldMod = DownMods();
 }
 
 void DriverHoldModifiers(int mod) { heldMod = mod; }
@@ -659,7 +787,7 @@ void DriverText(const char* utf8, SDL_Window* window) {
   }
 }
 
-void DriverMove(int x, int y, SDL_Window* window) { PushMotion(x, y, 0, window); }
+void DriverMove(int x, int y, SDL_Window* window) { PushMotion(x, y, ButtonMask(), window); }
 
 void DriverClick(int x, int y, bool right, SDL_Window* window) {
   const int button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;

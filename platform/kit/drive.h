@@ -12,8 +12,16 @@
 //   frame N text TEXT           UTF-8 text (the rest of the line)
 //   frame N move X Y            pointer to (X, Y) in window points, top-left origin
 //   frame N click X Y [right]   press and release there
-//   frame N press X Y [right]   press there, released before the next pass's
-//                               input (a button held over one frame)
+//   frame N down KEY            a key pressed and held across passes, its
+//                               modifier (ShiftLeft ...) with it, until its
+//                               up line (the names as for key)
+//   frame N up KEY              lets a held key go
+//   frame N press X Y [right]   press there; held across passes (move lines
+//                               drag it) until the file's next release line of
+//                               that button, else released before the next
+//                               pass's input (a button held over one frame)
+//   frame N release X Y [right] ends the held press: up at X Y, the pointer
+//                               moved there with the button down first
 //   frame N wheel S             S steps, 1 towards the user
 //   frame N drag X1 Y1 X2 Y2    press at X1 Y1, move, release at X2 Y2
 //   frame N capture NAME        the window as shown after the pass (NAME: letters,
@@ -35,6 +43,12 @@
 // WINDOW is a controller's outlet (FindWindowByOutlet), CONTROL an outlet of its
 // window; a line whose window or control is missing is reported on standard
 // error when it is applied and does nothing.
+// A press pairs with the first release line of its button after it (by pass,
+// then file order) when no other press of that button comes between; an up,
+// or a release, with nothing held is reported when applied and does nothing.
+// Keys still held once the file's last pass has run are let go before the
+// next pass's input, as a press without a release is; loading or clearing a
+// file forgets what is held.
 // Blank lines and lines starting with '#' are skipped; a bad line (an unknown
 // kind among them) is reported on standard error and left out. A file holds at
 // most DRIVE_STEPS steps, lines of fewer than DRIVE_LINE_SIZE bytes, and is read
@@ -62,6 +76,9 @@ enum DriveKind {
   DRIVE_ROW,
   DRIVE_BROWSE,
   DRIVE_TREE,
+  DRIVE_KEY_DOWN,
+  DRIVE_KEY_UP,
+  DRIVE_RELEASE,
 };
 enum {
   DRIVE_STEPS = 8192,
@@ -84,6 +101,7 @@ struct DriveStep {
   int row = 0;
   int x = 0, y = 0, x2 = 0, y2 = 0;
   bool right = false;
+  bool held = false;  // DRIVE_PRESS: kept down until its release line
   int wheel = 0;
 };
 
@@ -119,9 +137,10 @@ bool DriveOwnsPointer(const SDL_Event& e);
 const DriveStep* DriveStepAt(int index);
 
 // Before pass n's pump: applies pass n's steps of registered kinds, releases
-// the keys and the pressed button of the earlier pass, then pushes pass n's
-// keys, texts, pointer moves, clicks, presses, wheel steps, drags and close as
-// SDL events for the window.
+// the keys and the one-pass button of the earlier pass (and, past the last
+// pass, what is still held), then pushes pass n's keys, held keys and their
+// ups, texts, pointer moves, clicks, presses and releases, wheel steps, drags
+// and close as SDL events for the window.
 void DriveBeforePump(int pass, SDL_Window* window);
 // The names of the captures due after pass n; returns their count (at most max).
 int DriveCaptures(int pass, const char** names, int max);
@@ -152,7 +171,7 @@ bool SaveCapture(const char* folder, const char* name, const unsigned char* rgba
 int DriveKeyCode(const char* name);
 // Presses a key (with the text event SDL would send for it on the current
 // keymap, shifted when Shift is held by the driver); it is released by
-// ReleaseDriverKeys.
+// ReleaseDriverKeys, which leaves the keys of down lines held.
 void DriverKey(int sdlKeycode, SDL_Window* window);
 void ReleaseDriverKeys(SDL_Window* window);
 // Modifiers held by the driver for the following keys (SDL KMOD_* bits).

@@ -1,7 +1,7 @@
 // The drive file: its lines, bad lines left out, each pass's input pushed as
 // SDL events through the real translation (a key pressed for one pass, texts
 // as SDL sends them, pointer, clicks, a button held for one pass, wheel, drag,
-// close), captures; kinds the
+// close), keys and buttons held across passes until their lines, captures; kinds the
 // program registers, parsed and applied at their pass; the test driver's
 // control tree; captures written as PNG; the lines that act on windows and
 // controls by outlet (field, press, row, browse, tree) and the driver's
@@ -269,6 +269,145 @@ TEST_F(KitDrive, CapturesAreWrittenAsPngInAFolderMadeForThem) {
   rmdir(folder.c_str());
 }
 
+// ---- Held input ----
+
+// One pass's events as words: "kdA+S" a key down typing A with Shift, "ku" its
+// up, "fl+C" a modifier change, "mv"/"ld"/"rd" a move or a left or right drag,
+// "ln"/"lu"/"rn"/"ru" a button down or up, with the point in window points.
+std::string Trace() {
+  const kit::Rect view = kit::ViewRectInWindow();
+  std::string out;
+  for (const kit::Event& e : Drain()) {
+    std::string w;
+    const bool key = e.type == kit::EVENT_KEY_DOWN || e.type == kit::EVENT_KEY_UP || e.type == kit::EVENT_FLAGS_CHANGED;
+    switch (e.type) {
+      case kit::EVENT_KEY_DOWN: w = "kd"; break;
+      case kit::EVENT_KEY_UP: w = "ku"; break;
+      case kit::EVENT_FLAGS_CHANGED: w = "fl"; break;
+      case kit::EVENT_MOUSE_MOVED: w = "mv"; break;
+      case kit::EVENT_LEFT_DRAGGED: w = "ld"; break;
+      case kit::EVENT_RIGHT_DRAGGED: w = "rd"; break;
+      case kit::EVENT_LEFT_DOWN: w = "ln"; break;
+      case kit::EVENT_LEFT_UP: w = "lu"; break;
+      case kit::EVENT_RIGHT_DOWN: w = "rn"; break;
+      case kit::EVENT_RIGHT_UP: w = "ru"; break;
+      default: w = "?"; break;
+    }
+    if (key) {
+      for (int i = 0; i < e.characterCount; i++) w += (char)e.characters[i];
+      if (e.modifierFlags & kit::MOD_SHIFT) w += "+S";
+      if (e.modifierFlags & kit::MOD_COMMAND) w += "+C";
+    } else {
+      w += " " + std::to_string((int)e.x) + "," + std::to_string((int)(view.h - 0.5 - e.y));
+    }
+    out += (out.empty() ? "" : " ") + w;
+  }
+  return out;
+}
+
+TEST_F(KitDrive, HeldLinesAreReadAndBadOnesLeftOut) {
+  const char* text =
+      "frame 1 down ShiftLeft\n"
+      "frame 2 up Space\n"
+      "frame 3 release 30 40 right\n"
+      "frame 1 press 1 2\n"           // another press comes before the release: one pass
+      "frame 4 press 5 6\n"           // the same
+      "frame 6 release 7 8\n"
+      "frame 5 press 9 9\n"           // pairs, being before the release by pass
+      "frame 1 press 3 3 right\n"     // ended by the right release
+      "frame 1 down\n"
+      "frame 1 down Nope\n"
+      "frame 1 up F13\n"
+      "frame 1 up a b\n"
+      "frame 1 release 10\n"
+      "frame 1 release\n"
+      "frame 1 release 10 20 left\n"
+      "frame 1 release 10 x\n";
+  testing::internal::CaptureStderr();
+  kit::LoadDriveText(text, "glimpse");
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (int line = 9; line <= 16; line++)
+    EXPECT_NE(err.find("glimpse: drive file line " + std::to_string(line) + " left out"), std::string::npos) << line;
+  EXPECT_EQ(err.find("line 8 left out"), std::string::npos);
+  ASSERT_EQ(kit::DriveStepCount(), 8);
+  const struct {
+    kit::DriveKind kind;
+    int key, x, y;
+    bool right, held;
+  } rows[] = {
+      {kit::DRIVE_KEY_DOWN, SDLK_LSHIFT, 0, 0, false, false}, {kit::DRIVE_KEY_UP, SDLK_SPACE, 0, 0, false, false},
+      {kit::DRIVE_RELEASE, 0, 30, 40, true, false},           {kit::DRIVE_PRESS, 0, 1, 2, false, false},
+      {kit::DRIVE_PRESS, 0, 5, 6, false, false},              {kit::DRIVE_RELEASE, 0, 7, 8, false, false},
+      {kit::DRIVE_PRESS, 0, 9, 9, false, true},               {kit::DRIVE_PRESS, 0, 3, 3, true, true},
+  };
+  for (int i = 0; i < 8; i++) {
+    SCOPED_TRACE(i);
+    const kit::DriveStep* d = kit::DriveStepAt(i);
+    EXPECT_EQ(d->kind, rows[i].kind);
+    EXPECT_EQ(d->key, rows[i].key);
+    EXPECT_EQ(d->x, rows[i].x);
+    EXPECT_EQ(d->y, rows[i].y);
+    EXPECT_EQ(d->right, rows[i].right);
+    EXPECT_EQ(d->held, rows[i].held);
+  }
+}
+
+// Each case: a file, then the events of passes 1, 2, ... and what is reported
+// when the lines are applied.
+TEST_F(KitDrive, HeldKeysAndButtonsStayDownUntilTheirLines) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::vector<std::string> passes;
+    std::vector<std::string> reported;
+  } cases[] = {
+      {"a key held with Shift over passes, a one-pass key typed under it",
+       "frame 1 down ShiftLeft\nframe 1 down a\nframe 2 key b\nframe 4 up a\nframe 5 up ShiftLeft\n",
+       {"fl+S kdA+S", "kdB+S", "kuB+S", "kuA+S", "fl", ""},
+       {}},
+      {"a split left click dragged by a move line",
+       "frame 1 press 10 20\nframe 2 move 30 40\nframe 4 release 70 80\n",
+       {"mv 10,20 ln 10,20", "ld 30,40", "", "ld 70,80 lu 70,80", ""},
+       {}},
+      {"a right click split in place",
+       "frame 1 press 10 20 right\nframe 3 release 10 20 right\n",
+       {"mv 10,20 rn 10,20", "", "ru 10,20", ""},
+       {}},
+      {"a press without a release of its own stays one pass",
+       "frame 1 press 5 5\nframe 2 press 6 6\nframe 4 release 8 8\n",
+       {"mv 5,5 ln 5,5", "lu 5,5 mv 6,6 ln 6,6", "", "ld 8,8 lu 8,8"},
+       {}},
+      {"a held right button under a one-pass left press, lines out of order",
+       "frame 3 release 9 9 right\nframe 1 press 4 4 right\nframe 2 press 7 7\n",
+       {"mv 4,4 rn 4,4", "rd 7,7 ln 7,7", "lu 7,7 rd 9,9 ru 9,9", ""},
+       {}},
+      {"a key still held at the end goes up after the last pass, as an unended press does",
+       "frame 1 down CtrlLeft\nframe 2 press 5 5\n",
+       {"fl+C", "mv 5,5 ln 5,5", "lu 5,5 fl", ""},
+       {}},
+      {"ups and releases of nothing, a key held twice",
+       "frame 1 up a\nframe 1 down a\nframe 1 down a\nframe 2 release 3 3\nframe 2 release 3 3 right\n",
+       {"kda", "", "kua"},
+       {"frame 1: the key is not held", "frame 1: the key is held already", "frame 2: the button is not held"}},
+  };
+  SDL_Window* w = kit::MainWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::LoadDriveText(c.file, "test");
+    Drain();
+    testing::internal::CaptureStderr();
+    for (size_t pass = 1; pass <= c.passes.size(); pass++) {
+      kit::DriveBeforePump((int)pass, w);
+      EXPECT_EQ(Trace(), c.passes[pass - 1]) << "pass " << pass;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const std::string& r : c.reported) EXPECT_NE(err.find(r), std::string::npos) << r << "\n" << err;
+    if (c.reported.empty()) {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
 // ---- Kinds the program registers ----
 
 // What the registered kinds applied, as "pass word text" lines.
@@ -358,7 +497,8 @@ TEST_F(KitDriveKinds, RegistrationRefusesBadWordsTakenWordsAndAFullTable) {
     bool withFunctions;
   } refused[] = {
       {"", true},      {"Order", true},    {"act2", true},  {"key", true}, {"capture", true},
-      {"order", true}, {"noparser", false}, {"sixteenlettersxx", true}, {nullptr, true},
+      {"order", true}, {"noparser", false}, {"sixteenlettersxx", true}, {nullptr, true}, {"release", true},
+      {"down", true},  {"up", true},
   };
   for (const auto& r : refused)
     EXPECT_FALSE(kit::RegisterDriveKind(r.word, r.withFunctions ? ParseReply : nullptr, ApplyReply))

@@ -1,10 +1,14 @@
 // The mouse pick: the nearest object along the ray through the mouse, the face
 // and point it leaves, the group masks, the table switch with its toolbar
 // message and log line, the volume kinds, instances and bone-tree objects.
+#include <math.h>
+
 #include <vector>
 
 #include "editor/core/undo/editlog.h"
 #include "editor/selection/picking.h"
+#include "editor/viewport/hoverpick.h"
+#include "world/vegetal.h"
 #include "modelling/bonetree.h"
 #include "view_fixture.h"
 
@@ -21,6 +25,30 @@ int Pose(int n) {
   posed.push_back(n);
   Scene.World[n]->Calculate();
   return 1;
+}
+
+// One triangle per plane z (corners (-h, -h), (h, -h), (0, h)), turned toward
+// the eye at the origin, of texture nT[k]; placed at p.
+CObject3D* Sheets(CVector p, const std::vector<float>& zs, const std::vector<short>& nT = {}, float h = 50) {
+  CObject3D* o = new CObject3D;
+  const int n = (int)zs.size();
+  o->Init(3 * n, n);
+  for (int k = 0; k < n; ++k) {
+    o->Vertices[3 * k + 0].Stok = CVector{-h, -h, zs[k]};
+    o->Vertices[3 * k + 1].Stok = CVector{h, -h, zs[k]};
+    o->Vertices[3 * k + 2].Stok = CVector{0, h, zs[k]};
+    CFace& f = o->Faces[k];
+    f.Init(3 * k, 3 * k + 1, 3 * k + 2);
+    f.Norm = CVector{0, 0, -1};
+    f.nT = k < (int)nT.size() ? nT[k] : 0;
+  }
+  o->SetFaces();
+  o->Coo = p;
+  o->Rot = CVector{0, 0, 0};
+  o->Impostor = -1;
+  o->Radius = o->CalculateRadius();
+  o->RadiusCalc = o->Radius;
+  return o;
 }
 
 class Picking : public ViewTest {
@@ -252,6 +280,310 @@ TEST_F(Picking, BoneTreeObjectsArePosedByTheirTree) {
   EXPECT_EQ(posed, std::vector<int>{0});
   // Facing sign -1: through the back face at z = 11.
   EXPECT_NEAR(PointerDecalageWorld.z, 11, 1e-4f);
+}
+
+// Every object picker: the nearer of two boxes wins in either table order,
+// and FACE is a face of the winner.
+TEST_F(Picking, EveryPickerTakesTheNearerOfTwoInEitherOrder) {
+  int (*const pickers[])() = {GetObjectMouseCloser, GetObjectMouseCloserPOZ, GetObjectMouseCloserPOZNOADD,
+                              QuickGetObjectMouseCloser, GetFaceObjectMouseAddedOrWorld};
+  for (bool nearFirst : {true, false}) {
+    for (int k = 0; k < 5; ++k) {
+      SCOPED_TRACE(testing::Message() << "picker " << k << " near first " << nearFirst);
+      EmptyEditorScene();
+      Scene.Renderer = &Render;
+      AddWorld(PlacedBox({0, 0, nearFirst ? 10.0f : 20.0f}, 2));
+      AddWorld(PlacedBox({0, 0, nearFirst ? 20.0f : 10.0f}, 2));
+      MouseAt(512);
+      const int want = nearFirst ? 0 : 1;
+      EXPECT_EQ(pickers[k](), want);
+      ASSERT_GE(FACE, 0);
+      ASSERT_LT(FACE, Scene.World[want]->nFaces);
+      EXPECT_NEAR(Scene.World[want]->Faces[FACE].NormCalc.z, -1, 1e-5f);
+      EXPECT_NEAR(Pointer.z, 9, 1e-4f);
+    }
+  }
+}
+
+// The posing and quick pickers stop at an object's first crossed face; the
+// main picker takes its nearest.
+TEST_F(Picking, PosingTakesTheFirstCrossedFaceInFaceOrder) {
+  AddWorld(Sheets({0, 0, 0}, {20, 10}, {7, 8}));
+  MouseAt(512);
+  const struct {
+    const char* name;
+    int (*pick)();
+    int face;
+    float z;
+  } rows[] = {{"posing", GetObjectMouseCloserPOZ, 0, 20},
+              {"posing, world only", GetObjectMouseCloserPOZNOADD, 0, 20},
+              {"quick", QuickGetObjectMouseCloser, 0, 20},
+              {"nearest", GetObjectMouseCloser, 1, 10}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Pointer = CVector{7, 7, 7};
+    EXPECT_EQ(r.pick(), 0);
+    EXPECT_EQ(FACE, r.face);
+    EXPECT_EQ(FACE_NT, r.face + 7);
+    EXPECT_NEAR(Pointer.z, r.z, 1e-4f);
+  }
+}
+
+// In the multiple selection the posing pickers search the active table only.
+TEST_F(Picking, PosingInTheMultipleSelectionKeepsToTheActiveTable) {
+  AddWorld(PlacedBox({0, 0, 20}, 2));
+  AddAdded(PlacedBox({0, 0, 10}, 2));
+  MouseAt(512);
+  const struct {
+    int selection, added, poz, noadd;
+    float z;
+  } rows[] = {{0, 0, 0, 0, 9}, {1, 0, 0, 0, 19}, {1, 1, 0, -1, 9}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.selection << r.added);
+    TOGGLE_SELECTION = r.selection;
+    TOGGLE_ADDED = r.added;
+    EXPECT_EQ(GetObjectMouseCloserPOZ(), r.poz);
+    EXPECT_NEAR(Pointer.z, r.z, 1e-4f);
+    EXPECT_EQ(GetObjectMouseCloserPOZNOADD(), r.noadd);
+    EXPECT_EQ(TOGGLE_ADDED, r.added) << "posing never switches the table";
+  }
+}
+
+// The floor rule of the main picker does not hold for the posing picker.
+TEST_F(Picking, PosingMovesThePointerOnAFloor) {
+  AddWorld(PlacedBox({0, 0, 0.8f}, 2));
+  Camera = CVector{0, 5, 0};
+  Pointer = CVector{7, 7, 7};
+  MouseAt(512);
+  ASSERT_EQ(GetObjectMouseCloser(1), 0);
+  EXPECT_FLOAT_EQ(Pointer.x, 7);
+  EXPECT_EQ(GetObjectMouseCloserPOZ(), 0);
+  EXPECT_NEAR(Pointer.y, PointerDecalageWorld.y, 1e-4f);
+  EXPECT_NEAR(Pointer.z, PointerDecalageWorld.z, 1e-4f);
+}
+
+// The face pickers compare squared distances with 50000: about 223.6 units.
+TEST_F(Picking, TheFacePickersReachAbout223Units) {
+  const struct {
+    float z;
+    int closer, face;
+  } rows[] = {{100, 0, 0}, {220, 0, 0}, {300, 0, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.z);
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    AddWorld(PlacedBox({0, 0, r.z}, 2));
+    Scene.Focus = 0;
+    MouseAt(512);
+    EXPECT_EQ(GetObjectMouseCloser(1), r.closer);
+    EXPECT_EQ(GetFaceObjectMouse(), r.face);
+    EXPECT_EQ(FACE >= 0, r.face == 0);
+    EXPECT_EQ(GetFaceObjectMouseObject(4, Scene.World[0], 1.0f), r.face == 0 ? 4 : -1);
+    EXPECT_EQ(GetFaceObjectMouseAddedOrWorld(), r.face);
+  }
+}
+
+// The current-object pickers: the object of the current slot, -1 outside the
+// table or on an empty slot; the facing sign by volume kind.
+TEST_F(Picking, CurrentObjectPickersTestTheCurrentSlotOnly) {
+  AddWorld(PlacedBox({0, 0, 10}, 2));
+  AddWorld(nullptr);
+  AddAdded(PlacedBox({0, 0, 20}, 2));
+  MouseAt(512);
+  const struct {
+    const char* name;
+    int (*pick)();
+    int added, focus, status, want;
+    float z;
+  } rows[] = {
+      {"light, world", GetObjectMouseCloserLight, 0, 0, 0, 0, 9},
+      {"light, world, filled", GetObjectMouseCloserLight, 0, 0, 1, 0, 11},
+      {"light, added", GetObjectAddedMouseCloserLight, 1, 0, 0, 0, 19},
+      {"light, empty slot", GetObjectMouseCloserLight, 0, 1, 0, -1, 0},
+      {"light, added past the table", GetObjectAddedMouseCloserLight, 1, 1, 0, -1, 0},
+      {"tag, world", GetObjectMouseCloserTag, 0, 0, 1, 0, 11},
+      {"tag, added", GetObjectMouseCloserTag, 1, 0, 0, 0, 19},
+      {"tag, negative", GetObjectMouseCloserTag, 0, -1, 0, -1, 0},
+      {"face, world", GetFaceObjectMouse, 0, 0, 0, 0, 9},
+      {"face, added", GetFaceObjectMouse, 1, 0, 0, 0, 19},
+      {"face, empty slot", GetFaceObjectMouse, 0, 1, 0, -1, 0},
+      {"face, past the table", GetFaceObjectMouse, 0, 2, 0, -1, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TOGGLE_ADDED = r.added;
+    Scene.Focus = r.focus;
+    Scene.World[0]->Status = r.status;
+    Pointer = CVector{7, 7, 7};
+    FACE = 3;
+    EXPECT_EQ(r.pick(), r.want);
+    if (r.want < 0) {
+      EXPECT_EQ(FACE, -1);
+      EXPECT_FLOAT_EQ(Pointer.x, 7);
+    } else {
+      EXPECT_GE(FACE, 0);
+      EXPECT_NEAR(Pointer.z, r.z, 1e-4f);
+    }
+  }
+}
+
+TEST_F(Picking, AFaceOfTheSkippedTextureIsLookedThrough) {
+  AddWorld(Sheets({0, 0, 0}, {10, 20}, {5, 6}));
+  MouseAt(512);
+  EXPECT_EQ(GetFaceObjectMouse(5), 0);
+  EXPECT_EQ(FACE, 1);
+  EXPECT_NEAR(Pointer.z, 20, 1e-4f);
+  EXPECT_EQ(GetFaceObjectMouse(), 0);
+  EXPECT_EQ(FACE, 0);
+  EXPECT_EQ(GetFaceObjectMouseObj(Scene.World[0], -1.0f), -1) << "the sign turns the faces away";
+}
+
+// Damaged tables: empty slots below the counts, and instance sources outside
+// the table or naming an empty slot (the object's own faces then count).
+TEST_F(Picking, EmptySlotsAndBadInstanceSourcesAreSafe) {
+  AddWorld(nullptr);
+  AddWorld(PlacedBox({0, 0, 20}, 2));
+  AddAdded(nullptr);
+  CObject3D* own = PlacedBox({0, 0, 10}, 2);
+  AddAdded(own);
+  MouseAt(512);
+  for (int source : {-1, 0, 2, 1 << 20}) {
+    SCOPED_TRACE(source);
+    own->Impostor = source;
+    TOGGLE_ADDED = 0;
+    EXPECT_EQ(GetObjectMouseCloser(1), 1);
+    EXPECT_EQ(TOGGLE_ADDED, 1);
+    EXPECT_NEAR(PointerDecalageWorld.z, 9, 1e-4f);
+    EXPECT_EQ(GetObjectMouseCloserPOZ(), 1);
+    EXPECT_EQ(QuickGetObjectMouseCloser(), 1);
+    EXPECT_EQ(QUICK_PICK_ADDED, 1);
+    EXPECT_EQ(GetObjectMouseCloserPOZNOADD(), 1);
+  }
+}
+
+// The quick picker has no layer or draw-flag test, and names its table.
+TEST_F(Picking, TheQuickPickerNamesItsTable) {
+  AddWorld(PlacedBox({0, 0, 10}, 2));
+  AddAdded(PlacedBox({0, 0, 20}, 2));
+  Scene.GroupMasks[0] = 0;
+  MouseAt(512);
+  EXPECT_EQ(GetObjectMouseCloser(1), -1);
+  EXPECT_EQ(QuickGetObjectMouseCloser(), 0);
+  EXPECT_EQ(QUICK_PICK_ADDED, 0);
+  Scene.World[0]->Coo.x = 500;
+  EXPECT_EQ(QuickGetObjectMouseCloser(), 0);
+  EXPECT_EQ(QUICK_PICK_ADDED, 1);
+  EXPECT_NEAR(Scene.IntersectionPoint.z, 19, 1e-4f);
+}
+
+// Vegetals are picked by a box around their meshes, built and freed per call.
+TEST_F(Picking, VegetalsArePickedByTheirBoxes) {
+  CVegetal* v[2];
+  CObject3D* meshes[2];
+  const float z[2] = {20, 10};
+  for (int i = 0; i < 2; ++i) {
+    v[i] = new CVegetal;
+    meshes[i] = PlacedBox({0, 0, 0}, 2);
+    v[i]->objects[0] = meshes[i];
+    v[i]->position = CVector{0, 0, z[i]};
+    Scene.Vegetals[i].Near = v[i];
+  }
+  Scene.nbVegetals = 2;
+  CObject3D* box = CubeVegetal(v[1]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_FLOAT_EQ(box->Coo.z, 10);
+  // Enlarged bounds +-1.05 about the vegetal; the box is half of them.
+  float hi = -1;
+  for (int k = 0; k < box->nVertices; ++k) hi = fmaxf(hi, box->Vertices[k].Stok.x);
+  EXPECT_NEAR(hi, 0.525f, 1e-5f);
+  box->Free();
+  delete box;
+
+  const struct {
+    int x, want;
+  } rows[] = {{512, 1}, {1000, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.x);
+    Pointer = CVector{7, 7, 7};
+    Scene.IntersectionPoint = CVector{7, 7, 7};
+    MouseAt(r.x);
+    EXPECT_EQ(GetVegetalMouseCloser(), r.want);
+    // A box off the ray by its perpendicular distance is never intersected.
+    EXPECT_EQ(Scene.IntersectionPoint.x == 7, r.want < 0);
+    if (r.want >= 0) {
+      EXPECT_GE(FACE, 0);
+      EXPECT_NEAR(Pointer.z, 10 - 0.525f, 1e-4f);
+    } else {
+      EXPECT_EQ(FACE, -1);
+      EXPECT_FLOAT_EQ(Pointer.x, 7);
+    }
+  }
+  Scene.nbVegetals = 0;
+  for (int i = 0; i < 2; ++i) {
+    Scene.Vegetals[i].Near = nullptr;
+    v[i]->objects[0] = nullptr;
+    meshes[i]->Free();
+    delete meshes[i];
+    delete v[i];
+  }
+}
+
+// The local-space segment test: ends strictly on both sides, a point on an
+// edge or a corner is a hit.
+TEST_F(Picking, TheLocalFaceTest) {
+  CObject3D* o = new CObject3D;
+  o->Init(3, 1);
+  o->Vertices[0].Stok = CVector{0, 0, 0};
+  o->Vertices[1].Stok = CVector{1, 0, 0};
+  o->Vertices[2].Stok = CVector{0, 1, 0};
+  o->Faces[0].Init(0, 1, 2);
+  o->Faces[0].Norm = CVector{0, 0, -1};
+  o->SetFaces();
+  const struct {
+    const char* name;
+    CVector a, b;
+    bool hit;
+  } rows[] = {
+      {"inside", {0.2f, 0.2f, -1}, {0.2f, 0.2f, 1}, true},
+      {"inside, reversed", {0.2f, 0.2f, 1}, {0.2f, 0.2f, -1}, true},
+      {"on an edge", {0.5f, 0, -1}, {0.5f, 0, 1}, true},
+      {"on the long edge", {0.5f, 0.5f, -1}, {0.5f, 0.5f, 1}, true},
+      {"on a corner", {0, 0, -1}, {0, 0, 1}, true},
+      {"outside", {0.8f, 0.8f, -1}, {0.8f, 0.8f, 1}, false},
+      {"one side only", {0.2f, 0.2f, -2}, {0.2f, 0.2f, -1}, false},
+      {"an end on the plane", {0.2f, 0.2f, -1}, {0.2f, 0.2f, 0}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Intersection = CVector{7, 7, 7};
+    EXPECT_EQ(IntersectFace2(r.a, r.b, &o->Faces[0]), r.hit);
+    if (r.hit) {
+      EXPECT_NEAR(Intersection.x, r.a.x, 1e-6f);
+      EXPECT_NEAR(Intersection.z, 0, 1e-6f);
+    } else {
+      EXPECT_FLOAT_EQ(Intersection.x, 7);
+    }
+  }
+  EXPECT_FALSE(IntersectFace2(CVector{0, 0, -1}, CVector{0, 0, 1}, nullptr));
+  o->Free();
+  delete o;
+}
+
+// The world-space segment test places the object's vertices where it stands
+// now (its world normals as last calculated) and skips faces of one tag.
+TEST_F(Picking, TheObjectSegmentTestSkipsOneTag) {
+  CObject3D* o = PlacedBox({0, 0, -50}, 2);
+  o->Calculate();
+  o->Coo = CVector{0, 0, 10};
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = 0;
+  const CVector a{0, 0, 0}, b{0, 0, 20}, aside{5, 0, 0}, asideEnd{5, 0, 20};
+  EXPECT_TRUE(IntersectObjet(a, b, o, 1));
+  EXPECT_NEAR(fabsf(Scene.IntersectionPoint.z - 10), 1, 1e-4f) << "a face of the box at its new place";
+  EXPECT_FALSE(IntersectObjet(a, b, o, 0));
+  EXPECT_FALSE(IntersectObjet(aside, asideEnd, o, 1));
+  EXPECT_FALSE(IntersectObjet(a, b, nullptr, 1));
+  o->Free();
+  delete o;
 }
 
 }  // namespace
