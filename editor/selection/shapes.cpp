@@ -177,7 +177,8 @@ LassoRows::LassoRows() {
     hi = std::max(hi, LASSO[i][1]);
   }
   top_ = lo;
-  rows_ = (int)((long long)hi - lo);  // the bottom row has no crossing
+  span_ = (long long)hi - lo;  // the bottom row has no crossing
+  rows_ = (int)std::min(span_, (long long)kCachedRows);
   start_.assign((size_t)rows_, -1);
   count_.assign((size_t)rows_, 0);
 }
@@ -185,7 +186,12 @@ LassoRows::LassoRows() {
 const int* LassoRows::Row(int y, int* count) {
   *count = 0;
   const long long r = (long long)y - top_;
-  if (r < 0 || r >= rows_) return nullptr;
+  if (r < 0 || r >= span_) return nullptr;
+  if (r >= rows_) {  // far rows of an outline taller than the cache
+    scratch_.resize(LASSO_POINTS);
+    *count = ScanLasso(y, scratch_.data());
+    return scratch_.data();
+  }
   if (start_[(size_t)r] < 0) {
     const size_t at = crossings_.size();
     crossings_.resize(at + LASSO_POINTS);

@@ -35,9 +35,11 @@ class LassoRows {
   const int* Row(int y, int* count);
 
  private:
+  enum { kCachedRows = 1 << 16 };
   int top_ = 0, rows_ = 0;
+  long long span_ = 0;
   std::vector<int> start_, count_;  // per row from top_; start_ -1 not scanned yet
-  std::vector<int> crossings_;
+  std::vector<int> crossings_, scratch_;
 };
 
 // Screen point of a world position through the view chain (no world matrix).

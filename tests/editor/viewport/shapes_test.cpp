@@ -53,6 +53,11 @@ int PoseByTree(int n) {
   return 1;
 }
 
+std::vector<std::pair<int, int>> params;
+void SeeParams(int kind, int value) {
+  if (kind == 1 || kind == 6) params.push_back({kind, value});
+}
+
 class Shapes : public ViewTest {
  protected:
   void SetUp() override {
@@ -64,6 +69,7 @@ class Shapes : public ViewTest {
     Tag2SetDownDrawArtefactHook = HideOne;
   }
   void TearDown() override {
+    Render.paramsObserver = nullptr;
     Tag2SetDownDrawArtefactHook = nullptr;
     LASTQ = FILTER_CULLING = nLASSO = 0;
     ViewTest::TearDown();
@@ -193,6 +199,12 @@ TEST_F(Shapes, AFullZigzagLassoCrossesARowMoreThanAThousandTimes) {
   EXPECT_EQ(nLASSO, LASSO_POINTS);
   nLASSO = 99999;  // a damaged count stays within the table
   EXPECT_EQ(ScanLasso(5, out), LASSO_POINTS);
+  // An outline taller than any view: far rows are still answered.
+  SetLasso({{0, -2000000000}, {10, -2000000000}, {10, 2000000000}, {0, 2000000000}});
+  LassoRows tall;
+  EXPECT_TRUE(tall.Inside(5, 1500000000.0f));
+  EXPECT_TRUE(tall.Inside(5, -1999999000.0f));
+  EXPECT_FALSE(tall.Inside(15, 0));
 }
 
 TEST_F(Shapes, CombiningLettersFollowTheSavedSelection) {
@@ -323,6 +335,24 @@ TEST_F(Shapes, TheFaceLassoTakesPointsMoreThanFourPixelsApart) {
   for (const Step& s : steps) {
     SelectVerticesSelectingFacesLasso(0, 0, s.x, s.y);
     EXPECT_EQ(nLASSO, s.count) << s.x << "," << s.y;
+  }
+}
+
+// Depth off, blending on for the fill, off for the outline, then depth back on,
+// whether or not there is an object to select in.
+TEST_F(Shapes, TheFaceLassoDrawsOnceAndPutsTheStatesBack) {
+  Render.paramsObserver = SeeParams;
+  for (int focus : {0, 3}) {
+    Fresh();
+    AddWorld(Mesh({{150, 150}}, {{0, 0, 0}}));
+    Scene.Focus = focus;
+    params.clear();
+    SelectVerticesSelectingFacesLasso(0, 0, 100, 100);
+    ASSERT_GE(params.size(), 4u);
+    EXPECT_EQ(params.front(), std::make_pair(1, 0)) << "focus " << focus;
+    EXPECT_EQ(params[1], std::make_pair(6, 1));
+    EXPECT_EQ(params[params.size() - 2], std::make_pair(6, 0));
+    EXPECT_EQ(params.back(), std::make_pair(1, 1));
   }
 }
 
