@@ -4,7 +4,7 @@
 // with the selection held before the drag (LASTQ).
 #pragma once
 
-#include <vector>
+#include <vector>  // Required for: std::vector
 
 #include "editor/viewport/voidselection.h"  // Required for: LASSO, nLASSO, LASSO_POINTS
 #include "foundation/vector.h"               // Required for: CVector
