@@ -183,6 +183,7 @@ Hit NearestFaceSquared(const Ray& ray, CObject3D* o, float sign, int skip, float
 
 float VolumeSign(const CObject3D* o) { return o->Status == 0 ? 1.0f : -1.0f; }
 
+// Metaball objects are picked whatever their group.
 bool WorldLayerPasses(const CObject3D* o) {
   const bool metaball = o->Status == 666 || o->Status == 667;
   return metaball || GroupShown(Scene, o->Layer);
@@ -261,9 +262,7 @@ int GetObjectMouseCloser(int switchMode) {
       const bool tree = Scene.WorldTrees[i] != nullptr;
       if (!tree && SphereMissed(ray, o->Coo, o->RadiusCalc)) continue;
       if (!VolumePasses(o)) continue;
-      const bool metaball = o->Status == 666 || o->Status == 667;
-      if (!metaball && !GroupShown(Scene, o->Layer)) continue;
-      if (o->Drawn == 0) continue;
+      if (!WorldLayerPasses(o) || o->Drawn == 0) continue;
       const float r = LineDistance(ray, o->Coo);
       if (!tree) {
         if (!(r < o->Radius)) continue;
