@@ -1,0 +1,1 @@
+#include "editor/selection/information.h"
