@@ -64,7 +64,7 @@
 #include "editor/tabs/scriptedit.h"    // Required for: AnimProg, SCRIPT_CHECK, PushTextEditor(), PopTextEditor()
 #include "editor/text/variant.h"       // Required for: EDIT_HOOKS
 #include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
-#include "editor/selection/objectattribs.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv()
+#include "editor/selection/information.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv(), GetSelectedObjectInfos()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
@@ -209,6 +209,8 @@ void InstallHooks() {
   anim.worldSeen = &anbwo;
   anim.addedSeen = &anbwoadd;
   EDIT_HOOKS.ChangePanelScriptOptions = ChangePanelScriptOptions;
+  // The attribute dialogs show the selection's information text.
+  AttributesInfosHook = GetSelectedObjectInfos;
 
   // The main menu bar, built at the window's opening and at every refresh.
   SetScriptMainMenuHook = setScriptMainMenu;

@@ -12,6 +12,7 @@
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/dynlights.h"
 #include "editor/dialogs/registry.h"
+#include "editor/state/extra_texts.h"  // Required for: AttributesInfosHook
 #include "foundation/text.h"  // Required for: str_cmp_match()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -46,9 +47,11 @@ void CopyName(char (&dst)[OBJECT_NAME_SIZE], const char* src) {
   dst[n] = 0;
 }
 
-// The information text of the current object comes with the object panels;
-// empty until then.
-const char* GetAttributesInfos() { return ""; }
+// The information text of the current object, from the selection through its hook.
+const char* GetAttributesInfos() {
+  const char* text = AttributesInfosHook ? AttributesInfosHook() : nullptr;
+  return text ? text : "";
+}
 
 void ShowName(kit::TextField* f, const CObject3D* o) {
   if (!f) return;

@@ -5,3 +5,4 @@ CVector Cursor3D = {0, 0, 0};
 PanelStatusLineFunction PanelStatusLineHook = nullptr;
 PanelPlayTimeFunction PanelPlayTimeHook = nullptr;
 PanelSceneProgramFunction PanelSceneProgramHook = nullptr;
+AttributesInfosFunction AttributesInfosHook = nullptr;

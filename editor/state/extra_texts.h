@@ -19,3 +19,7 @@ extern PanelPlayTimeFunction PanelPlayTimeHook;
 // The compiled scene script (default: none).
 typedef Program* (*PanelSceneProgramFunction)();
 extern PanelSceneProgramFunction PanelSceneProgramHook;
+// The information text of the current object that the attribute dialogs show
+// (default: "").
+typedef const char* (*AttributesInfosFunction)();
+extern AttributesInfosFunction AttributesInfosHook;
