@@ -10,10 +10,6 @@ bool SelectFaces2() { return false; }
 void Spraymania() {}
 void Mappermania() {}
 void PoseGreenVegetals() {}
-void DrawSelectClose() {}
-void DrawSelectedVerticesLasso(int, int, int, int) {}
-void DrawSelectedVerticesCircle(int, int, int, int) {}
-void DrawSelectedVerticesQuad(int, int, int, int) {}
 void SelectFacesByMappingCoord() {}
 void SelectingForAlphaLasso() {}
 void LoadGfxMapperMania() {}
