@@ -12,10 +12,9 @@
 #include "editor/selection/picking.h"      // Required for: GetFaceObjectMouse()
 #include "editor/selection/shapes.h"       // Required for: ShapeBox, LassoRows, ShapeCombinedTag ...
 #include "editor/state/extra_input.h"      // Required for: SELECTION_MAPPEREDIT
-#include "editor/state/extra_overlays.h"   // Required for: DONT_DRAW_REGION_SELECT, TOGGLE_PAINTWEIGHTS
+#include "editor/state/extra_overlays.h"   // Required for: DONT_DRAW_REGION_SELECT, SELECTION_FACES_QUADSELECT ...
 #include "editor/state/extra_viewport.h"   // Required for: Pointer, FACE
 #include "editor/state/extra_vprims.h"     // Required for: SELECTED_TEMP_NODE
-#include "editor/state/modes.h"            // Required for: SELECTVERTEX, SELECTION_FACES_QUADSELECT
 #include "editor/state/view.h"             // Required for: LASTQ
 #include "editor/text/editinput.h"         // Required for: TabKeys, Bouton, xMouse, yMouse, RENDERX, RENDERY
 #include "editor/viewport/guides.h"        // Required for: ClearMappingPOB()
@@ -322,7 +321,7 @@ void DrawSelectClose() {
   Render.SetParams(1, 1);
 
   TagCloseToCloseFacesVertexSelect(o, FACE, RADIUS_SELECT, ShapeFacingSign(index, false));
-  if (SELECTVERTEX)
+  if (Scene.VertexTagsMode)
     for (int i = 0; i < o->nFaces; ++i) {
       const CFace& f = o->Faces[i];
       if (f.tag && CornersValid(o, f)) brushVisible[(size_t)f.v0] = brushVisible[(size_t)f.v1] = brushVisible[(size_t)f.v2] = 1;

@@ -211,13 +211,27 @@ class Brush : public ShapesDraw {
 };
 
 TEST_F(Brush, AClickTagsTheNearFacesVerticesOrClearsThemWithC) {
-  SELECTVERTEX = 1;
   DrawSelectClose();
   EXPECT_EQ(Tags(o), (std::vector<int>(7, 0))) << "no click, no tag";
-  Bouton[0] = 1;
-  DrawSelectClose();
-  EXPECT_EQ(Bouton[0], 0) << "the click is consumed";
-  EXPECT_EQ(Tags(o), (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+  struct Case {
+    float radius;
+    int vertexMode;
+    std::vector<int> tags;
+  };
+  // Only corner 0 lies within 0.1 of the first face's centre; the whole vertex
+  // mode takes every corner of a tagged face.
+  const Case cases[] = {{0.1f, 0, {1, 0, 0, 0, 0, 0, 0}},
+                        {0.1f, 1, {1, 1, 1, 0, 0, 0, 0}},
+                        {1.0f, 0, {1, 1, 1, 1, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
+    RADIUS_SELECT = c.radius;
+    Scene.VertexTagsMode = c.vertexMode;
+    Bouton[0] = 1;
+    DrawSelectClose();
+    EXPECT_EQ(Bouton[0], 0) << "the click is consumed";
+    EXPECT_EQ(Tags(o), c.tags) << c.radius << " mode " << c.vertexMode;
+  }
   const float* p = BrushScreenPosition(0);
   ASSERT_NE(p, nullptr);
   EXPECT_NEAR(p[0], 500, 0.01f);
