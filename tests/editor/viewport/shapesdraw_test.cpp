@@ -15,6 +15,12 @@ namespace shapesdraw_test {
 
 const float kDepth = 3;
 
+std::vector<std::pair<int, int>> params;
+// The depth test and the blend factors (the interface's own flushes set others).
+void SeeParams(int kind, int value) {
+  if (kind == 1 || kind == 21) params.push_back({kind, value});
+}
+
 CVector AtPixel(float sx, float sy) { return CVector{(sx - 512) * kDepth / 512, (sy - 384) * kDepth / 384, kDepth}; }
 
 // Loose vertices at the given pixels, with optional triangles facing the camera.
@@ -43,6 +49,7 @@ class ShapesDraw : public ViewTest {
     SELECTED_TEMP_NODE = -1;
   }
   void TearDown() override {
+    Render.paramsObserver = nullptr;
     LASTQ = nLASSO = 0;
     DONT_DRAW_REGION_SELECT = SELECTION_MAPPEREDIT = SELECTION_FACES_QUADSELECT = TOGGLE_PAINTWEIGHTS = 0;
     RADIUS_SELECT = 0.5f;
@@ -164,6 +171,31 @@ TEST_F(ShapesDraw, AFaceDragOrTheMapperDrawsTheRegionOnly) {
   DrawSelectedVerticesQuad(100, 100, 200, 200);
 }
 
+TEST_F(ShapesDraw, RenderStatesOfTheRegionsAndTheBrush) {
+  using P = std::vector<std::pair<int, int>>;
+  Render.paramsObserver = SeeParams;
+  struct Case {
+    const char* name;
+    int quiet;
+    void (*draw)();
+    P want;
+  };
+  const Case cases[] = {
+      {"rectangle", 0, [] { DrawSelectedVerticesQuad(100, 100, 200, 200); }, P{{1, 0}, {1, 1}}},
+      {"quiet rectangle keeps the depth test", 1, [] { DrawSelectedVerticesQuad(100, 100, 200, 200); }, P{{1, 1}}},
+      {"quiet ellipse", 1, [] { DrawSelectedVerticesCircle(100, 100, 200, 200); }, P{{1, 0}, {1, 1}}},
+      {"quiet lasso", 1, [] { DrawSelectedVerticesLasso(0, 0, 5, 5); }, P{{1, 0}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    AddWorld(Mesh({{150, 150}}));
+    DONT_DRAW_REGION_SELECT = c.quiet;
+    params.clear();
+    c.draw();
+    EXPECT_EQ(params, c.want) << c.name;
+  }
+}
+
 TEST_F(ShapesDraw, EllipseRowsStayInsideTheSurface) {
   Fresh();
   AddWorld(Mesh({{5, 5}}));
@@ -241,6 +273,18 @@ TEST_F(Brush, AClickTagsTheNearFacesVerticesOrClearsThemWithC) {
   Bouton[0] = 1;
   DrawSelectClose();
   EXPECT_EQ(Tags(o), (std::vector<int>(7, 0)));
+}
+
+TEST_F(Brush, BrushStatesInOrder) {
+  using P = std::vector<std::pair<int, int>>;
+  Render.paramsObserver = SeeParams;
+  params.clear();
+  DrawSelectClose();
+  EXPECT_EQ(params, (P{{1, 0}, {21, 264}, {21, 257}, {21, 128}, {21, 265}, {1, 1}}));
+  Scene.Focus = 1;  // no such object: nothing drawn
+  params.clear();
+  DrawSelectClose();
+  EXPECT_TRUE(params.empty());
 }
 
 TEST_F(Brush, WeightPaintingMovesWeightToTheSelectedNode) {
