@@ -19,6 +19,7 @@
 #include "editor/text/editinput.h"         // Required for: TabKeys, Bouton, xMouse, yMouse, RENDERX, RENDERY
 #include "editor/viewport/guides.h"        // Required for: ClearMappingPOB()
 #include "editor/viewport/project.h"       // Required for: ViewScreenPoint(), PulledDepthView()
+#include "editor/viewport/toolwindows.h"   // Required for: getAxeSelected()
 #include "foundation/globals.h"            // Required for: Camera, Target
 #include "foundation/vector.h"             // Required for: SMALLF
 #include "mesh/object/object3d.h"
@@ -259,10 +260,16 @@ void TagCloseToCloseFacesVertexSelect(CObject3D* o, int start, float radius, flo
       if (near(v)) brushVisible[(size_t)v] = 1;
   };
   mark(s);
-  ClearMappingPOB();
+  const bool axis = Key('q') || Key('Q');
+  CVector a{0, 0, 0};
+  if (axis)
+    a = getAxeSelected(o);
+  else
+    ClearMappingPOB();
   CVector view = Target - Camera;
   view.Normalise();
   const bool facing = Key('w') || Key('W'), any = Key('x') || Key('X');
+  const float flat = axis ? 0.99f : 0.9985f;
   for (bool changed = true; changed;) {
     changed = false;
     for (int i = 0; i < o->nFaces; ++i) {
@@ -270,6 +277,7 @@ void TagCloseToCloseFacesVertexSelect(CObject3D* o, int start, float radius, flo
       if (f.tag != 0 || !CornersValid(o, f)) continue;
       if (!near(f.v0) && !near(f.v1) && !near(f.v2)) continue;
       if (facing && f.NormCalc.dot(view) * sign > 0) continue;
+      if (axis && fabsf(f.NormCalc.dot(a)) < 0.5f) continue;
       const int across[3] = {f.f01, f.f12, f.f20};
       const int opposite[3] = {f.v2, f.v0, f.v1};
       bool bent = false, smooth = false;
@@ -280,7 +288,7 @@ void TagCloseToCloseFacesVertexSelect(CObject3D* o, int start, float radius, flo
         f.tag = 1;
         const CVector pq = o->Vertices[opposite[e]].Calc - o->Vertices[g.v0].Calc;
         if ((g.NormCalc * sign).dot(pq) < -SMALLF) bent = true;
-        if (g.NormCalc.dot(f.NormCalc) > 0.9985f) smooth = true;
+        if (g.NormCalc.dot(f.NormCalc) > flat) smooth = true;
       }
       if (f.tag != 1) continue;
       if (any || bent || smooth) {
@@ -291,6 +299,18 @@ void TagCloseToCloseFacesVertexSelect(CObject3D* o, int start, float radius, flo
       }
     }
   }
+  if (!axis) return;
+  std::vector<unsigned char> touched((size_t)o->nFaces, 0);
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    touched[(size_t)i] = CornersValid(o, f) && (brushVisible[(size_t)f.v0] || brushVisible[(size_t)f.v1] ||
+                                                brushVisible[(size_t)f.v2]);
+  }
+  for (int i = 0; i < o->nFaces; ++i)
+    if (touched[(size_t)i]) {
+      const CFace& f = o->Faces[i];
+      brushVisible[(size_t)f.v0] = brushVisible[(size_t)f.v1] = brushVisible[(size_t)f.v2] = 1;
+    }
 }
 
 void DrawSelectClose() {

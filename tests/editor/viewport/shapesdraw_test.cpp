@@ -247,28 +247,35 @@ TEST_F(Brush, AClickTagsTheNearFacesVerticesOrClearsThemWithC) {
   EXPECT_EQ(Tags(o), (std::vector<int>(7, 0))) << "no click, no tag";
   struct Case {
     float radius;
-    int vertexMode;
+    int vertexMode, key;
     std::vector<int> tags;
   };
   // Only corner 0 lies within 0.1 of the first face's centre; the whole vertex
   // mode takes every corner of a tagged face.
-  const Case cases[] = {{0.1f, 0, {1, 0, 0, 0, 0, 0, 0}},
-                        {0.1f, 1, {1, 1, 1, 0, 0, 0, 0}},
-                        {1.0f, 0, {1, 1, 1, 1, 0, 0, 0}}};
+  // Q without a chosen axis tags the first face alone, then widens the marks
+  // once to every corner of a face with a marked corner.
+  const Case cases[] = {{0.1f, 0, 0, {1, 0, 0, 0, 0, 0, 0}},
+                        {0.1f, 1, 0, {1, 1, 1, 0, 0, 0, 0}},
+                        {1.0f, 0, 0, {1, 1, 1, 1, 0, 0, 0}},
+                        {1.0f, 0, 'q', {1, 1, 1, 1, 0, 0, 0}},  // the second face is reached through its marked corners
+                        {0.1f, 0, 'q', {1, 1, 1, 0, 0, 0, 0}}};
   for (const Case& c : cases) {
     for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
     RADIUS_SELECT = c.radius;
     Scene.VertexTagsMode = c.vertexMode;
+    if (c.key) TabKeys[c.key] = 1;
     Bouton[0] = 1;
     DrawSelectClose();
+    if (c.key) TabKeys[c.key] = 0;
     EXPECT_EQ(Bouton[0], 0) << "the click is consumed";
-    EXPECT_EQ(Tags(o), c.tags) << c.radius << " mode " << c.vertexMode;
+    EXPECT_EQ(Tags(o), c.tags) << c.radius << " mode " << c.vertexMode << " key " << c.key;
   }
   const float* p = BrushScreenPosition(0);
   ASSERT_NE(p, nullptr);
   EXPECT_NEAR(p[0], 500, 0.01f);
   EXPECT_NEAR(p[1], 370, 0.01f);
   EXPECT_EQ(BrushScreenPosition(7), nullptr);
+  RADIUS_SELECT = 1;
   TabKeys['c'] = 1;
   Bouton[0] = 1;
   DrawSelectClose();
