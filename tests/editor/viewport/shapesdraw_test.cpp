@@ -201,7 +201,7 @@ TEST_F(ShapesDraw, EllipseRowsStayInsideTheSurface) {
   AddWorld(Mesh({{5, 5}}));
   RENDERY = 100;  // rows past the surface are never filled
   const std::pair<int, int> n = Queued([] { DrawSelectedVerticesCircle(-500, -500, 2000, 2000); });
-  EXPECT_LE(n.first, 100 + 1);
+  EXPECT_EQ(n.first, 100 + 1) << "every surface row filled, and one marker";
   EXPECT_EQ(Tags(Scene.World[0]), std::vector<int>{1});
 }
 
