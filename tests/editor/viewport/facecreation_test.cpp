@@ -258,9 +258,22 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
   strcpy(o->Name, "ROW");
   o->Layer = 3;
   o->Env = 2;
+  o->nKeys = 2;
+  for (int k = 0; k < 2; ++k) {
+    o->Keys[k] = new CShortVertex[10]();
+    for (int i = 0; i < 10; ++i) o->Keys[k][i].Stok = CVector{(float)k, (float)i, 5};
+  }
   AddWorld(o);
-  const int picks[3] = {3, 4, 5};
+  AddWorld(Row(0, 500));
+  Scene.FocusOld = 1;
+  const int picks[3] = {3, 4, -6};
   ASSERT_TRUE(CreateFaceFromPicks(picks));
+  ASSERT_EQ(Scene.World[0]->nKeys, 2);
+  for (int k = 0; k < 2; ++k) {  // the old records stay, the new vertex is at rest
+    EXPECT_EQ(Scene.World[0]->Keys[k][4].Stok.y, 4.0f);
+    EXPECT_EQ(Scene.World[0]->Keys[k][10].Stok.x, Scene.World[0]->Vertices[10].Stok.x);
+    EXPECT_EQ(Scene.World[0]->Keys[k][10].Stok.z, Scene.World[0]->Vertices[10].Stok.z);
+  }
   EXPECT_STREQ(Scene.World[0]->Name, "ROW");
   EXPECT_EQ(Scene.World[0]->Layer, 3);
   EXPECT_EQ(Scene.World[0]->Env, 2);
@@ -269,6 +282,7 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
   marvelous_undo();
   ASSERT_EQ(Scene.World[0]->nFaces, 1);
   EXPECT_EQ(Scene.World[0]->nVertices, 10);
+  EXPECT_EQ(Scene.World[0]->nKeys, 2);
   EXPECT_STREQ(Scene.World[0]->Name, "ROW");
 }
 
