@@ -14,6 +14,7 @@
 #include "editor/state/extra_modes.h"
 #include "editor/state/interface.h"
 #include "editor/textcommands/textcommands.h"
+#include "platform/kit/window.h"
 #include "view_fixture.h"
 
 namespace facecreation_test {
@@ -97,6 +98,7 @@ TEST_F(FaceCreation, WindingByKindAndTheLogLine) {
     ScriptEditLogReset();
     Scene.Focus = Scene.FocusOld = 0;
     AddWorld(Row(c.status));
+    kit::ShowToolTip("", 0, 0);
     ClickVertex(4);
     ClickVertex(9);
     EXPECT_EQ(COMPTEUR_VERTEX, 2);
@@ -112,6 +114,7 @@ TEST_F(FaceCreation, WindingByKindAndTheLogLine) {
     EXPECT_EQ(o->Faces[1].v[0], &o->Vertices[c.face[0]]);
     EXPECT_EQ(o->Modified, 1);
     EXPECT_EQ(LastLine(), "CREATEFACE 4 9 2");
+    EXPECT_STREQ(kit::ToolTipText(), "CREATE A FACE");
   }
 }
 
