@@ -39,7 +39,23 @@ CObject3D* Slot(int index) {
 CObject3D* Current() { return Slot(Scene.Focus); }
 CObject3D* Second() { return Scene.FocusOld == Scene.Focus ? nullptr : Slot(Scene.FocusOld); }
 
-bool Usable(const CObject3D* o) { return o && o->nVertices >= 0 && (o->nVertices == 0 || o->Vertices); }
+bool Usable(const CObject3D* o) {
+  return o && !o->Packed && o->nVertices >= 0 && (o->nVertices == 0 || o->Vertices);
+}
+
+// Drops what describes the old mesh: its vertex buffers (made again on the next
+// draw), the cloth state sized to the old vertices, and the collision data.
+void DropMeshState(CObject3D* o) {
+  CVertexBuffer** const buffers[4] = {&o->VB, &o->VB2, &o->BoneColours, &o->EdgeLines};
+  for (CVertexBuffer** slot : buffers) {
+    if (*slot) FreeVB(*slot);
+    *slot = nullptr;
+  }
+  delete[] o->Cloth1;
+  delete[] o->Cloth2;
+  o->Cloth1 = o->Cloth2 = nullptr;
+  o->Physic.Release();
+}
 
 void ClearTags(CObject3D* o) {
   if (!Usable(o)) return;
@@ -144,7 +160,7 @@ bool CreateFaceFromPicks(const int picks[3]) {
   delete[] same;
   A->SetFaces();
   A->CalculateNormals(-1);
-  A->Physic.Release();  // the collision data describe the old mesh
+  DropMeshState(A);
   A->Modified = 1;
   return true;
 }

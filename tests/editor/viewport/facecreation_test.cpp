@@ -261,6 +261,7 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
   strcpy(o->Name, "ROW");
   o->Layer = 3;
   o->Env = 2;
+  o->Cloth1 = new CVector[10]();  // state sized to the old vertices
   o->nKeys = 2;
   for (int k = 0; k < 2; ++k) {
     o->Keys[k] = new CShortVertex[10]();
@@ -280,6 +281,7 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
   EXPECT_STREQ(Scene.World[0]->Name, "ROW");
   EXPECT_EQ(Scene.World[0]->Layer, 3);
   EXPECT_EQ(Scene.World[0]->Env, 2);
+  EXPECT_EQ(Scene.World[0]->Cloth1, nullptr);
   EXPECT_EQ(Scene.World[0]->nFaces, 2);
   execute_undo();
   marvelous_undo();
