@@ -101,7 +101,7 @@ int CreateFacePick(int x, int y) {
 bool CreateFaceFromPicks(const int picks[3]) {
   CObject3D* A = Current();
   CObject3D* B = Second();
-  if (!Usable(A) || A->nFaces < 0 || (A->nFaces > 0 && !A->Faces)) return false;
+  if (!Usable(A) || !AllFaceCornersValid(*A)) return false;  // the normals read every corner
   for (int k = 0; k < 3; ++k)
     if (!PickValid(picks[k], A, B)) return false;
 

@@ -248,6 +248,10 @@ TEST_F(FaceCreation, RefusedPicksChangeNothing) {
   AddWorld(Row(0, 500));
   Scene.FocusOld = 1;
   EXPECT_FALSE(CreateFaceFromPicks(pastSecond));
+  Scene.World[0]->Faces[0].v2 = 10;  // a face of the object outside its vertices
+  const int good[3] = {0, 1, 2};
+  EXPECT_FALSE(CreateFaceFromPicks(good));
+  Scene.World[0]->Faces[0].v2 = 2;
   EXPECT_EQ(Scene.World[0]->nFaces, 1);
   EXPECT_EQ(nScriptEdit_Log, 0);
   // With no current object a click on the second object's vertex counts nothing.
