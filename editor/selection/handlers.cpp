@@ -2,7 +2,6 @@
 // each leaves the mouse, the modes and the scene as they are.
 #include "editor/selection/handlers.h"
 
-void CreateFace() {}
 void ToggleSelection() {}
 void SelectVertex() {}
 void SelectFaces() {}
