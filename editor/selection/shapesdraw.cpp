@@ -270,34 +270,48 @@ void TagCloseToCloseFacesVertexSelect(CObject3D* o, int start, float radius, flo
   view.Normalise();
   const bool facing = Key('w') || Key('W'), any = Key('x') || Key('X');
   const float flat = axis ? 0.99f : 0.9985f;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int i = 0; i < o->nFaces; ++i) {
-      CFace& f = o->Faces[i];
-      if (f.tag != 0 || !CornersValid(o, f)) continue;
-      if (!near(f.v0) && !near(f.v1) && !near(f.v2)) continue;
-      if (facing && f.NormCalc.dot(view) * sign > 0) continue;
-      if (axis && fabsf(f.NormCalc.dot(a)) < 0.5f) continue;
-      const int across[3] = {f.f01, f.f12, f.f20};
-      const int opposite[3] = {f.v2, f.v0, f.v1};
-      bool bent = false, smooth = false;
-      for (int e = 0; e < 3; ++e) {
-        const int m = across[e];
-        if (m < 0 || m >= o->nFaces || o->Faces[m].tag != 1 || !CornersValid(o, o->Faces[m])) continue;
-        const CFace& g = o->Faces[m];
-        f.tag = 1;
-        const CVector pq = o->Vertices[opposite[e]].Calc - o->Vertices[g.v0].Calc;
-        if ((g.NormCalc * sign).dot(pq) < -SMALLF) bent = true;
-        if (g.NormCalc.dot(f.NormCalc) > flat) smooth = true;
-      }
-      if (f.tag != 1) continue;
-      if (any || bent || smooth) {
-        mark(f);
-        changed = true;
-      } else {
-        f.tag = 0;
-      }
+  // A face is looked at again only when one of the faces it borders becomes
+  // tagged: the tagged set only grows, so this ends where repeated passes would.
+  const int nf = o->nFaces;
+  std::vector<std::vector<int>> bordering((size_t)nf);
+  for (int i = 0; i < nf; ++i)
+    for (int m : {o->Faces[i].f01, o->Faces[i].f12, o->Faces[i].f20})
+      if (m >= 0 && m < nf) bordering[(size_t)m].push_back(i);
+  std::vector<int> work;
+  std::vector<unsigned char> queued((size_t)nf, 1);
+  for (int i = nf - 1; i >= 0; --i) work.push_back(i);
+  while (!work.empty()) {
+    const int i = work.back();
+    work.pop_back();
+    queued[(size_t)i] = 0;
+    CFace& f = o->Faces[i];
+    if (f.tag != 0 || !CornersValid(o, f)) continue;
+    if (!near(f.v0) && !near(f.v1) && !near(f.v2)) continue;
+    if (facing && f.NormCalc.dot(view) * sign > 0) continue;
+    if (axis && fabsf(f.NormCalc.dot(a)) < 0.5f) continue;
+    const int across[3] = {f.f01, f.f12, f.f20};
+    const int opposite[3] = {f.v2, f.v0, f.v1};
+    bool bent = false, smooth = false;
+    for (int e = 0; e < 3; ++e) {
+      const int m = across[e];
+      if (m < 0 || m >= nf || o->Faces[m].tag != 1 || !CornersValid(o, o->Faces[m])) continue;
+      const CFace& g = o->Faces[m];
+      f.tag = 1;
+      const CVector pq = o->Vertices[opposite[e]].Calc - o->Vertices[g.v0].Calc;
+      if ((g.NormCalc * sign).dot(pq) < -SMALLF) bent = true;
+      if (g.NormCalc.dot(f.NormCalc) > flat) smooth = true;
     }
+    if (f.tag != 1) continue;
+    if (!(any || bent || smooth)) {
+      f.tag = 0;
+      continue;
+    }
+    mark(f);
+    for (int k : bordering[(size_t)i])
+      if (!queued[(size_t)k] && o->Faces[k].tag == 0) {
+        queued[(size_t)k] = 1;
+        work.push_back(k);
+      }
   }
   if (!axis) return;
   std::vector<unsigned char> touched((size_t)o->nFaces, 0);

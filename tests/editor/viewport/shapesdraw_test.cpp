@@ -33,6 +33,7 @@ CObject3D* Mesh(const std::vector<std::pair<float, float>>& pixels, const std::v
     o->Faces[f].Norm = CVector{0, 0, -1};
   }
   o->SetFaces();
+  o->SetF012();
   o->Coo = CVector{0, 0, 0};
   o->Rot = CVector{0, 0, 0};
   o->Impostor = -1;
@@ -292,6 +293,29 @@ TEST_F(Brush, BrushStatesInOrder) {
   params.clear();
   DrawSelectClose();
   EXPECT_TRUE(params.empty());
+}
+
+TEST_F(ShapesDraw, TheBrushSpreadsAlongAStripListedBackwards) {
+  Fresh();
+  // Five flat triangles, each bordering the one listed before it; the mouse is
+  // over the last.
+  CObject3D* o = Mesh({{440, 370}, {470, 370}, {500, 370}, {530, 370}, {440, 400}, {470, 400}, {500, 400}, {530, 400}},
+                      {{0, 1, 4}, {1, 5, 4}, {1, 2, 5}, {2, 6, 5}, {2, 3, 6}});
+  AddWorld(o);
+  xMouse = 512;
+  yMouse = 380;
+  struct Case {
+    float radius;
+    std::vector<int> tags;
+  };
+  const Case cases[] = {{1.0f, {1, 1, 1, 1, 1, 1, 1, 0}}, {0.2f, {0, 0, 1, 1, 0, 0, 1, 0}}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
+    RADIUS_SELECT = c.radius;
+    Bouton[0] = 1;
+    DrawSelectClose();
+    EXPECT_EQ(Tags(o), c.tags) << c.radius;
+  }
 }
 
 TEST_F(Brush, WeightPaintingMovesWeightToTheSelectedNode) {
