@@ -12,6 +12,7 @@
 #include "editor/core/view/camera.h"     // Required for: CameraPlacement, CameraDragStep, SetFocus
 #include "editor/selection/edition.h"
 #include "editor/selection/handlers.h"
+#include "editor/selection/lightplacement.h"  // Required for: AddLight, AddLightAdded
 #include "editor/selection/picking.h"
 #include "editor/state/banks.h"  // Required for: VIEW_BANK_OBJECTS, VIEW_REPLICATE_ADDED, toggle_bank_select
 #include "editor/state/extra_input.h"

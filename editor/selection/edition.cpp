@@ -88,5 +88,3 @@ void Edition() {
 void Animation() {}
 void Trees() {}
 bool SelectLights() { return false; }
-void AddLight() {}
-void AddLightAdded() {}

@@ -13,6 +13,3 @@ void Animation();
 void Trees();
 // Box selection of lights; true when it took the click.
 bool SelectLights();
-// Adds a light at the picked point of the current world (added) object.
-void AddLight();
-void AddLightAdded();

@@ -2,7 +2,8 @@
 // and the selection shapes. Each acts on its own mode flags and the mouse.
 #pragma once
 
-void CreateFace();
+#include "editor/selection/facecreation.h"  // Required for: CreateFace
+
 void ToggleSelection();
 void SelectVertex();
 void SelectFaces();
