@@ -19,12 +19,6 @@
 
 namespace facecreation_test {
 
-const float kDepth = 3;
-
-CVector AtPixel(float sx, float sy) {
-  return CVector{(sx - 512) * kDepth / 512, (sy - 384) * kDepth / 384, kDepth};
-}
-
 // Ten loose vertices on a row, 40 pixels apart from x = 100, and one face (0, 1, 2) of texture 7.
 CObject3D* Row(int status, float y = 300, int faces = 1) {
   CObject3D* o = new CObject3D;

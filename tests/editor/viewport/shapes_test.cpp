@@ -12,30 +12,6 @@
 
 namespace shapes_test {
 
-// Points at this depth land on exact pixels through the unit perspective.
-const float kDepth = 3;
-
-CVector AtPixel(float sx, float sy) {
-  return CVector{(sx - 512) * kDepth / 512, (sy - 384) * kDepth / 384, kDepth};
-}
-
-// An object of loose vertices at the given pixels and optional triangles
-// facing the camera.
-CObject3D* Mesh(const std::vector<std::pair<float, float>>& pixels, const std::vector<std::vector<int>>& faces = {}) {
-  CObject3D* o = new CObject3D;
-  o->Init((int)pixels.size(), (int)faces.size());
-  for (size_t i = 0; i < pixels.size(); ++i) o->Vertices[i].Stok = AtPixel(pixels[i].first, pixels[i].second);
-  for (size_t f = 0; f < faces.size(); ++f) {
-    o->Faces[f].Init(faces[f][0], faces[f][1], faces[f][2]);
-    o->Faces[f].Norm = CVector{0, 0, -1};
-  }
-  o->SetFaces();
-  o->Coo = CVector{0, 0, 0};
-  o->Rot = CVector{0, 0, 0};
-  o->Impostor = -1;
-  return o;
-}
-
 void SetLasso(const std::vector<std::pair<int, int>>& points) {
   nLASSO = (int)points.size();
   for (size_t i = 0; i < points.size(); ++i) LASSO[i][0] = points[i].first, LASSO[i][1] = points[i].second;
@@ -113,7 +89,7 @@ TEST_F(Shapes, RectangleIsStrictAndEitherCornerOrder) {
   };
   for (const Case& c : cases) {
     Fresh();
-    CObject3D* o = Mesh(at);
+    CObject3D* o = PixelMesh(at);
     AddWorld(o);
     SelectVertices(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(Tags(o), c.tags) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
@@ -136,7 +112,7 @@ TEST_F(Shapes, EllipseIsInscribedInTheDrag) {
   EXPECT_FALSE(ShapeBox(100, 150, 300, 150).InEllipse(200, 150)) << "zero height";
   EXPECT_FALSE(ShapeBox(200, 100, 200, 300).InEllipse(200, 200)) << "zero width";
 
-  CObject3D* o = Mesh({{200, 150}, {270, 185}, {271, 186}, {100, 150}});
+  CObject3D* o = PixelMesh({{200, 150}, {270, 185}, {271, 186}, {100, 150}});
   AddWorld(o);
   SelectVerticesCircle(300, 200, 100, 100);
   EXPECT_EQ(Tags(o), (std::vector<int>{1, 1, 0, 0}));
@@ -221,7 +197,7 @@ TEST_F(Shapes, CombiningLettersFollowTheSavedSelection) {
   };
   for (const Case& c : cases) {
     Fresh();
-    CObject3D* o = Mesh({{150, 150}, {300, 300}});
+    CObject3D* o = PixelMesh({{150, 150}, {300, 300}});
     for (int i = 0; i < 2; ++i) o->Vertices[i].tag = c.tag, o->Vertices[i].flags = (short)c.saved;
     AddWorld(o);
     LASTQ = c.lastq;
@@ -270,7 +246,7 @@ TEST_F(Shapes, CullingTagsOnlyVerticesOfFacesTurnedToTheCamera) {
   EXPECT_EQ(tagged, 2);
   // No faces: nothing may be selected under culling.
   Fresh();
-  CObject3D* loose = Mesh({{150, 150}});
+  CObject3D* loose = PixelMesh({{150, 150}});
   AddWorld(loose);
   SelectVertices(100, 100, 200, 200);
   EXPECT_EQ(Tags(loose), (std::vector<int>{0}));
@@ -304,7 +280,7 @@ TEST_F(Shapes, BoneTreeObjectsArePosedAndFacesSeenFromBehind) {
 TEST_F(Shapes, FacesAreTestedAtTheCentreAndTheMidpoints) {
   // Triangle with centre (160, 160); the midpoint towards (40, 160) is (100, 160).
   // The second triangle lies wholly outside every shape below.
-  CObject3D* o = Mesh({{40, 160}, {220, 100}, {220, 220}, {600, 600}, {700, 600}, {600, 700}}, {{0, 1, 2}, {3, 4, 5}});
+  CObject3D* o = PixelMesh({{40, 160}, {220, 100}, {220, 220}, {600, 600}, {700, 600}, {600, 700}}, {{0, 1, 2}, {3, 4, 5}});
   o->Faces[1].tag = 1;
   o->Vertices[0].tag = 1;
   AddWorld(o);
@@ -344,7 +320,7 @@ TEST_F(Shapes, TheFaceLassoDrawsOnceAndPutsTheStatesBack) {
   Render.paramsObserver = SeeParams;
   for (int focus : {0, 3}) {
     Fresh();
-    AddWorld(Mesh({{150, 150}}, {{0, 0, 0}}));
+    AddWorld(PixelMesh({{150, 150}}, {{0, 0, 0}}));
     Scene.Focus = focus;
     params.clear();
     SelectVerticesSelectingFacesLasso(0, 0, 100, 100);
@@ -357,7 +333,7 @@ TEST_F(Shapes, TheFaceLassoDrawsOnceAndPutsTheStatesBack) {
 }
 
 TEST_F(Shapes, AMissingCurrentObjectIsLeftAlone) {
-  CObject3D* o = Mesh({{150, 150}}, {{0, 0, 0}});
+  CObject3D* o = PixelMesh({{150, 150}}, {{0, 0, 0}});
   o->Faces[0].tag = 1;
   AddWorld(o);
   CenterSelected[0] = CenterSelected[1] = -7;
@@ -380,9 +356,9 @@ TEST_F(Shapes, AMissingCurrentObjectIsLeftAlone) {
 
 TEST_F(Shapes, SmallRectanglePickTagsTheNearestVertexLast) {
   // Centre (100, 100): vertex 0 at distance 8, vertex 1 at 3, vertex 2 at 6, vertex 3 outside.
-  CObject3D* current = Mesh({{108, 100}, {100, 103}, {106, 100}, {130, 100}});
+  CObject3D* current = PixelMesh({{108, 100}, {100, 103}, {106, 100}, {130, 100}});
   current->Vertices[3].tag = 1;
-  CObject3D* second = Mesh({{101, 100}});
+  CObject3D* second = PixelMesh({{101, 100}});
   AddWorld(current);
   AddWorld(second);
   Scene.Focus = 0;
@@ -398,11 +374,11 @@ TEST_F(Shapes, SmallRectanglePickTagsTheNearestVertexLast) {
 }
 
 TEST_F(Shapes, SelectObjectsTogglesDrawnObjectsOfTheActiveTable) {
-  AddWorld(Mesh({{150, 150}}));                        // a vertex inside
-  AddWorld(Mesh({{40, 160}, {220, 100}, {220, 220}}, {{0, 1, 2}}));  // only a face point inside
-  AddWorld(Mesh({{150, 150}}));                        // inside but hidden by the height cut
-  AddWorld(Mesh({{400, 400}}));                        // outside
-  AddAdded(Mesh({{150, 150}}));
+  AddWorld(PixelMesh({{150, 150}}));                        // a vertex inside
+  AddWorld(PixelMesh({{40, 160}, {220, 100}, {220, 220}}, {{0, 1, 2}}));  // only a face point inside
+  AddWorld(PixelMesh({{150, 150}}));                        // inside but hidden by the height cut
+  AddWorld(PixelMesh({{400, 400}}));                        // outside
+  AddAdded(PixelMesh({{150, 150}}));
   hiddenObject = 2;
   WorldObjectSelected[2] = 1;
   SelectObjects(130, 140, 170, 180);

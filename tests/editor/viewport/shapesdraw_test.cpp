@@ -13,31 +13,10 @@
 
 namespace shapesdraw_test {
 
-const float kDepth = 3;
-
 std::vector<std::pair<int, int>> params;
 // The depth test and the blend factors (the interface's own flushes set others).
 void SeeParams(int kind, int value) {
   if (kind == 1 || kind == 21) params.push_back({kind, value});
-}
-
-CVector AtPixel(float sx, float sy) { return CVector{(sx - 512) * kDepth / 512, (sy - 384) * kDepth / 384, kDepth}; }
-
-// Loose vertices at the given pixels, with optional triangles facing the camera.
-CObject3D* Mesh(const std::vector<std::pair<float, float>>& pixels, const std::vector<std::vector<int>>& faces = {}) {
-  CObject3D* o = new CObject3D;
-  o->Init((int)pixels.size(), (int)faces.size());
-  for (size_t i = 0; i < pixels.size(); ++i) o->Vertices[i].Stok = AtPixel(pixels[i].first, pixels[i].second);
-  for (size_t f = 0; f < faces.size(); ++f) {
-    o->Faces[f].Init(faces[f][0], faces[f][1], faces[f][2]);
-    o->Faces[f].Norm = CVector{0, 0, -1};
-  }
-  o->SetFaces();
-  o->SetF012();
-  o->Coo = CVector{0, 0, 0};
-  o->Rot = CVector{0, 0, 0};
-  o->Impostor = -1;
-  return o;
 }
 
 class ShapesDraw : public ViewTest {
@@ -127,7 +106,7 @@ TEST_F(ShapesDraw, LiveTagsAndMarkersFollowTheCombiningLetter) {
     for (int shape : {QUAD, CIRCLE, LASSO_ROUTINE})
       for (int quiet : {0, 1}) {
         Fresh();
-        CObject3D* o = Mesh(at);
+        CObject3D* o = PixelMesh(at);
         o->Vertices[0].flags = o->Vertices[2].flags = 1;
         o->Vertices[0].tag = o->Vertices[2].tag = 1;
         AddWorld(o);
@@ -156,7 +135,7 @@ TEST_F(ShapesDraw, LiveTagsAndMarkersFollowTheCombiningLetter) {
 TEST_F(ShapesDraw, AFaceDragOrTheMapperDrawsTheRegionOnly) {
   for (int* flag : {&SELECTION_FACES_QUADSELECT, &SELECTION_MAPPEREDIT}) {
     Fresh();
-    CObject3D* o = Mesh({{150, 150}, {300, 300}});
+    CObject3D* o = PixelMesh({{150, 150}, {300, 300}});
     o->Vertices[1].tag = 1;
     AddWorld(o);
     *flag = 1;
@@ -189,7 +168,7 @@ TEST_F(ShapesDraw, RenderStatesOfTheRegionsAndTheBrush) {
   };
   for (const Case& c : cases) {
     Fresh();
-    AddWorld(Mesh({{150, 150}}));
+    AddWorld(PixelMesh({{150, 150}}));
     DONT_DRAW_REGION_SELECT = c.quiet;
     params.clear();
     c.draw();
@@ -199,7 +178,7 @@ TEST_F(ShapesDraw, RenderStatesOfTheRegionsAndTheBrush) {
 
 TEST_F(ShapesDraw, EllipseRowsStayInsideTheSurface) {
   Fresh();
-  AddWorld(Mesh({{5, 5}}));
+  AddWorld(PixelMesh({{5, 5}}));
   RENDERY = 100;  // rows past the surface are never filled
   const std::pair<int, int> n = Queued([] { DrawSelectedVerticesCircle(-500, -500, 2000, 2000); });
   EXPECT_EQ(n.first, 100 + 1) << "every surface row filled, and one marker";
@@ -234,7 +213,7 @@ class Brush : public ShapesDraw {
   void SetUp() override {
     ShapesDraw::SetUp();
     Fresh();
-    o = Mesh({{500, 370}, {530, 370}, {500, 400}, {530, 400}, {900, 700}, {950, 700}, {900, 750}},
+    o = PixelMesh({{500, 370}, {530, 370}, {500, 400}, {530, 400}, {900, 700}, {950, 700}, {900, 750}},
              {{0, 1, 2}, {2, 1, 3}, {4, 5, 6}});
     AddWorld(o);
     xMouse = 512;
@@ -299,7 +278,7 @@ TEST_F(ShapesDraw, TheBrushSpreadsAlongAStripListedBackwards) {
   Fresh();
   // Five flat triangles, each bordering the one listed before it; the mouse is
   // over the last.
-  CObject3D* o = Mesh({{440, 370}, {470, 370}, {500, 370}, {530, 370}, {440, 400}, {470, 400}, {500, 400}, {530, 400}},
+  CObject3D* o = PixelMesh({{440, 370}, {470, 370}, {500, 370}, {530, 370}, {440, 400}, {470, 400}, {500, 400}, {530, 400}},
                       {{0, 1, 4}, {1, 5, 4}, {1, 2, 5}, {2, 6, 5}, {2, 3, 6}});
   AddWorld(o);
   xMouse = 512;

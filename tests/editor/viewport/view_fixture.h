@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <utility>
+#include <vector>
+
 #include "../../render/interface_fixture.h"  // FreeBuiltins
 #include "../../scene/draw_fixture.h"        // StartRecordingDraws, SeenDraws, DrawMatrix
 #include "editor/state/extra_viewport.h"
@@ -26,6 +29,31 @@
 #include "scene_tables.h"
 
 enum { VIEW_W = 1024, VIEW_H = 768 };
+
+// A point at depth 3 that the unit perspective puts on the pixel (sx, sy).
+inline CVector AtPixel(float sx, float sy) {
+  const float depth = 3;
+  return CVector{(sx - VIEW_W / 2) * depth / (VIEW_W / 2), (sy - VIEW_H / 2) * depth / (VIEW_H / 2), depth};
+}
+
+// An object of loose vertices at the given pixels and optional triangles
+// facing the camera, with their neighbours, at the origin.
+inline CObject3D* PixelMesh(const std::vector<std::pair<float, float>>& pixels,
+                            const std::vector<std::vector<int>>& faces = {}) {
+  CObject3D* o = new CObject3D;
+  o->Init((int)pixels.size(), (int)faces.size());
+  for (size_t i = 0; i < pixels.size(); ++i) o->Vertices[i].Stok = AtPixel(pixels[i].first, pixels[i].second);
+  for (size_t f = 0; f < faces.size(); ++f) {
+    o->Faces[f].Init(faces[f][0], faces[f][1], faces[f][2]);
+    o->Faces[f].Norm = CVector{0, 0, -1};
+  }
+  o->SetFaces();
+  o->SetF012();
+  o->Coo = CVector{0, 0, 0};
+  o->Rot = CVector{0, 0, 0};
+  o->Impostor = -1;
+  return o;
+}
 
 // Left-handed perspective with x' = x / z and y' = y / z (near 0.1, far 3000).
 inline CMatrix ViewPerspective() {
