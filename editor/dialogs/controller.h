@@ -32,6 +32,12 @@ struct NamedAction {
   const char* name;
   kit::ActionFunction function;
 };
+// A table row running `call` (a member call such as doOk() or set(1)) on the
+// controller of class Class.
+#define DIALOG_CALL(Class, selector, call) \
+  { selector, [](void* t, kit::Control*) { ((Class*)t)->call; } }
+// A table row running the method without arguments.
+#define DIALOG_ACTION(Class, selector, method) DIALOG_CALL(Class, selector, method())
 // The action of a table by name, null when missing.
 template <size_t N>
 kit::ActionFunction FindAction(const NamedAction (&table)[N], const char* name) {

@@ -287,8 +287,6 @@ namespace {
 using dialogs::Connect;
 using dialogs::NamedAction;
 
-#define ACTION(Class, selector, method) \
-  { selector, [](void* t, kit::Control*) { ((Class*)t)->method(); } }
 
 bool DisplaceOutlet(void* p, const char* o, void* object) {
   AppDisplace* c = (AppDisplace*)p;
@@ -297,10 +295,10 @@ bool DisplaceOutlet(void* p, const char* o, void* object) {
          Connect(o, "except", &c->except, object) || Connect(o, "only", &c->only, object);
 }
 const NamedAction kDisplaceActions[] = {
-    ACTION(AppDisplace, "chExcept:", chExcept),
-    ACTION(AppDisplace, "chOnly:", chOnly),
-    ACTION(AppDisplace, "doOk:", doOk),
-    ACTION(AppDisplace, "doForget:", doForget),
+    DIALOG_ACTION(AppDisplace, "chExcept:", chExcept),
+    DIALOG_ACTION(AppDisplace, "chOnly:", chOnly),
+    DIALOG_ACTION(AppDisplace, "doOk:", doOk),
+    DIALOG_ACTION(AppDisplace, "doForget:", doForget),
 };
 
 bool ScalingOutlet(void* p, const char* o, void* object) {
@@ -312,12 +310,12 @@ bool ScalingOutlet(void* p, const char* o, void* object) {
          Connect(o, "option1", &c->option1, object) || Connect(o, "option2", &c->option2, object);
 }
 const NamedAction kScalingActions[] = {
-    ACTION(AppScalingXYZ, "change", change),
-    ACTION(AppScalingXYZ, "checkXYZ:", checkXYZ),
-    ACTION(AppScalingXYZ, "checkOption1:", checkOption1),
-    ACTION(AppScalingXYZ, "checkOption2:", checkOption2),
-    ACTION(AppScalingXYZ, "doOk:", doOk),
-    ACTION(AppScalingXYZ, "doForget:", doForget),
+    DIALOG_ACTION(AppScalingXYZ, "change", change),
+    DIALOG_ACTION(AppScalingXYZ, "checkXYZ:", checkXYZ),
+    DIALOG_ACTION(AppScalingXYZ, "checkOption1:", checkOption1),
+    DIALOG_ACTION(AppScalingXYZ, "checkOption2:", checkOption2),
+    DIALOG_ACTION(AppScalingXYZ, "doOk:", doOk),
+    DIALOG_ACTION(AppScalingXYZ, "doForget:", doForget),
 };
 
 bool DimOutlet(void* p, const char* o, void* object) {
@@ -326,9 +324,9 @@ bool DimOutlet(void* p, const char* o, void* object) {
          Connect(o, "textZ", &c->textZ, object);
 }
 const NamedAction kDimActions[] = {
-    ACTION(AppDim, "run", run),
-    ACTION(AppDim, "doOk:", doOk),
-    ACTION(AppDim, "doForget:", doForget),
+    DIALOG_ACTION(AppDim, "run", run),
+    DIALOG_ACTION(AppDim, "doOk:", doOk),
+    DIALOG_ACTION(AppDim, "doForget:", doForget),
 };
 
 bool CutOutlet(void* p, const char* o, void* object) {
@@ -338,9 +336,9 @@ bool CutOutlet(void* p, const char* o, void* object) {
          Connect(o, "dimz", &c->dimz, object);
 }
 const NamedAction kCutActions[] = {
-    ACTION(AppCut, "set", set),
-    ACTION(AppCut, "doOk:", doOk),
-    ACTION(AppCut, "doForget:", doForget),
+    DIALOG_ACTION(AppCut, "set", set),
+    DIALOG_ACTION(AppCut, "doOk:", doOk),
+    DIALOG_ACTION(AppCut, "doForget:", doForget),
 };
 
 template <class T>
@@ -350,18 +348,17 @@ bool ValueSliderOutlet(void* p, const char* o, void* object) {
          Connect(o, "slider", &c->slider, object);
 }
 const NamedAction kFlattenActions[] = {
-    ACTION(AppFlatten, "change", change),
-    ACTION(AppFlatten, "doOk:", doOk),
-    ACTION(AppFlatten, "doForget:", doForget),
+    DIALOG_ACTION(AppFlatten, "change", change),
+    DIALOG_ACTION(AppFlatten, "doOk:", doOk),
+    DIALOG_ACTION(AppFlatten, "doForget:", doForget),
 };
 const NamedAction kTessRoundActions[] = {
-    ACTION(AppTessRound, "change", change),
-    ACTION(AppTessRound, "doLoad:", doLoad),
-    ACTION(AppTessRound, "doOk:", doOk),
-    ACTION(AppTessRound, "doForget:", doForget),
+    DIALOG_ACTION(AppTessRound, "change", change),
+    DIALOG_ACTION(AppTessRound, "doLoad:", doLoad),
+    DIALOG_ACTION(AppTessRound, "doOk:", doOk),
+    DIALOG_ACTION(AppTessRound, "doForget:", doForget),
 };
 
-#undef ACTION
 
 }  // namespace
 

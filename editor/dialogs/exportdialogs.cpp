@@ -79,30 +79,27 @@ bool ExportOutlet(void* p, const char* o, void* object) {
   return ((T*)p)->browsing.Connect(o, object);
 }
 
-#define EXPORT_ACTION(cls, selector, method) \
-  { selector, [](void* t, kit::Control*) { ((cls*)t)->method(); } }
 // The actions the three share; a browser's double click of either style is
 // the save style here.
 #define EXPORT_COMMON(cls)                                                     \
-  EXPORT_ACTION(cls, "_browserDoubleClickS:", _browserDoubleClickS),           \
-      EXPORT_ACTION(cls, "_browserDoubleClick:", _browserDoubleClickS),        \
-      EXPORT_ACTION(cls, "_pathControlDoubleClickS:", _pathControlDoubleClickS), \
-      EXPORT_ACTION(cls, "_pathControlDoubleClick:", _pathControlDoubleClickS),  \
-      EXPORT_ACTION(cls, "reload", reload),                                    \
-      EXPORT_ACTION(cls, "doSave:", doSave),                                   \
-      EXPORT_ACTION(cls, "doForget:", doForget)
+  DIALOG_ACTION(cls, "_browserDoubleClickS:", _browserDoubleClickS),           \
+      DIALOG_ACTION(cls, "_browserDoubleClick:", _browserDoubleClickS),        \
+      DIALOG_ACTION(cls, "_pathControlDoubleClickS:", _pathControlDoubleClickS), \
+      DIALOG_ACTION(cls, "_pathControlDoubleClick:", _pathControlDoubleClickS),  \
+      DIALOG_ACTION(cls, "reload", reload),                                    \
+      DIALOG_ACTION(cls, "doSave:", doSave),                                   \
+      DIALOG_ACTION(cls, "doForget:", doForget)
 const NamedAction kExportActions[] = {
     EXPORT_COMMON(AppExport),
-    EXPORT_ACTION(AppExport, "doParam1:", doParam1),
-    EXPORT_ACTION(AppExport, "doParam2:", doParam2),
+    DIALOG_ACTION(AppExport, "doParam1:", doParam1),
+    DIALOG_ACTION(AppExport, "doParam2:", doParam2),
 };
 const NamedAction kExport1Actions[] = {
     EXPORT_COMMON(AppExport1),
-    EXPORT_ACTION(AppExport1, "doParam1:", doParam1),
+    DIALOG_ACTION(AppExport1, "doParam1:", doParam1),
 };
 const NamedAction kExport2Actions[] = {EXPORT_COMMON(AppExport2)};
 #undef EXPORT_COMMON
-#undef EXPORT_ACTION
 
 kit::ActionFunction ExportAction(const char* n) { return dialogs::FindAction(kExportActions, n); }
 kit::ActionFunction Export1Action(const char* n) { return dialogs::FindAction(kExport1Actions, n); }

@@ -147,40 +147,37 @@ bool ImportObjsOutlet(void* p, const char* o, void* object) {
          Connect(o, "forget", &c->forget, object);
 }
 
-#define IMPORT_ACTION(cls, selector, method) \
-  { selector, [](void* t, kit::Control*) { ((cls*)t)->method(); } }
 const NamedAction kImportActions[] = {
-    IMPORT_ACTION(AppImport, "_browserDoubleClick:", _browserDoubleClick),
-    IMPORT_ACTION(AppImport, "_pathControlDoubleClick:", _pathControlDoubleClick),
-    IMPORT_ACTION(AppImport, "_pathControlDoubleClickS:", _pathControlDoubleClick),
-    IMPORT_ACTION(AppImport, "reload", reload),
-    IMPORT_ACTION(AppImport, "doAll:", doAll),
-    IMPORT_ACTION(AppImport, "doParam1:", doParam1),
-    IMPORT_ACTION(AppImport, "doParam2:", doParam2),
-    IMPORT_ACTION(AppImport, "doParam3:", doParam3),
-    IMPORT_ACTION(AppImport, "doParam4:", doParam4),
-    IMPORT_ACTION(AppImport, "doParam5:", doParam5),
-    IMPORT_ACTION(AppImport, "doLoad:", doLoad),
-    IMPORT_ACTION(AppImport, "doForget:", doForget),
+    DIALOG_ACTION(AppImport, "_browserDoubleClick:", _browserDoubleClick),
+    DIALOG_ACTION(AppImport, "_pathControlDoubleClick:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppImport, "_pathControlDoubleClickS:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppImport, "reload", reload),
+    DIALOG_ACTION(AppImport, "doAll:", doAll),
+    DIALOG_ACTION(AppImport, "doParam1:", doParam1),
+    DIALOG_ACTION(AppImport, "doParam2:", doParam2),
+    DIALOG_ACTION(AppImport, "doParam3:", doParam3),
+    DIALOG_ACTION(AppImport, "doParam4:", doParam4),
+    DIALOG_ACTION(AppImport, "doParam5:", doParam5),
+    DIALOG_ACTION(AppImport, "doLoad:", doLoad),
+    DIALOG_ACTION(AppImport, "doForget:", doForget),
 };
 const NamedAction kImportBankActions[] = {
-    IMPORT_ACTION(AppImportBank, "_browserDoubleClick:", _browserDoubleClick),
-    IMPORT_ACTION(AppImportBank, "_pathControlDoubleClick:", _pathControlDoubleClick),
-    IMPORT_ACTION(AppImportBank, "_pathControlDoubleClickS:", _pathControlDoubleClick),
-    IMPORT_ACTION(AppImportBank, "reload", reload),
-    IMPORT_ACTION(AppImportBank, "doAll:", doAll),
-    IMPORT_ACTION(AppImportBank, "doLoad:", doLoad),
-    IMPORT_ACTION(AppImportBank, "doForget:", doForget),
+    DIALOG_ACTION(AppImportBank, "_browserDoubleClick:", _browserDoubleClick),
+    DIALOG_ACTION(AppImportBank, "_pathControlDoubleClick:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppImportBank, "_pathControlDoubleClickS:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppImportBank, "reload", reload),
+    DIALOG_ACTION(AppImportBank, "doAll:", doAll),
+    DIALOG_ACTION(AppImportBank, "doLoad:", doLoad),
+    DIALOG_ACTION(AppImportBank, "doForget:", doForget),
 };
 const NamedAction kImportObjsActions[] = {
-    IMPORT_ACTION(AppImportObjs, "_browserDoubleClick:", _browserDoubleClick),
-    IMPORT_ACTION(AppImportObjs, "_pathControlDoubleClick:", _pathControlDoubleClick),
-    IMPORT_ACTION(AppImportObjs, "_pathControlDoubleClickS:", _pathControlDoubleClick),
-    IMPORT_ACTION(AppImportObjs, "reload", reload),
-    IMPORT_ACTION(AppImportObjs, "doOk:", doOk),
-    IMPORT_ACTION(AppImportObjs, "doForget:", doForget),
+    DIALOG_ACTION(AppImportObjs, "_browserDoubleClick:", _browserDoubleClick),
+    DIALOG_ACTION(AppImportObjs, "_pathControlDoubleClick:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppImportObjs, "_pathControlDoubleClickS:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppImportObjs, "reload", reload),
+    DIALOG_ACTION(AppImportObjs, "doOk:", doOk),
+    DIALOG_ACTION(AppImportObjs, "doForget:", doForget),
 };
-#undef IMPORT_ACTION
 
 kit::ActionFunction ImportAction(const char* n) { return dialogs::FindAction(kImportActions, n); }
 kit::ActionFunction ImportBankAction(const char* n) { return dialogs::FindAction(kImportBankActions, n); }

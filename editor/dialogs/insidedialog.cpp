@@ -88,21 +88,18 @@ bool InsideOutlet(void* p, const char* o, void* object) {
          Connect(o, "add", &c->add, object) || Connect(o, "sub", &c->sub, object);
 }
 
-#define INSIDE_ACTION(selector, method) \
-  { selector, [](void* t, kit::Control*) { ((AppInsideQEL*)t)->method(); } }
 const NamedAction kInsideActions[] = {
-    INSIDE_ACTION("_browserDoubleClick:", _browserDoubleClick),
-    INSIDE_ACTION("_pathControlDoubleClick:", _pathControlDoubleClick),
-    INSIDE_ACTION("_pathControlDoubleClickS:", _pathControlDoubleClick),
-    INSIDE_ACTION("reload", reload),
-    INSIDE_ACTION("doAdd:", doAdd),
-    INSIDE_ACTION("doSub:", doSub),
-    INSIDE_ACTION("doDump:", doDump),
-    INSIDE_ACTION("doUpdate:", doUpdate),
-    INSIDE_ACTION("doOk:", doOk),
-    INSIDE_ACTION("doForget:", doForget),
+    DIALOG_ACTION(AppInsideQEL, "_browserDoubleClick:", _browserDoubleClick),
+    DIALOG_ACTION(AppInsideQEL, "_pathControlDoubleClick:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppInsideQEL, "_pathControlDoubleClickS:", _pathControlDoubleClick),
+    DIALOG_ACTION(AppInsideQEL, "reload", reload),
+    DIALOG_ACTION(AppInsideQEL, "doAdd:", doAdd),
+    DIALOG_ACTION(AppInsideQEL, "doSub:", doSub),
+    DIALOG_ACTION(AppInsideQEL, "doDump:", doDump),
+    DIALOG_ACTION(AppInsideQEL, "doUpdate:", doUpdate),
+    DIALOG_ACTION(AppInsideQEL, "doOk:", doOk),
+    DIALOG_ACTION(AppInsideQEL, "doForget:", doForget),
 };
-#undef INSIDE_ACTION
 
 kit::ActionFunction InsideAction(const char* n) { return dialogs::FindAction(kInsideActions, n); }
 

@@ -102,8 +102,6 @@ namespace {
 using dialogs::Connect;
 using dialogs::NamedAction;
 
-#define ACTION(Class, selector, method) \
-  { selector, [](void* t, kit::Control*) { ((Class*)t)->method(); } }
 
 bool GenOutlet(void* p, const char* o, void* object) {
   AppGen* c = (AppGen*)p;
@@ -111,8 +109,8 @@ bool GenOutlet(void* p, const char* o, void* object) {
          Connect(o, "alter", &c->alter, object);
 }
 const NamedAction kGenActions[] = {
-    ACTION(AppGen, "doOk:", doOk),
-    ACTION(AppGen, "doForget:", doForget),
+    DIALOG_ACTION(AppGen, "doOk:", doOk),
+    DIALOG_ACTION(AppGen, "doForget:", doForget),
 };
 
 bool WalkOutlet(void* p, const char* o, void* object) {
@@ -124,12 +122,11 @@ bool WalkOutlet(void* p, const char* o, void* object) {
          Connect(o, "sexy", &c->sexy, object);
 }
 const NamedAction kWalkActions[] = {
-    ACTION(AppWalk, "set", set),
-    ACTION(AppWalk, "doOk:", doOk),
-    ACTION(AppWalk, "doForget:", doForget),
+    DIALOG_ACTION(AppWalk, "set", set),
+    DIALOG_ACTION(AppWalk, "doOk:", doOk),
+    DIALOG_ACTION(AppWalk, "doForget:", doForget),
 };
 
-#undef ACTION
 
 }  // namespace
 

@@ -141,8 +141,6 @@ namespace {
 using dialogs::Connect;
 using dialogs::NamedAction;
 
-#define ACTION(Class, selector, method) \
-  { selector, [](void* t, kit::Control*) { ((Class*)t)->method(); } }
 
 template <class T>
 bool FieldOutlet(void* p, const char* o, void* object) {
@@ -150,20 +148,20 @@ bool FieldOutlet(void* p, const char* o, void* object) {
   return Connect(o, "window", &c->window, object) || Connect(o, "nfo", &c->nfo, object);
 }
 const NamedAction kScaleActions[] = {
-    ACTION(AppScale, "doOk:", doOk),
-    ACTION(AppScale, "doForget:", doForget),
+    DIALOG_ACTION(AppScale, "doOk:", doOk),
+    DIALOG_ACTION(AppScale, "doForget:", doForget),
 };
 const NamedAction kHighActions[] = {
-    ACTION(AppHigh, "doOk:", doOk),
-    ACTION(AppHigh, "doForget:", doForget),
+    DIALOG_ACTION(AppHigh, "doOk:", doOk),
+    DIALOG_ACTION(AppHigh, "doForget:", doForget),
 };
 
 bool SculptOutlet(void* p, const char* o, void* object) {
   return Connect(o, "window", &((AppSculpt*)p)->window, object);
 }
 const NamedAction kSculptActions[] = {
-    ACTION(AppSculpt, "doOk:", doOk),
-    ACTION(AppSculpt, "doForget:", doForget),
+    DIALOG_ACTION(AppSculpt, "doOk:", doOk),
+    DIALOG_ACTION(AppSculpt, "doForget:", doForget),
 };
 
 bool FactorOutlet(void* p, const char* o, void* object) {
@@ -172,10 +170,10 @@ bool FactorOutlet(void* p, const char* o, void* object) {
          Connect(o, "smooth", &c->smooth, object);
 }
 const NamedAction kFactorActions[] = {
-    ACTION(AppFactor, "set", set),
-    ACTION(AppFactor, "doSmooth:", doSmooth),
-    ACTION(AppFactor, "doOk:", doOk),
-    ACTION(AppFactor, "doForget:", doForget),
+    DIALOG_ACTION(AppFactor, "set", set),
+    DIALOG_ACTION(AppFactor, "doSmooth:", doSmooth),
+    DIALOG_ACTION(AppFactor, "doOk:", doOk),
+    DIALOG_ACTION(AppFactor, "doForget:", doForget),
 };
 
 bool FallOffOutlet(void* p, const char* o, void* object) {
@@ -184,13 +182,12 @@ bool FallOffOutlet(void* p, const char* o, void* object) {
          Connect(o, "slider", &c->slider, object);
 }
 const NamedAction kFallOffActions[] = {
-    ACTION(AppFallOff, "run", run),
-    ACTION(AppFallOff, "change", change),
-    ACTION(AppFallOff, "doOk:", doOk),
-    ACTION(AppFallOff, "doForget:", doForget),
+    DIALOG_ACTION(AppFallOff, "run", run),
+    DIALOG_ACTION(AppFallOff, "change", change),
+    DIALOG_ACTION(AppFallOff, "doOk:", doOk),
+    DIALOG_ACTION(AppFallOff, "doForget:", doForget),
 };
 
-#undef ACTION
 
 }  // namespace
 

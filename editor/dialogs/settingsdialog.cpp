@@ -315,26 +315,23 @@ bool SettingsOutlet(void* p, const char* o, void* object) {
          Connect(o, "displacement", &c->displacement, object);
 }
 
-#define SETTINGS_ACTION(selector, method) \
-  { selector, [](void* t, kit::Control*) { ((AppSettings*)t)->method(); } }
 const NamedAction kSettingsActions[] = {
-    SETTINGS_ACTION("set", set),
+    DIALOG_ACTION(AppSettings, "set", set),
     {"change", SkinChange},
-    SETTINGS_ACTION("doImage:", doImage),
-    SETTINGS_ACTION("checkMeta:", checkMeta),
-    SETTINGS_ACTION("checkRigid:", checkRigid),
-    SETTINGS_ACTION("checkFullShdMap:", checkFullShdMap),
-    SETTINGS_ACTION("checkOnlyLeaves:", checkOnlyLeaves),
-    SETTINGS_ACTION("checkLightmapShadows:", checkLightmapShadows),
-    SETTINGS_ACTION("checkBspSHadows:", checkBspSHadows),
-    SETTINGS_ACTION("checkRetina:", checkRetina),
-    SETTINGS_ACTION("checkGhost:", checkGhost),
-    SETTINGS_ACTION("checkMultithread:", checkMultithread),
-    SETTINGS_ACTION("checkDisplacement:", checkDisplacement),
-    SETTINGS_ACTION("doOk:", doOk),
-    SETTINGS_ACTION("doForget:", doForget),
+    DIALOG_ACTION(AppSettings, "doImage:", doImage),
+    DIALOG_ACTION(AppSettings, "checkMeta:", checkMeta),
+    DIALOG_ACTION(AppSettings, "checkRigid:", checkRigid),
+    DIALOG_ACTION(AppSettings, "checkFullShdMap:", checkFullShdMap),
+    DIALOG_ACTION(AppSettings, "checkOnlyLeaves:", checkOnlyLeaves),
+    DIALOG_ACTION(AppSettings, "checkLightmapShadows:", checkLightmapShadows),
+    DIALOG_ACTION(AppSettings, "checkBspSHadows:", checkBspSHadows),
+    DIALOG_ACTION(AppSettings, "checkRetina:", checkRetina),
+    DIALOG_ACTION(AppSettings, "checkGhost:", checkGhost),
+    DIALOG_ACTION(AppSettings, "checkMultithread:", checkMultithread),
+    DIALOG_ACTION(AppSettings, "checkDisplacement:", checkDisplacement),
+    DIALOG_ACTION(AppSettings, "doOk:", doOk),
+    DIALOG_ACTION(AppSettings, "doForget:", doForget),
 };
-#undef SETTINGS_ACTION
 
 }  // namespace
 

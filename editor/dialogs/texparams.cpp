@@ -561,8 +561,6 @@ namespace {
 using dialogs::Connect;
 using dialogs::NamedAction;
 
-#define ACTION(Class, selector, call) \
-  { selector, [](void* t, kit::Control*) { ((Class*)t)->call; } }
 
 bool TessBumpOutlet(void* p, const char* o, void* x) {
   AppTessBump* c = (AppTessBump*)p;
@@ -570,9 +568,9 @@ bool TessBumpOutlet(void* p, const char* o, void* x) {
          Connect(o, "scale", &c->scale, x) || Connect(o, "borders", &c->borders, x);
 }
 const NamedAction kTessBumpActions[] = {
-    ACTION(AppTessBump, "checkBorders:", checkBorders()),
-    ACTION(AppTessBump, "doOk:", doOk()),
-    ACTION(AppTessBump, "doForget:", doForget()),
+    DIALOG_CALL(AppTessBump, "checkBorders:", checkBorders()),
+    DIALOG_CALL(AppTessBump, "doOk:", doOk()),
+    DIALOG_CALL(AppTessBump, "doForget:", doForget()),
 };
 
 bool DumpBumpOutlet(void* p, const char* o, void* x) {
@@ -582,10 +580,10 @@ bool DumpBumpOutlet(void* p, const char* o, void* x) {
          Connect(o, "slider", &c->slider, x) || Connect(o, "cut", &c->cut, x);
 }
 const NamedAction kDumpBumpActions[] = {
-    ACTION(AppDumpBump3D, "but8:", choose(8)),     ACTION(AppDumpBump3D, "but16:", choose(16)),
-    ACTION(AppDumpBump3D, "but32:", choose(32)),   ACTION(AppDumpBump3D, "but64:", choose(64)),
-    ACTION(AppDumpBump3D, "but128:", choose(128)), ACTION(AppDumpBump3D, "change", change()),
-    ACTION(AppDumpBump3D, "doOk:", doOk()),        ACTION(AppDumpBump3D, "doForget:", doForget()),
+    DIALOG_CALL(AppDumpBump3D, "but8:", choose(8)),     DIALOG_CALL(AppDumpBump3D, "but16:", choose(16)),
+    DIALOG_CALL(AppDumpBump3D, "but32:", choose(32)),   DIALOG_CALL(AppDumpBump3D, "but64:", choose(64)),
+    DIALOG_CALL(AppDumpBump3D, "but128:", choose(128)), DIALOG_CALL(AppDumpBump3D, "change", change()),
+    DIALOG_CALL(AppDumpBump3D, "doOk:", doOk()),        DIALOG_CALL(AppDumpBump3D, "doForget:", doForget()),
 };
 
 bool ProceduralOutlet(void* p, const char* o, void* x) {
@@ -595,9 +593,9 @@ bool ProceduralOutlet(void* p, const char* o, void* x) {
          Connect(o, "size2048", &c->size2048, x) || Connect(o, "size4096", &c->size4096, x);
 }
 const NamedAction kProceduralActions[] = {
-    ACTION(AppProcedural, "do512:", choose(512)),   ACTION(AppProcedural, "do1024:", choose(1024)),
-    ACTION(AppProcedural, "do2048:", choose(2048)), ACTION(AppProcedural, "do4096:", choose(4096)),
-    ACTION(AppProcedural, "doOk:", doOk()),         ACTION(AppProcedural, "doForget:", doForget()),
+    DIALOG_CALL(AppProcedural, "do512:", choose(512)),   DIALOG_CALL(AppProcedural, "do1024:", choose(1024)),
+    DIALOG_CALL(AppProcedural, "do2048:", choose(2048)), DIALOG_CALL(AppProcedural, "do4096:", choose(4096)),
+    DIALOG_CALL(AppProcedural, "doOk:", doOk()),         DIALOG_CALL(AppProcedural, "doForget:", doForget()),
 };
 
 bool ReflectOutlet(void* p, const char* o, void* x) {
@@ -606,10 +604,10 @@ bool ReflectOutlet(void* p, const char* o, void* x) {
          Connect(o, "slider", &c->slider, x);
 }
 const NamedAction kReflectActions[] = {
-    ACTION(AppReflect, "set", set()),
-    ACTION(AppReflect, "change", change()),
-    ACTION(AppReflect, "doOk:", doOk()),
-    ACTION(AppReflect, "doForget:", doForget()),
+    DIALOG_CALL(AppReflect, "set", set()),
+    DIALOG_CALL(AppReflect, "change", change()),
+    DIALOG_CALL(AppReflect, "doOk:", doOk()),
+    DIALOG_CALL(AppReflect, "doForget:", doForget()),
 };
 
 bool CloudsOutlet(void* p, const char* o, void* x) {
@@ -620,10 +618,10 @@ bool CloudsOutlet(void* p, const char* o, void* x) {
          Connect(o, "image", &c->image, x);
 }
 const NamedAction kCloudsActions[] = {
-    ACTION(AppClouds, "doGen:", doGen()),   ACTION(AppClouds, "doApply:", doApply()),
-    ACTION(AppClouds, "check1:", check1()), ACTION(AppClouds, "check2:", check2()),
-    ACTION(AppClouds, "seedy:", seedy()),   ACTION(AppClouds, "doOk:", doOk()),
-    ACTION(AppClouds, "doForget:", doForget()),
+    DIALOG_CALL(AppClouds, "doGen:", doGen()),   DIALOG_CALL(AppClouds, "doApply:", doApply()),
+    DIALOG_CALL(AppClouds, "check1:", check1()), DIALOG_CALL(AppClouds, "check2:", check2()),
+    DIALOG_CALL(AppClouds, "seedy:", seedy()),   DIALOG_CALL(AppClouds, "doOk:", doOk()),
+    DIALOG_CALL(AppClouds, "doForget:", doForget()),
 };
 
 bool EquationOutlet(void* p, const char* o, void* x) {
@@ -633,9 +631,9 @@ bool EquationOutlet(void* p, const char* o, void* x) {
          Connect(o, "val1", &c->val1, x) || Connect(o, "val2", &c->val2, x);
 }
 const NamedAction kEquationActions[] = {
-    ACTION(AppEquation, "change", change()),
-    ACTION(AppEquation, "doOk:", doOk()),
-    ACTION(AppEquation, "doForget:", doForget()),
+    DIALOG_CALL(AppEquation, "change", change()),
+    DIALOG_CALL(AppEquation, "doOk:", doOk()),
+    DIALOG_CALL(AppEquation, "doForget:", doForget()),
 };
 
 bool ScalingMappingOutlet(void* p, const char* o, void* x) {
@@ -644,12 +642,11 @@ bool ScalingMappingOutlet(void* p, const char* o, void* x) {
          Connect(o, "value", &c->value, x);
 }
 const NamedAction kScalingMappingActions[] = {
-    ACTION(AppScalingMapping, "change", change()),
-    ACTION(AppScalingMapping, "doOk:", doOk()),
-    ACTION(AppScalingMapping, "doForget:", doForget()),
+    DIALOG_CALL(AppScalingMapping, "change", change()),
+    DIALOG_CALL(AppScalingMapping, "doOk:", doOk()),
+    DIALOG_CALL(AppScalingMapping, "doForget:", doForget()),
 };
 
-#undef ACTION
 
 template <class T>
 void Awake(void* t) {
