@@ -33,9 +33,6 @@ CObject3D* WorldObject(int n) { return n >= 0 && n < Count(Scene.nbWorld) ? Scen
 CObject3D* AddedObject(int n) { return n >= 0 && n < Count(Scene.nbAdded) ? Scene.Added[n] : nullptr; }
 
 bool On(const kit::Button* b) { return b && b->state != 0; }
-void SetState(kit::Button* b, bool on) {
-  if (b) b->state = on ? 1 : 0;
-}
 void Empty(kit::TextField* f) {
   if (f) f->SetString("");
 }
@@ -129,29 +126,29 @@ void PropertySummary(const char* text, char* out, int size) {
 void AppAttrWO::awakeFromNib() {
   Empty(name);
   Empty(infos);
-  for (kit::Button* b : {swb1, swb2, swb3, swb4, swb5}) SetState(b, false);
+  for (kit::Button* b : {swb1, swb2, swb3, swb4, swb5}) SetButtonState(b, false);
 }
 
 void AppAttrWO::set(int n) {
   nobj = n;
   if (infos) infos->SetString(GetAttributesInfos());
-  for (kit::Button* b : {swb1, swb2, swb3, swb4, swb5}) SetState(b, false);
+  for (kit::Button* b : {swb1, swb2, swb3, swb4, swb5}) SetButtonState(b, false);
   const CObject3D* o = WorldObject(n);
   if (!o) {
     Empty(name);
     return;
   }
   ShowName(name, o);
-  SetState(swb1, o->Status == 0);
-  SetState(swb2, o->Status == 1);
-  SetState(swb3, o->Status == 2);
-  SetState(swb4, o->Status == 55);
-  SetState(swb5, Scene.WorldAttribute[n] == 1);
+  SetButtonState(swb1, o->Status == 0);
+  SetButtonState(swb2, o->Status == 1);
+  SetButtonState(swb3, o->Status == 2);
+  SetButtonState(swb4, o->Status == 55);
+  SetButtonState(swb5, Scene.WorldAttribute[n] == 1);
 }
 
 void AppAttrWO::swbfn(int k) {
   kit::Button* group[] = {swb1, swb2, swb3, swb4};
-  for (int i = 0; i < 4; i++) SetState(group[i], i == k - 1);
+  for (int i = 0; i < 4; i++) SetButtonState(group[i], i == k - 1);
 }
 
 void AppAttrWO::doOk() {
@@ -181,14 +178,14 @@ void AppAttrADD::awakeFromNib() {
   Empty(infos);
   if (script) script->SetString("");
   for (kit::Button* b : {swb1, swb2, swb3, swb4, swb5, swb6, swb7, prop1, prop2, prop3, prop4, prop5, prop6, prop7})
-    SetState(b, false);
+    SetButtonState(b, false);
 }
 
 void AppAttrADD::set(int n) {
   nobj = n;
   if (infos) infos->SetString(GetAttributesInfos());
   for (kit::Button* b : {swb1, swb2, swb3, swb4, swb5, swb6, swb7, prop1, prop2, prop3, prop4, prop5, prop6, prop7})
-    SetState(b, false);
+    SetButtonState(b, false);
   const CObject3D* o = AddedObject(n);
   if (!o) {
     Empty(name);
@@ -198,32 +195,32 @@ void AppAttrADD::set(int n) {
   if (script) script->SetString(o->AnimString ? o->AnimString : "");
   ShowName(name, o);
   if (o->Status & 4) {
-    SetState(swb4, true);
+    SetButtonState(swb4, true);
   } else {
-    SetState(swb1, o->Status == 0);
-    SetState(swb2, o->Status == 1);
-    SetState(swb3, o->Status == 2);
+    SetButtonState(swb1, o->Status == 0);
+    SetButtonState(swb2, o->Status == 1);
+    SetButtonState(swb3, o->Status == 2);
   }
-  SetState(swb5, o->Env != 0);
-  SetState(swb6, (o->Status2 & 8) != 0);
-  SetState(swb7, (o->Status2 & 16) != 0);
+  SetButtonState(swb5, o->Env != 0);
+  SetButtonState(swb6, (o->Status2 & 8) != 0);
+  SetButtonState(swb7, (o->Status2 & 16) != 0);
   kit::Button* shapes[] = {prop1, prop2, prop3, prop4, prop5, prop6, prop7};
   const int shape = Scene.AddedProps[n];
-  if (shape <= 6) SetState(shapes[shape], true);
+  if (shape <= 6) SetButtonState(shapes[shape], true);
 }
 
 void AppAttrADD::swbfn(int k) {
   kit::Button* group[] = {swb1, swb2, swb3, swb4};
-  for (int i = 0; i < 4; i++) SetState(group[i], i == k - 1);
+  for (int i = 0; i < 4; i++) SetButtonState(group[i], i == k - 1);
   if (k == 4) {
-    SetState(swb5, false);
-    SetState(swb6, false);
+    SetButtonState(swb5, false);
+    SetButtonState(swb6, false);
   }
 }
 
 void AppAttrADD::propfn(int k) {
   kit::Button* group[] = {prop1, prop2, prop3, prop4, prop5, prop6, prop7};
-  for (int i = 0; i < 7; i++) SetState(group[i], i == k - 1);
+  for (int i = 0; i < 7; i++) SetButtonState(group[i], i == k - 1);
 }
 
 bool AppAttrADD::doCommandBySelector(const char* selector) {

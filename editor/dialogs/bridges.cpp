@@ -489,6 +489,17 @@ void SetFieldInt(kit::TextField* field, int value, const char* format) {
   field->SetString(text);
 }
 
+void SetButtonState(kit::Button* button, bool on) {
+  if (button) button->state = on ? 1 : 0;
+}
+
+void SetSliderRange(kit::Slider* slider, double lo, double hi, double value) {
+  if (!slider) return;
+  slider->minValue = lo;
+  slider->maxValue = hi;
+  slider->value = value;
+}
+
 DialogAnswerKind DialogBrowser(const char* bridge, bool save, const char* start, const char* extension) {
   return Browser(bridge, save ? BROWSER_SAVE : BROWSER_LOAD, start ? start : "", extension ? extension : "");
 }

@@ -123,6 +123,10 @@ bool getFloatFromTextField(kit::TextField* field, float* value);
 void SetFieldText(kit::TextField* field, const char* text);
 void SetFieldNumber(kit::TextField* field, const char* format, double value);
 void SetFieldInt(kit::TextField* field, int value, const char* format = "%d");
+// A button's or check box's state (1 on, 0 off), a slider's range and value;
+// nothing for a missing control.
+void SetButtonState(kit::Button* button, bool on);
+void SetSliderRange(kit::Slider* slider, double lo, double hi, double value);
 
 // ---- The answer queue ----
 //

@@ -34,13 +34,6 @@ CObject3D* AddedAt(int i) { return i >= 0 && i < Clamped(Scene.nbAdded, SCENE_OB
 // The selected object of the table the editor works on, null for none.
 CObject3D* Selected() { return TOGGLE_ADDED ? AddedAt(Scene.Focus) : WorldAt(Scene.Focus); }
 
-void SetSlider(kit::Slider* s, double lo, double hi, double v) {
-  if (!s) return;
-  s->minValue = lo;
-  s->maxValue = hi;
-  s->value = v;
-}
-
 double SliderValue(const kit::Slider* s) { return s ? s->value : 0; }
 
 // A check box mirroring a 0/1 global: flipped, then shown.
@@ -148,7 +141,7 @@ void AppScalingXYZ::awakeFromNib() {
   for (kit::CheckBox* b : {xyz, option1, option2})
     if (b) b->state = 0;
   LINK_XYZ = 0;
-  for (kit::Slider* s : {sliderX, sliderY, sliderZ}) SetSlider(s, 0, 4, 1);
+  for (kit::Slider* s : {sliderX, sliderY, sliderZ}) SetSliderRange(s, 0, 4, 1);
   for (kit::TextField* f : {valueX, valueY, valueZ}) SetFieldText(f, "1.000");
 }
 
@@ -239,7 +232,7 @@ void AppCut::doForget() { dialogs::CloseDialog(window); }
 
 void AppFlatten::awakeFromNib() {
   SetFieldText(value, "Value: 0.500");
-  SetSlider(slider, 0, 1000, 500);
+  SetSliderRange(slider, 0, 1000, 500);
 }
 
 void AppFlatten::change() { ShowValue(value, slider, 0.001); }
@@ -255,7 +248,7 @@ void AppFlatten::doForget() { dialogs::CloseDialog(window); }
 
 void AppTessRound::awakeFromNib() {
   SetFieldText(value, "Value: 0.000");
-  SetSlider(slider, -1000, 1000, 0);
+  SetSliderRange(slider, -1000, 1000, 0);
 }
 
 void AppTessRound::change() { ShowValue(value, slider, 0.05); }

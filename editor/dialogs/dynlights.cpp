@@ -23,9 +23,6 @@ CObject3D* AddedObject(int n) {
   return n >= 0 && n < Scene.nbAdded && n < SCENE_OBJECTS ? Scene.Added[n] : nullptr;
 }
 
-void SetState(kit::Button* b, bool on) {
-  if (b) b->state = on ? 1 : 0;
-}
 void SetSlider(kit::Slider* s, double min, double max) {
   if (!s) return;
   s->minValue = min;
@@ -152,7 +149,7 @@ void AppDynLight::awakeFromNib() {
   SetSlider(sliderFOff, 0, 5);
   SetSlider(sliderRAD, 0.1, 4);
   if (nt) nt->SetString("0");
-  for (kit::Button* b : {top, center, bottom, high, medium, low, selfonly, spot, spotmap}) SetState(b, false);
+  for (kit::Button* b : {top, center, bottom, high, medium, low, selfonly, spot, spotmap}) SetButtonState(b, false);
 }
 
 void AppDynLight::load(int n, int light) {
@@ -183,15 +180,15 @@ void AppDynLight::show() {
   ShowSlider(sliderRange, TMPL.range);
   ShowSlider(sliderFOff, (float)TMPL.penumbra);
   ShowSlider(sliderRAD, TMPL.rad);
-  SetState(spot, TMPL.kind == 1);
-  SetState(spotmap, TMPL.kind == 666);
-  SetState(selfonly, TMPL.world == 0);
-  SetState(top, TMPL.place == 1);
-  SetState(center, TMPL.place == 2);
-  SetState(bottom, TMPL.place == 3);
-  SetState(high, TMPL.quality == 0);
-  SetState(medium, TMPL.quality == 1);
-  SetState(low, TMPL.quality == 2);
+  SetButtonState(spot, TMPL.kind == 1);
+  SetButtonState(spotmap, TMPL.kind == 666);
+  SetButtonState(selfonly, TMPL.world == 0);
+  SetButtonState(top, TMPL.place == 1);
+  SetButtonState(center, TMPL.place == 2);
+  SetButtonState(bottom, TMPL.place == 3);
+  SetButtonState(high, TMPL.quality == 0);
+  SetButtonState(medium, TMPL.quality == 1);
+  SetButtonState(low, TMPL.quality == 2);
   if (nt) {
     char text[32];
     snprintf(text, sizeof text, "%d", TMPL.nt);
@@ -211,9 +208,9 @@ void AppDynLight::change() {
 
 void AppDynLight::quality(int q) {
   TMPL.quality = q;
-  SetState(high, q == 0);
-  SetState(medium, q == 1);
-  SetState(low, q == 2);
+  SetButtonState(high, q == 0);
+  SetButtonState(medium, q == 1);
+  SetButtonState(low, q == 2);
 }
 void AppDynLight::checkHigh() { quality(0); }
 void AppDynLight::checkMedium() { quality(1); }
@@ -222,9 +219,9 @@ void AppDynLight::checkLow() { quality(2); }
 // A second click on the placement shown takes it away.
 void AppDynLight::placement(int p) {
   TMPL.place = TMPL.place == p ? 0 : p;
-  SetState(top, TMPL.place == 1);
-  SetState(center, TMPL.place == 2);
-  SetState(bottom, TMPL.place == 3);
+  SetButtonState(top, TMPL.place == 1);
+  SetButtonState(center, TMPL.place == 2);
+  SetButtonState(bottom, TMPL.place == 3);
 }
 void AppDynLight::checkTop() { placement(1); }
 void AppDynLight::checkCenter() { placement(2); }
@@ -232,18 +229,18 @@ void AppDynLight::checkBottom() { placement(3); }
 
 void AppDynLight::checkSelf() {
   TMPL.world = TMPL.world ? 0 : 1;
-  SetState(selfonly, TMPL.world == 0);
+  SetButtonState(selfonly, TMPL.world == 0);
 }
 
 void AppDynLight::checkSpot() {
   TMPL.kind = TMPL.kind == 1 ? 0 : 1;
-  SetState(spot, TMPL.kind == 1);
-  SetState(spotmap, TMPL.kind == 666);
+  SetButtonState(spot, TMPL.kind == 1);
+  SetButtonState(spotmap, TMPL.kind == 666);
 }
 void AppDynLight::checkSpotMap() {
   TMPL.kind = TMPL.kind == 666 ? 0 : 666;
-  SetState(spot, TMPL.kind == 1);
-  SetState(spotmap, TMPL.kind == 666);
+  SetButtonState(spot, TMPL.kind == 1);
+  SetButtonState(spotmap, TMPL.kind == 666);
 }
 
 void AppDynLight::doOk() {

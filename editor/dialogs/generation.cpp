@@ -22,14 +22,6 @@ int GENTEX = 0;
 int CG_ntex = 0;
 int CG_Under = 1;
 
-namespace {
-
-void SetState(kit::Button* b, bool on) {
-  if (b) b->state = on ? 1 : 0;
-}
-
-}  // namespace
-
 // ---- Generator parameters ----
 
 void AppGenerated::awakeFromNib() {
@@ -39,12 +31,12 @@ void AppGenerated::awakeFromNib() {
   SetFieldText(dz, "4");
   SetFieldText(p, "8");
   SetFieldText(dq, "2");
-  SetState(st1, true);
-  SetState(st2, false);
-  SetState(ap1, true);
-  SetState(ap2, false);
-  SetState(ap3, false);
-  SetState(ask, false);
+  SetButtonState(st1, true);
+  SetButtonState(st2, false);
+  SetButtonState(ap1, true);
+  SetButtonState(ap2, false);
+  SetButtonState(ap3, false);
+  SetButtonState(ask, false);
 }
 
 void AppGenerated::doDefault() {
@@ -54,20 +46,20 @@ void AppGenerated::doDefault() {
 
 void AppGenerated::style(int s) {
   PGEdit.style = s;
-  SetState(st1, s == 0);
-  SetState(st2, s == 1);
+  SetButtonState(st1, s == 0);
+  SetButtonState(st2, s == 1);
 }
 
 void AppGenerated::application(int a) {
   PGEdit.application = a;
-  SetState(ap1, a == 0);
-  SetState(ap2, a == 1);
-  SetState(ap3, a == 2);
+  SetButtonState(ap1, a == 0);
+  SetButtonState(ap2, a == 1);
+  SetButtonState(ap3, a == 2);
 }
 
 void AppGenerated::asking() {
   PGEdit.ask = !PGEdit.ask;
-  SetState(ask, PGEdit.ask != 0);
+  SetButtonState(ask, PGEdit.ask != 0);
 }
 
 void AppGenerated::doOk() {
@@ -94,12 +86,12 @@ void AppLand::awakeFromNib() {
   SetFieldText(ground, "0");
   SetFieldText(grass, "0");
   SetFieldText(rocks, "0");
-  SetState(tex, false);
+  SetButtonState(tex, false);
 }
 
 void AppLand::checkTex() {
   GENTEX = !GENTEX;
-  SetState(tex, GENTEX != 0);
+  SetButtonState(tex, GENTEX != 0);
 }
 
 // The raw browser over this dialog; its answer is awaited here (a quit ends
@@ -140,25 +132,25 @@ void AppMeshImp::awakeFromNib() {
   SetFieldText(dens, "100");
   SetFieldText(split, "3");
   SetFieldText(force, "0");
-  SetState(chX, true);
-  SetState(chZ, true);
-  SetState(chUnder, true);
+  SetButtonState(chX, true);
+  SetButtonState(chZ, true);
+  SetButtonState(chUnder, true);
 }
 
 // At least one of the two blade planes stays on.
 void AppMeshImp::checkX() {
   CG_X = CG_X && CG_Z ? 0 : 1;
-  SetState(chX, CG_X != 0);
+  SetButtonState(chX, CG_X != 0);
 }
 
 void AppMeshImp::checkZ() {
   CG_Z = CG_Z && CG_X ? 0 : 1;
-  SetState(chZ, CG_Z != 0);
+  SetButtonState(chZ, CG_Z != 0);
 }
 
 void AppMeshImp::checkUnder() {
   CG_Under = !CG_Under;
-  SetState(chUnder, CG_Under != 0);
+  SetButtonState(chUnder, CG_Under != 0);
 }
 
 // The blades come with world generation: until then the OK keeps the values

@@ -29,10 +29,6 @@ namespace {
 
 enum { TEXTURES_DOWN = 0x40000 };
 
-void SetSwitch(kit::Button* button, int on) {
-  if (button) button->state = on ? 1 : 0;
-}
-
 void Flip(int* flag) { *flag = *flag ? 0 : 1; }
 
 // The save options in the order of doParam1: to doParam9:.
@@ -64,14 +60,14 @@ void AppLoadQEL::awakeFromNib() {
   if (Desc) Desc->SetString("");
   ImageFree(&im_thumb);
   ShowPreviewPlaceholder(Image);
-  SetSwitch(loadopt1, dont_load_textures);
-  SetSwitch(loadopt2, add_objects_to_the_scene);
-  SetSwitch(texturesdown, Scene.loadOptions & TEXTURES_DOWN);
+  SetButtonState(loadopt1, dont_load_textures);
+  SetButtonState(loadopt2, add_objects_to_the_scene);
+  SetButtonState(texturesdown, Scene.loadOptions & TEXTURES_DOWN);
 }
 
 void AppLoadQEL::reset() {
-  SetSwitch(loadopt1, 0);
-  SetSwitch(loadopt2, 0);
+  SetButtonState(loadopt1, 0);
+  SetButtonState(loadopt2, 0);
   add_objects_to_the_scene = 0;
   dont_load_textures = 0;
 }
@@ -116,17 +112,17 @@ void AppLoadQEL::preview(const char* path) {
 
 void AppLoadQEL::doParam1() {
   Flip(&dont_load_textures);
-  SetSwitch(loadopt1, dont_load_textures);
+  SetButtonState(loadopt1, dont_load_textures);
 }
 
 void AppLoadQEL::doParam2() {
   Flip(&add_objects_to_the_scene);
-  SetSwitch(loadopt2, add_objects_to_the_scene);
+  SetButtonState(loadopt2, add_objects_to_the_scene);
 }
 
 void AppLoadQEL::doParamdown() {
   Scene.loadOptions ^= TEXTURES_DOWN;
-  SetSwitch(texturesdown, Scene.loadOptions & TEXTURES_DOWN);
+  SetButtonState(texturesdown, Scene.loadOptions & TEXTURES_DOWN);
 }
 
 void AppLoadQEL::doLoad() {
@@ -144,17 +140,17 @@ void AppLoadQEL::doForget() { browsing.Cancel(); }
 
 void AppSaveQEL::awakeFromNib() {
   thumbnailoption = 1;
-  SetSwitch(thumb, 0);
+  SetButtonState(thumb, 0);
   browsing.Awake(this, BROWSE_SAVE, current_path);
   browsing.expected = {"QEL", "QELVR", "BANK"};
   if (browsing.FileName) browsing.FileName->SetString("");
   if (splash) splash->SetString("");
-  SetSwitch(light, saveqel_savelightingandshadows);
+  SetButtonState(light, saveqel_savelightingandshadows);
 }
 
 void AppSaveQEL::setthumb() {
   thumbnailoption = 1;
-  SetSwitch(thumb, 0);
+  SetButtonState(thumb, 0);
   if (splash) splash->SetString("");
   free(image_thumbnail);
   image_thumbnail = nullptr;
@@ -165,7 +161,7 @@ void AppSaveQEL::setthumb() {
 void AppSaveQEL::reload() {
   browsing.reload();
   if (Scene.SuperRendu == 1) saveqel_savelightingandshadows = 1;
-  SetSwitch(light, saveqel_savelightingandshadows);
+  SetButtonState(light, saveqel_savelightingandshadows);
 }
 
 void AppSaveQEL::doParam(int k) {
@@ -174,7 +170,7 @@ void AppSaveQEL::doParam(int k) {
 }
 
 void AppSaveQEL::doThumb() {
-  SetSwitch(thumb, thumbnailoption);
+  SetButtonState(thumb, thumbnailoption);
   Flip(&thumbnailoption);
 }
 

@@ -33,10 +33,6 @@ void Show(kit::Slider* s, float v) {
 
 float Value(const kit::Slider* s, float otherwise) { return s ? (float)s->value : otherwise; }
 
-void SetState(kit::Button* b, bool on) {
-  if (b) b->state = on ? 1 : 0;
-}
-
 void LightChange(void* t, kit::Control*) { ((AppLight*)t)->change(); }
 
 // A scene colour: where its three values live, its title and keyword.
@@ -79,7 +75,7 @@ void AppLight::awakeFromNib() {
   }
   selectedlightcasting = 1;
   for (kit::Button* b : {(kit::Button*)donot, (kit::Button*)high, (kit::Button*)medium, (kit::Button*)low})
-    SetState(b, false);
+    SetButtonState(b, false);
 }
 
 void AppLight::set(int n) {
@@ -99,11 +95,11 @@ void AppLight::set(int n) {
     nfo->SetString(text);
   }
   selectedlightcasting = l.shadow;
-  SetState(donot, selectedlightcasting != 1);
+  SetButtonState(donot, selectedlightcasting != 1);
   lodlight = Scene.lodlight[n];
-  SetState(high, lodlight == 0);
-  SetState(medium, lodlight == 1);
-  SetState(low, lodlight == 2);
+  SetButtonState(high, lodlight == 0);
+  SetButtonState(medium, lodlight == 1);
+  SetButtonState(low, lodlight == 2);
 }
 
 void AppLight::change() {
@@ -116,28 +112,28 @@ void AppLight::change() {
 
 void AppLight::checkHigh() {
   lodlight = 0;
-  SetState(high, true);
-  SetState(medium, false);
-  SetState(low, false);
+  SetButtonState(high, true);
+  SetButtonState(medium, false);
+  SetButtonState(low, false);
 }
 
 void AppLight::checkMedium() {
   lodlight = 1;
-  SetState(high, false);
-  SetState(medium, true);
-  SetState(low, false);
+  SetButtonState(high, false);
+  SetButtonState(medium, true);
+  SetButtonState(low, false);
 }
 
 void AppLight::checkLow() {
   lodlight = 2;
-  SetState(high, false);
-  SetState(medium, false);
-  SetState(low, true);
+  SetButtonState(high, false);
+  SetButtonState(medium, false);
+  SetButtonState(low, true);
 }
 
 void AppLight::checkDoNotCast() {
   selectedlightcasting = (selectedlightcasting & 1) ? 0 : 1;
-  SetState(donot, selectedlightcasting == 0);
+  SetButtonState(donot, selectedlightcasting == 0);
 }
 
 void AppLight::doOk() {

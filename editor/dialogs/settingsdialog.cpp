@@ -35,13 +35,9 @@ namespace {
 
 int Flip(int v) { return (v & 1) ? 0 : 1; }
 
-void SetState(kit::Button* b, bool on) {
-  if (b) b->state = on ? 1 : 0;
-}
-
 void Pair(kit::Button* on, kit::Button* off, bool first) {
-  SetState(on, first);
-  SetState(off, !first);
+  SetButtonState(on, first);
+  SetButtonState(off, !first);
 }
 
 // A global's UTF-8 text as the field's Latin-1.
@@ -194,13 +190,13 @@ void AppSettings::set() {
   ShowText(background, NameOfBackGroundImage);
   ShowText(textures, TEXTURES_DIRECTORY);
   ShowText(objects, OBJECTS_DIRECTORY);
-  SetState(displacement, Scene.Displacement != 0);
+  SetButtonState(displacement, Scene.Displacement != 0);
   // The box mirrors the global, which a click flips.
-  SetState(multithread, THREADSCALC != 0);
-  SetState(ghost, GHOST_MANIA != 0);
+  SetButtonState(multithread, THREADSCALC != 0);
+  SetButtonState(ghost, GHOST_MANIA != 0);
   Pair(fullshdmap, onlyleaves, Scene.VegetalFullShadowMaps != 0);
   Pair(meta, rigid, Scene.MetaVegetation != 0);
-  SetState(retina, VELMORA_FULL_ON_RETINA != 0);
+  SetButtonState(retina, VELMORA_FULL_ON_RETINA != 0);
   Pair(lightmapshadows, bspshadows, Scene.ShadowsInLightmaps != 0);
   if (skin) {
     skin->minValue = 1;
@@ -245,23 +241,23 @@ void AppSettings::checkBspSHadows() {
 
 void AppSettings::checkRetina() {
   VELMORA_FULL_ON_RETINA = Flip(VELMORA_FULL_ON_RETINA);
-  SetState(retina, VELMORA_FULL_ON_RETINA != 0);
+  SetButtonState(retina, VELMORA_FULL_ON_RETINA != 0);
 }
 
 void AppSettings::checkGhost() {
   GHOST_MANIA = Flip(GHOST_MANIA);
-  SetState(ghost, GHOST_MANIA != 0);
+  SetButtonState(ghost, GHOST_MANIA != 0);
 }
 
 void AppSettings::checkMultithread() {
   THREADSCALC = Flip(THREADSCALC);
-  SetState(multithread, THREADSCALC != 0);
+  SetButtonState(multithread, THREADSCALC != 0);
 }
 
 void AppSettings::checkDisplacement() {
   Scene.Displacement = Flip(Scene.Displacement);
   Scene.ReloadBumpMaps();
-  SetState(displacement, Scene.Displacement != 0);
+  SetButtonState(displacement, Scene.Displacement != 0);
 }
 
 void AppSettings::doOk() {

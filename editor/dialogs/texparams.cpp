@@ -234,17 +234,6 @@ void MapperFullSceneScaling(float f) {
 
 namespace {
 
-void SetSlider(kit::Slider* s, double lo, double hi, double v) {
-  if (!s) return;
-  s->minValue = lo;
-  s->maxValue = hi;
-  s->value = v;
-}
-
-void SetState(kit::Button* b, int on) {
-  if (b) b->state = on ? 1 : 0;
-}
-
 int Truncated(const kit::Slider* s) { return s ? (int)s->value : 0; }
 
 const char kProceduralTemplate[] =
@@ -288,12 +277,12 @@ void FreeClouds() {
 void AppTessBump::awakeFromNib() {
   SetFieldInt(iter, BumpIter);
   SetFieldInt(scale, BumpScale);
-  SetState(borders, BumpBorders);
+  SetButtonState(borders, BumpBorders);
 }
 
 void AppTessBump::checkBorders() {
   BumpBorders = BumpBorders ? 0 : 1;
-  SetState(borders, BumpBorders);
+  SetButtonState(borders, BumpBorders);
 }
 
 void AppTessBump::doOk() {
@@ -313,17 +302,17 @@ void AppTessBump::doForget() {
 
 void AppDumpBump3D::awakeFromNib() {
   choose(32);
-  SetSlider(slider, 0, 255, 0);
+  SetSliderRange(slider, 0, 255, 0);
   change();
 }
 
 void AppDumpBump3D::choose(int n) {
   size_rendering_object = n;
-  SetState(sz8, n == 8);
-  SetState(sz16, n == 16);
-  SetState(sz32, n == 32);
-  SetState(sz64, n == 64);
-  SetState(sz128, n == 128);
+  SetButtonState(sz8, n == 8);
+  SetButtonState(sz16, n == 16);
+  SetButtonState(sz32, n == 32);
+  SetButtonState(sz64, n == 64);
+  SetButtonState(sz128, n == 128);
 }
 
 void AppDumpBump3D::change() { SetFieldInt(cut, Truncated(slider), "Cut: %d"); }
@@ -342,10 +331,10 @@ void AppProcedural::awakeFromNib() {
 
 void AppProcedural::choose(int size) {
   gen3dsize = size;
-  SetState(size512, size == 512);
-  SetState(size1024, size == 1024);
-  SetState(size2048, size == 2048);
-  SetState(size4096, size == 4096);
+  SetButtonState(size512, size == 512);
+  SetButtonState(size1024, size == 1024);
+  SetButtonState(size2048, size == 2048);
+  SetButtonState(size4096, size == 4096);
 }
 
 void AppProcedural::doOk() {
@@ -361,7 +350,7 @@ void AppProcedural::doForget() {
 }
 
 void AppReflect::awakeFromNib() {
-  SetSlider(slider, 0, 100, 100);
+  SetSliderRange(slider, 0, 100, 100);
   change();
 }
 
@@ -405,8 +394,8 @@ void AppClouds::awakeFromNib() {
   SetFieldInt(vMin, 70);
   SetFieldInt(vMax, 130);
   SetFieldInt(seed, 666);
-  SetState(repeat, GC_repeat);
-  SetState(frame, GC_frame);
+  SetButtonState(repeat, GC_repeat);
+  SetButtonState(frame, GC_frame);
   if (image) {
     unsigned char grey[16 * 16 * 4];
     for (int k = 0; k < 16 * 16; k++) {
@@ -473,12 +462,12 @@ void AppClouds::doApply() {
 
 void AppClouds::check1() {
   GC_repeat = GC_repeat ? 0 : 1;
-  SetState(repeat, GC_repeat);
+  SetButtonState(repeat, GC_repeat);
 }
 
 void AppClouds::check2() {
   GC_frame = GC_frame ? 0 : 1;
-  SetState(frame, GC_frame);
+  SetButtonState(frame, GC_frame);
 }
 
 void AppClouds::seedy() {
@@ -517,8 +506,8 @@ void AppClouds::doForget() {
 void AppEquation::awakeFromNib() {
   if (eq) eq->SetString("x*x + y*y + z*z");
   if (func) func->SetString(kEquationFunction);
-  SetSlider(slider1, 0.5, 7.5, 1);
-  SetSlider(slider2, 0, 1, 0.5);
+  SetSliderRange(slider1, 0.5, 7.5, 1);
+  SetSliderRange(slider2, 0, 1, 0.5);
   change();
 }
 
@@ -539,7 +528,7 @@ void AppEquation::doForget() {
 }
 
 void AppScalingMapping::awakeFromNib() {
-  SetSlider(slider, 0, 4, 1);
+  SetSliderRange(slider, 0, 4, 1);
   change();
 }
 

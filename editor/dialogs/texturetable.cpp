@@ -424,12 +424,6 @@ const char* TableText(void*, const kit::TableView*, int row) {
 void SetSlider(kit::Slider* s, double value) {
   if (s) s->value = value;
 }
-void SetRange(kit::Slider* s, double lo, double hi, double value) {
-  if (!s) return;
-  s->minValue = lo;
-  s->maxValue = hi;
-  s->value = value;
-}
 int SliderInt(const kit::Slider* s) { return s ? (int)s->value : 0; }
 
 // How the dialog ends: the texture browser gives the focus back again.
@@ -459,11 +453,11 @@ void AppTEXModifier::setSliders(int slot) {
 }
 
 void AppTEXModifier::awakeFromNib() {
-  SetRange(sliderR, 0, 15, 0);
-  SetRange(sliderG, 0, 15, 0);
-  SetRange(sliderB, 0, 15, 0);
-  SetRange(sliderOpacity, 0, 100, 100);
-  SetRange(sliderOverGlow, 0, 3, 0);
+  SetSliderRange(sliderR, 0, 15, 0);
+  SetSliderRange(sliderG, 0, 15, 0);
+  SetSliderRange(sliderB, 0, 15, 0);
+  SetSliderRange(sliderOpacity, 0, 100, 100);
+  SetSliderRange(sliderOverGlow, 0, 3, 0);
   togglebumpshow = 0;
   tablerow = -1;
   if (desc) desc->editable = false;  // shown on several lines
