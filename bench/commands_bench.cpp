@@ -10,7 +10,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/selection/transform.h"
 #include "mesh/object/object3d.h"

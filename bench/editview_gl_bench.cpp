@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_vframe.h"
 #include "editor/text/editinput.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undocopy.h"
 #include "mesh/object/object3d.h"

@@ -7,7 +7,7 @@
 #include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
 #include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
-#include "editor/core/view/boneframe.h"      // Required for: AltDOFrame()
+#include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
 #include "editor/dialogs/dialogs.h"
 #include "editor/frame/deferred.h"  // Required for: RegisterEditorDriveKinds()
 #include "editor/frame/framestep.h"
@@ -18,7 +18,7 @@
 #include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
-#include "editor/core/edit/deletion.h"  // Required for: the deletions the undo step runs
+#include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
 #include "editor/selection/textures.h"  // Required for: AddNT()
 #include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
 #include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
@@ -66,6 +66,7 @@
 #include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
 #include "editor/selection/information.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv(), GetSelectedObjectInfos()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
 #include "editor/dialogs/replication.h"       // Required for: ReplicationBaseHook
@@ -129,6 +130,8 @@ void InstallHooks() {
   DeleteAmpoulesHook = DeleteAmpoules;
   DeleteVegetalHook = DeleteVegetal;
   AddNTHook = AddNT;
+  InstallUndoHooks();
+  SetEnablingStateToolBarHook = SetEnablingStateToolBar;
   InitTRenderTexturesHook = TRenderTexturesRebuild;
   TextureStripShownHook = TextureStripShownSwitch;
   InitTRenderTexturesStartHook = [] { InitTRenderTexturesStart(); };

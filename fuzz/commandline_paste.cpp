@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/frame/commandline.h"
 #include "editor/state/interface.h"

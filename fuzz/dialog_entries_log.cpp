@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialog_entries.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/dialogs/scriptedit.h"
 #include "editor/state/extra_scripts.h"  // Required for: Text_script
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialog_entries.h"
-#include "editor/core/undo/editlog.h"    // Required for: ScriptEditLogReset()
+#include "editor/state/editlog.h"    // Required for: ScriptEditLogReset()
 #include "editor/dialogs/textentry.h"
 #include "editor/dialogs/texturetable.h"  // Required for: TEXTURE_NT
 #include "editor/state/extra_drawing.h"  // Required for: ObjectBaseName

@@ -18,7 +18,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/frame/commandline.h"
 #include "editor/state/interface.h"

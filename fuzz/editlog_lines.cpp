@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/state/interface.h"
 #include "editor/textcommands/textcommands.h"
 #include "mesh/object/object3d.h"

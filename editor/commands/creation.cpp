@@ -8,7 +8,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/commands/placement.h"  // Required for: ProcessGenerateParameters()
-#include "editor/core/undo/editlog.h"   // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"      // Required for: backup_undo()
 #include "editor/dialogs/bridges.h"         // Required for: RETURNOFTHEREVENANT
 #include "editor/dialogs/commandbridges.h"  // Required for: CloudsC(), GreenC()

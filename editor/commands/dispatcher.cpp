@@ -10,7 +10,7 @@
 #include "editor/commands/creation.h"   // Required for: CreateObjectWorldFunction()
 #include "editor/commands/placement.h"  // Required for: ProcessGenerateParameters()
 #include "editor/core/interface/toolbar.h"
-#include "editor/core/undo/editlog.h"   // Required for: ScriptEditLogAdd()
+#include "editor/state/editlog.h"   // Required for: ScriptEditLogAdd()
 #include "editor/core/undo/keywords.h"  // Required for: script_getId(), script_log()
 #include "editor/core/undo/undo.h"      // Required for: backup_undo(), FinishUndoLines()
 #include "editor/menus/panelmodes.h"    // Required for: ResetAlphaSelect()

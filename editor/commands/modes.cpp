@@ -7,10 +7,10 @@
 
 #include "editor/commands/commands.h"
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
-#include "editor/core/undo/editlog.h"       // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
 #include "editor/menus/menus.h"             // Required for: GetPanelByName()
 #include "editor/menus/panelmodes.h"        // Required for: ManagePanelModes()
-#include "editor/core/edit/deletion.h"      // Required for: VegetalCloser()
+#include "editor/selection/deletion.h"      // Required for: VegetalCloser()
 #include "editor/state/extra_drawing.h"     // Required for: pos_right_window
 #include "editor/state/extra_modes.h"
 #include "editor/state/extra_viewport.h"    // Required for: ENTERMOVING

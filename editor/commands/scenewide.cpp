@@ -11,7 +11,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/core/interface/settings.h"  // Required for: LEVELEDIT_MORE_ADVISES
-#include "editor/core/undo/editlog.h"        // Required for: ScriptEdit_Log, ADDSCRIPT()
+#include "editor/state/editlog.h"        // Required for: ScriptEdit_Log, ADDSCRIPT()
 #include "editor/core/undo/undo.h"           // Required for: FreeUndo(), InitUndo()
 #include "editor/dialogs/bridges.h"          // Required for: ImporterBankC(), ImporterC(), MetaC()
 #include "editor/dialogs/commandbridges.h"  // Required for: the command dialogs
@@ -24,6 +24,7 @@
 #include "editor/state/messages.h"           // Required for: POK_WAIT(), POK_ENDWAIT()
 #include "editor/state/modes.h"              // Required for: BIDULE_SELECTED, SELECTION, TOGGLE_TEMPNOADDED
 #include "editor/state/view.h"               // Required for: PREVIOUS_CLICK
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/tabs/loadqel.h"             // Required for: SCENE_CALCULATED
 #include "editor/tabs/vertexbuffers.h"       // Required for: lastWO, lastsWO
 #include "editor/text/editinput.h"           // Required for: TabKeys

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "editor/commands/commands.h"
-#include "editor/core/undo/editlog.h"     // Required for: ScriptEdit_Log, nScriptEdit_Log
+#include "editor/state/editlog.h"     // Required for: ScriptEdit_Log, nScriptEdit_Log
 #include "editor/dialogs/bridges.h"       // Required for: the dialog bridges, finish_loadsave, filename_load
 #include "editor/dialogs/commandbridges.h"  // Required for: the command dialogs
 #include "editor/state/extra_scripts.h"   // Required for: Text_script

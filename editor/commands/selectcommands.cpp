@@ -7,7 +7,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/dialogs/commandbridges.h"  // Required for: the string and texture selection dialogs
-#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/state/extra_files.h"  // Required for: seltex_world, SELECTBYNAME_search_name
 #include "editor/state/modes.h"        // Required for: BIDULE_SELECTED
 #include "editor/text/publicvalues.h"  // Required for: SET_TOGGLE_SELECTION()

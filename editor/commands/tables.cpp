@@ -7,11 +7,11 @@
 
 #include "editor/commands/commands.h"
 #include "editor/commands/creation.h"     // Required for: ResetRefTag()
-#include "editor/core/undo/editlog.h"     // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"     // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"        // Required for: backup_undo()
 #include "editor/core/undo/undomoves.h"   // Required for: FinishUndoMoves()
 #include "editor/dialogs/commandbridges.h"  // Required for: ChangeIndexC()
-#include "editor/core/edit/deletion.h"    // Required for: DeleteAmpoules(), DeleteVegetal()
+#include "editor/selection/deletion.h"    // Required for: DeleteAmpoules(), DeleteVegetal()
 #include "editor/selection/objecttables.h"
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_SHOWTEXTURES_DRAW
 #include "editor/state/interface.h"      // Required for: CORRESPONDACE_TEXTURE

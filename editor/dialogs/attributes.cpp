@@ -7,7 +7,7 @@
 #include <string.h>  // Required for: strcmp(), strnlen(), memcpy()
 
 #include "editor/core/interface/toolbar.h"  // Required for: UpdateSelctionToolbar()
-#include "editor/core/undo/editlog.h"       // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
 #include "editor/dialogs/bridges.h"         // Required for: BridgeMessageArgument()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/dynlights.h"

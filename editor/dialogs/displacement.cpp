@@ -7,7 +7,7 @@
 #include <stdio.h>   // Required for: snprintf()
 
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
-#include "editor/core/undo/editlog.h"           // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/dialogs/bridges.h"             // Required for: getFloatFromTextField(), LoadRAWC(), RAW_LOAD
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/poses.h"

@@ -4,7 +4,7 @@
 #include <math.h>   // Required for: cosf(), sinf()
 #include <stdio.h>  // Required for: snprintf()
 
-#include "editor/core/undo/editlog.h"    // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"    // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"       // Required for: DeleteUndo()
 #include "editor/dialogs/bridges.h"      // Required for: getIntFromTextField()
 #include "editor/dialogs/controller.h"

@@ -4,8 +4,8 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: malloc(), free()
 
-#include "editor/core/edit/deletion.h"   // Required for: DeleteWorldSelected(), DeleteAddedSelected()
-#include "editor/core/undo/editlog.h"    // Required for: ADDSCRIPT()
+#include "editor/selection/deletion.h"   // Required for: DeleteWorldSelected(), DeleteAddedSelected()
+#include "editor/state/editlog.h"    // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"       // Required for: DeleteUndo()
 #include "editor/dialogs/bridges.h"      // Required for: getIntFromTextField()
 #include "editor/dialogs/controller.h"

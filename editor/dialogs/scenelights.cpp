@@ -4,7 +4,7 @@
 
 #include <stdio.h>  // Required for: snprintf()
 
-#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/dialogs/bridges.h"    // Required for: BridgeMessageArgument()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"

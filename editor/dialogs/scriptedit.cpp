@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "editor/core/undo/editlog.h"   // Required for: ScriptEditLogReset(), ScriptEditLogAdd()
+#include "editor/state/editlog.h"   // Required for: ScriptEditLogReset(), ScriptEditLogAdd()
 #include "editor/dialogs/bridges.h"     // Required for: getIntFromTextField()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"

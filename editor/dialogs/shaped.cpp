@@ -1,7 +1,7 @@
 // The replication along the shaping path, the path warp dialog and their logs.
 #include "editor/dialogs/shaped.h"
 
-#include "editor/core/undo/editlog.h"    // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"    // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"       // Required for: DeleteUndo()
 #include "editor/dialogs/bridges.h"      // Required for: getIntFromTextField()
 #include "editor/dialogs/controller.h"

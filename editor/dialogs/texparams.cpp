@@ -9,7 +9,7 @@
 #include <new>  // Required for: std::nothrow
 
 #include "editor/core/interface/dialogedits.h"  // Required for: doPropertyTexture()
-#include "editor/core/undo/editlog.h"           // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"              // Required for: DeleteUndo()
 #include "editor/dialogs/bridges.h"             // Required for: TessBumpDialog, endappreflect, field readers
 #include "editor/dialogs/controller.h"

@@ -9,7 +9,7 @@
 #include <stdlib.h>  // Required for: strtol(), malloc(), free()
 #include <string.h>  // Required for: memcpy(), memmem(), strlen(), strnlen()
 
-#include "editor/core/undo/editlog.h"     // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"     // Required for: ADDSCRIPT()
 #include "editor/dialogs/bridges.h"       // Required for: BridgeMessageArgument()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"

@@ -6,7 +6,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset(), strncmp()
 
-#include "editor/core/undo/editlog.h"      // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"      // Required for: ADDSCRIPT()
 #include "editor/dialogs/bridges.h"        // Required for: LoadTEXC(), OpenBridgeWindow(), DialogWaitPass()
 #include "editor/dialogs/commandbridges.h" // Required for: DumpBump3DC()
 #include "editor/dialogs/controller.h"

@@ -8,7 +8,7 @@
 #include <string.h>  // Required for: strlen(), strcmp(), strncmp(), strstr(), memmove()
 
 #include "editor/core/interface/toolbar.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/interface.h"
 #include "editor/state/modes.h"

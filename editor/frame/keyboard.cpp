@@ -7,7 +7,7 @@
 #include <math.h>  // Required for: sinf(), cosf(), sqrtf()
 
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar
-#include "editor/core/undo/editlog.h"       // Required for: ADDSCRIPT
+#include "editor/state/editlog.h"       // Required for: ADDSCRIPT
 #include "editor/core/undo/sprayundo.h"     // Required for: undo_manager
 #include "editor/core/undo/undo.h"
 #include "editor/menus/menus.h"  // Required for: ShortCutRightMenus, GetPanelByName

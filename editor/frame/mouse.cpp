@@ -7,7 +7,7 @@
 
 #include <string.h>  // Required for: strlen(), strncmp()
 
-#include "editor/core/undo/editlog.h"   // Required for: ADDSCRIPT
+#include "editor/state/editlog.h"   // Required for: ADDSCRIPT
 #include "editor/core/view/bendtaper.h"  // Required for: BlendingandTaping
 #include "editor/core/view/camera.h"     // Required for: CameraPlacement, CameraDragStep, SetFocus
 #include "editor/selection/edition.h"

@@ -11,7 +11,7 @@
 
 #include "editor/core/undo/undo.h"        // Required for: Undo, nb_Undo
 #include "editor/core/undo/undolabels.h"  // Required for: string_undo()
-#include "editor/core/view/boneframe.h"   // Required for: CalculateWorldObject()
+#include "editor/viewport/boneframe.h"   // Required for: CalculateWorldObject()
 #include "editor/selection/handlers.h"
 #include "editor/state/capture.h"  // Required for: SAVE_ANIM_DIRECTX_RENDERING
 #include "editor/state/extra_overlays.h"

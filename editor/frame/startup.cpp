@@ -11,11 +11,11 @@
 #include <time.h>      // Required for: time()
 
 #include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
-#include "editor/core/interface/seleffects.h"  // Required for: InitShadersSelection(), KillShadersSelection()
+#include "editor/viewport/seleffects.h"  // Required for: InitShadersSelection(), KillShadersSelection()
 #include "editor/core/interface/settings.h"    // Required for: LoadLEVELEDITConfig()
 #include "editor/core/interface/toolbar.h"     // Required for: ResetToolBarAndFunctions()
 #include "editor/core/interface/uitextures.h"  // Required for: InitRenderUserOptions()
-#include "editor/core/undo/editlog.h"          // Required for: MemoryStrReset(), ScriptEditLogReset()
+#include "editor/state/editlog.h"          // Required for: MemoryStrReset(), ScriptEditLogReset()
 #include "editor/core/undo/undo.h"             // Required for: InitUndo(), FreeUndo()
 #include "editor/core/view/camera.h"           // Required for: SetFocus()
 #include "editor/frame/modules.h"              // Required for: InitModules(), LoadElementsFolder()
@@ -31,6 +31,7 @@
 #include "editor/state/modes.h"            // Required for: ANIM_DT, GEOMETRY_*, VEGETAL_SELECTED
 #include "editor/state/queues.h"           // Required for: do_ID
 #include "editor/state/view.h"             // Required for: Decalage
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/tabs/animkeys.h"          // Required for: ANIM_*
 #include "editor/tabs/banks.h"             // Required for: LoadBank(), SaveBank(), freeBankFolder()
 #include "editor/tabs/builtintextures.h"   // Required for: MAIN_INIT_SCENE_TEXTURES()

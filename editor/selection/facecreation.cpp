@@ -5,8 +5,8 @@
 
 #include <stdio.h>  // Required for: snprintf()
 
-#include "editor/core/undo/editlog.h"     // Required for: GetMemoryStr, ADDSCRIPT
-#include "editor/core/undo/undo.h"        // Required for: backup_undo
+#include "editor/state/editlog.h"     // Required for: GetMemoryStr, ADDSCRIPT
+#include "editor/state/hooks_undo.h"  // Required for: BackupUndoThroughHook()
 #include "editor/selection/shapes.h"      // Required for: SelectVertices2
 #include "editor/state/extra_faces.h"     // Required for: COMPTEUR_VERTEX, SELECTED_VERTICES_TO_CREATE_FACE
 #include "editor/state/extra_modes.h"     // Required for: TMP_SELECTED_VERTICES_TO_CREATE_FACE
@@ -105,7 +105,7 @@ bool CreateFaceFromPicks(const int picks[3]) {
   for (int k = 0; k < 3; ++k)
     if (!PickValid(picks[k], A, B)) return false;
 
-  backup_undo(kUndoId, 0);
+  BackupUndoThroughHook(kUndoId, 0);
   TooltipMessage("CREATE A FACE");
   char* line = GetMemoryStr(256);
   if (line) {

@@ -195,36 +195,3 @@ void RadialScaleSelectedWO(float, float, float) {
   }
 }
 
-void RotateFree() {
-  CObject3D* o = Current();
-  if (!o) {
-    EDITION_ROTATE_FREE = 0;
-    return;
-  }
-  if (Bouton[0] || Bouton[1]) {
-    EDITION_ROTATE_FREE = 0;
-    FLAG_NEWOBJECT = 888;
-  }
-  o->Rot.x += 0.25f * (float)(xMouse - Oldx);
-  o->Rot.y += 0.25f * (float)(yMouse - Oldy);
-  Oldx = xMouse;
-  Oldy = yMouse;
-}
-
-// No collision volume of the world is built for this move yet.
-void MoveSelectedADDPhi(float x, float y, float z) {
-  const int n = Scene.Focus;
-  if (n < 0 || n >= Count(Scene.nbAdded) || !Scene.Added[n]) return;
-  Scene.Added[n]->Coo += CVector{x, y, z};
-}
-
-// Temporary nodes are only counted so far: none has a position to change.
-void MoveNoding(float, float, float) {}
-void RotateNoding(float, float, float) {}
-void ScaleNoding(float, float, float) {}
-
-bool NodingSelected() {
-  const int n = Scene.Focus;
-  return TabKeys[kLeftShift] == 1 && !Added() && n >= 0 && n < Count(Scene.nbWorld) &&
-         n < TEMP_NODE_OBJECTS && Scene.World[n] && TempNodesCount[n] > 0;
-}

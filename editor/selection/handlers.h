@@ -2,16 +2,13 @@
 // and the selection shapes. Each acts on its own mode flags and the mouse.
 #pragma once
 
+#include "editor/selection/mapperedit.h"      // IWYU pragma: export
+#include "editor/selection/objectselection.h"  // IWYU pragma: export
+#include "editor/selection/selectmodes.h"      // IWYU pragma: export
+
 #include "editor/selection/facecreation.h"  // Required for: CreateFace
 
-void ToggleSelection();
-void SelectVertex();
-void SelectFaces();
-// True when the released click was used.
-bool SelectFaces2();
 void Spraymania();
-void Mappermania();
-void PoseGreenVegetals();
 // Selects faces near the face under the mouse.
 void DrawSelectClose();
 // Draw and apply the selection shapes (the first two lasso arguments are not read).

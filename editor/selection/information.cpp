@@ -4,8 +4,8 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy(), strnlen()
 
-#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
-#include "editor/tabs/loadqel.h"       // Required for: SCENE_CALCULATED
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

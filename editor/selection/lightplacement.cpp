@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "editor/core/undo/editlog.h"   // Required for: ADDSCRIPT(), GetMemoryStr()
-#include "editor/core/undo/undo.h"      // Required for: backup_undo(), FinishUndoLines(), UndoClaimLines()
+#include "editor/state/editlog.h"   // Required for: ADDSCRIPT(), GetMemoryStr()
+#include "editor/state/hooks_undo.h"  // Required for: BackupUndoThroughHook() ...
 #include "editor/state/extra_tabs.h"    // Required for: LIGHTCOLOR
 #include "editor/state/extra_viewport.h"  // Required for: FACE, Pointer
 #include "mesh/object/object3d.h"
@@ -53,7 +53,7 @@ void PlaceLight(CObject3D* o, bool added) {
                               "ADDLIGHT %d POSITION %3.3f %3.3f %3.3f COLOR %3.3f %3.3f %3.3f AR %3.3f %3.3f FO %3.3f", n,
                               p.x, p.y, p.z, r, g, b, kAttenuation, kRange, kFalloff);
   // The line belongs to the light's undo record, not to the command before it.
-  FinishUndoLines();
+  FinishUndoLinesThroughHook();
   const int line = nScriptEdit_Log;
   if (length > 0 && length < (int)sizeof text) {
     char* s = GetMemoryStr(length + 1);
@@ -64,8 +64,8 @@ void PlaceLight(CObject3D* o, bool added) {
   }
 
   Scene.LightPenumbra[n] = kFalloff;
-  backup_undo(-2345, 1);
-  UndoClaimLines(line);
+  BackupUndoThroughHook(-2345, 1);
+  UndoClaimLinesThroughHook(line);
   Scene.nbLights = n + 1;
   Render.lightCount = n + 1;
 }

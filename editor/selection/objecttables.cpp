@@ -4,7 +4,7 @@
 // its selection flag, and the current indexes stay where they were.
 #include "editor/selection/objecttables.h"
 
-#include "editor/core/edit/deletion.h"  // Required for: DeleteWorldSelected(), DeleteAddedSelected()
+#include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected(), DeleteAddedSelected()
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "scene/editorhooks.h"  // Required for: SendMessage
@@ -101,9 +101,4 @@ void ClearTextureSelection() {
   }
   for (int t = 0; t < SCENE_SLOTS; ++t)
     if (doomed[t] && !kept[t]) Scene.FreeTexture(t);
-}
-
-void InvSelectedWO() {
-  CObject3D* o = CurrentObject();
-  if (o && o->Faces) TurnTaggedFacesOver(o);
 }

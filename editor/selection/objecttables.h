@@ -12,6 +12,3 @@ void DeleteAddedbyNum(int n);
 // Frees every texture slot used by the selected objects of the active table
 // (or its current object) and by no other object.
 void ClearTextureSelection();
-// Swaps the second and third corner of the current object's tagged faces
-// (every face when none is tagged).
-void InvSelectedWO();

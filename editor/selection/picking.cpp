@@ -6,7 +6,7 @@
 
 #include <math.h>  // Required for: fabsf()
 
-#include "editor/core/undo/editlog.h"     // Required for: ADDSCRIPT
+#include "editor/state/editlog.h"     // Required for: ADDSCRIPT
 #include "editor/state/extra_viewport.h"  // Required for: FACE, Pointer, the pick switches
 #include "editor/state/hooks_viewport.h"  // Required for: AltDOFrameThroughHook
 #include "editor/state/modes.h"           // Required for: TOGGLE_POZGREEN, TOGGLE_POZADDED, TOGGLE_TEMPNOADDED

@@ -6,7 +6,7 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy(), strlen()
 
-#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT(), ScriptEditLogAdd()
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT(), ScriptEditLogAdd()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"        // Required for: Scene, SCENE_OBJECTS
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

@@ -11,6 +11,7 @@
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "foundation/vector.h"            // Required for: SMALLF2
 #include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/qel.h"
@@ -297,4 +298,9 @@ void ScaleObjectBy(CObject3D* o, const CVector& f) {
   m.Scaling(f.x, f.y, f.z);
   id.Id();
   o->Apply(m, id);
+}
+
+void InvSelectedWO() {
+  CObject3D* o = Current(TOGGLE_ADDED != 0);
+  if (o && o->Faces) TurnTaggedFacesOver(o);
 }

@@ -28,3 +28,6 @@ void ScaleSelectedWOJacobi(float x, float y, float z);
 // The object's vertices scaled by f about its local origin (CObject3D::Apply
 // with the scaling matrix; the normal matrix is the identity).
 void ScaleObjectBy(CObject3D* o, const CVector& f);
+// Swaps the second and third corner of the current object's tagged faces
+// (every face when none is tagged).
+void InvSelectedWO();

@@ -2,3 +2,4 @@
 #include "editor/state/hooks_interface.h"
 
 InterfaceStepFunction InitTRenderTexturesStartHook = nullptr;
+InterfaceStepFunction SetEnablingStateToolBarHook = nullptr;

@@ -5,3 +5,7 @@
 
 typedef void (*InterfaceStepFunction)();
 extern InterfaceStepFunction InitTRenderTexturesStartHook;
+
+// The toolbar's enabling state brought up to date (SetEnablingStateToolBar), for
+// the view and selection code below the core. Unset: nothing.
+extern InterfaceStepFunction SetEnablingStateToolBarHook;

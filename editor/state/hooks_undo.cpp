@@ -7,3 +7,18 @@ UndoRemoveFunction DeleteAddedSelectedHook = nullptr;
 UndoRemoveFunction DeleteAmpoulesHook = nullptr;
 UndoRemoveFunction DeleteVegetalHook = nullptr;
 UndoSlotFunction AddNTHook = nullptr;
+UndoBackupFunction BackupUndoHook = nullptr;
+UndoLinesFunction FinishUndoLinesHook = nullptr;
+UndoClaimFunction UndoClaimLinesHook = nullptr;
+
+void BackupUndoThroughHook(int id, int value) {
+  if (BackupUndoHook) BackupUndoHook(id, value);
+}
+
+void FinishUndoLinesThroughHook() {
+  if (FinishUndoLinesHook) FinishUndoLinesHook();
+}
+
+void UndoClaimLinesThroughHook(int first) {
+  if (UndoClaimLinesHook) UndoClaimLinesHook(first);
+}

@@ -17,3 +17,17 @@ extern UndoRemoveFunction DeleteAmpoulesHook;
 extern UndoRemoveFunction DeleteVegetalHook;
 // Texture slot marked for re-upload (AddNT).
 extern UndoSlotFunction AddNTHook;
+
+// The core's undo record (backup_undo), the close of the record's edit-log
+// lines (FinishUndoLines) and a record's claim on the lines from `first` on
+// (UndoClaimLines), for the selection code below the core. The core installs
+// them at start-up (InstallUndoHooks); unset, no record is taken.
+typedef void (*UndoBackupFunction)(int id, int value);
+typedef void (*UndoLinesFunction)();
+typedef void (*UndoClaimFunction)(int first);
+extern UndoBackupFunction BackupUndoHook;
+extern UndoLinesFunction FinishUndoLinesHook;
+extern UndoClaimFunction UndoClaimLinesHook;
+void BackupUndoThroughHook(int id, int value);
+void FinishUndoLinesThroughHook();
+void UndoClaimLinesThroughHook(int first);

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/state/extra_menus.h"  // Required for: processing_world_illumination
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/extra_vframe.h"  // Required for: SUPERRENDU
@@ -20,6 +20,7 @@
 #include "editor/state/modes.h"      // Required for: TOGGLE_GREEN, TOGGLE_POZADDED, SELECTED_PIVOT, BRUSH_MANIA
 #include "editor/state/queues.h"     // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"       // Required for: Decalage
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/tabs/animkeys.h"
 #include "editor/tabs/filesbar.h"
 #include "editor/tabs/newscene.h"     // Required for: checkfilename()
@@ -53,7 +54,6 @@
 IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
 int QEL_LOADED_ACT = 0;
-int SCENE_CALCULATED = 0;
 int base_qel_variable = 1;
 char script_base_folder[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";

@@ -13,7 +13,6 @@ extern IMAGE_DATAS imthumb_qel;         // the thumbnail of the last file opened
 extern char str_comment_velmora[1024];  // status text
 extern double STP_starttime, STP_endtime;
 extern int QEL_LOADED_ACT;                // the next tab-bar pass saves the tab
-extern int SCENE_CALCULATED;
 extern int MINIPLAY;
 extern int TEXTURESHIFT;
 extern int SELECTED_TEMP_NODE;  // defined with the bone display state (editor/state/extra_vprims.cpp)

@@ -5,7 +5,7 @@
 #include <stdlib.h>  // Required for: malloc
 #include <string.h>  // Required for: memset, strlen
 
-#include "editor/core/undo/editlog.h"    // Required for: ScriptEditLogReset()
+#include "editor/state/editlog.h"    // Required for: ScriptEditLogReset()
 #include "editor/core/undo/sprayundo.h"  // Required for: undo_manager
 #include "editor/core/undo/undo.h"       // Required for: InitUndo()
 #include "editor/state/extra_drawing.h"  // Required for: TAG_CAMERA, TAG_ATTACH_*, ZOBIOS

@@ -3,7 +3,7 @@
 // the current tab changes, and the renderer containers each tab draws with.
 #pragma once
 
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEditLogBlock
+#include "editor/state/editlog.h"  // Required for: ScriptEditLogBlock
 #include "editor/core/undo/undo.h"     // Required for: UndoRing
 #include "foundation/list.h"           // Required for: CList
 #include "foundation/vector.h"         // Required for: CVector

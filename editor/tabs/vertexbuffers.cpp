@@ -8,6 +8,7 @@
 
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/modes.h"  // Required for: TOGGLE_GREEN
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/tabs/loadqel.h"
 #include "platform/kit/screen.h"  // Required for: kit::ClockSeconds()
 #include "render/api.h"

@@ -2,7 +2,7 @@
 // the compaction of the edit log that drops each undone line with its UNDO.
 #include <string.h>  // Required for: strcmp()
 
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log, ScriptEditLogRemove
+#include "editor/state/editlog.h"  // Required for: ScriptEdit_Log, ScriptEditLogRemove
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"
 

@@ -2,7 +2,7 @@
 // the object-table commands among them: MERGE and MERGEADDED join the flagged
 // objects into one "MERGED" object, DUPLICATE copies, DELETE removes the
 // selected light, vegetal or objects. All act on the scene they are given.
-#include "editor/core/edit/deletion.h"  // Required for: RemoveWorldEntry(), RemoveAddedEntry(), RemoveLight()
+#include "editor/selection/deletion.h"  // Required for: RemoveWorldEntry(), RemoveAddedEntry(), RemoveLight()
 #include "editor/state/modes.h"  // Required for: TOGGLE_AMPOULES, TOGGLE_GREEN, SelectedLight
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"  // Required for: SCRIPT_STRINGS

@@ -1,7 +1,7 @@
 // The edges of an object as lines over its faces: built once into the object
 // in the colour of that first call, drawn in the edit view's projection a
 // little nearer than the faces.
-#include "editor/core/interface/seleffects.h"  // Required for: eff_edges
+#include "editor/viewport/seleffects.h"  // Required for: eff_edges
 #include "editor/tools/tools.h"
 #include "editor/viewport/objectdraw.h"  // Required for: FaceEdgeLines()
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY

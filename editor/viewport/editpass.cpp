@@ -7,7 +7,7 @@
 #include <math.h>    // Required for: sqrtf()
 #include <string.h>  // Required for: memcmp(), memchr()
 
-#include "editor/core/interface/seleffects.h"  // Required for: eff_dof2
+#include "editor/viewport/seleffects.h"  // Required for: eff_dof2
 #include "editor/state/banks.h"                // Required for: toggle_bank_select
 #include "editor/state/extra_editpass.h"       // Required for: prevsceneadded, AddedPlay*
 #include "editor/state/extra_vframe.h"         // Required for: count_tempwo, TMPSELWO

@@ -5,7 +5,7 @@
 
 #include <math.h>  // Required for: sinf()
 
-#include "editor/core/interface/seleffects.h"  // Required for: eff_sel*, eff_dof, eff_dof2
+#include "editor/viewport/seleffects.h"  // Required for: eff_sel*, eff_dof, eff_dof2
 #include "editor/state/extra_drawing.h"        // Required for: PRIMARY_RENDER, CARTOONTAG
 #include "editor/state/extra_vframe.h"         // Required for: Ts
 #include "editor/state/modes.h"                // Required for: SELECTSHAPE

@@ -6,7 +6,7 @@
 
 #include <math.h>  // Required for: fabsf()
 
-#include "editor/core/view/boneframe.h"    // Required for: AltDOFrame()
+#include "editor/viewport/boneframe.h"    // Required for: AltDOFrame()
 #include "editor/state/extra_objdraw.h"      // Required for: STATE_TOGGLE_ADDED
 #include "editor/state/extra_viewport.h"   // Required for: FACE, FACE_NT, Pointer, TAG_DONTDRAWIMP, the placing switches
 #include "editor/state/modes.h"            // Required for: TOGGLE_POZGREEN, TOGGLE_POZADDED, VEGETAL_SELECTED

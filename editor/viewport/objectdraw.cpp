@@ -4,8 +4,8 @@
 // the approximation edges, the impostor and the ring of the hovered object).
 #include "editor/viewport/objectdraw.h"
 
-#include "editor/core/interface/seleffects.h"  // Required for: eff_sel_added, eff_sel_addedN
-#include "editor/core/view/boneframe.h"        // Required for: AltDOFrame()
+#include "editor/viewport/seleffects.h"  // Required for: eff_sel_added, eff_sel_addedN
+#include "editor/viewport/boneframe.h"        // Required for: AltDOFrame()
 #include "editor/state/extra_objdraw.h"
 #include "editor/state/extra_vframe.h"  // Required for: TMPSELWO
 #include "editor/state/extra_viewport.h"  // Required for: TAG_DONTDRAWIMP

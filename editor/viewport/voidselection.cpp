@@ -2,7 +2,7 @@
 // projected object positions, and the space-bar drag of the frame.
 #include "editor/viewport/voidselection.h"
 
-#include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar
+#include "editor/state/hooks_interface.h"  // Required for: SetEnablingStateToolBarHook
 #include "editor/state/extra_modes.h"       // Required for: SELECT_OBJECT
 #include "editor/state/modes.h"             // Required for: the tool modes
 #include "editor/state/view.h"              // Required for: SelX, SelY
@@ -161,7 +161,7 @@ void DrawSelectionFromVoid() {
     if (r) {
       TOGGLE_SELECTION = 1;
       SendMessage(1, 12, kMultiSelectButton, 3);
-      SetEnablingStateToolBar();
+      if (SetEnablingStateToolBarHook) SetEnablingStateToolBarHook();
     }
   }
 }

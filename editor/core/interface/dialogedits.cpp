@@ -7,7 +7,7 @@
 #include <string>  // Required for: std::string
 
 #include "editor/core/interface/settings.h"  // Required for: ReplaceFileWithText()
-#include "editor/core/undo/editlog.h"        // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"        // Required for: ADDSCRIPT()
 #include "editor/state/interface.h"          // Required for: ParamGen
 #include "editor/state/messages.h"           // Required for: POK_NOTHING(), TooltipMessage()
 #include "foundation/globals.h"              // Required for: parentdir

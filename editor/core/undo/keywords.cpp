@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "editor/core/undo/editlog.h"  // Required for: GetMemoryStr, SetMemoryOptim
+#include "editor/state/editlog.h"  // Required for: GetMemoryStr, SetMemoryOptim
 #include "editor/state/interface.h"    // Required for: PGActif
 #include "editor/text/editinput.h"     // Required for: TabKeys
 #include "foundation/text.h"           // Required for: str_match

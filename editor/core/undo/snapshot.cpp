@@ -4,13 +4,14 @@
 // lines and no others.
 #include <string.h>  // Required for: memcpy, memset
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/keywords.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undocopy.h"
 #include "editor/core/undo/undokinds.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: NB_SELECTED_VERTICES
+#include "editor/state/hooks_undo.h"  // Required for: BackupUndoHook ...
 #include "editor/state/modes.h"
 #include "editor/state/view.h"      // Required for: TA_last
 #include "editor/text/editinput.h"  // Required for: TabKeys
@@ -535,3 +536,9 @@ static void Snapshot(int id, int value, bool logged) {
 void backup_undo(int id, int value) { Snapshot(id, value, true); }
 
 void backup_undo_nolog(int id, int value) { Snapshot(id, value, false); }
+
+void InstallUndoHooks() {
+  BackupUndoHook = backup_undo;
+  FinishUndoLinesHook = FinishUndoLines;
+  UndoClaimLinesHook = UndoClaimLines;
+}

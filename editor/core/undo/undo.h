@@ -135,6 +135,8 @@ void FinishUndoLines();
 // Record 0 takes the lines from first on that belong to no record (a typed
 // command line appended before its record was opened).
 void UndoClaimLines(int first);
+// Gives the three above to the selection code below the core (hooks_undo.h).
+void InstallUndoHooks();
 
 // The undo step (undostep.cpp).
 void execute_undo();

@@ -5,7 +5,7 @@
 
 #include <utility>  // Required for: std::move
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/sprayundo.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undomoves.h"

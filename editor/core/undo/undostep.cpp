@@ -5,7 +5,7 @@
 #include <string.h>  // Required for: memcpy
 
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undocopy.h"
 #include "editor/core/undo/undokinds.h"

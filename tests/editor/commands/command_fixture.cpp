@@ -7,11 +7,11 @@
 
 #include "editor/commands/commands.h"    // Required for: FindCommand()
 #include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage, recurs
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undokinds.h"  // Required for: OldwmId
 #include "editor/dialogs/bridges.h"
-#include "editor/core/edit/deletion.h"
+#include "editor/selection/deletion.h"
 #include "editor/state/extra_drawing.h"  // Required for: LOCAL_CREATE_OBJECT, counter_scale_translation_rotation
 #include "editor/state/extra_input.h"    // Required for: EDITION_ROTATE_FREE
 #include "editor/state/extra_startup.h"  // Required for: TempNodesCount, TOGGLE_SHOWTEXTURES_DRAW

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log, ScriptEditLogReset()
+#include "editor/state/editlog.h"  // Required for: ScriptEdit_Log, ScriptEditLogReset()
 #include "editor/dialogs/attributes.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"

@@ -11,7 +11,7 @@
 
 #include "dialogs_fixture.h"
 #include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/fur.h"

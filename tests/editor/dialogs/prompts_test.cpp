@@ -11,7 +11,7 @@
 
 #include "dialogs_fixture.h"
 #include "editor/commands/commands.h"  // Required for: ChoiceDialog()
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/displacement.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log
+#include "editor/state/editlog.h"  // Required for: ScriptEdit_Log
 #include "editor/core/undo/undo.h"     // Required for: InsertUndo(), nb_Undo
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/fractal.h"

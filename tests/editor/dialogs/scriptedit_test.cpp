@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/dialogs/bridges.h"  // Required for: AnimInvertC()
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/scriptedit.h"

@@ -15,7 +15,7 @@
 #include "dialogs_fixture.h"
 #include "editor/commands/commands.h"  // Required for: FindCommand()
 #include "editor/core/interface/settings.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/scenelights.h"

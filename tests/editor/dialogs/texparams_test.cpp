@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log
+#include "editor/state/editlog.h"  // Required for: ScriptEdit_Log
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/pmeshes.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "command_fixture.h"
-#include "editor/core/undo/editlog.h"    // Required for: ScriptEdit_Log
+#include "editor/state/editlog.h"    // Required for: ScriptEdit_Log
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/extra_scripts.h"  // Required for: GHOST_MANIA, FULLBOOL_MANIA
 #include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS

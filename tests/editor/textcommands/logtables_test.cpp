@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/textcommands/textcommands.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "editor/core/undo/editlog.h"  // Required for: ADDSCRIPT()
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"

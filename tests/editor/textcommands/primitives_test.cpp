@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/keywords.h"
 #include "textcommands_fixture.h"
 

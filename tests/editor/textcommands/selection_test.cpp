@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../commands/command_fixture.h"
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEditLogAdd()
+#include "editor/state/editlog.h"  // Required for: ScriptEditLogAdd()
 #include "foundation/random.h"
 #include "platform/kit/log.h"
 #include "scene_tables_text.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/textcommands/importstate.h"
 #include "editor/textcommands/lines.h"
 #include "platform/kit/log.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/selection/facecreation.h"
 #include "editor/state/extra_faces.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
+#include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/selection/information.h"
 #include "editor/tabs/loadqel.h"
 #include "editor/textcommands/textcommands.h"

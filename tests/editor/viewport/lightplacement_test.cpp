@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/selection/lightplacement.h"
 #include "editor/state/extra_tabs.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/selection/picking.h"
 #include "editor/viewport/hoverpick.h"
 #include "world/vegetal.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/selection/recording.h"
 #include "editor/textcommands/textcommands.h"
 #include "view_fixture.h"

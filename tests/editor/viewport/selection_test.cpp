@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "editor/core/edit/deletion.h"
+#include "editor/selection/deletion.h"
 #include "editor/selection/edition.h"
 #include "editor/selection/textures.h"
 #include "editor/selection/toolwindows.h"

@@ -13,6 +13,7 @@
 
 #include "../../render/interface_fixture.h"  // FreeBuiltins
 #include "../../scene/draw_fixture.h"        // StartRecordingDraws, SeenDraws, DrawMatrix
+#include "editor/core/undo/undo.h"  // InstallUndoHooks
 #include "editor/state/extra_viewport.h"
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/modes.h"
@@ -92,6 +93,7 @@ class ViewTest : public ::testing::Test {
   C3DAPI* previous = nullptr;
 
   void SetUp() override {
+    InstallUndoHooks();
     DuzodInstallRecording();
     ShaderInstallCompiler();
     FreeBuiltins();

@@ -11,7 +11,7 @@
 #include "editor/commands/commands.h"
 #include "editor/commands/creation.h"
 #include "editor/core/interface/dialogedits.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undokinds.h"
 #include "editor/dialogs/bridges.h"

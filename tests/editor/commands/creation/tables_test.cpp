@@ -5,6 +5,7 @@
 #include "creation_fixture.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/selection/objecttables.h"
+#include "editor/selection/transform.h"  // Required for: InvSelectedWO()
 #include "modelling/bonetree.h"
 
 namespace {

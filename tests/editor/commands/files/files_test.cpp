@@ -14,7 +14,7 @@
 
 #include "commands_fixture.h"
 #include "editor/core/interface/settings.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"

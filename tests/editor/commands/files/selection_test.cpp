@@ -11,7 +11,7 @@
 
 #include "commands_fixture.h"
 #include "editor/core/interface/toolbar.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/banks.h"

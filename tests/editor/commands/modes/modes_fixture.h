@@ -14,7 +14,7 @@
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
 #include "editor/core/interface/toolbar.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/menus/menus.h"

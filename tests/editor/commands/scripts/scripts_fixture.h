@@ -12,7 +12,7 @@
 #include "command_fixture.h"
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/state/hooks_tabs.h"

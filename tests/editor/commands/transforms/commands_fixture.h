@@ -12,7 +12,7 @@
 #include "command_fixture.h"
 #include "editor/commands/commands.h"
 #include "editor/commands/dispatcher.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undokinds.h"  // Required for: OldwmId
 #include "editor/state/extra_input.h"    // Required for: EDITION_ROTATE_FREE

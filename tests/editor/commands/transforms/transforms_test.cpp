@@ -2,7 +2,8 @@
 // fixed scalings of one object and of a spread group, alignments, pointing,
 // the radial scale, the rotation reset and the free rotation.
 #include "commands_fixture.h"
-#include "editor/selection/grouptransforms.h"  // Required for: RotateFree()
+#include "editor/selection/grouptransforms.h"
+#include "editor/selection/objectselection.h"  // Required for: RotateFree()  // Required for: RotateFree()
 #include "editor/state/queues.h"               // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"                 // Required for: Oldx, Oldy
 #include "modelling/bonetree.h"

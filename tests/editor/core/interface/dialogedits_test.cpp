@@ -2,7 +2,7 @@
 // flatten onto another object, the generator's defaults, and the object dump
 // with its failure.
 #include "editor/core/interface/dialogedits.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../../scene/scene_gl_fixture.h"
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 #include "render/texture.h"
 #include "render/vertexbuffer.h"
 

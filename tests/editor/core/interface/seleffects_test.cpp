@@ -1,7 +1,7 @@
 // The selection effects on the recording device: each of the eleven compiles and
 // translates, the eight that draw objects bind "Tex" to the texture role, a
 // second start-up makes nothing new, and the release happens once.
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/keywords.h"
 #include "editor/state/interface.h"  // PGActif
 #include "editor/text/editinput.h"   // TabKeys

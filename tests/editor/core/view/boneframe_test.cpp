@@ -1,7 +1,7 @@
 // The bone-tree pose of a world object: which bone a weight picks, the blend
 // between two bones, the zero-length normal, bones outside the tree, and the rule
 // that sends an object without a tree to its plain placement.
-#include "editor/core/view/boneframe.h"
+#include "editor/viewport/boneframe.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drawing_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/frame/framekeys.h"
 #include "editor/commands/placement.h"

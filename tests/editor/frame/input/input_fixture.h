@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../viewport/view_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/sprayundo.h"
 #include "editor/core/undo/undo.h"
 #include "editor/frame/gizmo.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 #include "editor/frame/startup.h"
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_startup.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "temp_dir.h"
-#include "editor/core/undo/editlog.h"  // Required for: ScriptEdit_Log
+#include "editor/state/editlog.h"  // Required for: ScriptEdit_Log
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/state/folders.h"
 #include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../tabs_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/interface.h"
 #include "editor/tabs/sceneonglet.h"

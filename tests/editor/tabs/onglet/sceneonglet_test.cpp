@@ -3,7 +3,7 @@
 #include <math.h>
 
 #include "onglet_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/folders.h"
 #include "editor/state/extra_vguides.h"

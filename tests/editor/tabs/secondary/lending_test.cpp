@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "../tabs_fixture.h"
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/folders.h"
 #include "editor/state/interface.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../view_fixture.h"
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_editpass.h"
 #include "editor/state/extra_vframe.h"

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "../view_fixture.h"
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 #include "editor/tools/tools.h"
 
 namespace {

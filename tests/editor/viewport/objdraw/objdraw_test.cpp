@@ -12,7 +12,7 @@
 #include "../prims/prims_fixture.h"
 #include "editor/commands/commands.h"    // Required for: FindCommand()
 #include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage()
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 #include "editor/state/extra_objdraw.h"
 #include "editor/state/extra_vframe.h"
 #include "editor/state/extra_vlinks.h"

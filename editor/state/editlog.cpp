@@ -1,6 +1,6 @@
 // The edit log and the string pool: lines owned by the log and sized to their
 // text, both tables growing as they fill.
-#include "editor/core/undo/editlog.h"
+#include "editor/state/editlog.h"
 
 #include <stdarg.h>  // Required for: va_list
 #include <stdio.h>   // Required for: vsnprintf

@@ -2,7 +2,7 @@
 // owned data is released, the last entry of the table moves into its slot with
 // its side tables (bone tree, nodes, buffers, placement records, animation
 // tracks), and the current and previous indices are brought back in range.
-#include "editor/core/edit/deletion.h"
+#include "editor/selection/deletion.h"
 
 #include <stdlib.h>  // Required for: free()
 

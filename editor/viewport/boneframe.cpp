@@ -1,6 +1,6 @@
 // The bone-tree pose of a world object: the tree's matrices under the object's
 // placement, two-bone skinning of every vertex and the face normals after it.
-#include "editor/core/view/boneframe.h"
+#include "editor/viewport/boneframe.h"
 
 #include <float.h>  // Required for: FLT_MAX
 

@@ -1,7 +1,7 @@
 // The selection effects: two glows that blur and tint a selection mask, the
 // black edge effect, and eight effects that draw selected world and added
 // objects over a cutout texture (the N forms take buffers with normals).
-#include "editor/core/interface/seleffects.h"
+#include "editor/viewport/seleffects.h"
 
 #include <string.h>  // Required for: strlen(), memcpy()
 

@@ -1,0 +1,4 @@
+// The mapping edition mode.
+#include "editor/selection/mapperedit.h"
+
+void Mappermania() {}
