@@ -1,0 +1,340 @@
+// Mouse picking in the editor's 3D view. One object of 1M faces: GetFaceObjectMouse
+// beside a plain Moller-Trumbore loop over the same placed faces with the same
+// facing rule, both placing the object's vertices first (the object may have
+// moved since the last frame). A scene of 4,096 objects holding 1M faces:
+// GetObjectMouseCloser beside Embree 3 on one thread, which must commit its
+// scene again every frame since the objects change between frames; Embree's
+// query alone on a committed scene is printed beside them. The first call of
+// each side is timed once before the runs and printed.
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <vector>
+
+#include "editor/selection/picking.h"
+#include "editor/state/extra_viewport.h"  // Required for: FACE, Pointer
+#include "editor/text/editinput.h"        // Required for: xMouse, yMouse, RENDERX, RENDERY
+#include "foundation/globals.h"           // Required for: Camera, MVIEW, FILTER_VOID, FILTER_FULL
+#include "mesh/object/object3d.h"
+#include "pairs.h"
+#include "render/api.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION
+
+namespace picking_bench {
+
+const int kSide = 708;                  // 707 x 707 quads: 999,698 faces
+const int kPatches = 64;                // 64 x 64 objects
+const int kPatchW = 16, kPatchH = 8;    // 256 faces each: 1,048,576 in all
+const float kReach = 50000.0f;          // squared distance the face pick keeps to
+
+// A wavy height field of (n - 1) x (m - 1) quads of unit size, faces turned up.
+CObject3D* Field(int n, int m, float phase) {
+  CObject3D* o = new CObject3D;
+  o->Init(n * m, 2 * (n - 1) * (m - 1));
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j)
+      o->Vertices[i * n + j].Stok.Init((float)j, 0.5f * sinf(i * 0.37f + phase) + 0.5f * cosf(j * 0.23f), (float)i);
+  int f = 0;
+  for (int i = 0; i + 1 < m; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      const int a = i * n + j, b = a + 1, c = a + n, d = c + 1;
+      o->Faces[f++].Init(a, c, b);
+      o->Faces[f++].Init(b, c, d);
+    }
+  for (int k = 0; k < o->nFaces; ++k) {
+    CFace& face = o->Faces[k];
+    const CVector p0 = o->Vertices[face.v0].Stok;
+    face.Norm.cross(o->Vertices[face.v2].Stok - p0, o->Vertices[face.v1].Stok - p0);
+    if (face.Norm.y < 0) {  // wound the other way round, the normal up
+      face.Init(face.v0, face.v2, face.v1);
+      face.Norm = face.Norm * -1.0f;
+    }
+    face.Norm.Normalise();
+  }
+  o->SetFaces();
+  o->Coo = CVector{0, 0, 0};
+  o->Rot = CVector{0, 0, 0};
+  o->Impostor = -1;
+  o->Status = 0;
+  o->Layer = 0;
+  return o;
+}
+
+// The editor's scene holds these objects while a benchmark runs, and its own
+// again afterwards; the view looks down at `target` through the mouse pixel.
+class SceneSwap {
+ public:
+  SceneSwap(const std::vector<CObject3D*>& objects, CVector target) {
+    StartEditorSceneOnce();
+    saved_.assign(Scene.World, Scene.World + SCENE_OBJECTS);
+    savedTrees_.assign(Scene.WorldTrees, Scene.WorldTrees + SCENE_OBJECTS);
+    savedCount_ = Scene.nbWorld;
+    savedAdded_ = Scene.nbAdded;
+    for (int i = 0; i < SCENE_OBJECTS; ++i) {
+      Scene.World[i] = i < (int)objects.size() ? objects[(size_t)i] : nullptr;
+      Scene.WorldTrees[i] = nullptr;
+    }
+    Scene.nbWorld = (int)objects.size();
+    Scene.nbAdded = 0;
+    Scene.Focus = 0;
+    TOGGLE_ADDED = TOGGLE_SELECTION = 0;
+    FILTER_VOID = FILTER_FULL = 1;
+    Scene.SetRadiusCalc();
+    const CVector dir = {0.0f, -60.0f, 6.0f};
+    Camera = target - dir;
+    CMatrix view;
+    view.View(Camera, dir, 0);
+    Render.SetViewport(0, 0, 640, 480);
+    Render.SetProjection();
+    Render.LoadViewMatrix(view);
+    MVIEW = view;
+    RENDERX = 640;
+    RENDERY = 480;
+    xMouse = 323;
+    yMouse = 238;
+  }
+  ~SceneSwap() {
+    for (int i = 0; i < SCENE_OBJECTS; ++i) {
+      Scene.World[i] = saved_[(size_t)i];
+      Scene.WorldTrees[i] = savedTrees_[(size_t)i];
+    }
+    Scene.nbWorld = savedCount_;
+    Scene.nbAdded = savedAdded_;
+  }
+
+ private:
+  std::vector<CObject3D*> saved_;
+  std::vector<CTree*> savedTrees_;
+  int savedCount_ = 0, savedAdded_ = 0;
+};
+
+struct Ray {
+  CVector a, d;  // segment from a to a + d
+};
+
+// The mouse ray as the pickers cast it: from the camera through the pixel, 1000 times its length.
+Ray MouseRay() {
+  const CVector p = Render.PickVecteur((float)xMouse, (float)yMouse, RENDERX, RENDERY);
+  return Ray{Camera, (p - Camera) * 1000.0f};
+}
+
+// Moller-Trumbore on the segment, t strictly within (0, 1).
+inline bool Crosses(const Ray& r, const CVector& v0, const CVector& v1, const CVector& v2, float* t) {
+  const CVector e1 = v1 - v0, e2 = v2 - v0;
+  CVector p;
+  p.cross(r.d, e2);
+  const float det = e1.dot(p);
+  if (fabsf(det) < 1e-20f) return false;
+  const float inv = 1.0f / det;
+  const CVector s = r.a - v0;
+  const float u = s.dot(p) * inv;
+  if (u < 0 || u > 1) return false;
+  CVector q;
+  q.cross(s, e1);
+  const float v = r.d.dot(q) * inv;
+  if (v < 0 || u + v > 1) return false;
+  *t = e2.dot(q) * inv;
+  return *t > 0 && *t < 1;
+}
+
+struct Pick {
+  int face = -1;
+  CVector point = {0, 0, 0};
+};
+
+// The reference face pick: the object placed, then every face turned toward the
+// ray tried, the nearest hit by squared distance within the same reach.
+Pick PlainFacePick(CObject3D* o) {
+  o->Calculate();
+  const Ray r = MouseRay();
+  Pick best;
+  float bestD2 = kReach;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    if (!(face.NormCalc.dot(r.d) < 0)) continue;
+    float t;
+    if (!Crosses(r, o->Vertices[face.v0].Calc, o->Vertices[face.v1].Calc, o->Vertices[face.v2].Calc, &t)) continue;
+    const CVector p = r.a + r.d * t;
+    const CVector u = p - Camera;
+    const float d2 = u.dot(u);
+    if (d2 < bestD2) {
+      bestD2 = d2;
+      best.face = f;
+      best.point = p;
+    }
+  }
+  return best;
+}
+
+// Embree over the scene's objects: one triangle geometry each on the objects'
+// placed positions, faces turned away from the ray filtered out.
+struct EmbreeSide {
+  RTCDevice device = rtcNewDevice("threads=1");
+  std::vector<CObject3D*> objects;
+
+  static void Facing(const RTCFilterFunctionNArguments* args) {
+    const CObject3D* o = static_cast<const CObject3D*>(args->geometryUserPtr);
+    const RTCRay* ray = reinterpret_cast<const RTCRay*>(args->ray);
+    const RTCHit* hit = reinterpret_cast<const RTCHit*>(args->hit);
+    const CVector d = {ray->dir_x, ray->dir_y, ray->dir_z};
+    if (!(o->Faces[hit->primID].NormCalc.dot(d) < 0)) args->valid[0] = 0;
+  }
+
+  RTCScene Commit() {
+    RTCScene scene = rtcNewScene(device);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      CObject3D* o = objects[i];
+      RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+      rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, o->Vertices,
+                                 offsetof(CVertex, Calc), sizeof(CVertex), (size_t)o->nVertices);
+      rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, o->Faces, offsetof(CFace, v0),
+                                 sizeof(CFace), (size_t)o->nFaces);
+      rtcSetGeometryUserData(g, o);
+      rtcSetGeometryIntersectFilterFunction(g, Facing);
+      rtcCommitGeometry(g);
+      rtcAttachGeometryByID(scene, g, (unsigned)i);
+      rtcReleaseGeometry(g);
+    }
+    rtcCommitScene(scene);
+    return scene;
+  }
+
+  // Object index and face of the nearest facing hit; -1 none.
+  static int Query(RTCScene scene, int* face) {
+    const Ray r = MouseRay();
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRayHit rh;
+    rh.ray.org_x = r.a.x, rh.ray.org_y = r.a.y, rh.ray.org_z = r.a.z;
+    rh.ray.dir_x = r.d.x, rh.ray.dir_y = r.d.y, rh.ray.dir_z = r.d.z;
+    rh.ray.tnear = 0;
+    rh.ray.tfar = 1;
+    rh.ray.mask = 0xffffffffu;
+    rh.ray.flags = 0;
+    rh.ray.time = 0;
+    rh.hit.geomID = rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene, &context, &rh);
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
+      *face = -1;
+      return -1;
+    }
+    *face = (int)rh.hit.primID;
+    return (int)rh.hit.geomID;
+  }
+
+  int Frame(int* face) {
+    RTCScene scene = Commit();
+    const int hit = Query(scene, face);
+    rtcReleaseScene(scene);
+    return hit;
+  }
+};
+
+double Millis(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RegisterOneObject() {
+  CObject3D* field = Field(kSide, kSide, 0);
+  const std::vector<CObject3D*> objects = {field};
+  const CVector target = {353.3f, 0, 353.6f};
+  {
+    SceneSwap swap(objects, target);
+    auto start = std::chrono::steady_clock::now();
+    const int ours = GetFaceObjectMouse();
+    const double oursFirst = Millis(start);
+    const int face = FACE;
+    const CVector point = Pointer;
+    start = std::chrono::steady_clock::now();
+    const Pick peer = PlainFacePick(field);
+    const double peerFirst = Millis(start);
+    if (ours != 0 || face < 0 || face != peer.face || (point - peer.point).Norme() > 1e-3f) {
+      fprintf(stderr, "face pick: object %d face %d, reference face %d\n", ours, face, peer.face);
+      abort();
+    }
+    printf("face pick, first call: GetFaceObjectMouse %.2f ms, Moller-Trumbore loop %.2f ms (face %d)\n", oursFirst,
+           peerFirst, face);
+  }
+  benchmark::RegisterBenchmark("getfaceobjectmouse_1m_faces", [objects, target](benchmark::State& s) {
+    SceneSwap swap(objects, target);
+    for (auto _ : s) {
+      benchmark::DoNotOptimize(GetFaceObjectMouse());
+      benchmark::DoNotOptimize(FACE);
+    }
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("plain_face_pick_1m_faces", [objects, target](benchmark::State& s) {
+    SceneSwap swap(objects, target);
+    for (auto _ : s) benchmark::DoNotOptimize(PlainFacePick(objects[0]).face);
+  })->Unit(benchmark::kMillisecond);
+  AddPair("GetFaceObjectMouse, one 1M-face object vs Moller-Trumbore loop", "getfaceobjectmouse_1m_faces",
+          "plain_face_pick_1m_faces", 1.2);
+}
+
+void RegisterScene() {
+  std::vector<CObject3D*> objects;
+  for (int i = 0; i < kPatches; ++i)
+    for (int j = 0; j < kPatches; ++j) {
+      CObject3D* o = Field(kPatchW + 1, kPatchH + 1, (float)(i * kPatches + j));
+      o->Coo = CVector{(float)(j * (kPatchW + 1)), 0, (float)(i * (kPatchH + 1))};
+      o->Radius = o->CalculateRadius();
+      o->Calculate();
+      objects.push_back(o);
+    }
+  const CVector target = {32 * 17 + 5.3f, 0, 32 * 9 + 3.6f};
+  EmbreeSide* embree = new EmbreeSide;
+  embree->objects = objects;
+  {
+    SceneSwap swap(objects, target);
+    auto start = std::chrono::steady_clock::now();
+    const int ours = GetObjectMouseCloser();
+    const double oursFirst = Millis(start);
+    const int face = FACE;
+    int peerFace = -1;
+    start = std::chrono::steady_clock::now();
+    const int peer = embree->Frame(&peerFace);
+    const double peerFirst = Millis(start);
+    if (ours < 0 || ours != peer || face != peerFace) {
+      fprintf(stderr, "scene pick: object %d face %d, Embree object %d face %d\n", ours, face, peer, peerFace);
+      abort();
+    }
+    printf("scene pick, first call: GetObjectMouseCloser %.3f ms, Embree commit + query %.2f ms (object %d face %d)\n",
+           oursFirst, peerFirst, ours, face);
+  }
+  benchmark::RegisterBenchmark("getobjectmousecloser_4096_objects", [objects, target](benchmark::State& s) {
+    SceneSwap swap(objects, target);
+    for (auto _ : s) {
+      benchmark::DoNotOptimize(GetObjectMouseCloser());
+      benchmark::DoNotOptimize(FACE);
+    }
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("embree_commit_query_4096_objects", [objects, target, embree](benchmark::State& s) {
+    SceneSwap swap(objects, target);
+    int face;
+    for (auto _ : s) benchmark::DoNotOptimize(embree->Frame(&face));
+  })->Unit(benchmark::kMicrosecond);
+  // Not a pair: the query alone on a scene committed once.
+  benchmark::RegisterBenchmark("embree_query_only_4096_objects", [objects, target, embree](benchmark::State& s) {
+    SceneSwap swap(objects, target);
+    RTCScene scene = embree->Commit();
+    int face;
+    for (auto _ : s) benchmark::DoNotOptimize(EmbreeSide::Query(scene, &face));
+    rtcReleaseScene(scene);
+  })->Unit(benchmark::kMicrosecond);
+  AddPair("GetObjectMouseCloser, 4,096 objects of 1M faces vs Embree commit + rtcIntersect1",
+          "getobjectmousecloser_4096_objects", "embree_commit_query_4096_objects", 0.5);
+}
+
+void Register() {
+  RegisterOneObject();
+  RegisterScene();
+}
+
+BenchSetup setup(Register);
+
+}  // namespace picking_bench
