@@ -188,6 +188,9 @@ struct EmbreeSide {
 
   RTCScene Commit() {
     RTCScene scene = rtcNewScene(device);
+    // Built every frame: the quick build Embree offers for changing scenes.
+    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_DYNAMIC);
+    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_LOW);
     for (size_t i = 0; i < objects.size(); ++i) {
       CObject3D* o = objects[i];
       RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -195,6 +198,7 @@ struct EmbreeSide {
                                  offsetof(CVertex, Calc), sizeof(CVertex), (size_t)o->nVertices);
       rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, o->Faces, offsetof(CFace, v0),
                                  sizeof(CFace), (size_t)o->nFaces);
+      rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_LOW);
       rtcSetGeometryUserData(g, o);
       rtcSetGeometryIntersectFilterFunction(g, Facing);
       rtcCommitGeometry(g);

@@ -4,7 +4,7 @@
 // of a non-empty volume kind) tested in world space.
 #include "editor/selection/picking.h"
 
-#include <math.h>  // Required for: fabsf()
+#include <math.h>  // Required for: fabsf(), isfinite()
 
 #include "editor/state/editlog.h"     // Required for: ADDSCRIPT
 #include "editor/state/extra_viewport.h"  // Required for: FACE, Pointer, the pick switches
@@ -18,6 +18,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "render/api.h"
+#include "scene/bonetools.h"  // Required for: SegmentCrossesFace()
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"   // Required for: TOGGLE_ADDED
@@ -159,17 +160,56 @@ Hit FirstFace(const Ray& ray, CObject3D* o, float sign) {
   return h;
 }
 
+// A plane through the ray: a face whose corners all lie clearly on one side
+// of it cannot be crossed. The margin, far above the rounding of the exact
+// test, keeps the verdicts of that test unchanged.
+struct RayPlane {
+  bool usable = false;
+  CVector n = {0, 0, 0};
+  float offset = 0, margin = 0;
+
+  RayPlane(const Ray& ray, const CObject3D* o) {
+    const CVector D = ray.b - ray.a;
+    const float ax = fabsf(D.x), ay = fabsf(D.y), az = fabsf(D.z);
+    const CVector axis = ax <= ay && ax <= az ? CVector{1, 0, 0} : ay <= az ? CVector{0, 1, 0} : CVector{0, 0, 1};
+    n.cross(D, axis);
+    const float len = n.Norme();
+    const float scale = ray.a.Norme() + o->Coo.Norme() + fabsf(o->Radius);
+    if (!(len > 0) || !isfinite(len) || !isfinite(scale)) return;
+    n = n * (1.0f / len);
+    offset = n.dot(ray.a);
+    margin = 1e-4f * scale + 1e-6f;
+    usable = isfinite(offset);
+  }
+
+  // True only when the three corners are beyond the margin on the same side.
+  bool Misses(const CFace& face) const {
+    if (!usable || !face.v[0] || !face.v[1] || !face.v[2]) return false;
+    const float s0 = n.dot(face.v[0]->Calc) - offset;
+    const float s1 = n.dot(face.v[1]->Calc) - offset;
+    const float s2 = n.dot(face.v[2]->Calc) - offset;
+    return (s0 > margin && s1 > margin && s2 > margin) || (s0 < -margin && s1 < -margin && s2 < -margin);
+  }
+};
+
 // The nearest crossed face of o by squared distance, faces of texture `skip` left out.
 Hit NearestFaceSquared(const Ray& ray, CObject3D* o, float sign, int skip, float best) {
   Hit h;
   h.distance = best;
   if (!o->Faces) return h;
+  const RayPlane plane(ray, o);
+  // The segment test called directly; the scene keeps the last crossing as
+  // its own test would have left it.
+  bool crossed = false;
+  CVector p = {0, 0, 0};
   for (int f = 0; f < o->nFaces; ++f) {
     const CFace& face = o->Faces[f];
     if (face.nT == skip) continue;
     if (!(face.NormCalc.dot(ray.d) * sign < 0)) continue;
-    if (!Scene.IntersectFace(ray.a, ray.b, &face)) continue;
-    const CVector p = Scene.IntersectionPoint;
+    if (plane.Misses(face)) continue;
+    float t;
+    if (!SegmentCrossesFace(ray.a, ray.b, &face, face.NormCalc, &p, &t)) continue;
+    crossed = true;
     const CVector u = p - Camera;
     const float d2 = u.dot(u);
     if (d2 < h.distance) {
@@ -178,6 +218,7 @@ Hit NearestFaceSquared(const Ray& ray, CObject3D* o, float sign, int skip, float
       h.point = p;
     }
   }
+  if (crossed) Scene.IntersectionPoint = p;
   return h;
 }
 
