@@ -586,4 +586,53 @@ TEST_F(Picking, TheObjectSegmentTestSkipsOneTag) {
   delete o;
 }
 
+// The face pickers agree with the plain segment test over every face: the
+// nearest crossed face of a turned and moved fan, the mouse on the fan's
+// shared corner, along an edge, inside a face and off the fan.
+TEST_F(Picking, FacePicksMatchTheSegmentTestOverEveryFace) {
+  CObject3D* o = new CObject3D;
+  const int n = 6;
+  o->Init(n + 1, n);
+  o->Vertices[0].Stok = CVector{0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    const float a = (float)k * 6.2831853f / n;
+    o->Vertices[k + 1].Stok = CVector{10 * cosf(a), 10 * sinf(a), 0};
+  }
+  for (int k = 0; k < n; ++k) {
+    o->Faces[k].Init(0, k + 1, (k + 1) % n + 1);
+    o->Faces[k].Norm = CVector{0, 0, -1};
+  }
+  o->SetFaces();
+  o->Coo = CVector{0.5f, -0.25f, 40};
+  o->Rot = CVector{0, 0, 20};
+  o->Impostor = -1;
+  AddWorld(o);
+  Scene.Focus = 0;
+  o->Calculate();
+  float cx, cy, ex, ey;
+  Expected(o->Vertices[0].Calc.x, o->Vertices[0].Calc.y, o->Vertices[0].Calc.z, &cx, &cy);
+  const CVector mid = (o->Vertices[1].Calc + o->Vertices[2].Calc) * 0.5f;
+  Expected(mid.x, mid.y, mid.z, &ex, &ey);
+  const int pixels[][2] = {{(int)cx, (int)cy}, {(int)ex, (int)ey}, {(int)(cx + ex) / 2, (int)(cy + ey) / 2},
+                           {(int)cx + 1, (int)cy}, {10, 10}};
+  for (const auto& px : pixels) {
+    SCOPED_TRACE(testing::Message() << px[0] << "," << px[1]);
+    xMouse = px[0];
+    yMouse = px[1];
+    const CVector p = Render.PickVecteur((float)xMouse, (float)yMouse, RENDERX, RENDERY);
+    const CVector d = p - Camera, b = Camera + d * 1000.0f;
+    int expected = -1;
+    float best = 50000;
+    for (int f = 0; f < o->nFaces; ++f) {
+      if (!(o->Faces[f].NormCalc.dot(d) < 0) || !Scene.IntersectFace(Camera, b, &o->Faces[f])) continue;
+      const CVector u = Scene.IntersectionPoint - Camera;
+      if (u.dot(u) < best) best = u.dot(u), expected = f;
+    }
+    EXPECT_EQ(GetFaceObjectMouse(), expected < 0 ? -1 : 0);
+    EXPECT_EQ(FACE, expected);
+    EXPECT_EQ(GetFaceObjectMouseAddedOrWorld(), expected < 0 ? -1 : 0);
+    EXPECT_EQ(FACE, expected);
+  }
+}
+
 }  // namespace
