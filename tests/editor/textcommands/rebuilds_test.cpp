@@ -286,7 +286,7 @@ TEST_F(RebuildLines, WaitingRowsAnswerNotAvailable) {
       {"SET TO CALC", false, "SET TO CALC"},
       {"REDUCE", false, "REDUCE"},      {"REDUCE XYZ", false, "REDUCE"},
       {"REDUCE MORE EDGES", true, "REDUCE"},
-      {"EXTRUSION", false, "EXTRUSION"}, {"COMPLETE X", false, "COMPLETE"},
+      {"COMPLETE X", false, "COMPLETE"},
       {"TOPOLOGIZE", false, "TOPOLOGIZE"}, {"ORIENTATION PLANE", false, "ORIENTATION"},
       {"QUICK UNSEEN", false, "QUICK"}, {"CUT LOCAL", false, "CUT"},
       {"CUT LOCAL TWICE", false, "CUT"}, {"FIT AFFINE", false, "FIT"},
@@ -450,6 +450,27 @@ TEST_F(RebuildLines, RemeshKeepsNameAndPlacementAndClearsTheFaceTags) {
     EXPECT_GT(r->nFaces, 0);
     for (int f = 0; f < r->nFaces; ++f) EXPECT_EQ(r->Faces[f].tag + r->Faces[f].tag2, 0) << f;
   }
+}
+
+TEST_F(RebuildLines, ExtrusionReplacesTheSelectedObjectAndKeepsTheCapTagged) {
+  Put(0, ClosedBox("extruded", 1));
+  CObject3D* o = Scene.World[0];
+  o->Coo = CVector{1, 2, 3};
+  Scene.Focus = 0;
+  TOGGLE_SELECTION = 0;
+  EXPECT_EQ(Run("EXTRUSION"), 1);
+  EXPECT_EQ(Scene.World[0], o) << "no selected face: nothing changes";
+  o->Faces[2].tag2 = o->Faces[3].tag2 = 1;  // one side, two faces
+  EXPECT_EQ(Run("EXTRUSION"), 1);
+  CObject3D* r = Scene.World[0];
+  ASSERT_NE(r, o);
+  EXPECT_STREQ(r->Name, "extruded");
+  ExpectNear(r->Coo, CVector{1, 2, 3});
+  EXPECT_EQ(r->nFaces, 12 + 2 * 4);
+  EXPECT_EQ(r->nVertices, 8 + 4 + 4 * 4);
+  int tagged = 0;
+  for (int i = 0; i < r->nVertices; ++i) tagged += r->Vertices[i].tag != 0;
+  EXPECT_EQ(tagged, 4 + 2 * 4) << "the cap and the sides' cap edge";
 }
 
 TEST_F(RebuildLines, SmoothNormalsOnTheTargets) {
