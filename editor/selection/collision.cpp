@@ -7,12 +7,17 @@
 
 namespace {
 
-// The box of an object's calculated vertices, in world space.
+bool Whole(const CObject3D* o) {
+  return o->nVertices >= 0 && o->nFaces >= 0 && (o->Vertices || o->nVertices == 0) && (o->Faces || o->nFaces == 0);
+}
+
+// The box of an object's calculated vertices, in world space; an object
+// without its arrays (asleep) gets an empty box.
 void WorldBounds(CObject3D* o) {
-  o->Calculate();
+  if (Whole(o)) o->Calculate();
   o->Mini.Init(10000000.0f, 10000000.0f, 10000000.0f);
   o->Maxi.Init(-10000000.0f, -10000000.0f, -10000000.0f);
-  for (int i = 0; o->Vertices && i < o->nVertices; ++i) {
+  for (int i = 0; Whole(o) && o->Vertices && i < o->nVertices; ++i) {
     const CVector& p = o->Vertices[i].Calc;
     if (p.x < o->Mini.x) o->Mini.x = p.x;
     if (p.y < o->Mini.y) o->Mini.y = p.y;
@@ -29,7 +34,7 @@ int Clamped(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 // box meets the cube about the moving object; clears the others' tags.
 void TagNeighbours(QEL* scene, int n) {
   CObject3D* moving = scene->Added[n];
-  const float half = 1.5f * moving->CalculateRadius();
+  const float half = Whole(moving) ? 1.5f * moving->CalculateRadius() : 0.0f;
   const CVector h{half, half, half};
   moving->Mini = moving->Coo - h;
   moving->Maxi = moving->Coo + h;

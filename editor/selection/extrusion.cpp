@@ -78,8 +78,10 @@ CObject3D* Extrude(CObject3D* obj) {
   }
   const int e = outline.nOpen;
 
+  // Every record of the result is written below: the arrays are not cleared first.
   CObject3D* r = new CObject3D;
-  r->Init(c + 4 * e + nv, 2 * e + nf);
+  const int rv = c + 4 * e + nv, rf = 2 * e + nf;
+  ReplaceArrays(r, rv > 0 ? new CVertex[rv] : nullptr, rv, rf > 0 ? new CFace[rf] : nullptr, rf);
   std::vector<int> from(static_cast<size_t>(r->nVertices), -1);
   std::vector<int> dup(static_cast<size_t>(nv), -1);
   int n = 0;
@@ -136,14 +138,14 @@ CObject3D* Extrude(CObject3D* obj) {
     f2.mp0 = ua, f2.mp1 = ut, f2.mp2 = at;
   }
 
-  // The normal pass (with keys) and the corner mapping pass use the vertex
-  // tags as work marks: the cap's tags are put back after them.
+  // The corner mapping pass and its normal pass use the vertex tags as work
+  // marks: the cap's tags are put back after them.
   const int before = r->nVertices;
   std::vector<int> tags(static_cast<size_t>(before));
   for (int i = 0; i < before; ++i) tags[i] = r->Vertices[i].tag;
-  r->SetFaces();
   CarryKeys(r, obj, from);
-  r->CalculateNormals(-1);
+  // The corner mapping pass below ends with the corner pointers and the normal
+  // pass (key normals included) over the final arrays.
   r->Coo = coo;
   r->Rot = rot;
   for (int i = 0; i < r->nFaces; ++i) r->Faces[i].tag = 0, r->Faces[i].ref = 0;

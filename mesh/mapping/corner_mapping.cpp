@@ -34,7 +34,10 @@ void CObject3D::SetMappingVerticesFromFaces() {
   const int nv = nVertices, nf = nFaces;
   // Every corner adds at most one vertex.
   const int capacity = nv + 3 * nf;
-  std::vector<CVertex> vertices(capacity > 0 ? capacity : 1, CVertex{});
+  // Reserved, not filled: only the vertices made are touched.
+  std::vector<CVertex> vertices;
+  vertices.reserve(capacity > 0 ? capacity : 1);
+  vertices.resize(nv > 0 ? nv : 0);
   std::vector<int> source(capacity > 0 ? capacity : 1);
   for (int i = 0; i < nv; ++i) {
     CarryVertex(vertices[i], Vertices[i]);
@@ -51,6 +54,7 @@ void CObject3D::SetMappingVerticesFromFaces() {
       CVertex* x = &vertices[w[c]];
       const float du = x->Map.x - m[c].x, dv = x->Map.y - m[c].y;
       if (x->tag > 0 && !(du * du + dv * dv <= tolerance)) {
+        vertices.emplace_back();
         CarryVertex(vertices[n], *x);
         source[n] = source[w[c]];
         w[c] = n++;
@@ -74,7 +78,7 @@ void CObject3D::SetMappingVerticesFromFaces() {
     d.nL = s.nL, d.nLV = s.nLV;
   }
 
-  CVertex* v = n > 0 ? new CVertex[n]() : nullptr;
+  CVertex* v = n > 0 ? new CVertex[n] : nullptr;  // every byte copied below
   if (n > 0) memcpy(static_cast<void*>(v), vertices.data(), sizeof(CVertex) * n);
   // The faces keep their order and neighbour fields, so the neighbour mark stays.
   const unsigned char neighbours = F012;
