@@ -3,5 +3,3 @@
 #include "editor/viewport/toolwindows.h"
 
 bool Window_MapperMania_IN() { return false; }
-
-CVector getAxeSelected(CObject3D*) { return CVector{0, 0, 0}; }

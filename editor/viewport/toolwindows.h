@@ -7,6 +7,3 @@ class CObject3D;
 
 // Whether the mouse lies inside the mapper tool window (no such window yet).
 bool Window_MapperMania_IN();
-// The longest axis, normalised, of the box of the faces of obj that touch a
-// chosen vertex; no preview is shown yet.
-CVector getAxeSelected(CObject3D* obj);
