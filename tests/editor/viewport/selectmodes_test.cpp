@@ -19,6 +19,9 @@
 #include "editor/textcommands/textcommands.h"
 #include "view_fixture.h"
 
+// The mapping edition's connected-part tagging, when linked in.
+void TAGCLOSE(CObject3D* obj, int face, int byIndex) __attribute__((weak));
+
 namespace selectmodes_test {
 
 using Lines = std::vector<std::string>;
@@ -255,6 +258,37 @@ TEST_F(SelectModes, RadiusStaysInItsRangeAndAltAloneHoldsTheBrush) {
   EXPECT_EQ(RADIUS_SELECT_TAG, 0);
 }
 
+TEST_F(SelectModes, APlainDragTurnsTheCameraUnlessATransformHoldsTheMouse) {
+  AddWorld(PixelMesh({{100, 100}}));
+  Scene.VertexTagsMode = 1;
+  const struct {
+    int bend, gizmo, turn;
+  } rows[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.bend * 2 + r.gizmo);
+    GEOMETRY_BLENDING = r.bend;
+    ACTIVATE_TRANSFORM = r.gizmo;
+    Scene.CamXDep = Scene.CamYDep = 0;
+    POS_XDEPYDEP = MegaBoutonGaucheReleased = 0;
+    VertexFrame(true, 100, 100);
+    EXPECT_EQ(ENTERMOVING, 1);
+    EXPECT_EQ(PREVIOUS_CLICK, 10);
+    VertexFrame(true, 110, 103);
+    EXPECT_EQ(Scene.CamXDep, 40 * r.turn);
+    EXPECT_EQ(Scene.CamYDep, 12 * r.turn);
+    EXPECT_EQ(POS_XDEPYDEP, 12 * r.turn);
+    EXPECT_EQ(MegaBoutonGaucheReleased, -20 * r.turn);
+    EXPECT_EQ(PREVIOUS_CLICK, 10 - r.turn);
+    VertexFrame(false, 110, 103);
+    EXPECT_EQ(ENTERMOVING, 0);
+    EXPECT_EQ(SELECTION, 1);
+    EXPECT_EQ(SELECTVERTEX, 0);
+    SELECTION = 0;
+  }
+  GEOMETRY_BLENDING = ACTIVATE_TRANSFORM = 0;
+  EXPECT_TRUE(Log().empty());
+}
+
 // The rectangle (200, 50)-(600, 150) holds faces 1 and 2 of the four triangles.
 TEST_F(SelectModes, FaceShapesCombineOrDropAndReplayAsLogged) {
   const struct {
@@ -437,6 +471,10 @@ TEST_F(FaceClicks, SingleFaceAndPivotClicksLogWhatTheyChange) {
       {"single, super with nodes, space", 0, 1, 2, {SUPER, SPACE}, true, 1, true, 0},
       {"single, super without nodes", 0, 1, 0, {SUPER}, true, 0, false, 1},
   };
+  // The front side's corners touch every face but the back side's two.
+  int onPivot = 0;
+  for (int m : Pivot5()) onPivot += m;
+  EXPECT_EQ(onPivot, box->nFaces - 2);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     ScriptEditLogReset();
@@ -462,6 +500,54 @@ TEST_F(FaceClicks, SingleFaceAndPivotClicksLogWhatTheyChange) {
     EXPECT_EQ(Selected(box), want);
   }
   Scene.WorldNodesCount[0] = 0;
+}
+
+// The closed box is one part: every face is reached.
+TEST_F(FaceClicks, ElementClicksSelectThePartAndLogWhatReplaysIt) {
+  if (!TAGCLOSE) GTEST_SKIP() << "no connected-part tagging linked";
+  const int n = box->nFaces;
+  const struct {
+    const char* name;
+    int adding;
+    std::vector<int> keys;
+    int before;
+    bool pivot;  // only the pivot's faces change
+    int value;
+    const char* first;  // the first line ("" none), then the line naming the part
+    const char* part;
+  } rows[] = {
+      {"adding", 1, {}, 0, false, 1, "", "TAGCLOSE"},
+      {"replacing", 0, {}, 1, false, 1, "TAGS RESET", "TAGCLOSE"},
+      {"x held", 1, {'x'}, 0, false, 1, "", "FULLTAGCLOSE"},
+      {"space removes", 1, {SPACE}, 1, false, 0, "", "UNTAG"},
+      {"alt, the pivot's faces", 1, {ALT}, 0, true, 1, "", "TAG"},
+      {"alt replacing, space", 0, {ALT, SPACE}, 1, true, 0, "TAGS RESET", "UNTAG"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ScriptEditLogReset();
+    memset(TabKeys, 0, sizeof TabKeys);
+    TOGGLE_SELECTELEMENT = 1;
+    TOGGLE_SELECTSINGLEFACE = 0;
+    TOGGLE_SELECTELEMENT_ADD = r.adding;
+    for (int i = 0; i < n; ++i) box->Faces[i].tag = 0;
+    SetSelected(box, Marks((size_t)n, r.before));
+    Hold(r.keys, 1);
+    EXPECT_TRUE(Click());
+    Hold(r.keys, 0);
+    Marks want((size_t)n, r.value);
+    if (r.pivot)
+      for (int i = 0; i < n; ++i) want[(size_t)i] = Pivot5()[(size_t)i] ? r.value : r.adding ? r.before : 0;
+    EXPECT_EQ(Selected(box), want);
+    const Lines log = Log();
+    ASSERT_EQ(log.size(), r.first[0] ? 2u : 1u);
+    if (r.first[0]) EXPECT_EQ(log[0], r.first);
+    EXPECT_EQ(log.back().substr(0, strlen(r.part) + 1), std::string(r.part) + " ");
+    for (int i = 0; i < n; ++i) box->Faces[i].tag = 0;
+    SetSelected(box, Marks((size_t)n, r.before));
+    Replay(log);
+    EXPECT_EQ(Selected(box), want);
+  }
 }
 
 TEST_F(FaceClicks, WShowsThePivotOncePerPress) {
