@@ -211,7 +211,8 @@ TEST_F(SelectModes, RingClicksAndTheVertexSplitWaitWithTheNothingMessage) {
     const char* name;
     std::vector<int> keys;
     bool down;
-  } rows[] = {{"ring", {SHIFT, SUPER}, true}, {"horizontal ring", {SHIFT, ALT}, true}, {"split", {SHIFT, CTRL, 'D'}, false}};
+  } rows[] = {
+      {"ring", {SHIFT, SUPER}, true}, {"horizontal ring", {SHIFT, ALT}, true}, {"split", {SHIFT, CTRL, 'D'}, false}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EmptyEditorScene();
