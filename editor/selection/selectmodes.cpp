@@ -8,6 +8,7 @@
 
 #include <vector>  // Required for: std::vector
 
+#include "editor/selection/mapperedit.h"  // Required for: TAGCLOSE()
 #include "editor/selection/picking.h"     // Required for: GetObjectMouseCloserTag()
 #include "editor/selection/recording.h"   // Required for: SaveCommandSelect() ...
 #include "editor/selection/shapes.h"      // Required for: SelectVertices() ..., ShapeCurrentObject(), ShapeProject()
@@ -28,10 +29,6 @@
 #include "render/api.h"  // Required for: Render
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
-
-// The connected part of a face, tagged 1 (the mapping edition's); null until
-// that mode provides it.
-void TAGCLOSE(CObject3D* obj, int face, int byIndex) __attribute__((weak));
 
 int starting_pob_selectvertex = 0;
 
@@ -253,7 +250,7 @@ void SelectPivotFaces(CObject3D* o, int pivot, short value) {
 void SelectElement(CObject3D* o, int face, int byIndex, bool space) {
   const bool adding = TOGGLE_SELECTELEMENT_ADD != 0, pivotOnly = Modifier(kOption);
   if (!adding) ClearFaceMarks(o);
-  if (TAGCLOSE) TAGCLOSE(o, face, byIndex);
+  TAGCLOSE(o, face, byIndex);
   if (pivotOnly) {
     const int pivot = FacePivot(o, face);
     for (int i = 0; i < Faces(o); ++i)

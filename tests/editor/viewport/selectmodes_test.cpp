@@ -19,9 +19,6 @@
 #include "editor/textcommands/textcommands.h"
 #include "view_fixture.h"
 
-// The mapping edition's connected-part tagging, when linked in.
-void TAGCLOSE(CObject3D* obj, int face, int byIndex) __attribute__((weak));
-
 namespace selectmodes_test {
 
 using Lines = std::vector<std::string>;
@@ -505,7 +502,6 @@ TEST_F(FaceClicks, SingleFaceAndPivotClicksLogWhatTheyChange) {
 
 // The closed box is one part: every face is reached.
 TEST_F(FaceClicks, ElementClicksSelectThePartAndLogWhatReplaysIt) {
-  if (!TAGCLOSE) GTEST_SKIP() << "no connected-part tagging linked";
   const int n = box->nFaces;
   const struct {
     const char* name;
@@ -542,7 +538,7 @@ TEST_F(FaceClicks, ElementClicksSelectThePartAndLogWhatReplaysIt) {
     EXPECT_EQ(Selected(box), want);
     const Lines log = Log();
     ASSERT_EQ(log.size(), r.first[0] ? 2u : 1u);
-    if (r.first[0]) EXPECT_EQ(log[0], r.first);
+    EXPECT_EQ(log.size() == 2 ? log[0] : "", r.first);
     EXPECT_EQ(log.back().substr(0, strlen(r.part) + 1), std::string(r.part) + " ");
     for (int i = 0; i < n; ++i) box->Faces[i].tag = 0;
     SetSelected(box, Marks((size_t)n, r.before));
