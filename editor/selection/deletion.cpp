@@ -40,9 +40,9 @@ void ReleaseObject(CObject3D*& o) {
 }
 
 template <typename T>
-void MoveEntry(T* table, int from, int to) {
+void MoveEntry(T* table, int from, int to, T rest = T()) {
   table[to] = table[from];
-  table[from] = T();
+  table[from] = rest;
 }
 
 // The nearest object of a table to p, skipping index `skip` (-1 none); -1 when none.
@@ -109,9 +109,9 @@ void MoveWorld(QEL* q, int last, int n) {
   MoveEntry(q->WorldPartsB, last, n);
   MoveEntry(q->WorldPhysicEnv, last, n);
   MoveEntry(q->WorldPhysicObjects, last, n);
-  MoveEntry(q->WorldVisible, last, n);
+  MoveEntry(q->WorldVisible, last, n, (unsigned char)1);  // a free slot is shown and animated, as at start
   MoveEntry(q->WorldOnlyShadows, last, n);
-  MoveEntry(q->WorldAnimated, last, n);
+  MoveEntry(q->WorldAnimated, last, n, (unsigned char)1);
   MoveEntry(q->WorldLightingMode, last, n);
   MoveEntry(q->WorldTags, last, n);
   for (int k = 0; k < SCENE_NODES; ++k) {
@@ -140,9 +140,9 @@ void MoveAdded(QEL* q, int last, int n) {
   MoveEntry(q->AddedEdgesVB, last, n);
   MoveEntry(q->AddedEditVB, last, n);
   MoveEntry(q->AddedDiffuseVB, last, n);
-  MoveEntry(q->AddedVisible, last, n);
+  MoveEntry(q->AddedVisible, last, n, (unsigned char)1);
   MoveEntry(q->AddedOnlyShadows, last, n);
-  MoveEntry(q->AddedAnimated, last, n);
+  MoveEntry(q->AddedAnimated, last, n, (unsigned char)1);
   MoveEntry(q->AddedTags, last, n);
   for (int k = 0; k < 4; ++k) {
     q->AddedPlacements[n][k] = q->AddedPlacements[last][k];

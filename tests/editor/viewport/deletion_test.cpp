@@ -77,8 +77,11 @@ class Deletion : public ViewTest {
  protected:
   anim_class* keptAnim = nullptr;
   anim_class* anim = nullptr;
+  int keptMetaballs = 0, keptNode = 0;
   void SetUp() override {
     ViewTest::SetUp();
+    keptMetaballs = CALC_METABALLS;
+    keptNode = SELECTED_TEMP_NODE;
     buttons.clear();
     SendMessageHook = Record;
     keptAnim = Scene.anim;
@@ -95,6 +98,8 @@ class Deletion : public ViewTest {
     buttons.clear();
   }
   void TearDown() override {
+    CALC_METABALLS = keptMetaballs;
+    SELECTED_TEMP_NODE = keptNode;
     Scene.anim = keptAnim;
     AnimReleaseKeys(anim);
     delete anim;
@@ -136,6 +141,7 @@ TEST_F(Deletion, IndicesAndModesAfterEachRemoval) {
     SCOPED_TRACE(r.name);
     Objects(r.world, r.added);
     TOGGLE_ADDED = r.toggleAdded;
+    CALC_METABALLS = 0;
     Scene.Focus = r.focus;
     Scene.FocusOld = r.focusOld;
     if (r.op == MULTI) {
@@ -157,7 +163,6 @@ TEST_F(Deletion, IndicesAndModesAfterEachRemoval) {
       EXPECT_EQ(buttons, std::vector<int>{40179});
     }
     Clear();
-    CALC_METABALLS = 0;
   }
 }
 
@@ -179,6 +184,7 @@ TEST_F(Deletion, TheMovedWorldObjectBringsItsTables) {
     CVertexBuffer *vb = Scene.WorldVB[4], *dynamic = Scene.WorldDynamicVB[4], *edit = Scene.WorldEditVB[4];
     CObject3D* moved = Scene.World[4];
     moved->Modified = 0;
+    Scene.WorldVisible[4] = 0;
     anim->startPosition[4] = CVector{1, 2, 3};
     anim->positionKeys[4][2] = CVector{9, 9, 9};
     anim->rotationKeys[4][1] = CVector{0, 45, 0};
@@ -202,6 +208,8 @@ TEST_F(Deletion, TheMovedWorldObjectBringsItsTables) {
     EXPECT_EQ(Scene.WorldDynamicVB[2], dynamic);
     EXPECT_EQ(Scene.WorldEditVB[2], edit);
     EXPECT_EQ(Scene.WorldAttribute[2], 14);
+    EXPECT_EQ(Scene.WorldVisible[2], 0);
+    EXPECT_EQ(Scene.WorldVisible[4], 1);  // a later object appended there is shown
     EXPECT_EQ(SELECTED_TEMP_NODE, -1);
     EXPECT_FLOAT_EQ(anim->startPosition[2].y, 2);
     EXPECT_FLOAT_EQ(anim->positionKeys[2][2].x, 9);
