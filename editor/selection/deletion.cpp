@@ -171,6 +171,8 @@ void RemoveWorldEntry(QEL* q, int n) {
   if (last != n) {
     MoveWorld(q, last, n);
     if (q->World[n]) q->World[n]->Modified = 1;
+  } else {
+    q->WorldVisible[n] = q->WorldAnimated[n] = 1;
   }
   q->nbWorld = last;
 }
@@ -184,6 +186,8 @@ void RemoveAddedEntry(QEL* q, int n) {
   if (last != n) {
     MoveAdded(q, last, n);
     if (q->Added[n]) q->Added[n]->Modified = 1;
+  } else {
+    q->AddedVisible[n] = q->AddedAnimated[n] = 1;
   }
   // Instances follow their mesh to its new slot; those of the removed one show their own.
   for (int i = 0; i < last; ++i)
