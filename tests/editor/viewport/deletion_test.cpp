@@ -438,6 +438,13 @@ TEST_F(Deletion, UndoGivesTheSavedSceneBack) {
          Scene.Focus = 1;
        },
        DeleteAdded},
+      {"the last added object selected", kDelete, 0,
+       [] {
+         TOGGLE_ADDED = TOGGLE_SELECTION = 1;
+         WorldObjectSelected[1] = 1;
+         Scene.AddedProps[1] = 0;  // a selection's undo holds no shape codes: the freed slot's is 0
+       },
+       DeleteAdded},
       {"the last light", kLightDelete, 0,
        [] {
          TOGGLE_AMPOULES = 1;
