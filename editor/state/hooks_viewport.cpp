@@ -6,6 +6,7 @@
 
 ViewStepFunction DrawGridHook = nullptr;
 ViewObjectFunction AltDOFrameHook = nullptr;
+ViewQueryFunction MapperWindowInHook = nullptr;
 
 void DrawGridThroughHook() {
   if (DrawGridHook) DrawGridHook();
@@ -38,3 +39,5 @@ bool SelectObjectsFromVoidLassoThroughHook(int a, int b, int x, int y) {
 bool SelectObjectsFromVoidThroughHook(int x1, int y1, int x2, int y2) {
   return SelectObjectsFromVoidHook ? SelectObjectsFromVoidHook(x1, y1, x2, y2) : false;
 }
+
+bool MapperWindowInThroughHook() { return MapperWindowInHook ? MapperWindowInHook() : false; }

@@ -2,6 +2,8 @@
 // tools have them: no mapper window, no vertex box.
 #include "editor/viewport/toolwindows.h"
 
-bool Window_MapperMania_IN() { return false; }
+#include "editor/state/hooks_viewport.h"  // Required for: MapperWindowInThroughHook()
+
+bool Window_MapperMania_IN() { return MapperWindowInThroughHook(); }
 
 CVector getAxeSelected(CObject3D*) { return CVector{0, 0, 0}; }
