@@ -85,11 +85,10 @@ bool SelectDrawnObjects(Test inside) {
 
 // The fill between each pair of crossings of every view row, then the white
 // closed outline.
-void DrawLasso(float r, float g, float b, float a) {
+void DrawLasso(LassoRows& rows, float r, float g, float b, float a) {
   Render.SetParams(1, 0);
   Render.SetTexture(1023);
   Render.SetParams(6, 1);
-  LassoRows rows;
   const int height = RENDERY < 0 ? 0 : RENDERY;
   for (int y = 0; y < height; ++y) {
     int count;
@@ -137,7 +136,8 @@ bool AddLassoPoint(int x, int y) {
 
 void DrawObjectsFromVoidLasso(int, int, int x, int y) {
   AddLassoPoint(x, y);
-  DrawLasso(0.5f, 0.65f, 0.65f, 0.5f);
+  LassoRows rows;
+  DrawLasso(rows, 0.5f, 0.65f, 0.65f, 0.5f);
 }
 
 void DrawSelectedObjectQuad(int x1, int y1, int x2, int y2) {
@@ -158,8 +158,9 @@ void DrawSelectedObjectQuad(int x1, int y1, int x2, int y2) {
 
 bool SelectObjectsFromVoidLasso(int, int, int x, int y) {
   AddLassoPoint(x, y);
-  DrawLasso(0.5f, 0.5f, 0.5f, 0.5f);
+  // One scan of each row serves the drawing and the test.
   LassoRows rows;
+  DrawLasso(rows, 0.5f, 0.5f, 0.5f, 0.5f);
   return SelectDrawnObjects([&rows](CObject3D* o) {
     for (int v = 0; v < o->nVertices; ++v) {
       float sx, sy;
