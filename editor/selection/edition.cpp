@@ -11,9 +11,9 @@
 #include "editor/state/editlog.h"             // Required for: ADDSCRIPT
 #include "editor/state/extra_clones.h"        // Required for: BoneKeyShownThroughHook
 #include "editor/state/extra_input.h"         // Required for: TAG_DRAW_TOOLTIP
+#include "editor/state/extra_viewport.h"  // Required for: ENTERMOVING, DROP_TEXTURE, FACE
 #include "editor/state/extra_vprims.h"        // Required for: PREV_SELECTED_PIVOT
 #include "editor/state/hooks_interface.h"     // Required for: LightParamCThroughHook
-#include "editor/state/extra_viewport.h"  // Required for: ENTERMOVING, DROP_TEXTURE, FACE
 #include "editor/state/interface.h"       // Required for: RENDER_SELECTED_TEXTURE
 #include "editor/state/messages.h"        // Required for: WhereIsItTheMouse
 #include "editor/state/modes.h"           // Required for: SELECTION, SELECTVERTEX, ACTIVATE_TRANSFORM
@@ -80,6 +80,43 @@ void DropTexture() {
   o->Modified = 1;
 }
 
+// The current world object's pivot under the mouse, or -1. A changed pivot
+// shows its node's name.
+int PickPivot(CObject3D* o, CTree* tree) {
+  CMatrix M;
+  M.Id();
+  M.RotationDegre(o->Rot);
+  M.Translation(o->Coo);
+  const int pivot = Scene.SelectNode(tree, M, (float)xMouse, (float)yMouse, Camera, 0.1f * o->CalculateRadius());
+  if (pivot != PREV_SELECTED_PIVOT && pivot >= 0) {
+    CNode* node = nullptr;
+    tree->GetNodeById(tree->Root, &node, pivot);
+    if (node) {
+      char name[sizeof node->Name];
+      memcpy(name, node->Name, sizeof name);
+      name[sizeof name - 1] = 0;
+      TooltipMessage(name);
+    }
+  }
+  return pivot;
+}
+
+int BoneKeyOf(const CObject3D* o) {
+  return o->CurrentKey < 0 ? 0 : o->CurrentKey > kLastBoneKey ? kLastBoneKey : o->CurrentKey;
+}
+
+// The bone key number goes with the object it belongs to: the previous world
+// object keeps the current key, the new one's key becomes current.
+void HandOverBoneKey(int previous, int picked) {
+  if (TOGGLE_ADDED || previous == picked) return;
+  CObject3D* before = WorldAt(previous);
+  CObject3D* after = WorldAt(picked);
+  if (!before || !after || !Scene.WorldTrees[picked]) return;
+  before->CurrentKey = KEYFRAMER_KEYNUM;
+  KEYFRAMER_KEYNUM = BoneKeyOf(after);
+  BoneKeyShownThroughHook(KEYFRAMER_KEYNUM);
+}
+
 }  // namespace
 
 void Edition() {
@@ -126,47 +163,6 @@ void Animation() {
     SELECTION = 0;
   }
 }
-
-namespace {
-
-// The current world object's pivot under the mouse, or -1. A changed pivot
-// shows its node's name.
-int PickPivot(CObject3D* o, CTree* tree) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot);
-  M.Translation(o->Coo);
-  const int pivot = Scene.SelectNode(tree, M, (float)xMouse, (float)yMouse, Camera, 0.1f * o->CalculateRadius());
-  if (pivot != PREV_SELECTED_PIVOT && pivot >= 0) {
-    CNode* node = nullptr;
-    tree->GetNodeById(tree->Root, &node, pivot);
-    if (node) {
-      char name[sizeof node->Name];
-      memcpy(name, node->Name, sizeof name);
-      name[sizeof name - 1] = 0;
-      TooltipMessage(name);
-    }
-  }
-  return pivot;
-}
-
-int BoneKeyOf(const CObject3D* o) {
-  return o->CurrentKey < 0 ? 0 : o->CurrentKey > kLastBoneKey ? kLastBoneKey : o->CurrentKey;
-}
-
-// The bone key number goes with the object it belongs to: the previous world
-// object keeps the current key, the new one's key becomes current.
-void HandOverBoneKey(int previous, int picked) {
-  if (TOGGLE_ADDED || previous == picked) return;
-  CObject3D* before = WorldAt(previous);
-  CObject3D* after = WorldAt(picked);
-  if (!before || !after || !Scene.WorldTrees[picked]) return;
-  before->CurrentKey = KEYFRAMER_KEYNUM;
-  KEYFRAMER_KEYNUM = BoneKeyOf(after);
-  BoneKeyShownThroughHook(KEYFRAMER_KEYNUM);
-}
-
-}  // namespace
 
 void Trees() {
   if (Scene.VertexTagsMode || Scene.FacesMode || Scene.FaceCreationMode) return;
