@@ -8,6 +8,7 @@
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
 #include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
 #include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
+#include "editor/dialogs/bridges.h"  // Required for: LightParamC()
 #include "editor/dialogs/dialogs.h"
 #include "editor/frame/deferred.h"  // Required for: RegisterEditorDriveKinds()
 #include "editor/frame/framestep.h"
@@ -132,6 +133,7 @@ void InstallHooks() {
   DeleteAmpoulesHook = DeleteAmpoules;
   DeleteVegetalHook = DeleteVegetal;
   AddNTHook = AddNT;
+  LightParamCHook = LightParamC;
   InstallUndoHooks();
   SetEnablingStateToolBarHook = SetEnablingStateToolBar;
   InitTRenderTexturesHook = TRenderTexturesRebuild;

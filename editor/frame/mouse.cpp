@@ -10,9 +10,8 @@
 #include "editor/state/editlog.h"   // Required for: ADDSCRIPT
 #include "editor/core/view/bendtaper.h"  // Required for: BlendingandTaping
 #include "editor/core/view/camera.h"     // Required for: CameraPlacement, CameraDragStep, SetFocus
-#include "editor/selection/edition.h"
+#include "editor/selection/edition.h"  // Required for: Edition, Animation, Trees, SelectLights, PoseLights
 #include "editor/selection/handlers.h"
-#include "editor/selection/lightplacement.h"  // Required for: AddLight, AddLightAdded
 #include "editor/selection/objectselection.h"  // Required for: ToggleSelection, PoseGreenVegetals, RotateFree
 #include "editor/selection/picking.h"
 #include "editor/state/banks.h"  // Required for: VIEW_BANK_OBJECTS, VIEW_REPLICATE_ADDED, toggle_bank_select
@@ -37,9 +36,6 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
-
-int oldMegaBoutonGauche = 0;
-int actMegaBoutonGauche = 0;
 
 namespace {
 
@@ -334,19 +330,7 @@ void ResolveClick() {
     RememberMouse();
     if (Scene.LightsMode != 1 || (Scene.nbWorld <= 0 && Scene.nbAdded <= 0)) return;
     SELECTION = 0;
-    if (TOGGLE_ADDED) {
-      if (GetObjectAddedMouseCloserLight() == Scene.Focus) {
-        TooltipMessage("POSE LIGHT ADDED");
-        activated = 1;
-        AddLightAdded();
-        Bouton[0] = 0;
-      }
-    } else if (GetObjectMouseCloserLight() == Scene.Focus) {
-      TooltipMessage("POSE LIGHT");
-      activated = 1;
-      AddLight();
-      Bouton[0] = 0;
-    }
+    PoseLights();
     return;
   }
 

@@ -9,7 +9,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/selection/picking.h"      // Required for: GetObjectMouseCloser
-#include "editor/selection/shapes.h"       // Required for: LassoRows, ShapeBox, ShapeProject
+#include "editor/selection/shapes.h"       // Required for: LassoRows, ShapeBox
 #include "editor/state/banks.h"            // Required for: toggle_bank_select
 #include "editor/state/editlog.h"          // Required for: ADDSCRIPT
 #include "editor/state/extra_input.h"      // Required for: EDITION_ROTATE_FREE
@@ -25,6 +25,7 @@
 #include "editor/text/shaderhost.h"        // Required for: edscript
 #include "editor/viewport/heightfilter.h"  // Required for: AllDrawnButFiltered()
 #include "editor/viewport/hoverpick.h"     // Required for: GetObjectMouseCloserPOZ
+#include "editor/viewport/project.h"       // Required for: ViewScreenPoint()
 #include "editor/viewport/voidselection.h" // Required for: LASSO, nLASSO
 #include "foundation/globals.h"            // Required for: Camera, Target, ANIM
 #include "mesh/object/object3d.h"
@@ -58,9 +59,9 @@ CObject3D* ObjectOf(const QEL& q, int added, int n) {
 
 CObject3D* Current() { return ObjectOf(Scene, TOGGLE_ADDED, Scene.Focus); }
 
+// A point behind the eye would project mirrored into the region: it never counts.
 bool Projected(const CVector& p, float* x, float* y) {
-  ShapeProject(p, x, y);
-  return isfinite(*x) && isfinite(*y);
+  return ViewScreenPoint(p, x, y) && isfinite(*x) && isfinite(*y);
 }
 
 // Flags every drawn object of the current table that `inside` accepts, and

@@ -134,6 +134,10 @@ TEST_F(VoidSelection, ScanRowsKeepTheEvenOddRule) {
 TEST_F(VoidSelection, RectanglePicksProjectedPointsOfTheCurrentTable) {
   Scene.Added[0] = PlacedBox(CVector{2, 0, 10}, 1);
   Scene.nbAdded = 1;
+  // Behind the eye: mirrored it would land round (409.6, 384), inside the
+  // rectangles below that span it.
+  Scene.World[2] = PlacedBox(CVector{2, 0, -10}, 1);
+  Scene.nbWorld = 3;
   struct Row {
     int added, x0, y0, x1, y1;
     bool any;
@@ -146,6 +150,8 @@ TEST_F(VoidSelection, RectanglePicksProjectedPointsOfTheCurrentTable) {
       {0, 100, 100, 200, 200, false, 0, 0},  // empty space
       {1, 500, 370, 530, 400, false, 0, 0},  // the added table: its object is round 614
       {1, 600, 370, 630, 400, true, 1, 0},
+      {0, 380, 370, 440, 400, false, 0, 0},  // the box behind the eye: never
+      {0, 380, 370, 700, 400, true, 1, 1},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(testing::Message() << "added " << r.added << " " << r.x0 << "," << r.y0);
@@ -154,6 +160,7 @@ TEST_F(VoidSelection, RectanglePicksProjectedPointsOfTheCurrentTable) {
     EXPECT_EQ(SelectObjectsFromVoid(r.x0, r.y0, r.x1, r.y1), r.any);
     EXPECT_EQ(WorldObjectSelected[0], r.s0);
     EXPECT_EQ(WorldObjectSelected[1], r.s1);
+    EXPECT_EQ(WorldObjectSelected[2], 0);
   }
   TOGGLE_ADDED = 0;
 }
