@@ -436,9 +436,11 @@ bool EditPath() {
 
   if (Scene.FacesMode) {
     if (POS_XDEPYDEP == 0) {
-      SelectFaces2();
-      // A click released without a drag: the coplanar pick arms the guard.
-      if (MegaBoutonGaucheReleased == 0 && actMegaBoutonGauche) MegaBoutonGaucheReleased = -20;
+      // A click released without a drag picks faces, then arms the guard.
+      if (MegaBoutonGaucheReleased == 0 && actMegaBoutonGauche) {
+        SelectFaces2();
+        MegaBoutonGaucheReleased = -20;
+      }
       SelectFaces();
     }
     POS_XDEPYDEP = 0;

@@ -6,6 +6,7 @@
 
 ViewStepFunction DrawGridHook = nullptr;
 ViewObjectFunction AltDOFrameHook = nullptr;
+ViewQueryFunction MapperWindowInHook = nullptr;
 
 void DrawGridThroughHook() {
   if (DrawGridHook) DrawGridHook();
@@ -17,3 +18,5 @@ int AltDOFrameThroughHook(int n) {
   Scene.World[n]->Calculate();
   return 0;
 }
+
+bool MapperWindowInThroughHook() { return MapperWindowInHook ? MapperWindowInHook() : false; }

@@ -1,6 +1,7 @@
 // Slots through which the view drawing and the selection code reach routines of
 // higher editor libraries: the grid of the scene tabs and the bone-tree frame
-// of a world object. The program's entry installs them; unset, they do nothing.
+// of a world object, and the mapping editor's window. The program's entry
+// installs them; unset, they do nothing.
 #pragma once
 
 typedef void (*ViewStepFunction)();
@@ -15,3 +16,9 @@ void DrawGridThroughHook();
 // CObject3D::Calculate instead.
 extern ViewObjectFunction AltDOFrameHook;
 int AltDOFrameThroughHook(int n);
+
+typedef bool (*ViewQueryFunction)();
+
+// Whether the mouse lies inside the mapping editor's window. Unset, false.
+extern ViewQueryFunction MapperWindowInHook;
+bool MapperWindowInThroughHook();

@@ -11,6 +11,7 @@
 
 #include "command_fixture.h"
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
+#include "editor/state/interface.h"            // Required for: SELECTED_TEXTURE
 #include "editor/textcommands/selectiontransforms.h"
 #include "foundation/random.h"
 #include "platform/kit/log.h"
@@ -486,12 +487,13 @@ TEST_F(RebuildLines, CreateFace) {
   Scene.Focus = 0;
   Scene.FocusOld = 1;
   TOGGLE_ADDED = 1;  // the world table whatever the mode
+  SELECTED_TEXTURE = -1;
   EXPECT_EQ(Run("CREATEFACE 0 1 2"), 1);
   CObject3D* n = Scene.World[0];
-  ASSERT_NE(n, a);
+  ASSERT_EQ(n, a);  // edited in place: every other field kept
   EXPECT_EQ(n->nVertices, 8);
   ASSERT_EQ(n->nFaces, 13);
-  EXPECT_TRUE(SameTurn(n->Faces[12], 0, 1, 2));
+  EXPECT_TRUE(SameTurn(n->Faces[12], 2, 1, 0));  // turned over: the attribute is not 0
   EXPECT_EQ(n->Faces[12].nT, 7);
   EXPECT_EQ(n->Status, 2);
   ExpectNear(n->Coo, CVector{2, 0, 0});
@@ -501,7 +503,7 @@ TEST_F(RebuildLines, CreateFace) {
   CObject3D* m = Scene.World[0];
   ASSERT_EQ(m->nVertices, 9);
   ASSERT_EQ(m->nFaces, 14);
-  EXPECT_TRUE(SameTurn(m->Faces[13], 0, 1, 8));
+  EXPECT_TRUE(SameTurn(m->Faces[13], 8, 1, 0));
   const std::vector<CVector> from = WorldPositions(b);
   ExpectNear(WorldPositions(m)[8], from[0]);
   EXPECT_EQ(Scene.World[1], b);
