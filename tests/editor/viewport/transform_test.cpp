@@ -315,6 +315,26 @@ TEST_F(Transforms, BoneTreeTurnNeedsOnlyTheTree) {
   ExpectNear(t->Root->Pivot, CVector{1, 1, 0});
 }
 
+TEST_F(Transforms, LightAndBoneTreeModesScaleTheirOwnThing) {
+  // Light: the range grows by the product of the amounts, the rest stays.
+  TOGGLE_AMPOULES = 1;
+  SelectedLight = 0;
+  Render.lightCount = 1;
+  Render.SetLightPoint(0, CVector{1, 2, 3}, 0.5f, 0.5f, 1, 4, 9);
+  ScaleSelectedWO(2, 1, 3);
+  EXPECT_FLOAT_EQ(Render.lights[0].attenuation, 24);
+  EXPECT_FLOAT_EQ(Render.lights[0].range, 50);
+  ExpectNear(CVector{Render.lights[0].pos[0], Render.lights[0].pos[1], Render.lights[0].pos[2]}, CVector{1, 2, 3});
+  TOGGLE_AMPOULES = 0;
+  // Bone tree: pivots on the y axis only; the axes of extent 0 keep factor 1.
+  CTree* t = SkinnedObject();
+  TOGGLE_TREEEDIT = 1;
+  ScaleSelectedWOmultiXYZ(5, 2, 5, 1, 1, 1, CVector{0, 0, 0});
+  ExpectNear(t->Root->Pivot, CVector{0, 2, 0});
+  ExpectNear(t->Root->Childs[0]->Pivot, CVector{0, 4, 0});
+  ExpectNear(Extents(Scene.World[0]), CVector{0.5f, 0.5f, 0.5f});
+}
+
 TEST_F(Transforms, NodingSelected) {
   const struct {
     const char* name;
