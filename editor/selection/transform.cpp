@@ -190,6 +190,7 @@ void MoveSelectedWO(float x, float y, float z) {
 }
 
 void RotSelectedWO(float x, float y, float z) {
+  // Like the move and the scalings, the tree's turn needs only the tree.
   if (TOGGLE_TREEEDIT) {
     if (CTree* t = CurrentTree()) t->Rotation += CVector{x, y, z};
     return;
