@@ -27,7 +27,8 @@ void ScaleSelectedWOmulti(float x, float y, float z, CVector c);
 // The same growth relative to the extents (ex, ey, ez) of a multiple selection,
 // the position spread about its centre c (only the position while Return is held).
 void ScaleSelectedWOmultiXYZ(float x, float y, float z, float ex, float ey, float ez, CVector c);
-// Growth along the object's principal axes.
+// Growth along the object's principal axes. The axes come with the mesh
+// operations; until then it shows the nothing-to-do message and changes nothing.
 void ScaleSelectedWOJacobi(float x, float y, float z);
 // The object's vertices scaled by f about its local origin (CObject3D::Apply
 // with the scaling matrix; the normal matrix is the identity).
