@@ -13,6 +13,7 @@
 #include "editor/selection/edition.h"
 #include "editor/selection/handlers.h"
 #include "editor/selection/lightplacement.h"  // Required for: AddLight, AddLightAdded
+#include "editor/selection/objectselection.h"  // Required for: ToggleSelection, PoseGreenVegetals, RotateFree
 #include "editor/selection/picking.h"
 #include "editor/state/banks.h"  // Required for: VIEW_BANK_OBJECTS, VIEW_REPLICATE_ADDED, toggle_bank_select
 #include "editor/state/extra_input.h"
@@ -392,30 +393,13 @@ void ResolveClick() {
   ObjectPick();
 }
 
-void FreeRotation() {
-  const int dx = xMouse - Oldx, dy = yMouse - Oldy;
-  if (CObject3D* o = Current()) {
-    if (Bouton[0] || Bouton[1]) {
-      EDITION_ROTATE_FREE = 0;
-      FLAG_NEWOBJECT = 888;
-    }
-    o->Rot.x += 0.25f * (float)dx;
-    o->Rot.y += 0.25f * (float)dy;
-  } else {
-    EDITION_ROTATE_FREE = 0;
-  }
-  Oldx = xMouse;
-  Oldy = yMouse;
-  activated = 0;
-}
-
 // False when the call returns without the finish.
 bool EditPath() {
   SetFocus();
   if (!TOGGLE_ONINTERAC) return false;
   BlendingandTaping(0);
   CreateFace();
-  if (EDITION_ROTATE_FREE == 1) FreeRotation();
+  if (EDITION_ROTATE_FREE == 1) RotateFree();
   ToggleSelection();
   SelectVertex();
 
