@@ -8,6 +8,7 @@
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
 #include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
 #include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
+#include "editor/dialogs/bridges.h"  // Required for: LightParamC()
 #include "editor/dialogs/dialogs.h"
 #include "editor/frame/deferred.h"  // Required for: RegisterEditorDriveKinds()
 #include "editor/frame/framestep.h"
@@ -64,6 +65,7 @@
 #include "editor/tabs/scriptedit.h"    // Required for: AnimProg, SCRIPT_CHECK, PushTextEditor(), PopTextEditor()
 #include "editor/text/variant.h"       // Required for: EDIT_HOOKS
 #include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
+#include "editor/selection/objectselection.h"  // Required for: InstallObjectRegionHooks()
 #include "editor/selection/information.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv(), GetSelectedObjectInfos()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
@@ -120,6 +122,7 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
+  InstallObjectRegionHooks();
   BoneKeyShownHook = ShowBoneKey;
   AnimationStepHook = ANIM_Play;
   Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;
@@ -130,6 +133,7 @@ void InstallHooks() {
   DeleteAmpoulesHook = DeleteAmpoules;
   DeleteVegetalHook = DeleteVegetal;
   AddNTHook = AddNT;
+  LightParamCHook = LightParamC;
   InstallUndoHooks();
   SetEnablingStateToolBarHook = SetEnablingStateToolBar;
   InitTRenderTexturesHook = TRenderTexturesRebuild;

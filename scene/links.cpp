@@ -175,3 +175,30 @@ void QEL::TagAddedLink(int depth, int n) {
     for (int k = 0; k < Links[r].nbChildren; ++k) TagAddedLink(depth + 1, Links[r].Children[k]);
   }
 }
+
+// Both lookups read the added objects' records only, within the table's bounds.
+static int Records(const QEL* q) { return q->nbLinks < 0 ? 0 : q->nbLinks > SCENE_LINKS ? (int)SCENE_LINKS : q->nbLinks; }
+
+static int Children(const LinkRecord& r) {
+  return r.nbChildren < 0 ? 0 : r.nbChildren > SCENE_LINK_CHILDREN ? (int)SCENE_LINK_CHILDREN : r.nbChildren;
+}
+
+int QEL::Ancestor(int n) {
+  for (int r = 0; r < Records(this); ++r) {
+    const LinkRecord& rec = Links[r];
+    if (!OfKind(rec, ADDED_KIND)) continue;
+    for (int k = 0; k < Children(rec); ++k)
+      if (rec.Children[k] == n) return rec.Parent;
+  }
+  return -1;
+}
+
+CVector QEL::Pivotfc(int parent, int child) {
+  for (int r = 0; r < Records(this); ++r) {
+    const LinkRecord& rec = Links[r];
+    if (!OfKind(rec, ADDED_KIND) || rec.Parent != parent) continue;
+    for (int k = 0; k < Children(rec); ++k)
+      if (rec.Children[k] == child) return rec.Offsets[k];
+  }
+  return CVector{0, 0, 0};
+}

@@ -1648,6 +1648,10 @@ class QEL : public QELFields {
   void ReplaceHierarchicalLinks(int from, int to);
   void ReplaceHierarchicalLinksAdded(int from, int to);
   void TagAddedLink(int depth, int n);
+  // The parent added object of added object n, or -1.
+  int Ancestor(int n);
+  // The pivot of child in parent's link record (parent's frame), or (0, 0, 0).
+  CVector Pivotfc(int parent, int child);
 
   // Statistics and lookups (lookups.cpp).
   void GetObjectsUsage(double& a, double& b, double& c, double& d, double& e, double& f);

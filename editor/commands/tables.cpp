@@ -680,23 +680,12 @@ int MoveIndex(int id) {
 
 // ---- Links ------------------------------------------------------------------
 
-// The parent of added object i in the scene's link records, or -1.
-int Ancestor(int i) {
-  for (int r = 0; r < Scene.nbLinks && r < SCENE_LINKS; ++r) {
-    const LinkRecord& rec = Scene.Links[r];
-    if (rec.IsWorld) continue;
-    for (int k = 0; k < rec.nbChildren && k < SCENE_LINK_CHILDREN; ++k)
-      if (rec.Children[k] == i) return rec.Parent;
-  }
-  return -1;
-}
-
 int Links(int id) {
   const bool link = id == 45100;
   const int c = Scene.Focus, p = Scene.FocusOld, n = AddedCount();
   const char* refusal = "You can not link/unlink those objects.";
   if (c < 0 || c >= n || p < 0 || p >= n || c == p || !TOGGLE_ADDED) return InformationMessage(refusal);
-  if (link && (Ancestor(c) == p || Ancestor(p) == c)) return InformationMessage(refusal);
+  if (link && (Scene.Ancestor(c) == p || Scene.Ancestor(p) == c)) return InformationMessage(refusal);
   char text[96];
   if (!link) {
     Scene.unlink(p, c);

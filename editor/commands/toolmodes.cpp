@@ -12,6 +12,7 @@
 #include "editor/core/view/bendtaper.h"     // Required for: PrepareBendTaper()
 #include "editor/dialogs/commandbridges.h"  // Required for: CalculateC(), SprayC(), SculptValidateC()
 #include "editor/menus/menus.h"             // Required for: GetPanelByName(), GetPanelItem()
+#include "editor/selection/mapperedit.h"     // Required for: MapperEditOpen()
 #include "editor/state/banks.h"             // Required for: toggle_bank_select
 #include "editor/state/extra_drawing.h"     // Required for: pos_right_window, AddedDriver, ScenePlayMarker
 #include "editor/state/extra_modes.h"
@@ -236,19 +237,7 @@ int Mapper(int) {
       BIDULE_SELECTED = 1;
       MAPPEREDIT_MANIA = 1;
       if (CObject3D* o = Current()) {
-        o->Modified = 1;
-        // The editor works on the mapping as a flat copy: (u, v, 0) per vertex,
-        // the corners of the selected faces tagged and flagged.
-        for (int i = 0; o->Vertices && i < o->nVertices; ++i) {
-          CVertex& v = o->Vertices[i];
-          v.tag2 = v.tag = 0;
-          v.Stok0 = CVector{v.Map.x, v.Map.y, 0};
-        }
-        for (int i = 0; o->Faces && i < o->nFaces; ++i) {
-          const CFace& f = o->Faces[i];
-          if (!f.tag2 || !FaceCornersValid(*o, f)) continue;
-          for (int c : {f.v0, f.v1, f.v2}) o->Vertices[c].tag2 = o->Vertices[c].tag = 1;
-        }
+        MapperEditOpen(o);
         UpdateVertexBuffers();
       }
     }

@@ -10,9 +10,9 @@
 #include "editor/state/editlog.h"   // Required for: ADDSCRIPT
 #include "editor/core/view/bendtaper.h"  // Required for: BlendingandTaping
 #include "editor/core/view/camera.h"     // Required for: CameraPlacement, CameraDragStep, SetFocus
-#include "editor/selection/edition.h"
+#include "editor/selection/edition.h"  // Required for: Edition, Animation, Trees, SelectLights, PoseLights
 #include "editor/selection/handlers.h"
-#include "editor/selection/lightplacement.h"  // Required for: AddLight, AddLightAdded
+#include "editor/selection/objectselection.h"  // Required for: ToggleSelection, PoseGreenVegetals, RotateFree
 #include "editor/selection/picking.h"
 #include "editor/state/banks.h"  // Required for: VIEW_BANK_OBJECTS, VIEW_REPLICATE_ADDED, toggle_bank_select
 #include "editor/state/extra_input.h"
@@ -36,9 +36,6 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
-
-int oldMegaBoutonGauche = 0;
-int actMegaBoutonGauche = 0;
 
 namespace {
 
@@ -333,19 +330,7 @@ void ResolveClick() {
     RememberMouse();
     if (Scene.LightsMode != 1 || (Scene.nbWorld <= 0 && Scene.nbAdded <= 0)) return;
     SELECTION = 0;
-    if (TOGGLE_ADDED) {
-      if (GetObjectAddedMouseCloserLight() == Scene.Focus) {
-        TooltipMessage("POSE LIGHT ADDED");
-        activated = 1;
-        AddLightAdded();
-        Bouton[0] = 0;
-      }
-    } else if (GetObjectMouseCloserLight() == Scene.Focus) {
-      TooltipMessage("POSE LIGHT");
-      activated = 1;
-      AddLight();
-      Bouton[0] = 0;
-    }
+    PoseLights();
     return;
   }
 
@@ -392,30 +377,13 @@ void ResolveClick() {
   ObjectPick();
 }
 
-void FreeRotation() {
-  const int dx = xMouse - Oldx, dy = yMouse - Oldy;
-  if (CObject3D* o = Current()) {
-    if (Bouton[0] || Bouton[1]) {
-      EDITION_ROTATE_FREE = 0;
-      FLAG_NEWOBJECT = 888;
-    }
-    o->Rot.x += 0.25f * (float)dx;
-    o->Rot.y += 0.25f * (float)dy;
-  } else {
-    EDITION_ROTATE_FREE = 0;
-  }
-  Oldx = xMouse;
-  Oldy = yMouse;
-  activated = 0;
-}
-
 // False when the call returns without the finish.
 bool EditPath() {
   SetFocus();
   if (!TOGGLE_ONINTERAC) return false;
   BlendingandTaping(0);
   CreateFace();
-  if (EDITION_ROTATE_FREE == 1) FreeRotation();
+  if (EDITION_ROTATE_FREE == 1) RotateFree();
   ToggleSelection();
   SelectVertex();
 
@@ -436,9 +404,11 @@ bool EditPath() {
 
   if (Scene.FacesMode) {
     if (POS_XDEPYDEP == 0) {
-      SelectFaces2();
-      // A click released without a drag: the coplanar pick arms the guard.
-      if (MegaBoutonGaucheReleased == 0 && actMegaBoutonGauche) MegaBoutonGaucheReleased = -20;
+      // A click released without a drag picks faces, then arms the guard.
+      if (MegaBoutonGaucheReleased == 0 && actMegaBoutonGauche) {
+        SelectFaces2();
+        MegaBoutonGaucheReleased = -20;
+      }
       SelectFaces();
     }
     POS_XDEPYDEP = 0;

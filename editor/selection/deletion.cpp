@@ -6,15 +6,18 @@
 
 #include <stdlib.h>  // Required for: free()
 
+#include "editor/state/extra_vprims.h"  // Required for: SELECTED_TEMP_NODE
 #include "editor/state/modes.h"  // Required for: SelectedLight, TOGGLE_GREEN, BIDULE_SELECTED
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
 #include "render/api.h"
 #include "scene/anim.h"         // Required for: anim_class, ANIM_SLOTS
 #include "scene/editorhooks.h"  // Required for: SendMessage
+#include "scene/navmeshnames.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"  // Required for: VegetalRecordFloat()
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: WorldObjectSelected
 #include "world/vegetal.h"
 
 namespace {
@@ -37,9 +40,9 @@ void ReleaseObject(CObject3D*& o) {
 }
 
 template <typename T>
-void MoveEntry(T* table, int from, int to) {
+void MoveEntry(T* table, int from, int to, T rest = T()) {
   table[to] = table[from];
-  table[from] = T();
+  table[from] = rest;
 }
 
 // The nearest object of a table to p, skipping index `skip` (-1 none); -1 when none.
@@ -80,6 +83,7 @@ void ReleaseWorld(QEL* q, int n) {
   ReleaseObject(q->WorldPhysicEnv[n]);
   ReleaseObject(q->WorldPhysicObjects[n]);
   ReleaseBuffer(q->WorldLightmapVB[n]);
+  if (q->WorldNodesCount[n] > 0) SELECTED_TEMP_NODE = -1;
   QELFREENODEARRAY(q->WorldNodes[n], q->WorldNodesCount[n] < 0 ? 0 : q->WorldNodesCount[n] > SCENE_NODES ? (int)SCENE_NODES : q->WorldNodesCount[n]);
   q->WorldNodesCount[n] = 0;
   CTree*& tree = q->WorldTreesSaved[n] ? q->WorldTreesSaved[n] : q->WorldTrees[n];
@@ -105,9 +109,9 @@ void MoveWorld(QEL* q, int last, int n) {
   MoveEntry(q->WorldPartsB, last, n);
   MoveEntry(q->WorldPhysicEnv, last, n);
   MoveEntry(q->WorldPhysicObjects, last, n);
-  MoveEntry(q->WorldVisible, last, n);
+  MoveEntry(q->WorldVisible, last, n, (unsigned char)1);  // a free slot is shown and animated, as at start
   MoveEntry(q->WorldOnlyShadows, last, n);
-  MoveEntry(q->WorldAnimated, last, n);
+  MoveEntry(q->WorldAnimated, last, n, (unsigned char)1);
   MoveEntry(q->WorldLightingMode, last, n);
   MoveEntry(q->WorldTags, last, n);
   for (int k = 0; k < SCENE_NODES; ++k) {
@@ -136,9 +140,9 @@ void MoveAdded(QEL* q, int last, int n) {
   MoveEntry(q->AddedEdgesVB, last, n);
   MoveEntry(q->AddedEditVB, last, n);
   MoveEntry(q->AddedDiffuseVB, last, n);
-  MoveEntry(q->AddedVisible, last, n);
+  MoveEntry(q->AddedVisible, last, n, (unsigned char)1);
   MoveEntry(q->AddedOnlyShadows, last, n);
-  MoveEntry(q->AddedAnimated, last, n);
+  MoveEntry(q->AddedAnimated, last, n, (unsigned char)1);
   MoveEntry(q->AddedTags, last, n);
   for (int k = 0; k < 4; ++k) {
     q->AddedPlacements[n][k] = q->AddedPlacements[last][k];
@@ -161,11 +165,14 @@ void DeleteParams(CVegetal* near, CVegetal* far) {
 void RemoveWorldEntry(QEL* q, int n) {
   if (!q || n < 0 || n >= Count(q->nbWorld)) return;
   const int last = Count(q->nbWorld) - 1;
+  WorldManageNavMeshWhenDeleted(q, n);
   q->UpdateLinksWorld(n);  // the links of n go, those of the last object follow it
   ReleaseWorld(q, n);
   if (last != n) {
     MoveWorld(q, last, n);
     if (q->World[n]) q->World[n]->Modified = 1;
+  } else {
+    q->WorldVisible[n] = q->WorldAnimated[n] = 1;
   }
   q->nbWorld = last;
 }
@@ -173,11 +180,14 @@ void RemoveWorldEntry(QEL* q, int n) {
 void RemoveAddedEntry(QEL* q, int n) {
   if (!q || n < 0 || n >= Count(q->nbAdded)) return;
   const int last = Count(q->nbAdded) - 1;
+  AddedManageNavMeshWhenDeleted(q, n);
   q->UpdateLinks(n);
   ReleaseAdded(q, n);
   if (last != n) {
     MoveAdded(q, last, n);
     if (q->Added[n]) q->Added[n]->Modified = 1;
+  } else {
+    q->AddedVisible[n] = q->AddedAnimated[n] = 1;
   }
   // Instances follow their mesh to its new slot; those of the removed one show their own.
   for (int i = 0; i < last; ++i)
@@ -198,6 +208,7 @@ void RemoveLight(QEL* q, int k) {
   if (k < SCENE_PENUMBRAS && last < SCENE_PENUMBRAS) {
     q->LightCopies[k] = q->LightCopies[last];
     q->LightPenumbra[k] = q->LightPenumbra[last];
+    q->LightPenumbraLevel[k] = q->LightPenumbraLevel[last];
     q->lodlight[k] = q->lodlight[last];
   }
   Render.lightCount = last;
@@ -212,17 +223,21 @@ bool RemoveVegetalEntry(QEL* q, int k, CVector* position) {
   if (position) *position = near ? near->position : CVector{0, 0, 0};
   if (near) {
     // A clone of it takes over the geometry it shares instead of losing it.
-    CVegetal* heir = nullptr;
-    for (int j = k + 1; near->shared != 1 && j < count && !heir; ++j) {
+    int heir = -1;
+    for (int j = k + 1; near->shared != 1 && j < count && heir < 0; ++j) {
       CVegetal* v = q->Vegetals[j].Near;
-      if (v && v->shared == 1 && CVegetal::isClone(v->params, TrunkOf(q, j), near->params, TrunkOf(q, k))) heir = v;
+      if (v && v->shared == 1 && CVegetal::isClone(v->params, TrunkOf(q, j), near->params, TrunkOf(q, k))) heir = j;
     }
-    if (heir) {
-      heir->shared = 0;  // the clone keeps the geometry it shows, and now owns it
+    if (heir >= 0) {
+      // The clone pair keeps the geometry it shows, and now owns it.
+      CVegetal* heirFar = q->Vegetals[heir].Far;
+      q->Vegetals[heir].Near->shared = 0;
+      if (far && far != near && heirFar && heirFar->shared == 1) heirFar->shared = 0;
+      if (q->Vegetals[heir].Near->params != near->params) DeleteParams(near, far);
     } else {
       DeleteParams(near, far);
       near->clean();
-      if (far) far->clean();
+      if (far && far != near) far->clean();
     }
   }
   if (far != near) delete far;
@@ -239,13 +254,29 @@ bool RemoveVegetalEntry(QEL* q, int k, CVector* position) {
   return true;
 }
 
+void DeleteWorldSlot(int n) {
+  const int total = Count(Scene.nbWorld);
+  if (n < 0 || n >= total) return;
+  RemoveWorldEntry(&Scene, n);
+  WorldObjectSelected[n] = n == total - 1 ? 0 : WorldObjectSelected[total - 1];
+  WorldObjectSelected[total - 1] = 0;
+}
+
+void DeleteAddedSlot(int n) {
+  const int total = Count(Scene.nbAdded);
+  if (n < 0 || n >= total) return;
+  RemoveAddedEntry(&Scene, n);
+  WorldObjectSelected[n] = n == total - 1 ? 0 : WorldObjectSelected[total - 1];
+  WorldObjectSelected[total - 1] = 0;
+}
+
 void DeleteWorldSelected() {
   const int n = Scene.Focus;
   if (n < 0 || n >= Count(Scene.nbWorld) || !Scene.World[n]) return;
   const CVector p = Scene.World[n]->Coo;
   const int next = TOGGLE_ADDED == 0 ? Nearest(Scene.World, Scene.nbWorld, p, -1)
                                      : Nearest(Scene.Added, Scene.nbAdded, p, n);
-  RemoveWorldEntry(&Scene, n);
+  DeleteWorldSlot(n);
   Scene.Focus = next;
   CObject3D* const* table = TOGGLE_ADDED == 0 ? Scene.World : Scene.Added;
   const int count = TOGGLE_ADDED == 0 ? Scene.nbWorld : Scene.nbAdded;
@@ -260,7 +291,7 @@ void DeleteAddedSelected() {
   const CVector p = Scene.Added[n]->Coo;
   const int next = TOGGLE_ADDED == 1 ? Nearest(Scene.Added, Scene.nbAdded, p, n)
                                      : Nearest(Scene.World, Scene.nbWorld, p, -1);
-  RemoveAddedEntry(&Scene, n);
+  DeleteAddedSlot(n);
   if (Scene.nbAdded == 0) TOGGLE_ADDED = 0;
   Scene.Focus = next >= 0 && next < Scene.nbAdded ? next : 0;
   if (Scene.Focus < Scene.nbAdded && Scene.Added[Scene.Focus]) Scene.Added[Scene.Focus]->Modified = 1;

@@ -98,20 +98,11 @@ int CreateFacePick(int x, int y) {
   return Pick(x, y, &tagged, &found);
 }
 
-bool CreateFaceFromPicks(const int picks[3]) {
-  CObject3D* A = Current();
-  CObject3D* B = Second();
+bool AddFaceFromPicks(CObject3D* A, CObject3D* B, const int picks[3], bool reversed) {
   if (!Usable(A) || !AllFaceCornersValid(*A)) return false;  // the normals read every corner
+  if (B == A) B = nullptr;
   for (int k = 0; k < 3; ++k)
     if (!PickValid(picks[k], A, B)) return false;
-
-  BackupUndoThroughHook(kUndoId, 0);
-  TooltipMessage("CREATE A FACE");
-  char* line = GetMemoryStr(256);
-  if (line) {
-    snprintf(line, 256, "CREATEFACE %d %d %d", picks[0], picks[1], picks[2]);
-    ADDSCRIPT(line);
-  }
 
   CMatrix M;
   M.Id();
@@ -137,7 +128,7 @@ bool CreateFaceFromPicks(const int picks[3]) {
     c = next++;
   }
   CFace& f = made->Faces[nf];
-  if (!TOGGLE_ADDED && A->Status != 0)
+  if (reversed)
     f.Init(corner[2], corner[1], corner[0]);
   else
     f.Init(corner[0], corner[1], corner[2]);
@@ -163,6 +154,23 @@ bool CreateFaceFromPicks(const int picks[3]) {
   DropMeshState(A);
   A->Modified = 1;
   return true;
+}
+
+bool CreateFaceFromPicks(const int picks[3]) {
+  CObject3D* A = Current();
+  CObject3D* B = Second();
+  if (!Usable(A) || !AllFaceCornersValid(*A)) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!PickValid(picks[k], A, B)) return false;
+
+  BackupUndoThroughHook(kUndoId, 0);
+  TooltipMessage("CREATE A FACE");
+  char* line = GetMemoryStr(256);
+  if (line) {
+    snprintf(line, 256, "CREATEFACE %d %d %d", picks[0], picks[1], picks[2]);
+    ADDSCRIPT(line);
+  }
+  return AddFaceFromPicks(A, B, picks, !TOGGLE_ADDED && A->Status != 0);
 }
 
 void CreateFace() {

@@ -1,22 +1,16 @@
-// Group turns, scalings about the local origin, the radial scale, the free
-// rotation and the temporary nodes. Scalings that change vertices mark the
+// Group turns, scalings about the local origin and the radial scale. Scalings that change vertices mark the
 // object changed; a world object with a bone tree is scaled with its bones.
 #include "editor/selection/grouptransforms.h"
 
 #include <math.h>  // Required for: sqrtf()
 
-#include <vector>
-
 #include "editor/selection/transform.h"   // Required for: RotSelectedWOs2(), ScaleObjectBy()
-#include "editor/state/extra_input.h"     // Required for: EDITION_ROTATE_FREE
-#include "editor/state/extra_startup.h"   // Required for: TempNodesCount
 #include "editor/state/extra_undo.h"      // Required for: CALC_METABALLS
 #include "editor/state/modes.h"           // Required for: TOGGLE_TREEEDIT, TOGGLE_AMPOULES
-#include "editor/state/queues.h"          // Required for: FLAG_NEWOBJECT
-#include "editor/state/view.h"            // Required for: Oldx, Oldy
-#include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, xMouse, yMouse
+#include "editor/text/editinput.h"        // Required for: TabKeys
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
+#include "modelling/skinnodes.h"  // Required for: recursSkinNode(), REC_NODES
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -65,25 +59,6 @@ void ScaleNodes(int n, const CVector& s) {
 
 int Negatives(const CVector& s) { return (s.x < 0) + (s.y < 0) + (s.z < 0); }
 
-// A world object with its bone tree: the bones (unless left Shift is held)
-// and the vertices take the factors; a mirror keeps the faces outward.
-void ApplyScalingTree(CObject3D* o, CTree* tree, const CVector& s) {
-  if (TabKeys[kLeftShift] != 1) {
-    std::vector<CNode*> bones(TREE_MAX_IDS, nullptr);
-    const int entries = tree->Bones(bones.data());
-    for (int i = 0; i < entries && i < TREE_MAX_IDS; ++i) {
-      CNode* b = bones[static_cast<size_t>(i)];
-      if (!b) continue;
-      ScaleNode(b, s);
-      b->Translate = Times(b->Translate, s);
-    }
-  }
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = Times(o->Vertices[i].Stok, s);
-  if (Negatives(s) % 2 == 1) o->InverseOrientation();
-  o->CalculateNormals(-1);
-  o->Modified = 1;
-}
-
 // Scales o by s, turns its faces over and recomputes its normals.
 void Mirror(CObject3D* o, const CVector& s) {
   o->Modified = 1;
@@ -93,6 +68,23 @@ void Mirror(CObject3D* o, const CVector& s) {
 }
 
 }  // namespace
+
+void ApplyScalingTree(CObject3D* o, CTree* tree, const CVector& s) {
+  if (!o) return;
+  if (tree && TabKeys[kLeftShift] != 1) {
+    REC_NB_NODES = 0;
+    recursSkinNode(tree, tree->Root);
+    for (int i = 0; i < REC_NB_NODES; ++i) {
+      CNode* b = REC_NODES[i];
+      ScaleNode(b, s);
+      b->Translate = Times(b->Translate, s);
+    }
+  }
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = Times(o->Vertices[i].Stok, s);
+  if (Negatives(s) % 2 == 1) o->InverseOrientation();
+  o->CalculateNormals(-1);
+  o->Modified = 1;
+}
 
 void RotSelectedWOs(float x, float y, float z) {
   const bool added = Added();
@@ -156,8 +148,12 @@ void ScaleSelectedWOa(float x, float y, float z) {
     o->Modified = 1;
     return;
   }
+  o->Modified = 1;
   ScaleObjectBy(o, s);
-  if (o->child) ScaleObjectBy(o->child, s);
+  if (o->child) {
+    ScaleObjectBy(o->child, s);
+    o->child->Modified = 1;
+  }
   if (!added) {
     if (TabKeys[kLeftShift] != 1) ScaleNodes(Scene.Focus, s);
     MetaballCheck(o);
@@ -169,8 +165,14 @@ void ScaleSelectedWOraw(float x, float y, float z) {
   const bool added = Added();
   if (TOGGLE_SELECTION) {
     CObject3D* const* table = Table();
-    for (int i = 0; i < TableCount(); ++i)
-      if (table[i] && WorldObjectSelected[i]) Mirror(table[i], s);
+    for (int i = 0; i < TableCount(); ++i) {
+      CObject3D* o = table[i];
+      if (!o || !WorldObjectSelected[i]) continue;
+      o->Modified = 1;
+      ScaleObjectBy(o, s);
+      o->CalculateNormals(-1);
+      o->InverseOrientation();
+    }
     return;
   }
   if (TOGGLE_TREEEDIT || TOGGLE_AMPOULES == 1) return;

@@ -10,6 +10,7 @@
 #include <vector>   // Required for: std::vector
 
 #include "editor/selection/picking.h"      // Required for: GetFaceObjectMouse()
+#include "editor/selection/selectmodes.h"  // Required for: getAxeSelected()
 #include "editor/selection/shapes.h"       // Required for: ShapeBox, LassoRows, ShapeCombinedTag ...
 #include "editor/state/extra_input.h"      // Required for: SELECTION_MAPPEREDIT
 #include "editor/state/extra_overlays.h"   // Required for: DONT_DRAW_REGION_SELECT, SELECTION_FACES_QUADSELECT ...
@@ -19,7 +20,6 @@
 #include "editor/text/editinput.h"         // Required for: TabKeys, Bouton, xMouse, yMouse, RENDERX, RENDERY
 #include "editor/viewport/guides.h"        // Required for: ClearMappingPOB()
 #include "editor/viewport/project.h"       // Required for: ViewScreenPoint(), PulledDepthView()
-#include "editor/viewport/toolwindows.h"   // Required for: getAxeSelected()
 #include "foundation/globals.h"            // Required for: Camera, Target
 #include "foundation/vector.h"             // Required for: SMALLF
 #include "mesh/object/object3d.h"
@@ -199,6 +199,7 @@ void DrawSelectedVerticesQuad(int x1, int y1, int x2, int y2) {
 }
 
 unsigned char* BrushVisible() { return brushVisible.data(); }
+int BrushVisibleCount() { return (int)brushVisible.size(); }
 
 const float* BrushScreenPosition(int vertex) {
   if (vertex < 0 || (size_t)vertex * 3 + 2 >= brushScreen.size()) return nullptr;

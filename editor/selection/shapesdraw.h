@@ -16,6 +16,7 @@ void TagCloseToCloseFacesVertexSelect(CObject3D* o, int start, float radius, flo
 // The brush's per-vertex marks and screen positions of the last call (sized to
 // the object they were made for).
 unsigned char* BrushVisible();
+int BrushVisibleCount();
 const float* BrushScreenPosition(int vertex);  // (sx, sy, 0), null out of range
 
 // One painting step of the selected bone node on a vertex seen at (sx, sy),

@@ -3,10 +3,11 @@
 // frame rebuilds its buffer; moves and turns of the placement do not.
 #include "editor/selection/transform.h"
 
-#include <math.h>  // Required for: fabsf()
+#include <math.h>  // Required for: fabsf(), truncf()
 
 #include "editor/state/extra_undo.h"  // Required for: CALC_METABALLS
 #include "editor/state/extra_viewport.h"
+#include "editor/state/messages.h"        // Required for: POK_NOTHING()
 #include "editor/state/modes.h"           // Required for: TOGGLE_GREEN, TOGGLE_AMPOULES, TOGGLE_TREEEDIT, SelectedLight
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "foundation/vector.h"            // Required for: SMALLF2
@@ -72,18 +73,13 @@ void TagChildren() {
   Scene.TagAddedLink(0, Scene.Focus);
 }
 
-// The parent added object of added object n (-1 none) and n's pivot in the parent's frame.
-int Ancestor(int n, CVector* pivot) {
-  for (int r = 0; r < Scene.nbLinks && r < SCENE_LINKS; ++r) {
-    const LinkRecord& rec = Scene.Links[r];
-    if (rec.IsWorld) continue;
-    for (int k = 0; k < rec.nbChildren && k < SCENE_LINK_CHILDREN; ++k)
-      if (rec.Children[k] == n && rec.Parent >= 0 && rec.Parent < Count(Scene.nbAdded) && Scene.Added[rec.Parent]) {
-        *pivot = rec.Offsets[k];
-        return rec.Parent;
-      }
-  }
-  return -1;
+// The point an added object turns about: its link pivot in its parent's
+// frame when it has a parent, else its own position.
+CVector TurnPivot(int n, const CObject3D* o) {
+  const int parent = Scene.Ancestor(n);
+  if (parent < 0 || parent >= Count(Scene.nbAdded) || !Scene.Added[parent]) return o->Coo;
+  const CObject3D* p = Scene.Added[parent];
+  return p->Coo + Scene.Pivotfc(parent, n) * Rotation(p->Rot);
 }
 
 // Largest absolute local coordinate on each axis.
@@ -99,6 +95,19 @@ CVector Extents(const CObject3D* o) {
 }
 
 float Factor(float d, float e) { return e > SMALLF2 ? (d + e) / e : 1.0f; }
+
+// The one factor of a metaball: from the last axis, in the order x, y, z,
+// whose extent is above SMALLF2; 1 when none is.
+float MetaballFactor(const CVector& d, const CVector& e) {
+  float u = 1.0f;
+  if (e.x > SMALLF2) u = Factor(d.x, e.x);
+  if (e.y > SMALLF2) u = Factor(d.y, e.y);
+  if (e.z > SMALLF2) u = Factor(d.z, e.z);
+  return u;
+}
+
+// A bone tree's extent may be 0 (all pivots on the axis): that axis keeps 1.
+float TreeFactor(float d, float e) { return e != 0 ? (d + e) / e : 1.0f; }
 
 void ScaleNodePivots(int n, const CVector& f) {
   int count = Scene.WorldNodesCount[n];
@@ -130,7 +139,7 @@ bool ScaleLightOrTree(float x, float y, float z) {
     t->GetScale_x(t->Root, &ex);
     t->GetScale_y(t->Root, &ey);
     t->GetScale_z(t->Root, &ez);
-    t->Scale(Factor(x, ex), Factor(y, ey), Factor(z, ez));
+    t->Scale(TreeFactor(x, ex), TreeFactor(y, ey), TreeFactor(z, ez));
     return true;
   }
   return false;
@@ -138,13 +147,7 @@ bool ScaleLightOrTree(float x, float y, float z) {
 
 // The rotation step of added object o about pivot p: its new position and angles.
 void TurnAbout(CObject3D* o, const CMatrix& R, const CVector& p) {
-  CMatrix W;
-  W.Id();
-  W.RotationDegre(o->Rot);
-  W.Translation(o->Coo);
-  W.Translation(-p);
-  W = W * R;
-  W.Translation(p);
+  const CMatrix W = CalcMatricePivot(p, o, R);
   o->Coo = W.Translation();
   float ax, ay, az;
   W.Eulers(&ax, &ay, &az);
@@ -187,6 +190,7 @@ void MoveSelectedWO(float x, float y, float z) {
 }
 
 void RotSelectedWO(float x, float y, float z) {
+  // Like the move and the scalings, the tree's turn needs only the tree.
   if (TOGGLE_TREEEDIT) {
     if (CTree* t = CurrentTree()) t->Rotation += CVector{x, y, z};
     return;
@@ -220,9 +224,7 @@ void RotSelectedWO(float x, float y, float z) {
   CMatrix R;
   R.Id();
   R.RotationAngleVecteurDegre(axis, -angle);
-  CVector p = o->Coo, offset = {0, 0, 0};
-  const int parent = Ancestor(Scene.Focus, &offset);
-  if (parent >= 0) p = Scene.Added[parent]->Coo + offset * Rotation(Scene.Added[parent]->Rot);
+  const CVector p = TurnPivot(Scene.Focus, o);
   TurnAbout(o, R, p);
   TagChildren();
   for (int i = 0; i < Count(Scene.nbAdded); ++i)
@@ -266,10 +268,7 @@ void ScaleSelectedWO(float x, float y, float z) {
     ScaleObjectBy(o, f);
     if (o->child) ScaleObjectBy(o->child, f);
   } else {
-    float u = 1.0f;
-    if (e.x > SMALLF2) u = Factor(x, e.x);
-    if (e.y > SMALLF2) u = Factor(y, e.y);
-    if (e.z > SMALLF2) u = Factor(z, e.z);
+    const float u = MetaballFactor(CVector{x, y, z}, e);
     f = CVector{u, u, u};
     ScaleObjectBy(o, f);
     CALC_METABALLS = 1;
@@ -277,20 +276,60 @@ void ScaleSelectedWO(float x, float y, float z) {
   if (!added) ScaleNodePivots(Scene.Focus, f);
 }
 
-void ScaleSelectedWOmultiXYZ(float x, float y, float z, float ex, float ey, float ez, CVector c) {
+namespace {
+
+// The growth of one member of a group about the group's centre c, from the
+// extents e (the object's own when null). A metaball, when it has a case of
+// its own, grows uniformly in place.
+void ScaleAbout(float x, float y, float z, const CVector* extents, const CVector& c, bool metaballCase) {
   if (ScaleLightOrTree(x, y, z)) return;
   const bool added = TOGGLE_ADDED == 1;
   CObject3D* o = Current(added);
   if (!o || (!added && HasTree(Scene.Focus))) return;
   MetaballCheck(o);
   o->Modified = 1;
-  const CVector f = {Factor(x, ex), Factor(y, ey), Factor(z, ez)};
-  if (TabKeys[kReturn] != 1) ScaleObjectBy(o, f);
-  o->Coo = CVector{(o->Coo.x - c.x) * f.x + c.x, (o->Coo.y - c.y) * f.y + c.y, (o->Coo.z - c.z) * f.z + c.z};
+  const CVector e = extents ? *extents : Extents(o);
+  CVector f;
+  if (metaballCase && o->Status >= 666) {
+    const float u = MetaballFactor(CVector{x, y, z}, e);
+    f = CVector{u, u, u};
+    ScaleObjectBy(o, f);
+    CALC_METABALLS = 1;
+  } else {
+    f = CVector{Factor(x, e.x), Factor(y, e.y), Factor(z, e.z)};
+    if (TabKeys[kReturn] != 1) ScaleObjectBy(o, f);
+    o->Coo = CVector{(o->Coo.x - c.x) * f.x + c.x, (o->Coo.y - c.y) * f.y + c.y, (o->Coo.z - c.z) * f.z + c.z};
+  }
   if (!added) ScaleNodePivots(Scene.Focus, f);
 }
 
-void ScaleSelectedWOJacobi(float, float, float) {}
+}  // namespace
+
+void ScaleSelectedWOmulti(float x, float y, float z, CVector c) { ScaleAbout(x, y, z, nullptr, c, true); }
+
+void ScaleSelectedWOmultiXYZ(float x, float y, float z, float ex, float ey, float ez, CVector c) {
+  const CVector e = {ex, ey, ez};
+  ScaleAbout(x, y, z, &e, c, false);
+}
+
+// The principal axes come with the mesh operations, which this editor does
+// not have yet: the step says so and changes nothing.
+void ScaleSelectedWOJacobi(float, float, float) { POK_NOTHING(); }
+
+CMatrix CalcMatricePivot(const CVector& pivot, const CObject3D* o, const CMatrix& M) {
+  CMatrix W;
+  W.Id();
+  W.RotationDegre(o->Rot);
+  W.Translation(o->Coo);
+  W.Translation(-pivot);
+  W = W * M;
+  W.Translation(pivot);
+  return W;
+}
+
+float basemodulo(float a) { return truncf(a * 0.15915494f) * 6.2831855f; }
+
+float modulo(float a) { return a - basemodulo(a); }
 
 void ScaleObjectBy(CObject3D* o, const CVector& f) {
   CMatrix m, id;

@@ -39,6 +39,41 @@ CVector InFrame(const CVector& m, const Frame& f) { return f.t * m.x + f.n * m.y
 
 bool Usable(const CObject3D* o) { return o && o->nVertices > 0 && o->Vertices; }
 
+bool AnyTagged(const CObject3D* o) {
+  for (int i = 0; i < o->nVertices; ++i)
+    if (o->Vertices[i].tag) return true;
+  return false;
+}
+
+// The normal pass uses the tags as work marks: the selection is kept across it.
+void NormalsKeepingTags(CObject3D* o) {
+  std::vector<int> tags(static_cast<size_t>(o->nVertices));
+  for (int i = 0; i < o->nVertices; ++i) tags[static_cast<size_t>(i)] = o->Vertices[i].tag;
+  o->CalculateNormals(-1);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = tags[static_cast<size_t>(i)];
+}
+
+const int kMarked = 777;
+
+// Mean of normal(j) over the vertices j within SMALLF2 of vertex i; only the
+// marked ones when `marked`. False when none is found.
+template <class Normal>
+bool MeanNear(const CObject3D* o, int i, bool marked, Normal normal, CVector* out) {
+  const CVector p = o->Vertices[i].Stok;
+  CVector sum{0, 0, 0};
+  int n = 0;
+  for (int j = 0; j < o->nVertices; ++j) {
+    const CVertex& v = o->Vertices[j];
+    if (marked && v.flags != kMarked) continue;
+    if ((v.Stok - p).Norme2() >= SMALLF2 * SMALLF2) continue;
+    sum += normal(j);
+    ++n;
+  }
+  if (n == 0) return false;
+  *out = sum / static_cast<float>(n);
+  return true;
+}
+
 bool CornersValid(const CObject3D* o, const CFace& f) {
   return f.v0 >= 0 && f.v0 < o->nVertices && f.v1 >= 0 && f.v1 < o->nVertices && f.v2 >= 0 && f.v2 < o->nVertices;
 }
@@ -76,6 +111,7 @@ void KeyRange(const CObject3D* o, bool shift, int* first, int* end) {
 
 void MoveVertices(CObject3D* obj, CVector m) {
   if (!Usable(obj)) return;
+  if (!AnyTagged(obj)) return NormalsKeepingTags(obj);
   const bool shift = TabKeys[kLeftShift] != 0;
   const std::vector<char> near = Neighbours(obj);
   const CVector d = m * 0.25f;
@@ -96,15 +132,12 @@ void MoveVertices(CObject3D* obj, CVector m) {
   if (shift && KeyCount(obj) == 0)
     for (int i = 0; i < obj->nVertices; ++i)
       if (near[static_cast<size_t>(i)]) obj->Vertices[i].Stok += m * 0.125f;
-  // The normal pass uses the tags as work marks: keep the selection across it.
-  std::vector<int> tags(static_cast<size_t>(obj->nVertices));
-  for (int i = 0; i < obj->nVertices; ++i) tags[static_cast<size_t>(i)] = obj->Vertices[i].tag;
-  obj->CalculateNormals(-1);
-  for (int i = 0; i < obj->nVertices; ++i) obj->Vertices[i].tag = tags[static_cast<size_t>(i)];
+  NormalsKeepingTags(obj);
 }
 
 void MoveVerticesN(CObject3D* obj, CVector m) {
   if (!Usable(obj)) return;
+  if (!AnyTagged(obj)) return NormalsKeepingTags(obj);
   const bool shift = TabKeys[kLeftShift] != 0;
   const std::vector<char> near = Neighbours(obj);
   const size_t n = static_cast<size_t>(obj->nVertices);
@@ -157,5 +190,21 @@ void MoveVerticesN(CObject3D* obj, CVector m) {
   if (shift && KeyCount(obj) == 0)
     for (int i = 0; i < obj->nVertices; ++i)
       if (near[static_cast<size_t>(i)]) obj->Vertices[i].Stok += InFrame(q * 0.5f, frameOf(i));
-  obj->CalculateNormals(-1);
+  NormalsKeepingTags(obj);
+}
+
+CVector NormalTemp777(CObject3D* obj, int i) {
+  CVector r{0, 0, 0};
+  if (!Usable(obj) || i < 0 || i >= obj->nVertices) return r;
+  auto normal = [obj](int j) { return obj->Vertices[j].Norm; };
+  if (!MeanNear(obj, i, true, normal, &r)) MeanNear(obj, i, false, normal, &r);
+  return r;
+}
+
+CVector NormalTemp777K(CObject3D* obj, int key, int i) {
+  CVector r{0, 0, 0};
+  if (!Usable(obj) || i < 0 || i >= obj->nVertices || key < 0 || key >= KeyCount(obj) || !obj->Keys[key]) return r;
+  const CShortVertex* k = obj->Keys[key];
+  MeanNear(obj, i, true, [k](int j) { return k[j].Norm; }, &r);
+  return r;
 }

@@ -7,6 +7,8 @@
 #include <stdlib.h>  // Required for: malloc, realloc, free
 #include <string.h>  // Required for: memcpy, strcmp, strlen
 
+#include "platform/kit/log.h"  // Required for: kit::LogLine()
+
 char** ScriptEdit_Log = nullptr;
 int nScriptEdit_Log = 0;
 int posScriptEdit_Log = 0;
@@ -64,6 +66,7 @@ bool ScriptEditLogAdd(const char* line) {
   if (!copy) return false;
   memcpy(copy, line, n + 1);
   ScriptEdit_Log[nScriptEdit_Log++] = copy;
+  kit::LogLine("editlog", copy);  // unattended runs read the lines back
   return true;
 }
 

@@ -33,3 +33,16 @@ extern int POZADDED_SELECTMODE;
 // selection in it (0 none, 1 rectangle or click, 2 lasso).
 extern int MAPPEREDIT_MANIA_MOVE_WINDOW;
 extern int SELECTION_MAPPEREDIT;
+
+// The mapping editor's mouse work: the screen corners of the selection box the
+// window drew last, the corner handle dragged to scale (left button) or turn
+// (right button), the scaled box's corners and the turn angle in radians, the
+// right-button moves of the mapping or the camera, and the remembered mapping
+// point of the keyed edits.
+extern float MAPPEREDIT_MINBOX[2], MAPPEREDIT_MAXBOX[2];
+extern int MAPPEREDIT_SCALEMIN, MAPPEREDIT_SCALEMAX;
+extern int MAPPEREDIT_ROTATEMIN, MAPPEREDIT_ROTATEMAX;
+extern float MAPPEREDIT_SCALE1[2], MAPPEREDIT_SCALE2[2];
+extern float MAPPEREDIT_ANGLE;
+extern int MOVING_MAPPING_MAPPEREDIT, MOVING_CAMERA_MAPPEREDIT;
+extern float SaveCoo[2];

@@ -3,3 +3,8 @@
 
 InterfaceStepFunction InitTRenderTexturesStartHook = nullptr;
 InterfaceStepFunction SetEnablingStateToolBarHook = nullptr;
+LightDialogFunction LightParamCHook = nullptr;
+
+void LightParamCThroughHook(int light) {
+  if (LightParamCHook) LightParamCHook(light);
+}

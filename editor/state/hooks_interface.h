@@ -9,3 +9,9 @@ extern InterfaceStepFunction InitTRenderTexturesStartHook;
 // The toolbar's enabling state brought up to date (SetEnablingStateToolBar), for
 // the view and selection code below the core. Unset: nothing.
 extern InterfaceStepFunction SetEnablingStateToolBarHook;
+
+// The parameter dialog of light n of the renderer's table (LightParamC), for
+// the selection code below the dialogs. Unset: no dialog opens.
+typedef void (*LightDialogFunction)(int light);
+extern LightDialogFunction LightParamCHook;
+void LightParamCThroughHook(int light);

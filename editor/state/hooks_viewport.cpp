@@ -6,6 +6,7 @@
 
 ViewStepFunction DrawGridHook = nullptr;
 ViewObjectFunction AltDOFrameHook = nullptr;
+ViewQueryFunction MapperWindowInHook = nullptr;
 
 void DrawGridThroughHook() {
   if (DrawGridHook) DrawGridHook();
@@ -17,3 +18,26 @@ int AltDOFrameThroughHook(int n) {
   Scene.World[n]->Calculate();
   return 0;
 }
+
+ObjectRegionDrawFunction DrawObjectsFromVoidLassoHook = nullptr;
+ObjectRegionDrawFunction DrawSelectedObjectQuadHook = nullptr;
+ObjectRegionSelectFunction SelectObjectsFromVoidLassoHook = nullptr;
+ObjectRegionSelectFunction SelectObjectsFromVoidHook = nullptr;
+
+void DrawObjectsFromVoidLassoThroughHook(int a, int b, int x, int y) {
+  if (DrawObjectsFromVoidLassoHook) DrawObjectsFromVoidLassoHook(a, b, x, y);
+}
+
+void DrawSelectedObjectQuadThroughHook(int x1, int y1, int x2, int y2) {
+  if (DrawSelectedObjectQuadHook) DrawSelectedObjectQuadHook(x1, y1, x2, y2);
+}
+
+bool SelectObjectsFromVoidLassoThroughHook(int a, int b, int x, int y) {
+  return SelectObjectsFromVoidLassoHook ? SelectObjectsFromVoidLassoHook(a, b, x, y) : false;
+}
+
+bool SelectObjectsFromVoidThroughHook(int x1, int y1, int x2, int y2) {
+  return SelectObjectsFromVoidHook ? SelectObjectsFromVoidHook(x1, y1, x2, y2) : false;
+}
+
+bool MapperWindowInThroughHook() { return MapperWindowInHook ? MapperWindowInHook() : false; }

@@ -17,6 +17,8 @@ float CenterSelected[2] = {0, 0};
 int aBouton[2] = {0, 0};
 int axMouse = 0, ayMouse = 0;
 int MegaBoutonGaucheReleased = 0;
+int oldMegaBoutonGauche = 0;
+int actMegaBoutonGauche = 0;
 int POS_XDEPYDEP = 0;
 int PREVIOUS_CLICK = 0;
 char activated = 0;

@@ -33,6 +33,8 @@ extern float CenterSelected[2];
 extern int aBouton[2];                // buttons as the frame copied them after the previous call
 extern int axMouse, ayMouse;          // mouse at the last drag step
 extern int MegaBoutonGaucheReleased;  // drag guard: -20 after a camera drag, back to 0 while the button is up
+extern int oldMegaBoutonGauche;       // left button at the end of the previous dispatcher call
+extern int actMegaBoutonGauche;       // 1 in the dispatcher call that finds the left button released
 extern int POS_XDEPYDEP;              // non-zero when a drag turned the camera this frame (which drag)
 extern int PREVIOUS_CLICK;            // frames left to resolve a registered pick
 extern char activated;                // this call consumed the mouse

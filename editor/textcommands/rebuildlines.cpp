@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/selection/extrusion.h"  // Required for: Extrude()
 #include "editor/textcommands/lines.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
@@ -182,6 +183,17 @@ int Remesh(const LineWords&, QEL* scene) {
 
 int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
+// The selected faces of the selected object extrude; the cap stays tagged.
+int Extrusion(const LineWords&, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o || !o->Faces) return 1;
+  bool any = false;
+  for (int i = 0; i < o->nFaces && !any; ++i) any = o->Faces[i].tag2 != 0;
+  if (!any) return 1;
+  ReplaceActive(scene, scene->Focus, Extrude(o));
+  return 1;
+}
+
 // LINEARMESH, LINEARAPPROX and LINEAR differ by the mapping tolerance.
 int Linear(const LineWords& w, QEL* scene) {
   const float tolerance = w.Is(0, "LINEARMESH") ? 100.0f : w.Is(0, "LINEARAPPROX") ? SMALLF2 : SMALLF2 * 0.1f;
@@ -211,6 +223,6 @@ const CommandRow kRebuildRows[] = {
     {"LINEARMESH", nullptr, Linear},
     {"LINEARAPPROX", nullptr, Linear},
     {"LINEAR", nullptr, Linear},
-    {"EXTRUSION", nullptr, Waiting},
+    {"EXTRUSION", nullptr, Extrusion},
     {nullptr, nullptr, nullptr},
 };

@@ -1,6 +1,6 @@
 // Object render flag and option lines: environment mapping, shadow casting and
-// glass of added objects, the kind word of the current object, and the two
-// switches of the booleans.
+// glass of added objects, the kind word and environment flag of the current
+// object, and the two switches of the booleans.
 #include <string.h>  // Required for: strcmp()
 
 #include "editor/state/extra_scripts.h"  // Required for: GHOST_MANIA, FULLBOOL_MANIA
@@ -69,9 +69,21 @@ int Attr(int, const LineWords& w, QEL* scene, const TailModifiers&) {
   return 1;
 }
 
+// The environment-mapping flag of the current object: 1 for any non-zero number.
+int Env(const LineWords& w, QEL* scene) {
+  int n = 0;
+  if (!ReadInt(w[1], &n)) return 1;
+  if (CObject3D* o = SelectedObject(scene)) {
+    o->Env = n ? 1 : 0;
+    o->Modified = 1;
+  }
+  return 1;
+}
+
 }  // namespace
 
 const CommandRow kRenderFlagRows[] = {
+    {"ENV", nullptr, Env},
     {"SETENVMAPPING", nullptr, AddedFlagLine},
     {"SETNONENVMAPPING", nullptr, AddedFlagLine},
     {"SETCASTSHADOW", nullptr, AddedFlagLine},

@@ -1,6 +1,8 @@
 // Tag and selection-mode lines: the face and vertex selection modes with the
 // selection carried from one to the other, tags set or cleared by number, every
-// face or vertex tagged, and every tag of the scene cleared.
+// face or vertex tagged, the connected part of a face, and every tag of the
+// scene cleared.
+#include "editor/selection/mapperedit.h"  // Required for: TAGCLOSE()
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -77,9 +79,18 @@ int TagAll(const LineWords&, QEL* scene) {
   return 1;
 }
 
-// The connected patch of a face is a service of the selection tools, not
-// part of the editor yet.
-int TagClose(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// TAGCLOSE n: the part connected to face n by shared vertices, FULLTAGCLOSE n:
+// by coincident positions; every face then tagged joins the face selection. A
+// line without a face number, or a face outside the object, changes nothing.
+int TagClose(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  int face = -1;
+  if (!o || !ReadInt(w[1], &face) || face < 0 || face >= Faces(o)) return 1;
+  TAGCLOSE(o, face, w.Is(0, "TAGCLOSE") ? 1 : 0);
+  for (int i = 0; i < Faces(o); ++i)
+    if (o->Faces[i].tag) o->Faces[i].tag2 = 1;
+  return 1;
+}
 
 void ClearTags(CObject3D* o) {
   for (int i = 0; i < Faces(o); ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;

@@ -2,6 +2,6 @@
 // tools have them: no mapper window, no vertex box.
 #include "editor/viewport/toolwindows.h"
 
-bool Window_MapperMania_IN() { return false; }
+#include "editor/state/hooks_viewport.h"  // Required for: MapperWindowInThroughHook()
 
-CVector getAxeSelected(CObject3D*) { return CVector{0, 0, 0}; }
+bool Window_MapperMania_IN() { return MapperWindowInThroughHook(); }

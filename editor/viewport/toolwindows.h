@@ -5,8 +5,6 @@
 
 class CObject3D;
 
-// Whether the mouse lies inside the mapper tool window (no such window yet).
+// Whether the mouse lies inside the mapper tool window, asked of the window
+// through its slot (false while none is installed).
 bool Window_MapperMania_IN();
-// The longest axis, normalised, of the box of the faces of obj that touch a
-// chosen vertex; no preview is shown yet.
-CVector getAxeSelected(CObject3D* obj);

@@ -32,14 +32,16 @@ void CObject3D::SetMappingFacesFromVertices() {
 void CObject3D::SetMappingVerticesFromFaces() {
   if (!AllFaceCornersValid(*this)) return;
   const int nv = nVertices, nf = nFaces;
-  // Every corner adds at most one vertex.
-  const int capacity = nv + 3 * nf;
-  std::vector<CVertex> vertices(capacity > 0 ? capacity : 1, CVertex{});
-  std::vector<int> source(capacity > 0 ? capacity : 1);
-  for (int i = 0; i < nv; ++i) {
-    CarryVertex(vertices[i], Vertices[i]);
-    source[i] = i;
-  }
+  // The seams are found on each vertex's mapping and use count alone; a corner
+  // whose mapping disagrees with its used vertex's gets a vertex of its own.
+  struct Use {
+    CVector2 map;
+    int count;
+  };
+  std::vector<Use> use(nv > 0 ? nv : 0, Use{CVector2{}, 0});
+  std::vector<int> source(nv > 0 ? nv : 0);
+  for (int i = 0; i < nv; ++i) source[i] = i;
+  std::vector<CVector2> splitMap;
   int n = nv;
   const float tolerance = SMALLF * SMALLF;
   CFace* faces = nf > 0 ? new CFace[nf]() : nullptr;
@@ -48,16 +50,16 @@ void CObject3D::SetMappingVerticesFromFaces() {
     int w[3] = {s.v0, s.v1, s.v2};
     const CVector2 m[3] = {s.mp0, s.mp1, s.mp2};
     for (int c = 0; c < 3; ++c) {
-      CVertex* x = &vertices[w[c]];
-      const float du = x->Map.x - m[c].x, dv = x->Map.y - m[c].y;
-      if (x->tag > 0 && !(du * du + dv * dv <= tolerance)) {
-        CarryVertex(vertices[n], *x);
-        source[n] = source[w[c]];
+      Use& x = use[w[c]];
+      const float du = x.map.x - m[c].x, dv = x.map.y - m[c].y;
+      if (x.count > 0 && !(du * du + dv * dv <= tolerance)) {
+        source.push_back(w[c]);
+        splitMap.push_back(m[c]);
         w[c] = n++;
-        x = &vertices[w[c]];
+        continue;
       }
-      x->Map = m[c];
-      ++x->tag;
+      x.map = m[c];
+      ++x.count;
     }
     CFace& d = faces[i];
     d.Init(w[0], w[1], w[2]);
@@ -74,8 +76,13 @@ void CObject3D::SetMappingVerticesFromFaces() {
     d.nL = s.nL, d.nLV = s.nLV;
   }
 
+  // Each vertex counts its corners in tag; a split one has its single corner.
   CVertex* v = n > 0 ? new CVertex[n]() : nullptr;
-  if (n > 0) memcpy(static_cast<void*>(v), vertices.data(), sizeof(CVertex) * n);
+  for (int j = 0; j < n; ++j) {
+    CarryVertex(v[j], Vertices[source[j]]);
+    v[j].Map = j < nv ? use[j].map : splitMap[j - nv];
+    v[j].tag = j < nv ? use[j].count : 1;
+  }
   // The faces keep their order and neighbour fields, so the neighbour mark stays.
   const unsigned char neighbours = F012;
   ReplaceArrays(this, v, n, faces, nFaces);

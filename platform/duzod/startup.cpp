@@ -275,7 +275,14 @@ double getRealTime() { return kit::ClockSeconds(); }
 
 void TimeInit() { prevdt = getRealTime(); }
 
+// VELMORA_EDITOR_STEPS set (not "0"): every frame lasts a 60th of a second, so
+// that a driven run gives the same frames each time.
 float TimeGet() {
+  static const bool fixedSteps = [] {
+    const char* steps = getenv("VELMORA_EDITOR_STEPS");
+    return steps && *steps && strcmp(steps, "0") != 0;
+  }();
+  if (fixedSteps) return old_dt = 1.0f;
   const double now = getRealTime();
   const double dt = (now - prevdt) * 59.999988000002396;
   prevdt = now;

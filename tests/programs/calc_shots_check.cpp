@@ -17,6 +17,7 @@
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "shot_reader.h"
+#include "view_probes.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 
@@ -24,14 +25,12 @@ namespace {
 
 // ---- The scenes ----
 
-// The view's size, pinned by the settings the test writes, and the editor's
-// focal length in pixels (0.4 of the window's width).
+// The view's size, pinned by the settings the test writes.
 const int kViewW = 1024, kViewH = 768;
-const float kFocal = 0.4f * kViewW;
 // The orbit camera round the current object (object 0, at the origin): 45
 // degrees round, 200 steps above the plane (the world's y points down), 6 away.
 const int kCamXDep = 512, kCamYDep = -200;
-const float kCamZoom = 6, kAngleUnit = 0.0015339808f;
+const float kCamZoom = 6;
 // Cube (side 1) at the origin standing on a thin box whose top is y 0.5; the
 // light up and to the -x side, so that the cube's shadow falls to +x.
 const float kCubeHalf = 0.5f, kGround = 0.5f, kGroundSide = 12, kGroundThick = 0.02f;
@@ -44,15 +43,6 @@ const unsigned char kGrey[3] = {200, 200, 200};
 // of the current ball's axes, which point down and sideways).
 const float kBallRadius = 0.6f, kBallApart = 1.6f;
 
-struct V3 {
-  float x, y, z;
-};
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 Unit(V3 a) { return a * (1 / sqrtf(Dot(a, a))); }
-
 // Points on the plane: under the cube's shadow (the ray from the light to it
 // crosses the cube), lit at the same distance and angle from the light (a
 // quarter turn round the light's foot), and lit further off.
@@ -60,33 +50,13 @@ const V3 kShadowSpot = {0.9f, kGround, 0};
 const V3 kLitSpot = {-1.2f, kGround, 2.1f};
 const V3 kFarSpot = {2.1f, kGround, -1.2f};
 
-// The eye of the orbit camera round the origin, looking at it with the world's
-// up (y points down): screen right, screen down and forward.
-struct Eye {
-  V3 at, right, down, forward;
-};
-Eye TheEye() {
-  const float a = kCamXDep * kAngleUnit, b = kCamYDep * kAngleUnit;
-  Eye e;
-  e.at = V3{sinf(a) * cosf(b), sinf(b), cosf(a) * cosf(b)} * kCamZoom;
-  e.forward = Unit(V3{0, 0, 0} - e.at);
-  const V3 up = {0, -1, 0};
-  const V3 u = Unit(up - e.forward * Dot(up, e.forward));
-  e.down = u * -1;
-  e.right = Cross(e.forward, u);
-  return e;
-}
-
 struct Pixel {
   int x, y;
 };
-// A pinhole of focal kFocal at the view's centre.
+const OrbitCamera kCamera = {kCamXDep, kCamYDep, kCamZoom, kViewW, kViewH};
 Pixel Project(V3 p) {
-  const Eye e = TheEye();
-  const V3 d = p - e.at;
-  const float z = Dot(d, e.forward);
-  return {(int)lroundf(kViewW * 0.5f + kFocal * Dot(d, e.right) / z),
-          (int)lroundf(kViewH * 0.5f + kFocal * Dot(d, e.down) / z)};
+  const ViewPoint v = ProjectOn(kCamera, p);
+  return {(int)lroundf(v.x), (int)lroundf(v.y)};
 }
 
 // ---- Fixture scenes ----
@@ -294,16 +264,7 @@ void Median(const Shot& s, Pixel p, unsigned char out[3]) {
   }
 }
 
-std::string Rgb(const unsigned char* p) {
-  return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-}
 std::string Where(Pixel p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-float Mean(const unsigned char* p) { return (p[0] + p[1] + p[2]) / 3.0f; }
-bool Near(const unsigned char* p, const unsigned char* q, int tolerance) {
-  for (int k = 0; k < 3; k++)
-    if (abs(p[k] - q[k]) > tolerance) return false;
-  return true;
-}
 
 struct Probe {
   std::string name, status, detail;

@@ -23,6 +23,7 @@
 #include "image/png.h"
 #include "platform/kit/window.h"  // Required for: MENU_STRIP_HEIGHT, TOOLBAR_STRIP_HEIGHT
 #include "shot_reader.h"
+#include "view_probes.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 
@@ -30,14 +31,12 @@ namespace {
 
 // ---- The scene, as the drive file and the fixture make it ----
 
-// The view's size, pinned by the settings the test writes, and the editor's
-// focal length in pixels (0.4 of the window's width).
+// The view's size, pinned by the settings the test writes.
 const int kViewW = 1024, kViewH = 768;
-const float kFocal = 0.4f * kViewW;
 // The orbit camera of the fixture: 45 degrees round, level (the cube and the
 // light stand against the wallpaper above the horizon), 10 away.
 const int kCamXDep = 512, kCamYDep = 0;
-const float kCamZoom = 10, kAngleUnit = 0.0015339808f;
+const float kCamZoom = 10;
 // Cube A (side 1) at the origin, current and selected; sphere B (radius 1)
 // moved 48 steps of 0.05 along +x and along -z, clear of the gizmo; the light
 // above A.
@@ -47,15 +46,6 @@ const float kLight[3] = {0, -2.6f, 0};
 // The wallpaper: its left quarter one colour, the rest the other.
 const unsigned char kWallLeft[3] = {150, 60, 170}, kWallRest[3] = {90, 90, 90};
 
-struct V3 {
-  float x, y, z;
-};
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 Unit(V3 a) { return a * (1 / sqrtf(Dot(a, a))); }
-
 V3 SpherePosition() {
   float x = 0, z = 0;
   for (int i = 0; i < kSteps; i++) x += 0.05f;
@@ -63,33 +53,10 @@ V3 SpherePosition() {
   return {x, 0, z};
 }
 
-// The eye of the orbit camera round the target at the origin, looking at it
-// with the world's up (y points down): screen right, screen down and forward.
-struct Eye {
-  V3 at, right, down, forward;
-};
-Eye TheEye() {
-  const float a = kCamXDep * kAngleUnit, b = kCamYDep * kAngleUnit;
-  Eye e;
-  e.at = V3{sinf(a) * cosf(b), sinf(b), cosf(a) * cosf(b)} * kCamZoom;
-  e.forward = Unit(V3{0, 0, 0} - e.at);
-  const V3 up = {0, -1, 0};
-  const V3 u = Unit(up - e.forward * Dot(up, e.forward));
-  e.down = u * -1;
-  e.right = Cross(e.forward, u);
-  return e;
-}
-
-struct Pixel {
-  float x, y, depth;
-};
-// A pinhole of focal kFocal at the view's centre.
-Pixel Project(V3 p) {
-  const Eye e = TheEye();
-  const V3 d = p - e.at;
-  const float z = Dot(d, e.forward);
-  return {kViewW * 0.5f + kFocal * Dot(d, e.right) / z, kViewH * 0.5f + kFocal * Dot(d, e.down) / z, z};
-}
+const OrbitCamera kCamera = {kCamXDep, kCamYDep, kCamZoom, kViewW, kViewH};
+Eye TheEye() { return TheEye(kCamera); }
+typedef ViewPoint Pixel;
+Pixel Project(V3 p) { return ProjectOn(kCamera, p); }
 
 // ---- Fixture scene and drive file ----
 
@@ -174,32 +141,8 @@ bool WriteDrive(const char* path, const char* saved) {
 
 
 
-std::string Rgb(const unsigned char* p) {
-  return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-}
-float Distance(const unsigned char* p, const unsigned char* q) {
-  float s = 0;
-  for (int k = 0; k < 3; k++) s += (float)(p[k] - q[k]) * (p[k] - q[k]);
-  return sqrtf(s);
-}
-bool Near(const unsigned char* p, const unsigned char* q, int tolerance) {
-  for (int k = 0; k < 3; k++)
-    if (abs(p[k] - q[k]) > tolerance) return false;
-  return true;
-}
-// Channel c stands out of the others by more than margin.
-bool Dominant(const unsigned char* p, int c, int margin) {
-  for (int k = 0; k < 3; k++)
-    if (k != c && p[c] < p[k] + margin) return false;
-  return true;
-}
-
-struct Probe {
-  std::string name, detail;
-  bool ok;
-};
-std::vector<Probe> probes;
-void Report(const std::string& name, bool ok, const std::string& detail) { probes.push_back({name, detail, ok}); }
+Probes probes;
+void Report(const std::string& name, bool ok, const std::string& detail) { probes.Report(name, ok, detail); }
 
 // The silhouette of the cube: the hull of its projected corners, as the
 // topmost point and the polygon.
@@ -246,7 +189,7 @@ void Outline(const Shot& s) {
   const V3 b = SpherePosition();
   const Pixel c = Project(b);
   const float dist = sqrtf(Dot(b - TheEye().at, b - TheEye().at));
-  const float r = kFocal * kSphereRadius / sqrtf(dist * dist - kSphereRadius * kSphereRadius);
+  const float r = 0.4f * kViewW * kSphereRadius / sqrtf(dist * dist - kSphereRadius * kSphereRadius);
   int orange = 0;
   for (int y = (int)(c.y - r - 6); y <= (int)(c.y + r + 6); y++)
     for (int x = (int)(c.x - r - 6); x <= (int)(c.x + r + 6); x++) {
@@ -366,12 +309,7 @@ int Check(const char* logPath, const char* saved) {
   // The modes' own tooltips say that the commands reached them.
   Faces(facesNone, faces, log.find("tooltip SELECT FACES") != std::string::npos);
   Vertices(vertices, log.find("tooltip SELECT VERTICES") != std::string::npos);
-  int failures = 0;
-  for (const Probe& p : probes) {
-    printf("probe %s %s: %s\n", p.name.c_str(), p.ok ? "passes" : "fails", p.detail.c_str());
-    if (!p.ok) failures++;
-  }
-  return failures ? 1 : 0;
+  return probes.Print();
 }
 
 // ---- The command line's run ----
@@ -461,12 +399,7 @@ int CheckLines(const char* logPath, const std::string& dir) {
     for (int x = 0; x < before.w; x += 2)
       if (Differs(before.At(x, y)) && !Differs(after.At(x, y)) && x > was.x) gone++;
   Report("uncovered", gone > 200, std::to_string(gone) + " sampled pixels right of the old centre uncovered");
-  int failures = 0;
-  for (const Probe& p : probes) {
-    printf("probe %s %s: %s\n", p.name.c_str(), p.ok ? "passes" : "fails", p.detail.c_str());
-    if (!p.ok) failures++;
-  }
-  return failures ? 1 : 0;
+  return probes.Print();
 }
 
 }  // namespace

@@ -113,3 +113,20 @@ TEST_F(Links, DepthTaggingBelowARoot) {
   int want[6] = {-1, 1, 4, 2, 0, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(q->Added[i]->LinkDepth, want[i]) << i;
 }
+
+TEST_F(Links, AncestorAndPivotReadOnlyAddedRecords) {
+  q->setlink(1, 3, CVector{2, 0, 0});
+  q->setlink(4, 5, CVector{7, 0, 0}, 1.0f);  // a world record: not an added parent
+  const struct {
+    int child, parent;
+    float pivotX;
+  } cases[] = {{3, 1, 2}, {5, -1, 0}, {1, -1, 0}, {-4, -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.child);
+    EXPECT_EQ(q->Ancestor(c.child), c.parent);
+    EXPECT_EQ(q->Pivotfc(c.parent < 0 ? 4 : c.parent, c.child).x, c.pivotX);
+  }
+  q->nbLinks = 100000;  // a damaged record count is read within the table
+  EXPECT_EQ(q->Ancestor(3), 1);
+  q->nbLinks = 2;
+}

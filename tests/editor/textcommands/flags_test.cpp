@@ -491,7 +491,7 @@ TEST_F(Flags, AddedRenderFlagsInAddedModeOnly) {
   EXPECT_EQ(Scene.Added[0]->Status2, 2);
 }
 
-TEST_F(Flags, BooleanSwitchesToggleAndAttrSetsTheCurrentKind) {
+TEST_F(Flags, BooleanSwitchesToggleAndAttrAndEnvSetTheCurrentObject) {
   const int ghost = GHOST_MANIA, full = FULLBOOL_MANIA;
   EXPECT_EQ(Run("GHOST"), 1);
   EXPECT_EQ(GHOST_MANIA, ghost ? 0 : 1);
@@ -522,6 +522,22 @@ TEST_F(Flags, BooleanSwitchesToggleAndAttrSetsTheCurrentKind) {
     EXPECT_EQ(Run(c.line), 1) << c.line;
     EXPECT_EQ(Scene.World[1]->Status, c.world1) << c.line << " at " << c.focus;
     EXPECT_EQ(Scene.Added[1]->Status, c.added1) << c.line << " at " << c.focus;
+  }
+  const struct {
+    int added, focus;
+    const char* line;
+    int world1, added1;  // Env of world 1 and added 1 afterwards (both 3 before)
+  } envs[] = {
+      {0, 1, "ENV 1", 1, 3}, {1, 1, "ENV 0", 3, 0}, {0, 1, "ENV 7", 1, 3},
+      {0, 1, "ENV", 3, 3},   {0, -1, "ENV 1", 3, 3}, {1, 9000, "ENV 1", 3, 3},
+  };
+  for (const auto& c : envs) {
+    Scene.World[1]->Env = Scene.Added[1]->Env = 3;
+    TOGGLE_ADDED = c.added;
+    Scene.Focus = c.focus;
+    EXPECT_EQ(Run(c.line), 1) << c.line;
+    EXPECT_EQ(Scene.World[1]->Env, c.world1) << c.line << " at " << c.focus;
+    EXPECT_EQ(Scene.Added[1]->Env, c.added1) << c.line << " at " << c.focus;
   }
 }
 

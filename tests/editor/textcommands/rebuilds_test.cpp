@@ -11,6 +11,7 @@
 
 #include "command_fixture.h"
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
+#include "editor/state/interface.h"            // Required for: SELECTED_TEXTURE
 #include "editor/textcommands/selectiontransforms.h"
 #include "foundation/random.h"
 #include "platform/kit/log.h"
@@ -286,7 +287,7 @@ TEST_F(RebuildLines, WaitingRowsAnswerNotAvailable) {
       {"SET TO CALC", false, "SET TO CALC"},
       {"REDUCE", false, "REDUCE"},      {"REDUCE XYZ", false, "REDUCE"},
       {"REDUCE MORE EDGES", true, "REDUCE"},
-      {"EXTRUSION", false, "EXTRUSION"}, {"COMPLETE X", false, "COMPLETE"},
+      {"COMPLETE X", false, "COMPLETE"},
       {"TOPOLOGIZE", false, "TOPOLOGIZE"}, {"ORIENTATION PLANE", false, "ORIENTATION"},
       {"QUICK UNSEEN", false, "QUICK"}, {"CUT LOCAL", false, "CUT"},
       {"CUT LOCAL TWICE", false, "CUT"}, {"FIT AFFINE", false, "FIT"},
@@ -452,6 +453,27 @@ TEST_F(RebuildLines, RemeshKeepsNameAndPlacementAndClearsTheFaceTags) {
   }
 }
 
+TEST_F(RebuildLines, ExtrusionReplacesTheSelectedObjectAndKeepsTheCapTagged) {
+  Put(0, ClosedBox("extruded", 1));
+  CObject3D* o = Scene.World[0];
+  o->Coo = CVector{1, 2, 3};
+  Scene.Focus = 0;
+  TOGGLE_SELECTION = 0;
+  EXPECT_EQ(Run("EXTRUSION"), 1);
+  EXPECT_EQ(Scene.World[0], o) << "no selected face: nothing changes";
+  o->Faces[2].tag2 = o->Faces[3].tag2 = 1;  // one side, two faces
+  EXPECT_EQ(Run("EXTRUSION"), 1);
+  CObject3D* r = Scene.World[0];
+  ASSERT_NE(r, o);
+  EXPECT_STREQ(r->Name, "extruded");
+  ExpectNear(r->Coo, CVector{1, 2, 3});
+  EXPECT_EQ(r->nFaces, 12 + 2 * 4);
+  EXPECT_EQ(r->nVertices, 8 + 4 + 4 * 4);
+  int tagged = 0;
+  for (int i = 0; i < r->nVertices; ++i) tagged += r->Vertices[i].tag != 0;
+  EXPECT_EQ(tagged, 4 + 2 * 4) << "the cap and the sides' cap edge";
+}
+
 TEST_F(RebuildLines, SmoothNormalsOnTheTargets) {
   for (int multiple = 0; multiple < 2; ++multiple) {
     SCOPED_TRACE(multiple ? "multiple selection" : "single");
@@ -486,12 +508,13 @@ TEST_F(RebuildLines, CreateFace) {
   Scene.Focus = 0;
   Scene.FocusOld = 1;
   TOGGLE_ADDED = 1;  // the world table whatever the mode
+  SELECTED_TEXTURE = -1;
   EXPECT_EQ(Run("CREATEFACE 0 1 2"), 1);
   CObject3D* n = Scene.World[0];
-  ASSERT_NE(n, a);
+  ASSERT_EQ(n, a);  // edited in place: every other field kept
   EXPECT_EQ(n->nVertices, 8);
   ASSERT_EQ(n->nFaces, 13);
-  EXPECT_TRUE(SameTurn(n->Faces[12], 0, 1, 2));
+  EXPECT_TRUE(SameTurn(n->Faces[12], 2, 1, 0));  // turned over: the attribute is not 0
   EXPECT_EQ(n->Faces[12].nT, 7);
   EXPECT_EQ(n->Status, 2);
   ExpectNear(n->Coo, CVector{2, 0, 0});
@@ -501,7 +524,7 @@ TEST_F(RebuildLines, CreateFace) {
   CObject3D* m = Scene.World[0];
   ASSERT_EQ(m->nVertices, 9);
   ASSERT_EQ(m->nFaces, 14);
-  EXPECT_TRUE(SameTurn(m->Faces[13], 0, 1, 8));
+  EXPECT_TRUE(SameTurn(m->Faces[13], 8, 1, 0));
   const std::vector<CVector> from = WorldPositions(b);
   ExpectNear(WorldPositions(m)[8], from[0]);
   EXPECT_EQ(Scene.World[1], b);

@@ -228,13 +228,23 @@ TEST_F(TagLines, ResetClearsEveryTagOfBothTables) {
   EXPECT_EQ(Run("TAGS OTHER"), 0);  // other words are not this line
 }
 
-TEST_F(TagLines, PatchTagsWaitForTheSelectionTools) {
-  Scene.FacesMode = 1;
-  for (const char* line : {"TAGCLOSE 0", "FULLTAGCLOSE 0", "TAGCLOSE 99999"}) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(Run(line), 0);
-    EXPECT_STREQ(LastCommandLog(), ("command not available: " + std::string(line).substr(0, std::string(line).find(' '))).c_str());
-    EXPECT_TRUE(TaggedFaces(o).empty());
+TEST_F(TagLines, ConnectedPartsJoinTheFaceSelection) {
+  // The cube's sides have vertices of their own: by index one side is
+  // connected, by position the whole cube.
+  std::set<int> all;
+  for (int f = 0; f < o->nFaces; ++f) all.insert(f);
+  const struct {
+    const char* line;
+    std::set<int> faces;
+  } cases[] = {{"TAGCLOSE 0", {0, 1}},  {"TAGCLOSE 5", {4, 5}}, {"FULLTAGCLOSE 0", all},
+               {"TAGCLOSE 99999", {}},  {"TAGCLOSE -1", {}},    {"TAGCLOSE", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ClearTagsOf(o);
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = 0;
+    EXPECT_EQ(Run(c.line), 1);
+    EXPECT_EQ(TaggedFaces(o), c.faces);
+    EXPECT_TRUE(TaggedFaces(Scene.World[0]).empty());
   }
 }
 

@@ -290,33 +290,38 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
 }
 
 TEST_F(FaceCreation, ReplayOfTheLoggedLineMakesTheSameFace) {
-  AddWorld(Row(0));
-  AddWorld(Row(0, 500));
-  Scene.FocusOld = 1;
-  ClickVertex(4);
-  ClickVertex(3, 500);
-  ClickVertex(2);
-  const std::string line = LastLine();
-  EXPECT_EQ(line, "CREATEFACE 4 -4 2");
-  const CObject3D* made = Scene.World[0];
-  std::vector<float> clicked;
-  for (int i = 0; i < made->nVertices; ++i)
-    clicked.insert(clicked.end(), {made->Vertices[i].Stok.x, made->Vertices[i].Stok.y, made->Vertices[i].Stok.z});
-  const std::vector<int> face = LastFace(made);
+  for (int status : {0, 2}) {  // click order, and turned over on a plain object
+    SCOPED_TRACE(status);
+    EmptyEditorScene();
+    AddWorld(Row(status));
+    AddWorld(Row(0, 500));
+    Scene.Focus = 0;
+    Scene.FocusOld = 1;
+    ClickVertex(4);
+    ClickVertex(3, 500);
+    ClickVertex(2);
+    const std::string line = LastLine();
+    EXPECT_EQ(line, "CREATEFACE 4 -4 2");
+    const CObject3D* made = Scene.World[0];
+    std::vector<float> clicked;
+    for (int i = 0; i < made->nVertices; ++i)
+      clicked.insert(clicked.end(), {made->Vertices[i].Stok.x, made->Vertices[i].Stok.y, made->Vertices[i].Stok.z});
+    const std::vector<int> face = LastFace(made);
 
-  EmptyEditorScene();
-  AddWorld(Row(0));
-  AddWorld(Row(0, 500));
-  Scene.Focus = 0;
-  Scene.FocusOld = 1;
-  script_command(line.c_str(), &Scene);
-  const CObject3D* replayed = Scene.World[0];
-  ASSERT_EQ(replayed->nFaces, 2);
-  EXPECT_EQ(LastFace(replayed), face);
-  std::vector<float> again;
-  for (int i = 0; i < replayed->nVertices; ++i)
-    again.insert(again.end(), {replayed->Vertices[i].Stok.x, replayed->Vertices[i].Stok.y, replayed->Vertices[i].Stok.z});
-  EXPECT_EQ(again, clicked);
+    EmptyEditorScene();
+    AddWorld(Row(status));
+    AddWorld(Row(0, 500));
+    Scene.Focus = 0;
+    Scene.FocusOld = 1;
+    script_command(line.c_str(), &Scene);
+    const CObject3D* replayed = Scene.World[0];
+    ASSERT_EQ(replayed->nFaces, 2);
+    EXPECT_EQ(LastFace(replayed), face);
+    std::vector<float> again;
+    for (int i = 0; i < replayed->nVertices; ++i)
+      again.insert(again.end(), {replayed->Vertices[i].Stok.x, replayed->Vertices[i].Stok.y, replayed->Vertices[i].Stok.z});
+    EXPECT_EQ(again, clicked);
+  }
 }
 
 }  // namespace facecreation_test

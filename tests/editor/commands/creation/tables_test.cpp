@@ -402,7 +402,7 @@ TEST_F(Tables, DeleteByNumberMovesTheLastObjectWithItsFlag) {
   EXPECT_EQ(WorldNames(), "ADC");
   EXPECT_EQ(WorldObjectSelected[1], 1);
   EXPECT_EQ(WorldObjectSelected[3], 0);
-  EXPECT_EQ(Scene.Focus, 2);
+  EXPECT_EQ(Scene.Focus, 1);  // it named the last object, which now stands in slot 1
   EXPECT_EQ(Scene.FocusOld, 1);
   DeleteWorldbyNum(7);
   DeleteWorldbyNum(-1);

@@ -3,6 +3,7 @@
 // mapper, brush, sculpt and bank tools, with their toolbar states.
 #include "../../../support/temp_dir.h"
 #include "editor/core/undo/undokinds.h"
+#include "editor/selection/mapperedit.h"
 #include "editor/tabs/vertexbuffers.h"
 #include "editor/toolkit/panel.h"
 #include "modelling/bonetree.h"
@@ -175,9 +176,10 @@ TEST_F(ModeCommands, ComputedLightingView) {
   }
 }
 
-TEST_F(ModeCommands, MapperEditorWorksOnAFlatCopyOfTheMapping) {
+TEST_F(ModeCommands, MapperEditorWorksOnACommittedCopyOfTheMapping) {
   CObject3D* o = Row();
   for (int k = 0; k < o->nVertices; ++k) o->Vertices[k].Map = CVector2{0.1f * k, 1 - 0.1f * k};
+  for (int k = 0; k < o->nVertices; ++k) o->Vertices[k].Stok0 = CVector{7, 8, 9};
   o->Vertices[4].tag = o->Vertices[4].tag2 = 1;
   o->Faces[0].tag2 = 1;  // corners 0, 1, 2
   AddWorld(o);
@@ -186,13 +188,18 @@ TEST_F(ModeCommands, MapperEditorWorksOnAFlatCopyOfTheMapping) {
   EXPECT_EQ(MAPPEREDIT_MANIA, 1);
   EXPECT_EQ(BIDULE_SELECTED, 1);
   const int tagged[5] = {1, 1, 1, 0, 0};
+  const CVector2* saved = MapperEditSaved(o);
+  const unsigned char* edited = MapperEditEdited(o);
+  ASSERT_TRUE(saved && edited);
   for (int k = 0; k < o->nVertices; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(o->Vertices[k].tag, tagged[k]);
-    EXPECT_EQ(o->Vertices[k].tag2, tagged[k]);
-    EXPECT_FLOAT_EQ(o->Vertices[k].Stok0.x, 0.1f * k);
-    EXPECT_FLOAT_EQ(o->Vertices[k].Stok0.y, 1 - 0.1f * k);
-    EXPECT_EQ(o->Vertices[k].Stok0.z, 0.0f);
+    EXPECT_EQ(edited[k], tagged[k]);
+    EXPECT_FLOAT_EQ(saved[k].u, 0.1f * k);
+    EXPECT_FLOAT_EQ(saved[k].v, 1 - 0.1f * k);
+    // The rest positions and the cloth pins stay.
+    EXPECT_EQ(o->Vertices[k].Stok0.x, 7.0f);
+    EXPECT_EQ(o->Vertices[k].tag2, k == 4 ? 1 : 0);
   }
   EXPECT_EQ(TOGGLE_SHOWTEXTURES, 0);
   EXPECT_EQ(LastState(40232), 3);

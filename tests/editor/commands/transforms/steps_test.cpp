@@ -3,6 +3,7 @@
 // turn with and without the left Option key.
 #include "commands_fixture.h"
 #include "editor/tabs/vertexbuffers.h"  // Required for: SCALINGSPOS
+#include "modelling/bonetree.h"        // Required for: CNode
 
 namespace {
 
@@ -56,14 +57,20 @@ TEST_F(StepCommands, WhatAStepActsOn) {
   };
   const Case cases[] = {
       {"the object", 40062, [] {}, true},
-      // Left Shift with temporary nodes on the current world object: the nodes.
-      {"temporary nodes", 40062,
+      // Left Shift with bone nodes on the current world object: the nodes.
+      {"bone nodes", 40062,
        [] {
          TabKeys[KEY_LSHIFT] = 1;
-         TempNodesCount[0] = 3;
+         Scene.WorldNodes[0][0] = new CNode(nullptr, 0);
+         Scene.WorldNodesCount[0] = 1;
        },
        false},
-      {"temporary nodes need left Shift", 40062, [] { TempNodesCount[0] = 3; }, true},
+      {"bone nodes need left Shift", 40062,
+       [] {
+         Scene.WorldNodes[0][0] = new CNode(nullptr, 0);
+         Scene.WorldNodesCount[0] = 1;
+       },
+       true},
       {"the shaping path", 40064, [] { TOGGLE_SELECTSHAPE = 1; }, false},
       {"the animation paths", 40066, [] { TOGGLE_SELECTPATHS = 1; }, false},
       {"light editing", 40062, [] { TOGGLE_AMPOULES = 1; }, false},

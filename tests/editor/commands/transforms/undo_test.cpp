@@ -48,6 +48,16 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
          NB_SELECTED_VERTICES = 2;
        },
        "TPOSX"},
+      {"ROT X 90 on a selection, Return held: baked", 40024,
+       [] {
+         TOGGLE_SELECTION = 1;
+         WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+         TabKeys[13] = 1;
+       },
+       "ROT X 90"},
+      {"RPOSX", 40062, [] {}, "RPOSX"},
+      {"SPOSX", 40075, [] {}, "SPOSX"},
+      {"SCALE MUL 2.0", 40038, [] {}, "SCALE MUL 2.0"},
       {"SETEMPTY", 557, [] {}, "SETEMPTY"},
       {"SETEMPTY on a selection", 557,
        [] {
