@@ -4,9 +4,9 @@
 // workers and for objects of at most 4096 faces. Then the view's selection
 // works on what was loaded, over the recording back end: every picker at a
 // 4 x 4 grid of mouse positions, a rectangle and a lasso in vertex and face
-// mode, the information text of objects 0 and 1, and the deletion of the
-// current world object. Bits 1 and 2 of the input size choose the active
-// table and the current object.
+// mode, the part connected to face 0 tagged, the information text of objects
+// 0 and 1, and the deletion of the current world object. Bits 1 and 2 of the
+// input size choose the active table and the current object.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -17,6 +17,7 @@
 #include "editor/selection/deletion.h"     // Required for: DeleteWorldSelected()
 #include "editor/selection/handlers.h"     // Required for: DrawSelectedVerticesLasso()
 #include "editor/selection/information.h"  // Required for: SetTextForSelectedWorldObject()
+#include "editor/selection/mapperedit.h"   // Required for: TAGCLOSE()
 #include "editor/selection/picking.h"
 #include "editor/selection/shapes.h"  // Required for: SelectVertices*, SelectVerticesSelectingFaces*
 #include "editor/state/extra_viewport.h"  // Required for: FACE
@@ -170,8 +171,11 @@ void SelectionStep(size_t size) {
   if (!Render.BEGIN()) __builtin_trap();
   Picks();
   Shapes();
-  // The element tag from face 0 (TAGCLOSE) joins these steps once the mapping
-  // edition's tag function is in the library.
+  // The part connected to face 0, by shared indices and by positions.
+  if (CObject3D* o = Slot(TOGGLE_ADDED != 0, Scene.Focus)) {
+    TAGCLOSE(o, 0, 1);
+    TAGCLOSE(o, 0, 0);
+  }
   Informations();
   Render.END();
   TOGGLE_ADDED = 0;
@@ -202,5 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q->Load("fuzz.qel", 0x400 | 0x10000);
   MyFILEBuffer = nullptr;
   SelectionStep(size);
+  // Emptied after each run: nothing the scene holds outlives the process unfreed.
+  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
+  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
+  Scene.Clean();
   return 0;
 }

@@ -252,6 +252,7 @@ void FSM_Execute(QEL* q, int index) {
   o->Lights[0].Att = -1.0f;
   o->Lights[1].Att = -1.0f;
   o->AnimString = ConvertAnimString(o->AnimString);
+  PadTextToKeyNames(o, o->nKeys);
   ProcessCompressTextures(index);
   if (!o->AnimString) return;
   if (!o->AnimString[0]) {

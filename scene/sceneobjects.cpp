@@ -734,6 +734,7 @@ bool ReadAddedRecord(QEL* q, Source& s, const Form& f, const TextureShift& t, un
       free(text);  // the raw form's empty text is no text
     } else {
       o->AnimString = text;
+      PadTextToKeyNames(o, nk);
     }
     if (!ReadPlacements(q, s, index)) return false;
   }

@@ -234,6 +234,15 @@ int anim_stringlen(const CObject3D* obj) {
   return length - 1;
 }
 
+void PadTextToKeyNames(CObject3D* obj, int nKeys) {
+  if (!obj || !obj->AnimString || nKeys < 2) return;
+  const size_t n = strlen(obj->AnimString);
+  char* text = static_cast<char*>(realloc(obj->AnimString, n + (size_t)nKeys));
+  if (!text) return;
+  memset(text + n, 0, (size_t)nKeys);
+  obj->AnimString = text;
+}
+
 bool __nanish(float f) {
   unsigned bits;
   memcpy(&bits, &f, 4);

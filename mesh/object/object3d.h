@@ -755,6 +755,9 @@ class CObject3D : public CObject3DFields {
 void naming(char* dst, const char* src);
 // Bytes of the object's AnimString as it is copied and stored.
 int anim_stringlen(const CObject3D* obj);
+// Makes one zero-ended text (obj's AnimString) walkable as nKeys names: an
+// empty name for each further key, so that anim_stringlen stays inside it.
+void PadTextToKeyNames(CObject3D* obj, int nKeys);
 // True for every NaN, false for infinities.
 bool __nanish(float f);
 // Clears the face marks, marks the object modified and recomputes Mini and Maxi.

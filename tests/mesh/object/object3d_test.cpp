@@ -177,6 +177,20 @@ TEST(Object3D, NamingAndKeyNameLength) {
   EXPECT_EQ(anim_stringlen(&o), 6);
   o.nKeys = 0;
   o.Free();
+
+  // One property text on an object of three keys: two empty names follow it,
+  // so that the walk stays inside the text.
+  CObject3D keyed;
+  keyed.Init(1, 0);
+  keyed.AnimString = strdup("IMPOSTOR");
+  PadTextToKeyNames(&keyed, 3);
+  keyed.nKeys = 3;
+  EXPECT_EQ(anim_stringlen(&keyed), 10);
+  EXPECT_STREQ(keyed.AnimString, "IMPOSTOR");
+  keyed.nKeys = 0;
+  PadTextToKeyNames(&keyed, 1);  // one key: the text as it is
+  EXPECT_STREQ(keyed.AnimString, "IMPOSTOR");
+  keyed.Free();
 }
 
 TEST(Object3D, SmallHelpers) {
