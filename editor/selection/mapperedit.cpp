@@ -288,8 +288,7 @@ void PickFaces() {
     o->TagCoplanarFaces(FACE, FACE, 1);
   for (int i = 0; i < faces; ++i) o->Faces[i].tag2 = (short)o->Faces[i].tag;
   // Split lines keep groups of any size replayable.
-  SaveCommandTagsReset();
-  SaveCommandSelect(1, "TAG");
+  RecordFaceSelection(o);
 }
 
 // Faces tagged exactly 1 spread their tag to untagged neighbours until none is left.

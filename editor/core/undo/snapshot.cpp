@@ -11,6 +11,8 @@
 #include "editor/core/undo/undokinds.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: NB_SELECTED_VERTICES
+#include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected() ...
+#include "editor/selection/textures.h"  // Required for: AddNT()
 #include "editor/state/hooks_undo.h"  // Required for: BackupUndoHook ...
 #include "editor/state/modes.h"
 #include "editor/state/view.h"      // Required for: TA_last
@@ -541,4 +543,9 @@ void InstallUndoHooks() {
   BackupUndoHook = backup_undo;
   FinishUndoLinesHook = FinishUndoLines;
   UndoClaimLinesHook = UndoClaimLines;
+  DeleteWorldSelectedHook = DeleteWorldSelected;
+  DeleteAddedSelectedHook = DeleteAddedSelected;
+  DeleteAmpoulesHook = DeleteAmpoules;
+  DeleteVegetalHook = DeleteVegetal;
+  AddNTHook = AddNT;
 }

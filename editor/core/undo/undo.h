@@ -135,7 +135,9 @@ void FinishUndoLines();
 // Record 0 takes the lines from first on that belong to no record (a typed
 // command line appended before its record was opened).
 void UndoClaimLines(int first);
-// Gives the three above to the selection code below the core (hooks_undo.h).
+// Fills the undo slots of hooks_undo.h both ways: the three above for the
+// selection code below the core, and the selection's removals and texture
+// marks for the undo step.
 void InstallUndoHooks();
 
 // The undo step (undostep.cpp).
