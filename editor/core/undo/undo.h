@@ -67,6 +67,9 @@ struct Modification {
   CTree* tree;
   int boneCount;
   CNode* bones[UNDO_BONES];
+  // 1: bones holds copies of the current world object's bone nodes, taken
+  // before a step edited them (Shift held); the undo puts their values back.
+  int nodeCopies;
   // The edit-log lines its own command appended: logCount lines from logFirst
   // on; while logOpen the range runs to the end of the log.
   int logFirst;
