@@ -622,8 +622,8 @@ TEST_F(SelectModes, AScriptedRunReplaysFromItsLogToTheSameScene) {
     std::vector<Marks> tags, faces;
     int focus, light;
   };
-  // The faces' `tag` is the tools' work mark (the light's flood leaves its
-  // marks, which no line replays): it is cleared before each save.
+  // The faces' `tag` is the tools' work mark (a face shape leaves its marks,
+  // which its "TAG" lines do not replay): it is cleared before each save.
   auto result = [&](const char* name) {
     Result r;
     for (int i = 0; i < Scene.nbWorld; ++i)
