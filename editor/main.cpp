@@ -19,8 +19,6 @@
 #include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
-#include "editor/selection/deletion.h"  // Required for: the deletions the undo step runs
-#include "editor/selection/textures.h"  // Required for: AddNT()
 #include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
 #include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
 #include "editor/state/extra_shots.h"   // Required for: TriFlatBatchHook
@@ -128,11 +126,6 @@ void InstallHooks() {
   Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;
   GenereCerclesHook = GenereCerclesBuild;
   DrawEdgesColourHook = [](CObject3D* o, float r, float g, float b) { DrawEdgesObj(o, r, g, b, 0); };
-  DeleteWorldSelectedHook = DeleteWorldSelected;
-  DeleteAddedSelectedHook = DeleteAddedSelected;
-  DeleteAmpoulesHook = DeleteAmpoules;
-  DeleteVegetalHook = DeleteVegetal;
-  AddNTHook = AddNT;
   LightParamCHook = LightParamC;
   InstallUndoHooks();
   SetEnablingStateToolBarHook = SetEnablingStateToolBar;

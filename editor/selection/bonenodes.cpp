@@ -5,6 +5,7 @@
 
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "foundation/matrix.h"
+#include "foundation/vector.h"  // Required for: GrowBox()
 #include "modelling/bonetree.h"     // Required for: CNode, NODE_KEYS
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -62,15 +63,7 @@ void RotateNoding(float x, float y, float z) {
 
 void ScaleNoding(float x, float y, float z) {
   CVector mn = {kBoxStart, kBoxStart, kBoxStart}, mx = {-kBoxStart, -kBoxStart, -kBoxStart};
-  EachNode([&](CNode* node) {
-    const CVector& p = node->Pivot;
-    if (p.x < mn.x) mn.x = p.x;
-    if (p.y < mn.y) mn.y = p.y;
-    if (p.z < mn.z) mn.z = p.z;
-    if (p.x > mx.x) mx.x = p.x;
-    if (p.y > mx.y) mx.y = p.y;
-    if (p.z > mx.z) mx.z = p.z;
-  });
+  EachNode([&](CNode* node) { GrowBox(&mn, &mx, node->Pivot); });
   auto factor = [](float d, float lo, float hi) {
     const float e = hi - lo;
     return e > 0 ? (d + e) / e : 1.0f;

@@ -6,6 +6,7 @@
 
 #include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
+#include "foundation/vector.h"  // Required for: GrowBox()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -104,15 +105,7 @@ void Box(CObject3D* o) {
   CVector mn = {10000000.0f, 10000000.0f, 10000000.0f};
   CVector mx = {-10000000.0f, -10000000.0f, -10000000.0f};
   if (o->Vertices)
-    for (int i = 0; i < o->nVertices; i++) {
-      const CVector& p = o->Vertices[i].Stok;
-      if (p.x < mn.x) mn.x = p.x;
-      if (p.y < mn.y) mn.y = p.y;
-      if (p.z < mn.z) mn.z = p.z;
-      if (p.x > mx.x) mx.x = p.x;
-      if (p.y > mx.y) mx.y = p.y;
-      if (p.z > mx.z) mx.z = p.z;
-    }
+    for (int i = 0; i < o->nVertices; i++) GrowBox(&mn, &mx, o->Vertices[i].Stok);
   o->Mini = mn;
   o->Maxi = mx;
 }

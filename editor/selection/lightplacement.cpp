@@ -34,8 +34,13 @@ void PlaceLight(CObject3D* o, bool added) {
   const int n = Scene.nbLights;
   if (n < 0 || n >= LIGHT_FALLOFF_TABLE) return;
 
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = 0;
+  // The flood runs on cleared tags; the faces then keep the tags they had: the
+  // scene file stores them, and neither the undo nor the logged line restores
+  // flood marks.
+  std::vector<int> kept((size_t)o->nFaces);
+  for (int i = 0; i < o->nFaces; ++i) kept[(size_t)i] = o->Faces[i].tag, o->Faces[i].tag = 0;
   RecursPositionLight(o, FACE);
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = kept[(size_t)i];
 
   const float k = added || o->Status <= 0 ? kOffset : -kOffset;
   const CVector p = Pointer + k * o->Faces[FACE].NormCalc;

@@ -184,23 +184,27 @@ void StartRegion() {
   SelY = yMouse;
 }
 
+// With the handles shown (a box diagonal of 10 or more) the box is taken as the
+// drag's start, and a press within 4 pixels of a corner arms that corner's
+// flag: true then.
+bool PressHandle(float x, float y, int* atMin, int* atMax) {
+  if (BoxDiagonal() < 10) return false;
+  for (int k = 0; k < 2; ++k) MAPPEREDIT_SCALE1[k] = MAPPEREDIT_MINBOX[k], MAPPEREDIT_SCALE2[k] = MAPPEREDIT_MAXBOX[k];
+  if (Distance(x, y, MAPPEREDIT_MINBOX) < 4)
+    *atMin = 1;
+  else if (Distance(x, y, MAPPEREDIT_MAXBOX) < 4)
+    *atMax = 1;
+  else
+    return false;
+  return true;
+}
+
 void LeftPress(bool toolbar) {
   if (Bouton[0] != 1 || SELECTION_MAPPEREDIT || MAPPEREDIT_SCALEMIN || MAPPEREDIT_SCALEMAX ||
       MAPPEREDIT_MANIA_MOVE_WINDOW || toolbar)
     return;
   const float x = (float)xMouse, y = (float)yMouse;
-  const bool inside = Inside(x, y);
-  if (BoxDiagonal() >= 10) {
-    for (int k = 0; k < 2; ++k) MAPPEREDIT_SCALE1[k] = MAPPEREDIT_MINBOX[k], MAPPEREDIT_SCALE2[k] = MAPPEREDIT_MAXBOX[k];
-    if (Distance(x, y, MAPPEREDIT_MINBOX) < 4)
-      MAPPEREDIT_SCALEMIN = 1;
-    else if (Distance(x, y, MAPPEREDIT_MAXBOX) < 4)
-      MAPPEREDIT_SCALEMAX = 1;
-    else if (inside)
-      StartRegion();
-  } else if (inside) {
-    StartRegion();
-  }
+  if (!PressHandle(x, y, &MAPPEREDIT_SCALEMIN, &MAPPEREDIT_SCALEMAX) && Inside(x, y)) StartRegion();
 }
 
 void RightPress() {
@@ -208,19 +212,11 @@ void RightPress() {
       MAPPEREDIT_ROTATEMAX || MAPPEREDIT_MANIA_MOVE_WINDOW)
     return;
   const float x = (float)xMouse, y = (float)yMouse;
-  const bool inside = Inside(x, y);
-  if (BoxDiagonal() >= 10) {
-    for (int k = 0; k < 2; ++k) MAPPEREDIT_SCALE1[k] = MAPPEREDIT_MINBOX[k], MAPPEREDIT_SCALE2[k] = MAPPEREDIT_MAXBOX[k];
-    if (Distance(x, y, MAPPEREDIT_MINBOX) < 4)
-      MAPPEREDIT_ROTATEMIN = 1;
-    else if (Distance(x, y, MAPPEREDIT_MAXBOX) < 4)
-      MAPPEREDIT_ROTATEMAX = 1;
-    else if (inside)
-      MOVING_MAPPING_MAPPEREDIT = 1;
-    else if (MAINSEL == 0)
-      Orbit(10);
-  } else if (inside) {
+  if (PressHandle(x, y, &MAPPEREDIT_ROTATEMIN, &MAPPEREDIT_ROTATEMAX)) return;
+  if (Inside(x, y)) {
     MOVING_MAPPING_MAPPEREDIT = 1;
+  } else if (BoxDiagonal() >= 10) {
+    if (MAINSEL == 0) Orbit(10);
   } else {
     MOVING_CAMERA_MAPPEREDIT = 1;
     if (MAINSEL == 0) Orbit(9);
@@ -288,8 +284,7 @@ void PickFaces() {
     o->TagCoplanarFaces(FACE, FACE, 1);
   for (int i = 0; i < faces; ++i) o->Faces[i].tag2 = (short)o->Faces[i].tag;
   // Split lines keep groups of any size replayable.
-  SaveCommandTagsReset();
-  SaveCommandSelect(1, "TAG");
+  RecordFaceSelection(o);
 }
 
 // Faces tagged exactly 1 spread their tag to untagged neighbours until none is left.

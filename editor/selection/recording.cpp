@@ -82,3 +82,23 @@ bool SaveCommandSelected(int previous, int current) {
   ADDSCRIPT("SELECTED", current);
   return true;
 }
+
+void ClearTagsAsReset(CObject3D* current) {
+  auto clear = [current](CObject3D* o) {
+    if (!o) return;
+    if (o->Vertices)
+      for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
+    if (o == current || !o->Faces) return;
+    for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag2 = 0;
+  };
+  const int world = Scene.nbWorld < 0 ? 0 : Scene.nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : Scene.nbWorld;
+  const int added = Scene.nbAdded < 0 ? 0 : Scene.nbAdded > SCENE_OBJECTS ? SCENE_OBJECTS : Scene.nbAdded;
+  for (int i = 0; i < world; ++i) clear(Scene.World[i]);
+  for (int i = 0; i < added; ++i) clear(Scene.Added[i]);
+}
+
+void RecordFaceSelection(CObject3D* current) {
+  ClearTagsAsReset(current);
+  SaveCommandTagsReset();
+  SaveCommandSelect(1, "TAG");
+}

@@ -3,6 +3,8 @@
 // that the picking and selection handlers append, all replayable as commands.
 #pragma once
 
+class CObject3D;
+
 enum {
   SELECT_LINE_MAX = 8191,  // characters of one selection line, its keyword included
 };
@@ -31,3 +33,12 @@ bool SaveCommandSelectLight(int previous, int light);
 // "SELECTED %d" when the current object changed from previous to current; true
 // when the line was written.
 bool SaveCommandSelected(int previous, int current);
+
+// The selections as "TAGS RESET" replays them, but for `current`'s faces:
+// every other object's face selection (`tag2`) and every object's vertex tags
+// cleared. The faces' work marks (`tag`) stay.
+void ClearTagsAsReset(CObject3D* current);
+// ClearTagsAsReset, then "TAGS RESET" and the "TAG" lines of `current`'s
+// selected faces: the face selection recorded so that its replay gives the
+// same scene.
+void RecordFaceSelection(CObject3D* current);

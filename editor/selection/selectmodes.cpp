@@ -229,8 +229,7 @@ void ReleaseFaceShape() {
       f.tag2 = 0;
   }
   o->Modified = 1;
-  SaveCommandTagsReset();
-  SaveCommandSelect(1, "TAG");
+  RecordFaceSelection(o);
 }
 
 void ClearFaceMarks(CObject3D* o) {
@@ -241,15 +240,17 @@ void ClearFaceMarks(CObject3D* o) {
 // as a fresh face list.
 void SelectPivotFaces(CObject3D* o, int pivot, short value) {
   for (int i = 0; i < Faces(o); ++i) o->Faces[i].tag2 = OnPivot(o, i, pivot) ? value : 0;
-  SaveCommandTagsReset();
-  SaveCommandSelect(1, "TAG");
+  RecordFaceSelection(o);
 }
 
 // The element rows: the connected part of the face, limited to the pivot's
 // faces with Option, added (or with Space removed) or replacing the selection.
 void SelectElement(CObject3D* o, int face, int byIndex, bool space) {
   const bool adding = TOGGLE_SELECTELEMENT_ADD != 0, pivotOnly = Modifier(kOption);
-  if (!adding) ClearFaceMarks(o);
+  if (!adding) {
+    ClearFaceMarks(o);
+    ClearTagsAsReset(o);  // as the "TAGS RESET" logged below replays
+  }
   TAGCLOSE(o, face, byIndex);
   if (pivotOnly) {
     const int pivot = FacePivot(o, face);
@@ -484,8 +485,7 @@ bool SelectFaces2() {
     for (int i = 0; i < Faces(o); ++i) o->Faces[i].tag2 = (short)o->Faces[i].tag;
     o->Modified = 1;
     o->FaceSelection = 1;
-    SaveCommandTagsReset();
-    SaveCommandSelect(1, "TAG");
+    RecordFaceSelection(o);
     return true;
   }
   if (TOGGLE_SELECTSINGLEFACE) {

@@ -1,7 +1,7 @@
 // Entry points of the selection tools that the undo step and the spray undo
 // call: removing the object, light or vegetal at the current index, and the
-// re-upload mark of a texture slot. The program installs the selection
-// subsystem's functions; unset, the calls do nothing.
+// re-upload mark of a texture slot. InstallUndoHooks (editor/core) installs
+// the selection library's functions; unset, the calls do nothing.
 #pragma once
 
 typedef void (*UndoRemoveFunction)();

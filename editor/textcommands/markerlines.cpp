@@ -52,7 +52,13 @@ int AddLight(const LineWords& w, QEL* scene) {
   const float r = RealOr(w, 7, 0), g = RealOr(w, 8, 0), b = RealOr(w, 9, 0);
   const float att = RealOr(w, 11, 0.4f), range = RealOr(w, 12, 12.0f);
   scene->LightPenumbra[n] = w.Is(13, "FO") ? RealOr(w, 14, 0.042f) : 0.042f;
+  Render.lights[n].color[0] = r;
+  Render.lights[n].color[1] = g;
+  Render.lights[n].color[2] = b;
   Render.SetLightPoint(n, p, r, g, b, att, range);
+  // The line of a light the tools posed past the count brings the light back:
+  // the count grows to hold it (a light inside the count keeps the count).
+  if (n >= Render.lightCount) Render.lightCount = scene->nbLights = n + 1;
   return 1;
 }
 

@@ -24,3 +24,18 @@ write_editor_settings() {
     done
   } >"$file"
 }
+
+# The wallpaper the screenshot tests show, written by an independent writer:
+# its left quarter (150, 60, 170), the rest (90, 90, 90).
+#   write_wallpaper FILE
+write_wallpaper() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+from PIL import Image
+im = Image.new("RGB", (64, 64), (90, 90, 90))
+for y in range(64):
+    for x in range(16):
+        im.putpixel((x, y), (150, 60, 170))
+im.save(sys.argv[1])
+PY
+}

@@ -10,20 +10,10 @@ base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 mkdir -p "$artifacts/second"
 rm -f "$artifacts"/sel_*.png "$artifacts"/second/sel_*.png
-# The wallpaper, written by an independent writer: its left quarter (150, 60,
-# 170), the rest (90, 90, 90).
-/usr/bin/python3 - "$base/wallpaper.png" <<'PY' || { echo "the wallpaper cannot be written"; exit 1; }
-import sys
-from PIL import Image
-im = Image.new("RGB", (64, 64), (90, 90, 90))
-for y in range(64):
-    for x in range(16):
-        im.putpixel((x, y), (150, 60, 170))
-im.save(sys.argv[1])
-PY
+. "$(dirname "$0")/editor_settings.sh"
+write_wallpaper "$base/wallpaper.png" || { echo "the wallpaper cannot be written"; exit 1; }
 "$checker" scene "$base/cubes.qel" || { echo "the fixture scene cannot be written"; exit 1; }
 "$checker" drive "$base/selection.drive" || { echo "the drive file cannot be written"; exit 1; }
-. "$(dirname "$0")/editor_settings.sh"
 run() {  # run NAME CAPTURES
   local home=$base/$1 status=0
   mkdir -p "$home/data/RQT/Velmora"

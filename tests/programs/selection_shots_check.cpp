@@ -51,26 +51,15 @@ bool WriteScene(const char* path) {
   return ok;
 }
 
-struct Drive {
-  std::string text;
-  int frame = 1;
-  void At(const std::string& step, int wait = 1) {
-    text += "frame " + std::to_string(frame) + " " + step + "\n";
-    frame += wait;
-  }
-  void Type(const char* line) {
-    for (const char* c = line; *c; c++) At(*c == ' ' ? "key Space" : std::string("key ") + (char)tolower(*c));
-    At("key Return", 3);
-  }
-  static std::string Point(float x, float y) { return std::to_string(Round(x)) + " " + std::to_string(Round(y) + kStrips); }
-  // A left drag from a to b over twelve passes, the button held throughout.
-  void DragOverTwelve(float ax, float ay, float bx, float by, const char* captureBeforeRelease) {
-    At("press " + Point(ax, ay));
-    for (int i = 1; i <= 12; i++) At("move " + Point(ax + (bx - ax) * i / 12, ay + (by - ay) * i / 12));
-    if (captureBeforeRelease) At(std::string("capture ") + captureBeforeRelease);
-    At("release " + Point(bx, by), 2);
-  }
-};
+std::string Point(float x, float y) { return std::to_string(Round(x)) + " " + std::to_string(Round(y) + kStrips); }
+
+// A left drag from a to b over twelve passes, the button held throughout.
+void DragOverTwelve(Drive& d, float ax, float ay, float bx, float by, const char* captureBeforeRelease) {
+  d.At("press " + Point(ax, ay));
+  for (int i = 1; i <= 12; i++) d.At("move " + Point(ax + (bx - ax) * i / 12, ay + (by - ay) * i / 12));
+  if (captureBeforeRelease) d.At(std::string("capture ") + captureBeforeRelease);
+  d.At("release " + Point(bx, by), 2);
+}
 
 bool WriteDrive(const char* path) {
   Drive d;
@@ -87,7 +76,7 @@ bool WriteDrive(const char* path) {
   d.At("command 40202", 4);
   const ViewPoint c = Project(NearCorner());
   d.At("down Space");
-  d.DragOverTwelve(c.x - 12, c.y - 12, c.x + 12, c.y + 12, "sel_vertex_drag");
+  DragOverTwelve(d, c.x - 12, c.y - 12, c.x + 12, c.y + 12, "sel_vertex_drag");
   d.At("up Space", 4);
   d.At("capture sel_vertex_tagged", 2);
   d.At("command 40202", 4);
@@ -99,14 +88,14 @@ bool WriteDrive(const char* path) {
   // Space first: with Super held a key types no character.
   d.At("down Space");
   d.At("down SuperLeft");
-  d.DragOverTwelve(z.x - 16, z.y - 16, z.x + 16, z.y + 16, nullptr);
+  DragOverTwelve(d, z.x - 16, z.y - 16, z.x + 16, z.y + 16, nullptr);
   d.At("up SuperLeft");
   d.At("up Space", 4);
   d.At("capture sel_face_ellipse", 2);
   // A click counts once the button has been up 20 frames since the last drag.
-  d.At("move " + Drive::Point(x.x, x.y), 24);
-  d.At("press " + Drive::Point(x.x, x.y), 3);
-  d.At("release " + Drive::Point(x.x, x.y), 4);
+  d.At("move " + Point(x.x, x.y), 24);
+  d.At("press " + Point(x.x, x.y), 3);
+  d.At("release " + Point(x.x, x.y), 4);
   d.At("capture sel_face_coplanar", 2);
   d.At("command 40096", 4);
 
@@ -114,19 +103,16 @@ bool WriteDrive(const char* path) {
   d.At("command 40154", 4);
   d.At("capture sel_light_before", 2);
   const ViewPoint l = Project(kLightSpot);
-  d.At("move " + Drive::Point(l.x, l.y), 24);
-  d.At("press " + Drive::Point(l.x, l.y), 3);
-  d.At("release " + Drive::Point(l.x, l.y), 6);
+  d.At("move " + Point(l.x, l.y), 24);
+  d.At("press " + Point(l.x, l.y), 3);
+  d.At("release " + Point(l.x, l.y), 6);
   d.At("capture sel_light", 2);
   d.At("down CtrlLeft");
   d.At("key z");
   d.At("up CtrlLeft", 6);
   d.At("capture sel_light_undone", 2);
   d.At("close");
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size();
-  return fclose(f) == 0 && ok;
+  return d.Write(path);
 }
 
 // ---- Checks ----

@@ -1,14 +1,38 @@
-// What the screenshot checkers share: the editor's orbit camera as a pinhole
-// (where a world point lands in the view), and the pixel tests and probe
-// report they print.
+// What the screenshot checkers share: the drive file they write, the editor's
+// orbit camera as a pinhole (where a world point lands in the view), and the
+// pixel tests and probe report they print.
 #pragma once
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
 #include <vector>
+
+// A drive file's text, one step a line: At writes the step at the current pass
+// and moves on `wait` passes, Same writes it at the current pass.
+struct Drive {
+  std::string text;
+  int frame = 1;
+  void At(const std::string& step, int wait = 1) {
+    text += "frame " + std::to_string(frame) + " " + step + "\n";
+    frame += wait;
+  }
+  void Same(const std::string& step) { text += "frame " + std::to_string(frame) + " " + step + "\n"; }
+  // The command line takes one key a pass.
+  void Type(const char* line) {
+    for (const char* c = line; *c; c++) At(*c == ' ' ? "key Space" : std::string("key ") + (char)tolower(*c));
+    At("key Return", 3);
+  }
+  bool Write(const char* path) const {
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    return fclose(f) == 0 && ok;
+  }
+};
 
 struct V3 {
   float x, y, z;

@@ -11,20 +11,10 @@ home=$base/home
 settings=$home/data/RQT/Velmora
 mkdir -p "$settings" "$artifacts"
 rm -f "$artifacts"/view_*.png
-# The wallpaper, written by an independent writer: its left quarter (150, 60,
-# 170), the rest (90, 90, 90).
-/usr/bin/python3 - "$base/wallpaper.png" <<'PY' || { echo "the wallpaper cannot be written"; exit 1; }
-import sys
-from PIL import Image
-im = Image.new("RGB", (64, 64), (90, 90, 90))
-for y in range(64):
-    for x in range(16):
-        im.putpixel((x, y), (150, 60, 170))
-im.save(sys.argv[1])
-PY
+. "$(dirname "$0")/editor_settings.sh"
+write_wallpaper "$base/wallpaper.png" || { echo "the wallpaper cannot be written"; exit 1; }
 # The settings: the wallpaper, a window of 1024 x 768 not maximised; the other
 # lines take their defaults.
-. "$(dirname "$0")/editor_settings.sh"
 write_editor_settings "$settings/3d_velmora.cfg" icons=0 wallpaper="$base/wallpaper.png"
 "$checker" scene "$base/light.qel" || { echo "the fixture scene cannot be written"; exit 1; }
 "$checker" drive "$base/view.drive" "$base/saved.qel" || { echo "the drive file cannot be written"; exit 1; }

@@ -82,21 +82,6 @@ bool WriteScene(const char* path) {
   return ok;
 }
 
-struct Drive {
-  std::string text;
-  int frame = 1;
-  void At(const std::string& step, int wait = 1) {
-    text += "frame " + std::to_string(frame) + " " + step + "\n";
-    frame += wait;
-  }
-  void Same(const std::string& step) { text += "frame " + std::to_string(frame) + " " + step + "\n"; }
-  // The command line takes one key a pass.
-  void Type(const char* line) {
-    for (const char* c = line; *c; c++) At(*c == ' ' ? "key Space" : std::string("key ") + (char)tolower(*c));
-    At("key Return", 3);
-  }
-};
-
 bool WriteDrive(const char* path, const char* saved) {
   Drive d;
   d.At("key F2", 2);  // the panel column goes: the view fills the window
@@ -131,10 +116,7 @@ bool WriteDrive(const char* path, const char* saved) {
   d.At("key a", 4);
   d.At("capture view_vertices", 4);
   d.At("close");
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size();
-  return fclose(f) == 0 && ok;
+  return d.Write(path);
 }
 
 // ---- Captures ----
@@ -332,10 +314,7 @@ bool WriteLinesDrive(const char* path, const std::string& dir) {
   d.At("command 40213", 4);
   d.At("act 46 " + dir + "/replayed.qel", 4);
   d.At("close");
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size();
-  return fclose(f) == 0 && ok;
+  return d.Write(path);
 }
 
 // The object tables of a saved scene as text: counts, and per object its name,

@@ -11,11 +11,15 @@
 #include "editor/core/undo/undokinds.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: NB_SELECTED_VERTICES
+#include "editor/selection/bonenodes.h"  // Required for: NodingSelected()
+#include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected() ...
+#include "editor/selection/textures.h"  // Required for: AddNT()
 #include "editor/state/hooks_undo.h"  // Required for: BackupUndoHook ...
 #include "editor/state/modes.h"
 #include "editor/state/view.h"      // Required for: TA_last
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "mesh/object/object3d.h"
+#include "modelling/bonetree.h"  // Required for: CNode
 #include "platform/duzod/bridge.h"  // Required for: DialogInfos
 #include "render/api.h"             // Required for: Render
 #include "scene/linkquery.h"        // Required for: HasChilds
@@ -179,6 +183,19 @@ void Rotations(int id) {
     return;
   }
   TransformForm(id);
+}
+
+// A step on the bone nodes (Shift held): copies of the nodes' values.
+void NodesForm(int id) {
+  const int i = Scene.Focus;
+  Modification& r = Open(id);
+  Pair(r);
+  r.added = 0;
+  const int count = Scene.WorldNodesCount[i];
+  r.boneCount = count < 0 ? 0 : count > UNDO_BONES ? (int)UNDO_BONES : count;
+  for (int k = 0; k < r.boneCount; ++k)
+    r.bones[k] = Scene.WorldNodes[i][k] ? new CNode(*Scene.WorldNodes[i][k]) : nullptr;
+  r.nodeCopies = 1;
 }
 
 void Translations(int id) {
@@ -397,6 +414,10 @@ void Record(int id) {
   const UndoKind kind = UndoKindOf(id);
   if (kind == KIND_COPIES || kind == KIND_SCALE || kind == KIND_ROTATION || kind == KIND_TRANSLATION)
     if (TabKeys[32]) TA_last = 0;
+  if ((kind == KIND_SCALE || kind == KIND_ROTATION || kind == KIND_TRANSLATION) && NodingSelected()) {
+    NodesForm(id);
+    return;
+  }
   switch (kind) {
     case KIND_COPIES:
       ObjectCopies(id);
@@ -541,4 +562,9 @@ void InstallUndoHooks() {
   BackupUndoHook = backup_undo;
   FinishUndoLinesHook = FinishUndoLines;
   UndoClaimLinesHook = UndoClaimLines;
+  DeleteWorldSelectedHook = DeleteWorldSelected;
+  DeleteAddedSelectedHook = DeleteAddedSelected;
+  DeleteAmpoulesHook = DeleteAmpoules;
+  DeleteVegetalHook = DeleteVegetal;
+  AddNTHook = AddNT;
 }

@@ -67,6 +67,9 @@ struct Modification {
   CTree* tree;
   int boneCount;
   CNode* bones[UNDO_BONES];
+  // 1: bones holds copies of the current world object's bone nodes, taken
+  // before a step edited them (Shift held); the undo puts their values back.
+  int nodeCopies;
   // The edit-log lines its own command appended: logCount lines from logFirst
   // on; while logOpen the range runs to the end of the log.
   int logFirst;
@@ -135,7 +138,9 @@ void FinishUndoLines();
 // Record 0 takes the lines from first on that belong to no record (a typed
 // command line appended before its record was opened).
 void UndoClaimLines(int first);
-// Gives the three above to the selection code below the core (hooks_undo.h).
+// Fills the undo slots of hooks_undo.h both ways: the three above for the
+// selection code below the core, and the selection's removals and texture
+// marks for the undo step.
 void InstallUndoHooks();
 
 // The undo step (undostep.cpp).

@@ -35,6 +35,7 @@ static void Empty(Modification& r) {
   r.savedCount2 = -1;
   r.tree = nullptr;
   r.boneCount = 0;
+  r.nodeCopies = 0;
   r.addedMoves = r.worldMoves = nullptr;
   r.logFirst = r.logCount = r.logOpen = 0;
 }
@@ -60,6 +61,7 @@ void ReleaseUndoRecord(Modification* record) {
   const int bones = r.boneCount < 0 ? 0 : r.boneCount > UNDO_BONES ? (int)UNDO_BONES : r.boneCount;
   QELFREENODEARRAY(r.bones, bones);
   r.boneCount = 0;
+  r.nodeCopies = 0;
 }
 
 void InitUndo() {

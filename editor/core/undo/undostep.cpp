@@ -14,6 +14,7 @@
 #include "editor/state/hooks_undo.h"
 #include "editor/state/modes.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bonetree.h"  // Required for: CNode, NODE_CHILD_SLOTS
 #include "render/api.h"          // Required for: Render
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
@@ -32,6 +33,28 @@ bool InTable(int added, int i) { return i >= 0 && i < Clamp(Count(added)); }
 void PairBack(const Modification& r) {
   Scene.Focus = r.index;
   Scene.FocusOld = r.index2;
+}
+
+// The bone nodes' values from their copies; the links between the nodes stay.
+void NodesBack(Modification& r) {
+  PairBack(r);
+  const int i = r.index;
+  if (i < 0 || i >= SCENE_OBJECTS) return;
+  const int count = Scene.WorldNodesCount[i] < r.boneCount ? Scene.WorldNodesCount[i] : r.boneCount;
+  for (int k = 0; k < count; ++k) {
+    CNode* live = Scene.WorldNodes[i][k];
+    const CNode* copy = r.bones[k];
+    if (!live || !copy) continue;
+    CNode* const prev = live->Prev;
+    CNode* childs[NODE_CHILD_SLOTS];
+    memcpy(childs, live->Childs, sizeof childs);
+    const int nbChilds = live->NbChilds;
+    *live = *copy;
+    live->Prev = prev;
+    memcpy(live->Childs, childs, sizeof childs);
+    live->NbChilds = nbChilds;
+  }
+  if (Scene.World[i]) Scene.World[i]->Modified = 1;
 }
 
 // What the kind did not hand back is released with the record.
@@ -410,6 +433,11 @@ void execute_undo() {
     }
   CALC_METABALLS = 1;
   if (!undone) return;
+  if (r.nodeCopies) {
+    NodesBack(r);
+    Drop(r);  // the copies go with the record
+    return;
+  }
   switch (kind) {
     case KIND_COPIES:
     case KIND_SCALE:

@@ -140,6 +140,12 @@ TEST_F(MarkerLines, AddLightSetsOneLightAndItsFallOff) {
   ASSERT_EQ(Run("ADDLIGHT 1 POSITION 1 2 3 COLOR"), 1);
   EXPECT_EQ(Render.lights[1].pos[2], 3.0f);
   EXPECT_EQ(Render.lights[1].color[0], 0.0f);
+  EXPECT_EQ(Render.lightCount, 3);
+  // The line of a light posed past the count: the count grows to hold it.
+  Render.lightCount = Scene.nbLights = 1;
+  ASSERT_EQ(Run("ADDLIGHT 2 POSITION 0 5 0 COLOR 1 1 1 AR 0.5 20"), 1);
+  EXPECT_EQ(Render.lightCount, 3);
+  EXPECT_EQ(Scene.nbLights, 3);
 }
 
 TEST_F(MarkerLines, AddLightOutsideTheLightListChangesNothing) {

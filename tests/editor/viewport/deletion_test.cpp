@@ -418,7 +418,6 @@ TEST_F(Deletion, AClonePairTakesOverTheGeometryOfTheDeletedVegetal) {
 
 TEST_F(Deletion, UndoGivesTheSavedSceneBack) {
   TempDir dir;
-  thumbnailoption = 0;
   const struct {
     const char* name;
     int id, value;
@@ -481,10 +480,7 @@ TEST_F(Deletion, UndoGivesTheSavedSceneBack) {
     r.before();
     std::vector<unsigned char> saved[3];
     const char* files[3] = {"s0.qel", "s1.qel", "s2.qel"};
-    auto save = [&](int k) {
-      ASSERT_TRUE(Scene.Save(dir.File(files[k]).c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
-      saved[k] = ReadBytes(dir.File(files[k]));
-    };
+    auto save = [&](int k) { saved[k] = SavedScene(dir, files[k]); };
     save(0);
     backup_undo(r.id, r.value);
     ASSERT_EQ(nb_Undo, 1);

@@ -268,8 +268,11 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
   AddWorld(o);
   AddWorld(Row(0, 500));
   Scene.FocusOld = 1;
+  TempDir dir;
+  const std::vector<unsigned char> before = SavedScene(dir, "s0.qel");
   const int picks[3] = {3, 4, -6};
   ASSERT_TRUE(CreateFaceFromPicks(picks));
+  EXPECT_NE(SavedScene(dir, "s1.qel"), before);
   ASSERT_EQ(Scene.World[0]->nKeys, 2);
   for (int k = 0; k < 2; ++k) {  // the old records stay, the new vertex is at rest
     EXPECT_EQ(Scene.World[0]->Keys[k][4].Stok.y, 4.0f);
@@ -287,6 +290,7 @@ TEST_F(FaceCreation, ObjectFieldsStayAndUndoGivesTheOldMesh) {
   EXPECT_EQ(Scene.World[0]->nVertices, 10);
   EXPECT_EQ(Scene.World[0]->nKeys, 2);
   EXPECT_STREQ(Scene.World[0]->Name, "ROW");
+  EXPECT_EQ(SavedScene(dir, "s2.qel"), before);
 }
 
 TEST_F(FaceCreation, ReplayOfTheLoggedLineMakesTheSameFace) {

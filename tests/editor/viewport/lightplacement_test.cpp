@@ -128,11 +128,14 @@ TEST_F(LightPlacement, TheLightStandsOffTheFaceByTheObjectKind) {
 }
 
 TEST_F(LightPlacement, TwoPlacementsAreNumberedInTurnAndUndoTakesTheLastWithItsLine) {
+  TempDir dir;
   AddWorld(Floor(0));
   LIGHTCOLOR = {0.5f, 0.25f, 1, 0};
   AddLight();
+  const std::vector<unsigned char> one = SavedScene(dir, "s0.qel");
   Pointer = CVector{-2, 0, 0.5f};
   AddLight();
+  EXPECT_NE(SavedScene(dir, "s1.qel"), one);
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        "ADDLIGHT 0 POSITION 1.000 2.250 3.000 COLOR 0.500 0.250 1.000 AR 0.400 12.000 FO 0.042",
                        "ADDLIGHT 1 POSITION -2.000 0.250 0.500 COLOR 0.500 0.250 1.000 AR 0.400 12.000 FO 0.042"}));
@@ -144,6 +147,7 @@ TEST_F(LightPlacement, TwoPlacementsAreNumberedInTurnAndUndoTakesTheLastWithItsL
   marvelous_undo();
   EXPECT_EQ(Log(), std::vector<std::string>{first});
   EXPECT_EQ(nb_Undo, 1);
+  EXPECT_EQ(SavedScene(dir, "s2.qel"), one);
 }
 
 TEST_F(LightPlacement, RefusalsMakeNoLightAndNoLine) {
@@ -218,15 +222,13 @@ TEST_F(LightPlacement, TheFloodVisitsInOrderAndStopsAtAFaceLookingDown) {
   }
   EXPECT_GT(down, 0);
   EXPECT_LT(down, cube->nFaces);
-  // The placement clears the old tags and floods from the face under the mouse.
+  // The placement floods from the face under the mouse, and the faces keep
+  // the tags they had.
   for (int start = 0; start < cube->nFaces; ++start) {
-    for (int i = 0; i < cube->nFaces; ++i) cube->Faces[i].tag = 0;
-    Reference(cube, start);
-    const std::set<int> reached = Tagged(cube);
-    for (int i = 0; i < cube->nFaces; ++i) cube->Faces[i].tag = 5;
+    for (int i = 0; i < cube->nFaces; ++i) cube->Faces[i].tag = i % 3;
     FACE = start;
     AddLight();
-    EXPECT_EQ(Tagged(cube), reached) << start;
+    for (int i = 0; i < cube->nFaces; ++i) EXPECT_EQ(cube->Faces[i].tag, i % 3) << start;
   }
   EXPECT_EQ(Scene.nbLights, cube->nFaces);
   // With no face looking down the flood covers the closed mesh.

@@ -7,9 +7,9 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/core/undo/undo.h"  // execute_undo
-#include "editor/selection/deletion.h"  // DeleteVegetal, which the undo calls
 #include "editor/selection/objectselection.h"
 #include "editor/state/banks.h"
 #include "editor/state/editlog.h"
@@ -294,16 +294,15 @@ class VegetalPosing : public ObjectSelection {
     xMouse = 512;
     yMouse = 300;
     Scene.MetaVegetation = 0;
-    DeleteVegetalHook = DeleteVegetal;
   }
   void TearDown() override {
-    DeleteVegetalHook = nullptr;
     FreeUndo();
     ObjectSelection::TearDown();
   }
 };
 
 TEST_F(VegetalPosing, PosesACloneOfTheLastMatchingVegetalOrRefuses) {
+  TempDir dir;
   struct Row {
     const char* name;
     int model, mouseX;
@@ -327,6 +326,7 @@ TEST_F(VegetalPosing, PosesACloneOfTheLastMatchingVegetalOrRefuses) {
     xMouse = r.mouseX;
     Bouton[0] = 1;
     const int undos = nb_Undo;
+    const std::vector<unsigned char> before = r.full ? std::vector<unsigned char>() : SavedScene(dir, "s0.qel");
     PoseGreenVegetals();
     if (r.full) Scene.nbVegetals = n;
     if (r.source < 0) {
@@ -350,10 +350,12 @@ TEST_F(VegetalPosing, PosesACloneOfTheLastMatchingVegetalOrRefuses) {
       EXPECT_NE(Scene.VegetalData[n], Scene.VegetalData[r.model]);
       EXPECT_EQ(Bouton[0], 0);
       EXPECT_EQ(nb_Undo, undos + 1);
-      // Undo takes the new vegetal away again.
+      EXPECT_NE(SavedScene(dir, "s1.qel"), before);
+      // Undo takes the new vegetal away again: the saved scene is the one before.
       execute_undo();
       EXPECT_EQ(Scene.nbVegetals, n);
       EXPECT_EQ(Scene.Vegetals[n].Near, nullptr);
+      EXPECT_EQ(SavedScene(dir, "s2.qel"), before);
     }
     Bouton[0] = 0;
   }

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/undo/undo.h"  // Required for: ResetUndoAndEditLog()
+#include "editor/selection/facecreation.h"
+#include "editor/selection/information.h"
+#include "editor/selection/lightplacement.h"
+#include "editor/selection/recording.h"
 #include "editor/selection/selectmodes.h"
 #include "editor/selection/shapesdraw.h"
 #include "editor/state/editlog.h"
@@ -587,6 +592,113 @@ TEST_F(SelectModes, TheBoxAxisLeavesFaceTagsAndBrushMarksAsTheyWere) {
   EXPECT_EQ(a.z, 0);
   for (int i = 0; i < o->nFaces; ++i) EXPECT_EQ(o->Faces[i].tag, faceTags[(size_t)i]);
   for (int i = 0; i < o->nVertices; ++i) EXPECT_EQ(BrushVisible()[i], visible[(size_t)i]);
+}
+
+}  // namespace selectmodes_test
+
+namespace selectmodes_test {
+
+// A run of the view's selections and edits, each logging its lines, then the
+// log replayed on the starting scene: the saved files agree byte for byte, and
+// so do the selections.
+TEST_F(SelectModes, AScriptedRunReplaysFromItsLogToTheSameScene) {
+  TempDir dir;
+  auto build = [] {
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    ResetUndoAndEditLog();
+    Render.lightCount = Scene.nbLights = 0;
+    SelectedLight = -1;
+    TOGGLE_SELECTELEMENT = TOGGLE_SELECTSINGLEFACE = 0;
+    CObject3D* box = PlacedBox({0, 0, 5}, 2);  // its front side round the view's centre
+    box->SetF012();
+    AddWorld(box);
+    AddWorld(PixelMesh({{100, 600}, {200, 600}, {150, 660}}, {{0, 1, 2}}));
+    Scene.Focus = 0;
+    Scene.FocusOld = 1;
+  };
+  struct Result {
+    std::vector<unsigned char> file;
+    std::vector<Marks> tags, faces;
+    int focus, light;
+  };
+  // The faces' `tag` is the tools' work mark (a face shape leaves its marks,
+  // which its "TAG" lines do not replay): it is cleared before each save.
+  auto result = [&](const char* name) {
+    Result r;
+    for (int i = 0; i < Scene.nbWorld; ++i)
+      for (int f = 0; f < Scene.World[i]->nFaces; ++f) Scene.World[i]->Faces[f].tag = 0;
+    r.file = SavedScene(dir, name);
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      r.tags.push_back(VertexTags(Scene.World[i]));
+      r.faces.push_back(Selected(Scene.World[i]));
+    }
+    r.focus = Scene.Focus;
+    r.light = SelectedLight;
+    return r;
+  };
+  // What a mode command does to the scene and the log.
+  auto mode = [](const char* line) {
+    script_command(line, &Scene);
+    ADDSCRIPT(line);
+  };
+  auto click = [] {
+    xMouse = 560;
+    yMouse = 420;
+    SELECTION_FACES_QUADSELECT = 0;
+    SelectFaces2();
+  };
+
+  build();
+  const Result start = result("s0.qel");
+  mode("VERTICES SELECT");
+  VertexDrag(600, 250, 700, 350);  // the front side's top right corner
+  mode("FACES SELECT");            // the faces round it, from the tagged corner
+  FaceDrag(9, 400, 300, 620, 460);
+  TOGGLE_SELECTSINGLEFACE = 1;
+  click();
+  TabKeys[SPACE] = 1;
+  click();  // the same face with Space: cleared
+  TabKeys[SPACE] = 0;
+  TOGGLE_SELECTSINGLEFACE = 0;
+  TOGGLE_SELECTELEMENT = 1;
+  click();
+  TOGGLE_SELECTELEMENT = 0;
+  click();  // the coplanar side
+  mode("FACES SELECT");
+  ModifySelectedWOEnv(true);
+  FACE = 0;
+  Pointer = CVector{0.5f, 0.25f, 4};
+  AddLight();
+  const int picks[3] = {0, 1, ~0};
+  ASSERT_TRUE(CreateFaceFromPicks(picks));
+  SelectedLight = 0;
+  SaveCommandSelectLight(-1, 0);
+  ModifySelectedWOAttributes(1);
+  Scene.FocusOld = Scene.Focus;  // as a click on another object sets them
+  Scene.Focus = 1;
+  SaveCommandSelected(0, 1);
+  const Result run = result("s1.qel");
+  const Lines log = Log();
+  for (const char* kind : {"CLEAR TAG VERTICES", "TAG", "UNTAG", "TAGS RESET", "TAGCLOSE", "ENV", "ADDLIGHT",
+                           "CREATEFACE", "SELECTLIGHT", "ATTR", "SELECTED"}) {
+    bool seen = false;
+    for (const std::string& l : log) seen = seen || l.compare(0, strlen(kind) + 1, std::string(kind) + " ") == 0 || l == kind;
+    EXPECT_TRUE(seen) << kind;
+  }
+  EXPECT_NE(run.file, start.file);
+
+  build();
+  Replay(log);
+  const Result again = result("s2.qel");
+  EXPECT_TRUE(again.file == run.file);  // byte for byte
+  EXPECT_EQ(again.tags, run.tags);
+  EXPECT_EQ(again.faces, run.faces);
+  EXPECT_EQ(again.focus, run.focus);
+  EXPECT_EQ(again.light, run.light);
+  ResetUndoAndEditLog();
+  Render.lightCount = Scene.nbLights = 0;
+  SelectedLight = -1;
 }
 
 }  // namespace selectmodes_test

@@ -265,12 +265,7 @@ TEST_F(VertexMoves, UndoGivesTheSavedSceneBack) {
       {"normal move", 40045, [] { MoveVerticesN(Scene.World[0], CVector{0, 4, 0}); }},
   };
   TempDir dir;
-  thumbnailoption = 0;
-  auto save = [&](const char* name) {
-    const std::string path = dir.File(name);
-    EXPECT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
-    return ReadBytes(path);
-  };
+  auto save = [&](const char* name) { return SavedScene(dir, name); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EmptyEditorScene();

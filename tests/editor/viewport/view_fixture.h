@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../render/interface_fixture.h"  // FreeBuiltins
+#include "../../support/temp_dir.h"
 #include "../../scene/draw_fixture.h"        // StartRecordingDraws, SeenDraws, DrawMatrix
 #include "editor/core/undo/undo.h"  // InstallUndoHooks
 #include "editor/state/extra_viewport.h"
@@ -86,6 +87,13 @@ inline CObject3D* PlacedBox(CVector p, float s, int layer = 0) {
 inline void Expected(float x, float y, float z, float* sx, float* sy) {
   *sx = 512.0f + 512.0f * x / z;
   *sy = 384.0f + 384.0f * y / z;
+}
+
+// The scene saved into dir as name (no thumbnail), as the file's bytes.
+inline std::vector<unsigned char> SavedScene(const TempDir& dir, const char* name) {
+  thumbnailoption = 0;
+  EXPECT_TRUE(Scene.Save(dir.File(name).c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
+  return ReadBytes(dir.File(name));
 }
 
 class ViewTest : public ::testing::Test {

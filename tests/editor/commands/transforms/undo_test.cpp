@@ -32,6 +32,17 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     std::function<void()> state;
     const char* line;
   };
+  // Two bone nodes on the current object, Shift held: the steps edit the nodes.
+  const std::function<void()> nodes = [] {
+    for (int k = 0; k < 2; ++k) {
+      CNode* n = new CNode(nullptr, k);
+      n->Pivot.Init(0.5f * k, 1, 0.25f);
+      n->KeyTranslate[0].Init(0.25f, 0.5f * k, 0);
+      Scene.WorldNodes[2][k] = n;
+    }
+    Scene.WorldNodesCount[2] = 2;
+    TabKeys[329] = 1;
+  };
   const Case cases[] = {
       {"ROT X 90", 40024, [] {}, "ROT X 90"},
       {"ROT X 90 on a selection", 40024,
@@ -58,6 +69,9 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
       {"RPOSX", 40062, [] {}, "RPOSX"},
       {"SPOSX", 40075, [] {}, "SPOSX"},
       {"SCALE MUL 2.0", 40038, [] {}, "SCALE MUL 2.0"},
+      {"TPOSX on the bone nodes (Shift)", 40045, nodes, "TPOSX"},
+      {"RPOSX on the bone nodes (Shift)", 40062, nodes, "RPOSX"},
+      {"SPOSX on the bone nodes (Shift)", 40075, nodes, "SPOSX"},
       {"SETEMPTY", 557, [] {}, "SETEMPTY"},
       {"SETEMPTY on a selection", 557,
        [] {
@@ -82,6 +96,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     Run(c.id);
     EXPECT_EQ(Save("again.qel"), after);
     EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+    TabKeys[329] = 0;
   }
 }
 
