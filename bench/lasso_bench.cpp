@@ -24,6 +24,7 @@
 #include "foundation/globals.h"            // Required for: Camera, MVIEW
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "view_placement.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -78,15 +79,7 @@ class Setting {
     DONT_DRAW_REGION_SELECT = 1;
     const CVector target = {kSide / 2.0f, kSide / 2.0f, 0};
     const CVector dir = {0, 0, 900};
-    Camera = target - dir;
-    CMatrix view;
-    view.View(Camera, dir, 0);
-    Render.SetViewport(0, 0, 640, 480);
-    Render.SetProjection();
-    Render.LoadViewMatrix(view);
-    MVIEW = view;
-    RENDERX = 640;
-    RENDERY = 480;
+    PlaceBenchView(target, dir);
     nLASSO = kPoints;
     for (int k = 0; k < kPoints; ++k) {
       LASSO[k][0] = outline[(size_t)(2 * k)];

@@ -21,6 +21,7 @@
 #include "foundation/globals.h"           // Required for: Camera, MVIEW, FILTER_VOID, FILTER_FULL
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "view_placement.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -87,15 +88,7 @@ class SceneSwap {
     FILTER_VOID = FILTER_FULL = 1;
     Scene.SetRadiusCalc();
     const CVector dir = {0.0f, -60.0f, 6.0f};
-    Camera = target - dir;
-    CMatrix view;
-    view.View(Camera, dir, 0);
-    Render.SetViewport(0, 0, 640, 480);
-    Render.SetProjection();
-    Render.LoadViewMatrix(view);
-    MVIEW = view;
-    RENDERX = 640;
-    RENDERY = 480;
+    PlaceBenchView(target, dir);
     xMouse = 323;
     yMouse = 238;
   }

@@ -5,11 +5,14 @@
 #include <stddef.h>  // Required for: size_t
 #include <stdint.h>  // Required for: uint8_t
 
+#include <math.h>    // Required for: fabsf()
 #include <string.h>  // Required for: memset()
 
 #include <vector>
 
 #include "foundation/globals.h"  // Required for: SetQELTemporaryFile(), MyFILEBuffer
+#include "foundation/matrix.h"
+#include "mesh/object/object3d.h"
 #include "scene/anim.h"         // Required for: Anim
 #include "scene/qel.h"
 #include "scene/sceneio.h"       // Required for: SceneKeyCap, SceneLoadCap
@@ -47,4 +50,21 @@ inline void FuzzLoadEditorScene(std::vector<char>& image, const uint8_t* data, s
   FuzzSceneImage(image, data, size);
   Scene.Load("fuzz.qel", 0x400 | 0x10000);
   MyFILEBuffer = nullptr;
+}
+
+// A view that faces object o (the origin without one) from far enough for a
+// grid of picks to span its sphere: the eye and the view matrix.
+inline CMatrix FuzzViewFacing(const CObject3D* o, CVector* target, CVector* eye) {
+  *target = CVector{0, 0, 0};
+  float r = 1;
+  if (o) {
+    *target = o->Coo;
+    if (o->Radius > 0.05f && o->Radius < 1e4f) r = o->Radius;
+  }
+  if (!(fabsf(target->x) < 1e6f && fabsf(target->y) < 1e6f && fabsf(target->z) < 1e6f)) *target = CVector{0, 0, 0};
+  const CVector dir = {0, -0.25f * r * 24, r * 24};
+  *eye = *target - dir;
+  CMatrix view;
+  view.View(*eye, dir, 0);
+  return view;
 }

@@ -71,19 +71,10 @@ void CheckFace(CObject3D* o) {
 // The view faces the current object (else world object 0) from far enough
 // for the grid to span it.
 void Aim() {
-  CVector target = {0, 0, 0};
-  float r = 1;
   CObject3D* o = Slot(TOGGLE_ADDED != 0, Scene.Focus);
   if (!o) o = Slot(false, 0);
-  if (o) {
-    target = o->Coo;
-    if (o->Radius > 0.05f && o->Radius < 1e4f) r = o->Radius;
-  }
-  if (!(fabsf(target.x) < 1e6f && fabsf(target.y) < 1e6f && fabsf(target.z) < 1e6f)) target = CVector{0, 0, 0};
-  const CVector dir = {0, -0.25f * r * 24, r * 24};
-  const CVector eye = target - dir;
-  CMatrix view;
-  view.View(eye, dir, 0);
+  CVector target, eye;
+  const CMatrix view = FuzzViewFacing(o, &target, &eye);
   Render.SetViewport(0, 0, kWidth, kHeight);
   Render.SetProjection();
   Render.LoadViewMatrix(view);

@@ -96,17 +96,8 @@ void ViewFrames() {
   // the picking radii, as the editor's load leaves them.
   for (int i = 0; i < Count(Scene.nbAdded); ++i) FSM_Execute(&Scene, i);
   Scene.SetRadiusCalc();
-  CVector target = {0, 0, 0};
-  float r = 1;
-  if (CObject3D* o = FirstObject()) {
-    target = o->Coo;
-    if (o->Radius > 0.05f && o->Radius < 1e4f) r = o->Radius;
-  }
-  if (!(fabsf(target.x) < 1e6f && fabsf(target.y) < 1e6f && fabsf(target.z) < 1e6f)) target = CVector{0, 0, 0};
-  const CVector dir = {0, -0.25f * r * 24, r * 24};
-  const CVector eye = target - dir;
-  CMatrix view;
-  view.View(eye, dir, 0);
+  CVector target, eye;
+  const CMatrix view = FuzzViewFacing(FirstObject(), &target, &eye);
   Render.LoadViewMatrix(view);
   RENDERX = kWidth;
   RENDERY = kHeight;
