@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "editor/core/undo/sprayundo.h"
+#include "editor/state/sprayundo.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/interface.h"
 #include "editor/tabs/scriptedit.h"

@@ -7,7 +7,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
-#include "editor/core/undo/sprayundo.h"     // Required for: FreeSprayUndo()
+#include "editor/state/sprayundo.h"     // Required for: FreeSprayUndo()
 #include "editor/core/undo/undo.h"          // Required for: backup_undo()
 #include "editor/core/view/bendtaper.h"     // Required for: PrepareBendTaper()
 #include "editor/dialogs/commandbridges.h"  // Required for: CalculateC(), SprayC(), SculptValidateC()

@@ -8,7 +8,7 @@
 
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar
 #include "editor/state/editlog.h"       // Required for: ADDSCRIPT
-#include "editor/core/undo/sprayundo.h"     // Required for: undo_manager
+#include "editor/state/sprayundo.h"     // Required for: undo_manager
 #include "editor/core/undo/undo.h"
 #include "editor/menus/menus.h"  // Required for: ShortCutRightMenus, GetPanelByName
 #include "editor/state/extra_input.h"

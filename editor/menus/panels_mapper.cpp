@@ -11,7 +11,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
-#include "editor/core/undo/sprayundo.h"  // Required for: FreeSprayUndo()
+#include "editor/state/sprayundo.h"  // Required for: FreeSprayUndo()
 #include "editor/core/undo/undo.h"       // Required for: backup_undo()
 #include "editor/state/extra_input.h"    // Required for: SPRAY_WIDTH, SPRAY_OPACITY
 #include "editor/state/extra_mapper.h"   // Required for: SPRAY_acc, the brush settings

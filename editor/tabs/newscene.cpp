@@ -6,7 +6,7 @@
 #include <string.h>  // Required for: memset, strlen
 
 #include "editor/state/editlog.h"    // Required for: ScriptEditLogReset()
-#include "editor/core/undo/sprayundo.h"  // Required for: undo_manager
+#include "editor/state/sprayundo.h"  // Required for: undo_manager
 #include "editor/core/undo/undo.h"       // Required for: InitUndo()
 #include "editor/state/extra_drawing.h"  // Required for: TAG_CAMERA, TAG_ATTACH_*, ZOBIOS
 #include "editor/state/extra_modes.h"    // Required for: FILTER_CULLING

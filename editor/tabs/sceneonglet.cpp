@@ -11,7 +11,7 @@
 #include <type_traits>  // Required for: std::is_trivially_copyable
 #include <utility>      // Required for: std::move
 
-#include "editor/core/undo/sprayundo.h"  // Required for: undo_manager
+#include "editor/state/sprayundo.h"  // Required for: undo_manager
 #include "editor/core/view/camera.h"     // Required for: XCameraPosition, YCameraPosition, ZoomCameraPosition
 #include "editor/menus/menus.h"          // Required for: ValidateAnim()
 #include "editor/state/extra_anim.h"     // Required for: INDEX_FLAG_OBJECT, INDEX_ADDED_FLAG_OBJECT

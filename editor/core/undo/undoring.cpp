@@ -6,7 +6,7 @@
 #include <utility>  // Required for: std::move
 
 #include "editor/state/editlog.h"
-#include "editor/core/undo/sprayundo.h"
+#include "editor/state/sprayundo.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undomoves.h"
 #include "mesh/object/object3d.h"

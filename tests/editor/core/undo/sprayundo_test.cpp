@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "editor/core/undo/sprayundo.h"
+#include "editor/state/sprayundo.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "undo_fixture.h"
@@ -169,6 +169,73 @@ TEST_F(SprayUndo, FreeUndoReleasesEveryStore) {
   EXPECT_EQ(Store().base, nullptr);
   EXPECT_EQ(Store().count, 0);
   EXPECT_EQ(Store().bytesPerPixel, -1);
+}
+
+// The painting's feeds: a store started on the slot's image, throttled and
+// instant snapshots, the frame's snapshot, the cap and the empty snapshots.
+TEST_F(SprayUndo, ASingleClickIsOneSnapshotAndOneUndoGivesTheBase) {
+  undo_spray_mgr& m = Store();
+  TextureSlot& t = Scene.Textures[kSlot];
+  memset(t.Pixels, 5, kSide * kSide * 4);
+  ASSERT_TRUE(m.start(kSlot, (char*)t.Pixels, kSide, kSide, 4));
+  EXPECT_FLOAT_EQ(m.save(10, 10, 4, 4, (char*)t.Pixels, kSide, kSide, 4), 16.0f);
+  EXPECT_EQ(m.count, 0);  // the first call records the area only
+  for (int y = 10; y < 14; ++y) memset(t.Pixels + (y * kSide + 10) * 4, 77, 16);
+  m.actual(kSlot, (char*)t.Pixels, kSide, kSide, 4);
+  ASSERT_EQ(m.count, 1);
+  EXPECT_EQ(m.last->x, 10);
+  EXPECT_EQ(m.last->w, 4);
+  EXPECT_EQ(m.last->pixels[0], 77);
+  m.actual(kSlot, (char*)t.Pixels, kSide, kSide, 4);  // nothing painted since
+  EXPECT_EQ(m.count, 1);
+  m.undo(1);
+  EXPECT_EQ(Pixel(11, 11), 5);
+  EXPECT_EQ(m.count, 0);
+}
+
+TEST_F(SprayUndo, ADragSnapshotsOnceItsAreaMoreThanTriples) {
+  undo_spray_mgr& m = Store();
+  char* image = (char*)Scene.Textures[kSlot].Pixels;
+  ASSERT_TRUE(m.start(kSlot, image, kSide, kSide, 4));
+  const struct {
+    int x, y, w, h;
+    float result;
+    int count;
+  } steps[] = {
+      {10, 10, 4, 4, 16, 0},  // recorded
+      {11, 11, 4, 4, 25, 0},  // 5 x 5: not past 3 x 16
+      {10, 10, 8, 8, -1, 1},  // 8 x 8 = 64 > 48: a snapshot
+      {10, 10, 2, 2, 4, 1},   // the dirty rectangle starts again, the area recorded anew
+  };
+  for (const auto& s : steps) {
+    EXPECT_FLOAT_EQ(m.save(s.x, s.y, s.w, s.h, image, kSide, kSide, 4), s.result) << s.w;
+    EXPECT_EQ(m.count, s.count) << s.w;
+  }
+}
+
+TEST_F(SprayUndo, SnapshotsStopAt1024AndOutsideOnesAreEmptyButCount) {
+  undo_spray_mgr& m = Store();
+  char* image = (char*)Scene.Textures[kSlot].Pixels;
+  ASSERT_TRUE(m.start(kSlot, image, kSide, kSide, 4));
+  m.saveinstant(100, 100, 4, 4, image, kSide, kSide, 4);  // wholly outside
+  ASSERT_EQ(m.count, 1);
+  EXPECT_EQ(m.last->skip, 1);
+  EXPECT_EQ(m.last->pixels, nullptr);
+  m.saveinstant(-3, 62, 6, 6, image, kSide, kSide, 4);  // clipped to (0, 62)-(3, 64)
+  EXPECT_EQ((std::vector<int>{m.last->x, m.last->y, m.last->w, m.last->rows}), (std::vector<int>{0, 62, 3, 2}));
+  for (int i = 2; i < SPRAY_SNAPSHOTS + 1; ++i) m.saveinstant(i % 60, 0, 1, 1, image, kSide, kSide, 4);
+  EXPECT_EQ(m.count, SPRAY_SNAPSHOTS);
+  EXPECT_EQ(m.first->x, 0);  // the empty first one went
+  EXPECT_EQ(m.first->rows, 2);
+  int n = 0;
+  for (SprayStroke* s = m.first; s; s = s->next) ++n;
+  EXPECT_EQ(n, SPRAY_SNAPSHOTS);
+  // A store never painted: nothing.
+  undo_spray_mgr& unused = undo_manager[kSlot + 1][0];
+  unused.undo(1);
+  EXPECT_EQ(DuzodCountCalls("MTLUpdateTexture"), 0);
+  EXPECT_FALSE(unused.start(kSlot + 1, nullptr, kSide, kSide, 4));
+  EXPECT_EQ(unused.slot, -1);
 }
 
 }  // namespace

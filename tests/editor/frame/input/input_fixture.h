@@ -11,7 +11,7 @@
 
 #include "../../viewport/view_fixture.h"
 #include "editor/state/editlog.h"
-#include "editor/core/undo/sprayundo.h"
+#include "editor/state/sprayundo.h"
 #include "editor/core/undo/undo.h"
 #include "editor/frame/gizmo.h"
 #include "editor/frame/keyboard.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "editor/core/undo/sprayundo.h"
+#include "editor/state/sprayundo.h"
 #include "editor/core/undo/undo.h"
 #include "editor/menus/mapperpanels.h"
 #include "editor/menus/menus.h"

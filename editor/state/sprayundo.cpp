@@ -1,6 +1,6 @@
 // Spray undo: rebuilding a slot's image from its base image and the strokes
 // kept, and the refresh of the changed rectangle.
-#include "editor/core/undo/sprayundo.h"
+#include "editor/state/sprayundo.h"
 
 #include <stdlib.h>  // Required for: malloc, free
 #include <string.h>  // Required for: memcpy
@@ -25,6 +25,97 @@ static void FreeStrokes(undo_spray_mgr& m) {
   m.first = m.last = m.cursor = nullptr;
   m.count = 0;
   m.current = -1;
+}
+
+// The dirty rectangle grown by (x, y, w, h).
+static void Widen(undo_spray_mgr& m, int x, int y, int w, int h) {
+  m.dirtyX0 = Min(m.dirtyX0, x);
+  m.dirtyY0 = Min(m.dirtyY0, y);
+  m.dirtyX1 = (int)Max(m.dirtyX1, (int)Min((long long)x + w, 0x7fffffff));
+  m.dirtyY1 = (int)Max(m.dirtyY1, (int)Min((long long)y + h, 0x7fffffff));
+}
+
+// A new snapshot at the end of the list: the dirty rectangle clipped to the
+// image and its pixels, or an empty one (it still counts) when nothing of it
+// lies inside or the image is not the store's; then the oldest snapshot past
+// SPRAY_SNAPSHOTS goes, and the dirty rectangle is empty again.
+static void Snapshot(undo_spray_mgr& m, const char* pixels, int width, int height, int bytes) {
+  m.current = -1;
+  SprayStroke* s = new SprayStroke{1, 0, 0, 0, 0, nullptr, nullptr, m.last};
+  if (m.last)
+    m.last->next = s;
+  else
+    m.first = s;
+  m.last = s;
+  ++m.count;
+  const int x0 = Max(m.dirtyX0, 0), x1 = Min(m.dirtyX1, m.width);
+  const int y0 = Max(m.dirtyY0, 0), y1 = Min(m.dirtyY1, m.height);
+  const bool same = pixels && width == m.width && height == m.height && bytes == m.bytesPerPixel;
+  if (same && x0 < x1 && y0 < y1) {
+    const size_t bpp = (size_t)bytes, w = (size_t)(x1 - x0);
+    s->pixels = (unsigned char*)malloc(w * (size_t)(y1 - y0) * bpp);
+    if (s->pixels) {
+      for (int j = y0; j < y1; ++j)
+        memcpy(s->pixels + (size_t)(j - y0) * w * bpp, pixels + ((size_t)j * (size_t)width + (size_t)x0) * bpp,
+               w * bpp);
+      *s = SprayStroke{0, x0, y0, x1 - x0, y1 - y0, s->pixels, nullptr, s->prev};
+    }
+  }
+  if (m.count > SPRAY_SNAPSHOTS) {
+    SprayStroke* old = m.first;
+    m.first = old->next;
+    if (m.first)
+      m.first->prev = nullptr;
+    else
+      m.last = nullptr;
+    free(old->pixels);
+    delete old;
+    --m.count;
+  }
+  m.dirtyX0 = m.width;
+  m.dirtyY0 = m.height;
+  m.dirtyX1 = m.dirtyY1 = 0;
+}
+
+bool undo_spray_mgr::start(int index, const char* pixels, int w, int h, int bytes) {
+  if (index < 0 || index >= SPRAY_SLOTS || !pixels || w < 1 || h < 1 || (bytes != 1 && bytes != 4)) return false;
+  const size_t size = (size_t)w * (size_t)h * (size_t)bytes;
+  unsigned char* copy = (unsigned char*)malloc(size);
+  if (!copy) return false;
+  memcpy(copy, pixels, size);
+  release();
+  slot = index;
+  base = copy;
+  width = w;
+  height = h;
+  bytesPerPixel = bytes;
+  dirtyX0 = w;
+  dirtyY0 = h;
+  dirtyX1 = dirtyY1 = 0;
+  return true;
+}
+
+float undo_spray_mgr::save(int x, int y, int w, int h, char* pixels, int width_, int height_, int bytes) {
+  Widen(*this, x, y, w, h);
+  const float area = (float)((long long)dirtyX1 - dirtyX0) * (float)((long long)dirtyY1 - dirtyY0);
+  if (lastArea >= 0 && area > 3 * lastArea) {
+    Snapshot(*this, pixels, width_, height_, bytes);
+    lastArea = -1;
+    return -1;
+  }
+  if (lastArea < 0) lastArea = area;
+  return area;
+}
+
+void undo_spray_mgr::saveinstant(int x, int y, int w, int h, char* pixels, int width_, int height_, int bytes) {
+  Widen(*this, x, y, w, h);
+  Snapshot(*this, pixels, width_, height_, bytes);
+}
+
+void undo_spray_mgr::actual(int index, char* pixels, int width_, int height_, int bytes) {
+  if (dirtyX0 >= dirtyX1 || dirtyY0 >= dirtyY1) return;
+  Snapshot(*this, pixels, width_, height_, bytes);
+  slot = index;
 }
 
 void undo_spray_mgr::release() {
