@@ -2,6 +2,8 @@
 // loaded back, fresh tabs, the texture strip rebuilt on load, and closing tabs.
 #include <math.h>
 
+#include <vector>
+
 #include "onglet_fixture.h"
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
@@ -17,6 +19,7 @@
 #include "scene/particlebanks.h"
 #include "scriptapi/script_anim.h"
 #include "editor/state/modes.h"
+#include "editor/state/sprayundo.h"
 #include "editor/tabs/sceneonglet.h"
 #include "foundation/globals.h"
 
@@ -205,6 +208,39 @@ TEST_F(Onglet, AFreshTabStartsEmptyAndEachTabKeepsItsOwn) {
 
   // Tab 0's program is not one: it goes before the records are closed.
   SCN_ONGLETS[0]->AnimProg = nullptr;
+}
+
+// The spray's stores go with their tab: the tab left takes them (the live ones
+// start empty), the tab coming back hands them back, and its undo rebuilds its
+// own image.
+TEST_F(Onglet, EachTabKeepsItsSprayStores) {
+  const int slot = 2, side = 8;
+  std::vector<unsigned char> image(side * side * 4, 9);
+  undo_spray_mgr& live = undo_manager[slot][0];
+  ASSERT_TRUE(live.start(slot, (const char*)image.data(), side, side, 4));
+  image[0] = 200;  // painted after the snapshot below
+  live.saveinstant(0, 0, 2, 2, (char*)image.data(), side, side, 4);
+  const unsigned char* base = live.base;
+
+  SwitchTo(1, 0);
+  EXPECT_EQ(undo_manager[slot][0].slot, -1);
+  EXPECT_EQ(undo_manager[slot][0].base, nullptr);
+  EXPECT_EQ(SCN_ONGLETS[0]->sprayUndo[2 * slot].base, base);
+  EXPECT_EQ(SCN_ONGLETS[0]->sprayUndo[2 * slot].count, 1);
+
+  SwitchTo(0, 1);
+  EXPECT_EQ(undo_manager[slot][0].base, base);
+  EXPECT_EQ(undo_manager[slot][0].count, 1);
+  EXPECT_EQ(SCN_ONGLETS[0]->sprayUndo[2 * slot].base, nullptr);
+  // Undone on the tab's own image: the base comes back.
+  TextureSlot& t = Scene.Textures[slot];
+  t.Width = t.Height = side;
+  t.Pixels = image.data();
+  undo_manager[slot][0].undo(1);
+  EXPECT_EQ(image[0], 9);
+  t.Pixels = nullptr;
+  t.Width = t.Height = 0;
+  undo_manager[slot][0].release();
 }
 
 TEST_F(Onglet, TheTextureStripListsExactlyThePresentSlotsAfterALoad) {
