@@ -3,6 +3,7 @@
 
 #include <cmath>    // Required for: std::isfinite(), std::fabs(), std::floor()
 #include <cstdio>   // Required for: snprintf()
+#include <vector>   // Required for: std::vector
 
 #include "editor/selection/textures.h"  // Required for: AddNT()
 #include "mesh/object/object3d.h"
@@ -150,7 +151,8 @@ namespace {
 
 // One destination face rasterised in its own texture, each texel's point cast
 // onto source face g; false when the face is too large to sample.
-bool PasteFace(CObject3D& S, CFace& g, const TextureSlot& src, CFace& f, TextureSlot& dst, int fi) {
+bool PasteFace(CObject3D& S, CFace& g, const TextureSlot& src, CFace& f, TextureSlot& dst, int fi,
+               unsigned char* logged) {
   const int W = dst.Width, H = dst.Height;
   const CVector2 &uv0 = f.v[0]->Map, &uv1 = f.v[1]->Map, &uv2 = f.v[2]->Map;
   const double cap = 2.0 * (W > H ? W : H);
@@ -160,7 +162,8 @@ bool PasteFace(CObject3D& S, CFace& g, const TextureSlot& src, CFace& f, Texture
   for (double s : span) most = s > most ? s : most;
   const double kMost = std::fmax(std::fabs(uv2.x - uv1.x) * W + 1, std::fabs(uv2.y - uv1.y) * H + 1);
   if (most > cap || kMost > cap) {
-    Skipped(fi, most > kMost ? most : kMost);
+    if (!*logged) Skipped(fi, most > kMost ? most : kMost);
+    *logged = 1;
     return false;
   }
   int B = 0;
@@ -209,6 +212,7 @@ void PasteTexture3d(CObject3D* destination, CObject3D* source) {
   D.Calculate();
   S.Calculate();
   if (S.nFaces <= 0) return;
+  std::vector<unsigned char> logged(D.nFaces > 0 ? (size_t)D.nFaces : 0, 0);  // one line per skipped face
   for (int j = 0; j < S.nFaces; ++j) {
     CFace& g = S.Faces[j];
     if (!HasCorners(g) || !UsableSlot(g.nT) || !FiniteMapping(g)) continue;
@@ -218,7 +222,7 @@ void PasteTexture3d(CObject3D* destination, CObject3D* source) {
       if (!HasCorners(f) || !(std::fabs(FacingDot(f, g.NormCalc)) > kFacing)) continue;
       if (!UsableSlot(f.nT) || !FiniteMapping(f)) continue;
       TextureSlot& dst = Scene.Textures[f.nT];
-      if (!PasteFace(S, g, src, f, dst, i)) continue;
+      if (!PasteFace(S, g, src, f, dst, i, &logged[i])) continue;
       Render.FreeTexture(f.nT);
       Render.CreateTexture(f.nT, dst.Width, dst.Height, (char*)dst.Pixels, dst.Width, dst.Height, 0);
       AddNT(f.nT);

@@ -195,7 +195,10 @@ TEST_F(Projection, OversizedOrEmptyCasesLeaveTexturesAlone) {
     for (int i = 0; i < SIZE * SIZE; ++i) touched += Scene.Textures[DST].Pixels[4 * i] != 0;
     EXPECT_EQ(touched, 0);
     EXPECT_EQ(Scene.TextureUpdates[DST].TextureChanged, 0);
-    EXPECT_EQ(kit::LastLogLine("info") != nullptr, c.logged);
+    int lines = 0;
+    for (int i = 0; i < kit::LogCount(); ++i)
+      lines += strstr(kit::LogLineAt(i), "texture projection skips face 0") != nullptr;
+    EXPECT_EQ(lines, c.logged ? 1 : 0);
     Release(D);
   }
   Release(S);
