@@ -84,30 +84,6 @@ bool SelectDrawnObjects(Test inside) {
   return any;
 }
 
-// The fill between each pair of crossings of every view row, then the white
-// closed outline.
-void DrawLasso(LassoRows& rows, float r, float g, float b, float a) {
-  Render.SetParams(1, 0);
-  Render.SetTexture(1023);
-  Render.SetParams(6, 1);
-  const int height = RENDERY < 0 ? 0 : RENDERY;
-  for (int y = 0; y < height; ++y) {
-    int count;
-    const int* c = rows.Row(y, &count);
-    for (int k = 0; k + 1 < count; k += 2)
-      if (c[k] < c[k + 1]) Render.Quad((float)c[k], (float)y, (float)(c[k + 1] - c[k]), 1, 0, 0, 1, 1, r, g, b, a);
-  }
-  Render.SetParams(6, 0);
-  const int n = Count(nLASSO, LASSO_POINTS);
-  for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    Render.Line((float)LASSO[i][0], (float)LASSO[i][1], (float)LASSO[j][0], (float)LASSO[j][1], 1, 1, 1);
-  }
-  // Blending on and off once more sends the pending lines.
-  Render.SetParams(6, 1);
-  Render.SetParams(6, 0);
-}
-
 // The pair of a new vegetal: both drawn through Render, without metaballs when
 // the scene says so.
 CVegetal* NewPosedVegetal(CVegetalParams* params, const CVegetal* source) {
@@ -138,7 +114,7 @@ bool AddLassoPoint(int x, int y) {
 void DrawObjectsFromVoidLasso(int, int, int x, int y) {
   AddLassoPoint(x, y);
   LassoRows rows;
-  DrawLasso(rows, 0.5f, 0.65f, 0.65f, 0.5f);
+  DrawLassoRegion(rows, 0.5f, 0.65f, 0.65f, 0.5f);
 }
 
 void DrawSelectedObjectQuad(int x1, int y1, int x2, int y2) {
@@ -161,7 +137,7 @@ bool SelectObjectsFromVoidLasso(int, int, int x, int y) {
   AddLassoPoint(x, y);
   // One scan of each row serves the drawing and the test.
   LassoRows rows;
-  DrawLasso(rows, 0.5f, 0.5f, 0.5f, 0.5f);
+  DrawLassoRegion(rows, 0.5f, 0.5f, 0.5f, 0.5f);
   return SelectDrawnObjects([&rows](CObject3D* o) {
     for (int v = 0; v < o->nVertices; ++v) {
       float sx, sy;

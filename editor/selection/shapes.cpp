@@ -113,29 +113,6 @@ void AppendFaceLassoPoint(int x, int y) {
   nLASSO = n + 1;
 }
 
-// The translucent inside spans row by row, then the white outline.
-void DrawLasso(LassoRows& rows) {
-  Render.SetParams(1, 0);
-  Render.SetTexture(1023);
-  Render.SetParams(6, 1);
-  const int height = RENDERY < 0 ? 0 : RENDERY;
-  for (int y = 0; y < height; ++y) {
-    int n;
-    const int* c = rows.Row(y, &n);
-    for (int k = 0; k + 1 < n; k += 2)
-      Render.Quad((float)c[k], (float)y, (float)(c[k + 1] - c[k]), 1, 0, 0, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f);
-  }
-  Render.SetParams(6, 0);
-  const int n = LassoCount();
-  for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    Render.Line((float)LASSO[i][0], (float)LASSO[i][1], (float)LASSO[j][0], (float)LASSO[j][1], 1, 1, 1);
-  }
-  Render.SetParams(6, 1);
-  Render.SetParams(6, 0);
-  Render.SetParams(1, 1);
-}
-
 }  // namespace
 
 ShapeBox::ShapeBox(int x1, int y1, int x2, int y2) {
@@ -289,7 +266,8 @@ void SelectVerticesSelectingFacesCircle(int x1, int y1, int x2, int y2) {
 void SelectVerticesSelectingFacesLasso(int, int, int x, int y) {
   AppendFaceLassoPoint(x, y);
   LassoRows rows;
-  DrawLasso(rows);
+  DrawLassoRegion(rows, 0.5f, 0.5f, 0.5f, 0.5f);
+  Render.SetParams(1, 1);
   int index;
   CObject3D* o = ShapeCurrentObject(&index);
   if (!o) return;
@@ -358,4 +336,26 @@ void SelectObjects(int x1, int y1, int x2, int y2) {
     WorldObjectSelected[i] = WorldObjectSelected[i] ? 0 : 1;
     o->Modified = 1;
   }
+}
+
+void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a) {
+  Render.SetParams(1, 0);
+  Render.SetTexture(1023);
+  Render.SetParams(6, 1);
+  const int height = RENDERY < 0 ? 0 : RENDERY;
+  for (int y = 0; y < height; ++y) {
+    int count;
+    const int* c = rows.Row(y, &count);
+    for (int k = 0; k + 1 < count; k += 2)
+      if (c[k] < c[k + 1]) Render.Quad((float)c[k], (float)y, (float)(c[k + 1] - c[k]), 1, 0, 0, 1, 1, r, g, b, a);
+  }
+  Render.SetParams(6, 0);
+  const int n = LassoCount();
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    Render.Line((float)LASSO[i][0], (float)LASSO[i][1], (float)LASSO[j][0], (float)LASSO[j][1], 1, 1, 1);
+  }
+  // Blending on and off once more sends the pending lines.
+  Render.SetParams(6, 1);
+  Render.SetParams(6, 0);
 }

@@ -75,3 +75,8 @@ bool SelectVertices2(int x1, int y1, int x2, int y2);
 // Toggles in WorldObjectSelected every drawn object of the active table with a
 // point inside the rectangle.
 void SelectObjects(int x1, int y1, int x2, int y2);
+
+// The lasso as the view draws it while it is dragged: the fill (r, g, b, a)
+// between each pair of crossings of every view row, then the white closed
+// outline; depth testing is left off.
+void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a);
