@@ -6,18 +6,16 @@
 #include "editor/selection/objectselection.h"  // IWYU pragma: export
 #include "editor/selection/selectmodes.h"      // IWYU pragma: export
 
+#include "editor/selection/alphacut.h"       // IWYU pragma: export
+#include "editor/selection/mapperwindow.h"   // IWYU pragma: export
+#include "editor/selection/mappingselect.h"  // IWYU pragma: export
+#include "editor/selection/spray.h"          // IWYU pragma: export
+
 #include "editor/selection/facecreation.h"  // Required for: CreateFace
 
-void Spraymania();
 // Selects faces near the face under the mouse.
 void DrawSelectClose();
 // Draw and apply the selection shapes (the first two lasso arguments are not read).
 void DrawSelectedVerticesLasso(int unused1, int unused2, int x, int y);
 void DrawSelectedVerticesCircle(int x0, int y0, int x, int y);
 void DrawSelectedVerticesQuad(int x0, int y0, int x, int y);
-// Face selection over the mapping view.
-void SelectFacesByMappingCoord();
-// Alpha-paint selection while an alpha lasso runs.
-void SelectingForAlphaLasso();
-// The mapping editor's toolbar icons into their texture slots.
-void LoadGfxMapperMania();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "editor/selection/mapperkeys.h"   // Required for: MapperEditKeys()
 #include "editor/selection/picking.h"     // Required for: GetObjectMouseCloserTag()
 #include "editor/selection/recording.h"   // Required for: SaveCommandSelect(), SaveCommandFace()
 #include "editor/state/extra_input.h"     // Required for: the mode's flags
@@ -457,7 +458,7 @@ void Mappermania() {
     }
   }
 
-  // The keyed edits of the mapping are not part of the editor yet.
+  MapperEditKeys(o);
 
   if (!activated) {
     LeftPress(toolbar);

@@ -7,6 +7,7 @@
 
 #include "editor/selection/textures.h"  // Required for: AddNT()
 #include "mesh/object/object3d.h"
+#include "modelling/uvwrap.h"     // Required for: UNMOD()
 #include "platform/kit/log.h"           // Required for: kit::LogLine()
 #include "render/api.h"                 // Required for: Render
 #include "scene/qel.h"                  // Required for: Scene
@@ -37,18 +38,11 @@ bool FiniteMapping(const CFace& f) {
   return true;
 }
 
-// Wraps a texture coordinate into 0 .. 1; NaN gives 0.
-float Wrap(float x) {
-  if (!std::isfinite(x)) return 0.0f;
-  const float t = std::trunc(x);
-  return x > 0 ? x - t : 1.0f + x - t;
-}
-
 // A source coordinate relative to the whole unit its face's mapping starts in:
 // kept (edges included) within that unit, wrapped beyond it.
 float InUnit(float x, float base) {
   const float y = x - base;
-  return y >= -1e-4f && y <= 1.0f + 1e-4f ? y : Wrap(y);
+  return y >= -1e-4f && y <= 1.0f + 1e-4f ? y : UNMOD(y);
 }
 
 float Base(float a, float b, float c) { return std::floor(std::fmin(a, std::fmin(b, c))); }

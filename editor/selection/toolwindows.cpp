@@ -46,8 +46,7 @@ void ProceedFrontWindow() {
   TAG_FRONT_WINDOW = -1;
 }
 
-void Window_MapperMania() {}
 void Window_UndoMania() {}
 void Window_SprayMania() {}
-void DrawSelectedVerticesLassoMappermania(int, int, int, int) {}
-void DrawSelectedVerticesQuadMappermania(int, int, int, int) {}
+void CalcSprayColor() {}
+void PickColorRGB(int, int, int) {}

@@ -2,6 +2,9 @@
 // spray colours. Window_tag holds them three deep, front first.
 #pragma once
 
+#include "editor/selection/mapperwindow.h"   // IWYU pragma: export
+#include "editor/selection/mappingselect.h"  // IWYU pragma: export
+
 // Puts window `tag` in front; nothing when it is already on the stack.
 void AddWindow(int tag);
 // Takes window `tag` off the stack; the windows behind it move up.
@@ -13,10 +16,10 @@ void FrontWindow(int tag);
 void ProceedFrontWindow();
 
 // Draw one window and handle its mouse input for this frame.
-void Window_MapperMania();
 void Window_UndoMania();
 void Window_SprayMania();
-// The selection shapes inside the mapping window (the first two lasso
-// arguments are not read).
-void DrawSelectedVerticesLassoMappermania(int unused1, int unused2, int x, int y);
-void DrawSelectedVerticesQuadMappermania(int x0, int y0, int x, int y);
+
+// SPRAY_COLOR from the colour cursor.
+void CalcSprayColor();
+// The brush colour from bytes; both cursors move to it.
+void PickColorRGB(int red, int green, int blue);

@@ -1,0 +1,4 @@
+// The alpha cut.
+#include "editor/selection/alphacut.h"
+
+void SelectingForAlphaLasso() {}

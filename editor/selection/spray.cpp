@@ -1,0 +1,4 @@
+// Spray painting.
+#include "editor/selection/spray.h"
+
+void Spraymania() {}
