@@ -1,0 +1,4 @@
+#include "editor/state/windowstate.h"
+
+int XM = 0, YM = 0;
+int SPRAYEDIT_MANIA_MOVE_WINDOW = 0, UNDOEDIT_MANIA_MOVE_WINDOW = 0;
