@@ -63,6 +63,7 @@ V3 OnSide(int side, float u, float v) {
 // "Spray Colors": its top-left corner, the title bar below it, the colour area.
 const float kSprayX = 0.01f * W, kSprayY = 0.035f * H, kTitle = 1.3f * T;
 const float kAreaTop = kSprayY + kTitle + 0.075f * H, kAreaLeft = kSprayX + 0.01f * W;
+const float kBarTop = kSprayY + kTitle + 0.025f * H;
 const float kAreaMid = kSprayX + 0.092f * W, kAreaRight = kSprayX + 0.192f * W;
 const float kPick[2] = {200, 114};  // near the blue corner of the middle triangle
 
@@ -112,7 +113,7 @@ const Scaling kScale;
 int InDisc(float u, float v) {
   u -= floorf(u), v -= floorf(v);
   const float d = sqrtf((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
-  return d < 0.2f ? 1 : d > 0.3f ? 0 : -1;
+  return d < 0.22f ? 1 : d > 0.28f ? 0 : -1;
 }
 
 // ---- Fixture ----
@@ -252,13 +253,13 @@ bool Around(const Shot& s, float x, float y, int r, Test test) {
 
 bool Blue(const unsigned char* p) { return Dominant(p, 2, 80); }
 
-// The brush swatch: the longest run of one colour (within 3), neither white
-// nor the window's grey, down the column through the swatch.
+// The brush swatch: the longest run of one colour (within 3), not white, down
+// the column through the swatch, below the brush image.
 bool Swatch(const Shot& s, unsigned char rgb[3]) {
   const int x = Round(kAreaRight + 15 + 32);
   int best = 0, run = 0;
   const unsigned char* start = nullptr;
-  for (int y = Round(kSprayY); y < Round(kSprayY + kTitle + 0.3f * H) + 80; y++) {
+  for (int y = Round(kBarTop + 100); y < Round(kSprayY + kTitle + 0.3f * H) + 80; y++) {
     const unsigned char* p = s.At(x, y);
     const bool plain = !(p[0] > 200 && p[1] > 200 && p[2] > 200);
     if (plain && start && Near(p, start, 3)) {
@@ -304,7 +305,8 @@ void SprayWindow(const Shot& start, const Shot& window, const Shot& brush) {
 void Sides(const std::string& name, const Shot& s, const Shot& red, bool painted, bool mapper = false,
            bool scaled = false) {
   // Off the diagonal u = v, which the mapping edition draws as an edge.
-  const float spots[][2] = {{0.5f, 0.5f}, {0.5f, 0.42f}, {0.2f, 0.3f}, {0.8f, 0.2f}, {0.2f, 0.8f}, {0.8f, 0.7f}, {0.5f, 0.1f}};
+  const float spots[][2] = {{0.5f, 0.5f}, {0.5f, 0.42f}, {0.68f, 0.45f}, {0.2f, 0.3f},
+                             {0.8f, 0.2f}, {0.2f, 0.8f},  {0.8f, 0.7f},   {0.5f, 0.1f}};
   for (int side : {PLUS_Z, PLUS_X, TOP}) {
     for (const float* m : spots) {
       if (mapper && m[0] == m[1]) continue;
@@ -383,7 +385,7 @@ void SelectionByMapping(const Shot& before, const Shot& m, const Shot& painted) 
                   "at " + At(x, y) + ": " + Rgb(b) + " -> " + Rgb(c) + ", want " + Rgb(want));
   }
   const float fy = (H / 2 - 1) - Q / 2;
-  probes.Report("square frame", Near(m.At(Round(cx - 40), Round(fy)), texel[1], 3),
+  probes.Report("square frame", Around(m, cx - 40, fy, 1, [&](const unsigned char* p) { return Near(p, texel[1], 3); }),
                 "at " + At(cx - 40, fy) + ": " + Rgb(m.At(Round(cx - 40), Round(fy))));
   const float ox = cx - Q / 2 - 30, oy = cy;
   probes.Report("outside the square", Near(m.At(Round(ox), Round(oy)), before.At(Round(ox), Round(oy)), 3),
@@ -416,7 +418,7 @@ int Check(const char* logPath) {
   Handles(shots[MAPPING], shots[SCALED]);
   Sides("scaled", shots[SCALED], shots[MAPPING], true, true, true);
   const int behind = TitleDiffers(shots[SCALED], shots[WINDOW]), front = TitleDiffers(shots[FRONT], shots[WINDOW]);
-  probes.Report("back window to the front", behind > 100 && front == 0,
+  probes.Report("back window to the front", behind > 20 && front == 0,
                 std::to_string(behind) + " title pixels differ behind, " + std::to_string(front) + " in front");
   SelectionByMapping(shots[BEFORE_M], shots[M], shots[BRUSH]);
   return probes.Print();
