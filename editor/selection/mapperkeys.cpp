@@ -166,6 +166,8 @@ void PickedFaces(CObject3D* o, unsigned char* visible) {
   for (int i = 0; i < Faces(o) && first < 0; ++i)
     if (o->Faces[i].tag3) first = i;
   if (first < 0 || !(Pressed('f') || Bouton[0])) return;
+  // Ctrl+F selects the picked faces' corners below instead.
+  if (TabKeys[KEY_LCOMMAND] && Pressed('f')) return;
   Release('f');
   Bouton[0] = 0;
   if (TabKeys[KEY_LSHIFT]) {

@@ -336,6 +336,14 @@ TEST_F(MapperKeys, PickedFacesToggleTheirHighlight) {
     EXPECT_EQ(TabKeys[SHIFT], used ? 0 : (int)r.shift);
     TabKeys['f'] = TabKeys[SHIFT] = Bouton[0] = 0;
   }
+  // Ctrl+F over a picked face selects only its corners and leaves its highlight.
+  for (int f = 0; f < 5; ++f) strip->Faces[f].flags = 0, strip->Faces[f].tag3 = f == 1;
+  for (int i = 0; i < strip->nVertices; ++i) strip->Vertices[i].tag = i == 6;
+  TabKeys['f'] = TabKeys[338] = 1;
+  MapperEditKeys(strip);
+  EXPECT_EQ(TaggedVertices(strip), (std::set<int>{1, 2, 3}));
+  for (int f = 0; f < 5; ++f) EXPECT_EQ(strip->Faces[f].flags, 0) << f;
+  EXPECT_EQ(TabKeys['f'] + TabKeys[338], 0);
 }
 
 // Through the mode's frame: the keys take no undo record, and a restore after
