@@ -67,13 +67,18 @@ const float kBarTop = kSprayY + kTitle + 0.025f * H;
 const float kAreaMid = kSprayX + 0.092f * W, kAreaRight = kSprayX + 0.192f * W;
 const float kPick[2] = {200, 114};  // near the blue corner of the middle triangle
 
-// The colour the middle triangle gives at a point of the colour area.
-void MiddleTriangle(float x, float y, float rgb[3]) {
-  const float u = (y - kAreaTop) / (0.2f * H), v = 1 - u;
-  const float a = kAreaLeft + (kAreaMid - kAreaLeft) * u, b = kAreaRight + (kAreaMid - kAreaRight) * u;
-  const float g = (x - a) / (b - a);
-  rgb[0] = v * (1 - g), rgb[1] = u, rgb[2] = v * g;
-}
+// The brush bytes the middle triangle of the colour area gives at the pick.
+struct Brush {
+  unsigned char rgb[3];
+  Brush() {
+    const float u = (kPick[1] - kAreaTop) / (0.2f * H), v = 1 - u;
+    const float a = kAreaLeft + (kAreaMid - kAreaLeft) * u, b = kAreaRight + (kAreaMid - kAreaRight) * u;
+    const float g = (kPick[0] - a) / (b - a);
+    const float c[3] = {v * (1 - g), u, v * g};
+    for (int k = 0; k < 3; k++) rgb[k] = (unsigned char)(255 * c[k]);
+  }
+};
+const Brush kBrush;
 
 // The mapping edition window: its mapping area (wx, wy) of side S, and the view
 // rectangle after the zoom-outs.
@@ -251,8 +256,6 @@ bool Around(const Shot& s, float x, float y, int r, Test test) {
   return false;
 }
 
-bool Blue(const unsigned char* p) { return Dominant(p, 2, 80); }
-
 // The brush swatch: the longest run of one colour (within 3), not white, down
 // the column through the swatch, below the brush image.
 bool Swatch(const Shot& s, unsigned char rgb[3]) {
@@ -291,10 +294,7 @@ void SprayWindow(const Shot& start, const Shot& window, const Shot& brush) {
   probes.Report("spray title", grey >= 10 && before == 0,
                 std::to_string(grey) + " grey title pixels, " + std::to_string(before) + " before");
   unsigned char first[3], picked[3];
-  float rgb[3];
-  MiddleTriangle(kPick[0], kPick[1], rgb);
-  unsigned char want[3];
-  for (int k = 0; k < 3; k++) want[k] = (unsigned char)(255 * rgb[k]);
+  const unsigned char* want = kBrush.rgb;
   const bool shown = Swatch(window, first), blue = Swatch(brush, picked);
   probes.Report("brush swatch", shown && !Near(first, want, 3), shown ? Rgb(first) : std::string("none found"));
   probes.Report("picked brush", blue && Near(picked, want, 3),
@@ -317,10 +317,13 @@ void Sides(const std::string& name, const Shot& s, const Shot& red, bool painted
       const ViewPoint p = Project(OnSide(side, m[0], m[1]), mapper);
       const ViewPoint q = Project(OnSide(side, 0.2f, 0.3f), mapper);
       const unsigned char *c = s.At(Round(p.x), Round(p.y)), *r = red.At(Round(q.x), Round(q.y));
-      const bool ok = disc ? Blue(c) : Near(c, r, 3);
-      probes.Report(name + (disc ? " blue" : " red"), ok,
+      // The side's shade scales the texel: the red reference gives it.
+      unsigned char lit[3];
+      for (int k = 0; k < 3; k++) lit[k] = (unsigned char)lroundf(kBrush.rgb[k] * r[0] / 255.0f);
+      const bool ok = Near(c, disc ? lit : r, 3);
+      probes.Report(name + (disc ? " brush" : " red"), ok,
                     "side " + std::to_string(side) + " (" + std::to_string(m[0]).substr(0, 4) + "," +
-                        std::to_string(m[1]).substr(0, 4) + ") at " + At(p.x, p.y) + ": " + Rgb(c) + ", red " + Rgb(r));
+                        std::to_string(m[1]).substr(0, 4) + ") at " + At(p.x, p.y) + ": " + Rgb(c) + ", red " + Rgb(r) + (disc ? ", brush " + Rgb(lit) : std::string()));
     }
   }
 }
@@ -368,11 +371,10 @@ int TitleDiffers(const Shot& s, const Shot& alone) {
   return n;
 }
 
-void SelectionByMapping(const Shot& before, const Shot& m, const Shot& painted) {
+void SelectionByMapping(const Shot& before, const Shot& m) {
   const float Q = W / 2, cx = W / 2, cy = H / 2;
   const unsigned char texel[2][3] = {{255, 0, 0}, {0, 0, 0}};
-  unsigned char brush[3];
-  Swatch(painted, brush);
+  const unsigned char* brush = kBrush.rgb;
   const float spots[][2] = {{0.15f, 0.3f}, {0.85f, 0.6f}, {0.5f, 0.42f}};
   for (const float* t : spots) {
     const float x = (t[0] - 0.5f) * Q + cx, y = (t[1] - 0.5f) * Q + cy;
@@ -420,7 +422,7 @@ int Check(const char* logPath) {
   const int behind = TitleDiffers(shots[SCALED], shots[WINDOW]), front = TitleDiffers(shots[FRONT], shots[WINDOW]);
   probes.Report("back window to the front", behind > 20 && front == 0,
                 std::to_string(behind) + " title pixels differ behind, " + std::to_string(front) + " in front");
-  SelectionByMapping(shots[BEFORE_M], shots[M], shots[BRUSH]);
+  SelectionByMapping(shots[BEFORE_M], shots[M]);
   return probes.Print();
 }
 
