@@ -7,6 +7,7 @@
 #include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
 #include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
+#include "editor/core/view/camera.h"          // Required for: CameraPlacement(), SetFocus()
 #include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
 #include "editor/dialogs/bridges.h"  // Required for: LightParamC()
 #include "editor/dialogs/dialogs.h"
@@ -70,7 +71,7 @@
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
 #include "editor/dialogs/replication.h"       // Required for: ReplicationBaseHook
-#include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile()
+#include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile(), ContextFilesbarON()
 #include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
 
 namespace {
@@ -120,6 +121,12 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
+  CameraFocusHook = [] {
+    CameraPlacement();
+    SetFocus();
+  };
+  TabContainersOnHook = ContextFilesbarON;
+  TabContainersOffHook = ContextFilesbarOFF;
   InstallObjectRegionHooks();
   BoneKeyShownHook = ShowBoneKey;
   AnimationStepHook = ANIM_Play;
