@@ -294,6 +294,7 @@ TEST_F(AlphaCut, TakeBackLeavesASlotThatChangedSize) {
   Lasso(Around(280, 180, 520, 420));
   ASSERT_NE(raw_texture_alpha_lasso[SLOT], nullptr);
   Texture(SLOT, SIZE / 2, SIZE / 2);  // a smaller image in the slot since the cut
+  memset(Scene.Textures[SLOT].Pixels, 0x5a, 4 * SIZE / 2 * SIZE / 2);
   const std::vector<unsigned char> smaller = Pixels();
   TakeBack();
   EXPECT_EQ(Pixels(), smaller);
