@@ -49,13 +49,16 @@ bool CornersOf(const CObject3D* o, const CFace& f, const CVertex* v[3]) {
   return true;
 }
 
-// Each kept copy back over its slot, when the slot still has the copy's size.
+// Each kept copy back over its slot, when the slot still holds the image the
+// cut left (same buffer, same size).
 void TakeBack() {
   TabKeys['z'] = TabKeys['Z'] = 0;
   for (int s = 0; s < ALPHA_COPY_SLOTS; ++s) {
     if (!raw_texture_alpha_lasso[s]) continue;
-    const bool fits = UsableSlot(s) && Scene.Textures[s].Width == raw_texture_alpha_lasso_size[s][0] &&
-                      Scene.Textures[s].Height == raw_texture_alpha_lasso_size[s][1];
+    const AlphaLassoCopyOwner& owner = raw_texture_alpha_lasso_owner[s];
+    const TextureSlot& t = Scene.Textures[s];
+    const bool fits =
+        UsableSlot(s) && t.Pixels == owner.pixels && t.Width == owner.width && t.Height == owner.height;
     if (fits) memcpy(Scene.Textures[s].Pixels, raw_texture_alpha_lasso[s], SlotBytes(Scene.Textures[s]));
     FreeAlphaLassoCopy(s);
     if (fits) ReloadTexture11(s);
@@ -190,8 +193,6 @@ void Cut(LassoRows& rows) {
     }
     memcpy(copy, t.Pixels, SlotBytes(t));
     raw_texture_alpha_lasso[s] = copy;
-    raw_texture_alpha_lasso_size[s][0] = t.Width;
-    raw_texture_alpha_lasso_size[s][1] = t.Height;
   }
 
   for (int i = 0; i < o->nFaces; ++i) {
@@ -200,8 +201,12 @@ void Cut(LassoRows& rows) {
     if (!f.tag || f.nT < 0 || f.nT >= ALPHA_COPY_SLOTS || !used[(size_t)f.nT] || !CornersOf(o, f, v)) continue;
     CutFace(v, Scene.Textures[f.nT], i, rows);
   }
-  for (int s = 0; s < ALPHA_COPY_SLOTS; ++s)
-    if (used[(size_t)s]) ReloadTexture11(s);
+  for (int s = 0; s < ALPHA_COPY_SLOTS; ++s) {
+    if (!used[(size_t)s]) continue;
+    ReloadTexture11(s);
+    const TextureSlot& t = Scene.Textures[s];
+    raw_texture_alpha_lasso_owner[s] = AlphaLassoCopyOwner{t.Width, t.Height, t.Pixels};
+  }
 }
 
 // Uploads the slot from a copy of its pixels; bump 1 also rebuilds its bump map.

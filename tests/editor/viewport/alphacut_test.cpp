@@ -63,8 +63,9 @@ class AlphaCut : public ViewTest {
   // A w x h texture whose texel i has colour (i, i >> 8, 7) and alpha 255.
   static void Texture(int s, int w, int h) {
     TextureSlot& t = Scene.Textures[s];
-    free(t.Pixels);
+    unsigned char* old = t.Pixels;  // freed after: the new buffer is always another one
     t.Pixels = (unsigned char*)malloc((size_t)4 * w * h);
+    free(old);
     t.Width = w;
     t.Height = h;
     t.Present = 1;
@@ -289,16 +290,23 @@ TEST_F(AlphaCut, TakeBackRestoresTheStateBeforeTheLastCutExactly) {
   EXPECT_EQ(Pixels(), original);
 }
 
-TEST_F(AlphaCut, TakeBackLeavesASlotThatChangedSize) {
-  Object({kWhole});
-  Lasso(Around(280, 180, 520, 420));
-  ASSERT_NE(raw_texture_alpha_lasso[SLOT], nullptr);
-  Texture(SLOT, SIZE / 2, SIZE / 2);  // a smaller image in the slot since the cut
-  memset(Scene.Textures[SLOT].Pixels, 0x5a, 4 * SIZE / 2 * SIZE / 2);
-  const std::vector<unsigned char> smaller = Pixels();
-  TakeBack();
-  EXPECT_EQ(Pixels(), smaller);
-  EXPECT_EQ(raw_texture_alpha_lasso[SLOT], nullptr);
+TEST_F(AlphaCut, TakeBackLeavesASlotWhoseImageWasReplaced) {
+  // Another image in the slot since the cut: another size, or the same size
+  // in a buffer of its own (a reload, another scene tab).
+  for (int side : {SIZE / 2, (int)SIZE}) {
+    SCOPED_TRACE(side);
+    Texture(SLOT, SIZE, SIZE);
+    Object({kWhole});
+    Lasso(Around(280, 180, 520, 420));
+    ASSERT_NE(raw_texture_alpha_lasso[SLOT], nullptr);
+    Texture(SLOT, side, side);
+    memset(Scene.Textures[SLOT].Pixels, 0x5a, (size_t)4 * side * side);
+    const std::vector<unsigned char> replaced = Pixels();
+    TakeBack();
+    EXPECT_EQ(Pixels(), replaced);
+    EXPECT_EQ(raw_texture_alpha_lasso[SLOT], nullptr);
+    EmptyEditorScene();
+  }
 }
 
 TEST_F(AlphaCut, FaceMappedFarBeyondItsTextureIsSkippedWithOneLine) {
