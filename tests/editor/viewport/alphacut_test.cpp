@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -243,6 +244,26 @@ TEST_F(AlphaCut, SelfCrossingLassoCutsByEvenOdd) {
     const int y = (int)((p.sy - kWhole.y0) / (kWhole.y1 - kWhole.y0) * SIZE);
     EXPECT_EQ(Alpha(x, y), p.alpha) << p.name;
   }
+}
+
+TEST_F(AlphaCut, CutMaskEqualsTheTranscribedRule) {
+  // tests/fixtures/painting/make_alphacut_mask.py: the quad at depth 1, where
+  // every screen position and texel index of the samples is exact.
+  CObject3D* o = Object({{384, 288, 640, 480, 1, 1, false}});
+  const float corners[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
+  for (int c = 0; c < 4; ++c) o->Vertices[c].Stok = CVector{corners[c][0], corners[c][1], 1};
+  Lasso({{400, 300}, {600, 320}, {450, 470}, {420, 280}, {630, 450}, {380, 420}});
+  FILE* f = fopen(VELMORA_FIXTURES "/painting/alphacut_mask.txt", "r");
+  ASSERT_NE(f, nullptr);
+  char line[SIZE + 8];
+  int differ = 0;
+  for (int y = 0; y < SIZE; ++y) {
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    for (int x = 0; x < SIZE; ++x) differ += (Alpha(x, y) == 0) != (line[x] == '1');
+  }
+  fclose(f);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(Cleared(), 1000);
 }
 
 TEST_F(AlphaCut, BackFacesAreCutOnlyWithoutCulling) {
