@@ -71,7 +71,7 @@
 #include "editor/tabs/animtools.h"            // Required for: the key-frame tools, UploadClipboard()
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
 #include "editor/dialogs/replication.h"       // Required for: ReplicationBaseHook
-#include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile()
+#include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile(), ContextFilesbarON()
 #include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
 
 namespace {
@@ -121,10 +121,12 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
-  OrbitCameraHook = [] {
+  CameraFocusHook = [] {
     CameraPlacement();
     SetFocus();
   };
+  TabContainersOnHook = ContextFilesbarON;
+  TabContainersOffHook = ContextFilesbarOFF;
   InstallObjectRegionHooks();
   BoneKeyShownHook = ShowBoneKey;
   AnimationStepHook = ANIM_Play;

@@ -76,7 +76,6 @@ char prev_mesh_script[VELMORA_PATH_SIZE];
 int WPRIMARY = 0, HPRIMARY = 0;
 int tag_loaded = 0, CREATED = 0;
 // SAVE_FRONT_VALUE, SAVE_BACK_VALUE and STARTING_ANGLE_FOURTY live with play mode (editor/tabs/scriptanim.cpp).
-unsigned char raw_texture_alpha_lasso[LASSO_MASK_BYTES];
 unsigned DEFAULTFLAGSLOADQEL = 0;
 int GET_EQUALIZER = 0;
 float SPRAY_GRADIANT = 0;
@@ -254,7 +253,6 @@ bool MAIN_INIT() {
   Scene.shadowsMethod = 2;
   Scene.interiorShadowsMethod = 2;
   Scene.dynamicShadowsMethod = 2;
-  memset(raw_texture_alpha_lasso, 0, sizeof raw_texture_alpha_lasso);
   DEFAULTFLAGSLOADQEL = Scene.loadOptions;
   Scene.SecondaryBaseMatrix.Id();
   base_qel_variable = 1;

@@ -15,7 +15,6 @@ enum {
   TEXT_SCRIPT_SIZE = 1048576,  // the edit log's text
   SCENE_SCRIPT_BUFFER = 2097152,
   FORMULA_SIZE = 1024,
-  LASSO_MASK_BYTES = 3584,
   SURFACES_AT_START = 21,  // off-screen surfaces 50038 to 50058
 };
 
@@ -28,7 +27,6 @@ extern int WPRIMARY, HPRIMARY;  // the rendering interface's main surface
 extern int tag_loaded, CREATED;
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
 extern float STARTING_ANGLE_FOURTY;
-extern unsigned char raw_texture_alpha_lasso[LASSO_MASK_BYTES];
 extern unsigned DEFAULTFLAGSLOADQEL;
 extern int GET_EQUALIZER;
 extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h

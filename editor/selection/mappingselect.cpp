@@ -10,7 +10,7 @@
 #include "editor/selection/shapes.h"       // Required for: ShapeBox, LassoRows, DrawLassoRegion(), ShapeCurrentObject()
 #include "editor/state/extra_drawing.h"    // Required for: vertexbuffer_edges_mapping_select
 #include "editor/state/extra_overlays.h"   // Required for: DONT_DRAW_REGION_SELECT
-#include "editor/state/hooks_viewport.h"   // Required for: OrbitCameraThroughHook()
+#include "editor/state/hooks_viewport.h"   // Required for: CameraFocusThroughHook()
 #include "editor/state/interface.h"        // Required for: mappereditmania, H_SIZE_TRENDER_Y
 #include "editor/state/messages.h"         // Required for: POK_NOTHING(), EditorInfos()
 #include "editor/state/modes.h"            // Required for: SELECT_FACES_MAPPING_COO
@@ -218,7 +218,7 @@ void Orbit() {
   Scene.CamYDep = (int)((unsigned)Scene.CamYDep + 4u * (unsigned)(yMouse - ayMouse));
   POS_XDEPYDEP = 1;
   if (!(Scene.CamZoom >= 0.5f)) Scene.CamZoom = 0.5f;
-  OrbitCameraThroughHook();
+  CameraFocusThroughHook();
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 #include "editor/selection/projection.h"
 
 #include <cmath>    // Required for: std::isfinite(), std::fabs(), std::floor()
-#include <cstdio>   // Required for: snprintf()
 #include <vector>   // Required for: std::vector
 
-#include "editor/selection/textures.h"  // Required for: AddNT()
+#include "editor/selection/textures.h"  // Required for: AddNT(), FaceSampleCountFits()
 #include "mesh/object/object3d.h"
 #include "modelling/uvwrap.h"     // Required for: UNMOD()
-#include "platform/kit/log.h"           // Required for: kit::LogLine()
 #include "render/api.h"                 // Required for: Render
 #include "scene/qel.h"                  // Required for: Scene
 
@@ -57,12 +55,6 @@ bool UsableSlot(int s) {
   if (s < 0 || s >= SCENE_SLOTS) return false;
   const TextureSlot& t = Scene.Textures[s];
   return t.Present && t.Pixels && t.Width > 0 && t.Height > 0;
-}
-
-void Skipped(int face, double steps) {
-  char line[128];
-  snprintf(line, sizeof line, "texture projection skips face %d: %.0f steps", face, steps);
-  kit::LogLine("info", line);
 }
 
 }  // namespace
@@ -149,14 +141,13 @@ bool PasteFace(CObject3D& S, CFace& g, const TextureSlot& src, CFace& f, Texture
                unsigned char* logged) {
   const int W = dst.Width, H = dst.Height;
   const CVector2 &uv0 = f.v[0]->Map, &uv1 = f.v[1]->Map, &uv2 = f.v[2]->Map;
-  const double cap = 2.0 * (W > H ? W : H);
   const double span[4] = {std::fabs(uv1.x - uv0.x) * W + 1, std::fabs(uv1.y - uv0.y) * H + 1,
                           std::fabs(uv2.x - uv0.x) * W + 1, std::fabs(uv2.y - uv0.y) * H + 1};
   double most = 0;
   for (double s : span) most = s > most ? s : most;
   const double kMost = std::fmax(std::fabs(uv2.x - uv1.x) * W + 1, std::fabs(uv2.y - uv1.y) * H + 1);
-  if (most > cap || kMost > cap) {
-    if (!*logged) Skipped(fi, most > kMost ? most : kMost);
+  if (!FaceSampleCountFits(most > kMost ? most : kMost, W, H)) {
+    if (!*logged) LogSkippedFace("texture projection", fi, most > kMost ? most : kMost);
     *logged = 1;
     return false;
   }

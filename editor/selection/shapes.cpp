@@ -98,8 +98,8 @@ void SelectFaces(int x1, int y1, int x2, int y2, Test inside) {
   TagFaces(o, ShapeFacingSign(index, true), inside);
 }
 
-// Takes (x, y) as the next lasso point when it lies more than 4 pixels from
-// the last one; a full outline takes no more.
+}  // namespace
+
 void AppendFaceLassoPoint(int x, int y) {
   const int n = LassoCount();
   nLASSO = n;
@@ -112,8 +112,6 @@ void AppendFaceLassoPoint(int x, int y) {
   LASSO[n][1] = y;
   nLASSO = n + 1;
 }
-
-}  // namespace
 
 ShapeBox::ShapeBox(int x1, int y1, int x2, int y2) {
   xmin = (float)(x1 < x2 ? x1 : x2);
@@ -338,7 +336,7 @@ void SelectObjects(int x1, int y1, int x2, int y2) {
   }
 }
 
-void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a) {
+void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a, float lr, float lg, float lb) {
   Render.SetParams(1, 0);
   Render.SetTexture(1023);
   Render.SetParams(6, 1);
@@ -353,7 +351,7 @@ void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a) {
   const int n = LassoCount();
   for (int i = 0; i < n; ++i) {
     const int j = (i + 1) % n;
-    Render.Line((float)LASSO[i][0], (float)LASSO[i][1], (float)LASSO[j][0], (float)LASSO[j][1], 1, 1, 1);
+    Render.Line((float)LASSO[i][0], (float)LASSO[i][1], (float)LASSO[j][0], (float)LASSO[j][1], lr, lg, lb);
   }
   // Blending on and off once more sends the pending lines.
   Render.SetParams(6, 1);

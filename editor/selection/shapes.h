@@ -63,6 +63,10 @@ int ShapeCombinedTag(int tag, short savedTag, bool inside, int visible);
 // Vertex tagging of the current object by the rectangle and by the ellipse.
 void SelectVertices(int x1, int y1, int x2, int y2);
 void SelectVerticesCircle(int x1, int y1, int x2, int y2);
+// Takes (x, y) as the next lasso point when the lasso is empty or the point
+// lies more than 4 pixels from the last one; a full outline takes no more.
+void AppendFaceLassoPoint(int x, int y);
+
 // Face tagging (tag 1 inside, 0 else) by the rectangle, the ellipse and the
 // lasso; CenterSelected becomes the shape's centre. The lasso first takes the
 // point (x, y) and draws itself once.
@@ -77,6 +81,6 @@ bool SelectVertices2(int x1, int y1, int x2, int y2);
 void SelectObjects(int x1, int y1, int x2, int y2);
 
 // The lasso as the view draws it while it is dragged: the fill (r, g, b, a)
-// between each pair of crossings of every view row, then the white closed
-// outline; depth testing is left off.
-void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a);
+// between each pair of crossings of every view row, then the closed outline
+// (white unless given); depth testing is left off.
+void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a, float lr = 1, float lg = 1, float lb = 1);

@@ -8,3 +8,13 @@ LightDialogFunction LightParamCHook = nullptr;
 void LightParamCThroughHook(int light) {
   if (LightParamCHook) LightParamCHook(light);
 }
+InterfaceStepFunction TabContainersOnHook = nullptr;
+InterfaceStepFunction TabContainersOffHook = nullptr;
+
+void TabContainersOnThroughHook() {
+  if (TabContainersOnHook) TabContainersOnHook();
+}
+
+void TabContainersOffThroughHook() {
+  if (TabContainersOffHook) TabContainersOffHook();
+}

@@ -15,3 +15,11 @@ extern InterfaceStepFunction SetEnablingStateToolBarHook;
 typedef void (*LightDialogFunction)(int light);
 extern LightDialogFunction LightParamCHook;
 void LightParamCThroughHook(int light);
+
+// The rendering interface's texture and light-map containers switched to the
+// current scene tab's (ContextFilesbarON) and back to its own
+// (ContextFilesbarOFF), for texture uploads below the tabs. Unset: nothing.
+extern InterfaceStepFunction TabContainersOnHook;
+extern InterfaceStepFunction TabContainersOffHook;
+void TabContainersOnThroughHook();
+void TabContainersOffThroughHook();

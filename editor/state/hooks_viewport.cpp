@@ -7,6 +7,7 @@
 ViewStepFunction DrawGridHook = nullptr;
 ViewObjectFunction AltDOFrameHook = nullptr;
 ViewQueryFunction MapperWindowInHook = nullptr;
+ViewStepFunction CameraFocusHook = nullptr;
 
 void DrawGridThroughHook() {
   if (DrawGridHook) DrawGridHook();
@@ -17,6 +18,10 @@ int AltDOFrameThroughHook(int n) {
   if (n < 0 || n >= Scene.nbWorld || n >= SCENE_OBJECTS || !Scene.World[n]) return 0;
   Scene.World[n]->Calculate();
   return 0;
+}
+
+void CameraFocusThroughHook() {
+  if (CameraFocusHook) CameraFocusHook();
 }
 
 ObjectRegionDrawFunction DrawObjectsFromVoidLassoHook = nullptr;
@@ -42,8 +47,3 @@ bool SelectObjectsFromVoidThroughHook(int x1, int y1, int x2, int y2) {
 
 bool MapperWindowInThroughHook() { return MapperWindowInHook ? MapperWindowInHook() : false; }
 
-ViewStepFunction OrbitCameraHook = nullptr;
-
-void OrbitCameraThroughHook() {
-  if (OrbitCameraHook) OrbitCameraHook();
-}

@@ -17,6 +17,12 @@ void DrawGridThroughHook();
 extern ViewObjectFunction AltDOFrameHook;
 int AltDOFrameThroughHook(int n);
 
+// Places the view's camera for this frame from the orbit (or the fixed camera)
+// and aims it at the current object (CameraPlacement, then SetFocus). Unset,
+// the camera stays where it is.
+extern ViewStepFunction CameraFocusHook;
+void CameraFocusThroughHook();
+
 // The selection of whole objects from empty space, which the view's space-bar
 // drag drives: the lasso and rectangle drawings and their selections (true when
 // an object was selected). Unset, nothing is drawn and nothing selected.
@@ -37,7 +43,3 @@ typedef bool (*ViewQueryFunction)();
 extern ViewQueryFunction MapperWindowInHook;
 bool MapperWindowInThroughHook();
 
-// Places the orbit camera from the scene's angles and distance (or the fixed
-// camera) and aims the view at the current object. Unset, nothing.
-extern ViewStepFunction OrbitCameraHook;
-void OrbitCameraThroughHook();

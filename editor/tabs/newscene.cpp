@@ -5,6 +5,7 @@
 #include <stdlib.h>  // Required for: malloc
 #include <string.h>  // Required for: memset, strlen
 
+#include "editor/state/alphacopies.h"  // Required for: FreeAlphaLassoCopies()
 #include "editor/state/editlog.h"    // Required for: ScriptEditLogReset()
 #include "editor/state/sprayundo.h"  // Required for: undo_manager
 #include "editor/core/undo/undo.h"       // Required for: InitUndo()
@@ -183,6 +184,7 @@ void NewScene() {
   ValidateAnim();
   RebuildTextureCorrespondence();
   FreeSprayUndo();
+  FreeAlphaLassoCopies();
 }
 
 void UpdateBonesEdit() {

@@ -75,7 +75,7 @@ class MappingSelect : public ViewTest {
       vertexbuffer_edges_mapping_select = nullptr;
     }
     SELECT_FACES_MAPPING_COO = TOGGLE_SELCOOMAP = nLASSO = DONT_DRAW_REGION_SELECT = 0;
-    OrbitCameraHook = nullptr;
+    CameraFocusHook = nullptr;
     mappereditmania[0] = mappereditmania[1] = 0;
     MAPPEREDIT_XY1[0] = MAPPEREDIT_XY1[1] = 0;
     MAPPEREDIT_XY2[0] = MAPPEREDIT_XY2[1] = 1;
@@ -229,7 +229,7 @@ TEST_F(MappingSelect, TheFrameDragsAndOrbits) {
   Frame(600, 400, 0);
   EXPECT_EQ(TOGGLE_SELCOOMAP, 0) << "the release ends the drag";
 
-  OrbitCameraHook = CountOrbit;
+  CameraFocusHook = CountOrbit;
   Scene.CamXDep = 100;
   Scene.CamYDep = 200;
   Scene.CamZoom = 0.1f;

@@ -415,7 +415,10 @@ TEST_F(Overlays, SelectionShapeConditions) {
     SELECTION_ALPHA_QUADSELECT = c.alphaLasso, ANIM = c.anim;
     SeenQuads().clear();
     DrawSelectionShapes();
-    EXPECT_EQ(!SeenQuads().empty(), c.labelled) << c.vertexMode << c.faceQuads << c.moving << c.alphaLasso;
+    // The shape's label starts at x 5; the alpha lasso draws its own title instead.
+    const bool labelled = !SeenQuads().empty() && SeenQuads()[0].x == 5;
+    EXPECT_EQ(labelled, c.labelled) << c.vertexMode << c.faceQuads << c.moving << c.alphaLasso;
+    if (c.alphaLasso >= 0 && !c.anim) EXPECT_EQ(GlyphText(SeenQuads(), 1), "ALPHAPAINTSELECT");
   }
 }
 
