@@ -41,3 +41,14 @@ bool SelectObjectsFromVoidThroughHook(int x1, int y1, int x2, int y2) {
 }
 
 bool MapperWindowInThroughHook() { return MapperWindowInHook ? MapperWindowInHook() : false; }
+
+ViewStepFunction ContextFilesbarONHook = nullptr;
+ViewStepFunction ContextFilesbarOFFHook = nullptr;
+
+void ContextFilesbarONThroughHook() {
+  if (ContextFilesbarONHook) ContextFilesbarONHook();
+}
+
+void ContextFilesbarOFFThroughHook() {
+  if (ContextFilesbarOFFHook) ContextFilesbarOFFHook();
+}

@@ -36,3 +36,12 @@ typedef bool (*ViewQueryFunction)();
 // Whether the mouse lies inside the mapping editor's window. Unset, false.
 extern ViewQueryFunction MapperWindowInHook;
 bool MapperWindowInThroughHook();
+
+// The active scene tab's texture containers made current in the renderer, so
+// that slot numbers name the scene's textures, and the interface's own again
+// (ContextFilesbarON and ContextFilesbarOFF of the scene tabs). Unset, the
+// containers stay as they are.
+extern ViewStepFunction ContextFilesbarONHook;
+extern ViewStepFunction ContextFilesbarOFFHook;
+void ContextFilesbarONThroughHook();
+void ContextFilesbarOFFThroughHook();
