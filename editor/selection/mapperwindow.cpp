@@ -212,7 +212,8 @@ void Texture(int texture, float wx, float wy, float S) {
   ContextFilesbarOFFThroughHook();
 }
 
-// The close box's area right of the title bar.
+// The close box's area at the right end of the title bar (0.5 T is 0.65 of the
+// panels' title-bar height).
 bool OverClose(float wx, float wy, float S, float T) {
   const float H = ScreenH(), g = (float)Rfont2.bitmapHeight;
   const float x = (float)xMouse, y = (float)yMouse;
@@ -232,8 +233,8 @@ void TitleBarAndClose(float wx, float wy, float S, float T, float* nx, float* ny
   const float P = (float)((yMouse - YM) * MAPPEREDIT_MANIA_MOVE_WINDOW);
   const float x = (float)xMouse, y = (float)yMouse;
   // Another window's drag keeps this one still.
-  const bool free = MAPPEREDIT_MANIA_MOVE_WINDOW || !MOVING_SUBWINDOWS;
-  if (Bouton[0] == 1 && free && wx < x && x < wx + S && wy - T + P < y && y < wy + P) {
+  const bool ours = MAPPEREDIT_MANIA_MOVE_WINDOW || !MOVING_SUBWINDOWS;
+  if (Bouton[0] == 1 && ours && wx < x && x < wx + S && wy - T + P < y && y < wy + P) {
     TAG_FRONT_WINDOW = 0;
     SELECTION_MAPPEREDIT = 0;
     MOVING_SUBWINDOWS = 1;
@@ -457,7 +458,9 @@ void DrawLinePointilles(float x0, float y0, float x1, float y1, float r, float g
   if (!isfinite(dx) || !isfinite(dy) || !Clip(x0, y0, dx, dy, &t0, &t1)) return;
   const float ax = x0 + t0 * dx, ay = y0 + t0 * dy;
   const float cx = (t1 - t0) * dx, cy = (t1 - t0) * dy;
-  const int n = (int)(sqrtf(cx * cx + cy * cy) / 12);
+  // The clipped part lies within the viewport; the bound only keeps the count an int.
+  const float pieces = sqrtf(cx * cx + cy * cy) / 12;
+  const int n = pieces < 1e6f ? (int)pieces : 1000000;
   for (int k = 0; k < n; k += 2) {
     const float s = (float)k / n, e = (float)(k + 1) / n;
     Render.Line(ax + s * cx, ay + s * cy, ax + e * cx, ay + e * cy, r, g, b);
