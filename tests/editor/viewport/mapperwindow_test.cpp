@@ -50,7 +50,6 @@ class MapperWindow : public ViewTest {
     Render.SetViewport(0, 0, SCREEN_W, SCREEN_H);
     RENDERX = SCREEN_W;
     RENDERY = SCREEN_H;
-    InstallMapperWindowHooks();
     HEIGHT_PANEL_TITLEBAR = 19;
     FONT2_SCALE = 1;
     Reset();
@@ -76,7 +75,6 @@ class MapperWindow : public ViewTest {
       memset(&Scene.Textures[s], 0, sizeof Scene.Textures[s]);
     }
     Render.paramsObserver = nullptr;
-    MapperWindowInHook = nullptr;
     Reset();
     View(0, 0, 1, 1);
     ViewTest::TearDown();
