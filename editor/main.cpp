@@ -65,6 +65,7 @@
 #include "editor/text/variant.h"       // Required for: EDIT_HOOKS
 #include "editor/menus/panels_anim.h"     // Required for: ChangePanelScriptOptions()
 #include "editor/selection/objectselection.h"  // Required for: InstallObjectRegionHooks()
+#include "editor/selection/mapperwindow.h"     // Required for: InstallMapperWindowHooks()
 #include "editor/selection/information.h"  // Required for: ModifySelectedWOAttributes(), ModifySelectedWOEnv(), GetSelectedObjectInfos()
 #include "editor/state/extra_anim.h"          // Required for: ANIM_PANEL_SLOTS
 #include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
@@ -128,6 +129,8 @@ void InstallHooks() {
   TabContainersOnHook = ContextFilesbarON;
   TabContainersOffHook = ContextFilesbarOFF;
   InstallObjectRegionHooks();
+  // The mapping window's area for the view.
+  InstallMapperWindowHooks();
   BoneKeyShownHook = ShowBoneKey;
   AnimationStepHook = ANIM_Play;
   Tag2SetDownDrawArtefactHook = HeightFilterDrawFlags;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/selection/mapperkeys.h"   // Required for: MapperEditKeys()
+#include "editor/selection/mapperwindow.h"  // Required for: TB_ButtonSelect()
 #include "editor/selection/picking.h"     // Required for: GetObjectMouseCloserTag()
 #include "editor/selection/recording.h"   // Required for: SaveCommandSelect(), SaveCommandFace()
 #include "editor/state/extra_input.h"     // Required for: the mode's flags
@@ -89,15 +90,10 @@ bool Unit(float x, float y, CVector2* u) {
 
 // Any of the window's 15 toolbar buttons under the mouse with the left button down.
 bool ToolbarPressed() {
-  if (Bouton[0] != 1) return false;
   const float H = (float)Render.height, S = MapperEditSide();
   const float x0 = mappereditmania[0] + 1, y0 = mappereditmania[1] + S - (float)(int)(H * 23 / 1080);
-  const float w = 25 * H / 1080, h = 22 * H / 1080;
-  const float x = (float)xMouse, y = (float)yMouse;
-  for (int n = 0; n < 15; ++n) {
-    const float left = x0 + n * w;
-    if (left < x && x < left + w && y0 < y && y < y0 + h) return true;
-  }
+  for (int n = 0; n < 15; ++n)
+    if (TB_ButtonSelect(x0, y0, n)) return true;
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "../../support/temp_dir.h"
 #include "../../scene/draw_fixture.h"        // StartRecordingDraws, SeenDraws, DrawMatrix
 #include "editor/core/undo/undo.h"  // InstallUndoHooks
+#include "editor/selection/mapperwindow.h"  // InstallMapperWindowHooks
 #include "editor/state/extra_viewport.h"
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/modes.h"
@@ -102,6 +103,7 @@ class ViewTest : public ::testing::Test {
 
   void SetUp() override {
     InstallUndoHooks();
+    InstallMapperWindowHooks();
     DuzodInstallRecording();
     ShaderInstallCompiler();
     FreeBuiltins();
