@@ -7,6 +7,7 @@
 #include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
 #include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
+#include "editor/core/view/camera.h"         // Required for: CameraPlacement(), SetFocus()
 #include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
 #include "editor/dialogs/bridges.h"  // Required for: LightParamC()
 #include "editor/dialogs/dialogs.h"
@@ -120,6 +121,10 @@ void InstallHooks() {
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;
   AltDOFrameHook = AltDOFrame;
+  OrbitCameraHook = [] {
+    CameraPlacement();
+    SetFocus();
+  };
   InstallObjectRegionHooks();
   BoneKeyShownHook = ShowBoneKey;
   AnimationStepHook = ANIM_Play;

@@ -14,7 +14,7 @@
 #include "editor/frame/framedraw.h"         // Required for: BindTab(), BindInterface()
 #include "editor/commands/placement.h"         // Required for: ProcessGenerateParameters()
 #include "editor/menus/menus.h"             // Required for: GetPanelByName(), GetPanelItem()
-#include "editor/selection/handlers.h"      // Required for: SelectFacesByMappingCoord()
+#include "editor/selection/handlers.h"      // Required for: SwitchSelectFacesByMapping()
 #include "editor/state/banks.h"             // Required for: Bank_Object, toggle_bank_select
 #include "editor/state/extra_drawing.h"     // Required for: BANK_OBJ_NUMBER, pos_right_window
 #include "editor/state/interface.h"         // Required for: TABCOMMAND, toggle_list
@@ -365,31 +365,6 @@ void ClearAllTags() {
   for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; ++i) clear(Scene.Added[i]);
 }
 
-void MappingSelection() {
-  CObject3D* o = Current();
-  if (!o) {
-    POK_NOTHING();
-    return;
-  }
-  for (int f = 1; f < o->nFaces; ++f)
-    if (o->Faces[f].nT != o->Faces[0].nT) {
-      EditorInfos("Multi-textured object can not be edited like this.");
-      return;
-    }
-  if (vertexbuffer_edges_mapping_select) {
-    vertexbuffer_edges_mapping_select->Release();
-    delete vertexbuffer_edges_mapping_select;
-    vertexbuffer_edges_mapping_select = nullptr;
-  }
-  SELECT_FACES_MAPPING_COO = !SELECT_FACES_MAPPING_COO;
-  if (SELECT_FACES_MAPPING_COO) {
-    SelectFacesByMappingCoord();
-  } else {
-    Scene.FacesMode = 1;
-    SendMessage(1, 12, 40096, 3);
-  }
-}
-
 void SelectionModeKeys() {
   if (ChordsAllowed() && Held(KEY_LSHIFT) && Held(KEY_LCOMMAND)) {
     if (Either('d', 'D')) {
@@ -413,7 +388,7 @@ void SelectionModeKeys() {
       !MAPPEREDIT_MANIA && !SPRAY_MANIA && !TOGGLE_SELECTION && !Playing() && !SCULPT_MANIA && !BRUSH_MANIA &&
       !edscript && TABCOMMAND == 0) {
     Release('m', 'M');
-    MappingSelection();
+    SwitchSelectFacesByMapping();
   }
 }
 

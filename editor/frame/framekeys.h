@@ -33,6 +33,5 @@ bool StoreIntoBank(int n);
 void VertexSelectionMode();
 void FaceSelectionMode();
 void ClearAllTags();
-void MappingSelection();
 void NextShadowMethod();
 void PreviousShadowMethod();

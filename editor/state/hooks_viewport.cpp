@@ -41,3 +41,9 @@ bool SelectObjectsFromVoidThroughHook(int x1, int y1, int x2, int y2) {
 }
 
 bool MapperWindowInThroughHook() { return MapperWindowInHook ? MapperWindowInHook() : false; }
+
+ViewStepFunction OrbitCameraHook = nullptr;
+
+void OrbitCameraThroughHook() {
+  if (OrbitCameraHook) OrbitCameraHook();
+}

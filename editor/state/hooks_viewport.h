@@ -36,3 +36,8 @@ typedef bool (*ViewQueryFunction)();
 // Whether the mouse lies inside the mapping editor's window. Unset, false.
 extern ViewQueryFunction MapperWindowInHook;
 bool MapperWindowInThroughHook();
+
+// Places the orbit camera from the scene's angles and distance (or the fixed
+// camera) and aims the view at the current object. Unset, nothing.
+extern ViewStepFunction OrbitCameraHook;
+void OrbitCameraThroughHook();

@@ -157,7 +157,8 @@ TEST_F(MapperEdit, ClickAddsAndRectangleReplaces) {
     EXPECT_EQ(Tagged(o), r.tags);
     const bool rectangle = !r.shift && (abs(r.x1 - r.x0) >= 3 || abs(r.y1 - r.y0) >= 3);
     EXPECT_EQ(o->Faces[1].flags, rectangle ? 0 : 1);
-    EXPECT_EQ(o->Modified, r.shift ? 0 : 1);
+    // The frame's keyed step marks the object changed every frame.
+    EXPECT_EQ(o->Modified, 1);
   }
 }
 
@@ -315,7 +316,8 @@ TEST_F(MapperEdit, FacePicksInTheViewSelectAndLog) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     ScriptEditLogReset();
-    for (int i = 0; i < box->nFaces; ++i) box->Faces[i].tag2 = (short)r.before;
+    // No picked face: the view drawing, which marks them each frame, does not run here.
+    for (int i = 0; i < box->nFaces; ++i) box->Faces[i].tag2 = (short)r.before, box->Faces[i].tag3 = 0;
     TOGGLE_SELECTELEMENT = r.element, TOGGLE_SELECTSINGLEFACE = r.single;
     SELECTION = 1;
     yMouse = 384;
