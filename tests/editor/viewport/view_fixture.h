@@ -15,6 +15,7 @@
 #include "../../support/temp_dir.h"
 #include "../../scene/draw_fixture.h"        // StartRecordingDraws, SeenDraws, DrawMatrix
 #include "editor/core/undo/undo.h"  // InstallUndoHooks
+#include "editor/selection/spray.h"  // SprayBeforeSave
 #include "editor/state/extra_viewport.h"
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/modes.h"
@@ -26,6 +27,7 @@
 #include "scene/anim.h"
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
+#include "scene/savefront.h"  // BeforeSaveHook
 #include "scene/savestate.h"
 #include "scene/selection.h"
 #include "scene_tables.h"
@@ -102,6 +104,7 @@ class ViewTest : public ::testing::Test {
 
   void SetUp() override {
     InstallUndoHooks();
+    BeforeSaveHook = SprayBeforeSave;
     DuzodInstallRecording();
     ShaderInstallCompiler();
     FreeBuiltins();
