@@ -29,6 +29,7 @@
 #include "editor/state/hooks_tabs.h"       // Required for: TranslateTable()
 #include "editor/state/interface.h"        // Required for: PGEdit, PGDefault, PGActif, NUM_SCN_ONGLETS
 #include "editor/state/modes.h"            // Required for: ANIM_DT, GEOMETRY_*, VEGETAL_SELECTED
+#include "editor/state/painting.h"         // Required for: SPRAY_COLOR
 #include "editor/state/queues.h"           // Required for: do_ID
 #include "editor/state/view.h"             // Required for: Decalage
 #include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
@@ -80,7 +81,6 @@ unsigned char raw_texture_alpha_lasso[LASSO_MASK_BYTES];
 unsigned DEFAULTFLAGSLOADQEL = 0;
 int GET_EQUALIZER = 0;
 float SPRAY_GRADIANT = 0;
-float SPRAY_COLOR[4] = {1, 0, 0, 1};
 int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 
 namespace {
@@ -283,7 +283,7 @@ bool MAIN_INIT() {
   MAPPEREDIT_XY1[0] = MAPPEREDIT_XY1[1] = 0;
   MAPPEREDIT_XY2[0] = MAPPEREDIT_XY2[1] = 1;
   SPRAY_POSGRADIANTX = 0.1f * w;
-  SPRAY_COLOR[0] = 1, SPRAY_COLOR[1] = 0, SPRAY_COLOR[2] = 0, SPRAY_COLOR[3] = 1;
+  SPRAY_COLOR = CVector4{1, 0, 0, 1};
   SPRAY_GRADIANT = 0.5f;
   SPRAY_POS[0] = 0, SPRAY_POS[1] = 0.8f * w;
 
