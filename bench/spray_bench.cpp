@@ -17,6 +17,7 @@
 #include "editor/selection/spray.h"
 #include "editor/state/extra_input.h"
 #include "editor/state/extra_modes.h"
+#include "editor/state/extra_viewport.h"
 #include "editor/state/interface.h"
 #include "editor/state/painting.h"
 #include "editor/state/sprayundo.h"
@@ -307,23 +308,34 @@ Squares& MakeSquares() {
   return s;
 }
 
+// The peer's copies of the image and of the box, made afresh each time as the
+// store makes its own (malloc), and freed outside the timing as the store is.
 struct PeerFill {
-  std::vector<unsigned char> base, box;
+  unsigned char* base = nullptr;
+  unsigned char* box = nullptr;
+  void Free() {
+    free(base);
+    free(box);
+    base = box = nullptr;
+  }
 };
 
 void PixmanFill(const Squares& s, PeerFill& copies) {
   unsigned char* px = Scene.Textures[SLOT].Pixels;
-  // The store's first use copies the image, then the box before the fill.
-  copies.base.resize(4 * (size_t)TEX * TEX);
-  memcpy(copies.base.data(), px, copies.base.size());
+  const size_t bytes = 4 * (size_t)TEX * TEX;
+  copies.base = (unsigned char*)malloc(bytes);
+  Check(copies.base != nullptr, "no memory");
+  memcpy(copies.base, px, bytes);
   const int w = s.x1 - s.x0;
-  copies.box.resize(4 * (size_t)w * (s.y1 - s.y0));
+  copies.box = (unsigned char*)malloc(4 * (size_t)w * (s.y1 - s.y0));
+  Check(copies.box != nullptr, "no memory");
   for (int y = s.y0; y < s.y1; ++y)
-    memcpy(&copies.box[4 * (size_t)(y - s.y0) * w], px + 4 * ((size_t)y * TEX + s.x0), 4 * (size_t)w);
+    memcpy(copies.box + 4 * (size_t)(y - s.y0) * w, px + 4 * ((size_t)y * TEX + s.x0), 4 * (size_t)w);
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, TEX, TEX, (uint32_t*)px, 4 * TEX);
   const pixman_color_t colour = {(uint16_t)(204 * 257), (uint16_t)(76 * 257), (uint16_t)(25 * 257), 0xffff};
   pixman_image_t* src = pixman_image_create_solid_fill(&colour);
-  pixman_composite_triangles(PIXMAN_OP_SRC, src, dst, PIXMAN_a1, 0, 0, 0, 0, (int)s.triangles.size(),
+  // An opaque source over the one-bit mask replaces the covered pixels only.
+  pixman_composite_triangles(PIXMAN_OP_OVER, src, dst, PIXMAN_a1, 0, 0, 0, 0, (int)s.triangles.size(),
                              s.triangles.data());
   pixman_image_unref(src);
   pixman_image_unref(dst);
@@ -370,6 +382,7 @@ void Register() {
     SetSlot(s.start);
     PeerFill copies;
     PixmanFill(s, copies);
+    copies.Free();
     Check(memcmp(ours.data(), Scene.Textures[SLOT].Pixels, ours.size()) == 0, "the two fills differ");
     for (auto _ : st) {
       st.PauseTiming();
@@ -386,7 +399,13 @@ void Register() {
     StartEditorSceneOnce();
     SetSlot(s.start);
     PeerFill copies;
-    for (auto _ : st) PixmanFill(s, copies);
+    for (auto _ : st) {
+      st.PauseTiming();
+      copies.Free();
+      st.ResumeTiming();
+      PixmanFill(s, copies);
+    }
+    copies.Free();
   });
   AddPair("Flood fill of 10,000 mapping triangles vs pixman_composite_triangles", "flood_texture/10k_triangles",
           "pixman_composite_triangles/10k_triangles", 1.5);

@@ -4,6 +4,7 @@
 // colour pick; every stamp feeds the slot's undo store.
 #include "editor/selection/spray.h"
 
+#include <algorithm>  // Required for: std::sort()
 #include <cmath>    // Required for: std::sqrt(), std::trunc(), std::isfinite()
 #include <cstdlib>  // Required for: free()
 #include <vector>   // Required for: std::vector
@@ -395,13 +396,23 @@ void FloodTexture(CObject3D* object) {
 
 // ---- Face floods.
 
-void SPRAYTagNearToNearFaces(int depth, CObject3D* object, int face, int reference, int value) {
+namespace {
+
+// The near-to-near walk, each face it marks also listed in `reached`.
+void NearToNear(int depth, CObject3D* object, int face, int value, std::vector<int>* reached) {
   if (!object || !object->Faces || face < 0 || face >= object->nFaces || depth >= K_ITER_SPRAY) return;
   CFace& f = object->Faces[face];
   if (f.tag2 == value) return;
   f.tag2 = (short)value;
+  if (reached) reached->push_back(face);
   const int next[3] = {f.f01, f.f12, f.f20};
-  for (int n : next) SPRAYTagNearToNearFaces(depth + 1, object, n, reference, value);
+  for (int n : next) NearToNear(depth + 1, object, n, value, reached);
+}
+
+}  // namespace
+
+void SPRAYTagNearToNearFaces(int depth, CObject3D* object, int face, int, int value) {
+  NearToNear(depth, object, face, value, nullptr);
 }
 
 void SPRAYTagCoplanarFaces(int depth, CObject3D* object, int face, int reference, int value) {
@@ -422,16 +433,20 @@ int CalcSprayApply(int object, int x, int y) {
   CObject3D* o = TableObject(object);
   float m = 0;
   if (!o || !HitFace(o, x, y, &m)) return -1;
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = 1;
   K_ITER_SPRAY = 8;
   const bool space = Held(KEY_SPACE);
   if (Held(KEY_LEFT_SHIFT) || space) {
     for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag3 = 0;
     SPRAYTagCoplanarFaces(0, o, FACE, FACE, 1);
   }
+  // Every face selected with space, else the faces around the hit one, which
+  // are also listed so that the stamps need not scan the whole object.
+  static std::vector<int> chosen;
+  chosen.clear();
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = space ? 1 : 0;
   if (!space) {
-    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = 0;
-    SPRAYTagNearToNearFaces(0, o, FACE, FACE, 1);
+    NearToNear(0, o, FACE, 1, &chosen);
+    std::sort(chosen.begin(), chosen.end());
   }
   float u = 0, v = 0;
   // A face whose mapping gives no coordinates is not painted.
@@ -443,8 +458,9 @@ int CalcSprayApply(int object, int x, int y) {
     FloodTexture(o);
     TabKeys[KEY_SPACE] = 0;
   } else {
-    for (int k = 0; k < o->nFaces; ++k) {
-      if (!o->Faces[k].tag2) continue;
+    const int n = space ? o->nFaces : (int)chosen.size();
+    for (int i = 0; i < n; ++i) {
+      const int k = space ? i : chosen[i];
       TAG_BUMP_COLOR_SPRAY_FACE = k;
       if (bump)
         PatchBumpMap(o->Faces[k].nT, u, v);

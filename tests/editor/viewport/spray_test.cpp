@@ -82,9 +82,18 @@ void PixelOf(const CVector& p, int* sx, int* sy) {
 class Spray : public ViewTest {
  protected:
   CObject3D* object = nullptr;
+  // The brush settings as the test found them.
+  int width = 0;
+  float opacity = 0, window[2] = {0, 0};
+  CVector4 colour = {0, 0, 0, 0};
 
   void SetUp() override {
     ViewTest::SetUp();
+    width = SPRAY_WIDTH;
+    opacity = SPRAY_OPACITY;
+    colour = SPRAY_COLOR;
+    window[0] = sprayeditmania[0];
+    window[1] = sprayeditmania[1];
     SceneSlotsBind(&Scene);
     SPRAY_WIDTH = 16;
     SPRAY_OPACITY = 1.0f;
@@ -100,6 +109,15 @@ class Spray : public ViewTest {
     ListTEX.Free();
     ListUpdateTextures.Free();
     SPRAY_MANIA = 0;
+    SPRAY_UPDATE = 0;
+    SPRAY_WIDTH = width;
+    SPRAY_OPACITY = opacity;
+    SPRAY_COLOR = colour;
+    sprayeditmania[0] = window[0];
+    sprayeditmania[1] = window[1];
+    MAINTAIN_SPRAY_MANIA_X = MAINTAIN_SPRAY_MANIA_Y = -1;
+    NT_NUM_BUMPMAP = -1;
+    TAG_BUMP_COLOR_SPRAY_FACE = -1;
     TAG_BUMP_COLOR_SPRAY_BASE_OBJECT = TAG_BUMP_COLOR_SPRAY_OBJ = nullptr;
     for (int s : {SLOT, SLOT2}) {
       for (TextureSlot* t : {&Scene.Textures[s], &Scene.BumpMaps[s]}) {
@@ -282,9 +300,13 @@ TEST_F(Spray, BrushCentreAndReach) {
         const bool near = dx * dx + dy * dy < 256;
         disc += near;
         changed += at(x, y) != c.before;
-        if (!near) ASSERT_EQ(at(x, y), c.before) << x << " " << y;
+        if (!near) {
+          ASSERT_EQ(at(x, y), c.before) << x << " " << y;
+        }
       }
-    if (c.whole) EXPECT_EQ(changed, c.after == c.before ? 0 : disc);
+    if (c.whole) {
+      EXPECT_EQ(changed, c.after == c.before ? 0 : disc);
+    }
     // The store was told of the 33 x 33 square around the centre.
     const undo_spray_mgr& store = undo_manager[SLOT][c.bump];
     EXPECT_EQ(store.dirtyX0, c.cx - 16);
