@@ -98,8 +98,10 @@ float FallOff(int i, int j, int r) {
 }
 
 // The ray through pixel (x, y) and the nearest face of o it crosses: FACE and
-// Pointer (y shifted by the object's top + 1) are set; m gets that shift.
-bool HitFace(CObject3D* o, int x, int y, float* m) {
+// Pointer (y shifted by the object's top + 1) are set; m gets that shift. With
+// marks 0 or 1 every face's selected flag takes it during the same walk, and
+// they all go back as they were when nothing is hit.
+bool HitFace(CObject3D* o, int x, int y, float* m, int marks = -1) {
   Render.SetProjection(RENDERX, RENDERY);
   Render.LoadViewMatrix(MVIEW);
   Render.LoadWorldMatrixId();
@@ -111,8 +113,14 @@ bool HitFace(CObject3D* o, int x, int y, float* m) {
   float best = kReach;
   int hit = -1;
   CVector point = {0, 0, 0};
+  static std::vector<short> kept;
+  if (marks >= 0) kept.resize((size_t)o->nFaces);
   for (int f = 0; f < o->nFaces; ++f) {
     CFace& face = o->Faces[f];
+    if (marks >= 0) {
+      kept[f] = face.tag2;
+      face.tag2 = (short)marks;
+    }
     if (!face.v[0] || !face.v[1] || !face.v[2]) continue;
     if (!(side * face.NormCalc.dot(d) > 0)) continue;
     if (!o->IntersectFace(a, b, &face)) continue;
@@ -123,7 +131,11 @@ bool HitFace(CObject3D* o, int x, int y, float* m) {
       point = o->HitPoint;
     }
   }
-  if (hit < 0) return false;
+  if (hit < 0) {
+    if (marks >= 0)
+      for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = kept[f];
+    return false;
+  }
   FACE = hit;
   Pointer = point;
   float top = -1e8f;
@@ -432,18 +444,18 @@ void SPRAYTagCoplanarFaces(int depth, CObject3D* object, int face, int reference
 int CalcSprayApply(int object, int x, int y) {
   CObject3D* o = TableObject(object);
   float m = 0;
-  if (!o || !HitFace(o, x, y, &m)) return -1;
-  K_ITER_SPRAY = 8;
   const bool space = Held(KEY_SPACE);
+  // Every face selected with space, else none before the walk around the hit.
+  if (!o || !HitFace(o, x, y, &m, space ? 1 : 0)) return -1;
+  K_ITER_SPRAY = 8;
   if (Held(KEY_LEFT_SHIFT) || space) {
     for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag3 = 0;
     SPRAYTagCoplanarFaces(0, o, FACE, FACE, 1);
   }
-  // Every face selected with space, else the faces around the hit one, which
-  // are also listed so that the stamps need not scan the whole object.
+  // The faces around the hit one are also listed so that the stamps need not
+  // scan the whole object.
   static std::vector<int> chosen;
   chosen.clear();
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = space ? 1 : 0;
   if (!space) {
     NearToNear(0, o, FACE, 1, &chosen);
     std::sort(chosen.begin(), chosen.end());

@@ -357,6 +357,11 @@ TEST_F(Spray, FrameWindowAndStraightStrokes) {
   Frame(520, 384, 1);
   EXPECT_NE(Texel(SLOT, 40, 32)[0], 200);
   EXPECT_EQ(object->Faces[0].tag2 + object->Faces[1].tag2, 2);
+  // A miss leaves the face selection as it was.
+  object->Faces[1].tag2 = 0;
+  EXPECT_EQ(CalcSprayApply(0, 5, 5), -1);
+  EXPECT_EQ(object->Faces[0].tag2, 1);
+  EXPECT_EQ(object->Faces[1].tag2, 0);
 }
 
 TEST_F(Spray, SpaceFloodsOncePerPressAndBumpStampsEveryFace) {
