@@ -257,7 +257,8 @@ int RefFrame(Reference& r, const Grid& g) {
     int x0 = cx - RADIUS, x1 = cx + RADIUS;
     x0 = x0 < 0 ? 0 : x0;
     x1 = x1 > TEX ? TEX : x1;
-    if (x0 < x1) memcpy(&r.snapshot[4 * (size_t)j * 2 * RADIUS], px + 4 * ((size_t)Y * TEX + x0), 4 * (size_t)(x1 - x0));
+    if (x0 < x1)
+      memcpy(&r.snapshot[4 * (size_t)j * 2 * RADIUS], px + 4 * ((size_t)Y * TEX + x0), 4 * (size_t)(x1 - x0));
   }
   return hit;
 }

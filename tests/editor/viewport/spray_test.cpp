@@ -74,7 +74,8 @@ CVector Unproject(float x, float y, float z) {
 void PixelOf(const CVector& p, int* sx, int* sy) {
   ApplicationView();
   const CVector o = Render.PickVecteur(0, 0, RENDERX, RENDERY);
-  const CVector dx = Render.PickVecteur(1, 0, RENDERX, RENDERY) - o, dy = Render.PickVecteur(0, 1, RENDERX, RENDERY) - o;
+  const CVector dx = Render.PickVecteur(1, 0, RENDERX, RENDERY) - o;
+  const CVector dy = Render.PickVecteur(0, 1, RENDERX, RENDERY) - o;
   *sx = (int)std::lround((p.x / p.z * o.z - o.x) / dx.x);
   *sy = (int)std::lround((p.y / p.z * o.z - o.y) / dy.y);
 }
