@@ -64,6 +64,12 @@ bool ValidFace(const CObject3D* o, int f) {
   return o && o->Faces && f >= 0 && f < o->nFaces && o->Faces[f].v[0] && o->Faces[f].v[1] && o->Faces[f].v[2];
 }
 
+bool FiniteMapping(const CFace& f) {
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(f.v[k]->Map.x) || !std::isfinite(f.v[k]->Map.y)) return false;
+  return true;
+}
+
 bool UsableSlot(const TextureSlot& t) { return t.Present && t.Pixels && t.Width > 0 && t.Height > 0; }
 
 // The brush colour in bytes.
@@ -336,7 +342,7 @@ void FloodTexture(CObject3D* object) {
   for (int f = 0; f < object->nFaces; ++f) {
     const CFace& face = object->Faces[f];
     const int s = slotOf(face);
-    if (!face.tag3 || s < 0 || !ValidFace(object, f)) continue;
+    if (!face.tag3 || s < 0 || !ValidFace(object, f) || !FiniteMapping(face)) continue;
     Box& b = boxes[s];
     b.used = true;
     const TextureSlot& t = Scene.Textures[s];
@@ -368,7 +374,8 @@ void FloodTexture(CObject3D* object) {
   for (int f = 0; f < object->nFaces; ++f) {
     const CFace& face = object->Faces[f];
     const int s = slotOf(face);
-    if (!face.tag3 || s < 0 || !ValidFace(object, f) || !UsableSlot(Scene.Textures[s])) continue;
+    if (!face.tag3 || s < 0 || !ValidFace(object, f) || !FiniteMapping(face) || !UsableSlot(Scene.Textures[s]))
+      continue;
     TextureSlot& t = Scene.Textures[s];
     const int W = t.Width, H = t.Height;
     int cx[3], cy[3];

@@ -401,6 +401,30 @@ TEST_F(Spray, SpaceFloodsOncePerPressAndBumpStampsEveryFace) {
   EXPECT_EQ(ListUpdateTextures.Length, 2);
 }
 
+TEST_F(Spray, FloodOfFarMappingStaysInTheImage) {
+  // Mapping far beyond the texture fills all of it at bounded cost; a face
+  // whose mapping is not finite fills nothing.
+  struct Case {
+    float far;
+    int red;
+  } cases[] = {{1000.0f, 204}, {1.0e7f, 204}, {std::nanf(""), 200}};
+  for (const Case& c : cases) {
+    Texture(SLOT, SIZE, true);
+    Select(Mesh({{{0, 0, 5}, -c.far, -c.far}, {{1, 0, 5}, c.far, -c.far}, {{1, 1, 5}, 0, c.far}}, {{0, 1, 2}}, {SLOT}));
+    object->Faces[0].tag3 = 1;
+    FloodTexture(object);
+    for (int y = 0; y < SIZE; y += 9)
+      for (int x = 0; x < SIZE; x += 9) {
+        ASSERT_EQ(Texel(SLOT, x, y)[0], c.red) << c.far << " " << x << " " << y;
+        ASSERT_EQ(Texel(SLOT, x, y)[3], 200);
+      }
+    FreeSprayUndo();
+    free(Scene.Textures[SLOT].Pixels);
+    Scene.Textures[SLOT].Pixels = nullptr;
+    EmptyEditorScene();
+  }
+}
+
 TEST_F(Spray, FaceFloodsStopAtDepthAndAtBends) {
   // A strip of 12 faces, each the next one's neighbour; `bent` tilts one.
   struct Case {
