@@ -525,6 +525,18 @@ TEST_F(Spray, PickedTexelStaysInTheImage) {
   EXPECT_EQ(Bouton[0], 0);
   EXPECT_EQ(TabKeys['c'] + TabKeys['C'], 0);
   EXPECT_EQ(Texel(SLOT, 32, 32)[0], 200);  // nothing painted
+  // The texel read becomes the brush colour and the picked swatch.
+  unsigned char* last = const_cast<unsigned char*>(Texel(SLOT, SIZE - 1, SIZE - 1));
+  last[0] = 10, last[1] = 200, last[2] = 30;
+  TabKeys['c'] = 1;
+  Frame(512, 384, 1);
+  const float want[3] = {10 / 255.0f, 200 / 255.0f, 30 / 255.0f};
+  const float got[3] = {SPRAY_COLOR.x, SPRAY_COLOR.y, SPRAY_COLOR.z};
+  const float picked[3] = {ColorPicked.x, ColorPicked.y, ColorPicked.z};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(got[k], want[k], 1e-6f) << k;
+    EXPECT_NEAR(picked[k], want[k], 1e-6f) << k;
+  }
 }
 
 TEST_F(Spray, RightButtonTurnsTheView) {
