@@ -51,7 +51,8 @@
 #include "scene/envimages.h"
 #include "modelling/ops/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "scene/probes.h"
-#include "scene/savefront.h"  // Required for: ViewGeometryHook
+#include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
+#include "scene/savefront.h"  // Required for: ViewGeometryHook, BeforeSaveHook
 #include "scene/savestate.h"
 #include "scene/scenehooks.h"  // Required for: SceneQuotedTextHook
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
@@ -118,6 +119,7 @@ void InstallHooks() {
     *barHeight = SIZE_FILEBAR_H;
   };
   WarpMouseHook = WarpMouse;
+  BeforeSaveHook = SprayBeforeSave;
 
   // The view, the undo step and the texture strip.
   DrawGridHook = DrawGrid;

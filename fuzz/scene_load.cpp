@@ -6,7 +6,11 @@
 // 4 x 4 grid of mouse positions, a rectangle and a lasso in vertex and face
 // mode, the part connected to face 0 tagged, the information text of objects
 // 0 and 1, and the deletion of the current world object. Bits 1 and 2 of the
-// input size choose the active table and the current object.
+// input size choose the active table and the current object; bit 3 keeps the
+// textures. The painting tools work on the world objects: spray stamps at the
+// first four objects' centres with every key variant on both layers, the
+// colour pick, one mapping edition frame per keyed operation, the selection by
+// mapping, the projection of object 1 onto object 0 and an alpha cut.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -15,12 +19,21 @@
 #include <vector>
 
 #include "editor/selection/deletion.h"     // Required for: DeleteWorldSelected()
+#include "editor/selection/alphacut.h"     // Required for: SelectingForAlphaLasso()
 #include "editor/selection/handlers.h"     // Required for: DrawSelectedVerticesLasso()
 #include "editor/selection/information.h"  // Required for: SetTextForSelectedWorldObject()
-#include "editor/selection/mapperedit.h"   // Required for: TAGCLOSE()
+#include "editor/selection/mapperedit.h"   // Required for: TAGCLOSE(), Mappermania()
+#include "editor/selection/mapperwindow.h"  // Required for: Window_MapperMania()
+#include "editor/selection/mappingselect.h"  // Required for: SwitchSelectFacesByMapping()
+#include "editor/selection/projection.h"    // Required for: ProjectMapping(), PasteTexture3d()
+#include "editor/selection/spray.h"         // Required for: Spraymania(), PickObjectRGB()
 #include "editor/selection/picking.h"
 #include "editor/selection/shapes.h"  // Required for: SelectVertices*, SelectVerticesSelectingFaces*
-#include "editor/state/extra_viewport.h"  // Required for: FACE
+#include "editor/state/extra_modes.h"     // Required for: ListUpdateTextures
+#include "editor/state/extra_viewport.h"  // Required for: FACE, TAG_BUMP_TEXTURE
+#include "editor/state/interface.h"       // Required for: sprayeditmania, mappereditmania
+#include "editor/state/modes.h"           // Required for: MAPPEREDIT_MANIA, SELECTION_ALPHA_QUADSELECT
+#include "editor/state/sprayundo.h"       // Required for: undo_manager, FreeSprayUndo()
 #include "editor/state/view.h"            // Required for: LASTQ
 #include "editor/text/editinput.h"        // Required for: xMouse, yMouse, RENDERX, RENDERY
 #include "editor/viewport/voidselection.h"  // Required for: LASSO, nLASSO
@@ -120,13 +133,15 @@ void Picks() {
     }
 }
 
+// A self-crossing lasso over the whole view.
+const int outline[][2] = {{6, 4}, {58, 6}, {40, 24}, {60, 44}, {4, 40}, {20, 24}};
+
 // A rectangle and a lasso over the view in vertex and face mode.
 void Shapes() {
   LASTQ = 0;
   SelectVertices(4, 4, kWidth - 4, kHeight - 4);
   SelectVerticesCircle(4, 4, kWidth - 4, kHeight - 4);
   SelectVerticesSelectingFaces(8, 6, kWidth - 8, kHeight - 6);
-  static const int outline[][2] = {{6, 4}, {58, 6}, {40, 24}, {60, 44}, {4, 40}, {20, 24}};
   nLASSO = 0;
   for (const auto& p : outline) {
     LASSO[nLASSO][0] = p[0];
@@ -152,6 +167,118 @@ void Informations() {
   Scene.Focus = focus;
 }
 
+enum { KEY_SPACE = 32, KEY_LSHIFT = 329, KEY_LCONTROL = 332, KEY_LCOMMAND = 338, KEY_LEFT = 258 };
+
+// Spray frames at the view's centre, aimed at each of the first four world
+// objects in turn: plain, straight strokes, brighten, alpha only, coplanar
+// restriction and flood, on the textures and the bump maps; then the colour
+// pick, one undo step of every store and the stores released.
+void Spray() {
+  static const int variants[] = {0, 'w', 'x', KEY_LCONTROL, KEY_LSHIFT, KEY_SPACE};
+  sprayeditmania[0] = sprayeditmania[1] = 100000;  // the window far from the mouse
+  for (int i = 0; i < 4 && i < Count(Scene.nbWorld); ++i) {
+    Scene.Focus = i;
+    Aim();
+    xMouse = kWidth / 2;
+    yMouse = kHeight / 2;
+    for (int layer = 0; layer < 2; ++layer) {
+      TAG_BUMP_TEXTURE = layer;
+      for (int key : variants) {
+        TabKeys[key] = 1;
+        Bouton[0] = 1;
+        Spraymania();
+        TabKeys[key] = 0;
+      }
+    }
+    TAG_BUMP_TEXTURE = 0;
+    Bouton[0] = 0;
+    PickObjectRGB(i, xMouse, yMouse);
+  }
+  for (auto& stores : undo_manager)
+    for (undo_spray_mgr& m : stores) m.undo(1);
+  FreeSprayUndo();
+  ListUpdateTextures.Free();
+  TabKeys['c'] = TabKeys['C'] = 0;
+  Bouton[0] = 0;
+}
+
+// One mapping edition frame per keyed operation on world object 0, the window
+// drawn, a lasso over it; the selection by mapping switched on and off.
+void MappingEdition() {
+  static const int keys[][2] = {{'f', 0},  {'m', 0},          {'s', 0},          {'r', 0},   {'w', KEY_LEFT},
+                                {'f', KEY_LCOMMAND}, {'a', KEY_LCOMMAND}, {'p', 0}, {'p', KEY_LSHIFT}, {'o', 0},
+                                {'d', 0},  {'1', 0},          {'2', 0},          {'3', 0},   {'4', 0},
+                                {'5', 0},  {'6', 0},          {'a', 0}};
+  CObject3D* o = Slot(false, 0);
+  if (!o) return;
+  Scene.Focus = 0;
+  Aim();
+  MAPPEREDIT_MANIA = 1;
+  mappereditmania[0] = 2;
+  mappereditmania[1] = 2;
+  MapperEditOpen(o);
+  for (const auto& k : keys) {
+    TabKeys[k[0]] = 1;
+    if (k[1]) TabKeys[k[1]] = 1;
+    Mappermania();
+    TabKeys[k[0]] = 0;
+    if (k[1]) TabKeys[k[1]] = 0;
+  }
+  Window_MapperMania();
+  nLASSO = 0;
+  for (const auto& p : outline) DrawSelectedVerticesLassoMappermania(0, 0, p[0], p[1]);
+  nLASSO = 0;
+  MAPPEREDIT_MANIA = 0;
+  SwitchSelectFacesByMapping();
+  if (SELECT_FACES_MAPPING_COO) {
+    SelectMappingSelectingFaces(4, 4, kWidth - 4, kHeight - 4);
+    for (const auto& p : outline) SelectMappingSelectingFacesLasso(0, 0, p[0], p[1]);
+    nLASSO = 0;
+    SwitchSelectFacesByMapping();
+  }
+  SELECT_FACES_MAPPING_COO = 0;
+}
+
+// Ten frames drawing the lasso with Shift and the button held, the release
+// that cuts, and the take-back.
+void AlphaCut() {
+  Scene.Focus = 0;
+  Aim();
+  SELECTION_ALPHA_QUADSELECT = 0;
+  nLASSO = 0;
+  TabKeys[KEY_LSHIFT] = 1;
+  Bouton[0] = 1;
+  for (int k = 0; k < 10; ++k) {
+    xMouse = outline[k % 6][0];
+    yMouse = outline[k % 6][1];
+    SelectingForAlphaLasso();
+  }
+  Bouton[0] = 0;
+  SelectingForAlphaLasso();
+  TabKeys[KEY_LSHIFT] = 0;
+  TabKeys[KEY_LCOMMAND] = TabKeys['z'] = 1;
+  SelectingForAlphaLasso();
+  TabKeys[KEY_LCOMMAND] = TabKeys['z'] = 0;
+  SELECTION_ALPHA_QUADSELECT = -1;
+  nLASSO = 0;
+  Bouton[0] = 0;
+}
+
+void PaintingStep() {
+  const int table = TOGGLE_ADDED;
+  TOGGLE_ADDED = 0;
+  Spray();
+  MappingEdition();
+  if (CObject3D* d = Slot(false, 0))
+    if (CObject3D* src = Slot(false, 1)) {
+      ProjectMapping(d, src);
+      PasteTexture3d(d, src);
+    }
+  AlphaCut();
+  TOGGLE_ADDED = table;
+  Scene.Focus = 0;
+}
+
 void SelectionStep(size_t size) {
   Device();
   DuzodClearLog();
@@ -168,6 +295,7 @@ void SelectionStep(size_t size) {
     TAGCLOSE(o, 0, 0);
   }
   Informations();
+  PaintingStep();
   Render.END();
   TOGGLE_ADDED = 0;
   Scene.Focus = 0;
@@ -184,6 +312,7 @@ void SelectionStep(size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzSceneBytes) return 0;
   QEL* q = &Scene;
+  SceneSlotsBind(q);  // as the editor runs: the painting tools refresh slots through it
   q->Renderer = nullptr;
   q->ImportFlag = 0;
   SceneKeyCap = 16;  // every key costs 590 KB in the record
@@ -194,7 +323,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memset(&q->Header, 0, sizeof q->Header);
   std::vector<char> image;
   FuzzSceneImage(image, data, size);
-  q->Load("fuzz.qel", 0x400 | 0x10000);
+  // Half the runs keep the textures, which the painting step works on.
+  q->Load("fuzz.qel", (size >> 3) & 1 ? 0x400u : 0x400u | 0x10000u);
   MyFILEBuffer = nullptr;
   SelectionStep(size);
   // Emptied after each run: nothing the scene holds outlives the process unfreed.

@@ -20,6 +20,7 @@
 
 IMAGE_DATAS im_thumb;
 ViewGeometryFunction ViewGeometryHook = nullptr;
+BeforeSaveFunction BeforeSaveHook = nullptr;
 
 namespace {
 
@@ -83,6 +84,7 @@ void GreyThumb() {
 void fnct_progress_saveqel(float fraction) { SetProgressBarC("Saving...", fraction); }
 
 void DoSaveQEL(const char* chosen) {
+  if (BeforeSaveHook) BeforeSaveHook();
   if (!chosen) chosen = "";
   char name[VELMORA_PATH_SIZE + 8];
   const char* ext = getExt(chosen);

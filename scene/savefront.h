@@ -17,6 +17,10 @@ extern IMAGE_DATAS im_thumb;
 // working folder while current_path is empty). A failed save is shown through
 // POK_INFO with the writer's reason.
 void DoSaveQEL(const char* name);
+// Called first by DoSaveQEL (null: nothing): brings edits held outside the
+// slots' stored copies into them.
+typedef void (*BeforeSaveFunction)();
+extern BeforeSaveFunction BeforeSaveHook;
 // Empties the editor's scene for a new one, keeping what the keep options spare.
 void doNewQEL();
 // The preview text of a scene file (malloc, PREVIEW_TEXT_SIZE bytes, the caller

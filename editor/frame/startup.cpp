@@ -24,6 +24,7 @@
 #include "editor/selection/handlers.h"     // Required for: LoadGfxMapperMania()
 #include "editor/state/banks.h"            // Required for: Bank_Object, ReplicateAdded
 #include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, AddedDriver, ScenePlayMarker
+#include "editor/state/painting.h"       // Required for: SPRAY_COLOR
 #include "editor/state/extra_startup.h"
 #include "editor/state/folders.h"          // Required for: QEL_FILENAME, OBJECTS_DIRECTORY, RepertoireCAPTURES
 #include "editor/state/hooks_tabs.h"       // Required for: TranslateTable()
@@ -79,7 +80,6 @@ int tag_loaded = 0, CREATED = 0;
 unsigned DEFAULTFLAGSLOADQEL = 0;
 int GET_EQUALIZER = 0;
 float SPRAY_GRADIANT = 0;
-float SPRAY_COLOR[4] = {1, 0, 0, 1};
 int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 
 namespace {
@@ -281,7 +281,7 @@ bool MAIN_INIT() {
   MAPPEREDIT_XY1[0] = MAPPEREDIT_XY1[1] = 0;
   MAPPEREDIT_XY2[0] = MAPPEREDIT_XY2[1] = 1;
   SPRAY_POSGRADIANTX = 0.1f * w;
-  SPRAY_COLOR[0] = 1, SPRAY_COLOR[1] = 0, SPRAY_COLOR[2] = 0, SPRAY_COLOR[3] = 1;
+  SPRAY_COLOR.Init(1, 0, 0, 1);
   SPRAY_GRADIANT = 0.5f;
   SPRAY_POS[0] = 0, SPRAY_POS[1] = 0.8f * w;
 

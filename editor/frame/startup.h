@@ -29,8 +29,8 @@ extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
 extern float STARTING_ANGLE_FOURTY;
 extern unsigned DEFAULTFLAGSLOADQEL;
 extern int GET_EQUALIZER;
-extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h
-extern float SPRAY_COLOR[4];
+extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h;
+                              // SPRAY_COLOR: editor/state/painting.h
 // RenderDefaultTextureContainer, RenderDefaultLightmapContainer and
 // RenderDefaultLightmaps: editor/tabs/sceneonglet.h.
 // Width and height of each off-screen surface when the start-up ended.

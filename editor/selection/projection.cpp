@@ -59,9 +59,10 @@ bool UsableSlot(int s) {
 
 }  // namespace
 
-bool ProjectionMappingAt(const CFace& g, const CVector& h, float* u, float* v) {
-  if (!HasCorners(g) || !FiniteMapping(g)) return false;
-  const D3 p0 = Of(g.v[0]->Calc), p1 = Of(g.v[1]->Calc), p2 = Of(g.v[2]->Calc), H = Of(h);
+bool MappingAtPoint(const CVector corners[3], const CVector2 mapping[3], const CVector& h, float* u, float* v) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(mapping[i].x) || !std::isfinite(mapping[i].y)) return false;
+  const D3 p0 = Of(corners[0]), p1 = Of(corners[1]), p2 = Of(corners[2]), H = Of(h);
   double a, b, c;
   const D3 c12 = Cross(p1, p2);
   const double det = Dot(p0, c12);
@@ -84,13 +85,20 @@ bool ProjectionMappingAt(const CFace& g, const CVector& h, float* u, float* v) {
   }
   const double sum = a + b + c;
   if (!std::isfinite(sum) || std::fabs(sum) < 1e-12) return false;
-  const CVector2 &m0 = g.v[0]->Map, &m1 = g.v[1]->Map, &m2 = g.v[2]->Map;
+  const CVector2 &m0 = mapping[0], &m1 = mapping[1], &m2 = mapping[2];
   const double mu = (a * m0.x + b * m1.x + c * m2.x) / sum;
   const double mv = (a * m0.y + b * m1.y + c * m2.y) / sum;
   if (!std::isfinite(mu) || !std::isfinite(mv)) return false;
   *u = (float)mu;
   *v = (float)mv;
   return true;
+}
+
+bool ProjectionMappingAt(const CFace& g, const CVector& h, float* u, float* v) {
+  if (!HasCorners(g) || !FiniteMapping(g)) return false;
+  const CVector corners[3] = {g.v[0]->Calc, g.v[1]->Calc, g.v[2]->Calc};
+  const CVector2 mapping[3] = {g.v[0]->Map, g.v[1]->Map, g.v[2]->Map};
+  return MappingAtPoint(corners, mapping, h, u, v);
 }
 
 void ProjectMapping(CObject3D* destination, CObject3D* source) {

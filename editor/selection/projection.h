@@ -5,6 +5,7 @@
 class CObject3D;
 struct CFace;
 struct CVector;
+struct CVector2;
 
 // Gives the tagged faces' vertices of `destination` (the selected faces, or all
 // when none is selected) the mapping of the nearest `source` surface met along
@@ -19,3 +20,8 @@ void PasteTexture3d(CObject3D* destination, CObject3D* source);
 // positions and mapping. False when the face is degenerate or its mapping is
 // not finite.
 bool ProjectionMappingAt(const CFace& g, const CVector& h, float* u, float* v);
+
+// The same for the triangle of corners p[0..2] with mapping m[0..2]: the
+// corners' matrix solved when it is clear of singular, else the edge-vector
+// weights. False for a degenerate triangle or a mapping that is not finite.
+bool MappingAtPoint(const CVector corners[3], const CVector2 mapping[3], const CVector& h, float* u, float* v);

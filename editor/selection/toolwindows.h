@@ -15,11 +15,24 @@ void FrontWindow(int tag);
 // window), then forgets the request.
 void ProceedFrontWindow();
 
-// Draw one window and handle its mouse input for this frame.
+// Draw one window and handle its mouse input for this frame. The spray
+// window's close box ends the spray tool: its painted slots are recompressed
+// and its undo stores released.
 void Window_UndoMania();
 void Window_SprayMania();
 
-// SPRAY_COLOR from the colour cursor.
+// A window's frame over x .. x + width, from top to bottom, the title bar
+// from top to barBottom: the soft shadow, the black border, the client area
+// and the bar.
+void DrawToolWindowFrame(float x, float top, float width, float barBottom, float bottom);
+
+// The Action List's line `line` (0 the newest record) into text; false past
+// the listed records (at most 32).
+bool ActionListLine(int line, char* text, int size);
+// The Spray Colors window's mode line for the keys held.
+const char* SprayModeLine();
+
+// SPRAY_COLOR from the colour cursor; unchanged outside the colour triangles.
 void CalcSprayColor();
-// The brush colour from bytes; both cursors move to it.
+// The brush colour (and the picked colour) from bytes; both cursors move to it.
 void PickColorRGB(int red, int green, int blue);

@@ -22,3 +22,13 @@ void FinishUndoLinesThroughHook() {
 void UndoClaimLinesThroughHook(int first) {
   if (UndoClaimLinesHook) UndoClaimLinesHook(first);
 }
+
+UndoCountFunction UndoCountHook = nullptr;
+UndoKindFunction UndoKindHook = nullptr;
+UndoLabelFunction UndoLabelHook = nullptr;
+
+int UndoCountThroughHook() { return UndoCountHook ? UndoCountHook() : 0; }
+
+int UndoKindThroughHook(int record) { return UndoKindHook ? UndoKindHook(record) : -1; }
+
+const char* UndoLabelThroughHook(int kind) { return UndoLabelHook ? UndoLabelHook(kind) : nullptr; }

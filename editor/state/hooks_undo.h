@@ -31,3 +31,16 @@ extern UndoClaimFunction UndoClaimLinesHook;
 void BackupUndoThroughHook(int id, int value);
 void FinishUndoLinesThroughHook();
 void UndoClaimLinesThroughHook(int first);
+
+// The undo ring as the action list shows it: the number of records (nb_Undo),
+// the command id of record i, newest first (-1 out of range), and the label of
+// an id (string_undo, null when it has none). Unset: no records, no labels.
+typedef int (*UndoCountFunction)();
+typedef int (*UndoKindFunction)(int record);
+typedef const char* (*UndoLabelFunction)(int kind);
+extern UndoCountFunction UndoCountHook;
+extern UndoKindFunction UndoKindHook;
+extern UndoLabelFunction UndoLabelHook;
+int UndoCountThroughHook();
+int UndoKindThroughHook(int record);
+const char* UndoLabelThroughHook(int kind);

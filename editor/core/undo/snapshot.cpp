@@ -9,6 +9,7 @@
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undocopy.h"
 #include "editor/core/undo/undokinds.h"
+#include "editor/core/undo/undolabels.h"  // Required for: string_undo()
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: NB_SELECTED_VERTICES
 #include "editor/selection/bonenodes.h"  // Required for: NodingSelected()
@@ -567,4 +568,7 @@ void InstallUndoHooks() {
   DeleteAmpoulesHook = DeleteAmpoules;
   DeleteVegetalHook = DeleteVegetal;
   AddNTHook = AddNT;
+  UndoCountHook = [] { return nb_Undo < UNDO_RECORDS ? nb_Undo : (int)UNDO_RECORDS; };
+  UndoKindHook = [](int record) { return record >= 0 && record < nb_Undo && record < UNDO_RECORDS ? Undo[record].kind : -1; };
+  UndoLabelHook = string_undo;
 }

@@ -16,6 +16,7 @@
 #include "../../scene/draw_fixture.h"        // StartRecordingDraws, SeenDraws, DrawMatrix
 #include "editor/core/undo/undo.h"  // InstallUndoHooks
 #include "editor/selection/mapperwindow.h"  // InstallMapperWindowHooks
+#include "editor/selection/spray.h"  // SprayBeforeSave
 #include "editor/state/extra_viewport.h"
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/modes.h"
@@ -27,6 +28,7 @@
 #include "scene/anim.h"
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
+#include "scene/savefront.h"  // BeforeSaveHook
 #include "scene/savestate.h"
 #include "scene/selection.h"
 #include "scene_tables.h"
@@ -104,6 +106,7 @@ class ViewTest : public ::testing::Test {
   void SetUp() override {
     InstallUndoHooks();
     InstallMapperWindowHooks();
+    BeforeSaveHook = SprayBeforeSave;
     DuzodInstallRecording();
     ShaderInstallCompiler();
     FreeBuiltins();
