@@ -188,7 +188,8 @@ void ColourMode(const SprayLayout& l) {
   Render.SetTexture(kFlat);
   const CRGBA red = Rgb(1, 0, 0), yellow = Rgb(1, 1, 0), green = Rgb(0, 1, 0), blue = Rgb(0, 0, 1),
               cyan = Rgb(0, 1, 1);
-  Render.Tri_Gouraud2D(l.left, l.top, l.left, l.bottom, l.mid, l.bottom, red, yellow, green);
+  // Corners in the winding of the other two, which the culling keeps.
+  Render.Tri_Gouraud2D(l.left, l.top, l.mid, l.bottom, l.left, l.bottom, red, green, yellow);
   Render.Tri_Gouraud2D(l.left, l.top, l.right, l.top, l.mid, l.bottom, red, blue, green);
   Render.Tri_Gouraud2D(l.right, l.top, l.right, l.bottom, l.mid, l.bottom, blue, cyan, green);
   Render.Line(SPRAY_POS[0] - 5, SPRAY_POS[1], SPRAY_POS[0] + 5, SPRAY_POS[1], 0, 0, 0);
@@ -345,10 +346,13 @@ void Window_SprayMania() {
     CloseSpray();
     return;
   }
+  // Over the view's scene: no depth test.
+  Render.SetParams(1, 0);
   if (TAG_BUMP_TEXTURE == 1)
     BumpMode(l);
   else
     ColourMode(l);
+  Render.SetParams(1, 1);
 }
 
 bool ActionListLine(int line, char* text, int size) {
