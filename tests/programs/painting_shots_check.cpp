@@ -33,7 +33,10 @@ const V3 kCentre = {-3.0f, 0, 0};
 // While the mapping edition is open the 3D view is drawn this far right.
 const float kMapperShift = 256;
 const int kStrips = kit::MENU_STRIP_HEIGHT + kit::TOOLBAR_STRIP_HEIGHT;
-const unsigned char kRed[3] = {255, 0, 0};
+// Red below full, so that the sides' shade (up to 1.05) does not clip it.
+const unsigned char kRed[3] = {200, 0, 0};
+// The window frame image the editor makes: a plain light grey.
+const unsigned char kPanelGrey[3] = {245, 246, 247};
 const int kZoomOuts = 5;              // z with page up in the mapping window
 const float kGrow = 96;               // the maximum handle's drag, in pixels
 const float kNeutral[2] = {900, 700};  // where the mouse rests: the floor
@@ -65,7 +68,7 @@ const float kSprayX = 0.01f * W, kSprayY = 0.035f * H, kTitle = 1.3f * T;
 const float kAreaTop = kSprayY + kTitle + 0.075f * H, kAreaLeft = kSprayX + 0.01f * W;
 const float kBarTop = kSprayY + kTitle + 0.025f * H;
 const float kAreaMid = kSprayX + 0.092f * W, kAreaRight = kSprayX + 0.192f * W;
-const float kPick[2] = {200, 114};  // near the blue corner of the middle triangle
+const float kPick[2] = {187, 132};  // in the middle triangle, near its blue corner
 
 // The brush bytes the middle triangle of the colour area gives at the pick.
 struct Brush {
@@ -203,6 +206,7 @@ bool WriteDrive(const char* path) {
   d.At("release " + Point(z.x, z.y), 4);
   d.At("command 40096", 6);
   SprayOn(d);
+  d.At("capture paint_spray_again", 2);
   d.At("command 40232", 8);
   Rest(d);
   d.At("down z");
@@ -280,8 +284,19 @@ void SprayWindow(const Shot& start, const Shot& window, const Shot& brush) {
   const float spots[2][2] = {{100, kSprayY + kTitle + 8}, {100, kSprayY + kTitle + 0.3f * H - 8}};
   for (const float* p : spots) {
     const unsigned char* c = window.At(Round(p[0]), Round(p[1]));
-    const unsigned char white[3] = {255, 255, 255};
-    probes.Report("spray client area", Near(c, white, 3), "at " + At(p[0], p[1]) + ": " + Rgb(c));
+    probes.Report("spray client area", Near(c, kPanelGrey, 3), "at " + At(p[0], p[1]) + ": " + Rgb(c));
+  }
+  // The colour area's three triangles, at their centroids: the mean of their
+  // corners' colours (red, yellow, green; red, blue, green; blue, cyan, green).
+  const float bottom = kAreaTop + 0.2f * H;
+  const float tri[3][3][2] = {{{kAreaLeft, kAreaTop}, {kAreaLeft, bottom}, {kAreaMid, bottom}},
+                              {{kAreaLeft, kAreaTop}, {kAreaRight, kAreaTop}, {kAreaMid, bottom}},
+                              {{kAreaRight, kAreaTop}, {kAreaRight, bottom}, {kAreaMid, bottom}}};
+  const unsigned char mean[3][3] = {{170, 170, 0}, {85, 85, 85}, {0, 170, 170}};
+  for (int t = 0; t < 3; t++) {
+    const float x = (tri[t][0][0] + tri[t][1][0] + tri[t][2][0]) / 3, y = (tri[t][0][1] + tri[t][1][1] + tri[t][2][1]) / 3;
+    const unsigned char* c = window.At(Round(x), Round(y));
+    probes.Report("colour triangle", Near(c, mean[t], 3), "at " + At(x, y) + ": " + Rgb(c) + ", want " + Rgb(mean[t]));
   }
   // The title, grey 0.75, where the view showed the wallpaper.
   int grey = 0, before = 0;
@@ -305,7 +320,7 @@ void SprayWindow(const Shot& start, const Shot& window, const Shot& brush) {
 void Sides(const std::string& name, const Shot& s, const Shot& red, bool painted, bool mapper = false,
            bool scaled = false) {
   // Off the diagonal u = v, which the mapping edition draws as an edge.
-  const float spots[][2] = {{0.5f, 0.5f}, {0.5f, 0.42f}, {0.68f, 0.45f}, {0.2f, 0.3f},
+  const float spots[][2] = {{0.5f, 0.5f}, {0.5f, 0.42f}, {0.62f, 0.55f}, {0.2f, 0.3f},
                              {0.8f, 0.2f}, {0.2f, 0.8f},  {0.8f, 0.7f},   {0.5f, 0.1f}};
   for (int side : {PLUS_Z, PLUS_X, TOP}) {
     for (const float* m : spots) {
@@ -319,7 +334,7 @@ void Sides(const std::string& name, const Shot& s, const Shot& red, bool painted
       const unsigned char *c = s.At(Round(p.x), Round(p.y)), *r = red.At(Round(q.x), Round(q.y));
       // The side's shade scales the texel: the red reference gives it.
       unsigned char lit[3];
-      for (int k = 0; k < 3; k++) lit[k] = (unsigned char)lroundf(kBrush.rgb[k] * r[0] / 255.0f);
+      for (int k = 0; k < 3; k++) lit[k] = (unsigned char)lroundf(kBrush.rgb[k] * r[0] / (float)kRed[0]);
       const bool ok = Near(c, disc ? lit : r, 3);
       probes.Report(name + (disc ? " brush" : " red"), ok,
                     "side " + std::to_string(side) + " (" + std::to_string(m[0]).substr(0, 4) + "," +
@@ -362,23 +377,23 @@ void Handles(const Shot& before, const Shot& after) {
                 "at " + At(nx, ny) + ": " + Rgb(after.At(Round(nx), Round(ny))));
 }
 
-// Pixels of the spray window's title bar where the mapping window's frame lies
-// under it that differ from the spray window shown alone.
-int TitleDiffers(const Shot& s, const Shot& alone) {
+// Pixels of the spray window (title bar and client area) that differ from the
+// spray window shown alone since its last opening.
+int SprayDiffers(const Shot& s, const Shot& alone) {
   int n = 0;
-  for (int y = Round(kWy - kTitle); y < Round(kSprayY + kTitle) - 1; y++)
+  for (int y = Round(kSprayY + 2); y < Round(kSprayY + kTitle + 0.3f * H) - 2; y++)
     for (int x = Round(kSprayX + 2); x < Round(kSprayX + 0.29f * W) - 2; x++) n += !Near(s.At(x, y), alone.At(x, y), 3);
   return n;
 }
 
 void SelectionByMapping(const Shot& before, const Shot& m) {
   const float Q = W / 2, cx = W / 2, cy = H / 2;
-  const unsigned char texel[2][3] = {{255, 0, 0}, {0, 0, 0}};
+  const unsigned char black[3] = {0, 0, 0};
   const unsigned char* brush = kBrush.rgb;
   const float spots[][2] = {{0.15f, 0.3f}, {0.85f, 0.6f}, {0.5f, 0.42f}};
   for (const float* t : spots) {
     const float x = (t[0] - 0.5f) * Q + cx, y = (t[1] - 0.5f) * Q + cy;
-    const unsigned char* tex = InDisc(t[0], t[1]) == 1 ? brush : texel[0];
+    const unsigned char* tex = InDisc(t[0], t[1]) == 1 ? brush : kRed;
     const unsigned char* b = before.At(Round(x), Round(y));
     unsigned char want[3];
     for (int k = 0; k < 3; k++) want[k] = (unsigned char)lroundf(0.5f * tex[k] + 0.5f * (0.3f * b[k]));
@@ -387,17 +402,18 @@ void SelectionByMapping(const Shot& before, const Shot& m) {
                   "at " + At(x, y) + ": " + Rgb(b) + " -> " + Rgb(c) + ", want " + Rgb(want));
   }
   const float fy = (H / 2 - 1) - Q / 2;
-  probes.Report("square frame", Around(m, cx - 40, fy, 1, [&](const unsigned char* p) { return Near(p, texel[1], 3); }),
+  probes.Report("square frame", Around(m, cx - 40, fy, 1, [&](const unsigned char* p) { return Near(p, black, 3); }),
                 "at " + At(cx - 40, fy) + ": " + Rgb(m.At(Round(cx - 40), Round(fy))));
   const float ox = cx - Q / 2 - 30, oy = cy;
   probes.Report("outside the square", Near(m.At(Round(ox), Round(oy)), before.At(Round(ox), Round(oy)), 3),
                 "at " + At(ox, oy) + ": " + Rgb(m.At(Round(ox), Round(oy))));
 }
 
-const char* const kShots[] = {"paint_start",   "paint_spray_window", "paint_brush",  "paint_blue",
-                              "paint_undone",  "paint_again",        "paint_mapping", "paint_scaling",
-                              "paint_scaled",  "paint_front",        "paint_before_m", "paint_m"};
-enum { START, WINDOW, BRUSH, BLUE, UNDONE, AGAIN, MAPPING, SCALING, SCALED, FRONT, BEFORE_M, M, SHOTS };
+const char* const kShots[] = {"paint_start",   "paint_spray_window", "paint_brush",   "paint_blue",
+                              "paint_undone",  "paint_again",        "paint_spray_again", "paint_mapping",
+                              "paint_scaling", "paint_scaled",       "paint_front",   "paint_before_m",
+                              "paint_m"};
+enum { START, WINDOW, BRUSH, BLUE, UNDONE, AGAIN, REOPENED, MAPPING, SCALING, SCALED, FRONT, BEFORE_M, M, SHOTS };
 
 int Check(const char* logPath) {
   const std::string log = ReadText(logPath);
@@ -419,9 +435,9 @@ int Check(const char* logPath) {
   Sides("mapping view", shots[MAPPING], shots[MAPPING], true, true);
   Handles(shots[MAPPING], shots[SCALED]);
   Sides("scaled", shots[SCALED], shots[MAPPING], true, true, true);
-  const int behind = TitleDiffers(shots[SCALED], shots[WINDOW]), front = TitleDiffers(shots[FRONT], shots[WINDOW]);
-  probes.Report("back window to the front", behind > 20 && front == 0,
-                std::to_string(behind) + " title pixels differ behind, " + std::to_string(front) + " in front");
+  const int behind = SprayDiffers(shots[SCALED], shots[REOPENED]), front = SprayDiffers(shots[FRONT], shots[REOPENED]);
+  probes.Report("back window to the front", behind > 1000 && front == 0,
+                std::to_string(behind) + " spray window pixels differ behind, " + std::to_string(front) + " in front");
   SelectionByMapping(shots[BEFORE_M], shots[M]);
   return probes.Print();
 }
