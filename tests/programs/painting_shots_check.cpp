@@ -366,7 +366,21 @@ void MapperWindow(const Shot& s) {
   }
 }
 
-void Handles(const Shot& before, const Shot& after) {
+// Rows down the right side of the scale preview (red dashes from the box's
+// minimum corner to the mouse) that show its red.
+float PreviewDashes(const Shot& s) {
+  const unsigned char red[3] = {255, 0, 0};
+  int rows = 0, dashed = 0;
+  for (int y = Round(kScale.min[1]) + 2; y < Round(kScale.to[1]) - 2; y++, rows++)
+    dashed += Around(s, kScale.to[0], (float)y, 1, [&](const unsigned char* p) { return Near(p, red, 3); });
+  return rows ? (float)dashed / rows : 0;
+}
+
+void Handles(const Shot& before, const Shot& during, const Shot& after) {
+  const float dashes = PreviewDashes(during), left = PreviewDashes(after);
+  probes.Report("scale preview", dashes > 0.3f && left == 0,
+                std::to_string(dashes).substr(0, 4) + " of its side dashed while dragging, " +
+                    std::to_string(left).substr(0, 4) + " after");
   const unsigned char yellow[3] = {255, 255, 0};
   auto handle = [&](const Shot& s, float x, float y) {
     return Around(s, x, y, 1, [&](const unsigned char* p) { return Near(p, yellow, 3); });
@@ -433,7 +447,7 @@ int Check(const char* logPath) {
   Sides("painted again", shots[AGAIN], shots[WINDOW], true);
   MapperWindow(shots[MAPPING]);
   Sides("mapping view", shots[MAPPING], shots[MAPPING], true, true);
-  Handles(shots[MAPPING], shots[SCALED]);
+  Handles(shots[MAPPING], shots[SCALING], shots[SCALED]);
   Sides("scaled", shots[SCALED], shots[MAPPING], true, true, true);
   const int behind = SprayDiffers(shots[SCALED], shots[REOPENED]), front = SprayDiffers(shots[FRONT], shots[REOPENED]);
   probes.Report("back window to the front", behind > 1000 && front == 0,
