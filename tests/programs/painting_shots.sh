@@ -26,5 +26,4 @@ if [ "$status" -ne 0 ]; then
   tail -n 20 "$base/painting.out"
   exit 1
 fi
-[ -n "${PAINTING_SHOTS_KEEP:-}" ] && cp "$base/painting.log" "$base/painting.drive" "$artifacts/"
 "$checker" check "$base/painting.log"
