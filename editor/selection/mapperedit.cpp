@@ -305,15 +305,11 @@ void Grow(CObject3D* o) {
 
 float MapperEditSide() { return 0.8f * (float)Render.height; }
 
-CVector2 MapperEditToScreen(CVector2 m) {
-  const float S = MapperEditSide();
-  const float du = MAPPEREDIT_XY2[0] - MAPPEREDIT_XY1[0], dv = MAPPEREDIT_XY2[1] - MAPPEREDIT_XY1[1];
-  CVector2 s;
-  // An empty view rectangle shows nothing: its points lie far off the screen.
-  s.x = du != 0 ? mappereditmania[0] + (m.u - MAPPEREDIT_XY1[0]) * S / du : -1e30f;
-  s.y = dv != 0 ? mappereditmania[1] + (m.v - MAPPEREDIT_XY1[1]) * S / dv : -1e30f;
-  return s;
-}
+CVector2 MapperEditToScreen(CVector2 m) { return MapperEditTransform()(m); }
+
+MapperEditTransform::MapperEditTransform()
+    : S(MapperEditSide()), du(MAPPEREDIT_XY2[0] - MAPPEREDIT_XY1[0]), dv(MAPPEREDIT_XY2[1] - MAPPEREDIT_XY1[1]),
+      x0(mappereditmania[0]), y0(mappereditmania[1]), u0(MAPPEREDIT_XY1[0]), v0(MAPPEREDIT_XY1[1]) {}
 
 CVector2 MapperEditToMapping(float x, float y) {
   const float S = MapperEditSide();

@@ -33,6 +33,18 @@ bool MapperManiaEdition();
 float MapperEditSide();
 // The screen point of mapping m, and the mapping at screen (x, y).
 CVector2 MapperEditToScreen(CVector2 m);
+// The same transform taken once for many points.
+struct MapperEditTransform {
+  float S, du, dv, x0, y0, u0, v0;
+  MapperEditTransform();
+  CVector2 operator()(const CVector2& m) const {
+    CVector2 s;
+    // An empty view rectangle shows nothing: its points lie far off the screen.
+    s.x = du != 0 ? x0 + (m.u - u0) * S / du : -1e30f;
+    s.y = dv != 0 ? y0 + (m.v - v0) * S / dv : -1e30f;
+    return s;
+  }
+};
 CVector2 MapperEditToMapping(float x, float y);
 
 // The mode's committed copy of the mapping of obj's vertices (one entry per

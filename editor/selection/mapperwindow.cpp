@@ -166,17 +166,39 @@ void DashedBox(const float* a, const float* b, float r, float g, float bl) {
 
 float Distance(float x, float y, const float* p) { return sqrtf((x - p[0]) * (x - p[0]) + (y - p[1]) * (y - p[1])); }
 
+// The frame's selected faces in index order (their corners; -1 for a face
+// with a corner outside the object), those picked under the mouse, and the
+// tagged vertices: each array of the object is read once a frame.
+struct Corners3 {
+  int v0, v1, v2;
+};
+struct FrameLists {
+  std::vector<Corners3> faces;
+  std::vector<Corners3> picked;
+  std::vector<int> tagged;
+  std::vector<CVector2> screen;
+};
+FrameLists Lists;
+
 // The texture shown: that of the last selected face whose slot holds a
-// texture of the scene.
+// texture of the scene. Lists the selected faces on the way.
 int ShownTexture(const CObject3D& o) {
+  Lists.faces.clear();
+  Lists.picked.clear();
   TabContainersOnThroughHook();
-  int texture = 0;
-  for (int i = o.nFaces - 1; i >= 0; --i) {
+  int texture = 0, asked = -1;
+  bool active = false;
+  for (int i = 0; i < o.nFaces; ++i) {
     const CFace& f = o.Faces[i];
-    if (f.tag2 && Render.IsActiveTexture(f.nT)) {
-      texture = f.nT;
-      break;
+    if (!f.tag2) continue;
+    const Corners3 c = Corners(o, f) ? Corners3{f.v0, f.v1, f.v2} : Corners3{-1, -1, -1};
+    Lists.faces.push_back(c);
+    if (f.tag3) Lists.picked.push_back(c);
+    if (f.nT != asked) {
+      asked = f.nT;
+      active = Render.IsActiveTexture(asked);
     }
+    if (active) texture = asked;
   }
   Render.Flush();
   TabContainersOffThroughHook();
@@ -281,19 +303,24 @@ void Grid(float wx, float wy, float S) {
   }
 }
 
-// The selected faces' mapping triangles, then those picked under the mouse in red.
+// The selected faces' mapping triangles, then those picked under the mouse in
+// red; the tagged vertices are listed on the way.
 void Edges(const CObject3D& o, float wx, float wy, float S) {
   Render.Flush();
   Render.SetViewport((int)wx, (int)(wy + 1), (int)(wx + S), (int)(wy + 1 + S));
-  static std::vector<CVector2> screen;
+  std::vector<CVector2>& screen = Lists.screen;
   screen.resize((size_t)o.nVertices);
-  for (int i = 0; i < o.nVertices; ++i) screen[(size_t)i] = MapperEditToScreen(o.Vertices[i].Map);
+  Lists.tagged.clear();
+  const MapperEditTransform to;
+  for (int i = 0; i < o.nVertices; ++i) {
+    screen[(size_t)i] = to(o.Vertices[i].Map);
+    if (o.Vertices[i].tag) Lists.tagged.push_back(i);
+  }
   for (int pass = 0; pass < 2; ++pass) {
     const float g = pass ? 0 : 1.0f / 3, b = pass ? 0 : 1;
-    for (int i = 0; i < o.nFaces; ++i) {
-      const CFace& f = o.Faces[i];
-      if (!f.tag2 || (pass && !f.tag3) || !Corners(o, f)) continue;
-      const CVector2 &p = screen[(size_t)f.v0], &q = screen[(size_t)f.v1], &r = screen[(size_t)f.v2];
+    for (const Corners3& c : pass ? Lists.picked : Lists.faces) {
+      if (c.v0 < 0) continue;
+      const CVector2 &p = screen[(size_t)c.v0], &q = screen[(size_t)c.v1], &r = screen[(size_t)c.v2];
       Render.Line(p.x, p.y, q.x, q.y, 1, g, b);
       Render.Line(q.x, q.y, r.x, r.y, 1, g, b);
       Render.Line(r.x, r.y, p.x, p.y, 1, g, b);
@@ -308,8 +335,7 @@ void Vertices(CObject3D* o) {
   if (!saved) return;
   float lo[2] = {1000, 1000}, hi[2] = {-1000, -1000};
   bool any = false;
-  for (int i = 0; i < o->nVertices; ++i) {
-    if (!o->Vertices[i].tag) continue;
+  for (int i : Lists.tagged) {
     const CVector2 p = MapperEditToScreen(saved[i]);
     Render.Line(p.x - 2, p.y, p.x + 2, p.y, 0, 0, 1);
     Render.Line(p.x, p.y - 2, p.x, p.y + 2, 0, 0, 1);

@@ -7,6 +7,7 @@
 #include <algorithm>  // Required for: std::sort()
 #include <cmath>    // Required for: std::sqrt(), std::trunc(), std::isfinite()
 #include <cstdlib>  // Required for: free()
+#include <utility>  // Required for: std::pair
 #include <vector>   // Required for: std::vector
 
 #include "editor/selection/projection.h"   // Required for: MappingAtPoint()
@@ -119,12 +120,14 @@ bool HitFace(CObject3D* o, int x, int y, float* m, int marks = -1) {
   float best = kReach;
   int hit = -1;
   CVector point = {0, 0, 0};
-  static std::vector<short> kept;
-  if (marks >= 0) kept.resize((size_t)o->nFaces);
+  // The faces whose flag the marks changed, with the flag they had: put back
+  // when nothing is hit. Faces already marked are not written.
+  static std::vector<std::pair<int, short>> kept;
+  kept.clear();
   for (int f = 0; f < o->nFaces; ++f) {
     CFace& face = o->Faces[f];
-    if (marks >= 0) {
-      kept[f] = face.tag2;
+    if (marks >= 0 && face.tag2 != (short)marks) {
+      kept.emplace_back(f, face.tag2);
       face.tag2 = (short)marks;
     }
     if (!face.v[0] || !face.v[1] || !face.v[2]) continue;
@@ -138,8 +141,7 @@ bool HitFace(CObject3D* o, int x, int y, float* m, int marks = -1) {
     }
   }
   if (hit < 0) {
-    if (marks >= 0)
-      for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = kept[f];
+    for (const auto& k : kept) o->Faces[k.first].tag2 = k.second;
     return false;
   }
   FACE = hit;
