@@ -16,6 +16,7 @@
 #include "editor/state/modes.h"            // Required for: SELECT_FACES_MAPPING_COO
 #include "editor/state/view.h"             // Required for: SelX, SelY, CenterSelected, TA_last, axMouse ...
 #include "editor/text/editinput.h"         // Required for: TabKeys, Bouton, xMouse, yMouse, RENDERX, RENDERY
+#include "editor/viewport/objectdraw.h"     // Required for: DrawLineListWith()
 #include "editor/viewport/voidselection.h"  // Required for: LASSO, nLASSO
 #include "mesh/object/object3d.h"
 #include "render/api.h"           // Required for: Render
@@ -186,18 +187,7 @@ void DrawLines2D(CVertexBuffer* vb) {
   if (!vb || vb->vertex_count <= 0) return;
   Render.UpdateLines();
   vb->setMatrix("MODEL", Render.proj2D);
-  const unsigned char keptBatch = Render.drawingBatch;
-  CVertexBuffer* keptBuffer = Render.vertexBuffer;
-  CVertexBuffer* keptEffect = Render.effect;
-  Render.drawingBatch = 1;
-  Render.effect = nullptr;
-  Render.drawingLines = 1;
-  Render.vertexBuffer = vb;
-  Render.DrawVertexBuffer();
-  Render.drawingLines = 0;
-  Render.drawingBatch = keptBatch;
-  Render.vertexBuffer = keptBuffer;
-  Render.effect = keptEffect;
+  DrawLineListWith(vb, nullptr);
 }
 
 // The mapping window as the viewport, its corners and its side.

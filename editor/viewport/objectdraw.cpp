@@ -340,12 +340,17 @@ CVertexBuffer* FaceEdgeLines(const CObject3D* o, const std::function<const float
 
 void DrawLineList(CVertexBuffer* vb) {
   if (!vb || vb->vertex_count <= 0) return;
+  effect_hll_diffuse_nomap.setMatrixWorldViewProj("MODEL");
+  DrawLineListWith(vb, &effect_hll_diffuse_nomap);
+}
+
+void DrawLineListWith(CVertexBuffer* vb, CVertexBuffer* effect) {
+  if (!vb || vb->vertex_count <= 0) return;
   const unsigned char keptBatch = Render.drawingBatch;
   CVertexBuffer* keptBuffer = Render.vertexBuffer;
   CVertexBuffer* keptEffect = Render.effect;
   Render.drawingBatch = 1;
-  effect_hll_diffuse_nomap.setMatrixWorldViewProj("MODEL");
-  Render.effect = &effect_hll_diffuse_nomap;
+  Render.effect = effect;
   Render.drawingLines = 1;
   Render.vertexBuffer = vb;
   Render.DrawVertexBuffer();

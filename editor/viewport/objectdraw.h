@@ -21,3 +21,5 @@ CVertexBuffer* FaceEdgeLines(const CObject3D* o, const std::function<const float
 // built-in colour effect (its "MODEL" the world-view-projection) and vb in
 // place of the current effect and buffer, which come back afterwards.
 void DrawLineList(CVertexBuffer* vb);
+// The same with effect (null: the buffer's own) set up by the caller.
+void DrawLineListWith(CVertexBuffer* vb, CVertexBuffer* effect);

@@ -46,22 +46,6 @@ class ShapesDraw : public ViewTest {
     for (int i = 0; i < o->nVertices; ++i) t.push_back(o->Vertices[i].tag);
     return t;
   }
-  // The 2D quads and lines one call draws, read from the device's draws.
-  template <typename F>
-  static std::pair<int, int> Queued(F call) {
-    Render.Flush();
-    DuzodClearLog();
-    call();
-    Render.Flush();
-    int quads = 0, lines = 0;
-    for (int i = 0; i < DuzodLogCount(); ++i) {
-      const DuzodCall* c = DuzodLogAt(i);
-      if (strncmp(c->name, "MTLDraw", 7) != 0 || c->int_count < 1 || c->pointer_count < 1) continue;
-      if (c->pointers[0] == &Render.quads) quads += c->ints[0] / 6;
-      if (c->pointers[0] == &Render.lines2D) lines += c->ints[0] / 2;
-    }
-    return {quads, lines};
-  }
 };
 
 TEST_F(ShapesDraw, TheLassoGrowsOnlyByVerticalMoves) {

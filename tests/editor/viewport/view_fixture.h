@@ -24,6 +24,7 @@
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"  // DuzodLogAt
 #include "render/api.h"
 #include "scene/anim.h"
 #include "scene/editorhooks.h"
@@ -102,6 +103,23 @@ inline std::vector<unsigned char> SavedScene(const TempDir& dir, const char* nam
 class ViewTest : public ::testing::Test {
  protected:
   C3DAPI* previous = nullptr;
+
+  // The 2D quads and lines one call draws, read from the device's draws.
+  template <typename F>
+  static std::pair<int, int> Queued(F call) {
+    Render.Flush();
+    DuzodClearLog();
+    call();
+    Render.Flush();
+    int quads = 0, lines = 0;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      const DuzodCall* c = DuzodLogAt(i);
+      if (strncmp(c->name, "MTLDraw", 7) != 0 || c->int_count < 1 || c->pointer_count < 1) continue;
+      if (c->pointers[0] == &Render.quads) quads += c->ints[0] / 6;
+      if (c->pointers[0] == &Render.lines2D) lines += c->ints[0] / 2;
+    }
+    return {quads, lines};
+  }
 
   void SetUp() override {
     InstallUndoHooks();

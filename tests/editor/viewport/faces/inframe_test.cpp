@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../frame/frame_fixture.h"
+#include "editor/state/interface.h"  // mappereditmania
 #include "faces_fixture.h"
 
 namespace {
@@ -18,6 +19,8 @@ TEST_F(FacesInFrame, TheMapperPicksTheFaceUnderTheMouse) {
   Scene.Focus = 0;
   mousevector = CVector{0, 0, 1};
   MAPPEREDIT_MANIA = 1;
+  // The mapping window away from the mouse: inside it the view picks nothing.
+  mappereditmania[0] = mappereditmania[1] = 5000;
   Frame();
   const std::vector<std::string> ran = Lines(true);
   EXPECT_NE(std::find(ran.begin(), ran.end(), "MapperFacePicking"), ran.end());
@@ -28,6 +31,7 @@ TEST_F(FacesInFrame, TheMapperPicksTheFaceUnderTheMouse) {
   o->Faces[0].tag3 = 0;
   Frame();
   EXPECT_EQ(o->Faces[0].tag3, 0) << "the mapping editor closed";
+  mappereditmania[0] = mappereditmania[1] = 0;
 }
 
 }  // namespace
