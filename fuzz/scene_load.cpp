@@ -7,8 +7,8 @@
 // mode, the part connected to face 0 tagged, the information text of objects
 // 0 and 1, and the deletion of the current world object. Bits 1 and 2 of the
 // input size choose the active table and the current object; bit 3 keeps the
-// textures. The painting tools work on the world objects: spray stamps at the
-// first four objects' centres with every key variant on both layers, the
+// textures. The painting tools work on the world objects: spray stamps on the
+// first four objects' first faces with every key variant on both layers, the
 // colour pick, one mapping edition frame per keyed operation, the selection by
 // mapping, the projection of object 1 onto object 0 and an alpha cut.
 #include <math.h>  // Required for: fabsf()
@@ -169,18 +169,31 @@ void Informations() {
 
 enum { KEY_SPACE = 32, KEY_LSHIFT = 329, KEY_LCONTROL = 332, KEY_LCOMMAND = 338, KEY_LEFT = 258 };
 
-// Spray frames at the view's centre, aimed at each of the first four world
-// objects in turn: plain, straight strokes, brighten, alpha only, coplanar
-// restriction and flood, on the textures and the bump maps; then the colour
-// pick, one undo step of every store and the stores released.
+// The screen point of the centre of o's first face (the view's centre when
+// it has none or the point falls off the view).
+void AtFirstFace(CObject3D* o) {
+  xMouse = kWidth / 2;
+  yMouse = kHeight / 2;
+  if (!o || !o->Faces || o->nFaces <= 0) return;
+  const CFace& f = o->Faces[0];
+  if (!f.v[0] || !f.v[1] || !f.v[2]) return;
+  const CVector c = (f.v[0]->Calc + f.v[1]->Calc + f.v[2]->Calc) * (1.0f / 3);
+  Render.LoadWorldMatrixId();
+  const CVector p = Render.Project(c);
+  if (p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y < kHeight) xMouse = (int)p.x, yMouse = (int)p.y;
+}
+
+// Spray frames at the first face of each of the first four world objects in
+// turn: plain, straight strokes, brighten, alpha only, coplanar restriction
+// and flood, on the textures and the bump maps; then the colour pick, one
+// undo step of every store and the stores released.
 void Spray() {
   static const int variants[] = {0, 'w', 'x', KEY_LCONTROL, KEY_LSHIFT, KEY_SPACE};
   sprayeditmania[0] = sprayeditmania[1] = 100000;  // the window far from the mouse
   for (int i = 0; i < 4 && i < Count(Scene.nbWorld); ++i) {
     Scene.Focus = i;
     Aim();
-    xMouse = kWidth / 2;
-    yMouse = kHeight / 2;
+    AtFirstFace(Slot(false, i));
     for (int layer = 0; layer < 2; ++layer) {
       TAG_BUMP_TEXTURE = layer;
       for (int key : variants) {
