@@ -73,9 +73,10 @@ void DropBump(TextureSlot* b) {
   b->Present = 0;
   free(b->Pixels);
   free(b->Packed);
+  free(b->PackedJ2K);
   free(b->NormalMap);
-  b->Pixels = b->Packed = b->NormalMap = nullptr;
-  b->PackedSize = 0;
+  b->Pixels = b->Packed = b->PackedJ2K = b->NormalMap = nullptr;
+  b->PackedSize = b->PackedJ2KSize = 0;
 }
 
 // Steps of the bump decoding after its pixels are in place: reduction and normal map.
