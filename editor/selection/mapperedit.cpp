@@ -305,6 +305,8 @@ void Grow(CObject3D* o) {
 
 float MapperEditSide() { return 0.8f * (float)Render.height; }
 
+CObject3D* MapperEditCurrent() { return CurrentObject(); }
+
 CVector2 MapperEditToScreen(CVector2 m) { return MapperEditTransform()(m); }
 
 MapperEditTransform::MapperEditTransform()

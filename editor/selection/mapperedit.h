@@ -29,6 +29,10 @@ void TagCoplanarFaces4(CObject3D* obj, int face, int reference);
 // margin of 32 pixels.
 bool MapperManiaEdition();
 
+// The current object of the active table (no calculation); null when the
+// index is out of range or the slot empty.
+CObject3D* MapperEditCurrent();
+
 // Side in pixels of the square mapping area: 0.8 times the screen height.
 float MapperEditSide();
 // The screen point of mapping m, and the mapping at screen (x, y).

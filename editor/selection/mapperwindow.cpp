@@ -94,13 +94,7 @@ float ScreenW() { return (float)Render.width; }
 float ScreenH() { return (float)Render.height; }
 float TitleBar() { return 1.3f * HEIGHT_PANEL_TITLEBAR; }
 
-int Table(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-
-CObject3D* CurrentObject() {
-  const int i = Scene.Focus;
-  if (TOGGLE_ADDED) return i >= 0 && i < Table(Scene.nbAdded) ? Scene.Added[i] : nullptr;
-  return i >= 0 && i < Table(Scene.nbWorld) ? Scene.World[i] : nullptr;
-}
+CObject3D* CurrentObject() { return MapperEditCurrent(); }
 
 bool Corners(const CObject3D& o, const CFace& f) {
   return f.v0 >= 0 && f.v0 < o.nVertices && f.v1 >= 0 && f.v1 < o.nVertices && f.v2 >= 0 && f.v2 < o.nVertices;

@@ -56,13 +56,7 @@ const char kEdgeEffect[] =
     "Out = Diffuse;\n"
     "[END]\n";
 
-int Table(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-
-CObject3D* CurrentObject() {
-  const int i = Scene.Focus;
-  if (TOGGLE_ADDED) return i >= 0 && i < Table(Scene.nbAdded) ? Scene.Added[i] : nullptr;
-  return i >= 0 && i < Table(Scene.nbWorld) ? Scene.World[i] : nullptr;
-}
+CObject3D* CurrentObject() { return MapperEditCurrent(); }
 
 int Faces(const CObject3D* o) { return o && o->Faces && o->nFaces > 0 ? o->nFaces : 0; }
 
