@@ -6,6 +6,9 @@
 #include "editor/tools/duplicate.h"
 #include "foundation/hostwindows.h"
 #include "modelling/bonetree.h"
+#include "scene/bonetools.h"
+
+#include <stdio.h>
 
 namespace duplicate_test {
 
@@ -143,18 +146,31 @@ TEST_F(DuplicateTest, FullTableIsRefused) {
 }
 
 TEST_F(DuplicateTest, WorldObjectGetsItsOwnTree) {
-  Cube();
-  CTree* tree = new CTree();
-  ASSERT_NE(tree, nullptr);
+  CObject3D* o = Cube();
+  // Bones 0 and 2: the ids are made dense and the copy's bone indices follow.
+  CTree* tree = new CTree;
+  tree->Root = new CNode(nullptr, 0);
+  CNode* arm = new CNode(tree->Root, 2);
+  snprintf(arm->Name, sizeof arm->Name, "%s", "arm");
+  tree->Root->Add(arm);
   Scene.WorldTrees[0] = tree;
-  const long long size = tree->StoreSize();
+  const short bones[4] = {2, 0, 0, 0};
+  for (int i = 0; i < o->nVertices; ++i) SetBoneIndices(o->Vertices[i], bones);
   ActDuplcate();
   ASSERT_EQ(Scene.nbWorld, 2);
-  if (size > 0) {
-    ASSERT_NE(Scene.WorldTrees[1], nullptr);
-    EXPECT_NE(Scene.WorldTrees[1], tree);
-    EXPECT_EQ(Scene.WorldTrees[1]->StoreSize(), size);
-  }
+  CTree* copy = Scene.WorldTrees[1];
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, tree);
+  ASSERT_NE(copy->Root, nullptr);
+  EXPECT_NE(copy->Root, tree->Root);
+  CNode* found = nullptr;
+  copy->GetNodeByName(copy->Root, &found, "arm");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Id, 1);
+  EXPECT_EQ(arm->Id, 1);
+  short read[4];
+  GetBoneIndices(Scene.World[1]->Vertices[0], read);
+  EXPECT_EQ(read[0], 1);
 }
 
 TEST_F(DuplicateTest, CopiedVerticesTakeTheirSourceKeys) {
