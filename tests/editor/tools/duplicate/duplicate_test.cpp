@@ -207,4 +207,38 @@ TEST_F(DuplicateTest, CopiedVerticesTakeTheirSourceKeys) {
   }
 }
 
+
+// Multiple selection: each selected object is appended; a table that fills
+// stops the copying there and keeps the copies made.
+TEST_F(DuplicateTest, SelectedObjectsAreAppendedUntilTheTableIsFull) {
+  struct Case {
+    int count, copies;
+  } cases[] = {{2, 2}, {SCENE_OBJECTS - 1, 1}};
+  for (const Case& c : cases) {
+    TOGGLE_SELECTION = 1;
+    for (int i = 0; i < 2; ++i) {
+      Scene.World[i] = new CObject3D;
+      Scene.World[i]->Cube(1, 1, 1);
+      Scene.World[i]->Faces[0].tag2 = 1;
+      WorldObjectSelected[i] = 1;
+    }
+    Scene.nbWorld = c.count;
+    ActDuplcate();
+    EXPECT_EQ(Scene.nbWorld, c.count + c.copies);
+    for (int k = 0; k < c.copies; ++k) {
+      CObject3D* copy = Scene.World[c.count + k];
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(copy->Faces[0].tag2, 0);
+      DeleteObject(copy);
+      Scene.World[c.count + k] = nullptr;
+    }
+    for (int i = 0; i < 2; ++i) {
+      DeleteObject(Scene.World[i]);
+      Scene.World[i] = nullptr;
+      WorldObjectSelected[i] = 0;
+    }
+    Scene.nbWorld = 0;
+  }
+}
+
 }  // namespace duplicate_test
