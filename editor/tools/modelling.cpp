@@ -2,7 +2,6 @@
 // scene and the view as they are.
 #include "editor/tools/tools.h"
 
-void ActDuplcate() {}
 void Brushmania() {}
 void DoSculpt() {}
 void PoseAdded() {}
