@@ -1,7 +1,7 @@
 // Duplication of the selected faces, the tagged vertices and objects.
 #include <string.h>
 
-#include "../../viewport/view_fixture.h"
+#include "../viewport/view_fixture.h"
 #include "editor/state/queues.h"
 #include "editor/tools/duplicate.h"
 #include "foundation/hostwindows.h"
