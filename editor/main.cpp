@@ -37,6 +37,7 @@
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
 #include "editor/toolkit/toolkit.h"
+#include "editor/tools/inflate.h"
 #include "editor/tools/placingtools.h"
 #include "editor/tools/shaping.h"  // Required for: SHAPING
 #include "editor/tools/tools.h"  // Required for: DrawEdgesObj()

@@ -56,10 +56,6 @@ float ClothFaceGrey(const CFace& f) {
   return g;
 }
 
-namespace {
-
-}  // namespace
-
 void RelaxCloth(CObject3D* cloth) {
   if (!cloth || !cloth->Edges || !cloth->Cloth1 || !cloth->Cloth2) return;
   CVertex* vs = cloth->Vertices;

@@ -2,7 +2,5 @@
 // scene and the view as they are.
 #include "editor/tools/tools.h"
 
-void Brushmania() {}
-void DoSculpt() {}
 void PoseAdded() {}
 void QuickDrawSecondary(CObject3D*, CVertexBuffer*) {}

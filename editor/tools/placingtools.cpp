@@ -7,5 +7,4 @@ void AddPetOnFace() {}
 void DrawSillyReplicate() {}
 void DrawImpostor() {}
 void DrawImpostorQuad() {}
-void DrawInflate() {}
 void PoseAddedDraw() {}

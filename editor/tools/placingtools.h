@@ -1,6 +1,6 @@
 // The placing tools the view's placing pass runs under the mouse: the segment
-// of copies, the object on a face, the replicate, impostor, quad-impostor and
-// inflate tools, and the posing of an added object.
+// of copies, the object on a face, the replicate, impostor and quad-impostor
+// tools, and the posing of an added object.
 #pragma once
 
 // Each draws its tool's preview under the mouse and applies the tool on a
@@ -10,5 +10,4 @@ void AddPetOnFace();
 void DrawSillyReplicate();
 void DrawImpostor();
 void DrawImpostorQuad();
-void DrawInflate();
 void PoseAddedDraw();

@@ -3,5 +3,8 @@
 #include "editor/tools/sculpt.h"
 
 #include "editor/state/messages.h"  // Required for: EditorInfos()
+#include "editor/tools/tools.h"
 
 void InitSculpt(int) { EditorInfos("There is nothing to do with your selection."); }
+
+void DoSculpt() {}

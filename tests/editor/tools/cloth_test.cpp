@@ -103,8 +103,9 @@ TEST(ClothSprings, LengthsMoveTowardRest) {
     EXPECT_LT(now, last) << pass;
     last = now;
   }
-  for (int i = 0; i < s.o.nVertices; ++i)
+  for (int i = 0; i < s.o.nVertices; ++i) {
     if (s.o.Vertices[i].tag) EXPECT_FLOAT_EQ(s.o.Vertices[i].Stok.y, 0.0f);
+  }
   EXPECT_EQ(ClothRestLength(&s.o, -1), 0.0f);
   EXPECT_EQ(ClothRestLength(&s.o, s.o.Edges->nList), 0.0f);
 }

@@ -1,0 +1,4 @@
+// The tessellating brush.
+#include "editor/tools/tools.h"
+
+void Brushmania() {}

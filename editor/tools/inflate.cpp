@@ -1,0 +1,4 @@
+// The inflate tool.
+#include "editor/tools/inflate.h"
+
+void DrawInflate() {}
