@@ -14,11 +14,14 @@ rm -f "$artifacts"/tools_*.png
 . "$(dirname "$0")/editor_settings.sh"
 write_wallpaper "$base/wallpaper.png" || { echo "the wallpaper cannot be written"; exit 1; }
 write_editor_settings "$home/data/RQT/Velmora/3d_velmora.cfg" icons=0 wallpaper="$base/wallpaper.png"
-"$checker" scenes "$base/empty.qel" "$base/cube.qel" "$base/sphere.qel" || { echo "the fixture scenes cannot be written"; exit 1; }
-"$checker" drive "$base/tools.drive" "$base/cube.qel" "$base/sphere.qel" || { echo "the drive file cannot be written"; exit 1; }
+"$checker" scenes "$base/empty.qel" "$base/cube.qel" "$base/sphere.qel" ||
+  { echo "the fixture scenes cannot be written"; exit 1; }
+"$checker" drive "$base/tools.drive" "$base/cube.qel" "$base/sphere.qel" ||
+  { echo "the drive file cannot be written"; exit 1; }
 status=0
 # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_STEPS=1 \
+env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
+  VELMORA_EDITOR_STEPS=1 \
   VELMORA_EDITOR_DRIVE="$base/tools.drive" VELMORA_EDITOR_CAPTURES="$artifacts" VELMORA_EDITOR_LOG="$base/tools.log" \
   LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
   "$editor" "$base/empty.qel" >"$base/tools.out" 2>&1 || status=$?

@@ -272,6 +272,15 @@ bool Around(const Shot& s, float x, float y, int r, Test test) {
   return false;
 }
 
+// The first pixel within r of (x, y) that passes, else the one at (x, y).
+template <typename Test>
+const unsigned char* Found(const Shot& s, float x, float y, int r, Test test) {
+  for (int dy = -r; dy <= r; dy++)
+    for (int dx = -r; dx <= r; dx++)
+      if (test(s.At(Round(x) + dx, Round(y) + dy))) return s.At(Round(x) + dx, Round(y) + dy);
+  return s.At(Round(x), Round(y));
+}
+
 bool Blue(const unsigned char* p) { return p[2] > 200 && p[0] < 60 && p[1] < 60; }
 bool Red(const unsigned char* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
 const unsigned char kPlaneGreen[3] = {128, 255, 102};
@@ -303,11 +312,11 @@ void DefaultPath(const Shot& s) {
     if (Red(s.At(Round(p0.x - 12), Round(y))) || Red(s.At(Round(p0.x + 12), Round(y)))) continue;
     for (int dx = -3; dx <= 3; dx++) diamond = diamond || Red(s.At(Round(p0.x) + dx, Round(y)));
   }
-  probes.Report("path point 0", diamond, "red diamond at " + At(p0.x, p0.y) + ": " + Rgb(s.At(Round(p0.x), Round(p0.y))));
+  probes.Report("path point 0", diamond, "red diamond at " + At(p0.x, p0.y) + ": " + Rgb(Found(s, p0.x, p0.y, 3, Red)));
 }
 
 void Sculpt(const Shot& start, const Shot& plane, const Shot& triangle, const Shot& left) {
-  const unsigned char* c = plane.At(Round(W / 2), Round(H / 2));
+  const unsigned char* c = Found(plane, W / 2, H / 2, 3, PlaneGreen);
   probes.Report("sculpt plane", Around(plane, W / 2, H / 2, 3, PlaneGreen),
                 "at the view's centre: " + Rgb(c) + ", the plane " + Rgb(kPlaneGreen));
   for (const V3& p : kInside) {
@@ -327,17 +336,17 @@ void PathEdit(const Shot& tagged, const Shot& moved) {
     const ViewPoint v = ProjectOn(kFar, PathPoint(k));
     const ViewPoint m = ProjectOn(kFar, PathPoint(k) + V3{-0.05f * kMoves, 0, 0});
     probes.Report("path tagged", Around(tagged, v.x, v.y, 3, Red),
-                  "point " + std::to_string(k) + " at " + At(v.x, v.y) + ": " + Rgb(tagged.At(Round(v.x), Round(v.y))));
+                  "point " + std::to_string(k) + " at " + At(v.x, v.y) + ": " + Rgb(Found(tagged, v.x, v.y, 3, Red)));
     probes.Report("path moved", Around(moved, m.x, m.y, 3, Red) && !Around(moved, v.x, v.y, 2, Red),
                   "point " + std::to_string(k) + " from " + At(v.x, v.y) + " to " + At(m.x, m.y) + ": " +
-                      Rgb(moved.At(Round(m.x), Round(m.y))));
+                      Rgb(Found(moved, m.x, m.y, 3, Red)));
   }
   for (int k : kUntagged) {
     const ViewPoint v = ProjectOn(kFar, PathPoint(k));
     const bool kept = !Around(tagged, v.x, v.y, 2, Red) && !Around(moved, v.x, v.y, 2, Red) &&
                       Around(moved, v.x, v.y, 3, Blue);
     probes.Report("path untagged", kept,
-                  "point " + std::to_string(k) + " at " + At(v.x, v.y) + ": " + Rgb(moved.At(Round(v.x), Round(v.y))));
+                  "point " + std::to_string(k) + " at " + At(v.x, v.y) + ": " + Rgb(Found(moved, v.x, v.y, 3, Blue)));
   }
 }
 
@@ -354,7 +363,7 @@ void Inflate(const Shot& before, const Shot& s) {
   const float far = Outline(1, sqrtf(Dot(hit - TheEye(kNear).at, hit - TheEye(kNear).at)));
   const float near = std::max(W / 2 + Outline(kSphere, kNear.zoom) - mx, kCursorDisc);
   const float x = mx + (near + far) / 2;
-  const unsigned char *c = s.At(Round(x), Round(my)), *b = before.At(Round(x), Round(my));
+  const unsigned char *c = Found(s, x, my, 3, Cyan), *b = before.At(Round(x), Round(my));
   probes.Report("inflate sphere", far - near > 10 && Around(s, x, my, 3, Cyan) && !Cyan(b),
                 "inside the brush sphere at " + At(x, my) + " (mouse " + At(mx, my) + "): " + Rgb(b) + " -> " + Rgb(c));
 }
@@ -413,8 +422,9 @@ void BrushImage(const Shot& before, const Shot& s, const char* folder) {
 bool SphereBlue(const unsigned char* p) { return Dominant(p, 2, 30); }
 
 void BrushStroke(const Shot& before, const Shot& after) {
-  // Just outside the sphere's first outline, level with the stroke.
-  const float r = Outline(kSphere, kNear.zoom), x = W / 2 - r - 3, y = H / 2;
+  // Just outside the sphere's first outline, two rows below the stroke (its
+  // own x axis, drawn from its middle, lies on the stroke's row).
+  const float r = Outline(kSphere, kNear.zoom), x = W / 2 - r - 3, y = H / 2 + 2;
   const unsigned char *b = before.At(Round(x), Round(y)), *a = after.At(Round(x), Round(y));
   const unsigned char* inner = before.At(Round(W / 2 - r + 3), Round(y));
   probes.Report("brush stroke", SphereBlue(inner) && !SphereBlue(b) && SphereBlue(a),
