@@ -238,7 +238,6 @@ bool WriteDrive(const char* path, const char* cube, const char* sphere) {
   d.At("key F2", 20);  // the column comes back
   d.At("command 40305", 10);
   Click(d, kInflateCheck[0], kInflateCheck[1]);
-  d.At("capture tools_modes", 2);
   d.At("key F2", 20);
   d.At("move " + Point(W / 2 + kInflateAt * Outline(kSphere, kNear.zoom), H / 2), 8);
   d.At("capture tools_inflate", 2);
