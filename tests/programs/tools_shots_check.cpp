@@ -387,14 +387,12 @@ bool FirstBrush(const char* folder, IMAGE_DATAS* im, std::string* name) {
 void BrushImage(const Shot& before, const Shot& s, const char* folder) {
   IMAGE_DATAS im = {};
   std::string name;
-  if (!FirstBrush(folder, &im, &name)) {
-    probes.Report("brush thumbnail", false, std::string("no image in ") + folder);
-    ImageFree(&im);
-    return;
-  }
+  const bool found = FirstBrush(folder, &im, &name);
+  if (!found) probes.Report("brush thumbnail", false, std::string("no image in ") + folder);
   const int channels = im.grayscale ? 1 : 4;
   const float spots[][2] = {{0.5f, 0.5f}, {0.12f, 0.12f}, {0.8f, 0.3f}, {0.3f, 0.75f}};
   for (const float* t : spots) {
+    if (!found) break;
     const int ix = (int)(t[0] * (im.width - 1)), iy = (int)(t[1] * (im.height - 1));
     const int g = im.data[((size_t)iy * im.width + ix) * channels];
     const float x = 6 + 128 * t[0], y = kTabBar + 6 + 128 * t[1];
@@ -403,18 +401,19 @@ void BrushImage(const Shot& before, const Shot& s, const char* folder) {
                   name + " grey " + std::to_string(g) + " at " + At(x, y) + ": " + Rgb(s.At(Round(x), Round(y))));
   }
   ImageFree(&im);
-  // The two lines in the interface colour (family 0: 1, 0.6, 0).
-  auto orange = [](const unsigned char* p) { return p[0] > 180 && p[1] > 90 && p[1] < 210 && p[2] < 90; };
-  const int bands[2][2] = {{kTabBar + 126, kTabBar + 154}, {kTabBar + 154, kTabBar + 182}};
+  // The two lines of text below it (their glyphs' tops at H + 140 and H + 160):
+  // ink where the view showed only the floor and the wallpaper before, the
+  // path's lines (drawn then, not while the brush is on) left aside.
+  auto path = [](const unsigned char* p) { return p[0] < 60 && p[2] > 200; };
   const char* const lines[2] = {"Force", "Scale"};
   for (int k = 0; k < 2; k++) {
-    int n = 0, was = 0;
-    for (int y = bands[k][0]; y < bands[k][1]; y++)
-      for (int x = 5; x < 260; x++) n += orange(s.At(x, y)), was += orange(before.At(x, y));
-    probes.Report("brush text", n >= 8 && was == 0,
-                  std::string(lines[k]) + " line: " + std::to_string(n) + " orange pixels in rows " +
-                      std::to_string(bands[k][0]) + ".." + std::to_string(bands[k][1]) + ", " + std::to_string(was) +
-                      " before");
+    const int top = kTabBar + 138 + 20 * k;
+    int ink = 0;
+    for (int y = top; y < top + 20; y++)
+      for (int x = 5; x < 260; x++) ink += !path(before.At(x, y)) && Distance(s.At(x, y), before.At(x, y)) > 60;
+    probes.Report("brush text", ink >= 20,
+                  std::string(lines[k]) + " line: " + std::to_string(ink) + " pixels of ink in rows " +
+                      std::to_string(top) + ".." + std::to_string(top + 20));
   }
 }
 
