@@ -14,8 +14,11 @@ void DoubleSelection();
 
 // Duplicates the selected faces or vertices of the current object.
 void ActDuplcate();
-// Applies the tessellating brush under the mouse.
+// One frame of the tessellating brush: the keys, the image thumbnail, and while
+// the left button is held a stroke on the current object under the mouse.
 void Brushmania();
+// Keeps BRUSH_MANIA as PREV_BRUSH_MANIA and returns it.
+int ManageBrushMania();
 // Applies one sculpt stroke under the mouse.
 void DoSculpt();
 // Draws the edges of the object's faces as lines under the current world
