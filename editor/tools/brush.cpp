@@ -18,7 +18,6 @@
 #include "editor/state/extra_viewport.h"  // Required for: FACE, Pointer
 #include "editor/state/hooks_undo.h"      // Required for: BackupUndoThroughHook()
 #include "editor/state/modes.h"           // Required for: BRUSH_MANIA
-#include "editor/state/view.h"            // Required for: aBouton
 #include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, KeyDown, LastKeyDown, SIZE_FILEBAR_H_TMP
 #include "editor/toolkit/fonte.h"         // Required for: font
 #include "editor/tools/brushfilters.h"
@@ -58,6 +57,8 @@ std::vector<CVector2> coords, previewCoords;
 int lengths = 0;
 // The library was asked for once.
 bool libraryRead = false;
+// The left button as the previous frame found it.
+bool leftHeld = false;
 
 bool Held(int k) { return TabKeys[k] != 0; }
 bool HeldLetter(char c) { return Held(c) || Held(c - 'a' + 'A'); }
@@ -217,11 +218,14 @@ int FaceTags(CObject3D* o) {
   return touched;
 }
 
+bool AnySelected(const CObject3D* o) {
+  for (int f = 0; f < o->nFaces; ++f)
+    if (o->Faces[f].tag2 != 0) return true;
+  return false;
+}
+
 // Only the selected faces are brushed when the object has some.
 void KeepSelected(CObject3D* o) {
-  bool any = false;
-  for (int f = 0; f < o->nFaces && !any; ++f) any = o->Faces[f].tag2 != 0;
-  if (!any) return;
   for (int f = 0; f < o->nFaces; ++f) {
     CFace& F = o->Faces[f];
     if (F.tag2 != 0 || !Corners(o, F)) continue;
@@ -272,31 +276,82 @@ CVector SlideArrow(const Disc& d) {
   return L;
 }
 
+// The whole copy of the preview, kept through a stroke so that its arrays
+// serve every frame of it (a fresh copy of a large mesh costs more in page
+// faults than in copying); released when the button is up.
+CObject3D* kept = nullptr;
+int keptVertices = 0, keptFaces = 0;
+
+void ReleaseKept() {
+  DeleteObject(kept);
+  kept = nullptr;
+  keptVertices = keptFaces = 0;
+}
+
+// A copy of o's records and placement: the kept one during a stroke.
+CObject3D* WholeCopy(const CObject3D* o, bool stroke) {
+  if (!stroke) return const_cast<CObject3D*>(o)->Duplicate2();
+  const int nv = o->nVertices > 0 ? o->nVertices : 0, nf = o->nFaces > 0 ? o->nFaces : 0;
+  if (!kept) kept = new CObject3D;
+  if (keptVertices < nv) {
+    delete[] kept->Vertices;
+    kept->Vertices = new CVertex[nv];
+    keptVertices = nv;
+  }
+  if (keptFaces < nf) {
+    delete[] kept->Faces;
+    kept->Faces = new CFace[nf];
+    keptFaces = nf;
+  }
+  if (nv > 0) memcpy(static_cast<void*>(kept->Vertices), o->Vertices, sizeof(CVertex) * (size_t)nv);
+  if (nf > 0) memcpy(static_cast<void*>(kept->Faces), o->Faces, sizeof(CFace) * (size_t)nf);
+  kept->nVertices = nv;
+  kept->nFaces = nf;
+  kept->Coo = o->Coo;
+  kept->Rot = o->Rot;
+  kept->Status = o->Status;
+  return kept;
+}
+
 // The preview of the brushed region, drawn; false when it has no inside vertex.
+// A plain copy carries the object's world positions, tags and brush
+// coordinates as this frame made them: they are the preview's own but where
+// the slide filter changed the object's tags.
 bool Preview(CObject3D* o, int touched, const Disc& d, float s, CVector& slide) {
-  CObject3D* p = touched <= FEW_TOUCHED ? o->TesselateSelected2(0) : o->Duplicate2();
+  const bool whole = touched > FEW_TOUCHED;
+  CObject3D* p = whole ? WholeCopy(o, Bouton[0] != 0) : o->TesselateSelected2(0);
   if (!p) return false;
+  auto release = [&]() {
+    if (p != kept) DeleteObject(p);
+  };
   if (s < 0) p->InverseOrientation();
-  p->Calculate();
-  Region(p, d, previewCoords);
-  bool inside = false;
-  for (int f = 0; f < p->nFaces && !inside; ++f) {
-    const CFace& F = p->Faces[f];
-    inside = Corners(p, F) && (!p->Vertices[F.v0].tag || !p->Vertices[F.v1].tag || !p->Vertices[F.v2].tag);
+  if (!whole) p->Calculate();
+  const bool same = whole && !BRUSH_WITH_SLIDE;
+  const std::vector<CVector2>& ab = same ? coords : previewCoords;
+  bool inside = touched > 0;
+  if (!same) {
+    Region(p, d, previewCoords);
+    inside = false;
+    for (int f = 0; f < p->nFaces && !inside; ++f) {
+      const CFace& F = p->Faces[f];
+      inside = Corners(p, F) && (!p->Vertices[F.v0].tag || !p->Vertices[F.v1].tag || !p->Vertices[F.v2].tag);
+    }
   }
   if (!inside) {
-    DeleteObject(p);
+    release();
     return false;
   }
   for (int i = 0; i < p->nVertices; ++i) {
     CVertex& v = p->Vertices[i];
-    v.Map.x = 0.5f * previewCoords[(size_t)i].x + 0.5f;
-    v.Map.y = 0.5f * previewCoords[(size_t)i].y + 0.5f;
+    v.Map.x = 0.5f * ab[(size_t)i].x + 0.5f;
+    v.Map.y = 0.5f * ab[(size_t)i].y + 0.5f;
     v.SetDiffuse(1, 0, 0, 1);
   }
-  FaceTags(p);
-  KeepSelected(o);
-  KeepSelected(p);
+  if (!same) FaceTags(p);
+  if (AnySelected(o)) {
+    KeepSelected(o);
+    KeepSelected(p);
+  }
 
   vb_brush = new CVertexBuffer;
   vb_brush->SetAPI(&Render);
@@ -322,7 +377,7 @@ bool Preview(CObject3D* o, int touched, const Disc& d, float s, CVector& slide) 
   vb_brush->Release();
   delete vb_brush;
   vb_brush = nullptr;
-  DeleteObject(p);
+  release();
   return true;
 }
 
@@ -544,17 +599,20 @@ void Finish(CObject3D** slot, CObject3D* w, float* marks, float S, int F) {
   CObject3D* o = *slot;
   const bool joined = w != o;
   const float mean = F > 0 ? S / (float)F : 0.0f;
+  // Without splitting the test decides nothing.
+  const bool splits = !BRUSH_DONT_CREATE_MORE_FACES && !BRUSH_WITH_COLLAPSE;
   bool any = false;
-  for (int f = 0; f < w->nFaces; ++f) {
+  for (int f = 0; f < w->nFaces && splits; ++f) {
     CFace& Fc = w->Faces[f];
     Fc.tag = 0;
     if (!Corners(w, Fc) || !marks || !(marks[f] > 0)) continue;
     const float q = Perimeter(w, Fc);
     if (q > SMALLF3 && q > 1.6f * mean) Fc.tag = 1, any = true;
   }
-  std::vector<float> kept(marks ? marks : nullptr, marks ? marks + w->nFaces : nullptr);
+  std::vector<float> lengthsKept;
+  if (joined) lengthsKept.assign(marks, marks + w->nFaces);
   CObject3D* result = w;
-  if (any && !BRUSH_DONT_CREATE_MORE_FACES && !BRUSH_WITH_COLLAPSE) {
+  if (any) {
     for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 0;
     for (int f = 0; f < w->nFaces; ++f) {
       const CFace& Fc = w->Faces[f];
@@ -562,7 +620,7 @@ void Finish(CObject3D** slot, CObject3D* w, float* marks, float S, int F) {
     }
     CObject3D* split = w->SplitEdges2();
     if (split) {
-      kept = SplitLengths(w, marks, split->nFaces);
+      lengthsKept = SplitLengths(w, marks, split->nFaces);
       if (joined) DeleteObject(w);
       result = split;
     }
@@ -570,7 +628,7 @@ void Finish(CObject3D** slot, CObject3D* w, float* marks, float S, int F) {
   if (joined) result->SetMappingVerticesFromFaces();
   if (result != o) {
     Replace(slot, result);
-    TakeLengths(kept);
+    TakeLengths(lengthsKept);
   }
   result->CalculateNormals(-1);
   result->Modified = 1;
@@ -605,7 +663,8 @@ void BrushObject(CObject3D** slot) {
   }
   RadiusBrushMania = o->CalculateRadius();
   o->CalculateNormals(-1);
-  o->Calculate();
+  // With key frames the normal pass parks the positions in the world ones.
+  if (KeyCount(o) >= 1) o->Calculate();
 
   // The brush frame.
   Disc d;
@@ -688,10 +747,15 @@ void Brushmania() {
   if (!Bouton[0]) {
     count_undo_brushmania = 1;
     count_degrade_brushmania = 0;
+    ReleaseKept();
   }
-  if (Bouton[0] && !aBouton[0] && OnThumbnail(xMouse, yMouse)) {
+  // A press on the thumbnail shows the next image; the button stays there
+  // while it is held.
+  const bool press = Bouton[0] && !leftHeld;
+  leftHeld = Bouton[0] != 0;
+  if (Bouton[0] && OnThumbnail(xMouse, yMouse)) {
     Bouton[0] = 0;
-    NextImage(1);
+    if (press) NextImage(1);
   }
   CObject3D** slot = CurrentSlot();
   if (!slot) {
