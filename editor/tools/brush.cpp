@@ -310,6 +310,7 @@ CObject3D* WholeCopy(const CObject3D* o, bool stroke) {
   kept->Coo = o->Coo;
   kept->Rot = o->Rot;
   kept->Status = o->Status;
+  kept->SetFaces();
   return kept;
 }
 
