@@ -787,9 +787,10 @@ void Brushmania() {
   Render.SetTexture(SLOT_IMAGE);
   Render.Quad(6, ThumbTop(), THUMB, THUMB, 0, 0, 1, 1, 1, 1, 1);
   Render.Flush();
-  const float r = params_icons_family == 0 ? 1.0f : params_icons_family == 1 ? 0.6f : params_icons_family == 2 ? 1.0f : 0.5f;
-  const float g = params_icons_family == 0 ? 0.6f : params_icons_family == 1 ? 1.0f : params_icons_family == 2 ? 0.6f : 0.5f;
-  const float b = params_icons_family == 2 ? 1.0f : params_icons_family <= 1 && params_icons_family >= 0 ? 0.0f : 0.5f;
+  // The interface colour family: 0 orange, 1 green, 2 pink, other grey.
+  static const float kFamily[4][3] = {{1, 0.6f, 0}, {0.6f, 1, 0}, {1, 0.6f, 1}, {0.5f, 0.5f, 0.5f}};
+  const float* c = kFamily[params_icons_family >= 0 && params_icons_family <= 2 ? params_icons_family : 3];
+  const float r = c[0], g = c[1], b = c[2];
   char text[96];
   snprintf(text, sizeof text, "Force: %3.3f / %3.3f", FORCE_BRUSH, FORCE_SLIDE_BRUSH);
   font.AffString2(5, H + 140, text, r, g, b, 0.3f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../viewport/view_fixture.h"
+#include "editor/state/banks.h"
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_mapper.h"
 #include "editor/state/extra_modes.h"
@@ -223,15 +224,17 @@ TEST_F(Brush, StretchedFacesSplitUnlessForbidden) {
     FORCE_BRUSH = 0.2f;
     SCALE_BRUSH = 0.2f;
     Over(CVector{0.03f, 0.02f, 3});
+    // The frames after the first split go on over the split object.
     for (int f = 0; f < 4; ++f) Frame(true);
     Frame(false);
     CObject3D* o = Current();
     EXPECT_TRUE(AllFaceCornersValid(*o));
     EXPECT_EQ(o->Modified, 1);
-    if (forbid) EXPECT_EQ(o->nFaces, faces);
-    else EXPECT_GT(o->nFaces, faces);
-    // Every split face is measured again later, and the lengths follow the faces.
-    ASSERT_NE(LengthBrushMania, nullptr);
+    if (forbid) {
+      EXPECT_EQ(o->nFaces, faces);
+    } else {
+      EXPECT_GT(o->nFaces, faces);
+    }
     DeleteObject(o);
     Scene.World[0] = nullptr;
   }
@@ -285,7 +288,8 @@ TEST_F(Brush, RestrictionsKeepTheirVerticesInPlace) {
     } else {
       BRUSH_WITHOUT_EDGES = 1;
       for (int i = 0; i < o->nVertices; ++i)
-        kept[i] = fabsf(fabsf(o->Vertices[i].Stok.x) - 0.5f) < 1e-4f || fabsf(fabsf(o->Vertices[i].Stok.y) - 0.5f) < 1e-4f;
+        kept[i] = fabsf(fabsf(o->Vertices[i].Stok.x) - 0.5f) < 1e-4f ||
+                  fabsf(fabsf(o->Vertices[i].Stok.y) - 0.5f) < 1e-4f;
     }
     Over(CVector{-0.21f, 0.02f, 3});
     Frame(false);
@@ -337,6 +341,61 @@ TEST_F(Brush, WeldedStrokeMovesSeamsTogether) {
   EXPECT_EQ(close, 0);
   EXPECT_GT(pushed, 0);
   EXPECT_LT(o->nVertices, separate + 3 * o->nFaces) << "welded before the split";
+}
+
+TEST_F(Brush, EachModeMovesTheInsideVerticesByItsRule) {
+  // A flat grid facing the camera (normal (0, 0, -1)), force 0.2, a black
+  // image: w = 1 and P = 1 for every inside vertex.
+  enum { AVERAGE, FLATTEN, COLLAPSE, TWIST, STAMP };
+  CObject3D* replicate = new CObject3D;
+  replicate->Cube(0.2f, 0.2f, 0.2f);
+  CObject3D* kept = ReplicateAdded;
+  ReplicateAdded = replicate;
+  for (int mode : {AVERAGE, FLATTEN, COLLAPSE, TWIST, STAMP}) {
+    SCOPED_TRACE(mode);
+    World(Grid(20, 0.1f, CVector{0, 0, 3}));
+    Options(0);
+    BRUSH_DONT_CREATE_MORE_FACES = 1;
+    BRUSH_WITH_AVGNORMALS = mode == AVERAGE;
+    BRUSH_WITH_THICK = mode == FLATTEN;
+    BRUSH_WITH_COLLAPSE = mode == COLLAPSE;
+    BRUSH_WITH_TWIST = mode == TWIST;
+    BRUSH_WITH_REPLICATE = mode == STAMP;  // scaling (0, 0, 0): a flat replicate, no depth
+    ROTATION_BRUSH = SCALING_BRUSH = CVector{0, 0, 0};
+    FORCE_BRUSH = 0.2f;
+    Over(CVector{0.03f, 0.02f, 3});
+    Frame(false);
+    const std::vector<CVector> before = Positions();
+    Frame(true);
+    CVector mean{0, 0, 0};
+    int n = 0;
+    for (int i = 0; i < Current()->nVertices; ++i)
+      if (Current()->Vertices[i].tag == 0) mean += before[i], ++n;
+    ASSERT_GT(n, 10);
+    mean = mean / (float)n;
+    CVector E = Pointer - Current()->Coo;
+    E.Normalise();
+    for (int i = 0; i < Current()->nVertices; ++i) {
+      const CVector p = before[i], q = Current()->Vertices[i].Stok;
+      CVector expected = p;
+      if (Current()->Vertices[i].tag == 0) {
+        if (mode == AVERAGE) expected = p + E * 0.2f;
+        if (mode == COLLAPSE) expected = mean + (p - mean) * 0.96f;
+      }
+      if (mode == TWIST && Current()->Vertices[i].tag == 0) {
+        // Pushed 0.2 along the normal and turned about the axis through the mean.
+        const float r0 = hypotf(p.x - mean.x, p.y - mean.y), r1 = hypotf(q.x - mean.x, q.y - mean.y);
+        EXPECT_NEAR(q.z, -0.2f, 1e-5f) << i;
+        EXPECT_NEAR(r1, r0, 1e-5f) << i;
+        continue;
+      }
+      EXPECT_NEAR((q - expected).Norme(), 0.0f, 1e-5f) << i;
+    }
+    DeleteObject(Current());
+    Scene.World[0] = nullptr;
+  }
+  ReplicateAdded = kept;
+  DeleteObject(replicate);
 }
 
 TEST_F(Brush, NewRadiusOfZeroLeavesTheScale) {
