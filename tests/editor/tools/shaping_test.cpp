@@ -383,6 +383,17 @@ TEST_F(ShapingTest, ATabRecordKeepsTheFirstPointsAndTagsOfThePath) {
   EXPECT_EQ(ShapingTag(7), 0);
 }
 
+TEST_F(ShapingTest, TheLinesThatReplaceThePathClearItsTags) {
+  for (const char* line : {"RESETSHAPE", "RESTORESHAPE"}) {
+    InitShaping();
+    ASSERT_EQ(script_command("BACKUPSHAPE", &Scene), 1);
+    tags_shaping[2] = 1;
+    ASSERT_EQ(script_command(line, &Scene), 1);
+    EXPECT_EQ(ShapingTag(2), 0) << line;
+  }
+  EXPECT_EQ(SHAPING.Count(), 37) << "the path given back";
+}
+
 // A step in point-edit mode gives the same path through the step command and
 // through the edit-log line.
 TEST_F(ShapingTest, TheMoveCommandAndTheMoveLineAgree) {
