@@ -30,27 +30,24 @@ CObject3D* Current() {
 bool Valid(int v, int n) { return v >= 0 && v < n; }
 
 void DuplicateFaces(CObject3D* o) {
-  bool any = false;
-  for (int f = 0; f < o->nFaces; ++f) any |= o->Faces[f].tag2 != 0;
-  if (!any) {
+  int selected = 0;
+  for (int f = 0; f < o->nFaces; ++f) selected += o->Faces[f].tag2 != 0;
+  if (selected == 0) {
     POK_INFO("You must select Faces.");
     return;
   }
   TooltipMessage("DUPLICATE FACE(S)");
-  bool all = true;
-  for (int f = 0; f < o->nFaces; ++f) {
-    o->Faces[f].tag = o->Faces[f].tag2;
-    all &= o->Faces[f].tag2 != 0;
-  }
-  if (all) {
+  if (selected == o->nFaces) {
     POK_INFO("Too much faces selected.");
     return;
   }
-  // The vertices the copy takes, in source order: those of the tagged faces.
+  // The selection into the tags, and the vertices the copy takes (those of
+  // the tagged faces), in source order.
   const int nv = o->nVertices;
   std::vector<char> used(nv > 0 ? nv : 0, 0);
   for (int f = 0; f < o->nFaces; ++f) {
-    const CFace& F = o->Faces[f];
+    CFace& F = o->Faces[f];
+    F.tag = F.tag2;
     if (F.tag != 1 || !Valid(F.v0, nv) || !Valid(F.v1, nv) || !Valid(F.v2, nv)) continue;
     used[F.v0] = used[F.v1] = used[F.v2] = 1;
   }
