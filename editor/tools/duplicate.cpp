@@ -8,6 +8,7 @@
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
+#include "modelling/objecttags.h"  // Required for: resetobjecttags()
 #include "scene/anim.h"       // Required for: Anim
 #include "scene/bonetools.h"  // Required for: GetBoneIndices(), SetBoneIndices()
 #include "scene/qel.h"
@@ -102,10 +103,6 @@ void DuplicateVertices(CObject3D* o) {
   o->Modified = 1;
 }
 
-void ClearCopy(CObject3D* c) {
-  for (int f = 0; f < c->nFaces; ++f) c->Faces[f].tag = c->Faces[f].tag2 = 0;
-}
-
 bool TableFull() {
   if (Count(TableCount()) < SCENE_OBJECTS) return false;
   POK_CANNOT();
@@ -155,7 +152,7 @@ void DuplicateSelection() {
     if (TableFull()) return;
     CObject3D* c = t[i]->Duplicate2();
     if (!c) continue;
-    ClearCopy(c);
+    resetobjecttags(c);
     t[TableCount()++] = c;
   }
 }
@@ -173,7 +170,7 @@ void DuplicateCurrent() {
     if (Scene.WorldTrees[slot]) delete Scene.WorldTrees[slot];
     Scene.WorldTrees[slot] = CopyTree(n, c);
   }
-  ClearCopy(c);
+  resetobjecttags(c);
   c->Coo = at;
   if (!TOGGLE_ADDED) c->Modified = 1;
   Table()[slot] = c;
