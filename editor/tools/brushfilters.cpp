@@ -7,6 +7,7 @@
 #include <cmath>  // Required for: std::isfinite
 
 #include <algorithm>  // Required for: std::stable_sort
+#include <utility>
 #include <vector>
 
 #include "foundation/matrix.h"         // Required for: CMatrix
@@ -64,6 +65,46 @@ CBox FaceBox(const CObject3D* o, const CFace& f) {
 
 bool Finite(const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Two unit vectors across a direction and the direction itself, in double:
+// coordinates across and along a segment direction.
+struct Frame {
+  double u[3], w[3], a[3], length;
+  explicit Frame(const CVector& d) {
+    length = sqrt((double)d.x * d.x + (double)d.y * d.y + (double)d.z * d.z);
+    a[0] = d.x / length, a[1] = d.y / length, a[2] = d.z / length;
+    // The coordinate axis least along a, crossed with it.
+    const int k = fabs(a[0]) <= fabs(a[1]) && fabs(a[0]) <= fabs(a[2]) ? 0 : fabs(a[1]) <= fabs(a[2]) ? 1 : 2;
+    double e[3] = {0, 0, 0};
+    e[k] = 1;
+    u[0] = a[1] * e[2] - a[2] * e[1], u[1] = a[2] * e[0] - a[0] * e[2], u[2] = a[0] * e[1] - a[1] * e[0];
+    const double n = sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    u[0] /= n, u[1] /= n, u[2] /= n;
+    w[0] = a[1] * u[2] - a[2] * u[1], w[1] = a[2] * u[0] - a[0] * u[2], w[2] = a[0] * u[1] - a[1] * u[0];
+  }
+  void Project(const CVector& p, double out[3]) const {
+    out[0] = u[0] * p.x + u[1] * p.y + u[2] * p.z;
+    out[1] = w[0] * p.x + w[1] * p.y + w[2] * p.z;
+    out[2] = a[0] * p.x + a[1] * p.y + a[2] * p.z;
+  }
+  // Whether the face's extent, grown a little, meets [lo, hi] in these coordinates.
+  bool Meets(const CObject3D* o, const CFace& f, const double lo[3], const double hi[3]) const {
+    const CVertex* V = o->Vertices;
+    double p[3][3];
+    Project(V[f.v0].Calc, p[0]);
+    Project(V[f.v1].Calc, p[1]);
+    Project(V[f.v2].Calc, p[2]);
+    double size = 1.0;
+    for (const int v : {f.v0, f.v1, f.v2})
+      size = std::max(size, (double)std::max(fabsf(V[v].Calc.x), std::max(fabsf(V[v].Calc.y), fabsf(V[v].Calc.z))));
+    const double pad = 1e-4 * size;
+    for (int k = 0; k < 3; k++) {
+      const double l = std::min(p[0][k], std::min(p[1][k], p[2][k])), h = std::max(p[0][k], std::max(p[1][k], p[2][k]));
+      if (!(l - pad <= hi[k] && h + pad >= lo[k])) return false;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 void SingleOccurent(CObject3D* obj, CVector& /*ignored*/, CVector& axis, float /*unused*/) {
@@ -71,43 +112,60 @@ void SingleOccurent(CObject3D* obj, CVector& /*ignored*/, CVector& axis, float /
   CFace* F = obj->Faces;
   const int nf = obj->nFaces;
   const CVector along = axis * 100.0f;
-  if (Finite(along)) {
-    // The faces untouched at the start in a box tree; those that become
-    // untouched on the way are tested one by one after it.
-    std::vector<CBox> boxes((size_t)nf);
+  std::vector<int> touched;
+  for (int i = 0; i < nf; i++)
+    if (F[i].tag == 0 && Valid(obj, F[i])) touched.push_back(i);
+  if (Finite(along) && !touched.empty()) {
+    // Only faces within the prism that the segments sweep can be crossed: the
+    // box of the touched centres across the axis, from the lowest centre to
+    // 100 past the highest along it. Those of them untouched at the start go
+    // into a box tree; faces that become untouched on the way are tested one
+    // by one after it.
+    Frame frame(along);
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300}, reach = 0;
+    for (int i : touched) {
+      const CVector c = WorldCentre(obj, F[i]);
+      if (!Finite(c)) continue;  // its segment crosses nothing
+      double p[3];
+      frame.Project(c, p);
+      for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+      reach = std::max(reach, (double)std::max(fabsf(c.x), std::max(fabsf(c.y), fabsf(c.z))));
+    }
+    hi[2] += frame.length;
+    const double pad = 1e-4 * (1.0 + reach + frame.length);
+    for (int k = 0; k < 3; k++) lo[k] -= pad, hi[k] += pad;
+    std::vector<int> items;
+    std::vector<CBox> boxes;
     for (int j = 0; j < nf; j++) {
-      if (F[j].tag != 0 && Valid(obj, F[j])) {
-        boxes[(size_t)j] = FaceBox(obj, F[j]);
-      } else {
-        boxes[(size_t)j] = CBox{{1, 1, 1}, {0, 0, 0}};  // left out of the tree
-      }
+      if (F[j].tag == 0 || !Valid(obj, F[j]) || !frame.Meets(obj, F[j], lo, hi)) continue;
+      items.push_back(j);
+      boxes.push_back(FaceBox(obj, F[j]));
     }
     CBoxTree tree;
-    tree.Build(boxes);
-    std::vector<int> later;
-    for (int i = 0; i < nf; i++) {
-      if (F[i].tag != 0 || !Valid(obj, F[i])) continue;
+    tree.Build(std::move(boxes));
+    std::vector<std::pair<int, CBox>> later;
+    for (int i : touched) {
       CVector c = WorldCentre(obj, F[i]);
+      if (!Finite(c)) continue;
       CVector start = c + along;
       int count = 0;
       const double o[3] = {c.x, c.y, c.z}, d[3] = {along.x, along.y, along.z};
-      tree.Ray(o, d, [&](int j) {
-        if (j != i && Crosses(obj, start, c, j)) count++;
+      tree.Ray(o, d, [&](int item) {
+        if (Crosses(obj, start, c, items[(size_t)item])) count++;
       });
       if (!later.empty()) {
-        float lo[3], hi[3];
+        float slo[3], shi[3];
         for (int k = 0; k < 3; k++) {
-          const float s = (&start.x)[k], e = (&c.x)[k];
-          lo[k] = std::min(s, e);
-          hi[k] = std::max(s, e);
+          const float a = (&start.x)[k], b = (&c.x)[k];
+          slo[k] = std::min(a, b);
+          shi[k] = std::max(a, b);
         }
-        for (int j : later)
-          if (CBoxTree::Meets(boxes[(size_t)j], lo, hi) && Crosses(obj, start, c, j)) count++;
+        for (const std::pair<int, CBox>& h : later)
+          if (CBoxTree::Meets(h.second, slo, shi) && Crosses(obj, start, c, h.first)) count++;
       }
       if (count > 2) {
         F[i].tag = 1;
-        boxes[(size_t)i] = FaceBox(obj, F[i]);
-        later.push_back(i);
+        later.push_back({i, FaceBox(obj, F[i])});
       }
     }
   }

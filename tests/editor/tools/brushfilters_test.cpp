@@ -110,23 +110,30 @@ TEST(BrushFiltersVisible, ConvexMeshKeepsEveryTouchedFaceWhicheverWayTheAxisPoin
 TEST(BrushFiltersVisible, MoreThanTwoUntouchedCrossingsWithinTheSegmentHideAFace) {
   struct Case {
     std::vector<float> untouched, touched;  // heights of the layers above
-    int tag;                                // of the small face at height 0
+    float size, shift, tilt;  // the layers' size and x offset per unit of height; the axis (tilt, 0, 1)
+    int tag;                  // of the small face at height 0
   };
   const Case cases[] = {
-      {{1, 2}, {}, 0},       {{1, 2, 3}, {}, 1},  {{1, 2, 150}, {}, 0},  // the segment is 100 long
-      {{1, 2}, {0.5f}, 0},  // touched faces do not hide
+      {{1, 2}, {}, 100, 0, 0, 0},
+      {{1, 2, 3}, {}, 100, 0, 0, 1},
+      {{1, 2, 150}, {}, 100, 0, 0, 0},  // the segment is 100 long
+      {{1, 2}, {0.5f}, 100, 0, 0, 0},   // touched faces do not hide
+      {{1, 2, 3}, {}, 1, 0.7f, 0.7f, 1},  // small layers along a slanted axis
+      {{1, 2, 3}, {}, 1, 0.7f, 0, 0},     // the same layers beside a straight one
+      {{1, 2, 3}, {}, 1, -0.7f, -0.7f, 1},
   };
   for (const Case& c : cases) {
     std::vector<CVector> p;
     std::vector<Tri> t;
     AddTriangle(p, t, 0, 0, 0, 1);
-    for (float h : c.untouched) AddTriangle(p, t, 0, 0, h, 100);
-    for (float h : c.touched) AddTriangle(p, t, 0, 0, h, 100);
+    for (float h : c.untouched) AddTriangle(p, t, c.shift * h, 0, h, c.size);
+    for (float h : c.touched) AddTriangle(p, t, c.shift * h, 0, h, c.size);
     CObject3D* o = Mesh(p, t);
     for (size_t k = 0; k < c.untouched.size(); k++) o->Faces[1 + k].tag = 1;
-    CVector ignored{0, 0, 0}, axis{0, 0, 1};
+    CVector ignored{0, 0, 0}, axis{c.tilt, 0, 1};
+    axis.Normalise();
     SingleOccurent(o, ignored, axis, 0);
-    EXPECT_EQ(o->Faces[0].tag, c.tag) << c.untouched.size();
+    EXPECT_EQ(o->Faces[0].tag, c.tag) << c.untouched.size() << " " << c.shift << " " << c.tilt;
     for (int v = 0; v < 3; v++) EXPECT_EQ(o->Vertices[v].tag, c.tag);
     Release(o);
   }
