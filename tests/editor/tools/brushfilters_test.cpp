@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "editor/tools/brushfilters.h"
@@ -175,6 +178,53 @@ TEST(BrushFiltersForm, OfTwoSeparateSpheresOnlyTheOneUnderTheMouseStays) {
     for (int v = 0; v < o->nVertices; v++) EXPECT_EQ(o->Vertices[v].tag, v / perSphereVertices == under ? 0 : 1) << v;
     Release(o);
   }
+}
+
+TEST(BrushFiltersForm, FloodOverThreeSpheresMatchesTheKnownAnswer) {
+  // tests/fixtures/tools/brush_make_form.py: the sphere under the mouse reached
+  // but for one face, a near one reached through the gap, a far one left out.
+  std::ifstream in(std::string(VELMORA_FIXTURES) + "/tools/brush_form.txt");
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  std::vector<int> vtag, ftag, faceAfter, vertexAfter;
+  int given = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    std::string kind;
+    l >> kind;
+    if (kind == "v") {
+      std::string x, y, z;
+      int tag;
+      l >> x >> y >> z >> tag;
+      p.push_back(CVector{strtof(x.c_str(), nullptr), strtof(y.c_str(), nullptr), strtof(z.c_str(), nullptr)});
+      vtag.push_back(tag);
+    } else if (kind == "f") {
+      Tri f;
+      int tag;
+      l >> f[0] >> f[1] >> f[2] >> tag;
+      t.push_back(f);
+      ftag.push_back(tag);
+    } else if (kind == "given") {
+      l >> given;
+    } else if (kind == "face" || kind == "vertex") {
+      int i, tag;
+      l >> i >> tag;
+      (kind == "face" ? faceAfter : vertexAfter).push_back(tag);
+    }
+  }
+  ASSERT_GT(t.size(), 400u);
+  ASSERT_EQ(faceAfter.size(), t.size());
+  ASSERT_EQ(vertexAfter.size(), p.size());
+  CObject3D* o = Mesh(p, t);
+  for (size_t v = 0; v < p.size(); v++) o->Vertices[v].tag = vtag[v];
+  for (size_t f = 0; f < t.size(); f++) o->Faces[f].tag = ftag[f];
+  DissociateFacesSpheres(o, given, 0);
+  std::vector<int> faces, vertices;
+  for (int f = 0; f < o->nFaces; f++) faces.push_back(o->Faces[f].tag);
+  for (int v = 0; v < o->nVertices; v++) vertices.push_back(o->Vertices[v].tag);
+  EXPECT_EQ(faces, faceAfter);
+  EXPECT_EQ(vertices, vertexAfter);
+  Release(o);
 }
 
 TEST(BrushFiltersForm, AWindowEndingInAnEmptyBucketReachesNothing) {
