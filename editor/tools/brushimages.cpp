@@ -114,15 +114,15 @@ void brush::load() {
 void LoadBrushes() {
   if (libraryRead) return;
   libraryRead = true;
-  if (!ExecutablePath[0]) return;
+  std::vector<std::string> names;
   char folder[VELMORA_PATH_SIZE + 16];
   snprintf(folder, sizeof folder, "%s/Brushes", ExecutablePath);
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder)) {
-    while (dirent* e = readdir(d))
-      if (strcmp(getExt(e->d_name), "PNG") == 0) names.push_back(e->d_name);
-    closedir(d);
-  }
+  if (ExecutablePath[0])
+    if (DIR* d = opendir(folder)) {
+      while (dirent* e = readdir(d))
+        if (strcmp(getExt(e->d_name), "PNG") == 0) names.push_back(e->d_name);
+      closedir(d);
+    }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return strcmp(a.c_str(), b.c_str()) < 0; });
   if (names.size() > BRUSH_IMAGES) {
