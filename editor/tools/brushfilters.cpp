@@ -220,6 +220,12 @@ void DissociateFacesSpheres(CObject3D* obj, int face, float /*unused*/) {
   // Flood: 1 reached, 2 reached in this pass. A face reached in an earlier pass
   // finds nothing new in a later one, so each pass starts from the faces the
   // pass before reached.
+  std::vector<float> ys((size_t)numbered);
+  float largest = 0.0f;
+  for (int p = 0; p < numbered; p++) {
+    ys[(size_t)p] = s[(size_t)p].c.y;
+    if (s[(size_t)p].r > largest) largest = s[(size_t)p].r;
+  }
   std::vector<unsigned char> mark((size_t)nf, 0);
   mark[(size_t)face] = 1;
   std::vector<int> front, next;
@@ -234,7 +240,13 @@ void DissociateFacesSpheres(CObject3D* obj, int face, float /*unused*/) {
       const int k = kw < 64.0f ? (int)kw : 64;  // past every bucket, also for what is not a number
       const int from = b - k < 0 ? 0 : first[b - k];
       const int to = b + k > kBuckets - 1 ? n - 1 : last[b + k];
-      for (int q = std::max(from, 0); q <= to && q < n; q++) {
+      if (from > to || !(j.c.y == j.c.y)) continue;
+      // Spheres farther apart in height than both radii cannot overlap: the
+      // window is narrowed to the heights within reach.
+      const float reach = (j.r + largest) * 1.0001f + fabsf(j.c.y) * 1e-6f + 1e-30f;
+      const int below = (int)(std::lower_bound(ys.begin(), ys.end(), j.c.y - reach) - ys.begin());
+      const int above = (int)(std::upper_bound(ys.begin(), ys.end(), j.c.y + reach) - ys.begin()) - 1;
+      for (int q = std::max(std::max(from, 0), below); q <= to && q <= above && q < n; q++) {
         const Sphere& c = s[(size_t)q];
         if (mark[(size_t)c.face] != 0 || !(c.e > j.e) || !((j.c - c.c).Norme() < j.r + c.r)) continue;
         mark[(size_t)c.face] = 2;
