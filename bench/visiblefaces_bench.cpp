@@ -50,7 +50,8 @@ CObject3D* Sheets() {
       }
   }
   for (int i = kRow0; i < kRow0 + kRows; i++)
-    for (int j = kCol0; j < kCol0 + kCols; j++) o->Faces[2 * (i * kSide + j)].tag = o->Faces[2 * (i * kSide + j) + 1].tag = 0;
+    for (int j = kCol0; j < kCol0 + kCols; j++)
+      o->Faces[2 * (i * kSide + j)].tag = o->Faces[2 * (i * kSide + j) + 1].tag = 0;
   o->SetFaces();
   return o;
 }

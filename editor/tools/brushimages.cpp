@@ -81,7 +81,8 @@ void brush::load() {
   if (!file) return;
   unsigned w = 0, h = 0;
   IMAGE_DATAS im = {};
-  if (HeaderSize(file, size, &w, &h) && size <= (size_t)INT_MAX) READ_PNG_FROM_MEM((const char*)file, (int)size, &im, 0);
+  if (HeaderSize(file, size, &w, &h) && size <= (size_t)INT_MAX)
+    READ_PNG_FROM_MEM((const char*)file, (int)size, &im, 0);
   free(file);
   // A refused file reads as a placeholder of another size than its header's (an
   // 8 x 8 colour file that is refused cannot be told from a white one).
