@@ -16,7 +16,7 @@ void DoubleSelection();
 void ActDuplcate();
 // Applies the tessellating brush under the mouse.
 void Brushmania();
-// Applies one sculpt stroke under the mouse.
+// One frame of the sculpt tool (sculpt.h): the plane, the clicks and the keys.
 void DoSculpt();
 // Draws the edges of the object's faces as lines under the current world
 // matrix, the view MVIEW and the view's projection, a little nearer than the
