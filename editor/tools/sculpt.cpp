@@ -63,10 +63,12 @@ enum { START_VERTICES = 60000, START_FACES = 20000, MOST_SOURCE_FACES = 20000 };
 const int kWhite = 1023;
 const char kNothingToDo[] = "There is nothing to do with your selection.";
 
-// Room of SCULPT_OBJECT's arrays, valid while `roomOf` is that object (anyone
-// may put another object there: its counts are then all the room it has), and
-// the undo mark of each face.
+// Room of SCULPT_OBJECT's arrays, known while the object and both arrays are
+// the ones this file made or grew (anyone may put another object there: its
+// counts are then all the room it has), and the undo mark of each face.
 CObject3D* roomOf = nullptr;
+const CVertex* roomVertices = nullptr;
+const CFace* roomFaces = nullptr;
 int vertexRoom = 0, faceRoom = 0;
 int pointRoom = 0;
 std::vector<int> marks;
@@ -90,16 +92,19 @@ CObject3D* Mesh() {
   if (!SCULPT_OBJECT) {
     SCULPT_OBJECT = new CObject3D;
     SCULPT_OBJECT->Init(START_VERTICES, START_FACES);
-    roomOf = SCULPT_OBJECT;
-    vertexRoom = START_VERTICES, faceRoom = START_FACES;
     SCULPT_OBJECT->nVertices = SCULPT_OBJECT->nFaces = 0;
+    roomOf = SCULPT_OBJECT;
+    roomVertices = SCULPT_OBJECT->Vertices, roomFaces = SCULPT_OBJECT->Faces;
+    vertexRoom = START_VERTICES, faceRoom = START_FACES;
     marks.clear();
   }
   CObject3D* o = SCULPT_OBJECT;
-  if (roomOf != o) {
+  if (roomOf != o || roomVertices != o->Vertices || roomFaces != o->Faces) {
     roomOf = o;
+    roomVertices = o->Vertices, roomFaces = o->Faces;
     vertexRoom = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
     faceRoom = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
+    marks.assign((size_t)faceRoom, -1);
   }
   if (o->nVertices < 0 || o->nVertices > vertexRoom) o->nVertices = vertexRoom;
   if (o->nFaces < 0 || o->nFaces > faceRoom) o->nFaces = faceRoom;
@@ -117,7 +122,7 @@ void Reserve(CObject3D* o, int nv, int nf) {
     CVertex* v = new CVertex[(size_t)room]();
     if (o->nVertices > 0) memcpy(v, o->Vertices, sizeof(CVertex) * (size_t)o->nVertices);
     delete[] o->Vertices;
-    o->Vertices = v;
+    roomVertices = o->Vertices = v;
     vertexRoom = room;
     o->FreeMCV();
   }
@@ -127,7 +132,7 @@ void Reserve(CObject3D* o, int nv, int nf) {
     CFace* f = new CFace[(size_t)room]();
     if (o->nFaces > 0) memcpy(f, o->Faces, sizeof(CFace) * (size_t)o->nFaces);
     delete[] o->Faces;
-    o->Faces = f;
+    roomFaces = o->Faces = f;
     faceRoom = room;
   }
   o->SetFaces();
