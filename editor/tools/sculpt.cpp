@@ -428,6 +428,12 @@ int AddVertex(CVector p) {
 }
 
 void InitSculpt(int objectIndex) {
+  DOSCULPT_TEXTURE = 0;
+  CObject3D* o = Mesh();
+  KSX = 5;
+  o->nVertices = o->nFaces = 0;
+  marks.clear();
+  DropEdges(o);
   CObject3D* source = nullptr;
   if (objectIndex >= 0) {
     if (objectIndex >= Scene.nbWorld || objectIndex >= SCENE_OBJECTS) return;
@@ -440,12 +446,6 @@ void InitSculpt(int objectIndex) {
       return;
     }
   }
-  DOSCULPT_TEXTURE = 0;
-  CObject3D* o = Mesh();
-  KSX = 5;
-  o->nVertices = o->nFaces = 0;
-  marks.clear();
-  DropEdges(o);
   if (!source) {
     SCULPT_OBJECT_WO = -1;
     SCULPT_ST = 0;

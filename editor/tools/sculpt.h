@@ -23,9 +23,10 @@ extern float KS;                   // plane size factor [8]
 extern int DOSCULPT_TEXTURE;       // the plane shows the strip's selected texture instead of flat green
 
 // Starts the tool: empty for a negative index, else on a copy of world object
-// `objectIndex` in world coordinates (one undo record, 40150). A source of more
-// than 20000 faces shows "Object contains too much faces" and the tool stays
-// off; so does an index naming no world object, silently.
+// `objectIndex` in world coordinates (one undo record, 40150). The mesh is
+// emptied first; a source of more than 20000 faces then shows "Object contains
+// too much faces" and the tool stays off, and so, silently, does an index
+// naming no world object.
 void InitSculpt(int objectIndex);
 
 // The first vertex of SCULPT_OBJECT whose window projection lies closer than

@@ -350,6 +350,11 @@ TEST_F(SculptTest, StartsOnAWorldObjectInWorldCoordinates) {
   EXPECT_EQ(SCULPT_ST, 0);
   EXPECT_EQ(SCULPT_OBJECT->nFaces, 0);
   EXPECT_EQ(SCULPT_OBJECT->nVertices, 0);
+  // An index naming no world object starts nothing.
+  SCULPT_MANIA = 0;
+  for (int index : {1, (int)SCENE_OBJECTS}) InitSculpt(index);
+  EXPECT_EQ(SCULPT_MANIA, 0);
+  EXPECT_EQ(nb_Undo, 1);
 }
 
 TEST_F(SculptTest, LargeSourcesRefuseOrGrowTheMesh) {
