@@ -1,5 +1,5 @@
 // The interactive modelling tools the frame and the mouse call: the vertex to
-// face selection copy, duplication, the brush and sculpt strokes, the edges of
+// face selection copy, the brush and sculpt strokes, the edges of
 // an object, the placing of added objects and the preview of one object.
 #pragma once
 
@@ -12,8 +12,6 @@ class CVertexBuffer;
 extern int DOUBLE_SELECTION;
 void DoubleSelection();
 
-// Duplicates the selected faces or vertices of the current object.
-void ActDuplcate();
 // Applies the tessellating brush under the mouse.
 void Brushmania();
 // One frame of the sculpt tool (sculpt.h): the plane, the clicks and the keys.
