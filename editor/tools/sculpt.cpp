@@ -71,7 +71,14 @@ const CVertex* roomVertices = nullptr;
 const CFace* roomFaces = nullptr;
 int vertexRoom = 0, faceRoom = 0;
 int pointRoom = 0;
-std::vector<int> marks;
+// Each face's undo mark: the vertex count before the face or polygon it came
+// with, and the number of that addition, which the faces of one polygon share.
+struct UndoMark {
+  int vertices, group;
+};
+const UndoMark kTakenOver = {-1, -1};
+std::vector<UndoMark> marks;
+int groups = 0;
 
 bool Held(int key) { return TabKeys[key] != 0; }
 bool Letter(char c) { return TabKeys[(unsigned char)c] || TabKeys[(unsigned char)(c - 32)]; }
@@ -104,12 +111,12 @@ CObject3D* Mesh() {
     roomVertices = o->Vertices, roomFaces = o->Faces;
     vertexRoom = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
     faceRoom = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
-    marks.assign((size_t)faceRoom, -1);
+    marks.assign((size_t)faceRoom, kTakenOver);
   }
   if (o->nVertices < 0 || o->nVertices > vertexRoom) o->nVertices = vertexRoom;
   if (o->nFaces < 0 || o->nFaces > faceRoom) o->nFaces = faceRoom;
   // Faces nobody marked (an object put there from outside) cannot be undone.
-  marks.resize((size_t)o->nFaces, -1);
+  marks.resize((size_t)o->nFaces, kTakenOver);
   return o;
 }
 
@@ -152,7 +159,7 @@ void FacesChanged(CObject3D* o) {
   o->Modified = 1;
 }
 
-void AppendFace(CObject3D* o, int a, int b, int c, int mark) {
+void AppendFace(CObject3D* o, int a, int b, int c, UndoMark mark) {
   Reserve(o, o->nVertices, o->nFaces + 1);
   CFace& f = o->Faces[o->nFaces];
   memset(&f, 0, sizeof f);
@@ -162,7 +169,7 @@ void AppendFace(CObject3D* o, int a, int b, int c, int mark) {
   f.nT = (short)SCULPT_NT;
   f.nT2 = 0;
   ++o->nFaces;
-  marks.resize((size_t)o->nFaces, -1);
+  marks.resize((size_t)o->nFaces, kTakenOver);
   marks[(size_t)o->nFaces - 1] = mark;
 }
 
@@ -180,15 +187,15 @@ void AddPending(const CVector& p) {
   SCULPT_POINTS[SCULPT_NUMPOINTS++] = p;
 }
 
-// The last face, and every face before it that came with it, go; the vertex
+// The last face, and the faces of the polygon it came with, go; the vertex
 // count goes back to before them. Faces taken over from the source stay.
 void UndoLastFace(CObject3D* o) {
   if (o->nFaces <= 0) return;
-  const int mark = marks[(size_t)o->nFaces - 1];
-  if (mark < 0) return;
-  while (o->nFaces > 0 && marks[(size_t)o->nFaces - 1] == mark) --o->nFaces;
+  const UndoMark mark = marks[(size_t)o->nFaces - 1];
+  if (mark.vertices < 0) return;
+  while (o->nFaces > 0 && marks[(size_t)o->nFaces - 1].group == mark.group) --o->nFaces;
   marks.resize((size_t)o->nFaces);
-  if (mark < o->nVertices) o->nVertices = mark;
+  if (mark.vertices < o->nVertices) o->nVertices = mark.vertices;
   FacesChanged(o);
 }
 
@@ -208,7 +215,7 @@ void Triangulate(CObject3D* o, const CVector& N) {
   for (CFigure* f = figures.GetFirst(); f; f = figures.GetNext()) f->Free();
   figures.Free();
   if (!out.Failed && out.nFaces > 0) {
-    const int mark = o->nVertices;
+    const UndoMark mark = {o->nVertices, ++groups};
     std::vector<int> index((size_t)out.nVertices);
     for (int k = 0; k < out.nVertices; ++k) index[(size_t)k] = AddVertex(out.Vertices[k].Stok);
     for (int t = 0; t < out.nFaces; ++t) {
@@ -400,7 +407,7 @@ void Offsets(const Plane& p, bool deleted) {
 
 int SculptUndoMark(int face) {
   if (!SCULPT_OBJECT || face < 0 || face >= SCULPT_OBJECT->nFaces || (size_t)face >= marks.size()) return -1;
-  return marks[(size_t)face];
+  return marks[(size_t)face].vertices;
 }
 
 int SelectVertex(CVector p) {
@@ -461,7 +468,7 @@ void InitSculpt(int objectIndex) {
     for (int f = 0; f < source->nFaces; ++f) o->Faces[f] = source->Faces[f];
     o->nVertices = source->nVertices;
     o->nFaces = source->nFaces;
-    marks.assign((size_t)o->nFaces, -1);
+    marks.assign((size_t)o->nFaces, kTakenOver);
     FacesChanged(o);
     SCULPT_OBJECT_WO = objectIndex;
     SCULPT_ST = source->Status;
@@ -539,7 +546,7 @@ void DoSculpt() {
     if (shift) {
       SCULPT_TRIANGULE = 1;
     } else if (SCULPT_NUMPOINTS == 3) {
-      const int mark = o->nVertices;
+      const UndoMark mark = {o->nVertices, ++groups};
       int corners[3];
       for (int k = 0; k < 3; ++k) corners[k] = AddVertex(SCULPT_POINTS[k]);
       AppendFace(o, corners[0], corners[1], corners[2], mark);

@@ -205,7 +205,19 @@ TEST_F(SculptTest, UndoKeysTakeTheLastTriangleBack) {
     EXPECT_EQ(SCULPT_OBJECT->nVertices, 3);
     EXPECT_EQ(SCULPT_NUMPOINTS, 0);
   }
+  // Faces made wholly of vertices already there share the vertex count of
+  // their mark, yet go back one at a time.
+  StartEmpty();
+  for (int k = 0; k < 3; ++k) Triangle(300, 200);
+  ASSERT_EQ(SCULPT_OBJECT->nFaces, 3);
+  EXPECT_EQ(SculptUndoMark(1), SculptUndoMark(2));
+  for (int faces : {2, 1, 0}) {
+    Keys({K_FORWARD_DELETE});
+    EXPECT_EQ(SCULPT_OBJECT->nFaces, faces);
+    EXPECT_EQ(SCULPT_OBJECT->nVertices, faces ? 3 : 0);
+  }
   // Without the command key z aligns the plane instead.
+  Triangle(300, 200);
   SCULPT_OBJECT_ROT = CVector{10, 10, 10};
   Keys({'z'});
   EXPECT_EQ(SCULPT_OBJECT->nFaces, 1);
