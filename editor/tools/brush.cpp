@@ -55,8 +55,6 @@ enum {
 std::vector<CVector2> coords, previewCoords;
 // Entries of LengthBrushMania (whose frame may free it: then none).
 int lengths = 0;
-// The library was asked for once.
-bool libraryRead = false;
 // The left button as the previous frame found it.
 bool leftHeld = false;
 
@@ -738,10 +736,7 @@ void BrushObject(CObject3D** slot) {
 }  // namespace
 
 void Brushmania() {
-  if (nBrushes == 0 && !libraryRead) {
-    libraryRead = true;
-    LoadBrushes();
-  }
+  if (nBrushes == 0) LoadBrushes();
   Keys();
   // A stroke ends with the release wherever the mouse is: the next one takes
   // its own undo record.
