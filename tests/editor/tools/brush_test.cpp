@@ -69,14 +69,25 @@ class Brush : public ViewTest {
     KeyDown = KeyUp = 0;
     SIZE_FILEBAR_H_TMP = 0;
     aBouton[0] = 0;
+    EmptyLibrary();
+  }
+  // An empty library, read once (weight 1 everywhere: a black image).
+  static void EmptyLibrary() {
+    FreeBrushes();
+    char path[sizeof ExecutablePath];
+    memcpy(path, ExecutablePath, sizeof path);
+    ExecutablePath[0] = 0;
+    LoadBrushes();
+    memcpy(ExecutablePath, path, sizeof path);
   }
   void TearDown() override {
     BRUSH_MANIA = 0;
     free(LengthBrushMania);
     LengthBrushMania = nullptr;
-    Brushes[0].grey = nullptr;
+    Brushes[0].grey = nullptr;  // the test's own pixels
     Brushes[0].width = Brushes[0].height = 0;
     nBrushes = 0;
+    FreeBrushes();
     Options(0);
     ResetUndoAndEditLog();
     ViewTest::TearDown();
