@@ -199,27 +199,32 @@ void Region(CObject3D* o, const Disc& d, std::vector<CVector2>& ab) {
   }
 }
 
-// Face tags from the vertex tags (1 when all three corners are outside);
-// returns the number of touched faces.
-int FaceTags(CObject3D* o) {
-  int touched = 0;
+// What one pass over the faces finds.
+struct FacePass {
+  int touched = 0;      // faces with an inside corner
+  bool selected = false;  // some face is selected
+  float S = 0;          // sum of the perimeters
+};
+
+// Face tags from the vertex tags (1 when all three corners are outside). With
+// marks, the faces marked for measuring are measured and the perimeters summed.
+FacePass FaceTags(CObject3D* o, float* marks = nullptr) {
+  FacePass r;
+  const CVertex* V = o->Vertices;
   for (int f = 0; f < o->nFaces; ++f) {
     CFace& F = o->Faces[f];
+    r.selected |= F.tag2 != 0;
     if (!Corners(o, F)) {
       F.tag = 1;
       continue;
     }
-    const CVertex* V = o->Vertices;
     F.tag = V[F.v0].tag && V[F.v1].tag && V[F.v2].tag ? 1 : 0;
-    touched += F.tag == 0;
+    r.touched += F.tag == 0;
+    if (!marks) continue;
+    if (marks[f] < 0) marks[f] = Perimeter(o, F);
+    r.S += marks[f];
   }
-  return touched;
-}
-
-bool AnySelected(const CObject3D* o) {
-  for (int f = 0; f < o->nFaces; ++f)
-    if (o->Faces[f].tag2 != 0) return true;
-  return false;
+  return r;
 }
 
 // Only the selected faces are brushed when the object has some.
@@ -316,7 +321,8 @@ CObject3D* WholeCopy(const CObject3D* o, bool stroke) {
 // A plain copy carries the object's world positions, tags and brush
 // coordinates as this frame made them: they are the preview's own but where
 // the slide filter changed the object's tags.
-bool Preview(CObject3D* o, int touched, const Disc& d, float s, CVector& slide) {
+bool Preview(CObject3D* o, const FacePass& pass, const Disc& d, float s, CVector& slide) {
+  const int touched = pass.touched;
   const bool whole = touched > FEW_TOUCHED;
   CObject3D* p = whole ? WholeCopy(o, Bouton[0] != 0) : o->TesselateSelected2(0);
   if (!p) return false;
@@ -347,7 +353,7 @@ bool Preview(CObject3D* o, int touched, const Disc& d, float s, CVector& slide) 
     v.SetDiffuse(1, 0, 0, 1);
   }
   if (!same) FaceTags(p);
-  if (AnySelected(o)) {
+  if (pass.selected) {
     KeepSelected(o);
     KeepSelected(p);
   }
@@ -651,15 +657,9 @@ void BrushObject(CObject3D** slot) {
   Cursor(screen);
   if (!Bouton[0]) count_degrade_brushmania = 0;
 
-  // Measures.
-  float S = 0;
+  // Measures (the perimeters with the face tags below: the normals leave the
+  // positions as they are).
   const int F = o->nFaces;
-  for (int f = 0; f < F; ++f) {
-    const CFace& Fc = o->Faces[f];
-    if (!Corners(o, Fc)) continue;
-    if (marks && marks[f] < 0) marks[f] = Perimeter(o, Fc);
-    if (marks) S += marks[f];
-  }
   RadiusBrushMania = o->CalculateRadius();
   o->CalculateNormals(-1);
   // With key frames the normal pass parks the positions in the world ones.
@@ -688,14 +688,15 @@ void BrushObject(CObject3D** slot) {
 
   // The region and the preview.
   Region(o, d, coords);
-  const int touched = FaceTags(o);
+  const FacePass pass = FaceTags(o, marks);
+  const float S = pass.S;
   if (BRUSH_WITH_SLIDE) {
     CVector centre = Pointer;
     SingleOccurent(o, centre, d.N, 0);
   }
   const float s = !TOGGLE_ADDED && o->Status != 0 ? -1.0f : 1.0f;
   Stroke k{d, s, 1, h, CVector{0, 0, 0}};
-  if (!Preview(o, touched, d, s, k.slide)) return;
+  if (!Preview(o, pass, d, s, k.slide)) return;
 
   if (!Bouton[0]) {
     count_undo_brushmania = 1;
