@@ -112,6 +112,12 @@ TEST_F(Inflate, PushFallsOffLinearlyAndMovesCoincidentCopiesTogether) {
        {{1, 0.5f, 0}, {1, 0.5f, 0}}},
       {"three copies: each pushes the group", {{0.5f, 0, 0}, {3, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}},
        {nx, ny, nx, ny}, {}, {}, 1, {{1.5f, 0.5f, 0}, {3, 0, 0}, {1.5f, 0.5f, 0}, {1.5f, 0.5f, 0}}},
+      {"a group carried onto another vertex takes it along", {{0.5f, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}},
+       {nx, nx, ny}, {}, {}, 1, {{1.5f, 0, 0}, {1.5f, 0, 0}, {1.5f, 0, 0}}},
+      {"ten copies carried far onto another vertex take it along",
+       {{0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0},
+        {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {5, 0, 0}},
+       std::vector<CVector>(11, nx), {}, {}, 1, std::vector<CVector>(11, CVector{5.5f, 0, 0})},
       {"distance in world space", {{0.5f, 0, 0}}, {nx}, off, off, 1, {{1, 0, 0}}},
       {"far in world space", {{0.5f, 0, 0}}, {nx}, off, {}, 1, {{0.5f, 0, 0}}},
   };
