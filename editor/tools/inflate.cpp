@@ -193,8 +193,8 @@ struct Box {
 // times the largest move (as a vertex may have been carried by several pushes
 // before its own). While a searched point stays within that margin less two
 // reaches, every vertex near it started in the grown box, and the vertices
-// that moved are those the grid found. A point farther out (a group carried away by many
-// pushes) makes the grid of every vertex, as they stand then.
+// that moved are those the grid found. A point farther out (a group carried
+// away by many pushes) makes the grid of every vertex, as they stand then.
 class Copies {
  public:
   Copies(CVertex* v, int n, const std::vector<int>& inside, const std::vector<CVector>& moves, float limit)
