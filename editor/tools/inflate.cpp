@@ -43,10 +43,10 @@ int64_t CellOf(float v, double cell) {
   return (int64_t)t;
 }
 
-// Vertices' local positions in a hash grid of cells twice `reach` wide, reach
-// being a little over sqrt(limit): every position within squared distance
-// `limit` of a point lies in the 2 x 2 x 2 cells around the cell corner nearest
-// to it (the margin covers the float rounding of the distance test). The grid
+// Vertices' local positions in a hash grid of cells `reach` wide, a little over
+// sqrt(limit): every position within squared distance `limit` of a point lies
+// in the cell of the point or a neighbouring one (the margin covers the float
+// rounding of the distance test). The grid
 // holds the vertices `members` names; slot s is vertex members[s]. Buckets are
 // filled once by a counting sort, the positions beside the slots; a vertex that
 // moves leaves its bucket for good (its entry is marked) and is listed with its
@@ -55,7 +55,7 @@ int64_t CellOf(float v, double cell) {
 class CopyGrid {
  public:
   CopyGrid(const CVertex* vertices, std::vector<int> members, float limit, double reach)
-      : v(vertices), members(std::move(members)), limit(limit), cell(2 * reach) {
+      : v(vertices), members(std::move(members)), limit(limit), cell(reach) {
     const int n = (int)this->members.size();
     int bits = 1;
     while (bits < 31 && (1u << bits) < (uint32_t)n) ++bits;
@@ -92,16 +92,11 @@ class CopyGrid {
   // of p, each once.
   void Near(const CVector& p, std::vector<int>* out) const {
     if (!Finite(p)) return;
-    int64_t low[3];
-    const float c[3] = {p.x, p.y, p.z};
-    for (int a = 0; a < 3; ++a) {
-      const double g = (double)c[a] / cell, f = floor(g);
-      low[a] = CellOf(c[a], cell) - (g - f < 0.5 ? 1 : 0);
-    }
-    uint32_t seen[8];
+    const int64_t cx = CellOf(p.x, cell), cy = CellOf(p.y, cell), cz = CellOf(p.z, cell);
+    uint32_t seen[27];
     int nseen = 0;
-    for (int k = 0; k < 8; ++k) {
-      const uint32_t b = Bucket(low[0] + (k & 1), low[1] + ((k >> 1) & 1), low[2] + (k >> 2));
+    for (int k = 0; k < 27; ++k) {
+      const uint32_t b = Bucket(cx + k % 3 - 1, cy + k / 3 % 3 - 1, cz + k / 9 - 1);
       bool again = false;
       for (int m = 0; m < nseen && !again; ++m) again = seen[m] == b;
       if (again) continue;
