@@ -8,14 +8,11 @@
 
 #include <vector>
 
-#include "pairs.h"
-
-#if defined(VELMORA_HAVE_NANOFLANN)
-
 #include <nanoflann.hpp>
 
 #include "editor/tools/inflate.h"
 #include "mesh/object/object3d.h"
+#include "pairs.h"
 
 namespace {
 
@@ -152,5 +149,3 @@ void Register() {
 const BenchSetup setup(Register);
 
 }  // namespace
-
-#endif
