@@ -10,7 +10,8 @@
 // textures. The painting tools work on the world objects: spray stamps on the
 // first four objects' first faces with every key variant on both layers, the
 // colour pick, one mapping edition frame per keyed operation, the selection by
-// mapping, the projection of object 1 onto object 0 and an alpha cut.
+// mapping, the projection of object 1 onto object 0 and an alpha cut. Then
+// the modelling tools: each duplicate mode.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -30,6 +31,7 @@
 #include "editor/selection/picking.h"
 #include "editor/selection/shapes.h"  // Required for: SelectVertices*, SelectVerticesSelectingFaces*
 #include "editor/state/extra_modes.h"     // Required for: ListUpdateTextures
+#include "editor/tools/duplicate.h"        // Required for: ActDuplcate()
 #include "editor/state/extra_viewport.h"  // Required for: FACE, TAG_BUMP_TEXTURE
 #include "editor/state/interface.h"       // Required for: sprayeditmania, mappereditmania
 #include "editor/state/modes.h"           // Required for: MAPPEREDIT_MANIA, SELECTION_ALPHA_QUADSELECT
@@ -44,6 +46,7 @@
 #include "scene/postload.h"  // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 #include "scene/sceneio.h"    // Required for: SceneKeyCap, SceneLoadCap
 #include "scene_fuzz.h"
 #include "shader/vertexprogram.h"
@@ -292,6 +295,33 @@ void PaintingStep() {
   Scene.Focus = 0;
 }
 
+// The modelling tools on world object 0: the duplicate of every other face,
+// of its first three vertices, of the object itself and of the first two
+// objects selected.
+void ToolsStep() {
+  const int table = TOGGLE_ADDED;
+  TOGGLE_ADDED = 0;
+  Scene.Focus = 0;
+  if (CObject3D* o = Slot(false, 0)) {
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = (short)(f & 1);
+    Scene.FacesMode = 1;
+    ActDuplcate();
+    Scene.FacesMode = 0;
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = i < 3;
+    Scene.VertexTagsMode = 1;
+    ActDuplcate();
+    Scene.VertexTagsMode = 0;
+  }
+  ActDuplcate();
+  TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 1;
+  ActDuplcate();
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 0;
+  TOGGLE_SELECTION = 0;
+  TOGGLE_ADDED = table;
+  Scene.Focus = 0;
+}
+
 void SelectionStep(size_t size) {
   Device();
   DuzodClearLog();
@@ -309,6 +339,7 @@ void SelectionStep(size_t size) {
   }
   Informations();
   PaintingStep();
+  ToolsStep();
   Render.END();
   TOGGLE_ADDED = 0;
   Scene.Focus = 0;
