@@ -11,7 +11,7 @@
 // first four objects' first faces with every key variant on both layers, the
 // colour pick, one mapping edition frame per keyed operation, the selection by
 // mapping, the projection of object 1 onto object 0 and an alpha cut. Then
-// the modelling tools: each duplicate mode.
+// the modelling tools: an inflate frame and each duplicate mode.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -32,6 +32,7 @@
 #include "editor/selection/shapes.h"  // Required for: SelectVertices*, SelectVerticesSelectingFaces*
 #include "editor/state/extra_modes.h"     // Required for: ListUpdateTextures
 #include "editor/tools/duplicate.h"        // Required for: ActDuplcate()
+#include "editor/tools/inflate.h"          // Required for: DrawInflate()
 #include "editor/state/extra_viewport.h"  // Required for: FACE, TAG_BUMP_TEXTURE
 #include "editor/state/interface.h"       // Required for: sprayeditmania, mappereditmania
 #include "editor/state/modes.h"           // Required for: MAPPEREDIT_MANIA, SELECTION_ALPHA_QUADSELECT
@@ -295,14 +296,23 @@ void PaintingStep() {
   Scene.Focus = 0;
 }
 
-// The modelling tools on world object 0: the duplicate of every other face,
-// of its first three vertices, of the object itself and of the first two
-// objects selected.
+// The modelling tools on world object 0: an inflate frame at its first face
+// (pushing out, then in), the duplicate of every other face, of its first
+// three vertices, of the object itself and of the first two objects selected.
 void ToolsStep() {
   const int table = TOGGLE_ADDED;
   TOGGLE_ADDED = 0;
   Scene.Focus = 0;
   if (CObject3D* o = Slot(false, 0)) {
+    Aim();
+    AtFirstFace(o);
+    for (int shift = 0; shift < 2; ++shift) {
+      TabKeys[KEY_LSHIFT] = shift;
+      Bouton[0] = 1;
+      DrawInflate();
+    }
+    TabKeys[KEY_LSHIFT] = 0;
+    Bouton[0] = 0;
     for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = (short)(f & 1);
     Scene.FacesMode = 1;
     ActDuplcate();
