@@ -39,7 +39,7 @@ enum {
   KEY_SPACE = 32,
   KEY_LSHIFT = 329,
   KEY_RSHIFT = 330,
-  KEY_LCONTROL = 332,
+  KEY_LCONTROL = 332,  // the shell puts Super there on Linux
   SLOT_WHITE = 1023,
   SLOT_DISC = 1026,
   SLOT_SOFT_DISC = 1027,
