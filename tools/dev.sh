@@ -121,8 +121,9 @@ case "${1:-}" in
     cache=()
     [ -n "${CI:-}" ] && cache=(-DCCACHE_PROGRAM=OFF)
     # Line tables only (-g1): what the sanitizers' reports need to name file and line.
+    # -O1: compiles a third faster than -O2, and the sanitized tests run as fast.
     configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       "${cache[@]}"
     cmake --build build/test
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
