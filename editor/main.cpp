@@ -39,7 +39,7 @@
 #include "editor/toolkit/toolkit.h"
 #include "editor/tools/inflate.h"
 #include "editor/tools/placingtools.h"
-#include "editor/tools/shaping.h"  // Required for: SHAPING
+#include "editor/tools/shaping.h"  // Required for: SHAPING, the path's tab record
 #include "editor/tools/tools.h"  // Required for: DrawEdgesObj()
 #include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
@@ -230,6 +230,8 @@ void InstallHooks() {
 
   // The key tools shape keys along the modelling tools' path.
   AnimShapingPath = &SHAPING;
+  // Each scene tab keeps its own path.
+  AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
   // Pastes land at the creation point of the commands.
   PasteCreationPointHook = ProcessGenerateParameters;
   // So do the copies of the replications.

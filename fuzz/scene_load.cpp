@@ -10,10 +10,12 @@
 // textures. The painting tools work on the world objects: spray stamps on the
 // first four objects' first faces with every key variant on both layers, the
 // colour pick, one mapping edition frame per keyed operation, the selection by
-// mapping, the projection of object 1 onto object 0 and an alpha cut.
+// mapping, the projection of object 1 onto object 0 and an alpha cut. Then
+// the modelling tools: an inflate frame, a brush stroke and each duplicate mode.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>  // Required for: free()
 #include <string.h>
 
 #include <vector>
@@ -30,6 +32,10 @@
 #include "editor/selection/picking.h"
 #include "editor/selection/shapes.h"  // Required for: SelectVertices*, SelectVerticesSelectingFaces*
 #include "editor/state/extra_modes.h"     // Required for: ListUpdateTextures
+#include "editor/tools/duplicate.h"        // Required for: ActDuplcate()
+#include "editor/tools/inflate.h"          // Required for: DrawInflate()
+#include "editor/tools/tools.h"            // Required for: Brushmania()
+#include "editor/state/extra_drawing.h"    // Required for: LengthBrushMania
 #include "editor/state/extra_viewport.h"  // Required for: FACE, TAG_BUMP_TEXTURE
 #include "editor/state/interface.h"       // Required for: sprayeditmania, mappereditmania
 #include "editor/state/modes.h"           // Required for: MAPPEREDIT_MANIA, SELECTION_ALPHA_QUADSELECT
@@ -44,6 +50,7 @@
 #include "scene/postload.h"  // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 #include "scene/sceneio.h"    // Required for: SceneKeyCap, SceneLoadCap
 #include "scene_fuzz.h"
 #include "shader/vertexprogram.h"
@@ -292,6 +299,63 @@ void PaintingStep() {
   Scene.Focus = 0;
 }
 
+// The brush at the mouse: a frame with the button up, one stroke frame and the
+// release; the tool's length table freed as the frame frees it. The small view
+// would lie under the image thumbnail: the tab bar is made as high as the view.
+void BrushFrames() {
+  const int bar = SIZE_FILEBAR_H_TMP;
+  SIZE_FILEBAR_H_TMP = kHeight;
+  BRUSH_MANIA = 1;
+  for (int down : {0, 1, 0}) {
+    Bouton[0] = down;
+    Brushmania();
+    if (!BRUSH_MANIA) break;
+  }
+  Bouton[0] = 0;
+  BRUSH_MANIA = 0;
+  SIZE_FILEBAR_H_TMP = bar;
+  free(LengthBrushMania);
+  LengthBrushMania = nullptr;
+}
+
+// The modelling tools on world object 0: an inflate frame at its first face
+// (pushing out, then in), the duplicate of every other face and of its first
+// three vertices, a brush stroke at the same place, then the duplicate of the
+// object itself and of the first two objects selected.
+void ToolsStep() {
+  const int table = TOGGLE_ADDED;
+  TOGGLE_ADDED = 0;
+  Scene.Focus = 0;
+  if (CObject3D* o = Slot(false, 0)) {
+    Aim();
+    AtFirstFace(o);
+    for (int shift = 0; shift < 2; ++shift) {
+      TabKeys[KEY_LSHIFT] = shift;
+      Bouton[0] = 1;
+      DrawInflate();
+    }
+    TabKeys[KEY_LSHIFT] = 0;
+    Bouton[0] = 0;
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = (short)(f & 1);
+    Scene.FacesMode = 1;
+    ActDuplcate();
+    Scene.FacesMode = 0;
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = i < 3;
+    Scene.VertexTagsMode = 1;
+    ActDuplcate();
+    Scene.VertexTagsMode = 0;
+    BrushFrames();  // last: a split puts a new object in o's place
+  }
+  ActDuplcate();
+  TOGGLE_SELECTION = 1;
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 1;
+  ActDuplcate();
+  WorldObjectSelected[0] = WorldObjectSelected[1] = 0;
+  TOGGLE_SELECTION = 0;
+  TOGGLE_ADDED = table;
+  Scene.Focus = 0;
+}
+
 void SelectionStep(size_t size) {
   Device();
   DuzodClearLog();
@@ -309,6 +373,7 @@ void SelectionStep(size_t size) {
   }
   Informations();
   PaintingStep();
+  ToolsStep();
   Render.END();
   TOGGLE_ADDED = 0;
   Scene.Focus = 0;

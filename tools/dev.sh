@@ -121,8 +121,9 @@ case "${1:-}" in
     cache=()
     [ -n "${CI:-}" ] && cache=(-DCCACHE_PROGRAM=OFF)
     # Line tables only (-g1): what the sanitizers' reports need to name file and line.
+    # -O1: compiles a third faster than -O2, and the sanitized tests run as fast.
     configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       "${cache[@]}"
     cmake --build build/test
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
@@ -139,7 +140,7 @@ case "${1:-}" in
     ;;
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
-      libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev
+      libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \

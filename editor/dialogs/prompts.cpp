@@ -6,6 +6,7 @@
 #include "editor/dialogs/bridges.h"  // Required for: getFloatFromTextField(), RETURNOFTHEREVENANT, choice_value
 #include "editor/dialogs/controller.h"
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
+#include "editor/tools/sculpt.h"    // Required for: InitSculpt()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"  // Required for: Scene, VECTOR_MULTI
 
@@ -64,16 +65,15 @@ void AppHigh::doForget() {
   RETURNOFTHEREVENANT = 2;
 }
 
-// Both answers reset the sculpt work object, which belongs to the sculpting
-// tools; until they land neither changes anything.
+// OK sculpts a new object; Cancel sculpts the selected world object.
 void AppSculpt::doOk() {
-  POK_NOTHING();
+  InitSculpt(-1);
   RETURNOFTHEREVENANT = 1;
   dialogs::CloseDialog(window);
 }
 
 void AppSculpt::doForget() {
-  POK_NOTHING();
+  InitSculpt(Scene.Focus);
   RETURNOFTHEREVENANT = 1;
   dialogs::CloseDialog(window);
 }

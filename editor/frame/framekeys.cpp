@@ -28,7 +28,7 @@
 #include "editor/text/publicvalues.h"       // Required for: PublicPanelKeys()
 #include "editor/text/shaderhost.h"         // Required for: edscript
 #include "editor/toolkit/panel.h"           // Required for: WPanel
-#include "editor/tools/tools.h"             // Required for: ActDuplcate()
+#include "editor/tools/duplicate.h"         // Required for: ActDuplcate()
 #include "foundation/globals.h"             // Required for: ANIM
 #include "mesh/object/object3d.h"
 #include "modelling/ops/meshops.h"          // Required for: CleanObj()

@@ -22,7 +22,7 @@ int SHADOWS_GLOW_ACTIVATED = 0;
 int PREV_FORCE_DRAW_RIGHT_WINDOW = 0;
 float pos_right_window = 20.0f;
 
-int PREV_BRUSH_MANIA = 0;
+int PREV_BRUSH_MANIA = -1;
 float* LengthBrushMania = nullptr;
 
 int execute_module_tag = 0;

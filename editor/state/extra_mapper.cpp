@@ -25,3 +25,7 @@ int BRUSH_WITH_SLIDE = 0;
 int BRUSH_WITH_TWIST = 0;
 int BRUSH_WITH_THICK = 0;
 int BRUSH_UPDATE_OBJ = 1;
+float RadiusBrushMania = -1.0f;
+CVector ROTATION_BRUSH = {0, 0, 0}, SCALING_BRUSH = {0, 0, 0};
+int count_degrade_brushmania = 0;
+CVertexBuffer* vb_brush = nullptr;

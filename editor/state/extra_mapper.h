@@ -2,6 +2,10 @@
 // set by the "Mapper/Painting" panel and read by the painting tool and the brush.
 #pragma once
 
+#include "foundation/vector.h"  // Required for: CVector
+
+class CVertexBuffer;
+
 // How long a painting adjuster has been held, in frame time; the painting tool
 // sets it negative when the button is released (-1 at start).
 extern float SPRAY_acc;
@@ -35,3 +39,10 @@ extern int BRUSH_WITH_TWIST;
 extern int BRUSH_WITH_THICK;
 // 1: an option changed and the brush measures its object again (1 at start).
 extern int BRUSH_UPDATE_OBJ;
+// Radius of the brushed object (-1 until measured), the rotation (degrees)
+// and scaling of the stamped replicate ((0, 0, 0) at start), frames of the
+// current stroke, and the preview's buffer (null between frames).
+extern float RadiusBrushMania;
+extern CVector ROTATION_BRUSH, SCALING_BRUSH;
+extern int count_degrade_brushmania;
+extern CVertexBuffer* vb_brush;

@@ -28,6 +28,7 @@
 #include "editor/menus/menus.h"          // Required for: ValidateAnim()
 #include "editor/text/edit.h"            // Required for: TextEditor
 #include "editor/text/shaderhost.h"      // Required for: edscript, edshaders
+#include "editor/tools/shaping.h"        // Required for: InitShaping()
 #include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
 #include "foundation/globals.h"          // Required for: ANIM, STENCILSHADOW_MANIA, SHADOW_LENGTH_VALUE, filters
 #include "render/api.h"                  // Required for: Render
@@ -151,6 +152,7 @@ void NewScene() {
   SKIP_RENDERSCENE = 0;
   ZOBIOS = 0;
   init_anim_prog = 0;
+  InitShaping();
 
   // 11. The renderer's lights and the secondary scenes.
   memset(Render.lightUsed, 0, sizeof Render.lightUsed);

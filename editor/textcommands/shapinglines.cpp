@@ -6,6 +6,7 @@
 #include "editor/state/banks.h"          // Required for: BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER, SHAPING
 #include "editor/textcommands/lines.h"
+#include "editor/tools/shaping.h"        // Required for: ResetShapping()
 #include "foundation/vector.h"
 
 // The one backup of the path. It grows with the path, so that a path of any
@@ -15,7 +16,11 @@ int nbak = 0;
 
 namespace {
 
-void EmptyPath() { SHAPING.Free(); }
+// The tags name points by index: a replaced path keeps none.
+void EmptyPath() {
+  SHAPING.Free();
+  ResetShapping();
+}
 
 int Shaping(const LineWords& w, QEL*) {
   if (w.Is(0, "BACKUPSHAPE")) {

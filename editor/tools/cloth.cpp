@@ -128,7 +128,7 @@ void Draw(CObject3D* cloth) {
 
 }  // namespace
 
-void do_clothing(CObject3D* cloth, int body) {
+void do_clothing(CObject3D* cloth) {
   if (!cloth || cloth->nVertices <= 0 || !cloth->Vertices || (cloth->nFaces > 0 && !cloth->Faces)) return;
   for (int f = 0; f < cloth->nFaces; ++f) {
     const CFace& fc = cloth->Faces[f];
@@ -137,7 +137,7 @@ void do_clothing(CObject3D* cloth, int body) {
   PrepareCloth(cloth);
   // The body's depth maps need the software rasteriser; until then the cloth
   // steps freely whatever body it names.
-  (void)mapstages::WorldAt(&Scene, body);
+  (void)mapstages::WorldAt(&Scene, cloth->ClothBody);
   for (int p = 0; p < CLOTH_PASSES; ++p) Step(cloth);
   Draw(cloth);
 }

@@ -26,7 +26,7 @@ void RelaxCloth(CObject3D* cloth);
 // 0 for a face flagged by the body (texture 1).
 float ClothFaceGrey(const CFace& f);
 
-// One step of four passes, then the drawing. body is the world object the cloth
-// lies on (negative = none); an index outside the world table or naming an empty
-// slot steps without a body.
-void do_clothing(CObject3D* cloth, int body = -1);
+// One step of four passes, then the drawing. The cloth's ClothBody names the
+// world object it lies on; a negative index, one outside the world table or one
+// naming an empty slot steps without a body.
+void do_clothing(CObject3D* cloth);

@@ -8,6 +8,7 @@
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
+#include "modelling/objecttags.h"  // Required for: resetobjecttags()
 #include "scene/anim.h"       // Required for: Anim
 #include "scene/bonetools.h"  // Required for: GetBoneIndices(), SetBoneIndices()
 #include "scene/qel.h"
@@ -30,27 +31,24 @@ CObject3D* Current() {
 bool Valid(int v, int n) { return v >= 0 && v < n; }
 
 void DuplicateFaces(CObject3D* o) {
-  bool any = false;
-  for (int f = 0; f < o->nFaces; ++f) any |= o->Faces[f].tag2 != 0;
-  if (!any) {
+  int selected = 0;
+  for (int f = 0; f < o->nFaces; ++f) selected += o->Faces[f].tag2 != 0;
+  if (selected == 0) {
     POK_INFO("You must select Faces.");
     return;
   }
   TooltipMessage("DUPLICATE FACE(S)");
-  bool all = true;
-  for (int f = 0; f < o->nFaces; ++f) {
-    o->Faces[f].tag = o->Faces[f].tag2;
-    all &= o->Faces[f].tag2 != 0;
-  }
-  if (all) {
+  if (selected == o->nFaces) {
     POK_INFO("Too much faces selected.");
     return;
   }
-  // The vertices the copy takes, in source order: those of the tagged faces.
+  // The selection into the tags, and the vertices the copy takes (those of
+  // the tagged faces), in source order.
   const int nv = o->nVertices;
   std::vector<char> used(nv > 0 ? nv : 0, 0);
   for (int f = 0; f < o->nFaces; ++f) {
-    const CFace& F = o->Faces[f];
+    CFace& F = o->Faces[f];
+    F.tag = F.tag2;
     if (F.tag != 1 || !Valid(F.v0, nv) || !Valid(F.v1, nv) || !Valid(F.v2, nv)) continue;
     used[F.v0] = used[F.v1] = used[F.v2] = 1;
   }
@@ -105,10 +103,6 @@ void DuplicateVertices(CObject3D* o) {
   o->Modified = 1;
 }
 
-void ClearCopy(CObject3D* c) {
-  for (int f = 0; f < c->nFaces; ++f) c->Faces[f].tag = c->Faces[f].tag2 = 0;
-}
-
 bool TableFull() {
   if (Count(TableCount()) < SCENE_OBJECTS) return false;
   POK_CANNOT();
@@ -158,7 +152,7 @@ void DuplicateSelection() {
     if (TableFull()) return;
     CObject3D* c = t[i]->Duplicate2();
     if (!c) continue;
-    ClearCopy(c);
+    resetobjecttags(c);
     t[TableCount()++] = c;
   }
 }
@@ -176,7 +170,7 @@ void DuplicateCurrent() {
     if (Scene.WorldTrees[slot]) delete Scene.WorldTrees[slot];
     Scene.WorldTrees[slot] = CopyTree(n, c);
   }
-  ClearCopy(c);
+  resetobjecttags(c);
   c->Coo = at;
   if (!TOGGLE_ADDED) c->Modified = 1;
   Table()[slot] = c;

@@ -1,6 +1,6 @@
 // The edges of an object as lines over its faces: built once into the object
-// in the colour of that first call, drawn in the edit view's projection a
-// little nearer than the faces.
+// in the colour of that first call, drawn in the edit view's projection with
+// its near plane pushed 8 x SMALLF farther, so that they lie over the faces.
 #include "editor/viewport/seleffects.h"  // Required for: eff_edges
 #include "editor/tools/tools.h"
 #include "editor/viewport/objectdraw.h"  // Required for: FaceEdgeLines()
@@ -31,11 +31,6 @@ struct KeptMatrices {
   }
 };
 
-void OffsetDepth(CMatrix* proj, float offset) {
-  // Clip z less offset x w: every point's depth moves toward the eye by offset.
-  for (int row = 0; row < 4; ++row) proj->m[row * 4 + 2] -= offset * proj->m[row * 4 + 3];
-}
-
 }  // namespace
 
 void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float) {
@@ -50,12 +45,13 @@ void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float) {
 
   Render.UpdateLines();
   const KeptMatrices kept;
+  // The near plane a little farther: the lines win the depth test over the faces.
+  const float keptNear = Render.zNear;
+  Render.zNear = keptNear + 8 * SMALLF;
   Render.SetProjection(RENDERX, RENDERY);
+  Render.zNear = keptNear;
   Render.LoadViewMatrix(MVIEW);
   Render.LoadWorldMatrix(kept.world);
-  CMatrix proj = Render.proj;
-  OffsetDepth(&proj, 8 * SMALLF);
-  Render.LoadProjMatrix(proj);
   Render.SetParams(6, 0);
 
   const unsigned char keptBatch = Render.drawingBatch;

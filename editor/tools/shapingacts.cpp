@@ -1,5 +1,4 @@
-// The reset of the shaping tool after its path was replaced. The tool keeps
-// no state beyond the path yet, so there is nothing to reset.
+// The reset of the shaping path's tags after the whole path was replaced.
 #include "editor/tools/shaping.h"
 
-void ResetShapping() {}
+void ResetShapping() { tags_shaping.assign(SHAPING_POINTS, 0); }

@@ -1,5 +1,5 @@
 // The interactive modelling tools the frame and the mouse call: the vertex to
-// face selection copy, duplication, the brush and sculpt strokes, the edges of
+// face selection copy, the brush and sculpt strokes, the edges of
 // an object, the placing of added objects and the preview of one object.
 #pragma once
 
@@ -12,18 +12,20 @@ class CVertexBuffer;
 extern int DOUBLE_SELECTION;
 void DoubleSelection();
 
-// Duplicates the selected faces or vertices of the current object.
-void ActDuplcate();
-// Applies the tessellating brush under the mouse.
+// One frame of the tessellating brush: the keys, the image thumbnail, and while
+// the left button is held a stroke on the current object under the mouse.
 void Brushmania();
-// Applies one sculpt stroke under the mouse.
+// Keeps BRUSH_MANIA as PREV_BRUSH_MANIA and returns it.
+int ManageBrushMania();
+// One frame of the sculpt tool (sculpt.h): the plane, the clicks and the keys.
 void DoSculpt();
 // Draws the edges of the object's faces as lines under the current world
-// matrix, the view MVIEW and the view's projection, a little nearer than the
-// faces, blending off; the other states and the matrices are left as they were.
+// matrix, the view MVIEW and the view's projection with its near plane 8 x
+// SMALLF farther (so the lines win the depth test over the faces), blending
+// off; the near plane, the other states and the matrices are left as they were.
 // Sets every face's under-the-mouse mark (tag3) to 1 and recomputes the radius.
-// The lines are built once and kept in obj->EdgeLines, coloured (r, g, b) as that first call
-// asked. Nothing for a null object or one without faces; the last float is not
+// The lines are built once and kept in obj->EdgeLines, coloured (r, g, b) as that
+// first call asked, until whoever changes the faces drops them. Nothing for a null object or one without faces; the last float is not
 // read.
 void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float unused);
 // Places a copy of the added object chosen for placing on the surface under the mouse.

@@ -57,8 +57,10 @@ void CopyShifted(CFace* dst, const CFace* src, int n, int shift) {
 void Append(CObject3D& o, const CObject3D& other, bool inFront) {
   const int n = o.nVertices, f = o.nFaces;
   const int on = other.nVertices, of = other.nFaces;
-  CVertex* v = new CVertex[n + on > 0 ? n + on : 1]();
-  CFace* faces = new CFace[f + of > 0 ? f + of : 1]();
+  // Every record is copied over whole, so the arrays need no clearing first
+  // (only the stand-in record of an empty array).
+  CVertex* v = n + on > 0 ? new CVertex[n + on] : new CVertex[1]();
+  CFace* faces = f + of > 0 ? new CFace[f + of] : new CFace[1]();
   CopyRecords(v, o.Vertices, n);
   CopyRecords(v + n, other.Vertices, on);
   if (inFront) {

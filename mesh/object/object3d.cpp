@@ -38,6 +38,7 @@ CObject3D::CObject3D() : CObject3DFields{} {
   ExtF6 = 1.0f;
   TempFile = -1;
   ExtI8 = -1;
+  ClothBody = -1;
   Impostor = -1;
   Collider = -1;
   ExtI12 = -1;

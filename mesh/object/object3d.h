@@ -177,8 +177,9 @@ struct CObject3DFields {
   int ExtI8;
   char* AnimString;  // key names, or the property text (C allocator)
   float ExtF4;
-  CVector* Cloth1;
-  CVector* Cloth2;
+  CVector* Cloth1;  // cloth velocities
+  CVector* Cloth2;  // cloth positions before the move
+  int ClothBody;    // world object the cloth lies on; negative: none
   void* Packed;  // packed geometry while asleep (C allocator)
   unsigned char Full;  // the object block carries everything (1) or positions and mapping (0)
   unsigned char MorphOn;

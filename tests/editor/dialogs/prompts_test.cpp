@@ -12,6 +12,8 @@
 #include "dialogs_fixture.h"
 #include "editor/commands/commands.h"  // Required for: ChoiceDialog()
 #include "editor/state/editlog.h"
+#include "editor/state/extra_modes.h"  // Required for: SCULPT_OBJECT, SCULPT_OBJECT_WO
+#include "editor/state/modes.h"        // Required for: SCULPT_MANIA
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/displacement.h"
@@ -44,6 +46,7 @@ class PromptsTest : public DialogTest {
     savedFallOff = VECTOR_MULTI.y;
   }
   void TearDown() override {
+    SCULPT_MANIA = 0;
     for (CObject3D** table : {Scene.World, Scene.Added})
       for (int i = 0; i < 8; i++)
         if (table[i]) {
@@ -461,8 +464,8 @@ TEST_F(PromptsTest, ValuePromptsAnswerTheirWaitingCommand) {
       {"length Cancel", LenghtC, "llen", nullptr, "doForget", -1, 2, false},
       {"highlight OK waits for its outline", GenHighlightC, "high", "3", "doOk", 9, 1, true},
       {"highlight Cancel", GenHighlightC, "high", nullptr, "doForget", 9, 2, false},
-      {"sculpt OK", SculptValidateC, "sc", nullptr, "doOk", 9, 1, true},
-      {"sculpt Cancel answers 1 too", SculptValidateC, "sc", nullptr, "doForget", 9, 1, true},
+      {"sculpt OK", SculptValidateC, "sc", nullptr, "doOk", 9, 1, false},
+      {"sculpt Cancel answers 1 too", SculptValidateC, "sc", nullptr, "doForget", 9, 1, false},
   };
   AddWorld({{0, 0, 0}});
   AddAdded({{0, 0, 0}});
@@ -509,6 +512,26 @@ TEST_F(PromptsTest, ValuePromptsAnswerTheirWaitingCommand) {
     EXPECT_EQ(ChoiceDialog("Choose Scale !", w.bridge), w.answered);
     EXPECT_FLOAT_EQ(choice_value, w.value);
     EXPECT_EQ(RETURNOFTHEREVENANT, w.flag);
+  }
+}
+
+// The sculpt dialog: OK sculpts a new object, Cancel the selected world object.
+TEST_F(PromptsTest, SculptDialogStartsANewOrTheSelectedObject) {
+  AddWorld({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  Scene.Focus = 0;
+  const struct {
+    const char* button;
+    int source, vertices;
+  } cases[] = {{"doOk", -1, 0}, {"doForget", 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    SCULPT_MANIA = 0;
+    SculptValidateC();
+    ASSERT_TRUE(Press("sc", c.button));
+    EXPECT_EQ(SCULPT_MANIA, 1);
+    EXPECT_EQ(SCULPT_OBJECT_WO, c.source);
+    ASSERT_NE(SCULPT_OBJECT, nullptr);
+    EXPECT_EQ(SCULPT_OBJECT->nVertices, c.vertices);
   }
 }
 

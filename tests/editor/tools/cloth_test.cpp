@@ -104,7 +104,9 @@ TEST(ClothSprings, LengthsMoveTowardRest) {
     last = now;
   }
   for (int i = 0; i < s.o.nVertices; ++i) {
-    if (s.o.Vertices[i].tag) EXPECT_FLOAT_EQ(s.o.Vertices[i].Stok.y, 0.0f);
+    if (s.o.Vertices[i].tag) {
+      EXPECT_FLOAT_EQ(s.o.Vertices[i].Stok.y, 0.0f);
+    }
   }
   EXPECT_EQ(ClothRestLength(&s.o, -1), 0.0f);
   EXPECT_EQ(ClothRestLength(&s.o, s.o.Edges->nList), 0.0f);
@@ -113,8 +115,10 @@ TEST(ClothSprings, LengthsMoveTowardRest) {
 TEST(ClothBody, OutOfRangeBodyStepsFree) {
   for (int body : {-1, 100000, 8191}) {
     Strip a(3, 3, {0}), b(3, 3, {0});
+    EXPECT_EQ(a.o.ClothBody, -1);
+    b.o.ClothBody = body;
     do_clothing(&a.o);
-    do_clothing(&b.o, body);
+    do_clothing(&b.o);
     for (int i = 0; i < a.o.nVertices; ++i) EXPECT_EQ(a.o.Vertices[i].Stok.y, b.o.Vertices[i].Stok.y) << body;
   }
 }

@@ -110,6 +110,8 @@ TEST_F(DuplicateTest, ObjectCopyIsCurrentAndEveryObjectVisible) {
     o->Cube(1, 1, 1);
     o->Coo = CVector{1, 2, 3};
     o->Faces[0].tag2 = 1;
+    o->Faces[0].ref = 3;  // a state above 2 is cleared in the copy, 2 is kept
+    o->Faces[1].ref = 2;
     CObject3D** t = added ? Scene.Added : Scene.World;
     int& n = added ? Scene.nbAdded : Scene.nbWorld;
     t[0] = o;
@@ -123,6 +125,9 @@ TEST_F(DuplicateTest, ObjectCopyIsCurrentAndEveryObjectVisible) {
     EXPECT_EQ(Scene.FocusOld, 0);
     EXPECT_EQ(t[1]->nFaces, o->nFaces);
     EXPECT_EQ(t[1]->Faces[0].tag2, 0);
+    EXPECT_EQ(t[1]->Faces[0].ref, 0);
+    EXPECT_EQ(t[1]->Faces[1].ref, 2);
+    EXPECT_EQ(o->Faces[0].ref, 3);
     EXPECT_EQ((t[1]->Coo - o->Coo).Norme(), 0.0f);
     EXPECT_EQ(Scene.WorldVisible[0], 1);
     EXPECT_EQ(Scene.AddedVisible[0], 1);

@@ -283,16 +283,17 @@ TEST_F(ModeCommands, BrushingRefusesAWorldObjectOnItsBoneTreeAlone) {
   EXPECT_EQ(LastState(57275), 1);
 }
 
-TEST_F(ModeCommands, SculptingDoesNotSwitchOnUntilItExists) {
+TEST_F(ModeCommands, SculptingStartsEmptyOrAsksAboutTheCurrentObject) {
   const struct {
     const char* name;
     int added, focus;
     const char* message;
     Strings dialogs;
+    int mania, state;
   } cases[] = {
-      {"added objects active", 1, 0, NOTHING, {}},
-      {"no current object: a new sculpt refuses", 0, -1, NOTHING, {}},
-      {"a current object: the sculpt dialog, closed", 0, 0, "", {"SculptValidateC"}},
+      {"added objects active", 1, 0, NOTHING, {}, 0, 1},
+      {"no current object: a new sculpt starts empty", 0, -1, "", {}, 1, 3},
+      {"a current object: the sculpt dialog, closed", 0, 0, "", {"SculptValidateC"}, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,10 +301,16 @@ TEST_F(ModeCommands, SculptingDoesNotSwitchOnUntilItExists) {
     AddWorld(Row());
     TOGGLE_ADDED = c.added, Scene.Focus = c.focus;
     Run(15563);
-    EXPECT_EQ(SCULPT_MANIA, 0);
+    EXPECT_EQ(SCULPT_MANIA, c.mania);
     EXPECT_STREQ(str_Attention, c.message);
     EXPECT_EQ(Dialogs(), c.dialogs);
-    EXPECT_EQ(LastState(15563), 1);
+    EXPECT_EQ(LastState(15563), c.state);
+    if (c.mania) {
+      EXPECT_EQ(SCULPT_OBJECT_WO, -1);
+      ASSERT_NE(SCULPT_OBJECT, nullptr);
+      EXPECT_EQ(SCULPT_OBJECT->nFaces, 0);
+    }
+    SCULPT_MANIA = 0;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "editor/state/modes.h"
 #include "editor/tabs/newscene.h"
 #include "editor/tabs/sceneonglet.h"
+#include "editor/tools/shaping.h"
 #include "foundation/globals.h"
 #include "scene/editorhooks.h"
 
@@ -48,9 +49,15 @@ TEST_F(NewSceneTest, ANewTabStartsFromTheDefaultAnimationAndView) {
   Scene.CamXDep = 7;
   ScriptEditLogAdd("ROT X 90");
 
+  SHAPING.Free();
+  tags_shaping[2] = 1;
+
   SwitchTo(1, 0);
   NewScene();
   EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(SHAPING.Count(), 37);  // the default shaping path, untagged
+  EXPECT_EQ(tags_shaping[2], 0);
+  SHAPING.Free();
   EXPECT_EQ(SCN_ONGLETS[0]->scene.World[0], old);  // the other tab keeps its scene
   EXPECT_EQ(Scene.nbWorld, 0);
   EXPECT_EQ(Scene.nbAdded, 0);

@@ -1,7 +1,7 @@
 // The edges of an object drawn by the modelling tools: three segments per
 // face built once in the colour of the first call, drawn in the view's
-// projection pulled 8 x SMALLF nearer, with the renderer's matrices and
-// bindings put back after.
+// projection with its near plane 8 x SMALLF farther, with the renderer's
+// matrices and bindings put back after.
 #include <string.h>
 
 #include "../view_fixture.h"
@@ -95,9 +95,14 @@ TEST_F(Edges, DrawnNearerAndTheRendererPutBack) {
   EXPECT_EQ(Render.drawingLines, 0);
   EXPECT_FALSE(DuzodGetState()->blend_on);
 
-  // The view's own projection, as the draw asked for it.
+  // The view's own projection, and the one with the near plane pushed.
+  const float zNear = Render.zNear;
   Render.SetProjection(RENDERX, RENDERY);
   const CMatrix P = Render.proj;
+  Render.zNear = zNear + 8 * SMALLF;
+  Render.SetProjection(RENDERX, RENDERY);
+  const CMatrix pushed = Render.proj;
+  Render.zNear = zNear;
   Render.LoadProjMatrix(proj);
   Render.LoadWorldMatrix(world);
   const SeenDraw* edges = nullptr;
@@ -111,10 +116,12 @@ TEST_F(Edges, DrawnNearerAndTheRendererPutBack) {
   memcpy(M.m, model, sizeof model);
   for (const CVector& p : {CVector{0, 0, 0}, CVector{1, -1, 1}, CVector{-1, 1, -1}}) {
     const CVector4 a = Through(p * world * MVIEW, P);  // identity view
+    const CVector4 n = Through(p * world * MVIEW, pushed);
     const CVector4 b = Through(p, M);
     EXPECT_NEAR(b.w, a.w, 1e-4);
     EXPECT_NEAR(b.x, a.x, 1e-4);
-    EXPECT_NEAR(b.z / b.w, a.z / a.w - 8 * SMALLF, 1e-6);
+    EXPECT_NEAR(b.z / b.w, n.z / n.w, 1e-6);
+    EXPECT_LT(b.z / b.w, a.z / a.w);  // nearer than the faces
   }
 }
 
