@@ -7,7 +7,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/selection/mapperedit.h"   // Required for: MapperEditSide(), MapperEditToScreen(), MapperEditVisible()
-#include "editor/selection/shapes.h"       // Required for: ShapeBox, LassoRows, DrawLassoRegion(), ShapeCurrentObject()
+#include "editor/selection/shapes.h"       // Required for: ShapeBox, LassoRows, DrawLassoRegion(), ShapeCurrentObject(), WhiteRectangle()
 #include "editor/state/extra_drawing.h"    // Required for: vertexbuffer_edges_mapping_select
 #include "editor/state/extra_overlays.h"   // Required for: DONT_DRAW_REGION_SELECT
 #include "editor/state/hooks_viewport.h"   // Required for: CameraFocusThroughHook()
@@ -114,13 +114,6 @@ void AppendLassoRow(int x, int y) {
   LASSO[n][0] = x;
   LASSO[n][1] = y;
   nLASSO = n + 1;
-}
-
-void WhiteRectangle(float x0, float y0, float x1, float y1) {
-  Render.Line(x0, y0, x1, y0, 1, 1, 1);
-  Render.Line(x1, y0, x1, y1, 1, 1, 1);
-  Render.Line(x0, y1, x1, y1, 1, 1, 1);
-  Render.Line(x0, y0, x0, y1, 1, 1, 1);
 }
 
 void GreyQuad(float x, float y, float w, float h) { Render.Quad(x, y, w, h, 0, 0, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f); }

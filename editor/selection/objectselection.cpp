@@ -9,7 +9,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/selection/picking.h"      // Required for: GetObjectMouseCloser
-#include "editor/selection/shapes.h"       // Required for: LassoRows, ShapeBox
+#include "editor/selection/shapes.h"       // Required for: LassoRows, ShapeBox, WhiteRectangle()
 #include "editor/state/banks.h"            // Required for: toggle_bank_select
 #include "editor/state/editlog.h"          // Required for: ADDSCRIPT
 #include "editor/state/extra_input.h"      // Required for: EDITION_ROTATE_FREE
@@ -125,11 +125,7 @@ void DrawSelectedObjectQuad(int x1, int y1, int x2, int y2) {
   Render.Quad((float)x1, (float)y1, (float)x2 - (float)x1, (float)y2 - (float)y1, 0, 0, 1, 1, 0.5f, 0.65f, 0.65f,
               0.5f);
   Render.SetParams(6, 0);
-  const float ax = (float)x1, ay = (float)y1, bx = (float)x2, by = (float)y2;
-  Render.Line(ax, ay, bx, ay, 1, 1, 1);
-  Render.Line(bx, ay, bx, by, 1, 1, 1);
-  Render.Line(ax, by, bx, by, 1, 1, 1);
-  Render.Line(ax, ay, ax, by, 1, 1, 1);
+  WhiteRectangle((float)x1, (float)y1, (float)x2, (float)y2);
   Render.SetParams(1, 1);
 }
 

@@ -336,6 +336,13 @@ void SelectObjects(int x1, int y1, int x2, int y2) {
   }
 }
 
+void WhiteRectangle(float x0, float y0, float x1, float y1) {
+  Render.Line(x0, y0, x1, y0, 1, 1, 1);
+  Render.Line(x1, y0, x1, y1, 1, 1, 1);
+  Render.Line(x0, y1, x1, y1, 1, 1, 1);
+  Render.Line(x0, y0, x0, y1, 1, 1, 1);
+}
+
 void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a, float lr, float lg, float lb) {
   Render.SetParams(1, 0);
   Render.SetTexture(1023);

@@ -84,3 +84,6 @@ void SelectObjects(int x1, int y1, int x2, int y2);
 // between each pair of crossings of every view row, then the closed outline
 // (white unless given); depth testing is left off.
 void DrawLassoRegion(LassoRows& rows, float r, float g, float b, float a, float lr = 1, float lg = 1, float lb = 1);
+
+// The four white edges of the window rectangle (x0, y0)-(x1, y1).
+void WhiteRectangle(float x0, float y0, float x1, float y1);

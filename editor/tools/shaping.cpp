@@ -6,6 +6,7 @@
 #include <math.h>    // Required for: cos(), sin(), fabsf()
 #include <string.h>  // Required for: memcpy()
 
+#include "editor/selection/shapes.h"   // Required for: WhiteRectangle()
 #include "editor/state/modes.h"      // Required for: SELECTSHAPE, TOGGLE_SELECTSHAPE
 #include "editor/text/editinput.h"   // Required for: xMouse, yMouse
 #include "editor/viewport/project.h"  // Required for: ProjectView()
@@ -84,10 +85,7 @@ void SelectVerticesShaping(int x1, int y1, int x2, int y2) {
   Render.Quad((float)x1, (float)y1, (float)(x2 - x1), (float)(y2 - y1), 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f);
   Render.SetParams(6, 0);
   const float ax = (float)x1, ay = (float)y1, bx = (float)x2, by = (float)y2;
-  Render.Line(ax, ay, bx, ay, 1, 1, 1);
-  Render.Line(bx, ay, bx, by, 1, 1, 1);
-  Render.Line(ax, by, bx, by, 1, 1, 1);
-  Render.Line(ax, ay, ax, by, 1, 1, 1);
+  WhiteRectangle(ax, ay, bx, by);
 
   const float xmin = ax < bx ? ax : bx, xmax = ax < bx ? bx : ax;
   const float ymin = ay < by ? ay : by, ymax = ay < by ? by : ay;
