@@ -22,6 +22,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "segment_triangle.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -103,25 +104,6 @@ int OurFrame() {
   SCALE_BRUSH = 0.05f;  // the frame keeps the brush's size on screen: the same size every time
   Brushmania();
   return FACE;
-}
-
-bool MollerTrumbore(const CVector& o, const CVector& d, const CVector& p0, const CVector& p1, const CVector& p2,
-                    float* t) {
-  const CVector e1 = p1 - p0, e2 = p2 - p0;
-  CVector p;
-  p.cross(d, e2);
-  const float det = e1.dot(p);
-  if (std::fabs(det) < 1e-12f) return false;
-  const float inv = 1.0f / det;
-  const CVector s = o - p0;
-  const float u = s.dot(p) * inv;
-  if (u < 0 || u > 1) return false;
-  CVector q;
-  q.cross(s, e1);
-  const float v = d.dot(q) * inv;
-  if (v < 0 || u + v > 1) return false;
-  *t = e2.dot(q) * inv;
-  return *t >= 0 && *t <= 1;
 }
 
 // The plain stroke: pick, push within the radius by the image weight, normals.

@@ -26,6 +26,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "segment_triangle.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -167,27 +168,6 @@ struct Reference {
   std::vector<unsigned char> snapshot;
   int face = -1;
 };
-
-bool MollerTrumbore(const CVector& o, const CVector& d, const CVector& p0, const CVector& p1, const CVector& p2,
-                    float* t, float* bu, float* bv) {
-  const CVector e1 = p1 - p0, e2 = p2 - p0;
-  CVector p;
-  p.cross(d, e2);
-  const float det = e1.dot(p);
-  if (std::fabs(det) < 1e-12f) return false;
-  const float inv = 1.0f / det;
-  const CVector s = o - p0;
-  const float u = s.dot(p) * inv;
-  if (u < 0 || u > 1) return false;
-  CVector q;
-  q.cross(s, e1);
-  const float v = d.dot(q) * inv;
-  if (v < 0 || u + v > 1) return false;
-  *t = e2.dot(q) * inv;
-  *bu = u;
-  *bv = v;
-  return *t >= 0 && *t <= 1;
-}
 
 void Flood(Reference& r, const CObject3D* o, int f, int depth) {
   if (f < 0 || depth >= 8 || r.mark[f]) return;
