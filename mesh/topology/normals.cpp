@@ -188,6 +188,12 @@ struct alignas(32) PlainCorner {
 };
 const int kAhead = 16;
 
+// Writes v into dst unless dst holds the same bits already: a pass over a
+// mesh whose normals mostly stand leaves their memory clean.
+inline void StoreIfChanged(CVector& dst, const CVector& v) {
+  if (memcmp(&dst, &v, sizeof v) != 0) dst = v;
+}
+
 // Sets every vertex's Norm and the face normals, smoothing only over face indices.
 // The sums go through compact records kept per thread between calls; the
 // arithmetic and its order are those of summing into the vertices directly.
@@ -222,15 +228,18 @@ void PlainPass(CObject3D* o) {
     PlainCorner& a = C[f.v0];
     PlainCorner& b = C[f.v1];
     PlainCorner& c = C[f.v2];
-    if (RobustNormal(a.p, b.p, c.p, f.Norm)) {
-      a.n += f.Norm;
-      b.n += f.Norm;
-      c.n += f.Norm;
+    CVector n;
+    const int found = RobustNormal(a.p, b.p, c.p, n);
+    StoreIfChanged(f.Norm, n);
+    if (found) {
+      a.n += n;
+      b.n += n;
+      c.n += n;
     }
   }
   for (int i = 0; i < nv; ++i) {
     Normalise(C[i].n);
-    V[i].Norm = C[i].n;
+    StoreIfChanged(V[i].Norm, C[i].n);
   }
 }
 
