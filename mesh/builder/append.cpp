@@ -10,6 +10,7 @@
 #include <vector>     // Required for: std::vector (remap tables)
 
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"  // Required for: PlainNormalsBegin()
 
 #if defined(__linux__)
 #include <sys/mman.h>  // Required for: madvise()
@@ -50,13 +51,18 @@ void CopyRecords(T* dst, const T* src, int n) {
 // Installs the new arrays; source[j] is the old index of new vertex j, or -1 for
 // an appended one, and the key frames follow (appended vertices take their rest
 // position). Then pointers, normals and the modified mark.
-// With linked the faces' corner pointers are already those of v.
+// With linked the faces' corner pointers are already those of v, and their
+// normals made (an object without key frames).
 void Install(CObject3D& o, CVertex* v, int nv, CFace* f, int nf, const std::vector<int>& source,
              bool linked = false) {
   const int oldCount = o.nVertices;
   ReplaceArrays(&o, v, nv, f, nf);
   RemapKeys(&o, oldCount, source.data());
-  if (!linked) o.SetFaces();
+  if (linked) {
+    o.Modified = 1;
+    return;
+  }
+  o.SetFaces();
   o.CalculateNormals(-1);
   o.Modified = 1;
 }
@@ -78,7 +84,8 @@ void CopyShifted(CFace* dst, const CFace* src, int n, int shift) {
 }
 
 // CopyShifted that also points each face's corners into V, block by block
-// while the records are in the cache (as SetFaces would).
+// while the records are in the cache (as SetFaces would), and takes them
+// through the plain normal pass begun on V.
 void CopyLinked(CFace* dst, const CFace* src, int n, int shift, CVertex* V) {
   enum { BLOCK = 256 };
   for (int b = 0; b < n; b += BLOCK) {
@@ -93,6 +100,7 @@ void CopyLinked(CFace* dst, const CFace* src, int n, int shift, CVertex* V) {
       F.v[1] = V + F.v1;
       F.v[2] = V + F.v2;
     }
+    PlainNormalsFaces(dst + b, m);
   }
 }
 
@@ -105,14 +113,28 @@ void Append(CObject3D& o, const CObject3D& other, bool inFront) {
   CFace* faces = f + of > 0 ? NewRecords<CFace>(f + of) : new CFace[1]();
   CopyRecords(v, o.Vertices, n);
   CopyRecords(v + n, other.Vertices, on);
-  if (inFront) {
-    CopyLinked(faces, other.Faces, of, n, v);
-    CopyLinked(faces + of, o.Faces, f, 0, v);
-  } else {
-    CopyLinked(faces, o.Faces, f, 0, v);
-    CopyLinked(faces + f, other.Faces, of, n, v);
+  // Without key frames the normals are made as the faces are copied.
+  if (KeyCount(&o) == 0) {
+    PlainNormalsBegin(v, n + on);
+    if (inFront) {
+      CopyLinked(faces, other.Faces, of, n, v);
+      CopyLinked(faces + of, o.Faces, f, 0, v);
+    } else {
+      CopyLinked(faces, o.Faces, f, 0, v);
+      CopyLinked(faces + f, other.Faces, of, n, v);
+    }
+    PlainNormalsFinish(v);
+    Install(o, v, n + on, faces, f + of, KeptPrefix(n, n + on), true);
+    return;
   }
-  Install(o, v, n + on, faces, f + of, KeptPrefix(n, n + on), f + of > 0);
+  if (inFront) {
+    CopyShifted(faces, other.Faces, of, n);
+    CopyRecords(faces + of, o.Faces, f);
+  } else {
+    CopyRecords(faces, o.Faces, f);
+    CopyShifted(faces + f, other.Faces, of, n);
+  }
+  Install(o, v, n + on, faces, f + of, KeptPrefix(n, n + on));
 }
 
 // The cell of a grid of 512 cells per axis across the bounding sphere, c cells
