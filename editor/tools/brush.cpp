@@ -177,7 +177,7 @@ void Region(CObject3D* o, const Disc& d, std::vector<CVector2>& ab) {
   for (int i = 0; i < nv; ++i) {
     CVertex& v = o->Vertices[i];
     const CVector D = d.centre - v.Calc;
-    v.tag = D.Norme() > R ? 1 : 0;
+    int tag = D.Norme() > R ? 1 : 0;
     CVector2 c;
     c.x = D.dot(d.U) / R;
     c.y = D.dot(d.V) / R;
@@ -187,14 +187,16 @@ void Region(CObject3D* o, const Disc& d, std::vector<CVector2>& ab) {
         CVector2 m;
         m.x = M.dot(d.U) / R;
         m.y = M.dot(d.V) / R;
-        if (v.tag == 1) {
-          v.tag = 0;
+        if (tag == 1) {
+          tag = 0;
           c = m;
         } else {
           c = (c + m) * 0.5f;
         }
       }
     }
+    // Unchanged tags are not written: most stay from frame to frame.
+    if (v.tag != tag) v.tag = tag;
     ab[(size_t)i] = c;
   }
 }
@@ -215,10 +217,12 @@ FacePass FaceTags(CObject3D* o, float* marks = nullptr) {
     CFace& F = o->Faces[f];
     r.selected |= F.tag2 != 0;
     if (!Corners(o, F)) {
-      F.tag = 1;
+      if (F.tag != 1) F.tag = 1;
       continue;
     }
-    F.tag = V[F.v0].tag && V[F.v1].tag && V[F.v2].tag ? 1 : 0;
+    // Unchanged tags are not written: most stay from frame to frame.
+    const int t = V[F.v0].tag && V[F.v1].tag && V[F.v2].tag ? 1 : 0;
+    if (F.tag != t) F.tag = t;
     r.touched += F.tag == 0;
     if (!marks) continue;
     if (marks[f] < 0) marks[f] = Perimeter(o, F);
@@ -291,8 +295,19 @@ void ReleaseKept() {
   keptVertices = keptFaces = 0;
 }
 
-// A copy of o's records and placement: the kept one during a stroke.
-CObject3D* WholeCopy(const CObject3D* o, bool stroke) {
+// The preview's marks of one vertex: texture coordinates from its brush
+// coordinates, colour red.
+void MarkPreviewVertex(CVertex& v, const CVector2& c) {
+  v.Map.x = 0.5f * c.x + 0.5f;
+  v.Map.y = 0.5f * c.y + 0.5f;
+  v.SetDiffuse(1, 0, 0, 1);
+}
+
+// A copy of o's records and placement: the kept one during a stroke. With ab
+// the kept copy's vertices take their preview marks as they are copied. The
+// records go over in blocks, each mended (corner pointers, marks) while it is
+// still in the cache.
+CObject3D* WholeCopy(const CObject3D* o, bool stroke, const std::vector<CVector2>* ab = nullptr) {
   if (!stroke) return const_cast<CObject3D*>(o)->Duplicate2();
   const int nv = o->nVertices > 0 ? o->nVertices : 0, nf = o->nFaces > 0 ? o->nFaces : 0;
   if (!kept) kept = new CObject3D;
@@ -306,14 +321,31 @@ CObject3D* WholeCopy(const CObject3D* o, bool stroke) {
     kept->Faces = new CFace[nf];
     keptFaces = nf;
   }
-  if (nv > 0) memcpy(static_cast<void*>(kept->Vertices), o->Vertices, sizeof(CVertex) * (size_t)nv);
-  if (nf > 0) memcpy(static_cast<void*>(kept->Faces), o->Faces, sizeof(CFace) * (size_t)nf);
+  enum { BLOCK = 256 };
+  CVertex* V = kept->Vertices;
+  const bool marks = ab && ab->size() >= (size_t)nv;
+  for (int i = 0; i < nv; i += BLOCK) {
+    const int n = nv - i < BLOCK ? nv - i : BLOCK;
+    memcpy(static_cast<void*>(V + i), o->Vertices + i, sizeof(CVertex) * (size_t)n);
+    if (marks)
+      for (int j = i; j < i + n; ++j) MarkPreviewVertex(V[j], (*ab)[(size_t)j]);
+  }
+  CFace* Fs = kept->Faces;
+  for (int f = 0; f < nf; f += BLOCK) {
+    const int n = nf - f < BLOCK ? nf - f : BLOCK;
+    memcpy(static_cast<void*>(Fs + f), o->Faces + f, sizeof(CFace) * (size_t)n);
+    for (int g = f; g < f + n; ++g) {
+      CFace& F = Fs[g];
+      F.v[0] = V + F.v0;
+      F.v[1] = V + F.v1;
+      F.v[2] = V + F.v2;
+    }
+  }
   kept->nVertices = nv;
   kept->nFaces = nf;
   kept->Coo = o->Coo;
   kept->Rot = o->Rot;
   kept->Status = o->Status;
-  kept->SetFaces();
   return kept;
 }
 
@@ -324,14 +356,16 @@ CObject3D* WholeCopy(const CObject3D* o, bool stroke) {
 bool Preview(CObject3D* o, const FacePass& pass, const Disc& d, float s, CVector& slide) {
   const int touched = pass.touched;
   const bool whole = touched > FEW_TOUCHED;
-  CObject3D* p = whole ? WholeCopy(o, Bouton[0] != 0) : o->TesselateSelected2(0);
+  const bool same = whole && !BRUSH_WITH_SLIDE;
+  // The kept copy of a plain region takes its marks with the copy.
+  const bool marked = same && Bouton[0] != 0;
+  CObject3D* p = whole ? WholeCopy(o, Bouton[0] != 0, marked ? &coords : nullptr) : o->TesselateSelected2(0);
   if (!p) return false;
   auto release = [&]() {
     if (p != kept) DeleteObject(p);
   };
   if (s < 0) p->InverseOrientation();
   if (!whole) p->Calculate();
-  const bool same = whole && !BRUSH_WITH_SLIDE;
   const std::vector<CVector2>& ab = same ? coords : previewCoords;
   bool inside = touched > 0;
   if (!same) {
@@ -346,12 +380,8 @@ bool Preview(CObject3D* o, const FacePass& pass, const Disc& d, float s, CVector
     release();
     return false;
   }
-  for (int i = 0; i < p->nVertices; ++i) {
-    CVertex& v = p->Vertices[i];
-    v.Map.x = 0.5f * ab[(size_t)i].x + 0.5f;
-    v.Map.y = 0.5f * ab[(size_t)i].y + 0.5f;
-    v.SetDiffuse(1, 0, 0, 1);
-  }
+  if (!marked)
+    for (int i = 0; i < p->nVertices; ++i) MarkPreviewVertex(p->Vertices[i], ab[(size_t)i]);
   if (!same) FaceTags(p);
   if (pass.selected) {
     KeepSelected(o);
@@ -645,8 +675,9 @@ void Finish(CObject3D** slot, CObject3D* w, float* marks, float S, int F) {
 // Steps of one frame over the brushed object under the mouse.
 void BrushObject(CObject3D** slot) {
   CObject3D* o = *slot;
+  // The pick computes the object's radius and world positions: they stand for
+  // this frame (nothing moves before the normals).
   if (GetFaceObjectMouse() != Scene.Focus || FACE < 0 || FACE >= o->nFaces || !Corners(o, o->Faces[FACE])) return;
-  o->Calculate();
   Render.LoadWorldMatrixId();
   const CVector screen = Render.Project(Pointer);
   float* marks = Lengths(o);
@@ -660,7 +691,7 @@ void BrushObject(CObject3D** slot) {
   // Measures (the perimeters with the face tags below: the normals leave the
   // positions as they are).
   const int F = o->nFaces;
-  RadiusBrushMania = o->CalculateRadius();
+  RadiusBrushMania = o->Radius;
   o->CalculateNormals(-1);
   // With key frames the normal pass parks the positions in the world ones.
   if (KeyCount(o) >= 1) o->Calculate();
@@ -735,6 +766,7 @@ void BrushObject(CObject3D** slot) {
 }
 
 }  // namespace
+
 
 void Brushmania() {
   if (nBrushes == 0) LoadBrushes();

@@ -30,9 +30,22 @@ CObject3D* Current() {
 
 bool Valid(int v, int n) { return v >= 0 && v < n; }
 
+
 void DuplicateFaces(CObject3D* o) {
-  int selected = 0;
-  for (int f = 0; f < o->nFaces; ++f) selected += o->Faces[f].tag2 != 0;
+  // One reading pass finds the selection, the faces whose tag differs from
+  // their selection flag, and the vertices the copy takes (those of the faces
+  // selected with 1), in source order; the writes then visit only those.
+  const int nv = o->nVertices;
+  std::vector<char> used(nv > 0 ? nv : 0, 0);
+  std::vector<int> flagged, differ;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& F = o->Faces[f];
+    if (F.tag2 != 0) flagged.push_back(f);
+    if (F.tag != F.tag2) differ.push_back(f);
+    if (F.tag2 != 1 || !Valid(F.v0, nv) || !Valid(F.v1, nv) || !Valid(F.v2, nv)) continue;
+    used[F.v0] = used[F.v1] = used[F.v2] = 1;
+  }
+  const int selected = (int)flagged.size();
   if (selected == 0) {
     POK_INFO("You must select Faces.");
     return;
@@ -42,22 +55,15 @@ void DuplicateFaces(CObject3D* o) {
     POK_INFO("Too much faces selected.");
     return;
   }
-  // The selection into the tags, and the vertices the copy takes (those of
-  // the tagged faces), in source order.
-  const int nv = o->nVertices;
-  std::vector<char> used(nv > 0 ? nv : 0, 0);
-  for (int f = 0; f < o->nFaces; ++f) {
-    CFace& F = o->Faces[f];
-    F.tag = F.tag2;
-    if (F.tag != 1 || !Valid(F.v0, nv) || !Valid(F.v1, nv) || !Valid(F.v2, nv)) continue;
-    used[F.v0] = used[F.v1] = used[F.v2] = 1;
-  }
+  // The selection into the tags.
+  for (const int f : differ) o->Faces[f].tag = o->Faces[f].tag2;
   CObject3D* dup = o->DuplicateSelected2(1);
   if (!dup) return;
   dup->Coo = o->Coo;
   dup->Rot = o->Rot;
   dup->Status = o->Status;
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = o->Faces[f].tag2 = 0;
+  // Only the flagged faces have a tag or a flag to clear.
+  for (const int f : flagged) o->Faces[f].tag = o->Faces[f].tag2 = 0;
   for (int f = 0; f < dup->nFaces; ++f) {
     dup->Faces[f].tag = 0;
     dup->Faces[f].tag2 = 1;

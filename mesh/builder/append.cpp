@@ -2,6 +2,7 @@
 // the untagged part of this one, and single triangles. The arrays are always
 // rebuilt at their final sizes, never grown.
 #include <math.h>    // Required for: sqrtf()
+#include <stdint.h>  // Required for: uintptr_t
 #include <string.h>  // Required for: memcpy()
 
 #include <algorithm>  // Required for: std::sort(), std::lower_bound()
@@ -9,8 +10,29 @@
 #include <vector>     // Required for: std::vector (remap tables)
 
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"  // Required for: PlainNormalsBegin()
+
+#if defined(__linux__)
+#include <sys/mman.h>  // Required for: madvise()
+#endif
 
 namespace {
+
+// A record array of n, not cleared. A large one has its pages made in one
+// call rather than one fault at a time by the first writes.
+template <class T>
+T* NewRecords(int n) {
+  T* a = new T[n > 0 ? n : 1];
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const size_t page = 4096, bytes = sizeof(T) * (size_t)(n > 0 ? n : 1);
+  if (bytes >= ((size_t)8 << 20)) {
+    const uintptr_t lo = ((uintptr_t)a + page - 1) & ~(uintptr_t)(page - 1);
+    const uintptr_t hi = ((uintptr_t)a + bytes) & ~(uintptr_t)(page - 1);
+    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+  }
+#endif
+  return a;
+}
 
 bool HasArrays(const CObject3D& o) {
   return o.nVertices >= 0 && o.nFaces >= 0 && (o.nVertices == 0 || o.Vertices) && (o.nFaces == 0 || o.Faces);
@@ -29,10 +51,17 @@ void CopyRecords(T* dst, const T* src, int n) {
 // Installs the new arrays; source[j] is the old index of new vertex j, or -1 for
 // an appended one, and the key frames follow (appended vertices take their rest
 // position). Then pointers, normals and the modified mark.
-void Install(CObject3D& o, CVertex* v, int nv, CFace* f, int nf, const std::vector<int>& source) {
+// With linked the faces' corner pointers are already those of v, and their
+// normals made (an object without key frames).
+void Install(CObject3D& o, CVertex* v, int nv, CFace* f, int nf, const std::vector<int>& source,
+             bool linked = false) {
   const int oldCount = o.nVertices;
   ReplaceArrays(&o, v, nv, f, nf);
   RemapKeys(&o, oldCount, source.data());
+  if (linked) {
+    o.Modified = 1;
+    return;
+  }
   o.SetFaces();
   o.CalculateNormals(-1);
   o.Modified = 1;
@@ -54,15 +83,50 @@ void CopyShifted(CFace* dst, const CFace* src, int n, int shift) {
   }
 }
 
+// CopyShifted that also points each face's corners into V, block by block
+// while the records are in the cache (as SetFaces would), and takes them
+// through the plain normal pass begun on V.
+void CopyLinked(CFace* dst, const CFace* src, int n, int shift, CVertex* V) {
+  enum { BLOCK = 256 };
+  for (int b = 0; b < n; b += BLOCK) {
+    const int m = n - b < BLOCK ? n - b : BLOCK;
+    CopyRecords(dst + b, src + b, m);
+    for (int i = b; i < b + m; ++i) {
+      CFace& F = dst[i];
+      F.v0 += shift;
+      F.v1 += shift;
+      F.v2 += shift;
+      F.v[0] = V + F.v0;
+      F.v[1] = V + F.v1;
+      F.v[2] = V + F.v2;
+    }
+    PlainNormalsFaces(dst + b, m);
+  }
+}
+
 void Append(CObject3D& o, const CObject3D& other, bool inFront) {
   const int n = o.nVertices, f = o.nFaces;
   const int on = other.nVertices, of = other.nFaces;
   // Every record is copied over whole, so the arrays need no clearing first
   // (only the stand-in record of an empty array).
-  CVertex* v = n + on > 0 ? new CVertex[n + on] : new CVertex[1]();
-  CFace* faces = f + of > 0 ? new CFace[f + of] : new CFace[1]();
+  CVertex* v = n + on > 0 ? NewRecords<CVertex>(n + on) : new CVertex[1]();
+  CFace* faces = f + of > 0 ? NewRecords<CFace>(f + of) : new CFace[1]();
   CopyRecords(v, o.Vertices, n);
   CopyRecords(v + n, other.Vertices, on);
+  // Without key frames the normals are made as the faces are copied.
+  if (KeyCount(&o) == 0) {
+    PlainNormalsBegin(v, n + on);
+    if (inFront) {
+      CopyLinked(faces, other.Faces, of, n, v);
+      CopyLinked(faces + of, o.Faces, f, 0, v);
+    } else {
+      CopyLinked(faces, o.Faces, f, 0, v);
+      CopyLinked(faces + f, other.Faces, of, n, v);
+    }
+    PlainNormalsFinish(v);
+    Install(o, v, n + on, faces, f + of, KeptPrefix(n, n + on), true);
+    return;
+  }
   if (inFront) {
     CopyShifted(faces, other.Faces, of, n);
     CopyRecords(faces + of, o.Faces, f);

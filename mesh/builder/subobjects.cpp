@@ -44,14 +44,18 @@ CObject3D* Extract(CObject3D& s, Chooser chosen, Copy copy, bool nullWhenEmpty, 
   const bool usable = HasArrays(s);
   const int nv = usable ? s.nVertices : 0;
   const int faces = usable ? s.nFaces : 0;
-  for (int i = 0; i < nv; ++i) s.Vertices[i].tag = 0;
-  int nf = 0;
+  // Tags already 0 are left unwritten (a pass that only reads is the cheaper).
+  for (int i = 0; i < nv; ++i)
+    if (s.Vertices[i].tag != 0) s.Vertices[i].tag = 0;
+  // The chosen faces, in order: the copy below visits only them.
+  std::vector<int> picked;
   for (int i = 0; i < faces; ++i) {
     const CFace& f = s.Faces[i];
     if (!chosen(f) || !FaceCornersValid(s, f)) continue;
     s.Vertices[f.v0].tag = s.Vertices[f.v1].tag = s.Vertices[f.v2].tag = 1;
-    ++nf;
+    picked.push_back(i);
   }
+  const int nf = (int)picked.size();
   std::vector<int> map((size_t)nv, -1);
   std::vector<int> source;
   for (int i = 0; i < nv; ++i)
@@ -99,9 +103,8 @@ CObject3D* Extract(CObject3D& s, Chooser chosen, Copy copy, bool nullWhenEmpty, 
     }
   }
   int k = 0;
-  for (int i = 0; i < faces; ++i) {
+  for (const int i : picked) {
     const CFace& f = s.Faces[i];
-    if (!chosen(f) || !FaceCornersValid(s, f)) continue;
     CFace& d = r->Faces[k++];
     d.v0 = map[f.v0];
     d.v1 = map[f.v1];

@@ -188,29 +188,48 @@ struct alignas(32) PlainCorner {
 };
 const int kAhead = 16;
 
-// Sets every vertex's Norm and the face normals, smoothing only over face indices.
-// The sums go through compact records kept per thread between calls; the
-// arithmetic and its order are those of summing into the vertices directly.
-void PlainPass(CObject3D* o) {
-  CVertex* V = o->Vertices;
-  const int nv = o->nVertices > 0 ? o->nVertices : 0;
-  const int nf = o->nFaces;
-  thread_local std::vector<PlainCorner> corners;
-  if (corners.size() < (size_t)nv) {
-    corners.clear();
-    corners.shrink_to_fit();
-    corners.resize((size_t)nv);
+// Writes v into dst unless dst holds the same bits already: a pass over a
+// mesh whose normals mostly stand leaves their memory clean.
+inline void StoreIfChanged(CVector& dst, const CVector& v) {
+  if (memcmp(&dst, &v, sizeof v) != 0) dst = v;
+}
+
+// The state of the plain pass between its runs of faces: compact records of
+// the vertices, kept per thread between calls.
+struct PlainState {
+  std::vector<PlainCorner> corners;
+  int nv = 0;
+};
+PlainState& Plain() {
+  thread_local PlainState state;
+  return state;
+}
+
+void PlainBegin(const CVertex* V, int nv) {
+  PlainState& s = Plain();
+  nv = nv > 0 ? nv : 0;
+  if (s.corners.size() < (size_t)nv) {
+    s.corners.clear();
+    s.corners.shrink_to_fit();
+    s.corners.resize((size_t)nv);
   }
-  PlainCorner* C = corners.data();
+  s.nv = nv;
+  PlainCorner* C = s.corners.data();
   for (int i = 0; i < nv; ++i) {
     C[i].p = V[i].Stok;
     C[i].n.Init(0, 0, 0);
   }
+}
+
+void PlainFaces(CFace* F, int nf) {
+  PlainState& s = Plain();
+  PlainCorner* C = s.corners.data();
+  const int nv = s.nv;
   for (int i = 0; i < nf; ++i) {
-    CFace& f = o->Faces[i];
+    CFace& f = F[i];
     // The corners of a face a few places ahead are fetched while this one is worked on.
     if (i + kAhead < nf) {
-      const CFace& g = o->Faces[i + kAhead];
+      const CFace& g = F[i + kAhead];
       if ((unsigned)g.v0 < (unsigned)nv) __builtin_prefetch(&C[g.v0], 1);
       if ((unsigned)g.v1 < (unsigned)nv) __builtin_prefetch(&C[g.v1], 1);
       if ((unsigned)g.v2 < (unsigned)nv) __builtin_prefetch(&C[g.v2], 1);
@@ -222,16 +241,33 @@ void PlainPass(CObject3D* o) {
     PlainCorner& a = C[f.v0];
     PlainCorner& b = C[f.v1];
     PlainCorner& c = C[f.v2];
-    if (RobustNormal(a.p, b.p, c.p, f.Norm)) {
-      a.n += f.Norm;
-      b.n += f.Norm;
-      c.n += f.Norm;
+    CVector n;
+    const int found = RobustNormal(a.p, b.p, c.p, n);
+    StoreIfChanged(f.Norm, n);
+    if (found) {
+      a.n += n;
+      b.n += n;
+      c.n += n;
     }
   }
-  for (int i = 0; i < nv; ++i) {
+}
+
+void PlainFinish(CVertex* V) {
+  PlainState& s = Plain();
+  PlainCorner* C = s.corners.data();
+  for (int i = 0; i < s.nv; ++i) {
     Normalise(C[i].n);
-    V[i].Norm = C[i].n;
+    StoreIfChanged(V[i].Norm, C[i].n);
   }
+}
+
+// Sets every vertex's Norm and the face normals, smoothing only over face indices.
+// The sums go through compact records kept per thread between calls; the
+// arithmetic and its order are those of summing into the vertices directly.
+void PlainPass(CObject3D* o) {
+  PlainBegin(o->Vertices, o->nVertices);
+  PlainFaces(o->Faces, o->nFaces);
+  PlainFinish(o->Vertices);
 }
 
 // Marks with tag 0 the vertices of the faces of one tag (every other vertex -1)
@@ -419,6 +455,10 @@ struct Places {
 };
 
 }  // namespace
+
+void PlainNormalsBegin(const CVertex* V, int nv) { PlainBegin(V, nv); }
+void PlainNormalsFaces(CFace* f, int n) { PlainFaces(f, n); }
+void PlainNormalsFinish(CVertex* V) { PlainFinish(V); }
 
 // ---------------------------------------------------------------------------
 // Face-normal functions

@@ -32,6 +32,16 @@ void FaceNormalePrecalc_allsmoothing(CFace* face, CObject3D* obj);
 void FaceNormalePrecalc_allsmoothing_a(CFace* face, CObject3D* obj);
 void FaceNormalePrecalc_allsmoothing_a_grid(CFace* face, CObject3D* obj);
 
+struct CVertex;
+
+// The plain normal pass (CalculateNormals(-1) of an object without key frames)
+// taken a run of faces at a time, in array order, so that a caller writing the
+// faces can give them their normals while they are in the cache. Begin, then
+// Faces over every face in order, then Finish; one pass at a time per thread.
+void PlainNormalsBegin(const CVertex* V, int nv);
+void PlainNormalsFaces(CFace* f, int n);
+void PlainNormalsFinish(CVertex* V);
+
 // Vertex indices sorted into at most 80 x 80 x 80 cells of the padded vertex box.
 // Cell (ix, iy, iz) is number (iz * ny + iy) * nx + ix; its entries, in the order
 // they were appended, are items[first[c]] .. items[first[c + 1] - 1].
