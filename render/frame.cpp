@@ -163,6 +163,9 @@ void C3DAPIBASE::Flush() {
     UpdateLines();
     if (depthOff) DepthMode(this, 0);
     vertexBuffer = Drawn(*this, quads);
+    // 2D quads face the viewer only with facing mode 1: in any other culling
+    // they are drawn with culling off (the draw sets the culling back after).
+    if (n > 0 && !keepStates && getState(80) != 1) MTLSetCull(0);
     if (n > 0) DrawVertexBuffer();
     if (depthOff) DepthMode(this, 1);
 
