@@ -113,6 +113,32 @@ TEST_F(FrameTest, PlainQuadsDrawWithoutDepthAndLeaveItOn) {
   EXPECT_EQ(api->drawingBatch, 0);
 }
 
+// A culled side left by an earlier draw must not hide the 2D quads: outside
+// facing mode 1 they draw with culling off, and the culling comes back after.
+TEST_F(FrameTest, QuadsDrawUnculledOutsideFacingModeOne) {
+  // Culling on (facing unknown), facing mode 0, facing mode 1.
+  for (int cull : {1, 4, 5}) {
+    api->SetParams(4, cull);
+    AddQuad();
+    DuzodClearLog();
+    api->Flush();
+    const int draw = Where("MTLDrawPrimitives");
+    ASSERT_GE(draw, 0) << cull;
+    int off = -1, after = -1;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      if (strcmp(DuzodLogAt(i)->name, "MTLSetCull") != 0) continue;
+      if (i < draw && DuzodLogAt(i)->ints[0] == 0) off = i;
+      if (i > draw) after = i;
+    }
+    if (cull == 5) {
+      EXPECT_EQ(off, -1);
+    } else {
+      EXPECT_GE(off, 0) << cull;
+      EXPECT_GT(after, draw) << cull;  // the draw's own restore
+    }
+  }
+}
+
 TEST_F(FrameTest, QuadsThatKeepTheDepthTestOrUseAnOverrideEffectLeaveDepthAlone) {
   AddQuad();
   api->quadsDepth = 1;
