@@ -9,6 +9,17 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: thumbnailoption
 
+// Texture slot 0: a plain 64 x 64 picture of rgb.
+inline void PlainTexture(QEL* q, const unsigned char* rgb) {
+  const int side = 64;
+  unsigned char* rgba = (unsigned char*)malloc(side * side * 4);
+  if (!rgba) return;
+  for (int i = 0; i < side * side; i++)
+    rgba[4 * i] = rgb[0], rgba[4 * i + 1] = rgb[1], rgba[4 * i + 2] = rgb[2], rgba[4 * i + 3] = 255;
+  q->InitTexture(0, (char*)rgba, side, side);
+  free(rgba);
+}
+
 // A cube of side 3 at the origin named "cube", every face on texture slot 0,
 // which holds a plain 64 x 64 picture of rgb; the camera looks at it from 15
 // away, as the editor's does at start-up. Returns the cube's index.
@@ -22,13 +33,7 @@ inline int AddPlainCube(QEL* q, const unsigned char* rgb) {
   q->CamXDep = 512;
   q->CamYDep = -128;
   q->CamZoom = 15;
-  const int side = 64;
-  unsigned char* rgba = (unsigned char*)malloc(side * side * 4);
-  if (!rgba) return index;
-  for (int i = 0; i < side * side; i++)
-    rgba[4 * i] = rgb[0], rgba[4 * i + 1] = rgb[1], rgba[4 * i + 2] = rgb[2], rgba[4 * i + 3] = 255;
-  q->InitTexture(0, (char*)rgba, side, side);
-  free(rgba);
+  PlainTexture(q, rgb);
   return index;
 }
 

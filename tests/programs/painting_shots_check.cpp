@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "cube_scene.h"  // Required for: SaveScene(), FreeScene()
+#include "cube_scene.h"  // Required for: PlainTexture(), SaveScene(), FreeScene()
 #include "mesh/object/object3d.h"
 #include "platform/kit/window.h"  // Required for: MENU_STRIP_HEIGHT, TOOLBAR_STRIP_HEIGHT
 #include "scene/qel.h"
@@ -144,11 +144,7 @@ bool WriteScene(const char* path) {
   q->CamXDep = kCamera.xdep;
   q->CamYDep = kCamera.ydep;
   q->CamZoom = kCamera.zoom;
-  const int side = 64;
-  static unsigned char rgba[side * side * 4];
-  for (int i = 0; i < side * side; i++)
-    rgba[4 * i] = kRed[0], rgba[4 * i + 1] = kRed[1], rgba[4 * i + 2] = kRed[2], rgba[4 * i + 3] = 255;
-  q->InitTexture(0, (char*)rgba, side, side);
+  PlainTexture(q, kRed);
   const bool ok = SaveScene(q, path);
   FreeScene(q);
   return ok;

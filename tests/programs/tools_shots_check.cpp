@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "cube_scene.h"  // Required for: SaveScene(), FreeScene()
+#include "cube_scene.h"  // Required for: PlainTexture(), SaveScene(), FreeScene()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object/object3d.h"
@@ -173,11 +173,7 @@ bool ObjectScene(const char* path, const OrbitCamera& c, bool sphere, const unsi
   q->CamXDep = c.xdep;
   q->CamYDep = c.ydep;
   q->CamZoom = c.zoom;
-  const int side = 64;
-  static unsigned char rgba[side * side * 4];
-  for (int i = 0; i < side * side; i++)
-    rgba[4 * i] = rgb[0], rgba[4 * i + 1] = rgb[1], rgba[4 * i + 2] = rgb[2], rgba[4 * i + 3] = 255;
-  q->InitTexture(0, (char*)rgba, side, side);
+  PlainTexture(q, rgb);
   const bool ok = SaveScene(q, path);
   FreeScene(q);
   return ok;
