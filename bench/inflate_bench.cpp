@@ -117,32 +117,25 @@ void Register() {
   const int inside = PointsInside(source);
   const char* kOurs = "Inflate_tool_hash_grid/1M_vertices";
   const char* kPeer = "Inflate_tool_nanoflann/1M_vertices";
-  benchmark::RegisterBenchmark(kOurs, [source, same, inside](benchmark::State& s) {
-    if (!same) {
-      s.SkipWithError("the two pushes differ");
-      return;
-    }
-    CObject3D* o = source->Duplicate2();
-    for (auto _ : s) {
-      Restore(s, o, source);
-      InflateObj(o, kCentre, kRadius, 1);
-    }
-    s.counters["inside"] = inside;
-    DeleteObject(o);
-  })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(kPeer, [source, same, inside](benchmark::State& s) {
-    if (!same) {
-      s.SkipWithError("the two pushes differ");
-      return;
-    }
-    CObject3D* o = source->Duplicate2();
-    for (auto _ : s) {
-      Restore(s, o, source);
-      TreePush(o, kCentre, kRadius, 1);
-    }
-    s.counters["inside"] = inside;
-    DeleteObject(o);
-  })->Unit(benchmark::kMillisecond);
+  // Both sides time the same loop: the positions put back, then one push.
+  using Push = void (*)(CObject3D*, CVector, float, float);
+  auto side = [source, same, inside](Push push) {
+    return [source, same, inside, push](benchmark::State& s) {
+      if (!same) {
+        s.SkipWithError("the two pushes differ");
+        return;
+      }
+      CObject3D* o = source->Duplicate2();
+      for (auto _ : s) {
+        Restore(s, o, source);
+        push(o, kCentre, kRadius, 1);
+      }
+      s.counters["inside"] = inside;
+      DeleteObject(o);
+    };
+  };
+  benchmark::RegisterBenchmark(kOurs, side(InflateObj))->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(kPeer, side(TreePush))->Unit(benchmark::kMillisecond);
   AddPair("Inflate push 1M vertices: hash grid vs nanoflann k-d tree", kOurs, kPeer, 1.5);
 }
 
