@@ -8,6 +8,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
+#include <algorithm>
 #include <vector>
 
 #include "editor/selection/picking.h"    // Required for: GetFaceObjectMouse()
@@ -25,6 +26,7 @@
 #include "editor/tools/tools.h"
 #include "foundation/globals.h"  // Required for: Camera
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"  // Required for: PlainNormalsOf()
 #include "modelling/ops/linearise.h"  // Required for: ConvertLinear()
 #include "platform/duzod/input.h"     // Required for: KeyUp
 #include "render/api.h"               // Required for: Render
@@ -169,10 +171,11 @@ struct Disc {
 };
 
 // Vertex tags (0 inside the disc, 1 outside) and brush coordinates of every
-// vertex of o from its world position.
-void Region(CObject3D* o, const Disc& d, std::vector<CVector2>& ab) {
+// vertex of o from its world position; with outside, the tags there too.
+void Region(CObject3D* o, const Disc& d, std::vector<CVector2>& ab, std::vector<unsigned char>* outside = nullptr) {
   const int nv = o->nVertices > 0 ? o->nVertices : 0;
   ab.resize((size_t)nv);
+  if (outside) outside->resize((size_t)nv);
   const float R = d.R;
   for (int i = 0; i < nv; ++i) {
     CVertex& v = o->Vertices[i];
@@ -197,8 +200,28 @@ void Region(CObject3D* o, const Disc& d, std::vector<CVector2>& ab) {
     }
     // Unchanged tags are not written: most stay from frame to frame.
     if (v.tag != tag) v.tag = tag;
+    if (outside) (*outside)[(size_t)i] = (unsigned char)tag;
     ab[(size_t)i] = c;
   }
+}
+
+// The faces the last FaceTags of the brushed object found touched, in order.
+std::vector<int> touchedFaces;
+// The vertex tags of the last region pass over the brushed object.
+std::vector<unsigned char> outsideVertices;
+
+// The normals of the touched faces and of the inside vertices (every face
+// around an inside vertex is touched).
+void RegionNormals(CObject3D* o) {
+  std::vector<int> inside;
+  for (int f : touchedFaces) {
+    const CFace& F = o->Faces[f];
+    for (int c : {F.v0, F.v1, F.v2})
+      if (o->Vertices[c].tag == 0) inside.push_back(c);
+  }
+  std::sort(inside.begin(), inside.end());
+  inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+  PlainNormalsOf(o, touchedFaces.data(), (int)touchedFaces.size(), inside.data(), (int)inside.size());
 }
 
 // What one pass over the faces finds.
@@ -208,11 +231,17 @@ struct FacePass {
   float S = 0;          // sum of the perimeters
 };
 
-// Face tags from the vertex tags (1 when all three corners are outside). With
-// marks, the faces marked for measuring are measured and the perimeters summed.
-FacePass FaceTags(CObject3D* o, float* marks = nullptr) {
+// Face tags from the vertex tags (1 when all three corners are outside), read
+// from outside when it holds them (a compact copy). With marks, the faces
+// marked for measuring are measured and the perimeters summed. With touched,
+// the touched faces are listed there.
+FacePass FaceTags(CObject3D* o, float* marks = nullptr, std::vector<int>* touched = nullptr,
+                  const std::vector<unsigned char>* outside = nullptr) {
   FacePass r;
+  if (touched) touched->clear();
   const CVertex* V = o->Vertices;
+  const unsigned char* out =
+      outside && outside->size() == (size_t)(o->nVertices > 0 ? o->nVertices : 0) ? outside->data() : nullptr;
   for (int f = 0; f < o->nFaces; ++f) {
     CFace& F = o->Faces[f];
     r.selected |= F.tag2 != 0;
@@ -221,9 +250,13 @@ FacePass FaceTags(CObject3D* o, float* marks = nullptr) {
       continue;
     }
     // Unchanged tags are not written: most stay from frame to frame.
-    const int t = V[F.v0].tag && V[F.v1].tag && V[F.v2].tag ? 1 : 0;
+    const bool all = out ? out[F.v0] && out[F.v1] && out[F.v2] : V[F.v0].tag && V[F.v1].tag && V[F.v2].tag;
+    const int t = all ? 1 : 0;
     if (F.tag != t) F.tag = t;
-    r.touched += F.tag == 0;
+    if (F.tag == 0) {
+      ++r.touched;
+      if (touched) touched->push_back(f);
+    }
     if (!marks) continue;
     if (marks[f] < 0) marks[f] = Perimeter(o, F);
     r.S += marks[f];
@@ -283,18 +316,6 @@ CVector SlideArrow(const Disc& d) {
   return L;
 }
 
-// The whole copy of the preview, kept through a stroke so that its arrays
-// serve every frame of it (a fresh copy of a large mesh costs more in page
-// faults than in copying); released when the button is up.
-CObject3D* kept = nullptr;
-int keptVertices = 0, keptFaces = 0;
-
-void ReleaseKept() {
-  DeleteObject(kept);
-  kept = nullptr;
-  keptVertices = keptFaces = 0;
-}
-
 // The preview's marks of one vertex: texture coordinates from its brush
 // coordinates, colour red.
 void MarkPreviewVertex(CVertex& v, const CVector2& c) {
@@ -303,71 +324,66 @@ void MarkPreviewVertex(CVertex& v, const CVector2& c) {
   v.SetDiffuse(1, 0, 0, 1);
 }
 
-// A copy of o's records and placement: the kept one during a stroke. With ab
-// the kept copy's vertices take their preview marks as they are copied. The
-// records go over in blocks, each mended (corner pointers, marks) while it is
-// still in the cache.
-CObject3D* WholeCopy(const CObject3D* o, bool stroke, const std::vector<CVector2>* ab = nullptr) {
-  if (!stroke) return const_cast<CObject3D*>(o)->Duplicate2();
-  const int nv = o->nVertices > 0 ? o->nVertices : 0, nf = o->nFaces > 0 ? o->nFaces : 0;
-  if (!kept) kept = new CObject3D;
-  if (keptVertices < nv) {
-    delete[] kept->Vertices;
-    kept->Vertices = new CVertex[nv];
-    keptVertices = nv;
+// The faces of o listed in faces (touched, corners inside) and their corners,
+// both in o's order, with o's placement; with ab the vertices take their
+// preview marks. Every other face of o has all its corners outside, so the
+// preview drawn from this copy is the one a whole copy would give, and a large
+// object is not copied for the few faces under the brush.
+CObject3D* TouchedCopy(const CObject3D* o, const std::vector<int>& faces, const std::vector<CVector2>* ab) {
+  std::vector<int> corners;
+  corners.reserve(faces.size() * 3);
+  for (int f : faces) {
+    const CFace& F = o->Faces[f];
+    corners.push_back(F.v0);
+    corners.push_back(F.v1);
+    corners.push_back(F.v2);
   }
-  if (keptFaces < nf) {
-    delete[] kept->Faces;
-    kept->Faces = new CFace[nf];
-    keptFaces = nf;
+  std::sort(corners.begin(), corners.end());
+  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+  CObject3D* p = new CObject3D;
+  p->Init((int)corners.size(), (int)faces.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    CVertex& v = p->Vertices[i];
+    v = o->Vertices[corners[i]];
+    if (ab && (size_t)corners[i] < ab->size()) MarkPreviewVertex(v, (*ab)[(size_t)corners[i]]);
   }
-  enum { BLOCK = 256 };
-  CVertex* V = kept->Vertices;
-  const bool marks = ab && ab->size() >= (size_t)nv;
-  for (int i = 0; i < nv; i += BLOCK) {
-    const int n = nv - i < BLOCK ? nv - i : BLOCK;
-    memcpy(static_cast<void*>(V + i), o->Vertices + i, sizeof(CVertex) * (size_t)n);
-    if (marks)
-      for (int j = i; j < i + n; ++j) MarkPreviewVertex(V[j], (*ab)[(size_t)j]);
+  auto number = [&](int v) { return (int)(std::lower_bound(corners.begin(), corners.end(), v) - corners.begin()); };
+  for (size_t j = 0; j < faces.size(); ++j) {
+    CFace& F = p->Faces[j];
+    F = o->Faces[faces[j]];
+    F.v0 = number(F.v0);
+    F.v1 = number(F.v1);
+    F.v2 = number(F.v2);
+    F.v[0] = p->Vertices + F.v0;
+    F.v[1] = p->Vertices + F.v1;
+    F.v[2] = p->Vertices + F.v2;
   }
-  CFace* Fs = kept->Faces;
-  for (int f = 0; f < nf; f += BLOCK) {
-    const int n = nf - f < BLOCK ? nf - f : BLOCK;
-    memcpy(static_cast<void*>(Fs + f), o->Faces + f, sizeof(CFace) * (size_t)n);
-    for (int g = f; g < f + n; ++g) {
-      CFace& F = Fs[g];
-      F.v[0] = V + F.v0;
-      F.v[1] = V + F.v1;
-      F.v[2] = V + F.v2;
-    }
-  }
-  kept->nVertices = nv;
-  kept->nFaces = nf;
-  kept->Coo = o->Coo;
-  kept->Rot = o->Rot;
-  kept->Status = o->Status;
-  return kept;
+  CopyObjectValues(p, o);
+  return p;
 }
 
 // The preview of the brushed region, drawn; false when it has no inside vertex.
-// A plain copy carries the object's world positions, tags and brush
+// An unsplit copy carries the object's world positions, tags and brush
 // coordinates as this frame made them: they are the preview's own but where
 // the slide filter changed the object's tags.
 bool Preview(CObject3D* o, const FacePass& pass, const Disc& d, float s, CVector& slide) {
   const int touched = pass.touched;
+  if (touched == 0) return false;  // no face has an inside corner
   const bool whole = touched > FEW_TOUCHED;
   const bool same = whole && !BRUSH_WITH_SLIDE;
-  // The kept copy of a plain region takes its marks with the copy.
-  const bool marked = same && Bouton[0] != 0;
-  CObject3D* p = whole ? WholeCopy(o, Bouton[0] != 0, marked ? &coords : nullptr) : o->TesselateSelected2(0);
+  // Only the touched faces are copied (a plain region with its marks); a few
+  // of them are split for the preview.
+  CObject3D* p = TouchedCopy(o, touchedFaces, same ? &coords : nullptr);
+  if (!whole) {
+    CObject3D* split = p->TesselateSelected2(0);
+    DeleteObject(p);
+    p = split;
+  }
   if (!p) return false;
-  auto release = [&]() {
-    if (p != kept) DeleteObject(p);
-  };
+  auto release = [&]() { DeleteObject(p); };
   if (s < 0) p->InverseOrientation();
   if (!whole) p->Calculate();
-  const std::vector<CVector2>& ab = same ? coords : previewCoords;
-  bool inside = touched > 0;
+  bool inside = true;
   if (!same) {
     Region(p, d, previewCoords);
     inside = false;
@@ -380,8 +396,8 @@ bool Preview(CObject3D* o, const FacePass& pass, const Disc& d, float s, CVector
     release();
     return false;
   }
-  if (!marked)
-    for (int i = 0; i < p->nVertices; ++i) MarkPreviewVertex(p->Vertices[i], ab[(size_t)i]);
+  if (!same)
+    for (int i = 0; i < p->nVertices; ++i) MarkPreviewVertex(p->Vertices[i], previewCoords[(size_t)i]);
   if (!same) FaceTags(p);
   if (pass.selected) {
     KeepSelected(o);
@@ -689,12 +705,21 @@ void BrushObject(CObject3D** slot) {
   if (!Bouton[0]) count_degrade_brushmania = 0;
 
   // Measures (the perimeters with the face tags below: the normals leave the
-  // positions as they are).
+  // positions as they are). A stroke frame reads only the normals of the
+  // picked face and of the region, and computes all of them again at its end:
+  // it takes those alone here, each as the whole pass would give it. The
+  // filters and the weld that may widen the region keep the whole pass.
   const int F = o->nFaces;
   RadiusBrushMania = o->Radius;
-  o->CalculateNormals(-1);
-  // With key frames the normal pass parks the positions in the world ones.
-  if (KeyCount(o) >= 1) o->Calculate();
+  const bool regionNormals =
+      Bouton[0] && KeyCount(o) == 0 && !BRUSH_WITH_JOINED && !BRUSH_WITH_FORMS && !BRUSH_WITH_SLIDE;
+  if (regionNormals) {
+    PlainNormalsOf(o, &FACE, 1, nullptr, 0);
+  } else {
+    o->CalculateNormals(-1);
+    // With key frames the normal pass parks the positions in the world ones.
+    if (KeyCount(o) >= 1) o->Calculate();
+  }
 
   // The brush frame.
   Disc d;
@@ -718,8 +743,9 @@ void BrushObject(CObject3D** slot) {
   if (BRUSH_SYMETRY == 3) d.mirror.z = 2 * o->Coo.z - Pointer.z;
 
   // The region and the preview.
-  Region(o, d, coords);
-  const FacePass pass = FaceTags(o, marks);
+  Region(o, d, coords, &outsideVertices);
+  const FacePass pass = FaceTags(o, marks, &touchedFaces, &outsideVertices);
+  if (regionNormals) RegionNormals(o);
   const float S = pass.S;
   if (BRUSH_WITH_SLIDE) {
     CVector centre = Pointer;
@@ -727,7 +753,10 @@ void BrushObject(CObject3D** slot) {
   }
   const float s = !TOGGLE_ADDED && o->Status != 0 ? -1.0f : 1.0f;
   Stroke k{d, s, 1, h, CVector{0, 0, 0}};
-  if (!Preview(o, pass, d, s, k.slide)) return;
+  if (!Preview(o, pass, d, s, k.slide)) {
+    if (regionNormals) o->CalculateNormals(-1);  // the frame ends here
+    return;
+  }
 
   if (!Bouton[0]) {
     count_undo_brushmania = 1;
@@ -776,7 +805,6 @@ void Brushmania() {
   if (!Bouton[0]) {
     count_undo_brushmania = 1;
     count_degrade_brushmania = 0;
-    ReleaseKept();
   }
   // A press on the thumbnail shows the next image; the button stays there
   // while it is held.

@@ -460,6 +460,40 @@ void PlainNormalsBegin(const CVertex* V, int nv) { PlainBegin(V, nv); }
 void PlainNormalsFaces(CFace* f, int n) { PlainFaces(f, n); }
 void PlainNormalsFinish(CVertex* V) { PlainFinish(V); }
 
+void PlainNormalsOf(CObject3D* o, const int* faces, int nfaces, const int* vertices, int nvertices) {
+  if (!o || !o->Vertices || !o->Faces) return;
+  const int nv = o->nVertices, nf = o->nFaces;
+  CVertex* V = o->Vertices;
+  const int* end = vertices + (nvertices > 0 ? nvertices : 0);
+  // The sums start at zero and take the face normals in face order, as the whole pass does.
+  std::vector<CVector> sums(end - vertices, CVector{0, 0, 0});
+  auto add = [&](int v, const CVector& n) {
+    const int* at = std::lower_bound(vertices, end, v);
+    if (at != end && *at == v) sums[(size_t)(at - vertices)] += n;
+  };
+  for (int k = 0; k < nfaces; ++k) {
+    if (faces[k] < 0 || faces[k] >= nf) continue;
+    CFace& f = o->Faces[faces[k]];
+    if (!FaceValid(f, nv)) {
+      f.Norm.Init(0, 0, 0);
+      continue;
+    }
+    CVector n;
+    const int found = RobustNormal(V[f.v0].Stok, V[f.v1].Stok, V[f.v2].Stok, n);
+    StoreIfChanged(f.Norm, n);
+    if (!found) continue;
+    add(f.v0, n);
+    add(f.v1, n);
+    add(f.v2, n);
+  }
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const int v = vertices[i];
+    if (v < 0 || v >= nv) continue;
+    Normalise(sums[i]);
+    StoreIfChanged(V[v].Norm, sums[i]);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Face-normal functions
 

@@ -42,6 +42,12 @@ void PlainNormalsBegin(const CVertex* V, int nv);
 void PlainNormalsFaces(CFace* f, int n);
 void PlainNormalsFinish(CVertex* V);
 
+// The plain pass over part of an object without key frames: the normals of the
+// faces listed in faces and of the vertices listed in vertices (both lists
+// increasing). A listed vertex whose faces are all listed, and every listed
+// face, get exactly what the whole pass would give them.
+void PlainNormalsOf(CObject3D* o, const int* faces, int nfaces, const int* vertices, int nvertices);
+
 // Vertex indices sorted into at most 80 x 80 x 80 cells of the padded vertex box.
 // Cell (ix, iy, iz) is number (iz * ny + iy) * nx + ix; its entries, in the order
 // they were appended, are items[first[c]] .. items[first[c + 1] - 1].

@@ -226,6 +226,94 @@ TEST_F(Brush, MirrorAcrossXAlsoBrushesTheOtherSide) {
   }
 }
 
+// A stroke frame pushes along normals it computes itself, and leaves every
+// normal as a whole pass gives it, whether it moves anything or not: vertex
+// normals spoilt before the frame change neither.
+TEST_F(Brush, StrokeFramesPushAlongFreshNormalsAndLeaveAWholePass) {
+  struct Case {
+    int cells;
+    float side, scale;
+    bool moves;
+  } cases[] = {{20, 0.1f, 0.4f, true}, {2, 1.0f, 0.05f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    World(Grid(c.cells, c.side, CVector{0, 0, 3}));
+    FORCE_BRUSH = 0.2f;
+    SCALE_BRUSH = c.scale;
+    BRUSH_DONT_CREATE_MORE_FACES = 1;
+    Over(CVector{0.33f, 0.17f, 3});
+    Frame(false);
+    const std::vector<CVector> before = Positions();
+    for (int i = 0; i < Current()->nVertices; ++i) Current()->Vertices[i].Norm = CVector{1, 0, 0};
+    Frame(true);
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      const CVector d = Current()->Vertices[i].Stok - before[i];
+      EXPECT_EQ(d.x, 0.0f) << i;
+      EXPECT_EQ(d.y, 0.0f) << i;
+      moved += d.z != 0;
+    }
+    EXPECT_EQ(moved > 0, c.moves);
+    CObject3D* whole = Current()->Duplicate2();
+    whole->CalculateNormals(-1);
+    for (int i = 0; i < whole->nVertices; ++i)
+      ASSERT_EQ(memcmp(&whole->Vertices[i].Norm, &Current()->Vertices[i].Norm, sizeof(CVector)), 0) << i;
+    for (int f = 0; f < whole->nFaces; ++f)
+      ASSERT_EQ(memcmp(&whole->Faces[f].Norm, &Current()->Faces[f].Norm, sizeof(CVector)), 0) << f;
+    DeleteObject(whole);
+    DeleteObject(Current());
+    Scene.World[0] = nullptr;
+  }
+}
+
+// The preview draws the faces with a corner inside the brush: all of them
+// over a large region, split into four over a small one.
+TEST_F(Brush, PreviewDrawsTheTouchedFaces) {
+  struct Case {
+    int cells;
+    float scale;
+    bool split;
+  } cases[] = {{40, 0.4f, false}, {20, 0.05f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    World(Grid(c.cells, 2.0f / c.cells, CVector{0, 0, 3}));
+    SCALE_BRUSH = c.scale;
+    Over(CVector{0.03f, 0.02f, 3});
+    Frame(false);
+    Render.Flush();
+    DuzodClearLog();
+    Frame(false);
+    Render.Flush();
+    std::vector<int> drawn;
+    for (int i = 0; i < DuzodLogCount(); ++i) {
+      const DuzodCall* k = DuzodLogAt(i);
+      if (strcmp(k->name, "MTLDrawPrimitives") != 0 || k->pointer_count < 1 || k->int_count < 1) continue;
+      if (k->pointers[0] == &Render.quads || k->pointers[0] == &Render.quads2) continue;
+      drawn.push_back(k->ints[0] / 3);
+    }
+    const CObject3D* o = Current();
+    const float R = SCALE_BRUSH * o->Radius;
+    int touched = 0;
+    for (int f = 0; f < o->nFaces; ++f) {
+      const CFace& F = o->Faces[f];
+      bool in = false;
+      for (int v : {F.v0, F.v1, F.v2}) in |= !((Pointer - o->Vertices[v].Calc).Norme() > R);
+      touched += in;
+    }
+    ASSERT_EQ(drawn.size(), 1u);
+    if (c.split) {
+      EXPECT_LT(touched, 200);
+      EXPECT_GT(drawn[0], touched);
+      EXPECT_LE(drawn[0], 4 * touched);
+    } else {
+      EXPECT_GT(touched, 199);
+      EXPECT_EQ(drawn[0], touched);
+    }
+    DeleteObject(Current());
+    Scene.World[0] = nullptr;
+  }
+}
+
 TEST_F(Brush, StretchedFacesSplitUnlessForbidden) {
   for (int forbid : {0, 1}) {
     SCOPED_TRACE(forbid);

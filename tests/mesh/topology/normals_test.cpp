@@ -234,6 +234,43 @@ TEST(MeshNormalsPlain, SumsInFaceOrderBitForBit) {
   }
 }
 
+// The part pass after some vertices moved: the listed faces, and the listed
+// vertices whose faces are all listed, as the whole pass gives them; nothing
+// else written; indices outside the object skipped.
+TEST(MeshNormalsPlain, PartPassMatchesTheWholePassWhereItsListsAreClosed) {
+  CObject3D* a = new CObject3D;
+  a->Sphere(1, 24);
+  a->CalculateNormals(-1);
+  const int nv = a->nVertices, nf = a->nFaces;
+  std::mt19937 rng(5);
+  std::set<int> moved;
+  for (int k = 0; k < 40; ++k) moved.insert((int)(rng() % nv));
+  for (int v : moved) a->Vertices[v].Stok *= 1.1f;
+  CObject3D* b = a->Duplicate2();  // its normals from before the move
+  a->CalculateNormals(-1);
+
+  std::vector<int> faces = {-1};
+  for (int f = 0; f < nf; ++f) {
+    const CFace& F = b->Faces[f];
+    if (moved.count(F.v0) || moved.count(F.v1) || moved.count(F.v2)) faces.push_back(f);
+  }
+  faces.push_back(nf);
+  std::vector<int> vertices(moved.begin(), moved.end());
+  vertices.push_back(nv + 3);
+  std::vector<CVector> before(nv);
+  for (int i = 0; i < nv; ++i) before[i] = b->Vertices[i].Norm;
+  PlainNormalsOf(b, faces.data(), (int)faces.size(), vertices.data(), (int)vertices.size());
+
+  for (int f = 0; f < nf; ++f)
+    ASSERT_EQ(memcmp(&b->Faces[f].Norm, &a->Faces[f].Norm, sizeof(CVector)), 0) << "face " << f;
+  for (int i = 0; i < nv; ++i) {
+    const CVector& want = moved.count(i) ? a->Vertices[i].Norm : before[i];
+    ASSERT_EQ(memcmp(&b->Vertices[i].Norm, &want, sizeof(CVector)), 0) << "vertex " << i;
+  }
+  DeleteObject(a);
+  DeleteObject(b);
+}
+
 TEST(MeshNormalsTagged, OnlyTheFacesOfTheTagTakePart) {
   // Face 0 (tag 1) faces -z, face 1 (tag 2) faces +x; they share vertex 0.
   const CVector keep{9, 9, 9};
