@@ -33,16 +33,18 @@ bool Valid(int v, int n) { return v >= 0 && v < n; }
 
 void DuplicateFaces(CObject3D* o) {
   // One reading pass finds the selection, the faces whose tag differs from
-  // their selection flag, and the vertices the copy takes (those of the faces
-  // selected with 1), in source order; the writes then visit only those.
+  // their selection flag, and (for the key frames) the vertices the copy takes,
+  // those of the faces selected with 1, in source order; the writes then visit
+  // only those.
   const int nv = o->nVertices;
-  std::vector<char> used(nv > 0 ? nv : 0, 0);
+  const bool keys = KeyCount(o) > 0;
+  std::vector<char> used(keys && nv > 0 ? nv : 0, 0);
   std::vector<int> flagged, differ;
   for (int f = 0; f < o->nFaces; ++f) {
     const CFace& F = o->Faces[f];
     if (F.tag2 != 0) flagged.push_back(f);
     if (F.tag != F.tag2) differ.push_back(f);
-    if (F.tag2 != 1 || !Valid(F.v0, nv) || !Valid(F.v1, nv) || !Valid(F.v2, nv)) continue;
+    if (!keys || F.tag2 != 1 || !Valid(F.v0, nv) || !Valid(F.v1, nv) || !Valid(F.v2, nv)) continue;
     used[F.v0] = used[F.v1] = used[F.v2] = 1;
   }
   const int selected = (int)flagged.size();
@@ -57,6 +59,25 @@ void DuplicateFaces(CObject3D* o) {
   }
   // The selection into the tags.
   for (const int f : differ) o->Faces[f].tag = o->Faces[f].tag2;
+  if (!keys) {
+    // The faces selected with 1 (now their tag) are copied straight into the
+    // object, as the copy of the tag would be added; then they alone are selected.
+    std::vector<int> copied;
+    for (const int f : flagged) {
+      const CFace& F = o->Faces[f];
+      if (F.tag2 == 1 && Valid(F.v0, nv) && Valid(F.v1, nv) && Valid(F.v2, nv)) copied.push_back(f);
+    }
+    const int faces = o->nFaces;
+    AppendOwnFaces(o, copied.data(), (int)copied.size());
+    if (o->nFaces == faces) return;  // nothing to copy
+    o->Modified = 1;
+    for (const int f : flagged) o->Faces[f].tag = o->Faces[f].tag2 = 0;
+    for (int f = faces; f < o->nFaces; ++f) {
+      o->Faces[f].tag = 0;
+      o->Faces[f].tag2 = 1;
+    }
+    return;
+  }
   CObject3D* dup = o->DuplicateSelected2(1);
   if (!dup) return;
   dup->Coo = o->Coo;

@@ -137,6 +137,95 @@ void Append(CObject3D& o, const CObject3D& other, bool inFront) {
   Install(o, v, n + on, faces, f + of, KeptPrefix(n, n + on));
 }
 
+// The faces of the tag with their corners inside o, in order.
+std::vector<int> TaggedFaces(const CObject3D& o, int tag) {
+  std::vector<int> picked;
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    if (f.tag == tag && FaceCornersValid(o, f)) picked.push_back(i);
+  }
+  return picked;
+}
+
+}  // namespace
+
+void AppendOwnFaces(CObject3D* obj, const int* list, int count) {
+  if (!obj || KeyCount(obj) != 0 || !HasArrays(*obj) || count < 0 || (count > 0 && !list)) return;
+  CObject3D& o = *obj;
+  const int nv = o.nVertices, nf = o.nFaces;
+  CVertex* V = o.Vertices;
+  std::vector<unsigned char> used((size_t)nv, 0);
+  int last = -1;
+  for (int k = 0; k < count; ++k) {
+    const int i = list[k];
+    if (i <= last || i >= nf || !FaceCornersValid(o, o.Faces[i])) return;  // not a list of the object's faces
+    last = i;
+    const CFace& f = o.Faces[i];
+    used[(size_t)f.v0] = used[(size_t)f.v1] = used[(size_t)f.v2] = 1;
+  }
+  // One pass: the vertex tags mark the used vertices, as the part's making leaves them.
+  std::vector<int> map((size_t)nv, -1);
+  int n = 0;
+  for (int i = 0; i < nv; ++i) {
+    const int t = used[(size_t)i];
+    if (V[i].tag != t) V[i].tag = t;
+    if (t) map[(size_t)i] = n++;
+  }
+  const int of = count;
+  if (n == 0 || of == 0) return;
+
+  CVertex* v = NewRecords<CVertex>(nv + n);
+  CFace* faces = NewRecords<CFace>(nf + of);
+  CopyRecords(v, V, nv);
+  // The part's records hold only the fields the part copies.
+  memset(static_cast<void*>(v + nv), 0, sizeof(CVertex) * (size_t)n);
+  for (int i = 0; i < nv; ++i) {
+    if (map[(size_t)i] < 0) continue;
+    const CVertex& s = V[i];
+    CVertex& d = v[nv + map[(size_t)i]];
+    d.Stok = s.Stok;
+    d.Norm = s.Norm;
+    d.Map = s.Map;
+    d.Diffuse = s.Diffuse;
+    d.Map2 = s.Map2;
+    d.tag2 = s.tag2;
+  }
+  PlainNormalsBegin(v, nv + n);
+  CopyLinked(faces, o.Faces, nf, 0, v);
+  enum { BLOCK = 256 };
+  CFace* part = faces + nf;
+  memset(static_cast<void*>(part), 0, sizeof(CFace) * (size_t)of);
+  for (int b = 0; b < of; b += BLOCK) {
+    const int m = of - b < BLOCK ? of - b : BLOCK;
+    for (int k = b; k < b + m; ++k) {
+      const CFace& f = o.Faces[list[k]];
+      CFace& d = part[k];
+      d.v0 = nv + map[(size_t)f.v0];
+      d.v1 = nv + map[(size_t)f.v1];
+      d.v2 = nv + map[(size_t)f.v2];
+      d.v[0] = v + d.v0;
+      d.v[1] = v + d.v1;
+      d.v[2] = v + d.v2;
+      d.Norm = f.Norm;
+      d.tag = f.tag;
+      d.tag2 = f.tag2;
+      d.nT = f.nT;
+      d.nT2 = f.nT2;
+      d.ref = f.ref;
+      d.nL = f.nL;
+      d.nLV = f.nLV;
+      d.mp0 = f.mp0;
+      d.mp1 = f.mp1;
+      d.mp2 = f.mp2;
+    }
+    PlainNormalsFaces(part + b, m);
+  }
+  PlainNormalsFinish(v);
+  Install(o, v, nv + n, faces, nf + of, KeptPrefix(nv, nv + n), true);
+}
+
+namespace {
+
 // The cell of a grid of 512 cells per axis across the bounding sphere, c cells
 // per unit; the key wraps in 32 bits.
 int CellKey(const CVector& p, float c) {
@@ -170,6 +259,12 @@ void CObject3D::AddFirst(CObject3D* other) {
 
 void CObject3D::AddSelected(CObject3D* other, int tag) {
   if (!other) return;
+  if (other == this && KeyCount(this) == 0 && HasArrays(*this)) {
+    const std::vector<int> faces = TaggedFaces(*this, tag);
+    AppendOwnFaces(this, faces.data(), (int)faces.size());
+    Modified = 1;
+    return;
+  }
   CObject3D* part = other->DuplicateSelected2(tag);
   if (part) {
     Add(part);

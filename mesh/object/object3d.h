@@ -793,6 +793,11 @@ void DropKeys(CObject3D* obj);
 // Params, nPlanes, the first 16 Properties, NurbsLevel, Status to Status4, Env
 // and Layer.
 void CopyObjectValues(CObject3D* dst, const CObject3D* src);
+// Appends to o copies of the n faces of its own listed in faces (increasing,
+// corners inside o) with the vertices they use, as AddSelected(o, tag) does for
+// the faces of a tag; the vertex tags then mark the copied vertices. An object
+// with key frames, or a list that is not of o's faces, is left as it was.
+void AppendOwnFaces(CObject3D* o, const int* faces, int n);
 // The by-value form of an object made with new: the returned record takes over
 // its arrays and the made record is deleted; null gives an empty object.
 CObject3D TakeOver(CObject3D* made);

@@ -1,8 +1,10 @@
 // Appending objects in place: whole, in front, by tag, over the tagged part, and
 // single triangles; key-frame arrays that follow the vertices.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -114,6 +116,57 @@ TEST(Append, AddSelected) {
       EXPECT_EQ(t.tag, 3);
     }
     EXPECT_EQ(q.Modified, 1) << c.tag;
+  }
+}
+
+// An object appending its own tagged part leaves every record as the part
+// made by DuplicateSelected2 and then added would, bit for bit (the corner
+// pointers compared as indices), the vertex tags marking the part's vertices.
+TEST(Append, AddSelectedOfItselfMatchesThePartAdded) {
+  for (int tag : {1, 7}) {
+    SCOPED_TRACE(tag);
+    Obj a;
+    a.Sphere(1, 12);
+    for (int i = 0; i < a.nVertices; ++i) {
+      CVertex& v = a.Vertices[i];
+      v.Map.Init(0.01f * i, 0.02f * i);
+      v.Diffuse.Init(0.5f, 0.25f, (float)(i % 3), 1);
+      v.tag = i % 5;
+      v.tag2 = i % 2;
+      v.coef = 3.5f;
+    }
+    for (int f = 0; f < a.nFaces; ++f) {
+      CFace& F = a.Faces[f];
+      F.tag = f % 3 == 0 ? 1 : 0;
+      F.tag2 = f % 4;
+      F.nT = f % 6;
+      F.nL = f;
+      F.mp0.Init(0.1f, 0.2f);
+    }
+    a.Faces[3].v1 = a.nVertices + 2;  // tagged but outside: left out
+    a.SetFaces();
+    std::unique_ptr<CObject3D, void (*)(CObject3D*)> held(a.Duplicate2(), [](CObject3D* o) { DeleteObject(o); });
+    CObject3D* b = held.get();
+    CObject3D* part = b->DuplicateSelected2(tag);
+    if (part) {
+      b->Add(part);
+      DeleteObject(part);
+    }
+    a.Modified = 0;
+    a.AddSelected(&a, tag);
+    EXPECT_EQ(a.Modified, 1);
+    ASSERT_EQ(a.nVertices, b->nVertices);
+    ASSERT_EQ(a.nFaces, b->nFaces);
+    for (int i = 0; i < a.nVertices; ++i)
+      ASSERT_EQ(memcmp(&a.Vertices[i], &b->Vertices[i], sizeof(CVertex)), 0) << "vertex " << i;
+    for (int f = 0; f < a.nFaces; ++f) {
+      CFace x = a.Faces[f], y = b->Faces[f];
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(x.v[k] ? x.v[k] - a.Vertices : -1, y.v[k] ? y.v[k] - b->Vertices : -1) << "face " << f;
+        x.v[k] = y.v[k] = nullptr;
+      }
+      ASSERT_EQ(memcmp(&x, &y, sizeof(CFace)), 0) << "face " << f;
+    }
   }
 }
 
