@@ -1,0 +1,2 @@
+// The commits of the replicate tool.
+#pragma once

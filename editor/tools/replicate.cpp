@@ -1,0 +1,4 @@
+// The replicate tool: not built yet, it draws nothing and applies nothing.
+#include "editor/tools/placingtools.h"
+
+void DrawSillyReplicate() {}

@@ -1,0 +1,2 @@
+// Placeholder.
+namespace autopatch_test {}  // namespace autopatch_test

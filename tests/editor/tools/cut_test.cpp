@@ -1,0 +1,2 @@
+// Placeholder.
+namespace cut_test {}  // namespace cut_test

@@ -1,0 +1,2 @@
+// Placeholder.
+namespace impostor_test {}  // namespace impostor_test

@@ -1,0 +1,2 @@
+// Placeholder.
+namespace poseadded_test {}  // namespace poseadded_test

@@ -1,0 +1,2 @@
+// Placeholder.
+namespace replicate_test {}  // namespace replicate_test

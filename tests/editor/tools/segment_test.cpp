@@ -1,0 +1,2 @@
+// Placeholder.
+namespace segment_test {}  // namespace segment_test

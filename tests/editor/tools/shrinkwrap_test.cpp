@@ -1,0 +1,2 @@
+// Placeholder.
+namespace shrinkwrap_test {}  // namespace shrinkwrap_test
