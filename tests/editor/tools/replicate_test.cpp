@@ -308,7 +308,7 @@ TEST_F(Replicate, GatheredCopiesMergeInTheReceiversFrame) {
   Frame(true);
   ASSERT_EQ(Scene.nbAdded, 1);
   ASSERT_EQ(receiver->nVertices, 2 * nv);
-  EXPECT_EQ(Undo[0].kind, -666666);
+  EXPECT_EQ(nb_Undo, 2);  // the new object, then the merge
   CMatrix K;
   K.Id();
   K.RotationDegre(receiver->Rot.x, receiver->Rot.y, receiver->Rot.z);
@@ -454,6 +454,9 @@ TEST_F(Replicate, CommitsUndoByteForByte) {
     }
     if (act == CUT) MODECUT = 1;
     if (act == BONE) Scene.WorldNodesCount[0] = 1;
+    Frame();  // the preview shades the instance source
+    // Free slots' option bytes as a removal leaves them.
+    for (int i = Scene.nbAdded; i < SCENE_OBJECTS; ++i) Scene.AddedProps[i] = 0;
     TempDir dir;
     const std::vector<unsigned char> s0 = SavedScene(dir, "s0.qel");
     TabKeys[kShift] = act == CUT;
