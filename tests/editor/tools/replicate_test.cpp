@@ -72,6 +72,8 @@ CObject3D* Simplify(CObject3D* t) {
   return t->Duplicate2();
 }
 
+CVector Unit(CVector v) { return v * (1.0f / v.Norme()); }
+
 CVector Snapped(CVector p) { return CVector{truncf(p.x * 10) / 10, p.y, truncf(p.z * 10) / 10}; }
 
 class Replicate : public ViewTest {
@@ -323,6 +325,53 @@ TEST_F(Replicate, GatheredCopiesMergeInTheReceiversFrame) {
   Frame(true);
   EXPECT_EQ(Scene.nbAdded, 2);
   EXPECT_EQ(POZADDED_SINGLE_START, 1);
+}
+
+TEST_F(Replicate, HeldWBlendsTheNormalTowardTheCreaseOrTheCorner) {
+  // Face 0 spans pixels (0, 0), (1024, 0), (1024, 768); face 1 across its
+  // diagonal leans back. Its other edges have no neighbour: never the nearest.
+  struct Case {
+    int x, y;
+    bool wrapMode;
+    float edge, toCorner;  // expected blend factors
+  } cases[] = {
+      {524, 368, true, 0.5f - 20.0f / 84, 0},
+      {600, 300, true, 0, 0},
+      {1014, 758, true, 0.5f - 2.0f / 84, 1 - sqrtf(200) / 21},
+      {524, 368, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 10 + c.wrapMode);
+    CObject3D* floor = Stage();
+    floor->Vertices[3].Stok.z = 5;
+    SPOUZE_FORMS = c.wrapMode;
+    TabKeys['w'] = 1;
+    xMouse = c.x, yMouse = c.y;
+    const float e = Top(ReplicateAdded);
+    Frame(true);
+    ASSERT_EQ(Scene.nbAdded, 1);
+    const CVector n0{0, 0, -1};
+    CVector n = n0;
+    if (CObject3D* w = SPOUZE_OBJECT_REWORKED) {
+      ASSERT_TRUE(FACE >= 0 && FACE < w->nFaces);
+      const CFace& f = w->Faces[FACE];
+      ASSERT_TRUE(f.f20 >= 0 && f.f20 < w->nFaces);
+      const CVector lean = w->Faces[f.f20].NormCalc, corner = w->Vertices[f.v2].NormCalc;
+      EXPECT_LT(lean.z, -0.5f);
+      EXPECT_GT((lean - n0).Norme(), 0.1f);
+      n = Unit(n0 + (lean - n0) * c.edge);
+      n = Unit(n + (corner - n) * c.toCorner);
+    }
+    ExpectNear(Scene.Added[0]->Coo - Snapped(Pointer), n * e, 2e-3f);
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    DeleteObject(ReplicateAdded);
+    ReplicateAdded = nullptr;
+    Defaults();
+    TabKeys['w'] = 0;
+    if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
+    SPOUZE_OBJECT_REWORKED = nullptr;
+  }
 }
 
 TEST_F(Replicate, FullAddedTableRefusesWithTheMessage) {
