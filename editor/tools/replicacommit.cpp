@@ -155,7 +155,6 @@ bool CutCommit(const ReplicaPlacement& p, const CVector& rot) {
   CObject3D* target = p.target;
   target->SetF012();
   const CMatrix S = ReplicaScaleOffset(p.R);
-  p.reference->Calculate();
   CVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   for (int i = 0; i < p.reference->nVertices; ++i) {
     const CVector& v = p.reference->Vertices[i].Stok;

@@ -208,6 +208,41 @@ TEST_F(Replicate, SlotKeysSwapOnlyWithAFilledSlot) {
   EXPECT_EQ(TabKeys[k2], 0);
 }
 
+TEST_F(Replicate, WithoutTargetOrReferenceOnlyIconsAndCursorAreDrawn) {
+  // Each filled slot's icon is one quad; over the target the cursor adds one.
+  struct Case {
+    bool floor;
+    int slots;
+    int quads;
+  } cases[] = {{false, 1, 1}, {false, 3, 3}, {true, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    if (c.floor) {
+      AddWorld(Floor());
+      Scene.Focus = 0;
+    }
+    CObject3D** slot[4] = {&ReplicateAdded, &ReplicateAdded2, &ReplicateAdded3, &ReplicateAdded4};
+    for (int k = 0; k < c.slots; ++k) *slot[k] = Box(1);
+    Bouton[0] = 1;
+    EXPECT_EQ(Queued([] { DrawSillyReplicate(); }).first, c.quads);
+    EXPECT_EQ(Bouton[0], 1);  // nothing to commit: the click is left
+    EXPECT_EQ(Scene.nbAdded, 0);
+    for (CObject3D** s : slot)
+      if (*s) DeleteObject(*s), *s = nullptr;
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+  }
+}
+
+TEST_F(Replicate, SuperDRunsTheAutomaticReplicationAndLeavesTheClick) {
+  CObject3D* floor = Stage();
+  TabKeys[332] = TabKeys['d'] = 1;
+  Frame(true);
+  EXPECT_EQ(Bouton[0], 1);
+  // The region is tagged on the working copy only.
+  for (int f = 0; f < floor->nFaces; ++f) EXPECT_EQ(floor->Faces[f].tag, 0);
+}
+
 TEST_F(Replicate, CopyCommitStoresASingleObjectOnTheSnappedPoint) {
   struct Case {
     float x, R;
