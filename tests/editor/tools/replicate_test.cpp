@@ -2,8 +2,10 @@
 // (copy, gathered copy, impostor, cut, bone-bound copy), the full added table
 // and the undo records of the commits.
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "../viewport/view_fixture.h"
@@ -159,17 +161,46 @@ TEST_F(Replicate, ScaleKeysStepUpAfterSixFramesAndStayInRange) {
   }
 }
 
-TEST_F(Replicate, QuarterTurnsTruncateToMultiplesOfNinety) {
+// The scale after each held frame and the angle after each press of y, as
+// replicate_keys.py writes them.
+TEST_F(Replicate, ScaleFramesAndQuarterTurnsMatchTheTranscription) {
+  FILE* f = fopen(VELMORA_FIXTURES "/replicate/replicate_keys.txt", "r");
+  ASSERT_NE(f, nullptr);
   Stage();
-  const float want[] = {90, 180, 270, 360, 90};
-  for (float w : want) {
-    Press(ky);
-    EXPECT_EQ(ANGLE_IMPOSTORS_PATCH, w);
-    EXPECT_EQ(TabKeys[ky], 0);
+  char kind[16], key[8];
+  float start;
+  int rows = 0;
+  while (fscanf(f, "%15s %f", kind, &start) == 2) {
+    SCOPED_TRACE(std::string(kind) + " " + std::to_string(start));
+    int n = 0;
+    if (!strcmp(kind, "scale")) {
+      ASSERT_EQ(fscanf(f, "%7s %d", key, &n), 2);
+      RADIUS_IMPOSTORS_PATCHSILLY = start;
+      COUNT_RADIUS_IMPOSTORS_PATCHSILLY = 0;
+      const int k = strcmp(key, "up") ? kPageDown : kPageUp;
+      for (int i = 0; i < n; ++i) {
+        float want;
+        ASSERT_EQ(fscanf(f, "%f", &want), 1);
+        TabKeys[k] = 1;
+        Frame();
+        EXPECT_EQ(RADIUS_IMPOSTORS_PATCHSILLY, want) << i;
+      }
+      TabKeys[k] = 0;
+    } else {
+      ASSERT_EQ(fscanf(f, "%d", &n), 1);
+      ANGLE_IMPOSTORS_PATCH = start;
+      for (int i = 0; i < n; ++i) {
+        float want;
+        ASSERT_EQ(fscanf(f, "%f", &want), 1);
+        Press(ky);
+        EXPECT_EQ(ANGLE_IMPOSTORS_PATCH, want) << i;
+        EXPECT_EQ(TabKeys[ky], 0);
+      }
+    }
+    ++rows;
   }
-  ANGLE_IMPOSTORS_PATCH = 95;
-  Press(ky);
-  EXPECT_EQ(ANGLE_IMPOSTORS_PATCH, 180);
+  fclose(f);
+  EXPECT_EQ(rows, 7);
 }
 
 TEST_F(Replicate, OffsetsFollowTheArrowsWhileLIsHeldAndResetWhenReleased) {
