@@ -441,13 +441,29 @@ TEST_F(Replicate, HeldWBlendsTheNormalTowardTheCreaseOrTheCorner) {
 }
 
 TEST_F(Replicate, FullAddedTableRefusesWithTheMessage) {
-  Stage();
-  Scene.nbAdded = SCENE_OBJECTS;
-  Frame(true);
-  EXPECT_STREQ(POK_INFO_Text, kFull);
-  EXPECT_EQ(Scene.nbAdded, SCENE_OBJECTS);
-  EXPECT_EQ(nb_Undo, 0);
-  Scene.nbAdded = 0;
+  for (int modecut : {0, 1, -1}) {  // copy, cut, impostor
+    SCOPED_TRACE(modecut);
+    Stage();
+    if (modecut < 0) {
+      AddAdded(Box(1));
+      ReplicateAdded->Impostor = 0;
+    }
+    MODECUT = modecut < 0 ? 0 : modecut;
+    const int nv = Scene.World[0]->nVertices;
+    Scene.nbAdded = SCENE_OBJECTS;
+    Frame(true);
+    EXPECT_STREQ(POK_INFO_Text, kFull);
+    EXPECT_EQ(Scene.nbAdded, SCENE_OBJECTS);
+    EXPECT_EQ(Scene.World[0]->nVertices, nv);
+    EXPECT_EQ(nb_Undo, 0);
+    Scene.nbAdded = modecut < 0 ? 1 : 0;
+    POK_INFO_Text[0] = 0;
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    DeleteObject(ReplicateAdded);
+    ReplicateAdded = nullptr;
+    Defaults();
+  }
 }
 
 TEST_F(Replicate, SkinnedTargetGetsTheCopyBoundToThePickedBone) {
@@ -551,11 +567,11 @@ TEST_F(Replicate, WrapCommitFoldsTheCopyIntoOneSingleObject) {
 }
 
 TEST_F(Replicate, CommitsUndoByteForByte) {
-  enum { COPY, GATHERED, IMPOSTOR, CUT, BONE };
-  for (int act : {COPY, GATHERED, IMPOSTOR, CUT, BONE}) {
+  enum { COPY, GATHERED, IMPOSTOR, CUT, CUT_GATHERED, BONE };
+  for (int act : {COPY, GATHERED, IMPOSTOR, CUT, CUT_GATHERED, BONE}) {
     SCOPED_TRACE(act);
     Stage();
-    if (act == GATHERED) {
+    if (act == GATHERED || act == CUT_GATHERED) {
       CObject3D* g = Box(1);
       strcpy(g->Name, "SINGLE");
       g->Coo = CVector{0.3f, 0.2f, 2};
@@ -567,7 +583,7 @@ TEST_F(Replicate, CommitsUndoByteForByte) {
       strcpy(src->Name, "ROCK");
       ReplicateAdded->Impostor = AddAdded(src);
     }
-    if (act == CUT) MODECUT = 1;
+    if (act == CUT || act == CUT_GATHERED) MODECUT = 1;
     if (act == BONE) Scene.WorldNodesCount[0] = 1;
     Frame();  // the preview shades the instance source
     // Free slots' option bytes as a removal leaves them.
