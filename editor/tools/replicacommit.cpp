@@ -34,6 +34,7 @@ const char kAddedFull[] = "Number of -Additionnals- is overpassed.";
 const char kSimplified[] = "The reference object to apply contains more than 6 quads, it's optimized.";
 
 bool refusalShown = false;  // the full-table message of this commit
+bool stored = false;        // this commit stored something
 
 int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
@@ -77,6 +78,7 @@ void Append(CObject3D* obj) {
   DropKeys(obj);
   ResetWO(obj);
   Scene.Added[Scene.nbAdded++] = obj;
+  stored = true;
 }
 
 CObject3D* Welded(CObject3D* obj) {
@@ -218,6 +220,7 @@ void ImpostorCommit(const ReplicaPlacement& p, const CVector& rot, const CObject
   o->AnimString = static_cast<char*>(malloc(strlen(line) + 1));
   strcpy(o->AnimString, line);
   Scene.Added[Scene.nbAdded++] = o;
+  stored = true;
 }
 
 void CopyCommit(const ReplicaPlacement& p, const CVector& rot) {
@@ -247,6 +250,7 @@ void CopyCommit(const ReplicaPlacement& p, const CVector& rot) {
     IntoFrameOf(copy, receiver);
     receiver->Add(copy);
     receiver->Modified = 1;
+    stored = true;
     DeleteObject(copy);
     return;
   }
@@ -289,6 +293,7 @@ void BoneCommit(const ReplicaPlacement& p, const CVector& rot) {
   copy->SetFaces();
   w->Add(copy);
   w->Modified = 1;
+  stored = true;
   DeleteObject(copy);
 }
 
@@ -328,22 +333,23 @@ CObject3D* ReplicaInstanceSource(const CObject3D* obj) {
 bool StoreReplicaResult(CObject3D* result) {
   CObject3D* gathering = Gathering();
   CObject3D* receiver = POZADDED_SINGLE ? gathering : nullptr;
-  bool stored = true;
+  bool kept = true;
   if (receiver) {
     BackupUndoThroughHook(kUndoMerge, POZADDED_SINGLE_START);
     CObject3D* w = Welded(result);
     IntoFrameOf(w, receiver);
     receiver->Add(w);
     receiver->Modified = 1;
+    stored = true;
     DeleteObject(w);
   } else if (AddedRoom()) {
     BackupUndoThroughHook(kUndoAppend, 0);
     Append(Welded(result));
   } else {
-    stored = false;
+    kept = false;
   }
   DeleteObject(result);
-  return stored;
+  return kept;
 }
 
 void ReplicaWrapCommit(const ReplicaPlacement& p) {
@@ -418,7 +424,7 @@ void ReplicaWrapCommit(const ReplicaPlacement& p) {
 }
 
 bool ReplicaPlainCommit(const ReplicaPlacement& p) {
-  refusalShown = false;
+  refusalShown = stored = false;
   if (!p.reference || !FaceOk(p.target, p.face)) return true;
   const CVector rot = ReplicaAngles(p.n);
   const bool skinned = !TOGGLE_ADDED && p.index >= 0 && p.index < Count(Scene.nbWorld) && Scene.World[p.index] &&
@@ -432,6 +438,6 @@ bool ReplicaPlainCommit(const ReplicaPlacement& p) {
   } else {
     CopyCommit(p, rot);
   }
-  FLAG_NEWOBJECT = 999;
+  if (stored) FLAG_NEWOBJECT = 999;
   return true;
 }

@@ -456,6 +456,7 @@ TEST_F(Replicate, FullAddedTableRefusesWithTheMessage) {
     EXPECT_EQ(Scene.nbAdded, SCENE_OBJECTS);
     EXPECT_EQ(Scene.World[0]->nVertices, nv);
     EXPECT_EQ(nb_Undo, 0);
+    EXPECT_EQ(FLAG_NEWOBJECT, 0);
     Scene.nbAdded = modecut < 0 ? 1 : 0;
     POK_INFO_Text[0] = 0;
     EmptyEditorScene();
