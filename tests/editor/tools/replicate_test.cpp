@@ -135,6 +135,21 @@ class Replicate : public ViewTest {
     Frame();
   }
   static CVector Normal() { return CVector{0, 0, -1}; }
+  // Between the cases of a table: an empty scene and slot 1, the settings back.
+  static void NextCase() {
+    Scene.WorldNodesCount[0] = 0;
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    if (ReplicateAdded) DeleteObject(ReplicateAdded);
+    ReplicateAdded = nullptr;
+    if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
+    SPOUZE_OBJECT_REWORKED = nullptr;
+    Defaults();
+    ReplicaSimplifyHook = nullptr;
+    memset(TabKeys, 0, sizeof TabKeys);
+    POK_INFO_Text[0] = 0;
+    ResetUndoAndEditLog();
+  }
 };
 
 TEST_F(Replicate, ScaleKeysStepUpAfterSixFramesAndStayInRange) {
@@ -295,11 +310,7 @@ TEST_F(Replicate, CopyCommitStoresASingleObjectOnTheSnappedPoint) {
     ExpectNear(o->Coo, P0 + Normal() * (c.R * e));
     EXPECT_EQ(POZADDED_SINGLE_START, 0);
     EXPECT_EQ(FLAG_NEWOBJECT, 999);
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
+    NextCase();
   }
 }
 
@@ -336,11 +347,7 @@ TEST_F(Replicate, PlainCommitsStandTheCopyAtTheirHeights) {
     } else {
       EXPECT_STREQ(o->Name, "SINGLE");
     }
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
+    NextCase();
   }
 }
 
@@ -355,11 +362,7 @@ TEST_F(Replicate, InstanceSourcesOutsideTheTableAreOwnGeometry) {
     ASSERT_EQ(Scene.nbAdded, before + 1);
     EXPECT_STREQ(Scene.Added[before]->Name, "SINGLE");
     EXPECT_EQ(Scene.Added[before]->AnimString, nullptr);
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
+    NextCase();
   }
 }
 
@@ -429,14 +432,7 @@ TEST_F(Replicate, HeldWBlendsTheNormalTowardTheCreaseOrTheCorner) {
       n = Unit(n + (corner - n) * c.toCorner);
     }
     ExpectNear(Scene.Added[0]->Coo - Snapped(Pointer), n * e, 2e-3f);
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
-    TabKeys['w'] = 0;
-    if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
-    SPOUZE_OBJECT_REWORKED = nullptr;
+    NextCase();
   }
 }
 
@@ -458,12 +454,7 @@ TEST_F(Replicate, FullAddedTableRefusesWithTheMessage) {
     EXPECT_EQ(nb_Undo, 0);
     EXPECT_EQ(FLAG_NEWOBJECT, 0);
     Scene.nbAdded = modecut < 0 ? 1 : 0;
-    POK_INFO_Text[0] = 0;
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
+    NextCase();
   }
 }
 
@@ -512,12 +503,7 @@ TEST_F(Replicate, SkinnedTargetGetsTheCopyBoundToThePickedBone) {
     const CFace& a = w->Faces[nf];
     const CFace& r = ReplicateAdded->Faces[0];
     EXPECT_EQ(a.v1 - nv, status ? r.v2 : r.v1);
-    Scene.WorldNodesCount[0] = 0;
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    ResetUndoAndEditLog();
+    NextCase();
   }
 }
 
@@ -543,12 +529,7 @@ TEST_F(Replicate, CutCommitSimplifiesFromThirteenTaggedFacesAndSaysSoOnce) {
     EXPECT_EQ(Scene.nbAdded, 2);
     EXPECT_EQ(simplified, c.notice ? 2 : 0);
     EXPECT_EQ(TAGERR, c.notice ? 0 : -1);
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
-    ReplicaSimplifyHook = nullptr;
+    NextCase();
   }
 }
 
@@ -598,13 +579,7 @@ TEST_F(Replicate, CommitsUndoByteForByte) {
     ASSERT_EQ(nb_Undo, 1);
     execute_undo();
     EXPECT_EQ(SavedScene(dir, "s2.qel"), s0);
-    Scene.WorldNodesCount[0] = 0;
-    EmptyEditorScene();
-    Scene.Renderer = &Render;
-    DeleteObject(ReplicateAdded);
-    ReplicateAdded = nullptr;
-    Defaults();
-    ResetUndoAndEditLog();
+    NextCase();
   }
 }
 
