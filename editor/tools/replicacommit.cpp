@@ -375,7 +375,8 @@ void ReplicaWrapCommit(const ReplicaPlacement& p) {
   copy->Calculate();
   target->Calculate();
   EdgesForCutByObjSelectedFacesTag(copy, target, 1);
-  // Each vertex folded by its weighted matrices; a bone outside the table folds nothing.
+  // Each vertex folded by its weighted matrices; a bone outside the table, or a
+  // weight outside (0, 1], folds nothing.
   for (int i = 0; i < copy->nVertices; ++i) {
     CVertex& v = copy->Vertices[i];
     unsigned short bones[4];
@@ -384,7 +385,7 @@ void ReplicaWrapCommit(const ReplicaPlacement& p) {
     CVector sum{0, 0, 0};
     float total = 0;
     for (int k = 0; k < 4; ++k) {
-      if (!(w[k] != 0.0f) || bones[k] >= EFQMs.size()) continue;
+      if (!(w[k] > 0.0f && w[k] <= 1.0f) || bones[k] >= EFQMs.size()) continue;
       sum = sum + (v.Calc * EFQMs[bones[k]]) * w[k];
       total += w[k];
     }
