@@ -289,6 +289,37 @@ TEST_F(Replicate, SuperDRunsTheAutomaticReplicationAndLeavesTheClick) {
   for (int f = 0; f < floor->nFaces; ++f) EXPECT_EQ(floor->Faces[f].tag, 0);
 }
 
+TEST_F(Replicate, CachesAreKeptUntilTheirSourceChanges) {
+  CObject3D* floor = Stage();
+  SPOUZE_FORMS = 1;
+  Frame();
+  CObject3D* cache = SPOUZE_OBJECT_REWORKED;
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(SPOUZE_SELECTED, 0);
+  EXPECT_EQ(SPOUZE_OBJECT_REWORKED_nv, floor->nVertices);
+  ASSERT_NE(vb_poseadded, nullptr);
+  EXPECT_EQ(replicate_used, ReplicateAdded);
+  EXPECT_EQ(NFACESREP, ReplicateAdded->nFaces);
+  Frame();
+  EXPECT_EQ(SPOUZE_OBJECT_REWORKED, cache);
+  EXPECT_EQ(NTREP, ReplicateAdded->Faces[0].nT);
+  // A new first-face texture remakes the preview; a vertex more the cache.
+  ReplicateAdded->Faces[0].nT = (short)(NTREP + 1);
+  CObject3D* more = new CObject3D;
+  more->Init(1, 0);
+  const int nv = floor->nVertices;
+  floor->Add(more);
+  DeleteObject(more);
+  ASSERT_EQ(floor->nVertices, nv + 1);
+  Frame();
+  EXPECT_EQ(NTREP, ReplicateAdded->Faces[0].nT);
+  EXPECT_EQ(SPOUZE_OBJECT_REWORKED_nv, floor->nVertices);
+  SPOUZE_FORMS = 0;
+  Frame();
+  EXPECT_EQ(SPOUZE_OBJECT_REWORKED, nullptr);
+  EXPECT_EQ(SPOUZE_SELECTED, -1);
+}
+
 TEST_F(Replicate, CopyCommitStoresASingleObjectOnTheSnappedPoint) {
   struct Case {
     float x, R;
