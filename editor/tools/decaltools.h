@@ -22,7 +22,7 @@ void DrawSurfaceMarker(const CVector& p, float alpha);
 // turned over, lifted by 0.01 along the turned normals and mapped as a spot of
 // the given angle around p, faded toward 2 r; seen along the normal of face
 // `face` signed by s. Null when no face is near or the face is not obj's. The
-// caller frees it.
+// caller frees it. The object's tags and group marks are kept.
 CObject3D* ImpostorPatch(CObject3D* obj, int face, const CVector& p, float r, float angle, float s);
 
 // The four corners of the square of half-side r about p on face `face` of obj
@@ -33,7 +33,7 @@ void ImpostorQuadCorners(CObject3D* obj, int face, const CVector& p, float r, fl
 // The square laid on face `face` of obj at p, 0.01 above it; with clip, cut to
 // the faces connected to it; with wrap also laid, cut likewise, on the facing
 // faces near p seen from camera. Null for a face that is not obj's. The
-// caller frees it.
+// caller frees it. The object's tags and group marks are kept.
 CObject3D* ImpostorQuad(CObject3D* obj, int face, const CVector& p, const CVector& camera, float r, float angle,
                         float s, bool clip, bool wrap);
 

@@ -4,6 +4,7 @@
 // layer a hundredth above the surface.
 #include <math.h>  // Required for: cosf(), sinf()
 
+#include <utility>
 #include <vector>
 
 #include "editor/selection/mapperedit.h"  // Required for: TAGCLOSE()
@@ -135,6 +136,28 @@ bool OntoPlane(const CFace& f, const CVector& c, const CVector& w, CVector* out)
   return true;
 }
 
+// The marks the pick work writes on the object (face tags and group marks,
+// vertex tags), put back as they were when it ends.
+class KeptMarks {
+ public:
+  explicit KeptMarks(CObject3D* o) : o(o) {
+    for (int f = 0; f < o->nFaces; ++f) faces.push_back({o->Faces[f].tag, o->Faces[f].tag3});
+    for (int i = 0; i < o->nVertices; ++i) vertices.push_back(o->Vertices[i].tag);
+  }
+  ~KeptMarks() {
+    for (int f = 0; f < o->nFaces && f < (int)faces.size(); ++f) {
+      o->Faces[f].tag = faces[f].first;
+      o->Faces[f].tag3 = faces[f].second;
+    }
+    for (int i = 0; i < o->nVertices && i < (int)vertices.size(); ++i) o->Vertices[i].tag = vertices[i];
+  }
+
+ private:
+  CObject3D* o;
+  std::vector<std::pair<int, short>> faces;
+  std::vector<int> vertices;
+};
+
 CObject3D* NewQuad(const CVector c[4]) {
   CObject3D* q = new CObject3D;
   q->Quad(c[0], c[1], c[2], c[3]);
@@ -188,6 +211,7 @@ void ResetAddedTableNotice() { noticeShown = false; }
 
 CObject3D* ImpostorPatch(CObject3D* obj, int face, const CVector& p, float r, float angle, float s) {
   if (!HasFace(obj, face)) return nullptr;
+  KeptMarks kept(obj);
   const CVector n = obj->Faces[face].Norm * -s;
   CVector B0, B1;
   B0.Base(n, 0);
@@ -243,6 +267,7 @@ void ImpostorQuadCorners(CObject3D* obj, int face, const CVector& p, float r, fl
 CObject3D* ImpostorQuad(CObject3D* obj, int face, const CVector& p, const CVector& camera, float r, float angle,
                         float s, bool clip, bool wrap) {
   if (!HasFace(obj, face)) return nullptr;
+  KeptMarks kept(obj);
   obj->Calculate();
   CVector C[4];
   ImpostorQuadCorners(obj, face, p, r, angle, s, C);
