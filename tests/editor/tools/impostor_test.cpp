@@ -49,6 +49,15 @@ CObject3D* Grid() {
   return o;
 }
 
+// One added object appended and undone: the first undo of an append changes
+// the saved scene once, so the byte comparisons start after one.
+void AppendAndUndo() {
+  backup_undo(-555, 0);
+  Scene.Added[Scene.nbAdded++] = PlacedBox(CVector{3, 0, 0}, 1);
+  execute_undo();
+  marvelous_undo();
+}
+
 int FaceAt(CObject3D* o, const CVector& p) {
   o->Calculate();
   for (int f = 0; f < o->nFaces; ++f) {
@@ -261,12 +270,14 @@ TEST_F(Decals, QuadAddsOneSquareAPressIntoTheObjectOrTheGathering) {
     ResetUndoAndEditLog();
     POZADDED_SINGLE = c.gather;
     POZADDED_SINGLE_START = -666;
+    Scene.Focus = 0;
     CObject3D* o = Grid();
     o->Coo = CVector{0, 0, 0.5f};
     o->Rot = CVector{0, 0, 0};
     o->Layer = 3;
     AddWorld(o);
     AddAdded(PlacedBox(CVector{30, 0, 0}, 1));
+  AppendAndUndo();
     const int nf = o->nFaces;
     TempDir dir;
     const std::vector<unsigned char> before = SavedScene(dir, "s0.qel");
