@@ -2,8 +2,11 @@
 // sides both lay on, the keys, the commits with their undo records and the
 // gathering into one added object.
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "../viewport/view_fixture.h"
@@ -138,6 +141,50 @@ TEST_F(Decals, PatchMapsASpotThatFadesTowardTwiceTheRadius) {
   // Far from every vertex: no patch.
   EXPECT_EQ(ImpostorPatch(o, 0, CVector{50, 0, 3}, 1, 0, 1), nullptr);
   EXPECT_EQ(ImpostorPatch(o, o->nFaces, P, 1, 0, 1), nullptr);
+  DeleteObject(o);
+}
+
+// Against tests/fixtures/replicate/decals_patch.py: every patch vertex's
+// place, mapping and alpha for three turns.
+TEST_F(Decals, PatchMatchesTheTranscribedSpot) {
+  CObject3D* o = Grid();
+  const CVector P{0, 0, 3}, n{0, 0, 1};
+  CVector b0, b1;
+  b0.Base(n, 0);
+  b1.Base(n, 1);
+  ASSERT_NEAR((b0 - CVector{0, -1, 0}).Norme(), 0, 1e-6f) << "the axes the script takes";
+  ASSERT_NEAR((b1 - CVector{1, 0, 0}).Norme(), 0, 1e-6f);
+  std::ifstream in(std::string(VELMORA_FIXTURES) + "/replicate/decals_patch.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);
+  float angle = -1;
+  CObject3D* d = nullptr;
+  int rows = 0, seen = 0;
+  while (std::getline(in, line)) {
+    float a, x, y, z, u, v, alpha;
+    ASSERT_EQ(sscanf(line.c_str(), "%f,%f,%f,%f,%f,%f,%f", &a, &x, &y, &z, &u, &v, &alpha), 7) << line;
+    if (a != angle) {
+      if (d) EXPECT_EQ(d->nVertices, seen);
+      if (d) DeleteObject(d);
+      angle = a;
+      d = ImpostorPatch(o, FaceAt(o, P), P, 1.3f, angle, 1);
+      ASSERT_NE(d, nullptr);
+      seen = 0;
+    }
+    int k = -1;
+    for (int i = 0; i < d->nVertices; ++i)
+      if ((d->Vertices[i].Calc - CVector{x, y, z}).Norme() < 1e-4f) k = i;
+    ASSERT_GE(k, 0) << line;
+    ++seen;
+    ++rows;
+    EXPECT_NEAR(d->Vertices[k].Map.u, u, 1e-5f) << line;
+    EXPECT_NEAR(d->Vertices[k].Map.v, v, 1e-5f) << line;
+    EXPECT_NEAR(d->Vertices[k].Diffuse.a, alpha, 1e-5f) << line;
+  }
+  if (d) EXPECT_EQ(d->nVertices, seen);
+  if (d) DeleteObject(d);
+  EXPECT_EQ(rows, 75);
   DeleteObject(o);
 }
 
