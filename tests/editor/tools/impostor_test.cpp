@@ -363,6 +363,45 @@ TEST_F(Decals, QuadAddsOneSquareAPressIntoTheObjectOrTheGathering) {
   }
 }
 
+// On an inverted world object (faces and normals turned away from the
+// camera) both tools lay the layer against the normals, so on the seen side
+// as on a plain object, and wind it as the object's own faces.
+TEST_F(Decals, InvertedWorldObjectGetsItsLayerAgainstTheNormalsAndTurned) {
+  for (int status = 0; status <= 2; status += 2) {
+    SCOPED_TRACE(status);
+    EmptyEditorScene();
+    ResetUndoAndEditLog();
+    Scene.Focus = 0;
+    CObject3D* o = Grid();
+    if (status) {
+      o->InverseOrientation();
+      o->Status = status;
+    }
+    AddWorld(o);
+    const float z = 2.99f;
+    for (int tool = 0; tool < 2; ++tool) {
+      const int nf = Scene.World[0]->nFaces;
+      Bouton[0] = 1;
+      if (tool == 0)
+        DrawImpostor();
+      else
+        DrawImpostorQuad();
+      CObject3D* w = Scene.World[0];
+      ASSERT_GT(w->nFaces, nf) << tool;
+      w->Calculate();
+      CVector own;
+      own.cross(w->Faces[0].v[1]->Calc - w->Faces[0].v[0]->Calc, w->Faces[0].v[2]->Calc - w->Faces[0].v[0]->Calc);
+      for (int f = nf; f < w->nFaces; ++f) {
+        const CFace& F = w->Faces[f];
+        CVector c;
+        c.cross(F.v[1]->Calc - F.v[0]->Calc, F.v[2]->Calc - F.v[0]->Calc);
+        EXPECT_GT(c.z * own.z, 0) << tool << " face " << f;
+        if (fabsf(F.v[0]->Calc.z - 3) > 0.001f) EXPECT_NEAR(F.v[0]->Calc.z, z, 1e-4f) << tool;
+      }
+    }
+  }
+}
+
 // A deleted gathering object starts a new one; a full added table refuses the
 // new object with one notice a run.
 TEST_F(Decals, GatheringOutsideTheTableStartsAnewOrIsRefusedOnce) {
