@@ -230,6 +230,16 @@ TEST_F(Segment, GatheringMergesPosesUntilTheObjectIsDeleted) {
   ASSERT_EQ(Scene.nbAdded, 2);
   EXPECT_EQ(Scene.Added[1]->nFaces, box->nFaces);
   EXPECT_EQ(Undo[0].kind, -555);
+  // A full added table refuses a new object.
+  Scene.nbAdded = SCENE_OBJECTS;
+  POZADDED_SINGLE_START = -666;
+  const int records = nb_Undo;
+  Click(500, 384);
+  Click(540, 300);
+  EXPECT_EQ(nb_Undo, records);
+  EXPECT_EQ(Scene.nbAdded, SCENE_OBJECTS);
+  EXPECT_EQ(POZADDED_SINGLE_START, -666);
+  Scene.nbAdded = 2;
 }
 
 // The apex at the hit point, raised or sunk by 0.0375 r along the face
@@ -240,17 +250,19 @@ TEST_F(Segment, PyramidAddsNineFacesAroundThePushedApex) {
     const char* name;
     int push;
     float along;  // apex offset along the normal, in units of r
-    bool onCorner;
+    bool onCorner, degenerate;
   } cases[] = {
-      {"flat", 0, 0, false},
-      {"sunk", 1, -0.0375f, false},
-      {"raised", 2, 0.0375f, false},
-      {"hit point on a corner", 2, 0.0375f, true},
+      {"flat", 0, 0, false, false},
+      {"sunk", 1, -0.0375f, false, false},
+      {"raised", 2, 0.0375f, false, false},
+      {"hit point on a corner", 2, 0.0375f, true, false},
+      {"face without area: the corners' mean mapping", 2, 0.0375f, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CObject3D* o = Floor();
     o->Faces[1].tag2 = 1;
+    if (c.degenerate) o->Vertices[o->Faces[0].v2].Stok = (o->Vertices[0].Stok + o->Vertices[1].Stok) * 0.5f;
     o->Calculate();
     const int face = 0, nv = o->nVertices, nf = o->nFaces;
     const CFace f = o->Faces[face];
@@ -281,7 +293,7 @@ TEST_F(Segment, PyramidAddsNineFacesAroundThePushedApex) {
       EXPECT_TRUE(o->Vertices[i].Map.u - o->Vertices[i].Map.u == 0) << i;
       EXPECT_TRUE(o->Vertices[i].Map.v - o->Vertices[i].Map.v == 0) << i;
     }
-    if (!c.onCorner) {
+    if (!c.onCorner) {  // the centroid's mapping, or the mean
       EXPECT_NEAR(o->Vertices[nv].Map.u, (0 + 0.5f + 0) / 3, 1e-4f);
       EXPECT_NEAR(o->Vertices[nv].Map.v, (0 + 0 + 0.5f) / 3, 1e-4f);
     }
