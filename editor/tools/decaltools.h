@@ -26,7 +26,8 @@ void DrawSurfaceMarker(const CVector& p, float alpha);
 CObject3D* ImpostorPatch(CObject3D* obj, int face, const CVector& p, float r, float angle, float s);
 
 // The four corners of the square of half-side r about p on face `face` of obj
-// (world normal), turned by s x angle degrees about it.
+// (world normal), turned by s x angle degrees about it; all four at p for a
+// face that is not obj's.
 void ImpostorQuadCorners(CObject3D* obj, int face, const CVector& p, float r, float angle, float s,
                          CVector corners[4]);
 

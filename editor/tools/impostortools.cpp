@@ -248,6 +248,10 @@ CObject3D* ImpostorPatch(CObject3D* obj, int face, const CVector& p, float r, fl
 
 void ImpostorQuadCorners(CObject3D* obj, int face, const CVector& p, float r, float angle, float s,
                          CVector corners[4]) {
+  if (!HasFace(obj, face)) {
+    for (int k = 0; k < 4; ++k) corners[k] = p;
+    return;
+  }
   const CVector n = obj->Faces[face].NormCalc;
   CVector B0, B1;
   B0.Base(n * -s, 0);

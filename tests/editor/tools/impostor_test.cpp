@@ -214,6 +214,9 @@ TEST_F(Decals, AngleTurnsThePatchMappingAQuarterAndTheSquareAHalf) {
     EXPECT_NEAR((c0[k] - P).Norme(), sqrtf(2), 1e-5f) << k;
     EXPECT_NEAR(c0[k].z, 3, 1e-6f) << "on the face";
   }
+  ImpostorQuadCorners(o, o->nFaces, P, 1, 0, 1, c0);
+  for (const CVector& c : c0) EXPECT_EQ((c - P).Norme(), 0) << "no such face: no square";
+  EXPECT_EQ(ImpostorQuad(o, -1, P, CVector{0, 0, 0}, 1, 0, 1, true, true), nullptr);
   DeleteObject(o);
 }
 
