@@ -197,6 +197,38 @@ TEST_F(Segment, TwoClicksPoseACopyThatUndoesByteForByte) {
   EXPECT_EQ(ADD_REP_SEGMENT, 0);
 }
 
+// The posed copy stands at the first point, pointing at the second; with
+// Shift its height spans the two points.
+TEST_F(Segment, PosedCopySpansTheSegmentWithShift) {
+  for (int shift = 0; shift <= 1; ++shift) {
+    SCOPED_TRACE(shift);
+    EmptyEditorScene();
+    Scene.Focus = 0;
+    AddWorld(Floor());
+    if (ReplicateAdded) DeleteObject(ReplicateAdded);
+    ReplicateAdded = Column();
+    TOGGLE_POZADDED = 1;
+    POZADDED_SINGLE_START = -666;
+    TabKeys[329] = shift;
+    Click(512, 384);
+    Click(700, 250);
+    ASSERT_EQ(Scene.nbAdded, 1);
+    const CObject3D* posed = Scene.Added[0];
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < posed->nVertices; ++i) {
+      lo = posed->Vertices[i].Stok.y < lo ? posed->Vertices[i].Stok.y : lo;
+      hi = posed->Vertices[i].Stok.y > hi ? posed->Vertices[i].Stok.y : hi;
+    }
+    CVector d = AddSegmentA - AddSegmentB;
+    const float length = d.Norme();
+    EXPECT_NEAR(hi, 2, 1e-4f) << "the top stays";
+    EXPECT_NEAR(hi - lo, shift ? length : 2, 1e-4f);
+    d.Normalise();
+    EXPECT_NEAR((posed->Coo - (AddSegmentA + d * 2)).Norme(), 0, 1e-4f);
+  }
+  TabKeys[329] = 0;
+}
+
 // Gathering adds the second and later poses to the first "SINGLE" object,
 // posed from a copy of an added model that stays as it was; deleting the
 // object starts a new one.
