@@ -33,6 +33,11 @@ extern float SPRAY_POSGRADIANTX;
 extern int POZADDED_SINGLE_START;
 extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
 extern CObject3D* SPOUZE_OBJECT_REWORKED;
+// The posing preview of the reference (owned, null when none) and what it was
+// built from: the object, its face count and first face's texture.
+extern CVertexBuffer* vb_poseadded;
+extern CObject3D* replicate_used;
+extern int NFACESREP, NTREP;
 
 // The replicate tool: the copy's scale, the frames its keys have been held and
 // this frame's step; the copy's offsets and their lock (1 while L was held); the
