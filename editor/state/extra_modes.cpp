@@ -26,9 +26,6 @@ int SPOUZE_SELECTED = -1, SPOUZE_OBJECT_REWORKED_nv = 0, SPOUZE_OBJECT_REWORKED_
 int CHECK_FLATTEN = 0, TAGERR = -1;
 float EFCBOSF = 0;
 std::vector<CMatrix> EFQMs;
-CVertexBuffer* vb_poseadded = nullptr;
-CObject3D* replicate_used = nullptr;
-int NFACESREP = -1, NTREP = -1;
 
 int count_undo_brushmania = 1;
 CObject3D* SCULPT_OBJECT = nullptr;

@@ -33,8 +33,8 @@ extern float SPRAY_POSGRADIANTX;
 extern int POZADDED_SINGLE_START;
 extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
 extern CObject3D* SPOUZE_OBJECT_REWORKED;
-// The posing preview of the reference (owned, null when none) and what it was
-// built from: the object, its face count and first face's texture.
+// The posing preview of slot 1's reference (owned, null when none) and what it
+// was built from: the object, its face count and first face's texture (-1 none).
 extern CVertexBuffer* vb_poseadded;
 extern CObject3D* replicate_used;
 extern int NFACESREP, NTREP;
@@ -52,11 +52,6 @@ extern int SPOUZE_SELECTED, SPOUZE_OBJECT_REWORKED_nv, SPOUZE_OBJECT_REWORKED_nf
 extern int CHECK_FLATTEN, TAGERR;
 extern float EFCBOSF;
 extern std::vector<CMatrix> EFQMs;
-// The preview buffer of slot 1 (owned, null when none), the reference it was
-// made from, and that reference's face count and first face texture (-1 none).
-extern CVertexBuffer* vb_poseadded;
-extern CObject3D* replicate_used;
-extern int NFACESREP, NTREP;
 
 // Brushing's undo counter; sculpting's working object (owned, null when none)
 // and the world index it replaces (-1 a new object).
