@@ -207,10 +207,10 @@ void SpouzeGrid::Fill(CObject3D* r) {
   }
 }
 
-void SpouzeGrid::Blur() {
+void SpouzeGrid::Blur(int passes) {
   if (first.empty()) return;
   const int nx = n[0], ny = n[1], nz = n[2];
-  for (int pass = 0; pass < 5; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     const std::vector<unsigned short>& src = pass % 2 == 0 ? second : first;
     std::vector<unsigned short>& dst = pass % 2 == 0 ? first : second;
     for (int k = 0; k < nz; ++k)

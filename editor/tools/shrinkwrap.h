@@ -39,8 +39,9 @@ struct SpouzeGrid {
   int Cell(const CVector& p) const;
   // Samples the receiver's faces into the second grid (12288 a touched cell).
   void Fill(CObject3D* receiver);
-  // Five 3 x 3 x 3 box passes, second to first and back, ending in first.
-  void Blur();
+  // Five 3 x 3 x 3 box passes, second to first and back, ending in first
+  // (fewer when asked: an odd count ends in first, an even one in second).
+  void Blur(int passes = 5);
   // Flag 2 (inside the gathered geometry) for the flagged points whose blurred
   // cell holds 17 or more.
   void Mark(const std::vector<CVector>& world, std::vector<int>& flag) const;

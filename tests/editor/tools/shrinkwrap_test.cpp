@@ -1,6 +1,8 @@
 // Shrink-wrapping a copy onto a target, the avoidance grid and the unwelded copy.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "editor/state/extra_modes.h"
@@ -185,6 +187,50 @@ TEST(ShrinkWrap, OccupancyAtSeventeenIsInside) {
   std::vector<int> flag = {1, 1, 1, 0, 1};
   g.Mark(pts, flag);
   EXPECT_EQ(flag, (std::vector<int>{1, 2, 2, 0, 1}));
+}
+
+TEST(ShrinkWrap, OccupancyAndBlurMatchTheTranscription) {
+  // tests/fixtures/replicate/wrap_make_grid.py: a box receiver among four points.
+  std::ifstream in(std::string(VELMORA_FIXTURES) + "/replicate/wrap_grid.txt");
+  ASSERT_TRUE(in.good());
+  std::string word;
+  int n = 0;
+  in >> word >> n;
+  std::vector<CVector> pts(n);
+  for (CVector& p : pts) in >> p.x >> p.y >> p.z;
+  in >> word >> n;
+  std::vector<Tri> tris(n);
+  for (Tri& t : tris) in >> t.a.x >> t.a.y >> t.a.z >> t.b.x >> t.b.y >> t.b.z >> t.c.x >> t.c.y >> t.c.z;
+  int nx = 0, ny = 0, nz = 0;
+  in >> word >> nx >> ny >> nz;
+  SpouzeGrid g;
+  ASSERT_TRUE(g.Frame(pts));
+  ASSERT_EQ(g.n[0], nx);
+  ASSERT_EQ(g.n[1], ny);
+  ASSERT_EQ(g.n[2], nz);
+  CObject3D* r = Target(tris);
+  g.Fill(r);
+  DeleteObject(r);
+  // Non-zero cells and sum after the fill (second grid), then after each pass.
+  for (int pass = 0; pass <= 5; ++pass) {
+    int p = -1;
+    long long count = -1, sum = -1, c = 0, s = 0;
+    in >> word >> p >> count >> sum;
+    SpouzeGrid one = g;
+    one.Blur(pass);
+    for (unsigned short v : pass % 2 ? one.first : one.second) c += v != 0, s += v;
+    EXPECT_EQ(c, count) << pass;
+    EXPECT_EQ(s, sum) << pass;
+  }
+  g.Blur();
+  in >> word >> n;
+  ASSERT_GT(n, 0);
+  for (int i = 0; i < n; ++i) {
+    int index = -1, value = -1;
+    in >> index >> value;
+    ASSERT_TRUE(index >= 0 && index < (int)g.first.size());
+    EXPECT_EQ(g.first[index], value) << index;
+  }
 }
 
 TEST(ShrinkWrap, GridSizeFromTheLargestExtentEvenOnTies) {
