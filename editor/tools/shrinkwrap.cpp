@@ -53,7 +53,8 @@ struct Candidates {
   float pad = 0;
   std::vector<int> found;
 
-  void Build(CObject3D* t, const std::vector<char>& candidate, const CVector& du) {
+  // Faces outside the box of all the searches (reach) are left out.
+  void Build(CObject3D* t, const std::vector<char>& candidate, const CVector& du, const CBox& reach) {
     std::vector<CBox> boxes(t->nFaces);
     float big = 0;
     for (int i = 0; i < t->nFaces; ++i) {
@@ -70,6 +71,7 @@ struct Candidates {
         b.hi[k] = std::max(a, std::max(e, g));
         big = std::max(big, std::max(fabsf(b.lo[k]), fabsf(b.hi[k])));
       }
+      if (!CBoxTree::Meets(b, reach.lo, reach.hi)) b.lo[0] = 1, b.hi[0] = 0;
     }
     // Widens the queries past the rounding of the face test.
     pad = 1e-5f * (1.0f + big) + 2 * SMALLF;
@@ -278,8 +280,25 @@ void SpouzeWrap(CObject3D* copy, CObject3D* target, const CVector& b, const CMat
   }
   const float H = maxY - minY;
 
+  CBox reach;
+  for (int k = 0; k < 3; ++k) reach.lo[k] = 1e30f, reach.hi[k] = -1e30f;
+  for (int j = 0; j < nv; ++j) {
+    const CVector W = copy->Vertices[j].Stok * M;
+    const CVector ends[2] = {W + d * 100.0f, W - d * 100.0f};
+    for (const CVector& e : ends)
+      for (int k = 0; k < 3; ++k) {
+        reach.lo[k] = std::min(reach.lo[k], (&e.x)[k]);
+        reach.hi[k] = std::max(reach.hi[k], (&e.x)[k]);
+      }
+  }
+  // A margin past the rounding of the face test (a NaN position crosses nothing).
+  for (int k = 0; k < 3; ++k) {
+    const float m = 1e-4f * (1.0f + std::max(fabsf(reach.lo[k]), fabsf(reach.hi[k]))) + 2 * SMALLF;
+    reach.lo[k] -= m;
+    reach.hi[k] += m;
+  }
   Candidates cand;
-  if (nf) cand.Build(target, candidate, Unit(d));
+  if (nf) cand.Build(target, candidate, Unit(d), reach);
   const float c0 = bu.dot(copy->Coo);
   std::vector<int> flag(nv, 0), hitFace(nv, -1);
   std::vector<CVector> world(nv), saved(nv);
