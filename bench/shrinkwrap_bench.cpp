@@ -46,7 +46,8 @@ CObject3D* Terrain() {
   // Up-facing normals, from the corners.
   for (int k = 0; k < o->nFaces; k++) {
     CFace& F = o->Faces[k];
-    const CVector e1 = o->Vertices[F.v1].Stok - o->Vertices[F.v0].Stok, e2 = o->Vertices[F.v2].Stok - o->Vertices[F.v0].Stok;
+    const CVector& p0 = o->Vertices[F.v0].Stok;
+    const CVector e1 = o->Vertices[F.v1].Stok - p0, e2 = o->Vertices[F.v2].Stok - p0;
     CVector nrm;
     nrm.cross(e1, e2);
     if (nrm.y < 0) nrm = -nrm;
@@ -177,7 +178,7 @@ void Register() {
   float worst = 0;
   for (int j = 0; j < c->nVertices; j++) {
     const float e = (c->Vertices[j].Stok - ours[(size_t)j]).Norme();
-    if (e > 1e-3f) fprintf(stderr, "vertex %d: ours %g %g %g, embree %g %g %g\n", j, ours[j].x, ours[j].y, ours[j].z, c->Vertices[j].Stok.x, c->Vertices[j].Stok.y, c->Vertices[j].Stok.z);
+    if (e > 1e-3f) fprintf(stderr, "shrink-wrap: vertex %d differs by %g\n", j, e);
     worst = fmaxf(worst, e);
   }
   if (hits != c->nVertices || !(worst < 1e-3f) || c->nFaces != 2 * (kCopySide - 1) * (kCopySide - 1)) {

@@ -176,6 +176,46 @@ TEST(ShrinkWrap, AvoidingDropsFacesAcrossUnrelatedTargetFaces) {
   }
 }
 
+TEST(ShrinkWrap, AvoidingLiftsVerticesInsideTheGatheredGeometry) {
+  // A 21 x 3 strip, its middle row 2 higher than the others; the receiver holds
+  // the plainly wrapped faces of its half at x >= 10. The last vertex misses.
+  std::vector<CVector> pts;
+  std::vector<int> faces;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 21; ++c) pts.push_back(CVector{(float)c, r == 1 ? 2.0f : 0.0f, (float)r});
+  pts.push_back(CVector{500, 0, 500});
+  std::vector<Tri> gathered;
+  auto wrapped = [&](int i) { return CVector{pts[i].x, 2 - pts[i].y, pts[i].z}; };
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 20; ++c) {
+      const int a = 21 * r + c, b = a + 1, d = a + 22, e = a + 21;
+      faces.insert(faces.end(), {a, b, d, a, d, e});
+      if (c < 10) continue;
+      gathered.push_back({wrapped(a), wrapped(b), wrapped(d)});
+      gathered.push_back({wrapped(a), wrapped(d), wrapped(e)});
+    }
+  CObject3D* receiver = Target(gathered);
+  std::vector<float> plain, avoid;
+  for (CObject3D* into : {(CObject3D*)nullptr, receiver}) {
+    CObject3D* t = Target(Square(-5, -5.5f, 30, 8, 0));
+    CObject3D* c = Copy(pts, faces);
+    c->Coo.Init(0, 3, 0);
+    SpouzeWrap(c, t, CVector{0, 1, 0}, At(c->Coo), true, false, into);
+    ASSERT_EQ(c->nVertices, 63);  // the missing vertex goes with the face pass
+    std::vector<float>& y = into ? avoid : plain;
+    for (int j = 0; j < 63; ++j) y.push_back(c->Vertices[j].Stok.y + 3);  // world heights
+    DeleteObject(c);
+    DeleteObject(t);
+  }
+  DeleteObject(receiver);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c <= 5; ++c) EXPECT_FLOAT_EQ(avoid[21 * r + c], plain[21 * r + c]) << r << " " << c;
+  // x = 12 of the middle row: the first free vertex in index order within
+  // reach is (4, 2, 0), K = 69, so the sample is 62 and w 0.95: 2 - 0.05 x 2.
+  EXPECT_NEAR(plain[33], 0.0f, 1e-4f);
+  EXPECT_NEAR(avoid[33], 1.9f, 1e-4f);
+}
+
 TEST(ShrinkWrap, OccupancyAtSeventeenIsInside) {
   SpouzeGrid g;
   ASSERT_TRUE(g.Frame({{0, 0, 0}, {12, 6, 3}}));
