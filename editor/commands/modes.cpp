@@ -17,6 +17,7 @@
 #include "editor/state/modes.h"
 #include "editor/state/view.h"              // Required for: PREVIOUS_CLICK
 #include "editor/text/editinput.h"          // Required for: TabKeys
+#include "editor/tools/shrinkwrap.h"         // Required for: FreeSpouzeCache()
 #include "editor/toolkit/panel.h"           // Required for: WPanel
 #include "foundation/globals.h"             // Required for: FILTER_VOID, FILTER_FULL, Target
 #include "mesh/object/object3d.h"
@@ -289,10 +290,7 @@ int PasteAdded(int) {
   ANGLE_IMPOSTORS_PATCH2 = 0;
   RADIUS_IMPOSTORS_PATCH = 1.0f;
   POZADDED_SINGLE_START = -666;
-  if (SPOUZE_OBJECT_REWORKED) {
-    DeleteObject(SPOUZE_OBJECT_REWORKED);
-    SPOUZE_OBJECT_REWORKED = nullptr;
-  }
+  FreeSpouzeCache();
   if (TOGGLE_POZADDED) CommandTooltip("PASTE IMPOSTOR/ADDED");
   Button(40305, TOGGLE_POZADDED);
   return COMMON_END;

@@ -10,6 +10,7 @@
 #include "editor/state/modes.h"  // Required for: TOGGLE_GREEN
 #include "editor/state/extra_tabs.h"  // Required for: SCENE_CALCULATED
 #include "editor/tabs/loadqel.h"
+#include "editor/tools/shrinkwrap.h"  // Required for: FreeSpouzeCache()
 #include "platform/kit/screen.h"  // Required for: kit::ClockSeconds()
 #include "render/api.h"
 #include "scene/anim.h"
@@ -210,6 +211,7 @@ void UpdateVertexBuffers() {
   for (int i = 0; i < WorldCount(); ++i) {
     CObject3D* o = Scene.World[i];
     if (!o || !o->Modified) continue;
+    FreeSpouzeCache();
     if (o->NurbsLevel == 1 || o->NurbsLevel == 2) {
       if (CObject3D* child = TabsSubdivide(o, o->NurbsLevel)) {
         if (o->child1) {
