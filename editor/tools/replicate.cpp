@@ -16,6 +16,7 @@
 #include "editor/tools/placingtools.h"
 #include "editor/tools/poseadded.h"
 #include "editor/tools/replicacommit.h"
+#include "editor/tools/shrinkwrap.h"  // Required for: FreeSpouzeCache()
 #include "editor/viewport/project.h"  // Required for: ProjectView()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
@@ -77,12 +78,6 @@ void ArrowKeys() {
   }
 }
 
-void FreeCache() {
-  if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
-  SPOUZE_OBJECT_REWORKED = nullptr;
-  SPOUZE_SELECTED = -1;
-}
-
 CObject3D* WorkingCopy(CObject3D* w) { return w->Status != 0 ? w->Inverse2() : w->Duplicate2(); }
 
 // The working copy of the current object: the shrink-wrap cache of a world
@@ -96,7 +91,7 @@ CObject3D* Target() {
   if (SPOUZE_FORMS) {
     if (!SPOUZE_OBJECT_REWORKED || SPOUZE_SELECTED != i || SPOUZE_OBJECT_REWORKED_nv != w->nVertices ||
         SPOUZE_OBJECT_REWORKED_nf != w->nFaces) {
-      FreeCache();
+      FreeSpouzeCache();
       SPOUZE_SELECTED = i;
       SPOUZE_OBJECT_REWORKED_nv = w->nVertices;
       SPOUZE_OBJECT_REWORKED_nf = w->nFaces;
@@ -112,7 +107,7 @@ CObject3D* Target() {
     }
     t = SPOUZE_OBJECT_REWORKED;
   } else {
-    FreeCache();
+    FreeSpouzeCache();
     t = WorkingCopy(w);
   }
   t->Status = 0;

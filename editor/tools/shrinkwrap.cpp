@@ -434,4 +434,5 @@ CObject3D* FacesVertices(CObject3D* obj) {
 void FreeSpouzeCache() {
   if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
   SPOUZE_OBJECT_REWORKED = nullptr;
+  SPOUZE_SELECTED = -1;
 }

@@ -18,7 +18,7 @@ void SpouzeFormObjectNormal(CObject3D* copy, CObject3D* target, CVector a, CVect
 void SpouzeFormObjectAvoid(CObject3D* copy, CObject3D* target, CVector a, CVector b, CMatrix M);
 void SpouzeFormObject(CObject3D* copy, CObject3D* target, CVector a, CVector b, CMatrix M);
 CObject3D* FacesVertices(CObject3D* obj);
-// Frees the cached welded target of the shrink-wrap mode.
+// Frees the cached welded target of the shrink-wrap mode and forgets its source.
 void FreeSpouzeCache();
 
 // The kernels, with what they read of the editor as arguments: shift makes
