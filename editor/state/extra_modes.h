@@ -28,6 +28,8 @@ extern float SPRAY_POSGRADIANTX;
 // when none).
 extern int POZADDED_SINGLE_START;
 extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
+// Scale of the replicated copies (1 at start).
+extern float RADIUS_IMPOSTORS_PATCHSILLY;
 extern CObject3D* SPOUZE_OBJECT_REWORKED;
 
 // Brushing's undo counter; sculpting's working object (owned, null when none)
