@@ -225,9 +225,7 @@ bool Place(const AutoPatchInput& in, Run& run, AutoPatchCopy kind, CObject3D* so
   CObject3D* result = SplitAndTrim(copy, N, d);
   if (result) {
     result->Rot = CVector{0, 0, 0};
-    const CVector c = result->BoundingCenter();
-    result->BoundingCentered();
-    result->Coo = c;
+    result->Coo = result->BoundingCentered();
     Store(in.scene, result);
     DeleteObject(result);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../viewport/view_fixture.h"
+#include "editor/menus/panelrows.h"  // command_modes
 #include "editor/state/banks.h"
 #include "editor/state/extra_create.h"
 #include "editor/state/extra_modes.h"
@@ -52,6 +53,27 @@ CObject3D* Model(float sx, float sy, float sz) {
     memset(&o->Vertices[i].Map2, 0, sizeof o->Vertices[i].Map2);
   }
   return o;
+}
+
+// The box of an object's vertices placed by its rotation and position.
+std::vector<float> WorldBox(CObject3D* o) {
+  CMatrix m;
+  m.Id();
+  m.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
+  m.Translation(o->Coo);
+  std::vector<float> b{1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector p = o->Vertices[i].Stok * m;
+    const float c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) b[k] = std::min(b[k], c[k]), b[k + 3] = std::max(b[k + 3], c[k]);
+  }
+  return b;
+}
+
+std::vector<float> Union(const std::vector<float>& a, const std::vector<float>& b) {
+  std::vector<float> u(6);
+  for (int k = 0; k < 3; ++k) u[k] = std::min(a[k], b[k]), u[k + 3] = std::max(a[k + 3], b[k + 3]);
+  return u;
 }
 
 class AutoPatch : public ViewTest {
@@ -183,6 +205,7 @@ TEST_F(AutoPatch, ShiftAndSignPlaceTheCopyAlongTheNormal) {
 TEST_F(AutoPatch, GatheringMakesOneObjectPerGroup) {
   // Three selected sides of a box of side 3: three groups of nine copies each.
   int separate = 0, faces = 0;
+  std::vector<float> boxes[3];
   for (int single : {0, 1}) {
     SCOPED_TRACE(single);
     EmptyEditorScene();
@@ -201,11 +224,19 @@ TEST_F(AutoPatch, GatheringMakesOneObjectPerGroup) {
     if (!single) {
       separate = Scene.nbAdded;
       faces = Faces();
-      EXPECT_GT(separate, 3);
+      ASSERT_EQ(separate, 27);
+      for (int g = 0; g < 3; ++g) {
+        boxes[g] = WorldBox(Scene.Added[9 * g]);
+        for (int i = 1; i < 9; ++i) boxes[g] = Union(boxes[g], WorldBox(Scene.Added[9 * g + i]));
+      }
     } else {
-      EXPECT_EQ(Scene.nbAdded, 3);
-      for (int i = 0; i < Scene.nbAdded; ++i) EXPECT_STREQ(Scene.Added[i]->Name, "SINGLE");
+      ASSERT_EQ(Scene.nbAdded, 3);
       EXPECT_EQ(Faces(), faces);
+      for (int g = 0; g < 3; ++g) {
+        EXPECT_STREQ(Scene.Added[g]->Name, "SINGLE");
+        const std::vector<float> b = WorldBox(Scene.Added[g]);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(b[k], boxes[g][k], 1e-3f) << g << " " << k;
+      }
     }
   }
 }
@@ -287,19 +318,20 @@ TEST_F(AutoPatch, TaggedRunUsesTheCallersTags) {
   EXPECT_EQ(nb_Undo - records, 1 + Scene.nbAdded);
 }
 
-TEST_F(AutoPatch, RunUndoesByteForByte) {
-  for (AutoPatchDriver driver : {AUTOPATCH_PLAIN, AUTOPATCH_COMPOSE, AUTOPATCH_COMPOSE_ROTATE}) {
-    SCOPED_TRACE(driver);
+TEST_F(AutoPatch, PanelRunsUndoByteForByte) {
+  for (unsigned code : {5889u, 5890u, 6146u}) {
+    SCOPED_TRACE(code);
     EmptyEditorScene();
     ResetUndoAndEditLog();
     World(Rectangle(5.5f, 1.0f));
-    // Undoing the last append leaves no current object and the slot's property 0.
-    Scene.Focus = -1;
-    memset(Scene.AddedProps, 0, sizeof Scene.AddedProps);
+    Scene.Focus = 0;
+    memset(Scene.AddedProps, 0, sizeof Scene.AddedProps);  // as a deleted slot leaves it
     TempDir dir;
     const std::vector<unsigned char> before = SavedScene(dir, "s0.qel");
     srand(3);
-    AutoPatchGroups(AutoPatchEditorInput(), driver, model, Scene.World[0], 1, 25);
+    Bouton[0] = 1;
+    command_modes(code);
+    EXPECT_EQ(Bouton[0], 0);  // the click is consumed
     ASSERT_EQ(Scene.nbAdded, 7);
     EXPECT_EQ(nb_Undo, 8);  // the group's record and one per placement
     EXPECT_NE(SavedScene(dir, "s1.qel"), before);
@@ -310,6 +342,7 @@ TEST_F(AutoPatch, RunUndoesByteForByte) {
       marvelous_undo();
     }
     EXPECT_EQ(Scene.nbAdded, 0);
+    Scene.Focus = 0;  // undoing the last append leaves no current object
     EXPECT_EQ(SavedScene(dir, "s2.qel"), before);
   }
 }
