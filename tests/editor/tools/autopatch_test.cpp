@@ -42,10 +42,20 @@ CObject3D* Rectangle(float w, float d, float y = 0) {
   return o;
 }
 
-// A box whose vertex colours are the weights (1, 0, 0, 0) on fold 0.
+// Two sheets of 4 x 4 quads, sx by sz, at y = -sy / 2 and sy / 2: inner vertices
+// stand on any group the copy covers, so every copy keeps a part once folded.
+// The vertex colours are the weights (1, 0, 0, 0) on fold 0.
 CObject3D* Model(float sx, float sy, float sz) {
   CObject3D* o = new CObject3D;
-  o->Cube(sx, sy, sz);
+  o->Grid(sx, sz, 4);
+  CObject3D top;
+  top.Grid(sx, sz, 4);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok.y = -sy / 2;
+  for (int i = 0; i < top.nVertices; ++i) top.Vertices[i].Stok.y = sy / 2;
+  o->Add(&top);
+  top.Free();
+  o->SetFaces();
+  o->CalculateNormals(-1);
   o->Coo = o->Rot = CVector{0, 0, 0};
   o->Impostor = -1;
   for (int i = 0; i < o->nVertices; ++i) {
@@ -315,7 +325,7 @@ TEST_F(AutoPatch, TaggedRunUsesTheCallersTags) {
   EXPECT_EQ(t->Faces[1].tag, 3);
   EXPECT_EQ(t->Faces[0].tag2, 1);
   EXPECT_EQ(t->Faces[1].tag2, 0);
-  EXPECT_EQ(nb_Undo - records, 1 + Scene.nbAdded);
+  EXPECT_EQ(nb_Undo - records, 1 + 7);  // the run's record and seven placements
 }
 
 TEST_F(AutoPatch, PanelRunsUndoByteForByte) {
