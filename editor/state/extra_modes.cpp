@@ -15,6 +15,11 @@ int POZADDED_SINGLE_START = -666;
 float ANGLE_IMPOSTORS_PATCH = 0, ANGLE_IMPOSTORS_PATCH2 = 0, RADIUS_IMPOSTORS_PATCH = 1.0f;
 CObject3D* SPOUZE_OBJECT_REWORKED = nullptr;
 
+int ROTATION_POZADDED = 0;
+CVertexBuffer* vb_poseadded = nullptr;
+CObject3D* replicate_used = nullptr;
+int NFACESREP = -1, NTREP = -1;
+
 int count_undo_brushmania = 1;
 CObject3D* SCULPT_OBJECT = nullptr;
 int SCULPT_OBJECT_WO = -1;

@@ -8,6 +8,7 @@
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
+class CVertexBuffer;
 
 // Picking.
 extern int TOGGLE_SELECTPATHS_OBJECT;             // the object whose animation paths are picked
@@ -29,6 +30,15 @@ extern float SPRAY_POSGRADIANTX;
 extern int POZADDED_SINGLE_START;
 extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
 extern CObject3D* SPOUZE_OBJECT_REWORKED;
+
+// Posing added objects: the posed copy's turn about y (0, 90, 180 or 270
+// degrees), and the preview buffer of replicate slot 1 (owned, null when none)
+// with what it was built from: the object, its face count and the texture of
+// its first face (-1 before the first build).
+extern int ROTATION_POZADDED;
+extern CVertexBuffer* vb_poseadded;
+extern CObject3D* replicate_used;
+extern int NFACESREP, NTREP;
 
 // Brushing's undo counter; sculpting's working object (owned, null when none)
 // and the world index it replaces (-1 a new object).
