@@ -331,8 +331,10 @@ TEST_F(PoseAddedTest, WithTheSceneEffectTheIconIsDrawnTurnedByTheIconAngle) {
   Render.setupRenderTexture(0, 64, 64);
   CObject3D* o = Box(2, 2, 2);
   angle = 30;
+  ASSERT_TRUE(Render.BEGIN());
   StartRecordingDraws();
   ReplicateDrawSecondary(o);
+  Render.END();
   const std::vector<SeenDraw> draws = DrawsInto(RENDER_TARGET_SURFACE);
   EXPECT_TRUE(Render.IsPrimarySurface());
   ASSERT_EQ(draws.size(), 1u);
