@@ -2,8 +2,10 @@
 // the preview, the stored copy (single, gathered, impostor), the full table,
 // the undo records, and the icons drawn into the secondary surface.
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "../viewport/view_fixture.h"
@@ -203,6 +205,37 @@ TEST_F(PoseAddedTest, PlacementPointIsTruncatedAndSnappedToNeighbours) {
     Scene.Renderer = &Render;
     ResetUndoAndEditLog();
   }
+}
+
+// Two neighbouring boxes push in index order from the probe's first place
+// (tests/fixtures/replicate/pose_make_snap.py).
+TEST_F(PoseAddedTest, TwoNeighbouringBoxesPushInTurn) {
+  FILE* f = fopen((std::string(VELMORA_FIXTURES) + "/replicate/pose_snap.txt").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  float px, sx, sy, sz, b1, b2, wantX, wantZ;
+  int rot, rows = 0;
+  while (fscanf(f, " case %f %f %f %f %d %f %f %f %f", &px, &sx, &sy, &sz, &rot, &b1, &b2, &wantX, &wantZ) == 9) {
+    SCOPED_TRACE(testing::Message() << "row " << rows << " at " << px);
+    ++rows;
+    Wall();
+    Neighbour(CVector{b1, -3, kWallZ});
+    Neighbour(CVector{b2, -3, kWallZ});
+    ReplicateAdded = Box(sx, sy, sz);
+    ROTATION_POZADDED = rot;
+    TabKeys[120] = 1;
+    MouseAt(px, 0);
+    PoseAdded();
+    ASSERT_EQ(Scene.nbAdded, 3);
+    EXPECT_NEAR(Scene.Added[2]->Coo.x, wantX, 1e-3f);
+    EXPECT_NEAR(Scene.Added[2]->Coo.z, wantZ, 1e-3f);
+    DeleteObject(ReplicateAdded);
+    ReplicateAdded = nullptr;
+    EmptyEditorScene();
+    Scene.Renderer = &Render;
+    ResetUndoAndEditLog();
+  }
+  fclose(f);
+  EXPECT_EQ(rows, 8);
 }
 
 TEST_F(PoseAddedTest, ThePreviewStandsItsHeightLowerThanTheCopyUnlessShiftIsHeld) {

@@ -67,8 +67,12 @@ TEST_F(Tools, DoubleSelectionKeepsTheSelectionOnlyWhereTheMaskIsSet) {
     CObject3D* other = c.added ? w : a;
     EXPECT_EQ(Tagged(current), c.tagged);
     EXPECT_EQ(Selected(current), c.selected);
-    if (c.tagged < 8) EXPECT_TRUE(current->Vertices[1].tag && current->Vertices[3].tag);
-    if (c.selected < 12) EXPECT_TRUE(current->Faces[1].tag2 && current->Faces[3].tag2);
+    if (c.tagged < 8) {
+      EXPECT_TRUE(current->Vertices[1].tag && current->Vertices[3].tag);
+    }
+    if (c.selected < 12) {
+      EXPECT_TRUE(current->Faces[1].tag2 && current->Faces[3].tag2);
+    }
     EXPECT_EQ(Tagged(other), 8) << "the other table is not touched";
     EXPECT_EQ(Selected(other), 12);
     EmptyEditorScene();
