@@ -6,11 +6,12 @@
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
 int DOUBLE_SELECTION = 0;
-std::vector<unsigned char> tag_faces_selected;
+unsigned char* tag_faces_selected = nullptr;
+int tag_faces_selected_count = 0;
 
 namespace {
 
-bool Kept(int i) { return i < (int)tag_faces_selected.size() && tag_faces_selected[i] != 0; }
+bool Kept(int i) { return tag_faces_selected && i < tag_faces_selected_count && tag_faces_selected[i] != 0; }
 
 }  // namespace
 

@@ -3,17 +3,17 @@
 // an object, the placing of added objects and the preview of one object.
 #pragma once
 
-#include <vector>
-
 class CObject3D;
 class CVertexBuffer;
 
 // While DOUBLE_SELECTION is set (0 at start), in the current object: the tag
 // of every vertex i (in the vertex selection mode) and the selection of every
 // face i (in the face selection mode) whose entry i of tag_faces_selected is 0
-// (entries past its end read 0) are cleared. Runs at the end of every mouse call.
+// are cleared. Runs at the end of every mouse call. The mask holds
+// tag_faces_selected_count bytes (null and 0 at start); entries past it read 0.
 extern int DOUBLE_SELECTION;
-extern std::vector<unsigned char> tag_faces_selected;
+extern unsigned char* tag_faces_selected;
+extern int tag_faces_selected_count;
 void DoubleSelection();
 
 // One frame of the tessellating brush: the keys, the image thumbnail, and while

@@ -10,7 +10,8 @@ class Tools : public ViewTest {
  protected:
   void TearDown() override {
     DOUBLE_SELECTION = 0;
-    tag_faces_selected.clear();
+    tag_faces_selected = nullptr;
+    tag_faces_selected_count = 0;
     ViewTest::TearDown();
   }
   // A box with every vertex tagged and every face selected.
@@ -56,7 +57,9 @@ TEST_F(Tools, DoubleSelectionKeepsTheSelectionOnlyWhereTheMaskIsSet) {
     AddAdded(a);
     ASSERT_EQ(w->nVertices, 8);
     ASSERT_EQ(w->nFaces, 12);
-    tag_faces_selected = {0, 1, 0, 1};  // entries 1 and 3 kept, the rest cleared
+    unsigned char mask[4] = {0, 1, 0, 1};  // entries 1 and 3 kept, the rest cleared
+    tag_faces_selected = mask;
+    tag_faces_selected_count = 4;
     DOUBLE_SELECTION = c.on;
     Scene.VertexTagsMode = c.vertexMode;
     Scene.FacesMode = c.faceMode;
@@ -75,6 +78,8 @@ TEST_F(Tools, DoubleSelectionKeepsTheSelectionOnlyWhereTheMaskIsSet) {
     }
     EXPECT_EQ(Tagged(other), 8) << "the other table is not touched";
     EXPECT_EQ(Selected(other), 12);
+    tag_faces_selected = nullptr;
+    tag_faces_selected_count = 0;
     EmptyEditorScene();
     ResetModes();
   }
