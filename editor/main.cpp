@@ -154,6 +154,7 @@ void InstallHooks() {
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
   onInteractionsHook = onInteractions;
   SetPanelItemHook = SetPanelItem;
+  ReleasePanelItemButtonsHook = ReleasePanelItemButtons;
 
   // The view's flat triangles go to the ground grid's batch.
   TriFlatBatchHook = [] { return triflatvb; };

@@ -239,6 +239,10 @@ void SetPanelItem(const char* panel, int item, float value) {
   if (WItem* it = GetPanelItem(GetPanelByName(panel), item)) it->value = (int)value;
 }
 
+void ReleasePanelItemButtons(const char* panel, int item) {
+  if (WItem* it = GetPanelItem(GetPanelByName(panel), item)) it->first = it->second = it->third = 0;
+}
+
 void GAMES_ACTIVATE_PROC(bool, bool) {}
 
 bool MAIN_INIT() {

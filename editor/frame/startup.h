@@ -56,6 +56,8 @@ void ResetScriptAnimation();
 // Item `item` of the right-hand panel named `panel` takes value (cut to an
 // int); nothing when either is missing. Installed as SetPanelItemHook.
 void SetPanelItem(const char* panel, int item, float value);
+// Its first, second and third buttons released.
+void ReleasePanelItemButtons(const char* panel, int item);
 // Nothing calls it.
 void GAMES_ACTIVATE_PROC(bool active, bool minimised);
 

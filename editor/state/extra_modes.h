@@ -4,7 +4,10 @@
 // places, the paste tool's source and preview, and the sculpt tool's object.
 #pragma once
 
+#include <vector>
+
 #include "foundation/list.h"    // Required for: CList
+#include "foundation/matrix.h"  // Required for: CMatrix
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
@@ -30,6 +33,25 @@ extern float SPRAY_POSGRADIANTX;
 extern int POZADDED_SINGLE_START;
 extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
 extern CObject3D* SPOUZE_OBJECT_REWORKED;
+// The posing preview of slot 1's reference (owned, null when none) and what it
+// was built from: the object, its face count and first face's texture (-1 none).
+extern CVertexBuffer* vb_poseadded;
+extern CObject3D* replicate_used;
+extern int NFACESREP, NTREP;
+
+// The replicate tool: the copy's scale, the frames its keys have been held and
+// this frame's step; the copy's offsets and their lock (1 while L was held); the
+// world object and counts the shrink-wrap cache was made from (-1 none); the
+// flatten argument; the world object of the last simplifying notice (-1 none);
+// the fold reach and the fold matrices (entry 0 the identity).
+extern float RADIUS_IMPOSTORS_PATCHSILLY, INC_RADIUS_IMPOSTORS_PATCHSILLY;
+extern int COUNT_RADIUS_IMPOSTORS_PATCHSILLY;
+extern float DECALAGE_IMPOSTORS_PATCHSILLY_X, DECALAGE_IMPOSTORS_PATCHSILLY_Z;
+extern int LOCK_POINTER_PATCHSILLY;
+extern int SPOUZE_SELECTED, SPOUZE_OBJECT_REWORKED_nv, SPOUZE_OBJECT_REWORKED_nf;
+extern int CHECK_FLATTEN, TAGERR;
+extern float EFCBOSF;
+extern std::vector<CMatrix> EFQMs;
 
 // Posing added objects: the posed copy's turn about y (0, 90, 180 or 270
 // degrees), and the preview buffer of replicate slot 1 (owned, null when none)

@@ -13,6 +13,8 @@ int QUICK_PICK_ADDED = 0;
 int TAG_DONTDRAWIMP = 0;
 int ADD_PET_ON_FACE = 0;
 int ADD_REP_SEGMENT = 0;
+int TAG_ADDSEGMENT = 0;
+CVector AddSegmentA = {0, 0, 0}, AddSegmentB = {0, 0, 0};
 int TAG_BUMP_TEXTURE = 0;
 
 int ENTERMOVING = 0;

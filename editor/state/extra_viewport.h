@@ -19,6 +19,9 @@ extern int QUICK_PICK_ADDED;                       // 1 when the quick pick's in
 extern int TAG_DONTDRAWIMP;  // instances (added objects showing another's geometry) are not picked
 extern int ADD_PET_ON_FACE;  // pyramid placing on faces
 extern int ADD_REP_SEGMENT;  // segment placing
+// The segment tool: 1 once its first point is picked; the first and second points.
+extern int TAG_ADDSEGMENT;
+extern CVector AddSegmentA, AddSegmentB;
 extern int TAG_BUMP_TEXTURE; // painting and refreshes act on the bump map of a slot
 
 // Mouse work of the view.

@@ -33,6 +33,11 @@ void TabsSetPanelItem(const char* panel, int item, float value) {
   if (SetPanelItemHook && panel) SetPanelItemHook(panel, item, value);
 }
 
+PanelItemButtonsFunction ReleasePanelItemButtonsHook = nullptr;
+void TabsReleasePanelItemButtons(const char* panel, int item) {
+  if (ReleasePanelItemButtonsHook && panel) ReleasePanelItemButtonsHook(panel, item);
+}
+
 SubdivideFunction SubdivideObjectHook = nullptr;
 CObject3D* TabsSubdivide(CObject3D* object, int level) {
   return SubdivideObjectHook && object ? SubdivideObjectHook(object, level) : nullptr;

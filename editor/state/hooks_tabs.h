@@ -39,6 +39,11 @@ inline void TabsRun(TabsStepFunction f) {
 typedef void (*PanelItemFunction)(const char* panel, int item, float value);
 extern PanelItemFunction SetPanelItemHook;
 void TabsSetPanelItem(const char* panel, int item, float value);
+// The buttons of item `item` of the panel named `panel` released (nothing when
+// either is missing).
+typedef void (*PanelItemButtonsFunction)(const char* panel, int item);
+extern PanelItemButtonsFunction ReleasePanelItemButtonsHook;
+void TabsReleasePanelItemButtons(const char* panel, int item);
 
 // A new subdivided copy of the object (level 1 the fine subdivision, 2 the
 // coarse one); null when none is made.

@@ -9,6 +9,7 @@
 #include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector (remap tables)
 
+#include "mesh/builder/partfields.h"
 #include "mesh/object/object3d.h"
 #include "mesh/topology/normals.h"  // Required for: PlainNormalsBegin()
 
@@ -181,14 +182,7 @@ void AppendOwnFaces(CObject3D* obj, const int* list, int count) {
   memset(static_cast<void*>(v + nv), 0, sizeof(CVertex) * (size_t)n);
   for (int i = 0; i < nv; ++i) {
     if (map[(size_t)i] < 0) continue;
-    const CVertex& s = V[i];
-    CVertex& d = v[nv + map[(size_t)i]];
-    d.Stok = s.Stok;
-    d.Norm = s.Norm;
-    d.Map = s.Map;
-    d.Diffuse = s.Diffuse;
-    d.Map2 = s.Map2;
-    d.tag2 = s.tag2;
+    PartVertexFields(v[nv + map[(size_t)i]], V[i], true);
   }
   PlainNormalsBegin(v, nv + n);
   CopyLinked(faces, o.Faces, nf, 0, v);
@@ -206,17 +200,7 @@ void AppendOwnFaces(CObject3D* obj, const int* list, int count) {
       d.v[0] = v + d.v0;
       d.v[1] = v + d.v1;
       d.v[2] = v + d.v2;
-      d.Norm = f.Norm;
-      d.tag = f.tag;
-      d.tag2 = f.tag2;
-      d.nT = f.nT;
-      d.nT2 = f.nT2;
-      d.ref = f.ref;
-      d.nL = f.nL;
-      d.nLV = f.nLV;
-      d.mp0 = f.mp0;
-      d.mp1 = f.mp1;
-      d.mp2 = f.mp2;
+      PartFaceFields(d, f, true);
     }
     PlainNormalsFaces(part + b, m);
   }

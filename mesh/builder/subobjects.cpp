@@ -7,6 +7,7 @@
 #include <vector>  // Required for: std::vector (index maps)
 
 #include "mesh/builder/builder.h"
+#include "mesh/builder/partfields.h"
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -91,16 +92,7 @@ CObject3D* Extract(CObject3D& s, Chooser chosen, Copy copy, bool nullWhenEmpty, 
     }
   }
   for (int j = 0; j < n; ++j) {
-    const CVertex& v = s.Vertices[source[j]];
-    CVertex& d = r->Vertices[j];
-    d.Stok = v.Stok;
-    d.Norm = v.Norm;
-    d.Map = v.Map;
-    if (full) {
-      d.Diffuse = v.Diffuse;
-      d.Map2 = v.Map2;
-      d.tag2 = v.tag2;
-    }
+    PartVertexFields(r->Vertices[j], s.Vertices[source[j]], full);
   }
   int k = 0;
   for (const int i : picked) {
@@ -109,17 +101,7 @@ CObject3D* Extract(CObject3D& s, Chooser chosen, Copy copy, bool nullWhenEmpty, 
     d.v0 = map[f.v0];
     d.v1 = map[f.v1];
     d.v2 = map[f.v2];
-    d.Norm = f.Norm;
-    d.tag = f.tag;
-    if (full) d.tag2 = f.tag2;
-    d.nT = f.nT;
-    d.nT2 = f.nT2;
-    d.ref = f.ref;
-    d.nL = f.nL;
-    d.nLV = f.nLV;
-    d.mp0 = f.mp0;
-    d.mp1 = f.mp1;
-    d.mp2 = f.mp2;
+    PartFaceFields(d, f, full);
   }
   r->SetFaces();
   if (full) CopyObjectValues(r, &s);

@@ -278,6 +278,11 @@ void AppendedOne(Modification& r, int added, UndoRemoveFunction hook) {
   const int saved = Scene.Focus;
   Scene.Focus = r.index;
   CallHook(hook);
+  // A current index of the other table stays as it was.
+  if ((TOGGLE_ADDED ? 1 : 0) != added) {
+    Scene.Focus = saved;
+    return;
+  }
   const int n = Clamp(Count(added));
   Scene.Focus = saved < n ? saved : n - 1;
 }
