@@ -28,9 +28,6 @@ float EFCBOSF = 0;
 std::vector<CMatrix> EFQMs;
 
 int ROTATION_POZADDED = 0;
-CVertexBuffer* vb_poseadded = nullptr;
-CObject3D* replicate_used = nullptr;
-int NFACESREP = -1, NTREP = -1;
 
 int count_undo_brushmania = 1;
 CObject3D* SCULPT_OBJECT = nullptr;

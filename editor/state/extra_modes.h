@@ -53,14 +53,8 @@ extern int CHECK_FLATTEN, TAGERR;
 extern float EFCBOSF;
 extern std::vector<CMatrix> EFQMs;
 
-// Posing added objects: the posed copy's turn about y (0, 90, 180 or 270
-// degrees), and the preview buffer of replicate slot 1 (owned, null when none)
-// with what it was built from: the object, its face count and the texture of
-// its first face (-1 before the first build).
+// Posing added objects: the posed copy's turn about y (0, 90, 180 or 270 degrees).
 extern int ROTATION_POZADDED;
-extern CVertexBuffer* vb_poseadded;
-extern CObject3D* replicate_used;
-extern int NFACESREP, NTREP;
 
 // Brushing's undo counter; sculpting's working object (owned, null when none)
 // and the world index it replaces (-1 a new object).

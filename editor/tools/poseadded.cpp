@@ -221,6 +221,7 @@ void Icons() {
 // Renders into the first secondary surface with the given buffer; the radius
 // is the object's as stored.
 void DrawIntoSecondary(CObject3D* obj, CVertexBuffer* vb) {
+  const CMatrix viewProjection = Render.proj;
   CVector light{1, -1, 0};
   light.Normalise();
   Render.SetParams(9, 50038);
@@ -281,6 +282,8 @@ void DrawIntoSecondary(CObject3D* obj, CVertexBuffer* vb) {
 
   Render.SetViewport(0, 0, RENDERX, RENDERY);
   Render.SetProjection(RENDERX, RENDERY);
+  // The view's own projection may differ from the default one (a field of view, a zoom).
+  Render.LoadProjMatrix(viewProjection);
   Render.LoadViewMatrix(MVIEW);
 }
 

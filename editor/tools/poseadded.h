@@ -7,7 +7,8 @@ class CObject3D;
 
 // Renders the object alone, turning by `angle` about y, into the first
 // secondary surface, framed from its local vertices; its radius is recomputed
-// and stored. The viewport, the projection and the view (MVIEW) are put back.
+// and stored. The viewport (RENDERX x RENDERY), the projection matrix loaded
+// before and the view (MVIEW) are put back.
 // Until the scene has its bump-without-daylight ambient effect, the surface is
 // only cleared. Nothing for a null object.
 void ReplicateDrawSecondary(CObject3D* obj);

@@ -247,7 +247,6 @@ TEST_F(PoseAddedTest, ThePreviewStandsItsHeightLowerThanTheCopyUnlessShiftIsHeld
     TabKeys[kShift] = shift;
     MouseAt(0.55f, 0.35f);
     PoseAddedDraw();
-    Render.LoadProjMatrix(ViewPerspective());  // the icons leave the editor's projection
     const CVector preview = Pointer;
     ExpectNear(CVector{Render.world.m[12], Render.world.m[13], Render.world.m[14]}, preview);
     PoseAdded();
@@ -332,6 +331,7 @@ TEST_F(PoseAddedTest, TheIconRendererPutsTheViewBack) {
   MVIEW = view;
   CObject3D* o = Box(2, 4, 2);
   o->Radius = -1;
+  const CMatrix proj = Render.proj;
   Render.paramsObserver = Observe;
   ReplicateDrawSecondary(o);
   ASSERT_GE(seenParams.size(), 2u);
@@ -341,6 +341,7 @@ TEST_F(PoseAddedTest, TheIconRendererPutsTheViewBack) {
   EXPECT_EQ(Render.viewport[2], 800);
   EXPECT_EQ(Render.viewport[3], 600);
   for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(Render.view.m[k], view.m[k]) << k;
+  for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(Render.proj.m[k], proj.m[k]) << k;
 
   // The given buffer is neither released nor the radius recomputed.
   seenParams.clear();
