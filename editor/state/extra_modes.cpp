@@ -28,6 +28,8 @@ int CHECK_FLATTEN = 0, TAGERR = -1;
 float EFCBOSF = 0;
 std::vector<CMatrix> EFQMs;
 
+int ROTATION_POZADDED = 0;
+
 int count_undo_brushmania = 1;
 CObject3D* SCULPT_OBJECT = nullptr;
 int SCULPT_OBJECT_WO = -1;

@@ -55,6 +55,9 @@ extern int CHECK_FLATTEN, TAGERR;
 extern float EFCBOSF;
 extern std::vector<CMatrix> EFQMs;
 
+// Posing added objects: the posed copy's turn about y (0, 90, 180 or 270 degrees).
+extern int ROTATION_POZADDED;
+
 // Brushing's undo counter; sculpting's working object (owned, null when none)
 // and the world index it replaces (-1 a new object).
 extern int count_undo_brushmania;

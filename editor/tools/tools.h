@@ -6,10 +6,14 @@
 class CObject3D;
 class CVertexBuffer;
 
-// While DOUBLE_SELECTION is set (0 at start): the vertex selection of the
-// current object is copied into its face selection, a face being selected when
-// its three corners are tagged. Runs at the end of every mouse call.
+// While DOUBLE_SELECTION is set (0 at start), in the current object: the tag
+// of every vertex i (in the vertex selection mode) and the selection of every
+// face i (in the face selection mode) whose entry i of tag_faces_selected is 0
+// are cleared. Runs at the end of every mouse call. The mask holds
+// tag_faces_selected_count bytes (null and 0 at start); entries past it read 0.
 extern int DOUBLE_SELECTION;
+extern unsigned char* tag_faces_selected;
+extern int tag_faces_selected_count;
 void DoubleSelection();
 
 // One frame of the tessellating brush: the keys, the image thumbnail, and while
@@ -28,7 +32,10 @@ void DoSculpt();
 // first call asked, until whoever changes the faces drops them. Nothing for a null object or one without faces; the last float is not
 // read.
 void DrawEdgesObj(CObject3D* obj, float r, float g, float b, float unused);
-// Places a copy of the added object chosen for placing on the surface under the mouse.
+// On a click of the posing mode: a copy of replicate slot 1 is stored where the
+// mouse points, as a new "SINGLE" added object or into the gathering one; an
+// impostor's pose stores a 0.5 cube naming its source (poseadded.h).
 void PoseAdded();
-// Draws the object alone into the secondary surface, framed to fit.
+// Draws the object alone into the secondary surface with the given buffer
+// (kept), framed to fit with its stored radius.
 void QuickDrawSecondary(CObject3D* obj, CVertexBuffer* preview);
