@@ -13,7 +13,6 @@ float SPRAY_POSGRADIANTX = 0;
 
 int POZADDED_SINGLE_START = -666;
 float ANGLE_IMPOSTORS_PATCH = 0, ANGLE_IMPOSTORS_PATCH2 = 0, RADIUS_IMPOSTORS_PATCH = 1.0f;
-float RADIUS_IMPOSTORS_PATCHSILLY = 1.0f;
 CObject3D* SPOUZE_OBJECT_REWORKED = nullptr;
 CVertexBuffer* vb_poseadded = nullptr;
 CObject3D* replicate_used = nullptr;

@@ -32,8 +32,6 @@ extern float SPRAY_POSGRADIANTX;
 // when none).
 extern int POZADDED_SINGLE_START;
 extern float ANGLE_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH2, RADIUS_IMPOSTORS_PATCH;
-// Scale of the replicated copies (1 at start).
-extern float RADIUS_IMPOSTORS_PATCHSILLY;
 extern CObject3D* SPOUZE_OBJECT_REWORKED;
 // The posing preview of slot 1's reference (owned, null when none) and what it
 // was built from: the object, its face count and first face's texture (-1 none).

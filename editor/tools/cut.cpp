@@ -3,12 +3,6 @@
 
 #include "mesh/object/object3d.h"
 
-CMatrix EFQMs[128];
-static const bool kFoldsAtRest = [] {
-  for (CMatrix& m : EFQMs) m.Id();
-  return true;
-}();
-float EFCBOSF = 0.0f;
 
 CObject3D* CutByObjSelectedFaces(CObject3D*, CObject3D*) { return nullptr; }
 CObject3D* CutByObjSelectedFacesQuad(CObject3D*, CObject3D*) { return nullptr; }

@@ -3,14 +3,10 @@
 // a copy over the borders of a region.
 #pragma once
 
+#include "editor/state/extra_modes.h"  // Required for: EFQMs, EFCBOSF (the fold matrices and reach)
+
 class CObject3D;
 struct CVector;
-struct CMatrix;
-
-// Fold matrices (entry 0 the identity, entry k + 1 the fold of border edge k)
-// and the fold reach the callers set before a fold.
-extern CMatrix EFQMs[128];
-extern float EFCBOSF;
 
 CObject3D* CutByObjSelectedFaces(CObject3D* obj, CObject3D* selector);
 CObject3D* CutByObjSelectedFacesQuad(CObject3D* obj, CObject3D* selector);

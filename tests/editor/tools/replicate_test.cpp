@@ -453,6 +453,9 @@ TEST_F(Replicate, HeldWBlendsTheNormalTowardTheCreaseOrTheCorner) {
     const CVector n0{0, 0, -1};
     CVector n = n0;
     if (CObject3D* w = SPOUZE_OBJECT_REWORKED) {
+      // The wrap of the commit left the cache's world normals turned; the tool
+      // computes them again every frame before it blends.
+      w->Calculate();
       ASSERT_TRUE(FACE >= 0 && FACE < w->nFaces);
       const CFace& f = w->Faces[FACE];
       ASSERT_TRUE(f.f20 >= 0 && f.f20 < w->nFaces);
