@@ -370,7 +370,8 @@ void recTagCoplanarFaces(CObject3D* obj, int start, int reference, int tag) {
 float DistancePtoAB(CVector& P, CVector& A, CVector& B) {
   const CVector D = Unit(B - A);
   const float pA = D.dot(A), pB = D.dot(B), pP = D.dot(P);
-  if ((pB - pP) * (pA - pP) >= 0.0f) return pA - pP <= 0.0f ? (B - P).Norme() : (A - P).Norme();
+  // Outside the segment: the nearer end (a projection at A is at A).
+  if ((pB - pP) * (pA - pP) >= 0.0f) return pA - pP < 0.0f ? (B - P).Norme() : (A - P).Norme();
   const float t = (pA - pP) / (pA - pB);
   return (A + (B - A) * t - P).Norme();
 }
