@@ -1,5 +1,6 @@
 #include "editor/tools/cut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,6 +28,7 @@ float EFCBOSF = 0.0f;
 int TAGERR = -1;
 int CHECK_FLATTEN = 0;
 std::vector<int> EFInfluences;
+int FOLD_GRID_MIN_EDGES = 64;
 
 int FoldBone(const CVertex& v, int s) {
   if (s < 0 || s > 3) return 0;
@@ -326,6 +328,126 @@ CObject3D* CutByFaces(CObject3D* obj, CObject3D* sel, bool pairs) {
   return result;
 }
 
+// The nearest and second-nearest edges below 100000, the first in edge order
+// on equal distances: what a scan in edge order keeps when a later edge
+// replaces an earlier one only when strictly nearer.
+struct Nearest2 {
+  float d1 = 100000.0f, d2 = 100000.0f;
+  int k1 = -1, k2 = -1;
+
+  static bool Before(float d, int k, float D, int K) { return d < D || (d == D && K >= 0 && k < K); }
+  void Offer(float d, int k) {
+    if (!(d < 100000.0f)) return;
+    if (k1 < 0 || Before(d, k, d1, k1)) {
+      d2 = d1, k2 = k1;
+      d1 = d, k1 = k;
+    } else if (k2 < 0 || Before(d, k, d2, k2)) {
+      d2 = d, k2 = k;
+    }
+  }
+};
+
+// Uniform cells over the edges' box, each listing the edges whose box meets it.
+struct EdgeGrid {
+  CVector lo{0, 0, 0}, hi{0, 0, 0};
+  float cs = 1;
+  int n[3] = {1, 1, 1};
+  std::vector<int> start, items;
+  std::vector<unsigned> seen;
+  unsigned stamp = 0;
+
+  int Cell(float v, int axis) const {
+    const float o = axis == 0 ? lo.x : axis == 1 ? lo.y : lo.z;
+    float t = (v - o) / cs;
+    if (!(t > 0)) t = 0;
+    int c = t < float(n[axis]) ? int(t) : n[axis] - 1;
+    return c < 0 ? 0 : c;
+  }
+
+  bool Build(const std::vector<CVector>& A, const std::vector<CVector>& B) {
+    const size_t ne = A.size();
+    if (ne == 0) return false;
+    lo = hi = A[0];
+    double length = 0;
+    for (size_t k = 0; k < ne; ++k) {
+      GrowBox(&lo, &hi, A[k]);
+      GrowBox(&lo, &hi, B[k]);
+      length += (B[k] - A[k]).Norme();
+    }
+    const CVector ext = hi - lo;
+    const float big = ext.x > ext.y ? (ext.x > ext.z ? ext.x : ext.z) : (ext.y > ext.z ? ext.y : ext.z);
+    if (!(big > 0) || !(big < 1e30f)) return false;
+    cs = float(length / double(ne));
+    if (!(cs > big / 256)) cs = big / 256;
+    const float e[3] = {ext.x, ext.y, ext.z};
+    for (;;) {
+      long long total = 1;
+      for (int a = 0; a < 3; ++a) {
+        const float c = e[a] / cs;
+        n[a] = c < 1 ? 1 : int(c) + 1;
+        total *= n[a];
+      }
+      if (total <= (1LL << 22)) break;
+      cs *= 2;
+    }
+    start.assign(size_t(n[0]) * n[1] * n[2] + 1, 0);
+    auto each = [&](size_t k, auto&& f) {
+      const CVector a = A[k], b = B[k];
+      const int x0 = Cell(a.x < b.x ? a.x : b.x, 0), x1 = Cell(a.x < b.x ? b.x : a.x, 0);
+      const int y0 = Cell(a.y < b.y ? a.y : b.y, 1), y1 = Cell(a.y < b.y ? b.y : a.y, 1);
+      const int z0 = Cell(a.z < b.z ? a.z : b.z, 2), z1 = Cell(a.z < b.z ? b.z : a.z, 2);
+      for (int z = z0; z <= z1; ++z)
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) f((size_t(z) * n[1] + y) * n[0] + x);
+    };
+    for (size_t k = 0; k < ne; ++k) each(k, [&](size_t c) { ++start[c + 1]; });
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    items.assign(size_t(start.back()), 0);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t k = 0; k < ne; ++k) each(k, [&](size_t c) { items[size_t(fill[c]++)] = int(k); });
+    seen.assign(ne, 0);
+    return true;
+  }
+
+  // Shells of cells around W's cell, until no farther cell can hold an edge
+  // at most as far as the second nearest.
+  void Query(CVector& W, std::vector<CVector>& A, std::vector<CVector>& B, Nearest2* best) {
+    if (++stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0u);
+      stamp = 1;
+    }
+    const int c[3] = {Cell(W.x, 0), Cell(W.y, 1), Cell(W.z, 2)};
+    int reach = 0;
+    for (int a = 0; a < 3; ++a) {
+      const int r = c[a] > n[a] - 1 - c[a] ? c[a] : n[a] - 1 - c[a];
+      reach = r > reach ? r : reach;
+    }
+    for (int r = 0; r <= reach; ++r) {
+      // Every point of shell r lies at least (r - 1) cells from W (or from its
+      // projection on the box, which is nearer to all of them).
+      // (With a margin for the rounding of the distances and cells.)
+      if (r >= 1 && best->k2 >= 0 && float(r - 1) * cs > best->d2 * 1.001f + 1e-5f) break;
+      for (int z = c[2] - r; z <= c[2] + r; ++z) {
+        if (z < 0 || z >= n[2]) continue;
+        for (int y = c[1] - r; y <= c[1] + r; ++y) {
+          if (y < 0 || y >= n[1]) continue;
+          const bool face = z == c[2] - r || z == c[2] + r || y == c[1] - r || y == c[1] + r;
+          for (int x = c[0] - r; x <= c[0] + r; x += (face || r == 0) ? 1 : 2 * r) {
+            if (x < 0 || x >= n[0]) continue;
+            const size_t cell = (size_t(z) * n[1] + y) * n[0] + x;
+            for (int i = start[cell]; i < start[cell + 1]; ++i) {
+              const int k = items[size_t(i)];
+              if (seen[size_t(k)] == stamp) continue;
+              seen[size_t(k)] = stamp;
+              best->Offer(DistancePtoAB(W, A[size_t(k)], B[size_t(k)]), k);
+            }
+          }
+        }
+      }
+    }
+  }
+};
+
 }  // namespace
 
 CObject3D* CutByObjSelectedFaces(CObject3D* obj, CObject3D* selector) { return CutByFaces(obj, selector, true); }
@@ -421,20 +543,18 @@ void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag
     off[k] = m[k].dot(A[k]);
     EFQMs[k + 1] = FoldMatrix(A[k], B[k]);
   }
+  EdgeGrid grid;
+  const bool useGrid = int(ne) >= FOLD_GRID_MIN_EDGES && grid.Build(A, B);
   for (int i = 0; i < obj->nVertices; ++i) {
     CVector W = obj->Vertices[i].Calc;
-    // Nearest and second nearest: a later edge replaces only when strictly nearer.
-    int e1 = -1, e2 = -1;
-    float d1 = 100000.0f, d2 = 100000.0f;
-    for (size_t k = 0; k < ne; ++k) {
-      const float d = DistancePtoAB(W, A[k], B[k]);
-      if (d < d1) {
-        e2 = e1, d2 = d1;
-        e1 = int(k), d1 = d;
-      } else if (d < d2) {
-        e2 = int(k), d2 = d;
-      }
+    Nearest2 best;
+    if (useGrid) {
+      grid.Query(W, A, B, &best);
+    } else {
+      for (size_t k = 0; k < ne; ++k) best.Offer(DistancePtoAB(W, A[k], B[k]), int(k));
     }
+    const int e1 = best.k1, e2 = best.k2;
+    const float d1 = best.d1, d2 = best.d2;
     if (e1 < 0) continue;
     AddFold(obj, i, e1 + 1, m[size_t(e1)].dot(W) - off[size_t(e1)]);
     if (e2 >= 0 && !(d2 / d1 >= 1.5f)) AddFold(obj, i, e2 + 1, m[size_t(e2)].dot(W) - off[size_t(e2)]);

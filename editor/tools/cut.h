@@ -27,6 +27,10 @@ extern int CHECK_FLATTEN;
 // Influence count of every vertex of the object folded last (weight slots in use).
 extern std::vector<int> EFInfluences;
 
+// Border edge count from which the nearest edges are found through a grid
+// over the edges (same results as the scan of every edge).
+extern int FOLD_GRID_MIN_EDGES;
+
 // Largest bone index the four 16-bit words of Map2 hold.
 enum { FOLD_MAX_BONE = 32767 };
 

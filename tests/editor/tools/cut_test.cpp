@@ -452,3 +452,44 @@ TEST(Folds, TriangleAndQuadOutlines) {
 }
 
 }  // namespace cut_test
+
+namespace cut_test {
+
+TEST(Folds, EdgeGridKeepsTheScanResults) {
+  // A ring region (a 12 x 12 grid without its middle) has an outer and an inner
+  // border; points all around, some on cell corners and equidistant from edges.
+  CObject3D* g = Grid(12, 12, -3, -3, 0.5f, 0.5f, 0);
+  for (int i = 0; i < g->nFaces; ++i) {
+    const CVector c = (g->Vertices[g->Faces[i].v0].Stok + g->Vertices[g->Faces[i].v1].Stok) * 0.5f;
+    g->Faces[i].tag = std::fabs(c.x) < 1.5f && std::fabs(c.z) < 1.5f ? 0 : 1;
+  }
+  Owned region(Ready(g));
+  std::vector<CVector> pts;
+  for (int j = 0; j < 41; ++j)
+    for (int i = 0; i < 41; ++i) pts.push_back(CVector{-5 + i * 0.25f, (i + j) % 3 * 0.3f - 0.3f, -5 + j * 0.25f});
+  pts.push_back(CVector{200, 50, -300});
+  Owned scan(Points(pts)), grid(Points(pts));
+  EFCBOSF = 0.3f;
+  const int keep = FOLD_GRID_MIN_EDGES;
+  FOLD_GRID_MIN_EDGES = 1 << 30;
+  EdgesForCutByObjSelectedFaces(scan.p, region.p);
+  const std::vector<CMatrix> folds = EFQMs;
+  const std::vector<int> counts = EFInfluences;
+  FOLD_GRID_MIN_EDGES = 1;
+  EdgesForCutByObjSelectedFaces(grid.p, region.p);
+  FOLD_GRID_MIN_EDGES = keep;
+  EFCBOSF = 0;
+  ASSERT_EQ(EFQMs.size(), folds.size());
+  EXPECT_GT(folds.size(), 60u);
+  EXPECT_EQ(memcmp(EFQMs.data(), folds.data(), folds.size() * sizeof(CMatrix)), 0);
+  EXPECT_EQ(EFInfluences, counts);
+  int folded = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    EXPECT_EQ(memcmp(&scan->Vertices[i].Diffuse, &grid->Vertices[i].Diffuse, sizeof(CRGBA)), 0) << i;
+    EXPECT_EQ(memcmp(&scan->Vertices[i].Map2, &grid->Vertices[i].Map2, sizeof(CVector2)), 0) << i;
+    folded += counts[i] > 1;
+  }
+  EXPECT_GT(folded, 100);
+}
+
+}  // namespace cut_test
