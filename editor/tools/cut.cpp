@@ -611,7 +611,7 @@ void oldEdgesForCutByObjSelectedFaces(CObject3D* obj, CObject3D* region) {
       const int g = across[e];
       if (g < 0 || g >= region->nFaces || g == k) continue;
       CFace& h = region->Faces[g];
-      if (h.tag3 != 0 || !CornersValid(region, h) || !(h.NormCalc.dot(n) > 1.0f - SMALLF)) continue;
+      if (h.tag3 != 0 || h.tag != 1 || !CornersValid(region, h) || !(h.NormCalc.dot(n) > 1.0f - SMALLF)) continue;
       const int X = ClosingCorner(h, corner[e], corner[(e + 1) % 3]);
       if (X < 0) continue;
       CVector x = region->Vertices[X].Calc;

@@ -438,6 +438,16 @@ TEST(Folds, TriangleAndQuadOutlines) {
     for (int s = 0; s < 4; ++s) sum += FoldWeight(obj->Vertices[0], s);
     EXPECT_NEAR(sum, 1.0f, 1e-5f);
   }
+  // The older form pairs the square's two faces into that same quad.
+  {
+    Owned region(Ready(Grid(1, 1, 0, 0, 1, 1, 0)));
+    region->Faces[0].tag = region->Faces[1].tag = 1;
+    Owned obj(Points({{0.5f, 0, 0.5f}, {1.2f, 0, 1.2f}, {0.5f, 0, -0.1f}, {0.2f, 0, 0.8f}}));
+    oldEdgesForCutByObjSelectedFaces(obj.p, region.p);
+    EXPECT_EQ(EFInfluences, (std::vector<int>{1, 3, 2, 1}));
+    EXPECT_EQ(region->Faces[0].tag3, 1);
+    EXPECT_EQ(region->Faces[1].tag3, 1);
+  }
   // One plane: u = x - 1 gives bone 7 to the vertices beyond x = 1.
   Owned obj(Points({{0, 0, 0}, {1.5f, 0, 0}, {3, 0, 0}}));
   EFCBOSF = 1;
