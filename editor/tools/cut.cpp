@@ -201,9 +201,9 @@ struct CutWork {
     bsp.nFaces = n;
   }
 
-  // Splits the mapped faces by the tree's planes and builds the piece inside:
+  // Splits the mapped faces by the tree's planes and builds the fragment inside:
   // every vertex entry, the inside faces. Null when nothing was cut or the
-  // maps could not hold the pieces.
+  // maps could not hold the fragments.
   CObject3D* Cut() {
     if (!ok || !bsp.Root) return nullptr;
     bsp.Plans.Free();
@@ -247,15 +247,38 @@ struct CutWork {
   }
 };
 
-// Appends piece to *result (the first piece becomes it).
-void Gather(CObject3D** result, CObject3D* piece) {
-  if (!piece) return;
-  if (!*result) {
-    *result = piece;
-    return;
+// The first fragment with every later one appended, as appending them one by one
+// gives: the later fragments are joined first (records copied, indices shifted)
+// and appended in one step, so that the growing result is copied once.
+CObject3D* Join(std::vector<CObject3D*>& fragments) {
+  if (fragments.empty()) return nullptr;
+  CObject3D* result = fragments[0];
+  if (fragments.size() == 1) return result;
+  long long nv = 0, nf = 0;
+  for (size_t i = 1; i < fragments.size(); ++i) nv += fragments[i]->nVertices, nf += fragments[i]->nFaces;
+  CObject3D* rest = nv < 0x7fffffffLL && nf < 0x7fffffffLL ? new (std::nothrow) CObject3D : nullptr;
+  if (!rest) {
+    for (CObject3D* p : fragments) DeleteObject(p);
+    return nullptr;
   }
-  (*result)->Add(piece);
-  DeleteObject(piece);
+  rest->Init(int(nv), int(nf));
+  int v = 0, f = 0;
+  for (size_t i = 1; i < fragments.size(); ++i) {
+    CObject3D* p = fragments[i];
+    if (p->nVertices > 0) memcpy(static_cast<void*>(rest->Vertices + v), p->Vertices, sizeof(CVertex) * size_t(p->nVertices));
+    for (int k = 0; k < p->nFaces; ++k) {
+      CFace& d = rest->Faces[f + k];
+      d = p->Faces[k];
+      d.v0 += v, d.v1 += v, d.v2 += v;
+    }
+    v += p->nVertices;
+    f += p->nFaces;
+    DeleteObject(p);
+  }
+  rest->SetFaces();
+  result->Add(rest);
+  DeleteObject(rest);
+  return result;
 }
 
 // The corner of face g that closes the quad over edge a -> b of another face,
@@ -279,7 +302,7 @@ CObject3D* CutByFaces(CObject3D* obj, CObject3D* sel, bool pairs) {
     if (sel->Faces[k].tag == 1) ++tagged;
   }
   const bool quad = pairs && tagged == 2;
-  CObject3D* result = nullptr;
+  std::vector<CObject3D*> fragments;
   for (int k = 0; k < sel->nFaces; ++k) {
     CFace& f = sel->Faces[k];
     if (f.tag != 1 || (pairs && f.tag3 != 0) || !CornersValid(sel, f)) continue;
@@ -311,21 +334,17 @@ CObject3D* CutByFaces(CObject3D* obj, CObject3D* sel, bool pairs) {
       work.bsp.BuildVolumeFaceNormal(sel, k, -1, -1);
     }
     if (obj->nFaces > 0) {
-      CObject3D* piece = work.Cut();
-      if (!work.ok) {
-        DeleteObject(piece);
-        DeleteObject(result);
-        return nullptr;
-      }
-      Gather(&result, piece);
+      CObject3D* fragment = work.Cut();
+      if (fragment) fragments.push_back(fragment);
+      if (!work.ok) break;
     }
     work.bsp.Free();
   }
   if (!work.ok) {
-    DeleteObject(result);
+    for (CObject3D* p : fragments) DeleteObject(p);
     return nullptr;
   }
-  return result;
+  return Join(fragments);
 }
 
 // The nearest and second-nearest edges below 100000, the first in edge order

@@ -76,13 +76,13 @@ int OnDiagonal(const CObject3D* o) {
 
 TEST(CutByTaggedFaces, PrismsOverTheTaggedFaces) {
   // A sheet above the selector grid's [0,2] x [0,2] (eight faces); its corner
-  // (-1, 1, -2) is in every piece, so its count is the number of prisms.
+  // (-1, 1, -2) is in every fragment, so its count is the number of prisms.
   struct Case {
     const char* name;
     std::vector<int> tagged;
     bool bent, perFace;
     float area;
-    int pieces;
+    int fragments;
     bool seam;
   } cases[] = {
       {"coplanar pair: one quad prism", {0, 1}, false, false, 1.0f, 1, false},
@@ -103,8 +103,8 @@ TEST(CutByTaggedFaces, PrismsOverTheTaggedFaces) {
     for (int i : c.tagged) sel->Faces[i].tag = 1;
     Owned r(c.perFace ? CutByObjSelectedFacesQuad(sheet.p, sel.p) : CutByObjSelectedFaces(sheet.p, sel.p));
     ASSERT_NE(r.p, nullptr);
-    EXPECT_EQ(VerticesAt(r.p, CVector{-1, 1, -2}), c.pieces);
-    EXPECT_GE(r->nVertices, c.pieces * sheet->nVertices);
+    EXPECT_EQ(VerticesAt(r.p, CVector{-1, 1, -2}), c.fragments);
+    EXPECT_GE(r->nVertices, c.fragments * sheet->nVertices);
     if (c.area > 0) {
       EXPECT_NEAR(Area(r.p), c.area, 1e-4f);
     }
@@ -500,6 +500,49 @@ TEST(Folds, EdgeGridKeepsTheScanResults) {
     folded += counts[i] > 1;
   }
   EXPECT_GT(folded, 100);
+}
+
+}  // namespace cut_test
+
+namespace cut_test {
+
+TEST(CutByTaggedFaces, FragmentsJoinAsAppendedOneByOne) {
+  // Three tagged faces: the fragments of the faces cut alone, appended in face order.
+  Owned sheet(Ready(Grid(3, 3, -1, -2, 1.3f, 1.5f, 1)));
+  Owned sel(Ready(Grid(2, 2, 0, 0, 1, 1, 0)));
+  const int tagged[3] = {0, 3, 6};
+  CObject3D* expect = nullptr;
+  for (int t : tagged) {
+    for (int i = 0; i < sel->nFaces; ++i) sel->Faces[i].tag = i == t;
+    CObject3D* fragment = CutByObjSelectedFacesQuad(sheet.p, sel.p);
+    ASSERT_NE(fragment, nullptr);
+    if (!expect) {
+      expect = fragment;
+    } else {
+      expect->Add(fragment);
+      DeleteObject(fragment);
+    }
+  }
+  Owned want(expect);
+  for (int i = 0; i < sel->nFaces; ++i) sel->Faces[i].tag = 0;
+  for (int t : tagged) sel->Faces[t].tag = 1;
+  Owned got(CutByObjSelectedFaces(sheet.p, sel.p));
+  ASSERT_NE(got.p, nullptr);
+  ASSERT_EQ(got->nVertices, want->nVertices);
+  ASSERT_EQ(got->nFaces, want->nFaces);
+  for (int i = 0; i < got->nVertices; ++i) {
+    const CVertex &a = got->Vertices[i], &b = want->Vertices[i];
+    EXPECT_EQ(memcmp(&a.Stok, &b.Stok, sizeof a.Stok), 0) << i;
+    EXPECT_EQ(memcmp(&a.Calc, &b.Calc, sizeof a.Calc), 0) << i;
+    EXPECT_EQ(memcmp(&a.Norm, &b.Norm, sizeof a.Norm), 0) << i;
+    EXPECT_EQ(memcmp(&a.Map, &b.Map, sizeof a.Map), 0) << i;
+  }
+  for (int i = 0; i < got->nFaces; ++i) {
+    const CFace &a = got->Faces[i], &b = want->Faces[i];
+    EXPECT_TRUE(a.v0 == b.v0 && a.v1 == b.v1 && a.v2 == b.v2) << i;
+    EXPECT_EQ(memcmp(&a.Norm, &b.Norm, sizeof a.Norm), 0) << i;
+    EXPECT_EQ(a.v[0], &got->Vertices[a.v0]) << i;
+  }
 }
 
 }  // namespace cut_test
