@@ -4,10 +4,7 @@
 // places, the paste tool's source and preview, and the sculpt tool's object.
 #pragma once
 
-#include <vector>
-
 #include "foundation/list.h"    // Required for: CList
-#include "foundation/matrix.h"  // Required for: CMatrix
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
@@ -41,17 +38,13 @@ extern int NFACESREP, NTREP;
 
 // The replicate tool: the copy's scale, the frames its keys have been held and
 // this frame's step; the copy's offsets and their lock (1 while L was held); the
-// world object and counts the shrink-wrap cache was made from (-1 none); the
-// flatten argument; the world object of the last simplifying notice (-1 none);
-// the fold reach and the fold matrices (entry 0 the identity).
+// world object and counts the shrink-wrap cache was made from (-1 none). The
+// fold state is the cut's (editor/tools/cut.h).
 extern float RADIUS_IMPOSTORS_PATCHSILLY, INC_RADIUS_IMPOSTORS_PATCHSILLY;
 extern int COUNT_RADIUS_IMPOSTORS_PATCHSILLY;
 extern float DECALAGE_IMPOSTORS_PATCHSILLY_X, DECALAGE_IMPOSTORS_PATCHSILLY_Z;
 extern int LOCK_POINTER_PATCHSILLY;
 extern int SPOUZE_SELECTED, SPOUZE_OBJECT_REWORKED_nv, SPOUZE_OBJECT_REWORKED_nf;
-extern int CHECK_FLATTEN, TAGERR;
-extern float EFCBOSF;
-extern std::vector<CMatrix> EFQMs;
 
 // Posing added objects: the posed copy's turn about y (0, 90, 180 or 270 degrees).
 extern int ROTATION_POZADDED;
