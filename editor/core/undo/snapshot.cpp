@@ -272,6 +272,9 @@ void Appended(int id, int index, int added) {
   r.index2 = Scene.Focus;
   r.added = added;
   r.listMode = 0;
+  // The physics shape byte of the slot the appended object takes: a free slot
+  // holds what the table held there, which the removal would not put back.
+  r.smoothing = index >= 0 && index < SCENE_OBJECTS ? Scene.AddedProps[index] : 0;
 }
 
 void AllObjects(int id) {

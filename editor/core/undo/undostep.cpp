@@ -278,6 +278,8 @@ void AppendedOne(Modification& r, int added, UndoRemoveFunction hook) {
   const int saved = Scene.Focus;
   Scene.Focus = r.index;
   CallHook(hook);
+  // The freed last slot of the added table gets its shape byte back.
+  if (added && r.index >= 0 && r.index < SCENE_OBJECTS && Count(1) == r.index) Scene.AddedProps[r.index] = r.smoothing;
   // A current index of the other table stays as it was.
   if ((TOGGLE_ADDED ? 1 : 0) != added) {
     Scene.Focus = saved;

@@ -8,6 +8,7 @@
 
 #include "../../../support/temp_dir.h"
 #include "editor/core/undo/undomoves.h"
+#include "editor/selection/deletion.h"  // Required for: DeleteAddedSelected()
 #include "scene/savestate.h"
 #include "undo_fixture.h"
 
@@ -61,6 +62,14 @@ TEST_F(ByteForByte, EachKindUndoesToTheSavedScene) {
       {"object copy", 40038, [] {}, [] { Scene.World[2]->Scaling(2.0f); }},
       {"rotation", 40024, [] {}, [] { Scene.World[2]->Rot.x += 90.0f; }},
       {"translation", 40045, [] {}, [] { Scene.World[2]->Coo.x += 0.25f; }},
+      // The editor's own removal takes the appended object back; the freed slot
+      // keeps the shape byte an empty scene gives it.
+      {"append added", -555, [] { DeleteAddedSelectedHook = DeleteAddedSelected; },
+       [] {
+         CObject3D* o = MakeBox("posed", 0.5f);
+         o->Coo.Init(1, 0, 1);
+         Scene.AddedProps[AddAdded(o)] = 0;
+       }},
       {"object lists", 261,
        [] {
          TOGGLE_SELECTION = 1;
