@@ -4,6 +4,7 @@
 
 #include "foundation/matrix.h"  // Required for: CMatrix
 #include "foundation/vector.h"  // Required for: CVector
+#include "editor/tools/marker.h"  // Required for: ObjectPlacement(), DrawSurfaceMarker()
 
 class CObject3D;
 
@@ -13,10 +14,6 @@ int DecalTexture();
 // Page Up / Page Down move the decal radius by 0.01 each (kept within
 // [0.2, 32]); Left / Right turn the decal angle by -5 / +5 degrees.
 void DecalKeys();
-
-// The yellow marker image (slot 1026), 128 pixels square, centred on the
-// projection of p.
-void DrawSurfaceMarker(const CVector& p, float alpha);
 
 // The patch of obj's faces with a corner within 2 r of the world point p,
 // turned over, lifted by 0.01 along the turned normals and mapped as a spot of

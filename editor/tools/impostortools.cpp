@@ -59,14 +59,6 @@ bool HasFace(const CObject3D* o, int face) {
   return o && face >= 0 && face < o->nFaces && o->Faces && FaceCornersValid(*o, o->Faces[face]);
 }
 
-CMatrix Placement(const CObject3D* o) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot);
-  M.Translation(o->Coo);
-  return M;
-}
-
 void Lift(CObject3D* o, float by) {
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok += o->Vertices[i].Norm * by;
 }
@@ -108,7 +100,7 @@ void DrawDecal(CObject3D* d, int cull, int texture) {
 
 // Local positions from the world positions, in the frame of o.
 void IntoFrameOf(CObject3D* d, const CObject3D* o) {
-  const CMatrix inverse = Placement(o).Inverse4x4();
+  const CMatrix inverse = ObjectPlacement(o).Inverse4x4();
   for (int i = 0; i < d->nVertices; ++i) d->Vertices[i].Stok = d->Vertices[i].Calc * inverse;
 }
 
@@ -181,23 +173,6 @@ void DecalKeys() {
   if (r > kRadiusMax) r = kRadiusMax;
   if (TabKeys[kKeyLeft]) ANGLE_IMPOSTORS_PATCH -= 5;
   if (TabKeys[kKeyRight]) ANGLE_IMPOSTORS_PATCH += 5;
-}
-
-void DrawSurfaceMarker(const CVector& p, float alpha) {
-  const ScreenPoint s = ProjectView(p);
-  Render.SetParams(4, 1);
-  Render.SetParams(4, 5);
-  Render.SetParams(1, 0);
-  Render.SetParams(6, 18);
-  Render.SetParams(21, 264);
-  Render.SetParams(21, 257);
-  Render.SetParams(21, 128);
-  Render.SetTexture(kDiscSlot);
-  // A point on the eye plane projects nowhere: no quad then.
-  if (Finite(s.x) && Finite(s.y)) Render.Quad(s.x - 64, s.y - 64, 128, 128, 0, 0, 1, 1, 1, 1, 0, alpha);
-  Render.SetParams(21, 265);
-  Render.SetParams(6, 0);
-  Render.SetParams(1, 1);
 }
 
 bool AddedTableHasRoom() {
@@ -324,7 +299,7 @@ void DrawImpostor() {
   const int hit = GetFaceObjectMouse();
   CObject3D* obj = Current();
   if (!obj || hit != Scene.Focus || !HasFace(obj, FACE)) return;
-  DrawSurfaceMarker(Pointer, 1);
+  DrawSurfaceMarker(Pointer);
   const float s = Sign(obj);
   const int texture = DecalTexture();
   CObject3D* d = ImpostorPatch(obj, FACE, Pointer, r, ANGLE_IMPOSTORS_PATCH, s);
@@ -358,7 +333,7 @@ void DrawImpostorQuad() {
   const int hit = GetFaceObjectMouse(texture);
   CObject3D* obj = Current();
   if (!obj || hit != Scene.Focus || !HasFace(obj, FACE)) return;
-  DrawSurfaceMarker(Pointer, 1);
+  DrawSurfaceMarker(Pointer);
   const float s = Sign(obj);
   const bool control = TabKeys[kKeyControl] != 0;
   const bool clip = control || TabKeys[kKeyShift] != 0;

@@ -14,7 +14,7 @@
 #include "editor/state/extra_viewport.h" // Required for: Pointer
 #include "editor/state/hooks_undo.h"     // Required for: BackupUndoThroughHook()
 #include "editor/text/editinput.h"       // Required for: TabKeys, Bouton
-#include "editor/viewport/project.h"     // Required for: ProjectView()
+#include "editor/tools/marker.h"         // Required for: DrawSurfaceMarker()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -27,7 +27,7 @@ namespace {
 const int kUndoId = 40222;
 const int kKeyPageUp = 300, kKeyPageDown = 301, kKeyShift = 329;
 const float kRadiusStep = 0.01f, kRadiusMin = 0.2f, kRadiusMax = 32.0f;
-const int kDiscSlot = 1026, kWhiteSlot = 1023;
+const int kWhiteSlot = 1023;
 const int kSphereSegments = 16;
 const int kSphereFormat = 0x87;
 const uint32_t kNowhere = 0xFFFFFFFFu;
@@ -264,24 +264,7 @@ void Brush(float r) {
   DrawBoule(Pointer, r, 1, 1, 1, 0.5f);
 }
 
-void Cursor(float r) {
-  const ScreenPoint s = ProjectView(Pointer);
-  const int h = (int)(64 * r);
-  Render.SetParams(4, 1);
-  Render.SetParams(4, 5);
-  Render.SetParams(1, 0);
-  Render.SetParams(6, 18);
-  Render.SetParams(21, 264);
-  Render.SetParams(21, 257);
-  Render.SetParams(21, 128);
-  Render.SetTexture(kDiscSlot);
-  // A point on the eye plane projects nowhere: no quad then.
-  if (Finite(s.x) && Finite(s.y))
-    Render.Quad(s.x - (float)h, s.y - (float)h, (float)(2 * h), (float)(2 * h), 0, 0, 1, 1, 1, 1, 0);
-  Render.SetParams(21, 265);
-  Render.SetParams(6, 0);
-  Render.SetParams(1, 1);
-}
+void Cursor(float r) { DrawSurfaceMarker(Pointer, (float)(int)(64 * r)); }
 
 }  // namespace
 

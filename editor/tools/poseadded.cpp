@@ -19,6 +19,7 @@
 #include "editor/state/modes.h"         // Required for: SELECTION
 #include "editor/state/queues.h"        // Required for: FLAG_NEWOBJECT
 #include "editor/text/editinput.h"      // Required for: TabKeys, Bouton, RENDERX, RENDERY
+#include "editor/tools/marker.h"  // Required for: ObjectPlacement()
 #include "editor/tools/placingtools.h"
 #include "editor/tools/tools.h"
 #include "editor/viewport/hoverpick.h"  // Required for: GetObjectMouseCloserPOZ
@@ -295,14 +296,6 @@ void Place(CObject3D* o, const CObject3D* top, bool shift) {
   o->Rot = CVector{0, (float)ROTATION_POZADDED, 0};
 }
 
-CMatrix Placement(const CObject3D* o) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot);
-  M.Translation(o->Coo);
-  return M;
-}
-
 // A copy of the reference merged into the gathering object, expressed in its frame.
 void Gather(CObject3D* ref, bool shift) {
   const int g = POZADDED_SINGLE_START;
@@ -311,7 +304,7 @@ void Gather(CObject3D* ref, bool shift) {
   CObject3D* c = ref->Duplicate2();
   if (!c) return;
   Place(c, c, shift);
-  const CMatrix T = Placement(c) * Placement(into).Inverse4x4();
+  const CMatrix T = ObjectPlacement(c) * ObjectPlacement(into).Inverse4x4();
   CMatrix turn = T;
   turn.m[12] = turn.m[13] = turn.m[14] = 0;
   for (int i = 0; c->Vertices && i < c->nVertices; ++i) {

@@ -13,6 +13,7 @@
 #include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, xMouse, RENDERX
 #include "editor/tools/autopatch.h"
 #include "editor/tools/cut.h"
+#include "editor/tools/marker.h"  // Required for: DrawSurfaceMarker()
 #include "editor/tools/placingtools.h"
 #include "editor/tools/poseadded.h"
 #include "editor/tools/replicacommit.h"
@@ -270,19 +271,7 @@ bool OverTarget(CObject3D* target, bool click) {
   const int face = FACE;
   if (face < 0 || face >= target->nFaces || !FaceCornersValid(*target, target->Faces[face])) return true;
   if (ReplicateAdded) SlotKeys();
-  const ScreenPoint s = ProjectView(Pointer);
-  Render.SetParams(4, 1);
-  Render.SetParams(4, 5);
-  Render.SetParams(1, 0);
-  Render.SetParams(6, 18);
-  Render.SetParams(21, 264);
-  Render.SetParams(21, 257);
-  Render.SetParams(21, 128);
-  Render.SetTexture(kCursorSlot);
-  CursorQuad(s, 1, 1, 0, 1);
-  Render.SetParams(21, 265);
-  Render.SetParams(6, 0);
-  Render.SetParams(1, 1);
+  DrawSurfaceMarker(Pointer);
   target->Calculate();
   unsigned short words[4];
   memcpy(words, &target->Vertices[target->Faces[face].v0].Map2, sizeof words);
@@ -329,7 +318,7 @@ bool OverTarget(CObject3D* target, bool click) {
   Render.SetParams(4, 5);
   Render.SetTexture(kCursorSlot);
   Render.SetParams(6, 1);
-  CursorQuad(s, blend.corner >= 0 ? 0.0f : 1.0f, 1, 0, 0.5f);
+  CursorQuad(ProjectView(Pointer), blend.corner >= 0 ? 0.0f : 1.0f, 1, 0, 0.5f);
   if (blend.corner >= 0 && Finite(blend.cornerAt.x) && Finite(blend.cornerAt.y))
     Render.Quad(blend.cornerAt.x - 12, blend.cornerAt.y - 12, 24, 24, 0, 0, 1, 1, 0, 0.4f, 1);
   else if (blend.crease)

@@ -42,14 +42,6 @@ CObject3D* InTable(int i) {
 
 CObject3D* AddedAt(int i) { return i >= 0 && i < Count(Scene.nbAdded) ? Scene.Added[i] : nullptr; }
 
-CMatrix Placement(const CObject3D* o) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot);
-  M.Translation(o->Coo);
-  return M;
-}
-
 void YRange(const CObject3D* m, float* ymin, float* ymax) {
   *ymin = 100000;
   *ymax = -100000;
@@ -93,7 +85,7 @@ void Pose(CObject3D* model, const CMatrix& S, const CMatrix& O) {
     CObject3D* target = AddedAt(start);
     CObject3D* w = _ConvertLinear(c, SMALLF, SMALLF2);
     if (target && w) {
-      const CMatrix into = Placement(c) * Placement(target).Inverse4x4();
+      const CMatrix into = ObjectPlacement(c) * ObjectPlacement(target).Inverse4x4();
       for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].Stok = w->Vertices[i].Stok * into;
       target->Add(w);
       target->Modified = 1;
@@ -154,7 +146,7 @@ void AddSegment() {
   const int hit = GetFaceObjectMouseAddedOrWorld();
   CObject3D* picked = InTable(hit);
   if (!picked) return;
-  DrawSurfaceMarker(Pointer, 1);
+  DrawSurfaceMarker(Pointer);
   const bool click = press && WhereIsItTheMouse() == ZONE_VIEW;
   if (TAG_ADDSEGMENT == 0) {
     if (click) {
@@ -188,7 +180,7 @@ void AddSegment() {
 bool PyramidOnFace(CObject3D* obj, int face, const CVector& p, int push, float k) {
   if (!obj || face < 0 || face >= obj->nFaces || !obj->Faces || !FaceCornersValid(*obj, obj->Faces[face]))
     return false;
-  const CMatrix N = Placement(obj).Inverse4x4();
+  const CMatrix N = ObjectPlacement(obj).Inverse4x4();
   const CFace f = obj->Faces[face];
   const int corner[3] = {f.v0, f.v1, f.v2};
   const float r = obj->CalculateRadius();
@@ -264,7 +256,7 @@ void AddPetOnFace() {
   if (Bouton[0] == 0) POS_XDEPYDEP = 0;
   const int hit = GetFaceObjectMouse();
   if (!obj || hit != Scene.Focus || FACE < 0 || FACE >= obj->nFaces) return;
-  DrawSurfaceMarker(Pointer, 1);
+  DrawSurfaceMarker(Pointer);
   obj->Calculate();
   if (!press || WhereIsItTheMouse() != ZONE_VIEW) return;
   Bouton[0] = 0;

@@ -335,7 +335,6 @@ TEST_F(AutoPatch, PanelRunsUndoByteForByte) {
     ResetUndoAndEditLog();
     World(Rectangle(5.5f, 1.0f));
     Scene.Focus = 0;
-    memset(Scene.AddedProps, 0, sizeof Scene.AddedProps);  // as a deleted slot leaves it
     TempDir dir;
     const std::vector<unsigned char> before = SavedScene(dir, "s0.qel");
     srand(3);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../viewport/view_fixture.h"
+#include "facing_grid.h"
 #include "editor/state/extra_create.h"    // POZADDED_SINGLE
 #include "editor/state/extra_modes.h"     // RADIUS_IMPOSTORS_PATCH, ANGLE_IMPOSTORS_PATCH
 #include "editor/state/extra_viewport.h"  // Pointer
@@ -24,42 +25,7 @@ const int kPageUp = 300, kPageDown = 301, kLeft = 258, kRight = 259;
 
 // A flat grid of 4 x 4 cells of side 1 at depth 3 facing the camera, offset so
 // that the view's centre falls inside a cell.
-CObject3D* Grid() {
-  const int n = 5;
-  CObject3D* o = new CObject3D;
-  o->Init(n * n, 2 * (n - 1) * (n - 1));
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      CVertex& v = o->Vertices[j * n + i];
-      v.Stok = CVector{-1.8f + i, -1.7f + j, 3};
-      v.Norm = CVector{0, 0, -1};
-      v.Map.Init(i * 0.25f, j * 0.25f);
-    }
-  int f = 0;
-  for (int j = 0; j + 1 < n; ++j)
-    for (int i = 0; i + 1 < n; ++i) {
-      const int a = j * n + i;
-      o->Faces[f++].Init(a, a + 1, a + n);
-      o->Faces[f++].Init(a + 1, a + n + 1, a + n);
-    }
-  for (int k = 0; k < o->nFaces; ++k) o->Faces[k].Norm = CVector{0, 0, -1};
-  o->SetFaces();
-  o->SetF012();
-  o->Coo = CVector{0, 0, 0};
-  o->Rot = CVector{0, 0, 0};
-  o->Impostor = -1;
-  o->Radius = o->RadiusCalc = o->CalculateRadius();
-  return o;
-}
-
-// One added object appended and undone: the first undo of an append changes
-// the saved scene once, so the byte comparisons start after one.
-void AppendAndUndo() {
-  backup_undo(-555, 0);
-  Scene.Added[Scene.nbAdded++] = PlacedBox(CVector{3, 0, 0}, 1);
-  execute_undo();
-  marvelous_undo();
-}
+CObject3D* Grid() { return FacingGrid(5, 1, -1.8f, -1.7f); }
 
 int FaceAt(CObject3D* o, const CVector& p) {
   o->Calculate();
@@ -327,7 +293,6 @@ TEST_F(Decals, QuadAddsOneSquareAPressIntoTheObjectOrTheGathering) {
     o->Layer = 3;
     AddWorld(o);
     AddAdded(PlacedBox(CVector{30, 0, 0}, 1));
-  AppendAndUndo();
     const int nf = o->nFaces;
     TempDir dir;
     const std::vector<unsigned char> before = SavedScene(dir, "s0.qel");

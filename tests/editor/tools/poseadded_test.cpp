@@ -10,6 +10,7 @@
 
 #include "../viewport/view_fixture.h"
 #include "editor/state/banks.h"
+#include "editor/tools/marker.h"
 #include "editor/state/extra_create.h"
 #include "editor/state/extra_input.h"
 #include "editor/state/extra_modes.h"
@@ -34,14 +35,6 @@ CObject3D* Box(float sx, float sy, float sz) {
   o->Cube(sx, sy, sz);
   o->Impostor = -1;
   return o;
-}
-
-CMatrix Placement(const CObject3D* o) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot);
-  M.Translation(o->Coo);
-  return M;
 }
 
 void ExpectNear(const CVector& got, const CVector& want, float tol = 1e-4f) {
@@ -412,7 +405,7 @@ TEST_F(PoseAddedTest, GatheringMergesLaterPosesIntoTheFirstSingleObject) {
   CObject3D alone;
   alone.Coo = CVector{1.5f, Pointer.y - 1, 3.0f};
   alone.Rot = CVector{0, 90, 0};
-  const CMatrix G = Placement(g), A = Placement(&alone);
+  const CMatrix G = ObjectPlacement(g), A = ObjectPlacement(&alone);
   for (int i = 0; i < nv; ++i) ExpectNear(g->Vertices[nv + i].Stok * G, ref->Vertices[i].Stok * A, 1e-3f);
   const CVector up = g->Vertices[nv].Norm;
   EXPECT_NEAR(up.Norme(), 1, 1e-4f);
@@ -555,8 +548,6 @@ TEST_F(PoseAddedTest, PosingPlainAndGatheredUndoesByteForByte) {
     snprintf(g->Name, sizeof g->Name, "%s", "SINGLE");
     AddAdded(g);
     Scene.Focus = 0;
-    // The physics-shape entry that removing an added object leaves in its slot.
-    Scene.AddedProps[1] = 0;
     if (gathered) {
       POZADDED_SINGLE = 1;
       POZADDED_SINGLE_START = 0;

@@ -602,8 +602,6 @@ TEST_F(Replicate, CommitsUndoByteForByte) {
     if (act == CUT || act == CUT_GATHERED) MODECUT = 1;
     if (act == BONE) Scene.WorldNodesCount[0] = 1;
     Frame();  // the preview shades the instance source
-    // Free slots' option bytes as a removal leaves them.
-    for (int i = Scene.nbAdded; i < SCENE_OBJECTS; ++i) Scene.AddedProps[i] = 0;
     TempDir dir;
     const std::vector<unsigned char> s0 = SavedScene(dir, "s0.qel");
     TabKeys[kShift] = act == CUT;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../viewport/view_fixture.h"
+#include "facing_grid.h"
 #include "editor/state/banks.h"           // ReplicateAdded
 #include "editor/state/extra_create.h"    // POZADDED_SINGLE
 #include "editor/state/extra_modes.h"     // POZADDED_SINGLE_START, vb_poseadded
@@ -29,42 +30,7 @@ CObject3D* Column() {
 
 // A flat grid of 2 x 2 cells of side 2 at depth 3 facing the camera, the
 // view's centre inside a cell.
-CObject3D* Floor() {
-  const int n = 3;
-  CObject3D* o = new CObject3D;
-  o->Init(n * n, 2 * (n - 1) * (n - 1));
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      CVertex& v = o->Vertices[j * n + i];
-      v.Stok = CVector{-2.3f + 2 * i, -2.4f + 2 * j, 3};
-      v.Norm = CVector{0, 0, -1};
-      v.Map.Init(i * 0.5f, j * 0.5f);
-    }
-  int f = 0;
-  for (int j = 0; j + 1 < n; ++j)
-    for (int i = 0; i + 1 < n; ++i) {
-      const int a = j * n + i;
-      o->Faces[f++].Init(a, a + 1, a + n);
-      o->Faces[f++].Init(a + 1, a + n + 1, a + n);
-    }
-  for (int k = 0; k < o->nFaces; ++k) o->Faces[k].Norm = CVector{0, 0, -1};
-  o->SetFaces();
-  o->SetF012();
-  o->Coo = CVector{0, 0, 0};
-  o->Rot = CVector{0, 0, 0};
-  o->Impostor = -1;
-  o->Radius = o->RadiusCalc = o->CalculateRadius();
-  return o;
-}
-
-// One added object appended and undone: the first undo of an append changes
-// the saved scene once, so the byte comparisons start after one.
-void AppendAndUndo() {
-  backup_undo(-555, 0);
-  Scene.Added[Scene.nbAdded++] = PlacedBox(CVector{3, 0, 0}, 1);
-  execute_undo();
-  marvelous_undo();
-}
+CObject3D* Floor() { return FacingGrid(3, 2, -2.3f, -2.4f); }
 
 std::vector<CVector> Positions(const CObject3D* o) {
   std::vector<CVector> p;
@@ -158,7 +124,6 @@ TEST_F(Segment, StretchSpansTheDistanceAboutTheTop) {
 TEST_F(Segment, TwoClicksPoseACopyThatUndoesByteForByte) {
   AddWorld(Floor());
   AddAdded(PlacedBox(CVector{30, 0, 0}, 1));
-  AppendAndUndo();
   ReplicateAdded = Column();
   const std::vector<CVector> model = Positions(ReplicateAdded);
   TOGGLE_POZADDED = 1;
