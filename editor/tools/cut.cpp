@@ -366,6 +366,21 @@ struct Nearest2 {
   }
 };
 
+// A segment with its direction and the ends' projections on it made once:
+// Distance gives DistancePtoAB's value, bit for bit.
+struct Segment {
+  CVector A, B, D;
+  float pA = 0, pB = 0;
+  Segment(const CVector& a, const CVector& b) : A(a), B(b), D(Unit(b - a)), pA(D.dot(a)), pB(D.dot(b)) {}
+  float Distance(const CVector& P) const {
+    const float pP = D.dot(P);
+    // Outside the segment: the nearer end (a projection at A is at A).
+    if ((pB - pP) * (pA - pP) >= 0.0f) return pA - pP < 0.0f ? (B - P).Norme() : (A - P).Norme();
+    const float t = (pA - pP) / (pA - pB);
+    return (A + (B - A) * t - P).Norme();
+  }
+};
+
 // Uniform cells over the edges' box, each listing the edges whose box meets it.
 struct EdgeGrid {
   CVector lo{0, 0, 0}, hi{0, 0, 0};
@@ -430,7 +445,7 @@ struct EdgeGrid {
 
   // Shells of cells around W's cell, until no farther cell can hold an edge
   // at most as far as the second nearest.
-  void Query(CVector& W, std::vector<CVector>& A, std::vector<CVector>& B, Nearest2* best) {
+  void Query(const CVector& W, const std::vector<Segment>& segments, Nearest2* best) {
     if (++stamp == 0) {
       std::fill(seen.begin(), seen.end(), 0u);
       stamp = 1;
@@ -458,7 +473,7 @@ struct EdgeGrid {
               const int k = items[size_t(i)];
               if (seen[size_t(k)] == stamp) continue;
               seen[size_t(k)] = stamp;
-              best->Offer(DistancePtoAB(W, A[size_t(k)], B[size_t(k)]), k);
+              best->Offer(segments[size_t(k)].Distance(W), k);
             }
           }
         }
@@ -508,14 +523,7 @@ void recTagCoplanarFaces(CObject3D* obj, int start, int reference, int tag) {
   }
 }
 
-float DistancePtoAB(CVector& P, CVector& A, CVector& B) {
-  const CVector D = Unit(B - A);
-  const float pA = D.dot(A), pB = D.dot(B), pP = D.dot(P);
-  // Outside the segment: the nearer end (a projection at A is at A).
-  if ((pB - pP) * (pA - pP) >= 0.0f) return pA - pP < 0.0f ? (B - P).Norme() : (A - P).Norme();
-  const float t = (pA - pP) / (pA - pB);
-  return (A + (B - A) * t - P).Norme();
-}
+float DistancePtoAB(CVector& P, CVector& A, CVector& B) { return Segment(A, B).Distance(P); }
 
 void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag) {
   if (!obj || obj->nVertices <= 0 || !obj->Vertices) return;
@@ -562,15 +570,18 @@ void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag
     off[k] = m[k].dot(A[k]);
     EFQMs[k + 1] = FoldMatrix(A[k], B[k]);
   }
+  std::vector<Segment> segments;
+  segments.reserve(ne);
+  for (size_t k = 0; k < ne; ++k) segments.emplace_back(A[k], B[k]);
   EdgeGrid grid;
   const bool useGrid = int(ne) >= FOLD_GRID_MIN_EDGES && grid.Build(A, B);
   for (int i = 0; i < obj->nVertices; ++i) {
     CVector W = obj->Vertices[i].Calc;
     Nearest2 best;
     if (useGrid) {
-      grid.Query(W, A, B, &best);
+      grid.Query(W, segments, &best);
     } else {
-      for (size_t k = 0; k < ne; ++k) best.Offer(DistancePtoAB(W, A[k], B[k]), int(k));
+      for (size_t k = 0; k < ne; ++k) best.Offer(segments[k].Distance(W), int(k));
     }
     const int e1 = best.k1, e2 = best.k2;
     const float d1 = best.d1, d2 = best.d2;
