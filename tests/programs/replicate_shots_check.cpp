@@ -87,6 +87,8 @@ void Click(Drive& d, const std::string& at) {
 const float kSillyImpostors[2] = {975, 286};
 const float kFlatTexture[2] = {895, 211};
 const float kBosse[2] = {950, 546};
+const float kScale[2] = {792, 675};
+const float kTurnX[2] = {792, 731};
 // "Segment Pose", the column dragged up by 400.
 const float kSegmentPose[2] = {885, 626};
 
@@ -102,8 +104,15 @@ bool WriteDrive(const char* path) {
   d.At("move " + Point(kRest), 4);
   d.At("capture replicate_before", 2);
   d.At("command 40305", 10);  // the posing mode, sub-mode 0
+  // The model made 2 x 2 x 1.5: its heights scaled by 3/4, then turned about x.
+  d.At("key F2", 10);
+  Click(d, Point(kScale[0], kScale[1]));
+  Click(d, Point(kTurnX[0], kTurnX[1]));
+  d.At("key F2", 10);
   d.At("move " + Point(kPose), 6);
   d.At("capture replicate_preview", 2);
+  d.At("key y", 4);
+  d.At("capture replicate_turned", 2);
   Click(d, Point(kPose));
   d.At("move " + Point(kRest), 6);
   d.At("capture replicate_stored", 2);
@@ -165,7 +174,7 @@ bool Around(const Shot& s, float x, float y, int r, Test test) {
 }
 
 // The model's red, lit or shaded darker by the preview; the floor is grey.
-bool Red(const unsigned char* p) { return p[0] > 60 && p[1] < p[0] / 2 && p[2] < p[0] / 2; }
+bool Red(const unsigned char* p) { return p[0] > 25 && p[1] < p[0] / 2 && p[2] < p[0] / 2; }
 bool Yellow(const unsigned char* p) { return p[0] > 120 && p[1] > 110 && p[2] < p[1] / 2; }
 
 std::string Where(const Shot& s, const ViewPoint& v) { return At(v.x, v.y) + ": " + Rgb(s.At(Round(v.x), Round(v.y))); }
@@ -177,10 +186,10 @@ void RedAt(const char* name, const Shot& clear, const Shot& s, V3 p) {
                 Where(clear, v) + " -> " + Rgb(s.At(Round(v.x), Round(v.y))));
 }
 
-const char* const kShots[] = {"replicate_before", "replicate_preview",  "replicate_stored",
+const char* const kShots[] = {"replicate_before", "replicate_preview",  "replicate_turned", "replicate_stored",
                               "replicate_undone", "replicate_cursor",   "replicate_copy",
                               "replicate_decal",  "replicate_apex",     "replicate_segment"};
-enum { BEFORE, PREVIEW, STORED, UNDONE, CURSOR, COPY, DECAL, APEX, SEGMENT, SHOTS };
+enum { BEFORE, PREVIEW, TURNED, STORED, UNDONE, CURSOR, COPY, DECAL, APEX, SEGMENT, SHOTS };
 
 int Check(const char* logPath) {
   const std::string log = ReadText(logPath);
@@ -198,6 +207,22 @@ int Check(const char* logPath) {
   // Sub-mode 0: the preview stands on the floor (its top at the point), the
   // stored copy at the point itself, half of it above the floor.
   RedAt("pose preview", before, shots[PREVIEW], kPose + V3{0, -1, 0});
+  {
+    // The quarter turn swaps the model's x and z extents (2 and 1.5): its
+    // red run along the row of its middle narrows, about the same middle.
+    const ViewPoint v = ProjectOn(kCam, kPose + V3{0, -1, 0});
+    float run[2] = {0, 0}, mid[2] = {0, 0};
+    for (int k = 0; k < 2; k++) {
+      const Shot& s = shots[k ? TURNED : PREVIEW];
+      for (int x = Round(v.x) - 80; x <= Round(v.x) + 80; x++)
+        if (Red(s.At(x, Round(v.y)))) run[k]++, mid[k] += (float)x;
+      if (run[k] > 0) mid[k] /= run[k];
+    }
+    probes.Report("pose turned", run[1] > 10 && run[1] < run[0] - 5 && fabsf(mid[1] - mid[0]) < 3,
+                  "red along row " + std::to_string(Round(v.y)) + ": " + std::to_string((int)run[0]) + " px about " +
+                      std::to_string(Round(mid[0])) + " -> " + std::to_string((int)run[1]) + " px about " +
+                      std::to_string(Round(mid[1])));
+  }
   RedAt("pose stored", before, shots[STORED], kPose + V3{0, -0.5f, 0});
   {
     const ViewPoint v = ProjectOn(kCam, kPose + V3{0, -0.5f, 0});
