@@ -52,24 +52,25 @@ void Texture(QEL* q, int slot, const unsigned char* rgb) {
   free(rgba);
 }
 
-// A grey floor 16 x 16, its top at y = 0, on slot 1; slot 0 (which the
-// start-up model's faces take) red.
+// A grey floor 16 x 16, its top at y = 0, on slot 2; slot 0 (which the
+// start-up model's faces take) red, slot 1 blue.
 bool WriteScene(const char* path) {
   QEL* q = new QEL;
   q->Renderer = nullptr;
   CObject3D* o = new CObject3D;
   o->Cube2(16, 0.4f, 16);
   for (int i = 0; i < o->nVertices; i++) o->Vertices[i].Stok.y += 0.2f;
-  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 1;
+  for (int i = 0; i < o->nFaces; i++) o->Faces[i].nT = 2;
   snprintf(o->Name, sizeof o->Name, "floor");
   q->World[q->nbWorld++] = o;
   q->Focus = q->FocusOld = 0;
   q->CamXDep = kCam.xdep;
   q->CamYDep = kCam.ydep;
   q->CamZoom = kCam.zoom;
-  const unsigned char red[3] = {230, 20, 20}, grey[3] = {160, 160, 160};
+  const unsigned char red[3] = {230, 20, 20}, blue[3] = {20, 40, 230}, grey[3] = {160, 160, 160};
   Texture(q, 0, red);
-  Texture(q, 1, grey);
+  Texture(q, 1, blue);
+  Texture(q, 2, grey);
   const bool ok = SaveScene(q, path);
   FreeScene(q);
   return ok;
@@ -87,6 +88,8 @@ void Click(Drive& d, const std::string& at) {
 const float kSillyImpostors[2] = {975, 286};
 const float kFlatTexture[2] = {895, 211};
 const float kBosse[2] = {950, 546};
+// Just right of the "NT" slider's knob at 0.
+const float kSlider[2] = {783, 249};
 const float kScale[2] = {792, 675};
 const float kTurnX[2] = {792, 731};
 // "Segment Pose", the column dragged up by 400.
@@ -129,8 +132,11 @@ bool WriteDrive(const char* path) {
   d.At("move " + Point(kRest), 6);
   d.At("capture replicate_copy", 2);
 
-  // Sub-mode 3: a decal of strip texture 0 on the floor.
-  Panel(d, kFlatTexture);
+  // Sub-mode 3: a decal of the blue slot 1 (the "NT" slider moved by one).
+  d.At("key F2", 10);
+  Click(d, Point(kFlatTexture[0], kFlatTexture[1]));
+  Click(d, Point(kSlider[0], kSlider[1]));
+  d.At("key F2", 10);
   d.At("move " + Point(kDecal), 6);
   Click(d, Point(kDecal));
   d.At("move " + Point(kRest), 6);
@@ -175,6 +181,7 @@ bool Around(const Shot& s, float x, float y, int r, Test test) {
 
 // The model's red, lit or shaded darker by the preview; the floor is grey.
 bool Red(const unsigned char* p) { return p[0] > 25 && p[1] < p[0] / 2 && p[2] < p[0] / 2; }
+bool Blue(const unsigned char* p) { return p[2] > 120 && p[0] < p[2] / 2 && p[1] < p[2] / 2; }
 bool Yellow(const unsigned char* p) { return p[0] > 120 && p[1] > 110 && p[2] < p[1] / 2; }
 
 std::string Where(const Shot& s, const ViewPoint& v) { return At(v.x, v.y) + ": " + Rgb(s.At(Round(v.x), Round(v.y))); }
@@ -245,8 +252,12 @@ int Check(const char* logPath) {
                   Where(before, v) + " -> " + Rgb(shots[CURSOR].At(Round(v.x), Round(v.y))));
   }
   RedAt("replicate copy", before, shots[COPY], kCopy + V3{0, -1, 0});
-  // Sub-mode 3: strip texture 0 (the red slot) on the floor at the press.
-  RedAt("decal", before, shots[DECAL], kDecal);
+  // Sub-mode 3: the blue slot on the floor at the press.
+  {
+    const ViewPoint v = ProjectOn(kCam, kDecal);
+    probes.Report("decal", Around(shots[DECAL], v.x, v.y, 3, Blue) && !Around(before, v.x, v.y, 3, Blue),
+                  Where(before, v) + " -> " + Rgb(shots[DECAL].At(Round(v.x), Round(v.y))));
+  }
   // The pyramid: the floor's faces round the apex turned, their smooth
   // shading changed on a ring 18 px round it.
   {
