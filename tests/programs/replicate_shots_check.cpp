@@ -1,5 +1,12 @@
 // The posing tools in the real editor: writes the fixture scene and the drive
-// file of one run, then probes the captures where the tools draw.
+// file of one run, then probes the captures where the tools draw. Over a grey
+// floor, the start-up model (red, made 2 x 2 x 1.5 from the "Modes" panel):
+//   - sub-mode 0: its preview at the mouse, narrower after a quarter turn (y),
+//     the stored copy once the mouse has left, slot 1's icon, Ctrl+Z;
+//   - sub-mode 1: the yellow cursor at the mouse and the committed copy;
+//   - sub-mode 3: a decal of the texture the "NT" slider chose (blue);
+//   - the pyramid tool ("Bosse"): the floor's shading round the apex;
+//   - the segment tool: two clicks pose the model at the first.
 //   replicate_shots_check scene PATH
 //   replicate_shots_check drive PATH
 //   replicate_shots_check check LOG
@@ -33,11 +40,11 @@ std::string Point(V3 p) {
 }
 
 // The floor's top is the plane y = 0 (the world's up is -y).
-const V3 kPose = {-3, 0, 2};   // where the model is posed
-const V3 kRest = {3, 0, -3};   // where the mouse rests afterwards
-const V3 kCopy = {3, 0, 2};    // where sub-mode 1 commits a copy
+const V3 kPose = {-3, 0, 2};    // where the model is posed
+const V3 kRest = {3, 0, -3};    // where the mouse rests afterwards
+const V3 kCopy = {3, 0, 2};     // where sub-mode 1 commits a copy
 const V3 kDecal = {-3, 0, -2};  // where the decal goes
-const V3 kApex = {0, 0, 4};    // where the pyramid rises
+const V3 kApex = {0, 0, 4};     // where the pyramid rises
 const V3 kSegment[2] = {{-5, 0, 4}, {-1, 0, 4}};  // the segment's two clicks
 
 // ---- Fixture ----
@@ -84,7 +91,8 @@ void Click(Drive& d, const std::string& at) {
   d.At("release " + at, 4);
 }
 
-// The "Modes" panel's buttons, in view points, the column shown.
+// The "Modes" panel's buttons, in view points, the column shown (read off its
+// captures at 1024 x 768: the panel opens at the column's top).
 const float kSillyImpostors[2] = {975, 286};
 const float kFlatTexture[2] = {895, 211};
 const float kBosse[2] = {950, 546};
