@@ -12,6 +12,11 @@
 // colour pick, one mapping edition frame per keyed operation, the selection by
 // mapping, the projection of object 1 onto object 0 and an alpha cut. Then
 // the modelling tools: an inflate frame, a brush stroke and each duplicate mode.
+// Last the replicate tools, with added object 0 as the replicate reference:
+// a frame and a click of each posing sub-mode, of the segment and of the
+// pyramid tool at the centre of world objects 0 and 1, the automatic posing
+// over object 0, and the cuts and wraps of a copy of added object 0 by object
+// 0. Bit 4 of the input size gathers the placements, bit 5 holds Shift.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -32,7 +37,17 @@
 #include "editor/selection/picking.h"
 #include "editor/selection/shapes.h"  // Required for: SelectVertices*, SelectVerticesSelectingFaces*
 #include "editor/state/extra_modes.h"     // Required for: ListUpdateTextures
+#include "editor/state/banks.h"            // Required for: ReplicateAdded
+#include "editor/state/extra_create.h"     // Required for: POZADDED_SINGLE, SPOUZE_FORMS
+#include "editor/state/extra_input.h"      // Required for: POZADDED_SELECTMODE
+#include "editor/state/queues.h"           // Required for: FLAG_NEWOBJECT
+#include "editor/tools/autopatch.h"        // Required for: AutoPatchSillyReplicate()
+#include "editor/tools/cut.h"              // Required for: CutByObjSelectedFaces(), EFCBOSF, TAGERR
+#include "editor/tools/decaltools.h"       // Required for: ResetAddedTableNotice()
 #include "editor/tools/duplicate.h"        // Required for: ActDuplcate()
+#include "editor/tools/placingtools.h"     // Required for: DrawSillyReplicate(), AddSegment()
+#include "editor/tools/poseadded.h"        // Required for: POZADDED_FULL_SHOWN
+#include "editor/tools/shrinkwrap.h"       // Required for: SpouzeFormObjectNormal(), FreeSpouzeCache()
 #include "editor/tools/inflate.h"          // Required for: DrawInflate()
 #include "editor/tools/tools.h"            // Required for: Brushmania()
 #include "editor/state/extra_drawing.h"    // Required for: LengthBrushMania
@@ -356,6 +371,200 @@ void ToolsStep() {
   Scene.Focus = 0;
 }
 
+// Every face corner of a result names one of its vertices.
+void CheckMesh(const CObject3D* o) {
+  if (!o) return;
+  if (o->nFaces > 0 && (!o->Faces || !o->Vertices)) __builtin_trap();
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& c = o->Faces[f];
+    for (int v : {c.v0, c.v1, c.v2})
+      if (v < 0 || v >= o->nVertices) __builtin_trap();
+  }
+}
+
+// The centre of o's world box (its place without vertices).
+CVector Centre(CObject3D* o) {
+  o->Calculate();
+  if (!o->Vertices || o->nVertices <= 0) return o->Coo;
+  CVector lo = o->Vertices[0].Calc, hi = lo;
+  for (int i = 1; i < o->nVertices; ++i) {
+    const CVector& p = o->Vertices[i].Calc;
+    lo = CVector{fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z)};
+    hi = CVector{fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z)};
+  }
+  return (lo + hi) * 0.5f;
+}
+
+// The mouse at the projection of p, the view's centre when it falls off the view.
+void MouseAt(const CVector& p) {
+  xMouse = kWidth / 2;
+  yMouse = kHeight / 2;
+  Render.LoadWorldMatrixId();
+  const CVector s = Render.Project(p);
+  if (s.x >= 1 && s.x < kWidth && s.y >= 1 && s.y < kHeight) xMouse = (int)s.x, yMouse = (int)s.y;
+}
+
+// One frame of a placing tool with the button up, then one with it pressed.
+void FrameAndClick(void (*frame)(), void (*click)(), const int* keys) {
+  POS_XDEPYDEP = 0;
+  Bouton[0] = 0;
+  frame();
+  for (const int* k = keys; *k; ++k) TabKeys[*k] = 1;
+  Bouton[0] = 1;
+  frame();
+  if (click) {
+    Bouton[0] = 1;
+    click();
+  }
+  for (const int* k = keys; *k; ++k) TabKeys[*k] = 0;
+  Bouton[0] = 0;
+}
+
+// The posing sub-modes, the segment and the pyramid at the centre of world
+// object i (the current object).
+void PosingAt(int i) {
+  CObject3D* o = Slot(false, i);
+  if (!o) return;
+  Scene.Focus = i;
+  Aim();
+  MouseAt(Centre(o));
+  static const int none[] = {0}, super[] = {KEY_LCONTROL, 0}, superD[] = {KEY_LCONTROL, 'd', 0};
+  TOGGLE_POZADDED = 1;
+  for (int mode = 0; mode <= 4; ++mode) {
+    POZADDED_SELECTMODE = mode;
+    switch (mode) {
+      case 1:
+        for (int wrap = 0; wrap < 2; ++wrap) {
+          SPOUZE_FORMS = wrap;
+          for (const int* keys : {none, super, superD}) FrameAndClick(DrawSillyReplicate, nullptr, keys);
+        }
+        SPOUZE_FORMS = 0;
+        FreeSpouzeCache();
+        break;
+      case 2:
+        FrameAndClick(DrawImpostor, nullptr, none);
+        break;
+      case 3:
+        FrameAndClick(DrawImpostorQuad, nullptr, none);
+        FrameAndClick(DrawImpostorQuad, nullptr, super);
+        break;
+      default:
+        FrameAndClick(PoseAddedDraw, PoseAdded, none);
+        break;
+    }
+  }
+  // The segment: a click at the centre, a second one beside it.
+  ADD_REP_SEGMENT = 1;
+  TAG_ADDSEGMENT = 0;
+  FrameAndClick(AddSegment, nullptr, none);
+  xMouse = xMouse + 8 < kWidth ? xMouse + 8 : xMouse - 8;
+  FrameAndClick(AddSegment, nullptr, none);
+  ADD_REP_SEGMENT = 0;
+  TAG_ADDSEGMENT = 0;
+  MouseAt(Centre(o));
+  for (int push = 1; push <= 2; ++push) {
+    ADD_PET_ON_FACE = push;
+    FrameAndClick(AddPetOnFace, nullptr, none);
+  }
+  ADD_PET_ON_FACE = 0;
+  TOGGLE_POZADDED = 0;
+  POZADDED_SELECTMODE = 0;
+}
+
+// The cuts and the wraps of a copy of model standing on target's centre; the
+// target's faces of its first coplanar region and every fifth face tagged.
+void CutsAndWraps(CObject3D* model, CObject3D* target) {
+  const CVector at = Centre(target);
+  for (int f = 0; f < target->nFaces; ++f) target->Faces[f].tag = 0;
+  if (target->nFaces > 0) recTagCoplanarFaces(target, 0, 0, 1);
+  for (int f = 0; f < target->nFaces; f += 5) target->Faces[f].tag = 1;
+  CObject3D* copy = model->Duplicate2();
+  if (!copy) return;
+  copy->Coo = at;
+  copy->Calculate();
+  CObject3D* cuts[3] = {CutByObjSelectedFaces(copy, target), CutByObjSelectedFacesQuad(copy, target),
+                        CutByPlaneSelectedFaces(copy, 0, 1, 0, -at.y)};
+  for (CObject3D* c : cuts) {
+    CheckMesh(c);
+    if (c) DeleteObject(c);
+  }
+  DeleteObject(copy);
+  const float r = model->CalculateRadius();
+  const CVector up{0, r > 0 && r < 1e4f ? r : 1.0f, 0};
+  CMatrix M;
+  M.Id();
+  M.Translation(at + up);
+  const int start = POZADDED_SINGLE_START;
+  for (int avoid = 0; avoid < 2; ++avoid) {
+    copy = model->Duplicate2();
+    if (!copy) return;
+    copy->Coo = at + up;
+    POZADDED_SINGLE_START = avoid && Count(Scene.nbAdded) > 0 ? 0 : -666;
+    if (avoid)
+      SpouzeFormObjectAvoid(copy, target, CVector{0, 0, 0}, up, M);
+    else
+      SpouzeFormObjectNormal(copy, target, CVector{0, 0, 0}, up, M);
+    CheckMesh(copy);
+    DeleteObject(copy);
+  }
+  POZADDED_SINGLE_START = start;
+}
+
+// The replicate tools with added object 0 in slot 1; what the editor state
+// keeps between frames is put back after.
+void ReplicateStep(size_t size) {
+  CObject3D* const slots[4] = {ReplicateAdded, ReplicateAdded2, ReplicateAdded3, ReplicateAdded4};
+  const int table = TOGGLE_ADDED, single = POZADDED_SINGLE, start = POZADDED_SINGLE_START;
+  const int mode = POZADDED_SELECTMODE, rotation = ROTATION_POZADDED, tagerr = TAGERR;
+  const float angle = ANGLE_IMPOSTORS_PATCH, angle2 = ANGLE_IMPOSTORS_PATCH2, radius = RADIUS_IMPOSTORS_PATCH;
+  const float silly = RADIUS_IMPOSTORS_PATCHSILLY, reach = EFCBOSF;
+  const int flag = FLAG_NEWOBJECT;
+  const CVector pointer = Pointer;
+  TOGGLE_ADDED = 0;
+  POZADDED_SINGLE = (int)((size >> 4) & 1);
+  TabKeys[KEY_LSHIFT] = (int)((size >> 5) & 1);
+  ReplicateAdded = Slot(true, 0);
+  PosingAt(0);
+  PosingAt(1);
+  TabKeys[KEY_LSHIFT] = 0;
+  CObject3D* model = Slot(true, 0);
+  if (CObject3D* o = Slot(false, 0)) {
+    if (ReplicateAdded) AutoPatchSillyReplicate(ReplicateAdded, o, o->Status != 0 ? -1.0f : 1.0f);
+    if (model) CutsAndWraps(model, o);
+  }
+  ReplicateAdded = slots[0];
+  ReplicateAdded2 = slots[1];
+  ReplicateAdded3 = slots[2];
+  ReplicateAdded4 = slots[3];
+  if (vb_poseadded) FreeVB(vb_poseadded);
+  vb_poseadded = nullptr;
+  replicate_used = nullptr;
+  NFACESREP = NTREP = -1;
+  FreeSpouzeCache();
+  ResetAddedTableNotice();
+  POZADDED_FULL_SHOWN = 0;
+  TOGGLE_ADDED = table;
+  POZADDED_SINGLE = single;
+  POZADDED_SINGLE_START = start;
+  POZADDED_SELECTMODE = mode;
+  ROTATION_POZADDED = rotation;
+  TAGERR = tagerr;
+  ANGLE_IMPOSTORS_PATCH = angle;
+  ANGLE_IMPOSTORS_PATCH2 = angle2;
+  RADIUS_IMPOSTORS_PATCH = radius;
+  RADIUS_IMPOSTORS_PATCHSILLY = silly;
+  COUNT_RADIUS_IMPOSTORS_PATCHSILLY = 0;
+  LOCK_POINTER_PATCHSILLY = 0;
+  DECALAGE_IMPOSTORS_PATCHSILLY_X = DECALAGE_IMPOSTORS_PATCHSILLY_Z = 0;
+  EFCBOSF = reach;
+  Pointer = pointer;
+  FLAG_NEWOBJECT = flag;
+  SELECTION = 0;
+  POS_XDEPYDEP = 0;
+  Bouton[0] = Bouton[1] = 0;
+  Scene.Focus = 0;
+}
+
 void SelectionStep(size_t size) {
   Device();
   DuzodClearLog();
@@ -374,6 +583,7 @@ void SelectionStep(size_t size) {
   Informations();
   PaintingStep();
   ToolsStep();
+  ReplicateStep(size);
   Render.END();
   TOGGLE_ADDED = 0;
   Scene.Focus = 0;
