@@ -3,8 +3,9 @@
 // tools, and the posing of an added object.
 #pragma once
 
-// Each draws its tool's preview under the mouse and applies the tool on a
-// click. None is built yet: they draw nothing and apply nothing.
+// Each is one frame of its tool: the keys, the preview under the mouse, and on
+// a click (or, for the patch decal, while the button is held) the tool's work
+// with its undo record.
 void AddSegment();
 void AddPetOnFace();
 void DrawSillyReplicate();
