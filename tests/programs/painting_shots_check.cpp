@@ -46,7 +46,6 @@ ViewPoint Project(V3 p, bool mapper = false) {
   if (mapper) v.x += kMapperShift;
   return v;
 }
-int Round(float v) { return (int)lroundf(v); }
 std::string Point(float x, float y) { return std::to_string(Round(x)) + " " + std::to_string(Round(y) + kStrips); }
 
 // The cube's sides as Cube2 lays them out: four corners mapped (0, 0), (1, 0),
@@ -247,14 +246,6 @@ Probes probes;
 
 std::string At(float x, float y) { return std::to_string(Round(x)) + "," + std::to_string(Round(y)); }
 
-// Some pixel within r of (x, y) passes.
-template <typename Test>
-bool Around(const Shot& s, float x, float y, int r, Test test) {
-  for (int dy = -r; dy <= r; dy++)
-    for (int dx = -r; dx <= r; dx++)
-      if (test(s.At(Round(x) + dx, Round(y) + dy))) return true;
-  return false;
-}
 
 // The brush swatch: the longest run of one colour (within 3), not white, down
 // the column through the swatch, below the brush image.

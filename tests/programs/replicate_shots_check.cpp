@@ -31,7 +31,6 @@ const int kStrips = kit::MENU_STRIP_HEIGHT + kit::TOOLBAR_STRIP_HEIGHT;
 // 20 away, looking down 35 degrees, from +z.
 const OrbitCamera kCam = {0, -400, 20, 1024, 768};
 
-int Round(float v) { return (int)lroundf(v); }
 std::string Point(float x, float y) { return std::to_string(Round(x)) + " " + std::to_string(Round(y) + kStrips); }
 std::string At(float x, float y) { return std::to_string(Round(x)) + "," + std::to_string(Round(y)); }
 std::string Point(V3 p) {
@@ -178,14 +177,6 @@ bool WriteDrive(const char* path) {
 
 Probes probes;
 
-// Some pixel within r of (x, y) passes.
-template <typename Test>
-bool Around(const Shot& s, float x, float y, int r, Test test) {
-  for (int dy = -r; dy <= r; dy++)
-    for (int dx = -r; dx <= r; dx++)
-      if (test(s.At(Round(x) + dx, Round(y) + dy))) return true;
-  return false;
-}
 
 // The model's red, lit or shaded darker by the preview; the floor is grey.
 bool Red(const unsigned char* p) { return p[0] > 25 && p[1] < p[0] / 2 && p[2] < p[0] / 2; }

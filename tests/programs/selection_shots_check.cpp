@@ -31,7 +31,6 @@ const char* const kShots[] = {"sel_vertex_drag", "sel_vertex_tagged", "sel_faces
                               "sel_face_coplanar", "sel_light_before", "sel_light", "sel_light_undone"};
 
 ViewPoint Project(V3 p) { return ProjectOn(kCamera, p); }
-int Round(float v) { return (int)lroundf(v); }
 
 // The corner of cube A nearest the eye, on its top (y points down).
 V3 NearCorner() { return {kHalf, -kHalf, kHalf}; }

@@ -3,6 +3,7 @@
 // WxH title T file PATH"), its view being the bottom rows of the window.
 #pragma once
 
+#include <math.h>
 #include <stdio.h>
 
 #include <string>
@@ -49,3 +50,14 @@ struct Shot {
     return image.data + ((size_t)(top + y) * image.width + x) * 4;
   }
 };
+
+inline int Round(float v) { return (int)lroundf(v); }
+
+// Some pixel within r of (x, y) passes.
+template <typename Test>
+bool Around(const Shot& s, float x, float y, int r, Test test) {
+  for (int dy = -r; dy <= r; dy++)
+    for (int dx = -r; dx <= r; dx++)
+      if (test(s.At(Round(x) + dx, Round(y) + dy))) return true;
+  return false;
+}

@@ -43,7 +43,6 @@ const float kFocal = 0.4f * W;
 // The scene-tab bar's height at scale 1, above which the brush thumbnail sits.
 const int kTabBar = 24;
 
-int Round(float v) { return (int)lroundf(v); }
 std::string Point(float x, float y) { return std::to_string(Round(x)) + " " + std::to_string(Round(y) + kStrips); }
 std::string At(float x, float y) { return std::to_string(Round(x)) + "," + std::to_string(Round(y)); }
 
@@ -258,14 +257,6 @@ bool WriteDrive(const char* path, const char* cube, const char* sphere) {
 
 Probes probes;
 
-// Some pixel within r of (x, y) passes.
-template <typename Test>
-bool Around(const Shot& s, float x, float y, int r, Test test) {
-  for (int dy = -r; dy <= r; dy++)
-    for (int dx = -r; dx <= r; dx++)
-      if (test(s.At(Round(x) + dx, Round(y) + dy))) return true;
-  return false;
-}
 
 // The first pixel within r of (x, y) that passes, else the one at (x, y).
 template <typename Test>
