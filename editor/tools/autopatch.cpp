@@ -2,6 +2,7 @@
 #include "editor/tools/autopatch.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,6 +16,7 @@
 #include "editor/state/hooks_undo.h"
 #include "editor/text/editinput.h"
 #include "editor/tools/cut.h"
+#include "foundation/debuglog.h"
 #include "foundation/hostwindows.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
@@ -26,12 +28,49 @@ namespace {
 
 enum { KEY_LSHIFT_INDEX = 329 };
 
+// Most placements over one group: a model far smaller than its group would
+// otherwise ask for millions.
+enum { AUTOPATCH_MAX_COPIES = 65536 };
+
 const char* const TABLE_FULL = "Number of -Additionnals- is overpassed.";
 
-// One run of a driver (or one direct placement): the full-table message is shown once.
+// Face indices of one group of the target.
+struct FaceSpan {
+  const int* faces = nullptr;
+  int count = 0;
+};
+
+// One run of a driver (or one direct placement): the full-table message is shown
+// once. A driver knows its group's faces (the tags stay as they are during its
+// run), and which group the target's tag2 marks since its first placement.
 struct Run {
   bool told = false;
+  const FaceSpan* group = nullptr;
+  FaceSpan marked;
+  bool anyMarked = false;
 };
+
+// The faces of tag t in face order.
+std::vector<int> FacesTagged(const CObject3D* o, int t) {
+  std::vector<int> faces;
+  for (int i = 0; i < o->nFaces; ++i)
+    if (o->Faces[i].tag == t) faces.push_back(i);
+  return faces;
+}
+
+// tag2 1 on the faces of tag t, 0 on every other.
+void MarkGroup(CObject3D* target, Run& run, int t) {
+  if (!run.group || !run.anyMarked) {
+    for (int i = 0; i < target->nFaces; ++i) target->Faces[i].tag2 = target->Faces[i].tag == t ? 1 : 0;
+  } else if (run.marked.faces != run.group->faces || run.marked.count != run.group->count) {
+    for (int j = 0; j < run.marked.count; ++j) target->Faces[run.marked.faces[j]].tag2 = 0;
+    for (int j = 0; j < run.group->count; ++j) target->Faces[run.group->faces[j]].tag2 = 1;
+  }
+  if (run.group) {
+    run.marked = *run.group;
+    run.anyMarked = true;
+  }
+}
 
 int AddedCount(const QEL* q) {
   const int n = q->nbAdded;
@@ -117,35 +156,40 @@ void SetLocalFromWorld(CObject3D* o) {
 
 // The part standing on the group with its trimmed skirt; null when nothing stands on it.
 CObject3D* SplitAndTrim(CObject3D* copy, const CVector& N, float d) {
+  std::vector<int> inner;
   for (int i = 0; i < copy->nFaces; ++i) {
     const CFace& f = copy->Faces[i];
-    bool inner = false;
+    bool in = false;
     if (FaceCornersValid(*copy, f)) {
       const int c[3] = {f.v0, f.v1, f.v2};
-      for (int k : c) inner = inner || copy->Vertices[k].Diffuse.r > 0.9f;
+      for (int k : c) in = in || copy->Vertices[k].Diffuse.r > 0.9f;
     }
-    copy->Faces[i].tag = inner ? 1 : 0;
+    copy->Faces[i].tag = in ? 1 : 0;
+    if (in) inner.push_back(i);
   }
-  CObject3D* inner = copy->DuplicateSelected2(1);
-  CObject3D* outer = copy->DuplicateSelected2(0);
-  if (!inner) {
-    if (outer) DeleteObject(outer);
-    return nullptr;
-  }
+  if (inner.empty()) return nullptr;
   // The inner part's border would be flattened here by MODECUT 2 or 3: not
   // available yet, so it is kept as it is.
+  CObject3D* outer = copy->DuplicateSelected2(0);
   if (outer && outer->nFaces > 0) {
     SetWorldFromLocal(outer);
     CObject3D* skirt = CutByPlaneSelectedFaces(outer, N.x, N.y, N.z, d);
     DeleteObject(outer);
-    if (!skirt) return inner;  // the whole skirt lies behind the plane
+    if (!skirt) return copy->DuplicateSelected2(1);  // the whole skirt lies behind the plane
     SetLocalFromWorld(skirt);
-    skirt->Add(inner);
-    DeleteObject(inner);
+    // The inner part copied straight after the skirt, without normals: the
+    // result is welded before it is stored, which makes them afresh.
+    if (!AppendFacesOf(skirt, copy, inner.data(), (int)inner.size(), false)) {
+      CObject3D* part = copy->DuplicateSelected2(1);
+      if (part) {
+        skirt->Add(part);
+        DeleteObject(part);
+      }
+    }
     return skirt;
   }
   if (outer) DeleteObject(outer);
-  return inner;
+  return copy->DuplicateSelected2(1);
 }
 
 void Store(QEL* q, CObject3D* result) {
@@ -190,7 +234,7 @@ bool Place(const AutoPatchInput& in, Run& run, AutoPatchCopy kind, CObject3D* so
   const CVector P0 = target->Vertices[target->Faces[u].v0].Calc;
   const float d = N.dot(0.6f * h * N - P0);
 
-  for (int i = 0; i < target->nFaces; ++i) target->Faces[i].tag2 = target->Faces[i].tag == t ? 1 : 0;
+  MarkGroup(target, run, t);
   target->Modified = 1;
 
   CMatrix M;
@@ -219,7 +263,8 @@ bool Place(const AutoPatchInput& in, Run& run, AutoPatchCopy kind, CObject3D* so
   EFCBOSF = (in.shift ? 0.3f : 0.7f) * h;
   copy->Rot = rot;
   copy->Calculate();
-  EdgesForCutByObjSelectedFacesTag(copy, target, t);
+  if (run.group) EdgesForCutByFaceList(copy, target, run.group->faces, run.group->count);
+  else EdgesForCutByObjSelectedFacesTag(copy, target, t);
   Fold(copy);
 
   CObject3D* result = SplitAndTrim(copy, N, d);
@@ -261,16 +306,16 @@ CObject3D* Mirror(CObject3D* model, bool x, bool z) {
   return m;
 }
 
-// The grid of placements over group t; false when the added table stopped it.
+// The grid of placements over a group's faces (in face order); false when the
+// added table stopped it.
 template <typename PlaceOne>
-bool GroupGrid(CObject3D* target, int t, int u, float s, float dx, float dz, PlaceOne place) {
-  std::vector<char> visible((size_t)target->nVertices, 0);
+bool GroupGrid(CObject3D* target, const FaceSpan& group, int u, float s, float dx, float dz, PlaceOne place) {
   CVector normal{0, 0, 0}, centre{0, 0, 0};
   int k = 0, first = -1;
-  for (int i = 0; i < target->nFaces; ++i) {
+  for (int j = 0; j < group.count; ++j) {
+    const int i = group.faces[j];
     const CFace& f = target->Faces[i];
-    if (f.tag != t || !FaceCornersValid(*target, f)) continue;
-    visible[f.v0] = visible[f.v1] = visible[f.v2] = 1;
+    if (!FaceCornersValid(*target, f)) continue;
     if (first < 0) first = i;
     normal = normal + f.NormCalc;
     centre = centre + (target->Vertices[f.v0].Calc + target->Vertices[f.v1].Calc + target->Vertices[f.v2].Calc) / 3.0f;
@@ -286,13 +331,16 @@ bool GroupGrid(CObject3D* target, int t, int u, float s, float dx, float dz, Pla
   const CVector X = F.row(0), Z = F.row(2);
   const CMatrix Finv = F.Inverse4x4();
   float minX = 1000000.0f, maxX = -1000000.0f, minZ = 1000000.0f, maxZ = -1000000.0f;
-  for (int i = 0; i < target->nVertices; ++i) {
-    if (!visible[i]) continue;
-    const CVector p = target->Vertices[i].Calc * Finv;
-    if (p.x < minX) minX = p.x;
-    if (p.x > maxX) maxX = p.x;
-    if (p.z < minZ) minZ = p.z;
-    if (p.z > maxZ) maxZ = p.z;
+  for (int j = 0; j < group.count; ++j) {
+    const CFace& f = target->Faces[group.faces[j]];
+    if (!FaceCornersValid(*target, f)) continue;
+    for (int v : {f.v0, f.v1, f.v2}) {
+      const CVector p = target->Vertices[v].Calc * Finv;
+      if (p.x < minX) minX = p.x;
+      if (p.x > maxX) maxX = p.x;
+      if (p.z < minZ) minZ = p.z;
+      if (p.z > maxZ) maxZ = p.z;
+    }
   }
   const float ex = 1.2f * (maxX - minX), ez = 1.2f * (maxZ - minZ);
   const CVector c = centre / (float)k;
@@ -301,6 +349,13 @@ bool GroupGrid(CObject3D* target, int t, int u, float s, float dx, float dz, Pla
     return place(u, c);
   }
   const int nx = Steps(ex, dx), nz = Steps(ez, dz);
+  const long long copies = (2LL * nx + 1) * (2LL * nz + 1);
+  if (copies > AUTOPATCH_MAX_COPIES) {
+    char line[128];
+    snprintf(line, sizeof line, "a group asks for %lld copies, more than %d: left out", copies, AUTOPATCH_MAX_COPIES);
+    Logg("autopatch", line);
+    return true;
+  }
   for (int i = -nx; i <= nx; ++i)
     for (int j = -nz; j <= nz; ++j) {
       Pointer = c + (i * dx / 2) * X + (j * dz / 2) * Z;
@@ -364,6 +419,19 @@ void AutoPatchGroups(const AutoPatchInput& in, AutoPatchDriver driver, CObject3D
   }
   Run run;
   const int groups = FormGroups(target);
+  // The faces of every group, group after group.
+  std::vector<int> start((size_t)(groups > 0 ? groups : 0) + 1, 0), items;
+  for (int i = 0; i < target->nFaces; ++i) {
+    const int t = target->Faces[i].tag;
+    if (t >= 1 && t < groups) ++start[(size_t)t + 1];
+  }
+  for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+  items.resize((size_t)start.back());
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (int i = 0; i < target->nFaces; ++i) {
+    const int t = target->Faces[i].tag;
+    if (t >= 1 && t < groups) items[(size_t)fill[(size_t)t]++] = i;
+  }
   for (int t = 1; t < groups; ++t) {
     if (AddedCount(in.scene) >= SCENE_OBJECTS) {  // each group starts a new object
       Tell(run);
@@ -371,7 +439,9 @@ void AutoPatchGroups(const AutoPatchInput& in, AutoPatchDriver driver, CObject3D
     }
     BackupUndoThroughHook(-555, 0);
     POZADDED_SINGLE_START = -666;
-    const bool done = GroupGrid(target, t, -1, sign, dx, dz, [&](int u, const CVector& p) {
+    const FaceSpan group{items.data() + start[(size_t)t], start[(size_t)t + 1] - start[(size_t)t]};
+    run.group = &group;
+    const bool done = GroupGrid(target, group, -1, sign, dx, dz, [&](int u, const CVector& p) {
       if (driver == AUTOPATCH_PLAIN) return Place(in, run, AUTOPATCH_REFERENCE, model, target, t, u, sign, 0, p);
       CObject3D* m = mirrors[rand() % 4];
       if (!m) m = model;
@@ -394,7 +464,10 @@ void AutoPatchTagged(const AutoPatchInput& in, CObject3D* source, CObject3D* tar
   BackupUndoThroughHook(-555, 0);
   POZADDED_SINGLE_START = -666;
   Run run;
-  GroupGrid(target, tag, face, sign, dx, dz, [&](int u, const CVector& p) {
+  const std::vector<int> faces = FacesTagged(target, tag);
+  const FaceSpan group{faces.data(), (int)faces.size()};
+  run.group = &group;
+  GroupGrid(target, group, face, sign, dx, dz, [&](int u, const CVector& p) {
     return Place(in, run, AUTOPATCH_REFERENCE, source, target, tag, u, sign, 0, p);
   });
 }

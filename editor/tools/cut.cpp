@@ -29,6 +29,7 @@ int TAGERR = -1;
 int CHECK_FLATTEN = 0;
 std::vector<int> EFInfluences;
 int FOLD_GRID_MIN_EDGES = 64;
+int FOLD_SCAN_BOUND = 1;
 
 int FoldBone(const CVertex& v, int s) {
   if (s < 0 || s > 3) return 0;
@@ -160,9 +161,11 @@ struct CutWork {
   CObject3D* obj;
   bool ok = true;
 
+  // The maps grow as the cutting needs; a mesh whose sixteenfold counts pass
+  // an int is refused.
   explicit CutWork(CObject3D* o) : obj(o) {
     const long long nv = 16LL * o->nVertices, nf = 16LL * o->nFaces;
-    ok = nv < 0x7fffffffLL && nf < 0x7fffffffLL && bsp.Reserve(int(nv > 0 ? nv : 1), int(nf > 0 ? nf : 1));
+    ok = nv < 0x7fffffffLL && nf < 0x7fffffffLL;
   }
   ~CutWork() {
     bsp.Free();
@@ -381,6 +384,134 @@ struct Segment {
   }
 };
 
+// Eight lanes. The records holding them are aligned for the widest loads:
+// without AVX the compiler gives the type itself 16-byte alignment only.
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));
+struct alignas(32) Lanes {
+  Float8 v;
+};
+
+// Eight edges: their first ends, their directions B - A and 1 / |B - A|^2 (0
+// for a point).
+struct alignas(32) EdgeBlock {
+  Float8 ax, ay, az, ex, ey, ez, inv;
+};
+
+// The squared distance from (x, y, z) to each edge of the blocks, and the two
+// smallest of each lane (made eight lanes wide where the processor has them).
+__attribute__((target_clones("avx2", "default"))) void SquaredDistances(const EdgeBlock* blocks, size_t n,
+                                                                          const float* p, Lanes* S, Lanes* low) {
+  Float8 px, py, pz, zero, one, s1, s2;
+  for (int l = 0; l < 8; ++l) px[l] = p[0], py[l] = p[1], pz[l] = p[2], zero[l] = 0, one[l] = 1, s1[l] = 3e38f;
+  s2 = s1;
+  for (size_t j = 0; j < n; ++j) {
+    const EdgeBlock& b = blocks[j];
+    const Float8 dx = px - b.ax, dy = py - b.ay, dz = pz - b.az;
+    Float8 t = (dx * b.ex + dy * b.ey + dz * b.ez) * b.inv;
+    t = (Float8)((Int8)t & (t > zero));                // below 0: 0
+    const Int8 in = t < one;
+    t = (Float8)(((Int8)t & in) | ((Int8)one & ~in));  // above 1: 1
+    const Float8 qx = dx - t * b.ex, qy = dy - t * b.ey, qz = dz - t * b.ez;
+    const Float8 d = qx * qx + qy * qy + qz * qz;
+    S[j].v = d;
+    const Int8 lower = d < s1;
+    const Float8 hi = (Float8)(((Int8)s1 & lower) | ((Int8)d & ~lower));
+    s1 = (Float8)(((Int8)d & lower) | ((Int8)s1 & ~lower));
+    const Int8 second = hi < s2;
+    s2 = (Float8)(((Int8)hi & second) | ((Int8)s2 & ~second));
+  }
+  low[0].v = s1;
+  low[1].v = s2;
+}
+
+// The scan of every edge in two passes: the squared distance to each edge,
+// eight edges abreast with the two smallest of each lane, then the exact
+// distance of the edges that can still be among the two nearest: those within
+// twice the rounding bound of the second smallest squared distance. Rounding
+// of either form stays far below 1e-4 of the largest coordinate, so the edges
+// left out are farther than the two nearest and the result is the full scan's.
+struct EdgeScan {
+  std::vector<EdgeBlock> blocks;
+  std::vector<Lanes> s;  // squared distances of the last point
+  std::vector<int> always;  // ends past the bound: measured exactly for every point
+  int count = 0;
+  float reach = 0;  // largest end coordinate of the others
+
+  static bool Tame(const CVector& v) {
+    const float b = 1e15f;
+    return v.x > -b && v.x < b && v.y > -b && v.y < b && v.z > -b && v.z < b;
+  }
+  static float Largest(const CVector& v) {
+    float m = v.x < 0 ? -v.x : v.x;
+    const float y = v.y < 0 ? -v.y : v.y, z = v.z < 0 ? -v.z : v.z;
+    m = y > m ? y : m;
+    return z > m ? z : m;
+  }
+
+  void Build(const std::vector<CVector>& A, const std::vector<CVector>& B) {
+    count = int(A.size());
+    // Lanes past the count and the unmeasured edges: a point far beyond any
+    // bound (and within float range from any measured point).
+    EdgeBlock far;
+    for (int l = 0; l < 8; ++l) {
+      far.ax[l] = far.ay[l] = far.az[l] = 1e18f;
+      far.ex[l] = far.ey[l] = far.ez[l] = far.inv[l] = 0;
+    }
+    blocks.assign((A.size() + 7) / 8, far);
+    for (int k = 0; k < count; ++k) {
+      if (!Tame(A[size_t(k)]) || !Tame(B[size_t(k)])) {
+        always.push_back(k);
+        continue;
+      }
+      EdgeBlock& b = blocks[size_t(k / 8)];
+      const int l = k % 8;
+      const CVector a = A[size_t(k)], e = B[size_t(k)] - A[size_t(k)];
+      const float l2 = e.x * e.x + e.y * e.y + e.z * e.z;
+      const float i = l2 > 0 ? 1.0f / l2 : 0.0f;
+      b.ax[l] = a.x, b.ay[l] = a.y, b.az[l] = a.z;
+      b.ex[l] = e.x, b.ey[l] = e.y, b.ez[l] = e.z;
+      b.inv[l] = i < 3e38f ? i : 0.0f;
+      const float m = Largest(A[size_t(k)]) > Largest(B[size_t(k)]) ? Largest(A[size_t(k)]) : Largest(B[size_t(k)]);
+      reach = m > reach ? m : reach;
+    }
+    s.resize(blocks.size());
+  }
+
+  void Query(const CVector& W, const std::vector<Segment>& segments, Nearest2* best) {
+    if (!Tame(W)) {
+      for (int k = 0; k < count; ++k) best->Offer(segments[size_t(k)].Distance(W), k);
+      return;
+    }
+    const float p[3] = {W.x, W.y, W.z};
+    Lanes low[2];
+    SquaredDistances(blocks.data(), blocks.size(), p, s.data(), low);
+    // The second smallest of the sixteen lane values.
+    float a1 = 3e38f, a2 = 3e38f;
+    for (int h = 0; h < 2; ++h)
+      for (int l = 0; l < 8; ++l) {
+        const float v = low[h].v[l];
+        const float lo = v < a1 ? v : a1, hi = v < a1 ? a1 : v;
+        a1 = lo;
+        a2 = hi < a2 ? hi : a2;
+      }
+    // Distances of 100000 or more are never offered.
+    float r = __builtin_sqrtf(a2);
+    r = r < 100000.0f ? r : 100000.0f;
+    const float m = Largest(W) > reach ? Largest(W) : reach;
+    const float limit = r + 2e-4f * (1.0f + m);
+    const float bound = limit * limit;
+    for (size_t j = 0; j < s.size(); ++j) {
+      const Float8 d = s[j].v;
+      for (int l = 0; l < 8; ++l) {
+        const int k = int(j) * 8 + l;
+        if (d[l] <= bound && k < count) best->Offer(segments[size_t(k)].Distance(W), k);
+      }
+    }
+    for (int k : always) best->Offer(segments[size_t(k)].Distance(W), k);
+  }
+};
+
 // Uniform cells over the edges' box, each listing the edges whose box meets it.
 struct EdgeGrid {
   CVector lo{0, 0, 0}, hi{0, 0, 0};
@@ -525,17 +656,17 @@ void recTagCoplanarFaces(CObject3D* obj, int start, int reference, int tag) {
 
 float DistancePtoAB(CVector& P, CVector& A, CVector& B) { return Segment(A, B).Distance(P); }
 
-void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag) {
+void EdgesForCutByFaceList(CObject3D* obj, CObject3D* region, const int* list, int count) {
   if (!obj || obj->nVertices <= 0 || !obj->Vertices) return;
-  // Border of the tagged faces.
+  // Border of the listed faces.
   std::vector<int> faces;
   CVector n{0, 0, 0};
-  if (region && region->Faces && region->Vertices)
-    for (int i = 0; i < region->nFaces; ++i) {
-      const CFace& f = region->Faces[i];
-      if (f.tag != tag || !CornersValid(region, f)) continue;
+  if (region && region->Faces && region->Vertices && list)
+    for (int j = 0; j < count; ++j) {
+      const int i = list[j];
+      if (i < 0 || i >= region->nFaces || !CornersValid(region, region->Faces[i])) continue;
       faces.push_back(i);
-      n = f.NormCalc;
+      n = region->Faces[i].NormCalc;
     }
   EdgeListD edges;
   std::vector<CVector> A, B;
@@ -575,11 +706,15 @@ void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag
   for (size_t k = 0; k < ne; ++k) segments.emplace_back(A[k], B[k]);
   EdgeGrid grid;
   const bool useGrid = int(ne) >= FOLD_GRID_MIN_EDGES && grid.Build(A, B);
+  EdgeScan scan;
+  if (!useGrid && FOLD_SCAN_BOUND) scan.Build(A, B);
   for (int i = 0; i < obj->nVertices; ++i) {
     CVector W = obj->Vertices[i].Calc;
     Nearest2 best;
     if (useGrid) {
       grid.Query(W, segments, &best);
+    } else if (FOLD_SCAN_BOUND) {
+      scan.Query(W, segments, &best);
     } else {
       for (size_t k = 0; k < ne; ++k) best.Offer(segments[k].Distance(W), int(k));
     }
@@ -590,6 +725,14 @@ void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag
     if (e2 >= 0 && !(d2 / d1 >= 1.5f)) AddFold(obj, i, e2 + 1, m[size_t(e2)].dot(W) - off[size_t(e2)]);
   }
   NormaliseFolds(obj);
+}
+
+void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag) {
+  std::vector<int> faces;
+  if (region && region->Faces)
+    for (int i = 0; i < region->nFaces; ++i)
+      if (region->Faces[i].tag == tag) faces.push_back(i);
+  EdgesForCutByFaceList(obj, region, faces.data(), int(faces.size()));
 }
 
 void EdgesForCutByObjSelectedFaces(CObject3D* obj, CObject3D* region) {

@@ -30,6 +30,9 @@ extern std::vector<int> EFInfluences;
 // Border edge count from which the nearest edges are found through a grid
 // over the edges (same results as the scan of every edge).
 extern int FOLD_GRID_MIN_EDGES;
+// 0 measures every edge exactly for every point in the scan below that count
+// (same results as the two-pass scan).
+extern int FOLD_SCAN_BOUND;
 
 // Largest bone index the four 16-bit words of Map2 hold.
 enum { FOLD_MAX_BONE = 32767 };
@@ -46,6 +49,8 @@ CObject3D* CutByPlaneSelectedFaces(CObject3D* obj, float a, float b, float c, fl
 void recTagCoplanarFaces(CObject3D* obj, int start, int reference, int tag);
 void EdgesForCutByObjSelectedFacesTag(CObject3D* obj, CObject3D* region, int tag);
 void EdgesForCutByObjSelectedFaces(CObject3D* obj, CObject3D* region);
+// The same over the listed faces of region (indices outside it are skipped).
+void EdgesForCutByFaceList(CObject3D* obj, CObject3D* region, const int* faces, int count);
 float DistancePtoAB(CVector& P, CVector& A, CVector& B);
 
 // The single-plane fold rules (u = a x + b y + c z + d of the world position).

@@ -85,9 +85,9 @@ void CopyShifted(CFace* dst, const CFace* src, int n, int shift) {
 }
 
 // CopyShifted that also points each face's corners into V, block by block
-// while the records are in the cache (as SetFaces would), and takes them
-// through the plain normal pass begun on V.
-void CopyLinked(CFace* dst, const CFace* src, int n, int shift, CVertex* V) {
+// while the records are in the cache (as SetFaces would), and (with normals)
+// takes them through the plain normal pass begun on V.
+void CopyLinked(CFace* dst, const CFace* src, int n, int shift, CVertex* V, bool normals = true) {
   enum { BLOCK = 256 };
   for (int b = 0; b < n; b += BLOCK) {
     const int m = n - b < BLOCK ? n - b : BLOCK;
@@ -101,7 +101,7 @@ void CopyLinked(CFace* dst, const CFace* src, int n, int shift, CVertex* V) {
       F.v[1] = V + F.v1;
       F.v[2] = V + F.v2;
     }
-    PlainNormalsFaces(dst + b, m);
+    if (normals) PlainNormalsFaces(dst + b, m);
   }
 }
 
@@ -150,49 +150,53 @@ std::vector<int> TaggedFaces(const CObject3D& o, int tag) {
 
 }  // namespace
 
-void AppendOwnFaces(CObject3D* obj, const int* list, int count) {
-  if (!obj || KeyCount(obj) != 0 || !HasArrays(*obj) || count < 0 || (count > 0 && !list)) return;
+bool AppendFacesOf(CObject3D* obj, CObject3D* src, const int* list, int count, bool normals) {
+  if (!obj || !src || KeyCount(obj) != 0 || KeyCount(src) != 0 || !HasArrays(*obj) || !HasArrays(*src) ||
+      count < 0 || (count > 0 && !list))
+    return false;
   CObject3D& o = *obj;
   const int nv = o.nVertices, nf = o.nFaces;
+  const int sv = src->nVertices, sf = src->nFaces;
   CVertex* V = o.Vertices;
-  std::vector<unsigned char> used((size_t)nv, 0);
+  CVertex* SV = src->Vertices;
+  std::vector<unsigned char> used((size_t)sv, 0);
   int last = -1;
   for (int k = 0; k < count; ++k) {
     const int i = list[k];
-    if (i <= last || i >= nf || !FaceCornersValid(o, o.Faces[i])) return;  // not a list of the object's faces
+    if (i <= last || i >= sf || !FaceCornersValid(*src, src->Faces[i])) return false;  // not a list of src's faces
     last = i;
-    const CFace& f = o.Faces[i];
+    const CFace& f = src->Faces[i];
     used[(size_t)f.v0] = used[(size_t)f.v1] = used[(size_t)f.v2] = 1;
   }
   // One pass: the vertex tags mark the used vertices, as the part's making leaves them.
-  std::vector<int> map((size_t)nv, -1);
+  std::vector<int> map((size_t)sv, -1);
   int n = 0;
-  for (int i = 0; i < nv; ++i) {
+  for (int i = 0; i < sv; ++i) {
     const int t = used[(size_t)i];
-    if (V[i].tag != t) V[i].tag = t;
+    if (SV[i].tag != t) SV[i].tag = t;
     if (t) map[(size_t)i] = n++;
   }
   const int of = count;
-  if (n == 0 || of == 0) return;
+  if (n == 0 || of == 0) return true;
 
   CVertex* v = NewRecords<CVertex>(nv + n);
   CFace* faces = NewRecords<CFace>(nf + of);
   CopyRecords(v, V, nv);
   // The part's records hold only the fields the part copies.
   memset(static_cast<void*>(v + nv), 0, sizeof(CVertex) * (size_t)n);
-  for (int i = 0; i < nv; ++i) {
+  for (int i = 0; i < sv; ++i) {
     if (map[(size_t)i] < 0) continue;
-    PartVertexFields(v[nv + map[(size_t)i]], V[i], true);
+    PartVertexFields(v[nv + map[(size_t)i]], SV[i], true);
   }
-  PlainNormalsBegin(v, nv + n);
-  CopyLinked(faces, o.Faces, nf, 0, v);
+  if (normals) PlainNormalsBegin(v, nv + n);
+  CopyLinked(faces, o.Faces, nf, 0, v, normals);
   enum { BLOCK = 256 };
   CFace* part = faces + nf;
   memset(static_cast<void*>(part), 0, sizeof(CFace) * (size_t)of);
   for (int b = 0; b < of; b += BLOCK) {
     const int m = of - b < BLOCK ? of - b : BLOCK;
     for (int k = b; k < b + m; ++k) {
-      const CFace& f = o.Faces[list[k]];
+      const CFace& f = src->Faces[list[k]];
       CFace& d = part[k];
       d.v0 = nv + map[(size_t)f.v0];
       d.v1 = nv + map[(size_t)f.v1];
@@ -202,11 +206,14 @@ void AppendOwnFaces(CObject3D* obj, const int* list, int count) {
       d.v[2] = v + d.v2;
       PartFaceFields(d, f, true);
     }
-    PlainNormalsFaces(part + b, m);
+    if (normals) PlainNormalsFaces(part + b, m);
   }
-  PlainNormalsFinish(v);
+  if (normals) PlainNormalsFinish(v);
   Install(o, v, nv + n, faces, nf + of, KeptPrefix(nv, nv + n), true);
+  return true;
 }
+
+void AppendOwnFaces(CObject3D* obj, const int* list, int count) { AppendFacesOf(obj, obj, list, count); }
 
 namespace {
 

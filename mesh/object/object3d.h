@@ -798,6 +798,12 @@ void CopyObjectValues(CObject3D* dst, const CObject3D* src);
 // the faces of a tag; the vertex tags then mark the copied vertices. An object
 // with key frames, or a list that is not of o's faces, is left as it was.
 void AppendOwnFaces(CObject3D* o, const int* faces, int n);
+// The same for the listed faces of src (which may be o), as o->Add of
+// src->DuplicateSelected2 of those faces; src's vertex tags then mark the
+// copied vertices. False, with both left as they were, when either has key
+// frames or the list is not of src's faces. Without normals, the normals are
+// left as copied (zero for the part), for a caller that makes them afresh.
+bool AppendFacesOf(CObject3D* o, CObject3D* src, const int* faces, int n, bool normals = true);
 // The by-value form of an object made with new: the returned record takes over
 // its arrays and the made record is deleted; null gives an empty object.
 CObject3D TakeOver(CObject3D* made);

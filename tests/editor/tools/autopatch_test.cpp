@@ -284,6 +284,50 @@ TEST_F(AutoPatch, ComposeRotateWithOneDrawsNoTurn) {
   }
 }
 
+// Two rectangles in one object, at heights 0 and 2: two groups, each placed
+// as it is alone, and the target's tag2 left marking the last group only.
+TEST_F(AutoPatch, EachGroupIsPlacedAsAloneAndTheLastStaysMarked) {
+  int alone = 0;
+  std::vector<std::vector<float>> boxes;
+  for (float y : {0.0f, 2.0f}) {
+    EmptyEditorScene();
+    CObject3D* t = World(Rectangle(5.5f, 1.0f, y));
+    AutoPatchSillyReplicate(model, t, 1);
+    alone += Scene.nbAdded;
+    for (int i = 0; i < Scene.nbAdded; ++i) boxes.push_back(WorldBox(Scene.Added[i]));
+  }
+  EmptyEditorScene();
+  CObject3D* both = Rectangle(5.5f, 1.0f, 0);
+  CObject3D* upper = Rectangle(5.5f, 1.0f, 2);
+  both->Add(upper);
+  DeleteObject(upper);
+  both->SetF012();
+  both->Calculate();
+  World(both);
+  AutoPatchSillyReplicate(model, both, 1);
+  ASSERT_EQ(alone, 14);
+  ASSERT_EQ(Scene.nbAdded, alone);
+  for (int i = 0; i < Scene.nbAdded; ++i) {
+    const std::vector<float> b = WorldBox(Scene.Added[i]);
+    for (size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], boxes[(size_t)i][k], 1e-4f) << i;
+  }
+  for (int i = 0; i < both->nFaces; ++i) EXPECT_EQ(both->Faces[i].tag2, both->Faces[i].tag == 2 ? 1 : 0) << i;
+  EXPECT_EQ(both->Faces[0].tag, 1);
+  EXPECT_EQ(both->Faces[3].tag, 2);
+}
+
+// A model far smaller than its group would ask for millions of copies: the
+// group is left out at once.
+TEST_F(AutoPatch, AGroupAskingForTooManyCopiesIsLeftOut) {
+  CObject3D* t = World(Rectangle(400, 400));
+  CObject3D* tiny = Model(0.05f, 0.05f, 0.05f);
+  const int records = nb_Undo;
+  AutoPatchSillyReplicate(tiny, t, 1);
+  EXPECT_EQ(Scene.nbAdded, 0);
+  EXPECT_EQ(nb_Undo - records, 1);  // the group's record, no placement's
+  DeleteObject(tiny);
+}
+
 TEST_F(AutoPatch, RefusedArgumentsDoNothing) {
   CObject3D* t = World(Rectangle(4, 4));
   const int records = nb_Undo;

@@ -465,41 +465,60 @@ TEST(Folds, TriangleAndQuadOutlines) {
 
 namespace cut_test {
 
-TEST(Folds, EdgeGridKeepsTheScanResults) {
-  // A ring region (a 12 x 12 grid without its middle) has an outer and an inner
-  // border; points all around, some on cell corners and equidistant from edges.
-  CObject3D* g = Grid(12, 12, -3, -3, 0.5f, 0.5f, 0);
-  for (int i = 0; i < g->nFaces; ++i) {
-    const CVector c = (g->Vertices[g->Faces[i].v0].Stok + g->Vertices[g->Faces[i].v1].Stok) * 0.5f;
-    g->Faces[i].tag = std::fabs(c.x) < 1.5f && std::fabs(c.z) < 1.5f ? 0 : 1;
+// The bounded scan and the grid against the exact distance to every edge, at
+// the origin and far from it (where the rounding bound is widest).
+TEST(Folds, BoundedScanAndEdgeGridKeepTheFullScanResults) {
+  for (float at : {0.0f, 4096.5f}) {
+    SCOPED_TRACE(at);
+    // A ring region (a 12 x 12 grid without its middle) has an outer and an inner
+    // border; points all around, some on cell corners and equidistant from edges.
+    CObject3D* g = Grid(12, 12, at - 3, at - 3, 0.5f, 0.5f, 0);
+    for (int i = 0; i < g->nFaces; ++i) {
+      const CVector c = (g->Vertices[g->Faces[i].v0].Stok + g->Vertices[g->Faces[i].v1].Stok) * 0.5f;
+      g->Faces[i].tag = std::fabs(c.x - at) < 1.5f && std::fabs(c.z - at) < 1.5f ? 0 : 1;
+    }
+    Owned region(Ready(g));
+    std::vector<CVector> pts;
+    for (int j = 0; j < 41; ++j)
+      for (int i = 0; i < 41; ++i)
+        pts.push_back(CVector{at - 5 + i * 0.25f, (i + j) % 3 * 0.3f - 0.3f, at - 5 + j * 0.25f});
+    pts.push_back(CVector{200, 50, -300});
+    struct Mode {
+      int gridFrom, bound;
+    } modes[] = {{1 << 30, 0}, {1 << 30, 1}, {1, 1}};
+    const int keepGrid = FOLD_GRID_MIN_EDGES, keepBound = FOLD_SCAN_BOUND;
+    EFCBOSF = 0.3f;
+    std::vector<CMatrix> folds;
+    std::vector<int> counts;
+    std::vector<CVertex> full;
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(m.gridFrom + m.bound);
+      Owned obj(Points(pts));
+      FOLD_GRID_MIN_EDGES = m.gridFrom;
+      FOLD_SCAN_BOUND = m.bound;
+      EdgesForCutByObjSelectedFaces(obj.p, region.p);
+      if (full.empty()) {
+        folds = EFQMs;
+        counts = EFInfluences;
+        full.assign(obj->Vertices, obj->Vertices + obj->nVertices);
+        continue;
+      }
+      ASSERT_EQ(EFQMs.size(), folds.size());
+      EXPECT_EQ(memcmp(EFQMs.data(), folds.data(), folds.size() * sizeof(CMatrix)), 0);
+      EXPECT_EQ(EFInfluences, counts);
+      for (size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_EQ(memcmp(&obj->Vertices[i].Diffuse, &full[i].Diffuse, sizeof(CRGBA)), 0) << i;
+        EXPECT_EQ(memcmp(&obj->Vertices[i].Map2, &full[i].Map2, sizeof(CVector2)), 0) << i;
+      }
+    }
+    FOLD_GRID_MIN_EDGES = keepGrid;
+    FOLD_SCAN_BOUND = keepBound;
+    EFCBOSF = 0;
+    EXPECT_GT(folds.size(), 60u);
+    int folded = 0;
+    for (size_t i = 0; i < pts.size(); ++i) folded += counts[i] > 1;
+    EXPECT_GT(folded, 100);
   }
-  Owned region(Ready(g));
-  std::vector<CVector> pts;
-  for (int j = 0; j < 41; ++j)
-    for (int i = 0; i < 41; ++i) pts.push_back(CVector{-5 + i * 0.25f, (i + j) % 3 * 0.3f - 0.3f, -5 + j * 0.25f});
-  pts.push_back(CVector{200, 50, -300});
-  Owned scan(Points(pts)), grid(Points(pts));
-  EFCBOSF = 0.3f;
-  const int keep = FOLD_GRID_MIN_EDGES;
-  FOLD_GRID_MIN_EDGES = 1 << 30;
-  EdgesForCutByObjSelectedFaces(scan.p, region.p);
-  const std::vector<CMatrix> folds = EFQMs;
-  const std::vector<int> counts = EFInfluences;
-  FOLD_GRID_MIN_EDGES = 1;
-  EdgesForCutByObjSelectedFaces(grid.p, region.p);
-  FOLD_GRID_MIN_EDGES = keep;
-  EFCBOSF = 0;
-  ASSERT_EQ(EFQMs.size(), folds.size());
-  EXPECT_GT(folds.size(), 60u);
-  EXPECT_EQ(memcmp(EFQMs.data(), folds.data(), folds.size() * sizeof(CMatrix)), 0);
-  EXPECT_EQ(EFInfluences, counts);
-  int folded = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    EXPECT_EQ(memcmp(&scan->Vertices[i].Diffuse, &grid->Vertices[i].Diffuse, sizeof(CRGBA)), 0) << i;
-    EXPECT_EQ(memcmp(&scan->Vertices[i].Map2, &grid->Vertices[i].Map2, sizeof(CVector2)), 0) << i;
-    folded += counts[i] > 1;
-  }
-  EXPECT_GT(folded, 100);
 }
 
 }  // namespace cut_test

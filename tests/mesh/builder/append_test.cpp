@@ -119,25 +119,24 @@ TEST(Append, AddSelected) {
   }
 }
 
-// An object appending its own tagged part leaves every record as the part
-// made by DuplicateSelected2 and then added would, bit for bit (the corner
-// pointers compared as indices), the vertex tags marking the part's vertices.
-TEST(Append, AddSelectedOfItselfMatchesThePartAdded) {
-  for (int tag : {1, 7}) {
-    SCOPED_TRACE(tag);
-    Obj a;
-    a.Sphere(1, 12);
+// Appending a tagged part (of the object itself or of another) leaves every
+// record as the part made by DuplicateSelected2 and then added would, bit for
+// bit (the corner pointers compared as indices), the source's vertex tags
+// marking the part's vertices. Without normals, the records match once the
+// normals are made afresh.
+TEST(Append, AppendedPartMatchesThePartAdded) {
+  auto Fill = [](CObject3D& a, int shift) {
     for (int i = 0; i < a.nVertices; ++i) {
       CVertex& v = a.Vertices[i];
       v.Map.Init(0.01f * i, 0.02f * i);
-      v.Diffuse.Init(0.5f, 0.25f, (float)(i % 3), 1);
+      v.Diffuse.Init(0.5f, 0.25f, (float)((i + shift) % 3), 1);
       v.tag = i % 5;
       v.tag2 = i % 2;
       v.coef = 3.5f;
     }
     for (int f = 0; f < a.nFaces; ++f) {
       CFace& F = a.Faces[f];
-      F.tag = f % 3 == 0 ? 1 : 0;
+      F.tag = (f + shift) % 3 == 0 ? 1 : 0;
       F.tag2 = f % 4;
       F.nT = f % 6;
       F.nL = f;
@@ -145,29 +144,86 @@ TEST(Append, AddSelectedOfItselfMatchesThePartAdded) {
     }
     a.Faces[3].v1 = a.nVertices + 2;  // tagged but outside: left out
     a.SetFaces();
-    std::unique_ptr<CObject3D, void (*)(CObject3D*)> held(a.Duplicate2(), [](CObject3D* o) { DeleteObject(o); });
-    CObject3D* b = held.get();
-    CObject3D* part = b->DuplicateSelected2(tag);
-    if (part) {
-      b->Add(part);
-      DeleteObject(part);
-    }
-    a.Modified = 0;
-    a.AddSelected(&a, tag);
-    EXPECT_EQ(a.Modified, 1);
-    ASSERT_EQ(a.nVertices, b->nVertices);
-    ASSERT_EQ(a.nFaces, b->nFaces);
-    for (int i = 0; i < a.nVertices; ++i)
-      ASSERT_EQ(memcmp(&a.Vertices[i], &b->Vertices[i], sizeof(CVertex)), 0) << "vertex " << i;
-    for (int f = 0; f < a.nFaces; ++f) {
-      CFace x = a.Faces[f], y = b->Faces[f];
+  };
+  auto Same = [](CObject3D* a, CObject3D* b) {
+    ASSERT_EQ(a->nVertices, b->nVertices);
+    ASSERT_EQ(a->nFaces, b->nFaces);
+    for (int i = 0; i < a->nVertices; ++i)
+      ASSERT_EQ(memcmp(&a->Vertices[i], &b->Vertices[i], sizeof(CVertex)), 0) << "vertex " << i;
+    for (int f = 0; f < a->nFaces; ++f) {
+      CFace x = a->Faces[f], y = b->Faces[f];
       for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(x.v[k] ? x.v[k] - a.Vertices : -1, y.v[k] ? y.v[k] - b->Vertices : -1) << "face " << f;
+        EXPECT_EQ(x.v[k] ? x.v[k] - a->Vertices : -1, y.v[k] ? y.v[k] - b->Vertices : -1) << "face " << f;
         x.v[k] = y.v[k] = nullptr;
       }
       ASSERT_EQ(memcmp(&x, &y, sizeof(CFace)), 0) << "face " << f;
     }
+  };
+  struct Case {
+    const char* name;
+    int tag;
+    bool itself, normals;
+  } cases[] = {
+      {"itself, tag 1", 1, true, true},      {"itself, tag 7", 7, true, true},
+      {"another, tag 1", 1, false, true},    {"another, tag 7", 7, false, true},
+      {"another, no normals", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Obj a;
+    a.Sphere(1, 12);
+    Fill(a, 0);
+    Obj other;
+    other.Sphere(2, 8);
+    Fill(other, 1);
+    Obj& src = c.itself ? a : other;
+    using Held = std::unique_ptr<CObject3D, void (*)(CObject3D*)>;
+    Held b(a.Duplicate2(), [](CObject3D* o) { DeleteObject(o); });
+    Held srcCopy(src.Duplicate2(), [](CObject3D* o) { DeleteObject(o); });
+    CObject3D* from = c.itself ? b.get() : srcCopy.get();
+    CObject3D* part = from->DuplicateSelected2(c.tag);
+    if (part) {
+      b->Add(part);
+      DeleteObject(part);
+    }
+    std::vector<int> faces;
+    for (int f = 0; f < src.nFaces; ++f)
+      if (src.Faces[f].tag == c.tag && FaceCornersValid(src, src.Faces[f])) faces.push_back(f);
+    a.Modified = 0;
+    if (c.itself && c.normals) {
+      a.AddSelected(&a, c.tag);
+      EXPECT_EQ(a.Modified, 1);
+    } else {
+      EXPECT_TRUE(AppendFacesOf(&a, &src, faces.data(), (int)faces.size(), c.normals));
+    }
+    if (!c.normals) {
+      a.CalculateNormals(-1);
+      b->CalculateNormals(-1);
+    }
+    Same(&a, b.get());
+    if (!c.itself) {
+      for (int i = 0; i < src.nVertices; ++i) EXPECT_EQ(src.Vertices[i].tag, srcCopy->Vertices[i].tag) << i;
+    }
   }
+}
+
+// A list that is not of the source's faces, or a source with key frames,
+// leaves both objects as they were.
+TEST(Append, AppendFacesOfRefusesWhatItCannotCopy) {
+  Obj a, src;
+  a.Sphere(1, 6);
+  src.Sphere(1, 6);
+  const int nv = a.nVertices, nf = a.nFaces;
+  const int unordered[2] = {4, 2}, outside[1] = {src.nFaces};
+  EXPECT_FALSE(AppendFacesOf(&a, &src, unordered, 2));
+  EXPECT_FALSE(AppendFacesOf(&a, &src, outside, 1));
+  EXPECT_FALSE(AppendFacesOf(&a, nullptr, unordered, 1));
+  src.nKeys = 1;
+  src.Keys[0] = new CShortVertex[src.nVertices]();
+  const int one[1] = {0};
+  EXPECT_FALSE(AppendFacesOf(&a, &src, one, 1));
+  EXPECT_EQ(a.nVertices, nv);
+  EXPECT_EQ(a.nFaces, nf);
 }
 
 TEST(Append, AddOnSelectedNoTagLeavesOther) {
