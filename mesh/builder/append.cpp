@@ -160,14 +160,19 @@ bool AppendFacesOf(CObject3D* obj, CObject3D* src, const int* list, int count, b
   CVertex* V = o.Vertices;
   CVertex* SV = src->Vertices;
   std::vector<unsigned char> used((size_t)sv, 0);
+  long long fresh = 0;
   int last = -1;
   for (int k = 0; k < count; ++k) {
     const int i = list[k];
     if (i <= last || i >= sf || !FaceCornersValid(*src, src->Faces[i])) return false;  // not a list of src's faces
     last = i;
     const CFace& f = src->Faces[i];
-    used[(size_t)f.v0] = used[(size_t)f.v1] = used[(size_t)f.v2] = 1;
+    for (int c : {f.v0, f.v1, f.v2}) {
+      fresh += used[(size_t)c] == 0;
+      used[(size_t)c] = 1;
+    }
   }
+  if (nv + fresh > 0x7fffffffLL || (long long)nf + count > 0x7fffffffLL) return false;  // past an int
   // One pass: the vertex tags mark the used vertices, as the part's making leaves them.
   std::vector<int> map((size_t)sv, -1);
   int n = 0;
