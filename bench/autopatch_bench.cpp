@@ -100,15 +100,16 @@ int Replicate() {
   return Scene.nbAdded;
 }
 
-// The plain copies, placed and welded, kept as the stored objects are.
+// The plain copies, each placed over its tile and welded, kept as the stored
+// objects are.
 std::vector<CObject3D*> Copies() {
   std::vector<CObject3D*> out;
   CMatrix m, r;
-  m.Id();
-  m.Scaling(1, 1, 1);
   r.Id();
   for (int i = 0; i < TILES; ++i) {
     CObject3D* c = reference->Duplicate2();
+    m.Id();
+    m.Translation(CVector{3.0f * (i % 20) + 0.75f, 0.0f, 3.0f * (i / 20) + 0.75f});
     c->Apply(m, r);
     out.push_back(ConvertLinear(c, SMALLF, SMALLF2));
     DeleteObject(c);

@@ -21,13 +21,7 @@ void TurnTaggedFacesOver(CObject3D* obj) {
   for (int f = 0; f < obj->nFaces; ++f) {
     CFace& face = obj->Faces[f];
     if (tagged && !face.tag2) continue;
-    // The corner mapping follows its corner.
-    const int v = face.v1;
-    face.v1 = face.v2;
-    face.v2 = v;
-    const CVector2 m = face.mp1;
-    face.mp1 = face.mp2;
-    face.mp2 = m;
+    ReverseCorners(face);  // the corner mapping follows its corner
   }
   obj->SetFaces();
   obj->CalculateNormals(-1);

@@ -280,12 +280,7 @@ void BoneCommit(const ReplicaPlacement& p, const CVector& rot) {
     CFace& g = copy->Faces[f];
     g.Norm = g.NormCalc * turn;
     if (w->Status == 0) continue;
-    const int v1 = g.v1;
-    g.v1 = g.v2;
-    g.v2 = v1;
-    const CVector2 mp1 = g.mp1;
-    g.mp1 = g.mp2;
-    g.mp2 = mp1;
+    ReverseCorners(g);
     g.Norm = -g.Norm;
   }
   if (w->Status != 0)

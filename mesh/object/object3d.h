@@ -96,6 +96,16 @@ struct CFace {
   // (end of segment intersection)
 };
 
+// Turns a face over: corners 1 and 2 trade places, each keeping its mapping.
+inline void ReverseCorners(CFace& f) {
+  const int v = f.v1;
+  f.v1 = f.v2;
+  f.v2 = v;
+  const CVector2 m = f.mp1;
+  f.mp1 = f.mp2;
+  f.mp2 = m;
+}
+
 // One dynamic light of an object.
 struct CObjectLight {
   CVector Pos;

@@ -160,12 +160,7 @@ CObject3D* CObject3D::Inverse2() {
       continue;
     CFace& f = r->Faces[n++];
     memcpy(static_cast<void*>(&f), &from, sizeof(CFace));
-    const int v1 = f.v1;
-    f.v1 = f.v2;
-    f.v2 = v1;
-    const CVector2 mp1 = f.mp1;
-    f.mp1 = f.mp2;
-    f.mp2 = mp1;
+    ReverseCorners(f);
     f.Norm = -f.Norm;
   }
   r->nFaces = n;
