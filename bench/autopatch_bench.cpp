@@ -16,7 +16,7 @@
 #include "editor/state/extra_modes.h"
 #include "editor/tools/autopatch.h"
 #include "mesh/object/object3d.h"
-#include "modelling/ops/linearise.h"
+#include "modelling/weld/weld.h"
 #include "pairs.h"
 #include "scene/qel.h"
 

@@ -50,7 +50,7 @@
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
-#include "modelling/ops/texturetools.h"  // Required for: UpdateAddedSuperRendu()
+#include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
 #include "scene/savefront.h"  // Required for: ViewGeometryHook, BeforeSaveHook

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
-#include "modelling/compare.h"
+#include "modelling/weld/compare.h"
 #include "scene/anim.h"
 #include "scene/editorhooks.h"
 #include "scene/properties.h"

@@ -6,7 +6,7 @@
 
 #include "editor/commands/commands.h"
 #include "mesh/object/object3d.h"
-#include "modelling/ops/drawflat.h"  // Required for: ToggleDrawFlat()
+#include "modelling/scene/drawflat.h"  // Required for: ToggleDrawFlat()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

@@ -24,7 +24,7 @@
 #include "foundation/matrix.h"
 #include "foundation/random.h"  // Required for: initrandom()
 #include "mesh/object/object3d.h"
-#include "modelling/ops/meshops.h"  // Required for: CleanObj()
+#include "modelling/scene/meshops.h"  // Required for: CleanObj()
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: TOGGLE_ADDED
 #include "scene/selection.h"        // Required for: TOGGLE_SELECTION

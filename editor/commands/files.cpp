@@ -13,7 +13,7 @@
 #include "editor/tabs/scriptedit.h"     // Required for: Text_script_anim
 #include "editor/text/publicvalues.h"   // Required for: SavePreset()
 #include "foundation/globals.h"         // Required for: current_path
-#include "modelling/ops/texturetools.h" // Required for: UpdateAddedSuperRendu()
+#include "modelling/scene/texturetools.h" // Required for: UpdateAddedSuperRendu()
 #include "platform/duzod/input.h"       // Required for: ReadEvents()
 #include "scene/qel.h"                  // Required for: ClearInsideFiles(), LoadInsideFilesAllFromScript()
 #include "scene/savestate.h"            // Required for: SaveLEVELEDITConfig()

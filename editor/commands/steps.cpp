@@ -18,7 +18,7 @@
 #include "editor/textcommands/textcommands.h"  // Required for: script_ScaleVertices()
 #include "editor/tools/shapingactions.h"
 #include "mesh/object/object3d.h"
-#include "modelling/ops/insideobjects.h"
+#include "modelling/scene/insideobjects.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

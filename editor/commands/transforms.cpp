@@ -9,8 +9,8 @@
 #include "editor/state/view.h"           // Required for: Oldx, Oldy
 #include "editor/text/editinput.h"       // Required for: TabKeys, xMouse, yMouse
 #include "mesh/object/object3d.h"
-#include "modelling/ops/groupscale.h"
-#include "modelling/ops/insideobjects.h"
+#include "modelling/scene/groupscale.h"
+#include "modelling/scene/insideobjects.h"
 #include "modelling/treemirror.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

@@ -16,7 +16,7 @@
 #include "image/jpeg2000.h"         // Required for: WRITE_JPEG2000()
 #include "image/png.h"              // Required for: QUICKSAVE_PNG()
 #include "mesh/object/object3d.h"
-#include "modelling/ops/texturetools.h"  // Required for: CreateNewTextureFromObject(), CreateNewTextureProbe()
+#include "modelling/scene/texturetools.h"  // Required for: CreateNewTextureFromObject(), CreateNewTextureProbe()
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT, KEY_LEFT_CONTROL
 #include "scene/qel.h"
 #include "scene/savefront.h"  // Required for: makeRenderingCapture()

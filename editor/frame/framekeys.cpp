@@ -31,7 +31,7 @@
 #include "editor/tools/duplicate.h"         // Required for: ActDuplcate()
 #include "foundation/globals.h"             // Required for: ANIM
 #include "mesh/object/object3d.h"
-#include "modelling/ops/meshops.h"          // Required for: CleanObj()
+#include "modelling/scene/meshops.h"          // Required for: CleanObj()
 #include "platform/duzod/startup.h"         // Required for: TimeInit()
 #include "render/api.h"                     // Required for: Render
 #include "render/vertexbuffer.h"

@@ -23,7 +23,7 @@
 #include "foundation/globals.h"       // Required for: Target, SCENEMODULE
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
-#include "modelling/ops/texturetools.h"  // Required for: UpdateAddedSuperRendu
+#include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu
 #include "render/api.h"                  // Required for: Render
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

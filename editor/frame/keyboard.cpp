@@ -27,7 +27,7 @@
 #include "formats/md2.h"               // Required for: MD2_GetPos
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
-#include "modelling/ops/texturetools.h"  // Required for: UpdateAddedSuperRendu
+#include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu
 #include "scene/anim.h"                  // Required for: Anim
 #include "scene/bonetools.h"             // Required for: GetBoneIndices
 #include "scene/editorhooks.h"           // Required for: SendMessage

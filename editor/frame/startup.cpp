@@ -54,7 +54,7 @@
 #include "image/png.h"                     // Required for: READ_PNG_FROM_MEM()
 #include "mesh/object/object3d.h"
 #include "mesh/volumes/metaballs.h"      // Required for: METABALLS
-#include "modelling/ops/texturetools.h"  // Required for: RandomTexture()
+#include "modelling/scene/texturetools.h"  // Required for: RandomTexture()
 #include "platform/duzod/bridge.h"       // Required for: UpdateMainMenuC(), SetLoadURLC(), UpdateToolbarC()
 #include "platform/duzod/startup.h"      // Required for: WX, WY, UnSplash(), TimeInit(), WindowNameC()
 #include "render/api.h"                  // Required for: Render

@@ -24,10 +24,11 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"           // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
-#include "modelling/compare.h"           // Required for: OBJ_Compare()
-#include "modelling/ops/alphatest.h"
-#include "modelling/ops/edgeflatten.h"
-#include "modelling/ops/linearise.h"
+#include "modelling/weld/compare.h"           // Required for: OBJ_Compare()
+#include "modelling/scene/alphatest.h"
+#include "modelling/scene/edgeflatten.h"
+#include "modelling/scene/linearise.h"
+#include "modelling/weld/weld.h"
 #include "platform/duzod/bridge.h"       // Required for: InitProgressBar(), SetValueProgressBar()
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT
 #include "render/texturestrip.h"         // Required for: NBRE_TEXTURES_TRENDER
@@ -270,13 +271,16 @@ CObject3D* Linearised(CObject3D* o, Linearise kind, float tol2) {
     if (kind == LINEAR_NO_ALPHA) some = SetObjectAlpha(o);
     if (kind == LINEAR_NO_DOUBLE) some = SetObjectDouble(o);
   }
-  return some ? ConvertLinearSel(o, SMALLF, tol2) : ConvertLinear(o, SMALLF, tol2);
+  if (!some) return ConvertLinear(o, SMALLF, tol2);
+  // The weld of the selection reads the marks as the face selection.
+  for (int i = 0; i < FaceCount(o); i++) o->Faces[i].tag2 = o->Faces[i].flags;
+  return ConvertLinearSel(o, SMALLF, tol2);
 }
 
 // What replaces o (and owns o's place): made when an operation gave an object,
-// o otherwise. o is released when replaced.
+// o otherwise (also when the operation gave o itself). o is released when replaced.
 CObject3D* Replace(CObject3D* o, CObject3D* made) {
-  if (!made) return o;
+  if (!made || made == o) return o;
   DeleteObject(o);
   return made;
 }

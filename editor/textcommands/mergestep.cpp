@@ -10,7 +10,7 @@
 #include "editor/textcommands/selectiontransforms.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
-#include "modelling/ops/linearise.h"  // Required for: ConvertLinear()
+#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"     // Required for: resetobjecttags()
-#include "modelling/ops/linearise.h"  // Required for: ConvertLinear()
+#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 

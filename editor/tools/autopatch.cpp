@@ -21,7 +21,7 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/object/object3d.h"
-#include "modelling/ops/linearise.h"
+#include "modelling/weld/weld.h"
 #include "scene/qel.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "foundation/globals.h"  // Required for: Camera
 #include "mesh/object/object3d.h"
 #include "mesh/topology/normals.h"  // Required for: PlainNormalsOf()
-#include "modelling/ops/linearise.h"  // Required for: ConvertLinear()
+#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 #include "platform/duzod/input.h"     // Required for: KeyUp
 #include "render/api.h"               // Required for: Render
 #include "render/vertexbuffer.h"

@@ -17,12 +17,11 @@
 #include "editor/tools/shrinkwrap.h"
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "mesh/object/object3d.h"
-#include "modelling/ops/edgeflatten.h"  // Required for: FlattenEdges(), FlattenEdgesShort()
-#include "modelling/ops/linearise.h"    // Required for: ConvertLinear()
+#include "modelling/scene/edgeflatten.h"  // Required for: FlattenEdges(), FlattenEdgesShort()
+#include "modelling/weld/weld.h"    // Required for: ConvertLinear()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
-ReplicaSimplifyFunction ReplicaSimplifyHook = nullptr;
 
 namespace {
 
@@ -172,8 +171,13 @@ bool CutCommit(const ReplicaPlacement& p, const CVector& rot) {
   TagRegion(target, p.face, p.P0, 2 * reach);
   CObject3D* region = target;
   CObject3D* simplified = nullptr;
-  if (CopyTags(target) >= kSimplifyFrom && ReplicaSimplifyHook) {
-    simplified = ReplicaSimplifyHook(target);
+  // From 13 tagged faces the target is simplified first (welded, its coplanar
+  // faces merged), in a copy so that the world object keeps its order; when
+  // that leaves nothing the target itself is used.
+  if (CopyTags(target) >= kSimplifyFrom) {
+    CObject3D* copyOfTarget = target->Duplicate2();
+    simplified = Optimize(copyOfTarget);
+    DeleteObject(copyOfTarget);
     if (simplified) {
       simplified->Calculate();
       if (GetFaceObjectMouseObj(simplified, 1) != Scene.Focus) {

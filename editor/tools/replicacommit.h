@@ -46,7 +46,3 @@ void ReplicaWrapCommit(const ReplicaPlacement& p);
 // is no longer under the mouse).
 bool ReplicaPlainCommit(const ReplicaPlacement& p);
 
-// Simplifies the target of the cut commit when it has 13 tagged faces or more
-// (a new object the caller frees). Unset, the target itself is used.
-typedef CObject3D* (*ReplicaSimplifyFunction)(CObject3D* target);
-extern ReplicaSimplifyFunction ReplicaSimplifyHook;

@@ -21,7 +21,7 @@
 #include "editor/viewport/project.h"  // Required for: ProjectView()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
-#include "modelling/ops/linearise.h"  // Required for: ConvertLinear()
+#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

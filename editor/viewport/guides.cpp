@@ -7,7 +7,7 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"  // Required for: CPOB
-#include "modelling/ops/frustum.h"     // Required for: FrustumOfInterest()
+#include "modelling/scene/frustum.h"     // Required for: FrustumOfInterest()
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "world/vegetal.h"

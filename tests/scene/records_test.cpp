@@ -2,7 +2,7 @@
 // light shadow BSPs, vegetals and physics props.
 #include "mesh/object/physicobject.h"
 #include "modelling/bonetree.h"
-#include "modelling/compare.h"
+#include "modelling/weld/compare.h"
 #include "physics/prop.h"
 #include "scene/lightbsp.h"
 #include "scene_fixture.h"

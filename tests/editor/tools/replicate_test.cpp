@@ -68,12 +68,6 @@ void ExpectNear(const CVector& a, const CVector& b, float tol = 1e-3f) {
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
-int simplified = 0;
-CObject3D* Simplify(CObject3D* t) {
-  ++simplified;
-  return t->Duplicate2();
-}
-
 CVector Unit(CVector v) { return v * (1.0f / v.Norme()); }
 
 CVector Snapped(CVector p) { return CVector{truncf(p.x * 10) / 10, p.y, truncf(p.z * 10) / 10}; }
@@ -102,7 +96,6 @@ class Replicate : public ViewTest {
     if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
     SPOUZE_OBJECT_REWORKED = nullptr;
     Defaults();
-    ReplicaSimplifyHook = nullptr;
     ResetUndoAndEditLog();
     ViewTest::TearDown();
   }
@@ -145,7 +138,6 @@ class Replicate : public ViewTest {
     if (SPOUZE_OBJECT_REWORKED) DeleteObject(SPOUZE_OBJECT_REWORKED);
     SPOUZE_OBJECT_REWORKED = nullptr;
     Defaults();
-    ReplicaSimplifyHook = nullptr;
     memset(TabKeys, 0, sizeof TabKeys);
     POK_INFO_Text[0] = 0;
     ResetUndoAndEditLog();
@@ -542,27 +534,22 @@ TEST_F(Replicate, SkinnedTargetGetsTheCopyBoundToThePickedBone) {
 }
 
 TEST_F(Replicate, CutCommitSimplifiesFromThirteenTaggedFacesAndSaysSoOnce) {
-  struct Case {
-    int faces;
-    bool hook;
-    bool notice;
-  } cases[] = {{12, true, false}, {13, true, true}, {13, false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.faces * 10 + c.hook);
-    AddWorld(Fan(c.faces, CVector{0.05f, 0.03f, 3}));
+  for (int faces : {12, 13}) {
+    SCOPED_TRACE(faces);
+    AddWorld(Fan(faces, CVector{0.05f, 0.03f, 3}));
     Scene.Focus = 0;
     ReplicateAdded = Box(0.5f);
     MODECUT = 1;
-    simplified = 0;
-    ReplicaSimplifyHook = c.hook ? Simplify : nullptr;
+    const int before = Scene.World[0]->nFaces;
     for (int click = 0; click < 2; ++click) {
       POK_INFO_Text[0] = 0;
       Frame(true);
-      EXPECT_STREQ(POK_INFO_Text, c.notice && click == 0 ? kNotice : "") << click;
+      EXPECT_STREQ(POK_INFO_Text, faces == 13 && click == 0 ? kNotice : "") << click;
     }
     EXPECT_EQ(Scene.nbAdded, 2);
-    EXPECT_EQ(simplified, c.notice ? 2 : 0);
-    EXPECT_EQ(TAGERR, c.notice ? 0 : -1);
+    EXPECT_EQ(TAGERR, faces == 13 ? 0 : -1);
+    // The target is simplified in a copy: the world object keeps its faces.
+    EXPECT_EQ(Scene.World[0]->nFaces, before);
     NextCase();
   }
 }

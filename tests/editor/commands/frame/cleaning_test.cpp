@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
-#include "modelling/ops/cleaning.h"
+#include "modelling/scene/cleaning.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // added-only settings with their "TAG" skip, shadows and full normals, the
 // display subdivision, the smooth flag, the group and the flat-drawing line.
 #include "commands_fixture.h"
-#include "modelling/ops/drawflat.h"
+#include "modelling/scene/drawflat.h"
 
 namespace {
 

@@ -1,4 +1,0 @@
-// Scalings of the current object that keep the objects inside it at their size.
-#include "modelling/ops/insideobjects.h"
-
-bool ScaleKeepingInsideObjects(float, float, float, int) { return false; }

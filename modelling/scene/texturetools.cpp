@@ -1,0 +1,87 @@
+// Texture tools on the editor's scene: the noise texture, the shot and probe
+// requests (no shot renderer in this build) and the super-rendered refresh of
+// added objects.
+#include "modelling/scene/texturetools.h"
+
+#include <string.h>  // Required for: memcpy()
+
+#include "foundation/hostwindows.h"  // Required for: POK_INFO
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+
+namespace {
+
+const char kNothingToDo[] = "There is nothing to do with your selection.";
+
+struct NoiseTable {
+  unsigned char bytes[NOISE_BYTES];
+};
+
+// The shipped table: its first eight bytes fixed, the rest uniform bytes from
+// a 32-bit xorshift, all made at compile time.
+constexpr NoiseTable MakeNoise() {
+  NoiseTable t{};
+  const unsigned char head[8] = {0xF3, 0x75, 0xFB, 0x73, 0x5D, 0x5E, 0x12, 0xFE};
+  for (int k = 0; k < 8; ++k) t.bytes[k] = head[k];
+  unsigned s = 0x9E3779B9u;
+  for (int k = 8; k < NOISE_BYTES; ++k) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    t.bytes[k] = (unsigned char)(s >> 24);
+  }
+  return t;
+}
+
+constexpr NoiseTable kNoise = MakeNoise();
+
+}  // namespace
+
+const unsigned char* const noise = kNoise.bytes;
+unsigned char ptr_rand[NOISE_BYTES * 4];
+unsigned char ptr_rand_backup[NOISE_BYTES * 4];
+
+void RandomTexture() {
+  for (int k = 0; k < NOISE_BYTES; ++k) {
+    ptr_rand[4 * k] = noise[k];
+    ptr_rand[4 * k + 1] = ptr_rand[4 * k + 2] = ptr_rand[4 * k + 3] = 0;
+  }
+  for (int y = 0; y < NOISE_SIZE; ++y)
+    for (int x = 0; x < NOISE_SIZE; ++x) {
+      const int to = ((y + PRIME2) % NOISE_SIZE) * NOISE_SIZE + (x + PRIME1) % NOISE_SIZE;
+      ptr_rand[4 * to + 1] = ptr_rand[4 * (y * NOISE_SIZE + x)];
+    }
+  memcpy(ptr_rand_backup, ptr_rand, sizeof ptr_rand_backup);
+}
+
+int CreateNewTextureFromObject(int, int, int, const CVector&, const CVector&) {
+  POK_INFO(kNothingToDo);
+  return -1;
+}
+
+int CreateNewTextureProbe(int, const CVector&, void*, int) {
+  POK_INFO(kNothingToDo);
+  return -1;
+}
+
+void UpdateAddedSuperRendu() {
+  if (!Scene.SuperRendu) return;
+  const int count = Scene.nbAdded < SCENE_OBJECTS ? Scene.nbAdded : SCENE_OBJECTS;
+  for (int i = 0; i < count; ++i) {
+    CObject3D* o = Scene.Added[i];
+    if (!o || !o->Modified) continue;
+    o->Modified = 0;
+    if (o->Impostor >= 0) continue;
+    // The objects sharing i's geometry drop what they held first: their own
+    // buffers are released, i's are only forgotten.
+    for (int j = 0; j < count; ++j)
+      if (j != i && Scene.Added[j] && Scene.Added[j]->Impostor == i) Scene.KillAddedVB(j);
+    Scene.KillAddedVB(i);
+    Scene.CreateVertexBufferAdded(i, 0);
+    for (int j = 0; j < count; ++j)
+      if (j != i && Scene.Added[j] && Scene.Added[j]->Impostor == i) {
+        Scene.AddedVB[j] = Scene.AddedVB[i];
+        Scene.AddedEdgesVB[j] = Scene.AddedEdgesVB[i];
+      }
+  }
+}

@@ -1,0 +1,437 @@
+// Vertex welding, non-number repair, degenerate-face removal, vertex splitting
+// and the unit-box normalisation.
+#include "modelling/weld/weld.h"
+
+#include <stdint.h>  // Required for: uint64_t
+#include <stdlib.h>  // Required for: malloc()
+#include <string.h>  // Required for: memcpy()
+
+#include <algorithm>  // Required for: std::min(), std::stable_sort()
+#include <vector>
+
+#include "foundation/matrix.h"
+#include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
+#include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
+#include "mesh/object/object3d.h"
+#include "mesh/weld/weld_search.h"
+
+namespace {
+
+void SetLink(CVertex& v, int link) { memcpy(&v.coef, &link, 4); }
+
+// The object values a weld carries over, the property or key-name text
+// copied.
+void CarryValues(CObject3D* d, const CObject3D* s, bool name) {
+  CopyObjectValues(d, s);
+  if (!name) return;
+  memcpy(d->Name, s->Name, OBJECT_NAME_SIZE);
+  if (s->AnimString) {
+    const int n = anim_stringlen(s);
+    char* t = (char*)malloc((size_t)n + 1);
+    if (t) {
+      memcpy(t, s->AnimString, (size_t)n);
+      t[n] = 0;
+      d->AnimString = t;
+    }
+  }
+}
+
+bool AnyNaN(const CVector& v) { return __nanish(v.x) || __nanish(v.y) || __nanish(v.z); }
+
+// Length through the reciprocal square root with one refinement step; below
+// the smallest normal float it counts as 0.
+float FastLength(const CVector& v) {
+  const float l2 = v.x * v.x + v.y * v.y + v.z * v.z;
+  if (!(l2 >= 1.1754944e-38f)) return 0.0f;
+  float r = RsqrtEstimate(l2);
+  r = r * (1.5f - 0.5f * l2 * r * r);
+  return l2 * r;
+}
+
+// The lowest-numbered face other than c holding the directed edge from -> to,
+// as Face_01/12/20 find it, through a sorted table of the faces' edges.
+class DirectedEdges {
+ public:
+  explicit DirectedEdges(const CObject3D& o) {
+    edges_.reserve((size_t)o.nFaces * 3);
+    for (int i = 0; i < o.nFaces; ++i) {
+      const CFace& f = o.Faces[i];
+      edges_.push_back({Key(f.v0, f.v1), i});
+      edges_.push_back({Key(f.v1, f.v2), i});
+      edges_.push_back({Key(f.v2, f.v0), i});
+    }
+    std::stable_sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.key < b.key; });
+  }
+  int Find(int c, int from, int to) const {
+    const uint64_t k = Key(from, to);
+    auto it = std::lower_bound(edges_.begin(), edges_.end(), k, [](const Edge& e, uint64_t v) { return e.key < v; });
+    for (; it != edges_.end() && it->key == k; ++it)
+      if (it->face != c) return it->face;
+    return -1;
+  }
+
+ private:
+  struct Edge {
+    uint64_t key;
+    int face;
+  };
+  static uint64_t Key(int a, int b) { return (uint64_t)(uint32_t)a << 32 | (uint32_t)b; }
+  std::vector<Edge> edges_;
+};
+
+void ClearMarks(CObject3D* o) {
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 = 0;
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;
+}
+
+}  // namespace
+
+int CleanNaN(CObject3D* obj) {
+  if (!obj) return 0;
+  int repaired = 0;
+  const bool arrays = AllFaceCornersValid(*obj);
+  if (arrays) {
+    for (int i = 0; i < obj->nVertices; ++i) {
+      CVertex& v = obj->Vertices[i];
+      v.tag = 1;
+      if (AnyNaN(v.Stok)) v.tag = 0, repaired = 1;
+      if (__nanish(v.Map.x)) v.Map.x = 0, repaired = 1;
+      if (__nanish(v.Map.y)) v.Map.y = 0, repaired = 1;
+    }
+    int kept = 0;
+    for (int i = 0; i < obj->nFaces; ++i) {
+      CFace& f = obj->Faces[i];
+      const CVertex* V = obj->Vertices;
+      f.tag = V[f.v0].tag && V[f.v1].tag && V[f.v2].tag ? 1 : 0;
+      if (f.tag) ++kept;
+      else repaired = 1;
+    }
+    // The faces left are moved to the front, then the vertices no face uses
+    // go, the key frames following the kept ones.
+    if (repaired && kept > 0) {
+      int j = 0;
+      for (int i = 0; i < obj->nFaces; ++i)
+        if (obj->Faces[i].tag) obj->Faces[j++] = obj->Faces[i];
+      obj->nFaces = kept;
+      obj->Minimal();
+      for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 1;
+      obj->SetFaces();
+    }
+  }
+  for (float* c : {&obj->Coo.x, &obj->Coo.y, &obj->Coo.z, &obj->Rot.x, &obj->Rot.y, &obj->Rot.z})
+    if (__nanish(*c)) *c = 0, repaired = 1;
+  return repaired;
+}
+
+CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
+  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
+  CleanNaN(obj);
+  const int nv = obj->nVertices;
+  const int slice = obj->ReorderY();
+  const int w = std::min(nv, slice);
+  CVertex* V = obj->Vertices;
+  bool anySelected = false;
+  for (int i = 0; i < obj->nFaces && !anySelected; ++i) anySelected = obj->Faces[i].tag2 != 0;
+  for (int i = 0; i < nv; ++i) V[i].tag = anySelected ? 0 : 1;
+  if (anySelected) {
+    for (int i = 0; i < obj->nFaces; ++i) {
+      const CFace& f = obj->Faces[i];
+      if (f.tag2) V[f.v0].tag = V[f.v1].tag = V[f.v2].tag = 1;
+    }
+  }
+  const float d2 = dist * dist;
+  const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
+  std::vector<int> target;
+  weld_search::WindowSearch(
+      obj, w, d2, false, [&](int i) { return V[i].tag == 1; },
+      [&](int i, int k) {
+        const CVector d = V[i].Stok - V[k].Stok;
+        const float du = V[i].Map.x - V[k].Map.x, dv = V[i].Map.y - V[k].Map.y;
+        return d.x * d.x + d.y * d.y + d.z * d.z < d2 && du * du + dv * dv < m2;
+      },
+      target);
+  std::vector<int> where(nv > 0 ? nv : 0), keptFrom;
+  keptFrom.reserve(nv > 0 ? nv : 0);
+  for (int i = 0; i < nv; ++i) {
+    if (target[i] >= 0) {
+      where[i] = where[target[i]];  // targets have lower indices
+    } else {
+      where[i] = (int)keptFrom.size();
+      keptFrom.push_back(i);
+    }
+  }
+  int faces = 0;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    const int a = where[f.v0], b = where[f.v1], c = where[f.v2];
+    if (a != b && b != c && c != a) ++faces;
+  }
+  for (int i = 0; i < nv; ++i) SetLink(V[i], target[i]);
+  if (faces == 0) {
+    for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
+    return nullptr;
+  }
+  const int kept = (int)keptFrom.size();
+  CObject3D* r = new CObject3D;
+  r->Init(kept, faces);
+  for (int j = 0; j < kept; ++j) {
+    const CVertex& s = V[keptFrom[j]];
+    CVertex& d = r->Vertices[j];
+    d.Stok = s.Stok;
+    d.Stok0 = s.Stok0;
+    d.Norm = s.Norm;
+    d.Map = s.Map;
+    d.Diffuse = s.Diffuse;
+    d.Map2 = s.Map2;
+    d.tag = s.tag;
+    d.tag2 = s.tag2;
+    d.flags = s.flags;
+  }
+  for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
+  const int nk = KeyCount(obj);
+  for (int k = 0; k < nk; ++k) {
+    CShortVertex* key = new CShortVertex[kept > 0 ? kept : 1]();
+    for (int j = 0; j < kept; ++j) {
+      const int i = keptFrom[j];
+      if (obj->Keys[k]) {
+        key[j] = obj->Keys[k][i];
+      } else {
+        key[j].Stok = V[i].Stok;
+        key[j].Norm = V[i].Norm;
+      }
+    }
+    r->Keys[k] = key;
+  }
+  r->nKeys = nk;
+  for (int i = 0, j = 0; i < obj->nFaces; ++i) {
+    const CFace& s = obj->Faces[i];
+    const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
+    if (a == b || b == c || c == a) continue;
+    CFace& d = r->Faces[j++];
+    d.v0 = a;
+    d.v1 = b;
+    d.v2 = c;
+    d.Norm = s.Norm;
+    d.tag = s.tag;
+    d.tag2 = s.tag2;
+    d.ref = s.ref;
+    d.shadow = s.shadow;
+    d.nT = s.nT;
+    d.nT2 = s.nT2;
+    d.nL = lightmapFlag == 0 ? i : s.nL;
+    d.nLV = s.nLV;
+    d.mp0 = s.mp0;
+    d.mp1 = s.mp1;
+    d.mp2 = s.mp2;
+    d.coef = s.coef;
+  }
+  r->SetFaces();
+  r->CalculateNormals(-1);
+  CarryValues(r, obj, true);
+  return r;
+}
+
+CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist) { return ConvertLinear(obj, dist, mapDist, 1); }
+
+CObject3D* ConvertLinear(CObject3D* obj) { return ConvertLinear(obj, SMALLF, 0.001f, 1); }
+
+CObject3D* ConvertLinearA(CObject3D* obj, float dist, float mapDist) { return ConvertLinear(obj, dist, mapDist, 1); }
+
+CObject3D* ConvertLinearSel(CObject3D* obj, float dist, float mapDist) {
+  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
+  CleanNaN(obj);
+  if (obj->nFaces <= 0) return ConvertLinear(obj, dist, mapDist, 1);
+  int selected = 0;
+  // Any selection value counts: every face goes to one part or the other.
+  for (int i = 0; i < obj->nFaces; ++i) {
+    CFace& f = obj->Faces[i];
+    f.tag = f.tag2 != 0 ? 1 : 0;
+    selected += f.tag;
+  }
+  if (selected == 0) return obj->Duplicate2();
+  if (selected == obj->nFaces) return ConvertLinear(obj, dist, mapDist, 1);
+  CObject3D* part = obj->DuplicateSelected2(1);
+  CObject3D* rest = obj->DuplicateSelected2(0);
+  if (!part || !rest) {
+    if (part) DeleteObject(part);
+    if (rest) DeleteObject(rest);
+    return obj;
+  }
+  CObject3D* welded = ConvertLinear(part, dist, mapDist, 1);
+  DeleteObject(part);
+  if (welded) {
+    rest->Add(welded);
+    DeleteObject(welded);
+  }
+  return rest;
+}
+
+CObject3D* Optimize(CObject3D* obj) {
+  CObject3D* welded = ConvertLinear(obj, SMALLF, 0.001f, 1);
+  if (!welded) return nullptr;
+  for (int i = 0; i < welded->nFaces; ++i) welded->Faces[i].tag2 = welded->Faces[i].tag = 0;
+  CObject3D* r = welded->OptimizeMeshBooleanTag(1, false);
+  if (!r) r = welded->Duplicate2();
+  DeleteObject(welded);
+  r->Layer = obj->Layer;
+  r->NurbsLevel = obj->NurbsLevel;
+  return r;
+}
+
+int MarkDegenerateFaces(CObject3D* o, float edge, float flat) {
+  if (!o || o->nFaces <= 0) return 0;
+  const int nv = o->nVertices;
+  auto valid = [nv](int i) { return i >= 0 && i < nv; };
+  DirectedEdges edges(*o);
+  int marked = 0;
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace& f = o->Faces[i];
+    bool bad = f.v0 == f.v1 || f.v1 == f.v2 || f.v2 == f.v0 || !valid(f.v0) || !valid(f.v1) || !valid(f.v2);
+    if (!bad) {
+      const CVector A = o->Vertices[f.v0].Stok, B = o->Vertices[f.v1].Stok, C = o->Vertices[f.v2].Stok;
+      CVector ab = B - A, ac = C - A, bc = C - B;
+      const float lab = FastLength(ab), lac = FastLength(ac), lbc = FastLength(bc);
+      if (lab <= edge || lac <= edge || lbc <= edge) {
+        bad = true;
+      } else {
+        ab = ab * (1.0f / lab);
+        ac = ac * (1.0f / lac);
+        bc = bc * (1.0f / lbc);
+        bad = ab.x * ac.x + ab.y * ac.y + ab.z * ac.z > 1 - flat && bc.x * ac.x + bc.y * ac.y + bc.z * ac.z > 1 - flat;
+      }
+    }
+    if (!bad) bad = FastLength(f.Norm) < 0.5f;
+    if (!bad) {
+      const int around[3] = {edges.Find(i, f.v1, f.v0), edges.Find(i, f.v2, f.v1), edges.Find(i, f.v0, f.v2)};
+      for (int n : around) {
+        if (n < 0) continue;
+        const CVector& m = o->Faces[n].Norm;
+        if (f.Norm.x * m.x + f.Norm.y * m.y + f.Norm.z * m.z < 0) bad = true;
+      }
+    }
+    if (bad) {
+      f.tag = 1;
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+CObject3D* Degen(CObject3D* obj) {
+  CObject3D* welded = ConvertLinear(obj, SMALLF, SMALLF2, 1);
+  if (!welded) return nullptr;
+  CObject3D* cur = welded->OptimizeMeshBoolean();
+  DeleteObject(welded);
+  if (!cur) return nullptr;
+  ClearMarks(cur);
+  MarkDegenerateFaces(cur, SMALLF, SMALLF);
+  CObject3D* keptFaces = cur->DuplicateSelected2(0);
+  if (keptFaces) {
+    DeleteObject(cur);
+    cur = ConvertLinear(keptFaces, SMALLF, SMALLF2, 1);
+    DeleteObject(keptFaces);
+    if (!cur) return nullptr;
+  }
+  CObject3D* r = cur->OptimizeMeshBoolean();
+  DeleteObject(cur);
+  if (r) ClearMarks(r);
+  return r;
+}
+
+CObject3D* ReMakeVertices(CObject3D* obj) {
+  if (!obj || obj->nVertices <= 0 || !AllFaceCornersValid(*obj)) return nullptr;
+  const int nv = obj->nVertices;
+  CVertex* V = obj->Vertices;
+  bool any = false;
+  for (int i = 0; i < nv && !any; ++i) any = V[i].tag2 != 0;
+  if (!any) return nullptr;
+  // The copies of each vertex: one when unmarked, one a face corner when marked.
+  std::vector<int> copies(nv);
+  for (int i = 0; i < nv; ++i) copies[i] = V[i].tag2 == 0 ? 1 : 0;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    for (int c : {f.v0, f.v1, f.v2})
+      if (V[c].tag2 != 0) ++copies[c];
+  }
+  long long total = 0;
+  for (int c : copies) total += c;
+  if (total <= 0 || total > 0x7fffffff) return nullptr;
+  CObject3D* r = new CObject3D;
+  r->Init((int)total, obj->nFaces);
+  std::vector<int> source((size_t)total);
+  for (int i = 0, j = 0; i < nv; ++i) {
+    V[i].tag = j;
+    for (int k = 0; k < copies[i]; ++k, ++j) {
+      r->Vertices[j] = V[i];
+      source[j] = i;
+    }
+    copies[i] = 0;  // now the running count of corners given a copy
+  }
+  for (int i = 0; i < obj->nFaces; ++i) {
+    CFace& d = r->Faces[i];
+    d = obj->Faces[i];
+    for (int* c : {&d.v0, &d.v1, &d.v2}) {
+      const int s = *c;
+      *c = V[s].tag2 == 0 ? V[s].tag : V[s].tag + copies[s]++;
+    }
+  }
+  const int nk = KeyCount(obj);
+  for (int k = 0; k < nk; ++k) {
+    CShortVertex* key = new CShortVertex[total]();
+    for (int j = 0; j < total; ++j) {
+      const int i = source[j];
+      if (obj->Keys[k]) {
+        key[j] = obj->Keys[k][i];
+      } else {
+        key[j].Stok = V[i].Stok;
+        key[j].Norm = V[i].Norm;
+      }
+    }
+    r->Keys[k] = key;
+  }
+  r->nKeys = nk;
+  r->SetFaces();
+  r->CalculateNormals(-1);
+  CarryValues(r, obj, false);
+  return r;
+}
+
+void OBJScale(CObject3D* obj) {
+  if (!obj) return;
+  CMatrix M;
+  M.Id();
+  M.RotationDegre(obj->Rot);
+  CMatrix T = M;
+  T.Translation(obj->Coo);
+  obj->Apply(T, M);
+  obj->Coo.Init(0, 0, 0);
+  obj->Rot.Init(0, 0, 0);
+  obj->Maxi.Init(-10000000.0f, -10000000.0f, -10000000.0f);
+  obj->Mini.Init(10000000.0f, 10000000.0f, 10000000.0f);
+  for (int i = 0; i < obj->nVertices; ++i) {
+    const CVector& p = obj->Vertices[i].Stok;
+    obj->Maxi = CVector{std::max(obj->Maxi.x, p.x), std::max(obj->Maxi.y, p.y), std::max(obj->Maxi.z, p.z)};
+    obj->Mini = CVector{std::min(obj->Mini.x, p.x), std::min(obj->Mini.y, p.y), std::min(obj->Mini.z, p.z)};
+  }
+  obj->BoxCenter = (obj->Mini + obj->Maxi) * 0.5f;
+  const CVector size = obj->Maxi - obj->Mini;
+  // An axis without extent is only moved: the division would give no number.
+  const float sx = size.x > 0 ? 1 / size.x : 1, sy = size.y > 0 ? 1 / size.y : 1, sz = size.z > 0 ? 1 / size.z : 1;
+  for (int i = 0; i < obj->nVertices; ++i) {
+    CVector& p = obj->Vertices[i].Stok;
+    p = CVector{(p.x - obj->BoxCenter.x) * sx, (p.y - obj->BoxCenter.y) * sy, (p.z - obj->BoxCenter.z) * sz};
+  }
+  obj->Modified = 1;
+}
+
+void OBJRestore(CObject3D* obj, CObject3D* ref) {
+  if (!obj || !ref) return;
+  obj->Calculate();
+  const CVector size = ref->Maxi - ref->Mini;
+  for (int i = 0; i < obj->nVertices; ++i) {
+    const CVector& c = obj->Vertices[i].Calc;
+    obj->Vertices[i].Stok =
+        CVector{c.x * size.x + ref->BoxCenter.x, c.y * size.y + ref->BoxCenter.y, c.z * size.z + ref->BoxCenter.z};
+  }
+  obj->Coo = obj->Centered();
+}
