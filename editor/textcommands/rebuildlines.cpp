@@ -107,8 +107,14 @@ void MarkDegenerate(CObject3D* b) {
 // The rebuilt world object, or null when the object cannot be read (corners
 // outside its vertices): such an object is left as it is.
 CObject3D* Repaired(CObject3D* o) {
+  if (!AllFaceCornersValid(*o)) return nullptr;
   CObject3D* a = ConvertLinear(o, SMALLF, SMALLF2);
-  if (!a) return nullptr;
+  if (!a) {
+    // Every face collapsed: an object without faces takes its place and goes.
+    CObject3D* none = new CObject3D;
+    memcpy(none->Name, o->Name, OBJECT_NAME_SIZE);
+    return none;
+  }
   CObject3D* b = a->OptimizeMeshBoolean();
   DeleteObject(a);
   if (!b) return nullptr;

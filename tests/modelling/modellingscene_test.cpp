@@ -84,14 +84,14 @@ class CleanObjTest : public ::testing::Test {
     for (int i = 0; i < o->nVertices; ++i)
       if (o->Vertices[i].tag || o->Vertices[i].tag2) return false;
     for (int i = 0; i < o->nFaces; ++i)
-      if (o->Faces[i].tag) return false;
+      if (o->Faces[i].tag || o->Faces[i].tag2) return false;
     return true;
   }
   static bool Untouched(const CObject3D* o) {
     for (int i = 0; i < o->nVertices; ++i)
       if (o->Vertices[i].tag != 7 || o->Vertices[i].tag2 != 7) return false;
     for (int i = 0; i < o->nFaces; ++i)
-      if (o->Faces[i].tag != 5) return false;
+      if (o->Faces[i].tag != 5 || o->Faces[i].tag2 != 1) return false;
     return true;
   }
 };
@@ -109,7 +109,6 @@ TEST_F(CleanObjTest, ClearsTheObjectOfTheActiveTableOnly) {
     EXPECT_EQ(Clean(world), r.worldClean) << r.toggle;
     EXPECT_EQ(Untouched(world), !r.worldClean) << r.toggle;
     EXPECT_EQ(Clean(added), r.addedClean) << r.toggle;
-    EXPECT_EQ(added->Faces[0].tag2, 1) << "the face selection is no tag";
   }
 }
 

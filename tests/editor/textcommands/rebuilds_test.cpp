@@ -387,16 +387,16 @@ TEST_F(RebuildLines, DegenDropsDegenerateFaces) {
 }
 
 // Two triangles side by side whose shared corners are separate vertices, their
-// mapping apart by d: they become one vertex when d * d is below the line's
-// mapping tolerance (100, 0.001, 0.0001).
+// mapping apart by d: they become one vertex when d is below the line's mapping
+// tolerance (100, 0.001, 0.0001). The second face is selected: its corners may
+// merge away.
 TEST_F(RebuildLines, WeldTolerances) {
   const struct {
     const char* line;
     float d;
     int vertices;
-  } cases[] = {{"LINEARMESH", 0.02f, 4}, {"LINEARAPPROX", 0.02f, 4}, {"LINEAR", 0.02f, 6},
-               {"LINEARMESH", 0.5f, 4},  {"LINEARAPPROX", 0.5f, 6},  {"LINEAR", 0.5f, 6},
-               {"LINEAR", 0.005f, 4}};
+  } cases[] = {{"LINEARMESH", 0.5f, 4},      {"LINEARAPPROX", 0.5f, 6},    {"LINEAR", 0.5f, 6},
+               {"LINEARAPPROX", 0.0005f, 4}, {"LINEAR", 0.0005f, 6},       {"LINEAR", 0.00005f, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.line << " " << c.d);
     Empty();
@@ -404,7 +404,7 @@ TEST_F(RebuildLines, WeldTolerances) {
                         {{0, 2, 1}, {3, 5, 4}});
     o->Vertices[3].Map.x = o->Vertices[5].Map.x = c.d;
     o->Coo = CVector{1, 2, 3};
-    o->Faces[0].tag2 = 1;
+    o->Faces[1].tag2 = 1;
     Put(0, o);
     Scene.Focus = 0;
     EXPECT_EQ(Run(c.line), 1);

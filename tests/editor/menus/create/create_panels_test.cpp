@@ -610,15 +610,15 @@ TEST_F(Panels, LinearizeSkipsWhatIsNotPlain) {
 }
 
 // The object welds mappings within 0.1 x SMALLF2, its child within SMALLF2: a
-// corner pair whose mappings lie 0.02 apart (0.0004 squared) stays apart in the
-// object and becomes one in the child.
+// corner pair whose mappings lie 0.0005 apart stays apart in the object and
+// becomes one in the child.
 TEST_F(Panels, LinearizeConvertsTheChildWithItsOwnTolerance) {
   const float smallf2 = SMALLF2;
   ASSERT_FLOAT_EQ(smallf2, 0.001f);
   AddAdded(Square("parent"));
   Scene.Added[0]->child = Square("child");
-  Scene.Added[0]->Vertices[3].Map.x = 0.02f;
-  Scene.Added[0]->child->Vertices[3].Map.x = 0.02f;
+  Scene.Added[0]->Vertices[3].Map.x = 0.0005f;
+  Scene.Added[0]->child->Vertices[3].Map.x = 0.0005f;
   command_objectfunctions(5632);  // no face shows alpha: the whole object
   ASSERT_NE(Scene.Added[0]->child, nullptr);
   EXPECT_EQ(Scene.Added[0]->nVertices, 5);
@@ -626,17 +626,20 @@ TEST_F(Panels, LinearizeConvertsTheChildWithItsOwnTolerance) {
   EXPECT_EQ(SMALLF2, smallf2);
 }
 
-// The selective conversion gives no object here: the old object stays, child
-// and all, never an empty slot.
-TEST_F(Panels, LinearizeKeepsTheObjectWhenTheOperationGivesNone) {
+// Both faces are doubles of each other, so none is flagged: the selective
+// conversion welds nothing and an unwelded copy takes the slot, child and all.
+TEST_F(Panels, LinearizeOfDoublesOnlyGivesAnUnweldedCopy) {
   CObject3D* o = Mesh("doubles", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}});
-  CObject3D* child = Mesh("child", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}});
-  o->child = child;
+  o->child = Mesh("child", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}});
   AddAdded(o);
   command_objectfunctions(5888);
-  EXPECT_EQ(Scene.Added[0], o);
-  EXPECT_EQ(Scene.Added[0]->child, child);
-  EXPECT_EQ(o->Modified, 1);
+  const CObject3D* r = Scene.Added[0];
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nFaces, 2);
+  EXPECT_EQ(r->nVertices, 3);
+  ASSERT_NE(r->child, nullptr);
+  EXPECT_EQ(r->child->nFaces, 2);
+  EXPECT_EQ(r->Modified, 1);
 }
 
 TEST_F(Panels, DispatchVisitsTheObjectsOfTheMode) {
