@@ -167,13 +167,20 @@ TEST(MapTess, CornersWithinTheToleranceShareAVertex) {
   }
 }
 
-TEST(MapTess, CornersOutsideTheVerticesAreRefused) {
+TEST(MapTess, BadAndEmptyObjects) {
   HeapObj o;
   Build(*o.o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 2, 1}});
   o->Faces[0].v1 = 5;
   EXPECT_EQ(mappingcoo_tesselate(o.o), nullptr);
   EXPECT_EQ(ConvertMptoUV(o.o), nullptr);
   EXPECT_EQ(mappingcoo_tesselate(nullptr), nullptr);
+  // An object without faces gives an empty object.
+  HeapObj empty;
+  for (CObject3D* r : {mappingcoo_tesselate(empty.o), ConvertMptoUV(empty.o)}) {
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->nFaces, 0);
+    DeleteObject(r);
+  }
   EXPECT_EQ(ConvertMptoUV(nullptr), nullptr);
 }
 

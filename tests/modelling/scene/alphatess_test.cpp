@@ -112,6 +112,23 @@ TEST_F(AlphaSlots, EverySelectedFaceGivesTheTessellatedObject) {
   }
 }
 
+TEST_F(AlphaSlots, EverySelectedFaceTransparentGivesTheTessellatedObject) {
+  Texture(1, 4, 4, [](int, int) { return 15; });
+  HeapObj o;
+  QuadAndFarTriangle(*o.o, 1);
+  CObject3D* r = AlphaTess(o.o);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->nFaces, 2 * 64 + 1);
+  int transparent = 0, untouched = 0;
+  for (int i = 0; i < r->nFaces; ++i) {
+    transparent += r->Faces[i].tag == 1;
+    untouched += r->Faces[i].tag == 0;
+  }
+  EXPECT_EQ(transparent, 128);
+  EXPECT_EQ(untouched, 1);
+  DeleteObject(r);
+}
+
 TEST_F(AlphaSlots, MappingWrapsByWholeRepeats) {
   // A 4 x 4 texture transparent at texel (1, 2) alone; the triangle lies inside
   // u 0.26 ... 0.49, v 0.51 ... 0.74, then moved by whole repeats.
