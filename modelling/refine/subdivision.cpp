@@ -1,1 +1,333 @@
-// Filled in as the operations land.
+// Smooth subdivision at two levels: the per-face split, the weld of the new
+// edge points, the border-fixed smoothing and the selection front ends.
+#include "modelling/refine/subdivision.h"
+
+#include <limits.h>  // Required for: INT_MAX
+#include <string.h>  // Required for: memcpy()
+
+#include "mesh/object/object3d.h"
+#include "modelling/weld/weld.h"
+
+namespace {
+
+int Link(const CVertex& v) {
+  int i;
+  memcpy(&i, &v.coef, 4);
+  return i;
+}
+
+float Length2(const CVector& a, const CVector& b) {
+  const CVector d = b - a;
+  return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+// The index of record (a, b), entered when it is new.
+int AddOrFind(NurbsEdges& e, int a, int b) {
+  const int found = EDGELIST_WitchEdge(e, a, b);
+  if (found >= 0) return found;
+  EdgeL r = {};
+  r.a = a;
+  r.b = b;
+  r.mark = 0;
+  r.key = a + b;
+  const int i = (int)e.List.size();
+  e.List.push_back(r);
+  e.next.push_back(e.head[a]);
+  e.head[a] = i;
+  return i;
+}
+
+// A new point of an edge, with the light-map value and colour of from.
+void EdgePoint(CVertex& d, const CVector& stok, const CVector2& map, const CVertex& from) {
+  d.Stok = stok;
+  d.Map = map;
+  d.Map2 = from.Map2;
+  d.Diffuse = from.Diffuse;
+}
+
+CFace Corners(const CFace& s, int a, int b, int c) {
+  CFace d = s;
+  d.v0 = a;
+  d.v1 = b;
+  d.v2 = c;
+  return d;
+}
+
+// Drops the vertices no face uses (there are some when the split left faces out).
+void DropUnusedVertices(CObject3D* o) {
+  if (o->nFaces <= 0) return;
+  std::vector<char> used((size_t)o->nVertices, 0);
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    used[f.v0] = used[f.v1] = used[f.v2] = 1;
+  }
+  for (char u : used)
+    if (!u) {
+      o->Minimal();
+      return;
+    }
+}
+
+// Two passes of the smoothing: each vertex off an open border takes the mean of
+// its neighbours, the later ones seeing the earlier ones already moved.
+void Smooth(CObject3D* o) {
+  CVertex* V = o->Vertices;
+  for (int i = 0; i < o->nVertices; ++i) {
+    V[i].Stok0 = V[i].Stok;
+    V[i].tag = -666;
+    V[i].tag2 = 1;
+  }
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    if (f.f01 < 0) V[f.v0].tag2 = V[f.v1].tag2 = 0;
+    if (f.f12 < 0) V[f.v1].tag2 = V[f.v2].tag2 = 0;
+    if (f.f20 < 0) V[f.v2].tag2 = V[f.v0].tag2 = 0;
+  }
+  NeighbourLists n;
+  if (!BuildNeighbourLists(n, o)) return;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < o->nVertices; ++i)
+      if (V[i].tag2) medium2(n, o, i, V[i].Stok);
+}
+
+CObject3D* Subdivide(CObject3D* src, bool fine) {
+  if (!src || !AllFaceCornersValid(*src)) return nullptr;
+  src->ReorderY();
+  const int nv = src->nVertices;
+  const CVertex* S = src->Vertices;
+
+  // The faces whose edges are all long enough, with the records of their three
+  // directed edges.
+  NurbsEdges edges;
+  EDGELIST_Init(edges, src, src->nFaces <= INT_MAX / 3 ? src->nFaces * 3 : INT_MAX);
+  std::vector<int> split, faceEdges;
+  for (int i = 0; i < src->nFaces; ++i) {
+    CFace& f = src->Faces[i];
+    f.tag = 0;
+    const CVector &p0 = S[f.v0].Stok, &p1 = S[f.v1].Stok, &p2 = S[f.v2].Stok;
+    if (!(Length2(p0, p1) > SMALLF && Length2(p1, p2) > SMALLF && Length2(p2, p0) > SMALLF)) continue;
+    f.tag = 1;
+    split.push_back(i);
+    faceEdges.push_back(AddOrFind(edges, f.v0, f.v1));
+    faceEdges.push_back(AddOrFind(edges, f.v1, f.v2));
+    faceEdges.push_back(AddOrFind(edges, f.v2, f.v0));
+  }
+  const long long ns = (long long)split.size(), ne = (long long)edges.List.size();
+  if (ns == 0) return nullptr;
+  const long long vertices = nv + (fine ? 2 * ne + ns : ne), faces = (fine ? 9 : 4) * ns;
+  if (vertices > INT_MAX || faces > INT_MAX) return nullptr;
+
+  CObject3D* u = new CObject3D;
+  u->Init((int)vertices, (int)faces);
+  memcpy(u->Name, src->Name, OBJECT_NAME_SIZE);
+  CVertex* V = u->Vertices;
+  for (int i = 0; i < nv; ++i) V[i] = S[i];
+  for (int r = 0; r < (int)ne; ++r) {
+    const CVertex &a = S[edges.List[r].a], &b = S[edges.List[r].b];
+    const CVector d = b.Stok - a.Stok;
+    const CVector2 m = b.Map - a.Map;
+    if (fine) {
+      EdgePoint(V[nv + 2 * r], a.Stok + d / 3, a.Map + m / 3, a);
+      EdgePoint(V[nv + 2 * r + 1], a.Stok + d * 0.6666667f, a.Map + m * 0.6666667f, b);
+    } else {
+      EdgePoint(V[nv + r], (a.Stok + b.Stok) / 2, (a.Map + b.Map) / 2, a);
+    }
+  }
+  const int centres = nv + 2 * (int)ne;
+  CFace* F = u->Faces;
+  for (int k = 0; k < (int)ns; ++k) {
+    const CFace& s = src->Faces[split[k]];
+    const int* e = &faceEdges[3 * (size_t)k];
+    const int p0 = s.v0, p1 = s.v1, p2 = s.v2;
+    if (fine) {
+      const int A1 = nv + 2 * e[0], A2 = A1 + 1, B1 = nv + 2 * e[1], B2 = B1 + 1, C1 = nv + 2 * e[2], C2 = C1 + 1;
+      const int M = centres + k;
+      CVertex& m = V[M];
+      m.Stok = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
+      m.Map = (S[p0].Map + S[p1].Map + S[p2].Map) / 3;
+      m.Map2 = S[p0].Map2;
+      m.Diffuse = S[p0].Diffuse;
+      CFace* d = F + 9 * (size_t)k;
+      d[0] = Corners(s, p0, A1, C2);
+      d[1] = Corners(s, C2, A1, M);
+      d[2] = Corners(s, M, A1, A2);
+      d[3] = Corners(s, M, A2, B1);
+      d[4] = Corners(s, B1, A2, p1);
+      d[5] = Corners(s, C2, M, C1);
+      d[6] = Corners(s, C1, M, B2);
+      d[7] = Corners(s, B2, M, B1);
+      d[8] = Corners(s, B2, p2, C1);
+    } else {
+      const int A = nv + e[0], B = nv + e[1], C = nv + e[2];
+      CFace* d = F + 4 * (size_t)k;
+      d[0] = Corners(s, p0, A, C);
+      d[1] = Corners(s, A, p1, B);
+      d[2] = Corners(s, B, p2, C);
+      d[3] = Corners(s, A, B, C);
+    }
+  }
+  EDGELIST_Free(edges);
+  // A selection would keep the weld from merging the corners of unselected
+  // faces; the result drops it anyway.
+  for (int i = 0; i < u->nFaces; ++i) F[i].tag2 = 0;
+  u->SetFaces();
+  u->SetMappingFacesFromVertices();
+  CObject3D* w = ConvertLinear(u, SMALLF, 100, 1);
+  DeleteObject(u);
+  if (!w) return nullptr;
+  DropUnusedVertices(w);
+  w->SetF012();
+  Smooth(w);
+
+  for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 1;
+  for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
+  w->SetMappingVerticesFromFaces();
+  for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
+
+  CopyObjectValues(w, src);
+  w->NurbsLevel = 0;
+  memcpy(w->Name, src->Name, OBJECT_NAME_SIZE);
+  return w;
+}
+
+// The source with the vertices no face uses dropped.
+CObject3D* UnchangedCopy(CObject3D* obj) {
+  CObject3D* r = obj->Duplicate2();
+  DropUnusedVertices(r);
+  return r;
+}
+
+CObject3D* Refine(CObject3D* obj, bool fine) {
+  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
+  int selected = 0;
+  for (int i = 0; i < obj->nFaces; ++i) selected += obj->Faces[i].tag2 != 0;
+  CObject3D* r = nullptr;
+  if (selected > 0 && selected < obj->nFaces) {
+    for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = obj->Faces[i].tag2 != 0 ? 1 : 0;
+    CObject3D* rest = obj->DuplicateSelected2(0);
+    if (rest) {
+      CObject3D* part = obj->DuplicateSelected2(1);
+      CObject3D* sub = part ? Subdivide(part, fine) : nullptr;
+      if (part) DeleteObject(part);
+      if (sub) {
+        rest->Add(sub);
+        DeleteObject(sub);
+        r = rest;
+      } else {
+        DeleteObject(rest);
+      }
+    }
+  } else {
+    r = Subdivide(obj, fine);
+  }
+  if (!r) r = UnchangedCopy(obj);
+  CleanNaN(r);
+  return r;
+}
+
+}  // namespace
+
+CObject3D* nurbs(CObject3D* obj) { return Refine(obj, true); }
+
+CObject3D* nurbslow(CObject3D* obj) { return Refine(obj, false); }
+
+CObject3D* levelnurbs(CObject3D* obj) { return Subdivide(obj, true); }
+
+CObject3D* levelnurbslow(CObject3D* obj) { return Subdivide(obj, false); }
+
+void EDGELIST_Init(NurbsEdges& e, CObject3D* obj, int capacity) {
+  EDGELIST_Free(e);
+  e.obj = obj;
+  const int nv = obj && obj->nVertices > 0 ? obj->nVertices : 0;
+  e.head.assign((size_t)nv, -1);
+  if (capacity > 0) {
+    e.List.reserve((size_t)capacity);
+    e.next.reserve((size_t)capacity);
+  }
+}
+
+int EDGELIST_WitchEdge(const NurbsEdges& e, int a, int b) {
+  if (a < 0 || a >= (int)e.head.size()) return -1;
+  const int key = a + b;
+  for (int i = e.head[a]; i >= 0; i = e.next[i]) {
+    const EdgeL& r = e.List[i];
+    if (r.key == key && r.a == a && r.b == b) return i;
+  }
+  return -1;
+}
+
+void EDGELIST_AddEdge(NurbsEdges& e, int a, int b) {
+  const int n = (int)e.head.size();
+  if (a < 0 || a >= n || b < 0 || b >= n) return;
+  AddOrFind(e, a, b);
+}
+
+void EDGELIST_Free(NurbsEdges& e) {
+  std::vector<EdgeL>().swap(e.List);
+  std::vector<int>().swap(e.head);
+  std::vector<int>().swap(e.next);
+  e.obj = nullptr;
+}
+
+bool BuildNeighbourLists(NeighbourLists& n, const CObject3D* obj) {
+  n.first.clear();
+  n.list.clear();
+  if (!obj || !AllFaceCornersValid(*obj)) return false;
+  const int nv = obj->nVertices;
+  n.first.assign((size_t)nv + 1, 0);
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    n.first[(size_t)f.v0 + 1] += 2;
+    n.first[(size_t)f.v1 + 1] += 2;
+    n.first[(size_t)f.v2 + 1] += 2;
+  }
+  for (int i = 0; i < nv; ++i) n.first[(size_t)i + 1] += n.first[i];
+  n.list.resize(n.first[nv]);
+  std::vector<size_t> at(n.first.begin(), n.first.end() - 1);
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    n.list[at[f.v0]++] = f.v1;
+    n.list[at[f.v0]++] = f.v2;
+    n.list[at[f.v1]++] = f.v0;
+    n.list[at[f.v1]++] = f.v2;
+    n.list[at[f.v2]++] = f.v0;
+    n.list[at[f.v2]++] = f.v1;
+  }
+  return true;
+}
+
+void medium2(const NeighbourLists& n, const CObject3D* obj, int v, CVector& p) {
+  if (v < 0 || v >= obj->nVertices) return;
+  if ((size_t)v + 1 >= n.first.size() || n.first[v] == n.first[(size_t)v + 1]) {
+    p = obj->Vertices[v].Stok;
+    return;
+  }
+  CVector s = {0, 0, 0};
+  for (size_t i = n.first[v]; i < n.first[(size_t)v + 1]; ++i) s += obj->Vertices[n.list[i]].Stok;
+  p = s / (float)(n.first[(size_t)v + 1] - n.first[v]);
+}
+
+CVector medium(CObject3D* obj, int v) {
+  if (!obj || v < 0 || v >= obj->nVertices || !obj->Vertices) return CVector{0, 0, 0};
+  CVertex* V = obj->Vertices;
+  for (int i = 0; i < obj->nVertices; ++i) V[i].tag = 0;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    if (!FaceCornersValid(*obj, f)) continue;
+    if (f.v0 == v) V[f.v1].tag = V[f.v2].tag = 1;
+    if (f.v1 == v) V[f.v0].tag = V[f.v2].tag = 1;
+    if (f.v2 == v) V[f.v0].tag = V[f.v1].tag = 1;
+  }
+  CVector s = {0, 0, 0};
+  int n = 0;
+  for (int i = 0; i < obj->nVertices; ++i)
+    if (V[i].tag) s += V[i].Stok, ++n;
+  return n ? s / (float)n : V[v].Stok;
+}
+
+bool closy(const CObject3D* obj, int a, int b) {
+  if (!obj || !obj->Vertices || a < 0 || b < 0 || a >= obj->nVertices || b >= obj->nVertices) return false;
+  const CVertex &p = obj->Vertices[a], &q = obj->Vertices[b];
+  const float du = p.Map.x - q.Map.x, dv = p.Map.y - q.Map.y;
+  return Link(p) == Link(q) && Length2(p.Stok, q.Stok) < SMALLF && du * du + dv * dv < SMALLF;
+}

@@ -1,0 +1,21 @@
+// The message and wait-cursor hooks of the mesh operations.
+#include "modelling/hooks.h"
+
+#include <string.h>  // Required for: strncpy()
+
+ModellingMessageFunction ModellingMessageHook = nullptr;
+ModellingWaitFunction ModellingWaitHook = nullptr;
+char ModellingMessageText[1024] = "";
+int ModellingWaitCalls = 0;
+
+void ModellingMessage(const char* text) {
+  if (!text) text = "";
+  strncpy(ModellingMessageText, text, sizeof ModellingMessageText - 1);
+  ModellingMessageText[sizeof ModellingMessageText - 1] = 0;
+  if (ModellingMessageHook) ModellingMessageHook(text);
+}
+
+void ModellingWait() {
+  ++ModellingWaitCalls;
+  if (ModellingWaitHook) ModellingWaitHook();
+}
