@@ -211,7 +211,8 @@ int MappingInsideGroups(CObject3D* obj, int mode) {
   }
   delete[] boxes;
 
-  std::vector<CVector> lo((size_t)n, CVector{kBound, kBound, kBound}), hi((size_t)n, CVector{-kBound, -kBound, -kBound});
+  std::vector<CVector> lo((size_t)n, CVector{kBound, kBound, kBound});
+  std::vector<CVector> hi((size_t)n, CVector{-kBound, -kBound, -kBound});
   for (int i = 0; i < obj->nVertices; i++) {
     CVertex& v = obj->Vertices[i];
     const int k = v.tag >= 1 && v.tag < n ? v.tag : 0;

@@ -34,13 +34,10 @@ void RpFlag(std::vector<CVector>& p, std::vector<Tri>& t, float a, float b, cons
   for (int k = 0; k < 4; ++k) t.push_back({base + 4, base + (k + 1) % 4, base + k});
 }
 
-void RpMapFromZ(CObject3D& o, int first, int count, float b) {
-  for (int i = first; i < first + count; ++i) {
-    // v from the position along the rectangle's own z: the corners go -b, -b, b, b.
-    const int k = (i - first) % 4;
-    o.Vertices[i].Map.Init(k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f);
-    (void)b;
-  }
+// Mapping of a rectangle's four corners (RpQuad order): v 0 on its -z side, 1 on
+// its +z side.
+void RpMapFromZ(CObject3D& o, int first) {
+  for (int k = 0; k < 4; ++k) o.Vertices[first + k].Map.Init(k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f);
 }
 
 CMatrix RpTurn(unsigned seed) {
@@ -223,7 +220,42 @@ TEST(Replicas, TopSearch) {
   RpTwoQuads(o);
   ReplaceInsideReplicate(&o, &rep, 0, 1, 0);
   ASSERT_EQ(o.nVertices, 8);
-  for (int g = 0; g < 2; ++g) EXPECT_GE(o.Vertices[4 * g + 1].Stok.y - o.Vertices[4 * g].Stok.y, -1e-5f) << "group " << g + 1;
+  for (int g = 0; g < 2; ++g)
+    EXPECT_GE(o.Vertices[4 * g + 1].Stok.y - o.Vertices[4 * g].Stok.y, -1e-5f) << "group " << g + 1;
+}
+
+// A standing 4 x 2 rectangle (thin along z) sends the replica's x up the world y
+// axis and its z along world x. A top at z = +1 or -1 turns down for half the
+// turns: one sign passes 0, 45, 90 and 135 only (135 chosen), the other 0 and 180
+// to 315 (315 chosen, as with no top).
+TEST(Replicas, TopSearchChoosesTheLastPassingTurn) {
+  std::vector<float> angles;
+  for (float zTop : {1.0f, -1.0f}) {
+    Obj rep;
+    Build(rep, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, zTop}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
+    for (int i = 0; i < 4; ++i) rep.Vertices[i].Map.Init(0, i == 3 ? 1.0f : 0.0f);
+    CMatrix stand;  // (x, 0, z) to (x, z, 0)
+    stand.Id();
+    stand.m[5] = 0, stand.m[6] = 1, stand.m[9] = 1, stand.m[10] = 0;
+    Obj plain, searched;
+    for (Obj* o : {&plain, &searched}) {
+      std::vector<CVector> p;
+      std::vector<Tri> t;
+      RpFlag(p, t, 2, 1, stand, {0, 0, 5});
+      Build(*o, p, t);
+    }
+    ReplaceInsideReplicate(&plain, &rep, 0, 0, 0);
+    ReplaceInsideReplicate(&searched, &rep, 0, 1, 0);
+    ASSERT_EQ(searched.nVertices, 4);
+    const CVector x0 = plain.Vertices[1].Stok - plain.Vertices[0].Stok;
+    const CVector x1 = searched.Vertices[1].Stok - searched.Vertices[0].Stok;
+    EXPECT_NEAR(fabsf(x0.y) / x0.Norme(), 1, 1e-5f) << "replica x along world y";
+    angles.push_back(RpAngle(x0, x1));
+    EXPECT_GE(searched.Vertices[3].Stok.y - searched.Vertices[0].Stok.y, -1e-4f) << "top kept up";
+  }
+  ASSERT_EQ(angles.size(), 2u);
+  EXPECT_NEAR(fminf(angles[0], angles[1]), 45, 1e-2f);
+  EXPECT_NEAR(fmaxf(angles[0], angles[1]), 135, 1e-2f);
 }
 
 // The unit quad as replica: four vertices and two faces a group.
@@ -251,7 +283,7 @@ TEST(Replicas, LeavesByReplicate) {
     stand.RotationDegre(-90, 0, 0);
     RpQuad(p, t, 0.5f, 2, stand, {3, 2, 0});
     Build(o, p, t);
-    RpMapFromZ(o, 4, 4, 2);
+    RpMapFromZ(o, 4);
     o.Faces[2].tag2 = o.Faces[3].tag2 = 1;
   };
   for (int mode : {1, 0}) {
