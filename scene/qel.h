@@ -387,6 +387,7 @@ struct QELFields {
   float CamZoom;
   int Focus;
   int FocusOld;
+  int CurrentType;  // the Layer every new object takes
   int SceneID;
   int SuperRendu;
   int LightTool;
