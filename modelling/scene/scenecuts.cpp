@@ -4,11 +4,16 @@
 
 #include <math.h>  // Required for: isfinite()
 
+#include <vector>
+
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "modelling/cut/planecuts.h"
 #include "modelling/objecttags.h"  // Required for: resetobjecttags()
+#include "modelling/select/ground.h"
 #include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 namespace {
 
@@ -49,7 +54,78 @@ void PlaceTile(CObject3D* cell, const CObject3D* source, float sx, float sz, flo
   cell->Modified = 1;
 }
 
+// The ground objects of the active table: the selected ones in selection
+// mode, else the current one; each placed and indexed once.
+std::vector<CGroundFaces> GroundObjects() {
+  const bool added = TOGGLE_ADDED != 0;
+  CObject3D* const* table = added ? Scene.Added : Scene.World;
+  int count = added ? Scene.nbAdded : Scene.nbWorld;
+  if (count > SCENE_OBJECTS) count = SCENE_OBJECTS;
+  std::vector<CGroundFaces> grounds;
+  auto take = [&](int i) {
+    if (i < 0 || i >= count || !table[i]) return;
+    grounds.emplace_back();
+    grounds.back().Build(table[i]);
+  };
+  if (TOGGLE_SELECTION) {
+    for (int i = 0; i < count; ++i)
+      if (WorldObjectSelected[i]) take(i);
+  } else {
+    take(Scene.Focus);
+  }
+  return grounds;
+}
+
+// The object whose local top an object is grounded by: the added object its
+// Impostor names, or itself when that is negative, outside the table or empty.
+CObject3D* Reference(CObject3D* obj) {
+  const int k = obj->Impostor;
+  if (k < 0 || k >= Scene.nbAdded || k >= SCENE_OBJECTS || !Scene.Added[k]) return obj;
+  return Scene.Added[k];
+}
+
+void Ground(CObject3D* obj, const std::vector<CGroundFaces>& grounds) {
+  CObject3D* R = Reference(obj);
+  R->Calculate();
+  CVector lo, hi;
+  Box(R, lo, hi);
+  const float r = obj->CalculateRadius();
+  const CVector A{obj->Coo.x, obj->Coo.y - r, obj->Coo.z};
+  CVector B{obj->Coo.x, obj->Coo.y + 1000.0f, obj->Coo.z};
+  for (const CGroundFaces& g : grounds) g.Lower(A, B);
+  obj->Coo.y = B.y - hi.y;
+}
+
 }  // namespace
+
+void ResetToGround(CObject3D* obj) {
+  if (!obj) return;
+  Ground(obj, GroundObjects());
+}
+
+void ResetToGround() {
+  int n = Scene.nbAdded;
+  if (n > SCENE_OBJECTS) n = SCENE_OBJECTS;
+  if (n <= 0) return;
+  // Impostors and the objects they stand for.
+  std::vector<unsigned char> marked((size_t)n, 0);
+  for (int i = 0; i < n; ++i) {
+    const CObject3D* o = Scene.Added[i];
+    if (!o || o->Impostor < 0) continue;
+    marked[i] = 1;
+    if (o->Impostor < n) marked[o->Impostor] = 1;
+  }
+  const std::vector<CGroundFaces> grounds = GroundObjects();
+  for (int i = 0; i < n; ++i) {
+    if (!marked[i] || !Scene.Added[i]) continue;
+    if (TOGGLE_SELECTION) {
+      if (WorldObjectSelected[i]) continue;
+    } else if (TOGGLE_ADDED && i == Scene.Focus) {
+      continue;
+    }
+    Ground(Scene.Added[i], grounds);
+  }
+}
 
 int Cutting3x3VerticalPlanes(CObject3D* obj, float bordx, float bordz, float dimx, float dimz, float lower) {
   if (!obj || !AllFaceCornersValid(*obj)) return -1;

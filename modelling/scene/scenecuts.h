@@ -22,7 +22,9 @@ int Cutting3x3VerticalPlanes(CObject3D* obj, float bordx, float bordz, float dim
 // its Impostor names, itself when that is negative or outside the table);
 // with no face there obj moves to Coo.y + 1000 minus that y.
 void ResetToGround(CObject3D* obj);
-// Grounds every impostor of the added table and every object one stands for,
-// in table order, except the ground objects themselves (the current added
-// object while TOGGLE_ADDED is set; the selected ones in selection mode).
+// Grounds every impostor of the added table and every added object one stands
+// for, in table order, onto the ground objects as ResetToGround(obj) takes
+// them, skipping in selection mode the added objects whose WorldObjectSelected
+// flag is set, else (while TOGGLE_ADDED is set) the current added object.
+// Nothing for an empty added table.
 void ResetToGround();

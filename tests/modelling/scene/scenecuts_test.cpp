@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <functional>
 #include <vector>
@@ -160,6 +161,118 @@ TEST_F(Cut3x3Test, RefusedBeforeAnythingIsAppended) {
     EXPECT_EQ(Scene.nbAdded, c.added + (c.want > 0 ? c.want : 0));
     DeleteObject(o);
   }
+}
+
+// A 20 x 20 terrain looking up, in y = 0 of its own space, placed at height y.
+CObject3D* Terrain(float y) {
+  CObject3D* o = new CObject3D;
+  Build(*o, {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {{0, 1, 2}, {0, 2, 3}});
+  o->Coo.Init(0, y, 0);
+  return o;
+}
+
+// A box over x, z in -0.5 .. 0.5 and y from lo to hi, placed at p, standing
+// for added object impostor (-1: none).
+CObject3D* Standing(float lo, float hi, CVector p, int impostor) {
+  CObject3D* o = new CObject3D;
+  Build(*o, {{-0.5f, lo, -0.5f}, {0.5f, lo, -0.5f}, {0.5f, hi, 0.5f}}, {{0, 1, 2}});
+  o->Coo = p;
+  o->Impostor = impostor;
+  return o;
+}
+
+class GroundTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    TOGGLE_ADDED = 0;
+    TOGGLE_SELECTION = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+    EmptyScene(&Scene);
+  }
+  static void AddWorld(CObject3D* o) { Scene.World[Scene.nbWorld++] = o; }
+  static void AddAdded(CObject3D* o) { Scene.Added[Scene.nbAdded++] = o; }
+};
+
+TEST_F(GroundTest, AnImpostorLandsWithItsReferenceTopOnTheCurrentTerrain) {
+  // Added 1 is the object (top at local y 2) that added 0 stands for; the
+  // impostor's own top is 0.5. Its radius reaches below the terrain at 3.
+  struct Case {
+    const char* name;
+    CVector at;
+    int impostor;
+    float y;
+  } cases[] = {
+      {"over the terrain", {1, 3.5f, 1}, 1, 3 - 2.0f},
+      {"nothing below", {50, 3.5f, 1}, 1, 3.5f + 1000 - 2.0f},
+      {"reference outside the table", {1, 3.5f, 1}, 7, 3 - 0.5f},
+      {"plain object", {1, 3.5f, 1}, -1, 3 - 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyScene(&Scene);
+    AddWorld(Terrain(3));
+    Scene.Focus = 0;
+    AddAdded(Standing(-0.5f, 0.5f, c.at, c.impostor));
+    AddAdded(Standing(-1, 2, {0, 0, 0}, -1));
+    ResetToGround(Scene.Added[0]);
+    EXPECT_EQ(Scene.Added[0]->Coo.y, c.y);
+    EXPECT_EQ(Scene.Added[0]->Coo.x, c.at.x);
+    EXPECT_EQ(Scene.Added[1]->Coo.y, 0.0f);
+  }
+}
+
+TEST_F(GroundTest, TheNearestGroundAboveTheLowPointWins) {
+  // Selected world objects 0 and 2 are the ground, in either order; 1 (the
+  // nearest) is not selected.
+  for (bool lowFirst : {false, true}) {
+    SCOPED_TRACE(lowFirst);
+    EmptyScene(&Scene);
+    AddWorld(Terrain(lowFirst ? 3 : 5));
+    AddWorld(Terrain(3.2f));
+    AddWorld(Terrain(lowFirst ? 5 : 3));
+    TOGGLE_SELECTION = 1;
+    WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+    AddAdded(Standing(-0.5f, 0.5f, {1, 3.5f, 1}, -1));
+    ResetToGround(Scene.Added[0]);
+    EXPECT_EQ(Scene.Added[0]->Coo.y, 3 - 0.5f);
+  }
+}
+
+TEST_F(GroundTest, AllImpostorsAndTheirObjectsOfTheTable) {
+  struct Case {
+    const char* name;
+    int toggleAdded, selection, focus;
+    std::vector<int> selected;  // WorldObjectSelected
+    std::vector<float> y;       // each added object afterwards
+  } cases[] = {
+      // World 0 is the ground; added 0 stands for 1, 3 for an index outside
+      // the table, 2 is a plain object.
+      {"current world object", 0, 0, 0, {}, {3 - 2.0f, 3 - 2.0f, 3.5f, 3 - 0.5f}},
+      {"selection: the flags skip added objects too", 0, 1, 0, {0}, {3.5f, 3 - 2.0f, 3.5f, 3 - 0.5f}},
+      // Added 2 is the ground and stays; the others have nothing below
+      // except it.
+      {"current added object", 1, 0, 2, {}, {3 - 2.0f, 3 - 2.0f, 3, 3 - 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyScene(&Scene);
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+    AddWorld(Terrain(3));
+    AddAdded(Standing(-0.5f, 0.5f, {1, 3.5f, 1}, 1));
+    AddAdded(Standing(-1, 2, {2, 3.5f, 2}, -1));
+    AddAdded(c.toggleAdded ? Terrain(3) : Standing(-0.5f, 0.5f, {3, 3.5f, 3}, -1));
+    AddAdded(Standing(-0.5f, 0.5f, {-1, 3.5f, -1}, 9));
+    TOGGLE_ADDED = c.toggleAdded;
+    TOGGLE_SELECTION = c.selection;
+    Scene.Focus = c.focus;
+    for (int i : c.selected) WorldObjectSelected[i] = 1;
+    ResetToGround();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Scene.Added[i]->Coo.y, c.y[i]) << i;
+  }
+  // An empty added table: nothing to do.
+  EmptyScene(&Scene);
+  ResetToGround();
+  EXPECT_EQ(Scene.nbAdded, 0);
 }
 
 }  // namespace scenecuts_cases
