@@ -89,6 +89,7 @@ void Ground(CObject3D* obj, const std::vector<CGroundFaces>& grounds) {
   R->Calculate();
   CVector lo, hi;
   Box(R, lo, hi);
+  if (hi.y < lo.y) return;  // a reference without vertices has no top
   const float r = obj->CalculateRadius();
   const CVector A{obj->Coo.x, obj->Coo.y - r, obj->Coo.z};
   CVector B{obj->Coo.x, obj->Coo.y + 1000.0f, obj->Coo.z};

@@ -20,7 +20,8 @@ int Cutting3x3VerticalPlanes(CObject3D* obj, float bordx, float bordz, float dim
 // else the current one. The nearest face above Coo.y - radius along +y, up to
 // Coo.y + 1000, takes the largest local y of obj's reference (the added object
 // its Impostor names, itself when that is negative or outside the table);
-// with no face there obj moves to Coo.y + 1000 minus that y.
+// with no face there obj moves to Coo.y + 1000 minus that y. A reference
+// without vertices leaves obj where it is.
 void ResetToGround(CObject3D* obj);
 // Grounds every impostor of the added table and every added object one stands
 // for, in table order, onto the ground objects as ResetToGround(obj) takes

@@ -219,6 +219,14 @@ TEST_F(GroundTest, AnImpostorLandsWithItsReferenceTopOnTheCurrentTerrain) {
     EXPECT_EQ(Scene.Added[0]->Coo.x, c.at.x);
     EXPECT_EQ(Scene.Added[1]->Coo.y, 0.0f);
   }
+  // A reference without vertices has no top: the impostor stays.
+  EmptyScene(&Scene);
+  AddWorld(Terrain(3));
+  AddAdded(Standing(-0.5f, 0.5f, {1, 3.5f, 1}, 1));
+  AddAdded(new CObject3D);
+  ResetToGround(Scene.Added[0]);
+  EXPECT_EQ(Scene.Added[0]->Coo.y, 3.5f);
+  ResetToGround(nullptr);
 }
 
 TEST_F(GroundTest, TheNearestGroundAboveTheLowPointWins) {
