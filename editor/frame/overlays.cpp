@@ -27,7 +27,7 @@
 #include "editor/viewport/points.h"  // Required for: Point2x()
 #include "foundation/globals.h"       // Required for: ANIM
 #include "mesh/object/object3d.h"
-#include "modelling/scene/meshops.h"  // Required for: BoxCalc()
+#include "modelling/select/exterior.h"  // Required for: BoxCalc()
 #include "platform/duzod/input.h"   // Required for: KEY_LEFT_SHIFT, KEY_LEFT_CONTROL
 #include "render/api.h"
 #include "scene/bonetools.h"  // Required for: GetBoneIndices()

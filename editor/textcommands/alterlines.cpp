@@ -7,7 +7,7 @@
 #include "foundation/matrix.h"
 #include "foundation/random.h"  // Required for: staticrandom()
 #include "mesh/object/object3d.h"
-#include "modelling/scene/meshops.h"  // Required for: BoxCalc()
+#include "modelling/select/exterior.h"  // Required for: BoxCalc()
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 

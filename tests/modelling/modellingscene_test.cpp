@@ -1,6 +1,6 @@
-// The operations on the editor's scene: an object's world box, the clearing
-// of an object's tags in the active table, the noise texture, the shot and
-// probe requests, and the refresh of added objects while super-rendered.
+// The operations on the editor's scene: the clearing of an object's tags in
+// the active table, the noise texture, the shot and probe requests, and the
+// refresh of added objects while super-rendered.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -17,42 +17,6 @@
 #include "scene/savestate.h"
 
 namespace {
-
-// An object of the given vertices (no faces).
-CObject3D* Points(std::initializer_list<CVector> points) {
-  CObject3D* o = new CObject3D;
-  o->Init((int)points.size(), 0);
-  int i = 0;
-  for (const CVector& p : points) o->Vertices[i++].Stok = p;
-  return o;
-}
-
-TEST(BoxCalc, WorldCornersOfThePlacedVerticesFromTheirStartValues) {
-  // Turned half a turn about y, then moved by (10, 0, 0): (x, y, z) lands on
-  // (10 - x, y, -z) whichever way the turn goes.
-  CObject3D* o = Points({CVector{1, 2, 3}, CVector{-2, 0.5f, 1}});
-  o->Rot.Init(0, 180, 0);
-  o->Coo.Init(10, 0, 0);
-  CVector lo{5, 5, 5}, hi{-5, -5, -5};  // overwritten, not grown
-  BoxCalc(o, lo, hi);
-  const float want[2][3] = {{9, 0.5f, -3}, {12, 2, -1}};
-  const CVector got[2] = {lo, hi};
-  for (int c = 0; c < 2; ++c) {
-    EXPECT_NEAR(got[c].x, want[c][0], 1e-5) << c;
-    EXPECT_NEAR(got[c].y, want[c][1], 1e-5) << c;
-    EXPECT_NEAR(got[c].z, want[c][2], 1e-5) << c;
-  }
-  DeleteObject(o);
-
-  CObject3D empty;
-  BoxCalc(&empty, lo, hi);
-  EXPECT_EQ(lo.x, 1e7f);
-  EXPECT_EQ(hi.z, -1e7f);
-  CVector a{1, 2, 3}, b{4, 5, 6};
-  BoxCalc(nullptr, a, b);
-  EXPECT_EQ(a.x, 1);
-  EXPECT_EQ(b.z, 6);
-}
 
 // Object 0 of the world and of the added table, every tag set.
 class CleanObjTest : public ::testing::Test {
