@@ -1,1 +1,365 @@
-// Filled in as the operations land.
+// The clean-up after booleans and cuts: the weld and merge loop, the weld
+// inside face groups, the post-boolean chain and defective-face removal.
+#include "modelling/weld/postbool.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <thread>
+#include <vector>
+
+#include "foundation/vector.h"
+#include "mesh/object/object3d.h"
+#include "mesh_helpers.h"
+#include "modelling/weld/weld.h"
+
+namespace {
+
+// Two triangles that meet along an edge by position: vertices 1 and 3, 2 and 4
+// lie within gap of each other. Vertex 0 is at distance 1 from the origin, so
+// the grid cells are 1/256 wide; the shared corners sit inside cells.
+void TwoFaces(CObject3D& o, int tag0, int tag1, float gap) {
+  Build(o,
+        {{0, 0, 1},
+         {0.5001f, 0.2001f, 0.3001f},
+         {0.2001f, 0.5001f, 0.3001f},
+         {0.5001f + gap, 0.2001f, 0.3001f},
+         {0.2001f + gap, 0.5001f, 0.3001f},
+         {0.6f, 0.6f, 0.3001f}},
+        {{0, 1, 2}, {3, 5, 4}});
+  o.Faces[0].tag = tag0;
+  o.Faces[1].tag = tag1;
+}
+
+TEST(ConvertLinearTag, SameGroupMergesOtherGroupSnapsButStaysApart) {
+  struct Case {
+    const char* what;
+    int tag1;
+    float gap, map;  // offset of the second face's shared corners, and of their u
+    int vertices;
+    bool moved;  // the second face's corners end exactly on the first's
+  } cases[] = {
+      {"one group merges", 1, 3e-6f, 0, 4, true},
+      {"two groups snap, stay apart", 2, 3e-6f, 0, 6, true},
+      {"beyond the tolerance", 1, 3e-5f, 0, 6, false},
+      {"mapping apart", 1, 3e-6f, 0.01f, 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeapObj o;
+    TwoFaces(*o.o, 1, c.tag1, c.gap);
+    o->Vertices[3].Map.x = o->Vertices[4].Map.x = c.map;
+    CObject3D* r = ConvertLinearTag(o.o, SMALLF, SMALLF2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->nVertices, c.vertices);
+    ASSERT_EQ(r->nFaces, 2);
+    const CFace &a = r->Faces[0], &b = r->Faces[1];
+    // Corner 1 of face 0 and corner 0 of face 1 were vertices 1 and 3.
+    const CVector p = r->Vertices[a.v1].Stok, q = r->Vertices[b.v0].Stok;
+    if (c.moved) {
+      EXPECT_EQ(memcmp(&p, &q, sizeof p), 0);
+    } else {
+      EXPECT_NE(p.x, q.x);
+    }
+    EXPECT_EQ(a.v1 == b.v0, c.vertices == 4);
+    // The source keeps its positions; its tag2 holds the result index.
+    EXPECT_EQ(o->Vertices[3].Stok.x, 0.5001f + c.gap);
+    EXPECT_EQ(o->Vertices[3].tag2, b.v0);
+    DeleteObject(r);
+  }
+}
+
+// Within the tolerance but on two sides of a cell boundary (x = 0 with the
+// radius 1): no merge, no snap; the same pair inside one cell merges.
+TEST(ConvertLinearTag, NoMergeAcrossGridCells) {
+  struct Case {
+    float x1, x3;
+    int vertices;
+  } cases[] = {{-1e-6f, 1e-6f, 6}, {0.0101f, 0.0101f + 2e-6f, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x1);
+    HeapObj o;
+    Build(*o.o, {{0, 0, 1}, {c.x1, 0.25f, 0.25f}, {0.5f, 0.25f, 0.3f}, {c.x3, 0.25f, 0.25f}, {0.5f, 0.6f, 0.1f},
+                 {0.1f, 0.7f, 0.2f}},
+          {{0, 1, 2}, {3, 4, 5}});
+    CObject3D* r = ConvertLinearTag(o.o, SMALLF, SMALLF2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->nVertices, c.vertices);
+    if (c.vertices == 6) {
+      EXPECT_EQ(r->Vertices[r->Faces[0].v1].Stok.x, c.x1);
+      EXPECT_EQ(r->Vertices[r->Faces[1].v0].Stok.x, c.x3);
+    }
+    DeleteObject(r);
+  }
+}
+
+// Every vertex at the origin: no radius to scale the grid by (scale 1 then).
+// The first group merges into vertex 0; the second's corners all snap to it
+// first, which leaves none of them a target, so its face stays.
+TEST(ConvertLinearTag, VerticesAtTheOriginShareOneCell) {
+  HeapObj o;
+  o->Init(6, 2);
+  o->Faces[0].Init(0, 1, 2);
+  o->Faces[1].Init(3, 4, 5);
+  o->Faces[0].tag = 1;
+  o->Faces[1].tag = 2;
+  o->SetFaces();
+  CObject3D* r = ConvertLinearTag(o.o, SMALLF, SMALLF2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->nVertices, 4);
+  ASSERT_EQ(r->nFaces, 1);
+  ExpectFace(r->Faces[0], 1, 2, 3);
+  for (int i = 0; i < r->nVertices; ++i) ExpectEq(r->Vertices[i].Stok, {0, 0, 0}, "at the origin");
+  DeleteObject(r);
+}
+
+TEST(ConvertLinearTag, FacesKeepTheirAttributesTheResultTheObjectsValues) {
+  HeapObj o;
+  TwoFaces(*o.o, 4, 4, 0);
+  CFace& f = o->Faces[1];
+  f.nT = 12, f.nT2 = 13, f.ref = 14, f.shadow = 15, f.nL = 16, f.tag2 = 1;
+  f.mp0.Init(0.5f, 0.5f);
+  o->Vertices[5].Map.Init(0.25f, 0.75f);
+  o->Vertices[5].Diffuse.Init(0.1f, 0.2f, 0.3f, 0.4f);
+  strcpy(o->Name, "PIECE");
+  o->Coo.Init(1, 2, 3);
+  o->Rot.Init(4, 5, 6);
+  o->Layer = 7;
+  o->Status = 2;
+  o->Env = 1;
+  o->Properties[3] = 99;
+  o->AnimString = strdup("KEYS");
+  CObject3D* r = ConvertLinearTag(o.o, SMALLF, SMALLF2);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->nFaces, 2);
+  const CFace& g = r->Faces[1];
+  EXPECT_EQ(g.tag, 4);
+  EXPECT_EQ(g.nT, 12);
+  EXPECT_EQ(g.nT2, 13);
+  EXPECT_EQ(g.ref, 14);
+  EXPECT_EQ(g.shadow, 15);
+  EXPECT_EQ(g.nL, 16);
+  EXPECT_EQ(g.tag2, 0);
+  EXPECT_EQ(g.mp0.x, 0);
+  EXPECT_EQ(g.mp0.y, 0);
+  EXPECT_EQ(r->Vertices[g.v1].Map.y, 0.75f);
+  EXPECT_EQ(r->Vertices[g.v1].Diffuse.a, 0.4f);
+  EXPECT_NEAR(g.Norm.Norme(), 1, 1e-5);
+  EXPECT_EQ(g.v[0], r->Vertices + g.v0);
+  EXPECT_STREQ(r->Name, "PIECE");
+  EXPECT_EQ(r->Coo.y, 2);
+  EXPECT_EQ(r->Rot.z, 6);
+  EXPECT_EQ(r->Layer, 7);
+  EXPECT_EQ(r->Status, 2);
+  EXPECT_EQ(r->Env, 1);
+  EXPECT_EQ(r->Properties[3], 99);
+  // The property text moves.
+  ASSERT_TRUE(r->AnimString);
+  EXPECT_STREQ(r->AnimString, "KEYS");
+  EXPECT_EQ(o->AnimString, nullptr);
+  DeleteObject(r);
+}
+
+TEST(ConvertLinearTag, RefusesBadInput) {
+  EXPECT_EQ(ConvertLinearTag(nullptr, SMALLF, SMALLF2), nullptr);
+  HeapObj o;
+  TwoFaces(*o.o, 1, 1, 0);
+  o->Faces[1].v2 = 6;
+  EXPECT_EQ(ConvertLinearTag(o.o, SMALLF, SMALLF2), nullptr);
+  o->Faces[1].v2 = -1;
+  EXPECT_EQ(ConvertLinearTag(o.o, SMALLF, SMALLF2), nullptr);
+}
+
+// A flat n x n patch of 2 n^2 triangles, each with corners of its own.
+void Patch(CObject3D& o, int n) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int b = (int)p.size();
+      const float x = (float)i, z = (float)j;
+      for (CVector c : {CVector{x, 0, z}, CVector{x + 1, 0, z}, CVector{x + 1, 0, z + 1}, CVector{x, 0, z + 1},
+                        CVector{x, 0, z}, CVector{x + 1, 0, z + 1}})
+        p.push_back(c);
+      t.push_back({b, b + 2, b + 1});
+      t.push_back({b + 3, b + 5, b + 4});
+    }
+  Build(o, p, t);
+}
+
+TEST(OptimizeCP, NeverRaisesTheFaceCount) {
+  struct Case {
+    const char* what;
+    int shape;
+    int most;  // faces at most afterwards
+  } cases[] = {
+      {"cube", 0, 12}, {"flat patch", 1, 2}, {"sphere", 2, 112}, {"cylinder", 3, 48}, {"torus", 4, 192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeapObj o;
+    if (c.shape == 0) BuildCubeOutward(*o.o, -1, 1);
+    if (c.shape == 1) Patch(*o.o, 4);
+    if (c.shape == 2) o->Sphere(1, 8);
+    if (c.shape == 3) o->Cylindre(2, 1, 12);
+    if (c.shape == 4) o->Tore(2, 0.5f, 8);
+    o->CalculateNormals(-1);
+    o->Layer = 3;
+    const int before = o->nFaces;
+    const double volume = Volume(*o.o);
+    CObject3D* r = OptimizeCP(o.o);
+    ASSERT_TRUE(r);
+    EXPECT_LE(r->nFaces, before);
+    EXPECT_LE(r->nFaces, c.most);
+    EXPECT_GT(r->nFaces, 0);
+    EXPECT_NEAR(Volume(*r), volume, 1e-4 * fabs(volume) + 1e-6);
+    EXPECT_EQ(r->Layer, 3);
+    // The argument is a copy's source only.
+    EXPECT_EQ(o->nFaces, before);
+    DeleteObject(r);
+  }
+}
+
+// The factor scales the weld distance only (the splitting's local merge):
+// with it the second face's corners 5e-4 away weld onto the first's.
+TEST(OptimizeCP, WeldFactorWidensTheWeld) {
+  struct Case {
+    float factor;
+    bool welded;
+  } cases[] = {{1, false}, {100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    HeapObj o;
+    // Two faces in two planes, so the merge leaves them as they are.
+    Build(*o.o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 5e-4f}, {0, 0, 1 + 5e-4f}, {0.5f, 1, 0.5f}},
+          {{0, 2, 1}, {3, 4, 5}});
+    CObject3D* r = OptimizeCP(o.o, c.factor);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->nFaces, 2);
+    int onFirst = 0;
+    for (int i = 0; i < r->nVertices; ++i) {
+      const CVector& v = r->Vertices[i].Stok;
+      onFirst += v.y == 0 && ((v.x == 1 && v.z == 0) || (v.x == 0 && v.z == 1));
+    }
+    EXPECT_EQ(onFirst, c.welded ? 4 : 2);
+    DeleteObject(r);
+  }
+}
+
+TEST(OptimizeCP, NothingLeftOrBadCornersGiveNull) {
+  HeapObj collapsed;
+  Build(*collapsed.o, {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
+  EXPECT_EQ(OptimizeCP(collapsed.o), nullptr);
+  HeapObj bad;
+  BuildCubeOutward(*bad.o, -1, 1);
+  bad->Faces[3].v0 = 100;
+  EXPECT_EQ(OptimizeCP(bad.o), nullptr);
+  EXPECT_EQ(OptimizeCP(nullptr), nullptr);
+  EXPECT_EQ(PostBoolCP(bad.o), nullptr);
+}
+
+// A cube whose top (y = 1) is group 2 and the rest group 1, sharing corners
+// by index: the result is closed by position, the top's corners are its own
+// (a sharp edge), each group's corners are shared inside it.
+TEST(PostBoolCP, GroupsStayApartAtTheirPositions) {
+  HeapObj o;
+  BuildCubeOutward(*o.o, -1, 1);
+  o->CalculateNormals(-1);
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace& f = o->Faces[i];
+    f.nL = f.Norm.y > 0.5f ? 2 : 1;
+    f.tag = 9;
+    f.tag2 = 1;
+  }
+  o->Layer = 5;
+  CObject3D* r = PostBoolCP(o.o);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Layer, 5);
+  EXPECT_EQ(r->nFaces, 12);
+  EXPECT_EQ(r->nVertices, 12);
+  ExpectClosedByPosition(*r);
+  EXPECT_NEAR(Volume(*r), 8, 1e-4);
+  std::vector<int> group(r->nVertices, 0);
+  for (int i = 0; i < r->nFaces; ++i) {
+    const CFace& f = r->Faces[i];
+    EXPECT_EQ(f.tag, f.nL);
+    EXPECT_EQ(f.tag2, 0);
+    EXPECT_EQ(f.nL, WindingNormal(*r, f).y > 0.5f ? 2 : 1);
+    for (int v : {f.v0, f.v1, f.v2}) {
+      EXPECT_TRUE(group[v] == 0 || group[v] == f.nL) << "vertex shared by two groups";
+      group[v] = f.nL;
+    }
+  }
+  DeleteObject(r);
+}
+
+// The chain on several threads at once, each on its own object, gives what
+// one call alone gives.
+TEST(PostBoolCP, ThreadsCleanDistinctObjectsAsOneCallAlone) {
+  HeapObj model;
+  model->Sphere(1, 12);
+  model->CalculateNormals(-1);
+  for (int i = 0; i < model->nFaces; ++i) model->Faces[i].nL = 1 + (model->Faces[i].Norm.y > 0);
+  CObject3D* alone = PostBoolCP(model.o);
+  ASSERT_TRUE(alone);
+  const int n = 4;
+  std::vector<CObject3D*> objects, results(n, nullptr);
+  for (int i = 0; i < n; ++i) objects.push_back(model->Duplicate2());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i) threads.emplace_back([&, i] { results[i] = PostBoolCP(objects[i]); });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(results[i]);
+    ASSERT_EQ(results[i]->nVertices, alone->nVertices);
+    ASSERT_EQ(results[i]->nFaces, alone->nFaces);
+    for (int v = 0; v < alone->nVertices; ++v)
+      EXPECT_EQ(memcmp(&results[i]->Vertices[v].Stok, &alone->Vertices[v].Stok, sizeof(CVector)), 0);
+    DeleteObject(results[i]);
+    DeleteObject(objects[i]);
+  }
+  DeleteObject(alone);
+}
+
+// A unit square of two faces beside a sliver (its middle corner h off the
+// line of the others) in a plane of its own: DEF_Function takes the corners
+// on a line within SMALLF2, the degenerate-face removal of the weld kit
+// within SMALLF only.
+TEST(DEF_Function, DropsFacesWithCornersOnALine) {
+  struct Case {
+    float h;
+    int def, degen;  // faces left
+  } cases[] = {{0.02f, 2, 3}, {0.2f, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h);
+    HeapObj o;
+    Build(*o.o, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 5, 0}, {1, 5 + c.h, 0}, {2, 5, 0}},
+          {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}});
+    o->CalculateNormals(-1);
+    o->Layer = 6;
+    CObject3D* r = DEF_Function(o.o);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->nFaces, c.def);
+    EXPECT_EQ(r->Layer, 6);
+    for (int i = 0; i < r->nFaces; ++i) {
+      EXPECT_EQ(r->Faces[i].tag, 0);
+      EXPECT_EQ(r->Faces[i].tag2, 0);
+    }
+    for (int i = 0; i < r->nVertices; ++i) EXPECT_EQ(r->Vertices[i].tag, 0);
+    CObject3D* d = Degen(o.o);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->nFaces, c.degen);
+    DeleteObject(d);
+    DeleteObject(r);
+  }
+}
+
+TEST(DEF_Function, NothingLeftGivesNull) {
+  HeapObj collapsed;
+  Build(*collapsed.o, {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
+  EXPECT_EQ(DEF_Function(collapsed.o), nullptr);
+  EXPECT_EQ(DEF_Function(nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The clean-up after a boolean or a cut: repeated welds with coplanar merges,
+// a weld that keeps face groups apart, and the removal of defective faces.
+// Each returns a new object that the caller owns (or null) and never frees its
+// argument; they keep no state, so they may run on several threads at once on
+// distinct objects.
+#pragma once
+
+class CObject3D;
+
+// Welds (SMALLF x weldFactor, SMALLF2) and merges coplanar faces again and
+// again while the face count falls; a merge that would raise the count is
+// refused and the weld kept. Never more faces than the argument. Layer copied.
+// Null when a weld leaves nothing or a face corner lies outside the vertex
+// array.
+CObject3D* OptimizeCP(CObject3D* obj, float weldFactor = 1.0f);
+
+// OptimizeCP, then every face's tag takes its group number (nL) and
+// ConvertLinearTag (SMALLF, SMALLF2) welds within the groups. Layer copied.
+CObject3D* PostBoolCP(CObject3D* obj);
+
+// A weld inside groups of faces. Each vertex takes the tag of the last face
+// that uses it; vertices in one grid cell (radius / 256 per axis) within dist
+// and mapDist merge when their tags agree, otherwise the later one is moved
+// exactly onto the earlier and both stay. Faces keep their tag, texture
+// indices, ref, shadow and nL, with tag2 and corner mapping cleared. The
+// result takes name, placement and values, and the property text moves to it.
+// The source keeps its positions; its vertex tag is the group work mark and
+// tag2 its result index. Null for a face corner outside the vertex array.
+CObject3D* ConvertLinearTag(CObject3D* obj, float dist, float mapDist);
+
+// The weld and coplanar merge without the degenerate faces (edges not longer
+// than SMALLF, corners on a line within SMALLF2, short normals, folds against a
+// neighbour, repeated corners), welded and merged again. Layer copied; null when
+// a weld leaves nothing.
+CObject3D* DEF_Function(CObject3D* obj);
