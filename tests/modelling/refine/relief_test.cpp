@@ -161,6 +161,27 @@ TEST_F(Relief, LimitsOnFacesAndGrid) {
   }
 }
 
+TEST_F(Relief, KeepMappingDecidesWhoseCoordinatesMakeTheGrid) {
+  // Mapped five units across: kept, the grid has five lines each way; remapped
+  // into one unit, far fewer.
+  int vertices[2];
+  for (int keep : {1, 0}) {
+    SCOPED_TRACE(keep);
+    Obj base, pattern;
+    Grid(base, 1, 1, 5, 5);
+    Pattern(pattern, 1);
+    pmesh_var_keepmapping = keep;
+    CObject3D* r = ProceduralMesh(&base, &pattern);
+    ASSERT_TRUE(r);
+    float most = 0;
+    for (int i = 0; i < base.nVertices; ++i) most = fmaxf(most, fmaxf(base.Vertices[i].Map.u, base.Vertices[i].Map.v));
+    EXPECT_EQ(most > 1.5f, keep == 1);
+    vertices[keep] = r->nVertices;
+    DeleteObject(r);
+  }
+  EXPECT_GT(vertices[1], 2 * vertices[0]);
+}
+
 TEST_F(Relief, BadInputGivesNull) {
   Obj pattern, base;
   Pattern(pattern, 1);
@@ -254,7 +275,9 @@ TEST_F(Relief, ResultCoversTheBaseOnceTurnedItsWayAndPlacedLikeIt) {
     for (int i = 0; i < r->nFaces; ++i) {
       ASSERT_GE(Winding(*r, r->Faces[i]).dot(up * n), 0) << "face " << i;
       // Slivers too thin for a normal keep a zero one.
-      if (r->Faces[i].Norm.Norme2() > 0) EXPECT_GT(r->Faces[i].Norm.dot(up * n), 0.99f) << "face " << i;
+      if (r->Faces[i].Norm.Norme2() > 0) {
+        EXPECT_GT(r->Faces[i].Norm.dot(up * n), 0.99f) << "face " << i;
+      }
     }
     EXPECT_GT(r->nVertices, c.moreVerticesThan);
     EXPECT_EQ(r->Coo.x, 1);
