@@ -123,6 +123,27 @@ TEST(InsideGroupScale, NoneOrEverySelectedScalesEveryGroup) {
   }
 }
 
+TEST(InsideGroupScale, KeyFramesFollowTheVerticesThroughTheSelectionSplit) {
+  Obj o;
+  Blades(o, 2);
+  o.nKeys = 1;
+  o.Keys[0] = new CShortVertex[o.nVertices]();
+  for (int i = 0; i < o.nVertices; ++i) o.Keys[0][i].Stok = o.Vertices[i].Stok + CVector{0, 0, 5};
+  Select(o, 0, 2);
+  ASSERT_TRUE(ScaleInsideGroups(&o, 2, 0, false));
+  ASSERT_EQ(o.nKeys, 1);
+  ASSERT_TRUE(o.Keys[0]);
+  // Blade 1 is unchanged: each of its vertices still has its own key.
+  int unchanged = 0;
+  for (int i = 0; i < o.nVertices; ++i)
+    if (o.Vertices[i].Stok.x >= 3) {
+      EXPECT_EQ(Round(o.Keys[0][i].Stok), Round(o.Vertices[i].Stok + CVector{0, 0, 5})) << i;
+      ++unchanged;
+    }
+  EXPECT_EQ(unchanged, 4);
+  DropKeys(&o);
+}
+
 TEST(InsideGroupScale, TopMarksOfOneTriangle) {
   // One triangle scaled by 2 about its marked corners: a corner is marked when
   // its v exceeds the truncated mean v of the face by more than 0.94.
