@@ -11,8 +11,6 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
-int pmesh_var_keepmapping = 0, pmesh_var_scale = 2000, pmesh_var_grid = 150, pmesh_var_decal = 2000;
-
 void ApplyProceduralMesh(int n) {
   const int i = Scene.Focus;
   const bool valid = TOGGLE_ADDED ? i >= 0 && i < Scene.nbAdded && i < SCENE_OBJECTS && Scene.Added[i]

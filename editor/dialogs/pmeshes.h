@@ -3,12 +3,8 @@
 // from an object bank.
 #pragma once
 
+#include "modelling/refine/relief.h"  // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
 #include "platform/kit/controls.h"
-
-// The values the generator reads, as raw slider values: relief (shown as
-// value * 0.02 - 10), grid coarseness (* 0.01), offset along the normal
-// (* 0.002); keep the target's mapping (1) or give it a planar one first (0).
-extern int pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid, pmesh_var_decal;
 
 // Covers the selected object of the edited table with a mesh generated from
 // bank n (0 to 3), showing "PROCEDURAL MESH WITH BANK <n + 1>". Nothing for
