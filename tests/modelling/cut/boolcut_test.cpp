@@ -123,8 +123,9 @@ TEST(CuttingPlane, NoPlaneToCutByGivesACopyAndNull) {
     CObject3D sentinel;
     p.second = &sentinel;
     CuttingPlane(cube.o, c.n.x, c.n.y, c.n.z, 0, &p.first, &p.second);
-    ASSERT_TRUE(p.first);
     EXPECT_EQ(p.second, nullptr);
+    if (p.second == &sentinel) p.second = nullptr;
+    ASSERT_TRUE(p.first);
     ASSERT_EQ(p.first->nFaces, 12);
     ASSERT_EQ(p.first->nVertices, 8);
     for (int i = 0; i < 8; ++i) {
