@@ -55,10 +55,10 @@ class BorderGrid {
     }
     u0_ = u0, v0_ = v0;
     const double eu = (double)u1 - u0, ev = (double)v1 - v0;
-    // About one cell a border vertex, but not much smaller than the radius so
-    // that a vertex out of reach looks at few cells.
+    // About one cell a border vertex, and no smaller than a twelfth of the
+    // radius, so that a search within the radius visits a few hundred cells.
     double cell = eu * ev > 0 ? sqrt(eu * ev / n) : (eu > ev ? eu : ev) / n;
-    if (cell < radius / 3.0) cell = radius / 3.0;
+    if (cell < radius / 12.0) cell = radius / 12.0;
     if (n > 16 && cell > 0 && isfinite(cell) && isfinite(eu) && isfinite(ev)) {
       for (;;) {
         const double nu = floor(eu / cell) + 1, nv = floor(ev / cell) + 1;
@@ -77,6 +77,15 @@ class BorderGrid {
     items_.resize(n);
     std::vector<int> fill(start_.begin(), start_.end() - 1);
     for (int i = 0; i < n; ++i) items_[fill[at[i]]++] = i;  // list order within a cell
+    // Counts of the cells below and left of each cell corner, so that an empty
+    // ring is passed over at once.
+    below_.assign((size_t)(nu_ + 1) * (nv_ + 1), 0);
+    for (int y = 0; y < nv_; ++y)
+      for (int x = 0; x < nu_; ++x) {
+        const int c = y * nu_ + x;
+        below_[Corner(x + 1, y + 1)] =
+            start_[c + 1] - start_[c] + below_[Corner(x, y + 1)] + below_[Corner(x + 1, y)] - below_[Corner(x, y)];
+      }
   }
 
   // The border vertex nearest to q with a squared distance below r2, the first
@@ -93,6 +102,7 @@ class BorderGrid {
         const double lb = (r - 1) * cell_, lb2 = lb * lb * (1 - 1e-5);
         if (lb2 >= r2 || (best >= 0 && lb2 > bestD2)) break;
       }
+      if (r > 0 && Square(cu, cv, r) == Square(cu, cv, r - 1)) continue;
       for (int dv = -r; dv <= r; ++dv) {
         const int y = cv + dv;
         if (y < 0 || y >= nv_) continue;
@@ -124,11 +134,18 @@ class BorderGrid {
     return (int)t;
   }
   int Cell(const Point2& q) const { return Index(q.v, v0_, nv_) * nu_ + Index(q.u, u0_, nu_); }
+  size_t Corner(int x, int y) const { return (size_t)y * (nu_ + 1) + x; }
+  // Border vertices in the cells within r of (cu, cv) on both axes.
+  int Square(int cu, int cv, int r) const {
+    const int x0 = cu - r < 0 ? 0 : cu - r, x1 = cu + r + 1 > nu_ ? nu_ : cu + r + 1;
+    const int y0 = cv - r < 0 ? 0 : cv - r, y1 = cv + r + 1 > nv_ ? nv_ : cv + r + 1;
+    return below_[Corner(x1, y1)] - below_[Corner(x0, y1)] - below_[Corner(x1, y0)] + below_[Corner(x0, y0)];
+  }
 
   const std::vector<Point2>& p_;
   double u0_ = 0, v0_ = 0, cell_ = 1;
   int nu_ = 1, nv_ = 1;
-  std::vector<int> start_, items_;
+  std::vector<int> start_, items_, below_;
 };
 
 bool RedFace(const CObject3D* o, const CFace& f) {
