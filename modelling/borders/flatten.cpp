@@ -2,7 +2,7 @@
 // the thin axis and the falloff of the vertices near the border.
 #include "modelling/borders/flatten.h"
 
-#include <math.h>  // Required for: sqrtf(), floor(), ceil(), isfinite()
+#include <math.h>  // Required for: sqrtf(), fabsf(), floor(), isfinite()
 
 #include <vector>
 
@@ -243,7 +243,10 @@ void Flatten(CObject3D* obj, const FlattenRun& run) {
     }
   }
 
+  // The split counts corners in tag: the border mark is put back from the
+  // selection, which the split copies carry.
   copy->SetMappingVerticesFromFaces();
+  for (int i = 0; i < copy->nVertices; ++i) copy->Vertices[i].tag = copy->Vertices[i].tag2 ? 1 : 0;
   GiveArrays(obj, copy);
   obj->Modified = 1;
 }

@@ -1,10 +1,10 @@
 // Open-edge and close-vertex selections, and the selection-carrying weld.
 #include "modelling/borders/openedges.h"
 
-#include <math.h>    // Required for: sqrtf(), floor(), isfinite()
+#include <math.h>    // Required for: sqrtf(), fabsf(), floor(), isfinite()
 #include <stdint.h>  // Required for: int64_t
 
-#include <algorithm>  // Required for: std::sort(), std::equal_range()
+#include <algorithm>  // Required for: std::sort(), std::lower_bound()
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: SMALLF

@@ -89,9 +89,11 @@ TEST(FlattenEdges, SheetRimAndFalloff) {
       if (OnRim(v.Stok)) {
         EXPECT_FLOAT_EQ(v.Stok.y, c.rimY) << v.Stok.x << " " << v.Stok.z;
         EXPECT_EQ(v.tag2, 1);
+        EXPECT_EQ(v.tag, 1);
         continue;
       }
       EXPECT_EQ(v.tag2, 0);
+      EXPECT_EQ(v.tag, 0);
       if (v.Stok.y != kRim && fabsf(v.Stok.x - 5) < 0.01f) continue;  // the dip and the bump
       const float d = RimDistance(v.Stok);
       const float want = d < radius ? kRim + (c.rimY - kRim) * (1 - d / radius) : kRim;
