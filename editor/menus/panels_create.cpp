@@ -24,6 +24,7 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"           // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
+#include "modelling/borders/flatten.h"        // Required for: FlattenEdges(), FlattenEdgesShort()
 #include "modelling/weld/compare.h"           // Required for: OBJ_Compare()
 #include "modelling/scene/alphatest.h"
 #include "modelling/scene/edgeflatten.h"

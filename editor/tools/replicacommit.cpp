@@ -17,7 +17,7 @@
 #include "editor/tools/shrinkwrap.h"
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "mesh/object/object3d.h"
-#include "modelling/scene/edgeflatten.h"  // Required for: FlattenEdges(), FlattenEdgesShort()
+#include "modelling/borders/flatten.h"  // Required for: FlattenEdges(), FlattenEdgesShort()
 #include "modelling/weld/weld.h"    // Required for: ConvertLinear()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
