@@ -20,6 +20,7 @@
 #include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
+#include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
 #include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
 #include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
 #include "editor/state/extra_shots.h"   // Required for: TriFlatBatchHook
@@ -50,6 +51,7 @@
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
+#include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
@@ -106,6 +108,9 @@ void InstallHooks() {
   CreateDialogCHook = CreateDialogC;
   POK_INFOHook = EditorInfos;
   SendMessageHook = EditorSendMessage;
+  EditLogLineHook = [](const char* line) { ADDSCRIPT(line); };
+  ModellingMessageHook = POK_INFO;
+  ModellingWaitHook = POK_WAIT;
   SetNameFileHook = EditorSetNameFile;
   SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
   AddRecentFilesHook = EditorAddRecentFiles;

@@ -14,3 +14,10 @@ void ProcessCompressTextures(int index);
 typedef void (*SendMessageFunction)(int target, int message, int id, int value);
 extern SendMessageFunction SendMessageHook;
 void SendMessage(int target, int message, int id, int value);
+
+// Appends one line to the editor's edit log (ADDSCRIPT). The last line given
+// is kept in EditLogLineText, for callers without the editor.
+typedef void (*EditLogLineFunction)(const char* line);
+extern EditLogLineFunction EditLogLineHook;
+extern char EditLogLineText[256];
+void EditLogLine(const char* line);

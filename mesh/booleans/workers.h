@@ -21,6 +21,10 @@ inline std::atomic<int> BooleanWorkerCount{[] {
 inline void SetBooleanWorkers(int n) { BooleanWorkerCount.store(n < 1 ? 1 : n > 64 ? 64 : n); }
 inline int BooleanWorkers() { return BooleanWorkerCount.load(std::memory_order_relaxed); }
 
+// For tests: a pool starts at most this many threads, as if the system
+// refused the rest (-1: no limit).
+inline std::atomic<int> WorkerPoolStartLimit{-1};
+
 // Threads kept for the length of one call: each run of tasks is handed out
 // by number to the pool's threads and the calling one; a thread waiting for
 // its run takes tasks of the others meanwhile.
@@ -28,7 +32,9 @@ class CWorkerPool {
  public:
   // Starts workers - 1 threads (fewer when the system refuses more).
   explicit CWorkerPool(int workers) {
+    const int limit = WorkerPoolStartLimit.load();
     for (int w = 1; w < workers; ++w) {
+      if (limit >= 0 && w > limit) break;
       try {
         threads_.emplace_back([this] { Loop(); });
       } catch (const std::exception&) {

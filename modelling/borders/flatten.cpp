@@ -8,6 +8,7 @@
 
 #include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: SMALLF
+#include "mesh/collision/pobgenerator.h"
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"
 
@@ -335,4 +336,16 @@ unsigned char CheckFaceEdge(CObject3D* obj, CVector& a, CVector& b, int face) {
     }
   }
   return 1;
+}
+
+void FlattenEdgesPob(CObject3D* obj, int check) {
+  if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj)) return;
+  for (int i = 0; i < obj->nVertices; ++i) obj->Vertices[i].tag = 1;
+  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 1;
+  CPOBGenerator generator;
+  CPOB* box = generator.POBFrom2(obj, 1, 0);
+  if (!box) return;
+  FlattenEdgesInFrame(obj, box->centre, box->axis, check);
+  obj->Modified = 1;
+  delete box;
 }

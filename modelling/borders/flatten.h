@@ -23,6 +23,8 @@ void FlattenEdgesShortZero(CObject3D* obj, int check);
 // The border goes to the box centre on the thin axis; with soft non-zero a
 // third of the way there.
 void FlattenEdgesAverage(CObject3D* obj, int soft, int check);
+// FlattenEdges in the frame of the object's oriented box (of every face).
+void FlattenEdgesPob(CObject3D* obj, int check);
 // FlattenEdges in the frame of an oriented box: the vertices are turned into
 // the frame of the three axes about centre, flattened and turned back. Axes
 // that do not span space leave the object as it is.

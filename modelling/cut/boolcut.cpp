@@ -10,6 +10,7 @@
 #include "mesh/booleans/boolean.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "modelling/groups/grouptags.h"  // Required for: tagNL()
 #include "modelling/weld/postbool.h"
 
 namespace {
@@ -23,17 +24,6 @@ struct LastFace {
   short nT = 0, nT2 = 0;
   unsigned char ref = 0;
 };
-
-// The connected face groups (faces meeting at coincident corners count as
-// connected) numbered from 1 into nL; every face tag 0.
-void NumberGroups(CObject3D* o) {
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag2 = 0;
-  o->TagSelectingFacesCloseNear();
-  for (int i = 0; i < o->nFaces; ++i) {
-    o->Faces[i].nL = o->Faces[i].tag;
-    o->Faces[i].tag = 0;
-  }
-}
 
 // The cap and one side in one object, cleaned; null when nothing with faces
 // comes out.
@@ -72,11 +62,13 @@ void Finish(CObject3D* piece, const CObject3D* src, const LastFace& last) {
   piece->Modified = 1;
 }
 
+}  // namespace
+
 // The closed prism under the plate (its top the plate's own triangle, its
 // depth the plate's radius along -n): the side the plate's back looks to, as
 // a volume whose inside test holds. Its walls and floor stay clear of the
 // object, so only the plate's plane cuts.
-CObject3D* PrismUnder(CObject3D* plate, const CVector& n, float depth) {
+CObject3D* PrismUnder(const CObject3D* plate, const CVector& n, float depth) {
   CObject3D* p = new CObject3D;
   p->Init(6, 8);
   for (int i = 0; i < 3; ++i) {
@@ -105,14 +97,12 @@ CObject3D* PrismUnder(CObject3D* plate, const CVector& n, float depth) {
   return p;
 }
 
-}  // namespace
-
 void CuttingPlane(CObject3D* obj, float a, float b, float c, float, CObject3D** first, CObject3D** second) {
   if (!obj || !first || !second || !AllFaceCornersValid(*obj)) return;
   const float r = obj->CalculateRadius();
   CObject3D* dup = obj->Duplicate2();
   dup->Calculate();
-  NumberGroups(dup);
+  tagNL(dup);
   int g = 1;
   LastFace last;
   for (int i = 0; i < dup->nFaces; ++i)

@@ -2,6 +2,8 @@
 // cut closed by a cap of the object's cross-section.
 #pragma once
 
+#include "foundation/vector.h"
+
 class CObject3D;
 
 // Cuts obj by the plane through its origin with normal (a, b, c) (normalised
@@ -15,3 +17,8 @@ class CObject3D;
 // vertex array leaves both. obj is only read. Each call has its own working
 // records, so cuts may run side by side.
 void CuttingPlane(CObject3D* obj, float a, float b, float c, float d, CObject3D** first, CObject3D** second);
+
+// The closed prism under a one-triangle plate: its top the plate's triangle,
+// its floor depth along -n. The side the plate's back looks to, as a volume
+// whose inside test holds, for cuts that split by a plane.
+CObject3D* PrismUnder(const CObject3D* plate, const CVector& n, float depth);

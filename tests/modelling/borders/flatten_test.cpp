@@ -14,7 +14,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace flatten_test {
 
 const float kRim = 0.5f;  // height of every sheet vertex but the dip and the bump
 
@@ -392,6 +392,36 @@ TEST(FlattenEdges, InFrameFlattensAlongTheBoxAxes) {
   ExpectEq(turned.Vertices[3].Stok, {before.x, before.y, before.z}, "unchanged");
 }
 
+TEST(FlattenEdges, OrientedFormFlattensInTheObjectsOwnBox) {
+  // A symmetric sheet (one dip in the middle) turned in space: its box lies
+  // along it, so its border comes to one level across the sheet's own plane.
+  CMatrix Rm;
+  Rm.Id();
+  Rm.RotationDegre(30, 20, 10);
+  Obj turned;
+  Sheet(turned, 10, false);
+  turned.Vertices[6 * 11 + 5].Stok.y = kRim;
+  for (int i = 0; i < turned.nVertices; ++i) turned.Vertices[i].Stok = turned.Vertices[i].Stok * Rm;
+  turned.CalculateNormals(-1);
+  FlattenEdgesPob(&turned, 0);
+  EXPECT_EQ(turned.Modified, 1);
+  float lo = 1e30f, hi = -1e30f;
+  int border = 0;
+  for (int i = 0; i < turned.nVertices; ++i) {
+    if (!turned.Vertices[i].tag2) continue;
+    const float h = turned.Vertices[i].Stok.dot(Rm.row(1));
+    lo = fminf(lo, h), hi = fmaxf(hi, h);
+    ++border;
+  }
+  EXPECT_EQ(border, 40);
+  EXPECT_LT(hi - lo, 1e-3f);
+  EXPECT_GT(fabsf(lo - kRim), 0.1f);  // the border moved
+  Obj none;
+  none.Modified = 0;
+  FlattenEdgesPob(&none, 0);
+  EXPECT_EQ(none.Modified, 0);
+}
+
 TEST(CheckFaceEdge, ReversedTouchingEdgeOfAnotherFaceIsNoBorder) {
   // Face 0 holds the edge under test, (0, 0, 0) -> (2, 0, 0); face 1 is
   // another face near it.
@@ -422,4 +452,4 @@ TEST(CheckFaceEdge, ReversedTouchingEdgeOfAnotherFaceIsNoBorder) {
   EXPECT_EQ(CheckFaceEdge(nullptr, a, b, 0), 1);
 }
 
-}  // namespace
+}  // namespace flatten_test

@@ -11,7 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace openedges_test {
 
 std::vector<int> Selected(const CObject3D& o) {
   std::vector<int> s;
@@ -305,4 +305,4 @@ TEST(OpenEdges, WeldCarriesTheSelection) {
   EXPECT_EQ(ConvertLinearTag2(nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace openedges_test

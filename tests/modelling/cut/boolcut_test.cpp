@@ -11,7 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace boolcut_test {
 
 // The cube [-1, 1]^3, its faces nT 3, ref 1, nT2 4, but the last face nT 7,
 // ref 5, nT2 9; placed at (5, 1, 2), turned 90 degrees about y.
@@ -244,4 +244,4 @@ TEST(CuttingPlane, ThreadsCutDistinctObjectsAsOneCutAlone) {
   }
 }
 
-}  // namespace
+}  // namespace boolcut_test

@@ -12,7 +12,7 @@
 #include "mesh/object/physicobject.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace groupboxes_test {
 
 // A box of half sizes a, b, c about p, every side split on the diagonal that
 // joins even corners (a diagonal corner scatter), its points turned by R.
@@ -100,7 +100,9 @@ void GbTwoBoxes(CObject3D& o) {
   for (int f = 0; f < o.nFaces; ++f) o.Faces[f].tag = f < 12 ? 1 : 2;
 }
 
-}  // namespace
+}  // namespace groupboxes_test
+
+using namespace groupboxes_test;
 
 // The single fits find a turned box's axes, half sizes and centre; the raw fit
 // stops at the mean; the vertex flags mark the group's corners.

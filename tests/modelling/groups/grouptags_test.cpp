@@ -6,7 +6,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace grouptags_test {
 
 TEST(GroupTags, GroupsNumberedFromOneByFirstFaceThroughCoincidingCorners) {
   HeapObj o;
@@ -35,4 +35,4 @@ TEST(GroupTags, ObjectsThatCannotBeReadAreLeftAlone) {
   tagNL(nullptr);
 }
 
-}  // namespace
+}  // namespace grouptags_test

@@ -14,7 +14,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace innergroups_test {
 
 // Blades standing in the x, y plane, blade k over x = 3k .. 3k + 1 and y 0 .. 2,
 // two triangles sharing a diagonal, mapped v 0 at the foot and 1 at the top.
@@ -342,4 +342,4 @@ TEST(InsideGroupKeep, GroupsMoveWithTheGrowthAndKeepTheirSize) {
   }
 }
 
-}  // namespace
+}  // namespace innergroups_test

@@ -12,7 +12,7 @@
 #include "foundation/random.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace replicas_test {
 
 // A 2a x 2b rectangle of two triangles about c, turned by R (rows: the
 // rectangle's x, normal and z directions), mapped v 0 at -b and 1 at +b.
@@ -98,7 +98,9 @@ void RpTwoQuads(CObject3D& o) {
   Build(o, p, t);
 }
 
-}  // namespace
+}  // namespace replicas_test
+
+using namespace replicas_test;
 
 // Without a selection every group is replaced; the replacements that need a rest
 // leave the object as it is, and so does a full selection.

@@ -12,7 +12,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace maptess_test {
 
 float Dist(const CVector& a, const CVector& b) {
   const CVector d = a - b;
@@ -184,4 +184,4 @@ TEST(MapTess, BadAndEmptyObjects) {
   EXPECT_EQ(ConvertMptoUV(nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace maptess_test

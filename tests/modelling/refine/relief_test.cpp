@@ -11,7 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace relief_test {
 
 // The settings of a test, restored afterwards.
 class Relief : public ::testing::Test {
@@ -287,4 +287,4 @@ TEST_F(Relief, ResultCoversTheBaseOnceTurnedItsWayAndPlacedLikeIt) {
   }
 }
 
-}  // namespace
+}  // namespace relief_test

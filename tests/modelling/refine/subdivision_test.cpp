@@ -17,7 +17,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace subdivision_test {
 
 typedef CObject3D* (*Level)(CObject3D*);
 
@@ -391,4 +391,4 @@ TEST(Subdivision, ClosyNeedsTheLinkPositionAndMapping) {
   EXPECT_FALSE(closy(o.o, 0, 1));
 }
 
-}  // namespace
+}  // namespace subdivision_test

@@ -15,7 +15,7 @@
 #include "modelling/hooks.h"
 #include "scene/qel.h"
 
-namespace {
+namespace alphatess_test {
 
 const char kNoSelection[] = "You can not apply such operation without selection of faces.";
 
@@ -319,4 +319,4 @@ TEST_F(AlphaSlots, AdaptToClampSharedVertexTakesTheLastFacesSlot) {
   EXPECT_EQ(o->Vertices[1].Map.x, before);
 }
 
-}  // namespace
+}  // namespace alphatess_test

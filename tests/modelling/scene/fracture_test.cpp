@@ -1,1 +1,157 @@
-// Filled in as the operations land.
+// Breaking world objects into the pieces of their piece tree, the patch form,
+// and the single cut of an added object.
+#include "modelling/scene/fracture.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include "mesh/object/object3d.h"
+#include "mesh_helpers.h"
+#include "modelling/cut/fracturecuts.h"
+#include "modelling/weld/compare.h"
+#include "scene/editorhooks.h"
+#include "scene/qel.h"
+#include "scene/selection.h"
+#include "scene_tables.h"
+
+namespace fracture_test {
+
+CObject3D* Block(const char* name, float lo, float hi) {
+  CObject3D* o = new CObject3D;
+  BuildCubeOutward(*o, lo, hi);
+  o->CalculateNormals(-1);
+  strcpy(o->Name, name);
+  o->Status = 1;  // an exterior object
+  return o;
+}
+
+class Fracture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EmptyScene();
+    SimiliVoronoiIterations = 3;
+    SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
+    BrokenNBTH = 2;
+  }
+  void TearDown() override {
+    EmptyScene();
+    SimiliVoronoiIterations = 3;
+    SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
+    BrokenNBTH = -1;
+  }
+  static double PiecesVolume(int from, int to) {
+    double v = 0;
+    for (int i = from; i < to; ++i) v += Volume(*Scene.World[i]);
+    return v;
+  }
+};
+
+TEST_F(Fracture, TheObjectIsReplacedByItsPiecesAtTheEndOfTheTable) {
+  AddWorld(Block("ROCK", 0, 2));
+  AddWorld(Block("OTHER", 5, 6));
+  SimiliVoronoi(&Scene, 0);
+  EXPECT_STREQ(EditLogLineText, "BROKE 0 3");
+  ASSERT_EQ(Scene.nbWorld, 17);
+  EXPECT_STREQ(Scene.World[0]->Name, "OTHER");  // the last object took the freed slot
+  for (int i = 1; i < 17; ++i) {
+    SCOPED_TRACE(i);
+    const CObject3D* p = Scene.World[i];
+    EXPECT_STREQ(p->Name, "ROCK");
+    EXPECT_EQ(WorldObjectSelected[i], 2);
+    EXPECT_EQ(p->Status, 1);
+    CVector mean{0, 0, 0};
+    for (int v = 0; v < p->nVertices; ++v) mean = mean + p->Vertices[v].Stok;
+    EXPECT_NEAR((mean * (1.0f / p->nVertices)).Norme(), 0, 1e-4f);
+    ExpectClosedByPosition(*p);
+  }
+  EXPECT_NEAR(PiecesVolume(1, 17), 8.0, 8e-3);
+}
+
+TEST_F(Fracture, IterationCountsZeroAndBelow) {
+  struct Case {
+    int iterations, pieces;
+  } cases[] = {{0, 2}, {-1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iterations);
+    EmptyScene();
+    AddWorld(Block("ROCK", 0, 2));
+    SimiliVoronoiIterations = c.iterations;
+    ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));
+    ASSERT_EQ(Scene.nbWorld, c.pieces);
+    EXPECT_NEAR(PiecesVolume(0, c.pieces), 8.0, 8e-3);
+  }
+}
+
+TEST_F(Fracture, TheSameObjectBreaksTheSameWay) {
+  AddWorld(Block("A", 0, 2));
+  AddWorld(Block("A", 0, 2));
+  SimiliVoronoiIterations = 2;
+  ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));  // the second object moves to slot 0
+  ASSERT_EQ(Scene.nbWorld, 9);
+  // The first run's last piece fills slot 0, freed by the second run.
+  ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));
+  ASSERT_EQ(Scene.nbWorld, 16);
+  for (int i = 1; i < 8; ++i) EXPECT_TRUE(OBJ_Compare(Scene.World[i], Scene.World[7 + i])) << i;
+  EXPECT_TRUE(OBJ_Compare(Scene.World[0], Scene.World[15]));
+}
+
+TEST_F(Fracture, BrokeDownLiftsThePiecesOfTheFirstLevels) {
+  AddWorld(Block("ROCK", 0, 2));
+  SimiliVoronoiIterations = 0;
+  ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 1));
+  float low = 1e30f;
+  for (int i = 0; i < Scene.nbWorld; ++i)
+    for (int v = 0; v < Scene.World[i]->nVertices; ++v)
+      low = fminf(low, Scene.World[i]->Vertices[v].Stok.y + Scene.World[i]->Coo.y);
+  EXPECT_NEAR(low, 0.4f, 1e-3f);
+}
+
+TEST_F(Fracture, RefusalsChangeNothing) {
+  AddWorld(Block("ROCK", 0, 2));
+  EXPECT_FALSE(fnSimiliVoronoi(&Scene, 1, 0));
+  EXPECT_FALSE(fnSimiliVoronoi(&Scene, -1, 0));
+  // Sixteen pieces would not fit the table.
+  Scene.nbWorld = SCENE_OBJECTS - 10;
+  EXPECT_FALSE(fnSimiliVoronoi(&Scene, 0, 0));
+  EXPECT_EQ(Scene.nbWorld, SCENE_OBJECTS - 10);
+  Scene.nbWorld = 1;
+  EXPECT_STREQ(Scene.World[0]->Name, "ROCK");
+}
+
+TEST_F(Fracture, ThePatchFormSeatsThePiecesOnDistinctFacesOfAnotherObject) {
+  AddWorld(Block("ROCK", 0, 2));
+  CObject3D* patch = new CObject3D;
+  Build(*patch, {{10, 3, 10}, {20, 3, 10}, {10, 3, 20}, {20, 3, 20}}, {{0, 2, 1}, {1, 2, 3}});
+  AddWorld(patch);
+  SimiliVoronoiIterations = 1;
+  SimiliVoronoiPatchBroke = 0;
+  SimiliVoronoiPatch = 1;
+  SimiliVoronoi(&Scene, 0);
+  EXPECT_STREQ(EditLogLineText, "BROKEPATCH 0 1 1");
+  ASSERT_EQ(Scene.nbWorld, 5);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_NEAR(Scene.World[i]->Coo.y, 3, 1e-4f) << i;
+    for (int j = 1; j < i; ++j)
+      EXPECT_GT((Scene.World[i]->Coo - Scene.World[j]->Coo).Norme(), 0.1f) << i << " " << j;
+  }
+  EXPECT_EQ(SimiliVoronoiPatch, -1);
+  EXPECT_EQ(SimiliVoronoiPatchBroke, -1);
+}
+
+TEST_F(Fracture, AnAddedObjectIsCutInTwoAndStays) {
+  AddAdded(Block("CRATE", 0, 2));
+  EXPECT_EQ(AddedSimiliVoronoi(&Scene, 0, CVector{1, 1, 1}, CVector{1, 0, 0}, 1), 2);
+  ASSERT_EQ(Scene.nbAdded, 3);
+  EXPECT_STREQ(Scene.Added[1]->Name, "CRATE");
+  EXPECT_EQ(Scene.Added[1]->Status, 0);
+  EXPECT_EQ(Scene.Added[1]->Status2, 2);
+  EXPECT_NEAR(Volume(*Scene.Added[1]) + Volume(*Scene.Added[2]), 8.0, 8e-3);
+  EXPECT_NEAR(Volume(*Scene.Added[1]), 4.0, 8e-3);
+  // A plane missing the object: one placed copy.
+  EXPECT_EQ(AddedSimiliVoronoi(&Scene, 0, CVector{9, 9, 9}, CVector{1, 0, 0}, 1), 1);
+  EXPECT_EQ(Scene.nbAdded, 4);
+  EXPECT_EQ(AddedSimiliVoronoi(&Scene, 7, CVector{1, 1, 1}, CVector{1, 0, 0}, 1), 0);
+}
+
+}  // namespace fracture_test

@@ -18,7 +18,7 @@
 #include "scene/savestate.h"
 #include "scene/selection.h"
 
-namespace {
+namespace innergroups_test {
 
 // Two blades in the x, y plane over x 0 .. 1 and 3 .. 4, y 0 .. 2, mapped v
 // along y; with ground, a quad over x -10 .. 10 after them.
@@ -143,4 +143,4 @@ TEST_F(InsideScene, KeepingScaleMovesTheSelectedGroupsOfTheObjectAndItsCopy) {
   o->child = nullptr;
 }
 
-}  // namespace
+}  // namespace innergroups_test

@@ -15,7 +15,7 @@
 #include "mesh_helpers.h"
 #include "modelling/weld/weld.h"
 
-namespace {
+namespace postbool_test {
 
 // Two triangles that meet along an edge by position: vertices 1 and 3, 2 and 4
 // lie within gap of each other. Vertex 0 is at distance 1 from the origin, so
@@ -362,4 +362,4 @@ TEST(DEF_Function, NothingLeftGivesNull) {
   EXPECT_EQ(DEF_Function(nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace postbool_test

@@ -11,7 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 
-namespace {
+namespace weld_test {
 
 int Link(const CVertex& v) {
   int i;
@@ -322,4 +322,4 @@ TEST(Weld, ObjectsWithCornersOutsideAreRefused) {
   EXPECT_EQ(ReMakeVertices(o.o), nullptr);
 }
 
-}  // namespace
+}  // namespace weld_test
