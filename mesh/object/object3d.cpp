@@ -324,6 +324,26 @@ void ReplaceArrays(CObject3D* o, CVertex* v, int nv, CFace* f, int nf) {
 
 int KeyCount(const CObject3D* o) { return o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys; }
 
+void CopyKeys(CObject3D* dst, const CObject3D* src, const int* source) {
+  const int n = dst->nVertices > 0 ? dst->nVertices : 0;
+  const int keys = KeyCount(src);
+  for (int k = 0; k < keys; ++k) {
+    const CShortVertex* from = src->Keys[k];
+    CShortVertex* key = new CShortVertex[n > 0 ? n : 1]();
+    for (int j = 0; j < n; ++j) {
+      const int i = source ? source[j] : -1;
+      if (from && i >= 0 && i < src->nVertices) {
+        key[j] = from[i];
+      } else {
+        key[j].Stok = dst->Vertices[j].Stok;
+        key[j].Norm = dst->Vertices[j].Norm;
+      }
+    }
+    dst->Keys[k] = key;
+  }
+  dst->nKeys = keys;
+}
+
 void RemapKeys(CObject3D* o, int oldCount, const int* source) {
   const int n = o->nVertices > 0 ? o->nVertices : 0;
   for (int k = 0; k < KeyCount(o); ++k) {

@@ -820,6 +820,12 @@ CObject3D TakeOver(CObject3D* made);
 // Installs new vertex and face arrays (deleting the old ones) and drops what
 // described the old ones: the coincident-vertex table and the neighbour mark.
 void ReplaceArrays(CObject3D* o, CVertex* v, int nv, CFace* f, int nf);
+// Gives dst (new, without key frames) src's key frames for its own vertices:
+// vertex j takes src's record source[j] when 0 <= source[j] < src's count (and
+// src has that key's array), else dst's own Stok and Norm.
+void CopyKeys(CObject3D* dst, const CObject3D* src, const int* source);
+// The placement baked into the vertices and normals (Set), then Coo and Rot 0.
+void BakePlacement(CObject3D* obj);
 // nKeys clamped to 0 ... MAX_KEYS.
 int KeyCount(const CObject3D* o);
 // Rebuilds every key-frame array of o for its current vertex array: vertex j

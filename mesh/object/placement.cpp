@@ -102,6 +102,13 @@ void CObject3D::Set() {
   BakeInto(this, M, R);
 }
 
+void BakePlacement(CObject3D* obj) {
+  if (!obj) return;
+  obj->Set();
+  obj->Coo.Init(0.0f, 0.0f, 0.0f);
+  obj->Rot.Init(0.0f, 0.0f, 0.0f);
+}
+
 CVector CObject3D::Center() { return VertexMean(this); }
 
 void CObject3D::OptimizedOcc() {

@@ -121,21 +121,7 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
     d.Map2 = s.Map2;
   }
   for (int i = 0; i < nVertices; ++i) MarkSource(Vertices[i], rep[i], where[i]);
-  const int nk = KeyCount(this);
-  for (int k = 0; k < nk; ++k) {
-    CShortVertex* key = new CShortVertex[kept > 0 ? kept : 1]();
-    for (int j = 0; j < kept; ++j) {
-      const int i = keptFrom[j];
-      if (Keys[k]) {
-        key[j] = Keys[k][i];
-      } else {
-        key[j].Stok = Vertices[i].Stok;
-        key[j].Norm = Vertices[i].Norm;
-      }
-    }
-    r->Keys[k] = key;
-  }
-  r->nKeys = nk;
+  CopyKeys(r, this, keptFrom.data());
   for (int i = 0; i < nFaces; ++i) {
     const CFace& s = Faces[i];
     CFace& d = r->Faces[i];

@@ -106,14 +106,7 @@ CObject3D* PostBoolCPS(CObject3D* piece) {
   DeleteObject(M);
   if (!R) return nullptr;
   R->Layer = piece->Layer;
-  CMatrix rot;
-  rot.Id();
-  rot.RotationDegre(R->Rot);
-  CMatrix placed = rot;
-  placed.Translation(R->Coo);
-  R->Apply(placed, rot);
-  R->Coo.Init(0, 0, 0);
-  R->Rot.Init(0, 0, 0);
+  BakePlacement(R);
   for (int i = 0; i < R->nVertices; ++i) {
     CVector& p = R->Vertices[i].Stok;
     p = CVector{(p.x - CPSmedi.x) / divisor.x, (p.y - CPSmedi.y) / divisor.y, (p.z - CPSmedi.z) / divisor.z};

@@ -33,20 +33,9 @@ struct WorkingCopy {
 
   explicit WorkingCopy(CObject3D* input) {
     obj = input->Duplicate2();
-    CMatrix M;
-    M.Id();
-    M.RotationDegre(input->Rot);
-    CMatrix T = M;
-    T.Translation(input->Coo);
-    obj->Apply(T, M);
-    obj->Coo.Init(0, 0, 0);
-    obj->Rot.Init(0, 0, 0);
-    CVector hi{-10000000.0f, -10000000.0f, -10000000.0f}, lo{10000000.0f, 10000000.0f, 10000000.0f};
-    for (int i = 0; i < obj->nVertices; ++i) {
-      const CVector& p = obj->Vertices[i].Stok;
-      hi = CVector{fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z)};
-      lo = CVector{fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z)};
-    }
+    BakePlacement(obj);
+    CVector lo, hi;
+    Box(obj, lo, hi);
     centre = (hi + lo) * 0.5f;
     const CVector s = hi - lo;
     size = CVector{s.x > 0 ? s.x : 1, s.y > 0 ? s.y : 1, s.z > 0 ? s.z : 1};

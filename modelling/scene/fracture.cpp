@@ -1,13 +1,11 @@
 // The fracture of scene objects.
 #include "modelling/scene/fracture.h"
 
-#include <math.h>    // Required for: fminf(), fmaxf()
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy()
 
 #include <vector>
 
-#include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/triangulation.h"  // Required for: count_number_of_triangularisation
 #include "modelling/cut/fracturecuts.h"
@@ -24,20 +22,6 @@ namespace {
 
 bool InWorld(const QEL* s, int i) { return i >= 0 && i < s->nbWorld && i < SCENE_OBJECTS && s->World[i]; }
 
-// The object's placement baked into its vertices (normals turned), Coo and
-// Rot zero.
-void PlaceInWorld(CObject3D* o) {
-  const CVector coo = o->Coo;
-  o->Coo.Init(0, 0, 0);
-  CMatrix rot;
-  rot.Id();
-  rot.RotationDegre(o->Rot);
-  CMatrix placed = rot;
-  placed.Translation(coo);
-  o->Apply(placed, rot);
-  o->Rot.Init(0, 0, 0);
-}
-
 struct PieceBox {
   CVector lo, hi, centre;
   CVector Divisor() const {
@@ -48,12 +32,8 @@ struct PieceBox {
 
 // The box of the vertices, then the vertices normalised into it.
 PieceBox Normalise(CObject3D* o) {
-  PieceBox b{{10000000.0f, 10000000.0f, 10000000.0f}, {-10000000.0f, -10000000.0f, -10000000.0f}, {0, 0, 0}};
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Stok;
-    b.lo = CVector{fminf(b.lo.x, p.x), fminf(b.lo.y, p.y), fminf(b.lo.z, p.z)};
-    b.hi = CVector{fmaxf(b.hi.x, p.x), fmaxf(b.hi.y, p.y), fmaxf(b.hi.z, p.z)};
-  }
+  PieceBox b;
+  Box(o, b.lo, b.hi);
   b.centre = (b.lo + b.hi) * 0.5f;
   const CVector d = b.Divisor();
   for (int i = 0; i < o->nVertices; ++i) {
@@ -120,7 +100,7 @@ bool fnSimiliVoronoi(QEL* scene, int n, int down) {
   DeleteObject(copy);
   if (!tree[0]) return false;
   const int property = object->Status;
-  PlaceInWorld(tree[0]);
+  BakePlacement(tree[0]);
   const PieceBox box = Normalise(tree[0]);
   CPSmini = box.lo;
   CPSmaxi = box.hi;
@@ -201,7 +181,7 @@ int AddedSimiliVoronoi(QEL* scene, int n, CVector P, CVector N, float s) {
   CObject3D* W2 = OptimizeCP(W);
   DeleteObject(W);
   if (!W2) return 0;
-  PlaceInWorld(W2);
+  BakePlacement(W2);
   const PieceBox box = Normalise(W2);
   const CVector d = box.Divisor(), size = d;
   const CVector p{(P.x - box.centre.x) / d.x, (P.y - box.centre.y) / d.y, (P.z - box.centre.z) / d.z};

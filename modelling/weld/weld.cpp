@@ -9,7 +9,6 @@
 #include <algorithm>  // Required for: std::min(), std::stable_sort()
 #include <vector>
 
-#include "foundation/matrix.h"
 #include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
@@ -188,21 +187,7 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
     d.flags = s.flags;
   }
   for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
-  const int nk = KeyCount(obj);
-  for (int k = 0; k < nk; ++k) {
-    CShortVertex* key = new CShortVertex[kept > 0 ? kept : 1]();
-    for (int j = 0; j < kept; ++j) {
-      const int i = keptFrom[j];
-      if (obj->Keys[k]) {
-        key[j] = obj->Keys[k][i];
-      } else {
-        key[j].Stok = V[i].Stok;
-        key[j].Norm = V[i].Norm;
-      }
-    }
-    r->Keys[k] = key;
-  }
-  r->nKeys = nk;
+  CopyKeys(r, obj, keptFrom.data());
   for (int i = 0, j = 0; i < obj->nFaces; ++i) {
     const CFace& s = obj->Faces[i];
     const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
@@ -375,21 +360,7 @@ CObject3D* ReMakeVertices(CObject3D* obj) {
       *c = V[s].tag2 == 0 ? V[s].tag : V[s].tag + copies[s]++;
     }
   }
-  const int nk = KeyCount(obj);
-  for (int k = 0; k < nk; ++k) {
-    CShortVertex* key = new CShortVertex[total]();
-    for (int j = 0; j < total; ++j) {
-      const int i = source[j];
-      if (obj->Keys[k]) {
-        key[j] = obj->Keys[k][i];
-      } else {
-        key[j].Stok = V[i].Stok;
-        key[j].Norm = V[i].Norm;
-      }
-    }
-    r->Keys[k] = key;
-  }
-  r->nKeys = nk;
+  CopyKeys(r, obj, source.data());
   r->SetFaces();
   r->CalculateNormals(-1);
   CarryValues(r, obj, false);
@@ -398,21 +369,8 @@ CObject3D* ReMakeVertices(CObject3D* obj) {
 
 void OBJScale(CObject3D* obj) {
   if (!obj) return;
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(obj->Rot);
-  CMatrix T = M;
-  T.Translation(obj->Coo);
-  obj->Apply(T, M);
-  obj->Coo.Init(0, 0, 0);
-  obj->Rot.Init(0, 0, 0);
-  obj->Maxi.Init(-10000000.0f, -10000000.0f, -10000000.0f);
-  obj->Mini.Init(10000000.0f, 10000000.0f, 10000000.0f);
-  for (int i = 0; i < obj->nVertices; ++i) {
-    const CVector& p = obj->Vertices[i].Stok;
-    obj->Maxi = CVector{std::max(obj->Maxi.x, p.x), std::max(obj->Maxi.y, p.y), std::max(obj->Maxi.z, p.z)};
-    obj->Mini = CVector{std::min(obj->Mini.x, p.x), std::min(obj->Mini.y, p.y), std::min(obj->Mini.z, p.z)};
-  }
+  BakePlacement(obj);
+  Box(obj, obj->Mini, obj->Maxi);
   obj->BoxCenter = (obj->Mini + obj->Maxi) * 0.5f;
   const CVector size = obj->Maxi - obj->Mini;
   // An axis without extent is only moved: the division would give no number.

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
+
+#include "test_rng.h"
 
 namespace {
 
@@ -14,16 +15,6 @@ CMatrix Diagonal(float a, float b, float c) {
   M.Id();
   M.m[0] = a, M.m[5] = b, M.m[10] = c;
   return M;
-}
-
-// A seeded rotation from three angles.
-CMatrix SeededRotation(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
-  CMatrix Q;
-  Q.Id();
-  Q.Rotation(angle(rng), angle(rng), angle(rng));
-  return Q;
 }
 
 void ExpectIdentity(const CMatrix& V) {

@@ -87,6 +87,20 @@ inline void Build(CObject3D& o, const std::vector<CVector>& points, const std::v
   for (int i = 0; i < o.nFaces; ++i) o.Faces[i].Norm = WindingNormal(o, o.Faces[i]);
 }
 
+// Appends a flat grid at y = 0 of side x side quads of the given step, two
+// triangles each: (a, c, b) and (b, c, d), a and b along x, c and d the next row.
+inline void GridMesh(int side, std::vector<CVector>& p, std::vector<Tri>& t, float step = 1.0f) {
+  const int first = (int)p.size();
+  for (int z = 0; z <= side; ++z)
+    for (int x = 0; x <= side; ++x) p.push_back({x * step, 0, z * step});
+  for (int z = 0; z < side; ++z)
+    for (int x = 0; x < side; ++x) {
+      const int a = first + z * (side + 1) + x, b = a + 1, c = a + side + 1, d = c + 1;
+      t.push_back({a, c, b});
+      t.push_back({b, c, d});
+    }
+}
+
 // A position rounded to 1/1000, for comparing positions as keys.
 struct PosKey {
   long x, y, z;

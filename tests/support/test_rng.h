@@ -11,3 +11,17 @@ struct Rng {
   }
   uint32_t Below(uint32_t n) { return Next() % n; }
 };
+
+#include <random>
+
+#include "foundation/matrix.h"
+
+// A rotation by three seeded angles (radians, each in -3.1 .. 3.1).
+inline CMatrix SeededRotation(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
+  CMatrix Q;
+  Q.Id();
+  Q.Rotation(angle(rng), angle(rng), angle(rng));
+  return Q;
+}

@@ -7,11 +7,11 @@
 #include <limits.h>
 #include <math.h>
 
-#include <random>
 #include <vector>
 
 #include "mesh/object/physicobject.h"
 #include "mesh_helpers.h"
+#include "test_rng.h"
 
 namespace {
 
@@ -65,15 +65,6 @@ void BuildStrip(CObject3D& o, int n) {
     }
   }
   Build(o, p, tris);
-}
-
-CMatrix SeededRotation(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
-  CMatrix Q;
-  Q.Id();
-  Q.Rotation(angle(rng), angle(rng), angle(rng));
-  return Q;
 }
 
 void ExpectWorldAxes(const CPOB& b) {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include <random>
 #include <vector>
 
 #include "mesh/object/physicobject.h"
 #include "mesh_helpers.h"
+#include "test_rng.h"
 
 namespace groupboxes_test {
 
@@ -54,15 +54,6 @@ void GbFlag(std::vector<CVector>& pts, std::vector<Tri>& tris, float a, float b,
     }
 }
 
-CMatrix GbTurn(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
-  CMatrix Q;
-  Q.Id();
-  Q.Rotation(angle(rng), angle(rng), angle(rng));
-  return Q;
-}
-
 CMatrix GbId() {
   CMatrix I;
   I.Id();
@@ -94,8 +85,8 @@ void GbExpectSameBox(const CPOB& a, const CPOB& b, const char* what) {
 void GbTwoBoxes(CObject3D& o) {
   std::vector<CVector> p;
   std::vector<Tri> t;
-  GbBox(p, t, {3, 2, 1}, GbTurn(5), {10, 0, 0});
-  GbBox(p, t, {1, 0.5f, 2}, GbTurn(6), {-4, 2, 1});
+  GbBox(p, t, {3, 2, 1}, SeededRotation(5), {10, 0, 0});
+  GbBox(p, t, {1, 0.5f, 2}, SeededRotation(6), {-4, 2, 1});
   Build(o, p, t);
   for (int f = 0; f < o.nFaces; ++f) o.Faces[f].tag = f < 12 ? 1 : 2;
 }
@@ -109,7 +100,7 @@ using namespace groupboxes_test;
 TEST(GroupBoxes, SingleGroupFits) {
   Obj o;
   GbTwoBoxes(o);
-  const CMatrix R = GbTurn(6);
+  const CMatrix R = SeededRotation(6);
   CPOB* b = POBFromBase(&o, 2);
   ASSERT_NE(b, nullptr);
   const float half[3] = {1, 0.5f, 2};

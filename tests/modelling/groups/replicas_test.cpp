@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include <random>
 #include <vector>
 
 #include "foundation/random.h"
 #include "mesh_helpers.h"
+#include "test_rng.h"
 
 namespace replicas_test {
 
@@ -38,15 +38,6 @@ void RpFlag(std::vector<CVector>& p, std::vector<Tri>& t, float a, float b, cons
 // its +z side.
 void RpMapFromZ(CObject3D& o, int first) {
   for (int k = 0; k < 4; ++k) o.Vertices[first + k].Map.Init(k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f);
-}
-
-CMatrix RpTurn(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
-  CMatrix Q;
-  Q.Id();
-  Q.Rotation(angle(rng), angle(rng), angle(rng));
-  return Q;
 }
 
 CMatrix RpId() {
@@ -93,8 +84,8 @@ struct RpShape {
 void RpTwoQuads(CObject3D& o) {
   std::vector<CVector> p;
   std::vector<Tri> t;
-  RpFlag(p, t, 2, 1, RpTurn(3), {5, 1, 0});
-  RpFlag(p, t, 1, 0.5f, RpTurn(4), {-5, 2, 3});
+  RpFlag(p, t, 2, 1, SeededRotation(3), {5, 1, 0});
+  RpFlag(p, t, 1, 0.5f, SeededRotation(4), {-5, 2, 3});
   Build(o, p, t);
 }
 
@@ -149,7 +140,7 @@ TEST(Replicas, FlatGroupAndUpright) {
     Obj o;
     std::vector<CVector> p;
     std::vector<Tri> t;
-    const CMatrix R = RpTurn(9);
+    const CMatrix R = SeededRotation(9);
     const CVector c{1, 2, 3};
     RpQuad(p, t, 2, 1, RpId(), {-6, 0, 0});
     RpFlag(p, t, 2, 1, R, c);

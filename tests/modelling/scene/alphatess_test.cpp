@@ -226,14 +226,7 @@ TEST_F(AlphaSlots, LargeObjectLosesNoFace) {
   const int side = 180;
   std::vector<CVector> p;
   std::vector<Tri> t;
-  for (int z = 0; z <= side; ++z)
-    for (int x = 0; x <= side; ++x) p.push_back({(float)x, 0, (float)z});
-  for (int z = 0; z < side; ++z)
-    for (int x = 0; x < side; ++x) {
-      const int a = z * (side + 1) + x, b = a + 1, c = a + side + 1, d = c + 1;
-      t.push_back({a, c, b});
-      t.push_back({b, c, d});
-    }
+  GridMesh(side, p, t);
   const int first = (int)p.size();
   p.push_back({0, 5, 0});
   p.push_back({1, 5, 0});

@@ -201,14 +201,7 @@ TEST(Weld, OptimizeMergesCoplanarFacesAndKeepsTheKind) {
   HeapObj o;
   std::vector<CVector> p;
   std::vector<Tri> t;
-  for (int z = 0; z < 4; ++z)
-    for (int x = 0; x < 4; ++x) p.push_back({(float)x, 0, (float)z});
-  for (int z = 0; z < 3; ++z)
-    for (int x = 0; x < 3; ++x) {
-      const int a = z * 4 + x;
-      t.push_back({a, a + 4, a + 1});
-      t.push_back({a + 1, a + 4, a + 5});
-    }
+  GridMesh(3, p, t);
   Build(*o.o, p, t);
   o->Layer = 7;
   o->NurbsLevel = 2;
