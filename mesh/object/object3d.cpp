@@ -40,6 +40,7 @@ CObject3D::CObject3D() : CObject3DFields{} {
   ExtI8 = -1;
   ClothBody = -1;
   Impostor = -1;
+  NormalSign = 1.0f;
   Collider = -1;
   ExtI12 = -1;
   SmoothWindow = -1;

@@ -199,6 +199,8 @@ struct CObject3DFields {
   CVector BoxCenter;
   float BoxRadius;
   int Impostor;
+  int ImpostorBase;  // 1 on an added object that some impostor stands for
+  float NormalSign;  // scales the normals the ring walks follow (1 at construction)
   int Collider;
   int PassMarks[3];
   int TagMin, TagMax;  // face range reached by the object-tag fill
