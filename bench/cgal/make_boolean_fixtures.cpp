@@ -6,12 +6,18 @@
 // intersection and difference (exact corefinement). Run by tools/dev.sh
 // fixtures-booleans:
 //   velmora_boolean_fixtures <tests/fixtures/booleans>
+// It also writes the plane cuts' tables (cuts_2k.txt, cuts_20k.txt) for the
+// objects of cut_inputs.h: the planes SplitObject, CuttingPlane and the
+// fracture's tree (3 iterations) cut by, as the cuts themselves report them,
+// and the volumes of CGAL's clip (clip_volume, exact constructions) of each
+// piece by the planes of its branch.
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/bbox.h>
+#include <CGAL/Polygon_mesh_processing/clip.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -20,6 +26,7 @@
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <array>
 #include <exception>
@@ -27,6 +34,10 @@
 #include <vector>
 
 #include "boolean_inputs.h"
+#include "cut_inputs.h"
+#include "modelling/cut/boolcut.h"
+#include "modelling/cut/fracturecuts.h"
+#include "modelling/cut/planesplit.h"
 
 namespace {
 
@@ -139,11 +150,119 @@ bool WritePeers(const char* folder, int segments) {
   return fclose(f) == 0;
 }
 
+// A piece's planes, each with the piece on the side its normal looks away
+// from, and the exact volume of the mesh clipped by them.
+struct Plane {
+  CVector P, N;
+};
+
+ExactMesh Clip(const ExactMesh& mesh, const Plane& p) {
+  ExactMesh out = mesh;
+  const Exact::Vector_3 n(p.N.x, p.N.y, p.N.z);
+  const Exact::Point_3 at(p.P.x, p.P.y, p.P.z);
+  const Exact::Plane_3 plane(at, n);  // clip keeps the negative side
+  if (!PMP::clip(out, plane, CGAL::parameters::clip_volume(true))) fprintf(stderr, "clip refused\n");
+  return out;
+}
+
+double ExactVolume(const ExactMesh& m) { return m.number_of_faces() ? CGAL::to_double(PMP::volume(m)) : 0.0; }
+
+void WriteRow(FILE* f, const char* op, int which, int size, uint32_t checksum, double volume, int slot,
+              const std::vector<Plane>& planes, double clipped) {
+  fprintf(f, "%s %s %d %08x %.9g %d %zu", op, CutObjectName(which), size, checksum, volume, slot, planes.size());
+  for (const Plane& p : planes)
+    fprintf(f, " %.9g %.9g %.9g %.9g %.9g %.9g", p.P.x, p.P.y, p.P.z, p.N.x, p.N.y, p.N.z);
+  fprintf(f, " %.9g\n", clipped);
+}
+
+Plane Turned(const Plane& p) { return Plane{p.P, p.N * -1.0f}; }
+
+// One file a size: per object the split's two pieces, the plane cut's two
+// and the fracture's sixteen (fewer when the first levels leave a piece uncut).
+bool WriteCuts(const char* folder, int size) {
+  const std::string path = std::string(folder) + "/cuts_" + (size ? "20k" : "2k") + ".txt";
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) return false;
+  bool ok = true;
+  for (int which = 0; which < CUT_OBJECTS && ok; ++which) {
+    fprintf(stderr, "%s %d\n", CutObjectName(which), size);
+    CObject3D o;
+    CutObject(which, size, &o);
+    const std::vector<CVector> none;
+    ExactMesh mesh = ToExact(&o);
+    if (!CGAL::is_closed(mesh)) {
+      fprintf(stderr, "%s: the mesh is not closed\n", CutObjectName(which));
+      ok = false;
+      break;
+    }
+    const uint32_t checksum = BooleanChecksum(&o, none);
+    const double volume = ExactVolume(mesh);
+    float a[3];
+    CutSplitAngles(a);
+    Plane split;
+    const int face = GetLargerFace(&o, a[0], a[1], a[2], 1);
+    if (!SplitObjectPlane(&o, face, 1, a[0], a[1], a[2], &split.P, &split.N)) ok = false;
+    CVector n = CutPlaneNormal();
+    n = n * (1.0f / n.Norme());
+    const Plane cut{CVector{0, 0, 0}, n};
+    const struct {
+      const char* op;
+      Plane plane;
+    } halves[2] = {{"split", split}, {"plane", cut}};
+    for (const auto& h : halves)
+      for (int slot = 1; slot <= 2; ++slot) {
+        const Plane p = slot == 1 ? h.plane : Turned(h.plane);
+        WriteRow(f, h.op, which, size, checksum, volume, slot, {p}, ExactVolume(Clip(mesh, p)));
+      }
+    // The fracture's tree in its normalised space, every branch clipped.
+    CObject3D* root = o.Duplicate2();
+    CutFractureRoot(root);
+    const uint32_t rootChecksum = BooleanChecksum(root, none);
+    std::vector<CObject3D*> tree(FRACTURE_SLOTS, nullptr);
+    std::vector<FracturePlane> planes(FRACTURE_SLOTS);
+    tree[0] = root;
+    FractureLevels(tree.data(), 3, 1, false, 1, planes.data());
+    std::vector<ExactMesh> clipped(31);
+    std::vector<std::vector<Plane>> branch(31);
+    clipped[0] = ToExact(root);
+    const double rootVolume = ExactVolume(clipped[0]);
+    // A slot that went on uncut (too large for the first levels) passes its
+    // piece to its first child without a plane.
+    std::vector<bool> reached(31, false);
+    reached[0] = true;
+    for (int k = 0; k < 15; ++k) {
+      if (!reached[k] || !tree[k]) continue;
+      if (!planes[k].cut) {
+        fprintf(stderr, "%s: slot %d went on uncut\n", CutObjectName(which), k);
+        reached[2 * k + 1] = true;
+        branch[2 * k + 1] = branch[k];
+        clipped[2 * k + 1] = clipped[k];
+        continue;
+      }
+      reached[2 * k + 1] = reached[2 * k + 2] = true;
+      const Plane p{planes[k].P, planes[k].N};
+      for (int child = 1; child <= 2; ++child) {
+        const Plane q = child == 1 ? p : Turned(p);
+        branch[2 * k + child] = branch[k];
+        branch[2 * k + child].push_back(q);
+        clipped[2 * k + child] = Clip(clipped[k], q);
+      }
+    }
+    for (int k = 15; k < 31 && ok; ++k)
+      if (reached[k]) WriteRow(f, "fracture", which, size, rootChecksum, rootVolume, k, branch[k], ExactVolume(clipped[k]));
+    for (CObject3D* s : tree)
+      if (s) DeleteObject(s);
+    o.Free();
+  }
+  return fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : ".";
-  bool ok = Write(folder, "torus_side", BooleanTorus, 101) && Write(folder, "noisy_sphere_side", BooleanNoisySphere, 202) &&
+  if (argc > 2 && strcmp(argv[2], "cuts") == 0) return WriteCuts(folder, 0) && WriteCuts(folder, 1) ? 0 : 1;
+  bool ok = WriteCuts(folder, 0) && WriteCuts(folder, 1) && Write(folder, "torus_side", BooleanTorus, 101) && Write(folder, "noisy_sphere_side", BooleanNoisySphere, 202) &&
             WritePeers(folder, 32) && WritePeers(folder, 100) && WritePeers(folder, 224);
   return ok ? 0 : 1;
 }

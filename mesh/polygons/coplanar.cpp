@@ -196,6 +196,74 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
   return r;
 }
 
+// Per vertex the lowest index of the vertices within tol of it, through
+// chains of such pairs, found through cells of side tol sorted by position.
+std::vector<int> SamePoints(const CVertex* V, int n, float tol) {
+  struct Cell {
+    long long x, y, z;
+    int v;
+    bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
+  };
+  std::vector<Cell> cells((size_t)n);
+  const double inv = 1.0 / tol;
+  for (int i = 0; i < n; ++i) {
+    const CVector& p = V[i].Stok;
+    cells[(size_t)i] = Cell{(long long)floor(p.x * inv), (long long)floor(p.y * inv), (long long)floor(p.z * inv), i};
+  }
+  std::sort(cells.begin(), cells.end());
+  std::vector<int> id((size_t)n);
+  for (int i = 0; i < n; ++i) id[(size_t)i] = i;
+  auto root = [&id](int i) {
+    while (id[(size_t)i] != i) i = id[(size_t)i] = id[(size_t)id[(size_t)i]];
+    return i;
+  };
+  const float tol2 = tol * tol;
+  for (const Cell& c : cells) {
+    const CVector& p = V[c.v].Stok;
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          const Cell key{c.x + dx, c.y + dy, c.z + dz, 0};
+          for (auto q = std::lower_bound(cells.begin(), cells.end(), key); q != cells.end() && !(key < *q); ++q) {
+            if (q->v <= c.v || !((V[q->v].Stok - p).Norme2() <= tol2)) continue;
+            const int a = root(c.v), b = root(q->v);
+            if (a != b) id[(size_t)std::max(a, b)] = std::min(a, b);
+          }
+        }
+  }
+  for (int i = 0; i < n; ++i) id[(size_t)i] = root(i);
+  return id;
+}
+
+void CopyFace(const CObject3D& o, const CFace& f, CTriangulationOutput& out);
+
+// Some triangle of out from face first on is lower than SMALLF over its
+// longest edge, or has an outline point (points, sorted by x) within SMALLF
+// of the inside of an edge: the weld would take either for an open seam.
+bool ThinFace(const CTriangulationOutput& out, int first, const std::vector<CVector>& points) {
+  const float kThin = 4 * SMALLF;
+  for (int i = first; i < out.nFaces; ++i) {
+    const CShortFace& t = out.Faces[i];
+    const CVector* c[3] = {&out.Vertices[t.n0].Stok, &out.Vertices[t.n1].Stok, &out.Vertices[t.n2].Stok};
+    CVector n;
+    n.cross(*c[1] - *c[0], *c[2] - *c[0]);
+    const float longest = fmaxf((*c[1] - *c[0]).Norme(), fmaxf((*c[2] - *c[1]).Norme(), (*c[0] - *c[2]).Norme()));
+    if (!(n.Norme() > kThin * longest)) return true;
+    for (int e = 0; e < 3; ++e) {
+      const CVector &a = *c[e], &b = *c[(e + 1) % 3], ab = b - a;
+      const float l2 = ab.Norme2();
+      const float lo = fminf(a.x, b.x) - kThin, hi = fmaxf(a.x, b.x) + kThin;
+      auto p = std::lower_bound(points.begin(), points.end(), lo, [](const CVector& q, float x) { return q.x < x; });
+      for (; p != points.end() && p->x <= hi; ++p) {
+        if ((*p - a).Norme() <= SMALLF || (*p - b).Norme() <= SMALLF) continue;
+        const float u = (*p - a).dot(ab) / l2;
+        if (u > 0 && u < 1 && (*p - (a + ab * u)).Norme() <= kThin) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // OptimizeMeshBooleanTag and OptimizeMeshBooleanPreserveTag2.
 CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   if (!CornersValid(*o)) return nullptr;
@@ -214,6 +282,22 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
     if (F[i].tag >= 0 && F[i].tag < n) values.push_back(F[i].tag);
   std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());
+
+  // A group's outline corner that a face outside the group uses stays, or
+  // that face would meet the new outline at a T-junction. Vertices kept apart
+  // by their mapping count as one point: per point its number of face
+  // corners, and per group those within the group.
+  std::vector<int> point, uses, inGroup;
+  std::vector<unsigned char> keep;
+  if (mode == kTag) {
+    const int nv = o->nVertices;
+    point = SamePoints(o->Vertices, nv, SMALLF);
+    uses.assign((size_t)nv, 0);
+    inGroup.assign((size_t)nv, 0);
+    keep.assign((size_t)nv, 0);
+    for (int i = 0; i < nf; ++i)
+      for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++uses[(size_t)point[(size_t)v]];
+  }
 
   CTriangulationContext ctx = TriangulationContext();
   if (mode == kPreserve) ctx.fordegen = 1;
@@ -237,6 +321,17 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
       el.Init(edges);
       for (int i = lo; i <= hi; ++i)
         if (F[i].tag2 < 0) AddFaceEdges(el, F[i]);
+      if (mode == kTag) {
+        for (int i = lo; i <= hi; ++i)
+          if (F[i].tag2 < 0)
+            for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++inGroup[(size_t)point[(size_t)v]];
+        for (int i = lo; i <= hi; ++i)
+          if (F[i].tag2 < 0)
+            for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
+              const size_t p = (size_t)point[(size_t)v];
+              keep[(size_t)v] = uses[p] > inGroup[p];
+            }
+      }
       CList<CFigure> figures;
       TraceLoops(el, o->Vertices, N, &figures);
       CElement<CFigure>* e = figures.First;
@@ -245,21 +340,40 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
         if (mode == kPreserve)
           e->data.OptimizeFromPreserve(o->Vertices);
         else
-          e->data.OptimizeFrom(o->Vertices);
+          e->data.OptimizeFromKeeping(o->Vertices, keep.data());
         if (e->data.Count() < 3) figures.DelEl(e);
         e = next;
       }
       if (figures.Count() > 0) {
         const CFace& seed = F[s];
+        const int facesBefore = out.nFaces, verticesBefore = out.nVertices;
         if (!Triangularisation2(o->Vertices, &figures, N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
                                 mode == kTag ? k : 0, &ctx))
           failed = true;
+        std::vector<CVector> outline;
+        if (mode == kTag) {
+          for (CElement<CFigure>* q = figures.First; q; q = q->next)
+            for (CElement<int>* u = q->data.First; u; u = u->next) outline.push_back(o->Vertices[u->data].Stok);
+          std::sort(outline.begin(), outline.end(), [](const CVector& a, const CVector& b) { return a.x < b.x; });
+        }
+        if (mode == kTag && !failed && !out.Failed && ThinFace(out, facesBefore, outline)) {
+          // A triangle thinner than the weld would open the surface: the
+          // group keeps its own faces.
+          out.nFaces = facesBefore;
+          out.nVertices = verticesBefore;
+          for (int i = lo; i <= hi; ++i)
+            if (F[i].tag2 < 0) CopyFace(*o, F[i], out);
+        }
         groupTag.resize((size_t)out.nFaces, k);
       }
       figures.Free();
       el.Free();
       for (int i = lo; i <= hi; ++i)
-        if (F[i].tag2 < 0) F[i].tag2 = 1;
+        if (F[i].tag2 < 0) {
+          F[i].tag2 = 1;
+          if (mode == kTag)
+            for (int v : {F[i].v0, F[i].v1, F[i].v2}) inGroup[(size_t)point[(size_t)v]] = 0;
+        }
     }
   }
   if (failed || out.Failed) {

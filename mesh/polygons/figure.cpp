@@ -3,6 +3,9 @@
 
 #include "mesh/polygons/figure.h"
 
+#include <map>
+#include <vector>
+
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/bsp2d.h"
 #include "mesh/polygons/triangulation.h"
@@ -53,6 +56,76 @@ void OptimizePass(CFigure* f, CVertex* V, bool preserve) {
     if (f_abs(c) > cosLimit) {
       f->DelEl(x);
       continue;
+    }
+    ++i;
+  }
+}
+
+// The distance from p to the segment [a, b].
+float SegmentDistance(const CVector& p, const CVector& a, const CVector& b) {
+  const CVector ab = b - a;
+  const float l2 = ab.Norme2();
+  float t = l2 > 0 ? (p - a).dot(ab) / l2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  return Len(p - (a + ab * t));
+}
+
+// The OptimizeFrom pass for an outline whose points with keep set are corners
+// of other faces: a straight point goes only when every such point dropped
+// from the stretch it ends, itself included, lies within SMALLF of the
+// segment that replaces the stretch, so those faces still meet the outline
+// within the weld. A point within SMALLF of its neighbours' segment counts as
+// straight too: a triangle on it would be thinner than the weld.
+void KeepingPass(CFigure* f, CVertex* V, const unsigned char* keep) {
+  if (f->Count() < 3) return;
+  const float eps = SMALLF * COEF_MUL_OPTIMIZEFROM_LOCAL;
+  const float cosLimit = 1.0f - SMALLF * COEF_MUL_OPTIMIZEFROM;
+  const float reach = SMALLF * 0.25f;
+  // Per point, the kept points dropped from the edge leaving it.
+  std::map<const CElement<int>*, std::vector<CVector>> riding;
+  auto carried = [&](const CElement<int>* pv, const CElement<int>* x) {
+    std::vector<CVector> r;
+    auto a = riding.find(pv);
+    if (a != riding.end()) r = a->second;
+    if (keep[x->data]) r.push_back(P(V, x));
+    auto b = riding.find(x);
+    if (b != riding.end()) r.insert(r.end(), b->second.begin(), b->second.end());
+    return r;
+  };
+  auto drop = [&](const CElement<int>* pv, CElement<int>* x, std::vector<CVector> r) {
+    riding.erase(x);
+    if (r.empty())
+      riding.erase(pv);
+    else
+      riding[pv] = std::move(r);
+    f->DelEl(x);
+  };
+  int i = 0;
+  while (i < f->Count()) {
+    CElement<int>* x = f->ElementAt(i);
+    CElement<int>* nx = NextOf(f, x);
+    CElement<int>* pv = PrevOf(f, x);
+    const CVector a = P(V, nx) - P(V, x);
+    const float la = Len(a);
+    if (la < eps) {
+      drop(pv, x, carried(pv, x));
+      continue;
+    }
+    const CVector b = P(V, pv) - P(V, x);
+    const float lb = Len(b);
+    if (lb <= eps) {
+      ++i;
+      continue;
+    }
+    const float c = a.dot(b) / (la * lb);
+    if (f_abs(c) > cosLimit || SegmentDistance(P(V, x), P(V, pv), P(V, nx)) <= SMALLF) {
+      std::vector<CVector> r = carried(pv, x);
+      bool near = true;
+      for (const CVector& p : r) near = near && SegmentDistance(p, P(V, pv), P(V, nx)) <= reach;
+      if (near) {
+        drop(pv, x, std::move(r));
+        continue;
+      }
     }
     ++i;
   }
@@ -137,6 +210,8 @@ void CFigure::Add(int c, CFigure* F, int s) {
 void CFigure::OptimizeFrom(CVertex* V) { OptimizePass(this, V, false); }
 
 void CFigure::OptimizeFromPreserve(CVertex* V) { OptimizePass(this, V, true); }
+
+void CFigure::OptimizeFromKeeping(CVertex* V, const unsigned char* keep) { KeepingPass(this, V, keep); }
 
 void CFigure::preOptimizeFrom(CVertex* V) {
   if (Count() == 0) return;

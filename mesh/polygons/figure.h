@@ -29,6 +29,9 @@ class CFigure : public CList<int> {
   void OptimizeFrom(CVertex* V);
   // The same, looking only at points whose tag2 agrees with both neighbours.
   void OptimizeFromPreserve(CVertex* V);
+  // OptimizeFrom for an outline whose points with keep set (by vertex index)
+  // other faces use: such points go only within SMALLF of the outline left.
+  void OptimizeFromKeeping(CVertex* V, const unsigned char* keep);
   // Coincident points first, then collinear and needle points with a tolerance
   // that tightens with edge length.
   void preOptimizeFrom(CVertex* V);

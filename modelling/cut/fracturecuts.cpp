@@ -29,7 +29,7 @@ struct Job {
   float p, q, c;
 };
 
-void CutSlot(CObject3D** tree, const Job& j, float sign, bool limited) {
+void CutSlot(CObject3D** tree, const Job& j, float sign, bool limited, FracturePlane* planes) {
   CObject3D* piece = tree[j.slot];
   CObject3D** first = &tree[2 * j.slot + 1];
   CObject3D** second = &tree[2 * j.slot + 2];
@@ -39,6 +39,10 @@ void CutSlot(CObject3D** tree, const Job& j, float sign, bool limited) {
     return;
   }
   const int face = GetLargerFace(piece, j.p, j.q, j.c, sign);
+  if (planes) {
+    FracturePlane& plane = planes[j.slot];
+    plane.cut = SplitObjectPlane(piece, face, sign, j.p, j.q, j.c, &plane.P, &plane.N);
+  }
   SplitObject(piece, face, sign, j.p, j.q, j.c, first, second);
 }
 
@@ -114,7 +118,7 @@ CObject3D* PostBoolCPS(CObject3D* piece) {
   return R;
 }
 
-void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign) {
+void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign, FracturePlane* planes) {
   if (!tree) return;
   if (iterations > FRACTURE_MAX_ITERATIONS) iterations = FRACTURE_MAX_ITERATIONS;
   workers = workers < 1 ? 1 : workers > FRACTURE_MAX_WORKERS ? FRACTURE_MAX_WORKERS : workers;
@@ -133,14 +137,14 @@ void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, fl
     }
     if (J < 2) {
       SplitObjectDown = down ? 1 : 0;
-      for (const Job& j : jobs) CutSlot(tree, j, sign, true);
+      for (const Job& j : jobs) CutSlot(tree, j, sign, true, planes);
       SplitObjectDown = 0;
     } else {
       // Each task cuts its own slot into its own two children.
       const bool last = J == iterations;
       CWorkerPool pool(workers);
       pool.Run((int)jobs.size(), [&](int k) {
-        CutSlot(tree, jobs[k], sign, false);
+        CutSlot(tree, jobs[k], sign, false, planes);
         if (last) {
           CleanUp(&tree[2 * jobs[k].slot + 1]);
           CleanUp(&tree[2 * jobs[k].slot + 2]);

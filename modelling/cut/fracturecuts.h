@@ -35,11 +35,21 @@ int GetLargerFace(CObject3D* obj, float a, float b, float c, float sign);
 // in that space.
 CObject3D* PostBoolCPS(CObject3D* piece);
 
+// The plane a slot was cut by, in the tree's space (the pieces keep the root's
+// frame): through P with unit normal N, the first child behind it. cut is
+// false for a slot that went on uncut.
+struct FracturePlane {
+  CVector P = {0, 0, 0}, N = {0, 0, 0};
+  bool cut = false;
+};
+
 // Cuts tree[0] level by level, levels 0 to iterations (at most
 // FRACTURE_MAX_ITERATIONS); the children of slot k are slots 2k + 1 and
 // 2k + 2. Levels 0 and 1 run on this thread (down: their cuts lower the
 // piece first); from level 2 each slot is a task on workers threads, and the
 // last level's pieces are cleaned up (PostBoolCP). A level-0 or level-1 piece
 // too large to cut goes uncut (a copy) into its first child slot. The tree's
-// slots are written, never freed.
-void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign);
+// slots are written, never freed. With planes (FRACTURE_SLOTS records), each
+// cut slot's plane is written there (as the piece lay before down lowered it).
+void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign,
+                    FracturePlane* planes = nullptr);

@@ -262,7 +262,33 @@ bool SplitByPoint(CObject3D* obj, CVector P, CVector N, float s, SplitForm form,
   return Cut(obj, w, form, n, w.ToUnit(P), set, out1, out2);
 }
 
+// The plane's unit normal in the normalised copy: face nf's centre direction
+// turned and times -s. False when there is none.
+bool FaceNormal(const WorkingCopy& w, int nf, float s, float rx, float ry, float rz, CVector& n) {
+  CMatrix M2;
+  M2.Id();
+  M2.RotationDegre(rx, ry, rz);
+  const CFace& f = w.obj->Faces[nf];
+  n = (w.obj->Vertices[f.v0].Stok + w.obj->Vertices[f.v1].Stok + w.obj->Vertices[f.v2].Stok) * (1.0f / 3);
+  if (!Unit(n)) return false;
+  n = (n * M2) * -s;
+  return Unit(n);
+}
+
 }  // namespace
+
+bool SplitObjectPlane(CObject3D* obj, int nf, float s, float rx, float ry, float rz, CVector* P, CVector* N) {
+  if (!obj || !P || !N || nf < 0 || nf >= obj->nFaces || !AllFaceCornersValid(*obj)) return false;
+  WorkingCopy w(obj);
+  CVector n;
+  if (w.obj->nVertices <= 0 || !FaceNormal(w, nf, s, rx, ry, rz, n)) return false;
+  // n . ToUnit(x) = 0, in placed space.
+  CVector m{n.x / w.size.x, n.y / w.size.y, n.z / w.size.z};
+  if (!Unit(m)) return false;
+  *P = w.centre;
+  *N = m;
+  return true;
+}
 
 void SplitObject(CObject3D* obj, int nf, float s, float rx, float ry, float rz, CObject3D** out1, CObject3D** out2) {
   if (!out1 || !out2) return;
@@ -276,17 +302,8 @@ void SplitObject(CObject3D* obj, int nf, float s, float rx, float ry, float rz, 
     *out1 = *out2 = nullptr;
     return;
   }
-  CMatrix M2;
-  M2.Id();
-  M2.RotationDegre(rx, ry, rz);
-  const CFace& f = w.obj->Faces[nf];
-  CVector n = (w.obj->Vertices[f.v0].Stok + w.obj->Vertices[f.v1].Stok + w.obj->Vertices[f.v2].Stok) * (1.0f / 3);
-  bool plane = Unit(n);
-  if (plane) {
-    n = (n * M2) * -s;
-    plane = Unit(n);
-  }
-  if (!plane) {
+  CVector n;
+  if (!FaceNormal(w, nf, s, rx, ry, rz, n)) {
     *out1 = obj->Duplicate2();
     *out2 = nullptr;
     return;

@@ -20,6 +20,11 @@ extern int SplitObjectDown;
 // *out2 null. An object without faces or a face index outside it: both null.
 // A side whose clean-up leaves no face keeps the caller's value.
 void SplitObject(CObject3D* obj, int nf, float s, float rx, float ry, float rz, CObject3D** out1, CObject3D** out2);
+// The plane SplitObject(obj, nf, s, rx, ry, rz) cuts by, in the input's placed
+// space (before SplitObjectDown raises it): through *P with unit normal *N,
+// the first piece on the side *N looks away from. False when it cuts nothing
+// (no face nf, no normal).
+bool SplitObjectPlane(CObject3D* obj, int nf, float s, float rx, float ry, float rz, CVector* P, CVector* N);
 // The plane through P (placed space of the input) with normal N times s; the
 // pieces take the input's name. Only the disc of radius 0.866 (in the object's
 // unit box) about P is sure to be cut.

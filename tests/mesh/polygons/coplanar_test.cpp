@@ -331,6 +331,35 @@ TEST(CoplanarTest, SliverDisappears) {
   EXPECT_NEAR(SignedAreaZ(*m), 4.0, 1e-4);
 }
 
+// A nearly straight outline point that a face outside the group also uses
+// stays when leaving it out would open a gap wider than a quarter of the weld
+// distance; within that, or used by the group alone, it goes.
+TEST(CoplanarTest, OutlinePointOfAnotherFaceStays) {
+  const struct {
+    float off;
+    bool outside, kept;
+  } cases[] = {{4e-5f, true, true}, {4e-5f, false, false}, {1e-6f, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.off << " " << c.outside);
+    Obj o;
+    // A (0,0), P (1, off), B (2,0), C (2,2), D (0,2) in z = 0, and a face
+    // from A and P down to E.
+    std::vector<Tri> tris = {{0, 4, 1}, {1, 4, 2}, {2, 4, 3}};
+    if (c.outside) tris.push_back({0, 1, 5});
+    BuildSmooth(o, {{0, 0, 0}, {1, c.off, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, -1, -1}}, tris);
+    Result m(o.OptimizeMeshBooleanTag(1, false));
+    ASSERT_TRUE(m);
+    bool used = false;
+    for (int f = 0; f < m->nFaces; ++f) {
+      const CFace& t = m->Faces[f];
+      const CVector* p[3] = {&m->Vertices[t.v0].Stok, &m->Vertices[t.v1].Stok, &m->Vertices[t.v2].Stok};
+      if (p[0]->z != 0 || p[1]->z != 0 || p[2]->z != 0) continue;
+      for (const CVector* q : p) used = used || (q->x == 1.0f && q->y == c.off);
+    }
+    EXPECT_EQ(used, c.kept);
+  }
+}
+
 // Tags 0, 1 and 2 in a row of three cells: n = 2 keeps the first two groups,
 // each of its own, the shared side's corners once per group.
 TEST(CoplanarTest, TagGroupsAreSeparateAndOthersDropped) {

@@ -1,0 +1,103 @@
+// The boolean tables' definition of a closed surface, for the tests of other
+// operations that must leave closed pieces: the faces as a soup of world
+// triangles, corners welded within a distance, edges split at welded corners
+// lying on them; then every edge appears once each way.
+#pragma once
+
+#include <math.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "mesh/booleans/boxtree.h"
+#include "mesh/object/object3d.h"
+
+// World triangles of several objects, three points a face.
+struct ClosedSoup {
+  std::vector<CVector> p;
+  void Add(CObject3D* o) {
+    if (!o) return;
+    o->Calculate();
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      p.push_back(o->Vertices[f.v0].Calc);
+      p.push_back(o->Vertices[f.v1].Calc);
+      p.push_back(o->Vertices[f.v2].Calc);
+    }
+  }
+  int Faces() const { return int(p.size() / 3); }
+  // Outward normal (P2 - P0) x (P1 - P0).
+  double Volume() const {
+    double v = 0;
+    for (size_t i = 0; i < p.size(); i += 3) {
+      const double a[3] = {p[i].x, p[i].y, p[i].z}, b[3] = {p[i + 1].x, p[i + 1].y, p[i + 1].z},
+                   c[3] = {p[i + 2].x, p[i + 2].y, p[i + 2].z};
+      v += a[0] * (c[1] * b[2] - c[2] * b[1]) + a[1] * (c[2] * b[0] - c[0] * b[2]) + a[2] * (c[0] * b[1] - c[1] * b[0]);
+    }
+    return v / 6;
+  }
+};
+
+// The number of edges failing the test, corners welded within weld and
+// collapsed faces dropped.
+inline int OpenSoupEdges(const ClosedSoup& s, float weld) {
+  auto box = [](const CVector& p, float r) {
+    return CBox{{p.x - r, p.y - r, p.z - r}, {p.x + r, p.y + r, p.z + r}};
+  };
+  const int n = int(s.p.size());
+  std::vector<CBox> boxes;
+  for (const CVector& p : s.p) boxes.push_back(box(p, 0));
+  CBoxTree points;
+  points.Build(boxes);
+  std::vector<int> id(n);
+  for (int i = 0; i < n; ++i) id[i] = i;
+  auto root = [&](int i) {
+    while (id[i] != i) i = id[i] = id[id[i]];
+    return i;
+  };
+  for (int i = 0; i < n; ++i) {
+    const CBox q = box(s.p[i], weld);
+    points.Query(q.lo, q.hi, [&](int j) {
+      if ((s.p[j] - s.p[i]).Norme() > weld) return;
+      const int a = root(i), b = root(j);
+      if (a != b) id[std::max(a, b)] = std::min(a, b);
+    });
+  }
+  for (int i = 0; i < n; ++i) id[i] = root(i);
+  std::map<std::pair<int, int>, int> count;
+  for (int f = 0; f < n; f += 3)
+    for (int k = 0; k < 3 && id[f] != id[f + 1] && id[f + 1] != id[f + 2] && id[f + 2] != id[f]; ++k) {
+      const int a = id[f + k], b = id[f + (k + 1) % 3];
+      const CVector pa = s.p[f + k], pb = s.p[f + (k + 1) % 3];
+      std::vector<std::pair<float, int>> inner;
+      CBox q = box(pa, weld);
+      for (int c = 0; c < 3; ++c) {
+        q.lo[c] = std::min(q.lo[c], (&pb.x)[c] - weld);
+        q.hi[c] = std::max(q.hi[c], (&pb.x)[c] + weld);
+      }
+      const CVector ab = pb - pa;
+      const float l2 = ab.Norme2();
+      points.Query(q.lo, q.hi, [&](int j) {
+        if (id[j] != j || j == a || j == b) return;
+        const float t = l2 > 0 ? (s.p[j] - pa).dot(ab) / l2 : 0;
+        const float c = t < 0 ? 0 : t > 1 ? 1 : t;
+        if ((s.p[j] - (pa + ab * c)).Norme() <= weld && t > 0 && t < 1) inner.push_back({t, j});
+      });
+      std::sort(inner.begin(), inner.end());
+      int from = a;
+      for (const auto& c : inner) {
+        if (c.second == from) continue;
+        count[{from, c.second}]++;
+        from = c.second;
+      }
+      if (from != b) count[{from, b}]++;
+    }
+  int open = 0;
+  for (const auto& e : count) {
+    auto back = count.find({e.first.second, e.first.first});
+    if (e.second != 1 || back == count.end() || back->second != 1) open++;
+  }
+  return open;
+}
