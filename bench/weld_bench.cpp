@@ -1,8 +1,11 @@
 // The windowed weld beside a compact hash-grid welder on the same triangle soups
 // of about one and four million vertices, both with the position and mapping
-// tolerances of the general weld (squared distances below SMALLF and SMALLF2).
+// tolerances of the general weld (squared distances below SMALLF and SMALLF2);
+// the modelling weld ConvertLinear, whose tolerances are plain distances,
+// beside the same peer with the same tolerances.
 #include <benchmark/benchmark.h>
 #include <math.h>
+#include <stdlib.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "modelling/weld/weld.h"
 #include "pairs.h"
 
 namespace {
@@ -77,8 +81,7 @@ static_assert(sizeof(Record) == 16, "compact records");
 // first representative found there that passes both tests, or becomes one.
 // Then the same result is built: representatives copied, faces re-indexed
 // without the collapsed ones, normals computed.
-CObject3D* HashGridWeld(const CObject3D* s) {
-  const float t2 = SMALLF, m2 = SMALLF2;
+CObject3D* HashGridWeld(const CObject3D* s, float t2, float m2) {
   const double inv = 0.5 / sqrt((double)t2);
   const int nv = s->nVertices;
   const CVertex* V = s->Vertices;
@@ -156,12 +159,17 @@ CObject3D* HashGridWeld(const CObject3D* s) {
   return r;
 }
 
-// Restores the working copy (which the windowed weld reorders) outside the timing.
-void Restore(benchmark::State& s, CObject3D* o, const CObject3D* source) {
-  s.PauseTiming();
+// Restores the working copy (which the windowed weld reorders).
+void Copy(CObject3D* o, const CObject3D* source) {
   memcpy(static_cast<void*>(o->Vertices), source->Vertices, sizeof(CVertex) * source->nVertices);
   memcpy(static_cast<void*>(o->Faces), source->Faces, sizeof(CFace) * source->nFaces);
   o->SetFaces();
+}
+
+// The same outside the timing.
+void Restore(benchmark::State& s, CObject3D* o, const CObject3D* source) {
+  s.PauseTiming();
+  Copy(o, source);
   s.ResumeTiming();
 }
 
@@ -187,7 +195,7 @@ void Register() {
       int vertices = 0;
       for (auto _ : s) {
         Restore(s, o, source);
-        CObject3D* r = HashGridWeld(o);
+        CObject3D* r = HashGridWeld(o, SMALLF, SMALLF2);
         vertices = r->nVertices;
         DeleteObject(r);
       }
@@ -195,6 +203,63 @@ void Register() {
       DeleteObject(o);
     })->Unit(benchmark::kMillisecond);
     AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder", ours, peer, 1.0);
+    // The modelling weld, whose tolerances are distances: (SMALLF, SMALLF2)
+    // beside the peer with the same tolerances squared, and (sqrt SMALLF,
+    // sqrt SMALLF2), which welds what the member weld welds, beside the peer
+    // above. Each keeps what its peer keeps: checked once before timing.
+    for (int wide = 0; wide < 2; ++wide) {
+      const float dist = wide ? sqrtf(SMALLF) : SMALLF, mapDist = wide ? sqrtf(SMALLF2) : SMALLF2;
+      const std::string modelling = std::string(wide ? "modelling_weld_wide/" : "modelling_weld/") + size + "_vertices";
+      const std::string grid = wide ? peer : "hash_grid_weld_squared/" + size + "_vertices";
+      if (!wide)
+        benchmark::RegisterBenchmark(grid.c_str(), [source](benchmark::State& s) {
+          CObject3D* o = source->Duplicate2();
+          int vertices = 0;
+          for (auto _ : s) {
+            Restore(s, o, source);
+            CObject3D* r = HashGridWeld(o, SMALLF * SMALLF, SMALLF2 * SMALLF2);
+            vertices = r->nVertices;
+            DeleteObject(r);
+          }
+          s.counters["kept"] = vertices;
+          DeleteObject(o);
+        })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(modelling.c_str(), [source, dist, mapDist, wide](benchmark::State& s) {
+        CObject3D* o = source->Duplicate2();
+        CObject3D* a = ConvertLinear(o, dist, mapDist, 1);
+        Copy(o, source);
+        CObject3D* b = HashGridWeld(o, dist * dist, mapDist * mapDist);
+        // With the tight tolerances the soup's copies merge only where their
+        // noise happens to fall within them, and chains of such near misses
+        // join differently (a vertex joins the vertex its neighbour joined, or
+        // the first representative): there one kept vertex in a thousand may
+        // differ.
+        const int slack = wide ? 0 : source->nVertices / 1000;
+        const bool same = a && b && abs(a->nVertices - b->nVertices) <= slack && a->nFaces == b->nFaces;
+        const int peerKept = b ? b->nVertices : 0;
+        if (!same)
+          s.SkipWithError(("kept " + std::to_string(a ? a->nVertices : -1) + " vertices and " +
+                           std::to_string(a ? a->nFaces : -1) + " faces, the peer " +
+                           std::to_string(b ? b->nVertices : -1) + " and " + std::to_string(b ? b->nFaces : -1))
+                              .c_str());
+        if (a) DeleteObject(a);
+        if (b) DeleteObject(b);
+        int vertices = 0;
+        for (auto _ : s) {
+          if (!same) break;
+          Restore(s, o, source);
+          CObject3D* r = ConvertLinear(o, dist, mapDist, 1);
+          vertices = r ? r->nVertices : 0;
+          if (r) DeleteObject(r);
+        }
+        s.counters["kept"] = vertices;
+        s.counters["peer_kept"] = peerKept;
+        DeleteObject(o);
+      })->Unit(benchmark::kMillisecond);
+      AddPair(std::string(wide ? "ConvertLinear(sqrt SMALLF, sqrt SMALLF2, 1) " : "ConvertLinear(SMALLF, SMALLF2, 1) ") +
+                  size + " vertices vs compact hash-grid welder, same tolerances",
+              modelling, grid, 1.0);
+    }
   }
 }
 

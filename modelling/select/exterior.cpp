@@ -26,18 +26,33 @@ class PointCells {
   void Sort() {
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.hash != b.hash ? a.hash < b.hash : a.item < b.item; });
+    // Each hash's run of entries, found through an open-addressed table.
+    size_t size = 16;
+    while (size < 2 * entries_.size()) size <<= 1;
+    runs_.assign(size, Run{0, -1, -1});
+    mask_ = size - 1;
+    for (size_t i = 0; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && entries_[j].hash == entries_[i].hash) ++j;
+      size_t k = Slot(entries_[i].hash);
+      while (runs_[k].begin >= 0) k = (k + 1) & mask_;
+      runs_[k] = Run{entries_[i].hash, (int)i, (int)j};
+      i = j;
+    }
   }
   template <class Visit>
   void Near(const CVector& p, Visit visit) const {
     long long c[3];
-    if (!Cell(p, c)) return;
+    if (!Cell(p, c) || runs_.empty()) return;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dz = -1; dz <= 1; ++dz) {
           const uint64_t h = Hash(c[0] + dx, c[1] + dy, c[2] + dz);
-          auto range = std::equal_range(entries_.begin(), entries_.end(), Entry{h, 0},
-                                        [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
-          for (auto it = range.first; it != range.second; ++it) visit(it->item);
+          for (size_t k = Slot(h); runs_[k].begin >= 0; k = (k + 1) & mask_) {
+            if (runs_[k].hash != h) continue;
+            for (int i = runs_[k].begin; i < runs_[k].end; ++i) visit(entries_[i].item);
+            break;
+          }
         }
   }
 
@@ -63,8 +78,15 @@ class PointCells {
     h ^= (uint64_t)z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
     return h;
   }
+  struct Run {
+    uint64_t hash;
+    int begin, end;  // begin -1: an empty slot
+  };
+  size_t Slot(uint64_t h) const { return (size_t)(h ^ (h >> 29) ^ (h >> 47)) & mask_; }
   double side_;
   std::vector<Entry> entries_;
+  std::vector<Run> runs_;
+  size_t mask_ = 0;
 };
 
 float Distance2(const CVector& a, const CVector& b) { return (a - b).Norme2(); }
