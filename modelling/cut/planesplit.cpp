@@ -162,6 +162,7 @@ void MakePiece(CObject3D* cap, CObject3D* side, bool turned, bool fine, const Wo
 }
 
 CObject3D* Join(CObject3D* a, CObject3D* b, bool turnA) {
+  if (!a || !b || !AllFaceCornersValid(*a) || !AllFaceCornersValid(*b)) return nullptr;
   CObject3D* r = new CObject3D;
   r->Init(a->nVertices + b->nVertices, a->nFaces + b->nFaces);
   for (int part = 0; part < 2; ++part) {
@@ -261,6 +262,10 @@ bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const
 bool SplitByPoint(CObject3D* obj, CVector P, CVector N, float s, SplitForm form, CObject3D** out1,
                   CObject3D** out2) {
   if (!obj || !out1 || !out2) return true;
+  if (!AllFaceCornersValid(*obj)) {
+    *out1 = *out2 = nullptr;
+    return true;
+  }
   const SplitSettings set = ReadSettings();
   CVector n = N * s;
   if (!Unit(n)) {

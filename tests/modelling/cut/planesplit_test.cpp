@@ -129,6 +129,28 @@ TEST(PlaneSplit, BadFaceIndexOrEmptyObjectGivesNothing) {
   }
 }
 
+TEST(PlaneSplit, AFaceCornerOutsideTheVerticesGivesNothing) {
+  HeapObj cube, tri;
+  BuildCubeOutward(*cube.o, 0, 1);
+  Build(*tri.o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 1, 2}});
+  for (int corner : {-1, 8, 1000}) {
+    SCOPED_TRACE(corner);
+    cube->Faces[5].v1 = corner;
+    for (int form = 0; form < 3; ++form) {
+      CObject3D* a = tri.o;
+      CObject3D* b = tri.o;
+      const CVector p{0.5f, 0.5f, 0.5f}, n{1, 0, 0};
+      if (form == 0) SplitObject(cube.o, 0, 1, 0, 0, 0, &a, &b);
+      if (form == 1) SplitObjectPN(cube.o, p, n, 1, &a, &b);
+      if (form == 2) EXPECT_TRUE(SplitObjectPNTest(cube.o, p, n, 1, &a, &b));
+      EXPECT_EQ(a, nullptr) << form;
+      EXPECT_EQ(b, nullptr) << form;
+    }
+    EXPECT_EQ(AddObjs(cube.o, tri.o), nullptr);
+    EXPECT_EQ(AddObjsI(tri.o, cube.o), nullptr);
+  }
+}
+
 TEST(PlaneSplit, SplitObjectDownRaisesThePieces) {
   HeapObj box;
   BuildCubeOutward(*box.o, 0, 2);
