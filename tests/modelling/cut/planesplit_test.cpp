@@ -96,15 +96,20 @@ TEST(PlaneSplit, MissesAndUndefinedPlanesGiveACopy) {
     float s;
   } cases[] = {{"outside, facing away", {0.5f, 5, 0.5f}, {0, 1, 0}, 1},
                {"no normal", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, 1},
-               {"sign 0", {0.5f, 0.5f, 0.5f}, {0, 1, 0}, 0}};
+               {"sign 0", {0.5f, 0.5f, 0.5f}, {0, 1, 0}, 0},
+               {"point too far for a plate", {1e30f, 0.5f, 0.5f}, {1, 1, 0}, 1},
+               {"point not a number", {NAN, 0.5f, 0.5f}, {1, 0, 0}, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Pieces p;
-    SplitObjectPN(cube.o, c.P, c.N, c.s, &p.a, &p.b);
-    ASSERT_TRUE(p.a);
-    EXPECT_EQ(p.b, nullptr);
-    EXPECT_EQ(p.a->nFaces, 12);
-    EXPECT_EQ(p.a->Coo.y, 2);  // the input's own placement
+    for (bool test : {false, true}) {
+      Pieces p;
+      if (test) EXPECT_TRUE(SplitObjectPNTest(cube.o, c.P, c.N, c.s, &p.a, &p.b));
+      else SplitObjectPN(cube.o, c.P, c.N, c.s, &p.a, &p.b);
+      ASSERT_TRUE(p.a);
+      EXPECT_EQ(p.b, nullptr);
+      EXPECT_EQ(p.a->nFaces, 12);
+      EXPECT_EQ(p.a->Coo.y, 2);  // the input's own placement
+    }
   }
   Pieces z;
   SplitObject(cube.o, 0, 0, 0, 0, 0, &z.a, &z.b);
