@@ -69,6 +69,7 @@ void Finish(CObject3D* piece, const CObject3D* src, const LastFace& last) {
 // a volume whose inside test holds. Its walls and floor stay clear of the
 // object, so only the plate's plane cuts.
 CObject3D* PrismUnder(const CObject3D* plate, const CVector& n, float depth) {
+  if (!plate || plate->nVertices < 3 || !plate->Vertices) return nullptr;
   CObject3D* p = new CObject3D;
   p->Init(6, 8);
   for (int i = 0; i < 3; ++i) {

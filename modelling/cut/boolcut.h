@@ -20,5 +20,6 @@ void CuttingPlane(CObject3D* obj, float a, float b, float c, float d, CObject3D*
 
 // The closed prism under a one-triangle plate: its top the plate's triangle,
 // its floor depth along -n. The side the plate's back looks to, as a volume
-// whose inside test holds, for cuts that split by a plane.
+// whose inside test holds, for cuts that split by a plane. Null for a plate
+// without its three vertices (an empty one, as a triangle of no finite size).
 CObject3D* PrismUnder(const CObject3D* plate, const CVector& n, float depth);

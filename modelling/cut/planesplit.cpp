@@ -151,6 +151,7 @@ void MakePiece(CObject3D* cap, CObject3D* side, bool turned, bool fine, const Wo
 }
 
 CObject3D* Join(CObject3D* a, CObject3D* b, bool turnA) {
+  if (!a || !b || !AllFaceCornersValid(*a) || !AllFaceCornersValid(*b)) return nullptr;
   CObject3D* r = new CObject3D;
   r->Init(a->nVertices + b->nVertices, a->nFaces + b->nFaces);
   for (int part = 0; part < 2; ++part) {
@@ -187,6 +188,15 @@ enum SplitForm { BY_FACE, BY_POINT, BY_POINT_TEST };
 // normalised space) on.
 bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const CVector& p,
          const SplitSettings& set, CObject3D** out1, CObject3D** out2) {
+  // The plate that stands in for the plane must reach the point: a point too
+  // far for that (or not a number) gives a plane that misses.
+  const float reach = 2.02f * (sqrtf(p.x * p.x + p.y * p.y + p.z * p.z) + 0.866f) + 0.1f;
+  if (!isfinite(reach)) {
+    w.Release();
+    *out1 = obj->Duplicate2();
+    *out2 = nullptr;
+    return true;
+  }
   const CapFaces attributes = CapAttributes(w.obj);
   CObject3D* triangle = CuttingTriangle(form == BY_POINT_TEST ? 3.464f : 1.732f, n, p, attributes);
   if (form == BY_FACE && set.down)
@@ -226,7 +236,6 @@ bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const
   // prism under a triangle wide and deep enough to hold every part of the
   // object behind the plane stands in for the plane.
   CObject3D *inside = nullptr, *outside = nullptr;
-  const float reach = 2.02f * (sqrtf(p.x * p.x + p.y * p.y + p.z * p.z) + 0.866f) + 0.1f;
   CObject3D* plate = CuttingTriangle(reach, n, p, attributes);
   CObject3D* behind = PrismUnder(plate, n, reach);
   DeleteObject(plate);
@@ -250,6 +259,10 @@ bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const
 bool SplitByPoint(CObject3D* obj, CVector P, CVector N, float s, SplitForm form, CObject3D** out1,
                   CObject3D** out2) {
   if (!obj || !out1 || !out2) return true;
+  if (!AllFaceCornersValid(*obj)) {
+    *out1 = *out2 = nullptr;
+    return true;
+  }
   const SplitSettings set = ReadSettings();
   CVector n = N * s;
   if (!Unit(n)) {

@@ -27,7 +27,8 @@ void SplitObject(CObject3D* obj, int nf, float s, float rx, float ry, float rz, 
 bool SplitObjectPlane(CObject3D* obj, int nf, float s, float rx, float ry, float rz, CVector* P, CVector* N);
 // The plane through P (placed space of the input) with normal N times s; the
 // pieces take the input's name. Only the disc of radius 0.866 (in the object's
-// unit box) about P is sure to be cut.
+// unit box) about P is sure to be cut. A face corner outside the vertex array:
+// both null (and true from the test form).
 void SplitObjectPN(CObject3D* obj, CVector P, CVector N, float s, CObject3D** out1, CObject3D** out2);
 // The sculpting tool's cut: a triangle twice as large, a finer bias and merge,
 // the pieces left in placed space (Coo 0). True when the plane misses or the
@@ -36,7 +37,8 @@ void SplitObjectPN(CObject3D* obj, CVector P, CVector N, float s, CObject3D** ou
 bool SplitObjectPNTest(CObject3D* obj, CVector P, CVector N, float s, CObject3D** out1, CObject3D** out2);
 
 // a's vertices and faces, then b's (positions, normals, mapping; faces with
-// their normal, textures, light-map index, tag and reference).
+// their normal, textures, light-map index, tag and reference). Null when
+// either is missing or has a face corner outside its vertex array.
 CObject3D* AddObjs(CObject3D* a, CObject3D* b);
 // The same with a's faces turned over and their normals negated.
 CObject3D* AddObjsI(CObject3D* a, CObject3D* b);

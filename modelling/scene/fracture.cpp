@@ -107,7 +107,9 @@ bool fnSimiliVoronoi(QEL* scene, int n, int down) {
   CPSmedi = box.centre;
 
   // The patch is taken before the removal moves the last object into slot b.
-  const bool patched = patchForm && InWorld(scene, SimiliVoronoiPatch);
+  // A patch whose faces have corners outside its vertices takes none.
+  const bool patched =
+      patchForm && InWorld(scene, SimiliVoronoiPatch) && AllFaceCornersValid(*scene->World[SimiliVoronoiPatch]);
   CObject3D* patch = patched ? scene->World[SimiliVoronoiPatch]->Duplicate2() : nullptr;
 
   DeleteObject(object);

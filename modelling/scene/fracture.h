@@ -16,8 +16,8 @@ void fnSimiliVoronoi(QEL* scene, int n);
 // flag 2, appended to the world table after its removal; down lowers the first
 // two levels' cuts. Iteration counts above 10 run as 10. False, with nothing
 // changed, for an index outside the table or an empty slot, or when the pieces
-// would not fit the world table. A patch object outside the table gives the
-// normal form.
+// would not fit the world table. A patch object outside the table, or with a
+// face corner outside its vertex array, gives the normal form.
 bool fnSimiliVoronoi(QEL* scene, int n, int down);
 
 // Appends the two halves of added object n cut by the plane through P with

@@ -136,6 +136,19 @@ TEST(CuttingPlane, NoPlaneToCutByGivesACopyAndNull) {
   }
 }
 
+TEST(CuttingPlane, APrismNeedsAPlateOfThreeVertices) {
+  HeapObj plate;
+  plate->EquiTriangle(INFINITY);  // no triangle of that size: left empty
+  EXPECT_EQ(PrismUnder(plate.o, CVector{0, 1, 0}, 1), nullptr);
+  EXPECT_EQ(PrismUnder(nullptr, CVector{0, 1, 0}, 1), nullptr);
+  plate->EquiTriangle(1);
+  CObject3D* prism = PrismUnder(plate.o, CVector{0, 1, 0}, 2);
+  ASSERT_TRUE(prism);
+  EXPECT_EQ(prism->nFaces, 8);
+  ExpectClosedByPosition(*prism);
+  DeleteObject(prism);
+}
+
 TEST(CuttingPlane, ObjectWithoutFacesComesBackAsACopy) {
   HeapObj o;
   o->Init(3, 0);

@@ -96,15 +96,20 @@ TEST(PlaneSplit, MissesAndUndefinedPlanesGiveACopy) {
     float s;
   } cases[] = {{"outside, facing away", {0.5f, 5, 0.5f}, {0, 1, 0}, 1},
                {"no normal", {0.5f, 0.5f, 0.5f}, {0, 0, 0}, 1},
-               {"sign 0", {0.5f, 0.5f, 0.5f}, {0, 1, 0}, 0}};
+               {"sign 0", {0.5f, 0.5f, 0.5f}, {0, 1, 0}, 0},
+               {"point too far for a plate", {1e30f, 0.5f, 0.5f}, {1, 1, 0}, 1},
+               {"point not a number", {NAN, 0.5f, 0.5f}, {1, 0, 0}, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Pieces p;
-    SplitObjectPN(cube.o, c.P, c.N, c.s, &p.a, &p.b);
-    ASSERT_TRUE(p.a);
-    EXPECT_EQ(p.b, nullptr);
-    EXPECT_EQ(p.a->nFaces, 12);
-    EXPECT_EQ(p.a->Coo.y, 2);  // the input's own placement
+    for (bool test : {false, true}) {
+      Pieces p;
+      if (test) EXPECT_TRUE(SplitObjectPNTest(cube.o, c.P, c.N, c.s, &p.a, &p.b));
+      else SplitObjectPN(cube.o, c.P, c.N, c.s, &p.a, &p.b);
+      ASSERT_TRUE(p.a);
+      EXPECT_EQ(p.b, nullptr);
+      EXPECT_EQ(p.a->nFaces, 12);
+      EXPECT_EQ(p.a->Coo.y, 2);  // the input's own placement
+    }
   }
   Pieces z;
   SplitObject(cube.o, 0, 0, 0, 0, 0, &z.a, &z.b);
@@ -126,6 +131,28 @@ TEST(PlaneSplit, BadFaceIndexOrEmptyObjectGivesNothing) {
     SplitObject(c.o, c.face, 1, 0, 0, 0, &a, &b);
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
+  }
+}
+
+TEST(PlaneSplit, AFaceCornerOutsideTheVerticesGivesNothing) {
+  HeapObj cube, tri;
+  BuildCubeOutward(*cube.o, 0, 1);
+  Build(*tri.o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 1, 2}});
+  for (int corner : {-1, 8, 1000}) {
+    SCOPED_TRACE(corner);
+    cube->Faces[5].v1 = corner;
+    for (int form = 0; form < 3; ++form) {
+      CObject3D* a = tri.o;
+      CObject3D* b = tri.o;
+      const CVector p{0.5f, 0.5f, 0.5f}, n{1, 0, 0};
+      if (form == 0) SplitObject(cube.o, 0, 1, 0, 0, 0, &a, &b);
+      if (form == 1) SplitObjectPN(cube.o, p, n, 1, &a, &b);
+      if (form == 2) EXPECT_TRUE(SplitObjectPNTest(cube.o, p, n, 1, &a, &b));
+      EXPECT_EQ(a, nullptr) << form;
+      EXPECT_EQ(b, nullptr) << form;
+    }
+    EXPECT_EQ(AddObjs(cube.o, tri.o), nullptr);
+    EXPECT_EQ(AddObjsI(tri.o, cube.o), nullptr);
   }
 }
 

@@ -139,6 +139,27 @@ TEST_F(Fracture, ThePatchFormSeatsThePiecesOnDistinctFacesOfAnotherObject) {
   EXPECT_EQ(SimiliVoronoiPatchBroke, -1);
 }
 
+TEST_F(Fracture, APatchWithACornerOutsideItsVerticesGivesTheNormalForm) {
+  AddWorld(Block("ROCK", 0, 2));
+  CObject3D* patch = new CObject3D;
+  Build(*patch, {{10, 3, 10}, {20, 3, 10}, {10, 3, 20}, {20, 3, 20}}, {{0, 2, 1}, {1, 2, 3}});
+  patch->Faces[1].v2 = 4;
+  AddWorld(patch);
+  SimiliVoronoiIterations = 1;
+  SimiliVoronoiPatchBroke = 0;
+  SimiliVoronoiPatch = 1;
+  ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));
+  ASSERT_EQ(Scene.nbWorld, 5);
+  EXPECT_EQ(Scene.World[0], patch);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_LT(Scene.World[i]->Coo.y, 2) << i;  // left where they were cut
+    ExpectClosedByPosition(*Scene.World[i]);
+  }
+  EXPECT_NEAR(PiecesVolume(1, 5), 8.0, 8e-3);
+  EXPECT_EQ(SimiliVoronoiPatch, -1);
+  EXPECT_EQ(SimiliVoronoiPatchBroke, -1);
+}
+
 TEST_F(Fracture, AnAddedObjectIsCutInTwoAndStays) {
   AddAdded(Block("CRATE", 0, 2));
   EXPECT_EQ(AddedSimiliVoronoi(&Scene, 0, CVector{1, 1, 1}, CVector{1, 0, 0}, 1), 2);
