@@ -19,6 +19,7 @@
 #include "editor/state/modes.h"           // Required for: BIDULE_SELECTED, SELECTED_PIVOT
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"           // Required for: CTree, CNode
+#include "modelling/cut/fracturecuts.h"   // Required for: SimiliVoronoiIterations
 #include "render/texturestrip.h"          // Required for: InitTRenderTextures()
 #include "scene/editorhooks.h"            // Required for: SendMessage()
 #include "scene/order.h"                  // Required for: MoveAddedTo(), MoveWorldTo()
@@ -29,7 +30,6 @@
 #include "world/vegetal.h"                // Required for: CVegetal
 
 unsigned char end_str = 1;
-int SimiliVoronoiIterations = 3;
 int TextureEvictNumber = 0;
 
 const char* const str_title[TEXT_ENTRY_MODES] = {

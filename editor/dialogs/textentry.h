@@ -14,9 +14,9 @@ extern unsigned char end_str;
 // Window title and label of each mode.
 extern const char* const str_title[TEXT_ENTRY_MODES];
 extern const char* const str_nfo[TEXT_ENTRY_MODES];
-// Iterations of the fracture (at most 9 through the dialog) and the texture
-// the navigation meshes leave out.
-extern int SimiliVoronoiIterations;
+// The texture the navigation meshes leave out. The fracture's iterations
+// (at most 9 through the dialog) are SimiliVoronoiIterations of the mesh
+// operations.
 extern int TextureEvictNumber;
 
 class AppStr {

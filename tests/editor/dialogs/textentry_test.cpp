@@ -12,6 +12,7 @@
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
 #include "editor/dialogs/textentry.h"
+#include "modelling/cut/fracturecuts.h"  // Required for: SimiliVoronoiIterations
 #include "editor/dialogs/texturetable.h"  // Required for: TEXTURE_NT
 #include "editor/state/extra_drawing.h"  // Required for: ObjectBaseName
 #include "editor/state/messages.h"       // Required for: str_Attention
