@@ -14,6 +14,7 @@
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
+#include <limits.h>
 #include <math.h>
 
 #include <array>
@@ -39,7 +40,6 @@ using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
-const float kAngles[10] = {0, 67, 25, 45, 33, 14, 77, 29, 56, 89};
 enum { kIterations = 3, kLeaves = 16, kFirstLeaf = 15 };
 
 // The root as the fracture run makes it, placed and normalised into its box,
@@ -71,100 +71,10 @@ CObject3D* Root(int n) {
   return root;
 }
 
-// One cut of the tree: the slot and the angles of its plane, in the order
-// FractureLevels gives them.
-struct Job {
-  int slot;
-  float p, q, c;
-};
-
-std::vector<std::vector<Job>> Schedule(CObject3D* const* tree) {
-  std::vector<std::vector<Job>> levels;
-  float p = 67, q = 25;
-  int o = 0;
-  for (int J = 0; J <= kIterations; ++J) {
-    const int first = (1 << J) - 1, count = 1 << J;
-    levels.emplace_back();
-    for (int l = 0; l < count; ++l) {
-      if (!tree[first + l]) continue;
-      const float c = kAngles[(o + l) % 10];
-      levels.back().push_back({first + l, p, q, c});
-      if (J < 2) p = q;
-      q = c;
-    }
-    o = (o + count) % 10;
-  }
-  return levels;
-}
-
-// The same tree as FractureLevels without its limit on the pieces the first
-// two levels cut (above 16,383 faces they go on uncut): the same cuts,
-// workers and clean-up, so that a sphere of 20k or 100k faces gives 16 pieces.
-void FractureAll(CObject3D** tree, int workers) {
-  float p = 67, q = 25;
-  int o = 0;
-  std::vector<Job> jobs;
-  for (int J = 0; J <= kIterations; ++J) {
-    const int first = (1 << J) - 1, count = 1 << J;
-    jobs.clear();
-    for (int l = 0; l < count; ++l) {
-      if (!tree[first + l]) continue;
-      const float c = kAngles[(o + l) % 10];
-      jobs.push_back({first + l, p, q, c});
-      if (J < 2) p = q;
-      q = c;
-    }
-    auto cut = [&](int k) {
-      const Job& j = jobs[k];
-      CObject3D* piece = tree[j.slot];
-      SplitObject(piece, GetLargerFace(piece, j.p, j.q, j.c, 1.0f), 1.0f, j.p, j.q, j.c, &tree[2 * j.slot + 1],
-                  &tree[2 * j.slot + 2]);
-      if (J != kIterations) return;
-      for (int s = 2 * j.slot + 1; s <= 2 * j.slot + 2; ++s) {
-        if (!tree[s]) continue;
-        if (CObject3D* cleaned = PostBoolCP(tree[s])) {
-          DeleteObject(tree[s]);
-          tree[s] = cleaned;
-        }
-      }
-    };
-    if (J < 2) {
-      for (int k = 0; k < (int)jobs.size(); ++k) cut(k);
-    } else {
-      CWorkerPool pool(workers);
-      pool.Run((int)jobs.size(), cut);
-    }
-    o = (o + count) % 10;
-  }
-}
-
-// The plane SplitObject cuts piece by (in the piece's placed space, which is
-// the root's): a x + b y + c z + d = 0, the first piece on its negative side.
-Kernel::Plane_3 PlaneOf(CObject3D* piece, const Job& j) {
-  const int nf = GetLargerFace(piece, j.p, j.q, j.c, 1.0f);
-  CVector lo{1e7f, 1e7f, 1e7f}, hi{-1e7f, -1e7f, -1e7f};
-  for (int i = 0; i < piece->nVertices; ++i) {
-    const CVector p = piece->Vertices[i].Stok + piece->Coo;
-    lo = CVector{fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z)};
-    hi = CVector{fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z)};
-  }
-  const CVector centre = (hi + lo) * 0.5f, s = hi - lo;
-  const CVector size{s.x > 0 ? s.x : 1, s.y > 0 ? s.y : 1, s.z > 0 ? s.z : 1};
-  auto unit = [&](const CVector& p) {
-    const CVector q = p + piece->Coo;
-    return CVector{(q.x - centre.x) / size.x, (q.y - centre.y) / size.y, (q.z - centre.z) / size.z};
-  };
-  const CFace& f = piece->Faces[nf];
-  CVector n = (unit(piece->Vertices[f.v0].Stok) + unit(piece->Vertices[f.v1].Stok) + unit(piece->Vertices[f.v2].Stok)) *
-              (1.0f / 3);
-  n.Normalise();
-  CMatrix M2;
-  M2.Id();
-  M2.RotationDegre(j.p, j.q, j.c);
-  n = (n * M2) * -1.0f;
-  n.Normalise();
-  const double a = n.x / size.x, b = n.y / size.y, c = n.z / size.z;
-  return Kernel::Plane_3(a, b, c, -(a * centre.x + b * centre.y + c * centre.z));
+// The plane a fracture plane record stands for: the first piece on its
+// negative side, as CGAL's clip keeps it.
+Kernel::Plane_3 PlaneOf(const FracturePlane& f) {
+  return Kernel::Plane_3(Kernel::Point_3(f.P.x, f.P.y, f.P.z), Kernel::Vector_3(f.N.x, f.N.y, f.N.z));
 }
 
 // What the peer does at each slot: nothing, copy the piece on (a piece the
@@ -216,19 +126,20 @@ struct Input {
   std::vector<double> pieces[2];
   int count[2] = {0, 0};
   Kernel::Plane_3 plane0;  // the first cut
-  Job job0{0, 67, 25, 0};
   bool same[2] = {false, false};
   std::string why[2];
 };
 
-void RunOurs(const Input& in, bool all, int workers, std::vector<CObject3D*>& tree) {
+void RunOurs(const Input& in, bool all, int workers, std::vector<CObject3D*>& tree,
+             FracturePlane* planes = nullptr) {
   CPSmini = in.lo;
   CPSmaxi = in.hi;
   CPSmedi = in.centre;
   tree.assign(FRACTURE_SLOTS, nullptr);
   tree[0] = in.root->Duplicate2();
-  if (all) FractureAll(tree.data(), workers);
-  else FractureLevels(tree.data(), kIterations, workers, false, 1.0f);
+  // Without the limit on the pieces the first two levels cut, a sphere of
+  // 20k or 100k faces gives 16 pieces.
+  FractureLevels(tree.data(), kIterations, workers, false, 1.0f, planes, all ? INT_MAX : FRACTURE_CALLER_FACES);
 }
 
 void Free(std::vector<CObject3D*>& tree) {
@@ -267,24 +178,26 @@ Input& In(int which) {
   in.centre = CPSmedi;
   in.mesh = ToCgal(in.root);
   in.volume = Volume(in.root);
-  in.plane0 = PlaneOf(in.root, in.job0);
+  FracturePlane first;
+  first.cut = SplitObjectPlane(in.root, GetLargerFace(in.root, 67, 25, 0, 1.0f), 1.0f, 67, 25, 0, &first.P, &first.N);
+  in.plane0 = PlaneOf(first);
   for (int all = 0; all < 2; ++all) {
     std::vector<CObject3D*> tree;
-    RunOurs(in, all == 1, 1, tree);
-    std::vector<std::vector<Job>> levels = Schedule(tree.data());
+    std::vector<FracturePlane> planes(FRACTURE_SLOTS);
+    RunOurs(in, all == 1, 1, tree, planes.data());
     in.nodes[all].assign(kFirstLeaf, Node());
-    for (int J = 0; J <= kIterations; ++J)
-      for (const Job& j : levels[J]) {
-        Node& n = in.nodes[all][j.slot];
-        if (all == 0 && J < 2 && tree[j.slot]->nFaces > FRACTURE_CALLER_FACES) {
-          n.kind = Node::COPY;
-          continue;
-        }
-        n.kind = Node::CUT;
-        n.plane = PlaneOf(tree[j.slot], j);
-        n.first = tree[2 * j.slot + 1] != nullptr;
-        n.second = tree[2 * j.slot + 2] != nullptr;
+    for (int k = 0; k < kFirstLeaf; ++k) {
+      if (!tree[k]) continue;
+      Node& n = in.nodes[all][k];
+      if (!planes[k].cut) {
+        n.kind = tree[2 * k + 1] ? Node::COPY : Node::NONE;
+        continue;
       }
+      n.kind = Node::CUT;
+      n.plane = PlaneOf(planes[k]);
+      n.first = tree[2 * k + 1] != nullptr;
+      n.second = tree[2 * k + 2] != nullptr;
+    }
     std::vector<Mesh> t;
     RunPeer(in, all, t);
     in.same[all] = true;

@@ -1,6 +1,7 @@
 // The fracture's piece tree, its planes and its workers.
 #include "modelling/cut/fracturecuts.h"
 
+#include <limits.h>  // Required for: INT_MAX
 #include <math.h>
 
 #include <vector>
@@ -29,11 +30,11 @@ struct Job {
   float p, q, c;
 };
 
-void CutSlot(CObject3D** tree, const Job& j, float sign, bool limited, FracturePlane* planes) {
+void CutSlot(CObject3D** tree, const Job& j, float sign, int limit, FracturePlane* planes) {
   CObject3D* piece = tree[j.slot];
   CObject3D** first = &tree[2 * j.slot + 1];
   CObject3D** second = &tree[2 * j.slot + 2];
-  if (limited && piece->nFaces > FRACTURE_CALLER_FACES) {
+  if (piece->nFaces > limit) {
     // Too large to cut here: it goes on whole, so nothing of it is lost.
     *first = piece->Duplicate2();
     return;
@@ -118,7 +119,8 @@ CObject3D* PostBoolCPS(CObject3D* piece) {
   return R;
 }
 
-void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign, FracturePlane* planes) {
+void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign, FracturePlane* planes,
+                    int callerFaces) {
   if (!tree) return;
   if (iterations > FRACTURE_MAX_ITERATIONS) iterations = FRACTURE_MAX_ITERATIONS;
   workers = workers < 1 ? 1 : workers > FRACTURE_MAX_WORKERS ? FRACTURE_MAX_WORKERS : workers;
@@ -137,14 +139,14 @@ void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, fl
     }
     if (J < 2) {
       SplitObjectDown = down ? 1 : 0;
-      for (const Job& j : jobs) CutSlot(tree, j, sign, true, planes);
+      for (const Job& j : jobs) CutSlot(tree, j, sign, callerFaces, planes);
       SplitObjectDown = 0;
     } else {
       // Each task cuts its own slot into its own two children.
       const bool last = J == iterations;
       CWorkerPool pool(workers);
       pool.Run((int)jobs.size(), [&](int k) {
-        CutSlot(tree, jobs[k], sign, false, planes);
+        CutSlot(tree, jobs[k], sign, INT_MAX, planes);
         if (last) {
           CleanUp(&tree[2 * jobs[k].slot + 1]);
           CleanUp(&tree[2 * jobs[k].slot + 2]);

@@ -48,8 +48,9 @@ struct FracturePlane {
 // 2k + 2. Levels 0 and 1 run on this thread (down: their cuts lower the
 // piece first); from level 2 each slot is a task on workers threads, and the
 // last level's pieces are cleaned up (PostBoolCP). A level-0 or level-1 piece
-// too large to cut goes uncut (a copy) into its first child slot. The tree's
-// slots are written, never freed. With planes (FRACTURE_SLOTS records), each
-// cut slot's plane is written there (as the piece lay before down lowered it).
+// of more than callerFaces faces goes uncut (a copy) into its first child
+// slot. The tree's slots are written, never freed. With planes
+// (FRACTURE_SLOTS records), each cut slot's plane is written there (as the
+// piece lay before down lowered it).
 void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign,
-                    FracturePlane* planes = nullptr);
+                    FracturePlane* planes = nullptr, int callerFaces = FRACTURE_CALLER_FACES);

@@ -41,11 +41,14 @@ struct ClosedSoup {
 };
 
 // The number of edges failing the test, corners welded within weld and
-// collapsed faces dropped.
-inline int OpenSoupEdges(const ClosedSoup& s, float weld) {
-  auto box = [](const CVector& p, float r) {
-    return CBox{{p.x - r, p.y - r, p.z - r}, {p.x + r, p.y + r, p.z + r}};
+// collapsed faces dropped: p holds three corners a face.
+inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
+  auto box = [](const CVector& c, float r) {
+    return CBox{{c.x - r, c.y - r, c.z - r}, {c.x + r, c.y + r, c.z + r}};
   };
+  const struct {
+    const std::vector<CVector>& p;
+  } s{corners};
   const int n = int(s.p.size());
   std::vector<CBox> boxes;
   for (const CVector& p : s.p) boxes.push_back(box(p, 0));
@@ -101,3 +104,5 @@ inline int OpenSoupEdges(const ClosedSoup& s, float weld) {
   }
   return open;
 }
+
+inline int OpenSoupEdges(const ClosedSoup& s, float weld) { return OpenSoupEdges(s.p, weld); }

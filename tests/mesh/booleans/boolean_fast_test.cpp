@@ -17,6 +17,7 @@
 
 #include "boolean_inputs.h"
 #include "boolean_literal.h"
+#include "closed_soup.h"
 #include "fixture.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
@@ -72,8 +73,6 @@ struct Soup {
   }
 };
 
-CBox PointBox(const CVector& p, float r) { return CBox{{p.x - r, p.y - r, p.z - r}, {p.x + r, p.y + r, p.z + r}}; }
-
 float SegmentDistance(const CVector& p, const CVector& a, const CVector& b, float* t) {
   const CVector ab = b - a;
   const float l2 = ab.Norme2();
@@ -86,59 +85,7 @@ float SegmentDistance(const CVector& p, const CVector& a, const CVector& b, floa
 // collapsed edges dropped, edges split at welded corners lying within weld of
 // their inside; then every edge appears once each way. Returns the number of
 // edges failing that.
-int OpenEdges(const Soup& s, float weld) {
-  const int n = int(s.p.size());
-  std::vector<CBox> boxes;
-  for (const CVector& p : s.p) boxes.push_back(PointBox(p, 0));
-  CBoxTree points;
-  points.Build(boxes);
-  std::vector<int> id(n);
-  for (int i = 0; i < n; ++i) id[i] = i;
-  auto root = [&](int i) {
-    while (id[i] != i) i = id[i] = id[id[i]];
-    return i;
-  };
-  for (int i = 0; i < n; ++i) {
-    const CBox q = PointBox(s.p[i], weld);
-    points.Query(q.lo, q.hi, [&](int j) {
-      if ((s.p[j] - s.p[i]).Norme() > weld) return;
-      const int a = root(i), b = root(j);
-      if (a != b) id[std::max(a, b)] = std::min(a, b);
-    });
-  }
-  for (int i = 0; i < n; ++i) id[i] = root(i);
-  std::map<std::pair<int, int>, int> count;
-  for (int f = 0; f < n; f += 3)
-    for (int k = 0; k < 3 && id[f] != id[f + 1] && id[f + 1] != id[f + 2] && id[f + 2] != id[f]; ++k) {
-      const int a = id[f + k], b = id[f + (k + 1) % 3];
-      const CVector pa = s.p[f + k], pb = s.p[f + (k + 1) % 3];
-      std::vector<std::pair<float, int>> inner;
-      CBox q = PointBox(pa, weld);
-      for (int c = 0; c < 3; ++c) {
-        q.lo[c] = std::min(q.lo[c], (&pb.x)[c] - weld);
-        q.hi[c] = std::max(q.hi[c], (&pb.x)[c] + weld);
-      }
-      points.Query(q.lo, q.hi, [&](int j) {
-        if (id[j] != j || j == a || j == b) return;
-        float t;
-        if (SegmentDistance(s.p[j], pa, pb, &t) <= weld && t > 0 && t < 1) inner.push_back({t, j});
-      });
-      std::sort(inner.begin(), inner.end());
-      int from = a;
-      for (const auto& c : inner) {
-        if (c.second == from) continue;
-        count[{from, c.second}]++;
-        from = c.second;
-      }
-      if (from != b) count[{from, b}]++;
-    }
-  int open = 0;
-  for (const auto& e : count) {
-    auto back = count.find({e.first.second, e.first.first});
-    if (e.second != 1 || back == count.end() || back->second != 1) open++;
-  }
-  return open;
-}
+int OpenEdges(const Soup& s, float weld) { return OpenSoupEdges(s.p, weld); }
 
 float TriangleDistance(const CVector& p, const CVector& a, const CVector& b, const CVector& c) {
   CVector n;
