@@ -101,14 +101,17 @@ TEST(Fracture, ThreadsGiveTheSamePiecesWithAnyNumberOfWorkersAndEndWithTheRun) {
   Tree one;
   one.slots[0] = Root();
   FractureLevels(one.slots.data(), 3, 1, false, 1);
-  const int before = Threads();
+  // Counted after the first run with workers: a sanitizer's runtime starts a
+  // thread of its own at the first thread a process makes.
+  int before = -1;
   for (int workers : {2, 8}) {
     SCOPED_TRACE(workers);
     Tree t;
     t.slots[0] = Root();
     FractureLevels(t.slots.data(), 3, workers, false, 1);
     for (int k = 0; k < 31; ++k) EXPECT_TRUE(Same(one.slots[k], t.slots[k])) << k;
-    EXPECT_EQ(Threads(), before);
+    if (before < 0) before = Threads();
+    else EXPECT_EQ(Threads(), before);
   }
 }
 
