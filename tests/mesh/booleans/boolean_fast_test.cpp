@@ -27,30 +27,9 @@
 
 namespace {
 
-// World triangles of several objects, three points a face.
-struct Soup {
-  std::vector<CVector> p;
-  void Add(CObject3D* o) {
-    if (!o) return;
-    o->Calculate();
-    for (int i = 0; i < o->nFaces; ++i) {
-      const CFace& f = o->Faces[i];
-      p.push_back(o->Vertices[f.v0].Calc);
-      p.push_back(o->Vertices[f.v1].Calc);
-      p.push_back(o->Vertices[f.v2].Calc);
-    }
-  }
-  int Faces() const { return int(p.size() / 3); }
-  // Outward normal (P2 - P0) x (P1 - P0).
-  double Volume() const {
-    double v = 0;
-    for (size_t i = 0; i < p.size(); i += 3) {
-      const double a[3] = {p[i].x, p[i].y, p[i].z}, b[3] = {p[i + 1].x, p[i + 1].y, p[i + 1].z},
-                   c[3] = {p[i + 2].x, p[i + 2].y, p[i + 2].z};
-      v += a[0] * (c[1] * b[2] - c[2] * b[1]) + a[1] * (c[2] * b[0] - c[0] * b[2]) + a[2] * (c[0] * b[1] - c[1] * b[0]);
-    }
-    return v / 6;
-  }
+// World triangles of several objects, three points a face, with their area
+// and an object of them.
+struct Soup : ClosedSoup {
   double Area() const {
     double s = 0;
     for (size_t i = 0; i < p.size(); i += 3) {
