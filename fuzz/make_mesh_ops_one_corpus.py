@@ -20,35 +20,6 @@ ONE = 136  # the number byte of 1.0
 CUBE, SPHERE, TORUS, CYLINDER, GRID, BOX, CONE, PLANE = range(8)
 
 
-def plain(name, text=None):
-    return {
-        "name": name, "coo": (0.0, 0.0, 0.0), "rot": (0.0, 0.0, 0.0), "env": 0, "nplanes": 0,
-        "params": [0.0] * 24, "properties": [-1] * 32, "radius": -1.0, "status": (0, 2, 0, 0, 0),
-        "cloth": (0, 0), "text": text, "vertices": [], "faces": [], "keys": [],
-    }
-
-
-def grid(n, nkeys):
-    """An n x n grid of vertices in two triangles per cell, with nkeys key frames."""
-    obj = plain(b"grid", b"\x00".join(b"k%d" % k for k in range(nkeys)) if nkeys else None)
-    for j in range(n):
-        for i in range(n):
-            obj["vertices"].append(((float(i), 0.0, float(j)), (i / n, j / n), (0.0, 1.0, 0.0), 0.0,
-                                    bytes(8), (1.0, 1.0, 1.0, 1.0), i, j))
-    for j in range(n - 1):
-        for i in range(n - 1):
-            a, b, c, d = j * n + i, j * n + i + 1, (j + 1) * n + i, (j + 1) * n + i + 1
-            for corners in ((a, c, b), (b, c, d)):
-                obj["faces"].append((corners, (0.0, 1.0, 0.0), (0.0, 0.0, 0.0), 1.0, (0.0, 0.0), (1.0, 0.0),
-                                     (0.0, 1.0), i, j, 1, 0, 0, 0, 0, 0))
-    obj["keys"] = [[(v[0], (0.0, 1.0, 0.0)) for v in obj["vertices"]] for _ in range(nkeys)]
-    return obj
-
-
-def put(block, at, value):
-    return block[:at] + struct.pack("<i", value) + block[at + 4:]
-
-
 def pick(shape, n=1):
     return shape + 8 * n
 
@@ -74,10 +45,10 @@ folder = os.path.join(here, "corpus", "mesh_ops_one")
 os.makedirs(folder, exist_ok=True)
 files = {}
 
-grid_keys = mob.block(grid(4, 2), True)
-grid_lean = mob.block(grid(5, 0), False)
+grid_keys = mob.block(mob.grid(4, 2), True)
+grid_lean = mob.block(mob.grid(5, 0), False)
 tri = mob.block(mob.TRIANGLE, True)
-bad = put(tri, 436 + 4 + 3 * 64 + 4, 3)
+bad = mob.put(tri, 436 + 4 + 3 * 64 + 4, 3)
 sel_some = SELECT  # with the pattern byte 3 * 35 + 2: every third face
 
 # The weld family (group 0; group 15 swaps the objects).

@@ -19,35 +19,6 @@ import make_object_block as mob  # noqa: E402
 FULL, PACK, RAW, LONG_NAME, UNWAKEABLE = 1, 2, 4, 8, 16
 
 
-def plain(name, text=None, keys=None):
-    return {
-        "name": name, "coo": (0.0, 0.0, 0.0), "rot": (0.0, 0.0, 0.0), "env": 0, "nplanes": 0,
-        "params": [0.0] * 24, "properties": [-1] * 32, "radius": -1.0, "status": (0, 2, 0, 0, 0),
-        "cloth": (0, 0), "text": text, "vertices": [], "faces": [], "keys": keys or [],
-    }
-
-
-def grid(n, nkeys):
-    """An n x n grid of vertices in two triangles per cell, with nkeys key frames."""
-    obj = plain(b"grid", b"\x00".join(b"k%d" % k for k in range(nkeys)) if nkeys else None)
-    for j in range(n):
-        for i in range(n):
-            obj["vertices"].append(((float(i), 0.0, float(j)), (i / n, j / n), (0.0, 1.0, 0.0), 0.0,
-                                    bytes(8), (1.0, 1.0, 1.0, 1.0), i, j))
-    for j in range(n - 1):
-        for i in range(n - 1):
-            a, b, c, d = j * n + i, j * n + i + 1, (j + 1) * n + i, (j + 1) * n + i + 1
-            for corners in ((a, c, b), (b, c, d)):
-                obj["faces"].append((corners, (0.0, 1.0, 0.0), (0.0, 0.0, 0.0), 1.0, (0.0, 0.0), (1.0, 0.0),
-                                     (0.0, 1.0), i, j, 1, 0, 0, 0, 0, 0))
-    obj["keys"] = [[(v[0], (0.0, 1.0, 0.0)) for v in obj["vertices"]] for _ in range(nkeys)]
-    return obj
-
-
-def put(block, at, value):
-    return block[:at] + struct.pack("<i", value) + block[at + 4:]
-
-
 def chunk(data, packed=True):
     payload = zlib.compress(data, 1)[2:] if packed else data
     return struct.pack("<II", len(payload), len(data)) + payload
@@ -59,10 +30,10 @@ files = {}
 
 tri_full, tri_lean = mob.block(mob.TRIANGLE, True), mob.block(mob.TRIANGLE, False)
 keys = mob.block(mob.TWO_KEYS, True)
-empty = mob.block(plain(b"empty"), True)
-text = mob.block(plain(b"props", b"INIT\nLOD\nDRAWLAST"), False)
-grid_full, grid_lean = mob.block(grid(4, 0), True), mob.block(grid(4, 0), False)
-grid_keys = mob.block(grid(3, 2), True)
+empty = mob.block(mob.plain(b"empty"), True)
+text = mob.block(mob.plain(b"props", b"INIT\nLOD\nDRAWLAST"), False)
+grid_full, grid_lean = mob.block(mob.grid(4, 0), True), mob.block(mob.grid(4, 0), False)
+grid_keys = mob.block(mob.grid(3, 2), True)
 
 files["tri_full_sleep"] = bytes([FULL]) + tri_full
 files["tri_full_pack"] = bytes([FULL | PACK]) + tri_full
@@ -89,14 +60,14 @@ files["sleep_unwakeable"] = bytes([FULL | PACK | UNWAKEABLE]) + grid_keys
 files["cut_header"] = bytes([FULL]) + tri_full[:200]
 files["cut_faces"] = bytes([FULL]) + tri_full[:700]
 files["cut_keys"] = bytes([FULL]) + grid_keys[:-5]
-files["huge_vertices"] = bytes([FULL]) + put(tri_full, 4, 0x7FFFFFFF)
-files["huge_faces"] = bytes([FULL]) + put(tri_full, 8, 0x10000000)
-files["huge_keys"] = bytes([FULL]) + put(keys, 12, 1025)
-files["short_key_names"] = bytes([FULL]) + put(keys, 12, 5)
-files["huge_text"] = bytes([FULL]) + put(tri_full, 432, 0x7FFFFFF0)
-files["planes"] = bytes([FULL]) + put(tri_full, 180, 9)
-files["bad_corner"] = bytes([FULL]) + put(tri_full, 436 + 4 + 3 * 64 + 4, 3)
-files["wrong_tag"] = bytes([FULL]) + put(tri_full, 0, 1000)
+files["huge_vertices"] = bytes([FULL]) + mob.put(tri_full, 4, 0x7FFFFFFF)
+files["huge_faces"] = bytes([FULL]) + mob.put(tri_full, 8, 0x10000000)
+files["huge_keys"] = bytes([FULL]) + mob.put(keys, 12, 1025)
+files["short_key_names"] = bytes([FULL]) + mob.put(keys, 12, 5)
+files["huge_text"] = bytes([FULL]) + mob.put(tri_full, 432, 0x7FFFFFF0)
+files["planes"] = bytes([FULL]) + mob.put(tri_full, 180, 9)
+files["bad_corner"] = bytes([FULL]) + mob.put(tri_full, 436 + 4 + 3 * 64 + 4, 3)
+files["wrong_tag"] = bytes([FULL]) + mob.put(tri_full, 0, 1000)
 files["name_unended"] = bytes([0]) + tri_lean[:52] + b"N" * 128 + tri_lean[180:]
 files["chunk_damaged"] = bytes([FULL]) + chunk(tri_full)[:-10]
 
