@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>  // Required for: usleep()
 
 #include <vector>
 
@@ -110,8 +111,13 @@ TEST(Fracture, ThreadsGiveTheSamePiecesWithAnyNumberOfWorkersAndEndWithTheRun) {
     t.slots[0] = Root();
     FractureLevels(t.slots.data(), 3, workers, false, 1);
     for (int k = 0; k < 31; ++k) EXPECT_TRUE(Same(one.slots[k], t.slots[k])) << k;
-    if (before < 0) before = Threads();
-    else EXPECT_EQ(Threads(), before);
+    if (before < 0) {
+      before = Threads();
+      continue;
+    }
+    // A joined thread can stay counted for a moment while the system lets it go.
+    for (int wait = 0; wait < 200 && Threads() != before; ++wait) usleep(5000);
+    EXPECT_EQ(Threads(), before);
   }
 }
 

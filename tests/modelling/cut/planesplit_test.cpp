@@ -147,7 +147,9 @@ TEST(PlaneSplit, AFaceCornerOutsideTheVerticesGivesNothing) {
       const CVector p{0.5f, 0.5f, 0.5f}, n{1, 0, 0};
       if (form == 0) SplitObject(cube.o, 0, 1, 0, 0, 0, &a, &b);
       if (form == 1) SplitObjectPN(cube.o, p, n, 1, &a, &b);
-      if (form == 2) EXPECT_TRUE(SplitObjectPNTest(cube.o, p, n, 1, &a, &b));
+      if (form == 2) {
+        EXPECT_TRUE(SplitObjectPNTest(cube.o, p, n, 1, &a, &b));
+      }
       EXPECT_EQ(a, nullptr) << form;
       EXPECT_EQ(b, nullptr) << form;
     }
