@@ -109,7 +109,10 @@ bool Unit(CVector& n) {
 
 enum FinishKind { CENTRED, CENTRED_NAMED, IN_PLACE };
 
-void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, FinishKind kind) {
+// The widest gap closed along a cut, in welds.
+const float kGapWelds = 10.0f;
+
+void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, FinishKind kind, float smallf) {
   CMatrix M4;
   M4.Id();
   M4.RotationDegre(piece->Rot);
@@ -120,6 +123,9 @@ void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, Fini
     v.Stok = w.FromUnit(v.Calc);
     v.tag = 0;
   }
+  // The cap and the side come from two booleans, whose crossing points may
+  // lie a few roundings apart.
+  CloseGaps(piece, smallf, kGapWelds * smallf);
   piece->Env = input->Env;
   piece->Rot = input->Rot;
   if (kind == IN_PLACE) {
@@ -137,12 +143,12 @@ void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, Fini
 
 // Joins the cap (turned over for the second piece) with one side, merges and
 // finishes it into *out; a merge without faces leaves *out alone.
-void MakePiece(CObject3D* cap, CObject3D* side, bool turned, bool fine, const WorkingCopy& w,
+void MakePiece(CObject3D* cap, CObject3D* side, bool turned, bool fine, float smallf, const WorkingCopy& w,
                const CObject3D* input, FinishKind kind, CObject3D** out) {
   CObject3D* joined = side ? (turned ? AddObjsI(cap, side) : AddObjs(cap, side)) : cap->Duplicate2();
   CObject3D* merged = fine ? OptimizeCPX(joined) : OptimizeCP(joined);
   if (merged && merged->nFaces >= 1) {
-    Finish(merged, w, input, kind);
+    Finish(merged, w, input, kind, smallf);
     *out = merged;
   } else if (merged) {
     DeleteObject(merged);
@@ -247,9 +253,9 @@ bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const
   // The pieces go back to the input's space through the copy's box.
   w.Release();
   const FinishKind kind = form == BY_FACE ? CENTRED : form == BY_POINT ? CENTRED_NAMED : IN_PLACE;
-  MakePiece(cap, inside, false, test, w, obj, kind, out1);
+  MakePiece(cap, inside, false, test, set.smallf, w, obj, kind, out1);
   if (inside) DeleteObject(inside);
-  MakePiece(cap, outside, true, test, w, obj, kind, out2);
+  MakePiece(cap, outside, true, test, set.smallf, w, obj, kind, out2);
   if (outside) DeleteObject(outside);
   DeleteObject(cap);
   DeleteObject(triangle);

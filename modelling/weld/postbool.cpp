@@ -2,13 +2,15 @@
 // merge, the weld that keeps face groups apart, and defective-face removal.
 #include "modelling/weld/postbool.h"
 
-#include <math.h>  // Required for: sqrtf()
+#include <math.h>  // Required for: sqrtf(), floorf()
 
 #include <algorithm>  // Required for: std::stable_sort()
 #include <numeric>    // Required for: std::iota()
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
+#include "mesh/booleans/boxtree.h"
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"
 
@@ -210,4 +212,251 @@ CObject3D* DEF_Function(CObject3D* obj) {
   ClearMarks(r);
   r->Layer = obj->Layer;
   return r;
+}
+
+namespace {
+
+// Union-find over indices, the smaller index the root.
+struct Classes {
+  std::vector<int> id;
+  explicit Classes(int n) : id(n) { std::iota(id.begin(), id.end(), 0); }
+  int Root(int i) {
+    while (id[i] != i) i = id[i] = id[id[i]];
+    return i;
+  }
+  bool Join(int a, int b) {
+    a = Root(a), b = Root(b);
+    if (a == b) return false;
+    id[std::max(a, b)] = std::min(a, b);
+    return true;
+  }
+};
+
+// Calls join(i, j), i < j, for the points (indices into p) lying within r of
+// one another, through a hash of cells of size r.
+template <class Join>
+void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, float r, Join join) {
+  if (!(r > 0) || which.empty()) return;
+  const float s = 1.0f / r;
+  auto key = [](long long x, long long y, long long z) {
+    return (unsigned long long)(x * 73856093LL ^ y * 19349663LL ^ z * 83492791LL);
+  };
+  auto cell = [&](const CVector& c, long long* k) {
+    k[0] = (long long)floorf(c.x * s), k[1] = (long long)floorf(c.y * s), k[2] = (long long)floorf(c.z * s);
+  };
+  std::unordered_map<unsigned long long, std::vector<int>> cells;
+  cells.reserve(which.size() * 2);
+  for (int i : which) {
+    long long k[3];
+    cell(p[i], k);
+    cells[key(k[0], k[1], k[2])].push_back(i);
+  }
+  const float r2 = r * r;
+  for (int i : which) {
+    long long k[3];
+    cell(p[i], k);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          auto it = cells.find(key(k[0] + dx, k[1] + dy, k[2] + dz));
+          if (it == cells.end()) continue;
+          for (int j : it->second)
+            if (j > i && (p[j] - p[i]).Norme2() <= r2) join(i, j);
+        }
+  }
+}
+
+struct Tri {
+  int v[3];
+  int face;  // in the object
+};
+
+bool Same(const CVector& a, const CVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The corners as points (within weld of one another) and what stays open:
+// the edges used in one direction only, split at the points lying on them,
+// that find no partner the other way.
+struct Rim {
+  Classes point;
+  std::vector<std::pair<int, int>> open;  // point roots, in face order
+  std::vector<int> points;                // the roots on an open edge
+  Rim(const std::vector<CVector>& p, const std::vector<Tri>& tris, float weld) : point(int(p.size())) {
+    const int nv = int(p.size());
+    std::vector<int> all(nv);
+    std::iota(all.begin(), all.end(), 0);
+    JoinNear(p, all, weld, [&](int a, int b) { point.Join(a, b); });
+    auto key = [](int a, int b) { return (unsigned long long)(unsigned)a << 32 | (unsigned)b; };
+    std::unordered_map<unsigned long long, int> edges;
+    edges.reserve(tris.size() * 3);
+    std::vector<std::pair<int, int>> order;
+    for (const Tri& t : tris) {
+      const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
+      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;  // collapsed: no edges
+      for (int k = 0; k < 3; ++k)
+        if (edges[key(c[k], c[(k + 1) % 3])]++ == 0) order.push_back({c[k], c[(k + 1) % 3]});
+    }
+    auto get = [](const std::unordered_map<unsigned long long, int>& m, unsigned long long k) {
+      auto it = m.find(k);
+      return it == m.end() ? 0 : it->second;
+    };
+    // An edge is matched when it is used once each way.
+    std::vector<std::pair<int, int>> single;
+    std::vector<char> on(nv, 0);
+    for (const auto& e : order)
+      if (get(edges, key(e.first, e.second)) != 1 || get(edges, key(e.second, e.first)) != 1) {
+        single.push_back(e);
+        on[e.first] = on[e.second] = 1;
+      }
+    if (single.empty()) return;
+    std::vector<int> ends;
+    std::vector<CBox> boxes;
+    for (int i = 0; i < nv; ++i)
+      if (on[i]) ends.push_back(i), boxes.push_back(CBox{{p[i].x, p[i].y, p[i].z}, {p[i].x, p[i].y, p[i].z}});
+    CBoxTree tree;
+    tree.Build(boxes);
+    // The unmatched edges in pieces at the ends lying on them, each piece
+    // counted as often as its edge is used.
+    std::unordered_map<unsigned long long, int> count = edges;
+    std::vector<std::pair<int, int>> pieces;
+    std::vector<std::pair<float, int>> inner;
+    for (const auto& e : single) {
+      const int uses = get(edges, key(e.first, e.second));
+      count.erase(key(e.first, e.second));
+      const CVector &A = p[e.first], &B = p[e.second], ab = B - A;
+      const float l2 = ab.Norme2();
+      const float lo[3] = {fminf(A.x, B.x) - weld, fminf(A.y, B.y) - weld, fminf(A.z, B.z) - weld};
+      const float hi[3] = {fmaxf(A.x, B.x) + weld, fmaxf(A.y, B.y) + weld, fmaxf(A.z, B.z) + weld};
+      inner.clear();
+      tree.Query(lo, hi, [&](int k) {
+        const int q = ends[k];
+        if (q == e.first || q == e.second || !(l2 > 0)) return;
+        const float t = (p[q] - A).dot(ab) / l2;
+        if (t > 0 && t < 1 && (p[q] - (A + ab * t)).Norme2() <= weld * weld) inner.push_back({t, q});
+      });
+      std::sort(inner.begin(), inner.end());
+      int from = e.first;
+      auto add = [&](int a, int b) {
+        if (count.find(key(a, b)) == count.end() || !count[key(a, b)]) pieces.push_back({a, b});
+        count[key(a, b)] += uses;
+      };
+      for (const auto& c : inner) {
+        if (c.second == from) continue;
+        add(from, c.second);
+        from = c.second;
+      }
+      add(from, e.second);
+    }
+    std::fill(on.begin(), on.end(), 0);
+    for (const auto& e : pieces)
+      if (get(count, key(e.first, e.second)) != 1 || get(count, key(e.second, e.first)) != 1) {
+        open.push_back(e);
+        on[e.first] = on[e.second] = 1;
+      }
+    for (int i = 0; i < nv; ++i)
+      if (on[i]) points.push_back(i);
+  }
+};
+
+// The faces that still span an area: no corner at another's place, none
+// within weld of the inside of the opposite edge.
+void DropCollapsed(const std::vector<CVector>& p, std::vector<Tri>& tris, float weld) {
+  auto flat = [&](const CVector& q, const CVector& a, const CVector& b) {
+    const CVector ab = b - a;
+    const float l2 = ab.Norme2();
+    if (!(l2 > 0)) return true;
+    const float t = (q - a).dot(ab) / l2;
+    return t > 0 && t < 1 && (q - (a + ab * t)).Norme2() <= weld * weld;
+  };
+  size_t kept = 0;
+  for (const Tri& t : tris) {
+    const CVector &a = p[t.v[0]], &b = p[t.v[1]], &c = p[t.v[2]];
+    if (Same(a, b) || Same(b, c) || Same(c, a) || flat(a, b, c) || flat(b, c, a) || flat(c, a, b)) continue;
+    tris[kept++] = t;
+  }
+  tris.resize(kept);
+}
+
+// Open points within gap of one another go onto the earliest; then an open
+// point near the inside of an open edge goes onto the edge.
+void MoveRim(std::vector<CVector>& p, std::vector<Tri>& tris, float weld, float gap) {
+  const int nv = int(p.size());
+  {
+    Rim r(p, tris, weld);
+    if (r.open.empty()) return;
+    Classes joined(nv);
+    JoinNear(p, r.points, gap, [&](int a, int b) { joined.Join(a, b); });
+    // Every corner of a point takes the place of its earliest corner, or of
+    // the point it joined.
+    std::vector<CVector> was = p;
+    for (int i = 0; i < nv; ++i) p[i] = was[joined.Root(r.point.Root(i))];
+    DropCollapsed(p, tris, weld);
+  }
+  Rim r(p, tris, weld);
+  if (r.open.empty()) return;
+  std::vector<CBox> boxes;
+  boxes.reserve(r.open.size());
+  for (const auto& e : r.open) {
+    const CVector &a = p[e.first], &b = p[e.second];
+    boxes.push_back(CBox{{fminf(a.x, b.x) - gap, fminf(a.y, b.y) - gap, fminf(a.z, b.z) - gap},
+                         {fmaxf(a.x, b.x) + gap, fmaxf(a.y, b.y) + gap, fmaxf(a.z, b.z) + gap}});
+  }
+  CBoxTree tree;
+  tree.Build(boxes);
+  std::vector<char> onto(nv, 0);
+  std::vector<CVector> at(nv);
+  const float g2 = gap * gap;
+  for (int q : r.points) {
+    const CVector P = p[q];
+    float best = g2;
+    const float lo[3] = {P.x, P.y, P.z}, hi[3] = {P.x, P.y, P.z};
+    tree.Query(lo, hi, [&](int k) {
+      const int a = r.open[k].first, b = r.open[k].second;
+      if (a == q || b == q) return;
+      const CVector &A = p[a], ab = p[b] - A;
+      const float l2 = ab.Norme2();
+      if (!(l2 > 0)) return;
+      const float t = (P - A).dot(ab) / l2;
+      if (!(t > 0 && t < 1) || (P - A).Norme2() <= g2 || (P - p[b]).Norme2() <= g2) return;
+      const CVector X = A + ab * t;
+      const float d2 = (P - X).Norme2();
+      if (d2 > weld * weld && (d2 < best || (d2 == best && !onto[q]))) best = d2, onto[q] = 1, at[q] = X;
+    });
+  }
+  for (int i = 0; i < nv; ++i) {
+    const int from = r.point.Root(i);
+    if (onto[from]) p[i] = at[from];
+  }
+  DropCollapsed(p, tris, weld);
+}
+
+}  // namespace
+
+int CloseGaps(CObject3D* obj, float weld, float gap) {
+  if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(gap > 0) || !(weld >= 0)) return 0;
+  std::vector<CVector> p(obj->nVertices);
+  for (int i = 0; i < obj->nVertices; ++i) p[i] = obj->Vertices[i].Stok;
+  std::vector<Tri> tris(obj->nFaces);
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
+  }
+  const size_t before = Rim(p, tris, weld).open.size();
+  if (!before) return 0;
+  MoveRim(p, tris, weld, gap);
+  // Kept only when fewer edges stay open: a move can also pull a corner off
+  // the edges other points lie on.
+  if (tris.empty() || Rim(p, tris, weld).open.size() >= before) return 0;
+  int changed = obj->nFaces - int(tris.size());
+  for (int i = 0; i < obj->nVertices; ++i)
+    if (!Same(obj->Vertices[i].Stok, p[i])) obj->Vertices[i].Stok = p[i], changed++;
+  if (int(tris.size()) < obj->nFaces) {
+    std::vector<CFace> kept;
+    kept.reserve(tris.size());
+    for (const Tri& t : tris) kept.push_back(obj->Faces[t.face]);
+    for (size_t i = 0; i < kept.size(); ++i) obj->Faces[i] = kept[i];
+    obj->nFaces = int(kept.size());
+    obj->Minimal();
+  }
+  obj->SetFaces();
+  return changed;
 }

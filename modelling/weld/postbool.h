@@ -33,3 +33,14 @@ CObject3D* ConvertLinearTag(CObject3D* obj, float dist, float mapDist);
 // neighbour, repeated corners), welded and merged again. Layer copied; null when
 // a weld leaves nothing.
 CObject3D* DEF_Function(CObject3D* obj);
+
+// Closes the small gaps a boolean leaves between pieces of a surface that
+// should meet. Corners within weld of one another count as one point and take
+// its earliest corner's place; the points on edges left open (used in one
+// direction only, once split at the points lying on them) that lie within gap
+// of one another go onto the earliest, and an open point near the inside of an
+// open edge goes onto the edge. Faces left without area go, then the vertices
+// no face uses. In place, and only when fewer edges stay open: returns the
+// number of corners moved and faces dropped, 0 when the object is left as it
+// was (also for a face corner outside the vertex array).
+int CloseGaps(CObject3D* obj, float weld, float gap);

@@ -112,18 +112,15 @@ void ExpectSamePlane(const CVector& P, const CVector& N, const Plane& want) {
   EXPECT_NEAR(N.z, want.N.z, 1e-6);
 }
 
-// The most edges a piece of a run may leave open: where the volume-tree
-// boolean's own halves already have gaps wider than the weld (the 20,000-face
-// sphere and box of cylinders split, and the fracture's caps meeting at the
-// creases of earlier cuts), a merge cannot close them. Every other run is
-// closed.
+// The most edges a piece of a run may leave open: where the fracture's caps
+// meet at the creases of earlier cuts, the volume-tree boolean's own pieces
+// overlap or leave gaps wider than the cut closes. Every other run is closed.
 int AllowedOpenEdges(const std::string& op, int which, int size) {
   const struct {
     const char* op;
     int which, size, edges;
-  } known[] = {{"split", 0, 1, 3},     {"split", 2, 1, 22},   {"fracture", 0, 0, 18},
-               {"fracture", 0, 1, 104}, {"fracture", 1, 0, 9}, {"fracture", 1, 1, 6},
-               {"fracture", 2, 1, 6}};
+  } known[] = {{"fracture", 0, 0, 6}, {"fracture", 0, 1, 69}, {"fracture", 1, 0, 2},
+               {"fracture", 1, 1, 6}, {"fracture", 2, 1, 6}};
   for (const auto& k : known)
     if (op == k.op && which == k.which && size == k.size) return k.edges;
   return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/vector.h"
+#include "closed_soup.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/weld/weld.h"
@@ -360,6 +361,106 @@ TEST(DEF_Function, NothingLeftGivesNull) {
   Build(*collapsed.o, {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
   EXPECT_EQ(DEF_Function(collapsed.o), nullptr);
   EXPECT_EQ(DEF_Function(nullptr), nullptr);
+}
+
+// A unit cube whose top quad has vertices of its own, moved by d along x: a
+// gap of d all round the lid.
+void CubeWithLidApart(CObject3D& o, float d) {
+  CObject3D cube;
+  BuildCubeOutward(cube, 0, 1);
+  std::vector<CVector> p;
+  for (int i = 0; i < cube.nVertices; ++i) p.push_back(cube.Vertices[i].Stok);
+  std::vector<Tri> t;
+  for (int i = 0; i < cube.nFaces; ++i) t.push_back({cube.Faces[i].v0, cube.Faces[i].v1, cube.Faces[i].v2});
+  int copy[8];
+  for (int v : {2, 3, 6, 7}) copy[v] = int(p.size()), p.push_back(p[v] + CVector{d, 0, 0});
+  for (int f : {6, 7}) t[f] = {copy[t[f].a], copy[t[f].b], copy[t[f].c]};
+  Build(o, p, t);
+  cube.Free();
+}
+
+// A unit cube whose x = 0 side is a fan round a point m of its top edge, m
+// moved outwards by d: the top face's edge has m d away from it.
+void CubeWithPointOffEdge(CObject3D& o, float d) {
+  CObject3D cube;
+  BuildCubeOutward(cube, 0, 1);
+  std::vector<CVector> p;
+  for (int i = 0; i < cube.nVertices; ++i) p.push_back(cube.Vertices[i].Stok);
+  std::vector<Tri> t;
+  for (int i = 0; i < cube.nFaces; ++i)
+    if (i != 8 && i != 9) t.push_back({cube.Faces[i].v0, cube.Faces[i].v1, cube.Faces[i].v2});
+  const int m = int(p.size());
+  p.push_back(CVector{-d, 1, 0.5f});
+  for (Tri f : std::vector<Tri>{{0, 2, m}, {0, m, 6}, {0, 6, 4}}) {
+    CVector n;
+    n.cross(p[f.c] - p[f.a], p[f.b] - p[f.a]);
+    if (n.x > 0) std::swap(f.b, f.c);  // outwards is -x
+    t.push_back(f);
+  }
+  Build(o, p, t);
+  cube.Free();
+}
+
+int OpenEdges(CObject3D& o) {
+  ClosedSoup s;
+  s.Add(&o);
+  return OpenSoupEdges(s, SMALLF);
+}
+
+TEST(CloseGaps, GapsWithinReachCloseOthersAreLeft) {
+  const struct {
+    const char* name;
+    void (*build)(CObject3D&, float);
+    float d;
+    bool closes;
+  } rows[] = {
+      {"lid 3 welds apart", CubeWithLidApart, 3e-5f, true},
+      {"lid 9 welds apart", CubeWithLidApart, 9e-5f, true},
+      {"lid beyond the gap", CubeWithLidApart, 3e-4f, false},
+      {"point off an edge", CubeWithPointOffEdge, 4e-5f, true},
+      {"point beyond the gap", CubeWithPointOffEdge, 3e-4f, false},
+      {"closed", CubeWithLidApart, 0, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D o;
+    row.build(o, row.d);
+    o.Calculate();
+    const int open = OpenEdges(o), faces = o.nFaces;
+    std::vector<CVector> was;
+    for (int i = 0; i < o.nVertices; ++i) was.push_back(o.Vertices[i].Stok);
+    EXPECT_EQ(open > 0, row.d > 0);
+    const int changed = CloseGaps(&o, SMALLF, 10 * SMALLF);
+    o.Calculate();
+    if (row.closes) {
+      EXPECT_GT(changed, 0);
+      EXPECT_EQ(OpenEdges(o), 0);
+      EXPECT_NEAR(Volume(o), 1.0, 1e-3);
+      EXPECT_EQ(o.nFaces, faces);
+      ExpectFacesWellFormed(o, 0);
+    } else {
+      // Left exactly as it was.
+      EXPECT_EQ(changed, 0);
+      EXPECT_EQ(OpenEdges(o), open);
+      ASSERT_EQ(o.nVertices, int(was.size()));
+      for (int i = 0; i < o.nVertices; ++i) {
+        EXPECT_EQ(o.Vertices[i].Stok.x, was[i].x);
+        EXPECT_EQ(o.Vertices[i].Stok.y, was[i].y);
+        EXPECT_EQ(o.Vertices[i].Stok.z, was[i].z);
+      }
+    }
+    o.Free();
+  }
+}
+
+TEST(CloseGaps, RefusesBadInput) {
+  CObject3D bad;
+  CubeWithLidApart(bad, 3e-5f);
+  bad.Faces[0].v1 = bad.nVertices;
+  EXPECT_EQ(CloseGaps(&bad, SMALLF, 10 * SMALLF), 0);
+  EXPECT_EQ(CloseGaps(nullptr, SMALLF, 10 * SMALLF), 0);
+  bad.Faces[0].v1 = 0;
+  bad.Free();
 }
 
 }  // namespace postbool_test
