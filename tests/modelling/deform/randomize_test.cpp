@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "foundation/random.h"
@@ -152,6 +154,72 @@ TEST(RandomizeTest, VerticesAllAtTheOriginShareOneKey) {
     ExpectNear(o.Vertices[i].Stok, CVector{0, 0, 0}, "origin");
   }
   EXPECT_EQ(pos_RAND, 6);
+}
+
+// The loop as first written: every vertex against every vertex of its key.
+void QuadraticRandomize(CObject3D& o, float strength) {
+  CVertex* V = o.Vertices;
+  const int n = o.nVertices;
+  CVector mn = V[0].Stok, mx = V[0].Stok;
+  float R = 0;
+  for (int i = 0; i < n; ++i) GrowBox(&mn, &mx, V[i].Stok), R = std::max(R, V[i].Stok.Norme());
+  const CVector e = mx - mn;
+  const float S = std::max(e.x, std::max(e.y, e.z)) + 2 * std::min(e.x, std::min(e.y, e.z));
+  const float k = 256 / R;
+  for (int i = 0; i < n; ++i) {
+    const CVector& p = V[i].Stok;
+    V[i].tag2 = ((int)(p.y * k + 256) + (int)(p.z * k + 256) * 512) * 512 + (int)(p.x * k + 256);
+    V[i].tag = 0;
+  }
+  const float a = strength * 0.0000016666667f * S;
+  for (int j = 0; j < n; ++j) {
+    const CVector D = V[j].Norm * ((float)(staticrandom() % 10000) * a), P = V[j].Stok;
+    for (int l = 0; l < n; ++l)
+      if (V[l].tag2 == V[j].tag2 && V[l].tag == 0 && (V[l].Stok - P).Norme2() < SMALLF) V[l].Stok += D, V[l].tag = 1;
+  }
+}
+
+// Clusters of copies, some straddling key boundaries, some just too far
+// apart, in a shuffled order: the key table moves what the plain loop moves.
+TEST(RandomizeTest, KeyTableMovesWhatTheQuadraticLoopMoves) {
+  std::vector<CVector> p, nn;
+  unsigned state = 7;
+  auto unit = [&state]() { return (float)((state = state * 1664525u + 1013904223u) >> 8 & 0xFFFF) / 65536.0f; };
+  for (int c = 0; c < 300; ++c) {
+    const CVector centre{(float)(c % 10) * 0.5f - 2.5f, (float)(c / 10 % 6) * 0.125f, (float)(c / 60) * 3.0f - 6.0f};
+    const int copies = 1 + c % 4;
+    for (int k = 0; k < copies; ++k) {
+      const float jitter = k == 3 ? 0.004f : 0.0005f;  // the fourth copy mostly too far
+      p.push_back(centre + CVector{unit() * jitter, unit() * jitter, unit() * jitter});
+      CVector n{unit() - 0.5f, unit() - 0.5f, unit() - 0.5f};
+      n.Normalise();
+      nn.push_back(n);
+    }
+  }
+  for (size_t i = p.size() - 1; i > 0; --i) {
+    const size_t j = (size_t)(unit() * (float)(i + 1)) % (i + 1);
+    std::swap(p[i], p[j]);
+    std::swap(nn[i], nn[j]);
+  }
+  Obj a, b;
+  Points(a, p, nn);
+  Points(b, p, nn);
+  initrandom();
+  Randomize(&a, 4.0f);
+  initrandom();
+  QuadraticRandomize(b, 4.0f);
+  std::vector<std::tuple<float, float, float>> moves;
+  for (int i = 0; i < a.nVertices; ++i) {
+    EXPECT_EQ(memcmp(&a.Vertices[i].Stok, &b.Vertices[i].Stok, sizeof(CVector)), 0) << i;
+    EXPECT_EQ(a.Vertices[i].tag2, b.Vertices[i].tag2) << i;
+    const CVector d = a.Vertices[i].Stok - p[i];
+    moves.emplace_back(d.x, d.y, d.z);
+  }
+  // Groups share a move: fewer distinct moves than vertices.
+  std::sort(moves.begin(), moves.end());
+  const size_t distinct = (size_t)(std::unique(moves.begin(), moves.end()) - moves.begin());
+  EXPECT_LT(distinct, p.size() * 3 / 4);
+  EXPECT_GT(distinct, p.size() / 3);
 }
 
 TEST(RandomizeTest, NullAndEmptyObjectsAreLeft) {
