@@ -20,7 +20,7 @@ CObject3D* EraseBuggyFacesObject(CObject3D* obj);
 // again. Vertex and face tags and face tag2 of the result are 0; Status and
 // Layer are obj's. When every face is degenerate the first merge goes on
 // unchanged. Null when a weld leaves nothing or a face corner lies outside the
-// vertex array. obj is reordered by the weld but otherwise left as it is.
+// vertex array. The weld reorders obj and repairs its non-numbers (CleanNaN).
 CObject3D* DEGEN(CObject3D* obj);
 
 // Whether a face other than skip uses the first corner of face; false for an

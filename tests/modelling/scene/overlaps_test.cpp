@@ -68,7 +68,9 @@ TEST_F(SceneOverlapsTest, LaterObjectsMoveBackAlongTheEarlierNormal) {
       // The third moves from the first and again from the second, in one pass;
       // after that no pair lies within a third of the step.
       {"three stacked",
-       {{{0, 0, 0}, false, true, 0}, {{0.3f, 0, 0.2f}, false, true, -step}, {{-0.2f, 0, 0.1f}, false, true, -2 * step}}},
+       {{{0, 0, 0}, false, true, 0},
+        {{0.3f, 0, 0.2f}, false, true, -step},
+        {{-0.2f, 0, 0.1f}, false, true, -2 * step}}},
       {"unselected never moves nor pushes",
        {{{0, 0, 0}, false, true, 0}, {{0.3f, 0, 0}, false, false, 0}, {{-0.2f, 0, 0}, false, true, -step}}},
       {"spheres just touching", {{{0, 0, 0}, false, true, 0}, {{2, 0, 0}, false, true, 0}}},

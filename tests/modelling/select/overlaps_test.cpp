@@ -92,7 +92,8 @@ TEST(CoplanarConflictObjects, SpheresThatOnlyTouchAreNotTested) {
 
 TEST(CoplanarConflictObjects, NormalOfTheFirstConflictingFaceOfTheFirstObject) {
   const CVector later{0, 0.9999f, 0.0141f};
-  Owned a{Faces({{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, Up({0, 0, 0}), {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, later}})};
+  const FaceSpec alongX{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+  Owned a{Faces({alongX, Up({0, 0, 0}), {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, later}})};
   Owned b{Faces({{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, Up({4, 0, 4})})};
   NCCO = CVector{9, 9, 9};
   ASSERT_TRUE(CoplanarConflictObjects(a.o, b.o));
