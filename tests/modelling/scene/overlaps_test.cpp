@@ -53,7 +53,7 @@ class SceneOverlapsTest : public ::testing::Test {
   }
 };
 
-struct PlateSpec {
+struct PlateRow {
   CVector coo;
   bool flipped, selected;
   float y;  // expected after the separation
@@ -63,7 +63,7 @@ TEST_F(SceneOverlapsTest, LaterObjectsMoveBackAlongTheEarlierNormal) {
   const float step = 0.088f;
   struct Case {
     const char* name;
-    std::vector<PlateSpec> plates;
+    std::vector<PlateRow> plates;
   } cases[] = {
       // The third moves from the first and again from the second, in one pass;
       // after that no pair lies within a third of the step.

@@ -14,14 +14,14 @@
 
 namespace overlaps_cases {
 
-struct FaceSpec {
+struct FaceRow {
   CVector first, second, third;  // corners in order
   CVector normal;                // given, not from the winding
 };
 
 // An object of separate faces with the given normals, placed at Coo with its
 // world values calculated; Radius r.
-CObject3D* Faces(const std::vector<FaceSpec>& faces, CVector coo = {0, 0, 0}, float r = 100) {
+CObject3D* Faces(const std::vector<FaceRow>& faces, CVector coo = {0, 0, 0}, float r = 100) {
   CObject3D* o = new CObject3D;
   o->Init(3 * (int)faces.size(), (int)faces.size());
   for (size_t i = 0; i < faces.size(); ++i) {
@@ -45,7 +45,7 @@ struct Owned {
   CObject3D* operator->() { return o; }
 };
 
-FaceSpec Up(CVector at) { return {at, at + CVector{1, 0, 0}, at + CVector{0, 0, 1}, {0, 1, 0}}; }
+FaceRow Up(CVector at) { return {at, at + CVector{1, 0, 0}, at + CVector{0, 0, 1}, {0, 1, 0}}; }
 
 CVector Tilted(float degrees) {
   const float a = degrees * 3.14159265f / 180;
@@ -55,7 +55,7 @@ CVector Tilted(float degrees) {
 TEST(CoplanarConflictObjects, PlaneTestOfTheFirstCorner) {
   struct Case {
     const char* name;
-    FaceSpec face;  // of the second object, against a face up through the origin
+    FaceRow face;  // of the second object, against a face up through the origin
     bool conflict;
   } cases[] = {
       {"same plane far away", Up({50, 0, -30}), true},
@@ -92,7 +92,7 @@ TEST(CoplanarConflictObjects, SpheresThatOnlyTouchAreNotTested) {
 
 TEST(CoplanarConflictObjects, NormalOfTheFirstConflictingFaceOfTheFirstObject) {
   const CVector later{0, 0.9999f, 0.0141f};
-  const FaceSpec alongX{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+  const FaceRow alongX{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
   Owned a{Faces({alongX, Up({0, 0, 0}), {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, later}})};
   Owned b{Faces({{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, Up({4, 0, 4})})};
   NCCO = CVector{9, 9, 9};
@@ -139,11 +139,11 @@ bool EveryPair(const CObject3D* a, const CObject3D* b, CVector* normal) {
 // Faces along a few directions, jittered, at plane offsets spread over 300
 // units, some with normals far from unit length or not finite; far from the
 // origin when far is set.
-std::vector<FaceSpec> RandomFaces(std::mt19937& g, int n, bool far) {
+std::vector<FaceRow> RandomFaces(std::mt19937& g, int n, bool far) {
   std::uniform_real_distribution<float> u(-1, 1);
   const CVector dirs[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0.6f, 0.8f, 0}, {0, 0.96f, 0.28f}};
   const CVector base = far ? CVector{1500, -700, 2300} : CVector{0, 0, 0};
-  std::vector<FaceSpec> faces;
+  std::vector<FaceRow> faces;
   for (int i = 0; i < n; ++i) {
     CVector d = dirs[g() % 5];
     const int kind = g() % 20;
@@ -169,11 +169,11 @@ TEST(CoplanarConflictObjects, OffsetIndexFindsTheFirstConflictOfEveryPair) {
   for (int round = 0; round < 300; ++round) {
     const bool far = round % 3 == 0;
     const int na = 30 + (int)(g() % 150), nb = 100 + (int)(g() % 200);
-    std::vector<FaceSpec> fa = RandomFaces(g, na, far), fb = RandomFaces(g, nb, far);
+    std::vector<FaceRow> fa = RandomFaces(g, na, far), fb = RandomFaces(g, nb, far);
     // Half of the rounds get a face on the plane of a face of the first, moved
     // within it and a little off it.
     if (g() % 2) {
-      const FaceSpec& s = fa[g() % na];
+      const FaceRow& s = fa[g() % na];
       CVector tangent = fabsf(s.normal.y) < 0.9f ? CVector{0, 1, 0} : CVector{1, 0, 0};
       CVector t1;
       t1.cross(s.normal, tangent);
