@@ -32,7 +32,7 @@
 #include "modelling/refine/relief.h"
 #include "modelling/refine/subdivision.h"
 #include "modelling/scene/alphatess.h"
-#include "modelling/scene/cleaning.h"
+#include "modelling/scene/overlaps.h"
 #include "modelling/scene/fracture.h"
 #include "modelling/scene/innergroups.h"
 #include "modelling/scene/insideobjects.h"

@@ -29,6 +29,7 @@
 #include "modelling/scene/alphatest.h"
 #include "modelling/scene/edgeflatten.h"
 #include "modelling/scene/linearise.h"
+#include "modelling/select/growth.h"     // Required for: CloseSelectionWithSelectedFaces()
 #include "modelling/weld/weld.h"
 #include "platform/duzod/bridge.h"       // Required for: InitProgressBar(), SetValueProgressBar()
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT

@@ -20,7 +20,7 @@
 #include "foundation/globals.h"      // Required for: ANIM
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "mesh/object/object3d.h"
-#include "modelling/scene/cleaning.h"  // Required for: CleanNaNCoo()
+#include "modelling/scene/overlaps.h"  // Required for: CleanNaNCoo()
 #include "scene/qel.h"               // Required for: Scene
 #include "scene/savestate.h"         // Required for: TOGGLE_ADDED
 #include "scene/secondaryscene.h"    // Required for: SCENES

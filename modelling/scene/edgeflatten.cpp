@@ -1,5 +1,4 @@
-// Pose flattening and selection closing: not built yet.
+// Pose flattening: not built yet.
 #include "modelling/scene/edgeflatten.h"
 
 void FlattenVerticalPose(CObject3D*) {}
-void CloseSelectionWithSelectedFaces(CObject3D*) {}

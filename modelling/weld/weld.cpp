@@ -263,7 +263,7 @@ CObject3D* Optimize(CObject3D* obj) {
   return r;
 }
 
-int MarkDegenerateFaces(CObject3D* o, float edge, float flat) {
+int MarkDegenerateFaces(CObject3D* o, float edge, float flat, float collapse) {
   if (!o || o->nFaces <= 0) return 0;
   const int nv = o->nVertices;
   auto valid = [nv](int i) { return i >= 0 && i < nv; };
@@ -276,7 +276,9 @@ int MarkDegenerateFaces(CObject3D* o, float edge, float flat) {
       const CVector A = o->Vertices[f.v0].Stok, B = o->Vertices[f.v1].Stok, C = o->Vertices[f.v2].Stok;
       CVector ab = B - A, ac = C - A, bc = C - B;
       const float lab = FastLength(ab), lac = FastLength(ac), lbc = FastLength(bc);
-      if (lab <= edge || lac <= edge || lbc <= edge) {
+      if (lab < collapse && lac < collapse && lbc < collapse) {
+        bad = true;
+      } else if (lab <= edge || lac <= edge || lbc <= edge) {
         bad = true;
       } else {
         ab = ab * (1.0f / lab);

@@ -34,12 +34,13 @@ CObject3D* Optimize(CObject3D* obj);
 // and folded faces. Null when the weld leaves nothing.
 CObject3D* Degen(CObject3D* obj);
 
-// Faces whose kept marks fail the degenerate-face tests: an edge not longer than
-// edge, a corner on the opposite side within 1 - flat of a straight line, a
-// normal shorter than 0.5, a neighbour facing away, repeated or outside corners.
-// Sets face tag 1 on each such face and returns their count; the face
-// neighbours are found with Face_01/12/20.
-int MarkDegenerateFaces(CObject3D* obj, float edge, float flat);
+// Faces whose kept marks fail the degenerate-face tests: all three edges shorter
+// than collapse (0: never), an edge not longer than edge, a corner on the
+// opposite side within 1 - flat of a straight line, a normal shorter than 0.5,
+// a neighbour facing away, repeated or outside corners. Sets face tag 1 on each
+// such face and returns their count; the face neighbours are found with
+// Face_01/12/20.
+int MarkDegenerateFaces(CObject3D* obj, float edge, float flat, float collapse = 0.0f);
 
 // In place: vertices with a non-number position lose their faces (face tags
 // mark the faces kept), non-number mapping coordinates become 0, non-number
