@@ -11,6 +11,8 @@
 
 #include "mesh/builder/partfields.h"  // Required for: PartVertexFields(), PartFaceFields()
 #include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: resetobjecttags()
+#include "modelling/weld/weld.h"    // Required for: ConvertLinear()
 
 namespace {
 
@@ -206,4 +208,42 @@ int SplitByFaceTags(CObject3D* obj, int n, CObject3D** parts) {
     made += parts[j] != nullptr;
   }
   return made;
+}
+
+CObject3D** SplitElements(CObject3D* obj, int* count) {
+  int dummy = 0;
+  int& n = count ? *count : dummy;
+  n = -1;
+  if (!obj) return nullptr;
+  n = 0;
+  CObject3D* d = obj->Duplicate2();
+  d->SetMappingFacesFromVertices();
+  CObject3D* c = ConvertLinear(d, SMALLF, 100.0f, 1);
+  DeleteObject(d);
+  if (!c) return nullptr;
+  for (int i = 0; i < c->nFaces; ++i) c->Faces[i].tag2 = 0, c->Faces[i].tag = 0;
+  const int groups = c->TagSelectingFacesCloseNear();
+  if (groups < 2) {
+    DeleteObject(c);
+    return nullptr;
+  }
+  CObject3D** parts = new CObject3D*[groups - 1]();
+  SplitByFaceTags(c, groups, parts);
+  DeleteObject(c);
+  for (int j = 0; j < groups - 1; ++j) {
+    CObject3D* p = parts[j];
+    if (!p || p->nFaces <= 0) {
+      DeleteObject(p);
+      continue;
+    }
+    p->SetMappingVerticesFromFaces();
+    resetobjecttags(p);
+    p->CalculateNormals(-1);
+    parts[n++] = p;
+  }
+  if (n == 0) {
+    delete[] parts;
+    return nullptr;
+  }
+  return parts;
 }

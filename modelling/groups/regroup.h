@@ -31,3 +31,14 @@ void RegroupByTexture(CObject3D* obj);
 // faces with a corner outside the vertex array are left out. Returns the
 // number of parts made; 0 (parts untouched) for a null object or n < 2.
 int SplitByFaceTags(CObject3D* obj, int n, CObject3D** parts);
+
+// The connected elements of obj as new objects (the caller owns the array,
+// delete[], and the objects): a copy of obj welded (ConvertLinear with SMALLF
+// and mapping tolerance 100, corner mapping from the vertices first), its
+// groups of faces connected through coinciding edges numbered in the order of
+// their lowest face, each group split off with its vertices, its corner
+// mapping given vertices where it disagrees, its marks cleared and its normals
+// made. *count receives the number of elements (0 for an object without
+// faces, null array then); obj itself is left as it was. Null with *count -1
+// for a null object.
+CObject3D** SplitElements(CObject3D* obj, int* count);

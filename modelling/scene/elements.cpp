@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
-#include "modelling/groups/regroup.h"  // Required for: SplitByFaceTags()
-#include "modelling/objecttags.h"      // Required for: resetobjecttags()
+#include "modelling/groups/regroup.h"  // Required for: SplitElements()
 #include "modelling/scene/tableedits.h"
 #include "modelling/weld/cleanfaces.h"
-#include "modelling/weld/weld.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
@@ -110,30 +108,16 @@ int DissociateElements() {
   const int added = TOGGLE_ADDED ? 1 : 0;
   CObject3D* o = Edited();
   if (!o) return -1;
-  CObject3D* d = o->Duplicate2();
-  if (!d) return -1;
   const int status = o->Status, status2 = o->Status2;
 
   // The pieces are made first, so that a table too full for them is refused
   // before anything is deleted.
-  d->SetMappingFacesFromVertices();
-  CObject3D* c = ConvertLinear(d, SMALLF, 100.0f, 1);
-  DeleteObject(d);
-  std::vector<CObject3D*> pieces;
-  if (c) {
-    for (int i = 0; i < c->nFaces; ++i) c->Faces[i].tag2 = 0, c->Faces[i].tag = 0;
-    const int n = c->TagSelectingFacesCloseNear();
-    if (n >= 2) {
-      pieces.assign((size_t)n - 1, nullptr);
-      SplitByFaceTags(c, n, pieces.data());
-    }
-    DeleteObject(c);
-  }
   int made = 0;
-  for (CObject3D* p : pieces) made += p && p->nFaces > 0;
+  CObject3D** pieces = SplitElements(o, &made);
   const int left = Clamp(added ? Scene.nbAdded : Scene.nbWorld) - TableDeleteCount(added);
-  if (left + made > SCENE_OBJECTS) {
-    for (CObject3D* p : pieces) DeleteObject(p);
+  if (made < 0 || left + made > SCENE_OBJECTS) {
+    for (int j = 0; j < made; ++j) DeleteObject(pieces[j]);
+    delete[] pieces;
     return -1;
   }
 
@@ -141,26 +125,19 @@ int DissociateElements() {
   CObject3D** table = added ? Scene.Added : Scene.World;
   int& count = added ? Scene.nbAdded : Scene.nbWorld;
   for (int i = 0; i < Clamp(count); ++i) WorldObjectSelected[i] = 0;
-  int appended = 0;
-  for (CObject3D* p : pieces) {
-    if (!p || p->nFaces <= 0) {
-      DeleteObject(p);
-      continue;
-    }
+  for (int j = 0; j < made; ++j) {
+    CObject3D* p = pieces[j];
     TOGGLE_SELECTION = 1;
     const int k = Clamp(count);
     WorldObjectSelected[k] = 1;
-    p->SetMappingVerticesFromFaces();
     table[k] = p;
     strcpy(p->Name, "ELEMENTS");
-    resetobjecttags(p);
     p->Status2 = status2;
     p->Status = added ? 2 : status;
-    p->CalculateNormals(-1);
     p->Layer = Scene.CurrentType;
     p->Modified = 1;
     count = k + 1;
-    ++appended;
   }
-  return appended;
+  delete[] pieces;
+  return made;
 }

@@ -151,4 +151,38 @@ TEST(SplitByFaceTags, EachPartIsWhatDuplicateSelected2Makes) {
   EXPECT_EQ(SplitByFaceTags(nullptr, 4, parts), 0);
 }
 
+TEST(SplitElements, OneWeldedObjectPerElementInFaceOrder) {
+  // Two unwelded copies of a cube's corners and one lone triangle: the weld
+  // joins each cube, the triangle stays apart.
+  Obj o;
+  BuildCube02(o);
+  CObject3D tri;
+  Build(tri, {{5, 0, 0}, {6, 0, 0}, {5, 0, 1}}, {{0, 2, 1}});
+  Obj cube2;
+  BuildCube02(cube2);
+  for (int i = 0; i < cube2.nVertices; ++i) cube2.Vertices[i].Stok.x += 10;
+  o.Add(&tri);
+  o.Add(&cube2);
+  tri.Free();
+  o.Faces[0].tag2 = 1;
+  int n = 0;
+  CObject3D** parts = SplitElements(&o, &n);
+  ASSERT_EQ(n, 3);
+  const int faces[3] = {12, 1, 12};
+  for (int j = 0; j < 3; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(parts[j]->nFaces, faces[j]);
+    for (int i = 0; i < parts[j]->nFaces; ++i) EXPECT_EQ(parts[j]->Faces[i].tag2, 0);
+    DeleteObject(parts[j]);
+  }
+  EXPECT_EQ(o.nFaces, 25);  // the source is left as it was
+  delete[] parts;
+
+  Obj empty;
+  EXPECT_EQ(SplitElements(&empty, &n), nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(SplitElements(nullptr, &n), nullptr);
+  EXPECT_EQ(n, -1);
+}
+
 }  // namespace regroup_test
