@@ -1,5 +1,5 @@
 // The rebuild by texture number that RemodelizeTex runs (RegroupByTexture) on
-// a 708 x 706 grid of 999,648 faces whose 8 x 8 blocks carry 64 textures,
+// a 708 x 706 grid of 999,696 faces whose 8 x 8 blocks carry 64 textures,
 // beside a plain grouping by std::sort of (texture, face) pairs that writes the
 // same arrays: each group's vertices in source order, the faces re-indexed,
 // the normals made afresh. Both start from a copy made outside the timing; the

@@ -85,8 +85,7 @@ void Release(CObject3D** parts, int n) {
   delete[] parts;
 }
 
-void Peer(const CObject3D* o, std::vector<Mesh>& pieces) {
-  Mesh m;
+void BuildMesh(const CObject3D* o, Mesh& m) {
   m.reserve(o->nVertices, 3 * o->nFaces / 2 + o->nVertices, o->nFaces);
   std::vector<Mesh::Vertex_index> vi((size_t)o->nVertices);
   for (int i = 0; i < o->nVertices; ++i) {
@@ -97,6 +96,11 @@ void Peer(const CObject3D* o, std::vector<Mesh>& pieces) {
     const CFace& f = o->Faces[i];
     m.add_face(vi[f.v0], vi[f.v1], vi[f.v2]);
   }
+}
+
+void Peer(const CObject3D* o, std::vector<Mesh>& pieces) {
+  Mesh m;
+  BuildMesh(o, m);
   auto patch = m.add_property_map<Mesh::Face_index, std::size_t>("f:cc", 0).first;
   CGAL::Polygon_mesh_processing::connected_components(m, patch);
   pieces.clear();
@@ -158,6 +162,15 @@ void Register() {
       s.ResumeTiming();
     }
     s.counters["faces"] = Source()->nFaces;
+  })->Unit(benchmark::kMillisecond)->UseRealTime();
+  // For scale: the Surface_mesh build and connected_components alone.
+  benchmark::RegisterBenchmark("cgal_connected_components/300k", [](benchmark::State& s) {
+    for (auto _ : s) {
+      Mesh m;
+      BuildMesh(Source(), m);
+      auto patch = m.add_property_map<Mesh::Face_index, std::size_t>("f:cc", 0).first;
+      benchmark::DoNotOptimize(CGAL::Polygon_mesh_processing::connected_components(m, patch));
+    }
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   AddPair("DissociateElements (SplitElements) 10,000 patches, 300k faces vs CGAL connected_components + split_connected_components",
           "split_elements/300k/real_time", "cgal_split_components/300k/real_time", 1.5);
