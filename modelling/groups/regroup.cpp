@@ -161,7 +161,6 @@ void RegroupByTexture(CObject3D* obj) {
 
   CVertex* V = new CVertex[total > 0 ? total : 1]();
   CFace* F = new CFace[nf]();
-  std::fill(mark.begin(), mark.end(), -1);
   int at = 0, k = 0;
   for (int g = 0; g <= TEXTURE_GROUPS; ++g) {
     const int n = b.first[g + 1] - b.first[g];
