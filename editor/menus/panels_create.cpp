@@ -28,7 +28,7 @@
 #include "modelling/weld/compare.h"           // Required for: OBJ_Compare()
 #include "modelling/scene/alphatest.h"
 #include "modelling/scene/edgeflatten.h"
-#include "modelling/scene/linearise.h"
+#include "modelling/mapping/dispatch.h"       // Required for: DispatchMapCoord()
 #include "modelling/weld/weld.h"
 #include "platform/duzod/bridge.h"       // Required for: InitProgressBar(), SetValueProgressBar()
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT
