@@ -306,9 +306,11 @@ void LinearizeAdded(Linearise kind, const char* title) {
   EndProgressBar();
 }
 
-// o or its dispatched copy when some face shows alpha.
+// o or its dispatched copy when some face shows alpha; the dispatch takes the
+// faces the alpha marking flagged as its selection.
 CObject3D* Dispatched(CObject3D* o, int parameter) {
   if (!SetObjectWithAlpha(o)) return o;
+  for (int i = 0; i < FaceCount(o); i++) o->Faces[i].tag2 = o->Faces[i].flags;
   return Replace(o, DispatchMapCoord(o, parameter));
 }
 
