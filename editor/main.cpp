@@ -42,7 +42,7 @@
 #include "editor/tools/placingtools.h"
 #include "editor/tools/shaping.h"  // Required for: SHAPING, the path's tab record
 #include "editor/tools/tools.h"  // Required for: DrawEdgesObj()
-#include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild()
+#include "editor/viewport/guides.h"        // Required for: GenereCerclesBuild(), UploadVertexBufferPOB()
 #include "editor/viewport/heightfilter.h"  // Required for: HeightFilterDrawFlags()
 #include "editor/viewport/vegetation.h"    // Required for: DrawVegetauxShadowMapsandLightmapsOf()
 #include "platform/duzod/bridge.h"
@@ -51,7 +51,7 @@
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
-#include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook
+#include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
@@ -111,6 +111,7 @@ void InstallHooks() {
   EditLogLineHook = [](const char* line) { ADDSCRIPT(line); };
   ModellingMessageHook = POK_INFO;
   ModellingWaitHook = POK_WAIT;
+  ModellingShowBoxHook = UploadVertexBufferPOB;
   SetNameFileHook = EditorSetNameFile;
   SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
   AddRecentFilesHook = EditorAddRecentFiles;

@@ -1,10 +1,11 @@
-// The message and wait-cursor hooks of the mesh operations.
+// The message, wait-cursor and box-outline hooks of the mesh operations.
 #include "modelling/hooks.h"
 
 #include <string.h>  // Required for: strncpy()
 
 ModellingMessageFunction ModellingMessageHook = nullptr;
 ModellingWaitFunction ModellingWaitHook = nullptr;
+ModellingShowBoxFunction ModellingShowBoxHook = nullptr;
 char ModellingMessageText[1024] = "";
 int ModellingWaitCalls = 0;
 
@@ -18,4 +19,8 @@ void ModellingMessage(const char* text) {
 void ModellingWait() {
   ++ModellingWaitCalls;
   if (ModellingWaitHook) ModellingWaitHook();
+}
+
+void ModellingShowBox(int slot, CObject3D* obj, CPOB* box) {
+  if (ModellingShowBoxHook) ModellingShowBoxHook(slot, obj, box);
 }

@@ -1,14 +1,22 @@
-// What the mesh operations show the user: a message and the wait cursor. The
-// editor installs its own at start-up; until then a message is only kept in
-// ModellingMessageText and the wait calls are counted.
+// What the mesh operations show the user: a message, the wait cursor and the
+// outline of an oriented box in the view. The editor installs its own at
+// start-up; until then a message is only kept in ModellingMessageText, the
+// wait calls are counted and no box is shown.
 #pragma once
+
+class CObject3D;
+struct CPOB;
 
 typedef void (*ModellingMessageFunction)(const char* text);
 typedef void (*ModellingWaitFunction)();
+typedef void (*ModellingShowBoxFunction)(int slot, CObject3D* obj, CPOB* box);
 extern ModellingMessageFunction ModellingMessageHook;
 extern ModellingWaitFunction ModellingWaitHook;
+extern ModellingShowBoxFunction ModellingShowBoxHook;
 extern char ModellingMessageText[1024];
 extern int ModellingWaitCalls;
 
 void ModellingMessage(const char* text);
 void ModellingWait();
+// Shows box, placed by obj, in display slot 0 to 4 (a null box shows nothing).
+void ModellingShowBox(int slot, CObject3D* obj, CPOB* box);

@@ -15,6 +15,7 @@
 #include "editor/toolkit/panel.h"       // Required for: WPanel
 #include "foundation/globals.h"         // Required for: FONT_SCALING_TEMP, Target
 #include "mesh/object/object3d.h"
+#include "modelling/scene/mappings.h"    // Required for: isThereAnObjectWithNT
 #include "platform/duzod/input.h"       // Required for: mouseDown, mouseUp
 #include "platform/duzod/startup.h"     // Required for: DARK_MODE
 #include "render/api.h"                 // Required for: Render
@@ -270,15 +271,7 @@ void InteractTexturesWindow() {
   }
 }
 
-bool SceneTextureUsed(int slot) {
-  for (int i = 0; i < Clamped(Scene.nbWorld, SCENE_OBJECTS); ++i)
-    if (FacesUse(Scene.World[i], slot, false)) return true;
-  for (int i = 0; i < Clamped(Scene.nbAdded, SCENE_OBJECTS); ++i) {
-    const CObject3D* o = Scene.Added[i];
-    if (o && FacesUse(o, slot, o->Env != 0)) return true;
-  }
-  return false;
-}
+bool SceneTextureUsed(int slot) { return isThereAnObjectWithNT(slot); }
 
 void SelectObjectwithTexture(int slot) {
   int best = Scene.Focus, added = TOGGLE_ADDED;

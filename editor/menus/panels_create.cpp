@@ -28,7 +28,7 @@
 #include "modelling/weld/compare.h"           // Required for: OBJ_Compare()
 #include "modelling/scene/alphatest.h"
 #include "modelling/scene/edgeflatten.h"
-#include "modelling/scene/linearise.h"
+#include "modelling/mapping/dispatch.h"  // Required for: DispatchMapCoord()
 #include "modelling/select/growth.h"     // Required for: CloseSelectionWithSelectedFaces()
 #include "modelling/weld/weld.h"
 #include "platform/duzod/bridge.h"       // Required for: InitProgressBar(), SetValueProgressBar()
@@ -307,9 +307,11 @@ void LinearizeAdded(Linearise kind, const char* title) {
   EndProgressBar();
 }
 
-// o or its dispatched copy when some face shows alpha.
+// o or its dispatched copy when some face shows alpha; the dispatch takes the
+// faces the alpha marking flagged as its selection.
 CObject3D* Dispatched(CObject3D* o, int parameter) {
   if (!SetObjectWithAlpha(o)) return o;
+  for (int i = 0; i < FaceCount(o); i++) o->Faces[i].tag2 = o->Faces[i].flags;
   return Replace(o, DispatchMapCoord(o, parameter));
 }
 

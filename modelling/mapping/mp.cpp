@@ -1,0 +1,144 @@
+// The mapping relaxer: its copy of the object, the linear and relaxation
+// steps over one group's mapping edges, and the fit into a rectangle.
+#include "modelling/mapping/mp.h"
+
+#include <stddef.h>  // Required for: size_t
+
+#include <new>  // Required for: std::nothrow
+
+#include "foundation/vector.h"  // Required for: CVector2, SMALLF
+#include "mesh/object/object3d.h"
+
+namespace {
+
+// The three edges of a face as corner pairs: first-second, second-third,
+// third-first.
+const int kEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+
+}  // namespace
+
+void MP::Free() {
+  delete[] vertices;
+  delete[] groups;
+  delete[] faces;
+  vertices = nullptr;
+  groups = nullptr;
+  faces = nullptr;
+  nv = nf = 0;
+  longest = 0.0f;
+}
+
+bool MP::init(CObject3D* obj) {
+  Free();
+  if (!obj || !AllFaceCornersValid(*obj)) return false;
+  const int n = obj->nVertices, m = obj->nFaces;
+  vertices = new (std::nothrow) float[6 * (size_t)n + 1];
+  groups = new (std::nothrow) int[(size_t)n + 1];
+  faces = new (std::nothrow) int[4 * (size_t)m + 1];
+  if (!vertices || !groups || !faces) {
+    Free();
+    return false;
+  }
+  nv = n;
+  nf = m;
+  for (int i = 0; i < n; ++i) {
+    const CVertex& s = obj->Vertices[i];
+    float* d = vertices + 6 * (size_t)i;
+    d[0] = s.Stok.x, d[1] = s.Stok.y, d[2] = s.Stok.z;
+    d[3] = s.Map.x, d[4] = s.Map.y, d[5] = 0.0f;
+    groups[i] = 0;
+  }
+  for (int j = 0; j < m; ++j) {
+    const CFace& f = obj->Faces[j];
+    int* d = faces + 4 * (size_t)j;
+    d[0] = f.v0, d[1] = f.v1, d[2] = f.v2, d[3] = f.tag;
+    groups[f.v0] = groups[f.v1] = groups[f.v2] = f.tag;
+  }
+  return true;
+}
+
+void MP::decal(CVector2 a, CVector2 b, float amount, int group) {
+  const CVector2 lo{{a.u < b.u ? a.u : b.u}, {a.v < b.v ? a.v : b.v}};
+  const CVector2 hi{{a.u > b.u ? a.u : b.u}, {a.v > b.v ? a.v : b.v}};
+  CVector2 dir = hi - lo;
+  dir.Normalise();
+  const float du = dir.u * amount, dv = dir.v * amount;
+  for (int i = 0; i < nv; ++i) {
+    if (groups[i] != group) continue;
+    float* p = vertices + 6 * (size_t)i;
+    if (p[3] > lo.u + SMALLF) p[3] += du;
+    if (p[4] > lo.v + SMALLF) p[4] += dv;
+  }
+}
+
+void MP::linear(float minLength, float factor, int group) {
+  for (int j = 0; j < nf; ++j) {
+    const int* f = faces + 4 * (size_t)j;
+    if (f[3] != group) continue;
+    for (const auto& e : kEdges) {
+      const float* p = vertices + 6 * (size_t)f[e[0]];
+      const float* q = vertices + 6 * (size_t)f[e[1]];
+      const CVector2 a{{p[3]}, {p[4]}}, b{{q[3]}, {q[4]}};
+      const float length = (a - b).Norme();
+      if (length < minLength) decal(a, b, (minLength - length) * factor, group);
+    }
+  }
+}
+
+void MP::iterrelax(float maxLength, float factor, int group) {
+  for (int j = 0; j < nf; ++j) {
+    const int* f = faces + 4 * (size_t)j;
+    if (f[3] != group) continue;
+    for (const auto& e : kEdges) {
+      float* p = vertices + 6 * (size_t)f[e[0]];
+      float* q = vertices + 6 * (size_t)f[e[1]];
+      const CVector2 a{{p[3]}, {p[4]}}, b{{q[3]}, {q[4]}};
+      const float length = (a - b).Norme();
+      if (!(length > maxLength)) continue;
+      const CVector2 dir = (a - b) / length;
+      const CVector2 m = (a + b) * 0.5f;
+      const CVector2 na = (m + a + dir * (factor * maxLength * 0.5f)) * 0.5f;
+      const CVector2 nb = na - dir * (factor * maxLength);
+      p[3] = na.u, p[4] = na.v;
+      q[3] = nb.u, q[4] = nb.v;
+    }
+  }
+}
+
+void MP::act(int iterations, int passes, int g, float uA, float vA, float uB, float vB) {
+  longest = 0.0f;
+  for (int j = 0; j < nf; ++j) {
+    const int* f = faces + 4 * (size_t)j;
+    if (f[3] != g) continue;
+    for (const auto& e : kEdges) {
+      const float* p = vertices + 6 * (size_t)f[e[0]];
+      const float* q = vertices + 6 * (size_t)f[e[1]];
+      const float du = p[3] - q[3], dv = p[4] - q[4];
+      const float length = __builtin_sqrtf(du * du + dv * dv);
+      if (length > longest) longest = length;
+    }
+  }
+  for (int r = 0; r < iterations; ++r) {
+    linear(0.9f * longest, 0.002f, g);
+    for (int k = 0; k < passes; ++k) iterrelax(longest, 1.0f, g);
+  }
+  if (g < 1) return;
+
+  float minU = 10000000.0f, maxU = -10000000.0f, minV = 10000000.0f, maxV = -10000000.0f;
+  for (int i = 0; i < nv; ++i) {
+    if (groups[i] != g) continue;
+    const float* p = vertices + 6 * (size_t)i;
+    if (p[3] < minU) minU = p[3];
+    if (p[3] > maxU) maxU = p[3];
+    if (p[4] < minV) minV = p[4];
+    if (p[4] > maxV) maxV = p[4];
+  }
+  // No vertices, or a mapping without width or height: nothing to fit.
+  if (!(maxU > minU) || !(maxV > minV)) return;
+  for (int i = 0; i < nv; ++i) {
+    if (groups[i] != g) continue;
+    float* p = vertices + 6 * (size_t)i;
+    p[3] = (p[3] - minU) * (uB - uA) / (maxU - minU) + uA;
+    p[4] = (p[4] - minV) * (vB - vA) / (maxV - minV) + vA;
+  }
+}
