@@ -126,6 +126,7 @@ bool CreatePlumes(QEL* scene, CObject3D* strand, CVector dir, int /*count1*/, in
   const int nWorld = Count(scene->nbWorld);
   const int focus = scene->Focus;
   if (focus < 0 || focus >= nWorld || !scene->World[focus]) return false;
+  scene->World[focus]->awake();
   for (int i = 0, n = Count(scene->nbAdded); i < n; ++i)
     if (scene->Added[i]) AddedBounds(scene, scene->Added[i]);
   for (int i = 0; i < nWorld; ++i)

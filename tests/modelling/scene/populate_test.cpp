@@ -45,10 +45,10 @@ CObject3D* Plane(float sx, float sz, float cell, CVector n) {
   return o;
 }
 
-// A box 1.25 wide and deep (cells of 0.5) standing on y = 0, one high.
+// A unit box standing on y = 0.
 CObject3D* Model() {
   CObject3D* o = new CObject3D;
-  o->Cube(1.25f, 1, 1.25f);
+  o->Cube(1, 1, 1);
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok.y += 0.5f;
   return o;
 }
@@ -68,8 +68,8 @@ class Populate : public ::testing::Test {
 };
 
 TEST_F(Populate, OneCopyPerCellStoodOnThePlaneRepeatedAfterARewind) {
-  // The plane covers x 1..5, z -1..1 at y = 3: 8 x 4 cells of 0.5, each point
-  // jittered by up to a quarter; points off the plane get no copy.
+  // The plane covers x 1..5, z -1..1 at y = 3: cells of 0.4, each point
+  // jittered by up to half a cell; points off the plane get no copy.
   Scene.World[0] = Plane(4, 2, 0.5f, CVector{0, -1, 0});
   Scene.World[0]->Coo.Init(1, 3, -1);
   Scene.nbWorld = 1;
@@ -86,12 +86,14 @@ TEST_F(Populate, OneCopyPerCellStoodOnThePlaneRepeatedAfterARewind) {
   EXPECT_EQ(r->Status, 2);
   EXPECT_EQ(r->Layer, 6);
   EXPECT_EQ(Scene.Focus, 0);
-  EXPECT_EQ(pos_RAND, 64);
+  const float cell = 0.4f;
+  const int nx = (int)(4.0f / cell), nz = (int)(2.0f / cell), cells = nx * nz;
+  EXPECT_EQ(pos_RAND, 2 * cells);
   int copy = 0;
-  for (int k = 0; k < 32; ++k) {
-    const int i = k / 4, j = k % 4;
-    const float x = 1 + 4.0f * i / 8 + ((FILE_RAND[2 * k] % 10000) * 0.0001f - 0.5f) * 0.5f;
-    const float z = -1 + 2.0f * j / 4 + ((FILE_RAND[2 * k + 1] % 10000) * 0.0001f - 0.5f) * 0.5f;
+  for (int k = 0; k < cells; ++k) {
+    const int i = k / nz, j = k % nz;
+    const float x = 1 + 4.0f * (float)i / (float)nx + ((FILE_RAND[2 * k] % 10000) * 0.0001f - 0.5f) * cell;
+    const float z = -1 + 2.0f * (float)j / (float)nz + ((FILE_RAND[2 * k + 1] % 10000) * 0.0001f - 0.5f) * cell;
     if (x < 1 || x > 5 || z < -1 || z > 1) continue;
     SCOPED_TRACE(k);
     ASSERT_LE((copy + 1) * nv, r->nVertices);
@@ -108,7 +110,8 @@ TEST_F(Populate, OneCopyPerCellStoodOnThePlaneRepeatedAfterARewind) {
     EXPECT_NEAR(hi, 4, 1e-4f);
     ++copy;
   }
-  EXPECT_LT(copy, 32);  // some points fall off the edges
+  EXPECT_GT(copy, cells / 2);
+  EXPECT_LT(copy, cells);  // some points fall off the edges
   EXPECT_EQ(r->nVertices, copy * nv);
   EXPECT_EQ(r->nFaces, copy * model->nFaces);
   for (int f = 0; f < r->nFaces; ++f) EXPECT_EQ(r->Faces[f].tag2, 0);
@@ -179,6 +182,33 @@ TEST_F(Populate, TheLowestHitOfAStackIsKept) {
   float lo = 1e9f;
   for (int v = 0; v < r->nVertices; ++v) lo = fminf(lo, r->Vertices[v].Stok.y);
   EXPECT_NEAR(lo, 0, 1e-4f);
+}
+
+TEST_F(Populate, OnEqualHeightsTheFirstFaceInOrderTilts) {
+  // The same plane twice, normals down then up: every copy stands up as the
+  // first plane's faces say, and the other order hangs them.
+  for (bool downFirst : {true, false}) {
+    SCOPED_TRACE(downFirst);
+    EmptyScene(&Scene);
+    CObject3D* a = Plane(2, 2, 1, CVector{0, -1, 0});
+    CObject3D* b = Plane(2, 2, 1, CVector{0, -1, 0});
+    a->Add(b);
+    DeleteObject(b);
+    const float first = downFirst ? -1.0f : 1.0f;
+    for (int f = 0; f < a->nFaces; ++f) a->Faces[f].Norm.Init(0, f < a->nFaces / 2 ? first : -first, 0);
+    Scene.World[0] = a;
+    Scene.nbWorld = 1;
+    HeapObj model;
+    DeleteObject(model.o);
+    model.o = Model();
+    initrandom();
+    ASSERT_TRUE(GeneratePopulated(0, 0, model.o));
+    const CObject3D* r = Scene.Added[0];
+    ASSERT_GT(r->nVertices, 0);
+    float hi = -1e9f;
+    for (int v = 0; v < r->nVertices; ++v) hi = fmaxf(hi, r->Vertices[v].Stok.y);
+    EXPECT_NEAR(hi, downFirst ? 1 : 0, 1e-4f);
+  }
 }
 
 TEST_F(Populate, RefusalsAddNothing) {
