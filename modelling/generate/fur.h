@@ -19,9 +19,9 @@ CObject3D* Plume(float w, float h);
 // time it passes 1; one strand stood on each seed along its normal (against it
 // when base's Status is non-zero), turned by dir and by a random angle about x.
 // Draws two staticrandom values per seed while scattering, then four per seed
-// while placing. The result (owned by the caller) is centred on its box, Coo
-// that centre, Rot 0, every face on the texture, named "FUR", Modified set; it
-// is empty without seeds. Null, with no value drawn, for a null argument, a
+// while placing; the strand's Calc and NormCalc are overwritten. The result
+// (owned by the caller) is centred on its box, Coo that centre, Rot 0, every
+// face on the texture, named "FUR", Modified set; it is empty without seeds. Null, with no value drawn, for a null argument, a
 // face corner outside either vertex array, or a strand count whose builder
 // passes the int range or cannot be allocated.
 CObject3D* FurStrands(CObject3D* base, CObject3D* strand, const CVector& dir, int density, int texture);
