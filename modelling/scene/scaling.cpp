@@ -111,7 +111,8 @@ void MarkImpostorBases(QEL* scene, int n) {
     if (scene->Added[i]) scene->Added[i]->ImpostorBase = 0;
   for (int i = 0; i < n; ++i) {
     const CObject3D* o = scene->Added[i];
-    if (o && o->Impostor >= 0 && o->Impostor < n && scene->Added[o->Impostor]) scene->Added[o->Impostor]->ImpostorBase = 1;
+    if (o && o->Impostor >= 0 && o->Impostor < n && scene->Added[o->Impostor])
+      scene->Added[o->Impostor]->ImpostorBase = 1;
   }
 }
 
@@ -210,10 +211,11 @@ void RegenerateVegetal(QEL* scene, int i, const CVector& s, float mean, float m)
   const float size = VegetalRecordFloat(record, 9);
 
   int match = -1;
-  for (int j = 0; j < i; ++j)
-    if (scene->Vegetals[j].Near && scene->VegetalData[j] &&
-        VegetalGenerator.isClone(q, size, scene->Vegetals[j].Near->params, VegetalRecordFloat(scene->VegetalData[j], 9)))
-      match = j;
+  for (int j = 0; j < i; ++j) {
+    const CVegetal* earlier = scene->Vegetals[j].Near;
+    const unsigned char* data = scene->VegetalData[j];
+    if (earlier && data && VegetalGenerator.isClone(q, size, earlier->params, VegetalRecordFloat(data, 9))) match = j;
+  }
   if (match >= 0) {
     const VegetalPair& source = scene->Vegetals[match];
     VegetalGenerator.clone(nearModel, q, source.Near);

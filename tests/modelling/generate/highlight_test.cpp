@@ -18,7 +18,7 @@ CObject3D* Outline(CObject3D& o, int choice, CVector day, const std::vector<CVec
   return GenHighlightObj(&o, choice, width, day, lights.data(), (int)lights.size());
 }
 
-// One triangle in y = 0, its normal up.
+// One triangle in y = 0; its winding normal points down.
 void Triangle(CObject3D& o) { Build(o, {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 1, 2}}); }
 
 // The result's positions, rounded, as a set.
@@ -26,8 +26,8 @@ std::vector<PosKey> Positions(const CObject3D& o) {
   std::vector<PosKey> keys;
   for (int v = 0; v < o.nVertices; ++v) keys.push_back(Key(o.Vertices[v].Stok));
   std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end(), [](const PosKey& a, const PosKey& b) { return !(a < b) && !(b < a); }),
-             keys.end());
+  auto same = [](const PosKey& a, const PosKey& b) { return !(a < b) && !(b < a); };
+  keys.erase(std::unique(keys.begin(), keys.end(), same), keys.end());
   return keys;
 }
 
@@ -78,9 +78,8 @@ TEST(GenHighlightObj, QuadsStandOnTheEdgeAlongTheDirectionInWorldSpace) {
   // Three open edges, each a quad; the corners weld into three bottoms and three tops.
   EXPECT_EQ(h->nFaces, 6);
   std::vector<PosKey> want;
-  for (const CVector& p : {CVector{10, 0, 0}, CVector{10, 0, 1}, CVector{11, 0, 0}, CVector{10, -1, 0}, CVector{10, -1, 1},
-                           CVector{11, -1, 0}})
-    want.push_back(Key(p));
+  const CVector corners[] = {{10, 0, 0}, {10, 0, 1}, {11, 0, 0}, {10, -1, 0}, {10, -1, 1}, {11, -1, 0}};
+  for (const CVector& p : corners) want.push_back(Key(p));
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Positions(*h).size(), want.size());
   for (const PosKey& k : Positions(*h))
@@ -102,6 +101,25 @@ TEST(GenHighlightObj, AnOpenEdgeCountsUnlessSeenEdgeOn) {
     Triangle(t);
     CObject3D* h = Outline(t, HIGHLIGHT_DAYLIGHT, c.day);
     EXPECT_EQ(h != nullptr, c.made);
+    DeleteObject(h);
+  }
+}
+
+TEST(GenHighlightObj, QuadsFaceAwayFromTheSilhouetteFromEitherSide) {
+  for (float dy : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(dy);
+    Obj t;
+    Triangle(t);
+    CObject3D* h = Outline(t, HIGHLIGHT_DAYLIGHT, CVector{0, dy, 0});
+    ASSERT_NE(h, nullptr);
+    const CVector centre{1.0f / 3, 0, 1.0f / 3};
+    for (int f = 0; f < h->nFaces; ++f) {
+      const CFace& q = h->Faces[f];
+      const CVector mid = (h->Vertices[q.v0].Stok + h->Vertices[q.v1].Stok + h->Vertices[q.v2].Stok) * (1.0f / 3);
+      CVector out = mid - centre;
+      out.y = 0;
+      EXPECT_GT(Winding(*h, q).dot(out), 0) << "face " << f;
+    }
     DeleteObject(h);
   }
 }

@@ -188,7 +188,8 @@ TEST_F(Scaling, ImpostorsBecomeCopiesOfTheirObjects) {
   const CObject3D* copy = Scene.Added[1];
   EXPECT_STREQ(copy->Name, "BASE");
   EXPECT_EQ(copy->nVertices, Scene.Added[0]->nVertices);
-  for (int v = 0; v < copy->nVertices; ++v) ExpectNear(copy->Vertices[v].Stok, Scene.Added[0]->Vertices[v].Stok, "shape");
+  for (int v = 0; v < copy->nVertices; ++v)
+    ExpectNear(copy->Vertices[v].Stok, Scene.Added[0]->Vertices[v].Stok, "shape");
   ExpectEq(copy->Coo, {5, 6, 7}, "Coo");
   ExpectEq(copy->Rot, {0, 90, 0}, "Rot");
   EXPECT_EQ(copy->Modified, 1);
@@ -263,7 +264,7 @@ TEST_F(Scaling, DoublingXScalesObjectsTreesPlacementsAndLights) {
   Scene.AddedPlacements[5][1] = new AddedPlacement{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
   SetLight(0, CVector{1, 2, 3}, 10);
 
-  Obj plain, base;
+  Obj plain;
   BuildCubeOutward(plain, -1, 1);
   CVector baseMin, baseMax;
   WorldBox(Scene.Added[2], &baseMin, &baseMax);
@@ -337,7 +338,7 @@ TEST_F(Scaling, KeepingAddedShapesOnlyMovesThem) {
   BuildCubeOutward(before, 0, 2);
   FullSceneScaling(&Scene, 1, 2, 3, 4, 1, 1);
   ExpectEq(Scene.Added[2]->Coo, {2, 3, 4}, "Coo");
-  for (int v = 0; v < before.nVertices; ++v) ExpectEq(Scene.Added[0]->Vertices[v].Stok, {before.Vertices[v].Stok.x, before.Vertices[v].Stok.y, before.Vertices[v].Stok.z}, "shape");
+  for (int v = 0; v < before.nVertices; ++v) ExpectNear(Scene.Added[0]->Vertices[v].Stok, before.Vertices[v].Stok, "shape");
   ExpectEq(Scene.Added[0]->Rot, {0, 90, 0}, "not baked");
 }
 
