@@ -8,9 +8,8 @@
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
 #include "editor/tools/sculpt.h"    // Required for: InitSculpt()
 #include "mesh/object/object3d.h"
-#include "scene/qel.h"  // Required for: Scene, VECTOR_MULTI
-
-int CHOOSE_LIGHT_FOR_HIGHLIGHT = 0;
+#include "modelling/scene/scaling.h"  // Required for: AddHighlightObject()
+#include "scene/qel.h"                // Required for: Scene, VECTOR_MULTI
 
 namespace {
 
@@ -50,12 +49,12 @@ void AppHigh::awakeFromNib() {
   if (nfo) nfo->SetString("2.000");
 }
 
-// The outline object comes from the geometry operations, which have not
-// landed: the size is read, no object is made.
+// The outline of the current added object, by the light the opening command
+// chose, joins the added table.
 void AppHigh::doOk() {
   float size = 2;
   getFloatFromTextField(nfo, &size);
-  POK_NOTHING();
+  if (AddHighlightObject(&Scene, CHOOSE_LIGHT_FOR_HIGHLIGHT, size) < 0) POK_NOTHING();
   dialogs::CloseDialog(window);
   RETURNOFTHEREVENANT = 1;
 }

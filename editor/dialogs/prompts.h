@@ -4,10 +4,8 @@
 // and the dynamic lights' fall-off (falloff).
 #pragma once
 
+#include "modelling/generate/highlight.h"  // Required for: CHOOSE_LIGHT_FOR_HIGHLIGHT
 #include "platform/kit/controls.h"
-
-// The highlight mode the opening command chose (0, 1 or 666).
-extern int CHOOSE_LIGHT_FOR_HIGHLIGHT;
 
 // AppScale and AppLen: OK answers the number typed (choice_value, then
 // RETURNOFTHEREVENANT 1), Cancel -1 (RETURNOFTHEREVENANT 2).

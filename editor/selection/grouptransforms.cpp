@@ -10,7 +10,7 @@
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "mesh/object/object3d.h"
 #include "modelling/bonetree.h"
-#include "modelling/skinnodes.h"  // Required for: recursSkinNode(), REC_NODES
+#include "modelling/treemirror.h"  // Required for: ApplyScalingTree() with the bones' choice
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -57,8 +57,6 @@ void ScaleNodes(int n, const CVector& s) {
     if (CNode* node = Scene.WorldNodes[n][k]) ScaleNode(node, s);
 }
 
-int Negatives(const CVector& s) { return (s.x < 0) + (s.y < 0) + (s.z < 0); }
-
 // Scales o by s, turns its faces over and recomputes its normals.
 void Mirror(CObject3D* o, const CVector& s) {
   o->Modified = 1;
@@ -70,20 +68,7 @@ void Mirror(CObject3D* o, const CVector& s) {
 }  // namespace
 
 void ApplyScalingTree(CObject3D* o, CTree* tree, const CVector& s) {
-  if (!o) return;
-  if (tree && TabKeys[kLeftShift] != 1) {
-    REC_NB_NODES = 0;
-    recursSkinNode(tree, tree->Root);
-    for (int i = 0; i < REC_NB_NODES; ++i) {
-      CNode* b = REC_NODES[i];
-      ScaleNode(b, s);
-      b->Translate = Times(b->Translate, s);
-    }
-  }
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = Times(o->Vertices[i].Stok, s);
-  if (Negatives(s) % 2 == 1) o->InverseOrientation();
-  o->CalculateNormals(-1);
-  o->Modified = 1;
+  ApplyScalingTree(o, tree, s, TabKeys[kLeftShift] != 1);
 }
 
 void RotSelectedWOs(float x, float y, float z) {
