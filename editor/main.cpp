@@ -20,6 +20,8 @@
 #include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
+#include "editor/selection/deletion.h"      // Required for: DeleteWorldSelected(), DeleteAddedSelected()
+#include "editor/selection/objecttables.h"  // Required for: DeleteWorld(), DeleteWorldbyNum() ...
 #include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
 #include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
 #include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
@@ -52,6 +54,7 @@
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
+#include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
@@ -112,6 +115,12 @@ void InstallHooks() {
   ModellingMessageHook = POK_INFO;
   ModellingWaitHook = POK_WAIT;
   ModellingShowBoxHook = UploadVertexBufferPOB;
+  TableDeleteWorldbyNumHook = DeleteWorldbyNum;
+  TableDeleteAddedbyNumHook = DeleteAddedbyNum;
+  TableDeleteWorldSelectedHook = DeleteWorldSelected;
+  TableDeleteAddedSelectedHook = DeleteAddedSelected;
+  TableDeleteWorldHook = DeleteWorld;
+  TableDeleteAddedHook = DeleteAdded;
   SetNameFileHook = EditorSetNameFile;
   SaveLEVELEDITConfigHook = [] { EditorSaveLEVELEDITConfig(); };
   AddRecentFilesHook = EditorAddRecentFiles;

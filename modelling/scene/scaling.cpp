@@ -10,7 +10,7 @@
 #include "modelling/bonetree.h"          // Required for: CNode, NODE_KEYS
 #include "modelling/generate/highlight.h"
 #include "modelling/objecttags.h"        // Required for: resetobjecttags()
-#include "modelling/scene/cleaning.h"    // Required for: CleanNaNCoo()
+#include "modelling/scene/overlaps.h"    // Required for: CleanNaNCoo()
 #include "modelling/treemirror.h"        // Required for: ApplyScalingTree()
 #include "render/api.h"                  // Required for: Render, RENDER_LIGHTS
 #include "scene/anim.h"                  // Required for: Anim
