@@ -53,6 +53,20 @@ int Threads() {
   return n;
 }
 
+// The thread count once it holds still: a joined thread can stay counted for
+// a moment while the system lets it go. The lowest count seen, once it has
+// held for 100 ms (at most a second).
+int SettledThreads() {
+  int low = Threads(), held = 0;
+  for (int k = 0; k < 200 && held < 20; ++k) {
+    usleep(5000);
+    const int n = Threads();
+    if (n < low) low = n, held = 0;
+    else if (n == low) held++;
+  }
+  return low;
+}
+
 TEST(Fracture, NoFaceOfACubeQualifiesAsTheLargest) {
   HeapObj cube;
   BuildCubeOutward(*cube.o, -1, 1);
@@ -112,12 +126,10 @@ TEST(Fracture, ThreadsGiveTheSamePiecesWithAnyNumberOfWorkersAndEndWithTheRun) {
     FractureLevels(t.slots.data(), 3, workers, false, 1);
     for (int k = 0; k < 31; ++k) EXPECT_TRUE(Same(one.slots[k], t.slots[k])) << k;
     if (before < 0) {
-      before = Threads();
+      before = SettledThreads();
       continue;
     }
-    // A joined thread can stay counted for a moment while the system lets it go.
-    for (int wait = 0; wait < 200 && Threads() != before; ++wait) usleep(5000);
-    EXPECT_EQ(Threads(), before);
+    EXPECT_EQ(SettledThreads(), before);
   }
 }
 
