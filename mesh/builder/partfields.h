@@ -2,6 +2,9 @@
 // records start cleared and take these (the rest stays zero).
 #pragma once
 
+#include <stdlib.h>  // Required for: calloc()
+#include <string.h>  // Required for: memcpy()
+
 #include "mesh/object/object3d.h"
 
 // With full, the colour, second mapping and selection mark too.
@@ -28,4 +31,16 @@ inline void PartFaceFields(CFace& d, const CFace& f, bool full) {
   d.mp0 = f.mp0;
   d.mp1 = f.mp1;
   d.mp2 = f.mp2;
+}
+
+// The key frames of the part's vertices (source[j] the source vertex of part
+// vertex j; a source without a frame gives the part's rest pose) and the key
+// names. After the vertex fields.
+inline void PartKeys(CObject3D* r, const CObject3D& s, const int* source) {
+  CopyKeys(r, &s, source);
+  if (s.AnimString) {
+    const int len = anim_stringlen(&s);
+    r->AnimString = static_cast<char*>(calloc(len + 1, 1));
+    memcpy(r->AnimString, s.AnimString, len);
+  }
 }

@@ -1,8 +1,6 @@
 // Sub-objects: the part of an object made of the faces of one tag or texture,
 // with only the vertices they use; dropping unused vertices; splitting an object
 // into its two smoothing groups.
-#include <stdlib.h>  // Required for: calloc()
-#include <string.h>  // Required for: memcpy()
 
 #include <vector>  // Required for: std::vector (index maps)
 
@@ -70,30 +68,11 @@ CObject3D* Extract(CObject3D& s, Chooser chosen, Copy copy, bool nullWhenEmpty, 
   CObject3D* r = new CObject3D;
   r->Init(n, nf);
   const bool full = copy == COPY_FULL;
-  if (full) {
-    naming(r->Name, s.Name);
-    r->nKeys = KeyCount(&s);
-    for (int k = 0; k < r->nKeys; ++k) {
-      r->Keys[k] = new CShortVertex[n > 0 ? n : 1]();
-      for (int j = 0; j < n; ++j) {
-        const CVertex& v = s.Vertices[source[j]];
-        if (s.Keys[k]) {
-          r->Keys[k][j] = s.Keys[k][source[j]];
-        } else {
-          r->Keys[k][j].Stok = v.Stok;
-          r->Keys[k][j].Norm = v.Norm;
-        }
-      }
-    }
-    if (s.AnimString) {
-      const int len = anim_stringlen(&s);
-      r->AnimString = static_cast<char*>(calloc(len + 1, 1));
-      memcpy(r->AnimString, s.AnimString, len);
-    }
-  }
+  if (full) naming(r->Name, s.Name);
   for (int j = 0; j < n; ++j) {
     PartVertexFields(r->Vertices[j], s.Vertices[source[j]], full);
   }
+  if (full) PartKeys(r, s, source.data());
   int k = 0;
   for (const int i : picked) {
     const CFace& f = s.Faces[i];

@@ -13,71 +13,11 @@
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/object/object3d.h"
 #include "modelling/borders/openedges.h"  // Required for: UnselectNonEdgesNear()
+#include "modelling/borders/vertexgrid.h"
 
 namespace {
 
-bool Finite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
-
-// Vertices bucketed by position in cubes of twice the reach, so that those
-// within reach of a point lie in at most two cells an axis. A reach too large
-// for cells puts every vertex in one. Vertices off the finite range are left
-// out: they are within no distance of anything.
-class VertexGrid {
- public:
-  VertexGrid(const CObject3D* o, float reach, bool onlySelected) : reach_(reach), cell_(2.0 * reach) {
-    single_ = !(cell_ > 0) || !isfinite(cell_) || cell_ > 1e30;
-    for (int i = 0; i < o->nVertices; ++i) {
-      const CVector& p = o->Vertices[i].Stok;
-      if ((onlySelected && !o->Vertices[i].tag2) || !Finite(p)) continue;
-      items_.push_back(single_ ? Item{{0, 0, 0}, i} : Item{{Cell(p.x), Cell(p.y), Cell(p.z)}, i});
-    }
-    std::sort(items_.begin(), items_.end());
-  }
-
-  // Calls visit(i) for every bucketed vertex within reach of q on each axis
-  // (and some farther ones).
-  template <typename F>
-  void Near(const CVector& q, F visit) const {
-    if (items_.empty() || !Finite(q)) return;
-    if (single_) {
-      for (const Item& it : items_) visit(it.vertex);
-      return;
-    }
-    const int64_t x0 = Cell(q.x - reach_), x1 = Cell(q.x + reach_);
-    const int64_t y0 = Cell(q.y - reach_), y1 = Cell(q.y + reach_);
-    const int64_t z0 = Cell(q.z - reach_), z1 = Cell(q.z + reach_);
-    for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y)
-        for (int64_t z = z0; z <= z1; ++z) {
-          auto it = std::lower_bound(items_.begin(), items_.end(), Item{{x, y, z}, -1});
-          for (; it != items_.end() && it->cell[0] == x && it->cell[1] == y && it->cell[2] == z; ++it)
-            visit(it->vertex);
-        }
-  }
-
- private:
-  struct Item {
-    int64_t cell[3];
-    int vertex;
-    bool operator<(const Item& o) const {
-      for (int a = 0; a < 3; ++a)
-        if (cell[a] != o.cell[a]) return cell[a] < o.cell[a];
-      return vertex < o.vertex;
-    }
-  };
-  // Monotonic in x; far coordinates share the end cells.
-  int64_t Cell(double x) const {
-    double c = floor(x / cell_);
-    if (c > 4e18) c = 4e18;
-    if (c < -4e18) c = -4e18;
-    return (int64_t)c;
-  }
-
-  float reach_;
-  double cell_;
-  bool single_;
-  std::vector<Item> items_;
-};
+using borders::Finite;
 
 // The loop walk: from a point, the vertices with tag2 1 closer than SMALLF3
 // become 2; when any did, the walk goes on from the far ends of the open edges
@@ -158,7 +98,7 @@ class LoopWalk {
   }
 
   CObject3D* o_;
-  VertexGrid grid_;
+  borders::VertexGrid grid_;
   std::vector<int> first_, faces_;
   std::vector<int> near_, around_, targets_;
   std::vector<Frame> stack_;
@@ -170,7 +110,7 @@ void SelectLowerCopies(CObject3D* o) {
   if (!(SMALLF > 0)) return;  // nothing can coincide
   CVertex* V = o->Vertices;
   // The margin keeps every coinciding pair within reach despite rounding.
-  const VertexGrid grid(o, sqrtf(SMALLF) * 1.001f, true);
+  const borders::VertexGrid grid(o, sqrtf(SMALLF) * 1.001f, true);
   for (int k = 0; k < o->nVertices; ++k) {
     if (V[k].tag2) continue;
     bool copy = false;

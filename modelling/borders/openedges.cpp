@@ -10,6 +10,7 @@
 #include "foundation/vector.h"  // Required for: SMALLF
 #include "mesh/object/object3d.h"
 #include "modelling/borders/flatten.h"  // Required for: CheckFaceEdge()
+#include "modelling/borders/vertexgrid.h"
 #include "modelling/weld/weld.h"        // Required for: ConvertLinear()
 
 namespace {
@@ -18,60 +19,7 @@ bool Coincide(const CVector& a, const CVector& b) { return (a - b).Norme2() < SM
 
 bool Usable(const CObject3D* o) { return o && o->nVertices > 0 && o->nFaces > 0 && AllFaceCornersValid(*o); }
 
-bool Finite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
-
-// The selected vertices bucketed by position in cubes of twice the coincidence
-// distance, so that the vertices coinciding with a point lie in at most two
-// cells an axis.
-class PositionGrid {
- public:
-  PositionGrid(const CObject3D* o, float reach) : reach_(reach), cell_(2.0 * reach) {
-    for (int i = 0; i < o->nVertices; ++i) {
-      const CVector& p = o->Vertices[i].Stok;
-      if (o->Vertices[i].tag2 && Finite(p)) items_.push_back({{Cell(p.x), Cell(p.y), Cell(p.z)}, i});
-    }
-    std::sort(items_.begin(), items_.end());
-  }
-
-  // Calls visit(i) for every bucketed vertex within reach of q on each axis
-  // (and some farther ones).
-  template <typename F>
-  void Near(const CVector& q, F visit) const {
-    if (items_.empty() || !Finite(q)) return;
-    const int64_t x0 = Cell(q.x - reach_), x1 = Cell(q.x + reach_);
-    const int64_t y0 = Cell(q.y - reach_), y1 = Cell(q.y + reach_);
-    const int64_t z0 = Cell(q.z - reach_), z1 = Cell(q.z + reach_);
-    for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y)
-        for (int64_t z = z0; z <= z1; ++z) {
-          const Item key{{x, y, z}, -1};
-          auto it = std::lower_bound(items_.begin(), items_.end(), key);
-          for (; it != items_.end() && it->cell[0] == x && it->cell[1] == y && it->cell[2] == z; ++it) visit(it->vertex);
-        }
-  }
-
- private:
-  struct Item {
-    int64_t cell[3];
-    int vertex;
-    bool operator<(const Item& o) const {
-      for (int a = 0; a < 3; ++a)
-        if (cell[a] != o.cell[a]) return cell[a] < o.cell[a];
-      return vertex < o.vertex;
-    }
-  };
-  // Monotonic in x; far coordinates share the end cells.
-  int64_t Cell(double x) const {
-    double c = floor(x / cell_);
-    if (c > 4e18) c = 4e18;
-    if (c < -4e18) c = -4e18;
-    return (int64_t)c;
-  }
-
-  float reach_;
-  double cell_;
-  std::vector<Item> items_;
-};
+using borders::Finite;
 
 // tag = 1 on the pairs the faces give each selected vertex: a face with a
 // corner at the vertex's position gives the two corners of the first
@@ -81,7 +29,7 @@ void MarkRing(CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i) V[i].tag = 0;
   if (!(SMALLF > 0) || !isfinite(SMALLF)) return;  // nothing can coincide
   // The margin keeps every coinciding pair within reach despite rounding.
-  const PositionGrid grid(o, sqrtf(SMALLF) * 1.001f);
+  const borders::VertexGrid grid(o, sqrtf(SMALLF) * 1.001f, true);
   for (int k = 0; k < o->nFaces; ++k) {
     const CFace& f = o->Faces[k];
     const int c[3] = {f.v0, f.v1, f.v2};

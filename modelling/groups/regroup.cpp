@@ -3,8 +3,6 @@
 // object into the parts of its face tags.
 #include "modelling/groups/regroup.h"
 
-#include <stdlib.h>  // Required for: calloc()
-#include <string.h>  // Required for: memcpy()
 
 #include <algorithm>  // Required for: std::sort()
 #include <vector>
@@ -69,28 +67,11 @@ CObject3D* Part(CObject3D& s, const int* faces, int n, int stamp, std::vector<in
   CObject3D* r = new CObject3D;
   r->Init(nv, n);
   naming(r->Name, s.Name);
-  r->nKeys = KeyCount(&s);
-  for (int k = 0; k < r->nKeys; ++k) {
-    r->Keys[k] = new CShortVertex[nv > 0 ? nv : 1]();
-    for (int j = 0; j < nv; ++j) {
-      const CVertex& v = s.Vertices[used[j]];
-      if (s.Keys[k]) {
-        r->Keys[k][j] = s.Keys[k][used[j]];
-      } else {
-        r->Keys[k][j].Stok = v.Stok;
-        r->Keys[k][j].Norm = v.Norm;
-      }
-    }
-  }
-  if (s.AnimString) {
-    const int len = anim_stringlen(&s);
-    r->AnimString = static_cast<char*>(calloc(len + 1, 1));
-    memcpy(r->AnimString, s.AnimString, len);
-  }
   for (int j = 0; j < nv; ++j) {
     slot[used[j]] = j;
     PartVertexFields(r->Vertices[j], s.Vertices[used[j]], true);
   }
+  PartKeys(r, s, used.data());
   for (int p = 0; p < n; ++p) {
     const CFace& f = s.Faces[faces[p]];
     CFace& d = r->Faces[p];
