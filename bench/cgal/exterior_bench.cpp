@@ -6,10 +6,6 @@
 // neighbours come from an edge map (the mesh is welded and closed, so they are
 // the ones SelectExterior finds), then the same growth, coplanar spread,
 // growth and shrink. The selections are compared before timing (see Register).
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/AABB_triangle_primitive.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <math.h>
 
@@ -21,15 +17,14 @@
 #include "mesh/object/object3d.h"
 #include "modelling/select/exterior.h"
 #include "modelling/weld/weld.h"
+#include "aabb_terrain.h"
 #include "pairs.h"
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Triangle = Kernel::Triangle_3;
-using Triangles = std::vector<Triangle>;
-using Primitive = CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>;
-using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+using aabb_terrain::Kernel;
+using aabb_terrain::Tree;
+using aabb_terrain::Triangles;
 
 // The six sides of the box [lo, hi], k x k cells a side, wound outwards.
 void AddBox(std::vector<CVector>& points, std::vector<int>& corners, CVector lo, CVector hi, int k) {

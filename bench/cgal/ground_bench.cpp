@@ -5,10 +5,6 @@
 // first-intersection query of the ray up from the same start, its hit kept
 // when it lies within the segment. 10,000 objects; the landing heights are
 // compared before timing.
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/AABB_triangle_primitive.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <math.h>
 
@@ -17,15 +13,14 @@
 
 #include "mesh/object/object3d.h"
 #include "modelling/select/ground.h"
+#include "aabb_terrain.h"
 #include "pairs.h"
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Triangle = Kernel::Triangle_3;
-using Triangles = std::vector<Triangle>;
-using Primitive = CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>;
-using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+using aabb_terrain::Kernel;
+using aabb_terrain::Tree;
+using aabb_terrain::Triangles;
 
 enum { kCells = 316, kDrops = 10000 };
 const float kRise = 1000.0f;
@@ -40,27 +35,8 @@ struct Input {
   std::vector<Drop> drops;
   Input() {
     const int n = kCells;
-    terrain.Init((n + 1) * (n + 1), 2 * n * n);
-    for (int z = 0; z <= n; ++z)
-      for (int x = 0; x <= n; ++x)
-        terrain.Vertices[z * (n + 1) + x].Stok =
-            CVector{(float)x, 6.0f * sinf(x * 0.05f) * cosf(z * 0.07f) + 0.3f * sinf(x * 0.9f + z * 1.3f), (float)z};
-    int f = 0;
-    for (int z = 0; z < n; ++z)
-      for (int x = 0; x < n; ++x) {
-        const int a = z * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
-        terrain.Faces[f++].Init(a, b, c);
-        terrain.Faces[f++].Init(a, c, d);
-      }
-    terrain.SetFaces();
-    terrain.CalculateNormals(-1);
-    terrain.Calculate();
-    for (int i = 0; i < terrain.nFaces; ++i) {
-      const CFace& t = terrain.Faces[i];
-      const CVector &p = terrain.Vertices[t.v0].Calc, &q = terrain.Vertices[t.v1].Calc, &r = terrain.Vertices[t.v2].Calc;
-      triangles.emplace_back(Kernel::Point_3(p.x, p.y, p.z), Kernel::Point_3(q.x, q.y, q.z),
-                             Kernel::Point_3(r.x, r.y, r.z));
-    }
+    aabb_terrain::WavyTerrain(terrain, n);
+    triangles = aabb_terrain::PlacedTriangles(terrain);
     unsigned s = 7;
     auto unit = [&s] { return (float)((s = s * 1664525u + 1013904223u) >> 8) / 16777216.0f; };
     for (int i = 0; i < kDrops; ++i) {

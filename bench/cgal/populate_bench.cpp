@@ -6,10 +6,6 @@
 // when it lies within the segment. Both sides draw the same jitter and build
 // the same copies; where the copies stand is compared before timing (a hit on
 // an edge may take either face's tilt in CGAL).
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/AABB_triangle_primitive.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <math.h>
 
@@ -22,15 +18,14 @@
 #include "mesh/object/object3d.h"
 #include "modelling/scene/populate.h"
 #include "modelling/select/exterior.h"
+#include "aabb_terrain.h"
 #include "pairs.h"
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Triangle = Kernel::Triangle_3;
-using Triangles = std::vector<Triangle>;
-using Primitive = CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>;
-using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+using aabb_terrain::Kernel;
+using aabb_terrain::Tree;
+using aabb_terrain::Triangles;
 
 enum { kCells = 320 };  // terrain cells a side: 204,800 faces
 
@@ -40,27 +35,8 @@ struct Input {
   Triangles triangles;
   Input() {
     const int n = kCells;
-    terrain.Init((n + 1) * (n + 1), 2 * n * n);
-    for (int z = 0; z <= n; ++z)
-      for (int x = 0; x <= n; ++x)
-        terrain.Vertices[z * (n + 1) + x].Stok =
-            CVector{(float)x, 6.0f * sinf(x * 0.05f) * cosf(z * 0.07f) + 0.3f * sinf(x * 0.9f + z * 1.3f), (float)z};
-    int f = 0;
-    for (int z = 0; z < n; ++z)
-      for (int x = 0; x < n; ++x) {
-        const int a = z * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
-        terrain.Faces[f++].Init(a, b, c);
-        terrain.Faces[f++].Init(a, c, d);
-      }
-    terrain.SetFaces();
-    terrain.CalculateNormals(-1);
-    terrain.Calculate();
-    for (int i = 0; i < terrain.nFaces; ++i) {
-      const CFace& t = terrain.Faces[i];
-      const CVector &p = terrain.Vertices[t.v0].Calc, &q = terrain.Vertices[t.v1].Calc, &r = terrain.Vertices[t.v2].Calc;
-      triangles.emplace_back(Kernel::Point_3(p.x, p.y, p.z), Kernel::Point_3(q.x, q.y, q.z),
-                             Kernel::Point_3(r.x, r.y, r.z));
-    }
+    aabb_terrain::WavyTerrain(terrain, n);
+    triangles = aabb_terrain::PlacedTriangles(terrain);
     model.Cube(8, 1, 8);
   }
 };
