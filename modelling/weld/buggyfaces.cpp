@@ -96,7 +96,8 @@ CObject3D* DEGEN(CObject3D* obj) {
   DeleteObject(welded);
   if (!b) return nullptr;
   ClearMarks(b);
-  MarkDegenerateFaces(b, SMALLF, SMALLF2, SMALLF3);
+  // The merge gives each group vertices of its own: folds are found by place.
+  MarkDegenerateFaces(b, SMALLF, SMALLF2, SMALLF3, true);
   if (CObject3D* kept = b->DuplicateSelected2(0)) {
     DeleteObject(b);
     b = ConvertLinear(kept, SMALLF, SMALLF2, 1);

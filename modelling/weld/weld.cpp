@@ -4,9 +4,9 @@
 
 #include <stdint.h>  // Required for: uint64_t
 #include <stdlib.h>  // Required for: malloc()
-#include <string.h>  // Required for: memcpy()
+#include <string.h>  // Required for: memcpy(), memcmp()
 
-#include <algorithm>  // Required for: std::min(), std::stable_sort()
+#include <algorithm>  // Required for: std::min(), std::stable_sort(), std::sort()
 #include <vector>
 
 #include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
@@ -51,18 +51,20 @@ float FastLength(const CVector& v) {
 // as Face_01/12/20 find it, through a sorted table of the faces' edges.
 class DirectedEdges {
  public:
-  explicit DirectedEdges(const CObject3D& o) {
+  // Corners by vertex, or through point (point[v]: the vertex standing for v).
+  explicit DirectedEdges(const CObject3D& o, const std::vector<int>* point = nullptr) : point_(point) {
     edges_.reserve((size_t)o.nFaces * 3);
     for (int i = 0; i < o.nFaces; ++i) {
       const CFace& f = o.Faces[i];
-      edges_.push_back({Key(f.v0, f.v1), i});
-      edges_.push_back({Key(f.v1, f.v2), i});
-      edges_.push_back({Key(f.v2, f.v0), i});
+      const int a = At(f.v0), b = At(f.v1), c = At(f.v2);
+      edges_.push_back({Key(a, b), i});
+      edges_.push_back({Key(b, c), i});
+      edges_.push_back({Key(c, a), i});
     }
     std::stable_sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.key < b.key; });
   }
   int Find(int c, int from, int to) const {
-    const uint64_t k = Key(from, to);
+    const uint64_t k = Key(At(from), At(to));
     auto it = std::lower_bound(edges_.begin(), edges_.end(), k, [](const Edge& e, uint64_t v) { return e.key < v; });
     for (; it != edges_.end() && it->key == k; ++it)
       if (it->face != c) return it->face;
@@ -75,8 +77,42 @@ class DirectedEdges {
     int face;
   };
   static uint64_t Key(int a, int b) { return (uint64_t)(uint32_t)a << 32 | (uint32_t)b; }
+  int At(int v) const { return point_ && v >= 0 && v < (int)point_->size() ? (*point_)[v] : v; }
+  const std::vector<int>* point_;
   std::vector<Edge> edges_;
 };
+
+// For each vertex the first one at exactly its place (by bit pattern, so that
+// any value, not a number included, sorts).
+std::vector<int> SamePlace(const CObject3D& o) {
+  const int n = o.nVertices > 0 ? o.nVertices : 0;
+  struct Item {
+    uint32_t k[3];
+    int v;
+  };
+  auto bits = [](float f) {
+    uint32_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  std::vector<Item> items(n);
+  for (int i = 0; i < n; ++i) {
+    const CVector& p = o.Vertices[i].Stok;
+    items[i] = Item{{bits(p.x), bits(p.y), bits(p.z)}, i};
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    for (int c = 0; c < 3; ++c)
+      if (a.k[c] != b.k[c]) return a.k[c] < b.k[c];
+    return a.v < b.v;
+  });
+  std::vector<int> point(n);
+  for (int k = 0; k < n; ++k) {
+    const Item& it = items[k];
+    const bool same = k > 0 && memcmp(items[k - 1].k, it.k, sizeof it.k) == 0;
+    point[it.v] = same ? point[items[k - 1].v] : it.v;
+  }
+  return point;
+}
 
 void ClearMarks(CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 = 0;
@@ -263,11 +299,12 @@ CObject3D* Optimize(CObject3D* obj) {
   return r;
 }
 
-int MarkDegenerateFaces(CObject3D* o, float edge, float flat, float collapse) {
+int MarkDegenerateFaces(CObject3D* o, float edge, float flat, float collapse, bool byPosition) {
   if (!o || o->nFaces <= 0) return 0;
   const int nv = o->nVertices;
   auto valid = [nv](int i) { return i >= 0 && i < nv; };
-  DirectedEdges edges(*o);
+  const std::vector<int> point = byPosition ? SamePlace(*o) : std::vector<int>();
+  DirectedEdges edges(*o, byPosition ? &point : nullptr);
   int marked = 0;
   for (int i = 0; i < o->nFaces; ++i) {
     CFace& f = o->Faces[i];

@@ -39,8 +39,9 @@ CObject3D* Degen(CObject3D* obj);
 // opposite side within 1 - flat of a straight line, a normal shorter than 0.5,
 // a neighbour facing away, repeated or outside corners. Sets face tag 1 on each
 // such face and returns their count; the face neighbours are found with
-// Face_01/12/20.
-int MarkDegenerateFaces(CObject3D* obj, float edge, float flat, float collapse = 0.0f);
+// Face_01/12/20, or with byPosition across corners at the same place (the
+// groups of a coplanar merge have vertices of their own).
+int MarkDegenerateFaces(CObject3D* obj, float edge, float flat, float collapse = 0.0f, bool byPosition = false);
 
 // In place: vertices with a non-number position lose their faces (face tags
 // mark the faces kept), non-number mapping coordinates become 0, non-number

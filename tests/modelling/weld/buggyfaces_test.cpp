@@ -235,4 +235,27 @@ TEST(Absf, MagnitudeOfTheValue) {
   }
 }
 
+// A flap on an edge of the octahedron folded back over the face beside it:
+// its normal is the reverse of that face's, so it goes.
+TEST(DEGEN, AFaceFoldedBackOverItsNeighbourGoes) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  Octahedron(p, t);
+  const Tri f = t[0];
+  p.push_back((p[f.a] + p[f.b] + p[f.c]) * (1.01f / 3));
+  t.push_back({f.b, f.a, int(p.size()) - 1});
+  HeapObj o;
+  Build(*o.o, p, t);
+  EXPECT_LT(o->Faces[8].Norm.dot(o->Faces[0].Norm), 0.0f);
+  HeapObj octahedron;
+  Octahedron(p, t);
+  Build(*octahedron.o, p, t);
+  CObject3D* r = DEGEN(o.o);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->nFaces, 8);
+  ExpectClosedByPosition(*r);
+  EXPECT_NEAR(Volume(*r), Volume(*octahedron.o), 1e-4);
+  DeleteObject(r);
+}
+
 }  // namespace buggyfaces_cases
