@@ -72,7 +72,7 @@ files["warp_axis"] = prim(op(4), args(4, 100, 120, 130, 150, 120, 160, 100, 90, 
 for sub in range(5):
     files["growth_%d" % sub] = prim(op(5, sub), args(120, 136, 120, 2, 0, 0, 0, 0, 0, 0, SOME, SOME),
                                     pick(SPHERE, 4), pick(CUBE), select=SELECT)
-for sub in range(4):
+for sub in range(5):
     files["broken_%d" % sub] = prim(op(6, sub), args(1, 0, 2, 0, 130), pick(TORUS, 2))
 files["broken_block"] = blocks(op(6, 0), args(), grid_keys)
 files["broken_bad"] = blocks(op(6, 3), args(), bad)
@@ -108,6 +108,12 @@ for sub in range(11):
         stage = two | 8 | 16 | (4 if sub in (1, 2, 4) else 0)
         files["scene_%d_%d" % (sub, two)] = prim(op(13, sub), args(3, 0, 120, 130, 150, 120, 0, stage, 0, 0, SOME,
                                                                    SOME), pick(GRID, 3), pick(CUBE), select=SELECT)
+# Tables full but for argument 5 mod 4 slots.
+for name, group, sub in [("elements", 13, 4), ("detachquads", 13, 6), ("detachall", 13, 7), ("cleanall", 13, 8),
+                         ("fur", 14, 0), ("populate", 14, 1), ("highlight", 14, 2), ("scaling", 14, 4)]:
+    for room in (0, 2):
+        files["full_%s_%d" % (name, room)] = prim(op(group, sub), args(1, 0, 0, 0, 3, 128 | room, 0, 9, 2, 130, 9),
+                                                  pick(GRID, 3), pick(CONE, 1), select=SELECT)
 files["scene_elements_block"] = blocks(op(13, 4), args(0, 0, 0, 0, 0, 0, 0, 8), grid_keys)
 for sub in range(5):
     for two in (0, 1):

@@ -207,7 +207,8 @@ void BrokenFaces(int op, const Args& g, CObject3D* a) {
       connected(a, Index(g[0], g[1], a->nFaces), Index(g[2], g[3], a->nFaces));
       absf(Number(g[4]));
       break;
-    default: CleanFacesDegen(a); break;
+    case 3: CleanFacesDegen(a); break;
+    default: CleanNaNCoo(a); break;
   }
   CheckKept(a);
 }
@@ -395,6 +396,15 @@ void Stage(const Args& g, CObject3D* a, CObject3D* b) {
     Scene.Added[1] = b->Duplicate2();
   }
   Scene.nbWorld = Scene.nbAdded = two ? 2 : 1;
+  // Tables full but for a few slots, the rest empty objects.
+  if (g[5] & 128) {
+    const int room = g[5] % 4;
+    for (int i = Scene.nbWorld; i < SCENE_OBJECTS - room; ++i) {
+      Scene.World[i] = new CObject3D;
+      Scene.Added[i] = new CObject3D;
+    }
+    Scene.nbWorld = Scene.nbAdded = SCENE_OBJECTS - room;
+  }
   for (int i = 0; i < Scene.nbAdded; ++i) Scene.Added[i]->Impostor = -1;
   TOGGLE_ADDED = g[7] >> 1 & 1;
   TOGGLE_SELECTION = g[7] >> 2 & 1;
@@ -477,28 +487,31 @@ void SceneGenerate(int op, const Args& g, CObject3D* a, CObject3D* b) {
       break;
     }
     case 1: {
-      // Copies of the other object over the first, when few enough.
+      // Copies of the other object over a table's object, when few enough.
       const int isAdded = g[0] & 1;
-      const int index = Index(g[1], g[2], 2);
+      const int index = g[3] & 2 ? Count(g[4]) : Index(g[1], g[2], 2);
       CObject3D* model = b->Duplicate2();
       if (g[3] & 1) OBJScale(model);
       CObject3D* base = index >= 0 && index < (isAdded ? Scene.nbAdded : Scene.nbWorld)
                             ? (isAdded ? Scene.Added : Scene.World)[index]
                             : nullptr;
-      if (base && gInputsWhole && AllFaceCornersValid(*model)) {
-        if (isAdded && g[4] & 1) base->Impostor = Count(g[5]);
+      if (base && isAdded && g[4] & 1) base->Impostor = Count(g[5]);
+      bool few = true;
+      if (base && AllFaceCornersValid(*base) && AllFaceCornersValid(*model)) {
         CVector lo, hi, mlo, mhi;
         BoxCalc(base, lo, hi);
         Box(model, mlo, mhi);
-        const double cells = double(hi.x - lo.x) / (0.4 * double(mhi.x - mlo.x)) *
-                             (double(hi.z - lo.z) / (0.4 * double(mhi.z - mlo.z)));
-        initrandom();
-        if (cells == cells && cells * (model->nFaces + 1) <= kMaxCopyFaces) {
-          if (g[6] & 1) Done(PopulateSurface(base, g[6] & 2 ? -1.0f : 1.0f, model), base, model);
-          else GeneratePopulated(isAdded, index, model);
+        const double cx = 0.4 * double(mhi.x - mlo.x), cz = 0.4 * double(mhi.z - mlo.z);
+        // A model without width or depth is refused whatever the base.
+        if (cx > 0 && cz > 0) {
+          const double cells = fmax(0.0, double(hi.x - lo.x) / cx) * fmax(0.0, double(hi.z - lo.z) / cz);
+          few = cells == cells && cells * (model->nFaces + 1) <= kMaxCopyFaces;
         }
-      } else {
-        GeneratePopulated(isAdded, g[3] & 2 ? Count(g[4]) : index, model);
+      }
+      initrandom();
+      if (few) {
+        if (base && g[6] & 1) Done(PopulateSurface(base, g[6] & 2 ? -1.0f : 1.0f, model), base, model);
+        else GeneratePopulated(isAdded, index, model);
       }
       DeleteObject(model);
       break;
@@ -587,7 +600,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: Deform(op / 16 % 5, g, a, b); break;
     case 4: Warp(g, a); break;
     case 5: Growth(op / 16 % 5, g, a, b); break;
-    case 6: BrokenFaces(op / 16 % 4, g, a); break;
+    case 6: BrokenFaces(op / 16 % 5, g, a); break;
     case 7: Relaxer(g, a); break;
     case 8: Layout(op / 16 % 5, g, a); break;
     case 9: Dispatch(op / 16 % 5, g, a); break;
