@@ -7,7 +7,6 @@
 # length and the blocks.
 # The found_* files beside them are minimised finds of libFuzzer runs (tools/dev.sh fuzz).
 import os
-import struct
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -15,31 +14,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(here, "..", "tests", "fixtures"))
 import make_object_block as mob  # noqa: E402
 
-BLOCKS, LEAN, SELECT, KEYS, SPOIL = 1, 2, 4, 8, 16
-ONE = 136  # the number byte of 1.0
-CUBE, SPHERE, TORUS, CYLINDER, GRID, BOX, CONE, PLANE = range(8)
-
-
-def pick(shape, n=1):
-    return shape + 8 * n
-
-
-def args(*values):
-    return bytes((list(values) + [0] * 12)[:12])
-
-
-def prim(op, a, first, second=pick(SPHERE), select=0):
-    return bytes([op]) + a + bytes([select]) + bytes([first, second])
-
-
-def blocks(op, a, first, second=b"", lean=False, select=0):
-    src = BLOCKS | (LEAN if lean else 0) | select
-    return bytes([op]) + a + bytes([src]) + struct.pack("<H", len(first)) + first + second
-
-
-def op(group, sub=0):
-    return group + 16 * sub
-
+from mesh_ops_corpus import (BLOCKS, BOX, CONE, CUBE, CYLINDER, GRID, KEYS, LEAN, ONE, PLANE, SELECT, SPHERE,  # noqa: E402
+                              SPOIL, TORUS, args, blocks, op, pick, prim)
 
 folder = os.path.join(here, "corpus", "mesh_ops_one")
 os.makedirs(folder, exist_ok=True)

@@ -206,9 +206,15 @@ std::vector<int> SamePoints(const CVertex* V, int n, float tol) {
   };
   std::vector<Cell> cells((size_t)n);
   const double inv = 1.0 / tol;
+  // Cells of positions that are not numbers, or too far out, are clamped:
+  // such points are never within tol of anything.
+  auto cell = [inv](float c) {
+    const double k = floor(c * inv);
+    return k == k ? (long long)fmax(-4e18, fmin(4e18, k)) : 0;
+  };
   for (int i = 0; i < n; ++i) {
     const CVector& p = V[i].Stok;
-    cells[(size_t)i] = Cell{(long long)floor(p.x * inv), (long long)floor(p.y * inv), (long long)floor(p.z * inv), i};
+    cells[(size_t)i] = Cell{cell(p.x), cell(p.y), cell(p.z), i};
   }
   std::sort(cells.begin(), cells.end());
   std::vector<int> id((size_t)n);

@@ -213,6 +213,23 @@ TEST(Weld, OptimizeMergesCoplanarFacesAndKeepsTheKind) {
   DeleteObject(r);
 }
 
+
+// A corner not a number, infinite or far out of any cell range: the merge runs
+// and gives a sound object (or none).
+TEST(Weld, OptimizeWithPositionsOutOfRange) {
+  for (float bad : {NAN, INFINITY, -1e30f, 1e30f}) {
+    HeapObj o;
+    std::vector<CVector> p;
+    std::vector<Tri> t;
+    GridMesh(3, p, t);
+    p[0].x = bad;
+    p[5].z = -bad;
+    Build(*o.o, p, t);
+    CObject3D* r = Optimize(o.o);
+    if (r) EXPECT_TRUE(AllFaceCornersValid(*r)) << bad;
+    DeleteObject(r);
+  }
+}
 TEST(Weld, DegenerateFaceTests) {
   // A sound triangle of a closed tetrahedron, then each test on one face.
   struct Case {
