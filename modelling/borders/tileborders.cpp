@@ -6,6 +6,7 @@
 #include <math.h>    // Required for: sqrtf(), fabsf()
 
 #include <chrono>  // Required for: std::chrono::steady_clock
+#include <utility>  // Required for: std::swap()
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: SMALLF, f_abs()
@@ -352,6 +353,14 @@ void FlattenEdgesRaccordable(CObject3D* obj, int invert, int check) {
     const float h = zOut > cz ? xs.front().y : xs.back().y;
     tris.push_back({{Zd.p, Xo.p, Zo.p}});
     tris.push_back({{Zo.p, Xo.p, CVector{xOut, h, zOut}}});
+    // The patch faces the way the strips do, whichever sides the bands lie on.
+    auto up = [](const Triangle& t) {
+      const CVector a = t.p[1] - t.p[0], b = t.p[2] - t.p[0];
+      return a.z * b.x - a.x * b.z;
+    };
+    const float strips = up(tris.front());
+    for (size_t k = tris.size() - 2; k < tris.size(); ++k)
+      if (up(tris[k]) * strips < 0) std::swap(tris[k].p[1], tris[k].p[2]);
   }
 
   CObject3D* band = new CObject3D;

@@ -195,12 +195,9 @@ TEST(FlattenEdgesRaccordable, BandsRepeatTheOppositeSides) {
       EXPECT_EQ(t.tag2, 0);
       EXPECT_EQ(t.ref, 0);
       const float a = ProjectedArea(o, t);
-      if (f >= o.nFaces - 2) {
-        corner += fabsf(a);
-        continue;
-      }
+      // Strips and corner patch alike face the tile's way.
       EXPECT_GT(c.invert ? -a : a, 1e-3f) << "face " << f;
-      strips += fabsf(a);
+      (f >= o.nFaces - 2 ? corner : strips) += fabsf(a);
     }
     EXPECT_NEAR(strips, 2 * 4 * E, 1e-4f);
     EXPECT_NEAR(corner, E * E, 1e-4f);
