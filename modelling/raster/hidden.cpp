@@ -2,7 +2,8 @@
 // (write pass, then test pass) and dropped with the vertices only they used.
 #include "modelling/raster/hidden.h"
 
-#include <math.h>  // Required for: cosf(), sinf()
+#include <math.h>    // Required for: cosf(), sinf()
+#include <string.h>  // Required for: memcpy()
 
 #include <algorithm>  // Required for: std::fill
 #include <new>        // Required for: std::nothrow
@@ -125,13 +126,19 @@ void KeepSeen(CObject3D* obj) {
 
 float* NewRaster(int size) { return new (std::nothrow) float[(size_t)size * (size_t)size]; }
 
+// Every pixel to depth: the first row filled, the others copied from it.
+void ClearRaster(float* raster, int size, float depth) {
+  std::fill(raster, raster + size, depth);
+  for (int y = 1; y < size; ++y) memcpy(raster + (size_t)y * size, raster, sizeof(float) * size);
+}
+
 // One view from above of M: write pass, test pass; tag 0 for what is seen.
 // store keeps the raster points in Stok0 for the test pass; firstView applies
 // the rule that a face culled in the first view is kept.
 void UpperView(CObject3D* obj, const CMatrix& M, float s, float* raster, bool store, bool firstView) {
   CVector min, max;
   Transform(obj, M, &min, &max);
-  std::fill(raster, raster + (size_t)kRaster * kRaster, max.y);
+  ClearRaster(raster, kRaster, max.y);
   const UpperProjection project(min, max, kRaster);
   CVertex* v = obj->Vertices;
   if (store)
@@ -242,7 +249,7 @@ void OptimizeVerticalUpper360(CObject3D* obj, float, int) {
       view.View(P, P * -1.0f, 0.0f);
       CVector min, max;
       Transform(obj, view, &min, &max);
-      std::fill(raster, raster + (size_t)kRaster360 * kRaster360, max.z);
+      ClearRaster(raster, kRaster360, max.z);
       const float ix = AxisScale(min.x, max.x), iy = AxisScale(min.y, max.y);
       for (int j = 0; j < obj->nVertices; ++j) {
         const CVector& t = v[j].Calc;

@@ -213,6 +213,30 @@ TEST(OptimizeVerticalUpper360, BothEntriesAgreeAndDropOnlyWhatIsEnclosed) {
   for (int j = 0; j < interior.nVertices; ++j) EXPECT_FALSE(interior.Vertices[j].Stok.x == 0.3f);
 }
 
+TEST(OptimizeVerticalUpperAround, EveryPassMustSeeAFace) {
+  // A closed cube around a face turned up (drawn from above, never seen) and a
+  // small face far away that every pass sees.
+  Obj cube;
+  BuildCubeOutward(cube, 0.0f, 1.0f);
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (int j = 0; j < cube.nVertices; ++j) p.push_back(cube.Vertices[j].Stok);
+  for (int i = 0; i < cube.nFaces; ++i) t.push_back({cube.Faces[i].v0, cube.Faces[i].v1, cube.Faces[i].v2});
+  const int a = (int)p.size();
+  for (const CVector& v : std::vector<CVector>{{0.3f, 0.5f, 0.3f}, {0.3f, 0.5f, 0.7f}, {0.7f, 0.5f, 0.3f},
+                                               {5.0f, -5.0f, 5.0f}, {5.0f, -5.0f, 5.5f}, {5.5f, -5.0f, 5.0f}})
+    p.push_back(v);
+  t.push_back({a, a + 1, a + 2});
+  t.push_back({a + 3, a + 4, a + 5});
+  Obj o;
+  Build(o, p, t);
+  OptimizeVerticalUpperAround(&o, 1.0f);
+  EXPECT_EQ(o.nFaces, 13);
+  EXPECT_EQ(o.nVertices, 11);
+  EXPECT_EQ(FacesAt(o, 1, 0.5f), 0);
+  EXPECT_EQ(FacesAt(o, 1, -5.0f), 1);
+}
+
 TEST(OptimizeUnseenProj, BadObjectsAreLeftAlone) {
   OptimizeVerticalUpper(nullptr, 1.0f);
   OptimizeVerticalUpper360(nullptr, 1.0f, 0);
