@@ -4,7 +4,8 @@
 // A face is seen when some pixel of it is not behind the nearest-depth image.
 // The object keeps its seen faces and the vertices they use; when nothing is
 // seen it keeps everything. Face tags end as the seen flags (0 seen, 1 not),
-// transformed positions and Stok0 as the last view's working values.
+// transformed positions and (but for the single views) Stok0 as the last
+// view's working values: Stok0 holds the raster column, row and depth.
 #pragma once
 
 struct CMatrix;
