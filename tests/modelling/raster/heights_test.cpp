@@ -10,6 +10,7 @@
 
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "modelling/raster/depth.h"
 
 namespace heights_test {
 
@@ -75,6 +76,35 @@ TEST(SmoothVertical, UncoveredCellsPullNearbyVerticesDown) {
   EXPECT_GT(o.Vertices[1].Stok.y, 0.05f);
   EXPECT_GT(o.Vertices[2].Stok.y, 0.05f);
   EXPECT_LE(o.Vertices[1].Stok.y, 1.0f);
+}
+
+TEST(SmoothVertical, BlendsEachVertexTowardsTheFilteredRasterAtItsCell) {
+  Obj o, before;
+  BumpyGrid(o, 9, Bumps);
+  BumpyGrid(before, 9, Bumps);
+  SmoothVertical(&o, 0.0f);
+  // The raster rebuilt by the same rules: 9 wide in x and z, lowest point max.y.
+  float lo = 1e9f, hi = -1e9f;
+  for (int j = 0; j < before.nVertices; ++j) {
+    lo = fminf(lo, before.Vertices[j].Stok.y);
+    hi = fmaxf(hi, before.Vertices[j].Stok.y);
+  }
+  std::vector<float> raster(256 * 256, hi);
+  auto cell = [](const CVector& v) {
+    return CVector{v.x * 255.0f * (1.0f / 9.0f), v.z * 255.0f * (1.0f / 9.0f), v.y};
+  };
+  for (int i = 0; i < before.nFaces; ++i) {
+    const CFace& f = before.Faces[i];
+    TriZ(cell(before.Vertices[f.v0].Stok), cell(before.Vertices[f.v1].Stok), cell(before.Vertices[f.v2].Stok),
+         raster.data(), 256, 0, 0.0f);
+  }
+  for (int j = 0; j < before.nVertices; ++j) {
+    const CVector& v = before.Vertices[j].Stok;
+    const int col = (int)(v.x * 255.0f / 9.0f), row = (int)(v.z * 255.0f / 9.0f);
+    const float F = moyennefloatclip(raster.data(), col, row, 16, 16, 256, 256);
+    EXPECT_FLOAT_EQ(o.Vertices[j].Stok.y, (2.0f * F + v.y) * 0.33333334f) << j;
+  }
+  EXPECT_LT(lo, hi);
 }
 
 TEST(MergeBordersFromObject, VerticesFarFromTheEdgesStayPut) {
