@@ -1,4 +1,4 @@
-// The message, wait-cursor and box-outline hooks of the mesh operations.
+// The message, wait-cursor, box-outline and progress hooks of the mesh operations.
 #include "modelling/hooks.h"
 
 #include <string.h>  // Required for: strncpy()
@@ -6,8 +6,10 @@
 ModellingMessageFunction ModellingMessageHook = nullptr;
 ModellingWaitFunction ModellingWaitHook = nullptr;
 ModellingShowBoxFunction ModellingShowBoxHook = nullptr;
+ModellingProgressFunction ModellingProgressHook = nullptr;
 char ModellingMessageText[1024] = "";
 int ModellingWaitCalls = 0;
+float ModellingProgressValue = 0.0f;
 
 void ModellingMessage(const char* text) {
   if (!text) text = "";
@@ -23,4 +25,9 @@ void ModellingWait() {
 
 void ModellingShowBox(int slot, CObject3D* obj, CPOB* box) {
   if (ModellingShowBoxHook) ModellingShowBoxHook(slot, obj, box);
+}
+
+void ModellingProgress(float value) {
+  ModellingProgressValue = value;
+  if (ModellingProgressHook) ModellingProgressHook(value);
 }

@@ -1,7 +1,8 @@
 // What the mesh operations show the user: a message, the wait cursor and the
 // outline of an oriented box in the view. The editor installs its own at
 // start-up; until then a message is only kept in ModellingMessageText, the
-// wait calls are counted and no box is shown.
+// wait calls are counted, the progress value is kept in ModellingProgressValue
+// and no box is shown.
 #pragma once
 
 class CObject3D;
@@ -10,13 +11,18 @@ struct CPOB;
 typedef void (*ModellingMessageFunction)(const char* text);
 typedef void (*ModellingWaitFunction)();
 typedef void (*ModellingShowBoxFunction)(int slot, CObject3D* obj, CPOB* box);
+typedef void (*ModellingProgressFunction)(float value);
 extern ModellingMessageFunction ModellingMessageHook;
 extern ModellingWaitFunction ModellingWaitHook;
 extern ModellingShowBoxFunction ModellingShowBoxHook;
+extern ModellingProgressFunction ModellingProgressHook;
 extern char ModellingMessageText[1024];
 extern int ModellingWaitCalls;
+extern float ModellingProgressValue;
 
 void ModellingMessage(const char* text);
 void ModellingWait();
 // Shows box, placed by obj, in display slot 0 to 4 (a null box shows nothing).
 void ModellingShowBox(int slot, CObject3D* obj, CPOB* box);
+// The fraction done (0 to 1) of a long operation, for the open progress window.
+void ModellingProgress(float value);
