@@ -1,0 +1,154 @@
+// The edge junction between two objects' tagged borders.
+#include "modelling/junction/edgejunction.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+#include "closed_soup.h"
+#include "mesh/object/object3d.h"
+#include "mesh_helpers.h"
+#include "tubes.h"
+
+namespace junction_build_cases {
+
+using junction_tubes::TagRing;
+using junction_tubes::Tube;
+
+struct Result {
+  CObject3D* o = nullptr;
+  ~Result() { DeleteObject(o); }
+};
+
+void ExpectNoDegenerate(const CObject3D& o) {
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    const CVector a = o.Vertices[f.v0].Stok, b = o.Vertices[f.v1].Stok, c = o.Vertices[f.v2].Stok;
+    EXPECT_FALSE(JunctionSame(a, b) || JunctionSame(b, c) || JunctionSame(c, a)) << "face " << i;
+  }
+}
+
+// Two tubes along y with a gap, their facing rings tagged.
+void FacingTubes(CObject3D& a, int na, float ra, CObject3D& b, int nb, float rb) {
+  Tube(a, na, ra, {0, 0, 0}, 0, 1);
+  TagRing(a, 1);
+  Tube(b, nb, rb, {0, 0, 0}, 1.5f, 2.5f);
+  TagRing(b, 1.5f);
+}
+
+TEST(JunctionDo, TubesEndToEnd) {
+  Obj a, b;
+  FacingTubes(a, 12, 1, b, 12, 1);
+  for (int i = 0; i < a.nFaces; ++i) a.Faces[i].nT = 7;
+  Result r;
+  r.o = JUNK.Do(&a, &b, 3);
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_STREQ(r.o->Name, "JUNCTION");
+  EXPECT_GE(r.o->nFaces, 22);
+  EXPECT_LE(r.o->nFaces, 26);
+  EXPECT_EQ(r.o->nVertices, 3 * r.o->nFaces);
+  EXPECT_EQ(r.o->Status, 2);
+  EXPECT_EQ(r.o->Status2, 2);
+  EXPECT_EQ(r.o->Layer, 3);
+  for (int i = 0; i < r.o->nFaces; ++i) EXPECT_EQ(r.o->Faces[i].nT, 7);
+  ExpectNoDegenerate(*r.o);
+  // The two tubes and the strip are closed but for the far rings.
+  ClosedSoup soup;
+  soup.Add(&a);
+  soup.Add(&b);
+  soup.Add(r.o);
+  EXPECT_EQ(OpenSoupEdges(soup, 1e-4f), 24);
+}
+
+TEST(JunctionDo, SmallRingAgainstLargeRing) {
+  Obj a, b;
+  FacingTubes(a, 6, 1, b, 40, 1.2f);
+  Result r;
+  r.o = JUNK.Do(&a, &b);
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_GE(r.o->nFaces, 40);
+  ExpectNoDegenerate(*r.o);
+  ClosedSoup soup;
+  soup.Add(&a);
+  soup.Add(&b);
+  soup.Add(r.o);
+  EXPECT_EQ(OpenSoupEdges(soup, 1e-4f), 46);
+}
+
+TEST(JunctionDo, RefusedCases) {
+  // The second object's loop lies behind the first's although its box is beyond.
+  Obj a, b;
+  Tube(a, 8, 1, {0, 0, 0}, 0, 1);
+  TagRing(a, 1);
+  Tube(b, 8, 2, {0, 0, 0}, 0.5f, 3);
+  TagRing(b, 0.5f);
+  EXPECT_EQ(JUNK.Do(&a, &b), nullptr);
+  EXPECT_EQ(JUNK.Do(nullptr, &b), nullptr);
+  // Nothing tagged on the second: no loop.
+  for (int i = 0; i < b.nVertices; ++i) b.Vertices[i].tag2 = 0;
+  EXPECT_EQ(JUNK.Do(&a, &b), nullptr);
+}
+
+// A flat ring at height y between radii r0 and r1, both borders tagged.
+void Annulus(CObject3D& o, int n, float r0, float r1, float y) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < n; ++i) {
+      const float a = 6.2831853f * i / n, r = k ? r1 : r0;
+      p.push_back({r * cosf(a), y, r * sinf(a)});
+    }
+  for (int i = 0; i < n; ++i) {
+    const int a = i, b = (i + 1) % n;
+    t.push_back({a, b, a + n});
+    t.push_back({b, b + n, a + n});
+  }
+  Build(o, p, t);
+  for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].tag2 = 1;
+  o.Status = 1;
+}
+
+TEST(JunctionDo, ConcentricRingsGiveNull) {
+  Obj a, b;
+  Annulus(a, 12, 1, 2, 1);
+  Tube(b, 12, 1, {0, 0, 0}, 2, 3);
+  TagRing(b, 2);
+  TagRing(b, 3, true);
+  EXPECT_EQ(JUNK.Do(&a, &b), nullptr);
+}
+
+TEST(JunctionDo, TwoPairsSideBySide) {
+  Obj a, b;
+  Tube(a, 10, 1, {0, 0, 0}, 0, 1);
+  Obj a2;
+  Tube(a2, 10, 1, {5, 0, 0}, 0, 1);
+  a.Add(&a2);
+  TagRing(a, 1);
+  Tube(b, 10, 1, {0, 0, 0}, 1.5f, 2.5f);
+  Obj b2;
+  Tube(b2, 10, 1, {5, 0, 0}, 1.5f, 2.5f);
+  b.Add(&b2);
+  TagRing(b, 1.5f);
+  Result r;
+  r.o = JUNK.Do(&a, &b);
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_GE(r.o->nFaces, 36);
+  ExpectNoDegenerate(*r.o);
+  // Strips near both tubes.
+  int left = 0, right = 0;
+  for (int i = 0; i < r.o->nVertices; ++i) (r.o->Vertices[i].Stok.x > 2.5f ? right : left)++;
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+  // The tags left on the inputs mark the second pair only.
+  for (CObject3D* o : {(CObject3D*)&a, (CObject3D*)&b})
+    for (int i = 0; i < o->nVertices; ++i)
+      if (o->Vertices[i].tag2) EXPECT_GT(o->Vertices[i].Stok.x, 2.5f);
+  ClosedSoup soup;
+  soup.Add(&a);
+  soup.Add(&b);
+  soup.Add(r.o);
+  EXPECT_EQ(OpenSoupEdges(soup, 1e-4f), 40);
+}
+
+}  // namespace junction_build_cases
