@@ -143,12 +143,67 @@ TEST(JunctionDo, TwoPairsSideBySide) {
   // The tags left on the inputs mark the second pair only.
   for (CObject3D* o : {(CObject3D*)&a, (CObject3D*)&b})
     for (int i = 0; i < o->nVertices; ++i)
-      if (o->Vertices[i].tag2) EXPECT_GT(o->Vertices[i].Stok.x, 2.5f);
+      if (o->Vertices[i].tag2) {
+        EXPECT_GT(o->Vertices[i].Stok.x, 2.5f);
+      }
   ClosedSoup soup;
   soup.Add(&a);
   soup.Add(&b);
   soup.Add(r.o);
   EXPECT_EQ(OpenSoupEdges(soup, 1e-4f), 40);
+}
+
+// Three tubes like a Y: one above, two of n points below, their facing rings
+// tagged; the lower two are one object.
+void YTubes(CObject3D& upper, CObject3D& lower, int n, bool wall, int status = 0) {
+  Tube(upper, 16, 1.2f, {0, 0, 0}, 2, 3);
+  TagRing(upper, 2);
+  Tube(lower, n, 0.45f, {-0.55f, 0, 0}, 0, 1);
+  Obj right;
+  Tube(right, n, 0.45f, {0.55f, 0, 0}, 0, 1);
+  lower.Add(&right);
+  if (wall) {
+    // An untagged square across the gap between the lower tubes.
+    Obj w;
+    Build(w, {{0, 0.5f, -0.6f}, {0, 1.5f, -0.6f}, {0, 0.5f, 0.4f}, {0, 1.5f, 0.4f}}, {{0, 1, 2}, {1, 3, 2}});
+    lower.Add(&w);
+  }
+  lower.Status = status;
+  TagRing(lower, 1);
+}
+
+TEST(JunctionBranching, YOfThreeTubes) {
+  // Status 1 turns the lower loops so that no point may bridge: the upper
+  // loop is joined to both directly.
+  struct Case {
+    int n, status;
+  } cases[] = {{12, 0}, {4, 0}, {12, 1}};
+  for (const Case& c : cases) {
+    const int n = c.n;
+    Obj upper, lower;
+    YTubes(upper, lower, n, false, c.status);
+    Result r;
+    r.o = JUNK.Do(&upper, &lower);
+    ASSERT_NE(r.o, nullptr) << n;
+    EXPECT_STREQ(r.o->Name, "JUNCTION");
+    EXPECT_GE(r.o->nFaces, 16) << n;
+    EXPECT_EQ(r.o->Status, 2);
+    ExpectNoDegenerate(*r.o);
+    // The strip reaches both lower rings.
+    int left = 0, right = 0;
+    for (int i = 0; i < r.o->nVertices; ++i) {
+      const CVector& p = r.o->Vertices[i].Stok;
+      if (fabsf(p.y - 1) < 1e-4f) (p.x < 0 ? left : right)++;
+    }
+    EXPECT_GT(left, 0) << n;
+    EXPECT_GT(right, 0) << n;
+  }
+}
+
+TEST(JunctionBranching, BridgeThroughAnObjectGivesNull) {
+  Obj upper, lower;
+  YTubes(upper, lower, 12, true);
+  EXPECT_EQ(JUNK.Do(&upper, &lower), nullptr);
 }
 
 }  // namespace junction_build_cases
