@@ -1,5 +1,6 @@
 // The edge junction between two objects' tagged borders.
 #include "modelling/junction/edgejunction.h"
+#include "modelling/junction/commands.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -204,6 +205,64 @@ TEST(JunctionBranching, BridgeThroughAnObjectGivesNull) {
   Obj upper, lower;
   YTubes(upper, lower, 12, true);
   EXPECT_EQ(JUNK.Do(&upper, &lower), nullptr);
+}
+
+TEST(JunctionWholeObjects, TwoCylindersJoinTheirNearestEnds) {
+  Obj a, b;
+  Tube(a, 12, 1, {0, 0, 0}, 0, 1);
+  Tube(b, 12, 1, {0, 0, 0}, 1.5f, 2.5f);
+  Result r;
+  r.o = JunctionEdgesClose2(&a, &b);
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_GE(r.o->nFaces, 22);
+  for (int i = 0; i < r.o->nVertices; ++i) {
+    EXPECT_GE(r.o->Vertices[i].Stok.y, 1 - 1e-4f);
+    EXPECT_LE(r.o->Vertices[i].Stok.y, 1.5f + 1e-4f);
+  }
+  // An object without open border gives nothing.
+  Obj cube;
+  BuildCubeOutward(cube, 0, 1);
+  EXPECT_EQ(JunctionEdgesClose2(&a, &cube), nullptr);
+  EXPECT_EQ(JunctionEdgesClose2(&a, nullptr), nullptr);
+}
+
+TEST(JunctionWholeObjects, ThreeTubesBranch) {
+  Obj upper, left, right;
+  Tube(upper, 16, 1.2f, {0, 0, 0}, 2, 3);
+  Tube(left, 12, 0.45f, {-0.55f, 0, 0}, 0, 1);
+  Tube(right, 12, 0.45f, {0.55f, 0, 0}, 0, 1);
+  Result r;
+  r.o = JunctionEdgesClose3(&left, &right, &upper);
+  ASSERT_NE(r.o, nullptr);
+  int low[2] = {0, 0}, high = 0;
+  for (int i = 0; i < r.o->nVertices; ++i) {
+    const CVector& p = r.o->Vertices[i].Stok;
+    EXPECT_GE(p.y, 1 - 1e-4f);
+    EXPECT_LE(p.y, 2 + 1e-4f);
+    if (fabsf(p.y - 1) < 1e-4f) low[p.x < 0 ? 0 : 1]++;
+    if (fabsf(p.y - 2) < 1e-4f) high++;
+  }
+  EXPECT_GT(low[0], 0);
+  EXPECT_GT(low[1], 0);
+  EXPECT_GT(high, 0);
+  EXPECT_EQ(JunctionEdgesClose3(&left, &right, nullptr), nullptr);
+}
+
+TEST(JunctionWholeObjects, VertexHelpers) {
+  Obj o;
+  Tube(o, 8, 1, {0, 0, 0}, 0, 2);
+  o.Calculate();
+  CVector up{0, 1, 0};
+  EXPECT_FLOAT_EQ(distminiU(&o, up), 0);
+  EXPECT_FLOAT_EQ(distmaxiU(&o, up), 2);
+  Obj empty;
+  EXPECT_FLOAT_EQ(distminiU(&empty, up), 1000000.0f);
+  EXPECT_FLOAT_EQ(distmaxiU(&empty, up), -1000000.0f);
+  TagRing(o, 0);
+  CVector p = o.Vertices[3].Calc;
+  UnSelect(&o, p);
+  EXPECT_EQ(o.Vertices[3].tag2, 0);
+  EXPECT_EQ(o.Vertices[2].tag2, 1);
 }
 
 }  // namespace junction_build_cases
