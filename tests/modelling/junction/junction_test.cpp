@@ -52,7 +52,18 @@ TEST(JunctionDo, TubesEndToEnd) {
   EXPECT_EQ(r.o->Status, 2);
   EXPECT_EQ(r.o->Status2, 2);
   EXPECT_EQ(r.o->Layer, 3);
-  for (int i = 0; i < r.o->nFaces; ++i) EXPECT_EQ(r.o->Faces[i].nT, 7);
+  for (int i = 0; i < r.o->nFaces; ++i) {
+    const CFace& f = r.o->Faces[i];
+    EXPECT_EQ(f.nT, 7);
+    // Fields the junction does not set stay zero.
+    EXPECT_EQ(f.tag2, 0);
+    EXPECT_EQ(f.ref, 0);
+    EXPECT_EQ(f.mp0.x + f.mp1.y + f.mp2.x, 0.0f);
+  }
+  for (int i = 0; i < r.o->nVertices; ++i) {
+    EXPECT_EQ(r.o->Vertices[i].Map.x + r.o->Vertices[i].Map.y, 0.0f);
+    EXPECT_EQ(r.o->Vertices[i].tag2, 0);
+  }
   ExpectNoDegenerate(*r.o);
   // The two tubes and the strip are closed but for the far rings.
   ClosedSoup soup;
@@ -75,6 +86,35 @@ TEST(JunctionDo, SmallRingAgainstLargeRing) {
   soup.Add(&b);
   soup.Add(r.o);
   EXPECT_EQ(OpenSoupEdges(soup, 1e-4f), 46);
+}
+
+TEST(JunctionDo, RingsOutOfRangeGiveAnEmptyStrip) {
+  // No target point within the squared distance of 1e6: every point is skipped.
+  Obj a, b;
+  Tube(a, 8, 1, {0, 0, 0}, 0, 1);
+  TagRing(a, 1);
+  Tube(b, 8, 1, {0, 0, 0}, 1500, 1501);
+  TagRing(b, 1500);
+  Result r;
+  r.o = JUNK.Do(&a, &b);
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_EQ(r.o->nFaces, 0);
+}
+
+TEST(JunctionDo, PairingRefusesLoopsPastItsCopies) {
+  // Two loops each; one of the first object's rings has 1,100 points.
+  Obj a, b;
+  Tube(a, 1100, 1, {0, 0, 0}, 0, 1);
+  Obj a2;
+  Tube(a2, 10, 1, {5, 0, 0}, 0, 1);
+  a.Add(&a2);
+  TagRing(a, 1);
+  Tube(b, 10, 1, {0, 0, 0}, 1.5f, 2.5f);
+  Obj b2;
+  Tube(b2, 10, 1, {5, 0, 0}, 1.5f, 2.5f);
+  b.Add(&b2);
+  TagRing(b, 1.5f);
+  EXPECT_EQ(JUNK.Do(&a, &b), nullptr);
 }
 
 TEST(JunctionDo, RefusedCases) {
