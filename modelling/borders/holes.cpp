@@ -1,7 +1,8 @@
 // Border loops and hole closing.
 #include "modelling/borders/holes.h"
 
-#include <stdlib.h>  // Required for: malloc(), free()
+#include <limits.h>  // Required for: INT_MAX
+#include <stddef.h>  // Required for: size_t
 
 #include <vector>
 
@@ -79,7 +80,8 @@ void ForOpenEdges(CObject3D* o, F f) {
 }
 
 bool Usable(CObject3D* o) {
-  return o && o->nVertices > 0 && o->nFaces > 0 && o->Vertices && o->Faces && AllFaceCornersValid(*o);
+  return o && o->nVertices > 0 && o->nFaces > 0 && o->nFaces <= INT_MAX / 3 && o->Vertices && o->Faces &&
+         AllFaceCornersValid(*o);
 }
 
 }  // namespace
@@ -106,7 +108,7 @@ int CloseObjectSelectedVertex(CObject3D* object, float direction, bool keepFlat)
 
   _EdgeListD edges;
   edges.Init(o->nFaces * 3);
-  o->SetF012Near();
+  NeighboursKeepingTags(o);
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = 0;
   int nT = 0, nPoints = 0;
   CVector mb{0, 0, 0};

@@ -1,6 +1,8 @@
 // The band between two border loops.
 #include "modelling/borders/loopbridge.h"
 
+#include <limits.h>  // Required for: INT_MAX
+
 #include "foundation/list.h"
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/figure.h"
@@ -25,7 +27,7 @@ void CopyLoop(CObject3D* o, CFigure& loop, CObject3D* pool, int& at, CFigure& in
 }  // namespace
 
 CObject3D* CalulatejonctionReplace(CObject3D* a, CObject3D* b, CVector direction) {
-  if (!a || !b) return nullptr;
+  if (!a || !b || a->nVertices > INT_MAX - b->nVertices) return nullptr;
   CFigure loopA, loopB;
   if (!CalculateFigureClosingEdges(a, loopA) || !CalculateFigureClosingEdges(b, loopB)) return nullptr;
   if (loopA.Count() > a->nVertices || loopB.Count() > b->nVertices) return nullptr;

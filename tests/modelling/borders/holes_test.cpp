@@ -71,10 +71,12 @@ TEST(CloseObjectSelectedVertex, SquareHoleClosesWithNewSelectedFaces) {
   Obj o;
   HoledGrid(o, 3, {{1, 1}});
   for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].Map = {o.Vertices[i].Stok.x / 3, o.Vertices[i].Stok.z / 3};
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].nL = 4;
   const Snapshot before = Take(o);
   ASSERT_EQ(CloseObjectSelectedVertex(&o, 1.0f, false), 0);
   ExpectKept(o, before);
   const int nv = (int)before.pos.size(), nf = (int)before.faces.size();
+  for (int i = 0; i < nf; ++i) EXPECT_EQ(o.Faces[i].nL, 4) << "light-map index kept";
   EXPECT_EQ(o.nFaces, nf + 2);
   EXPECT_EQ(o.nVertices, nv + 4);
   for (int i = nf; i < o.nFaces; ++i) {
