@@ -6,6 +6,8 @@
 ModellingMessageFunction ModellingMessageHook = nullptr;
 ModellingWaitFunction ModellingWaitHook = nullptr;
 ModellingShowBoxFunction ModellingShowBoxHook = nullptr;
+ModellingProgressFunction ModellingProgressHook = nullptr;
+float ModellingProgressValue = 0;
 char ModellingMessageText[1024] = "";
 int ModellingWaitCalls = 0;
 
@@ -23,4 +25,18 @@ void ModellingWait() {
 
 void ModellingShowBox(int slot, CObject3D* obj, CPOB* box) {
   if (ModellingShowBoxHook) ModellingShowBoxHook(slot, obj, box);
+}
+
+void ModellingProgressInit(const char* title) {
+  ModellingProgressValue = 0;
+  if (ModellingProgressHook) ModellingProgressHook(title ? title : "", 0, 0);
+}
+
+void ModellingProgressSet(float value) {
+  ModellingProgressValue = value;
+  if (ModellingProgressHook) ModellingProgressHook("", value, 1);
+}
+
+void ModellingProgressEnd() {
+  if (ModellingProgressHook) ModellingProgressHook("", ModellingProgressValue, 2);
 }

@@ -10,9 +10,13 @@ struct CPOB;
 typedef void (*ModellingMessageFunction)(const char* text);
 typedef void (*ModellingWaitFunction)();
 typedef void (*ModellingShowBoxFunction)(int slot, CObject3D* obj, CPOB* box);
+typedef void (*ModellingProgressFunction)(const char* title, float value, int state);
 extern ModellingMessageFunction ModellingMessageHook;
 extern ModellingWaitFunction ModellingWaitHook;
 extern ModellingShowBoxFunction ModellingShowBoxHook;
+// Progress window: state 0 opens it with title, 1 sets value, 2 closes it.
+extern ModellingProgressFunction ModellingProgressHook;
+extern float ModellingProgressValue;  // the last value, 1 once closed after 1
 extern char ModellingMessageText[1024];
 extern int ModellingWaitCalls;
 
@@ -20,3 +24,7 @@ void ModellingMessage(const char* text);
 void ModellingWait();
 // Shows box, placed by obj, in display slot 0 to 4 (a null box shows nothing).
 void ModellingShowBox(int slot, CObject3D* obj, CPOB* box);
+
+void ModellingProgressInit(const char* title);
+void ModellingProgressSet(float value);
+void ModellingProgressEnd();
