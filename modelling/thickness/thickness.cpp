@@ -91,8 +91,8 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
       PutFace(Q, side, t, i2 + a, o3 + c, o3 + a);
     }
   }
-  r->SetFaces();
-  r->CalculateNormals(-1);
+  // The corner pointers and normals come from SetMappingVerticesFromFaces,
+  // which rebuilds both arrays and recomputes them from scratch.
   for (int v = 0; v < r->nVertices; ++v) R[v].tag = R[v].tag2 = 0;
   for (int k = 0; k < r->nFaces; ++k) {
     Q[k].tag = 0;
