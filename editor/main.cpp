@@ -2,6 +2,8 @@
 // the hook slots through which lower libraries reach the editor, registers the
 // editor's drive-file lines and runs the shell's entry, inside which the whole
 // editor runs.
+#include <stdio.h>  // Required for: snprintf()
+
 #include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage()
 #include "editor/core/core.h"
 #include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
@@ -53,6 +55,7 @@
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
+#include "foundation/hostwindows.h"  // Required for: InitProgressBarC(), SetProgressBarC(), CloseProgressBarC()
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
@@ -115,6 +118,18 @@ void InstallHooks() {
   ModellingMessageHook = POK_INFO;
   ModellingWaitHook = POK_WAIT;
   ModellingShowBoxHook = UploadVertexBufferPOB;
+  ModellingProgressHook = [](const char* title, float value, int state) {
+    static char shown[128];
+    if (state == 0) {
+      snprintf(shown, sizeof shown, "%s", title);
+      InitProgressBarC();
+      SetProgressBarC(shown, 0);
+    } else if (state == 1) {
+      SetProgressBarC(shown, value);
+    } else {
+      CloseProgressBarC();
+    }
+  };
   TableDeleteWorldbyNumHook = DeleteWorldbyNum;
   TableDeleteAddedbyNumHook = DeleteAddedbyNum;
   TableDeleteWorldSelectedHook = DeleteWorldSelected;

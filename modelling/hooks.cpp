@@ -27,7 +27,16 @@ void ModellingShowBox(int slot, CObject3D* obj, CPOB* box) {
   if (ModellingShowBoxHook) ModellingShowBoxHook(slot, obj, box);
 }
 
-void ModellingProgress(float value) {
+void ModellingProgressInit(const char* title) {
+  ModellingProgressValue = 0;
+  if (ModellingProgressHook) ModellingProgressHook(title ? title : "", 0, 0);
+}
+
+void ModellingProgressSet(float value) {
   ModellingProgressValue = value;
-  if (ModellingProgressHook) ModellingProgressHook(value);
+  if (ModellingProgressHook) ModellingProgressHook("", value, 1);
+}
+
+void ModellingProgressEnd() {
+  if (ModellingProgressHook) ModellingProgressHook("", ModellingProgressValue, 2);
 }

@@ -239,7 +239,7 @@ void OptimizeVerticalUpper360(CObject3D* obj, float, int) {
   CVertex* v = obj->Vertices;
   const float last = (float)(kRaster360 - 1);
   for (int c = -8; c < 8; ++c) {
-    ModellingProgress((float)(c + 8) * 0.061875f);
+    ModellingProgressSet((float)(c + 8) * 0.061875f);
     const float e = (float)c * 0.19634955f;
     for (int k = -8; k < 8; ++k) {
       const float a = (float)k * 0.3926991f;

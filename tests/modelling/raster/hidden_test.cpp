@@ -191,7 +191,7 @@ TEST(OptimizeVerticalUpper360, BothEntriesAgreeAndDropOnlyWhatIsEnclosed) {
   };
   static int calls;
   calls = 0;
-  ModellingProgressHook = [](float) { ++calls; };
+  ModellingProgressHook = [](const char*, float, int state) { calls += state == 1; };
   Obj interior, exterior;
   make(interior);
   make(exterior);

@@ -1,0 +1,163 @@
+// Surface thickness: the shell's blocks and selection, the offset from the
+// shortest real edge, turning over by Status, the weld, closed shells and their
+// volume, and refused input.
+#include "modelling/thickness/thickness.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "mesh/object/object3d.h"
+#include "mesh_helpers.h"
+
+namespace thickness_test {
+
+void Quad(CObject3D& o) {
+  Build(o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {{0, 2, 1}, {1, 2, 3}});
+}
+
+CObject3D* Grid(int side, float step) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  GridMesh(side, p, t, step);
+  CObject3D* o = new CObject3D;
+  Build(*o, p, t);
+  o->CalculateNormals(-1);
+  return o;
+}
+
+struct Owned {
+  CObject3D* o;
+  explicit Owned(CObject3D* p) : o(p) {}
+  ~Owned() {
+    if (o) DeleteObject(o);
+  }
+};
+
+}  // namespace thickness_test
+
+using namespace thickness_test;
+
+TEST(SurfaceThickness, OneQuadGivesSixteenVerticesTwelveFacesOuterSelected) {
+  HeapObj src;
+  Quad(*src.o);
+  src->CalculateNormals(-1);
+  strcpy(src->Name, "SHEET");
+  src->Coo.Init(1, 2, 3);
+  src->Status = 5;
+  Owned r(MakeThickNessRaw(src.o, 1.0f));
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_EQ(r.o->nVertices, 16);
+  ASSERT_EQ(r.o->nFaces, 12);
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(r.o->Faces[k].tag2, k == 2 || k == 3 ? 1 : 0) << k;
+    EXPECT_EQ(r.o->Faces[k].tag, 0);
+  }
+  for (int v = 0; v < r.o->nVertices; ++v) EXPECT_EQ(r.o->Vertices[v].tag2, 0);
+  EXPECT_STREQ(r.o->Name, "SHEET");
+  EXPECT_EQ(r.o->Coo.y, 2.0f);
+  EXPECT_EQ(r.o->Status, 5);
+  ExpectFacesWellFormed(*r.o, 0);
+  ExpectClosedByPosition(*r.o);
+}
+
+TEST(SurfaceThickness, OffsetIsFactorTimesShortestRealEdge) {
+  // Grid of step 2 and a far triangle of 0.005 edges, which does not count.
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  GridMesh(2, p, t, 2.0f);
+  const int base = (int)p.size();
+  p.push_back({10, 0, 10});
+  p.push_back({10, 0, 10.005f});
+  p.push_back({10.005f, 0, 10});
+  t.push_back({base, base + 1, base + 2});
+  HeapObj src;
+  Build(*src.o, p, t);
+  src->CalculateNormals(-1);
+  Owned r(MakeThickNessRaw(src.o, 0.25f));
+  ASSERT_NE(r.o, nullptr);
+  float lo = 0, hi = 0;
+  for (int v = 0; v < r.o->nVertices; ++v) {
+    lo = fminf(lo, r.o->Vertices[v].Stok.y);
+    hi = fmaxf(hi, r.o->Vertices[v].Stok.y);
+  }
+  EXPECT_NEAR(hi - lo, 0.5f, 1e-6f);
+}
+
+TEST(SurfaceThickness, StatusZeroIsTurnedFirst) {
+  struct Case {
+    int status;
+    bool turned;
+  } cases[] = {{0, true}, {1, false}, {2, false}};
+  for (const Case& c : cases) {
+    HeapObj src;
+    Quad(*src.o);
+    src->CalculateNormals(-1);
+    src->Status = c.status;
+    const CVector before = WindingNormal(*src.o, src->Faces[0]);
+    Owned r(MakeThickNess(src.o, 1.0f));
+    ASSERT_NE(r.o, nullptr);
+    const float d = WindingNormal(*r.o, r.o->Faces[0]).dot(before);
+    EXPECT_NEAR(d, c.turned ? -1.0f : 1.0f, 1e-5f) << c.status;
+  }
+}
+
+TEST(SurfaceThickness, CloseVerticesMergeWhateverTheirMapping) {
+  // Two triangles whose diagonal corners are 1e-6 apart with other mapping.
+  HeapObj src;
+  Build(*src.o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0.000001f}, {0.000001f, 0, 1}, {1, 0, 1}},
+        {{0, 2, 1}, {3, 4, 5}});
+  src->Vertices[3].Map = {0.7f, 0.2f};
+  src->Vertices[4].Map = {0.1f, 0.9f};
+  src->CalculateNormals(-1);
+  Owned r(MakeThickNessRaw(src.o, 1.0f));
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_EQ(r.o->nFaces, 12);  // four open edges, not six
+}
+
+TEST(SurfaceThickness, FlatSheetsGiveClosedShellsOfAreaTimesOffset) {
+  struct Case {
+    int side;
+    float step, factor;
+  } cases[] = {{1, 1.0f, 1.0f}, {3, 2.0f, 0.25f}, {6, 0.5f, 2.0f}};
+  for (const Case& c : cases) {
+    Owned src(Grid(c.side, c.step));
+    Owned r(MakeThickNessRaw(src.o, c.factor));
+    ASSERT_NE(r.o, nullptr);
+    ExpectClosedByPosition(*r.o);
+    const double area = (double)c.side * c.step * c.side * c.step, want = area * c.step * c.factor;
+    EXPECT_NEAR(fabs(Volume(*r.o)), want, 1e-5 * want) << c.side;
+  }
+}
+
+TEST(SurfaceThickness, ClosedObjectGivesTwoNestedSheets) {
+  HeapObj src;
+  BuildCubeOutward(*src.o, 0, 2);
+  src->CalculateNormals(-1);
+  Owned r(MakeThickNessRaw(src.o, 0.25f));
+  ASSERT_NE(r.o, nullptr);
+  EXPECT_EQ(r.o->nFaces, 24);
+  ExpectClosedByPosition(*r.o);
+}
+
+TEST(SurfaceThickness, RefusedInputGivesNull) {
+  EXPECT_EQ(MakeThickNessRaw(nullptr, 1.0f), nullptr);
+  EXPECT_EQ(MakeThickNess(nullptr, 1.0f), nullptr);
+  {
+    HeapObj src;
+    Quad(*src.o);
+    src->Faces[1].v2 = 9;
+    EXPECT_EQ(MakeThickNess(src.o, 1.0f), nullptr);
+    EXPECT_EQ(src->nFaces, 2);
+  }
+  {
+    // Every face collapses in the weld: null, the caller keeps its object.
+    HeapObj src;
+    Build(*src.o, {{0, 0, 0}, {0.000001f, 0, 0}, {0, 0, 0.000001f}}, {{0, 2, 1}});
+    EXPECT_EQ(MakeThickNessRaw(src.o, 1.0f), nullptr);
+    EXPECT_EQ(src->nFaces, 1);
+    EXPECT_EQ(src->nVertices, 3);
+  }
+}
