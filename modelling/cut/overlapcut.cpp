@@ -4,8 +4,10 @@
 #include <limits.h>  // Required for: INT_MAX
 #include <string.h>  // Required for: memset()
 
+#include <algorithm>
 #include <vector>
 
+#include "mesh/booleans/boxtree.h"
 #include "mesh/booleans/volumebsp.h"  // Required for: CalcFacesCollision()
 #include "mesh/object/object3d.h"
 
@@ -216,6 +218,18 @@ CObject3D* TreatmentFacesOverlap(CObject3D* a, CObject3D* b) {
     bD[(size_t)j] = Dot(g.NormCalc, b->Vertices[g.v0].Calc);
     cuts[(size_t)j] = g.f01 != -1 && g.f12 != -1 && g.f20 != -1;
   }
+  // The cutting faces by their boxes; the border faces are left out.
+  std::vector<CBox> boxes((size_t)nB);
+  for (int j = 0; j < nB; ++j) {
+    CBox& x = boxes[(size_t)j];
+    const CVector& lo = bMin[(size_t)j];
+    const CVector& hi = bMax[(size_t)j];
+    x.lo[0] = lo.x, x.lo[1] = lo.y, x.lo[2] = lo.z;
+    x.hi[0] = hi.x, x.hi[1] = hi.y, x.hi[2] = hi.z;
+    if (!cuts[(size_t)j]) x.lo[0] = 1.0f, x.hi[0] = -1.0f;
+  }
+  CBoxTree tree;
+  tree.Build(std::move(boxes));
 
   std::vector<int> cand;
   bool room = true;
@@ -228,11 +242,12 @@ CObject3D* TreatmentFacesOverlap(CObject3D* a, CObject3D* b) {
     CVector mn, mx;
     TBoxObj(&fi, &mn, &mx);
     cand.clear();
-    for (int j = 0; j < nB; ++j) {
-      if (!cuts[(size_t)j] || !TBoxBox(mn, mx, bMin[(size_t)j], bMax[(size_t)j])) continue;
+    const float lo[3] = {mn.x, mn.y, mn.z}, hi[3] = {mx.x, mx.y, mx.z};
+    tree.Query(lo, hi, [&](int j) {
       if (CalcFacesCollision(&w.f[(size_t)i], &b->Faces[j])) cand.push_back(j);
-    }
+    });
     if (cand.empty()) continue;
+    std::sort(cand.begin(), cand.end());  // in face order
     const int first = (int)w.f.size();
     for (const int j : cand) {
       const CVector& n = bN[(size_t)j];
