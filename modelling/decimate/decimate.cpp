@@ -255,27 +255,28 @@ void Simplifyier::update_mesh(int pass) {
     }
   }
   if (pass == 0) {
-    std::vector<int> vcount, vids;
+    // A vertex is on a border when another vertex shows up in only one of its
+    // triangles; counts are kept by id, stamped with the vertex counting.
+    const size_t nv = vertices.size();
+    std::vector<int> stamp(nv, -1), count(nv, 0), ids;
     for (Vertex& v : vertices) v.border = 0;
-    for (Vertex& v : vertices) {
-      vcount.clear();
-      vids.clear();
+    for (size_t i = 0; i < nv; ++i) {
+      const Vertex& v = vertices[i];
+      ids.clear();
       for (int j = 0; j < v.tcount; ++j) {
         const Triangle& t = triangles[(size_t)refs[(size_t)(v.tstart + j)].tid];
         for (int c = 0; c < 3; ++c) {
           const int id = t.v[c];
-          size_t ofs = 0;
-          while (ofs < vcount.size() && vids[ofs] != id) ++ofs;
-          if (ofs == vcount.size()) {
-            vcount.push_back(1);
-            vids.push_back(id);
-          } else {
-            vcount[ofs]++;
+          if (stamp[(size_t)id] != (int)i) {
+            stamp[(size_t)id] = (int)i;
+            count[(size_t)id] = 0;
+            ids.push_back(id);
           }
+          count[(size_t)id]++;
         }
       }
-      for (size_t j = 0; j < vcount.size(); ++j)
-        if (vcount[j] == 1) vertices[(size_t)vids[j]].border = 1;
+      for (int id : ids)
+        if (count[(size_t)id] == 1) vertices[(size_t)id].border = 1;
     }
   }
 }
