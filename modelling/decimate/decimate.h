@@ -37,7 +37,7 @@ class Simplifyier {
   };
 
   // Fills the tables from obj (corners inside its vertex array); with
-  // protectBorders the faces with an open edge never collapse.
+  // protectBorders the faces with an open edge never change.
   void load(CObject3D* obj, int protectBorders);
   // Collapses until at most target triangles live, the 100 passes run out or
   // no edge passes the tests. The verbosity flag is not read.
