@@ -2,10 +2,18 @@
 // faces to 50% and 10%, its welds included, beside meshoptimizer's vertex remap
 // (the exact weld) and meshopt_simplify to the same face count. Each side gets
 // a fresh copy of the sphere outside the timing; both face counts are checked
-// against the target before timing.
+// against the target before timing. CGAL's Garland-Heckbert edge collapse of
+// the welded sphere to the same ratios is timed for the report, without a pair.
 #include <benchmark/benchmark.h>
 
 #if defined(VELMORA_MESHOPTIMIZER)
+#if defined(VELMORA_GARLAND_HECKBERT)
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Count_ratio_stop_predicate.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_plane_policies.h>
+#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+#endif
 #include <meshoptimizer.h>
 
 #include <string>
@@ -14,6 +22,7 @@
 #include "boolean_inputs.h"
 #include "mesh/object/object3d.h"
 #include "modelling/decimate/decimate.h"
+#include "modelling/weld/weld.h"
 #include "pairs.h"
 
 namespace {
@@ -75,7 +84,53 @@ size_t Peer(const Soup& soup, int percent) {
   return n / 3;
 }
 
+#if defined(VELMORA_GARLAND_HECKBERT)
+typedef CGAL::Simple_cartesian<double> GhKernel;
+typedef CGAL::Surface_mesh<GhKernel::Point_3> GhMesh;
+
+// The sphere welded as the decimation welds it, as a surface mesh.
+const GhMesh& WeldedMesh() {
+  static const GhMesh m = [] {
+    CObject3D* copy = Source()->Duplicate2();
+    CObject3D* w = ConvertLinear(copy, SMALLF, 100.0f);
+    GhMesh r;
+    std::vector<GhMesh::Vertex_index> v;
+    for (int i = 0; i < w->nVertices; ++i) {
+      const CVector& p = w->Vertices[i].Stok;
+      v.push_back(r.add_vertex(GhKernel::Point_3(p.x, p.y, p.z)));
+    }
+    for (int i = 0; i < w->nFaces; ++i) r.add_face(v[w->Faces[i].v0], v[w->Faces[i].v1], v[w->Faces[i].v2]);
+    DeleteObject(w);
+    DeleteObject(copy);
+    return r;
+  }();
+  return m;
+}
+
+void RegisterGarlandHeckbert(int percent) {
+  const std::string name = "cgal_garland_heckbert/1M/" + std::to_string(percent);
+  benchmark::RegisterBenchmark(name.c_str(), [percent](benchmark::State& s) {
+    namespace SMS = CGAL::Surface_mesh_simplification;
+    size_t faces = 0;
+    for (auto _ : s) {
+      s.PauseTiming();
+      GhMesh m = WeldedMesh();
+      s.ResumeTiming();
+      SMS::Count_ratio_stop_predicate<GhMesh> stop(percent / 100.0);
+      SMS::GarlandHeckbert_plane_policies<GhMesh, GhKernel> gh(m);
+      SMS::edge_collapse(m, stop, CGAL::parameters::get_cost(gh.get_cost()).get_placement(gh.get_placement()));
+      faces = m.number_of_faces();
+    }
+    s.counters["faces"] = (double)faces;
+  })->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+#endif
+
 void Register() {
+#if defined(VELMORA_GARLAND_HECKBERT)
+  RegisterGarlandHeckbert(50);
+  RegisterGarlandHeckbert(10);
+#endif
   const struct {
     const char* name;
     Entry entry;
