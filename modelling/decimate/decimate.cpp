@@ -1,0 +1,548 @@
+// Quadric decimation by edge collapse, and the reduce entries of the editor.
+#include "modelling/decimate/decimate.h"
+
+#include <math.h>    // Required for: powf(), fabsf()
+#include <stdint.h>  // Required for: int64_t
+#include <stdlib.h>  // Required for: malloc()
+#include <string.h>  // Required for: memcpy(), memmove()
+
+#include "mesh/object/object3d.h"
+#include "modelling/hooks.h"
+#include "modelling/weld/weld.h"
+
+namespace {
+
+const char* kSelectFaces = "You must select faces in this edition mode.";
+
+inline bool IsNaN(float x) { return x != x; }
+
+inline CVector Cross(const CVector& a, const CVector& b) {
+  CVector r;
+  r.cross(a, b);
+  return r;
+}
+
+inline CVector Unit(CVector v) {
+  v.Normalise();
+  return v;
+}
+
+// Vertex error of the quadric q at (x, y, z).
+inline double VertexError(const double* q, double x, double y, double z) {
+  return q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y + 2 * q[5] * y * z +
+         2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
+}
+
+inline double Det3(double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
+                   double a33) {
+  return a11 * a22 * a33 + a13 * a21 * a32 + a12 * a23 * a31 - a13 * a22 * a31 - a11 * a23 * a32 - a12 * a21 * a33;
+}
+
+// The name, placement, property block and property text of s onto d.
+void CarryValues(CObject3D* d, const CObject3D* s) {
+  memcpy(d->Name, s->Name, OBJECT_NAME_SIZE);
+  CopyObjectValues(d, s);
+  if (s->AnimString && !d->AnimString) {
+    const int n = anim_stringlen(s);
+    char* t = (char*)malloc((size_t)n + 1);
+    if (t) {
+      memcpy(t, s->AnimString, (size_t)n);
+      t[n] = 0;
+      d->AnimString = t;
+    }
+  }
+}
+
+// The decimation of a whole object (borders protected or not).
+CObject3D* Whole(CObject3D* obj, int percent, int protect, float aggressiveness, bool leftShift) {
+  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    CFace& f = obj->Faces[i];
+    f.mp0 = obj->Vertices[f.v0].Map;
+    f.mp1 = obj->Vertices[f.v1].Map;
+    f.mp2 = obj->Vertices[f.v2].Map;
+  }
+  // Vertices at one place merge whatever their mapping; each corner keeps its own.
+  CObject3D* welded = ConvertLinear(obj, SMALLF, 100.0f);
+  if (!welded) return obj->Duplicate2();
+  Simplifyier s;
+  s.load(welded, protect);
+  int64_t target = (int64_t)percent * welded->nFaces / 100;
+  if (target > welded->nFaces) target = welded->nFaces;
+  if (target < 0) target = 0;
+  s.simplify_mesh((int)target, aggressiveness, false);
+  CObject3D* r = s.get();
+  DeleteObject(welded);
+  LinearMappingApprox(r, leftShift);
+  CarryValues(r, obj);
+  return r;
+}
+
+// Selection copied into the face tags; true when any face is selected.
+bool TagSelection(CObject3D* obj) {
+  bool any = false;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    CFace& f = obj->Faces[i];
+    f.tag = f.tag2;
+    any = any || f.tag != 0;
+  }
+  return any;
+}
+
+typedef CObject3D* (*WholeEntry)(CObject3D*, int, bool);
+
+// The selected faces reduced by entry, appended to the rest without a weld.
+CObject3D* SelectedThrough(CObject3D* obj, int percent, WholeEntry entry, bool leftShift) {
+  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
+  const bool any = TagSelection(obj);
+  CObject3D* rest = obj->DuplicateSelected2(0);
+  if (!any || obj->nFaces <= 0) {
+    ModellingMessage(kSelectFaces);
+    return rest ? rest : obj->Duplicate2();
+  }
+  CObject3D* sel = obj->DuplicateSelected2(1);
+  if (!sel) {
+    ModellingMessage(kSelectFaces);
+    if (rest) DeleteObject(rest);
+    return obj->Duplicate2();
+  }
+  CObject3D* red = entry(sel, percent, leftShift);
+  DeleteObject(sel);
+  LinearMappingApprox(red, leftShift);
+  if (!rest) return red;
+  if (red) {
+    rest->Add(red);
+    DeleteObject(red);
+  }
+  return rest;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Simplifyier
+
+void Simplifyier::load(CObject3D* obj, int protectBorders) {
+  triangles.clear();
+  vertices.clear();
+  refs.clear();
+  if (!obj || !AllFaceCornersValid(*obj)) return;
+  triangles.reserve((size_t)obj->nFaces);
+  vertices.reserve((size_t)obj->nVertices);
+  refs.reserve((size_t)obj->nFaces * 6);
+  if (protectBorders) obj->SetF012();
+  for (int i = 0; i < obj->nVertices; ++i) {
+    const CVertex& s = obj->Vertices[i];
+    Vertex v;
+    v.p = s.Stok;
+    memcpy(v.bones, &s.Map2, sizeof v.bones);
+    v.weights[0] = s.Diffuse.r, v.weights[1] = s.Diffuse.g, v.weights[2] = s.Diffuse.b, v.weights[3] = s.Diffuse.a;
+    vertices.push_back(v);
+  }
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    Triangle t;
+    t.v[0] = f.v0, t.v[1] = f.v1, t.v[2] = f.v2;
+    t.n = f.Norm;
+    t.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
+    t.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
+    t.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
+    t.texture = f.nT;
+    t.texture2 = f.nT2;
+    t.reference = f.ref;
+    t.borderFace = protectBorders && (f.f01 < 0 || f.f12 < 0 || f.f20 < 0) ? 1 : 0;
+    triangles.push_back(t);
+  }
+}
+
+void Simplifyier::triangle_errors(Triangle& t) {
+  CVector p;
+  t.err[0] = calculate_error(t.v[0], t.v[1], p);
+  t.err[1] = calculate_error(t.v[1], t.v[2], p);
+  t.err[2] = calculate_error(t.v[2], t.v[0], p);
+  t.err[3] = f_min(t.err[0], f_min(t.err[1], t.err[2]));
+}
+
+void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
+  for (Triangle& t : triangles) t.deleted = 0;
+  int deletedTriangles = 0;
+  int triangleCount = (int)triangles.size();
+  std::vector<int> flags0, flags1;
+  flags0.reserve(triangles.size());
+  flags1.reserve(triangles.size());
+  if (triangleCount > target) {
+    for (int pass = 0; pass < 100; ++pass) {
+      if (triangleCount - deletedTriangles <= target) break;
+      update_mesh(pass);
+      for (Triangle& t : triangles) t.dirty = 0;
+      const float threshold = 0.000000001f * powf((float)(pass + 3), aggressiveness);
+      for (size_t i = 0; i < triangles.size(); ++i) {
+        Triangle& t = triangles[i];
+        if (!(t.err[3] <= threshold) || t.deleted || t.dirty || t.borderFace) continue;
+        for (int j = 0; j < 3; ++j) {
+          if (!(t.err[j] < threshold)) continue;
+          const int i0 = t.v[j], i1 = t.v[(j + 1) % 3];
+          Vertex& v0 = vertices[i0];
+          Vertex& v1 = vertices[i1];
+          if (v0.border != v1.border) continue;
+          CVector p;
+          calculate_error(i0, i1, p);
+          flags0.resize((size_t)v0.tcount);
+          flags1.resize((size_t)v1.tcount);
+          if (flipped(p, i0, i1, v0, v1, flags0)) continue;
+          if (flipped(p, i1, i0, v1, v0, flags1)) continue;
+          update_uvs(i0, v0, p, flags0);
+          update_uvs(i0, v1, p, flags1);
+          v0.p = p;
+          for (int k = 0; k < 10; ++k) v0.q[k] += v1.q[k];
+          const int tstart = (int)refs.size();
+          update_triangles(i0, v0, flags0, deletedTriangles);
+          update_triangles(i0, v1, flags1, deletedTriangles);
+          const int tcount = (int)refs.size() - tstart;
+          if (tcount <= v0.tcount) {
+            if (tcount) memmove(&refs[(size_t)v0.tstart], &refs[(size_t)tstart], (size_t)tcount * sizeof(TriangleRef));
+          } else {
+            v0.tstart = tstart;
+          }
+          v0.tcount = tcount;
+          break;
+        }
+        if (triangleCount - deletedTriangles <= target) break;
+      }
+    }
+  }
+  compact_mesh();
+}
+
+void Simplifyier::update_mesh(int pass) {
+  if (pass > 0) {
+    size_t dst = 0;
+    for (size_t i = 0; i < triangles.size(); ++i)
+      if (!triangles[i].deleted) triangles[dst++] = triangles[i];
+    triangles.resize(dst);
+  }
+  if (pass == 0) {
+    for (Vertex& v : vertices)
+      for (double& q : v.q) q = 0;
+    for (Triangle& t : triangles) {
+      const CVector p0 = vertices[t.v[0]].p;
+      const CVector n = Unit(Cross(vertices[t.v[1]].p - p0, vertices[t.v[2]].p - p0));
+      t.n = n;
+      const float d = -n.dot(p0);
+      const float plane[10] = {n.x * n.x, n.x * n.y, n.x * n.z, n.x * d, n.y * n.y,
+                               n.y * n.z, n.y * d,   n.z * n.z, n.z * d, d * d};
+      for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 10; ++k) vertices[t.v[c]].q[k] += plane[k];
+    }
+    for (Triangle& t : triangles) triangle_errors(t);
+  }
+  for (Vertex& v : vertices) v.tstart = 0, v.tcount = 0;
+  for (const Triangle& t : triangles)
+    for (int c = 0; c < 3; ++c) vertices[t.v[c]].tcount++;
+  int tstart = 0;
+  for (Vertex& v : vertices) {
+    v.tstart = tstart;
+    tstart += v.tcount;
+    v.tcount = 0;
+  }
+  refs.resize(triangles.size() * 3);
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const Triangle& t = triangles[i];
+    for (int c = 0; c < 3; ++c) {
+      Vertex& v = vertices[t.v[c]];
+      refs[(size_t)(v.tstart + v.tcount)] = TriangleRef{(int)i, c};
+      v.tcount++;
+    }
+  }
+  if (pass == 0) {
+    // A vertex is on a border when another vertex shows up in only one of its
+    // triangles; counts are kept by id, stamped with the vertex counting.
+    const size_t nv = vertices.size();
+    std::vector<int> stamp(nv, -1), count(nv, 0), ids;
+    for (Vertex& v : vertices) v.border = 0;
+    for (size_t i = 0; i < nv; ++i) {
+      const Vertex& v = vertices[i];
+      ids.clear();
+      for (int j = 0; j < v.tcount; ++j) {
+        const Triangle& t = triangles[(size_t)refs[(size_t)(v.tstart + j)].tid];
+        for (int c = 0; c < 3; ++c) {
+          const int id = t.v[c];
+          if (stamp[(size_t)id] != (int)i) {
+            stamp[(size_t)id] = (int)i;
+            count[(size_t)id] = 0;
+            ids.push_back(id);
+          }
+          count[(size_t)id]++;
+        }
+      }
+      for (int id : ids)
+        if (count[(size_t)id] == 1) vertices[(size_t)id].border = 1;
+    }
+  }
+}
+
+float Simplifyier::calculate_error(int a, int b, CVector& result) {
+  const Vertex& va = vertices[(size_t)a];
+  const Vertex& vb = vertices[(size_t)b];
+  double q[10];
+  for (int k = 0; k < 10; ++k) q[k] = (double)va.q[k] + (double)vb.q[k];
+  const bool bothBorder = va.border && vb.border;
+  const double det = Det3(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+  if (det != 0 && !bothBorder) {
+    const double b0 = -q[3], b1 = -q[6], b2 = -q[8];
+    const double inv = 1.0 / det;
+    const double x = inv * Det3(b0, q[1], q[2], b1, q[4], q[5], b2, q[5], q[7]);
+    const double y = inv * Det3(q[0], b0, q[2], q[1], b1, q[5], q[2], b2, q[7]);
+    const double z = inv * Det3(q[0], q[1], b0, q[1], q[4], b1, q[2], q[5], b2);
+    result = CVector{(float)x, (float)y, (float)z};
+    return (float)VertexError(q, result.x, result.y, result.z);
+  }
+  const CVector c1 = va.p, c2 = vb.p, c3 = (c1 + c2) * 0.5f;
+  const float e1 = (float)VertexError(q, c1.x, c1.y, c1.z);
+  const float e2 = (float)VertexError(q, c2.x, c2.y, c2.z);
+  const float e3 = (float)VertexError(q, c3.x, c3.y, c3.z);
+  const float e = f_min(e1, f_min(e2, e3));
+  if (e1 == e) result = c1;
+  if (e2 == e) result = c2;
+  if (e3 == e) result = c3;
+  return e;
+}
+
+bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const Vertex&, std::vector<int>& flags) {
+  for (int k = 0; k < va.tcount; ++k) {
+    const TriangleRef& r = refs[(size_t)(va.tstart + k)];
+    const Triangle& t = triangles[(size_t)r.tid];
+    if (t.deleted) continue;
+    // A protected border face neither moves nor vanishes: the border and the
+    // faces along it stay as they were.
+    if (t.borderFace) return true;
+    const int s = r.tvertex;
+    const int id1 = t.v[(s + 1) % 3], id2 = t.v[(s + 2) % 3];
+    if (id1 == ib || id2 == ib) {
+      flags[(size_t)k] = 1;
+      continue;
+    }
+    const CVector d1 = Unit(vertices[(size_t)id1].p - p);
+    const CVector d2 = Unit(vertices[(size_t)id2].p - p);
+    if (fabsf(d1.dot(d2)) > 0.999f) return true;
+    const CVector n = Unit(Cross(d1, d2));
+    flags[(size_t)k] = 0;
+    const float along = n.dot(t.n);
+    if (!(along >= 0.1f)) return true;
+  }
+  return false;
+}
+
+void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
+  for (int k = 0; k < v.tcount; ++k) {
+    const TriangleRef& r = refs[(size_t)(v.tstart + k)];
+    Triangle& t = triangles[(size_t)r.tid];
+    if (t.deleted || flags[(size_t)k]) continue;
+    const CVector a = vertices[(size_t)t.v[0]].p, b = vertices[(size_t)t.v[1]].p, c = vertices[(size_t)t.v[2]].p;
+    const CVector e0 = b - a, e1 = c - a, e2 = p - a;
+    const float d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
+    const float den = d00 * d11 - d01 * d01;
+    const float wv = (d11 * d20 - d01 * d21) / den;
+    const float ww = (d00 * d21 - d01 * d20) / den;
+    const float wu = (float)(1.0 - ((double)wv + (double)ww));
+    t.uvs[r.tvertex] = t.uvs[0] * wu + t.uvs[1] * wv + t.uvs[2] * ww;
+  }
+}
+
+void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles) {
+  // Appending may move the table: the vertex's entries are read by index.
+  const int start = v.tstart, count = v.tcount;
+  for (int k = 0; k < count; ++k) {
+    const TriangleRef r = refs[(size_t)(start + k)];
+    Triangle& t = triangles[(size_t)r.tid];
+    if (t.deleted) continue;
+    if (flags[(size_t)k]) {
+      t.deleted = 1;
+      ++deletedTriangles;
+      continue;
+    }
+    t.v[r.tvertex] = ia;
+    t.dirty = 1;
+    triangle_errors(t);
+    refs.push_back(r);
+  }
+}
+
+void Simplifyier::compact_mesh() {
+  for (Vertex& v : vertices) v.tcount = 0;
+  size_t dst = 0;
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    if (triangles[i].deleted) continue;
+    triangles[dst++] = triangles[i];
+    for (int c = 0; c < 3; ++c) vertices[(size_t)triangles[i].v[c]].tcount = 1;
+  }
+  triangles.resize(dst);
+  size_t used = 0;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    if (!vertices[i].tcount) continue;
+    vertices[i].tstart = (int)used;
+    Vertex& d = vertices[used];
+    const Vertex& s = vertices[i];
+    d.p = s.p;
+    memcpy(d.bones, s.bones, sizeof d.bones);
+    memcpy(d.weights, s.weights, sizeof d.weights);
+    ++used;
+  }
+  for (Triangle& t : triangles)
+    for (int c = 0; c < 3; ++c) t.v[c] = vertices[(size_t)t.v[c]].tstart;
+  vertices.resize(used);
+}
+
+CObject3D* Simplifyier::get() {
+  // The vertex list grows with the copies a differing corner mapping needs.
+  std::vector<CVertex> out;
+  out.reserve(vertices.size() * 2);
+  for (const Vertex& v : vertices) {
+    CVertex d = {};
+    d.Stok = v.p;
+    memcpy(&d.Map2, v.bones, sizeof v.bones);
+    d.Diffuse.r = v.weights[0], d.Diffuse.g = v.weights[1], d.Diffuse.b = v.weights[2], d.Diffuse.a = v.weights[3];
+    out.push_back(d);
+  }
+  std::vector<int> corners(triangles.size() * 3);
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const Triangle& t = triangles[i];
+    for (int j = 0; j < 3; ++j) {
+      int id = t.v[j];
+      const CVector2 uv = {{t.uvs[j].x}, {t.uvs[j].y}};
+      if (out[(size_t)id].tag > 0 && (out[(size_t)id].Map - uv).Norme() > SMALLF2) {
+        CVertex copy = out[(size_t)id];
+        copy.tag = copy.tag2 = 0;
+        out.push_back(copy);
+        id = (int)out.size() - 1;
+      }
+      out[(size_t)id].Map = uv;
+      out[(size_t)id].tag++;
+      corners[i * 3 + (size_t)j] = id;
+    }
+  }
+  CObject3D* r = new CObject3D;
+  r->Init((int)out.size(), (int)triangles.size());
+  for (size_t i = 0; i < out.size(); ++i) r->Vertices[i] = out[i], r->Vertices[i].tag = 0;
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const Triangle& t = triangles[i];
+    CFace& f = r->Faces[i];
+    f.Init(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    f.mp0 = r->Vertices[f.v0].Map;
+    f.mp1 = r->Vertices[f.v1].Map;
+    f.mp2 = r->Vertices[f.v2].Map;
+    f.ref = (unsigned char)t.reference;
+    f.tag = 0;
+    f.tag2 = 0;
+    f.nT = (short)t.texture;
+    f.nT2 = (short)t.texture2;
+  }
+  r->Status = 2;
+  r->Status2 = 2;
+  r->SetFaces();
+  r->CalculateNormals(-1);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Attribute formulas
+
+CVector barycentric(const CVector& p, const CVector& a, const CVector& b, const CVector& c) {
+  const CVector v0 = b - a, v1 = c - a, v2 = p - a;
+  const float d00 = v0.dot(v0), d01 = v0.dot(v1), d11 = v1.dot(v1), d20 = v2.dot(v0), d21 = v2.dot(v1);
+  float den = d00 * d11 - d01 * d01;
+  if (den == 0) den = 1;
+  const float v = (d11 * d20 - d01 * d21) / den;
+  const float w = (d00 * d21 - d01 * d20) / den;
+  return CVector{1.0f - v - w, v, w};
+}
+
+CVector interpolate(const CVector& p, const CVector& a, const CVector& b, const CVector& c, const CVector* attrs) {
+  const CVector w = barycentric(p, a, b, c);
+  return attrs[0] * w.x + attrs[1] * w.y + attrs[2] * w.z;
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void LinearMappingApprox(CObject3D* obj, bool leftShift) {
+  if (!obj) return;
+  CObject3D* welded = ConvertLinear(obj, SMALLF, leftShift ? SMALLF3 * 4 : SMALLF2 * 0.5f);
+  if (!welded) return;
+  ReplaceArrays(obj, welded->Vertices, welded->nVertices, welded->Faces, welded->nFaces);
+  welded->Vertices = nullptr;
+  welded->Faces = nullptr;
+  welded->nVertices = welded->nFaces = 0;
+  DropKeys(obj);
+  for (int k = 0; k < KeyCount(welded); ++k) {
+    obj->Keys[k] = welded->Keys[k];
+    welded->Keys[k] = nullptr;
+  }
+  obj->nKeys = KeyCount(welded);
+  welded->nKeys = 0;
+  obj->SetFaces();
+  DeleteObject(welded);
+}
+
+CObject3D* ReduceSimplyfier(CObject3D* obj, int percent, bool leftShift) {
+  return Whole(obj, percent, 1, 7.0f, leftShift);
+}
+
+CObject3D* ReduceSimplyfierAgressive(CObject3D* obj, int percent, bool leftShift) {
+  return Whole(obj, percent, 1, 10.0f, leftShift);
+}
+
+CObject3D* ReduceSimplyfierEdges(CObject3D* obj, int percent, bool leftShift) {
+  return Whole(obj, percent, 0, 10.0f, leftShift);
+}
+
+CObject3D* ReduceSimplyfierSelect(CObject3D* obj, int percent, bool leftShift) {
+  return SelectedThrough(obj, percent, ReduceSimplyfier, leftShift);
+}
+
+CObject3D* ReduceSimplyfierAggressiveSelect(CObject3D* obj, int percent, bool leftShift) {
+  return SelectedThrough(obj, percent, ReduceSimplyfierAgressive, leftShift);
+}
+
+CObject3D* ReduceSimplyfierEdgesSelect(CObject3D* obj, int percent, bool leftShift) {
+  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
+  const bool any = TagSelection(obj);
+  CObject3D* rest = obj->DuplicateSelected2(0);
+  if (!any || obj->nFaces <= 0) {
+    ModellingMessage(kSelectFaces);
+    CObject3D* r = rest ? rest : obj->Duplicate2();
+    LinearMappingApprox(r, leftShift);
+    return r;
+  }
+  CObject3D* sel = obj->DuplicateSelected2(1);
+  if (!sel) {
+    ModellingMessage(kSelectFaces);
+    if (rest) DeleteObject(rest);
+    return obj->Duplicate2();
+  }
+  CObject3D* red = Whole(sel, percent, 0, 10.0f, leftShift);
+  DeleteObject(sel);
+  CObject3D* r = red;
+  if (rest) {
+    if (red) {
+      rest->Add(red);
+      DeleteObject(red);
+    }
+    r = rest;
+  }
+  if (!r) return nullptr;
+  // The seam welds where the mappings agree.
+  LinearMappingApprox(r, leftShift);
+  CarryValues(r, obj);
+  return r;
+}
+
+CObject3D* ReduceSimplyfierAgressiveSelect(CObject3D* obj, int percent, bool faceEdition, bool leftShift) {
+  if (faceEdition) return ReduceSimplyfierAggressiveSelect(obj, percent, leftShift);
+  return ReduceSimplyfierAgressive(obj, percent, leftShift);
+}
+
+CObject3D* ReduceSimplyfierAgressiveEdgesSelect(CObject3D* obj, int percent, bool faceEdition, bool leftShift) {
+  if (faceEdition) return ReduceSimplyfierAggressiveSelect(obj, percent, leftShift);
+  return ReduceSimplyfierEdges(obj, percent, leftShift);
+}

@@ -1,1 +1,87 @@
+// Quadric decimation: edge collapses in the order of a quadric error, keeping
+// the corner mapping, the textures and reference byte of the faces and the
+// bones and weights of the vertices. Open borders stay in place when
+// protected. Every entry returns a new object that the caller owns (the source
+// stays the caller's); null for a null object or one with a face corner
+// outside its vertex array.
 #pragma once
+
+#include <vector>
+
+#include "foundation/vector.h"
+
+class CObject3D;
+
+class Simplifyier {
+ public:
+  struct Vertex {
+    CVector p;
+    int tstart = 0, tcount = 0;
+    double q[10] = {};  // a2, ab, ac, ad, b2, bc, bd, c2, cd, d2
+    int border = 0;
+    short bones[4] = {};
+    float weights[4] = {};
+  };
+  struct Triangle {
+    int v[3] = {};
+    float err[4] = {};  // edges 0-1, 1-2, 2-0 and the smallest
+    int deleted = 0, dirty = 0;
+    CVector n = {0, 0, 0};
+    CVector uvs[3] = {};
+    int texture = 0, texture2 = 0;
+    int borderFace = 0;
+    int reference = 0;
+  };
+  struct TriangleRef {
+    int tid, tvertex;
+  };
+
+  // Fills the tables from obj (corners inside its vertex array); with
+  // protectBorders the faces with an open edge never change.
+  void load(CObject3D* obj, int protectBorders);
+  // Collapses until at most target triangles live, the 100 passes run out or
+  // no edge passes the tests. The verbosity flag is not read.
+  void simplify_mesh(int target, float aggressiveness, bool verbose);
+  // A new object of the tables, vertices split where corner mappings differ.
+  CObject3D* get();
+
+  std::vector<Triangle> triangles;
+  std::vector<Vertex> vertices;
+  std::vector<TriangleRef> refs;
+
+  // The steps of the reduction, open to the tests.
+  void update_mesh(int pass);
+  float calculate_error(int a, int b, CVector& result);
+  bool flipped(const CVector& p, int a, int b, const Vertex& va, const Vertex& vb, std::vector<int>& flags);
+  void update_uvs(int ia, const Vertex& v, const CVector& p, const std::vector<int>& flags);
+  void update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles);
+  void compact_mesh();
+  void triangle_errors(Triangle& t);
+};
+
+// The barycentric weights (u, v, w) of p in the triangle a, b, c.
+CVector barycentric(const CVector& p, const CVector& a, const CVector& b, const CVector& c);
+// u * attrs[0] + v * attrs[1] + w * attrs[2], the weights of p in a, b, c.
+CVector interpolate(const CVector& p, const CVector& a, const CVector& b, const CVector& c, const CVector* attrs);
+inline float f_min(float a, float b) { return a < b ? a : b; }
+
+// Welds obj in place at SMALLF, the mappings within 0.0005 (0.04 with
+// leftShift): corners split by the decimation whose mapping nearly agrees
+// share a vertex again. An object the weld would empty is left as it is.
+void LinearMappingApprox(CObject3D* obj, bool leftShift = false);
+
+// Whole object: borders protected, aggressiveness 7 / 10; Edges: borders not
+// protected, 10. percent of the welded face count is the target.
+CObject3D* ReduceSimplyfier(CObject3D* obj, int percent, bool leftShift = false);
+CObject3D* ReduceSimplyfierAgressive(CObject3D* obj, int percent, bool leftShift = false);
+CObject3D* ReduceSimplyfierEdges(CObject3D* obj, int percent, bool leftShift = false);
+// The selected faces (tag2) only; the rest comes back unchanged. Without a
+// selected face the message "You must select faces in this edition mode." and
+// an unreduced copy.
+CObject3D* ReduceSimplyfierSelect(CObject3D* obj, int percent, bool leftShift = false);
+CObject3D* ReduceSimplyfierAggressiveSelect(CObject3D* obj, int percent, bool leftShift = false);
+CObject3D* ReduceSimplyfierEdgesSelect(CObject3D* obj, int percent, bool leftShift = false);
+// In face edition the selected faces through ReduceSimplyfierAgressive,
+// otherwise the whole object (Agressive, or Edges for the second).
+CObject3D* ReduceSimplyfierAgressiveSelect(CObject3D* obj, int percent, bool faceEdition, bool leftShift = false);
+CObject3D* ReduceSimplyfierAgressiveEdgesSelect(CObject3D* obj, int percent, bool faceEdition, bool leftShift = false);
