@@ -1,0 +1,152 @@
+// Radius-completion vertex selection: opposite-facing neighbours within a
+// radius, in the same cell of an 8 x 8 x 8 grid and within a window of the
+// order along the longest axis.
+#include "modelling/select/radius.h"
+
+#include <math.h>    // Required for: fabsf(), sqrtf(), isfinite()
+#include <unistd.h>  // Required for: sysconf(), usleep()
+
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "mesh/booleans/workers.h"  // Required for: WorkerPoolStartLimit
+#include "mesh/object/object3d.h"
+
+namespace {
+
+int OnlineProcessors() {
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? (int)n : 1;
+}
+
+// The cell codes of the running search in a compact copy (the vertex tags
+// hold the same), read by every worker; nobody writes them while they run.
+std::vector<int> svcCodes;
+
+// A coordinate's cell index: 0 .. 8 for points within the object's sphere.
+int CellIndex(float v, float s) {
+  const float q = v * s + 4.0f;
+  if (!(q > -1.0f)) return -1;
+  return q < 9.0f ? (int)q : 9;
+}
+
+}  // namespace
+
+unsigned char SVCCalcFull = 0;
+int SVCCalcROW = 0;
+int threadSVC_nb = 0;
+int (*SVCProcessorCount)() = OnlineProcessors;
+
+std::thread threadSVC[SVC_MAX_THREADS];
+SVCJob SVCTH[SVC_MAX_THREADS];
+
+void SVC_Thread(void* arg) {
+  SVCJob* job = static_cast<SVCJob*>(arg);
+  CObject3D* o = job->obj;
+  CVertex* V = o->Vertices;
+  const int n = o->nVertices, row = SVCCalcROW;
+  const bool full = SVCCalcFull != 0;
+  const int* codes = svcCodes.data();
+  const float r2 = job->r2;
+  for (int i = job->first; i < job->end; ++i) {
+    const int code = codes[i];
+    const CVector p = V[i].Stok, nrm = V[i].Norm;
+    const int lo = i - row < 0 ? 0 : i - row;
+    const int hi = n - i < row ? n : i + row;
+    bool opposite = false, perpendicular = false;
+    for (int j = lo; j < hi; ++j) {
+      if (codes[j] != code || j == i) continue;
+      const CVector& q = V[j].Stok;
+      const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+      if (!(dx * dx + dy * dy + dz * dz < r2)) continue;
+      const CVector& m = V[j].Norm;
+      const float dot = nrm.x * m.x + nrm.y * m.y + nrm.z * m.z;
+      if (dot < -0.9f) opposite = true;
+      if (!full) {
+        if (opposite) break;
+        continue;
+      }
+      if (fabsf(dot) < 0.1f) perpendicular = true;
+      if (opposite && perpendicular) break;
+    }
+    V[i].tag2 = opposite ? 1 : 0;
+    V[i].flags = perpendicular ? 1 : 0;
+  }
+  job->done.store(1, std::memory_order_release);
+}
+
+void SelectVerticesFromRadiusCLoseAndCompletion(CObject3D* obj, float radius) {
+  if (!obj || !obj->Vertices || obj->nVertices <= 0) return;
+  obj->Radius = obj->CalculateRadius();
+  const long long fullest = obj->ReorderY();
+  const int nv = obj->nVertices;
+  SVCCalcROW = 2 * fullest > nv ? nv : (int)(2 * fullest);
+  obj->Modified = 1;
+
+  // Cells over the sphere holding the object; an object at the origin is one cell.
+  CVertex* V = obj->Vertices;
+  float m = 0.0f;
+  for (int i = 0; i < nv; ++i) {
+    const CVector& p = V[i].Stok;
+    const float d = p.x * p.x + p.y * p.y + p.z * p.z;
+    if (d > m && isfinite(d)) m = d;
+  }
+  const float s = m > 0.0f ? 4.0f / sqrtf(m) : 0.0f;
+  svcCodes.resize(nv);
+  for (int i = 0; i < nv; ++i) {
+    const CVector& p = V[i].Stok;
+    const int ix = CellIndex(p.x, s), iy = CellIndex(p.y, s), iz = CellIndex(p.z, s);
+    // A position off the grid (not finite) meets no other.
+    const int code = ix < 0 || iy < 0 || iz < 0 ? -1 - i : ix + 8 * iy + 64 * iz;
+    V[i].tag = svcCodes[i] = code;
+  }
+
+  const float r2 = radius * radius;
+  threadSVC_nb = 0;
+  if (nv <= SVC_THREAD_FROM) {
+    SVCJob job;
+    job.obj = obj;
+    job.first = 0;
+    job.end = nv;
+    job.r2 = r2;
+    SVC_Thread(&job);
+  } else {
+    int n = SVCProcessorCount ? SVCProcessorCount() : 1;
+    if (n < 1) n = 1;
+    if (n > SVC_MAX_THREADS) n = SVC_MAX_THREADS;
+    threadSVC_nb = n;
+    const int h = nv / n;
+    const int limit = WorkerPoolStartLimit.load();
+    bool started[SVC_MAX_THREADS] = {};
+    for (int k = 0; k < n; ++k) {
+      SVCJob& job = SVCTH[k];
+      job.obj = obj;
+      job.first = k * h;
+      job.end = k == n - 1 ? nv : (k + 1) * h;
+      job.r2 = r2;
+      job.done.store(0, std::memory_order_relaxed);
+      if (limit < 0 || k < limit) {
+        try {
+          threadSVC[k] = std::thread(SVC_Thread, &job);
+          started[k] = true;
+        } catch (const std::exception&) {
+        }
+      }
+      // A worker that cannot start leaves its job to this thread.
+      if (!started[k]) SVC_Thread(&job);
+    }
+    for (;;) {
+      bool all = true;
+      for (int k = 0; k < n && all; ++k) all = SVCTH[k].done.load(std::memory_order_acquire) != 0;
+      if (all) break;
+      usleep(1000);
+    }
+    for (int k = 0; k < n; ++k)
+      if (started[k]) threadSVC[k].join();
+  }
+
+  if (SVCCalcFull)
+    for (int i = 0; i < nv; ++i)
+      if (!V[i].flags) V[i].tag2 = 0;
+}
