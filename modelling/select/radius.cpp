@@ -4,6 +4,7 @@
 #include "modelling/select/radius.h"
 
 #include <math.h>    // Required for: fabsf(), sqrtf(), isfinite()
+#include <stdint.h>  // Required for: uint32_t
 #include <unistd.h>  // Required for: sysconf(), usleep()
 
 #include <exception>
@@ -20,9 +21,17 @@ int OnlineProcessors() {
   return n > 0 ? (int)n : 1;
 }
 
-// The cell codes of the running search in a compact copy (the vertex tags
-// hold the same), read by every worker; nobody writes them while they run.
+// The cell codes, positions and normals of the running search in compact
+// copies (the vertex tags hold the same codes), read by every worker; nobody
+// writes them while they run.
 std::vector<int> svcCodes;
+std::vector<CVector> svcPositions, svcNormals;
+// The box of each block of 32 vertices in index order: a block whose box
+// lies a radius away along one axis holds no vertex within the radius.
+struct BlockBox {
+  CVector low, high;
+};
+std::vector<BlockBox> svcBlocks;
 
 // A coordinate's cell index: 0 .. 8 for points within the object's sphere.
 int CellIndex(float v, float s) {
@@ -43,32 +52,48 @@ SVCJob SVCTH[SVC_MAX_THREADS];
 
 void SVC_Thread(void* arg) {
   SVCJob* job = static_cast<SVCJob*>(arg);
-  CObject3D* o = job->obj;
-  CVertex* V = o->Vertices;
-  const int n = o->nVertices, row = SVCCalcROW;
+  CVertex* V = job->obj->Vertices;
+  const int n = (int)svcCodes.size(), row = SVCCalcROW;
   const bool full = SVCCalcFull != 0;
   const int* codes = svcCodes.data();
-  const float r2 = job->r2;
+  const CVector* P = svcPositions.data();
+  const CVector* N = svcNormals.data();
+  const float r2 = job->r2, reach = sqrtf(r2);
+  const BlockBox* boxes = svcBlocks.data();
   for (int i = job->first; i < job->end; ++i) {
     const int code = codes[i];
-    const CVector p = V[i].Stok, nrm = V[i].Norm;
+    const CVector p = P[i], nrm = N[i];
     const int lo = i - row < 0 ? 0 : i - row;
     const int hi = n - i < row ? n : i + row;
-    bool opposite = false, perpendicular = false;
-    for (int j = lo; j < hi; ++j) {
-      if (codes[j] != code || j == i) continue;
-      const CVector& q = V[j].Stok;
-      const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-      if (!(dx * dx + dy * dy + dz * dz < r2)) continue;
-      const CVector& m = V[j].Norm;
-      const float dot = nrm.x * m.x + nrm.y * m.y + nrm.z * m.z;
-      if (dot < -0.9f) opposite = true;
-      if (!full) {
-        if (opposite) break;
+    bool opposite = false, perpendicular = false, found = false;
+    // The window in blocks of 32: the codes compared at once, then the
+    // matches in index order.
+    for (int b = lo, m; b < hi && !found; b += m) {
+      const int block = b >> 5;
+      m = ((block + 1) << 5) - b;
+      if (m > hi - b) m = hi - b;
+      const BlockBox& box = boxes[block];
+      if (box.low.x - p.x >= reach || p.x - box.high.x >= reach || box.low.y - p.y >= reach ||
+          p.y - box.high.y >= reach || box.low.z - p.z >= reach || p.z - box.high.z >= reach)
         continue;
+      uint32_t same = 0;
+      for (int k = 0; k < m; ++k) same |= (uint32_t)(codes[b + k] == code) << k;
+      while (same) {
+        const int j = b + __builtin_ctz(same);
+        same &= same - 1;
+        if (j == i) continue;
+        const CVector& q = P[j];
+        const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        if (!(dx * dx + dy * dy + dz * dz < r2)) continue;
+        const CVector& o = N[j];
+        const float dot = nrm.x * o.x + nrm.y * o.y + nrm.z * o.z;
+        if (dot < -0.9f) opposite = true;
+        if (full && fabsf(dot) < 0.1f) perpendicular = true;
+        if (opposite && (!full || perpendicular)) {
+          found = true;
+          break;
+        }
       }
-      if (fabsf(dot) < 0.1f) perpendicular = true;
-      if (opposite && perpendicular) break;
     }
     V[i].tag2 = opposite ? 1 : 0;
     V[i].flags = perpendicular ? 1 : 0;
@@ -94,12 +119,27 @@ void SelectVerticesFromRadiusCLoseAndCompletion(CObject3D* obj, float radius) {
   }
   const float s = m > 0.0f ? 4.0f / sqrtf(m) : 0.0f;
   svcCodes.resize(nv);
+  svcPositions.resize(nv);
+  svcNormals.resize(nv);
   for (int i = 0; i < nv; ++i) {
-    const CVector& p = V[i].Stok;
+    const CVector& p = svcPositions[i] = V[i].Stok;
+    svcNormals[i] = V[i].Norm;
     const int ix = CellIndex(p.x, s), iy = CellIndex(p.y, s), iz = CellIndex(p.z, s);
     // A position off the grid (not finite) meets no other.
     const int code = ix < 0 || iy < 0 || iz < 0 ? -1 - i : ix + 8 * iy + 64 * iz;
     V[i].tag = svcCodes[i] = code;
+  }
+  // Block boxes for skipping parts of the window out of reach.
+  svcBlocks.assign((nv + 31) / 32, BlockBox{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}});
+  for (int i = 0; i < nv; ++i) {
+    const CVector& p = V[i].Stok;
+    BlockBox& b = svcBlocks[i >> 5];
+    if (p.x < b.low.x) b.low.x = p.x;
+    if (p.y < b.low.y) b.low.y = p.y;
+    if (p.z < b.low.z) b.low.z = p.z;
+    if (p.x > b.high.x) b.high.x = p.x;
+    if (p.y > b.high.y) b.high.y = p.y;
+    if (p.z > b.high.z) b.high.z = p.z;
   }
 
   const float r2 = radius * radius;
