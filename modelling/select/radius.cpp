@@ -3,7 +3,7 @@
 // order along the longest axis.
 #include "modelling/select/radius.h"
 
-#include <math.h>    // Required for: fabsf(), sqrtf(), isfinite()
+#include <math.h>    // Required for: fabsf(), sqrtf(), nextafterf(), isfinite()
 #include <stdint.h>  // Required for: uint32_t
 #include <unistd.h>  // Required for: sysconf(), usleep()
 
@@ -58,7 +58,10 @@ void SVC_Thread(void* arg) {
   const int* codes = svcCodes.data();
   const CVector* P = svcPositions.data();
   const CVector* N = svcNormals.data();
-  const float r2 = job->r2, reach = sqrtf(r2);
+  const float r2 = job->r2;
+  // At least the radius in float: a gap of reach squares to r2 or more.
+  float reach = sqrtf(r2);
+  while (reach * reach < r2) reach = nextafterf(reach, INFINITY);
   const BlockBox* boxes = svcBlocks.data();
   for (int i = job->first; i < job->end; ++i) {
     const int code = codes[i];

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mesh/booleans/workers.h"
@@ -195,6 +197,44 @@ TEST(RadiusSelect, BadInputChangesNothingOrPairsNothing) {
              {{0.31f, 0, 0}, {0, -1, 0}}});
   Search(&o, 0.1f, false, 1);
   EXPECT_EQ(Selection(o), (std::vector<int>{0, 0, 0, 0, 1, 1}));
+}
+
+TEST(RadiusSelect, EveryPairWithinTheRadiusAndTheCellCounts) {
+  // A seeded cloud without faces (the window is then the whole array) in a
+  // few directions, against every pair checked by the rules: parts of the
+  // window skipped as out of reach must hold no pair.
+  srand(7);
+  const CVector dirs[] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0.6f, 0.8f}};
+  std::vector<Point> pts;
+  for (int i = 0; i < 1500; ++i) {
+    const CVector p{(rand() % 1000) * 0.001f, (rand() % 1000) * 0.001f, (rand() % 1000) * 0.001f};
+    pts.push_back({p, dirs[rand() % 4]});
+  }
+  // In x order, as a reordering leaves them: blocks of the window lie apart.
+  std::sort(pts.begin(), pts.end(), [](const Point& a, const Point& b) { return a.p.x < b.p.x; });
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    Obj o;
+    Points(o, pts);
+    Search(&o, 0.06f, full, 1);
+    int selected = 0;
+    for (int i = 0; i < o.nVertices; ++i) {
+      bool opposite = false, perpendicular = false;
+      const CVertex& a = o.Vertices[i];
+      for (int j = 0; j < o.nVertices; ++j) {
+        const CVertex& b = o.Vertices[j];
+        if (j == i || a.tag != b.tag) continue;
+        const CVector d = b.Stok - a.Stok;
+        if (!(d.x * d.x + d.y * d.y + d.z * d.z < 0.06f * 0.06f)) continue;
+        const float dot = a.Norm.dot(b.Norm);
+        opposite |= dot < -0.9f;
+        perpendicular |= fabsf(dot) < 0.1f;
+      }
+      EXPECT_EQ(a.tag2, opposite && (!full || perpendicular) ? 1 : 0) << i;
+      selected += a.tag2;
+    }
+    EXPECT_GT(selected, 0);
+  }
 }
 
 TEST(RadiusSelect, ARepeatGivesTheSameSelection) {
