@@ -24,6 +24,7 @@
 #include "mesh/booleans/workers.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -683,18 +684,6 @@ TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
   }
   a.Free();
   b.Free();
-}
-
-// The process's thread count, -1 when unknown.
-int ThreadCount() {
-  int n = -1;
-  if (FILE* f = fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (fgets(line, sizeof line, f))
-      if (sscanf(line, "Threads: %d", &n) == 1) break;
-    fclose(f);
-  }
-  return n;
 }
 
 // Work split inside one call (the collision pass, the inside answers, the

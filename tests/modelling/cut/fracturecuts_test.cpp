@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>  // Required for: usleep()
 
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "modelling/cut/planesplit.h"
 #include "modelling/weld/compare.h"
 #include "modelling/weld/postbool.h"
+#include "thread_count.h"
 
 namespace fracturecuts_test {
 
@@ -40,31 +40,6 @@ CObject3D* Root() {
   o->Vertices[7].Stok = CVector{0.45f, 0.5f, 0.4f};
   o->CalculateNormals(-1);
   return o;
-}
-
-int Threads() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  int n = -1;
-  while (fgets(line, sizeof line, f))
-    if (sscanf(line, "Threads: %d", &n) == 1) break;
-  fclose(f);
-  return n;
-}
-
-// The thread count once it holds still: a joined thread can stay counted for
-// a moment while the system lets it go. The lowest count seen, once it has
-// held for 100 ms (at most a second).
-int SettledThreads() {
-  int low = Threads(), held = 0;
-  for (int k = 0; k < 200 && held < 20; ++k) {
-    usleep(5000);
-    const int n = Threads();
-    if (n < low) low = n, held = 0;
-    else if (n == low) held++;
-  }
-  return low;
 }
 
 TEST(Fracture, NoFaceOfACubeQualifiesAsTheLargest) {
@@ -126,10 +101,10 @@ TEST(Fracture, ThreadsGiveTheSamePiecesWithAnyNumberOfWorkersAndEndWithTheRun) {
     FractureLevels(t.slots.data(), 3, workers, false, 1);
     for (int k = 0; k < 31; ++k) EXPECT_TRUE(Same(one.slots[k], t.slots[k])) << k;
     if (before < 0) {
-      before = SettledThreads();
+      before = SettledThreadCount();
       continue;
     }
-    EXPECT_EQ(SettledThreads(), before);
+    EXPECT_EQ(SettledThreadCount(), before);
   }
 }
 

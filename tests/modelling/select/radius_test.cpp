@@ -12,6 +12,7 @@
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "tests/support/mesh_helpers.h"
+#include "thread_count.h"
 
 namespace radius_test {
 
@@ -68,30 +69,6 @@ void Search(CObject3D* o, float radius, bool full, int processors) {
     return n > 0 ? (int)n : 1;
   };
   SVCCalcFull = 0;
-}
-
-int Threads() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  int n = -1;
-  while (fgets(line, sizeof line, f))
-    if (sscanf(line, "Threads: %d", &n) == 1) break;
-  fclose(f);
-  return n;
-}
-
-// The thread count once it holds still (a joined thread can stay counted for
-// a moment): the lowest seen, once it has held for 100 ms.
-int SettledThreads() {
-  int low = Threads(), held = 0;
-  for (int k = 0; k < 200 && held < 20; ++k) {
-    usleep(5000);
-    const int n = Threads();
-    if (n < low) low = n, held = 0;
-    else if (n == low) held++;
-  }
-  return low;
 }
 
 }  // namespace radius_test
@@ -289,10 +266,10 @@ TEST(RadiusSelectThreads, AnyNumberOfWorkersGivesTheSameSelectionAndEndsWithTheC
       Search(&o, 0.2f, full, workers);
       EXPECT_EQ(Selection(o), expected);
       if (before < 0) {
-        before = SettledThreads();
+        before = SettledThreadCount();
         continue;
       }
-      EXPECT_EQ(SettledThreads(), before);
+      EXPECT_EQ(SettledThreadCount(), before);
     }
   }
 }
