@@ -100,6 +100,8 @@ void CheckTables() {
   for (int i = 0; i < Scene.nbWorld; ++i) CheckKept(Scene.World[i]);
   for (int i = 0; i < Scene.nbAdded; ++i) CheckKept(Scene.Added[i]);
   ClearTables();
+  // The population marks its added copies selected beyond the world table.
+  memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
 }
 
 void Junctions(int op, const Args& g, CObject3D* a, CObject3D* b) {
@@ -176,7 +178,7 @@ void Raster(Args g, const Input& in) {
   for (int k = 0; k < 32; ++k) {
     const int mode = g[11] & 1 ? Count(uint8_t(g[11] + k)) : kModes[(g[11] / 2 + k) % 6];
     const float cull = Number(uint8_t(g[10] + 7 * k));
-    TriZ(t[0], t[1], t[2], n ? buffer.data() : nullptr, size, mode, cull);
+    TriZ(t[0], t[1], t[2], size <= kMaxRaster ? buffer.data() : nullptr, size, mode, cull);
     TriZCull(t[0], t[1], t[2], cull);
     if (left < 37) break;
     float f[9];
