@@ -7,7 +7,7 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"  // Required for: CPOB
-#include "modelling/scene/frustum.h"     // Required for: FrustumOfInterest()
+#include "modelling/select/volume.h"     // Required for: FrustumOfInterest()
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "world/vegetal.h"
@@ -101,7 +101,8 @@ void CubeEng(CObject3D* o) {
 
 void ShowFrustumOfInterest(CObject3D* o) {
   CVector p[5];
-  if (!o || !FrustumOfInterest(o, p, 1.0f)) return;
+  if (!o) return;
+  FrustumOfInterest(o, p, 1.0f);
   Render.LoadWorldMatrixId();
   for (int k = 1; k <= 4; ++k) Render.Line(p[0], p[k], 0.0f, 0.5f, 0.8f);
   for (int k = 1; k <= 4; ++k) Render.Line(p[k], p[k % 4 + 1], 0.0f, 0.5f, 0.8f);

@@ -182,11 +182,12 @@ TEST_F(Guides, VegetalBrackets) {
   CubeEng(static_cast<CVegetal*>(nullptr));
 }
 
-TEST_F(Guides, NoFrustumIsShownYet) {
+TEST_F(Guides, TheFrustumIsFourEdgesFromTheApexAndTheBase) {
   CObject3D* o = PlacedBox(CVector{0, 0, 10}, 2);
-  ShowFrustumOfInterest(o);
   ShowFrustumOfInterest(nullptr);
   EXPECT_EQ(Render.lines3DCount, 0);
+  ShowFrustumOfInterest(o);
+  EXPECT_EQ(Render.lines3DCount, 16);  // eight lines, two points each
   o->Free();
   delete o;
 }
