@@ -16,6 +16,8 @@
 #   tools/dev.sh fixtures-booleans
 #                                 remakes tests/fixtures/booleans from CGAL (after changing
 #                                 tests/support/boolean_inputs.h)
+#   tools/dev.sh fixtures-meshops
+#                                 remakes tests/fixtures/meshops from meshoptimizer and CGAL
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
 #                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
@@ -193,6 +195,12 @@ case "${1:-}" in
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
     cmake --build build/release --target velmora_boolean_fixtures
     exec build/release/bench/cgal/velmora_boolean_fixtures tests/fixtures/booleans
+    ;;
+  fixtures-meshops)
+    install_missing "${PACKAGES[@]}" libcgal-dev libmeshoptimizer-dev
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
+    cmake --build build/release --target velmora_meshops_fixtures
+    exec build/release/bench/cgal/velmora_meshops_fixtures tests/fixtures/meshops
     ;;
   tsan)
     install_missing "${PACKAGES[@]}"

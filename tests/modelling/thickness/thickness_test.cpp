@@ -7,9 +7,13 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "fixture.h"
 #include "mesh_helpers.h"
 
 namespace thickness_test {
@@ -117,19 +121,28 @@ TEST(SurfaceThickness, CloseVerticesMergeWhateverTheirMapping) {
   EXPECT_EQ(r.o->nFaces, 12);  // four open edges, not six
 }
 
-TEST(SurfaceThickness, FlatSheetsGiveClosedShellsOfAreaTimesOffset) {
-  struct Case {
-    int side;
-    float step, factor;
-  } cases[] = {{1, 1.0f, 1.0f}, {3, 2.0f, 0.25f}, {6, 0.5f, 2.0f}};
-  for (const Case& c : cases) {
-    Owned src(Grid(c.side, c.step));
-    Owned r(MakeThickNessRaw(src.o, c.factor));
-    ASSERT_NE(r.o, nullptr);
+// Flat sheets against the volume of CGAL's extrude_mesh by the same offset
+// (tests/fixtures/meshops/thickness.txt, made by velmora_meshops_fixtures).
+TEST(SurfaceThickness, FlatSheetsGiveClosedShellsOfTheExtrudedVolume) {
+  const std::vector<unsigned char> bytes = ReadFixture("meshops/thickness.txt");
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    int side = 0;
+    float step = 0, factor = 0;
+    double want = 0;
+    ASSERT_TRUE(row >> side >> step >> factor >> want) << line;
+    Owned src(Grid(side, step));
+    Owned r(MakeThickNessRaw(src.o, factor));
+    ASSERT_NE(r.o, nullptr) << line;
     ExpectClosedByPosition(*r.o);
-    const double area = (double)c.side * c.step * c.side * c.step, want = area * c.step * c.factor;
-    EXPECT_NEAR(fabs(Volume(*r.o)), want, 1e-5 * want) << c.side;
+    EXPECT_NEAR(fabs(Volume(*r.o)), want, 1e-5 * std::min(1.0, want)) << line;
+    ++rows;
   }
+  EXPECT_EQ(rows, 4);
 }
 
 TEST(SurfaceThickness, ClosedObjectGivesTwoNestedSheets) {
