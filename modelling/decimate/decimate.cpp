@@ -124,10 +124,12 @@ CObject3D* SelectedThrough(CObject3D* obj, int percent, WholeEntry entry, bool l
 
 void Simplifyier::load(CObject3D* obj, int protectBorders) {
   triangles.clear();
+  attrs.clear();
   vertices.clear();
   refs.clear();
   if (!obj || !AllFaceCornersValid(*obj)) return;
   triangles.reserve((size_t)obj->nFaces);
+  attrs.reserve((size_t)obj->nFaces);
   vertices.reserve((size_t)obj->nVertices);
   refs.reserve((size_t)obj->nFaces * 6);
   if (protectBorders) obj->SetF012();
@@ -144,14 +146,16 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
     Triangle t;
     t.v[0] = f.v0, t.v[1] = f.v1, t.v[2] = f.v2;
     t.n = f.Norm;
-    t.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
-    t.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
-    t.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
-    t.texture = f.nT;
-    t.texture2 = f.nT2;
-    t.reference = f.ref;
     t.borderFace = protectBorders && (f.f01 < 0 || f.f12 < 0 || f.f20 < 0) ? 1 : 0;
     triangles.push_back(t);
+    TriangleAttrs a;
+    a.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
+    a.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
+    a.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
+    a.texture = f.nT;
+    a.texture2 = f.nT2;
+    a.reference = f.ref;
+    attrs.push_back(a);
   }
 }
 
@@ -218,8 +222,9 @@ void Simplifyier::update_mesh(int pass) {
   if (pass > 0) {
     size_t dst = 0;
     for (size_t i = 0; i < triangles.size(); ++i)
-      if (!triangles[i].deleted) triangles[dst++] = triangles[i];
+      if (!triangles[i].deleted) attrs[dst] = attrs[i], triangles[dst++] = triangles[i];
     triangles.resize(dst);
+    attrs.resize(dst);
   }
   if (pass == 0) {
     for (Vertex& v : vertices)
@@ -336,8 +341,9 @@ bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const
 void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
   for (int k = 0; k < v.tcount; ++k) {
     const TriangleRef& r = refs[(size_t)(v.tstart + k)];
-    Triangle& t = triangles[(size_t)r.tid];
+    const Triangle& t = triangles[(size_t)r.tid];
     if (t.deleted || flags[(size_t)k]) continue;
+    CVector* uvs = attrs[(size_t)r.tid].uvs;
     const CVector a = vertices[(size_t)t.v[0]].p, b = vertices[(size_t)t.v[1]].p, c = vertices[(size_t)t.v[2]].p;
     const CVector e0 = b - a, e1 = c - a, e2 = p - a;
     const float d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
@@ -345,7 +351,7 @@ void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::
     const float wv = (d11 * d20 - d01 * d21) / den;
     const float ww = (d00 * d21 - d01 * d20) / den;
     const float wu = (float)(1.0 - ((double)wv + (double)ww));
-    t.uvs[r.tvertex] = t.uvs[0] * wu + t.uvs[1] * wv + t.uvs[2] * ww;
+    uvs[r.tvertex] = uvs[0] * wu + uvs[1] * wv + uvs[2] * ww;
   }
 }
 
@@ -373,10 +379,12 @@ void Simplifyier::compact_mesh() {
   size_t dst = 0;
   for (size_t i = 0; i < triangles.size(); ++i) {
     if (triangles[i].deleted) continue;
+    attrs[dst] = attrs[i];
     triangles[dst++] = triangles[i];
     for (int c = 0; c < 3; ++c) vertices[(size_t)triangles[i].v[c]].tcount = 1;
   }
   triangles.resize(dst);
+  attrs.resize(dst);
   size_t used = 0;
   for (size_t i = 0; i < vertices.size(); ++i) {
     if (!vertices[i].tcount) continue;
@@ -407,9 +415,10 @@ CObject3D* Simplifyier::get() {
   std::vector<int> corners(triangles.size() * 3);
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Triangle& t = triangles[i];
+    const TriangleAttrs& a = attrs[i];
     for (int j = 0; j < 3; ++j) {
       int id = t.v[j];
-      const CVector2 uv = {{t.uvs[j].x}, {t.uvs[j].y}};
+      const CVector2 uv = {{a.uvs[j].x}, {a.uvs[j].y}};
       if (out[(size_t)id].tag > 0 && (out[(size_t)id].Map - uv).Norme() > SMALLF2) {
         CVertex copy = out[(size_t)id];
         copy.tag = copy.tag2 = 0;
@@ -425,7 +434,7 @@ CObject3D* Simplifyier::get() {
   r->Init((int)out.size(), (int)triangles.size());
   for (size_t i = 0; i < out.size(); ++i) r->Vertices[i] = out[i], r->Vertices[i].tag = 0;
   for (size_t i = 0; i < triangles.size(); ++i) {
-    const Triangle& t = triangles[i];
+    const TriangleAttrs& t = attrs[i];
     CFace& f = r->Faces[i];
     f.Init(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
     f.mp0 = r->Vertices[f.v0].Map;

@@ -26,10 +26,14 @@ class Simplifyier {
     int v[3] = {};
     float err[4] = {};  // edges 0-1, 1-2, 2-0 and the smallest
     int deleted = 0, dirty = 0;
+    int borderFace = 0;
     CVector n = {0, 0, 0};
+  };
+  // What a triangle carries to the result, in a table beside the triangles
+  // (same index) so that the collapse tests read compact records.
+  struct TriangleAttrs {
     CVector uvs[3] = {};
     int texture = 0, texture2 = 0;
-    int borderFace = 0;
     int reference = 0;
   };
   struct TriangleRef {
@@ -46,6 +50,7 @@ class Simplifyier {
   CObject3D* get();
 
   std::vector<Triangle> triangles;
+  std::vector<TriangleAttrs> attrs;
   std::vector<Vertex> vertices;
   std::vector<TriangleRef> refs;
 
