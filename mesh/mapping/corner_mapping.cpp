@@ -44,9 +44,9 @@ void CObject3D::SetMappingVerticesFromFaces() {
   std::vector<CVector2> splitMap;
   int n = nv;
   const float tolerance = SMALLF * SMALLF;
-  CFace* faces = nf > 0 ? new CFace[nf]() : nullptr;
+  // Each face is rebuilt in its own slot: it reads only itself.
   for (int i = 0; i < nf; ++i) {
-    const CFace& s = Faces[i];
+    const CFace s = Faces[i];
     int w[3] = {s.v0, s.v1, s.v2};
     const CVector2 m[3] = {s.mp0, s.mp1, s.mp2};
     for (int c = 0; c < 3; ++c) {
@@ -61,7 +61,8 @@ void CObject3D::SetMappingVerticesFromFaces() {
       x.map = m[c];
       ++x.count;
     }
-    CFace& d = faces[i];
+    CFace& d = Faces[i];
+    d = CFace();
     d.Init(w[0], w[1], w[2]);
     d.f01 = s.f01, d.f12 = s.f12, d.f20 = s.f20;
     d.ref = s.ref;
@@ -77,15 +78,18 @@ void CObject3D::SetMappingVerticesFromFaces() {
   }
 
   // Each vertex counts its corners in tag; a split one has its single corner.
-  CVertex* v = n > 0 ? new CVertex[n]() : nullptr;
+  // Without splits the array is rebuilt in place (vertex j comes from j).
+  CVertex* v = n == nv ? Vertices : new CVertex[n];
   for (int j = 0; j < n; ++j) {
-    CarryVertex(v[j], Vertices[source[j]]);
-    v[j].Map = j < nv ? use[j].map : splitMap[j - nv];
-    v[j].tag = j < nv ? use[j].count : 1;
+    CVertex d = CVertex();
+    CarryVertex(d, Vertices[source[j]]);
+    d.Map = j < nv ? use[j].map : splitMap[j - nv];
+    d.tag = j < nv ? use[j].count : 1;
+    v[j] = d;
   }
   // The faces keep their order and neighbour fields, so the neighbour mark stays.
   const unsigned char neighbours = F012;
-  ReplaceArrays(this, v, n, faces, nFaces);
+  ReplaceArrays(this, v, n, Faces, nFaces);
   F012 = neighbours;
   // The key frames grow with the vertices: a split vertex takes its original's records.
   RemapKeys(this, nv, source.data());
