@@ -1,0 +1,1 @@
+#include "modelling/borders/fitting.h"

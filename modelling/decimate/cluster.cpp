@@ -1,0 +1,1 @@
+#include "modelling/decimate/cluster.h"

@@ -1,0 +1,1 @@
+#include "modelling/generate/pathshapes.h"

@@ -1,0 +1,1 @@
+#include "modelling/groups/alter.h"

@@ -1,0 +1,1 @@
+#include "modelling/select/doubles.h"

@@ -1,0 +1,3 @@
+#include "modelling/borders/fitting.h"
+
+#include <gtest/gtest.h>

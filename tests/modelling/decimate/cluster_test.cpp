@@ -1,0 +1,3 @@
+#include "modelling/decimate/cluster.h"
+
+#include <gtest/gtest.h>

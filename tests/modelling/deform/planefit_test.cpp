@@ -1,0 +1,3 @@
+#include "modelling/deform/planefit.h"
+
+#include <gtest/gtest.h>

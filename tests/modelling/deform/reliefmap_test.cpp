@@ -1,0 +1,3 @@
+#include "modelling/deform/reliefmap.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/deform/reorient.h"
+
+#include <gtest/gtest.h>

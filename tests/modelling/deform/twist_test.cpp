@@ -1,0 +1,3 @@
+#include "modelling/deform/twist.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/deform/vertical.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/generate/marching.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/generate/pathshapes.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/generate/quadreplace.h"
+
+#include <gtest/gtest.h>

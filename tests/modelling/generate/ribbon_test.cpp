@@ -1,0 +1,3 @@
+#include "modelling/generate/ribbon.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/groups/alter.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/groups/orient.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/groups/placement.h"
+
+#include <gtest/gtest.h>

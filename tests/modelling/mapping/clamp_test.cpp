@@ -1,0 +1,3 @@
+#include "modelling/mapping/clamp.h"
+
+#include <gtest/gtest.h>

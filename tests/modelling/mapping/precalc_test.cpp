@@ -1,0 +1,3 @@
+#include "modelling/mapping/precalc.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/scene/cluster.h"
+
+#include <gtest/gtest.h>

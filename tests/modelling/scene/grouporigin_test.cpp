@@ -1,0 +1,3 @@
+#include "modelling/scene/grouporigin.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/scene/pathshapes.h"
+
+#include <gtest/gtest.h>

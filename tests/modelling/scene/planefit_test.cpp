@@ -1,0 +1,3 @@
+#include "modelling/scene/planefit.h"
+
+#include <gtest/gtest.h>

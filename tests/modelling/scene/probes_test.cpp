@@ -1,0 +1,3 @@
+#include "modelling/scene/probes.h"
+
+#include <gtest/gtest.h>

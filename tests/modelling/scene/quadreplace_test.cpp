@@ -1,0 +1,3 @@
+#include "modelling/scene/quadreplace.h"
+
+#include <gtest/gtest.h>

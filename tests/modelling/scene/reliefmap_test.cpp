@@ -1,0 +1,3 @@
+#include "modelling/scene/reliefmap.h"
+
+#include <gtest/gtest.h>

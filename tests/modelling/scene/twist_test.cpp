@@ -1,0 +1,3 @@
+#include "modelling/scene/twist.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/select/contours.h"
+
+#include <gtest/gtest.h>

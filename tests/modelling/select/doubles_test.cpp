@@ -1,0 +1,3 @@
+#include "modelling/select/doubles.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/select/doublons.h"
+
+#include <gtest/gtest.h>

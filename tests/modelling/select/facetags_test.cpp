@@ -1,0 +1,3 @@
+#include "modelling/select/facetags.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/select/levels.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/weld/artefacts.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/weld/gridmerge.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/weld/unused.h"
+
+#include <gtest/gtest.h>
