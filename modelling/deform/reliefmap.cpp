@@ -107,7 +107,12 @@ void SubstractDiffy(CObject3D* target, CObject3D* model) {
     const CVector c = model->HitPoint;
     float dy = c.y - w.y;
     if (c.y <= w.y) dy *= 0.25f;
-    v.Stok = CVector{w.x, top + dy, w.z} * inverse;
+    const CVector moved = CVector{w.x, top + dy, w.z} * inverse;
+    // The key frames take the same move.
+    const CVector delta = moved - v.Stok;
+    for (int k = 0; k < KeyCount(target); ++k)
+      if (target->Keys[k]) target->Keys[k][i].Stok += delta;
+    v.Stok = moved;
   }
   target->Modified = 1;
 }

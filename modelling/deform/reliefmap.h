@@ -37,7 +37,8 @@ int CalcCloser2(CObject3D* obj, CVector& p);
 // world y of target and dy the height of model's nearest vertex (CalcCloser)
 // above it, a quarter of it when that vertex is not higher; x and z stay. Both
 // objects are placed and get their Radius; the new local positions come from
-// the inverse of target's rotation-then-position matrix; Modified is set. A
+// the inverse of target's rotation-then-position matrix, and its key frames
+// move by the same amounts; Modified is set. A
 // model without vertices changes nothing. Null objects: nothing.
 void SubstractDiffy(CObject3D* target, CObject3D* model);
 

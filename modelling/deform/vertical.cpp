@@ -1,6 +1,9 @@
 // Vertical probes, the split of fully selected faces and the float helpers.
 #include "modelling/deform/vertical.h"
 
+#include <stdlib.h>  // Required for: malloc()
+#include <string.h>  // Required for: memcpy()
+
 #include "foundation/vector.h"  // Required for: SMALLF2
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
@@ -47,6 +50,41 @@ bool HighestCrossing(CObject3D* o, const CVector& p, float h, float margin, floa
   return hit;
 }
 
+// The key frames of the split: r's vertices are first's and then second's, in
+// their order, and each takes its part's records.
+void JoinKeys(CObject3D* r, const CObject3D* first, const CObject3D* second) {
+  const int keys = KeyCount(first) < KeyCount(second) ? KeyCount(first) : KeyCount(second);
+  const int n = r->nVertices > 0 ? r->nVertices : 0;
+  for (int k = 0; k < keys; ++k) {
+    CShortVertex* key = new CShortVertex[n > 0 ? n : 1]();
+    for (int j = 0; j < n; ++j) {
+      const bool early = j < first->nVertices;
+      const CShortVertex* from = early ? first->Keys[k] : second->Keys[k];
+      if (from) {
+        key[j] = from[early ? j : j - first->nVertices];
+      } else {
+        key[j].Stok = r->Vertices[j].Stok;
+        key[j].Norm = r->Vertices[j].Norm;
+      }
+    }
+    r->Keys[k] = key;
+  }
+  r->nKeys = keys;
+}
+
+// The name and the property or key-name text of the source.
+void CopyText(CObject3D* d, const CObject3D* s) {
+  memcpy(d->Name, s->Name, OBJECT_NAME_SIZE);
+  if (!s->AnimString) return;
+  const int n = anim_stringlen(s);
+  char* t = static_cast<char*>(malloc((size_t)n + 1));
+  if (!t) return;
+  memcpy(t, s->AnimString, (size_t)n);
+  t[n] = 0;
+  free(d->AnimString);
+  d->AnimString = t;
+}
+
 }  // namespace
 
 void FlattenVerticalPose(CObject3D* obj) {
@@ -64,8 +102,12 @@ void FlattenVerticalPose(CObject3D* obj) {
   if (HasFaces(obj)) {
     for (int i = 0; i < obj->nVertices; ++i) {
       float y;
-      if (HighestCrossing(obj, obj->Vertices[i].Calc, h, RAYON_MINIMAL_COLLIDE_REMODEL, &y))
-        obj->Vertices[i].Stok.y = y;
+      if (!HighestCrossing(obj, obj->Vertices[i].Calc, h, RAYON_MINIMAL_COLLIDE_REMODEL, &y)) continue;
+      // The key frames take the same lift.
+      const float dy = y - obj->Vertices[i].Stok.y;
+      for (int k = 0; k < KeyCount(obj); ++k)
+        if (obj->Keys[k]) obj->Keys[k][i].Stok.y += dy;
+      obj->Vertices[i].Stok.y = y;
     }
   }
   obj->Modified = 1;
@@ -144,6 +186,7 @@ CObject3D* DoubleVerticesSelected(CObject3D* obj) {
     }
   }
   const int firstPart = rest->nFaces;
+  if (r && r->nVertices == rest->nVertices + part->nVertices) JoinKeys(r, rest, part);
   DeleteObject(rest);
   DeleteObject(part);
   if (!r) return nullptr;
@@ -173,6 +216,7 @@ CObject3D* DoubleVerticesSelected(CObject3D* obj) {
     v.Stok0.y = v.Map.y;
   }
   CopyObjectValues(r, obj);
+  CopyText(r, obj);
   r->Modified = 1;
   return r;
 }

@@ -17,7 +17,8 @@ extern float upperY;
 // Lifts every vertex onto the highest face that a vertical segment of half
 // height 0.1 x CalculateRadius through it crosses (CObject3D::IntersectFace on
 // copies of the positions and normals taken before any vertex moves); a vertex
-// whose segment crosses nothing keeps its height. Face centres and radii are
+// whose segment crosses nothing keeps its height; key frames move by the same
+// amount. Face centres and radii are
 // recomputed (PrecalcDistFaces), the margin is set to 0, Modified is set.
 // Faces whose corners leave the vertex array are never crossed. Null: nothing.
 void FlattenVerticalPose(CObject3D* obj);
@@ -43,8 +44,9 @@ float GetUpperObject(CObject3D* obj, float x, float z, int skipped);
 // A new object in which the faces whose three vertices all have tag2 set come
 // after the others on vertices of their own: those faces get tag and tag2 1 and
 // their vertices tag and tag2 1, everything else 0 (faces' flags and tag3 too);
-// every vertex keeps its mapping in Stok0.x, Stok0.y. The object values are the
-// source's, Modified is set. The source keeps its geometry but its face tags
+// every vertex keeps its mapping in Stok0.x, Stok0.y. The object values, the
+// name, the property text and the key frames (each vertex its source's
+// records) are the source's, Modified is set. The source keeps its geometry but its face tags
 // say which faces were fully selected. With no face or every face fully
 // selected, a plain copy (Duplicate2). Null for a null object or one with a face
 // corner outside its vertex array.

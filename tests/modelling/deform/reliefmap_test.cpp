@@ -288,7 +288,16 @@ TEST(SubstractDiffyTest, HeightsFromTheNearestModelVertex) {
       target.Calculate();
       const CVector w0 = target.Vertices[0].Calc, w1 = target.Vertices[1].Calc;
       const float top = (w0.y > w1.y ? w0.y : w1.y);
+      target.nKeys = 1;  // a key frame 5 to the side follows the move
+      target.Keys[0] = new CShortVertex[2]();
+      for (int i = 0; i < 2; ++i) target.Keys[0][i].Stok = target.Vertices[i].Stok + CVector{5, 0, 0};
       SubstractDiffy(&target, &model);
+      for (int i = 0; i < 2; ++i) {
+        const CVector d = target.Keys[0][i].Stok - target.Vertices[i].Stok;
+        EXPECT_NEAR(d.x, 5, 1e-4f);
+        EXPECT_NEAR(d.y, 0, 1e-4f);
+        EXPECT_NEAR(d.z, 0, 1e-4f);
+      }
       EXPECT_EQ(target.Modified, 1);
       EXPECT_GT(target.Radius, 0);
       target.Calculate();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>  // Required for: strdup()
 
 #include <vector>
 
@@ -71,6 +72,9 @@ TEST(FlattenVerticalPoseTest, TheLowerOfTwoSheetsRisesOntoTheUpper) {
   for (int i = upper; i < (int)p.size(); ++i) p[i].y = top - gap;
   for (int i = 0; i < upper; ++i) p[i].y = top;
   Build(o, p, t);
+  o.nKeys = 1;  // a key frame 3 higher follows the lift
+  o.Keys[0] = new CShortVertex[p.size()]();
+  for (size_t i = 0; i < p.size(); ++i) o.Keys[0][i].Stok = p[i] + CVector{0, 3, 0};
   ASSERT_NEAR(o.CalculateRadius(), r, r * 1e-3f);
   FlattenVerticalPose(&o);
   EXPECT_EQ(RAYON_MINIMAL_COLLIDE_REMODEL, 0.0f);
@@ -80,6 +84,7 @@ TEST(FlattenVerticalPoseTest, TheLowerOfTwoSheetsRisesOntoTheUpper) {
     const CVector q = p[i];
     const bool covered = q.x >= 0.5f && q.x <= 4.5f && q.z >= 0.5f && q.z <= 4.5f;
     EXPECT_NEAR(o.Vertices[i].Stok.y, covered ? top : top - gap, 1e-5f) << i;
+    EXPECT_NEAR(o.Keys[0][i].Stok.y, o.Vertices[i].Stok.y + 3, 1e-5f) << i;
     risen += covered;
   }
   EXPECT_EQ(risen, 16);
@@ -188,6 +193,14 @@ TEST(DoubleVerticesSelectedTest, AFullySelectedFaceGetsVerticesOfItsOwn) {
   o.Status = 1;
   o.Faces[3].flags = 7;
   for (int v : {0, 3, 1}) o.Vertices[v].tag2 = 1;
+  // One key frame: every vertex 10 higher, with a normal naming it.
+  o.nKeys = 1;
+  o.Keys[0] = new CShortVertex[9]();
+  for (int i = 0; i < 9; ++i) {
+    o.Keys[0][i].Stok = p[i] + CVector{0, 10, 0};
+    o.Keys[0][i].Norm.Init((float)i, 0, 0);
+  }
+  o.AnimString = strdup("SHADOW\n");
   Owned r{DoubleVerticesSelected(&o)};
   ASSERT_NE(r.o, nullptr);
   EXPECT_EQ(r->nVertices, 9 + 2);
@@ -215,6 +228,16 @@ TEST(DoubleVerticesSelectedTest, AFullySelectedFaceGetsVerticesOfItsOwn) {
     }
   }
   EXPECT_EQ(marked, 3);
+  ASSERT_EQ(r->nKeys, 1);
+  for (int i = 0; i < r->nVertices; ++i) {
+    const CShortVertex& k = r->Keys[0][i];
+    const int source = (int)k.Norm.x;
+    EXPECT_EQ(r->Vertices[i].Stok.x, p[source].x) << i;
+    EXPECT_EQ(r->Vertices[i].Stok.z, p[source].z) << i;
+    EXPECT_EQ(k.Stok.y, 10) << i;
+  }
+  ASSERT_NE(r->AnimString, nullptr);
+  EXPECT_STREQ(r->AnimString, "SHADOW\n");
   EXPECT_EQ(r->Coo.x, 4);
   EXPECT_EQ(r->Status, 1);
   EXPECT_EQ(r->Modified, 1);
