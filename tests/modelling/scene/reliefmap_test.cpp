@@ -8,7 +8,7 @@
 #include <unistd.h>  // Required for: rmdir()
 
 #include <string>
-#include <vector>
+#include <utility>  // Required for: std::swap()
 
 #include "../../scene/scene_fixture.h"  // EmptyScene
 #include "foundation/globals.h"         // Required for: ExecutablePath
@@ -30,6 +30,12 @@ CObject3D* Square(float x0, float x1, float y, float span) {
   for (int i = 0; i < 4; ++i) o->Vertices[i].Map.Init(m[i][0], m[i][1]);
   return o;
 }
+
+// An object made here, released at the end of the test.
+struct Owned {
+  CObject3D* o;
+  ~Owned() { DeleteObject(o); }
+};
 
 // A temporary ExecutablePath, restored with the scene at the end.
 class ReliefImage : public ::testing::Test {
@@ -68,11 +74,7 @@ class ReliefImage : public ::testing::Test {
 // The floor 1 below a reference mapped over 64 x 64 texels: those are white,
 // the unreached rest black.
 TEST_F(ReliefImage, TheDistancesAreWrittenAsAGreyImage) {
-  HeapObj floor, reference;
-  DeleteObject(floor.o);
-  DeleteObject(reference.o);
-  floor.o = Square(-1, 2, 0, 1);
-  reference.o = Square(0, 1, 1, 1.0f / 16);
+  Owned floor{Square(-1, 2, 0, 1)}, reference{Square(0, 1, 1, 1.0f / 16)};
   ASSERT_TRUE(SubstractDiff(floor.o, reference.o));
   IMAGE_DATAS image = Read();
   ASSERT_EQ(image.width, RELIEF_SIZE);
@@ -88,9 +90,7 @@ TEST_F(ReliefImage, TheDistancesAreWrittenAsAGreyImage) {
 
 // A reference without faces leaves every texel 0: one value, a black image.
 TEST_F(ReliefImage, ARasterOfOneValueIsBlack) {
-  HeapObj floor, reference;
-  DeleteObject(floor.o);
-  floor.o = Square(-1, 2, 0, 1);
+  Owned floor{Square(-1, 2, 0, 1)}, reference{new CObject3D};
   ASSERT_TRUE(SubstractDiff(floor.o, reference.o));
   IMAGE_DATAS image = Read();
   ASSERT_EQ(image.width, RELIEF_SIZE);
@@ -103,9 +103,7 @@ TEST_F(ReliefImage, ARasterOfOneValueIsBlack) {
 
 // A base folder that leaves no room for "/relief.png" writes nothing.
 TEST_F(ReliefImage, APathThatDoesNotFitWritesNothing) {
-  HeapObj floor, reference;
-  DeleteObject(floor.o);
-  floor.o = Square(-1, 2, 0, 1);
+  Owned floor{Square(-1, 2, 0, 1)}, reference{new CObject3D};
   memset(ExecutablePath, 'a', VELMORA_PATH_SIZE - 5);
   ExecutablePath[VELMORA_PATH_SIZE - 5] = 0;
   EXPECT_FALSE(SubstractDiff(floor.o, reference.o));
