@@ -142,6 +142,14 @@ TEST(OrientationHighVertical, EmptyAndBadInput) {
   EXPECT_EQ(empty.nVertices, 0);
   OrientationHighVertical(nullptr);
 
+  // Vertices without faces: no box to follow, the look stays.
+  Obj cloud;
+  Build(cloud, {{0, 0, 0}, {4, 0, 1}, {1, 2, 0}}, {});
+  cloud.Coo = CVector{1, 1, 1};
+  const std::vector<CVector> before = World(cloud);
+  OrientationHighVertical(&cloud);
+  ExpectSameLook(cloud, before);
+
   Obj o;
   BoxMesh(o, 1, 2, 3);
   o.Faces[2].v1 = 99;
