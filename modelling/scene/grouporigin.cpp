@@ -49,6 +49,7 @@ bool GroupOrigin(QEL* scene, PivotKind kind, bool shift) {
   for (int k = 0; k < t.count; ++k) {
     if (!Selected(t, k)) continue;
     CObject3D* o = t.objects[k];
+    o->awake();
     if (o->nVertices <= 0 || !o->Vertices) continue;
     o->Calculate();
     for (int i = 0; i < o->nVertices; ++i) {
@@ -105,6 +106,7 @@ int BoundHorizontalGroupObjects(QEL* scene) {
   int changed = 0;
   for (int k = 0; k < t.count; ++k) {
     if (!Selected(t, k)) continue;
+    t.objects[k]->awake();
     BoundHorizontal(t.objects[k]);
     ++changed;
   }

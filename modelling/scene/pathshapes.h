@@ -1,6 +1,6 @@
 // Shapes along a path on the scene's added table: copies of a model placed at
-// the path points, and a section swept along the path. The editor passes its
-// shaping path.
+// the path points, a section swept along the path, and the ribbon of a strip
+// of faces or its centre line as the path. The editor passes its shaping path.
 #pragma once
 
 template <class T>
@@ -24,3 +24,15 @@ int CreateShapedObjectSampled(QEL* scene, CList<CVector>* path, CObject3D* model
 // Returns its index; -1 with nothing changed for a null argument, a path of
 // fewer than two points, a sweep without faces, or a full added table.
 int GenerateShapedObjectFromFig(QEL* scene, CList<CVector>* path, const CVector* section, int n);
+
+// The ribbon of the scene's selected object (Focus, in the table TOGGLE_ADDED
+// chooses; MakeRibbon with factor) appended to the added table, stamped; the
+// source stays. Returns its index; -1 with nothing appended for a null scene,
+// no object at the selected index, a source MakeRibbon refuses, or a full
+// added table.
+int MakeRibbonAdded(QEL* scene, float factor);
+
+// The centre line of the selected object's strip (MakeRibbonShape) put in
+// place of the path's points, in the object's local frame. Returns the number
+// of points; 0 with the path left as it was when there is none.
+int MakeRibbonShapePath(QEL* scene, CList<CVector>* path);

@@ -1,8 +1,11 @@
 // Shapes along a path on the scene's added table: the placed copies (names,
-// selection, reversal by table and Status, refusals) and the appended sweep.
+// selection, reversal by table and Status, refusals), the appended sweep, and
+// the ribbon of the selected strip appended or made the path.
 #include "modelling/scene/pathshapes.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "foundation/list.h"
@@ -27,6 +30,29 @@ CObject3D* Model(int status) {
 
 void Path(CList<CVector>& path, int m) {
   for (int i = 0; i < m; ++i) path.Add(CVector{2.0f * i, 0, (float)(i % 2)});
+}
+
+// A closed hoop of 16 faces round the y axis, or an open strip of `faces`
+// faces along the same circle; normals outwards.
+CObject3D* Strip(int faces, bool closed) {
+  CObject3D* o = new CObject3D;
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  const int n = closed ? 16 : faces + 2;
+  for (int j = 0; j < n; ++j) {
+    const float a = j * 0.39269908f;
+    p.push_back({3 * cosf(a), (float)(j % 2), 3 * sinf(a)});
+  }
+  for (int j = 0; j < (closed ? 16 : faces); ++j)
+    t.push_back(j % 2 ? Tri{(j + 1) % n, j, (j + 2) % n} : Tri{j, (j + 1) % n, (j + 2) % n});
+  Build(*o, p, t);
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVector v = o->Vertices[i].Stok;
+    v.y = 0;
+    v.Normalise();
+    o->Vertices[i].Norm = v;
+  }
+  return o;
 }
 
 int SelectedCount() {
@@ -152,4 +178,59 @@ TEST_F(ScenePathShapes, SweepIsAppendedSelectedBesideTheSelection) {
   Scene.nbAdded = SCENE_OBJECTS;
   EXPECT_EQ(GenerateShapedObjectFromFig(&Scene, &path, quad, 4), -1);
   Scene.nbAdded = 2;
+}
+
+TEST_F(ScenePathShapes, RibbonOfTheSelectedObjectIsAppended) {
+  for (int added : {0, 1}) {
+    EmptyScene();
+    TOGGLE_ADDED = added;
+    Scene.CurrentType = 4;
+    if (added) AddAdded(Model(0));
+    CObject3D* hoop = Strip(0, true);
+    Scene.Focus = added ? AddAdded(hoop) : AddWorld(hoop);
+    const int before = Scene.nbAdded;
+    srand(5);
+    const int at = MakeRibbonAdded(&Scene, 0.25f);
+    ASSERT_EQ(at, before) << added;
+    EXPECT_EQ(Scene.nbAdded, before + 1);
+    const CObject3D* r = Scene.Added[at];
+    EXPECT_EQ(r->nFaces, 14);
+    EXPECT_EQ(r->Status, 2);
+    EXPECT_EQ(r->Layer, 4);
+    EXPECT_EQ(added ? Scene.Added[Scene.Focus] : Scene.World[Scene.Focus], hoop);
+  }
+}
+
+TEST_F(ScenePathShapes, RibbonRefusalsAppendNothing) {
+  AddWorld(Strip(2, false));                  // a walk too short for a face
+  CObject3D* bare = new CObject3D;            // no faces
+  AddWorld(bare);
+  AddWorld(Strip(0, true));
+  struct Case {
+    int focus, added;
+  } cases[] = {{0, 0}, {1, 0}, {3, 0}, {-1, 0}, {2, 1}};
+  for (const Case& c : cases) {
+    Scene.Focus = c.focus;
+    Scene.nbAdded = c.added ? SCENE_OBJECTS : 0;
+    EXPECT_EQ(MakeRibbonAdded(&Scene, 0.5f), -1) << c.focus;
+    EXPECT_EQ(Scene.nbAdded, c.added ? SCENE_OBJECTS : 0);
+  }
+  Scene.nbAdded = 0;
+  EXPECT_EQ(MakeRibbonAdded(nullptr, 0.5f), -1);
+}
+
+TEST_F(ScenePathShapes, RibbonShapeReplacesThePath) {
+  AddWorld(Strip(0, true));
+  AddWorld(Strip(1, false));
+  CList<CVector> path;
+  Path(path, 3);
+  Scene.Focus = 1;
+  EXPECT_EQ(MakeRibbonShapePath(&Scene, &path), 0);
+  EXPECT_EQ(path.Count(), 3);
+  Scene.Focus = 0;
+  srand(2);
+  EXPECT_EQ(MakeRibbonShapePath(&Scene, &path), 8);
+  ASSERT_EQ(path.Count(), 8);
+  EXPECT_EQ(path[7]->x, path[0]->x);
+  EXPECT_NEAR(path[3]->y, 0.5f, 1e-5f);
 }
