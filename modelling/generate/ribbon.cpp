@@ -50,9 +50,16 @@ bool WalkFromRandomFace(CObject3D* source, RibbonLine* line, int* start) {
   if (!source || source->nFaces <= 0 || !source->Faces || source->nVertices <= 0 || !source->Vertices) return false;
   if (!AllFaceCornersValid(*source)) return false;
   const int nf = source->nFaces;
-  // The neighbour search skips faces that its weld drops: they stay open.
-  for (int i = 0; i < nf; ++i) source->Faces[i].f01 = source->Faces[i].f12 = source->Faces[i].f20 = -1;
+  // The neighbour search skips faces that its weld drops: they stay open. It
+  // numbers the faces in nL, which holds the source's light-map indices.
+  std::vector<int> lightmaps((size_t)nf);
+  for (int i = 0; i < nf; ++i) {
+    CFace& f = source->Faces[i];
+    f.f01 = f.f12 = f.f20 = -1;
+    lightmaps[i] = f.nL;
+  }
   source->SetF012Near();
+  for (int i = 0; i < nf; ++i) source->Faces[i].nL = lightmaps[i];
   line->Records.assign((size_t)nf * 2, RibbonRecord{});
   line->nribbon = 0;
   line->ribbonclosed = 1;

@@ -43,7 +43,8 @@ void SmoothRibbon(RibbonLine* line, int mode);
 // pair of vertices per second record, mapped 0..1 across and k / N along,
 // joined back to its start when the strip is closed, welded (SMALLF, SMALLF2).
 // The walk starts at a face drawn with rand; an open strip is walked again
-// from its last end face. The source's face tags end 0 and its neighbours set.
+// from its last end face. The source's face tags end 0, its neighbours set
+// and its light-map indices (nL) kept.
 // Null for a null source, one without faces or with a face corner outside its
 // vertex array, and for a walk too short to give a face.
 CObject3D* MakeRibbon(CObject3D* source, float factor);

@@ -1,4 +1,4 @@
-// Shapes along a path appended to the scene's added table.
+// Shapes along a path and ribbons of strips appended to the scene's added table.
 #include "modelling/scene/pathshapes.h"
 
 #include <string.h>  // Required for: memset()

@@ -156,6 +156,7 @@ TEST(RibbonSmooth, PassesByParity) {
 TEST(MakeRibbon, ClosedHoopGivesSevenPointsJoinedBack) {
   Obj o;
   Hoop(o);
+  for (int f = 0; f < o.nFaces; ++f) o.Faces[f].nL = 40 + f;
   srand(7);
   CObject3D* r = MakeRibbon(&o, 0.25f);
   ASSERT_NE(r, nullptr);
@@ -165,6 +166,7 @@ TEST(MakeRibbon, ClosedHoopGivesSevenPointsJoinedBack) {
   // Joined back: every vertex of the band is in three faces, none at an open end.
   for (int use : FacesPerVertex(*r)) EXPECT_EQ(use, 3);
   EXPECT_TRUE(TagsClear(o));
+  for (int f = 0; f < o.nFaces; ++f) EXPECT_EQ(o.Faces[f].nL, 40 + f);  // light-map indices kept
   DeleteObject(r);
 }
 
