@@ -5,12 +5,16 @@
 
 #include "mesh/object/object3d.h"
 
+namespace {
+
 float ClampToZeroOne(float x) {
   if (!isfinite(x)) return 0.0f;
   // fmodf is exact and needs no conversion to an integer type.
   const float f = fmodf(x, 1.0f);
   return x > 0.0f ? f : f + 1.0f;
 }
+
+}  // namespace
 
 void ClampObjectToZeroOne(CObject3D* obj) {
   if (!obj) return;

@@ -9,6 +9,3 @@ class CObject3D;
 // past the int range wrap the same way. Sets Modified; nothing for a null
 // object.
 void ClampObjectToZeroOne(CObject3D* obj);
-
-// The wrap of one coordinate.
-float ClampToZeroOne(float x);

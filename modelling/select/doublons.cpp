@@ -38,6 +38,7 @@ int Link(const CVertex& v) {
 
 void SelectDoublonsVertical(CObject3D* obj, int opposite) {
   if (!Usable(obj)) return;
+  opposite = opposite != 0 ? 1 : 0;
   for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = i;
   // Light-map flag 0: each face of the weld keeps in nL the index of the face of
   // obj it came from, which maps the result back when collapsed faces are left

@@ -6,7 +6,7 @@ class CObject3D;
 
 // The face selection (tag2) becomes one face of each doubled pair: with
 // opposite 0 pairs of the same winding, and the later face of each is chosen;
-// with opposite 1 pairs of opposite windings, and the face whose world normal
+// with any other value pairs of opposite windings, and the face whose world normal
 // has a y component of 0 or more is chosen. Vertices within SMALLF count as one
 // whatever their mapping (ConvertLinear), which leaves obj reordered, its
 // non-numbers repaired and its face tags overwritten; faces that the weld

@@ -18,8 +18,8 @@ void DeleteDoubleEdgesVoid(CObject3D* obj);
 // opposite, within 0.999, to a neighbour's: of the two, the one that disagrees
 // with the first one's mean neighbour normal), and open-bordered faces that
 // cross another face go; key frames follow the kept vertices. Strange faces
-// (StrangeFace) never count as crossing. Face tags end 1 on the kept faces of
-// the old arrays. Tests on the local positions and the normals as they are.
+// (StrangeFace) never count as crossing. Tests on the local positions and the
+// normals as they are; sets Modified.
 // Nothing changes for a null object or a face corner outside the vertex array;
 // when no face is kept the arrays stay.
 void DeleteDegenNormals(CObject3D* obj);
