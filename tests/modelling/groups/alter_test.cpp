@@ -52,9 +52,6 @@ void ExpectNear(const CVector& got, const CVector& want, const char* what, int i
   EXPECT_NEAR(got.z, want.z, 1e-4f) << what << " vertex " << i;
 }
 
-}  // namespace alter_test
-
-using namespace alter_test;
 
 TEST(AlterWorldObject, EachPieceMovesByItsOwnDrawInPieceOrder) {
   Obj o;
@@ -263,3 +260,5 @@ TEST(AlterByWords, NormalsThatSumToZeroGiveNoDirection) {
   EXPECT_TRUE(AlterByWords(&o, "XYZ", "MUL"));
   for (int i = 0; i < o.nVertices; ++i) ExpectEq(o.Vertices[i].Stok, V3{before[i].x, before[i].y, before[i].z}, "unmoved");
 }
+
+}  // namespace alter_test

@@ -97,9 +97,6 @@ std::vector<int> Range(int from, int to) {
   return s;
 }
 
-}  // namespace orient_test
-
-using namespace orient_test;
 
 TEST(OrientationVertical, LaysTheLongestAxisFlatOrLeavesThePiece) {
   struct Case {
@@ -251,3 +248,5 @@ TEST(SelectDeeper, RefusesWhatItCannotRead) {
   EXPECT_EQ(o.Modified, 0);
   EXPECT_EQ(Selected(o), Range(8, 12));
 }
+
+}  // namespace orient_test
