@@ -17,13 +17,13 @@ class CObject3D;
 void OrientationVertical(CObject3D* obj);
 
 // Adds to the selection (tag2 = 1) the unselected regions bordering it that
-// reach further than their border along the axis A of the selection's
-// oriented box in which the regions' centroids spread most ((0, 1, 0) when no
-// axis is strictly ahead): a region whose centroid lies beyond its border's
-// centroid along A, on the side of A away from the object's origin as seen
-// from the selection box's centre (A . c >= 0: further along A, else
-// further against it). Regions are the unselected faces connected to a face
-// touching the selection (coincident vertices count as one). Face tags are
-// left as working values; Modified is set. Nothing for a null object or a face
-// corner outside the vertex array.
+// reach further than their border: regions are the unselected faces connected
+// to a face touching the selection (coincident vertices count as one). A is
+// the axis of the selection's oriented box (centre c) along which the
+// regions' centroids spread most from c, (0, 1, 0) when none is strictly
+// ahead; a region joins when its centroid lies beyond its border's centroid
+// along A where A . c >= 0, against A where A . c < 0: leading away from the
+// object's origin. A region level with its border along A never joins. Face
+// tags are left as working values; Modified is set. Nothing for a null object
+// or a face corner outside the vertex array.
 void SelectDeeper(CObject3D* obj);
