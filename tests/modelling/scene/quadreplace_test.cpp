@@ -1,3 +1,1 @@
 #include "modelling/scene/quadreplace.h"
-
-#include <gtest/gtest.h>
