@@ -85,14 +85,17 @@ void DepthLinearMappingY(CObject3D* obj) {
     obj->SetF012Near();
     last = LevelsFromSelection(obj);
   }
+  // The levels 0 ... last in turn: a vertex ends with the highest among its
+  // faces; a vertex of no such face keeps its tag.
   CVertex* V = obj->Vertices;
-  for (int i = 0; i < obj->nVertices; ++i) V[i].tag = 0;
-  // The levels 0 ... last in turn: a vertex ends with the highest among its faces.
+  std::vector<int> level((size_t)(obj->nVertices > 0 ? obj->nVertices : 0), -1);
   for (int i = 0; faces && i < obj->nFaces; ++i) {
     const CFace& f = obj->Faces[i];
     if (f.tag < 0 || f.tag > last) continue;
-    for (int v : {f.v0, f.v1, f.v2}) V[v].tag = std::max(V[v].tag, f.tag);
+    for (int v : {f.v0, f.v1, f.v2}) level[(size_t)v] = std::max(level[(size_t)v], f.tag);
   }
+  for (int i = 0; i < obj->nVertices; ++i)
+    if (level[(size_t)i] >= 0) V[i].tag = level[(size_t)i];
   const float step = 1.0f / (float)(last + 1);
   for (int i = 0; i < obj->nVertices; ++i) V[i].Map.y = (float)V[i].tag * step;
   for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag2 = 0;

@@ -13,8 +13,9 @@ class CObject3D;
 int DepthLinearTag(CObject3D* obj);
 
 // Neighbours by coincident vertices (SetF012Near); levels from the selection
-// (tag2 into tag); each vertex takes the highest level of its faces (0 when
-// unreached, and for vertices of no face) and v = level / (last level + 1).
+// (tag2 into tag); each vertex's tag takes the highest level of its faces (0
+// when unreached; a vertex of no face keeps its tag) and v = tag / (last level
+// + 1), tag / 2 without faces.
 // Clears the selection and sets Modified.
 void DepthLinearMappingY(CObject3D* obj);
 

@@ -140,7 +140,13 @@ TEST(SelectVerticesOnContours, OneSheetMakesEveryVertexAContour) {
   GridMesh(4, p, t);
   Build(*o.o, p, t);
   for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].coef = 2.5f;
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].flags = 1, o->Faces[i].shadow = 7;
   SelectVerticesOnContours(o.o);
+  // Paint marks and face flags are no work space.
+  for (int i = 0; i < o->nFaces; ++i) {
+    EXPECT_EQ(o->Faces[i].flags, 1);
+    EXPECT_EQ(o->Faces[i].shadow, 7);
+  }
   for (int v = 0; v < o->nVertices; ++v) {
     EXPECT_EQ(o->Vertices[v].tag2, 1) << "vertex " << v;
     EXPECT_EQ(o->Vertices[v].coef, 0.0f) << "vertex " << v;

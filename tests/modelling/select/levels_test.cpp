@@ -69,9 +69,9 @@ TEST(DepthLinearMappingY, StripRisesOneStepPerLevel) {
   o->Vertices[8].tag = 7;  // the unused vertex
   DepthLinearMappingY(o.o);
   // Levels 1 ... 6 along the strip: last level 6, step 1/7; vertex j takes the
-  // level of face min(j, 5).
+  // level of face min(j, 5); the unused vertex keeps its tag.
   const float step = 1.0f / 7.0f;
-  const float want[9] = {1, 2, 3, 4, 5, 6, 6, 6, 0};
+  const float want[9] = {1, 2, 3, 4, 5, 6, 6, 6, 7};
   for (int j = 0; j < 9; ++j) EXPECT_FLOAT_EQ(o->Vertices[j].Map.y, want[j] * step) << "vertex " << j;
   EXPECT_TRUE(Selected(*o.o).empty());
   EXPECT_EQ(o->Modified, 1);
@@ -86,9 +86,11 @@ TEST(DepthLinearMappingY, NothingSelectedOrNoFaces) {
 
   HeapObj none;
   none->Init(2, 0);
-  none->Vertices[0].Map.y = 0.75f;
+  none->Vertices[0].tag = 3;
+  none->Vertices[1].Map.y = 0.75f;
   DepthLinearMappingY(none.o);
-  EXPECT_EQ(none->Vertices[0].Map.y, 0.0f);
+  EXPECT_EQ(none->Vertices[0].Map.y, 1.5f);  // tag / 2
+  EXPECT_EQ(none->Vertices[1].Map.y, 0.0f);
 }
 
 TEST(DepthLinearTag, ReturnsLastLevelPlusOne) {
