@@ -58,7 +58,8 @@ int LinkOf(const CVertex& v) {
 
 void TagFacesNormals(CObject3D* obj, int seed, int label) {
   if (!obj || !obj->Faces || seed < 0 || seed >= obj->nFaces) return;
-  if (obj->Faces[seed].tag == 0) Grow(obj, seed, label);
+  // With label 0 the growth would change nothing.
+  if (obj->Faces[seed].tag == 0 && label != 0) Grow(obj, seed, label);
   Widen(obj, label);
 }
 

@@ -6,6 +6,8 @@
 
 #include <math.h>  // Required for: fminf(), fmaxf(), fabsf(), NAN
 
+#include <algorithm>  // Required for: std::fill()
+#include <memory>     // Required for: std::unique_ptr
 #include <vector>
 
 #include "mesh/booleans/boxtree.h"
@@ -70,7 +72,8 @@ class SpareIndex {
 void SelectView(CObject3D* obj, CMatrix M, float sign) {
   if (!Usable(obj)) return;
   const int size = 2048;
-  std::vector<float> raster((size_t)size * size);
+  const size_t cells = (size_t)size * size;
+  std::unique_ptr<float[]> raster(new float[cells]);
   CVertex* V = obj->Vertices;
   CFace* F = obj->Faces;
   CVector mn{1e7f, 1e7f, 1e7f}, mx{-1e7f, -1e7f, -1e7f};
@@ -80,7 +83,7 @@ void SelectView(CObject3D* obj, CMatrix M, float sign) {
     mx.x = fmaxf(mx.x, t.x), mx.y = fmaxf(mx.y, t.y), mx.z = fmaxf(mx.z, t.z);
   }
   for (int i = 0; i < obj->nFaces; ++i) F[i].NormCalc = F[i].Norm * M;
-  for (float& cell : raster) cell = mx.y;
+  std::fill(raster.get(), raster.get() + cells, mx.y);
   // Without extent across an axis every column (row) is NaN: no face covers a
   // pixel.
   const float ex = mx.x - mn.x, ez = mx.z - mn.z;
@@ -91,12 +94,12 @@ void SelectView(CObject3D* obj, CMatrix M, float sign) {
       const CVector& t = V[v].Calc;
       V[v].Stok0 = CVector{(t.x - mn.x) * sx, (t.z - mn.z) * sz, t.y};
     }
-    TriZ(V[f.v0].Stok0, V[f.v1].Stok0, V[f.v2].Stok0, raster.data(), size, TRIZ_WRITE, sign);
+    TriZ(V[f.v0].Stok0, V[f.v1].Stok0, V[f.v2].Stok0, raster.get(), size, TRIZ_WRITE, sign);
   }
   for (int i = 0; i < obj->nFaces; ++i) {
     CFace& f = F[i];
     if (!(f.NormCalc.y * sign < -0.5f)) continue;
-    if (!TriZ(V[f.v0].Stok0, V[f.v1].Stok0, V[f.v2].Stok0, raster.data(), size, TRIZ_MOSTLY, sign)) f.tag = 1;
+    if (!TriZ(V[f.v0].Stok0, V[f.v1].Stok0, V[f.v2].Stok0, raster.get(), size, TRIZ_MOSTLY, sign)) f.tag = 1;
   }
 }
 

@@ -55,6 +55,9 @@ TEST(TagFacesNormals, WideningCascadesUpTheIndices) {
   o->Faces[4].tag = 3;
   TagFacesNormals(o.o, 4, 3);
   EXPECT_EQ(Tags(*o.o), (std::vector<int>{0, 0, 0, 3, 3, 3, 3, 3}));
+  // Label 0 grows nothing; its widening clears the neighbours of untagged faces.
+  TagFacesNormals(o.o, 0, 0);
+  EXPECT_EQ(Tags(*o.o), (std::vector<int>{0, 0, 0, 0, 3, 3, 0, 0}));
   TagFacesNormals(o.o, 8, 5);
   TagFacesNormals(o.o, -1, 5);
   TagFacesNormals(nullptr, 0, 5);
