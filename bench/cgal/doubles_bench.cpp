@@ -1,10 +1,9 @@
 // SelectDoublonsDiscrim on a doubled shell of about 20k faces (a sphere of
 // radius 1 facing out, and over all but its lowest side a second layer of
 // radius 1.05 turned back towards it), beside the same sample segments tested
-// by CGAL's AABB_tree (Epick, built in the timing): each segment a
-// first-intersection query of the ray along it that skips the faces not turned
-// back, a hit counting when it lies within the segment. Both sides settle a
-// face at its first sample without a hit. The selections are compared before
+// by CGAL's AABB_tree (Epick, built in the timing): each segment CGAL's
+// do_intersect traversal, stopping at the first hit, over the faces turned
+// back. Both sides settle a face at its first sample without a hit. The selections are compared before
 // timing (see Register).
 #include <benchmark/benchmark.h>
 #include <math.h>
@@ -80,6 +79,25 @@ CObject3D* Source() {
   return o;
 }
 
+// CGAL's do_intersect traversal (any hit ends it) over the faces turned back
+// from N: boxes by CGAL's segment-box test, faces by its segment-triangle test.
+struct TurnedBackHit {
+  const CObject3D* o;
+  Triangles::const_iterator first;
+  CVector N;
+  bool found = false;
+  bool go_further() const { return !found; }
+  template <class Primitive>
+  void intersection(const Kernel::Segment_3& s, const Primitive& p) {
+    if (!(o->Faces[p.id() - first].NormCalc.dot(N) < 0.0f)) return;
+    if (CGAL::do_intersect(s, *p.id())) found = true;
+  }
+  template <class Node>
+  bool do_intersect(const Kernel::Segment_3& s, const Node& node) const {
+    return CGAL::do_intersect(s, node.bbox());
+  }
+};
+
 // The steps of SelectDoublonsDiscrim with the segments through CGAL.
 void Peer(CObject3D* o) {
   const float r = o->CalculateRadius();
@@ -91,9 +109,6 @@ void Peer(CObject3D* o) {
   for (int i = 0; i < o->nFaces; ++i) {
     CFace& f = o->Faces[i];
     const CVector A = V[f.v0].Calc, B = V[f.v1].Calc, C = V[f.v2].Calc, N = f.NormCalc;
-    auto skip = [&](Triangles::const_iterator it) {
-      return !(o->Faces[it - triangles.begin()].NormCalc.dot(N) < 0.0f);
-    };
     bool all = true;
     for (int k = 1; k <= 7 && all; ++k) {
       const float t = (float)k / 8.0f;
@@ -101,14 +116,9 @@ void Peer(CObject3D* o) {
         const float u = (float)j / 8.0f;
         const CVector P = A + (B - A) * t + (C - B) * (u * t);
         const CVector a = P + N * SMALLF, b = a + N * L;
-        const Kernel::Point_3 p(a.x, a.y, a.z);
-        const Kernel::Vector_3 d(b.x - a.x, b.y - a.y, b.z - a.z);
-        const auto hit = tree.first_intersection(Kernel::Ray_3(p, d), skip);
-        if (!hit) {
-          all = false;
-        } else if (const Kernel::Point_3* q = boost::get<Kernel::Point_3>(&hit->first)) {
-          all = CGAL::to_double((*q - p) * d) <= CGAL::to_double(d * d);
-        }
+        TurnedBackHit hit{o, triangles.begin(), N};
+        tree.traversal(Kernel::Segment_3(Kernel::Point_3(a.x, a.y, a.z), Kernel::Point_3(b.x, b.y, b.z)), hit);
+        all = hit.found;
       }
     }
     f.tag2 = all ? 1 : 0;
@@ -147,7 +157,7 @@ void Register() {
     for (auto _ : s) Peer(o);
     s.counters["faces"] = o->nFaces;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
-  AddPair("SelectDoublonsDiscrim 20k-face doubled shell vs the same segments through CGAL AABB_tree first intersections",
+  AddPair("SelectDoublonsDiscrim 20k-face doubled shell vs the same segments through CGAL AABB_tree do_intersect",
           "select_doublons_discrim/20k/real_time", "cgal_aabb_doublons/20k/real_time", 1.5);
 }
 const BenchSetup setup(Register);
