@@ -8,10 +8,15 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
 
-#include <new>     // Required for: std::nothrow
-#include <vector>  // Required for: std::vector
+#include <new>       // Required for: std::nothrow
+#include <algorithm>  // Required for: std::sort(), std::fill()
+#include <vector>     // Required for: std::vector
 
 #include "mesh/object/object3d.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>  // Required for: madvise()
+#endif
 
 namespace {
 
@@ -21,6 +26,7 @@ enum { kCells = 256, kMaxSide = 16384 };
 // reads 0, one past the int range wraps by fmodf first.
 inline int Wrap(float t, int size) {
   float s = (float)size * t;
+  if (s >= 0.0f && s < (float)size) return (int)s;  // the common case: no division
   if (!(s > -1.0e9f && s < 1.0e9f)) {
     if (s != s || s - s != 0.0f) return 0;  // NaN or infinite
     s = fmodf(s, (float)size);
@@ -40,75 +46,79 @@ inline int Axis(float c, float lo, float hi) {
   return (int)k;
 }
 
-inline uint32_t Mix(uint32_t k) {
-  k ^= k >> 16;
-  k *= 0x7feb352dU;
-  k ^= k >> 15;
-  k *= 0x846ca68bU;
-  k ^= k >> 16;
-  return k;
+// The representative of every vertex: the first vertex, in index order, of
+// its cell. The vertices are ordered by key with a stable two-pass radix sort,
+// so each run of one key starts with its cell's first vertex.
+void Representatives(const std::vector<int>& key, std::vector<int>& rep) {
+  const size_t n = key.size();
+  std::vector<int> order(n), tmp(n);
+  std::vector<size_t> at(4097);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int shift = 12 * pass;
+    const std::vector<int>& from = order;
+    std::fill(at.begin(), at.end(), 0);
+    for (size_t i = 0; i < n; ++i) ++at[(size_t)((key[pass ? (size_t)from[i] : i] >> shift) & 4095) + 1];
+    for (size_t b = 1; b <= 4096; ++b) at[b] += at[b - 1];
+    for (size_t i = 0; i < n; ++i) {
+      const int v = pass ? from[i] : (int)i;
+      tmp[at[(size_t)((key[(size_t)v] >> shift) & 4095)]++] = v;
+    }
+    order.swap(tmp);
+  }
+  for (size_t i = 0; i < n;) {
+    const int first = order[i], k = key[(size_t)first];
+    for (; i < n && key[(size_t)order[i]] == k; ++i) rep[(size_t)order[i]] = first;
+  }
 }
 
-// The cells in use, by key: each holds the index of its first vertex.
-class CellTable {
- public:
-  explicit CellTable(int n) {
-    size_t size = 16;
-    while (size < (size_t)n * 2) size <<= 1;
-    mask_ = size - 1;
-    keys_.assign(size, -1);
-    reps_.resize(size);
-  }
-  // The representative of key's cell; i becomes it when the cell is empty.
-  int Find(int key, int i) {
-    size_t h = Mix((uint32_t)key) & mask_;
-    while (keys_[h] != -1) {
-      if (keys_[h] == key) return reps_[h];
-      h = (h + 1) & mask_;
-    }
-    keys_[h] = key;
-    reps_[h] = i;
-    return i;
-  }
-
- private:
-  size_t mask_;
-  std::vector<int> keys_;
-  std::vector<int> reps_;
+// One rebuilt face by its first two representatives as a pair (lo, hi), its
+// third c and its rank among the rebuilt faces. Equal tags with equal pairs
+// mean equal third representatives, so (lo, hi, c) tells repeats.
+struct Rebuilt {
+  int hi, c, rank;
 };
 
-// The rebuilt faces kept so far, by their tag and their first two
-// representatives taken as a pair: a face whose tag and pair match one of
-// them is a repeat.
-class FaceTable {
- public:
-  explicit FaceTable(int n) {
-    size_t size = 16;
-    while (size < (size_t)n * 2) size <<= 1;
-    mask_ = size - 1;
-    slots_.assign(size, Entry{-1, 0, 0});
-  }
-  // True when (tag, {a, b}) is new, and records it.
-  bool Insert(int tag, int a, int b) {
-    const int lo = a < b ? a : b, hi = a < b ? b : a;
-    const uint64_t k = ((uint64_t)(uint32_t)lo << 32 | (uint32_t)hi) * 0x9E3779B97F4A7C15ULL ^ (uint32_t)tag;
-    size_t h = (size_t)(k >> 20) & mask_;
-    while (slots_[h].lo != -1) {
-      const Entry& e = slots_[h];
-      if (e.lo == lo && e.hi == hi && e.tag == tag) return false;
-      h = (h + 1) & mask_;
-    }
-    slots_[h] = Entry{lo, hi, tag};
-    return true;
-  }
+inline bool Before(const Rebuilt& x, const Rebuilt& y) {
+  return x.hi != y.hi ? x.hi < y.hi : x.c != y.c ? x.c < y.c : x.rank < y.rank;
+}
 
- private:
-  struct Entry {
-    int lo, hi, tag;
-  };
-  size_t mask_;
-  std::vector<Entry> slots_;
-};
+// Marks kept[rank] for the first of every repeat group among the rebuilt
+// faces (lo, entries in rank order), gathered by lo.
+void KeepFirsts(const std::vector<int>& lo, const std::vector<Rebuilt>& faces, int nv, std::vector<char>& kept) {
+  const size_t m = faces.size();
+  std::vector<int> at((size_t)nv + 2, 0);
+  for (size_t i = 0; i < m; ++i) ++at[(size_t)lo[i] + 2];
+  for (size_t v = 2; v < at.size(); ++v) at[v] += at[v - 1];
+  std::vector<Rebuilt> bucket(m);
+  for (size_t i = 0; i < m; ++i) bucket[(size_t)at[(size_t)lo[i] + 1]++] = faces[i];
+  // Buckets [at[v], at[v + 1]) now hold lo = v in rank order.
+  for (int v = 0; v < nv; ++v) {
+    Rebuilt* b = bucket.data() + at[(size_t)v];
+    const int size = at[(size_t)v + 1] - at[(size_t)v];
+    if (size <= 16) {
+      for (int i = 0; i < size; ++i) {
+        bool repeat = false;
+        for (int j = 0; j < i && !repeat; ++j) repeat = b[j].hi == b[i].hi && b[j].c == b[i].c;
+        kept[(size_t)b[i].rank] = !repeat;
+      }
+    } else {
+      std::sort(b, b + size, Before);
+      for (int i = 0; i < size; ++i) kept[(size_t)b[i].rank] = i == 0 || b[i].hi != b[i - 1].hi || b[i].c != b[i - 1].c;
+    }
+  }
+}
+
+// Asks for large pages over a fresh block before its first write: a few
+// hundred faults instead of one per 4 KiB page on large meshes.
+void LargePages(void* p, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  const uintptr_t huge = (uintptr_t)2 << 20;
+  const uintptr_t begin = ((uintptr_t)p + huge - 1) & ~(huge - 1), end = ((uintptr_t)p + bytes) & ~(huge - 1);
+  if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
+#else
+  (void)p, (void)bytes;
+#endif
+}
 
 inline const unsigned char* Texel(const ClusterImage& image, float u, float v) {
   return image.Pixels + ClusterTexelOffset(image.Width, image.Height, u, v);
@@ -158,29 +168,27 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // Cells and representatives, in index order; the representative's colour
   // sums the samples of its cell's vertices and its count is theirs.
   const ClusterImage* t0 = nf > 0 ? Slot(slots, nSlots, F[0].nT) : nullptr;
-  std::vector<int> key((size_t)nv), rep((size_t)nv), count((size_t)nv);
+  std::vector<int> key((size_t)nv), rep((size_t)nv), count((size_t)nv, 0);
   std::vector<float> sum((size_t)nv * 3);
-  {
-    CellTable cells(nv);
-    for (int i = 0; i < nv; ++i) {
-      const CVector& p = V[i].Stok;
-      const int k = Axis(p.x, mn.x, mx.x) + kCells * Axis(p.y, mn.y, mx.y) + kCells * kCells * Axis(p.z, mn.z, mx.z);
-      const int r = cells.Find(k, i);
-      const unsigned char* c = Sample(t0, V[i].Map);
-      key[(size_t)i] = k;
-      rep[(size_t)i] = r;
-      float* s = &sum[(size_t)r * 3];
-      if (r == i) {
-        s[0] = c[0], s[1] = c[1], s[2] = c[2];
-        count[(size_t)i] = 1;
-      } else {
-        s[0] += c[0], s[1] += c[1], s[2] += c[2];
-        ++count[(size_t)r];
-      }
+  for (int i = 0; i < nv; ++i) {
+    const CVector& p = V[i].Stok;
+    key[(size_t)i] = Axis(p.x, mn.x, mx.x) + kCells * Axis(p.y, mn.y, mx.y) + kCells * kCells * Axis(p.z, mn.z, mx.z);
+  }
+  Representatives(key, rep);
+  for (int i = 0; i < nv; ++i) {
+    const int r = rep[(size_t)i];
+    const unsigned char* c = Sample(t0, V[i].Map);
+    float* s = &sum[(size_t)r * 3];
+    if (r == i) {
+      s[0] = c[0], s[1] = c[1], s[2] = c[2];
+    } else {
+      s[0] += c[0], s[1] += c[1], s[2] += c[2];
     }
+    ++count[(size_t)r];
   }
 
-  // Collapsed faces (a corner merged) and which of them are kept.
+  // Collapsed faces (a corner merged) and which of them are kept: keep is 1
+  // for a copied face, 2 for a kept rebuilt one, 0 for a dropped one.
   std::vector<char> keep((size_t)nf, 1);
   int collapsed = 0, kept = 0;
   for (int i = 0; i < nf; ++i) {
@@ -196,13 +204,21 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     const int n = (int)(sqrt((double)collapsed) * 0.0625 + 0.9375);
     side = 32 * n;
     if (n <= 0 || side > kMaxSide) return false;
-    FaceTable seen(collapsed);
-    for (int i = 0; i < nf; ++i) {
-      const CFace& f = F[i];
+    std::vector<int> lo((size_t)collapsed);
+    std::vector<Rebuilt> faces((size_t)collapsed);
+    for (int i = 0, k = 0; i < nf; ++i) {
       if (keep[(size_t)i]) continue;
-      const int a = rep[(size_t)f.v0], b = rep[(size_t)f.v1], c = rep[(size_t)f.v2];
-      const int tag = (int)((unsigned)a + (unsigned)b + (unsigned)c);
-      if (seen.Insert(tag, a, b)) {
+      const CFace& f = F[i];
+      const int a = rep[(size_t)f.v0], b = rep[(size_t)f.v1];
+      lo[(size_t)k] = a < b ? a : b;
+      faces[(size_t)k] = Rebuilt{a < b ? b : a, rep[(size_t)f.v2], k};
+      ++k;
+    }
+    std::vector<char> first((size_t)collapsed);
+    KeepFirsts(lo, faces, nv, first);
+    for (int i = 0, k = 0; i < nf; ++i) {
+      if (keep[(size_t)i]) continue;
+      if (first[(size_t)k++]) {
         keep[(size_t)i] = 2;
         ++kept;
       }
@@ -216,15 +232,18 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     if (!pixels) return false;
     memset(pixels, 255, bytes);
   }
+  // Every entry of both arrays is written whole below.
   const int nvNew = nv + 3 * collapsed, nfNew = copied + kept;
   CVertex* nvArray = new (std::nothrow) CVertex[nvNew > 0 ? nvNew : 1];
-  CFace* nfArray = new (std::nothrow) CFace[nfNew > 0 ? nfNew : 1]();
+  CFace* nfArray = new (std::nothrow) CFace[nfNew > 0 ? nfNew : 1];
   if (!nvArray || !nfArray) {
     delete[] nvArray;
     delete[] nfArray;
     free(pixels);
     return false;
   }
+  LargePages(nvArray, sizeof(CVertex) * (size_t)nvNew);
+  LargePages(nfArray, sizeof(CFace) * (size_t)nfNew);
   memcpy(nvArray, V, sizeof(CVertex) * (size_t)nv);
 
   int fc = 0;
@@ -272,12 +291,13 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     }
     p00[3] = p10[3] = p01[3] = p11[3] = 255;
     if (keep[(size_t)i] == 2) {
-      CFace& n = nfArray[fc++];
+      CFace n{};
       n.Init(next, next + 1, next + 2);
       n.nT = (short)newSlot;
       n.tag = (int)((unsigned)r[0] + (unsigned)r[1] + (unsigned)r[2]);
       n.nL = r[0];
       n.nLV = r[1];
+      nfArray[fc++] = n;
     }
     next += 3;
   }

@@ -133,6 +133,23 @@ TEST(ClusterKernel, RepeatedRepresentativesGiveTheFirstFaceAndPaintBoth) {
   EXPECT_EQ(tex.At(31, 31)[1], 255);
 }
 
+TEST(ClusterKernel, RepeatsAreTheTagWithTheFirstTwoAsAPair) {
+  Obj o;
+  // 3, 4 and 5 stand in the cells of 0, 1 and 2.
+  Build(o, UnitBox({{0.001f, 0, 0}, {1, 1, 1}, {1, 0, 0}}), {{3, 1, 2}, {4, 0, 2}, {3, 2, 1}, {5, 1, 3}});
+  ASSERT_TRUE(Delaunay(&o, nullptr, 0, 0, nullptr));
+  // (0, 1, 2) kept; (1, 0, 2) repeats it; (0, 2, 1) and (2, 1, 0) pair other corners.
+  ASSERT_EQ(o.nFaces, 3);
+  const int pairs[3][2] = {{0, 1}, {0, 2}, {2, 1}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(o.Faces[i].nL, pairs[i][0]) << i;
+    EXPECT_EQ(o.Faces[i].nLV, pairs[i][1]) << i;
+    EXPECT_EQ(o.Faces[i].tag, 3) << i;
+  }
+  ExpectFace(o.Faces[1], 6 + 6, 6 + 7, 6 + 8);
+  EXPECT_EQ(o.nVertices, 6 + 12);
+}
+
 TEST(ClusterKernel, CopiesCarryTheCellSumCountAndKey) {
   Obj o;
   // Vertex 0's cell holds 0, 3 and 4; face (3, 4, 0) falls in it whole.
