@@ -78,20 +78,31 @@ struct Rebuilt {
   int hi, c, rank;
 };
 
+// A collapsed face: its index and its corners' representatives.
+struct Collapsed {
+  int face;
+  int r[3];
+};
+
 inline bool Before(const Rebuilt& x, const Rebuilt& y) {
   return x.hi != y.hi ? x.hi < y.hi : x.c != y.c ? x.c < y.c : x.rank < y.rank;
 }
 
-// Marks kept[rank] for the first of every repeat group among the rebuilt
-// faces (lo, entries in rank order), gathered by lo.
-void KeepFirsts(const std::vector<int>& lo, const std::vector<Rebuilt>& faces, int nv, std::vector<char>& kept) {
-  const size_t m = faces.size();
+// Marks kept[rank] for the first of every repeat group among the collapsed
+// faces (in rank order): they are gathered by the lower of their first two
+// representatives, each bucket in rank order.
+void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& kept) {
+  const size_t m = col.size();
+  auto lower = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[0] : f.r[1]; };
   std::vector<int> at((size_t)nv + 2, 0);
-  for (size_t i = 0; i < m; ++i) ++at[(size_t)lo[i] + 2];
+  for (size_t i = 0; i < m; ++i) ++at[(size_t)lower(col[i]) + 2];
   for (size_t v = 2; v < at.size(); ++v) at[v] += at[v - 1];
   std::vector<Rebuilt> bucket(m);
-  for (size_t i = 0; i < m; ++i) bucket[(size_t)at[(size_t)lo[i] + 1]++] = faces[i];
-  // Buckets [at[v], at[v + 1]) now hold lo = v in rank order.
+  for (size_t i = 0; i < m; ++i) {
+    const Collapsed& f = col[i];
+    bucket[(size_t)at[(size_t)lower(f) + 1]++] = Rebuilt{f.r[0] < f.r[1] ? f.r[1] : f.r[0], f.r[2], (int)i};
+  }
+  // Buckets [at[v], at[v + 1]) now hold lower = v in rank order.
   for (int v = 0; v < nv; ++v) {
     Rebuilt* b = bucket.data() + at[(size_t)v];
     const int size = at[(size_t)v + 1] - at[(size_t)v];
@@ -187,42 +198,25 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     ++count[(size_t)r];
   }
 
-  // Collapsed faces (a corner merged) and which of them are kept: keep is 1
-  // for a copied face, 2 for a kept rebuilt one, 0 for a dropped one.
-  std::vector<char> keep((size_t)nf, 1);
-  int collapsed = 0, kept = 0;
+  // Collapsed faces (a corner merged), in index order, with the
+  // representatives of their corners, and which of them are kept.
+  std::vector<Collapsed> col;
+  col.reserve((size_t)nf);  // untouched room costs no pages
   for (int i = 0; i < nf; ++i) {
     const CFace& f = F[i];
-    if (rep[(size_t)f.v0] == f.v0 && rep[(size_t)f.v1] == f.v1 && rep[(size_t)f.v2] == f.v2) continue;
-    keep[(size_t)i] = 0;
-    ++collapsed;
+    const int r0 = rep[(size_t)f.v0], r1 = rep[(size_t)f.v1], r2 = rep[(size_t)f.v2];
+    if (r0 != f.v0 || r1 != f.v1 || r2 != f.v2) col.push_back(Collapsed{i, {r0, r1, r2}});
   }
-  const int copied = nf - collapsed;
+  const int collapsed = (int)col.size(), copied = nf - collapsed;
   if ((long long)nv + 3LL * collapsed > INT_MAX) return false;
-  int side = 0;
+  int side = 0, kept = 0;
+  std::vector<char> first((size_t)collapsed);
   if (collapsed > 0) {
     const int n = (int)(sqrt((double)collapsed) * 0.0625 + 0.9375);
     side = 32 * n;
     if (n <= 0 || side > kMaxSide) return false;
-    std::vector<int> lo((size_t)collapsed);
-    std::vector<Rebuilt> faces((size_t)collapsed);
-    for (int i = 0, k = 0; i < nf; ++i) {
-      if (keep[(size_t)i]) continue;
-      const CFace& f = F[i];
-      const int a = rep[(size_t)f.v0], b = rep[(size_t)f.v1];
-      lo[(size_t)k] = a < b ? a : b;
-      faces[(size_t)k] = Rebuilt{a < b ? b : a, rep[(size_t)f.v2], k};
-      ++k;
-    }
-    std::vector<char> first((size_t)collapsed);
-    KeepFirsts(lo, faces, nv, first);
-    for (int i = 0, k = 0; i < nf; ++i) {
-      if (keep[(size_t)i]) continue;
-      if (first[(size_t)k++]) {
-        keep[(size_t)i] = 2;
-        ++kept;
-      }
-    }
+    KeepFirsts(col, nv, first);
+    for (char c : first) kept += c;
   }
 
   unsigned char* pixels = nullptr;
@@ -246,22 +240,22 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   LargePages(nfArray, sizeof(CFace) * (size_t)nfNew);
   memcpy(nvArray, V, sizeof(CVertex) * (size_t)nv);
 
-  int fc = 0;
-  for (int i = 0; i < nf; ++i)
-    if (keep[(size_t)i] == 1) nfArray[fc++] = F[i];
-
-  // Rebuilt faces: three copies of the representatives on the texel centres of
-  // the face's cell, which is painted whether the face is kept or not.
+  // One pass in index order: copied faces first in the new array, kept rebuilt
+  // faces after them. A rebuilt face takes three copies of its representatives
+  // on the texel centres of its cell, which is painted whether it is kept or not.
   const int row = side / 2;
   const float T = (float)side;
-  int next = nv, k = 0;
-  for (int i = 0; i < nf; ++i) {
+  int next = nv, fc = 0, fr = copied;
+  for (int i = 0, k = 0; i < nf; ++i) {
     const CFace& f = F[i];
-    if (keep[(size_t)i] == 1) continue;
+    if (k >= collapsed || col[(size_t)k].face != i) {
+      nfArray[fc++] = f;
+      continue;
+    }
+    const int* r = col[(size_t)k].r;
+    const bool keepIt = first[(size_t)k] != 0;
     const int cx = k % row, cy = k / row;
     ++k;
-    const int corner[3] = {f.v0, f.v1, f.v2};
-    const int r[3] = {rep[(size_t)f.v0], rep[(size_t)f.v1], rep[(size_t)f.v2]};
     const float mu[3] = {(2 * cx + 0.5f) / T, (2 * cx + 1.5f) / T, (2 * cx + 0.5f) / T};
     const float mv[3] = {(2 * cy + 0.5f) / T, (2 * cy + 0.5f) / T, (2 * cy + 1.5f) / T};
     for (int j = 0; j < 3; ++j) {
@@ -276,9 +270,9 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       d.Map.y = mv[j];
     }
     const ClusterImage* own = Slot(slots, nSlots, f.nT);
-    const unsigned char* c0 = Sample(own, V[corner[0]].Map);
-    const unsigned char* c1 = Sample(own, V[corner[1]].Map);
-    const unsigned char* c2 = Sample(own, V[corner[2]].Map);
+    const unsigned char* c0 = Sample(own, V[f.v0].Map);
+    const unsigned char* c1 = Sample(own, V[f.v1].Map);
+    const unsigned char* c2 = Sample(own, V[f.v2].Map);
     unsigned char* p00 = pixels + 4 * ((size_t)2 * cx + (size_t)side * (size_t)(2 * cy));
     unsigned char* p10 = p00 + 4;
     unsigned char* p01 = p00 + 4 * (size_t)side;
@@ -290,14 +284,14 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       p11[ch] = (unsigned char)((c1[ch] + c2[ch]) >> 1);
     }
     p00[3] = p10[3] = p01[3] = p11[3] = 255;
-    if (keep[(size_t)i] == 2) {
+    if (keepIt) {
       CFace n{};
       n.Init(next, next + 1, next + 2);
       n.nT = (short)newSlot;
       n.tag = (int)((unsigned)r[0] + (unsigned)r[1] + (unsigned)r[2]);
       n.nL = r[0];
       n.nLV = r[1];
-      nfArray[fc++] = n;
+      nfArray[fr++] = n;
     }
     next += 3;
   }
@@ -306,13 +300,8 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   if (KeyCount(obj) > 0) {
     source.resize((size_t)nvNew);
     for (int i = 0; i < nv; ++i) source[(size_t)i] = i;
-    for (int i = 0, j = nv; i < nf; ++i) {
-      if (keep[(size_t)i] == 1) continue;
-      const CFace& f = F[i];
-      source[(size_t)j++] = rep[(size_t)f.v0];
-      source[(size_t)j++] = rep[(size_t)f.v1];
-      source[(size_t)j++] = rep[(size_t)f.v2];
-    }
+    for (size_t k = 0, j = (size_t)nv; k < col.size(); ++k)
+      for (int c = 0; c < 3; ++c) source[j++] = col[k].r[c];
   }
   ReplaceArrays(obj, nvArray, nvNew, nfArray, nfNew);
   if (!source.empty()) RemapKeys(obj, nv, source.data());
