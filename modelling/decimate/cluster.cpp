@@ -166,6 +166,7 @@ void ClusterSample(const ClusterImage& image, float u, float v, int* r, int* g, 
 
 bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot, ClusterTexture* texture) {
   if (texture) *texture = ClusterTexture{nullptr, 0, 0};
+  if (obj) obj->awake();
   if (!obj || newSlot < 0 || newSlot > SHRT_MAX || obj->nVertices <= 0 || !obj->Vertices || obj->nFaces < 0 ||
       !AllFaceCornersValid(*obj))
     return false;
