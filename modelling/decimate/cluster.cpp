@@ -15,7 +15,6 @@
 #include "mesh/object/object3d.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>  // Required for: madvise()
 #endif
 
 namespace {
@@ -117,18 +116,6 @@ void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& ke
       for (int i = 0; i < size; ++i) kept[(size_t)b[i].rank] = i == 0 || b[i].hi != b[i - 1].hi || b[i].c != b[i - 1].c;
     }
   }
-}
-
-// Asks for large pages over a fresh block before its first write: a few
-// hundred faults instead of one per 4 KiB page on large meshes.
-void LargePages(void* p, size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  const uintptr_t huge = (uintptr_t)2 << 20;
-  const uintptr_t begin = ((uintptr_t)p + huge - 1) & ~(huge - 1), end = ((uintptr_t)p + bytes) & ~(huge - 1);
-  if (end > begin) madvise((void*)begin, end - begin, MADV_HUGEPAGE);
-#else
-  (void)p, (void)bytes;
-#endif
 }
 
 inline const unsigned char* Texel(const ClusterImage& image, float u, float v) {
@@ -237,8 +224,6 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     free(pixels);
     return false;
   }
-  LargePages(nvArray, sizeof(CVertex) * (size_t)nvNew);
-  LargePages(nfArray, sizeof(CFace) * (size_t)nfNew);
   memcpy(nvArray, V, sizeof(CVertex) * (size_t)nv);
 
   // One pass in index order: copied faces first in the new array, kept rebuilt
