@@ -10,6 +10,7 @@
 
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: TagCloseToClose()
 
 namespace {
 
@@ -194,7 +195,7 @@ bool ReplaceQuadsByMeshOriented(CObject3D* obj, CObject3D* source, int scaleDept
   int g = 1;
   for (int i = 0; i < nf; ++i) {
     if (F[i].tag2 == 0 || F[i].tag != 0) continue;
-    obj->TagCloseToCloseFaces2(i, i, g);
+    TagCloseToClose(obj, i, g);
     ++g;
   }
   // The first two faces of every piece in face order, and its face count.

@@ -12,6 +12,7 @@
 #include "foundation/matrix.h"
 #include "foundation/random.h"  // Required for: staticrandom()
 #include "mesh/object/object3d.h"
+#include "modelling/objecttags.h"  // Required for: TagCloseToClose()
 
 namespace {
 
@@ -30,7 +31,7 @@ int NumberPieces(CObject3D* obj) {
   int p = 1;
   for (int i = 0; i < obj->nFaces; ++i) {
     if (obj->Faces[i].tag != 0) continue;
-    obj->TagCloseToCloseFaces2(i, i, p);
+    TagCloseToClose(obj, i, p);
     ++p;
   }
   return p;

@@ -12,6 +12,7 @@
 #include "mesh/collision/pobgenerator.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"  // Required for: CPOB, CPhysicObject::FreePob()
+#include "modelling/objecttags.h"  // Required for: TagCloseToClose()
 
 namespace {
 
@@ -43,7 +44,7 @@ void OrientationVertical(CObject3D* obj) {
   int g = 1;
   for (int i = 0; i < nf; ++i) {
     if (F[i].tag2 == 0 || F[i].tag != 0) continue;
-    obj->TagCloseToCloseFaces2(i, i, g);
+    TagCloseToClose(obj, i, g);
     ++g;
   }
 
@@ -127,7 +128,7 @@ void SelectDeeper(CObject3D* obj) {
   int r = 1;
   for (int h = 0; h < nf; ++h) {
     if (ring[(size_t)h] != 2 || F[h].tag != 0) continue;
-    obj->TagCloseToCloseFaces2(h, h, r);
+    TagCloseToClose(obj, h, r);
     ++r;
   }
   if (r > 1) {
