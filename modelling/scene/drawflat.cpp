@@ -38,7 +38,10 @@ bool ToggleDrawFlat(CObject3D* obj) {
   const size_t total = (size_t)anim_stringlen(obj) + 1;
   const size_t first = strlen(text);
   const long at = FindWord(text, first);
-  const size_t size = at >= 0 ? total - kLineLength : total + kLineLength;
+  // A last line without its line feed gets one, so the word is a line of its
+  // own and not the tail of the keyword before it.
+  const size_t feed = at < 0 && first > 0 && text[first - 1] != '\n' ? 1 : 0;
+  const size_t size = at >= 0 ? total - kLineLength : total + feed + kLineLength;
   char* out = static_cast<char*>(malloc(size));
   if (!out) return false;
   if (at >= 0) {
@@ -46,8 +49,9 @@ bool ToggleDrawFlat(CObject3D* obj) {
     memcpy(out + at, text + at + kLineLength, total - (size_t)at - kLineLength);
   } else {
     memcpy(out, text, first);
-    memcpy(out + first, kLine, kLineLength);
-    memcpy(out + first + kLineLength, text + first, total - first);
+    if (feed) out[first] = '\n';
+    memcpy(out + first + feed, kLine, kLineLength);
+    memcpy(out + first + feed + kLineLength, text + first, total - first);
   }
   free(obj->AnimString);
   obj->AnimString = out;

@@ -43,9 +43,9 @@ TEST(ToggleDrawFlatTest, TheWordIsAddedAndRemoved) {
       {"in the middle", "A\nDRAWFLAT\nB\n", "A\nB\n"},
       {"the character after it goes", "DRAWFLATX", ""},
       {"the first of two", "DRAWFLAT\nDRAWFLAT\n", "DRAWFLAT\n"},
-      {"no character after it", "SHADOW\nDRAWFLAT", "SHADOW\nDRAWFLATDRAWFLAT\n"},
-      {"the eight letters alone", "DRAWFLAT", "DRAWFLATDRAWFLAT\n"},
-      {"no line feed at the end", "SHADOW", "SHADOWDRAWFLAT\n"},
+      {"no character after it", "SHADOW\nDRAWFLAT", "SHADOW\nDRAWFLAT\nDRAWFLAT\n"},
+      {"the eight letters alone", "DRAWFLAT", "DRAWFLAT\nDRAWFLAT\n"},
+      {"a line feed ends the last line first", "SHADOW", "SHADOW\nDRAWFLAT\n"},
       {"empty", "", "DRAWFLAT\n"},
       {"inside a word", "NODRAWFLAT\n", "NO"},
   };
