@@ -151,7 +151,9 @@ TEST(IntersectFaceApproxTest, SidesOfThePlaneAndTheEdges) {
     CVector a = c.a, b = c.b;
     upperY = 99;
     EXPECT_EQ(IntersectFaceApprox(&o, a, b, &o.Faces[0]), c.hit) << c.name;
-    if (c.hit) EXPECT_NEAR(upperY, 0.0f, 1e-6f) << c.name;
+    if (c.hit) {
+      EXPECT_NEAR(upperY, 0.0f, 1e-6f) << c.name;
+    }
   }
   CVector a{0.2f, 1, 0.2f}, b{0.2f, -3, 0.2f};
   o.Faces[0].v2 = 3;
@@ -224,7 +226,9 @@ TEST(DoubleVerticesSelectedTest, AFullySelectedFaceGetsVerticesOfItsOwn) {
     EXPECT_EQ(v.Stok0.y, v.Map.y) << i;
     for (int f = 0; f < 7; ++f) {
       const CFace& g = r->Faces[f];
-      if (own) EXPECT_TRUE(g.v0 != i && g.v1 != i && g.v2 != i) << "vertex " << i << " shared with face " << f;
+      if (own) {
+        EXPECT_TRUE(g.v0 != i && g.v1 != i && g.v2 != i) << "vertex " << i << " shared with face " << f;
+      }
     }
   }
   EXPECT_EQ(marked, 3);

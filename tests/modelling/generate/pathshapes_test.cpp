@@ -75,7 +75,9 @@ TEST(ShapedObjectFromFig, CountsOfRingsSidesAndCaps) {
     ASSERT_NE(o, nullptr) << c.name;
     EXPECT_EQ(DistinctPositions(*o), c.positions) << c.name;
     EXPECT_EQ(o->nFaces, c.faces) << c.name;
-    if (c.caps >= 0) EXPECT_EQ(FacesOnOneRing(*o, c.path, 2.0f), c.caps) << c.name;
+    if (c.caps >= 0) {
+      EXPECT_EQ(FacesOnOneRing(*o, c.path, 2.0f), c.caps) << c.name;
+    }
     EXPECT_STREQ(o->Name, "SHAPEDFIG");
     ExpectFacesWellFormed(*o, 0);
     for (int f = 0; f < o->nFaces; ++f) EXPECT_EQ(o->Faces[f].tag2, 0);
@@ -116,7 +118,9 @@ TEST(ShapedObjectFromFig, LineBandHasEveryQuadTwiceInOppositeWindings) {
   EXPECT_EQ(quads.size(), 3u);
   for (const auto& e : quads) {
     EXPECT_EQ(e.second.size(), 2u);
-    if (e.second.size() == 2) EXPECT_NEAR(e.second[0].dot(e.second[1]), -1.0f, 1e-5f);
+    if (e.second.size() == 2) {
+      EXPECT_NEAR(e.second[0].dot(e.second[1]), -1.0f, 1e-5f);
+    }
   }
   DeleteObject(o);
 }

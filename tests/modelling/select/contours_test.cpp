@@ -164,8 +164,12 @@ TEST(SelectVerticesOnContours, BumpVerticesAreContours) {
   SelectVerticesOnContours(o.o);
   for (int v = 0; v < o->nVertices; ++v) {
     const CVector& s = o->Vertices[v].Stok;
-    if (s.y > 0) EXPECT_EQ(o->Vertices[v].tag2, 1) << "raised vertex " << v;
-    if (s.x <= 2 || s.x >= 12 || s.z <= 2 || s.z >= 14) EXPECT_EQ(o->Vertices[v].tag2, 0) << "far vertex " << v;
+    if (s.y > 0) {
+      EXPECT_EQ(o->Vertices[v].tag2, 1) << "raised vertex " << v;
+    }
+    if (s.x <= 2 || s.x >= 12 || s.z <= 2 || s.z >= 14) {
+      EXPECT_EQ(o->Vertices[v].tag2, 0) << "far vertex " << v;
+    }
   }
 }
 
