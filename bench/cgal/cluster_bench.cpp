@@ -116,9 +116,12 @@ void Register() {
     s.counters["faces"] = faces;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("meshopt_simplify_sloppy/1M", [want](benchmark::State& s) {
-    std::vector<unsigned> out(Arrays().indices.size());
     size_t faces = 0;
-    for (auto _ : s) faces = Peer(out, (size_t)want);
+    for (auto _ : s) {
+      // A fresh output per call, as the clustering makes its arrays per call.
+      std::vector<unsigned> out(Arrays().indices.size());
+      faces = Peer(out, (size_t)want);
+    }
     s.counters["faces"] = (double)faces;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   AddPair("Delaunay clustering vs meshopt_simplifySloppy", "delaunay_clustering/1M/real_time",
