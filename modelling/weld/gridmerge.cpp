@@ -60,11 +60,21 @@ int Nearest(const CVertex* V, int nv, int k, long long P, close_grid::CellLists*
 // coincide end for end, or two when p neighbours one of l's neighbours.
 bool Repeats(CObject3D* o, int l, int p) {
   const CFace &a = o->Faces[l], &b = o->Faces[p];
-  const int s[3] = {a.v0, a.v1, a.v2}, t[3] = {b.v0, b.v1, b.v2};
+  const CVertex* V = o->Vertices;
+  const CVector* s[3] = {&V[a.v0].Stok, &V[a.v1].Stok, &V[a.v2].Stok};
+  const CVector* t[3] = {&V[b.v0].Stok, &V[b.v1].Stok, &V[b.v2].Stok};
+  const float small = SMALLF;
+  bool at[3][3];
+  int rows = 0;
+  for (int i = 0; i < 3; ++i) {
+    bool any = false;
+    for (int j = 0; j < 3; ++j) any |= at[i][j] = (*s[i] - *t[j]).Norme2() < small;
+    rows += any;
+  }
+  if (rows < 2) return false;  // every matching pair of edges needs two corners of l
   int count = 0;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      if (fv(o, s[i], t[j]) && fv(o, s[(i + 1) % 3], t[(j + 1) % 3])) ++count;
+    for (int j = 0; j < 3; ++j) count += at[i][j] && at[(i + 1) % 3][(j + 1) % 3];
   if (count == 3) return true;
   if (count != 2) return false;
   for (int q : {a.f01, a.f12, a.f20}) {
@@ -77,22 +87,28 @@ bool Repeats(CObject3D* o, int l, int p) {
 
 // Marks (tag2 1) every face with mark 0 that repeats a face with mark 0 of
 // its window [l - 2R, l + 2R), in index order. A repeat has a corner within
-// SMALLF of l's first or second corner, so the faces filed by corner cells
-// narrow the candidates; a crowded cell falls back to the scan.
+// SMALLF of l's first or second corner, so the candidates are the faces of
+// the vertices there, found in a grid of the vertices; a crowded cell falls
+// back to the scan.
 void MarkRepeats(CObject3D* o, long long R) {
-  const int nf = o->nFaces;
+  const int nf = o->nFaces, nv = o->nVertices;
   CFace* F = o->Faces;
   const CVertex* V = o->Vertices;
-  if (!(SMALLF > 0)) return;  // nothing coincides
-  const double reach = sqrt((double)SMALLF) * 1.01;
-  close_grid::CellLists grid;
-  grid.Reset(2 * reach, 3 * nf);
-  for (int i = 0; i < nf; ++i) {
-    const CFace& f = F[i];
-    grid.File(3 * i, V[f.v0].Stok);
-    grid.File(3 * i + 1, V[f.v1].Stok);
-    grid.File(3 * i + 2, V[f.v2].Stok);
+  const float small = SMALLF;
+  if (!(small > 0)) return;  // nothing coincides
+  // The faces of each vertex, in index order.
+  std::vector<int> start((size_t)nv + 1, 0), faces(3 * (size_t)nf);
+  for (int i = 0; i < nf; ++i) ++start[F[i].v0 + 1], ++start[F[i].v1 + 1], ++start[F[i].v2 + 1];
+  for (int i = 0; i < nv; ++i) start[i + 1] += start[i];
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int i = 0; i < nf; ++i) faces[fill[F[i].v0]++] = i, faces[fill[F[i].v1]++] = i, faces[fill[F[i].v2]++] = i;
   }
+  // Cells four reaches wide: a point's ball mostly stays in its own cell.
+  const double reach = sqrt((double)small) * 1.01;
+  close_grid::CellLists grid;
+  grid.Reset(4 * reach, nv);
+  for (int i = 0; i < nv; ++i) grid.File(i, V[i].Stok);
   std::vector<int> stamp((size_t)nf, -1);
   for (int l = 0; l < nf; ++l) {
     if (F[l].tag2 != 0) continue;
@@ -104,11 +120,16 @@ void MarkRepeats(CObject3D* o, long long R) {
       if (F[p].tag2 == 0 && Repeats(o, l, p)) found = true;
     };
     for (int c = 0; c < 2 && !found && !scan; ++c) {
+      const CVector& at = V[c ? F[l].v1 : F[l].v0].Stok;
       long long population = 0;
-      if (!grid.Gather(V[c ? F[l].v1 : F[l].v0].Stok, reach, 3 * (hi - lo), population))
+      if (!grid.Gather(at, reach, hi - lo, population)) {
         scan = true;
-      else
-        grid.ForGathered([&](int e) { offer(e / 3); });
+        break;
+      }
+      grid.ForGathered([&](int u) {
+        if (found || !((V[u].Stok - at).Norme2() < small)) return;
+        for (int e = start[u]; e < start[u + 1]; ++e) offer(faces[e]);
+      });
     }
     if (scan && !found)
       for (long long p = lo; p < hi && !found; ++p) offer((int)p);
