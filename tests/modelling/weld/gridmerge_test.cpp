@@ -134,6 +134,34 @@ TEST(GridMerge, ClosedMeshesMoveOnlyByTheSnap) {
   EXPECT_EQ(Selection(o), std::vector<short>(24, 0));
 }
 
+TEST(GridMerge, NeighboursFollowTheFaceReorder) {
+  // 40 closed cubes along x (320 vertices, so both reorders move things): each
+  // face's neighbours, renumbered with the faces, hold its edges.
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (int i = 39; i >= 0; --i) TurnedCube(p, t, {3.0f * i, 0.5f, 0.25f});
+  Obj o;
+  Build(o, p, t);
+  MergeClose(&o);
+  auto has = [&](int face, int a, int b) {
+    const CFace& f = o.Faces[face];
+    const int c[3] = {f.v0, f.v1, f.v2};
+    int n = 0;
+    for (int v : c) n += v == a || v == b;
+    return n == 2;
+  };
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    ASSERT_GE(f.f01, 0);
+    ASSERT_GE(f.f12, 0);
+    ASSERT_GE(f.f20, 0);
+    EXPECT_TRUE(has(f.f01, f.v0, f.v1)) << "face " << i;
+    EXPECT_TRUE(has(f.f12, f.v1, f.v2)) << "face " << i;
+    EXPECT_TRUE(has(f.f20, f.v2, f.v0)) << "face " << i;
+  }
+  EXPECT_EQ(Selection(o), std::vector<short>(o.nFaces, 0));
+}
+
 TEST(GridMerge, NoStepNoSnap) {
   // Every edge has an axis extent 0: h = 0 leaves the positions.
   Obj cube;
