@@ -5,12 +5,16 @@
 
 #include "foundation/vector.h"
 
-CMatrix Jacobi(const CMatrix& A) {
+CMatrix Jacobi(const CMatrix& A) { return Jacobi(A, nullptr); }
+
+CMatrix Jacobi(const CMatrix& A, int* passes) {
   CMatrix V;
   V.Id();
   CMatrix B = A;
   int h = 1, i = 0;  // the pivot of the previous pass
-  for (int pass = 0; pass < 500; pass++) {
+  int pass = 0;
+  while (pass < 500) {
+    pass++;
     // The largest of the entries above the diagonal. Rounding leaves the rotated
     // block a little asymmetric; a mirrored entry that outgrew its partner would
     // match no pivot test below and pin the previous pivot at a zero angle.
@@ -44,5 +48,6 @@ CMatrix Jacobi(const CMatrix& A) {
     off.m[0] = off.m[5] = off.m[10] = 0.0f;
     if (off.Norme3x3() < 1e-8f) break;
   }
+  if (passes) *passes = pass;
   return V;
 }

@@ -11,6 +11,8 @@
 // diagonal entries differ by at most SMALLF is not rotated. Stops when the
 // off-diagonal sum of squares is below 1e-8, or after 500 passes. Never fails.
 CMatrix Jacobi(const CMatrix& A);
+// The same, also giving the number of passes run (1 to 500) in *passes.
+CMatrix Jacobi(const CMatrix& A, int* passes);
 
 // The same iteration under the name the group boxes use.
 inline CMatrix JacobiResolve(const CMatrix& A) { return Jacobi(A); }

@@ -28,6 +28,14 @@ struct CMatrix_MxN {
   // New matrices owned by the caller (delete).
   CMatrix_MxN* Transpose() const;
   CMatrix_MxN* TransposeSign() const;
+  // this = A·B. Returns 1, or 0 (this unchanged) when either is missing or empty
+  // or A's columns are not B's rows. A or B may be this.
+  int Mul(const CMatrix_MxN* A, const CMatrix_MxN* B);
+  // this = the inverse of the square A, by Gauss-Jordan elimination with row
+  // pivoting. Returns 1, or 0 (this unchanged) for a missing, empty or non-square
+  // A, or one that is singular: a pivot at or below 1e-6 of the largest entry of
+  // its column, or not finite. A may be this.
+  int Inverse(const CMatrix_MxN* A);
   // 0 for a non-square or empty matrix; the element itself for 1x1.
   float Determinant() const;
   char* strlog() const;

@@ -21,3 +21,11 @@ void EditLogLine(const char* line) {
   snprintf(EditLogLineText, sizeof EditLogLineText, "%s", line ? line : "");
   if (EditLogLineHook) EditLogLineHook(EditLogLineText);
 }
+
+UndoRecordFunction UndoRecordHook = nullptr;
+int UndoRecordId = 0;
+
+void UndoRecord(int id, int value) {
+  UndoRecordId = id;
+  if (UndoRecordHook) UndoRecordHook(id, value);
+}

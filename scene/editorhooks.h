@@ -21,3 +21,10 @@ typedef void (*EditLogLineFunction)(const char* line);
 extern EditLogLineFunction EditLogLineHook;
 extern char EditLogLineText[256];
 void EditLogLine(const char* line);
+
+// Takes the editor's undo record (backup_undo) before a scene edit. The last id
+// given is kept in UndoRecordId, for callers without the editor.
+typedef void (*UndoRecordFunction)(int id, int value);
+extern UndoRecordFunction UndoRecordHook;
+extern int UndoRecordId;
+void UndoRecord(int id, int value);

@@ -7,7 +7,8 @@
 #include "editor/state/modes.h"            // Required for: SelectedLight
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
-#include "modelling/scene/vertexselection.h"  // Required for: SelectVerticesOnContours, VerticesCloseToFaces
+#include "modelling/select/contours.h"  // Required for: SelectVerticesOnContours
+#include "modelling/select/levels.h"    // Required for: VerticesCloseToFaces
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

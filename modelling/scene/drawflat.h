@@ -3,8 +3,14 @@
 
 class CObject3D;
 
-// Toggles the line "DRAWFLAT" of the object's property text (AnimString): a
-// text without it gets "DRAWFLAT\n" (on a line of its own), a text with it
-// loses those eight characters and the line feed after them. An object
-// without a text gets one. False, the text unchanged, when memory runs out.
+// Toggles the keyword "DRAWFLAT" in the object's property text (AnimString).
+// Only the first string is searched (a keyed object holds one zero-ended
+// string per key): its first "DRAWFLAT" followed by at least one more
+// character goes with that character (normally the line feed); without one,
+// "DRAWFLAT\n" is appended to that first string (a text of just "DRAWFLAT"
+// included), after a line feed when its last line has none. The strings of
+// the other keys are kept. An object
+// without a text gets "DRAWFLAT\n". The new text is allocated at its exact
+// size and replaces the old one. False, the text unchanged, for a null object
+// or when memory runs out.
 bool ToggleDrawFlat(CObject3D* obj);

@@ -1,6 +1,5 @@
-// Flattening of posed replicates. Not built yet: it leaves the object as it is.
+// Vertical settling of an object's faces onto the layer above them; built with
+// the vertical probes.
 #pragma once
 
-class CObject3D;
-
-void FlattenVerticalPose(CObject3D* obj);
+#include "modelling/deform/vertical.h"  // Required for: FlattenVerticalPose()

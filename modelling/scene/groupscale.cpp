@@ -15,7 +15,7 @@ void ScaleCoo(CObject3D* const* table, int count, float f) {
   for (int i = 0; i < count; ++i)
     if (table[i] && WorldObjectSelected[i]) mean += table[i]->Coo, ++n;
   if (n == 0) return;
-  mean = CVector{mean.x / (float)n, mean.y / (float)n, mean.z / (float)n};
+  mean = mean * (1.0f / (float)n);
   for (int i = 0; i < count; ++i)
     if (table[i] && WorldObjectSelected[i]) table[i]->Coo = (table[i]->Coo - mean) * f + mean;
 }

@@ -1,4 +1,5 @@
-// Tests of CMatrix_MxN: shapes, identity, patching, transposes, determinant and log text.
+// Tests of CMatrix_MxN: shapes, identity, patching, transposes, products, inverses,
+// determinant and log text.
 #include "foundation/matrix_mxn.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,76 @@ TEST(MathsMatrixMxN, LogText) {
   M.Init(30, 30);
   for (int i = 0; i < 900; i++) M.m[i] = -3e38f;
   EXPECT_LT(std::strlen(M.strlog()), 1024u);
+}
+
+TEST(MathsMatrixMxN, Product) {
+  CMatrix_MxN A, B, C;
+  Fill(A, 2, 3, 1);  // rows (1, 2, 3), (4, 5, 6)
+  Fill(B, 3, 2, 1);  // rows (1, 2), (3, 4), (5, 6)
+  EXPECT_EQ(C.Mul(&A, &B), 1);
+  EXPECT_EQ(C.rows, 2);
+  EXPECT_EQ(C.columns, 2);
+  EXPECT_EQ(Elements(C), (std::vector<float>{22, 28, 49, 64}));
+  // The result may be one of the factors.
+  EXPECT_EQ(A.Mul(&A, &B), 1);
+  EXPECT_EQ(Elements(A), (std::vector<float>{22, 28, 49, 64}));
+
+  // Shapes that do not chain leave the target as it was.
+  CMatrix_MxN empty, D;
+  Fill(D, 2, 2, 7);
+  Fill(A, 2, 3, 1);
+  EXPECT_EQ(D.Mul(&A, &A), 0);
+  EXPECT_EQ(D.Mul(&A, &empty), 0);
+  EXPECT_EQ(D.Mul(nullptr, &B), 0);
+  EXPECT_EQ(Elements(D), (std::vector<float>{7, 8, 9, 10}));
+}
+
+TEST(MathsMatrixMxN, Inverse) {
+  struct Case {
+    const char* name;
+    int n;
+    std::vector<float> a;
+  } cases[] = {
+      {"one element", 1, {4}},
+      {"needs a row swap", 2, {0, 2, 3, 1}},
+      {"symmetric 3x3", 3, {4, 1, 2, 1, 3, 0, 2, 0, 5}},
+      {"entries far apart in size", 3, {1000, 0, 1, 0, 0.001f, 0, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMatrix_MxN A, I, P;
+    A.Init(c.n, c.n);
+    for (int i = 0; i < c.n * c.n; i++) A.m[i] = c.a[i];
+    ASSERT_EQ(I.Inverse(&A), 1);
+    ASSERT_EQ(P.Mul(&A, &I), 1);
+    for (int r = 0; r < c.n; r++)
+      for (int k = 0; k < c.n; k++) EXPECT_NEAR(P.m[r * c.n + k], r == k ? 1.0f : 0.0f, 1e-5f);
+    // In place.
+    ASSERT_EQ(A.Inverse(&A), 1);
+    EXPECT_EQ(Elements(A), Elements(I));
+  }
+
+  struct Refused {
+    const char* name;
+    int rows, cols;
+    std::vector<float> a;
+  } refused[] = {
+      {"zero", 2, 2, {0, 0, 0, 0}},
+      {"equal rows", 2, 2, {1, 2, 1, 2}},
+      // Collinear points' normal equations: singular but for rounding.
+      {"rounded singular", 3, 3, {0.1f, 0.2f, 0.3f, 0.2f, 0.4f, 0.6f, 0.3f, 0.6f, 0.9000001f}},
+      {"not square", 2, 3, {1, 0, 0, 0, 1, 0}},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    CMatrix_MxN A, I;
+    A.Init(r.rows, r.cols);
+    for (int i = 0; i < r.rows * r.cols; i++) A.m[i] = r.a[i];
+    Fill(I, 1, 2, 5);
+    EXPECT_EQ(I.Inverse(&A), 0);
+    EXPECT_EQ(Elements(I), (std::vector<float>{5, 6}));
+  }
+  CMatrix_MxN empty, I;
+  EXPECT_EQ(I.Inverse(&empty), 0);
+  EXPECT_EQ(I.Inverse(nullptr), 0);
 }

@@ -23,6 +23,7 @@
 #include "modelling/bonetree.h"  // Required for: CNode
 #include "platform/duzod/bridge.h"  // Required for: DialogInfos
 #include "render/api.h"             // Required for: Render
+#include "scene/editorhooks.h"      // Required for: UndoRecordHook
 #include "scene/linkquery.h"        // Required for: HasChilds
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -564,6 +565,7 @@ void backup_undo_nolog(int id, int value) { Snapshot(id, value, false); }
 
 void InstallUndoHooks() {
   BackupUndoHook = backup_undo;
+  UndoRecordHook = backup_undo;
   FinishUndoLinesHook = FinishUndoLines;
   UndoClaimLinesHook = UndoClaimLines;
   DeleteWorldSelectedHook = DeleteWorldSelected;

@@ -127,14 +127,37 @@ TEST_F(StateLines, ClearTags) {
   EXPECT_EQ(Run("CLEAR TAG EDGES"), 0);  // other words go on to later tests
 }
 
-TEST_F(StateLines, ShapeSelectionsAreNotComputedYet) {
+TEST_F(StateLines, ShapeSelectionsRunOnTheSelectedObject) {
   MakeScene(1, 0);
   Scene.Focus = 0;
-  for (const char* line : {"SELECT CONTOURS", "VERTICES CLOSE FACES"}) {
-    POK_INFO_Text[0] = 0;
-    EXPECT_EQ(Run(line), 1) << line;
-    EXPECT_STREQ(POK_INFO_Text, "There is nothing to do with your selection.") << line;
-  }
+  CObject3D* o = Scene.World[0];
+  auto marks = [o](int value) {
+    for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag2 = value;
+  };
+  auto count = [o](int value) {
+    int n = 0;
+    for (int v = 0; v < o->nVertices; ++v) n += o->Vertices[v].tag2 == value;
+    return n;
+  };
+  // In multiple selection both lines do nothing.
+  TOGGLE_SELECTION = 1;
+  marks(7);
+  for (const char* line : {"SELECT CONTOURS", "VERTICES CLOSE FACES"}) EXPECT_EQ(Run(line), 1) << line;
+  EXPECT_EQ(count(7), o->nVertices);
+  TOGGLE_SELECTION = 0;
+
+  // The corners of the faces beside the selected face are selected.
+  o->Faces[0].tag2 = 1;
+  EXPECT_EQ(Run("VERTICES CLOSE FACES"), 1);
+  const CFace& f = o->Faces[0];
+  for (int v : {f.v0, f.v1, f.v2}) EXPECT_EQ(o->Vertices[v].tag, 1);
+  EXPECT_GE(count(1), 3);
+  EXPECT_EQ(count(0) + count(1), o->nVertices);
+
+  o->Faces[0].tag2 = 0;
+  marks(7);
+  EXPECT_EQ(Run("SELECT CONTOURS"), 1);
+  EXPECT_EQ(count(0) + count(1), o->nVertices);
 }
 
 TEST_F(StateLines, SelectedLine) {

@@ -90,8 +90,9 @@ TEST(CalulatejonctionReplace, ReversedDirectionSeesTheOtherSide) {
     Band band{CalulatejonctionReplace(&a, &b, c.direction)};
     EXPECT_EQ(band.o != nullptr, c.made) << c.direction.y;
     // Every triangle of a band made is wound about -direction.
-    if (band.o)
+    if (band.o) {
       for (int i = 0; i < band.o->nFaces; ++i) EXPECT_LT(Winding(*band.o, band.o->Faces[i]).dot(c.direction), 0.0f);
+    }
   }
 }
 

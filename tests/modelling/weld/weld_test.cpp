@@ -226,7 +226,9 @@ TEST(Weld, OptimizeWithPositionsOutOfRange) {
     p[5].z = -bad;
     Build(*o.o, p, t);
     CObject3D* r = Optimize(o.o);
-    if (r) EXPECT_TRUE(AllFaceCornersValid(*r)) << bad;
+    if (r) {
+      EXPECT_TRUE(AllFaceCornersValid(*r)) << bad;
+    }
     DeleteObject(r);
   }
 }
