@@ -11,6 +11,7 @@
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"  // Required for: TagCloseToClose()
+#include "modelling/weld/cleanfaces.h"  // Required for: KeepTaggedFaces()
 
 namespace {
 
@@ -127,26 +128,6 @@ bool PlaceFitted(CObject3D* M, const CVector& A, const CVector& B, const CVector
   return true;
 }
 
-// The object takes the arrays of its tag-0 faces; false when there are none.
-bool KeepUntagged(CObject3D* obj) {
-  CObject3D* d = obj->DuplicateSelected2(0);
-  if (!d) return false;
-  // The taken vertices keep their order: their tags say which they were.
-  const int oldCount = obj->nVertices;
-  std::vector<int> source;
-  source.reserve((size_t)d->nVertices);
-  for (int i = 0; i < oldCount; ++i)
-    if (obj->Vertices[i].tag == 1) source.push_back(i);
-  ReplaceArrays(obj, d->Vertices, d->nVertices, d->Faces, d->nFaces);
-  RemapKeys(obj, oldCount, source.data());
-  obj->SetFaces();
-  d->Vertices = nullptr;
-  d->Faces = nullptr;
-  d->nVertices = d->nFaces = 0;
-  DeleteObject(d);
-  return true;
-}
-
 }  // namespace
 
 CVector FaceCompletion(CObject3D* obj, int face, int b, int a) {
@@ -250,7 +231,7 @@ bool ReplaceQuadsByMeshOriented(CObject3D* obj, CObject3D* source, int scaleDept
   const unsigned char modified = obj->Modified;
   if (R && (R->nVertices > 0 || R->nFaces > 0)) obj->Add(R);
   if (R) DeleteObject(R);
-  if (KeepUntagged(obj))
+  if (KeepTaggedFaces(obj, 0))
     obj->Modified = 1;
   else
     obj->Modified = modified;

@@ -9,6 +9,7 @@
 
 #include "mesh/booleans/boxtree.h"  // Required for: CBoxTree (crossing border faces)
 #include "mesh/object/object3d.h"
+#include "modelling/weld/cleanfaces.h"  // Required for: KeepTaggedFaces()
 
 namespace {
 
@@ -25,27 +26,6 @@ bool HasOpenEdge(const CObject3D* o, const CFace& f) {
 }
 
 bool IsNeighbour(const CFace& f, int g) { return f.f01 == g || f.f12 == g || f.f20 == g; }
-
-// The faces whose tag equals tag, with the vertices they use, become the
-// object's arrays; key frames follow. False when no face carries the tag.
-bool KeepTagged(CObject3D* obj, int tag) {
-  CObject3D* d = obj->DuplicateSelected2(tag);
-  if (!d) return false;
-  // DuplicateSelected2 takes the used vertices in order and marks them.
-  const int oldCount = obj->nVertices;
-  std::vector<int> source;
-  source.reserve((size_t)d->nVertices);
-  for (int i = 0; i < oldCount; ++i)
-    if (obj->Vertices[i].tag == 1) source.push_back(i);
-  ReplaceArrays(obj, d->Vertices, d->nVertices, d->Faces, d->nFaces);
-  RemapKeys(obj, oldCount, source.data());
-  obj->SetFaces();
-  d->Vertices = nullptr;
-  d->Faces = nullptr;
-  d->nVertices = d->nFaces = 0;
-  DeleteObject(d);
-  return true;
-}
 
 // Faces of each vertex, as one array with offsets.
 struct VertexFaces {
@@ -181,7 +161,7 @@ void DeleteDoubleEdgesVoid(CObject3D* obj) {
     f.tag = open >= 2 ? 1 : 0;
     any |= f.tag != 0;
   }
-  if (any) KeepTagged(obj, 0);
+  if (any) KeepTaggedFaces(obj, 0);
   obj->Modified = 1;
 }
 
@@ -268,5 +248,5 @@ void DeleteDegenNormals(CObject3D* obj) {
   DropCrossingBorders(obj, strange);
   for (int v = 0; v < nv; ++v) V[v].Calc = calc[v];
 
-  if (KeepTagged(obj, 1)) obj->Modified = 1;
+  if (KeepTaggedFaces(obj, 1)) obj->Modified = 1;
 }

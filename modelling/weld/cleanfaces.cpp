@@ -1,5 +1,5 @@
-// Dropping the faces whose corner indices are negative, with the vertices that
-// only they used.
+// Dropping the faces whose corner indices are negative, or all faces but those
+// of one tag, with the vertices that only they used.
 #include "modelling/weld/cleanfaces.h"
 
 #include <stddef.h>  // Required for: size_t
@@ -14,9 +14,14 @@ void CleanFacesDegen(CObject3D* obj) {
     CFace& f = obj->Faces[i];
     f.tag = f.v0 < 0 || f.v1 < 0 || f.v2 < 0 ? 1 : 0;
   }
-  CObject3D* d = obj->DuplicateSelected2(0);
-  if (!d) return;
-  // The taken vertices keep their order: their tags say which they were.
+  KeepTaggedFaces(obj, 0);
+}
+
+bool KeepTaggedFaces(CObject3D* obj, int tag) {
+  if (!obj) return false;
+  CObject3D* d = obj->DuplicateSelected2(tag);
+  if (!d) return false;
+  // DuplicateSelected2 takes the used vertices in order and marks them in tag.
   const int oldCount = obj->nVertices;
   std::vector<int> source;
   source.reserve((size_t)d->nVertices);
@@ -29,4 +34,5 @@ void CleanFacesDegen(CObject3D* obj) {
   d->Faces = nullptr;
   d->nVertices = d->nFaces = 0;
   DeleteObject(d);
+  return true;
 }
