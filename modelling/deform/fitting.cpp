@@ -6,6 +6,7 @@
 #include "mesh/collision/pobgenerator.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"  // Required for: CPOB
+#include "modelling/deform/planefit.h"    // Required for: PlaneFitSelection()
 #include "modelling/weld/weld.h"       // Required for: CleanNaN()
 
 IcpFitFunction IcpFitVerticesSelHook = nullptr;
@@ -94,25 +95,10 @@ void FitFromSelectedVertices(CObject3D* a, CObject3D* b) {
 void UnsetFromOrientedBox(CObject3D* obj) {
   if (!obj || !AllFaceCornersValid(*obj)) return;
   CleanNaN(obj);
+  // The clean-up has just tagged every vertex and face it kept: the selection
+  // decides the tags again.
+  PlaneFitSelection(obj);
   CVertex* V = obj->Vertices;
-  CFace* F = obj->Faces;
-  bool anyVertex = false, anyFace = false;
-  for (int i = 0; i < obj->nVertices && !anyVertex; ++i) anyVertex = V[i].tag2 != 0;
-  for (int i = 0; i < obj->nFaces && !anyFace; ++i) anyFace = F[i].tag2 != 0;
-  if (anyVertex) {
-    // The clean-up above has just tagged every face it kept, so a face's old
-    // tag says nothing here: only the faces touching the selection count.
-    for (int i = 0; i < obj->nVertices; ++i) V[i].tag = V[i].tag2;
-    for (int i = 0; i < obj->nFaces; ++i) F[i].tag = V[F[i].v0].tag || V[F[i].v1].tag || V[F[i].v2].tag ? 1 : 0;
-  } else if (anyFace) {
-    for (int i = 0; i < obj->nFaces; ++i) {
-      F[i].tag = F[i].tag2;
-      if (F[i].tag) V[F[i].v0].tag = V[F[i].v1].tag = V[F[i].v2].tag = 1;
-    }
-  } else {
-    for (int i = 0; i < obj->nVertices; ++i) V[i].tag = 1;
-    for (int i = 0; i < obj->nFaces; ++i) F[i].tag = 1;
-  }
 
   CPOBGenerator generator;
   CPOB* box = generator.POBFrom2(obj, 1, 0);
