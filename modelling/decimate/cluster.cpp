@@ -44,10 +44,29 @@ inline int Axis(float c, float lo, float hi) {
 }
 
 // The representative of every vertex: the first vertex, in index order, of
-// its cell. The vertices are ordered by key with a stable two-pass radix sort,
-// so each run of one key starts with its cell's first vertex.
+// its cell. Small meshes order the vertices by key with a stable two-pass
+// radix sort, so each run of one key starts with its cell's first vertex;
+// large ones mark the cells in use in one bit per cell, and a cell's rank
+// among the marked ones indexes its first vertex.
 void Representatives(const std::vector<int>& key, std::vector<int>& rep) {
   const size_t n = key.size();
+  if (n >= 65536) {
+    const size_t words = (size_t)kCells * kCells * kCells / 64;
+    std::vector<uint64_t> bits(words, 0);
+    for (size_t i = 0; i < n; ++i) bits[(size_t)key[i] >> 6] |= 1ull << (key[i] & 63);
+    std::vector<int> before(words);
+    int cells = 0;
+    for (size_t w = 0; w < words; ++w) before[w] = cells, cells += __builtin_popcountll(bits[w]);
+    std::vector<int> firstOf((size_t)cells, -1);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t w = (size_t)key[i] >> 6;
+      const int b = key[i] & 63;
+      int& f = firstOf[(size_t)before[w] + (size_t)__builtin_popcountll(bits[w] & ((1ull << b) - 1))];
+      if (f < 0) f = (int)i;
+      rep[i] = f;
+    }
+    return;
+  }
   std::vector<int> order(n), tmp(n);
   std::vector<size_t> at(4097);
   for (int pass = 0; pass < 2; ++pass) {
@@ -102,27 +121,34 @@ inline bool Before(const Rebuilt& x, const Rebuilt& y) {
 void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& kept) {
   const size_t m = col.size();
   auto lower = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[0] : f.r[1]; };
+  auto higher = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[1] : f.r[0]; };
   std::vector<int> at((size_t)nv + 2, 0);
   for (size_t i = 0; i < m; ++i) ++at[(size_t)lower(col[i]) + 2];
   for (size_t v = 2; v < at.size(); ++v) at[v] += at[v - 1];
-  std::vector<Rebuilt> bucket(m);
-  for (size_t i = 0; i < m; ++i) {
-    const Collapsed& f = col[i];
-    bucket[(size_t)at[(size_t)lower(f) + 1]++] = Rebuilt{f.r[0] < f.r[1] ? f.r[1] : f.r[0], f.r[2], (int)i};
-  }
-  // Buckets [at[v], at[v + 1]) now hold lower = v in rank order.
+  std::vector<int> bucket(m);
+  for (size_t i = 0; i < m; ++i) bucket[(size_t)at[(size_t)lower(col[i]) + 1]++] = (int)i;
+  // Buckets [at[v], at[v + 1]) now hold the ranks of lower = v in order.
+  std::vector<Rebuilt> big;
   for (int v = 0; v < nv; ++v) {
-    Rebuilt* b = bucket.data() + at[(size_t)v];
+    const int* b = bucket.data() + at[(size_t)v];
     const int size = at[(size_t)v + 1] - at[(size_t)v];
     if (size <= 16) {
       for (int i = 0; i < size; ++i) {
+        const Collapsed& f = col[(size_t)b[i]];
+        const int hi = higher(f), c = f.r[2];
         bool repeat = false;
-        for (int j = 0; j < i && !repeat; ++j) repeat = b[j].hi == b[i].hi && b[j].c == b[i].c;
-        kept[(size_t)b[i].rank] = !repeat;
+        for (int j = 0; j < i && !repeat; ++j) repeat = higher(col[(size_t)b[j]]) == hi && col[(size_t)b[j]].r[2] == c;
+        kept[(size_t)b[i]] = !repeat;
       }
     } else {
-      std::sort(b, b + size, Before);
-      for (int i = 0; i < size; ++i) kept[(size_t)b[i].rank] = i == 0 || b[i].hi != b[i - 1].hi || b[i].c != b[i - 1].c;
+      big.resize((size_t)size);
+      for (int i = 0; i < size; ++i) {
+        const Collapsed& f = col[(size_t)b[i]];
+        big[(size_t)i] = Rebuilt{higher(f), f.r[2], b[i]};
+      }
+      std::sort(big.begin(), big.end(), Before);
+      for (int i = 0; i < size; ++i)
+        kept[(size_t)big[(size_t)i].rank] = i == 0 || big[(size_t)i].hi != big[(size_t)i - 1].hi || big[(size_t)i].c != big[(size_t)i - 1].c;
     }
   }
 }
@@ -300,11 +326,12 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     const int* r = col[(size_t)k].r;
     const bool keepIt = first[(size_t)k] != 0;
     const int cx = k % row, cy = k / row;
-    CVector n;
-    const int found = PlainFaceNormal(pts[(size_t)r[0]].p, pts[(size_t)r[1]].p, pts[(size_t)r[2]].p, n);
-    CVector vn{0, 0, 0};
-    if (keepIt && found) vn += n;
-    PlainVertexNormal(vn);
+    // A dropped face's copies have no face: their normals are zero.
+    CVector n{0, 0, 0}, vn{0, 0, 0};
+    if (keepIt && PlainFaceNormal(pts[(size_t)r[0]].p, pts[(size_t)r[1]].p, pts[(size_t)r[2]].p, n)) {
+      vn += n;
+      PlainVertexNormal(vn);
+    }
     const float mu[3] = {(2 * cx + 0.5f) / T, (2 * cx + 1.5f) / T, (2 * cx + 0.5f) / T};
     const float mv[3] = {(2 * cy + 0.5f) / T, (2 * cy + 0.5f) / T, (2 * cy + 1.5f) / T};
     for (int j = 0; j < 3; ++j) {
