@@ -9,6 +9,9 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <new>       // Required for: std::nothrow
+#if defined(__linux__)
+#include <sys/mman.h>  // Required for: madvise()
+#endif
 #include <algorithm>  // Required for: std::sort(), std::fill()
 #include <vector>     // Required for: std::vector
 
@@ -152,6 +155,37 @@ void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& ke
     }
   }
 }
+
+// Maps the fresh pages of a large new array a block at a time just ahead of
+// its writes, one call per block instead of one fault per page (Linux); the
+// pages stay small. Ahead(p) covers at least the block after p.
+class Prefault {
+ public:
+  Prefault(const void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (bytes >= kMin) {
+      done_ = ((uintptr_t)p + kPage - 1) & ~(uintptr_t)(kPage - 1);
+      end_ = ((uintptr_t)p + bytes) & ~(uintptr_t)(kPage - 1);
+    }
+#else
+    (void)p, (void)bytes;
+#endif
+  }
+  void Ahead(const void* p) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (done_ >= end_ || (uintptr_t)p + kBlock <= done_) return;
+    const uintptr_t to = std::min(end_, (((uintptr_t)p + 2 * kBlock) & ~(uintptr_t)(kPage - 1)));
+    if (to > done_ && madvise((void*)done_, to - done_, MADV_POPULATE_WRITE) != 0) end_ = 0;  // unsupported: plain faults
+    done_ = to;
+#else
+    (void)p;
+#endif
+  }
+
+ private:
+  enum : size_t { kPage = 4096, kBlock = (size_t)1 << 20, kMin = (size_t)16 << 20 };
+  uintptr_t done_ = 0, end_ = 0;
+};
 
 inline const unsigned char* Texel(const ClusterImage& image, float u, float v) {
   return image.Pixels + ClusterTexelOffset(image.Width, image.Height, u, v);
@@ -308,7 +342,9 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       nsum[(size_t)d.v2] += n;
     }
   }
+  Prefault fresh(W, sizeof(CVertex) * (size_t)nvNew);
   for (int i = 0; i < nv; ++i) {
+    if ((i & 1023) == 0) fresh.Ahead(W + i);
     CVertex& d = W[i];
     d = V[i];
     if (plain) {
@@ -323,6 +359,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   const int row = side / 2;
   const float T = (float)side;
   for (int k = 0, next = nv, fr = copied; k < collapsed; ++k, next += 3) {
+    if ((k & 511) == 0) fresh.Ahead(W + next);
     const int* r = col[(size_t)k].r;
     const bool keepIt = first[(size_t)k] != 0;
     const int cx = k % row, cy = k / row;
