@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { kCells = 256, kMaxSide = 16384 };
+enum { kCells = 256, kMaxSide = 16384, kAhead = 8 };
 
 // (int)(size x t) mod size by a true modulo; a value that is not a number
 // reads 0, one past the int range wraps by fmodf first.
@@ -322,11 +322,26 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // vertices' own normals.
   const bool plain = KeyCount(obj) == 0;
   std::vector<CVector> nsum(plain ? (size_t)nv : 0, CVector{0, 0, 0});
-  for (int i = 0, k = 0, fc = 0; i < nf; ++i) {
-    if (k < collapsed && col[(size_t)k].face == i) {
-      ++k;
-      continue;
-    }
+  // (i, k) steps to the next copied face; a second cursor kAhead copied faces
+  // ahead fetches their records meanwhile, the copied faces being scattered.
+  auto toCopied = [&](int& i, int& k) {
+    for (; i < nf && k < collapsed && col[(size_t)k].face == i; ++i) ++k;
+  };
+  auto fetch = [&](int& i, int& k) {
+    toCopied(i, k);
+    if (i >= nf) return;
+    const char* f = (const char*)(F + i);
+    __builtin_prefetch(f);
+    __builtin_prefetch(f + 64);
+    __builtin_prefetch(f + sizeof(CFace) - 1);
+    ++i;
+  };
+  int ai = 0, ak = 0;
+  for (int a = 0; a < kAhead; ++a) fetch(ai, ak);
+  for (int i = 0, k = 0, fc = 0;; ++i) {
+    toCopied(i, k);
+    if (i >= nf) break;
+    fetch(ai, ak);
     CFace& d = G[fc];
     if (fc != i) d = F[i];
     ++fc;
