@@ -427,7 +427,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       e.nLV = r[1];
     }
   }
-  // The texels of the cells no face took stay white.
+  // The texels of the cells no face took are white.
   if (side > 0 && collapsed < row * row) {
     const size_t full = (size_t)(collapsed / row), rest = (size_t)(collapsed % row), S = (size_t)side;
     for (size_t y = 2 * full; y < 2 * full + 2; ++y) memset(pixels + 4 * (2 * rest + S * y), 255, 4 * (S - 2 * rest));
