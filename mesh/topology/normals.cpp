@@ -460,6 +460,11 @@ void PlainNormalsBegin(const CVertex* V, int nv) { PlainBegin(V, nv); }
 void PlainNormalsFaces(CFace* f, int n) { PlainFaces(f, n); }
 void PlainNormalsFinish(CVertex* V) { PlainFinish(V); }
 
+int PlainFaceNormal(const CVector& p0, const CVector& p1, const CVector& p2, CVector& n) {
+  return RobustNormal(p0, p1, p2, n);
+}
+void PlainVertexNormal(CVector& sum) { Normalise(sum); }
+
 void PlainNormalsOf(CObject3D* o, const int* faces, int nfaces, const int* vertices, int nvertices) {
   if (!o || !o->Vertices || !o->Faces) return;
   const int nv = o->nVertices, nf = o->nFaces;

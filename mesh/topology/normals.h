@@ -42,6 +42,13 @@ void PlainNormalsBegin(const CVertex* V, int nv);
 void PlainNormalsFaces(CFace* f, int n);
 void PlainNormalsFinish(CVertex* V);
 
+// The plain pass's arithmetic, for callers that make the faces and know who
+// uses which vertex: the face normal of corners p0, p1, p2 (1 when it counts
+// towards its corners), and a vertex's normal from the sum, starting at
+// (0, 0, 0), of its faces' counted normals in face order.
+int PlainFaceNormal(const CVector& p0, const CVector& p1, const CVector& p2, CVector& n);
+void PlainVertexNormal(CVector& sum);
+
 // The plain pass over part of an object without key frames: the normals of the
 // faces listed in faces and of the vertices listed in vertices (both lists
 // increasing). A listed vertex whose faces are all listed, and every listed

@@ -9,17 +9,18 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <new>       // Required for: std::nothrow
+#if defined(__linux__)
+#include <sys/mman.h>  // Required for: madvise()
+#endif
 #include <algorithm>  // Required for: std::sort(), std::fill()
 #include <vector>     // Required for: std::vector
 
 #include "mesh/object/object3d.h"
-
-#if defined(__linux__)
-#endif
+#include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainVertexNormal()
 
 namespace {
 
-enum { kCells = 256, kMaxSide = 16384 };
+enum { kCells = 256, kMaxSide = 16384, kAhead = 8 };
 
 // (int)(size x t) mod size by a true modulo; a value that is not a number
 // reads 0, one past the int range wraps by fmodf first.
@@ -46,10 +47,29 @@ inline int Axis(float c, float lo, float hi) {
 }
 
 // The representative of every vertex: the first vertex, in index order, of
-// its cell. The vertices are ordered by key with a stable two-pass radix sort,
-// so each run of one key starts with its cell's first vertex.
+// its cell. Small meshes order the vertices by key with a stable two-pass
+// radix sort, so each run of one key starts with its cell's first vertex;
+// large ones mark the cells in use in one bit per cell, and a cell's rank
+// among the marked ones indexes its first vertex.
 void Representatives(const std::vector<int>& key, std::vector<int>& rep) {
   const size_t n = key.size();
+  if (n >= 65536) {
+    const size_t words = (size_t)kCells * kCells * kCells / 64;
+    std::vector<uint64_t> bits(words, 0);
+    for (size_t i = 0; i < n; ++i) bits[(size_t)key[i] >> 6] |= 1ull << (key[i] & 63);
+    std::vector<int> before(words);
+    int cells = 0;
+    for (size_t w = 0; w < words; ++w) before[w] = cells, cells += __builtin_popcountll(bits[w]);
+    std::vector<int> firstOf((size_t)cells, -1);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t w = (size_t)key[i] >> 6;
+      const int b = key[i] & 63;
+      int& f = firstOf[(size_t)before[w] + (size_t)__builtin_popcountll(bits[w] & ((1ull << b) - 1))];
+      if (f < 0) f = (int)i;
+      rep[i] = f;
+    }
+    return;
+  }
   std::vector<int> order(n), tmp(n);
   std::vector<size_t> at(4097);
   for (int pass = 0; pass < 2; ++pass) {
@@ -83,6 +103,17 @@ struct Collapsed {
   int r[3];
 };
 
+// The texels (R, G, B, A) a collapsed face's own texture shows at its corners.
+struct Patch {
+  unsigned char c[3][4];
+};
+
+// A vertex's position and mapping.
+struct Point {
+  CVector p;
+  CVector2 m;
+};
+
 inline bool Before(const Rebuilt& x, const Rebuilt& y) {
   return x.hi != y.hi ? x.hi < y.hi : x.c != y.c ? x.c < y.c : x.rank < y.rank;
 }
@@ -93,30 +124,68 @@ inline bool Before(const Rebuilt& x, const Rebuilt& y) {
 void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& kept) {
   const size_t m = col.size();
   auto lower = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[0] : f.r[1]; };
+  auto higher = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[1] : f.r[0]; };
   std::vector<int> at((size_t)nv + 2, 0);
   for (size_t i = 0; i < m; ++i) ++at[(size_t)lower(col[i]) + 2];
   for (size_t v = 2; v < at.size(); ++v) at[v] += at[v - 1];
-  std::vector<Rebuilt> bucket(m);
-  for (size_t i = 0; i < m; ++i) {
-    const Collapsed& f = col[i];
-    bucket[(size_t)at[(size_t)lower(f) + 1]++] = Rebuilt{f.r[0] < f.r[1] ? f.r[1] : f.r[0], f.r[2], (int)i};
-  }
-  // Buckets [at[v], at[v + 1]) now hold lower = v in rank order.
+  std::vector<int> bucket(m);
+  for (size_t i = 0; i < m; ++i) bucket[(size_t)at[(size_t)lower(col[i]) + 1]++] = (int)i;
+  // Buckets [at[v], at[v + 1]) now hold the ranks of lower = v in order.
+  std::vector<Rebuilt> big;
   for (int v = 0; v < nv; ++v) {
-    Rebuilt* b = bucket.data() + at[(size_t)v];
+    const int* b = bucket.data() + at[(size_t)v];
     const int size = at[(size_t)v + 1] - at[(size_t)v];
     if (size <= 16) {
       for (int i = 0; i < size; ++i) {
+        const Collapsed& f = col[(size_t)b[i]];
+        const int hi = higher(f), c = f.r[2];
         bool repeat = false;
-        for (int j = 0; j < i && !repeat; ++j) repeat = b[j].hi == b[i].hi && b[j].c == b[i].c;
-        kept[(size_t)b[i].rank] = !repeat;
+        for (int j = 0; j < i && !repeat; ++j) repeat = higher(col[(size_t)b[j]]) == hi && col[(size_t)b[j]].r[2] == c;
+        kept[(size_t)b[i]] = !repeat;
       }
     } else {
-      std::sort(b, b + size, Before);
-      for (int i = 0; i < size; ++i) kept[(size_t)b[i].rank] = i == 0 || b[i].hi != b[i - 1].hi || b[i].c != b[i - 1].c;
+      big.resize((size_t)size);
+      for (int i = 0; i < size; ++i) {
+        const Collapsed& f = col[(size_t)b[i]];
+        big[(size_t)i] = Rebuilt{higher(f), f.r[2], b[i]};
+      }
+      std::sort(big.begin(), big.end(), Before);
+      for (int i = 0; i < size; ++i)
+        kept[(size_t)big[(size_t)i].rank] = i == 0 || big[(size_t)i].hi != big[(size_t)i - 1].hi || big[(size_t)i].c != big[(size_t)i - 1].c;
     }
   }
 }
+
+// Maps the fresh pages of a large new array a block at a time just ahead of
+// its writes, one call per block instead of one fault per page (Linux); the
+// pages stay small. Ahead(p) covers at least the block after p.
+class Prefault {
+ public:
+  Prefault(const void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (bytes >= kMin) {
+      done_ = ((uintptr_t)p + kPage - 1) & ~(uintptr_t)(kPage - 1);
+      end_ = ((uintptr_t)p + bytes) & ~(uintptr_t)(kPage - 1);
+    }
+#else
+    (void)p, (void)bytes;
+#endif
+  }
+  void Ahead(const void* p) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (done_ >= end_ || (uintptr_t)p + kBlock <= done_) return;
+    const uintptr_t to = std::min(end_, (((uintptr_t)p + 2 * kBlock) & ~(uintptr_t)(kPage - 1)));
+    if (to > done_ && madvise((void*)done_, to - done_, MADV_POPULATE_WRITE) != 0) end_ = 0;  // unsupported: plain faults
+    done_ = to;
+#else
+    (void)p;
+#endif
+  }
+
+ private:
+  enum : size_t { kPage = 4096, kBlock = (size_t)1 << 20, kMin = (size_t)16 << 20 };
+  uintptr_t done_ = 0, end_ = 0;
+};
 
 inline const unsigned char* Texel(const ClusterImage& image, float u, float v) {
   return image.Pixels + ClusterTexelOffset(image.Width, image.Height, u, v);
@@ -155,14 +224,26 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   if (texture) *texture = ClusterTexture{nullptr, 0, 0};
   if (obj) obj->awake();
   if (!obj || newSlot < 0 || newSlot > SHRT_MAX || obj->nVertices <= 0 || !obj->Vertices || obj->nFaces < 0 ||
-      !AllFaceCornersValid(*obj))
+      (obj->nFaces > 0 && !obj->Faces))
     return false;
   const int nv = obj->nVertices, nf = obj->nFaces;
-  CVertex* V = obj->Vertices;
-  const CFace* F = obj->Faces;
+  const CVertex* V = obj->Vertices;
+  CFace* F = obj->Faces;
 
-  CVector mn, mx;
-  Box(obj, mn, mx);
+  // Positions and mappings in compact records (the later passes reach them at
+  // random), and the box as Box() makes it.
+  std::vector<Point> pts((size_t)nv);
+  CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
+  for (int i = 0; i < nv; ++i) {
+    const CVector& p = V[i].Stok;
+    pts[(size_t)i] = Point{p, V[i].Map};
+    if (p.x > mx.x) mx.x = p.x;
+    if (p.x < mn.x) mn.x = p.x;
+    if (p.y > mx.y) mx.y = p.y;
+    if (p.y < mn.y) mn.y = p.y;
+    if (p.z > mx.z) mx.z = p.z;
+    if (p.z < mn.z) mn.z = p.z;
+  }
 
   // Cells and representatives, in index order; the representative's colour
   // sums the samples of its cell's vertices and its count is theirs.
@@ -170,13 +251,13 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   std::vector<int> key((size_t)nv), rep((size_t)nv), count((size_t)nv, 0);
   std::vector<float> sum((size_t)nv * 3);
   for (int i = 0; i < nv; ++i) {
-    const CVector& p = V[i].Stok;
+    const CVector& p = pts[(size_t)i].p;
     key[(size_t)i] = Axis(p.x, mn.x, mx.x) + kCells * Axis(p.y, mn.y, mx.y) + kCells * kCells * Axis(p.z, mn.z, mx.z);
   }
   Representatives(key, rep);
   for (int i = 0; i < nv; ++i) {
     const int r = rep[(size_t)i];
-    const unsigned char* c = Sample(t0, V[i].Map);
+    const unsigned char* c = Sample(t0, pts[(size_t)i].m);
     float* s = &sum[(size_t)r * 3];
     if (r == i) {
       s[0] = c[0], s[1] = c[1], s[2] = c[2];
@@ -187,13 +268,24 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   }
 
   // Collapsed faces (a corner merged), in index order, with the
-  // representatives of their corners, and which of them are kept.
+  // representatives of their corners and the texels their own texture shows
+  // at the corners' mappings; then which of them are kept.
   std::vector<Collapsed> col;
+  std::vector<Patch> patch;
   col.reserve((size_t)nf);  // untouched room costs no pages
+  patch.reserve((size_t)nf);
   for (int i = 0; i < nf; ++i) {
     const CFace& f = F[i];
+    if ((unsigned)f.v0 >= (unsigned)nv || (unsigned)f.v1 >= (unsigned)nv || (unsigned)f.v2 >= (unsigned)nv) return false;
     const int r0 = rep[(size_t)f.v0], r1 = rep[(size_t)f.v1], r2 = rep[(size_t)f.v2];
-    if (r0 != f.v0 || r1 != f.v1 || r2 != f.v2) col.push_back(Collapsed{i, {r0, r1, r2}});
+    if (r0 == f.v0 && r1 == f.v1 && r2 == f.v2) continue;
+    col.push_back(Collapsed{i, {r0, r1, r2}});
+    const ClusterImage* own = Slot(slots, nSlots, f.nT);
+    Patch t;
+    memcpy(t.c[0], Sample(own, pts[(size_t)f.v0].m), 4);
+    memcpy(t.c[1], Sample(own, pts[(size_t)f.v1].m), 4);
+    memcpy(t.c[2], Sample(own, pts[(size_t)f.v2].m), 4);
+    patch.push_back(t);
   }
   const int collapsed = (int)col.size(), copied = nf - collapsed;
   if ((long long)nv + 3LL * collapsed > INT_MAX) return false;
@@ -209,43 +301,93 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
 
   unsigned char* pixels = nullptr;
   if (side > 0) {
-    const size_t bytes = (size_t)side * (size_t)side * 4;
-    pixels = (unsigned char*)malloc(bytes);
+    pixels = (unsigned char*)malloc((size_t)side * (size_t)side * 4);
     if (!pixels) return false;
-    memset(pixels, 255, bytes);
   }
-  // Every entry of both arrays is written whole below.
+  // Every vertex is written whole below. The faces are rebuilt in their own
+  // array, which never has fewer entries than the result.
   const int nvNew = nv + 3 * collapsed, nfNew = copied + kept;
-  CVertex* nvArray = new (std::nothrow) CVertex[nvNew > 0 ? nvNew : 1];
-  CFace* nfArray = new (std::nothrow) CFace[nfNew > 0 ? nfNew : 1];
-  if (!nvArray || !nfArray) {
-    delete[] nvArray;
-    delete[] nfArray;
+  CVertex* W = new (std::nothrow) CVertex[nvNew > 0 ? nvNew : 1];
+  CFace* G = nf > 0 ? F : new (std::nothrow) CFace[1];
+  if (!W || !G) {
+    delete[] W;
     free(pixels);
     return false;
   }
-  memcpy(nvArray, V, sizeof(CVertex) * (size_t)nv);
 
-  // One pass in index order: copied faces first in the new array, kept rebuilt
-  // faces after them. A rebuilt face takes three copies of its representatives
-  // on the texel centres of its cell, which is painted whether it is kept or not.
+  // The copied faces move to the front of the array in index order (to places
+  // already read), with their normals; the sums of those normals in face order
+  // make the old vertices' normals, since no rebuilt face uses an old vertex.
+  // With key frames the whole normal pass runs at the end instead, from the
+  // vertices' own normals.
+  const bool plain = KeyCount(obj) == 0;
+  std::vector<CVector> nsum(plain ? (size_t)nv : 0, CVector{0, 0, 0});
+  // (i, k) steps to the next copied face; a second cursor kAhead copied faces
+  // ahead fetches their records meanwhile, the copied faces being scattered.
+  auto toCopied = [&](int& i, int& k) {
+    for (; i < nf && k < collapsed && col[(size_t)k].face == i; ++i) ++k;
+  };
+  auto fetch = [&](int& i, int& k) {
+    toCopied(i, k);
+    if (i >= nf) return;
+    const char* f = (const char*)(F + i);
+    __builtin_prefetch(f);
+    __builtin_prefetch(f + 64);
+    __builtin_prefetch(f + sizeof(CFace) - 1);
+    ++i;
+  };
+  int ai = 0, ak = 0;
+  for (int a = 0; a < kAhead; ++a) fetch(ai, ak);
+  for (int i = 0, k = 0, fc = 0;; ++i) {
+    toCopied(i, k);
+    if (i >= nf) break;
+    fetch(ai, ak);
+    CFace& d = G[fc];
+    if (fc != i) d = F[i];
+    ++fc;
+    CVector n;
+    const int found = PlainFaceNormal(pts[(size_t)d.v0].p, pts[(size_t)d.v1].p, pts[(size_t)d.v2].p, n);
+    d.Norm = n;
+    d.v[0] = W + d.v0;
+    d.v[1] = W + d.v1;
+    d.v[2] = W + d.v2;
+    if (found && plain) {
+      nsum[(size_t)d.v0] += n;
+      nsum[(size_t)d.v1] += n;
+      nsum[(size_t)d.v2] += n;
+    }
+  }
+  Prefault fresh(W, sizeof(CVertex) * (size_t)nvNew);
+  for (int i = 0; i < nv; ++i) {
+    if ((i & 1023) == 0) fresh.Ahead(W + i);
+    CVertex& d = W[i];
+    d = V[i];
+    if (plain) {
+      PlainVertexNormal(nsum[(size_t)i]);
+      d.Norm = nsum[(size_t)i];
+    }
+  }
+
+  // A rebuilt face takes three copies of its representatives on the texel
+  // centres of its cell, which is painted whether the face is kept or not; the
+  // copies are used by that face alone. Kept faces follow the copied ones.
   const int row = side / 2;
   const float T = (float)side;
-  int next = nv, fc = 0, fr = copied;
-  for (int i = 0, k = 0; i < nf; ++i) {
-    const CFace& f = F[i];
-    if (k >= collapsed || col[(size_t)k].face != i) {
-      nfArray[fc++] = f;
-      continue;
-    }
+  for (int k = 0, next = nv, fr = copied; k < collapsed; ++k, next += 3) {
+    if ((k & 511) == 0) fresh.Ahead(W + next);
     const int* r = col[(size_t)k].r;
     const bool keepIt = first[(size_t)k] != 0;
     const int cx = k % row, cy = k / row;
-    ++k;
+    // A dropped face's copies have no face: their normals are zero.
+    CVector n{0, 0, 0}, vn{0, 0, 0};
+    if (keepIt && PlainFaceNormal(pts[(size_t)r[0]].p, pts[(size_t)r[1]].p, pts[(size_t)r[2]].p, n)) {
+      vn += n;
+      PlainVertexNormal(vn);
+    }
     const float mu[3] = {(2 * cx + 0.5f) / T, (2 * cx + 1.5f) / T, (2 * cx + 0.5f) / T};
     const float mv[3] = {(2 * cy + 0.5f) / T, (2 * cy + 0.5f) / T, (2 * cy + 1.5f) / T};
     for (int j = 0; j < 3; ++j) {
-      CVertex& d = nvArray[next + j];
+      CVertex& d = W[next + j];
       const size_t s = (size_t)r[j];
       d = V[s];
       d.tag = key[s];
@@ -254,45 +396,56 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       d.flags = (short)(unsigned short)count[s];
       d.Map.x = mu[j];
       d.Map.y = mv[j];
+      if (plain) d.Norm = vn;
     }
-    const ClusterImage* own = Slot(slots, nSlots, f.nT);
-    const unsigned char* c0 = Sample(own, V[f.v0].Map);
-    const unsigned char* c1 = Sample(own, V[f.v1].Map);
-    const unsigned char* c2 = Sample(own, V[f.v2].Map);
-    unsigned char* p00 = pixels + 4 * ((size_t)2 * cx + (size_t)side * (size_t)(2 * cy));
-    unsigned char* p10 = p00 + 4;
-    unsigned char* p01 = p00 + 4 * (size_t)side;
-    unsigned char* p11 = p01 + 4;
-    for (int ch = 0; ch < 3; ++ch) {
-      p00[ch] = c0[ch];
-      p10[ch] = c1[ch];
-      p01[ch] = c2[ch];
-      p11[ch] = (unsigned char)((c1[ch] + c2[ch]) >> 1);
+    // Cells past the texture's last row (a side rounded down) have no texels.
+    if (cy < row) {
+      const unsigned char(*c)[4] = patch[(size_t)k].c;
+      unsigned char* p00 = pixels + 4 * ((size_t)2 * cx + (size_t)side * (size_t)(2 * cy));
+      unsigned char* p10 = p00 + 4;
+      unsigned char* p01 = p00 + 4 * (size_t)side;
+      unsigned char* p11 = p01 + 4;
+      for (int ch = 0; ch < 3; ++ch) {
+        p00[ch] = c[0][ch];
+        p10[ch] = c[1][ch];
+        p01[ch] = c[2][ch];
+        p11[ch] = (unsigned char)((c[1][ch] + c[2][ch]) >> 1);
+      }
+      p00[3] = p10[3] = p01[3] = p11[3] = 255;
     }
-    p00[3] = p10[3] = p01[3] = p11[3] = 255;
     if (keepIt) {
-      CFace n{};
-      n.Init(next, next + 1, next + 2);
-      n.nT = (short)newSlot;
-      n.tag = (int)((unsigned)r[0] + (unsigned)r[1] + (unsigned)r[2]);
-      n.nL = r[0];
-      n.nLV = r[1];
-      nfArray[fr++] = n;
+      CFace& e = G[fr++];
+      memset(&e, 0, sizeof e);
+      e.Init(next, next + 1, next + 2);
+      e.v[0] = W + next;
+      e.v[1] = W + next + 1;
+      e.v[2] = W + next + 2;
+      e.Norm = n;
+      e.nT = (short)newSlot;
+      e.tag = (int)((unsigned)r[0] + (unsigned)r[1] + (unsigned)r[2]);
+      e.nL = r[0];
+      e.nLV = r[1];
     }
-    next += 3;
+  }
+  // The texels of the cells no face took are white.
+  if (side > 0 && collapsed < row * row) {
+    const size_t full = (size_t)(collapsed / row), rest = (size_t)(collapsed % row), S = (size_t)side;
+    for (size_t y = 2 * full; y < 2 * full + 2; ++y) memset(pixels + 4 * (2 * rest + S * y), 255, 4 * (S - 2 * rest));
+    memset(pixels + 4 * S * (2 * full + 2), 255, 4 * S * (S - 2 * full - 2));
   }
 
   std::vector<int> source;
-  if (KeyCount(obj) > 0) {
+  if (!plain) {
     source.resize((size_t)nvNew);
     for (int i = 0; i < nv; ++i) source[(size_t)i] = i;
     for (size_t k = 0, j = (size_t)nv; k < col.size(); ++k)
       for (int c = 0; c < 3; ++c) source[j++] = col[k].r[c];
   }
-  ReplaceArrays(obj, nvArray, nvNew, nfArray, nfNew);
-  if (!source.empty()) RemapKeys(obj, nv, source.data());
-  obj->SetFaces();
-  obj->CalculateNormals(-1);
+  ReplaceArrays(obj, W, nvNew, G, nfNew);
+  if (!plain) {
+    RemapKeys(obj, nv, source.data());
+    obj->CalculateNormals(-1);
+  }
   obj->Modified = 1;
   if (texture) {
     *texture = ClusterTexture{pixels, side, collapsed};
