@@ -292,7 +292,10 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   int side = 0, kept = 0;
   std::vector<char> first((size_t)collapsed);
   if (collapsed > 0) {
-    const int n = (int)(sqrt((double)collapsed) * 0.0625 + 0.9375);
+    int n = (int)(sqrt((double)collapsed) * 0.0625 + 0.9375);
+    // The rounding falls one short just above a square of 16 n cells: the
+    // side grows so that every cell has its texels.
+    if (256LL * n * n < collapsed) ++n;
     side = 32 * n;
     if (n <= 0 || side > kMaxSide) return false;
     KeepFirsts(col, nv, first);
@@ -398,8 +401,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       d.Map.y = mv[j];
       if (plain) d.Norm = vn;
     }
-    // Cells past the texture's last row (a side rounded down) have no texels.
-    if (cy < row) {
+    {
       const unsigned char(*c)[4] = patch[(size_t)k].c;
       unsigned char* p00 = pixels + 4 * ((size_t)2 * cx + (size_t)side * (size_t)(2 * cy));
       unsigned char* p10 = p00 + 4;

@@ -218,6 +218,27 @@ TEST(ClusterKernel, TheVertexArrayGrowsPastEightTimes) {
   ExpectFacesWellFormed(o, 0 + 0 + 2);
 }
 
+// Just above a square of 16 n cells the side's rounding falls one short: the
+// side grows, so the last cells are painted inside the texture.
+TEST(ClusterKernel, EveryCellFitsTheTexture) {
+  const struct {
+    int faces, side;
+  } cases[] = {{256, 32}, {257, 64}, {1024, 64}, {1025, 96}, {2305, 128}};
+  for (const auto& c : cases) {
+    Obj o;
+    std::vector<Tri> t((size_t)c.faces, Tri{3, 1, 2});
+    Build(o, UnitBox({{0.001f, 0, 0}}), t);
+    Made tex;
+    ASSERT_TRUE(Delaunay(&o, nullptr, 0, 0, &tex)) << c.faces;
+    EXPECT_EQ(tex.Collapsed, c.faces);
+    EXPECT_EQ(tex.Side, c.side) << c.faces;
+    for (int i = 0; i < o.nVertices; ++i) {
+      EXPECT_LT(o.Vertices[i].Map.x, 1.0f) << c.faces << " vertex " << i;
+      EXPECT_LT(o.Vertices[i].Map.y, 1.0f) << c.faces << " vertex " << i;
+    }
+  }
+}
+
 TEST(ClusterKernel, KeyFramesFollowTheCopies) {
   Obj o;
   Build(o, UnitBox({{0.001f, 0, 0}}), {{3, 2, 1}});
