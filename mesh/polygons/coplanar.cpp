@@ -224,18 +224,35 @@ std::vector<int> SamePoints(const CVertex* V, int n, float tol) {
     return i;
   };
   const float tol2 = tol * tol;
-  for (const Cell& c : cells) {
-    const CVector& p = V[c.v].Stok;
-    for (long long dx = -1; dx <= 1; ++dx)
-      for (long long dy = -1; dy <= 1; ++dy)
-        for (long long dz = -1; dz <= 1; ++dz) {
-          const Cell key{c.x + dx, c.y + dy, c.z + dz, 0};
-          for (auto q = std::lower_bound(cells.begin(), cells.end(), key); q != cells.end() && !(key < *q); ++q) {
-            if (q->v <= c.v || !((V[q->v].Stok - p).Norme2() <= tol2)) continue;
-            const int a = root(c.v), b = root(q->v);
-            if (a != b) id[(size_t)std::max(a, b)] = std::min(a, b);
-          }
-        }
+  auto join = [&](int u, int v) {
+    if (!((V[u].Stok - V[v].Stok).Norme2() <= tol2)) return;
+    const int a = root(u), b = root(v);
+    if (a != b) id[(size_t)std::max(a, b)] = std::min(a, b);
+  };
+  // Each pair of neighbouring cells once, from the lower one: the rest of its
+  // own cell, then the cells after it in five runs of the sorted order (z + 1;
+  // y + 1; x + 1 with y - 1, y, y + 1), each run's start only moving on.
+  const size_t count = cells.size();
+  size_t at[5] = {0, 0, 0, 0, 0};
+  for (size_t i = 0; i < count;) {
+    size_t end = i + 1;
+    while (end < count && !(cells[i] < cells[end])) ++end;
+    const Cell& c = cells[i];
+    for (size_t a = i; a < end; ++a)
+      for (size_t b = a + 1; b < end; ++b) join(cells[a].v, cells[b].v);
+    const Cell from[5] = {{c.x, c.y, c.z + 1, 0},
+                          {c.x, c.y + 1, c.z - 1, 0},
+                          {c.x + 1, c.y - 1, c.z - 1, 0},
+                          {c.x + 1, c.y, c.z - 1, 0},
+                          {c.x + 1, c.y + 1, c.z - 1, 0}};
+    for (int r = 0; r < 5; ++r) {
+      size_t& q = at[r];
+      if (q < end) q = end;
+      while (q < count && cells[q] < from[r]) ++q;
+      for (size_t k = q; k < count && cells[k].x == from[r].x && cells[k].y == from[r].y && cells[k].z <= c.z + 1; ++k)
+        for (size_t a = i; a < end; ++a) join(cells[a].v, cells[k].v);
+    }
+    i = end;
   }
   for (int i = 0; i < n; ++i) id[(size_t)i] = root(i);
   return id;
