@@ -324,6 +324,7 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
 
   CTriangulationContext ctx = TriangulationContext();
   if (mode == kPreserve) ctx.fordegen = 1;
+  std::vector<int> members;  // the group's faces in index order
   for (int k : values) {
     for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
     for (int s = 0; s < nf; ++s) {
@@ -333,27 +334,24 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
       F[s].tag2 = -1;
       const int lo = o->TagMin < s ? o->TagMin : s, hi = o->TagMax > s ? o->TagMax : s;
 
-      int edges = 0;
+      members.clear();
+      for (int i = lo; i <= hi; ++i)
+        if (F[i].tag2 < 0) members.push_back(i);
+      const int edges = 3 * int(members.size());
       CVector N = F[s].Norm;
-      for (int i = lo; i <= hi; ++i) {
-        if (F[i].tag2 >= 0) continue;
-        edges += 3;
+      for (int i : members)
         if (F[i].coef > 0.25f) N = F[i].Norm;
-      }
       _EdgeListD el;
       el.Init(edges);
-      for (int i = lo; i <= hi; ++i)
-        if (F[i].tag2 < 0) AddFaceEdges(el, F[i]);
+      for (int i : members) AddFaceEdges(el, F[i]);
       if (mode == kTag) {
-        for (int i = lo; i <= hi; ++i)
-          if (F[i].tag2 < 0)
-            for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++inGroup[(size_t)point[(size_t)v]];
-        for (int i = lo; i <= hi; ++i)
-          if (F[i].tag2 < 0)
-            for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
-              const size_t p = (size_t)point[(size_t)v];
-              keep[(size_t)v] = uses[p] > inGroup[p];
-            }
+        for (int i : members)
+          for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++inGroup[(size_t)point[(size_t)v]];
+        for (int i : members)
+          for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
+            const size_t p = (size_t)point[(size_t)v];
+            keep[(size_t)v] = uses[p] > inGroup[p];
+          }
       }
       CList<CFigure> figures;
       TraceLoops(el, o->Vertices, N, &figures);
@@ -384,19 +382,17 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
           // group keeps its own faces.
           out.nFaces = facesBefore;
           out.nVertices = verticesBefore;
-          for (int i = lo; i <= hi; ++i)
-            if (F[i].tag2 < 0) CopyFace(*o, F[i], out);
+          for (int i : members) CopyFace(*o, F[i], out);
         }
         groupTag.resize((size_t)out.nFaces, k);
       }
       figures.Free();
       el.Free();
-      for (int i = lo; i <= hi; ++i)
-        if (F[i].tag2 < 0) {
-          F[i].tag2 = 1;
-          if (mode == kTag)
-            for (int v : {F[i].v0, F[i].v1, F[i].v2}) inGroup[(size_t)point[(size_t)v]] = 0;
-        }
+      for (int i : members) {
+        F[i].tag2 = 1;
+        if (mode == kTag)
+          for (int v : {F[i].v0, F[i].v1, F[i].v2}) inGroup[(size_t)point[(size_t)v]] = 0;
+      }
     }
   }
   if (failed || out.Failed) {
