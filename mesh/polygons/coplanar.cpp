@@ -96,8 +96,8 @@ int FirstFree(const _EdgeListD& el) {
 // turning from the edge just walked around N is taken: faces are wound clockwise
 // about their normal, so this keeps the group on the same side of the walk and
 // the walk turns at a point where the outline touches itself.
-void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* figures) {
-  std::vector<int> candidates;
+// candidates is work space, kept from call to call.
+void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* figures, std::vector<int>& candidates) {
   for (int S = FirstFree(el); S >= 0; S = FirstFree(el)) {
     CFigure loop;
     loop.Add(el.Open[S].a);
@@ -325,6 +325,8 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   CTriangulationContext ctx = TriangulationContext();
   if (mode == kPreserve) ctx.fordegen = 1;
   std::vector<int> members;  // the group's faces in index order
+  std::vector<int> candidates;
+  std::vector<CVector> outline;
   for (int k : values) {
     for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
     for (int s = 0; s < nf; ++s) {
@@ -354,7 +356,7 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
           }
       }
       CList<CFigure> figures;
-      TraceLoops(el, o->Vertices, N, &figures);
+      TraceLoops(el, o->Vertices, N, &figures, candidates);
       CElement<CFigure>* e = figures.First;
       while (e) {
         CElement<CFigure>* next = e->next;
@@ -371,7 +373,7 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
         if (!Triangularisation2(o->Vertices, &figures, N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
                                 mode == kTag ? k : 0, &ctx))
           failed = true;
-        std::vector<CVector> outline;
+        outline.clear();
         if (mode == kTag) {
           for (CElement<CFigure>* q = figures.First; q; q = q->next)
             for (CElement<int>* u = q->data.First; u; u = u->next) outline.push_back(o->Vertices[u->data].Stok);
