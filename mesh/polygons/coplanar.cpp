@@ -327,6 +327,9 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   std::vector<int> members;  // the group's faces in index order
   std::vector<int> candidates;
   std::vector<CVector> outline;
+  // One edge table for all groups, emptied for each and made anew only when a
+  // group needs more room.
+  _EdgeListD el;
   for (int k : values) {
     for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
     for (int s = 0; s < nf; ++s) {
@@ -343,8 +346,10 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
       CVector N = F[s].Norm;
       for (int i : members)
         if (F[i].coef > 0.25f) N = F[i].Norm;
-      _EdgeListD el;
-      el.Init(edges);
+      if (!el.Open || !el.Inner || el.nMax < edges)
+        el.Init(edges);
+      else
+        el.nOpen = el.nInner = 0;
       for (int i : members) AddFaceEdges(el, F[i]);
       if (mode == kTag) {
         for (int i : members)
@@ -389,7 +394,6 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
         groupTag.resize((size_t)out.nFaces, k);
       }
       figures.Free();
-      el.Free();
       for (int i : members) {
         F[i].tag2 = 1;
         if (mode == kTag)
