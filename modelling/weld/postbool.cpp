@@ -311,10 +311,19 @@ void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, floa
     sorted.push_back({key(k[0], k[1], k[2]), i});
   }
   std::sort(sorted.begin(), sorted.end());
-  // Each hash value's run: its first entry, plus one (0: no run).
+  // Each hash value's run: its first entry, plus one (0: no run); most
+  // neighbour cells are empty, which a bit per hash of the hash value tells
+  // without reaching into the larger table.
   Counts start(sorted.size());
+  int shift = 64 - 16;
+  while (shift > 38 && (size_t(1) << (64 - shift)) < 16 * sorted.size()) --shift;
+  std::vector<unsigned long long> seen(((size_t(1) << (64 - shift)) + 63) / 64, 0);
+  auto bit = [shift](unsigned long long h) { return size_t((h * 0x9E3779B97F4A7C15ull) >> shift); };
   for (size_t k = 0; k < sorted.size(); ++k)
-    if (k == 0 || sorted[k - 1].first != sorted[k].first) start[sorted[k].first] = int(k) + 1;
+    if (k == 0 || sorted[k - 1].first != sorted[k].first) {
+      start[sorted[k].first] = int(k) + 1;
+      seen[bit(sorted[k].first) / 64] |= 1ull << (bit(sorted[k].first) % 64);
+    }
   const float r2 = r * r;
   for (int i : which) {
     long long k[3];
@@ -323,6 +332,7 @@ void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, floa
       for (int dy = -1; dy <= 1; ++dy)
         for (int dz = -1; dz <= 1; ++dz) {
           const unsigned long long h = key(k[0] + dx, k[1] + dy, k[2] + dz);
+          if (!(seen[bit(h) / 64] >> (bit(h) % 64) & 1)) continue;
           const int first = start.Get(h);
           if (!first) continue;
           for (size_t q = size_t(first) - 1; q < sorted.size() && sorted[q].first == h; ++q) {
@@ -440,11 +450,12 @@ void DropCollapsed(const std::vector<CVector>& p, std::vector<Tri>& tris, float 
 }
 
 // Open points within gap of one another go onto the earliest; then an open
-// point near the inside of an open edge goes onto the edge.
-void MoveRim(std::vector<CVector>& p, std::vector<Tri>& tris, float weld, float gap) {
+// point near the inside of an open edge goes onto the edge. first: the rim
+// of p and tris as they come.
+void MoveRim(std::vector<CVector>& p, std::vector<Tri>& tris, float weld, float gap, Rim& first) {
   const int nv = int(p.size());
   {
-    Rim r(p, tris, weld);
+    Rim& r = first;
     if (r.open.empty()) return;
     Classes joined(nv);
     JoinNear(p, r.points, gap, [&](int a, int b) { joined.Join(a, b); });
@@ -503,9 +514,10 @@ int CloseGaps(CObject3D* obj, float weld, float gap) {
     const CFace& f = obj->Faces[i];
     tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
   }
-  const size_t before = Rim(p, tris, weld).open.size();
+  Rim first(p, tris, weld);
+  const size_t before = first.open.size();
   if (!before) return 0;
-  MoveRim(p, tris, weld, gap);
+  MoveRim(p, tris, weld, gap, first);
   // Kept only when fewer edges stay open: a move can also pull a corner off
   // the edges other points lie on.
   if (tris.empty() || Rim(p, tris, weld).open.size() >= before) return 0;
