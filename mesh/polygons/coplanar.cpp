@@ -96,8 +96,8 @@ int FirstFree(const _EdgeListD& el) {
 // turning from the edge just walked around N is taken: faces are wound clockwise
 // about their normal, so this keeps the group on the same side of the walk and
 // the walk turns at a point where the outline touches itself.
-void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* figures) {
-  std::vector<int> candidates;
+// candidates is work space, kept from call to call.
+void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* figures, std::vector<int>& candidates) {
   for (int S = FirstFree(el); S >= 0; S = FirstFree(el)) {
     CFigure loop;
     loop.Add(el.Open[S].a);
@@ -224,18 +224,35 @@ std::vector<int> SamePoints(const CVertex* V, int n, float tol) {
     return i;
   };
   const float tol2 = tol * tol;
-  for (const Cell& c : cells) {
-    const CVector& p = V[c.v].Stok;
-    for (long long dx = -1; dx <= 1; ++dx)
-      for (long long dy = -1; dy <= 1; ++dy)
-        for (long long dz = -1; dz <= 1; ++dz) {
-          const Cell key{c.x + dx, c.y + dy, c.z + dz, 0};
-          for (auto q = std::lower_bound(cells.begin(), cells.end(), key); q != cells.end() && !(key < *q); ++q) {
-            if (q->v <= c.v || !((V[q->v].Stok - p).Norme2() <= tol2)) continue;
-            const int a = root(c.v), b = root(q->v);
-            if (a != b) id[(size_t)std::max(a, b)] = std::min(a, b);
-          }
-        }
+  auto join = [&](int u, int v) {
+    if (!((V[u].Stok - V[v].Stok).Norme2() <= tol2)) return;
+    const int a = root(u), b = root(v);
+    if (a != b) id[(size_t)std::max(a, b)] = std::min(a, b);
+  };
+  // Each pair of neighbouring cells once, from the lower one: the rest of its
+  // own cell, then the cells after it in five runs of the sorted order (z + 1;
+  // y + 1; x + 1 with y - 1, y, y + 1), each run's start only moving on.
+  const size_t count = cells.size();
+  size_t at[5] = {0, 0, 0, 0, 0};
+  for (size_t i = 0; i < count;) {
+    size_t end = i + 1;
+    while (end < count && !(cells[i] < cells[end])) ++end;
+    const Cell& c = cells[i];
+    for (size_t a = i; a < end; ++a)
+      for (size_t b = a + 1; b < end; ++b) join(cells[a].v, cells[b].v);
+    const Cell from[5] = {{c.x, c.y, c.z + 1, 0},
+                          {c.x, c.y + 1, c.z - 1, 0},
+                          {c.x + 1, c.y - 1, c.z - 1, 0},
+                          {c.x + 1, c.y, c.z - 1, 0},
+                          {c.x + 1, c.y + 1, c.z - 1, 0}};
+    for (int r = 0; r < 5; ++r) {
+      size_t& q = at[r];
+      if (q < end) q = end;
+      while (q < count && cells[q] < from[r]) ++q;
+      for (size_t k = q; k < count && cells[k].x == from[r].x && cells[k].y == from[r].y && cells[k].z <= c.z + 1; ++k)
+        for (size_t a = i; a < end; ++a) join(cells[a].v, cells[k].v);
+    }
+    i = end;
   }
   for (int i = 0; i < n; ++i) id[(size_t)i] = root(i);
   return id;
@@ -307,6 +324,12 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
 
   CTriangulationContext ctx = TriangulationContext();
   if (mode == kPreserve) ctx.fordegen = 1;
+  std::vector<int> members;  // the group's faces in index order
+  std::vector<int> candidates;
+  std::vector<CVector> outline;
+  // One edge table for all groups, emptied for each and made anew only when a
+  // group needs more room.
+  _EdgeListD el;
   for (int k : values) {
     for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
     for (int s = 0; s < nf; ++s) {
@@ -316,30 +339,29 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
       F[s].tag2 = -1;
       const int lo = o->TagMin < s ? o->TagMin : s, hi = o->TagMax > s ? o->TagMax : s;
 
-      int edges = 0;
-      CVector N = F[s].Norm;
-      for (int i = lo; i <= hi; ++i) {
-        if (F[i].tag2 >= 0) continue;
-        edges += 3;
-        if (F[i].coef > 0.25f) N = F[i].Norm;
-      }
-      _EdgeListD el;
-      el.Init(edges);
+      members.clear();
       for (int i = lo; i <= hi; ++i)
-        if (F[i].tag2 < 0) AddFaceEdges(el, F[i]);
+        if (F[i].tag2 < 0) members.push_back(i);
+      const int edges = 3 * int(members.size());
+      CVector N = F[s].Norm;
+      for (int i : members)
+        if (F[i].coef > 0.25f) N = F[i].Norm;
+      if (!el.Open || !el.Inner || el.nMax < edges)
+        el.Init(edges);
+      else
+        el.nOpen = el.nInner = 0;
+      for (int i : members) AddFaceEdges(el, F[i]);
       if (mode == kTag) {
-        for (int i = lo; i <= hi; ++i)
-          if (F[i].tag2 < 0)
-            for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++inGroup[(size_t)point[(size_t)v]];
-        for (int i = lo; i <= hi; ++i)
-          if (F[i].tag2 < 0)
-            for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
-              const size_t p = (size_t)point[(size_t)v];
-              keep[(size_t)v] = uses[p] > inGroup[p];
-            }
+        for (int i : members)
+          for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++inGroup[(size_t)point[(size_t)v]];
+        for (int i : members)
+          for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
+            const size_t p = (size_t)point[(size_t)v];
+            keep[(size_t)v] = uses[p] > inGroup[p];
+          }
       }
       CList<CFigure> figures;
-      TraceLoops(el, o->Vertices, N, &figures);
+      TraceLoops(el, o->Vertices, N, &figures, candidates);
       CElement<CFigure>* e = figures.First;
       while (e) {
         CElement<CFigure>* next = e->next;
@@ -356,7 +378,7 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
         if (!Triangularisation2(o->Vertices, &figures, N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
                                 mode == kTag ? k : 0, &ctx))
           failed = true;
-        std::vector<CVector> outline;
+        outline.clear();
         if (mode == kTag) {
           for (CElement<CFigure>* q = figures.First; q; q = q->next)
             for (CElement<int>* u = q->data.First; u; u = u->next) outline.push_back(o->Vertices[u->data].Stok);
@@ -367,19 +389,16 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
           // group keeps its own faces.
           out.nFaces = facesBefore;
           out.nVertices = verticesBefore;
-          for (int i = lo; i <= hi; ++i)
-            if (F[i].tag2 < 0) CopyFace(*o, F[i], out);
+          for (int i : members) CopyFace(*o, F[i], out);
         }
         groupTag.resize((size_t)out.nFaces, k);
       }
       figures.Free();
-      el.Free();
-      for (int i = lo; i <= hi; ++i)
-        if (F[i].tag2 < 0) {
-          F[i].tag2 = 1;
-          if (mode == kTag)
-            for (int v : {F[i].v0, F[i].v1, F[i].v2}) inGroup[(size_t)point[(size_t)v]] = 0;
-        }
+      for (int i : members) {
+        F[i].tag2 = 1;
+        if (mode == kTag)
+          for (int v : {F[i].v0, F[i].v1, F[i].v2}) inGroup[(size_t)point[(size_t)v]] = 0;
+      }
     }
   }
   if (failed || out.Failed) {

@@ -92,7 +92,9 @@ bool Accept(CObject3D& o, const FillRule& rule, const Visit& at) {
 // comes off the stack before n12, and n12's region before n20.
 template <class Neighbours>
 void RunFill(CObject3D& o, int face, int ref, int value, const FillRule& rule, Neighbours& neighbours) {
-  std::vector<Visit> stack;
+  // Kept from fill to fill on each thread: most fills mark a few faces.
+  thread_local std::vector<Visit> stack;
+  stack.clear();
   stack.push_back({face, ref, -1, 0});
   while (!stack.empty()) {
     const Visit at = stack.back();

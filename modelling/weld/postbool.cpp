@@ -6,7 +6,6 @@
 
 #include <algorithm>  // Required for: std::stable_sort()
 #include <numeric>    // Required for: std::iota()
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
@@ -232,8 +231,68 @@ struct Classes {
   }
 };
 
+// Ints by 64-bit key through open addressing, a missing key reading 0 (the
+// key ~0, which marks free slots, kept aside).
+class Counts {
+ public:
+  explicit Counts(size_t n = 0) {
+    size_t size = 64;
+    while (size < 2 * n) size <<= 1;
+    keys_.assign(size, kEmpty);
+    values_.assign(size, 0);
+    mask_ = size - 1;
+  }
+  int& operator[](unsigned long long k) {
+    if (k == kEmpty) return last_;
+    size_t h = Slot(k);
+    if (keys_[h] == k) return values_[h];
+    if (2 * (used_ + 1) > mask_ + 1) {
+      Grow();
+      h = Slot(k);
+    }
+    keys_[h] = k;
+    ++used_;
+    return values_[h];
+  }
+  int Get(unsigned long long k) const {
+    if (k == kEmpty) return last_;
+    const size_t h = Slot(k);
+    return keys_[h] == k ? values_[h] : 0;
+  }
+
+ private:
+  static constexpr unsigned long long kEmpty = ~0ull;
+  // The key's slot, or the free one where it would go.
+  size_t Slot(unsigned long long k) const {
+    unsigned long long x = k * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 29;
+    for (size_t h = size_t(x) & mask_;; h = (h + 1) & mask_)
+      if (keys_[h] == k || keys_[h] == kEmpty) return h;
+  }
+  void Grow() {
+    std::vector<unsigned long long> keys;
+    std::vector<int> values;
+    keys.swap(keys_);
+    values.swap(values_);
+    keys_.assign(2 * keys.size(), kEmpty);
+    values_.assign(2 * keys.size(), 0);
+    mask_ = keys_.size() - 1;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != kEmpty) {
+        const size_t h = Slot(keys[i]);
+        keys_[h] = keys[i];
+        values_[h] = values[i];
+      }
+  }
+  std::vector<unsigned long long> keys_;
+  std::vector<int> values_;
+  size_t mask_ = 0, used_ = 0;
+  int last_ = 0;
+};
+
 // Calls join(i, j), i < j, for the points (indices into p) lying within r of
-// one another, through a hash of cells of size r.
+// one another, through a hash of cells of size r: the points of one hash value
+// in a run of a list sorted by it.
 template <class Join>
 void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, float r, Join join) {
   if (!(r > 0) || which.empty()) return;
@@ -244,13 +303,27 @@ void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, floa
   auto cell = [&](const CVector& c, long long* k) {
     k[0] = (long long)floorf(c.x * s), k[1] = (long long)floorf(c.y * s), k[2] = (long long)floorf(c.z * s);
   };
-  std::unordered_map<unsigned long long, std::vector<int>> cells;
-  cells.reserve(which.size() * 2);
+  std::vector<std::pair<unsigned long long, int>> sorted;
+  sorted.reserve(which.size());
   for (int i : which) {
     long long k[3];
     cell(p[i], k);
-    cells[key(k[0], k[1], k[2])].push_back(i);
+    sorted.push_back({key(k[0], k[1], k[2]), i});
   }
+  std::sort(sorted.begin(), sorted.end());
+  // Each hash value's run: its first entry, plus one (0: no run); most
+  // neighbour cells are empty, which a bit per hash of the hash value tells
+  // without reaching into the larger table.
+  Counts start(sorted.size());
+  int shift = 64 - 16;
+  while (shift > 38 && (size_t(1) << (64 - shift)) < 16 * sorted.size()) --shift;
+  std::vector<unsigned long long> seen(((size_t(1) << (64 - shift)) + 63) / 64, 0);
+  auto bit = [shift](unsigned long long h) { return size_t((h * 0x9E3779B97F4A7C15ull) >> shift); };
+  for (size_t k = 0; k < sorted.size(); ++k)
+    if (k == 0 || sorted[k - 1].first != sorted[k].first) {
+      start[sorted[k].first] = int(k) + 1;
+      seen[bit(sorted[k].first) / 64] |= 1ull << (bit(sorted[k].first) % 64);
+    }
   const float r2 = r * r;
   for (int i : which) {
     long long k[3];
@@ -258,10 +331,14 @@ void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, floa
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dz = -1; dz <= 1; ++dz) {
-          auto it = cells.find(key(k[0] + dx, k[1] + dy, k[2] + dz));
-          if (it == cells.end()) continue;
-          for (int j : it->second)
+          const unsigned long long h = key(k[0] + dx, k[1] + dy, k[2] + dz);
+          if (!(seen[bit(h) / 64] >> (bit(h) % 64) & 1)) continue;
+          const int first = start.Get(h);
+          if (!first) continue;
+          for (size_t q = size_t(first) - 1; q < sorted.size() && sorted[q].first == h; ++q) {
+            const int j = sorted[q].second;
             if (j > i && (p[j] - p[i]).Norme2() <= r2) join(i, j);
+          }
         }
   }
 }
@@ -286,8 +363,7 @@ struct Rim {
     std::iota(all.begin(), all.end(), 0);
     JoinNear(p, all, weld, [&](int a, int b) { point.Join(a, b); });
     auto key = [](int a, int b) { return (unsigned long long)(unsigned)a << 32 | (unsigned)b; };
-    std::unordered_map<unsigned long long, int> edges;
-    edges.reserve(tris.size() * 3);
+    Counts edges(tris.size() * 3);
     std::vector<std::pair<int, int>> order;
     for (const Tri& t : tris) {
       const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
@@ -295,10 +371,7 @@ struct Rim {
       for (int k = 0; k < 3; ++k)
         if (edges[key(c[k], c[(k + 1) % 3])]++ == 0) order.push_back({c[k], c[(k + 1) % 3]});
     }
-    auto get = [](const std::unordered_map<unsigned long long, int>& m, unsigned long long k) {
-      auto it = m.find(k);
-      return it == m.end() ? 0 : it->second;
-    };
+    auto get = [](const Counts& m, unsigned long long k) { return m.Get(k); };
     // An edge is matched when it is used once each way.
     std::vector<std::pair<int, int>> single;
     std::vector<char> on(nv, 0);
@@ -316,12 +389,12 @@ struct Rim {
     tree.Build(boxes);
     // The unmatched edges in pieces at the ends lying on them, each piece
     // counted as often as its edge is used.
-    std::unordered_map<unsigned long long, int> count = edges;
+    Counts count = edges;
     std::vector<std::pair<int, int>> pieces;
     std::vector<std::pair<float, int>> inner;
     for (const auto& e : single) {
       const int uses = get(edges, key(e.first, e.second));
-      count.erase(key(e.first, e.second));
+      count[key(e.first, e.second)] = 0;
       const CVector &A = p[e.first], &B = p[e.second], ab = B - A;
       const float l2 = ab.Norme2();
       const float lo[3] = {fminf(A.x, B.x) - weld, fminf(A.y, B.y) - weld, fminf(A.z, B.z) - weld};
@@ -336,7 +409,7 @@ struct Rim {
       std::sort(inner.begin(), inner.end());
       int from = e.first;
       auto add = [&](int a, int b) {
-        if (count.find(key(a, b)) == count.end() || !count[key(a, b)]) pieces.push_back({a, b});
+        if (!count.Get(key(a, b))) pieces.push_back({a, b});
         count[key(a, b)] += uses;
       };
       for (const auto& c : inner) {
@@ -377,11 +450,12 @@ void DropCollapsed(const std::vector<CVector>& p, std::vector<Tri>& tris, float 
 }
 
 // Open points within gap of one another go onto the earliest; then an open
-// point near the inside of an open edge goes onto the edge.
-void MoveRim(std::vector<CVector>& p, std::vector<Tri>& tris, float weld, float gap) {
+// point near the inside of an open edge goes onto the edge. first: the rim
+// of p and tris as they come.
+void MoveRim(std::vector<CVector>& p, std::vector<Tri>& tris, float weld, float gap, Rim& first) {
   const int nv = int(p.size());
   {
-    Rim r(p, tris, weld);
+    Rim& r = first;
     if (r.open.empty()) return;
     Classes joined(nv);
     JoinNear(p, r.points, gap, [&](int a, int b) { joined.Join(a, b); });
@@ -440,9 +514,10 @@ int CloseGaps(CObject3D* obj, float weld, float gap) {
     const CFace& f = obj->Faces[i];
     tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
   }
-  const size_t before = Rim(p, tris, weld).open.size();
+  Rim first(p, tris, weld);
+  const size_t before = first.open.size();
   if (!before) return 0;
-  MoveRim(p, tris, weld, gap);
+  MoveRim(p, tris, weld, gap, first);
   // Kept only when fewer edges stay open: a move can also pull a corner off
   // the edges other points lie on.
   if (tris.empty() || Rim(p, tris, weld).open.size() >= before) return 0;
