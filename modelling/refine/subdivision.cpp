@@ -37,13 +37,52 @@ int AddOrFind(NurbsEdges& e, int a, int b) {
   return i;
 }
 
-// A new point of an edge, with the light-map value and colour of from.
+// A new point of an edge, with the light-map value and colour of from; every
+// other field 0.
 void EdgePoint(CVertex& d, const CVector& stok, const CVector2& map, const CVertex& from) {
-  d.Stok = stok;
-  d.Map = map;
-  d.Map2 = from.Map2;
-  d.Diffuse = from.Diffuse;
+  CVertex v = CVertex();
+  v.Stok = stok;
+  v.Map = map;
+  v.Map2 = from.Map2;
+  v.Diffuse = from.Diffuse;
+  d = v;
 }
+
+// The arrays of the last unwelded split, kept for the next call: fresh ones
+// cost a page fault and a cleared page every few records. Every record is
+// written before it is read.
+struct SplitArrays {
+  CVertex* v = nullptr;
+  CFace* f = nullptr;
+  int nv = 0, nf = 0;
+  ~SplitArrays() {
+    delete[] v;
+    delete[] f;
+  }
+  template <class T>
+  static T* Take(T*& kept, int& n, int want) {
+    if (want <= 0) return nullptr;
+    if (kept && n >= want) {
+      T* a = kept;
+      kept = nullptr;
+      n = 0;
+      return a;
+    }
+    return new T[want];
+  }
+  template <class T>
+  static void Keep(T*& kept, int& n, T* a, int count) {
+    if (!a) return;
+    if (kept && n >= count) {
+      delete[] a;
+      return;
+    }
+    delete[] kept;
+    kept = a;
+    n = count;
+  }
+};
+thread_local SplitArrays splitArrays;
 
 CFace Corners(const CFace& s, int a, int b, int c) {
   CFace d = s;
@@ -118,7 +157,11 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   if (vertices > INT_MAX || faces > INT_MAX) return nullptr;
 
   CObject3D* u = new CObject3D;
-  u->Init((int)vertices, (int)faces);
+  u->Vertices = SplitArrays::Take(splitArrays.v, splitArrays.nv, (int)vertices);
+  u->Faces = SplitArrays::Take(splitArrays.f, splitArrays.nf, (int)faces);
+  u->nVertices = (int)vertices;
+  u->nFaces = (int)faces;
+  u->Status = 0;
   memcpy(u->Name, src->Name, OBJECT_NAME_SIZE);
   CVertex* V = u->Vertices;
   for (int i = 0; i < nv; ++i) V[i] = S[i];
@@ -143,6 +186,7 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
       const int A1 = nv + 2 * e[0], A2 = A1 + 1, B1 = nv + 2 * e[1], B2 = B1 + 1, C1 = nv + 2 * e[2], C2 = C1 + 1;
       const int M = centres + k;
       CVertex& m = V[M];
+      m = CVertex();
       m.Stok = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
       m.Map = (S[p0].Map + S[p1].Map + S[p2].Map) / 3;
       m.Map2 = S[p0].Map2;
@@ -173,6 +217,11 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   u->SetFaces();
   u->SetMappingFacesFromVertices();
   CObject3D* w = ConvertLinear(u, SMALLF, 100, 1);
+  SplitArrays::Keep(splitArrays.v, splitArrays.nv, u->Vertices, u->nVertices);
+  SplitArrays::Keep(splitArrays.f, splitArrays.nf, u->Faces, u->nFaces);
+  u->Vertices = nullptr;
+  u->Faces = nullptr;
+  u->nVertices = u->nFaces = 0;
   DeleteObject(u);
   if (!w) return nullptr;
   DropUnusedVertices(w);
