@@ -107,11 +107,67 @@ void DropUnusedVertices(CObject3D* o) {
     }
 }
 
+// The faces of each vertex in increasing order, one entry a corner (the lists
+// of SetF012 and of the neighbour lists), kept between calls.
+struct VertexFaces {
+  std::vector<int> corner;  // v0, v1, v2 of each face
+  std::vector<int> start;   // vertex v's faces: faces[start[v] .. start[v + 1])
+  std::vector<int> faces;
+  std::vector<CVector> p;   // the positions while they are smoothed
+};
+thread_local VertexFaces vertexFaces;
+
+// For an object whose face corners are all valid.
+void BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
+  const int nv = o->nVertices, nf = o->nFaces;
+  s.corner.resize(3 * (size_t)nf);
+  s.start.assign((size_t)nv + 1, 0);
+  int* c = s.corner.data();
+  int* start = s.start.data();
+  for (int i = 0; i < nf; ++i) {
+    const CFace& f = o->Faces[i];
+    c[3 * (size_t)i] = f.v0, c[3 * (size_t)i + 1] = f.v1, c[3 * (size_t)i + 2] = f.v2;
+    ++start[f.v0 + 1], ++start[f.v1 + 1], ++start[f.v2 + 1];
+  }
+  for (int v = 0; v < nv; ++v) start[v + 1] += start[v];
+  s.faces.resize((size_t)start[nv]);
+  int* faces = s.faces.data();
+  for (size_t k = 0; k < 3 * (size_t)nf; ++k) faces[start[c[k]]++] = (int)(k / 3);
+  for (int v = nv; v > 0; --v) start[v] = start[v - 1];
+  start[0] = 0;
+}
+
+// SetF012 through the lists: across each edge the lowest-numbered other face
+// that uses both ends.
+void LinkFaces(CObject3D* o, const VertexFaces& s) {
+  o->F012 = 1;
+  const int* c = s.corner.data();
+  const int* start = s.start.data();
+  const int* faces = s.faces.data();
+  auto shared = [&](int i, int a, int b) {
+    for (int k = start[a]; k < start[a + 1]; ++k) {
+      const int x = faces[k];
+      const int* y = c + 3 * (size_t)x;
+      if (x != i && (y[0] == b || y[1] == b || y[2] == b)) return x;
+    }
+    return -1;
+  };
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace& f = o->Faces[i];
+    f.f01 = shared(i, f.v0, f.v1);
+    f.f12 = shared(i, f.v1, f.v2);
+    f.f20 = shared(i, f.v2, f.v0);
+  }
+}
+
 // Two passes of the smoothing: each vertex off an open border takes the mean of
-// its neighbours, the later ones seeing the earlier ones already moved.
-void Smooth(CObject3D* o) {
+// its neighbours, the later ones seeing the earlier ones already moved. A face
+// (a, b, c) gives a the neighbours b and c, b a and c, c a and b, summed in
+// face order.
+void Smooth(CObject3D* o, VertexFaces& s) {
   CVertex* V = o->Vertices;
-  for (int i = 0; i < o->nVertices; ++i) {
+  const int nv = o->nVertices;
+  for (int i = 0; i < nv; ++i) {
     V[i].Stok0 = V[i].Stok;
     V[i].tag = -666;
     V[i].tag2 = 1;
@@ -122,11 +178,32 @@ void Smooth(CObject3D* o) {
     if (f.f12 < 0) V[f.v1].tag2 = V[f.v2].tag2 = 0;
     if (f.f20 < 0) V[f.v2].tag2 = V[f.v0].tag2 = 0;
   }
-  NeighbourLists n;
-  if (!BuildNeighbourLists(n, o)) return;
+  s.p.resize((size_t)nv);
+  CVector* P = s.p.data();
+  for (int i = 0; i < nv; ++i) P[i] = V[i].Stok;
+  const int* c = s.corner.data();
+  const int* start = s.start.data();
+  const int* faces = s.faces.data();
   for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < o->nVertices; ++i)
-      if (V[i].tag2) medium2(n, o, i, V[i].Stok);
+    for (int v = 0; v < nv; ++v) {
+      if (!V[v].tag2 || start[v] == start[v + 1]) continue;
+      CVector sum = {0, 0, 0};
+      // A face met twice (a repeated corner) gives the entries of its next corner at v.
+      int last = -1, seen = 0;
+      for (int k = start[v]; k < start[v + 1]; ++k) {
+        const int x = faces[k];
+        seen = x == last ? seen + 1 : 0;
+        last = x;
+        const int* y = c + 3 * (size_t)x;
+        int at = 0;
+        for (int n = seen;; ++at)
+          if (y[at] == v && n-- == 0) break;
+        const int p = at == 0 ? y[1] : y[0], q = at == 2 ? y[1] : y[2];
+        sum += P[p];
+        sum += P[q];
+      }
+      P[v] = V[v].Stok = sum / (float)(2 * (start[v + 1] - start[v]));
+    }
 }
 
 CObject3D* Subdivide(CObject3D* src, bool fine) {
@@ -225,8 +302,9 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   DeleteObject(u);
   if (!w) return nullptr;
   DropUnusedVertices(w);
-  w->SetF012();
-  Smooth(w);
+  BuildVertexFaces(w, vertexFaces);
+  LinkFaces(w, vertexFaces);
+  Smooth(w, vertexFaces);
 
   for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 1;
   for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
