@@ -84,11 +84,20 @@ struct SplitArrays {
 };
 thread_local SplitArrays splitArrays;
 
-CFace Corners(const CFace& s, int a, int b, int c) {
+// A copy of s on the corners a, b, c of V, with their pointers and mapping
+// and no selection.
+CFace Corners(const CFace& s, CVertex* V, int a, int b, int c) {
   CFace d = s;
   d.v0 = a;
   d.v1 = b;
   d.v2 = c;
+  d.v[0] = V + a;
+  d.v[1] = V + b;
+  d.v[2] = V + c;
+  d.mp0 = V[a].Map;
+  d.mp1 = V[b].Map;
+  d.mp2 = V[c].Map;
+  d.tag2 = 0;
   return d;
 }
 
@@ -269,30 +278,27 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
       m.Map2 = S[p0].Map2;
       m.Diffuse = S[p0].Diffuse;
       CFace* d = F + 9 * (size_t)k;
-      d[0] = Corners(s, p0, A1, C2);
-      d[1] = Corners(s, C2, A1, M);
-      d[2] = Corners(s, M, A1, A2);
-      d[3] = Corners(s, M, A2, B1);
-      d[4] = Corners(s, B1, A2, p1);
-      d[5] = Corners(s, C2, M, C1);
-      d[6] = Corners(s, C1, M, B2);
-      d[7] = Corners(s, B2, M, B1);
-      d[8] = Corners(s, B2, p2, C1);
+      d[0] = Corners(s, V, p0, A1, C2);
+      d[1] = Corners(s, V, C2, A1, M);
+      d[2] = Corners(s, V, M, A1, A2);
+      d[3] = Corners(s, V, M, A2, B1);
+      d[4] = Corners(s, V, B1, A2, p1);
+      d[5] = Corners(s, V, C2, M, C1);
+      d[6] = Corners(s, V, C1, M, B2);
+      d[7] = Corners(s, V, B2, M, B1);
+      d[8] = Corners(s, V, B2, p2, C1);
     } else {
       const int A = nv + e[0], B = nv + e[1], C = nv + e[2];
       CFace* d = F + 4 * (size_t)k;
-      d[0] = Corners(s, p0, A, C);
-      d[1] = Corners(s, A, p1, B);
-      d[2] = Corners(s, B, p2, C);
-      d[3] = Corners(s, A, B, C);
+      d[0] = Corners(s, V, p0, A, C);
+      d[1] = Corners(s, V, A, p1, B);
+      d[2] = Corners(s, V, B, p2, C);
+      d[3] = Corners(s, V, A, B, C);
     }
   }
   EDGELIST_Free(edges);
-  // A selection would keep the weld from merging the corners of unselected
-  // faces; the result drops it anyway.
-  for (int i = 0; i < u->nFaces; ++i) F[i].tag2 = 0;
-  u->SetFaces();
-  u->SetMappingFacesFromVertices();
+  // The split faces carry no selection: one would keep the weld from merging
+  // the corners of unselected faces, and the result drops it anyway.
   CObject3D* w = ConvertLinear(u, SMALLF, 100, 1);
   SplitArrays::Keep(splitArrays.v, splitArrays.nv, u->Vertices, u->nVertices);
   SplitArrays::Keep(splitArrays.f, splitArrays.nf, u->Faces, u->nFaces);
