@@ -299,7 +299,8 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   EDGELIST_Free(edges);
   // The split faces carry no selection: one would keep the weld from merging
   // the corners of unselected faces, and the result drops it anyway.
-  CObject3D* w = ConvertLinear(u, SMALLF, 100, 1);
+  // SetMappingVerticesFromFaces computes the normals of the result.
+  CObject3D* w = ConvertLinearKeepNormals(u, SMALLF, 100, 1);
   SplitArrays::Keep(splitArrays.v, splitArrays.nv, u->Vertices, u->nVertices);
   SplitArrays::Keep(splitArrays.f, splitArrays.nf, u->Faces, u->nFaces);
   u->Vertices = nullptr;

@@ -4,7 +4,8 @@
 
 #include <stdint.h>  // Required for: uint64_t
 #include <stdlib.h>  // Required for: malloc()
-#include <string.h>  // Required for: memcpy(), memcmp()
+#include <string.h>  // Required for: memcpy(), memcmp(), memset()
+#include <sys/mman.h>  // Required for: madvise()
 
 #include <algorithm>  // Required for: std::min(), std::stable_sort(), std::sort()
 #include <vector>
@@ -114,6 +115,22 @@ std::vector<int> SamePlace(const CObject3D& o) {
   return point;
 }
 
+// A new array of n records for the caller to write whole (every byte, as a
+// zeroed one would have them). Large ones ask for huge pages: faulting in a
+// fresh array page by page costs more than writing it.
+template <class T>
+T* FreshArray(int n) {
+  T* a = new T[n];
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t huge = (uintptr_t)2 << 20, size = sizeof(T) * (size_t)n;
+  if (size >= 2 * huge) {
+    const uintptr_t lo = ((uintptr_t)a + huge - 1) & ~(huge - 1), hi = ((uintptr_t)a + size) & ~(huge - 1);
+    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
+  }
+#endif
+  return a;
+}
+
 void ClearMarks(CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 = 0;
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;
@@ -158,7 +175,9 @@ int CleanNaN(CObject3D* obj) {
   return repaired;
 }
 
-CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
+namespace {
+
+CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, bool normals) {
   if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
   CleanNaN(obj);
   const int nv = obj->nVertices;
@@ -208,10 +227,15 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
   }
   const int kept = (int)keptFrom.size();
   CObject3D* r = new CObject3D;
-  r->Init(kept, faces);
+  r->Vertices = kept > 0 ? FreshArray<CVertex>(kept) : nullptr;
+  r->Faces = FreshArray<CFace>(faces);
+  r->nVertices = kept;
+  r->nFaces = faces;
+  r->Status = 0;
   for (int j = 0; j < kept; ++j) {
     const CVertex& s = V[keptFrom[j]];
     CVertex& d = r->Vertices[j];
+    memset(static_cast<void*>(&d), 0, sizeof d);
     d.Stok = s.Stok;
     d.Stok0 = s.Stok0;
     d.Norm = s.Norm;
@@ -229,6 +253,7 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
     const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
     if (a == b || b == c || c == a) continue;
     CFace& d = r->Faces[j++];
+    memset(static_cast<void*>(&d), 0, sizeof d);
     d.v0 = a;
     d.v1 = b;
     d.v2 = c;
@@ -247,9 +272,19 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
     d.coef = s.coef;
   }
   r->SetFaces();
-  r->CalculateNormals(-1);
+  if (normals) r->CalculateNormals(-1);
   CarryValues(r, obj, true);
   return r;
+}
+
+}  // namespace
+
+CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
+  return Weld(obj, dist, mapDist, lightmapFlag, true);
+}
+
+CObject3D* ConvertLinearKeepNormals(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
+  return Weld(obj, dist, mapDist, lightmapFlag, false);
 }
 
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist) { return ConvertLinear(obj, dist, mapDist, 1); }
