@@ -126,8 +126,8 @@ struct VertexFaces {
 };
 thread_local VertexFaces vertexFaces;
 
-// For an object whose face corners are all valid.
-void BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
+// For an object whose face corners are all valid; false when a vertex has no face.
+bool BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
   const int nv = o->nVertices, nf = o->nFaces;
   s.corner.resize(3 * (size_t)nf);
   s.start.assign((size_t)nv + 1, 0);
@@ -138,16 +138,21 @@ void BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
     c[3 * (size_t)i] = f.v0, c[3 * (size_t)i + 1] = f.v1, c[3 * (size_t)i + 2] = f.v2;
     ++start[f.v0 + 1], ++start[f.v1 + 1], ++start[f.v2 + 1];
   }
-  for (int v = 0; v < nv; ++v) start[v + 1] += start[v];
+  bool all = true;
+  for (int v = 0; v < nv; ++v) {
+    all = all && start[v + 1] > 0;
+    start[v + 1] += start[v];
+  }
   s.faces.resize((size_t)start[nv]);
   int* faces = s.faces.data();
   for (size_t k = 0; k < 3 * (size_t)nf; ++k) faces[start[c[k]]++] = (int)(k / 3);
   for (int v = nv; v > 0; --v) start[v] = start[v - 1];
   start[0] = 0;
+  return all;
 }
 
 // SetF012 through the lists: across each edge the lowest-numbered other face
-// that uses both ends.
+// that uses both ends. The face tags are cleared on the way.
 void LinkFaces(CObject3D* o, const VertexFaces& s) {
   o->F012 = 1;
   const int* c = s.corner.data();
@@ -166,6 +171,7 @@ void LinkFaces(CObject3D* o, const VertexFaces& s) {
     f.f01 = shared(i, f.v0, f.v1);
     f.f12 = shared(i, f.v1, f.v2);
     f.f20 = shared(i, f.v2, f.v0);
+    f.tag = f.tag2 = 0;
   }
 }
 
@@ -308,15 +314,18 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   u->nVertices = u->nFaces = 0;
   DeleteObject(u);
   if (!w) return nullptr;
-  DropUnusedVertices(w);
-  BuildVertexFaces(w, vertexFaces);
+  // The vertices no face uses are dropped first (there are some when the split
+  // left faces out).
+  if (!BuildVertexFaces(w, vertexFaces)) {
+    w->Minimal();
+    BuildVertexFaces(w, vertexFaces);
+  }
   LinkFaces(w, vertexFaces);
   Smooth(w, vertexFaces);
 
   for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 1;
-  for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
+  // The face marks stay 0 through it.
   w->SetMappingVerticesFromFaces();
-  for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
 
   CopyObjectValues(w, src);
   w->NurbsLevel = 0;
