@@ -138,10 +138,11 @@ void ClearMarks(CObject3D* o) {
 
 }  // namespace
 
-int CleanNaN(CObject3D* obj) {
-  if (!obj) return 0;
+namespace {
+
+// CleanNaN, told whether every face corner lies in the vertex array.
+int CleanNaN(CObject3D* obj, bool arrays) {
   int repaired = 0;
-  const bool arrays = AllFaceCornersValid(*obj);
   if (arrays) {
     for (int i = 0; i < obj->nVertices; ++i) {
       CVertex& v = obj->Vertices[i];
@@ -175,17 +176,35 @@ int CleanNaN(CObject3D* obj) {
   return repaired;
 }
 
+}  // namespace
+
+int CleanNaN(CObject3D* obj) {
+  if (!obj) return 0;
+  return CleanNaN(obj, AllFaceCornersValid(*obj));
+}
+
 namespace {
 
 CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, bool normals) {
-  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
-  CleanNaN(obj);
+  if (!obj || obj->nFaces < 0 || obj->nVertices < 0) return nullptr;
+  if ((obj->nFaces > 0 && !obj->Faces) || (obj->nVertices > 0 && !obj->Vertices)) return nullptr;
+  // The corner test (AllFaceCornersValid) and the selection in one pass; the
+  // repair may drop faces.
+  bool anySelected = false;
+  const unsigned n = (unsigned)obj->nVertices;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    if ((unsigned)f.v0 >= n || (unsigned)f.v1 >= n || (unsigned)f.v2 >= n) return nullptr;
+    anySelected = anySelected || f.tag2 != 0;
+  }
+  if (CleanNaN(obj, true)) {
+    anySelected = false;
+    for (int i = 0; i < obj->nFaces && !anySelected; ++i) anySelected = obj->Faces[i].tag2 != 0;
+  }
   const int nv = obj->nVertices;
   const int slice = obj->ReorderY();
   const int w = std::min(nv, slice);
   CVertex* V = obj->Vertices;
-  bool anySelected = false;
-  for (int i = 0; i < obj->nFaces && !anySelected; ++i) anySelected = obj->Faces[i].tag2 != 0;
   for (int i = 0; i < nv; ++i) V[i].tag = anySelected ? 0 : 1;
   if (anySelected) {
     for (int i = 0; i < obj->nFaces; ++i) {
@@ -213,22 +232,48 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
       where[i] = (int)keptFrom.size();
       keptFrom.push_back(i);
     }
+    SetLink(V[i], target[i]);
   }
+  // The faces left are written as they are counted, into room for all.
+  const int kept = (int)keptFrom.size();
+  CVertex* vertices = kept > 0 ? FreshArray<CVertex>(kept) : nullptr;
+  CFace* built = obj->nFaces > 0 ? FreshArray<CFace>(obj->nFaces) : nullptr;
   int faces = 0;
   for (int i = 0; i < obj->nFaces; ++i) {
-    const CFace& f = obj->Faces[i];
-    const int a = where[f.v0], b = where[f.v1], c = where[f.v2];
-    if (a != b && b != c && c != a) ++faces;
+    const CFace& s = obj->Faces[i];
+    const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
+    if (a == b || b == c || c == a) continue;
+    CFace& d = built[faces++];
+    memset(static_cast<void*>(&d), 0, sizeof d);
+    d.v0 = a;
+    d.v1 = b;
+    d.v2 = c;
+    d.v[0] = vertices + a;
+    d.v[1] = vertices + b;
+    d.v[2] = vertices + c;
+    d.Norm = s.Norm;
+    d.tag = s.tag;
+    d.tag2 = s.tag2;
+    d.ref = s.ref;
+    d.shadow = s.shadow;
+    d.nT = s.nT;
+    d.nT2 = s.nT2;
+    d.nL = lightmapFlag == 0 ? i : s.nL;
+    d.nLV = s.nLV;
+    d.mp0 = s.mp0;
+    d.mp1 = s.mp1;
+    d.mp2 = s.mp2;
+    d.coef = s.coef;
   }
-  for (int i = 0; i < nv; ++i) SetLink(V[i], target[i]);
   if (faces == 0) {
+    delete[] vertices;
+    delete[] built;
     for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
     return nullptr;
   }
-  const int kept = (int)keptFrom.size();
   CObject3D* r = new CObject3D;
-  r->Vertices = kept > 0 ? FreshArray<CVertex>(kept) : nullptr;
-  r->Faces = FreshArray<CFace>(faces);
+  r->Vertices = vertices;
+  r->Faces = built;
   r->nVertices = kept;
   r->nFaces = faces;
   r->Status = 0;
@@ -248,30 +293,6 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
   }
   for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
   CopyKeys(r, obj, keptFrom.data());
-  for (int i = 0, j = 0; i < obj->nFaces; ++i) {
-    const CFace& s = obj->Faces[i];
-    const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
-    if (a == b || b == c || c == a) continue;
-    CFace& d = r->Faces[j++];
-    memset(static_cast<void*>(&d), 0, sizeof d);
-    d.v0 = a;
-    d.v1 = b;
-    d.v2 = c;
-    d.Norm = s.Norm;
-    d.tag = s.tag;
-    d.tag2 = s.tag2;
-    d.ref = s.ref;
-    d.shadow = s.shadow;
-    d.nT = s.nT;
-    d.nT2 = s.nT2;
-    d.nL = lightmapFlag == 0 ? i : s.nL;
-    d.nLV = s.nLV;
-    d.mp0 = s.mp0;
-    d.mp1 = s.mp1;
-    d.mp2 = s.mp2;
-    d.coef = s.coef;
-  }
-  r->SetFaces();
   if (normals) r->CalculateNormals(-1);
   CarryValues(r, obj, true);
   return r;
