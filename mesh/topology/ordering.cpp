@@ -209,6 +209,21 @@ int Reorder(CObject3D* o, bool faceWindow) {
     if (window > 0x7FFFFFFF) window = 0x7FFFFFFF;
   }
 
+  // Already in order (a mesh reordered before): the records stay where they are.
+  bool same = true;
+  for (int i = 0; i < nv && same; ++i) same = vertexAt[i] == i;
+  for (int i = 0; i < nf && same; ++i) same = faceAt[i] == i;
+  if (same) {
+    if (faceWindow)
+      for (int i = 0; i < nv; ++i) V[i].coef = coord[i];
+    for (int i = 0; i < nf; ++i) {
+      CFace& f = o->Faces[i];
+      f.coef = key[i];
+      f.v[0] = V + f.v0, f.v[1] = V + f.v1, f.v[2] = V + f.v2;
+    }
+    return faceWindow ? (int)window : fullest;
+  }
+
   // Move the records, renumbering the faces' corners on the way.
   CVertex* vertices = spareVertices.Take(nv);
   for (int i = 0; i < nv; ++i) {
