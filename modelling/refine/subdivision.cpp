@@ -221,6 +221,82 @@ void Smooth(CObject3D* o, VertexFaces& s) {
     }
 }
 
+// The order in which ReorderY puts the unwelded split (the positions p, three
+// corners a face): vertices and faces bucketed stably into 512 slices of the
+// coordinate along the longest axis, a face by the mean over its corners. at
+// holds each vertex's new place, faceAt each face's; both stay in place for a
+// small mesh or one without extent.
+struct SplitOrder {
+  std::vector<CVector> p;
+  std::vector<int> corner;
+  std::vector<float> coord, key;
+  std::vector<int> at, faceAt;
+};
+thread_local SplitOrder splitOrder;
+
+enum { SLICES = 512, SMALL_MESH = 256 };
+
+int Slice(float k, float lo, float inv) {
+  const float f = (k - lo) * 511.0f * inv;
+  return f > -1.0f && f < (float)SLICES ? (int)f : SLICES / 2;
+}
+
+void SlicePlaces(const std::vector<float>& key, int n, float lo, float inv, std::vector<int>& where) {
+  int start[SLICES + 1] = {};
+  for (int i = 0; i < n; ++i) {
+    const int b = Slice(key[i], lo, inv);
+    where[i] = b;
+    ++start[b + 1];
+  }
+  for (int b = 0; b < SLICES; ++b) start[b + 1] += start[b];
+  for (int i = 0; i < n; ++i) where[i] = start[where[i]]++;
+}
+
+void SliceOrder(SplitOrder& o, int nv, int nf) {
+  o.at.resize((size_t)nv);
+  o.faceAt.resize((size_t)nf);
+  auto unmoved = [&] {
+    for (int i = 0; i < nv; ++i) o.at[i] = i;
+    for (int i = 0; i < nf; ++i) o.faceAt[i] = i;
+  };
+  if (nv < SMALL_MESH) return unmoved();
+  const CVector* p = o.p.data();
+  CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
+  for (int i = 0; i < nv; ++i) {
+    const CVector& q = p[i];
+    if (q.x < mn.x) mn.x = q.x;
+    if (q.y < mn.y) mn.y = q.y;
+    if (q.z < mn.z) mn.z = q.z;
+    if (q.x > mx.x) mx.x = q.x;
+    if (q.y > mx.y) mx.y = q.y;
+    if (q.z > mx.z) mx.z = q.z;
+  }
+  const float dx = mx.x - mn.x, dy = mx.y - mn.y, dz = mx.z - mn.z;
+  const int axis = dx >= dy && dx >= dz ? 0 : dy >= dz ? 1 : 2;
+  o.coord.resize((size_t)nv);
+  float* coord = o.coord.data();
+  for (int i = 0; i < nv; ++i) coord[i] = axis == 0 ? p[i].x : axis == 1 ? p[i].y : p[i].z;
+  o.key.resize((size_t)nf);
+  float u = 10000000.0f, w = -10000000.0f;
+  for (int i = 0; i < nf; ++i) {
+    const int* c = o.corner.data() + 3 * (size_t)i;
+    const float k = o.key[i] = (coord[c[1]] + coord[c[0]] + coord[c[2]]) * 0.33333334f;
+    if (k < u) u = k;
+    if (k > w) w = k;
+  }
+  const float small = SMALLF2;
+  if (!(w - u > small)) return unmoved();
+  const float lo = u - small, inv = 1.0f / (w + small - lo);
+  SlicePlaces(o.key, nf, lo, inv, o.faceAt);
+  float m = 10000000.0f, M = -10000000.0f;
+  for (int i = 0; i < nv; ++i) {
+    if (coord[i] < m) m = coord[i];
+    if (coord[i] > M) M = coord[i];
+  }
+  const float vlo = m - small, vinv = 1.0f / (M + small - vlo);
+  SlicePlaces(o.coord, nv, vlo, vinv, o.at);
+}
+
 CObject3D* Subdivide(CObject3D* src, bool fine) {
   if (!src || !AllFaceCornersValid(*src)) return nullptr;
   src->ReorderY();
@@ -248,6 +324,46 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   const long long vertices = nv + (fine ? 2 * ne + ns : ne), faces = (fine ? 9 : 4) * ns;
   if (vertices > INT_MAX || faces > INT_MAX) return nullptr;
 
+  // The positions of the new vertices and the corners of the new faces, laid
+  // out in the order the weld's ReorderY gives them, which then moves nothing.
+  SplitOrder& o = splitOrder;
+  o.p.resize((size_t)vertices);
+  o.corner.resize(3 * (size_t)faces);
+  CVector* P = o.p.data();
+  for (int i = 0; i < nv; ++i) P[i] = S[i].Stok;
+  for (int r = 0; r < (int)ne; ++r) {
+    const CVector &a = S[edges.List[r].a].Stok, &b = S[edges.List[r].b].Stok;
+    const CVector d = b - a;
+    if (fine) {
+      P[nv + 2 * r] = a + d / 3;
+      P[nv + 2 * r + 1] = a + d * 0.6666667f;
+    } else {
+      P[nv + r] = (a + b) / 2;
+    }
+  }
+  const int centres = nv + 2 * (int)ne;
+  int* corner = o.corner.data();
+  for (int k = 0; k < (int)ns; ++k) {
+    const CFace& s = src->Faces[split[k]];
+    const int* e = &faceEdges[3 * (size_t)k];
+    const int p0 = s.v0, p1 = s.v1, p2 = s.v2;
+    if (fine) {
+      const int A1 = nv + 2 * e[0], A2 = A1 + 1, B1 = nv + 2 * e[1], B2 = B1 + 1, C1 = nv + 2 * e[2], C2 = C1 + 1;
+      const int M = centres + k;
+      P[M] = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
+      const int c[27] = {p0, A1, C2, C2, A1, M,  M,  A1, A2, M,  A2, B1, B1, A2, p1,
+                         C2, M,  C1, C1, M,  B2, B2, M,  B1, B2, p2, C1};
+      memcpy(corner + 27 * (size_t)k, c, sizeof c);
+    } else {
+      const int A = nv + e[0], B = nv + e[1], C = nv + e[2];
+      const int c[12] = {p0, A, C, A, p1, B, B, p2, C, A, B, C};
+      memcpy(corner + 12 * (size_t)k, c, sizeof c);
+    }
+  }
+  SliceOrder(o, (int)vertices, (int)faces);
+  const int* at = o.at.data();
+  const int* faceAt = o.faceAt.data();
+
   CObject3D* u = new CObject3D;
   u->Vertices = SplitArrays::Take(splitArrays.v, splitArrays.nv, (int)vertices);
   u->Faces = SplitArrays::Take(splitArrays.f, splitArrays.nf, (int)faces);
@@ -256,50 +372,35 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   u->Status = 0;
   memcpy(u->Name, src->Name, OBJECT_NAME_SIZE);
   CVertex* V = u->Vertices;
-  for (int i = 0; i < nv; ++i) V[i] = S[i];
+  for (int i = 0; i < nv; ++i) V[at[i]] = S[i];
   for (int r = 0; r < (int)ne; ++r) {
     const CVertex &a = S[edges.List[r].a], &b = S[edges.List[r].b];
-    const CVector d = b.Stok - a.Stok;
     const CVector2 m = b.Map - a.Map;
     if (fine) {
-      EdgePoint(V[nv + 2 * r], a.Stok + d / 3, a.Map + m / 3, a);
-      EdgePoint(V[nv + 2 * r + 1], a.Stok + d * 0.6666667f, a.Map + m * 0.6666667f, b);
+      EdgePoint(V[at[nv + 2 * r]], P[nv + 2 * r], a.Map + m / 3, a);
+      EdgePoint(V[at[nv + 2 * r + 1]], P[nv + 2 * r + 1], a.Map + m * 0.6666667f, b);
     } else {
-      EdgePoint(V[nv + r], (a.Stok + b.Stok) / 2, (a.Map + b.Map) / 2, a);
+      EdgePoint(V[at[nv + r]], P[nv + r], (a.Map + b.Map) / 2, a);
     }
   }
-  const int centres = nv + 2 * (int)ne;
+  if (fine)
+    for (int k = 0; k < (int)ns; ++k) {
+      const CFace& s = src->Faces[split[k]];
+      CVertex& m = V[at[centres + k]];
+      m = CVertex();
+      m.Stok = P[centres + k];
+      m.Map = (S[s.v0].Map + S[s.v1].Map + S[s.v2].Map) / 3;
+      m.Map2 = S[s.v0].Map2;
+      m.Diffuse = S[s.v0].Diffuse;
+    }
   CFace* F = u->Faces;
+  const int per = fine ? 9 : 4;
   for (int k = 0; k < (int)ns; ++k) {
     const CFace& s = src->Faces[split[k]];
-    const int* e = &faceEdges[3 * (size_t)k];
-    const int p0 = s.v0, p1 = s.v1, p2 = s.v2;
-    if (fine) {
-      const int A1 = nv + 2 * e[0], A2 = A1 + 1, B1 = nv + 2 * e[1], B2 = B1 + 1, C1 = nv + 2 * e[2], C2 = C1 + 1;
-      const int M = centres + k;
-      CVertex& m = V[M];
-      m = CVertex();
-      m.Stok = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
-      m.Map = (S[p0].Map + S[p1].Map + S[p2].Map) / 3;
-      m.Map2 = S[p0].Map2;
-      m.Diffuse = S[p0].Diffuse;
-      CFace* d = F + 9 * (size_t)k;
-      d[0] = Corners(s, V, p0, A1, C2);
-      d[1] = Corners(s, V, C2, A1, M);
-      d[2] = Corners(s, V, M, A1, A2);
-      d[3] = Corners(s, V, M, A2, B1);
-      d[4] = Corners(s, V, B1, A2, p1);
-      d[5] = Corners(s, V, C2, M, C1);
-      d[6] = Corners(s, V, C1, M, B2);
-      d[7] = Corners(s, V, B2, M, B1);
-      d[8] = Corners(s, V, B2, p2, C1);
-    } else {
-      const int A = nv + e[0], B = nv + e[1], C = nv + e[2];
-      CFace* d = F + 4 * (size_t)k;
-      d[0] = Corners(s, V, p0, A, C);
-      d[1] = Corners(s, V, A, p1, B);
-      d[2] = Corners(s, V, B, p2, C);
-      d[3] = Corners(s, V, A, B, C);
+    for (int t = 0; t < per; ++t) {
+      const size_t j = (size_t)k * per + t;
+      const int* c = corner + 3 * j;
+      F[faceAt[j]] = Corners(s, V, at[c[0]], at[c[1]], at[c[2]]);
     }
   }
   EDGELIST_Free(edges);
