@@ -117,10 +117,11 @@ void DropUnusedVertices(CObject3D* o) {
 }
 
 // The faces of each vertex in increasing order, one entry a corner (the lists
-// of SetF012 and of the neighbour lists), kept between calls.
+// of SetF012 and of the neighbour lists), kept between calls. An entry is the
+// corner's index 3 * face + (0, 1 or 2).
 struct VertexFaces {
   std::vector<int> corner;  // v0, v1, v2 of each face
-  std::vector<int> start;   // vertex v's faces: faces[start[v] .. start[v + 1])
+  std::vector<int> start;   // vertex v's corners: faces[start[v] .. start[v + 1])
   std::vector<int> faces;
   std::vector<CVector> p;   // the positions while they are smoothed
 };
@@ -145,7 +146,7 @@ bool BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
   }
   s.faces.resize((size_t)start[nv]);
   int* faces = s.faces.data();
-  for (size_t k = 0; k < 3 * (size_t)nf; ++k) faces[start[c[k]]++] = (int)(k / 3);
+  for (size_t k = 0; k < 3 * (size_t)nf; ++k) faces[start[c[k]]++] = (int)k;
   for (int v = nv; v > 0; --v) start[v] = start[v - 1];
   start[0] = 0;
   return all;
@@ -160,7 +161,7 @@ void LinkFaces(CObject3D* o, const VertexFaces& s) {
   const int* faces = s.faces.data();
   auto shared = [&](int i, int a, int b) {
     for (int k = start[a]; k < start[a + 1]; ++k) {
-      const int x = faces[k];
+      const int x = faces[k] / 3;
       const int* y = c + 3 * (size_t)x;
       if (x != i && (y[0] == b || y[1] == b || y[2] == b)) return x;
     }
@@ -203,16 +204,9 @@ void Smooth(CObject3D* o, VertexFaces& s) {
     for (int v = 0; v < nv; ++v) {
       if (!V[v].tag2 || start[v] == start[v + 1]) continue;
       CVector sum = {0, 0, 0};
-      // A face met twice (a repeated corner) gives the entries of its next corner at v.
-      int last = -1, seen = 0;
       for (int k = start[v]; k < start[v + 1]; ++k) {
-        const int x = faces[k];
-        seen = x == last ? seen + 1 : 0;
-        last = x;
-        const int* y = c + 3 * (size_t)x;
-        int at = 0;
-        for (int n = seen;; ++at)
-          if (y[at] == v && n-- == 0) break;
+        const int at = faces[k] % 3;
+        const int* y = c + (faces[k] - at);
         const int p = at == 0 ? y[1] : y[0], q = at == 2 ? y[1] : y[2];
         sum += P[p];
         sum += P[q];
@@ -305,9 +299,15 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
 
   // The faces whose edges are all long enough, with the records of their three
   // directed edges.
-  NurbsEdges edges;
-  EDGELIST_Init(edges, src, src->nFaces <= INT_MAX / 3 ? src->nFaces * 3 : INT_MAX);
-  std::vector<int> split, faceEdges;
+  // The lists are kept between calls, emptied.
+  thread_local NurbsEdges edges;
+  thread_local std::vector<int> split, faceEdges;
+  edges.obj = src;
+  edges.List.clear();
+  edges.next.clear();
+  edges.head.assign((size_t)nv, -1);
+  split.clear();
+  faceEdges.clear();
   for (int i = 0; i < src->nFaces; ++i) {
     CFace& f = src->Faces[i];
     f.tag = 0;
@@ -403,7 +403,7 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
       F[faceAt[j]] = Corners(s, V, at[c[0]], at[c[1]], at[c[2]]);
     }
   }
-  EDGELIST_Free(edges);
+  edges.obj = nullptr;
   // The split faces carry no selection: one would keep the weld from merging
   // the corners of unselected faces, and the result drops it anyway.
   // SetMappingVerticesFromFaces computes the normals of the result.
