@@ -36,7 +36,14 @@ void CarryValues(CObject3D* d, const CObject3D* s, bool name) {
   }
 }
 
-bool AnyNaN(const CVector& v) { return __nanish(v.x) || __nanish(v.y) || __nanish(v.z); }
+// __nanish, inlined for the passes over every vertex.
+inline bool NaN(float f) {
+  uint32_t bits;
+  memcpy(&bits, &f, 4);
+  return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
+}
+
+bool AnyNaN(const CVector& v) { return NaN(v.x) || NaN(v.y) || NaN(v.z); }
 
 // Length through the reciprocal square root with one refinement step; below
 // the smallest normal float it counts as 0.
@@ -144,20 +151,26 @@ namespace {
 int CleanNaN(CObject3D* obj, bool arrays) {
   int repaired = 0;
   if (arrays) {
+    bool lost = false;  // a vertex with a non-number position
     for (int i = 0; i < obj->nVertices; ++i) {
       CVertex& v = obj->Vertices[i];
       v.tag = 1;
-      if (AnyNaN(v.Stok)) v.tag = 0, repaired = 1;
-      if (__nanish(v.Map.x)) v.Map.x = 0, repaired = 1;
-      if (__nanish(v.Map.y)) v.Map.y = 0, repaired = 1;
+      if (AnyNaN(v.Stok)) v.tag = 0, repaired = 1, lost = true;
+      if (NaN(v.Map.x)) v.Map.x = 0, repaired = 1;
+      if (NaN(v.Map.y)) v.Map.y = 0, repaired = 1;
     }
     int kept = 0;
-    for (int i = 0; i < obj->nFaces; ++i) {
-      CFace& f = obj->Faces[i];
-      const CVertex* V = obj->Vertices;
-      f.tag = V[f.v0].tag && V[f.v1].tag && V[f.v2].tag ? 1 : 0;
-      if (f.tag) ++kept;
-      else repaired = 1;
+    if (!lost) {
+      for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 1;
+      kept = obj->nFaces > 0 ? obj->nFaces : 0;
+    } else {
+      for (int i = 0; i < obj->nFaces; ++i) {
+        CFace& f = obj->Faces[i];
+        const CVertex* V = obj->Vertices;
+        f.tag = V[f.v0].tag && V[f.v1].tag && V[f.v2].tag ? 1 : 0;
+        if (f.tag) ++kept;
+        else repaired = 1;
+      }
     }
     // The faces left are moved to the front, then the vertices no face uses
     // go, the key frames following the kept ones.
@@ -172,7 +185,7 @@ int CleanNaN(CObject3D* obj, bool arrays) {
     }
   }
   for (float* c : {&obj->Coo.x, &obj->Coo.y, &obj->Coo.z, &obj->Rot.x, &obj->Rot.y, &obj->Rot.z})
-    if (__nanish(*c)) *c = 0, repaired = 1;
+    if (NaN(*c)) *c = 0, repaired = 1;
   return repaired;
 }
 
