@@ -38,10 +38,14 @@ void CObject3D::SetMappingVerticesFromFaces() {
     CVector2 map;
     int count;
   };
-  std::vector<Use> use(nv > 0 ? nv : 0, Use{CVector2{}, 0});
-  std::vector<int> source(nv > 0 ? nv : 0);
+  // Kept between calls: fresh pages for a large mesh cost more than the pass.
+  thread_local std::vector<Use> use;
+  thread_local std::vector<int> source;
+  thread_local std::vector<CVector2> splitMap;
+  use.assign(nv > 0 ? nv : 0, Use{CVector2{}, 0});
+  source.resize(nv > 0 ? nv : 0);
   for (int i = 0; i < nv; ++i) source[i] = i;
-  std::vector<CVector2> splitMap;
+  splitMap.clear();
   int n = nv;
   const float tolerance = SMALLF * SMALLF;
   // Each face is rebuilt in its own slot: it reads only itself.

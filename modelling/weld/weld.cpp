@@ -227,7 +227,8 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
   }
   const float d2 = dist * dist;
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
-  std::vector<int> target;
+  // Work lists kept between calls: fresh pages cost more than the pass.
+  thread_local std::vector<int> target, where, keptFrom;
   weld_search::WindowSearch(
       obj, w, d2, false, [&](int i) { return V[i].tag == 1; },
       [&](int i, int k) {
@@ -236,7 +237,8 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
         return d.x * d.x + d.y * d.y + d.z * d.z < d2 && du * du + dv * dv < m2;
       },
       target);
-  std::vector<int> where(nv > 0 ? nv : 0), keptFrom;
+  where.resize(nv > 0 ? nv : 0);
+  keptFrom.clear();
   keptFrom.reserve(nv > 0 ? nv : 0);
   for (int i = 0; i < nv; ++i) {
     if (target[i] >= 0) {
