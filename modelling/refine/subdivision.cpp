@@ -152,9 +152,22 @@ bool BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
   return all;
 }
 
-// SetF012 through the lists: across each edge the lowest-numbered other face
-// that uses both ends. The face tags are cleared on the way.
-void LinkFaces(CObject3D* o, const VertexFaces& s) {
+// SetF012 through the lists (across each edge the lowest-numbered other face
+// that uses both ends), then two passes of the smoothing: each vertex off an
+// open border takes the mean of its neighbours, the later ones seeing the
+// earlier ones already moved. A face (a, b, c) gives a the neighbours b and c,
+// b a and c, c a and b, summed in face order. The face marks are cleared.
+void LinkAndSmooth(CObject3D* o, VertexFaces& s) {
+  CVertex* V = o->Vertices;
+  const int nv = o->nVertices;
+  s.p.resize((size_t)nv);
+  CVector* P = s.p.data();
+  for (int i = 0; i < nv; ++i) {
+    P[i] = V[i].Stok;
+    V[i].Stok0 = V[i].Stok;
+    V[i].tag = -666;
+    V[i].tag2 = 1;
+  }
   o->F012 = 1;
   const int* c = s.corner.data();
   const int* start = s.start.data();
@@ -167,39 +180,17 @@ void LinkFaces(CObject3D* o, const VertexFaces& s) {
     }
     return -1;
   };
+  // The ends of an open edge stay fixed.
   for (int i = 0; i < o->nFaces; ++i) {
     CFace& f = o->Faces[i];
     f.f01 = shared(i, f.v0, f.v1);
     f.f12 = shared(i, f.v1, f.v2);
     f.f20 = shared(i, f.v2, f.v0);
     f.tag = f.tag2 = 0;
-  }
-}
-
-// Two passes of the smoothing: each vertex off an open border takes the mean of
-// its neighbours, the later ones seeing the earlier ones already moved. A face
-// (a, b, c) gives a the neighbours b and c, b a and c, c a and b, summed in
-// face order.
-void Smooth(CObject3D* o, VertexFaces& s) {
-  CVertex* V = o->Vertices;
-  const int nv = o->nVertices;
-  for (int i = 0; i < nv; ++i) {
-    V[i].Stok0 = V[i].Stok;
-    V[i].tag = -666;
-    V[i].tag2 = 1;
-  }
-  for (int i = 0; i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
     if (f.f01 < 0) V[f.v0].tag2 = V[f.v1].tag2 = 0;
     if (f.f12 < 0) V[f.v1].tag2 = V[f.v2].tag2 = 0;
     if (f.f20 < 0) V[f.v2].tag2 = V[f.v0].tag2 = 0;
   }
-  s.p.resize((size_t)nv);
-  CVector* P = s.p.data();
-  for (int i = 0; i < nv; ++i) P[i] = V[i].Stok;
-  const int* c = s.corner.data();
-  const int* start = s.start.data();
-  const int* faces = s.faces.data();
   for (int pass = 0; pass < 2; ++pass)
     for (int v = 0; v < nv; ++v) {
       if (!V[v].tag2 || start[v] == start[v + 1]) continue;
@@ -421,8 +412,7 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
     w->Minimal();
     BuildVertexFaces(w, vertexFaces);
   }
-  LinkFaces(w, vertexFaces);
-  Smooth(w, vertexFaces);
+  LinkAndSmooth(w, vertexFaces);
 
   for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 1;
   // The face marks stay 0 through it.
