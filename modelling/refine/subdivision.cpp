@@ -123,7 +123,7 @@ struct VertexFaces {
   std::vector<int> corner;  // v0, v1, v2 of each face
   std::vector<int> start;   // vertex v's corners: faces[start[v] .. start[v + 1])
   std::vector<int> faces;
-  std::vector<CVector> p;   // the positions while they are smoothed
+  std::vector<CVector> p;  // the positions while they are smoothed
 };
 thread_local VertexFaces vertexFaces;
 
@@ -342,8 +342,8 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
       const int A1 = nv + 2 * e[0], A2 = A1 + 1, B1 = nv + 2 * e[1], B2 = B1 + 1, C1 = nv + 2 * e[2], C2 = C1 + 1;
       const int M = centres + k;
       P[M] = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
-      const int c[27] = {p0, A1, C2, C2, A1, M,  M,  A1, A2, M,  A2, B1, B1, A2, p1,
-                         C2, M,  C1, C1, M,  B2, B2, M,  B1, B2, p2, C1};
+      const int c[27] = {p0, A1, C2, C2, A1, M, M,  A1, A2, M,  A2, B1, B1, A2,
+                         p1, C2, M,  C1, C1, M, B2, B2, M,  B1, B2, p2, C1};
       memcpy(corner + 27 * (size_t)k, c, sizeof c);
     } else {
       const int A = nv + e[0], B = nv + e[1], C = nv + e[2];

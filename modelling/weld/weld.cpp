@@ -2,9 +2,9 @@
 // and the unit-box normalisation.
 #include "modelling/weld/weld.h"
 
-#include <stdint.h>  // Required for: uint64_t
-#include <stdlib.h>  // Required for: malloc()
-#include <string.h>  // Required for: memcpy(), memcmp(), memset()
+#include <stdint.h>    // Required for: uint64_t
+#include <stdlib.h>    // Required for: malloc()
+#include <string.h>    // Required for: memcpy(), memcmp(), memset()
 #include <sys/mman.h>  // Required for: madvise()
 
 #include <algorithm>  // Required for: std::min(), std::stable_sort(), std::sort()
