@@ -38,10 +38,14 @@ void CObject3D::SetMappingVerticesFromFaces() {
     CVector2 map;
     int count;
   };
-  std::vector<Use> use(nv > 0 ? nv : 0, Use{CVector2{}, 0});
-  std::vector<int> source(nv > 0 ? nv : 0);
+  // Kept between calls: fresh pages for a large mesh cost more than the pass.
+  thread_local std::vector<Use> use;
+  thread_local std::vector<int> source;
+  thread_local std::vector<CVector2> splitMap;
+  use.assign(nv > 0 ? nv : 0, Use{CVector2{}, 0});
+  source.resize(nv > 0 ? nv : 0);
   for (int i = 0; i < nv; ++i) source[i] = i;
-  std::vector<CVector2> splitMap;
+  splitMap.clear();
   int n = nv;
   const float tolerance = SMALLF * SMALLF;
   // Each face is rebuilt in its own slot: it reads only itself.
@@ -75,6 +79,8 @@ void CObject3D::SetMappingVerticesFromFaces() {
     // vertex mapping, and the light-map values that place the face in its tile.
     d.mp0 = s.mp0, d.mp1 = s.mp1, d.mp2 = s.mp2;
     d.nL = s.nL, d.nLV = s.nLV;
+    // The corner pointers for the array kept in place (SetFaces when it grows).
+    for (int c = 0; c < 3; ++c) d.v[c] = w[c] < nv ? Vertices + w[c] : nullptr;
   }
 
   // Each vertex counts its corners in tag; a split one has its single corner.
@@ -93,7 +99,7 @@ void CObject3D::SetMappingVerticesFromFaces() {
   F012 = neighbours;
   // The key frames grow with the vertices: a split vertex takes its original's records.
   RemapKeys(this, nv, source.data());
-  SetFaces();
+  if (n != nv) SetFaces();
   CalculateNormals(-1);
   Modified = 1;
 }

@@ -40,35 +40,46 @@ T* NewArray(int n) {
 }
 
 // The last arrays a reordering released, kept for the next one: reusing them
-// spares the kernel clearing the pages of fresh ones on every call. Only the
-// largest released array is kept.
+// spares the kernel clearing the pages of fresh ones on every call. The two
+// largest released arrays are kept, so that a small and a large mesh reordered
+// in turn both find one.
 template <class T>
 class Spare {
  public:
-  ~Spare() { delete[] a_; }
-  // An array of at least n records, left for the caller to fill.
+  ~Spare() {
+    for (Slot& s : slots_) delete[] s.a;
+  }
+  // An array of at least n records (the smallest kept one that fits), left for
+  // the caller to fill.
   T* Take(int n) {
-    if (!a_ || n_ < n) return NewArray<T>(n);
-    T* a = a_;
-    a_ = nullptr;
-    n_ = 0;
+    Slot* best = nullptr;
+    for (Slot& s : slots_)
+      if (s.a && s.n >= n && (!best || s.n < best->n)) best = &s;
+    if (!best) return NewArray<T>(n);
+    T* a = best->a;
+    *best = Slot();
     return a;
   }
-  // Takes over an array of n records.
+  // Takes over an array of n records; the smallest of the three goes.
   void Keep(T* a, int n) {
     if (!a) return;
-    if (n < n_) {
+    Slot* low = &slots_[0];
+    for (Slot& s : slots_)
+      if (!s.a || (low->a && s.n < low->n)) low = &s;
+    if (low->a && low->n >= n) {
       delete[] a;
       return;
     }
-    delete[] a_;
-    a_ = a;
-    n_ = n;
+    delete[] low->a;
+    *low = Slot{a, n};
   }
 
  private:
-  T* a_ = nullptr;
-  int n_ = 0;
+  struct Slot {
+    T* a = nullptr;
+    int n = 0;
+  };
+  Slot slots_[2];
 };
 
 thread_local Spare<CVertex> spareVertices;
@@ -196,6 +207,21 @@ int Reorder(CObject3D* o, bool faceWindow) {
     const long long F = x >= 1.0f && x < 2147483648.0f ? (long long)x : 1;
     window = W * F;
     if (window > 0x7FFFFFFF) window = 0x7FFFFFFF;
+  }
+
+  // Already in order (a mesh reordered before): the records stay where they are.
+  bool same = true;
+  for (int i = 0; i < nv && same; ++i) same = vertexAt[i] == i;
+  for (int i = 0; i < nf && same; ++i) same = faceAt[i] == i;
+  if (same) {
+    if (faceWindow)
+      for (int i = 0; i < nv; ++i) V[i].coef = coord[i];
+    for (int i = 0; i < nf; ++i) {
+      CFace& f = o->Faces[i];
+      f.coef = key[i];
+      f.v[0] = V + f.v0, f.v[1] = V + f.v1, f.v[2] = V + f.v2;
+    }
+    return faceWindow ? (int)window : fullest;
   }
 
   // Move the records, renumbering the faces' corners on the way.

@@ -37,19 +37,67 @@ int AddOrFind(NurbsEdges& e, int a, int b) {
   return i;
 }
 
-// A new point of an edge, with the light-map value and colour of from.
+// A new point of an edge, with the light-map value and colour of from; every
+// other field 0.
 void EdgePoint(CVertex& d, const CVector& stok, const CVector2& map, const CVertex& from) {
-  d.Stok = stok;
-  d.Map = map;
-  d.Map2 = from.Map2;
-  d.Diffuse = from.Diffuse;
+  CVertex v = CVertex();
+  v.Stok = stok;
+  v.Map = map;
+  v.Map2 = from.Map2;
+  v.Diffuse = from.Diffuse;
+  d = v;
 }
 
-CFace Corners(const CFace& s, int a, int b, int c) {
+// The arrays of the last unwelded split, kept for the next call: fresh ones
+// cost a page fault and a cleared page every few records. Every record is
+// written before it is read.
+struct SplitArrays {
+  CVertex* v = nullptr;
+  CFace* f = nullptr;
+  int nv = 0, nf = 0;
+  ~SplitArrays() {
+    delete[] v;
+    delete[] f;
+  }
+  template <class T>
+  static T* Take(T*& kept, int& n, int want) {
+    if (want <= 0) return nullptr;
+    if (kept && n >= want) {
+      T* a = kept;
+      kept = nullptr;
+      n = 0;
+      return a;
+    }
+    return new T[want];
+  }
+  template <class T>
+  static void Keep(T*& kept, int& n, T* a, int count) {
+    if (!a) return;
+    if (kept && n >= count) {
+      delete[] a;
+      return;
+    }
+    delete[] kept;
+    kept = a;
+    n = count;
+  }
+};
+thread_local SplitArrays splitArrays;
+
+// A copy of s on the corners a, b, c of V, with their pointers and mapping
+// and no selection.
+CFace Corners(const CFace& s, CVertex* V, int a, int b, int c) {
   CFace d = s;
   d.v0 = a;
   d.v1 = b;
   d.v2 = c;
+  d.v[0] = V + a;
+  d.v[1] = V + b;
+  d.v[2] = V + c;
+  d.mp0 = V[a].Map;
+  d.mp1 = V[b].Map;
+  d.mp2 = V[c].Map;
+  d.tag2 = 0;
   return d;
 }
 
@@ -68,26 +116,170 @@ void DropUnusedVertices(CObject3D* o) {
     }
 }
 
-// Two passes of the smoothing: each vertex off an open border takes the mean of
-// its neighbours, the later ones seeing the earlier ones already moved.
-void Smooth(CObject3D* o) {
+// The faces of each vertex in increasing order, one entry a corner (the lists
+// of SetF012 and of the neighbour lists), kept between calls. An entry is the
+// corner's index 3 * face + (0, 1 or 2).
+struct VertexFaces {
+  std::vector<int> corner;  // v0, v1, v2 of each face
+  std::vector<int> start;   // vertex v's corners: faces[start[v] .. start[v + 1])
+  std::vector<int> faces;
+  std::vector<CVector> p;  // the positions while they are smoothed
+};
+thread_local VertexFaces vertexFaces;
+
+// For an object whose face corners are all valid; false when a vertex has no face.
+bool BuildVertexFaces(const CObject3D* o, VertexFaces& s) {
+  const int nv = o->nVertices, nf = o->nFaces;
+  s.corner.resize(3 * (size_t)nf);
+  s.start.assign((size_t)nv + 1, 0);
+  int* c = s.corner.data();
+  int* start = s.start.data();
+  for (int i = 0; i < nf; ++i) {
+    const CFace& f = o->Faces[i];
+    c[3 * (size_t)i] = f.v0, c[3 * (size_t)i + 1] = f.v1, c[3 * (size_t)i + 2] = f.v2;
+    ++start[f.v0 + 1], ++start[f.v1 + 1], ++start[f.v2 + 1];
+  }
+  bool all = true;
+  for (int v = 0; v < nv; ++v) {
+    all = all && start[v + 1] > 0;
+    start[v + 1] += start[v];
+  }
+  s.faces.resize((size_t)start[nv]);
+  int* faces = s.faces.data();
+  for (size_t k = 0; k < 3 * (size_t)nf; ++k) faces[start[c[k]]++] = (int)k;
+  for (int v = nv; v > 0; --v) start[v] = start[v - 1];
+  start[0] = 0;
+  return all;
+}
+
+// SetF012 through the lists (across each edge the lowest-numbered other face
+// that uses both ends), then two passes of the smoothing: each vertex off an
+// open border takes the mean of its neighbours, the later ones seeing the
+// earlier ones already moved. A face (a, b, c) gives a the neighbours b and c,
+// b a and c, c a and b, summed in face order. The face marks are cleared.
+void LinkAndSmooth(CObject3D* o, VertexFaces& s) {
   CVertex* V = o->Vertices;
-  for (int i = 0; i < o->nVertices; ++i) {
+  const int nv = o->nVertices;
+  s.p.resize((size_t)nv);
+  CVector* P = s.p.data();
+  for (int i = 0; i < nv; ++i) {
+    P[i] = V[i].Stok;
     V[i].Stok0 = V[i].Stok;
     V[i].tag = -666;
     V[i].tag2 = 1;
   }
+  o->F012 = 1;
+  const int* c = s.corner.data();
+  const int* start = s.start.data();
+  const int* faces = s.faces.data();
+  auto shared = [&](int i, int a, int b) {
+    for (int k = start[a]; k < start[a + 1]; ++k) {
+      const int x = faces[k] / 3;
+      const int* y = c + 3 * (size_t)x;
+      if (x != i && (y[0] == b || y[1] == b || y[2] == b)) return x;
+    }
+    return -1;
+  };
+  // The ends of an open edge stay fixed.
   for (int i = 0; i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
+    CFace& f = o->Faces[i];
+    f.f01 = shared(i, f.v0, f.v1);
+    f.f12 = shared(i, f.v1, f.v2);
+    f.f20 = shared(i, f.v2, f.v0);
+    f.tag = f.tag2 = 0;
     if (f.f01 < 0) V[f.v0].tag2 = V[f.v1].tag2 = 0;
     if (f.f12 < 0) V[f.v1].tag2 = V[f.v2].tag2 = 0;
     if (f.f20 < 0) V[f.v2].tag2 = V[f.v0].tag2 = 0;
   }
-  NeighbourLists n;
-  if (!BuildNeighbourLists(n, o)) return;
   for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < o->nVertices; ++i)
-      if (V[i].tag2) medium2(n, o, i, V[i].Stok);
+    for (int v = 0; v < nv; ++v) {
+      if (!V[v].tag2 || start[v] == start[v + 1]) continue;
+      CVector sum = {0, 0, 0};
+      for (int k = start[v]; k < start[v + 1]; ++k) {
+        const int at = faces[k] % 3;
+        const int* y = c + (faces[k] - at);
+        const int p = at == 0 ? y[1] : y[0], q = at == 2 ? y[1] : y[2];
+        sum += P[p];
+        sum += P[q];
+      }
+      P[v] = V[v].Stok = sum / (float)(2 * (start[v + 1] - start[v]));
+    }
+}
+
+// The order in which ReorderY puts the unwelded split (the positions p, three
+// corners a face): vertices and faces bucketed stably into 512 slices of the
+// coordinate along the longest axis, a face by the mean over its corners. at
+// holds each vertex's new place, faceAt each face's; both stay in place for a
+// small mesh or one without extent.
+struct SplitOrder {
+  std::vector<CVector> p;
+  std::vector<int> corner;
+  std::vector<float> coord, key;
+  std::vector<int> at, faceAt;
+};
+thread_local SplitOrder splitOrder;
+
+enum { SLICES = 512, SMALL_MESH = 256 };
+
+int Slice(float k, float lo, float inv) {
+  const float f = (k - lo) * 511.0f * inv;
+  return f > -1.0f && f < (float)SLICES ? (int)f : SLICES / 2;
+}
+
+void SlicePlaces(const std::vector<float>& key, int n, float lo, float inv, std::vector<int>& where) {
+  int start[SLICES + 1] = {};
+  for (int i = 0; i < n; ++i) {
+    const int b = Slice(key[i], lo, inv);
+    where[i] = b;
+    ++start[b + 1];
+  }
+  for (int b = 0; b < SLICES; ++b) start[b + 1] += start[b];
+  for (int i = 0; i < n; ++i) where[i] = start[where[i]]++;
+}
+
+void SliceOrder(SplitOrder& o, int nv, int nf) {
+  o.at.resize((size_t)nv);
+  o.faceAt.resize((size_t)nf);
+  auto unmoved = [&] {
+    for (int i = 0; i < nv; ++i) o.at[i] = i;
+    for (int i = 0; i < nf; ++i) o.faceAt[i] = i;
+  };
+  if (nv < SMALL_MESH) return unmoved();
+  const CVector* p = o.p.data();
+  CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
+  for (int i = 0; i < nv; ++i) {
+    const CVector& q = p[i];
+    if (q.x < mn.x) mn.x = q.x;
+    if (q.y < mn.y) mn.y = q.y;
+    if (q.z < mn.z) mn.z = q.z;
+    if (q.x > mx.x) mx.x = q.x;
+    if (q.y > mx.y) mx.y = q.y;
+    if (q.z > mx.z) mx.z = q.z;
+  }
+  const float dx = mx.x - mn.x, dy = mx.y - mn.y, dz = mx.z - mn.z;
+  const int axis = dx >= dy && dx >= dz ? 0 : dy >= dz ? 1 : 2;
+  o.coord.resize((size_t)nv);
+  float* coord = o.coord.data();
+  for (int i = 0; i < nv; ++i) coord[i] = axis == 0 ? p[i].x : axis == 1 ? p[i].y : p[i].z;
+  o.key.resize((size_t)nf);
+  float u = 10000000.0f, w = -10000000.0f;
+  for (int i = 0; i < nf; ++i) {
+    const int* c = o.corner.data() + 3 * (size_t)i;
+    const float k = o.key[i] = (coord[c[1]] + coord[c[0]] + coord[c[2]]) * 0.33333334f;
+    if (k < u) u = k;
+    if (k > w) w = k;
+  }
+  const float small = SMALLF2;
+  if (!(w - u > small)) return unmoved();
+  const float lo = u - small, inv = 1.0f / (w + small - lo);
+  SlicePlaces(o.key, nf, lo, inv, o.faceAt);
+  float m = 10000000.0f, M = -10000000.0f;
+  for (int i = 0; i < nv; ++i) {
+    if (coord[i] < m) m = coord[i];
+    if (coord[i] > M) M = coord[i];
+  }
+  const float vlo = m - small, vinv = 1.0f / (M + small - vlo);
+  SlicePlaces(o.coord, nv, vlo, vinv, o.at);
 }
 
 CObject3D* Subdivide(CObject3D* src, bool fine) {
@@ -98,9 +290,15 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
 
   // The faces whose edges are all long enough, with the records of their three
   // directed edges.
-  NurbsEdges edges;
-  EDGELIST_Init(edges, src, src->nFaces <= INT_MAX / 3 ? src->nFaces * 3 : INT_MAX);
-  std::vector<int> split, faceEdges;
+  // The lists are kept between calls, emptied.
+  thread_local NurbsEdges edges;
+  thread_local std::vector<int> split, faceEdges;
+  edges.obj = src;
+  edges.List.clear();
+  edges.next.clear();
+  edges.head.assign((size_t)nv, -1);
+  split.clear();
+  faceEdges.clear();
   for (int i = 0; i < src->nFaces; ++i) {
     CFace& f = src->Faces[i];
     f.tag = 0;
@@ -117,24 +315,25 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   const long long vertices = nv + (fine ? 2 * ne + ns : ne), faces = (fine ? 9 : 4) * ns;
   if (vertices > INT_MAX || faces > INT_MAX) return nullptr;
 
-  CObject3D* u = new CObject3D;
-  u->Init((int)vertices, (int)faces);
-  memcpy(u->Name, src->Name, OBJECT_NAME_SIZE);
-  CVertex* V = u->Vertices;
-  for (int i = 0; i < nv; ++i) V[i] = S[i];
+  // The positions of the new vertices and the corners of the new faces, laid
+  // out in the order the weld's ReorderY gives them, which then moves nothing.
+  SplitOrder& o = splitOrder;
+  o.p.resize((size_t)vertices);
+  o.corner.resize(3 * (size_t)faces);
+  CVector* P = o.p.data();
+  for (int i = 0; i < nv; ++i) P[i] = S[i].Stok;
   for (int r = 0; r < (int)ne; ++r) {
-    const CVertex &a = S[edges.List[r].a], &b = S[edges.List[r].b];
-    const CVector d = b.Stok - a.Stok;
-    const CVector2 m = b.Map - a.Map;
+    const CVector &a = S[edges.List[r].a].Stok, &b = S[edges.List[r].b].Stok;
+    const CVector d = b - a;
     if (fine) {
-      EdgePoint(V[nv + 2 * r], a.Stok + d / 3, a.Map + m / 3, a);
-      EdgePoint(V[nv + 2 * r + 1], a.Stok + d * 0.6666667f, a.Map + m * 0.6666667f, b);
+      P[nv + 2 * r] = a + d / 3;
+      P[nv + 2 * r + 1] = a + d * 0.6666667f;
     } else {
-      EdgePoint(V[nv + r], (a.Stok + b.Stok) / 2, (a.Map + b.Map) / 2, a);
+      P[nv + r] = (a + b) / 2;
     }
   }
   const int centres = nv + 2 * (int)ne;
-  CFace* F = u->Faces;
+  int* corner = o.corner.data();
   for (int k = 0; k < (int)ns; ++k) {
     const CFace& s = src->Faces[split[k]];
     const int* e = &faceEdges[3 * (size_t)k];
@@ -142,47 +341,82 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
     if (fine) {
       const int A1 = nv + 2 * e[0], A2 = A1 + 1, B1 = nv + 2 * e[1], B2 = B1 + 1, C1 = nv + 2 * e[2], C2 = C1 + 1;
       const int M = centres + k;
-      CVertex& m = V[M];
-      m.Stok = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
-      m.Map = (S[p0].Map + S[p1].Map + S[p2].Map) / 3;
-      m.Map2 = S[p0].Map2;
-      m.Diffuse = S[p0].Diffuse;
-      CFace* d = F + 9 * (size_t)k;
-      d[0] = Corners(s, p0, A1, C2);
-      d[1] = Corners(s, C2, A1, M);
-      d[2] = Corners(s, M, A1, A2);
-      d[3] = Corners(s, M, A2, B1);
-      d[4] = Corners(s, B1, A2, p1);
-      d[5] = Corners(s, C2, M, C1);
-      d[6] = Corners(s, C1, M, B2);
-      d[7] = Corners(s, B2, M, B1);
-      d[8] = Corners(s, B2, p2, C1);
+      P[M] = (S[p0].Stok + S[p1].Stok + S[p2].Stok) / 3;
+      const int c[27] = {p0, A1, C2, C2, A1, M, M,  A1, A2, M,  A2, B1, B1, A2,
+                         p1, C2, M,  C1, C1, M, B2, B2, M,  B1, B2, p2, C1};
+      memcpy(corner + 27 * (size_t)k, c, sizeof c);
     } else {
       const int A = nv + e[0], B = nv + e[1], C = nv + e[2];
-      CFace* d = F + 4 * (size_t)k;
-      d[0] = Corners(s, p0, A, C);
-      d[1] = Corners(s, A, p1, B);
-      d[2] = Corners(s, B, p2, C);
-      d[3] = Corners(s, A, B, C);
+      const int c[12] = {p0, A, C, A, p1, B, B, p2, C, A, B, C};
+      memcpy(corner + 12 * (size_t)k, c, sizeof c);
     }
   }
-  EDGELIST_Free(edges);
-  // A selection would keep the weld from merging the corners of unselected
-  // faces; the result drops it anyway.
-  for (int i = 0; i < u->nFaces; ++i) F[i].tag2 = 0;
-  u->SetFaces();
-  u->SetMappingFacesFromVertices();
-  CObject3D* w = ConvertLinear(u, SMALLF, 100, 1);
+  SliceOrder(o, (int)vertices, (int)faces);
+  const int* at = o.at.data();
+  const int* faceAt = o.faceAt.data();
+
+  CObject3D* u = new CObject3D;
+  u->Vertices = SplitArrays::Take(splitArrays.v, splitArrays.nv, (int)vertices);
+  u->Faces = SplitArrays::Take(splitArrays.f, splitArrays.nf, (int)faces);
+  u->nVertices = (int)vertices;
+  u->nFaces = (int)faces;
+  u->Status = 0;
+  memcpy(u->Name, src->Name, OBJECT_NAME_SIZE);
+  CVertex* V = u->Vertices;
+  for (int i = 0; i < nv; ++i) V[at[i]] = S[i];
+  for (int r = 0; r < (int)ne; ++r) {
+    const CVertex &a = S[edges.List[r].a], &b = S[edges.List[r].b];
+    const CVector2 m = b.Map - a.Map;
+    if (fine) {
+      EdgePoint(V[at[nv + 2 * r]], P[nv + 2 * r], a.Map + m / 3, a);
+      EdgePoint(V[at[nv + 2 * r + 1]], P[nv + 2 * r + 1], a.Map + m * 0.6666667f, b);
+    } else {
+      EdgePoint(V[at[nv + r]], P[nv + r], (a.Map + b.Map) / 2, a);
+    }
+  }
+  if (fine)
+    for (int k = 0; k < (int)ns; ++k) {
+      const CFace& s = src->Faces[split[k]];
+      CVertex& m = V[at[centres + k]];
+      m = CVertex();
+      m.Stok = P[centres + k];
+      m.Map = (S[s.v0].Map + S[s.v1].Map + S[s.v2].Map) / 3;
+      m.Map2 = S[s.v0].Map2;
+      m.Diffuse = S[s.v0].Diffuse;
+    }
+  CFace* F = u->Faces;
+  const int per = fine ? 9 : 4;
+  for (int k = 0; k < (int)ns; ++k) {
+    const CFace& s = src->Faces[split[k]];
+    for (int t = 0; t < per; ++t) {
+      const size_t j = (size_t)k * per + t;
+      const int* c = corner + 3 * j;
+      F[faceAt[j]] = Corners(s, V, at[c[0]], at[c[1]], at[c[2]]);
+    }
+  }
+  edges.obj = nullptr;
+  // The split faces carry no selection: one would keep the weld from merging
+  // the corners of unselected faces, and the result drops it anyway.
+  // SetMappingVerticesFromFaces computes the normals of the result.
+  CObject3D* w = ConvertLinearKeepNormals(u, SMALLF, 100, 1);
+  SplitArrays::Keep(splitArrays.v, splitArrays.nv, u->Vertices, u->nVertices);
+  SplitArrays::Keep(splitArrays.f, splitArrays.nf, u->Faces, u->nFaces);
+  u->Vertices = nullptr;
+  u->Faces = nullptr;
+  u->nVertices = u->nFaces = 0;
   DeleteObject(u);
   if (!w) return nullptr;
-  DropUnusedVertices(w);
-  w->SetF012();
-  Smooth(w);
+  // The vertices no face uses are dropped first (there are some when the split
+  // left faces out).
+  if (!BuildVertexFaces(w, vertexFaces)) {
+    w->Minimal();
+    BuildVertexFaces(w, vertexFaces);
+  }
+  LinkAndSmooth(w, vertexFaces);
 
   for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 1;
-  for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
+  // The face marks stay 0 through it.
   w->SetMappingVerticesFromFaces();
-  for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag = w->Faces[i].tag2 = 0;
 
   CopyObjectValues(w, src);
   w->NurbsLevel = 0;

@@ -2,9 +2,10 @@
 // and the unit-box normalisation.
 #include "modelling/weld/weld.h"
 
-#include <stdint.h>  // Required for: uint64_t
-#include <stdlib.h>  // Required for: malloc()
-#include <string.h>  // Required for: memcpy(), memcmp()
+#include <stdint.h>    // Required for: uint64_t
+#include <stdlib.h>    // Required for: malloc()
+#include <string.h>    // Required for: memcpy(), memcmp(), memset()
+#include <sys/mman.h>  // Required for: madvise()
 
 #include <algorithm>  // Required for: std::min(), std::stable_sort(), std::sort()
 #include <vector>
@@ -35,7 +36,14 @@ void CarryValues(CObject3D* d, const CObject3D* s, bool name) {
   }
 }
 
-bool AnyNaN(const CVector& v) { return __nanish(v.x) || __nanish(v.y) || __nanish(v.z); }
+// __nanish, inlined for the passes over every vertex.
+inline bool NaN(float f) {
+  uint32_t bits;
+  memcpy(&bits, &f, 4);
+  return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
+}
+
+bool AnyNaN(const CVector& v) { return NaN(v.x) || NaN(v.y) || NaN(v.z); }
 
 // Length through the reciprocal square root with one refinement step; below
 // the smallest normal float it counts as 0.
@@ -114,6 +122,22 @@ std::vector<int> SamePlace(const CObject3D& o) {
   return point;
 }
 
+// A new array of n records for the caller to write whole (every byte, as a
+// zeroed one would have them). Large ones ask for huge pages: faulting in a
+// fresh array page by page costs more than writing it.
+template <class T>
+T* FreshArray(int n) {
+  T* a = new T[n];
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t huge = (uintptr_t)2 << 20, size = sizeof(T) * (size_t)n;
+  if (size >= 2 * huge) {
+    const uintptr_t lo = ((uintptr_t)a + huge - 1) & ~(huge - 1), hi = ((uintptr_t)a + size) & ~(huge - 1);
+    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
+  }
+#endif
+  return a;
+}
+
 void ClearMarks(CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 = 0;
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;
@@ -121,25 +145,32 @@ void ClearMarks(CObject3D* o) {
 
 }  // namespace
 
-int CleanNaN(CObject3D* obj) {
-  if (!obj) return 0;
+namespace {
+
+// CleanNaN, told whether every face corner lies in the vertex array.
+int CleanNaN(CObject3D* obj, bool arrays) {
   int repaired = 0;
-  const bool arrays = AllFaceCornersValid(*obj);
   if (arrays) {
+    bool lost = false;  // a vertex with a non-number position
     for (int i = 0; i < obj->nVertices; ++i) {
       CVertex& v = obj->Vertices[i];
       v.tag = 1;
-      if (AnyNaN(v.Stok)) v.tag = 0, repaired = 1;
-      if (__nanish(v.Map.x)) v.Map.x = 0, repaired = 1;
-      if (__nanish(v.Map.y)) v.Map.y = 0, repaired = 1;
+      if (AnyNaN(v.Stok)) v.tag = 0, repaired = 1, lost = true;
+      if (NaN(v.Map.x)) v.Map.x = 0, repaired = 1;
+      if (NaN(v.Map.y)) v.Map.y = 0, repaired = 1;
     }
     int kept = 0;
-    for (int i = 0; i < obj->nFaces; ++i) {
-      CFace& f = obj->Faces[i];
-      const CVertex* V = obj->Vertices;
-      f.tag = V[f.v0].tag && V[f.v1].tag && V[f.v2].tag ? 1 : 0;
-      if (f.tag) ++kept;
-      else repaired = 1;
+    if (!lost) {
+      for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 1;
+      kept = obj->nFaces > 0 ? obj->nFaces : 0;
+    } else {
+      for (int i = 0; i < obj->nFaces; ++i) {
+        CFace& f = obj->Faces[i];
+        const CVertex* V = obj->Vertices;
+        f.tag = V[f.v0].tag && V[f.v1].tag && V[f.v2].tag ? 1 : 0;
+        if (f.tag) ++kept;
+        else repaired = 1;
+      }
     }
     // The faces left are moved to the front, then the vertices no face uses
     // go, the key frames following the kept ones.
@@ -154,19 +185,39 @@ int CleanNaN(CObject3D* obj) {
     }
   }
   for (float* c : {&obj->Coo.x, &obj->Coo.y, &obj->Coo.z, &obj->Rot.x, &obj->Rot.y, &obj->Rot.z})
-    if (__nanish(*c)) *c = 0, repaired = 1;
+    if (NaN(*c)) *c = 0, repaired = 1;
   return repaired;
 }
 
-CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
-  if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
-  CleanNaN(obj);
+}  // namespace
+
+int CleanNaN(CObject3D* obj) {
+  if (!obj) return 0;
+  return CleanNaN(obj, AllFaceCornersValid(*obj));
+}
+
+namespace {
+
+CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, bool normals) {
+  if (!obj || obj->nFaces < 0 || obj->nVertices < 0) return nullptr;
+  if ((obj->nFaces > 0 && !obj->Faces) || (obj->nVertices > 0 && !obj->Vertices)) return nullptr;
+  // The corner test (AllFaceCornersValid) and the selection in one pass; the
+  // repair may drop faces.
+  bool anySelected = false;
+  const unsigned n = (unsigned)obj->nVertices;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    if ((unsigned)f.v0 >= n || (unsigned)f.v1 >= n || (unsigned)f.v2 >= n) return nullptr;
+    anySelected = anySelected || f.tag2 != 0;
+  }
+  if (CleanNaN(obj, true)) {
+    anySelected = false;
+    for (int i = 0; i < obj->nFaces && !anySelected; ++i) anySelected = obj->Faces[i].tag2 != 0;
+  }
   const int nv = obj->nVertices;
   const int slice = obj->ReorderY();
   const int w = std::min(nv, slice);
   CVertex* V = obj->Vertices;
-  bool anySelected = false;
-  for (int i = 0; i < obj->nFaces && !anySelected; ++i) anySelected = obj->Faces[i].tag2 != 0;
   for (int i = 0; i < nv; ++i) V[i].tag = anySelected ? 0 : 1;
   if (anySelected) {
     for (int i = 0; i < obj->nFaces; ++i) {
@@ -176,7 +227,8 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
   }
   const float d2 = dist * dist;
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
-  std::vector<int> target;
+  // Work lists kept between calls: fresh pages cost more than the pass.
+  thread_local std::vector<int> target, where, keptFrom;
   weld_search::WindowSearch(
       obj, w, d2, false, [&](int i) { return V[i].tag == 1; },
       [&](int i, int k) {
@@ -185,7 +237,8 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
         return d.x * d.x + d.y * d.y + d.z * d.z < d2 && du * du + dv * dv < m2;
       },
       target);
-  std::vector<int> where(nv > 0 ? nv : 0), keptFrom;
+  where.resize(nv > 0 ? nv : 0);
+  keptFrom.clear();
   keptFrom.reserve(nv > 0 ? nv : 0);
   for (int i = 0; i < nv; ++i) {
     if (target[i] >= 0) {
@@ -194,44 +247,25 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
       where[i] = (int)keptFrom.size();
       keptFrom.push_back(i);
     }
+    SetLink(V[i], target[i]);
   }
+  // The faces left are written as they are counted, into room for all.
+  const int kept = (int)keptFrom.size();
+  CVertex* vertices = kept > 0 ? FreshArray<CVertex>(kept) : nullptr;
+  CFace* built = obj->nFaces > 0 ? FreshArray<CFace>(obj->nFaces) : nullptr;
   int faces = 0;
   for (int i = 0; i < obj->nFaces; ++i) {
-    const CFace& f = obj->Faces[i];
-    const int a = where[f.v0], b = where[f.v1], c = where[f.v2];
-    if (a != b && b != c && c != a) ++faces;
-  }
-  for (int i = 0; i < nv; ++i) SetLink(V[i], target[i]);
-  if (faces == 0) {
-    for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
-    return nullptr;
-  }
-  const int kept = (int)keptFrom.size();
-  CObject3D* r = new CObject3D;
-  r->Init(kept, faces);
-  for (int j = 0; j < kept; ++j) {
-    const CVertex& s = V[keptFrom[j]];
-    CVertex& d = r->Vertices[j];
-    d.Stok = s.Stok;
-    d.Stok0 = s.Stok0;
-    d.Norm = s.Norm;
-    d.Map = s.Map;
-    d.Diffuse = s.Diffuse;
-    d.Map2 = s.Map2;
-    d.tag = s.tag;
-    d.tag2 = s.tag2;
-    d.flags = s.flags;
-  }
-  for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
-  CopyKeys(r, obj, keptFrom.data());
-  for (int i = 0, j = 0; i < obj->nFaces; ++i) {
     const CFace& s = obj->Faces[i];
     const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
     if (a == b || b == c || c == a) continue;
-    CFace& d = r->Faces[j++];
+    CFace& d = built[faces++];
+    memset(static_cast<void*>(&d), 0, sizeof d);
     d.v0 = a;
     d.v1 = b;
     d.v2 = c;
+    d.v[0] = vertices + a;
+    d.v[1] = vertices + b;
+    d.v[2] = vertices + c;
     d.Norm = s.Norm;
     d.tag = s.tag;
     d.tag2 = s.tag2;
@@ -246,10 +280,47 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
     d.mp2 = s.mp2;
     d.coef = s.coef;
   }
-  r->SetFaces();
-  r->CalculateNormals(-1);
+  if (faces == 0) {
+    delete[] vertices;
+    delete[] built;
+    for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
+    return nullptr;
+  }
+  CObject3D* r = new CObject3D;
+  r->Vertices = vertices;
+  r->Faces = built;
+  r->nVertices = kept;
+  r->nFaces = faces;
+  r->Status = 0;
+  for (int j = 0; j < kept; ++j) {
+    const CVertex& s = V[keptFrom[j]];
+    CVertex& d = r->Vertices[j];
+    memset(static_cast<void*>(&d), 0, sizeof d);
+    d.Stok = s.Stok;
+    d.Stok0 = s.Stok0;
+    d.Norm = s.Norm;
+    d.Map = s.Map;
+    d.Diffuse = s.Diffuse;
+    d.Map2 = s.Map2;
+    d.tag = s.tag;
+    d.tag2 = s.tag2;
+    d.flags = s.flags;
+  }
+  for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
+  CopyKeys(r, obj, keptFrom.data());
+  if (normals) r->CalculateNormals(-1);
   CarryValues(r, obj, true);
   return r;
+}
+
+}  // namespace
+
+CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
+  return Weld(obj, dist, mapDist, lightmapFlag, true);
+}
+
+CObject3D* ConvertLinearKeepNormals(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
+  return Weld(obj, dist, mapDist, lightmapFlag, false);
 }
 
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist) { return ConvertLinear(obj, dist, mapDist, 1); }

@@ -15,6 +15,9 @@ class CObject3D;
 // index of the source face it came from. Null when no face survives or a face
 // corner lies outside the vertex array.
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag);
+// The same without computing the normals: the result keeps the normals of the
+// vertices and faces it was made from, for a caller that recomputes them.
+CObject3D* ConvertLinearKeepNormals(CObject3D* obj, float dist, float mapDist, int lightmapFlag);
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist);
 // SMALLF and a mapping tolerance of 0.001.
 CObject3D* ConvertLinear(CObject3D* obj);
