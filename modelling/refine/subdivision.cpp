@@ -48,42 +48,6 @@ void EdgePoint(CVertex& d, const CVector& stok, const CVector2& map, const CVert
   d = v;
 }
 
-// The arrays of the last unwelded split, kept for the next call: fresh ones
-// cost a page fault and a cleared page every few records. Every record is
-// written before it is read.
-struct SplitArrays {
-  CVertex* v = nullptr;
-  CFace* f = nullptr;
-  int nv = 0, nf = 0;
-  ~SplitArrays() {
-    delete[] v;
-    delete[] f;
-  }
-  template <class T>
-  static T* Take(T*& kept, int& n, int want) {
-    if (want <= 0) return nullptr;
-    if (kept && n >= want) {
-      T* a = kept;
-      kept = nullptr;
-      n = 0;
-      return a;
-    }
-    return new T[want];
-  }
-  template <class T>
-  static void Keep(T*& kept, int& n, T* a, int count) {
-    if (!a) return;
-    if (kept && n >= count) {
-      delete[] a;
-      return;
-    }
-    delete[] kept;
-    kept = a;
-    n = count;
-  }
-};
-thread_local SplitArrays splitArrays;
-
 // A copy of s on the corners a, b, c of V, with their pointers and mapping
 // and no selection.
 CFace Corners(const CFace& s, CVertex* V, int a, int b, int c) {
@@ -356,8 +320,9 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   const int* faceAt = o.faceAt.data();
 
   CObject3D* u = new CObject3D;
-  u->Vertices = SplitArrays::Take(splitArrays.v, splitArrays.nv, (int)vertices);
-  u->Faces = SplitArrays::Take(splitArrays.f, splitArrays.nf, (int)faces);
+  // Every record of the split is written before it is read: no zeroing.
+  u->Vertices = vertices > 0 ? new CVertex[(size_t)vertices] : nullptr;
+  u->Faces = faces > 0 ? new CFace[(size_t)faces] : nullptr;
   u->nVertices = (int)vertices;
   u->nFaces = (int)faces;
   u->Status = 0;
@@ -399,11 +364,6 @@ CObject3D* Subdivide(CObject3D* src, bool fine) {
   // the corners of unselected faces, and the result drops it anyway.
   // SetMappingVerticesFromFaces computes the normals of the result.
   CObject3D* w = ConvertLinearKeepNormals(u, SMALLF, 100, 1);
-  SplitArrays::Keep(splitArrays.v, splitArrays.nv, u->Vertices, u->nVertices);
-  SplitArrays::Keep(splitArrays.f, splitArrays.nf, u->Faces, u->nFaces);
-  u->Vertices = nullptr;
-  u->Faces = nullptr;
-  u->nVertices = u->nFaces = 0;
   DeleteObject(u);
   if (!w) return nullptr;
   // The vertices no face uses are dropped first (there are some when the split

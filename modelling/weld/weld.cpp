@@ -5,7 +5,6 @@
 #include <stdint.h>    // Required for: uint64_t
 #include <stdlib.h>    // Required for: malloc()
 #include <string.h>    // Required for: memcpy(), memcmp(), memset()
-#include <sys/mman.h>  // Required for: madvise()
 
 #include <algorithm>  // Required for: std::min(), std::stable_sort(), std::sort()
 #include <vector>
@@ -123,19 +122,10 @@ std::vector<int> SamePlace(const CObject3D& o) {
 }
 
 // A new array of n records for the caller to write whole (every byte, as a
-// zeroed one would have them). Large ones ask for huge pages: faulting in a
-// fresh array page by page costs more than writing it.
+// zeroed one would have them).
 template <class T>
 T* FreshArray(int n) {
-  T* a = new T[n];
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const uintptr_t huge = (uintptr_t)2 << 20, size = sizeof(T) * (size_t)n;
-  if (size >= 2 * huge) {
-    const uintptr_t lo = ((uintptr_t)a + huge - 1) & ~(huge - 1), hi = ((uintptr_t)a + size) & ~(huge - 1);
-    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
-  }
-#endif
-  return a;
+  return new T[n];
 }
 
 void ClearMarks(CObject3D* o) {
