@@ -66,7 +66,7 @@ CObject3D* Whole(CObject3D* obj, int percent, int protect, float aggressiveness,
   CObject3D* welded = ConvertLinear(obj, SMALLF, 100.0f);
   if (!welded) return obj->Duplicate2();
   Simplifyier s;
-  s.load(welded, protect);
+  s.load_welded(welded, protect);
   int64_t target = (int64_t)percent * welded->nFaces / 100;
   if (target > welded->nFaces) target = welded->nFaces;
   if (target < 0) target = 0;
@@ -128,11 +128,29 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
   vertices.clear();
   refs.clear();
   if (!obj || !AllFaceCornersValid(*obj)) return;
+  if (protectBorders) obj->SetF012();
+  fill(obj);
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const CFace& f = obj->Faces[i];
+    triangles[i].borderFace = protectBorders && (f.f01 < 0 || f.f12 < 0 || f.f20 < 0) ? 1 : 0;
+  }
+}
+
+void Simplifyier::load_welded(const CObject3D* obj, int protectBorders) {
+  triangles.clear();
+  attrs.clear();
+  vertices.clear();
+  refs.clear();
+  fill(obj);
+  // The faces with an open edge are marked by the border walk of the first pass.
+  markBorderFaces = protectBorders != 0;
+}
+
+void Simplifyier::fill(const CObject3D* obj) {
   triangles.reserve((size_t)obj->nFaces);
   attrs.reserve((size_t)obj->nFaces);
   vertices.reserve((size_t)obj->nVertices);
   refs.reserve((size_t)obj->nFaces * 6);
-  if (protectBorders) obj->SetF012();
   for (int i = 0; i < obj->nVertices; ++i) {
     const CVertex& s = obj->Vertices[i];
     Vertex v;
@@ -146,7 +164,6 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
     Triangle t;
     t.v[0] = f.v0, t.v[1] = f.v1, t.v[2] = f.v2;
     t.n = f.Norm;
-    t.borderFace = protectBorders && (f.f01 < 0 || f.f12 < 0 || f.f20 < 0) ? 1 : 0;
     triangles.push_back(t);
     TriangleAttrs a;
     a.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
@@ -227,8 +244,11 @@ void Simplifyier::update_mesh(int pass) {
     attrs.resize(dst);
   }
   if (pass == 0) {
-    for (Vertex& v : vertices)
+    staleBorders = false;
+    for (Vertex& v : vertices) {
       for (double& q : v.q) q = 0;
+      staleBorders = staleBorders || v.border != 0;
+    }
     for (Triangle& t : triangles) {
       const CVector p0 = vertices[t.v[0]].p;
       const CVector n = Unit(Cross(vertices[t.v[1]].p - p0, vertices[t.v[2]].p - p0));
@@ -282,7 +302,16 @@ void Simplifyier::update_mesh(int pass) {
       }
       for (int id : ids)
         if (count[(size_t)id] == 1) vertices[(size_t)id].border = 1;
+      // An edge leaving v is open when its other end is in one triangle of v.
+      if (markBorderFaces) {
+        for (int j = 0; j < v.tcount; ++j) {
+          const TriangleRef& r = refs[(size_t)(v.tstart + j)];
+          Triangle& t = triangles[(size_t)r.tid];
+          if (count[(size_t)t.v[(r.tvertex + 1) % 3]] == 1) t.borderFace = 1;
+        }
+      }
     }
+    markBorderFaces = false;
   }
 }
 
@@ -367,9 +396,22 @@ void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<in
       ++deletedTriangles;
       continue;
     }
-    t.v[r.tvertex] = ia;
+    const int c = r.tvertex, o = (c + 1) % 3, o2 = (c + 2) % 3;
+    t.v[c] = ia;
     t.dirty = 1;
-    triangle_errors(t);
+    // The edge across from the moved corner keeps its error, unless it holds ia
+    // too or joins two border vertices (errors of the first pass were taken
+    // before the border marks).
+    CVector p;
+    t.err[c] = calculate_error(t.v[c], t.v[o], p);
+    const Vertex& vo = vertices[(size_t)t.v[o]];
+    const Vertex& vo2 = vertices[(size_t)t.v[o2]];
+    if (!staleBorders && t.v[o] != ia && t.v[o2] != ia && !(vo.border && vo2.border)) {
+    } else {
+      t.err[o] = calculate_error(t.v[o], t.v[o2], p);
+    }
+    t.err[o2] = calculate_error(t.v[o2], t.v[c], p);
+    t.err[3] = f_min(t.err[0], f_min(t.err[1], t.err[2]));
     refs.push_back(r);
   }
 }
@@ -402,50 +444,67 @@ void Simplifyier::compact_mesh() {
 }
 
 CObject3D* Simplifyier::get() {
-  // The vertex list grows with the copies a differing corner mapping needs.
-  std::vector<CVertex> out;
-  out.reserve(vertices.size() * 2);
-  for (const Vertex& v : vertices) {
-    CVertex d = {};
-    d.Stok = v.p;
-    memcpy(&d.Map2, v.bones, sizeof v.bones);
-    d.Diffuse.r = v.weights[0], d.Diffuse.g = v.weights[1], d.Diffuse.b = v.weights[2], d.Diffuse.a = v.weights[3];
-    out.push_back(d);
-  }
-  std::vector<int> corners(triangles.size() * 3);
-  for (size_t i = 0; i < triangles.size(); ++i) {
+  // The vertex list grows with the copies a differing corner mapping needs: a
+  // corner whose mapping is off its vertex's by more than SMALLF2 takes a copy
+  // of its own; the others move the vertex's mapping to theirs.
+  struct Use {
+    CVector2 map;
+    int count;
+  };
+  const size_t nv = vertices.size(), nt = triangles.size();
+  std::vector<Use> use(nv, Use{CVector2{}, 0});
+  std::vector<int> source;  // the vertex of each copy
+  std::vector<CVector2> copyMap;
+  std::vector<int> corners(nt * 3);
+  for (size_t i = 0; i < nt; ++i) {
     const Triangle& t = triangles[i];
     const TriangleAttrs& a = attrs[i];
     for (int j = 0; j < 3; ++j) {
       int id = t.v[j];
       const CVector2 uv = {{a.uvs[j].x}, {a.uvs[j].y}};
-      if (out[(size_t)id].tag > 0 && (out[(size_t)id].Map - uv).Norme() > SMALLF2) {
-        CVertex copy = out[(size_t)id];
-        copy.tag = copy.tag2 = 0;
-        out.push_back(copy);
-        id = (int)out.size() - 1;
+      Use& u = use[(size_t)id];
+      if (u.count > 0 && (u.map - uv).Norme() > SMALLF2) {
+        source.push_back(id);
+        copyMap.push_back(uv);
+        id = (int)(nv + source.size() - 1);
+      } else {
+        u.map = uv;
+        u.count++;
       }
-      out[(size_t)id].Map = uv;
-      out[(size_t)id].tag++;
       corners[i * 3 + (size_t)j] = id;
     }
   }
+  const size_t total = nv + source.size();
   CObject3D* r = new CObject3D;
-  r->Init((int)out.size(), (int)triangles.size());
-  for (size_t i = 0; i < out.size(); ++i) r->Vertices[i] = out[i], r->Vertices[i].tag = 0;
-  for (size_t i = 0; i < triangles.size(); ++i) {
+  // Every record is written whole, so the arrays are not zeroed first.
+  CVertex* out = total ? new CVertex[total] : nullptr;
+  for (size_t i = 0; i < total; ++i) {
+    const bool copy = i >= nv;
+    const Vertex& v = vertices[copy ? (size_t)source[i - nv] : i];
+    CVertex d = CVertex();
+    d.Stok = v.p;
+    memcpy(&d.Map2, v.bones, sizeof v.bones);
+    d.Diffuse.r = v.weights[0], d.Diffuse.g = v.weights[1], d.Diffuse.b = v.weights[2], d.Diffuse.a = v.weights[3];
+    d.Map = copy ? copyMap[i - nv] : use[i].map;
+    memcpy(static_cast<void*>(&out[i]), &d, sizeof d);
+  }
+  CFace* faces = nt ? new CFace[nt] : nullptr;
+  for (size_t i = 0; i < nt; ++i) {
     const TriangleAttrs& t = attrs[i];
-    CFace& f = r->Faces[i];
+    CFace f = CFace();
     f.Init(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
-    f.mp0 = r->Vertices[f.v0].Map;
-    f.mp1 = r->Vertices[f.v1].Map;
-    f.mp2 = r->Vertices[f.v2].Map;
+    f.mp0 = out[f.v0].Map;
+    f.mp1 = out[f.v1].Map;
+    f.mp2 = out[f.v2].Map;
     f.ref = (unsigned char)t.reference;
-    f.tag = 0;
-    f.tag2 = 0;
     f.nT = (short)t.texture;
     f.nT2 = (short)t.texture2;
+    memcpy(static_cast<void*>(&faces[i]), &f, sizeof f);
   }
+  r->Vertices = out;
+  r->Faces = faces;
+  r->nVertices = (int)total;
+  r->nFaces = (int)nt;
   r->Status = 2;
   r->Status2 = 2;
   r->SetFaces();
