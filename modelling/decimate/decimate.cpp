@@ -192,6 +192,12 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
   flags0.reserve(triangles.size());
   flags1.reserve(triangles.size());
   if (triangleCount > target) {
+    // The tests read the positions around each collapse from a compact copy,
+    // kept with the vertex records.
+    positions.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) positions[i] = vertices[i].p;
+    const CVector* P = positions.data();
+    auto at = [P](int i) { return P[i]; };
     for (int pass = 0; pass < 100; ++pass) {
       if (triangleCount - deletedTriangles <= target) break;
       update_mesh(pass);
@@ -210,11 +216,12 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
           calculate_error(i0, i1, p);
           flags0.resize((size_t)v0.tcount);
           flags1.resize((size_t)v1.tcount);
-          if (flipped(p, i0, i1, v0, v1, flags0)) continue;
-          if (flipped(p, i1, i0, v1, v0, flags1)) continue;
-          update_uvs(i0, v0, p, flags0);
-          update_uvs(i0, v1, p, flags1);
+          if (flipped_at(at, p, i1, v0, flags0)) continue;
+          if (flipped_at(at, p, i0, v1, flags1)) continue;
+          update_uvs_at(at, v0, p, flags0);
+          update_uvs_at(at, v1, p, flags1);
           v0.p = p;
+          positions[(size_t)i0] = p;
           for (int k = 0; k < 10; ++k) v0.q[k] += v1.q[k];
           const int tstart = (int)refs.size();
           update_triangles(i0, v0, flags0, deletedTriangles);
@@ -261,23 +268,24 @@ void Simplifyier::update_mesh(int pass) {
     }
     for (Triangle& t : triangles) triangle_errors(t);
   }
-  for (Vertex& v : vertices) v.tstart = 0, v.tcount = 0;
+  // The counts and fill positions go through a compact table: the corners
+  // reach the vertices at random.
+  std::vector<int>& at = scratch;
+  at.assign(vertices.size(), 0);
   for (const Triangle& t : triangles)
-    for (int c = 0; c < 3; ++c) vertices[t.v[c]].tcount++;
+    for (int c = 0; c < 3; ++c) at[(size_t)t.v[c]]++;
   int tstart = 0;
-  for (Vertex& v : vertices) {
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    Vertex& v = vertices[i];
     v.tstart = tstart;
+    v.tcount = at[i];
+    at[i] = tstart;
     tstart += v.tcount;
-    v.tcount = 0;
   }
   refs.resize(triangles.size() * 3);
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Triangle& t = triangles[i];
-    for (int c = 0; c < 3; ++c) {
-      Vertex& v = vertices[t.v[c]];
-      refs[(size_t)(v.tstart + v.tcount)] = TriangleRef{(int)i, c};
-      v.tcount++;
-    }
+    for (int c = 0; c < 3; ++c) refs[(size_t)at[(size_t)t.v[c]]++] = TriangleRef{(int)i, c};
   }
   if (pass == 0) {
     // A vertex is on a border when another vertex shows up in only one of its
@@ -342,7 +350,10 @@ float Simplifyier::calculate_error(int a, int b, CVector& result) {
   return e;
 }
 
-bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const Vertex&, std::vector<int>& flags) {
+// The collapse tests and the mapping update, reading the corner positions
+// through at (the vertex records, or the compact copy of the reduction).
+template <class At>
+bool Simplifyier::flipped_at(At at, const CVector& p, int ib, const Vertex& va, std::vector<int>& flags) const {
   for (int k = 0; k < va.tcount; ++k) {
     const TriangleRef& r = refs[(size_t)(va.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
@@ -356,8 +367,8 @@ bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const
       flags[(size_t)k] = 1;
       continue;
     }
-    const CVector d1 = Unit(vertices[(size_t)id1].p - p);
-    const CVector d2 = Unit(vertices[(size_t)id2].p - p);
+    const CVector d1 = Unit(at(id1) - p);
+    const CVector d2 = Unit(at(id2) - p);
     if (fabsf(d1.dot(d2)) > 0.999f) return true;
     const CVector n = Unit(Cross(d1, d2));
     flags[(size_t)k] = 0;
@@ -367,13 +378,14 @@ bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const
   return false;
 }
 
-void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
+template <class At>
+void Simplifyier::update_uvs_at(At at, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
   for (int k = 0; k < v.tcount; ++k) {
     const TriangleRef& r = refs[(size_t)(v.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
     if (t.deleted || flags[(size_t)k]) continue;
     CVector* uvs = attrs[(size_t)r.tid].uvs;
-    const CVector a = vertices[(size_t)t.v[0]].p, b = vertices[(size_t)t.v[1]].p, c = vertices[(size_t)t.v[2]].p;
+    const CVector a = at(t.v[0]), b = at(t.v[1]), c = at(t.v[2]);
     const CVector e0 = b - a, e1 = c - a, e2 = p - a;
     const float d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
     const float den = d00 * d11 - d01 * d01;
@@ -382,6 +394,14 @@ void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::
     const float wu = (float)(1.0 - ((double)wv + (double)ww));
     uvs[r.tvertex] = uvs[0] * wu + uvs[1] * wv + uvs[2] * ww;
   }
+}
+
+bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const Vertex&, std::vector<int>& flags) {
+  return flipped_at([this](int i) { return vertices[(size_t)i].p; }, p, ib, va, flags);
+}
+
+void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
+  update_uvs_at([this](int i) { return vertices[(size_t)i].p; }, v, p, flags);
 }
 
 void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles) {

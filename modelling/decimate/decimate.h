@@ -74,6 +74,12 @@ class Simplifyier {
 
  private:
   void fill(const CObject3D* obj);
+  template <class At>
+  bool flipped_at(At at, const CVector& p, int ib, const Vertex& va, std::vector<int>& flags) const;
+  template <class At>
+  void update_uvs_at(At at, const Vertex& v, const CVector& p, const std::vector<int>& flags);
+  std::vector<int> scratch;
+  std::vector<CVector> positions;
 };
 
 // The barycentric weights (u, v, w) of p in the triangle a, b, c.
