@@ -75,6 +75,8 @@ void CObject3D::SetMappingVerticesFromFaces() {
     // vertex mapping, and the light-map values that place the face in its tile.
     d.mp0 = s.mp0, d.mp1 = s.mp1, d.mp2 = s.mp2;
     d.nL = s.nL, d.nLV = s.nLV;
+    // The corner pointers of an array kept in place (any split sets them all again).
+    for (int c = 0; c < 3; ++c) d.v[c] = w[c] < nv ? Vertices + w[c] : nullptr;
   }
 
   // Each vertex counts its corners in tag; a split one has its single corner.
@@ -93,7 +95,7 @@ void CObject3D::SetMappingVerticesFromFaces() {
   F012 = neighbours;
   // The key frames grow with the vertices: a split vertex takes its original's records.
   RemapKeys(this, nv, source.data());
-  SetFaces();
+  if (n != nv) SetFaces();
   CalculateNormals(-1);
   Modified = 1;
 }

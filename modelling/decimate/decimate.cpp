@@ -568,7 +568,7 @@ void LinearMappingApprox(CObject3D* obj, bool leftShift) {
   }
   obj->nKeys = KeyCount(welded);
   welded->nKeys = 0;
-  obj->SetFaces();
+  // The faces' corner pointers were set by the weld into the arrays taken over.
   DeleteObject(welded);
 }
 
