@@ -38,6 +38,16 @@ inline double Det3(double a11, double a12, double a13, double a21, double a22, d
   return a11 * a22 * a33 + a13 * a21 * a32 + a12 * a23 * a31 - a13 * a22 * a31 - a11 * a23 * a32 - a12 * a21 * a33;
 }
 
+// The vertex records reached at random are fetched a few triangles ahead.
+const size_t kAhead = 8;
+
+inline void Prefetch(const Simplifyier::Vertex& v) {
+  const char* c = reinterpret_cast<const char*>(&v);
+  __builtin_prefetch(c);
+  __builtin_prefetch(c + 64);
+  __builtin_prefetch(c + sizeof v - 1);
+}
+
 // The name, placement, property block and property text of s onto d.
 void CarryValues(CObject3D* d, const CObject3D* s) {
   memcpy(d->Name, s->Name, OBJECT_NAME_SIZE);
@@ -205,6 +215,11 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
       const float threshold = 0.000000001f * powf((float)(pass + 3), aggressiveness);
       for (size_t i = 0; i < triangles.size(); ++i) {
         Triangle& t = triangles[i];
+        if (i + kAhead < triangles.size()) {
+          const Triangle& a = triangles[i + kAhead];
+          if (a.err[3] <= threshold)
+            for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)a.v[c]]);
+        }
         if (!(t.err[3] <= threshold) || t.deleted || t.dirty || t.borderFace) continue;
         for (int j = 0; j < 3; ++j) {
           if (!(t.err[j] < threshold)) continue;
@@ -256,7 +271,10 @@ void Simplifyier::update_mesh(int pass) {
       for (double& q : v.q) q = 0;
       staleBorders = staleBorders || v.border != 0;
     }
-    for (Triangle& t : triangles) {
+    for (size_t i = 0; i < triangles.size(); ++i) {
+      Triangle& t = triangles[i];
+      if (i + kAhead < triangles.size())
+        for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)triangles[i + kAhead].v[c]]);
       const CVector p0 = vertices[t.v[0]].p;
       const CVector n = Unit(Cross(vertices[t.v[1]].p - p0, vertices[t.v[2]].p - p0));
       t.n = n;
@@ -266,7 +284,11 @@ void Simplifyier::update_mesh(int pass) {
       for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 10; ++k) vertices[t.v[c]].q[k] += plane[k];
     }
-    for (Triangle& t : triangles) triangle_errors(t);
+    for (size_t i = 0; i < triangles.size(); ++i) {
+      if (i + kAhead < triangles.size())
+        for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)triangles[i + kAhead].v[c]]);
+      triangle_errors(triangles[i]);
+    }
   }
   // The counts and fill positions go through a compact table: the corners
   // reach the vertices at random.
@@ -410,6 +432,12 @@ void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<in
   for (int k = 0; k < count; ++k) {
     const TriangleRef r = refs[(size_t)(start + k)];
     Triangle& t = triangles[(size_t)r.tid];
+    if (k + 2 < count) {
+      const TriangleRef& a = refs[(size_t)(start + k + 2)];
+      const Triangle& u = triangles[(size_t)a.tid];
+      Prefetch(vertices[(size_t)u.v[(a.tvertex + 1) % 3]]);
+      Prefetch(vertices[(size_t)u.v[(a.tvertex + 2) % 3]]);
+    }
     if (t.deleted) continue;
     if (flags[(size_t)k]) {
       t.deleted = 1;
