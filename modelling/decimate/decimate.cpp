@@ -215,10 +215,14 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
       const float threshold = 0.000000001f * powf((float)(pass + 3), aggressiveness);
       for (size_t i = 0; i < triangles.size(); ++i) {
         Triangle& t = triangles[i];
-        if (i + kAhead < triangles.size()) {
-          const Triangle& a = triangles[i + kAhead];
+        if (i + 2 * kAhead < triangles.size()) {
+          const Triangle& a = triangles[i + 2 * kAhead];
           if (a.err[3] <= threshold)
             for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)a.v[c]]);
+          // Then the triangle lists of those vertices.
+          const Triangle& b = triangles[i + kAhead];
+          if (b.err[3] <= threshold)
+            for (int c = 0; c < 3; ++c) __builtin_prefetch(&refs[(size_t)vertices[(size_t)b.v[c]].tstart]);
         }
         if (!(t.err[3] <= threshold) || t.deleted || t.dirty || t.borderFace) continue;
         for (int j = 0; j < 3; ++j) {
@@ -379,6 +383,11 @@ bool Simplifyier::flipped_at(At at, const CVector& p, int ib, const Vertex& va, 
   for (int k = 0; k < va.tcount; ++k) {
     const TriangleRef& r = refs[(size_t)(va.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
+    if (k + 2 < va.tcount) {
+      const char* u = reinterpret_cast<const char*>(&triangles[(size_t)refs[(size_t)(va.tstart + k + 2)].tid]);
+      __builtin_prefetch(u);
+      __builtin_prefetch(u + sizeof(Triangle) - 1);
+    }
     if (t.deleted) continue;
     // A protected border face neither moves nor vanishes: the border and the
     // faces along it stay as they were.
