@@ -13,17 +13,6 @@
 
 namespace {
 
-// A face copy with new corners, its marks cleared and its selection sel, every
-// other field kept.
-void PutFace(CFace* faces, int& at, const CFace& from, int a, int b, int c, short sel) {
-  CFace f;
-  memcpy(static_cast<void*>(&f), &from, sizeof(CFace));
-  f.Init(a, b, c);
-  f.tag = 0;
-  f.tag2 = sel;
-  memcpy(static_cast<void*>(&faces[at++]), &f, sizeof(CFace));
-}
-
 // The face neighbours of SetF012 (across each edge the lowest-numbered other
 // face holding both its vertices, -1 for none), the shortest edge longer than
 // SMALLF3 and the count of open edges, in one walk over the faces of each vertex.
@@ -106,56 +95,117 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     return nullptr;
   }
 
-  // Both arrays are written whole below, so they are not zeroed first; the
-  // marks are cleared as the records are written.
+  // The shell is written in the form SetMappingVerticesFromFaces gives it:
+  // every face keeps its corners, neighbours, mapping, texture, reference,
+  // light-map values, flags, coef and third mark (the others zero); a corner
+  // whose mapping is off its vertex's (by more than SMALLF) takes a vertex of
+  // its own, numbered after the four blocks in face order; every vertex keeps
+  // the position of its block and the light-map coordinates and colour of its
+  // welded vertex, takes the mapping of its corners and counts them in tag.
+  // Each block is used by one kind of face (inner, outer, side) only, so the
+  // mapping of a vertex goes through its faces in face order.
+  struct Use {
+    CVector2 map;
+    int count;
+  };
+  std::vector<Use> use((size_t)nv, Use{CVector2{}, 0});
+  struct Split {
+    int face, corner, vertex;
+    CVector2 map;
+  };
+  std::vector<Split> splits[3];  // inner, outer and side faces
+  const float tolerance = SMALLF * SMALLF;
   CObject3D* r = new CObject3D;
+  // Every record is written whole, so the arrays are not zeroed first.
   CVertex* R = new CVertex[(size_t)nv];
   CFace* Q = new CFace[(size_t)nf];
   r->Vertices = R;
   r->Faces = Q;
   r->nVertices = (int)nv;
   r->nFaces = (int)nf;
-  r->Status = 0;
-  for (int v = 0; v < n; ++v) {
-    CVertex in, out;
-    memcpy(static_cast<void*>(&in), &V[v], sizeof(CVertex));
-    in.tag = in.tag2 = 0;
-    out = in;
-    out.Stok = V[v].Stok + V[v].Norm * d;
-    memcpy(static_cast<void*>(&R[v]), &in, sizeof(CVertex));
-    memcpy(static_cast<void*>(&R[n + v]), &out, sizeof(CVertex));
-    memcpy(static_cast<void*>(&R[2 * n + v]), &in, sizeof(CVertex));
-    memcpy(static_cast<void*>(&R[3 * n + v]), &out, sizeof(CVertex));
-  }
+  auto put = [&](int at, int kind, const CFace& t, int a, int b, int c, const CVector2& m0, const CVector2& m1,
+                 const CVector2& m2) {
+    const int w[3] = {a, b, c};
+    const CVector2 m[3] = {m0, m1, m2};
+    CFace q = CFace();
+    q.Init(a, b, c);
+    for (int k = 0; k < 3; ++k) {
+      Use& x = use[(size_t)w[k]];
+      const float du = x.map.x - m[k].x, dv = x.map.y - m[k].y;
+      if (x.count > 0 && !(du * du + dv * dv <= tolerance)) {
+        splits[kind].push_back(Split{at, k, w[k], m[k]});
+        continue;
+      }
+      x.map = m[k];
+      ++x.count;
+      q.v[k] = R + w[k];
+    }
+    q.f01 = t.f01, q.f12 = t.f12, q.f20 = t.f20;
+    q.ref = t.ref;
+    q.nT = t.nT, q.nT2 = t.nT2;
+    q.tag2 = (short)(kind == 1 ? 1 : 0);
+    q.tag3 = t.tag3;
+    q.flags = t.flags;
+    q.coef = t.coef;
+    q.mp0 = m0, q.mp1 = m1, q.mp2 = m2;
+    q.nL = t.nL, q.nLV = t.nLV;
+    memcpy(static_cast<void*>(&Q[at]), &q, sizeof q);
+  };
   int side = 2 * f;
+  const int i2 = 2 * n, o3 = 3 * n;
   for (int k = 0; k < f; ++k) {
     const CFace& t = F[k];
     const int a = t.v0, b = t.v1, c = t.v2;
-    int at = k;
-    PutFace(Q, at, t, a, b, c, 0);
-    at = f + k;
-    CFace u;
-    memcpy(static_cast<void*>(&u), &t, sizeof(CFace));
-    u.mp1 = t.mp2;
-    u.mp2 = t.mp1;
-    PutFace(Q, at, u, n + a, n + c, n + b, 1);
-    const int i2 = 2 * n, o3 = 3 * n;
+    put(k, 0, t, a, b, c, t.mp0, t.mp1, t.mp2);
+    put(f + k, 1, t, n + a, n + c, n + b, t.mp0, t.mp2, t.mp1);
     if (t.f01 < 0) {
-      PutFace(Q, side, t, i2 + b, i2 + a, o3 + a, 0);
-      PutFace(Q, side, t, i2 + b, o3 + a, o3 + b, 0);
+      put(side++, 2, t, i2 + b, i2 + a, o3 + a, t.mp0, t.mp1, t.mp2);
+      put(side++, 2, t, i2 + b, o3 + a, o3 + b, t.mp0, t.mp1, t.mp2);
     }
     if (t.f12 < 0) {
-      PutFace(Q, side, t, i2 + c, i2 + b, o3 + b, 0);
-      PutFace(Q, side, t, i2 + c, o3 + b, o3 + c, 0);
+      put(side++, 2, t, i2 + c, i2 + b, o3 + b, t.mp0, t.mp1, t.mp2);
+      put(side++, 2, t, i2 + c, o3 + b, o3 + c, t.mp0, t.mp1, t.mp2);
     }
     if (t.f20 < 0) {
-      PutFace(Q, side, t, i2 + a, i2 + c, o3 + c, 0);
-      PutFace(Q, side, t, i2 + a, o3 + c, o3 + a, 0);
+      put(side++, 2, t, i2 + a, i2 + c, o3 + c, t.mp0, t.mp1, t.mp2);
+      put(side++, 2, t, i2 + a, o3 + c, o3 + a, t.mp0, t.mp1, t.mp2);
     }
   }
-  // The corner pointers and normals come from SetMappingVerticesFromFaces,
-  // which rebuilds both arrays and recomputes them from scratch.
-  r->SetMappingVerticesFromFaces();
+  const size_t extra = splits[0].size() + splits[1].size() + splits[2].size();
+  if (nv + (int64_t)extra > 0x7fffffff) {
+    DeleteObject(r);
+    DeleteObject(w);
+    return nullptr;
+  }
+  if (extra) {
+    delete[] R;
+    R = new CVertex[(size_t)nv + extra];
+    r->Vertices = R;
+    r->nVertices = (int)(nv + (int64_t)extra);
+  }
+  // A vertex of the shell: the position of block vertex j of welded vertex v.
+  auto vertex = [&](CVertex& out, int j, const CVector2& map, int count) {
+    const int v = j % n;
+    CVertex x = CVertex();
+    x.Stok = j < n || (j >= i2 && j < o3) ? V[v].Stok : V[v].Stok + V[v].Norm * d;
+    x.Map2 = V[v].Map2;
+    x.Diffuse = V[v].Diffuse;
+    x.Map = map;
+    x.tag = count;
+    memcpy(static_cast<void*>(&out), &x, sizeof x);
+  };
+  for (int j = 0; j < (int)nv; ++j) vertex(R[j], j, use[(size_t)j].map, use[(size_t)j].count);
+  int next = (int)nv;
+  for (const std::vector<Split>& list : splits)
+    for (const Split& s : list) {
+      vertex(R[next], s.vertex, s.map, 1);
+      CFace& q = Q[s.face];
+      (s.corner == 0 ? q.v0 : s.corner == 1 ? q.v1 : q.v2) = next++;
+    }
+  // The corner pointers were set with the faces unless the array had to grow.
+  if (extra) r->SetFaces();
+  r->CalculateNormals(-1);
+  r->Modified = 1;
   CopyObjectValues(r, source);
   memcpy(r->Name, source->Name, sizeof r->Name);
   r->Name[sizeof r->Name - 1] = 0;
