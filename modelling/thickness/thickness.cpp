@@ -183,22 +183,23 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     r->Vertices = R;
     r->nVertices = (int)(nv + (int64_t)extra);
   }
-  // A vertex of the shell: the position of block vertex j of welded vertex v.
-  auto vertex = [&](CVertex& out, int j, const CVector2& map, int count) {
-    const int v = j % n;
+  // A vertex of the shell: welded vertex v in block b (the outer ones, 1 and 3,
+  // moved by d along its normal).
+  auto vertex = [&](CVertex& out, int b, int v, const CVector2& map, int count) {
     CVertex x = CVertex();
-    x.Stok = j < n || (j >= i2 && j < o3) ? V[v].Stok : V[v].Stok + V[v].Norm * d;
+    x.Stok = b == 0 || b == 2 ? V[v].Stok : V[v].Stok + V[v].Norm * d;
     x.Map2 = V[v].Map2;
     x.Diffuse = V[v].Diffuse;
     x.Map = map;
     x.tag = count;
     memcpy(static_cast<void*>(&out), &x, sizeof x);
   };
-  for (int j = 0; j < (int)nv; ++j) vertex(R[j], j, use[(size_t)j].map, use[(size_t)j].count);
+  for (int b = 0; b < 4; ++b)
+    for (int v = 0, j = b * n; v < n; ++v, ++j) vertex(R[j], b, v, use[(size_t)j].map, use[(size_t)j].count);
   int next = (int)nv;
   for (const std::vector<Split>& list : splits)
     for (const Split& s : list) {
-      vertex(R[next], s.vertex, s.map, 1);
+      vertex(R[next], s.vertex / n, s.vertex % n, s.map, 1);
       CFace& q = Q[s.face];
       (s.corner == 0 ? q.v0 : s.corner == 1 ? q.v1 : q.v2) = next++;
     }
