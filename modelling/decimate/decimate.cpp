@@ -137,6 +137,7 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
   attrs.clear();
   vertices.clear();
   refs.clear();
+  markBorderFaces = false;
   if (!obj || !AllFaceCornersValid(*obj)) return;
   if (protectBorders) obj->SetF012();
   fill(obj);
@@ -384,9 +385,14 @@ bool Simplifyier::flipped_at(At at, const CVector& p, int ib, const Vertex& va, 
     const TriangleRef& r = refs[(size_t)(va.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
     if (k + 2 < va.tcount) {
-      const char* u = reinterpret_cast<const char*>(&triangles[(size_t)refs[(size_t)(va.tstart + k + 2)].tid]);
+      const size_t ahead = (size_t)refs[(size_t)(va.tstart + k + 2)].tid;
+      const char* u = reinterpret_cast<const char*>(&triangles[ahead]);
       __builtin_prefetch(u);
       __builtin_prefetch(u + sizeof(Triangle) - 1);
+      // The mapping the update after the tests reads.
+      const char* m = reinterpret_cast<const char*>(&attrs[ahead]);
+      __builtin_prefetch(m);
+      __builtin_prefetch(m + sizeof(TriangleAttrs) - 1);
     }
     if (t.deleted) continue;
     // A protected border face neither moves nor vanishes: the border and the
