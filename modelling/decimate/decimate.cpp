@@ -38,6 +38,16 @@ inline double Det3(double a11, double a12, double a13, double a21, double a22, d
   return a11 * a22 * a33 + a13 * a21 * a32 + a12 * a23 * a31 - a13 * a22 * a31 - a11 * a23 * a32 - a12 * a21 * a33;
 }
 
+// The vertex records reached at random are fetched a few triangles ahead.
+const size_t kAhead = 8;
+
+inline void Prefetch(const Simplifyier::Vertex& v) {
+  const char* c = reinterpret_cast<const char*>(&v);
+  __builtin_prefetch(c);
+  __builtin_prefetch(c + 64);
+  __builtin_prefetch(c + sizeof v - 1);
+}
+
 // The name, placement, property block and property text of s onto d.
 void CarryValues(CObject3D* d, const CObject3D* s) {
   memcpy(d->Name, s->Name, OBJECT_NAME_SIZE);
@@ -66,7 +76,7 @@ CObject3D* Whole(CObject3D* obj, int percent, int protect, float aggressiveness,
   CObject3D* welded = ConvertLinear(obj, SMALLF, 100.0f);
   if (!welded) return obj->Duplicate2();
   Simplifyier s;
-  s.load(welded, protect);
+  s.load_welded(welded, protect);
   int64_t target = (int64_t)percent * welded->nFaces / 100;
   if (target > welded->nFaces) target = welded->nFaces;
   if (target < 0) target = 0;
@@ -127,12 +137,31 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
   attrs.clear();
   vertices.clear();
   refs.clear();
+  markBorderFaces = false;
   if (!obj || !AllFaceCornersValid(*obj)) return;
+  if (protectBorders) obj->SetF012();
+  fill(obj);
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const CFace& f = obj->Faces[i];
+    triangles[i].borderFace = protectBorders && (f.f01 < 0 || f.f12 < 0 || f.f20 < 0) ? 1 : 0;
+  }
+}
+
+void Simplifyier::load_welded(const CObject3D* obj, int protectBorders) {
+  triangles.clear();
+  attrs.clear();
+  vertices.clear();
+  refs.clear();
+  fill(obj);
+  // The faces with an open edge are marked by the border walk of the first pass.
+  markBorderFaces = protectBorders != 0;
+}
+
+void Simplifyier::fill(const CObject3D* obj) {
   triangles.reserve((size_t)obj->nFaces);
   attrs.reserve((size_t)obj->nFaces);
   vertices.reserve((size_t)obj->nVertices);
   refs.reserve((size_t)obj->nFaces * 6);
-  if (protectBorders) obj->SetF012();
   for (int i = 0; i < obj->nVertices; ++i) {
     const CVertex& s = obj->Vertices[i];
     Vertex v;
@@ -146,7 +175,6 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
     Triangle t;
     t.v[0] = f.v0, t.v[1] = f.v1, t.v[2] = f.v2;
     t.n = f.Norm;
-    t.borderFace = protectBorders && (f.f01 < 0 || f.f12 < 0 || f.f20 < 0) ? 1 : 0;
     triangles.push_back(t);
     TriangleAttrs a;
     a.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
@@ -175,6 +203,12 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
   flags0.reserve(triangles.size());
   flags1.reserve(triangles.size());
   if (triangleCount > target) {
+    // The tests read the positions around each collapse from a compact copy,
+    // kept with the vertex records.
+    positions.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) positions[i] = vertices[i].p;
+    const CVector* P = positions.data();
+    auto at = [P](int i) { return P[i]; };
     for (int pass = 0; pass < 100; ++pass) {
       if (triangleCount - deletedTriangles <= target) break;
       update_mesh(pass);
@@ -182,6 +216,15 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
       const float threshold = 0.000000001f * powf((float)(pass + 3), aggressiveness);
       for (size_t i = 0; i < triangles.size(); ++i) {
         Triangle& t = triangles[i];
+        if (i + 2 * kAhead < triangles.size()) {
+          const Triangle& a = triangles[i + 2 * kAhead];
+          if (a.err[3] <= threshold)
+            for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)a.v[c]]);
+          // Then the triangle lists of those vertices.
+          const Triangle& b = triangles[i + kAhead];
+          if (b.err[3] <= threshold)
+            for (int c = 0; c < 3; ++c) __builtin_prefetch(&refs[(size_t)vertices[(size_t)b.v[c]].tstart]);
+        }
         if (!(t.err[3] <= threshold) || t.deleted || t.dirty || t.borderFace) continue;
         for (int j = 0; j < 3; ++j) {
           if (!(t.err[j] < threshold)) continue;
@@ -193,11 +236,12 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
           calculate_error(i0, i1, p);
           flags0.resize((size_t)v0.tcount);
           flags1.resize((size_t)v1.tcount);
-          if (flipped(p, i0, i1, v0, v1, flags0)) continue;
-          if (flipped(p, i1, i0, v1, v0, flags1)) continue;
-          update_uvs(i0, v0, p, flags0);
-          update_uvs(i0, v1, p, flags1);
+          if (flipped_at(at, p, i1, v0, flags0)) continue;
+          if (flipped_at(at, p, i0, v1, flags1)) continue;
+          update_uvs_at(at, v0, p, flags0);
+          update_uvs_at(at, v1, p, flags1);
           v0.p = p;
+          positions[(size_t)i0] = p;
           for (int k = 0; k < 10; ++k) v0.q[k] += v1.q[k];
           const int tstart = (int)refs.size();
           update_triangles(i0, v0, flags0, deletedTriangles);
@@ -227,9 +271,15 @@ void Simplifyier::update_mesh(int pass) {
     attrs.resize(dst);
   }
   if (pass == 0) {
-    for (Vertex& v : vertices)
+    staleBorders = false;
+    for (Vertex& v : vertices) {
       for (double& q : v.q) q = 0;
-    for (Triangle& t : triangles) {
+      staleBorders = staleBorders || v.border != 0;
+    }
+    for (size_t i = 0; i < triangles.size(); ++i) {
+      Triangle& t = triangles[i];
+      if (i + kAhead < triangles.size())
+        for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)triangles[i + kAhead].v[c]]);
       const CVector p0 = vertices[t.v[0]].p;
       const CVector n = Unit(Cross(vertices[t.v[1]].p - p0, vertices[t.v[2]].p - p0));
       t.n = n;
@@ -239,25 +289,30 @@ void Simplifyier::update_mesh(int pass) {
       for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 10; ++k) vertices[t.v[c]].q[k] += plane[k];
     }
-    for (Triangle& t : triangles) triangle_errors(t);
+    for (size_t i = 0; i < triangles.size(); ++i) {
+      if (i + kAhead < triangles.size())
+        for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)triangles[i + kAhead].v[c]]);
+      triangle_errors(triangles[i]);
+    }
   }
-  for (Vertex& v : vertices) v.tstart = 0, v.tcount = 0;
+  // The counts and fill positions go through a compact table: the corners
+  // reach the vertices at random.
+  std::vector<int>& at = scratch;
+  at.assign(vertices.size(), 0);
   for (const Triangle& t : triangles)
-    for (int c = 0; c < 3; ++c) vertices[t.v[c]].tcount++;
+    for (int c = 0; c < 3; ++c) at[(size_t)t.v[c]]++;
   int tstart = 0;
-  for (Vertex& v : vertices) {
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    Vertex& v = vertices[i];
     v.tstart = tstart;
+    v.tcount = at[i];
+    at[i] = tstart;
     tstart += v.tcount;
-    v.tcount = 0;
   }
   refs.resize(triangles.size() * 3);
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Triangle& t = triangles[i];
-    for (int c = 0; c < 3; ++c) {
-      Vertex& v = vertices[t.v[c]];
-      refs[(size_t)(v.tstart + v.tcount)] = TriangleRef{(int)i, c};
-      v.tcount++;
-    }
+    for (int c = 0; c < 3; ++c) refs[(size_t)at[(size_t)t.v[c]]++] = TriangleRef{(int)i, c};
   }
   if (pass == 0) {
     // A vertex is on a border when another vertex shows up in only one of its
@@ -282,7 +337,16 @@ void Simplifyier::update_mesh(int pass) {
       }
       for (int id : ids)
         if (count[(size_t)id] == 1) vertices[(size_t)id].border = 1;
+      // An edge leaving v is open when its other end is in one triangle of v.
+      if (markBorderFaces) {
+        for (int j = 0; j < v.tcount; ++j) {
+          const TriangleRef& r = refs[(size_t)(v.tstart + j)];
+          Triangle& t = triangles[(size_t)r.tid];
+          if (count[(size_t)t.v[(r.tvertex + 1) % 3]] == 1) t.borderFace = 1;
+        }
+      }
     }
+    markBorderFaces = false;
   }
 }
 
@@ -313,10 +377,23 @@ float Simplifyier::calculate_error(int a, int b, CVector& result) {
   return e;
 }
 
-bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const Vertex&, std::vector<int>& flags) {
+// The collapse tests and the mapping update, reading the corner positions
+// through at (the vertex records, or the compact copy of the reduction).
+template <class At>
+bool Simplifyier::flipped_at(At at, const CVector& p, int ib, const Vertex& va, std::vector<int>& flags) const {
   for (int k = 0; k < va.tcount; ++k) {
     const TriangleRef& r = refs[(size_t)(va.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
+    if (k + 2 < va.tcount) {
+      const size_t ahead = (size_t)refs[(size_t)(va.tstart + k + 2)].tid;
+      const char* u = reinterpret_cast<const char*>(&triangles[ahead]);
+      __builtin_prefetch(u);
+      __builtin_prefetch(u + sizeof(Triangle) - 1);
+      // The mapping the update after the tests reads.
+      const char* m = reinterpret_cast<const char*>(&attrs[ahead]);
+      __builtin_prefetch(m);
+      __builtin_prefetch(m + sizeof(TriangleAttrs) - 1);
+    }
     if (t.deleted) continue;
     // A protected border face neither moves nor vanishes: the border and the
     // faces along it stay as they were.
@@ -327,8 +404,8 @@ bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const
       flags[(size_t)k] = 1;
       continue;
     }
-    const CVector d1 = Unit(vertices[(size_t)id1].p - p);
-    const CVector d2 = Unit(vertices[(size_t)id2].p - p);
+    const CVector d1 = Unit(at(id1) - p);
+    const CVector d2 = Unit(at(id2) - p);
     if (fabsf(d1.dot(d2)) > 0.999f) return true;
     const CVector n = Unit(Cross(d1, d2));
     flags[(size_t)k] = 0;
@@ -338,13 +415,14 @@ bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const
   return false;
 }
 
-void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
+template <class At>
+void Simplifyier::update_uvs_at(At at, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
   for (int k = 0; k < v.tcount; ++k) {
     const TriangleRef& r = refs[(size_t)(v.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
     if (t.deleted || flags[(size_t)k]) continue;
     CVector* uvs = attrs[(size_t)r.tid].uvs;
-    const CVector a = vertices[(size_t)t.v[0]].p, b = vertices[(size_t)t.v[1]].p, c = vertices[(size_t)t.v[2]].p;
+    const CVector a = at(t.v[0]), b = at(t.v[1]), c = at(t.v[2]);
     const CVector e0 = b - a, e1 = c - a, e2 = p - a;
     const float d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
     const float den = d00 * d11 - d01 * d01;
@@ -355,21 +433,48 @@ void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::
   }
 }
 
+bool Simplifyier::flipped(const CVector& p, int, int ib, const Vertex& va, const Vertex&, std::vector<int>& flags) {
+  return flipped_at([this](int i) { return vertices[(size_t)i].p; }, p, ib, va, flags);
+}
+
+void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::vector<int>& flags) {
+  update_uvs_at([this](int i) { return vertices[(size_t)i].p; }, v, p, flags);
+}
+
 void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles) {
   // Appending may move the table: the vertex's entries are read by index.
   const int start = v.tstart, count = v.tcount;
   for (int k = 0; k < count; ++k) {
     const TriangleRef r = refs[(size_t)(start + k)];
     Triangle& t = triangles[(size_t)r.tid];
+    if (k + 2 < count) {
+      const TriangleRef& a = refs[(size_t)(start + k + 2)];
+      const Triangle& u = triangles[(size_t)a.tid];
+      Prefetch(vertices[(size_t)u.v[(a.tvertex + 1) % 3]]);
+      Prefetch(vertices[(size_t)u.v[(a.tvertex + 2) % 3]]);
+    }
     if (t.deleted) continue;
     if (flags[(size_t)k]) {
       t.deleted = 1;
       ++deletedTriangles;
       continue;
     }
-    t.v[r.tvertex] = ia;
+    const int c = r.tvertex, o = (c + 1) % 3, o2 = (c + 2) % 3;
+    t.v[c] = ia;
     t.dirty = 1;
-    triangle_errors(t);
+    // The edge across from the moved corner keeps its error, unless it holds ia
+    // too or joins two border vertices (errors of the first pass were taken
+    // before the border marks).
+    CVector p;
+    t.err[c] = calculate_error(t.v[c], t.v[o], p);
+    const Vertex& vo = vertices[(size_t)t.v[o]];
+    const Vertex& vo2 = vertices[(size_t)t.v[o2]];
+    if (!staleBorders && t.v[o] != ia && t.v[o2] != ia && !(vo.border && vo2.border)) {
+    } else {
+      t.err[o] = calculate_error(t.v[o], t.v[o2], p);
+    }
+    t.err[o2] = calculate_error(t.v[o2], t.v[c], p);
+    t.err[3] = f_min(t.err[0], f_min(t.err[1], t.err[2]));
     refs.push_back(r);
   }
 }
@@ -402,50 +507,67 @@ void Simplifyier::compact_mesh() {
 }
 
 CObject3D* Simplifyier::get() {
-  // The vertex list grows with the copies a differing corner mapping needs.
-  std::vector<CVertex> out;
-  out.reserve(vertices.size() * 2);
-  for (const Vertex& v : vertices) {
-    CVertex d = {};
-    d.Stok = v.p;
-    memcpy(&d.Map2, v.bones, sizeof v.bones);
-    d.Diffuse.r = v.weights[0], d.Diffuse.g = v.weights[1], d.Diffuse.b = v.weights[2], d.Diffuse.a = v.weights[3];
-    out.push_back(d);
-  }
-  std::vector<int> corners(triangles.size() * 3);
-  for (size_t i = 0; i < triangles.size(); ++i) {
+  // The vertex list grows with the copies a differing corner mapping needs: a
+  // corner whose mapping is off its vertex's by more than SMALLF2 takes a copy
+  // of its own; the others move the vertex's mapping to theirs.
+  struct Use {
+    CVector2 map;
+    int count;
+  };
+  const size_t nv = vertices.size(), nt = triangles.size();
+  std::vector<Use> use(nv, Use{CVector2{}, 0});
+  std::vector<int> source;  // the vertex of each copy
+  std::vector<CVector2> copyMap;
+  std::vector<int> corners(nt * 3);
+  for (size_t i = 0; i < nt; ++i) {
     const Triangle& t = triangles[i];
     const TriangleAttrs& a = attrs[i];
     for (int j = 0; j < 3; ++j) {
       int id = t.v[j];
       const CVector2 uv = {{a.uvs[j].x}, {a.uvs[j].y}};
-      if (out[(size_t)id].tag > 0 && (out[(size_t)id].Map - uv).Norme() > SMALLF2) {
-        CVertex copy = out[(size_t)id];
-        copy.tag = copy.tag2 = 0;
-        out.push_back(copy);
-        id = (int)out.size() - 1;
+      Use& u = use[(size_t)id];
+      if (u.count > 0 && (u.map - uv).Norme() > SMALLF2) {
+        source.push_back(id);
+        copyMap.push_back(uv);
+        id = (int)(nv + source.size() - 1);
+      } else {
+        u.map = uv;
+        u.count++;
       }
-      out[(size_t)id].Map = uv;
-      out[(size_t)id].tag++;
       corners[i * 3 + (size_t)j] = id;
     }
   }
+  const size_t total = nv + source.size();
   CObject3D* r = new CObject3D;
-  r->Init((int)out.size(), (int)triangles.size());
-  for (size_t i = 0; i < out.size(); ++i) r->Vertices[i] = out[i], r->Vertices[i].tag = 0;
-  for (size_t i = 0; i < triangles.size(); ++i) {
+  // Every record is written whole, so the arrays are not zeroed first.
+  CVertex* out = total ? new CVertex[total] : nullptr;
+  for (size_t i = 0; i < total; ++i) {
+    const bool copy = i >= nv;
+    const Vertex& v = vertices[copy ? (size_t)source[i - nv] : i];
+    CVertex d = CVertex();
+    d.Stok = v.p;
+    memcpy(&d.Map2, v.bones, sizeof v.bones);
+    d.Diffuse.r = v.weights[0], d.Diffuse.g = v.weights[1], d.Diffuse.b = v.weights[2], d.Diffuse.a = v.weights[3];
+    d.Map = copy ? copyMap[i - nv] : use[i].map;
+    memcpy(static_cast<void*>(&out[i]), &d, sizeof d);
+  }
+  CFace* faces = nt ? new CFace[nt] : nullptr;
+  for (size_t i = 0; i < nt; ++i) {
     const TriangleAttrs& t = attrs[i];
-    CFace& f = r->Faces[i];
+    CFace f = CFace();
     f.Init(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
-    f.mp0 = r->Vertices[f.v0].Map;
-    f.mp1 = r->Vertices[f.v1].Map;
-    f.mp2 = r->Vertices[f.v2].Map;
+    f.mp0 = out[f.v0].Map;
+    f.mp1 = out[f.v1].Map;
+    f.mp2 = out[f.v2].Map;
     f.ref = (unsigned char)t.reference;
-    f.tag = 0;
-    f.tag2 = 0;
     f.nT = (short)t.texture;
     f.nT2 = (short)t.texture2;
+    memcpy(static_cast<void*>(&faces[i]), &f, sizeof f);
   }
+  r->Vertices = out;
+  r->Faces = faces;
+  r->nVertices = (int)total;
+  r->nFaces = (int)nt;
   r->Status = 2;
   r->Status2 = 2;
   r->SetFaces();
@@ -489,7 +611,7 @@ void LinearMappingApprox(CObject3D* obj, bool leftShift) {
   }
   obj->nKeys = KeyCount(welded);
   welded->nKeys = 0;
-  obj->SetFaces();
+  // The faces' corner pointers were set by the weld into the arrays taken over.
   DeleteObject(welded);
 }
 

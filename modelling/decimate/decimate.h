@@ -43,6 +43,10 @@ class Simplifyier {
   // Fills the tables from obj (corners inside its vertex array); with
   // protectBorders the faces with an open edge never change.
   void load(CObject3D* obj, int protectBorders);
+  // The same for an object whose corners are known to be valid and distinct
+  // in each face (a weld's result), which is only read: its face neighbours
+  // are not set, the faces with an open edge are found by the first pass.
+  void load_welded(const CObject3D* obj, int protectBorders);
   // Collapses until at most target triangles live, the 100 passes run out or
   // no edge passes the tests. The verbosity flag is not read.
   void simplify_mesh(int target, float aggressiveness, bool verbose);
@@ -53,6 +57,11 @@ class Simplifyier {
   std::vector<TriangleAttrs> attrs;
   std::vector<Vertex> vertices;
   std::vector<TriangleRef> refs;
+  // Whether the first pass took its errors with border marks already set (a
+  // second run): then every error of a moved triangle is taken again.
+  bool staleBorders = true;
+  // Set by load_welded: the first pass marks the faces with an open edge.
+  bool markBorderFaces = false;
 
   // The steps of the reduction, open to the tests.
   void update_mesh(int pass);
@@ -62,6 +71,15 @@ class Simplifyier {
   void update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles);
   void compact_mesh();
   void triangle_errors(Triangle& t);
+
+ private:
+  void fill(const CObject3D* obj);
+  template <class At>
+  bool flipped_at(At at, const CVector& p, int ib, const Vertex& va, std::vector<int>& flags) const;
+  template <class At>
+  void update_uvs_at(At at, const Vertex& v, const CVector& p, const std::vector<int>& flags);
+  std::vector<int> scratch;
+  std::vector<CVector> positions;
 };
 
 // The barycentric weights (u, v, w) of p in the triangle a, b, c.

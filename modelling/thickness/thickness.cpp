@@ -5,17 +5,68 @@
 #include <stdint.h>  // Required for: int64_t
 #include <string.h>  // Required for: memcpy()
 
+#include <vector>
+
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 
 namespace {
 
-// A face copy with new corners, every other field kept.
-void PutFace(CFace* faces, int& at, const CFace& from, int a, int b, int c) {
-  CFace& f = faces[at++];
-  memcpy(static_cast<void*>(&f), &from, sizeof(CFace));
-  f.Init(a, b, c);
+// The face neighbours of SetF012 (across each edge the lowest-numbered other
+// face holding both its vertices, -1 for none), the shortest edge longer than
+// SMALLF3 and the count of open edges, in one walk over the faces of each vertex.
+void LinkFaces(CObject3D* w, float& d0, int64_t& open) {
+  const int n = w->nVertices, f = w->nFaces;
+  const CVertex* V = w->Vertices;
+  CFace* F = w->Faces;
+  std::vector<int> corner((size_t)f * 3);
+  std::vector<int> start((size_t)n + 1, 0);
+  for (int k = 0; k < f; ++k) {
+    const CFace& t = F[k];
+    corner[(size_t)k * 3] = t.v0, corner[(size_t)k * 3 + 1] = t.v1, corner[(size_t)k * 3 + 2] = t.v2;
+    ++start[(size_t)t.v0 + 1], ++start[(size_t)t.v1 + 1], ++start[(size_t)t.v2 + 1];
+  }
+  for (int v = 0; v < n; ++v) start[(size_t)v + 1] += start[(size_t)v];
+  std::vector<int> list((size_t)start[(size_t)n]), at(start.begin(), start.end() - 1);
+  for (int k = 0; k < f; ++k)
+    for (int c = 0; c < 3; ++c) list[(size_t)at[(size_t)corner[(size_t)k * 3 + c]]++] = k;
+  // For each vertex id met around a: the two lowest faces holding both.
+  std::vector<int> stamp((size_t)n, -1), first((size_t)n), second((size_t)n);
+  d0 = 10000000.0f;
+  open = 0;
+  for (int a = 0; a < n; ++a) {
+    const int from = start[(size_t)a], to = start[(size_t)a + 1];
+    for (int k = from; k < to; ++k) {
+      const int x = list[(size_t)k];
+      if (k > from && x == list[(size_t)k - 1]) continue;
+      for (int c = 0; c < 3; ++c) {
+        const size_t id = (size_t)corner[(size_t)x * 3 + c];
+        if (stamp[id] != a) {
+          stamp[id] = a, first[id] = x, second[id] = -1;
+        } else if (first[id] != x && second[id] < 0) {
+          second[id] = x;
+        }
+      }
+    }
+    for (int k = from; k < to; ++k) {
+      const int x = list[(size_t)k];
+      if (k > from && x == list[(size_t)k - 1]) continue;
+      const int* v = &corner[(size_t)x * 3];
+      for (int c = 0; c < 3; ++c) {
+        if (v[c] != a) continue;
+        const int b = v[(c + 1) % 3];
+        const int nb = first[(size_t)b] != x ? first[(size_t)b] : second[(size_t)b];
+        CFace& t = F[x];
+        (c == 0 ? t.f01 : c == 1 ? t.f12 : t.f20) = nb;
+        const float l2 = (V[b].Stok - V[a].Stok).Norme2();
+        const float l = l2 < 1.1754944e-38f ? 0.0f : sqrtf(l2);
+        if (l > SMALLF3 && l < d0) d0 = l;
+        if (nb < 0) ++open;
+      }
+    }
+  }
+  w->F012 = 1;
 }
 
 }  // namespace
@@ -25,29 +76,18 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
   source->SetMappingFacesFromVertices();
   CObject3D* w = ConvertLinear(source, SMALLF, 100.0f, 1);
   if (!w) return nullptr;
-  if (w->nFaces <= 0 || w->nVertices <= 0 || !AllFaceCornersValid(*w)) {
+  // The weld's corners all lie in its vertex array.
+  if (w->nFaces <= 0 || w->nVertices <= 0) {
     DeleteObject(w);
     return nullptr;
   }
-  w->SetF012();
+  // Face neighbours, shortest real edge and open edges.
+  float d0;
+  int64_t open;
+  LinkFaces(w, d0, open);
   const int n = w->nVertices, f = w->nFaces;
-  CVertex* V = w->Vertices;
-  CFace* F = w->Faces;
-
-  // Shortest real edge and the open edges.
-  float d0 = 10000000.0f;
-  int64_t open = 0;
-  for (int k = 0; k < f; ++k) {
-    const CFace& t = F[k];
-    const int c[3] = {t.v0, t.v1, t.v2};
-    const int nb[3] = {t.f01, t.f12, t.f20};
-    for (int e = 0; e < 3; ++e) {
-      const float l2 = (V[c[(e + 1) % 3]].Stok - V[c[e]].Stok).Norme2();
-      const float l = l2 < 1.1754944e-38f ? 0.0f : sqrtf(l2);
-      if (l > SMALLF3 && l < d0) d0 = l;
-      if (nb[e] < 0) ++open;
-    }
-  }
+  const CVertex* V = w->Vertices;
+  const CFace* F = w->Faces;
   const float d = d0 * factor;
   const int64_t nv = 4 * (int64_t)n, nf = 2 * ((int64_t)f + open);
   if (nv > 0x7fffffff || nf > 0x7fffffff) {
@@ -55,50 +95,118 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     return nullptr;
   }
 
+  // The shell is written in the form SetMappingVerticesFromFaces gives it:
+  // every face keeps its corners, neighbours, mapping, texture, reference,
+  // light-map values, flags, coef and third mark (the others zero); a corner
+  // whose mapping is off its vertex's (by more than SMALLF) takes a vertex of
+  // its own, numbered after the four blocks in face order; every vertex keeps
+  // the position of its block and the light-map coordinates and colour of its
+  // welded vertex, takes the mapping of its corners and counts them in tag.
+  // Each block is used by one kind of face (inner, outer, side) only, so the
+  // mapping of a vertex goes through its faces in face order.
+  struct Use {
+    CVector2 map;
+    int count;
+  };
+  std::vector<Use> use((size_t)nv, Use{CVector2{}, 0});
+  struct Split {
+    int face, corner, vertex;
+    CVector2 map;
+  };
+  std::vector<Split> splits[3];  // inner, outer and side faces
+  const float tolerance = SMALLF * SMALLF;
   CObject3D* r = new CObject3D;
-  r->Init((int)nv, (int)nf);
-  CVertex* R = r->Vertices;
-  for (int v = 0; v < n; ++v) {
-    memcpy(static_cast<void*>(&R[v]), &V[v], sizeof(CVertex));
-    memcpy(static_cast<void*>(&R[n + v]), &V[v], sizeof(CVertex));
-    R[n + v].Stok = V[v].Stok + V[v].Norm * d;
-    memcpy(static_cast<void*>(&R[2 * n + v]), &R[v], sizeof(CVertex));
-    memcpy(static_cast<void*>(&R[3 * n + v]), &R[n + v], sizeof(CVertex));
-  }
-  CFace* Q = r->Faces;
+  // Every record is written whole, so the arrays are not zeroed first.
+  CVertex* R = new CVertex[(size_t)nv];
+  CFace* Q = new CFace[(size_t)nf];
+  r->Vertices = R;
+  r->Faces = Q;
+  r->nVertices = (int)nv;
+  r->nFaces = (int)nf;
+  auto put = [&](int at, int kind, const CFace& t, int a, int b, int c, const CVector2& m0, const CVector2& m1,
+                 const CVector2& m2) {
+    const int w[3] = {a, b, c};
+    const CVector2 m[3] = {m0, m1, m2};
+    CFace q = CFace();
+    q.Init(a, b, c);
+    for (int k = 0; k < 3; ++k) {
+      Use& x = use[(size_t)w[k]];
+      const float du = x.map.x - m[k].x, dv = x.map.y - m[k].y;
+      if (x.count > 0 && !(du * du + dv * dv <= tolerance)) {
+        splits[kind].push_back(Split{at, k, w[k], m[k]});
+        continue;
+      }
+      x.map = m[k];
+      ++x.count;
+      q.v[k] = R + w[k];
+    }
+    q.f01 = t.f01, q.f12 = t.f12, q.f20 = t.f20;
+    q.ref = t.ref;
+    q.nT = t.nT, q.nT2 = t.nT2;
+    q.tag2 = (short)(kind == 1 ? 1 : 0);
+    q.tag3 = t.tag3;
+    q.flags = t.flags;
+    q.coef = t.coef;
+    q.mp0 = m0, q.mp1 = m1, q.mp2 = m2;
+    q.nL = t.nL, q.nLV = t.nLV;
+    memcpy(static_cast<void*>(&Q[at]), &q, sizeof q);
+  };
   int side = 2 * f;
+  const int i2 = 2 * n, o3 = 3 * n;
   for (int k = 0; k < f; ++k) {
     const CFace& t = F[k];
     const int a = t.v0, b = t.v1, c = t.v2;
-    int at = k;
-    PutFace(Q, at, t, a, b, c);
-    at = f + k;
-    PutFace(Q, at, t, n + a, n + c, n + b);
-    const CVector2 m = Q[f + k].mp1;
-    Q[f + k].mp1 = Q[f + k].mp2;
-    Q[f + k].mp2 = m;
-    const int i2 = 2 * n, o3 = 3 * n;
+    put(k, 0, t, a, b, c, t.mp0, t.mp1, t.mp2);
+    put(f + k, 1, t, n + a, n + c, n + b, t.mp0, t.mp2, t.mp1);
     if (t.f01 < 0) {
-      PutFace(Q, side, t, i2 + b, i2 + a, o3 + a);
-      PutFace(Q, side, t, i2 + b, o3 + a, o3 + b);
+      put(side++, 2, t, i2 + b, i2 + a, o3 + a, t.mp0, t.mp1, t.mp2);
+      put(side++, 2, t, i2 + b, o3 + a, o3 + b, t.mp0, t.mp1, t.mp2);
     }
     if (t.f12 < 0) {
-      PutFace(Q, side, t, i2 + c, i2 + b, o3 + b);
-      PutFace(Q, side, t, i2 + c, o3 + b, o3 + c);
+      put(side++, 2, t, i2 + c, i2 + b, o3 + b, t.mp0, t.mp1, t.mp2);
+      put(side++, 2, t, i2 + c, o3 + b, o3 + c, t.mp0, t.mp1, t.mp2);
     }
     if (t.f20 < 0) {
-      PutFace(Q, side, t, i2 + a, i2 + c, o3 + c);
-      PutFace(Q, side, t, i2 + a, o3 + c, o3 + a);
+      put(side++, 2, t, i2 + a, i2 + c, o3 + c, t.mp0, t.mp1, t.mp2);
+      put(side++, 2, t, i2 + a, o3 + c, o3 + a, t.mp0, t.mp1, t.mp2);
     }
   }
-  // The corner pointers and normals come from SetMappingVerticesFromFaces,
-  // which rebuilds both arrays and recomputes them from scratch.
-  for (int v = 0; v < r->nVertices; ++v) R[v].tag = R[v].tag2 = 0;
-  for (int k = 0; k < r->nFaces; ++k) {
-    Q[k].tag = 0;
-    Q[k].tag2 = (short)(k >= f && k < 2 * f ? 1 : 0);
+  const size_t extra = splits[0].size() + splits[1].size() + splits[2].size();
+  if (nv + (int64_t)extra > 0x7fffffff) {
+    DeleteObject(r);
+    DeleteObject(w);
+    return nullptr;
   }
-  r->SetMappingVerticesFromFaces();
+  if (extra) {
+    delete[] R;
+    R = new CVertex[(size_t)nv + extra];
+    r->Vertices = R;
+    r->nVertices = (int)(nv + (int64_t)extra);
+  }
+  // A vertex of the shell: welded vertex v in block b (the outer ones, 1 and 3,
+  // moved by d along its normal).
+  auto vertex = [&](CVertex& out, int b, int v, const CVector2& map, int count) {
+    CVertex x = CVertex();
+    x.Stok = b == 0 || b == 2 ? V[v].Stok : V[v].Stok + V[v].Norm * d;
+    x.Map2 = V[v].Map2;
+    x.Diffuse = V[v].Diffuse;
+    x.Map = map;
+    x.tag = count;
+    memcpy(static_cast<void*>(&out), &x, sizeof x);
+  };
+  for (int b = 0; b < 4; ++b)
+    for (int v = 0, j = b * n; v < n; ++v, ++j) vertex(R[j], b, v, use[(size_t)j].map, use[(size_t)j].count);
+  int next = (int)nv;
+  for (const std::vector<Split>& list : splits)
+    for (const Split& s : list) {
+      vertex(R[next], s.vertex / n, s.vertex % n, s.map, 1);
+      CFace& q = Q[s.face];
+      (s.corner == 0 ? q.v0 : s.corner == 1 ? q.v1 : q.v2) = next++;
+    }
+  // The corner pointers were set with the faces unless the array had to grow.
+  if (extra) r->SetFaces();
+  r->CalculateNormals(-1);
+  r->Modified = 1;
   CopyObjectValues(r, source);
   memcpy(r->Name, source->Name, sizeof r->Name);
   r->Name[sizeof r->Name - 1] = 0;
