@@ -67,6 +67,16 @@ constexpr int kMaxPathPoints = 32;
 // probed face: small pairs only.
 constexpr int kMaxReliefPairs = 48;
 
+// The nine views of the doubled-surface selection rasterise 2048 x 2048 each,
+// a second per input under the sanitizers: they run for the first input of a
+// process that asks for them.
+bool NineViewsOnce() {
+  static bool done = false;
+  const bool first = !done;
+  done = true;
+  return first;
+}
+
 // A vertex or face index: one of the object's (or one past), or an odd count.
 int Index(uint8_t lo, uint8_t hi, int n) { return hi & 1 ? Count(lo) : int(lo | (hi >> 1) << 8) % (n + 1); }
 
@@ -225,7 +235,9 @@ void Doubles(int op, const Args& g, CObject3D* a) {
       break;
     }
     case 1: SelectDoublonsDiscrim(a, Number(g[0])); break;
-    case 2: aaSelectDoublonsDiscrim(a, g[0] & 1 ? -1.0f : 1.0f); break;
+    case 2:
+      if (NineViewsOnce()) aaSelectDoublonsDiscrim(a, g[0] & 1 ? -1.0f : 1.0f);
+      break;
     case 3: TagFacesNormals(a, Index(g[0], g[1], a->nFaces), Count(g[2])); break;
     case 4: TagWithNormals(a); break;
     case 5: SelectVerticesOnContours(a); break;
