@@ -11,7 +11,7 @@
 // must have its corners inside its vertex array.
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>  // Required for: unlink()
+#include <unistd.h>  // Required for: unlink(), rmdir()
 
 #include <vector>
 
@@ -525,13 +525,16 @@ void Probes(int op, const Args& g, CObject3D* a, CObject3D* b) {
   CheckKept(b);
 }
 
-// The relief image goes to a folder of its own under /dev/shm.
+void RemoveReliefFolder() { rmdir(ExecutablePath); }
+
+// The relief image goes to a folder of its own under /dev/shm, removed at exit.
 bool ReliefFolder() {
   static bool made = false;
   if (made) return true;
   char name[] = "/dev/shm/velmora_fuzz_relief_XXXXXX";
   if (!mkdtemp(name)) return false;
   snprintf(ExecutablePath, sizeof ExecutablePath, "%s", name);
+  atexit(RemoveReliefFolder);
   made = true;
   return true;
 }
