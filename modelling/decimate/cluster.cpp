@@ -2,7 +2,7 @@
 // texture of one 2 x 2 texel patch per rebuilt face.
 #include "modelling/decimate/cluster.h"
 
-#include <limits.h>  // Required for: INT_MAX
+#include <limits.h>  // Required for: INT_MAX, LLONG_MAX
 #include <math.h>    // Required for: sqrt(), fmodf()
 #include <stdint.h>  // Required for: uint32_t, uint64_t
 #include <stdlib.h>  // Required for: malloc(), free()
@@ -207,7 +207,8 @@ inline const unsigned char* Sample(const ClusterImage* image, const CVector2& m)
 }  // namespace
 
 long long ClusterTexelOffset(int width, int height, float u, float v) {
-  if (width <= 0 || height <= 0) return 0;
+  // Offsets of an image past 2^61 texels would not fit: texel 0.
+  if (width <= 0 || height <= 0 || (long long)width * height > LLONG_MAX / 4) return 0;
   const long long x = Wrap(u, width), y = Wrap(v, height);
   return 4 * (x + (long long)width * y);
 }

@@ -16,7 +16,8 @@ struct ClusterImage {
 
 // The byte offset of the texel under (u, v) in a Width x Height image: the
 // coordinates repeat every 1.0 (x = (int)(Width u) mod Width, a true modulo,
-// likewise y); a mapping that is not a number reads texel 0.
+// likewise y); a mapping that is not a number, or an image of more texels than
+// byte offsets can count (past 2^61), reads texel 0.
 long long ClusterTexelOffset(int width, int height, float u, float v);
 
 // R, G and B of the texel under (u, v); white for an image without pixels.

@@ -1,7 +1,7 @@
 // The flat-drawing line of an object's property text.
 #include "modelling/scene/drawflat.h"
 
-#include <stdlib.h>  // Required for: malloc(), free()
+#include <stdlib.h>  // Required for: malloc(), calloc(), free()
 #include <string.h>  // Required for: memcpy(), memcmp(), strlen()
 
 #include "mesh/object/object3d.h"  // Required for: anim_stringlen()
@@ -28,9 +28,11 @@ bool ToggleDrawFlat(CObject3D* obj) {
   if (!obj) return false;
   const char* text = obj->AnimString;
   if (!text) {
-    char* fresh = static_cast<char*>(malloc(kLineLength + 1));
+    // A keyed object walks one string a key: the further keys get empty ones.
+    const size_t more = obj->nKeys > 1 ? (size_t)obj->nKeys - 1 : 0;
+    char* fresh = static_cast<char*>(calloc(kLineLength + 1 + more, 1));
     if (!fresh) return false;
-    memcpy(fresh, kLine, kLineLength + 1);
+    memcpy(fresh, kLine, kLineLength);
     obj->AnimString = fresh;
     return true;
   }

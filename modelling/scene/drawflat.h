@@ -10,7 +10,7 @@ class CObject3D;
 // "DRAWFLAT\n" is appended to that first string (a text of just "DRAWFLAT"
 // included), after a line feed when its last line has none. The strings of
 // the other keys are kept. An object
-// without a text gets "DRAWFLAT\n". The new text is allocated at its exact
+// without a text gets "DRAWFLAT\n" (and an empty string for each further key). The new text is allocated at its exact
 // size and replaces the old one. False, the text unchanged, for a null object
 // or when memory runs out.
 bool ToggleDrawFlat(CObject3D* obj);

@@ -3,6 +3,7 @@
 #include "modelling/decimate/cluster.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -59,6 +60,7 @@ TEST(ClusterTexel, RepeatsEveryOneWithATrueModulo) {
   };
   for (const Case& c : cases) EXPECT_EQ(ClusterTexelOffset(4, 2, c.u, c.v), c.offset) << c.name;
   EXPECT_EQ(ClusterTexelOffset(0, 2, 0.5f, 0.5f), 0);
+  EXPECT_EQ(ClusterTexelOffset(INT_MAX, INT_MAX, 0.5f, 0.5f), 0);
   int r = 0, g = 0, b = 0;
   ClusterSample(ClusterImage{nullptr, 4, 4}, 0.5f, 0.5f, &r, &g, &b);
   EXPECT_EQ(r + g + b, 3 * 255) << "an absent texture samples white";

@@ -98,6 +98,16 @@ TEST(ToggleDrawFlatTest, AKeyedObjectKeepsItsOtherStrings) {
   o.nKeys = 0;
 }
 
+// A keyed object without a text gets the line and an empty string for each
+// further key, so the whole text stays walkable.
+TEST(ToggleDrawFlatTest, AKeyedObjectWithoutTextGetsAStringAKey) {
+  Obj o;
+  o.nKeys = 3;
+  ASSERT_TRUE(ToggleDrawFlat(&o));
+  EXPECT_EQ(Whole(o), std::string("DRAWFLAT\n\0\0\0", 12));
+  o.nKeys = 0;
+}
+
 class TableProbes : public ::testing::Test {
  protected:
   void SetUp() override {
