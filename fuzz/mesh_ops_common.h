@@ -159,6 +159,36 @@ void ClearTables() {
   TOGGLE_SELECTION = 0;
 }
 
+// A scene of up to three objects: a in both tables, b too with g[7] & 1, a
+// copy of b moved along x with g[7] & 128; the switches from g[7], the current
+// object from g[6].
+inline void StageTables(const Args& g, CObject3D* a, CObject3D* b) {
+  const bool two = g[7] & 1;
+  Scene.World[0] = a->Duplicate2();
+  Scene.Added[0] = a->Duplicate2();
+  if (two) {
+    Scene.World[1] = b->Duplicate2();
+    Scene.Added[1] = b->Duplicate2();
+  }
+  Scene.nbWorld = Scene.nbAdded = two ? 2 : 1;
+  if (g[7] & 128) {
+    // A third object: b moved along x.
+    CObject3D* c = b->Duplicate2();
+    for (int i = 0; i < c->nVertices; ++i) c->Vertices[i].Stok.x += 2.0f;
+    Scene.World[Scene.nbWorld] = c;
+    Scene.Added[Scene.nbAdded] = c->Duplicate2();
+    ++Scene.nbWorld;
+    ++Scene.nbAdded;
+  }
+  for (int i = 0; i < Scene.nbAdded; ++i) Scene.Added[i]->Impostor = -1;
+  TOGGLE_ADDED = g[7] >> 1 & 1;
+  TOGGLE_SELECTION = g[7] >> 2 & 1;
+  WorldObjectSelected[0] = g[7] >> 3 & 1;
+  WorldObjectSelected[1] = g[7] >> 4 & 1;
+  WorldObjectSelected[2] = g[7] >> 5 & 1;
+  Scene.Focus = g[7] & 64 ? Count(g[6]) : 0;
+}
+
 // An input taken apart: the operation, its arguments and the two objects
 // (owned by the caller), and the bytes after the primitive picks or after the
 // first block.

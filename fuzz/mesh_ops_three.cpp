@@ -68,34 +68,6 @@ void Decimate(int op, const Args& g, CObject3D* a) {
   CheckKept(a);
 }
 
-// The scene of mesh_ops_two: a and b in both tables, switches from g[7].
-void Stage(const Args& g, CObject3D* a, CObject3D* b) {
-  const bool two = g[7] & 1;
-  Scene.World[0] = a->Duplicate2();
-  Scene.Added[0] = a->Duplicate2();
-  if (two) {
-    Scene.World[1] = b->Duplicate2();
-    Scene.Added[1] = b->Duplicate2();
-  }
-  Scene.nbWorld = Scene.nbAdded = two ? 2 : 1;
-  if (g[7] & 128) {
-    // A third object: b moved along x.
-    CObject3D* c = b->Duplicate2();
-    for (int i = 0; i < c->nVertices; ++i) c->Vertices[i].Stok.x += 2.0f;
-    Scene.World[Scene.nbWorld] = c;
-    Scene.Added[Scene.nbAdded] = c->Duplicate2();
-    ++Scene.nbWorld;
-    ++Scene.nbAdded;
-  }
-  for (int i = 0; i < Scene.nbAdded; ++i) Scene.Added[i]->Impostor = -1;
-  TOGGLE_ADDED = g[7] >> 1 & 1;
-  TOGGLE_SELECTION = g[7] >> 2 & 1;
-  WorldObjectSelected[0] = g[7] >> 3 & 1;
-  WorldObjectSelected[1] = g[7] >> 4 & 1;
-  WorldObjectSelected[2] = g[7] >> 5 & 1;
-  Scene.Focus = g[7] & 64 ? Count(g[6]) : 0;
-}
-
 void CheckTables() {
   for (int i = 0; i < Scene.nbWorld; ++i) CheckKept(Scene.World[i]);
   for (int i = 0; i < Scene.nbAdded; ++i) CheckKept(Scene.Added[i]);
@@ -123,12 +95,12 @@ void Junctions(int op, const Args& g, CObject3D* a, CObject3D* b) {
       break;
     }
     case 3:
-      Stage(g, a, b);
+      StageTables(g, a, b);
       Done(JunctionEdgesClose(Index(g[0], g[1], 2), Index(g[2], g[3], 2)));
       CheckTables();
       break;
     default:
-      Stage(g, a, b);
+      StageTables(g, a, b);
       JunctionEdgesClosing(g[4] & 1, Index(g[0], g[1], 2), Index(g[2], g[3], 2));
       CheckTables();
       break;
@@ -148,7 +120,7 @@ void Thickness(int op, const Args& g, CObject3D* a, CObject3D* b) {
     case 5: CompleteThickness(a, axis, g[1] & 1); break;
     case 6: CompleteThicknessDlg(a, axis, g[1] & 1); break;
     default:
-      Stage(g, a, b);
+      StageTables(g, a, b);
       AddThicknessToObject(Index(g[4], g[5], 2), Number(g[0]));
       CheckTables();
       break;
@@ -230,7 +202,7 @@ void Selections(int op, const Args& g, CObject3D* a, CObject3D* b) {
 }
 
 void Populate(int op, const Args& g, CObject3D* a, CObject3D* b) {
-  Stage(g, a, b);
+  StageTables(g, a, b);
   CObject3D* model = g[3] & 1 ? nullptr : b->Duplicate2();
   const int percent = Percent(g[0], a);
   if (op == 0) PopulateVertices(model, percent, Count(g[1]), g[2] & 1);
@@ -244,7 +216,7 @@ void Overlaps(int op, const Args& g, CObject3D* a, CObject3D* b) {
     Done(TreatmentFacesOverlap(a, b), a, b);
     NbCountFacesTag(a, Count(g[0]));
   } else {
-    Stage(g, a, b);
+    StageTables(g, a, b);
     CutLocal(Index(g[0], g[1], 3), g[2] & 1);
     CheckTables();
   }
