@@ -14,6 +14,7 @@
 
 #include "editor/tools/cut.h"
 #include "mesh/object/object3d.h"
+#include "mesh_helpers.h"  // Required for: SurfaceArea()
 #include "pairs.h"
 
 namespace {
@@ -84,21 +85,10 @@ Inputs& In() {
   return in;
 }
 
-double Area(const CObject3D* o) {
-  double a = 0;
-  for (int i = 0; o && i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
-    CVector n;
-    n.cross(o->Vertices[f.v1].Calc - o->Vertices[f.v0].Calc, o->Vertices[f.v2].Calc - o->Vertices[f.v0].Calc);
-    a += 0.5 * n.Norme();
-  }
-  return a;
-}
-
 double Ours() {
   Inputs& in = In();
   CObject3D* r = CutByObjSelectedFaces(in.sheet, in.selector);
-  const double a = Area(r);
+  const double a = SurfaceArea(r, true);
   DeleteObject(r);
   return a;
 }

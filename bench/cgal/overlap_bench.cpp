@@ -16,6 +16,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/cut/overlapcut.h"
 #include "modelling/weld/weld.h"
+#include "mesh_helpers.h"  // Required for: SurfaceArea()
 #include "pairs.h"
 
 namespace {
@@ -112,21 +113,10 @@ Inputs& In() {
   return in;
 }
 
-double Area(const CObject3D* o) {
-  double a = 0;
-  for (int i = 0; o && i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
-    CVector n;
-    n.cross(o->Vertices[f.v1].Stok - o->Vertices[f.v0].Stok, o->Vertices[f.v2].Stok - o->Vertices[f.v0].Stok);
-    a += 0.5 * n.Norme();
-  }
-  return a;
-}
-
 double Ours() {
   Inputs& in = In();
   CObject3D* r = TreatmentFacesOverlap(in.sheet, in.slab);
-  const double a = Area(r);
+  const double a = SurfaceArea(r);
   DeleteObject(r);
   return a;
 }

@@ -16,6 +16,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/cut/planecuts.h"
 #include "modelling/weld/weld.h"
+#include "mesh_helpers.h"  // Required for: SurfaceArea()
 #include "pairs.h"
 
 namespace {
@@ -52,17 +53,6 @@ Input& In() {
   return in;
 }
 
-double Area(const CObject3D* o) {
-  double a = 0;
-  for (int i = 0; o && i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
-    CVector n;
-    n.cross(o->Vertices[f.v1].Stok - o->Vertices[f.v0].Stok, o->Vertices[f.v2].Stok - o->Vertices[f.v0].Stok);
-    a += 0.5 * n.Norme();
-  }
-  return a;
-}
-
 Mesh Peer() {
   Mesh m = In().mesh;
   PMP::clip(m, Kernel::Plane_3(kA, kB, kC, kD), CGAL::parameters::clip_volume(false));
@@ -72,7 +62,7 @@ Mesh Peer() {
 void Register() {
   benchmark::RegisterBenchmark("cut_plane/1M", [](benchmark::State& s) {
     CObject3D* r = CutPlane(In().obj, kA, kB, kC, kD);
-    const double ours = Area(r), peer = CGAL::to_double(PMP::area(Peer()));
+    const double ours = SurfaceArea(r), peer = CGAL::to_double(PMP::area(Peer()));
     if (r) DeleteObject(r);
     if (!(fabs(ours - peer) < 1e-4 * peer)) {
       s.SkipWithError(("area " + std::to_string(ours) + " instead of " + std::to_string(peer)).c_str());

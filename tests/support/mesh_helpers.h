@@ -43,6 +43,23 @@ inline double Volume(const CObject3D& o) {
   return v / 6;
 }
 
+// The summed face areas of o (none for null), over the local positions or,
+// with calc, the transformed ones.
+inline double SurfaceArea(const CObject3D* o, bool calc = false) {
+  double a = 0;
+  for (int i = 0; o && i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    const CVertex* v = o->Vertices;
+    CVector n;
+    if (calc)
+      n.cross(v[f.v1].Calc - v[f.v0].Calc, v[f.v2].Calc - v[f.v0].Calc);
+    else
+      n.cross(v[f.v1].Stok - v[f.v0].Stok, v[f.v2].Stok - v[f.v0].Stok);
+    a += 0.5 * n.Norme();
+  }
+  return a;
+}
+
 inline void ExpectFace(const CFace& f, int a, int b, int c) {
   EXPECT_EQ(f.v0, a);
   EXPECT_EQ(f.v1, b);
