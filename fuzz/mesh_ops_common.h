@@ -54,6 +54,9 @@ int Count(uint8_t b) {
   return b >= 248 ? odd[b - 248] : int(b) - 8;
 }
 
+// A vertex or face index: one of the object's (or one past), or an odd count.
+inline int Index(uint8_t lo, uint8_t hi, int n) { return hi & 1 ? Count(lo) : int(lo | (hi >> 1) << 8) % (n + 1); }
+
 bool ReadBlock(const uint8_t* data, size_t size, bool full, CObject3D* o) {
   CDataReader r;
   r.get(data, int(size));

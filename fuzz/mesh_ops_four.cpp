@@ -77,9 +77,6 @@ bool NineViewsOnce() {
   return first;
 }
 
-// A vertex or face index: one of the object's (or one past), or an odd count.
-int Index(uint8_t lo, uint8_t hi, int n) { return hi & 1 ? Count(lo) : int(lo | (hi >> 1) << 8) % (n + 1); }
-
 // The trailing bytes repeated to n bytes (zeros when there are none).
 void Repeat(const Input& in, unsigned char* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = in.restSize ? in.rest[i % in.restSize] : 0;

@@ -40,9 +40,6 @@ constexpr int kMaxRaster = 64;
 constexpr int kMaxTexture = 8;
 constexpr int kMaxPercent = 200;
 
-// A vertex or face index: one of the object's (or one past), or an odd count.
-int Index(uint8_t lo, uint8_t hi, int n) { return hi & 1 ? Count(lo) : int(lo | (hi >> 1) << 8) % (n + 1); }
-
 // A percent: 0 to 200, or an odd count when the object is tiny.
 int Percent(uint8_t b, const CObject3D* o) {
   const int p = Count(b);

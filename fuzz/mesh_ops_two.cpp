@@ -67,9 +67,6 @@ bool PanoramaOnce() {
   return first;
 }
 
-// A vertex or face index: one of the object's (or one past), or an odd count.
-int Index(uint8_t lo, uint8_t hi, int n) { return hi & 1 ? Count(lo) : int(lo | (hi >> 1) << 8) % (n + 1); }
-
 // The closed path of up to six points from the arguments; its count.
 int Path(const Args& g, CVector* path) {
   const int n = g[0] % (kMaxPath + 1);
