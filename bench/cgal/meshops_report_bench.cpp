@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../../tests/modelling/junction/tubes.h"
+#include "junction_tubes.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/junction/loops.h"

@@ -10,7 +10,7 @@
 #include "closed_soup.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
-#include "tubes.h"
+#include "junction_tubes.h"
 
 namespace junction_build_cases {
 

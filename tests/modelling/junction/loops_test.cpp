@@ -7,7 +7,7 @@
 
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
-#include "tubes.h"
+#include "junction_tubes.h"
 
 namespace junction_loops_cases {
 

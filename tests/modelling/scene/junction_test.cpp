@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "../junction/tubes.h"
+#include "junction_tubes.h"
 #include "foundation/hostwindows.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
