@@ -24,7 +24,7 @@
 #include "editor/viewport/viewport.h"    // Required for: ClearMappingPOB()
 #include "foundation/globals.h"          // Required for: SCENEMODULE, array_elements
 #include "mesh/object/object3d.h"
-#include "modelling/scene/booleanfront.h"  // Required for: IfBooleanFunctions(), BooleanFunctions()
+#include "editor/commands/booleans.h"  // Required for: IfBooleanFunctions(), BooleanFunctions()
 #include "modelling/scene/overlaps.h"      // Required for: CleanNaNCoo()
 #include "platform/duzod/bridge.h"       // Required for: ToolTipC(), UpdateToolbarC()
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT

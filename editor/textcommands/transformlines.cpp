@@ -2,7 +2,7 @@
 // normal-inversion lines that the editor's menu commands log.
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"
-#include "mesh/booleans/scenebooleans.h"        // Required for: BooleanAdd, BooleanSub, WazaBool
+#include "modelling/scene/booleans.h"  // Required for: BooleanAdd, BooleanSub, WazaBool
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands/dispatcher.h"
-#include "modelling/scene/booleanfront.h"
+#include "editor/commands/booleans.h"
 
 TEST(CommandTables, TextureWaitHoldsTheListedIds) {
   EXPECT_EQ(TextureWaitIdCount(), 171);

@@ -1,6 +1,4 @@
-// The boolean commands' front: the ids, and a run that refuses until the
-// boolean operations are built.
-#include "modelling/scene/booleanfront.h"
+#include "editor/commands/booleans.h"
 
 bool IfBooleanFunctions(int id, int) {
   switch (id) {

@@ -1,0 +1,3 @@
+#include "modelling/scene/fusionmerge.h"
+
+bool FusionMerge(QEL*, int) { return false; }

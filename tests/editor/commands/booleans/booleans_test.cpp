@@ -1,0 +1,3 @@
+#include "editor/commands/booleans.h"
+
+#include <gtest/gtest.h>

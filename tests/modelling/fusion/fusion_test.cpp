@@ -1,0 +1,3 @@
+#include "modelling/fusion/fusion.h"
+
+#include <gtest/gtest.h>

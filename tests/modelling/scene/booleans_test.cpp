@@ -1,0 +1,3 @@
+#include "modelling/scene/booleans.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "modelling/scene/fusionmerge.h"
+
+#include <gtest/gtest.h>
