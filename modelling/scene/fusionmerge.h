@@ -5,6 +5,12 @@
 
 class QEL;
 
-// Runs the merge on the scene (after the command's undo record); trim: the
-// left Shift key's state. True when the scene changed.
+// Runs the merge on the editor scene `Scene` (after the command's undo
+// record), A = World[Focus], B = World[FocusOld]; trim (the left Shift key)
+// cleans both parts' borders first. On success the parts replace A and B in
+// their slots, the junction is appended, undo record 3666777 is taken and the
+// result is true. False, with the scene as it was, for another scene, the
+// added table active, indices out of range or equal, an empty slot or a full
+// table, and after each of its messages (no part kept, objects too near,
+// junction failed).
 bool FusionMerge(QEL* scene, int trim);
