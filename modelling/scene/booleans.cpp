@@ -112,6 +112,13 @@ void Work(int k) {
     Held r(Boolean(tree, x.o, y.o, h.mode, orientation, h.bias));
     own.Free();
     if (r.o && h.post) r.Reset(PostBool(r.o));
+    // The add keeps the shape its operand had before its first add: the
+    // operand's ghost, or the operand.
+    if (r.o && (k == ADD1 || k == ADD2) && GHOST_MANIA) {
+      CObject3D* operand = k == ADD1 ? pairA : pairB;
+      Held ghost((operand->child1 ? operand->child1 : operand)->Duplicate2());
+      r.o->child1 = ghost.o->OptimizeMeshBoolean();
+    }
     out = r.Take();
   } catch (...) {
     failed[k % 2] = true;
@@ -133,6 +140,21 @@ bool Start(pthread_t* thread, void* (*proc)(void*), int worker) {
 bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
   const CObject3D* both[2] = {before, after};
+  // The volume first: it refuses most steps that move the surface at once.
+  double volume = 0, area = 0;
+  for (const CObject3D* o : both)
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
+      CVector w;
+      w.cross(C - A, B - A);
+      const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
+                        double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
+                        double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
+      volume += o == before ? v : -v;
+      area += 0.5 * w.Norme();
+    }
+  if (fabs(volume) > SMALLF * area) return false;
   std::vector<CVector> p;  // the vertices of both
   for (const CObject3D* o : both)
     for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
@@ -166,26 +188,17 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   std::unordered_map<uint64_t, int> net;
   auto key = [](int a, int b) { return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b)); };
   auto count = [&](int a, int b, int k) { net[key(a, b)] += a < b ? k : -k; };
-  double volume = 0, area = 0;
   int offset = 0;
   for (const CObject3D* o : both) {
     for (int i = 0; i < o->nFaces; ++i) {
       const CFace& f = o->Faces[i];
       const int c[3] = {id[size_t(offset + f.v0)], id[size_t(offset + (o == before ? f.v1 : f.v2))],
                         id[size_t(offset + (o == before ? f.v2 : f.v1))]};
-      const CVector &A = p[size_t(c[0])], &B = p[size_t(c[1])], &C = p[size_t(c[2])];
-      CVector w;
-      w.cross(C - A, B - A);
-      volume += (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
-                 double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
-                 double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
-      area += 0.5 * w.Norme();
       if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
       for (int k = 0; k < 3; ++k) count(c[k], c[(k + 1) % 3], 1);
     }
     offset += o->nVertices;
   }
-  if (fabs(volume) > weld * area) return false;
   // The edges left unmatched, split at the corners lying on them.
   std::vector<std::pair<int, int>> open;  // from, to, as often as unmatched
   for (const auto& e : net)
@@ -219,6 +232,27 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   for (const auto& e : net)
     if (e.second != 0) return false;
   return true;
+}
+
+// A key of a surface that does not depend on the order of its vertices and
+// faces: the sum of one hash a face over its corners' positions, taken from
+// the lowest corner on.
+uint64_t SurfaceKey(const CObject3D* o) {
+  uint64_t sum = uint64_t(o->nFaces);
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    uint32_t c[3][3];
+    const int v[3] = {f.v0, f.v1, f.v2};
+    for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
+    int first = 0;
+    for (int k = 1; k < 3; ++k)
+      if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
+    uint64_t h = 1469598103934665603ull;
+    for (int k = 0; k < 3; ++k)
+      for (uint32_t word : c[(first + k) % 3]) h = (h ^ word) * 1099511628211ull;
+    sum += h ^ (h >> 29);
+  }
+  return sum;
 }
 
 // Clears the vertex and face marks of world object n, if there is one.
@@ -350,15 +384,23 @@ CObject3D* PostBool(CObject3D* r) {
   for (int i = 0; i < r->nVertices && r->Vertices; ++i) r->Vertices[i].tag = r->Vertices[i].tag2 = 0;
   for (int i = 0; i < r->nFaces && r->Faces; ++i) r->Faces[i].tag = r->Faces[i].tag2 = 0;
   // The welds move corners by SMALLF at most; the merges and the removal of
-  // degenerate faces are taken only where they keep the surface.
+  // degenerate faces are taken only where they keep the surface. A surface
+  // whose merge was refused is not offered to the next merges: they would move
+  // it alike.
   Held step(ConvertLinear(r, SMALLF, SMALLF2));
   if (!step.o) return nullptr;
-  auto guarded = [&step](CObject3D* (*clean)(CObject3D*)) {
+  bool refused = false;
+  uint64_t refusedKey = 0;
+  auto guarded = [&](CObject3D* (*clean)(CObject3D*)) {
+    if (refused && SurfaceKey(step.o) == refusedKey) return;
     CObject3D* next = clean(step.o);
-    if (next && KeepsSurface(step.o, next))
+    if (next && KeepsSurface(step.o, next)) {
       step.Reset(next);
-    else
-      DeleteObject(next);
+      return;
+    }
+    DeleteObject(next);
+    refused = true;
+    refusedKey = SurfaceKey(step.o);
   };
   auto groupWeld = [&step] {
     for (int i = 0; i < step.o->nFaces; ++i) step.o->Faces[i].tag = step.o->Faces[i].nL;
@@ -417,23 +459,7 @@ bool BooleanAddSub(QEL* scene, bool sub, BooleanMarks* marks) {
   if (!BooleanWorkerPair(scene, sub ? BOOLEAN_PAIR_SUB : BOOLEAN_PAIR_ADD)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);
-  Held r1(first), r2(second), ghostA, ghostB;
-  if (!sub && GHOST_MANIA) {
-    try {
-      ghostA.Reset((A->child1 ? A->child1 : A)->Duplicate2());
-      ghostB.Reset((B->child1 ? B->child1 : B)->Duplicate2());
-      CObject3D* const results[2] = {r1.o, r2.o};
-      CObject3D* const ghosts[2] = {ghostA.o, ghostB.o};
-      for (int k = 0; k < 2; ++k) {
-        if (!results[k]) continue;
-        DeleteObject(results[k]->child1);
-        results[k]->child1 = ghosts[k]->OptimizeMeshBoolean();
-      }
-    } catch (...) {
-      return false;
-    }
-  }
-  PlaceResults(scene, r1.Take(), r2.Take(), marks);
+  PlaceResults(scene, first, second, marks);
   return true;
 }
 

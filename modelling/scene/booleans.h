@@ -24,7 +24,8 @@ extern bool (*BooleanWorkerStartHook)(int worker);
 // The worker entry points (argument unused). A is the current, B the previous
 // world object of the scene the pair runs on; each worker cuts its own copies.
 // Add and sub: A's pieces by B into thread_obj1, B's by A into thread_obj2,
-// both cleaned by PostBool. Cut: A's pieces inside and outside B (B's faces
+// both cleaned by PostBool; while GHOST_MANIA is on, each add result carries
+// as its ghost (child1) the shape its operand had before its first add. Cut: A's pieces inside and outside B (B's faces
 // looking out), raw; the first worker uses the global BSP.
 void* ThreadBooleanAdd1Proc(void*);
 void* ThreadBooleanAdd2Proc(void*);
@@ -42,8 +43,10 @@ enum { BOOLEAN_PAIR_ADD = 0, BOOLEAN_PAIR_SUB = 1, BOOLEAN_PAIR_CUT = 2 };
 bool BooleanWorkerPair(QEL* scene, int pair);
 
 // The clean-up of a result: welds, coplanar merges within each face group
-// (nL), degenerate faces removed. A new object, or null when nothing is left;
-// r keeps its faces but loses its marks.
+// (nL), degenerate faces removed, each merge and removal taken only where it
+// keeps the part's surface and border (the seam with the other part). A new
+// object, or null when the weld leaves nothing; r keeps its faces but loses
+// its marks.
 CObject3D* PostBool(CObject3D* r);
 
 // World object `object` cut by the selected faces of world object `cutter`:
