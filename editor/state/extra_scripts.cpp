@@ -2,7 +2,6 @@
 #include "editor/state/extra_scripts.h"
 
 char* Text_script = nullptr;
-int GHOST_MANIA = 0;
 int FULLBOOL_MANIA = 0;
 char** array_mesh_scripts = nullptr;
 int n_array_mesh_scripts = 0;

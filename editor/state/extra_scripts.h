@@ -3,11 +3,11 @@
 // and full-mesh switches of the booleans.
 #pragma once
 
+#include "scene/ghosts.h"  // Required for: GHOST_MANIA
+
 // The generation-script dialog's text (C allocator, terminated); null until the
 // editor starts. Its writers may replace the buffer by a larger one.
 extern char* Text_script;
-// 1: booleans keep the object's shape before the boolean as its ghost.
-extern int GHOST_MANIA;
 // The full-boolean option that the booleans read (0 or 1).
 extern int FULLBOOL_MANIA;
 

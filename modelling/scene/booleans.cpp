@@ -1,5 +1,527 @@
+// The two-object booleans of a scene: each half on a worker of its own, the
+// clean-up of its result, and the results put in the operands' slots.
 #include "modelling/scene/booleans.h"
 
-void BooleanAdd(QEL*) {}
-void BooleanSub(QEL*) {}
-void WazaBool(QEL*) {}
+#include <math.h>     // Required for: fabs()
+#include <pthread.h>  // Required for: pthread_create(), pthread_join(), pthread_exit()
+#include <stdint.h>
+#include <string.h>  // Required for: memcpy()
+
+#include <algorithm>  // Required for: std::sort, std::min, std::max
+#include <unordered_map>
+#include <utility>  // Required for: std::pair
+#include <vector>
+
+#include "mesh/booleans/boolean.h"
+#include "mesh/booleans/boxtree.h"
+#include "mesh/object/object3d.h"
+#include "modelling/groups/grouptags.h"  // Required for: tagNL()
+#include "modelling/weld/postbool.h"     // Required for: ConvertLinearTag()
+#include "modelling/weld/weld.h"         // Required for: ConvertLinear(), Optimize(), Degen()
+#include "scene/ghosts.h"                // Required for: GHOST_MANIA
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+
+CObject3D* thread_obj1 = nullptr;
+CObject3D* thread_obj2 = nullptr;
+unsigned char boolean_full = 0;
+CBSPVolumic BSP;
+bool (*BooleanWorkerStartHook)(int worker) = nullptr;
+
+namespace {
+
+// The global tree's settings, made before anything can use it.
+const struct GlobalTree {
+  GlobalTree() {
+    BSP.SplitBias = 1.0f;
+    BSP.FullCut = 0;
+  }
+} globalTree;
+
+// Deletes the object it holds at the end of a scope.
+struct Held {
+  CObject3D* o = nullptr;
+  explicit Held(CObject3D* p = nullptr) : o(p) {}
+  ~Held() { DeleteObject(o); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  CObject3D* Take() {
+    CObject3D* p = o;
+    o = nullptr;
+    return p;
+  }
+  void Reset(CObject3D* p) {
+    DeleteObject(o);
+    o = p;
+  }
+};
+
+int WorldCount(const QEL* s) { return s->nbWorld < 0 ? 0 : s->nbWorld > SCENE_OBJECTS ? int(SCENE_OBJECTS) : s->nbWorld; }
+
+// A filled world slot whose faces' corners all lie in its vertex array.
+bool UsableSlot(const QEL* s, int i) {
+  return i >= 0 && i < WorldCount(s) && s->World[i] && AllFaceCornersValid(*s->World[i]);
+}
+
+bool ValidPair(const QEL* s) {
+  return s && s->Focus != s->FocusOld && UsableSlot(s, s->Focus) && UsableSlot(s, s->FocusOld);
+}
+
+// The orientation sign: interior objects (Status 0) +1, exterior ones -1.
+float Sign(const CObject3D* o) { return o->Status != 0 ? -1.0f : 1.0f; }
+
+// The halves of the worker table, in the order of the entry points.
+enum { ADD1, ADD2, SUB1, SUB2, CUT1, CUT2 };
+enum { SIGN_OF_A, SIGN_OF_B, MINUS_ONE };
+const struct Half {
+  bool bFirst;  // B is the first operand (cut by A)
+  int mode;
+  int orientation;
+  float bias;
+  bool post;
+} kHalves[6] = {
+    {false, 1, SIGN_OF_B, -1.0f, true}, {true, 1, SIGN_OF_A, 1.0f, true},  {false, 2, SIGN_OF_B, -1.0f, true},
+    {true, 2, SIGN_OF_A, 1.0f, true},   {false, 2, MINUS_ONE, 1.0f, false}, {false, 1, MINUS_ONE, 1.0f, false},
+};
+
+// The operands of the running pair, set before its workers start.
+CObject3D* pairA = nullptr;
+CObject3D* pairB = nullptr;
+bool failed[2] = {false, false};
+
+// One half: the copies, the cut, the clean-up; its result into its global.
+void Work(int k) {
+  const Half& h = kHalves[k];
+  CObject3D*& out = k % 2 == 0 ? thread_obj1 : thread_obj2;
+  out = nullptr;
+  failed[k % 2] = false;
+  try {
+    Held x((h.bFirst ? pairB : pairA)->Duplicate2());
+    Held y((h.bFirst ? pairA : pairB)->Duplicate2());
+    x.o->ReorderY();
+    y.o->ReorderY();
+    CBSPVolumic own;
+    own.SplitBias = 1.0f;
+    own.FullCut = boolean_full;
+    own.GroupCoplanar = 0;
+    CBSPVolumic* tree = k == CUT1 ? &BSP : &own;
+    const float orientation = h.orientation == SIGN_OF_A   ? Sign(pairA)
+                              : h.orientation == SIGN_OF_B ? Sign(pairB)
+                                                           : -1.0f;
+    Held r(Boolean(tree, x.o, y.o, h.mode, orientation, h.bias));
+    own.Free();
+    if (r.o && h.post) r.Reset(PostBool(r.o));
+    // The add keeps the shape its operand had before its first add: the
+    // operand's ghost, or the operand.
+    if (r.o && (k == ADD1 || k == ADD2) && GHOST_MANIA) {
+      CObject3D* operand = k == ADD1 ? pairA : pairB;
+      Held ghost((operand->child1 ? operand->child1 : operand)->Duplicate2());
+      r.o->child1 = ghost.o->OptimizeMeshBoolean();
+    }
+    out = r.Take();
+  } catch (...) {
+    failed[k % 2] = true;
+  }
+}
+
+bool Start(pthread_t* thread, void* (*proc)(void*), int worker) {
+  if (BooleanWorkerStartHook && !BooleanWorkerStartHook(worker)) return false;
+  return pthread_create(thread, nullptr, proc, nullptr) == 0;
+}
+
+// Whether a clean-up step kept the surface of a part: the part and the
+// step's result turned over close each other (corners within SMALLF of one
+// another taken as one, edges split at the corners lying within SMALLF of
+// them, every edge then met as often each way) and enclose no more than
+// SMALLF times their area. The merges and the removal of degenerate faces move
+// points of a finely curved part, its seam with the other part among them, by
+// up to SMALLF2 (or drop faces that are not flat); such a step is not taken.
+bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
+  if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
+  const CObject3D* both[2] = {before, after};
+  // The volume first: it refuses most steps that move the surface at once.
+  double volume = 0, area = 0;
+  for (const CObject3D* o : both)
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
+      CVector w;
+      w.cross(C - A, B - A);
+      const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
+                        double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
+                        double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
+      volume += o == before ? v : -v;
+      area += 0.5 * w.Norme();
+    }
+  if (fabs(volume) > SMALLF * area) return false;
+  std::vector<CVector> p;  // the vertices of both
+  for (const CObject3D* o : both)
+    for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
+  const float weld = SMALLF;
+  auto box = [weld](const CVector& a, const CVector& b) {
+    return CBox{{std::min(a.x, b.x) - weld, std::min(a.y, b.y) - weld, std::min(a.z, b.z) - weld},
+                {std::max(a.x, b.x) + weld, std::max(a.y, b.y) + weld, std::max(a.z, b.z) + weld}};
+  };
+  const int n = int(p.size());
+  std::vector<CBox> boxes(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) boxes[size_t(i)] = CBox{{p[i].x, p[i].y, p[i].z}, {p[i].x, p[i].y, p[i].z}};
+  CBoxTree points;
+  points.Build(boxes);
+  std::vector<int> id(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) id[size_t(i)] = i;
+  auto root = [&id](int i) {
+    while (id[size_t(i)] != i) i = id[size_t(i)] = id[size_t(id[size_t(i)])];
+    return i;
+  };
+  for (int i = 0; i < n; ++i) {
+    const CBox q = box(p[i], p[i]);
+    points.Query(q.lo, q.hi, [&](int j) {
+      if ((p[j] - p[i]).Norme() > weld) return;
+      const int a = root(i), b = root(j);
+      if (a != b) id[size_t(std::max(a, b))] = std::min(a, b);
+    });
+  }
+  for (int i = 0; i < n; ++i) id[size_t(i)] = root(i);
+  // Net count of each edge between welded corners: + one way, - the other;
+  // the part's faces as they are, the result's turned over.
+  std::unordered_map<uint64_t, int> net;
+  auto key = [](int a, int b) { return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b)); };
+  auto count = [&](int a, int b, int k) { net[key(a, b)] += a < b ? k : -k; };
+  int offset = 0;
+  for (const CObject3D* o : both) {
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      const int c[3] = {id[size_t(offset + f.v0)], id[size_t(offset + (o == before ? f.v1 : f.v2))],
+                        id[size_t(offset + (o == before ? f.v2 : f.v1))]};
+      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+      for (int k = 0; k < 3; ++k) count(c[k], c[(k + 1) % 3], 1);
+    }
+    offset += o->nVertices;
+  }
+  // The edges left unmatched, split at the corners lying on them.
+  std::vector<std::pair<int, int>> open;  // from, to, as often as unmatched
+  for (const auto& e : net)
+    for (int k = 0; k < (e.second < 0 ? -e.second : e.second); ++k) {
+      const int a = int(e.first >> 32), b = int(e.first & 0xffffffffu);
+      open.push_back(e.second > 0 ? std::make_pair(a, b) : std::make_pair(b, a));
+    }
+  std::vector<std::pair<float, int>> inner;
+  for (const auto& e : open) {
+    const int a = e.first, b = e.second;
+    const CVector pa = p[size_t(a)], ab = p[size_t(b)] - pa;
+    const float l2 = ab.Norme2();
+    inner.clear();
+    const CBox q = box(pa, p[size_t(b)]);
+    points.Query(q.lo, q.hi, [&](int j) {
+      if (id[size_t(j)] != j || j == a || j == b) return;
+      const float t = l2 > 0 ? (p[size_t(j)] - pa).dot(ab) / l2 : 0;
+      if (t > 0 && t < 1 && (p[size_t(j)] - (pa + ab * t)).Norme() <= weld) inner.push_back({t, j});
+    });
+    if (inner.empty()) continue;
+    std::sort(inner.begin(), inner.end());
+    count(a, b, -1);
+    int from = a;
+    for (const auto& m : inner) {
+      if (m.second == from) continue;
+      count(from, m.second, 1);
+      from = m.second;
+    }
+    if (from != b) count(from, b, 1);
+  }
+  for (const auto& e : net)
+    if (e.second != 0) return false;
+  return true;
+}
+
+// A key of a surface that does not depend on the order of its vertices and
+// faces: the sum of one hash a face over its corners' positions, taken from
+// the lowest corner on.
+uint64_t SurfaceKey(const CObject3D* o) {
+  uint64_t sum = uint64_t(o->nFaces);
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    uint32_t c[3][3];
+    const int v[3] = {f.v0, f.v1, f.v2};
+    for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
+    int first = 0;
+    for (int k = 1; k < 3; ++k)
+      if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
+    uint64_t h = 1469598103934665603ull;
+    for (int k = 0; k < 3; ++k)
+      for (uint32_t word : c[(first + k) % 3]) h = (h ^ word) * 1099511628211ull;
+    sum += h ^ (h >> 29);
+  }
+  return sum;
+}
+
+// Clears the vertex and face marks of world object n, if there is one.
+void CleanTags(QEL* s, int n) {
+  if (n < 0 || n >= WorldCount(s) || !s->World[n]) return;
+  CObject3D* o = s->World[n];
+  for (int i = 0; i < o->nVertices && o->Vertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 = 0;
+  for (int i = 0; i < o->nFaces && o->Faces; ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;
+}
+
+// World object n is released; the table's last object takes its slot.
+void RemoveWorld(QEL* s, int n) {
+  const int last = WorldCount(s) - 1;
+  DeleteObject(s->World[n]);
+  s->World[n] = nullptr;
+  if (n != last) {
+    s->World[n] = s->World[last];
+    WorldObjectSelected[n] = WorldObjectSelected[last];
+    s->WorldAttribute[n] = s->WorldAttribute[last];
+    s->World[last] = nullptr;
+    if (s->World[n]) s->World[n]->Modified = 1;
+  }
+  WorldObjectSelected[last] = 0;
+  s->nbWorld = last;
+}
+
+// The object released, the result in its slot under its name and Layer.
+void Replace(QEL* s, int n, CObject3D* result, const char* name, int layer) {
+  DeleteObject(s->World[n]);
+  s->World[n] = result;
+  result->Layer = layer;
+  memcpy(result->Name, name, OBJECT_NAME_SIZE);
+  result->Modified = 1;
+}
+
+// The results of A (first) and B (second) into their slots, null ones
+// removing their operand. Every result is placed before any removal, and the
+// higher slot goes first: a removal moves only the table's last object, which
+// then is never the other operand still to be removed.
+void PlaceResults(QEL* s, CObject3D* first, CObject3D* second, BooleanMarks* marks) {
+  const int slots[2] = {s->Focus, s->FocusOld};
+  CObject3D* results[2] = {first, second};
+  char names[2][OBJECT_NAME_SIZE];
+  int layers[2];
+  for (int k = 0; k < 2; ++k) {
+    memcpy(names[k], s->World[slots[k]]->Name, OBJECT_NAME_SIZE);
+    layers[k] = s->World[slots[k]]->Layer;
+  }
+  int kept[2];
+  for (int k = 0; k < 2; ++k) {
+    kept[k] = results[k] ? 1 : 0;
+    if (results[k]) Replace(s, slots[k], results[k], names[k], layers[k]);
+  }
+  const int order[2] = {slots[0] > slots[1] ? 0 : 1, slots[0] > slots[1] ? 1 : 0};
+  for (int k : order)
+    if (!results[k]) RemoveWorld(s, slots[k]);
+  CleanTags(s, s->Focus);
+  CleanTags(s, s->FocusOld);
+  const int n = WorldCount(s);
+  const int top = n > 0 ? n - 1 : 0;
+  if (s->Focus >= n) s->Focus = top;
+  if (s->FocusOld >= n) s->FocusOld = top;
+  boolean_full = 0;
+  if (marks) marks->first = kept[0], marks->second = kept[1];
+}
+
+// Takes the workers' results (the globals are cleared, the caller owns them).
+void TakeResults(CObject3D** first, CObject3D** second) {
+  *first = thread_obj1;
+  *second = thread_obj2;
+  thread_obj1 = thread_obj2 = nullptr;
+}
+
+}  // namespace
+
+void* ThreadBooleanAdd1Proc(void*) {
+  Work(ADD1);
+  pthread_exit(nullptr);
+}
+void* ThreadBooleanAdd2Proc(void*) {
+  Work(ADD2);
+  pthread_exit(nullptr);
+}
+void* ThreadBooleanSub1Proc(void*) {
+  Work(SUB1);
+  pthread_exit(nullptr);
+}
+void* ThreadBooleanSub2Proc(void*) {
+  Work(SUB2);
+  pthread_exit(nullptr);
+}
+void* ThreadBooleanCut1Proc(void*) {
+  Work(CUT1);
+  pthread_exit(nullptr);
+}
+void* ThreadBooleanCut2Proc(void*) {
+  Work(CUT2);
+  pthread_exit(nullptr);
+}
+
+bool BooleanWorkerPair(QEL* scene, int pair) {
+  thread_obj1 = thread_obj2 = nullptr;
+  if (pair < BOOLEAN_PAIR_ADD || pair > BOOLEAN_PAIR_CUT || !ValidPair(scene)) return false;
+  static void* (*const procs[3][2])(void*) = {{ThreadBooleanAdd1Proc, ThreadBooleanAdd2Proc},
+                                              {ThreadBooleanSub1Proc, ThreadBooleanSub2Proc},
+                                              {ThreadBooleanCut1Proc, ThreadBooleanCut2Proc}};
+  pairA = scene->World[scene->Focus];
+  pairB = scene->World[scene->FocusOld];
+  failed[0] = failed[1] = false;
+  pthread_t threads[2];
+  bool started[2];
+  for (int w = 0; w < 2; ++w) started[w] = Start(&threads[w], procs[pair][w], w + 1);
+  for (int w = 0; w < 2; ++w)
+    if (!started[w]) Work(2 * pair + w);
+  for (int w = 0; w < 2; ++w)
+    if (started[w]) pthread_join(threads[w], nullptr);
+  pairA = pairB = nullptr;
+  if (failed[0] || failed[1]) {
+    DeleteObject(thread_obj1);
+    DeleteObject(thread_obj2);
+    thread_obj1 = thread_obj2 = nullptr;
+    return false;
+  }
+  return true;
+}
+
+CObject3D* PostBool(CObject3D* r) {
+  if (!r) return nullptr;
+  for (int i = 0; i < r->nVertices && r->Vertices; ++i) r->Vertices[i].tag = r->Vertices[i].tag2 = 0;
+  for (int i = 0; i < r->nFaces && r->Faces; ++i) r->Faces[i].tag = r->Faces[i].tag2 = 0;
+  // The welds move corners by SMALLF at most; the merges and the removal of
+  // degenerate faces are taken only where they keep the surface. A surface
+  // whose merge was refused is not offered to the next merges: they would move
+  // it alike.
+  Held step(ConvertLinear(r, SMALLF, SMALLF2));
+  if (!step.o) return nullptr;
+  bool refused = false;
+  uint64_t refusedKey = 0;
+  auto guarded = [&](CObject3D* (*clean)(CObject3D*)) {
+    if (refused && SurfaceKey(step.o) == refusedKey) return;
+    CObject3D* next = clean(step.o);
+    if (next && KeepsSurface(step.o, next)) {
+      step.Reset(next);
+      return;
+    }
+    DeleteObject(next);
+    refused = true;
+    refusedKey = SurfaceKey(step.o);
+  };
+  auto groupWeld = [&step] {
+    for (int i = 0; i < step.o->nFaces; ++i) step.o->Faces[i].tag = step.o->Faces[i].nL;
+    if (CObject3D* next = ConvertLinearTag(step.o, SMALLF, SMALLF2)) step.Reset(next);
+  };
+  guarded(Optimize);
+  groupWeld();
+  guarded(Degen);
+  guarded(Optimize);
+  groupWeld();
+  return step.Take();
+}
+
+CObject3D* BoolSelected(QEL* scene, int object, int cutter) {
+  if (!scene || !UsableSlot(scene, object) || !UsableSlot(scene, cutter)) return nullptr;
+  CObject3D* o = scene->World[object];
+  CObject3D* c = scene->World[cutter];
+  long sum = 0;
+  for (int i = 0; i < c->nFaces; ++i) sum += c->Faces[i].tag = c->Faces[i].tag2;
+  if (sum <= 0) return nullptr;
+  Held selected(c->DuplicateSelected2(1));
+  if (!selected.o) return o->Duplicate2();
+  selected.o->ReorderY();
+  Held copy(o->Duplicate2());
+  copy.o->ReorderY();
+  CBSPVolumic tree;
+  tree.SplitBias = 1.0f;
+  tree.FullCut = boolean_full;
+  tree.GroupCoplanar = 0;
+  Held r(Boolean(&tree, copy.o, selected.o, 2, Sign(o), 1.0f));
+  tree.Free();
+  return r.o ? PostBool(r.o) : nullptr;
+}
+
+bool BooleanOperands(const QEL* scene) { return !TOGGLE_SELECTION && ValidPair(scene); }
+
+bool BooleanSelectedFaces(const QEL* scene) {
+  if (!ValidPair(scene)) return false;
+  for (int n : {scene->Focus, scene->FocusOld}) {
+    const CObject3D* o = scene->World[n];
+    bool any = false;
+    for (int i = 0; i < o->nFaces && !any; ++i) any = o->Faces[i].tag2 != 0;
+    if (!any) return false;
+  }
+  return true;
+}
+
+bool BooleanSplitFits(const QEL* scene) { return scene && scene->nbWorld >= 0 && scene->nbWorld < SCENE_OBJECTS; }
+
+bool BooleanAddSub(QEL* scene, bool sub, BooleanMarks* marks) {
+  if (!BooleanOperands(scene)) return false;
+  CObject3D* A = scene->World[scene->Focus];
+  CObject3D* B = scene->World[scene->FocusOld];
+  tagNL(A);
+  tagNL(B);
+  if (!BooleanWorkerPair(scene, sub ? BOOLEAN_PAIR_SUB : BOOLEAN_PAIR_ADD)) return false;
+  CObject3D *first, *second;
+  TakeResults(&first, &second);
+  PlaceResults(scene, first, second, marks);
+  return true;
+}
+
+bool BooleanCutSelected(QEL* scene, BooleanMarks* marks) {
+  if (!BooleanOperands(scene) || !BooleanSelectedFaces(scene)) return false;
+  Held r1, r2;
+  try {
+    r1.Reset(BoolSelected(scene, scene->Focus, scene->FocusOld));
+    r2.Reset(BoolSelected(scene, scene->FocusOld, scene->Focus));
+  } catch (...) {
+    return false;
+  }
+  PlaceResults(scene, r1.Take(), r2.Take(), marks);
+  return true;
+}
+
+bool BooleanSplit(QEL* scene) {
+  if (!BooleanOperands(scene) || !BooleanSplitFits(scene)) return false;
+  const int a = scene->Focus;
+  CObject3D* A = scene->World[a];
+  char name[OBJECT_NAME_SIZE];
+  memcpy(name, A->Name, OBJECT_NAME_SIZE);
+  tagNL(A);
+  tagNL(scene->World[scene->FocusOld]);
+  if (!BooleanWorkerPair(scene, BOOLEAN_PAIR_CUT)) return false;
+  CObject3D *first, *second;
+  TakeResults(&first, &second);
+  const int layer = A->Layer;
+  if (first) {
+    Replace(scene, a, first, name, layer);
+    CleanTags(scene, a);
+  } else {
+    RemoveWorld(scene, a);
+  }
+  if (second) {
+    const int n = WorldCount(scene);
+    scene->World[n] = second;
+    WorldObjectSelected[n] = 0;
+    second->Layer = layer;
+    memcpy(second->Name, name, OBJECT_NAME_SIZE);
+    second->Modified = 1;
+    scene->nbWorld = n + 1;
+    CleanTags(scene, n);
+  }
+  boolean_full = 0;
+  return true;
+}
+
+void BooleanAdd(QEL* scene) {
+  if (!scene || TOGGLE_ADDED) return;
+  boolean_full = 0;
+  BooleanAddSub(scene, false, nullptr);
+}
+
+void BooleanSub(QEL* scene) {
+  if (!scene || TOGGLE_ADDED) return;
+  boolean_full = 0;
+  BooleanAddSub(scene, true, nullptr);
+}
+
+void WazaBool(QEL* scene) {
+  if (!scene) return;
+  boolean_full = 0;
+  BooleanSplit(scene);
+}

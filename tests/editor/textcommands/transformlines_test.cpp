@@ -257,19 +257,28 @@ TEST_F(TransformLines, FaceWindingOfTheSelectedObjects) {
   DeleteObject(turned);
 }
 
-TEST_F(TransformLines, BooleansAreNotRunYet) {
-  MakeScene(2, 0);
-  Scene.Focus = 1;
-  Scene.FocusOld = 0;
+// The boolean lines act on the current and the previous world object, but
+// not in multiple selection; an unknown second word does nothing.
+TEST_F(TransformLines, BooleansRunOutsideMultipleSelection) {
   CObject3D* reference = Cube(1);
   for (int selection = 0; selection < 2; ++selection)
     for (const char* line : {"BOOLEAN ADD", "BOOLEAN SUB", "BOOLEAN XOR", "WAZABOOL"}) {
-      SCOPED_TRACE(line);
+      SCOPED_TRACE(testing::Message() << line << ", selection " << selection);
+      Empty();
+      MakeScene(2, 0);
+      Scene.World[1]->Coo.x = 0.5f;  // half inside the first
+      Scene.Focus = 1;
+      Scene.FocusOld = 0;
       TOGGLE_SELECTION = selection;
       WorldObjectSelected[0] = WorldObjectSelected[1] = selection;
       EXPECT_EQ(Run(line), 1);
-      ASSERT_EQ(Scene.nbWorld, 2);
-      for (int i = 0; i < 2; ++i) ExpectSameMesh(Scene.World[i], reference);
+      const bool runs = selection == 0 && strcmp(line, "BOOLEAN XOR") != 0;
+      ASSERT_EQ(Scene.nbWorld, runs && strcmp(line, "WAZABOOL") == 0 ? 3 : 2);
+      if (!runs) {
+        for (int i = 0; i < 2; ++i) ExpectSameMesh(Scene.World[i], reference);
+      } else {
+        EXPECT_NE(Scene.World[1]->nFaces, reference->nFaces);  // the current object was cut
+      }
     }
   DeleteObject(reference);
 }

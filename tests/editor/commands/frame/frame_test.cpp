@@ -246,6 +246,7 @@ TEST_F(CommandFrame, RefusedBooleanShowsItsMessageAndLogsNothing) {
     ran = 0;
     AddWorld(Box("A", 1));
     AddWorld(Box("B", 1));
+    Scene.World[1]->Coo.x = 10;  // the bounding spheres do not overlap
     Scene.Focus = 1;
     Register(id, CountCommon);
     TabKeys[KEY_LEFT_SHIFT] = 1;

@@ -178,10 +178,11 @@ TEST_F(SceneWide, MirrorOfTheCurrentObjectsVMapping) {
 }
 
 TEST_F(SceneWide, SwitchesSettingsAndOpeners) {
-  Run(40209);
-  EXPECT_EQ(GHOST_MANIA, 1);
+  GHOST_MANIA = 1;  // as at start
   Run(40209);
   EXPECT_EQ(GHOST_MANIA, 0);
+  Run(40209);
+  EXPECT_EQ(GHOST_MANIA, 1);
   EXPECT_EQ(Log(), (std::vector<std::string>{"GHOST", "GHOST"}));
   LEVELEDIT_MORE_ADVISES = -1;
   Run(555);
