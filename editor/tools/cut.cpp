@@ -399,9 +399,15 @@ struct alignas(32) EdgeBlock {
 };
 
 // The squared distance from (x, y, z) to each edge of the blocks, and the two
-// smallest of each lane (made eight lanes wide where the processor has them).
-__attribute__((target_clones("avx2", "default"))) void SquaredDistances(const EdgeBlock* blocks, size_t n,
-                                                                          const float* p, Lanes* S, Lanes* low) {
+// smallest of each lane (made eight lanes wide where the processor has them;
+// ThreadSanitizer's start-up cannot run the clones' resolver, so one form there).
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_LANE_CLONES
+#else
+#define VELMORA_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+VELMORA_LANE_CLONES void SquaredDistances(const EdgeBlock* blocks, size_t n,
+                                      const float* p, Lanes* S, Lanes* low) {
   Float8 px, py, pz, zero, one, s1, s2;
   for (int l = 0; l < 8; ++l) px[l] = p[0], py[l] = p[1], pz[l] = p[2], zero[l] = 0, one[l] = 1, s1[l] = 3e38f;
   s2 = s1;
