@@ -4,6 +4,8 @@
 #include <stdlib.h>  // Required for: malloc
 #include <string.h>  // Required for: memcpy
 
+#include <utility>  // Required for: std::swap
+
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
@@ -230,17 +232,26 @@ void DetachFaces(Modification& r) {
   PairBack(r);
 }
 
+// The operands' slots back as the command found them. A removed operand's
+// slot took the table's last object (the command removed the higher slot
+// first), so the removals are undone lower slot first: the object in the slot
+// goes back to the end, or, where the operand was the last object itself, the
+// table grows by that slot again. A replaced operand's result is released.
 void TwoObjects(Modification& r) {
-  if (r.kept == 1 && r.kept2 == 1) {
-    ReleaseSlot(0, r.index);
-    ReleaseSlot(0, r.index2);
-  } else if (r.kept == 0) {
-    MoveToEnd(r.index);
-    ReleaseSlot(0, r.index2);
-  } else {
-    MoveToEnd(r.index2);
-    ReleaseSlot(0, r.index);
+  int removed[2], n = 0;
+  if (r.kept == 0) removed[n++] = r.index;
+  if (r.kept2 == 0) removed[n++] = r.index2;
+  if (n == 2 && removed[0] > removed[1]) std::swap(removed[0], removed[1]);
+  for (int k = 0; k < n; ++k) {
+    const int s = removed[k];
+    if (s < 0 || s >= SCENE_OBJECTS) continue;
+    if (s < Clamp(Scene.nbWorld))
+      MoveToEnd(s);
+    else if (s == Clamp(Scene.nbWorld))
+      Scene.nbWorld = s + 1;
   }
+  if (r.kept != 0) ReleaseSlot(0, r.index);
+  if (r.kept2 != 0) ReleaseSlot(0, r.index2);
   const struct {
     int slot;
     CObject3D* copy;

@@ -219,15 +219,13 @@ TEST_F(BooleanCommands, MarksOfRemovedOperands) {
     bool touching;  // A against B's plane x = 0: A keeps nothing, B all of itself
     int a, b;
     int count, first, second;
-    bool undone;
   } rows[] = {
-      {"no face meets, A B last", false, 1, 2, 1, 0, 0, false},
-      {"no face meets, A B first", false, 0, 1, 1, 0, 0, false},
-      {"A empty, A B last", true, 1, 2, 2, 0, 1, true},
-      // The undo moves the object in A's slot back to the end, which it
-      // cannot when A itself was the last one: not undone here.
-      {"A empty, B A last", true, 2, 1, 2, 0, 1, false},
-      {"A empty, A first", true, 0, 2, 2, 0, 1, true},
+      {"no face meets, A B last", false, 1, 2, 1, 0, 0},
+      {"no face meets, B A last", false, 2, 1, 1, 0, 0},
+      {"no face meets, A B first", false, 0, 1, 1, 0, 0},
+      {"A empty, A B last", true, 1, 2, 2, 0, 1},
+      {"A empty, B A last", true, 2, 1, 2, 0, 1},
+      {"A empty, A first", true, 0, 2, 2, 0, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -250,7 +248,6 @@ TEST_F(BooleanCommands, MarksOfRemovedOperands) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Scene.World[i] != nullptr, i < r.count) << i;
     EXPECT_LT(Scene.Focus, Scene.nbWorld);
     EXPECT_LT(Scene.FocusOld, Scene.nbWorld);
-    if (!r.undone) continue;
     UndoStep();
     EXPECT_EQ(Table(), before);
   }
