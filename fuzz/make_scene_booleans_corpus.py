@@ -2,7 +2,8 @@
 # Makes the seed corpus of the scene_booleans harness: the add, sub, split and
 # fusion merge (and two in a row) on overlapping primitives, exterior and
 # interior, with the refusals' switches and odd slots, and on object blocks
-# laid out by tests/fixtures/make_object_block.py.
+# laid out by tests/fixtures/make_object_block.py. The found_* files beside them are
+# minimised finds of libFuzzer runs (tools/dev.sh fuzz).
 import os
 import sys
 
