@@ -3,12 +3,7 @@
 // noisy spheres of 2k, 20k and 100k triangles a side (argument: sphere
 // segments), on the box with 64 cylinders and the finely curved torus through
 // a sphere at 100k, and the booleans' steps as written at 2k.
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
-#include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>  // Required for: mallopt()
 
@@ -19,6 +14,7 @@
 
 #include "boolean_inputs.h"
 #include "boolean_literal.h"
+#include "cgal_soup.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
@@ -26,26 +22,6 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-namespace PMP = CGAL::Polygon_mesh_processing;
-
-Mesh ToCgal(CObject3D* o) {
-  o->Calculate();
-  std::vector<Kernel::Point_3> points;
-  std::vector<std::array<size_t, 3>> faces;
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& c = o->Vertices[i].Calc;
-    points.emplace_back(c.x, c.y, c.z);
-  }
-  for (int i = 0; i < o->nFaces; ++i)  // CGAL's order of our winding
-    faces.push_back({size_t(o->Faces[i].v0), size_t(o->Faces[i].v2), size_t(o->Faces[i].v1)});
-  PMP::repair_polygon_soup(points, faces);
-  PMP::orient_polygon_soup(points, faces);
-  Mesh m;
-  PMP::polygon_soup_to_polygon_mesh(points, faces, m);
-  return m;
-}
 
 // One half of a composition on its own worker: the boolean, then the step
 // after it (weld and coplanar merge), both on the worker's threads of the half.

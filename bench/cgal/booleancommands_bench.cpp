@@ -5,13 +5,8 @@
 // before timing. The process's allocator settings are boolean_bench.cpp's;
 // for the default allocator's figures the process runs with mallopt ignored
 // (LD_PRELOAD of a mallopt that does nothing).
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
-#include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
 #include <math.h>
 
@@ -20,6 +15,7 @@
 #include <vector>
 
 #include "boolean_inputs.h"
+#include "cgal_soup.h"
 #include "closed_soup.h"
 #include "mesh/object/object3d.h"
 #include "modelling/scene/booleans.h"
@@ -28,28 +24,8 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-namespace PMP = CGAL::Polygon_mesh_processing;
 
 enum { kSegments = 224 };
-
-Mesh ToCgal(CObject3D* o) {
-  o->Calculate();
-  std::vector<Kernel::Point_3> points;
-  std::vector<std::array<size_t, 3>> faces;
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& c = o->Vertices[i].Calc;
-    points.emplace_back(c.x, c.y, c.z);
-  }
-  for (int i = 0; i < o->nFaces; ++i)  // CGAL's order of our winding
-    faces.push_back({size_t(o->Faces[i].v0), size_t(o->Faces[i].v2), size_t(o->Faces[i].v1)});
-  PMP::repair_polygon_soup(points, faces);
-  PMP::orient_polygon_soup(points, faces);
-  Mesh m;
-  PMP::polygon_soup_to_polygon_mesh(points, faces, m);
-  return m;
-}
 
 struct Input {
   CObject3D a, b;
