@@ -114,10 +114,10 @@ void Work(int k) {
     if (r.o && h.post) r.Reset(PostBool(r.o));
     // The add keeps the shape its operand had before its first add: the
     // operand's ghost, or the operand.
+    // The merge welds a copy of its own and only reads the operand.
     if (r.o && (k == ADD1 || k == ADD2) && GHOST_MANIA) {
       CObject3D* operand = k == ADD1 ? pairA : pairB;
-      Held ghost((operand->child1 ? operand->child1 : operand)->Duplicate2());
-      r.o->child1 = ghost.o->OptimizeMeshBoolean();
+      r.o->child1 = (operand->child1 ? operand->child1 : operand)->OptimizeMeshBoolean();
     }
     out = r.Take();
   } catch (...) {
@@ -644,8 +644,15 @@ CObject3D* PostBool(CObject3D* r) {
   if (!step.o) return nullptr;
   bool refused = false;
   uint64_t refusedKey = 0;
+  const CObject3D* keyed = nullptr;  // the surface whose key is stepKey
+  uint64_t stepKey = 0;
+  auto key = [&] {
+    if (keyed != step.o) stepKey = SurfaceKey(step.o), keyed = step.o;
+    return stepKey;
+  };
   auto guarded = [&](CObject3D* (*clean)(CObject3D*)) {
-    if (refused && SurfaceKey(step.o) == refusedKey) return;
+    if (refused && key() == refusedKey) return;
+    keyed = nullptr;  // the step may reorder its argument
     CObject3D* next = clean(step.o);
     if (next && KeepsSurface(step.o, next)) {
       step.Reset(next);
@@ -653,9 +660,10 @@ CObject3D* PostBool(CObject3D* r) {
     }
     DeleteObject(next);
     refused = true;
-    refusedKey = SurfaceKey(step.o);
+    refusedKey = key();
   };
-  auto groupWeld = [&step] {
+  auto groupWeld = [&step, &keyed] {
+    keyed = nullptr;
     for (int i = 0; i < step.o->nFaces; ++i) step.o->Faces[i].tag = step.o->Faces[i].nL;
     if (CObject3D* next = ConvertLinearTag(step.o, SMALLF, SMALLF2)) step.Reset(next);
   };
