@@ -2,12 +2,12 @@
 // clean-up of its result, and the results put in the operands' slots.
 #include "modelling/scene/booleans.h"
 
-#include <math.h>     // Required for: fabs()
+#include <math.h>     // Required for: fabs(), fabsf(), floor(), sqrt()
 #include <pthread.h>  // Required for: pthread_create(), pthread_join(), pthread_exit()
 #include <stdint.h>
 #include <string.h>  // Required for: memcpy()
 
-#include <algorithm>  // Required for: std::sort, std::min, std::max
+#include <algorithm>  // Required for: std::sort, std::min, std::max, std::min_element
 #include <unordered_map>
 #include <utility>  // Required for: std::pair
 #include <vector>
@@ -219,7 +219,8 @@ class PointCells {
  public:
   PointCells(const std::vector<CVector>& p, double size) {
     double far = 0;
-    for (const CVector& c : p) far = std::max(far, std::max(fabs(double(c.x)), std::max(fabs(double(c.y)), fabs(double(c.z)))));
+    for (const CVector& c : p)
+      far = std::max(far, std::max(fabs(double(c.x)), std::max(fabs(double(c.y)), fabs(double(c.z)))));
     inv_ = size > 0 && size < 1e300 ? 1.0 / size : 1.0;
     if (far * inv_ > kLimit) inv_ = kLimit / far;
     const size_t n = p.size();
@@ -334,14 +335,20 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   const int nb = before->nVertices;
 
   // The faces with three distinct corners, each turned to start at its lowest
-  // corner; a face of the part and one of the result alike cancel.
+  // corner; a face of the part and one of the result alike cancel, and faces
+  // alike are interchangeable.
   struct Turned {
     uint64_t hash;
     uint32_t c[9];
-    int side, face;
+    int face[2];  // a face of each side with these corners
+    int count;    // the part's faces less the result's
   };
-  std::vector<Turned> faces;
-  faces.reserve(size_t(before->nFaces) + size_t(after->nFaces));
+  std::vector<Turned> turned;
+  const size_t total = size_t(before->nFaces) + size_t(after->nFaces);
+  turned.reserve(total);
+  size_t slots = 16;
+  while (slots < 2 * total) slots <<= 1;
+  std::vector<int> slot(slots, -1);
   for (int side = 0; side < 2; ++side) {
     const CObject3D* o = both[side];
     for (int i = 0; i < o->nFaces; ++i) {
@@ -362,31 +369,31 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
           t.c[3 * k + m] = c[(first + k) % 3][m];
           h = (h ^ t.c[3 * k + m]) * 1099511628211ull;
         }
-      t.hash = h;
-      t.side = side;
-      t.face = i;
-      faces.push_back(t);
+      t.hash = h ^ (h >> 31);
+      size_t at = size_t(t.hash) & (slots - 1);
+      while (slot[at] >= 0) {
+        const Turned& u = turned[size_t(slot[at])];
+        if (u.hash == t.hash && !memcmp(u.c, t.c, sizeof t.c)) break;
+        at = (at + 1) & (slots - 1);
+      }
+      if (slot[at] < 0) {
+        t.face[0] = t.face[1] = -1;
+        t.count = 0;
+        slot[at] = int(turned.size());
+        turned.push_back(t);
+      }
+      Turned& u = turned[size_t(slot[at])];
+      u.face[side] = i;
+      u.count += side == 0 ? 1 : -1;
     }
   }
-  std::sort(faces.begin(), faces.end(), [](const Turned& x, const Turned& y) {
-    if (x.hash != y.hash) return x.hash < y.hash;
-    const int c = memcmp(x.c, y.c, sizeof x.c);
-    return c != 0 ? c < 0 : x.side < y.side;
-  });
+  std::vector<int>().swap(slot);
   std::vector<std::pair<int, int>> left;  // side, face
-  for (size_t s = 0; s < faces.size();) {
-    size_t e = s + 1;
-    while (e < faces.size() && faces[e].hash == faces[s].hash && !memcmp(faces[e].c, faces[s].c, sizeof faces[s].c)) ++e;
-    size_t ones = s;
-    while (ones < e && faces[ones].side == 0) ++ones;
-    const size_t zeros = ones - s, others = e - ones;
-    if (zeros > others)
-      for (size_t k = s + others; k < ones; ++k) left.push_back({0, faces[k].face});
-    else
-      for (size_t k = ones + zeros; k < e; ++k) left.push_back({1, faces[k].face});
-    s = e;
+  for (const Turned& t : turned) {
+    const int side = t.count > 0 ? 0 : 1;
+    for (int k = 0; k < (t.count < 0 ? -t.count : t.count); ++k) left.push_back({side, t.face[side]});
   }
-  std::vector<Turned>().swap(faces);
+  std::vector<Turned>().swap(turned);
 
   // The welded point of each point asked for: the lowest of the points that a
   // chain of steps within SMALLF joins to it.
