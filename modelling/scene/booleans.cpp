@@ -2,12 +2,12 @@
 // clean-up of its result, and the results put in the operands' slots.
 #include "modelling/scene/booleans.h"
 
-#include <math.h>     // Required for: fabs()
+#include <math.h>     // Required for: fabs(), fabsf(), floor(), sqrt()
 #include <pthread.h>  // Required for: pthread_create(), pthread_join(), pthread_exit()
 #include <stdint.h>
 #include <string.h>  // Required for: memcpy()
 
-#include <algorithm>  // Required for: std::sort, std::min, std::max
+#include <algorithm>  // Required for: std::sort, std::min, std::max, std::min_element
 #include <unordered_map>
 #include <utility>  // Required for: std::pair
 #include <vector>
@@ -114,10 +114,10 @@ void Work(int k) {
     if (r.o && h.post) r.Reset(PostBool(r.o));
     // The add keeps the shape its operand had before its first add: the
     // operand's ghost, or the operand.
+    // The merge welds a copy of its own and only reads the operand.
     if (r.o && (k == ADD1 || k == ADD2) && GHOST_MANIA) {
       CObject3D* operand = k == ADD1 ? pairA : pairB;
-      Held ghost((operand->child1 ? operand->child1 : operand)->Duplicate2());
-      r.o->child1 = ghost.o->OptimizeMeshBoolean();
+      r.o->child1 = (operand->child1 ? operand->child1 : operand)->OptimizeMeshBoolean();
     }
     out = r.Take();
   } catch (...) {
@@ -130,31 +130,10 @@ bool Start(pthread_t* thread, void* (*proc)(void*), int worker) {
   return pthread_create(thread, nullptr, proc, nullptr) == 0;
 }
 
-// Whether a clean-up step kept the surface of a part: the part and the
-// step's result turned over close each other (corners within SMALLF of one
-// another taken as one, edges split at the corners lying within SMALLF of
-// them, every edge then met as often each way) and enclose no more than
-// SMALLF times their area. The merges and the removal of degenerate faces move
-// points of a finely curved part, its seam with the other part among them, by
-// up to SMALLF2 (or drop faces that are not flat); such a step is not taken.
-bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
-  if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
+// The surface test below over every point and face: for parts with a
+// position that is not a finite number.
+bool KeepsSurfaceAll(const CObject3D* before, const CObject3D* after) {
   const CObject3D* both[2] = {before, after};
-  // The volume first: it refuses most steps that move the surface at once.
-  double volume = 0, area = 0;
-  for (const CObject3D* o : both)
-    for (int i = 0; i < o->nFaces; ++i) {
-      const CFace& f = o->Faces[i];
-      const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
-      CVector w;
-      w.cross(C - A, B - A);
-      const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
-                        double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
-                        double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
-      volume += o == before ? v : -v;
-      area += 0.5 * w.Norme();
-    }
-  if (fabs(volume) > SMALLF * area) return false;
   std::vector<CVector> p;  // the vertices of both
   for (const CObject3D* o : both)
     for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
@@ -217,6 +196,287 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
       if (id[size_t(j)] != j || j == a || j == b) return;
       const float t = l2 > 0 ? (p[size_t(j)] - pa).dot(ab) / l2 : 0;
       if (t > 0 && t < 1 && (p[size_t(j)] - (pa + ab * t)).Norme() <= weld) inner.push_back({t, j});
+    });
+    if (inner.empty()) continue;
+    std::sort(inner.begin(), inner.end());
+    count(a, b, -1);
+    int from = a;
+    for (const auto& m : inner) {
+      if (m.second == from) continue;
+      count(from, m.second, 1);
+      from = m.second;
+    }
+    if (from != b) count(from, b, 1);
+  }
+  for (const auto& e : net)
+    if (e.second != 0) return false;
+  return true;
+}
+
+// Points sorted into the cells of a uniform grid, each cell found through a
+// hash of its coordinates.
+class PointCells {
+ public:
+  PointCells(const std::vector<CVector>& p, double size) {
+    double far = 0;
+    for (const CVector& c : p)
+      far = std::max(far, std::max(fabs(double(c.x)), std::max(fabs(double(c.y)), fabs(double(c.z)))));
+    inv_ = size > 0 && size < 1e300 ? 1.0 / size : 1.0;
+    if (far * inv_ > kLimit) inv_ = kLimit / far;
+    const size_t n = p.size();
+    size_t buckets = 1;
+    while (buckets < n) buckets <<= 1;
+    mask_ = buckets - 1;
+    cell_.resize(n);
+    std::vector<size_t> bucket(n);
+    start_.assign(buckets + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const double c[3] = {p[i].x, p[i].y, p[i].z};
+      for (int k = 0; k < 3; ++k) cell_[i].c[k] = Cell(c[k]);
+      bucket[i] = Bucket(cell_[i].c);
+      ++start_[bucket[i] + 1];
+    }
+    for (size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
+    items_.resize(n);
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < n; ++i) items_[size_t(fill[bucket[i]]++)] = int(i);
+  }
+
+  // Calls visit(j) for every point j in a cell that meets [lo, hi], or for
+  // every point when that box covers more cells than there are points.
+  template <class Visit>
+  void Near(const double lo[3], const double hi[3], Visit visit) const {
+    int a[3], b[3];
+    double cells = 1;
+    for (int k = 0; k < 3; ++k) {
+      a[k] = Cell(lo[k]);
+      b[k] = Cell(hi[k]);
+      cells *= double(b[k]) - a[k] + 1;
+    }
+    if (cells > double(items_.size())) {
+      for (size_t j = 0; j < items_.size(); ++j) visit(int(j));
+      return;
+    }
+    int c[3];
+    for (c[2] = a[2]; c[2] <= b[2]; ++c[2])
+      for (c[1] = a[1]; c[1] <= b[1]; ++c[1])
+        for (c[0] = a[0]; c[0] <= b[0]; ++c[0]) {
+          const size_t bucket = Bucket(c);
+          for (int s = start_[bucket]; s < start_[bucket + 1]; ++s) {
+            const int j = items_[size_t(s)];
+            const int* d = cell_[size_t(j)].c;
+            if (d[0] == c[0] && d[1] == c[1] && d[2] == c[2]) visit(j);
+          }
+        }
+  }
+
+ private:
+  static constexpr double kLimit = 1 << 30;
+  struct Coords {
+    int c[3];
+  };
+  // Monotonic in v: a point at or above lo lies in a cell at or above lo's.
+  int Cell(double v) const {
+    const double c = floor(v * inv_);
+    return int(c < -kLimit - 2 ? -kLimit - 2 : c > kLimit + 2 ? kLimit + 2 : c);
+  }
+  size_t Bucket(const int* c) const {
+    uint64_t h = uint64_t(int64_t(c[0])) * 0x9E3779B97F4A7C15ull ^ uint64_t(int64_t(c[1])) * 0xC2B2AE3D27D4EB4Full ^
+                 uint64_t(int64_t(c[2])) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    return size_t(h) & mask_;
+  }
+  double inv_ = 1;
+  size_t mask_ = 0;
+  std::vector<Coords> cell_;
+  std::vector<int> start_;
+  std::vector<int> items_;
+};
+
+// Whether a clean-up step kept the surface of a part: the part and the
+// step's result turned over close each other (corners within SMALLF of one
+// another taken as one, edges split at the corners lying within SMALLF of
+// them, every edge then met as often each way) and enclose no more than
+// SMALLF times their area. The merges and the removal of degenerate faces move
+// points of a finely curved part, its seam with the other part among them, by
+// up to SMALLF2 (or drop faces that are not flat); such a step is not taken.
+//
+// Faces the step left as they were (the same corners in the same turn) meet
+// their turned copy edge for edge and are passed over; the corners are welded
+// only as far as the other faces and the edges left open ask, each to the
+// lowest point of its chain of points within SMALLF.
+bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
+  if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
+  const CObject3D* both[2] = {before, after};
+  // The volume first: it refuses most steps that move the surface at once.
+  double volume = 0, area = 0;
+  for (const CObject3D* o : both)
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
+      CVector w;
+      w.cross(C - A, B - A);
+      const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
+                        double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
+                        double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
+      volume += o == before ? v : -v;
+      area += 0.5 * w.Norme();
+    }
+  if (fabs(volume) > SMALLF * area) return false;
+  const float weld = SMALLF;
+  std::vector<CVector> p;  // the vertices of both
+  p.reserve(size_t(before->nVertices) + size_t(after->nVertices));
+  for (const CObject3D* o : both)
+    for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
+  bool finite = weld >= 0 && weld < 1e30f;
+  for (const CVector& c : p) finite = finite && fabsf(c.x) < 1e30f && fabsf(c.y) < 1e30f && fabsf(c.z) < 1e30f;
+  if (!finite) return KeepsSurfaceAll(before, after);
+  const int n = int(p.size());
+  const int nb = before->nVertices;
+
+  // The faces with three distinct corners, each turned to start at its lowest
+  // corner; a face of the part and one of the result alike cancel, and faces
+  // alike are interchangeable.
+  struct Turned {
+    uint64_t hash;
+    uint32_t c[9];
+    int face[2];  // a face of each side with these corners
+    int count;    // the part's faces less the result's
+  };
+  std::vector<Turned> turned;
+  const size_t total = size_t(before->nFaces) + size_t(after->nFaces);
+  turned.reserve(total);
+  size_t slots = 16;
+  while (slots < 2 * total) slots <<= 1;
+  std::vector<int> slot(slots, -1);
+  for (int side = 0; side < 2; ++side) {
+    const CObject3D* o = both[side];
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      uint32_t c[3][3];
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
+      // Two corners in one place weld into one: the face counts for nothing.
+      if (!memcmp(c[0], c[1], sizeof c[0]) || !memcmp(c[1], c[2], sizeof c[0]) || !memcmp(c[2], c[0], sizeof c[0]))
+        continue;
+      int first = 0;
+      for (int k = 1; k < 3; ++k)
+        if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
+      Turned t;
+      uint64_t h = 1469598103934665603ull;
+      for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m) {
+          t.c[3 * k + m] = c[(first + k) % 3][m];
+          h = (h ^ t.c[3 * k + m]) * 1099511628211ull;
+        }
+      t.hash = h ^ (h >> 31);
+      size_t at = size_t(t.hash) & (slots - 1);
+      while (slot[at] >= 0) {
+        const Turned& u = turned[size_t(slot[at])];
+        if (u.hash == t.hash && !memcmp(u.c, t.c, sizeof t.c)) break;
+        at = (at + 1) & (slots - 1);
+      }
+      if (slot[at] < 0) {
+        t.face[0] = t.face[1] = -1;
+        t.count = 0;
+        slot[at] = int(turned.size());
+        turned.push_back(t);
+      }
+      Turned& u = turned[size_t(slot[at])];
+      u.face[side] = i;
+      u.count += side == 0 ? 1 : -1;
+    }
+  }
+  std::vector<int>().swap(slot);
+  std::vector<std::pair<int, int>> left;  // side, face
+  for (const Turned& t : turned) {
+    const int side = t.count > 0 ? 0 : 1;
+    for (int k = 0; k < (t.count < 0 ? -t.count : t.count); ++k) left.push_back({side, t.face[side]});
+  }
+  std::vector<Turned>().swap(turned);
+
+  // The welded point of each point asked for: the lowest of the points that a
+  // chain of steps within SMALLF joins to it.
+  double spacing = n > 0 ? sqrt(area / double(n)) : 1.0;
+  if (!(spacing > 4.0 * weld)) spacing = 4.0 * weld;
+  if (!(spacing > 0)) spacing = 1.0;
+  const PointCells cells(p, spacing);
+  auto in = [weld](const CVector& c, const CVector& q) {  // q in c's weld box
+    const float lo[3] = {c.x - weld, c.y - weld, c.z - weld}, hi[3] = {c.x + weld, c.y + weld, c.z + weld};
+    const CBox b{{q.x, q.y, q.z}, {q.x, q.y, q.z}};
+    return CBoxTree::Meets(b, lo, hi);
+  };
+  std::vector<int> id(static_cast<size_t>(n), -1);
+  std::vector<int> chain, todo;
+  auto root = [&](int i) {
+    if (id[size_t(i)] >= 0) return id[size_t(i)];
+    chain.assign(1, i);
+    todo.assign(1, i);
+    id[size_t(i)] = n;  // met
+    while (!todo.empty()) {
+      const int u = todo.back();
+      todo.pop_back();
+      const CVector pu = p[size_t(u)];
+      const double c[3] = {pu.x, pu.y, pu.z};
+      double lo[3], hi[3];
+      for (int k = 0; k < 3; ++k) {
+        const double margin = 2.0 * weld + 1e-6 * (fabs(c[k]) + weld);
+        lo[k] = c[k] - margin;
+        hi[k] = c[k] + margin;
+      }
+      cells.Near(lo, hi, [&](int j) {
+        if (id[size_t(j)] >= 0) return;
+        if ((p[size_t(j)] - pu).Norme() > weld) return;
+        if (!in(pu, p[size_t(j)]) && !in(p[size_t(j)], pu)) return;
+        id[size_t(j)] = n;
+        chain.push_back(j);
+        todo.push_back(j);
+      });
+    }
+    const int low = *std::min_element(chain.begin(), chain.end());
+    for (int j : chain) id[size_t(j)] = low;
+    return low;
+  };
+
+  // Net count of each edge between welded corners: + one way, - the other;
+  // the part's faces as they are, the result's turned over.
+  std::unordered_map<uint64_t, int> net;
+  auto key = [](int a, int b) { return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b)); };
+  auto count = [&](int a, int b, int k) { net[key(a, b)] += a < b ? k : -k; };
+  for (const auto& s : left) {
+    const CObject3D* o = both[s.first];
+    const int offset = s.first == 0 ? 0 : nb;
+    const CFace& f = o->Faces[s.second];
+    const int c[3] = {root(offset + f.v0), root(offset + (s.first == 0 ? f.v1 : f.v2)),
+                      root(offset + (s.first == 0 ? f.v2 : f.v1))};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    for (int k = 0; k < 3; ++k) count(c[k], c[(k + 1) % 3], 1);
+  }
+  // The edges left unmatched, split at the corners lying on them.
+  std::vector<std::pair<int, int>> open;  // from, to, as often as unmatched
+  for (const auto& e : net)
+    for (int k = 0; k < (e.second < 0 ? -e.second : e.second); ++k) {
+      const int a = int(e.first >> 32), b = int(e.first & 0xffffffffu);
+      open.push_back(e.second > 0 ? std::make_pair(a, b) : std::make_pair(b, a));
+    }
+  std::vector<std::pair<float, int>> inner;
+  for (const auto& e : open) {
+    const int a = e.first, b = e.second;
+    const CVector pa = p[size_t(a)], ab = p[size_t(b)] - pa;
+    const float l2 = ab.Norme2();
+    inner.clear();
+    const CVector& pb = p[size_t(b)];
+    const float qlo[3] = {std::min(pa.x, pb.x) - weld, std::min(pa.y, pb.y) - weld, std::min(pa.z, pb.z) - weld};
+    const float qhi[3] = {std::max(pa.x, pb.x) + weld, std::max(pa.y, pb.y) + weld, std::max(pa.z, pb.z) + weld};
+    const double dlo[3] = {qlo[0], qlo[1], qlo[2]}, dhi[3] = {qhi[0], qhi[1], qhi[2]};
+    cells.Near(dlo, dhi, [&](int j) {
+      const CVector& q = p[size_t(j)];
+      if (!CBoxTree::Meets(CBox{{q.x, q.y, q.z}, {q.x, q.y, q.z}}, qlo, qhi)) return;
+      if (j == a || j == b) return;
+      const float t = l2 > 0 ? (q - pa).dot(ab) / l2 : 0;
+      if (!(t > 0 && t < 1 && (q - (pa + ab * t)).Norme() <= weld)) return;
+      if (root(j) != j) return;
+      inner.push_back({t, j});
     });
     if (inner.empty()) continue;
     std::sort(inner.begin(), inner.end());
@@ -391,8 +651,15 @@ CObject3D* PostBool(CObject3D* r) {
   if (!step.o) return nullptr;
   bool refused = false;
   uint64_t refusedKey = 0;
+  const CObject3D* keyed = nullptr;  // the surface whose key is stepKey
+  uint64_t stepKey = 0;
+  auto key = [&] {
+    if (keyed != step.o) stepKey = SurfaceKey(step.o), keyed = step.o;
+    return stepKey;
+  };
   auto guarded = [&](CObject3D* (*clean)(CObject3D*)) {
-    if (refused && SurfaceKey(step.o) == refusedKey) return;
+    if (refused && key() == refusedKey) return;
+    keyed = nullptr;  // the step may reorder its argument
     CObject3D* next = clean(step.o);
     if (next && KeepsSurface(step.o, next)) {
       step.Reset(next);
@@ -400,9 +667,10 @@ CObject3D* PostBool(CObject3D* r) {
     }
     DeleteObject(next);
     refused = true;
-    refusedKey = SurfaceKey(step.o);
+    refusedKey = key();
   };
-  auto groupWeld = [&step] {
+  auto groupWeld = [&step, &keyed] {
+    keyed = nullptr;
     for (int i = 0; i < step.o->nFaces; ++i) step.o->Faces[i].tag = step.o->Faces[i].nL;
     if (CObject3D* next = ConvertLinearTag(step.o, SMALLF, SMALLF2)) step.Reset(next);
   };
