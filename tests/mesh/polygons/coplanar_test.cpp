@@ -547,4 +547,87 @@ TEST(CoplanarTest, SimpleMatchesThePlainGroupSearch) {
   }
 }
 
+// A sphere of radius 1 over the six sides of a cube, n x n quads a side, two
+// triangles each, welded, wound outwards.
+void BuildCubeSphere(CObject3D& o, int n) {
+  std::vector<CVector> pts;
+  std::vector<Tri> tris;
+  const int side = (n + 1) * (n + 1);
+  for (int s = 0; s < 6; ++s) {
+    const int axis = s / 2;
+    const bool positive = s % 2 == 1;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        float c[3];
+        c[axis] = positive ? 1.0f : -1.0f;
+        c[(axis + 1) % 3] = -1 + 2.0f * i / n;
+        c[(axis + 2) % 3] = -1 + 2.0f * j / n;
+        CVector p{c[0], c[1], c[2]};
+        p.Normalise();
+        pts.push_back(p);
+      }
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const int a = s * side + j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+        if (positive) {
+          tris.push_back({a, c, b});
+          tris.push_back({b, c, d});
+        } else {
+          tris.push_back({a, b, c});
+          tris.push_back({b, d, c});
+        }
+      }
+  }
+  Obj raw;
+  BuildSmooth(raw, pts, tris);
+  Result w(raw.ConvertLinearFull(SMALLF, 100.0f));
+  ASSERT_TRUE(w);
+  o.Init(w->nVertices, w->nFaces);
+  for (int i = 0; i < w->nVertices; ++i) o.Vertices[i].Stok = w->Vertices[i].Stok;
+  for (int f = 0; f < w->nFaces; ++f) o.Faces[f].Init(w->Faces[f].v0, w->Faces[f].v1, w->Faces[f].v2);
+  o.SetFaces();
+  o.CalculateNormals(-1);
+}
+
+// Fine curved meshes whose neighbouring faces lie within the merge's angle, so
+// that groups span several faces: the welded merge keeps the volume, and no
+// face is turned against the surface. The triangles of three side points of a
+// curved group stand on edge across it, their normals along the surface: they
+// count as neither side.
+TEST(CoplanarTest, FineCurvedMeshesKeepTheirSide) {
+  const struct {
+    const char* name;
+    int kind, a, b;  // 0 cube sphere of a quads a side; 1 sphere of a rows, b segments; 2 torus a x b
+  } rows[] = {{"cube sphere 41", 0, 41, 0}, {"sphere 50 x 100", 1, 50, 100}, {"torus 200 x 48", 2, 200, 48}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Obj o;
+    if (row.kind == 0) BuildCubeSphere(o, row.a);
+    if (row.kind == 1) BooleanFineSphere(&o, 1.0f, row.a, row.b, CVector{0, 0, 0}, CVector{0, 0, 0});
+    if (row.kind == 2) BooleanFineTorus(&o, 1.0f, 0.35f, row.a, row.b, CVector{0, 0, 0}, CVector{0, 0, 0});
+    ASSERT_GT(o.nFaces, 1000);
+    const double volume = Volume(o);
+    Result m(o.OptimizeMeshBoolean());
+    ASSERT_TRUE(m);
+    ASSERT_GT(m->nFaces, 0);
+    EXPECT_NE(FaceSet(*m), FaceSet(o));  // some groups triangulated anew
+    EXPECT_NEAR(Volume(*m), volume, 1e-3 * volume);
+    int against = 0;
+    for (int f = 0; f < m->nFaces; ++f) {
+      const CFace& t = m->Faces[f];
+      const CVector c = (m->Vertices[t.v0].Stok + m->Vertices[t.v1].Stok + m->Vertices[t.v2].Stok) * (1.0f / 3);
+      // Outwards: from the centre, or from the torus's core circle.
+      CVector out = c;
+      if (row.kind == 2) {
+        CVector core{c.x, c.y, 0};
+        core.Normalise();
+        out = c - core;
+      }
+      out.Normalise();
+      if (WindingNormal(*m, t).dot(out) < -0.5f) ++against;
+    }
+    EXPECT_EQ(against, 0);
+  }
+}
+
 }  // namespace
