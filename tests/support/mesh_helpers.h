@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>  // Required for: snprintf
 
 #include <map>
 #include <utility>
@@ -42,6 +43,28 @@ inline double Volume(const CObject3D& o) {
   }
   return v / 6;
 }
+// A new box [lo, hi] placed at its centre (Coo), faces wound outwards and
+// carrying texture nT, named name, with the given Status.
+inline CObject3D* PlacedBox(const char* name, CVector lo, CVector hi, int status, short nT) {
+  CObject3D* o = new CObject3D;
+  const CVector c = (lo + hi) * 0.5f;
+  o->CubeWorld(lo.x - c.x, lo.y - c.y, lo.z - c.z, hi.x - c.x, hi.y - c.y, hi.z - c.z);
+  if (Volume(*o) < 0) {
+    for (int i = 0; i < o->nFaces; ++i) {
+      const int t = o->Faces[i].v1;
+      o->Faces[i].v1 = o->Faces[i].v2;
+      o->Faces[i].v2 = t;
+    }
+    o->SetFaces();
+  }
+  o->CalculateNormals(-1);
+  o->FillTexture(nT);
+  o->Coo = c;
+  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
+  o->Status = status;
+  return o;
+}
+
 
 // The summed face areas of o (none for null), over the local positions or,
 // with calc, the transformed ones.

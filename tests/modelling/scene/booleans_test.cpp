@@ -31,26 +31,10 @@ namespace booleans_test {
 // The read at start, before any test changes it.
 const int kGhostManiaAtStart = GHOST_MANIA;
 
-// The box [lo, hi] placed at its centre (Coo), faces wound outwards and
-// carrying texture nT, so that the pieces of each operand can be told apart.
+// The box [lo, hi] placed at its centre, wound outwards, its texture telling
+// the pieces of each operand apart.
 CObject3D* Box(const char* name, CVector lo, CVector hi, int status, short nT) {
-  CObject3D* o = new CObject3D;
-  const CVector c = (lo + hi) * 0.5f;
-  o->CubeWorld(lo.x - c.x, lo.y - c.y, lo.z - c.z, hi.x - c.x, hi.y - c.y, hi.z - c.z);
-  if (Volume(*o) < 0) {
-    for (int i = 0; i < o->nFaces; ++i) {
-      const int t = o->Faces[i].v1;
-      o->Faces[i].v1 = o->Faces[i].v2;
-      o->Faces[i].v2 = t;
-    }
-    o->SetFaces();
-  }
-  o->CalculateNormals(-1);
-  o->FillTexture(nT);
-  o->Coo = c;
-  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
-  o->Status = status;
-  return o;
+  return PlacedBox(name, lo, hi, status, nT);
 }
 
 // A = [0,2]^3 and B, crossing it with no plane in common: each has 5.875 of

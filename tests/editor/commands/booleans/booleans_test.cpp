@@ -16,6 +16,7 @@
 #include "editor/state/editlog.h"
 #include "editor/textcommands/textcommands.h"  // Required for: script_command()
 #include "mesh/object/object3d.h"
+#include "mesh_helpers.h"
 #include "modelling/scene/booleans.h"
 #include "scene/ghosts.h"
 #include "scene/qel.h"
@@ -29,33 +30,7 @@ const char kBad[] = "Bad selection for boolean operation.";
 
 // The box [lo, hi] placed at its centre, faces wound outwards with texture
 // nT; exterior (Status 1).
-CObject3D* BoxAt(const char* name, CVector lo, CVector hi, short nT) {
-  CObject3D* o = new CObject3D;
-  const CVector c = (lo + hi) * 0.5f;
-  o->CubeWorld(lo.x - c.x, lo.y - c.y, lo.z - c.z, hi.x - c.x, hi.y - c.y, hi.z - c.z);
-  double v = 0;
-  for (int i = 0; i < o->nFaces; ++i) {
-    const CVector a = o->Vertices[o->Faces[i].v0].Stok, b = o->Vertices[o->Faces[i].v1].Stok,
-                  d = o->Vertices[o->Faces[i].v2].Stok;
-    CVector n;
-    n.cross(d - a, b - a);
-    v += n.dot(a);
-  }
-  if (v < 0) {
-    for (int i = 0; i < o->nFaces; ++i) {
-      const int t = o->Faces[i].v1;
-      o->Faces[i].v1 = o->Faces[i].v2;
-      o->Faces[i].v2 = t;
-    }
-    o->SetFaces();
-  }
-  o->CalculateNormals(-1);
-  o->FillTexture(nT);
-  o->Coo = c;
-  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
-  o->Status = 1;
-  return o;
-}
+CObject3D* BoxAt(const char* name, CVector lo, CVector hi, short nT) { return PlacedBox(name, lo, hi, 1, nT); }
 
 // A = [0,2]^3 (current, slot 0) and B (previous, slot 1) crossing it.
 void CrossingBoxes() {
