@@ -15,6 +15,7 @@
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
 #include "mesh/object/object3d.h"
+#include "mesh/weld/weld_search.h"  // Required for: weld_search::CellHash
 #include "modelling/groups/grouptags.h"  // Required for: tagNL()
 #include "modelling/weld/postbool.h"     // Required for: ConvertLinearTag()
 #include "modelling/weld/weld.h"         // Required for: ConvertLinear(), Optimize(), Degen()
@@ -213,8 +214,8 @@ bool KeepsSurfaceAll(const CObject3D* before, const CObject3D* after) {
   return true;
 }
 
-// Points sorted into the cells of a uniform grid, each cell found through a
-// hash of its coordinates.
+// Points filed by cell of a uniform grid, each cell's points in ascending
+// order.
 class PointCells {
  public:
   PointCells(const std::vector<CVector>& p, double size) {
@@ -224,22 +225,17 @@ class PointCells {
     inv_ = size > 0 && size < 1e300 ? 1.0 / size : 1.0;
     if (far * inv_ > kLimit) inv_ = kLimit / far;
     const size_t n = p.size();
-    size_t buckets = 1;
-    while (buckets < n) buckets <<= 1;
-    mask_ = buckets - 1;
-    cell_.resize(n);
-    std::vector<size_t> bucket(n);
-    start_.assign(buckets + 1, 0);
+    count_ = n;
+    hash_.Reset(n / 2 + 1);
+    next_.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
-      const double c[3] = {p[i].x, p[i].y, p[i].z};
-      for (int k = 0; k < 3; ++k) cell_[i].c[k] = Cell(c[k]);
-      bucket[i] = Bucket(cell_[i].c);
-      ++start_[bucket[i] + 1];
+      weld_search::Cell* c = hash_.Make(Cell(p[i].x), Cell(p[i].y), Cell(p[i].z));
+      if (c->tail < 0)
+        c->head = int(i);
+      else
+        next_[size_t(c->tail)] = int(i);
+      c->tail = int(i);
     }
-    for (size_t b = 0; b < buckets; ++b) start_[b + 1] += start_[b];
-    items_.resize(n);
-    std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (size_t i = 0; i < n; ++i) items_[size_t(fill[bucket[i]]++)] = int(i);
   }
 
   // Calls visit(j) for every point j in a cell that meets [lo, hi], or for
@@ -253,44 +249,29 @@ class PointCells {
       b[k] = Cell(hi[k]);
       cells *= double(b[k]) - a[k] + 1;
     }
-    if (cells > double(items_.size())) {
-      for (size_t j = 0; j < items_.size(); ++j) visit(int(j));
+    if (cells > double(count_)) {
+      for (size_t j = 0; j < count_; ++j) visit(int(j));
       return;
     }
     int c[3];
     for (c[2] = a[2]; c[2] <= b[2]; ++c[2])
       for (c[1] = a[1]; c[1] <= b[1]; ++c[1])
-        for (c[0] = a[0]; c[0] <= b[0]; ++c[0]) {
-          const size_t bucket = Bucket(c);
-          for (int s = start_[bucket]; s < start_[bucket + 1]; ++s) {
-            const int j = items_[size_t(s)];
-            const int* d = cell_[size_t(j)].c;
-            if (d[0] == c[0] && d[1] == c[1] && d[2] == c[2]) visit(j);
-          }
-        }
+        for (c[0] = a[0]; c[0] <= b[0]; ++c[0])
+          if (const weld_search::Cell* cell = hash_.Find(c[0], c[1], c[2]))
+            for (int j = cell->head; j >= 0; j = next_[size_t(j)]) visit(j);
   }
 
  private:
   static constexpr double kLimit = 1 << 30;
-  struct Coords {
-    int c[3];
-  };
   // Monotonic in v: a point at or above lo lies in a cell at or above lo's.
   int Cell(double v) const {
     const double c = floor(v * inv_);
     return int(c < -kLimit - 2 ? -kLimit - 2 : c > kLimit + 2 ? kLimit + 2 : c);
   }
-  size_t Bucket(const int* c) const {
-    uint64_t h = uint64_t(int64_t(c[0])) * 0x9E3779B97F4A7C15ull ^ uint64_t(int64_t(c[1])) * 0xC2B2AE3D27D4EB4Full ^
-                 uint64_t(int64_t(c[2])) * 0x165667B19E3779F9ull;
-    h ^= h >> 29;
-    return size_t(h) & mask_;
-  }
   double inv_ = 1;
-  size_t mask_ = 0;
-  std::vector<Coords> cell_;
-  std::vector<int> start_;
-  std::vector<int> items_;
+  size_t count_ = 0;
+  mutable weld_search::CellHash hash_;
+  std::vector<int> next_;
 };
 
 // Whether a clean-up step kept the surface of a part: the part and the
