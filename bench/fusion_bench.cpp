@@ -79,18 +79,6 @@ void Operands(CObject3D* a, CObject3D* b) {
   Scene.FocusOld = 0;
 }
 
-// The copies the merge trims, as it makes them: welded, B's refined to A's
-// shortest edge.
-CObject3D* Welded(CObject3D* o) {
-  CObject3D* c = o->Duplicate2();
-  c->SetMappingFacesFromVertices();
-  CObject3D* r = ConvertLinear(c, SMALLF, 100.0f);
-  DeleteObject(c);
-  return r;
-}
-
-float Shortest(const CObject3D* o) { return const_cast<CObject3D*>(o)->MinimalDistance(); }
-
 std::vector<int> Tags(const CObject3D* o) {
   std::vector<int> t(o->nFaces);
   for (int i = 0; i < o->nFaces; ++i) t[i] = o->Faces[i].tag;
@@ -137,10 +125,8 @@ void Register() {
   })->Unit(benchmark::kMillisecond)->Iterations(1);
 
   benchmark::RegisterBenchmark("of_which_CloseMeltObj/two_20172_face_spheres", [a, b](benchmark::State& s) {
-    CObject3D* A1 = Welded(a);
-    CObject3D* B1 = Welded(b);
-    const float m = Shortest(A1);
-    if (B1->MaximalDistance() > 2 * m) B1 = MeltTess(B1, m);
+    CObject3D *A1, *B1;
+    FusionCopies(a, b, &A1, &B1);
     CBSPVolumic bsp;
     bsp.SplitBias = 1.0f;
     tagBoolean(&bsp, B1, A1, 1.0f);

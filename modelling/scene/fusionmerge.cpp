@@ -87,6 +87,18 @@ CObject3D* Part(CObject3D* o, int trim) {
 
 }  // namespace
 
+void FusionCopies(CObject3D* A, CObject3D* B, CObject3D** A1, CObject3D** B1) {
+  const float rA = A->CalculateRadius(), rB = B->CalculateRadius();
+  const float shortA = EdgeLength(A, false), shortB = EdgeLength(B, false);
+  *A1 = WeldedCopy(A);
+  *B1 = WeldedCopy(B);
+  if (*B1 && rB > 2 * rA && shortB > 3 * shortA) *B1 = MeltTess(*B1);
+  if (*A1 && *B1) {
+    const float m = EdgeLength(*A1, false);
+    if (EdgeLength(*B1, true) > 2 * m) *B1 = MeltTess(*B1, m);
+  }
+}
+
 bool FusionMerge(QEL* scene, int trim) {
   // The junction reads the editor scene's world table.
   if (scene != &Scene || TOGGLE_ADDED == 1) return false;
@@ -98,17 +110,10 @@ bool FusionMerge(QEL* scene, int trim) {
   if (!A || !B || !AllFaceCornersValid(*A) || !AllFaceCornersValid(*B)) return false;
 
   const float sA = Sign(A), sB = Sign(B);
-  const float rA = A->CalculateRadius(), rB = B->CalculateRadius();
   const CVector sizeA = Size(A), sizeB = Size(B);
-  const float shortA = EdgeLength(A, false), shortB = EdgeLength(B, false);
 
-  CObject3D* A1 = WeldedCopy(A);
-  CObject3D* B1 = WeldedCopy(B);
-  if (B1 && rB > 2 * rA && shortB > 3 * shortA) B1 = MeltTess(B1);
-  if (A1 && B1) {
-    const float m = EdgeLength(A1, false);
-    if (EdgeLength(B1, true) > 2 * m) B1 = MeltTess(B1, m);
-  }
+  CObject3D *A1, *B1;
+  FusionCopies(A, B, &A1, &B1);
   auto fail = [&](CObject3D* p, CObject3D* q, const char* message) {
     DeleteObject(p);
     DeleteObject(q);

@@ -3,6 +3,7 @@
 // faces joins the two parts.
 #pragma once
 
+class CObject3D;
 class QEL;
 
 // Runs the merge on the editor scene `Scene` (after the command's undo
@@ -14,3 +15,8 @@ class QEL;
 // table, and after each of its messages (no part kept, objects too near,
 // junction failed).
 bool FusionMerge(QEL* scene, int trim);
+
+// The copies the merge trims: A's and B's welded with their corners' mapping,
+// B's refined to A's scale. Either is null when its weld fails; A and B stay
+// as they are.
+void FusionCopies(CObject3D* A, CObject3D* B, CObject3D** A1, CObject3D** B1);
