@@ -46,7 +46,8 @@ bool HasPixels(const TextureSlot& t, bool bump) {
   return t.Present && t.Pixels && ImageBytes(t.Width, t.Height, bump ? 1 : 4) > 0;
 }
 
-bool HasPngCopy(const TextureSlot& t) { return t.Packed != nullptr; }
+// A PNG copy as the scene file writer takes one.
+bool HasPngCopy(const TextureSlot& t) { return t.Packed && t.PackedSize > 0; }
 bool HasJ2KCopy(const TextureSlot& t) { return t.PackedJ2K != nullptr; }
 
 void DropPng(TextureSlot& t) {

@@ -44,8 +44,8 @@ int PackFormatPercent(int format);
 // that have a PNG copy as they are and replaces a JPEG 2000 copy by a PNG one;
 // the JPEG 2000 drivers replace both copies. A texture whose JPEG 2000 encoding
 // fails gets a PNG copy (JPEG 2000 size 0); a bump slot keeps the negative
-// size and no copy. Slots without pixels, and slots whose scratch buffer
-// cannot be had, are left as they were.
+// size and no copy. Slots without pixels are left as they were, and so are
+// slots whose PNG scratch buffer cannot be had by the PNG forms.
 void PackTexturesToPNG();
 void PackTexturesToMaxJPEG2000_20();
 void PackTexturesToMaxJPEG2000_10();

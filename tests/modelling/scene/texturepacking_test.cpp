@@ -47,7 +47,7 @@ int RecordingEncoder(IMAGE_DATAS* image, int quality, unsigned char** out) {
 
 int scratchCalls = 0;
 void* CountingScratch(size_t bytes) {
-  ++scratchCalls;  // only the single-slot forms and one-worker pools are counted
+  ++scratchCalls;  // a plain count: for one worker only
   return malloc(bytes);
 }
 void* NoScratch(size_t) { return nullptr; }
@@ -338,7 +338,7 @@ TEST_F(TexturePacking, FailedJpeg2000TextureFallsBackToPngBumpKeepsNegativeSize)
   EXPECT_EQ(t.PackedJ2KSize, -1);
 }
 
-TEST_F(TexturePacking, FailedScratchAllocationSkipsTheSlot) {
+TEST_F(TexturePacking, SlotsThatCannotBePackedKeepTheirCopies) {
   Texture(2, 32, 32, false);
   PackTextureJP2(2, 10);
   Bump(2, 32, 32);
@@ -353,6 +353,19 @@ TEST_F(TexturePacking, FailedScratchAllocationSkipsTheSlot) {
   EXPECT_NE(Scene.BumpMaps[2].Packed, nullptr);  // the bump block needs no scratch buffer
   PackTexturePNG(2);
   EXPECT_EQ(t.PackedJ2K, j2k);
+  // A present slot without pixels keeps its copy through every form.
+  PackScratchAllocate = malloc;
+  TextureSlot& bare = Scene.Textures[4];
+  bare.Present = 1;
+  bare.Width = bare.Height = 8;
+  bare.Packed = static_cast<unsigned char*>(malloc(16));
+  bare.PackedSize = 16;
+  encodedQualities.clear();
+  PackTexturesToMaxJPEG2000_5();
+  PackTextureJP2(4, 10);
+  EXPECT_EQ(encodedQualities, std::vector<int>(2, 5));  // texture and bump 2
+  EXPECT_NE(bare.Packed, nullptr);
+  EXPECT_EQ(bare.PackedSize, 16);
 }
 
 TEST_F(TexturePacking, SingleSlotAndDialogForms) {
