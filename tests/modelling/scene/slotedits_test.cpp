@@ -227,7 +227,13 @@ TEST_F(SlotEditsTest, PackCommandsShrinkTexturesAndBumpMaps) {
   Texture(1, 512, 256);
   Bump(1, 4096, 4096, 3);
   Scene.Textures[0].Opacity = 70;
+  // The bump's cached normal map and packed copies hold the old heights: the
+  // renderer's rebuild would take that map at the new size.
+  Scene.BumpMaps[1].NormalMap = (unsigned char*)malloc(4);
+  Scene.BumpMaps[1].PackedJ2K = (unsigned char*)malloc(4), Scene.BumpMaps[1].PackedJ2KSize = 4;
   ChangeResolutionTexture(1024, 1024);
+  EXPECT_EQ(Scene.BumpMaps[1].NormalMap, nullptr);
+  EXPECT_EQ(Scene.BumpMaps[1].PackedJ2K, nullptr);
   EXPECT_EQ(Scene.Textures[0].Width, 1024);
   EXPECT_EQ(Scene.Textures[0].Height, 512);
   EXPECT_EQ(Scene.Textures[0].Opacity, 70) << "rebuilt with its own parameters";
