@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "darkfill_literal.h"
 #include "fixture.h"
 #include "slot_images.h"
+#include "test_rng.h"
 
 namespace darkfill_cases {
 
@@ -33,6 +35,28 @@ TEST(DarkFillTest, EqualsTheSweepStepsByteForByte) {
   ASSERT_EQ(expected.size(), img.size());
   ASSERT_TRUE(CompleteShadingPixels(img.data(), 48, 40));
   EXPECT_EQ(img, expected);
+}
+
+TEST(DarkFillTest, SlidingWindowsEqualThePlainWindowLoop) {
+  // Seeded islands of paint of several densities and sizes, gaps from one
+  // texel to wider than the window, images down to one row or column.
+  const int sizes[][2] = {{61, 47}, {1, 30}, {30, 1}, {2, 2}, {100, 17}};
+  Rng rng{71};
+  for (const auto& size : sizes) {
+    for (int density : {1, 8, 40, 90}) {
+      const int w = size[0], h = size[1];
+      std::vector<unsigned char> img((size_t)w * h * 4);
+      for (size_t t = 0; t < img.size(); t += 4) {
+        const bool paint = (int)(rng.Next() % 100) < density;
+        for (int c = 0; c < 3; ++c) img[t + c] = (unsigned char)(paint ? rng.Next() % 256 : rng.Next() % 4);
+        img[t + 3] = (unsigned char)rng.Next();
+      }
+      std::vector<unsigned char> expected = img;
+      LiteralCompleteShading(expected.data(), w, h);
+      ASSERT_TRUE(CompleteShadingPixels(img.data(), w, h));
+      ASSERT_EQ(img, expected) << w << "x" << h << ", " << density << "% painted";
+    }
+  }
 }
 
 TEST(DarkFillTest, ImagesWithoutPaintOrWithoutDarkStay) {
