@@ -59,6 +59,7 @@
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
+#include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
 #include "scene/savefront.h"  // Required for: ViewGeometryHook, BeforeSaveHook
@@ -67,6 +68,7 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
+#include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
 #include "editor/tabs/loadqel.h"       // Required for: str_comment_velmora, SCENE_CALCULATED
@@ -145,6 +147,7 @@ void InstallHooks() {
   SceneQuotedTextHook = RSSQuotedText;
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
+  PendingTextureOperationHook = ApplyPendingTextureOperation;
   ViewGeometryHook = [](int* viewWidth, int* barHeight) {
     *viewWidth = RENDERX;
     *barHeight = SIZE_FILEBAR_H;

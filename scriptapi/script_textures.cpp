@@ -23,4 +23,9 @@ void UpdateChangedTextures(QEL* q) {
   }
 }
 
-void UPDATEMEGAZOB() { UpdateChangedTextures(&Scene); }
+PendingTextureFunction PendingTextureOperationHook = nullptr;
+
+void UPDATEMEGAZOB() {
+  if (PendingTextureOperationHook) PendingTextureOperationHook();
+  UpdateChangedTextures(&Scene);
+}

@@ -8,5 +8,11 @@ class QEL;
 // the bump's packed copies then freed) and clears the flags.
 void UpdateChangedTextures(QEL* q);
 
-// The step over every loaded scene: for now the edited scene alone.
+// The pending whole-table texture operation (slot reorder, duplicate removal),
+// installed by the texture tools; null: none.
+typedef void (*PendingTextureFunction)();
+extern PendingTextureFunction PendingTextureOperationHook;
+
+// The step over every loaded scene: first the pending texture operation, then
+// the changed slots of the edited scene.
 void UPDATEMEGAZOB();
