@@ -31,11 +31,16 @@ struct Key3 {
 
 inline Key3 KeyOf(const FreeRect& r, int index) {
   switch (index) {
-    case kBySize: return {r.w, r.h, 0};
-    case kByTop: return {r.x, r.w, r.y};
-    case kByBottom: return {r.x, r.w, (int64_t)r.y + r.h};
-    case kByLeft: return {r.y, r.h, r.x};
-    default: return {r.y, r.h, (int64_t)r.x + r.w};
+    case kBySize:
+      return {r.w, r.h, 0};
+    case kByTop:
+      return {r.x, r.w, r.y};
+    case kByBottom:
+      return {r.x, r.w, (int64_t)r.y + r.h};
+    case kByLeft:
+      return {r.y, r.h, r.x};
+    default:
+      return {r.y, r.h, (int64_t)r.x + r.w};
   }
 }
 
@@ -262,10 +267,10 @@ struct MyTexturePacker::Impl {
   int NewestPartner(int a) const {
     const FreeRect& r = rects[a];
     int best = -1;
-    best = NewestIn(kByBottom, {r.x, r.w, r.y}, a, best);                // directly above
-    best = NewestIn(kByTop, {r.x, r.w, (int64_t)r.y + r.h}, a, best);    // directly below
-    best = NewestIn(kByRight, {r.y, r.h, r.x}, a, best);                 // directly left
-    best = NewestIn(kByLeft, {r.y, r.h, (int64_t)r.x + r.w}, a, best);   // directly right
+    best = NewestIn(kByBottom, {r.x, r.w, r.y}, a, best);               // directly above
+    best = NewestIn(kByTop, {r.x, r.w, (int64_t)r.y + r.h}, a, best);   // directly below
+    best = NewestIn(kByRight, {r.y, r.h, r.x}, a, best);                // directly left
+    best = NewestIn(kByLeft, {r.y, r.h, (int64_t)r.x + r.w}, a, best);  // directly right
     return best;
   }
 
@@ -353,7 +358,7 @@ void MyTexturePacker::FreeAll() {
 int MyTexturePacker::FreeCount() const { return mImpl ? mImpl->alive : 0; }
 
 bool MyTexturePacker::setTextureCount(int n) {
-  if (n < 0) return false;
+  if (n < 0 || n > PACKER_MAX_PIECES) return false;
   PackerTexture* t = new (std::nothrow) PackerTexture[n > 0 ? n : 1];
   if (!t) return false;
   FreeAll();
@@ -367,7 +372,9 @@ bool MyTexturePacker::setTextureCount(int n) {
 }
 
 bool MyTexturePacker::addTexture(int width, int height) {
-  if (width < 0 || height < 0 || mTextureIndex >= mTextureCount || !mTextures) return false;
+  if (width < 0 || height < 0 || width > PACKER_MAX_SIDE || height > PACKER_MAX_SIDE ||
+      mTextureIndex >= mTextureCount || !mTextures)
+    return false;
   PackerTexture& t = mTextures[mTextureIndex++];
   t = PackerTexture();
   t.mWidth = width, t.mHeight = height;
@@ -399,8 +406,8 @@ int MyTexturePacker::packTextures(int& width, int& height, bool round128, bool b
   if (!mTextures) return 0;
   if (mPacked) {
     // Packed again: from the start, the same answer.
-    for (int i = 0; i < mTextureCount; ++i) mTextures[i].mX = mTextures[i].mY = 0, mTextures[i].mFlipped = 0,
-                                             mTextures[i].mPlaced = 0;
+    for (int i = 0; i < mTextureCount; ++i)
+      mTextures[i].mX = mTextures[i].mY = 0, mTextures[i].mFlipped = 0, mTextures[i].mPlaced = 0;
     if (mImpl) mImpl->Clear();
   }
   mPacked = true;
@@ -423,11 +430,18 @@ int MyTexturePacker::packTextures(int& width, int& height, bool round128, bool b
     }
     int64_t w, h;
     switch (mode) {
-      case 0: w = (s / L + 1) * L, h = (s / L + 2) * L; break;
-      case 1: w = (s / L + 2) * L, h = (s / L + 1) * L; break;
+      case 0:
+        w = (s / L + 1) * L, h = (s / L + 2) * L;
+        break;
+      case 1:
+        w = (s / L + 2) * L, h = (s / L + 1) * L;
+        break;
       case 2:
-      case 3: w = h = (s / L + 1) * L; break;
-      default: w = h = s;
+      case 3:
+        w = h = (s / L + 1) * L;
+        break;
+      default:
+        w = h = s;
     }
     startW = SaturateInt(w), startH = SaturateInt(h);
   }

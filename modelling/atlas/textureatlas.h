@@ -8,6 +8,9 @@
 
 #include <stdint.h>
 
+// Largest piece count and piece side the packer takes.
+enum { PACKER_MAX_PIECES = 1 << 24, PACKER_MAX_SIDE = 1 << 30 };
+
 struct PackerTexture {
   int mWidth = 0, mHeight = 0;  // 2 more each way while packing with a border
   int mX = 0, mY = 0;           // top-left corner once placed
@@ -21,10 +24,11 @@ struct PackerTexture {
 class TexturePacker {
  public:
   // Discards every piece and free rectangle and announces n pieces. False,
-  // with nothing changed, for n < 0 or when n records cannot be allocated.
+  // with nothing changed, for n < 0, n above PACKER_MAX_PIECES or when n
+  // records cannot be allocated.
   virtual bool setTextureCount(int n) = 0;
-  // Piece number mTextureIndex. False, with nothing changed, for a negative
-  // side or once the announced count has been added.
+  // Piece number mTextureIndex. False, with nothing changed, for a side below
+  // 0 or above PACKER_MAX_SIDE or once the announced count has been added.
   virtual bool addTexture(int width, int height) = 0;
   // Packs every announced piece; width and height receive the atlas size. The
   // result is the area left empty, saturated to the int range. round128 rounds

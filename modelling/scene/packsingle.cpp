@@ -107,8 +107,7 @@ int PackTexturesToSingle() {
   int W = w0, H = h0;
   if (!a || (b && (long long)w1 * h1 < (long long)w0 * h0)) kept = b, W = w1, H = h1;
   releaseTexturePacker(kept == a ? b : a);
-  unsigned char* atlas =
-      kept && W > 0 && H > 0 ? static_cast<unsigned char*>(calloc((size_t)W * H, 4)) : nullptr;
+  unsigned char* atlas = kept && W > 0 && H > 0 ? static_cast<unsigned char*>(calloc((size_t)W * H, 4)) : nullptr;
   if (!atlas) {
     releaseTexturePacker(kept);
     return -1;

@@ -16,8 +16,8 @@ TEST(Texcoo, WrapIntoUnitRange) {
   struct Row {
     float c, want;
   };
-  const Row rows[] = {{0.0f, 1.0f}, {-1.0f, 1.0f}, {-0.25f, 0.75f}, {1.25f, 0.25f}, {0.5f, 0.5f},
-                      {-2.5f, 0.5f}, {NAN, 0.0f}};
+  const Row rows[] = {{0.0f, 1.0f}, {-1.0f, 1.0f}, {-0.25f, 0.75f}, {1.25f, 0.25f},
+                      {0.5f, 0.5f}, {-2.5f, 0.5f}, {NAN, 0.0f}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.c);
     EXPECT_FLOAT_EQ(modulone(r.c), r.want);

@@ -83,22 +83,50 @@ const std::vector<TaCase>& TaCases() {
       {"rounded single piece", {{100, 40}}, true, false, 2, 128, 128, 128 * 128 - 4000, {{0, 0, 100, 40, false}}},
       // L = 64, s = 78, start 192 x 128; the strip right of the square is 64
       // high, the second piece's width: it goes in turned.
-      {"one-side turned fit", {{64, 64}, {64, 32}}, false, false, 1, 192, 64, 6144,
+      {"one-side turned fit",
+       {{64, 64}, {64, 32}},
+       false,
+       false,
+       1,
+       192,
+       64,
+       6144,
        {{0, 0, 64, 64, false}, {64, 0, 32, 64, true}}},
       // A border keeps a one-pixel margin; the height is taken before rounding.
       {"border", {{10, 10}}, false, true, 2, 12, 11, 12 * 11 - 100, {{1, 1, 10, 10, false}}},
       // Equal longest edges: the larger area first (piece 1, turned to lie
       // along the top), then the equal piece 2 added later, exact in the strip
       // left over, then the smallest.
-      {"equal longest edges", {{50, 20}, {40, 50}, {50, 40}}, false, false, 2, 100, 60, 100 * 60 - 5000,
+      {"equal longest edges",
+       {{50, 20}, {40, 50}, {50, 40}},
+       false,
+       false,
+       2,
+       100,
+       60,
+       100 * 60 - 5000,
        {{0, 40, 50, 20, false}, {0, 0, 50, 40, true}, {50, 0, 50, 40, false}}},
       // A 32 x 32 start (s = 32, mode outside 0 to 3): the long piece fits
       // nowhere, so it and the small piece after it stay at (0, 0).
-      {"fits nowhere", {{100, 10}, {5, 5}}, false, false, 9, 32, 10, 32 * 10 - 1025,
+      {"fits nowhere",
+       {{100, 10}, {5, 5}},
+       false,
+       false,
+       9,
+       32,
+       10,
+       32 * 10 - 1025,
        {{0, 0, 100, 10, false}, {0, 0, 5, 5, false}}},
       // Three 50,000-pixel squares: 7.5e9 texels do not fit an int; the empty
       // area 2.5e9 saturates.
-      {"64-bit area", {{50000, 50000}, {50000, 50000}, {50000, 50000}}, false, false, 2, 100000, 100000, INT_MAX,
+      {"64-bit area",
+       {{50000, 50000}, {50000, 50000}, {50000, 50000}},
+       false,
+       false,
+       2,
+       100000,
+       100000,
+       INT_MAX,
        {{0, 0, 50000, 50000, false}, {50000, 0, 50000, 50000, false}, {0, 50000, 50000, 50000, false}}},
       // Longest edge 0: a 0 x 0 atlas, nothing placed, no division.
       {"longest edge zero", {{0, 0}, {0, 0}}, false, false, 2, 0, 0, 0, {{0, 0, 0, 0, false}, {0, 0, 0, 0, false}}},
@@ -164,10 +192,12 @@ TEST(TextureAtlas, StartSizeByMode) {
 TEST(TextureAtlas, RefusesBadCallsWithoutChange) {
   MyTexturePacker p;
   EXPECT_FALSE(p.setTextureCount(-1));
+  EXPECT_FALSE(p.setTextureCount(PACKER_MAX_PIECES + 1));
   EXPECT_FALSE(p.addTexture(4, 4));  // nothing announced
   ASSERT_TRUE(p.setTextureCount(2));
   EXPECT_FALSE(p.addTexture(-1, 4));
   EXPECT_FALSE(p.addTexture(4, -1));
+  EXPECT_FALSE(p.addTexture(PACKER_MAX_SIDE + 1, 4));
   EXPECT_EQ(p.mTextureIndex, 0);
   EXPECT_TRUE(p.addTexture(8, 4));
   EXPECT_TRUE(p.addTexture(4, 4));
@@ -254,10 +284,18 @@ TEST(TextureAtlas, SameAsLiteralSteps) {
     const int n = run % 100 == 0 ? 400 : 1 + (int)rng.Below(60);
     std::vector<TaSize> pieces;
     switch (run % 4) {
-      case 0: pieces = TaRandomPieces(rng, n, 1, 4, false); for (TaSize& s : pieces) s.w *= 8, s.h *= 8; break;
-      case 1: pieces = TaRandomPieces(rng, n, 1, 200, false); break;
-      case 2: pieces = TaRandomPieces(rng, n, 0, 12, true); break;
-      default: pieces = TaRandomPieces(rng, n, 8, 64, false);
+      case 0:
+        pieces = TaRandomPieces(rng, n, 1, 4, false);
+        for (TaSize& s : pieces) s.w *= 8, s.h *= 8;
+        break;
+      case 1:
+        pieces = TaRandomPieces(rng, n, 1, 200, false);
+        break;
+      case 2:
+        pieces = TaRandomPieces(rng, n, 0, 12, true);
+        break;
+      default:
+        pieces = TaRandomPieces(rng, n, 8, 64, false);
     }
     const bool round = rng.Below(2), border = rng.Below(2);
     const int mode = (int)rng.Below(6);

@@ -159,10 +159,10 @@ TEST_F(PackSingle, CurrentAddedObjectAndUntexturedFaces) {
 TEST_F(PackSingle, RefusalsChangeNothing) {
   struct Row {
     const char* name;
-    int nT;            // texture of the focused object's faces
-    bool fullTable;    // every slot holds a texture
-    bool badCorner;    // a corner outside the vertex array
-    int focus;         // the focused world object
+    int nT;          // texture of the focused object's faces
+    bool fullTable;  // every slot holds a texture
+    bool badCorner;  // a corner outside the vertex array
+    int focus;       // the focused world object
     const char* message;
   };
   const Row rows[] = {
