@@ -128,6 +128,18 @@ const std::vector<TaCase>& TaCases() {
        100000,
        INT_MAX,
        {{0, 0, 50000, 50000, false}, {50000, 0, 50000, 50000, false}, {0, 50000, 50000, 50000, false}}},
+      // The largest sides with border and rounding: the start (2 x L) saturates
+      // at INT_MAX, the second piece fits in neither strip left and stays at
+      // (1, 1); nothing overflows.
+      {"largest sides",
+       {{PACKER_MAX_SIDE, PACKER_MAX_SIDE}, {PACKER_MAX_SIDE, PACKER_MAX_SIDE}},
+       true,
+       true,
+       2,
+       INT_MAX,
+       PACKER_MAX_SIDE + 128,
+       INT_MAX,
+       {{1, 1, PACKER_MAX_SIDE, PACKER_MAX_SIDE, false}, {1, 1, PACKER_MAX_SIDE, PACKER_MAX_SIDE, false}}},
       // Longest edge 0: a 0 x 0 atlas, nothing placed, no division.
       {"longest edge zero", {{0, 0}, {0, 0}}, false, false, 2, 0, 0, 0, {{0, 0, 0, 0, false}, {0, 0, 0, 0, false}}},
       {"no pieces", {}, true, false, 2, 0, 0, 0, {}},
