@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <stdio.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "fixture.h"
 
 namespace noise_test {
 
@@ -111,6 +116,40 @@ TEST(AlphaKeyBlock, SmallTexturesAndOriginsOutside) {
   AlphaKeyBlock(t.px.data(), 1, 16, 0, 0);
   AlphaKeyBlock(nullptr, 16, 16, 0, 0);
   for (int i = 0; i < 16 * 16; ++i) EXPECT_EQ(t.px[4 * i + 3], 7) << i;
+}
+
+std::vector<unsigned char> FromHex(const std::string& hex) {
+  std::vector<unsigned char> out(hex.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (unsigned char)std::stoi(hex.substr(2 * i, 2), nullptr, 16);
+  return out;
+}
+
+// Textures of coloured cells keyed at several blocks, some leaving the texture,
+// against a numpy transcription of the key (tests/fixtures/make_alphakey.py).
+TEST(AlphaKeyBlock, MatchesTheTranscription) {
+  std::ifstream in(FixturePath("texture/alphakey.txt"));
+  ASSERT_TRUE(in.good());
+  std::string head, pixels, alphas;
+  int cases = 0;
+  while (std::getline(in, head) && std::getline(in, pixels) && std::getline(in, alphas)) {
+    int w = 0, h = 0, x0 = 0, y0 = 0;
+    ASSERT_EQ(sscanf(head.c_str(), "case %d %d %d %d", &w, &h, &x0, &y0), 4);
+    std::vector<unsigned char> px = FromHex(pixels);
+    const std::vector<unsigned char> want = FromHex(alphas);
+    ASSERT_EQ(px.size(), (size_t)(4 * w * h));
+    ASSERT_EQ(want.size(), (size_t)(w * h));
+    const std::vector<unsigned char> before = px;
+    AlphaKeyBlock(px.data(), w, h, x0, y0);
+    int wrong = 0, colours = 0;
+    for (int i = 0; i < w * h; ++i) {
+      wrong += px[4 * i + 3] != want[i];
+      for (int k = 0; k < 3; ++k) colours += px[4 * i + k] != before[4 * i + k];
+    }
+    EXPECT_EQ(wrong, 0) << head;
+    EXPECT_EQ(colours, 0) << head;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 5);
 }
 
 }  // namespace noise_test
