@@ -65,9 +65,8 @@ bool TagFacesAlpha(CObject3D* obj, float threshold) {
 
 bool TagFacesFullAlpha(CObject3D* obj) {
   if (!AlphaTaggable(obj)) return false;
-  ForEachAlphaFace(obj, [](CFace& f, CVector2& a, CVector2& b, CVector2& c) {
-    f.tag = AlphaFullTest(f.nT, a, b, c) ? 1 : 0;
-  });
+  ForEachAlphaFace(
+      obj, [](CFace& f, CVector2& a, CVector2& b, CVector2& c) { f.tag = AlphaFullTest(f.nT, a, b, c) ? 1 : 0; });
   return true;
 }
 

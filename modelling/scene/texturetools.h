@@ -5,6 +5,7 @@
 
 #include "foundation/vector.h"
 #include "modelling/texture/noise.h"  // noise, NOISE_SIZE, PRIME1, PRIME2
+
 // The noise texture (256 x 256 RGBA, texel (x, y) at byte 4 (256 y + x)) and
 // the copy it was built as, from which scripts reset it.
 extern unsigned char ptr_rand[NOISE_BYTES * 4];

@@ -47,8 +47,8 @@ AlphaKeyColour AlphaKeyFree(int sumR, int sumG, int sumB) {
 
 // Colour sums over the 9 x 9 pixels centred on (cx, cy), counting only the
 // pixels inside columns xlo .. xhi and rows ylo .. yhi.
-void AlphaKeySums(const unsigned char* rgba, int width, int cx, int cy, int xlo, int xhi, int ylo, int yhi,
-                  int* r, int* g, int* b) {
+void AlphaKeySums(const unsigned char* rgba, int width, int cx, int cy, int xlo, int xhi, int ylo, int yhi, int* r,
+                  int* g, int* b) {
   int sr = 0, sg = 0, sb = 0;
   const int x1 = cx - 4 > xlo ? cx - 4 : xlo, x2 = cx + 4 < xhi ? cx + 4 : xhi;
   const int y1 = cy - 4 > ylo ? cy - 4 : ylo, y2 = cy + 4 < yhi ? cy + 4 : yhi;

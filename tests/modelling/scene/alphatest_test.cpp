@@ -65,8 +65,8 @@ TEST_F(AlphaSlotsTest, ThresholdFormCountsMoreThanTheShare) {
     int clear;
     float threshold;
     bool result;
-  } cases[] = {{40, 0.3f, true}, {40, 0.6f, false}, {40, 0.9f, false}, {30, 0.3f, false}, {31, 0.3f, true},
-               {0, 0.0f, false}, {1, 0.0f, true}};
+  } cases[] = {{40, 0.3f, true}, {40, 0.6f, false}, {40, 0.9f, false}, {30, 0.3f, false},
+               {31, 0.3f, true}, {0, 0.0f, false},  {1, 0.0f, true}};
   for (const auto& k : cases) {
     HundredTexels(3, k.clear);
     EXPECT_EQ(AlphaTest(3, a, b, c, k.threshold), k.result) << k.clear << " at " << k.threshold;
@@ -93,8 +93,10 @@ struct AlphaStrip : Obj {
     const int n = (int)slots.size();
     Init(n + 2, n);
     const CVector2 corners[3] = {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.1f, 0.9f}};
-    for (int v = 0; v < n + 2; ++v) Vertices[v].Stok.Init((float)v, 0, (float)(v % 2)), Vertices[v].Map = corners[v % 3];
-    for (int f = 0; f < n; ++f) Faces[f].Init(f, f + 1, f + 2), Faces[f].nT = slots[f], Faces[f].tag2 = 1, Faces[f].tag = 9;
+    for (int v = 0; v < n + 2; ++v)
+      Vertices[v].Stok.Init((float)v, 0, (float)(v % 2)), Vertices[v].Map = corners[v % 3];
+    for (int f = 0; f < n; ++f)
+      Faces[f].Init(f, f + 1, f + 2), Faces[f].nT = slots[f], Faces[f].tag2 = 1, Faces[f].tag = 9;
   }
 };
 

@@ -49,7 +49,8 @@ class TuneScene : public ::testing::Test {
   static void Texture(int s, int w, int h, unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) {
     TextureSlot& t = Scene.Textures[s];
     t.Pixels = (unsigned char*)malloc((size_t)w * h * 4);
-    for (int i = 0; i < w * h; ++i) t.Pixels[4 * i] = r, t.Pixels[4 * i + 1] = g, t.Pixels[4 * i + 2] = b, t.Pixels[4 * i + 3] = a;
+    for (int i = 0; i < w * h; ++i)
+      t.Pixels[4 * i] = r, t.Pixels[4 * i + 1] = g, t.Pixels[4 * i + 2] = b, t.Pixels[4 * i + 3] = a;
     t.Width = w, t.Height = h, t.Present = 1;
   }
   // A box whose faces all name slot nt (none for nt < -1000: no faces).
@@ -78,7 +79,8 @@ TEST_F(TuneScene, OnlyTheCurrentObjectsSlotGetsABumpMapInItsRelief) {
   struct {
     void (*run)();
     int height;
-  } reliefs[] = {{AutomaticGenerateBumpMaps, 255}, {AutomaticGenerateBumpMapsLow, 127}, {AutomaticGenerateBumpMapsVeryLow, 89}};
+  } reliefs[] = {
+      {AutomaticGenerateBumpMaps, 255}, {AutomaticGenerateBumpMapsLow, 127}, {AutomaticGenerateBumpMapsVeryLow, 89}};
   for (const auto& r : reliefs) {
     r.run();
     const TextureSlot& b = Scene.BumpMaps[3];

@@ -22,7 +22,10 @@ struct ScanCase {
 // (8, 24) covers rows 4 + k, columns 8 .. 8 + w - 1 with w = k below the
 // middle row and 20 - k from it on: 100 texels.
 const ScanCase kCases[] = {
-    {"two edges meeting at the middle row", 32, 32, {{0.25f, 0.125f}, {0.5625f, 0.4375f}, {0.25f, 0.75f}},
+    {"two edges meeting at the middle row",
+     32,
+     32,
+     {{0.25f, 0.125f}, {0.5625f, 0.4375f}, {0.25f, 0.75f}},
      [](int x, int y) {
        const int k = y - 4;
        const int w = k < 10 ? k : 20 - k;
@@ -30,13 +33,22 @@ const ScanCase kCases[] = {
      }},
     // 0 wraps to 1: the triangle (W, H), (W/2, H), (W, H/2); its spans end at
     // the right edge.
-    {"zero wraps to one", 32, 32, {{0, 0}, {0.5f, 0}, {0, 0.5f}},
+    {"zero wraps to one",
+     32,
+     32,
+     {{0, 0}, {0.5f, 0}, {0, 0.5f}},
      [](int x, int y) { return y >= 16 && y < 32 && x >= 48 - y && x < 32; }},
     // 1 wraps to 0 and 0 to 1: the top row's span is exactly one texture wide
     // and folds onto one column, visiting nothing.
-    {"a span one texture wide visits nothing", 32, 32, {{1.0f, 0.25f}, {0, 0.25f}, {1.0f, 0.75f}},
+    {"a span one texture wide visits nothing",
+     32,
+     32,
+     {{1.0f, 0.25f}, {0, 0.25f}, {1.0f, 0.75f}},
      [](int x, int y) { return y > 8 && y < 24 && x < 32 - 2 * (y - 8); }},
-    {"whole coordinates added change nothing", 32, 32, {{3.25f, -0.875f}, {-1.4375f, 2.4375f}, {1.25f, -2.25f}},
+    {"whole coordinates added change nothing",
+     32,
+     32,
+     {{3.25f, -0.875f}, {-1.4375f, 2.4375f}, {1.25f, -2.25f}},
      [](int x, int y) {
        const int k = y - 4;
        const int w = k < 10 ? k : 20 - k;
@@ -44,7 +56,10 @@ const ScanCase kCases[] = {
      }},
     {"all corners on one row", 32, 32, {{0.1f, 0.5f}, {0.9f, 0.5f}, {0.5f, 0.5f}}, [](int, int) { return false; }},
     // Spans of more than eight texels with a non-square texture.
-    {"long spans", 64, 16, {{0.0625f, 0.0625f}, {0.9375f, 0.0625f}, {0.0625f, 0.9375f}},
+    {"long spans",
+     64,
+     16,
+     {{0.0625f, 0.0625f}, {0.9375f, 0.0625f}, {0.0625f, 0.9375f}},
      [](int x, int y) { return y >= 1 && y < 15 && x >= 4 && x < 60 - 4 * (y - 1); }},
 };
 
@@ -63,8 +78,10 @@ TEST(AlphaScan, VisitsExactlyTheCoveredTexelsInAnyCornerOrder) {
     long long expected = 0;
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x) expected += c.covered(x, y);
-    const std::vector<unsigned char> clearInside = Texture(c.w, c.h, [&](int x, int y) { return c.covered(x, y) ? 0 : 255; });
-    const std::vector<unsigned char> opaqueInside = Texture(c.w, c.h, [&](int x, int y) { return c.covered(x, y) ? 255 : 0; });
+    const std::vector<unsigned char> clearInside =
+        Texture(c.w, c.h, [&](int x, int y) { return c.covered(x, y) ? 0 : 255; });
+    const std::vector<unsigned char> opaqueInside =
+        Texture(c.w, c.h, [&](int x, int y) { return c.covered(x, y) ? 255 : 0; });
     int order[3] = {0, 1, 2};
     do {
       const CVector2 &a = c.corners[order[0]], &b = c.corners[order[1]], &d = c.corners[order[2]];
