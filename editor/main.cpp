@@ -60,6 +60,8 @@
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
+#include "modelling/scene/texturetune.h"   // Required for: FinetuneReloadHook
+#include "editor/selection/alphacut.h"     // Required for: ReloadTexture11()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
 #include "scene/savefront.h"  // Required for: ViewGeometryHook, BeforeSaveHook
@@ -148,6 +150,7 @@ void InstallHooks() {
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
+  FinetuneReloadHook = ReloadTexture11;
   ViewGeometryHook = [](int* viewWidth, int* barHeight) {
     *viewWidth = RENDERX;
     *barHeight = SIZE_FILEBAR_H;

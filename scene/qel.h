@@ -1798,6 +1798,11 @@ extern int scene_notbumpfromheight;
 
 extern QEL Scene;
 extern QEL* ActualScene;
+// The lighting colours as last backed up: ambient, second ambient, day light
+// (all zeros until the first backup).
+extern CRGBA AMBIENT_save;
+extern CRGBA AMBIENT_SND_save;
+extern CRGBA DAYLIGHT_save;
 
 // World object i of q drawn into the current shadow map with its own depth effect
 // (or "SHADOWZBUFFER"), when it is shown and visible; false when nothing was drawn.

@@ -11,6 +11,9 @@
 
 QEL Scene;
 QEL* ActualScene = &Scene;
+CRGBA AMBIENT_save;
+CRGBA AMBIENT_SND_save;
+CRGBA DAYLIGHT_save;
 
 int precalc_colors[8][256];
 int DEF_SIZE_LIGHTMAP_INIT = 16;

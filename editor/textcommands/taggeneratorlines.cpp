@@ -1,12 +1,13 @@
 // Face tag generator lines: a reproducible random fifth or tenth of the faces,
-// the faces turned away from the object's centre, and the faces on one
-// texture slot of the current object.
+// the faces turned away from the object's centre, the faces whose texture
+// shows transparency and the faces on one texture slot of the current object.
 #include <vector>
 
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
 #include "editor/textcommands/lines.h"
 #include "foundation/random.h"  // Required for: pos_RAND, staticrandom()
 #include "mesh/object/object3d.h"
+#include "modelling/scene/alphatest.h"  // Required for: TagFacesAlpha()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
@@ -78,9 +79,13 @@ int NormalRadius(const LineWords&, QEL* scene) {
   return 1;
 }
 
-// The transparency test of a face's texture is a service of the texture tools,
-// not part of the editor yet.
-int TagAlpha(const LineWords&, QEL*) { return NotAvailable("SETTAGALPHA"); }
+// The faces whose texture shows a clear texel (alpha below 16) under their
+// mapping.
+int TagAlpha(const LineWords&, QEL* scene) {
+  CObject3D* o = Target(scene);
+  if (!o || !TagFacesAlpha(o, 0.0f)) return LINE_GOES_ON;
+  return 1;
+}
 
 int TagTexture(const LineWords& w, QEL* scene) {
   CObject3D* o = SelectedObject(scene);

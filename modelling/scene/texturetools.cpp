@@ -13,31 +13,8 @@ namespace {
 
 const char kNothingToDo[] = "There is nothing to do with your selection.";
 
-struct NoiseTable {
-  unsigned char bytes[NOISE_BYTES];
-};
-
-// The shipped table: its first eight bytes fixed, the rest uniform bytes from
-// a 32-bit xorshift, all made at compile time.
-constexpr NoiseTable MakeNoise() {
-  NoiseTable t{};
-  const unsigned char head[8] = {0xF3, 0x75, 0xFB, 0x73, 0x5D, 0x5E, 0x12, 0xFE};
-  for (int k = 0; k < 8; ++k) t.bytes[k] = head[k];
-  unsigned s = 0x9E3779B9u;
-  for (int k = 8; k < NOISE_BYTES; ++k) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    t.bytes[k] = (unsigned char)(s >> 24);
-  }
-  return t;
-}
-
-constexpr NoiseTable kNoise = MakeNoise();
-
 }  // namespace
 
-const unsigned char* const noise = kNoise.bytes;
 unsigned char ptr_rand[NOISE_BYTES * 4];
 unsigned char ptr_rand_backup[NOISE_BYTES * 4];
 

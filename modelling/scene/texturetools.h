@@ -4,11 +4,8 @@
 #pragma once
 
 #include "foundation/vector.h"
+#include "modelling/texture/noise.h"  // noise, NOISE_SIZE, PRIME1, PRIME2
 
-enum { NOISE_SIZE = 256, NOISE_BYTES = NOISE_SIZE * NOISE_SIZE, PRIME1 = 41, PRIME2 = 19 };
-
-// The shipped noise bytes, one a texel of the red channel.
-extern const unsigned char* const noise;
 // The noise texture (256 x 256 RGBA, texel (x, y) at byte 4 (256 y + x)) and
 // the copy it was built as, from which scripts reset it.
 extern unsigned char ptr_rand[NOISE_BYTES * 4];

@@ -191,4 +191,27 @@ TEST_F(SuperRenduTest, AChangedSourceIsRebuiltAndItsSharersTakeItsBuffer) {
   EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
 }
 
+// A sharer placed before its source takes the source's buffers too, edge
+// buffers included; a sharer's own buffers are released, and an object naming
+// itself as its source is never rebuilt.
+TEST_F(SuperRenduTest, SharersBeforeTheSourceAndSelfSharersFollowTheTableOrder) {
+  Scene.SuperRendu = 1;
+  Add(1, true);                          // 0: shares 1, its own buffer
+  CVertexBuffer* old1 = Add(-1, true);   // 1: rebuilt
+  CVertexBuffer* self2 = Add(2, true);   // 2: its own source, only unmarked
+  Scene.AddedEdgesVB[0] = MakeBuffer();
+  Scene.AddedEdgesVB[1] = MakeBuffer();
+  const int liveBefore = VertexBufferContainer.Count();
+  UpdateAddedSuperRendu();
+  ASSERT_NE(Scene.AddedVB[1], nullptr);
+  EXPECT_NE(Scene.AddedVB[1], old1);
+  EXPECT_EQ(Scene.AddedVB[0], Scene.AddedVB[1]);
+  EXPECT_EQ(Scene.AddedEdgesVB[0], Scene.AddedEdgesVB[1]);
+  EXPECT_EQ(Scene.AddedVB[2], self2);
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(Scene.Added[n]->Modified, 0) << n;
+  // 0's two buffers and 1's two went, one new buffer came.
+  EXPECT_EQ(VertexBufferContainer.Count(), liveBefore - 4 + 1);
+  EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
+}
+
 }  // namespace

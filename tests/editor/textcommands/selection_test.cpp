@@ -787,6 +787,45 @@ TEST_F(TagGenerators, FacesOnOneSlot) {
   EXPECT_TRUE(TaggedFaces(o).empty());
 }
 
+// Faces 0 and 3 on a 4 x 4 texture with one clear texel, 1 on one whose texel
+// has alpha 16 (not clear), 2 on a slot outside the table, 4 on an empty slot.
+TEST_F(TagGenerators, FacesWhoseTextureShowsTransparency) {
+  struct SlotPixels {
+    int slot, alpha;
+  } slots[] = {{1, 15}, {2, 16}};
+  for (const SlotPixels& s : slots) {
+    TextureSlot& t = Scene.Textures[s.slot];
+    t.Pixels = (unsigned char*)calloc(4 * 4 * 4, 1);
+    for (int i = 0; i < 16; ++i) t.Pixels[4 * i + 3] = (unsigned char)(i == 5 ? s.alpha : 255);
+    t.Width = t.Height = 4, t.Present = 1;
+  }
+  CObject3D* o = Current(5);
+  const short nt[] = {1, 2, 448, 1, 4};
+  for (int f = 0; f < 5; ++f) o->Faces[f].nT = nt[f], o->Faces[f].tag2 = 1;
+  // Every three consecutive points map to the same large triangle, which
+  // covers texel (1, 1).
+  const CVector2 corners[3] = {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.1f, 0.9f}};
+  for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].Map = corners[v % 3];
+  o->Modified = 0;
+  EXPECT_EQ(Run("SETTAGALPHA"), 1);
+  EXPECT_EQ(TaggedFaces(o), (std::set<int>{0, 3}));
+  EXPECT_EQ(o->Modified, 1);
+  // Multiple selection and an empty scene refuse, the latter with the message.
+  ClearTagsOf(o);
+  TOGGLE_SELECTION = 1;
+  EXPECT_EQ(Run("SETTAGALPHA"), 0);
+  EXPECT_TRUE(TaggedFaces(o).empty());
+  TOGGLE_SELECTION = 0;
+  for (const SlotPixels& s : slots) {
+    free(Scene.Textures[s.slot].Pixels);
+    Scene.Textures[s.slot] = TextureSlot{};
+  }
+  Empty();
+  POK_INFO_Text[0] = 0;
+  EXPECT_EQ(Run("SETTAGALPHA"), 0);
+  EXPECT_STREQ(POK_INFO_Text, "There is nothing to do with your selection.");
+}
+
 // ---- Lines waiting for their operations -------------------------------------
 
 TEST_F(TagGenerators, WaitingLinesChangeNothing) {
@@ -797,7 +836,7 @@ TEST_F(TagGenerators, WaitingLinesChangeNothing) {
   const struct {
     const char* line;
     const char* keyword;
-  } cases[] = {{"SETTAGALPHA", "SETTAGALPHA"},     {"RANDOMIZE", "RANDOMIZE"},       {"RANDOMIZE2", "RANDOMIZE2"},
+  } cases[] = {{"RANDOMIZE", "RANDOMIZE"},         {"RANDOMIZE2", "RANDOMIZE2"},
                {"RANDOMIZE4", "RANDOMIZE4"},       {"RANDOMIZE05", "RANDOMIZE05"},   {"ALPHATESSHIGH", "ALPHATESSHIGH"},
                {"ALPHATESS 1 2", "ALPHATESS"},     {"ORIENTATION VERTICAL", "ORIENTATION VERTICAL"}};
   for (const auto& c : cases) {
