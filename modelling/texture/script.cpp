@@ -8,6 +8,7 @@
 #include <stdio.h>   // Required for: fopen(), fgets(), fgetc()
 #include <stdlib.h>  // Required for: malloc(), calloc(), free(), rand()
 #include <string.h>  // Required for: memcpy(), memset(), strcmp(), strlen()
+#include <sys/stat.h>  // Required for: stat()
 
 #include "foundation/text.h"  // Required for: str_parse_char(), str_return_parentheses()
 #include "image/png.h"        // Required for: READ_PNG()
@@ -20,6 +21,9 @@ constexpr int kLineMax = 256;    // a longer statement line ends the run
 constexpr int kPieceBytes = 512;  // the file is read in pieces of 511 characters
 constexpr int kLayers = 4;
 constexpr int kGradients = 8;
+// Work units of a blurred pixel and of a random draw (a visited pixel is one).
+constexpr long long kBlurSteps = 4;
+constexpr long long kDrawSteps = 2;
 
 // A decimal integer as "%d" reads it: blanks, a sign, digits (at least one).
 // Values past the int range saturate. Advances *s past what was read.
@@ -191,7 +195,7 @@ struct ScriptRun {
     const int w = W(), h = H();
     const size_t n = Pixels();
     if (strcmp(op, "BOIS") == 0) {
-      if (!Spend((long long)n)) return false;
+      if (!Spend(2 * (long long)n)) return false;
       for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
           const float u = (float)x / (float)w, v = (float)y / (float)h;
@@ -200,7 +204,7 @@ struct ScriptRun {
         }
       }
     } else if (strcmp(op, "SMOOTH") == 0) {
-      if (!Spend(2 * (long long)n)) return false;
+      if (!Spend(2 * kBlurSteps * (long long)n)) return false;
       CTextureGeneration::smooth(plane, w, h);
       CTextureGeneration::smooth(plane, w, h);
     } else if (strcmp(op, "IMAGE") == 0) {
@@ -215,7 +219,7 @@ struct ScriptRun {
     } else if (strcmp(op, "RANDOM") == 0) {
       int r;
       if (!WordInt(w4, &r) || r <= 0) return true;
-      if (!Spend((long long)n)) return false;
+      if (!Spend(kDrawSteps * (long long)n)) return false;
       for (int x = 0; x < w; x++) {
         for (int y = 0; y < h; y++) plane[(size_t)y * w + x] = (unsigned char)(rand() % r);
       }
@@ -223,7 +227,7 @@ struct ScriptRun {
       const bool across = op[4] == 'X';
       int c, k;
       if (!WordInt(w4, &c) || c <= 0 || !WordInt(w5, &k)) return true;
-      if (!Spend((long long)n + 43LL * (k > 0 ? k : 0))) return false;
+      if (!Spend((long long)n + (3 * kDrawSteps + 40) * (long long)(k > 0 ? k : 0))) return false;
       memset(plane, 0, n);
       for (int i = 0; i < k; i++) {
         const int x = rand() % w;
@@ -245,7 +249,7 @@ struct ScriptRun {
     CRGBA* g = count >= 3 ? Gradient(word[1]) : nullptr;
     if (!g) return true;
     if (strcmp(word[2], "RANDOMIZE") == 0) {
-      if (!Spend(65536)) return false;
+      if (!Spend(kDrawSteps * 65536)) return false;
       for (int i = 0; i < 256; i++) {
         for (int j = 0; j < 256; j++) {
           if (rand() % 100 > 50) {
@@ -288,7 +292,7 @@ struct ScriptRun {
     const bool bevel = HasOption(word, count, "BEVEL"), bevel2 = HasOption(word, count, "BEVEL2");
     const int blurs = (shadow ? 1 : 0) + (shadow2 ? 1 : 0) + (bevel ? 2 : 0) + (bevel2 ? 4 : 0);
     const size_t n = Pixels();
-    if (!Spend((long long)n * (3 + blurs))) return false;
+    if (!Spend((long long)n * (3 + kBlurSteps * blurs))) return false;
     unsigned char* maskPlane = (unsigned char*)calloc(n, 1);
     unsigned char* shadowPlane = (unsigned char*)malloc(n);
     if (!maskPlane || !shadowPlane) {
@@ -447,7 +451,9 @@ char* CTextureGeneration::loadScript(const char* path) {
     if (strcmp(piece, "END") == 0) break;
   }
   fclose(f);
-  if (maskName[0]) READ_PNG(maskName, &mask, 0);
+  // Only a regular file: a device or a pipe named by a script is not read.
+  struct stat info;
+  if (maskName[0] && stat(maskName, &info) == 0 && S_ISREG(info.st_mode)) READ_PNG(maskName, &mask, 0);
   const bool grey = mask.data && mask.grayscale == 1;
   readScript(text, grey ? mask.data : nullptr, nullptr, nullptr, nullptr, grey ? mask.width : 0,
              grey ? mask.height : 0);

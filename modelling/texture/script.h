@@ -12,8 +12,8 @@ constexpr int TEXTURE_SCRIPT_WORD_BYTES = 64;
 constexpr int TEXTURE_SCRIPT_TEXT_BYTES = 10000;
 constexpr int TEXTURE_SCRIPT_PATH_BYTES = 512;
 
-// Steps (pixels visited, random draws) a run may take; a statement that would
-// pass it ends the run. 0: no limit.
+// Work a run may take, in pixels visited (a blurred pixel counts four, a
+// random draw two); a statement that would pass it ends the run. 0: no limit.
 extern long long TextureScriptWorkLimit;
 
 // One gradient entry: red, green, blue, alpha in 0..1.

@@ -142,11 +142,14 @@ TEST(TextureScriptLayers, OperationsAndRefusedLinesOnTheLayers) {
     ASSERT_NE(l.gen.pixels, nullptr);
     for (int i = 0; i < 12 * 4; i++) ASSERT_EQ(l.gen.pixels[i], 0) << c.line;
   }
-  // Before FORMAT a line touches nothing.
+  // Before FORMAT a line touches no layer and chooses no mask; gradients,
+  // which are not layers, are kept.
   Layers l(4, 3, 200);
-  l.Run("IMAGE 1 RANDOM 1\nMASK x 1\nRESULT x 200 x 1 x 1\nFORMAT (4,3)\n");
+  l.Run("IMAGE 1 RANDOM 1\nMASK x 1\nFORMAT (4,3)\nRESULT x 200 x 1 x 1\n");
   EXPECT_EQ(l.plane[0], std::vector<unsigned char>(12, 200));
   EXPECT_EQ(l.Pixel(0, 0)[3], 0);
+  l.Run("GRADIANT 2 DEGRADE (255,255,255) (255,255,255)\nFORMAT (4,3)\nMASK x 1\nRESULT x 200 x 1 x 2\n");
+  EXPECT_EQ(l.Pixel(3, 2)[0], 255);
 }
 
 TEST(TextureScriptLayers, NoiseRunsDownEachColumnFirst) {
@@ -261,10 +264,11 @@ std::vector<unsigned char> Painted(Layers& l, const std::string& options) {
 }
 
 TEST(TextureScriptResult, ShadowsFallDownTheLayerAndAreCastOnce) {
-  // Casters at rows 6 to 8, columns 3 to 6.
+  // Casters at rows 6 to 8, columns 3 to 6, and at row 2, columns 9 and 10.
   Layers l(12, 24, 0, 255);
   for (int y = 6; y < 9; y++)
     for (int x = 3; x < 7; x++) l.At(1, x, y) = 7;
+  l.At(1, 9, 2) = l.At(1, 10, 2) = 7;
   auto at = [](const std::vector<unsigned char>& red, int x, int y) { return (int)red[y * 12 + x]; };
   const std::vector<unsigned char> plain = Painted(l, "");
   EXPECT_EQ(at(plain, 5, 7), 0);
@@ -281,6 +285,9 @@ TEST(TextureScriptResult, ShadowsFallDownTheLayerAndAreCastOnce) {
   const std::vector<unsigned char> shadow2 = Painted(l, " x SHADOW2");
   EXPECT_EQ(at(shadow2, 5, 12), 128);
   EXPECT_EQ(at(shadow2, 5, 17), 255);
+  // Shadows fall on rows 10 and below only: row 2 casts for SHADOW, not for SHADOW2.
+  EXPECT_EQ(at(shadow, 9, 12), (255 * 10 + 128 * 5) / 15);
+  EXPECT_EQ(at(shadow2, 9, 7), 255);
   const std::vector<unsigned char> both = Painted(l, " x SHADOW2 SHADOW");
   EXPECT_EQ(Painted(l, " x SHADOW SHADOW2"), both);
   EXPECT_LT(at(both, 5, 12), 255);
@@ -480,6 +487,17 @@ TEST(TextureScriptFile, LongLinesAndLongBodiesAreCut) {
   EXPECT_EQ(strlen(text), (size_t)(1 + 13 + 60 * 166));
   free(text);
   EXPECT_EQ(gen.width, 2);
+}
+
+TEST(TextureScriptFile, OnlyARegularFileIsReadAsTheMask) {
+  // A pipe would block the reader for good.
+  ScriptFiles f;
+  ASSERT_EQ(mkfifo(f.dir.File("m.png").c_str(), 0600), 0);
+  CTextureGeneration gen;
+  free(gen.loadScript(f.Write("s.txt", kMaskScript).c_str()));
+  EXPECT_EQ(gen.getMask()->data, nullptr);
+  ASSERT_EQ(gen.width, 4);
+  EXPECT_EQ(gen.pixels[0], 0);
 }
 
 TEST(TextureScriptFile, AMaskPathOverFiveHundredTwelveCharactersIsNotRead) {
