@@ -277,6 +277,7 @@ TEST(TextureScriptResult, ShadowsFallDownTheLayerAndAreCastOnce) {
   // Ten rows down: 128 inside the shadow, (255 x 11 + 128 x 4) / 15 on the row above it.
   const std::vector<unsigned char> shadow = Painted(l, " x SHADOW");
   EXPECT_EQ(Painted(l, " x SHADOW SHADOW"), shadow);
+  EXPECT_EQ(Painted(l, " x x x SHADOW"), plain);  // word 11 is not read
   EXPECT_EQ(at(shadow, 5, 17), 128);
   EXPECT_EQ(at(shadow, 5, 15), 221);
   EXPECT_EQ(at(shadow, 5, 12), 255);
