@@ -12,6 +12,7 @@
 
 #include "foundation/text.h"  // Required for: str_parse_char(), str_return_parentheses()
 #include "image/png.h"        // Required for: READ_PNG()
+#include "mesh/object/object3d.h"  // Required for: CRGBA, the gradient entries
 
 long long TextureScriptWorkLimit = 0;
 
@@ -95,7 +96,6 @@ bool HasOption(char (*words)[TEXTURE_SCRIPT_WORD_BYTES], int count, const char* 
   }
   return false;
 }
-
 
 // The working state of one run: the layers, the gradients, the mask choice.
 struct ScriptRun {

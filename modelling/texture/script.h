@@ -16,11 +16,6 @@ constexpr int TEXTURE_SCRIPT_PATH_BYTES = 512;
 // random draw two); a statement that would pass it ends the run. 0: no limit.
 extern long long TextureScriptWorkLimit;
 
-// One gradient entry: red, green, blue, alpha in 0..1.
-struct CRGBA {
-  float r, g, b, a;
-};
-
 class CTextureGeneration {
  public:
   unsigned char* pixels = nullptr;  // width x height RGBA, rows from the top
