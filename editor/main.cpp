@@ -61,6 +61,8 @@
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
 #include "modelling/scene/texturetune.h"   // Required for: FinetuneReloadHook
+#include "modelling/texture/script.h"       // Required for: LoadTextureScriptPixels()
+#include "render/imagefiles.h"             // Required for: InstallTextureScriptLoader()
 #include "editor/selection/alphacut.h"     // Required for: ReloadTexture11()
 #include "scene/probes.h"
 #include "editor/selection/spray.h"  // Required for: SprayBeforeSave()
@@ -151,6 +153,7 @@ void InstallHooks() {
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
   FinetuneReloadHook = ReloadTexture11;
+  InstallTextureScriptLoader(LoadTextureScriptPixels);
   ViewGeometryHook = [](int* viewWidth, int* barHeight) {
     *viewWidth = RENDERX;
     *barHeight = SIZE_FILEBAR_H;
