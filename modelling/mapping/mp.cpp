@@ -28,7 +28,11 @@ void MP::Free() {
   longest = 0.0f;
 }
 
-bool MP::init(CObject3D* obj) {
+bool MP::init(CObject3D* obj) { return Copy(obj, false); }
+
+bool MP::init2(CObject3D* obj) { return Copy(obj, true); }
+
+bool MP::Copy(CObject3D* obj, bool selection) {
   Free();
   if (!obj || !AllFaceCornersValid(*obj)) return false;
   const int n = obj->nVertices, m = obj->nFaces;
@@ -51,23 +55,20 @@ bool MP::init(CObject3D* obj) {
   for (int j = 0; j < m; ++j) {
     const CFace& f = obj->Faces[j];
     int* d = faces + 4 * (size_t)j;
-    d[0] = f.v0, d[1] = f.v1, d[2] = f.v2, d[3] = f.tag;
-    groups[f.v0] = groups[f.v1] = groups[f.v2] = f.tag;
+    const int group = selection ? (f.tag2 != 0 ? 1 : 0) : f.tag;
+    d[0] = f.v0, d[1] = f.v1, d[2] = f.v2, d[3] = group;
+    groups[f.v0] = groups[f.v1] = groups[f.v2] = group;
   }
   return true;
 }
 
 void MP::decal(CVector2 a, CVector2 b, float amount, int group) {
-  const CVector2 lo{{a.u < b.u ? a.u : b.u}, {a.v < b.v ? a.v : b.v}};
-  const CVector2 hi{{a.u > b.u ? a.u : b.u}, {a.v > b.v ? a.v : b.v}};
-  CVector2 dir = hi - lo;
-  dir.Normalise();
-  const float du = dir.u * amount, dv = dir.v * amount;
+  const float lu = (a.u < b.u ? a.u : b.u) + SMALLF, lv = (a.v < b.v ? a.v : b.v) + SMALLF;
   for (int i = 0; i < nv; ++i) {
     if (groups[i] != group) continue;
     float* p = vertices + 6 * (size_t)i;
-    if (p[3] > lo.u + SMALLF) p[3] += du;
-    if (p[4] > lo.v + SMALLF) p[4] += dv;
+    if (p[3] > lu) p[3] += amount;
+    if (p[4] > lv) p[4] += amount;
   }
 }
 
@@ -133,12 +134,12 @@ void MP::act(int iterations, int passes, int g, float uA, float vA, float uB, fl
     if (p[4] < minV) minV = p[4];
     if (p[4] > maxV) maxV = p[4];
   }
-  // No vertices, or a mapping without width or height: nothing to fit.
-  if (!(maxU > minU) || !(maxV > minV)) return;
+  // A coordinate without range takes the rectangle's low end.
+  const bool spanU = maxU > minU, spanV = maxV > minV;
   for (int i = 0; i < nv; ++i) {
     if (groups[i] != g) continue;
     float* p = vertices + 6 * (size_t)i;
-    p[3] = (p[3] - minU) * (uB - uA) / (maxU - minU) + uA;
-    p[4] = (p[4] - minV) * (vB - vA) / (maxV - minV) + vA;
+    p[3] = spanU ? (p[3] - minU) * (uB - uA) / (maxU - minU) + uA : uA;
+    p[4] = spanV ? (p[4] - minV) * (vB - vA) / (maxV - minV) + vA : vA;
   }
 }
