@@ -226,3 +226,18 @@ TEST(MappingButcher, RefusesBrokenObjects) {
   ASSERT_NE(c.pixels, nullptr);
   BuExpectTexel(c.pixels, c.w, 2000, 2000, 0, 0, 0, 0, "empty");
 }
+
+TEST(MappingButcher, OutlandishPositionsStayInsideTheChart) {
+  // A patch with a vertex at infinity, one with a NaN corner, one 1e30 wide:
+  // the chart is made without a write outside it and every tag ends 0.
+  Obj o;
+  Build(o, {{0, 0, 0}, {1, 0, 0}, {INFINITY, 1, 0}, {0, 0, 5}, {NAN, 0, 5}, {0, 1, 5}, {0, 0, 9}, {1e30f, 0, 9}, {0, 1, 9}},
+        {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}});
+  for (int i = 0; i < 3; ++i) o.Faces[i].Norm = CVector{0, 0, 1};
+  for (int layout : {BUTCHER_CELLS, BUTCHER_SIX}) {
+    BuChart c;
+    c.pixels = MappingButcherChart(&o, layout, &c.w, &c.h);
+    ASSERT_NE(c.pixels, nullptr);
+    for (int i = 0; i < o.nFaces; ++i) EXPECT_EQ(o.Faces[i].tag, 0);
+  }
+}
