@@ -4,6 +4,7 @@
 
 #include <math.h>    // Required for: sinf(), cosf()
 #include <stddef.h>  // Required for: size_t
+#include <string.h>  // Required for: memcpy()
 
 #include <new>  // Required for: std::nothrow
 
@@ -28,28 +29,48 @@ struct Sampling {
   float dx[AUTOMAP_DIRECTIONS], dy[AUTOMAP_DIRECTIONS], dz[AUTOMAP_DIRECTIONS];
 };
 
-// The first direction of the strictly greatest accepted score above best, or
-// -1; best is raised to that score.
-int BestBothSides(const Sampling& s, const CVector& n, float* best) {
-  int found = -1;
-  float top = *best;
-  for (int k = 0; k < AUTOMAP_DIRECTIONS; ++k) {
-    const float a = f_abs(s.dx[k] * n.x + s.dy[k] * n.y + s.dz[k] * n.z);
-    if (a > 0.7f && a > top) top = a, found = k;
-  }
-  *best = top;
-  return found;
+// Scores as ints: a float of at least 0 orders like its bits, and a negative
+// one (sign bit set) falls below the start of 0, so the greatest score is an
+// integer maximum, which the compiler runs on vectors.
+inline int ScoreBits(float a) {
+  int i;
+  memcpy(&i, &a, sizeof i);
+  return i;
 }
 
-int BestFacing(const Sampling& s, const CVector& n, float* best) {
-  int found = -1;
-  float top = *best;
-  for (int k = 0; k < AUTOMAP_DIRECTIONS; ++k) {
-    const float v = s.dx[k] * n.x + s.dy[k] * n.y + s.dz[k] * n.z;
-    if (v < -0.7f && -v > top) top = -v, found = k;
+// The first direction of the strictly greatest accepted score above best, or
+// -1; best is raised to that score. The greatest score is found first, then
+// the first direction that reaches it. The facing form scores -s, not |s|.
+template <bool bothSides>
+int BestDirection(const Sampling& s, const CVector& n, float* best) {
+  // An infinite or missing component gives scores that are not numbers: those
+  // normals take the scan as written.
+  if (!(n.x - n.x == 0.0f && n.y - n.y == 0.0f && n.z - n.z == 0.0f)) {
+    int found = -1;
+    for (int k = 0; k < AUTOMAP_DIRECTIONS; ++k) {
+      const float d = s.dx[k] * n.x + s.dy[k] * n.y + s.dz[k] * n.z;
+      const float a = bothSides ? f_abs(d) : -d;
+      if (a > 0.7f && a > *best) *best = a, found = k;
+    }
+    return found;
   }
-  *best = top;
-  return found;
+  int top = 0;
+  for (int k = 0; k < AUTOMAP_DIRECTIONS; ++k) {
+    const float d = s.dx[k] * n.x + s.dy[k] * n.y + s.dz[k] * n.z;
+    const int b = ScoreBits(bothSides ? f_abs(d) : -d);
+    top = b > top ? b : top;
+  }
+  float value;
+  memcpy(&value, &top, sizeof value);
+  if (!(value > 0.7f && value > *best)) return -1;
+  for (int k = 0; k < AUTOMAP_DIRECTIONS; ++k) {
+    const float d = s.dx[k] * n.x + s.dy[k] * n.y + s.dz[k] * n.z;
+    if (ScoreBits(bothSides ? f_abs(d) : -d) == top) {
+      *best = value;
+      return k;
+    }
+  }
+  return -1;
 }
 
 }  // namespace automap_detail
@@ -93,7 +114,7 @@ bool AutomaticMapping(CObject3D* obj, float scale, int mode) {
     f.NormCalc = f.Norm * rot;
     faceDir[i] = -1;
     if (selected && f.tag2 == 0) continue;
-    faceDir[i] = selected ? BestFacing(*s, f.NormCalc, &f.coef) : BestBothSides(*s, f.NormCalc, &f.coef);
+    faceDir[i] = selected ? BestDirection<false>(*s, f.NormCalc, &f.coef) : BestDirection<true>(*s, f.NormCalc, &f.coef);
   }
   // A vertex was last written by the greatest (direction, face) pair among its
   // faces, and the projection depends on the direction alone.

@@ -170,6 +170,8 @@ TEST(AutomaticMapper, SameMappingAsTheLiteralSweep) {
     for (CObject3D* o : {(CObject3D*)&fast, (CObject3D*)&slow}) {
       o->Rot = r.rot;
       o->Faces[7].Norm = CVector{0, 0, 0};
+      o->Faces[9].Norm = CVector{INFINITY, 0, 1};
+      o->Faces[11].Norm = CVector{0, NAN, 1};
       if (r.selectEvery)
         for (int i = 0; i < o->nFaces; i += r.selectEvery) o->Faces[i].tag2 = 1;
     }
