@@ -4,7 +4,9 @@
 
 #include <stddef.h>  // Required for: size_t
 
-#include <new>  // Required for: std::nothrow
+#include <algorithm>  // Required for: std::sort
+#include <new>        // Required for: std::nothrow
+#include <vector>
 
 #include "foundation/vector.h"  // Required for: CVector2, SMALLF
 #include "mesh/object/object3d.h"
@@ -15,7 +17,63 @@ namespace {
 // third-first.
 const int kEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 
+// Below this many group vertices the shifts run over the table as it is.
+const int kFewVertices = 64;
+
 }  // namespace
+
+namespace mp_detail {
+
+// One axis (u or v) of a group's vertices during a linear step, kept sorted.
+// A shift adds one non-negative amount to every value above a threshold, and
+// rounding is monotone, so the order never changes: the values shifted are a
+// tail of the sorted array, found by bisection, and each value takes the same
+// additions in the same order as in the table.
+struct SortedAxis {
+  const float* table = nullptr;
+  int component = 3;
+  std::vector<int> order;  // rank -> vertex
+  std::vector<int> rank;   // vertex -> rank, -1 outside the group
+  std::vector<float> value;
+
+  // False when a value is not finite (no order to keep).
+  bool Build(const float* vertices, const int* groups, int nv, int group, int axis) {
+    table = vertices;
+    component = axis;
+    order.clear();
+    rank.assign((size_t)nv, -1);
+    for (int i = 0; i < nv; ++i)
+      if (groups[i] == group) {
+        const float x = vertices[6 * (size_t)i + axis];
+        if (!(x - x == 0.0f)) return false;
+        order.push_back(i);
+      }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      const float x = vertices[6 * (size_t)a + axis], y = vertices[6 * (size_t)b + axis];
+      return x < y || (x == y && a < b);
+    });
+    value.resize(order.size());
+    for (size_t r = 0; r < order.size(); ++r) {
+      rank[order[r]] = (int)r;
+      value[r] = vertices[6 * (size_t)order[r] + axis];
+    }
+    return true;
+  }
+  float Current(int vertex) const {
+    const int r = rank[vertex];
+    return r < 0 ? table[6 * (size_t)vertex + component] : value[r];
+  }
+  void ShiftAbove(float t, float amount) {
+    const size_t first = std::upper_bound(value.begin(), value.end(), t) - value.begin();
+    float* x = value.data();
+    for (size_t r = first, n = value.size(); r < n; ++r) x[r] += amount;
+  }
+  void WriteBack(float* vertices) const {
+    for (size_t r = 0; r < order.size(); ++r) vertices[6 * (size_t)order[r] + component] = value[r];
+  }
+};
+
+}  // namespace mp_detail
 
 void MP::Free() {
   delete[] vertices;
@@ -73,6 +131,36 @@ void MP::decal(CVector2 a, CVector2 b, float amount, int group) {
 }
 
 void MP::linear(float minLength, float factor, int group) {
+  using mp_detail::SortedAxis;
+  int count = 0;
+  for (int i = 0; i < nv; ++i) count += groups[i] == group;
+  SortedAxis u, v;
+  // A negative factor would shift backwards and break the order; infinite
+  // arguments could make amounts that are not numbers.
+  if (!(factor >= 0.0f) || !(factor - factor == 0.0f) || !(minLength - minLength == 0.0f) || count < kFewVertices || !u.Build(vertices, groups, nv, group, 3) ||
+      !v.Build(vertices, groups, nv, group, 4)) {
+    LinearInPlace(minLength, factor, group);
+    return;
+  }
+  for (int j = 0; j < nf; ++j) {
+    const int* f = faces + 4 * (size_t)j;
+    if (f[3] != group) continue;
+    for (const auto& e : kEdges) {
+      const CVector2 a{{u.Current(f[e[0]])}, {v.Current(f[e[0]])}};
+      const CVector2 b{{u.Current(f[e[1]])}, {v.Current(f[e[1]])}};
+      const float length = (a - b).Norme();
+      if (!(length < minLength)) continue;
+      // The shifts of decal (a, b), on the sorted tails.
+      const float amount = (minLength - length) * factor;
+      u.ShiftAbove((a.u < b.u ? a.u : b.u) + SMALLF, amount);
+      v.ShiftAbove((a.v < b.v ? a.v : b.v) + SMALLF, amount);
+    }
+  }
+  u.WriteBack(vertices);
+  v.WriteBack(vertices);
+}
+
+void MP::LinearInPlace(float minLength, float factor, int group) {
   for (int j = 0; j < nf; ++j) {
     const int* f = faces + 4 * (size_t)j;
     if (f[3] != group) continue;

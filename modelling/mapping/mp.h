@@ -43,7 +43,7 @@ class MP {
   // direction.
   void decal(CVector2 a, CVector2 b, float amount, int group);
   // Every edge of the faces of group shorter than minLength pushes its far
-  // side away by (minLength - length) x factor.
+  // side away by (minLength - length) x factor: decal (a, b) of its two ends.
   void linear(float minLength, float factor, int group);
   // Every edge of the faces of group longer than maxLength is pulled in.
   void iterrelax(float maxLength, float factor, int group);
@@ -55,4 +55,5 @@ class MP {
 
  private:
   bool Copy(CObject3D* obj, bool selection);
+  void LinearInPlace(float minLength, float factor, int group);
 };

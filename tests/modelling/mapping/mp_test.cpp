@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
+#include <random>
 #include <vector>
 
 #include "foundation/vector.h"
 #include "mesh_helpers.h"
+#include "mp_literal.h"
 
 namespace mp_test {
 
@@ -287,5 +290,38 @@ TEST(MpRelaxer, ActLeavesGroupZeroAndFlatGroupsUnfitted) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(line.u(i), want[i]) << i;
     EXPECT_EQ(line.v(i), 0.5f) << i;
+  }
+}
+
+TEST(MpRelaxer, LinearOnLargeGroupsEqualsTheShiftsOneByOne) {
+  // A 5,000-face grid with a jittered mapping. Faces of the first half are in
+  // group 1, the rest in group 2; the grid's middle row of vertices ends in
+  // group 2 although group 1's faces use it. Sixteen linear steps with the
+  // act's lengths, then the same by the literal decals: the same bits.
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  GridMesh(50, p, t, 0.02f);
+  Obj o;
+  Build(o, p, t);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> jitter(-0.004f, 0.004f);
+  for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].Map.Init(p[i].x + jitter(rng), p[i].z * 1.5f + jitter(rng));
+  o.Vertices[3].Map.Init(o.Vertices[4].Map.u, o.Vertices[4].Map.v);  // a tie
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].tag = i < o.nFaces / 2 ? 1 : 2;
+  for (int group : {1, 2}) {
+    SCOPED_TRACE(group);
+    MP fast, slow;
+    ASSERT_TRUE(fast.init(&o));
+    ASSERT_TRUE(slow.init(&o));
+    for (int r = 0; r < 16; ++r) {
+      fast.linear(0.034f, 0.002f, group);
+      mp_literal::Linear(slow, 0.034f, 0.002f, group);
+    }
+    int moved = 0;
+    for (int i = 0; i < o.nVertices; ++i) {
+      ASSERT_EQ(memcmp(fast.vertices + 6 * i, slow.vertices + 6 * i, 6 * sizeof(float)), 0) << "vertex " << i;
+      moved += slow.u(i) != o.Vertices[i].Map.u;
+    }
+    EXPECT_GT(moved, 1000);
   }
 }
