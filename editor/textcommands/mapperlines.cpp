@@ -2,6 +2,7 @@
 // selected objects, the relaxations and the world mappers.
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
+#include "modelling/scene/automapping.h"  // Required for: WorldMapper(), WorldMapperSingle(), WorldMapperSingleA()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -73,17 +74,25 @@ bool WorldMapperForm(const LineWords& w) { return w.Is(1, "ALL") || w.Is(1, "THI
 bool MapperLine(const LineWords& w, const QEL*) { return WorldMapperForm(w) || FormOf(w); }
 
 // MAPPER AUTOMATIC, THIS and ALL map the editor's own scene through the world
-// mappers, which the editor does not have yet.
+// mappers; on another scene they do nothing. ALL maps every world object;
+// AUTOMATIC and THIS the selected faces of the current object, or of every
+// flagged world object with multiple selection (added objects then stay).
 int WorldMapperLine(const LineWords& w, QEL* scene) {
   const bool all = w.Is(1, "ALL"), automatic = w.Is(1, "AUTOMATIC");
   const int done = automatic ? 1 : LINE_GOES_ON;
   if (scene != &Scene) return done;
-  if (all) return NotAvailable("MAPPER ALL");
-  const char* keyword = automatic ? "MAPPER AUTOMATIC" : "MAPPER THIS";
-  if (TOGGLE_SELECTION != 1) return ActiveObject(scene, scene->Focus) ? NotAvailable(keyword) : done;
+  if (all) {
+    WorldMapper(0.5f);
+    return LINE_GOES_ON;
+  }
+  if (TOGGLE_SELECTION != 1) {
+    if (ActiveObject(scene, scene->Focus))
+      TOGGLE_ADDED ? WorldMapperSingleA(scene->Focus, 0.5f) : WorldMapperSingle(scene->Focus, 0.5f);
+    return done;
+  }
   if (TOGGLE_ADDED) return done;
-  for (int i = 0; i < ActiveCount(scene); ++i)
-    if (WorldObjectSelected[i] && scene->World[i]) return NotAvailable(keyword);
+  for (int i = 0; i < scene->nbWorld; ++i)
+    if (WorldObjectSelected[i] && scene->World[i]) WorldMapperSingle(i, 0.5f);
   return done;
 }
 

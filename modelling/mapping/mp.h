@@ -29,16 +29,21 @@ class MP {
   // missing arrays, a face corner outside the vertex array or sizes that do
   // not fit the arrays.
   bool init(CObject3D* obj);
+  // The same copy with a face's group taken from its selection mark: 1 for a
+  // selected face, 0 otherwise.
+  bool init2(CObject3D* obj);
   // Relaxes group g: iterations times one linear step (0.9 x the longest edge,
   // factor 0.002) and, with passes >= 1, that many relaxations of the edges
   // longer than the longest; for g >= 1 the group's (u, v) is then fitted
-  // into (uA, vA)-(uB, vB). A group whose u or v does not vary is not fitted.
+  // into (uA, vA)-(uB, vB). A coordinate that does not vary over the group
+  // takes the rectangle's low end (uA or vA).
   void act(int iterations, int passes, int g, float uA, float vA, float uB, float vB);
-  // Shifts, along the direction from min(a, b) to max(a, b), by amount the u
-  // (v) of every vertex of group that lies beyond that minimum by SMALLF.
+  // Adds amount to the u (and, independently, the v) of every vertex of group
+  // that lies beyond min(a, b) by more than SMALLF, whatever the edge's
+  // direction.
   void decal(CVector2 a, CVector2 b, float amount, int group);
   // Every edge of the faces of group shorter than minLength pushes its far
-  // side away by (minLength - length) x factor.
+  // side away by (minLength - length) x factor: decal (a, b) of its two ends.
   void linear(float minLength, float factor, int group);
   // Every edge of the faces of group longer than maxLength is pulled in.
   void iterrelax(float maxLength, float factor, int group);
@@ -47,4 +52,8 @@ class MP {
 
   float u(int i) const { return vertices[6 * i + 3]; }
   float v(int i) const { return vertices[6 * i + 4]; }
+
+ private:
+  bool Copy(CObject3D* obj, bool selection);
+  void LinearInPlace(float minLength, float factor, int group);
 };

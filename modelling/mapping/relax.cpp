@@ -99,6 +99,26 @@ bool MappingDoradove(CObject3D* obj) {
   return true;
 }
 
+bool MappingDoradovePartial(CObject3D* obj) {
+  if (!Usable(obj)) return false;
+  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 0;
+  for (int i = 0; i < obj->nVertices; ++i) obj->Vertices[i].tag = 0;
+  MP mp;
+  if (!mp.init2(obj)) return false;
+  mp.act(16, 4, 1, 0, 0, 1, 1);
+  if (mp.nv > 0) {
+    // The mean runs over every vertex, those outside the selection included.
+    double su = 0, sv = 0;
+    for (int i = 0; i < mp.nv; ++i) su += mp.u(i), sv += mp.v(i);
+    const float mu = (float)(su / mp.nv), mv = (float)(sv / mp.nv);
+    for (int i = 0; i < mp.nv; ++i)
+      if (mp.groups[i] != 0) obj->Vertices[i].Map.Init(mp.u(i) - mu, mp.v(i) - mv);
+  }
+  mp.Free();
+  obj->Modified = 1;
+  return true;
+}
+
 bool MappingDoradove2(CObject3D* obj) {
   if (!Usable(obj)) return false;
   const int n = TagParts(obj);

@@ -18,10 +18,15 @@ void PartCell(int i, int c, int* e, int* r);
 // with nothing changed, for a null object or a face corner outside the
 // vertex array.
 bool MappingDoradove(CObject3D* obj);
+// Relaxes the mapping of the selected faces (the relaxer's group 1, 16 passes
+// of 4), fits it into the unit square and writes it back less the mean over
+// all vertices; vertices of no selected face keep their mapping. Face and
+// vertex tags end at 0. False as MappingDoradove.
+bool MappingDoradovePartial(CObject3D* obj);
 // Numbers the connected parts (face and vertex tags; the face selection is
 // cleared), relaxes each (8 passes of 4) and fits it into its cell. A part
-// whose relaxed u or v does not vary keeps its relaxed mapping. False as
-// MappingDoradove.
+// whose relaxed u or v does not vary takes its cell's low end in that
+// coordinate. False as MappingDoradove.
 bool MappingDoradove2(CObject3D* obj);
 // The same layout without relaxing: each part's present mapping is stretched
 // to fill its cell. A part whose u or v does not vary keeps its mapping.

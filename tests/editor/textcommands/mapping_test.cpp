@@ -205,12 +205,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
     int result;
     const char* log;  // "" when the line must not reach the missing operation
   } cases[] = {
-      {"MAPPER ALL", 0, 1, -1, 0, "command not available: MAPPER ALL"},
-      {"MAPPER AUTOMATIC", 0, 0, 1, 0, "command not available: MAPPER AUTOMATIC"},
-      {"MAPPER AUTOMATIC", 1, 1, 1, 1, ""},  // added objects with multiple selection
-      {"MAPPER AUTOMATIC", 0, 0, -1, 1, ""},
-      {"MAPPER THIS", 1, 0, -1, 0, "command not available: MAPPER THIS"},
-      {"MAPPER THIS", 0, 0, 7, 0, ""},
       {"MAPPER DORADOVE", 0, 0, 1, 0, "command not available: MAPPER DORADOVE"},
       {"MAPPER DORADOVE HEAVENLY", 0, 0, 1, 0, "command not available: MAPPER DORADOVE HEAVENLY"},
       {"MAPPER BOUND ORTHO", 0, 0, 1, 0, "command not available: MAPPER BOUND ORTHO"},
@@ -247,6 +241,55 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
     EXPECT_EQ(LastCommandLog(), c.log);
     EXPECT_EQ(SceneTablesText(Scene), before);
   }
+}
+
+TEST_F(MappingLines, WorldMapperRowsMapTheirTargets) {
+  CObject3D* model = Cube(1);
+  const std::vector<float> fresh = Maps(model);
+  DeleteObject(model);
+  const struct {
+    const char* line;
+    int selection, added, focus;
+    int result;
+    int world, addedMapped;  // bit i: object i's mapping changed
+  } cases[] = {
+      {"MAPPER ALL", 0, 1, -1, 0, 7, 0},        // every world object, whatever the selection
+      {"MAPPER ALL", 1, 0, 2, 0, 7, 0},
+      {"MAPPER AUTOMATIC", 0, 0, 1, 1, 2, 0},   // the current world object
+      {"MAPPER AUTOMATIC", 0, 1, 2, 1, 0, 4},   // the current added object
+      {"MAPPER AUTOMATIC", 0, 0, -1, 1, 0, 0},  // no current object
+      {"MAPPER AUTOMATIC", 1, 1, 1, 1, 0, 0},   // added objects with multiple selection
+      {"MAPPER THIS", 1, 0, -1, 0, 2, 0},       // the flagged world object
+      {"MAPPER THIS", 0, 0, 7, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection) + " added " +
+                 std::to_string(c.added) + " focus " + std::to_string(c.focus));
+    Empty();
+    MakeScene(3, 3);
+    TOGGLE_SELECTION = c.selection;
+    TOGGLE_ADDED = c.added;
+    WorldObjectSelected[1] = 1;
+    Scene.Focus = c.focus;
+    ClearChanged();
+    kit::ClearLog();
+    EXPECT_EQ(Run(c.line), c.result);
+    EXPECT_EQ(LastCommandLog(), "");
+    for (int i = 0; i < 3; ++i) {
+      const bool world = (c.world >> i & 1) != 0, added = (c.addedMapped >> i & 1) != 0;
+      EXPECT_EQ(Maps(Scene.World[i]) != fresh, world) << "world " << i;
+      EXPECT_EQ(Scene.World[i]->Modified, world ? 1 : 0) << "world " << i;
+      EXPECT_EQ(Maps(Scene.Added[i]) != fresh, added) << "added " << i;
+      for (int f = 0; f < Scene.World[i]->nFaces; ++f) EXPECT_EQ(Scene.World[i]->Faces[f].tag2, 0);
+    }
+  }
+  // The added form leaves its faces selected: all of them, none being at first.
+  Empty();
+  MakeScene(1, 1);
+  TOGGLE_ADDED = 1;
+  Scene.Focus = 0;
+  EXPECT_EQ(Run("MAPPER AUTOMATIC"), 1);
+  for (int f = 0; f < Scene.Added[0]->nFaces; ++f) EXPECT_EQ(Scene.Added[0]->Faces[f].tag2, 1);
 }
 
 TEST_F(MappingLines, WorldMappersMapTheEditorSceneOnly) {

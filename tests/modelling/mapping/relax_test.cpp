@@ -131,6 +131,55 @@ TEST(MappingRelax, DoradoveCentresTheRelaxedMapping) {
   EXPECT_EQ(o.Modified, 1);
 }
 
+TEST(MappingRelax, PartialWithEveryFaceSelectedSpansOneAroundZero) {
+  Obj o;
+  RxQuads(o, 3);
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].tag2 = 1, o.Faces[i].tag = 4;
+  for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].tag = 9;
+  ASSERT_TRUE(MappingDoradovePartial(&o));
+  double su = 0, sv = 0;
+  float u0 = 1e9f, u1 = -1e9f, v0 = 1e9f, v1 = -1e9f;
+  for (int i = 0; i < o.nVertices; ++i) {
+    const CVector2& m = o.Vertices[i].Map;
+    su += m.u, sv += m.v;
+    u0 = fminf(u0, m.u), u1 = fmaxf(u1, m.u), v0 = fminf(v0, m.v), v1 = fmaxf(v1, m.v);
+  }
+  EXPECT_NEAR(su / o.nVertices, 0, 1e-5);
+  EXPECT_NEAR(sv / o.nVertices, 0, 1e-5);
+  EXPECT_NEAR(u1 - u0, 1, 1e-5);
+  EXPECT_NEAR(v1 - v0, 1, 1e-5);
+  for (int i = 0; i < o.nFaces; ++i) EXPECT_EQ(o.Faces[i].tag, 0);
+  for (int i = 0; i < o.nVertices; ++i) EXPECT_EQ(o.Vertices[i].tag, 0);
+  EXPECT_EQ(o.Modified, 1);
+}
+
+TEST(MappingRelax, PartialMovesOnlyTheSelectedFacesVertices) {
+  // Quad 0 selected, quads 1 and 2 not: their vertices keep their mapping
+  // exactly; quad 0 spans 1 and is shifted by the mean over all vertices.
+  Obj o;
+  RxQuads(o, 3);
+  o.Faces[0].tag2 = 1;
+  o.Faces[1].tag2 = -2;
+  std::vector<CVector2> before;
+  for (int i = 0; i < o.nVertices; ++i) before.push_back(o.Vertices[i].Map);
+  ASSERT_TRUE(MappingDoradovePartial(&o));
+  for (int i = 4; i < o.nVertices; ++i) {
+    EXPECT_EQ(o.Vertices[i].Map.u, before[i].u) << i;
+    EXPECT_EQ(o.Vertices[i].Map.v, before[i].v) << i;
+  }
+  // Quad 0 was fitted into the unit square, then every selected vertex moved
+  // by minus the mean m over all twelve: its low corner is -m, and the sum of
+  // the relaxed values (the results plus 4 m) and the others is 12 m.
+  const RxBox b = RxBoxOf(o, 0);
+  EXPECT_NEAR(b.u1 - b.u0, 1, 1e-5);
+  EXPECT_NEAR(b.v1 - b.v0, 1, 1e-5);
+  double su = 0, sv = 0;
+  for (int i = 0; i < o.nVertices; ++i) su += o.Vertices[i].Map.u, sv += o.Vertices[i].Map.v;
+  const int others = o.nVertices - 4;
+  EXPECT_NEAR(b.u0, -su / others, 1e-5);
+  EXPECT_NEAR(b.v0, -sv / others, 1e-5);
+}
+
 TEST(MappingRelax, Doradove2RelaxesEachPartIntoItsCell) {
   Obj o;
   RxQuads(o, 5);
@@ -177,6 +226,9 @@ TEST(MappingRelax, BadCornersAreRefused) {
   EXPECT_EQ(o.Vertices[0].Map.u, 0);
   EXPECT_EQ(o.Vertices[1].Map.u, 2);
   EXPECT_EQ(o.Modified, 0);
+  EXPECT_FALSE(MappingDoradovePartial(&o));
+  EXPECT_FALSE(MappingDoradovePartial(nullptr));
+  EXPECT_EQ(o.Vertices[0].Map.u, 0);
   EXPECT_FALSE(MappingDoradove(nullptr));
   EXPECT_FALSE(MappingDoradove2(nullptr));
   EXPECT_EQ(MappingParts(nullptr), 0);
