@@ -3,6 +3,7 @@
 // and the repeat of a mapping every so many pixels.
 #include "modelling/mapping/seamcharts.h"
 
+#include <limits.h>  // Required for: INT_MAX
 #include <math.h>    // Required for: isfinite()
 #include <stdlib.h>  // Required for: calloc(), free(), rand()
 
@@ -138,6 +139,72 @@ void MarkLastChart(CObject3D* obj, const SeamCharts& charts) {
   }
 }
 
+// Gives each chart its own copies of the vertices it shares with an earlier
+// chart, so that every vertex belongs to one chart: the mapping rewrite moves
+// a vertex into one tile only, and two charts' pairs may agree by chance.
+// Key frames follow the copies. False, with nothing changed, when memory runs
+// out or the vertex count would overflow.
+bool SplitByChart(CObject3D* obj, const SeamCharts& charts) {
+  const int n = obj->nVertices;
+  std::vector<int> owner((size_t)n, 0), lastChart((size_t)n, 0), lastCopy((size_t)n, -1);
+  std::vector<int> sources;
+  std::vector<int> corner;  // 3 x face + k for each corner moved, then its new index
+  for (int c = 1; c <= charts.count; ++c)
+    for (int j = charts.first[c - 1]; j < charts.first[c]; ++j) {
+      const int face = charts.faces[j];
+      const CFace& f = obj->Faces[face];
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int k = 0; k < 3; ++k) {
+        const int x = v[k];
+        if (owner[x] == 0) owner[x] = c;
+        if (owner[x] == c) continue;
+        if (lastChart[x] != c) {
+          if ((long long)n + (long long)sources.size() >= INT_MAX) return false;
+          lastChart[x] = c;
+          lastCopy[x] = n + (int)sources.size();
+          sources.push_back(x);
+        }
+        corner.push_back(3 * face + k);
+        corner.push_back(lastCopy[x]);
+      }
+    }
+  if (sources.empty()) return true;
+  const int extra = (int)sources.size();
+  CVertex* vertices = new (std::nothrow) CVertex[(size_t)n + extra]();
+  if (!vertices) return false;
+  std::vector<CShortVertex*> keys;
+  for (int k = 0; k < obj->nKeys && k < MAX_KEYS; ++k) {
+    CShortVertex* to = nullptr;
+    if (obj->Keys[k]) {
+      to = new (std::nothrow) CShortVertex[(size_t)n + extra]();
+      if (!to) {
+        for (CShortVertex* p : keys) delete[] p;
+        delete[] vertices;
+        return false;
+      }
+      for (int i = 0; i < n; ++i) to[i] = obj->Keys[k][i];
+      for (int i = 0; i < extra; ++i) to[n + i] = obj->Keys[k][sources[i]];
+    }
+    keys.push_back(to);
+  }
+  for (int i = 0; i < n; ++i) vertices[i] = obj->Vertices[i];
+  for (int i = 0; i < extra; ++i) vertices[n + i] = obj->Vertices[sources[i]];
+  delete[] obj->Vertices;
+  obj->Vertices = vertices;
+  obj->nVertices = n + extra;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    delete[] obj->Keys[k];
+    obj->Keys[k] = keys[k];
+  }
+  for (size_t i = 0; i < corner.size(); i += 2) {
+    CFace& f = obj->Faces[corner[i] / 3];
+    const int k = corner[i] % 3;
+    (k == 0 ? f.v0 : k == 1 ? f.v1 : f.v2) = corner[i + 1];
+  }
+  obj->SetFaces();
+  return true;
+}
+
 }  // namespace seam_charts
 
 void SeamCharts::Free() {
@@ -200,6 +267,10 @@ unsigned char* SeamChartAtlas(CObject3D* obj, const SeamCharts& charts, int* wid
     for (int k = 0; k < n; ++k) obj->Faces[faces[k]].nT = (short)(c - 1);
   }
   seam_charts::MarkLastChart(obj, charts);
+  if (!seam_charts::SplitByChart(obj, charts)) {
+    seam_charts::FreeTiles(tiles);
+    return nullptr;
+  }
   obj->SetMappingVerticesFromFaces();
   unsigned char* atlas = seam_charts::Pack(tiles, width, height);
   seam_charts::FreeTiles(tiles);
@@ -232,6 +303,8 @@ int GroupCharting(CObject3D* obj, SeamCharts* out) {
 }
 
 unsigned char* GroupChartAtlas(CObject3D* obj, const SeamCharts& groups, int* width, int* height) {
+  *width = *height = 0;
+  if (!seam_charts::SplitByChart(obj, groups)) return nullptr;
   std::vector<seam_charts::Tile> tiles;
   tiles.reserve((size_t)groups.count);
   for (int c = 1; c <= groups.count; ++c) {
