@@ -14,11 +14,11 @@
 
 namespace seam_atlas {
 
-// The charts fit 16-bit texture numbers and a slot is free: the slot, else -1
-// (with the message when the table is full).
+// The charts fit 16-bit texture numbers and a slot of the scene's loaders is
+// free: the slot, else -1 (with the message when there is no slot to take).
 int FreeSlotFor(int charts) {
   if (charts > SEAM_CHART_LIMIT) return -1;
-  const int slot = Scene.GetIndexTextureNotUsed();
+  const int slot = SceneSlotsBound(&Scene) ? Scene.GetIndexTextureNotUsed() : -1;
   if (slot < 0) ModellingMessage("Can not insert a new texture.");
   return slot;
 }

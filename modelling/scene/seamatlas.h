@@ -8,7 +8,8 @@ class CObject3D;
 // Charts cut where face normals meet at a dot product of thr or less (across
 // coincident vertices with near), projected, given checker tiles packed into
 // a new slot of Scene, and the mapping moved into each chart's tile. Refused
-// with "Can not insert a new texture." when no slot is free and refused above
+// with "Can not insert a new texture." when no slot is free (or the slot
+// loaders are not bound to Scene), and refused above
 // 32,767 charts, with only the face tags, neighbours and Radius changed. 0.
 float MappingCoordsSeams(CObject3D* obj, float thr, bool near);
 // The same charts, each projected upright; no texture, texture numbers kept.
