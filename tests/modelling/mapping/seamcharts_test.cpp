@@ -12,6 +12,7 @@
 
 #include "mesh_helpers.h"
 #include "modelling/atlas/texcoo.h"
+#include "modelling/mapping/charts.h"  // Required for: IsPlanarFaces()
 
 namespace seamcharts_test {
 
@@ -73,8 +74,11 @@ TEST(SeamCharting, ChartsOfCubesByThresholdAndNeighbours) {
         if (j > charts.first[c - 1]) EXPECT_LT(charts.faces[j - 1], charts.faces[j]);
       }
     EXPECT_EQ(listed, o.nFaces);
-    if (r.charts == 6)
-      for (int c = 1; c <= 6; ++c) EXPECT_EQ(charts.first[c] - charts.first[c - 1], 2);
+    if (r.charts == 6)  // the six sides, each flat
+      for (int c = 1; c <= 6; ++c) {
+        EXPECT_EQ(charts.first[c] - charts.first[c - 1], 2);
+        EXPECT_EQ(IsPlanarFaces(&o, charts.faces + charts.first[c - 1], 2), 1);
+      }
   }
 }
 
