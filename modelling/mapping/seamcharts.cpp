@@ -52,13 +52,14 @@ bool List(const CObject3D* obj, int count, SeamCharts* out) {
   return true;
 }
 
-// The tile of one chart: three rand() draws, and for sizes above 15 the
-// checkerboard whose even squares are darker.
+// The tile of one chart, its sides rounded down to multiples of 16: three
+// rand() draws, and for sizes above 15 the checkerboard whose even squares are
+// darker. A smaller side leaves the tile 0 wide or high, without texels.
 Tile Checker(int wi, int hi) {
   const int r = rand(), g = rand(), b = rand();
   Tile t;
-  if (wi <= 15 || hi <= 15) return t;
   t.w = wi & ~15, t.h = hi & ~15;
+  if (wi <= 15 || hi <= 15) return t;
   t.pixels = (unsigned char*)malloc((size_t)t.w * t.h * 4);
   if (!t.pixels) {
     t.w = t.h = 0;

@@ -213,6 +213,30 @@ TEST(SeamAtlasImage, ChartsTooSmallOrDegenerateGetEmptyTiles) {
   free(atlas);
 }
 
+TEST(SeamAtlasImage, NarrowChartKeepsItsLongSideInThePacking) {
+  // A 20 x 0.2 strip and a 10 x 10 square apart in the plane y = 0 (R = 13,
+  // k = 52): the strip's sides give 1024 / 5.2 = 196 and 1024 / 520 = 1, so a
+  // 192 x 0 tile without texels; the square 1024 / 10.4 = 98, so 96 x 96.
+  Obj o;
+  Build(o, {{-10, 0, 0}, {10, 0, 0}, {10, 0, 0.2f}, {-10, 0, 0.2f}, {-5, 0, 2}, {5, 0, 2}, {5, 0, 12}, {-5, 0, 12}},
+        {{0, 2, 1}, {0, 3, 2}, {4, 6, 5}, {4, 7, 6}});
+  SeamCharts charts;
+  ASSERT_EQ(SeamCharting(&o, 0.5f, false, &charts), 2);
+  int aw = 0, ah = 0;
+  unsigned char* atlas = SeamChartAtlas(&o, charts, &aw, &ah);
+  ASSERT_NE(atlas, nullptr);
+  const TexCooRecord &strip = texcoo[0], &square = texcoo[1];
+  const long sw = lroundf(strip.w * aw), sh = lroundf(strip.h * ah);
+  EXPECT_EQ(sw * sh, 0);
+  EXPECT_EQ(sw + sh, 192);
+  EXPECT_EQ(lroundf(square.w * aw), 96);
+  EXPECT_EQ(lroundf(square.h * ah), 96);
+  long opaque = 0;
+  for (long i = 0; i < (long)aw * ah; ++i) opaque += atlas[4 * i + 3] == 255;
+  EXPECT_EQ(opaque, 96 * 96);
+  free(atlas);
+}
+
 TEST(SeamAtlasImage, GroupsAndUprightCharts) {
   // Two separate cubes: two groups of 32 x 32 tiles, the mapping untouched.
   Obj o, a;
