@@ -1,8 +1,9 @@
 // Face texture slot, texture group and reflection lines: the texture and
-// environment slot of every face of the targets, and the reflection parts of
-// the selected world object.
+// environment slot of every face of the targets, the group atlas and its
+// repeat, and the reflection parts of the selected world object.
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
+#include "modelling/scene/seamatlas.h"  // Required for: UnwarpGroupTexture(), RewarpGroupTexture()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -28,8 +29,14 @@ int FaceSlots(const LineWords& w, QEL* scene, bool environment) {
 int TextureEnv(const LineWords& w, QEL* scene) { return FaceSlots(w, scene, true); }
 
 int Texture(const LineWords& w, QEL* scene) {
-  if (w.Is(1, "UNGROUP")) return SelectedObject(scene) ? NotAvailable("TEXTURE UNGROUP") : 1;
-  if (w.Is(1, "GROUP")) return SelectedObject(scene) ? NotAvailable("TEXTURE GROUP") : 1;
+  // The group atlas and its repeat use the editor scene's slots.
+  const bool group = w.Is(1, "GROUP"), ungroup = w.Is(1, "UNGROUP");
+  if (group || ungroup) {
+    CObject3D* o = scene == &Scene ? SelectedObject(scene) : nullptr;
+    if (o && group) UnwarpGroupTexture(o);
+    if (o && ungroup) RewarpGroupTexture(o, 32);
+    return 1;
+  }
   return FaceSlots(w, scene, false);
 }
 

@@ -1,11 +1,13 @@
-// Mapping and texture lines: per-vertex and per-face mapping, unwrapping and
-// flattening, the dispatch of a texture's face groups, mapping by depth, texture
+// Mapping and texture lines: per-vertex and per-face mapping, seam unwrapping
+// and spherical flattening, the dispatch of a texture's face groups, mapping by depth, texture
 // cropping and the overglow colour of every texture.
 #include <stdlib.h>  // Required for: free()
 
 #include "editor/textcommands/lines.h"
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
+#include "modelling/mapping/sphere.h"    // Required for: MapAplatir()
+#include "modelling/scene/seamatlas.h"   // Required for: MappingCoordsSeams()
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/selection.h"   // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -72,14 +74,32 @@ int SetMapping(const LineWords& w, QEL* scene) {
   return 1;
 }
 
-int MappingUnwarp(const LineWords&, QEL* scene) {
-  return Single(scene) ? NotAvailable("MAPPING UNWARP") : 1;
+// Seam charts of the selected object into a new slot of the editor's scene:
+// LINEAR cuts nowhere (-0.01, shared vertices only); a number n cuts where
+// normals meet at n / 100 or less, across coincident vertices (50 when the
+// word is no number).
+int MappingUnwarp(const LineWords& w, QEL* scene) {
+  CObject3D* o = scene == &Scene ? Single(scene) : nullptr;
+  if (!o) return 1;
+  if (w.Is(2, "LINEAR")) {
+    MappingCoordsSeams(o, -0.01f, false);
+  } else {
+    int n = 50;
+    ReadInt(w[2], &n);
+    MappingCoordsSeams(o, n * 0.01f, true);
+  }
+  return 1;
 }
 
-// Flattening with an axis word other than X, Y or Z is not this line.
+// Spherical (SPHERE) or relaxed (ORGANIC) mapping about X, Y or Z; another
+// axis word is not this line.
 int MapCoord(const LineWords& w, QEL* scene) {
-  if (!w.Is(2, "X") && !w.Is(2, "Y") && !w.Is(2, "Z")) return LINE_GOES_ON;
-  return Single(scene) ? NotAvailable("MAPCOORD") : LINE_GOES_ON;
+  const int axis = w.Is(2, "X") ? 0 : w.Is(2, "Y") ? 1 : w.Is(2, "Z") ? 2 : -1;
+  if (axis < 0) return LINE_GOES_ON;
+  CObject3D* o = Single(scene);
+  if (!o) return LINE_GOES_ON;
+  MapAplatir(o, axis, w.Is(1, "ORGANIC") ? 1 : 0);
+  return 1;
 }
 
 int DispatchMap(const LineWords& w, QEL* scene) {

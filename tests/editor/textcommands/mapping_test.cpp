@@ -1,8 +1,8 @@
 // The mapping and texture lines: MAPPER projections and coordinate transforms,
 // per-face and per-vertex mapping, the overglow colour of the textures, face
 // texture slots, reflection parts and planes, and the reload of a texture slot
-// with its reflection copy. The rows whose operation the editor lacks answer
-// "not available" and change nothing.
+// with its reflection copy, the seam, group and spherical mappings. The rows
+// whose operation the editor lacks answer "not available" and change nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +15,9 @@
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
+#include "modelling/mapping/seamcharts.h"  // Required for: SeamCharting()
+#include "modelling/mapping/sphere.h"      // Required for: MapAplatir()
+#include "modelling/scene/seamatlas.h"    // Required for: MappingCoordsSeams()
 #include "platform/kit/log.h"
 #include "render/api.h"
 #include "scene_tables_text.h"
@@ -209,11 +212,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
       {"MAPPER DORADOVE HEAVENLY", 0, 0, 1, 0, "command not available: MAPPER DORADOVE HEAVENLY"},
       {"MAPPER BOUND ORTHO", 0, 0, 1, 0, "command not available: MAPPER BOUND ORTHO"},
       {"MAPPER BOUND ORTHO", 0, 0, -1, 1, ""},
-      {"MAPPING UNWARP", 0, 0, 1, 0, "command not available: MAPPING UNWARP"},
-      {"MAPPING UNWARP 20", 1, 0, 1, 1, ""},
-      {"MAPPING UNWARP LINEAR", 0, 0, 1, 0, "command not available: MAPPING UNWARP"},
-      {"MAPCOORD ORGANIC X", 0, 0, 1, 0, "command not available: MAPCOORD"},
-      {"MAPCOORD SPHERE W", 0, 0, 1, 0, ""},
       {"RECURS MAPPING", 0, 0, 1, 0, "command not available: RECURS MAPPING"},
       {"TRUNCATE 3 64", 0, 0, 1, 0, "command not available: TRUNCATE"},
       {"TRUNCATE 448 64", 0, 0, 1, 1, ""},
@@ -221,9 +219,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
       {"DISPATCHMAP", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
       {"DISPATCHMAP 3", 0, 0, 1, 0, ""},  // no face on slot 3
       {"DISPATCHMAP 5", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
-      {"TEXTURE GROUP", 0, 0, 1, 0, "command not available: TEXTURE GROUP"},
-      {"TEXTURE UNGROUP", 0, 0, 1, 0, "command not available: TEXTURE UNGROUP"},
-      {"TEXTURE UNGROUP", 0, 0, -1, 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection) + " focus " +
@@ -290,6 +285,132 @@ TEST_F(MappingLines, WorldMapperRowsMapTheirTargets) {
   Scene.Focus = 0;
   EXPECT_EQ(Run("MAPPER AUTOMATIC"), 1);
   for (int f = 0; f < Scene.Added[0]->nFaces; ++f) EXPECT_EQ(Scene.Added[0]->Faces[f].tag2, 1);
+}
+
+// The seam, group and spherical lines give the selected object what the
+// functions give a copy of it, under the same random colours; the seam and
+// group atlases go to the first free slot.
+TEST_F(MappingLines, SeamGroupAndSphereRows) {
+  const int seed = 23;
+  const struct {
+    const char* line;
+    void (*expected)(CObject3D*);
+    int result;
+    bool slot;  // a new texture slot is filled
+  } cases[] = {
+      {"MAPPING UNWARP 20", [](CObject3D* o) { MappingCoordsSeams(o, 0.2f, true); }, 1, true},
+      {"MAPPING UNWARP", [](CObject3D* o) { MappingCoordsSeams(o, 0.5f, true); }, 1, true},
+      {"MAPPING UNWARP LINEAR", [](CObject3D* o) { MappingCoordsSeams(o, -0.01f, false); }, 1, true},
+      {"TEXTURE GROUP", [](CObject3D* o) { UnwarpGroupTexture(o); }, 1, true},
+      {"TEXTURE UNGROUP", [](CObject3D* o) { RewarpGroupTexture(o, 32); }, 1, false},
+      {"MAPCOORD SPHERE X", [](CObject3D* o) { MapAplatir(o, 0, 0); }, 1, false},
+      {"MAPCOORD SPHERE Y", [](CObject3D* o) { MapAplatir(o, 1, 0); }, 1, false},
+      {"MAPCOORD ORGANIC Z", [](CObject3D* o) { MapAplatir(o, 2, 1); }, 1, false},
+      {"MAPCOORD SPHERE W", [](CObject3D*) {}, 0, false},
+  };
+  const bool bound = SceneSlotsBound(&Scene);
+  SceneSlotsBind(&Scene);
+  auto clearSlots = [] {
+    for (int s = 0; s < SCENE_SLOTS; ++s) {
+      TextureSlot& t = Scene.Textures[s];
+      free(t.Pixels);
+      free(t.Packed);
+      free(t.PackedJ2K);
+      t = TextureSlot{};
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    clearSlots();
+    MakeScene(2, 0);
+    // A hexagonal prism: its sides meet at a dot product of 0.5, so that the
+    // thresholds 0.2 and 0.5 cut it differently.
+    DeleteObject(Scene.World[1]);
+    Scene.World[1] = new CObject3D;
+    Scene.World[1]->Cylindre(1.0f, 0.5f, 6);
+    Scene.World[1]->CalculateNormals(-1);
+    Scene.Focus = 1;
+    Scene.Textures[0].Present = 1;  // the atlas goes to slot 1
+    Scene.Textures[0].Width = 256, Scene.Textures[0].Height = 64;
+    Scene.Textures[0].Pixels = (unsigned char*)calloc(256 * 64, 4);
+    for (int f = 0; f < Scene.World[1]->nFaces; ++f) Scene.World[1]->Faces[f].nT = 0;
+    for (int i = 0; i < Scene.World[1]->nVertices; ++i) Scene.World[1]->Vertices[i].Map.u += 0.25f;
+    CObject3D* reference = Scene.World[1]->Duplicate2();
+    srand(seed);
+    c.expected(reference);
+    std::vector<unsigned char> atlas;
+    if (c.slot) {
+      const TextureSlot& t = Scene.Textures[1];
+      ASSERT_TRUE(t.Present);
+      atlas.assign(t.Pixels, t.Pixels + (size_t)t.Width * t.Height * 4);
+      free(t.Pixels);
+      free(t.Packed);
+      Scene.Textures[1] = TextureSlot{};
+    }
+    const std::vector<float> untouched = Maps(Scene.World[0]);
+    srand(seed);
+    EXPECT_EQ(Run(c.line), c.result);
+    EXPECT_EQ(Maps(Scene.World[1]), Maps(reference));
+    EXPECT_EQ(Scene.World[1]->nFaces, reference->nFaces);
+    for (int f = 0; f < reference->nFaces; ++f) EXPECT_EQ(Scene.World[1]->Faces[f].nT, reference->Faces[f].nT);
+    EXPECT_EQ(Scene.Textures[1].Present, c.slot ? 1 : 0);
+    if (c.slot) {
+      const TextureSlot& t = Scene.Textures[1];
+      EXPECT_EQ(std::vector<unsigned char>(t.Pixels, t.Pixels + (size_t)t.Width * t.Height * 4), atlas);
+      EXPECT_EQ(reference->Faces[0].nT, 1);
+    }
+    EXPECT_EQ(Maps(Scene.World[0]), untouched);  // only the selected object
+    if (c.line == std::string("MAPPING UNWARP 20")) {  // 0.5 would cut the sides apart
+      CObject3D* half = Scene.World[1]->Duplicate2();
+      SeamCharts a, b;
+      EXPECT_LT(SeamCharting(reference, 0.2f, true, &a), SeamCharting(half, 0.5f, true, &b));
+      DeleteObject(half);
+    }
+    DeleteObject(reference);
+  }
+  // With multiple selection or without a selected object nothing changes; the
+  // texture lines still take the selected object in multiple selection.
+  const struct {
+    const char* line;
+    int selection, focus;
+    bool changes;
+  } quiet[] = {
+      {"MAPPING UNWARP 20", 1, 1, false}, {"MAPPING UNWARP", 0, -1, false}, {"MAPCOORD ORGANIC X", 1, 1, false},
+      {"MAPCOORD SPHERE Z", 0, -1, false}, {"TEXTURE GROUP", 0, -1, false}, {"TEXTURE UNGROUP", 0, -1, false},
+      {"TEXTURE GROUP", 1, 1, true},
+  };
+  for (const auto& c : quiet) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    clearSlots();
+    MakeScene(3, 0);
+    TOGGLE_SELECTION = c.selection;
+    Scene.Focus = c.focus;
+    const std::string before = SceneTablesText(Scene);
+    Run(c.line);
+    EXPECT_EQ(SceneTablesText(Scene) != before, c.changes);
+    EXPECT_EQ(Scene.Textures[0].Present, c.changes ? 1 : 0);
+  }
+  // Another scene than the editor's gets no atlas.
+  clearSlots();
+  QEL* other = new QEL;
+  other->World[0] = Cube(1);
+  other->nbWorld = 1;
+  other->Focus = 0;
+  const std::vector<float> before = Maps(other->World[0]);
+  for (const char* line : {"MAPPING UNWARP 50", "TEXTURE GROUP", "TEXTURE UNGROUP"}) {
+    EXPECT_EQ(script_command(line, other), 1) << line;
+    EXPECT_EQ(Maps(other->World[0]), before) << line;
+  }
+  EXPECT_FALSE(Scene.Textures[0].Present);
+  DeleteObject(other->World[0]);
+  other->World[0] = nullptr;
+  other->nbWorld = 0;
+  other->Clean();
+  delete other;
+  clearSlots();
+  if (!bound) SceneSlotsBind(nullptr);
 }
 
 TEST_F(MappingLines, WorldMappersMapTheEditorSceneOnly) {
