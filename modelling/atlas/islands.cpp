@@ -240,3 +240,40 @@ bool SepCalcTexturesOnlyMask(char* pixels, int width, int, int k, IMAGE_DATAS* i
   static const unsigned char kOpaqueBlack[4] = {0, 0, 0, 255};
   return SepCutIsland((const unsigned char*)pixels, width, k, kOpaqueBlack, image);
 }
+
+namespace islands_impl {
+
+// The paste of bytes-per-texel texels, upright or transposed.
+bool PasteIsland(unsigned char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im,
+                 int bytes, bool turned) {
+  if (w <= 0 || h <= 0) return true;
+  if (!atlas || !im || !im->data || x < 0 || y < 0 || aw <= 0 || ah <= 0) return false;
+  if ((long long)x + w > aw || (long long)y + h > ah) return false;
+  // Upright the image spans w columns and h rows; turned, h columns and w rows.
+  const int needW = turned ? h : w, needH = turned ? w : h;
+  if (im->width < needW || im->height < needH) return false;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const size_t from = turned ? (size_t)i * im->width + j : (size_t)j * im->width + i;
+      memcpy(atlas + ((size_t)(y + j) * aw + x + i) * bytes, im->data + from * bytes, (size_t)bytes);
+    }
+  return true;
+}
+
+}  // namespace islands_impl
+
+bool PTTS_PasteTextureim(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
+  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 4, false);
+}
+
+bool PTTS_PasteTexture90im(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
+  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 4, true);
+}
+
+bool PTTS_PasteBumpim(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
+  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 1, false);
+}
+
+bool PTTS_PasteBump90im(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
+  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 1, true);
+}

@@ -58,3 +58,17 @@ bool SepCalcTexturesOnlyMask(char* pixels, int width, int unused, int k, IMAGE_D
 // The same cut with background (r, g, b, a) = background bytes.
 bool SepCutIsland(const unsigned char* pixels, int width, int k, const unsigned char background[4],
                   IMAGE_DATAS* image);
+
+// An island image pasted into the w x h atlas rectangle at (x, y): upright,
+// atlas (x + i, y + j) = image column i, row j; turned (90), image row i,
+// column j. Texture forms 4 bytes a texel, bump forms 1. Nothing for w or h
+// below 1; false, with nothing written, when the rectangle leaves the atlas or
+// the image is smaller than it takes.
+bool PTTS_PasteTextureim(int unused, char* atlas, int x, int y, int w, int h, int atlasWidth, int atlasHeight,
+                         const IMAGE_DATAS* image);
+bool PTTS_PasteTexture90im(int unused, char* atlas, int x, int y, int w, int h, int atlasWidth, int atlasHeight,
+                           const IMAGE_DATAS* image);
+bool PTTS_PasteBumpim(int unused, char* atlas, int x, int y, int w, int h, int atlasWidth, int atlasHeight,
+                      const IMAGE_DATAS* image);
+bool PTTS_PasteBump90im(int unused, char* atlas, int x, int y, int w, int h, int atlasWidth, int atlasHeight,
+                        const IMAGE_DATAS* image);

@@ -237,6 +237,50 @@ TEST(Islands, CutCopiesCoverageAndItsWrappingNeighbours) {
   EXPECT_EQ(untouched.data, nullptr);
 }
 
+TEST(Islands, PastesUprightAndTurned) {
+  // A 3 x 2 image of texel values 10 row + column (each byte of a texel alike).
+  std::vector<unsigned char> px4(3 * 2 * 4), px1(3 * 2);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      px1[r * 3 + c] = (unsigned char)(10 * r + c);
+      for (int b = 0; b < 4; ++b) px4[(r * 3 + c) * 4 + b] = (unsigned char)(10 * r + c);
+    }
+  IMAGE_DATAS im4{px4.data(), 3, 2, 0, 1, 0}, im1{px1.data(), 3, 2, 0, 0, 1};
+  struct Case {
+    const char* name;
+    bool turned, bump;
+    int x, y, w, h;
+  };
+  const Case cases[] = {{"texture upright", false, false, 1, 2, 3, 2},
+                        {"texture turned", true, false, 4, 0, 2, 3},
+                        {"bump upright", false, true, 0, 0, 3, 2},
+                        {"bump turned", true, true, 3, 1, 2, 3}};
+  for (const Case& c : cases) {
+    const int W = 6, H = 5, bytes = c.bump ? 1 : 4;
+    std::vector<unsigned char> atlas((size_t)W * H * bytes, 99);
+    const IMAGE_DATAS* im = c.bump ? &im1 : &im4;
+    bool (*paste)(int, char*, int, int, int, int, int, int, const IMAGE_DATAS*) =
+        c.bump ? (c.turned ? PTTS_PasteBump90im : PTTS_PasteBumpim)
+               : (c.turned ? PTTS_PasteTexture90im : PTTS_PasteTextureim);
+    ASSERT_TRUE(paste(0, (char*)atlas.data(), c.x, c.y, c.w, c.h, W, H, im)) << c.name;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int i = x - c.x, j = y - c.y;
+        const bool in = i >= 0 && i < c.w && j >= 0 && j < c.h;
+        // Upright: column i, row j; turned: row i, column j.
+        const int want = !in ? 99 : c.turned ? 10 * i + j : 10 * j + i;
+        for (int b = 0; b < bytes; ++b)
+          ASSERT_EQ(atlas[((size_t)y * W + x) * bytes + b], want) << c.name << " at " << x << ", " << y;
+      }
+    // Past the atlas's edge, or larger than the image: nothing written.
+    std::vector<unsigned char> copy = atlas;
+    EXPECT_FALSE(paste(0, (char*)atlas.data(), W - 1, 0, c.w, c.h, W, H, im)) << c.name;
+    EXPECT_FALSE(paste(0, (char*)atlas.data(), 0, 0, c.w + 1, c.h, W, H, im)) << c.name;
+    EXPECT_TRUE(paste(0, (char*)atlas.data(), 0, 0, 0, c.h, W, H, im)) << c.name;
+    EXPECT_EQ(atlas, copy) << c.name;
+  }
+}
+
 TEST(Islands, RectanglesEqualScipyLabelsOfTheBlockGrid) {
   FILE* f = fopen(VELMORA_FIXTURES "/islands/islands.txt", "r");
   ASSERT_NE(f, nullptr);
