@@ -1,6 +1,7 @@
 // Texture islands: rasterised rows, far and non-finite mappings, the block
 // grid, side and corner contacts, the largest island count, the cut with its
-// wrapping neighbours, and the components against scipy's labelling.
+// wrapping neighbours, the pastes, and the components against scipy's
+// labelling and the literal block mesh.
 #include "modelling/atlas/islands.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "foundation/vector.h"
 #include "image/imagedata.h"
+#include "islands_literal.h"
 
 namespace islands_test {
 
@@ -309,6 +311,43 @@ TEST(Islands, RectanglesEqualScipyLabelsOfTheBlockGrid) {
   }
   fclose(f);
   EXPECT_EQ(cases, 50);
+}
+
+}  // namespace islands_test
+
+namespace islands_test {
+
+TEST(Islands, FloodEqualsTheLiteralBlockMesh) {
+  unsigned state = 777;
+  auto next = [&state](int m) {
+    state = state * 1664525u + 1013904223u;
+    return (int)((state >> 8) % (unsigned)m);
+  };
+  int differ = 0;
+  for (int k = 0; k < 200; ++k) {
+    const int W = 64 + next(200), H = 64 + next(200);
+    IsMask m(W, H);
+    const int dots = 1 + next(k % 2 ? 400 : 40);
+    for (int d = 0; d < dots; ++d) m.set(next(W), next(H));
+    const int n = std::min(std::min(W, H) / 8, 256);
+    Calc(n);
+    const std::vector<literal::IslandRect> want = literal::IslandsLiteral(m.bytes.data(), W, H, n, true);
+    std::vector<literal::IslandRect> got;
+    for (int i = 0; i < nSeps; ++i) got.push_back({Seps[i].left, Seps[i].top, Seps[i].right, Seps[i].bottom});
+    differ += got != want;
+  }
+  EXPECT_EQ(differ, 0);
+
+  // Blocks 5 to 9 of row 0 over blocks 0 to 5 of row 1: one island. The weld
+  // window of the literal steps misses the corners above block (1, 5) and
+  // splits it in two; the flood joins every shared side.
+  IsMask m(128, 128);
+  for (int j = 5; j <= 9; ++j) m.set(8 * j, 0);
+  for (int j = 0; j <= 5; ++j) m.set(8 * j, 8);
+  Calc(16);
+  ASSERT_EQ(nSeps, 1);
+  EXPECT_TRUE(Seps[0].left == 0 && Seps[0].top == 0 && Seps[0].right == 80 && Seps[0].bottom == 16);
+  EXPECT_EQ(literal::IslandsLiteral(m.bytes.data(), 128, 128, 16, false).size(), 2u);
 }
 
 }  // namespace islands_test
