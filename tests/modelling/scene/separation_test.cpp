@@ -188,6 +188,24 @@ TEST_F(Separation, WholeTextureQuadFallsBackToIslandZeroAndWraps) {
   delete o;
 }
 
+TEST_F(Separation, ShiftPacksFromTheSquareStart) {
+  // One island of 64 x 256 texels (blocks 1 to 8 across, 1 to 32 down). Derived
+  // from the packer: the taller and wider starts give 256 x 128 (the piece
+  // turned), the square start 256 x 256.
+  const float a = 10 / 512.0f, b = 70 / 512.0f, c = 260 / 512.0f;
+  for (bool shift : {false, true}) {
+    SCOPED_TRACE(shift);
+    EmptyScene();
+    Texture(3, 512, 512);
+    Obj* o = Tris({{{{a, a}, {b, a}, {a, c}}, 3}, {{{b, a}, {b, c}, {a, c}}, 3}});
+    ASSERT_EQ(SeparateTexturesObject(o, shift), SEPARATE_DONE);
+    EXPECT_EQ(Scene.Textures[0].Width, 256);
+    EXPECT_EQ(Scene.Textures[0].Height, shift ? 256 : 128);
+    EXPECT_EQ(texcoo[0].turned, shift ? 0 : 1);
+    delete o;
+  }
+}
+
 TEST_F(Separation, PerIslandTexturesAreTransparentOutsideTheCoverage) {
   Texture(3, 64, 64);
   SpTri far = {{{0.9f, 0.05f}, {0.9f, 0.06f}, {0.9f, 0.055f}}, 3};  // one x a row: no coverage
