@@ -102,34 +102,102 @@ void SepFindIslands(CObject3D* o, int s, bool gathered, const unsigned char back
   free(mask);
 }
 
-// Faces of texture number from (any negative one for from < 0) with a vertex strictly inside the island's
-// rectangle take number g, and their vertices are rescaled to the rectangle's
-// unit range. claimed marks the faces taken.
-void SepClaim(CObject3D* o, int g, const SepIsland& is, std::vector<char>& claimed, int from) {
-  const float l = (float)is.q.left / is.width, t = (float)is.q.top / is.height;
-  const float r = (float)is.q.right / is.width, b = (float)is.q.bottom / is.height;
-  for (int k = 0; k < o->nVertices; ++k) o->Vertices[k].tag = 0;
-  for (int k = 0; k < o->nFaces; ++k) {
-    CFace& f = o->Faces[k];
-    if (from < 0 ? f.nT >= 0 : f.nT != from) continue;
-    const int corner[3] = {f.v0, f.v1, f.v2};
-    bool inside = false;
-    for (int c : corner) {
-      const CVector2& m = o->Vertices[c].Map;
-      if (l < m.u && m.u < r && t < m.v && m.v < b) inside = true;
+// Claiming faces for islands in island order. For island g, every face of
+// texture number from (any negative one for from < 0) with a vertex strictly
+// inside the island's rectangle (l, t, r, b = the rectangle over the texture's
+// size) takes number g; then the vertices of those faces (tag 1, the others 0)
+// are rescaled to the rectangle's unit range. A face is taken by the first
+// island holding one of its vertices as they are when that island comes.
+//
+// The vertices lie in buckets of a grid over the unit square (only a vertex
+// inside it can be strictly inside a rectangle); a rescaled vertex joins the
+// bucket of its new place and stays in the old one, where its test fails or
+// the stamp drops the repeat. An island then visits only the buckets under its
+// rectangle instead of every face.
+class SepClaims {
+ public:
+  SepClaims(CObject3D* o, int from) : o_(o), from_(from), bucket_(kCells * kCells) {
+    const int nv = o->nVertices, nf = o->nFaces;
+    std::vector<int> count(nv + 1, 0);
+    for (int k = 0; k < nf; ++k) {
+      const CFace& f = o->Faces[k];
+      ++count[f.v0], ++count[f.v1], ++count[f.v2];
     }
-    if (!inside) continue;
-    f.nT = (short)g;
-    claimed[k] = 1;
-    for (int c : corner) o->Vertices[c].tag = 1;
+    start_.assign(nv + 1, 0);
+    for (int v = 0; v < nv; ++v) start_[v + 1] = start_[v] + count[v];
+    faces_.resize(start_[nv]);
+    std::vector<int> at(start_.begin(), start_.end() - 1);
+    for (int k = 0; k < nf; ++k) {
+      const CFace& f = o->Faces[k];
+      faces_[at[f.v0]++] = k, faces_[at[f.v1]++] = k, faces_[at[f.v2]++] = k;
+    }
+    vertexStamp_.assign(nv, 0);
+    faceStamp_.assign(nf, 0);
+    for (int v = 0; v < nv; ++v) {
+      o->Vertices[v].tag = 0;
+      Insert(v);
+    }
+    claimed.assign(nf, 0);
   }
-  for (int k = 0; k < o->nVertices; ++k) {
-    CVertex& v = o->Vertices[k];
-    if (v.tag != 1) continue;
-    v.Map.u = (v.Map.u - l) / (r - l);
-    v.Map.v = (v.Map.v - t) / (b - t);
+
+  std::vector<char> claimed;
+
+  void Claim(int g, const SepIsland& is) {
+    const float l = (float)is.q.left / is.width, t = (float)is.q.top / is.height;
+    const float r = (float)is.q.right / is.width, b = (float)is.q.bottom / is.height;
+    for (int v : tagged_) o_->Vertices[v].tag = 0;
+    tagged_.clear();
+    ++stamp_;
+    std::vector<int> taken;
+    const int x0 = Cell(l), x1 = Cell(r), y0 = Cell(t), y1 = Cell(b);
+    for (int cy = y0; cy <= y1; ++cy)
+      for (int cx = x0; cx <= x1; ++cx)
+        for (int v : bucket_[cy * kCells + cx]) {
+          const CVector2& m = o_->Vertices[v].Map;
+          if (vertexStamp_[v] == stamp_ || !(l < m.u && m.u < r && t < m.v && m.v < b)) continue;
+          vertexStamp_[v] = stamp_;
+          for (int k = start_[v]; k < start_[v + 1]; ++k) {
+            const int f = faces_[k];
+            const int nT = o_->Faces[f].nT;
+            if (faceStamp_[f] == stamp_ || (from_ < 0 ? nT >= 0 : nT != from_)) continue;
+            faceStamp_[f] = stamp_;
+            taken.push_back(f);
+          }
+        }
+    for (int f : taken) {
+      CFace& face = o_->Faces[f];
+      face.nT = (short)g;
+      claimed[f] = 1;
+      const int corner[3] = {face.v0, face.v1, face.v2};
+      for (int c : corner)
+        if (o_->Vertices[c].tag != 1) o_->Vertices[c].tag = 1, tagged_.push_back(c);
+    }
+    for (int v : tagged_) {
+      CVector2& m = o_->Vertices[v].Map;
+      m.u = (m.u - l) / (r - l);
+      m.v = (m.v - t) / (b - t);
+      Insert(v);
+    }
   }
-}
+
+ private:
+  static const int kCells = 256;
+  static int Cell(float c) {
+    if (!(c > 0)) return 0;
+    const int k = (int)(c * kCells);
+    return k < kCells ? k : kCells - 1;
+  }
+  void Insert(int v) {
+    const CVector2& m = o_->Vertices[v].Map;
+    if (m.u > 0 && m.u < 1 && m.v > 0 && m.v < 1) bucket_[Cell(m.v) * kCells + Cell(m.u)].push_back(v);
+  }
+
+  CObject3D* o_;
+  int from_;
+  std::vector<std::vector<int>> bucket_;
+  std::vector<int> start_, faces_, vertexStamp_, faceStamp_, tagged_;
+  int stamp_ = 0;
+};
 
 // One packing of the island images; null when the packer cannot be made.
 MyTexturePacker* SepPack(const SepWork& work, int mode, int& w, int& h) {
@@ -247,14 +315,14 @@ int SepMulti(CObject3D* o, bool gathered) {
   const int target = SepBuildAtlas(found, 0, 1);
   if (target < 0) return -target;
 
-  std::vector<char> claimed(o->nFaces, 0);
+  SepClaims claims(o, -1);
   for (size_t u = 0; u < used.size(); ++u) {
     if (firstOf[u] == firstOf[u + 1]) continue;
     for (int k = 0; k < o->nFaces; ++k)
       if (work[k] == used[u]) o->Faces[k].nT = -1;
-    for (size_t g = firstOf[u]; g < firstOf[u + 1]; ++g) SepClaim(o, (int)g, found.islands[g], claimed, -1);
+    for (size_t g = firstOf[u]; g < firstOf[u + 1]; ++g) claims.Claim((int)g, found.islands[g]);
   }
-  SepFinish(o, claimed, target);
+  SepFinish(o, claims.claimed, target);
   return SEPARATE_DONE;
 }
 
@@ -277,10 +345,10 @@ int SeparateTexturesObject(CObject3D* obj, bool squareStart) {
 
   // Face order decides which island takes a face: reordered by height first.
   obj->ReorderYFaces();
-  std::vector<char> claimed(obj->nFaces, 0);
   for (int k = 0; k < obj->nFaces; ++k) obj->Faces[k].nT = -1;
-  for (size_t g = 0; g < found.islands.size(); ++g) SepClaim(obj, (int)g, found.islands[g], claimed, -1);
-  SepFinish(obj, claimed, target);
+  SepClaims claims(obj, -1);
+  for (size_t g = 0; g < found.islands.size(); ++g) claims.Claim((int)g, found.islands[g]);
+  SepFinish(obj, claims.claimed, target);
   return SEPARATE_DONE;
 }
 
@@ -314,8 +382,8 @@ int SeparateTexturesObjectParts(CObject3D* obj) {
     for (int s : slots) Scene.EraseTexture(s);
     return SEPARATE_NO_MEMORY;
   }
-  std::vector<char> claimed(obj->nFaces, 0);
-  for (size_t k = 0; k < found.islands.size(); ++k) SepClaim(obj, slots[k], found.islands[k], claimed, T);
+  SepClaims claims(obj, T);
+  for (size_t k = 0; k < found.islands.size(); ++k) claims.Claim(slots[k], found.islands[k]);
   obj->Modified = 1;
   return SEPARATE_DONE;
 }
@@ -334,12 +402,12 @@ int SepCalcTextures(char* pixels, int width, int, int k) {
 }
 
 char* MaskSelectedFacesTexture(int slot, CObject3D* obj) {
-  if (slot < 0 || slot >= SCENE_SLOTS) return nullptr;
+  if (slot < 0 || slot >= SCENE_SLOTS || !Scene.Textures[slot].Present) return nullptr;
   return MaskSelectedFaces(obj, slot, Scene.Textures[slot].Width, Scene.Textures[slot].Height);
 }
 
 char* MaskSelectedFacesBump(int slot, CObject3D* obj) {
-  if (slot < 0 || slot >= SCENE_SLOTS) return nullptr;
+  if (slot < 0 || slot >= SCENE_SLOTS || !Scene.BumpMaps[slot].Present) return nullptr;
   return MaskSelectedFaces(obj, slot, Scene.BumpMaps[slot].Width, Scene.BumpMaps[slot].Height);
 }
 
@@ -347,5 +415,5 @@ char* FilterMask(int slot, CObject3D* obj, bool faceSelection, bool bump) {
   if (slot < 0 || slot >= SCENE_SLOTS) return nullptr;
   if (obj && faceSelection) return bump ? MaskSelectedFacesBump(slot, obj) : MaskSelectedFacesTexture(slot, obj);
   const TextureSlot& t = bump ? Scene.BumpMaps[slot] : Scene.Textures[slot];
-  return MaskWholeTexture(t.Width, t.Height);
+  return t.Present ? MaskWholeTexture(t.Width, t.Height) : nullptr;
 }

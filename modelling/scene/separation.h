@@ -44,9 +44,10 @@ int SepCalcTextures(char* pixels, int width, int unused, int k);
 
 // A new mask (malloc) of texture slot (or bump slot) slot's size: 255 under
 // the mapping of obj's selected faces of that slot, 0 elsewhere. Null for a
-// slot outside the table or without a size, or a refused object.
+// slot outside the table, one holding nothing, or a refused object.
 char* MaskSelectedFacesTexture(int slot, CObject3D* obj);
 char* MaskSelectedFacesBump(int slot, CObject3D* obj);
 // The mask a texture filter uses: the selected-face mask when there is an
 // object and the scene's face selection is on, else all 1 (the whole slot).
+// Null as above.
 char* FilterMask(int slot, CObject3D* obj, bool faceSelection, bool bump);

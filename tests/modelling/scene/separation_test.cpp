@@ -17,6 +17,7 @@
 #include "foundation/hostwindows.h"  // POK_INFO_Text
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "modelling/atlas/islands.h"
 #include "modelling/atlas/texcoo.h"
 #include "render/textureslot.h"
 #include "scene_tables.h"
@@ -232,6 +233,110 @@ TEST_F(Separation, PerIslandTexturesAreTransparentOutsideTheCoverage) {
   delete o;
 }
 
+TEST_F(Separation, ClaimsFollowIslandOrderOnMovedVertices) {
+  // Small triangles make the islands; columns of shared vertices (no coverage:
+  // one x a row) are claimed by the first island holding one of their corners.
+  // Compared with the claiming steps run face by face.
+  Texture(3, 256, 256);
+  unsigned state = 99;
+  auto rnd = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (float)((state >> 8) & 0xFFFF) / 65536.0f;
+  };
+  Obj* o = new Obj;
+  std::vector<CVector> points;
+  std::vector<Tri> tris;
+  std::vector<std::pair<float, float>> uv;
+  for (int k = 0; k < 120; ++k) {
+    const float u = 0.05f + 0.9f * rnd(), v = 0.05f + 0.9f * rnd(), d = 0.02f + 0.04f * rnd();
+    const int b = (int)uv.size();
+    uv.push_back({u, v}), uv.push_back({u + d, v}), uv.push_back({u, v + d});
+    tris.push_back({b, b + 1, b + 2});
+  }
+  for (int c = 0; c < 100; ++c) {
+    const float u = rnd();
+    const int b = (int)uv.size();
+    for (int k = 0; k < 10; ++k) uv.push_back({u, rnd()});
+    for (int k = 0; k < 8; ++k) tris.push_back({b + k, b + k + 1, b + k + 2});
+  }
+  for (size_t k = 0; k < uv.size(); ++k) points.push_back({(float)k, (float)(k % 7), 0});
+  Build(*o, points, tris);
+  for (size_t k = 0; k < uv.size(); ++k) o->Vertices[k].Map.Init(uv[k].first, uv[k].second);
+  for (int k = 0; k < o->nFaces; ++k) o->Faces[k].nT = 3;
+
+  // The expected run: islands of the mask, then the steps face by face.
+  std::vector<unsigned char> mask(256 * 256, 0);
+  SepMask = mask.data();
+  SepMaskW = SepMaskH = 256;
+  for (int k = 0; k < o->nFaces; ++k) {
+    CFace& f = o->Faces[k];
+    SepTri(o->Vertices[f.v0].Map, o->Vertices[f.v1].Map, o->Vertices[f.v2].Map);
+  }
+  Calc(32);
+  const std::vector<SepQuads> islands(Seps, Seps + nSeps);
+  SepMask = nullptr;
+  SepMaskW = SepMaskH = 0;
+  ASSERT_GE(islands.size(), 30u);
+  std::vector<short> nT(o->nFaces, 3);
+  std::vector<CVector2> map(o->nVertices);
+  for (int v = 0; v < o->nVertices; ++v) map[v] = o->Vertices[v].Map;
+  int slot = 0;
+  for (const SepQuads& q : islands) {
+    if (slot == 3) ++slot;
+    const float l = (float)q.left / 256, t = (float)q.top / 256, r = (float)q.right / 256, b = (float)q.bottom / 256;
+    std::vector<char> tag(o->nVertices, 0);
+    for (int k = 0; k < o->nFaces; ++k) {
+      const CFace& f = o->Faces[k];
+      if (nT[k] != 3) continue;
+      bool inside = false;
+      for (int c : {f.v0, f.v1, f.v2}) inside |= l < map[c].u && map[c].u < r && t < map[c].v && map[c].v < b;
+      if (!inside) continue;
+      nT[k] = (short)slot;
+      tag[f.v0] = tag[f.v1] = tag[f.v2] = 1;
+    }
+    for (int v = 0; v < o->nVertices; ++v)
+      if (tag[v]) map[v].u = (map[v].u - l) / (r - l), map[v].v = (map[v].v - t) / (b - t);
+    ++slot;
+  }
+
+  ASSERT_EQ(SeparateTexturesObjectParts(o), SEPARATE_DONE);
+  int moved = 0;
+  for (int k = 0; k < o->nFaces; ++k) ASSERT_EQ(o->Faces[k].nT, nT[k]) << "face " << k;
+  for (int v = 0; v < o->nVertices; ++v) {
+    ASSERT_EQ(o->Vertices[v].Map.u, map[v].u) << "vertex " << v;
+    ASSERT_EQ(o->Vertices[v].Map.v, map[v].v) << "vertex " << v;
+    moved += map[v].u != uv[v].first;
+  }
+  EXPECT_GT(moved, 180);
+  delete o;
+}
+
+TEST_F(Separation, LaterTexturesClaimThroughRescaledCorners) {
+  // Corner x = (0.3, 0.3) is shared by a face of slot 2, whose island
+  // (16, 16, 32, 32) of 64 takes it first and moves x to (0.2, 0.2), and a face
+  // of slot 5 without coverage (one x a row). Slot 5's island (8, 8, 16, 16)
+  // holds x only where it moved: it takes that face too, and its corner
+  // (0.3, 0.6) is rescaled to (1.4, 3.8) before the remap wraps it.
+  Texture(2, 64, 64);
+  Texture(5, 64, 64);
+  Obj* o = new Obj;
+  Build(*o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}, {3, 1, 0}},
+        {{0, 1, 2}, {0, 3, 4}, {5, 6, 7}});
+  const float uv[8][2] = {{0.3f, 0.3f}, {0.45f, 0.3f}, {0.3f, 0.45f},   {0.3f, 0.6f},
+                          {0.3f, 0.9f}, {0.14f, 0.14f}, {0.23f, 0.14f}, {0.14f, 0.23f}};
+  for (int k = 0; k < 8; ++k) o->Vertices[k].Map.Init(uv[k][0], uv[k][1]);
+  o->Faces[0].nT = 2;
+  o->Faces[1].nT = o->Faces[2].nT = 5;
+  ASSERT_EQ(SeparateTexturesObjectMulti(o), SEPARATE_DONE);
+  const TexCooRecord& r = texcoo[1];
+  ASSERT_EQ(r.w, 8.0f / Scene.Textures[0].Width);
+  const float u = modulone((0.3f - 0.125f) / 0.125f), v = modulone((0.6f - 0.125f) / 0.125f);
+  const float wantU = r.turned ? v * r.w + r.x : u * r.w + r.x, wantV = r.turned ? u * r.h + r.y : v * r.h + r.y;
+  EXPECT_NEAR(o->Vertices[3].Map.u, wantU, 1e-5);
+  EXPECT_NEAR(o->Vertices[3].Map.v, wantV, 1e-5);
+  delete o;
+}
+
 TEST_F(Separation, MultiTextureWithoutIslandMapsThroughIslandZero) {
   Texture(2, 64, 64);
   Texture(5, 4, 4);  // below 8 texels: no island
@@ -337,7 +442,7 @@ TEST_F(Separation, OverThirtyTwoThousandIslandsRefused) {
 
 TEST_F(Separation, FilterMasks) {
   Texture(3, 8, 8);
-  Scene.BumpMaps[3].Width = 4, Scene.BumpMaps[3].Height = 2;
+  Scene.BumpMaps[3].Width = 4, Scene.BumpMaps[3].Height = 2, Scene.BumpMaps[3].Present = 1;
   Obj* o = Tris({{{{0, 0}, {0.5f, 0}, {0, 0.5f}}, 3}});
   o->Faces[0].tag2 = 1;
   char* m = FilterMask(3, o, true, false);
@@ -361,8 +466,9 @@ TEST_F(Separation, FilterMasks) {
   EXPECT_EQ(m[2], 0);
   free(m);
   EXPECT_EQ(MaskSelectedFacesTexture(448, o), nullptr);
-  EXPECT_EQ(MaskSelectedFacesTexture(4, o), nullptr);  // an empty slot has no size
-  Scene.BumpMaps[3].Width = Scene.BumpMaps[3].Height = 0;
+  EXPECT_EQ(MaskSelectedFacesTexture(4, o), nullptr);  // an empty slot
+  EXPECT_EQ(FilterMask(4, nullptr, false, false), nullptr);
+  Scene.BumpMaps[3].Width = Scene.BumpMaps[3].Height = Scene.BumpMaps[3].Present = 0;
   delete o;
 }
 
