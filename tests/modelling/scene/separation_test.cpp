@@ -6,6 +6,7 @@
 #include "modelling/scene/separation.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -438,6 +439,33 @@ TEST_F(Separation, OverThirtyTwoThousandIslandsRefused) {
   EXPECT_EQ(o->Modified, 0);
   EXPECT_EQ(PresentSlots(), 1);
   delete o;
+}
+
+TEST_F(Separation, HostileMappingsEndQuickly) {
+  // NaN, infinite and far corners: every form ends, within the mask, with a
+  // result of its table; a far edge is walked over the mask's rows only.
+  const float nan = NAN, inf = INFINITY;
+  const float values[] = {nan, inf, -inf, 1e9f, -1e9f, 3e38f, 0.5f, 0.25f, 1e-30f};
+  std::vector<SpTri> tris;
+  for (float a : values)
+    for (float b : values) tris.push_back({{{a, 0.25f}, {0.5f, b}, {0.3f, 0.35f}}, 3});
+  tris.push_back(kCompact);
+  for (int f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    EmptyScene();
+    Texture(3, 64, 64);
+    Obj* o = Tris(tris);
+    const int r = f == 0   ? SeparateTexturesObject(o)
+                  : f == 1 ? SeparateTexturesObjectMulti(o)
+                  : f == 2 ? SeparateTexturesObjectMultiBlocs(o)
+                           : SeparateTexturesObjectParts(o);
+    EXPECT_TRUE(r == SEPARATE_DONE || r == SEPARATE_REFUSED) << r;
+    for (int k = 0; k < o->nFaces; ++k) EXPECT_GE(o->Faces[k].nT, 0);
+    o->Faces[0].tag2 = 1;
+    char* m = MaskSelectedFacesTexture(o->Faces[0].nT, o);
+    free(m);
+    delete o;
+  }
 }
 
 TEST_F(Separation, FilterMasks) {
