@@ -4,9 +4,9 @@
 // connectedComponentsWithStats with 4-connectivity. Both give the same
 // rectangles, in the same order, which is checked before timing.
 #include <benchmark/benchmark.h>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
 #include <vector>

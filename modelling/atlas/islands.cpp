@@ -3,7 +3,7 @@
 #include "modelling/atlas/islands.h"
 
 #include <limits.h>
-#include <math.h>    // Required for: floor(), ceil(), isfinite()
+#include <math.h>  // Required for: floor(), ceil(), isfinite()
 #include <stdint.h>
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
@@ -244,8 +244,8 @@ bool SepCalcTexturesOnlyMask(char* pixels, int width, int, int k, IMAGE_DATAS* i
 namespace islands_impl {
 
 // The paste of bytes-per-texel texels, upright or transposed.
-bool PasteIsland(unsigned char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im,
-                 int bytes, bool turned) {
+bool PasteIsland(unsigned char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im, int bytes,
+                 bool turned) {
   if (w <= 0 || h <= 0) return true;
   if (!atlas || !im || !im->data || x < 0 || y < 0 || aw <= 0 || ah <= 0) return false;
   if ((long long)x + w > aw || (long long)y + h > ah) return false;

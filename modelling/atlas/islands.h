@@ -13,7 +13,7 @@ struct SepQuads {
 };
 
 enum {
-  SEP_MAX_GRID = 256,                             // blocks a side
+  SEP_MAX_GRID = 256,                                // blocks a side
   SEP_MAX_ISLANDS = SEP_MAX_GRID * SEP_MAX_GRID / 2  // a full checkerboard of the largest grid
 };
 
@@ -56,8 +56,7 @@ void Calc(int n);
 // or an allocation failure.
 bool SepCalcTexturesOnlyMask(char* pixels, int width, int unused, int k, IMAGE_DATAS* image);
 // The same cut with background (r, g, b, a) = background bytes.
-bool SepCutIsland(const unsigned char* pixels, int width, int k, const unsigned char background[4],
-                  IMAGE_DATAS* image);
+bool SepCutIsland(const unsigned char* pixels, int width, int k, const unsigned char background[4], IMAGE_DATAS* image);
 
 // An island image pasted into the w x h atlas rectangle at (x, y): upright,
 // atlas (x + i, y + j) = image column i, row j; turned (90), image row i,

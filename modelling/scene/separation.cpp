@@ -58,8 +58,7 @@ int SepGrid(int W, int H) {
 // its own, or gathered when rows are filled), their images cut with the given
 // background, appended to work. The shared mask is cleared afterwards.
 template <class Take>
-void SepFindIslands(CObject3D* o, int s, bool gathered, const unsigned char background[4], SepWork& work,
-                    Take take) {
+void SepFindIslands(CObject3D* o, int s, bool gathered, const unsigned char background[4], SepWork& work, Take take) {
   if (!SepSlotHasPixels(s)) return;
   const TextureSlot& t = Scene.Textures[s];
   const size_t bytes = ImageBytes(t.Width, t.Height, 1);

@@ -163,8 +163,11 @@ TEST(Islands, BlockGridAndContacts) {
       {"512 x 256: blocks of 16 x 8", 512, 256, {{16, 8}, {511, 255}}, {{16, 8, 32, 16}, {496, 248, 512, 256}}},
       {"blocks touching at a corner", 64, 64, {{7, 7}, {8, 8}}, {{0, 0, 8, 8}, {8, 8, 16, 16}}},
       {"blocks sharing a side", 64, 64, {{7, 7}, {8, 7}}, {{0, 0, 16, 8}}},
-      {"numbered from the first block in row order", 64, 64,
-       {{40, 0}, {0, 16}, {8, 16}, {16, 16}, {16, 8}, {16, 0}}, {{0, 0, 24, 24}, {40, 0, 48, 8}}},
+      {"numbered from the first block in row order",
+       64,
+       64,
+       {{40, 0}, {0, 16}, {8, 16}, {16, 16}, {16, 8}, {16, 0}},
+       {{0, 0, 24, 24}, {40, 0, 48, 8}}},
       {"texels right of n bw and below n bh not looked at", 70, 67, {{69, 3}, {2, 66}}, {}},
       {"empty mask", 64, 64, {}, {}},
   };
@@ -213,9 +216,8 @@ TEST(Islands, CutCopiesCoverageAndItsWrappingNeighbours) {
   m.set(4, 0);
   Calc(1);
   ASSERT_EQ(nSeps, 1);
-  const std::set<std::pair<int, int>> kept = {{15, 3}, {14, 3}, {0, 3}, {15, 2}, {15, 4}, {0, 5}, {15, 5},
-                                              {1, 5},  {0, 4},  {0, 6}, {4, 0},  {3, 0},  {5, 0}, {4, 7},
-                                              {4, 1}};
+  const std::set<std::pair<int, int>> kept = {{15, 3}, {14, 3}, {0, 3}, {15, 2}, {15, 4}, {0, 5}, {15, 5}, {1, 5},
+                                              {0, 4},  {0, 6},  {4, 0}, {3, 0},  {5, 0},  {4, 7}, {4, 1}};
   IMAGE_DATAS im{};
   ASSERT_TRUE(SepCalcTexturesOnlyMask((char*)tex.data(), W, 0, 0, &im));
   ASSERT_EQ(im.width, W);

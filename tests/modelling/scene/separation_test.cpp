@@ -323,7 +323,7 @@ TEST_F(Separation, LaterTexturesClaimThroughRescaledCorners) {
   Obj* o = new Obj;
   Build(*o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}, {3, 1, 0}},
         {{0, 1, 2}, {0, 3, 4}, {5, 6, 7}});
-  const float uv[8][2] = {{0.3f, 0.3f}, {0.45f, 0.3f}, {0.3f, 0.45f},   {0.3f, 0.6f},
+  const float uv[8][2] = {{0.3f, 0.3f}, {0.45f, 0.3f},  {0.3f, 0.45f},  {0.3f, 0.6f},
                           {0.3f, 0.9f}, {0.14f, 0.14f}, {0.23f, 0.14f}, {0.14f, 0.23f}};
   for (int k = 0; k < 8; ++k) o->Vertices[k].Map.Init(uv[k][0], uv[k][1]);
   o->Faces[0].nT = 2;
