@@ -25,15 +25,15 @@ int* SepXsup = nullptr;
 
 namespace islands_impl {
 
-const int kEmptyInf = INT_MAX;  // above any sample, so min() takes the first x
-int rows = 0;                   // rows SepXinf and SepXsup hold
-int dirtyLo = INT_MAX, dirtyHi = -1;
+const int kSepEmptyInf = INT_MAX;  // above any sample, so min() takes the first x
+int sepRows = 0;                   // rows SepXinf and SepXsup hold
+int sepDirtyLo = INT_MAX, sepDirtyHi = -1;
 
 // The row tables for the current mask with every row empty; false when there
 // is no mask or the tables cannot be allocated.
-bool ResetRows() {
+bool SepResetRows() {
   if (!SepMask || SepMaskW <= 0 || SepMaskH <= 0) return false;
-  if (rows != SepMaskH) {
+  if (sepRows != SepMaskH) {
     free(SepXinf);
     free(SepXsup);
     SepXinf = (int*)malloc(sizeof(int) * (size_t)SepMaskH);
@@ -42,25 +42,25 @@ bool ResetRows() {
       free(SepXinf);
       free(SepXsup);
       SepXinf = SepXsup = nullptr;
-      rows = 0;
+      sepRows = 0;
       return false;
     }
-    rows = SepMaskH;
-    dirtyLo = 0;
-    dirtyHi = rows - 1;
+    sepRows = SepMaskH;
+    sepDirtyLo = 0;
+    sepDirtyHi = sepRows - 1;
   }
-  for (int y = dirtyLo; y <= dirtyHi; ++y) {
-    SepXinf[y] = kEmptyInf;
+  for (int y = sepDirtyLo; y <= sepDirtyHi; ++y) {
+    SepXinf[y] = kSepEmptyInf;
     SepXsup[y] = 0;
   }
-  dirtyLo = INT_MAX;
-  dirtyHi = -1;
+  sepDirtyLo = INT_MAX;
+  sepDirtyHi = -1;
   return true;
 }
 
-bool RowsReady() { return SepMask && SepXinf && rows == SepMaskH && SepMaskW > 0; }
+bool SepRowsReady() { return SepMask && SepXinf && sepRows == SepMaskH && SepMaskW > 0; }
 
-void Sample(const CVector2& a, double du, double dv, int64_t i, int64_t n1, int W, int H) {
+void SepSample(const CVector2& a, double du, double dv, int64_t i, int64_t n1, int W, int H) {
   const double t = (double)i / (double)n1;
   const double xf = ((double)a.u + t * du) * W;
   const double yf = ((double)a.v + t * dv) * H;
@@ -70,18 +70,18 @@ void Sample(const CVector2& a, double du, double dv, int64_t i, int64_t n1, int 
   if (x < 0 || y < 0 || x > W || y >= H) return;
   if (x < SepXinf[y]) SepXinf[y] = x;
   if (x > SepXsup[y]) SepXsup[y] = x;
-  if (y < dirtyLo) dirtyLo = y;
-  if (y > dirtyHi) dirtyHi = y;
+  if (y < sepDirtyLo) sepDirtyLo = y;
+  if (y > sepDirtyHi) sepDirtyHi = y;
 }
 
-void FillRows() {
+void SepFillRows() {
   const int W = SepMaskW;
-  for (int y = dirtyLo; y <= dirtyHi; ++y)
+  for (int y = sepDirtyLo; y <= sepDirtyHi; ++y)
     if (SepXinf[y] < SepXsup[y]) memset(SepMask + (size_t)y * W + SepXinf[y], 255, (size_t)(SepXsup[y] - SepXinf[y]));
 }
 
 // Whether any of the len bytes at p is not 0.
-bool AnyByte(const unsigned char* p, int len) {
+bool SepAnyByte(const unsigned char* p, int len) {
   int k = 0;
   for (; k + 8 <= len; k += 8) {
     uint64_t w;
@@ -98,7 +98,7 @@ bool AnyByte(const unsigned char* p, int len) {
 using namespace islands_impl;
 
 void SepEdge(CVector2& a, CVector2& b) {
-  if (!RowsReady()) return;
+  if (!SepRowsReady()) return;
   if (!isfinite(a.u) || !isfinite(a.v) || !isfinite(b.u) || !isfinite(b.v)) return;
   const int W = SepMaskW, H = SepMaskH;
   const double du = (double)b.u - a.u, dv = (double)b.v - a.v;
@@ -123,10 +123,10 @@ void SepEdge(CVector2& a, CVector2& b) {
     lo = i0 < 0 ? 0 : (int64_t)i0;
     hi = i1 > (double)n ? n : (int64_t)i1;
   }
-  for (int64_t i = lo; i <= hi; ++i) Sample(a, du, dv, i, n + 1, W, H);
+  for (int64_t i = lo; i <= hi; ++i) SepSample(a, du, dv, i, n + 1, W, H);
 }
 
-void SepTriInit() { ResetRows(); }
+void SepTriInit() { SepResetRows(); }
 
 void SepTriDo(CVector2& a, CVector2& b, CVector2& c) {
   SepEdge(a, b);
@@ -135,14 +135,14 @@ void SepTriDo(CVector2& a, CVector2& b, CVector2& c) {
 }
 
 void SepTriEnd() {
-  if (!RowsReady()) return;
-  FillRows();
+  if (!SepRowsReady()) return;
+  SepFillRows();
 }
 
 void SepTri(CVector2& a, CVector2& b, CVector2& c) {
-  if (!ResetRows()) return;
+  if (!SepResetRows()) return;
   SepTriDo(a, b, c);
-  FillRows();
+  SepFillRows();
 }
 
 bool SepPlain(int left, int top, int right, int bottom) {
@@ -152,7 +152,7 @@ bool SepPlain(int left, int top, int right, int bottom) {
   if (right > SepMaskW) right = SepMaskW;
   if (bottom > SepMaskH) bottom = SepMaskH;
   for (int y = top; y < bottom; ++y)
-    if (left < right && AnyByte(SepMask + (size_t)y * SepMaskW + left, right - left)) return true;
+    if (left < right && SepAnyByte(SepMask + (size_t)y * SepMaskW + left, right - left)) return true;
   return false;
 }
 
@@ -170,7 +170,7 @@ void Calc(int n) {
     for (int y = bh * i; y < bh * (i + 1) && left > 0; ++y) {
       const unsigned char* row = SepMask + (size_t)y * W;
       for (int j = 0; j < n; ++j)
-        if (!cells[j] && AnyByte(row + bw * j, bw)) {
+        if (!cells[j] && SepAnyByte(row + bw * j, bw)) {
           cells[j] = 1;
           --left;
         }
@@ -244,8 +244,8 @@ bool SepCalcTexturesOnlyMask(char* pixels, int width, int, int k, IMAGE_DATAS* i
 namespace islands_impl {
 
 // The paste of bytes-per-texel texels, upright or transposed.
-bool PasteIsland(unsigned char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im, int bytes,
-                 bool turned) {
+bool SepPasteIsland(unsigned char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im, int bytes,
+                    bool turned) {
   if (w <= 0 || h <= 0) return true;
   if (!atlas || !im || !im->data || x < 0 || y < 0 || aw <= 0 || ah <= 0) return false;
   if ((long long)x + w > aw || (long long)y + h > ah) return false;
@@ -263,17 +263,17 @@ bool PasteIsland(unsigned char* atlas, int x, int y, int w, int h, int aw, int a
 }  // namespace islands_impl
 
 bool PTTS_PasteTextureim(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
-  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 4, false);
+  return SepPasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 4, false);
 }
 
 bool PTTS_PasteTexture90im(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
-  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 4, true);
+  return SepPasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 4, true);
 }
 
 bool PTTS_PasteBumpim(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
-  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 1, false);
+  return SepPasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 1, false);
 }
 
 bool PTTS_PasteBump90im(int, char* atlas, int x, int y, int w, int h, int aw, int ah, const IMAGE_DATAS* im) {
-  return PasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 1, true);
+  return SepPasteIsland((unsigned char*)atlas, x, y, w, h, aw, ah, im, 1, true);
 }

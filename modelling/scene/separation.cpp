@@ -24,7 +24,7 @@
 
 namespace separation_impl {
 
-const char kNoFreeSlot[] = "Can not insert a new texture.";
+const char kSepNoFreeSlot[] = "Can not insert a new texture.";
 
 // One island: its rectangle in the texture it was cut from, that texture's
 // size and slot, and the cut image.
@@ -219,7 +219,7 @@ MyTexturePacker* SepPack(const SepWork& work, int mode, int& w, int& h) {
 int SepBuildAtlas(const SepWork& work, int a, int b) {
   const int target = Scene.GetIndexTextureNotUsed();
   if (target < 0 || target >= SCENE_SLOTS) {
-    POK_INFO(kNoFreeSlot);
+    POK_INFO(kSepNoFreeSlot);
     return -SEPARATE_NO_SLOT;
   }
   int w0, h0, w1, h1;
@@ -276,8 +276,8 @@ int SepSingleTexture(const CObject3D* o) {
   return t >= 0 && t < SCENE_SLOTS ? t : -1;
 }
 
-const unsigned char kOpaqueBlack[4] = {0, 0, 0, 255};
-const unsigned char kTransparent[4] = {0, 0, 0, 0};
+const unsigned char kSepOpaqueBlack[4] = {0, 0, 0, 255};
+const unsigned char kSepTransparent[4] = {0, 0, 0, 0};
 
 int SepMulti(CObject3D* o, bool gathered) {
   if (!SepObjectSound(o)) return SEPARATE_BAD_OBJECT;
@@ -305,7 +305,7 @@ int SepMulti(CObject3D* o, bool gathered) {
   for (size_t u = 0; u < used.size(); ++u) {
     firstOf[u] = found.islands.size();
     const int s = used[u];
-    SepFindIslands(o, s, gathered, kOpaqueBlack, found, [&](int k) { return work[k] == s; });
+    SepFindIslands(o, s, gathered, kSepOpaqueBlack, found, [&](int k) { return work[k] == s; });
     if (found.tooMany) return SEPARATE_TOO_MANY_ISLANDS;
     if (found.noMemory) return SEPARATE_NO_MEMORY;
   }
@@ -335,7 +335,7 @@ int SeparateTexturesObject(CObject3D* obj, bool squareStart) {
   if (T == -1) return SEPARATE_REFUSED;
   if (T < 0) return SEPARATE_NO_ISLAND;
   SepWork found;
-  SepFindIslands(obj, T, false, kOpaqueBlack, found, [](int) { return true; });
+  SepFindIslands(obj, T, false, kSepOpaqueBlack, found, [](int) { return true; });
   if (found.tooMany) return SEPARATE_TOO_MANY_ISLANDS;
   if (found.noMemory) return SEPARATE_NO_MEMORY;
   if (found.islands.empty()) return SEPARATE_NO_ISLAND;
@@ -360,14 +360,14 @@ int SeparateTexturesObjectParts(CObject3D* obj) {
   const int T = SepSingleTexture(obj);
   if (T < 0) return SEPARATE_REFUSED;
   SepWork found;
-  SepFindIslands(obj, T, false, kTransparent, found, [](int) { return true; });
+  SepFindIslands(obj, T, false, kSepTransparent, found, [](int) { return true; });
   if (found.noMemory) return SEPARATE_NO_MEMORY;
   if (found.islands.size() < 2) return SEPARATE_REFUSED;
   // Every island needs a slot of its own.
   int freeSlots = 0;
   for (int s = 0; s < SCENE_SLOTS; ++s) freeSlots += !Scene.Textures[s].Present;
   if (freeSlots < (int)found.islands.size()) {
-    POK_INFO(kNoFreeSlot);
+    POK_INFO(kSepNoFreeSlot);
     return SEPARATE_NO_SLOT;
   }
   std::vector<int> slots;
@@ -391,10 +391,10 @@ int SepCalcTextures(char* pixels, int width, int, int k) {
   IMAGE_DATAS image{};
   const int s = Scene.GetIndexTextureNotUsed();
   if (s < 0 || s >= SCENE_SLOTS) {
-    POK_INFO(kNoFreeSlot);
+    POK_INFO(kSepNoFreeSlot);
     return -1;
   }
-  if (!SepCutIsland((const unsigned char*)pixels, width, k, kTransparent, &image)) return -1;
+  if (!SepCutIsland((const unsigned char*)pixels, width, k, kSepTransparent, &image)) return -1;
   const int stored = LoadTextureIM(s, &image, 100, 0, 0, 0, 0);
   ImageFree(&image);
   return stored ? s : -1;
