@@ -23,6 +23,7 @@
 #include "image/imagedata.h"               // Required for: IMAGE_DATAS, ImageBytes()
 #include "image/png.h"                     // Required for: SAVE_PNG()
 #include "mesh/object/object3d.h"
+#include "modelling/scene/texturepacking.h"  // Required for: PackTexturePNG(), PackTextureJP2()
 #include "platform/kit/uifile.h"
 #include "render/textureslot.h"            // Required for: InitTextureZero(), GetTexture()...
 #include "render/texturestrip.h"           // Required for: NBRE_TEXTURES_TRENDER, InitTRenderTextures()
@@ -579,9 +580,16 @@ void AppTEXModifier::doApply() {
   imageTexture();
 }
 
-// Repacking the stored copy as PNG or JPEG 2000 is not available yet.
-void AppTEXModifier::doPNG() { POK_NOTHING(); }
-void AppTEXModifier::doJP2(int) { POK_NOTHING(); }
+// The shown slot's stored copies (texture and bump map) packed again, as PNG
+// or as JPEG 2000 at the button's percentage.
+void AppTEXModifier::doPNG() {
+  PackTexturePNG(TEXTURE_NT);
+  imageTexture();
+}
+void AppTEXModifier::doJP2(int percent) {
+  PackTextureJP2(TEXTURE_NT, percent);
+  imageTexture();
+}
 
 void AppTEXModifier::reloadFile(unsigned char bump) {
   bumpload = bump;

@@ -6,7 +6,7 @@
 #include <limits.h>  // Required for: INT_MAX
 #include <sched.h>   // Required for: sched_yield()
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>  // Required for: memcpy(), strcmp()
+#include <string.h>  // Required for: memcpy()
 
 #include <initializer_list>
 
@@ -307,23 +307,4 @@ void PackTextureJP2(int slot, int percent) {
     DropPng(t);
     PackJ2K(t, bump, percent);
   }
-}
-
-bool PackTextureDialogAction(const char* action, int slot) {
-  if (!action) return false;
-  if (strcmp(action, "doPNG:") == 0) {
-    PackTexturePNG(slot);
-    return true;
-  }
-  // The first JPEG 2000 button packs at 20 percent, whatever its name says.
-  static const struct {
-    const char* action;
-    int percent;
-  } kButtons[] = {{"doJP2_50:", 20}, {"doJP2_10:", 10}, {"doJP2_7:", 7}, {"doJP2_5:", 5}};
-  for (const auto& b : kButtons)
-    if (strcmp(action, b.action) == 0) {
-      PackTextureJP2(slot, b.percent);
-      return true;
-    }
-  return false;
 }

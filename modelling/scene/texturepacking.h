@@ -59,11 +59,6 @@ void PackTexturesToMaxJPEG2000_5();
 void PackTexturePNG(int slot);
 void PackTextureJP2(int slot, int percent);
 
-// The texture dialog's packing buttons: "doPNG:", and "doJP2_50:", "doJP2_10:",
-// "doJP2_7:", "doJP2_5:" at 20, 10, 7 and 5 percent, on the slot. False for any
-// other action (nothing done).
-bool PackTextureDialogAction(const char* action, int slot);
-
 // Pool operations. Starting returns the workers created (PACK_NBTH), 0 when
 // none could be; the drivers then pack on the calling thread.
 int InitThreadsConvertTextures(int table, int format);

@@ -537,8 +537,7 @@ TEST_F(TextureTableTest, WaitingOperationsChangeNothing) {
   CORRESPONDACE_TEXTURE[0] = 2;
   TEXModifierC(0);
   const unsigned char* pixels = Scene.Textures[2].Pixels;
-  for (const char* button : {"doPNG", "doJP2_50", "doJP2_10", "doJP2_7", "doJP2_5", "doBumpFromObject", "doEditBump",
-                             "doGenerateTrees"}) {
+  for (const char* button : {"doBumpFromObject", "doEditBump", "doGenerateTrees"}) {
     POK_INFO_Text[0] = 0;
     // The button's own action: the message window would take the next click.
     ASSERT_TRUE(Control("texmod", button)->SendAction()) << button;
@@ -552,6 +551,29 @@ TEST_F(TextureTableTest, WaitingOperationsChangeNothing) {
   POK_INFO_Text[0] = 0;
   CreateBumpFromObject(2);
   EXPECT_STREQ(POK_INFO_Text, "");
+}
+
+// The packing buttons pack the shown slot's stored copy again: JPEG 2000 in
+// place of PNG and back, the pixels untouched.
+TEST_F(TextureTableTest, PackingButtonsRepackTheShownSlot) {
+  Texture(2, 16, 16);
+  Texture(3, 16, 16);
+  SELECTED_TEXTURE = 0;
+  CORRESPONDACE_TEXTURE[0] = 2;
+  TEXModifierC(0);
+  const unsigned char* pixels = Scene.Textures[2].Pixels;
+  for (const char* button : {"doJP2_50", "doJP2_10", "doJP2_7", "doJP2_5"}) {
+    ASSERT_TRUE(Control("texmod", button)->SendAction()) << button;
+    EXPECT_NE(Scene.Textures[2].PackedJ2K, nullptr) << button;
+    EXPECT_GT(Scene.Textures[2].PackedJ2KSize, 0) << button;
+    EXPECT_EQ(Scene.Textures[2].Packed, nullptr) << button;
+  }
+  ASSERT_TRUE(Control("texmod", "doPNG")->SendAction());
+  EXPECT_EQ(Scene.Textures[2].PackedJ2K, nullptr);
+  EXPECT_NE(Scene.Textures[2].Packed, nullptr);
+  EXPECT_EQ(Scene.Textures[2].Pixels, pixels);
+  EXPECT_EQ(Scene.Textures[3].PackedJ2K, nullptr);  // another slot is left alone
+  EXPECT_TRUE(Window("texmod")->visible);
 }
 
 TEST_F(TextureTableTest, ReloadOpensTheTextureBrowserOverTheTable) {

@@ -368,33 +368,30 @@ TEST_F(TexturePacking, SlotsThatCannotBePackedKeepTheirCopies) {
   EXPECT_EQ(bare.PackedSize, 16);
 }
 
-TEST_F(TexturePacking, SingleSlotAndDialogForms) {
+TEST_F(TexturePacking, SingleSlotForms) {
   Texture(6, 24, 24, true);
   Bump(6, 24, 24);
   Texture(8, 24, 24, false);
   PackTexturePNG(8);  // never packed to JPEG 2000: nothing changes
   EXPECT_EQ(Scene.Textures[8].Packed, nullptr);
   EXPECT_TRUE(encodedQualities.empty());
-  // Each dialog action on slot 6: its texture and its bump map.
-  const struct {
-    const char* action;
-    int quality;  // 0: PNG
-  } rows[] = {{"doJP2_50:", 20}, {"doPNG:", 0}, {"doJP2_10:", 10}, {"doJP2_7:", 7}, {"doJP2_5:", 5}, {"doPNG:", 0}};
-  for (const auto& r : rows) {
+  // Each form on slot 6: its texture and its bump map.
+  for (int quality : {20, 0, 10, 7, 5, 0}) {  // 0: PNG
     encodedQualities.clear();
-    EXPECT_TRUE(PackTextureDialogAction(r.action, 6)) << r.action;
-    const std::vector<int> expected(r.quality ? 2 : 0, r.quality);
-    EXPECT_EQ(encodedQualities, expected) << r.action;
+    if (quality)
+      PackTextureJP2(6, quality);
+    else
+      PackTexturePNG(6);
+    const std::vector<int> expected(quality ? 2 : 0, quality);
+    EXPECT_EQ(encodedQualities, expected) << quality;
     for (const TextureSlot* t : {&Scene.Textures[6], &Scene.BumpMaps[6]}) {
-      EXPECT_EQ(t->Packed != nullptr, r.quality == 0) << r.action;
-      EXPECT_EQ(t->PackedJ2K != nullptr, r.quality != 0) << r.action;
+      EXPECT_EQ(t->Packed != nullptr, quality == 0) << quality;
+      EXPECT_EQ(t->PackedJ2K != nullptr, quality != 0) << quality;
     }
   }
   EXPECT_EQ(UnpackedBump(6), Picture(24, 24, 1, 106));
   const std::vector<Bytes> before = Copies();
   encodedQualities.clear();
-  EXPECT_FALSE(PackTextureDialogAction("doJP2_20:", 6));
-  EXPECT_FALSE(PackTextureDialogAction(nullptr, 6));
   for (int slot : {-1, (int)SCENE_SLOTS, 1 << 30}) {
     PackTextureJP2(slot, 20);
     PackTexturePNG(slot);
