@@ -14,6 +14,7 @@
 #include "modelling/atlas/texcoo.h"         // Required for: texcoo, PTTS_PasteTexture()
 #include "modelling/atlas/textureatlas.h"   // Required for: createTexturePacker()
 #include "modelling/mapping/charts.h"       // Required for: OrientedMappingFaces()
+#include "modelling/mapping/sphere.h"       // Required for: AppendVertexCopies()
 #include "modelling/uvwrap.h"               // Required for: UNMOD()
 
 namespace seam_charts {
@@ -170,33 +171,7 @@ bool SplitByChart(CObject3D* obj, const SeamCharts& charts) {
       }
     }
   if (sources.empty()) return true;
-  const int extra = (int)sources.size();
-  CVertex* vertices = new (std::nothrow) CVertex[(size_t)n + extra]();
-  if (!vertices) return false;
-  std::vector<CShortVertex*> keys;
-  for (int k = 0; k < obj->nKeys && k < MAX_KEYS; ++k) {
-    CShortVertex* to = nullptr;
-    if (obj->Keys[k]) {
-      to = new (std::nothrow) CShortVertex[(size_t)n + extra]();
-      if (!to) {
-        for (CShortVertex* p : keys) delete[] p;
-        delete[] vertices;
-        return false;
-      }
-      for (int i = 0; i < n; ++i) to[i] = obj->Keys[k][i];
-      for (int i = 0; i < extra; ++i) to[n + i] = obj->Keys[k][sources[i]];
-    }
-    keys.push_back(to);
-  }
-  for (int i = 0; i < n; ++i) vertices[i] = obj->Vertices[i];
-  for (int i = 0; i < extra; ++i) vertices[n + i] = obj->Vertices[sources[i]];
-  delete[] obj->Vertices;
-  obj->Vertices = vertices;
-  obj->nVertices = n + extra;
-  for (size_t k = 0; k < keys.size(); ++k) {
-    delete[] obj->Keys[k];
-    obj->Keys[k] = keys[k];
-  }
+  if (!AppendVertexCopies(obj, sources)) return false;
   for (size_t i = 0; i < corner.size(); i += 2) {
     CFace& f = obj->Faces[corner[i] / 3];
     const int k = corner[i] % 3;

@@ -48,9 +48,21 @@ float Length(float x, float y, float z) {
 // (t - lo) / (hi - lo), 0 when the range is empty.
 float Unit(float t, float lo, float hi) { return hi > lo ? (t - lo) / (hi - lo) : 0.0f; }
 
-// Appends copies of the vertices sources[0..] after the existing ones; the key
-// frames follow. False, with nothing changed, when memory runs out.
-bool AppendCopies(CObject3D* obj, const std::vector<int>& sources) {
+
+// The first corner (0, 1, 2) of a face whose value is above 0.75 when two of
+// its corners differ by more than 0.75; -1 otherwise.
+int SeamCorner(const float t[3]) {
+  const float d01 = t[0] - t[1], d12 = t[1] - t[2], d20 = t[2] - t[0];
+  const bool wide = d01 > 0.75f || -d01 > 0.75f || d12 > 0.75f || -d12 > 0.75f || d20 > 0.75f || -d20 > 0.75f;
+  if (!wide) return -1;
+  for (int k = 0; k < 3; ++k)
+    if (t[k] > 0.75f) return k;
+  return -1;
+}
+
+}  // namespace sphere_map
+
+bool AppendVertexCopies(CObject3D* obj, const std::vector<int>& sources) {
   const int n = obj->nVertices, extra = (int)sources.size();
   CVertex* vertices = new (std::nothrow) CVertex[(size_t)n + extra]();
   if (!vertices) return false;
@@ -80,20 +92,6 @@ bool AppendCopies(CObject3D* obj, const std::vector<int>& sources) {
   }
   return true;
 }
-
-// The first corner (0, 1, 2) of a face whose value is above 0.75 when two of
-// its corners differ by more than 0.75; -1 otherwise.
-int SeamCorner(const float t[3]) {
-  const float d01 = t[0] - t[1], d12 = t[1] - t[2], d20 = t[2] - t[0];
-  const bool wide = d01 > 0.75f || -d01 > 0.75f || d12 > 0.75f || -d12 > 0.75f || d20 > 0.75f || -d20 > 0.75f;
-  if (!wide) return -1;
-  for (int k = 0; k < 3; ++k)
-    if (t[k] > 0.75f) return k;
-  return -1;
-}
-
-}  // namespace sphere_map
-
 
 void MappingBdCyl(CObject3D* obj, int axis) {
   if (!obj || axis < 0 || axis > 2) return;
@@ -144,7 +142,7 @@ int DoubleVerticesTagDegen(CObject3D* obj) {
     sources.push_back(c.corner == 0 ? f.v0 : c.corner == 1 ? f.v1 : f.v2);
   }
   const int first = obj->nVertices;
-  if (!sphere_map::AppendCopies(obj, sources)) return 0;
+  if (!AppendVertexCopies(obj, sources)) return 0;
   for (size_t j = 0; j < copies.size(); ++j) {
     const Copy& c = copies[j];
     const int index = first + (int)j;
@@ -257,7 +255,7 @@ void DoubleVerticesTag(CObject3D* obj) {
   }
   if (sources.empty()) return;
   const int first = obj->nVertices;
-  if (!sphere_map::AppendCopies(obj, sources)) return;
+  if (!AppendVertexCopies(obj, sources)) return;
   for (size_t j = 0; j < sources.size(); ++j) obj->Vertices[sources[j]].tag = obj->Vertices[first + j].tag = 1;
   for (size_t j = 0; j < slots.size(); ++j) {
     CFace& f = obj->Faces[slots[j] / 3];

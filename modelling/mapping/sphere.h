@@ -3,6 +3,8 @@
 // projection, fit into a rectangle, vertex splits, the longest face edge).
 #pragma once
 
+#include <vector>
+
 #include "foundation/vector.h"  // Required for: CVector2
 
 class CObject3D;
@@ -12,6 +14,9 @@ class CObject3D;
 // dropped. Every face tag, face tag2 and vertex tag2 ends at 0. False, with
 // nothing changed, for a null object or a face corner outside the vertex array.
 bool MapAplatir(CObject3D* obj, int axis, int organic);
+// Appends copies of the vertices sources[0..] after the existing ones; the key
+// frames follow. False, with nothing changed, when memory runs out.
+bool AppendVertexCopies(CObject3D* obj, const std::vector<int>& sources);
 // Every vertex's Map from its latitude (u) and longitude (v) about the axis;
 // a vertex at the origin takes latitude 0 and longitude 3 pi / 2. Other axis
 // values change nothing.
