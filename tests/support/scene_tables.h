@@ -2,6 +2,9 @@
 // the tests that set a scene up directly.
 #pragma once
 
+#include <stdlib.h>  // Required for: calloc(), free()
+
+#include "render/textureslot.h"
 #include "scene/qel.h"
 
 // Every object, light, vegetal, texture, inside file and lightmap released.
@@ -19,4 +22,29 @@ inline int AddWorld(CObject3D* o) {
 inline int AddAdded(CObject3D* o) {
   Scene.Added[Scene.nbAdded] = o;
   return Scene.nbAdded++;
+}
+
+// Every texture slot's pixels and packed copies released, the slots emptied.
+inline void FreeTextureSlots() {
+  for (int s = 0; s < SCENE_SLOTS; ++s) {
+    TextureSlot& t = Scene.Textures[s];
+    free(t.Pixels);
+    free(t.Packed);
+    free(t.PackedJ2K);
+    t = TextureSlot{};
+  }
+}
+
+// A w x h texture of its own pixels in slot s: texel (x, y) is (x, y, s, alpha)
+// (low bytes).
+inline void PatternTexture(int s, int w, int h, unsigned char alpha) {
+  TextureSlot& t = Scene.Textures[s];
+  t = TextureSlot{};
+  t.Pixels = (unsigned char*)calloc((size_t)w * h, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = t.Pixels + ((size_t)y * w + x) * 4;
+      p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = (unsigned char)s, p[3] = alpha;
+    }
+  t.Width = w, t.Height = h, t.Present = 1;
 }

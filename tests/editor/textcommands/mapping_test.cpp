@@ -20,6 +20,7 @@
 #include "modelling/scene/seamatlas.h"    // Required for: MappingCoordsSeams()
 #include "platform/kit/log.h"
 #include "render/api.h"
+#include "scene_tables.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"
 
@@ -310,19 +311,10 @@ TEST_F(MappingLines, SeamGroupAndSphereRows) {
   };
   const bool bound = SceneSlotsBound(&Scene);
   SceneSlotsBind(&Scene);
-  auto clearSlots = [] {
-    for (int s = 0; s < SCENE_SLOTS; ++s) {
-      TextureSlot& t = Scene.Textures[s];
-      free(t.Pixels);
-      free(t.Packed);
-      free(t.PackedJ2K);
-      t = TextureSlot{};
-    }
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Empty();
-    clearSlots();
+    FreeTextureSlots();
     MakeScene(2, 0);
     // A hexagonal prism: its sides meet at a dot product of 0.5, so that the
     // thresholds 0.2 and 0.5 cut it differently.
@@ -383,7 +375,7 @@ TEST_F(MappingLines, SeamGroupAndSphereRows) {
   for (const auto& c : quiet) {
     SCOPED_TRACE(c.line);
     Empty();
-    clearSlots();
+    FreeTextureSlots();
     MakeScene(3, 0);
     TOGGLE_SELECTION = c.selection;
     Scene.Focus = c.focus;
@@ -393,7 +385,7 @@ TEST_F(MappingLines, SeamGroupAndSphereRows) {
     EXPECT_EQ(Scene.Textures[0].Present, c.changes ? 1 : 0);
   }
   // Another scene than the editor's gets no atlas.
-  clearSlots();
+  FreeTextureSlots();
   QEL* other = new QEL;
   other->World[0] = Cube(1);
   other->nbWorld = 1;
@@ -409,7 +401,7 @@ TEST_F(MappingLines, SeamGroupAndSphereRows) {
   other->nbWorld = 0;
   other->Clean();
   delete other;
-  clearSlots();
+  FreeTextureSlots();
   if (!bound) SceneSlotsBind(nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "modelling/hooks.h"
 #include "render/textureslot.h"
 #include "scene/qel.h"
+#include "scene_tables.h"
 
 namespace seamatlas_test {
 
@@ -29,13 +30,7 @@ class SeamSlots : public ::testing::Test {
     ModellingMessageText[0] = 0;
   }
   void TearDown() override {
-    for (int s = 0; s < SCENE_SLOTS; ++s) {
-      TextureSlot& t = Scene.Textures[s];
-      free(t.Pixels);
-      free(t.Packed);
-      free(t.PackedJ2K);
-      t = TextureSlot{};
-    }
+    FreeTextureSlots();
     if (!bound_) SceneSlotsBind(nullptr);
   }
   // Slots 0 .. n - 1 marked present with a 256 x 64 texture.

@@ -46,17 +46,7 @@ class Separation : public ::testing::Test {
     SceneSlotsBind(nullptr);
   }
   // A w x h texture in slot s: texel (x, y) is (x, y, s, 200) (low bytes).
-  static void Texture(int s, int w, int h) {
-    TextureSlot& t = Scene.Textures[s];
-    t = TextureSlot{};
-    t.Pixels = (unsigned char*)calloc((size_t)w * h, 4);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        unsigned char* p = t.Pixels + ((size_t)y * w + x) * 4;
-        p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = (unsigned char)s, p[3] = 200;
-      }
-    t.Width = w, t.Height = h, t.Present = 1;
-  }
+  static void Texture(int s, int w, int h) { PatternTexture(s, w, h, 200); }
   static const unsigned char* Texel(int s, int x, int y) {
     const TextureSlot& t = Scene.Textures[s];
     return t.Pixels + ((size_t)y * t.Width + x) * 4;
