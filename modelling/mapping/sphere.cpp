@@ -60,6 +60,19 @@ int SeamCorner(const float t[3]) {
   return -1;
 }
 
+// The range of the vertices' Map, from the start values 10000 and -10000.
+void MapRange(const CObject3D* obj, float* umin, float* umax, float* vmin, float* vmax) {
+  *umin = *vmin = 10000.0f;
+  *umax = *vmax = -10000.0f;
+  for (int i = 0; i < obj->nVertices; ++i) {
+    const CVector2& m = obj->Vertices[i].Map;
+    if (m.u < *umin) *umin = m.u;
+    if (m.u > *umax) *umax = m.u;
+    if (m.v < *vmin) *vmin = m.v;
+    if (m.v > *vmax) *vmax = m.v;
+  }
+}
+
 }  // namespace sphere_map
 
 bool AppendVertexCopies(CObject3D* obj, const std::vector<int>& sources) {
@@ -187,14 +200,8 @@ bool MapAplatir(CObject3D* obj, int axis, int organic) {
     }
   }
 
-  float umin = 10000.0f, umax = -10000.0f, vmin = 10000.0f, vmax = -10000.0f;
-  for (int i = 0; i < obj->nVertices; ++i) {
-    const CVector2& m = obj->Vertices[i].Map;
-    if (m.u < umin) umin = m.u;
-    if (m.u > umax) umax = m.u;
-    if (m.v < vmin) vmin = m.v;
-    if (m.v > vmax) vmax = m.v;
-  }
+  float umin, umax, vmin, vmax;
+  sphere_map::MapRange(obj, &umin, &umax, &vmin, &vmax);
   for (int i = 0; i < obj->nVertices; ++i) {
     CVector2& m = obj->Vertices[i].Map;
     m.Init(sphere_map::Unit(m.u, umin, umax), sphere_map::Unit(m.v, vmin, vmax));
@@ -222,14 +229,8 @@ void MappingBd(CObject3D* obj, int type) {
 
 void MappingCooOfs(CObject3D* obj, float uOrigin, float vOrigin, float uSize, float vSize) {
   if (!obj || obj->nVertices <= 0) return;
-  float umin = 10000.0f, umax = -10000.0f, vmin = 10000.0f, vmax = -10000.0f;
-  for (int i = 0; i < obj->nVertices; ++i) {
-    const CVector2& m = obj->Vertices[i].Map;
-    if (m.u < umin) umin = m.u;
-    if (m.u > umax) umax = m.u;
-    if (m.v < vmin) vmin = m.v;
-    if (m.v > vmax) vmax = m.v;
-  }
+  float umin, umax, vmin, vmax;
+  sphere_map::MapRange(obj, &umin, &umax, &vmin, &vmax);
   for (int i = 0; i < obj->nVertices; ++i) {
     CVector2& m = obj->Vertices[i].Map;
     m.u = umax > umin ? (m.u - umin) * uSize / (umax - umin) + uOrigin : uOrigin;
