@@ -47,22 +47,32 @@ void Scattered(CObject3D* o, int n) {
 
 const CVector2& Pair(const DissociatedMapping& m, int face, int k) { return m.Pairs[3 * (size_t)face + k]; }
 
+// Both references: the grid behind each chart and the open sphere turned at
+// the origin; every pair ends within its chart's unit square.
 TEST(Dissociate, CubeMakesSixCharts) {
-  Obj cube, ref;
-  cube.Cube(1, 1, 1);
-  cube.CalculateNormals(-1);
-  const float r = cube.CalculateRadius();
-  ref.Grid(2 * r, 2 * r, 8);
-  ref.CalculateNormals(-1);
-  DissociatedMapping m;
-  ASSERT_EQ(PrepareDissociateMapping(&cube, &ref, 1.0f, 1, &m), DISSOCIATE_OK);
-  EXPECT_EQ(m.Charts, 6);
-  std::set<int> charts(m.Chart.begin(), m.Chart.end());
-  EXPECT_EQ(charts.size(), 6u);
-  for (int i = 0; i < cube.nFaces; ++i)
-    for (int j = 0; j < cube.nFaces; ++j)
-      if (m.Chart[i] == m.Chart[j]) EXPECT_GT(cube.Faces[i].Norm.dot(cube.Faces[j].Norm), 0.99f);
-  EXPECT_EQ(m.Placements.size(), 6u);
+  for (int mode : {1, 0}) {
+    Obj cube, ref;
+    cube.Cube(1, 1, 1);
+    cube.CalculateNormals(-1);
+    const float r = cube.CalculateRadius();
+    if (mode == 1)
+      ref.Grid(2 * r, 2 * r, 8);
+    else
+      ref.OpenSphere3(2 * r, 6, 0);
+    ref.CalculateNormals(-1);
+    DissociatedMapping m;
+    ASSERT_EQ(PrepareDissociateMapping(&cube, &ref, 1.0f, mode, &m), DISSOCIATE_OK) << mode;
+    EXPECT_EQ(m.Charts, 6) << mode;
+    std::set<int> charts(m.Chart.begin(), m.Chart.end());
+    EXPECT_EQ(charts.size(), 6u);
+    for (int i = 0; i < cube.nFaces; ++i)
+      for (int j = 0; j < cube.nFaces; ++j)
+        if (m.Chart[i] == m.Chart[j]) EXPECT_GT(cube.Faces[i].Norm.dot(cube.Faces[j].Norm), 0.99f);
+    for (const CVector2& p : m.Pairs) {
+      EXPECT_TRUE(p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f) << mode << ": " << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(m.Placements.size(), 6u);
+  }
 }
 
 // Rays from the square reach the grid placed behind it: the pairs are a plane
