@@ -1,0 +1,1 @@
+#include "modelling/texture/bumpsmooth.h"

@@ -1,0 +1,1 @@
+#include "modelling/texture/upscale.h"

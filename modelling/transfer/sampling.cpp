@@ -1,0 +1,1 @@
+#include "modelling/transfer/sampling.h"

@@ -1,0 +1,1 @@
+#include "modelling/mapping/negative.h"

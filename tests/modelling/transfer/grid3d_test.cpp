@@ -1,0 +1,1 @@
+#include "modelling/transfer/grid3d.h"
