@@ -12,6 +12,8 @@
 
 #include "foundation/hostwindows.h"
 #include "mesh/object/object3d.h"
+#include "recording_render.h"
+#include "render/api.h"
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "scene/selection.h"
@@ -223,6 +225,33 @@ TEST_F(NormalMaps, SmoothBumpSlotNeedsABumpMap) {
   ASSERT_TRUE(SmoothBumpSlot(3, false));
   EXPECT_EQ(b.Pixels[0], 51);  // (8 x 0 + 2 x 255) / 10
   EXPECT_EQ(b.Pixels[1], 204);
+}
+
+// On a renderer: the moved texture is uploaded in its new slot, with a glow
+// copy of its own (glow mode 1) or a duplicate (mode 0, no glow image), the
+// old slot's image gives way to the normal map, and the bump map's normal
+// texture follows it.
+TEST_F(NormalMaps, MovedTexturesReachTheRendererWithTheirGlowCopies) {
+  ASSERT_EQ(OpenRecordingRender(64, 64), 1);
+  Scene.Renderer = &Render;
+  const int glow = Scene.GlowTextures, bumps = Scene.BumpMapsOn;
+  Scene.GlowTextures = 1, Scene.BumpMapsOn = 1;
+  Texture(0), Bump(0), Texture(1), Bump(1);
+  Scene.Textures[0].GlowMode = 1;
+  Render.CreateTexture(1, 8, 8, (char*)Scene.Textures[1].Pixels, 8, 8, 1);
+  Object({0, 1}, false);
+  ASSERT_TRUE(convertTextureHeightMaps2NormalMaps());
+  for (int e : {0, 2}) {
+    EXPECT_TRUE(Render.IsActiveTexture(e)) << e;
+    EXPECT_EQ(Render.GetWidthTexture(e), 8) << e;
+    EXPECT_TRUE(Render.IsActiveTexture(e + RENDER_GLOW_OFFSET)) << e;
+    EXPECT_TRUE(Render.IsActiveTexture(e + RENDER_NORMAL_OFFSET)) << e;
+    EXPECT_EQ(Render.GetWidthTexture(e + 1), kSide) << e + 1;
+  }
+  Scene.GlowTextures = glow, Scene.BumpMapsOn = bumps;
+  WaitTextureCompression(-1);
+  EmptyScene();
+  CloseRecordingRender();
 }
 
 }  // namespace normalmaps_test
