@@ -306,7 +306,7 @@ TEST_F(ShotsTest, ProbeIntoANewSlot) {
 // A 64 x 16 slot gets the map of its width turned, written within its 16 rows:
 // its rows are the map's last ones, all from cell (2, 1): the third view (+X,
 // square faces), which the drawing function cleared to red 30. The slot is
-// marked changed.
+// marked changed. A taller slot keeps its rows below the map.
 TEST_F(ShotsTest, ProbeIntoASlotWritesWithinItsHeight) {
   api->setupRenderTexture(5, 16, 16);  // square faces
   Fill(4, 64, 16, 7);
@@ -323,6 +323,18 @@ TEST_F(ShotsTest, ProbeIntoASlotWritesWithinItsHeight) {
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(dir.Files().empty()) << "an existing slot writes no file";
   ExpectViewBack();
+  // A slot taller than wide: the 16 x 16 map in its first rows, the rest kept.
+  Fill(5, 16, 40, 7);
+  EXPECT_EQ(CreateNewTextureProbe(5, CVector{0, 0, 0}, &shotsFunction, 0), 5);
+  const TextureSlot& tall = q->Textures[5];
+  int kept = 0, opaque = 0;
+  for (int i = 0; i < 16 * 40; ++i) {
+    const unsigned char* px = tall.Pixels + (size_t)i * 4;
+    if (i < 16 * 16) opaque += px[3] == 255;
+    else kept += px[0] == 7 && px[1] == 7 && px[2] == 7 && px[3] == 7;
+  }
+  EXPECT_EQ(opaque, 16 * 16);
+  EXPECT_EQ(kept, 16 * 24);
 }
 
 }  // namespace
