@@ -58,6 +58,7 @@
 #include "foundation/hostwindows.h"  // Required for: InitProgressBarC(), SetProgressBarC(), CloseProgressBarC()
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
+#include "modelling/scene/shots.h"         // Required for: CreateNewTextureProbe()
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
 #include "modelling/scene/texturetune.h"   // Required for: FinetuneReloadHook
@@ -148,6 +149,7 @@ void InstallHooks() {
   ResetEditorForNewSceneHook = ResetUndoAndEditLog;
   ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
   ProbeViewHeightHook = [] { return RENDERY; };
+  CreateNewTextureProbeHook = CreateNewTextureProbe;
   SceneQuotedTextHook = RSSQuotedText;
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;

@@ -52,6 +52,11 @@ extern const ProbeCubeFace ProbeCubeFaces[6];
 bool setDataToProbe(unsigned char* pixels, int x, int y, int mirrorX, int mirrorY);
 // The n x n image turned by 180 degrees (alpha 255); the input is freed.
 unsigned char* flippy(unsigned char* pixels, int n);
+// A new n x n RGBA polar map of the cross (malloc'ed; the caller frees it):
+// row i at latitude pi/2 - i pi / n, column k at longitude k 2 pi / (n - 1);
+// the direction's strictly largest axis picks the cell, sampled at the nearest
+// pixel clamped to the cell; alpha 255. Null for n below 1 or without a cross.
+unsigned char* CalculateEnvMapFromProbe(int n);
 
 // The face an orientation text names ("+Z" 0 ... "-Y" 5; anything else 0).
 int ProbeOrientationFace(const char* orientation);

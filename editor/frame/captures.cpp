@@ -16,7 +16,7 @@
 #include "image/jpeg2000.h"         // Required for: WRITE_JPEG2000()
 #include "image/png.h"              // Required for: QUICKSAVE_PNG()
 #include "mesh/object/object3d.h"
-#include "modelling/scene/texturetools.h"  // Required for: CreateNewTextureFromObject(), CreateNewTextureProbe()
+#include "modelling/scene/shots.h"      // Required for: CreateNewTextureFromObject(), CreateNewTextureProbe()
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT, KEY_LEFT_CONTROL
 #include "scene/qel.h"
 #include "scene/savefront.h"  // Required for: makeRenderingCapture()
@@ -91,8 +91,8 @@ void ServeSnapshot() {
   CVector eyes[6];
   const int n = SnapshotEyes(request, TabKeys[KEY_LEFT_SHIFT] != 0, Camera, Target, eyes);
   const int mode = TabKeys[KEY_LEFT_CONTROL] ? 0 : -1;
-  const int kind = request >= 11 ? 1 : 0;
-  for (int k = 0; k < n; ++k) CreateNewTextureFromObject(mode, 1, kind, eyes[k], Target);
+  const int fit = request >= 11 ? 1 : 0;
+  for (int k = 0; k < n; ++k) CreateNewTextureFromObject(eyes[k], Target, mode, 1, fit);
   TAG_SNAPSHOT_OBJECT = 0;
 }
 

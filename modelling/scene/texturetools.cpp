@@ -1,19 +1,11 @@
-// Texture tools on the editor's scene: the noise texture, the shot and probe
-// requests (no shot renderer in this build) and the super-rendered refresh of
-// added objects.
+// Texture tools on the editor's scene: the noise texture and the super-rendered
+// refresh of added objects.
 #include "modelling/scene/texturetools.h"
 
 #include <string.h>  // Required for: memcpy()
 
-#include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
-
-namespace {
-
-const char kNothingToDo[] = "There is nothing to do with your selection.";
-
-}  // namespace
 
 unsigned char ptr_rand[NOISE_BYTES * 4];
 unsigned char ptr_rand_backup[NOISE_BYTES * 4];
@@ -29,16 +21,6 @@ void RandomTexture() {
       ptr_rand[4 * to + 1] = ptr_rand[4 * (y * NOISE_SIZE + x)];
     }
   memcpy(ptr_rand_backup, ptr_rand, sizeof ptr_rand_backup);
-}
-
-int CreateNewTextureFromObject(int, int, int, const CVector&, const CVector&) {
-  POK_INFO(kNothingToDo);
-  return -1;
-}
-
-int CreateNewTextureProbe(int, const CVector&, void*, int) {
-  POK_INFO(kNothingToDo);
-  return -1;
 }
 
 void UpdateAddedSuperRendu() {

@@ -1,6 +1,5 @@
-// Texture tools on the editor's scene: the random-noise texture, shots and
-// probes rendered into new textures, and the refresh of the added objects'
-// buffers while the scene is super-rendered.
+// Texture tools on the editor's scene: the random-noise texture and the
+// refresh of the added objects' buffers while the scene is super-rendered.
 #pragma once
 
 #include "foundation/vector.h"
@@ -15,15 +14,6 @@ extern unsigned char ptr_rand_backup[NOISE_BYTES * 4];
 // columns and PRIME2 rows (wrapping), blue and alpha 0; then copies it into
 // ptr_rand_backup.
 void RandomTexture();
-
-// The scene rendered from eye towards target into a new texture. No renderer
-// of shots exists in this build: the information window says "There is
-// nothing to do with your selection." and no slot is made (-1).
-int CreateNewTextureFromObject(int mode, int save, int kind, const CVector& eye, const CVector& target);
-// The six faces of a probe at p rendered into a new texture (the form the
-// scene's CreateNewTextureProbeHook takes). Not in this build either: the same
-// message, -1.
-int CreateNewTextureProbe(int nt, const CVector& p, void* function, int save);
 
 // While the scene is super-rendered: every added object marked changed is
 // unmarked and, unless it shares the geometry of another added object (its

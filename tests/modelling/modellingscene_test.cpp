@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include "../scene/scene_fixture.h"  // EmptyScene, MakeCube, MakeBuffer, FreeBuiltins
-#include "info_messages.h"
 #include "mesh/object/object3d.h"
 #include "modelling/scene/meshops.h"
+#include "modelling/scene/shots.h"
 #include "modelling/scene/texturetools.h"
 #include "platform/duzod/recording.h"
 #include "render/api.h"
@@ -118,11 +118,20 @@ TEST(RandomTexture, TheShippedTableIsUniform) {
   EXPECT_GT(chi, 190.0);  // nor suspiciously even
 }
 
-TEST(TextureShots, ShotAndProbeRequestsSayThereIsNothingToDo) {
-  InfoMessages shown;
-  EXPECT_EQ(CreateNewTextureFromObject(-1, 1, 0, CVector{0, 0, -5}, CVector{0, 0, 0}), -1);
+// Without a rendering interface neither draws nor takes a slot.
+TEST(TextureShots, ShotAndProbeWithoutARendererMakeNoSlot) {
+  QEL* const actual = ActualScene;
+  ActualScene = nullptr;
+  EXPECT_EQ(CreateNewTextureFromObject(CVector{0, 0, -5}, CVector{0, 0, 0}, -1, 1, 0), -1);
   EXPECT_EQ(CreateNewTextureProbe(-1, CVector{1, 2, 3}, nullptr, 1), -1);
-  EXPECT_EQ(shown.texts(), (std::vector<std::string>{kNothingToDo, kNothingToDo}));
+  ActualScene = &Scene;
+  C3DAPIBASE* const renderer = Scene.Renderer;
+  Scene.Renderer = nullptr;
+  EXPECT_EQ(CreateNewTextureFromObject(CVector{0, 0, -5}, CVector{0, 0, 0}, -1, 1, 0), -1);
+  EXPECT_EQ(CreateNewTextureProbe(-1, CVector{1, 2, 3}, nullptr, 1), -1);
+  EXPECT_EQ(Scene.GetIndexTextureNotUsed(), 0);
+  Scene.Renderer = renderer;
+  ActualScene = actual;
 }
 
 // Added objects on a scene bound to an interface over the recording back end.

@@ -1,6 +1,6 @@
 // The six-face probe cross: one face placed into a cell with its mirrors, the
-// refusals without a cross of the current size or outside it, and the half turn
-// of a finished map.
+// refusals without a cross of the current size or outside it, the half turn
+// of a finished map and the polar map of the cross.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -166,6 +166,51 @@ TEST(ProbeFlip, NothingToTurn) {
   EXPECT_EQ(flippy(static_cast<unsigned char*>(malloc(4)), -2), nullptr);
   // A side whose square no int-sized image holds.
   EXPECT_EQ(flippy(static_cast<unsigned char*>(malloc(4)), 1 << 20), nullptr);
+}
+
+// The polar map's cells and pixels from a cross whose pixel (x, y) holds
+// (x, y, 0): face side 8, rows at latitude pi/2 - i pi / n, columns at
+// longitude k 2 pi / (n - 1).
+TEST_F(ProbeCross, PolarMapSamplesTheCellOfTheLargestAxis) {
+  const int P = 8;
+  free(probic.data);
+  probic = IMAGE_DATAS{};
+  EXPECT_EQ(CalculateEnvMapFromProbe(4), nullptr) << "no cross";
+  Allocate(P);
+  for (int y = 0; y < 4 * P; ++y)
+    for (int x = 0; x < 3 * P; ++x) {
+      unsigned char* px = probic.data + ((size_t)y * 3 * P + x) * 4;
+      px[0] = (unsigned char)x, px[1] = (unsigned char)y, px[2] = 0, px[3] = 0;
+    }
+  EXPECT_EQ(CalculateEnvMapFromProbe(0), nullptr);
+  const struct {
+    int n, i, k;
+    int cellX, cellY;
+    int x, y;  // the exact pixel, or -1 for the cell alone
+  } rows[] = {
+      {4, 2, 0, 1, 1, 12, 12},   // (1, 0, 0): the centre of cell (1, 1)
+      {4, 2, 1, 1, 0, 12, 1},    // (-0.5, 0, 0.866): v = 0.5 - 0.2887
+      {4, 2, 2, 1, 2, 12, 22},   // (-0.5, 0, -0.866): v = 0.5 + 0.2887
+      {4, 0, 1, 0, 1, -1, -1},   // the north pole
+      {1, 0, 0, 0, 1, -1, -1},   // one column: longitude 0, not 0 / 0
+      {4, 3, 1, 2, 1, -1, -1},   // 45 degrees south, y largest
+      {6, 3, 2, 1, 3, -1, -1},   // (-0.809, 0, 0.588): -x
+  };
+  for (const auto& r : rows) {
+    unsigned char* map = CalculateEnvMapFromProbe(r.n);
+    ASSERT_TRUE(map);
+    const unsigned char* px = map + ((size_t)r.i * r.n + r.k) * 4;
+    EXPECT_EQ(px[0] / P, r.cellX) << r.n << " " << r.i << " " << r.k;
+    EXPECT_EQ(px[1] / P, r.cellY) << r.n << " " << r.i << " " << r.k;
+    if (r.x >= 0) {
+      EXPECT_EQ(px[0], r.x);
+      EXPECT_EQ(px[1], r.y);
+    }
+    int opaque = 0;
+    for (int j = 0; j < r.n * r.n; ++j) opaque += map[4 * j + 3] == 255;
+    EXPECT_EQ(opaque, r.n * r.n);
+    free(map);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Frame captures read back by python3-pil (tests/fixtures/read_captures.py):
 // the movie file and the picture sequence of a captured play, the movie that
-// cannot be created, and the snapshot and probe requests.
+// cannot be created, and the snapshot and probe requests into texture slots.
 #include "editor/frame/captures.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "frame_fixture.h"
 #include "mesh/object/object3d.h"
 #include "platform/duzod/input.h"
+#include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
@@ -197,28 +199,70 @@ TEST(SnapshotEyes, OrderAroundTheTarget) {
   }
 }
 
-// The shots of this build only say there is nothing to do: one message a render.
+// The texture tools' shots and probes drawn by the view's interface into a
+// small shot surface, files in the test's folder; the slots are emptied after.
+class ShotSurface {
+ public:
+  explicit ShotSurface(const std::string& folder) : actual(ActualScene), renderer(Scene.Renderer) {
+    memcpy(path, ExecutablePath, sizeof path);
+    snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder.c_str());
+    ActualScene = &Scene;
+    Scene.Renderer = &Render;
+    Render.setupRenderTexture(5, 8, 8);
+  }
+  ~ShotSurface() {
+    for (int s = 0; s < SCENE_SLOTS; ++s) Scene.EraseTexture(s);
+    Scene.Renderer = renderer;
+    ActualScene = actual;
+    memcpy(ExecutablePath, path, sizeof path);
+  }
+  // The slots in use.
+  static int Slots() {
+    const int free = Scene.GetIndexTextureNotUsed();
+    return free < 0 ? SCENE_SLOTS : free;
+  }
+
+ private:
+  QEL* actual;
+  C3DAPIBASE* renderer;
+  char path[VELMORA_PATH_SIZE];
+};
+
+// One shot a slot, each saved as a file.
 TEST_F(Captures, SnapshotRequests) {
+  ShotSurface surface(dir.path);
   const struct {
     int request, shift, anim;
-    int renders, after;
+    int shots, after;
   } kCases[] = {
       {1, 0, 0, 1, 0},                    // the camera
-      {11, 0, 0, 1, 0},                   // the same, the other kind
+      {11, 0, 0, 1, 0},                   // the same, fitted
       {3, 0, 0, 3, 0},                    // -X, -Y, -Z
       {3, 1, 0, 6, 0},                    // both ways on each axis with left Shift
       {33, 1, 0, 6, 0}, {2, 0, 0, 0, 2},  // not a request the frame serves
       {3, 1, 1, 0, 3},                    // waits while playing
   };
   for (const auto& c : kCases) {
-    kit::ClearLog();
+    const int before = ShotSurface::Slots();
     TAG_SNAPSHOT_OBJECT = c.request;
     TabKeys[KEY_LEFT_SHIFT] = c.shift;
     ANIM = c.anim;
     ServeSnapshotRequests();
-    EXPECT_EQ(Count(kNothing), c.renders) << c.request << " " << c.shift << " " << c.anim;
+    EXPECT_EQ(ShotSurface::Slots() - before, c.shots) << c.request << " " << c.shift << " " << c.anim;
     EXPECT_EQ(TAG_SNAPSHOT_OBJECT, c.after);
   }
+  // From (1, 2, -2) towards (1, 2, 3) (the frame's camera and target) and the six axes.
+  ::Camera = CVector{1, 2, -2};
+  ::Target = CVector{1, 2, 3};
+  for (const std::string& f : dir.Files()) unlink(dir.File(f).c_str());
+  TAG_SNAPSHOT_OBJECT = 3;
+  TabKeys[KEY_LEFT_SHIFT] = 1;
+  ANIM = 0;
+  ServeSnapshotRequests();
+  std::vector<std::string> files = dir.Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"shot(-255_0_0).png", "shot(0_-255_0).png", "shot(0_0_-255).png",
+                                             "shot(0_0_255).png", "shot(0_255_0).png", "shot(255_0_0).png"}));
 }
 
 TEST_F(Captures, ProbePosition) {
@@ -251,17 +295,27 @@ TEST_F(Captures, ProbePosition) {
   EXPECT_FALSE(ProbePosition(&p));
 }
 
+// A probe from the current object takes a slot; no current object, or multiple
+// selection with nothing selected, says there is nothing to do.
 TEST_F(Captures, ProbeRequestIsClearedAndAnsweredOnce) {
+  ShotSurface surface(dir.path);
   CObject3D* o = new CObject3D;
   Scene.World[Scene.nbWorld++] = o;
-  for (int focus : {0, -1}) {
+  const struct {
+    int focus, selection, slots, nothing;
+  } kCases[] = {{0, 0, 1, 0}, {-1, 0, 0, 1}, {0, 1, 0, 1}};
+  for (const auto& c : kCases) {
     kit::ClearLog();
-    Scene.Focus = focus;
+    Scene.Focus = c.focus;
+    TOGGLE_SELECTION = c.selection;
+    const int before = ShotSurface::Slots();
     TAG_DUZOD_PROBE = 1;
     ServeSnapshotRequests();
     EXPECT_EQ(TAG_DUZOD_PROBE, 0);
-    EXPECT_EQ(Count(kNothing), 1) << focus;
+    EXPECT_EQ(ShotSurface::Slots() - before, c.slots) << c.focus << " " << c.selection;
+    EXPECT_EQ(Count(kNothing), c.nothing) << c.focus << " " << c.selection;
   }
+  EXPECT_EQ(Scene.Textures[0].Width, 2048);
   ANIM = 1;
   TAG_DUZOD_PROBE = 1;
   ServeSnapshotRequests();
