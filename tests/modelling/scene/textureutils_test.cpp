@@ -212,6 +212,19 @@ TEST_F(SlotUpload, CompanionGoesBesideEveryOtherGlowCopy) {
   EXPECT_EQ(memcmp(glow, want, 8), 0);
   EXPECT_EQ(api->textureContainer->get(5 + 512), nullptr);  // another texture's bump slot stays free
   EXPECT_EQ(NBRE_TEXTURES_TRENDER, 7);
+  EXPECT_EQ(api->textureContainer->get(5 + 448), nullptr);  // no bump map: no normal map
+  // With a bump map its normal map is rebuilt.
+  const int bumpsOn = Scene.BumpMapsOn;
+  Scene.BumpMapsOn = 1;
+  TextureSlot& b = Scene.BumpMaps[5];
+  b.Present = 1, b.Width = 2, b.Height = 1;
+  b.Pixels = (unsigned char*)calloc(2, 1);
+  ASSERT_TRUE(GetNT(5));
+  EXPECT_NE(api->textureContainer->get(5 + 448), nullptr);
+  free(b.Pixels);
+  free(b.NormalMap);
+  b = TextureSlot{};
+  Scene.BumpMapsOn = bumpsOn;
   // Without pixels: nothing uploaded.
   EXPECT_FALSE(GetNT(6));
   EXPECT_FALSE(GetNT(448));
