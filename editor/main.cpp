@@ -62,6 +62,7 @@
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
 #include "modelling/scene/texturetune.h"   // Required for: FinetuneReloadHook
+#include "modelling/scene/textureutils.h"  // Required for: TextureUtilsReloadHook
 #include "modelling/texture/script.h"       // Required for: LoadTextureScriptPixels()
 #include "render/imagefiles.h"             // Required for: InstallTextureScriptLoader()
 #include "editor/selection/alphacut.h"     // Required for: ReloadTexture11()
@@ -155,6 +156,7 @@ void InstallHooks() {
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
   FinetuneReloadHook = ReloadTexture11;
+  TextureUtilsReloadHook = ReloadTexture11;
   InstallTextureScriptLoader(LoadTextureScriptPixels);
   ViewGeometryHook = [](int* viewWidth, int* barHeight) {
     *viewWidth = RENDERX;

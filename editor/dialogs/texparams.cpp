@@ -38,46 +38,6 @@ unsigned char* GC_Img = nullptr;
 
 // ---- Clouds ----
 
-namespace {
-
-// One displaced value around base; bytes saturate.
-unsigned char Displaced(int e, int h, int base) {
-  const int v = (int)((float)(staticrandom() % e - h) * 5.5f + (float)base);
-  return (unsigned char)(v >= 255 ? 255 : v < 0 ? 0 : v);
-}
-
-void SetIfEmpty(unsigned char* p, unsigned char v) {
-  if (*p == 0) *p = v;
-}
-
-}  // namespace
-
-void genereclouds(unsigned char* map, int stride, int x0, int y0, int x1, int y1) {
-  int e = x1 - x0;
-  while (e > 1) {
-    const int h = e / 2;
-    const int a = map[x0 + stride * y0], b = map[x1 + stride * y0];
-    const int c = map[x0 + stride * y1], d = map[x1 + stride * y1];
-    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    unsigned char* top = &map[mx + stride * y0];
-    unsigned char* bottom = &map[mx + stride * y1];
-    unsigned char* left = &map[x0 + stride * my];
-    unsigned char* right = &map[x1 + stride * my];
-    // The draws stay in this order: the same table position gives the same map.
-    SetIfEmpty(top, Displaced(e, h, (a + b) / 2));
-    SetIfEmpty(bottom, Displaced(e, h, (c + d) / 2));
-    SetIfEmpty(left, Displaced(e, h, (a + c) / 2));
-    SetIfEmpty(right, Displaced(e, h, (b + d) / 2));
-    SetIfEmpty(&map[mx + stride * my], Displaced(e, h, (*top + *bottom + *left + *right) / 4));
-    genereclouds(map, stride, x0, y0, mx, my);
-    genereclouds(map, stride, mx, y0, x1, my);
-    genereclouds(map, stride, x0, my, mx, y1);
-    x0 = mx;
-    y0 = my;
-    e = x1 - x0;
-  }
-}
-
 unsigned char CloudBand(int value, int lo, int hi) {
   const long long v = value, a = lo, b = hi;
   if (v <= a || v >= b) return 0;

@@ -5,6 +5,7 @@
 // bump height field and the clouds map and object).
 #pragma once
 
+#include "modelling/texture/utilities.h"  // Required for: genereclouds(), the clouds generator
 #include "platform/kit/controls.h"
 
 class CObject3D;
@@ -33,10 +34,6 @@ extern unsigned char* GC_Img;
 // Map sides the clouds accept (as the "CLOUDS" line does).
 enum { CLOUDS_SIDE_MIN = 2, CLOUDS_SIDE_MAX = 4096 };
 
-// Fills the rectangle (x0, y0) to (x1, y1) of a byte map whose rows are
-// `stride` bytes by midpoint displacement with values drawn from the
-// reproducible random table; only cells still 0 are written.
-void genereclouds(unsigned char* map, int stride, int x0, int y0, int x1, int y1);
 // A value through the band (lo, hi): 0 outside, rising to 255 at the middle
 // and falling again.
 unsigned char CloudBand(int value, int lo, int hi);

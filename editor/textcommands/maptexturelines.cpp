@@ -8,6 +8,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/sphere.h"    // Required for: MapAplatir()
 #include "modelling/scene/seamatlas.h"   // Required for: MappingCoordsSeams()
+#include "modelling/scene/textureutils.h"  // Required for: TruncateTexture()
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/selection.h"   // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -55,11 +56,12 @@ int SetAllOverglow(const LineWords& w, QEL* scene) {
 // The selected object of the single-selection lines; null with multiple selection.
 CObject3D* Single(QEL* scene) { return TOGGLE_SELECTION == 1 ? nullptr : SelectedObject(scene); }
 
-int Truncate(const LineWords& w, QEL*) {
-  int nt = 0;
-  ReadInt(w[1], &nt);
-  if (nt < 0 || nt >= SCENE_SLOTS) return 1;
-  return NotAvailable("TRUNCATE");
+// TRUNCATE slot rows: the top rows of the editor scene's texture cropped, the
+// mapping kept on the same texels.
+int Truncate(const LineWords& w, QEL* scene) {
+  const int nt = IntOr(w, 1, 0), rows = IntOr(w, 2, 0);
+  if (scene == &Scene) TruncateTexture(nt, rows);
+  return 1;
 }
 
 int SetMapping(const LineWords& w, QEL* scene) {

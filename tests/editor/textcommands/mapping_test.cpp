@@ -214,9 +214,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
       {"MAPPER BOUND ORTHO", 0, 0, 1, 0, "command not available: MAPPER BOUND ORTHO"},
       {"MAPPER BOUND ORTHO", 0, 0, -1, 1, ""},
       {"RECURS MAPPING", 0, 0, 1, 0, "command not available: RECURS MAPPING"},
-      {"TRUNCATE 3 64", 0, 0, 1, 0, "command not available: TRUNCATE"},
-      {"TRUNCATE 448 64", 0, 0, 1, 1, ""},
-      {"TRUNCATE -1", 0, 0, 1, 1, ""},
       {"DISPATCHMAP", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
       {"DISPATCHMAP 3", 0, 0, 1, 0, ""},  // no face on slot 3
       {"DISPATCHMAP 5", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
@@ -236,6 +233,46 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
     EXPECT_EQ(Run(c.line), c.result);
     EXPECT_EQ(LastCommandLog(), c.log);
     EXPECT_EQ(SceneTablesText(Scene), before);
+  }
+}
+
+TEST_F(MappingLines, TruncateCropsTheTopRowsAndKeepsTheMapping) {
+  // A 2 x 8 texture in slot 3 and a quad on it: TRUNCATE 3 2 leaves rows 2..7
+  // and each v becomes (max(fmod(8 v, 8), 2) - 2) / 6.
+  const struct {
+    const char* line;
+    int height;
+    std::vector<float> v;
+  } cases[] = {
+      {"TRUNCATE 3 2", 6, {1.0f / 3, 2.0f / 3, 0, 0}},
+      {"TRUNCATE 3 8", 8, {0.5f, 0.75f, 1.25f, -1}},  // every row: refused
+      {"TRUNCATE 448 2", 8, {0.5f, 0.75f, 1.25f, -1}},
+      {"TRUNCATE -1", 8, {0.5f, 0.75f, 1.25f, -1}},
+      {"TRUNCATE 4 2", 8, {0.5f, 0.75f, 1.25f, -1}},  // an empty slot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    MakeScene(1, 0);
+    KeepSlot(3);
+    KeepSlot(4);
+    TextureSlot& t = Scene.Textures[3];
+    free(t.Pixels);
+    t.Present = 1, t.Width = 2, t.Height = 8;
+    t.Pixels = (unsigned char*)malloc(2 * 8 * 4);
+    for (int i = 0; i < 2 * 8 * 4; ++i) t.Pixels[i] = (unsigned char)(i / 8);  // row number in every byte
+    Scene.Textures[4].Present = 0;
+    CObject3D* o = Quad(0);
+    const float v[4] = {0.5f, 0.75f, 1.25f, -1};
+    for (int i = 0; i < 4; ++i) o->Vertices[i].Map.v = v[i];
+    for (int f = 0; f < 2; ++f) o->Faces[f].nT = 3;
+    Scene.World[Scene.nbWorld++] = o;
+    EXPECT_EQ(Run(c.line), 1);
+    EXPECT_EQ(t.Height, c.height);
+    EXPECT_EQ(t.Pixels[0], 8 - c.height);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(o->Vertices[i].Map.v, c.v[i], 1e-6f) << i;
+    EXPECT_EQ(LastCommandLog(), "");
+    Scene.FreeBackupTextures();
   }
 }
 
