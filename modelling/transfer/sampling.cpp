@@ -65,13 +65,34 @@ int64_t TexelAt(const TexturePixels& t, const CVector2& m) {
   return (int64_t)x + (int64_t)t.Width * y;
 }
 
-int64_t SampleTexel(CObject3D* obj, int face, const CVector& p, bool stok, const TexturePixels* slots, int nbSlots,
-                    const TexturePixels** tex) {
-  if (!SampledFace(obj, face) || !slots) return -1;
+const TexturePixels* SlotOf(CObject3D* obj, int face, const TexturePixels* slots, int nbSlots) {
+  if (!SampledFace(obj, face) || !slots) return nullptr;
   const int nT = obj->Faces[face].nT;
-  if (nT < 0 || nT >= nbSlots) return -1;
-  *tex = &slots[nT];
-  return TexelAt(slots[nT], MapAt(obj, face, p, stok, nullptr));
+  return nT >= 0 && nT < nbSlots ? &slots[nT] : nullptr;
+}
+
+int64_t SampleTexel(CObject3D* obj, int face, const CVector& p, bool stok, const TexturePixels* tex) {
+  if (!tex || !SampledFace(obj, face)) return -1;
+  return TexelAt(*tex, MapAt(obj, face, p, stok, nullptr));
+}
+
+int ColourOf(CObject3D* obj, int face, const CVector& p, const TexturePixels* t) {
+  const int64_t i = SampleTexel(obj, face, p, false, t);
+  if (i < 0) return 0xFFFFFF;
+  const unsigned char* px = t->Pixels + 4 * i;
+  return (px[0] << 16) | (px[1] << 8) | px[2];
+}
+
+void BytesOf(CObject3D* obj, int face, const CVector& p, const TexturePixels* t, int& r, int& g, int& b) {
+  const int64_t i = SampleTexel(obj, face, p, true, t);
+  if (i < 0) {
+    r = g = b = 255;
+    return;
+  }
+  const unsigned char* px = t->Pixels + 4 * i;
+  r = px[0];
+  g = px[1];
+  b = px[2];
 }
 
 // A wrapped texel coordinate: (trunc(size c) + 16 size) mod size down to -16
@@ -174,25 +195,18 @@ CVector2 FaceMapCoordRemap(CObject3D* obj, int face, CVector& p, float* out) {
 }
 
 int FaceColorie(CObject3D* obj, int face, CVector p, const TexturePixels* slots, int nbSlots) {
-  const TexturePixels* t = nullptr;
-  const int64_t i = SampleTexel(obj, face, p, false, slots, nbSlots, &t);
-  if (i < 0) return 0xFFFFFF;
-  const unsigned char* px = t->Pixels + 4 * i;
-  return (px[0] << 16) | (px[1] << 8) | px[2];
+  return ColourOf(obj, face, p, SlotOf(obj, face, slots, nbSlots));
 }
 
 void FaceColorieStok(CObject3D* obj, int face, CVector p, const TexturePixels* slots, int nbSlots, int& r, int& g,
                      int& b) {
-  const TexturePixels* t = nullptr;
-  const int64_t i = SampleTexel(obj, face, p, true, slots, nbSlots, &t);
-  if (i < 0) {
-    r = g = b = 255;
-    return;
-  }
-  const unsigned char* px = t->Pixels + 4 * i;
-  r = px[0];
-  g = px[1];
-  b = px[2];
+  BytesOf(obj, face, p, SlotOf(obj, face, slots, nbSlots), r, g, b);
+}
+
+int FaceColorie(CObject3D* obj, int face, CVector p, const TexturePixels& tex) { return ColourOf(obj, face, p, &tex); }
+
+void FaceColorieStok(CObject3D* obj, int face, CVector p, const TexturePixels& tex, int& r, int& g, int& b) {
+  BytesOf(obj, face, p, &tex, r, g, b);
 }
 
 void SetTex(TexturePixels& tex, CRGBA& colour, CVector2& mapping) {

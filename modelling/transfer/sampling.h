@@ -40,6 +40,9 @@ int FaceColorie(CObject3D* obj, int face, CVector p, const TexturePixels* slots,
 // The same from the Stok positions, as three bytes.
 void FaceColorieStok(CObject3D* obj, int face, CVector p, const TexturePixels* slots, int nbSlots, int& r, int& g,
                      int& b);
+// The two samplers on a texture the caller resolved (nT is not read).
+int FaceColorie(CObject3D* obj, int face, CVector p, const TexturePixels& tex);
+void FaceColorieStok(CObject3D* obj, int face, CVector p, const TexturePixels& tex, int& r, int& g, int& b);
 
 // Writes the texel at the mapping (wrapped from -16 widths up; below, by floor):
 // R, G, B the low 8 bits of (int)(channel x 255), A 255. An empty texture or a
