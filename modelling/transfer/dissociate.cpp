@@ -8,6 +8,7 @@
 #include "image/imagedata.h"  // Required for: ImageBytes()
 #include "mesh/object/object3d.h"
 #include "modelling/atlas/textureatlas.h"
+#include "modelling/transfer/sampling.h"  // Required for: FaceMapCoord()
 
 DissociatedMapping::~DissociatedMapping() { free(Atlas); }
 
@@ -39,27 +40,6 @@ int DsCharts(const CObject3D* o, std::vector<int>& chart) {
   return v;
 }
 
-// Mapping of reference face j at p: the weights of p over the corners' Calc
-// positions taken as vectors from the origin (central projection onto the
-// face's plane), normalised to sum 1, applied to the corners' Map.
-CVector2 DsFaceMapCoord(const CObject3D* r, int j, const CVector& p) {
-  const CFace& f = r->Faces[j];
-  const CVertex& a = r->Vertices[f.v0];
-  const CVertex& b = r->Vertices[f.v1];
-  const CVertex& c = r->Vertices[f.v2];
-  CVector bc, ca, ab;
-  bc.cross(b.Calc, c.Calc);
-  ca.cross(c.Calc, a.Calc);
-  ab.cross(a.Calc, b.Calc);
-  const float det = a.Calc.dot(bc);
-  float w0 = p.dot(bc) / det, w1 = p.dot(ca) / det, w2 = p.dot(ab) / det;
-  const float s = w0 + w1 + w2;
-  w0 /= s, w1 /= s, w2 /= s;
-  CVector2 m;
-  m.Init(w0 * a.Map.x + w1 * b.Map.x + w2 * c.Map.x, w0 * a.Map.y + w1 * b.Map.y + w2 * c.Map.y);
-  return m;
-}
-
 // The reference turned and placed for a chart of centre c and normal n.
 void DsPlaceReference(CObject3D* r, const CVector& c, const CVector& n, int mode) {
   CMatrix M1, M2;
@@ -87,7 +67,7 @@ bool DsRayPair(CObject3D* r, CVector p, CVector q, CVector2* pair) {
   for (int j = 0; j < r->nFaces; ++j) {
     if (!r->IntersectFace(p, q, &r->Faces[j]) || !(r->HitRatio > 0.0f)) continue;
     r->HitFace = j;
-    *pair = DsFaceMapCoord(r, j, r->HitPoint);
+    *pair = FaceMapCoord(r, j, r->HitPoint);
     return true;
   }
   return false;
