@@ -20,7 +20,7 @@ import make_object_block as mob  # noqa: E402
 from mesh_ops_corpus import CUBE, SPHERE, GRID, PLANE, TORUS, args, pick  # noqa: E402
 
 BLOCK, LEAN, SELECT, SPOIL_MAP, SPOIL, MIXED, PNG, FULL = 1, 2, 4, 8, 16, 32, 64, 128
-TOOLS = 23  # tools 0 .. 22 of the harness
+TOOLS = 26  # tools 0 .. 25 of the harness
 folder = os.path.join(here, "corpus", "texture_tools")
 os.makedirs(folder, exist_ok=True)
 files = {}
@@ -63,9 +63,9 @@ def entry(op, a, source, obj, rest):
 
 PICTURES = {
     "half": raw(16, 8, half_clear(16, 8)),
-    "dark": raw(32, 32, dark(32, 32)),
+    "dark": raw(16, 12, dark(16, 12)),
     "tiny": raw(1, 1, b"\x10\x20\x30\x40"),
-    "wide": raw(64, 4, bytes(range(256))),
+    "wide": raw(48, 2, bytes(range(256)) + bytes(range(128))),
     "png": png(24, 12, half_clear(24, 12)),
 }
 SHAPES = {"cube": pick(CUBE), "sphere": pick(SPHERE, 4), "grid": pick(GRID, 3), "plane": pick(PLANE),
@@ -75,12 +75,11 @@ SHAPES = {"cube": pick(CUBE), "sphere": pick(SPHERE, 4), "grid": pick(GRID, 3), 
 for tool in range(1, TOOLS):
     for form in range(4):
         op = tool | form << 5
-        for shape in ("cube", "sphere"):
-            for pic, rest in PICTURES.items():
-                source = PNG if pic == "png" else 0
-                a = args(3, 130, 140, 120, 100, 7, 9, 0, 0, 0, 0, 0)
-                files["t%02d_f%d_%s_%s" % (tool, form, shape, pic)] = entry(op, a, source, bytes([SHAPES[shape]]),
-                                                                          rest)
+        for k, (pic, rest) in enumerate(PICTURES.items()):
+            shape = ("cube", "sphere")[(k + form) % 2]
+            source = PNG if pic == "png" else 0
+            a = args(3, 130, 140, 120, 100, 7, 9, 0, 0, 0, 0, 0)
+            files["t%02d_f%d_%s_%s" % (tool, form, shape, pic)] = entry(op, a, source, bytes([SHAPES[shape]]), rest)
         # Selected faces, mixed texture numbers, a second slot and a bump map.
         a = args(3, 200, 136, 152, 60, 3, 20, 8 | 2, 0, 0, 5, 3 * 35 + 2)
         files["t%02d_f%d_grid_mixed" % (tool, form)] = entry(op, a, SELECT | MIXED, bytes([SHAPES["grid"]]),

@@ -26,12 +26,15 @@
 #include "modelling/atlas/masks.h"
 #include "modelling/atlas/texcoo.h"
 #include "modelling/atlas/textureatlas.h"
+#include "modelling/mapping/automapper.h"
+#include "modelling/mapping/butcher.h"
 #include "modelling/mapping/charts.h"
 #include "modelling/mapping/mp.h"
 #include "modelling/mapping/relax.h"
 #include "modelling/mapping/seamcharts.h"
 #include "modelling/mapping/sphere.h"
 #include "modelling/scene/alphatest.h"
+#include "modelling/scene/automapping.h"
 #include "modelling/scene/packsingle.h"
 #include "modelling/scene/seamatlas.h"
 #include "modelling/scene/separation.h"
@@ -512,6 +515,55 @@ void Separation(CObject3D* o, const IMAGE_DATAS& im, const Args& g, int form) {
   }
 }
 
+// The mapping butcher's kernels and charts, and its slot forms.
+void Butcher(CObject3D* o, const Args& g, int form) {
+  switch (form) {
+    case 0:
+    case 1: {
+      int w = 0, h = 0;
+      unsigned char* chart = MappingButcherChart(o, form, &w, &h);
+      if (chart) {
+        if (w < 1 || h < 1) __builtin_trap();
+        Touch(chart, size_t(w) * h * 4);
+      }
+      free(chart);
+      break;
+    }
+    case 2: g[0] & 1 ? MappingButcher6F(o) : MappingButcher(o); break;
+    default: {
+      const CVector n{Number(g[0]), Number(g[1]), Number(g[2])};
+      ButcherClass(n, Number(g[3]), Number(g[4]), Number(g[5]));
+      const int w = 1 + g[6] % 64, h = 1 + g[7] % 64;
+      char* image = (char*)calloc(size_t(w) * h, 4);
+      CVector2 a = V2(Number(g[8]), Number(g[9])), b = V2(Number(g[10]), Number(g[11]));
+      butcherline(image, w, h, a, b);
+      butcherreset(image, Count(g[3]), Count(g[4]), Count(g[5]), Count(g[6]), Count(g[7]) % 5, w, h);
+      free(image);
+      break;
+    }
+  }
+}
+
+// The automatic box-like mappers on the object and the scene.
+void AutoMappers(CObject3D* o, const Args& g, int form) {
+  const float scale = g[0] < 200 ? 0.5f : Number(g[0]);
+  switch (form) {
+    case 0: AutomaticMapping(o, scale, g[1] & 1 ? AUTOMAP_SELECTED : g[1] & 2 ? AUTOMAP_BOTH_SIDES : Count(g[2])); break;
+    case 1: WorldMapper(scale); break;
+    case 2: g[1] & 1 ? WorldMapperSingleA(Count(g[2]) & 1, scale) : WorldMapperSingle(g[2] < 200 ? 0 : Count(g[2]), scale); break;
+    default: {
+      ObjectMapper(scale);
+      CMatrix view;
+      CVector d;
+      AutoMapDirection(g[3] < 200 ? g[3] * 10 : Count(g[3]), &view, &d);
+      break;
+    }
+  }
+}
+
+// The scene's relaxation of the current object.
+void CurrentRelaxation(const Args& g) { MappingDoradoveCurrent(g[0] & 1, g[0] & 2); }
+
 // The slot edits of the scene.
 void SlotEdits(const Args& g, int which, int form) {
   const int slot = Slot(g[0]), other = Slot(g[1]);
@@ -711,6 +763,9 @@ void Tool(int op, CObject3D*& o, const IMAGE_DATAS& im, const Args& g, const uin
     case 20: Relaxations(o, g, form); break;
     case 21: Islands(o, im, g, form); break;
     case 22: Separation(o, im, g, form); break;
+    case 23: Butcher(o, g, form); break;
+    case 24: AutoMappers(o, g, form); break;
+    case 25: CurrentRelaxation(g); break;
     default: break;
   }
 }
