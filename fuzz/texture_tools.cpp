@@ -2,17 +2,19 @@
 // input is an operation byte, twelve argument bytes, a source byte, the
 // object (source bit 0: a 16-bit length and an object block, lean with bit 1;
 // else one primitive pick) and then the rest: the texture (source bit 6: a
-// 16-bit length and a PNG block, else a width byte, a height byte and the
-// texels, repeated to fill the picture), after whose two size bytes the packer reads its piece sizes.
-// Source bit 2 replaces the stored selections with a pattern of the
-// arguments, bit 3 spoils the mapping (not a number, huge, all equal), bit 4
-// spoils the object (a corner outside the vertex array, a position not a
-// number), bit 5 gives the faces mixed texture numbers (another slot, none,
-// one past the table), bit 7 fills every other texture slot. The operation
-// byte's low five bits pick the tool, the next two its form; with the high
-// bit a second tool runs after the first. Pictures are at most 256 x 256,
-// objects at most 300 faces. Every object left in the scene must keep its
-// corners inside its vertex array and every slot's pixels their size.
+// 16-bit length and a PNG block; else a width byte, a height byte and the
+// texels, repeated to fill the picture, and after the two size bytes the
+// packer's piece sizes). Source bit 2 replaces the stored selections with a
+// pattern of the arguments, bit 3 spoils the mapping (not a number, huge,
+// all equal), bit 4 spoils the object (a corner outside the vertex array, a
+// position not a number), bit 5 gives the faces mixed texture numbers
+// (another slot, none, one past the table), bit 7 fills every other texture
+// slot. The operation byte's low five bits pick the tool, the next two its
+// form; with the high bit a second tool runs after the first. Pictures are at
+// most 256 x 256, objects at most 300 faces. Every object left in the scene
+// must keep its corners inside its vertex array and every slot's pixels their
+// size; every piece the packer places lies inside the atlas, apart from the
+// others.
 #include <stdio.h>  // Required for: fprintf()
 
 // Not every helper of the shared header is used here.
@@ -51,9 +53,9 @@
 
 namespace texture_tools_fuzz {
 
-constexpr int kSide = 256;       // largest picture side
-constexpr int kSecondSlot = 7;   // the other texture of mixed faces
-constexpr int kFarSlot = 500;    // a texture number past the table
+constexpr int kSide = 256;      // largest picture side
+constexpr int kSecondSlot = 7;  // the other texture of mixed faces
+constexpr int kFarSlot = 500;   // a texture number past the table
 
 // A target side: small ones, the picture sizes, and the odd ints.
 int Side(uint8_t b) {
@@ -229,8 +231,8 @@ void Packer(const Args& g, int form, const uint8_t* rest, size_t restSize) {
   };
   int added = 0;
   for (int i = 0; i < pairs + 2; ++i) {
-    const bool ok = i < pairs ? packer.addTexture(side(rest + 4 * i), side(rest + 4 * i + 2))
-                              : packer.addTexture(g[2], g[3]);
+    const bool ok =
+        i < pairs ? packer.addTexture(side(rest + 4 * i), side(rest + 4 * i + 2)) : packer.addTexture(g[2], g[3]);
     added += ok;
   }
   int width = 0, height = 0;
@@ -255,7 +257,8 @@ void Packer(const Args& g, int form, const uint8_t* rest, size_t restSize) {
     for (int j = i + 1; j < n; ++j) {
       const Rect &a = placed[i], &b = placed[j];
       if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
-        fprintf(stderr, "overlap %lld %lld %lld %lld and %lld %lld %lld %lld\n", a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h);
+        fprintf(stderr, "overlap %lld %lld %lld %lld and %lld %lld %lld %lld\n", a.x, a.y, a.w, a.h, b.x, b.y, b.w,
+                b.h);
         __builtin_trap();
       }
     }
@@ -291,7 +294,8 @@ void Remap(CObject3D* o, const Args& g, int form) {
 void Pastes(const IMAGE_DATAS& im, const Args& g, int form) {
   const int aw = 1 + g[0] % 200, ah = 1 + g[1] % 200;
   unsigned char* atlas = (unsigned char*)calloc(size_t(aw) * ah, 4);
-  const int x = Count(g[2]), y = Count(g[3]), w = g[4] >= 200 ? Count(g[4]) : g[4], h = g[5] >= 200 ? Count(g[5]) : g[5];
+  const int x = Count(g[2]), y = Count(g[3]), w = g[4] >= 200 ? Count(g[4]) : g[4],
+            h = g[5] >= 200 ? Count(g[5]) : g[5];
   unsigned char* src = Copy(im.data, size_t(im.width) * im.height * 4);
   if (form & 1) PTTS_PasteTexture90(src, im.width, im.height, atlas, aw, ah, x, y, w, h);
   else PTTS_PasteTexture(src, im.width, im.height, atlas, aw, ah, x, y, w, h);
@@ -363,7 +367,8 @@ void Kernels(const IMAGE_DATAS& im, const Args& g, int which, int form) {
       break;
     }
     case 3: {  // alpha scans of the triangles of mapping points
-      CVector2 a = V2(Number(g[1]), Number(g[2])), b = V2(Number(g[3]), Number(g[4])), c = V2(Number(g[5]), Number(g[6]));
+      CVector2 a = V2(Number(g[1]), Number(g[2])), b = V2(Number(g[3]), Number(g[4])),
+               c = V2(Number(g[5]), Number(g[6]));
       if (form & 1) a.Init(float(g[1]) / 255.0f, float(g[2]) / 255.0f), b.Init(float(g[3]) / 64.0f, 0.5f);
       const unsigned char* rgba = channels == 4 ? p : im.data;
       AlphaScanAnyClear(rgba, w, h, a, b, c);
@@ -399,16 +404,12 @@ void Relax(CObject3D* o, const Args& g, int form) {
   if (!(g[11] & 1 ? mp.init2(o) : mp.init(o))) return;
   const int group = g[0] < 200 ? g[0] % 4 : Count(g[0]);
   switch (form) {
-    case 0:
-      mp.act(g[1] % 6, g[2] % 4 - 1, group, Number(g[3]), Number(g[4]), Number(g[5]), Number(g[6]));
-      break;
+    case 0: mp.act(g[1] % 6, g[2] % 4 - 1, group, Number(g[3]), Number(g[4]), Number(g[5]), Number(g[6])); break;
     case 1:
       mp.linear(Number(g[1]), Number(g[2]), group);
       mp.iterrelax(Number(g[3]), Number(g[4]), group);
       break;
-    default:
-      mp.decal(V2(Number(g[1]), Number(g[2])), V2(Number(g[3]), Number(g[4])), Number(g[5]), group);
-      break;
+    default: mp.decal(V2(Number(g[1]), Number(g[2])), V2(Number(g[3]), Number(g[4])), Number(g[5]), group); break;
   }
 }
 
@@ -469,8 +470,8 @@ void Islands(CObject3D* o, const IMAGE_DATAS& im, const Args& g, int form) {
   IMAGE_DATAS cut{};
   const unsigned char background[4] = {g[1], g[2], g[3], g[4]};
   if (g[11] & 2) SepCalcTextures((char*)pixels, w, h, k);
-  const bool ok = g[11] & 1 ? SepCalcTexturesOnlyMask((char*)pixels, w, h, k, &cut)
-                            : SepCutIsland(pixels, w, k, background, &cut);
+  const bool ok =
+      g[11] & 1 ? SepCalcTexturesOnlyMask((char*)pixels, w, h, k, &cut) : SepCutIsland(pixels, w, k, background, &cut);
   if (ok && cut.data) {
     Touch(cut.data, size_t(cut.width) * cut.height * 4);
     const int aw = 1 + g[5] % 200, ah = 1 + g[6] % 200;
@@ -537,7 +538,9 @@ void Butcher(CObject3D* o, const Args& g, int form) {
       char* image = (char*)calloc(size_t(w) * h, 4);
       CVector2 a = V2(Number(g[8]), Number(g[9])), b = V2(Number(g[10]), Number(g[11]));
       butcherline(image, w, h, a, b);
-      butcherreset(image, Count(g[3]), Count(g[4]), Count(g[5]), Count(g[6]), Count(g[7]) % 5, w, h);
+      // The fill takes a rectangle inside the image (it has no height to clip by).
+      const int left = g[3] % w, top = g[4] % h;
+      butcherreset(image, left, top, g[5] % (w - left + 1), g[6] % (h - top + 1), Count(g[7]) % 5, w, h);
       free(image);
       break;
     }
@@ -548,9 +551,13 @@ void Butcher(CObject3D* o, const Args& g, int form) {
 void AutoMappers(CObject3D* o, const Args& g, int form) {
   const float scale = g[0] < 200 ? 0.5f : Number(g[0]);
   switch (form) {
-    case 0: AutomaticMapping(o, scale, g[1] & 1 ? AUTOMAP_SELECTED : g[1] & 2 ? AUTOMAP_BOTH_SIDES : Count(g[2])); break;
+    case 0:
+      AutomaticMapping(o, scale, g[1] & 1 ? AUTOMAP_SELECTED : g[1] & 2 ? AUTOMAP_BOTH_SIDES : Count(g[2]));
+      break;
     case 1: WorldMapper(scale); break;
-    case 2: g[1] & 1 ? WorldMapperSingleA(Count(g[2]) & 1, scale) : WorldMapperSingle(g[2] < 200 ? 0 : Count(g[2]), scale); break;
+    case 2:
+      g[1] & 1 ? WorldMapperSingleA(Count(g[2]) & 1, scale) : WorldMapperSingle(g[2] < 200 ? 0 : Count(g[2]), scale);
+      break;
     default: {
       ObjectMapper(scale);
       CMatrix view;
@@ -677,7 +684,7 @@ void ChartProjections(CObject3D* o, const Args& g, int form) {
       break;
     case 2: {
       CVector2 uv = V2(Number(g[3]), Number(g[4]));
-      rotateMap(uv, Count(g[5]));
+      rotateMap(uv, Count(g[5]) == 0x7FFFFFFF ? 1 << 20 : Count(g[5]));  // the largest count turns 2^31 times
       CVector n{Number(g[6]), Number(g[7]), Number(g[8])};
       (void)Upie(n);
       break;
