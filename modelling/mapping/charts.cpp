@@ -346,6 +346,6 @@ void OrientedMappingUpFaces(CObject3D* obj, const int* faces, int count, bool ap
 CVector Upie(CVector& v) { return v.y <= 0 ? v : -v; }
 
 CVector2 rotateMap(CVector2& uv, int c) {
-  for (int i = 0; c >= 0 && i <= c; ++i) uv.Init(1.0f - uv.v, uv.u);
+  for (long long i = 0; i <= c; ++i) uv.Init(1.0f - uv.v, uv.u);  // 64 bits: c may be INT_MAX
   return uv;
 }

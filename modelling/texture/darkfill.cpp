@@ -83,8 +83,10 @@ class Sweep {
 void MakeBlur(const unsigned char* pixels, int width, int height, int x, int y, int* r, int* g, int* b) {
   int sr = 0, sg = 0, sb = 0, count = 0;
   if (pixels) {
-    const int x0 = x - 8 < 0 ? 0 : x - 8, x1 = x + 7 >= width ? width - 1 : x + 7;
-    const int y0 = y - 8 < 0 ? 0 : y - 8, y1 = y + 7 >= height ? height - 1 : y + 7;
+    // In 64 bits: a window about a point near the int range's ends.
+    const long long lx = x, ly = y;
+    const int x0 = (int)(lx - 8 < 0 ? 0 : lx - 8), x1 = (int)(lx + 7 >= width ? width - 1 : lx + 7);
+    const int y0 = (int)(ly - 8 < 0 ? 0 : ly - 8), y1 = (int)(ly + 7 >= height ? height - 1 : ly + 7);
     for (int yy = y0; yy <= y1; ++yy) {
       const unsigned char* p = pixels + ((size_t)yy * (size_t)width + (size_t)x0) * 4;
       for (int xx = x0; xx <= x1; ++xx, p += 4) {
