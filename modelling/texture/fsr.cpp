@@ -2,12 +2,17 @@
 // twice its size, then contrast-adaptive sharpening, rows shared among workers.
 #include "modelling/texture/fsr.h"
 
-#include <math.h>    // Required for: sqrtf(), fabsf(), fmaxf(), fminf()
+#include <math.h>    // Required for: sqrtf(), fabsf()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
+#if defined(__SSE__)
+#include <xmmintrin.h>  // Required for: _mm_sqrt_ps()
+#endif
+
 #include <atomic>  // Required for: std::atomic<int> row counter
 #include <thread>  // Required for: std::thread workers
+#include <utility>  // Required for: std::pair
 #include <vector>  // Required for: std::vector
 
 #include "foundation/vector.h"  // Required for: CVector2
@@ -15,12 +20,21 @@
 
 namespace fsr_kernel {
 
-// A NaN operand is passed over, as the shading languages' max and min do: a
+// Four floats in one register: a texel's R, G, B, A, or four taps or quads.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int I4 __attribute__((vector_size(16)));
+
+// max and min that pass over a NaN operand, as the shading languages' do: a
 // channel at 1 all round gives 0 / 0 for its sharpening limit, and the limit
 // then comes from the other operand.
-inline float Max(float a, float b) { return fmaxf(a, b); }
-inline float Min(float a, float b) { return fminf(a, b); }
-inline float Sat(float a) { return Min(Max(a, 0.0f), 1.0f); }
+inline float Max(float a, float b) { return (a > b || b != b) ? a : b; }
+inline float Min(float a, float b) { return (a < b || b != b) ? a : b; }
+inline F4 Max4(F4 a, F4 b) { return a > b ? a : b; }  // operands that are numbers
+inline F4 Min4(F4 a, F4 b) { return a < b ? a : b; }
+inline F4 Splat(float v) { return F4{v, v, v, v}; }
+// Clamped to [0, 1]; NaN gives 0.
+inline F4 Sat4(F4 a) { return a > Splat(0.0f) ? Min4(a, Splat(1.0f)) : Splat(0.0f); }
+inline F4 Abs4(F4 a) { return a < Splat(0.0f) ? -a : a; }
 
 const float BYTE_UNIT = 0.003921569f;   // 1/255
 const float HALF_UNIT = 0.0019607844f;  // 0.5/255, red and blue in the luma
@@ -38,143 +52,195 @@ inline float Luma(const unsigned char* p) { return (float)(p[0] + 2 * p[1] + p[2
 struct ByteTexels {
   const unsigned char* Image;
   int Width;
-  void Colour(int col, int row, float* c) const {
+  F4 Colour(int col, int row) const {
     const unsigned char* p = Image + ((size_t)row * Width + col) * 4;
-    for (int k = 0; k < 4; ++k) c[k] = p[k] * BYTE_UNIT;
+    return F4{(float)p[0], (float)p[1], (float)p[2], (float)p[3]} * Splat(BYTE_UNIT);
   }
   float L(int col, int row) const { return Luma(Image + ((size_t)row * Width + col) * 4); }
 };
 
 struct PlaneTexels {
-  const float* Colours;  // four floats a texel
+  const F4* Colours;
   const float* Lumas;
   int Width;
-  void Colour(int col, int row, float* c) const {
-    const float* p = Colours + ((size_t)row * Width + col) * 4;
-    for (int k = 0; k < 4; ++k) c[k] = p[k];
-  }
+  F4 Colour(int col, int row) const { return Colours[(size_t)row * Width + col]; }
   float L(int col, int row) const { return Lumas[(size_t)row * Width + col]; }
 };
 
 // Index i (at least -1) of a side n: -1 reads 0, beyond the end wraps.
-inline int Side(int i, int n) { return i < 0 ? 0 : i % n; }
+inline int Side(int i, int n) { return i < 0 ? 0 : i < n ? i : i % n; }
 
-inline void EasuSet(float& dirX, float& dirY, float& len, float w, float lA, float lB, float lC, float lD, float lE) {
-  const float dc = lD - lC, cb = lC - lB;
-  float lenX = 1.0f / Max(fabsf(dc), fabsf(cb));
-  const float dx = lD - lB;
-  dirX += dx * w;
-  lenX = Sat(fabsf(dx) * lenX);
-  len += lenX * lenX * w;
-  const float ec = lE - lC, ca = lC - lA;
-  float lenY = 1.0f / Max(fabsf(ec), fabsf(ca));
-  const float dy = lE - lA;
-  dirY += dy * w;
-  lenY = Sat(fabsf(dy) * lenY);
-  len += lenY * lenY * w;
-}
+// Tap offsets in the order b c i j f e k l h g o n, by groups of four.
+alignas(16) const float TAP_X[12] = {0, 1, -1, 0, 0, -1, 1, 2, 2, 1, 1, 0};
+alignas(16) const float TAP_Y[12] = {-1, -1, 1, 1, 0, 0, 1, 1, 0, 0, 2, 2};
 
-struct EasuShape {
-  float DirX, DirY, LenX, LenY, Lob, Clp;
+// What the output pixels of one base texel share: the twelve texels, the
+// deringing limits and each quad's luma analysis before its bilinear weight.
+struct EasuBase {
+  F4 C[12];                        // b c i j f e k l h g o n
+  F4 Low, High;                    // the four nearest texels' limits
+  float DirX[4], DirY[4], LenX[4], LenY[4];  // quads (b e f g j), (c f g h k), (f i j k n), (g j k l o)
 };
 
-inline void EasuTap(float* aC, float& aW, float offX, float offY, const EasuShape& s, const float* c) {
-  float vx = offX * s.DirX + offY * s.DirY;
-  float vy = offX * -s.DirY + offY * s.DirX;
-  vx *= s.LenX;
-  vy *= s.LenY;
-  const float d2 = Min(vx * vx + vy * vy, s.Clp);
-  float wB = 0.4f * d2 - 1.0f;
-  float wA = s.Lob * d2 - 1.0f;
-  wB *= wB;
-  wA *= wA;
-  wB = 1.5625f * wB - 0.5625f;
-  float w = wB * wA;
-  if (w != w) w = 1.0f;
-  for (int k = 0; k < 4; ++k) aC[k] += c[k] * w;
-  aW += w;
-}
-
 template <class T>
-FsrColour Easu(const T& t, int W, int H, const float* con0, float ox, float oy) {
-  float ppx = ox * con0[0] + con0[2], ppy = oy * con0[1] + con0[3];
-  const int fx = (int)ppx, fy = (int)ppy;  // toward zero: -0.25 has base 0
-  ppx -= (float)fx;
-  ppy -= (float)fy;
+void EasuPrepare(const T& t, int W, int H, int fx, int fy, EasuBase& e) {
   const int cm = Side(fx - 1, W), c0 = Side(fx, W), c1 = Side(fx + 1, W), c2 = Side(fx + 2, W);
   const int rm = Side(fy - 1, H), r0 = Side(fy, H), r1 = Side(fy + 1, H), r2 = Side(fy + 2, H);
   // The twelve texels:   b c
   //                    e f g h
   //                    i j k l
   //                      n o
-  float C[12][4];
-  static const int TAP_X[12] = {0, 1, -1, 0, 0, -1, 1, 2, 2, 1, 1, 0};  // b c i j f e k l h g o n
-  static const int TAP_Y[12] = {-1, -1, 1, 1, 0, 0, 1, 1, 0, 0, 2, 2};
-  const int cols[4] = {cm, c0, c1, c2}, rows[4] = {rm, r0, r1, r2};
-  for (int k = 0; k < 12; ++k) t.Colour(cols[TAP_X[k] + 1], rows[TAP_Y[k] + 1], C[k]);
+  F4* C = e.C;
+  C[0] = t.Colour(c0, rm), C[1] = t.Colour(c1, rm), C[2] = t.Colour(cm, r1), C[3] = t.Colour(c0, r1);
+  C[4] = t.Colour(c0, r0), C[5] = t.Colour(cm, r0), C[6] = t.Colour(c1, r1), C[7] = t.Colour(c2, r1);
+  C[8] = t.Colour(c2, r0), C[9] = t.Colour(c1, r0), C[10] = t.Colour(c1, r2), C[11] = t.Colour(c0, r2);
+  e.Low = Min4(Min4(C[4], Min4(C[9], C[3])), C[6]);
+  e.High = Max4(Max4(C[4], Max4(C[9], C[3])), C[6]);
   const float bL = t.L(c0, rm), cL = t.L(c1, rm);
   const float eL = t.L(cm, r0), fL = t.L(c0, r0), gL = t.L(c1, r0), hL = t.L(c2, r0);
   const float iL = t.L(cm, r1), jL = t.L(c0, r1), kL = t.L(c1, r1), lL = t.L(c2, r1);
   const float nL = t.L(c0, r2), oL = t.L(c1, r2);
-  float dirX = 0, dirY = 0, len = 0;
-  EasuSet(dirX, dirY, len, (1.0f - ppx) * (1.0f - ppy), bL, eL, fL, gL, jL);
-  EasuSet(dirX, dirY, len, ppx * (1.0f - ppy), cL, fL, gL, hL, kL);
-  EasuSet(dirX, dirY, len, (1.0f - ppx) * ppy, fL, iL, jL, kL, nL);
-  EasuSet(dirX, dirY, len, ppx * ppy, gL, jL, kL, lL, oL);
-  float dirR = dirX * dirX + dirY * dirY;
-  const bool zero = dirR < 1.0f / 32768.0f;
-  dirR = zero ? 1.0f : 1.0f / sqrtf(dirR);
-  if (zero) dirX = 1.0f;
+  // Each quad as (above, left, centre, right, below), one lane each.
+  const F4 lA = {bL, cL, fL, gL}, lB = {eL, fL, iL, jL}, lC = {fL, gL, jL, kL};
+  const F4 lD = {gL, hL, kL, lL}, lE = {jL, kL, nL, oL};
+  const F4 dirX = lD - lB, dirY = lE - lA;
+  const F4 lenX = Sat4(Abs4(dirX) * (Splat(1.0f) / Max4(Abs4(lD - lC), Abs4(lC - lB))));
+  const F4 lenY = Sat4(Abs4(dirY) * (Splat(1.0f) / Max4(Abs4(lE - lC), Abs4(lC - lA))));
+  for (int q = 0; q < 4; ++q) {
+    e.DirX[q] = dirX[q], e.DirY[q] = dirY[q];
+    e.LenX[q] = lenX[q] * lenX[q], e.LenY[q] = lenY[q] * lenY[q];
+  }
+}
+
+inline F4 Sqrt4(F4 v) {
+#if defined(__SSE__)
+  return (F4)_mm_sqrt_ps((__m128)v);
+#else
+  return F4{sqrtf(v[0]), sqrtf(v[1]), sqrtf(v[2]), sqrtf(v[3])};
+#endif
+}
+
+// Up to four output pixels of one base at fractions (ppx, ppy), one lane
+// each; lane l's channel k goes to out[l][k]. Lanes do not meet, so a pixel's
+// colour does not depend on the others computed with it.
+inline void EasuPixels(const EasuBase& e, F4 ppx, F4 ppy, float out[4][4]) {
+  const F4 one = Splat(1.0f);
+  const F4 w[4] = {(one - ppx) * (one - ppy), ppx * (one - ppy), (one - ppx) * ppy, ppx * ppy};
+  F4 dirX = Splat(0.0f), dirY = dirX, len = dirX;
+  for (int q = 0; q < 4; ++q) {
+    dirX += Splat(e.DirX[q]) * w[q];
+    dirY += Splat(e.DirY[q]) * w[q];
+    len += Splat(e.LenX[q]) * w[q];
+    len += Splat(e.LenY[q]) * w[q];
+  }
+  F4 dirR = dirX * dirX + dirY * dirY;
+  const auto zero = dirR < Splat(1.0f / 32768.0f);
+  dirR = zero ? one : one / Sqrt4(dirR);
+  dirX = zero ? one : dirX;
   dirX *= dirR;
   dirY *= dirR;
-  len *= 0.5f;
+  len *= Splat(0.5f);
   len *= len;
-  const float stretch = (dirX * dirX + dirY * dirY) / Max(fabsf(dirX), fabsf(dirY));
-  EasuShape s;
-  s.DirX = dirX, s.DirY = dirY;
-  s.LenX = 1.0f + (stretch - 1.0f) * len;
-  s.LenY = 1.0f - 0.5f * len;
-  s.Lob = 0.5f + ((1.0f / 4.0f - 0.04f) - 0.5f) * len;
-  s.Clp = 1.0f / s.Lob;
-  float aC[4] = {0, 0, 0, 0}, aW = 0;
-  for (int k = 0; k < 12; ++k) EasuTap(aC, aW, TAP_X[k] - ppx, TAP_Y[k] - ppy, s, C[k]);
-  const float rcp = 1.0f / aW;
-  float out[4];
-  for (int k = 0; k < 4; ++k) {
-    // Deringing limits: the four nearest texels f, g, j, k.
-    const float mn = Min(Min(C[4][k], Min(C[9][k], C[3][k])), C[6][k]);
-    const float mx = Max(Max(C[4][k], Max(C[9][k], C[3][k])), C[6][k]);
-    out[k] = Sat(Min(mx, Max(mn, aC[k] * rcp)));
+  const F4 stretch = (dirX * dirX + dirY * dirY) / Max4(Abs4(dirX), Abs4(dirY));
+  const F4 lenX2 = one + (stretch - one) * len, lenY2 = one - Splat(0.5f) * len;
+  const F4 lob = Splat(0.5f) + Splat((1.0f / 4.0f - 0.04f) - 0.5f) * len;
+  const F4 clp = one / lob;
+  F4 aR = Splat(0.0f), aG = aR, aB = aR, aA = aR, aW = aR;
+  for (int t = 0; t < 12; ++t) {
+    const F4 offX = Splat(TAP_X[t]) - ppx, offY = Splat(TAP_Y[t]) - ppy;
+    const F4 vx = (offX * dirX + offY * dirY) * lenX2;
+    const F4 vy = (offX * -dirY + offY * dirX) * lenY2;
+    const F4 d2 = Min4(vx * vx + vy * vy, clp);
+    F4 wB = Splat(0.4f) * d2 - one;
+    F4 wA = lob * d2 - one;
+    wB *= wB;
+    wA *= wA;
+    wB = Splat(1.5625f) * wB - Splat(0.5625f);
+    F4 tw = wB * wA;
+    tw = tw != tw ? one : tw;
+    const F4 c = e.C[t];
+    aR += Splat(c[0]) * tw, aG += Splat(c[1]) * tw, aB += Splat(c[2]) * tw, aA += Splat(c[3]) * tw;
+    aW += tw;
   }
-  return FsrColour{out[0], out[1], out[2], out[3]};
+  const F4 rcp = one / aW;
+  const F4 a[4] = {aR * rcp, aG * rcp, aB * rcp, aA * rcp};
+  for (int k = 0; k < 4; ++k) {
+    const F4 lo = Splat(e.Low[k]), hi = Splat(e.High[k]);
+    const F4 v = Sat4(Min4(hi, a[k] > lo ? a[k] : lo));  // a NaN average gives the lower limit
+    for (int l = 0; l < 4; ++l) out[l][k] = v[l];
+  }
+}
+
+// The base texel of output coordinate o and the fraction from it: o / 2 - 1/4,
+// truncated toward zero (-0.25 has base 0).
+inline int EasuBaseOf(float o, float scale, float offset, float& frac) {
+  const float pp = o * scale + offset;
+  const int base = (int)pp;
+  frac = pp - (float)base;
+  return base;
 }
 
 template <class T>
-FsrColour Rcas(const T& t, int W, int H, float sharpness, int x, int y) {
-  float b[4], d[4], e[4], f[4], h[4];
-  t.Colour(x, y > 0 ? y - 1 : 0, b);
-  t.Colour(x > 0 ? x - 1 : 0, y, d);
-  t.Colour(x, y, e);
-  t.Colour(x + 1 < W ? x + 1 : 0, y, f);
-  t.Colour(x, y + 1 < H ? y + 1 : 0, h);
-  float lobes[3];
-  for (int k = 0; k < 3; ++k) {
-    const float mn4 = Min(Min(b[k], Min(d[k], f[k])), h[k]);
-    const float mx4 = Max(Max(b[k], Max(d[k], f[k])), h[k]);
-    const float hitMin = Min(mn4, e[k]) / (4.0f * mx4);
-    const float hitMax = (1.0f - Max(mx4, e[k])) / (4.0f * mn4 - 4.0f);
-    lobes[k] = Max(-hitMin, hitMax);
-  }
-  const float lobe = Max(-RCAS_LIMIT, Min(Max(lobes[0], Max(lobes[1], lobes[2])), 0.0f)) * sharpness;
-  const float rcpL = 1.0f / (4.0f * lobe + 1.0f);
-  float out[4];
-  // (lobe (b + d + f + h) + e) / (4 lobe + 1), written around the centre so
-  // that a flat neighbourhood gives back the centre exactly.
-  for (int k = 0; k < 4; ++k) out[k] = Sat(e[k] + lobe * ((b[k] + d[k] + h[k] + f[k]) - 4.0f * e[k]) * rcpL);
-  return FsrColour{out[0], out[1], out[2], out[3]};
+F4 Easu(const T& t, int W, int H, const float* con0, float ox, float oy) {
+  float ppx, ppy;
+  const int fx = EasuBaseOf(ox, con0[0], con0[2], ppx), fy = EasuBaseOf(oy, con0[1], con0[3], ppy);
+  EasuBase e;
+  EasuPrepare(t, W, H, fx, fy, e);
+  float out[4][4];
+  EasuPixels(e, Splat(ppx), Splat(ppy), out);
+  return F4{out[0][0], out[0][1], out[0][2], out[0][3]};
 }
 
-inline unsigned char ToByte(float v) { return (unsigned char)(int)(v * 255.0f); }
+inline F4 NanMax4(F4 a, F4 b) { return ((a > b) | (b != b)) ? a : b; }
+inline F4 NanMin4(F4 a, F4 b) { return ((a < b) | (b != b)) ? a : b; }
+
+// Sharpening of up to four pixels, one lane each: b, d, e, f, h are the upper,
+// left, centre, right and lower taps, channel k in element k. Lanes do not
+// meet.
+inline void RcasLanes(const F4* b, const F4* d, const F4* e, const F4* f, const F4* h, float sharpness, F4* out) {
+  F4 lobes[3];
+  for (int k = 0; k < 3; ++k) {
+    const F4 mn4 = Min4(Min4(b[k], Min4(d[k], f[k])), h[k]), mx4 = Max4(Max4(b[k], Max4(d[k], f[k])), h[k]);
+    const F4 hitMin = Min4(mn4, e[k]) / (Splat(4.0f) * mx4);
+    const F4 hitMax = (Splat(1.0f) - Max4(mx4, e[k])) / (Splat(4.0f) * mn4 - Splat(4.0f));
+    lobes[k] = NanMax4(-hitMin, hitMax);
+  }
+  const F4 lobe = NanMax4(Splat(-RCAS_LIMIT), NanMin4(NanMax4(lobes[0], NanMax4(lobes[1], lobes[2])), Splat(0.0f))) *
+                  Splat(sharpness);
+  const F4 rcpL = Splat(1.0f) / (Splat(4.0f) * lobe + Splat(1.0f));
+  // (lobe (b + d + f + h) + e) / (4 lobe + 1), written around the centre so
+  // that a flat neighbourhood gives back the centre exactly.
+  for (int k = 0; k < 4; ++k) out[k] = Sat4(e[k] + lobe * (((b[k] + d[k]) + (h[k] + f[k])) - Splat(4.0f) * e[k]) * rcpL);
+}
+
+template <class T>
+F4 Rcas(const T& t, int W, int H, float sharpness, int x, int y) {
+  const F4 taps[5] = {t.Colour(x, y > 0 ? y - 1 : 0), t.Colour(x > 0 ? x - 1 : 0, y), t.Colour(x, y),
+                      t.Colour(x + 1 < W ? x + 1 : 0, y), t.Colour(x, y + 1 < H ? y + 1 : 0)};
+  F4 ch[5][4], out[4];
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 4; ++k) ch[i][k] = Splat(taps[i][k]);
+  RcasLanes(ch[0], ch[1], ch[2], ch[3], ch[4], sharpness, out);
+  return F4{out[0][0], out[1][0], out[2][0], out[3][0]};
+}
+
+// An image as four planes of channel values (R, G, B, A), w x h each.
+struct ChannelPlanes {
+  float* P[4];
+  int Width;
+  F4 Colour(int col, int row) const {
+    const size_t i = (size_t)row * Width + col;
+    return F4{P[0][i], P[1][i], P[2][i], P[3][i]};
+  }
+};
+
+inline F4 Load4(const float* p) {
+  F4 v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline FsrColour Colour(F4 c) { return FsrColour{c[0], c[1], c[2], c[3]}; }
 
 // Runs rows(first, last) over row blocks shared out among workers threads.
 template <class F>
@@ -201,10 +267,10 @@ void ForRows(int rows, int workers, const F& rowsFn) {
 }
 
 // The colour and luma planes of an RGBA image, as the stages read them.
-void Planes(const unsigned char* img, size_t n, float* colours, float* lumas) {
+void Planes(const unsigned char* img, size_t n, F4* colours, float* lumas) {
   for (size_t i = 0; i < n; ++i) {
     const unsigned char* p = img + i * 4;
-    for (int k = 0; k < 4; ++k) colours[i * 4 + k] = p[k] * BYTE_UNIT;
+    colours[i] = F4{(float)p[0], (float)p[1], (float)p[2], (float)p[3]} * Splat(BYTE_UNIT);
     if (lumas) lumas[i] = Luma(p);
   }
 }
@@ -215,43 +281,88 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
   const size_t n = (size_t)w * h, N = (size_t)W * H;
   const size_t bytes = ImageBytes(W, H, 4);
   if (!bytes) return nullptr;
-  unsigned char* E = (unsigned char*)calloc(bytes, 1);
   unsigned char* S = (unsigned char*)malloc(bytes);
-  float* colours = (float*)malloc(N * 4 * sizeof(float));
+  F4* colours = (F4*)malloc(n * sizeof(F4));
   float* lumas = (float*)malloc(n * sizeof(float));
-  if (!E || !S || !colours || !lumas) {
-    free(E), free(S), free(colours), free(lumas);
+  float* planes = (float*)malloc(N * 4 * sizeof(float));  // the upsampled image, channel by channel
+  if (!S || !colours || !lumas || !planes) {
+    free(S), free(colours), free(lumas), free(planes);
     return nullptr;
   }
+  const ChannelPlanes mid{{planes, planes + N, planes + 2 * N, planes + 3 * N}, W};
   FSR fsr;
   fsr.Setup(w, h);
   Planes(rgba, n, colours, lumas);
   const PlaneTexels in{colours, lumas, w};
-  ForRows(H, workers, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      unsigned char* o = E + (size_t)y * W * 4;
-      for (int x = 0; x < W; ++x, o += 4) {
-        const FsrColour c = Easu(in, w, h, fsr.Con0, (float)x, (float)y);
-        o[0] = ToByte(c.r), o[1] = ToByte(c.g), o[2] = ToByte(c.b), o[3] = ToByte(c.a);
+  // Output column (row) o has base o / 2 - 1/4 truncated: base 0 serves 0, 1
+  // and 2, base k the pair 2k + 1 and 2k + 2 (within the image). The outputs
+  // of one base share its texels and luma analysis.
+  std::vector<int> firstOf((size_t)(w > h ? w : h) + 1);
+  for (int k = 0; k <= (w > h ? w : h); ++k) firstOf[(size_t)k] = k == 0 ? 0 : 2 * k + 1;
+  auto span = [&](int k, int side) {
+    const int a = firstOf[(size_t)k], b = k + 1 < side ? firstOf[(size_t)k + 1] : 2 * side;
+    return std::pair<int, int>(a, b);
+  };
+  ForRows(h, workers, [&](int first, int last) {
+    EasuBase e;
+    float out[4][4];
+    int px[9], py[9];
+    float fxs[9], fys[9];
+    for (int fy = first; fy < last; ++fy) {
+      const std::pair<int, int> ys = span(fy, h);
+      for (int fx = 0; fx < w; ++fx) {
+        const std::pair<int, int> xs = span(fx, w);
+        EasuPrepare(in, w, h, fx, fy, e);
+        // The base's outputs (up to 3 x 3), four lanes at a time.
+        int n = 0;
+        for (int y = ys.first; y < ys.second; ++y)
+          for (int x = xs.first; x < xs.second; ++x, ++n) {
+            px[n] = x, py[n] = y;
+            EasuBaseOf((float)x, fsr.Con0[0], fsr.Con0[2], fxs[n]);
+            EasuBaseOf((float)y, fsr.Con0[1], fsr.Con0[3], fys[n]);
+          }
+        for (int i = 0; i < n; i += 4) {
+          F4 fx4, fy4;
+          for (int l = 0; l < 4; ++l) fx4[l] = fxs[i + l < n ? i + l : i], fy4[l] = fys[i + l < n ? i + l : i];
+          EasuPixels(e, fx4, fy4, out);
+          for (int l = 0; l < 4 && i + l < n; ++l) {
+            const size_t at = (size_t)py[i + l] * W + px[i + l];
+            for (int k = 0; k < 4; ++k) mid.P[k][at] = (float)(int)(out[l][k] * 255.0f) * BYTE_UNIT;
+          }
+        }
       }
     }
   });
-  Planes(E, N, colours, nullptr);
   free(lumas);
-  free(E);
   float sharpness;
   memcpy(&sharpness, &fsr.RcasCon[0], sizeof sharpness);
-  const PlaneTexels mid{colours, nullptr, W};
   ForRows(H, workers, [&](int first, int last) {
+    F4 taps[5][4], out[4];
     for (int y = first; y < last; ++y) {
-      unsigned char* o = S + (size_t)y * W * 4;
-      for (int x = 0; x < W; ++x, o += 4) {
-        const FsrColour c = Rcas(mid, W, H, sharpness, x, y);
-        o[0] = ToByte(c.r), o[1] = ToByte(c.g), o[2] = ToByte(c.b), o[3] = ToByte(c.a);
+      const size_t up = (size_t)(y > 0 ? y - 1 : 0) * W, row = (size_t)y * W, down = (size_t)(y + 1 < H ? y + 1 : 0) * W;
+      unsigned char* o = S + row * 4;
+      auto single = [&](int x) {
+        const F4 c = Rcas(mid, W, H, sharpness, x, y);
+        for (int k = 0; k < 4; ++k) o[x * 4 + k] = (unsigned char)(int)(c[k] * 255.0f);
+      };
+      single(0);
+      // Four pixels at a time where the left and right taps are plain neighbours.
+      int x = 1;
+      for (; x + 4 <= W - 1; x += 4) {
+        for (int k = 0; k < 4; ++k) {
+          const float* p = mid.P[k];
+          taps[0][k] = Load4(p + up + x), taps[1][k] = Load4(p + row + x - 1), taps[2][k] = Load4(p + row + x);
+          taps[3][k] = Load4(p + row + x + 1), taps[4][k] = Load4(p + down + x);
+        }
+        RcasLanes(taps[0], taps[1], taps[2], taps[3], taps[4], sharpness, out);
+        for (int l = 0; l < 4; ++l)
+          for (int k = 0; k < 4; ++k) o[(x + l) * 4 + k] = (unsigned char)(int)(out[k][l] * 255.0f);
       }
+      for (; x < W; ++x) single(x);
     }
   });
   free(colours);
+  free(planes);
   return S;
 }
 
@@ -271,7 +382,8 @@ void FSR::Setup(int w, int h) {
 
 FsrColour FSR::FsrEasuF(const CVector2& position) const {
   if (!Image || Width < 1 || Height < 1) return FsrColour{0, 0, 0, 0};
-  return fsr_kernel::Easu(fsr_kernel::ByteTexels{Image, Width}, Width, Height, Con0, position.x, position.y);
+  return fsr_kernel::Colour(
+      fsr_kernel::Easu(fsr_kernel::ByteTexels{Image, Width}, Width, Height, Con0, position.x, position.y));
 }
 
 FsrColour FSR::FsrRcasF(const CVector2& position) const {
@@ -280,7 +392,7 @@ FsrColour FSR::FsrRcasF(const CVector2& position) const {
   if (x < 0 || y < 0 || x >= Width || y >= Height) return FsrColour{0, 0, 0, 0};
   float sharpness;
   memcpy(&sharpness, &RcasCon[0], sizeof sharpness);
-  return fsr_kernel::Rcas(fsr_kernel::ByteTexels{Image, Width}, Width, Height, sharpness, x, y);
+  return fsr_kernel::Colour(fsr_kernel::Rcas(fsr_kernel::ByteTexels{Image, Width}, Width, Height, sharpness, x, y));
 }
 
 unsigned char* FSRUpscaleRGBA2x(const unsigned char* rgba, int w, int h, int workers) {
