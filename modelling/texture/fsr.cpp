@@ -121,9 +121,16 @@ inline F4 Sqrt4(F4 v) {
 }
 
 // Up to four output pixels of one base at fractions (ppx, ppy), one lane
-// each; lane l's channel k goes to out[l][k]. Lanes do not meet, so a pixel's
-// colour does not depend on the others computed with it.
-inline void EasuPixels(const EasuBase& e, F4 ppx, F4 ppy, float out[4][4]) {
+// each; channel k of every lane goes to res[k]. Lanes do not meet, so a
+// pixel's colour does not depend on the others computed with it.
+struct EasuOffsets {
+  F4 X[12], Y[12];  // tap t's offset from each lane's sample point
+  void Set(F4 ppx, F4 ppy) {
+    for (int t = 0; t < 12; ++t) X[t] = Splat(TAP_X[t]) - ppx, Y[t] = Splat(TAP_Y[t]) - ppy;
+  }
+};
+
+inline void EasuPixels(const EasuBase& e, F4 ppx, F4 ppy, const EasuOffsets& off, F4* res) {
   const F4 one = Splat(1.0f);
   const F4 w[4] = {(one - ppx) * (one - ppy), ppx * (one - ppy), (one - ppx) * ppy, ppx * ppy};
   F4 dirX = Splat(0.0f), dirY = dirX, len = dirX;
@@ -145,29 +152,37 @@ inline void EasuPixels(const EasuBase& e, F4 ppx, F4 ppy, float out[4][4]) {
   const F4 lenX2 = one + (stretch - one) * len, lenY2 = one - Splat(0.5f) * len;
   const F4 lob = Splat(0.5f) + Splat((1.0f / 4.0f - 0.04f) - 0.5f) * len;
   const F4 clp = one / lob;
-  F4 aR = Splat(0.0f), aG = aR, aB = aR, aA = aR, aW = aR;
-  for (int t = 0; t < 12; ++t) {
-    const F4 offX = Splat(TAP_X[t]) - ppx, offY = Splat(TAP_Y[t]) - ppy;
-    const F4 vx = (offX * dirX + offY * dirY) * lenX2;
-    const F4 vy = (offX * -dirY + offY * dirX) * lenY2;
-    const F4 d2 = Min4(vx * vx + vy * vy, clp);
-    F4 wB = Splat(0.4f) * d2 - one;
-    F4 wA = lob * d2 - one;
-    wB *= wB;
-    wA *= wA;
-    wB = Splat(1.5625f) * wB - Splat(0.5625f);
-    F4 tw = wB * wA;
-    tw = tw != tw ? one : tw;
-    const F4 c = e.C[t];
-    aR += Splat(c[0]) * tw, aG += Splat(c[1]) * tw, aB += Splat(c[2]) * tw, aA += Splat(c[3]) * tw;
-    aW += tw;
+  // The rotation by the direction and the scaling by the lengths, together.
+  const F4 xx = dirX * lenX2, xy = dirY * lenX2, yx = -dirY * lenY2, yy = dirX * lenY2;
+  F4 aR, aG, aB, aA, aW;
+  // A weight that is not a number counts as 1. One shows in the weight sum, so
+  // the taps are taken again with the check only when the sum is not a number.
+  for (int checked = 0; checked < 2; ++checked) {
+    aR = aG = aB = aA = aW = Splat(0.0f);
+    for (int t = 0; t < 12; ++t) {
+      const F4 offX = off.X[t], offY = off.Y[t];
+      const F4 vx = offX * xx + offY * xy;
+      const F4 vy = offX * yx + offY * yy;
+      const F4 d2 = Min4(vx * vx + vy * vy, clp);
+      F4 wB = Splat(0.4f) * d2 - one;
+      F4 wA = lob * d2 - one;
+      wB *= wB;
+      wA *= wA;
+      wB = Splat(1.5625f) * wB - Splat(0.5625f);
+      F4 tw = wB * wA;
+      if (checked) tw = tw != tw ? one : tw;
+      const F4 c = e.C[t];
+      aR += Splat(c[0]) * tw, aG += Splat(c[1]) * tw, aB += Splat(c[2]) * tw, aA += Splat(c[3]) * tw;
+      aW += tw;
+    }
+    const I4 nan = aW != aW;
+    if (!(nan[0] | nan[1] | nan[2] | nan[3])) break;
   }
   const F4 rcp = one / aW;
   const F4 a[4] = {aR * rcp, aG * rcp, aB * rcp, aA * rcp};
   for (int k = 0; k < 4; ++k) {
     const F4 lo = Splat(e.Low[k]), hi = Splat(e.High[k]);
-    const F4 v = Sat4(Min4(hi, a[k] > lo ? a[k] : lo));  // a NaN average gives the lower limit
-    for (int l = 0; l < 4; ++l) out[l][k] = v[l];
+    res[k] = Sat4(Min4(hi, a[k] > lo ? a[k] : lo));  // a NaN average gives the lower limit
   }
 }
 
@@ -186,9 +201,11 @@ F4 Easu(const T& t, int W, int H, const float* con0, float ox, float oy) {
   const int fx = EasuBaseOf(ox, con0[0], con0[2], ppx), fy = EasuBaseOf(oy, con0[1], con0[3], ppy);
   EasuBase e;
   EasuPrepare(t, W, H, fx, fy, e);
-  float out[4][4];
-  EasuPixels(e, Splat(ppx), Splat(ppy), out);
-  return F4{out[0][0], out[0][1], out[0][2], out[0][3]};
+  F4 res[4];
+  EasuOffsets off;
+  off.Set(Splat(ppx), Splat(ppy));
+  EasuPixels(e, Splat(ppx), Splat(ppy), off, res);
+  return F4{res[0][0], res[1][0], res[2][0], res[3][0]};
 }
 
 inline F4 NanMax4(F4 a, F4 b) { return ((a > b) | (b != b)) ? a : b; }
@@ -238,6 +255,23 @@ inline F4 Load4(const float* p) {
   F4 v;
   memcpy(&v, p, sizeof v);
   return v;
+}
+
+// The value a stage's byte output holds, as the next stage reads it:
+// trunc(255 v) / 255.
+inline F4 Quantise(F4 v) {
+  return __builtin_convertvector(__builtin_convertvector(v * Splat(255.0f), I4), F4) * Splat(BYTE_UNIT);
+}
+
+// Four pixels' channels (lanes = pixels) as 16 RGBA bytes, each trunc(255 v).
+inline void StoreLanes(const F4* c, unsigned char* o) {
+  const I4 r = __builtin_convertvector(c[0] * Splat(255.0f), I4), g = __builtin_convertvector(c[1] * Splat(255.0f), I4);
+  const I4 b = __builtin_convertvector(c[2] * Splat(255.0f), I4), a = __builtin_convertvector(c[3] * Splat(255.0f), I4);
+  for (int l = 0; l < 4; ++l) {
+    const uint32_t px = (uint32_t)r[l] | (uint32_t)g[l] << 8 | (uint32_t)b[l] << 16 | (uint32_t)a[l] << 24;
+    o[4 * l] = (unsigned char)px, o[4 * l + 1] = (unsigned char)(px >> 8), o[4 * l + 2] = (unsigned char)(px >> 16);
+    o[4 * l + 3] = (unsigned char)(px >> 24);
+  }
 }
 
 inline FsrColour Colour(F4 c) { return FsrColour{c[0], c[1], c[2], c[3]}; }
@@ -303,9 +337,20 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
     const int a = firstOf[(size_t)k], b = k + 1 < side ? firstOf[(size_t)k + 1] : 2 * side;
     return std::pair<int, int>(a, b);
   };
+  // The fractions of outputs (3, 3), (4, 3), (3, 4), (4, 4) from base (1, 1),
+  // which every base with four outputs shares.
+  struct {
+    F4 X, Y;
+  } inner;
+  for (int l = 0; l < 4; ++l) {
+    EasuBaseOf((float)(3 + (l & 1)), fsr.Con0[0], fsr.Con0[2], inner.X[l]);
+    EasuBaseOf((float)(3 + (l >> 1)), fsr.Con0[1], fsr.Con0[3], inner.Y[l]);
+  }
+  EasuOffsets innerOffsets;
+  innerOffsets.Set(inner.X, inner.Y);
   ForRows(h, workers, [&](int first, int last) {
     EasuBase e;
-    float out[4][4];
+    F4 res[4];
     int px[9], py[9];
     float fxs[9], fys[9];
     for (int fy = first; fy < last; ++fy) {
@@ -313,6 +358,16 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
       for (int fx = 0; fx < w; ++fx) {
         const std::pair<int, int> xs = span(fx, w);
         EasuPrepare(in, w, h, fx, fy, e);
+        if (ys.second - ys.first == 2 && xs.second - xs.first == 2) {
+          // Inside the image: the 2 x 2 outputs at fractions 1/4 and 3/4.
+          EasuPixels(e, inner.X, inner.Y, innerOffsets, res);
+          const size_t at = (size_t)ys.first * W + xs.first;
+          for (int k = 0; k < 4; ++k) {
+            const F4 q = Quantise(res[k]);
+            mid.P[k][at] = q[0], mid.P[k][at + 1] = q[1], mid.P[k][at + W] = q[2], mid.P[k][at + W + 1] = q[3];
+          }
+          continue;
+        }
         // The base's outputs (up to 3 x 3), four lanes at a time.
         int n = 0;
         for (int y = ys.first; y < ys.second; ++y)
@@ -324,10 +379,12 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
         for (int i = 0; i < n; i += 4) {
           F4 fx4, fy4;
           for (int l = 0; l < 4; ++l) fx4[l] = fxs[i + l < n ? i + l : i], fy4[l] = fys[i + l < n ? i + l : i];
-          EasuPixels(e, fx4, fy4, out);
-          for (int l = 0; l < 4 && i + l < n; ++l) {
-            const size_t at = (size_t)py[i + l] * W + px[i + l];
-            for (int k = 0; k < 4; ++k) mid.P[k][at] = (float)(int)(out[l][k] * 255.0f) * BYTE_UNIT;
+          EasuOffsets off;
+          off.Set(fx4, fy4);
+          EasuPixels(e, fx4, fy4, off, res);
+          for (int k = 0; k < 4; ++k) {
+            const F4 q = Quantise(res[k]);
+            for (int l = 0; l < 4 && i + l < n; ++l) mid.P[k][(size_t)py[i + l] * W + px[i + l]] = q[l];
           }
         }
       }
@@ -355,8 +412,7 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
           taps[3][k] = Load4(p + row + x + 1), taps[4][k] = Load4(p + down + x);
         }
         RcasLanes(taps[0], taps[1], taps[2], taps[3], taps[4], sharpness, out);
-        for (int l = 0; l < 4; ++l)
-          for (int k = 0; k < 4; ++k) o[(x + l) * 4 + k] = (unsigned char)(int)(out[k][l] * 255.0f);
+        StoreLanes(out, o + x * 4);
       }
       for (; x < W; ++x) single(x);
     }
