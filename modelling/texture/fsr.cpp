@@ -437,15 +437,20 @@ void FSR::Setup(int w, int h) {
 }
 
 FsrColour FSR::FsrEasuF(const CVector2& position) const {
-  if (!Image || Width < 1 || Height < 1) return FsrColour{0, 0, 0, 0};
+  if (!Image || Width < 1 || Height < 1 || Width > FSR_MAX_SIDE / 2 || Height > FSR_MAX_SIDE / 2)
+    return FsrColour{0, 0, 0, 0};
+  // Output pixels only (this also keeps a NaN position out).
+  if (!(position.x >= 0 && position.x < 2.0f * Width && position.y >= 0 && position.y < 2.0f * Height))
+    return FsrColour{0, 0, 0, 0};
   return fsr_kernel::Colour(
       fsr_kernel::Easu(fsr_kernel::ByteTexels{Image, Width}, Width, Height, Con0, position.x, position.y));
 }
 
 FsrColour FSR::FsrRcasF(const CVector2& position) const {
   if (!Image || Width < 1 || Height < 1) return FsrColour{0, 0, 0, 0};
+  if (!(position.x >= 0 && position.x < (float)Width && position.y >= 0 && position.y < (float)Height))
+    return FsrColour{0, 0, 0, 0};
   const int x = (int)position.x, y = (int)position.y;
-  if (x < 0 || y < 0 || x >= Width || y >= Height) return FsrColour{0, 0, 0, 0};
   float sharpness;
   memcpy(&sharpness, &RcasCon[0], sizeof sharpness);
   return fsr_kernel::Colour(fsr_kernel::Rcas(fsr_kernel::ByteTexels{Image, Width}, Width, Height, sharpness, x, y));

@@ -24,11 +24,13 @@ struct FSR {
   int32_t Width;
   int32_t Height;
 
-  // The constants of a w x h input doubled to 2w x 2h.
+  // The constants of a w x h input doubled to 2w x 2h; Width and Height w, h.
   void Setup(int w, int h);
-  // The upsampled colour of output pixel position (column, row) from Image.
+  // The upsampled colour of output pixel position (column, row) from Image of
+  // Width x Height; zero outside the 2 Width x 2 Height output.
   FsrColour FsrEasuF(const CVector2& position) const;
-  // The sharpened colour of pixel position (column, row) of Image.
+  // The sharpened colour of pixel position (column, row) of Image (the
+  // upsampled image: Width and Height are its size); zero outside it.
   FsrColour FsrRcasF(const CVector2& position) const;
 };
 

@@ -3,6 +3,7 @@
 #include "modelling/texture/fsr.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 
 #include <vector>
@@ -165,6 +166,22 @@ TEST(FsrTest, RefusedSizes) {
   EXPECT_EQ(FSRUpscaleRGBA2x(px, FSR_MAX_SIDE / 2 + 1, 1), nullptr);  // a doubled side above 16,384
   EXPECT_EQ(FSRUpscaleBUMP2x(px, 1, FSR_MAX_SIDE / 2 + 1), nullptr);
   EXPECT_EQ(FSRUpscaleBUMP2x(px, -2, 2), nullptr);
+  // The per-pixel stages answer zero outside their output instead of reading
+  // outside the image.
+  std::vector<unsigned char> img(2 * 2 * 4, 200);
+  FSR fsr;
+  fsr.Setup(2, 2);
+  fsr.Image = img.data();
+  const CVector2 outside[] = {At(4, 0), At(0, 4), At(-1, 0), At(0, -5000)};
+  for (const CVector2& p : outside) {
+    EXPECT_EQ(fsr.FsrEasuF(p).r, 0.0f) << p.x << "," << p.y;
+    EXPECT_EQ(fsr.FsrRcasF(p).a, 0.0f) << p.x << "," << p.y;
+  }
+  CVector2 nan;
+  nan.Init(NAN, 0);
+  EXPECT_EQ(fsr.FsrEasuF(nan).g, 0.0f);
+  EXPECT_EQ(fsr.FsrRcasF(nan).b, 0.0f);
+  EXPECT_GT(fsr.FsrEasuF(At(3, 3)).r, 0.0f);
 }
 
 }  // namespace fsr_cases

@@ -81,7 +81,9 @@ TEST(UpscaleTest, EdgeCasesOfTheResamplers) {
   const std::vector<unsigned char> up = Take(ResizeUp(checker, 2, 2), 16);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
-      if (x % 2 || y % 2) EXPECT_EQ(up[y * 4 + x], 127) << x << "," << y;
+      if (x % 2 || y % 2) {
+        EXPECT_EQ(up[y * 4 + x], 127) << x << "," << y;
+      }
   // The top-left sample counts twice over 5.
   const unsigned char tl[16] = {255, 255, 255, 255};
   EXPECT_EQ(Take(ResizeDownColor(tl, 2, 2), 4), std::vector<unsigned char>(4, 102));
