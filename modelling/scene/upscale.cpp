@@ -87,3 +87,15 @@ int UpscaleResolutionSlots(UpscaleBatch batch, int limit, UpscaleReloadFunction 
   ModellingProgressEnd();
   return changed;
 }
+
+bool UpscaleSlotCommand(int slot, UpscaleBatch what, UpscaleReloadFunction reload) {
+  if (slot < 0 || slot >= SCENE_SLOTS) return false;
+  const bool texture = Scene.Textures[slot].Present == 1, bump = Scene.BumpMaps[slot].Present == 1;
+  const bool texturePart = what != UPSCALE_BUMPS, bumpPart = what != UPSCALE_TEXTURES;
+  if (!(texturePart && texture) && !(bumpPart && bump)) return false;
+  Scene.SaveBackupTexture(slot);
+  if (texturePart && texture) UpscaleResolutionSingleTexture(slot, 4096);
+  if (bumpPart && bump) UpscaleResolutionSingleBump(slot, 4096);
+  if (reload) reload(slot, what != UPSCALE_TEXTURES);
+  return true;
+}

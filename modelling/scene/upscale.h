@@ -28,3 +28,10 @@ typedef void (*UpscaleReloadFunction)(int slot, bool withBump);
 // titled "Upscale...", doubling what batch names within limit and handing each
 // changed slot to reload (null: none). The number of slots changed.
 int UpscaleResolutionSlots(UpscaleBatch batch, int limit, UpscaleReloadFunction reload);
+
+// The single-slot commands on slot: what names (the texture, the bump map, or
+// both: whichever is present) must be present, else nothing is done and the
+// result is false. Otherwise an undo copy of the slot is kept, what is present
+// is doubled within 4096, and reload (null: none) gets the slot, with the bump
+// map unless only the texture was asked for; true.
+bool UpscaleSlotCommand(int slot, UpscaleBatch what, UpscaleReloadFunction reload);

@@ -38,8 +38,20 @@ class SlotUpscaleTest : public ::testing::Test {
     reloads.clear();
   }
   void TearDown() override {
+    ClearSlots();
     EmptyScene();
     UpscalePlainHook = nullptr;
+  }
+  // Every texture, bump map and undo copy released and emptied.
+  static void ClearSlots() {
+    FreeTextureSlots();
+    Scene.FreeBackupTextures();
+    for (int s = 0; s < SCENE_SLOTS; ++s) {
+      TextureSlot& b = Scene.BumpMaps[s];
+      free(b.Pixels);
+      free(b.NormalMap);
+      b = TextureSlot{};
+    }
   }
   static void Bump(int s, int w, int h) {
     TextureSlot& b = Scene.BumpMaps[s];
@@ -152,8 +164,45 @@ TEST_F(SlotUpscaleTest, BatchesVisitEverySlotWithinTheirLimit) {
     EXPECT_EQ(Scene.Textures[11].Width, r.width11);
     EXPECT_EQ(ModellingWaitCalls, waits + 1);
     EXPECT_FLOAT_EQ(ModellingProgressValue, 447 * 0.002232143f);
-    EmptyScene();
+    ClearSlots();
   }
+}
+
+TEST_F(SlotUpscaleTest, SlotCommandsKeepAnUndoCopyAndNeedWhatTheyDouble) {
+  struct Row {
+    UpscaleBatch what;
+    bool texture, bump;
+    bool ran;
+    int width, bumpWidth;  // afterwards (texture 4 x 4, bump map 6 x 6 before)
+    bool withBump;
+  } rows[] = {
+      {UPSCALE_TEXTURES, true, true, true, 8, 6, false},
+      {UPSCALE_TEXTURES, false, true, false, 0, 6, false},
+      {UPSCALE_BUMPS, true, true, true, 4, 12, true},
+      {UPSCALE_BUMPS, true, false, false, 4, 0, false},
+      {UPSCALE_TEXTURES_AND_BUMPS, true, true, true, 8, 12, true},
+      {UPSCALE_TEXTURES_AND_BUMPS, false, true, true, 0, 12, true},
+      {UPSCALE_TEXTURES_AND_BUMPS, false, false, false, 0, 0, false},
+  };
+  for (const Row& r : rows) {
+    if (r.texture) PatternTexture(20, 4, 4, 255);
+    if (r.bump) Bump(20, 6, 6);
+    reloads.clear();
+    EXPECT_EQ(UpscaleSlotCommand(20, r.what, RecordReload), r.ran);
+    EXPECT_EQ(Scene.Textures[20].Width, r.width);
+    EXPECT_EQ(Scene.BumpMaps[20].Width, r.bumpWidth);
+    if (r.ran) {
+      EXPECT_EQ(reloads, (std::vector<std::pair<int, bool>>{{20, r.withBump}}));
+      // The undo copy holds the slot as it was.
+      EXPECT_EQ(Scene.BackupTextures[20].Width, r.texture ? 4 : 0);
+      EXPECT_EQ(Scene.BackupBumpMaps[20].Width, r.bump ? 6 : 0);
+    } else {
+      EXPECT_TRUE(reloads.empty());
+    }
+    ClearSlots();
+  }
+  EXPECT_FALSE(UpscaleSlotCommand(-1, UPSCALE_TEXTURES, RecordReload));
+  EXPECT_FALSE(UpscaleSlotCommand(SCENE_SLOTS, UPSCALE_BUMPS, RecordReload));
 }
 
 }  // namespace slotupscale_cases
