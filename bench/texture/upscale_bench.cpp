@@ -93,11 +93,15 @@ void Register() {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
-  benchmark::RegisterBenchmark("opencv_lanczos4_2x/1024", [&photo, close, why](benchmark::State& s) {
-    if (!close) return s.SkipWithError(why.c_str());
-    cv::setNumThreads(1);
-    for (auto _ : s) benchmark::DoNotOptimize(Lanczos(photo, FSR_SIDE, cv::INTER_LANCZOS4).data);
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("opencv_lanczos4_2x/1024",
+                               [&photo, close, why](benchmark::State& s) {
+                                 if (!close) return s.SkipWithError(why.c_str());
+                                 cv::setNumThreads(1);
+                                 for (auto _ : s)
+                                   benchmark::DoNotOptimize(Lanczos(photo, FSR_SIDE, cv::INTER_LANCZOS4).data);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   AddPair("FSRUpscaleRGBA2x vs OpenCV Lanczos-4 2x, one thread", "fsr_upscale_rgba_2x/1024/workers:1/real_time",
           "opencv_lanczos4_2x/1024/real_time", 2.5);
   AddPair("FSRUpscaleRGBA2x, 8 workers vs OpenCV Lanczos-4 2x, one thread (reported)",
@@ -110,27 +114,39 @@ void Register() {
       upscale_literal::TextureX2(small.data(), PATTERN_SIDE, PATTERN_SIDE, Jitter::Next, &b);
   const bool same = ours && std::vector<unsigned char>(ours, ours + literal.size()) == literal;
   free(ours);
-  benchmark::RegisterBenchmark("upscale_texture_x2/256", [&small, same](benchmark::State& s) {
-    if (!same) return s.SkipWithError("bytes differ from the scalar transcription");
-    for (auto _ : s) {
-      Jitter j{99};
-      unsigned char* out = UpscaleTextureX2(small.data(), PATTERN_SIDE, PATTERN_SIDE, Jitter::Next, &j);
-      benchmark::DoNotOptimize(out);
-      free(out);
-    }
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark("upscale_texture_x2_scalar/256", [&small, same](benchmark::State& s) {
-    if (!same) return s.SkipWithError("bytes differ from the scalar transcription");
-    for (auto _ : s) {
-      Jitter j{99};
-      benchmark::DoNotOptimize(
-          upscale_literal::TextureX2(small.data(), PATTERN_SIDE, PATTERN_SIDE, Jitter::Next, &j).data());
-    }
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark("opencv_cubic_2x/256", [&small](benchmark::State& s) {
-    cv::setNumThreads(1);
-    for (auto _ : s) benchmark::DoNotOptimize(Lanczos(small, PATTERN_SIDE, cv::INTER_CUBIC).data);
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("upscale_texture_x2/256",
+                               [&small, same](benchmark::State& s) {
+                                 if (!same) return s.SkipWithError("bytes differ from the scalar transcription");
+                                 for (auto _ : s) {
+                                   Jitter j{99};
+                                   unsigned char* out =
+                                       UpscaleTextureX2(small.data(), PATTERN_SIDE, PATTERN_SIDE, Jitter::Next, &j);
+                                   benchmark::DoNotOptimize(out);
+                                   free(out);
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(
+      "upscale_texture_x2_scalar/256",
+      [&small, same](benchmark::State& s) {
+        if (!same) return s.SkipWithError("bytes differ from the scalar transcription");
+        for (auto _ : s) {
+          Jitter j{99};
+          benchmark::DoNotOptimize(
+              upscale_literal::TextureX2(small.data(), PATTERN_SIDE, PATTERN_SIDE, Jitter::Next, &j).data());
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("opencv_cubic_2x/256",
+                               [&small](benchmark::State& s) {
+                                 cv::setNumThreads(1);
+                                 for (auto _ : s)
+                                   benchmark::DoNotOptimize(Lanczos(small, PATTERN_SIDE, cv::INTER_CUBIC).data);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   AddPair("UpscaleTextureX2 vs its scalar transcription", "upscale_texture_x2/256/real_time",
           "upscale_texture_x2_scalar/256/real_time", 0.5);
   AddPair("UpscaleTextureX2 vs OpenCV cubic 2x (reported)", "upscale_texture_x2/256/real_time",

@@ -10,10 +10,10 @@
 #include <xmmintrin.h>  // Required for: _mm_sqrt_ps()
 #endif
 
-#include <atomic>  // Required for: std::atomic<int> row counter
-#include <thread>  // Required for: std::thread workers
+#include <atomic>   // Required for: std::atomic<int> row counter
+#include <thread>   // Required for: std::thread workers
 #include <utility>  // Required for: std::pair
-#include <vector>  // Required for: std::vector
+#include <vector>   // Required for: std::vector
 
 #include "foundation/vector.h"  // Required for: CVector2
 #include "image/imagedata.h"    // Required for: ImageBytes()
@@ -36,8 +36,8 @@ inline F4 Splat(float v) { return F4{v, v, v, v}; }
 inline F4 Sat4(F4 a) { return a > Splat(0.0f) ? Min4(a, Splat(1.0f)) : Splat(0.0f); }
 inline F4 Abs4(F4 a) { return a < Splat(0.0f) ? -a : a; }
 
-const float BYTE_UNIT = 0.003921569f;   // 1/255
-const float HALF_UNIT = 0.0019607844f;  // 0.5/255, red and blue in the luma
+const float BYTE_UNIT = 0.003921569f;     // 1/255
+const float HALF_UNIT = 0.0019607844f;    // 0.5/255, red and blue in the luma
 const float RCAS_SHARPNESS = 0.9794203f;  // 2^-0.03
 const float RCAS_LIMIT = 0.1875f;
 
@@ -77,8 +77,8 @@ alignas(16) const float TAP_Y[12] = {-1, -1, 1, 1, 0, 0, 1, 1, 0, 0, 2, 2};
 // What the output pixels of one base texel share: the twelve texels, the
 // deringing limits and each quad's luma analysis before its bilinear weight.
 struct EasuBase {
-  F4 C[12];                        // b c i j f e k l h g o n
-  F4 Low, High;                    // the four nearest texels' limits
+  F4 C[12];                                  // b c i j f e k l h g o n
+  F4 Low, High;                              // the four nearest texels' limits
   float DirX[4], DirY[4], LenX[4], LenY[4];  // quads (b e f g j), (c f g h k), (f i j k n), (g j k l o)
 };
 
@@ -227,7 +227,8 @@ inline void RcasLanes(const F4* b, const F4* d, const F4* e, const F4* f, const 
   const F4 rcpL = Splat(1.0f) / (Splat(4.0f) * lobe + Splat(1.0f));
   // (lobe (b + d + f + h) + e) / (4 lobe + 1), written around the centre so
   // that a flat neighbourhood gives back the centre exactly.
-  for (int k = 0; k < 4; ++k) out[k] = Sat4(e[k] + lobe * (((b[k] + d[k]) + (h[k] + f[k])) - Splat(4.0f) * e[k]) * rcpL);
+  for (int k = 0; k < 4; ++k)
+    out[k] = Sat4(e[k] + lobe * (((b[k] + d[k]) + (h[k] + f[k])) - Splat(4.0f) * e[k]) * rcpL);
 }
 
 template <class T>
@@ -369,34 +370,36 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
           continue;
         }
         // The base's outputs (up to 3 x 3), four lanes at a time.
-        int n = 0;
+        int count = 0;
         for (int y = ys.first; y < ys.second; ++y)
-          for (int x = xs.first; x < xs.second; ++x, ++n) {
-            px[n] = x, py[n] = y;
-            EasuBaseOf((float)x, fsr.Con0[0], fsr.Con0[2], fxs[n]);
-            EasuBaseOf((float)y, fsr.Con0[1], fsr.Con0[3], fys[n]);
+          for (int x = xs.first; x < xs.second; ++x, ++count) {
+            px[count] = x, py[count] = y;
+            EasuBaseOf((float)x, fsr.Con0[0], fsr.Con0[2], fxs[count]);
+            EasuBaseOf((float)y, fsr.Con0[1], fsr.Con0[3], fys[count]);
           }
-        for (int i = 0; i < n; i += 4) {
+        for (int i = 0; i < count; i += 4) {
           F4 fx4, fy4;
-          for (int l = 0; l < 4; ++l) fx4[l] = fxs[i + l < n ? i + l : i], fy4[l] = fys[i + l < n ? i + l : i];
+          for (int l = 0; l < 4; ++l) fx4[l] = fxs[i + l < count ? i + l : i], fy4[l] = fys[i + l < count ? i + l : i];
           EasuOffsets off;
           off.Set(fx4, fy4);
           EasuPixels(e, fx4, fy4, off, res);
           for (int k = 0; k < 4; ++k) {
             const F4 q = Quantise(res[k]);
-            for (int l = 0; l < 4 && i + l < n; ++l) mid.P[k][(size_t)py[i + l] * W + px[i + l]] = q[l];
+            for (int l = 0; l < 4 && i + l < count; ++l) mid.P[k][(size_t)py[i + l] * W + px[i + l]] = q[l];
           }
         }
       }
     }
   });
   free(lumas);
+  free(colours);
   float sharpness;
   memcpy(&sharpness, &fsr.RcasCon[0], sizeof sharpness);
   ForRows(H, workers, [&](int first, int last) {
     F4 taps[5][4], out[4];
     for (int y = first; y < last; ++y) {
-      const size_t up = (size_t)(y > 0 ? y - 1 : 0) * W, row = (size_t)y * W, down = (size_t)(y + 1 < H ? y + 1 : 0) * W;
+      const size_t up = (size_t)(y > 0 ? y - 1 : 0) * W, row = (size_t)y * W,
+                   down = (size_t)(y + 1 < H ? y + 1 : 0) * W;
       unsigned char* o = S + row * 4;
       auto single = [&](int x) {
         const F4 c = Rcas(mid, W, H, sharpness, x, y);
@@ -417,7 +420,6 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
       for (; x < W; ++x) single(x);
     }
   });
-  free(colours);
   free(planes);
   return S;
 }

@@ -116,9 +116,7 @@ inline void Easu(const Image& im, int ox, int oy, double* pix) {
 
 inline void Rcas(const Image& im, int x, int y, double* pix) {
   const int W = im.W, H = im.H;
-  auto at = [&](double cx, double cy, int k) {
-    return im.C((W + (int)trunc(cx)) % W, (H + (int)trunc(cy)) % H, k);
-  };
+  auto at = [&](double cx, double cy, int k) { return im.C((W + (int)trunc(cx)) % W, (H + (int)trunc(cy)) % H, k); };
   double b[4], d[4], e[4], f[4], h[4];
   for (int k = 0; k < 4; ++k) {
     b[k] = at(x + 0.5, y - 0.5, k), d[k] = at(x - 0.5, y + 0.5, k), e[k] = at(x + 0.5, y + 0.5, k);

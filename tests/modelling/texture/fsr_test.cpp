@@ -45,8 +45,8 @@ TEST(FsrTest, UniformImagesStayUniform) {
   struct Row {
     int w, h;
     unsigned char c[4];
-  } rows[] = {{1, 1, {0, 0, 0, 0}}, {1, 1, {200, 13, 77, 128}}, {5, 3, {255, 255, 255, 255}},
-              {4, 6, {161, 174, 199, 3}}};
+  } rows[] = {
+      {1, 1, {0, 0, 0, 0}}, {1, 1, {200, 13, 77, 128}}, {5, 3, {255, 255, 255, 255}}, {4, 6, {161, 174, 199, 3}}};
   for (const Row& r : rows) {
     std::vector<unsigned char> img;
     for (int i = 0; i < r.w * r.h; ++i) img.insert(img.end(), r.c, r.c + 4);
@@ -98,7 +98,8 @@ TEST(FsrTest, FirstPixelReadsTheFirstColumnAndRowAndTheLastOnesWrap) {
   // addressing wrapped there: changing them leaves output (0, 0) alone.
   std::vector<unsigned char> edited = img;
   for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 4; ++k) edited[((size_t)i * w + 3) * 4 + k] ^= 0x80, edited[((size_t)3 * w + i) * 4 + k] ^= 0x80;
+    for (int k = 0; k < 4; ++k)
+      edited[((size_t)i * w + 3) * 4 + k] ^= 0x80, edited[((size_t)3 * w + i) * 4 + k] ^= 0x80;
   }
   fsr.Image = edited.data();
   const FsrColour again = fsr.FsrEasuF(At(0, 0));

@@ -22,7 +22,8 @@ std::vector<unsigned char> ScriptImage(int w, int h, int ch) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < ch; ++c)
-        v[((size_t)y * w + x) * ch + c] = (unsigned char)((x * x * 31 + y * 17 + c * 101 + x * y * 7 + (x ^ y) * 3) % 256);
+        v[((size_t)y * w + x) * ch + c] =
+            (unsigned char)((x * x * 31 + y * 17 + c * 101 + x * y * 7 + (x ^ y) * 3) % 256);
   return v;
 }
 
@@ -91,8 +92,9 @@ TEST(UpscaleTest, EdgeCasesOfTheResamplers) {
   unsigned char* px = (unsigned char*)malloc(4);
   px[0] = 10, px[1] = 20, px[2] = 30, px[3] = 0;
   const std::vector<unsigned char> tu = Take(textureupscale(px, 1, 1), 16);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::vector<unsigned char>(tu.begin() + 4 * i, tu.begin() + 4 * i + 4),
-                                        (std::vector<unsigned char>{10, 20, 30, 255}));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(std::vector<unsigned char>(tu.begin() + 4 * i, tu.begin() + 4 * i + 4),
+              (std::vector<unsigned char>{10, 20, 30, 255}));
 }
 
 TEST(UpscaleTest, RefusedSizesReturnNull) {
