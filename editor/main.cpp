@@ -63,6 +63,7 @@
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
 #include "modelling/scene/texturetune.h"   // Required for: FinetuneReloadHook
 #include "modelling/scene/textureutils.h"  // Required for: TextureUtilsReloadHook
+#include "modelling/scene/upscale.h"       // Required for: UpscalePlainHook
 #include "modelling/texture/script.h"       // Required for: LoadTextureScriptPixels()
 #include "render/imagefiles.h"             // Required for: InstallTextureScriptLoader()
 #include "editor/selection/alphacut.h"     // Required for: ReloadTexture11()
@@ -149,6 +150,7 @@ void InstallHooks() {
   AddRecentFilesHook = EditorAddRecentFiles;
   ResetEditorForNewSceneHook = ResetUndoAndEditLog;
   ProbeKeyHeldHook = [](int key) { return key >= 0 && key < EDIT_KEYS ? TabKeys[key] : 0; };
+  UpscalePlainHook = [] { return TabKeys[KEY_LEFT_SHIFT] != 0; };
   ProbeViewHeightHook = [] { return RENDERY; };
   CreateNewTextureProbeHook = CreateNewTextureProbe;
   SceneQuotedTextHook = RSSQuotedText;
