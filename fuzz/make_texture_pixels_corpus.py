@@ -9,7 +9,7 @@ import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus", "texture_pixels")
-SMOOTH, HEIGHTS, BOARD, LINES, GLOW, CLOUDS, SHRINKS = range(7)
+SMOOTH, HEIGHTS, BOARD, LINES, GLOW, CLOUDS, SHRINKS, RESAMPLE, FSR = range(9)
 
 
 def seed(op, w, h, args=(), pixels=b""):
@@ -67,6 +67,27 @@ def main():
         "rescale_odd": seed(SHRINKS, 3, 3, (2, 1, 248, 249), ramp(9)),
         "rescale_grey": seed(SHRINKS, 255, 17, (3, 0, 9, 9), ramp(255)),
         "rescale_grey_1x1": seed(SHRINKS, 1, 1, (3, 0, 255, 255), b"\x05"),
+        "down_grey": seed(RESAMPLE, 33, 20, (0, 0), ramp(100)),
+        "down_colour": seed(RESAMPLE, 2, 2, (0, 1), b"\xff\x00\x00\x00"),
+        "down_1x1": seed(RESAMPLE, 1, 1, (0, 1), b"\x10\x20\x30\x40"),
+        "up_grey_wrap": seed(RESAMPLE, 7, 3, (1, 0), ramp(21)),
+        "up_colour_full": seed(RESAMPLE, 256, 256, (1, 1), ramp(256)),
+        "compare_patterns": seed(RESAMPLE, 9, 9, (2, 0, 0, 0, 24, 0, 128), ramp(81)),
+        "compare_outside": seed(RESAMPLE, 9, 9, (2, 0, 0, 0, 248, 250, 255), ramp(81)),
+        "smooth_double_1x1": seed(RESAMPLE, 1, 1, (3, 0), b"\x01\x02\x03\x00"),
+        "smooth_double": seed(RESAMPLE, 100, 37, (4, 0), ramp(400)),
+        "pattern_4x": seed(RESAMPLE, 8, 8, (5, 0, 7, 9), ramp(64)),
+        "pattern_4x_rand": seed(RESAMPLE, 3, 1, (5, 0, 0, 0, 1), ramp(3)),
+        "pattern_texture_x2": seed(RESAMPLE, 6, 5, (6, 1, 1, 2), ramp(120)),
+        "pattern_texture_1x1": seed(RESAMPLE, 1, 1, (6, 1, 3, 4), b"\xff\xff\xff\x80"),
+        "pattern_bump_x2": seed(RESAMPLE, 16, 16, (7, 0, 5, 5), ramp(256)),
+        "fsr_rgba": seed(FSR, 32, 24, (0,), ramp(512)),
+        "fsr_rgba_two": seed(FSR, 17, 64, (2,), ramp(300)),
+        "fsr_grey": seed(FSR, 40, 3, (1,), ramp(120)),
+        "fsr_1x1": seed(FSR, 1, 1, (0,), b"\x80\x40\x20\xff"),
+        "fsr_uniform": seed(FSR, 16, 16, (3,), b"\x77"),
+        "fsr_full": seed(FSR, 256, 256, (4,), ramp(256)),
+        "fsr_stages": seed(FSR, 12, 10, (8, 0, 0, 231, 231, 248, 249, 10, 200, 1, 2), ramp(480)),
     }
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as f:

@@ -1,7 +1,8 @@
 // Fuzzes the pixel kernels of the texture tools: an image of 0 to 256 texels a
-// side made from the bytes goes through the shrinks, the tiling, the smoothing
-// filters, the height-field conversions, the checkerboard, the line drawers,
-// the overglow companion and the cloud generator, with bounds from the bytes.
+// side made from the bytes goes through the shrinks, the tiling, the
+// resamplers and upscalers, the smoothing filters, the height-field
+// conversions, the checkerboard, the line drawers, the overglow companion and
+// the cloud generator, with bounds from the bytes.
 // Layout: an operation byte, two bytes of width and two of height (each
 // capped at 256), twelve argument bytes, then the pixels (repeated to fill).
 #include <math.h>
@@ -9,9 +10,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "foundation/vector.h"  // Required for: CVector2
 #include "image/imagedata.h"
 #include "modelling/texture/bumpsmooth.h"
+#include "modelling/texture/fsr.h"
 #include "modelling/texture/resize.h"
+#include "modelling/texture/upscale.h"
 #include "modelling/texture/utilities.h"
 
 namespace {
@@ -247,6 +251,116 @@ void Shrinks(const PixelInput& in) {
   free(src);
 }
 
+// A generator the harness seeds from the bytes.
+int SeededJitter(void* state) {
+  unsigned* s = (unsigned*)state;
+  *s = *s * 1103515245u + 12345u;
+  return (int)(*s >> 1 & 0x7FFFFFFF);
+}
+
+// The halvings, the wrapped doublings, the pattern comparison and the
+// pattern and smoothing upscalers. The pattern search costs 625 comparisons
+// a texel: its images keep to 16 a side.
+void Resamplers(const PixelInput& in) {
+  const int op = in.a[0] % 8;
+  const bool pattern = op >= 5;
+  const int w = pattern ? in.w % 17 : in.w, h = pattern ? in.h % 17 : in.h;
+  const bool colour = in.a[1] & 1;
+  const size_t n = (size_t)w * h * (colour ? 4 : 1);
+  unsigned char* src = Fill(in, n);
+  if (!src) return;
+  unsigned state = in.a[2] | in.a[3] << 8;
+  unsigned char* out = nullptr;
+  size_t bytes = 0;
+  switch (op) {
+    case 0:
+      out = colour ? ResizeDownColor(src, w, h) : ResizeDown(src, w, h);
+      if ((out != nullptr) != (w >= 2 && h >= 2)) __builtin_trap();
+      bytes = (size_t)(w / 2) * (h / 2) * (colour ? 4 : 1);
+      break;
+    case 1:
+      out = colour ? ResizeUpColor(src, w, h) : ResizeUp(src, w, h);
+      bytes = (size_t)w * h * 4 * (colour ? 4 : 1);
+      break;
+    case 2: {
+      // Patches of 81 bytes from the pixels, pattern indices past either end.
+      unsigned char patch[81], tmp[81];
+      for (int i = 0; i < 81; ++i) patch[i] = n ? src[i % n] : (unsigned char)i;
+      const int k1 = Coordinate(in.a[4], CARSPTR_PATTERNS), k2 = Coordinate(in.a[5], CARSPTR_PATTERNS);
+      const int e = compare(patch, k1, k2, Coordinate(in.a[6], 255), tmp);
+      const bool valid = k1 >= 0 && k1 < CARSPTR_PATTERNS && k2 >= 0 && k2 < CARSPTR_PATTERNS;
+      if (!valid && e != -1) __builtin_trap();
+      break;
+    }
+    case 3:
+    case 4: {
+      // The smoothing doubling releases its source when it succeeds.
+      unsigned char* rgba = Fill(in, (size_t)w * h * 4);
+      if (!rgba) break;
+      out = textureupscale(rgba, w, h);
+      if (!out) free(rgba);
+      bytes = (size_t)w * h * 16;
+      if (out)
+        for (size_t i = 3; i < bytes; i += 4)
+          if (out[i] != 255) __builtin_trap();
+      break;
+    }
+    case 5:
+      out = UpscaleGrayScale4X(src, w, h, in.a[4] & 1 ? nullptr : SeededJitter, &state);
+      bytes = (size_t)w * h * 16;
+      break;
+    case 6:
+      out = UpscaleTextureX2(colour ? src : nullptr, w, h, SeededJitter, &state);
+      if (!colour) {
+        free(out);
+        unsigned char* rgba = Fill(in, (size_t)w * h * 4);
+        out = rgba ? UpscaleTextureX2(rgba, w, h, SeededJitter, &state) : nullptr;
+        free(rgba);
+      }
+      bytes = (size_t)w * h * 16;
+      break;
+    default:
+      out = UpscaleBumpX2(src, w, h, SeededJitter, &state);
+      bytes = (size_t)w * h * 4;
+      break;
+  }
+  if (out) Touch(out, bytes);
+  free(out);
+  free(src);
+}
+
+// The edge-adaptive doubling of RGBA and grey images (up to 128 a side, one
+// or two workers), and its two per-pixel stages at positions from the bytes.
+void EdgeAdaptive(const PixelInput& in) {
+  const int w = in.a[0] & 4 ? in.w : in.w % 129, h = in.a[0] & 4 ? in.h : in.h % 129;
+  const bool grey = in.a[0] & 1;
+  const size_t n = (size_t)w * h * 4;
+  unsigned char* src = Fill(in, n);
+  if (!src) return;
+  const int workers = 1 + (in.a[0] >> 1 & 1);
+  if (in.a[0] & 8) {
+    FSR f;
+    f.Setup(w, h);
+    f.Image = w > 0 && h > 0 ? src : nullptr;
+    for (int k = 0; k < 4 && f.Image; ++k) {
+      CVector2 p;
+      p.Init((float)Coordinate(in.a[1 + 2 * k], 2 * w) + (in.a[9] & 3) * 0.25f,
+             (float)Coordinate(in.a[2 + 2 * k], 2 * h) - (in.a[10] & 3) * 0.25f);
+      const FsrColour c = f.FsrEasuF(p);
+      f.Width = w, f.Height = h;
+      const FsrColour d = f.FsrRcasF(p);
+      (void)c;
+      (void)d;
+    }
+  } else {
+    unsigned char* out = grey ? FSRUpscaleBUMP2x(src, w, h, workers) : FSRUpscaleRGBA2x(src, w, h, workers);
+    if ((out != nullptr) != (w >= 1 && h >= 1)) __builtin_trap();
+    if (out) Touch(out, (size_t)w * h * 4 * (grey ? 1 : 4));
+    free(out);
+  }
+  free(src);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -261,14 +375,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.nbPixels = size - head;
   }
   srand(in.a[kArgBytes - 1]);
-  switch (in.op % 7) {
+  switch (in.op % 9) {
     case 0: Smooth(in); break;
     case 1: Heights(in); break;
     case 2: Board(in); break;
     case 3: Lines(in); break;
     case 4: Glow(in); break;
     case 5: Clouds(in); break;
-    default: Shrinks(in); break;
+    case 6: Shrinks(in); break;
+    case 7: Resamplers(in); break;
+    default: EdgeAdaptive(in); break;
   }
   return 0;
 }
