@@ -17,7 +17,7 @@ from mesh_ops_corpus import (BOX, CONE, CUBE, CYLINDER, GRID, KEYS, ONE, PLANE, 
                              TORUS, args, blocks, pick, prim)
 
 OUT = os.path.join(HERE, "corpus", "texture_transfer")
-QUERIES, SAMPLERS, FILLS, VCOLOURS, DISSOCIATE, NEGATIVE, PICTURES = range(7)
+QUERIES, SAMPLERS, FILLS, VCOLOURS, DISSOCIATE, NEGATIVE, PICTURES, KEYWORDS = range(8)
 
 
 def tail(sides=(8, 8, 16, 4, 1, 1, 0, 5), paint=(), points=()):
@@ -88,6 +88,18 @@ def main():
     files["pictures_many_slots"] = prim(PICTURES, args(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5), pick(CUBE, 1),
                                         pick(CUBE)) + tail(paint=(0, 6, 130, 1, 0, 6, 125, 3, 0, 6, 9, 5,
                                                                   0, 6, 252, 7), points=POINTS[:1])
+    # Keyword rows: g[6] the current object (with g[7] & 64), g[8] & 64 an odd
+    # previous one from g[9], g[10] & 1 COLORMAP, g[11] the size word.
+    files["mapping_approx_res"] = prim(KEYWORDS, args(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4), pick(GRID, 5),
+                                       pick(PLANE, 1)) + t
+    files["mapping_approx_words"] = blocks(KEYWORDS, args(0, 0, 0, 0, 0, 0, 1, 64, 0, 0, 0, 7), grid, tri) + t
+    files["mapping_approx_huge"] = prim(KEYWORDS, args(0, 0, 0, 0, 0, 0, 0, 0, 64, 249, 0, 5), pick(SPHERE, 4),
+                                        pick(CUBE)) + t
+    files["mapping_approx_bad"] = blocks(KEYWORDS, args(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1), bad, grid) + t
+    files["colormap_words"] = prim(KEYWORDS, args(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 15), pick(CUBE),
+                                   pick(SPHERE, 2)) + t
+    files["colormap_negative"] = prim(KEYWORDS, args(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3), pick(CUBE),
+                                      pick(SPHERE, 2)) + t
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

@@ -3,7 +3,8 @@
 // colours and bone bindings from the bytes) and a few small textures, then the
 // nearest-face grid and the box tests, the face samplers and texel writers at
 // points from the bytes, the flood fills, the vertex-colour textures, the
-// dissociated mapping, the radial inversion and the mapping edge pictures.
+// dissociated mapping, the radial inversion, the mapping edge pictures and the
+// keyword rows MAPPING APPROX and COLORMAP.
 // Layout: the mesh operation input (fuzz/mesh_ops_common.h), then after the
 // objects, at its end, eight texture side bytes, sixteen painting bytes, the
 // points (three bytes each) and their count.
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "editor/textcommands/textcommands.h"  // Required for: script_command()
 #include "foundation/globals.h"  // Required for: current_path
 #include "fuzz/mesh_ops_common.h"
 #include "image/imagedata.h"
@@ -381,6 +383,28 @@ void Pictures(CObject3D* a) {
   RemovePictures();
 }
 
+// The keyword rows that reach these tools, their size words from the bytes:
+// MAPPING APPROX (word 2, the current object from the previous one) and
+// COLORMAP (word 1), on a scene of a and b.
+void Keywords(CObject3D* a, CObject3D* b, const Args& g) {
+  static const char* const kWords[16] = {"0",  "1",    "7",      "-3", "64",  "2147483647", "99999999999", "abc",
+                                         "",   "1e9",  "nan",    "12", "-0",  "0x10",       "3.7",         "256"};
+  Args stage = g;
+  stage.b[7] |= 1;  // both objects in the tables
+  StageTables(stage, a, b);
+  Scene.FocusOld = g[8] & 64 ? Count(g[9]) : 1 - (Scene.Focus & 1);
+  char line[96];
+  if (g[10] & 1)
+    snprintf(line, sizeof line, "COLORMAP %s", kWords[g[11] % 16]);
+  else
+    snprintf(line, sizeof line, "MAPPING APPROX %s", kWords[g[11] % 16]);
+  const unsigned char r = script_command(line, &Scene);
+  if (r > 1) __builtin_trap();
+  for (int i = 0; i < Scene.nbWorld; ++i) CheckKept(Scene.World[i]);
+  for (int i = 0; i < Scene.nbAdded; ++i) CheckKept(Scene.Added[i]);
+  Scene.FocusOld = -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -412,14 +436,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Textures tex(tail.sides);
   StageSlots(tex, 1 + in.g[11] % kSceneSlots);
   srand(in.g[10]);
-  switch (in.op % 7) {
+  switch (in.op % 8) {
     case 0: Queries(a, in.g, tail); break;
     case 1: Samplers(a, in.g, tail, tex); break;
     case 2: Fills(a, in.g, whole); break;
     case 3: VertexColours(a, in.g); break;
     case 4: Dissociate(a, b, in.g); break;
     case 5: Negative(a); break;
-    default: Pictures(a); break;
+    case 6: Pictures(a); break;
+    default: Keywords(a, b, in.g); break;
   }
   FreeSlots();
   ClearTables();
