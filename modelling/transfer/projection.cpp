@@ -13,6 +13,7 @@
 
 #include "modelling/deform/vertical.h"  // Required for: RAYON_MINIMAL_COLLIDE_REMODEL
 #include "modelling/mapping/precalc.h"
+#include "modelling/transfer/grid3d.h"
 #include "mesh/object/object3d.h"
 
 namespace remap_detail {
@@ -50,26 +51,27 @@ float Length2(const CVector2& a, const CVector2& b) {
 
 float Distance2(const CVector& a, const CVector& b) { return (a - b).Norme2(); }
 
-// The distance fill from the seed: faces tagged 1 form the connected region
-// whose centres are nearer than the limit (at most 256 steps), -1 the faces
-// just outside. Every face it writes goes into touched.
-void FillByDistance(int depth, CObject3D* src, int f, const CVector& centre, float limit2,
-                    std::vector<int>& touched) {
-  if (depth >= 256) return;
-  CFace& face = src->Faces[f];
-  if (face.tag != 0) return;
-  face.tag = 1;
-  touched.push_back(f);
-  const int n[3] = {face.f01, face.f12, face.f20};
-  for (int k = 0; k < 3; ++k) {
-    if (n[k] < 0 || n[k] >= src->nFaces) continue;
-    if (Distance2(src->Faces[n[k]].Center, centre) < limit2) {
-      FillByDistance(depth + 1, src, n[k], centre, limit2, touched);
-    } else {
-      if (src->Faces[n[k]].tag == 0) touched.push_back(n[k]);
-      src->Faces[n[k]].tag = -1;
-    }
+// After the distance fill from seed: the faces tagged 1 (the region) in face
+// order, and every tag it wrote back to 0. The region is connected through
+// the neighbours and the faces tagged -1 border it, so a walk from the seed
+// meets them all.
+void TakeRegion(CObject3D* src, int seed, std::vector<int>& region, std::vector<int>& stack) {
+  region.clear();
+  stack.assign(1, seed);
+  while (!stack.empty()) {
+    const int f = stack.back();
+    stack.pop_back();
+    CFace& face = src->Faces[f];
+    if (face.tag == -1) face.tag = 0;
+    if (face.tag != 1) continue;
+    face.tag = 2;
+    region.push_back(f);
+    const int n[3] = {face.f01, face.f12, face.f20};
+    for (int k = 0; k < 3; ++k)
+      if (n[k] >= 0 && n[k] < src->nFaces) stack.push_back(n[k]);
   }
+  for (int f : region) src->Faces[f].tag = 0;
+  std::sort(region.begin(), region.end());
 }
 
 CVector2& CornerMap(CFace& f, int k) { return k == 0 ? f.mp0 : k == 1 ? f.mp1 : f.mp2; }
@@ -84,7 +86,7 @@ void RejectionPass(RemapJob* job) {
     if (f.tag3 != 0) continue;
     float best = 10000.0f;
     bool found = false;
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellOf(f.Center)];
+    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(f.Center)];
     for (const CElement<int>* e = cell.First; e; e = e->next) {
       const float d = Distance2(src->Faces[e->data].Center, f.Center);
       if (d < limit && d < best) best = d, found = true;
@@ -99,26 +101,23 @@ void NearestVertexPass(RemapJob* job) {
   CObject3D* src = job->Source;
   CObject3D* dst = job->Target;
   const float limit2 = (2.0f * job->CellDiagonal) * (2.0f * job->CellDiagonal);
-  std::vector<int> touched, region;
+  std::vector<int> region, stack;
   for (int i = job->First; i < job->End; ++i) {
     CFace& f = dst->Faces[i];
     if (f.tag3 != 0) continue;
     float best = 10000.0f;
     int nearest = -1;
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellOf(f.Center)];
+    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(f.Center)];
     for (const CElement<int>* e = cell.First; e; e = e->next) {
       const float d = Distance2(src->Faces[e->data].Center, f.Center);
       if (d < best) best = d, nearest = e->data;
     }
     if (nearest < 0) continue;
-    touched.clear();
-    FillByDistance(0, src, nearest, src->Faces[nearest].Center, limit2, touched);
-    // The region in face order, as a scan of every tag would meet it.
-    region.clear();
-    for (int t : touched)
-      if (src->Faces[t].tag == 1) region.push_back(t);
-    std::sort(region.begin(), region.end());
-    region.erase(std::unique(region.begin(), region.end()), region.end());
+    float limit = limit2;
+    int seed = nearest;
+    CVector centre = src->Faces[nearest].Center;
+    TagCloseFaceDistance(0, *src, seed, centre, limit);
+    TakeRegion(src, nearest, region, stack);
     const int corner[3] = {f.v0, f.v1, f.v2};
     for (int k = 0; k < 3; ++k) {
       const CVector& p = dst->Vertices[corner[k]].Stok;
@@ -135,7 +134,6 @@ void NearestVertexPass(RemapJob* job) {
       // No vertex within reach: the corner keeps its pair.
       if (pick) CornerMap(f, k) = pick->Map;
     }
-    for (int t : touched) src->Faces[t].tag = 0;
   }
 }
 
@@ -201,10 +199,10 @@ void RunJobs(RemapJob* jobs, int count) {
 struct Workers {
   RemapJob jobs[kMaxWorkers];
   int count = 0;
-  RemapGrid* grid = nullptr;
+  Grid3D* grid = nullptr;
 
   bool Make(int n, CObject3D* source, CObject3D* target, const Setup& s, float margin) {
-    grid = new RemapGrid;
+    grid = new Grid3D;
     grid->Affect(source);
     count = n;
     for (int i = 0; i < n; ++i) {
@@ -246,51 +244,6 @@ using namespace remap_detail;
 int REMAP_CLOSE_TO_CLOSE = 1;
 int (*RemapProcessorCount)() = OnlineProcessorCount;
 
-RemapGrid::~RemapGrid() {
-  for (auto& c : Cells) c.Free();
-}
-
-void RemapGrid::Affect(CObject3D* obj) {
-  Min.Init(10000000.0f, 10000000.0f, 10000000.0f);
-  Max.Init(-10000000.0f, -10000000.0f, -10000000.0f);
-  const int n = obj ? obj->nFaces : 0;
-  for (int i = 0; i < n; ++i) {
-    const CVector& c = obj->Faces[i].Center;
-    Min.x = std::min(Min.x, c.x), Min.y = std::min(Min.y, c.y), Min.z = std::min(Min.z, c.z);
-    Max.x = std::max(Max.x, c.x), Max.y = std::max(Max.y, c.y), Max.z = std::max(Max.z, c.z);
-  }
-  Min -= CVector{1, 1, 1};
-  Max += CVector{1, 1, 1};
-  Size = Max - Min;
-  if (n <= 0) return;
-  if (n < 1024) {
-    for (int i = 0; i < n; ++i)
-      for (auto& cell : Cells) cell.Add(i);
-    return;
-  }
-  for (int i = 0; i < n; ++i) {
-    const CVector& c = obj->Faces[i].Center;
-    const float fr[3] = {(c.x - Min.x) * 11 / Size.x, (c.y - Min.y) * 11 / Size.y, (c.z - Min.z) * 11 / Size.z};
-    int ci[3];
-    for (int k = 0; k < 3; ++k) ci[k] = std::min(11, std::max(0, (int)fr[k]));
-    static const int kStride[3] = {1, 12, 144};
-    const int home = ci[0] + 12 * ci[1] + 144 * ci[2];
-    Cells[home].Add(i);
-    for (int k = 0; k < 3; ++k) {
-      const float t = fr[k] - (float)ci[k];
-      if (t < 0.25f && ci[k] > 0) Cells[home - kStride[k]].Add(i);
-      if (t > 0.75f && ci[k] <= 10) Cells[home + kStride[k]].Add(i);
-    }
-  }
-}
-
-int RemapGrid::CellOf(const CVector& p) const {
-  const float fr[3] = {(p.x - Min.x) * 11 / Size.x, (p.y - Min.y) * 11 / Size.y, (p.z - Min.z) * 11 / Size.z};
-  int c[3];
-  for (int k = 0; k < 3; ++k) c[k] = fr[k] >= 11.0f ? 11 : fr[k] > 0.0f ? (int)fr[k] : 0;
-  return c[0] + 12 * c[1] + 144 * c[2];
-}
-
 CVector2 RemapMapCoord(CObject3D* obj, int nf, const CVector& p) {
   const CFace& f = obj->Faces[nf];
   const CVector &a = obj->Vertices[f.v0].Calc, &b = obj->Vertices[f.v1].Calc, &c = obj->Vertices[f.v2].Calc;
@@ -314,7 +267,7 @@ void RemapProbePhase(RemapJob* job) {
   for (int i = job->First; i < job->End; ++i) {
     CFace& f = dst->Faces[i];
     if (f.tag3 != 0 || f.v0 < 0 || f.v0 >= dst->nVertices) continue;
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellOf(dst->Vertices[f.v0].Stok)];
+    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(dst->Vertices[f.v0].Stok)];
     CVector a, b;
     Probe(dst->Vertices[f.v0], h, a, b);
     HitsOfCell(src, cell, a, b, hits0);

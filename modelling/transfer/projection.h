@@ -6,28 +6,16 @@
 
 #include <atomic>
 
-#include "foundation/list.h"
 #include "foundation/vector.h"
 
 class CObject3D;
+struct Grid3D;
 
 // 1: the nearest-vertex fallback runs after the probes; 0: the rejection pass.
 extern int REMAP_CLOSE_TO_CLOSE;
 // Processor count for the worker split (online processors unless replaced,
 // e.g. by tests); a count below 1 counts as 1.
 extern int (*RemapProcessorCount)();
-
-// A 12 x 12 x 12 index of an object's faces by their centres (cell x + 12y +
-// 144z). Read only once filled: several workers may share one.
-struct RemapGrid {
-  CList<int> Cells[1728];
-  CVector Min, Max, Size;
-  ~RemapGrid();
-  // Fills an empty grid from the face centres (PrecalcDistFaces must have run).
-  void Affect(CObject3D* obj);
-  // The cell of p; a point outside the box takes the nearest border cell.
-  int CellOf(const CVector& p) const;
-};
 
 // The mapping at p of face nf, from the weights of p against the corners' Calc
 // positions (extended linearly beyond the triangle).
@@ -43,7 +31,9 @@ struct RemapJob {
   CObject3D* Source = nullptr;  // the worker's private copy of the source
   CObject3D* Target = nullptr;  // shared; each worker writes only its range
   std::atomic<int> Done{0};     // released by the worker, acquired by the caller
-  const RemapGrid* Grid = nullptr;
+  // Read only, through the cells' links (never their cursors): the workers
+  // of one run share it.
+  const Grid3D* Grid = nullptr;
   float Margin = 0;  // the box-test margin of this run
   int Mode = 1;      // REMAP_CLOSE_TO_CLOSE of this run
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "modelling/transfer/grid3d.h"
 #include "modelling/transfer/projection.h"
 
 inline void LiteralProbePhase(RemapJob* job) {
@@ -27,7 +28,7 @@ inline void LiteralProbePhase(RemapJob* job) {
     CFace& f = dst->Faces[i];
     if (f.tag3 != 0 || f.v0 < 0 || f.v0 >= dst->nVertices) continue;
     const CVertex &c0 = dst->Vertices[f.v0], &c1 = dst->Vertices[f.v1], &c2 = dst->Vertices[f.v2];
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellOf(c0.Stok)];
+    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(c0.Stok)];
     CVector a0 = c0.Stok - c0.Norm * h, b0 = c0.Stok + c0.Norm * h;
     CVector a1 = c1.Stok - c1.Norm * h, b1 = c1.Stok + c1.Norm * h;
     CVector a2 = c2.Stok - c2.Norm * h, b2 = c2.Stok + c2.Norm * h;

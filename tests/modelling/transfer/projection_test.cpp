@@ -13,6 +13,7 @@
 #include "mesh_helpers.h"
 #include "modelling/deform/vertical.h"  // RAYON_MINIMAL_COLLIDE_REMODEL
 #include "modelling/mapping/precalc.h"
+#include "modelling/transfer/grid3d.h"
 #include "projection_literal.h"
 #include "thread_count.h"
 
@@ -181,7 +182,7 @@ void KinkedSource(CObject3D& o, bool wavy) {
 // of the source and a grid.
 struct PreparedJob {
   RemapJob job;
-  RemapGrid grid;
+  Grid3D grid;
   PreparedJob(CObject3D* dst, CObject3D* src) {
     job.Radius = src->CalculateRadius();
     PrecalcDistFaces(src);
