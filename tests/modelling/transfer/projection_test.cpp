@@ -244,7 +244,7 @@ TEST(MappingProjection, HeightFieldCornersWithin1e4OfTheirPosition) {
   waveHeight = 0.03f, waveFrequency = 6.0f;
 }
 
-TEST(MappingProjection, SameMappingWithOneTwoAnd32WorkersAndNoThreadLeft) {
+TEST(MappingProjection, ThreadsGiveOneMappingWithOneTwoAnd32WorkersAndAllJoin) {
   Obj src;
   HeightField(src, 30, 1.0f, 2.0f, true);
   std::vector<unsigned> first;
