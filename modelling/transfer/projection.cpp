@@ -31,16 +31,131 @@ struct Hit {
   CVector point;
 };
 
+}  // namespace remap_detail
+
+// Faces by place: a uniform grid of bins over the faces' boxes, each box
+// widened well beyond rounding so that a face a probe can hit is never left
+// out; and, per cell of the face grid, its faces with their order in the cell.
+struct RemapBins {
+  CVector lo, step;
+  int nx = 1, ny = 1, nz = 1;
+  std::vector<int> start, faces;  // bin b holds faces[start[b] .. start[b + 1])
+  std::vector<CVector> faceLo, faceHi;
+  std::vector<int> wild;  // faces with a non-finite corner: candidates of every probe
+  // Cell c: members[first[c] .. first[c + 1]) as (face, order), by face; a
+  // cell that lists every face in face order has whole[c] set instead.
+  std::vector<int> first;
+  std::vector<std::pair<int, int>> members;
+  std::vector<unsigned char> whole;
+};
+
+namespace remap_detail {
+
+int BinCoord(float v, float lo, float step, int n) {
+  const float q = (v - lo) / step;
+  if (!(q >= 0.0f)) return 0;
+  return q >= (float)(n - 1) ? n - 1 : (int)q;
+}
+
+// The order of face f in cell c, or -1 when the cell does not list it.
+int OrderInCell(const RemapBins& b, int c, int f) {
+  if (b.whole[c]) return f;
+  auto lo = b.members.begin() + b.first[c], hi = b.members.begin() + b.first[c + 1];
+  auto it = std::lower_bound(lo, hi, std::make_pair(f, -1));
+  return it != hi && it->first == f ? it->second : -1;
+}
+
+// Whether the segment a + t d (t in 0..1, a little beyond) crosses the box.
+bool SegmentMeetsBox(const CVector& a, const CVector& d, const CVector& lo, const CVector& hi, float* range = nullptr) {
+  float t0 = -1e-3f, t1 = 1.0f + 1e-3f;
+  const float p[3] = {a.x, a.y, a.z}, q[3] = {d.x, d.y, d.z}, l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+  for (int k = 0; k < 3; ++k) {
+    if (!(fabsf(q[k]) >= 1e-30f)) {
+      if (p[k] < l[k] || p[k] > h[k]) return false;
+      continue;
+    }
+    float ta = (l[k] - p[k]) / q[k], tb = (h[k] - p[k]) / q[k];
+    if (ta > tb) std::swap(ta, tb);
+    if (ta > t0) t0 = ta;
+    if (tb < t1) t1 = tb;
+    if (t0 > t1) return false;
+  }
+  if (range) range[0] = t0, range[1] = t1;
+  return true;
+}
+
+// The faces of cell c that the probe a-b may meet, in the cell's order.
+void BinCandidates(const RemapBins& b, int c, const CVector& a, const CVector& e, std::vector<int>& stamp,
+                   int& query, std::vector<std::pair<int, int>>& out) {
+  out.clear();
+  const CVector lo{std::min(a.x, e.x), std::min(a.y, e.y), std::min(a.z, e.z)};
+  const CVector hi{std::max(a.x, e.x), std::max(a.y, e.y), std::max(a.z, e.z)};
+  if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return;  // NaN probe: no hit
+  const CVector d = e - a;
+  ++query;
+  auto take = [&](int f) {
+    if (stamp[f] == query) return;
+    stamp[f] = query;
+    const CVector &fl = b.faceLo[f], &fh = b.faceHi[f];
+    if (fl.x > hi.x || fh.x < lo.x || fl.y > hi.y || fh.y < lo.y || fl.z > hi.z || fh.z < lo.z) return;
+    if (!SegmentMeetsBox(a, d, fl, fh)) return;
+    const int order = OrderInCell(b, c, f);
+    if (order >= 0) out.push_back({order, f});
+  };
+  for (int f : b.wild) take(f);
+  // The part of the segment within the bins, cut into pieces about a bin
+  // long: the bins of the pieces' boxes cover the segment.
+  const CVector top{b.lo.x + b.step.x * b.nx, b.lo.y + b.step.y * b.ny, b.lo.z + b.step.z * b.nz};
+  float t[2];
+  if (SegmentMeetsBox(a, d, b.lo, top, t)) {
+    const float step = std::min(b.step.x, std::min(b.step.y, b.step.z));
+    const float span = (t[1] - t[0]) * d.Norme();
+    const int pieces = span / step < 255.0f ? 1 + (int)(span / step) : 256;
+    for (int p = 0; p < pieces; ++p) {
+      const float ta = t[0] + (t[1] - t[0]) * (float)p / (float)pieces;
+      const float tb = t[0] + (t[1] - t[0]) * (float)(p + 1) / (float)pieces;
+      const CVector u = a + d * ta, v = a + d * tb;
+      const int x0 = BinCoord(std::min(u.x, v.x), b.lo.x, b.step.x, b.nx);
+      const int x1 = BinCoord(std::max(u.x, v.x), b.lo.x, b.step.x, b.nx);
+      const int y0 = BinCoord(std::min(u.y, v.y), b.lo.y, b.step.y, b.ny);
+      const int y1 = BinCoord(std::max(u.y, v.y), b.lo.y, b.step.y, b.ny);
+      const int z0 = BinCoord(std::min(u.z, v.z), b.lo.z, b.step.z, b.nz);
+      const int z1 = BinCoord(std::max(u.z, v.z), b.lo.z, b.step.z, b.nz);
+      for (int z = z0; z <= z1; ++z)
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            const int k = x + b.nx * (y + b.ny * z);
+            for (int j = b.start[k]; j < b.start[k + 1]; ++j) take(b.faces[j]);
+          }
+    }
+  }
+  std::sort(out.begin(), out.end());
+}
+
 // The probe of a target vertex: P - h N to P + h N.
 void Probe(const CVertex& v, float h, CVector& a, CVector& b) {
   a = v.Stok - v.Norm * h;
   b = v.Stok + v.Norm * h;
 }
 
-// Every face of the cell that the probe a-b meets, in list order.
-void HitsOfCell(CObject3D* src, const CList<int>& cell, CVector& a, CVector& b, std::vector<Hit>& out) {
+// Every face of cell c that the probe a-b meets, in the cell's order: through
+// the bins when the job has them, else over the whole cell list.
+struct ProbeScratch {
+  std::vector<int> stamp;
+  int query = 0;
+  std::vector<std::pair<int, int>> candidates;
+};
+
+void HitsOfCell(const RemapJob* job, int c, CVector& a, CVector& b, ProbeScratch& scratch, std::vector<Hit>& out) {
+  CObject3D* src = job->Source;
   out.clear();
-  for (const CElement<int>* e = cell.First; e; e = e->next)
+  if (job->Bins) {
+    BinCandidates(*job->Bins, c, a, b, scratch.stamp, scratch.query, scratch.candidates);
+    for (const auto& k : scratch.candidates)
+      if (src->IntersectFace(a, b, &src->Faces[k.second])) out.push_back(Hit{k.second, src->HitPoint});
+    return;
+  }
+  for (const CElement<int>* e = job->Grid->Cells[c].First; e; e = e->next)
     if (src->IntersectFace(a, b, &src->Faces[e->data])) out.push_back(Hit{e->data, src->HitPoint});
 }
 
@@ -200,10 +315,12 @@ struct Workers {
   RemapJob jobs[kMaxWorkers];
   int count = 0;
   Grid3D* grid = nullptr;
+  RemapBins* bins = nullptr;
 
   bool Make(int n, CObject3D* source, CObject3D* target, const Setup& s, float margin) {
     grid = new Grid3D;
     grid->Affect(source);
+    bins = MakeRemapBins(source, grid);
     count = n;
     for (int i = 0; i < n; ++i) {
       RemapJob& j = jobs[i];
@@ -212,6 +329,7 @@ struct Workers {
       j.Source = source->Duplicate2();
       j.Target = target;
       j.Grid = grid;
+      j.Bins = bins;
       j.Margin = margin;
       // The copy takes the prepared source whole: centres, neighbours, Calc, tags.
       if (!j.Source) return false;
@@ -228,6 +346,7 @@ struct Workers {
   }
   ~Workers() {
     for (int i = 0; i < count; ++i) DeleteObject(jobs[i].Source);
+    FreeRemapBins(bins);
     delete grid;
   }
 };
@@ -258,26 +377,120 @@ CVector2 RemapMapCoord(CObject3D* obj, int nf, const CVector& p) {
   return CVector2{u0 * ma.x + u1 * mb.x + u2 * mc.x, u0 * ma.y + u1 * mb.y + u2 * mc.y};
 }
 
+RemapBins* MakeRemapBins(CObject3D* source, const Grid3D* grid) {
+  if (!source || source->nFaces <= 0 || !grid) return nullptr;
+  const int n = source->nFaces;
+  RemapBins* b = new RemapBins;
+  b->faceLo.resize(n);
+  b->faceHi.resize(n);
+  CVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < n; ++i) {
+    const CFace& f = source->Faces[i];
+    const CVector* c[3] = {&source->Vertices[f.v0].Calc, &source->Vertices[f.v1].Calc, &source->Vertices[f.v2].Calc};
+    CVector l = *c[0], h = *c[0];
+    for (int k = 1; k < 3; ++k) {
+      l.x = std::min(l.x, c[k]->x), l.y = std::min(l.y, c[k]->y), l.z = std::min(l.z, c[k]->z);
+      h.x = std::max(h.x, c[k]->x), h.y = std::max(h.y, c[k]->y), h.z = std::max(h.z, c[k]->z);
+    }
+    // Far wider than the rounding of the segment test.
+    const float size = std::max(h.x - l.x, std::max(h.y - l.y, h.z - l.z));
+    const float mag = std::max(std::max(fabsf(l.x), fabsf(h.x)), std::max(std::max(fabsf(l.y), fabsf(h.y)),
+                                                                            std::max(fabsf(l.z), fabsf(h.z))));
+    const float w = 0.25f * size + 1e-5f * mag + 1e-30f;
+    l -= CVector{w, w, w};
+    h += CVector{w, w, w};
+    if (!(l.x <= h.x && l.y <= h.y && l.z <= h.z)) {
+      // A face with a non-finite corner: a candidate of every probe.
+      l = CVector{-1e30f, -1e30f, -1e30f}, h = CVector{1e30f, 1e30f, 1e30f};
+      b->wild.push_back(i);
+      b->faceLo[i] = l, b->faceHi[i] = h;
+      continue;
+    } else {
+      lo.x = std::min(lo.x, l.x), lo.y = std::min(lo.y, l.y), lo.z = std::min(lo.z, l.z);
+      hi.x = std::max(hi.x, h.x), hi.y = std::max(hi.y, h.y), hi.z = std::max(hi.z, h.z);
+    }
+    b->faceLo[i] = l, b->faceHi[i] = h;
+  }
+  if (!(lo.x <= hi.x)) lo = hi = CVector{0, 0, 0};
+  const CVector e{std::max(hi.x - lo.x, 1e-20f), std::max(hi.y - lo.y, 1e-20f), std::max(hi.z - lo.z, 1e-20f)};
+  const float big = std::max(e.x, std::max(e.y, e.z));
+  const float side = std::max(cbrtf(e.x * e.y * e.z / (float)n), big / 256.0f);
+  auto count = [side](float x) { return std::min(256, std::max(1, (int)(x / side))); };
+  b->nx = count(e.x), b->ny = count(e.y), b->nz = count(e.z);
+  b->lo = lo;
+  b->step = CVector{e.x / b->nx, e.y / b->ny, e.z / b->nz};
+  const int bins = b->nx * b->ny * b->nz;
+  b->start.assign(bins + 1, 0);
+  auto span = [b](int f, int* r) {
+    const CVector &l = b->faceLo[f], &h = b->faceHi[f];
+    r[0] = BinCoord(l.x, b->lo.x, b->step.x, b->nx), r[1] = BinCoord(h.x, b->lo.x, b->step.x, b->nx);
+    r[2] = BinCoord(l.y, b->lo.y, b->step.y, b->ny), r[3] = BinCoord(h.y, b->lo.y, b->step.y, b->ny);
+    r[4] = BinCoord(l.z, b->lo.z, b->step.z, b->nz), r[5] = BinCoord(h.z, b->lo.z, b->step.z, b->nz);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (int k = 0; k < bins; ++k) b->start[k + 1] += b->start[k];
+      b->faces.resize(b->start[bins]);
+    }
+    std::vector<int> fill(pass == 1 ? b->start.begin() : b->start.end(), b->start.end());
+    for (int f = 0; f < n; ++f) {
+      if (!(b->faceLo[f].x > -1e30f)) continue;
+      int r[6];
+      span(f, r);
+      for (int z = r[4]; z <= r[5]; ++z)
+        for (int y = r[2]; y <= r[3]; ++y)
+          for (int x = r[0]; x <= r[1]; ++x) {
+            const int k = x + b->nx * (y + b->ny * z);
+            if (pass == 0) ++b->start[k + 1];
+            else b->faces[fill[k]++] = f;
+          }
+    }
+  }
+  b->first.assign(GRID3D_CELLS + 1, 0);
+  b->whole.assign(GRID3D_CELLS, 0);
+  for (int c = 0; c < GRID3D_CELLS; ++c) {
+    const CList<int>& cell = grid->Cells[c];
+    bool identity = cell.Count() == n;
+    int order = 0;
+    for (const CElement<int>* e = cell.First; e && identity; e = e->next, ++order) identity = e->data == order;
+    b->first[c] = (int)b->members.size();
+    if (identity) {
+      b->whole[c] = 1;
+      continue;
+    }
+    order = 0;
+    for (const CElement<int>* e = cell.First; e; e = e->next, ++order)
+      if (e->data >= 0 && e->data < n) b->members.push_back({e->data, order});
+    std::sort(b->members.begin() + b->first[c], b->members.end());
+  }
+  b->first[GRID3D_CELLS] = (int)b->members.size();
+  return b;
+}
+
+void FreeRemapBins(RemapBins* bins) { delete bins; }
+
 void RemapProbePhase(RemapJob* job) {
   CObject3D* src = job->Source;
   CObject3D* dst = job->Target;
   const float h = 0.2f * job->Radius;
   std::vector<Hit> hits0, hits1, hits2;
   std::vector<CVector2> uv1;
+  ProbeScratch scratch;
+  if (job->Bins) scratch.stamp.assign(src->nFaces, 0);
   for (int i = job->First; i < job->End; ++i) {
     CFace& f = dst->Faces[i];
     if (f.tag3 != 0 || f.v0 < 0 || f.v0 >= dst->nVertices) continue;
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(dst->Vertices[f.v0].Stok)];
+    const int cell = job->Grid->CellIndex(dst->Vertices[f.v0].Stok);
     CVector a, b;
     Probe(dst->Vertices[f.v0], h, a, b);
-    HitsOfCell(src, cell, a, b, hits0);
+    HitsOfCell(job, cell, a, b, scratch, hits0);
     if (hits0.empty()) continue;
     // The probes of corners 1 and 2 meet the same faces whatever the hit of
     // corner 0: their hit lists are made once.
     Probe(dst->Vertices[f.v1], h, a, b);
-    HitsOfCell(src, cell, a, b, hits1);
+    HitsOfCell(job, cell, a, b, scratch, hits1);
     Probe(dst->Vertices[f.v2], h, a, b);
-    HitsOfCell(src, cell, a, b, hits2);
+    HitsOfCell(job, cell, a, b, scratch, hits2);
     uv1.resize(hits1.size());
     for (const Hit& m : hits0) {
       float best = 10000.0f;

@@ -10,6 +10,7 @@
 
 class CObject3D;
 struct Grid3D;
+struct RemapBins;
 
 // 1: the nearest-vertex fallback runs after the probes; 0: the rejection pass.
 extern int REMAP_CLOSE_TO_CLOSE;
@@ -36,7 +37,16 @@ struct RemapJob {
   const Grid3D* Grid = nullptr;
   float Margin = 0;  // the box-test margin of this run
   int Mode = 1;      // REMAP_CLOSE_TO_CLOSE of this run
+  // Optional, shared and read only: the faces of each grid cell by place, so
+  // that a probe tests only the faces of its cell whose box it meets (in the
+  // cell's order: the same hits as the whole cell gives).
+  const RemapBins* Bins = nullptr;
 };
+
+// The bins of the source's faces (Calc positions) and the members of every
+// cell of the grid; null for an object without faces. Free with FreeRemapBins.
+RemapBins* MakeRemapBins(CObject3D* source, const Grid3D* grid);
+void FreeRemapBins(RemapBins* bins);
 
 // The worker: phase 1, then phase 2 (Mode 0) or phase 3 (Mode 1), over the
 // job's range; sets Done last.

@@ -210,11 +210,21 @@ TEST(MappingProjection, ProbePhaseMatchesTheLiteralTripleScanBitForBit) {
     else HeightField(src, 50, 1.0f, 1.0f, true);
     HeightField(a, 45, 0.9f, 0.0f, true, 0.05f, 0.03f);
     HeightField(b, 45, 0.9f, 0.0f, true, 0.05f, 0.03f);
+    Obj c;
+    HeightField(c, 45, 0.9f, 0.0f, true, 0.05f, 0.03f);
     PreparedJob ja(&a, &src);
     RemapProbePhase(&ja.job);
     PreparedJob jb(&b, &src);
     LiteralProbePhase(&jb.job);
     EXPECT_EQ(PairBits(a), PairBits(b));
+    // The same through the bins of the faces by place.
+    PreparedJob jc(&c, &src);
+    RemapBins* bins = MakeRemapBins(&src, &jc.grid);
+    ASSERT_NE(bins, nullptr);
+    jc.job.Bins = bins;
+    RemapProbePhase(&jc.job);
+    FreeRemapBins(bins);
+    EXPECT_EQ(PairBits(c), PairBits(b));
     int settled = 0;
     for (int i = 0; i < a.nFaces; ++i) settled += a.Faces[i].tag3;
     EXPECT_GT(settled, 0);
