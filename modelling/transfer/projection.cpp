@@ -233,22 +233,26 @@ void NearestVertexPass(RemapJob* job) {
     CVector centre = src->Faces[nearest].Center;
     TagCloseFaceDistance(0, *src, seed, centre, limit);
     TakeRegion(src, nearest, region, stack);
+    // The three corners in one pass over the region's vertices.
     const int corner[3] = {f.v0, f.v1, f.v2};
-    for (int k = 0; k < 3; ++k) {
-      const CVector& p = dst->Vertices[corner[k]].Stok;
-      float d0 = 1000000.0f;
-      const CVertex* pick = nullptr;
-      for (int s : region) {
-        const CFace& g = src->Faces[s];
-        const int c[3] = {g.v0, g.v1, g.v2};
-        for (int j = 0; j < 3; ++j) {
-          const float d = Distance2(src->Vertices[c[j]].Stok, p);
-          if (d < d0) d0 = d, pick = &src->Vertices[c[j]];
+    const CVector p[3] = {dst->Vertices[corner[0]].Stok, dst->Vertices[corner[1]].Stok,
+                          dst->Vertices[corner[2]].Stok};
+    float d0[3] = {1000000.0f, 1000000.0f, 1000000.0f};
+    const CVertex* pick[3] = {nullptr, nullptr, nullptr};
+    for (int s : region) {
+      const CFace& g = src->Faces[s];
+      const int c[3] = {g.v0, g.v1, g.v2};
+      for (int j = 0; j < 3; ++j) {
+        const CVertex* v = &src->Vertices[c[j]];
+        for (int k = 0; k < 3; ++k) {
+          const float d = Distance2(v->Stok, p[k]);
+          if (d < d0[k]) d0[k] = d, pick[k] = v;
         }
       }
-      // No vertex within reach: the corner keeps its pair.
-      if (pick) CornerMap(f, k) = pick->Map;
     }
+    // No vertex within reach: the corner keeps its pair.
+    for (int k = 0; k < 3; ++k)
+      if (pick[k]) CornerMap(f, k) = pick[k]->Map;
   }
 }
 
@@ -287,16 +291,27 @@ Setup Prepare(CObject3D* target, CObject3D* source, int resolution) {
   return s;
 }
 
+// A job without its source copy makes it first (from the prepared source,
+// which every worker only reads), then runs.
+void CopyAndRun(RemapJob* job, CObject3D* original) {
+  if (!job->Source) job->Source = original->Duplicate2();
+  if (job->Source) {
+    ThreadRemap(job);
+  } else {
+    job->Done.store(1, std::memory_order_release);
+  }
+}
+
 // Runs every job on its own thread and waits for all of them. A thread that
 // cannot be started leaves its job to the calling thread.
-void RunJobs(RemapJob* jobs, int count) {
+void RunJobs(RemapJob* jobs, int count, CObject3D* original) {
   std::thread threads[kMaxWorkers];
   for (int i = 0; i < count; ++i) {
     jobs[i].Done.store(0, std::memory_order_relaxed);
     try {
-      threads[i] = std::thread(ThreadRemap, &jobs[i]);
+      threads[i] = std::thread(CopyAndRun, &jobs[i], original);
     } catch (const std::system_error&) {
-      ThreadRemap(&jobs[i]);
+      CopyAndRun(&jobs[i], original);
     }
   }
   for (;;) {
@@ -326,13 +341,13 @@ struct Workers {
       RemapJob& j = jobs[i];
       j.Radius = s.radius;
       j.CellDiagonal = s.diagonal;
-      j.Source = source->Duplicate2();
+      // Made by the worker itself: the copy takes the prepared source whole
+      // (centres, neighbours, Calc, tags).
+      j.Source = nullptr;
       j.Target = target;
       j.Grid = grid;
       j.Bins = bins;
       j.Margin = margin;
-      // The copy takes the prepared source whole: centres, neighbours, Calc, tags.
-      if (!j.Source) return false;
     }
     return true;
   }
@@ -345,7 +360,8 @@ struct Workers {
     }
   }
   ~Workers() {
-    for (int i = 0; i < count; ++i) DeleteObject(jobs[i].Source);
+    for (int i = 0; i < count; ++i)
+      if (jobs[i].Source) DeleteObject(jobs[i].Source);
     FreeRemapBins(bins);
     delete grid;
   }
@@ -588,7 +604,7 @@ bool ProjectMappingFrom(CObject3D* target, CObject3D* source, int resolution) {
     if (w.Make(n, source, target, s, RAYON_MINIMAL_COLLIDE_REMODEL)) {
       w.SetRanges(target->nFaces, cores, false);
       for (int i = 0; i < n; ++i) w.jobs[i].Mode = REMAP_CLOSE_TO_CLOSE;
-      RunJobs(w.jobs, n);
+      RunJobs(w.jobs, n, source);
       ran = true;
     }
   }
@@ -615,7 +631,7 @@ CObject3D* ProjectMappingFromSplit(CObject3D* target, CObject3D* source, int res
       // First pass: the probes, then the rejection of the faces near no source.
       jobs.SetRanges(w->nFaces, cores, true);
       for (int i = 0; i < n; ++i) jobs.jobs[i].Mode = 0;
-      RunJobs(jobs.jobs, n);
+      RunJobs(jobs.jobs, n, source);
       for (int i = 0; i < w->nVertices; ++i) w->Vertices[i].tag = 0;
       // SplitEdges2 copies whole faces and marks the ones it cuts with coef -1.
       for (int i = 0; i < w->nFaces; ++i) {
@@ -632,7 +648,7 @@ CObject3D* ProjectMappingFromSplit(CObject3D* target, CObject3D* source, int res
         // Second pass: the probes, then the nearest-vertex fallback.
         for (int i = 0; i < n; ++i) jobs.jobs[i].Target = w2, jobs.jobs[i].Mode = 1;
         jobs.SetRanges(w2->nFaces, cores, true);
-        RunJobs(jobs.jobs, n);
+        RunJobs(jobs.jobs, n, source);
         result = w2;
       }
     }
