@@ -3,7 +3,8 @@
 // target vertex and the barycentric transfer of the source mapping there, over
 // 8 threads, the tree built in the timing. Before timing, 95% of the vertex
 // pairs of both must agree within 1e-3. Then the probe phase against its
-// literal triple scan at 5k faces (same pairs bit for bit).
+// literal triple scan at 5k faces (same pairs bit for bit), ours through the
+// bins of the faces by place as the projection runs it.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <string.h>
@@ -135,6 +136,9 @@ struct Small {
     PrecalcDistFaces(&in.source);
     in.source.SetF012Near();
     grid->Affect(&in.source);
+    // As the projection runs it: the bins of the faces by place (the literal
+    // scan walks the whole cell).
+    job.Bins = MakeRemapBins(&in.source, grid);
     PrecalcDistFaces(&in.target);
     job.First = 0;
     job.End = in.target.nFaces;
