@@ -342,8 +342,9 @@ struct Workers {
       j.Radius = s.radius;
       j.CellDiagonal = s.diagonal;
       // Made by the worker itself: the copy takes the prepared source whole
-      // (centres, neighbours, Calc, tags).
-      j.Source = nullptr;
+      // (centres, neighbours, Calc, tags). A source that is also the target
+      // is copied before any worker writes to it.
+      j.Source = source == target ? source->Duplicate2() : nullptr;
       j.Target = target;
       j.Grid = grid;
       j.Bins = bins;

@@ -271,6 +271,17 @@ TEST(MappingProjection, ThreadsGiveOneMappingWithOneTwoAnd32WorkersAndAllJoin) {
   EXPECT_EQ(SettledThreadCount(), before);
 }
 
+TEST(MappingProjection, ThreadsMapAnObjectFromItselfAsFromItsCopy) {
+  Cores use(8);
+  Obj self, copy, src;
+  HeightField(self, 30, 1.0f, 1.0f, true);
+  HeightField(copy, 30, 1.0f, 1.0f, true);
+  HeightField(src, 30, 1.0f, 1.0f, true);
+  ASSERT_TRUE(ProjectMappingFrom(&copy, &src, 20));
+  ASSERT_TRUE(ProjectMappingFrom(&self, &self, 20));
+  EXPECT_EQ(PairBits(self), PairBits(copy));
+}
+
 TEST(MappingProjection, WorkerReadsTheModeFromItsJob) {
   // A target far from the source: no source centre is within 0.05 radius, so
   // the rejection pass gives every face up with its mapping kept, whatever the
