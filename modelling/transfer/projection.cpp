@@ -14,6 +14,7 @@
 #include "modelling/deform/vertical.h"  // Required for: RAYON_MINIMAL_COLLIDE_REMODEL
 #include "modelling/mapping/precalc.h"
 #include "modelling/transfer/grid3d.h"
+#include "modelling/transfer/sampling.h"
 #include "mesh/object/object3d.h"
 
 namespace remap_detail {
@@ -30,6 +31,11 @@ struct Hit {
   int face;
   CVector point;
 };
+
+CVector2 MapOf(CObject3D* src, const Hit& h) {
+  CVector p = h.point;
+  return FaceMapCoord(src, h.face, p);
+}
 
 }  // namespace remap_detail
 
@@ -380,20 +386,6 @@ using namespace remap_detail;
 int REMAP_CLOSE_TO_CLOSE = 1;
 int (*RemapProcessorCount)() = OnlineProcessorCount;
 
-CVector2 RemapMapCoord(CObject3D* obj, int nf, const CVector& p) {
-  const CFace& f = obj->Faces[nf];
-  const CVector &a = obj->Vertices[f.v0].Calc, &b = obj->Vertices[f.v1].Calc, &c = obj->Vertices[f.v2].Calc;
-  const CVector2 &ma = obj->Vertices[f.v0].Map, &mb = obj->Vertices[f.v1].Map, &mc = obj->Vertices[f.v2].Map;
-  // w solves p = w0 a + w1 b + w2 c (Cramer's rule), then w / (w0 + w1 + w2).
-  const float det = a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
-  const float w0 = (p.x * (b.y * c.z - b.z * c.y) - p.y * (b.x * c.z - b.z * c.x) + p.z * (b.x * c.y - b.y * c.x)) / det;
-  const float w1 = (a.x * (p.y * c.z - p.z * c.y) - a.y * (p.x * c.z - p.z * c.x) + a.z * (p.x * c.y - p.y * c.x)) / det;
-  const float w2 = (a.x * (b.y * p.z - b.z * p.y) - a.y * (b.x * p.z - b.z * p.x) + a.z * (b.x * p.y - b.y * p.x)) / det;
-  const float s = w0 + w1 + w2;
-  const float u0 = w0 / s, u1 = w1 / s, u2 = w2 / s;
-  return CVector2{u0 * ma.x + u1 * mb.x + u2 * mc.x, u0 * ma.y + u1 * mb.y + u2 * mc.y};
-}
-
 RemapBins* MakeRemapBins(CObject3D* source, const Grid3D* grid) {
   if (!source || source->nFaces <= 0 || !grid) return nullptr;
   const int n = source->nFaces;
@@ -511,11 +503,11 @@ void RemapProbePhase(RemapJob* job) {
     uv1.resize(hits1.size());
     for (const Hit& m : hits0) {
       float best = 10000.0f;
-      const CVector2 uv0 = RemapMapCoord(src, m.face, m.point);
-      for (size_t j = 0; j < hits1.size(); ++j) uv1[j] = RemapMapCoord(src, m.face, hits1[j].point);
+      const CVector2 uv0 = MapOf(src, m);
+      for (size_t j = 0; j < hits1.size(); ++j) uv1[j] = MapOf(src, Hit{m.face, hits1[j].point});
       for (size_t j = 0; j < hits1.size(); ++j) {
         for (const Hit& x2 : hits2) {
-          const CVector2 uv2 = RemapMapCoord(src, m.face, x2.point);
+          const CVector2 uv2 = MapOf(src, Hit{m.face, x2.point});
           const float d01 = Length2(uv1[j], uv0), d02 = Length2(uv2, uv0), d12 = Length2(uv2, uv1[j]);
           if (!(d01 < 0.05f && d02 < 0.05f && d12 < 0.05f)) continue;
           if (!(d01 < best || d02 < best || d12 < best)) continue;

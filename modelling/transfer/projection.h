@@ -18,10 +18,6 @@ extern int REMAP_CLOSE_TO_CLOSE;
 // e.g. by tests); a count below 1 counts as 1.
 extern int (*RemapProcessorCount)();
 
-// The mapping at p of face nf, from the weights of p against the corners' Calc
-// positions (extended linearly beyond the triangle).
-CVector2 RemapMapCoord(CObject3D* obj, int nf, const CVector& p);
-
 // One worker's share.
 struct RemapJob {
   int First = 0;

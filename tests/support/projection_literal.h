@@ -11,6 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/transfer/grid3d.h"
 #include "modelling/transfer/projection.h"
+#include "modelling/transfer/sampling.h"
 
 inline void LiteralProbePhase(RemapJob* job) {
   CObject3D* src = job->Source;
@@ -37,13 +38,16 @@ inline void LiteralProbePhase(RemapJob* job) {
       if (src->IntersectFace(a0, b0, &src->Faces[e->data])) hits.push_back({e->data, src->HitPoint});
     for (const Found& m : hits) {
       float best = 10000.0f;
-      const CVector2 uv0 = RemapMapCoord(src, m.face, m.point);
+      CVector x0 = m.point;
+      const CVector2 uv0 = FaceMapCoord(src, m.face, x0);
       for (const CElement<int>* g = cell.First; g; g = g->next) {
         if (!src->IntersectFace(a1, b1, &src->Faces[g->data])) continue;
-        const CVector2 uv1 = RemapMapCoord(src, m.face, src->HitPoint);
+        CVector x1 = src->HitPoint;
+        const CVector2 uv1 = FaceMapCoord(src, m.face, x1);
         for (const CElement<int>* g2 = cell.First; g2; g2 = g2->next) {
           if (!src->IntersectFace(a2, b2, &src->Faces[g2->data])) continue;
-          const CVector2 uv2 = RemapMapCoord(src, m.face, src->HitPoint);
+          CVector x2 = src->HitPoint;
+          const CVector2 uv2 = FaceMapCoord(src, m.face, x2);
           const float d01 = len(uv1, uv0), d02 = len(uv2, uv0), d12 = len(uv2, uv1);
           if (d01 < 0.05f && d02 < 0.05f && d12 < 0.05f && (d01 < best || d02 < best || d12 < best)) {
             f.mp0 = uv0, f.mp1 = uv1, f.mp2 = uv2;
