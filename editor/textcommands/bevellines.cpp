@@ -6,6 +6,7 @@
 #include "editor/textcommands/lines.h"
 #include "foundation/vector.h"  // Required for: SMALLF
 #include "mesh/object/object3d.h"
+#include "modelling/transfer/projection.h"  // Required for: ProjectMappingFrom()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -70,9 +71,21 @@ int Metaballs(const LineWords& w, QEL* scene) {
   return acted ? 1 : LINE_GOES_ON;
 }
 
+// ---- MAPPING APPROX ----
+
+// The current object takes its mapping from the previously selected one, with
+// word 2 as the resolution.
+int MappingApprox(const LineWords& w, QEL* scene) {
+  CObject3D* target = ActiveObject(scene, scene->Focus);
+  CObject3D* source = ActiveObject(scene, scene->FocusOld);
+  if (!target || !source || target == source) return 1;
+  if (ProjectMappingFrom(target, source, IntOr(w, 2, 0))) target->Modified = 1;
+  return 1;
+}
+
 // ---- Operations that come with later parts of the editor ----
-// The size of COLORMAP is word 1; that of IMPOSTOR TEXTURE, ETOILE TEXTURE,
-// MAPPING APPROX and the DELAUNAY sub-forms word 2, of a bare DELAUNAY word 1.
+// The size of COLORMAP is word 1; that of IMPOSTOR TEXTURE, ETOILE TEXTURE and
+// the DELAUNAY sub-forms word 2, of a bare DELAUNAY word 1.
 
 bool FitSelected(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "SELECTED"); }
 bool Baked(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "TEXTURE"); }
@@ -83,7 +96,6 @@ int Waiting(const LineWords& w, QEL*) {
       {"FIT", "FIT SELECTED"},
       {"IMPOSTOR", "IMPOSTOR TEXTURE"},
       {"ETOILE", "ETOILE TEXTURE"},
-      {"MAPPING", "MAPPING APPROX"},
   };
   for (const auto& k : kTwoWords)
     if (w.Is(0, k[0])) return NotAvailable(k[1]);
@@ -171,7 +183,7 @@ const CommandRow kBevelRows[] = {
     {"METABALLS", MetaballKind, Metaballs},
     {"IMPOSTOR", Baked, Waiting},
     {"ETOILE", Baked, Waiting},
-    {"MAPPING", Approx, Waiting},
+    {"MAPPING", Approx, MappingApprox},
     {"BORDERING", Single, Waiting},
     {"RETEXTURING", Single, Waiting},
     {"COLORMAP", Single, Waiting},

@@ -212,7 +212,6 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
       {"FIT SELECTED", "FIT SELECTED"},
       {"IMPOSTOR TEXTURE 512", "IMPOSTOR TEXTURE"},
       {"ETOILE TEXTURE 512", "ETOILE TEXTURE"},
-      {"MAPPING APPROX 8", "MAPPING APPROX"},
       {"BORDERING", "BORDERING"},
       {"RETEXTURING", "RETEXTURING"},
       {"COLORMAP 512", "COLORMAP"},

@@ -898,3 +898,79 @@ TEST_F(MappingReplay, TypedMappingAndSlotLinesReplayAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flat grid of n x n quads over [0, 1] x [0, 1] at y = 1 (normals up),
+// mapped (x * k, z * k).
+CObject3D* MappedGrid(int n, float k) {
+  CObject3D* o = new CObject3D;
+  o->Init((n + 1) * (n + 1), 2 * n * n);
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x) {
+      CVertex& v = o->Vertices[z * (n + 1) + x];
+      v.Stok = CVector{(float)x / n, 1, (float)z / n};
+      v.Norm = CVector{0, 1, 0};
+      v.Map.Init(v.Stok.x * k, v.Stok.z * k);
+    }
+  for (int z = 0, f = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      o->Faces[f++].Init(a, c, b);
+      o->Faces[f++].Init(b, c, d);
+    }
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].Norm = CVector{0, 1, 0};
+  o->SetFaces();
+  o->SetMappingFacesFromVertices();
+  return o;
+}
+
+}  // namespace
+
+TEST_F(MappingLines, MappingApproxMapsTheCurrentObjectFromThePreviousOne) {
+  struct Case {
+    const char* what;
+    int focus, old, selection;
+    bool maps;
+  } cases[] = {
+      {"current from previous", 1, 0, 0, true},
+      {"same object", 1, 1, 0, false},
+      {"no previous object", 1, -1, 0, false},
+      {"multiple selection: not this row", 1, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Empty();
+    Scene.World[0] = MappedGrid(30, 1.0f);
+    Scene.World[1] = MappedGrid(30, 0.0f);
+    Scene.nbWorld = 2;
+    Scene.Focus = c.focus;
+    Scene.FocusOld = c.old;
+    TOGGLE_SELECTION = c.selection;
+    const std::vector<float> before = Maps(Scene.World[1]);
+    const int r = Run("MAPPING APPROX 20");
+    CObject3D* t = Scene.World[1];
+    if (!c.maps) {
+      EXPECT_EQ(Maps(t), before);
+      if (c.selection) EXPECT_EQ(r, 0);
+      continue;
+    }
+    EXPECT_EQ(r, 1);
+    for (int i = 0; i < t->nVertices; ++i) {
+      EXPECT_NEAR(t->Vertices[i].Map.u, t->Vertices[i].Stok.x, 1e-5f);
+      EXPECT_NEAR(t->Vertices[i].Map.v, t->Vertices[i].Stok.z, 1e-5f);
+    }
+  }
+}
+
+TEST_F(MappingLines, MappingApproxLeavesATargetAloneWhenTheSourceHasNoFaces) {
+  Scene.World[0] = new CObject3D;
+  Scene.World[0]->Init(3, 0);
+  Scene.World[1] = MappedGrid(4, 0.0f);
+  Scene.nbWorld = 2;
+  Scene.Focus = 1;
+  Scene.FocusOld = 0;
+  const std::vector<float> before = Maps(Scene.World[1]);
+  EXPECT_EQ(Run("MAPPING APPROX 8"), 1);
+  EXPECT_EQ(Maps(Scene.World[1]), before);
+}
