@@ -17,7 +17,7 @@ from mesh_ops_corpus import (BOX, CONE, CUBE, CYLINDER, GRID, KEYS, ONE, PLANE, 
                              TORUS, args, blocks, pick, prim)
 
 OUT = os.path.join(HERE, "corpus", "texture_transfer")
-QUERIES, SAMPLERS, FILLS, VCOLOURS, DISSOCIATE, NEGATIVE, PICTURES, KEYWORDS = range(8)
+QUERIES, SAMPLERS, FILLS, VCOLOURS, DISSOCIATE, NEGATIVE, PICTURES, KEYWORDS, PROJECT = range(9)
 
 
 def tail(sides=(8, 8, 16, 4, 1, 1, 0, 5), paint=(), points=()):
@@ -100,6 +100,18 @@ def main():
                                    pick(SPHERE, 2)) + t
     files["colormap_negative"] = prim(KEYWORDS, args(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3), pick(CUBE),
                                       pick(SPHERE, 2)) + t
+    # Projections: g[0] bit 0 three workers, bit 1 the nearest-vertex pass, bit 2
+    # the split form, bit 3 the target onto itself; the resolution 1 + g[2] % 24,
+    # or Count(g[2]) with g[1] & 128; then worker ranges and a cell diagonal.
+    for bits in range(8):
+        files["project_%d" % bits] = prim(PROJECT, args(bits, 0, 7, 100, 9, 12, bits & 1, 130, 131, 132, 125, 20),
+                                          pick(GRID, 6), pick(GRID, 9)) + t
+    files["project_blocks"] = blocks(PROJECT, args(2, 0, 3, 10, 0, 16, 1), grid, mob.block(coloured_grid(9), True)) + t
+    files["project_self"] = blocks(PROJECT, args(10, 0, 3), grid) + t
+    files["project_bad"] = blocks(PROJECT, args(6, 0, 3), bad, grid) + t
+    files["project_empty_source"] = blocks(PROJECT, args(0, 0, 3), grid, empty) + t
+    files["project_odd_res"] = prim(PROJECT, args(3, 128, 253, 255, 255, 254, 0, 240, 241, 242, 243, 253),
+                                    pick(SPHERE, 3), pick(TORUS, 2)) + t
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

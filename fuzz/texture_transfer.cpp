@@ -1,7 +1,8 @@
 // Fuzzes the tools that carry mappings and colours from one object to another:
 // two objects (object blocks or primitives, at most 300 faces, with mappings,
 // colours and bone bindings from the bytes) and a few small textures, then the
-// nearest-face grid and the box tests, the face samplers and texel writers at
+// nearest-face grid and the box tests, the two mapping projections, the face
+// samplers and texel writers at
 // points from the bytes, the flood fills, the vertex-colour textures, the
 // dissociated mapping, the radial inversion, the mapping edge pictures and the
 // keyword rows MAPPING APPROX and COLORMAP.
@@ -29,6 +30,7 @@
 #include "modelling/scene/vertexcolours.h"
 #include "modelling/transfer/dissociate.h"
 #include "modelling/transfer/grid3d.h"
+#include "modelling/transfer/projection.h"
 #include "modelling/transfer/sampling.h"
 #include "modelling/transfer/vertexcolours.h"
 #include "render/textureslot.h"
@@ -383,6 +385,41 @@ void Pictures(CObject3D* a) {
   RemovePictures();
 }
 
+int OneProcessor() { return 1; }
+int ThreeProcessors() { return 3; }
+
+// The two projections of b's mapping onto a, at a resolution from the bytes,
+// on one or three workers, and the worker ranges for counts from the bytes.
+void Projections(CObject3D*& a, CObject3D* b, const Args& g) {
+  int (*cores)() = RemapProcessorCount;
+  RemapProcessorCount = g[0] & 1 ? ThreeProcessors : OneProcessor;
+  const int mode = REMAP_CLOSE_TO_CLOSE;
+  REMAP_CLOSE_TO_CLOSE = g[0] >> 1 & 1;
+  const int resolution = g[1] & 128 ? Count(g[2]) : 1 + g[2] % 24;
+  const bool refused = !b || b->nFaces <= 0 || !AllFaceCornersValid(*a) || !AllFaceCornersValid(*b);
+  if (g[0] & 4) {
+    CObject3D* r = ProjectMappingFromSplit(a, b, resolution);
+    if (r) {
+      if (refused) __builtin_trap();
+      a = r;  // the target was deleted
+      Check(a);
+    }
+  } else {
+    const bool ok = ProjectMappingFrom(a, g[0] & 8 ? a : b, resolution);
+    if (ok && refused && !(g[0] & 8)) __builtin_trap();
+    CheckKept(a);
+  }
+  int first[64], end[64];
+  const int n = Count(g[3]) * (g[4] + 1), c = Count(g[5]);
+  const int ranges = RemapRanges(n, c, g[6] & 1, first, end);
+  if (ranges < 0 || ranges > 32) __builtin_trap();
+  for (int i = 0; i < ranges; ++i)
+    if (first[i] < 0 || end[i] < first[i] || (n >= 0 && end[i] > n)) __builtin_trap();
+  RemapCellDiagonal(Number(g[7]), Number(g[8]), Number(g[9]), Number(g[10]), Count(g[11]));
+  RemapProcessorCount = cores;
+  REMAP_CLOSE_TO_CLOSE = mode;
+}
+
 // The keyword rows that reach these tools, their size words from the bytes:
 // MAPPING APPROX (word 2, the current object from the previous one) and
 // COLORMAP (word 1), on a scene of a and b.
@@ -436,7 +473,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Textures tex(tail.sides);
   StageSlots(tex, 1 + in.g[11] % kSceneSlots);
   srand(in.g[10]);
-  switch (in.op % 8) {
+  switch (in.op % 9) {
     case 0: Queries(a, in.g, tail); break;
     case 1: Samplers(a, in.g, tail, tex); break;
     case 2: Fills(a, in.g, whole); break;
@@ -444,7 +481,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: Dissociate(a, b, in.g); break;
     case 5: Negative(a); break;
     case 6: Pictures(a); break;
-    default: Keywords(a, b, in.g); break;
+    case 7: Keywords(a, b, in.g); break;
+    default: Projections(a, b, in.g); break;
   }
   FreeSlots();
   ClearTables();
