@@ -557,12 +557,13 @@ int RemapRanges(int n, int cores, bool split, int* first, int* end) {
 float RemapCellDiagonal(float dx, float dy, float dz, float a, int resolution) {
   auto count = [a, resolution](float side) {
     const float q = side / a;
-    const int c = q < (float)resolution ? (int)q : resolution;
+    // Below 0 (a negative side or radius) counts as 0, raised to 1 below.
+    const int c = q < (float)resolution ? (q > 0.0f ? (int)q : 0) : resolution;
     return c;
   };
   auto scaled = [](float side, int n, float ref) {
     const float q = side * (float)n / ref;
-    return q < 1e9f ? (int)q : 1000000000;
+    return q < 1e9f ? (q > 0.0f ? (int)q : 0) : 1000000000;
   };
   int nx, ny, nz;
   if (dx < dy && dx < dz) {
