@@ -3,6 +3,8 @@
 # height (two bytes each, capped at 256 by the harness), twelve argument bytes
 # and the pixels, repeated by the harness to fill the image. Each operation gets
 # the 1 x 1 image, empty sides, a full 256 x 256 one and odd bounds.
+# Files named by a hash are libFuzzer finds merged by edge coverage, found_* the
+# inputs of faults it found; the script leaves both in place.
 # Run: /usr/bin/python3 make_texture_pixels_corpus.py
 import os
 import struct

@@ -4,6 +4,8 @@
 # primitive picks or object blocks of tests/fixtures/make_object_block.py),
 # and at its end the tail: eight texture side bytes, sixteen painting bytes,
 # the points (three number bytes each) and their count.
+# Files named by a hash are libFuzzer finds merged by edge coverage, found_* the
+# inputs of faults it found; the script leaves both in place.
 # Run: /usr/bin/python3 make_texture_transfer_corpus.py
 import os
 import sys
