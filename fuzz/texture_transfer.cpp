@@ -177,6 +177,12 @@ CVector2 Pair(float x, float y) {
   return v;
 }
 
+// A count times a factor, held inside an int.
+int Scaled(int count, int factor) {
+  const long long v = (long long)count * factor;
+  return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF - 1 ? -0x7FFFFFFF - 1 : (int)v;
+}
+
 int FaceOf(uint8_t b, const CObject3D* o) { return o->nFaces > 0 ? b % o->nFaces : 0; }
 
 // Grid cells, box tests, the distance fill, segment hits and the two small
@@ -314,7 +320,7 @@ void Fills(CObject3D* a, const Args& g, bool neighbours) {
 }
 
 void VertexColours(CObject3D* a, const Args& g) {
-  const int k = VerticesColorGridK(Count(g[0]) * (g[1] + 1));
+  const int k = VerticesColorGridK(Scaled(Count(g[0]), g[1] + 1));
   if (k < 0) __builtin_trap();
   switch (g[2] % 4) {
     case 0: {
@@ -410,7 +416,7 @@ void Projections(CObject3D*& a, CObject3D* b, const Args& g) {
     CheckKept(a);
   }
   int first[64], end[64];
-  const int n = Count(g[3]) * (g[4] + 1), c = Count(g[5]);
+  const int n = Scaled(Count(g[3]), g[4] + 1), c = Count(g[5]);
   const int ranges = RemapRanges(n, c, g[6] & 1, first, end);
   if (ranges < 0 || ranges > 32) __builtin_trap();
   for (int i = 0; i < ranges; ++i)
