@@ -17,6 +17,8 @@ extern int size_probic;
 // The view that every probe, reflection and shot saves first and puts back last:
 // the interface's view matrix, drawing surface, focal distance, projection size and
 // display scale, and ROLL, Camera, Target and MVIEW. Saving sets the display scale to 1.
+class C3DAPIBASE;
+
 struct ProbeSavedView {
   CMatrix view;
   int surface = 13;
@@ -29,6 +31,14 @@ struct ProbeSavedView {
 };
 ProbeSavedView ProbeSaveView();
 void ProbeRestoreView(const ProbeSavedView& saved);
+
+// The surface that shots of objects and probe faces are drawn into, at its full size.
+enum { SHOT_SURFACE = 50043 };
+// The editor's render view height that a shot's focal distance is scaled by.
+int ShotViewHeight(const C3DAPIBASE* api);
+// Makes the shot surface (w x h) the target, cleared, with the shot's render
+// states, viewport, focal distance and projection.
+void ShotSurfaceBegin(C3DAPIBASE* api, int w, int h);
 
 // One view rendered into surface code `surface` (w x h) with focal distance focal,
 // from eye along dir: target set up and cleared, Camera/Target/ROLL/MVIEW set, the

@@ -25,7 +25,7 @@ namespace {
 C3DAPIBASE* ProbeApi() { return ActualScene ? ActualScene->Renderer : nullptr; }
 
 // Reflections and shots render into this surface at its full size.
-constexpr int kShotSurface = 50043;
+constexpr int kShotSurface = SHOT_SURFACE;
 constexpr int kShotIndex = kShotSurface - RENDER_TARGET_SURFACE;
 
 }  // namespace
@@ -286,14 +286,26 @@ void ShotDraw(C3DAPIBASE* api, CVertexBuffer* fx, CVertexBuffer* vb) {
 
 bool KeyHeld(int key) { return ProbeKeyHeldHook && ProbeKeyHeldHook(key) != 0; }
 
-// The editor's render view height that the shot's focal distance is scaled by.
-int ViewHeight(const C3DAPIBASE* api) {
+}  // namespace
+
+int ShotViewHeight(const C3DAPIBASE* api) {
   const int h = ProbeViewHeightHook ? ProbeViewHeightHook() : api->height;
   if (h > 0) return h;
   return api->height > 0 ? api->height : 768;
 }
 
-}  // namespace
+void ShotSurfaceBegin(C3DAPIBASE* api, int w, int h) {
+  api->SetParams(9, SHOT_SURFACE);
+  api->SetParams(8, 37);
+  api->SetParams(1, 1);
+  api->SetParams(6, 0);
+  api->ClearVideoAndZBuffer(0, 0, 0, 0);
+  api->SetViewport(0, 0, w, h);
+  api->focal = (float)h * 768.0f / (float)ShotViewHeight(api);
+  api->projSize[0] = w;
+  api->projSize[1] = h;
+  api->SetProjection(w, h);
+}
 
 void BoxCalcC(CObject3D* obj, CVector& min, CVector& max) {
   if (!obj) return;
@@ -357,16 +369,7 @@ void CreateNewTextureFromObjectSingle(CObject3D* obj, IMAGE_DATAS* image, const 
 
   const ProbeSavedView saved = ProbeSaveView();
   tagprobe = 1;
-  api->SetParams(9, kShotSurface);
-  api->SetParams(8, 37);
-  api->SetParams(1, 1);
-  api->SetParams(6, 0);
-  api->ClearVideoAndZBuffer(0, 0, 0, 0);
-  api->SetViewport(0, 0, w, h);
-  api->focal = (float)h * 768.0f / (float)ViewHeight(api);
-  api->projSize[0] = w;
-  api->projSize[1] = h;
-  api->SetProjection(w, h);
+  ShotSurfaceBegin(api, w, h);
 
   CVector eye = camera, dir = target - camera;
   if (bound) {

@@ -20,15 +20,14 @@ namespace bumpsmooth_bench {
 
 enum { SIDE = 4096 };
 
-const float kKernel[49] = {
-    1, 1, 2, 2, 2, 1, 1,  //
-    1, 2, 3, 4, 3, 2, 1,  //
-    2, 3, 5, 8, 5, 3, 2,  //
-    2, 4, 8, 9, 8, 4, 2,  //
-    2, 3, 5, 8, 5, 3, 2,  //
-    1, 2, 3, 4, 3, 2, 1,  //
-    1, 1, 2, 2, 2, 1, 1,  //
+// The library's kernel as OpenCV's float kernel.
+struct FloatKernel {
+  float k[49];
+  FloatKernel() {
+    for (int i = 0; i < 49; ++i) k[i] = (float)BUMP_BIG_KERNEL[i];
+  }
 };
+const FloatKernel kFloatKernel;
 
 // Rolling hills with texel noise.
 const std::vector<unsigned char>& Input() {
@@ -48,7 +47,7 @@ const std::vector<unsigned char>& Input() {
 
 struct Peer {
   cv::Mat kernel, weights, sums;
-  Peer() : kernel(7, 7, CV_32F, (void*)kKernel) {
+  Peer() : kernel(7, 7, CV_32F, (void*)kFloatKernel.k) {
     cv::Mat ones(SIDE, SIDE, CV_32F, cv::Scalar(1.0f));
     cv::filter2D(ones, weights, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_CONSTANT);
   }

@@ -25,8 +25,7 @@ namespace {
 
 const char kShotNoSlot[] = "Can not insert a new texture.";
 
-// Shots and probe faces are drawn into this surface at its full size.
-constexpr int kShotsSurface = 50043;
+constexpr int kShotsSurface = SHOT_SURFACE;
 constexpr int kShotsIndex = kShotsSurface - RENDER_TARGET_SURFACE;
 constexpr int kProbeMapSide = 2048;
 
@@ -39,13 +38,6 @@ bool ShotsSurfaceSize(const C3DAPIBASE* api, int* w, int* h) {
 }
 
 bool ShotsSlotHolds(const TextureSlot& t) { return t.Present && t.Pixels && t.Width > 0 && t.Height > 0; }
-
-// The editor's render view height that the shot's focal distance is scaled by.
-int ShotsViewHeight(const C3DAPIBASE* api) {
-  const int h = ProbeViewHeightHook ? ProbeViewHeightHook() : api->height;
-  if (h > 0) return h;
-  return api->height > 0 ? api->height : 768;
-}
 
 // The picture encoded as PNG (with alpha: RGBA, filter 0; else RGB with the
 // filter) and written to `path` under a temporary name; false when anything failed.
@@ -130,16 +122,7 @@ int CreateNewTextureFromObject(const CVector& eye, const CVector& target, int mo
 
   const ProbeSavedView saved = ProbeSaveView();  // the display scale is 1 from here
   tagprobe = 1;
-  api->SetParams(9, kShotsSurface);
-  api->SetParams(8, 37);
-  api->SetParams(1, 1);
-  api->SetParams(6, 0);
-  api->ClearVideoAndZBuffer(0, 0, 0, 0);
-  api->SetViewport(0, 0, w, h);
-  api->focal = (float)h * 768.0f / (float)ShotsViewHeight(api);
-  api->projSize[0] = w;
-  api->projSize[1] = h;
-  api->SetProjection(w, h);
+  ShotSurfaceBegin(api, w, h);
 
   CVector from = eye, dir = target - eye;
   if (fit) {

@@ -7,11 +7,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
-namespace bumpsmooth_detail {
-
-const int kSmallKernel[9] = {1, 2, 1, 2, 8, 2, 1, 2, 1};
-
-const int kBigKernel[49] = {
+const int BUMP_BIG_KERNEL[49] = {
     1, 1, 2, 2, 2, 1, 1,  //
     1, 2, 3, 4, 3, 2, 1,  //
     2, 3, 5, 8, 5, 3, 2,  //
@@ -20,6 +16,12 @@ const int kBigKernel[49] = {
     1, 2, 3, 4, 3, 2, 1,  //
     1, 1, 2, 2, 2, 1, 1,  //
 };
+
+namespace bumpsmooth_detail {
+
+const int kSmallKernel[9] = {1, 2, 1, 2, 8, 2, 1, 2, 1};
+
+const int* const kBigKernel = BUMP_BIG_KERNEL;
 
 // One pixel near a border: the kernel positions outside the image leave both
 // the sum and the weight.

@@ -11,6 +11,8 @@
 // untouched, for null heights, a side below 1 or a failed allocation.
 bool BumpMapSmooth(unsigned char* heights, int width, int height);
 bool BumpMapBigSmooth(unsigned char* heights, int width, int height);
+// BumpMapBigSmooth's kernel, row by row.
+extern const int BUMP_BIG_KERNEL[49];
 
 // A new grey image (malloc) of the width x height float field: each byte is
 // trunc((clamp(v, lo, hi) - lo) 255 (1 / (hi - lo))), 0 at lo and 255 at hi.
