@@ -2,15 +2,13 @@
 // two objects (object blocks or primitives, at most 300 faces, with mappings,
 // colours and bone bindings from the bytes) and a few small textures, then the
 // nearest-face grid and the box tests, the two mapping projections, the face
-// samplers and texel writers at
-// points from the bytes, the flood fills, the vertex-colour textures, the
-// dissociated mapping, the radial inversion, the mapping edge pictures and the
-// keyword rows MAPPING APPROX and COLORMAP.
+// samplers and texel writers at points from the bytes, the flood fills, the
+// vertex-colour textures, the dissociated mapping, the radial inversion, the
+// mapping edge pictures and the keyword rows MAPPING APPROX and COLORMAP.
 // Layout: the mesh operation input (fuzz/mesh_ops_common.h), then after the
 // objects, at its end, eight texture side bytes, sixteen painting bytes, the
 // points (three bytes each) and their count.
 #include <dirent.h>
-#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
