@@ -344,8 +344,11 @@ unsigned char* Upscale(const unsigned char* rgba, int w, int h, int workers) {
     F4 X, Y;
   } inner;
   for (int l = 0; l < 4; ++l) {
-    EasuBaseOf((float)(3 + (l & 1)), fsr.Con0[0], fsr.Con0[2], inner.X[l]);
-    EasuBaseOf((float)(3 + (l >> 1)), fsr.Con0[1], fsr.Con0[3], inner.Y[l]);
+    // Through plain floats: a reference cannot bind to a vector lane in clang.
+    float fx, fy;
+    EasuBaseOf((float)(3 + (l & 1)), fsr.Con0[0], fsr.Con0[2], fx);
+    EasuBaseOf((float)(3 + (l >> 1)), fsr.Con0[1], fsr.Con0[3], fy);
+    inner.X[l] = fx, inner.Y[l] = fy;
   }
   EasuOffsets innerOffsets;
   innerOffsets.Set(inner.X, inner.Y);

@@ -1,8 +1,9 @@
 // The resamplers and the pattern upscalers over grey and RGBA pixel arrays.
 #include "modelling/texture/upscale.h"
 
+#include <limits.h>  // Required for: INT_MAX
 #include <math.h>    // Required for: powf()
-#include <stdlib.h>  // Required for: malloc(), free(), rand(), abs()
+#include <stdlib.h>  // Required for: malloc(), free(), rand(), abs(), llabs()
 #include <string.h>  // Required for: memcpy(), memset()
 
 #if defined(__SSE2__)
@@ -141,13 +142,15 @@ int compare(const unsigned char* patch, int k1, int k2, int mean, unsigned char*
   if (!patch || !tmpcmp || k1 < 0 || k1 >= CARSPTR_PATTERNS || k2 < 0 || k2 >= CARSPTR_PATTERNS) return -1;
   const signed char* a = carsptr + k1 * CARSPTR_VALUES;
   const signed char* b = carsptr + k2 * CARSPTR_VALUES;
-  int error = 0;
+  // In 64 bits: a mean near the ends of an int overflows neither the candidate
+  // nor the sum; the error saturates at INT_MAX.
+  long long error = 0;
   for (int n = 0; n < CARSPTR_VALUES; ++n) {
-    const int c = (2 * a[n] + b[n]) / 12 + mean;
-    tmpcmp[n] = upscale_kernel::Saturate(c);
-    error += abs(c - patch[n]);
+    const long long c = (2 * a[n] + b[n]) / 12 + (long long)mean;
+    tmpcmp[n] = (unsigned char)(c < 0 ? 0 : c > 255 ? 255 : c);
+    error += llabs(c - patch[n]);
   }
-  return error;
+  return error > INT_MAX ? INT_MAX : (int)error;
 }
 
 unsigned char* UpscaleGrayScale4X(const unsigned char* grey, int w, int h, UpscaleRandomFunction random, void* state) {

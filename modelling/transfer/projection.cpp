@@ -538,13 +538,15 @@ int RemapRanges(int n, int cores, bool split, int* first, int* end) {
       first[0] = 0, end[0] = n;
       return 1;
     }
+    // Steps in 64 bits: per + 1 overflows for a count near the top of an int.
+    const long long step = (long long)per + 1;
     for (int i = 0; i < T; ++i) {
-      first[i] = i * (per + 1);
-      end[i] = i == T - 1 ? n : std::min(n, first[i] + per + 1);
+      first[i] = (int)std::min<long long>(n, i * step);
+      end[i] = i == T - 1 ? n : (int)std::min<long long>(n, first[i] + step);
     }
     return T;
   }
-  const int per = n / T + 1;
+  const long long per = n / T + 1LL;
   for (int i = 0; i < T; ++i) {
     const long s = (long)i * per;
     first[i] = s >= n ? n : (int)s;
@@ -557,12 +559,13 @@ int RemapRanges(int n, int cores, bool split, int* first, int* end) {
 float RemapCellDiagonal(float dx, float dy, float dz, float a, int resolution) {
   auto count = [a, resolution](float side) {
     const float q = side / a;
-    const int c = q < (float)resolution ? (int)q : resolution;
+    // Below 0 (a negative side or radius) counts as 0, raised to 1 below.
+    const int c = q < (float)resolution ? (q > 0.0f ? (int)q : 0) : resolution;
     return c;
   };
   auto scaled = [](float side, int n, float ref) {
     const float q = side * (float)n / ref;
-    return q < 1e9f ? (int)q : 1000000000;
+    return q < 1e9f ? (q > 0.0f ? (int)q : 0) : 1000000000;
   };
   int nx, ny, nz;
   if (dx < dy && dx < dz) {
