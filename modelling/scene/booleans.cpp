@@ -131,6 +131,22 @@ bool Start(pthread_t* thread, void* (*proc)(void*), int worker) {
   return pthread_create(thread, nullptr, proc, nullptr) == 0;
 }
 
+// Edge a-b of the old surface, with inner the new points lying on it (position
+// along the edge, point): the edge is taken out of the count and the pieces
+// between its ordered points go in.
+template <class Count>
+void CountThroughInner(std::vector<std::pair<float, int>>& inner, int a, int b, Count& count) {
+  std::sort(inner.begin(), inner.end());
+  count(a, b, -1);
+  int from = a;
+  for (const auto& m : inner) {
+    if (m.second == from) continue;
+    count(from, m.second, 1);
+    from = m.second;
+  }
+  if (from != b) count(from, b, 1);
+}
+
 // The surface test below over every point and face: for parts with a
 // position that is not a finite number.
 bool KeepsSurfaceAll(const CObject3D* before, const CObject3D* after) {
@@ -199,15 +215,7 @@ bool KeepsSurfaceAll(const CObject3D* before, const CObject3D* after) {
       if (t > 0 && t < 1 && (p[size_t(j)] - (pa + ab * t)).Norme() <= weld) inner.push_back({t, j});
     });
     if (inner.empty()) continue;
-    std::sort(inner.begin(), inner.end());
-    count(a, b, -1);
-    int from = a;
-    for (const auto& m : inner) {
-      if (m.second == from) continue;
-      count(from, m.second, 1);
-      from = m.second;
-    }
-    if (from != b) count(from, b, 1);
+    CountThroughInner(inner, a, b, count);
   }
   for (const auto& e : net)
     if (e.second != 0) return false;
@@ -460,15 +468,7 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
       inner.push_back({t, j});
     });
     if (inner.empty()) continue;
-    std::sort(inner.begin(), inner.end());
-    count(a, b, -1);
-    int from = a;
-    for (const auto& m : inner) {
-      if (m.second == from) continue;
-      count(from, m.second, 1);
-      from = m.second;
-    }
-    if (from != b) count(from, b, 1);
+    CountThroughInner(inner, a, b, count);
   }
   for (const auto& e : net)
     if (e.second != 0) return false;
