@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 24)) return 0;

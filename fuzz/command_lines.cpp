@@ -39,7 +39,7 @@
 #include "editor/textcommands/textcommands.h"
 #include "editor/tools/shaping.h"  // Required for: InitShaping(), SHAPING
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/anim.h"
 #include "scene/qel.h"

@@ -21,7 +21,7 @@
 #include "editor/state/extra_drawing.h"  // Required for: ObjectBaseName
 #include "editor/state/modes.h"          // Required for: BIDULE_SELECTED, SELECTED_PIVOT
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/sceneio.h"    // Required for: VegetalRecordInt()

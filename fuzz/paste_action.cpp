@@ -14,7 +14,7 @@
 
 #include "editor/tabs/clipboard.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 
 namespace {

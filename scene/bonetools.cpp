@@ -12,16 +12,10 @@
 
 #include "foundation/debuglog.h"    // Required for: Log
 #include "mesh/topology/normals.h"  // Required for: FaceNormalePrecalcBase2
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"
 #include "scene/qel.h"
-
-void GetBoneIndices(const CVertex& v, short out[4]) { memcpy(out, &v.Map2, 4 * sizeof(short)); }
-
-void SetBoneIndices(CVertex& v, const short in[4]) { memcpy(&v.Map2, in, 4 * sizeof(short)); }
-
-static_assert(sizeof(CVector2) == 4 * sizeof(short), "four bone indices fill the second mapping coordinates");
 
 int CircleArcCount(float r, float width) {
   int n = 0;
@@ -291,7 +285,7 @@ void QEL::CalcApproxCubes(CTree* tree, CMatrix matrix, CObject3D* obj, float fac
     if (!node) continue;
     const CVector S = node->Pivot * PaletteOf(tree, id) * matrix;
     auto influenced = [obj, id](int i) {
-      short bones[4];
+      unsigned short bones[4];
       GetBoneIndices(obj->Vertices[i], bones);
       return bones[0] == id || bones[1] == id;
     };
@@ -369,7 +363,8 @@ int QEL::AffectationWeights2(CObject3D* obj, CTree* tree) {
     const int first = order[0];
     const int second = n > 1 ? order[1] : first;
     const int third = n > 2 ? order[2] : first;
-    const short bones[4] = {static_cast<short>(first), static_cast<short>(second), static_cast<short>(third), 0};
+    const unsigned short bones[4] = {static_cast<unsigned short>(first), static_cast<unsigned short>(second),
+                                     static_cast<unsigned short>(third), 0};
     SetBoneIndices(vx, bones);
     vx.Diffuse.Init(0.6f, 0.3f, 0.1f, 0.0f);
   }
@@ -418,9 +413,9 @@ int QEL::Fix_bugs(CObject3D* obj) {
     indices.clear();
     for (int* p = first; p != last; ++p) {
       if (*p == v) continue;
-      short bones[4];
+      unsigned short bones[4];
       GetBoneIndices(obj->Vertices[*p], bones);
-      if (bones[0] >= 0) indices.push_back(bones[0]);
+      if (bones[0] <= 32767) indices.push_back(bones[0]);
     }
     std::sort(indices.begin(), indices.end());
     int best = -1, bestCount = 0;
@@ -433,10 +428,10 @@ int QEL::Fix_bugs(CObject3D* obj) {
       }
       i = j;
     }
-    short own[4];
+    unsigned short own[4];
     GetBoneIndices(obj->Vertices[v], own);
-    if (best >= 0 && best != own[0] && bestCount > 2) {
-      own[0] = static_cast<short>(best);
+    if (best >= 0 && best != static_cast<short>(own[0]) && bestCount > 2) {
+      own[0] = static_cast<unsigned short>(best);
       SetBoneIndices(obj->Vertices[v], own);
       changed = 1;
     }
@@ -457,9 +452,9 @@ void QEL::DOFrame(int n) {
   if (!obj || !tree || !obj->Vertices) return;
   for (int i = 0; i < obj->nVertices; ++i) {
     CVertex& v = obj->Vertices[i];
-    short bones[4];
+    unsigned short bones[4];
     GetBoneIndices(v, bones);
-    if (tree->Matrices && bones[0] >= 0 && bones[0] < tree->MatrixCount)
+    if (tree->Matrices && bones[0] < tree->MatrixCount)
       v.Calc = v.Stok * tree->Matrices[bones[0]];
     else
       v.Calc = v.Stok;

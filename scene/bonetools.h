@@ -1,6 +1,5 @@
 // Helpers of the scene's bone-tree tools that callers outside the scene object
-// use: the arc count of a screen circle, the bone indices packed in a vertex and
-// the segment-face crossing test.
+// use: the arc count of a screen circle and the segment-face crossing test.
 #pragma once
 
 #include "foundation/vector.h"  // Required for: CVector
@@ -10,11 +9,6 @@ struct CFace;
 
 // Arcs of a circle of screen radius r in a view `width` pixels wide: 12 to 32.
 int CircleArcCount(float r, float width);
-
-// The four 16-bit bone indices that a skinned vertex keeps in its second
-// mapping coordinates.
-void GetBoneIndices(const CVertex& v, short out[4]);
-void SetBoneIndices(CVertex& v, const short in[4]);
 
 // Whether the segment a-b crosses the face (its calculated corners) seen with
 // normal n: the ends on either side of its plane (an end on it, or NaN, does not

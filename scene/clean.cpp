@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"

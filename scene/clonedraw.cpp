@@ -6,7 +6,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"

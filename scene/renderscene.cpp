@@ -1,7 +1,7 @@
 #include "scene/renderscene.h"
 
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/fogbolts.h"

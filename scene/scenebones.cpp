@@ -6,7 +6,7 @@
 #include <new>  // Required for: std::nothrow
 
 #include "foundation/datacontainer.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/sceneio.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"

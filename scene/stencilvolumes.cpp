@@ -7,7 +7,7 @@
 #include <math.h>
 
 #include "foundation/rsqrt.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/drawhelpers.h"
 #include "scene/qel.h"

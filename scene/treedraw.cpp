@@ -6,7 +6,7 @@
 
 #include "foundation/debuglog.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/bonetools.h"
@@ -214,10 +214,10 @@ void QEL::PrecalcBonesTrees(int n) {
   const int usable = T->Matrices ? (N < T->MatrixCount ? N : T->MatrixCount) : 0;
   for (int i = 0; i < o->nVertices; ++i) {
     CVertex& v = o->Vertices[i];
-    short bones[4];
+    unsigned short bones[4];
     GetBoneIndices(v, bones);
     const int b1 = bones[0], b2 = bones[1];
-    if (b1 < 0 || b2 < 0 || b1 >= usable || b2 >= usable) {
+    if (b1 >= usable || b2 >= usable) {
       // A bone outside the tree: the vertex stays where it is.
       v.Calc = v.Stok;
       v.NormCalc = v.Norm;

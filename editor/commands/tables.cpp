@@ -20,7 +20,7 @@
 #include "foundation/matrix.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CTree
+#include "modelling/bones/bonetree.h"  // Required for: CTree
 #include "platform/duzod/input.h"  // Required for: KEY_LEFT_SHIFT
 #include "render/api.h"            // Required for: Render
 #include "render/texturestrip.h"   // Required for: InitTRenderTextures()

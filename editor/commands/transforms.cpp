@@ -11,7 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/scene/groupscale.h"
 #include "modelling/scene/insideobjects.h"
-#include "modelling/treemirror.h"
+#include "modelling/bones/treemirror.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

@@ -18,7 +18,7 @@
 #include "editor/state/messages.h"        // Required for: POK_NOTHING(), TooltipMessage()
 #include "editor/state/modes.h"           // Required for: BIDULE_SELECTED, SELECTED_PIVOT
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"           // Required for: CTree, CNode
+#include "modelling/bones/bonetree.h"           // Required for: CTree, CNode
 #include "modelling/cut/fracturecuts.h"   // Required for: SimiliVoronoiIterations
 #include "render/texturestrip.h"          // Required for: InitTRenderTextures()
 #include "scene/editorhooks.h"            // Required for: SendMessage()

@@ -24,7 +24,7 @@
 #include "foundation/hostwindows.h"          // Required for: ViewFocusC()
 #include "foundation/text.h"                 // Required for: str_cmp_match()
 #include "mesh/volumes/metaballs.h"          // Required for: MegaFunction()
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/duzod/bridge.h"   // Required for: DialogInfos()
 #include "platform/duzod/input.h"    // Required for: ReadEvents()
 #include "platform/duzod/startup.h"  // Required for: WindowNameC()

@@ -22,7 +22,7 @@
 #include "editor/viewport/arrows.h"  // Required for: DrawArrow2, DrawArrow2aa
 #include "foundation/globals.h"       // Required for: Target, SCENEMODULE
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu
 #include "render/api.h"                  // Required for: Render
 #include "scene/qel.h"

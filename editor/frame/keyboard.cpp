@@ -26,7 +26,7 @@
 #include "foundation/globals.h"        // Required for: ANIM, command_act
 #include "formats/md2.h"               // Required for: MD2_GetPos
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu
 #include "scene/anim.h"                  // Required for: Anim
 #include "scene/bonetools.h"             // Required for: GetBoneIndices
@@ -194,7 +194,7 @@ void CentreOnBones() {
   const int nv = o->Vertices ? o->nVertices : 0;
   for (int i = 0; i < nv; ++i) {
     const CVertex& v = o->Vertices[i];
-    short bones[4];
+    unsigned short bones[4];
     GetBoneIndices(v, bones);
     const unsigned short a = (unsigned short)bones[0], b = (unsigned short)bones[1];
     const CMatrix& A = t->Matrices && a < (unsigned)t->MatrixCount ? t->Matrices[a] : id;

@@ -239,7 +239,7 @@ void DrawVertexHover() {
     Render.SetParams(BLENDING, 1);
     Point2x(v.Calc, 1, 0, 0);
     if (boned) {
-      short bones[4];
+      unsigned short bones[4];
       GetBoneIndices(v, bones);
       AppendFly("%d IW: %d %1.3f %d %1.3f", k, (unsigned short)bones[0], v.Diffuse.r, (unsigned short)bones[1],
                 v.Diffuse.g);

@@ -16,7 +16,7 @@
 #include "editor/toolkit/panel.h"
 #include "foundation/globals.h"  // Required for: ANIM
 #include "foundation/matrix.h"   // Required for: ConvertMatrixToEulersVector()
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"        // Required for: Scene
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION

@@ -6,7 +6,7 @@
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: GrowBox()
-#include "modelling/bonetree.h"     // Required for: CNode, NODE_KEYS
+#include "modelling/bones/bonetree.h"     // Required for: CNode, NODE_KEYS
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 

@@ -9,7 +9,7 @@
 #include "editor/state/extra_vprims.h"  // Required for: SELECTED_TEMP_NODE
 #include "editor/state/modes.h"  // Required for: SelectedLight, TOGGLE_GREEN, BIDULE_SELECTED
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/anim.h"         // Required for: anim_class, ANIM_SLOTS
 #include "scene/editorhooks.h"  // Required for: SendMessage

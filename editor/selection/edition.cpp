@@ -23,7 +23,7 @@
 #include "foundation/globals.h"           // Required for: ANIM, Camera
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CTree, CNode
+#include "modelling/bones/bonetree.h"  // Required for: CTree, CNode
 #include "render/api.h"          // Required for: Render
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

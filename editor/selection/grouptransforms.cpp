@@ -9,8 +9,8 @@
 #include "editor/state/modes.h"           // Required for: TOGGLE_TREEEDIT, TOGGLE_AMPOULES
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
-#include "modelling/treemirror.h"  // Required for: ApplyScalingTree() with the bones' choice
+#include "modelling/bones/bonetree.h"
+#include "modelling/bones/treemirror.h"  // Required for: ApplyScalingTree() with the bones' choice
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

@@ -16,7 +16,7 @@
 #include "foundation/globals.h"           // Required for: Camera, FILTER_VOID, FILTER_FULL
 #include "editor/viewport/heightfilter.h"  // Required for: AllDrawnButFiltered()
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"  // Required for: SegmentCrossesFace()
 #include "scene/editorhooks.h"  // Required for: SendMessage

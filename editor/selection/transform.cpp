@@ -13,7 +13,7 @@
 #include "foundation/vector.h"            // Required for: SMALLF2
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

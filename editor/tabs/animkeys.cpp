@@ -10,7 +10,7 @@
 #include "editor/state/view.h"    // Required for: Decalage
 #include "editor/tabs/camerasetup.h"  // Required for: SetCamera
 #include "foundation/globals.h"  // Required for: ANIM, Camera, Target
-#include "modelling/bonetree.h"  // Required for: CTree::ReadKey
+#include "modelling/bones/bonetree.h"  // Required for: CTree::ReadKey
 #include "scene/anim.h"
 #include "scene/qel.h"
 

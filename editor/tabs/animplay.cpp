@@ -14,7 +14,7 @@
 #include "editor/tabs/tabsinfo.h"  // Required for: kAnimationPanel
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT
 #include "foundation/globals.h"     // Required for: ANIM, Camera, Target
-#include "modelling/bonetree.h"     // Required for: CTree::InterpolateKeys
+#include "modelling/bones/bonetree.h"     // Required for: CTree::InterpolateKeys
 #include "scene/qel.h"
 #include "script/registry.h"          // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/script_render.h"  // Required for: DoMorphAdded

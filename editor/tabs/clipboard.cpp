@@ -17,7 +17,7 @@
 #include "image/adler32.h"                 // Required for: Adler32()
 #include "image/imagedata.h"               // Required for: IMAGE_DATAS
 #include "mesh/object/object3d.h"          // Required for: CObject3D
-#include "modelling/bonetree.h"            // Required for: CTree
+#include "modelling/bones/bonetree.h"            // Required for: CTree
 #include "render/textureslot.h"            // Required for: LoadTextureIM()
 #include "scene/editorhooks.h"             // Required for: SendMessage()
 #include "scene/qel.h"                     // Required for: Scene

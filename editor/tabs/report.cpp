@@ -12,7 +12,7 @@
 #include "foundation/globals.h"        // Required for: current_path, ExecutablePath
 #include "image/imagedata.h"           // Required for: CFileReplace, ReadWholeFile()
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CTree
+#include "modelling/bones/bonetree.h"  // Required for: CTree
 #include "scene/qel.h"
 #include "scene/secondaryscene.h"  // Required for: SCENES
 

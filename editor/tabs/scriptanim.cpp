@@ -32,7 +32,7 @@
 #include "foundation/random.h"         // Required for: initrandom()
 #include "foundation/runtime.h"        // Required for: the play-time settings of physics, sound, images
 #include "mesh/object/objectblock.h"   // Required for: InitTemporaryFilesProtocol()
-#include "modelling/bonetree.h"        // Required for: CTree::ResetAlteration()
+#include "modelling/bones/bonetree.h"        // Required for: CTree::ResetAlteration()
 #include "modelling/select/exterior.h"  // Required for: BoxCalc()
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()

@@ -7,7 +7,7 @@
 
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CTree, CNode
+#include "modelling/bones/bonetree.h"  // Required for: CTree, CNode
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

@@ -16,7 +16,7 @@
 #include "editor/tools/shapingactions.h"       // Required for: DoACTShaping()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"    // Required for: CTree, CNode
+#include "modelling/bones/bonetree.h"    // Required for: CTree, CNode
 #include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "render/api.h"            // Required for: Render
 #include "scene/qel.h"

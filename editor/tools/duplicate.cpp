@@ -7,7 +7,7 @@
 #include "editor/state/queues.h"    // Required for: FLAG_NEWOBJECT
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/objecttags.h"  // Required for: resetobjecttags()
 #include "scene/anim.h"       // Required for: Anim
 #include "scene/bonetools.h"  // Required for: GetBoneIndices(), SetBoneIndices()
@@ -147,10 +147,10 @@ CTree* CopyTree(int n, CObject3D* c) {
   while (tree->Sanitize(map.data())) {
     renumbered = true;
     for (int i = 0; i < c->nVertices; ++i) {
-      short b[4];
+      unsigned short b[4];
       GetBoneIndices(c->Vertices[i], b);
       for (int j = 0; j < 4; ++j)
-        if (b[j] >= 0 && b[j] < TREE_MAX_IDS) b[j] = (short)map[b[j]];
+        if (b[j] < TREE_MAX_IDS) b[j] = (unsigned short)map[b[j]];
       SetBoneIndices(c->Vertices[i], b);
     }
   }

@@ -7,7 +7,7 @@
 #include "foundation/rsqrt.h"
 #include "mesh/object/object3d.h"
 #include "mesh/topology/normals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/bonetools.h"
 #include "scene/qel.h"
 
@@ -45,7 +45,7 @@ int PoseObjectByTree(CObject3D* obj, CTree* tree) {
   const int nv = obj->Vertices ? obj->nVertices : 0;
   for (int k = 0; k < nv; ++k) {
     CVertex& v = obj->Vertices[k];
-    short bones[4];
+    unsigned short bones[4];
     GetBoneIndices(v, bones);
     const CMatrix& A = BoneMatrix(tree, (unsigned short)bones[0], M);
     const CMatrix& B = BoneMatrix(tree, (unsigned short)bones[1], M);

@@ -10,7 +10,7 @@
 #include "foundation/globals.h"
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"

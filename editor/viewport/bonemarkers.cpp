@@ -9,7 +9,7 @@
 #include "editor/text/editinput.h"      // Required for: xMouse, yMouse
 #include "editor/viewport/lines.h"      // Required for: DrawLine(), DrawLine2()
 #include "editor/viewport/project.h"    // Required for: ProjectFull(), PulledDepthFull()
-#include "modelling/bonetree.h"         // Required for: CNode, CTree
+#include "modelling/bones/bonetree.h"         // Required for: CNode, CTree
 #include "render/api.h"                 // Required for: Render
 #include "scene/qel.h"                  // Required for: Scene (its ring)
 

@@ -11,7 +11,7 @@
 #include "editor/viewport/bonemarkers.h"  // Required for: NodeChildCount(), PosedPivot()
 #include "editor/viewport/lines.h"      // Required for: DrawLine(), DrawLineSel(), DrawLine2()
 #include "editor/viewport/project.h"    // Required for: ProjectFull()
-#include "modelling/bonetree.h"         // Required for: CNode, CTree
+#include "modelling/bones/bonetree.h"         // Required for: CNode, CTree
 #include "render/api.h"                 // Required for: Render
 #include "scene/qel.h"                  // Required for: Scene (its ring)
 

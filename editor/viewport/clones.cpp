@@ -7,7 +7,7 @@
 #include "editor/viewport/skinning.h"
 #include "foundation/debuglog.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"

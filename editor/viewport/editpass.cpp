@@ -23,7 +23,7 @@
 #include "editor/viewport/passes.h"
 #include "foundation/globals.h"  // Required for: ANIM, Camera, FILTER_FULL, FILTER_VOID
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CTree
+#include "modelling/bones/bonetree.h"  // Required for: CTree
 #include "render/api.h"
 #include "scene/savestate.h"   // Required for: TOGGLE_ADDED
 #include "scene/scenehooks.h"  // Required for: Tag2SetDownDrawArtefact()

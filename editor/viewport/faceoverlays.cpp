@@ -31,7 +31,7 @@ bool Mapped(const CFace& f) { return Corners(f) && f.flags != 0; }
 
 // The first of a vertex's bone words: the node it is bound to.
 int BoneOf(const CVertex& v) {
-  short words[4];
+  unsigned short words[4];
   GetBoneIndices(v, words);
   return (unsigned short)words[0];
 }

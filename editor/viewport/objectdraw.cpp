@@ -76,7 +76,7 @@ int NodeCount(int n) {
 // colour of the mean bone index of its corners.
 CVertexBuffer* BuildBoneColours(CObject3D* o) {
   return FaceEdgeLines(o, [o](const int c[3]) {
-    short bones[3][4];
+    unsigned short bones[3][4];
     for (int i = 0; i < 3; ++i) GetBoneIndices(o->Vertices[c[i]], bones[i]);
     const unsigned sum = (unsigned short)bones[0][0] + (unsigned short)bones[1][0] + (unsigned short)bones[2][0];
     return nodescolors[(unsigned short)(sum / 3) % NODES_COLOURS];

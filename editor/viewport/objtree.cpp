@@ -17,7 +17,7 @@
 #include "foundation/debuglog.h"          // Required for: Logg()
 #include "foundation/globals.h"           // Required for: ANIM
 #include "mesh/object/object3d.h"         // Required for: CObject3D
-#include "modelling/bonetree.h"           // Required for: CTree
+#include "modelling/bones/bonetree.h"           // Required for: CTree
 #include "render/api.h"                   // Required for: Render
 #include "render/vertexbuffer.h"          // Required for: CVertexBuffer
 #include "scene/qel.h"                    // Required for: Scene, ActualScene

@@ -5,7 +5,7 @@
 #include "editor/viewport/passes.h"
 #include "foundation/globals.h"
 #include "mesh/object/physicobject.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"

@@ -20,7 +20,7 @@
 #include "editor/viewport/vegetation.h"    // Required for: DrawVegetauxShadowMapsandLightmaps()
 #include "editor/viewport/voidselection.h"  // Required for: DrawSelectionFromVoid()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
-#include "modelling/bonetree.h"      // Required for: CTree::NbEntriesCache
+#include "modelling/bones/bonetree.h"      // Required for: CTree::NbEntriesCache
 #include "platform/duzod/input.h"    // Required for: KEY_RIGHT_OPTION
 #include "render/api.h"
 #include "scene/fogbolts.h"    // Required for: DrawBrouillard

@@ -3,6 +3,8 @@
 // one file per area (normals, adjacency, tagging, placement, primitives...).
 #pragma once
 
+#include <string.h>  // Required for: memcpy
+
 #include "foundation/list.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
@@ -49,11 +51,32 @@ struct CVertex {
   int tag;           // work mark (-1 outside, 0 used, in the tag-limited normal pass)
   int tag2;          // second work int (1 for pinned cloth vertices)
   short flags;       // work mark; 0 in every new vertex array
-  short unused;
+  short Group;       // group number of the bone tools
   float coef;        // per-vertex value; also a 32-bit work key
 
   void SetDiffuse(float r, float g, float b, float a) { Diffuse.Init(r, g, b, a); }
 };
+
+// Bone binding: slot k (0 to 3) names a bone Id in the four 16-bit words of
+// Map2 and gives it the weight Diffuse r, g, b or a. Slot 0 is the main bone;
+// 65535 there binds the vertex to no bone.
+inline unsigned short BoneIndex(const CVertex& v, int k) {
+  unsigned short w[4];
+  memcpy(w, &v.Map2, sizeof w);
+  return w[k & 3];
+}
+inline void SetBoneIndex(CVertex& v, int k, unsigned short id) {
+  unsigned short w[4];
+  memcpy(w, &v.Map2, sizeof w);
+  w[k & 3] = id;
+  memcpy(&v.Map2, w, sizeof w);
+}
+inline void GetBoneIndices(const CVertex& v, unsigned short out[4]) { memcpy(out, &v.Map2, 4 * sizeof(unsigned short)); }
+inline void SetBoneIndices(CVertex& v, const unsigned short in[4]) { memcpy(&v.Map2, in, 4 * sizeof(unsigned short)); }
+inline float BoneWeight(const CVertex& v, int k) { return (&v.Diffuse.r)[k & 3]; }
+inline void SetBoneWeight(CVertex& v, int k, float w) { (&v.Diffuse.r)[k & 3] = w; }
+static_assert(sizeof(CVector2) == 4 * sizeof(unsigned short), "four bone indices fill Map2");
+static_assert(sizeof(CRGBA) == 4 * sizeof(float), "four bone weights fill Diffuse");
 
 struct CFace {
   int v0, v1, v2;     // corner indices in winding order

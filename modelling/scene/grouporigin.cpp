@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/groups/placement.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED

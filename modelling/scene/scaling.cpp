@@ -7,11 +7,11 @@
 #include "foundation/debuglog.h"     // Required for: ZOB()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"          // Required for: CNode, NODE_KEYS
+#include "modelling/bones/bonetree.h"          // Required for: CNode, NODE_KEYS
 #include "modelling/generate/highlight.h"
 #include "modelling/objecttags.h"        // Required for: resetobjecttags()
 #include "modelling/scene/overlaps.h"    // Required for: CleanNaNCoo()
-#include "modelling/treemirror.h"        // Required for: ApplyScalingTree()
+#include "modelling/bones/treemirror.h"        // Required for: ApplyScalingTree()
 #include "render/api.h"                  // Required for: Render, RENDER_LIGHTS
 #include "scene/anim.h"                  // Required for: Anim
 #include "scene/qel.h"

@@ -11,7 +11,7 @@
 #include "formats/export.h"
 #include "formats/skeletons.h"
 #include "info_messages.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "temp_dir.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "editor/menus/mainmenu.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/layout.h"
 #include "platform/kit/window.h"

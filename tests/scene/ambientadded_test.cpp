@@ -13,7 +13,7 @@
 
 #include "draw_fixture.h"
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/lightbsp.h"
 #include "scene/qel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/bonetools.h"
 #include "scene_fixture.h"
 
@@ -43,13 +43,13 @@ void Chain(TreeBuilder* b, int n) {
 }
 
 short FirstBone(const CVertex& v) {
-  short bones[4];
+  unsigned short bones[4];
   GetBoneIndices(v, bones);
   return bones[0];
 }
 
 void SetFirstBone(CVertex& v, short bone) {
-  const short bones[4] = {bone, 0, 0, 0};
+  const unsigned short bones[4] = {(unsigned short)bone, 0, 0, 0};
   SetBoneIndices(v, bones);
 }
 
@@ -224,7 +224,7 @@ TEST_F(BoneToolsTest, NearestBoneWeights) {
   o->Vertices[0].Stok.Init(0, 0, 0);
   o->Vertices[1].Stok.Init(9, 0.5f, 0);
   ASSERT_EQ(q->AffectationWeights2(o, &b.tree), 0);
-  short bones[4];
+  unsigned short bones[4];
   GetBoneIndices(o->Vertices[0], bones);
   EXPECT_EQ(bones[0], 2);
   EXPECT_EQ(bones[1], 4);
@@ -299,7 +299,7 @@ TEST_F(BoneToolsTest, IndexSmoothingTakesTheMostFrequentNeighbourIndex) {
 
   // A count of 2 is not enough.
   o = Fan(3);
-  const short small[4] = {1, 2, 2, 3};
+  const unsigned short small[4] = {1, 2, 2, 3};
   for (int i = 0; i < 4; ++i) SetFirstBone(o->Vertices[i], small[i]);
   EXPECT_EQ(q->Fix_bugs(o), 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(FirstBone(o->Vertices[i]), small[i]) << i;
@@ -323,7 +323,7 @@ TEST_F(BoneToolsTest, ApproxCubesOfBones) {
   o->Vertices[2].Stok.Init(0.5f, 2.5f, -0.25f);  // bone 1
   SetFirstBone(o->Vertices[0], 0);
   SetFirstBone(o->Vertices[1], 0);
-  const short second[4] = {7, 1, 0, 0};  // the second index counts too
+  const unsigned short second[4] = {7, 1, 0, 0};  // the second index counts too
   SetBoneIndices(o->Vertices[2], second);
   CMatrix id;
   id.Id();

@@ -1,7 +1,7 @@
 // Scene clean-up through the recording back end: shared buffers released once,
 // what SceneClean keeps and releases, node arrays, texture slots and backups,
 // and no renderer call while the scene is unbound.
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "scene/lightbsp.h"
 #include "world/vegetal.h"

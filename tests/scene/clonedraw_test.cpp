@@ -12,7 +12,7 @@
 
 #include "draw_fixture.h"
 #include "mesh/object/physicobject.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/api.h"
 #include "scene/qel.h"

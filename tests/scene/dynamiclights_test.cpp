@@ -15,7 +15,7 @@
 #include "ambientpass_fixture.h"
 #include "draw_fixture.h"
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/texture.h"
 #include "scene/addeddraw.h"

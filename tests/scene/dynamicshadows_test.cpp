@@ -15,7 +15,7 @@
 
 #include "draw_fixture.h"
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/texture.h"
 #include "render/vertexbuffer.h"

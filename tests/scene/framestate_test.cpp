@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/drawhelpers.h"
 #include "scene_fixture.h"
 

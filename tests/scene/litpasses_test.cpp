@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/texture.h"
 #include "scene/drawhelpers.h"

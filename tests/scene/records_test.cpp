@@ -1,7 +1,7 @@
 // Records the scene keeps from other subsystems: object equality, bone trees,
 // light shadow BSPs, vegetals and physics props.
 #include "mesh/object/physicobject.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/weld/compare.h"
 #include "physics/prop.h"
 #include "scene/lightbsp.h"

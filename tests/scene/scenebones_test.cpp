@@ -13,7 +13,7 @@
 #include "../support/temp_dir.h"
 #include "gzip_fixture.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"

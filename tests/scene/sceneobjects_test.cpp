@@ -16,7 +16,7 @@
 #include "../support/test_rng.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "scenefile_fixture.h"
@@ -296,7 +296,7 @@ void ExpectBlankFields(const CObject3D* o, const char* what) {
     EXPECT_EQ(v.Map2.x, 0.0f);
     EXPECT_EQ(v.Map2.y, 0.0f);
     EXPECT_EQ(v.flags, 0);
-    EXPECT_EQ(v.unused, 0);
+    EXPECT_EQ(v.Group, 0);
   }
   for (int i = 0; i < o->nFaces; ++i) {
     SCOPED_TRACE(testing::Message() << what << " face " << i);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"

@@ -10,7 +10,7 @@
 
 #include "draw_fixture.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"
 #include "scene/effectslots.h"
@@ -516,7 +516,7 @@ CObject3D* Fold() {
   o->SetFaces();
   o->CalculateNormals(-1);
   for (int v = 0; v < 4; ++v) {
-    const short bones[4] = {0, -1, -1, -1};
+    const unsigned short bones[4] = {0, 65535, 65535, 65535};
     SetBoneIndices(o->Vertices[v], bones);
     o->Vertices[v].Diffuse.Init(1, 0, 0, 0);
   }

@@ -11,7 +11,7 @@
 
 #include "draw_fixture.h"
 #include "foundation/globals.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/drawhelpers.h"
 #include "scene/qel.h"

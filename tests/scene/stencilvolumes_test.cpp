@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/stencilvolumes.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/bonetools.h"
 #include "scene/effectslots.h"
@@ -55,7 +55,7 @@ void SetVertex(CVertex& v, CVector p, CVector n, short b1, short b2, float w) {
   v.Calc = CVector{-99, -99, -99};
   v.NormCalc = CVector{-99, -99, -99};
   v.Diffuse.Init(w, 1 - w, 0, 0);
-  const short bones[4] = {b1, b2, 0, 0};
+  const unsigned short bones[4] = {(unsigned short)b1, (unsigned short)b2, 0, 0};
   SetBoneIndices(v, bones);
 }
 

@@ -20,7 +20,7 @@
 #include "editor/state/view.h"      // Required for: TA_last
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CNode
+#include "modelling/bones/bonetree.h"  // Required for: CNode
 #include "platform/duzod/bridge.h"  // Required for: DialogInfos
 #include "render/api.h"             // Required for: Render
 #include "scene/editorhooks.h"      // Required for: UndoRecordHook

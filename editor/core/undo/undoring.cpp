@@ -10,7 +10,7 @@
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undomoves.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"  // Required for: QELFREENODEARRAY
 
 UndoRing Undo;

@@ -16,7 +16,7 @@
 #include "editor/state/hooks_undo.h"
 #include "editor/state/modes.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"  // Required for: CNode, NODE_CHILD_SLOTS
+#include "modelling/bones/bonetree.h"  // Required for: CNode, NODE_CHILD_SLOTS
 #include "render/api.h"          // Required for: Render
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"

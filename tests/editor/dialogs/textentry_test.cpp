@@ -18,7 +18,7 @@
 #include "editor/state/messages.h"       // Required for: str_Attention
 #include "editor/state/modes.h"          // Required for: BIDULE_SELECTED, SELECTED_PIVOT
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/kit/drive.h"
 #include "platform/kit/layout.h"  // Required for: CloseBoxRect()
 #include "platform/kit/log.h"

@@ -12,7 +12,7 @@
 #include "editor/state/extra_scripts.h"  // Required for: GHOST_MANIA, FULLBOOL_MANIA
 #include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS
 #include "editor/textcommands/worldlines.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/kit/log.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "textcommands_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "editor/state/extra_undo.h"  // CALC_METABALLS
 #include "editor/text/editinput.h"    // TabKeys
 #include "editor/textcommands/selectiontransforms.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/kit/log.h"
 #include "render/api.h"
 #include "scene/anim.h"

@@ -308,7 +308,7 @@ unsigned long long MeshHash(const CObject3D* o, const CFont3DManager& g, const c
   for (int i = 0; i < o->nVertices; ++i) {
     const CVertex& v = o->Vertices[i];
     h.Put(v.Stok), h.Put(v.Stok0), h.Put(v.Calc), h.Put(v.Norm), h.Put(v.NormCalc), h.Put(v.Map), h.Put(v.Diffuse);
-    h.Put(v.Map2), h.Put(v.tag), h.Put(v.tag2), h.Put(v.flags), h.Put(v.unused), h.Put(v.coef);
+    h.Put(v.Map2), h.Put(v.tag), h.Put(v.tag2), h.Put(v.flags), h.Put(v.Group), h.Put(v.coef);
   }
   for (int i = 0; i < o->nFaces; ++i) {
     const CFace& f = o->Faces[i];

@@ -5,7 +5,7 @@
 #include "editor/state/queues.h"
 #include "editor/tools/duplicate.h"
 #include "foundation/hostwindows.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/bonetools.h"
 
 #include <stdio.h>
@@ -159,7 +159,7 @@ TEST_F(DuplicateTest, WorldObjectGetsItsOwnTree) {
   snprintf(arm->Name, sizeof arm->Name, "%s", "arm");
   tree->Root->Add(arm);
   Scene.WorldTrees[0] = tree;
-  const short bones[4] = {2, 0, 0, 0};
+  const unsigned short bones[4] = {2, 0, 0, 0};
   for (int i = 0; i < o->nVertices; ++i) SetBoneIndices(o->Vertices[i], bones);
   ActDuplcate();
   ASSERT_EQ(Scene.nbWorld, 2);
@@ -173,7 +173,7 @@ TEST_F(DuplicateTest, WorldObjectGetsItsOwnTree) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Id, 1);
   EXPECT_EQ(arm->Id, 1);
-  short read[4];
+  unsigned short read[4];
   GetBoneIndices(Scene.World[1]->Vertices[0], read);
   EXPECT_EQ(read[0], 1);
 }

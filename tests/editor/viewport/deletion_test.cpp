@@ -13,7 +13,7 @@
 #include "editor/selection/objecttables.h"
 #include "editor/state/extra_undo.h"
 #include "editor/state/extra_vprims.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/navmeshnames.h"
 #include "scene/sceneio.h"
 #include "view_fixture.h"

@@ -16,7 +16,7 @@
 #include "editor/state/hooks_interface.h"
 #include "editor/state/interface.h"
 #include "editor/text/shaderhost.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/kit/window.h"
 #include "view_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "editor/selection/picking.h"
 #include "editor/viewport/hoverpick.h"
 #include "world/vegetal.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "view_fixture.h"
 
 namespace {

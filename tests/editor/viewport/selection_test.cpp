@@ -16,7 +16,7 @@
 #include "editor/state/extra_undo.h"
 #include "editor/state/interface.h"
 #include "editor/state/messages.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "view_fixture.h"
 #include "world/vegetal.h"
 

@@ -6,7 +6,7 @@
 
 #include "editor/selection/shapes.h"
 #include "editor/state/extra_modes.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/scenehooks.h"
 #include "view_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "editor/selection/transform.h"
 #include "editor/state/extra_undo.h"  // CALC_METABALLS
 #include "editor/state/messages.h"    // str_Attention
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "view_fixture.h"
 
 namespace transform_test {

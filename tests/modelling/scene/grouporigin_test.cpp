@@ -9,7 +9,7 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/groups/placement.h"
 #include "modelling/scene/groupscale.h"
 #include "scene/qel.h"

@@ -17,7 +17,7 @@
 #include "foundation/hostwindows.h"  // Required for: POK_INFO_Text
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/generate/highlight.h"
 #include "render/api.h"
 #include "scene/anim.h"

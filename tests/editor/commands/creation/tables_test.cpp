@@ -6,7 +6,7 @@
 #include "editor/core/undo/undomoves.h"
 #include "editor/selection/objecttables.h"
 #include "editor/selection/transform.h"  // Required for: InvSelectedWO()
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

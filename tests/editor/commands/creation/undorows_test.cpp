@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "creation_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

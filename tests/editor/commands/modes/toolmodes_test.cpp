@@ -6,7 +6,7 @@
 #include "editor/selection/mapperedit.h"
 #include "editor/tabs/vertexbuffers.h"
 #include "editor/toolkit/panel.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "modes_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // turn with and without the left Option key.
 #include "commands_fixture.h"
 #include "editor/tabs/vertexbuffers.h"  // Required for: SCALINGSPOS
-#include "modelling/bonetree.h"        // Required for: CNode
+#include "modelling/bones/bonetree.h"        // Required for: CNode
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "editor/selection/objectselection.h"  // Required for: RotateFree()  // Required for: RotateFree()
 #include "editor/state/queues.h"               // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"                 // Required for: Oldx, Oldy
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "editor/state/interface.h"  // PGActif
 #include "editor/state/view.h"       // TA_last
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "undo_fixture.h"
 

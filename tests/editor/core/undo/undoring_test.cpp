@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/undo/undomoves.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "undo_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/state/interface.h"  // PGActif
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/editorhooks.h"
 #include "world/vegetal.h"

@@ -7,7 +7,7 @@
 #include <math.h>
 
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/bonetools.h"
 #include "scene/qel.h"
 
@@ -62,7 +62,7 @@ class BoneFrame : public ::testing::Test {
   }
 
   void Bind(int k, int first, int second, float w) {
-    const short b[4] = {(short)first, (short)second, 0, 0};
+    const unsigned short b[4] = {(unsigned short)first, (unsigned short)second, 0, 0};
     SetBoneIndices(obj->Vertices[k], b);
     obj->Vertices[k].Diffuse.r = w;
   }

@@ -14,7 +14,7 @@
 #include "editor/viewport/gizmo.h"
 #include "editor/state/extra_startup.h"  // Required for: vbArrow
 #include "input_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/savestate.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "editor/tabs/animkeys.h"
 #include "input_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/anim.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "foundation/globals.h"
 #include "frame_fixture.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/duzod/input.h"
 #include "scene/bonetools.h"
 #include "scene/qel.h"
@@ -324,7 +324,7 @@ TEST_F(Overlays, HoverMarksTheFirstVertexWithinTheRadius) {
 TEST_F(Overlays, HoverOfABonedVertexShowsItsBones) {
   CObject3D* o = ThreeVertices();
   for (int k = 0; k < 3; ++k) {
-    const short bones[4] = {3, 5, 0, 0};
+    const unsigned short bones[4] = {3, 5, 0, 0};
     SetBoneIndices(o->Vertices[k], bones);
     o->Vertices[k].Diffuse.Init(0.25f, 0.75f, 0, 0);
   }

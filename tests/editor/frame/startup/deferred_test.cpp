@@ -18,7 +18,7 @@
 #include "editor/tabs/loadqel.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/kit/log.h"
 #include "scene/anim.h"
 #include "scene/editorhooks.h"

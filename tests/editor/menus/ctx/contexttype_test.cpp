@@ -12,7 +12,7 @@
 #include "editor/toolkit/toolkit.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"

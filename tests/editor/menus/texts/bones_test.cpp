@@ -8,7 +8,7 @@
 
 #include "editor/state/extra_vframe.h"
 #include "mesh/object/object3d.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "texts_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "editor/state/interface.h"
 #include "editor/tabs/clipboard.h"
 #include "foundation/datacontainer.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/editorhooks.h"
 
 extern std::string TestClipboard;

@@ -6,7 +6,7 @@
 #include "../tabs_fixture.h"
 #include "editor/state/view.h"
 #include "editor/tabs/camerasetup.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace tabs_test {
 namespace {

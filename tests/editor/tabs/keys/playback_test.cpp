@@ -6,7 +6,7 @@
 #include "../tabs_fixture.h"
 #include "editor/tabs/animplay.h"
 #include "editor/text/editinput.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace tabs_test {
 namespace {

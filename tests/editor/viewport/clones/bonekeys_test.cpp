@@ -11,7 +11,7 @@
 #include "editor/state/extra_clones.h"
 #include "editor/state/modes.h"
 #include "editor/viewport/passes.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "editor/viewport/passes.h"
 #include "editor/viewport/skinning.h"
 #include "mesh/object/physicobject.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/vertexbuffer.h"
 

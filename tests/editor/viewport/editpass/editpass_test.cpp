@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "pass_fixture.h"
 
 namespace {

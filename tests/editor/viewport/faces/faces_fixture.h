@@ -146,7 +146,7 @@ class FacesTest : public ViewTest {
 
 // Binds vertex v to bone node n (the first of its four bone words).
 inline void Bind(CVertex& v, int n) {
-  const short words[4] = {(short)n, 0, 0, 0};
+  const unsigned short words[4] = {(unsigned short)n, 0, 0, 0};
   SetBoneIndices(v, words);
 }
 

@@ -4,7 +4,7 @@
 #include "editor/state/extra_drawing.h"
 #include "editor/viewport/passes.h"
 #include "faces_fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "frame_fixture.h"
 #include "platform/duzod/input.h"  // Required for: KEY_RIGHT_OPTION
-#include "modelling/bonetree.h"     // Required for: CTree
+#include "modelling/bones/bonetree.h"     // Required for: CTree
 #include "scene/renderscene.h"     // Required for: vbEnv
 
 namespace {

@@ -12,7 +12,7 @@
 #include "editor/state/extra_objdraw.h"
 #include "editor/viewport/hoverpick.h"
 #include "editor/viewport/heightfilter.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/scenehooks.h"
 #include "world/vegetal.h"
 

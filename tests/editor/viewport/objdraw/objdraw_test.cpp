@@ -17,7 +17,7 @@
 #include "editor/state/extra_vframe.h"
 #include "editor/state/extra_vlinks.h"
 #include "editor/state/extra_vprims.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "render/builtin_effects.h"
 #include "scene/bonetools.h"
 
@@ -245,7 +245,7 @@ TEST_F(ObjDraw, BoneColourBufferFromTheCornerBones) {
     const CVector corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     for (int i = 0; i < 3; ++i) {
       o->Vertices[i].Stok = corners[i];
-      const short bones[4] = {(short)r.b[i], 0, 0, 0};
+      const unsigned short bones[4] = {(unsigned short)r.b[i], 0, 0, 0};
       SetBoneIndices(o->Vertices[i], bones);
     }
     o->Faces[0].Init(0, 1, 2);
@@ -278,7 +278,7 @@ TEST_F(ObjDraw, BoneColourBufferFromTheCornerBones) {
     EXPECT_EQ(draws[0].effect, &effect_hll_diffuse_nomap);
 
     // New bone indices later change nothing: the buffer stays as built.
-    const short other[4] = {23, 23, 23, 0};
+    const unsigned short other[4] = {23, 23, 23, 0};
     for (int i = 0; i < 3; ++i) SetBoneIndices(o->Vertices[i], other);
     do_aff_wo(n);
     EXPECT_EQ(o->BoneColours, vb);

@@ -12,7 +12,7 @@
 #include "editor/state/extra_vprims.h"
 #include "editor/toolkit/fonte.h"
 #include "editor/viewport/bonetree.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

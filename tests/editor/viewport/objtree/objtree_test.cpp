@@ -14,7 +14,7 @@
 #include "editor/state/extra_vprims.h"
 #include "editor/viewport/objtree.h"
 #include "editor/viewport/skinning.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "foundation/globals.h"  // Required for: ExecutablePath, ANIM
 #include "render/vertexbuffer.h"
 

@@ -7,7 +7,7 @@
 
 #include "editor/state/extra_vprims.h"
 #include "editor/viewport/bonemarkers.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 #include "prims_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // procedural oscillation and the per-key centre track.
 #include <math.h>  // Required for: sinf(), truncf()
 
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 static bool KeyInRange(int k) { return k >= 0 && k < NODE_KEYS; }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

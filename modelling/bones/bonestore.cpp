@@ -3,7 +3,7 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset(), strnlen()
 
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "tree records are copied as little-endian memory");
 

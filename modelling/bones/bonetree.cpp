@@ -1,6 +1,6 @@
 // Bone and bone-tree records: construction, child lists, the walks by id and
 // name, world matrices, pivot edits and the tree's release.
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memset(), strcmp()

@@ -1,8 +1,8 @@
 // Mirrors and scalings of a mesh with its bone tree.
-#include "modelling/treemirror.h"
+#include "modelling/bones/treemirror.h"
 
 #include "mesh/object/object3d.h"
-#include "modelling/skinnodes.h"  // Required for: recursSkinNode(), REC_NODES
+#include "modelling/bones/skinnodes.h"  // Required for: recursSkinNode(), REC_NODES
 
 namespace {
 

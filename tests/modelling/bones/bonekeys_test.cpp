@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modelling/bonetree.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 

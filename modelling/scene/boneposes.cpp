@@ -1,0 +1,1 @@
+#include "modelling/scene/boneposes.h"
