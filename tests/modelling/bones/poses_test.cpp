@@ -3,10 +3,9 @@
 // of bone keys.
 #include "modelling/bones/poses.h"
 
+#include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -135,7 +134,8 @@ TEST(Poses, KeysMatchNumpyOnThePlant) {
       }
     for (int k = 0; k < count; ++k)
       for (int i = 0; i < nv; ++i)
-        PosesExpectNear(o.Keys[k][i].Stok, c.keys[k * nv + i], what + " key " + std::to_string(k) + " vertex " + std::to_string(i));
+        PosesExpectNear(o.Keys[k][i].Stok, c.keys[k * nv + i],
+                        what + " key " + std::to_string(k) + " vertex " + std::to_string(i));
     EXPECT_EQ(o.Modified, 1);
     if (c.kind == "hazard") {
       int highest = 0;
@@ -175,7 +175,8 @@ TEST(Poses, HazardTwoFlatQuadsEachItsOwnPiece) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_FLOAT_EQ(o.Vertices[i].coef, w[i]) << i;
     const CVector& p = o.Vertices[i].Stok;
-    PosesExpectNear(o.Keys[1][i].Stok, CVector{p.x + 3 * w[i], p.y, p.z - 2 * w[i]}, "quad vertex " + std::to_string(i));
+    PosesExpectNear(o.Keys[1][i].Stok, CVector{p.x + 3 * w[i], p.y, p.z - 2 * w[i]},
+                    "quad vertex " + std::to_string(i));
   }
   // Centres: mean x and z of the corners, highest y.
   PosesExpectNear(o.Vertices[0].Stok0, CVector{0.5f, 2, 0}, "centre A");
@@ -199,7 +200,8 @@ TEST(Poses, HeightRangeZeroGivesWeightOne) {
     } else {
       CalculatePosesHazard(&o, m, 1);
       const CVector c{2.0f / 3, 0, 1.0f / 3};
-      for (int i = 0; i < 3; ++i) PosesExpectNear(o.Keys[0][i].Stok, c + (o.Vertices[i].Stok - c) * m[0], "hazard full move");
+      for (int i = 0; i < 3; ++i)
+        PosesExpectNear(o.Keys[0][i].Stok, c + (o.Vertices[i].Stok - c) * m[0], "hazard full move");
     }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(o.Vertices[i].coef, 1) << wind;
   }
@@ -211,8 +213,8 @@ TEST(Poses, RefusalsResetOnlyTheKeyPair) {
   struct Row {
     const char* what;
     int kind;  // 0 keys present, 1 another's geometry, 2 bad corner, 3 count 0, 4 count 1025
-  } rows[] = {{"keys present", 0}, {"another object's geometry", 1}, {"corner outside", 2}, {"count 0", 3},
-              {"count 1025", 4}};
+  } rows[] = {
+      {"keys present", 0}, {"another object's geometry", 1}, {"corner outside", 2}, {"count 0", 3}, {"count 1025", 4}};
   std::vector<CMatrix> m(1025);
   for (CMatrix& x : m) x = PosesTranslation(1, 1);
   for (const Row& r : rows)

@@ -1,17 +1,17 @@
 // Walk, run and jump cycles: keys against the numpy transcription of the motion
 // tables, the cases that pin down facing, rotation and unbent knees, the
 // refusals, the cut at key 1023, and the key rotation and bone height helpers.
+#include "modelling/bones/walk.h"
+
+#include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "modelling/bones/bonetree.h"
-#include "modelling/bones/walk.h"
 #include "tests/support/bone_templates.h"
 #include "tests/support/fixture.h"
 
@@ -46,10 +46,10 @@ std::vector<float> WalkSnapshot(CTree* t) {
     CNode* b = WalkBone(t, id);
     if (!b) continue;
     for (int k = 0; k < NODE_KEYS; ++k) {
-      const float v[13] = {b->KeyEuler[k].x, b->KeyEuler[k].y, b->KeyEuler[k].z, b->KeyTranslate[k].x,
-                           b->KeyTranslate[k].y, b->KeyTranslate[k].z, b->KeyScale[k].x, b->KeyScale[k].y,
-                           b->KeyScale[k].z, b->KeyQuaternion[k].s, b->KeyQuaternion[k].x,
-                           b->KeyQuaternion[k].y, b->KeyQuaternion[k].z};
+      const float v[13] = {b->KeyEuler[k].x,     b->KeyEuler[k].y,      b->KeyEuler[k].z,      b->KeyTranslate[k].x,
+                           b->KeyTranslate[k].y, b->KeyTranslate[k].z,  b->KeyScale[k].x,      b->KeyScale[k].y,
+                           b->KeyScale[k].z,     b->KeyQuaternion[k].s, b->KeyQuaternion[k].x, b->KeyQuaternion[k].y,
+                           b->KeyQuaternion[k].z};
       s.insert(s.end(), v, v + 13);
     }
   }
@@ -166,7 +166,8 @@ TEST(Walk, KnownAnswers) {
 // Knee keys of the half in which the knee is not bent keep what they held.
 TEST(Walk, UnbentKneeKeysKept) {
   CTree* t = BoneTemplateQuadruped();
-  for (int k = 0; k < NODE_KEYS; ++k) WalkBone(t, 13)->KeyEuler[k].Init(7, 7, 7), WalkBone(t, 10)->KeyEuler[k].Init(7, 7, 7);
+  for (int k = 0; k < NODE_KEYS; ++k)
+    WalkBone(t, 13)->KeyEuler[k].Init(7, 7, 7), WalkBone(t, 10)->KeyEuler[k].Init(7, 7, 7);
   ASSERT_EQ(WalkRun(t, 1, 20, 5), 1);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(WalkBone(t, 13)->KeyEuler[25 + i].x, 7) << i;
@@ -362,4 +363,48 @@ TEST(Walk, ScriptEntriesRaiseSmallPoseCounts) {
   EXPECT_FLOAT_EQ(KF_IMF, 1.1f);
   BoneTemplateRelease(a);
   BoneTemplateRelease(b);
+}
+
+// Only the named component of a key is written: markers elsewhere survive,
+// scales and bones without a role included.
+TEST(Walk, WritesSingleComponents) {
+  CTree* t = BoneTemplateBiped();
+  for (int id = 0; id < 17; ++id)
+    for (int k = 0; k < NODE_KEYS; ++k)
+      WalkBone(t, id)->KeyEuler[k].Init(7, 7, 7), WalkBone(t, id)->KeyScale[k].Init(2, 2, 2);
+  ASSERT_EQ(WalkRun(t, 0, 0, 5), 1);
+  struct Row {
+    int bone;
+    bool x, y, z;  // components that keep the marker
+  } rows[] = {
+      {0, true, true, false},    // pelvis: sway only
+      {16, true, true, false},   // torso
+      {12, false, true, false},  // left hip: swing and spread
+      {3, false, true, true},    // left elbow
+      {14, false, true, true},   // left foot
+      {4, true, true, true},     // hand: not keyed by the walk
+      {15, true, true, true},    // head
+  };
+  for (const Row& r : rows)
+    for (int k = 0; k < 10; ++k) {
+      const CVector& e = WalkBone(t, r.bone)->KeyEuler[k];
+      EXPECT_EQ(e.x == 7, r.x) << r.bone << " " << k;
+      EXPECT_EQ(e.y == 7, r.y) << r.bone << " " << k;
+      EXPECT_EQ(e.z == 7, r.z) << r.bone << " " << k;
+      EXPECT_EQ(WalkBone(t, r.bone)->KeyScale[k].x, 2);
+    }
+  BoneTemplateRelease(t);
+}
+
+// Shoulders apart in z: the swing goes to Euler z and the sway to Euler x.
+TEST(Walk, ShouldersDeeperInZSwingAboutZ) {
+  CTree* t = WalkTree("biped_turned");
+  ASSERT_EQ(WalkRun(t, 0, 0, 5), 1);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(WalkBone(t, 13)->KeyEuler[k].x, 0) << k;  // knee swing not in x
+    EXPECT_EQ(WalkBone(t, 0)->KeyEuler[k].z, 0) << k;   // pelvis sway not in z
+  }
+  EXPECT_NE(WalkBone(t, 13)->KeyEuler[0].z, 0);
+  EXPECT_NE(WalkBone(t, 0)->KeyEuler[0].x, 0);
+  BoneTemplateRelease(t);
 }
