@@ -94,8 +94,8 @@ void SeparateAppend(SeparateSet& set, CNode* node, int slot, int* map) {
 
 // Ids become positions, children point into the set (children outside it are
 // dropped) and Prev follows the new links; the first copy has no parent.
-void SeparateRelink(SeparateSet& set, const std::unordered_map<const CNode*, int>& slotOf, const std::vector<int>& setOf,
-                    int which, const int* map) {
+void SeparateRelink(SeparateSet& set, const std::unordered_map<const CNode*, int>& slotOf,
+                    const std::vector<int>& setOf, int which, const int* map) {
   for (CNode* c : set.copies) c->Prev = nullptr;
   for (size_t p = 0; p < set.copies.size(); ++p) {
     CNode* c = set.copies[p];
@@ -398,20 +398,20 @@ bool OBJNear(CObject3D* A, CObject3D* B) {
 
 namespace {
 
-CObject3D* NodalObject(CObject3D* const* objects, int nObjects, const objtmp& r) {
+CObject3D* ContactTreeObject(CObject3D* const* objects, int nObjects, const objtmp& r) {
   return objects && r.nobj >= 0 && r.nobj < nObjects ? objects[r.nobj] : nullptr;
 }
 
-bool NodalTouch(CObject3D* const* objects, int nObjects, const objtmp& a, const objtmp& b, bool near) {
-  CObject3D* A = NodalObject(objects, nObjects, a);
-  CObject3D* B = NodalObject(objects, nObjects, b);
+bool ContactTreeTouch(CObject3D* const* objects, int nObjects, const objtmp& a, const objtmp& b, bool near) {
+  CObject3D* A = ContactTreeObject(objects, nObjects, a);
+  CObject3D* B = ContactTreeObject(objects, nObjects, b);
   if (!A || !B) return false;
   return near ? OBJNear(A, B) : OBJAdjacent(A, B);
 }
 
 // Depth first from k: each unvisited touching record becomes a child and is
 // grown at once; a record with 32 children takes no more.
-void NodalGrow(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n, bool near) {
+void ContactTreeGrow(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n, bool near) {
   if (!records || k < 0 || k >= n) return;
   struct Frame {
     int k, j;
@@ -428,7 +428,7 @@ void NodalGrow(CObject3D* const* objects, int nObjects, int k, objtmp* records, 
       continue;
     }
     if (j == at || records[j].visited) continue;
-    if (!NodalTouch(objects, nObjects, records[at], records[j], near)) continue;
+    if (!ContactTreeTouch(objects, nObjects, records[at], records[j], near)) continue;
     records[j].junction = OBJAdjacentCorres;
     records[at].sons[records[at].nsons++] = j;
     records[j].nsons = 0;
@@ -439,28 +439,28 @@ void NodalGrow(CObject3D* const* objects, int nObjects, int k, objtmp* records, 
 
 // At a record without children: the unvisited near records become its
 // children and grow through contacts.
-void NodalNearLeaf(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n) {
+void ContactTreeNearLeaf(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n) {
   objtmp& r = records[k];
   r.nsons = 0;
   r.visited = 1;
   for (int j = 0; j < n && r.nsons < OBJTMP_SONS; ++j) {
     if (j == k || records[j].visited) continue;
-    if (!NodalTouch(objects, nObjects, r, records[j], true)) continue;
+    if (!ContactTreeTouch(objects, nObjects, r, records[j], true)) continue;
     records[j].junction = OBJAdjacentCorres;
     r.sons[r.nsons++] = j;
     while_near_tree_nodal = 1;
-    NodalGrow(objects, nObjects, j, records, n, false);
+    ContactTreeGrow(objects, nObjects, j, records, n, false);
   }
 }
 
 }  // namespace
 
 void RecursNodalTreeVoid(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n) {
-  NodalGrow(objects, nObjects, k, records, n, false);
+  ContactTreeGrow(objects, nObjects, k, records, n, false);
 }
 
 void RecursNodalTreeNear(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n) {
-  NodalGrow(objects, nObjects, k, records, n, true);
+  ContactTreeGrow(objects, nObjects, k, records, n, true);
 }
 
 void RecursNodalTreeNearX(CObject3D* const* objects, int nObjects, int k, objtmp* records, int n) {
@@ -476,7 +476,7 @@ void RecursNodalTreeNearX(CObject3D* const* objects, int nObjects, int k, objtmp
     walked[r] = 1;
     const int sons = records[r].nsons < 0 ? 0 : std::min(records[r].nsons, (int)OBJTMP_SONS);
     if (sons == 0)
-      NodalNearLeaf(objects, nObjects, r, records, n);
+      ContactTreeNearLeaf(objects, nObjects, r, records, n);
     else
       stack.push_back({r, 0, sons});
   };

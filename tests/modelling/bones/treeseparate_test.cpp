@@ -26,7 +26,8 @@ void SepCubes(CObject3D& o, const std::vector<int>& bones) {
     BuildCubeOutward(cube, 0, 1);
     const int first = (int)p.size();
     for (int v = 0; v < cube.nVertices; ++v) p.push_back(cube.Vertices[v].Stok + CVector{3.0f * c, 0, 0});
-    for (int f = 0; f < cube.nFaces; ++f) t.push_back({first + cube.Faces[f].v0, first + cube.Faces[f].v1, first + cube.Faces[f].v2});
+    for (int f = 0; f < cube.nFaces; ++f)
+      t.push_back({first + cube.Faces[f].v0, first + cube.Faces[f].v1, first + cube.Faces[f].v2});
   }
   Build(o, p, t);
   for (int v = 0; v < o.nVertices; ++v) {
@@ -226,7 +227,10 @@ namespace {
 // A cube [lo, lo + 1] with Calc = Stok.
 void SepPlacedCube(CObject3D& o, CVector lo, float side = 1) {
   BuildCubeOutward(o, 0, side);
-  for (int v = 0; v < o.nVertices; ++v) o.Vertices[v].Stok = o.Vertices[v].Stok + lo, o.Vertices[v].Calc = o.Vertices[v].Stok;
+  for (int v = 0; v < o.nVertices; ++v) {
+    o.Vertices[v].Stok = o.Vertices[v].Stok + lo;
+    o.Vertices[v].Calc = o.Vertices[v].Stok;
+  }
 }
 
 }  // namespace

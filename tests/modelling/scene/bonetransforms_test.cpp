@@ -26,7 +26,10 @@ class BoneSceneTransforms : public ::testing::Test {
     for (int i = 0; i < 2; ++i) {
       CNode* n = new CNode(nullptr, i);
       n->Pivot.Init(1, 0, 0);
-      for (int k = 0; k < NODE_KEYS; ++k) n->KeyEuler[k].Init(0, 0, 0.01f * k), n->KeyTranslate[k].Init(0, 0.001f * k, 0);
+      for (int k = 0; k < NODE_KEYS; ++k) {
+        n->KeyEuler[k].Init(0, 0, 0.01f * k);
+        n->KeyTranslate[k].Init(0, 0.001f * k, 0);
+      }
       Scene.WorldNodes[1][i] = n;
     }
     Scene.WorldNodes[1][0]->Add(Scene.WorldNodes[1][1]);

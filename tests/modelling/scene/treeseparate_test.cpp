@@ -36,7 +36,8 @@ class SceneSeparation : public ::testing::Test {
       BuildCubeOutward(cube, 0, 1);
       const int first = (int)p.size();
       for (int v = 0; v < 8; ++v) p.push_back(cube.Vertices[v].Stok + CVector{3.0f * c, 0, 0});
-      for (int f = 0; f < cube.nFaces; ++f) t.push_back({first + cube.Faces[f].v0, first + cube.Faces[f].v1, first + cube.Faces[f].v2});
+      for (int f = 0; f < cube.nFaces; ++f)
+        t.push_back({first + cube.Faces[f].v0, first + cube.Faces[f].v1, first + cube.Faces[f].v2});
     }
     CObject3D* o = new CObject3D;
     Build(*o, p, t);
