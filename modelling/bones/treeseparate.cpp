@@ -308,17 +308,22 @@ struct AdjacencyGrid {
       if ((float)(r - 1) * h > best) return;
       int a0[3], a1[3];
       for (int a = 0; a < 3; ++a) a0[a] = Clamp(c[a] - r, a), a1[a] = Clamp(c[a] + r, a);
+      auto visit = [&](int x, int y, int z) {
+        const int cell = Cell(x, y, z);
+        for (int k = start[cell]; k < start[cell + 1]; ++k) {
+          const float dd = (p - B->Vertices[items[k]].Calc).Norme();
+          if (dd < best) best = dd;
+        }
+      };
       for (int y = a0[1]; y <= a1[1]; ++y)
         for (int x = a0[0]; x <= a1[0]; ++x) {
-          const bool side = std::max(std::llabs(x - c[0]), std::llabs(y - c[1])) == r;
-          for (int z = a0[2]; z <= a1[2]; ++z) {
-            if (!side && std::llabs(z - c[2]) != r) continue;
-            const int cell = Cell(x, y, z);
-            for (int k = start[cell]; k < start[cell + 1]; ++k) {
-              const float dd = (p - B->Vertices[items[k]].Calc).Norme();
-              if (dd < best) best = dd;
-            }
+          if (std::max(std::llabs(x - c[0]), std::llabs(y - c[1])) == r) {
+            for (int z = a0[2]; z <= a1[2]; ++z) visit(x, y, z);
+            continue;
           }
+          // Inside the ring's side columns only its two caps are on the ring.
+          if (c[2] - r >= 0 && c[2] - r < dim[2]) visit(x, y, (int)(c[2] - r));
+          if (r > 0 && c[2] + r >= 0 && c[2] + r < dim[2]) visit(x, y, (int)(c[2] + r));
         }
     }
   }
