@@ -188,6 +188,12 @@ static CMatrix quaternion_matrix(const CQuaternion& q) {
 
 void CMatrix::Mq(const CQuaternion& q) { Mul(quaternion_matrix(q)); }
 
+void CMatrix::XYZ(const CVector& a, const CVector& b, const CVector& c) {
+  m[0] = a.x, m[4] = a.y, m[8] = a.z;
+  m[1] = b.x, m[5] = b.y, m[9] = b.z;
+  m[2] = c.x, m[6] = c.y, m[10] = c.z;
+}
+
 void CMatrix::OrientationQuaternion(const CQuaternion& q) { Mul(quaternion_matrix(q)); }
 
 void CMatrix::View(const CVector& eye, const CVector& dir, float roll) {

@@ -39,6 +39,8 @@ struct CMatrix {
   void Orientation_y(const CVector& pos, const CVector& dir);
   void Orientation_z(const CVector& pos, const CVector& dir);
   void Mq(const CQuaternion& q);
+  // The 3x3 part takes a, b and c as its three columns; the rest stays.
+  void XYZ(const CVector& a, const CVector& b, const CVector& c);
   void OrientationQuaternion(const CQuaternion& q);
 
   // Builders that replace the whole matrix.

@@ -134,7 +134,7 @@ void ShiftAlong(CObject3D* o, int a, float d) {
 
 // A world object with a bone tree is mirrored with its key frames.
 int TreeFlip(CObject3D* o, int a) {
-  if (!ApplyScalingTreeMulM(o, Scene.WorldTrees[Scene.Focus], MirrorOf(a))) return NothingToDo();
+  if (!ApplyScalingTreeMulM(o, Scene.WorldTrees[Scene.Focus], MirrorOf(a), Held(kLeftShift))) return NothingToDo();
   return COMMON_END;
 }
 

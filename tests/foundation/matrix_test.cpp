@@ -421,6 +421,24 @@ TEST(MathsMatrix, PartsAndHelpers) {
   EXPECT_EQ(A.m[12], 13.0f);
 }
 
+TEST(MathsMatrix, XYZSetsTheColumns) {
+  float v[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  CMatrix M = Mat(v);
+  M.XYZ(CVector{0, 1, 0}, CVector{-1, 0, 0}, CVector{0, 0, 1});
+  ExpectVec(M.column(0), 0, 1, 0, 0, "column a");
+  ExpectVec(M.column(1), -1, 0, 0, 0, "column b");
+  ExpectVec(M.column(2), 0, 0, 1, 0, "column c");
+  ExpectVec(M.row(3), 13, 14, 15, 0, "the translation row stays");
+  EXPECT_EQ(M.m[3], 4.0f);
+  EXPECT_EQ(M.m[7], 8.0f);
+  EXPECT_EQ(M.m[11], 12.0f);
+  // The columns of a rotation about z by 90 degrees give its matrix.
+  CMatrix R = Identity(), X = Identity();
+  R.RotationDegre(0, 0, 90);
+  X.XYZ(R.column(0), R.column(1), R.column(2));
+  ExpectMatrixNear(X, R, 0, "columns of a rotation");
+}
+
 TEST(MathsMatrix, LogText) {
   CMatrix M = Identity();
   M.m[14] = -2.5f;

@@ -77,6 +77,41 @@ TEST_F(TransformCommands, FlipsMirrorAcrossTheSideTheVerticesLeanTo) {
   }
 }
 
+// A world object with a bone tree is mirrored through the origin with its
+// bones; Shift mirrors the mesh and leaves the tree.
+TEST_F(TransformCommands, FlipsMirrorABoneTreeUnlessShiftIsHeld) {
+  struct Case {
+    int id;
+    bool shift;
+    int axis;
+  };
+  const Case cases[] = {{246, false, 0}, {16267, false, 1}, {248, true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Reset();
+    ClearShown();
+    const float q[4] = {1, 1, 1, 5};
+    CObject3D* o = Tetra(c.axis, q);
+    Scene.Focus = AddWorld(o);
+    CTree tree;
+    CNode* root = new CNode(nullptr, 0);
+    root->Pivot.Init(1, 2, 3);
+    tree.Root = root;
+    Scene.WorldTrees[0] = &tree;
+    TabKeys[KEY_LSHIFT] = c.shift ? 1 : 0;
+    const double volume = Volume(*o);
+    Run(c.id);
+    Scene.WorldTrees[0] = nullptr;
+    TabKeys[KEY_LSHIFT] = 0;
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(On(o->Vertices[i].Stok, c.axis), -q[i]) << "vertex " << i;
+    EXPECT_NEAR(Volume(*o), volume, 1e-5);
+    const float pivot = c.shift ? On(CVector{1, 2, 3}, c.axis) : -On(CVector{1, 2, 3}, c.axis);
+    EXPECT_FLOAT_EQ(On(root->Pivot, c.axis), pivot);
+    EXPECT_TRUE(Shown("infos").empty());
+    tree.Free();
+  }
+}
+
 TEST_F(TransformCommands, FlipsRefuseOrEndWithoutAnObject) {
   struct Case {
     const char* name;
@@ -87,9 +122,7 @@ TEST_F(TransformCommands, FlipsRefuseOrEndWithoutAnObject) {
   const Case cases[] = {
       {"multiple selection", 246, 1, 0, 0, true},
       {"vertex-selection mode", 16268, 0, 1, 0, true},
-      // The mirror of a bone tree's key frames is not there yet.
-      {"a world object with a bone tree", 247, 0, 0, 1, true},
-      {"a bone tree, Flip Basic", 16266, 0, 0, 1, true},
+      {"vertex-selection mode with a bone tree", 247, 0, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
