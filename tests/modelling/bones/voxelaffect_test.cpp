@@ -299,3 +299,31 @@ TEST(VoxelAffect, ALongUnboundStripIsOneGroup) {
   EXPECT_EQ(five, o->nVertices);
   EXPECT_EQ(o->Faces[o->nFaces - 1].tag, 2);
 }
+
+TEST(VoxelFlood, TheStampCoversTwoVertexRingsAndNeedsTheLists) {
+  HeapObj o;
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  GridMesh(6, p, t);
+  Build(*o.o, p, t);
+  o->SetF012();
+  const int centre = 3 * 7 + 3;  // vertex (3, 3)
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = i % 3;
+  closiecorres.Release();
+  FillIt(o.o, centre, 9);
+  TagClosieToClosie(o.o, 0, 9);
+  for (int i = 0; i < o->nFaces; ++i) EXPECT_EQ(o->Faces[i].tag, i % 3);
+  // Faces of the vertex, then faces touching any of their corners.
+  auto uses = [&](const CFace& f, int v) { return f.v0 == v || f.v1 == v || f.v2 == v; };
+  std::set<int> ring;
+  for (int i = 0; i < o->nFaces; ++i)
+    if (uses(o->Faces[i], centre)) ring.insert(o->Faces[i].v0), ring.insert(o->Faces[i].v1), ring.insert(o->Faces[i].v2);
+  closiecorres.Build(o.o);
+  FillIt(o.o, centre, 9);
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    const bool near = ring.count(f.v0) || ring.count(f.v1) || ring.count(f.v2);
+    EXPECT_EQ(f.tag, near ? 9 : i % 3) << i;
+  }
+  closiecorres.Release();
+}
