@@ -259,6 +259,7 @@ void FillIt(CObject3D* obj, int vertex, int tag) {
 
 void TagClosieToClosie(CObject3D* obj, int face, int tag) {
   if (!VoxelListsFit(obj, closiecorres) || face < 0 || face >= obj->nFaces || tag == 0) return;
+  if (!AllFaceCornersValid(*obj)) return;
   VoxelFlood(obj, closiecorres, face, tag, nullptr);
 }
 
