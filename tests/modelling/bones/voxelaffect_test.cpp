@@ -279,7 +279,9 @@ TEST(VoxelAffect, SameBindingAndTagsAsTheRescanningForm) {
     EXPECT_EQ(unbound, 0);
     int root = 0;
     for (int v = 0; v < fast->nVertices; ++v) root += BoneIndex(fast->Vertices[v], 0) == 0;
-    if (c.firstBone) EXPECT_GT(root, 0);  // loose pieces out of every painted cell's reach
+    if (c.firstBone) {
+      EXPECT_GT(root, 0);  // loose pieces out of every painted cell's reach
+    }
   }
 }
 
