@@ -224,6 +224,15 @@ TEST(VoxelAffect, NothingUnboundOrABadCornerChangesNoBinding) {
   EXPECT_EQ(BoneIndex(bad->Vertices[5], 0), 6666);
   EXPECT_EQ(bad->Faces[0].tag2, 3);
   EXPECT_TRUE(VoxelBoundGrid(bad.o).empty());
+
+  // A sheet 100 wide and 1e-4 thick would need 3.2e7 x 32 x 3.2e7 cells: refused.
+  HeapObj thin;
+  Build(*thin.o, {{0, 0, 0}, {100, 0, 0}, {0, 1e-4f, 100}}, {{0, 1, 2}});
+  SetBoneIndex(thin->Vertices[0], 0, 6666);
+  thin->Faces[0].tag = 0;
+  AffectCloseVoxel(thin.o);
+  EXPECT_EQ(BoneIndex(thin->Vertices[0], 0), 6666);
+  EXPECT_EQ(thin->Faces[0].tag, 0);
 }
 
 namespace voxelaffect_test {
