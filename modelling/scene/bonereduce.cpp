@@ -1,10 +1,12 @@
-// The world-object form of the strict tree reduction.
+// The world-object forms of the strict tree reduction and of the index
+// regrouping.
 #include "modelling/scene/bonereduce.h"
 
 #include <unordered_set>  // Required for: the nodes of the subtree
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "modelling/bones/facegroups.h"
 #include "modelling/bones/reducestrict.h"
 #include "modelling/bones/skinnodes.h"
 #include "scene/qel.h"
@@ -53,4 +55,14 @@ int ReduceTreeStrict(int index, int target) {
   Scene.WorldNodesCount[index] = (short)count;
   obj->Modified = 1;
   return count;
+}
+
+int RecalculateIndexAndWeightsGroups(int index, int mode) {
+  CObject3D* obj = BoneReduceObject(index);
+  return obj ? RecalculateIndexAndWeightsGroups(obj, mode) : -1;
+}
+
+int RecalculateIndexAndWeightsMore(int index) {
+  CObject3D* obj = BoneReduceObject(index);
+  return obj ? RecalculateIndexAndWeightsMore(obj, Scene.VertexTagsMode ? 0 : 1) : -1;
 }

@@ -1,7 +1,8 @@
-// The literal form of the strict tree reduction, kept as an oracle: it finds
-// every parent by a search of the whole list (PREV_RECNODES), every vertex box
-// by a scan (SizeIndex), every subtree by NEXTS and moves vertices with
-// ReplaceIndexC.
+// Literal forms of the strict tree reduction and of the full face flood, kept
+// as oracles: the reduction finds every parent by a search of the whole list
+// (PREV_RECNODES), every vertex box by a scan (SizeIndex), every subtree by
+// NEXTS and moves vertices with ReplaceIndexC; the flood recurses and compares
+// each reached face with every face of the mesh.
 #pragma once
 
 #include <unordered_set>
@@ -249,6 +250,34 @@ inline int ReduceTreeStrict(CObject3D* obj, CNode* root, int target) {
   while (REC_NB_NODES >= target && Cheapest(obj)) Rebuild(root);
   Renumber(obj, root);
   return REC_NB_NODES;
+}
+
+// The full flood as stated: recursion, then a scan of every face for a shared
+// corner. For small meshes only.
+inline void FullFlood(CObject3D* obj, int f, int group) {
+  CFace& face = obj->Faces[f];
+  if (face.tag != 0) return;
+  face.tag = group;
+  const int n[3] = {face.f01, face.f12, face.f20};
+  for (int k = 0; k < 3; ++k)
+    if (n[k] >= 0 && n[k] < obj->nFaces) FullFlood(obj, n[k], group);
+  for (int g = 0; g < obj->nFaces; ++g) {
+    const CFace& h = obj->Faces[g];
+    if (h.tag != 0 || g == n[0] || g == n[1] || g == n[2]) continue;
+    const int a[3] = {face.v0, face.v1, face.v2}, b[3] = {h.v0, h.v1, h.v2};
+    bool shared = false;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) shared = shared || a[i] == b[j];
+    if (shared) FullFlood(obj, g, group);
+  }
+}
+
+inline int FullGroups(CObject3D* obj) {
+  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 0;
+  int group = 1;
+  for (int i = 0; i < obj->nFaces; ++i)
+    if (obj->Faces[i].tag == 0) FullFlood(obj, i, group++);
+  return group;
 }
 
 }  // namespace reduce_literal

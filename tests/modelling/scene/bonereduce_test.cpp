@@ -1,5 +1,6 @@
-// The world-object form of the strict tree reduction: the temporary-node
-// table rewritten from the survivors.
+// The world-object forms of the strict tree reduction and of the index
+// regrouping: the temporary-node table rewritten from the survivors, and the
+// selection mode choosing vertex or face marks.
 #include "modelling/scene/bonereduce.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,10 @@ namespace bonereduce_test {
 class SceneBoneReduce : public ::testing::Test {
  protected:
   void SetUp() override { EmptyScene(); }
-  void TearDown() override { EmptyScene(); }
+  void TearDown() override {
+    Scene.VertexTagsMode = 0;
+    EmptyScene();
+  }
 };
 
 // A fork (bone 1: leaf 2, chain 3 -> 5, leaf 4) in table slots 0 to 5, and a
@@ -67,6 +71,33 @@ TEST_F(SceneBoneReduce, NothingWithoutAnObjectOrANodeZero) {
   const int index = AddWorld(o);
   EXPECT_EQ(ReduceTreeStrict(index, 52), -1);
   EXPECT_EQ(o->Modified, 0);
+  EXPECT_EQ(RecalculateIndexAndWeightsGroups(index + 1, 0), -1);
+  EXPECT_EQ(RecalculateIndexAndWeightsMore(index + 1), -1);
+}
+
+TEST_F(SceneBoneReduce, RegroupingPicksTheSelectedMarks) {
+  struct Case {
+    int vertexMode;
+    unsigned short after[6];
+  };
+  // Face 0 (vertices 0, 1, 2) selected, vertex 5 tagged: bones 1, 1, 2 | 2, 2, 7.
+  const Case cases[] = {{0, {1, 1, 1, 2, 2, 7}}, {1, {1, 1, 2, 2, 2, 7}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertexMode);
+    EmptyScene();
+    CObject3D* o = new CObject3D;
+    Build(*o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {5, 0, 0}, {6, 0, 0}, {5, 0, 1}}, {{0, 2, 1}, {3, 5, 4}});
+    const unsigned short bones[6] = {1, 1, 2, 2, 2, 7};
+    for (int v = 0; v < 6; ++v) SetBoneIndex(o->Vertices[v], 0, bones[v]);
+    o->Faces[0].tag2 = 1;
+    o->Vertices[5].tag2 = 1;
+    const int index = AddWorld(o);
+    Scene.VertexTagsMode = c.vertexMode;
+    EXPECT_EQ(RecalculateIndexAndWeightsMore(index), c.vertexMode ? 7 : 1);
+    for (int v = 0; v < 6; ++v) EXPECT_EQ(BoneIndex(o->Vertices[v], 0), c.after[v]) << "vertex " << v;
+    EXPECT_EQ(RecalculateIndexAndWeightsGroups(index, 0), 2);
+    EXPECT_EQ(BoneIndex(o->Vertices[5], 0), 2);
+  }
 }
 
 }  // namespace bonereduce_test
