@@ -4,8 +4,9 @@
 // step costs one pass over the list.
 #include "modelling/bones/reducestrict.h"
 
-#include <unordered_map>  // Required for: list position of each bone
+#include <algorithm>      // Required for: std::sort(), std::lower_bound()
 #include <unordered_set>  // Required for: the link check
+#include <utility>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -24,7 +25,7 @@ struct ReduceState {
   CObject3D* obj;
   CNode* root;
   int count;
-  std::unordered_map<const CNode*, int> at;  // list position
+  std::vector<std::pair<const CNode*, int>> at;  // list position by bone, sorted
   std::vector<int> parent;                   // list position of the parent, -1 none
   std::vector<float> length;                 // distance from the parent's pivot, 0 without one
   std::vector<int> subtree;                  // bones of the subtree, the bone included
@@ -62,19 +63,25 @@ CVector ReduceUnit(const CVector& from, const CVector& to) {
   return d;
 }
 
+int ReducePosition(const ReduceState& s, const CNode* node) {
+  auto it = std::lower_bound(s.at.begin(), s.at.end(), std::make_pair(node, -1));
+  return it != s.at.end() && it->first == node ? it->second : -1;
+}
+
 void ReduceRebuild(ReduceState& s) {
   REC_NB_NODES = 0;
   nodingSkinNode(s.root);
   const int n = REC_NB_NODES;
   s.count = n;
   s.at.clear();
-  for (int i = 0; i < n; ++i) s.at[REC_NODES[i]] = i;
+  for (int i = 0; i < n; ++i) s.at.push_back({REC_NODES[i], i});
+  std::sort(s.at.begin(), s.at.end());
   s.parent.assign(n, -1);
   for (int i = 0; i < n; ++i) {
     const CNode* node = REC_NODES[i];
     for (int k = 0; k < node->NbChilds; ++k) {
-      auto it = s.at.find(node->Childs[k]);
-      if (it != s.at.end()) s.parent[it->second] = i;  // the last listed parent wins
+      const int c = ReducePosition(s, node->Childs[k]);
+      if (c >= 0) s.parent[c] = i;  // the last listed parent wins
     }
   }
   s.length.assign(n, 0.0f);
@@ -261,7 +268,7 @@ bool ReduceCheapest(ReduceState& s) {
         pick = i, kind = kReduceChain, best = score;
         aligned = true;
       }
-      if (!aligned && len < best && s.subtree[s.at[ch]] < 3) pick = i, kind = kReduceChain, best = len;
+      if (!aligned && len < best && s.subtree[ReducePosition(s, ch)] < 3) pick = i, kind = kReduceChain, best = len;
     } else if (o->NbChilds == 0 && len < best) {
       pick = i, kind = kReduceLeaf, best = len;
     }
