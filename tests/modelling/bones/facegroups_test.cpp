@@ -235,10 +235,12 @@ TEST(FaceGroups, FloodsAreNotBoundByTheMachineStack) {
   GridMesh(220, p, t);
   Obj o;
   Build(o, p, t);
-  EXPECT_EQ(RecalculateIndexAndWeightsGroups(&o, 2), 1);
-  std::set<int> tags;
-  for (int f = 0; f < o.nFaces; ++f) tags.insert(o.Faces[f].tag);
-  EXPECT_EQ(tags, std::set<int>{1});
+  for (int mode : {0, 2}) {
+    EXPECT_EQ(RecalculateIndexAndWeightsGroups(&o, mode), 1);
+    std::set<int> tags;
+    for (int f = 0; f < o.nFaces; ++f) tags.insert(o.Faces[f].tag);
+    EXPECT_EQ(tags, std::set<int>{1});
+  }
 }
 
 TEST(FaceGroups, RefusesCornersOutsideTheVertices) {
