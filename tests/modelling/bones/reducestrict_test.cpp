@@ -120,14 +120,14 @@ const std::vector<ReduceBone> kChainBones = {{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0,
 const std::vector<ReduceRow> kReduceRows = {
     {"fork loses both side leaves, their vertices on the fork", kForkBones, kForkVertices, 100, 4,
      {-1, 0, 1, 2}, kForkAfter},
-    {"target -1 after phase 1 removed bones: nothing more", kForkBones, kForkVertices, -1, 4, {-1, 0, 1, 2},
+    {"target -1 after side leaves went: nothing more", kForkBones, kForkVertices, -1, 4, {-1, 0, 1, 2},
      kForkAfter},
     {"target -1 on a chain: one aligned chain bone goes, vertices on its parent", kChainBones,
      {{0, 1, 0, {1, 0, 0, 0}}, {0, 4, 0, {4, 0, 0, 0}}, {1, 4, 0, {4, 0, 0, 0}}}, -1, 4, {-1, 0, 1, 2},
      {{0, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 0, 0}}},
     {"target -1 on a chain with an empty end leaf: the leaf goes first", kChainBones,
      {{0, 1, 0, {1, 0, 0, 0}}}, -1, 4, {-1, 0, 1, 2}, {{1, 0, 0, 0}}},
-    {"coincident joints merge in phase 3", {{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}},
+    {"coincident joints merge before the cheapest-bone pass", {{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}},
      {{0, 1, 0, {2, 0, 0, 0}}, {0, 2, 0, {3, 0, 0, 0}}}, 5, 4, {-1, 0, 1, 2},
      {{1, 0, 0, 0}, {2, 0, 0, 0}}},
     {"a zero-length leaf keeps the chain and leaf rules off: end drop instead",
@@ -243,8 +243,8 @@ TEST(ReduceStrict, MatchesTheWholeListParentSearch) {
   }
 }
 
-TEST(ReduceStrict, TargetMinusOneRemovesAtMostOneBoneAfterPhaseOne) {
-  // A chain with a bend: phase 1 finds nothing, phases 2 to 4 remove one bone.
+TEST(ReduceStrict, TargetMinusOneWithoutSideLeavesRemovesOneBone) {
+  // A bent chain without side leaves: one bone goes (the empty end leaf).
   ReduceSkeleton sk({{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 1, 2, 0}, {2, 1, 3, 0}, {3, 3, 3, 0}, {4, 3, 5, 0}});
   Obj o;
   ReduceBind(o, {{0, 0, 0, kR0}});
