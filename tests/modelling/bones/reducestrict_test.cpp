@@ -127,7 +127,8 @@ const std::vector<ReduceRow> kReduceRows = {
      {{0, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 0, 0}}},
     {"target -1 on a chain with an empty end leaf: the leaf goes first", kChainBones,
      {{0, 1, 0, {1, 0, 0, 0}}}, -1, 4, {-1, 0, 1, 2}, {{1, 0, 0, 0}}},
-    {"coincident joints merge before the cheapest-bone pass", {{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}},
+    {"coincident joints merge before the cheapest-bone pass",
+     {{-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}},
      {{0, 1, 0, {2, 0, 0, 0}}, {0, 2, 0, {3, 0, 0, 0}}}, 5, 4, {-1, 0, 1, 2},
      {{1, 0, 0, 0}, {2, 0, 0, 0}}},
     {"a zero-length leaf keeps the chain and leaf rules off: end drop instead",
@@ -278,7 +279,8 @@ TEST(ReduceStrict, RefusesBadLinksAndObjects) {
       o.Faces[0].Init(0, 1, 99);
     }
     std::vector<std::vector<CNode*>> links;
-    for (CNode* n : sk.all) links.emplace_back(n->Childs, n->Childs + (n->NbChilds > 0 && n->NbChilds < 256 ? n->NbChilds : 0));
+    for (CNode* n : sk.all)
+      links.emplace_back(n->Childs, n->Childs + (n->NbChilds > 0 && n->NbChilds < 256 ? n->NbChilds : 0));
     EXPECT_EQ(ReduceTreeStrict(&o, sk.root, 2), -1);
     for (size_t i = 0; i < sk.all.size(); ++i) {
       EXPECT_EQ(sk.all[i]->Id, (int)i);
