@@ -160,6 +160,8 @@ bool VoxelListsFit(const CObject3D* o, const ClosieLists& l) {
          (int)l.Faces.size() == l.First.back();
 }
 
+bool VoxelFinite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
+
 struct VoxelRun {
   CObject3D* o;
   int nf;
@@ -190,14 +192,32 @@ struct VoxelRun {
       grid[CellOf(centre[f])] = value;
       return;
     }
-    const float kf = floorf(area[f] / g.threshold);
-    const int k = kf < 1e6f ? (int)kf : 1000000;
     const CVector a = o->Vertices[F.v0].Stok, b = o->Vertices[F.v1].Stok, c = o->Vertices[F.v2].Stok;
-    for (int i = 0; i <= k; ++i)
-      for (int j = 0; j <= k; ++j) {
-        const float si = (float)i / (float)k, sj = (float)j / (float)k;
-        grid[CellOf(a + ((b - a) + (c - b) * sj) * si)] = value;
+    const float kf = floorf(area[f] / g.threshold);
+    if (!VoxelFinite(a) || !VoxelFinite(b) || !VoxelFinite(c) || !(kf < 1e6f)) {
+      grid[CellOf(centre[f])] = value;
+      return;
+    }
+    const int k = (int)kf;
+    // Along a row (i fixed) every coordinate of the samples, and so every cell
+    // coordinate, is monotonic in j: the samples sharing a cell are one run,
+    // whose end is found by doubling and bisection instead of visiting each.
+    for (int i = 0; i <= k; ++i) {
+      const float si = (float)i / (float)k;
+      auto at = [&](int j) { return CellOf(a + ((b - a) + (c - b) * ((float)j / (float)k)) * si); };
+      for (int j = 0; j <= k;) {
+        const int here = at(j);
+        grid[here] = value;
+        int lo = j, step = 1;
+        while (step <= k - lo && at(lo + step) == here) lo += step, step *= 2;
+        int hi = step <= k - lo ? lo + step : k + 1;
+        while (hi - lo > 1) {
+          const int mid = lo + (hi - lo) / 2;
+          (at(mid) == here ? lo : hi) = mid;
+        }
+        j = lo + 1;
       }
+    }
   }
   void Progress(float v) {
     const int step = (int)floorf(v * 25.0f);

@@ -113,9 +113,9 @@ struct Run {
   }
 };
 
-// Same contract as AffectCloseVoxel, for objects whose corners are valid.
-inline void AffectCloseVoxelLiteral(CObject3D* o) {
-  Run r;
+// The lists, face centres and areas, the grid painted with the bound faces
+// (every lattice sample of a large face) and the faces' cells.
+inline void PrepareLiteral(Run& r, CObject3D* o) {
   r.o = o;
   const int nf = r.nf = o->nFaces;
   r.lists.Build(o);
@@ -143,6 +143,20 @@ inline void AffectCloseVoxelLiteral(CObject3D* o) {
     r.cz[i] = r.Coord(r.centre[i].z, r.mn.z, 2);
     r.cell[i] = (r.cx[i] * r.g.n[1] + r.cy[i]) * r.g.n[2] + r.cz[i];
   }
+}
+
+// The grid as PrepareLiteral paints it.
+inline std::vector<int> BoundGridLiteral(CObject3D* o) {
+  Run r;
+  PrepareLiteral(r, o);
+  return r.grid;
+}
+
+// Same contract as AffectCloseVoxel, for objects whose corners are valid.
+inline void AffectCloseVoxelLiteral(CObject3D* o) {
+  Run r;
+  PrepareLiteral(r, o);
+  const int nf = r.nf;
   r.state.assign(nf, 0);
   for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag = 0;
   int t = 2;

@@ -124,6 +124,26 @@ TEST(VoxelGrid, AFaceAtTheThresholdPaintsItsCentreALargerOneALattice) {
   }
 }
 
+TEST(VoxelGrid, LargeFacesPaintTheCellsOfEverySample) {
+  // Seeded faces of up to a few hundred thresholds, some slanted across all
+  // three axes, some along one: the grid equals a visit of every sample.
+  Rng rng{74};
+  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * (float)rng.Below(1 << 20) / (float)(1 << 20); };
+  VoxelTris m;
+  for (int f = 0; f < 40; ++f) {
+    const CVector a{uniform(4, 80), uniform(4, 80), uniform(4, 80)};
+    const float s = uniform(0.5f, 2.5f);
+    const CVector b = f % 3 ? a + CVector{s * 3, s, -s} : a + CVector{s * 6, 0, 0};
+    const CVector c = f % 3 ? a + CVector{-s, s * 2, s * 2} : a + CVector{0, 0, s * 5};
+    m.Add(a, b, c, f % 7);
+  }
+  HeapObj o;
+  m.Make(*o.o);
+  const std::vector<int> grid = VoxelBoundGrid(o.o);
+  ASSERT_EQ(grid.size(), 32u * 32 * 32);
+  EXPECT_EQ(grid, voxel_literal::BoundGridLiteral(o.o));
+}
+
 TEST(VoxelAffect, AnUnboundPatchTakesTheBoneOfItsLowestPaintedFace) {
   VoxelNodeCount nodes(8);
   // A flat grid of 8 x 8 quads; vertices left of x = 4 on bone left, right of
