@@ -9,8 +9,6 @@
 
 #include "modelling/bones/bonetree.h"
 
-float KF_IMF = 1.1f;
-
 namespace {
 
 const float kWalkPi = 3.1415927f;

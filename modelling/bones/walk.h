@@ -4,9 +4,6 @@
 
 class CTree;
 
-// Stretch of the marker box in x and z (not y).
-extern float KF_IMF;
-
 // Motions by mode: 0 biped walk, 1 quadruped walk, 2 quadruped run, 3 biped
 // run, 4 biped jump. Writes keys key to key + 2n - 1 (key + n - 1 for the jump),
 // cut at key 1023. Returns 0 without a change for a negative or NaN step length

@@ -360,7 +360,6 @@ TEST(Walk, ScriptEntriesRaiseSmallPoseCounts) {
   EXPECT_EQ(setupRunQuadriped(a, 0, 3, 6, 13, 10, 4, 3, 10, 5), 1);
   EXPECT_EQ(setupRunBiped(a, 0, 3, 6, 13, 10, 4, 3, 10, 5), 1);
   EXPECT_EQ(setupJumpBiped(a, 0, 3, 6, 13, 10, 4, 3, 10, 5), 1);
-  EXPECT_FLOAT_EQ(KF_IMF, 1.1f);
   BoneTemplateRelease(a);
   BoneTemplateRelease(b);
 }
