@@ -13,10 +13,14 @@ class CTree;
 
 enum { IK_CHAIN_CAPACITY = 128 };
 
-// Chain matrices, identity in every entry when a thread first reads them.
+// Chain matrices, identity in every entry when a thread first reads them
+// (constant-initialised: no guard on each thread-local read).
 struct CChainMatrices {
-  CMatrix m[IK_CHAIN_CAPACITY];
-  CChainMatrices();
+  CMatrix m[IK_CHAIN_CAPACITY] = {};
+  constexpr CChainMatrices() {
+    for (int k = 0; k < IK_CHAIN_CAPACITY; ++k)
+      for (int d = 0; d < 16; d += 5) m[k].m[d] = 1.0f;
+  }
   CMatrix& operator[](int k) { return m[k]; }
   const CMatrix& operator[](int k) const { return m[k]; }
 };

@@ -15,6 +15,7 @@
 
 #include "foundation/quaternion.h"
 #include "modelling/bones/bonetree.h"
+#include "inversecinematic_literal.h"
 
 namespace {
 
@@ -275,6 +276,91 @@ TEST(BoneInverseKinematics, ScaledOffsetAimsEightTimesFurther) {
   EXPECT_FALSE(IkSameQuat(a.bone[2]->Quaternion, CQuaternion{1, 0, 0, 0}));
   IkRelease(a);
   IkRelease(b);
+}
+
+TEST(BoneInverseKinematics, SameTurnsAndChainAsTheLiteralSteps) {
+  // The solver keeps the chain entries above a turned joint; the literal steps
+  // recompute the whole chain after every turn. Bit for bit the same.
+  IkChainFixture fx;
+  ASSERT_TRUE(IkLoadChains(&fx));
+  IkChainFixture fy;
+  ASSERT_TRUE(IkLoadChains(&fy));
+  struct Row {
+    int id;
+    CVector d;
+    bool scaled;
+  } rows[] = {{4, {0.3f, -0.2f, 0.1f}, true}, {4, {1, 2, -1}, false}, {3, {-0.5f, 0.5f, 0.5f}, false},
+              {2, {0.1f, 0.1f, 0.4f}, true}};
+  for (const Row& r : rows) {
+    if (r.scaled)
+      DoInverseCinematic(fx.built.tree, r.id, r.d.x, r.d.y, r.d.z);
+    else
+      DoInverseCinematicNoScale(fx.built.tree, r.id, r.d.x, r.d.y, r.d.z);
+    const int count = nlist;
+    std::vector<CMatrix> ms(Ms.m, Ms.m + count + 1);
+    std::vector<CVector> pos(positions, positions + count);
+    std::vector<float> len(lengths, lengths + count - 1);
+    InverseCinematicLiteral(fy.built.tree, r.id, r.d, r.scaled);
+    ASSERT_EQ(nlist, count);
+    for (size_t i = 0; i < fx.built.bone.size(); ++i)
+      EXPECT_TRUE(IkSameQuat(fx.built.bone[i]->Quaternion, fy.built.bone[i]->Quaternion)) << r.id << " " << i;
+    EXPECT_EQ(memcmp(ms.data(), Ms.m, sizeof(CMatrix) * (count + 1)), 0) << r.id;
+    EXPECT_EQ(memcmp(pos.data(), positions, sizeof(CVector) * count), 0) << r.id;
+    EXPECT_EQ(memcmp(len.data(), lengths, sizeof(float) * (count - 1)), 0) << r.id;
+  }
+  EXPECT_FALSE(IkIdentity(fx.built.bone[3]->Quaternion));
+  IkRelease(fx.built);
+  IkRelease(fy.built);
+
+  // The planar arm from the straight pose, towards targets around it.
+  for (int i = 0; i < 20; ++i) {
+    IkBuilt a = IkArm(), b = IkArm();
+    if (i % 2)  // zero and negative-zero angles beside a turned one
+      for (IkBuilt* arm : {&a, &b}) arm->bone[2]->Euler.Init(0, -0.0f, 15);
+    const CVector target = IkArmForward(0.3f * i - 3, 0.25f + 0.12f * i);
+    const CVector d = CVector{kIkL1 + kIkL2, 0, 0} - target;
+    DoInverseCinematicNoScale(a.tree, 4, d.x, d.y, d.z);
+    InverseCinematicLiteral(b.tree, 4, d, false);
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(IkSameQuat(a.bone[k]->Quaternion, b.bone[k]->Quaternion)) << i;
+    IkRelease(a);
+    IkRelease(b);
+  }
+}
+
+TEST(BoneInverseKinematics, MovesTheBoneTheTreeWalkFinds) {
+  // Duplicate ids and a child link back to the root: the bone moved is the
+  // one GetNodeById gives (the literal steps use it).
+  struct Row {
+    const char* what;
+    int bone;  // whose id changes
+    int id;    // to this id, then moved
+  } rows[] = {{"an id met twice: the first in walk order", 5, 4},
+              {"an id met twice, the first one deeper", 2, 5},
+              {"no bone of that id", -1, 77}};
+  for (const Row& r : rows) {
+    IkChainFixture fx, fy;
+    ASSERT_TRUE(IkLoadChains(&fx));
+    ASSERT_TRUE(IkLoadChains(&fy));
+    for (IkChainFixture* f : {&fx, &fy}) {
+      if (r.bone >= 0) f->built.bone[r.bone]->Id = r.id;
+      f->built.bone[4]->Add(f->built.tree->Root);
+    }
+    std::vector<CQuaternion> before;
+    for (CNode* n : fx.built.bone) before.push_back(n->Quaternion);
+    DoInverseCinematicNoScale(fx.built.tree, r.id, 1, -1, 0.5f);
+    InverseCinematicLiteral(fy.built.tree, r.id, CVector{1, -1, 0.5f}, false);
+    bool changed = false;
+    for (size_t i = 0; i < fx.built.bone.size(); ++i) {
+      EXPECT_TRUE(IkSameQuat(fx.built.bone[i]->Quaternion, fy.built.bone[i]->Quaternion)) << r.what << " " << i;
+      changed |= !IkSameQuat(fx.built.bone[i]->Quaternion, before[i]);
+    }
+    EXPECT_EQ(changed, r.bone >= 0) << r.what;
+    for (IkChainFixture* f : {&fx, &fy}) {
+      f->built.bone[4]->Del(f->built.tree->Root);
+      if (r.bone >= 0) f->built.bone[r.bone]->Id = r.bone;
+      IkRelease(f->built);
+    }
+  }
 }
 
 TEST(BoneInverseKinematics, OnlyQuaternionsChange) {
