@@ -228,4 +228,17 @@ class CTree {
   // Renumbers ids densely in their order; map[old] = new for each old id with a
   // bone (room for the entry count). 1 when renumbered, 0 when already dense.
   int Sanitize(int* map);
+
+  // Rotations in one form, every bone and key (rotations.cpp): Euler angles
+  // alone, or quaternions alone (quaternion x the Euler angles' quaternion).
+  void Fix2Eulers();
+  void Fix2Quats();
+  // The current pose (world matrices from MatrixPalette) becomes the rest
+  // pose: pivots move where the pose put them, rest rotations turn neutral and
+  // each key keeps its rotation relative to that pose, in Euler angles.
+  void FixThePose();
+
+  // The 17-bone templates on a new, empty tree (templates.cpp).
+  void Biped();
+  void Quadriped();
 };
