@@ -71,3 +71,40 @@ TEST(TagCloseToClose, ALongStripIsTaggedWhole) {
   for (int i = 0; i < o->nFaces; ++i) tagged += o->Faces[i].tag == 7;
   EXPECT_EQ(tagged, o->nFaces);
 }
+
+TEST(TagCloseToClose, ARingOnAClosedMeshGivesTwoParts) {
+  HeapObj o;
+  BuildCubeOutward(*o.o, 0, 1);
+  o->SetF012();
+  // Faces 0-1 (z low) and 2-3 (z high); the four sides between them are the ring.
+  for (int i = 4; i < 12; ++i) o->Faces[i].tag = -1;
+  TagCloseToClose(o.o, 0, 1);
+  int first = -1;
+  for (int i = 0; i < o->nFaces && first < 0; ++i)
+    if (o->Faces[i].tag == 0) first = i;
+  ASSERT_EQ(first, 2);
+  TagCloseToClose(o.o, first, 2);
+  const int want[12] = {1, 1, 2, 2, -1, -1, -1, -1, -1, -1, -1, -1};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(o->Faces[i].tag, want[i]) << i;
+}
+
+TEST(ResetObjectTags, TagsSelectionAndHighStatesCleared) {
+  HeapObj o;
+  Grid(*o.o, 2);
+  const unsigned char ref[8] = {0, 1, 2, 3, 4, 200, 2, 255};
+  const unsigned char want[8] = {0, 1, 2, 0, 0, 0, 2, 0};
+  for (int i = 0; i < 8; ++i) {
+    o->Faces[i].ref = ref[i];
+    o->Faces[i].tag = i + 1;
+    o->Faces[i].tag2 = (short)(i - 3);
+    o->Faces[i].nT = 7;
+  }
+  resetobjecttags(o.o);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(o->Faces[i].ref, want[i]) << i;
+    EXPECT_EQ(o->Faces[i].tag, 0) << i;
+    EXPECT_EQ(o->Faces[i].tag2, 0) << i;
+    EXPECT_EQ(o->Faces[i].nT, 7) << i;
+  }
+  resetobjecttags(nullptr);
+}
