@@ -186,8 +186,8 @@ struct NbBuilder {
   }
 };
 
-// Trunk of 64 segments, radius 1, along +y; four generations of splits; the
-// first row of faces selected.
+// A trunk of `around` segments, radius 1, along +y; four generations of
+// splits; the first row of faces selected.
 CObject3D* NbBranching(int around, int levels) {
   NbBuilder b;
   b.levels = levels;
@@ -234,8 +234,8 @@ struct NbInputs {
   CObject3D* big = nullptr;    // about 50,000 faces
   CObject3D* small = nullptr;  // about 5,000 faces
   NbInputs() {
-    big = NbBranching(64, 88);
-    small = NbBranching(20, 30);
+    big = NbBranching(64, 66);
+    small = NbBranching(20, 25);
   }
 };
 
@@ -284,9 +284,9 @@ BENCHMARK(BM_NodalLiteralProbe5k)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void NbRegister() {
   AddPair("Nodal tree (depth 4) of a 50k-face branching mesh vs the probe on CGAL's AABB_tree",
           "BM_NodalFromSelectedFaces/iterations:1/real_time", "BM_NodalCgalAabbProbe/iterations:1/real_time", 1.5);
-  AddPair("Nodal tree (depth 4) of a 5k-face branching mesh vs the face-scanning probe (reported)",
-          "BM_NodalFromSelectedFaces5k/iterations:1/real_time", "BM_NodalLiteralProbe5k/iterations:1/real_time",
-          1e9);
+  // Reported: the probe as written, every face tested for every marker face.
+  AddPair("Nodal tree (depth 4) of a 5k-face branching mesh vs the face-scanning probe",
+          "BM_NodalFromSelectedFaces5k/iterations:1/real_time", "BM_NodalLiteralProbe5k/iterations:1/real_time", 1.0);
 }
 const BenchSetup nbSetup(NbRegister);
 
