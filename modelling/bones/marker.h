@@ -56,8 +56,9 @@ CVector IntersectMarkerFacesRelax(CVector point, CVector direction, float radius
 // Openings of the last probe: the number found (at most 128, later ones are
 // dropped), their centres (of the mesh faces met there, zero for none) and
 // sizes (diagonal of the opening's box on the unit marker); every mesh face
-// met through opening k (from 0) gets tag k + 1, the others 0. Marker face
-// tags end at 0.
+// met through opening k (from 0) gets tag k + 1, the others 0; the marker
+// faces of every opening end with tag 0. Nothing (0) when the marks do not
+// fit the objects.
 int GetSelectedGroupNodes(CObject3D* marker, CObject3D* mesh, CVector* centres, float* sizes, MarkerMarks& marks);
 
 // Face f and every face of tag 0 with a non-zero group mark connected to it

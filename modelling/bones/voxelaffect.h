@@ -31,6 +31,10 @@ struct VoxelGridSize {
   float threshold;
 };
 VoxelGridSize VoxelGridOf(CObject3D* obj);
+// The grid painted with the faces of tag 1 (0 empty, else bone + 1), cell
+// (x, y, z) at (x ny + y) nz + z; empty for an object with a face corner
+// outside its vertex array.
+std::vector<int> VoxelBoundGrid(CObject3D* obj);
 
 // Face f and, through neighbours, every face of tag 0 connected to it take
 // tag; then, after the faces reached from it, each corner's two vertex rings
