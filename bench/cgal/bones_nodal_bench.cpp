@@ -99,9 +99,11 @@ CVector NbProbe(CVector P, CVector, float r, CObject3D* marker, CObject3D* mesh,
   CVector sum{0, 0, 0};
   int count = 0;
   std::vector<int> tagged;
+  for (int j = 0; j < nf; ++j) mesh->Faces[j].tag = 0;
   for (int i = 0; i < marker->nFaces; ++i) {
-    CVector B0, B1;
-    MarkerBox(&marker->Faces[i], B0, B1);
+    const CFace& mf = marker->Faces[i];
+    CVector B0{10000, 10000, 10000}, B1{-10000, -10000, -10000};
+    for (int v : {mf.v0, mf.v1, mf.v2}) GrowBox(&B0, &B1, marker->Vertices[v].Calc);
     for (int j : tagged) mesh->Faces[j].tag = 0;
     tagged.clear();
     nbQuery.Faces(B0, B1, nf);
