@@ -13,6 +13,8 @@
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/skinnodes.h"
 #include "modelling/bones/tempnodes.h"
+#include "modelling/bones/voxelaffect.h"
+#include "modelling/objecttags.h"
 
 namespace nodal_test {
 
@@ -132,6 +134,227 @@ int NtGrow(CObject3D* o, int depth) {
   return nRNT_Nodes;
 }
 
+// The trunk generator as written (depth up to 15), with the marker probe:
+// rings by a scan per ring, the growth recursive and bound by a scan of all
+// faces, the harmonisation with its settled flags. Its nodes go to nodes.
+struct NlRun {
+  CObject3D* o;
+  CObject3D* marker;
+  int D;
+  MarkerMarks m;
+  std::vector<float> ring;
+  std::vector<unsigned char> growth;
+  std::vector<CNode*> nodes;
+
+  CNode* Node(CNode* parent, int flag, CVector pivot) {
+    if (nodes.size() >= 256 || (parent && parent->NbChilds >= 128)) return nullptr;
+    CNode* n = new CNode(parent, (int)nodes.size());
+    n->Pivot = pivot;
+    n->Flag = flag;
+    if (parent) parent->Childs[parent->NbChilds++] = n;
+    nodes.push_back(n);
+    return n;
+  }
+  void Seuil(int j, float f) {
+    if (growth[j]) return;
+    growth[j] = 1;
+    const CFace& F = o->Faces[j];
+    for (int q : {F.f01, F.f12, F.f20})
+      if (q >= 0 && ring[q] > f) Seuil(q, ring[q]);
+  }
+  void Grow(int k, int from, int to) {
+    growth.assign(o->nFaces, 0);
+    for (int j = 0; j < o->nFaces; ++j)
+      if (o->Faces[j].tag == k + 1) Seuil(j, ring[j]);
+    for (int j = 0; j < o->nFaces; ++j)
+      if (growth[j])
+        for (int v : {o->Faces[j].v0, o->Faces[j].v1, o->Faces[j].v2})
+          if (BoneIndex(o->Vertices[v], 0) == from) SetBoneIndex(o->Vertices[v], 0, (unsigned short)to);
+  }
+  static CVector Dir(CVector c, const CNode* n) {
+    CVector v = c - n->Pivot;
+    v.Normalise();
+    return v;
+  }
+  void Tree(int level, CNode* parent, CVector P, float r, CVector g, int x) {
+    parent->NbChilds = 0;
+    if (level >= D) return;
+    const float t = -0.1f;
+    CVector c[128];
+    float s[128];
+    P = IntersectMarkerFacesRelax(P, g, r, marker, o, m);
+    int n = GetSelectedGroupNodes(marker, o, c, s, m);
+    if (n == x)
+      while (n == 2 && (Dir(c[0], parent).dot(g) > t || Dir(c[1], parent).dot(g) > t)) {
+        parent->NbChilds = 0;
+        const int k = Dir(c[0], parent).dot(g) > t ? 0 : 1;
+        CNode* N = Node(parent, level, c[k]);
+        if (!N) break;
+        Grow(k, parent->Id, N->Id);
+        g = Dir(c[k], parent);
+        parent = N;
+        P = IntersectMarkerFacesRelax(c[k], g, r, marker, o, m);
+        n = GetSelectedGroupNodes(marker, o, c, s, m);
+      }
+    parent->NbChilds = 0;
+    ++level;
+    CNode* branch[128] = {};
+    int made = 0;
+    for (int k = 0; k < n; ++k)
+      if (Dir(c[k], parent).dot(g) > t && made < 32) {
+        branch[k] = Node(parent, level, c[k]);
+        if (!branch[k]) break;
+        ++made;
+        Grow(k, parent->Id, branch[k]->Id);
+      }
+    for (int j = 0; j < o->nFaces; ++j) m.Hit[j] = 0;
+    for (int k = 0; k < n; ++k)
+      if (branch[k]) Tree(level, branch[k], c[k], s[k] * 0.6f * r, Dir(c[k], parent), -1);
+  }
+  void Run() {
+    const int nf = o->nFaces;
+    CVertex* V = o->Vertices;
+    o->SetF012Near();
+    for (int i = 0; i < o->nVertices; ++i) {
+      const unsigned short b[4] = {6666, 0, 0, 0};
+      SetBoneIndices(V[i], b);
+      V[i].Diffuse.Init(1, 0, 0, 0);
+    }
+    for (int i = 0; i < nf; ++i) o->Faces[i].tag = 0;
+    for (int i = 0; i < nf; ++i)
+      if (o->Faces[i].tag2) TagCloseToClose(o, i, 1);
+    m.Prepare(o);
+    for (int i = 0; i < nf; ++i) {
+      CFace& f = o->Faces[i];
+      m.Connected[i] = (unsigned char)f.tag;
+      f.tag = f.tag2;
+      if (m.Connected[i])
+        for (int v : {f.v0, f.v1, f.v2}) SetBoneIndex(V[v], 0, 0);
+    }
+    int E = 0;
+    for (int L = 1;; ++L) {
+      bool gave = false;
+      for (int i = 0; i < nf; ++i)
+        if (o->Faces[i].tag == L)
+          for (int q : {o->Faces[i].f01, o->Faces[i].f12, o->Faces[i].f20})
+            if (q >= 0 && o->Faces[q].tag == 0) o->Faces[q].tag = L + 1, gave = true;
+      if (!gave) {
+        E = L + 1;
+        break;
+      }
+    }
+    ring.resize(nf);
+    for (int i = 0; i < nf; ++i) ring[i] = (float)o->Faces[i].tag / (float)(E + 1);
+    CVector C{0, 0, 0};
+    int count = 0;
+    for (int i = 0; i < nf; ++i) {
+      CFace& f = o->Faces[i];
+      f.tag = 0;
+      if (!f.tag2) continue;
+      C += (V[f.v0].Stok + V[f.v1].Stok + V[f.v2].Stok) / 3.0f;
+      ++count;
+    }
+    C = C / (float)count;
+    float R = 0;
+    for (int i = 0; i < nf; ++i)
+      if (o->Faces[i].tag2)
+        for (int v : {o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2}) R = fmaxf(R, (V[v].Stok - C).Norme());
+    for (int i = 0; i < nf; ++i) o->Faces[i].tag2 = 0;
+    marker = NodalMarker(16);
+    CNode* root = Node(nullptr, 0, C);
+    CVector g = o->Center() - C;
+    g.Normalise();
+    Tree(0, root, C, 1.4f * R, g, 2);
+    DeleteObject(marker);
+    const int n = (int)nodes.size();
+    for (int i = 0; i < nf; ++i) {
+      CFace& f = o->Faces[i];
+      f.tag = BoneIndex(V[f.v0], 0) != 6666 && BoneIndex(V[f.v1], 0) != 6666 && BoneIndex(V[f.v2], 0) != 6666;
+    }
+    start_percent = 0.6f;
+    length_percent = 0.2f;
+    nRNT_Nodes = n;
+    AffectCloseVoxel(o);
+    nRNT_Nodes = 0;
+    for (int i = 0; i < o->nVertices; ++i) V[i].tag = 0;
+    for (int i = 0; i < nf; ++i) {
+      const CFace& f = o->Faces[i];
+      const int x0 = BoneIndex(V[f.v0], 0), x1 = BoneIndex(V[f.v1], 0), x2 = BoneIndex(V[f.v2], 0);
+      if (x0 < n && x0 == x1 && x1 == x2) V[f.v0].tag = V[f.v1].tag = V[f.v2].tag = 1;
+    }
+    for (int i = 0; i < nf; ++i) {
+      const CFace& f = o->Faces[i];
+      const int x0 = BoneIndex(V[f.v0], 0), x1 = BoneIndex(V[f.v1], 0), x2 = BoneIndex(V[f.v2], 0);
+      int mb;
+      if (x0 < n && x1 < n && x2 < n) {
+        if (x0 == x1 && x1 == x2) continue;
+        mb = x0 == x2 ? x2 : x1 == x2 ? x2 : x0 == x1 ? x1 : x0;
+      } else {
+        mb = x2 < n ? x2 : x1 < n ? x1 : x0 < n ? x0 : 0;
+      }
+      for (int v : {f.v0, f.v1, f.v2}) {
+        if (V[v].tag == 0) SetBoneIndex(V[v], 0, (unsigned short)mb);
+        V[v].tag = 1;
+      }
+    }
+  }
+};
+
+// A trunk of `around` segments rising along y whose top ring splits in two
+// halves sharing a chord, each a tube of its own, `splits` times.
+struct NlBranching {
+  std::vector<CVector> points;
+  std::vector<int> faces;
+  int levels;
+  void Tube(std::vector<int> ring, CVector dir, int splits) {
+    for (int l = 0; l < levels; ++l) {
+      std::vector<int> next;
+      for (int v : ring) {
+        next.push_back((int)points.size());
+        points.push_back(points[v] + dir * 0.1f);
+      }
+      const int n = (int)ring.size();
+      for (int k = 0; k < n; ++k) {
+        const int a = ring[k], b = ring[(k + 1) % n], a2 = next[k], b2 = next[(k + 1) % n];
+        faces.insert(faces.end(), {a, b, a2, b, b2, a2});
+      }
+      ring = next;
+    }
+    if (splits == 0 || ring.size() < 6) return;
+    CVector top{0, 0, 0};
+    for (int v : ring) top += points[v];
+    top = top / (float)ring.size();
+    const int n = (int)ring.size(), h = n / 2;
+    std::vector<int> A(ring.begin(), ring.begin() + h + 1), B(ring.begin() + h, ring.end());
+    B.push_back(ring[0]);
+    for (const std::vector<int>* half : {&A, &B}) {
+      CVector mid{0, 0, 0};
+      for (int v : *half) mid += points[v];
+      CVector side = mid / (float)half->size() - top;
+      side.Normalise();
+      CVector d = dir + side * 0.8f;
+      d.Normalise();
+      Tube(*half, d, splits - 1);
+    }
+  }
+  CObject3D* Make(int around, int splits) {
+    std::vector<int> ring;
+    for (int k = 0; k < around; ++k) {
+      const float a = 6.2831853f * k / around;
+      ring.push_back((int)points.size());
+      points.push_back(CVector{cosf(a), 0, sinf(a)});
+    }
+    Tube(ring, CVector{0, 1, 0}, splits);
+    CObject3D* o = new CObject3D;
+    o->Init((int)points.size(), (int)faces.size() / 3);
+    for (size_t i = 0; i < points.size(); ++i) o->Vertices[i].Stok = points[i];
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].Init(faces[3 * f], faces[3 * f + 1], faces[3 * f + 2]);
+    o->SetFaces();
+    for (int f = 0; f < 2 * around; ++f) o->Faces[f].tag2 = 1;
+    return o;
+  }
+};
+
 class NodalTree : public ::testing::Test {
  protected:
   CObject3D* o = nullptr;
@@ -147,6 +370,7 @@ class NodalTree : public ::testing::Test {
     if (o) DeleteObject(o);
   }
   int Bone(int v) const { return BoneIndex(o->Vertices[v], 0); }
+  static int Bone(const CObject3D* x, int v) { return BoneIndex(x->Vertices[v], 0); }
 };
 
 }  // namespace nodal_test
@@ -302,5 +526,40 @@ TEST(NodalHarmonise, FaceBonesFollowTheRuleOfEqualCorners) {
     NodalHarmonise(&o, 8, r.settled);
     for (int v = 0; v < 5; ++v) EXPECT_EQ(BoneIndex(o.Vertices[v], 0), r.want[v]) << r.name << " vertex " << v;
     o.Free();
+  }
+}
+
+TEST_F(NodalTree, SameTreeAsTheGeneratorWrittenStepByStep) {
+  struct Row {
+    const char* name;
+    bool tube;
+    int depth;
+  } rows[] = {{"branching body, depth 2", false, 2}, {"branching body, depth 4", false, 4}, {"lying tube, depth 2", true, 2}};
+  for (const Row& r : rows) {
+    CObject3D* a = r.tube ? NtTube(false) : NlBranching{{}, {}, 10}.Make(16, 3);
+    if (r.tube)
+      for (int f = 0; f < 64; ++f) a->Faces[f].tag2 = 1;
+    CObject3D* b = a->Duplicate2();
+    NlRun lit{b, nullptr, r.depth, {}, {}, {}, {}};
+    lit.Run();
+    const int n = NodalTreeFromFaces(a, r.depth);
+    ASSERT_EQ(n, (int)lit.nodes.size()) << r.name;
+    EXPECT_GT(n, 3) << r.name;
+    for (int k = 0; k < n; ++k) {
+      const CNode *x = RNT_Nodes[k], *y = lit.nodes[k];
+      EXPECT_EQ(x->Pivot.x, y->Pivot.x) << r.name << k;
+      EXPECT_EQ(x->Pivot.y, y->Pivot.y) << r.name << k;
+      EXPECT_EQ(x->Pivot.z, y->Pivot.z) << r.name << k;
+      EXPECT_EQ(x->Flag, y->Flag) << r.name << k;
+      EXPECT_EQ(x->NbChilds, y->NbChilds) << r.name << k;
+      EXPECT_EQ(x->Prev ? x->Prev->Id : -1, y->Prev ? y->Prev->Id : -1) << r.name << k;
+    }
+    for (int v = 0; v < a->nVertices; ++v) EXPECT_EQ(Bone(a, v), BoneIndex(b->Vertices[v], 0)) << r.name << v;
+    for (int f = 0; f < a->nFaces; ++f) EXPECT_EQ(a->Faces[f].tag, b->Faces[f].tag) << r.name << f;
+    for (CNode* x : lit.nodes) delete x;
+    for (int k = 0; k < nRNT_Nodes; ++k) delete RNT_Nodes[k];
+    nRNT_Nodes = 0;
+    DeleteObject(a);
+    DeleteObject(b);
   }
 }

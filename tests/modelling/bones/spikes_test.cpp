@@ -167,6 +167,7 @@ TEST_F(SpikeTree, TipsForTheFirstThirtyTwoSpikes) {
       {"depth 1: no tips", 3, 1, 1, 4},
       {"depth 2: one tip probe a spike", 3, 2, 4, 4},
       {"forty spikes: tips for 32", 40, 2, 33, 41},
+      {"a full table of 128 openings: 128 spikes", 128, 1, 1, 129},
   };
   for (const Row& r : rows) {
     SetUp();
