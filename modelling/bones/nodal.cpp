@@ -52,10 +52,6 @@ void NodalPrepare(CObject3D* obj, NodalWork& w) {
   for (int i = 0; i < nf; ++i)
     if (obj->Faces[i].tag2 != 0) TagCloseToClose(obj, i, 1);
   w.marks.Prepare(obj);
-  w.marks.Connected.assign(nf, 0);
-  w.marks.BoxMin.resize(nf);
-  w.marks.BoxMax.resize(nf);
-  w.marks.Band.assign(nf, 0);
   w.marks.Hit.assign(nf, 0);
   for (int i = 0; i < nf; ++i) {
     CFace& f = obj->Faces[i];
@@ -115,10 +111,8 @@ void NodalPrepare(CObject3D* obj, NodalWork& w) {
     }
   }
   w.BaseRadius = R;
-  for (int i = 0; i < nf; ++i) {
-    MarkerBoxObj(&obj->Faces[i], w.marks.BoxMin[i], w.marks.BoxMax[i]);
-    obj->Faces[i].tag2 = 0;
-  }
+  // The face boxes (MarkerBoxObj over the corner indices) came with Prepare.
+  for (int i = 0; i < nf; ++i) obj->Faces[i].tag2 = 0;
   w.marks.Reset();
   w.Growth.assign(nf, 0);
   w.Marked.clear();
