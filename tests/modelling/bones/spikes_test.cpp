@@ -11,6 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/skinnodes.h"
+#include "modelling/bones/voxelaffect.h"
 
 namespace spikes_test {
 
@@ -74,6 +75,156 @@ int SpGrow(CObject3D* o, int depth, float radius) {
   CNode* root = NodalNewNode(nullptr, 0, w.Base);
   RecursNodalSpike(w, 0, depth, root, w.Base, radius);
   return nRNT_Nodes;
+}
+
+// The spike generator's growth as written, with the marker probe, after the
+// shared preparation: recursive growths bound by a scan of all faces, the
+// harmonisation without settled vertices. Its nodes go to nodes.
+struct SlRun {
+  NodalWork w;
+  int D = 1;
+  std::vector<CNode*> nodes;
+  std::vector<unsigned char> growth;
+
+  CNode* Node(CNode* parent, int flag, CVector pivot) {
+    if (nodes.size() >= 256 || (parent && parent->NbChilds >= 128)) return nullptr;
+    CNode* n = new CNode(parent, (int)nodes.size());
+    n->Pivot = pivot;
+    n->Flag = flag;
+    if (parent) parent->Childs[parent->NbChilds++] = n;
+    nodes.push_back(n);
+    return n;
+  }
+  static CVector Dir(CVector c, const CNode* n) {
+    CVector v = c - n->Pivot;
+    v.Normalise();
+    return v;
+  }
+  void SpikeSeuil(int j, float f, CVector v, float d, float r) {
+    if (growth[j]) return;
+    growth[j] = 1;
+    const CFace& F = w.mesh->Faces[j];
+    for (int q : {F.f01, F.f12, F.f20}) {
+      if (q < 0 || w.Ring[q] < f) continue;
+      const CFace& Q = w.mesh->Faces[q];
+      bool beyond = false;
+      for (int p : {Q.v0, Q.v1, Q.v2}) beyond = beyond || v.dot(w.mesh->Vertices[p].Stok) + d > 0.1f * r;
+      if (beyond) SpikeSeuil(q, f, v, d, r);
+    }
+  }
+  void Seuil(int j, float f) {
+    if (growth[j]) return;
+    growth[j] = 1;
+    const CFace& F = w.mesh->Faces[j];
+    for (int q : {F.f01, F.f12, F.f20})
+      if (q >= 0 && w.Ring[q] > f) Seuil(q, w.Ring[q]);
+  }
+  void Bind(int to) {
+    CObject3D* o = w.mesh;
+    for (int j = 0; j < o->nFaces; ++j)
+      if (growth[j])
+        for (int v : {o->Faces[j].v0, o->Faces[j].v1, o->Faces[j].v2}) SetBoneIndex(o->Vertices[v], 0, (unsigned short)to);
+  }
+  void ClearHits() {
+    for (auto& h : w.marks.Hit) h = 0;
+  }
+  void Tip(int level, CNode* S, CVector P, float r, CVector g) {
+    S->NbChilds = 0;
+    CVector c[128];
+    float s[128];
+    P = IntersectMarkerFacesRelax(P, g, r, w.marker, w.mesh, w.marks);
+    const int n = GetSelectedGroupNodes(w.marker, w.mesh, c, s, w.marks);
+    for (int k = 0; k < n; ++k)
+      if (Dir(c[k], S).dot(g) > 0.75f) {
+        CNode* N = Node(S, level, c[k]);
+        if (N) {
+          growth.assign(w.mesh->nFaces, 0);
+          for (int j = 0; j < w.mesh->nFaces; ++j)
+            if (w.mesh->Faces[j].tag == k + 1) Seuil(j, w.Ring[j]);
+          Bind(N->Id);
+        }
+        break;
+      }
+    ClearHits();
+  }
+  void Spikes(CNode* root, CVector P, float r) {
+    root->NbChilds = 0;
+    CVector c[128];
+    float s[128];
+    P = IntersectMarkerFacesRelax(P, CVector{0, -1, 0}, r, w.marker, w.mesh, w.marks);
+    const int n = GetSelectedGroupNodes(w.marker, w.mesh, c, s, w.marks);
+    ClearHits();
+    CNode* spike[128] = {};
+    for (int k = 0; k < n; ++k) {
+      const CVector v = Dir(c[k], root);
+      spike[k] = Node(root, 1, c[k]);
+      if (!spike[k]) break;
+      growth.assign(w.mesh->nFaces, 0);
+      for (int j = 0; j < w.mesh->nFaces; ++j)
+        if (w.mesh->Faces[j].tag == k + 1) SpikeSeuil(j, w.Ring[j], v, -c[k].dot(v), r);
+      Bind(spike[k]->Id);
+    }
+    ClearHits();
+    if (D >= 2)
+      for (int k = 0; k < n && k < 32; ++k)
+        if (spike[k]) Tip(1, spike[k], c[k], s[k] * 3.0f * r, Dir(c[k], root));
+  }
+  void Run(CObject3D* o) {
+    w.depth = D;
+    NodalPrepare(o, w);
+    w.marker = NodalMarker(24);
+    CNode* root = Node(nullptr, 0, w.Base);
+    Spikes(root, w.Base, 0.55f * w.BaseRadius);
+    DeleteObject(w.marker);
+    const int n = (int)nodes.size();
+    CVertex* V = o->Vertices;
+    for (int i = 0; i < o->nFaces; ++i) {
+      CFace& f = o->Faces[i];
+      f.tag = BoneIndex(V[f.v0], 0) != 6666 && BoneIndex(V[f.v1], 0) != 6666 && BoneIndex(V[f.v2], 0) != 6666;
+    }
+    start_percent = 0.6f;
+    length_percent = 0.2f;
+    nRNT_Nodes = n;
+    AffectCloseVoxel(o);
+    nRNT_Nodes = 0;
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      const int x0 = BoneIndex(V[f.v0], 0), x1 = BoneIndex(V[f.v1], 0), x2 = BoneIndex(V[f.v2], 0);
+      int mb;
+      if (x0 < n && x1 < n && x2 < n) {
+        if (x0 == x1 && x1 == x2) continue;
+        mb = x0 == x2 ? x2 : x1 == x2 ? x2 : x0 == x1 ? x1 : x0;
+      } else {
+        mb = x2 < n ? x2 : x1 < n ? x1 : x0 < n ? x0 : 0;
+      }
+      for (int v : {f.v0, f.v1, f.v2}) SetBoneIndex(V[v], 0, (unsigned short)mb);
+    }
+  }
+};
+
+// A tube of radius 1 along x from 0 to 6 (32 segments, columns 0.2 long),
+// the faces of columns first to last selected; upright: along y instead.
+CObject3D* SpTube(int first, int last, bool upright) {
+  const int seg = 32, col = 30;
+  CObject3D* o = new CObject3D;
+  o->Init(seg * (col + 1), 2 * seg * col);
+  for (int i = 0; i <= col; ++i)
+    for (int k = 0; k < seg; ++k) {
+      const float a = 6.2831853f * k / seg;
+      if (upright)
+        o->Vertices[i * seg + k].Stok.Init(cosf(a), 0.2f * i, sinf(a));
+      else
+        o->Vertices[i * seg + k].Stok.Init(0.2f * i, cosf(a), sinf(a));
+    }
+  for (int i = 0; i < col; ++i)
+    for (int k = 0; k < seg; ++k) {
+      const int a = i * seg + k, b = i * seg + (k + 1) % seg;
+      o->Faces[2 * (i * seg + k)].Init(a, b, a + seg);
+      o->Faces[2 * (i * seg + k) + 1].Init(b, b + seg, a + seg);
+    }
+  o->SetFaces();
+  for (int f = 2 * seg * first; f < 2 * seg * (last + 1); ++f) o->Faces[f].tag2 = 1;
+  return o;
 }
 
 class SpikeTree : public ::testing::Test {
@@ -200,5 +351,40 @@ TEST_F(SpikeTree, TipIsTheFirstOpeningWithinTheCosine) {
   for (int v = 0; v < o->nVertices; ++v) {
     const float x = o->Vertices[v].Stok.x;
     EXPECT_EQ(BoneIndex(o->Vertices[v], 0), x >= 5 ? 2 : (x >= 3 ? 1 : 0)) << v;
+  }
+}
+
+TEST_F(SpikeTree, SameTreeAsTheSpikesWrittenStepByStep) {
+  struct Row {
+    const char* name;
+    int first, last;
+    bool upright;
+    int depth;
+  } rows[] = {{"lying tube, middle selected, depth 1", 5, 24, false, 1},
+              {"lying tube, middle selected, depth 2", 5, 24, false, 2},
+              {"upright tube, middle selected, depth 2", 5, 24, true, 2},
+              {"upright tube, lower half selected, depth 2", 0, 14, true, 2}};
+  for (const Row& r : rows) {
+    CObject3D* a = o = SpTube(r.first, r.last, r.upright);
+    CObject3D* b = a->Duplicate2();
+    SlRun lit;
+    lit.D = r.depth;
+    lit.Run(b);
+    const int n = NodalSpikeFromFaces(a, r.depth);
+    ASSERT_EQ(n, (int)lit.nodes.size()) << r.name;
+    EXPECT_GT(n, 1) << r.name;
+    for (int k = 0; k < n; ++k) {
+      const CNode *x = RNT_Nodes[k], *y = lit.nodes[k];
+      EXPECT_EQ(x->Pivot.x, y->Pivot.x) << r.name << k;
+      EXPECT_EQ(x->Pivot.y, y->Pivot.y) << r.name << k;
+      EXPECT_EQ(x->Pivot.z, y->Pivot.z) << r.name << k;
+      EXPECT_EQ(x->Flag, y->Flag) << r.name << k;
+      EXPECT_EQ(x->NbChilds, y->NbChilds) << r.name << k;
+      EXPECT_EQ(x->Prev ? x->Prev->Id : -1, y->Prev ? y->Prev->Id : -1) << r.name << k;
+    }
+    for (int v = 0; v < a->nVertices; ++v) EXPECT_EQ(BoneIndex(a->Vertices[v], 0), BoneIndex(b->Vertices[v], 0)) << r.name << v;
+    for (CNode* x : lit.nodes) delete x;
+    TearDown();
+    DeleteObject(b);
   }
 }
