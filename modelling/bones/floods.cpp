@@ -40,7 +40,8 @@ bool MarkerBoxBox(CVector& min, CVector& max, CVector& p, CVector& q) {
 }
 
 void ReorderTag10(CObject3D* obj) {
-  if (!obj || !AllFaceCornersValid(*obj)) return;
+  // Key-frame arrays follow the old vertex array: such an object is left alone.
+  if (!obj || !AllFaceCornersValid(*obj) || KeyCount(obj) > 0) return;
   CObject3D* a = obj->DuplicateSelected2(1);
   CObject3D* b = obj->DuplicateSelected2(0);
   if (!a || !b) {

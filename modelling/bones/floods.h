@@ -24,8 +24,8 @@ bool MarkerBoxBox(CVector& min, CVector& max, CVector& p, CVector& q);
 // Rebuilds the object with its tag-1 faces (and the vertices they use) first,
 // then its tag-0 faces with their own vertices: a vertex of both parts is
 // doubled, faces of other tags and unused vertices are dropped. Nothing when
-// either tag has no face, or a face corner lies outside the vertex array. The
-// face neighbours are not rebuilt.
+// either tag has no face, a face corner lies outside the vertex array or the
+// object has key frames. The face neighbours are not rebuilt.
 void ReorderTag10(CObject3D* obj);
 
 // Face neighbours (f01, f12, f20) across edges whose ends coincide within

@@ -259,6 +259,7 @@ void FillIt(CObject3D* obj, int vertex, int tag) {
 
 void TagClosieToClosie(CObject3D* obj, int face, int tag) {
   if (!VoxelListsFit(obj, closiecorres) || face < 0 || face >= obj->nFaces || tag == 0) return;
+  if (!AllFaceCornersValid(*obj)) return;
   VoxelFlood(obj, closiecorres, face, tag, nullptr);
 }
 
@@ -295,8 +296,14 @@ void VoxelPrepare(CObject3D* obj, VoxelRun& r) {
   }
 }
 
-bool VoxelObjectFits(const CObject3D* obj) {
-  return obj && obj->Vertices && obj->Faces && obj->nFaces > 0 && AllFaceCornersValid(*obj);
+// Objects far thinner on one axis than on the others would need grids of
+// gigabytes; they are left alone.
+enum { VOXEL_MAX_CELLS = 1 << 27 };
+
+bool VoxelObjectFits(CObject3D* obj) {
+  if (!obj || !obj->Vertices || !obj->Faces || obj->nFaces <= 0 || !AllFaceCornersValid(*obj)) return false;
+  const VoxelGridSize g = VoxelGridOf(obj);
+  return (double)g.n[0] * g.n[1] * g.n[2] <= VOXEL_MAX_CELLS;
 }
 
 }  // namespace

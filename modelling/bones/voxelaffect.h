@@ -49,5 +49,5 @@ void FillIt(CObject3D* obj, int vertex, int tag);
 // (with two vertex rings of margin) gets one bone in slot 0; face tags are
 // left as the group numbers (1 bound, 2 and up), vertex tags and face
 // selection marks (tag2) at 0. Nothing for an object with a face corner
-// outside its vertex array.
+// outside its vertex array, or one whose grid would pass 2^27 cells.
 void AffectCloseVoxel(CObject3D* obj);

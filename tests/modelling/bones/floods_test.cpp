@@ -116,6 +116,13 @@ TEST(FloodsReorderTag10, AMissingTagLeavesTheObjectAndOtherTagsAreDropped) {
   ReorderTag10(o.o);
   EXPECT_EQ(o->nFaces, 2);
   EXPECT_EQ(o->nVertices, 6);
+  // An object with key frames: refused.
+  HeapObj keyed;
+  FloodsTwoTriangles(*keyed.o, 0, 1);
+  keyed->nKeys = 1;
+  keyed->Keys[0] = new CShortVertex[4]();
+  ReorderTag10(keyed.o);
+  EXPECT_EQ(keyed->nVertices, 4);
   // A corner outside the vertex array: refused.
   HeapObj bad;
   FloodsTwoTriangles(*bad.o, 0, 1);

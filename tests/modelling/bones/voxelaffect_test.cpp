@@ -12,6 +12,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/bones/skinnodes.h"
+#include "modelling/hooks.h"
 #include "test_rng.h"
 #include "voxel_literal.h"
 
@@ -223,13 +224,22 @@ TEST(VoxelAffect, NothingUnboundOrABadCornerChangesNoBinding) {
   EXPECT_EQ(BoneIndex(bad->Vertices[5], 0), 6666);
   EXPECT_EQ(bad->Faces[0].tag2, 3);
   EXPECT_TRUE(VoxelBoundGrid(bad.o).empty());
+
+  // A sheet 100 wide and 1e-4 thick would need 3.2e7 x 32 x 3.2e7 cells: refused.
+  HeapObj thin;
+  Build(*thin.o, {{0, 0, 0}, {100, 0, 0}, {0, 1e-4f, 100}}, {{0, 1, 2}});
+  SetBoneIndex(thin->Vertices[0], 0, 6666);
+  thin->Faces[0].tag = 0;
+  AffectCloseVoxel(thin.o);
+  EXPECT_EQ(BoneIndex(thin->Vertices[0], 0), 6666);
+  EXPECT_EQ(thin->Faces[0].tag, 0);
 }
 
 namespace voxelaffect_test {
 
 // Seeded patches of grid, each with bound and unbound quads and bones from a
 // few ids, some patches entirely unbound, spread in a box.
-void VoxelSeededPieces(CObject3D& o, unsigned seed, int pieces, int side) {
+void VoxelSeededPieces(CObject3D& o, unsigned seed, int pieces, int side, int firstBone) {
   Rng rng{seed};
   std::vector<CVector> p;
   std::vector<Tri> t;
@@ -239,7 +249,7 @@ void VoxelSeededPieces(CObject3D& o, unsigned seed, int pieces, int side) {
     GridMesh(side, p, t, 0.3f);
     const CVector at{(float)rng.Below(400) / 10, (float)rng.Below(100) / 10, (float)rng.Below(400) / 10};
     const bool loose = rng.Below(4) == 0;
-    const int id = (int)rng.Below(6);
+    const int id = firstBone + (int)rng.Below(6);
     for (size_t i = first; i < p.size(); ++i) {
       p[i] = p[i] + at;
       p[i].y += 0.05f * (float)rng.Below(10);
@@ -255,16 +265,19 @@ void VoxelSeededPieces(CObject3D& o, unsigned seed, int pieces, int side) {
 }  // namespace voxelaffect_test
 
 TEST(VoxelAffect, SameBindingAndTagsAsTheRescanningForm) {
-  VoxelNodeCount nodes(7);
+  // Bones from 0, and from 200 under 210 nodes (every id below the count votes).
   const struct {
     unsigned seed;
-    int pieces, side;
-  } cases[] = {{1, 12, 4}, {2, 40, 3}, {3, 6, 10}, {4, 80, 2}};
+    int pieces, side, firstBone, nodes;
+  } cases[] = {{1, 12, 4, 0, 7}, {2, 40, 3, 0, 7}, {3, 6, 10, 0, 7}, {4, 80, 2, 0, 7}, {5, 40, 3, 200, 210}};
   for (const auto& c : cases) {
+    VoxelNodeCount nodes(c.nodes);
     HeapObj fast, slow;
-    VoxelSeededPieces(*fast.o, c.seed, c.pieces, c.side);
-    VoxelSeededPieces(*slow.o, c.seed, c.pieces, c.side);
+    VoxelSeededPieces(*fast.o, c.seed, c.pieces, c.side, c.firstBone);
+    VoxelSeededPieces(*slow.o, c.seed, c.pieces, c.side, c.firstBone);
+    start_percent = 0.6f, length_percent = 0.2f;
     AffectCloseVoxel(fast.o);
+    EXPECT_EQ(ModellingProgressValue, 1.0f);
     voxel_literal::AffectCloseVoxelLiteral(slow.o);
     int unbound = 0;
     for (int v = 0; v < fast->nVertices; ++v) {
@@ -273,6 +286,11 @@ TEST(VoxelAffect, SameBindingAndTagsAsTheRescanningForm) {
     }
     for (int f = 0; f < fast->nFaces; ++f) ASSERT_EQ(fast->Faces[f].tag, slow->Faces[f].tag) << c.seed << " " << f;
     EXPECT_EQ(unbound, 0);
+    int root = 0;
+    for (int v = 0; v < fast->nVertices; ++v) root += BoneIndex(fast->Vertices[v], 0) == 0;
+    if (c.firstBone) {
+      EXPECT_GT(root, 0);  // loose pieces out of every painted cell's reach
+    }
   }
 }
 
