@@ -252,8 +252,8 @@ bool NbSame(benchmark::State& state, const CObject3D* o, NbSide peer) {
   for (int k = 0; same && k < a.nodes; ++k)
     same = a.pivots[k].x == b.pivots[k].x && a.pivots[k].y == b.pivots[k].y && a.pivots[k].z == b.pivots[k].z;
   if (!same)
-    state.SkipWithError(("nodes " + std::to_string(a.nodes) + " and " + std::to_string(b.nodes) + ", other bindings")
-                            .c_str());
+    state.SkipWithError(
+        ("nodes " + std::to_string(a.nodes) + " and " + std::to_string(b.nodes) + ", other bindings").c_str());
   state.counters["nodes"] = a.nodes;
   state.counters["faces"] = o->nFaces;
   return same;

@@ -5,15 +5,15 @@
 
 #include <algorithm>  // Required for: std::fill
 
-#include "mesh/object/object3d.h"          // Required for: CObject3D, CFace, BoneIndex()
-#include "modelling/bones/bonetree.h"      // Required for: CNode
-#include "modelling/bones/skinnodes.h"     // Required for: RNT_Nodes, nRNT_Nodes
-#include "modelling/bones/tempnodes.h"     // Required for: TEMP_NODES_MAX
-#include "modelling/bones/voxelaffect.h"   // Required for: AffectCloseVoxel(), start_percent
-#include "modelling/groups/jacobiaxes.h"   // Required for: CalcJacobiAxes()
-#include "modelling/hooks.h"               // Required for: ModellingProgressSet()
-#include "modelling/objecttags.h"          // Required for: TagCloseToClose()
-#include "modelling/weld/weld.h"           // Required for: ConvertLinear()
+#include "mesh/object/object3d.h"         // Required for: CObject3D, CFace, BoneIndex()
+#include "modelling/bones/bonetree.h"     // Required for: CNode
+#include "modelling/bones/skinnodes.h"    // Required for: RNT_Nodes, nRNT_Nodes
+#include "modelling/bones/tempnodes.h"    // Required for: TEMP_NODES_MAX
+#include "modelling/bones/voxelaffect.h"  // Required for: AffectCloseVoxel(), start_percent
+#include "modelling/groups/jacobiaxes.h"  // Required for: CalcJacobiAxes()
+#include "modelling/hooks.h"              // Required for: ModellingProgressSet()
+#include "modelling/objecttags.h"         // Required for: TagCloseToClose()
+#include "modelling/weld/weld.h"          // Required for: ConvertLinear()
 
 NodalProbe NodalMarkerProbe() { return NodalProbe{IntersectMarkerFacesRelax, GetSelectedGroupNodes}; }
 

@@ -6,15 +6,15 @@
 
 #include <vector>
 
-#include "foundation/vector.h"        // Required for: CVector
-#include "modelling/bones/marker.h"   // Required for: MarkerMarks
+#include "foundation/vector.h"       // Required for: CVector
+#include "modelling/bones/marker.h"  // Required for: MarkerMarks
 
 class CNode;
 class CObject3D;
 
 enum {
-  NODAL_NO_BONE = 6666,      // slot 0 of a vertex no growth reached yet
-  NODAL_MAX_BRANCHES = 32,   // branches (or spikes with a tip) recorded at one node
+  NODAL_NO_BONE = 6666,     // slot 0 of a vertex no growth reached yet
+  NODAL_MAX_BRANCHES = 32,  // branches (or spikes with a tip) recorded at one node
 };
 
 // What the growth asks at a point: the relaxed probe, then the openings of

@@ -13,8 +13,7 @@ static bool SpikeBeyondPlane(const CObject3D* o, const CFace& f, const CVector& 
   return false;
 }
 
-void recursFacesSpikeSeuil(NodalWork& w, int face, float ring, CVector normal, float offset, float radius,
-                           int strict) {
+void recursFacesSpikeSeuil(NodalWork& w, int face, float ring, CVector normal, float offset, float radius, int strict) {
   CObject3D* o = w.mesh;
   if (face < 0 || face >= o->nFaces) return;
   const float limit = 0.1f * radius;

@@ -3,7 +3,7 @@
 // spike depth 2 one more node towards each spike's tip.
 #pragma once
 
-#include "foundation/vector.h"    // Required for: CVector
+#include "foundation/vector.h"      // Required for: CVector
 #include "modelling/bones/nodal.h"  // Required for: NodalWork, NodalProbe
 
 class CNode;
@@ -13,8 +13,7 @@ class CObject3D;
 // ring fraction is at least ring and (strict 1) with a corner p such that
 // normal . p + offset > 0.1 radius get a growth mark; nothing from a face
 // already marked.
-void recursFacesSpikeSeuil(NodalWork& w, int face, float ring, CVector normal, float offset, float radius,
-                           int strict);
+void recursFacesSpikeSeuil(NodalWork& w, int face, float ring, CVector normal, float offset, float radius, int strict);
 // The spikes around root: every opening of the probe at point becomes a child
 // (at most 128), its faces bound to it; with depth 2 the first 32 spikes look
 // for a tip.

@@ -2,12 +2,12 @@
 // kernel, replace the object's temporary nodes.
 #include "modelling/scene/nodal.h"
 
-#include "mesh/object/object3d.h"       // Required for: CObject3D, DeleteObject()
-#include "modelling/bones/attach.h"     // Required for: AddObjectToNoding()
-#include "modelling/bones/nodal.h"      // Required for: NodalTreeFromFaces(), NodalStoreNodes()
-#include "modelling/bones/spikes.h"     // Required for: NodalSpikeFromFaces()
-#include "modelling/hooks.h"            // Required for: ModellingMessage()
-#include "scene/qel.h"                  // Required for: QEL, Scene, QELFREENODEARRAY()
+#include "mesh/object/object3d.h"    // Required for: CObject3D, DeleteObject()
+#include "modelling/bones/attach.h"  // Required for: AddObjectToNoding()
+#include "modelling/bones/nodal.h"   // Required for: NodalTreeFromFaces(), NodalStoreNodes()
+#include "modelling/bones/spikes.h"  // Required for: NodalSpikeFromFaces()
+#include "modelling/hooks.h"         // Required for: ModellingMessage()
+#include "scene/qel.h"               // Required for: QEL, Scene, QELFREENODEARRAY()
 
 static CObject3D* NodalSceneObject(QEL* scene, int index) {
   if (!scene || index < 0 || index >= scene->nbWorld || index >= SCENE_OBJECTS) return nullptr;

@@ -534,7 +534,8 @@ TEST_F(NodalTree, SameTreeAsTheGeneratorWrittenStepByStep) {
     const char* name;
     bool tube;
     int depth;
-  } rows[] = {{"branching body, depth 2", false, 2}, {"branching body, depth 4", false, 4}, {"lying tube, depth 2", true, 2}};
+  } rows[] = {
+      {"branching body, depth 2", false, 2}, {"branching body, depth 4", false, 4}, {"lying tube, depth 2", true, 2}};
   for (const Row& r : rows) {
     CObject3D* a = r.tube ? NtTube(false) : NlBranching{{}, {}, 10}.Make(16, 3);
     if (r.tube)

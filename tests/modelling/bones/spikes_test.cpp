@@ -123,7 +123,8 @@ struct SlRun {
     CObject3D* o = w.mesh;
     for (int j = 0; j < o->nFaces; ++j)
       if (growth[j])
-        for (int v : {o->Faces[j].v0, o->Faces[j].v1, o->Faces[j].v2}) SetBoneIndex(o->Vertices[v], 0, (unsigned short)to);
+        for (int v : {o->Faces[j].v0, o->Faces[j].v1, o->Faces[j].v2})
+          SetBoneIndex(o->Vertices[v], 0, (unsigned short)to);
   }
   void ClearHits() {
     for (auto& h : w.marks.Hit) h = 0;
@@ -324,7 +325,8 @@ TEST_F(SpikeTree, TipsForTheFirstThirtyTwoSpikes) {
     SetUp();
     o = SpStrip(10, 5);
     std::vector<SpOpening> around;
-    for (int k = 0; k < r.spikes; ++k) around.push_back({{5.5f + cosf(k * 0.3f), 0, 0.5f + sinf(k * 0.3f)}, 0.5f, 0, 0});
+    for (int k = 0; k < r.spikes; ++k)
+      around.push_back({{5.5f + cosf(k * 0.3f), 0, 0.5f + sinf(k * 0.3f)}, 0.5f, 0, 0});
     spScript = {around};
     EXPECT_EQ(SpGrow(o, r.depth, 0.5f), r.nodes) << r.name;
     EXPECT_EQ(spPoints.size(), r.probes) << r.name;
@@ -382,7 +384,8 @@ TEST_F(SpikeTree, SameTreeAsTheSpikesWrittenStepByStep) {
       EXPECT_EQ(x->NbChilds, y->NbChilds) << r.name << k;
       EXPECT_EQ(x->Prev ? x->Prev->Id : -1, y->Prev ? y->Prev->Id : -1) << r.name << k;
     }
-    for (int v = 0; v < a->nVertices; ++v) EXPECT_EQ(BoneIndex(a->Vertices[v], 0), BoneIndex(b->Vertices[v], 0)) << r.name << v;
+    for (int v = 0; v < a->nVertices; ++v)
+      EXPECT_EQ(BoneIndex(a->Vertices[v], 0), BoneIndex(b->Vertices[v], 0)) << r.name << v;
     for (CNode* x : lit.nodes) delete x;
     TearDown();
     DeleteObject(b);

@@ -70,7 +70,8 @@ TEST_F(NodalScene, NoSelectedFaceShowsTheSentenceAndChangesNothing) {
   struct Row {
     bool spikes;
     const char* message;
-  } rows[] = {{false, "You must select the nodal base faces."}, {true, "You must select nodal ball center base faces."}};
+  } rows[] = {{false, "You must select the nodal base faces."},
+              {true, "You must select nodal ball center base faces."}};
   for (const Row& r : rows) {
     EmptyScene(&Scene);
     ModellingMessageText[0] = 0;
