@@ -40,7 +40,7 @@ void AddObjectToNoding(CObject3D* target, CNode** nodes, short count, CObject3D*
     CFace& f = target->Faces[i];
     f.tag = 1;
     for (int k = 0; k < 3; ++k)
-      if (BoneIndex(target->Vertices[(&f.v0)[k]], 0) == NODAL_NO_BONE) f.tag = 0;
+      if (BoneIndex(target->Vertices[NodalCorner(f, k)], 0) == NODAL_NO_BONE) f.tag = 0;
   }
   AffectCloseVoxel(target);
   NodalHarmonise(target, nRNT_Nodes, false);

@@ -58,7 +58,7 @@ void NodalPrepare(CObject3D* obj, NodalWork& w) {
     w.marks.Connected[i] = f.tag != 0 ? 1 : 0;
     f.tag = f.tag2;
     if (w.marks.Connected[i])
-      for (int k = 0; k < 3; ++k) SetBoneIndex(obj->Vertices[(&f.v0)[k]], 0, 0);
+      for (int k = 0; k < 3; ++k) SetBoneIndex(obj->Vertices[NodalCorner(f, k)], 0, 0);
   }
   // Rings from the selection: ring L hands L + 1 to its untagged neighbours.
   std::vector<int> ring, next, higher;
@@ -106,7 +106,7 @@ void NodalPrepare(CObject3D* obj, NodalWork& w) {
     const CFace& f = obj->Faces[i];
     if (f.tag2 == 0) continue;
     for (int k = 0; k < 3; ++k) {
-      const float d = (obj->Vertices[(&f.v0)[k]].Stok - w.Base).Norme();
+      const float d = (obj->Vertices[NodalCorner(f, k)].Stok - w.Base).Norme();
       if (d > R) R = d;
     }
   }
@@ -172,7 +172,7 @@ void NodalBindGrowth(NodalWork& w, int from, int to) {
   CObject3D* o = w.mesh;
   for (int j : w.Marked)
     for (int k = 0; k < 3; ++k) {
-      CVertex& v = o->Vertices[(&o->Faces[j].v0)[k]];
+      CVertex& v = o->Vertices[NodalCorner(o->Faces[j], k)];
       if (from < 0 || BoneIndex(v, 0) == from) SetBoneIndex(v, 0, (unsigned short)to);
     }
 }
@@ -255,7 +255,7 @@ void NodalAffectLeftOvers(CObject3D* obj) {
     CFace& f = obj->Faces[i];
     f.tag = 1;
     for (int k = 0; k < 3; ++k)
-      if (BoneIndex(obj->Vertices[(&f.v0)[k]], 0) == NODAL_NO_BONE) f.tag = 0;
+      if (BoneIndex(obj->Vertices[NodalCorner(f, k)], 0) == NODAL_NO_BONE) f.tag = 0;
   }
   AffectCloseVoxel(obj);
 }
@@ -281,7 +281,7 @@ void NodalHarmonise(CObject3D* obj, int n, bool settled) {
     else
       m = x2 < n ? x2 : (x1 < n ? x1 : (x0 < n ? x0 : 0));
     for (int k = 0; k < 3; ++k) {
-      CVertex& v = V[(&f.v0)[k]];
+      CVertex& v = V[NodalCorner(f, k)];
       if (!settled || v.tag == 0) SetBoneIndex(v, 0, (unsigned short)m);
       if (settled) v.tag = 1;
     }

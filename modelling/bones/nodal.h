@@ -24,6 +24,12 @@ struct NodalProbe {
                    MarkerMarks& marks);
   int (*groups)(CObject3D* marker, CObject3D* mesh, CVector* centres, float* sizes, MarkerMarks& marks);
 };
+// Corner k (0, 1, 2) of a face.
+template <class Face>
+inline int NodalCorner(const Face& f, int k) {
+  return k == 0 ? f.v0 : (k == 1 ? f.v1 : f.v2);
+}
+
 // IntersectMarkerFacesRelax and GetSelectedGroupNodes.
 NodalProbe NodalMarkerProbe();
 

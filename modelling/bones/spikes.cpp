@@ -9,7 +9,7 @@
 
 static bool SpikeBeyondPlane(const CObject3D* o, const CFace& f, const CVector& v, float d, float limit) {
   for (int k = 0; k < 3; ++k)
-    if (v.dot(o->Vertices[(&f.v0)[k]].Stok) + d > limit) return true;
+    if (v.dot(o->Vertices[NodalCorner(f, k)].Stok) + d > limit) return true;
   return false;
 }
 
