@@ -29,7 +29,11 @@ static void ResetPose(CNode* n) {
   for (int k = 0; k < NODE_CHILD_SLOTS; ++k) n->Childs[k] = nullptr;
   n->NbChilds = 0;
   n->Tag = 0;
+  n->Flag = 0;
   n->Prop = -1;
+  n->PosedPivot.Init(0, 0, 0);
+  memset(n->ApproxCube, 0, sizeof n->ApproxCube);
+  memset(n->ImportScratch, 0, sizeof n->ImportScratch);
   n->AlterationPeriod = 1;
   n->ApproxLength = 0;
   for (int k = 0; k < 4; ++k) n->ApproxRadius[k] = 0;
