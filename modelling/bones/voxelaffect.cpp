@@ -7,6 +7,7 @@
 #include <math.h>  // Required for: floorf(), sqrtf()
 
 #include <algorithm>  // Required for: std::sort(), std::unique()
+#include <vector>
 
 #include "mesh/object/object3d.h"
 #include "modelling/bones/skinnodes.h"  // Required for: nRNT_Nodes
@@ -193,29 +194,44 @@ struct VoxelRun {
       return;
     }
     const CVector a = o->Vertices[F.v0].Stok, b = o->Vertices[F.v1].Stok, c = o->Vertices[F.v2].Stok;
+    const CVector ab = b - a, bc = c - b;
     const float kf = floorf(area[f] / g.threshold);
-    if (!VoxelFinite(a) || !VoxelFinite(b) || !VoxelFinite(c) || !(kf < 1e6f)) {
+    if (!VoxelFinite(a) || !VoxelFinite(ab) || !VoxelFinite(bc) || !VoxelFinite(ab + bc) ||
+        !VoxelFinite(a + ab) || !VoxelFinite(a + (ab + bc)) || !(kf < 1e6f)) {
       grid[CellOf(centre[f])] = value;
       return;
     }
     const int k = (int)kf;
-    // Along a row (i fixed) every coordinate of the samples, and so every cell
-    // coordinate, is monotonic in j: the samples sharing a cell are one run,
-    // whose end is found by doubling and bisection instead of visiting each.
-    for (int i = 0; i <= k; ++i) {
-      const float si = (float)i / (float)k;
-      auto at = [&](int j) { return CellOf(a + ((b - a) + (c - b) * ((float)j / (float)k)) * si); };
-      for (int j = 0; j <= k;) {
-        const int here = at(j);
+    auto at = [&](int i, int j) {
+      return CellOf(a + ((b - a) + (c - b) * ((float)j / (float)k)) * ((float)i / (float)k));
+    };
+    // Every cell coordinate of the samples is monotonic along j (i fixed) and
+    // along i (j fixed): a block of samples whose four corners share a cell
+    // lies wholly in it, so blocks are split only where cells change.
+    struct Block {
+      int i0, i1, j0, j1;
+    };
+    std::vector<Block> todo{{0, k, 0, k}};
+    while (!todo.empty()) {
+      const Block q = todo.back();
+      todo.pop_back();
+      const int here = at(q.i0, q.j0);
+      if (q.i0 == q.i1 && q.j0 == q.j1) {
         grid[here] = value;
-        int lo = j, step = 1;
-        while (step <= k - lo && at(lo + step) == here) lo += step, step *= 2;
-        int hi = step <= k - lo ? lo + step : k + 1;
-        while (hi - lo > 1) {
-          const int mid = lo + (hi - lo) / 2;
-          (at(mid) == here ? lo : hi) = mid;
-        }
-        j = lo + 1;
+        continue;
+      }
+      if (at(q.i1, q.j0) == here && at(q.i0, q.j1) == here && at(q.i1, q.j1) == here) {
+        grid[here] = value;
+        continue;
+      }
+      if (q.i1 - q.i0 >= q.j1 - q.j0) {
+        const int m = q.i0 + (q.i1 - q.i0) / 2;
+        todo.push_back({m + 1, q.i1, q.j0, q.j1});
+        todo.push_back({q.i0, m, q.j0, q.j1});
+      } else {
+        const int m = q.j0 + (q.j1 - q.j0) / 2;
+        todo.push_back({q.i0, q.i1, m + 1, q.j1});
+        todo.push_back({q.i0, q.i1, q.j0, m});
       }
     }
   }
