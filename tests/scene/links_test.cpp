@@ -130,3 +130,19 @@ TEST_F(Links, AncestorAndPivotReadOnlyAddedRecords) {
   EXPECT_EQ(q->Ancestor(3), 1);
   q->nbLinks = 2;
 }
+
+TEST_F(Links, AncestorAndPivotTakeTheLastMatchingRecord) {
+  q->setlink(1, 3, CVector{2, 0, 0});
+  q->setlink(6, 3, CVector{9, 0, 0});  // a later record also lists 3
+  q->Links[q->nbLinks] = q->Links[0];  // a copy of the first record after both
+  q->Links[q->nbLinks].Offsets[0] = CVector{4, 0, 0};
+  ++q->nbLinks;
+  const struct {
+    int parent, child;
+    float pivotX;
+  } cases[] = {{1, 3, 4}, {6, 3, 9}, {2, 3, 0}, {1, 5, 0}};
+  EXPECT_EQ(q->Ancestor(3), 1);
+  for (const auto& c : cases) EXPECT_EQ(q->Pivotfc(c.parent, c.child).x, c.pivotX) << c.parent << " " << c.child;
+  q->nbLinks = 2;
+  EXPECT_EQ(q->Ancestor(3), 6);
+}
