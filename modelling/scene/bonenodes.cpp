@@ -14,7 +14,8 @@
 
 namespace {
 
-// World object i with its table, or false when i names none.
+// World object i with its table; false when i names none or its count is
+// outside the table.
 struct BoneNodesWorld {
   CObject3D* obj;
   CNode** nodes;
@@ -26,9 +27,11 @@ bool BoneNodesPick(int i, BoneNodesWorld& w) {
   w.obj = Scene.World[i];
   w.nodes = Scene.WorldNodes[i];
   w.count = &Scene.WorldNodesCount[i];
-  if (*w.count < 0 || *w.count > TEMP_NODES_MAX) *w.count = 0;
-  return true;
+  return *w.count >= 0 && *w.count <= TEMP_NODES_MAX;
 }
+
+// Whether the child count lies within the child slots (Add and Del read them all).
+bool BoneNodesLinksSound(const CNode* n) { return n->NbChilds >= 0 && n->NbChilds <= NODE_CHILD_SLOTS; }
 
 // The view-space position of a world point and its screen position.
 bool BoneNodesProject(C3DAPIBASE* api, const CVector& view, CVector& screen) {
@@ -60,12 +63,12 @@ int SelectionTempNode() {
   CNode* m = world && s >= 0 && s < count ? w.nodes[s] : nullptr;
   if (BoneEditorInt(BoneEditor.createLink)) {
     BoneEditorSet(BoneEditor.createLink, 0);
-    if (c != s && n && m && !m->Add(n)) ModellingMessage("You can not link this bone twice.");
+    if (c != s && n && m && BoneNodesLinksSound(m) && !m->Add(n)) ModellingMessage("You can not link this bone twice.");
   }
   bool select = true;
   if (BoneEditorInt(BoneEditor.deleteLink) && BoneEditorInt(BoneEditor.optimize) == 0) {
     BoneEditorSet(BoneEditor.deleteLink, 0);
-    if (c != s && n && m) m->Del(n);
+    if (c != s && n && m && BoneNodesLinksSound(m)) m->Del(n);
   }
   if (BoneEditorInt(BoneEditor.deleteLink) && BoneEditorInt(BoneEditor.optimize) == 1) {
     BoneEditorSet(BoneEditor.deleteLink, 0);
