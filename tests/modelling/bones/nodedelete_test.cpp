@@ -173,3 +173,38 @@ TEST(NodeDelete, ChainQueries) {
 }
 
 }  // namespace nodedelete_test
+
+namespace nodedelete_test {
+
+// Hand links that loop back to the root, name a node twice or name the node
+// itself: each deletion ends with Ids equal to slots and no vertex naming a
+// node past the count.
+TEST(NodeDelete, LinkCyclesEndInASoundTable) {
+  using Tool = void (*)(CObject3D*, CNode**, short&);
+  const struct {
+    const char* name;
+    Tool tool;
+  } tools[] = {
+      {"leaf 4", [](CObject3D* o, CNode** n, short& c) { DeleteNode(o, n, c, 4); }},
+      {"node 3", [](CObject3D* o, CNode** n, short& c) { DeleteNode(o, n, c, 3); }},
+      {"clean-up", SanitizerAndCleaning},
+      {"below 2", [](CObject3D* o, CNode** n, short& c) { DeleteWOPivotsAfter(o, n, c, 2); }},
+      {"below the root", [](CObject3D* o, CNode** n, short& c) { DeleteWOPivotsAfter(o, n, c, 0); }},
+      {"out of the slots", [](CObject3D* o, CNode** n, short& c) { DeletePivotAndReplace(o, n, c, 2); }},
+  };
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.name);
+    NdTable n({-1, 0, 1, 2, 2});  // then 3 -> 0, 1 -> 1, 2 -> 4 twice
+    n.nodes[3]->Add(n.nodes[0]);
+    n.nodes[1]->Childs[n.nodes[1]->NbChilds++] = n.nodes[1];
+    n.nodes[2]->Childs[n.nodes[2]->NbChilds++] = n.nodes[4];
+    Obj o;
+    NdBind(o, {1, 2, 3, 4});
+    t.tool(&o, n.nodes, n.count);
+    ASSERT_GE(n.count, 1);
+    for (int i = 0; i < n.count; ++i) EXPECT_EQ(n.nodes[i]->Id, i);
+    for (int v = 0; v < 4; ++v) EXPECT_LT(BoneIndex(o.Vertices[v], 0), n.count) << v;
+  }
+}
+
+}  // namespace nodedelete_test

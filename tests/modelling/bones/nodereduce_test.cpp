@@ -278,3 +278,70 @@ TEST(NodeReduce, RenumberingMovesDetachedBonesToTheRoot) {
 }
 
 }  // namespace nodereduce_test
+
+namespace nodereduce_test {
+
+// Hand links may loop back, name a node twice or name the node itself; the
+// bindings may hold any 16-bit value. Every tool ends with a sound table: Ids
+// equal slots, children are table nodes, no slot names a node past the count
+// except the values that named none before.
+TEST(NodeReduce, LinkCyclesAndForeignBindingsEndInASoundTable) {
+  using Tool = void (*)(CObject3D*, CNode**, short&);
+  const struct {
+    const char* name;
+    Tool tool;
+  } tools[] = {
+      {"strict close", ReduceTreeStrictClose},
+      {"endings", [](CObject3D* o, CNode** n, short& c) { ReduceTreeEnding(o, n, c, 1, 0); }},
+      {"endings below 1", [](CObject3D* o, CNode** n, short& c) { ReduceTreeEndingFromSelected(o, n, c, 0, 0, 1); }},
+      {"last below 1", [](CObject3D* o, CNode** n, short& c) { ReduceTreeEndingFromSelectedLast(o, n, c, 0, 0, 1); }},
+      {"sons", ReduceTreeSons},
+      {"first node", DeleteFirstNode},
+      {"merge 1 into 0", [](CObject3D* o, CNode** n, short& c) { MergeNode(o, n, c, n[0], n[1]); }},
+      {"merge the root into 3", [](CObject3D* o, CNode** n, short& c) { MergeNode(o, n, c, n[3], n[0]); }},
+      {"optimize", [](CObject3D* o, CNode** n, short& c) { OPTIMIZEBONESMORE(o, n, c); }},
+      {"subdivise", [](CObject3D* o, CNode** n, short& c) { SUBDIVISEBONES(o, n, c); }},
+  };
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.name);
+    // 0 -> 1 -> 2 -> 3 -> 0, 1 -> 1, 2 -> 4 twice, 3 -> 4; 2 and 4 coincide.
+    NrTable n({-1, 0, 1, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}});
+    n.nodes[3]->Add(n.nodes[0]);
+    n.nodes[1]->Childs[n.nodes[1]->NbChilds++] = n.nodes[1];
+    n.nodes[2]->Childs[n.nodes[2]->NbChilds++] = n.nodes[4];
+    n.nodes[3]->Add(n.nodes[4]);
+    Obj o;
+    NrBind(o, {0, 1, 2, 3, 4, 5, 255, 6666, 65535}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    t.tool(&o, n.nodes, n.count);
+    ASSERT_GE(n.count, 1);
+    ASSERT_LE(n.count, TEMP_NODES_MAX);
+    for (int i = 0; i < n.count; ++i) {
+      ASSERT_NE(n.nodes[i], nullptr);
+      EXPECT_EQ(n.nodes[i]->Id, i);
+      for (int k = 0; k < n.nodes[i]->NbChilds; ++k) {
+        bool listed = false;
+        for (int j = 0; j < n.count; ++j) listed = listed || n.nodes[j] == n.nodes[i]->Childs[k];
+        EXPECT_TRUE(listed) << i << " " << k;
+      }
+    }
+    for (int v = 0; v < 5; ++v) EXPECT_LT(BoneIndex(o.Vertices[v], 0), n.count) << v;
+    const int kept[3] = {255, 6666, 65535};
+    for (int v = 6; v < 9; ++v) EXPECT_EQ(BoneIndex(o.Vertices[v], 0), kept[v - 6]) << v;
+  }
+}
+
+TEST(NodeReduce, AFaceCornerOutsideTheVerticesIsRefused) {
+  NrTable t({-1, 0, 1});
+  Obj o;
+  NrBind(o, {2});
+  o.Faces = new CFace[1]();
+  o.nFaces = 1;
+  o.Faces[0].Init(0, 0, 3);
+  ReduceTreeEnding(&o, t.nodes, t.count, 0, 0);
+  ReduceTreeSons(&o, t.nodes, t.count);
+  EXPECT_EQ(SUBDIVISEBONES(&o, t.nodes, t.count), 0);
+  EXPECT_EQ(t.count, 3);
+  EXPECT_EQ(BoneIndex(o.Vertices[0], 0), 2);
+}
+
+}  // namespace nodereduce_test
