@@ -2,6 +2,7 @@
 // the depth tagging below a link root.
 #include <string>
 
+#include "scene/linkquery.h"
 #include "scene_fixture.h"
 
 using Links = SceneTest;
@@ -145,4 +146,19 @@ TEST_F(Links, AncestorAndPivotTakeTheLastMatchingRecord) {
   for (const auto& c : cases) EXPECT_EQ(q->Pivotfc(c.parent, c.child).x, c.pivotX) << c.parent << " " << c.child;
   q->nbLinks = 2;
   EXPECT_EQ(q->Ancestor(3), 6);
+}
+
+TEST(LinkQuery, HasChildsGivesTheLastRecordOfTheParent) {
+  const int saved = Scene.nbLinks;
+  const short parents[3] = {2, 5, 2};
+  for (int r = 0; r < 3; ++r) Scene.Links[r].Parent = parents[r];
+  Scene.nbLinks = 3;
+  const struct {
+    int object, record;
+  } cases[] = {{2, 2}, {5, 1}, {7, -1}};
+  for (const auto& c : cases) EXPECT_EQ(HasChilds(c.object), c.record) << c.object;
+  Scene.nbLinks = 0;
+  EXPECT_EQ(HasChilds(2), -1);
+  for (int r = 0; r < 3; ++r) Scene.Links[r].Parent = 0;
+  Scene.nbLinks = saved;
 }
