@@ -9,6 +9,7 @@
 
 #include "mesh/object/object3d.h"
 #include "modelling/bones/tempnodes.h"
+#include "modelling/hooks.h"  // Required for: ModellingMessage()
 
 namespace {
 
@@ -151,6 +152,28 @@ int DeletePivotAndReplace(CObject3D* obj, CNode** nodes, short& count, int k) {
       const int b = BoneIndex(obj->Vertices[i], s);
       if (b < n) SetBoneIndex(obj->Vertices[i], s, static_cast<unsigned short>(moved[b]));
     }
+  return 1;
+}
+
+int MergePrevNext(CObject3D* obj, CNode** nodes, short& count, int s) {
+  if (!NodeDeleteTable(nodes, count) || s < 0 || s >= count || !nodes[s] || !TempNodesMeshUsable(obj)) return 0;
+  CNode* node = nodes[s];
+  CNode* parent = nullptr;
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; nodes[i] && nodes[i] != node && c < NodeDeleteChilds(nodes[i]); ++c)
+      if (nodes[i]->Childs[c] == node) parent = nodes[i];
+  CNode* child = NodeDeleteChilds(node) == 1 ? node->Childs[0] : nullptr;
+  if (!parent || !child || child == node) {
+    ModellingMessage("Not attached to a Node.");
+    return 0;
+  }
+  std::vector<int> places;
+  for (int c = 0; c < NodeDeleteChilds(parent); ++c)
+    if (parent->Childs[c] == node) places.push_back(c);
+  if (!DeletePivotAndReplace(obj, nodes, count, s)) return 0;
+  for (int c : places) parent->Childs[c] = child;
+  child->Prev = parent;
+  if (obj) obj->Modified = 1;
   return 1;
 }
 

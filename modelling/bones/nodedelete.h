@@ -24,6 +24,11 @@ void DeleteWOPivotsAfter(CObject3D* obj, CNode** nodes, short& count, int id);
 // its parent. The parent's entry that held k names the parent itself until the
 // caller fills it. 1 when done; 0 and no change for a node without a parent.
 int DeletePivotAndReplace(CObject3D* obj, CNode** nodes, short& count, int k);
+// Merges node s, which must have exactly one child and a parent, into that
+// parent: DeletePivotAndReplace, then the child takes s's place in the
+// parent's children; sets Modified. 1 when done; 0 with the message "Not
+// attached to a Node." otherwise.
+int MergePrevNext(CObject3D* obj, CNode** nodes, short& count, int s);
 
 // Steps along the only child while there is exactly one (0 for a leaf or a fork).
 int CountNextNode(CNode* bone);

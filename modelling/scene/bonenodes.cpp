@@ -154,6 +154,11 @@ int DeletePivotAndReplace(int i, int k) {
   return BoneNodesPick(i, w) ? DeletePivotAndReplace(w.obj, w.nodes, *w.count, k) : 0;
 }
 
+int MergePrevNext(int i, int s) {
+  BoneNodesWorld w;
+  return BoneNodesPick(i, w) ? MergePrevNext(w.obj, w.nodes, *w.count, s) : 0;
+}
+
 void ReduceTreeStrictClose(int i) {
   BoneNodesWorld w;
   if (BoneNodesPick(i, w)) ReduceTreeStrictClose(w.obj, w.nodes, *w.count);

@@ -29,6 +29,7 @@ int DeleteNode(int i, int id);
 void SanitizerAndCleaning(int i);
 void DeleteWOPivotsAfter(int i, int id);
 int DeletePivotAndReplace(int i, int k);
+int MergePrevNext(int i, int s);
 void ReduceTreeStrictClose(int i);
 void ReduceTreeEnding(int i, int keepKeys, int target);
 void ReduceTreeEndingFromSelected(int i, int keepKeys, int target, int selected);

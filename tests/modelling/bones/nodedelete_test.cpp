@@ -12,6 +12,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/bones/tempnodes.h"
+#include "modelling/hooks.h"
 
 namespace nodedelete_test {
 
@@ -144,6 +145,34 @@ TEST(NodeDelete, DeletePivotAndReplaceRenumbersInOrder) {
   EXPECT_EQ(t.nodes[1]->Pivot.x, 2.0f);
   EXPECT_EQ(t.nodes[2]->Pivot.x, 3.0f);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(NdSlot(o, k), "0 0 1 2 65535") << k;
+}
+
+TEST(NodeDelete, MergePrevNextNeedsOneChildAndAParent) {
+  const struct {
+    const char* name;
+    int s, result;
+    const char* links;
+    const char* slot0;  // vertices bound to 0, 1, 2, 3
+    const char* message;
+  } cases[] = {
+      {"a chain bone: its child takes its place", 1, 1, "0:1,2 1: 2:", "0 0 1 2", ""},
+      {"the root", 0, 0, "0:1,3 1:2 2: 3:", "0 1 2 3", "Not attached to a Node."},
+      {"a leaf", 2, 0, "0:1,3 1:2 2: 3:", "0 1 2 3", "Not attached to a Node."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NdTable t({-1, 0, 1, 0});  // 0 -> 1 -> 2, 0 -> 3
+    Obj o;
+    NdBind(o, {0, 1, 2, 3});
+    o.Modified = 0;
+    ModellingMessageText[0] = 0;
+    EXPECT_EQ(MergePrevNext(&o, t.nodes, t.count, c.s), c.result);
+    EXPECT_EQ(t.Links(), c.links);
+    EXPECT_EQ(NdSlot(o, 0), c.slot0);
+    EXPECT_STREQ(ModellingMessageText, c.message);
+    EXPECT_EQ(o.Modified, c.result);
+    if (c.result) EXPECT_EQ(t.nodes[1]->Prev, t.nodes[0]);
+  }
 }
 
 TEST(NodeDelete, ChainQueries) {
