@@ -58,6 +58,11 @@
 #include "foundation/hostwindows.h"  // Required for: InitProgressBarC(), SetProgressBarC(), CloseProgressBarC()
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
+#include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
+#include "editor/state/extra_objdraw.h"   // Required for: SELECTIONNODE_TEMP
+#include "editor/state/extra_overlays.h"  // Required for: TOGGLE_PAINTWEIGHTS
+#include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
+#include "editor/state/modes.h"           // Required for: KEYFRAMER_KEYNUM
 #include "modelling/scene/shots.h"         // Required for: CreateNewTextureProbe()
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
@@ -139,6 +144,20 @@ void InstallHooks() {
       CloseProgressBarC();
     }
   };
+  BoneEditor.selectedTempNode = &SELECTED_TEMP_NODE;
+  BoneEditor.selectionNodeTemp = &SELECTIONNODE_TEMP;
+  BoneEditor.createLink = &TAG_ACTIVE_CREATELINK;
+  BoneEditor.deleteLink = &TAG_ACTIVE_DELETELINK;
+  BoneEditor.optimize = &TAG_ACTIVE_OPTIMIZE;
+  BoneEditor.paintWeights = &TOGGLE_PAINTWEIGHTS;
+  BoneEditor.doNotAffectTempNode = &DONOTAFFECTTEMPNODE;
+  BoneEditor.keyNum = &KEYFRAMER_KEYNUM;
+  BoneEditor.tabKeys = TabKeys;
+  BoneEditor.tabKeysCount = EDIT_KEYS;
+  BoneEditor.mouseButtons = Bouton;
+  BoneEditor.mouseX = &xMouse;
+  BoneEditor.mouseY = &yMouse;
+  BoneEditor.addedMode = &TOGGLE_ADDED;
   TableDeleteWorldbyNumHook = DeleteWorldbyNum;
   TableDeleteAddedbyNumHook = DeleteAddedbyNum;
   TableDeleteWorldSelectedHook = DeleteWorldSelected;

@@ -176,7 +176,8 @@ void QEL::TagAddedLink(int depth, int n) {
   }
 }
 
-// Both lookups read the added objects' records only, within the table's bounds.
+// Both lookups read the added objects' records only, within the table's bounds;
+// the last record that matches wins.
 static int Records(const QEL* q) { return q->nbLinks < 0 ? 0 : q->nbLinks > SCENE_LINKS ? (int)SCENE_LINKS : q->nbLinks; }
 
 static int Children(const LinkRecord& r) {
@@ -184,7 +185,7 @@ static int Children(const LinkRecord& r) {
 }
 
 int QEL::Ancestor(int n) {
-  for (int r = 0; r < Records(this); ++r) {
+  for (int r = Records(this) - 1; r >= 0; --r) {
     const LinkRecord& rec = Links[r];
     if (!OfKind(rec, ADDED_KIND)) continue;
     for (int k = 0; k < Children(rec); ++k)
@@ -194,10 +195,10 @@ int QEL::Ancestor(int n) {
 }
 
 CVector QEL::Pivotfc(int parent, int child) {
-  for (int r = 0; r < Records(this); ++r) {
+  for (int r = Records(this) - 1; r >= 0; --r) {
     const LinkRecord& rec = Links[r];
     if (!OfKind(rec, ADDED_KIND) || rec.Parent != parent) continue;
-    for (int k = 0; k < Children(rec); ++k)
+    for (int k = Children(rec) - 1; k >= 0; --k)
       if (rec.Children[k] == child) return rec.Offsets[k];
   }
   return CVector{0, 0, 0};

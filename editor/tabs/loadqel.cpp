@@ -82,7 +82,8 @@ void ApplyNameRule(CObject3D* o, const char* replacement) {
   snprintf(o->Name, sizeof o->Name, "%s", replacement);
 }
 
-void fnct_progress_loadqel(const char* text, float fraction) { SetProgressBarC(text ? text : "", fraction); }
+// File reading fills the first 70 % of the bar; the steps after it the rest.
+void fnct_progress_loadqel(const char* text, float fraction) { SetProgressBarC(text ? text : "", fraction * 0.7f); }
 
 void Progress(const char* text, float fraction) { SetProgressBarC(text, fraction); }
 

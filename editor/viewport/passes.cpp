@@ -1,4 +1,3 @@
-// The frame's passes that draw nothing yet: the temporary bone nodes.
+// The frame's passes are defined by the drawings they stand for; the
+// temporary-node click is modellingscene's SelectionTempNode.
 #include "editor/viewport/passes.h"
-
-void SelectionTempNode() {}

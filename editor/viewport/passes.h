@@ -38,7 +38,5 @@ void DrawThunderbolts();
 void DrawMetaballPreview();
 // The keyboard editing of the current bone tree.
 void do_check_key_wotree();
-// Temporary bone nodes of the current world object.
-void SelectionTempNode();
 
 

@@ -21,6 +21,7 @@
 #include "editor/viewport/voidselection.h"  // Required for: DrawSelectionFromVoid()
 #include "foundation/globals.h"      // Required for: ANIM, MVIEW, FOG_*, INITCERCLE, TAG_ANIM_DRAWENV
 #include "modelling/bones/bonetree.h"      // Required for: CTree::NbEntriesCache
+#include "modelling/scene/bonenodes.h"     // Required for: SelectionTempNode()
 #include "platform/duzod/input.h"    // Required for: KEY_RIGHT_OPTION
 #include "render/api.h"
 #include "scene/fogbolts.h"    // Required for: DrawBrouillard

@@ -32,3 +32,18 @@ void FormatIndicesAndWeights(CObject3D* obj);
 // Pivot, current pose and the 1024 keys of the four channels; not the id,
 // name, links, saved pose or oscillation.
 void CopyDataNode(CNode* dst, const CNode* src);
+
+// Replaces the chain of single-child nodes between upper and lower (upper
+// above lower) by a direct link: the nodes between are deleted, their vertices
+// go to upper, and unless upper is node 0 their first 256 key rotations and
+// translations are combined into upper's. Refused with a message when more
+// than one child list names lower. 1 when the link was made; 0 and no change
+// when refused, when the nodes are not on one single-child chain, or when the
+// object has faces with corners outside its vertex array.
+int OptimizeNode(CObject3D* obj, CNode** nodes, short& count, CNode* upper, CNode* lower);
+
+// Hamilton product a x b of two rotations (s, x, y, z).
+CQuaternion TempNodesProduct(const CQuaternion& a, const CQuaternion& b);
+// Whether the kernels may edit obj's binding: a null object has none to edit;
+// an object with a face corner outside its vertex array is refused.
+bool TempNodesMeshUsable(const CObject3D* obj);

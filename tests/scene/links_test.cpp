@@ -2,6 +2,7 @@
 // the depth tagging below a link root.
 #include <string>
 
+#include "scene/linkquery.h"
 #include "scene_fixture.h"
 
 using Links = SceneTest;
@@ -129,4 +130,35 @@ TEST_F(Links, AncestorAndPivotReadOnlyAddedRecords) {
   q->nbLinks = 100000;  // a damaged record count is read within the table
   EXPECT_EQ(q->Ancestor(3), 1);
   q->nbLinks = 2;
+}
+
+TEST_F(Links, AncestorAndPivotTakeTheLastMatchingRecord) {
+  q->setlink(1, 3, CVector{2, 0, 0});
+  q->setlink(6, 3, CVector{9, 0, 0});  // a later record also lists 3
+  q->Links[q->nbLinks] = q->Links[0];  // a copy of the first record after both
+  q->Links[q->nbLinks].Offsets[0] = CVector{4, 0, 0};
+  ++q->nbLinks;
+  const struct {
+    int parent, child;
+    float pivotX;
+  } cases[] = {{1, 3, 4}, {6, 3, 9}, {2, 3, 0}, {1, 5, 0}};
+  EXPECT_EQ(q->Ancestor(3), 1);
+  for (const auto& c : cases) EXPECT_EQ(q->Pivotfc(c.parent, c.child).x, c.pivotX) << c.parent << " " << c.child;
+  q->nbLinks = 2;
+  EXPECT_EQ(q->Ancestor(3), 6);
+}
+
+TEST(LinkQuery, HasChildsGivesTheLastRecordOfTheParent) {
+  const int saved = Scene.nbLinks;
+  const short parents[3] = {2, 5, 2};
+  for (int r = 0; r < 3; ++r) Scene.Links[r].Parent = parents[r];
+  Scene.nbLinks = 3;
+  const struct {
+    int object, record;
+  } cases[] = {{2, 2}, {5, 1}, {7, -1}};
+  for (const auto& c : cases) EXPECT_EQ(HasChilds(c.object), c.record) << c.object;
+  Scene.nbLinks = 0;
+  EXPECT_EQ(HasChilds(2), -1);
+  for (int r = 0; r < 3; ++r) Scene.Links[r].Parent = 0;
+  Scene.nbLinks = saved;
 }
