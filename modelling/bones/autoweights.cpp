@@ -6,6 +6,8 @@
 #include <limits.h>  // Required for: INT_MAX
 #include <math.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -24,28 +26,40 @@ int AutoChildCount(const CNode* n) {
 
 bool AutoFinite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
 
-// The nodes of a table sorted into cells. A query gives what a scan of the
-// slots in order gives with a strict comparison: the smallest key, the lowest
-// slot among equal keys, and only keys below the limit. The key is the
-// squared distance, or the plain distance for the two-nearest binding.
+// The nodes of a table seen from the cells of a box over them and over the
+// points to be asked. Each cell lists, nearest first, the nodes that can be
+// the nearest (or one of the two nearest) of a point in the cell: those not
+// farther from the cell than the k-th smallest farthest distance of a node to
+// it. A query gives what a scan of the slots in order gives with a strict
+// comparison: the smallest key, the lowest slot among equal keys, and only keys
+// below the limit. The key is the squared distance, or the plain distance for
+// the two-nearest binding. Points outside the box, and tables the cells cannot
+// serve, are answered by the scan itself.
 class AutoNodeGrid {
  public:
-  AutoNodeGrid(CNode** nodes, int count) : nodes_(nodes), count_(count) {
-    int n = 0;
-    bool finite = true;
-    CVector lo{0, 0, 0}, hi{0, 0, 0};
+  // two: the lists serve NearestTwo, else Nearest; reach: the largest distance
+  // a key may stand for (100 for the search radius, infinite for none);
+  // qlo..qhi: the box of the points to be asked; queries: about how many.
+  AutoNodeGrid(CNode** nodes, int count, bool two, float reach, const CVector& qlo, const CVector& qhi,
+               long long queries)
+      : nodes_(nodes), count_(count) {
+    std::vector<int> used;
+    bool finite = AutoFinite(qlo) && AutoFinite(qhi);
+    CVector lo = qlo, hi = qhi;
     for (int s = 0; s < count; ++s) {
       if (!nodes[s]) continue;
       const CVector& p = nodes[s]->Pivot;
       finite = finite && AutoFinite(p);
-      if (n++ == 0) lo = hi = p;
+      used.push_back(s);
       GrowBox(&lo, &hi, p);
     }
-    // Few nodes, or pivots the cells cannot hold: the scan itself.
-    if (n <= 8 || !finite) return;
+    const int n = (int)used.size();
+    // Few nodes or few questions: the scan is as quick.
+    if (n <= 8 || queries < 64 || !finite) return;
     const CVector e = hi - lo;
     const float ext[3] = {e.x, e.y, e.z};
-    const float scale = fmaxf(fmaxf(fabsf(lo.x), fabsf(lo.y)), fmaxf(fmaxf(fabsf(lo.z), fabsf(hi.x)), fmaxf(fabsf(hi.y), fabsf(hi.z))));
+    const float scale = fmaxf(fmaxf(fmaxf(fabsf(lo.x), fabsf(lo.y)), fabsf(lo.z)),
+                              fmaxf(fmaxf(fabsf(hi.x), fabsf(hi.y)), fabsf(hi.z)));
     double volume = 1;
     int axes = 0;
     float longest = 0;
@@ -54,23 +68,54 @@ class AutoNodeGrid {
       if (x > 1e-6f * scale && x > 0) volume *= x, ++axes;
     }
     if (axes == 0) return;
-    const double cells = n / 2 > 1 ? n / 2 : 1;
+    const double cells = queries / 16 < 8 ? 8 : queries / 16 > 4096 ? 4096 : (double)(queries / 16);
     float h = (float)pow(volume / cells, 1.0 / axes);
     h = fmaxf(h, longest / 64);
     if (!(h > 1e-5f * scale) || !isfinite(h)) return;
     lo_ = lo, h_ = h, inv_ = 1.0f / h;
     for (int k = 0; k < 3; ++k) dims_[k] = (int)fminf(ext[k] * inv_, 63.0f) + 1;
-    span_ = scale;
+    // Room for the rounding of positions and of the cell a point is given.
+    const float margin = 1e-4f * h + 4e-6f * scale;
     const int total = dims_[0] * dims_[1] * dims_[2];
     start_.assign((size_t)total + 1, 0);
-    std::vector<int> cellOf((size_t)count, -1);
-    for (int s = 0; s < count; ++s)
-      if (nodes[s]) ++start_[(cellOf[s] = Cell(nodes[s]->Pivot)) + 1];
-    for (int c = 0; c < total; ++c) start_[c + 1] += start_[c];
-    slots_.resize((size_t)n);
-    std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (int s = 0; s < count; ++s)
-      if (cellOf[s] >= 0) slots_[fill[cellOf[s]]++] = s;
+    struct Reach {
+      float near2, far2;
+      int slot;
+    };
+    std::vector<Reach> r((size_t)n);
+    for (int c = 0; c < total; ++c) {
+      const int cell[3] = {c % dims_[0], c / dims_[0] % dims_[1], c / (dims_[0] * dims_[1])};
+      float bmin[3], bmax[3];
+      for (int k = 0; k < 3; ++k) bmin[k] = cell[k] * h - margin, bmax[k] = (cell[k] + 1) * h + margin;
+      float kfar[2] = {INFINITY, INFINITY};
+      for (int i = 0; i < n; ++i) {
+        const CVector& p = nodes[used[i]]->Pivot;
+        const float q[3] = {p.x - lo.x, p.y - lo.y, p.z - lo.z};
+        float n2 = 0, f2 = 0;
+        for (int k = 0; k < 3; ++k) {
+          const float below = bmin[k] - q[k], above = q[k] - bmax[k];
+          const float out = below > 0 ? below : above > 0 ? above : 0.0f;
+          const float far = fmaxf(fabsf(q[k] - bmin[k]), fabsf(bmax[k] - q[k]));
+          n2 += out * out, f2 += far * far;
+        }
+        r[i] = {n2, f2, used[i]};
+        if (f2 < kfar[0]) kfar[1] = kfar[0], kfar[0] = f2;
+        else if (f2 < kfar[1]) kfar[1] = f2;
+      }
+      const float bound = fminf(sqrtf(kfar[two ? 1 : 0]), reach) * 1.0001f + margin;
+      const size_t first = slots_.size();
+      for (const Reach& x : r)
+        if (x.near2 <= bound * bound) slots_.push_back(x.slot), order_.push_back(x.near2);
+      // Nearest first, so that the bound of the search tightens early.
+      std::vector<std::pair<float, int>> sorted;
+      for (size_t i = first; i < slots_.size(); ++i) sorted.push_back({order_[i], slots_[i]});
+      std::sort(sorted.begin(), sorted.end());
+      for (size_t i = 0; i < sorted.size(); ++i) slots_[first + i] = sorted[i].second;
+      start_[c + 1] = (int)slots_.size();
+    }
+    order_.clear();
+    pivots_.resize(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) pivots_[i] = nodes[slots_[i]]->Pivot;
     grid_ = true;
   }
 
@@ -88,80 +133,73 @@ class AutoNodeGrid {
     float key = INFINITY;
     int slot = -1;
   };
+  // The candidates kept so far and the squared distance past which a pivot can
+  // neither win nor tie (for plain keys, a bound safely above key squared).
+  struct Search {
+    Best first, second;
+    float reject2 = INFINITY;
+  };
 
-  int Cell(const CVector& p) const {
+  template <bool Plain, bool Two>
+  static void Offer(Search& w, const CVector& p, const CVector& q, int s, float limit) {
+    const CVector d = p - q;
+    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (!(d2 <= w.reject2)) return;
+    const float key = Plain ? sqrtf(d2) : d2;
+    if (!(key < limit)) return;
+    auto better = [&](const Best& b) { return b.slot < 0 || key < b.key || (key == b.key && s < b.slot); };
+    if (better(w.first)) {
+      if (Two) w.second = w.first;
+      w.first.key = key, w.first.slot = s;
+    } else if (Two && better(w.second)) {
+      w.second.key = key, w.second.slot = s;
+    } else {
+      return;
+    }
+    const Best& need = Two ? w.second : w.first;
+    if (need.slot >= 0) w.reject2 = Plain ? need.key * need.key * 1.00001f : need.key;
+  }
+
+  // The cell of q, -1 when q lies outside the box.
+  int Cell(const CVector& q) const {
+    const float r[3] = {(q.x - lo_.x) * inv_, (q.y - lo_.y) * inv_, (q.z - lo_.z) * inv_};
     int c[3];
-    const float r[3] = {(p.x - lo_.x) * inv_, (p.y - lo_.y) * inv_, (p.z - lo_.z) * inv_};
-    for (int k = 0; k < 3; ++k) c[k] = r[k] <= 0 ? 0 : r[k] >= dims_[k] - 1 ? dims_[k] - 1 : (int)r[k];
+    for (int k = 0; k < 3; ++k) {
+      if (!(r[k] >= -1e-3f && r[k] <= dims_[k] + 1e-3f)) return -1;
+      c[k] = r[k] <= 0 ? 0 : r[k] >= dims_[k] - 1 ? dims_[k] - 1 : (int)r[k];
+    }
     return (c[2] * dims_[1] + c[1]) * dims_[0] + c[0];
   }
 
   template <bool Plain, bool Two>
-  void Offer(const CVector& q, int s, float limit, Best& first, Best& second) const {
-    const float d2 = (nodes_[s]->Pivot - q).Norme2();
-    const float key = Plain ? sqrtf(d2) : d2;
-    if (!(key < limit)) return;
-    auto better = [&](const Best& b) { return key < b.key || (key == b.key && s < b.slot); };
-    if (first.slot < 0 || better(first)) {
-      if (Two) second = first;
-      first.key = key, first.slot = s;
-    } else if (Two && (second.slot < 0 || better(second))) {
-      second.key = key, second.slot = s;
-    }
-  }
-
-  template <bool Plain, bool Two>
   void Query(const CVector& q, float limit, int* a, int* b) const {
-    Best first, second;
-    if (!grid_ || !AutoFinite(q)) {
+    Search w;
+    const int cell = grid_ && AutoFinite(q) ? Cell(q) : -1;
+    if (cell < 0) {
       for (int s = 0; s < count_; ++s)
-        if (nodes_[s]) Offer<Plain, Two>(q, s, limit, first, second);
-      *a = first.slot, *b = second.slot;
-      return;
+        if (nodes_[s]) Offer<Plain, Two>(w, nodes_[s]->Pivot, q, s, limit);
+    } else {
+      for (int i = start_[cell]; i < start_[cell + 1]; ++i) Offer<Plain, Two>(w, pivots_[i], q, slots_[i], limit);
     }
-    const int cell = Cell(q);
-    const int c[3] = {cell % dims_[0], (cell / dims_[0]) % dims_[1], cell / (dims_[0] * dims_[1])};
-    int rings = 0;
-    for (int k = 0; k < 3; ++k) {
-      rings = c[k] > rings ? c[k] : rings;
-      rings = dims_[k] - 1 - c[k] > rings ? dims_[k] - 1 - c[k] : rings;
-    }
-    // Ring r lies at least (r - 1) cells from q; the margin covers the
-    // rounding of the cell each point was given.
-    const float margin = 0.01f * h_ + 1e-6f * (span_ + fmaxf(fmaxf(fabsf(q.x), fabsf(q.y)), fabsf(q.z)));
-    const float reach = Plain ? limit : sqrtf(limit);
-    for (int r = 0; r <= rings; ++r) {
-      if (r > 0) {
-        const float near = (r - 1) * h_ - margin;
-        if (near > reach * 1.00001f) break;
-        const Best& need = Two ? second : first;
-        if (need.slot >= 0 && near > (Plain ? need.key : sqrtf(need.key)) * 1.00001f) break;
-      }
-      for (int x = c[0] - r; x <= c[0] + r; ++x) {
-        if (x < 0 || x >= dims_[0]) continue;
-        for (int y = c[1] - r; y <= c[1] + r; ++y) {
-          if (y < 0 || y >= dims_[1]) continue;
-          const bool side = x == c[0] - r || x == c[0] + r || y == c[1] - r || y == c[1] + r;
-          const int step = side || r == 0 ? 1 : 2 * r;
-          for (int z = c[2] - r; z <= c[2] + r; z += step) {
-            if (z < 0 || z >= dims_[2]) continue;
-            const int id = (z * dims_[1] + y) * dims_[0] + x;
-            for (int i = start_[id]; i < start_[id + 1]; ++i) Offer<Plain, Two>(q, slots_[i], limit, first, second);
-          }
-        }
-      }
-    }
-    *a = first.slot, *b = second.slot;
+    *a = w.first.slot, *b = w.second.slot;
   }
 
   CNode** nodes_;
   int count_;
   bool grid_ = false;
   CVector lo_{0, 0, 0};
-  float h_ = 1, inv_ = 1, span_ = 0;
+  float h_ = 1, inv_ = 1;
   int dims_[3] = {1, 1, 1};
   std::vector<int> start_, slots_;
+  std::vector<float> order_;
+  std::vector<CVector> pivots_;
 };
+
+// The box of n points (empty when n is 0).
+void AutoBox(const CVector* p, int n, CVector* lo, CVector* hi) {
+  *lo = *hi = n > 0 ? p[0] : CVector{0, 0, 0};
+  for (int i = 1; i < n; ++i) GrowBox(lo, hi, p[i]);
+}
 
 // What one growth needs: the object, its nodes, the face centres, the face
 // levels (tags) and the bound marks.
@@ -307,10 +345,12 @@ void recursnodeaffectweights(CObject3D* obj, CNode** nodes, short count, int fac
                              unsigned char* attributed) {
   if (!obj || !attributed || !bone || !AllFaceCornersValid(*obj) || face < 0 || face >= obj->nFaces) return;
   if (count < 0 || count > TEMP_NODES_MAX || (count > 0 && !nodes)) return;
-  const AutoNodeGrid grid(nodes, count);
-  AutoWalk w{obj, nodes, count, &grid, {}, attributed};
-  w.centre.resize((size_t)obj->nFaces);
-  for (int i = 0; i < obj->nFaces; ++i) w.centre[i] = AutoCentre(obj, obj->Faces[i]);
+  std::vector<CVector> centre((size_t)obj->nFaces);
+  for (int i = 0; i < obj->nFaces; ++i) centre[i] = AutoCentre(obj, obj->Faces[i]);
+  CVector lo, hi;
+  AutoBox(centre.data(), obj->nFaces, &lo, &hi);
+  const AutoNodeGrid grid(nodes, count, false, 100.0f, lo, hi, obj->nFaces);
+  AutoWalk w{obj, nodes, count, &grid, std::move(centre), attributed};
   AutoGrow(w, face, depth, bone);
 }
 
@@ -330,10 +370,12 @@ int CalculateWeightsTree(CObject3D* obj, CNode** nodes, short count) {
     SetBoneWeight(V[i], 0, 1), SetBoneWeight(V[i], 1, 0), SetBoneWeight(V[i], 2, 0), SetBoneWeight(V[i], 3, 0);
   }
   std::vector<unsigned char> attributed((size_t)nf + 1, 0);
-  const AutoNodeGrid grid(nodes, count);
-  AutoWalk w{obj, nodes, count, &grid, {}, attributed.data()};
-  w.centre.resize((size_t)nf);
-  for (int i = 0; i < nf; ++i) w.centre[i] = AutoCentre(obj, F[i]);
+  std::vector<CVector> centre((size_t)nf);
+  for (int i = 0; i < nf; ++i) centre[i] = AutoCentre(obj, F[i]);
+  CVector lo, hi;
+  AutoBox(centre.data(), nf, &lo, &hi);
+  const AutoNodeGrid grid(nodes, count, false, 100.0f, lo, hi, nf);
+  AutoWalk w{obj, nodes, count, &grid, std::move(centre), attributed.data()};
   // Seeds around the root, then the levels outwards across the neighbours.
   std::vector<int> level;
   for (int i = 0; i < nf; ++i) {
@@ -377,9 +419,14 @@ int CalculateWeightsTree(CObject3D* obj, CNode** nodes, short count) {
       if (g >= 0 && !attributed[g]) AutoGrow(w, g, 2, nodes[0]);
     }
   // The rest: the nearest node at any distance.
+  std::vector<CVector> rest;
+  for (int i = 0; i < nf; ++i)
+    if (!attributed[i]) rest.push_back(w.centre[i]);
+  AutoBox(rest.data(), (int)rest.size(), &lo, &hi);
+  const AutoNodeGrid any(nodes, count, false, INFINITY, lo, hi, (long long)rest.size());
   for (int i = 0; i < nf; ++i) {
     if (attributed[i]) continue;
-    const int s = grid.Nearest(w.centre[i], INFINITY);
+    const int s = any.Nearest(w.centre[i], INFINITY);
     if (s < 0) continue;
     AutoBindCorners(obj, F[i], (unsigned short)nodes[s]->Id, 0, 1, 0);
   }
@@ -390,7 +437,10 @@ int CalculateWeightsTree(CObject3D* obj, CNode** nodes, short count) {
 int APPROXBONES(CObject3D* obj, CNode** nodes, short count) {
   if (!obj || obj->nVertices <= 0 || !obj->Vertices || count < 0 || count > TEMP_NODES_MAX) return 0;
   if (count > 0 && !nodes) return 0;
-  const AutoNodeGrid grid(nodes, count);
+  CVector lo, hi;
+  lo = hi = obj->Vertices[0].Stok;
+  for (int i = 1; i < obj->nVertices; ++i) GrowBox(&lo, &hi, obj->Vertices[i].Stok);
+  const AutoNodeGrid grid(nodes, count, true, 10000.0f, lo, hi, obj->nVertices);
   for (int i = 0; i < obj->nVertices; ++i) {
     CVertex& v = obj->Vertices[i];
     int a = -1, b = -1;
