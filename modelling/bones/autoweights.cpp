@@ -1,9 +1,8 @@
 // Automatic weights: the surface growth of CalculateWeightsTree, the
 // two-nearest-nodes binding and the nearest-node searches they share, answered
-// by a grid over the node pivots with the result of a scan in slot order.
+// from cells over the node pivots with the result of a scan in slot order.
 #include "modelling/bones/autoweights.h"
 
-#include <limits.h>  // Required for: INT_MAX
 #include <math.h>
 
 #include <algorithm>
@@ -201,8 +200,8 @@ void AutoBox(const CVector* p, int n, CVector* lo, CVector* hi) {
   for (int i = 1; i < n; ++i) GrowBox(lo, hi, p[i]);
 }
 
-// What one growth needs: the object, its nodes, the face centres, the face
-// levels (tags) and the bound marks.
+// What one growth needs: the object, its nodes and their cells, the face
+// centres and the bound marks (the face tags hold the levels).
 struct AutoWalk {
   CObject3D* obj;
   CNode** nodes;

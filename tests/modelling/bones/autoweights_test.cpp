@@ -49,7 +49,10 @@ void Tube(CObject3D& o, int rings, int segs, float radius, float y0, float step,
       const int q[4][2] = {{j, k}, {j, k + 1}, {j + 1, k}, {j + 1, k + 1}};
       const int tri[2][3] = {{0, 2, 1}, {1, 2, 3}};
       for (const auto& t : tri)
-        for (int c : t) corners.push_back(shared ? q[c][0] * segs + q[c][1] % segs : -1 - (q[c][0] * segs + q[c][1] % segs));
+        for (int c : t) {
+          const int v = q[c][0] * segs + q[c][1] % segs;
+          corners.push_back(shared ? v : -1 - v);
+        }
     }
   const int nf = (int)corners.size() / 3;
   if (shared) {
@@ -287,7 +290,8 @@ TEST(AutomaticWeights, GridSearchesGiveTheSlotOrderScan) {
     std::vector<CVector> p;
     for (int i = 0; i < l.count; ++i) {
       CVector v{uni(-50, 50), uni(-50, 50), uni(-50, 50)};
-      if (l.kind == 1) v = i % 3 == 2 && i > 2 ? p[i - 2] : CVector{uni(-2, 2) + 30.0f * (i % 4), uni(-2, 2), uni(-2, 2)};
+      if (l.kind == 1)
+        v = i % 3 == 2 && i > 2 ? p[i - 2] : CVector{uni(-2, 2) + 30.0f * (i % 4), uni(-2, 2), uni(-2, 2)};
       if (l.kind == 2) v.z = 0;
       if (l.kind == 3) v = CVector{uni(-3000, 3000), 0, 0};
       if (l.kind == 4) v = v + CVector{100000, -50000, 20000};
@@ -305,7 +309,8 @@ TEST(AutomaticWeights, GridSearchesGiveTheSlotOrderScan) {
       CVector q{uni(-80, 80), uni(-80, 80), uni(-80, 80)};
       if (l.kind == 3) q.x = uni(-12000, 12000);
       if (l.kind == 4) q = q + CVector{100000, -50000, 20000};
-      if (l.kind == 5) q = CVector{(float)(rng() % 13) * 5 - 5, (float)(rng() % 13) * 5 - 5, (float)(rng() % 13) * 5 - 5};
+      auto step = [&] { return (float)(rng() % 13) * 5 - 5; };
+      if (l.kind == 5) q = CVector{step(), step(), step()};
       if (i % 97 == 0) q = q * 300.0f;  // far from every node
       a.Vertices[i].Stok = b.Vertices[i].Stok = q;
     }

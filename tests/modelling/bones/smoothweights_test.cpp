@@ -256,7 +256,8 @@ TEST(WeightSmoothing, MeshSmoothingRows) {
     Bind a, b, c, d;
   } rows[] = {
       {"whole object", -1, -1, -1, -1, {1, 1, 1, 0}, {1, 2, 0.5f, 0.5f}, {1, 2, 0.5f, 0.5f}, {2, 1, 0.5f, 0.5f}},
-      {"vertex d selected", 0, 1, -1, 3, {1, 5, 0.7f, 0.2f}, {1, 2, 0.5f, 0.5f}, {1, 2, 0.5f, 0.5f}, {2, 1, 0.5f, 0.5f}},
+      {"vertex d selected", 0, 1, -1, 3,
+       {1, 5, 0.7f, 0.2f}, {1, 2, 0.5f, 0.5f}, {1, 2, 0.5f, 0.5f}, {2, 1, 0.5f, 0.5f}},
       {"first face selected", 1, 0, 0, -1, {1, 1, 1, 0}, {1, 2, 1, 0.6f}, {1, 2, 1, 0.6f}, {2, 5, 0.7f, 0.2f}},
   };
   for (const Row& r : rows) {
