@@ -76,14 +76,11 @@ BwNodes& BwInput() {
   return *input;
 }
 
+// The pivots copied next to each other for the tree (as our cells copy theirs).
 struct BwPivots {
-  CNode** nodes;
-  int count;
-  size_t kdtree_get_point_count() const { return (size_t)count; }
-  float kdtree_get_pt(size_t i, size_t dim) const {
-    const CVector& p = nodes[i]->Pivot;
-    return dim == 0 ? p.x : dim == 1 ? p.y : p.z;
-  }
+  std::vector<CVector> p;
+  size_t kdtree_get_point_count() const { return p.size(); }
+  float kdtree_get_pt(size_t i, size_t dim) const { return dim == 0 ? p[i].x : dim == 1 ? p[i].y : p[i].z; }
   template <class Box>
   bool kdtree_get_bbox(Box&) const {
     return false;
@@ -96,7 +93,7 @@ typedef nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, 
 // distances; the bound is kept just above the second so that equal distances
 // are offered.
 struct BwTwoSet {
-  const CNode* const* nodes;
+  const CVector* pivots;
   CVector q;
   float key[2] = {10000.0f, 10000.0f};
   int slot[2] = {-1, -1};
@@ -106,7 +103,7 @@ struct BwTwoSet {
     return r * r * 1.0001f;
   }
   bool addPoint(float, unsigned s) {
-    const float k = (nodes[s]->Pivot - q).Norme();
+    const float k = (pivots[s] - q).Norme();
     if (!(k < 10000.0f)) return true;
     auto before = [&](int j) { return slot[j] < 0 || k < key[j] || (k == key[j] && (int)s < slot[j]); };
     if (before(0)) {
@@ -120,12 +117,13 @@ struct BwTwoSet {
 };
 
 void BwApproxNanoflann(CObject3D* o, CNode** nodes, int count) {
-  BwPivots cloud{nodes, count};
+  BwPivots cloud;
+  for (int s = 0; s < count; ++s) cloud.p.push_back(nodes[s]->Pivot);
   BwTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
   tree.buildIndex();
   for (int i = 0; i < o->nVertices; ++i) {
     CVertex& v = o->Vertices[i];
-    BwTwoSet set{nodes, v.Stok};
+    BwTwoSet set{cloud.p.data(), v.Stok};
     const float q[3] = {v.Stok.x, v.Stok.y, v.Stok.z};
     tree.findNeighbors(set, q, nanoflann::SearchParams());
     const unsigned short id[4] = {(unsigned short)(set.slot[0] < 0 ? 65535 : set.slot[0]),
