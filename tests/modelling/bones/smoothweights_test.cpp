@@ -125,7 +125,11 @@ TEST(WeightSmoothing, FalloffsMatchTheNumpyTranscription) {
       e.i0 = b.i0;
       SetBind(v, b);
       CalcWeights(&o, &bone, &other);
-      ExpectBind(v, e, line.c_str());
+      // Bit for bit: the same float32 operations in the same order.
+      EXPECT_EQ(BoneIndex(v, 0), e.i0) << line;
+      EXPECT_EQ(BoneIndex(v, 1), e.i1) << line;
+      EXPECT_EQ(BoneWeight(v, 0), e.w0) << line;
+      EXPECT_EQ(BoneWeight(v, 1), e.w1) << line;
       changed += e.i1 != b.i1;
     } else {
       unsigned short i0, ei[4];
@@ -137,7 +141,7 @@ TEST(WeightSmoothing, FalloffsMatchTheNumpyTranscription) {
       CalcWeightsMore(&o, &bone, parent, kid);
       for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(BoneIndex(v, k), ei[k]) << line;
-        EXPECT_FLOAT_EQ(BoneWeight(v, k), ew[k]) << line;
+        EXPECT_EQ(BoneWeight(v, k), ew[k]) << line;
       }
       changed += ew[1] != 0.3f && ew[1] != 0.0f;
     }
