@@ -165,8 +165,7 @@ void CMatrix::Orientation_z(const CVector& pos, const CVector& dir) {
   post_frame(this, u, w, d, pos);
 }
 
-// M(q), the rotation matrix of a quaternion for row vectors.
-static CMatrix quaternion_matrix(const CQuaternion& q) {
+CMatrix QuaternionMatrix(const CQuaternion& q) {
   float s = q.s, x = q.x, y = q.y, z = q.z;
   CMatrix R;
   R.m[0] = 1.0f - 2.0f * (y * y + z * z);
@@ -186,7 +185,7 @@ static CMatrix quaternion_matrix(const CQuaternion& q) {
   return R;
 }
 
-void CMatrix::Mq(const CQuaternion& q) { Mul(quaternion_matrix(q)); }
+void CMatrix::Mq(const CQuaternion& q) { Mul(QuaternionMatrix(q)); }
 
 void CMatrix::XYZ(const CVector& a, const CVector& b, const CVector& c) {
   m[0] = a.x, m[4] = a.y, m[8] = a.z;
@@ -194,7 +193,7 @@ void CMatrix::XYZ(const CVector& a, const CVector& b, const CVector& c) {
   m[2] = c.x, m[6] = c.y, m[10] = c.z;
 }
 
-void CMatrix::OrientationQuaternion(const CQuaternion& q) { Mul(quaternion_matrix(q)); }
+void CMatrix::OrientationQuaternion(const CQuaternion& q) { Mul(QuaternionMatrix(q)); }
 
 void CMatrix::View(const CVector& eye, const CVector& dir, float roll) {
   CVector d = dir;

@@ -81,5 +81,7 @@ CVector4 operator*(const CVector4& p, const CMatrix& M);
 // World up vector of View and the orientation builders; (0, -1, 0) at start.
 extern CVector up;
 void Init_WorldUp(float x, float y, float z);
+// M(q), the rotation matrix of a quaternion for row vectors.
+CMatrix QuaternionMatrix(const CQuaternion& q);
 // v = the Euler angles of M in degrees.
 void ConvertMatrixToEulersVector(const CMatrix& M, CVector* v);

@@ -40,3 +40,13 @@ struct CQuaternion {
   char* strlog() const;
   char* strlogf() const;
 };
+
+// The Hamilton product a·b, components (s, x, y, z).
+inline CQuaternion HamiltonProduct(const CQuaternion& a, const CQuaternion& b) {
+  CQuaternion r;
+  r.s = a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z;
+  r.x = a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y;
+  r.y = a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x;
+  r.z = a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s;
+  return r;
+}

@@ -50,16 +50,6 @@ float ArrowStep(float step) {
   return v;
 }
 
-// Hamilton product, scalar first.
-CQuaternion Product(const CQuaternion& a, const CQuaternion& b) {
-  CQuaternion r;
-  r.s = a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z;
-  r.x = a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y;
-  r.y = a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x;
-  r.z = a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s;
-  return r;
-}
-
 // The rotation part of m.
 CMatrix RotationOf(const CMatrix& m) {
   CMatrix r = m;
@@ -84,9 +74,9 @@ void QuaternionTurn(CTree* T, CNode* N, float ax, float ay, float az) {
   a.AxisAngle(base.Base(d, 0), ax * kDegreesToRadians);
   b.AxisAngle(d, ay * kDegreesToRadians);
   c.AxisAngle(base.Base(d, 1), az * kDegreesToRadians);
-  CQuaternion r = Product(Product(a, b), c);
+  CQuaternion r = HamiltonProduct(HamiltonProduct(a, b), c);
   r.Normalise();
-  N->Quaternion = Product(N->Quaternion, r);
+  N->Quaternion = HamiltonProduct(N->Quaternion, r);
   N->Quaternion.Normalise();
 }
 

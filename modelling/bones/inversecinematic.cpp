@@ -6,7 +6,7 @@
 
 #include "foundation/quaternion.h"
 #include "modelling/bones/bonetree.h"
-#include "modelling/bones/rotations.h"  // RotationsHamilton
+#include "modelling/bones/rotations.h"
 
 thread_local CNode* listnode[IK_CHAIN_CAPACITY];
 thread_local int nlist = 0;
@@ -113,22 +113,7 @@ struct IkSolverChain {
   // prefix x Mq(quaternion), then +pivot and the translation.
   void Local(int k) {
     const CNode* n = listnode[k];
-    const float s = n->Quaternion.s, x = n->Quaternion.x, y = n->Quaternion.y, z = n->Quaternion.z;
-    CMatrix q;
-    q.m[0] = 1.0f - 2.0f * (y * y + z * z);
-    q.m[1] = 2.0f * (x * y + s * z);
-    q.m[2] = 2.0f * (x * z - s * y);
-    q.m[3] = 0.0f;
-    q.m[4] = 2.0f * (x * y - s * z);
-    q.m[5] = 1.0f - 2.0f * (x * x + z * z);
-    q.m[6] = 2.0f * (y * z + s * x);
-    q.m[7] = 0.0f;
-    q.m[8] = 2.0f * (x * z + s * y);
-    q.m[9] = 2.0f * (y * z - s * x);
-    q.m[10] = 1.0f - 2.0f * (x * x + y * y);
-    q.m[11] = 0.0f;
-    q.m[12] = q.m[13] = q.m[14] = 0.0f;
-    q.m[15] = 1.0f;
+    const CMatrix q = QuaternionMatrix(n->Quaternion);
     CMatrix& m = locals[k];
     IkProduct(prefix[k], q, &m);
     m.Translation(n->Pivot);
@@ -217,7 +202,7 @@ static void IkSolve(CTree* tree, int id, const CVector& offset, bool scaled) {
       CQuaternion& q = listnode[j]->Quaternion;
       CQuaternion pure;
       pure.Init(0.0f, w.x, w.y, w.z);
-      const CQuaternion d = RotationsHamilton(pure, q);
+      const CQuaternion d = HamiltonProduct(pure, q);
       q.Init(q.s + 0.5f * d.s, q.x + 0.5f * d.x, q.y + 0.5f * d.y, q.z + 0.5f * d.z);
       q.Normalise();
       chain.Turned(j);

@@ -2,7 +2,7 @@
 // pieces), the removal of vertex keys and the reversal of a range of bone keys.
 #pragma once
 
-class CMatrix;
+struct CMatrix;
 class CObject3D;
 class CTree;
 

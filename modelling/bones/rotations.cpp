@@ -20,14 +20,6 @@ void CNVEulers2(const CMatrix& m, const CMatrix& reference, CVector* out) {
   relative.EulersDegrees(&out->x, &out->y, &out->z);
 }
 
-CQuaternion RotationsHamilton(const CQuaternion& a, const CQuaternion& b) {
-  CQuaternion r;
-  r.s = a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z;
-  r.x = a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y;
-  r.y = a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x;
-  r.z = a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s;
-  return r;
-}
 
 // The bones by id (null where an id has none); the caller deletes the table.
 static CNode** RotationsBoneTable(CTree* t, int* count) {
@@ -47,7 +39,7 @@ static void RotationsToQuats(CVector* e, CQuaternion* q) {
   CQuaternion qe;
   qe.Id();
   qe.SetEuler(e->x, e->y, e->z);
-  *q = RotationsHamilton(*q, qe);
+  *q = HamiltonProduct(*q, qe);
   q->Normalise();
   e->Init(0, 0, 0);
 }

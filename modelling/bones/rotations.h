@@ -12,5 +12,3 @@
 void CNVEulers(const CVector& e, const CQuaternion& q, CVector* out);
 // out = the Euler angles, in degrees, of inverse(reference) x m.
 void CNVEulers2(const CMatrix& m, const CMatrix& reference, CVector* out);
-// Hamilton product a (x) b, components s, x, y, z.
-CQuaternion RotationsHamilton(const CQuaternion& a, const CQuaternion& b);

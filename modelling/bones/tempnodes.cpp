@@ -68,15 +68,6 @@ int TempNodesSlotOf(CNode** nodes, int count, const CNode* node) {
 
 }  // namespace
 
-CQuaternion TempNodesProduct(const CQuaternion& a, const CQuaternion& b) {
-  CQuaternion q;
-  q.s = a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z;
-  q.x = a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y;
-  q.y = a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x;
-  q.z = a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s;
-  return q;
-}
-
 bool TempNodesMeshUsable(const CObject3D* obj) { return !obj || AllFaceCornersValid(*obj); }
 
 void SetPrev(CNode* node) {
@@ -194,7 +185,7 @@ int OptimizeNode(CObject3D* obj, CNode** nodes, short& count, CNode* A, CNode* B
   if (A->NbChilds <= 0) A->NbChilds = 1;
   if (A->Id > 0)
     for (int k = 0; k < 256; ++k) {
-      A->KeyQuaternion[k] = TempNodesProduct(A->KeyQuaternion[k], D->KeyQuaternion[k]);
+      A->KeyQuaternion[k] = HamiltonProduct(A->KeyQuaternion[k], D->KeyQuaternion[k]);
       A->KeyTranslate[k] = A->KeyTranslate[k] + D->KeyTranslate[k];
     }
   FormatIndicesAndWeights(obj);

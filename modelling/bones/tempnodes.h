@@ -41,9 +41,6 @@ void CopyDataNode(CNode* dst, const CNode* src);
 // when refused, when the nodes are not on one single-child chain, or when the
 // object has faces with corners outside its vertex array.
 int OptimizeNode(CObject3D* obj, CNode** nodes, short& count, CNode* upper, CNode* lower);
-
-// Hamilton product a x b of two rotations (s, x, y, z).
-CQuaternion TempNodesProduct(const CQuaternion& a, const CQuaternion& b);
 // Whether the kernels may edit obj's binding: a null object has none to edit;
 // an object with a face corner outside its vertex array is refused.
 bool TempNodesMeshUsable(const CObject3D* obj);

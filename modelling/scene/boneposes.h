@@ -2,7 +2,7 @@
 // selection mode, and the reversal of a range of a world object's bone keys.
 #pragma once
 
-class CMatrix;
+struct CMatrix;
 class CObject3D;
 
 // The kernels with the scene's vertex selection mode.

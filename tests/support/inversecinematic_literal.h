@@ -7,7 +7,7 @@
 #include "foundation/quaternion.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/inversecinematic.h"
-#include "modelling/bones/rotations.h"  // RotationsHamilton
+#include "modelling/bones/rotations.h"
 
 // scaled: target = bone + 8 x offset, else bone - offset.
 inline void InverseCinematicLiteral(CTree* tree, int id, CVector offset, bool scaled) {
@@ -40,7 +40,7 @@ inline void InverseCinematicLiteral(CTree* tree, int id, CVector offset, bool sc
       CQuaternion& q = listnode[j]->Quaternion;
       CQuaternion pure;
       pure.Init(0, w.x, w.y, w.z);
-      const CQuaternion d = RotationsHamilton(pure, q);  // q + 1/2 (0, w) (x) q
+      const CQuaternion d = HamiltonProduct(pure, q);  // q + 1/2 (0, w) (x) q
       q.Init(q.s + 0.5f * d.s, q.x + 0.5f * d.x, q.y + 0.5f * d.y, q.z + 0.5f * d.z);
       q.Normalise();
       CalcMatricesAndLengthsIC();

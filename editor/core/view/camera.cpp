@@ -137,25 +137,11 @@ bool nanishouille(float f) {
   return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
 }
 
-namespace {
-
-// Hamilton product a·b of (s, x, y, z) quaternions.
-CQuaternion Product(const CQuaternion& a, const CQuaternion& b) {
-  CQuaternion q;
-  q.s = a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z;
-  q.x = a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y;
-  q.y = a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x;
-  q.z = a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s;
-  return q;
-}
-
-}  // namespace
-
 CQuaternion Euler(float x, float y, float z) {
   CQuaternion q, rx, ry, rz;
   q.Id();
   rx.AxisAngle(CVector{1, 0, 0}, x);
   ry.AxisAngle(CVector{0, 1, 0}, y);
   rz.AxisAngle(CVector{0, 0, 1}, z);
-  return Product(Product(Product(q, rx), ry), rz);
+  return HamiltonProduct(HamiltonProduct(HamiltonProduct(q, rx), ry), rz);
 }
