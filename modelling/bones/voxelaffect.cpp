@@ -186,6 +186,20 @@ struct VoxelRun {
   int CellOf(const CVector& p) const {
     return (Coord(p.x, mn.x, 0) * g.n[1] + Coord(p.y, mn.y, 1)) * g.n[2] + Coord(p.z, mn.z, 2);
   }
+  // Whether the distinct cells of four corners are every cell of the box of
+  // their coordinates.
+  bool CornersFillTheirBox(int c00, int c10, int c01, int c11) const {
+    const int c[4] = {c00, c10, c01, c11};
+    int lo[3] = {g.n[0], g.n[1], g.n[2]}, hi[3] = {-1, -1, -1}, distinct = 0;
+    for (int m = 0; m < 4; ++m) {
+      const int v[3] = {c[m] / (g.n[1] * g.n[2]), c[m] / g.n[2] % g.n[1], c[m] % g.n[2]};
+      for (int d = 0; d < 3; ++d) lo[d] = v[d] < lo[d] ? v[d] : lo[d], hi[d] = v[d] > hi[d] ? v[d] : hi[d];
+      bool seen = false;
+      for (int e = 0; e < m; ++e) seen = seen || c[e] == c[m];
+      distinct += !seen;
+    }
+    return (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) == distinct;
+  }
   void Paint(int f) {
     const CFace& F = o->Faces[f];
     const int value = BoneIndex(o->Vertices[F.v0], 0) + 1;
@@ -206,32 +220,39 @@ struct VoxelRun {
       return CellOf(a + ((b - a) + (c - b) * ((float)j / (float)k)) * ((float)i / (float)k));
     };
     // Every cell coordinate of the samples is monotonic along j (i fixed) and
-    // along i (j fixed): a block of samples whose four corners share a cell
-    // lies wholly in it, so blocks are split only where cells change.
+    // along i (j fixed), so over a block of samples each coordinate keeps
+    // within the range its four corners give. When the corners' cells fill that
+    // range's whole box, they are exactly the block's cells; blocks are split
+    // only where that fails (near the corners of cells).
     struct Block {
       int i0, i1, j0, j1;
+      int c00, c10, c01, c11;  // cells at (i0, j0), (i1, j0), (i0, j1), (i1, j1)
     };
-    std::vector<Block> todo{{0, k, 0, k}};
+    std::vector<Block> todo;
+    todo.push_back({0, k, 0, k, at(0, 0), at(k, 0), at(0, k), at(k, k)});
     while (!todo.empty()) {
       const Block q = todo.back();
       todo.pop_back();
-      const int here = at(q.i0, q.j0);
-      if (q.i0 == q.i1 && q.j0 == q.j1) {
-        grid[here] = value;
+      if (q.c10 == q.c00 && q.c01 == q.c00 && q.c11 == q.c00) {
+        grid[q.c00] = value;
         continue;
       }
-      if (at(q.i1, q.j0) == here && at(q.i0, q.j1) == here && at(q.i1, q.j1) == here) {
-        grid[here] = value;
+      if ((q.i1 - q.i0 <= 1 && q.j1 - q.j0 <= 1) || CornersFillTheirBox(q.c00, q.c10, q.c01, q.c11)) {
+        grid[q.c00] = grid[q.c10] = grid[q.c01] = grid[q.c11] = value;
         continue;
       }
       if (q.i1 - q.i0 >= q.j1 - q.j0) {
         const int m = q.i0 + (q.i1 - q.i0) / 2;
-        todo.push_back({m + 1, q.i1, q.j0, q.j1});
-        todo.push_back({q.i0, m, q.j0, q.j1});
+        const int a0 = at(m, q.j0), a1 = at(m, q.j1);
+        const int b0 = m + 1 == q.i1 ? q.c10 : at(m + 1, q.j0), b1 = m + 1 == q.i1 ? q.c11 : at(m + 1, q.j1);
+        todo.push_back({m + 1, q.i1, q.j0, q.j1, b0, q.c10, b1, q.c11});
+        todo.push_back({q.i0, m, q.j0, q.j1, q.c00, a0, q.c01, a1});
       } else {
         const int m = q.j0 + (q.j1 - q.j0) / 2;
-        todo.push_back({q.i0, q.i1, m + 1, q.j1});
-        todo.push_back({q.i0, q.i1, q.j0, m});
+        const int a0 = at(q.i0, m), a1 = at(q.i1, m);
+        const int b0 = m + 1 == q.j1 ? q.c01 : at(q.i0, m + 1), b1 = m + 1 == q.j1 ? q.c11 : at(q.i1, m + 1);
+        todo.push_back({q.i0, q.i1, m + 1, q.j1, b0, b1, q.c01, q.c11});
+        todo.push_back({q.i0, q.i1, q.j0, m, q.c00, q.c10, a0, a1});
       }
     }
   }

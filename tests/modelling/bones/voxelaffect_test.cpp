@@ -125,14 +125,14 @@ TEST(VoxelGrid, AFaceAtTheThresholdPaintsItsCentreALargerOneALattice) {
 }
 
 TEST(VoxelGrid, LargeFacesPaintTheCellsOfEverySample) {
-  // Seeded faces of up to a few hundred thresholds, some slanted across all
+  // Seeded faces of up to about a thousand thresholds, some slanted across all
   // three axes, some along one: the grid equals a visit of every sample.
   Rng rng{74};
   auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * (float)rng.Below(1 << 20) / (float)(1 << 20); };
   VoxelTris m;
   for (int f = 0; f < 40; ++f) {
-    const CVector a{uniform(4, 80), uniform(4, 80), uniform(4, 80)};
-    const float s = uniform(0.5f, 2.5f);
+    const CVector a{uniform(12, 60), uniform(12, 60), uniform(12, 60)};
+    const float s = uniform(0.5f, 8.0f);
     const CVector b = f % 3 ? a + CVector{s * 3, s, -s} : a + CVector{s * 6, 0, 0};
     const CVector c = f % 3 ? a + CVector{-s, s * 2, s * 2} : a + CVector{0, 0, s * 5};
     m.Add(a, b, c, f % 7);
