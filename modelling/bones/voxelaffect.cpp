@@ -186,6 +186,11 @@ struct VoxelRun {
   int CellOf(const CVector& p) const {
     return (Coord(p.x, mn.x, 0) * g.n[1] + Coord(p.y, mn.y, 1)) * g.n[2] + Coord(p.z, mn.z, 2);
   }
+  struct PaintBlock {
+    int i0, i1, j0, j1;
+    int c00, c10, c01, c11;  // cells at (i0, j0), (i1, j0), (i0, j1), (i1, j1)
+  };
+  std::vector<PaintBlock> blocks;  // the painting's work list, kept between faces
   // Whether the distinct cells of four corners are every cell of the box of
   // their coordinates.
   bool CornersFillTheirBox(int c00, int c10, int c01, int c11) const {
@@ -208,14 +213,22 @@ struct VoxelRun {
       return;
     }
     const CVector a = o->Vertices[F.v0].Stok, b = o->Vertices[F.v1].Stok, c = o->Vertices[F.v2].Stok;
-    const CVector ab = b - a, bc = c - b;
     const float kf = floorf(area[f] / g.threshold);
+    const int k = kf < 1e6f ? (int)kf : 1000000;
+    // Small faces: every sample.
+    if (k <= 64) {
+      for (int i = 0; i <= k; ++i) {
+        const float si = (float)i / (float)k;
+        for (int j = 0; j <= k; ++j) grid[CellOf(a + ((b - a) + (c - b) * ((float)j / (float)k)) * si)] = value;
+      }
+      return;
+    }
+    const CVector ab = b - a, bc = c - b;
     if (!VoxelFinite(a) || !VoxelFinite(ab) || !VoxelFinite(bc) || !VoxelFinite(ab + bc) ||
         !VoxelFinite(a + ab) || !VoxelFinite(a + (ab + bc)) || !(kf < 1e6f)) {
       grid[CellOf(centre[f])] = value;
       return;
     }
-    const int k = (int)kf;
     auto at = [&](int i, int j) {
       return CellOf(a + ((b - a) + (c - b) * ((float)j / (float)k)) * ((float)i / (float)k));
     };
@@ -224,14 +237,11 @@ struct VoxelRun {
     // within the range its four corners give. When the corners' cells fill that
     // range's whole box, they are exactly the block's cells; blocks are split
     // only where that fails (near the corners of cells).
-    struct Block {
-      int i0, i1, j0, j1;
-      int c00, c10, c01, c11;  // cells at (i0, j0), (i1, j0), (i0, j1), (i1, j1)
-    };
-    std::vector<Block> todo;
+    std::vector<PaintBlock>& todo = blocks;
+    todo.clear();
     todo.push_back({0, k, 0, k, at(0, 0), at(k, 0), at(0, k), at(k, k)});
     while (!todo.empty()) {
-      const Block q = todo.back();
+      const PaintBlock q = todo.back();
       todo.pop_back();
       if (q.c10 == q.c00 && q.c01 == q.c00 && q.c11 == q.c00) {
         grid[q.c00] = value;
