@@ -24,7 +24,7 @@ enum {
 int CreateNodalQuad(CObject3D* obj, CNode** nodes, short& count);
 // "Tree Grid" (30210, h 1) and "Grid 2x" (30211, h 2): a (2h + 1) square grid,
 // the root at the centre cell left at the object's origin, the arms under it
-// and every other cell under its two neighbours nearer the centre.
+// and every other cell under its two neighbours nearer the centre. Other h: NONE.
 int TreeGrid(CObject3D* obj, CNode** nodes, short& count, int h);
 // "Create Nodal Crux" (30465): the centre and four corners, under the centre.
 int CreateNodalCrux(CObject3D* obj, CNode** nodes, short& count);
