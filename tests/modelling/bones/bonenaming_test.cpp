@@ -238,6 +238,24 @@ TEST(BoneNaming, BasinBecomesTheRoot) {
   EXPECT_EQ(f.tree.Root, basin);
 }
 
+TEST(BoneNaming, BasinTakesThePlaceOfTheRootsOnlyChild) {
+  // Top 21 holds only 19, which holds the basin and the tail.
+  std::vector<NmRow> rows = NmHumanoid(4, true);
+  rows[19].parent = 21;
+  rows.push_back({-1, 0, 6.5f, 0});
+  NmFigure f(rows);
+  CNode *top = f.bones[21].get(), *r = f.bones[19].get(), *basin = f.bones[0].get();
+  ASSERT_EQ(BipedNodeNames(&f.obj, &f.tree, 0), BONE_NAMING_REROOTED);
+  EXPECT_EQ(f.tree.Root, top);
+  ASSERT_EQ(top->NbChilds, 1);
+  EXPECT_EQ(top->Childs[0], basin);
+  EXPECT_EQ(basin->Prev, nullptr);
+  EXPECT_EQ(r->Prev, basin);
+  EXPECT_EQ(basin->Childs[basin->NbChilds - 1], r);
+  EXPECT_EQ(basin->Id, 19);
+  EXPECT_EQ(r->Id, 0);
+}
+
 TEST(BoneNaming, BasinAlreadyRootOrFullStaysWhereItIs) {
   {
     // Under a root with that one child: the basin counts as the root.
