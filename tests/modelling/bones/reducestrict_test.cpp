@@ -232,7 +232,9 @@ TEST(ReduceStrict, MatchesTheWholeListParentSearch) {
     EXPECT_EQ(ReduceShape(), wantShape);
     // Distinct places keep a rule applying to the end; a zero-length leaf can
     // stop the reduction above the target.
-    if (c.target > 0 && c.joints == 0) EXPECT_LT(got, c.target);
+    if (c.target > 0 && c.joints == 0) {
+      EXPECT_LT(got, c.target);
+    }
     for (int i = 0; i < REC_NB_NODES; ++i) EXPECT_EQ(REC_NODES[i]->Id, i);
     for (int v = 0; v < a.nVertices; ++v) {
       const Slots s = ReduceSlotsOf(a.Vertices[v]);
