@@ -6,9 +6,10 @@
 // may make cycles, self-links, shared children and a 129th child; a binding
 // byte stream (two slots per vertex, any 16-bit value among them); the tree's
 // parent bytes, or with source bit 7 a 32-bit length and a stored tree record.
-// The operation byte picks the tool, the arguments its node ids, modes, keys
-// and counts. Afterwards every object must keep its corners inside its vertex
-// array and the node table its count.
+// The operation byte picks the tool (with source bit 6, a kernel of the bone
+// panels), the arguments its node ids, modes, keys and counts. Afterwards
+// every object must keep its corners inside its vertex array and the node
+// table its count.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,17 +24,21 @@
 #include "foundation/matrix.h"
 #include "modelling/bones/attach.h"
 #include "modelling/bones/autoweights.h"
+#include "modelling/bones/bonenaming.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/facegroups.h"
 #include "modelling/bones/floods.h"
 #include "modelling/bones/inversecinematic.h"
+#include "modelling/bones/keyedit.h"
 #include "modelling/bones/marker.h"
 #include "modelling/bones/nodal.h"
 #include "modelling/bones/nodedelete.h"
+#include "modelling/bones/nodelayouts.h"
 #include "modelling/bones/nodereduce.h"
 #include "modelling/bones/reducestrict.h"
 #include "modelling/bones/rotations.h"
 #include "modelling/bones/poses.h"
+#include "modelling/bones/programmed.h"
 #include "modelling/bones/skinnodes.h"
 #include "modelling/bones/smoothweights.h"
 #include "modelling/bones/spikes.h"
@@ -534,6 +539,48 @@ void Weights(int form, const Args& g, CObject3D* o, Nodes& t, CTree* tree) {
   }
 }
 
+// The bone panels' kernels: key editing, naming, node layouts and the
+// programmed animations (source bit 6).
+void PanelKernels(int form, const Args& g, CObject3D* o, Nodes& t, CTree* tree) {
+  const int sel = TreeId(g[1], tree), K = Key(g[2]);
+  switch (form) {
+    case 0: KeyGet(tree, K), KeySet(tree, Key(g[3])); break;
+    case 1: KeySetAll(tree), KeyResetPose(tree), KeyResetNode(tree, sel); break;
+    case 2: KeyResetAll(tree), KeyResetNodeAllKeys(tree, sel, K), KeySetNodeAllKeys(tree, sel, K); break;
+    case 3: KeyDeleteFrame(tree, K); break;
+    case 4:
+      CopyRecursNode(tree, sel);
+      PasteRecurs(tree, TreeId(g[3], tree));
+      PasteAll(tree, TreeId(g[4], tree), K);
+      break;
+    case 5: KeyframeInterpolation(tree, K), InsertKeyframeInterpolation(tree, Key(g[3])); break;
+    case 6:
+      tree->MatrixPalette();
+      FixThePoseObject(o, tree);
+      break;
+    case 7: ApplyTransformKey(o, tree, K); break;
+    case 8: ConvertToEulers(tree), ConvertToQuaternions(tree); break;
+    case 9:
+      BackupAnimation(tree);
+      RestoreBackupAnim(tree, K);
+      FreeBackupAnim();
+      break;
+    case 10: ResetEulersKeys(tree, sel, K, Count(g[3])), ResetTranslateKeys(tree, sel, K, Count(g[4])); break;
+    case 11:
+      BipedNodeNames(o, tree, g[3] & 1);
+      ResetNodeNames(tree);
+      break;
+    case 12:
+      NodeLayoutCommand(30209u + g[3] % 8 + 256u * (g[4] % 32), o, t.n, t.count, g[5] & 1, g[5] & 2);
+      break;
+    case 13: ConvertBonesTreeNames(tree); break;
+    case 14: PoseRandom(tree, 35329 + g[3] % 4, sel); break;
+    default:
+      SinusoidKeys(tree, 26113 + g[3] % 3 + 256 * (g[4] % 7), sel, K, Angle(g[5]), Count(g[6]), Count(g[7]));
+      break;
+  }
+}
+
 }  // namespace bone_kernels_fuzz
 
 using namespace bone_kernels_fuzz;
@@ -550,17 +597,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StageBinding(rest, o);
   CTree* tree = StageTree(rest, in.source & 128);
   const int op = in.op;
-  switch (op % 10) {
-    case 0: Lists(op / 10 % 5, g, o, nodes, tree); break;
-    case 1: Primitives(op / 10 % 7, g, o, nodes); break;
-    case 2: Motion(op / 10 % 6, g, o, tree); break;
-    case 3: Binding(op / 10 % 9, g, o, in.b, nodes, tree); break;
-    case 4: Floods(op / 10 % 6, g, o, in.b); break;
-    case 5: Reductions(op / 10 % 6, g, o, tree); break;
-    case 6: Kinematics(op / 10 % 7, g, o, tree); break;
-    case 7: Generators(op / 10 % 3, g, o, in.b, nodes); break;
-    case 8: TableTools(op / 10 % 16, g, o, nodes); break;
-    default: Weights(op / 10 % 11, g, o, nodes, tree); break;
+  if (in.source & 64) {
+    PanelKernels(op % 16, g, o, nodes, tree);
+  } else {
+    switch (op % 10) {
+      case 0: Lists(op / 10 % 5, g, o, nodes, tree); break;
+      case 1: Primitives(op / 10 % 7, g, o, nodes); break;
+      case 2: Motion(op / 10 % 6, g, o, tree); break;
+      case 3: Binding(op / 10 % 9, g, o, in.b, nodes, tree); break;
+      case 4: Floods(op / 10 % 6, g, o, in.b); break;
+      case 5: Reductions(op / 10 % 6, g, o, tree); break;
+      case 6: Kinematics(op / 10 % 7, g, o, tree); break;
+      case 7: Generators(op / 10 % 3, g, o, in.b, nodes); break;
+      case 8: TableTools(op / 10 % 16, g, o, nodes); break;
+      default: Weights(op / 10 % 11, g, o, nodes, tree); break;
+    }
   }
   CheckKept(o);
   CheckNodes(nodes);

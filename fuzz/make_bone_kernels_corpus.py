@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Seeds of the bone_kernels harness: every tool and form (the operation byte is
-# group + GROUPS x form) on primitives and on object blocks, with node tables of
+# group + GROUPS x form; with source bit 6 the form of a bone panel kernel) on primitives and on object blocks, with node tables of
 # a chain, a fork, a cycle and a shared child, bindings of small ids and of the
 # special values, and a tree from parent bytes. Run: /usr/bin/python3 make_bone_kernels_corpus.py
 import os
@@ -15,6 +15,7 @@ from mesh_ops_corpus import CUBE, SPHERE, GRID, TORUS, args, pick  # noqa: E402
 # Forms of each group, in the harness's order.
 FORMS = [5, 7, 6, 9, 6, 6, 7, 3, 16, 11]
 GROUPS = len(FORMS)
+PANELS, PANEL_FORMS = 64, 16
 OUT = os.path.join(HERE, "corpus", "bone_kernels")
 
 
@@ -75,6 +76,17 @@ def main():
                 with open(os.path.join(OUT, "op%03d_%d.bin" % (op, variant)), "wb") as f:
                     f.write(head + body)
                 n += 1
+    # The bone panels' kernels (source bit 6), the operation byte their form.
+    for form in range(PANEL_FORMS):
+        for variant in range(2):
+            shape, verts = shapes[(form + variant) % len(shapes)]
+            a = args(*[rng.randrange(0, 256) for _ in range(12)])
+            head = bytes([form]) + a + bytes([PANELS, shape, pick(SPHERE)])
+            body = nodes(kinds[(form + variant) % 4], 3 + (form * 5 + variant * 7) % 20)
+            body += binding(verts, rng, variant == 1) + tree(2 + (form + variant) % 17)
+            with open(os.path.join(OUT, "panel%02d_%d.bin" % (form, variant)), "wb") as f:
+                f.write(head + body)
+            n += 1
     print(n, "seeds in", OUT)
 
 

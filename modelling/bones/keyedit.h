@@ -11,7 +11,7 @@
 
 class CObject3D;
 class CTree;
-class CMatrix;
+struct CMatrix;
 
 enum {
   KEYEDIT_CLIPBOARD = 16,
