@@ -139,6 +139,7 @@ TEST(KeyRanges, MoveCopiesTheStretchAsideFirst) {
       {"earlier", 10, 20, 5, KEYRANGE_DONE, {{5, 14, 10, 1, 0, false}}},
       {"cut at 1023", 100, 200, 1000, KEYRANGE_DONE, {{1000, 1023, 100, 1, 0, false}}},
       {"reversed", 30, 20, 0, KEYRANGE_NOTHING, {}},
+      {"K below 0 clamped", 10, 20, -5, KEYRANGE_DONE, {{0, 9, 10, 1, 0, false}}},
   };
   for (const RangesCase& c : cases) {
     CTree* t = RangesTree();
@@ -291,6 +292,7 @@ TEST(KeyRanges, CopyKeysFromMiniplayRunsInIncreasingOrder) {
       {"a single key", 10, 10, 100, KEYRANGE_DONE, {{100, 100, 10, 1, 0, true}}},
       {"cut at 1023", 0, 10, 1020, KEYRANGE_DONE, {{1020, 1023, 0, 1, 0, true}}},
       {"end below start", 20, 10, 100, KEYRANGE_UNCHANGED, {}},
+      {"start below 0 and end past 1023 clamped", -3, 1500, 1021, KEYRANGE_DONE, {{1021, 1023, 0, 1, 0, true}}},
   };
   for (const RangesCase& c : cases) {
     CTree* t = RangesTree();
