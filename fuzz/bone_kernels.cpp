@@ -28,8 +28,10 @@
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/facegroups.h"
 #include "modelling/bones/floods.h"
+#include "modelling/bones/hairchains.h"
 #include "modelling/bones/inversecinematic.h"
 #include "modelling/bones/keyedit.h"
+#include "modelling/bones/keyranges.h"
 #include "modelling/bones/marker.h"
 #include "modelling/bones/nodal.h"
 #include "modelling/bones/nodedelete.h"
@@ -575,6 +577,23 @@ void PanelKernels(int form, const Args& g, CObject3D* o, Nodes& t, CTree* tree) 
       break;
     case 13: ConvertBonesTreeNames(tree); break;
     case 14: PoseRandom(tree, 35329 + g[3] % 4, sel); break;
+    case 15: {
+      const int S = g[4] & 1 ? Key(g[3]) : g[3] * 4, E = Key(g[5]);
+      switch (g[6] % 8) {
+        case 0: MiniplayCrop(tree, S, E, K); break;
+        case 1: MiniplayMove(tree, S, E, K); break;
+        case 2: MiniplayCopyKeys(tree, S, E, K); break;
+        case 3: MiniplayAnimTimes(tree, S, E, K, 2 + g[7] % 3); break;
+        case 4: MiniplayAnimSymetry(tree, S, E, K, g[7] % 3); break;
+        case 5: MiniplayLessAmplitude(tree, S, E, K, g[7] & 1); break;
+        case 6: MiniplayRepeat(tree, sel, S, E, K, 1 + g[7] % 4, g[8] & 1); break;
+        default:
+          tree->MatrixPalette();
+          AnimateRecursLikeHairs(tree, sel, S, E);
+          break;
+      }
+      break;
+    }
     default:
       SinusoidKeys(tree, 26113 + g[3] % 3 + 256 * (g[4] % 7), sel, K, Angle(g[5]), Count(g[6]), Count(g[7]));
       break;
@@ -598,7 +617,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CTree* tree = StageTree(rest, in.source & 128);
   const int op = in.op;
   if (in.source & 64) {
-    PanelKernels(op % 16, g, o, nodes, tree);
+    PanelKernels(op % 17, g, o, nodes, tree);
   } else {
     switch (op % 10) {
       case 0: Lists(op / 10 % 5, g, o, nodes, tree); break;
