@@ -1,6 +1,9 @@
-// The 17-bone biped and quadruped templates built from their tables, for tests
-// that need a standard tree; and a release for trees made here.
+// Trees and node tables for the skeleton tests: the 17-bone biped and
+// quadruped templates built from their tables, a release and a lookup by id,
+// and the links of a temporary-node table as text.
 #pragma once
+
+#include <string>
 
 #include "modelling/bones/bonetree.h"
 
@@ -59,9 +62,27 @@ inline CTree* BoneTemplateQuadruped() {
   return BoneTemplateBuild(rows, 17, nullptr);
 }
 
+// Frees a tree a test built (its bones and matrices); nothing for null.
 inline void BoneTemplateRelease(CTree* t) {
   if (!t) return;
   t->Free();
   t->FreeMatrices();
   delete t;
+}
+
+// The bone of id in a test's tree, null for none.
+inline CNode* BoneTemplateNode(CTree* t, int id) {
+  CNode* out = nullptr;
+  if (t && t->Root) t->GetNodeById(t->Root, &out, id);
+  return out;
+}
+
+// "id:child,child ..." over a table of temporary nodes, e.g. "0:1,2 1: 2:".
+inline std::string NodeTableLinks(CNode* const* nodes, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    s += (i ? " " : "") + std::to_string(nodes[i]->Id) + ":";
+    for (int k = 0; k < nodes[i]->NbChilds; ++k) s += (k ? "," : "") + std::to_string(nodes[i]->Childs[k]->Id);
+  }
+  return s;
 }

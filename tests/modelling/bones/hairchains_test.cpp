@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modelling/bones/bonetree.h"
+#include "bone_templates.h"
 
 namespace {
 
@@ -40,18 +41,6 @@ CTree* HairTree(int length, Move move, const std::vector<CVector>& pivots = {}) 
 
 CVector HairSlide(int k) { return CVector{(float)k, 0, 0}; }
 
-void HairFree(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
-CNode* HairBone(CTree* t, int id) {
-  CNode* n = nullptr;
-  t->GetNodeById(t->Root, &n, id);
-  return n;
-}
-
 bool HairFiniteUnit(const CQuaternion& q) {
   const float n = q.Norme();
   return isfinite(n) && fabsf(n - 1.0f) < 1e-5f;
@@ -74,7 +63,7 @@ TEST(HairChains, DragAndReturnOfAStraightChain) {
       for (int k : {10, 11}) {
         const float tz = (k == 11 ? drag : -drag) + 0.25f * pi;
         const float a = atanf(0.25f * tz);
-        const CQuaternion& q = HairBone(t, i + 1)->KeyQuaternion[k];
+        const CQuaternion& q = BoneTemplateNode(t, i + 1)->KeyQuaternion[k];
         SCOPED_TRACE("chain " + std::to_string(n) + " bone " + std::to_string(i) + " key " + std::to_string(k));
         EXPECT_NEAR(q.s, cosf(0.5f * a), 1e-5f);
         EXPECT_NEAR(q.x, 0.0f, 1e-6f);
@@ -82,7 +71,7 @@ TEST(HairChains, DragAndReturnOfAStraightChain) {
         EXPECT_NEAR(q.z, sinf(0.5f * a), 1e-5f);
       }
     }
-    HairFree(t);
+    BoneTemplateRelease(t);
   }
 }
 
@@ -95,7 +84,7 @@ TEST(HairChains, OnlyTheChainsQuaternionKeysInTheRangeChange) {
   mark.Normalise();
   for (int id = 0; id <= 5; ++id)
     for (int k = 0; k < NODE_KEYS; ++k) {
-      CNode* b = HairBone(t, id);
+      CNode* b = BoneTemplateNode(t, id);
       b->KeyQuaternion[k] = mark;
       b->KeyEuler[k].Init(1, 2, (float)k);
       b->KeyScale[k].Init(1, 1, 2);
@@ -103,7 +92,7 @@ TEST(HairChains, OnlyTheChainsQuaternionKeysInTheRangeChange) {
     }
   ASSERT_EQ(AnimateRecursLikeHairs(t, 1, 10, 20), KEYRANGE_DONE);
   for (int id = 0; id <= 5; ++id) {
-    CNode* b = HairBone(t, id);
+    CNode* b = BoneTemplateNode(t, id);
     const bool chain = id >= 1 && id <= 4;
     for (int k = 0; k < NODE_KEYS; ++k) {
       SCOPED_TRACE("bone " + std::to_string(id) + " key " + std::to_string(k));
@@ -116,7 +105,7 @@ TEST(HairChains, OnlyTheChainsQuaternionKeysInTheRangeChange) {
       ASSERT_EQ(b->KeyTranslate[k].z, id ? 0.5f : 0.1f * (float)k);
     }
   }
-  HairFree(t);
+  BoneTemplateRelease(t);
 }
 
 // A bent chain, so that every bone drags.
@@ -132,20 +121,20 @@ TEST(HairChains, ChainsStopAt128Bones) {
   ASSERT_EQ(AnimateRecursLikeHairs(full, 1, 5, 12), KEYRANGE_DONE);
   ASSERT_EQ(AnimateRecursLikeHairs(cut, 1, 5, 12), KEYRANGE_DONE);
   for (int id = 1; id <= 200; ++id) {
-    CNode* b = HairBone(full, id);
+    CNode* b = BoneTemplateNode(full, id);
     for (int k = 4; k <= 12; ++k) {
       const CQuaternion& q = b->KeyQuaternion[k];
       SCOPED_TRACE("bone " + std::to_string(id) + " key " + std::to_string(k));
       if (id <= 128) {
-        const CQuaternion& w = HairBone(cut, id)->KeyQuaternion[k];
+        const CQuaternion& w = BoneTemplateNode(cut, id)->KeyQuaternion[k];
         ASSERT_TRUE(q.s == w.s && q.x == w.x && q.y == w.y && q.z == w.z);
       } else {
         ASSERT_TRUE(q.s == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f);
       }
     }
   }
-  HairFree(full);
-  HairFree(cut);
+  BoneTemplateRelease(full);
+  BoneTemplateRelease(cut);
 }
 
 CVector HairStill(int) { return CVector{0, 0, 0}; }
@@ -169,14 +158,14 @@ TEST(HairChains, DegenerateChainsAndMotionsStayFinite) {
     ASSERT_EQ(AnimateRecursLikeHairs(t, 1, 0, 30), KEYRANGE_DONE) << c.name;
     for (int id = 1; id <= 3; ++id)
       for (int k = 0; k < 30; ++k) {
-        const CQuaternion& q = HairBone(t, id)->KeyQuaternion[k];
+        const CQuaternion& q = BoneTemplateNode(t, id)->KeyQuaternion[k];
         SCOPED_TRACE(std::string(c.name) + " bone " + std::to_string(id) + " key " + std::to_string(k));
         ASSERT_TRUE(HairFiniteUnit(q));
         if (c.identity) {
           ASSERT_NEAR(q.s, 1.0f, 1e-6f);
         }
       }
-    HairFree(t);
+    BoneTemplateRelease(t);
   }
 }
 
@@ -198,8 +187,8 @@ TEST(HairChains, RefusalsChangeNothing) {
     CTree* t = HairTree(3, HairSlide);
     EXPECT_EQ(AnimateRecursLikeHairs(t, c.selected, c.S, c.E), c.result) << c.name;
     for (int id = 0; id <= 4; ++id)
-      for (int k = 0; k < NODE_KEYS; ++k) ASSERT_EQ(HairBone(t, id)->KeyQuaternion[k].s, 1.0f) << c.name;
-    HairFree(t);
+      for (int k = 0; k < NODE_KEYS; ++k) ASSERT_EQ(BoneTemplateNode(t, id)->KeyQuaternion[k].s, 1.0f) << c.name;
+    BoneTemplateRelease(t);
   }
   EXPECT_EQ(AnimateRecursLikeHairs(nullptr, 1, 10, 20), KEYRANGE_UNCHANGED);
 }
@@ -209,20 +198,20 @@ TEST(HairChains, HostileRangesAndLinksAreSafe) {
   CTree* t = HairTree(2, HairSway);
   ASSERT_EQ(AnimateRecursLikeHairs(t, 1, 1020, 5000), KEYRANGE_DONE);
   for (int k = 1018; k < NODE_KEYS; ++k) {
-    const CQuaternion& q = HairBone(t, 1)->KeyQuaternion[k];
+    const CQuaternion& q = BoneTemplateNode(t, 1)->KeyQuaternion[k];
     EXPECT_EQ(q.s == 1.0f, k < 1020 || k == 1023) << k;
     EXPECT_TRUE(HairFiniteUnit(q)) << k;
   }
-  HairFree(t);
+  BoneTemplateRelease(t);
 
   // A first child linking back into the chain ends it there.
   t = HairTree(3, HairSway);
-  HairBone(t, 3)->Add(HairBone(t, 1));
+  BoneTemplateNode(t, 3)->Add(BoneTemplateNode(t, 1));
   ASSERT_EQ(AnimateRecursLikeHairs(t, 1, 0, 10), KEYRANGE_DONE);
   for (int id = 1; id <= 3; ++id)
-    for (int k = 0; k < 10; ++k) EXPECT_TRUE(HairFiniteUnit(HairBone(t, id)->KeyQuaternion[k]));
-  HairBone(t, 3)->Del(HairBone(t, 1));
-  HairFree(t);
+    for (int k = 0; k < 10; ++k) EXPECT_TRUE(HairFiniteUnit(BoneTemplateNode(t, id)->KeyQuaternion[k]));
+  BoneTemplateNode(t, 3)->Del(BoneTemplateNode(t, 1));
+  BoneTemplateRelease(t);
 }
 
 }  // namespace

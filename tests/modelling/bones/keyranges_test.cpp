@@ -12,6 +12,7 @@
 
 #include "modelling/bones/bonetree.h"
 #include "tests/support/fixture.h"
+#include "bone_templates.h"
 
 namespace {
 
@@ -56,18 +57,6 @@ CTree* RangesTree() {
   return t;
 }
 
-void RangesFree(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
-CNode* RangesBone(CTree* t, int id) {
-  CNode* n = nullptr;
-  t->GetNodeById(t->Root, &n, id);
-  return n;
-}
-
 // Keys first..last hold the frames of s0 + (i mod period) x step, i counted
 // from first (period 0: no wrap); scale: the scale keys are carried too.
 struct RangesSegment {
@@ -84,7 +73,7 @@ void RangesExpect(CTree* t, const std::vector<RangesSegment>& segments, const st
   for (int id = 0; id < 4; ++id) {
     bool listed = bones.empty();
     for (int b : bones) listed |= b == id;
-    CNode* n = RangesBone(t, id);
+    CNode* n = BoneTemplateNode(t, id);
     ASSERT_NE(n, nullptr);
     for (int k = 0; k < NODE_KEYS; ++k) {
       float s = (float)k;
@@ -129,7 +118,7 @@ TEST(KeyRanges, CropReplacesTheStretchByTheKeysAfterIt) {
     CTree* t = RangesTree();
     EXPECT_EQ(MiniplayCrop(t, c.S, c.E, c.K), c.result) << c.name;
     RangesExpect(t, c.segments, {}, c.name);
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
 }
 
@@ -145,17 +134,17 @@ TEST(KeyRanges, MoveCopiesTheStretchAsideFirst) {
     CTree* t = RangesTree();
     EXPECT_EQ(MiniplayMove(t, c.S, c.E, c.K), c.result) << c.name;
     RangesExpect(t, c.segments, {}, c.name);
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
 }
 
 TEST(KeyRanges, CropAndMoveReadKeyK) {
   CTree* t = RangesTree();
   ASSERT_EQ(MiniplayCrop(t, 10, 20, 15), KEYRANGE_DONE);
-  EXPECT_EQ(RangesBone(t, 3)->Euler.x, 25.0f);
+  EXPECT_EQ(BoneTemplateNode(t, 3)->Euler.x, 25.0f);
   ASSERT_EQ(MiniplayMove(t, 40, 50, 60), KEYRANGE_DONE);
-  EXPECT_EQ(RangesBone(t, 3)->Translate.y, -40.0f);
-  RangesFree(t);
+  EXPECT_EQ(BoneTemplateNode(t, 3)->Translate.y, -40.0f);
+  BoneTemplateRelease(t);
 }
 
 struct RangesTimesCase {
@@ -180,7 +169,7 @@ TEST(KeyRanges, AnimTimesSpreadsTheFramesAndFillsBetween) {
     CTree* t = RangesTree();
     EXPECT_EQ(MiniplayAnimTimes(t, c.S, c.E, c.K, c.times), c.result) << c.name;
     RangesExpect(t, c.segments, {}, c.name);
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
 }
 
@@ -193,7 +182,7 @@ TEST(KeyRanges, AnimSymetryMirrorsTranslationsAndTheRootEulerY) {
     CTree* t = RangesTree();
     EXPECT_EQ(MiniplayAnimSymetry(t, 5, 7, 50, c.axis), c.result);
     for (int id = 0; id < 4; ++id) {
-      CNode* n = RangesBone(t, id);
+      CNode* n = BoneTemplateNode(t, id);
       for (int k = 49; k <= 53; ++k) {
         const bool written = c.result == KEYRANGE_DONE && k >= 50 && k <= 52;
         const RangesFrame f = RangesFrameOf(id, written ? (float)(k - 45) : (float)k);
@@ -206,12 +195,12 @@ TEST(KeyRanges, AnimSymetryMirrorsTranslationsAndTheRootEulerY) {
         EXPECT_EQ(n->KeyScale[k].x, (float)k);
       }
     }
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
   CTree* t = RangesTree();
   EXPECT_EQ(MiniplayAnimSymetry(t, 7, 7, 50, 0), KEYRANGE_NOTHING);
   RangesExpect(t, {}, {}, "empty symmetry");
-  RangesFree(t);
+  BoneTemplateRelease(t);
 }
 
 // Angle (radians) and axis of a quaternion, the scalar made positive.
@@ -229,7 +218,7 @@ TEST(KeyRanges, LessAmplitudeKeepsPartOfARightAngleAboutItsAxis) {
   };
   for (const Case& c : {Case{true, 45.0f}, Case{false, 67.5f}}) {
     CTree* t = RangesTree();
-    CNode* n = RangesBone(t, 1);
+    CNode* n = BoneTemplateNode(t, 1);
     for (int k = 0; k < NODE_KEYS; ++k) {
       n->KeyEuler[k].Init(90, 0, 0);
       n->KeyQuaternion[k].Id();
@@ -247,12 +236,12 @@ TEST(KeyRanges, LessAmplitudeKeepsPartOfARightAngleAboutItsAxis) {
     // Key K is read.
     EXPECT_EQ(n->Quaternion.s, n->KeyQuaternion[15].s);
     EXPECT_EQ(n->Euler.x, 0.0f);
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
   CTree* t = RangesTree();
   EXPECT_EQ(MiniplayLessAmplitude(t, 20, 10, 15, true), KEYRANGE_NOTHING);
   RangesExpect(t, {}, {}, "reversed damping");
-  RangesFree(t);
+  BoneTemplateRelease(t);
 }
 
 TEST(KeyRanges, RepeatWritesCopiesOfTheStretch) {
@@ -278,9 +267,10 @@ TEST(KeyRanges, RepeatWritesCopiesOfTheStretch) {
     EXPECT_EQ(MiniplayRepeat(t, c.selected, c.S, c.E, c.K, c.copies, c.full), c.result) << c.name;
     RangesExpect(t, c.segments, c.bones, c.name);
     if (c.result == KEYRANGE_DONE) {
-      EXPECT_EQ(RangesBone(t, 0)->Euler.x, RangesBone(t, 0)->KeyEuler[c.K].x) << c.name << ": key K is read";
+      EXPECT_EQ(BoneTemplateNode(t, 0)->Euler.x, BoneTemplateNode(t, 0)->KeyEuler[c.K].x)
+          << c.name << ": key K is read";
     }
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
   EXPECT_EQ(MiniplayRepeat(nullptr, 0, 0, 10, 100, 1, true), KEYRANGE_NO_TREE);
 }
@@ -298,7 +288,7 @@ TEST(KeyRanges, CopyKeysFromMiniplayRunsInIncreasingOrder) {
     CTree* t = RangesTree();
     EXPECT_EQ(MiniplayCopyKeys(t, c.S, c.E, c.K), c.result) << c.name;
     RangesExpect(t, c.segments, {}, c.name);
-    RangesFree(t);
+    BoneTemplateRelease(t);
   }
   EXPECT_EQ(MiniplayCopyKeys(nullptr, 0, 10, 100), KEYRANGE_UNCHANGED);
 }

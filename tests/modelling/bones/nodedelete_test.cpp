@@ -13,6 +13,7 @@
 #include "mesh_helpers.h"
 #include "modelling/bones/tempnodes.h"
 #include "modelling/hooks.h"
+#include "bone_templates.h"
 
 namespace nodedelete_test {
 
@@ -33,12 +34,7 @@ struct NdTable {
     for (CNode*& n : nodes) delete n, n = nullptr;
   }
   std::string Links() const {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-      s += (i ? " " : "") + std::to_string(nodes[i]->Id) + ":";
-      for (int k = 0; k < nodes[i]->NbChilds; ++k) s += (k ? "," : "") + std::to_string(nodes[i]->Childs[k]->Id);
-    }
-    return s;
+    return NodeTableLinks(nodes, count);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "mesh_helpers.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/tempnodes.h"
+#include "bone_templates.h"
 
 namespace nodelayouts_test {
 
@@ -33,12 +34,7 @@ struct NlTable {
   }
   // "id:child,child ..." over the table.
   std::string Links() const {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-      s += (i ? " " : "") + std::to_string(nodes[i]->Id) + ":";
-      for (int k = 0; k < nodes[i]->NbChilds; ++k) s += (k ? "," : "") + std::to_string(nodes[i]->Childs[k]->Id);
-    }
-    return s;
+    return NodeTableLinks(nodes, count);
   }
 };
 

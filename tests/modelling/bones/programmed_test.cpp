@@ -17,6 +17,7 @@
 #include "modelling/bones/walk.h"
 #include "tests/support/bone_templates.h"
 #include "tests/support/fixture.h"
+#include "bone_templates.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ CTree* ProgrammedTree(const std::vector<int>& parent, const std::vector<std::str
   return t;
 }
 
-void ProgrammedFree(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
-CNode* ProgrammedBone(CTree* t, int id) {
-  CNode* out = nullptr;
-  t->GetNodeById(t->Root, &out, id);
-  return out;
-}
-
 // A chain 0 -> 1 -> ... -> m - 1 with a second child (id m) on the base when
 // m is 2 or more, every key channel filled with values no writer produces.
 CTree* ProgrammedChain(int m) {
@@ -56,7 +45,7 @@ CTree* ProgrammedChain(int m) {
   if (m >= 2) parent.push_back(0);
   CTree* t = ProgrammedTree(parent);
   for (int id = 0; id < (int)parent.size(); ++id) {
-    CNode* b = ProgrammedBone(t, id);
+    CNode* b = BoneTemplateNode(t, id);
     for (int k = 0; k < NODE_KEYS; ++k) {
       b->KeyEuler[k].Init(1000.0f + k, 2000.0f + id, 3000.0f + k + id);
       b->KeyTranslate[k].Init(-1000.0f - k, -2000.0f - id, -3000.0f - k - id);
@@ -148,14 +137,14 @@ TEST(ProgrammedNames, ConvertTreeInPlace) {
                             {"Hips", "LeftUpLeg", "LeftLeg", "RightForeArm", "Spine", "Neck", "HEAD_End"});
   EXPECT_EQ(ConvertBonesTreeNames(t), 5);  // "spine" with one child keeps its name
   const char* expected[] = {"hips", "L_hip", "L_knee", "R_elbow", "spine", "neck", "head"};
-  for (int id = 0; id < 7; ++id) EXPECT_STREQ(ProgrammedBone(t, id)->Name, expected[id]) << id;
-  ProgrammedFree(t);
+  for (int id = 0; id < 7; ++id) EXPECT_STREQ(BoneTemplateNode(t, id)->Name, expected[id]) << id;
+  BoneTemplateRelease(t);
 
   CTree* two = ProgrammedTree({-1, 0, 0}, {"Hips", "a", "B"});
   EXPECT_EQ(ConvertBonesTreeNames(two), 1);
-  EXPECT_STREQ(ProgrammedBone(two, 0)->Name, "basin");
-  EXPECT_STREQ(ProgrammedBone(two, 2)->Name, "b");
-  ProgrammedFree(two);
+  EXPECT_STREQ(BoneTemplateNode(two, 0)->Name, "basin");
+  EXPECT_STREQ(BoneTemplateNode(two, 2)->Name, "b");
+  BoneTemplateRelease(two);
 
   EXPECT_EQ(ConvertBonesTreeNames(nullptr), 0);
 }
@@ -174,7 +163,7 @@ TEST(ProgrammedWalk, RequestModes) {
   }
   EXPECT_STREQ(ProgrammedMessage(PROGRAMMED_NO_TREE_ANIM), "You must select a *Tree* to render the animation pose.");
   EXPECT_EQ(WalkRunJumpRequest(t, 19972, nullptr), PROGRAMMED_IGNORED);
-  ProgrammedFree(t);
+  BoneTemplateRelease(t);
 }
 
 TEST(ProgrammedWalk, ApplyRunsTheCycleOfTheMode) {
@@ -184,25 +173,25 @@ TEST(ProgrammedWalk, ApplyRunsTheCycleOfTheMode) {
   EXPECT_EQ(DoFrameWalkRunJump(b, 3, 10, 4, 3, 6, 3, 10, 5, 13, 10), 1);
   for (int id = 0; id < 17; ++id)
     for (int k = 0; k < NODE_KEYS; ++k) {
-      const CVector ea = ProgrammedBone(a, id)->KeyEuler[k], eb = ProgrammedBone(b, id)->KeyEuler[k];
+      const CVector ea = BoneTemplateNode(a, id)->KeyEuler[k], eb = BoneTemplateNode(b, id)->KeyEuler[k];
       ASSERT_TRUE(ea.x == eb.x && ea.y == eb.y && ea.z == eb.z) << id << " " << k;
     }
   EXPECT_EQ(WalkRunJumpApply(nullptr, 0, 0, 4, 3, 6, 3, 10, 5, 13, 10), 0);
-  ProgrammedFree(a);
-  ProgrammedFree(b);
+  BoneTemplateRelease(a);
+  BoneTemplateRelease(b);
 }
 
 TEST(ProgrammedPoseRandom, DrawsFromRandInIdOrder) {
   const int rows[][2] = {{35329, 25}, {35330, 35}, {35331, 50}};
   for (const auto& r : rows) {
     CTree* t = ProgrammedChain(5);  // ids 0..5
-    ProgrammedBone(t, 0)->Euler.Init(7, 8, 9);
-    ProgrammedBone(t, 1)->Euler.Init(7, 8, 9);
+    BoneTemplateNode(t, 0)->Euler.Init(7, 8, 9);
+    BoneTemplateNode(t, 1)->Euler.Init(7, 8, 9);
     srand(4021);
     ASSERT_EQ(PoseRandom(t, r[0], 2), PROGRAMMED_DONE);
     srand(4021);
     for (int id = 2; id <= 5; ++id) {
-      const CVector e = ProgrammedBone(t, id)->Euler;
+      const CVector e = BoneTemplateNode(t, id)->Euler;
       const float x = (float)(rand() % (2 * r[1]) - r[1]);
       const float y = (float)(rand() % (2 * r[1]) - r[1]);
       const float z = (float)(rand() % (2 * r[1]) - r[1]);
@@ -210,29 +199,29 @@ TEST(ProgrammedPoseRandom, DrawsFromRandInIdOrder) {
       for (float v : {e.x, e.y, e.z}) EXPECT_TRUE(v >= -r[1] && v <= r[1] - 1) << v;
     }
     for (int id = 0; id < 2; ++id) {
-      const CVector e = ProgrammedBone(t, id)->Euler;
+      const CVector e = BoneTemplateNode(t, id)->Euler;
       EXPECT_TRUE(e.x == 7 && e.y == 8 && e.z == 9);
     }
     // The pose only: no key changes.
     for (int id = 0; id <= 5; ++id)
       for (int k = 0; k < NODE_KEYS; k += 97)
-        EXPECT_EQ(ProgrammedBone(t, id)->KeyEuler[k].x, ProgrammedSentinel(false, id, k, 0));
-    ProgrammedFree(t);
+        EXPECT_EQ(BoneTemplateNode(t, id)->KeyEuler[k].x, ProgrammedSentinel(false, id, k, 0));
+    BoneTemplateRelease(t);
   }
 }
 
 TEST(ProgrammedPoseRandom, Refusals) {
   CTree* t = ProgrammedChain(2);
-  const CVector before = ProgrammedBone(t, 0)->Euler;
+  const CVector before = BoneTemplateNode(t, 0)->Euler;
   EXPECT_EQ(PoseRandom(nullptr, 35329, 0), PROGRAMMED_NO_TREE_POSE);
   EXPECT_STREQ(ProgrammedMessage(PROGRAMMED_NO_TREE_POSE), "You must select a *Tree* to render the pose.");
   EXPECT_EQ(PoseRandom(t, 35329, -1), PROGRAMMED_IGNORED);
   EXPECT_EQ(PoseRandom(t, 35329, 3), PROGRAMMED_IGNORED);
   EXPECT_EQ(PoseRandom(t, 35329, 4095), PROGRAMMED_IGNORED);
   EXPECT_EQ(PoseRandom(t, 35332, 0), PROGRAMMED_IGNORED);
-  const CVector after = ProgrammedBone(t, 0)->Euler;
+  const CVector after = BoneTemplateNode(t, 0)->Euler;
   EXPECT_TRUE(after.x == before.x && after.y == before.y && after.z == before.z);
-  ProgrammedFree(t);
+  BoneTemplateRelease(t);
 }
 
 // Every family, axis and cut against numpy: the chosen axis of the chain's
@@ -260,7 +249,7 @@ TEST(ProgrammedSines, FamiliesAgainstNumpy) {
     for (size_t r = 0; r < c.value.size(); ++r) at(translate, c.bone[r], c.slot[r], c.axis) = c.value[r];
     int bad = 0;
     for (int id = 0; id <= c.m && bad < 5; ++id) {
-      CNode* b = ProgrammedBone(t, id);
+      CNode* b = BoneTemplateNode(t, id);
       if (!b) continue;
       for (int k = 0; k < NODE_KEYS; ++k)
         for (int a = 0; a < 3; ++a)
@@ -272,7 +261,7 @@ TEST(ProgrammedSines, FamiliesAgainstNumpy) {
                             << ": " << got << " want " << w;
           }
     }
-    ProgrammedFree(t);
+    BoneTemplateRelease(t);
   }
 }
 
@@ -293,23 +282,23 @@ TEST(ProgrammedSines, KnownAnswers) {
     ASSERT_EQ(SinusoidKeys(t, r.value, 0, r.key, 90, r.frms, r.x10), PROGRAMMED_DONE);
     const int count = family == 2 ? 1 : r.m;
     for (int i = 0; i < count; ++i)
-      EXPECT_NEAR(*ProgrammedComponent(ProgrammedBone(t, i)->KeyEuler[r.slot], axis), r.want[i], 1e-4) << r.value;
-    ProgrammedFree(t);
+      EXPECT_NEAR(*ProgrammedComponent(BoneTemplateNode(t, i)->KeyEuler[r.slot], axis), r.want[i], 1e-4) << r.value;
+    BoneTemplateRelease(t);
   }
 
   // Delay writes 0 on the base over its whole length; Translate /y in -1..1, 0 at K.
   CTree* t = ProgrammedChain(3);
   ASSERT_EQ(SinusoidKeys(t, 26881, 0, 0, 90, 24, 10), PROGRAMMED_DONE);
-  for (int k = 0; k < 72; ++k) EXPECT_EQ(ProgrammedBone(t, 0)->KeyEuler[k].x, 0.0f) << k;
+  for (int k = 0; k < 72; ++k) EXPECT_EQ(BoneTemplateNode(t, 0)->KeyEuler[k].x, 0.0f) << k;
   ASSERT_EQ(SinusoidKeys(t, 27650, 0, 50, 90, 24, 10), PROGRAMMED_DONE);
-  EXPECT_EQ(ProgrammedBone(t, 0)->KeyTranslate[50].y, 0.0f);
+  EXPECT_EQ(BoneTemplateNode(t, 0)->KeyTranslate[50].y, 0.0f);
   for (int k = 50; k < 74; ++k) {
-    const float y = ProgrammedBone(t, 0)->KeyTranslate[k].y;
+    const float y = BoneTemplateNode(t, 0)->KeyTranslate[k].y;
     EXPECT_TRUE(y >= -1.0f && y <= 1.0f) << k;
   }
-  EXPECT_EQ(ProgrammedBone(t, 0)->KeyTranslate[74].y, ProgrammedSentinel(true, 0, 74, 1));
-  EXPECT_EQ(ProgrammedBone(t, 1)->KeyTranslate[51].y, ProgrammedSentinel(true, 1, 51, 1));
-  ProgrammedFree(t);
+  EXPECT_EQ(BoneTemplateNode(t, 0)->KeyTranslate[74].y, ProgrammedSentinel(true, 0, 74, 1));
+  EXPECT_EQ(BoneTemplateNode(t, 1)->KeyTranslate[51].y, ProgrammedSentinel(true, 1, 51, 1));
+  BoneTemplateRelease(t);
 }
 
 TEST(ProgrammedSines, RefusalsAndRanges) {
@@ -324,18 +313,18 @@ TEST(ProgrammedSines, RefusalsAndRanges) {
   EXPECT_EQ(SinusoidKeys(t, 26881, 0, 1024, 90, 24, 10), PROGRAMMED_DONE); // past the last key
   for (int id = 0; id <= 3; ++id)
     for (int k = 0; k < NODE_KEYS; ++k) {
-      ASSERT_EQ(ProgrammedBone(t, id)->KeyEuler[k].x, ProgrammedSentinel(false, id, k, 0));
-      ASSERT_EQ(ProgrammedBone(t, id)->KeyTranslate[k].x, ProgrammedSentinel(true, id, k, 0));
+      ASSERT_EQ(BoneTemplateNode(t, id)->KeyEuler[k].x, ProgrammedSentinel(false, id, k, 0));
+      ASSERT_EQ(BoneTemplateNode(t, id)->KeyTranslate[k].x, ProgrammedSentinel(true, id, k, 0));
     }
 
   // A key before 0 writes the slots from 0 on, offset by the key.
   ASSERT_EQ(SinusoidKeys(t, 26113, 0, -6, 90, 24, 10), PROGRAMMED_DONE);
-  EXPECT_NEAR(ProgrammedBone(t, 2)->KeyEuler[0].x, 90.0f, 1e-4);
-  EXPECT_EQ(ProgrammedBone(t, 2)->KeyEuler[18].x, ProgrammedSentinel(false, 2, 18, 0));
+  EXPECT_NEAR(BoneTemplateNode(t, 2)->KeyEuler[0].x, 90.0f, 1e-4);
+  EXPECT_EQ(BoneTemplateNode(t, 2)->KeyEuler[18].x, ProgrammedSentinel(false, 2, 18, 0));
   // A chosen bone inside the chain starts a shorter chain.
   ASSERT_EQ(SinusoidKeys(t, 26114, 1, 0, 90, 24, 10), PROGRAMMED_DONE);
-  EXPECT_NEAR(ProgrammedBone(t, 1)->KeyEuler[6].y, 45.0f, 1e-4);
-  EXPECT_NEAR(ProgrammedBone(t, 2)->KeyEuler[6].y, 90.0f, 1e-4);
-  EXPECT_EQ(ProgrammedBone(t, 0)->KeyEuler[6].y, ProgrammedSentinel(false, 0, 6, 1));
-  ProgrammedFree(t);
+  EXPECT_NEAR(BoneTemplateNode(t, 1)->KeyEuler[6].y, 45.0f, 1e-4);
+  EXPECT_NEAR(BoneTemplateNode(t, 2)->KeyEuler[6].y, 90.0f, 1e-4);
+  EXPECT_EQ(BoneTemplateNode(t, 0)->KeyEuler[6].y, ProgrammedSentinel(false, 0, 6, 1));
+  BoneTemplateRelease(t);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modelling/bones/bonetree.h"
+#include "bone_templates.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ CTree* RotationsMakeTree(int count, const int* parents, std::vector<CNode*>* bon
       t->Root = (*bones)[i];
   }
   return t;
-}
-
-void RotationsRelease(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
 }
 
 CMatrix RotationsOf(const CVector& e, const CQuaternion& q) {
@@ -216,7 +211,7 @@ TEST(BoneRotations, NeutralBoneUnchangedByBothConversions) {
       EXPECT_EQ(q.y, 0) << form;
       EXPECT_EQ(q.z, 0) << form;
     }
-    RotationsRelease(t);
+    BoneTemplateRelease(t);
   }
 }
 
@@ -241,7 +236,7 @@ TEST(BoneRotations, EulerAboutZBecomesTheQuaternionOfSetEuler) {
     EXPECT_NEAR(q.y, expected.y, 1e-6f) << k;
     EXPECT_NEAR(q.z, expected.z, 1e-6f) << k;
   }
-  RotationsRelease(t);
+  BoneTemplateRelease(t);
 }
 
 TEST(BoneRotations, ConversionsKeepEveryKeysRotation) {
@@ -269,7 +264,7 @@ TEST(BoneRotations, ConversionsKeepEveryKeysRotation) {
       }
     }
     EXPECT_LE(worst, 1e-5f) << (form == 0 ? "Fix2Eulers" : "Fix2Quats");
-    RotationsRelease(fx.tree);
+    BoneTemplateRelease(fx.tree);
   }
 }
 
@@ -296,7 +291,7 @@ TEST(BoneRotations, FixThePoseKeepsPosedPivotsAndRelativeKeys) {
       EXPECT_LE(RotationsGap(RotationsOf(b->KeyEuler[k], neutral), rel), 1e-5f) << k << " " << id;
     }
   }
-  RotationsRelease(fx.tree);
+  BoneTemplateRelease(fx.tree);
 }
 
 TEST(BoneRotations, FixThePoseLeavesTheKeyEqualToThePoseNeutral) {
@@ -320,7 +315,7 @@ TEST(BoneRotations, FixThePoseLeavesTheKeyEqualToThePoseNeutral) {
     EXPECT_EQ(b->KeyQuaternion[6].s, 1);
     EXPECT_EQ(b->KeyQuaternion[6].x, 0);
   }
-  RotationsRelease(t);
+  BoneTemplateRelease(t);
 }
 
 TEST(BoneRotations, FixThePoseServesTreesOfMoreThan256Entries) {
@@ -343,5 +338,5 @@ TEST(BoneRotations, FixThePoseServesTreesOfMoreThan256Entries) {
     EXPECT_NEAR(bones[i]->Pivot.z, float(i + 1), 1e-4f) << i;
   }
   EXPECT_NEAR(bones[count - 1]->KeyEuler[3].z, 10, 1e-3f);
-  RotationsRelease(t);
+  BoneTemplateRelease(t);
 }

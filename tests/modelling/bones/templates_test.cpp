@@ -10,6 +10,7 @@
 
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "bone_templates.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ const std::vector<TemplatesRow> kTemplatesQuadriped = {
     {"node16", 0, {8}, 0, 4.5f, -3},
 };
 
-void TemplatesRelease(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
 // A box object [lo, hi] (eight corners, one face) placed at `coo`.
 CObject3D* TemplatesBox(CVector lo, CVector hi, CVector coo) {
   CObject3D* o = new CObject3D;
@@ -61,22 +56,16 @@ CObject3D* TemplatesBox(CVector lo, CVector hi, CVector coo) {
   return o;
 }
 
-CNode* TemplatesBone(CTree* t, int id) {
-  CNode* n = nullptr;
-  t->GetNodeById(t->Root, &n, id);
-  return n;
-}
-
 void TemplatesExpectTable(CTree* t, const std::vector<TemplatesRow>& rows, const char* which) {
   ASSERT_EQ(t->NbEntries(), 17) << which;
   ASSERT_EQ(t->MatrixCount, 17) << which;
-  EXPECT_EQ(t->Root, TemplatesBone(t, 0)) << which;
+  EXPECT_EQ(t->Root, BoneTemplateNode(t, 0)) << which;
   for (int id = 0; id < 17; ++id) {
     const TemplatesRow& r = rows[id];
-    CNode* n = TemplatesBone(t, id);
+    CNode* n = BoneTemplateNode(t, id);
     ASSERT_NE(n, nullptr) << which << " " << id;
     EXPECT_STREQ(n->Name, r.name) << which << " " << id;
-    EXPECT_EQ(n->Prev, r.parent >= 0 ? TemplatesBone(t, r.parent) : nullptr) << which << " " << id;
+    EXPECT_EQ(n->Prev, r.parent >= 0 ? BoneTemplateNode(t, r.parent) : nullptr) << which << " " << id;
     ASSERT_EQ(n->NbChilds, static_cast<int>(r.childs.size())) << which << " " << id;
     for (size_t c = 0; c < r.childs.size(); ++c) EXPECT_EQ(n->Childs[c]->Id, r.childs[c]) << which << " " << id;
     EXPECT_EQ(n->Pivot.x, r.x) << which << " " << id;
@@ -95,20 +84,20 @@ TEST(BoneTemplates, BipedBonesAsTabled) {
   t->Biped();
   TemplatesExpectTable(t, kTemplatesBiped, "biped");
   EXPECT_STREQ(t->Root->Name, "basin");
-  CNode* neck = TemplatesBone(t, 1);
+  CNode* neck = BoneTemplateNode(t, 1);
   ASSERT_EQ(neck->NbChilds, 3);
   EXPECT_STREQ(neck->Childs[0]->Name, "L_shoulder");
   EXPECT_STREQ(neck->Childs[1]->Name, "R_shoulder");
   EXPECT_STREQ(neck->Childs[2]->Name, "head");
-  TemplatesRelease(t);
+  BoneTemplateRelease(t);
 }
 
 TEST(BoneTemplates, QuadripedBonesAsTabled) {
   CTree* t = new CTree;
   t->Quadriped();
   TemplatesExpectTable(t, kTemplatesQuadriped, "quadruped");
-  EXPECT_EQ(TemplatesBone(t, 8)->Prev, TemplatesBone(t, 16));
-  TemplatesRelease(t);
+  EXPECT_EQ(BoneTemplateNode(t, 8)->Prev, BoneTemplateNode(t, 16));
+  BoneTemplateRelease(t);
 }
 
 TEST(BoneTemplates, TemplateOnATreeWithBonesChangesNothing) {
@@ -117,7 +106,7 @@ TEST(BoneTemplates, TemplateOnATreeWithBonesChangesNothing) {
   t->Biped();
   EXPECT_STREQ(t->Root->Name, "node0");
   EXPECT_EQ(t->NbEntries(), 17);
-  TemplatesRelease(t);
+  BoneTemplateRelease(t);
 }
 
 TEST(BoneTemplates, BipedFactorsFollowTheWiderAxis) {
@@ -142,14 +131,14 @@ TEST(BoneTemplates, BipedFactorsFollowTheWiderAxis) {
     EXPECT_EQ(t->Position.x, 1);
     EXPECT_EQ(t->Position.z, 3);
     EXPECT_EQ(t->Rotation.x, 0);
-    EXPECT_NEAR(TemplatesBone(t, 4)->Pivot.x, r.lHandX, 1e-5f) << r.what;
-    EXPECT_NEAR(TemplatesBone(t, 0)->Pivot.z, r.basinZ, 1e-5f) << r.what;
-    EXPECT_NEAR(TemplatesBone(t, 8)->Pivot.z, r.torsoZ, 1e-5f) << r.what;
-    EXPECT_NEAR(TemplatesBone(t, 5)->Pivot.x, r.rShoulderX, 1e-5f) << r.what;
-    EXPECT_NEAR(TemplatesBone(t, 15)->Pivot.y, -9.5f, 1e-5f) << r.what;
-    EXPECT_NEAR(TemplatesBone(t, 11)->Pivot.y, 38.0f, 1e-4f) << r.what;
-    EXPECT_NEAR(TemplatesBone(t, 14)->Pivot.y, 38.0f, 1e-4f) << r.what;
-    TemplatesRelease(t);
+    EXPECT_NEAR(BoneTemplateNode(t, 4)->Pivot.x, r.lHandX, 1e-5f) << r.what;
+    EXPECT_NEAR(BoneTemplateNode(t, 0)->Pivot.z, r.basinZ, 1e-5f) << r.what;
+    EXPECT_NEAR(BoneTemplateNode(t, 8)->Pivot.z, r.torsoZ, 1e-5f) << r.what;
+    EXPECT_NEAR(BoneTemplateNode(t, 5)->Pivot.x, r.rShoulderX, 1e-5f) << r.what;
+    EXPECT_NEAR(BoneTemplateNode(t, 15)->Pivot.y, -9.5f, 1e-5f) << r.what;
+    EXPECT_NEAR(BoneTemplateNode(t, 11)->Pivot.y, 38.0f, 1e-4f) << r.what;
+    EXPECT_NEAR(BoneTemplateNode(t, 14)->Pivot.y, 38.0f, 1e-4f) << r.what;
+    BoneTemplateRelease(t);
     o->Free();
     delete o;
   }
@@ -167,12 +156,12 @@ TEST(BoneTemplates, QuadripedScaledToTheBoxAndShiftedByTwoThirds) {
     float x, y, z;
   } rows[] = {{4, 11.5f, 30, 7.5f}, {10, -5, 19.5f, -8}, {16, 0, 4.5f, -3}};
   for (const Row& r : rows) {
-    const CVector& p = TemplatesBone(t, r.id)->Pivot;
+    const CVector& p = BoneTemplateNode(t, r.id)->Pivot;
     EXPECT_NEAR(p.x, r.x * sx, 1e-4f) << r.id;
     EXPECT_NEAR(p.y, r.y * sy - 40, 1e-4f) << r.id;
     EXPECT_NEAR(p.z, r.z * sz, 1e-4f) << r.id;
   }
-  TemplatesRelease(t);
+  BoneTemplateRelease(t);
   o->Free();
   delete o;
 }
@@ -188,8 +177,8 @@ TEST(BoneTemplates, FittingNeedsVerticesAndATemplate) {
   EXPECT_FALSE(FitBiped(nullptr, t));
   EXPECT_FALSE(FitBiped(box, nullptr));
   EXPECT_FALSE(FitBiped(box, bare));
-  EXPECT_EQ(TemplatesBone(t, 4)->Pivot.x, 11.5f);
-  TemplatesRelease(t);
+  EXPECT_EQ(BoneTemplateNode(t, 4)->Pivot.x, 11.5f);
+  BoneTemplateRelease(t);
   delete bare;
   box->Free();
   delete box;

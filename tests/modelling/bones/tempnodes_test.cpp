@@ -12,6 +12,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/hooks.h"
+#include "bone_templates.h"
 
 namespace tempnodes_test {
 
@@ -34,12 +35,7 @@ struct TnTable {
   }
   // "id:child,child" for every slot, e.g. "0:1,2 1: 2:".
   std::string Links() const {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-      s += (i ? " " : "") + std::to_string(nodes[i]->Id) + ":";
-      for (int k = 0; k < nodes[i]->NbChilds; ++k) s += (k ? "," : "") + std::to_string(nodes[i]->Childs[k]->Id);
-    }
-    return s;
+    return NodeTableLinks(nodes, count);
   }
 };
 

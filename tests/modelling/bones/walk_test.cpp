@@ -14,22 +14,17 @@
 #include "modelling/bones/bonetree.h"
 #include "tests/support/bone_templates.h"
 #include "tests/support/fixture.h"
+#include "bone_templates.h"
 
 namespace {
 
 enum { kWalkElbowL = 3, kWalkElbowR = 6, kWalkKneeL = 13, kWalkKneeR = 10 };
 
-CNode* WalkBone(CTree* t, int id) {
-  CNode* out = nullptr;
-  t->GetNodeById(t->Root, &out, id);
-  return out;
-}
-
 CTree* WalkTree(const std::string& name) {
   CTree* t = name == "quadruped" ? BoneTemplateQuadruped() : BoneTemplateBiped();
   if (name == "biped_turned")
     for (int id = 0; id < 17; ++id) {
-      CNode* b = WalkBone(t, id);
+      CNode* b = BoneTemplateNode(t, id);
       b->Pivot.Init(b->Pivot.z, b->Pivot.y, b->Pivot.x);
     }
   return t;
@@ -43,7 +38,7 @@ int WalkRun(CTree* t, int mode, int key, int n, float steplen = 3, float bassin 
 std::vector<float> WalkSnapshot(CTree* t) {
   std::vector<float> s;
   for (int id = 0; id < 17; ++id) {
-    CNode* b = WalkBone(t, id);
+    CNode* b = BoneTemplateNode(t, id);
     if (!b) continue;
     for (int k = 0; k < NODE_KEYS; ++k) {
       const float v[13] = {b->KeyEuler[k].x,     b->KeyEuler[k].y,      b->KeyEuler[k].z,      b->KeyTranslate[k].x,
@@ -73,7 +68,7 @@ TEST(Walk, KeysMatchTheTablesOnBothTemplates) {
     if (!t) return;
     const int last = key + (mode == 4 ? n : 2 * n);
     for (int id = 0; id < 17; ++id) {
-      CNode* b = WalkBone(t, id);
+      CNode* b = BoneTemplateNode(t, id);
       for (int k : {key - 1, last})
         if (k >= 0 && k < NODE_KEYS) {
           EXPECT_EQ(b->KeyEuler[k].x, 0) << name << " bone " << id << " key " << k;
@@ -99,7 +94,7 @@ TEST(Walk, KeysMatchTheTablesOnBothTemplates) {
       ++cases;
     } else if (sscanf(line.c_str(), "k %d %d %f %f %f %f", &bone, &k, &ex, &ey, &ez, &ty) == 6) {
       ASSERT_NE(t, nullptr);
-      CNode* b = WalkBone(t, bone);
+      CNode* b = BoneTemplateNode(t, bone);
       const CVector& e = b->KeyEuler[k];
       EXPECT_TRUE(WalkNear(e.x, ex) && WalkNear(e.y, ey) && WalkNear(e.z, ez) && WalkNear(b->KeyTranslate[k].y, ty))
           << name << " mode " << mode << " n " << n << " bone " << bone << " key " << k << ": (" << e.x << ", " << e.y
@@ -121,35 +116,35 @@ TEST(Walk, KnownAnswers) {
     ASSERT_EQ(WalkRun(t, 0, 0, 5, 0), 1);
     for (int id = 0; id < 17; ++id)
       for (int k = 0; k < 10; ++k) {
-        EXPECT_EQ(WalkBone(t, id)->KeyEuler[k].x, 0) << id << " " << k;
-        EXPECT_EQ(WalkBone(t, id)->KeyTranslate[k].y, 0) << id << " " << k;
+        EXPECT_EQ(BoneTemplateNode(t, id)->KeyEuler[k].x, 0) << id << " " << k;
+        EXPECT_EQ(BoneTemplateNode(t, id)->KeyTranslate[k].y, 0) << id << " " << k;
       }
     // Key 0 holds pose 1 of the first half after the rotation: u 0.2.
-    EXPECT_NEAR(WalkBone(t, 0)->KeyEuler[0].z, B * (2 * 0.2f - 1), 1e-4);
-    EXPECT_NEAR(WalkBone(t, 12)->KeyEuler[0].z, -gap * (1 - sinf(3.1415927f * 0.2f)), 1e-4);
-    EXPECT_NEAR(WalkBone(t, 9)->KeyEuler[0].z, gap * (1 - sinf(3.1415927f * 0.2f)), 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 0)->KeyEuler[0].z, B * (2 * 0.2f - 1), 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 12)->KeyEuler[0].z, -gap * (1 - sinf(3.1415927f * 0.2f)), 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 9)->KeyEuler[0].z, gap * (1 - sinf(3.1415927f * 0.2f)), 1e-4);
     BoneTemplateRelease(t);
   }
   {  // n 2, mode 0: key holds u 0.5 of the first half, key + 3 u 0 of it.
     CTree* t = BoneTemplateBiped();
     ASSERT_EQ(WalkRun(t, 0, 100, 2), 1);
-    EXPECT_NEAR(WalkBone(t, 13)->KeyEuler[100].x, 1.6f * Ah, 1e-4);
-    EXPECT_NEAR(WalkBone(t, 0)->KeyEuler[100].z, 0, 1e-4);
-    EXPECT_NEAR(WalkBone(t, 0)->KeyEuler[103].z, -B, 1e-4);
-    EXPECT_NEAR(WalkBone(t, 12)->KeyEuler[103].x, Ah, 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 13)->KeyEuler[100].x, 1.6f * Ah, 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 0)->KeyEuler[100].z, 0, 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 0)->KeyEuler[103].z, -B, 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 12)->KeyEuler[103].x, Ah, 1e-4);
     BoneTemplateRelease(t);
   }
   {  // Mode 1 does not rotate: key holds u 0 of the first half.
     CTree* t = BoneTemplateQuadruped();
     ASSERT_EQ(WalkRun(t, 1, 0, 2), 1);
-    EXPECT_NEAR(WalkBone(t, 8)->KeyEuler[0].z, -B, 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 8)->KeyEuler[0].z, -B, 1e-4);
     BoneTemplateRelease(t);
   }
   {  // Mode 3 rotates three times: key holds what was computed for key + 3.
     CTree* t = BoneTemplateBiped();
     ASSERT_EQ(WalkRun(t, 3, 0, 2), 1);
     // Key 3 was the second half's u 0.5: right knee 4.4 Â.
-    EXPECT_NEAR(WalkBone(t, 10)->KeyEuler[0].x, 4.4f * Ah, 1e-4);
+    EXPECT_NEAR(BoneTemplateNode(t, 10)->KeyEuler[0].x, 4.4f * Ah, 1e-4);
     BoneTemplateRelease(t);
   }
   {  // Mode 4, n 4: g 0 to 3 with t 0, 0.25, 0.5, 0.75 (left hip row).
@@ -157,8 +152,8 @@ TEST(Walk, KnownAnswers) {
     ASSERT_EQ(WalkRun(t, 4, 0, 4), 1);
     const float J = -260.0f * 3 / H;
     const float expected[4] = {0.4f, 0.3f + 0.25f * (0 - 0.3f), 0, 0 + 0.75f * (0.6f - 0)};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(WalkBone(t, 12)->KeyEuler[i].x, J * expected[i], 1e-4) << i;
-    EXPECT_EQ(WalkBone(t, 12)->KeyEuler[4].x, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(BoneTemplateNode(t, 12)->KeyEuler[i].x, J * expected[i], 1e-4) << i;
+    EXPECT_EQ(BoneTemplateNode(t, 12)->KeyEuler[4].x, 0);
     BoneTemplateRelease(t);
   }
 }
@@ -167,12 +162,12 @@ TEST(Walk, KnownAnswers) {
 TEST(Walk, UnbentKneeKeysKept) {
   CTree* t = BoneTemplateQuadruped();
   for (int k = 0; k < NODE_KEYS; ++k)
-    WalkBone(t, 13)->KeyEuler[k].Init(7, 7, 7), WalkBone(t, 10)->KeyEuler[k].Init(7, 7, 7);
+    BoneTemplateNode(t, 13)->KeyEuler[k].Init(7, 7, 7), BoneTemplateNode(t, 10)->KeyEuler[k].Init(7, 7, 7);
   ASSERT_EQ(WalkRun(t, 1, 20, 5), 1);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(WalkBone(t, 13)->KeyEuler[25 + i].x, 7) << i;
-    EXPECT_EQ(WalkBone(t, 10)->KeyEuler[20 + i].x, 7) << i;
-    EXPECT_NE(WalkBone(t, 13)->KeyEuler[20 + i].x, 7) << i;
+    EXPECT_EQ(BoneTemplateNode(t, 13)->KeyEuler[25 + i].x, 7) << i;
+    EXPECT_EQ(BoneTemplateNode(t, 10)->KeyEuler[20 + i].x, 7) << i;
+    EXPECT_NE(BoneTemplateNode(t, 13)->KeyEuler[20 + i].x, 7) << i;
   }
   BoneTemplateRelease(t);
 }
@@ -183,19 +178,19 @@ TEST(Walk, SwappedShouldersNegateTheAngles) {
   for (int mode = 0; mode < 5; ++mode) {
     CTree* a = BoneTemplateBiped();
     CTree* b = BoneTemplateBiped();
-    for (int id = 0; id < 17; ++id) WalkBone(b, id)->Pivot.x = -WalkBone(b, id)->Pivot.x;
+    for (int id = 0; id < 17; ++id) BoneTemplateNode(b, id)->Pivot.x = -BoneTemplateNode(b, id)->Pivot.x;
     ASSERT_EQ(WalkRun(a, mode, 0, 5), 1);
     ASSERT_EQ(WalkRun(b, mode, 0, 5), 1);
     for (int id = 0; id < 17; ++id)
       for (int k = 0; k < 10; ++k) {
-        const CVector& ea = WalkBone(a, id)->KeyEuler[k];
-        const CVector& eb = WalkBone(b, id)->KeyEuler[k];
+        const CVector& ea = BoneTemplateNode(a, id)->KeyEuler[k];
+        const CVector& eb = BoneTemplateNode(b, id)->KeyEuler[k];
         const float sign = mode == 2 && id == 0 ? 1.0f : -1.0f;
         EXPECT_NEAR(eb.x, sign * ea.x, 1e-4) << mode << " " << id << " " << k;
         EXPECT_NEAR(eb.y, -ea.y, 1e-4) << mode << " " << id << " " << k;
         EXPECT_NEAR(eb.z, -ea.z, 1e-4) << mode << " " << id << " " << k;
         if (mode != 4) {
-          EXPECT_NEAR(WalkBone(b, id)->KeyTranslate[k].y, WalkBone(a, id)->KeyTranslate[k].y, 1e-4);
+          EXPECT_NEAR(BoneTemplateNode(b, id)->KeyTranslate[k].y, BoneTemplateNode(a, id)->KeyTranslate[k].y, 1e-4);
         }
       }
     BoneTemplateRelease(a);
@@ -206,17 +201,17 @@ TEST(Walk, SwappedShouldersNegateTheAngles) {
 // Without a bone holding both hips, pelvis and torso are not keyed.
 TEST(Walk, NoPelvisLeavesPelvisAndTorso) {
   CTree* t = BoneTemplateBiped();
-  CNode* hipR = WalkBone(t, 9);
+  CNode* hipR = BoneTemplateNode(t, 9);
   t->Root->Del(hipR);
-  WalkBone(t, 16)->Add(hipR);
-  hipR->Prev = WalkBone(t, 16);
+  BoneTemplateNode(t, 16)->Add(hipR);
+  hipR->Prev = BoneTemplateNode(t, 16);
   ASSERT_EQ(WalkRun(t, 0, 0, 5), 1);
   for (int k = 0; k < 10; ++k) {
-    EXPECT_EQ(WalkBone(t, 0)->KeyEuler[k].z, 0) << k;
-    EXPECT_EQ(WalkBone(t, 16)->KeyEuler[k].z, 0) << k;
+    EXPECT_EQ(BoneTemplateNode(t, 0)->KeyEuler[k].z, 0) << k;
+    EXPECT_EQ(BoneTemplateNode(t, 16)->KeyEuler[k].z, 0) << k;
   }
-  EXPECT_NE(WalkBone(t, 12)->KeyEuler[0].x, 0);
-  EXPECT_NE(WalkBone(t, 0)->KeyTranslate[0].y, 0);
+  EXPECT_NE(BoneTemplateNode(t, 12)->KeyEuler[0].x, 0);
+  EXPECT_NE(BoneTemplateNode(t, 0)->KeyTranslate[0].y, 0);
   BoneTemplateRelease(t);
 }
 
@@ -247,8 +242,8 @@ TEST(Walk, RefusalsChangeNothing) {
   }
   {  // A knee that its hip no longer lists is outside the tree.
     CTree* t = BoneTemplateBiped();
-    CNode* knee = WalkBone(t, 13);
-    WalkBone(t, 12)->Del(knee);
+    CNode* knee = BoneTemplateNode(t, 13);
+    BoneTemplateNode(t, 12)->Del(knee);
     const std::vector<float> before = WalkSnapshot(t);
     EXPECT_EQ(WalkRun(t, 0, 0, 5), -1);
     EXPECT_TRUE(WalkSnapshot(t) == before);
@@ -258,7 +253,7 @@ TEST(Walk, RefusalsChangeNothing) {
   }
   {  // All pivots at one height.
     CTree* t = BoneTemplateBiped();
-    for (int id = 0; id < 17; ++id) WalkBone(t, id)->Pivot.y = 4;
+    for (int id = 0; id < 17; ++id) BoneTemplateNode(t, id)->Pivot.y = 4;
     const std::vector<float> before = WalkSnapshot(t);
     for (int mode = 0; mode < 5; ++mode) EXPECT_EQ(WalkRun(t, mode, 0, 5), 0) << mode;
     EXPECT_TRUE(WalkSnapshot(t) == before);
@@ -272,8 +267,8 @@ TEST(Walk, RangeCutAtKey1023) {
   for (int mode = 0; mode < 5; ++mode) {
     CTree* t = BoneTemplateBiped();
     ASSERT_EQ(WalkRun(t, mode, 1022, 40), 1);
-    EXPECT_NE(WalkBone(t, 12)->KeyEuler[1023].x, 0) << mode;
-    EXPECT_EQ(WalkBone(t, 12)->KeyEuler[1021].x, 0) << mode;
+    EXPECT_NE(BoneTemplateNode(t, 12)->KeyEuler[1023].x, 0) << mode;
+    EXPECT_EQ(BoneTemplateNode(t, 12)->KeyEuler[1021].x, 0) << mode;
     BoneTemplateRelease(t);
   }
   CTree* t = BoneTemplateBiped();
@@ -287,21 +282,21 @@ TEST(Walk, RangeCutAtKey1023) {
 // A jump on a tree whose left knee has no child keeps the arc alone.
 TEST(Walk, JumpWithoutLeftFootKeepsTheArc) {
   CTree* t = BoneTemplateBiped();
-  CNode* foot = WalkBone(t, 14);
-  WalkBone(t, 13)->Del(foot);
+  CNode* foot = BoneTemplateNode(t, 14);
+  BoneTemplateNode(t, 13)->Del(foot);
   delete foot;
   ASSERT_EQ(WalkRun(t, 4, 0, 5), 1);
   for (int i = 0; i < 5; ++i) {
     const float u = i * (1.0f / 5);
     const float a = 1.5f * u < 1 ? 1.5f * u : 1;
-    EXPECT_NEAR(WalkBone(t, 0)->KeyTranslate[i].y, 3 * sinf(-3.1415927f * a), 1e-5) << i;
+    EXPECT_NEAR(BoneTemplateNode(t, 0)->KeyTranslate[i].y, 3 * sinf(-3.1415927f * a), 1e-5) << i;
   }
   BoneTemplateRelease(t);
 }
 
 TEST(Walk, CycleTreeMovesAllButScales) {
   CTree* t = BoneTemplateBiped();
-  CNode* b = WalkBone(t, 5);
+  CNode* b = BoneTemplateNode(t, 5);
   for (int k = 0; k < 4; ++k) {
     b->KeyEuler[10 + k].Init((float)k, 0, 0);
     b->KeyTranslate[10 + k].Init(0, (float)k, 0);
@@ -370,7 +365,7 @@ TEST(Walk, WritesSingleComponents) {
   CTree* t = BoneTemplateBiped();
   for (int id = 0; id < 17; ++id)
     for (int k = 0; k < NODE_KEYS; ++k)
-      WalkBone(t, id)->KeyEuler[k].Init(7, 7, 7), WalkBone(t, id)->KeyScale[k].Init(2, 2, 2);
+      BoneTemplateNode(t, id)->KeyEuler[k].Init(7, 7, 7), BoneTemplateNode(t, id)->KeyScale[k].Init(2, 2, 2);
   ASSERT_EQ(WalkRun(t, 0, 0, 5), 1);
   struct Row {
     int bone;
@@ -386,11 +381,11 @@ TEST(Walk, WritesSingleComponents) {
   };
   for (const Row& r : rows)
     for (int k = 0; k < 10; ++k) {
-      const CVector& e = WalkBone(t, r.bone)->KeyEuler[k];
+      const CVector& e = BoneTemplateNode(t, r.bone)->KeyEuler[k];
       EXPECT_EQ(e.x == 7, r.x) << r.bone << " " << k;
       EXPECT_EQ(e.y == 7, r.y) << r.bone << " " << k;
       EXPECT_EQ(e.z == 7, r.z) << r.bone << " " << k;
-      EXPECT_EQ(WalkBone(t, r.bone)->KeyScale[k].x, 2);
+      EXPECT_EQ(BoneTemplateNode(t, r.bone)->KeyScale[k].x, 2);
     }
   BoneTemplateRelease(t);
 }
@@ -400,10 +395,10 @@ TEST(Walk, ShouldersDeeperInZSwingAboutZ) {
   CTree* t = WalkTree("biped_turned");
   ASSERT_EQ(WalkRun(t, 0, 0, 5), 1);
   for (int k = 0; k < 10; ++k) {
-    EXPECT_EQ(WalkBone(t, 13)->KeyEuler[k].x, 0) << k;  // knee swing not in x
-    EXPECT_EQ(WalkBone(t, 0)->KeyEuler[k].z, 0) << k;   // pelvis sway not in z
+    EXPECT_EQ(BoneTemplateNode(t, 13)->KeyEuler[k].x, 0) << k;  // knee swing not in x
+    EXPECT_EQ(BoneTemplateNode(t, 0)->KeyEuler[k].z, 0) << k;   // pelvis sway not in z
   }
-  EXPECT_NE(WalkBone(t, 13)->KeyEuler[0].z, 0);
-  EXPECT_NE(WalkBone(t, 0)->KeyEuler[0].x, 0);
+  EXPECT_NE(BoneTemplateNode(t, 13)->KeyEuler[0].z, 0);
+  EXPECT_NE(BoneTemplateNode(t, 0)->KeyEuler[0].x, 0);
   BoneTemplateRelease(t);
 }
