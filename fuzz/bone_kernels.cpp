@@ -223,7 +223,7 @@ void Motion(int form, const Args& g, CObject3D* o, CTree* tree) {
       break;
     case 1: cycletree(tree, Key(g[1]), Count(g[2])); break;
     case 2: hauteur_y(tree, TreeId(g[1], tree), Key(g[2])); break;
-    case 3: InvertAnimBones(tree, Key(g[1]) - 1000, Key(g[2])); break;
+    case 3: InvertAnimBones(tree, g[3] & 1 ? Key(g[1]) : g[1] * 4 - 8, Key(g[2])); break;
     case 4: Unkeying(o); break;
     default: {
       const int count = 1 + g[1] % 4;
