@@ -1,0 +1,1 @@
+#include "modelling/bones/morphcompile.h"
