@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 
+#include <string>
 #include <vector>
 
 #include "foundation/quaternion.h"
 #include "foundation/vector.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/inversecinematic.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -222,6 +225,49 @@ TEST(BonePosing, TorsionTwistsBoneAndNeighboursBack) {
     for (int n = 0; n < 5; ++n)
       EXPECT_TRUE(PosingQuatNear(t.bone[n]->KeyQuaternion[0], id, 0.0f + 1e-9f)) << n;
   }
+}
+
+// Twists of rotated bones against numpy's products (bone 1 and its parent 0
+// and children 2 and 4), in the current pose and in keys 1010 and 1023.
+TEST(BonePosing, TwistProductsAgainstNumpy) {
+  const std::vector<unsigned char> bytes = ReadFixture("bones/posing_twists.txt");
+  ASSERT_FALSE(bytes.empty());
+  const std::string text(bytes.begin(), bytes.end());
+  const int order[4] = {1, 0, 2, 4};
+  size_t at = 0;
+  int lines = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const char* p = line.c_str();
+    int axis, sign, used;
+    ASSERT_EQ(2, sscanf(p, "%d %d%n", &axis, &sign, &used));
+    p += used;
+    CQuaternion q[8];
+    for (CQuaternion& e : q) {
+      ASSERT_EQ(4, sscanf(p, "%f %f %f %f%n", &e.s, &e.x, &e.y, &e.z, &used));
+      p += used;
+    }
+    PosingTree t;
+    for (int i = 0; i < 4; ++i) {
+      CNode* n = t.bone[order[i]];
+      n->Quaternion = q[i];
+      n->KeyQuaternion[1010] = q[i];
+      n->KeyQuaternion[1023] = q[i];
+    }
+    EXPECT_EQ(1, BonePosingTorsion(&t.tree, 1, axis, sign));
+    EXPECT_EQ(1, BonePosingAllFramesTorsion(&t.tree, 1, 1010, axis, sign));
+    for (int i = 0; i < 4; ++i) {
+      const CNode* n = t.bone[order[i]];
+      EXPECT_TRUE(PosingQuatNear(n->Quaternion, q[4 + i], 1e-6f)) << lines << " " << order[i];
+      EXPECT_TRUE(PosingQuatNear(n->KeyQuaternion[1010], q[4 + i], 1e-6f)) << lines << " " << order[i];
+      EXPECT_TRUE(PosingQuatNear(n->KeyQuaternion[1023], q[4 + i], 1e-6f)) << lines << " " << order[i];
+    }
+    ++lines;
+  }
+  EXPECT_EQ(6, lines);
 }
 
 TEST(BonePosing, AllFramesTorsionFromTheCurrentKey) {
