@@ -248,6 +248,39 @@ TEST(BoneOffsetsRotation, OffsetsTurnFollowingKeys) {
   }
 }
 
+// Key K takes the pose's rotation, whatever its forms; a key carrying both
+// forms is rewritten as the quaternion E(e)·q by "Adapt Node".
+TEST(BoneOffsetsRotation, KeyKTakesThePose) {
+  OfTree t(OfChain(2));
+  CNode* b = t.bones[1];
+  b->KeyEuler[1020].Init(25, -40, 70);
+  b->KeyQuaternion[1020].Init(0.8f, 0, 0, 0.6f);
+  b->Euler.Init(-15, 30, 45);
+  b->Quaternion.Init(0.6f, 0.8f, 0, 0);
+  const CMatrix want = OfRotation(b->Euler, b->Quaternion);
+  EXPECT_EQ(NodePoseDifferences(&t.tree, 1, 1020, false), 1);
+  const CMatrix got = OfRotation(b->KeyEuler[1020], b->KeyQuaternion[1020]);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(got.m[i], want.m[i], 1e-5f) << i;
+
+  OfTree u(OfChain(2));
+  CNode* c = u.bones[1];
+  for (int k = 1020; k < NODE_KEYS; ++k) {
+    c->KeyEuler[k].Init(0, 0, 90);
+    c->KeyQuaternion[k].Init(0.6f, 0.8f, 0, 0);
+  }
+  u.tree.ReadKey(1020);
+  EXPECT_EQ(AdaptNode(&u.tree, 1, 1020), 1);
+  // E(e)·q carries the quaternion's turn first, then the Euler turn.
+  CQuaternion id;
+  id.Id();
+  CQuaternion q0;
+  q0.Init(0.6f, 0.8f, 0, 0);
+  const CMatrix both = OfRotation({0, 0, 0}, q0) * OfRotation({0, 0, 90}, id);
+  const CMatrix adapted = OfRotation(c->KeyEuler[1023], c->KeyQuaternion[1023]);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(adapted.m[i], both.m[i], 1e-5f) << i;
+  OfExpectVec(c->KeyEuler[1023], 0, 0, 0, "zero Euler key");
+}
+
 TEST(BoneOffsetsRotation, DifferencesTranslateOnlyWithShift) {
   for (bool shift : {false, true}) {
     OfTree t(OfChain(2));
