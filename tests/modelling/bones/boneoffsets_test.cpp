@@ -428,6 +428,15 @@ TEST(BoneOffsetsHostile, CyclesAndFarIds) {
   EXPECT_EQ(ApplyGround(&t.tree, 2, 1020), 1);
   EXPECT_EQ(AdaptNode(&t.tree, 2, 1020), 1);
 
+  // A child count past the slots: only the slots are walked.
+  OfTree wide(OfChain(2));
+  wide.bones[0]->NbChilds = 1 << 20;
+  wide.bones[1]->SetPivot(0, 2, 0);
+  EXPECT_EQ(ApplyGround(&wide.tree, 1, 1023), 1);
+  EXPECT_EQ(RecenterTree(&o, &wide.tree, 1, 0), OFFSETS_DONE);
+  OfExpectVec(wide.bones[1]->Pivot, 0, 0, 0, "wide tree");
+  wide.bones[0]->NbChilds = 1;
+
   OfTree far(OfChain(2));
   far.bones[1]->SetId(TREE_MAX_IDS + 10);
   far.bones[1]->SetPivot(0, 2, 0);
