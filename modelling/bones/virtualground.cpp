@@ -1,3 +1,5 @@
+// Virtual ground: the face pick, the height search under a point and the two
+// placing commands over a skinned object and its tree.
 #include "modelling/bones/virtualground.h"
 
 #include <math.h>

@@ -32,7 +32,8 @@ enum { VIRTUAL_GROUND_MAX_STEPS = 10000 };
 // lies outside the vertex array.
 int VirtualGroundPick(CObject3D* obj, bool facesMode, float& y, CObject3D*& copy);
 
-// Releases a copy made by VirtualGroundPick (its arrays, then the object).
+// Releases a copy made by VirtualGroundPick (its arrays, then the object). A
+// physics body or sphere tree given to the copy is the handler's to release first.
 void VirtualGroundRelease(CObject3D* ground);
 
 // Ground height under (x, z): the lowest hit of a vertical segment through
