@@ -19,6 +19,7 @@
 #include "editor/state/extra_viewport.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bones/virtualground.h"
 #include "pairs.h"
 #include "platform/duzod/startup.h"
 #include "render/api.h"
@@ -208,8 +209,8 @@ void PeerFullUpdate() {
   if (o)
     Put(peer.txt5, "Curs: %3.2f,%3.2f,%3.2f at %s", Cursor3D.x - o->Coo.x, Cursor3D.y - o->Coo.y, Cursor3D.z - o->Coo.z,
         peer.txt616);
-  Put(peer.txt5b, "Virtual: Y=%3.1f/%3.1f,%3.1f,%3.1f Textures: %d/%d", y_virtual_ground, node_virtual_ground[0],
-      node_virtual_ground[1], node_virtual_ground[2], FACE_NT, FACE_NT2);
+  Put(peer.txt5b, "Virtual: Y=%3.1f/%3.1f,%3.1f,%3.1f Textures: %d/%d", y_virtual_ground, node_virtual_ground.x,
+      node_virtual_ground.y, node_virtual_ground.z, FACE_NT, FACE_NT2);
 }
 
 // One full update with its report: the call that ends a 40-frame cycle.

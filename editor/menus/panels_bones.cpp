@@ -25,8 +25,6 @@ int TAG_ACTIVE_CREATELINK = 0, TAG_ACTIVE_DELETELINK = 0, TAG_ACTIVE_OPTIMIZE = 
 // Tree_elbow_L, Tree_elbow_R, Tree_knee_L and Tree_knee_R live with the walk dialog.
 int aTree_elbow_L[TREE_JOINT_OBJECTS], aTree_elbow_R[TREE_JOINT_OBJECTS];
 int aTree_knee_L[TREE_JOINT_OBJECTS], aTree_knee_R[TREE_JOINT_OBJECTS];
-float y_virtual_ground = 0;
-float node_virtual_ground[3] = {0, 0, 0};
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "render/api.h"              // Required for: Render
 #include "render/texture.h"          // Required for: CTextureAPI
 #include "scene/qel.h"               // Required for: Scene, DRAWDYNAMICLIGHTS_NB
+#include "modelling/bones/virtualground.h"  // Required for: y_virtual_ground, node_virtual_ground
 #include "scene/savestate.h"         // Required for: TOGGLE_ADDED
 #include "scene/secondaryscene.h"    // Required for: SCENES
 #include "scene/selection.h"         // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -379,8 +380,8 @@ void FullUpdate() {
   MemoryTexts();
   Set(PANEL1_txtSC, "Screen width:%d height:%d Inches:%3.3f", Render.width, Render.height, Inches);
   CursorTexts(current);
-  Set(PANEL1_txt5b, "Virtual: Y=%3.1f/%3.1f,%3.1f,%3.1f Textures: %d/%d", y_virtual_ground, node_virtual_ground[0],
-      node_virtual_ground[1], node_virtual_ground[2], FACE_NT, FACE_NT2);
+  Set(PANEL1_txt5b, "Virtual: Y=%3.1f/%3.1f,%3.1f,%3.1f Textures: %d/%d", y_virtual_ground, node_virtual_ground.x,
+      node_virtual_ground.y, node_virtual_ground.z, FACE_NT, FACE_NT2);
 }
 
 }  // namespace

@@ -55,10 +55,6 @@ extern int Tree_elbow_L, Tree_elbow_R, Tree_knee_L, Tree_knee_R;
 extern int aTree_elbow_L[TREE_JOINT_OBJECTS], aTree_elbow_R[TREE_JOINT_OBJECTS];
 extern int aTree_knee_L[TREE_JOINT_OBJECTS], aTree_knee_R[TREE_JOINT_OBJECTS];
 
-// The virtual ground the bones tools place on: its height and its node.
-extern float y_virtual_ground;
-extern float node_virtual_ground[3];
-
 // Line `line` (0 to 21) of help text `text` (0 to 13); "" out of range.
 const char* HelpTextLine(int text, int line);
 // The help text ManagePanel3 shows in the current editing mode.
