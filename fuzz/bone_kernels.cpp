@@ -25,6 +25,8 @@
 #include "modelling/bones/attach.h"
 #include "modelling/bones/autoweights.h"
 #include "modelling/bones/bonenaming.h"
+#include "modelling/bones/boneoffsets.h"
+#include "modelling/bones/boneposing.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/facegroups.h"
 #include "modelling/bones/floods.h"
@@ -46,6 +48,7 @@
 #include "modelling/bones/spikes.h"
 #include "modelling/bones/templates.h"
 #include "modelling/bones/tempnodes.h"
+#include "modelling/bones/virtualground.h"
 #include "modelling/bones/transforms.h"
 #include "modelling/bones/treemirror.h"
 #include "modelling/bones/treeseparate.h"
@@ -594,6 +597,54 @@ void PanelKernels(int form, const Args& g, CObject3D* o, Nodes& t, CTree* tree) 
       }
       break;
     }
+    case 16: {
+      BonePosingKeys keys;
+      keys.space = g[7] & 1, keys.leftShift = g[7] & 2, keys.rightShift = g[7] & 4;
+      keys.leftControl = g[7] & 8, keys.leftOption = g[7] & 16;
+      const int prev = TreeId(g[3], tree), axis = g[4] % 4, sign = g[5] & 1 ? 1 : -1;
+      const float r = fabsf(Number(g[6]));
+      switch (g[8] % 7) {
+        case 0: BonePosingTranslate(tree, sel, prev, r, axis, sign, keys); break;
+        case 1: BonePosingRotate(tree, sel, prev, axis, sign, keys); break;
+        case 2: BonePosingLength(tree, sel, sign); break;
+        case 3: BonePosingAllFramesTranslate(tree, sel, r, K, axis, sign, keys); break;
+        case 4: BonePosingAllFramesScale(tree, sel, K, axis, sign, keys); break;
+        case 5: BonePosingTorsion(tree, sel, axis, sign); break;
+        default: BonePosingAllFramesTorsion(tree, sel, K, axis, sign); break;
+      }
+      break;
+    }
+    case 17:
+      switch (g[8] % 14) {
+        case 0: FixActualNode(tree, sel, K); break;
+        case 1: ActualNodeAxis(tree, sel, K, g[4] % 4); break;
+        case 2: TransNodeAxis(tree, sel, K, g[4] % 4); break;
+        case 3: AdaptNode(tree, sel, K); break;
+        case 4: NodePoseDifferences(tree, sel, K, g[5] & 1); break;
+        case 5: DifferencesStartEnd(tree, sel, Key(g[3]), Key(g[4]), g[5] & 1); break;
+        case 6: AdaptGround(tree, sel, K); break;
+        case 7: FixAndAdaptGround(tree, sel, K); break;
+        case 8: ApplyGround(tree, sel, K); break;
+        case 9: RecenterTree(o, tree, sel, K); break;
+        case 10: AdaptTranslate(tree, sel, K); break;
+        case 11: AddTranslate(tree, sel, K); break;
+        default: ResetTranslate(tree, sel, K, g[5] & 1); break;
+      }
+      break;
+    case 18: {
+      // The ground: the selected faces of the object's copy (or none).
+      for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag2 = (short)((i + g[3]) % (1 + g[4] % 5) == 0);
+      float y = 0, h = 0;
+      CObject3D* ground = nullptr;
+      VirtualGroundPick(o, g[5] & 1, y, ground);
+      VirtualGroundHeight(ground, Number(g[6]), Number(g[7]), h);
+      tree->MatrixPalette();
+      CVector point;
+      if (g[8] & 1) VirtualGroundFit(o, tree, sel, ground, y);
+      else VirtualGroundSet(o, tree, sel, ground, g[8] & 2, y, point);
+      if (ground) VirtualGroundRelease(ground);
+      break;
+    }
     default:
       SinusoidKeys(tree, 26113 + g[3] % 3 + 256 * (g[4] % 7), sel, K, Angle(g[5]), Count(g[6]), Count(g[7]));
       break;
@@ -617,7 +668,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CTree* tree = StageTree(rest, in.source & 128);
   const int op = in.op;
   if (in.source & 64) {
-    PanelKernels(op % 17, g, o, nodes, tree);
+    PanelKernels(op % 20, g, o, nodes, tree);
   } else {
     switch (op % 10) {
       case 0: Lists(op / 10 % 5, g, o, nodes, tree); break;
