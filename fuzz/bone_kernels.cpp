@@ -35,6 +35,7 @@
 #include "modelling/bones/keyedit.h"
 #include "modelling/bones/keyranges.h"
 #include "modelling/bones/marker.h"
+#include "modelling/bones/morphcompile.h"
 #include "modelling/bones/nodal.h"
 #include "modelling/bones/nodedelete.h"
 #include "modelling/bones/nodelayouts.h"
@@ -645,6 +646,15 @@ void PanelKernels(int form, const Args& g, CObject3D* o, Nodes& t, CTree* tree) 
       if (ground) VirtualGroundRelease(ground);
       break;
     }
+    case 19: {
+      std::vector<CObject3D*> morphs;
+      CompileMorphing(o, tree, 1 + (g[3] & 1), g[4] & 128 ? Key(g[4]) % 9 : g[4] % 9, g[5] & 1, g[6], &morphs);
+      for (CObject3D* m : morphs) {
+        Check(m);
+        DeleteObject(m);
+      }
+      break;
+    }
     default:
       SinusoidKeys(tree, 26113 + g[3] % 3 + 256 * (g[4] % 7), sel, K, Angle(g[5]), Count(g[6]), Count(g[7]));
       break;
@@ -668,7 +678,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CTree* tree = StageTree(rest, in.source & 128);
   const int op = in.op;
   if (in.source & 64) {
-    PanelKernels(op % 20, g, o, nodes, tree);
+    PanelKernels(op % 21, g, o, nodes, tree);
   } else {
     switch (op % 10) {
       case 0: Lists(op / 10 % 5, g, o, nodes, tree); break;

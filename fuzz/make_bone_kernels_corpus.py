@@ -15,7 +15,7 @@ from mesh_ops_corpus import CUBE, SPHERE, GRID, TORUS, args, pick  # noqa: E402
 # Forms of each group, in the harness's order.
 FORMS = [5, 7, 6, 9, 6, 6, 7, 3, 16, 11]
 GROUPS = len(FORMS)
-PANELS, PANEL_FORMS = 64, 20
+PANELS, PANEL_FORMS = 64, 21
 OUT = os.path.join(HERE, "corpus", "bone_kernels")
 
 
