@@ -269,7 +269,7 @@ TEST(TreeSeparation, ContactsMatchTheLiteralPairLoops) {
       B.Vertices[v].Calc = B.Vertices[v].Stok = {u(1.9f, 4) + gap, u(-2, 2), u(-2, 2)};
     // A few exact contacts, and B's copies of some of A's vertices.
     for (int k = 0; k < 5 && trial % 2 == 0; ++k) B.Vertices[k * 7].Calc = A.Vertices[k * 11].Calc;
-    // B squeezed into a speck near A's corner, or with a vertex at infinity.
+    // B squeezed into a tiny cloud near A's corner, or with a vertex at infinity.
     if (trial == 9)
       for (int v = 0; v < B.nVertices; ++v) B.Vertices[v].Calc = CVector{2.5f, 0, 0} + B.Vertices[v].Calc * 1e-6f;
     if (trial == 11) B.Vertices[3].Calc.y = INFINITY;
