@@ -17,6 +17,7 @@
 #include <chrono>
 #include <vector>
 
+#include "elapsed.h"
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -123,10 +124,6 @@ void OursFixPose(Scene* s) {
   if (FixThePoseObject(&s->obj, &s->tree) != KEYEDIT_OK) abort();
 }
 
-double Millis(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 Scene* scene = nullptr;
 
 // The scene and the output check, once, when a benchmark of this file first
@@ -138,13 +135,13 @@ void Prepare() {
   s->Restore();
   auto start = std::chrono::steady_clock::now();
   OursFixPose(s);
-  const double oursFirst = Millis(start);
+  const double oursFirst = MillisSince(start);
   std::vector<CVector> ours((size_t)s->obj.nVertices);
   for (int i = 0; i < s->obj.nVertices; ++i) ours[(size_t)i] = s->obj.Vertices[i].Stok;
   s->Restore();
   start = std::chrono::steady_clock::now();
   PlainFixPose(s);
-  const double peerFirst = Millis(start);
+  const double peerFirst = MillisSince(start);
   float worst = 0;
   for (int i = 0; i < s->obj.nVertices; ++i) {
     const float d = (s->obj.Vertices[i].Stok - ours[(size_t)i]).Norme();

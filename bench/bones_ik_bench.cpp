@@ -14,6 +14,7 @@
 #include <chrono>
 #include <vector>
 
+#include "elapsed.h"
 #include "foundation/quaternion.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/inversecinematic.h"
@@ -95,10 +96,6 @@ float Residual(Arm* arm, const CVector& target) {
   return (positions[0] - target).Norme();
 }
 
-double Millis(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void Report(const char* what, std::vector<float> r) {
   std::sort(r.begin(), r.end());
   printf("  %s residual: min %.3g median %.3g p90 %.3g max %.3g\n", what, r.front(), r[r.size() / 2],
@@ -112,10 +109,10 @@ void Register() {
   std::vector<float> oursResidual(kTargets), peerResidual(kTargets);
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kTargets; ++i) Solver(ours, targets[i]);
-  const double oursFirst = Millis(start);
+  const double oursFirst = MillisSince(start);
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < kTargets; ++i) ClosedForm(peer, targets[i]);
-  const double peerFirst = Millis(start);
+  const double peerFirst = MillisSince(start);
   for (int i = 0; i < kTargets; ++i) {
     Solver(ours, targets[i]);
     oursResidual[i] = Residual(ours, targets[i]);

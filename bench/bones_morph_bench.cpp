@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "elapsed.h"
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -103,10 +104,6 @@ void Release(std::vector<CObject3D*>* list) {
   list->clear();
 }
 
-double Millis(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 Scene* scene = nullptr;
 
 // The scene and the output check, once, when a benchmark of this file first runs.
@@ -117,10 +114,10 @@ void Prepare() {
   std::vector<CObject3D*> ours, peer;
   auto start = std::chrono::steady_clock::now();
   OursMorphs(s, &ours);
-  const double oursFirst = Millis(start);
+  const double oursFirst = MillisSince(start);
   start = std::chrono::steady_clock::now();
   PlainMorphs(s, &peer);
-  const double peerFirst = Millis(start);
+  const double peerFirst = MillisSince(start);
   const float radius = s->obj.CalculateRadius();
   float worst = 0;
   bool same = ours.size() == peer.size();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "elapsed.h"
 #include "editor/selection/handlers.h"     // Required for: DrawSelectedVerticesLasso()
 #include "editor/selection/shapes.h"       // Required for: ShapeProject()
 #include "editor/state/extra_input.h"      // Required for: SELECTION_MAPPEREDIT
@@ -150,10 +151,6 @@ int Ours(const std::vector<int>& outline) {
   return nLASSO;
 }
 
-double Millis(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void Register() {
   CObject3D* grid = Grid();
   const std::vector<int> outline = Outline();
@@ -161,7 +158,7 @@ void Register() {
     Setting setting(grid, outline);
     auto start = std::chrono::steady_clock::now();
     Ours(outline);
-    const double oursFirst = Millis(start);
+    const double oursFirst = MillisSince(start);
     if (nLASSO != kPoints) {
       fprintf(stderr, "lasso: the outline grew to %d points\n", nLASSO);
       abort();
@@ -171,7 +168,7 @@ void Register() {
     for (int i = 0; i < grid->nVertices; ++i) oursTagged += (tags[(size_t)i] = grid->Vertices[i].tag);
     start = std::chrono::steady_clock::now();
     const int peerTagged = ReferenceLasso(grid, outline);
-    const double peerFirst = Millis(start);
+    const double peerFirst = MillisSince(start);
     int differ = 0;
     for (int i = 0; i < grid->nVertices; ++i) differ += tags[(size_t)i] != grid->Vertices[i].tag;
     if (differ != 0 || oursTagged != peerTagged || oursTagged == 0 || oursTagged == grid->nVertices) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "elapsed.h"
 #include "editor/selection/picking.h"
 #include "editor/state/extra_viewport.h"  // Required for: FACE, Pointer
 #include "editor/text/editinput.h"        // Required for: xMouse, yMouse, RENDERX, RENDERY
@@ -233,10 +234,6 @@ struct EmbreeSide {
   }
 };
 
-double Millis(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void RegisterOneObject() {
   CObject3D* field = Field(kSide, kSide, 0);
   const std::vector<CObject3D*> objects = {field};
@@ -245,12 +242,12 @@ void RegisterOneObject() {
     SceneSwap swap(objects, target);
     auto start = std::chrono::steady_clock::now();
     const int ours = GetFaceObjectMouse();
-    const double oursFirst = Millis(start);
+    const double oursFirst = MillisSince(start);
     const int face = FACE;
     const CVector point = Pointer;
     start = std::chrono::steady_clock::now();
     const Pick peer = PlainFacePick(field);
-    const double peerFirst = Millis(start);
+    const double peerFirst = MillisSince(start);
     if (ours != 0 || face < 0 || face != peer.face || (point - peer.point).Norme() > 1e-3f) {
       fprintf(stderr, "face pick: object %d face %d, reference face %d\n", ours, face, peer.face);
       abort();
@@ -290,12 +287,12 @@ void RegisterScene() {
     SceneSwap swap(objects, target);
     auto start = std::chrono::steady_clock::now();
     const int ours = GetObjectMouseCloser();
-    const double oursFirst = Millis(start);
+    const double oursFirst = MillisSince(start);
     const int face = FACE;
     int peerFace = -1;
     start = std::chrono::steady_clock::now();
     const int peer = embree->Frame(&peerFace);
-    const double peerFirst = Millis(start);
+    const double peerFirst = MillisSince(start);
     if (ours < 0 || ours != peer || face != peerFace) {
       fprintf(stderr, "scene pick: object %d face %d, Embree object %d face %d\n", ours, face, peer, peerFace);
       abort();

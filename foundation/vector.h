@@ -115,6 +115,8 @@ struct CVector {
   CVector Base(CVector n, int which);
   void random();
   bool nanish() const { return is_nan(x) || is_nan(y) || is_nan(z); }
+  // True when no component is infinite or NaN.
+  bool finite() const { return __builtin_isfinite(x) && __builtin_isfinite(y) && __builtin_isfinite(z); }
   char* strlog() const;
   char* strlogf() const;
 

@@ -23,8 +23,6 @@ int AutoChildCount(const CNode* n) {
   return n->NbChilds < NODE_CHILD_SLOTS ? n->NbChilds : NODE_CHILD_SLOTS;
 }
 
-bool AutoFinite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
-
 // The nodes of a table seen from the cells of a box over them and over the
 // points to be asked. Each cell lists, nearest first, the nodes that can be
 // the nearest (or one of the two nearest) of a point in the cell: those not
@@ -43,12 +41,12 @@ class AutoNodeGrid {
                long long queries)
       : nodes_(nodes), count_(count) {
     std::vector<int> used;
-    bool finite = AutoFinite(qlo) && AutoFinite(qhi);
+    bool finite = qlo.finite() && qhi.finite();
     CVector lo = qlo, hi = qhi;
     for (int s = 0; s < count; ++s) {
       if (!nodes[s]) continue;
       const CVector& p = nodes[s]->Pivot;
-      finite = finite && AutoFinite(p);
+      finite = finite && p.finite();
       used.push_back(s);
       GrowBox(&lo, &hi, p);
     }
@@ -173,7 +171,7 @@ class AutoNodeGrid {
   template <bool Plain, bool Two>
   void Query(const CVector& q, float limit, int* a, int* b) const {
     Search w;
-    const int cell = grid_ && AutoFinite(q) ? Cell(q) : -1;
+    const int cell = grid_ && q.finite() ? Cell(q) : -1;
     if (cell < 0) {
       for (int s = 0; s < count_; ++s)
         if (nodes_[s]) Offer<Plain, Two>(w, nodes_[s]->Pivot, q, s, limit);

@@ -222,8 +222,6 @@ int SeparateNodingTree(CObject3D* obj, CNode** nodes, short& count, int id, Nodi
 
 namespace {
 
-bool AdjacencyFinite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
-
 // A uniform grid over B's Calc positions; each cell lists its vertices in
 // ascending order.
 struct AdjacencyGrid {
@@ -238,7 +236,7 @@ struct AdjacencyGrid {
     bool any = false;
     for (int i = 0; i < B->nVertices; ++i) {
       const CVector& p = B->Vertices[i].Calc;
-      if (!AdjacencyFinite(p)) continue;
+      if (!p.finite()) continue;
       if (!any) lo = hi = p, any = true;
       lo.x = fminf(lo.x, p.x), lo.y = fminf(lo.y, p.y), lo.z = fminf(lo.z, p.z);
       hi.x = fmaxf(hi.x, p.x), hi.y = fmaxf(hi.y, p.y), hi.z = fmaxf(hi.z, p.z);
@@ -258,7 +256,7 @@ struct AdjacencyGrid {
     std::vector<int> cellOf(B->nVertices, -1);
     for (int i = 0; i < B->nVertices; ++i) {
       const CVector& p = B->Vertices[i].Calc;
-      if (!AdjacencyFinite(p)) continue;
+      if (!p.finite()) continue;
       cellOf[i] = Cell(Clamp(Coord(p.x, lo.x), 0), Clamp(Coord(p.y, lo.y), 1), Clamp(Coord(p.z, lo.z), 2));
       ++start[cellOf[i] + 1];
     }
@@ -331,6 +329,21 @@ struct AdjacencyGrid {
 
 bool AdjacencyUsable(const CObject3D* o) { return o && o->Vertices && o->nVertices > 0; }
 
+// B's vertices that may lie within reach of a, in ascending order: from the
+// grid, or all of them when B has no grid. False for a point the grid cannot
+// place (not finite), which meets no vertex.
+bool AdjacencyCandidates(const AdjacencyGrid& grid, const CObject3D* B, const CVector& a, float reach,
+                         std::vector<int>& near) {
+  if (grid.ok) {
+    if (!a.finite()) return false;
+    grid.Near(a, reach, near);
+    return true;
+  }
+  near.resize(B->nVertices);
+  for (int j = 0; j < B->nVertices; ++j) near[j] = j;
+  return true;
+}
+
 }  // namespace
 
 bool OBJAdjacent(CObject3D* A, CObject3D* B) {
@@ -342,13 +355,7 @@ bool OBJAdjacent(CObject3D* A, CObject3D* B) {
   std::vector<int> near;
   for (int i = 0; i < A->nVertices; ++i) {
     const CVector& a = A->Vertices[i].Calc;
-    if (grid.ok) {
-      if (!AdjacencyFinite(a)) continue;
-      grid.Near(a, 0.0316228f, near);
-    } else {
-      near.resize(B->nVertices);
-      for (int j = 0; j < B->nVertices; ++j) near[j] = j;
-    }
+    if (!AdjacencyCandidates(grid, B, a, 0.0316228f, near)) continue;
     for (int j : near)
       if ((a - B->Vertices[j].Calc).Norme2() < 0.001f) sum = sum + a, ++pairs;
   }
@@ -367,7 +374,7 @@ bool OBJNear(CObject3D* A, CObject3D* B) {
   for (int i = 0; i < A->nVertices; ++i) {
     const CVector& a = A->Vertices[i].Calc;
     if (grid.ok) {
-      if (AdjacencyFinite(a)) grid.Nearest(B, a, dmin);
+      if (a.finite()) grid.Nearest(B, a, dmin);
       continue;
     }
     for (int j = 0; j < B->nVertices; ++j) {
@@ -382,13 +389,7 @@ bool OBJNear(CObject3D* A, CObject3D* B) {
   std::vector<int> near;
   for (int i = 0; i < A->nVertices; ++i) {
     const CVector& a = A->Vertices[i].Calc;
-    if (grid.ok) {
-      if (!AdjacencyFinite(a)) continue;
-      grid.Near(a, reach, near);
-    } else {
-      near.resize(B->nVertices);
-      for (int j = 0; j < B->nVertices; ++j) near[j] = j;
-    }
+    if (!AdjacencyCandidates(grid, B, a, reach, near)) continue;
     for (int j : near) {
       const CVector& b = B->Vertices[j].Calc;
       const float d = (a - b).Norme();

@@ -161,8 +161,6 @@ bool VoxelListsFit(const CObject3D* o, const ClosieLists& l) {
          (int)l.Faces.size() == l.First.back();
 }
 
-bool VoxelFinite(const CVector& p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
-
 struct VoxelRun {
   CObject3D* o;
   int nf;
@@ -224,8 +222,8 @@ struct VoxelRun {
       return;
     }
     const CVector ab = b - a, bc = c - b;
-    if (!VoxelFinite(a) || !VoxelFinite(ab) || !VoxelFinite(bc) || !VoxelFinite(ab + bc) ||
-        !VoxelFinite(a + ab) || !VoxelFinite(a + (ab + bc)) || !(kf < 1e6f)) {
+    if (!a.finite() || !ab.finite() || !bc.finite() || !(ab + bc).finite() ||
+        !(a + ab).finite() || !(a + (ab + bc)).finite() || !(kf < 1e6f)) {
       grid[CellOf(centre[f])] = value;
       return;
     }
@@ -442,20 +440,25 @@ void AffectCloseVoxel(CObject3D* obj) {
   for (int i = 0; i < nf; ++i)
     if (r.state[i] == VOXEL_OPEN && obj->Faces[i].tag >= 2) r.Paint(i);
 
+  // A group's bone from its own cells, else their neighbours; false (and the
+  // group in failState) when neither is painted.
+  auto resolveByCells = [&](const std::vector<int>& fs, int failState) {
+    int bone = r.OwnCells(fs);
+    if (bone < 0) bone = r.NeighbourCells(fs);
+    if (bone < 0) {
+      setState(fs, failState);
+      return false;
+    }
+    r.Bind(fs, bone);
+    setState(fs, VOXEL_RESOLVED);
+    return true;
+  };
   int unresolved = 0;
   for (int f = 0; f < nf; ++f) {
     if (r.state[f] != VOXEL_PENDING) continue;
     const std::vector<int>& fs = group(obj->Faces[f].tag);
     r.Progress((float)f * 0.5f * length_percent / (float)nf + start_percent + length_percent);
-    int bone = r.OwnCells(fs);
-    if (bone < 0) bone = r.NeighbourCells(fs);
-    if (bone >= 0) {
-      r.Bind(fs, bone);
-      setState(fs, VOXEL_RESOLVED);
-    } else {
-      setState(fs, VOXEL_UNRESOLVED);
-      ++unresolved;
-    }
+    if (!resolveByCells(fs, VOXEL_UNRESOLVED)) ++unresolved;
   }
   for (int pass = 0; pass < 5 && unresolved > 0; ++pass) {
     for (int i = 0; i < nf; ++i)
@@ -464,15 +467,7 @@ void AffectCloseVoxel(CObject3D* obj) {
     for (int f = 0; f < nf; ++f) {
       if (r.state[f] != VOXEL_UNRESOLVED) continue;
       const std::vector<int>& fs = group(obj->Faces[f].tag);
-      int bone = r.OwnCells(fs);
-      if (bone < 0) bone = r.NeighbourCells(fs);
-      if (bone >= 0) {
-        r.Bind(fs, bone);
-        setState(fs, VOXEL_RESOLVED);
-      } else {
-        setState(fs, VOXEL_RETRY);
-        ++unresolved;
-      }
+      if (!resolveByCells(fs, VOXEL_RETRY)) ++unresolved;
     }
     for (int i = 0; i < nf; ++i)
       if (r.state[i] == VOXEL_RETRY) r.state[i] = VOXEL_UNRESOLVED;
