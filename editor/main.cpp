@@ -62,7 +62,11 @@
 #include "editor/state/extra_objdraw.h"   // Required for: SELECTIONNODE_TEMP
 #include "editor/state/extra_overlays.h"  // Required for: TOGGLE_PAINTWEIGHTS
 #include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
-#include "editor/state/modes.h"           // Required for: KEYFRAMER_KEYNUM
+#include "editor/state/modes.h"           // Required for: KEYFRAMER_KEYNUM, SELECTED_PIVOT
+#include "editor/state/banks.h"           // Required for: Bank_Object
+#include "editor/state/extra_drawing.h"   // Required for: BANK_OBJ_NUMBER
+#include "editor/toolkit/panel.h"         // Required for: WItem
+#include "formats/skeletons.h"            // Required for: the bone-tree file readers and writers
 #include "modelling/scene/shots.h"         // Required for: CreateNewTextureProbe()
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
@@ -158,6 +162,30 @@ void InstallHooks() {
   BoneEditor.mouseX = &xMouse;
   BoneEditor.mouseY = &yMouse;
   BoneEditor.addedMode = &TOGGLE_ADDED;
+  BoneEditor.selectedPivot = &SELECTED_PIVOT;
+  BoneEditor.prevSelectedPivot = &PREV_SELECTED_PIVOT;
+  BoneEditor.actSpace = &ACT_SPACE;
+  BoneEditor.miniplay = &MINIPLAY;
+  BoneEditor.startKeyMiniplay = &START_KEY_MINIPLAY;
+  BoneEditor.endKeyMiniplay = &END_KEY_MINIPLAY;
+  BoneEditor.tMiniplay = &T_MINIPLAY;
+  BoneEditor.bankObject = Bank_Object;
+  BoneEditor.bankSlots = BANK_SLOTS;
+  BoneEditor.bankObjNumber = &BANK_OBJ_NUMBER;
+  BoneEditor.itemValue = [](const char* panel, int id) {
+    const WItem* it = GetPanelItem(GetPanelByName(panel), id);
+    return it ? it->value : 0;
+  };
+  BoneEditor.setItemValue = [](const char* panel, int id, int value) {
+    if (WItem* it = GetPanelItem(GetPanelByName(panel), id)) it->value = value;
+  };
+  BoneEditor.backupUndo = backup_undo;
+  BoneEditor.loadSkeletonXml = LOADSKELETON_XML;
+  BoneEditor.loadSkeletonXmlAnimOnly = LOADSKELETON_XML_ANIMONLY;
+  BoneEditor.loadDataAnimAnimOnly = LOADSKELETON_DATAANIM_ANIMONLY;
+  BoneEditor.writeSkeletonXml = WRITESKELETON_XML;
+  BoneEditor.writeDataAnim = WRITESKELETON_DATAANIM;
+  BoneEditor.loadTreeOnlyAnim = &LoadTreeOnlyAnim;
   TableDeleteWorldbyNumHook = DeleteWorldbyNum;
   TableDeleteAddedbyNumHook = DeleteAddedbyNum;
   TableDeleteWorldSelectedHook = DeleteWorldSelected;

@@ -26,7 +26,7 @@
 #include "scene/qel.h"                   // Required for: Scene
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED
 
-#include "modelling/bonepanels.h"        // Required for: command_wotree(), command_wotree_misc()
+#include "modelling/scene/bonepanels.h"  // Required for: command_wotree(), command_wotree_misc()
 
 float TRENDER_VELX = 0;
 float vel_right_window = 0, acc_right_window = 0;

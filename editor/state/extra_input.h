@@ -4,6 +4,8 @@
 // the marker objects, the object tooltip and the mapping editor's window drag.
 #pragma once
 
+#include "modelling/scene/boneeditor.h"  // Required for: TOGGLE_TRANSLATEBONES
+
 // Face-selection modifiers, each 0 or 1: Space selects a connected group, left
 // Control whole elements (left Shift adds to them), left Shift alone single faces.
 extern int TOGGLE_SELECTGROUPFACES;
@@ -16,7 +18,6 @@ extern int SPRAY_WIDTH;
 extern float SPRAY_OPACITY;
 
 // 1: a bone-key change centres the camera target on the posed vertices.
-extern int TOGGLE_TRANSLATEBONES;
 
 // 1 while the current object follows the mouse in free rotation.
 extern int EDITION_ROTATE_FREE;

@@ -4,6 +4,8 @@
 // key re-initialisation request.
 #pragma once
 
+#include "modelling/scene/boneeditor.h"  // Required for: TOGGLE_PAINTWEIGHTS
+
 enum { FLYVERTICES_SIZE = 1024 };
 
 // Pick radius of the vertex hover in pixels: 0.02 x the rendering interface's
@@ -19,7 +21,6 @@ extern int DONT_DRAW_REGION_SELECT;
 // Face rectangle selection; face selection by radius; bone-weight painting. 0 off.
 extern int SELECTION_FACES_QUADSELECT;
 extern int RADIUS_SELECT_TAG;
-extern int TOGGLE_PAINTWEIGHTS;
 // Frames of an object move; above 34 the 3D view offers no context menu. Every
 // menu choice of the view resets it.
 extern int ENTER_MOVING_OBJECT;

@@ -1,0 +1,7 @@
+// The "Bones and Props" node layouts and programmatic animation commands.
+// Each command function runs the command of value `code` when it is one of
+// its group's and returns true; false, and nothing done, for any other value.
+#pragma once
+
+bool LayoutCommand(unsigned int code);
+bool ProgrammedCommand(unsigned int code);

@@ -1,0 +1,6 @@
+// The "Bones Edit" limb pivots placed from the mesh.
+// Each command function runs the command of value `code` when it is one of
+// its group's and returns true; false, and nothing done, for any other value.
+#pragma once
+
+bool LimbPivotCommand(unsigned int code);

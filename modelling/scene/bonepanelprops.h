@@ -1,0 +1,6 @@
+// The "Bones and Props" prop trees, tree merging and pivot props.
+// Each command function runs the command of value `code` when it is one of
+// its group's and returns true; false, and nothing done, for any other value.
+#pragma once
+
+bool PropTreeCommand(unsigned int code);

@@ -1,0 +1,4 @@
+// Not built yet: a click changes nothing.
+#include "modelling/scene/bonepanels.h"
+
+void command_wotree_misc(unsigned int) {}
