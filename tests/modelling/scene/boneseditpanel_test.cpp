@@ -1,1 +1,3 @@
 #include <gtest/gtest.h>
+
+#include "bone_panel_scene.h"
