@@ -57,6 +57,7 @@ static void ReleaseTreePair(QEL* q, int i) {
 }
 
 static void ReleaseWorldBuffers(QEL* q, int i) {
+  q->ReleaseBonesBuffers(i);
   ReleaseBuffer(q->WorldDynamicVB[i]);
   if (q->WorldEdgesVB[i] == q->WorldVB[i])
     q->WorldEdgesVB[i] = nullptr;
@@ -405,6 +406,8 @@ void QEL::SetToNull() {
     memset(AddedPhysicObjects, 0, sizeof AddedPhysicObjects);
     memset(WorldVB, 0, sizeof WorldVB);
     memset(WorldDynamicVB, 0, sizeof WorldDynamicVB);
+    memset(BonesBuffer, 0, sizeof BonesBuffer);
+    memset(BonesBufferB, 0, sizeof BonesBufferB);
     memset(WorldEdgesVB, 0, sizeof WorldEdgesVB);
     memset(WorldEditVB, 0, sizeof WorldEditVB);
   }

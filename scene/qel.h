@@ -361,6 +361,9 @@ struct QELFields {
   CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* WorldVB[SCENE_OBJECTS];
   CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];
+  // The two entries of a world object's skinned drawing buffer; both may hold the same buffer.
+  CVertexBuffer* BonesBuffer[SCENE_OBJECTS];
+  CVertexBuffer* BonesBufferB[SCENE_OBJECTS];
   CVertexBuffer* WorldEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* AddedVB[SCENE_OBJECTS];
   CVertexBuffer* WorldEditVB[SCENE_OBJECTS];
@@ -1631,6 +1634,9 @@ class QEL : public QELFields {
   void InitEffects();
   void SetWordObjectDynamicDataRenderStuffs(int n, int unused);
   void FreeWordObjectDynamicDataRenderStuffs(int n);
+  // World object n's skinned drawing buffers released (once when both entries
+  // hold the same one) and both entries cleared; nothing outside the table.
+  void ReleaseBonesBuffers(int n);
   void DrawGreen(CVector camera);
 
   // Object links (links.cpp). Results of the removals: 666 record removed,

@@ -30,6 +30,8 @@ struct Tables {
   decltype(QELFields::AddedEdgesVB) AddedEdgesVB;
   decltype(QELFields::WorldVB) WorldVB;
   decltype(QELFields::WorldDynamicVB) WorldDynamicVB;
+  decltype(QELFields::BonesBuffer) BonesBuffer;
+  decltype(QELFields::BonesBufferB) BonesBufferB;
   decltype(QELFields::WorldEdgesVB) WorldEdgesVB;
   decltype(QELFields::AddedVB) AddedVB;
   decltype(QELFields::WorldEditVB) WorldEditVB;
@@ -91,6 +93,8 @@ void SwapTables(QELFields* q, Tables* t) {
   swap(q->AddedEdgesVB, t->AddedEdgesVB);
   swap(q->WorldVB, t->WorldVB);
   swap(q->WorldDynamicVB, t->WorldDynamicVB);
+  swap(q->BonesBuffer, t->BonesBuffer);
+  swap(q->BonesBufferB, t->BonesBufferB);
   swap(q->WorldEdgesVB, t->WorldEdgesVB);
   swap(q->AddedVB, t->AddedVB);
   swap(q->WorldEditVB, t->WorldEditVB);

@@ -156,6 +156,19 @@ void QEL::FreeWordObjectDynamicDataRenderStuffs(int n) {
   WorldDynamicVB[n] = nullptr;
 }
 
+void QEL::ReleaseBonesBuffers(int n) {
+  if (n < 0 || n >= SCENE_OBJECTS) return;
+  CVertexBuffer*& a = BonesBuffer[n];
+  CVertexBuffer*& b = BonesBufferB[n];
+  if (b == a) b = nullptr;
+  for (CVertexBuffer** vb : {&a, &b})
+    if (*vb) {
+      (*vb)->Release();
+      delete *vb;
+      *vb = nullptr;
+    }
+}
+
 void QEL::DrawGreen(CVector camera) {
   CVector far;
   far.Init(-25.0f, -20.0f, -25.0f);

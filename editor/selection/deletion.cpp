@@ -103,6 +103,8 @@ void MoveWorld(QEL* q, int last, int n) {
   MoveEntry(q->WorldVB, last, n);
   MoveEntry(q->WorldEdgesVB, last, n);
   MoveEntry(q->WorldDynamicVB, last, n);
+  MoveEntry(q->BonesBuffer, last, n);
+  MoveEntry(q->BonesBufferB, last, n);
   MoveEntry(q->WorldEditVB, last, n);
   MoveEntry(q->WorldLightmapVB, last, n);
   MoveEntry(q->WorldParts, last, n);
