@@ -242,6 +242,51 @@ TEST_F(BoneKeyCommandTest, GetReadsWithoutABoneWhileSetNodeAllKeysNeedsOne) {
   EXPECT_EQ(bones[0]->KeyEuler[30].x, 30) << "other bones keep their keys";
 }
 
+TEST_F(BoneKeyCommandTest, KeyEndsLeaveTheFramesAlone) {
+  struct Case {
+    unsigned int code;
+    int key;
+  };
+  // The interpolations need both neighbours; deleting the last frame keeps it.
+  const Case cases[] = {{10496, 0}, {10496, 1023}, {10752, 0}, {10752, 1023}, {13056, 1023}};
+  for (const Case& c : cases) {
+    AddTreeObject(Chain(2));
+    ed.key = c.key;
+    const KeysCmdSnapshot before(bones);
+    ASSERT_TRUE(BoneKeyCommand(c.code));
+    EXPECT_TRUE(before.Same(bones)) << c.code << " at " << c.key;
+    ed.Remove();
+    ed.Install();
+  }
+  AddTreeObject(Chain(2));
+  ed.key = 1022;
+  ASSERT_TRUE(BoneKeyCommand(13056));
+  EXPECT_EQ(bones[1]->KeyEuler[1021].x, 1021);
+  EXPECT_EQ(bones[1]->KeyEuler[1022].x, 1023);
+  EXPECT_EQ(bones[1]->KeyEuler[1023].x, 1023);
+}
+
+TEST_F(BoneKeyCommandTest, ClipboardCopiesAndPastesAlongTheSelectedChain) {
+  AddTreeObject(Chain(4));
+  for (CNode* n : bones) n->Euler.Init(10.0f + n->Id, 0, 0), n->Quaternion.Init(0, 1, 0, 0);
+  ed.pivot = 1;
+  ASSERT_TRUE(BoneKeyCommand(7937));
+  EXPECT_EQ(nListSave, 3) << "bones 1, 2 and 3";
+  ed.pivot = 2, ed.key = 1000;
+  ASSERT_TRUE(BoneKeyCommand(7939));  // entries 0 and 1 onto bones 2 and 3
+  for (int k = 999; k < NODE_KEYS; ++k) {
+    const bool pasted = k >= 1000;
+    EXPECT_EQ(bones[2]->KeyEuler[k].x, pasted ? 11.0f : (float)k) << k;
+    EXPECT_EQ(bones[3]->KeyEuler[k].x, pasted ? 12.0f : (float)k) << k;
+    EXPECT_EQ(bones[2]->KeyQuaternion[k].x, pasted ? 1.0f : 0.0f) << k;
+    EXPECT_EQ(bones[1]->KeyEuler[k].x, (float)k) << k;
+  }
+  for (CNode* n : bones) n->Euler.Init(0, 0, 0);
+  ASSERT_TRUE(BoneKeyCommand(7938));
+  const float want[] = {0, 0, 11, 12};
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(bones[(size_t)b]->Euler.x, want[b]) << b;
+}
+
 TEST_F(BoneKeyCommandTest, ResetEulersAndTranslateReadFrmsFromTheOtherPanel) {
   struct Case {
     unsigned int code;
@@ -265,10 +310,11 @@ TEST_F(BoneKeyCommandTest, ResetEulersAndTranslateReadFrmsFromTheOtherPanel) {
       const bool cleared = k >= c.first && k <= c.last;
       const CVector& changed = c.code == 28161 ? e : t;
       const CVector& kept = c.code == 28161 ? t : e;
-      if (cleared)
+      if (cleared) {
         EXPECT_TRUE(changed.x == 0 && changed.y == 0 && changed.z == 0) << c.code << " key " << k;
-      else
+      } else {
         EXPECT_EQ(changed.x, (float)k) << c.code << " key " << k;
+      }
       EXPECT_EQ(kept.x, (float)k) << c.code << " key " << k;
       EXPECT_EQ(bones[0]->KeyTranslate[k].x, (float)k);
     }
@@ -431,7 +477,9 @@ TEST_F(BoneKeyCommandTest, HairsChangeTheChainsQuaternionKeysOfTheStretchOnly) {
       const CQuaternion& q = bones[b]->KeyQuaternion[k];
       const CQuaternion& o = before.bones[b]->KeyQuaternion[k];
       const bool same = q.s == o.s && q.x == o.x && q.y == o.y && q.z == o.z;
-      if (k < 10 || k >= 20) EXPECT_TRUE(same) << "bone " << b << " key " << k;
+      if (k < 10 || k >= 20) {
+        EXPECT_TRUE(same) << "bone " << b << " key " << k;
+      }
       if (!same) ++moved;
       EXPECT_TRUE(std::isfinite(q.s) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
       EXPECT_EQ(bones[b]->KeyEuler[k].x, (float)k);
