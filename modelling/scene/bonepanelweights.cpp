@@ -162,7 +162,8 @@ bool WeightsEarly(unsigned int code, const WeightsTarget& t) {
       BonePanelRebuild(t.i);
       return true;
     case WEIGHTS_SMOOTH_MORE:
-      if (t.tree) SmoothWeightsBonesMore(t.obj, t.tree, 1);
+      if (!t.tree) return true;
+      SmoothWeightsBonesMore(t.obj, t.tree, 1);
       BonePanelRebuild(t.i);
       return true;
     default:
