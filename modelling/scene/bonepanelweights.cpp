@@ -92,7 +92,9 @@ void WeightsSanitize(const WeightsTarget& t) {
   BonePanelRebuild(t.i);
 }
 
+// Into the editor's folder; without one set, nothing is written.
 void WeightsDump(const WeightsTarget& t) {
+  if (!ExecutablePath[0]) return;
   const std::string path = std::string(ExecutablePath) + "/dump.txt";
   DumpWeights(t.obj, t.count, path.c_str());
 }

@@ -247,6 +247,15 @@ TEST_F(BonePanelWeights, DumpIntoTheEditorFolder) {
   EXPECT_EQ(lines[5], "Vertices [4]: indices(x4(1,2,0,0)) weights(0.750000,0.250000,0.000000,0.000000)");
   EXPECT_EQ(Binding(o), before);
   EXPECT_EQ(o->Modified, 0);
+  // Without the editor's folder nothing is written, not even in the current one.
+  TempDir cwd;
+  char back[4096];
+  ASSERT_NE(getcwd(back, sizeof back), nullptr);
+  ASSERT_EQ(chdir(cwd.path.c_str()), 0);
+  ExecutablePath[0] = 0;
+  EXPECT_TRUE(WeightCommand(12289));
+  EXPECT_TRUE(cwd.Files().empty());
+  EXPECT_EQ(chdir(back), 0);
   memcpy(ExecutablePath, saved, sizeof saved);
 }
 
