@@ -1,7 +1,7 @@
 // The weight command group on the selected world object: which values it
 // takes, the early commands without their object, tree or nodes, the
 // refusals, the editor commands it runs, the paint switch, the dump file and
-// the selection target.
+// the selection target, and any binding value.
 #include "modelling/scene/bonepanelweights.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +342,28 @@ TEST_F(BonePanelWeights, ResetOptimizeClean) {
     EXPECT_EQ(Binding(o).substr(0, strlen(r.vertex)), r.vertex) << r.name;
     EXPECT_EQ(o->Modified, 1) << r.name;
   }
+}
+
+// Every command over bindings naming no bone or node (all 16-bit values), a
+// corner outside the vertex array and stale selections: nothing is reached
+// out of bounds (the sanitizer run checks it).
+TEST_F(BonePanelWeights, AnyBindingIsSafe) {
+  for (int bad = 0; bad < 2; ++bad)
+    for (unsigned int v : {0u, 3u, 4095u, 4096u, 65535u}) {
+      e.Install();
+      CObject3D* o = Strip(true, true);
+      for (int i = 0; i < o->nVertices; ++i)
+        for (int k = 0; k < 4; ++k) SetBoneIndex(o->Vertices[i], k, static_cast<unsigned short>(v + k));
+      if (bad) o->Faces[1].v2 = 40;
+      o->Faces[0].tag2 = 1;
+      o->Vertices[1].tag2 = 1;
+      Scene.FacesMode = Scene.VertexTagsMode = 1;
+      e.selectedTempNode = 200;
+      e.pivot = 65535;
+      for (unsigned int c : kPwEarly) EXPECT_TRUE(WeightCommand(c)) << c;
+      for (unsigned int c : kPwLater)
+        if (c != 12289) EXPECT_TRUE(WeightCommand(c)) << c;
+    }
 }
 
 }  // namespace bonepanelweights_test
