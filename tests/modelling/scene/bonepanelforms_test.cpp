@@ -293,6 +293,12 @@ TEST_F(BonePanelForms, GroundPickNeedsFaceModeAndAnObject) {
   EXPECT_TRUE(VirtualGroundCommand(29185));  // added-object mode without added objects
   EXPECT_EQ(virtualground, nullptr);
   EXPECT_FLOAT_EQ(y_virtual_ground, 7);
+  // In added-object mode the pick is on the added object of that index.
+  AddAdded(FormsFloor(0, 1));
+  EXPECT_TRUE(VirtualGroundCommand(29185));
+  ASSERT_NE(virtualground, nullptr);
+  EXPECT_EQ(virtualground->nFaces, 1);
+  EXPECT_FLOAT_EQ(y_virtual_ground, -3);
 }
 
 // Root 0 and bone 1; vertices at y 1 and 3 bound to bone 1.

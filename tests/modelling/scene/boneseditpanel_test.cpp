@@ -372,6 +372,29 @@ TEST_F(BonesEditHandler, TranslationMovesTheSelectedBoneAtTheTail) {
   EXPECT_EQ(ed.actSpace, 1);
 }
 
+TEST_F(BonesEditHandler, CommandsOfEveryStageAreReached) {
+  CTree* t = Rigged();
+  ed.pivot = 2;
+  command_wotree(1026);  // "RY+": the selected bone turns
+  EXPECT_FLOAT_EQ(EditPanelBone(t, 2)->Euler.y, 2);
+  command_wotree(32003);  // "Reset": plain names
+  EXPECT_STREQ(EditPanelBone(t, 2)->Name, "node2");
+  y_virtual_ground = -4;
+  ed.pivot = 0;
+  command_wotree(29187);  // "Fit" on the root: nothing
+  EXPECT_FLOAT_EQ(t->Root->Translate.y, 0);
+  ed.key = 2;
+  command_wotree(8706);  // "Compile Morphing": three morphs replace the object
+  ASSERT_EQ(Scene.nbWorld, 3);
+  EXPECT_EQ(Scene.WorldTrees[0], nullptr);
+  EXPECT_STREQ(Scene.World[2]->Name, "Morph2");
+  // The next click finds no tree: the mini player stops.
+  EditPanelMiniPlayItem(ed) = 1;
+  ed.miniplay = 1;
+  command_wotree(16384);
+  EXPECT_EQ(ed.miniplay, 0);
+}
+
 TEST_F(BonesEditHandler, EarlyCommandsWithoutAnObjectDoNothing) {
   int n = 0;
   const BonesEditRoute* rows = BonesEditRoutes(&n);
