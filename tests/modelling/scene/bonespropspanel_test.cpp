@@ -437,3 +437,59 @@ TEST_F(BonesPropsPanel, SameGroupsAndMoreIndexed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> gPropsProgress;  // the progress window's states, in order
+
+TEST_F(BonesPropsPanel, AffectationAndAutomaticWeightsAct) {
+  ModellingProgressHook = [](const char* title, float, int state) {
+    if (state != 1) gPropsProgress.push_back(state);
+    if (state == 0) EXPECT_STREQ(title, "");
+  };
+  // "Affectation spouze": a copy of the previous box joins the noding of the selected one.
+  gPropsProgress.clear();
+  editor.AddObject(PropsBox());
+  editor.AddObject(PropsBox());
+  editor.AddTempNode(0, new CNode(nullptr, 0));
+  Scene.FocusOld = 1;
+  command_wotree_misc(35072);
+  EXPECT_EQ(editor.Message(), "");
+  EXPECT_EQ(Scene.World[0]->nVertices, 16);
+  EXPECT_EQ(Scene.World[1]->nVertices, 8);
+  EXPECT_EQ(gPropsProgress, (std::vector<int>{0, 2}));
+
+  // "Automatic Weights Affectation": every vertex bound to the only node.
+  editor.Install();
+  CObject3D* o = PropsBox();
+  editor.AddObject(o);
+  editor.AddTempNode(0, new CNode(nullptr, 0));
+  for (int v = 0; v < o->nVertices; ++v) SetBoneIndex(o->Vertices[v], 0, 7);
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = 1;
+  Scene.FacesMode = 1;
+  command_wotree_misc(42240);
+  EXPECT_EQ(editor.Message(), "");
+  o = Scene.World[0];
+  ASSERT_GT(o->nVertices, 0);
+  for (int v = 0; v < o->nVertices; ++v) EXPECT_EQ(BoneIndex(o->Vertices[v], 0), 0) << v;
+  EXPECT_EQ(o->Modified, 1);
+  ModellingProgressHook = nullptr;
+}
+
+TEST_F(BonesPropsPanel, NodalTrunkInsideTheProgressWindow) {
+  ModellingProgressHook = [](const char*, float, int state) {
+    if (state != 1) gPropsProgress.push_back(state);
+  };
+  gPropsProgress.clear();
+  CObject3D* o = PropsBox();
+  editor.AddObject(o);
+  o->Faces[0].tag2 = o->Faces[1].tag2 = 1;
+  Scene.FacesMode = 1;
+  command_wotree_misc(34305);
+  EXPECT_EQ(editor.Message(), "");
+  EXPECT_GT(Scene.WorldNodesCount[0], 0);
+  EXPECT_EQ(gPropsProgress, (std::vector<int>{0, 2}));
+  ModellingProgressHook = nullptr;
+}
+
+}  // namespace
