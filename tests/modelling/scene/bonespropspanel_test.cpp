@@ -493,3 +493,35 @@ TEST_F(BonesPropsPanel, NodalTrunkInsideTheProgressWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every value on odd scenes: no selected object, a bare object, an object with
+// a tree, nodes and bindings naming no bone, multiple selection, added mode.
+TEST_F(BonesPropsPanel, EveryValueIsSafeOnOddScenes) {
+  for (int scene = 0; scene < 5; ++scene) {
+    for (int k = 0; k < BonesPropsRouteCount(); ++k) {
+      editor.Install();
+      editor.pivot = scene == 2 ? 1 : scene - 1;
+      editor.selectedTempNode = scene == 3 ? 300 : 0;
+      editor.key = scene == 4 ? 5000 : 1023;
+      if (scene > 0) {
+        CObject3D* o = scene == 1 ? new CObject3D : PropsBox();
+        editor.AddObject(o, scene >= 2 ? PropsChain(3, 1) : nullptr);
+        editor.AddObject(PropsBox(), scene == 3 ? PropsChain(2, 2) : nullptr);
+        Scene.FocusOld = 1;
+        if (scene >= 2) {
+          editor.AddTempNode(0, new CNode(nullptr, 0));
+          for (int v = 0; v < o->nVertices; ++v) SetBoneIndex(o->Vertices[v], 0, 65535);
+        }
+      }
+      TOGGLE_SELECTION = scene == 4;
+      editor.added = scene == 3;
+      Scene.FacesMode = scene & 1;
+      command_wotree_misc(BonesPropsRouteValue(k));
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace
