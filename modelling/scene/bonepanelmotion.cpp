@@ -76,8 +76,9 @@ bool ProgrammedCommand(unsigned int code) {
     MotionShow(r);
     return true;
   }
-  const int r = SinusoidKeys(tree, value, BonePanelPivot(), BonePanelKey(), (float)MotionItem(MOTION_ITEM_ANG, -180, 180),
-                             MotionItem(MOTION_ITEM_FRMS, 0, 128), MotionItem(MOTION_ITEM_X10, -100, 100));
+  const float ang = (float)MotionItem(MOTION_ITEM_ANG, -180, 180);
+  const int r = SinusoidKeys(tree, value, BonePanelPivot(), BonePanelKey(), ang, MotionItem(MOTION_ITEM_FRMS, 0, 128),
+                             MotionItem(MOTION_ITEM_X10, -100, 100));
   if (r != PROGRAMMED_IGNORED) BoneEditorReleaseMouse();
   if (r == PROGRAMMED_DONE) BonePanelRebuild(i);
   MotionShow(r);

@@ -238,7 +238,8 @@ TEST_F(BonePanelMotion, PoseRandom) {
   EXPECT_EQ(editor.Message(), "You must select a *Tree* to render the pose.");
 }
 
-// Frms 24, Ang 90, a chain of 3: at K + 6 the z values of the Part's rows.
+// Frms 24, Ang 90, a chain of 3: at K + 6 (sin = 1) the z values (i + 1) x 90 / 3
+// and (3 - i) x 90 / 1.
 TEST_F(BonePanelMotion, SineKeysFromThePanelValues) {
   struct Row {
     const char* name;
