@@ -16,14 +16,14 @@ int* BoneWalkMode = nullptr;
 namespace {
 
 // The "Bones and Props" value fields of the sine commands and their ranges.
-enum { MOTION_ITEM_ANG = 104, MOTION_ITEM_FRMS = 107, MOTION_ITEM_X10 = 109 };
+enum { BONE_MOTION_ITEM_ANG = 104, BONE_MOTION_ITEM_FRMS = 107, BONE_MOTION_ITEM_X10 = 109 };
 
-int MotionItem(int id, int low, int high) {
+int BonePanelMotionItem(int id, int low, int high) {
   const int v = BoneEditorItem(BONES_AND_PROPS_PANEL, id);
   return v < low ? low : v > high ? high : v;
 }
 
-void MotionShow(int result) {
+void BonePanelMotionShow(int result) {
   if (const char* text = ProgrammedMessage(result)) BonePanelMessage(text);
 }
 
@@ -67,20 +67,20 @@ bool ProgrammedCommand(unsigned int code) {
       BoneEditorSet(BoneWalkMode, mode);
       command_act = BONE_WALK_DIALOG_ACTION;
     }
-    MotionShow(r);
+    BonePanelMotionShow(r);
     return true;
   }
   if (pose) {
     const int r = PoseRandom(tree, value, BonePanelPivot());
     if (r == PROGRAMMED_DONE) BonePanelRebuild(i);
-    MotionShow(r);
+    BonePanelMotionShow(r);
     return true;
   }
-  const float ang = (float)MotionItem(MOTION_ITEM_ANG, -180, 180);
-  const int r = SinusoidKeys(tree, value, BonePanelPivot(), BonePanelKey(), ang, MotionItem(MOTION_ITEM_FRMS, 0, 128),
-                             MotionItem(MOTION_ITEM_X10, -100, 100));
+  const float ang = (float)BonePanelMotionItem(BONE_MOTION_ITEM_ANG, -180, 180);
+  const int r = SinusoidKeys(tree, value, BonePanelPivot(), BonePanelKey(), ang, BonePanelMotionItem(BONE_MOTION_ITEM_FRMS, 0, 128),
+                             BonePanelMotionItem(BONE_MOTION_ITEM_X10, -100, 100));
   if (r != PROGRAMMED_IGNORED) BoneEditorReleaseMouse();
   if (r == PROGRAMMED_DONE) BonePanelRebuild(i);
-  MotionShow(r);
+  BonePanelMotionShow(r);
   return true;
 }
