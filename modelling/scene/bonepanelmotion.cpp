@@ -77,8 +77,9 @@ bool ProgrammedCommand(unsigned int code) {
     return true;
   }
   const float ang = (float)BonePanelMotionItem(BONE_MOTION_ITEM_ANG, -180, 180);
-  const int r = SinusoidKeys(tree, value, BonePanelPivot(), BonePanelKey(), ang, BonePanelMotionItem(BONE_MOTION_ITEM_FRMS, 0, 128),
-                             BonePanelMotionItem(BONE_MOTION_ITEM_X10, -100, 100));
+  const int frms = BonePanelMotionItem(BONE_MOTION_ITEM_FRMS, 0, 128);
+  const int x10 = BonePanelMotionItem(BONE_MOTION_ITEM_X10, -100, 100);
+  const int r = SinusoidKeys(tree, value, BonePanelPivot(), BonePanelKey(), ang, frms, x10);
   if (r != PROGRAMMED_IGNORED) BoneEditorReleaseMouse();
   if (r == PROGRAMMED_DONE) BonePanelRebuild(i);
   BonePanelMotionShow(r);
