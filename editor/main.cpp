@@ -59,6 +59,8 @@
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
+#include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
+#include "editor/dialogs/poses.h"             // Required for: quadriped
 #include "editor/state/extra_objdraw.h"   // Required for: SELECTIONNODE_TEMP
 #include "editor/state/extra_overlays.h"  // Required for: TOGGLE_PAINTWEIGHTS
 #include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
@@ -186,6 +188,7 @@ void InstallHooks() {
   BoneEditor.writeSkeletonXml = WRITESKELETON_XML;
   BoneEditor.writeDataAnim = WRITESKELETON_DATAANIM;
   BoneEditor.loadTreeOnlyAnim = &LoadTreeOnlyAnim;
+  BoneWalkMode = &quadriped;
   TableDeleteWorldbyNumHook = DeleteWorldbyNum;
   TableDeleteAddedbyNumHook = DeleteAddedbyNum;
   TableDeleteWorldSelectedHook = DeleteWorldSelected;

@@ -5,3 +5,9 @@
 
 bool LayoutCommand(unsigned int code);
 bool ProgrammedCommand(unsigned int code);
+
+// Where the walk, run and jump buttons store their motion mode for the walk
+// dialog (the editor's `quadriped`); null: the mode is not stored.
+extern int* BoneWalkMode;
+// The deferred action that opens the walk dialog.
+enum { BONE_WALK_DIALOG_ACTION = 49 };
