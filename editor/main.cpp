@@ -186,6 +186,8 @@ void InstallHooks() {
   BoneEditor.writeSkeletonXml = WRITESKELETON_XML;
   BoneEditor.writeDataAnim = WRITESKELETON_DATAANIM;
   BoneEditor.loadTreeOnlyAnim = &LoadTreeOnlyAnim;
+  BoneEditor.startXmlAnim = &START_XML_SKELETION_ANIM;
+  BoneEditor.endXmlAnim = &END_XML_SKELETION_ANIM;
   TableDeleteWorldbyNumHook = DeleteWorldbyNum;
   TableDeleteAddedbyNumHook = DeleteAddedbyNum;
   TableDeleteWorldSelectedHook = DeleteWorldSelected;
