@@ -99,25 +99,33 @@ TEST_F(BonePanelPivots, RegionAndNoSelection) {
   for (int i = 0; i < 32; ++i) EXPECT_EQ(BoneIndex(o->Vertices[i], 0), 77) << i;
 }
 
-// Refusals: a tree, no temporary nodes, no selected world object, no face in
-// the region; values outside the group are not taken.
+// Refusals: a tree, no temporary nodes or no selected world object do
+// nothing silently; no face in the region or a full node table show the
+// nothing-to-do message. Values outside the group are not taken.
 TEST_F(BonePanelPivots, Refusals) {
   const struct {
     const char* name;
-    int setup;  // 0 tree, 1 no nodes, 2 no object, 3 no face selected
-  } cases[] = {{"tree", 0}, {"no nodes", 1}, {"no object", 2}, {"no face selected", 3}};
+    int setup;  // 0 tree, 1 no nodes, 2 no object, 3 no face selected, 4 table full
+    const char* message;
+  } cases[] = {{"tree", 0, ""},
+               {"no nodes", 1, ""},
+               {"no object", 2, ""},
+               {"no face selected", 3, kPivotsNothing},
+               {"table full", 4, kPivotsNothing}};
   for (const auto& c : cases) {
     e.Remove();
     e.Install();
     object = e.AddObject(PivotsTube(), c.setup == 0 ? new CTree : nullptr);
     if (c.setup == 0) Scene.WorldTrees[object]->Root = new CNode(nullptr, 0);
     if (c.setup != 1) e.AddTempNode(object, new CNode(nullptr, 0));
+    if (c.setup == 4)
+      while (Count() < 254) e.AddTempNode(object, new CNode(nullptr, Count()));
     if (c.setup == 2) Scene.Focus = -1;
     if (c.setup == 3) Scene.FacesMode = 1;
     const int before = Count();
     EXPECT_TRUE(LimbPivotCommand(LIMB_PIVOTS_ARM_LEG)) << c.name;
     EXPECT_EQ(Count(), before) << c.name;
-    EXPECT_EQ(e.Message(), kPivotsNothing) << c.name;
+    EXPECT_EQ(e.Message(), c.message) << c.name;
     EXPECT_EQ(Scene.World[object]->Modified, 0) << c.name;
   }
   for (unsigned int code : {0u, 16896u, 16899u, 17151u, 17153u, 17409u}) EXPECT_FALSE(LimbPivotCommand(code)) << code;
