@@ -188,6 +188,8 @@ void InstallHooks() {
   BoneEditor.writeSkeletonXml = WRITESKELETON_XML;
   BoneEditor.writeDataAnim = WRITESKELETON_DATAANIM;
   BoneEditor.loadTreeOnlyAnim = &LoadTreeOnlyAnim;
+  BoneEditor.startXmlAnim = &START_XML_SKELETION_ANIM;
+  BoneEditor.endXmlAnim = &END_XML_SKELETION_ANIM;
   BoneWalkMode = &quadriped;
   TableDeleteWorldbyNumHook = DeleteWorldbyNum;
   TableDeleteAddedbyNumHook = DeleteAddedbyNum;

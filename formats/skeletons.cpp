@@ -3,6 +3,9 @@
 
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 
+int START_XML_SKELETION_ANIM = 0;
+int END_XML_SKELETION_ANIM = 1024;
+
 namespace {
 
 int NoFile() {

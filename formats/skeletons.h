@@ -4,6 +4,11 @@
 
 class CTree;
 
+// The key range of a transfer: 0 and 1024 for the whole animation; a start of
+// -8, -16 or -24 asks for a fitted reading over that many keys.
+extern int START_XML_SKELETION_ANIM;
+extern int END_XML_SKELETION_ANIM;
+
 // A new bone tree from an XML skeleton; null when the file holds no valid tree
 // (the caller says so). No XML reader exists in this build: always null.
 CTree* LOADSKELETON_XML(const char* path);

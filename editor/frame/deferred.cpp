@@ -25,6 +25,7 @@
 #include "foundation/text.h"                 // Required for: str_cmp_match()
 #include "mesh/volumes/metaballs.h"          // Required for: MegaFunction()
 #include "modelling/bones/bonetree.h"
+#include "modelling/bones/keyedit.h"  // Required for: RestoreBackupAnim()
 #include "platform/duzod/bridge.h"   // Required for: DialogInfos()
 #include "platform/duzod/input.h"    // Required for: ReadEvents()
 #include "platform/duzod/startup.h"  // Required for: WindowNameC()
@@ -139,6 +140,18 @@ void LoadTree() {
     LOADSKELETON_XML_ANIMONLY(filename_load, Scene.WorldTrees[n], KEYFRAMER_KEYNUM);
     TreeRefresh(n);
   }
+}
+
+// The backed-up animation goes back into the current world object's tree at
+// the current key; nothing without a tree.
+void RestoreAnimation() {
+  const int n = Scene.Focus;
+  if (n < 0 || n >= Scene.nbWorld || n >= SCENE_OBJECTS || !Scene.World[n]) return;
+  CTree* tree = Scene.WorldTrees[n];
+  if (!tree || !tree->Root) return;
+  const int key = KEYFRAMER_KEYNUM < 0 ? 0 : KEYFRAMER_KEYNUM > 1023 ? 1023 : KEYFRAMER_KEYNUM;
+  RestoreBackupAnim(tree, key);
+  Scene.World[n]->Modified = 1;
 }
 
 void SaveBoneAnimation() {
@@ -309,6 +322,7 @@ void RunDeferredAction(int code) {
     return;
   }
   switch (code) {
+    case 6: RestoreAnimation(); break;
     case 7: SelectByName(); break;
     case 8: SaveTree(); break;
     case 9: LoadTree(); break;
@@ -331,6 +345,6 @@ void RunDeferredAction(int code) {
     case 48: AnimInvertC(); break;
     case 50: SaveBoneAnimation(); break;
     case 51: LoadBoneAnimation(); break;
-    default: break;  // 6, 35, 37 and 44: nothing to do
+    default: break;  // 35, 37 and 44: nothing to do
   }
 }

@@ -19,6 +19,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "modelling/bones/keyedit.h"
 #include "platform/kit/log.h"
 #include "scene/anim.h"
 #include "scene/editorhooks.h"
@@ -118,7 +119,7 @@ TEST_F(Deferred, CodesRunTheirCommands) {
 }
 
 TEST_F(Deferred, SomeCodesOnlyClearTheQueue) {
-  for (int code : {6, 35, 37, 44}) {
+  for (int code : {35, 37, 44}) {
     kit::ClearLog();
     Act(code);
     EXPECT_TRUE(sent.empty()) << code;
@@ -149,6 +150,33 @@ TEST_F(Deferred, BoneTreeActionsNeedATree) {
     EXPECT_EQ(InfoCount(kNothing), 1) << code;
   }
   EXPECT_EQ(DialogCallCount(), 0);
+}
+
+// Restoring the backed-up animation: the current tree takes the backup's keys
+// and reads the current key; without a tree nothing happens.
+TEST_F(Deferred, RestoreBringsBackTheBackedUpKeys) {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 1, 1);
+  Scene.World[0] = o;
+  Scene.nbWorld = 1;
+  Scene.Focus = 0;
+  o->Modified = 0;
+  Act(6);
+  EXPECT_EQ(o->Modified, 0);
+  EXPECT_TRUE(sent.empty());
+
+  TreeObject();
+  CTree* tree = Scene.WorldTrees[Scene.Focus];
+  tree->Root->KeyEuler[3].Init(10, 20, 30);
+  ASSERT_TRUE(BackupAnimation(tree));
+  tree->Root->KeyEuler[3].Init(0, 0, 0);
+  tree->Root->Euler.Init(0, 0, 0);
+  KEYFRAMER_KEYNUM = 3;
+  Act(6);
+  EXPECT_FLOAT_EQ(tree->Root->KeyEuler[3].y, 20);
+  EXPECT_FLOAT_EQ(tree->Root->Euler.z, 30);
+  KEYFRAMER_KEYNUM = 0;
+  FreeBackupAnim();
 }
 
 // A bone animation is read only from a DATAANIM file; the reader is reached
