@@ -58,7 +58,7 @@ class BonePanelReduce : public ::testing::Test {
   std::string Links(int w = 0) const { return NodeTableLinks(Scene.WorldNodes[w], Scene.WorldNodesCount[w]); }
 };
 
-std::vector<int> Chain(int n) {
+std::vector<int> ReduceChain(int n) {
   std::vector<int> p(n);
   for (int i = 0; i < n; ++i) p[i] = i - 1;
   return p;
@@ -126,7 +126,7 @@ TEST_F(BonePanelReduce, DissociateWithoutNewObject) {
 TEST_F(BonePanelReduce, ReduceOneTargetsTheOwnCount) {
   // 30 nodes: "Reduce One" reduces below 30, as the strict reduction with
   // target 30 does; "Reduce for GLES" (52) leaves them.
-  Object(Chain(30));
+  Object(ReduceChain(30));
   EXPECT_TRUE(ReductionCommand(25601));
   EXPECT_EQ(Count(), 30);
   EXPECT_TRUE(ReductionCommand(25602));
@@ -135,7 +135,7 @@ TEST_F(BonePanelReduce, ReduceOneTargetsTheOwnCount) {
 
   e.Remove();
   e.Install();
-  Object(Chain(30));
+  Object(ReduceChain(30));
   EXPECT_EQ(ReduceTreeStrict(0, 30), one);
 }
 

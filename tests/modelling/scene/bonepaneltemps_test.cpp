@@ -15,7 +15,7 @@
 
 namespace bonepaneltemps_test {
 
-const char* const kNothing = "There is nothing to do with your selection.";
+const char* const kTempsNothing = "There is nothing to do with your selection.";
 
 class BonePanelTemps : public ::testing::Test {
  protected:
@@ -46,9 +46,9 @@ class BonePanelTemps : public ::testing::Test {
 };
 
 // Node 0's children 1, 2, 3 with 2, 3 and 3 children.
-const std::vector<int> kFork = {-1, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3};
+const std::vector<int> kTempsFork = {-1, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3};
 
-CTree* ForkTree() {
+CTree* TempsForkTree() {
   static const BoneTemplateRow rows[12] = {
       {-1, {1, 2, 3}, 0, 0, 0}, {0, {4, 5, -1}, 1, 0, 0}, {0, {6, 7, 8}, 2, 0, 0}, {0, {9, 10, 11}, 3, 0, 0},
       {1, {-1, -1, -1}, 4, 0, 0}, {1, {-1, -1, -1}, 5, 0, 0}, {2, {-1, -1, -1}, 6, 0, 0},
@@ -100,7 +100,7 @@ TEST_F(BonePanelTemps, PivotRefusals) {
     int count;
   } cases[] = {
       {"new: no selection", 2305, 2, 0, false, false, "You must select faces or vertices to local position for new Pivot.", 2},
-      {"new: a full row", 2305, 256, 0, false, true, kNothing, 256},
+      {"new: a full row", 2305, 256, 0, false, true, kTempsNothing, 256},
       {"new: with a tree nothing", 2305, 2, 0, true, true, "", 2},
       {"replace: no node", 2306, 2, -1, false, true, "You must select a Pivot to replace it.", 2},
       {"replace: no selection", 2306, 2, 1, false, false, "You must select faces or vertices to new local position for Pivot.", 2},
@@ -146,7 +146,7 @@ TEST_F(BonePanelTemps, LinkArming) {
   } cases[] = {
       {2816, 3, 1, 1, 5, 5, ""}, {3073, 3, 1, 5, 1, 0, ""}, {3074, 3, 1, 5, 1, 1, ""},
       {3075, 3, 1, 5, 1, 2, ""}, {2816, 3, -1, 5, 5, 5, ""}, {3075, 3, 3, 5, 5, 5, ""},
-      {2816, 256, 1, 5, 5, 5, kNothing}, {3074, 256, 1, 5, 5, 5, kNothing},
+      {2816, 256, 1, 5, 5, 5, kTempsNothing}, {3074, 256, 1, 5, 5, 5, kTempsNothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " " << c.nodes << " " << c.selected);
@@ -221,7 +221,7 @@ TEST_F(BonePanelTemps, TreeTooLargeForTheRow) {
   tree->Root->Add(new CNode(nullptr, 260));
   Object({}, 0, tree);
   EXPECT_TRUE(TempNodeCommand(3840));
-  EXPECT_EQ(e.Message(), kNothing);
+  EXPECT_EQ(e.Message(), kTempsNothing);
   EXPECT_EQ(Scene.WorldTrees[0], tree);
   EXPECT_EQ(Count(), 0);
 }
@@ -300,7 +300,7 @@ TEST_F(BonePanelTemps, Symmetry) {
       {"/X", 14849, 2, false, 3, ""},
       {"/Z", 14850, 2, false, 3, ""},
       {"with a tree: nothing", 14849, 2, true, 2, ""},
-      {"a full row", 14850, 256, false, 256, kNothing},
+      {"a full row", 14850, 256, false, 256, kTempsNothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,7 +343,7 @@ TEST_F(BonePanelTemps, NodesStepsOnNodes) {
     SCOPED_TRACE(c.name);
     e.Remove();
     e.Install();
-    Object(kFork);
+    Object(kTempsFork);
     e.selectedTempNode = c.selected;
     e.pivot = 3;
     EXPECT_TRUE(NodeStepCommand(c.code, c.bonesEdit));
@@ -375,7 +375,7 @@ TEST_F(BonePanelTemps, NodesStepsOnTree) {
     SCOPED_TRACE(c.name);
     e.Remove();
     e.Install();
-    Object({}, 0, ForkTree());
+    Object({}, 0, TempsForkTree());
     e.pivot = c.pivot;
     e.selectedTempNode = 5;
     EXPECT_TRUE(NodeStepCommand(c.code, c.bonesEdit));
@@ -386,7 +386,7 @@ TEST_F(BonePanelTemps, NodesStepsOnTree) {
 }
 
 TEST_F(BonePanelTemps, NodesStepsOnBoth) {
-  Object({-1, 0, 1}, 0, ForkTree());
+  Object({-1, 0, 1}, 0, TempsForkTree());
   e.selectedTempNode = 2;
   e.pivot = 11;
   EXPECT_TRUE(NodeStepCommand(23809, false));
