@@ -43,6 +43,12 @@ void TempEditUnlink(CNode* p, const CNode* c) {
     }
 }
 
+// Every child of p whose Id is id leaves p's list, as CNode::Del would.
+void TempEditUnlinkId(CNode* p, int id) {
+  for (int k = TempEditChilds(p) - 1; k >= 0; --k)
+    if (p->Childs[k] && p->Childs[k]->Id == id) TempEditUnlink(p, p->Childs[k]);
+}
+
 void TempEditCopyNode(CNode* dst, const CNode* src) {
   CopyDataNode(dst, src);
   memcpy(dst->Name, src->Name, sizeof dst->Name);
@@ -206,6 +212,7 @@ CTree* TempEditNodesToTree(const CObject3D* obj, CNode** nodes, short& count) {
     CNode* node = nodes[i];
     if (!node) continue;
     TempEditUnlink(node, node);
+    TempEditUnlinkId(node, i);
     TempEditCopyNode(bones[i], node);
     bones[i]->Id = i;
     for (int k = 0; k < TempEditChilds(node); ++k) {

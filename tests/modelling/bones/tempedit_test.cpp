@@ -231,9 +231,12 @@ TEST(TempEdit, TreeToNodesAndBack) {
 
 TEST(TempEdit, NodesToTreeDropsBackLinks) {
   // 0 -> 1 -> 2 -> 3; 2 also lists 1, whose first child is 2 (a back link);
-  // 1 lists itself and a node outside the row (Id 40); 4 is linked nowhere.
+  // 1 lists itself and a node outside the row (Id 40), 2 a node of its own
+  // Id; 4 is linked nowhere.
   TeRow row({-1, 0, 1, 2, -1});
   row.nodes[2]->Add(row.nodes[1]);
+  CNode alias(nullptr, 2);
+  row.nodes[2]->Add(&alias);
   row.nodes[1]->Add(row.nodes[1]);
   CNode outside(nullptr, 40);
   row.nodes[1]->Add(&outside);
