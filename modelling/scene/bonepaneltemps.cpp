@@ -88,15 +88,19 @@ bool TempNodeCommand(unsigned int code) {
     case 2305: {
       if (tree) break;
       const int r = TempEditNewPivot(t.obj, t.nodes, *t.count, Scene.FacesMode, Scene.VertexTagsMode);
-      if (r == TEMP_EDIT_NO_SELECTION) BonePanelMessage("You must select faces or vertices to local position for new Pivot.");
-      else if (r == TEMP_EDIT_FULL) BonePanelNothing();
+      if (r == TEMP_EDIT_NO_SELECTION)
+        BonePanelMessage("You must select faces or vertices to local position for new Pivot.");
+      else if (r == TEMP_EDIT_FULL)
+        BonePanelNothing();
       break;
     }
     case 2306: {
       if (tree) break;
       const int r = TempEditReplacePivot(t.obj, t.nodes, *t.count, sel, Scene.FacesMode, Scene.VertexTagsMode);
-      if (r == TEMP_EDIT_NO_NODE) BonePanelMessage("You must select a Pivot to replace it.");
-      else if (r == TEMP_EDIT_NO_SELECTION) BonePanelMessage("You must select faces or vertices to new local position for Pivot.");
+      if (r == TEMP_EDIT_NO_NODE)
+        BonePanelMessage("You must select a Pivot to replace it.");
+      else if (r == TEMP_EDIT_NO_SELECTION)
+        BonePanelMessage("You must select faces or vertices to new local position for Pivot.");
       break;
     }
     case 2560:

@@ -49,7 +49,8 @@ std::string TeSlot(const CObject3D& o, int slot) {
 TEST(TempEdit, SelectionCentre) {
   // Two tagged faces of three: centroids (1, 0, 0) and (3, 3, 0), mean (2, 1.5, 0).
   Obj o;
-  Build(o, {{0, 0, 0}, {3, 0, 0}, {0, 0, 0}, {3, 3, 0}, {6, 3, 0}, {0, 3, 0}, {9, 9, 9}}, {{0, 1, 2}, {3, 4, 5}, {6, 6, 6}});
+  Build(o, {{0, 0, 0}, {3, 0, 0}, {0, 0, 0}, {3, 3, 0}, {6, 3, 0}, {0, 3, 0}, {9, 9, 9}},
+        {{0, 1, 2}, {3, 4, 5}, {6, 6, 6}});
   o.Faces[0].tag2 = o.Faces[1].tag2 = 1;
   o.Vertices[6].tag2 = 1;
   const struct {

@@ -99,11 +99,13 @@ TEST_F(BonePanelTemps, PivotRefusals) {
     const char* message;
     int count;
   } cases[] = {
-      {"new: no selection", 2305, 2, 0, false, false, "You must select faces or vertices to local position for new Pivot.", 2},
+      {"new: no selection", 2305, 2, 0, false, false,
+       "You must select faces or vertices to local position for new Pivot.", 2},
       {"new: a full row", 2305, 256, 0, false, true, kTempsNothing, 256},
       {"new: with a tree nothing", 2305, 2, 0, true, true, "", 2},
       {"replace: no node", 2306, 2, -1, false, true, "You must select a Pivot to replace it.", 2},
-      {"replace: no selection", 2306, 2, 1, false, false, "You must select faces or vertices to new local position for Pivot.", 2},
+      {"replace: no selection", 2306, 2, 1, false, false,
+       "You must select faces or vertices to new local position for Pivot.", 2},
       {"replace: with a tree nothing", 2306, 2, 1, true, true, "", 2},
   };
   for (const auto& c : cases) {
