@@ -364,11 +364,14 @@ void ReduceTreeSons(CObject3D* obj, CNode** nodes, short& count) {
       CNode* g = new CNode(x, static_cast<int>(list.size()));
       g->Pivot = x->Pivot;
       g->Flag = 0;
-      for (int k = 0; k < TREE_RECORD_MAX_CHILDS; ++k) g->Childs[k] = x->Childs[k];
-      g->NbChilds = TREE_RECORD_MAX_CHILDS;
-      const int left = NodeReduceChilds(x) - TREE_RECORD_MAX_CHILDS;
-      for (int k = 0; k < left; ++k) x->Childs[k] = x->Childs[k + TREE_RECORD_MAX_CHILDS];
-      for (int k = left; k < left + TREE_RECORD_MAX_CHILDS; ++k) x->Childs[k] = nullptr;
+      // The last group may take fewer than 16 children (47 give 16, 16 and 15).
+      const int have = NodeReduceChilds(x);
+      const int take = have < TREE_RECORD_MAX_CHILDS ? have : TREE_RECORD_MAX_CHILDS;
+      for (int k = 0; k < take; ++k) g->Childs[k] = x->Childs[k];
+      g->NbChilds = take;
+      const int left = have - take;
+      for (int k = 0; k < left; ++k) x->Childs[k] = x->Childs[k + take];
+      for (int k = left; k < have; ++k) x->Childs[k] = nullptr;
       x->NbChilds = left;
       list.push_back(g);
       groups.push_back(g);

@@ -122,6 +122,16 @@ TEST(NodeReduce, ReduceTreeSonsGroupsByStepsOfSixteen) {
     EXPECT_EQ(g->Childs[0]->Pivot.x, k == 8 ? 1.0f : 17.0f);
   }
   EXPECT_EQ(NrSlot(o, 0), "8");  // the old child 40 is the root's eighth child
+  // 47 children: the third group takes the last 15, the root only the groups.
+  std::vector<int> wide(48, 0);
+  wide[0] = -1;
+  NrTable w(wide);
+  Obj ow;
+  ReduceTreeSons(&ow, w.nodes, w.count);
+  ASSERT_EQ(w.count, 51);
+  ASSERT_EQ(w.nodes[0]->NbChilds, 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(w.nodes[0]->Childs[k]->NbChilds, k < 2 ? 16 : 15) << k;
+  w.Links();
   // Full table: groups stop at 256 nodes.
   std::vector<int> crowd(251, 0);
   crowd[0] = -1;
