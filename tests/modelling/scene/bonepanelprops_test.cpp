@@ -108,6 +108,19 @@ TEST_F(BonePanelProps, LinearTreeReplacesThePropsByTheMergedObject) {
   EXPECT_EQ(e.Message(), "");
 }
 
+TEST_F(BonePanelProps, MoreThan256PropsChangeNothing) {
+  for (int i = 0; i < 257; ++i) WorldObjectSelected[e.AddObject(BppBox({(float)i, 0, 0}))] = 1;
+  TOGGLE_SELECTION = 1;
+  for (unsigned code : {25856u, 28418u}) {
+    ModellingMessageText[0] = 0;
+    EXPECT_TRUE(PropTreeCommand(code));
+    EXPECT_EQ(e.Message(), "There is nothing to do with your selection.");
+    EXPECT_EQ(Scene.nbWorld, 257);
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    EXPECT_NEAR(Scene.World[7]->Coo.x, 7.0f, 1e-6f);
+  }
+}
+
 TEST_F(BonePanelProps, NodalTreeRootsAtTheSelectedProp) {
   for (int x = 0; x < 3; ++x) e.AddObject(PlacedBox("p", {x - 0.5f, -0.5f, -0.5f}, {x + 0.5f, 0.5f, 0.5f}, 0, 0));
   for (int i = 0; i < 3; ++i) WorldObjectSelected[i] = 1;
