@@ -20,7 +20,10 @@ CTree* BppChain(int n) {
   for (int i = 0; i < n; ++i) {
     CNode* b = new CNode(last, i);
     b->SetPivot((float)i, 0, 0);
-    if (last) last->Add(b); else t->Root = b;
+    if (last)
+      last->Add(b);
+    else
+      t->Root = b;
     last = b;
   }
   t->GrowMatrices(n);
@@ -34,7 +37,10 @@ CObject3D* BppTriangle(CVector at) {
   return o;
 }
 
-CObject3D* BppBox(CVector c) { return PlacedBox("prop", c - CVector{0.25f, 0.25f, 0.25f}, c + CVector{0.25f, 0.25f, 0.25f}, 0, 0); }
+CObject3D* BppBox(CVector c) {
+  const CVector h{0.25f, 0.25f, 0.25f};
+  return PlacedBox("prop", c - h, c + h, 0, 0);
+}
 
 class BonePanelProps : public ::testing::Test {
  protected:
