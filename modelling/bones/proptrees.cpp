@@ -94,6 +94,7 @@ CObject3D* MergeProps(CObject3D* const* props, int n, const char* name, int laye
   resetobjecttags(o);
   o->Status = mode;
   o->Layer = layer;
+  // The appended object then takes Status 2 and one more reversal.
   o->Status = 2;
   o->Modified = 1;
   o->Coo.Init(0, 0, 0);

@@ -226,8 +226,10 @@ TEST(TreeMerge, PlacedGarmentBindingTable) {
     EXPECT_EQ(BoneIndex(s.sel->Vertices[0], 0), r.g0);
     EXPECT_EQ(BoneIndex(s.sel->Vertices[1], 0), r.g1);
     if (r.g1 == 0) {
-      EXPECT_EQ(BoneWeight(s.sel->Vertices[1], 0), 1.0f);
-      EXPECT_EQ(BoneWeight(s.sel->Vertices[1], 1), 0.0f);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(BoneIndex(s.sel->Vertices[1], k), 0);
+        EXPECT_EQ(BoneWeight(s.sel->Vertices[1], k), k == 0 ? 1.0f : 0.0f);
+      }
     } else {
       EXPECT_EQ(BoneWeight(s.sel->Vertices[1], 1), 0.5f);
     }
