@@ -174,6 +174,7 @@ void InstallHooks() {
   BoneEditor.bankObject = Bank_Object;
   BoneEditor.bankSlots = BANK_SLOTS;
   BoneEditor.bankObjNumber = &BANK_OBJ_NUMBER;
+  BoneEditor.replicate = &ReplicateAdded;
   BoneEditor.itemValue = [](const char* panel, int id) {
     const WItem* it = GetPanelItem(GetPanelByName(panel), id);
     return it ? it->value : 0;

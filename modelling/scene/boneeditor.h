@@ -54,6 +54,7 @@ struct BoneEditorState {
   CObject3D** bankObject;   // Bank_Object, bankSlots entries
   int bankSlots;
   int* bankObjNumber;       // BANK_OBJ_NUMBER
+  CObject3D** replicate;    // ReplicateAdded: the replication tool's pattern object
 
   // The value word of the item with action id `id` of the panel titled `panel`
   // (0 without one), and its writer.
