@@ -295,18 +295,19 @@ bool TempEditTranslation(unsigned int code, bool option, bool space, CVector* st
   return true;
 }
 
+// The steps compare before they add, so any selection value is safe.
 int TempEditNextSlot(int selected, int n) {
-  int s = selected + 1 < n ? selected + 1 : 0;
+  const int s = selected < n - 1 ? selected + 1 : 0;
   return s < 0 ? n - 1 : s;
 }
 
 int TempEditPrevSlot(int selected, int n) {
-  int s = selected <= n ? selected - 1 : 0;
-  return s < 0 ? n - 1 : s;
+  if (selected > n) return 0;
+  return selected <= 0 ? n - 1 : selected - 1;
 }
 
 int TempEditNextBone(int pivot, int n) {
-  int s = pivot + 1 >= n ? 0 : pivot + 1;
+  const int s = pivot >= n - 1 ? 0 : pivot + 1;
   return s < -1 ? n - 1 : s;
 }
 

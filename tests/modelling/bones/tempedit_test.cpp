@@ -359,6 +359,8 @@ TEST(TempEdit, SelectionSteps) {
       {5, 5, 0, 4, 0, 4},    // at n
       {-3, 5, 4, 4, 4, 4},   // far below
       {-2, 5, 4, 4, -1, 4},  // the bone step keeps -1
+      {2147483647, 5, 0, 0, 0, 0},    // the largest selection
+      {-2147483647 - 1, 5, 4, 4, 4, 4},  // the smallest
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selected);
