@@ -40,44 +40,6 @@ int PropCmdWorldCount() {
   return Scene.nbWorld < 0 ? 0 : Scene.nbWorld > SCENE_OBJECTS ? (int)SCENE_OBJECTS : Scene.nbWorld;
 }
 
-void PropCmdReleaseTree(CTree*& t) {
-  if (!t) return;
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-  t = nullptr;
-}
-
-// World object n removed (DeleteWorldbyNum). Without the editor's removal the
-// plain one moves only the object: the tree and temporary nodes are released
-// and the last object's follow it here.
-void PropCmdRemoveWorld(int n) {
-  const int total = PropCmdWorldCount();
-  if (n < 0 || n >= total) return;
-  if (!TableDeleteWorldbyNumHook) {
-    const int last = total - 1;
-    if (Scene.WorldTreesSaved[n]) {
-      PropCmdReleaseTree(Scene.WorldTreesSaved[n]);
-      Scene.WorldTrees[n] = nullptr;
-    } else {
-      PropCmdReleaseTree(Scene.WorldTrees[n]);
-    }
-    QELFREENODEARRAY(Scene.WorldNodes[n], Scene.WorldNodesCount[n]);
-    Scene.WorldNodesCount[n] = 0;
-    if (last != n) {
-      Scene.WorldTrees[n] = Scene.WorldTrees[last];
-      Scene.WorldTreesSaved[n] = Scene.WorldTreesSaved[last];
-      Scene.WorldTrees[last] = Scene.WorldTreesSaved[last] = nullptr;
-      for (int k = 0; k < SCENE_NODES; ++k) {
-        Scene.WorldNodes[n][k] = Scene.WorldNodes[last][k];
-        Scene.WorldNodes[last][k] = nullptr;
-      }
-      Scene.WorldNodesCount[n] = Scene.WorldNodesCount[last];
-      Scene.WorldNodesCount[last] = 0;
-    }
-  }
-  TableDeletebyNum(0, n);
-}
 
 int PropCmdIndexOf(const CObject3D* o) {
   for (int i = 0; i < PropCmdWorldCount(); ++i)
@@ -130,7 +92,7 @@ void PropCmdGroupTree(unsigned int code) {
   // An index whose new occupant is also chosen is examined again.
   for (int i = 0; i < PropCmdWorldCount();) {
     if (WorldObjectSelected[i] && Scene.World[i])
-      PropCmdRemoveWorld(i);
+      TableDeletebyNum(0, i);
     else
       ++i;
   }
@@ -180,7 +142,7 @@ void PropCmdMergeTrees() {
   const int r = MergeBoneTrees(sel, Scene.WorldTrees[s], Scene.World[p], Scene.WorldTrees[p], pivot);
   if (r == TREE_MERGE_REFUSED) return BonePanelNothing();
   if (r != TREE_MERGE_DONE) return;
-  PropCmdRemoveWorld(p);
+  TableDeletebyNum(0, p);
   const int at = PropCmdIndexOf(sel);
   if (at >= 0) Scene.Focus = at;
   Scene.FocusOld = Scene.Focus;

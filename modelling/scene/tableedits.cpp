@@ -3,6 +3,7 @@
 #include "modelling/scene/tableedits.h"
 
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
 
@@ -25,13 +26,50 @@ void ClampFocus(int count) {
   if (Scene.FocusOld >= count) Scene.FocusOld = count > 0 ? count - 1 : 0;
 }
 
-// The object goes, the last one takes its slot with its selection flag.
+void ReleaseTree(CTree*& t) {
+  if (!t) return;
+  t->Free();
+  t->FreeMatrices();
+  delete t;
+  t = nullptr;
+}
+
+// A world object's tree (the saved one is the owned one while it is set) and
+// temporary nodes go; the last object's follow it into slot n.
+void RemoveWorldSides(int n, int last) {
+  if (Scene.WorldTreesSaved[n]) {
+    ReleaseTree(Scene.WorldTreesSaved[n]);
+    Scene.WorldTrees[n] = nullptr;
+  } else {
+    ReleaseTree(Scene.WorldTrees[n]);
+  }
+  QELFREENODEARRAY(Scene.WorldNodes[n], Scene.WorldNodesCount[n]);
+  Scene.WorldNodesCount[n] = 0;
+  Scene.ReleaseBonesBuffers(n);
+  if (last == n) return;
+  Scene.WorldTrees[n] = Scene.WorldTrees[last];
+  Scene.WorldTreesSaved[n] = Scene.WorldTreesSaved[last];
+  Scene.WorldTrees[last] = Scene.WorldTreesSaved[last] = nullptr;
+  for (int k = 0; k < SCENE_NODES; ++k) {
+    Scene.WorldNodes[n][k] = Scene.WorldNodes[last][k];
+    Scene.WorldNodes[last][k] = nullptr;
+  }
+  Scene.WorldNodesCount[n] = Scene.WorldNodesCount[last];
+  Scene.WorldNodesCount[last] = 0;
+  Scene.BonesBuffer[n] = Scene.BonesBuffer[last];
+  Scene.BonesBufferB[n] = Scene.BonesBufferB[last];
+  Scene.BonesBuffer[last] = Scene.BonesBufferB[last] = nullptr;
+}
+
+// The object goes, the last one takes its slot with its selection flag (and
+// a world object's tree and nodes).
 void RemoveSlot(int added, int n) {
   CObject3D** table = Table(added);
   int& count = Count(added);
   const int total = Clamp(count);
   if (n < 0 || n >= total) return;
   const int last = total - 1;
+  if (!added) RemoveWorldSides(n, last);
   DeleteObject(table[n]);
   table[n] = table[last];
   table[last] = nullptr;

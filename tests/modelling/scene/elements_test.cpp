@@ -7,6 +7,7 @@
 
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "modelling/bones/bonetree.h"
 #include "modelling/scene/tableedits.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -225,9 +226,26 @@ TEST_F(Elements, PlainRemovalsMoveTheLastObjectIntoTheSlot) {
   AddWorld(b);
   AddWorld(c);
   WorldObjectSelected[2] = 1;
+  // The removed object's tree and nodes go; the last object's follow it.
+  CTree* gone = new CTree;
+  gone->Root = new CNode(nullptr, 0);
+  Scene.WorldTrees[0] = gone;
+  Scene.WorldNodes[0][0] = new CNode(nullptr, 0);
+  Scene.WorldNodesCount[0] = 1;
+  CTree* kept = new CTree;
+  kept->Root = new CNode(nullptr, 0);
+  Scene.WorldTrees[2] = kept;
+  CNode* node = new CNode(nullptr, 0);
+  Scene.WorldNodes[2][0] = node;
+  Scene.WorldNodesCount[2] = 1;
   TableDeletebyNum(0, 0);
   ASSERT_EQ(Scene.nbWorld, 2);
   EXPECT_EQ(Scene.World[0], c);
+  EXPECT_EQ(Scene.WorldTrees[0], kept);
+  EXPECT_EQ(Scene.WorldNodes[0][0], node);
+  EXPECT_EQ(Scene.WorldNodesCount[0], 1);
+  EXPECT_EQ(Scene.WorldTrees[2], nullptr);
+  EXPECT_EQ(Scene.WorldNodesCount[2], 0);
   EXPECT_EQ(WorldObjectSelected[0], 1);
   EXPECT_EQ(WorldObjectSelected[2], 0);
   TOGGLE_SELECTION = 1;
