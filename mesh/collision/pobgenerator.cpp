@@ -1,4 +1,4 @@
-// Oriented box fits and the two split trees over the tagged faces of a mesh.
+// Oriented box fits and the three split trees over the tagged faces of a mesh.
 #include "mesh/collision/pobgenerator.h"
 
 #include <limits.h>  // Required for: INT_MAX
@@ -13,17 +13,20 @@ namespace {
 const float kBound = 10000.0f;
 
 enum class Extent { Symmetric, FromMean };
+enum class Reference { Mean, Bounds };
 
 // Marks the corners of the faces at tag in the vertex tags (all others 0), fits
 // the principal axes of their corner cloud and stores the box. A tag without
-// faces gives a box at the origin with the world axes and zero extents. Returns
-// the mean of the corners, the split point of POBFrom2.
-CVector Fit(CObject3D* obj, int tag, CPOB* node, Extent form) {
+// faces gives a box at the origin with the world axes and zero extents. The
+// scatter is taken about the reference point (the mean of the corners or the
+// centre of their bounds), which is returned as the split point.
+CVector Fit(CObject3D* obj, int tag, CPOB* node, Extent form, Reference ref) {
   *node = CPOB{};
   node->kind = 2;
   for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].tag = 0;
 
   double sum[3] = {0, 0, 0};
+  float low[3] = {kBound, kBound, kBound}, high[3] = {-kBound, -kBound, -kBound};
   int count = 0;
   for (int f = 0; f < obj->nFaces; f++) {
     const CFace& t = obj->Faces[f];
@@ -33,6 +36,11 @@ CVector Fit(CObject3D* obj, int tag, CPOB* node, Extent form) {
       CVertex& v = obj->Vertices[c[k]];
       v.tag = 1;
       sum[0] += v.Stok.x, sum[1] += v.Stok.y, sum[2] += v.Stok.z;
+      const float p[3] = {v.Stok.x, v.Stok.y, v.Stok.z};
+      for (int i = 0; i < 3; i++) {
+        if (p[i] < low[i]) low[i] = p[i];
+        if (p[i] > high[i]) high[i] = p[i];
+      }
     }
     count++;
   }
@@ -42,7 +50,9 @@ CVector Fit(CObject3D* obj, int tag, CPOB* node, Extent form) {
   if (count == 0) return CVector{0, 0, 0};
 
   const double n = 3.0 * count;
-  const CVector m{(float)(sum[0] / n), (float)(sum[1] / n), (float)(sum[2] / n)};
+  const CVector m = ref == Reference::Mean
+                        ? CVector{(float)(sum[0] / n), (float)(sum[1] / n), (float)(sum[2] / n)}
+                        : CVector{(low[0] + high[0]) * 0.5f, (low[1] + high[1]) * 0.5f, (low[2] + high[2]) * 0.5f};
   double cov[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
   for (int f = 0; f < obj->nFaces; f++) {
     const CFace& t = obj->Faces[f];
@@ -112,16 +122,21 @@ bool Usable(const CObject3D* obj, int tag, int depth) {
 
 }  // namespace
 
-CPOB* CPOBGenerator::Tree(CObject3D* obj, int tag, int depth, bool zero) {
-  if (tag == 0) leafCounter = 0;
+CPOB* CPOBGenerator::Tree(CObject3D* obj, int tag, int depth, Split split) {
+  const bool zero = split == Split::Centre, full = split == Split::Full;
+  if (tag == 0 && !full) leafCounter = 0;
   CPOB* node = new CPOB;
-  const CVector mean = Fit(obj, tag, node, Extent::Symmetric);
+  const CVector point = Fit(obj, tag, node, Extent::Symmetric, full ? Reference::Bounds : Reference::Mean);
   if (depth < 1) {
+    if (full) {
+      node->leafCount = leafCounter;
+      stopDepth = depth;
+    }
     leafCounter++;
   } else {
     node->kind = 1;
     const CVector n = node->axis[SplitAxis(*node)];
-    const float np = n.dot(zero ? node->centre : mean);
+    const float np = n.dot(zero ? node->centre : point);
     float d[3];
     int left = 0;
     for (int f = 0; f < obj->nFaces; f++) {
@@ -134,8 +149,8 @@ CPOB* CPOBGenerator::Tree(CObject3D* obj, int tag, int depth, bool zero) {
       else
         left++;
     }
-    if (left >= 8) {
-      CPOB* built = Tree(obj, tag + 1, depth - 1, zero);
+    if (full || left >= 8) {
+      CPOB* built = Tree(obj, tag + 1, depth - 1, split);
       if (zero)
         node->second = built;
       else
@@ -147,7 +162,7 @@ CPOB* CPOBGenerator::Tree(CObject3D* obj, int tag, int depth, bool zero) {
         Sides(obj, t, n, np, d);
         if (zero ? (d[0] < 0 && d[1] < 0 && d[2] < 0) : (d[0] >= 0 || d[1] >= 0 || d[2] >= 0)) t.tag = tag + 1;
       }
-      built = Tree(obj, tag + 1, depth - 1, zero);
+      built = Tree(obj, tag + 1, depth - 1, split);
       if (zero)
         node->first = built;
       else
@@ -160,24 +175,29 @@ CPOB* CPOBGenerator::Tree(CObject3D* obj, int tag, int depth, bool zero) {
       stopDepth = depth;
     }
   }
-  if (tag == 0) node->leafCount = leafCounter;
+  if (tag == 0 && !full) node->leafCount = leafCounter;
   return node;
 }
 
 CPOB* CPOBGenerator::POBFrom2(CObject3D* obj, int tag, int depth) {
   if (!Usable(obj, tag, depth)) return nullptr;
-  return Tree(obj, tag, depth, false);
+  return Tree(obj, tag, depth, Split::Mean);
 }
 
 CPOB* CPOBGenerator::POBFrom2zero(CObject3D* obj, int tag, int depth) {
   if (!Usable(obj, tag, depth)) return nullptr;
-  return Tree(obj, tag, depth, true);
+  return Tree(obj, tag, depth, Split::Centre);
+}
+
+CPOB* CPOBGenerator::POBFrom2F(CObject3D* obj, int tag, int depth) {
+  if (!Usable(obj, tag, depth)) return nullptr;
+  return Tree(obj, tag, depth, Split::Full);
 }
 
 CPOB* CPOBGenerator::POBFrom2Topo(CObject3D* obj, int tag) {
   if (!Usable(obj, tag, 0)) return nullptr;
   if (tag == 0) leafCounter = 0;
   CPOB* node = new CPOB;
-  Fit(obj, tag, node, Extent::FromMean);
+  Fit(obj, tag, node, Extent::FromMean, Reference::Mean);
   return node;
 }

@@ -24,10 +24,16 @@ class CPOBGenerator {
   // positive side, first those wholly on the negative side, faces touching or
   // crossing the plane neither. The split needs 8 faces not wholly positive.
   CPOB* POBFrom2zero(CObject3D* obj, int tag, int depth);
+  // The full tree split at the centre of the corners' axis-aligned bounds, faces
+  // touching or crossing the plane in both children and no minimum face count,
+  // so every branch reaches depth. Leaves are numbered in leafCount from
+  // leafCounter on, depth first; the counter is never reset.
+  CPOB* POBFrom2F(CObject3D* obj, int tag, int depth);
   // One box whose half sizes are the largest projections from the mean of the
   // corners, centred on the middle of the projected range.
   CPOB* POBFrom2Topo(CObject3D* obj, int tag);
 
  private:
-  CPOB* Tree(CObject3D* obj, int tag, int depth, bool zero);
+  enum class Split { Mean, Centre, Full };
+  CPOB* Tree(CObject3D* obj, int tag, int depth, Split split);
 };

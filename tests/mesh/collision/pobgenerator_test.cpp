@@ -1,6 +1,7 @@
 // Oriented box fits and trees: the principal axes of a rotated box, the world axes
 // of diagonal and equal-variance clouds, half sizes from the mean, the two split
-// rules, the leaf count and the tags left as they were found.
+// rules, the full tree about the bounds centre, the leaf count and the tags
+// left as they were found.
 #include "mesh/collision/pobgenerator.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,8 @@ TEST(POBGenerator, EmptyFaceSet) {
   using Fn = CPOB* (*)(CPOBGenerator&, CObject3D*);
   const Fn builders[] = {[](CPOBGenerator& g, CObject3D* m) { return g.POBFrom2(m, 9, 2); },
                          [](CPOBGenerator& g, CObject3D* m) { return g.POBFrom2zero(m, 9, 2); },
-                         [](CPOBGenerator& g, CObject3D* m) { return g.POBFrom2Topo(m, 9); }};
+                         [](CPOBGenerator& g, CObject3D* m) { return g.POBFrom2Topo(m, 9); },
+                         [](CPOBGenerator& g, CObject3D* m) { return g.POBFrom2F(m, 9, 0); }};
   for (Fn build : builders) {
     Tree t(build(gen, &o));
     ASSERT_NE(t.root, nullptr);
@@ -283,20 +285,108 @@ TEST(POBGenerator, EmptyFaceSet) {
   }
 }
 
+// The full tree numbers its leaves depth first from the counter it finds, never
+// resets it, splits even a handful of faces and leaves the face tags alone;
+// inner nodes keep a leafCount of 0.
+TEST(POBGenerator, FullTreeNumbersItsLeaves) {
+  struct Case {
+    const char* name;
+    int start, depth, leaves;
+    bool strip;
+  } cases[] = {{"depth 2 from 0", 0, 2, 4, true},
+               {"depth 2 from 5", 5, 2, 4, true},
+               {"depth 2 on four faces", 3, 2, 4, false},
+               {"depth 0", 7, 0, 1, true},
+               {"depth 3", 0, 3, 8, true}};
+  for (const Case& c : cases) {
+    Obj o;
+    if (c.strip)
+      BuildStrip(o, 10);
+    else
+      Build(o, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}}, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
+    CPOBGenerator gen;
+    gen.leafCounter = c.start;
+    gen.stopDepth = 9;
+    Tree t(gen.POBFrom2F(&o, 0, c.depth));
+    ASSERT_NE(t.root, nullptr) << c.name;
+    std::vector<const CPOB*> leaves;
+    std::vector<const CPOB*> stack{t.root};
+    while (!stack.empty()) {
+      const CPOB* b = stack.back();
+      stack.pop_back();
+      if (b->kind == 2) {
+        EXPECT_EQ(b->first, nullptr);
+        EXPECT_EQ(b->second, nullptr);
+        leaves.push_back(b);
+        continue;
+      }
+      EXPECT_EQ(b->kind, 1) << c.name;
+      EXPECT_EQ(b->leafCount, 0) << c.name;
+      ASSERT_NE(b->first, nullptr) << c.name;
+      ASSERT_NE(b->second, nullptr) << c.name;
+      stack.push_back(b->second);
+      stack.push_back(b->first);
+    }
+    ASSERT_EQ((int)leaves.size(), c.leaves) << c.name;
+    for (int i = 0; i < c.leaves; ++i) EXPECT_EQ(leaves[i]->leafCount, c.start + i) << c.name << " leaf " << i;
+    EXPECT_EQ(gen.leafCounter, c.start + c.leaves) << c.name;
+    EXPECT_EQ(gen.stopDepth, 0) << c.name;
+    ExpectFaceTags(o, 0);
+  }
+}
+
+// The full tree fits about the centre of the bounds: corners whose scatter about
+// that centre has no coupling keep the world axes (the mean-based fit turns),
+// and the strip's first split falls at x = 0 with touching faces in both halves.
+TEST(POBGenerator, FullTreeFitsAboutTheBoundsCentre) {
+  {
+    Obj o;
+    Build(o, {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0.6f, 0, 0}, {0, 0.5f, 0}}, {{0, 1, 2}, {3, 4, 5}});
+    CPOBGenerator gen;
+    Tree full(gen.POBFrom2F(&o, 0, 0));
+    ASSERT_NE(full.root, nullptr);
+    ExpectWorldAxes(*full.root);
+    EXPECT_FLOAT_EQ(full.root->extentMax[0], 1);
+    EXPECT_FLOAT_EQ(full.root->extentMax[1], 1);
+    EXPECT_FLOAT_EQ(full.root->extentMin[1], -1);
+    EXPECT_EQ(full.root->extentMax[2], 0);
+    EXPECT_EQ(full.root->centre.x, 0);
+    EXPECT_EQ(full.root->centre.y, 0);
+    EXPECT_EQ(full.root->kind, 2);
+    Tree mean(gen.POBFrom2(&o, 0, 0));
+    EXPECT_GT(fabsf(mean.root->axis[0].y) + fabsf(mean.root->axis[1].x), 0.01f);
+  }
+  {
+    Obj o;
+    BuildStrip(o, 10);
+    CPOBGenerator gen;
+    Tree t(gen.POBFrom2F(&o, 0, 1));
+    ASSERT_NE(t.root, nullptr);
+    ASSERT_NE(t.root->first, nullptr);
+    ASSERT_NE(t.root->second, nullptr);
+    EXPECT_NEAR(t.root->first->centre.x, -4.5f, 0.05f);
+    EXPECT_NEAR(t.root->second->centre.x, 4.5f, 0.05f);
+    EXPECT_NEAR(fabsf(t.root->first->axis[0].x) * t.root->first->extentMax[0], 5.5f, 0.05f);
+  }
+}
+
 // Refusals: no object, a corner outside the vertex array, a tag range past INT_MAX.
 TEST(POBGenerator, BadInputGivesNull) {
   CPOBGenerator gen;
   EXPECT_EQ(gen.POBFrom2(nullptr, 0, 0), nullptr);
   EXPECT_EQ(gen.POBFrom2zero(nullptr, 0, 0), nullptr);
   EXPECT_EQ(gen.POBFrom2Topo(nullptr, 0), nullptr);
+  EXPECT_EQ(gen.POBFrom2F(nullptr, 0, 2), nullptr);
   Obj o;
   BuildCube02(o);
   o.Faces[3].v1 = o.nVertices;
   EXPECT_EQ(gen.POBFrom2(&o, 0, 0), nullptr);
   EXPECT_EQ(gen.POBFrom2zero(&o, 0, 2), nullptr);
   EXPECT_EQ(gen.POBFrom2Topo(&o, 0), nullptr);
+  EXPECT_EQ(gen.POBFrom2F(&o, 0, 2), nullptr);
   o.Faces[3].v1 = 0;
   EXPECT_EQ(gen.POBFrom2(&o, INT_MAX, 1), nullptr);
+  EXPECT_EQ(gen.POBFrom2F(&o, INT_MAX - 1, 2), nullptr);
   Tree t(gen.POBFrom2(&o, INT_MAX, 0));
   EXPECT_NE(t.root, nullptr);
 }
