@@ -144,6 +144,115 @@ void ClothFreedom(CObject3D* cloth, CVector* c0out, float* dmaxout) {
   if (dmaxout) *dmaxout = dmax;
 }
 
+namespace {
+
+bool ClothFinite(float v) { return v - v == 0.0f; }
+
+// Pushes p out of sphere b's reach at q; true when it moved.
+inline bool ClothPush(CVector& p, int b, float q) {
+  const BallTreeRecord& ball = BallsTree[b];
+  const float reach = ball.radius * q;
+  const CVector o = p - ball.posed;
+  const float o2 = o.x * o.x + o.y * o.y + o.z * o.z;
+  // Squared distances well outside the reach skip the square root.
+  if (!(o2 < reach * reach * 1.0001f + 1e-30f)) return false;
+  const float d = sqrtf(o2);
+  if (!(d < reach && d > 0.0f)) return false;
+  p = ball.posed + o * (reach / d);
+  return true;
+}
+
+}  // namespace
+
+int ClothSphereGrid::Axis(float v, int a) const {
+  const float l = (&lo.x)[a];
+  int i = (int)floorf((v - l) * (&inv.x)[a]);
+  return i < 0 ? 0 : i >= n[a] ? n[a] - 1 : i;
+}
+
+int ClothSphereGrid::Cell(const CVector& p) const {
+  if (!(p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z)) return -1;
+  return (Axis(p.z, 2) * n[1] + Axis(p.y, 1)) * n[0] + Axis(p.x, 0);
+}
+
+bool ClothSphereGrid::Build(float qmax) {
+  n[0] = n[1] = n[2] = 0;
+  start.clear();
+  items.clear();
+  if (!ClothFinite(qmax)) return false;
+  // Reach boxes, widened a little so that rounding keeps every reached point inside.
+  std::vector<int> listed;
+  CVector l{1e30f, 1e30f, 1e30f}, h{-1e30f, -1e30f, -1e30f};
+  for (int b = 0; b < nBallsTree; ++b) {
+    const BallTreeRecord& ball = BallsTree[b];
+    const float r = ball.radius * qmax;
+    if (!ClothFinite(r) || !ClothFinite(ball.posed.x) || !ClothFinite(ball.posed.y) || !ClothFinite(ball.posed.z))
+      return false;
+    if (!(r > 0.0f)) continue;
+    listed.push_back(b);
+    const float m = r * 1.001f + 1e-6f * (fabsf(ball.posed.x) + fabsf(ball.posed.y) + fabsf(ball.posed.z)) + 1e-30f;
+    const float c[3] = {ball.posed.x, ball.posed.y, ball.posed.z};
+    for (int a = 0; a < 3; ++a) {
+      if (c[a] - m < (&l.x)[a]) (&l.x)[a] = c[a] - m;
+      if (c[a] + m > (&h.x)[a]) (&h.x)[a] = c[a] + m;
+    }
+  }
+  if (!ClothFinite(l.x) || !ClothFinite(l.y) || !ClothFinite(l.z) || !ClothFinite(h.x) || !ClothFinite(h.y) ||
+      !ClothFinite(h.z))
+    return false;
+  lo = l, hi = h;
+  // The finest of 12, 6, 3 and 1 cells an axis that keeps the lists short.
+  for (int g : {12, 6, 3, 1}) {
+    for (int a = 0; a < 3; ++a) {
+      const float e = (&hi.x)[a] - (&lo.x)[a];
+      n[a] = e > 0.0f ? g : 1;
+      (&inv.x)[a] = e > 0.0f ? (float)g / e : 0.0f;
+      if (!ClothFinite((&inv.x)[a])) return false;
+    }
+    long long total = 0;
+    for (int b : listed) {
+      const BallTreeRecord& ball = BallsTree[b];
+      const float r = ball.radius * qmax;
+      const float m = r * 1.001f + 1e-6f * (fabsf(ball.posed.x) + fabsf(ball.posed.y) + fabsf(ball.posed.z)) + 1e-30f;
+      long long span = 1;
+      for (int a = 0; a < 3; ++a)
+        span *= Axis((&ball.posed.x)[a] + m, a) - Axis((&ball.posed.x)[a] - m, a) + 1;
+      total += span;
+    }
+    if (total <= 32768 || g == 1) break;
+  }
+  const int cells = n[0] * n[1] * n[2];
+  std::vector<int> count((size_t)cells + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      start.assign((size_t)cells + 1, 0);
+      for (int c = 0; c < cells; ++c) start[(size_t)c + 1] = start[(size_t)c] + count[(size_t)c];
+      items.assign((size_t)start[(size_t)cells], 0);
+      for (int c = 0; c < cells; ++c) count[(size_t)c] = start[(size_t)c];
+    }
+    for (int b : listed) {
+      const BallTreeRecord& ball = BallsTree[b];
+      const float r = ball.radius * qmax;
+      const float m = r * 1.001f + 1e-6f * (fabsf(ball.posed.x) + fabsf(ball.posed.y) + fabsf(ball.posed.z)) + 1e-30f;
+      int i0[3], i1[3];
+      for (int a = 0; a < 3; ++a) {
+        i0[a] = Axis((&ball.posed.x)[a] - m, a);
+        i1[a] = Axis((&ball.posed.x)[a] + m, a);
+      }
+      for (int z = i0[2]; z <= i1[2]; ++z)
+        for (int y = i0[1]; y <= i1[1]; ++y)
+          for (int x = i0[0]; x <= i1[0]; ++x) {
+            const int c = (z * n[1] + y) * n[0] + x;
+            if (pass == 0)
+              ++count[(size_t)c];
+            else
+              items[(size_t)count[(size_t)c]++] = b;
+          }
+    }
+  }
+  return true;
+}
+
 void ClothStep(CObject3D* cloth, const float* w, const float* rest, ClothStepState* s) {
   const int n = cloth->nVertices;
   CVertex* vs = cloth->Vertices;
@@ -157,15 +266,28 @@ void ClothStep(CObject3D* cloth, const float* w, const float* rest, ClothStepSta
     CVector p = v.Stok;
     p.y += s->g;
     const float q = 1.2f * w[i] + 0.8f;
-    for (int b = 0; b < nBallsTree; ++b) {
-      const BallTreeRecord& ball = BallsTree[b];
-      const float reach = ball.radius * q;
-      const CVector o = p - ball.posed;
-      const float o2 = o.x * o.x + o.y * o.y + o.z * o.z;
-      // Squared distances well outside the reach skip the square root.
-      if (!(o2 < reach * reach * 1.0001f + 1e-30f)) continue;
-      const float d = sqrtf(o2);
-      if (d < reach && d > 0.0f) p = ball.posed + o * (reach / d);
+    if (const ClothSphereGrid* g = s->grid) {
+      // The spheres of p's cell in order; after a push, those after it in the new cell.
+      int c = g->Cell(p), last = -1;
+      while (c >= 0) {
+        const int* it = g->items.data() + g->start[(size_t)c];
+        const int* end = g->items.data() + g->start[(size_t)c + 1];
+        while (it != end && *it <= last) ++it;
+        int next = -1;
+        for (; it != end; ++it)
+          if (ClothPush(p, *it, q)) {
+            last = *it;
+            const int moved = g->Cell(p);
+            if (moved != c) {
+              next = moved;
+              break;
+            }
+          }
+        if (next < 0) break;
+        c = next;
+      }
+    } else {
+      for (int b = 0; b < nBallsTree; ++b) ClothPush(p, b, q);
     }
     p = p - push;
     if (p.y > s->floor) {
@@ -260,7 +382,18 @@ int CreateClothAnimation(CObject3D* body, CTree* tree, CObject3D* cloth, int K, 
     rest[(size_t)3 * f + 2] = (c - a).Norme();
   }
 
+  // The largest reach factor of the free vertices, for the sphere grid.
+  float qmax = 0.0f;
+  bool finite = true;
+  for (int i = 0; i < n; ++i)
+    if (cloth->Vertices[i].tag2 != 1) {
+      const float q = 1.2f * w[(size_t)i] + 0.8f;
+      finite = finite && ClothFinite(q);
+      if (q > qmax) qmax = q;
+    }
+  ClothSphereGrid grid;
   ClothStepState st;
+  st.grid = nullptr;
   st.g = 0.004f / (float)steps;
   st.steps = (float)steps;
   st.drift = drift;
@@ -297,6 +430,7 @@ int CreateClothAnimation(CObject3D* body, CTree* tree, CObject3D* cloth, int K, 
         P = ClothTransform(selected->Pivot, m, count, (unsigned)pivot);
         st.V = P - c0;
         st.floor = M.y;
+        st.grid = finite && grid.Build(qmax) ? &grid : nullptr;
         for (int r = 0; r < 8; ++r) ClothStep(cloth, w.data(), rest.data(), &st);
       }
       CShortVertex* key = A->Keys[steps * k + p];

@@ -6,6 +6,8 @@
 // Clothe" (18944).
 #pragma once
 
+#include <vector>
+
 #include "foundation/vector.h"
 
 class CObject3D;
@@ -46,9 +48,24 @@ void ClothSpheres(CObject3D* body, CTree* tree);
 // dmax is 0.
 void ClothFreedom(CObject3D* cloth, CVector* c0, float* dmax);
 
+// A grid over the posed spheres (BallsTree, posed centres) that lists, per
+// cell, the spheres whose reach at q up to qmax overlaps the cell, in sphere
+// order. Build returns false (the passes then test every sphere) when a value
+// is not finite.
+struct ClothSphereGrid {
+  int n[3] = {0, 0, 0};
+  CVector lo{0, 0, 0}, hi{0, 0, 0}, inv{0, 0, 0};
+  std::vector<int> start, items;
+  bool Build(float qmax);
+  int Axis(float v, int a) const;
+  // The cell of p, -1 outside every listed sphere's reach.
+  int Cell(const CVector& p) const;
+};
+
 // One relaxation pass over the cloth (positions Stok, rest positions Stok0,
 // freedom in w) against the posed spheres. rest holds three rest edge lengths
-// a face. W decays by 0.9.
+// a face. W decays by 0.9. With a grid the spheres are taken from its cells:
+// the same positions as testing every sphere in order.
 struct ClothStepState {
   CVector V;      // motion of the fixed vertices
   CVector W;      // inertia of the body's box
@@ -56,6 +73,7 @@ struct ClothStepState {
   float floor;
   float g;        // gravity a pass
   float steps;    // steps per key
+  const ClothSphereGrid* grid;  // null: every sphere is tested
 };
 void ClothStep(CObject3D* cloth, const float* w, const float* rest, ClothStepState* s);
 

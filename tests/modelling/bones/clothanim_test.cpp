@@ -176,6 +176,52 @@ TEST(ClothAnimTest, StepFloorSpheresAndEdges) {
   }
 }
 
+TEST(ClothAnimTest, SphereGridGivesThePositionsOfTestingEverySphere) {
+  // 200 overlapping spheres and 400 free vertices among them, seeded.
+  unsigned state = 33143;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) * (1.0f / 16777216.0f);
+  };
+  nBallsTree = 0;
+  for (int b = 0; b < 200; ++b) {
+    AddSphere(CVector{next() * 10, next() * 10, next() * 4}, 0.2f + next(), b);
+    BallsTree[b].posed = BallsTree[b].centre;
+  }
+  Obj a, b;
+  a.Init(400, 0);
+  b.Init(400, 0);
+  std::vector<float> w(400);
+  std::vector<CVector> before(400);
+  for (int i = 0; i < 400; ++i) {
+    a.Vertices[i].Stok.Init(next() * 12 - 1, next() * 12 - 1, next() * 6 - 1);
+    a.Vertices[i].tag2 = 0;
+    b.Vertices[i] = a.Vertices[i];
+    before[(size_t)i] = a.Vertices[i].Stok;
+    w[(size_t)i] = next();
+  }
+  ClothSphereGrid grid;
+  ASSERT_TRUE(grid.Build(2.0f));
+  ClothStepState plain{}, fast{};
+  plain.floor = fast.floor = 100;
+  plain.steps = fast.steps = 1;
+  fast.grid = &grid;
+  int moved = 0;
+  for (int r = 0; r < 3; ++r) {
+    ClothStep(&a, w.data(), nullptr, &plain);
+    ClothStep(&b, w.data(), nullptr, &fast);
+  }
+  for (int i = 0; i < 400; ++i) {
+    EXPECT_EQ(a.Vertices[i].Stok.x, b.Vertices[i].Stok.x) << i;
+    EXPECT_EQ(a.Vertices[i].Stok.y, b.Vertices[i].Stok.y) << i;
+    EXPECT_EQ(a.Vertices[i].Stok.z, b.Vertices[i].Stok.z) << i;
+  }
+  // No gravity, inertia or floor here: any change is a push.
+  for (int i = 0; i < 400; ++i) moved += (a.Vertices[i].Stok - before[(size_t)i]).Norme() > 1e-6f;
+  EXPECT_GT(moved, 100);
+  nBallsTree = 0;
+}
+
 TEST(ClothAnimTest, SpheresPerBone) {
   // Bone 0 (one child) on a 1 x 4 x 1 box centred at the origin; bone 1 (two
   // children) and the leaf bone 2 on two loose vertices each; leaf 3 on none.
