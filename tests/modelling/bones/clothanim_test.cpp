@@ -271,6 +271,7 @@ TEST(ClothAnimTest, SpheresPerBone) {
   const CVector c = loose[2], d = loose[3];
   EXPECT_EQ(BallsTree[6].kind, 2);
   EXPECT_FLOAT_EQ(BallsTree[6].radius, 0.33333334f * (c - d).Norme());
+  nBallsTree = 0;
 }
 
 TEST(ClothAnimTest, TiedHalfSizesFollowTheFirstAxisAndTheTableStopsAt256) {
@@ -354,6 +355,7 @@ TEST(ClothAnimTest, KeysHoldTheMotionFromNeutralToEachKey) {
     EXPECT_FLOAT_EQ(s.cloth.Vertices[1].Stok.x, 1);
     EXPECT_FLOAT_EQ(BoneWeight(s.cloth.Vertices[1], 0), 1);
   }
+  nBallsTree = 0;
 }
 
 TEST(ClothAnimTest, RippleAddsATravellingSine) {
@@ -372,6 +374,7 @@ TEST(ClothAnimTest, RippleAddsATravellingSine) {
       EXPECT_FLOAT_EQ(b.o->Keys[j][i].Stok.x, a.o->Keys[j][i].Stok.x) << j << " " << i;
       EXPECT_NEAR(b.o->Keys[j][i].Stok.z - a.o->Keys[j][i].Stok.z, s, 1e-7f) << j << " " << i;
     }
+  nBallsTree = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "modelling/bones/treeseparate.h"  // Required for: nBallsTree
 #include "scene/qel.h"
 #include "tests/support/bone_panel_scene.h"
 
@@ -59,7 +60,10 @@ class BonePanelClothTest : public ::testing::Test {
  protected:
   BonePanelEditor ed;
   void SetUp() override { ed.Install(); }
-  void TearDown() override { ed.Remove(); }
+  void TearDown() override {
+    ed.Remove();
+    nBallsTree = 0;
+  }
 
   // World object 0 (selected) with three chained temporary nodes, world
   // object 1 with a tree.
