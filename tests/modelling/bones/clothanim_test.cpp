@@ -358,6 +358,40 @@ TEST(ClothAnimTest, KeysHoldTheMotionFromNeutralToEachKey) {
   nBallsTree = 0;
 }
 
+TEST(ClothAnimTest, AboveTheFloorVerticesSlideAlongTheParentBone) {
+  // The body's top (the floor) at y 0; bone 1 at (3, 5, 4) under bone 0 at the
+  // origin: drift (0.6, 0, 0.8). The free vertex starts 0.001 under the floor
+  // and gravity lifts it 0.004 a pass: it slides 0.003, then 0.004 in each of
+  // the other 135 passes. Selected root bone: no parent, no drift.
+  struct Case {
+    const char* name;
+    int pivot;
+    float x, z;
+  } cases[] = {
+      {"child of bone 0", 1, 0.6f * 0.543f - 3, 0.8f * 0.543f - 4},
+      {"root", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ClothTree t({-1, 0});
+    t.bones[1]->Pivot.Init(3, 5, 4);
+    Obj body, cloth;
+    body.Init(1, 0);
+    body.Vertices[0].Stok.Init(0, 0, 0);
+    SetBoneIndex(body.Vertices[0], 0, 0);
+    cloth.Init(2, 0);
+    cloth.Vertices[0].Stok.Init(0, -1, 0);
+    cloth.Vertices[0].tag2 = 1;
+    cloth.Vertices[1].Stok.Init(0, -0.001f, 0);
+    ClothResult r;
+    ASSERT_EQ(CreateClothAnimation(&body, &t.tree, &cloth, 1, 1, false, c.pivot, 0, &r.o), CLOTH_OK) << c.name;
+    EXPECT_EQ(nBallsTree, 0) << c.name;
+    const CVector shift = CVector{0, -1, 0} - t.bones[(size_t)c.pivot]->Pivot;
+    EXPECT_NEAR(r.o->Keys[0][1].Stok.x, c.x, 1e-4f) << c.name;
+    EXPECT_NEAR(r.o->Keys[0][1].Stok.y, shift.y, 1e-5f) << c.name;
+    EXPECT_NEAR(r.o->Keys[0][1].Stok.z, c.z, 1e-4f) << c.name;
+  }
+}
+
 TEST(ClothAnimTest, RippleAddsATravellingSine) {
   ClothScene plain, sinus;
   plain.body.Coo.Init(1, 2, 3);
