@@ -45,39 +45,3 @@ void BonePanelPoseDone(int i);
 // "There is nothing to do with your selection." and other refusals.
 void BonePanelNothing();
 void BonePanelMessage(const char* text);
-
-// The "Bones Edit" handler's routing: the stages it runs in order, the command
-// groups it calls, and its table of rows (values first..last go to one group
-// at one stage; the translation buttons have two rows, the temporary node's
-// step and the bone's).
-enum BonesEditStage {
-  BONES_EDIT_PER_FRAME,  // no command: the panel's per-frame update reads the item
-  BONES_EDIT_EARLY,      // before the selection gate
-  BONES_EDIT_OBJECT,     // object commands, outside added-object mode
-  BONES_EDIT_TEMP_NODE,  // with a selected temporary node, outside added-object mode
-  BONES_EDIT_FILES,      // the tail, on any selected object
-  BONES_EDIT_TREE,       // the tail, on an object with a tree
-  BONES_EDIT_BONE,       // the tail, with a tree and a selected bone
-};
-enum BonesEditGroup {
-  BONES_EDIT_NO_GROUP,
-  BONES_EDIT_POSING,     // BonePosingCommand
-  BONES_EDIT_NAMING,     // BoneNamingCommand
-  BONES_EDIT_GROUND,     // VirtualGroundCommand
-  BONES_EDIT_MORPH,      // MorphCompileCommand
-  BONES_EDIT_KEYS,       // BoneKeyCommand
-  BONES_EDIT_TEMPS,      // TempNodeCommand
-  BONES_EDIT_TEMP_STEP,  // TempNodeStepFour
-  BONES_EDIT_NODES,      // NodeStepCommand(code, true)
-  BONES_EDIT_REDUCTION,  // ReductionCommand
-  BONES_EDIT_WEIGHTS,    // WeightCommand
-  BONES_EDIT_PIVOTS,     // LimbPivotCommand
-  BONES_EDIT_FILE,       // BoneFileCommand
-};
-struct BonesEditRoute {
-  unsigned int first, last;
-  unsigned char stage, group;
-  unsigned char keepsMouse;  // 1: the mouse buttons stay down for the command
-};
-// The table and its row count.
-const BonesEditRoute* BonesEditRoutes(int* count);

@@ -24,28 +24,6 @@
 
 namespace {
 
-// Where a value is handled: before the selection gate, after it, or in the
-// tail (the bank buttons with a tree, the sine buttons with a selected bone).
-enum BonesPropsStage { PROPS_STAGE_FIRST = 1, PROPS_STAGE_SECOND, PROPS_STAGE_BANKS, PROPS_STAGE_SINES };
-// Who runs it: a command group, or this file.
-enum BonesPropsGroup {
-  PROPS_GROUP_HERE = 0,
-  PROPS_GROUP_LAYOUT,
-  PROPS_GROUP_PROGRAMMED,
-  PROPS_GROUP_PROPTREE,
-  PROPS_GROUP_CLOTH,
-  PROPS_GROUP_STICK,
-  PROPS_GROUP_GETBANK,
-  PROPS_GROUP_NODESTEP,
-};
-// The mouse release the handler does: none (or the group's own), before the
-// command, after it.
-enum BonesPropsMouse { PROPS_MOUSE_KEEP = 0, PROPS_MOUSE_BEFORE, PROPS_MOUSE_AFTER };
-
-struct BonesPropsRoute {
-  unsigned int value;
-  unsigned char stage, group, mouse;
-};
 
 // The panel's values in panel order.
 const BonesPropsRoute kBonesPropsRoutes[] = {
@@ -258,9 +236,6 @@ const BonesPropsRoute* BonesPropsRouteOf(unsigned int code) {
 
 }  // namespace
 
-// The routing table for its checks: the number of rows, the value of row k (0
-// outside), and the stage, group and mouse release of a value (false for a
-// value the panel does not have).
 int BonesPropsRouteCount() { return (int)kBonesPropsRouteCount; }
 unsigned int BonesPropsRouteValue(int k) {
   return k >= 0 && (size_t)k < kBonesPropsRouteCount ? kBonesPropsRoutes[k].value : 0;
