@@ -40,7 +40,7 @@ struct Bytes {
   size_t Left() const { return at < size ? size - at : 0; }
 };
 
-// Binding values: small ids, the table's edges and the special ones.
+// Binding values: small ids, the table's edges and the odd ones.
 inline uint16_t BoneValue(uint8_t b, uint8_t hi) {
   static const uint16_t odd[8] = {65535, 6666, 255, 256, 1023, 1024, 4095, 32768};
   if (b < 200) return uint16_t(b % 40);

@@ -2,7 +2,7 @@
 # Seeds of the bone_kernels harness: every tool and form (the operation byte is
 # group + GROUPS x form; with source bit 6 the form of a bone panel kernel) on primitives and on object blocks, with node tables of
 # a chain, a fork, a cycle and a shared child, bindings of small ids and of the
-# special values, and a tree from parent bytes. Run: /usr/bin/python3 make_bone_kernels_corpus.py
+# odd values, and a tree from parent bytes. Run: /usr/bin/python3 make_bone_kernels_corpus.py
 import os
 import random
 import sys
@@ -41,10 +41,10 @@ def nodes(kind, count):
     return bytes(out)
 
 
-def binding(vertices, rng, special):
+def binding(vertices, rng, odd):
     out = bytearray()
     for v in range(vertices):
-        a = rng.randrange(0, 200) if not special or v % 3 else 248 + v % 8
+        a = rng.randrange(0, 200) if not odd or v % 3 else 248 + v % 8
         out += bytes([a, rng.randrange(0, 200), rng.randrange(0, 256)])
     return bytes(out)
 
