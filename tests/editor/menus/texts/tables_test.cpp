@@ -1,7 +1,9 @@
 // The committed rows of the six panels: counts, the rows other code finds by
 // id, the live texts the rows point at, and the help texts as data.
+#include <set>
 #include <string>
 
+#include "modelling/scene/bonepanels.h"  // Required for: the handlers' routing tables
 #include "texts_fixture.h"
 
 namespace {
@@ -126,6 +128,47 @@ TEST(HelpTexts, FourteenTextsOfTwentyTwoLines) {
       {0, 22, ""},
   };
   for (const auto& c : lines) EXPECT_STREQ(HelpTextLine(c.text, c.line), c.expected) << c.text << ":" << c.line;
+}
+
+}  // namespace
+
+namespace {
+
+// The command values a panel's rows give: id x 256 for a single control, plus
+// 1 to 3 for the buttons of a row.
+std::set<unsigned int> PanelValues(const PanelTable& t) {
+  std::set<unsigned int> values;
+  for (int r = 0; r < t.count; ++r) {
+    const PanelRow& row = t.rows[r];
+    const unsigned int base = (unsigned int)row.id * 256;
+    switch (row.kind & 0xFF) {
+      case PROP_BUTTON:
+      case PROP_BUTTON_CHECK:
+      case PROP_SLIDER:
+      case PROP_SWITCH: values.insert(base); break;
+      case PROP_2BUTTONS:
+      case PROP_2BUTTONS_CHECK: values.insert({base + 1, base + 2}); break;
+      case PROP_3BUTTONS:
+      case PROP_3BUTTONS_CHECK: values.insert({base + 1, base + 2, base + 3}); break;
+      default: break;
+    }
+  }
+  return values;
+}
+
+TEST(PanelTables, TheBonePanelsGiveTheValuesTheirHandlersRoute) {
+  int rows = 0;
+  const BonesEditRoute* routes = BonesEditRoutes(&rows);
+  std::set<unsigned int> edit;
+  for (int r = 0; r < rows; ++r)
+    for (unsigned int v = routes[r].first; v <= routes[r].last; ++v) edit.insert(v);
+  EXPECT_EQ(PanelValues(BonesEditPanel()), edit);
+  std::set<unsigned int> props;
+  for (int k = 0; k < BonesPropsRouteCount(); ++k) props.insert(BonesPropsRouteValue(k));
+  std::set<unsigned int> given = PanelValues(BonesAndPropsPanel());
+  // The key field and the panel values are read, not clicked into commands.
+  for (unsigned int v : {32u * 256, 104u * 256, 107u * 256, 109u * 256}) given.erase(v);
+  EXPECT_EQ(given, props);
 }
 
 }  // namespace
