@@ -88,9 +88,7 @@ inline CTree* StageTree(Bytes& in, bool record) {
       in.at += n;
       if (t->Load(&s, 1006) >= 0 && t->Root) return t;
     }
-    t->Free();
-    t->FreeMatrices();
-    delete t;
+    DeleteTree(t);
     t = new CTree;
   }
   const int count = 1 + in.Next() % kMaxTreeBones;
@@ -109,11 +107,7 @@ inline CTree* StageTree(Bytes& in, bool record) {
   return t;
 }
 
-inline void FreeTree(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
+inline void FreeTree(CTree* t) { DeleteTree(t); }
 
 inline void CheckNodes(const Nodes& t) {
   if (t.count < 0 || t.count > TEMP_NODES_MAX) __builtin_trap();

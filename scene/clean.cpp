@@ -36,24 +36,15 @@ static void ReleaseBSP(CBSPLight*& b) {
   b = nullptr;
 }
 
-static void ReleaseTree(CTree*& t) {
-  if (!t) return;
-  t->Free();
-  delete[] t->Matrices;
-  delete[] t->Reference;
-  t->Matrices = t->Reference = nullptr;
-  delete t;
-  t = nullptr;
-}
-
-// The tree pair of world object i: the saved tree is the owned one while it is set.
-static void ReleaseTreePair(QEL* q, int i) {
-  if (q->WorldTreesSaved[i]) {
-    ReleaseTree(q->WorldTreesSaved[i]);
-    q->WorldTrees[i] = nullptr;
-  } else {
-    ReleaseTree(q->WorldTrees[i]);
-  }
+void QEL::ReleaseWorldBones(int n) {
+  if (n < 0 || n >= SCENE_OBJECTS) return;
+  if (WorldTreesSaved[n])
+    DeleteTree(WorldTreesSaved[n]);
+  else
+    DeleteTree(WorldTrees[n]);
+  WorldTreesSaved[n] = WorldTrees[n] = nullptr;
+  QELFREENODEARRAY(WorldNodes[n], WorldNodesCount[n]);
+  WorldNodesCount[n] = 0;
 }
 
 static void ReleaseWorldBuffers(QEL* q, int i) {
@@ -322,9 +313,7 @@ void QEL::CleanAll_Obj_Vb() {
       ReleaseObject(World[j]);
       ReleaseObject(WorldParts[j]);
       ReleaseObject(WorldPartsB[j]);
-      ReleaseTreePair(this, j);
-      QELFREENODEARRAY(WorldNodes[j], WorldNodesCount[j]);
-      WorldNodesCount[j] = 0;
+      ReleaseWorldBones(j);
       ReleaseBuffer(WorldEditVB[j]);
       ReleaseObject(WorldPhysicEnv[j]);
       ReleaseObject(WorldPhysicObjects[j]);
@@ -431,9 +420,7 @@ void QEL::CleanAllExceptObjects() {
     ReleaseObject(WorldPhysicEnv[j]);
     ReleaseObject(WorldPhysicObjects[j]);
     ReleaseObject(AddedPhysicObjects[j]);
-    ReleaseTreePair(this, j);
-    QELFREENODEARRAY(WorldNodes[j], WorldNodesCount[j]);
-    WorldNodesCount[j] = 0;
+    ReleaseWorldBones(j);
     ReleaseBuffer(WorldEditVB[j]);
     ReleaseBuffer(AddedEditVB[j]);
     ReleaseBuffer(AddedDiffuseVB[j]);

@@ -1637,6 +1637,9 @@ class QEL : public QELFields {
   // World object n's skinned drawing buffers released (once when both entries
   // hold the same one) and both entries cleared; nothing outside the table.
   void ReleaseBonesBuffers(int n);
+  // World object n's tree (the saved one is the owned one while it is set) and
+  // temporary nodes released, their entries cleared; nothing outside the table.
+  void ReleaseWorldBones(int n);
   void DrawGreen(CVector camera);
 
   // Object links (links.cpp). Results of the removals: 666 record removed,

@@ -31,14 +31,6 @@ CObject3D* Named(QEL* q, SceneReader* in, int index, int base, const char* what)
   return q->World[i];
 }
 
-void ReleaseTree(CTree*& t) {
-  if (!t) return;
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-  t = nullptr;
-}
-
 // Bone numbers ride in the vertex's second mapping pair as four 16-bit words,
 // weights in its colour.
 void GetBones(const CVertex& v, unsigned short bones[4]) { memcpy(bones, &v.Map2, 8); }
@@ -328,16 +320,6 @@ void SceneReadSkin(QEL* q, SceneReader* in, int base) {
 
 void SceneDropBones(QEL* q, int worldFrom) {
   for (int i = worldFrom < 0 ? 0 : worldFrom; i < SCENE_OBJECTS; ++i) {
-    // While the own tree is set it is the one owned; the shown one is borrowed.
-    if (q->WorldTreesSaved[i]) {
-      ReleaseTree(q->WorldTreesSaved[i]);
-      q->WorldTrees[i] = nullptr;
-    } else {
-      ReleaseTree(q->WorldTrees[i]);
-    }
-    if (q->WorldNodesCount[i] > 0) {
-      QELFREENODEARRAY(q->WorldNodes[i], q->WorldNodesCount[i]);
-      q->WorldNodesCount[i] = 0;
-    }
+    q->ReleaseWorldBones(i);
   }
 }

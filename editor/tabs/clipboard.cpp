@@ -349,13 +349,6 @@ int ReadObject(CObject3D* obj, Cursor* c, int base) {
   return 1;
 }
 
-void DeleteTree(CTree* t) {
-  if (!t) return;
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
 struct PastedObject {
   CObject3D* obj = nullptr;
   CTree* tree = nullptr;

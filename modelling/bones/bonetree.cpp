@@ -287,6 +287,13 @@ bool CTree::GrowMatrices(int count) {
   return true;
 }
 
+void DeleteTree(CTree* t) {
+  if (!t) return;
+  t->Free();
+  t->FreeMatrices();
+  delete t;
+}
+
 void CTree::FreeMatrices() {
   delete[] Matrices;
   delete[] Reference;

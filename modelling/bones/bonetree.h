@@ -96,6 +96,7 @@ struct CTreeMemory {
   long long offset;
 };
 CTreeSource TreeSourceFromMemory(CTreeMemory* memory);
+
 // A source reading a FILE from its current position (left: up to its end).
 CTreeSource TreeSourceFromFile(FILE* f);
 // A sink appending to a FILE.
@@ -242,3 +243,6 @@ class CTree {
   void Biped();
   void Quadriped();
 };
+
+// A tree made with new freed with its bones and matrices; nothing for null.
+void DeleteTree(CTree* t);

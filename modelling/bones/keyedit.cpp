@@ -76,12 +76,6 @@ int KeyEditResetKeys(CTree* tree, int selected, int K, int frms, bool eulers) {
   return KEYEDIT_OK;
 }
 
-void KeyEditDeleteTree(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
 }  // namespace
 
 const char* KeyEditText(int result) {
@@ -278,13 +272,13 @@ bool BackupAnimation(CTree* tree) {
     copy->Root = nullptr;
     copy->ResetFlags();
     if (copy->Read(buffer, length, 1001) < 0) {
-      KeyEditDeleteTree(copy);
+      DeleteTree(copy);
       copy = nullptr;
     }
   }
   delete[] buffer;
   if (!copy) return false;  // refused: the previous backup stays
-  if (BackupAnim) KeyEditDeleteTree(BackupAnim);
+  if (BackupAnim) DeleteTree(BackupAnim);
   BackupAnim = copy;
   return true;
 }
@@ -311,7 +305,7 @@ int RestoreBackupAnim(CTree* tree, int K) {
 }
 
 void FreeBackupAnim() {
-  if (BackupAnim) KeyEditDeleteTree(BackupAnim);
+  if (BackupAnim) DeleteTree(BackupAnim);
   BackupAnim = nullptr;
 }
 

@@ -195,9 +195,7 @@ int TempEditTreeToNodes(CTree*& tree, CNode** nodes, short& count, int selectedP
     }
   }
   count = static_cast<short>(N);
-  tree->Free();
-  tree->FreeMatrices();
-  delete tree;
+  DeleteTree(tree);
   tree = nullptr;
   return TEMP_EDIT_DONE;
 }

@@ -23,27 +23,12 @@ void ClothPanelReleaseObject(int i) {
   Scene.World[i] = nullptr;
 }
 
-void ClothPanelReleaseTree(CTree*& t) {
-  if (!t) return;
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-  t = nullptr;
-}
-
 // Every world object released with its tree and temporary nodes.
 void ClothPanelReleaseWorld() {
   const int n = Scene.nbWorld < 0 ? 0 : Scene.nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : Scene.nbWorld;
   for (int i = 0; i < n; ++i) {
     ClothPanelReleaseObject(i);
-    if (Scene.WorldTreesSaved[i]) {
-      ClothPanelReleaseTree(Scene.WorldTreesSaved[i]);
-      Scene.WorldTrees[i] = nullptr;
-    } else {
-      ClothPanelReleaseTree(Scene.WorldTrees[i]);
-    }
-    QELFREENODEARRAY(Scene.WorldNodes[i], Scene.WorldNodesCount[i]);
-    Scene.WorldNodesCount[i] = 0;
+    Scene.ReleaseWorldBones(i);
   }
   Scene.nbWorld = 0;
 }

@@ -82,12 +82,6 @@ bool FilesScratchPath(char* out, size_t size) {
   return n >= 0 && (size_t)n < size;
 }
 
-void FilesDeleteTree(CTree* t) {
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-}
-
 // The object is drawn skinned from its tree again.
 void FilesTreeApplied(int i, CTree* tree) {
   Scene.ReleaseBonesBuffers(i);
@@ -108,10 +102,10 @@ void FilesScratch(unsigned int code) {
     CTree* read = BoneEditor.loadSkeletonXml ? BoneEditor.loadSkeletonXml(path) : nullptr;
     if (!read) return;
     if (!read->Root) {
-      FilesDeleteTree(read);
+      DeleteTree(read);
       return;
     }
-    if (CTree* old = Scene.WorldTrees[i]) FilesDeleteTree(old);
+    if (CTree* old = Scene.WorldTrees[i]) DeleteTree(old);
     Scene.WorldTrees[i] = read;
     FilesTreeApplied(i, read);
   } else if (code == FILES_LOAD_ANIM) {

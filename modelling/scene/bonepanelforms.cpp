@@ -171,9 +171,7 @@ bool MorphCompileCommand(unsigned int code) {
   Scene.ReleaseBonesBuffers(i);
   if (Scene.WorldTreesSaved[i] == tree) Scene.WorldTreesSaved[i] = nullptr;
   if (!Scene.WorldTreesSaved[i]) {  // else the saved tree is the owned one: the removal takes it
-    tree->Free();
-    tree->FreeMatrices();
-    delete tree;
+    DeleteTree(tree);
   }
   Scene.WorldTrees[i] = nullptr;
   TableDeletebyNum(0, i);

@@ -52,9 +52,7 @@ void TempsArm(const TempsTarget& t, unsigned int code) {
 void TempsToTree(const TempsTarget& t) {
   BonePanelSetTempNode(-1);
   if (CTree*& old = Scene.WorldTrees[t.i]) {  // an empty tree gives way
-    old->Free();
-    old->FreeMatrices();
-    delete old;
+    DeleteTree(old);
     old = nullptr;
   }
   CTree* tree = TempEditNodesToTree(t.obj, t.nodes, *t.count);

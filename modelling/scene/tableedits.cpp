@@ -3,7 +3,6 @@
 #include "modelling/scene/tableedits.h"
 
 #include "mesh/object/object3d.h"
-#include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: WorldObjectSelected, TOGGLE_SELECTION
 
@@ -26,25 +25,10 @@ void ClampFocus(int count) {
   if (Scene.FocusOld >= count) Scene.FocusOld = count > 0 ? count - 1 : 0;
 }
 
-void ReleaseTree(CTree*& t) {
-  if (!t) return;
-  t->Free();
-  t->FreeMatrices();
-  delete t;
-  t = nullptr;
-}
-
-// A world object's tree (the saved one is the owned one while it is set) and
-// temporary nodes go; the last object's follow it into slot n.
+// A world object's tree, temporary nodes and skinned buffers go; the last
+// object's follow it into slot n.
 void RemoveWorldSides(int n, int last) {
-  if (Scene.WorldTreesSaved[n]) {
-    ReleaseTree(Scene.WorldTreesSaved[n]);
-    Scene.WorldTrees[n] = nullptr;
-  } else {
-    ReleaseTree(Scene.WorldTrees[n]);
-  }
-  QELFREENODEARRAY(Scene.WorldNodes[n], Scene.WorldNodesCount[n]);
-  Scene.WorldNodesCount[n] = 0;
+  Scene.ReleaseWorldBones(n);
   Scene.ReleaseBonesBuffers(n);
   if (last == n) return;
   Scene.WorldTrees[n] = Scene.WorldTrees[last];

@@ -11,33 +11,10 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/treeseparate.h"
+#include "keyed_trees.h"
 #include "tests/support/mesh_helpers.h"
 
 namespace {
-
-// A tree of bones by parent (-1 the root, parents first) with neutral keys of scale 1.
-struct ClothTree {
-  CTree tree;
-  std::vector<CNode*> bones;
-  explicit ClothTree(const std::vector<int>& parents) {
-    for (size_t i = 0; i < parents.size(); ++i) {
-      CNode* p = parents[i] < 0 ? nullptr : bones[(size_t)parents[i]];
-      bones.push_back(new CNode(p, (int)i));
-      if (p) p->Add(bones.back());
-      for (int k = 0; k < NODE_KEYS; ++k) {
-        bones.back()->KeyScale[k].Init(1, 1, 1);
-        bones.back()->KeyEuler[k].Init(0, 0, 0);
-        bones.back()->KeyTranslate[k].Init(0, 0, 0);
-        bones.back()->KeyQuaternion[k].Id();
-      }
-    }
-    tree.Root = bones[0];
-  }
-  ~ClothTree() {
-    tree.Free();
-    tree.FreeMatrices();
-  }
-};
 
 struct ClothResult {
   CObject3D* o = nullptr;
@@ -48,7 +25,7 @@ struct ClothResult {
 // radius 0), and a cloth of a fixed vertex at the origin and a free one at
 // (1, 0, 0) without faces.
 struct ClothScene {
-  ClothTree t{{-1}};
+  KeyedTree t{{-1}};
   Obj body, cloth;
   ClothScene() {
     body.Init(1, 0);
@@ -225,7 +202,7 @@ TEST(ClothAnimTest, SphereGridGivesThePositionsOfTestingEverySphere) {
 TEST(ClothAnimTest, SpheresPerBone) {
   // Bone 0 (one child) on a 1 x 4 x 1 box centred at the origin; bone 1 (two
   // children) and the leaf bone 2 on two loose vertices each; leaf 3 on none.
-  ClothTree t({-1, 0, 1, 1});
+  KeyedTree t({-1, 0, 1, 1});
   Obj box, body;
   box.Cube(1, 4, 1);
   body.Init(box.nVertices + 4, box.nFaces);
@@ -276,7 +253,7 @@ TEST(ClothAnimTest, SpheresPerBone) {
 
 TEST(ClothAnimTest, TiedHalfSizesFollowTheFirstAxisAndTheTableStopsAt256) {
   // A cube on one bone with one child: all three half sizes tie.
-  ClothTree t({-1, 0});
+  KeyedTree t({-1, 0});
   Obj body;
   body.Cube(2, 2, 2);
   for (int i = 0; i < body.nVertices; ++i) SetBoneIndex(body.Vertices[i], 0, 0);
@@ -297,7 +274,7 @@ TEST(ClothAnimTest, TiedHalfSizesFollowTheFirstAxisAndTheTableStopsAt256) {
   // A chain of 60 one-child bones, a triangle each: 300 spheres asked, 256 kept.
   std::vector<int> parents(61);
   for (int i = 0; i < 61; ++i) parents[(size_t)i] = i - 1;
-  ClothTree chain(parents);
+  KeyedTree chain(parents);
   Obj many;
   many.Init(180, 60);
   for (int f = 0; f < 60; ++f) {
@@ -372,7 +349,7 @@ TEST(ClothAnimTest, AboveTheFloorVerticesSlideAlongTheParentBone) {
       {"root", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    ClothTree t({-1, 0});
+    KeyedTree t({-1, 0});
     t.bones[1]->Pivot.Init(3, 5, 4);
     Obj body, cloth;
     body.Init(1, 0);

@@ -11,33 +11,10 @@
 
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "keyed_trees.h"
 #include "tests/support/mesh_helpers.h"
 
 namespace {
-
-// A tree of bones by parent (-1 the root, parents first); keys hold scale 1.
-struct MorphTree {
-  CTree tree;
-  std::vector<CNode*> bones;
-  explicit MorphTree(const std::vector<int>& parents) {
-    for (size_t i = 0; i < parents.size(); ++i) {
-      CNode* p = parents[i] < 0 ? nullptr : bones[(size_t)parents[i]];
-      bones.push_back(new CNode(p, (int)i));
-      if (p) p->Add(bones.back());
-      for (int k = 0; k < NODE_KEYS; ++k) {
-        bones.back()->KeyScale[k].Init(1, 1, 1);
-        bones.back()->KeyEuler[k].Init(0, 0, 0);
-        bones.back()->KeyTranslate[k].Init(0, 0, 0);
-        bones.back()->KeyQuaternion[k].Id();
-      }
-    }
-    tree.Root = bones[0];
-  }
-  ~MorphTree() {
-    tree.Free();
-    tree.FreeMatrices();
-  }
-};
 
 // The copies a compilation returns, released when the test ends.
 struct MorphList {
@@ -65,63 +42,9 @@ void MorphTriangle(Obj& o, unsigned short bone) {
   o.Status = 2;
 }
 
-// The numpy fixture: a keyed tree and two-slot vertices posed at each key.
-struct MorphFixture {
-  int nb = 0, nk = 0, nv = 0;
-  float radius = 0;
-  std::unique_ptr<MorphTree> tree;
-  Obj obj;
-  std::vector<CVector> posed;  // key-major
-  bool Load() {
-    FILE* f = fopen(VELMORA_FIXTURES "/bones/bone_morphs.bin", "rb");
-    if (!f) return false;
-    int head[3];
-    bool ok = fread(head, 4, 3, f) == 3 && fread(&radius, 4, 1, f) == 1;
-    nb = head[0], nk = head[1], nv = head[2];
-    ok = ok && nb > 0 && nb < 64 && nk > 0 && nk < 16 && nv > 0 && nv < 1000;
-    if (!ok) return fclose(f), false;
-    std::vector<int> parents((size_t)nb);
-    std::vector<float> pivots((size_t)nb * 3), rows((size_t)nb * nk * 10);
-    for (int b = 0; ok && b < nb; ++b)
-      ok = fread(&parents[(size_t)b], 4, 1, f) == 1 && fread(&pivots[(size_t)b * 3], 4, 3, f) == 3 &&
-           fread(&rows[(size_t)b * nk * 10], 4, (size_t)nk * 10, f) == (size_t)nk * 10;
-    if (!ok) return fclose(f), false;
-    tree.reset(new MorphTree(parents));
-    for (int b = 0; b < nb; ++b) {
-      CNode* n = tree->bones[(size_t)b];
-      n->Pivot.Init(pivots[(size_t)b * 3], pivots[(size_t)b * 3 + 1], pivots[(size_t)b * 3 + 2]);
-      for (int k = 0; k < nk; ++k) {
-        const float* r = &rows[((size_t)b * nk + k) * 10];
-        n->KeyEuler[k].Init(r[0], r[1], r[2]);
-        n->KeyQuaternion[k].Init(r[3], r[4], r[5], r[6]);
-        n->KeyTranslate[k].Init(r[7], r[8], r[9]);
-      }
-    }
-    obj.Init(nv, 0);
-    posed.resize((size_t)nk * nv);
-    for (int v = 0; ok && v < nv; ++v) {
-      float s[3], w[4];
-      int slot[4];
-      ok = fread(s, 4, 3, f) == 3 && fread(slot, 4, 4, f) == 4 && fread(w, 4, 4, f) == 4;
-      obj.Vertices[v].Stok.Init(s[0], s[1], s[2]);
-      for (int j = 0; j < 4; ++j) {
-        SetBoneIndex(obj.Vertices[v], j, (unsigned short)slot[j]);
-        SetBoneWeight(obj.Vertices[v], j, w[j]);
-      }
-      for (int k = 0; ok && k < nk; ++k) {
-        float p[3];
-        ok = fread(p, 4, 3, f) == 3;
-        posed[(size_t)k * nv + v].Init(p[0], p[1], p[2]);
-      }
-    }
-    fclose(f);
-    return ok;
-  }
-};
-
 TEST(MorphCompile, TwoSlotsMatchNumpySkinningAtEveryKey) {
-  MorphFixture fx;
-  ASSERT_TRUE(fx.Load());
+  PosedFixture fx;
+  ASSERT_TRUE(fx.Load(VELMORA_FIXTURES "/bones/bone_morphs.bin"));
   fx.obj.Coo.Init(1, 2, 3);
   MorphList plain, lifted;
   ASSERT_EQ(CompileMorphing(&fx.obj, &fx.tree->tree, 1, fx.nk - 1, false, 4, &plain.list), MORPH_OK);
@@ -170,7 +93,7 @@ TEST(MorphCompile, KnownAnswers) {
       {"a negative key gives key 0", -4, false, 1, 10},
   };
   for (const Case& c : cases) {
-    MorphTree t({-1, 0});
+    KeyedTree t({-1, 0});
     t.bones[1]->KeyTranslate[0].Init(0, 5, 0);
     Obj o;
     MorphTriangle(o, 1);
@@ -212,7 +135,7 @@ TEST(MorphCompile, FirstSlotWeightOneFollowsItsBoneAlone) {
       {"a first slot naming no bone keeps its share in place", 65535, 1, 0.5f, 0.5f, {1, 0, 0}},
   };
   for (const Case& c : cases) {
-    MorphTree t({-1, 0, 0});
+    KeyedTree t({-1, 0, 0});
     t.bones[1]->KeyTranslate[0].Init(2, 0, 0);
     t.bones[2]->KeyTranslate[0].Init(0, 4, 0);
     Obj o;
@@ -249,7 +172,7 @@ TEST(MorphCompile, RefusalsChangeNothing) {
       {"no tree", 1, false, true, MORPH_REFUSED},
   };
   for (const Case& c : cases) {
-    MorphTree t({-1, 0});
+    KeyedTree t({-1, 0});
     t.bones[1]->KeyTranslate[0].Init(0, 5, 0);
     t.bones[1]->Translate.Init(1, 1, 1);
     Obj o;
@@ -278,7 +201,7 @@ TEST(MorphCompile, HostileTreesStayBounded) {
       {"a bone with a full child table", 2},
   };
   for (const Case& c : cases) {
-    MorphTree t({-1, 0, 1});
+    KeyedTree t({-1, 0, 1});
     t.bones[1]->KeyTranslate[0].Init(0, 5, 0);
     std::vector<CNode*> extra;
     if (c.shape == 0) t.bones[2]->Add(t.bones[1]);
