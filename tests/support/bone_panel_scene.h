@@ -16,6 +16,23 @@
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
 #include "scene_tables.h"
 
+// A chain of n bones along y: bone k at (0, k, 0), the child of bone k - 1.
+inline CTree* BonePanelChain(int n) {
+  CTree* t = new CTree();
+  CNode* prev = nullptr;
+  for (int k = 0; k < n; ++k) {
+    CNode* b = new CNode(prev, k);
+    b->SetPivot(0, (float)k, 0);
+    if (prev)
+      prev->Add(b);
+    else
+      t->Root = b;
+    prev = b;
+  }
+  t->GrowMatrices(n);
+  return t;
+}
+
 struct BonePanelEditor {
   int selectedTempNode = -1, nodeUnderMouse = -1, createLink = 0, deleteLink = 0, optimize = 0;
   int paintWeights = 0, doNotAffect = 0, key = 0, added = 0;

@@ -11,31 +11,11 @@
 #include <vector>
 
 #include "bone_panel_scene.h"
+#include "modelling/scene/bonepanelcontext.h"
 #include "modelling/bones/virtualground.h"
 
 namespace bonepanelforms_test {
 
-// A chain of n bones along y (bone k at (0, k, 0), child of k - 1).
-CTree* FormsChain(int n) {
-  CTree* t = new CTree();
-  CNode* prev = nullptr;
-  for (int k = 0; k < n; ++k) {
-    CNode* b = new CNode(prev, k);
-    b->SetPivot(0, (float)k, 0);
-    if (prev) prev->Add(b);
-    else t->Root = b;
-    prev = b;
-  }
-  t->GrowMatrices(n);
-  return t;
-}
-
-CNode* FormsBone(CTree* t, int id) {
-  CNode* n = nullptr;
-  t->ResetFlags();
-  t->GetNodeById(t->Root, &n, id);
-  return n;
-}
 
 // One triangle (2, 0, 0), (0, 1, 0), (0, 0, 1) bound wholly to `bone`
 // (radius 2).
@@ -92,7 +72,7 @@ TEST_F(BonePanelForms, PosingValuesOfTheGroupOnly) {
 }
 
 TEST_F(BonePanelForms, MoveOnTheRootEndsThePose) {
-  CTree* t = FormsChain(3);
+  CTree* t = BonePanelChain(3);
   CObject3D* o = FormsTriangle(0);  // radius 2
   ed.AddObject(o, t);
   ed.pivot = 0;
@@ -113,21 +93,21 @@ TEST_F(BonePanelForms, TurnsFollowTheKeysHeld) {
     ed.Remove();
     ed.Install();
     for (int& k : ed.keys) k = 0;
-    CTree* t = FormsChain(3);
+    CTree* t = BonePanelChain(3);
     ed.AddObject(FormsTriangle(0), t);
     ed.pivot = 2;
     ed.prevPivot = 1;
     if (c.key) ed.Hold(c.key);
     EXPECT_TRUE(BonePosingCommand(1026));  // "RY+"
-    EXPECT_FLOAT_EQ(FormsBone(t, 2)->Euler.y, c.selected) << c.key;
-    EXPECT_FLOAT_EQ(FormsBone(t, 1)->Euler.y, c.previous) << c.key;
+    EXPECT_FLOAT_EQ(BonePanelBone(t, 2)->Euler.y, c.selected) << c.key;
+    EXPECT_FLOAT_EQ(BonePanelBone(t, 1)->Euler.y, c.previous) << c.key;
   }
 }
 
 TEST_F(BonePanelForms, AllFramesScalingFromTheCurrentKey) {
-  CTree* t = FormsChain(3);
+  CTree* t = BonePanelChain(3);
   ed.AddObject(FormsTriangle(0), t);
-  CNode* b = FormsBone(t, 1);
+  CNode* b = BonePanelBone(t, 1);
   for (CVector& v : b->KeyTranslate) v.Init(1, 4, 1);
   b->Translate.Init(1, 4, 1);
   ed.pivot = 1;
@@ -142,20 +122,20 @@ TEST_F(BonePanelForms, AllFramesScalingFromTheCurrentKey) {
 }
 
 TEST_F(BonePanelForms, LengthLeavesTheMouseAndTheBuffers) {
-  CTree* t = FormsChain(3);
+  CTree* t = BonePanelChain(3);
   CObject3D* o = FormsTriangle(0);
   ed.AddObject(o, t);
   ed.pivot = 1;
   o->Modified = 0;
   EXPECT_TRUE(BonePosingCommand(1793));  // "SCALE+"
-  EXPECT_NEAR(FormsBone(t, 2)->Pivot.y, 2.05f, 1e-6);
+  EXPECT_NEAR(BonePanelBone(t, 2)->Pivot.y, 2.05f, 1e-6);
   EXPECT_EQ(ed.actSpace, 0);
   EXPECT_EQ(ed.buttons[0], 1);
   EXPECT_EQ(o->Modified, 0);
 }
 
 TEST_F(BonePanelForms, PosingWithoutItsBoneDoesNothing) {
-  CTree* t = FormsChain(3);
+  CTree* t = BonePanelChain(3);
   CObject3D* o = FormsTriangle(0);
   ed.AddObject(o, t);
   o->Modified = 0;
@@ -225,21 +205,21 @@ TEST_F(BonePanelForms, NamingReRootsAtTheBasinAndSaysSo) {
 }
 
 TEST_F(BonePanelForms, NamingWithoutBranchesShowsBothMessages) {
-  CTree* t = FormsChain(4);
+  CTree* t = BonePanelChain(4);
   ed.AddObject(FormsFigureMesh(), t);
   EXPECT_TRUE(BoneNamingCommand(32002));
   const std::vector<std::string> expected = {"Can not find 'torso', check Tree Object RXYZ and Apply.",
                                              "Can not find 'basin', check Tree Object RXYZ and Apply."};
   EXPECT_EQ(FormsShown(), expected);
-  for (int id = 0; id < 4; ++id) EXPECT_EQ(std::string(FormsBone(t, id)->Name), "node" + std::to_string(id));
+  for (int id = 0; id < 4; ++id) EXPECT_EQ(std::string(BonePanelBone(t, id)->Name), "node" + std::to_string(id));
 }
 
 TEST_F(BonePanelForms, ResetGivesPlainNamesAndNoTreeNothing) {
-  CTree* t = FormsChain(3);
-  for (int id = 0; id < 3; ++id) strcpy(FormsBone(t, id)->Name, "named");
+  CTree* t = BonePanelChain(3);
+  for (int id = 0; id < 3; ++id) strcpy(BonePanelBone(t, id)->Name, "named");
   ed.AddObject(FormsTriangle(0), t);
   EXPECT_TRUE(BoneNamingCommand(32003));
-  for (int id = 0; id < 3; ++id) EXPECT_EQ(std::string(FormsBone(t, id)->Name), "node" + std::to_string(id));
+  for (int id = 0; id < 3; ++id) EXPECT_EQ(std::string(BonePanelBone(t, id)->Name), "node" + std::to_string(id));
   ed.Remove();
   ed.Install();
   ed.AddObject(FormsFigureMesh());
@@ -315,7 +295,7 @@ CObject3D* FormsLimb() {
 }
 
 TEST_F(BonePanelForms, FitUsesTheLastHeightAndNeverTheRoot) {
-  CTree* t = FormsChain(2);
+  CTree* t = BonePanelChain(2);
   CObject3D* o = FormsLimb();
   ed.AddObject(o, t);
   y_virtual_ground = -2;
@@ -331,7 +311,7 @@ TEST_F(BonePanelForms, FitUsesTheLastHeightAndNeverTheRoot) {
 }
 
 TEST_F(BonePanelForms, SetWithTheGroundBelowMovesNothing) {
-  CTree* t = FormsChain(2);
+  CTree* t = BonePanelChain(2);
   CObject3D* o = FormsLimb();
   ed.AddObject(o, t);
   y_virtual_ground = -2;
@@ -340,9 +320,9 @@ TEST_F(BonePanelForms, SetWithTheGroundBelowMovesNothing) {
   EXPECT_NEAR(node_virtual_ground.y, 2, 1e-5);  // the mean of the bone's vertices
   EXPECT_NEAR(node_virtual_ground.z, 1, 1e-5);
   for (int id = 0; id < 2; ++id) {
-    EXPECT_FLOAT_EQ(FormsBone(t, id)->Translate.y, 0);
-    EXPECT_FLOAT_EQ(FormsBone(t, id)->Quaternion.s, 1);
-    EXPECT_FLOAT_EQ(FormsBone(t, id)->Euler.x, 0);
+    EXPECT_FLOAT_EQ(BonePanelBone(t, id)->Translate.y, 0);
+    EXPECT_FLOAT_EQ(BonePanelBone(t, id)->Quaternion.s, 1);
+    EXPECT_FLOAT_EQ(BonePanelBone(t, id)->Euler.x, 0);
   }
 }
 
@@ -358,7 +338,7 @@ TEST_F(BonePanelForms, MorphsReplaceTheSourceSideBySide) {
     ed.Install();
     CObject3D* o = FormsTriangle(0);  // radius 2
     o->Coo.Init(5, 1, -1);
-    ed.AddObject(o, FormsChain(1));
+    ed.AddObject(o, BonePanelChain(1));
     ed.key = c.K;
     Scene.CurrentType = 3;
     EXPECT_TRUE(MorphCompileCommand(c.code));
@@ -379,7 +359,7 @@ TEST_F(BonePanelForms, MorphsReplaceTheSourceSideBySide) {
 }
 
 TEST_F(BonePanelForms, MorphsOfTwoObjectsAreRefused) {
-  CTree* t = FormsChain(1);
+  CTree* t = BonePanelChain(1);
   CObject3D* o = FormsTriangle(0);
   ed.AddObject(o, t);
   ed.AddObject(FormsTriangle(0));
@@ -392,7 +372,7 @@ TEST_F(BonePanelForms, MorphsOfTwoObjectsAreRefused) {
 
 TEST_F(BonePanelForms, MorphsNeedAWorldObjectWithATree) {
   CObject3D* o = FormsTriangle(0);
-  ed.AddObject(o, FormsChain(1));
+  ed.AddObject(o, BonePanelChain(1));
   ed.added = 1;
   EXPECT_TRUE(MorphCompileCommand(8705));
   ed.added = 0;

@@ -172,26 +172,6 @@ TEST(BonesEditRouting, OnlyTheReductionsAndBoneLengthKeepTheMouse) {
 
 // ---- The handler on the test editor
 
-CTree* EditPanelChain(int n) {
-  CTree* t = new CTree();
-  CNode* prev = nullptr;
-  for (int k = 0; k < n; ++k) {
-    CNode* b = new CNode(prev, k);
-    b->SetPivot(0, (float)k, 0);
-    if (prev) prev->Add(b);
-    else t->Root = b;
-    prev = b;
-  }
-  t->GrowMatrices(n);
-  return t;
-}
-
-CNode* EditPanelBone(CTree* t, int id) {
-  CNode* n = nullptr;
-  t->ResetFlags();
-  t->GetNodeById(t->Root, &n, id);
-  return n;
-}
 
 // A triangle of radius 2, picked as a ground in face selection mode (its
 // face tagged 1), bound to bone 0.
@@ -222,8 +202,8 @@ class BonesEditHandler : public ::testing::Test {
   }
   // A world object with a three-bone chain, bone names "named"; its tree.
   CTree* Rigged() {
-    CTree* t = EditPanelChain(3);
-    for (int id = 0; id < 3; ++id) strcpy(EditPanelBone(t, id)->Name, "named");
+    CTree* t = BonePanelChain(3);
+    for (int id = 0; id < 3; ++id) strcpy(BonePanelBone(t, id)->Name, "named");
     ed.AddObject(EditPanelTriangle(), t);
     return t;
   }
@@ -319,7 +299,7 @@ TEST_F(BonesEditHandler, AddedModeSkipsTheObjectCommandsButNotTheTail) {
 
 TEST_F(BonesEditHandler, BoneCommandsNeedASelectedBone) {
   CTree* t = Rigged();
-  CNode* b = EditPanelBone(t, 1);
+  CNode* b = BonePanelBone(t, 1);
   for (int k = 0; k < NODE_KEYS; ++k) b->KeyEuler[k].Init(0, 30, 0);
   for (CNode* n = t->Root; n; n = n->NbChilds ? n->Childs[0] : nullptr) {
     n->Euler.Init(0, 0, 0);
@@ -376,9 +356,9 @@ TEST_F(BonesEditHandler, CommandsOfEveryStageAreReached) {
   CTree* t = Rigged();
   ed.pivot = 2;
   command_wotree(1026);  // "RY+": the selected bone turns
-  EXPECT_FLOAT_EQ(EditPanelBone(t, 2)->Euler.y, 2);
+  EXPECT_FLOAT_EQ(BonePanelBone(t, 2)->Euler.y, 2);
   command_wotree(32003);  // "Reset": plain names
-  EXPECT_STREQ(EditPanelBone(t, 2)->Name, "node2");
+  EXPECT_STREQ(BonePanelBone(t, 2)->Name, "node2");
   y_virtual_ground = -4;
   ed.pivot = 0;
   command_wotree(29187);  // "Fit" on the root: nothing
