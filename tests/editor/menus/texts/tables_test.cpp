@@ -172,3 +172,37 @@ TEST(PanelTables, TheBonePanelsGiveTheValuesTheirHandlersRoute) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Bones Edit" rows whose condition names the selected object's tree or nodes.
+bool BoneMasked(unsigned int condition) {
+  return condition == PANEL_BONES || condition == PANEL_NODING || condition == (PANEL_BONES | PANEL_NODING) ||
+         condition == PANEL_NOTBONES;
+}
+
+TEST(PanelTables, BonesEditRowsAreOffWithoutAWorldObjectAndWhilePlaying) {
+  const PanelTable t = BonesEditPanel();
+  const int savedAnim = ANIM;
+  for (int anim : {0, 1}) {
+    ANIM = anim;
+    const unsigned int mask = PanelStateMask();
+    int masked = 0, sliders = 0;
+    for (int r = 0; r < t.count; ++r) {
+      const PanelRow& row = t.rows[r];
+      if (BoneMasked(row.condition)) {
+        ++masked;
+        EXPECT_EQ(row.condition & mask, 0u) << row.text << " ANIM " << anim;
+      }
+      if ((row.kind & 0xFF) == PROP_SLIDER) {
+        ++sliders;
+        EXPECT_NE(row.condition & mask, 0u) << row.text << " ANIM " << anim;
+      }
+    }
+    EXPECT_EQ(masked, 90);  // every row enabled by a tree, nodes or their absence
+    EXPECT_EQ(sliders, 4);  // "Key", "Start", "End", "Son"
+  }
+  ANIM = savedAnim;
+}
+
+}  // namespace
