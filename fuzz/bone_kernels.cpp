@@ -172,13 +172,6 @@ void Binding(int form, const Args& g, CObject3D* o, CObject3D* other, Nodes& t, 
   }
 }
 
-// The voxel affectation paints every cell its bound faces cover, a cost that
-// grows with the grid (32 cells on the shortest side): the runs that reach it
-// keep to grids of at most 32^3 cells, so that each stays well under 2 s.
-bool VoxelSized(CObject3D* o) {
-  const VoxelGridSize v = VoxelGridOf(o);
-  return (double)v.n[0] * v.n[1] * v.n[2] <= 32768.0;
-}
 
 // Face tags as the generators leave them before the voxel affectation: slot 0
 // below the node count or 6666, faces tagged 1 when no corner has 6666.

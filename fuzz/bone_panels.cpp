@@ -24,6 +24,7 @@
 #pragma GCC diagnostic pop
 #include "foundation/globals.h"  // Required for: command_act, ExecutablePath
 #include "formats/skeletons.h"
+#include "foundation/matrix.h"
 #include "modelling/scene/boneeditor.h"
 #include "modelling/scene/bonepanels.h"
 
@@ -180,6 +181,37 @@ void StageEditor(Bytes& in, int nodes, const CTree* tree) {
   InstallEditor();
 }
 
+// The commands that paint a voxel grid sized by the object's thinnest extent:
+// as in bone_kernels, they run only on grids of at most 32^3 cells, so that no
+// run takes seconds on one flat plate.
+bool VoxelCommandSized(unsigned int code) {
+  const bool nodal = code == 34305 || code == 34306 || code == 34817 || code == 34818 || code == 36096 ||
+                     code == 34561 || code == 34562;
+  if (!nodal && code != 35072) return true;
+  const int o = Scene.Focus, p = Scene.FocusOld;
+  const bool valid = o >= 0 && o < Scene.nbWorld && Scene.World[o];
+  if (!valid) return true;
+  if (nodal) return VoxelSized(Scene.World[o]);
+  if (p < 0 || p >= Scene.nbWorld || p == o || !Scene.World[p]) return true;
+  // The attached copy joins the object in its frame.
+  CObject3D* both = Scene.World[o]->Duplicate2();
+  CObject3D* x = Scene.World[p]->Duplicate2();
+  CMatrix a, b;
+  a.Id();
+  a.RotationDegre(x->Rot);
+  a.Translation(x->Coo);
+  b.Id();
+  b.RotationDegre(both->Rot);
+  b.Translation(both->Coo);
+  const CMatrix m = a * b.Inverse4x4();
+  for (int i = 0; i < x->nVertices; ++i) x->Vertices[i].Stok = x->Vertices[i].Stok * m;
+  both->Add(x);
+  const bool sized = VoxelSized(both);
+  DeleteObject(x);
+  DeleteObject(both);
+  return sized;
+}
+
 // The value of a command pair.
 unsigned int Command(uint8_t hi, uint8_t lo, bool* props) {
   *props = hi & 128;
@@ -260,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int c = 0; c < kMaxCommands && rest.Left() >= 2; ++c) {
     bool props = false;
     const unsigned int code = Command(rest.Next(), rest.Next(), &props);
+    if (props && !VoxelCommandSized(code)) continue;
     if (props)
       command_wotree_misc(code);
     else

@@ -11,6 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/tempnodes.h"  // Required for: TEMP_NODES_MAX
+#include "modelling/bones/voxelaffect.h"  // Required for: VoxelGridOf()
 
 namespace bone_staging {
 
@@ -134,6 +135,28 @@ inline int TreeId(uint8_t b, const CTree* t) {
   const int n = t->Root ? const_cast<CTree*>(t)->NbEntries() : 0;
   static const int odd[4] = {-1, 4096, 65535, 0x7FFFFFFF};
   return b >= 252 ? odd[b - 252] : b % (n + 1);
+}
+
+// The voxel affectation paints every cell its bound faces cover, a cost that
+// grows with the grid (32 cells on the shortest side): the runs that reach it
+// keep to grids of at most 32^3 cells, so that each stays well under 2 s.
+inline bool VoxelSized(CObject3D* o) {
+  const VoxelGridSize v = VoxelGridOf(o);
+  if ((double)v.n[0] * v.n[1] * v.n[2] > 32768.0) return false;
+  // A face is painted through a lattice of (area / threshold)^2 samples, whose
+  // cell borders cost about that side each: large faces on a fine grid take
+  // seconds under the sanitizers.
+  double sides = 0;
+  for (int i = 0; o->Faces && i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    if (f.v0 < 0 || f.v1 < 0 || f.v2 < 0 || f.v0 >= o->nVertices || f.v1 >= o->nVertices || f.v2 >= o->nVertices)
+      continue;
+    CVector n;
+    n.cross(o->Vertices[f.v1].Stok - o->Vertices[f.v0].Stok, o->Vertices[f.v2].Stok - o->Vertices[f.v0].Stok);
+    const double k = 0.5 * n.Norme() / (v.threshold > 0 ? v.threshold : 1e-30);
+    sides += k < 1e6 ? k : 1e6;
+  }
+  return sides <= 20000.0;
 }
 
 }  // namespace bone_staging
