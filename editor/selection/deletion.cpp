@@ -84,14 +84,7 @@ void ReleaseWorld(QEL* q, int n) {
   ReleaseObject(q->WorldPhysicObjects[n]);
   ReleaseBuffer(q->WorldLightmapVB[n]);
   if (q->WorldNodesCount[n] > 0) SELECTED_TEMP_NODE = -1;
-  QELFREENODEARRAY(q->WorldNodes[n], q->WorldNodesCount[n] < 0 ? 0 : q->WorldNodesCount[n] > SCENE_NODES ? (int)SCENE_NODES : q->WorldNodesCount[n]);
-  q->WorldNodesCount[n] = 0;
-  CTree*& tree = q->WorldTreesSaved[n] ? q->WorldTreesSaved[n] : q->WorldTrees[n];
-  if (tree) {
-    tree->Free();
-    delete tree;
-  }
-  q->WorldTrees[n] = q->WorldTreesSaved[n] = nullptr;
+  q->ReleaseWorldBones(n);
 }
 
 // The last world object takes slot n with its side tables.
