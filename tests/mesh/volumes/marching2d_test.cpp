@@ -348,7 +348,7 @@ std::vector<float> OutlineDump(CObject3D* o) {
   return out;
 }
 
-TEST(BitmapOutlines, TwoOutlinesAtOnceGiveTheirOwnResults) {
+TEST(BitmapOutlines, ThreadsTwoOutlinesAtOnceGiveTheirOwnResults) {
   std::vector<char> a = OutlineBitmap(96, 64, [](int x, int y) { return (x * 7 + y * 3) % 11 < 6 ? 255 : 0; });
   std::vector<char> b = OutlineBitmap(50, 90, [](int x, int y) { return (x - 25) * (x - 25) + (y - 40) * (y - 40) < 400 ? 255 : 0; });
   const std::vector<float> aloneA = OutlineDump(Marching2D(a.data(), 96, 64, 3, 0, 7));
