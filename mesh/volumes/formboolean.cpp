@@ -91,14 +91,18 @@ CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
       node->back = FormBoolLeaf(BSP2D_BACK);
       continue;
     }
-    std::vector<CSegment2D0> fl, bl;
+    // The back pieces are written over the list itself (never ahead of the
+    // reading place: each segment gives at most one back piece).
+    std::vector<CSegment2D0> fl;
+    size_t nb = 0;
     for (size_t i = 1; i < w.list.size(); ++i) {
-      const CVector2 a = w.list[i].a, b = w.list[i].b;
+      const CSegment2D0 g = w.list[i];
+      const CVector2 a = g.a, b = g.b;
       const float da = node->a * a.x + node->b * a.y + node->d;
       const float db = node->a * b.x + node->b * b.y + node->d;
       int k = (da > s) + (db > s);
       if (k == 0) {
-        bl.push_back(w.list[i]);
+        w.list[nb++] = g;
         continue;
       }
       if (da < s && fabsf(da) < s) k += 1;
@@ -106,22 +110,21 @@ CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
       if (db >= s) whole = k >= 2;
       else whole = fabsf(db) < s || k >= 2;  // db below s, or not a number
       if (whole) {
-        fl.push_back(w.list[i]);
+        fl.push_back(g);
         continue;
       }
       const float t = da / (da - db);
       const CVector2 P = a + (b - a) * t;
       if (da >= s) {
         fl.push_back(CSegment2D0{a, P});
-        bl.push_back(CSegment2D0{P, b});
+        w.list[nb++] = CSegment2D0{P, b};
       } else {
-        bl.push_back(CSegment2D0{a, P});
+        w.list[nb++] = CSegment2D0{a, P};
         fl.push_back(CSegment2D0{P, b});
       }
     }
-    w.list.clear();
-    w.list.shrink_to_fit();
-    stack.push_back(FormBoolBuildWork{std::move(bl), &node->back, BSP2D_BACK});
+    w.list.resize(nb);
+    stack.push_back(FormBoolBuildWork{std::move(w.list), &node->back, BSP2D_BACK});
     stack.push_back(FormBoolBuildWork{std::move(fl), &node->front, BSP2D_FRONT});
   }
   return top;
@@ -156,14 +159,17 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
       for (const CSegment2D0i& g : w.list) outside.Add(g);
       continue;
     }
-    std::vector<CSegment2D0i> fl, bl;
-    for (const CSegment2D0i& g : w.list) {
+    // Back pieces overwrite the list, as in BuildNode.
+    std::vector<CSegment2D0i> fl;
+    size_t nb = 0;
+    for (size_t i = 0; i < w.list.size(); ++i) {
+      const CSegment2D0i g = w.list[i];
       const CVector2 A = points[g.a], B = points[g.b];
       const float da = nd->a * A.x + nd->b * A.y + nd->d;
       const float db = nd->a * B.x + nd->b * B.y + nd->d;
       const int k = (da > 0) + (db > 0);
       if (k == 0) {
-        bl.push_back(g);
+        w.list[nb++] = g;
       } else if (k == 2) {
         fl.push_back(g);
       } else {
@@ -175,13 +181,15 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
         points[m] = A + (B - A) * t;
         if (da >= 0) {
           fl.push_back(CSegment2D0i{g.a, m, 0});
-          bl.push_back(CSegment2D0i{m, g.b, 0});
+          w.list[nb++] = CSegment2D0i{m, g.b, 0};
         } else {
-          bl.push_back(CSegment2D0i{g.a, m, 0});
+          w.list[nb++] = CSegment2D0i{g.a, m, 0};
           fl.push_back(CSegment2D0i{m, g.b, 0});
         }
       }
     }
+    w.list.resize(nb);
+    std::vector<CSegment2D0i>& bl = w.list;
     // The front subtree is walked before the back one.
     if (!bl.empty() && nd->back) stack.push_back(FormBoolApplyWork{nd->back, std::move(bl)});
     if (!fl.empty() && nd->front) stack.push_back(FormBoolApplyWork{nd->front, std::move(fl)});
