@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <memory>
 #include <vector>
@@ -244,6 +245,21 @@ TEST(FormBoolean, PointArraysGrowPastTenThousand) {
     EXPECT_GT(npoints, npoints1);
     EXPECT_GT(Result.count, 2);
     EXPECT_LE(Result.count, FORM_MAX_POINTS);
+
+    // The same chain walked with GetNext over the kept pieces, in list order.
+    CList<CSegment2D0i> kept;
+    for (CElement<CSegment2D0i>* e = seg_in1.First; e; e = e->next) kept.Add(e->data);
+    for (CElement<CSegment2D0i>* e = seg_in2.First; e; e = e->next) kept.Add(e->data);
+    ASSERT_NE(kept.First, nullptr);
+    auto walked = std::make_unique<CForm>();
+    const int start = kept.First->data.a;
+    walked->points[walked->count++] = points[start];
+    for (int c = GetNext(start, &kept); c != -1 && c != start && walked->count < FORM_MAX_POINTS;
+         c = GetNext(c, &kept))
+      walked->points[walked->count++] = points[c];
+    walked->optimize();
+    ASSERT_EQ(walked->count, Result.count) << "mode " << m;
+    EXPECT_EQ(memcmp(walked->points, Result.points, sizeof(CVector2) * (size_t)Result.count), 0) << "mode " << m;
   }
   BOOLEAN_ADD = 1;
 }
