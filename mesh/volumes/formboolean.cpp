@@ -53,8 +53,11 @@ void FormBoolAllocGlobals() {
   FormBoolReserve(&points2, &formBoolCap2, kFormBoolStartPoints);
 }
 
+// A list is the vector's entries from begin on: a level that sends every
+// segment the same way passes the vector on without copying it.
 struct FormBoolBuildWork {
   std::vector<CSegment2D0> list;
+  size_t begin;
   CBSP2D0Node** slot;
   unsigned char emptyKind;  // the leaf an empty list makes
 };
@@ -62,6 +65,7 @@ struct FormBoolBuildWork {
 struct FormBoolApplyWork {
   CBSP2D0Node* node;
   std::vector<CSegment2D0i> list;
+  size_t begin;
 };
 
 }  // namespace
@@ -71,31 +75,43 @@ CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
   const float s = SMALLF3;
   CBSP2D0Node* top = nullptr;
   std::vector<FormBoolBuildWork> stack;
-  stack.push_back(FormBoolBuildWork{{}, &top, 0});
+  stack.push_back(FormBoolBuildWork{{}, 0, &top, 0});
   for (CElement<CSegment2D0>* e = list->First; e; e = e->next) stack.back().list.push_back(e->data);
 
   while (!stack.empty()) {
     FormBoolBuildWork w = std::move(stack.back());
     stack.pop_back();
-    if (w.list.empty()) {
+    if (w.list.size() <= w.begin) {
       *w.slot = FormBoolLeaf(w.emptyKind);
       continue;
     }
-    const CVector2 a0 = w.list[0].a, b0 = w.list[0].b;
+    const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
     CVector2 n{{(b0.y - a0.y) * sign}, {(a0.x - b0.x) * sign}};
     n.Normalise();
     CBSP2D0Node* node = new CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr};
     *w.slot = node;
-    if (w.list.size() == 1) {
+    if (w.list.size() - w.begin == 1) {
       node->front = FormBoolLeaf(BSP2D_FRONT);
       node->back = FormBoolLeaf(BSP2D_BACK);
+      continue;
+    }
+    bool allBack = true;
+    for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
+      const CSegment2D0& g = w.list[i];
+      const float da = node->a * g.a.x + node->b * g.a.y + node->d;
+      const float db = node->a * g.b.x + node->b * g.b.y + node->d;
+      allBack &= !(da > s) & !(db > s);
+    }
+    if (allBack) {
+      node->front = FormBoolLeaf(BSP2D_FRONT);
+      stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin + 1, &node->back, BSP2D_BACK});
       continue;
     }
     // The back pieces are written over the list itself (never ahead of the
     // reading place: each segment gives at most one back piece).
     std::vector<CSegment2D0> fl;
-    size_t nb = 0;
-    for (size_t i = 1; i < w.list.size(); ++i) {
+    size_t nb = w.begin;
+    for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
       const CSegment2D0 g = w.list[i];
       const CVector2 a = g.a, b = g.b;
       const float da = node->a * a.x + node->b * a.y + node->d;
@@ -124,8 +140,8 @@ CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
       }
     }
     w.list.resize(nb);
-    stack.push_back(FormBoolBuildWork{std::move(w.list), &node->back, BSP2D_BACK});
-    stack.push_back(FormBoolBuildWork{std::move(fl), &node->front, BSP2D_FRONT});
+    stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin, &node->back, BSP2D_BACK});
+    stack.push_back(FormBoolBuildWork{std::move(fl), 0, &node->front, BSP2D_FRONT});
   }
   return top;
 }
@@ -143,8 +159,11 @@ void CBSP2D0::Build(CForm* f, float sign) {
 
 int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
   if (!node || !list || list->Count() == 0) return 1;
+  if (!points) return 0;
+  for (CElement<CSegment2D0i>* e = list->First; e; e = e->next)
+    if (e->data.a < 0 || e->data.a >= nPoints || e->data.b < 0 || e->data.b >= nPoints) return 0;
   std::vector<FormBoolApplyWork> stack;
-  stack.push_back(FormBoolApplyWork{node, {}});
+  stack.push_back(FormBoolApplyWork{node, {}, 0});
   for (CElement<CSegment2D0i>* e = list->First; e; e = e->next) stack.back().list.push_back(e->data);
 
   while (!stack.empty()) {
@@ -152,17 +171,30 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
     stack.pop_back();
     CBSP2D0Node* nd = w.node;
     if (nd->kind == BSP2D_BACK) {
-      for (const CSegment2D0i& g : w.list) inside.Add(g);
+      for (size_t i = w.begin; i < w.list.size(); ++i) inside.Add(w.list[i]);
       continue;
     }
     if (nd->kind == BSP2D_FRONT) {
-      for (const CSegment2D0i& g : w.list) outside.Add(g);
+      for (size_t i = w.begin; i < w.list.size(); ++i) outside.Add(w.list[i]);
+      continue;
+    }
+    int allSide = 3;  // bit 0: every segment behind, bit 1: every one in front
+    for (size_t i = w.begin; i < w.list.size(); ++i) {
+      const CVector2 A = points[w.list[i].a], B = points[w.list[i].b];
+      const float da = nd->a * A.x + nd->b * A.y + nd->d;
+      const float db = nd->a * B.x + nd->b * B.y + nd->d;
+      const int k = (da > 0) + (db > 0);
+      allSide &= (k == 0) | (k == 2) << 1;
+    }
+    if (allSide) {
+      CBSP2D0Node* child = allSide & 1 ? nd->back : nd->front;
+      if (child) stack.push_back(FormBoolApplyWork{child, std::move(w.list), w.begin});
       continue;
     }
     // Back pieces overwrite the list, as in BuildNode.
     std::vector<CSegment2D0i> fl;
-    size_t nb = 0;
-    for (size_t i = 0; i < w.list.size(); ++i) {
+    size_t nb = w.begin;
+    for (size_t i = w.begin; i < w.list.size(); ++i) {
       const CSegment2D0i g = w.list[i];
       const CVector2 A = points[g.a], B = points[g.b];
       const float da = nd->a * A.x + nd->b * A.y + nd->d;
@@ -191,8 +223,8 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
     w.list.resize(nb);
     std::vector<CSegment2D0i>& bl = w.list;
     // The front subtree is walked before the back one.
-    if (!bl.empty() && nd->back) stack.push_back(FormBoolApplyWork{nd->back, std::move(bl)});
-    if (!fl.empty() && nd->front) stack.push_back(FormBoolApplyWork{nd->front, std::move(fl)});
+    if (bl.size() > w.begin && nd->back) stack.push_back(FormBoolApplyWork{nd->back, std::move(bl), w.begin});
+    if (!fl.empty() && nd->front) stack.push_back(FormBoolApplyWork{nd->front, std::move(fl), 0});
   }
   return 1;
 }

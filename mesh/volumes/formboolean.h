@@ -47,7 +47,8 @@ class CBSP2D0 {
   void Build(CForm* f, float sign);
   CBSP2D0Node* BuildNode(CList<CSegment2D0>* list, float sign);
   // Pushes index segments through the subtree into inside and outside. Returns
-  // 0, stopping, when the point array cannot grow any more; 1 otherwise.
+  // 0 when an index lies outside the point array (nothing is pushed) or when
+  // the array cannot grow any more (stopping there); 1 otherwise.
   int Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list);
   void FreeNode(CBSP2D0Node* node);
   // Releases the tree and the Apply outputs (not the point array).

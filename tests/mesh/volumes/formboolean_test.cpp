@@ -140,6 +140,10 @@ TEST(FormBoolean, BuildSplitsAndApplySortsPieces) {
   const CSegment2D0i mid = bsp.inside.First->data;
   EXPECT_NEAR(fabsf(bsp.points[mid.a].x - bsp.points[mid.b].x), 2, 1e-6f);
   EXPECT_EQ(in.Count(), 1);  // the input stays
+  in.Add(CSegment2D0i{0, 4, 0});  // past the points: refused whole
+  EXPECT_EQ(bsp.Apply(bsp.root, &in), 0);
+  EXPECT_EQ(bsp.nPoints, 4);
+  EXPECT_EQ(bsp.inside.Count(), 1);
   free(bsp.points);
   bsp.points = nullptr;
 
