@@ -145,12 +145,13 @@ case "${1:-}" in
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
-      libstb-dev libopencv-imgproc-dev
+      libstb-dev libopencv-imgproc-dev libpolyclipping-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
-      -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON
+      -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
+      -DVELMORA_CLIPPER_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
-      velmora_shell_bench velmora_texture_bench
+      velmora_shell_bench velmora_texture_bench velmora_clipper_bench
     shift
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
@@ -173,6 +174,7 @@ case "${1:-}" in
       build/release/bench/velmora_shell_bench "$@"
     fi
     build/release/bench/texture/velmora_texture_bench "$@"
+    build/release/bench/clipper/velmora_clipper_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)
