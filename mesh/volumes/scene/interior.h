@@ -8,8 +8,12 @@
 class CObject3D;
 struct Variable;
 
-// Brings every world then added object's world positions up to date.
+// Brings every world then added object's world positions up to date, and makes
+// each object's face grids for those positions (an object moved afterwards is
+// tested on all its faces once its arrays change, else on the old grids).
 void InitSalesCommunautes();
+// Releases the face grids: every object is then tested on all its faces.
+void InteriorFreeGrids();
 
 // Crosses segment a-b with one face (world positions and world normal); on a
 // hit appends the crossing's coordinate along axis and its sign, and returns

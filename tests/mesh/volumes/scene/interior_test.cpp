@@ -3,6 +3,7 @@
 // object numbers.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct InteriorSceneTables {
     for (int i = 0; i < Scene.nbWorld; i++) Scene.World[i] = nullptr;
     for (int i = 0; i < Scene.nbAdded; i++) Scene.Added[i] = nullptr;
     Scene.nbWorld = Scene.nbAdded = 0;
+    InteriorFreeGrids();
   }
 };
 
@@ -145,13 +147,19 @@ TEST(Interior, AgreesWithCgalOnSeededShapes) {
     // 0.1-unit edges answer up to a unit away. A hundred times larger it is
     // 0.01 units, inside the band the table leaves out; the sides CGAL gave
     // do not change with the scale, nor with the winding.
-    for (int i = 0; i < o.nVertices; i++) o.Vertices[i].Calc = o.Vertices[i].Calc * 100.0f;
+    for (int i = 0; i < o.nVertices; i++) o.Vertices[i].Stok = o.Vertices[i].Stok * 100.0f;
     InteriorWindAboutNormals(&o);
+    InteriorSceneTables tables({&o}, {});  // positions and face grids
     int compared = 0, wrong = 0, literal = 0;
     for (size_t i = 0; i < count; i++) {
       const CVector p = points[i] * 100.0f;
       const bool in = Interior(&o, p.x, p.y, p.z, c.flag);
-      if (i % 10 == 0 && in != InteriorLiteral(&o, p.x, p.y, p.z, c.flag)) literal++;
+      if (i % 10 == 0) {
+        const CVector hit = o.HitPoint, normal = o.HitNormal;
+        if (in != InteriorLiteral(&o, p.x, p.y, p.z, c.flag) || memcmp(&hit, &o.HitPoint, sizeof hit) ||
+            memcmp(&normal, &o.HitNormal, sizeof normal))
+          literal++;
+      }
       if (answers[i] == 'b') continue;
       compared++;
       if (in != (answers[i] == 'i')) wrong++;
@@ -222,4 +230,61 @@ TEST(Interior, SceneBuiltinsOverTheTables) {
   a.Free();
   b.Free();
   c.Free();
+}
+
+TEST(Interior, FaceGridsGiveTheAllFacesAnswers) {
+  // A seeded soup: small and large triangles, slivers, repeated corners,
+  // normals off their planes and one corner out of range.
+  CObject3D soup;
+  const int nf = 600;
+  soup.Init(nf * 3, nf);
+  Rng rng{7613};
+  auto unit = [&rng] { return float(rng.Below(1u << 20)) / float(1u << 20); };
+  for (int i = 0; i < nf; i++) {
+    const CVector c{unit() * 8 - 4, unit() * 8 - 4, unit() * 8 - 4};
+    const float s = (i % 7 == 0) ? 3.0f : (i % 5 == 0 ? 0.001f : 0.5f);
+    for (int k = 0; k < 3; k++) {
+      CVector& v = soup.Vertices[3 * i + k].Stok;
+      v = c + CVector{(unit() - 0.5f) * s, (unit() - 0.5f) * s, (unit() - 0.5f) * s};
+      if (i % 11 == 0 && k == 2) v = soup.Vertices[3 * i].Stok;
+    }
+    CFace& f = soup.Faces[i];
+    f.v0 = 3 * i, f.v1 = 3 * i + 1, f.v2 = 3 * i + 2;
+    CVector n;
+    n.cross(soup.Vertices[f.v1].Stok - soup.Vertices[f.v0].Stok, soup.Vertices[f.v2].Stok - soup.Vertices[f.v0].Stok);
+    if (i % 13 == 0) n = CVector{unit() - 0.5f, unit() - 0.5f, unit() - 0.5f};
+    n.Normalise();
+    f.Norm = n;
+  }
+  soup.Faces[17].v2 = soup.nVertices + 4;
+  CObject3D torus;
+  BooleanTorus(&torus);
+  CObject3D planes;  // axis-parallel faces: rays that run in their planes
+  planes.Cube2(4, 4, 4);
+  InteriorWindAboutNormals(&planes);
+  InteriorSceneTables tables({&soup, &torus}, {&planes});
+  CObject3D* objects[3] = {&soup, &torus, &planes};
+  const std::vector<CVector> points = BooleanPoints(99, 1200, CVector{-4.5f, -4.5f, -4.5f}, CVector{4.5f, 4.5f, 4.5f});
+  int differ = 0, inside = 0;
+  for (size_t i = 0; i < points.size(); i++) {
+    CVector p = points[i];
+    if (i % 10 == 0) p = CVector{float(int(p.x)), float(int(p.y)), 0.5f * float(int(p.z))};  // on grid lines
+    for (CObject3D* o : objects)
+      for (int flag = 0; flag < 2; flag++) {
+        const bool fast = Interior(o, p.x, p.y, p.z, flag);
+        const CVector hit = o->HitPoint, normal = o->HitNormal;
+        const bool all = InteriorLiteral(o, p.x, p.y, p.z, flag);
+        if (fast != all || memcmp(&hit, &o->HitPoint, sizeof hit) || memcmp(&normal, &o->HitNormal, sizeof normal))
+          differ++;
+        inside += fast;
+      }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(inside, 40);
+  // Freed grids: every face again.
+  InteriorFreeGrids();
+  EXPECT_EQ(Interior(&planes, 0, 0, 0, 0), InteriorLiteral(&planes, 0, 0, 0, 0));
+  soup.Free();
+  torus.Free();
+  planes.Free();
 }
