@@ -159,8 +159,10 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
     hi[0] = b[2] > hi[0] ? b[2] : hi[0];
     hi[1] = b[3] > hi[1] ? b[3] : hi[1];
   }
+  // Cells finer than the faces, so that a cell lists about the faces the ray
+  // meets there.
   int cells = 1;
-  while (cells < 128 && cells * cells * 2 < nf) cells++;
+  while (cells < 256 && cells * cells < 8 * nf) cells++;
   g.cells = lo[0] <= hi[0] ? cells : 0;
   if (!g.cells) return;
   for (int k = 0; k < 2; k++) {
