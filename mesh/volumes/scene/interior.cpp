@@ -70,6 +70,7 @@ bool InteriorResolve(float* hits, int* signs, int n, float c) {
 struct InteriorAxisGrid {
   int cells = 0;  // per side
   double lo[2] = {0, 0}, step[2] = {1, 1};
+  double along[2] = {-1e300, 1e300};  // the crossings' range along the ray (all: unbounded)
   std::vector<int> start;  // cells * cells + 1
   std::vector<int> faces;
   std::vector<int> always;
@@ -85,10 +86,11 @@ struct InteriorGrid {
 
 std::vector<InteriorGrid> interior_grids;
 std::unordered_map<const CObject3D*, size_t> interior_grid_index;
+std::vector<int> interior_world_grids, interior_added_grids;  // grid of each table slot, -1 none
 
 // The box, over the axes u and w, of the ray positions whose crossing with the
 // face passes the edge tests; false when that set is unbounded or not finite.
-bool InteriorFaceRegion(const CObject3D* o, const CFace& f, int axis, double box[4]) {
+bool InteriorFaceRegion(const CObject3D* o, const CFace& f, int axis, double box[6]) {
   const int u = axis == 0 ? 1 : 0, w = axis == 2 ? 1 : 2;
   const CVector& n = f.NormCalc;
   const double N[3] = {n.x, n.y, n.z};
@@ -131,21 +133,31 @@ bool InteriorFaceRegion(const CObject3D* o, const CFace& f, int axis, double box
   const double size = (box[2] - box[0]) + (box[3] - box[1]);
   const double margin = 1e-4 * size + 1e-6 * (fabs(box[0]) + fabs(box[1]) + fabs(box[2]) + fabs(box[3])) + 1e-5;
   box[0] -= margin, box[1] -= margin, box[2] += margin, box[3] += margin;
-  for (int k = 0; k < 4; k++)
+  // The crossings' coordinate along the ray is linear over the region: its
+  // range is that of the three corners.
+  for (int k = 0; k < 3; k++) {
+    const double t = (c - N[u] * px[k] - N[w] * py[k]) / N[axis];
+    if (k == 0 || t < box[4]) box[4] = t;
+    if (k == 0 || t > box[5]) box[5] = t;
+  }
+  const double along_margin = 1e-4 * (box[5] - box[4]) + 1e-6 * (fabs(box[4]) + fabs(box[5])) + 1e-5;
+  box[4] -= along_margin, box[5] += along_margin;
+  for (int k = 0; k < 6; k++)
     if (!(fabs(box[k]) < 1e15)) return false;
   return true;
 }
 
 void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
   const int nf = o->nFaces;
-  std::vector<double> boxes(size_t(nf) * 4);
+  std::vector<double> boxes(size_t(nf) * 6);
   std::vector<unsigned char> kind(nf);  // 0 never, 1 boxed, 2 always
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  double along[2] = {1e300, -1e300};
   for (int i = 0; i < nf; i++) {
     const CFace& f = o->Faces[i];
     const int nv = o->nVertices;
     if (f.v0 < 0 || f.v0 >= nv || f.v1 < 0 || f.v1 >= nv || f.v2 < 0 || f.v2 >= nv) continue;
-    double* b = &boxes[size_t(i) * 4];
+    double* b = &boxes[size_t(i) * 6];
     b[0] = 1, b[2] = 0;
     if (!InteriorFaceRegion(o, f, axis, b)) {
       kind[i] = 2;
@@ -154,6 +166,8 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
     }
     if (b[0] > b[2]) continue;
     kind[i] = 1;
+    if (b[4] < along[0]) along[0] = b[4];
+    if (b[5] > along[1]) along[1] = b[5];
     lo[0] = b[0] < lo[0] ? b[0] : lo[0];
     lo[1] = b[1] < lo[1] ? b[1] : lo[1];
     hi[0] = b[2] > hi[0] ? b[2] : hi[0];
@@ -161,6 +175,7 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
   }
   // Cells finer than the faces, so that a cell lists about the faces the ray
   // meets there.
+  if (g.always.empty()) g.along[0] = along[0], g.along[1] = along[1];
   int cells = 1;
   while (cells < 256 && cells * cells < 8 * nf) cells++;
   g.cells = lo[0] <= hi[0] ? cells : 0;
@@ -188,7 +203,7 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
     for (int i = 0; i < nf; i++) {
       if (kind[i] != 1) continue;
       int r[4];
-      cell_range(&boxes[size_t(i) * 4], r);
+      cell_range(&boxes[size_t(i) * 6], r);
       for (int cw = r[1]; cw <= r[3]; cw++)
         for (int cu = r[0]; cu <= r[2]; cu++) {
           const int c = cw * cells + cu;
@@ -199,21 +214,28 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
   }
 }
 
-void InteriorBuildGrid(CObject3D* o) {
-  if (!o || o->nFaces <= 0 || !o->Faces || !o->Vertices) return;
+int InteriorBuildGrid(CObject3D* o) {
+  if (!o || o->nFaces <= 0 || !o->Faces || !o->Vertices) return -1;
+  const auto known = interior_grid_index.find(o);
+  if (known != interior_grid_index.end()) return int(known->second);
   InteriorGrid g;
   g.object = o, g.faces = o->Faces, g.vertices = o->Vertices, g.nfaces = o->nFaces, g.nvertices = o->nVertices;
   for (int a = 0; a < 3; a++) InteriorBuildAxis(o, a, g.axis[a]);
   interior_grid_index[o] = interior_grids.size();
   interior_grids.push_back(std::move(g));
+  return int(interior_grids.size()) - 1;
+}
+
+bool InteriorGridFits(const InteriorGrid& g, const CObject3D* o) {
+  return g.object == o && g.faces == o->Faces && g.vertices == o->Vertices && g.nfaces == o->nFaces &&
+         g.nvertices == o->nVertices;
 }
 
 const InteriorGrid* InteriorFindGrid(const CObject3D* o) {
   const auto it = interior_grid_index.find(o);
   if (it == interior_grid_index.end()) return nullptr;
   const InteriorGrid& g = interior_grids[it->second];
-  return g.faces == o->Faces && g.vertices == o->Vertices && g.nfaces == o->nFaces && g.nvertices == o->nVertices ? &g
-                                                                                                              : nullptr;
+  return InteriorGridFits(g, o) ? &g : nullptr;
 }
 
 CObject3D* InteriorObject(CObject3D** table, int count, int n) {
@@ -229,14 +251,16 @@ void InitSalesCommunautes() {
   for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; i++)
     if (Scene.Added[i]) Scene.Added[i]->Calculate();
   InteriorFreeGrids();
-  for (int i = 0; i < Scene.nbWorld && i < SCENE_OBJECTS; i++) InteriorBuildGrid(Scene.World[i]);
-  for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; i++) InteriorBuildGrid(Scene.Added[i]);
+  for (int i = 0; i < Scene.nbWorld && i < SCENE_OBJECTS; i++) interior_world_grids.push_back(InteriorBuildGrid(Scene.World[i]));
+  for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; i++) interior_added_grids.push_back(InteriorBuildGrid(Scene.Added[i]));
 }
 
 void InteriorFreeGrids() {
   interior_grids.clear();
   interior_grids.shrink_to_fit();
   interior_grid_index.clear();
+  interior_world_grids.clear();
+  interior_added_grids.clear();
 }
 
 int RaycastHorizontal(CObject3D* object, int face, CVector a, CVector b, float* hits, int* signs, int count, int flag,
@@ -283,11 +307,30 @@ int RaycastHorizontalz(CObject3D* o, int face, CVector a, CVector b, float* hits
   return RaycastHorizontal(o, face, a, b, hits, signs, count, flag, 2);
 }
 
+namespace {
+
+// The grid made for a table slot, when it still fits the object there.
+const InteriorGrid* InteriorSlotGrid(const std::vector<int>& slots, int i, const CObject3D* o) {
+  if (i < 0 || i >= int(slots.size()) || slots[i] < 0) return nullptr;
+  const InteriorGrid& g = interior_grids[slots[i]];
+  return InteriorGridFits(g, o) ? &g : nullptr;
+}
+
+bool InteriorOn(CObject3D* object, const InteriorGrid* grid, float x, float y, float z, int flag);
+
+}  // namespace
+
 bool Interior(CObject3D* object, float x, float y, float z, int flag) {
+  if (!object || object->nFaces <= 0 || !object->Faces || !object->Vertices) return false;
+  return InteriorOn(object, InteriorFindGrid(object), x, y, z, flag);
+}
+
+namespace {
+
+bool InteriorOn(CObject3D* object, const InteriorGrid* grid, float x, float y, float z, int flag) {
   if (!object || object->nFaces <= 0 || !object->Faces || !object->Vertices) return false;
   InteriorRay& ray = interior_ray;
   const float p[3] = {x, y, z};
-  const InteriorGrid* grid = InteriorFindGrid(object);
   for (int axis = 0; axis < 3; axis++) {
     CVector a{x, y, z}, b{x, y, z};
     (&a.x)[axis] = -1000000.0f;
@@ -316,6 +359,13 @@ bool Interior(CObject3D* object, float x, float y, float z, int flag) {
       }
       const int* al = g->always.data();
       const int nal = int(g->always.size());
+      if (!nal && !(p[axis] > g->along[0] && p[axis] < g->along[1])) {
+        // Every crossing lies on one side of the point: not inside along this
+        // axis. The last face crossed still leaves its point and normal.
+        for (int k = ncf - 1; k >= 0; k--)
+          if (RaycastHorizontal(object, cf[k], a, b, ray.hits.data(), ray.signs.data(), 0, flag, axis)) break;
+        continue;
+      }
       int i = 0, j = 0;
       while (i < ncf || j < nal) {
         if (j >= nal || (i < ncf && cf[i] < al[j])) visit(cf[i++]);
@@ -327,15 +377,21 @@ bool Interior(CObject3D* object, float x, float y, float z, int flag) {
   return false;
 }
 
+}  // namespace
+
 int InteriorWorldFlag(const CObject3D* object) { return object && object->Status == 0 ? 1 : 0; }
 
 float InteriorScene(Variable* a) {
   const float x = a[0].fval, y = a[1].fval, z = a[2].fval;
   bool inside = false;
   for (int i = 0; i < Scene.nbWorld && i < SCENE_OBJECTS; i++)
-    if (Scene.World[i] && Interior(Scene.World[i], x, y, z, InteriorWorldFlag(Scene.World[i]))) inside = true;
+    if (Scene.World[i] && InteriorOn(Scene.World[i], InteriorSlotGrid(interior_world_grids, i, Scene.World[i]), x, y,
+                                     z, InteriorWorldFlag(Scene.World[i])))
+      inside = true;
   for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; i++)
-    if (Scene.Added[i] && Interior(Scene.Added[i], x, y, z, 0)) inside = true;
+    if (Scene.Added[i] && InteriorOn(Scene.Added[i], InteriorSlotGrid(interior_added_grids, i, Scene.Added[i]), x, y,
+                                     z, 0))
+      inside = true;
   return inside ? 1.0f : 0.0f;
 }
 
@@ -344,7 +400,9 @@ float InteriorWorld(Variable* a) {
   const int n = a[3].ival;
   if (n == -1) {
     for (int i = 0; i < Scene.nbWorld && i < SCENE_OBJECTS; i++)
-      if (Scene.World[i] && Interior(Scene.World[i], x, y, z, InteriorWorldFlag(Scene.World[i]))) return 1.0f;
+      if (Scene.World[i] && InteriorOn(Scene.World[i], InteriorSlotGrid(interior_world_grids, i, Scene.World[i]), x,
+                                       y, z, InteriorWorldFlag(Scene.World[i])))
+        return 1.0f;
     return 0.0f;
   }
   CObject3D* o = InteriorObject(Scene.World, Scene.nbWorld, n);
@@ -356,7 +414,9 @@ float InteriorAdded(Variable* a) {
   const int n = a[3].ival;
   if (n == -1) {
     for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS; i++)
-      if (Scene.Added[i] && Interior(Scene.Added[i], x, y, z, 0)) return 1.0f;
+      if (Scene.Added[i] && InteriorOn(Scene.Added[i], InteriorSlotGrid(interior_added_grids, i, Scene.Added[i]), x,
+                                       y, z, 0))
+        return 1.0f;
     return 0.0f;
   }
   CObject3D* o = InteriorObject(Scene.Added, Scene.nbAdded, n);
