@@ -177,7 +177,7 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
   // meets there.
   if (g.always.empty()) g.along[0] = along[0], g.along[1] = along[1];
   int cells = 1;
-  while (cells < 256 && cells * cells < 8 * nf) cells++;
+  while (cells < 256 && cells * cells < 2 * nf) cells++;
   g.cells = lo[0] <= hi[0] ? cells : 0;
   if (!g.cells) return;
   for (int k = 0; k < 2; k++) {
@@ -331,6 +331,9 @@ bool InteriorOn(CObject3D* object, const InteriorGrid* grid, float x, float y, f
   if (!object || object->nFaces <= 0 || !object->Faces || !object->Vertices) return false;
   InteriorRay& ray = interior_ray;
   const float p[3] = {x, y, z};
+  const int* deferred[3] = {nullptr, nullptr, nullptr};
+  int deferred_count[3] = {0, 0, 0};
+  bool crossed[3] = {false, false, false};
   for (int axis = 0; axis < 3; axis++) {
     CVector a{x, y, z}, b{x, y, z};
     (&a.x)[axis] = -1000000.0f;
@@ -361,9 +364,8 @@ bool InteriorOn(CObject3D* object, const InteriorGrid* grid, float x, float y, f
       const int nal = int(g->always.size());
       if (!nal && !(p[axis] > g->along[0] && p[axis] < g->along[1])) {
         // Every crossing lies on one side of the point: not inside along this
-        // axis. The last face crossed still leaves its point and normal.
-        for (int k = ncf - 1; k >= 0; k--)
-          if (RaycastHorizontal(object, cf[k], a, b, ray.hits.data(), ray.signs.data(), 0, flag, axis)) break;
+        // axis. Its last crossing is found only if it is the call's last one.
+        deferred[axis] = cf, deferred_count[axis] = ncf;
         continue;
       }
       int i = 0, j = 0;
@@ -372,7 +374,22 @@ bool InteriorOn(CObject3D* object, const InteriorGrid* grid, float x, float y, f
         else visit(al[j++]);
       }
     }
+    crossed[axis] = count > 0;
     if (InteriorResolve(ray.hits.data(), ray.signs.data(), count, p[axis])) return true;
+  }
+  // The object keeps the point and normal of the last crossing of the last ray
+  // that crossed a face, as when every ray visits its faces.
+  for (int axis = 2; axis >= 0; axis--) {
+    if (crossed[axis]) break;
+    if (!deferred[axis]) continue;
+    CVector a{x, y, z}, b{x, y, z};
+    (&a.x)[axis] = -1000000.0f;
+    (&b.x)[axis] = 1000000.0f;
+    float hit;
+    int sign;
+    int k = deferred_count[axis] - 1;
+    while (k >= 0 && !RaycastHorizontal(object, deferred[axis][k], a, b, &hit, &sign, 0, flag, axis)) k--;
+    if (k >= 0) break;
   }
   return false;
 }
