@@ -2,7 +2,8 @@
 // double: the rays' ends lie 1e6 away, where a float step is 1/16.
 #include "mesh/volumes/scene/interior.h"
 
-#include <math.h>  // Required for: fabs
+#include <math.h>    // Required for: fabs
+#include <stdint.h>  // Required for: int64_t
 
 #include <unordered_map>
 #include <vector>
@@ -161,7 +162,6 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
     b[0] = 1, b[2] = 0;
     if (!InteriorFaceRegion(o, f, axis, b)) {
       kind[i] = 2;
-      g.always.push_back(i);
       continue;
     }
     if (b[0] > b[2]) continue;
@@ -173,14 +173,11 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
     hi[0] = b[2] > hi[0] ? b[2] : hi[0];
     hi[1] = b[3] > hi[1] ? b[3] : hi[1];
   }
-  // Cells finer than the faces, so that a cell lists about the faces the ray
-  // meets there.
-  if (g.always.empty()) g.along[0] = along[0], g.along[1] = along[1];
+  // Twice as many cells as faces.
   int cells = 1;
   while (cells < 256 && cells * cells < 2 * nf) cells++;
   g.cells = lo[0] <= hi[0] ? cells : 0;
-  if (!g.cells) return;
-  for (int k = 0; k < 2; k++) {
+  for (int k = 0; k < 2 && g.cells; k++) {
     g.lo[k] = lo[k];
     g.step[k] = (hi[k] - lo[k]) / cells;
     if (!(g.step[k] > 0)) g.step[k] = 1;
@@ -192,6 +189,21 @@ void InteriorBuildAxis(const CObject3D* o, int axis, InteriorAxisGrid& g) {
       r[k + 2] = z < 0 ? 0 : z >= cells ? cells - 1 : int(z);
     }
   };
+  // A face whose region spans more than 64 cells (large, or small edges under
+  // the absolute tolerance) is listed for every ray instead: the cells hold at
+  // most 64 entries a face.
+  if (g.cells)
+    for (int i = 0; i < nf; i++) {
+      if (kind[i] != 1) continue;
+      int r[4];
+      cell_range(&boxes[size_t(i) * 6], r);
+      if (int64_t(r[2] - r[0] + 1) * int64_t(r[3] - r[1] + 1) > 64) kind[i] = 2;
+    }
+  g.always.clear();
+  for (int i = 0; i < nf; i++)
+    if (kind[i] == 2) g.always.push_back(i);
+  if (g.always.empty()) g.along[0] = along[0], g.along[1] = along[1];
+  if (!g.cells) return;
   g.start.assign(size_t(cells) * cells + 1, 0);
   for (int pass = 0; pass < 2; pass++) {
     std::vector<int> fill;
