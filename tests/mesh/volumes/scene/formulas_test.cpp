@@ -303,3 +303,37 @@ TEST(Formulas, EverySignatureCompilesAgainstTheTable) {
   ActiveDebug(DEBUG_OFF);
   CleanDebug();
 }
+
+TEST(Formulas, ProgramRunsTheBuiltinsWithTheirArguments) {
+  ActiveDebug(DEBUG_LIST);
+  SetDebugFileName("");
+  CleanDebug();
+  Program prog;
+  VirtualTextFile f;
+  f.Mem(
+      "{\nfloat m;\nfloat n;\nfloat w;\nint c;\nint s;\nvoid OPEN()\n{\n}\nvoid CLOSE()\n{\n}\nvoid LOOP()\n{\n"
+      "m = mod(5.5,1.5);\nn = fact(5);\nw = clamp(7,0,2);\nc = rgb(1,2,3);\ns = setAlpha(9);\n}\n}\n");
+  ASSERT_TRUE(prog.ReadProgramFromFile(&f));
+  f.Free();
+  ASSERT_TRUE(prog.Prepare(TranslateZ, ClassZ));
+  ASSERT_EQ(list_debug_strings.First, nullptr);
+  int alpha = 0;
+  alphavar = &alpha;
+  prog.loop->intExecute(nullptr, nullptr);
+  alphavar = nullptr;
+  auto global = [&](const char* name) -> Variable* {
+    for (int i = 0; i < prog.nglobals; i++)
+      if (prog.globals[i].name && !strcmp(prog.globals[i].name, name)) return &prog.globals[i];
+    return nullptr;
+  };
+  ASSERT_NE(global("m"), nullptr);
+  EXPECT_EQ(global("m")->fval, 1.5f);
+  EXPECT_EQ(global("n")->fval, 24.0f);
+  EXPECT_EQ(global("w")->fval, 2.0f);
+  EXPECT_EQ(global("c")->ival, (1 << 16) + (2 << 8) + 3);
+  EXPECT_EQ(global("s")->ival, 0);
+  EXPECT_EQ(alpha, 9);
+  prog.Release();
+  ActiveDebug(DEBUG_OFF);
+  CleanDebug();
+}
