@@ -84,6 +84,17 @@ struct {
   int GlowLevel;
 } Scene;
 int PARAMETER_1, PARAMETER_2, PARAMETER_3, PARAMETER_4;
+// Stand-ins for the built-ins of areas that landed (BUILT lines): this table
+// checks the layout; their own tests check the functions.
+#define REG_STANDIN_PENDING_I(function)
+#define REG_STANDIN_PENDING_F(function)
+#define REG_STANDIN_PENDING_P(function)
+#define REG_STANDIN_BUILT_I(function) int function(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_F(function) float function(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_P(function) int function(Variable*, Program*) { return 0; }
+#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(function)
+#include "script/registry_functions.def"
+#undef REG_FN
 const TranslationVars Translate[REGISTRY_SIZE] = {
     REG_FULL_ZERO
 #define REG_VAR REG_FULL_VAR
