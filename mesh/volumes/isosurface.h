@@ -1,12 +1,14 @@
 // The iso-surface sweep: a grid of cubic cells, five tetrahedra a cell with
 // their orientation mirrored from cell to cell, vertices placed on the level by
 // the field's own placement and shared through a backward search bounded by the
-// column start and the z-layer tags. Samples are kept per 8 x 8 x 8 block of
+// column start and the z-layer tags (through buckets of nearby vertices). Samples are kept per 8 x 8 x 8 block of
 // grid points, and the vertex, face and tag arrays grow as they fill.
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: CVector, SMALLF
@@ -136,13 +138,31 @@ class IsoSurfaceSweep {
     field_ = &f;
     iso_ = iso;
     smallf_ = SMALLF;
+    bucket_ = smallf_ > 0 ? 2 * std::sqrt(smallf_) : 1.0f;
+    buckets_.clear();
     ok_ = true;
     std::vector<int> row((size_t)n_[1] + 1, 0);
+    // Per z block, whether a block the column's cells read holds samples: cells
+    // with every corner inactive lie below the level and make nothing.
+    std::vector<char> held((size_t)nb_[2]);
     for (int x = mn_[0]; x < mn_[0] + n_[0] && ok_; ++x)
       for (int y = mn_[1]; y < mn_[1] + n_[1] && ok_; ++y) {
         search_ = row[(size_t)(y - mn_[1])];
         row[(size_t)(y - mn_[1])] = (int)vertices.size();
-        for (int z = mn_[2]; z < mn_[2] + n_[2] && ok_; ++z) Cell(x, y, z);
+        const int bx0 = (x - mn_[0]) >> 3, bx1 = (x + 1 - mn_[0]) >> 3;
+        const int by0 = (y - mn_[1]) >> 3, by1 = (y + 1 - mn_[1]) >> 3;
+        bool any = false;
+        for (int bz = 0; bz < nb_[2]; ++bz) {
+          auto at = [&](int bx, int by) { return dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx] >= 0; };
+          held[(size_t)bz] = at(bx0, by0) || at(bx1, by0) || at(bx0, by1) || at(bx1, by1);
+          any = any || held[(size_t)bz];
+        }
+        if (!any && iso_ > -1.0f) continue;
+        for (int z = mn_[2]; z < mn_[2] + n_[2] && ok_; ++z) {
+          const int lz = z - mn_[2];
+          if (iso_ > -1.0f && !held[(size_t)(lz >> 3)] && !held[(size_t)((lz + 1) >> 3)]) continue;
+          Cell(x, y, z);
+        }
       }
     if (!ok_) {
       vertices.clear();
@@ -157,6 +177,8 @@ class IsoSurfaceSweep {
   float cs_ = 0, iso_ = 0, smallf_ = 0;
   int mn_[3] = {0, 0, 0}, n_[3] = {0, 0, 0}, nb_[3] = {0, 0, 0};
   std::vector<int> dir_;
+  float bucket_ = 1;
+  std::unordered_map<uint64_t, std::vector<int>> buckets_;
   std::vector<float> pool_;
   int64_t bytes_ = 0;
   bool ok_ = true;
@@ -222,18 +244,53 @@ class IsoSurfaceSweep {
 
   // The most recent vertex within SMALLF of v on this or the previous z layer,
   // from the column's search start on; else v appended.
+  // The vertices are also kept in buckets of side twice the sharing distance,
+  // in index order: the most recent match lies in one of the 27 buckets
+  // around v, so the answer is the one of the backward search.
   int Share(const CVector& v) {
-    for (int i = (int)vertices.size() - 1; i >= search_; --i) {
-      const int16_t d = (int16_t)(tag_ - tags[(size_t)i]);
-      if (d != 0 && d != 1) continue;
-      const CVector& w = vertices[(size_t)i];
-      const float dx = w.x - v.x, dy = w.y - v.y, dz = w.z - v.z;
-      if (dx * dx + dy * dy + dz * dz < smallf_) return i;
-    }
-    if (!Room(12 + 2)) return 0;
+    int64_t q[3];
+    Bucket(v, q);
+    int best = -1;
+    for (int64_t dz = -1; dz <= 1; ++dz)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          auto it = buckets_.find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz));
+          if (it == buckets_.end()) continue;
+          const std::vector<int>& list = it->second;
+          for (size_t n = list.size(); n-- > 0;) {
+            const int i = list[n];
+            if (i < search_ || i <= best) break;
+            const int16_t d = (int16_t)(tag_ - tags[(size_t)i]);
+            if (d != 0 && d != 1) continue;
+            const CVector& w = vertices[(size_t)i];
+            const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
+            if (ex * ex + ey * ey + ez * ez < smallf_) {
+              best = i;
+              break;
+            }
+          }
+        }
+    if (best >= 0) return best;
+    if (!Room(12 + 2 + 16)) return 0;
     vertices.push_back(v);
     tags.push_back(tag_);
-    return (int)vertices.size() - 1;
+    const int n = (int)vertices.size() - 1;
+    buckets_[BucketKey(q[0], q[1], q[2])].push_back(n);
+    return n;
+  }
+
+  void Bucket(const CVector& v, int64_t q[3]) const {
+    const float c[3] = {v.x, v.y, v.z};
+    for (int a = 0; a < 3; ++a) {
+      const float f = std::floor(c[a] / bucket_);
+      q[a] = f > 1e6f ? 1000000 : f < -1e6f ? -1000000 : f == f ? (int64_t)f : 0;
+    }
+  }
+
+  static uint64_t BucketKey(int64_t x, int64_t y, int64_t z) {
+    const uint64_t m = (uint64_t(1) << 21) - 1;
+    return ((uint64_t)(x + (1 << 20)) & m) | (((uint64_t)(y + (1 << 20)) & m) << 21) |
+           (((uint64_t)(z + (1 << 20)) & m) << 42);
   }
 
   bool Room(int64_t more) {
