@@ -7,6 +7,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "mesh/object/object3d.h"  // Required for: FreeVBHook
+#include "mesh/volumes/isosurface.h"  // Required for: IsoSurfaceBufferHook
 #include "render/api.h"            // Required for: TheClass3DAPI
 #include "render/backend.h"
 #include "render/neverdestroyed.h"
@@ -102,13 +103,43 @@ void FreeBackendBuffers(CVertexBuffer* vb) {
 
 void ReleaseAndDelete(CVertexBuffer* vb) { DELETEVERTEXBUFFER(vb); }
 
+// The drawable copy of an iso-surface mesh: released and filled again.
+void FillIsoSurfaceBuffer(CVertexBuffer** vb, const CObject3D* mesh, int normals, int release) {
+  if (release || !mesh) {
+    DELETEVERTEXBUFFER(*vb);
+    *vb = nullptr;
+    return;
+  }
+  if (*vb) (*vb)->Release();
+  else *vb = new CVertexBuffer;
+  CVertexBuffer* b = *vb;
+  b->format = normals ? 0x88D : 0x87;
+  b->Init(mesh->nVertices, 3 * mesh->nFaces);
+  b->LockIndices();
+  for (int i = 0; i < mesh->nFaces; ++i) b->SetIndices(i, mesh->Faces[i].v0, mesh->Faces[i].v1, mesh->Faces[i].v2);
+  b->UnlockIndices();
+  b->LockVertices();
+  for (int i = 0; i < mesh->nVertices; ++i) {
+    const CVertex& v = mesh->Vertices[i];
+    b->SetVertex(i, v.Stok);
+    if (normals) b->SetNormal(i, v.Norm);
+    b->SetTexCoo(i, v.Map);
+  }
+  b->UnlockVertices();
+  b->vertex_count = mesh->nVertices;
+  b->index_count = 3 * mesh->nFaces;
+}
+
 struct InstallAtStart {
   InstallAtStart() { RenderInstallHooks(); }
 } install_at_start;
 
 }  // namespace
 
-void RenderInstallHooks() { FreeVBHook = ReleaseAndDelete; }
+void RenderInstallHooks() {
+  FreeVBHook = ReleaseAndDelete;
+  IsoSurfaceBufferHook = FillIsoSurfaceBuffer;
+}
 
 CVertexBuffer::CVertexBuffer() {
   matrix.Id();

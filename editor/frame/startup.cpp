@@ -396,7 +396,7 @@ bool MAIN_INIT() {
 
   // 24.
   InitShaping();
-  METABALLS.Init();
+  METABALLS.nBalls = METABALLS.nTubes = 0;
   LoadGfxMapperMania();
 
   // 25. Script editor.

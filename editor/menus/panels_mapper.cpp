@@ -438,17 +438,18 @@ float Distance(const CVector& a, const CVector& b) {
 void FitVal() {
   if (TOGGLE_ADDED) DEFER_INFOS("Toggle Added mode not allowed.");
   CObject3D* o = WorldObject(Scene.Focus);
-  if (!o || !o->Vertices || METABALLS.nTriangles <= 0) return;
+  if (!o || !o->Vertices || METABALLS.Result.nFaces <= 0) return;
   int last = -1;
   for (int i = 0; i < o->nVertices; ++i)
     if (o->Vertices[i].tag != 0) last = i;
   if (last < 0) return;
   const CVector P = o->Vertices[last].Stok;
   float w = 100000;
-  if (METABALLS.Vertices && METABALLS.nVertices > 0) {
-    w = Distance(P, METABALLS.Vertices[0].Stok);
-    for (int k = 1; k < METABALLS.nVertices; ++k) {
-      const float d = Distance(P, METABALLS.Vertices[k].Stok);
+  const CObject3D& surface = METABALLS.Result;
+  if (surface.Vertices && surface.nVertices > 0) {
+    w = Distance(P, surface.Vertices[0].Stok);
+    for (int k = 1; k < surface.nVertices; ++k) {
+      const float d = Distance(P, surface.Vertices[k].Stok);
       if (d < w) w = d;
     }
   }

@@ -40,7 +40,7 @@ void AddTubes() {
       CObject3D* A = WorldAt(link.Parent);
       CObject3D* B = WorldAt(link.Children[k]);
       if (!A || !B) continue;
-      if (METABALLS.tubes.Count() >= METABALLS_MAX_TUBES) return;
+      if (METABALLS.nTubes >= METABALLS_MAX_TUBES) return;
       used[link.Parent] = used[link.Children[k]] = 1;
       const float ra = A->CalculateRadius(), rb = B->CalculateRadius();
       if (mode > 0)
@@ -55,7 +55,7 @@ void AddBalls() {
   for (int i = 0; i < WorldCount(); ++i) {
     CObject3D* o = Scene.World[i];
     if (!o || used[i] || (o->Status != POSITIVE && o->Status != NEGATIVE)) continue;
-    if (METABALLS.balls.Count() >= METABALLS_MAX_BALLS) return;
+    if (METABALLS.nBalls >= METABALLS_MAX_BALLS) return;
     if (o->Status == POSITIVE)
       METABALLS.AddMetaball(o->Coo, o->CalculateRadius());
     else
@@ -65,15 +65,12 @@ void AddBalls() {
 
 void Rebuild() {
   CALC_METABALLS = 0;
-  METABALLS.balls.Free();
-  METABALLS.tubes.Free();
-  METABALLS.States[0] = METABALLS.States[1] = 0;
+  METABALLS.nBalls = METABALLS.nTubes = 0;
   for (int i = 0; i < WorldCount(); ++i) used[i] = 0;
   AddTubes();
   AddBalls();
   METABALLS.SetEquipotentielle((float)METABALLS_POTENTIEL * 0.014285714f, 0.0001f);
-  METABALLS.Div = (float)METABALLS_PERCENT * 0.0995f + 0.5f;
-  METABALLS.Extra[0] = METABALLS.Extra[1] = 0;
+  METABALLS.CellSize = (float)METABALLS_PERCENT * 0.0995f + 0.5f;
   METABALLS.Iter = METABALLS_ITER;
   METABALLS.Calculate();
 }
@@ -81,17 +78,18 @@ void Rebuild() {
 void DrawSurface() {
   CMatrix M;
   M.Id();
-  M.Translation(METABALLS.Origin);
+  M.Translation(METABALLS.Result.Coo);
   Render.LoadWorldMatrix(M);
   Render.SetParams(5, 0);
   Render.SetTexture(1023);
-  if (!METABALLS.Triangles) return;
-  for (int t = 0; t < METABALLS.nTriangles; ++t) {
-    CMetaVertex* const* v = METABALLS.Triangles[t].v;
-    if (!v[0] || !v[1] || !v[2]) continue;
-    Render.Line(v[0]->Stok, v[1]->Stok, 0, 0, 1);
-    Render.Line(v[1]->Stok, v[2]->Stok, 0, 0, 1);
-    Render.Line(v[2]->Stok, v[0]->Stok, 0, 0, 1);
+  const CObject3D& r = METABALLS.Result;
+  if (!r.Vertices || !r.Faces) return;
+  for (int t = 0; t < r.nFaces; ++t) {
+    const CFace& f = r.Faces[t];
+    const CVector &a = r.Vertices[f.v0].Stok, &b = r.Vertices[f.v1].Stok, &c = r.Vertices[f.v2].Stok;
+    Render.Line(a, b, 0, 0, 1);
+    Render.Line(b, c, 0, 0, 1);
+    Render.Line(c, a, 0, 0, 1);
   }
 }
 

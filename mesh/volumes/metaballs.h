@@ -1,83 +1,91 @@
-// Procedural volumes: the metaball generator with its balls and tubes, its
-// settings and result surface, and the command that builds them from the
-// selected objects.
+// Metaball sets: balls and tubes whose strengths add up to a potential, its
+// normal, and the closed mesh of the surface where the potential equals the
+// iso-level, with its drawable copy.
 #pragma once
 
-#include "foundation/list.h"
-#include "foundation/vector.h"
+#include "foundation/vector.h"     // Required for: CVector
+#include "mesh/object/object3d.h"  // Required for: CObject3D
 
-// What one generator holds at most of each.
+class CVertexBuffer;
+
+// What one set holds at most of each.
 enum { METABALLS_MAX_BALLS = 4096, METABALLS_MAX_TUBES = 4096 };
 
-// One ball: centre, radius and sign (a negative ball carves).
+// One ball: its strength is radius / squared distance; negative ones subtract.
 struct CMetaBall {
   CVector centre;
   float radius;
   int negative;
 };
 
-// One tube between two centres, with a radius at each end.
+// One tube: the strength goes linearly from va at a to vb at b.
 struct CMetaTube {
   CVector a, b;
-  float ra, rb;
+  float va, vb;
   int negative;
 };
 
-// A vertex of the result surface: its position first.
-struct CMetaVertex {
-  CVector Stok;
-  CVector Norm;
-};
-
-// A triangle of the result surface: its three vertices, in the surface's own
-// vertex array.
-struct CMetaTriangle {
-  CMetaVertex* v[3];
-};
-
 struct CMetaballs {
-  CList<CMetaBall> balls;
-  CList<CMetaTube> tubes;
-  // Cleared before a rebuild.
-  unsigned char States[2] = {0, 0};
-  // The iso-level, and the sampling step (kept x 0.01).
-  float Equipotentielle = 0, Step = 0;
-  // Cell division of the sampling and the refinement passes.
-  float Div = 1;
-  int Extra[2] = {0, 0};
-  int Iter = 4;
-  // The result: nTriangles triangles over nVertices vertices, placed by Origin.
-  int nTriangles = 0;
-  CMetaTriangle* Triangles = nullptr;
-  int nVertices = 0;
-  CMetaVertex* Vertices = nullptr;
-  CVector Origin{0, 0, 0};
+  float Scale = 0;            // second argument of SetEquipotentielle x 0.01
+  float Equipotentielle = 0;  // iso-level
+  CMetaBall Balls[METABALLS_MAX_BALLS];
+  int nBalls = 0;
+  CMetaTube Tubes[METABALLS_MAX_TUBES];
+  int nTubes = 0;
+  int nCells = -1;                // grid cells of the last polygonisation
+  unsigned char Centring = 1;     // the mesh is moved so that its mean is the origin
+  unsigned char VertexBuffer = 1; // also fill the drawable copy (one refinement step)
+  unsigned char Normals = 1;      // the copy carries normals; mapping rule
+  CObject3D Result;               // the polygonised mesh, named "Metaballs"
+  CVertexBuffer* VB = nullptr;    // the drawable copy, made on its first use
+  CVector Centre = {0, 0, 0};     // mean of the last mesh's vertices (zero without centring)
+  int Iter = 4;                   // bound on the vertex-placement refinements
+  int CellMin[3] = {0, 0, 0}, CellMax[3] = {0, 0, 0};
+  CVector WorldMin = {0, 0, 0}, WorldMax = {0, 0, 0};
+  float CellSize = 0;
+  int Built = 0;  // 1 while Result holds a mesh made by Calculate
+  float Extent = 100000.0f;
 
   CMetaballs();
   ~CMetaballs();
   CMetaballs(const CMetaballs&) = delete;
   CMetaballs& operator=(const CMetaballs&) = delete;
 
-  // Empties both lists.
+  // Append a positive or negative ball or tube; false, and nothing written,
+  // once the list holds METABALLS_MAX_BALLS or METABALLS_MAX_TUBES.
+  bool AddMetaball(const CVector& centre, float radius);
+  bool SubMetaball(const CVector& centre, float radius);
+  bool AddMetaballTube(const CVector& a, const CVector& b, float va, float vb);
+  bool SubMetaballTube(const CVector& a, const CVector& b, float va, float vb);
+  void SetEquipotentielle(float level, float scale);
+
+  // The field at p: balls, then tubes, in list order.
+  float Potentiel(const CVector& p) const;
+  // Unit normal at p, pointing to where the field falls.
+  CVector Gradiant(const CVector& p) const;
+
+  // World and cell bounds from the sources.
   void Init();
-  // Add a ball or tube (positive) or carve one (negative); false, and nothing
-  // added, once the generator holds its most.
-  bool AddMetaballTube(CVector a, CVector b, float ra, float rb);
-  bool SubMetaballTube(CVector a, CVector b, float ra, float rb);
-  bool AddMetaball(CVector centre, float radius);
-  bool SubMetaball(CVector centre, float radius);
-  void SetEquipotentielle(float level, float step);
-  // Builds the result surface from the balls and tubes. No surface builder
-  // exists in this build: the result is left empty, at the origin.
-  void Calculate();
-  // Frees the result surface.
-  void FreeResult();
+  // Polygonises into Result (and the drawable copy). Returns the cell count;
+  // -1 without sources; 0, with an empty mesh, for a non-positive level or cell
+  // size or a run past the size cap.
+  int Calculate();
+  // Releases the mesh and the drawable copy.
+  void Free();
+  // The vertex placement between two corners that cross the level.
+  CVector EquiPotentielle(const CVector& P, const CVector& Q, float vP, float vQ, int steps) const;
 };
 
-// The editor's generator, made when the program loads.
+// The squared distance between a and b.
+float dist(const CVector& a, const CVector& b);
+// The squared distance from p to the segment a-b.
+float DistancePointSegment(const CVector& p, const CVector& a, const CVector& b);
+// The strength of a tube at p's projection on a-b.
+float PotentielPointSegment(const CVector& p, const CVector& a, const CVector& b, float va, float vb);
+
+// The editor's preview set, made when the program loads.
 extern CMetaballs METABALLS;
 
-// Balls and tubes from the selected objects' oriented boxes. No surface builder
-// exists in this build: the information window says "There is nothing to do
-// with your selection." and the generator is left as it was.
+// Balls and tubes from the selected objects' oriented boxes. Not built yet:
+// the information window says "There is nothing to do with your selection."
 void MegaFunction();

@@ -94,7 +94,7 @@ class MapperPanels : public ::testing::Test {
     for (int i = 0; i < Scene.nbAdded; ++i) DeleteObject(Scene.Added[i]), Scene.Added[i] = nullptr;
     Scene.nbWorld = Scene.nbAdded = 0;
     Scene.nbLinks = 0;
-    METABALLS.FreeResult();
+    METABALLS.Free();
     FreeUndo();
   }
 
@@ -537,12 +537,9 @@ TEST_F(MapperPanels, FitDivWithoutSelectedVerticesSaysSo) {
 // The surface near the selected vertex P = (1, 0, 0): one of its vertices 0.5
 // away, so w = 0.5.
 void OneSurfaceVertex() {
-  METABALLS.FreeResult();
-  METABALLS.Vertices = new CMetaVertex[1];
-  METABALLS.Vertices[0].Stok.Init(1.5f, 0, 0);
-  METABALLS.nVertices = 1;
-  METABALLS.Triangles = new CMetaTriangle[1];
-  METABALLS.nTriangles = 1;
+  METABALLS.Free();
+  METABALLS.Result.Init(1, 1);
+  METABALLS.Result.Vertices[0].Stok.Init(1.5f, 0, 0);
 }
 
 TEST_F(MapperPanels, EquiSkipsBallsWithoutRadius) {

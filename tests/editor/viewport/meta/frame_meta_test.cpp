@@ -10,8 +10,8 @@ namespace {
 class FrameMetaballs : public FrameTest {
  protected:
   void TearDown() override {
-    METABALLS.Init();
-    METABALLS.FreeResult();
+    METABALLS.nBalls = METABALLS.nTubes = 0;
+    METABALLS.Free();
     CALC_METABALLS = 0;
     FrameTest::TearDown();
   }
@@ -28,7 +28,7 @@ TEST_F(FrameMetaballs, TheNextFrameServesARequest) {
     CObject3D* o = PlacedBox({0, 0, 10}, 2);
     o->Status = c.attribute;
     AddWorld(o);
-    METABALLS.Init();
+    METABALLS.nBalls = METABALLS.nTubes = 0;
     METABALLS.Iter = -1;
     CALC_METABALLS = 1;
     Frame();
@@ -37,10 +37,10 @@ TEST_F(FrameMetaballs, TheNextFrameServesARequest) {
       if (std::string(trace.lines[i].name) == "DrawMetaballPreview") ran = trace.lines[i].ran;
     EXPECT_TRUE(ran);
     EXPECT_EQ(CALC_METABALLS, 0);
-    ASSERT_EQ(METABALLS.balls.Count(), c.balls);
+    ASSERT_EQ(METABALLS.nBalls, c.balls);
     if (c.balls) {
-      EXPECT_EQ(METABALLS.balls.First->data.negative, c.negative);
-      EXPECT_EQ(METABALLS.balls.First->data.centre.z, 10.0f);
+      EXPECT_EQ(METABALLS.Balls[0].negative, c.negative);
+      EXPECT_EQ(METABALLS.Balls[0].centre.z, 10.0f);
       EXPECT_EQ(METABALLS.Iter, METABALLS_ITER);
     } else {
       EXPECT_EQ(METABALLS.Iter, -1);  // dropped: nothing built

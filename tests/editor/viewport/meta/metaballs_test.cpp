@@ -40,8 +40,8 @@ class MetaballPreview : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     ASSERT_TRUE(Render.BEGIN());
-    METABALLS.Init();
-    METABALLS.FreeResult();
+    METABALLS.nBalls = METABALLS.nTubes = 0;
+    METABALLS.Free();
     CALC_METABALLS = 0;
     METABALLS_POTENTIEL = 7;
     METABALLS_PERCENT = 25;
@@ -52,8 +52,8 @@ class MetaballPreview : public ViewTest {
   void TearDown() override {
     Render.paramsObserver = nullptr;
     Render.END();
-    METABALLS.Init();
-    METABALLS.FreeResult();
+    METABALLS.nBalls = METABALLS.nTubes = 0;
+    METABALLS.Free();
     CALC_METABALLS = 0;
     METABALLS_POTENTIEL = 7;
     METABALLS_PERCENT = 25;
@@ -140,23 +140,25 @@ TEST_F(MetaballPreview, TubesFromTheLinksAndBallsFromTheObjectsLeft) {
     for (const ListsCase::L& l : c.links) Link(l.source, l.targets, l.mode);
     Rebuild();
 
-    ASSERT_EQ(METABALLS.tubes.Count(), (int)c.tubes.size());
+    ASSERT_EQ(METABALLS.nTubes, (int)c.tubes.size());
     int k = 0;
-    for (CElement<CMetaTube>* e = METABALLS.tubes.First; e; e = e->next, ++k) {
+    for (; k < METABALLS.nTubes; ++k) {
+      const CMetaTube* e = &METABALLS.Tubes[k];
       const Tube& t = c.tubes[k];
-      EXPECT_EQ(e->data.a.x, Scene.World[t.a]->Coo.x) << k;
-      EXPECT_EQ(e->data.b.x, Scene.World[t.b]->Coo.x) << k;
-      EXPECT_FLOAT_EQ(e->data.ra, kCubeRadius) << k;
-      EXPECT_FLOAT_EQ(e->data.rb, kCubeRadius) << k;
-      EXPECT_EQ(e->data.negative, t.negative) << k;
+      EXPECT_EQ(e->a.x, Scene.World[t.a]->Coo.x) << k;
+      EXPECT_EQ(e->b.x, Scene.World[t.b]->Coo.x) << k;
+      EXPECT_FLOAT_EQ(e->va, kCubeRadius) << k;
+      EXPECT_FLOAT_EQ(e->vb, kCubeRadius) << k;
+      EXPECT_EQ(e->negative, t.negative) << k;
     }
-    ASSERT_EQ(METABALLS.balls.Count(), (int)c.balls.size());
+    ASSERT_EQ(METABALLS.nBalls, (int)c.balls.size());
     k = 0;
-    for (CElement<CMetaBall>* e = METABALLS.balls.First; e; e = e->next, ++k) {
+    for (; k < METABALLS.nBalls; ++k) {
+      const CMetaBall* e = &METABALLS.Balls[k];
       const Ball& b = c.balls[k];
-      EXPECT_EQ(e->data.centre.x, Scene.World[b.object]->Coo.x) << k;
-      EXPECT_FLOAT_EQ(e->data.radius, kCubeRadius) << k;
-      EXPECT_EQ(e->data.negative, b.negative) << k;
+      EXPECT_EQ(e->centre.x, Scene.World[b.object]->Coo.x) << k;
+      EXPECT_FLOAT_EQ(e->radius, kCubeRadius) << k;
+      EXPECT_EQ(e->negative, b.negative) << k;
     }
   }
 }
@@ -173,8 +175,8 @@ TEST_F(MetaballPreview, ReadsAtMost32EntriesOfALink) {
     Link(0, std::vector<int>(SCENE_LINK_CHILDREN, 1), 1);
     Scene.Links[0].nbChildren = (short)c.entries;
     Rebuild();
-    EXPECT_EQ(METABALLS.tubes.Count(), c.tubes);
-    EXPECT_EQ(METABALLS.balls.Count(), c.tubes ? 0 : 2);
+    EXPECT_EQ(METABALLS.nTubes, c.tubes);
+    EXPECT_EQ(METABALLS.nBalls, c.tubes ? 0 : 2);
   }
 }
 
@@ -184,15 +186,15 @@ TEST_F(MetaballPreview, StopsAddingAtTheGeneratorsCapacity) {
   Object(666);
   for (int l = 0; l < SCENE_LINKS; ++l) Link(0, std::vector<int>(SCENE_LINK_CHILDREN, 1), 1);
   Rebuild();
-  EXPECT_EQ(METABALLS.tubes.Count(), METABALLS_MAX_TUBES);
-  EXPECT_EQ(METABALLS.balls.Count(), 0);
+  EXPECT_EQ(METABALLS.nTubes, METABALLS_MAX_TUBES);
+  EXPECT_EQ(METABALLS.nBalls, 0);
 
   EmptyEditorScene();
   for (int i = 0; i < METABALLS_MAX_BALLS + 10; ++i) Object(i % 2 ? 666 : 667);
   Rebuild();
-  EXPECT_EQ(METABALLS.balls.Count(), METABALLS_MAX_BALLS);
-  EXPECT_EQ(METABALLS.tubes.Count(), 0);
-  EXPECT_EQ(METABALLS.balls.Last->data.centre.x, Scene.World[METABALLS_MAX_BALLS - 1]->Coo.x);
+  EXPECT_EQ(METABALLS.nBalls, METABALLS_MAX_BALLS);
+  EXPECT_EQ(METABALLS.nTubes, 0);
+  EXPECT_EQ(METABALLS.Balls[METABALLS.nBalls - 1].centre.x, Scene.World[METABALLS_MAX_BALLS - 1]->Coo.x);
 }
 
 TEST_F(MetaballPreview, SettingsOfTheRebuild) {
@@ -210,15 +212,11 @@ TEST_F(MetaballPreview, SettingsOfTheRebuild) {
     METABALLS_POTENTIEL = c.potential;
     METABALLS_PERCENT = c.percent;
     METABALLS_ITER = c.iter;
-    METABALLS.States[0] = METABALLS.States[1] = 1;
-    METABALLS.Extra[0] = METABALLS.Extra[1] = 3;
     Rebuild();
     EXPECT_NEAR(METABALLS.Equipotentielle, c.level, 1e-6);
-    EXPECT_NEAR(METABALLS.Div, c.div, 1e-6);
-    EXPECT_FLOAT_EQ(METABALLS.Step, 0.000001f);
+    EXPECT_NEAR(METABALLS.CellSize, c.div, 1e-6);
+    EXPECT_FLOAT_EQ(METABALLS.Scale, 0.000001f);
     EXPECT_EQ(METABALLS.Iter, c.iter);
-    EXPECT_EQ(METABALLS.States[0] | METABALLS.States[1], 0);
-    EXPECT_EQ(METABALLS.Extra[0] | METABALLS.Extra[1], 0);
   }
 }
 
@@ -240,32 +238,27 @@ TEST_F(MetaballPreview, ARequestIsServedKeptOrDropped) {
     SCOPED_TRACE(c.name);
     EmptyEditorScene();
     for (int a : c.attributes) Object(a);
-    METABALLS.Init();
+    METABALLS.nBalls = METABALLS.nTubes = 0;
     METABALLS.AddMetaball(CVector{1, 1, 1}, 1);  // what an earlier rebuild left
     METABALLS.Iter = -1;
     CALC_METABALLS = c.request;
     DrawMetaballPreview();
     EXPECT_EQ(CALC_METABALLS, c.requestAfter);
     EXPECT_EQ(METABALLS.Iter, c.rebuilt ? 4 : -1);
-    if (!c.rebuilt) EXPECT_EQ(METABALLS.balls.Count(), 1);
+    if (!c.rebuilt) EXPECT_EQ(METABALLS.nBalls, 1);
   }
 }
 
-// A surface of two triangles over four vertices, with a null vertex in a third
-// triangle, placed at (1, 2, 3).
+// A surface of two triangles over four vertices, placed at (1, 2, 3).
 void Surface() {
-  METABALLS.FreeResult();
-  METABALLS.nVertices = 4;
-  METABALLS.Vertices = new CMetaVertex[4];
+  METABALLS.Free();
+  METABALLS.Result.Init(4, 2);
   const CVector p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int i = 0; i < 4; ++i) METABALLS.Vertices[i] = CMetaVertex{p[i], CVector{0, 0, 1}};
-  METABALLS.nTriangles = 3;
-  METABALLS.Triangles = new CMetaTriangle[3];
-  CMetaVertex* v = METABALLS.Vertices;
-  METABALLS.Triangles[0] = CMetaTriangle{{&v[0], &v[1], &v[2]}};
-  METABALLS.Triangles[1] = CMetaTriangle{{&v[1], nullptr, &v[3]}};
-  METABALLS.Triangles[2] = CMetaTriangle{{&v[3], &v[2], &v[1]}};
-  METABALLS.Origin = CVector{1, 2, 3};
+  for (int i = 0; i < 4; ++i) METABALLS.Result.Vertices[i].Stok = p[i], METABALLS.Result.Vertices[i].Norm = {0, 0, 1};
+  METABALLS.Result.Faces[0].Init(0, 1, 2);
+  METABALLS.Result.Faces[1].Init(3, 2, 1);
+  METABALLS.Result.Coo = CVector{1, 2, 3};
+  METABALLS.Built = 1;  // as if Calculate had made it
 }
 
 TEST_F(MetaballPreview, DrawsTheSurfaceEdgesInBlueAtItsOrigin) {
@@ -288,7 +281,7 @@ TEST_F(MetaballPreview, DrawsTheSurfaceEdgesInBlueAtItsOrigin) {
   ASSERT_EQ(drawn.lines.size(), 3u * 12);
   ASSERT_EQ(drawn.colours.size(), 4u * 12);
   for (int i = 0; i < 12; ++i) {
-    const CVector& q = METABALLS.Vertices[order[i]].Stok;
+    const CVector& q = METABALLS.Result.Vertices[order[i]].Stok;
     EXPECT_EQ(drawn.lines[3 * i], q.x) << i;
     EXPECT_EQ(drawn.lines[3 * i + 1], q.y) << i;
     EXPECT_EQ(drawn.lines[3 * i + 2], q.z) << i;
@@ -312,10 +305,10 @@ TEST_F(MetaballPreview, RemovingTheLastMetaballObjectStopsTheDisplayAndKeepsTheS
   DrawMetaballPreview();
   for (const Seen& s : seen) EXPECT_TRUE(s.lines.empty()) << s.kind;
   EXPECT_EQ(CALC_METABALLS, 0);
-  EXPECT_EQ(METABALLS.nTriangles, 3);
-  ASSERT_NE(METABALLS.Triangles, nullptr);
-  EXPECT_EQ(METABALLS.Triangles[0].v[1], &METABALLS.Vertices[1]);
-  EXPECT_EQ(METABALLS.Origin.y, 2.0f);
+  EXPECT_EQ(METABALLS.Result.nFaces, 2);
+  ASSERT_NE(METABALLS.Result.Faces, nullptr);
+  EXPECT_EQ(METABALLS.Result.Faces[0].v1, 1);
+  EXPECT_EQ(METABALLS.Result.Coo.y, 2.0f);
 }
 
 TEST_F(MetaballPreview, TheClosingStatesEveryFrame) {

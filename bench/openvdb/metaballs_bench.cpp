@@ -1,0 +1,129 @@
+// The metaball preview (one refinement step, the drawable-copy setting) beside
+// OpenVDB's volumeToMesh of a FloatGrid holding the same potential at the same
+// active grid points. Both sides sample the field in the timed loop. Before
+// timing, both meshes are checked to be non-empty and of comparable size
+// (the two methods place different vertices, so the meshes are not equal).
+// Both run on one thread.
+#include <benchmark/benchmark.h>
+#include <openvdb/openvdb.h>
+#include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/global_control.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "isosurface_literal.h"
+#include "mesh/volumes/metaballs.h"
+#include "pairs.h"
+
+namespace {
+
+CMetaballs* VdbBenchSet(int balls, float cs, int steps) {
+  static std::unique_ptr<CMetaballs> sets[2][2][2];
+  const int b = balls == 200, c = cs < 0.075f, s = steps > 1;
+  if (!sets[b][c][s]) {
+    sets[b][c][s] = std::make_unique<CMetaballs>();
+    IsoSeededSet(*sets[b][c][s], balls, 20, 76, cs);
+    sets[b][c][s]->VertexBuffer = steps > 1 ? 0 : 1;
+    sets[b][c][s]->Iter = steps;
+  }
+  return sets[b][c][s].get();
+}
+
+// The peer: the same active points (the 8 x 8 x 8 blocks around the ball
+// centres and the tube points) filled with Potentiel, inactive ones at -1,
+// then meshed at the level.
+size_t VdbPeerMesh(CMetaballs& m, std::vector<openvdb::Vec3s>* points, std::vector<openvdb::Vec4I>* quads,
+                   std::vector<openvdb::Vec3I>* tris) {
+  const float cs = m.CellSize;
+  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(-1.0f);
+  grid->setTransform(openvdb::math::Transform::createLinearTransform(cs));
+  auto acc = grid->getAccessor();
+  std::vector<CVector> seeds;
+  for (int i = 0; i < m.nBalls; ++i) seeds.push_back(m.Balls[i].centre);
+  for (int i = 0; i < m.nTubes; ++i)
+    for (int s = 0; s < 20; ++s) seeds.push_back(m.Tubes[i].a + ((float)s * 0.05f) * (m.Tubes[i].b - m.Tubes[i].a));
+  for (const CVector& p : seeds) {
+    const int ci = (int)std::floor(p.x / cs), cj = (int)std::floor(p.y / cs), ck = (int)std::floor(p.z / cs);
+    for (int k = ck - 4; k <= ck + 3; ++k)
+      for (int j = cj - 4; j <= cj + 3; ++j)
+        for (int i = ci - 4; i <= ci + 3; ++i) {
+          const openvdb::Coord x(i, j, k);
+          if (acc.isValueOn(x)) continue;
+          CVector q;
+          q.Init((float)i * cs, (float)j * cs, (float)k * cs);
+          float v = m.Potentiel(q);
+          if (!std::isfinite(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
+          acc.setValue(x, v);
+        }
+  }
+  points->clear();
+  quads->clear();
+  tris->clear();
+  openvdb::tools::volumeToMesh(*grid, *points, *tris, *quads, (double)m.Equipotentielle);
+  return points->size();
+}
+
+void BM_MetaballsPreview(benchmark::State& state) {
+  CMetaballs* m = VdbBenchSet((int)state.range(0), state.range(1) / 1000.0f, (int)state.range(2));
+  for (auto _ : state) {
+    m->Calculate();
+    benchmark::DoNotOptimize(m->Result.nFaces);
+  }
+  state.counters["faces"] = m->Result.nFaces;
+  m->Free();
+}
+
+void BM_OpenVdbVolumeToMesh(benchmark::State& state) {
+  openvdb::initialize();
+  CMetaballs* m = VdbBenchSet((int)state.range(0), state.range(1) / 1000.0f, (int)state.range(2));
+  std::vector<openvdb::Vec3s> points;
+  std::vector<openvdb::Vec4I> quads;
+  std::vector<openvdb::Vec3I> tris;
+  for (auto _ : state) benchmark::DoNotOptimize(VdbPeerMesh(*m, &points, &quads, &tris));
+  state.counters["faces"] = (double)(2 * quads.size() + tris.size());
+}
+
+#define VDB_ARGS ->Args({50, 100, 1})->Args({200, 100, 1})->Args({50, 50, 1})->Args({200, 50, 1})->Args({200, 100, 4})
+BENCHMARK(BM_MetaballsPreview) VDB_ARGS->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenVdbVolumeToMesh) VDB_ARGS->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VdbSetup() {
+  openvdb::initialize();
+  // One thread on both sides: the polygoniser runs on its caller's thread.
+  static tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  // Both sides give a non-empty mesh of comparable size on every input.
+  const int cases[5][3] = {{50, 100, 1}, {200, 100, 1}, {50, 50, 1}, {200, 50, 1}, {200, 100, 4}};
+  for (const auto& c : cases) {
+    CMetaballs* m = VdbBenchSet(c[0], c[1] / 1000.0f, c[2]);
+    m->Calculate();
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Vec4I> quads;
+    std::vector<openvdb::Vec3I> tris;
+    VdbPeerMesh(*m, &points, &quads, &tris);
+    const double ours = m->Result.nFaces, peer = 2.0 * quads.size() + tris.size();
+    std::printf("metaballs %d balls, cell %g, %d steps: %d faces here, %.0f triangles (quads split) there\n", c[0],
+                c[1] / 1000.0, c[2], m->Result.nFaces, peer);
+    if (ours <= 0 || peer <= 0 || ours > 10 * peer || peer > 10 * ours) {
+      std::fprintf(stderr, "metaball bench: the two meshes differ too much\n");
+      std::exit(1);
+    }
+    m->Free();
+  }
+  AddPair("Metaball preview 50 balls + 20 tubes, cell 0.1 vs OpenVDB volumeToMesh",
+          "BM_MetaballsPreview/50/100/1/real_time", "BM_OpenVdbVolumeToMesh/50/100/1/real_time", 1.0);
+  AddPair("Metaball preview 200 balls + 20 tubes, cell 0.1 vs OpenVDB volumeToMesh",
+          "BM_MetaballsPreview/200/100/1/real_time", "BM_OpenVdbVolumeToMesh/200/100/1/real_time", 1.0);
+  AddPair("Metaball preview 50 balls + 20 tubes, cell 0.05 vs OpenVDB volumeToMesh",
+          "BM_MetaballsPreview/50/50/1/real_time", "BM_OpenVdbVolumeToMesh/50/50/1/real_time", 1.0);
+  AddPair("Metaball preview 200 balls + 20 tubes, cell 0.05 vs OpenVDB volumeToMesh",
+          "BM_MetaballsPreview/200/50/1/real_time", "BM_OpenVdbVolumeToMesh/200/50/1/real_time", 1.0);
+  AddPair("Metaballs 200 balls + 20 tubes, cell 0.1, 4 steps, no buffer vs OpenVDB volumeToMesh",
+          "BM_MetaballsPreview/200/100/4/real_time", "BM_OpenVdbVolumeToMesh/200/100/4/real_time", 1.0);
+}
+const BenchSetup vdb_setup(VdbSetup);
+
+}  // namespace

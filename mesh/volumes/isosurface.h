@@ -1,0 +1,351 @@
+// The iso-surface sweep: a grid of cubic cells, five tetrahedra a cell with
+// their orientation mirrored from cell to cell, vertices placed on the level by
+// the field's own placement and shared through a backward search bounded by the
+// column start and the z-layer tags (through buckets of nearby vertices). Samples are kept per 8 x 8 x 8 block of
+// grid points, and the vertex, face and tag arrays grow as they fill.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/vector.h"  // Required for: CVector, SMALLF
+
+class CObject3D;
+class CVertexBuffer;
+
+// Fills (release 0) or releases and deletes (release 1) the drawable copy of an
+// iso-surface mesh: format 0x88D with normals, 0x87 without, one vertex per mesh
+// vertex, three indices per face. *vb is made on the first fill and null after a
+// release. The rendering interface installs it; unset, no buffer is made.
+typedef void (*IsoSurfaceBufferFunction)(CVertexBuffer** vb, const CObject3D* mesh, int normals, int release);
+extern IsoSurfaceBufferFunction IsoSurfaceBufferHook;
+
+// A field value fit for placement: NaN and infinities become -FLT_MAX or
+// +FLT_MAX (NaN counts as below any level).
+inline float IsoClampValue(float v) {
+  if (v != v) return -FLT_MAX;
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return v;
+}
+
+// The five tetrahedra of a cell: the main call, then the three corner calls.
+inline const int (&IsoTetrahedra())[5][4][4] {
+  static const int t[5][4][4] = {
+      {{4, 1, 7, 2}, {1, 7, 4, 2}, {7, 2, 4, 1}, {2, 4, 7, 1}},
+      {{0, 1, 4, 2}, {1, 4, 0, 2}, {4, 2, 0, 1}, {2, 0, 4, 1}},
+      {{5, 7, 4, 1}, {7, 4, 5, 1}, {4, 1, 5, 7}, {1, 5, 4, 7}},
+      {{3, 1, 2, 7}, {1, 2, 3, 7}, {2, 7, 3, 1}, {7, 3, 2, 1}},
+      {{6, 2, 4, 7}, {2, 4, 6, 7}, {4, 7, 6, 2}, {7, 6, 4, 2}},
+  };
+  return t;
+}
+
+// The most a run may hold (samples, vertices, faces, tags, rows).
+constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
+
+// One polygonisation. Field gives:
+//   float Value(const CVector& p)  the field at p (already clamped or not),
+//   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float iso)
+//                                  the vertex between two corners that cross.
+// Use: Begin, Activate for every seed point, Evaluate, Sweep; then read
+// vertices and faces.
+template <class Field>
+class IsoSurfaceSweep {
+ public:
+  std::vector<CVector> vertices;
+  std::vector<int> faces;  // three vertex indices a triangle
+  std::vector<int16_t> tags;
+  int64_t cells = 0;
+
+  // Grid of cells mn..mx (inclusive minima, exclusive maxima) at cell size cs.
+  // False when the run would pass ISOSURFACE_MAX_BYTES or count more than
+  // INT32_MAX cells.
+  bool Begin(const int mn[3], const int mx[3], float cs) {
+    cs_ = cs;
+    for (int a = 0; a < 3; ++a) {
+      mn_[a] = mn[a];
+      n_[a] = mx[a] - mn[a];
+      if (n_[a] < 0) n_[a] = 0;
+      nb_[a] = (n_[a] + 1 + 7) >> 3;
+    }
+    if ((double)n_[0] * n_[1] * n_[2] > (double)INT32_MAX) return false;
+    cells = int64_t(n_[0]) * n_[1] * n_[2];
+    const int64_t dir = int64_t(nb_[0]) * nb_[1] * nb_[2];
+    bytes_ = dir * 4 + int64_t(n_[1] + 1) * 4;
+    if (bytes_ > ISOSURFACE_MAX_BYTES) return false;
+    dir_.assign((size_t)dir, -1);
+    return true;
+  }
+
+  // Marks the grid points i-4 .. i+3 around the seed's cell along each axis
+  // (clipped to 0 .. n-1) as active.
+  bool Activate(const CVector& p) {
+    const float c[3] = {p.x, p.y, p.z};
+    int lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+      const float f = c[a] / cs_ - (float)mn_[a];
+      // A seed far outside the grid activates nothing on that axis.
+      if (!(f > -1e9f && f < 1e9f)) return true;
+      const int i = (int)f;
+      lo[a] = i - 4 < 0 ? 0 : i - 4;
+      hi[a] = i + 3 > n_[a] - 1 ? n_[a] - 1 : i + 3;
+      if (lo[a] > hi[a]) return true;
+    }
+    for (int k = lo[2]; k <= hi[2]; ++k)
+      for (int j = lo[1]; j <= hi[1]; ++j)
+        for (int i = lo[0]; i <= hi[0]; ++i) {
+          float* s = Slot(i, j, k);
+          if (!s) return false;
+          *s = 0.0f;
+        }
+    return true;
+  }
+
+  // Every active point gets the field's value, clamped.
+  void Evaluate(Field& f) {
+    for (int bz = 0; bz < nb_[2]; ++bz)
+      for (int by = 0; by < nb_[1]; ++by)
+        for (int bx = 0; bx < nb_[0]; ++bx) {
+          const int b = dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx];
+          if (b < 0) continue;
+          float* s = &pool_[(size_t)b * 512];
+          for (int dz = 0; dz < 8; ++dz)
+            for (int dy = 0; dy < 8; ++dy)
+              for (int dx = 0; dx < 8; ++dx, ++s) {
+                if (*s != 0.0f) continue;
+                const int i = bx * 8 + dx + mn_[0], j = by * 8 + dy + mn_[1], k = bz * 8 + dz + mn_[2];
+                CVector p;
+                p.Init((float)i * cs_, (float)j * cs_, (float)k * cs_);
+                *s = IsoClampValue(f.Value(p));
+              }
+        }
+  }
+
+  // Sample of the grid point at local indices; -1 for inactive ones.
+  float Sample(int i, int j, int k) const {
+    const int b = dir_[((size_t)(k >> 3) * nb_[1] + (j >> 3)) * nb_[0] + (i >> 3)];
+    if (b < 0) return -1.0f;
+    return pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+  }
+
+  // The sweep: x outermost, then y, then z. False when the arrays would pass
+  // ISOSURFACE_MAX_BYTES (the output is then emptied).
+  bool Sweep(Field& f, float iso) {
+    field_ = &f;
+    iso_ = iso;
+    smallf_ = SMALLF;
+    bucket_ = smallf_ > 0 ? 2 * std::sqrt(smallf_) : 1.0f;
+    buckets_.clear();
+    ok_ = true;
+    std::vector<int> row((size_t)n_[1] + 1, 0);
+    // Per z block, whether a block the column's cells read holds samples: cells
+    // with every corner inactive lie below the level and make nothing.
+    std::vector<char> held((size_t)nb_[2]);
+    for (int x = mn_[0]; x < mn_[0] + n_[0] && ok_; ++x)
+      for (int y = mn_[1]; y < mn_[1] + n_[1] && ok_; ++y) {
+        search_ = row[(size_t)(y - mn_[1])];
+        row[(size_t)(y - mn_[1])] = (int)vertices.size();
+        const int bx0 = (x - mn_[0]) >> 3, bx1 = (x + 1 - mn_[0]) >> 3;
+        const int by0 = (y - mn_[1]) >> 3, by1 = (y + 1 - mn_[1]) >> 3;
+        bool any = false;
+        for (int bz = 0; bz < nb_[2]; ++bz) {
+          auto at = [&](int bx, int by) { return dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx] >= 0; };
+          held[(size_t)bz] = at(bx0, by0) || at(bx1, by0) || at(bx0, by1) || at(bx1, by1);
+          any = any || held[(size_t)bz];
+        }
+        if (!any && iso_ > -1.0f) continue;
+        for (int z = mn_[2]; z < mn_[2] + n_[2] && ok_; ++z) {
+          const int lz = z - mn_[2];
+          if (iso_ > -1.0f && !held[(size_t)(lz >> 3)] && !held[(size_t)((lz + 1) >> 3)]) continue;
+          Cell(x, y, z);
+        }
+      }
+    if (!ok_) {
+      vertices.clear();
+      faces.clear();
+      tags.clear();
+    }
+    return ok_;
+  }
+
+ private:
+  Field* field_ = nullptr;
+  float cs_ = 0, iso_ = 0, smallf_ = 0;
+  int mn_[3] = {0, 0, 0}, n_[3] = {0, 0, 0}, nb_[3] = {0, 0, 0};
+  std::vector<int> dir_;
+  float bucket_ = 1;
+  std::unordered_map<uint64_t, std::vector<int>> buckets_;
+  std::vector<float> pool_;
+  int64_t bytes_ = 0;
+  bool ok_ = true;
+  int search_ = 0;
+  int16_t tag_ = 0;
+  int parity_ = 0;
+  bool level_ = false;  // a corner of the cell lies on the level
+  int edge_[8][8];
+  CVector pos_[8];
+  float val_[8];
+
+  float* Slot(int i, int j, int k) {
+    int& b = dir_[((size_t)(k >> 3) * nb_[1] + (j >> 3)) * nb_[0] + (i >> 3)];
+    if (b < 0) {
+      bytes_ += 512 * 4;
+      if (bytes_ > ISOSURFACE_MAX_BYTES) return nullptr;
+      b = (int)(pool_.size() / 512);
+      pool_.resize(pool_.size() + 512, -1.0f);
+    }
+    return &pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+  }
+
+  void Cell(int x, int y, int z) {
+    tag_ = (int16_t)(z - mn_[2]);
+    const int px = x & 1, py = y & 1, pz = z & 1;
+    parity_ = (x ^ y ^ z) & 1;
+    int above = 0;
+    bool level = false;
+    for (int c = 0; c < 8; ++c) {
+      const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
+      pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
+      val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+      if (val_[c] > iso_) ++above;
+      if (val_[c] == iso_) level = true;
+    }
+    level_ = level;
+    if (above < 1 || above > 7) return;
+    for (auto& r : edge_)
+      for (int& e : r) e = -1;
+    const auto& t = IsoTetrahedra();
+    for (int h = 0; h < 5 && ok_; ++h) {
+      Tetrahedron(t[h][0][0], t[h][0][1], t[h][0][2], t[h][0][3]);
+      for (int c = 1; c < 4; ++c) TetrahedronTri(t[h][c][0], t[h][c][1], t[h][c][2], t[h][c][3]);
+    }
+  }
+
+  // A corner on the level counts as below: its edges to corners above end at
+  // the corner itself.
+  bool Crosses(int p, int q) const { return (val_[p] > iso_) != (val_[q] > iso_); }
+
+  // The winding flag is always 1.
+  bool Forward(int k) const { return (parity_ == 1) != !(val_[k] > iso_); }
+
+  int Edge(int p, int q) {
+    if (edge_[p][q] >= 0) return edge_[p][q];
+    const CVector v = val_[p] == iso_   ? pos_[p]
+                      : val_[q] == iso_ ? pos_[q]
+                                        : field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_);
+    const int n = Share(v);
+    edge_[p][q] = edge_[q][p] = n;
+    return n;
+  }
+
+  // The most recent vertex within SMALLF of v on this or the previous z layer,
+  // from the column's search start on; else v appended.
+  // The vertices are also kept in buckets of side twice the sharing distance,
+  // in index order: the most recent match lies in one of the 27 buckets
+  // around v, so the answer is the one of the backward search.
+  int Share(const CVector& v) {
+    int64_t q[3];
+    Bucket(v, q);
+    int best = -1;
+    for (int64_t dz = -1; dz <= 1; ++dz)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          auto it = buckets_.find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz));
+          if (it == buckets_.end()) continue;
+          const std::vector<int>& list = it->second;
+          for (size_t n = list.size(); n-- > 0;) {
+            const int i = list[n];
+            if (i < search_ || i <= best) break;
+            const int16_t d = (int16_t)(tag_ - tags[(size_t)i]);
+            if (d != 0 && d != 1) continue;
+            const CVector& w = vertices[(size_t)i];
+            const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
+            if (ex * ex + ey * ey + ez * ez < smallf_) {
+              best = i;
+              break;
+            }
+          }
+        }
+    if (best >= 0) return best;
+    if (!Room(12 + 2 + 16)) return 0;
+    vertices.push_back(v);
+    tags.push_back(tag_);
+    const int n = (int)vertices.size() - 1;
+    buckets_[BucketKey(q[0], q[1], q[2])].push_back(n);
+    return n;
+  }
+
+  void Bucket(const CVector& v, int64_t q[3]) const {
+    const float c[3] = {v.x, v.y, v.z};
+    for (int a = 0; a < 3; ++a) {
+      const float f = std::floor(c[a] / bucket_);
+      q[a] = f > 1e6f ? 1000000 : f < -1e6f ? -1000000 : f == f ? (int64_t)f : 0;
+    }
+  }
+
+  static uint64_t BucketKey(int64_t x, int64_t y, int64_t z) {
+    const uint64_t m = (uint64_t(1) << 21) - 1;
+    return ((uint64_t)(x + (1 << 20)) & m) | (((uint64_t)(y + (1 << 20)) & m) << 21) |
+           (((uint64_t)(z + (1 << 20)) & m) << 42);
+  }
+
+  bool Room(int64_t more) {
+    bytes_ += more;
+    if (bytes_ > ISOSURFACE_MAX_BYTES) ok_ = false;
+    return ok_;
+  }
+
+  void Triangle(int k, int a, int b, int c) {
+    // Through a corner on the level some triangles close up to a point or a line.
+    if (level_ && (a == b || b == c || c == a)) return;
+    if (!ok_ || !Room(12)) return;
+    if (Forward(k))
+      faces.insert(faces.end(), {a, b, c});
+    else
+      faces.insert(faces.end(), {a, c, b});
+  }
+
+  void Quad(int k, int a, int b, int c, int d) {
+    if (Forward(k)) {
+      Put(a, b, c);
+      Put(a, c, d);
+    } else {
+      Put(a, c, b);
+      Put(a, d, c);
+    }
+  }
+
+  void Put(int a, int b, int c) {
+    if (level_ && (a == b || b == c || c == a)) return;
+    if (!ok_ || !Room(12)) return;
+    faces.insert(faces.end(), {a, b, c});
+  }
+
+  void Tetrahedron(int a, int b, int c, int d) {
+    const bool ab = Crosses(a, b), ac = Crosses(a, c), ad = Crosses(a, d);
+    const int n = ab + ac + ad;
+    if (n == 3) {
+      const int e0 = Edge(a, b), e1 = Edge(a, c), e2 = Edge(a, d);
+      Triangle(a, e0, e1, e2);
+      return;
+    }
+    if (n != 2) return;
+    int k, p, q;
+    if (!ad) k = d, p = b, q = c;
+    else if (!ab) k = b, p = c, q = d;
+    else k = c, p = d, q = b;
+    const int l0 = Edge(a, p), l1 = Edge(a, q);
+    const int l2 = Edge(q, k), l3 = Edge(k, p);
+    Quad(k, l0, l1, l2, l3);
+  }
+
+  void TetrahedronTri(int k, int x, int y, int z) {
+    if (!Crosses(k, x) || !Crosses(k, y) || !Crosses(k, z)) return;
+    const int e0 = Edge(k, x), e1 = Edge(k, y), e2 = Edge(k, z);
+    Triangle(k, e0, e1, e2);
+  }
+};

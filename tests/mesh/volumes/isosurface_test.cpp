@@ -1,0 +1,421 @@
+// Metaball polygonisation: the sweep against the step-by-step reference, closed
+// surfaces, the sphere's known sizes, the flags, the drawable copy and the
+// refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "isosurface_literal.h"
+#include "mesh/volumes/isosurface.h"
+#include "mesh/volumes/metaballs.h"
+
+namespace {
+
+CVector IsoV(float x, float y, float z) { return CVector{x, y, z}; }
+
+// A set filled by a case of the tables.
+struct IsoCase {
+  const char* name;
+  std::function<void(CMetaballs&)> fill;
+  int components;  // -1: not checked
+  int euler;       // per component; 99: not checked
+  bool manifold = true;  // false: watertight, but clusters of vertices near a grid
+                         // point the weld joins may leave edges of four faces
+};
+
+void IsoBall(CMetaballs& m, CVector c, float r, float k, float cs) {
+  m.AddMetaball(c, r);
+  m.SetEquipotentielle(k, 0.0001f);
+  m.CellSize = cs;
+}
+
+std::vector<IsoCase> IsoCases() {
+  return {
+      {"one ball", [](CMetaballs& m) { IsoBall(m, IsoV(0.3f, -0.2f, 0.1f), 1, 1, 0.4f); }, 1, 2},
+      {"two apart",
+       [](CMetaballs& m) {
+         IsoBall(m, IsoV(-3, 0, 0), 1, 1, 0.4f);
+         m.AddMetaball(IsoV(3, 0.1f, 0), 1);
+       },
+       2, 2},
+      {"two merging",
+       [](CMetaballs& m) {
+         IsoBall(m, IsoV(-0.6f, 0, 0), 1, 1, 0.3f);
+         m.AddMetaball(IsoV(0.6f, 0.05f, 0), 1);
+       },
+       1, 2},
+      {"chain of 8 tubes",
+       [](CMetaballs& m) {
+         for (int i = 0; i < 8; ++i)
+           m.AddMetaballTube(IsoV(i + 0.03f, 0.3f * (i & 1) + 0.05f, 0.07f),
+                             IsoV(i + 1.03f, 0.3f * ((i + 1) & 1) + 0.05f, 0.07f), 0.3f, 0.3f);
+         m.SetEquipotentielle(1, 0.0001f);
+         m.CellSize = 0.2f;
+       },
+       1, 2},
+      {"ball clipped at its block", [](CMetaballs& m) { IsoBall(m, IsoV(0.13f, 0.27f, 0.31f), 10, 1, 0.5f); }, 1, 2},
+      {"ball on a grid point", [](CMetaballs& m) { IsoBall(m, IsoV(1, 1, 1), 1, 1, 0.5f); }, 1, 2},
+      {"surface through grid points", [](CMetaballs& m) { IsoBall(m, IsoV(0, 0, 0), 1, 1, 0.5f); }, 1, 2},
+      {"200 balls and 20 tubes, buffer on",
+       [](CMetaballs& m) {
+         IsoSeededSet(m, 200, 20, 76, 0.2f);
+         m.VertexBuffer = 1;
+       },
+       -1, 99, false},
+      {"200 balls and 20 tubes, buffer off",
+       [](CMetaballs& m) {
+         IsoSeededSet(m, 200, 20, 76, 0.2f);
+         m.VertexBuffer = 0;
+       },
+       -1, 99, false},
+  };
+}
+
+// Welds, drops the faces that close up, then checks that every edge appears
+// once in each direction; gives the Euler characteristic per component. The
+// sweep gives an edge the most recent vertex within sqrt(SMALLF) of its place,
+// so two cells may give one edge two vertices up to twice that apart: the weld
+// joins vertices closer than 2 sqrt(SMALLF).
+struct IsoClosedCheck {
+  bool closed = true;    // every edge once in each direction
+  bool balanced = true;  // every edge as often in each direction
+  std::vector<int> euler;
+  int faces = 0;
+};
+
+IsoClosedCheck IsoCheckClosed(const CObject3D& o) {
+  const int nv = o.nVertices;
+  std::vector<int> parent(nv);
+  for (int i = 0; i < nv; ++i) parent[i] = i;
+  std::function<int(int)> find = [&](int i) { return parent[i] == i ? i : parent[i] = find(parent[i]); };
+  const float h = 2 * std::sqrt(SMALLF);
+  std::map<std::tuple<long, long, long>, std::vector<int>> grid;
+  auto key = [&](const CVector& p) {
+    return std::make_tuple((long)std::floor(p.x / h), (long)std::floor(p.y / h), (long)std::floor(p.z / h));
+  };
+  for (int i = 0; i < nv; ++i) grid[key(o.Vertices[i].Stok)].push_back(i);
+  for (int i = 0; i < nv; ++i) {
+    const auto [kx, ky, kz] = key(o.Vertices[i].Stok);
+    for (long dx = -1; dx <= 1; ++dx)
+      for (long dy = -1; dy <= 1; ++dy)
+        for (long dz = -1; dz <= 1; ++dz) {
+          auto it = grid.find(std::make_tuple(kx + dx, ky + dy, kz + dz));
+          if (it == grid.end()) continue;
+          for (int j : it->second)
+            if (j != i && dist(o.Vertices[i].Stok, o.Vertices[j].Stok) < 4 * SMALLF) parent[find(i)] = find(j);
+        }
+  }
+  IsoClosedCheck r;
+  std::map<std::pair<int, int>, int> edges;
+  std::vector<std::array<int, 3>> kept;
+  for (int f = 0; f < o.nFaces; ++f) {
+    const int a = find(o.Faces[f].v0), b = find(o.Faces[f].v1), c = find(o.Faces[f].v2);
+    if (a == b || b == c || c == a) continue;
+    kept.push_back({a, b, c});
+    ++edges[{a, b}], ++edges[{b, c}], ++edges[{c, a}];
+  }
+  r.faces = (int)kept.size();
+  for (const auto& [e, n] : edges) {
+    auto back = edges.find({e.second, e.first});
+    const int m = back == edges.end() ? 0 : back->second;
+    if (n != m) r.balanced = false;
+    if (n != 1 || m != 1) r.closed = false;
+  }
+  // Components over the welded vertices.
+  std::vector<int> comp(nv);
+  for (int i = 0; i < nv; ++i) comp[i] = i;
+  std::function<int(int)> cf = [&](int i) { return comp[i] == i ? i : comp[i] = cf(comp[i]); };
+  for (const auto& t : kept) comp[cf(t[0])] = cf(t[1]), comp[cf(t[1])] = cf(t[2]);
+  std::map<int, std::array<long, 3>> vef;  // vertices, directed edges, faces
+  std::map<int, bool> seen;
+  for (const auto& t : kept) {
+    for (int v : t)
+      if (!seen[v]) seen[v] = true, vef[cf(v)][0]++;
+    vef[cf(t[0])][1] += 3;
+    vef[cf(t[0])][2]++;
+  }
+  for (const auto& [c, n] : vef) r.euler.push_back((int)(n[0] - n[1] / 2 + n[2]));
+  return r;
+}
+
+double IsoSignedVolume(const CObject3D& o) {
+  double v = 0;
+  for (int f = 0; f < o.nFaces; ++f) {
+    const CVector &a = o.Vertices[o.Faces[f].v0].Stok, &b = o.Vertices[o.Faces[f].v1].Stok,
+                  &c = o.Vertices[o.Faces[f].v2].Stok;
+    v += ((double)a.x * (b.y * (double)c.z - b.z * (double)c.y) - a.y * ((double)b.x * c.z - (double)b.z * c.x) +
+          a.z * ((double)b.x * c.y - (double)b.y * c.x)) /
+         6;
+  }
+  return v;
+}
+
+TEST(IsoSurface, TheSweepGivesTheBytesOfTheStepByStepReference) {
+  for (const IsoCase& c : IsoCases()) {
+    SCOPED_TRACE(c.name);
+    auto m = std::make_unique<CMetaballs>();
+    c.fill(*m);
+    m->Centring = 0;
+    auto ref = std::make_unique<CMetaballs>();
+    c.fill(*ref);
+    const IsoLiteralResult lit = IsoLiteralSweep(*ref).Run();
+    ASSERT_GT(lit.cells, 0);
+    EXPECT_EQ(m->Calculate(), lit.cells);
+    ASSERT_EQ(m->Result.nVertices, (int)lit.vertices.size());
+    ASSERT_EQ(m->Result.nFaces * 3, (int)lit.faces.size());
+    EXPECT_GT(m->Result.nFaces, 0);
+    for (int i = 0; i < m->Result.nVertices; ++i)
+      ASSERT_EQ(std::memcmp(&m->Result.Vertices[i].Stok, &lit.vertices[i], sizeof(CVector)), 0) << i;
+    for (int f = 0; f < m->Result.nFaces; ++f) {
+      ASSERT_EQ(m->Result.Faces[f].v0, lit.faces[3 * f]) << f;
+      ASSERT_EQ(m->Result.Faces[f].v1, lit.faces[3 * f + 1]) << f;
+      ASSERT_EQ(m->Result.Faces[f].v2, lit.faces[3 * f + 2]) << f;
+    }
+    m->Free();
+  }
+}
+
+TEST(IsoSurface, EveryCaseIsClosed) {
+  for (const IsoCase& c : IsoCases()) {
+    SCOPED_TRACE(c.name);
+    auto m = std::make_unique<CMetaballs>();
+    c.fill(*m);
+    ASSERT_GT(m->Calculate(), 0);
+    for (int i = 0; i < m->Result.nVertices; ++i) {
+      const CVector& p = m->Result.Vertices[i].Stok;
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+    }
+    const IsoClosedCheck k = IsoCheckClosed(m->Result);
+    EXPECT_TRUE(k.balanced);
+    if (c.manifold) {
+      EXPECT_TRUE(k.closed);
+    }
+    EXPECT_GT(k.faces, 0);
+    if (c.components >= 0) {
+      EXPECT_EQ((int)k.euler.size(), c.components);
+    }
+    if (c.euler != 99) {
+      for (int e : k.euler) EXPECT_EQ(e, c.euler);
+    }
+    // Triangles wind towards the side above the level: inside.
+    EXPECT_LT(IsoSignedVolume(m->Result), 0);
+    m->Free();
+  }
+}
+
+TEST(IsoSurface, OneBallHasTheSphereSizesAndPlace) {
+  const float r = 2, k = 0.5f, R = std::sqrt(r / k);
+  // The centre near its cell's low corner, so that the sphere lies inside the
+  // active block on every side.
+  const CVector c = IsoV(1.1f * R / 2.5f, -2.9f * R / 2.5f, 4.15f * R / 2.5f);
+  auto m = std::make_unique<CMetaballs>();
+  IsoBall(*m, c, r, k, R / 2.5f);
+  m->VertexBuffer = 0;  // four refinement steps
+  ASSERT_GT(m->Calculate(), 0);
+  ASSERT_GT(m->Result.nVertices, 0);
+  const CVector at = m->Result.Coo;
+  // The position is the mean of the vertices (copies on column edges
+  // included, so not quite the centre); the box of the mesh is centred on the
+  // ball.
+  CVector mean = {0, 0, 0}, lo = m->Result.Vertices[0].Stok, hi = lo;
+  for (int i = 0; i < m->Result.nVertices; ++i) {
+    const CVector& p = m->Result.Vertices[i].Stok;
+    mean = mean + p;
+    lo.Init(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
+    hi.Init(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+  }
+  EXPECT_LT(std::sqrt(mean.dot(mean)) / m->Result.nVertices, 1e-5f * R);
+  EXPECT_LT(std::sqrt(dist(at, c)), 0.1f * R);
+  const CVector middle = at + 0.5f * (lo + hi);
+  EXPECT_LT(std::sqrt(dist(middle, c)), 0.02f * R);
+  for (int i = 0; i < m->Result.nVertices; ++i) {
+    const float d = std::sqrt(dist(m->Result.Vertices[i].Stok + at, c));
+    ASSERT_NEAR(d, R, 0.01f * R) << i;
+  }
+  const double v = IsoSignedVolume(m->Result), full = 4.0 / 3.0 * M_PI * std::pow(r / k, 1.5);
+  EXPECT_LT(v, 0);
+  EXPECT_GE(-v, 0.8 * full);
+  EXPECT_LE(-v, full);
+  // The normals point out of the ball.
+  for (int i = 0; i < m->Result.nVertices; ++i) {
+    const CVertex& p = m->Result.Vertices[i];
+    const CVector out = p.Stok + at - c;
+    ASSERT_GT(out.dot(p.Norm), 0.99f * std::sqrt(out.dot(out))) << i;
+  }
+  // Without centring it stays in world coordinates at the origin.
+  auto w = std::make_unique<CMetaballs>();
+  IsoBall(*w, c, r, k, R / 2.5f);
+  w->VertexBuffer = 0;
+  w->Centring = 0;
+  w->Calculate();
+  EXPECT_EQ(w->Result.Coo.x, 0.0f);
+  EXPECT_EQ(w->Centre.y, 0.0f);
+  ASSERT_EQ(w->Result.nVertices, m->Result.nVertices);
+  EXPECT_NEAR(w->Result.Vertices[0].Stok.x, m->Result.Vertices[0].Stok.x + at.x, 1e-4);
+  EXPECT_STREQ(m->Result.Name, "Metaballs");
+  m->Free();
+  w->Free();
+}
+
+TEST(IsoSurface, OneCornerAboveGivesOneTriangleACell) {
+  // Only the grid point at the origin lies above the level: in each of its
+  // eight cells it is corner 0, in one tetrahedron.
+  auto m = std::make_unique<CMetaballs>();
+  IsoBall(*m, IsoV(0.01f, 0.01f, 0.01f), 1, 100, 1);
+  m->Centring = 0;
+  ASSERT_GT(m->Calculate(), 0);
+  EXPECT_EQ(m->Result.nFaces, 8);
+  // Six after welding the copies made across columns (x - 1, y - 1).
+  const IsoClosedCheck k = IsoCheckClosed(m->Result);
+  EXPECT_TRUE(k.closed);
+  ASSERT_EQ(k.euler.size(), 1u);
+  EXPECT_EQ(k.euler[0], 2);
+  m->Free();
+}
+
+// The buffer hook as a recorder.
+struct IsoHookCall {
+  int normals, release, vertices, faces;
+};
+std::vector<IsoHookCall> iso_hook_calls;
+CVertexBuffer* const kIsoFakeBuffer = reinterpret_cast<CVertexBuffer*>(0x10);
+
+void IsoRecordingHook(CVertexBuffer** vb, const CObject3D* mesh, int normals, int release) {
+  iso_hook_calls.push_back({normals, release, mesh ? mesh->nVertices : -1, mesh ? mesh->nFaces : -1});
+  *vb = release ? nullptr : kIsoFakeBuffer;
+}
+
+TEST(IsoSurface, TheNormalsFlagChangesOnlyTheCoordinatesAndTheBuffer) {
+  IsoSurfaceBufferHook = IsoRecordingHook;
+  iso_hook_calls.clear();
+  auto a = std::make_unique<CMetaballs>(), b = std::make_unique<CMetaballs>();
+  IsoBall(*a, IsoV(0, 0, 0), 1, 1, 0.3f);
+  IsoBall(*b, IsoV(0, 0, 0), 1, 1, 0.3f);
+  b->Normals = 0;
+  a->Calculate();
+  b->Calculate();
+  ASSERT_EQ(iso_hook_calls.size(), 2u);
+  EXPECT_EQ(iso_hook_calls[0].normals, 1);
+  EXPECT_EQ(iso_hook_calls[1].normals, 0);
+  EXPECT_EQ(iso_hook_calls[0].release, 0);
+  EXPECT_EQ(iso_hook_calls[0].vertices, a->Result.nVertices);
+  EXPECT_EQ(iso_hook_calls[0].faces, a->Result.nFaces);
+  EXPECT_EQ(a->VB, kIsoFakeBuffer);
+  ASSERT_EQ(a->Result.nVertices, b->Result.nVertices);
+  ASSERT_EQ(a->Result.nFaces, b->Result.nFaces);
+  for (int i = 0; i < a->Result.nVertices; ++i) {
+    const CVertex &p = a->Result.Vertices[i], &q = b->Result.Vertices[i];
+    ASSERT_EQ(std::memcmp(&p.Stok, &q.Stok, sizeof p.Stok), 0);
+    ASSERT_EQ(std::memcmp(&p.Norm, &q.Norm, sizeof p.Norm), 0);
+    ASSERT_FLOAT_EQ(p.Map.u, p.Norm.x / 2 + 0.5f);
+    ASSERT_FLOAT_EQ(p.Map.v, p.Norm.y / 2);
+    ASSERT_FLOAT_EQ(q.Map.u, (q.Norm.x + q.Norm.z) / 4 + 0.5f);
+    ASSERT_FLOAT_EQ(q.Map.v, q.Norm.y / 2 + 0.5f);
+  }
+  for (int f = 0; f < a->Result.nFaces; ++f) ASSERT_EQ(a->Result.Faces[f].v1, b->Result.Faces[f].v1);
+  // The top of the ball: normal (0, 1, 0) gives v 0.5 with normals, 1 without.
+  int top = 0;
+  for (int i = 1; i < a->Result.nVertices; ++i)
+    if (a->Result.Vertices[i].Stok.y > a->Result.Vertices[top].Stok.y) top = i;
+  EXPECT_NEAR(a->Result.Vertices[top].Map.v, 0.5f, 1e-2);
+  EXPECT_NEAR(b->Result.Vertices[top].Map.v, 1.0f, 1e-2);
+  a->Free();
+  b->Free();
+  ASSERT_EQ(iso_hook_calls.size(), 4u);
+  EXPECT_EQ(iso_hook_calls[2].release, 1);
+  EXPECT_EQ(a->VB, nullptr);
+  // Without the buffer flag the hook is not called.
+  a->VertexBuffer = 0;
+  a->Calculate();
+  EXPECT_EQ(iso_hook_calls.size(), 4u);
+  a->Free();
+  IsoSurfaceBufferHook = nullptr;
+}
+
+TEST(IsoSurface, CalculatingTwiceGivesTheSameMesh) {
+  auto m = std::make_unique<CMetaballs>();
+  IsoSeededSet(*m, 30, 4, 9, 0.15f);
+  m->Calculate();
+  const int nv = m->Result.nVertices, nf = m->Result.nFaces;
+  std::vector<CVertex> first(m->Result.Vertices, m->Result.Vertices + nv);
+  m->Calculate();
+  ASSERT_EQ(m->Result.nVertices, nv);
+  ASSERT_EQ(m->Result.nFaces, nf);
+  for (int i = 0; i < nv; ++i) ASSERT_EQ(std::memcmp(&first[i].Stok, &m->Result.Vertices[i].Stok, sizeof(CVector)), 0);
+  m->Free();
+  EXPECT_EQ(m->Result.Vertices, nullptr);
+  EXPECT_EQ(m->Built, 0);
+}
+
+TEST(IsoSurface, RefusalsGiveAnEmptyMesh) {
+  struct Row {
+    const char* name;
+    float level, cs;
+    CVector far;
+    int want;
+  } rows[] = {
+      {"level 0", 0, 0.5f, IsoV(0, 0, 0), 0},
+      {"negative level", -1, 0.5f, IsoV(0, 0, 0), 0},
+      {"cell size 0", 1, 0, IsoV(0, 0, 0), 0},
+      {"negative cell size", 1, -0.5f, IsoV(0, 0, 0), 0},
+      {"NaN cell size", 1, NAN, IsoV(0, 0, 0), 0},
+      {"grid past the cap", 1, 0.001f, IsoV(90000, 90000, 90000), 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto m = std::make_unique<CMetaballs>();
+    // A mesh from before goes.
+    IsoBall(*m, IsoV(0, 0, 0), 1, 1, 0.5f);
+    ASSERT_GT(m->Calculate(), 0);
+    ASSERT_GT(m->Result.nFaces, 0);
+    if (r.far.x != 0) m->AddMetaball(r.far, 1);
+    const float level = r.level, cs = r.cs;
+    m->SetEquipotentielle(level, 0.0001f);
+    m->CellSize = cs;
+    EXPECT_EQ(m->Calculate(), r.want);
+    EXPECT_EQ(m->Result.nVertices, 0);
+    EXPECT_EQ(m->Result.nFaces, 0);
+    EXPECT_EQ(m->Result.Coo.x, 0.0f);
+    m->Free();
+  }
+  // No sources: -1 and empty counts.
+  auto e = std::make_unique<CMetaballs>();
+  e->SetEquipotentielle(1, 0.0001f);
+  e->CellSize = 0.5f;
+  EXPECT_EQ(e->Calculate(), -1);
+  EXPECT_EQ(e->Result.nVertices, 0);
+  EXPECT_EQ(e->Result.nFaces, 0);
+  // A surface between the grid points: no triangle, centre at the origin.
+  IsoBall(*e, IsoV(0.5f, 0.5f, 0.5f), 1e-6f, 1, 1);
+  EXPECT_GT(e->Calculate(), 0);
+  EXPECT_EQ(e->Result.nFaces, 0);
+  EXPECT_EQ(e->Result.Coo.x, 0.0f);
+  EXPECT_EQ(e->Result.Coo.y, 0.0f);
+  e->Free();
+}
+
+TEST(IsoSurface, AGridPointOnTheLevelMakesNoDegenerateTriangle) {
+  auto m = std::make_unique<CMetaballs>();
+  IsoBall(*m, IsoV(0, 0, 0), 1, 1, 0.5f);  // passes (1, 0, 0) and its five mirrors
+  ASSERT_GT(m->Calculate(), 0);
+  for (int f = 0; f < m->Result.nFaces; ++f) {
+    const CFace& t = m->Result.Faces[f];
+    ASSERT_TRUE(t.v0 != t.v1 && t.v1 != t.v2 && t.v2 != t.v0) << f;
+  }
+  m->Free();
+}
+
+TEST(IsoSurface, TheClampOfNonFiniteValues) {
+  EXPECT_EQ(IsoClampValue(INFINITY), FLT_MAX);
+  EXPECT_EQ(IsoClampValue(-INFINITY), -FLT_MAX);
+  EXPECT_EQ(IsoClampValue(NAN), -FLT_MAX);
+  EXPECT_EQ(IsoClampValue(2.5f), 2.5f);
+}
+
+}  // namespace
