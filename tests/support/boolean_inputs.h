@@ -5,11 +5,14 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "fixture.h"
 #include "test_rng.h"
 
 // A torus (radii 1 and 0.4) of about 2,000 faces at the origin; its normals
@@ -232,4 +235,23 @@ inline void BooleanPair(int which, int n, CObject3D* a, CObject3D* b) {
       break;
     }
   }
+}
+
+// A side table of tests/fixtures/booleans/: the checksum of its shape and points,
+// its face count, and one answer per point ('i' inside, 'o' outside, 'b' in the
+// band near the surface that is left out). False when it does not read.
+struct SideTable {
+  unsigned checksum = 0;
+  int faces = 0;
+  std::string answers;
+};
+inline bool ReadSideTable(const char* file, SideTable* t) {
+  const std::vector<unsigned char> bytes = ReadFixture(file);
+  const std::string text(bytes.begin(), bytes.end());
+  size_t count = 0;
+  if (sscanf(text.c_str(), "checksum %x faces %d points %zu", &t->checksum, &t->faces, &count) != 3) return false;
+  const size_t at = text.find('\n');
+  if (at == std::string::npos) return false;
+  t->answers = text.substr(at + 1, count);
+  return t->answers.size() == count;
 }

@@ -199,15 +199,11 @@ TEST(VolumeBSP, InsideAgreesWithCgalReference) {
   } cases[] = {{"booleans/torus_side.txt", BooleanTorus, 101, -1.0f},
                {"booleans/noisy_sphere_side.txt", BooleanNoisySphere, 202, 1.0f}};
   for (const Case& c : cases) {
-    std::vector<unsigned char> bytes = ReadFixture(c.file);
-    ASSERT_FALSE(bytes.empty()) << c.file;
-    std::string text(bytes.begin(), bytes.end());
-    unsigned checksum = 0;
-    int faces = 0;
-    size_t count = 0;
-    ASSERT_EQ(sscanf(text.c_str(), "checksum %x faces %d points %zu", &checksum, &faces, &count), 3);
-    std::string answers = text.substr(text.find('\n') + 1, count);
-    ASSERT_EQ(answers.size(), count);
+    SideTable side;
+    ASSERT_TRUE(ReadSideTable(c.file, &side)) << c.file;
+    const std::string& answers = side.answers;
+    const unsigned checksum = side.checksum;
+    const size_t count = answers.size();
 
     CObject3D o;
     c.make(&o);
