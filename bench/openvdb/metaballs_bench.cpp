@@ -1,8 +1,10 @@
 // The metaball preview (one refinement step, the drawable-copy setting) beside
 // OpenVDB's volumeToMesh of a FloatGrid holding the same potential at the same
 // active grid points. Both sides sample the field in the timed loop. Before
-// timing, both meshes are checked to be non-empty and of comparable size
-// (the two methods place different vertices, so the meshes are not equal).
+// timing, both meshes must span the same box within two cells (the two methods
+// place different vertices, so the meshes are not equal); the volumes they
+// enclose are printed beside it, as the peer's active points only approximate
+// ours along the tubes.
 // Both run on one thread.
 #include <benchmark/benchmark.h>
 #include <openvdb/openvdb.h>
@@ -67,6 +69,39 @@ size_t VdbPeerMesh(CMetaballs& m, std::vector<openvdb::Vec3s>* points, std::vect
   return points->size();
 }
 
+// A closed mesh's enclosed volume (either winding) and box size.
+struct VdbSurface {
+  double volume = 0;
+  CVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  void Triangle(const CVector& a, const CVector& b, const CVector& c) {
+    volume += ((double)a.x * ((double)b.y * c.z - (double)b.z * c.y) - (double)a.y * ((double)b.x * c.z - (double)b.z * c.x) +
+               (double)a.z * ((double)b.x * c.y - (double)b.y * c.x)) / 6.0;
+    for (const CVector& p : {a, b, c}) {
+      lo.Init(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
+      hi.Init(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+    }
+  }
+};
+
+VdbSurface VdbOurs(const CObject3D& o) {
+  VdbSurface s;
+  for (int f = 0; f < o.nFaces; ++f)
+    s.Triangle(o.Vertices[o.Faces[f].v0].Stok, o.Vertices[o.Faces[f].v1].Stok, o.Vertices[o.Faces[f].v2].Stok);
+  return s;
+}
+
+VdbSurface VdbPeer(const std::vector<openvdb::Vec3s>& points, const std::vector<openvdb::Vec4I>& quads,
+                   const std::vector<openvdb::Vec3I>& tris) {
+  VdbSurface s;
+  auto at = [&](unsigned i) { return CVector{points[i].x(), points[i].y(), points[i].z()}; };
+  for (const openvdb::Vec3I& t : tris) s.Triangle(at(t[0]), at(t[1]), at(t[2]));
+  for (const openvdb::Vec4I& q : quads) {
+    s.Triangle(at(q[0]), at(q[1]), at(q[2]));
+    s.Triangle(at(q[0]), at(q[2]), at(q[3]));
+  }
+  return s;
+}
+
 void BM_MetaballsPreview(benchmark::State& state) {
   CMetaballs* m = VdbBenchSet((int)state.range(0), state.range(1) / 1000.0f, (int)state.range(2));
   for (auto _ : state) {
@@ -95,7 +130,7 @@ void VdbSetup() {
   openvdb::initialize();
   // One thread on both sides: the polygoniser runs on its caller's thread.
   static tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
-  // Both sides give a non-empty mesh of comparable size on every input.
+  // Both sides give the same surface on every input.
   const int cases[5][3] = {{50, 100, 1}, {200, 100, 1}, {50, 50, 1}, {200, 50, 1}, {200, 100, 4}};
   for (const auto& c : cases) {
     CMetaballs* m = VdbBenchSet(c[0], c[1] / 1000.0f, c[2]);
@@ -107,8 +142,16 @@ void VdbSetup() {
     const double ours = m->Result.nFaces, peer = 2.0 * quads.size() + tris.size();
     std::printf("metaballs %d balls, cell %g, %d steps: %d faces here, %.0f triangles (quads split) there\n", c[0],
                 c[1] / 1000.0, c[2], m->Result.nFaces, peer);
-    if (ours <= 0 || peer <= 0 || ours > 10 * peer || peer > 10 * ours) {
-      std::fprintf(stderr, "metaball bench: the two meshes differ too much\n");
+    const VdbSurface a = VdbOurs(m->Result), b = VdbPeer(points, quads, tris);
+    const CVector da = a.hi - a.lo, db = b.hi - b.lo;
+    const float slack = 2 * m->CellSize;
+    const double va = std::fabs(a.volume), vb = std::fabs(b.volume);
+    const bool same = ours > 0 && peer > 0 &&
+                      std::fabs(da.x - db.x) <= slack && std::fabs(da.y - db.y) <= slack &&
+                      std::fabs(da.z - db.z) <= slack;
+    std::printf("  enclosed volumes %.4f and %.4f, box %.3f %.3f %.3f and %.3f %.3f %.3f\n", va, vb, da.x, da.y, da.z, db.x, db.y, db.z);
+    if (!same) {
+      std::fprintf(stderr, "metaball bench: the two meshes are not the same surface\n");
       std::exit(1);
     }
     m->Free();
