@@ -10,6 +10,7 @@
 #include "mesh/builder/builder.h"       // Required for: CGenerator, NewGenerator()
 #include "mesh/object/object3d.h"       // Required for: CObject3D, DeleteObject()
 #include "modelling/bones/bonetree.h"   // Required for: CTree, CNode
+#include "modelling/bones/tempnodes.h"  // Required for: CopyDataNode()
 
 namespace {
 
@@ -209,15 +210,7 @@ int PlaceGarment(CObject3D* garment, CTree** tree, CObject3D* body, CTree* bodyT
   for (int i = 0; i < n; ++i) {
     CNode* b = new CNode(nullptr, i);
     const CNode* from = s.bone[i];
-    memcpy(b->KeyQuaternion, from->KeyQuaternion, sizeof b->KeyQuaternion);
-    memcpy(b->KeyEuler, from->KeyEuler, sizeof b->KeyEuler);
-    memcpy(b->KeyTranslate, from->KeyTranslate, sizeof b->KeyTranslate);
-    memcpy(b->KeyScale, from->KeyScale, sizeof b->KeyScale);
-    b->Pivot = from->Pivot;
-    b->Quaternion = from->Quaternion;
-    b->Euler = from->Euler;
-    b->Scale = from->Scale;
-    b->Translate = from->Translate;
+    CopyDataNode(b, from);
     bones[i] = b;
   }
   TreeMergeLink(s, bones.data(), 0);
