@@ -1,0 +1,81 @@
+// Fuzzes the metaball sets. Byte 0 holds the flags (bit 0 the drawable copy,
+// bits 1-2 the refinement steps less one, bit 3 centring, bit 4 normals), byte 1 the ball count
+// (up to 64, negative balls on odd counts), byte 2 the tube count (up to 64);
+// then the level, its scale and the cell size, then every source's floats: any
+// float with bit 7 of its first byte, else -8 to 7.875 in steps of 1/8. Every face of the
+// result must name vertices of its own array.
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#include "mesh/object/object3d.h"
+#include "mesh/volumes/metaballs.h"
+
+namespace {
+
+struct VolumesBytes {
+  const uint8_t* p;
+  size_t size, at = 0;
+  uint8_t Next() { return at < size ? p[at++] : 0; }
+  // A raw float when asked, else a small value.
+  float Value() {
+    const uint8_t b = Next();
+    if (b & 128) {
+      uint8_t raw[4] = {Next(), Next(), Next(), Next()};
+      float f;
+      memcpy(&f, raw, 4);
+      return f;
+    }
+    return (float)((int)(b & 127) - 64) / 8.0f;
+  }
+};
+
+void VolumesCheck(const CObject3D& o) {
+  for (int f = 0; f < o.nFaces; ++f) {
+    const CFace& face = o.Faces[f];
+    for (int v : {face.v0, face.v1, face.v2})
+      if (v < 0 || v >= o.nVertices) abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  VolumesBytes in{data, size};
+  const uint8_t flags = in.Next();
+  const int balls = in.Next() % 65, tubes = in.Next() % 65;
+  // The set is large (its source arrays): on the heap.
+  CMetaballs* set = new CMetaballs;
+  CMetaballs& m = *set;
+  const float level = in.Value(), scale = in.Value();
+  m.SetEquipotentielle(level, scale);
+  m.CellSize = in.Value();
+  m.VertexBuffer = flags & 1;
+  m.Iter = 1 + (flags >> 1 & 3);
+  m.Centring = flags >> 3 & 1;
+  m.Normals = flags >> 4 & 1;
+  for (int i = 0; i < balls; ++i) {
+    const CVector c{in.Value(), in.Value(), in.Value()};
+    const float r = in.Value();
+    if (i % 2 && balls % 2)
+      m.SubMetaball(c, r);
+    else
+      m.AddMetaball(c, r);
+  }
+  for (int i = 0; i < tubes; ++i) {
+    const CVector a{in.Value(), in.Value(), in.Value()}, b{in.Value(), in.Value(), in.Value()};
+    const float va = in.Value(), vb = in.Value();
+    if (i % 3 == 2)
+      m.SubMetaballTube(a, b, va, vb);
+    else
+      m.AddMetaballTube(a, b, va, vb);
+  }
+  m.Calculate();
+  VolumesCheck(m.Result);
+  m.Free();
+  delete set;
+  return 0;
+}
