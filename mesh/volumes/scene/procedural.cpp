@@ -1,0 +1,2 @@
+// Procedural texture programs: a script giving colour, alpha and height for a point.
+#include "mesh/volumes/scene/procedural.h"

@@ -1,0 +1,2 @@
+// Implicit surfaces: a formula typed as text, polygonised on a grid around the origin.
+#pragma once

@@ -1,0 +1,2 @@
+// Voxel volumes: the iso-surface of a cube of byte voxels.
+#include "mesh/volumes/volum.h"

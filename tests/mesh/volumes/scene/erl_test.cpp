@@ -1,0 +1,3 @@
+#include "mesh/volumes/scene/erl.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "mesh/volumes/scene/metaballobjects.h"
+
+#include <gtest/gtest.h>

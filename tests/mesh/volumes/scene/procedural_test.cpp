@@ -1,0 +1,3 @@
+#include "mesh/volumes/scene/procedural.h"
+
+#include <gtest/gtest.h>

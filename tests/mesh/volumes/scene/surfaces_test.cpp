@@ -1,0 +1,3 @@
+#include "mesh/volumes/scene/surfaces.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "mesh/volumes/volum.h"
+
+#include <gtest/gtest.h>
