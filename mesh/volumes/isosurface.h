@@ -3,7 +3,8 @@
 // the field's own placement and shared through a backward search bounded by the
 // column start and the z-layer tags (through buckets of nearby vertices).
 // Samples are kept per 8 x 8 x 8 block of grid points, and the vertex, face
-// and tag arrays grow as they fill.
+// and tag arrays grow as they fill. A field may replace the samples, the
+// sharing rule and add a per-column call (see IsoSurfaceSweep).
 #pragma once
 
 #include <cfloat>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,14 +53,43 @@ inline const int (&IsoTetrahedra())[5][4][4] {
 // The most a run may hold (samples, vertices, faces, tags, rows).
 constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
 
+// Which of the optional members a field has.
+template <class F, class = void>
+struct IsoFieldCorner : std::false_type {};
+template <class F>
+struct IsoFieldCorner<F, std::void_t<decltype(std::declval<F&>().Corner(0, 0, 0, std::declval<const CVector&>()))>>
+    : std::true_type {};
+template <class F, class = void>
+struct IsoFieldWindow : std::false_type {};
+template <class F>
+struct IsoFieldWindow<F, std::void_t<decltype(std::declval<F&>().Window())>> : std::true_type {};
+template <class F, class = void>
+struct IsoFieldColumn : std::false_type {};
+template <class F>
+struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
+
 // One polygonisation. Field gives:
 //   float Value(const CVector& p)  the field at p (already clamped or not),
 //   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float iso)
 //                                  the vertex between two corners that cross.
+// and may give (each one absent keeps the behaviour above):
+//   float Corner(int i, int j, int k, const CVector& p)
+//                                  the value of every corner of every cell, at
+//                                  grid point (i, j, k) of position p: nothing
+//                                  is sampled and every cell of the grid is
+//                                  visited, with no activation;
+//   int Window()                   read as each x column begins: a new vertex
+//                                  reuses the oldest of the last Window()
+//                                  vertices within SMALLF, whatever their layer;
+//   void Column(int x)             called as each x column begins (0 .. nx - 1).
 // Use: Begin, Activate for every seed point, Evaluate, Sweep; then read
-// vertices and faces.
+// vertices and faces (with Corner: Begin, Sweep).
 template <class Field>
 class IsoSurfaceSweep {
+  static constexpr bool kCorner = IsoFieldCorner<Field>::value;
+  static constexpr bool kWindow = IsoFieldWindow<Field>::value;
+  static constexpr bool kColumn = IsoFieldColumn<Field>::value;
+
  public:
   std::vector<CVector> vertices;
   std::vector<int> faces;  // three vertex indices a triangle
@@ -147,7 +178,7 @@ class IsoSurfaceSweep {
     ok_ = true;
     SortHeld();
     // Inactive samples lie above a level of -1 or less: every cell counts.
-    const bool all = !(iso_ > -1.0f);
+    const bool all = kCorner || !(iso_ > -1.0f);
     // Per x block, the y blocks holding samples; per (x, y) block, the z blocks.
     std::vector<std::vector<int>> ys((size_t)nb_[0]);
     std::unordered_map<uint64_t, std::vector<int>> zs;
@@ -173,6 +204,8 @@ class IsoSurfaceSweep {
     else Cells(xb, n_[0], xl);
     for (int lx : xl) {
       if (!ok_) break;
+      if constexpr (kColumn) f.Column(lx);
+      if constexpr (kWindow) window_ = f.Window();
       const int bx0 = lx >> 3, bx1 = (lx + 1) >> 3;
       if (all) Range(0, n_[1], yl);
       else {
@@ -230,6 +263,7 @@ class IsoSurfaceSweep {
   int64_t bytes_ = 0;
   bool ok_ = true;
   int search_ = 0;
+  int window_ = 0;
   int16_t tag_ = 0;
   int parity_ = 0;
   bool level_ = false;  // a corner of the cell lies on the level
@@ -298,7 +332,10 @@ class IsoSurfaceSweep {
     for (int c = 0; c < 8; ++c) {
       const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
       pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
-      val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+      if constexpr (kCorner)
+        val_[c] = field_->Corner(gx, gy, gz, pos_[c]);
+      else
+        val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
       if (val_[c] > iso_) ++above;
       if (val_[c] == iso_) level = true;
     }
@@ -338,6 +375,7 @@ class IsoSurfaceSweep {
   int Share(const CVector& v) {
     int64_t q[3];
     Bucket(v, q);
+    if constexpr (kWindow) return ShareWindow(v, q);
     int best = -1;
     for (int64_t dz = -1; dz <= 1; ++dz)
       for (int64_t dy = -1; dy <= 1; ++dy)
@@ -363,6 +401,35 @@ class IsoSurfaceSweep {
     vertices.push_back(v);
     tags.push_back(tag_);
     const int n = (int)vertices.size() - 1;
+    buckets_[BucketKey(q[0], q[1], q[2])].push_back(n);
+    return n;
+  }
+
+  // The oldest of the last window_ vertices within SMALLF of v; else v
+  // appended. Each bucket lists its vertices in index order, so the first match
+  // at or after the window's start is that bucket's oldest.
+  int ShareWindow(const CVector& v, const int64_t q[3]) {
+    const int n = (int)vertices.size();
+    const int lo = window_ <= 0 ? n : window_ >= n ? 0 : n - window_;
+    int best = INT32_MAX;
+    for (int64_t dz = -1; dz <= 1; ++dz)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          auto it = buckets_.find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz));
+          if (it == buckets_.end()) continue;
+          const std::vector<int>& list = it->second;
+          for (auto i = std::lower_bound(list.begin(), list.end(), lo); i != list.end() && *i < best; ++i) {
+            const CVector& w = vertices[(size_t)*i];
+            const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
+            if (ex * ex + ey * ey + ez * ez < smallf_) {
+              best = *i;
+              break;
+            }
+          }
+        }
+    if (best != INT32_MAX) return best;
+    if (!Room(12 + 16)) return 0;
+    vertices.push_back(v);
     buckets_[BucketKey(q[0], q[1], q[2])].push_back(n);
     return n;
   }
