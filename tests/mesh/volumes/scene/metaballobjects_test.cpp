@@ -400,7 +400,8 @@ TEST_F(MetaballObjects, FillOfThinAndBrokenObjects) {
   ASSERT_EQ(Convert(0), 16);
   int k = 1;
   for (float cx : {0.4f, 1.2f, 2.8f, 3.6f})
-    for (float cz : {0.375f, 1.125f, 1.875f, 2.625f}) ExpectNear(Scene.World[k++]->Coo, CVector{cx, 0.5f, cz}, 1e-4f, "gap");
+    for (float cz : {0.375f, 1.125f, 1.875f, 2.625f})
+      ExpectNear(Scene.World[k++]->Coo, CVector{cx, 0.5f, cz}, 1e-4f, "gap");
 }
 
 // The fill does nothing in the tree-edit mode, outside the table, on an
@@ -421,8 +422,12 @@ TEST_F(MetaballObjects, FillRefusals) {
   const struct {
     const char* name;
     int current, treeEdit, calc;
-  } cases[] = {{"tree-edit mode", 0, 1, 0},     {"index below the table", -1, 0, 0}, {"index past the table", 5, 0, 0},
-               {"empty slot", 1, 0, 0},         {"object with a bone tree", 2, 0, 0}, {"all vertices at one point", 3, 0, 1},
+  } cases[] = {{"tree-edit mode", 0, 1, 0},
+               {"index below the table", -1, 0, 0},
+               {"index past the table", 5, 0, 0},
+               {"empty slot", 1, 0, 0},
+               {"object with a bone tree", 2, 0, 0},
+               {"all vertices at one point", 3, 0, 1},
                {"no faces", 4, 0, 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(Convert(0, c.current, 0, c.treeEdit), 0) << c.name;
@@ -461,7 +466,10 @@ TEST_F(MetaballObjects, ScaleObjScalesOnlyTheLocalPositions) {
 TEST_F(MetaballObjects, ResetRefTagAClearsTheTags) {
   CObject3D* o = MetaBox({0, 0, 0}, {1, 1, 1});
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 7, o->Vertices[i].tag2 = 8;
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = 9, o->Faces[i].tag2 = 10, o->Faces[i].ref = 11, o->Faces[i].nT = 12;
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace& f = o->Faces[i];
+    f.tag = 9, f.tag2 = 10, f.ref = 11, f.nT = 12;
+  }
   ResetRefTagA(o);
   for (int i = 0; i < o->nVertices; ++i) EXPECT_EQ(o->Vertices[i].tag | o->Vertices[i].tag2, 0);
   for (int i = 0; i < o->nFaces; ++i) {
