@@ -13,6 +13,7 @@
 
 #include "closed_surface.h"
 #include "isosurface_literal.h"
+#include "test_rng.h"
 #include "mesh/volumes/isosurface.h"
 #include "mesh/volumes/metaballs.h"
 
@@ -78,29 +79,72 @@ std::vector<IsoCase> IsoCases() {
   };
 }
 
-TEST(IsoSurface, TheSweepGivesTheBytesOfTheStepByStepReference) {
-  for (const IsoCase& c : IsoCases()) {
-    SCOPED_TRACE(c.name);
-    auto m = std::make_unique<CMetaballs>();
-    c.fill(*m);
-    m->Centring = 0;
-    auto ref = std::make_unique<CMetaballs>();
-    c.fill(*ref);
-    const IsoLiteralResult lit = IsoLiteralSweep(*ref).Run();
-    ASSERT_GT(lit.cells, 0);
-    EXPECT_EQ(m->Calculate(), lit.cells);
-    ASSERT_EQ(m->Result.nVertices, (int)lit.vertices.size());
-    ASSERT_EQ(m->Result.nFaces * 3, (int)lit.faces.size());
-    EXPECT_GT(m->Result.nFaces, 0);
-    for (int i = 0; i < m->Result.nVertices; ++i)
-      ASSERT_EQ(std::memcmp(&m->Result.Vertices[i].Stok, &lit.vertices[i], sizeof(CVector)), 0) << i;
-    for (int f = 0; f < m->Result.nFaces; ++f) {
-      ASSERT_EQ(m->Result.Faces[f].v0, lit.faces[3 * f]) << f;
-      ASSERT_EQ(m->Result.Faces[f].v1, lit.faces[3 * f + 1]) << f;
-      ASSERT_EQ(m->Result.Faces[f].v2, lit.faces[3 * f + 2]) << f;
-    }
-    m->Free();
+void IsoExpectLiteral(const IsoCase& c) {
+  SCOPED_TRACE(c.name);
+  auto m = std::make_unique<CMetaballs>();
+  c.fill(*m);
+  m->Centring = 0;
+  auto ref = std::make_unique<CMetaballs>();
+  c.fill(*ref);
+  const IsoLiteralResult lit = IsoLiteralSweep(*ref).Run();
+  ASSERT_GT(lit.cells, 0);
+  EXPECT_EQ(m->Calculate(), lit.cells);
+  ASSERT_EQ(m->Result.nVertices, (int)lit.vertices.size());
+  ASSERT_EQ(m->Result.nFaces * 3, (int)lit.faces.size());
+  EXPECT_GT(m->Result.nFaces, 0);
+  for (int i = 0; i < m->Result.nVertices; ++i)
+    ASSERT_EQ(std::memcmp(&m->Result.Vertices[i].Stok, &lit.vertices[i], sizeof(CVector)), 0) << i;
+  for (int f = 0; f < m->Result.nFaces; ++f) {
+    ASSERT_EQ(m->Result.Faces[f].v0, lit.faces[3 * f]) << f;
+    ASSERT_EQ(m->Result.Faces[f].v1, lit.faces[3 * f + 1]) << f;
+    ASSERT_EQ(m->Result.Faces[f].v2, lit.faces[3 * f + 2]) << f;
   }
+  m->Free();
+}
+
+TEST(IsoSurface, TheSweepGivesTheBytesOfTheStepByStepReference) {
+  for (const IsoCase& c : IsoCases()) IsoExpectLiteral(c);
+}
+
+void IsoCornerBlocks(CMetaballs& m, uint32_t seed) {
+  Rng rng{seed};
+  auto r = [&rng]() { return (float)rng.Below(1000) / 1000.0f; };
+  const float x = r(), y = r(), z = r(), s = 3 + 5 * r();
+  IsoBall(m, IsoV(x, y, z), s, 1, 0.2f);
+  const int n = 1 + (int)rng.Below(3);
+  for (int i = 0; i < n; ++i) {
+    const float bx = 1.4f + 0.4f * r() + (float)i * 1.6f;
+    const float by = 1.4f + 0.4f * r() + (float)i * 1.6f * (float)rng.Below(2);
+    const float bz = 3 * r(), bs = 3 + 5 * r();
+    m.AddMetaball(IsoV(bx, by, bz), bs);
+  }
+}
+
+// Sources far apart leave whole columns and rows of blocks empty, which the
+// sweep skips. With a sharing distance above the cell size a vertex may be
+// shared from two columns back, so the search starts must stay those of the
+// full sweep.
+TEST(IsoSurface, SkippedColumnsKeepTheSearchStartsOfTheFullSweep) {
+  const std::vector<IsoCase> sparse = {
+      {"diagonal pair", [](CMetaballs& m) {
+         IsoBall(m, IsoV(0.11f, 0.13f, 0.07f), 0.4f, 1, 0.2f);
+         m.AddMetaball(IsoV(12.1f, 9.3f, 0.07f), 0.4f);
+       }},
+      {"three along a row and a column", [](CMetaballs& m) {
+         IsoBall(m, IsoV(0.11f, 0.13f, 0.07f), 0.3f, 1, 0.2f);
+         m.AddMetaball(IsoV(10.05f, 0.13f, 5.0f), 0.3f);
+         m.AddMetaball(IsoV(0.11f, 8.15f, 0.07f), 0.5f);
+       }},
+      // Strong balls clipped at blocks that meet at corners: columns skipped
+      // between columns that are not, near vertices.
+      {"clipped blocks meeting at corners", [](CMetaballs& m) { IsoCornerBlocks(m, 27); }},
+  };
+  const float smallf = SMALLF;
+  for (float share : {smallf, 0.09f}) {
+    SMALLF = share;
+    for (const IsoCase& c : sparse) IsoExpectLiteral(c);
+  }
+  SMALLF = smallf;
 }
 
 TEST(IsoSurface, EveryCaseIsClosed) {
@@ -341,3 +385,5 @@ TEST(IsoSurface, TheClampOfNonFiniteValues) {
 }
 
 }  // namespace
+
+
