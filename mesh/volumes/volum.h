@@ -20,7 +20,7 @@ class CVolum {
  public:
   float Scale = 0;            // second argument of SetEquipotentielle; not read
   float Equipotentielle = 0;  // iso-level
-  float* Samples = nullptr;   // grid samples, only while Calculate runs
+  float* Samples = nullptr;   // null: the sweep holds the grid samples while Calculate runs
   const unsigned char* Voxels = nullptr;  // Edge^3 bytes, the caller's; (x, y, z) at x + Edge y + Edge^2 z
   int Edge = 0;               // voxels along each axis
   int EdgeSquared = 0;
