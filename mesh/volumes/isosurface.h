@@ -140,6 +140,25 @@ class IsoSurfaceSweep {
     return true;
   }
 
+  // Marks every grid point 0 .. n of each axis as active (the far corners of
+  // the last cells included). False past ISOSURFACE_MAX_BYTES.
+  bool ActivateAll() {
+    const int64_t blocks = int64_t(nb_[0]) * nb_[1] * nb_[2];
+    if (bytes_ + blocks * 512 * 4 > ISOSURFACE_MAX_BYTES) return false;
+    pool_.reserve(pool_.size() + (size_t)blocks * 512);
+    for (int bz = 0; bz < nb_[2]; ++bz)
+      for (int by = 0; by < nb_[1]; ++by)
+        for (int bx = 0; bx < nb_[0]; ++bx) {
+          float* s = Slot(bx * 8, by * 8, bz * 8);
+          if (!s) return false;
+          for (int dz = 0; dz < 8; ++dz)
+            for (int dy = 0; dy < 8; ++dy)
+              for (int dx = 0; dx < 8; ++dx, ++s)
+                if (bx * 8 + dx <= n_[0] && by * 8 + dy <= n_[1] && bz * 8 + dz <= n_[2]) *s = 0.0f;
+        }
+    return true;
+  }
+
   // Every active point gets the field's value, clamped.
   void Evaluate(Field& f) {
     SortHeld();
