@@ -7,14 +7,12 @@
 #include <string.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
-#include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "closed_surface.h"
 #include "mesh/volumes/scene/surfaces.h"
 #include "script/scriptlog.h"
 #include "surfaces_literal.h"
@@ -23,10 +21,7 @@ namespace {
 
 const char kSurfacesTorus[] = "(pow(x*x+z*z,0.5)-3)*(pow(x*x+z*z,0.5)-3)+y*y";
 
-// Welds vertices closer than 2 sqrt(SMALLF) (two cells may give one edge two
-// vertices up to that apart), drops the faces that close up, then checks that
-// every edge appears once in each direction; the Euler characteristic per
-// component and the signed volume.
+// The shared closed-surface check and the signed volume.
 struct SurfacesClosed {
   bool closed = true;
   std::vector<int> euler;
@@ -34,62 +29,8 @@ struct SurfacesClosed {
 };
 
 SurfacesClosed SurfacesCheckClosed(const CObject3D& o) {
-  const int nv = o.nVertices;
-  std::vector<int> parent(nv);
-  for (int i = 0; i < nv; ++i) parent[i] = i;
-  std::function<int(int)> find = [&](int i) { return parent[i] == i ? i : parent[i] = find(parent[i]); };
-  const float h = 2 * sqrtf(SMALLF);
-  std::map<std::tuple<long, long, long>, std::vector<int>> grid;
-  auto key = [&](const CVector& p) {
-    return std::make_tuple((long)floorf(p.x / h), (long)floorf(p.y / h), (long)floorf(p.z / h));
-  };
-  for (int i = 0; i < nv; ++i) grid[key(o.Vertices[i].Stok)].push_back(i);
-  for (int i = 0; i < nv; ++i) {
-    const auto [kx, ky, kz] = key(o.Vertices[i].Stok);
-    for (long dx = -1; dx <= 1; ++dx)
-      for (long dy = -1; dy <= 1; ++dy)
-        for (long dz = -1; dz <= 1; ++dz) {
-          auto it = grid.find(std::make_tuple(kx + dx, ky + dy, kz + dz));
-          if (it == grid.end()) continue;
-          for (int j : it->second) {
-            const CVector d = o.Vertices[i].Stok - o.Vertices[j].Stok;
-            if (j != i && d.x * d.x + d.y * d.y + d.z * d.z < 4 * SMALLF) parent[find(i)] = find(j);
-          }
-        }
-  }
-  SurfacesClosed r;
-  std::map<std::pair<int, int>, int> edges;
-  std::vector<std::array<int, 3>> kept;
-  for (int f = 0; f < o.nFaces; ++f) {
-    const int a = find(o.Faces[f].v0), b = find(o.Faces[f].v1), c = find(o.Faces[f].v2);
-    if (a == b || b == c || c == a) continue;
-    kept.push_back({a, b, c});
-    ++edges[{a, b}], ++edges[{b, c}], ++edges[{c, a}];
-  }
-  for (const auto& [e, n] : edges) {
-    auto back = edges.find({e.second, e.first});
-    if (n != 1 || back == edges.end() || back->second != 1) r.closed = false;
-  }
-  std::vector<int> comp(nv);
-  for (int i = 0; i < nv; ++i) comp[i] = i;
-  std::function<int(int)> cf = [&](int i) { return comp[i] == i ? i : comp[i] = cf(comp[i]); };
-  for (const auto& t : kept) comp[cf(t[0])] = cf(t[1]), comp[cf(t[1])] = cf(t[2]);
-  std::map<int, std::array<long, 3>> vef;
-  std::map<int, bool> seen;
-  for (const auto& t : kept) {
-    for (int v : t)
-      if (!seen[v]) seen[v] = true, vef[cf(v)][0]++;
-    vef[cf(t[0])][1] += 3;
-    vef[cf(t[0])][2]++;
-  }
-  for (const auto& [c, n] : vef) r.euler.push_back((int)(n[0] - n[1] / 2 + n[2]));
-  for (const auto& t : kept) {
-    const CVector &a = o.Vertices[t[0]].Stok, &b = o.Vertices[t[1]].Stok, &c = o.Vertices[t[2]].Stok;
-    r.volume += ((double)a.x * ((double)b.y * c.z - (double)b.z * c.y) - (double)a.y * ((double)b.x * c.z - (double)b.z * c.x) +
-                 (double)a.z * ((double)b.x * c.y - (double)b.y * c.x)) /
-                6;
-  }
-  return r;
+  const IsoClosedCheck c = IsoCheckClosed(o);
+  return SurfacesClosed{c.closed, c.euler, IsoSignedVolume(o)};
 }
 
 // A surface compiled, set to the level and cell size and polygonised.
