@@ -225,6 +225,7 @@ TEST(Surfaces, MendedFaults) {
     const std::string head = "{\nfloat f;\nfloat x;\nfloat y;\nfloat z;\n\nvoid OPEN()\n{\n\n}\nvoid CLOSE()\n{\n\n}\nvoid LOOP()\n{\nf=;\n}\n}\n";
     std::string declarations(65535 - head.size() - 1, '\n');
     EXPECT_TRUE(s.Init("x", declarations.c_str()));
+    EXPECT_EQ(active_mode_debug, DEBUG_LIST);  // left collecting after a success
     declarations += '\n';
     EXPECT_FALSE(s.Init("x", declarations.c_str()));
     EXPECT_EQ(s.program.loop, nullptr);
