@@ -223,7 +223,7 @@ class IsoSurfaceSweep {
     field_ = &f;
     iso_ = iso;
     smallf_ = SMALLF;
-    bucket_ = smallf_ > 0 ? 2 * std::sqrt(smallf_) : 1.0f;
+    bucket_ = smallf_ > 0 ? 8 * std::sqrt(smallf_) : 1.0f;
     heads_.Clear();
     prev_.clear();
     ok_ = true;
@@ -331,7 +331,7 @@ class IsoSurfaceSweep {
   int mn_[3] = {0, 0, 0}, n_[3] = {0, 0, 0}, nb_[3] = {0, 0, 0};
   std::vector<int> dir_;
   float bucket_ = 1;
-  // Vertices by bucket of side twice the sharing distance: the newest vertex
+  // Vertices by bucket of side eight sharing distances: the newest vertex
   // of each bucket, and for every vertex the one before it in its bucket.
   IsoBucketHeads heads_;
   std::vector<int> prev_;
@@ -451,9 +451,9 @@ class IsoSurfaceSweep {
 
   // The most recent vertex within SMALLF of v on this or the previous z layer,
   // from the column's search start on; else v appended.
-  // The vertices are also kept in buckets of side twice the sharing distance,
-  // in index order: the most recent match lies in one of the 27 buckets
-  // around v, so the answer is the one of the backward search.
+  // The vertices are also kept in buckets of side eight sharing distances,
+  // newest first: the most recent match lies in v's bucket or in one of the
+  // neighbours v lies near, so the answer is the one of the backward search.
   int Share(const CVector& v) {
     int64_t q[3];
     bool near[3][2];  // the buckets below and above along each axis may hold a match
@@ -489,8 +489,8 @@ class IsoSurfaceSweep {
   }
 
   // The bucket of v, and per axis whether a point within the sharing distance
-  // (half a bucket) may lie in the bucket below or above: only when v lies
-  // near that half of its bucket, with a margin for rounding. Clamped and
+  // (an eighth of a bucket) may lie in the bucket below or above: only when v
+  // lies that near its side, with a margin for rounding. Clamped and
   // non-finite coordinates look both ways.
   void Bucket(const CVector& v, int64_t q[3], bool near[3][2]) const {
     const float c[3] = {v.x, v.y, v.z};
@@ -500,8 +500,8 @@ class IsoSurfaceSweep {
       q[a] = f > 1e6f ? 1000000 : f < -1e6f ? -1000000 : f == f ? (int64_t)f : 0;
       const float r = t - f;
       const bool exact = f > -1e5f && f < 1e5f && r >= 0 && r < 1;
-      near[a][0] = !exact || r < 0.55f;
-      near[a][1] = !exact || r > 0.45f;
+      near[a][0] = !exact || r < 0.15f;
+      near[a][1] = !exact || r > 0.85f;
     }
   }
 
