@@ -2,8 +2,8 @@
 // counts, a pick byte, a point index, a builder count and turns, four floats:
 // two sizes and b's translation) and then the points of the two forms as float
 // pairs, read as far as the input goes. Both forms go through Boolean in both
-// modes and orders, Add, every builder and edit, optimize, and a boolean of a
-// built form with each.
+// modes and orders (up to 1,024 points each), Add, every builder and edit,
+// optimize, and a boolean of a built form with each.
 #include <stdint.h>
 #include <string.h>
 
@@ -30,7 +30,13 @@ size_t FormsFuzzRead(CForm* f, int want, const uint8_t* data, size_t size) {
   return (size_t)n * 8;
 }
 
+// A self-crossing outline splits at every partition line, so a boolean's cost
+// grows with the square of its points: the harness joins outlines of up to
+// 1,024 points (larger ones are the tests' and benchmark's).
+constexpr int FORMS_FUZZ_BOOLEAN_POINTS = 1024;
+
 void FormsFuzzBooleans(CForm* a, CForm* b) {
+  if (a->count > FORMS_FUZZ_BOOLEAN_POINTS || b->count > FORMS_FUZZ_BOOLEAN_POINTS) return;
   for (int mode = 1; mode >= 0; --mode) {
     BOOLEAN_ADD = mode;
     Boolean(a, b);
@@ -59,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FormsFuzzBooleans(a.get(), b.get());
   Add(a.get(), b.get());
   Add(&Result, &Result);
-  Boolean(&Result, a.get());
+  if (Result.count <= FORMS_FUZZ_BOOLEAN_POINTS && a->count <= FORMS_FUZZ_BOOLEAN_POINTS) Boolean(&Result, a.get());
 
   switch ((h.pick >> 2) % 4) {
     case 0: c->circle(h.s1, h.n); break;

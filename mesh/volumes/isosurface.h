@@ -68,6 +68,68 @@ struct IsoFieldColumn : std::false_type {};
 template <class F>
 struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
 
+// Newest vertex index per bucket key: open addressing over a power-of-two
+// table (keys never have the top bit set, so all ones marks a free slot).
+class IsoBucketHeads {
+ public:
+  void Clear() {
+    keys_.assign(64, ~uint64_t(0));
+    heads_.assign(64, -1);
+    used_ = 0;
+  }
+  // The newest index of the bucket, -1 when it holds none.
+  int Find(uint64_t key) const {
+    if (keys_.empty()) return -1;
+    const size_t mask = keys_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (keys_[i] == key) return heads_[i];
+      if (keys_[i] == ~uint64_t(0)) return -1;
+    }
+  }
+  // Makes n the bucket's newest index; returns the previous newest (-1 none).
+  int Put(uint64_t key, int n) {
+    if (keys_.empty()) Clear();
+    if (2 * (used_ + 1) > keys_.size()) Grow();
+    const size_t mask = keys_.size() - 1;
+    size_t i = Hash(key) & mask;
+    while (keys_[i] != key && keys_[i] != ~uint64_t(0)) i = (i + 1) & mask;
+    if (keys_[i] != key) {
+      keys_[i] = key;
+      heads_[i] = -1;
+      ++used_;
+    }
+    const int before = heads_[i];
+    heads_[i] = n;
+    return before;
+  }
+
+ private:
+  std::vector<uint64_t> keys_;
+  std::vector<int> heads_;
+  size_t used_ = 0;
+
+  static size_t Hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return (size_t)k;
+  }
+  void Grow() {
+    std::vector<uint64_t> keys(keys_.size() * 2, ~uint64_t(0));
+    std::vector<int> heads(keys.size(), -1);
+    const size_t mask = keys.size() - 1;
+    for (size_t j = 0; j < keys_.size(); ++j) {
+      if (keys_[j] == ~uint64_t(0)) continue;
+      size_t i = Hash(keys_[j]) & mask;
+      while (keys[i] != ~uint64_t(0)) i = (i + 1) & mask;
+      keys[i] = keys_[j];
+      heads[i] = heads_[j];
+    }
+    keys_.swap(keys);
+    heads_.swap(heads);
+  }
+};
+
 // One polygonisation. Field gives:
 //   float Value(const CVector& p)  the field at p (already clamped or not),
 //   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float iso)
@@ -192,8 +254,9 @@ class IsoSurfaceSweep {
     field_ = &f;
     iso_ = iso;
     smallf_ = SMALLF;
-    bucket_ = smallf_ > 0 ? 2 * std::sqrt(smallf_) : 1.0f;
-    buckets_.clear();
+    bucket_ = smallf_ > 0 ? 8 * std::sqrt(smallf_) : 1.0f;
+    heads_.Clear();
+    prev_.clear();
     ok_ = true;
     SortHeld();
     // Inactive samples lie above a level of -1 or less: every cell counts.
@@ -206,6 +269,21 @@ class IsoSurfaceSweep {
       xy.push_back({h.b[0], h.b[1]});
       zs[Pair(h.b[0], h.b[1])].push_back(h.b[2]);
     }
+    // Per held block, whether its samples lie below (1), above (2) or on both
+    // sides (3) of the level; a block without samples lies below.
+    std::vector<uint8_t> side(pool_.size() / 512, 3);
+    if (!all)
+      for (size_t b = 0; b < side.size(); ++b) {
+        const float* v = &pool_[b * 512];
+        uint8_t m = 0;
+        for (int i = 0; i < 512; ++i) m |= v[i] > iso_ ? 2 : 1;
+        side[b] = m;
+      }
+    auto side_of = [&](int bx, int by, int bz) -> uint8_t {
+      if (bx >= nb_[0] || by >= nb_[1] || bz >= nb_[2]) return 1;
+      const int b = dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx];
+      return b < 0 ? 1 : side[(size_t)b];
+    };
     std::sort(xy.begin(), xy.end());
     xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
     for (const auto& p : xy) ys[(size_t)p.first].push_back(p.second);
@@ -249,8 +327,24 @@ class IsoSurfaceSweep {
             }
           Cells(bl, n_[2], zl);
         }
+        // A cell whose blocks all lie on one side has every corner there.
+        int known = -1;  // the z block whose side is in layer
+        uint8_t layer = 3;
+        auto layer_of = [&](int bz) -> uint8_t {
+          if (bz != known) {
+            known = bz;
+            layer = side_of(bx0, by0, bz) | side_of(bx1, by0, bz) | side_of(bx0, by1, bz) | side_of(bx1, by1, bz);
+          }
+          return layer;
+        };
         for (int lz : zl) {
           if (!ok_) break;
+          if (!all) {
+            const int bz0 = lz >> 3, bz1 = (lz + 1) >> 3;
+            uint8_t m = layer_of(bz0);
+            if (bz1 != bz0) m |= layer_of(bz1);
+            if (m != 3) continue;
+          }
           Cell(lx + mn_[0], ly + mn_[1], lz + mn_[2]);
         }
         if ((int)vertices.size() != before) marks.push_back({int64_t(lx) * n_[1] + ly, (int)vertices.size()});
@@ -270,7 +364,10 @@ class IsoSurfaceSweep {
   int mn_[3] = {0, 0, 0}, n_[3] = {0, 0, 0}, nb_[3] = {0, 0, 0};
   std::vector<int> dir_;
   float bucket_ = 1;
-  std::unordered_map<uint64_t, std::vector<int>> buckets_;
+  // Vertices by bucket of side eight sharing distances: the newest vertex
+  // of each bucket, and for every vertex the one before it in its bucket.
+  IsoBucketHeads heads_;
+  std::vector<int> prev_;
   std::vector<float> pool_;
   // The blocks holding samples: block coordinates and pool index.
   struct Block {
@@ -350,16 +447,21 @@ class IsoSurfaceSweep {
     bool level = false;
     for (int c = 0; c < 8; ++c) {
       const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
-      pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
-      if constexpr (kCorner)
+      if constexpr (kCorner) {
+        pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
         val_[c] = field_->Corner(gx, gy, gz, pos_[c]);
-      else
+      } else {
         val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+      }
       if (val_[c] > iso_) ++above;
       if (val_[c] == iso_) level = true;
     }
     level_ = level;
     if (above < 1 || above > 7) return;
+    for (int c = 0; c < 8; ++c) {
+      const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
+      pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
+    }
     for (auto& r : edge_)
       for (int& e : r) e = -1;
     const auto& t = IsoTetrahedra();
@@ -388,23 +490,23 @@ class IsoSurfaceSweep {
 
   // The most recent vertex within SMALLF of v on this or the previous z layer,
   // from the column's search start on; else v appended.
-  // The vertices are also kept in buckets of side twice the sharing distance,
-  // in index order: the most recent match lies in one of the 27 buckets
-  // around v, so the answer is the one of the backward search.
+  // The vertices are also kept in buckets of side eight sharing distances,
+  // newest first: the most recent match lies in v's bucket or in one of the
+  // neighbours v lies near, so the answer is the one of the backward search.
   int Share(const CVector& v) {
     int64_t q[3];
-    Bucket(v, q);
-    if constexpr (kWindow) return ShareWindow(v, q);
+    bool near[3][2];  // the buckets below and above along each axis may hold a match
+    Bucket(v, q, near);
+    if constexpr (kWindow) return ShareWindow(v, q, near);
     int best = -1;
-    for (int64_t dz = -1; dz <= 1; ++dz)
-      for (int64_t dy = -1; dy <= 1; ++dy)
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      if (dz && !near[2][dz > 0]) continue;
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (dy && !near[1][dy > 0]) continue;
         for (int64_t dx = -1; dx <= 1; ++dx) {
-          auto it = buckets_.find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz));
-          if (it == buckets_.end()) continue;
-          const std::vector<int>& list = it->second;
-          for (size_t n = list.size(); n-- > 0;) {
-            const int i = list[n];
-            if (i < search_ || i <= best) break;
+          if (dx && !near[0][dx > 0]) continue;
+          for (int i = heads_.Find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz)); i >= search_ && i > best;
+               i = prev_[(size_t)i]) {
             const int16_t d = (int16_t)(tag_ - tags[(size_t)i]);
             if (d != 0 && d != 1) continue;
             const CVector& w = vertices[(size_t)i];
@@ -415,49 +517,59 @@ class IsoSurfaceSweep {
             }
           }
         }
+      }
+    }
     if (best >= 0) return best;
-    if (!Room(12 + 2 + 16)) return 0;
+    if (!Room(12 + 2 + 16 + 4)) return 0;
     vertices.push_back(v);
     tags.push_back(tag_);
     const int n = (int)vertices.size() - 1;
-    buckets_[BucketKey(q[0], q[1], q[2])].push_back(n);
+    prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
   }
 
   // The oldest of the last window_ vertices within SMALLF of v; else v
-  // appended. Each bucket lists its vertices in index order, so the first match
-  // at or after the window's start is that bucket's oldest.
-  int ShareWindow(const CVector& v, const int64_t q[3]) {
+  // appended. A bucket lists its vertices newest first: the whole of it down
+  // to the window's start is searched for its oldest match.
+  int ShareWindow(const CVector& v, const int64_t q[3], const bool near[3][2]) {
     const int n = (int)vertices.size();
     const int lo = window_ <= 0 ? n : window_ >= n ? 0 : n - window_;
-    int best = INT32_MAX;
-    for (int64_t dz = -1; dz <= 1; ++dz)
-      for (int64_t dy = -1; dy <= 1; ++dy)
+    int best = -1;
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      if (dz && !near[2][dz > 0]) continue;
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (dy && !near[1][dy > 0]) continue;
         for (int64_t dx = -1; dx <= 1; ++dx) {
-          auto it = buckets_.find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz));
-          if (it == buckets_.end()) continue;
-          const std::vector<int>& list = it->second;
-          for (auto i = std::lower_bound(list.begin(), list.end(), lo); i != list.end() && *i < best; ++i) {
-            const CVector& w = vertices[(size_t)*i];
+          if (dx && !near[0][dx > 0]) continue;
+          for (int i = heads_.Find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz)); i >= lo; i = prev_[(size_t)i]) {
+            const CVector& w = vertices[(size_t)i];
             const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
-            if (ex * ex + ey * ey + ez * ez < smallf_) {
-              best = *i;
-              break;
-            }
+            if (ex * ex + ey * ey + ez * ez < smallf_ && (best < 0 || i < best)) best = i;
           }
         }
-    if (best != INT32_MAX) return best;
-    if (!Room(12 + 16)) return 0;
+      }
+    }
+    if (best >= 0) return best;
+    if (!Room(12 + 16 + 4)) return 0;
     vertices.push_back(v);
-    buckets_[BucketKey(q[0], q[1], q[2])].push_back(n);
+    prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
   }
 
-  void Bucket(const CVector& v, int64_t q[3]) const {
+  // The bucket of v, and per axis whether a point within the sharing distance
+  // (an eighth of a bucket) may lie in the bucket below or above: only when v
+  // lies that near its side, with a margin for rounding. Clamped and
+  // non-finite coordinates look both ways.
+  void Bucket(const CVector& v, int64_t q[3], bool near[3][2]) const {
     const float c[3] = {v.x, v.y, v.z};
     for (int a = 0; a < 3; ++a) {
-      const float f = std::floor(c[a] / bucket_);
+      const float t = c[a] / bucket_;
+      const float f = std::floor(t);
       q[a] = f > 1e6f ? 1000000 : f < -1e6f ? -1000000 : f == f ? (int64_t)f : 0;
+      const float r = t - f;
+      const bool exact = f > -1e5f && f < 1e5f && r >= 0 && r < 1;
+      near[a][0] = !exact || r < 0.15f;
+      near[a][1] = !exact || r > 0.85f;
     }
   }
 
