@@ -115,7 +115,7 @@ void Register() {
     const std::vector<unsigned char> theirs = InteriorPeerQuery(*peer, s);
     int differ = 0, inside = 0;
     for (size_t i = 0; i < ours.size(); i++) differ += ours[i] != theirs[i], inside += ours[i];
-    // Points within the edge tolerance (0.1 squared units) of a face may differ.
+    // Points on or next to a face may differ.
     if (differ > int(ours.size()) / 1000) {
       st.SkipWithError(("answers differ at " + std::to_string(differ) + " points").c_str());
       return;

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/vector.h"  // Required for: CVector, SMALLF
+#include "foundation/vector.h"     // Required for: CVector, SMALLF
+#include "mesh/object/object3d.h"  // Required for: CVertex, CFace (what the result costs)
 
-class CObject3D;
 class CVertexBuffer;
 
 // Fills (release 0) or releases and deletes (release 1) the drawable copy of an
@@ -50,8 +50,13 @@ inline const int (&IsoTetrahedra())[5][4][4] {
   return t;
 }
 
-// The most a run may hold (samples, vertices, faces, tags, rows).
+// The most a run may hold (samples, vertices, faces, tags, rows, and the mesh
+// made from them).
 constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
+// What a vertex and a face cost: their working arrays (twice, as they grow),
+// the sharing links and table, and the result mesh's vertex or face.
+constexpr int64_t ISOSURFACE_VERTEX_BYTES = 2 * (12 + 2 + 4) + 16 + (int64_t)sizeof(CVertex);
+constexpr int64_t ISOSURFACE_FACE_BYTES = 2 * 12 + (int64_t)sizeof(CFace);
 
 // Which of the optional members a field has.
 template <class F, class = void>
@@ -171,6 +176,11 @@ class IsoSurfaceSweep {
     }
     if ((double)n_[0] * n_[1] * n_[2] > (double)INT32_MAX) return false;
     cells = int64_t(n_[0]) * n_[1] * n_[2];
+    // No cell reads a sample.
+    if (cells == 0) {
+      dir_.clear();
+      return true;
+    }
     const int64_t dir = int64_t(nb_[0]) * nb_[1] * nb_[2];
     bytes_ = dir * 4 + int64_t(n_[1] + 1) * 4;
     if (bytes_ > ISOSURFACE_MAX_BYTES) return false;
@@ -205,6 +215,7 @@ class IsoSurfaceSweep {
   // Marks every grid point 0 .. n of each axis as active (the far corners of
   // the last cells included). False past ISOSURFACE_MAX_BYTES.
   bool ActivateAll() {
+    if (cells == 0) return true;
     const int64_t blocks = int64_t(nb_[0]) * nb_[1] * nb_[2];
     if (bytes_ + blocks * 512 * 4 > ISOSURFACE_MAX_BYTES) return false;
     pool_.reserve(pool_.size() + (size_t)blocks * 512);
@@ -258,11 +269,11 @@ class IsoSurfaceSweep {
     heads_.Clear();
     prev_.clear();
     ok_ = true;
+    if (cells == 0) return true;
     SortHeld();
     // Inactive samples lie above a level of -1 or less: every cell counts.
     const bool all = kCorner || !(iso_ > -1.0f);
-    // Per x block, the y blocks holding samples; per (x, y) block, the z blocks.
-    std::vector<std::vector<int>> ys((size_t)nb_[0]);
+    // The (x, y) block pairs holding samples, sorted; per pair, the z blocks.
     std::unordered_map<uint64_t, std::vector<int>> zs;
     std::vector<std::pair<int, int>> xy;
     for (const Block& h : held_) {
@@ -286,10 +297,17 @@ class IsoSurfaceSweep {
     };
     std::sort(xy.begin(), xy.end());
     xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
-    for (const auto& p : xy) ys[(size_t)p.first].push_back(p.second);
+    // The y blocks held with x block bx, sorted.
+    std::vector<int> ys_of;
+    auto ys = [&](int bx) -> const std::vector<int>& {
+      ys_of.clear();
+      auto lo = std::lower_bound(xy.begin(), xy.end(), std::make_pair(bx, INT32_MIN));
+      for (; lo != xy.end() && lo->first == bx; ++lo) ys_of.push_back(lo->second);
+      return ys_of;
+    };
     std::vector<int> xb;
-    for (int b = 0; b < nb_[0]; ++b)
-      if (!ys[(size_t)b].empty()) xb.push_back(b);
+    for (const auto& p : xy)
+      if (xb.empty() || xb.back() != p.first) xb.push_back(p.first);
     // Vertex counts after the columns that made vertices, by sweep position.
     std::vector<std::pair<int64_t, int>> marks;
     auto start = [&](int64_t pos) {
@@ -307,8 +325,8 @@ class IsoSurfaceSweep {
       if (all) Range(0, n_[1], yl);
       else {
         bl.clear();
-        Merge(ys[(size_t)bx0], bl);
-        if (bx1 < nb_[0]) Merge(ys[(size_t)bx1], bl);
+        Merge(ys(bx0), bl);
+        if (bx1 < nb_[0]) Merge(ys(bx1), bl);
         Cells(bl, n_[1], yl);
       }
       for (int ly : yl) {
@@ -520,7 +538,7 @@ class IsoSurfaceSweep {
       }
     }
     if (best >= 0) return best;
-    if (!Room(12 + 2 + 16 + 4)) return 0;
+    if (!Room(ISOSURFACE_VERTEX_BYTES)) return 0;
     vertices.push_back(v);
     tags.push_back(tag_);
     const int n = (int)vertices.size() - 1;
@@ -550,7 +568,7 @@ class IsoSurfaceSweep {
       }
     }
     if (best >= 0) return best;
-    if (!Room(12 + 16 + 4)) return 0;
+    if (!Room(ISOSURFACE_VERTEX_BYTES)) return 0;
     vertices.push_back(v);
     prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
@@ -588,7 +606,7 @@ class IsoSurfaceSweep {
   void Triangle(int k, int a, int b, int c) {
     // Through a corner on the level some triangles close up to a point or a line.
     if (level_ && (a == b || b == c || c == a)) return;
-    if (!ok_ || !Room(12)) return;
+    if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
     if (Forward(k))
       faces.insert(faces.end(), {a, b, c});
     else
@@ -607,7 +625,7 @@ class IsoSurfaceSweep {
 
   void Put(int a, int b, int c) {
     if (level_ && (a == b || b == c || c == a)) return;
-    if (!ok_ || !Room(12)) return;
+    if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
     faces.insert(faces.end(), {a, b, c});
   }
 

@@ -319,6 +319,20 @@ TEST(IsoSurface, CalculatingTwiceGivesTheSameMesh) {
   EXPECT_EQ(m->Built, 0);
 }
 
+// Sources without finite y and z leave those axes without cells, however long
+// the x axis is: an empty mesh, and nothing set up along x.
+TEST(IsoSurface, AGridWithoutCellsIsEmpty) {
+  auto m = std::make_unique<CMetaballs>();
+  m->AddMetaball(IsoV(-1e7f, NAN, NAN), 1);
+  m->AddMetaball(IsoV(1e7f, NAN, NAN), 1);
+  m->SetEquipotentielle(1, 0.0001f);
+  m->CellSize = 0.01f;
+  EXPECT_EQ(m->Calculate(), 0);
+  EXPECT_EQ(m->Result.nVertices, 0);
+  EXPECT_EQ(m->Result.nFaces, 0);
+  m->Free();
+}
+
 TEST(IsoSurface, RefusalsGiveAnEmptyMesh) {
   struct Row {
     const char* name;
