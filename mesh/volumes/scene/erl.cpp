@@ -227,7 +227,7 @@ CObject3D* ERLPolygonise(unsigned char* grid, int n, float cell) {
     volume.CellSize = cell;
     volume.Init();
     volume.Calculate();
-    CObject3D* mesh = volume.Result.Duplicate2();
+    CObject3D* mesh = volume.mesh.Duplicate2();
     volume.Free();
     return mesh;
   } else {
