@@ -56,6 +56,7 @@
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
 #include "foundation/hostwindows.h"  // Required for: InitProgressBarC(), SetProgressBarC(), CloseProgressBarC()
+#include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballUndoHook
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
@@ -239,6 +240,8 @@ void InstallHooks() {
   DrawEdgesColourHook = [](CObject3D* o, float r, float g, float b) { DrawEdgesObj(o, r, g, b, 0); };
   LightParamCHook = LightParamC;
   InstallUndoHooks();
+  // Each metaball made from objects is one undo step.
+  MetaballUndoHook = backup_undo;
   SetEnablingStateToolBarHook = SetEnablingStateToolBar;
   InitTRenderTexturesHook = TRenderTexturesRebuild;
   TextureStripShownHook = TextureStripShownSwitch;

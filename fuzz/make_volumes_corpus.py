@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Seeds of the volumes harness: one ball, two merging, a carving ball, a chain of
 # tubes, a ball on a grid point, a zero and a negative level or cell size, and a
-# set with raw floats (NaN, infinities, huge values).
+# set with raw floats (NaN, infinities, huge values); voxel volumes: a sphere, a
+# box at cell size 2 with 32 steps, grid points on the level, no cells, a cell
+# size too small for the grid, a level not a number, a probe outside.
 # Run: /usr/bin/python3 make_volumes_corpus.py
 import os
 import struct
@@ -27,6 +29,21 @@ def seed(flags, balls, tubes, level, scale, cell):
     return out
 
 
+def voxels(n, cell, level, steps, probe, vox):
+    return bytes([128, n]) + cell + level + struct.pack("<b", steps) + b"".join(probe) + vox
+
+
+def sphere(n, r):
+    c = (n - 1) / 2
+    return bytes(255 if (x - c) ** 2 + (y - c) ** 2 + (z - c) ** 2 <= r * r else 0
+                 for z in range(n) for y in range(n) for x in range(n))
+
+
+def box(n, lo, hi):
+    return bytes(255 if lo <= x <= hi and lo <= y <= hi and lo <= z <= hi else 0
+                 for z in range(n) for y in range(n) for x in range(n))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     one = [small(0), small(0), small(0), small(1)]
@@ -45,6 +62,17 @@ def main():
                            [[raw(float("-inf")), small(0), small(0), small(1), small(1), small(0), raw(float("nan")), small(1)]],
                            small(1), raw(1e-38), small(0.25)),
     }
+    mid = [small(5), small(5), small(5)]
+    cases.update({
+        "voxel_sphere": voxels(14, small(1), raw(15.1), 3, mid, sphere(14, 4)),
+        "voxel_box_cell2": voxels(12, small(2), raw(15.1), 32, mid, box(12, 3, 8)),
+        "voxel_on_level": voxels(8, small(1), raw(128), 3, mid, bytes([128, 0, 255, 128, 7, 200])),
+        "voxel_no_cells": voxels(2, small(1), raw(15.1), 3, mid, bytes([255] * 8)),
+        "voxel_tiny_cell": voxels(10, raw(1e-6), raw(15.1), 3, mid, box(10, 2, 6)),
+        "voxel_nan_level": voxels(6, small(0.5), raw(float("nan")), -5, mid, bytes([0, 255, 30])),
+        "voxel_probe_outside": voxels(6, small(1), raw(15.1), 0, [raw(5.0), raw(-0.5), raw(float("inf"))],
+                                      box(6, 1, 3)),
+    })
     for name, data in cases.items():
         with open(os.path.join(OUT, name + ".bin"), "wb") as f:
             f.write(data)

@@ -1,6 +1,7 @@
 // Expression encoding of the script compiler: names resolved into one-letter
 // codes with index bytes, calls with their encoded argument lists, conditions
 // with one-letter comparisons, and character constants turned into numbers.
+#include <float.h>   // Required for: FLT_MAX
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: strlen(), strcmp(), strstr(), memcpy(), memmove()
@@ -330,6 +331,23 @@ char* Encoder::Variable(const char* s, bool op_in_brackets, bool wrapped, int de
     try_local();
     try_param();
     try_global();
+  }
+  // Entry 0 has no index byte: a plain constant there is written as its value.
+  if (!letter && !indexed && !has_field) {
+    const int t = f_->QuelleTranslation(base);
+    // Only values that read back as one plain number.
+    if (t == 0 && f_->api[0].kind == TR_FLOAT_CONSTANT && f_->api[0].float_ptr && *f_->api[0].float_ptr >= 0 &&
+        *f_->api[0].float_ptr <= FLT_MAX) {
+      char number[32];
+      snprintf(number, sizeof number, "%.9g", (double)*f_->api[0].float_ptr);
+      if (strchr(number, '.') == nullptr && strchr(number, 'e') == nullptr) strcat(number, ".0");
+      return Join(f_, s, {number});
+    }
+    if (t == 0 && f_->api[0].kind == TR_INT_CONSTANT && f_->api[0].int_ptr && *f_->api[0].int_ptr >= 0) {
+      char number[16];
+      snprintf(number, sizeof number, "%d", *f_->api[0].int_ptr);
+      return Join(f_, s, {number});
+    }
   }
   if (!letter || (letter != 'T' && slot > 127)) {
     AddDebug(kUnknownOperand, s);

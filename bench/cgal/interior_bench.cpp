@@ -46,8 +46,6 @@ InteriorBenchScene& InteriorBenchInput() {
         BooleanBumpySphere(o, 100.0f, 36, 0.08f, 0.3f * float(i), c);
       else
         BooleanFineTorus(o, 100.0f, 35.0f, 50, 25, c, CVector{20.0f * float(i), 10.0f, 0});
-      // The inside test reads faces counter-clockwise about their normals.
-      for (int f = 0; f < o->nFaces; f++) std::swap(o->Faces[f].v1, o->Faces[f].v2);
       o->Status = 1;
       b.objects.push_back(o);
     }

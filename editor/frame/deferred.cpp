@@ -13,6 +13,7 @@
 #include "editor/dialogs/bridges.h"          // Required for: the browsers, finish_loadsave
 #include "editor/menus/menus.h"              // Required for: ValidateAnim()
 #include "editor/state/capture.h"            // Required for: SAVE_ANIM_DIRECTX_RENDERING, export_as_sequence
+#include "editor/state/extra_undo.h"         // Required for: CALC_METABALLS
 #include "editor/state/messages.h"           // Required for: POK_NOTHING()
 #include "editor/state/queues.h"             // Required for: do_ID
 #include "editor/state/modes.h"              // Required for: KEYFRAMER_KEYNUM, BIDULE_SELECTED, SELECTED_PIVOT
@@ -23,7 +24,7 @@
 #include "foundation/globals.h"              // Required for: command_str, current_path
 #include "foundation/hostwindows.h"          // Required for: ViewFocusC()
 #include "foundation/text.h"                 // Required for: str_cmp_match()
-#include "mesh/volumes/metaballs.h"          // Required for: MegaFunction()
+#include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballsFromObjects()
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/keyedit.h"  // Required for: RestoreBackupAnim()
 #include "platform/duzod/bridge.h"   // Required for: DialogInfos()
@@ -224,6 +225,19 @@ void Export() {
   if (strlen(target) >= sizeof SAVE_ANIM_DIRECTX_RENDERING_str) return;
   snprintf(SAVE_ANIM_DIRECTX_RENDERING_str, sizeof SAVE_ANIM_DIRECTX_RENDERING_str, "%s", target);
   SAVE_ANIM_DIRECTX_RENDERING = -1;
+}
+
+// The metaball panel's approximation: the selected objects, or the current
+// one, turned into metaballs in the current scene tab.
+void MegaFunction() {
+  MetaballEditorState state;
+  state.selectionMode = TOGGLE_SELECTION;
+  state.addedMode = TOGGLE_ADDED;
+  state.treeEditMode = TOGGLE_TREEEDIT;
+  state.selected = WorldObjectSelected;
+  state.current = Scene.Focus;
+  state.layer = Scene.CurrentGroup;
+  MetaballsFromObjects(&Scene, state, &CALC_METABALLS);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The iso-surface sweep: a grid of cubic cells, five tetrahedra a cell with
 // their orientation mirrored from cell to cell, vertices placed on the level by
 // the field's own placement and shared through a backward search bounded by the
-// column start and the z-layer tags (through buckets of nearby vertices). Samples are kept per 8 x 8 x 8 block of
-// grid points, and the vertex, face and tag arrays grow as they fill.
+// column start and the z-layer tags (through buckets of nearby vertices).
+// Samples are kept per 8 x 8 x 8 block of grid points, and the vertex, face
+// and tag arrays grow as they fill.
 #pragma once
 
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: CVector, SMALLF
@@ -105,24 +109,40 @@ class IsoSurfaceSweep {
     return true;
   }
 
-  // Every active point gets the field's value, clamped.
-  void Evaluate(Field& f) {
+  // Marks every grid point 0 .. n of each axis as active (the far corners of
+  // the last cells included). False past ISOSURFACE_MAX_BYTES.
+  bool ActivateAll() {
+    const int64_t blocks = int64_t(nb_[0]) * nb_[1] * nb_[2];
+    if (bytes_ + blocks * 512 * 4 > ISOSURFACE_MAX_BYTES) return false;
+    pool_.reserve(pool_.size() + (size_t)blocks * 512);
     for (int bz = 0; bz < nb_[2]; ++bz)
       for (int by = 0; by < nb_[1]; ++by)
         for (int bx = 0; bx < nb_[0]; ++bx) {
-          const int b = dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx];
-          if (b < 0) continue;
-          float* s = &pool_[(size_t)b * 512];
+          float* s = Slot(bx * 8, by * 8, bz * 8);
+          if (!s) return false;
           for (int dz = 0; dz < 8; ++dz)
             for (int dy = 0; dy < 8; ++dy)
-              for (int dx = 0; dx < 8; ++dx, ++s) {
-                if (*s != 0.0f) continue;
-                const int i = bx * 8 + dx + mn_[0], j = by * 8 + dy + mn_[1], k = bz * 8 + dz + mn_[2];
-                CVector p;
-                p.Init((float)i * cs_, (float)j * cs_, (float)k * cs_);
-                *s = IsoClampValue(f.Value(p));
-              }
+              for (int dx = 0; dx < 8; ++dx, ++s)
+                if (bx * 8 + dx <= n_[0] && by * 8 + dy <= n_[1] && bz * 8 + dz <= n_[2]) *s = 0.0f;
         }
+    return true;
+  }
+
+  // Every active point gets the field's value, clamped.
+  void Evaluate(Field& f) {
+    SortHeld();
+    for (const Block& h : held_) {
+      float* s = &pool_[(size_t)h.index * 512];
+      for (int dz = 0; dz < 8; ++dz)
+        for (int dy = 0; dy < 8; ++dy)
+          for (int dx = 0; dx < 8; ++dx, ++s) {
+            if (*s != 0.0f) continue;
+            const int i = h.b[0] * 8 + dx + mn_[0], j = h.b[1] * 8 + dy + mn_[1], k = h.b[2] * 8 + dz + mn_[2];
+            CVector p;
+            p.Init((float)i * cs_, (float)j * cs_, (float)k * cs_);
+            *s = IsoClampValue(f.Value(p));
+          }
+    }
   }
 
   // Sample of the grid point at local indices; -1 for inactive ones.
@@ -132,8 +152,11 @@ class IsoSurfaceSweep {
     return pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
   }
 
-  // The sweep: x outermost, then y, then z. False when the arrays would pass
-  // ISOSURFACE_MAX_BYTES (the output is then emptied).
+  // The sweep: x outermost, then y, then z. Only cells that read a block
+  // holding samples are visited (the others have every corner inactive, below
+  // the level, and make nothing); a column's search start is the vertex count
+  // at the start of column (x - 1, y), skipped columns included. False when
+  // the arrays would pass ISOSURFACE_MAX_BYTES (the output is then emptied).
   bool Sweep(Field& f, float iso) {
     field_ = &f;
     iso_ = iso;
@@ -141,29 +164,65 @@ class IsoSurfaceSweep {
     bucket_ = smallf_ > 0 ? 2 * std::sqrt(smallf_) : 1.0f;
     buckets_.clear();
     ok_ = true;
-    std::vector<int> row((size_t)n_[1] + 1, 0);
-    // Per z block, whether a block the column's cells read holds samples: cells
-    // with every corner inactive lie below the level and make nothing.
-    std::vector<char> held((size_t)nb_[2]);
-    for (int x = mn_[0]; x < mn_[0] + n_[0] && ok_; ++x)
-      for (int y = mn_[1]; y < mn_[1] + n_[1] && ok_; ++y) {
-        search_ = row[(size_t)(y - mn_[1])];
-        row[(size_t)(y - mn_[1])] = (int)vertices.size();
-        const int bx0 = (x - mn_[0]) >> 3, bx1 = (x + 1 - mn_[0]) >> 3;
-        const int by0 = (y - mn_[1]) >> 3, by1 = (y + 1 - mn_[1]) >> 3;
-        bool any = false;
-        for (int bz = 0; bz < nb_[2]; ++bz) {
-          auto at = [&](int bx, int by) { return dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx] >= 0; };
-          held[(size_t)bz] = at(bx0, by0) || at(bx1, by0) || at(bx0, by1) || at(bx1, by1);
-          any = any || held[(size_t)bz];
-        }
-        if (!any && iso_ > -1.0f) continue;
-        for (int z = mn_[2]; z < mn_[2] + n_[2] && ok_; ++z) {
-          const int lz = z - mn_[2];
-          if (iso_ > -1.0f && !held[(size_t)(lz >> 3)] && !held[(size_t)((lz + 1) >> 3)]) continue;
-          Cell(x, y, z);
-        }
+    SortHeld();
+    // Inactive samples lie above a level of -1 or less: every cell counts.
+    const bool all = !(iso_ > -1.0f);
+    // Per x block, the y blocks holding samples; per (x, y) block, the z blocks.
+    std::vector<std::vector<int>> ys((size_t)nb_[0]);
+    std::unordered_map<uint64_t, std::vector<int>> zs;
+    std::vector<std::pair<int, int>> xy;
+    for (const Block& h : held_) {
+      xy.push_back({h.b[0], h.b[1]});
+      zs[Pair(h.b[0], h.b[1])].push_back(h.b[2]);
+    }
+    std::sort(xy.begin(), xy.end());
+    xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
+    for (const auto& p : xy) ys[(size_t)p.first].push_back(p.second);
+    std::vector<int> xb;
+    for (int b = 0; b < nb_[0]; ++b)
+      if (!ys[(size_t)b].empty()) xb.push_back(b);
+    // Vertex counts after the columns that made vertices, by sweep position.
+    std::vector<std::pair<int64_t, int>> marks;
+    auto start = [&](int64_t pos) {
+      auto it = std::lower_bound(marks.begin(), marks.end(), std::make_pair(pos, INT32_MIN));
+      return it == marks.begin() ? 0 : (it - 1)->second;
+    };
+    std::vector<int> xl, yl, bl, zl;
+    if (all) Range(0, n_[0], xl);
+    else Cells(xb, n_[0], xl);
+    for (int lx : xl) {
+      if (!ok_) break;
+      const int bx0 = lx >> 3, bx1 = (lx + 1) >> 3;
+      if (all) Range(0, n_[1], yl);
+      else {
+        bl.clear();
+        Merge(ys[(size_t)bx0], bl);
+        if (bx1 < nb_[0]) Merge(ys[(size_t)bx1], bl);
+        Cells(bl, n_[1], yl);
       }
+      for (int ly : yl) {
+        if (!ok_) break;
+        search_ = lx == 0 ? 0 : start(int64_t(lx - 1) * n_[1] + ly);
+        const int before = (int)vertices.size();
+        const int by0 = ly >> 3, by1 = (ly + 1) >> 3;
+        if (all) Range(0, n_[2], zl);
+        else {
+          bl.clear();
+          for (int bx : {bx0, bx1})
+            for (int by : {by0, by1}) {
+              if (bx >= nb_[0] || by >= nb_[1]) continue;
+              auto it = zs.find(Pair(bx, by));
+              if (it != zs.end()) Merge(it->second, bl);
+            }
+          Cells(bl, n_[2], zl);
+        }
+        for (int lz : zl) {
+          if (!ok_) break;
+          Cell(lx + mn_[0], ly + mn_[1], lz + mn_[2]);
+        }
+        if ((int)vertices.size() != before) marks.push_back({int64_t(lx) * n_[1] + ly, (int)vertices.size()});
+      }
+    }
     if (!ok_) {
       vertices.clear();
       faces.clear();
@@ -180,6 +239,13 @@ class IsoSurfaceSweep {
   float bucket_ = 1;
   std::unordered_map<uint64_t, std::vector<int>> buckets_;
   std::vector<float> pool_;
+  // The blocks holding samples: block coordinates and pool index.
+  struct Block {
+    int b[3];
+    int index;
+  };
+  std::vector<Block> held_;
+  bool sorted_ = true;
   int64_t bytes_ = 0;
   bool ok_ = true;
   int search_ = 0;
@@ -197,8 +263,49 @@ class IsoSurfaceSweep {
       if (bytes_ > ISOSURFACE_MAX_BYTES) return nullptr;
       b = (int)(pool_.size() / 512);
       pool_.resize(pool_.size() + 512, -1.0f);
+      held_.push_back({{i >> 3, j >> 3, k >> 3}, b});
+      sorted_ = false;
     }
     return &pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+  }
+
+  // Held blocks in z, y, x order.
+  void SortHeld() {
+    if (sorted_) return;
+    std::sort(held_.begin(), held_.end(), [](const Block& a, const Block& b) {
+      if (a.b[2] != b.b[2]) return a.b[2] < b.b[2];
+      if (a.b[1] != b.b[1]) return a.b[1] < b.b[1];
+      return a.b[0] < b.b[0];
+    });
+    sorted_ = true;
+  }
+
+  static uint64_t Pair(int a, int b) { return (uint64_t)(uint32_t)a << 32 | (uint32_t)b; }
+
+  static void Range(int lo, int hi, std::vector<int>& out) {
+    out.clear();
+    for (int i = lo; i < hi; ++i) out.push_back(i);
+  }
+
+  // Adds the sorted values of add to the sorted set out.
+  static void Merge(const std::vector<int>& add, std::vector<int>& out) {
+    std::vector<int> m;
+    m.reserve(out.size() + add.size());
+    std::set_union(out.begin(), out.end(), add.begin(), add.end(), std::back_inserter(m));
+    out.swap(m);
+  }
+
+  // The cells 0 .. n-1 along an axis that read a block of the sorted list: a
+  // cell i reads grid points i and i + 1, so blocks i >> 3 and (i + 1) >> 3.
+  static void Cells(const std::vector<int>& blocks, int n, std::vector<int>& out) {
+    out.clear();
+    for (int b : blocks) {
+      int lo = b * 8 - 1, hi = b * 8 + 7;
+      if (lo < 0) lo = 0;
+      if (hi > n - 1) hi = n - 1;
+      if (!out.empty() && lo <= out.back()) lo = out.back() + 1;
+      for (int i = lo; i <= hi; ++i) out.push_back(i);
+    }
   }
 
   void Cell(int x, int y, int z) {

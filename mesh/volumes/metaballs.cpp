@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/volumes/isosurface.h"
 
 CMetaballs METABALLS;
@@ -267,5 +266,3 @@ void CMetaballs::Free() {
   if (VertexBuffer && VB && IsoSurfaceBufferHook) IsoSurfaceBufferHook(&VB, nullptr, Normals, 1);
   Result.Free();
 }
-
-void MegaFunction() { POK_INFO("There is nothing to do with your selection."); }

@@ -85,7 +85,3 @@ float PotentielPointSegment(const CVector& p, const CVector& a, const CVector& b
 
 // The editor's preview set, made when the program loads.
 extern CMetaballs METABALLS;
-
-// Balls and tubes from the selected objects' oriented boxes. Not built yet:
-// the information window says "There is nothing to do with your selection."
-void MegaFunction();

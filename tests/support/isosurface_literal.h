@@ -1,6 +1,7 @@
-// The metaball polygonisation step by step, as plainly as it reads: one sample
-// array over the whole grid, vertex, face and tag arrays sized to the cell
-// count, and the row starts. The tests compare the library's sweep with it.
+// The iso-surface polygonisation step by step, as plainly as it reads: one
+// sample array over the whole grid, vertex, face and tag arrays sized to the
+// cell count, and the row starts; the metaball bounds, activation and
+// evaluation before it. The tests compare the library's sweep with it.
 // Non-finite samples are clamped, and a corner on the level counts as below,
 // ends its edges to corners above and drops the triangles that close up, as in
 // the library.
@@ -19,59 +20,31 @@ struct IsoLiteralResult {
   int cells = 0;
 };
 
-class IsoLiteralSweep {
- public:
-  explicit IsoLiteralSweep(CMetaballs& m) : m_(m) {}
+inline float IsoLiteralDist(const CVector& a, const CVector& b) {
+  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+  return x * x + y * y + z * z;
+}
 
-  // The vertices in world coordinates and the faces; cells 0 when the grid is
-  // refused or holds more vertices or faces than cells.
-  IsoLiteralResult Run() {
-    IsoLiteralResult out;
-    steps_ = m_.VertexBuffer ? 1 : m_.Iter;
-    iso_ = m_.Equipotentielle;
-    cs_ = m_.CellSize;
-    m_.Init();
-    for (int a = 0; a < 3; ++a) mn_[a] = m_.CellMin[a] - 3, mx_[a] = m_.CellMax[a] + 3;
-    const int nx = mx_[0] - mn_[0], ny = mx_[1] - mn_[1], nz = mx_[2] - mn_[2];
-    const int64_t N = int64_t(nx) * ny * nz;
-    if (N <= 0 || N > 4000000) return out;
-    n_[0] = nx, n_[1] = ny, n_[2] = nz;
+// The cell sweep over a full sample array: cells mn .. mx - 1 per axis at cell
+// size cs, grid point (i, j, k) at ((k - kmin)(ny + 1) + (j - jmin))(nx + 1) +
+// (i - imin), place(P, vP, Q, vQ) the vertex between two corners that cross;
+// vertex, face and tag arrays sized to the cell count, and the row starts.
+template <class Place>
+class IsoLiteralCells {
+ public:
+  IsoLiteralCells(const int mn[3], const int mx[3], float cs, float iso, const std::vector<float>& samples, Place place)
+      : samples_(samples), place_(place), iso_(iso), cs_(cs) {
+    for (int a = 0; a < 3; ++a) mn_[a] = mn[a], mx_[a] = mx[a], n_[a] = mx[a] - mn[a];
+  }
+
+  // False when the mesh holds more vertices or faces than cells.
+  bool Run(IsoLiteralResult& out) {
+    const int64_t N = int64_t(n_[0]) * n_[1] * n_[2];
     vert_.assign((size_t)N, CVector{0, 0, 0});
     tag_.assign((size_t)N, 0);
     face_.assign((size_t)N * 3, 0);
     nv_ = nf_ = 0;
-    samples_.assign((size_t)(nx + 1) * (ny + 1) * (nz + 1), -1.0f);
-    // Activate around the ball centres and twenty points of each tube.
-    std::vector<CVector> seeds;
-    for (int i = 0; i < m_.nBalls; ++i) seeds.push_back(m_.Balls[i].centre);
-    for (int i = 0; i < m_.nTubes; ++i)
-      for (int s = 0; s < 20; ++s) {
-        const CMetaTube& t = m_.Tubes[i];
-        seeds.push_back(t.a + ((float)s * 0.05f) * (t.b - t.a));
-      }
-    for (const CVector& p : seeds) {
-      const float c[3] = {p.x, p.y, p.z};
-      int ci[3];
-      for (int a = 0; a < 3; ++a) ci[a] = (int)(c[a] / cs_ - (float)mn_[a]);
-      for (int k = ci[2] - 4; k <= ci[2] + 3; ++k)
-        for (int j = ci[1] - 4; j <= ci[1] + 3; ++j)
-          for (int i = ci[0] - 4; i <= ci[0] + 3; ++i)
-            if (i >= 0 && i <= nx - 1 && j >= 0 && j <= ny - 1 && k >= 0 && k <= nz - 1) At(i, j, k) = 0.0f;
-    }
-    // Evaluate the active points.
-    for (int k = 0; k <= nz; ++k)
-      for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-          if (At(i, j, k) == 0.0f) {
-            CVector p;
-            p.Init((float)(i + mn_[0]) * cs_, (float)(j + mn_[1]) * cs_, (float)(k + mn_[2]) * cs_);
-            float v = m_.Potentiel(p);
-            if (v != v) v = -FLT_MAX;
-            if (v > FLT_MAX) v = FLT_MAX;
-            if (v < -FLT_MAX) v = -FLT_MAX;
-            At(i, j, k) = v;
-          }
-    std::vector<int> rowstart((size_t)ny + 1, 0);
+    std::vector<int> rowstart((size_t)n_[1] + 1, 0);
     static const int tet[5][4] = {{4, 1, 7, 2}, {0, 1, 4, 2}, {5, 7, 4, 1}, {3, 1, 2, 7}, {6, 2, 4, 7}};
     static const int tri[5][3][4] = {{{1, 7, 4, 2}, {7, 2, 4, 1}, {2, 4, 7, 1}},
                                      {{1, 4, 0, 2}, {4, 2, 0, 1}, {2, 0, 4, 1}},
@@ -109,21 +82,20 @@ class IsoLiteralSweep {
             CalcTetrahedron(tet[t][0], tet[t][1], tet[t][2], tet[t][3]);
             for (int c = 0; c < 3; ++c) CalcTetrahedronTri(tri[t][c][0], tri[t][c][1], tri[t][c][2], tri[t][c][3]);
           }
-          if (overflow_) return out;
+          if (overflow_) return false;
         }
       }
     out.vertices.assign(vert_.begin(), vert_.begin() + nv_);
     out.faces.assign(face_.begin(), face_.begin() + 3 * nf_);
     out.cells = (int)N;
-    return out;
+    return true;
   }
 
  private:
-  CMetaballs& m_;
-  int steps_ = 1;
+  const std::vector<float>& samples_;
+  Place place_;
   float iso_ = 0, cs_ = 0;
   int mn_[3], mx_[3], n_[3];
-  std::vector<float> samples_;
   std::vector<CVector> vert_;
   std::vector<int16_t> tag_;
   std::vector<int> face_;
@@ -137,7 +109,7 @@ class IsoLiteralSweep {
   bool overflow_ = false;
   bool level_ = false;
 
-  float& At(int i, int j, int k) { return samples_[((size_t)k * (n_[1] + 1) + j) * (n_[0] + 1) + i]; }
+  float At(int i, int j, int k) const { return samples_[((size_t)k * (n_[1] + 1) + j) * (n_[0] + 1) + i]; }
 
   // A corner on the level counts as below, and ends its edges to corners above.
   bool Cross(int p, int q) const { return (val_[p] > iso_) != (val_[q] > iso_); }
@@ -145,7 +117,7 @@ class IsoLiteralSweep {
   int UploadVertices(const CVector& p) {
     for (int i = nv_ - 1; i >= search_; --i) {
       const int16_t d = (int16_t)(cur_ - tag_[i]);
-      if ((d == 0 || d == 1) && dist(vert_[i], p) < SMALLF) return i;
+      if ((d == 0 || d == 1) && IsoLiteralDist(vert_[i], p) < SMALLF) return i;
     }
     if (nv_ >= (int)vert_.size()) {
       overflow_ = true;
@@ -164,7 +136,7 @@ class IsoLiteralSweep {
     else if (val_[j] == iso_)
       v = pos_[j];
     else
-      v = m_.EquiPotentielle(pos_[i], pos_[j], val_[i], val_[j], steps_);
+      v = place_(pos_[i], val_[i], pos_[j], val_[j]);
     const int n = UploadVertices(v);
     edges_[i][j] = edges_[j][i] = n;
     return n;
@@ -239,6 +211,69 @@ class IsoLiteralSweep {
       UploadTriangle(k, e0, e1, e2);
     }
   }
+};
+
+// The metaball polygonisation: bounds, activation and evaluation, then the
+// cell sweep.
+class IsoLiteralSweep {
+ public:
+  explicit IsoLiteralSweep(CMetaballs& m) : m_(m) {}
+
+  // The vertices in world coordinates and the faces; cells 0 when the grid is
+  // refused or holds more vertices or faces than cells.
+  IsoLiteralResult Run() {
+    IsoLiteralResult out;
+    const int steps = m_.VertexBuffer ? 1 : m_.Iter;
+    const float iso = m_.Equipotentielle, cs = m_.CellSize;
+    m_.Init();
+    int mn[3], mx[3];
+    for (int a = 0; a < 3; ++a) mn[a] = m_.CellMin[a] - 3, mx[a] = m_.CellMax[a] + 3;
+    const int nx = mx[0] - mn[0], ny = mx[1] - mn[1], nz = mx[2] - mn[2];
+    const int64_t N = int64_t(nx) * ny * nz;
+    if (N <= 0 || N > 4000000) return out;
+    std::vector<float> samples((size_t)(nx + 1) * (ny + 1) * (nz + 1), -1.0f);
+    auto at = [&](int i, int j, int k) -> float& { return samples[((size_t)k * (ny + 1) + j) * (nx + 1) + i]; };
+    // Activate around the ball centres and twenty points of each tube.
+    std::vector<CVector> seeds;
+    for (int i = 0; i < m_.nBalls; ++i) seeds.push_back(m_.Balls[i].centre);
+    for (int i = 0; i < m_.nTubes; ++i)
+      for (int s = 0; s < 20; ++s) {
+        const CMetaTube& t = m_.Tubes[i];
+        seeds.push_back(t.a + ((float)s * 0.05f) * (t.b - t.a));
+      }
+    for (const CVector& p : seeds) {
+      const float c[3] = {p.x, p.y, p.z};
+      int ci[3];
+      for (int a = 0; a < 3; ++a) ci[a] = (int)(c[a] / cs - (float)mn[a]);
+      for (int k = ci[2] - 4; k <= ci[2] + 3; ++k)
+        for (int j = ci[1] - 4; j <= ci[1] + 3; ++j)
+          for (int i = ci[0] - 4; i <= ci[0] + 3; ++i)
+            if (i >= 0 && i <= nx - 1 && j >= 0 && j <= ny - 1 && k >= 0 && k <= nz - 1) at(i, j, k) = 0.0f;
+    }
+    // Evaluate the active points.
+    for (int k = 0; k <= nz; ++k)
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+          if (at(i, j, k) == 0.0f) {
+            CVector p;
+            p.Init((float)(i + mn[0]) * cs, (float)(j + mn[1]) * cs, (float)(k + mn[2]) * cs);
+            float v = m_.Potentiel(p);
+            if (v != v) v = -FLT_MAX;
+            if (v > FLT_MAX) v = FLT_MAX;
+            if (v < -FLT_MAX) v = -FLT_MAX;
+            at(i, j, k) = v;
+          }
+    const CMetaballs& m = m_;
+    auto place = [&m, steps](const CVector& P, float vP, const CVector& Q, float vQ) {
+      return m.EquiPotentielle(P, Q, vP, vQ, steps);
+    };
+    IsoLiteralCells<decltype(place)> cells(mn, mx, cs, iso, samples, place);
+    if (!cells.Run(out)) return IsoLiteralResult{};
+    return out;
+  }
+
+ private:
+  CMetaballs& m_;
 };
 
 #include <random>

@@ -89,6 +89,18 @@ std::vector<InteriorGrid> interior_grids;
 std::unordered_map<const CObject3D*, size_t> interior_grid_index;
 std::vector<int> interior_world_grids, interior_added_grids;  // grid of each table slot, -1 none
 
+// How far outside an edge a crossing may lie, as a part of twice the
+// triangle's area (its edge values sum to that in the plane).
+constexpr double INTERIOR_EDGE_SLACK = 1e-5;
+
+// The sum of a face's three edge values, ((V1 - V0) x (V2 - V0)) . N: its sign
+// tells the winding about the normal; 0 for a face the normal does not see.
+double InteriorFaceTurn(const CVector* const v[3], const CVector& n) {
+  const double ax = double(v[1]->x) - v[0]->x, ay = double(v[1]->y) - v[0]->y, az = double(v[1]->z) - v[0]->z;
+  const double bx = double(v[2]->x) - v[0]->x, by = double(v[2]->y) - v[0]->y, bz = double(v[2]->z) - v[0]->z;
+  return (ay * bz - az * by) * n.x + (az * bx - ax * bz) * n.y + (ax * by - ay * bx) * n.z;
+}
+
 // The box, over the axes u and w, of the ray positions whose crossing with the
 // face passes the edge tests; false when that set is unbounded or not finite.
 bool InteriorFaceRegion(const CObject3D* o, const CFace& f, int axis, double box[6]) {
@@ -98,6 +110,9 @@ bool InteriorFaceRegion(const CObject3D* o, const CFace& f, int axis, double box
   if (N[axis] == 0) return true;  // never crossed: an empty box
   const CVector* v[3] = {&o->Vertices[f.v0].Calc, &o->Vertices[f.v1].Calc, &o->Vertices[f.v2].Calc};
   const double c = N[0] * v[0]->x + N[1] * v[0]->y + N[2] * v[0]->z;
+  const double S = InteriorFaceTurn(v, n);
+  if (!(S != 0)) return true;  // never hit: an empty box
+  const double side = S > 0 ? 1 : -1, slack = INTERIOR_EDGE_SLACK * fabs(S);
   // Each edge value g = m . (X - Vi), m = N x e, with X on the plane over (u, w).
   double A[3], B[3], C[3];
   for (int e = 0; e < 3; e++) {
@@ -107,9 +122,10 @@ bool InteriorFaceRegion(const CObject3D* o, const CFace& f, int axis, double box
     const double m[3] = {N[1] * E[2] - N[2] * E[1], N[2] * E[0] - N[0] * E[2], N[0] * E[1] - N[1] * E[0]};
     const double P[3] = {p.x, p.y, p.z};
     // X[axis] = (c - N[u] X[u] - N[w] X[w]) / N[axis]
-    A[e] = m[u] - m[axis] * N[u] / N[axis];
-    B[e] = m[w] - m[axis] * N[w] / N[axis];
-    C[e] = m[axis] * c / N[axis] - (m[0] * P[0] + m[1] * P[1] + m[2] * P[2]) + 0.1;  // region: A u + B w + C >= 0
+    // region: A u + B w + C >= 0
+    A[e] = side * (m[u] - m[axis] * N[u] / N[axis]);
+    B[e] = side * (m[w] - m[axis] * N[w] / N[axis]);
+    C[e] = side * (m[axis] * c / N[axis] - (m[0] * P[0] + m[1] * P[1] + m[2] * P[2])) + slack;
   }
   double px[3], py[3];
   for (int k = 0; k < 3; k++) {
@@ -290,13 +306,18 @@ int RaycastHorizontal(CObject3D* object, int face, CVector a, CVector b, float* 
   if (!(da * db < 0)) return count;  // also no hit for non-finite points
   const double t = da / (da - db);
   const double X[3] = {a.x + t * (double(b.x) - a.x), a.y + t * (double(b.y) - a.y), a.z + t * (double(b.z) - a.z)};
+  // The crossing must lie in the triangle, whichever way it is wound about
+  // its normal, within a small part of the triangle's own size.
+  const double S = InteriorFaceTurn(v, n);
+  if (!(S != 0)) return count;
+  const double side = S > 0 ? 1 : -1, slack = INTERIOR_EDGE_SLACK * fabs(S);
   for (int e = 0; e < 3; e++) {
     const CVector& p = *v[e];
     const CVector& q = *v[e == 2 ? 0 : e + 1];
     const double ex = double(q.x) - p.x, ey = double(q.y) - p.y, ez = double(q.z) - p.z;
     const double wx = X[0] - p.x, wy = X[1] - p.y, wz = X[2] - p.z;
     const double cx = ey * wz - ez * wy, cy = ez * wx - ex * wz, cz = ex * wy - ey * wx;
-    if (!(cx * nx + cy * ny + cz * nz >= -0.1)) return count;
+    if (!(side * (cx * nx + cy * ny + cz * nz) >= -slack)) return count;
   }
   object->HitPoint.Init(float(X[0]), float(X[1]), float(X[2]));
   object->HitNormal = n;

@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "closed_surface.h"
 #include "isosurface_literal.h"
+#include "test_rng.h"
 #include "mesh/volumes/isosurface.h"
 #include "mesh/volumes/metaballs.h"
 
@@ -77,108 +79,72 @@ std::vector<IsoCase> IsoCases() {
   };
 }
 
-// Welds, drops the faces that close up, then checks that every edge appears
-// once in each direction; gives the Euler characteristic per component. The
-// sweep gives an edge the most recent vertex within sqrt(SMALLF) of its place,
-// so two cells may give one edge two vertices up to twice that apart: the weld
-// joins vertices closer than 2 sqrt(SMALLF).
-struct IsoClosedCheck {
-  bool closed = true;    // every edge once in each direction
-  bool balanced = true;  // every edge as often in each direction
-  std::vector<int> euler;
-  int faces = 0;
-};
-
-IsoClosedCheck IsoCheckClosed(const CObject3D& o) {
-  const int nv = o.nVertices;
-  std::vector<int> parent(nv);
-  for (int i = 0; i < nv; ++i) parent[i] = i;
-  std::function<int(int)> find = [&](int i) { return parent[i] == i ? i : parent[i] = find(parent[i]); };
-  const float h = 2 * std::sqrt(SMALLF);
-  std::map<std::tuple<long, long, long>, std::vector<int>> grid;
-  auto key = [&](const CVector& p) {
-    return std::make_tuple((long)std::floor(p.x / h), (long)std::floor(p.y / h), (long)std::floor(p.z / h));
-  };
-  for (int i = 0; i < nv; ++i) grid[key(o.Vertices[i].Stok)].push_back(i);
-  for (int i = 0; i < nv; ++i) {
-    const auto [kx, ky, kz] = key(o.Vertices[i].Stok);
-    for (long dx = -1; dx <= 1; ++dx)
-      for (long dy = -1; dy <= 1; ++dy)
-        for (long dz = -1; dz <= 1; ++dz) {
-          auto it = grid.find(std::make_tuple(kx + dx, ky + dy, kz + dz));
-          if (it == grid.end()) continue;
-          for (int j : it->second)
-            if (j != i && dist(o.Vertices[i].Stok, o.Vertices[j].Stok) < 4 * SMALLF) parent[find(i)] = find(j);
-        }
+void IsoExpectLiteral(const IsoCase& c) {
+  SCOPED_TRACE(c.name);
+  auto m = std::make_unique<CMetaballs>();
+  c.fill(*m);
+  m->Centring = 0;
+  auto ref = std::make_unique<CMetaballs>();
+  c.fill(*ref);
+  const IsoLiteralResult lit = IsoLiteralSweep(*ref).Run();
+  ASSERT_GT(lit.cells, 0);
+  EXPECT_EQ(m->Calculate(), lit.cells);
+  ASSERT_EQ(m->Result.nVertices, (int)lit.vertices.size());
+  ASSERT_EQ(m->Result.nFaces * 3, (int)lit.faces.size());
+  EXPECT_GT(m->Result.nFaces, 0);
+  for (int i = 0; i < m->Result.nVertices; ++i)
+    ASSERT_EQ(std::memcmp(&m->Result.Vertices[i].Stok, &lit.vertices[i], sizeof(CVector)), 0) << i;
+  for (int f = 0; f < m->Result.nFaces; ++f) {
+    ASSERT_EQ(m->Result.Faces[f].v0, lit.faces[3 * f]) << f;
+    ASSERT_EQ(m->Result.Faces[f].v1, lit.faces[3 * f + 1]) << f;
+    ASSERT_EQ(m->Result.Faces[f].v2, lit.faces[3 * f + 2]) << f;
   }
-  IsoClosedCheck r;
-  std::map<std::pair<int, int>, int> edges;
-  std::vector<std::array<int, 3>> kept;
-  for (int f = 0; f < o.nFaces; ++f) {
-    const int a = find(o.Faces[f].v0), b = find(o.Faces[f].v1), c = find(o.Faces[f].v2);
-    if (a == b || b == c || c == a) continue;
-    kept.push_back({a, b, c});
-    ++edges[{a, b}], ++edges[{b, c}], ++edges[{c, a}];
-  }
-  r.faces = (int)kept.size();
-  for (const auto& [e, n] : edges) {
-    auto back = edges.find({e.second, e.first});
-    const int m = back == edges.end() ? 0 : back->second;
-    if (n != m) r.balanced = false;
-    if (n != 1 || m != 1) r.closed = false;
-  }
-  // Components over the welded vertices.
-  std::vector<int> comp(nv);
-  for (int i = 0; i < nv; ++i) comp[i] = i;
-  std::function<int(int)> cf = [&](int i) { return comp[i] == i ? i : comp[i] = cf(comp[i]); };
-  for (const auto& t : kept) comp[cf(t[0])] = cf(t[1]), comp[cf(t[1])] = cf(t[2]);
-  std::map<int, std::array<long, 3>> vef;  // vertices, directed edges, faces
-  std::map<int, bool> seen;
-  for (const auto& t : kept) {
-    for (int v : t)
-      if (!seen[v]) seen[v] = true, vef[cf(v)][0]++;
-    vef[cf(t[0])][1] += 3;
-    vef[cf(t[0])][2]++;
-  }
-  for (const auto& [c, n] : vef) r.euler.push_back((int)(n[0] - n[1] / 2 + n[2]));
-  return r;
-}
-
-double IsoSignedVolume(const CObject3D& o) {
-  double v = 0;
-  for (int f = 0; f < o.nFaces; ++f) {
-    const CVector &a = o.Vertices[o.Faces[f].v0].Stok, &b = o.Vertices[o.Faces[f].v1].Stok,
-                  &c = o.Vertices[o.Faces[f].v2].Stok;
-    v += ((double)a.x * (b.y * (double)c.z - b.z * (double)c.y) - a.y * ((double)b.x * c.z - (double)b.z * c.x) +
-          a.z * ((double)b.x * c.y - (double)b.y * c.x)) /
-         6;
-  }
-  return v;
+  m->Free();
 }
 
 TEST(IsoSurface, TheSweepGivesTheBytesOfTheStepByStepReference) {
-  for (const IsoCase& c : IsoCases()) {
-    SCOPED_TRACE(c.name);
-    auto m = std::make_unique<CMetaballs>();
-    c.fill(*m);
-    m->Centring = 0;
-    auto ref = std::make_unique<CMetaballs>();
-    c.fill(*ref);
-    const IsoLiteralResult lit = IsoLiteralSweep(*ref).Run();
-    ASSERT_GT(lit.cells, 0);
-    EXPECT_EQ(m->Calculate(), lit.cells);
-    ASSERT_EQ(m->Result.nVertices, (int)lit.vertices.size());
-    ASSERT_EQ(m->Result.nFaces * 3, (int)lit.faces.size());
-    EXPECT_GT(m->Result.nFaces, 0);
-    for (int i = 0; i < m->Result.nVertices; ++i)
-      ASSERT_EQ(std::memcmp(&m->Result.Vertices[i].Stok, &lit.vertices[i], sizeof(CVector)), 0) << i;
-    for (int f = 0; f < m->Result.nFaces; ++f) {
-      ASSERT_EQ(m->Result.Faces[f].v0, lit.faces[3 * f]) << f;
-      ASSERT_EQ(m->Result.Faces[f].v1, lit.faces[3 * f + 1]) << f;
-      ASSERT_EQ(m->Result.Faces[f].v2, lit.faces[3 * f + 2]) << f;
-    }
-    m->Free();
+  for (const IsoCase& c : IsoCases()) IsoExpectLiteral(c);
+}
+
+void IsoCornerBlocks(CMetaballs& m, uint32_t seed) {
+  Rng rng{seed};
+  auto r = [&rng]() { return (float)rng.Below(1000) / 1000.0f; };
+  const float x = r(), y = r(), z = r(), s = 3 + 5 * r();
+  IsoBall(m, IsoV(x, y, z), s, 1, 0.2f);
+  const int n = 1 + (int)rng.Below(3);
+  for (int i = 0; i < n; ++i) {
+    const float bx = 1.4f + 0.4f * r() + (float)i * 1.6f;
+    const float by = 1.4f + 0.4f * r() + (float)i * 1.6f * (float)rng.Below(2);
+    const float bz = 3 * r(), bs = 3 + 5 * r();
+    m.AddMetaball(IsoV(bx, by, bz), bs);
   }
+}
+
+// Sources far apart leave whole columns and rows of blocks empty, which the
+// sweep skips. With a sharing distance above the cell size a vertex may be
+// shared from two columns back, so the search starts must stay those of the
+// full sweep.
+TEST(IsoSurface, SkippedColumnsKeepTheSearchStartsOfTheFullSweep) {
+  const std::vector<IsoCase> sparse = {
+      {"diagonal pair", [](CMetaballs& m) {
+         IsoBall(m, IsoV(0.11f, 0.13f, 0.07f), 0.4f, 1, 0.2f);
+         m.AddMetaball(IsoV(12.1f, 9.3f, 0.07f), 0.4f);
+       }},
+      {"three along a row and a column", [](CMetaballs& m) {
+         IsoBall(m, IsoV(0.11f, 0.13f, 0.07f), 0.3f, 1, 0.2f);
+         m.AddMetaball(IsoV(10.05f, 0.13f, 5.0f), 0.3f);
+         m.AddMetaball(IsoV(0.11f, 8.15f, 0.07f), 0.5f);
+       }},
+      // Strong balls clipped at blocks that meet at corners: columns skipped
+      // between columns that are not, near vertices.
+      {"clipped blocks meeting at corners", [](CMetaballs& m) { IsoCornerBlocks(m, 27); }},
+  };
+  const float smallf = SMALLF;
+  for (float share : {smallf, 0.09f}) {
+    SMALLF = share;
+    for (const IsoCase& c : sparse) IsoExpectLiteral(c);
+  }
+  SMALLF = smallf;
 }
 
 TEST(IsoSurface, EveryCaseIsClosed) {
@@ -419,3 +385,5 @@ TEST(IsoSurface, TheClampOfNonFiniteValues) {
 }
 
 }  // namespace
+
+

@@ -1,5 +1,5 @@
-// Two metaball sets polygonised at once on two threads give the meshes of one
-// after the other.
+// Two metaball sets, and two voxel volumes, polygonised at once on two threads
+// give the meshes of one after the other.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,8 @@
 
 #include "isosurface_literal.h"
 #include "mesh/volumes/metaballs.h"
+#include "mesh/volumes/volum.h"
+#include "volum_literal.h"
 
 namespace {
 
@@ -45,6 +47,50 @@ TEST(IsoSurfaceThreads, TwoSetsAtOnceGiveTheBytesOfOneAfterTheOther) {
     tb.join();
     ASSERT_EQ(IsoThreadsBytes(*a), wa) << rep;
     ASSERT_EQ(IsoThreadsBytes(*b), wb) << rep;
+  }
+  a->Free();
+  b->Free();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned char> VolumThreadsBytes(const CVolum& v) {
+  std::vector<unsigned char> out;
+  auto put = [&out](const void* p, size_t n) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    out.insert(out.end(), c, c + n);
+  };
+  for (int i = 0; i < v.mesh.nVertices; ++i) {
+    put(&v.mesh.Vertices[i].Stok, sizeof(CVector));
+    put(&v.mesh.Vertices[i].Norm, sizeof(CVector));
+  }
+  for (int f = 0; f < v.mesh.nFaces; ++f) put(&v.mesh.Faces[f].v0, 3 * sizeof(int));
+  return out;
+}
+
+TEST(VolumThreads, TwoVolumesAtOnceGiveTheBytesOfOneAfterTheOther) {
+  const std::vector<unsigned char> va = VolumNoisySphere(28, 8, 20, 40, 1), vb = VolumNoisySphere(24, 6, 30, 30, 2);
+  auto a = std::make_unique<CVolum>(), b = std::make_unique<CVolum>();
+  a->SetVolum(va.data(), 28);
+  b->SetVolum(vb.data(), 24);
+  a->SetEquipotentielle(15.1f, 1);
+  b->SetEquipotentielle(15.1f, 1);
+  a->CellSize = 1;
+  b->CellSize = 1.5f;
+  a->Calculate();
+  b->Calculate();
+  const std::vector<unsigned char> wa = VolumThreadsBytes(*a), wb = VolumThreadsBytes(*b);
+  ASSERT_GT(a->mesh.nFaces, 0);
+  ASSERT_GT(b->mesh.nFaces, 0);
+  for (int rep = 0; rep < 20; ++rep) {
+    std::thread ta([&] { a->Calculate(); });
+    std::thread tb([&] { b->Calculate(); });
+    ta.join();
+    tb.join();
+    ASSERT_EQ(VolumThreadsBytes(*a), wa) << rep;
+    ASSERT_EQ(VolumThreadsBytes(*b), wb) << rep;
   }
   a->Free();
   b->Free();

@@ -6,18 +6,11 @@
 #include <memory>
 #include <random>
 
-#include "info_messages.h"
 #include "mesh/volumes/metaballs.h"
 
 namespace {
 
 CVector MetaV(float x, float y, float z) { return CVector{x, y, z}; }
-
-TEST(Metaballs, TheCommandOnlySaysThereIsNothingToDo) {
-  InfoMessages shown;
-  MegaFunction();
-  EXPECT_EQ(shown.texts(), std::vector<std::string>{kNothingToDo});
-}
 
 TEST(Metaballs, DefaultsAndAdders) {
   auto m = std::make_unique<CMetaballs>();

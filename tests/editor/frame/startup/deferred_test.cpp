@@ -9,15 +9,19 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "editor/dialogs/bridges.h"
 #include "editor/frame/deferred.h"
 #include "editor/state/capture.h"
+#include "editor/state/extra_undo.h"
 #include "editor/state/modes.h"
 #include "editor/tabs/loadqel.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "mesh/volumes/metaballs.h"
+#include "mesh/volumes/scene/metaballobjects.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/bones/keyedit.h"
 #include "platform/kit/log.h"
@@ -264,6 +268,39 @@ TEST_F(Deferred, SelectByNameMarksTheMatchingObjects) {
   EXPECT_EQ(sent[0], std::make_tuple(1, 12, 40179, 3));
   TOGGLE_SELECTION = 0;
   for (int& w : WorldObjectSelected) w = 0;
+}
+
+std::vector<std::pair<int, int>> metaballUndo;
+
+// Approximating with metaballs (action 10) in the selection mode: the selected
+// box becomes a positive ball in the current scene tab, one undo step, and the
+// preview asked for in the same frame is built from it. (The frame's name rule
+// turns the "+" of "BALL +" into "WORLD"; the status marks the ball.)
+TEST_F(Deferred, MetaballsFromTheSelectedObject) {
+  CObject3D* o = new CObject3D;
+  o->Cube(2, 2, 2);
+  o->Coo = CVector{1, 2, 3};
+  Scene.World[0] = o;
+  Scene.nbWorld = 1;
+  Scene.CurrentGroup = 2;
+  WorldObjectSelected[0] = 1;
+  TOGGLE_SELECTION = 1;
+  CALC_METABALLS = 0;
+  METABALLS.nBalls = 0;
+  metaballUndo.clear();
+  MetaballUndoHook = [](int id, int value) { metaballUndo.emplace_back(id, value); };
+  Act(10);
+  MetaballUndoHook = nullptr;
+  TOGGLE_SELECTION = 0;
+  WorldObjectSelected[0] = 0;
+  Scene.CurrentGroup = 0;
+  ASSERT_EQ(Scene.nbWorld, 2);
+  EXPECT_EQ(Scene.World[1]->Status, 666);
+  EXPECT_EQ(Scene.World[1]->Layer, 2);
+  EXPECT_NEAR((Scene.World[1]->Coo - CVector{1, 2, 3}).Norme(), 0, 1e-4f);
+  EXPECT_EQ(metaballUndo, (std::vector<std::pair<int, int>>{{345, 0}}));
+  EXPECT_EQ(METABALLS.nBalls, 1);
+  EXPECT_EQ(CALC_METABALLS, 0) << "the request is taken by the preview";
 }
 
 // Through the drive lines: save a scene of one cube, read it back with the

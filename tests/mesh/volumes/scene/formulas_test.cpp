@@ -311,8 +311,9 @@ TEST(Formulas, ProgramRunsTheBuiltinsWithTheirArguments) {
   Program prog;
   VirtualTextFile f;
   f.Mem(
-      "{\nfloat m;\nfloat n;\nfloat w;\nint c;\nint s;\nvoid OPEN()\n{\n}\nvoid CLOSE()\n{\n}\nvoid LOOP()\n{\n"
-      "m = mod(5.5,1.5);\nn = fact(5);\nw = clamp(7,0,2);\nc = rgb(1,2,3);\ns = setAlpha(9);\n}\n}\n");
+      "{\nfloat m;\nfloat n;\nfloat w;\nfloat p;\nfloat q;\nint c;\nint s;\nvoid OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n"
+      "void LOOP()\n{\nm = mod(5.5,1.5);\nn = fact(5);\nw = clamp(7,0,2);\nc = rgb(1,2,3);\ns = setAlpha(9);\n"
+      "p = PI*2;\nq = 1-PI;\n}\n}\n");
   ASSERT_TRUE(prog.ReadProgramFromFile(&f));
   f.Free();
   ASSERT_TRUE(prog.Prepare(TranslateZ, ClassZ));
@@ -330,6 +331,9 @@ TEST(Formulas, ProgramRunsTheBuiltinsWithTheirArguments) {
   EXPECT_EQ(global("m")->fval, 1.5f);
   EXPECT_EQ(global("n")->fval, 24.0f);
   EXPECT_EQ(global("w")->fval, 2.0f);
+  // The table's one constant sits at entry 0, which has no index byte.
+  EXPECT_EQ(global("p")->fval, ePI * 2);
+  EXPECT_EQ(global("q")->fval, 1 - ePI);
   EXPECT_EQ(global("c")->ival, (1 << 16) + (2 << 8) + 3);
   EXPECT_EQ(global("s")->ival, 0);
   EXPECT_EQ(alpha, 9);

@@ -1,4 +1,4 @@
-// Inside tests of points against objects and the scene: the Part's cases, the
+// Inside tests of points against objects and the scene: the cube cases, the
 // CGAL answers on seeded shapes, the first-written all-faces form, and bad
 // object numbers.
 #include <gtest/gtest.h>
@@ -35,9 +35,8 @@ struct InteriorSceneTables {
   }
 };
 
-// The edge test reads a face as counter-clockwise about its normal; the landed
-// primitives wind the other way, so the cases turn their corners around.
-void InteriorWindAboutNormals(CObject3D* o) {
+// Turns every face's corners around: the inside test must not mind the winding.
+void InteriorReverseWinding(CObject3D* o) {
   for (int i = 0; i < o->nFaces; i++) {
     const int t = o->Faces[i].v1;
     o->Faces[i].v1 = o->Faces[i].v2;
@@ -45,10 +44,10 @@ void InteriorWindAboutNormals(CObject3D* o) {
   }
 }
 
-// A 2 x 2 x 2 cube at c, wound about its outward normals.
-void InteriorCube(CObject3D* o, CVector c) {
+// A 2 x 2 x 2 cube at c, wound as the primitives are or the other way.
+void InteriorCube(CObject3D* o, CVector c, bool reversed = false) {
   o->Cube2(2, 2, 2);
-  InteriorWindAboutNormals(o);
+  if (reversed) InteriorReverseWinding(o);
   o->Coo = c;
   o->Calculate();
 }
@@ -62,8 +61,10 @@ float InteriorCall(float (*fn)(Variable*), float x, float y, float z, int n) {
 }  // namespace
 
 TEST(Interior, CubeCasesOfThePart) {
+ for (bool reversed : {false, true}) {
+  SCOPED_TRACE(reversed ? "reversed winding" : "primitive winding");
   CObject3D cube;
-  InteriorCube(&cube, CVector{0, 0, 0});
+  InteriorCube(&cube, CVector{0, 0, 0}, reversed);
   cube.Status = 1;
   struct Case {
     float x, y, z;
@@ -83,10 +84,45 @@ TEST(Interior, CubeCasesOfThePart) {
     EXPECT_EQ(Interior(&cube, c.x, c.y, c.z, c.flag), c.inside) << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(InteriorLiteral(&cube, c.x, c.y, c.z, c.flag), c.inside) << c.x << " " << c.y << " " << c.z;
   }
+  cube.Free();
+ }
   CObject3D empty;
   EXPECT_FALSE(Interior(&empty, 0, 0, 0, 0));
   EXPECT_FALSE(Interior(nullptr, 0, 0, 0, 0));
-  cube.Free();
+}
+
+// The edge tolerance follows the triangle's size: a small face is crossed only
+// near itself, and a large one only inside it (up to rounding).
+TEST(Interior, TheEdgeToleranceFollowsTheFaceSize) {
+  struct Case {
+    float size;   // edge of the right triangle in the x = 0 plane
+    float y, z;   // where the x ray crosses that plane
+    bool hit;
+  } cases[] = {
+      {0.05f, 0.01f, 0.01f, true},  {0.05f, 0.5f, 0.5f, false}, {0.05f, -0.3f, 0.02f, false},
+      {100.0f, 10.0f, 10.0f, true}, {100.0f, 60.0f, 60.0f, false}, {100.0f, -0.01f, 50.0f, false},
+      {100.0f, 0.0f, 50.0f, true},  // on the edge
+  };
+  for (const Case& c : cases)
+    for (bool reversed : {false, true}) {
+      CObject3D t;
+      t.Init(3, 1);
+      t.Vertices[0].Stok.Init(0, 0, 0);
+      t.Vertices[1].Stok.Init(0, c.size, 0);
+      t.Vertices[2].Stok.Init(0, 0, c.size);
+      t.Faces[0].Init(0, 1, 2);
+      if (reversed) InteriorReverseWinding(&t);
+      t.Coo.Init(0, 0, 0);
+      t.Rot.Init(0, 0, 0);
+      t.SetFaces();
+      t.CalculateNormals(-1);
+      t.Calculate();
+      float h[1];
+      int s[1];
+      EXPECT_EQ(RaycastHorizontalx(&t, 0, CVector{-1e6f, c.y, c.z}, CVector{1e6f, c.y, c.z}, h, s, 0, 0), c.hit ? 1 : 0)
+          << c.size << " " << c.y << " " << c.z << (reversed ? " reversed" : "");
+      t.Free();
+    }
 }
 
 TEST(Interior, RaycastAppendsSignsByNormalAndFlag) {
@@ -140,16 +176,10 @@ TEST(Interior, AgreesWithCgalOnSeededShapes) {
     const std::vector<CVector> points =
         BooleanPoints(c.seed, int(count), CVector{-1.6f, -1.6f, -1.6f}, CVector{1.6f, 1.6f, 1.6f});
     ASSERT_EQ(BooleanChecksum(&o, points), checksum) << c.file;
-    // The edge tolerance is absolute (0.1): at unit size it lets faces of
-    // 0.1-unit edges answer up to a unit away. A hundred times larger it is
-    // 0.01 units, inside the band the table leaves out; the sides CGAL gave
-    // do not change with the scale, nor with the winding.
-    for (int i = 0; i < o.nVertices; i++) o.Vertices[i].Stok = o.Vertices[i].Stok * 100.0f;
-    InteriorWindAboutNormals(&o);
     InteriorSceneTables tables({&o}, {});  // positions and face grids
     int compared = 0, wrong = 0, literal = 0;
     for (size_t i = 0; i < count; i++) {
-      const CVector p = points[i] * 100.0f;
+      const CVector& p = points[i];
       const bool in = Interior(&o, p.x, p.y, p.z, c.flag);
       if (i % 10 == 0) {
         const CVector hit = o.HitPoint, normal = o.HitNormal;
@@ -258,7 +288,6 @@ TEST(Interior, FaceGridsGiveTheAllFacesAnswers) {
   BooleanTorus(&torus);
   CObject3D planes;  // axis-parallel faces: rays that run in their planes
   planes.Cube2(4, 4, 4);
-  InteriorWindAboutNormals(&planes);
   InteriorSceneTables tables({&soup, &torus}, {&planes});
   CObject3D* objects[3] = {&soup, &torus, &planes};
   const std::vector<CVector> points = BooleanPoints(99, 1200, CVector{-4.5f, -4.5f, -4.5f}, CVector{4.5f, 4.5f, 4.5f});

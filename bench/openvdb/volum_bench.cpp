@@ -1,0 +1,157 @@
+// The voxel volume's Calculate (three refinement steps) on a 256^3 noisy
+// sphere of bytes beside OpenVDB's volumeToMesh of a FloatGrid built from the
+// same bytes (copyFromDense, the build timed with it). At cell size 2 the peer's
+// grid holds every second voxel on each axis, the points our grid samples.
+// Before timing, both meshes must span the same box within two cells; their
+// enclosed volumes are printed beside it. Both run on one thread.
+#include <benchmark/benchmark.h>
+#include <openvdb/openvdb.h>
+#include <openvdb/tools/Dense.h>
+#include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/global_control.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "mesh/volumes/volum.h"
+#include "pairs.h"
+#include "volum_literal.h"
+
+namespace {
+
+const int kVoxN = 256;
+const float kVoxLevel = 15.1f;
+
+// Radius 100 at 128 (15.1 about 4.7 voxels further out), 24 a voxel of ramp,
+// +-12 of noise: a bumpy surface about 105 voxels from the middle.
+const std::vector<unsigned char>& VoxBytes() {
+  static const std::vector<unsigned char> v = VolumNoisySphere(kVoxN, 100, 24, 12, 256);
+  return v;
+}
+
+CVolum* VoxVolum(int cs) {
+  static CVolum v[3];
+  CVolum& o = v[cs];
+  if (!o.Voxels) {
+    o.SetVolum(VoxBytes().data(), kVoxN);
+    o.SetEquipotentielle(kVoxLevel, 1);
+    o.CellSize = (float)cs;
+    o.Init();
+  }
+  return &o;
+}
+
+// The peer: the grid points of our sweep (voxels 0 .. n - 2 every cs) as a
+// dense block, copied into a FloatGrid of background 0 (zeros inactive), then
+// meshed at the level.
+size_t VoxPeerMesh(int cs, std::vector<unsigned char>* sub, std::vector<openvdb::Vec3s>* points,
+                   std::vector<openvdb::Vec4I>* quads, std::vector<openvdb::Vec3I>* tris) {
+  const std::vector<unsigned char>& bytes = VoxBytes();
+  unsigned char* data = const_cast<unsigned char*>(bytes.data());
+  int side = kVoxN;
+  if (cs > 1) {
+    const int m = (kVoxN - 2) / cs;
+    side = m + 1;
+    sub->resize((size_t)side * side * side);
+    size_t at = 0;
+    for (int z = 0; z <= m; ++z)
+      for (int y = 0; y <= m; ++y) {
+        const unsigned char* row = bytes.data() + (size_t)kVoxN * (y * cs) + (size_t)kVoxN * kVoxN * (z * cs);
+        for (int x = 0; x <= m; ++x) (*sub)[at++] = row[x * cs];
+      }
+    data = sub->data();
+  }
+  const openvdb::CoordBBox box(openvdb::Coord(0, 0, 0), openvdb::Coord(side - 1, side - 1, side - 1));
+  openvdb::tools::Dense<unsigned char, openvdb::tools::LayoutXYZ> dense(box, data);
+  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(0.0f);
+  grid->setTransform(openvdb::math::Transform::createLinearTransform((double)cs));
+  openvdb::tools::copyFromDense(dense, *grid, 0.0f);
+  points->clear();
+  quads->clear();
+  tris->clear();
+  openvdb::tools::volumeToMesh(*grid, *points, *tris, *quads, (double)kVoxLevel);
+  return points->size();
+}
+
+struct VoxSurface {
+  double volume = 0;
+  CVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  void Triangle(const CVector& a, const CVector& b, const CVector& c) {
+    volume += ((double)a.x * ((double)b.y * c.z - (double)b.z * c.y) - (double)a.y * ((double)b.x * c.z - (double)b.z * c.x) +
+               (double)a.z * ((double)b.x * c.y - (double)b.y * c.x)) / 6.0;
+    for (const CVector& p : {a, b, c}) {
+      lo.Init(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
+      hi.Init(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+    }
+  }
+};
+
+void BM_VolumCalculate(benchmark::State& state) {
+  CVolum* v = VoxVolum((int)state.range(0));
+  VOLUM_K_ITERATIONS = 3;
+  for (auto _ : state) benchmark::DoNotOptimize(v->Calculate());
+  state.counters["faces"] = v->mesh.nFaces;
+}
+
+void BM_OpenVdbVoxelsToMesh(benchmark::State& state) {
+  openvdb::initialize();
+  const int cs = (int)state.range(0);
+  std::vector<unsigned char> sub;
+  std::vector<openvdb::Vec3s> points;
+  std::vector<openvdb::Vec4I> quads;
+  std::vector<openvdb::Vec3I> tris;
+  for (auto _ : state) benchmark::DoNotOptimize(VoxPeerMesh(cs, &sub, &points, &quads, &tris));
+  state.counters["faces"] = (double)(2 * quads.size() + tris.size());
+}
+
+BENCHMARK(BM_VolumCalculate)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenVdbVoxelsToMesh)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VoxSetup() {
+  openvdb::initialize();
+  static tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  for (int cs : {1, 2}) {
+    CVolum* v = VoxVolum(cs);
+    VOLUM_K_ITERATIONS = 3;
+    v->Calculate();
+    std::vector<unsigned char> sub;
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Vec4I> quads;
+    std::vector<openvdb::Vec3I> tris;
+    VoxPeerMesh(cs, &sub, &points, &quads, &tris);
+    VoxSurface a, b;
+    for (int f = 0; f < v->mesh.nFaces; ++f) {
+      const CFace& t = v->mesh.Faces[f];
+      a.Triangle(v->mesh.Vertices[t.v0].Stok, v->mesh.Vertices[t.v1].Stok, v->mesh.Vertices[t.v2].Stok);
+    }
+    auto at = [&](unsigned i) { return CVector{points[i].x(), points[i].y(), points[i].z()}; };
+    for (const openvdb::Vec3I& t : tris) b.Triangle(at(t[0]), at(t[1]), at(t[2]));
+    for (const openvdb::Vec4I& q : quads) {
+      b.Triangle(at(q[0]), at(q[1]), at(q[2]));
+      b.Triangle(at(q[0]), at(q[2]), at(q[3]));
+    }
+    const double peer = 2.0 * quads.size() + tris.size();
+    std::printf("voxels 256^3, cell %d: %d faces here, %.0f triangles (quads split) there\n", cs, v->mesh.nFaces, peer);
+    std::printf("  enclosed volumes %.1f and %.1f, box %.2f..%.2f %.2f..%.2f %.2f..%.2f and %.2f..%.2f %.2f..%.2f %.2f..%.2f\n",
+                std::fabs(a.volume), std::fabs(b.volume), a.lo.x, a.hi.x, a.lo.y, a.hi.y, a.lo.z, a.hi.z, b.lo.x, b.hi.x,
+                b.lo.y, b.hi.y, b.lo.z, b.hi.z);
+    const float slack = 2.0f * (float)cs;
+    const bool same = v->mesh.nFaces > 0 && peer > 0 && std::fabs(a.lo.x - b.lo.x) <= slack &&
+                      std::fabs(a.lo.y - b.lo.y) <= slack && std::fabs(a.lo.z - b.lo.z) <= slack &&
+                      std::fabs(a.hi.x - b.hi.x) <= slack && std::fabs(a.hi.y - b.hi.y) <= slack &&
+                      std::fabs(a.hi.z - b.hi.z) <= slack;
+    if (!same) {
+      std::fprintf(stderr, "voxel bench: the two meshes are not the same surface\n");
+      std::exit(1);
+    }
+  }
+  AddPair("Voxel volume 256^3 noisy sphere, cell 1, 3 steps vs OpenVDB copyFromDense + volumeToMesh",
+          "BM_VolumCalculate/1/real_time", "BM_OpenVdbVoxelsToMesh/1/real_time", 1.5);
+  AddPair("Voxel volume 256^3 noisy sphere, cell 2, 3 steps vs OpenVDB copyFromDense + volumeToMesh",
+          "BM_VolumCalculate/2/real_time", "BM_OpenVdbVoxelsToMesh/2/real_time", 1.5);
+}
+const BenchSetup vox_setup(VoxSetup);
+
+}  // namespace
