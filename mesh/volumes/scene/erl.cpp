@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <new>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -210,30 +208,17 @@ void ERLPaint(unsigned char* map, int pixel, int colour) {
   px[2] = (unsigned char)((colour & 15) * 16);
 }
 
-// Volumes that polygonise a byte grid (the class is being completed alongside).
-template <class V, class = void>
-struct ERLMeshes : std::false_type {};
-template <class V>
-struct ERLMeshes<V, std::void_t<decltype(std::declval<V&>().SetVolum((unsigned char*)nullptr, 0))>>
-    : std::true_type {};
-
-// Steps 7 and the copy of step 9: the volume's mesh of the smoothed grid, in voxel units.
-template <class V>
-CObject3D* ERLPolygonise(unsigned char* grid, int n, float cell) {
-  if constexpr (ERLMeshes<V>::value) {
-    V volume;
-    volume.SetVolum(grid, n);
-    volume.SetEquipotentielle(15.1f, 0.0001f);
-    volume.CellSize = cell;
-    volume.Init();
-    volume.Calculate();
-    CObject3D* mesh = volume.mesh.Duplicate2();
-    volume.Free();
-    return mesh;
-  } else {
-    (void)grid, (void)n, (void)cell;
-    return nullptr;
-  }
+// Step 7 and the copy of step 9: the volume's mesh of the smoothed grid, in voxel units.
+CObject3D* ERLPolygonise(const unsigned char* grid, int n, float cell) {
+  CVolum volume;
+  volume.SetVolum(grid, n);
+  volume.SetEquipotentielle(15.1f, 0.0001f);
+  volume.CellSize = cell;
+  volume.Init();
+  volume.Calculate();
+  CObject3D* mesh = volume.mesh.Duplicate2();
+  volume.Free();
+  return mesh;
 }
 
 }  // namespace
@@ -584,7 +569,7 @@ CObject3D* LOAD_ERL(const char* path) {
   unsigned char* smooth = (unsigned char*)malloc((size_t)n * n * n);
   if (!smooth) return nullptr;
   ERLSmooth(runs.Voxels, smooth, n);
-  CObject3D* obj = ERLPolygonise<CVolum>(smooth, n, cell);
+  CObject3D* obj = ERLPolygonise(smooth, n, cell);
   free(smooth);
   if (!obj) return nullptr;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "closed_soup.h"
+#include "closed_surface.h"
 #include "erl_literal.h"
 #include "fixture.h"
 #include "mesh/object/object3d.h"
@@ -454,31 +454,41 @@ TEST(ErlRead, ShortFilesAreReadAsFarAsTheyGo) {
 TEST(ErlLoad, BoxComesBackClosedWithItsColours) {
   ErlScene s;
   SceneSlotsBind(&Scene);
-  s.Box({-1, -1, -1}, {1, 2, 1.5f}, false, 1);
+  PatternTexture(0, 4, 4, 255);  // slot 0 taken: the colours go to slot 1
+  CObject3D* box = s.Box({-1, -1, -1}, {1, 2, 1.5f}, false, 1);
+  for (int i = 0; i < box->nFaces; ++i) box->Faces[i].nT = 0;
   TempDir dir;
-  ASSERT_TRUE(DUMP_ERL(dir.File("box.erl").c_str(), 48));
+  // At n = 96 the smoothed box stays inside the cells' reach (trunc(94 / 2.5)
+  // cells of 2.5 voxels); at small n the last cell stops within the blur.
+  ASSERT_TRUE(DUMP_ERL(dir.File("box.erl").c_str(), 96));
   s.Clear();
   CObject3D* o = LOAD_ERL(dir.File("box.erl").c_str());
-  if (!o) GTEST_SKIP() << "the voxel volume gives no mesh yet";
-  EXPECT_EQ(ERL_REZ, 48);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(ERL_REZ, 96);
   ASSERT_GT(o->nFaces, 0);
-  ClosedSoup soup;
-  soup.Add(o);
-  EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0);
-  // Inside the written box, near its size.
+  const IsoClosedCheck closed = IsoCheckClosed(*o);
+  EXPECT_TRUE(closed.closed);
+  EXPECT_EQ(closed.euler, std::vector<int>{2});
+  // Near the written box in the world: corners minus the blur, plus the
+  // reader's n against the writer's n - 1.
+  o->Calculate();
   CVector lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
   for (int i = 0; i < o->nVertices; ++i) {
     const CVector& p = o->Vertices[i].Calc;
     lo.Init(fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z));
     hi.Init(fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z));
   }
-  EXPECT_NEAR(lo.x, -1, 0.3f);
-  EXPECT_NEAR(hi.y, 2, 0.3f);
+  const float expected[6] = {-1, -1, -1, 1, 2, 1.5f}, got[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+  for (int a = 0; a < 6; ++a) EXPECT_NEAR(got[a], expected[a], 0.15f) << a;
+  // The colours in a texture of their own, on every face; marks cleared.
   const int slot = o->Faces[0].nT;
-  EXPECT_GT(slot, 0);
+  EXPECT_EQ(slot, 1);
   EXPECT_TRUE(Scene.Textures[slot].Present);
-  EXPECT_EQ(Scene.Textures[slot].Width, 64);
-  for (int i = 0; i < o->nFaces; ++i) ASSERT_EQ(o->Faces[i].nT, slot);
+  EXPECT_GE(Scene.Textures[slot].Width, 64);
+  for (int i = 0; i < o->nFaces; ++i) {
+    ASSERT_EQ(o->Faces[i].nT, slot);
+    ASSERT_EQ(o->Faces[i].nL, 0);
+  }
   for (int i = 0; i < o->nVertices; ++i) ASSERT_EQ(o->Vertices[i].tag, 0);
   DeleteObject(o);
 }
@@ -497,7 +507,7 @@ TEST(ErlLoad, VersionOneOneUsesSlotZero) {
   DIVISION_ERL = 100;
   CObject3D* o = LOAD_ERL(dir.File("v11.erl").c_str());
   DIVISION_ERL = 250;
-  if (!o) GTEST_SKIP() << "the voxel volume gives no mesh yet";
+  ASSERT_NE(o, nullptr);
   ASSERT_GT(o->nFaces, 0);
   for (int i = 0; i < o->nFaces; ++i) ASSERT_EQ(o->Faces[i].nT, 0);
   DeleteObject(o);
