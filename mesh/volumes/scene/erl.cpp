@@ -208,7 +208,7 @@ void ERLPaint(unsigned char* map, int pixel, int colour) {
   px[2] = (unsigned char)((colour & 15) * 16);
 }
 
-// Step 7 and the copy of step 9: the volume's mesh of the smoothed grid, in voxel units.
+// A copy of the volume's mesh of the smoothed grid, in voxel units.
 CObject3D* ERLPolygonise(const unsigned char* grid, int n, float cell) {
   CVolum volume;
   volume.SetVolum(grid, n);

@@ -48,7 +48,7 @@ CVector2 MapSph(float x, float y, float z);
 float ERLRayCoord(float lo, float hi, int i, int n);
 int ERLLevel(float z, float lo, float hi, int n);
 
-// The runs of a file laid into a voxel grid (steps of LOAD_ERL before smoothing).
+// The runs of a file laid into a voxel grid (what LOAD_ERL reads before smoothing).
 struct ERLRuns {
   int Version = 0;  // 10, 11 or 12
   int n = 0;

@@ -311,7 +311,7 @@ TEST(ErlWrite, BucketsGiveTheFirstWrittenBytes) {
   }
 }
 
-// The Part's cases: each row a scene, a ray and the crossings it must list.
+// The edge cases: each row a scene, a ray and the crossings it must list.
 TEST(ErlWrite, EdgeCases) {
   const struct {
     const char* name;
