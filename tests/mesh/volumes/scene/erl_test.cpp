@@ -333,6 +333,16 @@ TEST(ErlWrite, EdgeCases) {
          s.Box({0, 0, 2}, {1, 1, 3}, false, 1);
        }, 8, 4, 3, 4},
       {"a flat scene (no z extent) has no crossing", [](ErlScene& s) { s.Square(0, 1, 0); }, 8, 3, 4, 0},
+      {"a wall without x extent has none either",
+       [](ErlScene& s) {
+         CObject3D* o = s.Square(0, 1, 1);
+         for (int i = 0; i < 5; ++i) {
+           CVector& p = o->Vertices[i].Stok;
+           p.Init(0.0f, p.x, p.y);
+         }
+         for (int i = 0; i < 2; ++i) o->Faces[i].Norm.Init(1, 0, 0);
+       },
+       8, 0, 4, 0},
       {"an empty scene writes empty rays", [](ErlScene&) {}, 4, 1, 1, 0},
   };
   TempDir dir;
