@@ -129,18 +129,32 @@ bool ERLBucket(const std::vector<ERLFace>& faces, const std::vector<int>& spans,
 }
 
 // Sorted by z (equal z keep their order), then the cleaning walk: of two
-// crossings facing up the second goes, of two facing down the first.
+// crossings facing up the second goes, of two facing down the first, and the
+// one left is compared with the next. One pass: what precedes the current
+// crossing is never looked at again.
 void ERLClean(std::vector<ERLCrossing>& c) {
-  std::stable_sort(c.begin(), c.end(), [](const ERLCrossing& a, const ERLCrossing& b) { return a.z < b.z; });
-  size_t i = 0;
-  while (i + 1 < c.size()) {
-    if (c[i].nz > 0 && c[i + 1].nz > 0)
-      c.erase(c.begin() + (long)i + 1);
-    else if (c[i].nz < 0 && c[i + 1].nz < 0)
-      c.erase(c.begin() + (long)i);
-    else
-      ++i;
+  if (c.size() > 32) {
+    std::stable_sort(c.begin(), c.end(), [](const ERLCrossing& a, const ERLCrossing& b) { return a.z < b.z; });
+  } else {
+    // Insertion: stable, and without the merge sort's buffer (rays hold few crossings).
+    for (size_t i = 1; i < c.size(); ++i) {
+      const ERLCrossing k = c[i];
+      size_t j = i;
+      for (; j > 0 && k.z < c[j - 1].z; --j) c[j] = c[j - 1];
+      c[j] = k;
+    }
   }
+  if (c.empty()) return;
+  size_t kept = 0;  // c[0 .. kept - 1] are final; cur is the crossing being compared
+  ERLCrossing cur = c[0];
+  for (size_t i = 1; i < c.size(); ++i) {
+    const ERLCrossing& next = c[i];
+    if (cur.nz > 0 && next.nz > 0) continue;
+    if (!(cur.nz < 0 && next.nz < 0)) c[kept++] = cur;
+    cur = next;
+  }
+  c[kept++] = cur;
+  c.resize(kept);
 }
 
 void Put16(std::vector<unsigned char>& out, int v) {
@@ -365,7 +379,8 @@ bool DUMP_ERL(const char* path, int n) {
       const float Y = ERLRayCoord(mn.y, mx.y, y, n);
       CVector a = {X, Y, mn.z}, b = {X, Y, mx.z};
       cross.clear();
-      for (const int* e = buckets.Begin(x, y); e != buckets.End(x, y); ++e) {
+      const int* end = buckets.End(x, y);
+      for (const int* e = buckets.Begin(x, y); e != end; ++e) {
         const ERLFace& face = faces[(size_t)*e];
         if (!(f_abs(face.cx - X) <= face.r && f_abs(face.cy - Y) <= face.r)) continue;
         CObject3D* o = objects[(size_t)face.obj].obj;

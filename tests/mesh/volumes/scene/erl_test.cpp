@@ -302,6 +302,8 @@ TEST(ErlWrite, BucketsGiveTheFirstWrittenBytes) {
   for (int i = 0; i < t->nFaces; ++i) t->Faces[i].nT = 2;
   PatternTexture(2, 8, 8, 255);
   s.Square(0.4f, 1.5f, 0.4f);
+  // A stack of thin boxes of both status words: rays of more than 32 crossings.
+  for (int k = 0; k < 20; ++k) s.Box({-0.6f, -0.7f, 2.0f + 0.1f * k}, {0.7f, 0.6f, 2.05f + 0.1f * k}, false, k % 3 == 0);
   TempDir dir;
   for (int n : {2, 3, 17, 40}) {
     SCOPED_TRACE(n);
