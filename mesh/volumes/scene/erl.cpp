@@ -452,12 +452,11 @@ bool ERLReadRuns(const char* path, ERLRuns* runs) {
   }
   ERL_REZ = n;
   const size_t cells = (size_t)n * n * n;
-  runs->Voxels = (unsigned char*)calloc(cells, 1);
   if (version == 12) {
     runs->Colours = (unsigned char*)malloc(4 * ERL_COLOUR_MAP * ERL_COLOUR_MAP);
     if (runs->Colours) memset(runs->Colours, 255, 4 * ERL_COLOUR_MAP * ERL_COLOUR_MAP);
   }
-  if (!runs->Voxels || (version == 12 && !runs->Colours)) {
+  if (version == 12 && !runs->Colours) {
     runs->Free();
     fclose(f);
     return false;
@@ -507,9 +506,15 @@ bool ERLReadRuns(const char* path, ERLRuns* runs) {
         }
       }
       if (have < 2) continue;
-      unsigned char* column = runs->Voxels + x + (size_t)n * y;
       for (int k = 0; k + 1 < have; k += 2) {
         const int a = std::min(level[k], n - 1), b = std::min(level[k + 1], n - 1);
+        // The grid is made by the first run that fills a voxel.
+        if (a < b && !runs->Voxels && !(runs->Voxels = (unsigned char*)calloc(cells, 1))) {
+          runs->Free();
+          fclose(f);
+          return false;
+        }
+        unsigned char* column = runs->Voxels + x + (size_t)n * y;
         for (int z = a; z < b; ++z) column[(size_t)n * n * z] = 255;
         if (version != 12) continue;
         const CVector pa = {x * scale.x + runs->Min.x, y * scale.y + runs->Min.y, a * scale.z + runs->Min.z};
@@ -553,9 +558,25 @@ void ERLSmooth(const unsigned char* in, unsigned char* out, int n) {
       }
   const float W = ERLWeightSum();
   const size_t nn = (size_t)n * n;
+  // Rows (y, z) holding a voxel: an output row whose neighbouring rows hold
+  // none sums only zeros.
+  std::vector<unsigned char> full(nn, 0);
+  for (size_t r = 0; r < nn; ++r)
+    for (int x = 0; x < n && !full[r]; ++x) full[r] = in[r * n + x] != 0;
   std::vector<float> acc((size_t)n);
   for (int z = 0; z < n; ++z)
     for (int y = 0; y < n; ++y) {
+      unsigned char* dst = out + nn * z + (size_t)n * y;
+      bool any = false;
+      for (int dz = -2; dz <= 2 && !any; ++dz)
+        for (int dy = -2; dy <= 2 && !any; ++dy) {
+          const int zz = z + dz, yy = y + dy;
+          any = zz >= 0 && zz < n && yy >= 0 && yy < n && full[(size_t)zz * n + yy];
+        }
+      if (!any) {
+        memset(dst, 0, (size_t)n);
+        continue;
+      }
       std::fill(acc.begin(), acc.end(), 0.0f);
       for (const Offset& o : offsets) {
         const int zz = z + o.dz, yy = y + o.dy;
@@ -566,7 +587,6 @@ void ERLSmooth(const unsigned char* in, unsigned char* out, int n) {
         float* a = acc.data();
         for (int x = x0; x < x1; ++x) a[x] = a[x] + w * (float)row[x];
       }
-      unsigned char* dst = out + nn * z + (size_t)n * y;
       for (int x = 0; x < n; ++x) {
         const float v = acc[(size_t)x] / W;
         dst[x] = v >= 255.0f ? 255 : (unsigned char)(int)v;
@@ -581,12 +601,19 @@ CObject3D* LOAD_ERL(const char* path) {
   // The cell size the volume needs: positive, and at most 4096 cells along an axis.
   const float cell = (float)DIVISION_ERL * 0.01f;
   if (!(cell > 0.0f) || (float)(n - 2) / cell > 4096.0f) return nullptr;
-  unsigned char* smooth = (unsigned char*)malloc((size_t)n * n * n);
-  if (!smooth) return nullptr;
-  ERLSmooth(runs.Voxels, smooth, n);
-  CObject3D* obj = ERLPolygonise(smooth, n, cell);
-  free(smooth);
-  if (!obj) return nullptr;
+  CObject3D* obj;
+  if (runs.Voxels) {
+    unsigned char* smooth = (unsigned char*)malloc((size_t)n * n * n);
+    if (!smooth) return nullptr;
+    ERLSmooth(runs.Voxels, smooth, n);
+    obj = ERLPolygonise(smooth, n, cell);
+    free(smooth);
+    if (!obj) return nullptr;
+  } else {
+    // Nothing filled: the volume's empty mesh, without the grids.
+    obj = new CObject3D;
+    naming(obj->Name, "Volum");
+  }
 
   int slot = 0;
   if (runs.Version == 12) {

@@ -53,7 +53,7 @@ struct ERLRuns {
   int Version = 0;  // 10, 11 or 12
   int n = 0;
   CVector Min = {0, 0, 0}, Max = {0, 0, 0};
-  unsigned char* Voxels = nullptr;   // n^3, voxel (x, y, z) at x + n y + n^2 z; 255 inside
+  unsigned char* Voxels = nullptr;   // n^3, voxel (x, y, z) at x + n y + n^2 z; 255 inside; null while empty
   unsigned char* Colours = nullptr;  // version 1.2: 16 x 16 RGBA, (column, row) at row 16 + column
   bool Complete = false;             // every record was there
 

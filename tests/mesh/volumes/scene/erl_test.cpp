@@ -92,7 +92,11 @@ std::vector<std::vector<std::pair<int, int>>> ErlRays(const std::vector<unsigned
   return rays;
 }
 
-std::vector<unsigned char> Grid(const ERLRuns& r) { return std::vector<unsigned char>(r.Voxels, r.Voxels + r.n * r.n * r.n); }
+// The grid of the runs; all zero while no run filled it.
+std::vector<unsigned char> Grid(const ERLRuns& r) {
+  if (!r.Voxels) return std::vector<unsigned char>((size_t)r.n * r.n * r.n, 0);
+  return std::vector<unsigned char>(r.Voxels, r.Voxels + r.n * r.n * r.n);
+}
 
 // ---------------------------------------------------------------------------
 // Fixtures written by make_erl.py
@@ -134,11 +138,18 @@ TEST(ErlRead, RecordsPastEightThousandCrossingsAreRead) {
 }
 
 TEST(ErlSmooth, MatchesTheNumpyTranscription) {
-  const std::vector<unsigned char> in = ReadFixture("erl/smooth_in.grid"), expected = ReadFixture("erl/smooth_out.grid");
-  ASSERT_EQ(in.size(), 729u);
-  std::vector<unsigned char> out(in.size());
-  ERLSmooth(in.data(), out.data(), 9);
-  EXPECT_EQ(out, expected);
+  const struct {
+    const char* in;
+    const char* out;
+    int n;
+  } rows[] = {{"erl/smooth_in.grid", "erl/smooth_out.grid", 9}, {"erl/sparse_in.grid", "erl/sparse_out.grid", 16}};
+  for (const auto& row : rows) {
+    const std::vector<unsigned char> in = ReadFixture(row.in), expected = ReadFixture(row.out);
+    ASSERT_EQ(in.size(), size_t(row.n * row.n * row.n)) << row.in;
+    std::vector<unsigned char> out(in.size(), 77);
+    ERLSmooth(in.data(), out.data(), row.n);
+    EXPECT_EQ(out, expected) << row.in;
+  }
 }
 
 TEST(ErlSmooth, KernelWeights) {
@@ -427,12 +438,18 @@ TEST(ErlRead, RefusedFiles) {
   EXPECT_EQ(LOAD_ERL(dir.File("missing.erl").c_str()), nullptr);
   EXPECT_EQ(LOAD_ERL(dir.path.c_str()), nullptr);  // a folder
   EXPECT_EQ(LOAD_ERL(nullptr), nullptr);
-  // The limits themselves are read.
+  // The limits themselves are read; a file that fills nothing makes no grid
+  // and gives an empty mesh.
   for (int n : {3, 512}) {
     WriteBytes(dir.File("f.erl"), ErlFile(11, n, {}));
     ERLRuns r;
     EXPECT_TRUE(ERLReadRuns(dir.File("f.erl").c_str(), &r)) << n;
     EXPECT_FALSE(r.Complete);
+    EXPECT_EQ(r.Voxels, nullptr);
+    CObject3D* o = LOAD_ERL(dir.File("f.erl").c_str());
+    ASSERT_NE(o, nullptr) << n;
+    EXPECT_EQ(o->nFaces, 0);
+    DeleteObject(o);
   }
 }
 
@@ -447,7 +464,8 @@ TEST(ErlRead, ShortFilesAreReadAsFarAsTheyGo) {
     ERLRuns r;
     ASSERT_TRUE(ERLReadRuns(dir.File("cut.erl").c_str(), &r)) << cut;
     EXPECT_FALSE(r.Complete) << cut;
-    for (int i = 0; i < 1000; ++i) ASSERT_LE(r.Voxels[i], whole.Voxels[i]) << cut;
+    const std::vector<unsigned char> part = Grid(r);
+    for (int i = 0; i < 1000; ++i) ASSERT_LE(part[i], whole.Voxels[i]) << cut;
   }
   // A count larger than the file: the crossings present are used.
   const std::vector<unsigned char> big = ErlFile(12, 3, {0xFF, 0xFF, 0, 0, 0x34, 0x12, 2, 0, 0x21, 0x43, 7});
