@@ -514,8 +514,7 @@ bool ERLReadRuns(const char* path, ERLRuns* runs) {
           fclose(f);
           return false;
         }
-        unsigned char* column = runs->Voxels + x + (size_t)n * y;
-        for (int z = a; z < b; ++z) column[(size_t)n * n * z] = 255;
+        for (int z = a; z < b; ++z) runs->Voxels[x + (size_t)n * y + (size_t)n * n * z] = 255;
         if (version != 12) continue;
         const CVector pa = {x * scale.x + runs->Min.x, y * scale.y + runs->Min.y, a * scale.z + runs->Min.z};
         const CVector pb = {x * scale.x + runs->Min.x, y * scale.y + runs->Min.y, b * scale.z + runs->Min.z};
