@@ -29,7 +29,6 @@
 int tagvegdefmeta = 1;
 int THREADSCALC = 1;
 int RESOLUTION_ERL = 96;
-int DIVISION_ERL = 250;
 
 namespace {
 

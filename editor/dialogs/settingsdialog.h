@@ -13,8 +13,8 @@ extern int tagvegdefmeta;
 // Light-map calculation on worker threads (1); the calculation sets it to 1
 // when it starts.
 extern int THREADSCALC;
-// The ERL volume export's resolution and the reader's division (read as a
-// hundredth).
+// The ERL volume export's resolution; the reader's division (read as a
+// hundredth) lives with the ERL files.
 extern int RESOLUTION_ERL;
 extern int DIVISION_ERL;
 
