@@ -315,7 +315,7 @@ OpNode* TreeBuilder::Variable(int start, int end) {
     else if (indexed) n->kind = f_->api[n->index].kind == TR_ARRAY_CONSTANT ? NODE_INT_ARRAY_CONST : NODE_FLOAT_ARRAY_CONST;
     else n->kind = f_->api[n->index].kind == TR_INT_CONSTANT ? NODE_INT_CONST : NODE_FLOAT_CONST;
   } else if (letter == 'C') {
-    if (n->index >= ClassCount(f_->classes)) n->kind = NODE_MISMATCH;
+    if (n->index < 0 || n->index >= ClassCount(f_->classes)) n->kind = NODE_MISMATCH;
     else n->kind = f_->classes[n->index].id == 1 ? NODE_INT_CLASS : NODE_FLOAT_CLASS;
   } else {
     n->kind = VariableKind(letter, n->index, indexed, has_field ? n->field : -1);

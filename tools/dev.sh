@@ -145,7 +145,7 @@ case "${1:-}" in
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
-      libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev
+      libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON

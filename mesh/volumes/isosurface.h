@@ -3,7 +3,8 @@
 // the field's own placement and shared through a backward search bounded by the
 // column start and the z-layer tags (through buckets of nearby vertices).
 // Samples are kept per 8 x 8 x 8 block of grid points, and the vertex, face
-// and tag arrays grow as they fill.
+// and tag arrays grow as they fill. A field may replace the samples, the
+// sharing rule and add a per-column call (see IsoSurfaceSweep).
 #pragma once
 
 #include <cfloat>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,6 +57,21 @@ constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
 // the sharing links and table, and the result mesh's vertex or face.
 constexpr int64_t ISOSURFACE_VERTEX_BYTES = 2 * (12 + 2 + 4) + 16 + (int64_t)sizeof(CVertex);
 constexpr int64_t ISOSURFACE_FACE_BYTES = 2 * 12 + (int64_t)sizeof(CFace);
+
+// Which of the optional members a field has.
+template <class F, class = void>
+struct IsoFieldCorner : std::false_type {};
+template <class F>
+struct IsoFieldCorner<F, std::void_t<decltype(std::declval<F&>().Corner(0, 0, 0, std::declval<const CVector&>()))>>
+    : std::true_type {};
+template <class F, class = void>
+struct IsoFieldWindow : std::false_type {};
+template <class F>
+struct IsoFieldWindow<F, std::void_t<decltype(std::declval<F&>().Window())>> : std::true_type {};
+template <class F, class = void>
+struct IsoFieldColumn : std::false_type {};
+template <class F>
+struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
 
 // Newest vertex index per bucket key: open addressing over a power-of-two
 // table (keys never have the top bit set, so all ones marks a free slot).
@@ -122,10 +139,24 @@ class IsoBucketHeads {
 //   float Value(const CVector& p)  the field at p (already clamped or not),
 //   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float iso)
 //                                  the vertex between two corners that cross.
+// and may give (each one absent keeps the behaviour above):
+//   float Corner(int i, int j, int k, const CVector& p)
+//                                  the value of every corner of every cell, at
+//                                  grid point (i, j, k) of position p: nothing
+//                                  is sampled and every cell of the grid is
+//                                  visited, with no activation;
+//   int Window()                   read as each x column begins: a new vertex
+//                                  reuses the oldest of the last Window()
+//                                  vertices within SMALLF, whatever their layer;
+//   void Column(int x)             called as each x column begins (0 .. nx - 1).
 // Use: Begin, Activate for every seed point, Evaluate, Sweep; then read
-// vertices and faces.
+// vertices and faces (with Corner: Begin, Sweep).
 template <class Field>
 class IsoSurfaceSweep {
+  static constexpr bool kCorner = IsoFieldCorner<Field>::value;
+  static constexpr bool kWindow = IsoFieldWindow<Field>::value;
+  static constexpr bool kColumn = IsoFieldColumn<Field>::value;
+
  public:
   std::vector<CVector> vertices;
   std::vector<int> faces;  // three vertex indices a triangle
@@ -241,7 +272,7 @@ class IsoSurfaceSweep {
     if (cells == 0) return true;
     SortHeld();
     // Inactive samples lie above a level of -1 or less: every cell counts.
-    const bool all = !(iso_ > -1.0f);
+    const bool all = kCorner || !(iso_ > -1.0f);
     // The (x, y) block pairs holding samples, sorted; per pair, the z blocks.
     std::unordered_map<uint64_t, std::vector<int>> zs;
     std::vector<std::pair<int, int>> xy;
@@ -288,6 +319,8 @@ class IsoSurfaceSweep {
     else Cells(xb, n_[0], xl);
     for (int lx : xl) {
       if (!ok_) break;
+      if constexpr (kColumn) f.Column(lx);
+      if constexpr (kWindow) window_ = f.Window();
       const int bx0 = lx >> 3, bx1 = (lx + 1) >> 3;
       if (all) Range(0, n_[1], yl);
       else {
@@ -364,6 +397,7 @@ class IsoSurfaceSweep {
   int64_t bytes_ = 0;
   bool ok_ = true;
   int search_ = 0;
+  int window_ = 0;
   int16_t tag_ = 0;
   int parity_ = 0;
   bool level_ = false;  // a corner of the cell lies on the level
@@ -431,7 +465,12 @@ class IsoSurfaceSweep {
     bool level = false;
     for (int c = 0; c < 8; ++c) {
       const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
-      val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+      if constexpr (kCorner) {
+        pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
+        val_[c] = field_->Corner(gx, gy, gz, pos_[c]);
+      } else {
+        val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+      }
       if (val_[c] > iso_) ++above;
       if (val_[c] == iso_) level = true;
     }
@@ -476,6 +515,7 @@ class IsoSurfaceSweep {
     int64_t q[3];
     bool near[3][2];  // the buckets below and above along each axis may hold a match
     Bucket(v, q, near);
+    if constexpr (kWindow) return ShareWindow(v, q, near);
     int best = -1;
     for (int64_t dz = -1; dz <= 1; ++dz) {
       if (dz && !near[2][dz > 0]) continue;
@@ -502,6 +542,34 @@ class IsoSurfaceSweep {
     vertices.push_back(v);
     tags.push_back(tag_);
     const int n = (int)vertices.size() - 1;
+    prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
+    return n;
+  }
+
+  // The oldest of the last window_ vertices within SMALLF of v; else v
+  // appended. A bucket lists its vertices newest first: the whole of it down
+  // to the window's start is searched for its oldest match.
+  int ShareWindow(const CVector& v, const int64_t q[3], const bool near[3][2]) {
+    const int n = (int)vertices.size();
+    const int lo = window_ <= 0 ? n : window_ >= n ? 0 : n - window_;
+    int best = -1;
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      if (dz && !near[2][dz > 0]) continue;
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (dy && !near[1][dy > 0]) continue;
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          if (dx && !near[0][dx > 0]) continue;
+          for (int i = heads_.Find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz)); i >= lo; i = prev_[(size_t)i]) {
+            const CVector& w = vertices[(size_t)i];
+            const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
+            if (ex * ex + ey * ey + ez * ez < smallf_ && (best < 0 || i < best)) best = i;
+          }
+        }
+      }
+    }
+    if (best >= 0) return best;
+    if (!Room(ISOSURFACE_VERTEX_BYTES)) return 0;
+    vertices.push_back(v);
     prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
   }
