@@ -517,26 +517,16 @@ class IsoSurfaceSweep {
     Bucket(v, q, near);
     if constexpr (kWindow) return ShareWindow(v, q, near);
     int best = -1;
-    for (int64_t dz = -1; dz <= 1; ++dz) {
-      if (dz && !near[2][dz > 0]) continue;
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        if (dy && !near[1][dy > 0]) continue;
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-          if (dx && !near[0][dx > 0]) continue;
-          for (int i = heads_.Find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz)); i >= search_ && i > best;
-               i = prev_[(size_t)i]) {
-            const int16_t d = (int16_t)(tag_ - tags[(size_t)i]);
-            if (d != 0 && d != 1) continue;
-            const CVector& w = vertices[(size_t)i];
-            const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
-            if (ex * ex + ey * ey + ez * ez < smallf_) {
-              best = i;
-              break;
-            }
-          }
+    NearBuckets(q, near, [&](int head) {
+      for (int i = head; i >= search_ && i > best; i = prev_[(size_t)i]) {
+        const int16_t d = (int16_t)(tag_ - tags[(size_t)i]);
+        if (d != 0 && d != 1) continue;
+        if (Close(vertices[(size_t)i], v)) {
+          best = i;
+          break;
         }
       }
-    }
+    });
     if (best >= 0) return best;
     if (!Room(ISOSURFACE_VERTEX_BYTES)) return 0;
     vertices.push_back(v);
@@ -553,25 +543,35 @@ class IsoSurfaceSweep {
     const int n = (int)vertices.size();
     const int lo = window_ <= 0 ? n : window_ >= n ? 0 : n - window_;
     int best = -1;
-    for (int64_t dz = -1; dz <= 1; ++dz) {
-      if (dz && !near[2][dz > 0]) continue;
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        if (dy && !near[1][dy > 0]) continue;
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-          if (dx && !near[0][dx > 0]) continue;
-          for (int i = heads_.Find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz)); i >= lo; i = prev_[(size_t)i]) {
-            const CVector& w = vertices[(size_t)i];
-            const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
-            if (ex * ex + ey * ey + ez * ez < smallf_ && (best < 0 || i < best)) best = i;
-          }
-        }
-      }
-    }
+    NearBuckets(q, near, [&](int head) {
+      for (int i = head; i >= lo; i = prev_[(size_t)i])
+        if (Close(vertices[(size_t)i], v) && (best < 0 || i < best)) best = i;
+    });
     if (best >= 0) return best;
     if (!Room(ISOSURFACE_VERTEX_BYTES)) return 0;
     vertices.push_back(v);
     prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
+  }
+
+  // Calls visit with the newest vertex (or -1) of v's bucket q and of each
+  // neighbour that near allows.
+  template <class Visit>
+  void NearBuckets(const int64_t q[3], const bool near[3][2], Visit visit) const {
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      if (dz && !near[2][dz > 0]) continue;
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (dy && !near[1][dy > 0]) continue;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+          if (!dx || near[0][dx > 0]) visit(heads_.Find(BucketKey(q[0] + dx, q[1] + dy, q[2] + dz)));
+      }
+    }
+  }
+
+  // Within the sharing distance.
+  bool Close(const CVector& w, const CVector& v) const {
+    const float ex = w.x - v.x, ey = w.y - v.y, ez = w.z - v.z;
+    return ex * ex + ey * ey + ez * ez < smallf_;
   }
 
   // The bucket of v, and per axis whether a point within the sharing distance

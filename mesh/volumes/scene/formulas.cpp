@@ -10,6 +10,8 @@
 #include "mesh/volumes/scene/interior.h"
 #include "scene/qel.h"  // Required for: Scene, SCENE_SLOTS
 #include "script/program.h"
+#include "script/scriptlog.h"
+#include "script/virtualtextfile.h"
 
 float ePI = 3.14159274f;
 
@@ -208,3 +210,20 @@ const TranslationVars TranslateZ[FORMULA_TABLE_SIZE] = {
 };
 
 const TranslationClass ClassZ[1] = {{-1, 0, nullptr}};
+
+bool FormulaPrepare(Program& program, const char* text) {
+  ActiveDebug(DEBUG_LIST);
+  SetDebugFileName("");
+  // Messages left by an earlier compile would fail this one.
+  CleanDebug();
+  VirtualTextFile file;
+  file.Mem(text);
+  const bool read = program.ReadProgramFromFile(&file);
+  if (read) program.Prepare(TranslateZ, ClassZ);
+  file.Free();
+  if (read && !list_debug_strings.First && program.loop) return true;
+  ActiveDebug(DEBUG_OFF);
+  program.Release();
+  CleanDebug();
+  return false;
+}

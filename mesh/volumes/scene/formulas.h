@@ -19,6 +19,14 @@ extern unsigned char* bumpraw;
 extern int bumpw, bumph;
 extern int* alphavar;
 
+class Program;
+
+// Reads and compiles a program text against the formula table with debug
+// messages collected (left on after success). False when it does not read or
+// compile: collection is switched off, the program released and the messages
+// cleared.
+bool FormulaPrepare(Program& program, const char* text);
+
 // Fractional part in (0, 1] for negative values: 1 for 0 and negative integers.
 float modulo1(float v);
 // Two-stage bilinear blend of four channel values, truncated at each stage.

@@ -8,7 +8,6 @@
 
 #include "mesh/volumes/scene/formulas.h"
 #include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 
 namespace {
 
@@ -21,23 +20,8 @@ const char kProceduralHead[] =
 bool Procedural::Init(const char* script) {
   if (ready_) Free();
   const std::string text = std::string(kProceduralHead) + (script ? script : "") + "}\n";
-  ActiveDebug(DEBUG_LIST);
-  SetDebugFileName("");
-  // Messages left by an earlier compile would fail this one.
-  CleanDebug();
-  VirtualTextFile file;
-  file.Mem(text.c_str());
-  const bool read = program.ReadProgramFromFile(&file);
-  if (read) program.Prepare(TranslateZ, ClassZ);
+  if (!FormulaPrepare(program, text.c_str())) return false;
   Fonction* loop = program.loop;
-  if (!read || list_debug_strings.First || !loop) {
-    ActiveDebug(DEBUG_OFF);
-    file.Free();
-    program.Release();
-    CleanDebug();
-    return false;
-  }
-  file.Free();
   iu = loop->QuelleVariableGlobale("u");
   iv = loop->QuelleVariableGlobale("v");
   ix = loop->QuelleVariableGlobale("x");

@@ -15,7 +15,6 @@
 #include "script/execute.h"               // Required for: ScriptCallee
 #include "script/expression.h"            // Required for: OpNode, NODE_CALL
 #include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 
 SurfaceProgressFunction surface_fonction_progress_calculate = nullptr;
 
@@ -136,26 +135,16 @@ bool CSurfaces::Init(const char* formula, const char* declarations) {
   std::vector<char> text(SURFACES_TEXT_SIZE);
   const int n = snprintf(text.data(), text.size(), kSurfacesText, declarations ? declarations : "", formula ? formula : "");
   if (n < 0 || n >= SURFACES_TEXT_SIZE) return false;
-  ActiveDebug(DEBUG_LIST);
-  SetDebugFileName("");
-  // Messages left by an earlier compile would fail this one.
-  CleanDebug();
-  VirtualTextFile file;
-  file.Mem(text.data());
-  const bool read = program.ReadProgramFromFile(&file);
-  if (read) program.Prepare(TranslateZ, ClassZ);
+  if (!FormulaPrepare(program, text.data())) return false;
   Fonction* loop = program.loop;
-  if (!read || list_debug_strings.First || !loop || (ix = loop->QuelleVariableGlobale("x")) < 0 ||
-      (iy = loop->QuelleVariableGlobale("y")) < 0 || (iz = loop->QuelleVariableGlobale("z")) < 0 ||
-      (iff = loop->QuelleVariableGlobale("f")) < 0) {
+  if ((ix = loop->QuelleVariableGlobale("x")) < 0 || (iy = loop->QuelleVariableGlobale("y")) < 0 ||
+      (iz = loop->QuelleVariableGlobale("z")) < 0 || (iff = loop->QuelleVariableGlobale("f")) < 0) {
     ActiveDebug(DEBUG_OFF);
-    file.Free();
     program.Release();
     CleanDebug();
     ix = iy = iz = iff = -1;
     return false;
   }
-  file.Free();
   return true;
 }
 
