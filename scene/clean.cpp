@@ -12,7 +12,7 @@
 #include "physics/prop.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"
 

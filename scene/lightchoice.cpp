@@ -9,7 +9,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/drawhelpers.h"
 #include "scene/qel.h"
 

@@ -15,7 +15,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"              // lightCount
 #include "scene/effectslots.h"       // FX_SEL_WATER_1, FX_RESERVED_160
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"
 

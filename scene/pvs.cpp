@@ -14,7 +14,7 @@
 #include "foundation/globals.h"  // MyFILEBuffer
 #include "image/imagedata.h"     // CFileReplace
 #include "mesh/object/object3d.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/qel.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/rsqrt.h"
 #include "render/api.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/drawhelpers.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"

@@ -1,5 +1,5 @@
 // Lifetime of light shadow BSPs: release of trees, shallow copies.
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 
 CBSPLight::CBSPLight()
     : NodeCount(0), Root(nullptr), LightObject(-1), TesselateValue(1.0f), ShadowFound(0), SharedTrees(0) {}
