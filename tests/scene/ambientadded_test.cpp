@@ -15,7 +15,7 @@
 #include "foundation/globals.h"
 #include "modelling/bones/bonetree.h"
 #include "render/api.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/qel.h"
 #include "scene/secondaryscene.h"
 #include "scene_fixture.h"

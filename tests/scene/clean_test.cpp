@@ -3,7 +3,7 @@
 // and no renderer call while the scene is unbound.
 #include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "world/vegetal.h"
 #include "scene_fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include "foundation/globals.h"
 #include "render/api.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "fixture.h"
 #include "foundation/globals.h"  // Required for: SetQELTemporaryFile(), MyFILEBuffer
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene_fixture.h"
 #include "temp_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "fixture.h"
 #include "foundation/globals.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene_fixture.h"
 #include "temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include "modelling/bones/bonetree.h"
 #include "modelling/weld/compare.h"
 #include "physics/prop.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene_fixture.h"
 #include "world/vegetal.h"
 

@@ -12,7 +12,7 @@
 #include "../support/temp_dir.h"
 #include "foundation/globals.h"
 #include "render/api.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/postload.h"
 #include "scene/sceneio.h"
 #include "scene_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "platform/duzodkit/duzod_record.h"
 #include "render/api.h"
-#include "scene/lightbsp.h"
+#include "scene/lighting/lightbsp.h"
 #include "scene/qel.h"
 #include "scene_fixture.h"
 #include "world/vegetal.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/api.h"
-#include "scene_fixture.h"
+#include "../scene_fixture.h"
 
 namespace {
 
