@@ -1,0 +1,2 @@
+// Scan-line triangles of the CPU rasteriser.
+#include <gtest/gtest.h>
