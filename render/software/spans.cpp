@@ -1,6 +1,6 @@
 // Span filling: one horizontal run of pixels with depth-weighted interpolation, the
 // depth test, texture sampling and the five ways a pixel is written.
-#include <math.h>  // Required for: fabsf(), fmodf()
+#include <math.h>  // Required for: fabsf(), fmodf(), isfinite()
 
 #include "render/software/softraster.h"
 
@@ -14,13 +14,13 @@ int Wrap(int i, int size) {
 }
 
 // Integer part and fraction of a texel position; beyond 2^24 a float is whole already,
-// and a position that is not a number samples texel 0.
+// and a position that is not finite samples texel 0.
 void Split(float f, int size, int& i, float& frac) {
   if (fabsf(f) < 16777216.0f) {
     i = (int)f;
     frac = f - (float)i;
   } else {
-    i = (f == f) ? (int)fmodf(f, (float)size) : 0;
+    i = isfinite(f) ? (int)fmodf(f, (float)size) : 0;
     frac = 0.0f;
   }
 }

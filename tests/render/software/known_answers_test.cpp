@@ -1,6 +1,7 @@
 // The triangle operations against a float32 transcription made with numpy
 // (fixtures/softraster/make_softraster.py): seeded triangles of each operation
-// drawn in turn on one surface; colours and coverage exact, depths within one ulp.
+// drawn in turn on one surface; colours, coverage and coordinates exact, depths within
+// one ulp.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -65,6 +66,11 @@ TEST(SoftKnownAnswers, TrianglesMatchTheTranscription) {
     r.SetParams(1, ztest);
     r.Texture = name == "PrimitiveFlatMapping" ? mask.data() : rgba.data();
     r.TextureWidth = r.TextureHeight = 16;
+    const bool coo = name == "PrimitiveFlatMappingRGB+Coo";
+    if (coo) {
+      r.Coo = new CVector2[64 * 48];
+      r.Clear(0, r.ZFar);
+    }
     for (int t = 0; t < count; t++) {
       ASSERT_TRUE(std::getline(in, line));
       std::istringstream ts(line);
@@ -89,7 +95,7 @@ TEST(SoftKnownAnswers, TrianglesMatchTheTranscription) {
         r.PrimitiveFlatZ(a, b, c, colour);
       } else if (name == "PrimitiveFlatMapping") {
         r.PrimitiveFlatMapping(a, b, c, ta, tb, tc, colour);
-      } else if (name == "PrimitiveFlatMappingRGB") {
+      } else if (name == "PrimitiveFlatMappingRGB" || coo) {
         r.PrimitiveFlatMappingRGB(a, b, c, ta, tb, tc, colour);
       } else {
         ASSERT_EQ(name, "PrimitiveFlatMappingRGBBlend");
@@ -112,9 +118,23 @@ TEST(SoftKnownAnswers, TrianglesMatchTheTranscription) {
         }
       }
     }
+    for (int y = 0; coo && y < 48; y++) {
+      ASSERT_TRUE(std::getline(in, line));
+      std::istringstream ps(line);
+      for (int x = 0; x < 64; x++) {
+        ASSERT_TRUE(bool(ps >> word));
+        float u = FromBits((uint32_t)strtoul(word.substr(0, 8).c_str(), nullptr, 16));
+        float v = FromBits((uint32_t)strtoul(word.substr(9, 8).c_str(), nullptr, 16));
+        CVector2 got = r.GetCoo(x, y);
+        if ((got.x != u || got.y != v) && faults++ < 5) {
+          ADD_FAILURE() << name << " coordinates at (" << x << ", " << y << "): " << got.x << ", " << got.y
+                        << " expected " << u << ", " << v;
+        }
+      }
+    }
     ops++;
   }
-  EXPECT_EQ(ops, 5);
+  EXPECT_EQ(ops, 6);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a pixel is written.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <math.h>
 
 #include "render/software/softraster.h"
@@ -39,6 +40,7 @@ TEST_F(Spans, Coverage) {
       {"clipped both sides", 0, -3, 20, "########"},
       {"row above", -1, 0, 8, "........"},
       {"row below", 2, 0, 8, "........"},
+      {"ends at the limits of int", 0, INT_MIN, INT_MAX, "########"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -184,6 +186,28 @@ TEST_F(Spans, NegativeFractionStaysInsideItsChannel) {
   uv1 = uv0;
   Span(0, 1, 0, 1.5f, 1.5f, 1.0f, 1.0f, SR_MAPPING | SR_AVERAGE);
   EXPECT_EQ(r.GetValue(0, 0), 0xFF000000u);
+}
+
+TEST_F(Spans, CoordinatesBeyondTheIntRangeSampleSafely) {
+  const unsigned char tex[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+  r.Texture = tex;
+  r.TextureWidth = 2;
+  r.TextureHeight = 1;
+  r.SetParams(1, 2);
+  struct Case { float u; uint32_t expect; };
+  const Case cases[] = {
+      {NAN, 0x280A141Eu},         // texel 0
+      {1e30f, 0x280A141Eu},       // a whole even number of texels
+      {-3e9f, 0x280A141Eu},
+      {INFINITY, 0x280A141Eu},
+  };
+  for (const auto& c : cases) {
+    r.SetValue(0, 0, 0);
+    uv0.Init(c.u, 0.0f);
+    uv1 = uv0;
+    Span(0, 1, 0, 1.5f, 1.5f, 1.0f, 1.0f, SR_MAPPING | SR_AVERAGE);
+    EXPECT_EQ(r.GetValue(0, 0), c.expect) << c.u;
+  }
 }
 
 TEST_F(Spans, CoordinateBufferTakesCoordinatesOnly) {
