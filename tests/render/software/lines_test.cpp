@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -101,6 +106,35 @@ TEST(SoftLines, LengthsBeyondTheIntRange) {
     s.r.Line(c.x0, c.y0, c.x1, c.y1, 1, 1, 1);
     EXPECT_EQ(s.Grid(), c.grid) << c.name;
   }
+}
+
+TEST(SoftLines, MatchTheExactTranscription) {
+  // fixtures/softraster/make_softraster_lines.py: the line rule in rational arithmetic.
+  std::ifstream in(VELMORA_FIXTURES "/softraster/softraster_lines.txt");
+  ASSERT_TRUE(in.good());
+  std::string line, word;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    ls >> word;
+    if (word != "line") continue;
+    int x0, y0, x1, y1, count;
+    ls >> x0 >> y0 >> x1 >> y1 >> count;
+    ASSERT_TRUE(std::getline(in, line));
+    std::set<std::pair<int, int>> want;
+    std::istringstream ps(line);
+    while (ps >> word) want.insert({atoi(word.c_str()), atoi(word.c_str() + word.find(',') + 1)});
+    ASSERT_EQ((int)want.size(), count);
+    Surface s(64, 48);
+    s.r.Line(x0, y0, x1, y1, 1, 1, 1);
+    std::set<std::pair<int, int>> got;
+    for (int y = 0; y < 48; y++)
+      for (int x = 0; x < 64; x++)
+        if (s.r.GetValue(x, y)) got.insert({x, y});
+    EXPECT_EQ(got, want) << x0 << " " << y0 << " " << x1 << " " << y1;
+    cases++;
+  }
+  EXPECT_EQ(cases, 109);
 }
 
 TEST(SoftText, CharacterTable) {
