@@ -6,7 +6,8 @@
 namespace {
 
 uint32_t Opaque(int red, int green, int blue) {
-  return 0xFF000000u | ((uint32_t)(red & 0xFF) << 16) | ((uint32_t)(green & 0xFF) << 8) | (uint32_t)(blue & 0xFF);
+  return 0xFF000000u | ((uint32_t)(red & 0xFF) << 16) | ((uint32_t)(green & 0xFF) << 8) |
+         (uint32_t)(blue & 0xFF);
 }
 
 // Narrows [lo, hi] to the steps k whose coordinate a + k * d / n, truncated toward zero, can

@@ -69,6 +69,10 @@ TEST(SoftLines, ColourIsOpaqueRgbAndDepthIsIgnored) {
     for (int y = 0; y < 12; y++)
       for (int x = 0; x < 24; x++) EXPECT_EQ(s.r.GetZ(x, y), 0.25f) << ztest;
   }
+  // Channels outside 0..255 keep their low byte and never spill into a neighbour.
+  Surface s(4, 1);
+  s.r.Line(0, 0, 4, 0, 0x110, -1, 0x30);
+  EXPECT_EQ(s.r.GetValue(1, 0), 0xFF10FF30u);
 }
 
 TEST(SoftLines, FarLinesDrawWhatTheUnclippedLineDraws) {
