@@ -1,5 +1,5 @@
 // The CPU rasteriser: surfaces of 8-byte pixels held in memory, span filling with depth
-// weights and texture sampling, and scan-line triangles. One renderer per thread.
+// weights and texture sampling, scan-line triangles, lines and bitmap text. One renderer per thread.
 #pragma once
 
 #include <stdint.h>  // Required for: uint32_t
@@ -22,6 +22,8 @@ enum {
 class CSoftwareRenderer {
  public:
   enum { MAX_SURFACES = 16 };
+  // The built-in font: FONT_CHARS glyphs, then blank cells; a cell is 9 rows of 7 bytes.
+  enum { FONT_CHARS = 95, FONT_CELLS = 108, FONT_CELL_BYTES = 63, FONT_ADVANCE = 8 };
   // Largest surface SetScreen accepts, in pixels.
   static const long long MAX_PIXELS = 64ll * 1024 * 1024;
 
@@ -67,5 +69,16 @@ class CSoftwareRenderer {
   void PrimitiveFlatMappingRGBBlend(CVector& a, CVector& b, CVector& c, CVector2& ta, CVector2& tb,
                                     CVector2& tc, int colour);
 
+  // Lines and text: colour only, full alpha, no depth test and no depth write.
+  void Line(int x0, int y0, int x1, int y1, int red, int green, int blue);  // end point excluded
+  void Print(int x, int y, const char* text, int red, int green, int blue);
+  static int schr(char c);  // glyph index; 0, the blank, for characters outside the table
+
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
 };
+
+// The printable characters from space to tilde, in code order; a glyph index is a position here.
+extern const char* const charconverttextfont;
+const int lencharconverttextfont = CSoftwareRenderer::FONT_CHARS;
+// FONT_CELLS cells of FONT_CELL_BYTES bytes, one byte a pixel, 1 for ink.
+extern const unsigned char* const softrenderbinaryfont;
