@@ -49,7 +49,8 @@ class CBSPLight {
   // others; normals point into the shadow) and appends it to Roots. A null or
   // empty list appends nothing and gives null.
   CBSPLightNode* Add(CList<CTriangles>* groups, CVector& light);
-  // The same tree kept in Root; Roots is left alone.
+  // The same tree kept in Root (replacing and freeing an earlier one that Roots
+  // does not list); Roots is left alone.
   CBSPLightNode* Build(CList<CTriangles>* groups, CVector& light);
   // A new tree, or null for a null or empty list. Runs on an explicit stack.
   CBSPLightNode* BuildNode(CList<CTriangles>* groups, CVector& light);

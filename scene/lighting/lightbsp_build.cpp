@@ -2,6 +2,7 @@
 #include "foundation/rsqrt.h"
 #include "scene/lighting/lightbsp.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +19,15 @@ CVector Lerp(const CVector& p, const CVector& q, float t) {
   CVector r;
   r.Init(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), p.z + t * (q.z - p.z));
   return r;
+}
+
+// 0 when every corner is at or above tol, 1 when none is, else -1 (the
+// triangle crosses the plane).
+int WholeSide(const CTriangle& t, float a, float b, float c, float d, float tol) {
+  int k = 0;
+  for (const CVector& v : t.p)
+    if (Distance(v, a, b, c, d) >= tol) ++k;
+  return k == 3 ? 0 : (k == 0 ? 1 : -1);
 }
 
 // One node still to build: its groups (owned unless they are the caller's) and
@@ -37,6 +47,10 @@ CBSPLightNode* CBSPLight::Add(CList<CTriangles>* groups, CVector& light) {
 }
 
 CBSPLightNode* CBSPLight::Build(CList<CTriangles>* groups, CVector& light) {
+  // A tree built earlier and not listed in Roots is this object's alone.
+  bool listed = false;
+  for (CElement<CBSPLightNode*>* e = Roots.First; e && !listed; e = e->next) listed = e->data == Root;
+  if (!listed && !SharedTrees) FreeNode(Root);
   Root = BuildNode(groups, light);
   return Root;
 }
@@ -75,7 +89,15 @@ CBSPLightNode* CBSPLight::BuildNode(CList<CTriangles>* groups, CVector& light) {
     CList<CTriangles>* sides[2] = {new CList<CTriangles>, new CList<CTriangles>};
     for (CElement<CTriangles>* e = task.groups->First->next; e; e = e->next) {
       CTriangles& g = e->data;
+      bool split = false;
       for (CElement<CTriangle>* t = g.List.First; t; t = t->next) {
+        // Whole triangles skip the pointer lists of the split.
+        const int whole = WholeSide(t->data, node->a, node->b, node->c, node->d, -SMALLF);
+        if (whole >= 0) {
+          kept[whole].push_back(t->data);
+          continue;
+        }
+        split = true;
         DecoupeTRIANGLE3(-1.0f, &g, &g, &t->data, node->a, node->b, node->c, node->d, &front, &back);
         // Pieces of a split are new; the triangle itself stays the group's.
         CList<CTriangle*>* parts[2] = {&front, &back};
@@ -93,7 +115,11 @@ CBSPLightNode* CBSPLight::BuildNode(CList<CTriangles>* groups, CVector& light) {
         copy->Normal = g.Normal;
         copy->Point = g.Point;
         copy->Flag = g.Flag;
-        for (const CTriangle& k : kept[side]) copy->List.Add(k);
+        // A temporary group that went whole to one side hands its list over.
+        if (task.owned && !split && kept[1 - side].empty())
+          copy->List = std::move(g.List);
+        else
+          for (const CTriangle& k : kept[side]) copy->List.Add(k);
         kept[side].clear();
       }
     }

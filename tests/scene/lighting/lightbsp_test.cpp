@@ -78,6 +78,14 @@ TEST(LightBsp, SingleGroupGivesUnitPlaneWithShadowFrontAndLitBack) {
   EXPECT_EQ(root->Child[0]->Type, 0);
   EXPECT_EQ(root->Child[1]->Type, 1);
   EXPECT_EQ(groups.Count(), 1);  // the input is only read
+
+  // Build keeps its tree out of Roots; a second build replaces (and frees) it.
+  CBSPLightNode* first = light.Build(&groups, lp);
+  CBSPLightNode* second = light.Build(&groups, lp);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(light.Root, second);
+  EXPECT_EQ(light.Roots.Count(), 1);
 }
 
 TEST(LightBsp, EmptyListAddsNothingAndNullRootsAreSkipped) {
@@ -161,8 +169,16 @@ TEST(LightBsp, DuplicateSharesAndFreeingTheCopyKeepsTheSource) {
   ASSERT_EQ(copy.Roots.Count(), 2);
   EXPECT_EQ(*copy.Roots[0], *source.Roots[0]);
   EXPECT_FALSE(copy.Lighted(V(2.5f, 0, 0)));
+  copy.WorkVertices.InsertLast();
+  copy.LitFaces.InsertLast();
+  copy.UnlitFaces.InsertLast();
+  copy.Pieces.InsertLast();
+  copy.FacesToCut.InsertLast();
+  copy.Planes.InsertLast();
   copy.Free();
-  EXPECT_EQ(copy.Roots.Count(), 0);
+  EXPECT_EQ(copy.Roots.Count() + copy.WorkVertices.Count() + copy.LitFaces.Count() + copy.UnlitFaces.Count() +
+                copy.Pieces.Count() + copy.FacesToCut.Count() + copy.Planes.Count(),
+            0);
   EXPECT_EQ(copy.SharedTrees, 0);
   EXPECT_FALSE(source.Lighted(V(0.5f, 0, 0)));
   EXPECT_TRUE(source.Lighted(V(4, 0, 0)));
