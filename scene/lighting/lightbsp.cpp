@@ -1,5 +1,7 @@
 // Lifetime of light shadow BSPs: release of trees, shallow copies.
 #include "scene/lighting/lightbsp.h"
+#include "mesh/object/object3d.h"         // Required for: CVertex (work lists)
+#include "mesh/polygons/triangulation.h"  // Required for: CShortFace (work lists)
 
 #include <vector>
 

@@ -4,9 +4,12 @@
 
 #include "foundation/list.h"
 #include "foundation/vector.h"
-#include "mesh/booleans/volumebsp.h"
-#include "mesh/object/object3d.h"
-#include "mesh/polygons/triangulation.h"
+
+class CObject3D;
+struct CShortFace;
+struct CTriangle;
+struct CTriangles;
+struct CVertex;
 
 struct CBSPLightNode {
   unsigned char Type;  // 255 inner node, 0 shadow leaf, 1 lit leaf

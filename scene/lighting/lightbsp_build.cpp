@@ -1,6 +1,7 @@
 // Building light shadow BSP trees from triangle groups, with the triangle split.
 #include "foundation/rsqrt.h"
 #include "scene/lighting/lightbsp.h"
+#include "mesh/booleans/volumebsp.h"  // Required for: CTriangles, CTriangle
 
 #include <utility>
 #include <vector>

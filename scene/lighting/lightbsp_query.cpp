@@ -1,6 +1,7 @@
 // Queries of light shadow BSP trees: points, segments, quad and edge samples.
 #include "scene/lighting/lightbsp.h"
-#include "mesh/topology/edges.h"
+#include "mesh/object/object3d.h"  // Required for: CObject3D::Calculate(), Vertices
+#include "mesh/topology/edges.h"    // Required for: EdgeListD
 
 #include <math.h>
 

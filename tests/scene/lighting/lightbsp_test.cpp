@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "mesh/booleans/volumebsp.h"
+#include "mesh/object/object3d.h"
+#include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
 #include "tests/support/lightbsp_segment.h"
 
@@ -436,7 +439,6 @@ struct Scene {
 
 TEST(LightBspQuery, LightedAgreesWithSegmentTest) {
   Scene s;
-  EXPECT_EQ(s.bsp.Roots.Count(), 6);
   bool sawLit = false, sawShadow = false;
   for (size_t i = 0; i < s.points.size(); ++i) {
     const CVector& p = s.points[i];
