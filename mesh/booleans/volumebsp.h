@@ -33,6 +33,8 @@ struct CTriangles {
   CList<CTriangle> List;
   CVector Normal;
   int Face = -1;  // the mesh face of a one-face group, -1 otherwise
+  CVector Point;  // a point of the plane (light shadow groups)
+  int Flag = 0;   // light shadow groups: 1 side plane, 0 occluder plane
 };
 
 // Working vertex of the booleans.

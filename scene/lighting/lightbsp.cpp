@@ -1,18 +1,41 @@
 // Lifetime of light shadow BSPs: release of trees, shallow copies.
 #include "scene/lighting/lightbsp.h"
+#include "mesh/object/object3d.h"         // Required for: CVertex (work lists)
+#include "mesh/polygons/triangulation.h"  // Required for: CShortFace (work lists)
+
+#include <vector>
 
 CBSPLight::CBSPLight()
-    : NodeCount(0), Root(nullptr), LightObject(-1), TesselateValue(1.0f), ShadowFound(0), SharedTrees(0) {}
+    : NodeCount(0),
+      Root(nullptr),
+      LightObject(-1),
+      ResultVertexCount(0),
+      TesselateValue(1.0f),
+      ShadowFound(0),
+      SharedTrees(0) {}
 
 CBSPLight::~CBSPLight() { Free(); }
 
 void CBSPLight::FreeNode(CBSPLightNode* n) {
-  // Iterative over the front chain so that long plane chains use no deep stack.
-  while (n) {
-    FreeNode(n->Child[1]);
-    CBSPLightNode* front = n->Child[0];
-    delete n;
-    n = front;
+  // Explicit stack: front tree, back tree, then the node itself.
+  if (!n) return;
+  struct Item {
+    CBSPLightNode* node;
+    bool expanded;
+  };
+  std::vector<Item> stack;
+  stack.push_back({n, false});
+  while (!stack.empty()) {
+    Item& top = stack.back();
+    CBSPLightNode* node = top.node;
+    if (top.expanded) {
+      stack.pop_back();
+      delete node;
+      continue;
+    }
+    top.expanded = true;
+    if (node->Child[1]) stack.push_back({node->Child[1], false});
+    if (node->Child[0]) stack.push_back({node->Child[0], false});
   }
 }
 
@@ -26,6 +49,12 @@ void CBSPLight::Free() {
     if (!rootListed) FreeNode(Root);
   }
   Roots.Free();
+  LitFaces.Free();
+  WorkVertices.Free();
+  UnlitFaces.Free();
+  Pieces.Free();
+  Planes.Free();
+  FacesToCut.Free();
   Root = nullptr;
   SharedTrees = 0;
 }
@@ -35,18 +64,4 @@ void CBSPLight::Duplicate(CBSPLight* source) {
   Free();
   for (CElement<CBSPLightNode*>* e = source->Roots.First; e; e = e->next) Roots.Add(e->data);
   SharedTrees = 1;
-}
-
-bool CBSPLight::Lighted(const CVector& p) const {
-  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next) {
-    const CBSPLightNode* n = e->data;
-    if (!n) continue;
-    while (n->Type == 255) {
-      const CBSPLightNode* next = n->Child[n->a * p.x + n->b * p.y + n->c * p.z + n->d >= -SMALLF ? 0 : 1];
-      if (!next) break;
-      n = next;
-    }
-    if (n->Type != 1) return false;
-  }
-  return true;
 }

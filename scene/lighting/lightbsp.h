@@ -5,6 +5,12 @@
 #include "foundation/list.h"
 #include "foundation/vector.h"
 
+class CObject3D;
+struct CShortFace;
+struct CTriangle;
+struct CTriangles;
+struct CVertex;
+
 struct CBSPLightNode {
   unsigned char Type;  // 255 inner node, 0 shadow leaf, 1 lit leaf
   unsigned char SidePlane;
@@ -19,6 +25,13 @@ class CBSPLight {
   CBSPLightNode* Root;
   CList<CBSPLightNode*> Roots;
   int LightObject;
+  CList<CVertex> WorkVertices;
+  CList<CShortFace> LitFaces;
+  CList<CShortFace> UnlitFaces;
+  CList<CShortFace> Pieces;
+  CList<CShortFace> FacesToCut;
+  int ResultVertexCount;
+  CList<CPlane> Planes;
   float TesselateValue;
   int ShadowFound;
   unsigned char SharedTrees;  // 1 when Roots belong to another CBSPLight
@@ -35,7 +48,41 @@ class CBSPLight {
   void Duplicate(CBSPLight* source);
   static void FreeNode(CBSPLightNode* n);
 
+  // Builds one tree from the groups (the first group of every list splits the
+  // others; normals point into the shadow) and appends it to Roots. A null or
+  // empty list appends nothing and gives null.
+  CBSPLightNode* Add(CList<CTriangles>* groups, CVector& light);
+  // The same tree kept in Root (replacing and freeing an earlier one that Roots
+  // does not list); Roots is left alone.
+  CBSPLightNode* Build(CList<CTriangles>* groups, CVector& light);
+  // A new tree, or null for a null or empty list. Runs on an explicit stack.
+  CBSPLightNode* BuildNode(CList<CTriangles>* groups, CVector& light);
+  void DecoupeTRIANGLE3(float factor, CTriangles* g1, CTriangles* g2, CTriangle* t, float a, float b, float c,
+                        float d, CList<CTriangle*>* front, CList<CTriangle*>* back);
+  bool CotePlusTriangle(const CTriangle* t, float a, float b, float c, float d) const;
+  // 2: h is flagged, or no corner of h is in front of g's plane; 1: all are; 3: some.
+  int TestSurface(CTriangles* g, CTriangles* h) const;
+  void SetTesselateValue(float v) { TesselateValue = v; }
+
   // True when every tree sends p to a lit leaf (a point on a plane, or within
-  // SMALLF behind it, goes to the front side); true without trees.
+  // SMALLF behind it, goes to the front side); true without trees. Null roots
+  // are skipped. Reads Roots without its cursor, so it may run from many threads.
   bool Lighted(const CVector& p) const;
+
+  // Single-tree queries; every one is safe on a shared tree.
+  static bool RootLight(const CBSPLightNode* root, const CVector& p);
+  static bool RootShadow(const CBSPLightNode* root, const CVector& p);
+  // Some walk that passes the occluders' own planes on both sides ends lit.
+  static bool RootExtShadowVolume(const CBSPLightNode* root, const CVector& p);
+  static bool RootShadowedFace(const CBSPLightNode* root, const CShortFace* f);
+  // Some sample of the n x n grid over the quad is not lit (null tree: true).
+  static bool RootShadowedQuad(const CBSPLightNode* root, const CVector& A, const CVector& B, const CVector& C,
+                               const CVector& D);
+  // Some sample along the object's open edges is not lit; edges of non-finite
+  // length or naming vertices outside the object are passed over.
+  static bool ObjectInShadow(const CBSPLightNode* root, CObject3D* obj);
 };
+
+// True when some part of the segment A-B ends in a shadow leaf (both children
+// of a crossed plane receive the whole segment, front first).
+bool __RootShadow(const CBSPLightNode* root, const CVector& A, const CVector& B);

@@ -1,0 +1,149 @@
+// Queries of light shadow BSP trees: points, segments, quad and edge samples.
+#include "scene/lighting/lightbsp.h"
+#include "mesh/object/object3d.h"  // Required for: CObject3D::Calculate(), Vertices
+#include "mesh/topology/edges.h"    // Required for: EdgeListD
+
+#include <math.h>
+
+#include <vector>
+
+namespace {
+
+const float kSqrtGuard = 1.1754944e-38f;
+
+inline bool Front(const CBSPLightNode* n, const CVector& p) {
+  return n->a * p.x + n->b * p.y + n->c * p.z + n->d >= -SMALLF;
+}
+
+// The leaf that p reaches from n; null when an inner node lacks the child.
+inline const CBSPLightNode* Leaf(const CBSPLightNode* n, const CVector& p) {
+  while (n && n->Type == 255) n = n->Child[Front(n, p) ? 0 : 1];
+  return n;
+}
+
+inline bool Lit(const CBSPLightNode* root, const CVector& p) {
+  const CBSPLightNode* leaf = Leaf(root, p);
+  return leaf && leaf->Type == 1;
+}
+
+float FastLength(float len2) { return len2 < kSqrtGuard ? 0.0f : _M_sqrtf(len2); }
+
+}  // namespace
+
+bool CBSPLight::Lighted(const CVector& p) const {
+  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next) {
+    const CBSPLightNode* n = e->data;
+    if (!n) continue;
+    while (n->Type == 255) {
+      const CBSPLightNode* next = n->Child[Front(n, p) ? 0 : 1];
+      if (!next) break;
+      n = next;
+    }
+    if (n->Type != 1) return false;
+  }
+  return true;
+}
+
+bool CBSPLight::RootLight(const CBSPLightNode* root, const CVector& p) { return root && Lit(root, p); }
+
+bool CBSPLight::RootShadow(const CBSPLightNode* root, const CVector& p) {
+  if (!root) return true;
+  const CBSPLightNode* leaf = Leaf(root, p);
+  return leaf && leaf->Type == 0;
+}
+
+bool CBSPLight::RootExtShadowVolume(const CBSPLightNode* root, const CVector& p) {
+  std::vector<const CBSPLightNode*> stack;
+  stack.push_back(root);
+  while (!stack.empty()) {
+    const CBSPLightNode* n = stack.back();
+    stack.pop_back();
+    while (n && n->Type == 255) {
+      if (n->SidePlane == 0) {
+        // Both sides of an occluder plane, front first.
+        stack.push_back(n->Child[1]);
+        n = n->Child[0];
+      } else if (n->SidePlane == 1) {
+        n = n->Child[Front(n, p) ? 0 : 1];
+      } else {
+        n = nullptr;
+      }
+    }
+    if (n && n->Type == 1) return true;
+  }
+  return false;
+}
+
+bool __RootShadow(const CBSPLightNode* root, const CVector& A, const CVector& B) {
+  std::vector<const CBSPLightNode*> stack;
+  stack.push_back(root);
+  while (!stack.empty()) {
+    const CBSPLightNode* n = stack.back();
+    stack.pop_back();
+    while (n && n->Type == 255) {
+      const float dA = n->a * A.x + n->b * A.y + n->c * A.z + n->d;
+      const float dB = n->a * B.x + n->b * B.y + n->c * B.z + n->d;
+      if (dA * dB >= 0.0f) {
+        n = n->Child[dA > -SMALLF && dB > -SMALLF ? 0 : 1];
+      } else {
+        stack.push_back(n->Child[1]);
+        n = n->Child[0];
+      }
+    }
+    if (n && n->Type == 0) return true;
+  }
+  return false;
+}
+
+bool CBSPLight::RootShadowedFace(const CBSPLightNode*, const CShortFace*) { return true; }
+
+bool CBSPLight::RootShadowedQuad(const CBSPLightNode* root, const CVector& A, const CVector& B, const CVector& C,
+                                 const CVector& D) {
+  if (!root) return true;
+  const CVector ab = B - A;
+  const CVector ad = D - A;
+  const float prod = ab.Norme2() * ad.Norme2();
+  int n = 16;
+  if (isfinite(prod)) {
+    const float v = 3.0f * FastLength(prod);
+    const int r = v >= 300.0f ? 300 : (int)v;
+    const int q = (int)((float)(r * r) * 0.013333334f);
+    if (q >= 17) n = q;
+  }
+  const float step = 1.0f / (float)n;
+  for (int i = 0; i < n; ++i) {
+    const float s = (float)i * step;
+    const CVector P = A + (D - A) * s;
+    const CVector Q = B + (C - B) * s;
+    for (int j = 0; j < n; ++j) {
+      const float t = (float)j * step;
+      if (!Lit(root, P + (Q - P) * t)) return true;
+    }
+  }
+  return false;
+}
+
+bool CBSPLight::ObjectInShadow(const CBSPLightNode* root, CObject3D* obj) {
+  if (!obj) return false;
+  obj->Calculate();
+  const EdgeListD* edges = obj->EdgesD;
+  if (!edges || !edges->Open || !obj->Vertices) return false;
+  for (int i = 0; i < edges->nOpen; ++i) {
+    const EdgeD& e = edges->Open[i];
+    if (e.a < 0 || e.b < 0 || e.a >= obj->nVertices || e.b >= obj->nVertices) continue;
+    const CVector A = obj->Vertices[e.a].Calc;
+    const CVector B = obj->Vertices[e.b].Calc;
+    const float len2 = (B - A).Norme2();
+    const float m8 = 8.0f * FastLength(len2);
+    // Infinite or too many samples to count.
+    if (!(m8 < 2147483648.0f)) continue;
+    const int m = (int)m8;
+    const float h = 1.0f / (float)m;
+    float u = 0.0f;
+    for (int k = 0; k <= m; ++k) {
+      if (!Lit(root, B + (A - B) * u)) return true;
+      u += h;
+    }
+  }
+  return false;
+}
