@@ -2,7 +2,6 @@
 // collision test and box helpers, and the booleans' steps on two cubes.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "boolean_literal.h"
 #include "mesh/booleans/volumebsp.h"
 #include "mesh/object/object3d.h"
+#include "small_stack.h"
 
 namespace {
 
@@ -411,13 +411,7 @@ void* RunDeep(void* arg) {
 
 TEST(VolumeTreeDepth, DeepTreesRunOnASmallStack) {
   DeepRun run;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 64 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, RunDeep, &run), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(RunOnSmallStack(RunDeep, &run, 64 * 1024));
   EXPECT_GE(run.faces, 5000);
   EXPECT_GT(run.planes, 2000);  // opposite faces share a plane
   EXPECT_GT(run.inside, 50);

@@ -2,7 +2,6 @@
 // the partition tree's pushes, deep trees on a small thread stack, growing
 // point arrays and points that are not numbers.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <math.h>
 #include <string.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "mesh/volumes/formboolean.h"
+#include "small_stack.h"
 
 namespace {
 
@@ -186,13 +186,7 @@ TEST(FormBoolean, UnionOfLargeCirclesRunsOnA64KiBStack) {
   FormBoolPair p;
   FormBoolCircles(&p);
   FormBoolThreadRun run{&p, -1};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, FormBoolThreadMain, &run), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(RunOnSmallStack(FormBoolThreadMain, &run, 64 * 1024));
 
   ASSERT_GT(run.count, 8);
   // Every point lies on one circle and not inside the other.

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "small_stack.h"
 #include "tests/support/mesh_helpers.h"
 
 namespace sorting_test {
@@ -86,13 +85,7 @@ TEST(FaceSorting, AscendingKeysFinishWithinASmallStack) {
   const int n = 30000;
   std::vector<sort_value_hi> r(n);
   for (int i = 0; i < n; ++i) r[i] = {(float)i, i};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, SortAscending, &r), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(RunOnSmallStack(SortAscending, &r, 256 * 1024));
   for (int i = 0; i < n; ++i) ASSERT_EQ(r[i].index, n - 1 - i);
 }
 

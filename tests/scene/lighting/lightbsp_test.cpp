@@ -2,7 +2,6 @@
 #include "scene/lighting/lightbsp.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <random>
 #include <thread>
@@ -12,10 +11,10 @@
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
+#include "small_stack.h"
 #include "tests/support/lightbsp_segment.h"
 
 namespace lightbsp_test {
-
 
 CVector V(float x, float y, float z) { return CVector{x, y, z}; }
 
@@ -62,7 +61,6 @@ bool SameTriangle(const CTriangle& a, const CTriangle& b) {
       return false;
   return true;
 }
-
 
 TEST(LightBsp, SingleGroupGivesUnitPlaneWithShadowFrontAndLitBack) {
   CBSPLight light;
@@ -187,7 +185,6 @@ TEST(LightBsp, DuplicateSharesAndFreeingTheCopyKeepsTheSource) {
   EXPECT_TRUE(source.Lighted(V(4, 0, 0)));
 }
 
-
 struct ChainRun {
   bool built = false;
   bool deepShadow = true;
@@ -211,16 +208,9 @@ void* ChainThreadMain(void* arg) {
   return nullptr;
 }
 
-
 TEST(LightBsp, FiveThousandGroupChainBuildsQueriesAndFreesOnA64KiBStack) {
   ChainRun run;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, ChainThreadMain, &run), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  ASSERT_TRUE(RunOnSmallStack(ChainThreadMain, &run, 64 * 1024));
   EXPECT_TRUE(run.built);
   EXPECT_FALSE(run.deepShadow);
   EXPECT_TRUE(run.midLit);
@@ -371,7 +361,6 @@ TEST(LightBspQuery, ObjectEdgeSamples) {
   EXPECT_FALSE(CBSPLight::ObjectInShadow(shadowLeaf.root, &bare));
 }
 
-
 using lbsp_ref::V3;
 
 CVector F(V3 v) { return V((float)v.x, (float)v.y, (float)v.z); }
@@ -435,7 +424,6 @@ struct Scene {
     }
   }
 };
-
 
 TEST(LightBspQuery, LightedAgreesWithSegmentTest) {
   Scene s;
