@@ -165,6 +165,13 @@ TEST(LightBspStore, HandWrittenFileLoadsAsLaidOut) {
             "#3 idx=3 t=1 s=0 --\n"
             "#4 idx=4 t=0 s=1 --\n");
   EXPECT_EQ(Describe(*light.Roots[1]), "#0 idx=0 t=1 s=1 --\n");
+
+  // The same trees, made by hand and saved, give the file byte for byte.
+  CBSPLight made;
+  made.Roots.Add(Inner(1, 0, 0, -2, Leaf(0), Inner(0, 1, 0, 1, Leaf(1), Leaf(0, 1), 0)));
+  made.Roots.Add(nullptr);
+  made.Roots.Add(Leaf(1, 1));
+  EXPECT_EQ(Saved(&made), bytes);
 }
 
 TEST(LightBspStore, StreamCutAtEveryByteKeepsTheWholeTreesBefore) {
