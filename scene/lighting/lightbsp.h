@@ -5,6 +5,8 @@
 #include "foundation/list.h"
 #include "foundation/vector.h"
 
+class CDataContainer;
+class CDataReader;
 class CObject3D;
 struct CShortFace;
 struct CTriangle;
@@ -63,6 +65,19 @@ class CBSPLight {
   // 2: h is flagged, or no corner of h is in front of g's plane; 1: all are; 3: some.
   int TestSurface(CTriangles* g, CTriangles* h) const;
   void SetTesselateValue(float v) { TesselateValue = v; }
+
+  // Stored form: tree count, then per tree its node count and its nodes in
+  // preorder. A tree of more than 65535 nodes is written as an empty one.
+  void SaveBsp(CDataContainer* data);
+  // Appends the stored trees at the reader's cursor to Roots. A tree whose
+  // child indexes do not form one tree in preorder, or of more than 30000
+  // nodes, is skipped; a stream that ends early keeps the whole trees read
+  // before. False when anything was skipped or cut.
+  bool LoadBsp(CDataReader* data);
+  // Numbers the nodes below n in preorder, continuing from NodeCount.
+  void NodeIndice(CBSPLightNode* n);
+  // Stores at *result the node below n whose Index is i; untouched when none.
+  static void getNode(CBSPLightNode* n, int i, CBSPLightNode** result);
 
   // True when every tree sends p to a lit leaf (a point on a plane, or within
   // SMALLF behind it, goes to the front side); true without trees. Null roots

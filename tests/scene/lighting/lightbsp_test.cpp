@@ -11,6 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
+#include "lightbsp_nodes.h"
 #include "small_stack.h"
 #include "tests/support/lightbsp_segment.h"
 
@@ -18,22 +19,8 @@ namespace lightbsp_test {
 
 CVector V(float x, float y, float z) { return CVector{x, y, z}; }
 
-CBSPLightNode* Leaf(unsigned char type) {
-  CBSPLightNode* n = new CBSPLightNode();
-  n->Type = type;
-  return n;
-}
-
-CBSPLightNode* Inner(float a, float b, float c, float d, CBSPLightNode* front, CBSPLightNode* back,
-                     unsigned char side = 1) {
-  CBSPLightNode* n = new CBSPLightNode();
-  n->Type = 255;
-  n->SidePlane = side;
-  n->a = a, n->b = b, n->c = c, n->d = d;
-  n->Child[0] = front;
-  n->Child[1] = back;
-  return n;
-}
+using lbsp_nodes::Inner;
+using lbsp_nodes::Leaf;
 
 // Shadow exactly where lo <= x <= hi (within the tolerance).
 CBSPLightNode* Slab(float lo, float hi) {
