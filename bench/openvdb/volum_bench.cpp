@@ -17,6 +17,7 @@
 
 #include "mesh/volumes/volum.h"
 #include "pairs.h"
+#include "vdb_surface.h"
 #include "volum_literal.h"
 
 namespace {
@@ -75,19 +76,6 @@ size_t VoxPeerMesh(int cs, std::vector<unsigned char>* sub, std::vector<openvdb:
   return points->size();
 }
 
-struct VoxSurface {
-  double volume = 0;
-  CVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-  void Triangle(const CVector& a, const CVector& b, const CVector& c) {
-    volume += ((double)a.x * ((double)b.y * c.z - (double)b.z * c.y) - (double)a.y * ((double)b.x * c.z - (double)b.z * c.x) +
-               (double)a.z * ((double)b.x * c.y - (double)b.y * c.x)) / 6.0;
-    for (const CVector& p : {a, b, c}) {
-      lo.Init(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
-      hi.Init(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
-    }
-  }
-};
-
 void BM_VolumCalculate(benchmark::State& state) {
   CVolum* v = VoxVolum((int)state.range(0));
   VOLUM_K_ITERATIONS = 3;
@@ -121,17 +109,7 @@ void VoxSetup() {
     std::vector<openvdb::Vec4I> quads;
     std::vector<openvdb::Vec3I> tris;
     VoxPeerMesh(cs, &sub, &points, &quads, &tris);
-    VoxSurface a, b;
-    for (int f = 0; f < v->mesh.nFaces; ++f) {
-      const CFace& t = v->mesh.Faces[f];
-      a.Triangle(v->mesh.Vertices[t.v0].Stok, v->mesh.Vertices[t.v1].Stok, v->mesh.Vertices[t.v2].Stok);
-    }
-    auto at = [&](unsigned i) { return CVector{points[i].x(), points[i].y(), points[i].z()}; };
-    for (const openvdb::Vec3I& t : tris) b.Triangle(at(t[0]), at(t[1]), at(t[2]));
-    for (const openvdb::Vec4I& q : quads) {
-      b.Triangle(at(q[0]), at(q[1]), at(q[2]));
-      b.Triangle(at(q[0]), at(q[2]), at(q[3]));
-    }
+    const VdbSurface a = VdbOurs(v->mesh), b = VdbPeer(points, quads, tris);
     const double peer = 2.0 * quads.size() + tris.size();
     std::printf("voxels 256^3, cell %d: %d faces here, %.0f triangles (quads split) there\n", cs, v->mesh.nFaces, peer);
     std::printf("  enclosed volumes %.1f and %.1f, box %.2f..%.2f %.2f..%.2f %.2f..%.2f and %.2f..%.2f %.2f..%.2f %.2f..%.2f\n",
