@@ -156,6 +156,7 @@ TEST(LightBspCut, ShadowPassEdgeCases) {
     int tagIn;
     bool cut;   // lit and unlit faces come out
     int tagOut;  // otherwise every face's tag
+    bool zeroNormals = false;
   };
   const CVector lp = V(0.3f, 0.2f, 8);
   const std::vector<Case> cases = {
@@ -172,6 +173,7 @@ TEST(LightBspCut, ShadowPassEdgeCases) {
       {"sun against the normal is cut", true, 0, true, 0, 1, true, V(0, 0, -1), 0, true, 0},
       {"sun along the normal", true, 0, true, 0, 1, true, V(0, 0, 1), 0, false, 0},
       {"bit 2 on tags 0 and 1", true, 0, true, 0, 2, false, lp, 1, true, 0},
+      {"zero normals are cut whatever the status", true, 0, true, 1, 1, false, lp, 0, true, 0, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -182,6 +184,8 @@ TEST(LightBspCut, ShadowPassEdgeCases) {
                    : k.mesh == 1 ? FarFloor(4, k.up, k.tagIn)
                                  : Triangle({1, -3, 0}, {4, -3, 0}, {4, 0, 0}));
     mesh->Status = k.status;
+    if (k.zeroNormals)
+      for (int f = 0; f < mesh->nFaces; ++f) mesh->Faces[f].Norm = V(0, 0, 0);
     const int faces = mesh->nFaces;
     const double area = Area(mesh.o);
     CVector toward = k.toward;
