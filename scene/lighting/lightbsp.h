@@ -107,8 +107,9 @@ class CBSPLight {
   // and bounds. *failed (when given) tells whether some step failed: a
   // coplanar merge (the mesh before that tree goes on and
   // TRIANGULARISATION_ERROR is set), faces naming vertices outside the mesh
-  // (left out), non-finite positions (returned uncut). Null roots are skipped;
-  // null mesh gives null.
+  // (left out), non-finite positions (returned uncut). Null roots are skipped.
+  // A null mesh, or one whose counts promise arrays it lacks, gives null here
+  // and in the other cuts.
   CObject3D* BspApply(CObject3D* mesh, int c, CVector& light, bool* failed = nullptr);
   // The same for light travelling along direction.
   CObject3D* BspDirectionnalApply(CObject3D* mesh, int c, CVector& direction, bool* failed = nullptr);

@@ -179,6 +179,11 @@ bool DropBadFaces(CObject3D* o) {
   return dropped;
 }
 
+// Counts that promise arrays the mesh lacks make it unusable.
+bool ArraysPresent(const CObject3D* o) {
+  return o && (o->nVertices <= 0 || o->Vertices) && (o->nFaces <= 0 || o->Faces);
+}
+
 bool PositionsFinite(const CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i)
     if (!Finite(o->Vertices[i].Stok)) return false;
@@ -210,7 +215,7 @@ CObject3D* MeshOfLists(const std::vector<CVertex>& W, int count, const FaceList&
 
 // RootApply and RootApplyDirectionnal.
 CObject3D* RootCut(CBSPLight& b, CBSPLightNode* root, CObject3D* mesh, int c, const CVector& v, bool directional) {
-  if (!mesh) return nullptr;
+  if (!ArraysPresent(mesh)) return nullptr;
   CMatrix M, R;
   ObjectMatrix(mesh, &M, &R);
   b.FacesToCut.clear();
@@ -323,7 +328,7 @@ int MergeValues(int c) {
 // BspApply and BspDirectionnalApply.
 CObject3D* ShadowPass(CBSPLight& b, CObject3D* mesh, int c, CVector& v, bool directional, bool* failed) {
   if (failed) *failed = false;
-  if (!mesh) {
+  if (!ArraysPresent(mesh)) {
     if (failed) *failed = true;
     return nullptr;
   }
@@ -362,7 +367,7 @@ CObject3D* ShadowPass(CBSPLight& b, CObject3D* mesh, int c, CVector& v, bool dir
     CObject3D* next = nullptr;
     // Welding sorts by position: a cut that overflowed to non-finite values
     // counts as a failed merge.
-    if (PositionsFinite(r)) {
+    if (r && PositionsFinite(r)) {
       CObject3D* w = r->ConvertLinearMap2(SMALLF * SMALLF);
       next = w->OptimizeMeshBooleanTag(merge, true);
       DeleteObject(w);
@@ -656,7 +661,7 @@ void CBSPLight::CutFaces(int i, std::vector<CShortFace>* faces) {
 }
 
 CObject3D* CBSPLight::Apply(CObject3D* mesh, int c, CVector& light) {
-  if (!mesh) return nullptr;
+  if (!ArraysPresent(mesh)) return nullptr;
   CMatrix M, R;
   ObjectMatrix(mesh, &M, &R);
   CObject3D* result = new CObject3D;

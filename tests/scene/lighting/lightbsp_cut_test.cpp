@@ -586,6 +586,20 @@ TEST(LightBspCut, BadMeshesFailCleanly) {
   EXPECT_EQ(s.bsp.BspApply(nullptr, 1, lp, &failed), nullptr);
   EXPECT_TRUE(failed);
   EXPECT_EQ(s.bsp.Apply(nullptr, 1, lp), nullptr);
+  // Counts without arrays.
+  for (int faces = 0; faces < 2; ++faces) {
+    MeshOwner hollow(new CObject3D);
+    if (faces)
+      hollow->nFaces = 4;
+    else
+      hollow->nVertices = 9;
+    failed = false;
+    EXPECT_EQ(s.bsp.BspApply(hollow.o, 1, lp, &failed), nullptr);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(s.bsp.RootApply(*s.bsp.Roots[0], hollow.o, 1, lp), nullptr);
+    EXPECT_EQ(s.bsp.Apply(hollow.o, 1, lp), nullptr);
+    hollow->nFaces = hollow->nVertices = 0;
+  }
 }
 
 TEST(LightBspCut, PassesFromThreadsGiveTheBytesOfOneThread) {
