@@ -190,7 +190,8 @@ TEST(LightBspCut, ShadowPassEdgeCases) {
     const double area = Area(mesh.o);
     CVector toward = k.toward;
     bool failed = true;
-    MeshOwner r(k.sun ? bsp.BspDirectionnalApply(mesh.o, k.c, toward, &failed) : bsp.BspApply(mesh.o, k.c, toward, &failed));
+    MeshOwner r(k.sun ? bsp.BspDirectionnalApply(mesh.o, k.c, toward, &failed)
+                      : bsp.BspApply(mesh.o, k.c, toward, &failed));
     ASSERT_NE(r.o, nullptr);
     EXPECT_FALSE(failed);
     EXPECT_EQ(r->Status, k.status);
