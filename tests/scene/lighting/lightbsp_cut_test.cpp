@@ -200,7 +200,7 @@ TEST(LightBspCut, ShadowPassEdgeCases) {
       EXPECT_TRUE(TagsMixed(r.o, k.c));
     } else {
       EXPECT_TRUE(TagsAll(r.o, k.tagOut));
-      if (!k.trees) {
+      if (!k.trees || k.mesh == 1) {  // nothing reached: no merge either
         EXPECT_EQ(r->nFaces, faces);
       }
     }
