@@ -17,6 +17,7 @@
 
 int OPTIMIZE_FORDEGEN = 0;
 std::atomic<int> count_number_of_triangularisation{0};
+std::atomic<unsigned char> TRIANGULARISATION_ERROR{0};
 
 CTriangulationContext TriangulationContext() {
   CTriangulationContext c;

@@ -58,6 +58,9 @@ CTriangulationContext TriangulationContext();
 extern int OPTIMIZE_FORDEGEN;
 // Grows by one at every Triangularisation0.
 extern std::atomic<int> count_number_of_triangularisation;
+// Set to 1 by callers whose re-triangulation of a mesh failed, for the user to
+// report; several vertex-buffer workers may set it at once.
+extern std::atomic<unsigned char> TRIANGULARISATION_ERROR;
 
 // Entry points. Each takes its tolerances from ctx, or from the globals at its
 // start when ctx is null. The result is false when a closing fan triangle is

@@ -49,12 +49,12 @@ void CBSPLight::Free() {
     if (!rootListed) FreeNode(Root);
   }
   Roots.Free();
-  LitFaces.Free();
-  WorkVertices.Free();
-  UnlitFaces.Free();
-  Pieces.Free();
-  Planes.Free();
-  FacesToCut.Free();
+  LitFaces.clear();
+  WorkVertices.clear();
+  UnlitFaces.clear();
+  Pieces.clear();
+  Planes.clear();
+  FacesToCut.clear();
   Root = nullptr;
   SharedTrees = 0;
 }

@@ -5,6 +5,8 @@
 #include "foundation/list.h"
 #include "foundation/vector.h"
 
+#include <vector>
+
 class CDataContainer;
 class CDataReader;
 class CObject3D;
@@ -27,13 +29,15 @@ class CBSPLight {
   CBSPLightNode* Root;
   CList<CBSPLightNode*> Roots;
   int LightObject;
-  CList<CVertex> WorkVertices;
-  CList<CShortFace> LitFaces;
-  CList<CShortFace> UnlitFaces;
-  CList<CShortFace> Pieces;
-  CList<CShortFace> FacesToCut;
+  // Work lists of the shadow pass, empty between calls. Work faces name their
+  // corners by record number in WorkVertices.
+  std::vector<CVertex> WorkVertices;
+  std::vector<CShortFace> LitFaces;
+  std::vector<CShortFace> UnlitFaces;
+  std::vector<CShortFace> Pieces;
+  std::vector<CShortFace> FacesToCut;
   int ResultVertexCount;
-  CList<CPlane> Planes;
+  std::vector<CPlane> Planes;
   float TesselateValue;
   int ShadowFound;
   unsigned char SharedTrees;  // 1 when Roots belong to another CBSPLight
@@ -96,6 +100,51 @@ class CBSPLight {
   // Some sample along the object's open edges is not lit; edges of non-finite
   // length or naming vertices outside the object are passed over.
   static bool ObjectInShadow(const CBSPLightNode* root, CObject3D* obj);
+
+  // Shadow pass: a new mesh (the caller's) cut along the shadows of every tree,
+  // each face keeping bit c of its tag only when no tree shadows it (c = 1 sets
+  // every tag to 1 first, any other c is added). Mesh gets its world positions
+  // and bounds. *failed (when given) tells whether some step failed: a
+  // coplanar merge (the mesh before that tree goes on and
+  // TRIANGULARISATION_ERROR is set), faces naming vertices outside the mesh
+  // (left out), non-finite positions (returned uncut). Null roots are skipped.
+  // A null mesh, or one whose counts promise arrays it lacks, gives null here
+  // and in the other cuts.
+  CObject3D* BspApply(CObject3D* mesh, int c, CVector& light, bool* failed = nullptr);
+  // The same for light travelling along direction.
+  CObject3D* BspDirectionnalApply(CObject3D* mesh, int c, CVector& direction, bool* failed = nullptr);
+  // Some part of the faces of box (world coordinates in its local positions)
+  // falls into a shadow leaf of the tree. The vector is not used.
+  bool TestIfShadows(CObject3D* box, CBSPLightNode* root, CVector& light);
+  bool TestIfShadowsExt(CObject3D* box, CBSPLightNode* root, CVector& direction);
+  // The walk behind the box test: ShadowFound = 1 once a face reaches a shadow
+  // leaf; may append crossing vertices to WorkVertices.
+  void ApplyToFacesGruged(CBSPLightNode* n, std::vector<CShortFace>* faces);
+  // One tree: a new mesh in which the faces the tree shadows have lost bit c.
+  CObject3D* RootApply(CBSPLightNode* root, CObject3D* mesh, int c, CVector& light);
+  CObject3D* RootApplyDirectionnal(CBSPLightNode* root, CObject3D* mesh, int c, CVector& direction);
+  // Appends the distinct unit planes below n to Planes, in preorder.
+  void PlaneList(CBSPLightNode* n);
+  // Cuts the first count faces by plane i, the grown list by plane i + 1 and so
+  // on; the list ends in Pieces (emptied first). Crossing vertices are shared
+  // per edge; a vertex counts as in front at a distance of factor * SMALLF.
+  void CutFacesFast(int i, std::vector<CShortFace>* faces, int count, float factor);
+  // Sorts faces by centroid into LitFaces and UnlitFaces (bit c removed). The
+  // float is not used.
+  void ShadowTraitment(CBSPLightNode* n, std::vector<CShortFace>* faces, float unused, int c);
+  // The centroid of f ends in a shadow leaf (then f loses bit c).
+  bool FaceShadowTraitment(CBSPLightNode* n, CShortFace* f, float unused, int c);
+  // The three vertex numbers differ.
+  static bool Valid(const CShortFace* f);
+  // Older form of CutFacesFast: every face, tolerance -SMALLF, a new list per
+  // plane; the result is appended to Pieces.
+  void CutFaces(int i, std::vector<CShortFace>* faces);
+  // Whole-tree cut: faces facing the light are pushed down every tree and split
+  // on the way; those lit by every tree gain bit c, the others keep their tags.
+  // Only status 1 reverses the facing sense. Null roots are skipped.
+  CObject3D* Apply(CObject3D* mesh, int c, CVector& light);
+  // Moves the faces, cut where needed, into LitFaces or UnlitFaces.
+  void ApplyToFaces(CBSPLightNode* n, std::vector<CShortFace>* faces);
 };
 
 // True when some part of the segment A-B ends in a shadow leaf (both children

@@ -157,15 +157,15 @@ TEST(LightBsp, DuplicateSharesAndFreeingTheCopyKeepsTheSource) {
   ASSERT_EQ(copy.Roots.Count(), 2);
   EXPECT_EQ(*copy.Roots[0], *source.Roots[0]);
   EXPECT_FALSE(copy.Lighted(V(2.5f, 0, 0)));
-  copy.WorkVertices.InsertLast();
-  copy.LitFaces.InsertLast();
-  copy.UnlitFaces.InsertLast();
-  copy.Pieces.InsertLast();
-  copy.FacesToCut.InsertLast();
-  copy.Planes.InsertLast();
+  copy.WorkVertices.emplace_back();
+  copy.LitFaces.emplace_back();
+  copy.UnlitFaces.emplace_back();
+  copy.Pieces.emplace_back();
+  copy.FacesToCut.emplace_back();
+  copy.Planes.emplace_back();
   copy.Free();
-  EXPECT_EQ(copy.Roots.Count() + copy.WorkVertices.Count() + copy.LitFaces.Count() + copy.UnlitFaces.Count() +
-                copy.Pieces.Count() + copy.FacesToCut.Count() + copy.Planes.Count(),
+  EXPECT_EQ(copy.Roots.Count() + (int)copy.WorkVertices.size() + (int)copy.LitFaces.size() + (int)copy.UnlitFaces.size() +
+                (int)copy.Pieces.size() + (int)copy.FacesToCut.size() + (int)copy.Planes.size(),
             0);
   EXPECT_EQ(copy.SharedTrees, 0);
   EXPECT_FALSE(source.Lighted(V(0.5f, 0, 0)));
