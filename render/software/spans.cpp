@@ -1,6 +1,8 @@
 // Span filling: one horizontal run of pixels with depth-weighted interpolation, the
 // depth test, texture sampling and the five ways a pixel is written.
-#include <math.h>  // Required for: fabsf(), fmodf(), isfinite()
+#include <emmintrin.h>  // Required for: the four-lane interpolants and samples
+#include <math.h>       // Required for: fabsf(), fmodf(), isfinite()
+#include <string.h>     // Required for: memcpy()
 
 #include "render/software/softraster.h"
 
@@ -8,14 +10,15 @@ namespace {
 
 const float kInv255 = 1.0f / 255.0f;
 
-int Wrap(int i, int size) {
+inline int Wrap(int i, int size) {
+  if ((unsigned)i < (unsigned)size) return i;
   int r = i % size;
   return r < 0 ? r + size : r;
 }
 
 // Integer part and fraction of a texel position; beyond 2^24 a float is whole already,
 // and a position that is not finite samples texel 0.
-void Split(float f, int size, int& i, float& frac) {
+inline void Split(float f, int size, int& i, float& frac) {
   if (fabsf(f) < 16777216.0f) {
     i = (int)f;
     frac = f - (float)i;
@@ -27,10 +30,148 @@ void Split(float f, int size, int& i, float& frac) {
 
 // Channel values out of 0..255 (negative fractions of a wrapped coordinate) would
 // spill into their neighbours in the packed colour.
-int Byte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int Byte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-uint32_t Pack(int a, int r, int g, int b) {
+inline uint32_t Pack(int a, int r, int g, int b) {
   return ((uint32_t)Byte(a) << 24) | ((uint32_t)Byte(r) << 16) | ((uint32_t)Byte(g) << 8) | (uint32_t)Byte(b);
+}
+
+inline __m128 Texel(const unsigned char* t) {
+  int b;
+  memcpy(&b, t, 4);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i x = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(b), zero), zero);
+  return _mm_cvtepi32_ps(x);
+}
+
+// Bilinear sample of the four bytes red, green, blue, alpha, each lerp truncated.
+inline void Bilinear(const unsigned char* tex, int tw, int th, float u, float v, int s[4]) {
+  int iu, iv;
+  float fx, fy;
+  Split((float)tw * u, tw, iu, fx);
+  Split((float)th * v, th, iv, fy);
+  int c0 = Wrap(iu, tw), c1 = c0 + 1 == tw ? 0 : c0 + 1;
+  int r0 = Wrap(iv, th), r1 = r0 + 1 == th ? 0 : r0 + 1;
+  __m128 t00 = Texel(tex + ((size_t)r0 * tw + c0) * 4), t10 = Texel(tex + ((size_t)r0 * tw + c1) * 4);
+  __m128 t01 = Texel(tex + ((size_t)r1 * tw + c0) * 4), t11 = Texel(tex + ((size_t)r1 * tw + c1) * 4);
+  __m128 vfx = _mm_set1_ps(fx);
+  __m128 top = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(t00, _mm_mul_ps(_mm_sub_ps(t10, t00), vfx))));
+  __m128 bottom = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(t01, _mm_mul_ps(_mm_sub_ps(t11, t01), vfx))));
+  __m128i val = _mm_cvttps_epi32(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), _mm_set1_ps(fy))));
+  _mm_storeu_si128((__m128i*)s, val);
+}
+
+inline float Lane(__m128 q, int k) {
+  switch (k) {
+    case 1: return _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1));
+    case 2: return _mm_cvtss_f32(_mm_movehl_ps(q, q));
+    case 3: return _mm_cvtss_f32(_mm_shuffle_ps(q, q, 3));
+    default: return _mm_cvtss_f32(q);
+  }
+}
+
+// How a span writes its pixels; one choice for the whole span.
+enum Rule { kCoo, kMask, kColour, kAverage, kBlend };
+
+struct Span {
+  SoftPixel* p;
+  CVector2* coo;
+  int count, ztest, colour;
+  float z0, smallf2;
+  const unsigned char* tex;
+  int tw, th;
+  __m128 q, d;  // weight, weighted depth, weighted u and v at the first column, and their steps
+};
+
+inline bool Passes(int ztest, float z, float stored) {
+  return ztest == 0 ? z < stored : ztest == 1 ? z > stored : ztest == 2;
+}
+
+template <Rule kRule, bool kDepth, bool kSample>
+void Run(const Span& s) {
+  SoftPixel* p = s.p;
+  __m128 q = s.q;
+  const int ztest = s.ztest;
+  for (int i = 0; i < s.count; i++, p++, q = _mm_add_ps(q, s.d)) {
+    float z = s.z0, u = 0.0f, v = 0.0f;
+    if (kDepth || kSample) {
+      __m128 rw = _mm_div_ss(_mm_set_ss(1.0f), q);
+      __m128 r = _mm_mul_ps(q, _mm_shuffle_ps(rw, rw, 0));
+      if (kDepth) z = Lane(r, 1);
+      if (kSample) u = Lane(r, 2), v = Lane(r, 3);
+    }
+    if (!(z > 0.0f)) continue;
+    if (!Passes(ztest, z, p->Z)) continue;
+
+    float a = 1.0f;
+    int t[4] = {0, 0, 0, 0};
+    if (kSample) {
+      if (kRule == kMask) {
+        int iu, iv;
+        float f;
+        Split((float)s.tw * u, s.tw, iu, f);
+        Split((float)s.th * v, s.th, iv, f);
+        a = (float)s.tex[(size_t)Wrap(iv, s.th) * s.tw + Wrap(iu, s.tw)] * kInv255;
+      } else if (kRule != kCoo) {
+        Bilinear(s.tex, s.tw, s.th, u, v, t);
+      }
+    }
+
+    const uint32_t c = p->Color;
+    const int dr = (c >> 16) & 0xFF, dg = (c >> 8) & 0xFF, db = c & 0xFF;
+    if (kRule == kCoo) {
+      s.coo[i].Init(u, v);
+    } else if (kRule == kMask) {
+      if (a <= s.smallf2) continue;
+      float ia = 1.0f - a;
+      p->Color = Pack(0, (int)(255.0f * (ia * ((float)dr * kInv255) + a)),
+                      (int)(255.0f * (ia * ((float)dg * kInv255) + a)),
+                      (int)(255.0f * (ia * ((float)db * kInv255) + a)));
+    } else if (kRule == kColour) {
+      p->Color = (uint32_t)s.colour;
+    } else if (kRule == kAverage) {
+      if (c > 0xFFFFFFu) {
+        p->Color = Pack(t[3], (int)(255.0f * ((float)t[0] * kInv255 + (float)dr * kInv255) * 0.5f),
+                        (int)(255.0f * ((float)t[1] * kInv255 + (float)dg * kInv255) * 0.5f),
+                        (int)(255.0f * ((float)t[2] * kInv255 + (float)db * kInv255) * 0.5f));
+      } else {
+        p->Color = Pack(t[3], t[0], t[1], t[2]);
+      }
+    } else {
+      float fa = (float)t[3] * kInv255, ia = 1.0f - fa;
+      p->Color = Pack(255, (int)(255.0f * (fa * ((float)t[0] * kInv255) + ia * ((float)dr * kInv255))),
+                      (int)(255.0f * (fa * ((float)t[1] * kInv255) + ia * ((float)dg * kInv255))),
+                      (int)(255.0f * (fa * ((float)t[2] * kInv255) + ia * ((float)db * kInv255))));
+    }
+    p->Z = z;
+  }
+}
+
+template <Rule kRule, bool kSample>
+void RunDepth(const Span& s, bool depth) {
+  if (depth) Run<kRule, true, kSample>(s);
+  else Run<kRule, false, kSample>(s);
+}
+
+// One colour and one depth along the whole span.
+void RunConstant(SoftPixel* p, int count, int ztest, uint32_t colour, float z) {
+  if (!(z > 0.0f)) return;
+  SoftPixel* end = p + count;
+  switch (ztest) {
+    case 0:
+      for (; p < end; p++)
+        if (z < p->Z) p->Color = colour, p->Z = z;
+      break;
+    case 1:
+      for (; p < end; p++)
+        if (z > p->Z) p->Color = colour, p->Z = z;
+      break;
+    case 2:
+      for (; p < end; p++) p->Color = colour, p->Z = z;
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -46,94 +187,37 @@ void CSoftwareRenderer::Fill(int row, int x0, int x1, int colour0, int, float z0
   // A texture counts only for mapped spans and with a usable size.
   const unsigned char* tex =
       ((flags & SR_MAPPING) && TextureWidth > 0 && TextureHeight > 0) ? Texture : nullptr;
-  const int tw = TextureWidth, th = TextureHeight;
-  const bool mapping = (flags & SR_MAPPING) != 0;
   const bool depth = (flags & SR_DEPTH) != 0;
-
-  float n = (float)((long long)x1 - x0);
-  float skip = (float)((long long)first - x0);
-  float dw = (w1 - w0) / n;
-  float zw0 = z0 * w0, dzw = (z1 * w1 - zw0) / n;
-  float uw0 = uv0.x * w0, duw = (uv1.x * w1 - uw0) / n;
-  float vw0 = uv0.y * w0, dvw = (uv1.y * w1 - vw0) / n;
-  float w = w0 + skip * dw;
-  float zw = zw0 + skip * dzw;
-  float uw = uw0 + skip * duw;
-  float vw = vw0 + skip * dvw;
-
   SoftPixel* p = Target + (size_t)row * Width + first;
-  CVector2* coo = Coo ? Coo + (size_t)row * Width + first : nullptr;
-  for (int x = first; x < end; x++, p++, w += dw, zw += dzw, uw += duw, vw += dvw) {
-    float rw = 1.0f / w;
-    float z = depth ? zw * rw : z0;
-    float u = 0.0f, v = 0.0f;
-    if (mapping) {
-      u = uw * rw;
-      v = vw * rw;
-    }
-    if (!(z > 0.0f)) continue;
-    bool pass = ZTest == 0 ? z < p->Z : ZTest == 1 ? z > p->Z : ZTest == 2;
-    if (!pass) continue;
-
-    // Texture sample.
-    float a = 1.0f;
-    int sr = 0, sg = 0, sb = 0, sa = 0;
-    if (tex) {
-      if (flags & SR_ALPHAMASK) {
-        int iu, iv;
-        float f;
-        Split((float)tw * u, tw, iu, f);
-        Split((float)th * v, th, iv, f);
-        a = (float)tex[(size_t)Wrap(iv, th) * tw + Wrap(iu, tw)] * kInv255;
-      } else {
-        int iu, iv;
-        float fx, fy;
-        Split((float)tw * u, tw, iu, fx);
-        Split((float)th * v, th, iv, fy);
-        int c0 = Wrap(iu, tw), c1 = (c0 + 1) % tw;
-        int r0 = Wrap(iv, th), r1 = (r0 + 1) % th;
-        const unsigned char* t00 = tex + ((size_t)r0 * tw + c0) * 4;
-        const unsigned char* t10 = tex + ((size_t)r0 * tw + c1) * 4;
-        const unsigned char* t01 = tex + ((size_t)r1 * tw + c0) * 4;
-        const unsigned char* t11 = tex + ((size_t)r1 * tw + c1) * 4;
-        int s[4];
-        for (int k = 0; k < 4; k++) {
-          int top = (int)((float)t00[k] + (float)(t10[k] - t00[k]) * fx);
-          int bottom = (int)((float)t01[k] + (float)(t11[k] - t01[k]) * fx);
-          s[k] = (int)((float)top + (float)(bottom - top) * fy);
-        }
-        sr = s[0], sg = s[1], sb = s[2], sa = s[3];
-      }
-    }
-
-    uint32_t c = p->Color;
-    int dr = (c >> 16) & 0xFF, dg = (c >> 8) & 0xFF, db = c & 0xFF;
-    if (coo && tex) {
-      coo[x - first].Init(u, v);
-    } else if (flags & SR_ALPHAMASK) {
-      if (a <= SMALLF2) continue;
-      float ia = 1.0f - a;
-      p->Color = Pack(0, (int)(255.0f * (ia * ((float)dr * kInv255) + a)),
-                      (int)(255.0f * (ia * ((float)dg * kInv255) + a)),
-                      (int)(255.0f * (ia * ((float)db * kInv255) + a)));
-    } else if (!tex) {
-      p->Color = (uint32_t)colour0;
-    } else if (flags & SR_AVERAGE) {
-      if (c > 0xFFFFFFu) {
-        p->Color = Pack(sa, (int)(255.0f * ((float)sr * kInv255 + (float)dr * kInv255) * 0.5f),
-                        (int)(255.0f * ((float)sg * kInv255 + (float)dg * kInv255) * 0.5f),
-                        (int)(255.0f * ((float)sb * kInv255 + (float)db * kInv255) * 0.5f));
-      } else {
-        p->Color = Pack(sa, sr, sg, sb);
-      }
-    } else {
-      float fa = (float)sa * kInv255, ia = 1.0f - fa;
-      p->Color = Pack(255, (int)(255.0f * (fa * ((float)sr * kInv255) + ia * ((float)dr * kInv255))),
-                      (int)(255.0f * (fa * ((float)sg * kInv255) + ia * ((float)dg * kInv255))),
-                      (int)(255.0f * (fa * ((float)sb * kInv255) + ia * ((float)db * kInv255))));
-    }
-    p->Z = z;
+  if (!tex && !depth && !(flags & SR_ALPHAMASK)) {
+    RunConstant(p, end - first, ZTest, (uint32_t)colour0, z0);
+    return;
   }
+
+  // Weight, weighted depth and weighted coordinates, linear over the span's own ends.
+  const __m128 n = _mm_set1_ps((float)((long long)x1 - x0));
+  const __m128 skip = _mm_set1_ps((float)((long long)first - x0));
+  const __m128 start = _mm_setr_ps(w0, z0 * w0, uv0.x * w0, uv0.y * w0);
+  const __m128 stop = _mm_setr_ps(w1, z1 * w1, uv1.x * w1, uv1.y * w1);
+  Span s;
+  s.d = _mm_div_ps(_mm_sub_ps(stop, start), n);
+  s.q = _mm_add_ps(start, _mm_mul_ps(skip, s.d));
+  s.p = p;
+  s.coo = Coo ? Coo + (size_t)row * Width + first : nullptr;
+  s.count = end - first;
+  s.ztest = ZTest;
+  s.colour = colour0;
+  s.z0 = z0;
+  s.smallf2 = SMALLF2;
+  s.tex = tex;
+  s.tw = TextureWidth;
+  s.th = TextureHeight;
+
+  if (s.coo && tex) RunDepth<kCoo, true>(s, depth);
+  else if (flags & SR_ALPHAMASK) tex ? RunDepth<kMask, true>(s, depth) : RunDepth<kMask, false>(s, depth);
+  else if (!tex) RunDepth<kColour, false>(s, depth);
+  else if (flags & SR_AVERAGE) RunDepth<kAverage, true>(s, depth);
+  else RunDepth<kBlend, true>(s, depth);
 }
 
 void CSoftwareRenderer::Fill(int row, int x0, int x1, int colour, float z) {

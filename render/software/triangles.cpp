@@ -1,6 +1,7 @@
 // Scan-line triangles: vertices ordered from the top and snapped to whole pixels, back
 // faces dropped, the triangle split at its middle vertex and walked row by row into spans.
-#include <math.h>  // Required for: fabsf()
+#include <emmintrin.h>  // Required for: the four-lane edges
+#include <math.h>       // Required for: fabsf()
 
 #include "render/software/softraster.h"
 
@@ -13,28 +14,26 @@ struct Vtx {
   float x, y, z, u, v;
 };
 
-// An edge walked downward: x, depth and texture coordinates with their per-row steps.
+// An edge walked downward: x, depth and texture coordinates with their per-row steps,
+// four lanes at once.
 struct Edge {
-  float q[4];
-  float d[4];
+  __m128 q, d;
 
   void Start(const Vtx& from, const Vtx& to, int fromY, int toY) {
-    float f[4] = {from.x, from.z, from.u, from.v};
-    float t[4] = {to.x, to.z, to.u, to.v};
+    q = _mm_setr_ps(from.x, from.z, from.u, from.v);
+    d = _mm_sub_ps(_mm_setr_ps(to.x, to.z, to.u, to.v), q);
     int dy = toY - fromY;
-    for (int k = 0; k < 4; k++) {
-      q[k] = f[k];
-      d[k] = t[k] - f[k];
-      if (dy >= 1) d[k] = d[k] / (float)dy;
-    }
+    if (dy >= 1) d = _mm_div_ps(d, _mm_set1_ps((float)dy));
   }
-  void Advance(int rows) {
-    for (int k = 0; k < 4; k++) q[k] = q[k] + (float)rows * d[k];
-  }
-  void Step() {
-    for (int k = 0; k < 4; k++) q[k] += d[k];
-  }
+  void Advance(int rows) { q = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps((float)rows), d)); }
+  void Step() { q = _mm_add_ps(q, d); }
+  float X() const { return _mm_cvtss_f32(q); }
 };
+
+// Lanes 1 to 3 of a four-lane value.
+inline float Z(__m128 q) { return _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1)); }
+inline float U(__m128 q) { return _mm_cvtss_f32(_mm_movehl_ps(q, q)); }
+inline float V(__m128 q) { return _mm_cvtss_f32(_mm_shuffle_ps(q, q, 3)); }
 
 bool Usable(const Vtx& p) {
   return fabsf(p.x) <= kMaxCoord && fabsf(p.y) <= kMaxCoord && p.z == p.z && fabsf(p.z) <= 3.4e38f;
@@ -87,21 +86,24 @@ static void DrawTriangle(CSoftwareRenderer& r, Vtx a, Vtx b, Vtx c, Kind kind, i
   const float span = 1.0f / r.ZFar - rNear;
   CVector2 none;
   none.Init(0.0f, 0.0f);
+  const __m128 nearFar = _mm_setr_ps(rNear, rNear, 0.0f, 0.0f);
+  const __m128 spans = _mm_set1_ps(span);
   auto drawRow = [&](int row, const Edge& left, const Edge& right) {
-    int x0 = (int)left.q[0];
-    int x1 = (int)(right.q[0] + 0.5f);
+    int x0 = (int)left.X();
+    int x1 = (int)(right.X() + 0.5f);
+    float lz = Z(left.q);
     if (kind == kFlat) {
-      r.Fill(row, x0, x1, colour, colour, left.q[1], left.q[1], 1.0f, 1.0f, none, none, none, none, none, none,
-             0);
+      r.Fill(row, x0, x1, colour, colour, lz, lz, 1.0f, 1.0f, none, none, none, none, none, none, 0);
       return;
     }
-    float lz = left.q[1], rz = right.q[1];
+    float rz = Z(right.q);
     if (kind == kFlatZ && (!(lz > 0.0f) || !(rz > 0.0f))) return;
-    float lw = (1.0f / lz - rNear) / span;
-    float rw = (1.0f / rz - rNear) / span;
+    // Both ends' depth weights at once.
+    __m128 w = _mm_div_ps(_mm_sub_ps(_mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(lz, rz, 1.0f, 1.0f)), nearFar), spans);
+    float lw = _mm_cvtss_f32(w), rw = Z(w);
     CVector2 luv, ruv;
-    luv.Init(kind == kMapped ? left.q[2] : 0.0f, kind == kMapped ? left.q[3] : 0.0f);
-    ruv.Init(kind == kMapped ? right.q[2] : 0.0f, kind == kMapped ? right.q[3] : 0.0f);
+    luv.Init(kind == kMapped ? U(left.q) : 0.0f, kind == kMapped ? V(left.q) : 0.0f);
+    ruv.Init(kind == kMapped ? U(right.q) : 0.0f, kind == kMapped ? V(right.q) : 0.0f);
     r.Fill(row, x0, x1, colour, colour, lz, rz, lw, rw, luv, ruv, none, none, none, none, flags);
   };
   auto walk = [&](int row, int count, Edge& shortEdge) {
