@@ -148,11 +148,12 @@ case "${1:-}" in
       libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
-      -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON
+      -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
+      -DVELMORA_PIXMAN_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
-      velmora_muparser_bench
+      velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench
     shift
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
@@ -179,6 +180,8 @@ case "${1:-}" in
     build/release/bench/openvdb/velmora_openvdb_bench "$@"
     build/release/bench/embree/velmora_embree_bench "$@"
     build/release/bench/muparser/velmora_muparser_bench "$@"
+    build/release/bench/velmora_softraster_bench "$@"
+    build/release/bench/pixman/velmora_pixman_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)

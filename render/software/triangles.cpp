@@ -1,8 +1,9 @@
 // Scan-line triangles: vertices ordered from the top and snapped to whole pixels, back
 // faces dropped, the triangle split at its middle vertex and walked row by row into spans.
-#include <math.h>  // Required for: fabsf()
+#include <emmintrin.h>  // Required for: the four-lane edges
+#include <math.h>       // Required for: fabsf()
 
-#include "render/software/softraster.h"
+#include "render/software/spanfill.h"
 
 namespace {
 
@@ -13,28 +14,26 @@ struct Vtx {
   float x, y, z, u, v;
 };
 
-// An edge walked downward: x, depth and texture coordinates with their per-row steps.
+// An edge walked downward: x, depth and texture coordinates with their per-row steps,
+// four lanes at once.
 struct Edge {
-  float q[4];
-  float d[4];
+  __m128 q, d;
 
   void Start(const Vtx& from, const Vtx& to, int fromY, int toY) {
-    float f[4] = {from.x, from.z, from.u, from.v};
-    float t[4] = {to.x, to.z, to.u, to.v};
+    q = _mm_setr_ps(from.x, from.z, from.u, from.v);
+    d = _mm_sub_ps(_mm_setr_ps(to.x, to.z, to.u, to.v), q);
     int dy = toY - fromY;
-    for (int k = 0; k < 4; k++) {
-      q[k] = f[k];
-      d[k] = t[k] - f[k];
-      if (dy >= 1) d[k] = d[k] / (float)dy;
-    }
+    if (dy >= 1) d = _mm_div_ps(d, _mm_set1_ps((float)dy));
   }
-  void Advance(int rows) {
-    for (int k = 0; k < 4; k++) q[k] = q[k] + (float)rows * d[k];
-  }
-  void Step() {
-    for (int k = 0; k < 4; k++) q[k] += d[k];
-  }
+  void Advance(int rows) { q = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps((float)rows), d)); }
+  void Step() { q = _mm_add_ps(q, d); }
+  float X() const { return _mm_cvtss_f32(q); }
 };
+
+// Lanes 1 to 3 of a four-lane value.
+inline float Z(__m128 q) { return _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1)); }
+inline float U(__m128 q) { return _mm_cvtss_f32(_mm_movehl_ps(q, q)); }
+inline float V(__m128 q) { return _mm_cvtss_f32(_mm_shuffle_ps(q, q, 3)); }
 
 bool Usable(const Vtx& p) {
   return fabsf(p.x) <= kMaxCoord && fabsf(p.y) <= kMaxCoord && p.z == p.z && fabsf(p.z) <= 3.4e38f;
@@ -45,7 +44,8 @@ enum Kind { kFlat, kFlatZ, kMapped };
 }  // namespace
 
 // The shared skeleton; kind and flags choose what each row's span carries.
-static void DrawTriangle(CSoftwareRenderer& r, Vtx a, Vtx b, Vtx c, Kind kind, int flags, int colour) {
+template <Kind kind, int flags>
+static void DrawTriangle(CSoftwareRenderer& r, Vtx a, Vtx b, Vtx c, int colour) {
   if (!r.Target) return;
   if (!Usable(a) || !Usable(b) || !Usable(c)) return;
 
@@ -85,24 +85,25 @@ static void DrawTriangle(CSoftwareRenderer& r, Vtx a, Vtx b, Vtx c, Kind kind, i
 
   const float rNear = 1.0f / r.ZNear;
   const float span = 1.0f / r.ZFar - rNear;
-  CVector2 none;
-  none.Init(0.0f, 0.0f);
+  const __m128 nearFar = _mm_setr_ps(rNear, rNear, 0.0f, 0.0f);
+  const __m128 spans = _mm_set1_ps(span);
   auto drawRow = [&](int row, const Edge& left, const Edge& right) {
-    int x0 = (int)left.q[0];
-    int x1 = (int)(right.q[0] + 0.5f);
+    int x0 = (int)left.X();
+    int x1 = (int)(right.X() + 0.5f);
+    float lz = Z(left.q);
     if (kind == kFlat) {
-      r.Fill(row, x0, x1, colour, colour, left.q[1], left.q[1], 1.0f, 1.0f, none, none, none, none, none, none,
-             0);
+      softspan::FillSpan(r, row, x0, x1, colour, lz, lz, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
       return;
     }
-    float lz = left.q[1], rz = right.q[1];
+    float rz = Z(right.q);
     if (kind == kFlatZ && (!(lz > 0.0f) || !(rz > 0.0f))) return;
-    float lw = (1.0f / lz - rNear) / span;
-    float rw = (1.0f / rz - rNear) / span;
-    CVector2 luv, ruv;
-    luv.Init(kind == kMapped ? left.q[2] : 0.0f, kind == kMapped ? left.q[3] : 0.0f);
-    ruv.Init(kind == kMapped ? right.q[2] : 0.0f, kind == kMapped ? right.q[3] : 0.0f);
-    r.Fill(row, x0, x1, colour, colour, lz, rz, lw, rw, luv, ruv, none, none, none, none, flags);
+    // Both ends' depth weights at once.
+    __m128 w = _mm_div_ps(_mm_sub_ps(_mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(lz, rz, 1.0f, 1.0f)), nearFar), spans);
+    float lw = _mm_cvtss_f32(w), rw = Z(w);
+    if (kind == kMapped)
+      softspan::FillSpan(r, row, x0, x1, colour, lz, rz, lw, rw, U(left.q), V(left.q), U(right.q), V(right.q), flags);
+    else
+      softspan::FillSpan(r, row, x0, x1, colour, lz, rz, lw, rw, 0.0f, 0.0f, 0.0f, 0.0f, flags);
   };
   auto walk = [&](int row, int count, Edge& shortEdge) {
     for (; count > 0; count--, row++) {
@@ -114,6 +115,18 @@ static void DrawTriangle(CSoftwareRenderer& r, Vtx a, Vtx b, Vtx c, Kind kind, i
   };
 
   const int height = r.Height;
+  {
+    // The triangle's rows are far apart in the surface: ask for all of them at once.
+    const int ax = (int)A.x, bx = (int)B.x, cx = (int)C.x, last = r.Width - 1;
+    int x0 = ax < bx ? ax : bx, x1 = ax > bx ? ax : bx;
+    x0 = cx < x0 ? cx : x0, x1 = cx > x1 ? cx : x1;
+    x0 = x0 < 0 ? 0 : x0 > last ? last : x0, x1 = x1 < 0 ? 0 : x1 > last ? last : x1;
+    const int top = ay > 0 ? ay : 0, end = bottomY < height ? bottomY : height;
+    for (int y = top; y < end && r.Width > 0; y++) {
+      _mm_prefetch((const char*)(r.Target + (size_t)y * r.Width + x0), _MM_HINT_T0);
+      _mm_prefetch((const char*)(r.Target + (size_t)y * r.Width + x1), _MM_HINT_T0);
+    }
+  }
   if (ay < height) {
     if (my <= 0) {
       longEdge.Advance(my - ay);
@@ -145,31 +158,32 @@ static void DrawTriangle(CSoftwareRenderer& r, Vtx a, Vtx b, Vtx c, Kind kind, i
 void CSoftwareRenderer::Flat(CVector2& a, CVector2& b, CVector2& c, int colour, float z) {
   // The depth rides in each vertex so that the rows carry it unchanged.
   Vtx va = {a.x, a.y, z, 0, 0}, vb = {b.x, b.y, z, 0, 0}, vc = {c.x, c.y, z, 0, 0};
-  DrawTriangle(*this, va, vb, vc, kFlat, 0, colour);
+  DrawTriangle<kFlat, 0>(*this, va, vb, vc, colour);
 }
 
 void CSoftwareRenderer::PrimitiveFlatZ(CVector& a, CVector& b, CVector& c, int colour) {
   Vtx va = {a.x, a.y, a.z, 0, 0}, vb = {b.x, b.y, b.z, 0, 0}, vc = {c.x, c.y, c.z, 0, 0};
-  DrawTriangle(*this, va, vb, vc, kFlatZ, SR_DEPTH, colour);
+  DrawTriangle<kFlatZ, SR_DEPTH>(*this, va, vb, vc, colour);
 }
 
+template <int flags>
 static void Mapped(CSoftwareRenderer& r, CVector& a, CVector& b, CVector& c, CVector2& ta, CVector2& tb,
-                   CVector2& tc, int colour, int flags) {
+                   CVector2& tc, int colour) {
   Vtx va = {a.x, a.y, a.z, ta.x, ta.y}, vb = {b.x, b.y, b.z, tb.x, tb.y}, vc = {c.x, c.y, c.z, tc.x, tc.y};
-  DrawTriangle(r, va, vb, vc, kMapped, flags, colour);
+  DrawTriangle<kMapped, flags>(r, va, vb, vc, colour);
 }
 
 void CSoftwareRenderer::PrimitiveFlatMapping(CVector& a, CVector& b, CVector& c, CVector2& ta, CVector2& tb,
                                              CVector2& tc, int colour) {
-  Mapped(*this, a, b, c, ta, tb, tc, colour, SR_MAPPING | SR_DEPTH | SR_ALPHAMASK);
+  Mapped<SR_MAPPING | SR_DEPTH | SR_ALPHAMASK>(*this, a, b, c, ta, tb, tc, colour);
 }
 
 void CSoftwareRenderer::PrimitiveFlatMappingRGB(CVector& a, CVector& b, CVector& c, CVector2& ta, CVector2& tb,
                                                 CVector2& tc, int colour) {
-  Mapped(*this, a, b, c, ta, tb, tc, colour, SR_MAPPING | SR_DEPTH);
+  Mapped<SR_MAPPING | SR_DEPTH>(*this, a, b, c, ta, tb, tc, colour);
 }
 
 void CSoftwareRenderer::PrimitiveFlatMappingRGBBlend(CVector& a, CVector& b, CVector& c, CVector2& ta,
                                                      CVector2& tb, CVector2& tc, int colour) {
-  Mapped(*this, a, b, c, ta, tb, tc, colour, SR_MAPPING | SR_DEPTH | SR_AVERAGE);
+  Mapped<SR_MAPPING | SR_DEPTH | SR_AVERAGE>(*this, a, b, c, ta, tb, tc, colour);
 }

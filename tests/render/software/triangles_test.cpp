@@ -135,6 +135,37 @@ TEST_F(Triangles, RowTestOfTheDepthTriangle) {
   EXPECT_EQ(r.GetValue(6, 7), 0u);
 }
 
+TEST_F(Triangles, EveryKindUnderEveryDepthModeWithoutTexels) {
+  // A texture that is null or of size 0 makes the mapped kinds write their colour (the
+  // mask kind white); every kind covers the flat triangle's pixels, unless the mode never draws.
+  struct Case { int kind; bool nullTexture; int mode; };
+  const Case cases[] = {{0, true, 0}, {0, true, 1}, {0, true, 2}, {0, true, 3}, {1, true, 1}, {1, false, 2},
+                        {2, true, 0}, {2, false, 1}, {3, true, 2}, {3, false, 0}, {1, true, 3}, {3, true, 3}};
+  Flat(1, 0, 7, 5, 0, 7);
+  const std::string flat = Grid();
+  const unsigned char texel[4] = {9, 9, 9, 9};
+  for (const auto& c : cases) {
+    SetUp();
+    r.Clear(0, c.mode == 1 ? 1.0f : r.ZFar);
+    r.SetParams(1, c.mode);
+    r.Texture = c.nullTexture ? nullptr : texel;
+    r.TextureWidth = c.nullTexture ? 1 : 0;
+    r.TextureHeight = 1;
+    CVector a{}, b{}, d{};
+    a.Init(1, 0, 1.5f), b.Init(7, 5, 1.25f), d.Init(0, 7, 1.75f);
+    CVector2 t{};
+    t.Init(0.5f, 0.5f);
+    const int colour = 0x7F123456;
+    if (c.kind == 0) r.PrimitiveFlatZ(a, b, d, colour);
+    if (c.kind == 1) r.PrimitiveFlatMapping(a, b, d, t, t, t, colour);
+    if (c.kind == 2) r.PrimitiveFlatMappingRGB(a, b, d, t, t, t, colour);
+    if (c.kind == 3) r.PrimitiveFlatMappingRGBBlend(a, b, d, t, t, t, colour);
+    const std::string label = "kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode);
+    EXPECT_EQ(Grid(), c.mode == 3 ? kEmpty : flat) << label;
+    EXPECT_EQ(r.GetValue(2, 3), c.mode == 3 ? 0u : c.kind == 1 ? 0x00FFFFFFu : (uint32_t)colour) << label;
+  }
+}
+
 TEST_F(Triangles, NothingWithoutTarget) {
   r.SetRenderTarget(3);
   Flat(0, 0, 8, 8, 0, 8);
