@@ -109,8 +109,9 @@ std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
 }
 
 inline int CellOf(double t, int side) {
-  int i = (int)floor(t * side);
-  return i < 0 ? 0 : (i >= side ? side - 1 : i);
+  const double x = floor(t * side);
+  if (!(x >= 0)) return 0;
+  return x >= side ? side - 1 : (int)x;
 }
 
 double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -248,6 +249,8 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
     size = fmax(size, head.Hi[k] - head.Lo[k]);
     far = fmax(far, fmax(fabs(head.Lo[k]), fabs(head.Hi[k])));
   }
+  // Boxes beyond any float scene (or not finite) give no index.
+  if (!(far < 1e15)) return;
   for (int k = 0; k < 3; ++k) {
     const double margin = 0.05 * size + 1e-3 + 1e-9 * far;
     head.Lo[k] -= margin;

@@ -27,6 +27,8 @@ using lbsp_ref::Dot;
 using lbsp_ref::Mul;
 using lbsp_ref::Sub;
 using lbsp_ref::V3;
+using lbsp_literal::Points;
+using lbsp_literal::RandomUnit;
 
 CVector F(V3 v) { return CVector{(float)v.x, (float)v.y, (float)v.z}; }
 
@@ -36,15 +38,6 @@ void AddGroup(CList<CTriangles>* groups, V3 normal, V3 point, int flag, const st
   g->Point = F(point);
   g->Flag = flag;
   for (const CTriangle& t : tris) g->List.Add(t);
-}
-
-V3 RandomUnit(std::mt19937& rng) {
-  std::normal_distribution<double> n(0, 1);
-  for (;;) {
-    V3 v{n(rng), n(rng), n(rng)};
-    const double l = lbsp_ref::Len(v);
-    if (l > 1e-3) return Mul(v, 1 / l);
-  }
 }
 
 // A seeded occluder patch: a convex polygon or an L-shaped one (outline and
@@ -143,63 +136,6 @@ CBSPLightNode* OddTree(std::mt19937& rng, V3 light, int depth) {
   return lbsp_nodes::Inner(a, b, c, d, front, back, unit(rng) < 0.5 ? 1 : 0);
 }
 
-void Planes(const CBSPLightNode* n, std::vector<const CBSPLightNode*>* out) {
-  if (!n || n->Type != 255) return;
-  out->push_back(n);
-  Planes(n->Child[0], out);
-  Planes(n->Child[1], out);
-}
-
-// Seeded points around the trees: spread, far, on the trees' planes and up to
-// a few tolerances off them, near the light, on cube cell borders, far along
-// the day light, and not finite.
-std::vector<CVector> Points(const CBSPLight& set, V3 light, V3 dayDirection, unsigned seed, size_t count) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> unit(0, 1), box(-25, 25);
-  std::vector<const CBSPLightNode*> planes;
-  for (const CElement<CBSPLightNode*>* e = set.Roots.First; e; e = e->next) Planes(e->data, &planes);
-  const float offsets[] = {0, -1, -0.999f, -1.001f, -0.5f, -2, 1, -1e-3f};
-  std::vector<CVector> pts;
-  const float inf = INFINITY;
-  for (float bad : {NAN, inf, -inf, 3e38f, 2e12f})
-    for (int k = 0; k < 3; ++k) {
-      CVector p = F(light);
-      (&p.x)[k] = bad;
-      pts.push_back(p);
-    }
-  while (pts.size() < count) {
-    const int kind = (int)(unit(rng) * 10);
-    V3 q{box(rng), box(rng), box(rng)};
-    if (kind <= 2) {
-      pts.push_back(F(q));
-    } else if (kind == 3) {
-      pts.push_back(F(Add(light, Mul(RandomUnit(rng), pow(10, 1.5 + 10.5 * unit(rng))))));
-    } else if (kind <= 6 && !planes.empty()) {
-      const CBSPLightNode* n = planes[(size_t)(unit(rng) * planes.size()) % planes.size()];
-      if (unit(rng) < 0.5) q = Add(light, Mul(RandomUnit(rng), 0.01 + 0.2 * unit(rng)));
-      CVector p = F(q);
-      const float f = n->a * p.x + n->b * p.y + n->c * p.z + n->d;
-      const float off = offsets[(size_t)(unit(rng) * 8) % 8] * SMALLF;
-      const float k = (f - off) / (n->a * n->a + n->b * n->b + n->c * n->c);
-      p = CVector{p.x - n->a * k, p.y - n->b * k, p.z - n->c * k};
-      pts.push_back(p);
-    } else if (kind == 7) {
-      const double radii[] = {0, 1e-4, 0.004, 0.0057, 0.0099, 0.01, 0.0100001, 0.0101, 0.02, 0.1};
-      pts.push_back(F(Add(light, Mul(RandomUnit(rng), radii[(size_t)(unit(rng) * 10) % 10]))));
-    } else if (kind == 8) {
-      double d[3];
-      const int axis = (int)(unit(rng) * 3) % 3;
-      d[axis] = unit(rng) < 0.5 ? -1 : 1;
-      d[(axis + 1) % 3] = -1 + 2.0 * (int)(unit(rng) * 33) / 32;
-      d[(axis + 2) % 3] = unit(rng) < 0.5 ? -1 + 2.0 * (int)(unit(rng) * 33) / 32 : box(rng) / 25;
-      const double s = pow(10, -1 + 3 * unit(rng));
-      pts.push_back(F(Add(light, V3{d[0] * s, d[1] * s, d[2] * s})));
-    } else {
-      pts.push_back(F(Add(q, Mul(dayDirection, (unit(rng) < 0.5 ? -1 : 1) * pow(10, 1 + 5 * unit(rng))))));
-    }
-  }
-  return pts;
-}
 
 enum Kind { POINT_PATCHES, POINT_ODD, DAY_PATCHES, DAY_ODD };
 
@@ -266,8 +202,9 @@ TEST(LightBspIndex, IndexedLightedMatchesTheWalkOverEveryTree) {
     ASSERT_NE(s.bsp.QueryIndex, nullptr) << c.name;
     // Each tree is listed in a small share of the cells only.
     const size_t cells = s.bsp.QueryIndex->Start.size() - 1;
-    if (c.kind == POINT_PATCHES || c.kind == DAY_PATCHES)
+    if (c.kind == POINT_PATCHES || c.kind == DAY_PATCHES) {
       EXPECT_LT(s.bsp.QueryIndex->Trees.size(), cells * s.bsp.Roots.Count() / 8) << c.name;
+    }
     SMALLF = c.tolerance;
     const std::vector<CVector> pts = Points(s.bsp, s.light, s.day, c.seed * 7, 100000);
     const size_t bad = lbsp_literal::FirstMismatch(s.bsp, pts);
@@ -408,6 +345,14 @@ TEST(LightBspIndex, IndexFollowsAddLoadFreeAndDuplicate) {
   loaded.Extents.push_back(CBSPLightExtent{{0, 0, 0}, {0, 0, 0}, false});
   loaded.IndexDayLight(CVector{0, 0, -1});
   EXPECT_EQ(loaded.QueryIndex, nullptr);
+  loaded.Extents[0] = CBSPLightExtent{{-1e30f, 0, 0}, {1e30f, 1, 1}, true};
+  loaded.IndexDayLight(CVector{0, 0, -1});
+  EXPECT_EQ(loaded.QueryIndex, nullptr);
+  loaded.Extents[0] = CBSPLightExtent{{-10, -10, -10}, {10, 10, 10}, true};
+  loaded.IndexDayLight(CVector{0, 0, -1});
+  EXPECT_NE(loaded.QueryIndex, nullptr);
+  EXPECT_FALSE(loaded.Lighted(CVector{6, 0, 0}));
+  EXPECT_TRUE(loaded.Lighted(CVector{4, 0, 0}));
 }
 
 TEST(LightBspIndex, ThreadsOnOneIndexedSetAndOnCopiesMatchOneThread) {
