@@ -255,6 +255,35 @@ TEST(LightBspIndex, PlanesAlongCellBordersWithinTheTolerance) {
 // A tree that shadows only points with x >= 5 (a slab of the plane x = 5).
 CBSPLightNode* HalfSpace() { return lbsp_nodes::Inner(1, 0, 0, -5, lbsp_nodes::Leaf(0), lbsp_nodes::Leaf(1)); }
 
+TEST(LightBspIndex, DayLightPlanesAlongGridBordersWithinTheTolerance) {
+  // The same for the day light's grid: a plane parallel to a border between
+  // cells, a fraction of the tolerance off it, and points on both sides.
+  const CVector D{0, 0, -1};
+  const CBSPLightExtent box{{-10, -10, -10}, {10, 10, 10}, true};
+  CBSPLight grid;
+  grid.Roots.Add(HalfSpace());
+  grid.Extents.push_back(box);
+  grid.IndexDayLight(D);
+  ASSERT_NE(grid.QueryIndex, nullptr);
+  const CBSPLightIndex& g = *grid.QueryIndex;
+  const V3 e1{g.Axis[0][0], g.Axis[0][1], g.Axis[0][2]}, e2{g.Axis[1][0], g.Axis[1][1], g.Axis[1][2]};
+  for (int k : {1, 20, 47})
+    for (double shift : {-0.5, 0.5}) {
+      const double uk = g.Lo[0] + (g.Hi[0] - g.Lo[0]) * k / g.Side;
+      CBSPLight bsp;
+      bsp.Roots.Add(lbsp_nodes::Inner((float)e1.x, (float)e1.y, (float)e1.z, (float)(-uk - shift * SMALLF),
+                                      lbsp_nodes::Leaf(0), lbsp_nodes::Leaf(1)));
+      bsp.Extents.push_back(box);
+      bsp.IndexDayLight(D);
+      std::vector<CVector> pts;
+      for (double off : {-1.25, -0.75, -0.25, 0.25, 0.75, 1.25})
+        for (double v : {-3.0, 0.4, 7.0})
+          for (double t : {-9.0, 0.0, 9.0})
+            pts.push_back(F(Add(Add(Mul(e1, uk + off * SMALLF), Mul(e2, v)), V3{0, 0, -t})));
+      EXPECT_EQ(lbsp_literal::FirstMismatch(bsp, pts), pts.size()) << k << " " << shift;
+    }
+}
+
 TEST(LightBspIndex, IndexFollowsAddLoadFreeAndDuplicate) {
   // One small patch far from p: the cell of p lists no tree.
   const CVector p{10, 0, 0};
