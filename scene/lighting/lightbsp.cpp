@@ -1,4 +1,4 @@
-// Lifetime of light shadow BSPs: release of trees, shallow copies.
+// Lifetime of light shadow BSPs: release of trees, shallow copies sharing the index.
 #include "scene/lighting/lightbsp.h"
 #include "mesh/object/object3d.h"         // Required for: CVertex (work lists)
 #include "mesh/polygons/triangulation.h"  // Required for: CShortFace (work lists)
@@ -57,6 +57,8 @@ void CBSPLight::Free() {
   FacesToCut.clear();
   Root = nullptr;
   SharedTrees = 0;
+  Extents.clear();
+  QueryIndex.reset();
 }
 
 void CBSPLight::Duplicate(CBSPLight* source) {
@@ -64,4 +66,7 @@ void CBSPLight::Duplicate(CBSPLight* source) {
   Free();
   for (CElement<CBSPLightNode*>* e = source->Roots.First; e; e = e->next) Roots.Add(e->data);
   SharedTrees = 1;
+  Extents = source->Extents;
+  // The index belongs to the trees: the copy walks the same cells.
+  QueryIndex = source->QueryIndex;
 }

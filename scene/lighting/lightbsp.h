@@ -5,6 +5,7 @@
 #include "foundation/list.h"
 #include "foundation/vector.h"
 
+#include <memory>
 #include <vector>
 
 class CDataContainer;
@@ -14,6 +15,33 @@ struct CShortFace;
 struct CTriangle;
 struct CTriangles;
 struct CVertex;
+struct CBSPLightNode;
+
+// Box of one tree's triangle corners, recorded by Add; unknown for loaded trees.
+struct CBSPLightExtent {
+  float lo[3], hi[3];
+  bool known;
+};
+
+// Cells of the points around a light, each listing (in Roots order) the trees
+// that can send some point of the cell to a shadow leaf; the others answer lit
+// there. Built for one set of trees and shared by the copies of that set.
+struct CBSPLightIndex {
+  enum Kinds { POINT_LIGHT, DAY_LIGHT };
+  int Kind;
+  int TreeCount;    // Roots.Count() when built
+  float Tolerance;  // SMALLF when built
+  int Side;         // cells per side: point light 6 faces of Side x Side, day light Side x Side
+  double Origin[3];   // light position (point light)
+  double Axis[3][3];  // day light: two axes across the light and the light direction
+  double Lo[3], Hi[3];  // day light: the box covered, in Axis coordinates
+  std::vector<unsigned> Start;  // cell c lists Trees[Start[c]] .. Trees[Start[c + 1] - 1]
+  std::vector<const CBSPLightNode*> Trees;
+
+  // The trees to walk for p, or false when p must walk every tree (near the
+  // light, outside the covered box, not finite).
+  bool Find(const CVector& p, const CBSPLightNode* const** first, const CBSPLightNode* const** end) const;
+};
 
 struct CBSPLightNode {
   unsigned char Type;  // 255 inner node, 0 shadow leaf, 1 lit leaf
@@ -41,6 +69,11 @@ class CBSPLight {
   float TesselateValue;
   int ShadowFound;
   unsigned char SharedTrees;  // 1 when Roots belong to another CBSPLight
+  // One per Roots element while they are kept in step (Add, LoadBsp).
+  std::vector<CBSPLightExtent> Extents;
+  // Built by IndexPointLight / IndexDayLight; shared with Duplicate copies.
+  // Dropped by Free, Add and LoadBsp; unused when Roots no longer matches it.
+  std::shared_ptr<const CBSPLightIndex> QueryIndex;
 
   CBSPLight();
   ~CBSPLight();
@@ -70,6 +103,14 @@ class CBSPLight {
   int TestSurface(CTriangles* g, CTriangles* h) const;
   void SetTesselateValue(float v) { TesselateValue = v; }
 
+  // Index of the trees by the directions from the light at `light` that each
+  // can shadow. Answers of Lighted stay those of the walk over every tree.
+  void IndexPointLight(const CVector& light);
+  // The same for the day light travelling along `direction` (trees built with
+  // side planes parallel to it): a grid across the direction over the box of
+  // the trees added here.
+  void IndexDayLight(const CVector& direction);
+
   // Stored form: tree count, then per tree its node count and its nodes in
   // preorder. A tree of more than 65535 nodes is written as an empty one.
   void SaveBsp(CDataContainer* data);
@@ -85,7 +126,8 @@ class CBSPLight {
 
   // True when every tree sends p to a lit leaf (a point on a plane, or within
   // SMALLF behind it, goes to the front side); true without trees. Null roots
-  // are skipped. Reads Roots without its cursor, so it may run from many threads.
+  // are skipped. Walks only the trees of p's cell when indexed. Reads Roots
+  // without its cursor, so it may run from many threads.
   bool Lighted(const CVector& p) const;
 
   // Single-tree queries; every one is safe on a shared tree.

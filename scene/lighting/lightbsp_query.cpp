@@ -28,19 +28,33 @@ inline bool Lit(const CBSPLightNode* root, const CVector& p) {
 
 float FastLength(float len2) { return len2 < kSqrtGuard ? 0.0f : _M_sqrtf(len2); }
 
+// The walk of Lighted down one tree: an inner node without the child the
+// point goes to answers shadow.
+inline bool TreeLit(const CBSPLightNode* n, const CVector& p) {
+  while (n->Type == 255) {
+    const CBSPLightNode* next = n->Child[Front(n, p) ? 0 : 1];
+    if (!next) break;
+    n = next;
+  }
+  return n->Type == 1;
+}
+
 }  // namespace
 
 bool CBSPLight::Lighted(const CVector& p) const {
-  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next) {
-    const CBSPLightNode* n = e->data;
-    if (!n) continue;
-    while (n->Type == 255) {
-      const CBSPLightNode* next = n->Child[Front(n, p) ? 0 : 1];
-      if (!next) break;
-      n = next;
+  const CBSPLightIndex* ix = QueryIndex.get();
+  if (ix && ix->TreeCount == Roots.Count() && ix->Tolerance == SMALLF) {
+    // Trees left out of p's cell answer lit there.
+    const CBSPLightNode* const* t;
+    const CBSPLightNode* const* end;
+    if (ix->Find(p, &t, &end)) {
+      for (; t != end; ++t)
+        if (!TreeLit(*t, p)) return false;
+      return true;
     }
-    if (n->Type != 1) return false;
   }
+  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
+    if (e->data && !TreeLit(e->data, p)) return false;
   return true;
 }
 

@@ -108,6 +108,9 @@ void CBSPLight::SaveBsp(CDataContainer* data) {
 
 bool CBSPLight::LoadBsp(CDataReader* data) {
   if (!data || Remaining(data) < 2) return false;
+  // Loaded trees have no known box; the index no longer covers the set.
+  QueryIndex.reset();
+  const bool inStep = Extents.size() == (size_t)Roots.Count();
   int trees = data->readWord();
   bool whole = true;
   std::vector<StoredNode> records;
@@ -166,6 +169,7 @@ bool CBSPLight::LoadBsp(CDataReader* data) {
       n->Child[1] = r.back == NO_CHILD ? nullptr : nodes[r.back];
     }
     Roots.Add(nodes[0]);
+    if (inStep) Extents.push_back(CBSPLightExtent{{0, 0, 0}, {0, 0, 0}, false});
   }
   return whole;
 }

@@ -1,0 +1,281 @@
+// Index of light shadow BSP trees by the cells of points they can shadow. Each
+// tree is walked with the whole region of a cell: at a plane that leaves the
+// region on one side (with the tolerance and the float error of the walk's own
+// plane test) one child is followed, else both. A tree whose walk reaches no
+// shadow leaf answers lit at every point of the cell and is left out of it.
+#include "scene/lighting/lightbsp.h"
+
+#include <math.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const int kCubeSide = 32;
+const int kDaySide = 64;
+// Points nearer the light than this walk every tree.
+const double kNear = 0.01;
+// Points farther from the light (along the cube face axis) walk every tree.
+const double kFar = 1e12;
+// Bound on the error of a·x + b·y + c·z + d in float, per unit of the sum of
+// the terms' sizes (four roundings of 2^-24 each, with room to spare).
+const double kFloatError = 1e-6;
+const double kSumCap = 1e30;
+
+struct Region {
+  double v[8][3];  // corners of a convex cell (a frustum or a box)
+};
+
+enum Sides { FRONT = 1, BACK = 2, BOTH = 3 };
+
+// Which sides of the node's plane the points of the region can take in the
+// float walk. f - e (e the error bound) is concave and f + e convex, so their
+// extremes over the region lie at its corners.
+int Classify(const CBSPLightNode* n, const Region& r, double tol) {
+  const double a = n->a, b = n->b, c = n->c, d = n->d;
+  if (!isfinite(a) || !isfinite(b) || !isfinite(c) || !isfinite(d)) return BOTH;
+  bool front = true, back = true;
+  for (const double* v : r.v) {
+    const double f = a * v[0] + b * v[1] + c * v[2] + d;
+    const double h = fabs(a * v[0]) + fabs(b * v[1]) + fabs(c * v[2]) + fabs(d);
+    if (!(h < kSumCap)) return BOTH;
+    const double e = kFloatError * h + 1e-30;
+    if (!(f - e >= -tol)) front = false;
+    if (!(f + e < -tol)) back = false;
+    if (!front && !back) return BOTH;
+  }
+  return front ? FRONT : BACK;
+}
+
+// True when some point of the region can end in a shadow leaf, or at an inner
+// node without the child it goes to (the walk answers shadow there).
+bool CanShadow(const CBSPLightNode* root, const Region& r, double tol, std::vector<const CBSPLightNode*>* stack) {
+  stack->clear();
+  stack->push_back(root);
+  while (!stack->empty()) {
+    const CBSPLightNode* n = stack->back();
+    stack->pop_back();
+    if (n->Type != 255) {
+      if (n->Type != 1) return true;
+      continue;
+    }
+    const int sides = Classify(n, r, tol);
+    for (int k = 1; k >= 0; --k) {
+      if (!(sides & (k == 0 ? FRONT : BACK))) continue;
+      if (!n->Child[k]) return true;
+      stack->push_back(n->Child[k]);
+    }
+  }
+  return false;
+}
+
+struct Builder {
+  double tol;
+  std::vector<std::vector<const CBSPLightNode*>> cells;
+  std::vector<const CBSPLightNode*> stack;
+};
+
+// Lists the tree in every cell of the square block (i0, j0, size) of one face
+// or grid that it can shadow, halving blocks it can shadow somewhere.
+template <class RegionOf>
+void Cover(Builder* b, const CBSPLightNode* tree, int base, int side, int i0, int j0, int size,
+           const RegionOf& regionOf) {
+  const Region r = regionOf(i0, j0, size);
+  if (!CanShadow(tree, r, b->tol, &b->stack)) return;
+  if (size == 1) {
+    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(tree);
+    return;
+  }
+  const int h = size / 2;
+  Cover(b, tree, base, side, i0, j0, h, regionOf);
+  Cover(b, tree, base, side, i0 + h, j0, h, regionOf);
+  Cover(b, tree, base, side, i0, j0 + h, h, regionOf);
+  Cover(b, tree, base, side, i0 + h, j0 + h, h, regionOf);
+}
+
+std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
+  auto ix = std::make_shared<CBSPLightIndex>(*head);
+  ix->Start.reserve(b->cells.size() + 1);
+  size_t total = 0;
+  for (const auto& c : b->cells) total += c.size();
+  ix->Trees.reserve(total);
+  for (const auto& c : b->cells) {
+    ix->Start.push_back((unsigned)ix->Trees.size());
+    ix->Trees.insert(ix->Trees.end(), c.begin(), c.end());
+  }
+  ix->Start.push_back((unsigned)ix->Trees.size());
+  return ix;
+}
+
+inline int CellOf(double t, int side) {
+  const double x = floor(t * side);
+  if (!(x >= 0)) return 0;
+  return x >= side ? side - 1 : (int)x;
+}
+
+double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
+bool CBSPLightIndex::Find(const CVector& p, const CBSPLightNode* const** first,
+                          const CBSPLightNode* const** end) const {
+  const double q[3] = {p.x, p.y, p.z};
+  size_t cell;
+  if (Kind == POINT_LIGHT) {
+    const double d[3] = {q[0] - Origin[0], q[1] - Origin[1], q[2] - Origin[2]};
+    const double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(len2 >= kNear * kNear)) return false;  // near, or not finite
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+      if (fabs(d[k]) > fabs(d[axis])) axis = k;
+    const double s = fabs(d[axis]);
+    if (!(s <= kFar)) return false;
+    const int face = axis * 2 + (d[axis] < 0 ? 1 : 0);
+    const double u = d[(axis + 1) % 3] / s, v = d[(axis + 2) % 3] / s;
+    const int i = CellOf((u + 1) * 0.5, Side), j = CellOf((v + 1) * 0.5, Side);
+    cell = ((size_t)face * Side + j) * Side + i;
+  } else {
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = Dot3(Axis[k], q);
+      if (!(c[k] >= Lo[k] && c[k] <= Hi[k])) return false;  // outside, or not finite
+    }
+    const int i = CellOf((c[0] - Lo[0]) / (Hi[0] - Lo[0]), Side);
+    const int j = CellOf((c[1] - Lo[1]) / (Hi[1] - Lo[1]), Side);
+    cell = (size_t)j * Side + i;
+  }
+  const CBSPLightNode* const* base = Trees.data();
+  *first = base + Start[cell];
+  *end = base + Start[cell + 1];
+  return true;
+}
+
+void CBSPLight::IndexPointLight(const CVector& light) {
+  QueryIndex.reset();
+  const double L[3] = {light.x, light.y, light.z};
+  if (!isfinite(L[0]) || !isfinite(L[1]) || !isfinite(L[2])) return;
+  CBSPLightIndex head;
+  head.Kind = CBSPLightIndex::POINT_LIGHT;
+  head.TreeCount = Roots.Count();
+  head.Tolerance = SMALLF;
+  head.Side = kCubeSide;
+  for (int k = 0; k < 3; ++k) {
+    head.Origin[k] = L[k];
+    head.Lo[k] = head.Hi[k] = 0;
+    for (int m = 0; m < 3; ++m) head.Axis[k][m] = 0;
+  }
+  Builder b;
+  b.tol = SMALLF;
+  b.cells.resize((size_t)6 * kCubeSide * kCubeSide);
+  // Points of a cell have |d| >= kNear, so their face coordinate is at least
+  // kNear / sqrt(3); the bounds are widened against the rounding of d, u, v.
+  const double s0 = kNear / sqrt(3.0) * (1 - 1e-9), s1 = kFar * (1 + 1e-9);
+  const double grow = 1e-7;
+  for (int face = 0; face < 6; ++face) {
+    const int axis = face / 2;
+    const double sign = face % 2 ? -1.0 : 1.0;
+    auto regionOf = [&](int i0, int j0, int size) {
+      const double u0 = -1 + 2.0 * i0 / kCubeSide - grow, u1 = -1 + 2.0 * (i0 + size) / kCubeSide + grow;
+      const double v0 = -1 + 2.0 * j0 / kCubeSide - grow, v1 = -1 + 2.0 * (j0 + size) / kCubeSide + grow;
+      Region r;
+      int k = 0;
+      for (double s : {s0, s1})
+        for (double u : {u0, u1})
+          for (double v : {v0, v1}) {
+            double w[3];
+            w[axis] = sign;
+            w[(axis + 1) % 3] = u;
+            w[(axis + 2) % 3] = v;
+            for (int m = 0; m < 3; ++m) r.v[k][m] = L[m] + s * w[m];
+            ++k;
+          }
+      return r;
+    };
+    for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
+      if (e->data) Cover(&b, e->data, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
+  }
+  // Cells were filled face by face; each cell's list is in Roots order.
+  QueryIndex = Flatten(&b, &head);
+}
+
+void CBSPLight::IndexDayLight(const CVector& direction) {
+  QueryIndex.reset();
+  double D[3] = {direction.x, direction.y, direction.z};
+  const double len = sqrt(Dot3(D, D));
+  if (!(len > 0) || !isfinite(len)) return;
+  for (double& c : D) c /= len;
+  // Two axes across D: from the world axis least along D.
+  int least = 0;
+  for (int k = 1; k < 3; ++k)
+    if (fabs(D[k]) < fabs(D[least])) least = k;
+  double e0[3] = {0, 0, 0};
+  e0[least] = 1;
+  double e1[3] = {D[1] * e0[2] - D[2] * e0[1], D[2] * e0[0] - D[0] * e0[2], D[0] * e0[1] - D[1] * e0[0]};
+  const double l1 = sqrt(Dot3(e1, e1));
+  for (double& c : e1) c /= l1;
+  const double e2[3] = {D[1] * e1[2] - D[2] * e1[1], D[2] * e1[0] - D[0] * e1[2], D[0] * e1[1] - D[1] * e1[0]};
+  CBSPLightIndex head;
+  head.Kind = CBSPLightIndex::DAY_LIGHT;
+  head.TreeCount = Roots.Count();
+  head.Tolerance = SMALLF;
+  head.Side = kDaySide;
+  for (int m = 0; m < 3; ++m) {
+    head.Origin[m] = 0;
+    head.Axis[0][m] = e1[m];
+    head.Axis[1][m] = e2[m];
+    head.Axis[2][m] = D[m];
+    head.Lo[m] = INFINITY;
+    head.Hi[m] = -INFINITY;
+  }
+  // The box of the trees' triangles in the axes; points outside walk every tree.
+  if (Extents.size() == (size_t)Roots.Count()) {
+    for (const CBSPLightExtent& x : Extents) {
+      if (!x.known) continue;
+      for (int corner = 0; corner < 8; ++corner) {
+        const double c[3] = {corner & 1 ? x.hi[0] : x.lo[0], corner & 2 ? x.hi[1] : x.lo[1],
+                             corner & 4 ? x.hi[2] : x.lo[2]};
+        for (int k = 0; k < 3; ++k) {
+          const double t = Dot3(head.Axis[k], c);
+          head.Lo[k] = fmin(head.Lo[k], t);
+          head.Hi[k] = fmax(head.Hi[k], t);
+        }
+      }
+    }
+  }
+  if (!(head.Lo[0] <= head.Hi[0])) return;  // no tree with a known box
+  double size = 0, far = 0;
+  for (int k = 0; k < 3; ++k) {
+    size = fmax(size, head.Hi[k] - head.Lo[k]);
+    far = fmax(far, fmax(fabs(head.Lo[k]), fabs(head.Hi[k])));
+  }
+  // Boxes beyond any float scene (or not finite) give no index.
+  if (!(far < 1e15)) return;
+  for (int k = 0; k < 3; ++k) {
+    const double margin = 0.05 * size + 1e-3 + 1e-9 * far;
+    head.Lo[k] -= margin;
+    head.Hi[k] += margin;
+  }
+  Builder b;
+  b.tol = SMALLF;
+  b.cells.resize((size_t)kDaySide * kDaySide);
+  double grow[3];
+  for (int k = 0; k < 3; ++k) grow[k] = 1e-9 * (head.Hi[k] - head.Lo[k]) + 1e-12 * far;
+  auto regionOf = [&](int i0, int j0, int size) {
+    const double cu = (head.Hi[0] - head.Lo[0]) / kDaySide, cv = (head.Hi[1] - head.Lo[1]) / kDaySide;
+    const double u0 = head.Lo[0] + cu * i0 - grow[0], u1 = head.Lo[0] + cu * (i0 + size) + grow[0];
+    const double v0 = head.Lo[1] + cv * j0 - grow[1], v1 = head.Lo[1] + cv * (j0 + size) + grow[1];
+    Region r;
+    int k = 0;
+    for (double t : {head.Lo[2] - grow[2], head.Hi[2] + grow[2]})
+      for (double u : {u0, u1})
+        for (double v : {v0, v1}) {
+          for (int m = 0; m < 3; ++m) r.v[k][m] = u * e1[m] + v * e2[m] + t * D[m];
+          ++k;
+        }
+    return r;
+  };
+  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
+    if (e->data) Cover(&b, e->data, 0, kDaySide, 0, 0, kDaySide, regionOf);
+  QueryIndex = Flatten(&b, &head);
+}
