@@ -231,19 +231,35 @@ int Bake(CObject3D* o, const char* script, int size) {
   return slot;
 }
 
+// Two triangles at right angles on the edge (0, 0, 0)-(1, 0, 0); the corner
+// (0, 0, 0) gets the chart-local pair (0, 1/2) in both charts.
+void Fold(CObject3D* o) {
+  o->Init(4, 2);
+  o->Vertices[0].Stok.Init(0, 0, 0);
+  o->Vertices[1].Stok.Init(1, 0, 0);
+  o->Vertices[2].Stok.Init(-1, -1, -1);
+  o->Vertices[3].Stok.Init(-1, -1, 1);
+  o->Faces[0].Init(0, 1, 2);
+  o->Faces[1].Init(1, 0, 3);
+  o->SetFaces();
+  o->CalculateNormals(-1);
+}
+
 // A unit cube: six square charts of trunc((1/sqrt 3)^1.17 x 512 + 1) = 270
 // texels a side (python: exp(1.17 log(1/sqrt 3)) x 512 + 1 = 270.25), each
 // holding a side's two faces; a fine sphere floods into one chart.
 TEST_F(ProceduralBake, CubeMakesSixChartsAndASphereOne) {
+  enum Shape { kCube, kSphere };
   struct Case {
     const char* name;
-    bool sphere;
+    Shape shape;
     int charts, side;  // side 0: not checked
-  } cases[] = {{"unit cube", false, 6, 270}, {"fine sphere", true, 1, 0}};
+    size_t faces;      // faces a chart, all facing one way; 0: not checked
+  } cases[] = {{"unit cube", kCube, 6, 270, 2}, {"fine sphere", kSphere, 1, 0, 0}};
   for (const Case& c : cases) {
     SetUp();
     Obj o;
-    if (c.sphere) {
+    if (c.shape == kSphere) {
       o.Sphere(1, 40);
       o.CalculateNormals(-1);
     } else {
@@ -266,9 +282,9 @@ TEST_F(ProceduralBake, CubeMakesSixChartsAndASphereOne) {
       members[k].push_back(i);
     }
     for (const std::vector<int>& m : members) {
-      if (c.sphere) break;
-      ASSERT_EQ(m.size(), 2u) << c.name;
-      EXPECT_GT(o.Faces[m[0]].Norm.dot(o.Faces[m[1]].Norm), 0.999f) << c.name;
+      if (!c.faces) break;
+      ASSERT_EQ(m.size(), c.faces) << c.name;
+      for (int i : m) EXPECT_GT(o.Faces[m[0]].Norm.dot(o.Faces[i].Norm), 0.999f) << c.name;
     }
     EXPECT_EQ(o.Modified, 1) << c.name;
     TearDown();
@@ -315,16 +331,11 @@ TEST_F(ProceduralBake, UncoveredTexelsAreTransparentBlackWithHeightZero) {
   }
 }
 
-// Seeded points well inside every face, found in the atlas through the new
-// mapping; the texel there has the colour python computes from the point.
-TEST_F(ProceduralBake, AtlasColoursMatchThePythonFormulaThroughTheNewMapping) {
-  Obj o;
-  TexturedCube(&o, 1, 0.6f, 0.8f);
-  // One mapping everywhere: the weld keeps eight corners, each shared by three charts.
-  for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].Map.Init(0, 0);
-  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].mp0.Init(0, 0), o.Faces[i].mp1 = o.Faces[i].mp2 = o.Faces[i].mp0;
-  const int slot = ProcessTextureProcedural(&o, kLinear, 512);
-  ASSERT_GE(slot, 0);
+// Seeded points with barycentric weights of at least 0.2 in every face (clear
+// of the chart borders), the texels under them through the new mapping, and
+// the colours there against python's evaluation of the formula at the point
+// under each texel's centre.
+void CheckAgainstPython(const CObject3D& o, int slot, const char* name) {
   const TextureSlot& t = Scene.Textures[slot];
   const int W = t.Width, H = t.Height;
   unsigned seed = 12345;
@@ -338,14 +349,13 @@ TEST_F(ProceduralBake, AtlasColoursMatchThePythonFormulaThroughTheNewMapping) {
     const CFace& f = o.Faces[i];
     const CVertex *A = &o.Vertices[f.v0], *B = &o.Vertices[f.v1], *C = &o.Vertices[f.v2];
     for (int n = 0; n < 2; ++n) {
-      // Barycentric weights of at least 0.2 keep the point clear of the chart's border.
       const float a = 0.2f + 0.4f * next(), b = 0.2f + (0.6f - a) * next(), cw = 1 - a - b;
       const float u = a * A->Map.x + b * B->Map.x + cw * C->Map.x, v = a * A->Map.y + b * B->Map.y + cw * C->Map.y;
       const int tx = (int)(u * W), ty = (int)(v * H);
       // The point under the texel's centre, from the face's mapping.
       const float px = (tx + 0.5f) / W, py = (ty + 0.5f) / H;
       const float d = (B->Map.x - A->Map.x) * (C->Map.y - A->Map.y) - (C->Map.x - A->Map.x) * (B->Map.y - A->Map.y);
-      ASSERT_NE(d, 0.0f);
+      ASSERT_NE(d, 0.0f) << name;
       const float lb = ((px - A->Map.x) * (C->Map.y - A->Map.y) - (C->Map.x - A->Map.x) * (py - A->Map.y)) / d;
       const float lc = ((B->Map.x - A->Map.x) * (py - A->Map.y) - (px - A->Map.x) * (B->Map.y - A->Map.y)) / d;
       points.push_back(A->Stok + lb * (B->Stok - A->Stok) + lc * (C->Stok - A->Stok));
@@ -360,18 +370,44 @@ TEST_F(ProceduralBake, AtlasColoursMatchThePythonFormulaThroughTheNewMapping) {
     command += buf;
   }
   FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  ASSERT_NE(pipe, nullptr) << name;
   for (size_t k = 0; k < points.size(); ++k) {
     int r = -1, g = -1, bl = -1;
-    ASSERT_EQ(fscanf(pipe, "%d %d %d", &r, &g, &bl), 3) << k;
+    ASSERT_EQ(fscanf(pipe, "%d %d %d", &r, &g, &bl), 3) << name << " " << k;
     const unsigned char* p = t.Pixels + (size_t)texels[k] * 4;
-    EXPECT_NEAR(p[0], r, 1) << "point " << k;
-    EXPECT_NEAR(p[1], g, 1) << "point " << k;
-    EXPECT_NEAR(p[2], bl, 1) << "point " << k;
-    EXPECT_EQ(p[3], 255) << "point " << k;
+    EXPECT_NEAR(p[0], r, 1) << name << " point " << k;
+    EXPECT_NEAR(p[1], g, 1) << name << " point " << k;
+    EXPECT_NEAR(p[2], bl, 1) << name << " point " << k;
+    EXPECT_EQ(p[3], 255) << name << " point " << k;
   }
   pclose(pipe);
-  for (int i = 0; i < o.nFaces; ++i) EXPECT_EQ(o.Faces[i].nT, slot);
+  for (int i = 0; i < o.nFaces; ++i) EXPECT_EQ(o.Faces[i].nT, slot) << name;
+}
+
+// Seeded points well inside every face, found in the atlas through the new
+// mapping; the texel there has the colour python computes from the point. The
+// fold checks a vertex two charts give the same chart-local pair: each chart's
+// faces must reach it in their own rectangle.
+TEST_F(ProceduralBake, AtlasColoursMatchThePythonFormulaThroughTheNewMapping) {
+  const char* cases[] = {"welded box through the command", "fold sharing a corner's chart pair"};
+  for (const char* name : cases) {
+    SetUp();
+    Obj o;
+    int slot = -1;
+    if (name == cases[0]) {
+      TexturedCube(&o, 1, 0.6f, 0.8f);
+      // One mapping everywhere: the weld keeps eight corners, each shared by three charts.
+      for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].Map.Init(0, 0);
+      for (int i = 0; i < o.nFaces; ++i) o.Faces[i].mp0.Init(0, 0), o.Faces[i].mp1 = o.Faces[i].mp2 = o.Faces[i].mp0;
+      slot = ProcessTextureProcedural(&o, kLinear, 512);
+    } else {
+      Fold(&o);
+      slot = Bake(&o, kLinear, 512);
+    }
+    ASSERT_GE(slot, 0) << name;
+    CheckAgainstPython(o, slot, name);
+    TearDown();
+  }
 }
 
 // A group whose projection is not a number makes no chart: its faces are
