@@ -189,10 +189,11 @@ namespace proctex_bake {
 const char kNoFreeSlot[] = "Can not insert a new texture.";
 const char kTooManyCharts[] = "Too many texture charts.";
 const char kScriptIncorrect[] = "Script is incorrect.";
+const char kTooLarge[] = "The texture would be too large.";
 // Faces whose normals are closer than this join one group.
 const float kGroupLimit = 0.9f;
-// Largest atlas the bake allocates (a gigabyte of colour).
-const long long kMaxAtlasPixels = 1ll << 28;
+// Most texels the charts together (and so the atlas) may hold.
+const long long kMaxAtlasPixels = 1ll << 26;
 
 bool Usable(const CObject3D* o) {
   return o && o->nFaces > 0 && o->Faces && o->nVertices > 0 && o->Vertices && AllFaceCornersValid(*o);
@@ -290,10 +291,96 @@ void SetFaceImages(Procedural* procedural, int nT) {
     procedural->SetBump(nullptr, 0, 0);
 }
 
-// Renders one chart of the faces (ascending) seen through view; false when its
-// buffers cannot be had.
-bool RenderChart(CObject3D* o, const std::vector<int>& faces, const std::vector<CVector>& seen, CVector2 offset,
-                 CVector2 extent, float minZ, float maxZ, float dm, Procedural* procedural, Texs* chart) {
+// One chart before it is rendered: its faces (ascending, a range of the
+// plan's face list), their placement and the chart's size.
+struct ChartPlan {
+  int first, count;
+  CVector2 offset, extent;
+  float minZ, maxZ;
+  int width, height;
+};
+
+// The groups, their views and chart sizes: every face's corners in its
+// chart's view space (three a face), and each face's chart, -1 for a group
+// discarded for invalid coordinates.
+struct Plan {
+  std::vector<ChartPlan> charts;
+  std::vector<int> faces;
+  std::vector<CVector> corners;
+  std::vector<int> chartOf;
+  float dm = 0;
+  long long texels = 0;
+};
+
+void MakePlan(CObject3D* o, int size, Plan& plan) {
+  const int nF = o->nFaces;
+  const float radius = o->CalculateRadius();
+  CVector bmin, bmax;
+  Box(o, bmin, bmax);
+  const float diag = (bmax - bmin).Norme();
+  const float dm = 0.02f * radius, margin = SMALLF * dm;
+  plan.dm = dm;
+  plan.corners.resize((size_t)nF * 3);
+  plan.chartOf.assign((size_t)nF, -1);
+
+  std::vector<int> tags((size_t)nF, 0), group, stack;
+  int M = 1, seed = 0;
+  for (;;) {
+    while (seed < nF && tags[seed] != 0) ++seed;
+    if (seed == nF) break;
+    FloodGroup(o, tags, seed, M, group, stack);
+    std::sort(group.begin(), group.end());
+
+    CVector C = {0, 0, 0}, N = {0, 0, 0};
+    for (int i : group) {
+      const CFace& f = o->Faces[i];
+      C += o->Vertices[f.v0].Stok;
+      C += o->Vertices[f.v1].Stok;
+      C += o->Vertices[f.v2].Stok;
+      N += f.Norm;
+    }
+    C = C * (1.0f / (3.0f * (float)group.size()));
+    N.Normalise();
+    CMatrix view;
+    view.View(C + N, CVector{-N.x, -N.y, -N.z}, 0);
+
+    CVector2 minP, maxP;
+    minP.Init(1e30f, 1e30f), maxP.Init(-1e30f, -1e30f);
+    float minZ = 1e30f, maxZ = -1e30f;
+    for (int i : group) {
+      const CFace& f = o->Faces[i];
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int k = 0; k < 3; ++k) {
+        const CVector q = o->Vertices[v[k]].Stok * view;
+        plan.corners[3 * (size_t)i + k] = q;
+        minP.x = std::min(minP.x, q.x), minP.y = std::min(minP.y, q.y), minZ = std::min(minZ, q.z);
+        maxP.x = std::max(maxP.x, q.x), maxP.y = std::max(maxP.y, q.y), maxZ = std::max(maxZ, q.z);
+      }
+    }
+    ChartPlan c;
+    c.offset.Init(margin - minP.x, margin - minP.y);
+    c.extent.Init(maxP.x - minP.x + 2 * margin, maxP.y - minP.y + 2 * margin);
+    c.minZ = minZ, c.maxZ = maxZ;
+    const float rx = c.extent.x / diag, ry = c.extent.y / diag;
+    if (!(rx > 0.0f) || !(ry >= 0.0f) || !isfinite(c.offset.x) || !isfinite(c.offset.y) ||
+        !(maxZ + 2 * dm - minZ > 0.0f)) {
+      // Invalid coordinates: the group makes no chart and keeps its mapping.
+      for (int i : group) tags[i] = -1;
+      continue;
+    }
+    c.width = ChartSide(rx, size), c.height = ChartSide(ry, size);
+    c.first = (int)plan.faces.size(), c.count = (int)group.size();
+    plan.faces.insert(plan.faces.end(), group.begin(), group.end());
+    for (int i : group) plan.chartOf[i] = M - 1;
+    plan.texels += (long long)c.width * c.height;
+    plan.charts.push_back(c);
+    ++M;
+  }
+}
+
+// Renders chart k of the plan; false when its buffers cannot be had.
+bool RenderChart(CObject3D* o, const Plan& plan, int k, Procedural* procedural, Texs* chart) {
+  const ChartPlan& c = plan.charts[k];
   const int w = chart->Width, h = chart->Height;
   const size_t n = (size_t)w * (size_t)h;
   CSoftwareRendererPr r;
@@ -310,107 +397,56 @@ bool RenderChart(CObject3D* o, const std::vector<int>& faces, const std::vector<
   if (!chart->HeightMap || !chart->Pixels) return false;
   r.HeightMap = chart->HeightMap;
 
-  const float depthSpan = maxZ + 2 * dm - minZ;
-  for (int i : faces) {
+  const float dm = plan.dm, depthSpan = c.maxZ + 2 * dm - c.minZ;
+  for (int j = c.first; j < c.first + c.count; ++j) {
+    const int i = plan.faces[j];
     const CFace& f = o->Faces[i];
     SetFaceImages(procedural, f.nT);
-    const int v[3] = {f.v0, f.v1, f.v2};
     CVector s[3];
-    for (int k = 0; k < 3; ++k) {
-      const CVector& q = seen[v[k]];
-      s[k].Init((q.x + offset.x) * (float)w / extent.x, (q.y + offset.y) * (float)h / extent.y,
-                (q.z + dm - minZ) / depthSpan + 1.0f);
+    for (int m = 0; m < 3; ++m) {
+      const CVector& q = plan.corners[3 * (size_t)i + m];
+      s[m].Init((q.x + c.offset.x) * (float)w / c.extent.x, (q.y + c.offset.y) * (float)h / c.extent.y,
+                (q.z + dm - c.minZ) / depthSpan + 1.0f);
     }
     CVertex* V = o->Vertices;
-    r.PrimitiveProceduralMapping(s[0], s[1], s[2], V[v[0]].Stok, V[v[1]].Stok, V[v[2]].Stok, V[v[0]].Map,
-                                 V[v[1]].Map, V[v[2]].Map, procedural);
+    r.PrimitiveProceduralMapping(s[0], s[1], s[2], V[f.v0].Stok, V[f.v1].Stok, V[f.v2].Stok, V[f.v0].Map,
+                                 V[f.v1].Map, V[f.v2].Map, procedural);
   }
   procedural->SetTexture(nullptr, 0, 0);
   procedural->SetBump(nullptr, 0, 0);
 
-  for (size_t k = 0; k < n; ++k) {
-    const uint32_t c = r.Target[k].Color;
-    unsigned char* p = chart->Pixels + 4 * k;
-    p[0] = (unsigned char)(c >> 16), p[1] = (unsigned char)(c >> 8), p[2] = (unsigned char)c;
-    p[3] = (unsigned char)(c >> 24);
+  for (size_t m = 0; m < n; ++m) {
+    const uint32_t col = r.Target[m].Color;
+    unsigned char* p = chart->Pixels + 4 * m;
+    p[0] = (unsigned char)(col >> 16), p[1] = (unsigned char)(col >> 8), p[2] = (unsigned char)col;
+    p[3] = (unsigned char)(col >> 24);
   }
   return true;
 }
 
-// Groups, charts and their mapping. False when a buffer cannot be had.
-bool BuildCharts(CObject3D* o, Procedural* procedural, int size, ChartList& charts, Result& res) {
+// Every chart rendered in order, and the faces' chart numbers and chart-local
+// mapping. False when a buffer cannot be had.
+bool BuildCharts(CObject3D* o, const Plan& plan, Procedural* procedural, ChartList& charts, Result& res) {
   const int nF = o->nFaces;
-  const float radius = o->CalculateRadius();
-  CVector bmin, bmax;
-  Box(o, bmin, bmax);
-  const float diag = (bmax - bmin).Norme();
-  const float dm = 0.02f * radius, margin = SMALLF * dm;
-
   res.nT.resize((size_t)nF);
   res.maps.resize((size_t)nF * 3);
   for (int i = 0; i < nF; ++i) {
     const CFace& f = o->Faces[i];
-    res.nT[i] = f.nT;
+    res.nT[i] = (short)plan.chartOf[i];
     res.maps[3 * i] = f.mp0, res.maps[3 * i + 1] = f.mp1, res.maps[3 * i + 2] = f.mp2;
   }
-
-  std::vector<int> tags((size_t)nF, 0), faces, stack;
-  std::vector<CVector> seen((size_t)o->nVertices);
-  int M = 1, seed = 0;
-  for (;;) {
-    while (seed < nF && tags[seed] != 0) ++seed;
-    if (seed == nF) break;
-    FloodGroup(o, tags, seed, M, faces, stack);
-    std::sort(faces.begin(), faces.end());
-
-    CVector C = {0, 0, 0}, N = {0, 0, 0};
-    for (int i : faces) {
-      const CFace& f = o->Faces[i];
-      C += o->Vertices[f.v0].Stok;
-      C += o->Vertices[f.v1].Stok;
-      C += o->Vertices[f.v2].Stok;
-      N += f.Norm;
-    }
-    C = C * (1.0f / (3.0f * (float)faces.size()));
-    N.Normalise();
-    CMatrix view;
-    view.View(C + N, CVector{-N.x, -N.y, -N.z}, 0);
-
-    CVector2 minP, maxP;
-    minP.Init(1e30f, 1e30f), maxP.Init(-1e30f, -1e30f);
-    float minZ = 1e30f, maxZ = -1e30f;
-    for (int i : faces) {
-      const int v[3] = {o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2};
-      for (int k : v) {
-        const CVector q = o->Vertices[k].Stok * view;
-        seen[k] = q;
-        minP.x = std::min(minP.x, q.x), minP.y = std::min(minP.y, q.y), minZ = std::min(minZ, q.z);
-        maxP.x = std::max(maxP.x, q.x), maxP.y = std::max(maxP.y, q.y), maxZ = std::max(maxZ, q.z);
+  for (int k = 0; k < (int)plan.charts.size(); ++k) {
+    const ChartPlan& c = plan.charts[k];
+    Texs* chart = new Texs{c.width, c.height, nullptr, nullptr, nullptr, nullptr, nullptr};
+    charts.Append(chart);
+    if (!RenderChart(o, plan, k, procedural, chart)) return false;
+    for (int j = c.first; j < c.first + c.count; ++j) {
+      const int i = plan.faces[j];
+      for (int m = 0; m < 3; ++m) {
+        const CVector& q = plan.corners[3 * (size_t)i + m];
+        res.maps[3 * i + m].Init((q.x + c.offset.x) / c.extent.x, (q.y + c.offset.y) / c.extent.y);
       }
     }
-    CVector2 offset, extent;
-    offset.Init(margin - minP.x, margin - minP.y);
-    extent.Init(maxP.x - minP.x + 2 * margin, maxP.y - minP.y + 2 * margin);
-    const float rx = extent.x / diag, ry = extent.y / diag;
-    if (!(rx > 0.0f) || !(ry >= 0.0f) || !isfinite(offset.x) || !isfinite(offset.y) ||
-        !(maxZ + 2 * dm - minZ > 0.0f)) {
-      // Invalid coordinates: the group keeps its mapping and goes to chart 0.
-      for (int i : faces) tags[i] = -1, res.nT[i] = -1;
-      continue;
-    }
-
-    Texs* chart = new Texs{ChartSide(rx, size), ChartSide(ry, size), nullptr, nullptr, nullptr, nullptr, nullptr};
-    charts.Append(chart);
-    if (!RenderChart(o, faces, seen, offset, extent, minZ, maxZ, dm, procedural, chart)) return false;
-
-    for (int i : faces) {
-      const CFace& f = o->Faces[i];
-      const int v[3] = {f.v0, f.v1, f.v2};
-      res.nT[i] = (short)(M - 1);
-      for (int k = 0; k < 3; ++k)
-        res.maps[3 * i + k].Init((seen[v[k]].x + offset.x) / extent.x, (seen[v[k]].y + offset.y) / extent.y);
-    }
-    ++M;
   }
   return true;
 }
@@ -487,15 +523,19 @@ int GenerateTextureFromVerticesProceduralColor(CObject3D* obj, Procedural* proce
     POK_INFO(kTooManyCharts);
     return refuse();
   }
-  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 0;
-
+  Plan plan;
+  MakePlan(obj, size, plan);
+  if (plan.charts.empty()) return refuse();
+  if (plan.texels > kMaxAtlasPixels) {
+    POK_INFO(kTooLarge);
+    return refuse();
+  }
   Result res;
   Buffer atlas, heights;
   int W = 0, H = 0;
   {
     ChartList charts;
-    if (!BuildCharts(obj, procedural, size, charts, res) || charts.Count == 0 ||
-        !PackCharts(charts, res, atlas, heights, W, H))
+    if (!BuildCharts(obj, plan, procedural, charts, res) || !PackCharts(charts, res, atlas, heights, W, H))
       return refuse();
   }
   IMAGE_DATAS image = {atlas.data, W, H, 0, 1, 0};

@@ -38,7 +38,9 @@ enum { PROCEDURAL_MAX_CHARTS = 32767, PROCEDURAL_MAX_CHART_SIDE = 2048 };
 // slot, or -1 with obj, the slots and texcoo unchanged: a null object or
 // script, no faces, a corner outside the vertex array, a size below 1, no free
 // slot ("Can not insert a new texture."), more than PROCEDURAL_MAX_CHARTS face
-// groups ("Too many texture charts."), no chart or no memory.
+// groups ("Too many texture charts."), no chart, charts of more than 2^26
+// texels together ("The texture would be too large.") or no memory. Nothing
+// is rendered before the group count and the chart sizes are known.
 int GenerateTextureFromVerticesProceduralColor(CObject3D* obj, Procedural* procedural, int size);
 
 // Compiles script ("Script is incorrect." when it does not compile), welds and

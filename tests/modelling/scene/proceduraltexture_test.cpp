@@ -448,7 +448,7 @@ TEST_F(ProceduralBake, DiscardedGroupIsMappedIntoChartZero) {
 
 // Refusals: the object, the slots and the placements stay as they were.
 TEST_F(ProceduralBake, RefusalsChangeNothing) {
-  enum Kind { kNoFreeSlot, kTooManyCharts, kCornerOutside, kBadScript, kNoSize };
+  enum Kind { kNoFreeSlot, kTooManyCharts, kTooLarge, kCornerOutside, kBadScript, kNoSize };
   struct Case {
     const char* name;
     Kind kind;
@@ -456,6 +456,7 @@ TEST_F(ProceduralBake, RefusalsChangeNothing) {
   } cases[] = {
       {"every slot in use", kNoFreeSlot, "Can not insert a new texture."},
       {"one group more than a 16-bit index holds", kTooManyCharts, "Too many texture charts."},
+      {"17 charts of 2048 x 2048 texels", kTooLarge, "The texture would be too large."},
       {"a corner outside the vertex array", kCornerOutside, ""},
       {"a script that does not compile", kBadScript, "Script is incorrect."},
       {"size 0", kNoSize, ""},
@@ -477,6 +478,21 @@ TEST_F(ProceduralBake, RefusalsChangeNothing) {
       }
       o.SetFaces();
       o.CalculateNormals(-1);
+    } else if (c.kind == kTooLarge) {
+      // Separate parallel unit squares, each a chart of 2048 texels a side at size 4096.
+      const int n = 17;
+      o.Init(4 * n, 2 * n);
+      for (int i = 0; i < n; ++i) {
+        const float z = 0.01f * (float)i;
+        o.Vertices[4 * i].Stok.Init(0, 0, z);
+        o.Vertices[4 * i + 1].Stok.Init(1, 0, z);
+        o.Vertices[4 * i + 2].Stok.Init(1, 1, z);
+        o.Vertices[4 * i + 3].Stok.Init(0, 1, z);
+        o.Faces[2 * i].Init(4 * i, 4 * i + 1, 4 * i + 2);
+        o.Faces[2 * i + 1].Init(4 * i, 4 * i + 2, 4 * i + 3);
+      }
+      o.SetFaces();
+      o.CalculateNormals(-1);
     } else {
       TexturedCube(&o, 1, 1, 1);
     }
@@ -487,7 +503,7 @@ TEST_F(ProceduralBake, RefusalsChangeNothing) {
     o.Modified = 0;
     const Snapshot before(o);
     const bool full = c.kind == kNoFreeSlot;
-    const int size = c.kind == kNoSize ? 0 : 256;
+    const int size = c.kind == kNoSize ? 0 : c.kind == kTooLarge ? 4096 : 256;
     const char* script = c.kind == kBadScript ? "int Color()\n{\nreturn rgb(255,0,;\n}\n" : kConstant;
     // Through the command and, with a script that compiles, directly.
     EXPECT_EQ(ProcessTextureProcedural(&o, script, size), -1) << c.name;
