@@ -277,8 +277,25 @@ struct Result {
   std::vector<TexCooRecord> places;
 };
 
+// The script reads four bytes a texel from its bump image (the height in the
+// first), the scene's bump slots hold one: each slot a face uses is widened
+// once for the whole bake.
+struct BumpImages {
+  std::vector<std::vector<unsigned char>> wide = std::vector<std::vector<unsigned char>>(SCENE_SLOTS);
+
+  const unsigned char* Of(const TextureSlot& b, int slot) {
+    std::vector<unsigned char>& w = wide[slot];
+    if (w.empty()) {
+      const size_t n = (size_t)b.Width * (size_t)b.Height;
+      w.resize(n * 4);
+      for (size_t i = 0; i < n; ++i) w[4 * i] = w[4 * i + 1] = w[4 * i + 2] = b.Pixels[i], w[4 * i + 3] = 255;
+    }
+    return w.data();
+  }
+};
+
 // The images the script may sample for a face: those of its slot.
-void SetFaceImages(Procedural* procedural, int nT) {
+void SetFaceImages(Procedural* procedural, int nT, BumpImages& bumps) {
   const TextureSlot* t = nT >= 0 && nT < SCENE_SLOTS ? &Scene.Textures[nT] : nullptr;
   const TextureSlot* b = nT >= 0 && nT < SCENE_SLOTS ? &Scene.BumpMaps[nT] : nullptr;
   if (t && t->Pixels && t->Width > 0 && t->Height > 0)
@@ -286,7 +303,7 @@ void SetFaceImages(Procedural* procedural, int nT) {
   else
     procedural->SetTexture(nullptr, 0, 0);
   if (b && b->Pixels && b->Width > 0 && b->Height > 0)
-    procedural->SetBump((char*)b->Pixels, b->Width, b->Height);
+    procedural->SetBump((char*)bumps.Of(*b, nT), b->Width, b->Height);
   else
     procedural->SetBump(nullptr, 0, 0);
 }
@@ -379,7 +396,7 @@ void MakePlan(CObject3D* o, int size, Plan& plan) {
 }
 
 // Renders chart k of the plan; false when its buffers cannot be had.
-bool RenderChart(CObject3D* o, const Plan& plan, int k, Procedural* procedural, Texs* chart) {
+bool RenderChart(CObject3D* o, const Plan& plan, int k, Procedural* procedural, BumpImages& bumps, Texs* chart) {
   const ChartPlan& c = plan.charts[k];
   const int w = chart->Width, h = chart->Height;
   const size_t n = (size_t)w * (size_t)h;
@@ -401,7 +418,7 @@ bool RenderChart(CObject3D* o, const Plan& plan, int k, Procedural* procedural, 
   for (int j = c.first; j < c.first + c.count; ++j) {
     const int i = plan.faces[j];
     const CFace& f = o->Faces[i];
-    SetFaceImages(procedural, f.nT);
+    SetFaceImages(procedural, f.nT, bumps);
     CVector s[3];
     for (int m = 0; m < 3; ++m) {
       const CVector& q = plan.corners[3 * (size_t)i + m];
@@ -435,11 +452,12 @@ bool BuildCharts(CObject3D* o, const Plan& plan, Procedural* procedural, ChartLi
     res.nT[i] = (short)plan.chartOf[i];
     res.maps[3 * i] = f.mp0, res.maps[3 * i + 1] = f.mp1, res.maps[3 * i + 2] = f.mp2;
   }
+  BumpImages bumps;
   for (int k = 0; k < (int)plan.charts.size(); ++k) {
     const ChartPlan& c = plan.charts[k];
     Texs* chart = new Texs{c.width, c.height, nullptr, nullptr, nullptr, nullptr, nullptr};
     charts.Append(chart);
-    if (!RenderChart(o, plan, k, procedural, chart)) return false;
+    if (!RenderChart(o, plan, k, procedural, bumps, chart)) return false;
     for (int j = c.first; j < c.first + c.count; ++j) {
       const int i = plan.faces[j];
       for (int m = 0; m < 3; ++m) {

@@ -410,6 +410,42 @@ TEST_F(ProceduralBake, AtlasColoursMatchThePythonFormulaThroughTheNewMapping) {
   }
 }
 
+// The script samples the images of each face's own slot: slot 1 (a colour and
+// a height), slot 2 (a colour, no height) and an index past the slots (none).
+TEST_F(ProceduralBake, ScriptSamplesTheImagesOfEachFacesSlot) {
+  const unsigned char colours[3][3] = {{200, 40, 9}, {7, 150, 90}, {0, 0, 0}};
+  for (int s = 1; s <= 2; ++s) {
+    PatternTexture(s, 4, 4, 255);
+    for (int k = 0; k < 16; ++k) memcpy(Scene.Textures[s].Pixels + 4 * k, colours[s - 1], 3);
+  }
+  TextureSlot& b = Scene.BumpMaps[1];
+  b.Pixels = (unsigned char*)malloc(16);
+  memset(b.Pixels, 33, 16);
+  b.Width = b.Height = 4, b.Present = 1;
+  const short slots[3] = {1, 2, 600};
+  const int heights[3] = {33, 0, 0};
+  Obj o;
+  TexturedCube(&o, 1, 1, 1);
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].nT = slots[(i / 2) % 3];
+  const int slot = Bake(&o,
+                        "int Color()\n{\nreturn rgb(textureR(u,v),textureG(u,v),textureB(u,v));\n}\n"
+                        "int Bump()\n{\nreturn bump(u,v);\n}\n",
+                        256);
+  ASSERT_EQ(slot, 0);
+  const TextureSlot& t = Scene.Textures[slot];
+  const TextureSlot& h = Scene.BumpMaps[slot];
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    const CVector2 a = o.Vertices[f.v0].Map, c = o.Vertices[f.v1].Map, d = o.Vertices[f.v2].Map;
+    const int x = (int)((a.x + c.x + d.x) / 3 * t.Width), y = (int)((a.y + c.y + d.y) / 3 * t.Height);
+    const unsigned char* p = t.Pixels + ((size_t)y * t.Width + x) * 4;
+    const int k = (i / 2) % 3;
+    const unsigned char* want = colours[k];
+    EXPECT_TRUE(p[0] == want[0] && p[1] == want[1] && p[2] == want[2] && p[3] == 255) << "face " << i;
+    EXPECT_EQ(h.Pixels[(size_t)y * t.Width + x], heights[k]) << "face " << i;
+  }
+}
+
 // A group whose projection is not a number makes no chart: its faces are
 // mapped into chart 0 (not through the record their old texture index names).
 TEST_F(ProceduralBake, DiscardedGroupIsMappedIntoChartZero) {
