@@ -21,6 +21,7 @@
 #include "editor/state/messages.h"        // Required for: POK_NOTHING(), EditorInfos()
 #include "foundation/random.h"            // Required for: initrandom(), staticrandom()
 #include "mesh/object/object3d.h"
+#include "modelling/scene/proceduraltexture.h"  // Required for: ProcessTextureProcedural()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -299,8 +300,7 @@ void AppProcedural::choose(int size) {
 
 void AppProcedural::doOk() {
   if (eq) snprintf(string_procedural, sizeof string_procedural, "%s", eq->String());
-  // The script compiler and baker are not part of the editor yet.
-  if (CurrentObject()) POK_NOTHING();
+  if (CObject3D* obj = CurrentObject()) ProcessTextureProcedural(obj, string_procedural, gen3dsize);
   dialogs::CloseDialog(window);
 }
 

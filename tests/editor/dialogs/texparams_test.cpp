@@ -542,7 +542,8 @@ TEST_F(TexParams, MappingScalingScalesTheEditedTable) {
   EXPECT_EQ(nScriptEdit_Log, 2);
 }
 
-TEST_F(TexParams, WaitingOperationsShowTheNothingToDoMessage) {
+TEST_F(TexParams, ProceduralBakesAndTheEquationWaits) {
+  SceneSlotsBind(&Scene);
   AddGrid(1, 1);
   Scene.Focus = 0;
   const int faces = Scene.World[0]->nFaces;
@@ -551,11 +552,27 @@ TEST_F(TexParams, WaitingOperationsShowTheNothingToDoMessage) {
   EXPECT_EQ(gen3dsize, 512);
   EXPECT_EQ(Get<kit::RadioButton>("procs", "size512")->state, 1);
   EXPECT_EQ(Get<kit::RadioButton>("procs", "size2048")->state, 0);
-  Get<kit::TextView>("procs", "eq")->SetString("int Color() { return 0; }");
+  // A script that does not compile leaves the object alone.
+  Get<kit::TextView>("procs", "eq")->SetString("int Color( { return 0; }");
   ASSERT_TRUE(Press("procs", "doOk"));
-  EXPECT_STREQ(string_procedural, "int Color() { return 0; }");
-  EXPECT_STREQ(POK_INFO_Text, kNothing);
+  EXPECT_STREQ(string_procedural, "int Color( { return 0; }");
+  EXPECT_STREQ(POK_INFO_Text, "Script is incorrect.");
+  EXPECT_EQ(Scene.World[0]->nFaces, faces);
+  for (int f = 0; f < faces; ++f) EXPECT_EQ(Scene.World[0]->Faces[f].nT, 0);
   POK_INFO_Text[0] = 0;
+  Dismiss();
+  // A script that compiles bakes into a new slot that every face takes.
+  ProceduralC();
+  ASSERT_TRUE(Press("procs", "size512"));
+  Get<kit::TextView>("procs", "eq")->SetString("int Color()\n{\nreturn rgb(10,20,30);\n}\nint Bump()\n{\nreturn 0;\n}\n");
+  ASSERT_TRUE(Press("procs", "doOk"));
+  CObject3D* baked = Scene.World[0];
+  ASSERT_GT(baked->nFaces, 0);
+  const int slot = baked->Faces[0].nT;  // the first free slot: 0 held nothing
+  ASSERT_GE(slot, 0);
+  for (int f = 0; f < baked->nFaces; ++f) EXPECT_EQ(baked->Faces[f].nT, slot);
+  EXPECT_NE(Scene.Textures[slot].Pixels, nullptr);
+  EXPECT_STREQ(POK_INFO_Text, "");
   Dismiss();
   EquationC();
   Slide("equation", "slider2", 0.25);
@@ -567,6 +584,7 @@ TEST_F(TexParams, WaitingOperationsShowTheNothingToDoMessage) {
   EXPECT_EQ(Scene.nbWorld, 1);
   EXPECT_EQ(Scene.World[0]->nFaces, faces);
   EXPECT_EQ(nScriptEdit_Log, 0);
+  SceneSlotsBind(nullptr);
 }
 
 TEST_F(TexParams, SprayPreparesTheSelectedObject) {
