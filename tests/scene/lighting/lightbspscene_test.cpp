@@ -410,6 +410,25 @@ TEST_F(LightBspScene, LightedAgreesWithSegmentTestOnRoomAndTerrain) {
   EXPECT_GT(shadowed, 20);
 }
 
+TEST_F(LightBspScene, LinkedRoomsShadeOneAnother) {
+  // Each light lights its own room; the walls between keep it from the others.
+  ls::BuildChainScene(q, api);
+  struct Row {
+    int light;
+    CVector p;
+    bool lit;
+  };
+  const Row rows[] = {{1, {10, 1, 3}, true},  {1, {0, 1, 0}, false}, {1, {20, 1, -2}, false},
+                      {0, {-3, 5, 4}, true},  {0, {12, 1, 0}, false}, {0, {22, 3, 1}, false},
+                      {2, {24, 0.5f, 0}, true}, {2, {8, 2, 2}, false}, {2, {-4, 2, 2}, false}};
+  for (int l = 0; l < 3; ++l) {
+    q->CalculeBSPLight(l, 1, 1);
+    EXPECT_EQ(q->BSPLights[l]->LightObject, l);
+    EXPECT_EQ(GatheredFaces(), 36) << l;  // all three rooms, linked within reach
+  }
+  for (const Row& r : rows) EXPECT_EQ(q->BSPLights[r.light]->Lighted(r.p), r.lit) << r.light << " " << r.p.x;
+}
+
 TEST_F(LightBspScene, VisibilityTableColumnChoosesTheObjects) {
   // Host 0 holds the light; objects 1 to 4 are strips of 2, 8, 32 and 128 faces,
   // 4 far away. Column 0 lists 0, 2, 3 and 4; 1 is near but not listed.
