@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "../../support/light_scenes.h"
@@ -86,6 +87,26 @@ std::vector<CVector> PointsOn(CObject3D* o, int count, unsigned seed) {
     points.push_back(A + (o->Vertices[f.v1].Calc - A) * a + (o->Vertices[f.v2].Calc - A) * b + f.NormCalc * 0.01f);
   }
   return points;
+}
+
+// The distinct planes of a tree's inner nodes: {side planes, own planes}.
+std::pair<int, int> Planes(const CBSPLightNode* root) {
+  std::vector<const CBSPLightNode*> stack{root}, seen;
+  while (!stack.empty()) {
+    const CBSPLightNode* n = stack.back();
+    stack.pop_back();
+    if (!n || n->Type != 255) continue;
+    bool known = false;
+    for (const CBSPLightNode* s : seen)
+      known = known || (s->SidePlane == n->SidePlane && fabsf(s->a - n->a) + fabsf(s->b - n->b) +
+                                                            fabsf(s->c - n->c) + fabsf(s->d - n->d) < 1e-4f);
+    if (!known) seen.push_back(n);
+    stack.push_back(n->Child[0]);
+    stack.push_back(n->Child[1]);
+  }
+  int sides = 0;
+  for (const CBSPLightNode* s : seen) sides += s->SidePlane == 1;
+  return {sides, (int)seen.size() - sides};
 }
 
 class LightBspScene : public RenderedSceneTest {
@@ -184,6 +205,7 @@ TEST_F(LightBspScene, EdgeCases) {
          CBSPLight* bsp = q->BSPLights[0];
          ASSERT_EQ(bsp->Roots.Count(), 1);  // the cube's top, one patch of two faces
          CBSPLightNode* tree = bsp->Roots.First->data;
+         EXPECT_EQ(Planes(tree), std::make_pair(4, 1));  // one loop of four points and the top
          t->Lamp(0, CVector{30, 3, 0});  // outside: another host, other occluders
          for (float r : {0.0f, -1.0f}) {
            q->CalculeBSPLight(0, r, 1);
@@ -253,8 +275,10 @@ TEST_F(LightBspScene, EdgeCases) {
          q->CalcLinks();
          t->Lamp(0, CVector{0, 6, -0.5f});
          q->CalculeBSPLight(0, 1, 1);
-         EXPECT_EQ(t->Trees(0), 1);
+         ASSERT_EQ(t->Trees(0), 1);
          CBSPLight* bsp = q->BSPLights[0];
+         // Six outline edges, two on each side of the big triangle: three planes.
+         EXPECT_EQ(Planes(bsp->Roots.First->data), std::make_pair(3, 1));
          // Straight below at y 2 - 4 / 3 (a third nearer than the light is high):
          // the middle, the three corners' faces, then beyond each side.
          const float y = 2.0f - 4.0f / 3.0f, k = (6.0f - y) / 4.0f;
