@@ -461,6 +461,11 @@ TEST_F(LightBspScene, VisibilityTableColumnChoosesTheObjects) {
   q->World[q->nbWorld++] = Strip("s2", 1, CVector{-1, 2, 1}, 4, 0.2f);
   q->World[q->nbWorld++] = Strip("s3", 2, CVector{0, 1, -2}, 16, 0.1f);
   q->World[q->nbWorld++] = Strip("s4", 1, CVector{300, 2, 0}, 64, 0.1f);
+  // Unlinked, beyond the table: over the room, and just inside and just outside
+  // its x range grown by 0.3.
+  q->World[q->nbWorld++] = Strip("s5", 1, CVector{0, 7, 0}, 128, 0.001f);
+  q->World[q->nbWorld++] = Strip("s6", 1, CVector{5.25f, 3, 0}, 256, 0.001f);
+  q->World[q->nbWorld++] = Strip("s7", 1, CVector{5.35f, 3, 0}, 512, 0.001f);
   const int side = 6;
   std::vector<unsigned char> table(side * side, 0);
   for (int j : {0, 2, 3, 4}) table[j * side + 0] = 1;
@@ -476,10 +481,12 @@ TEST_F(LightBspScene, VisibilityTableColumnChoosesTheObjects) {
   q->VisibilityTableSize = 0;
   q->CalculeBSPLight(0, 1, 1);
   EXPECT_EQ(GatheredFaces(), 0);
-  // Without the table the links and the near test decide: all but the far strip.
+  // Without the table the links, the room's x and z range grown by 0.3 and the
+  // near test decide.
   q->VisibilityTable = nullptr;
   q->CalculeBSPLight(0, 1, 1);
-  EXPECT_EQ(GatheredFaces(), 12 + 2 + 8 + 32);
+  for (int i = 5; i < 8; ++i) EXPECT_EQ(q->worldAdjacencyCount[i], 0) << i;
+  EXPECT_EQ(GatheredFaces(), 12 + 2 + 8 + 32 + 256 + 512);
 }
 
 TEST_F(LightBspScene, LightsBeyondTheTableOfBspsAreLeftAlone) {
