@@ -243,7 +243,12 @@ void Patches(QEL* q, CGenerator* g, CBSPLight* bsp, CVector light, Walk walk) {
       }
       CList<CTriangles> groups;
       walk(&groups);
-      if (groups.Count() > 2) {
+      // A side with no normal (the light on the line of an outline edge, so in
+      // the patch's plane) would give the tree a plane of no direction; such a
+      // patch shades nothing and adds no tree.
+      bool flat = false;
+      for (const CElement<CTriangles>* e = groups.First; e; e = e->next) flat = flat || e->data.Normal.Norme2() == 0;
+      if (groups.Count() > 2 && !flat) {
         const CFace* normal = nullptr;
         for (int i : taken)
           if (g->Faces[i].Norm.Norme() > 0.5f) normal = &g->Faces[i];

@@ -506,6 +506,27 @@ TEST_F(LightBspScene, LightsBeyondTheTableOfBspsAreLeftAlone) {
   EXPECT_FALSE(q->BSPLights[0]->Lighted(CVector{0, 0, 0}));
 }
 
+TEST_F(LightBspScene, LightOnTheLineOfAnOutlineEdgeAddsNoTree) {
+  // The strip at y 2 spans x -2..2 and z -0.5..0.5; the light lies in its plane,
+  // on the line of its long edges' ends, or in its plane only.
+  q->World[q->nbWorld++] = Strip("strip", 1, CVector{0, 2, 0}, 4);
+  q->CalcLinks();
+  struct Row {
+    CVector light;
+    int trees;
+  };
+  for (const Row& r : {Row{{-5, 2, -0.5f}, 0}, Row{{3, 2, 0.5f}, 0}, Row{{0, 2.5f, 0}, 2}}) {
+    Lamp(0, r.light);
+    q->CalculeBSPLight(0, 1, 1);
+    EXPECT_EQ(Trees(0), r.trees) << r.light.x;
+    CBSPLight* bsp = q->BSPLights[0];
+    // Under the strip (dark only when it casts a shadow), above it, beside it.
+    EXPECT_EQ(bsp->Lighted(CVector{0.3f, 1, 0.1f}), r.trees == 0) << r.light.x;
+    EXPECT_TRUE(bsp->Lighted(CVector{-1, 3, 0})) << r.light.x;
+    EXPECT_TRUE(bsp->Lighted(CVector{8, 2, 0})) << r.light.x;
+  }
+}
+
 TEST_F(LightBspScene, GeneratorGrowsToHoldEveryGatheredFace) {
   // A plate of 60,000 faces (30,351 vertices) over the room's floor: every face
   // must be an occluder, the last ones too.
