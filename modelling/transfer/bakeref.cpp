@@ -498,26 +498,33 @@ BakeResult BakeFromReference(CObject3D* target, const CObject3D* reference, cons
 
 void ApplyBakedAtlas(CObject3D* obj, const BakedAtlas& a, int slot, bool abandonedToFirst) {
   const int nf = obj->nFaces;
-  std::vector<short> kept((size_t)nf);
+  for (int k = 0; k < a.Charts && k < TEXCOO_COUNT; ++k) texcoo[k] = a.Placements[k];
+  // Chart pairs lie in [0, 1] and are placed unwrapped (a pair on the far edge
+  // stays there); a face of an abandoned chart keeps its own pairs, wrapped
+  // into chart 0 when it is to be placed. The corners move before the vertices
+  // are split, so that a vertex shared by two charts at equal local pairs
+  // becomes one vertex a chart instead of following the first chart only.
+  auto place = [](const TexCooRecord& r, CVector2 m) {
+    return r.turned ? CVector2{{m.y * r.w + r.x}, {m.x * r.h + r.y}} : CVector2{{m.x * r.w + r.x}, {m.y * r.h + r.y}};
+  };
   for (int i = 0; i < nf; ++i) {
     CFace& f = obj->Faces[i];
-    kept[i] = f.nT;
-    short chart = a.Chart[i];
-    if (chart < 0 && abandonedToFirst) chart = 0;
-    f.nT = chart;
-    if (a.Chart[i] < 0) continue;
-    f.mp0 = a.Pairs[3 * i], f.mp1 = a.Pairs[3 * i + 1], f.mp2 = a.Pairs[3 * i + 2];
+    const short chart = a.Chart[i];
+    if (chart >= 0) {
+      const TexCooRecord& r = a.Placements[chart];
+      f.mp0 = place(r, a.Pairs[3 * i]), f.mp1 = place(r, a.Pairs[3 * i + 1]), f.mp2 = place(r, a.Pairs[3 * i + 2]);
+    } else if (abandonedToFirst && a.Charts > 0) {
+      const TexCooRecord& r = a.Placements[0];
+      f.mp0 = place(r, modUN(f.mp0)), f.mp1 = place(r, modUN(f.mp1)), f.mp2 = place(r, modUN(f.mp2));
+    } else {
+      continue;
+    }
+    f.nT = (short)slot;
   }
   if (!a.Bones.empty()) {
     for (int k = 0; k < obj->nVertices && k < (int)a.Bones.size(); ++k)
       if (a.Bones[k] >= 0) SetBoneIndex(obj->Vertices[k], 0, (unsigned short)a.Bones[k]);
   }
-  // The corners move into their charts' rectangles before the vertices are
-  // split, so that a vertex shared by two charts at equal local pairs becomes
-  // one vertex a chart instead of following the first chart only.
-  for (int k = 0; k < a.Charts && k < TEXCOO_COUNT; ++k) texcoo[k] = a.Placements[k];
-  PTTS_remapMps(obj, slot);
-  for (int i = 0; i < nf; ++i) obj->Faces[i].nT = obj->Faces[i].nT < 0 ? kept[i] : (short)slot;
   obj->SetMappingVerticesFromFaces();
   if (!a.Bones.empty()) {
     for (int k = 0; k < obj->nVertices; ++k) {

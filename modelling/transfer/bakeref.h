@@ -124,9 +124,11 @@ void BakeReadColours(const CSoftwareRenderer& r, unsigned char* out, int w, int 
 CObject3D* BakeWorkCopy(CObject3D* obj, float* radius, float* diagonal);
 
 // Writes a prepared baking onto the target (unchanged since): the placements
-// into texcoo, the pairs moved into their charts' rectangles, every charted
-// face's nT = slot, then the vertex mapping rebuilt from the corners (a vertex
-// shared by two charts is split). Faces of abandoned charts keep their mapping
-// and nT, or with abandonedToFirst take chart 0 like the others. Bones, when
-// prepared, become each vertex's only binding (weight 1). Marks it modified.
+// into texcoo, the pairs moved into their charts' rectangles (unwrapped: a
+// pair of 1 stays on the far edge), every charted face's nT = slot, then the
+// vertex mapping rebuilt from the corners (a vertex shared by two charts is
+// split). Faces of abandoned charts keep their mapping and nT, or with
+// abandonedToFirst have their pairs wrapped into chart 0 and take the slot.
+// Bones, when prepared, become each vertex's only binding (weight 1). Marks it
+// modified.
 void ApplyBakedAtlas(CObject3D* target, const BakedAtlas& a, int slot, bool abandonedToFirst);

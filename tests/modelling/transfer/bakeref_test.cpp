@@ -119,6 +119,7 @@ TEST(BakeFromReference, AtlasShowsTheReferenceThroughTheNewMapping) {
   BakedAtlas a;
   ASSERT_EQ(BakeFromReference(&t, &ref, &g.t, 1, false, 3, &a), BAKE_OK);
   ASSERT_EQ(a.Charts, 1);
+  ApplyBakedAtlas(&t, a, 5, false);
   const TexCooRecord& r = a.Placements[0];
   const int side = lroundf(r.w * a.Width);
   std::mt19937 rng(12345);
@@ -136,7 +137,9 @@ TEST(BakeFromReference, AtlasShowsTheReferenceThroughTheNewMapping) {
     // The reference's mapping at p and its gradient colour.
     const float u = (p.x + 1) / 2, v = (p.z + 1) / 2;
     const float want[3] = {u * 64 * 4 - 2, v * 64 * 4 - 2, 128};
-    const unsigned char* got = AtlasTexel(a, Place(r, local).x, Place(r, local).y);
+    const CVector2 m = t.Vertices[face.v0].Map * w0 + t.Vertices[face.v1].Map * w1 + t.Vertices[face.v2].Map * w2;
+    EXPECT_EQ(face.nT, 5);
+    const unsigned char* got = AtlasTexel(a, m.x, m.y);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 8.0f) << "channel " << k << " at " << u << ", " << v;
     EXPECT_EQ(got[3], 255);
     ++checked;
@@ -251,27 +254,33 @@ TEST(BakePackCharts, HeightBytesAndHalving) {
   }
 }
 
-// A cube with shared corners: after the mapping is written every corner's
-// vertex lies in its own face's chart rectangle.
+// Shared corners: after the mapping is written every corner's vertex holds
+// its local pair placed in its own face's chart rectangle (unwrapped: the
+// cube has local pairs of exactly 1). In the tetrahedron faces 0 and 2 (two
+// charts) meet at vertex 0 with equal local pairs.
 TEST(BakeFromReference, SharedCornersSplitPerChart) {
   Gradient g;
-  Obj t, ref;
-  BuildCubeOutward(t, -1, 1);
+  Obj ref;
   Square(ref, -2, -2, 4, 0, 0);
-  BakedAtlas a;
-  ASSERT_EQ(BakeFromReference(&t, &ref, &g.t, 1, false, 2, &a), BAKE_OK);
-  ASSERT_EQ(a.Charts, 6);
-  std::vector<short> chart = a.Chart;
-  ApplyBakedAtlas(&t, a, 7, false);
-  for (int i = 0; i < t.nFaces; ++i) {
-    const CFace& f = t.Faces[i];
-    EXPECT_EQ(f.nT, 7);
-    const TexCooRecord& r = a.Placements[chart[i]];
-    for (int k : {f.v0, f.v1, f.v2}) {
-      const CVector2 m = t.Vertices[k].Map;
-      const float e = 1e-4f;
-      EXPECT_TRUE(m.x >= r.x - e && m.x <= r.x + r.w + e && m.y >= r.y - e && m.y <= r.y + r.h + e)
-          << "face " << i << " vertex " << k << " at " << m.x << ", " << m.y;
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind ? "tetrahedron" : "cube");
+    Obj t;
+    if (kind == 0) BuildCubeOutward(t, -1, 1);
+    else Build(t, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
+    BakedAtlas a;
+    ASSERT_EQ(BakeFromReference(&t, &ref, &g.t, 1, false, 2, &a), BAKE_OK);
+    ASSERT_EQ(a.Charts, kind ? 4 : 6);
+    ApplyBakedAtlas(&t, a, 7, false);
+    for (int i = 0; i < t.nFaces; ++i) {
+      const CFace& f = t.Faces[i];
+      EXPECT_EQ(f.nT, 7);
+      const TexCooRecord& r = a.Placements[a.Chart[i]];
+      const int corners[3] = {f.v0, f.v1, f.v2};
+      for (int c = 0; c < 3; ++c) {
+        const CVector2 m = t.Vertices[corners[c]].Map, want = Place(r, a.Pairs[3 * i + c]);
+        EXPECT_NEAR(m.x, want.x, 1e-5f) << "face " << i << " corner " << c;
+        EXPECT_NEAR(m.y, want.y, 1e-5f) << "face " << i << " corner " << c;
+      }
     }
   }
 }
