@@ -91,6 +91,20 @@ BakeResult BakeFixedResolution(CObject3D* target, const CObject3D* reference, co
   std::vector<CVector> calc;
   CFace* F = t->Faces;
   const CFace* RF = reference->Faces;
+  // The sizes first: charts that together exceed the largest atlas are refused
+  // before anything is drawn.
+  double texels = 0.0;
+  for (size_t gi = 0; gi < groups.size(); ++gi) {
+    ChartFrame fr;
+    if (!Frame(t, groups[gi], true, r, d, stamp, (int)gi, &fr)) continue;
+    texels += (double)BakeChartSide(fr.ex / d, resolution, BAKE_FIXED_SIDE) *
+              BakeChartSide(fr.ey / d, resolution, BAKE_FIXED_SIDE);
+  }
+  if (texels > (double)BAKE_ATLAS_SIDE * BAKE_ATLAS_SIDE) {
+    DeleteObject(t);
+    return BAKE_ATLAS_TOO_LARGE;
+  }
+  std::fill(stamp.begin(), stamp.end(), -1);
   bool memoryOk = true;
   for (size_t gi = 0; gi < groups.size() && memoryOk; ++gi) {
     ChartFrame fr;

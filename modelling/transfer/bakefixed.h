@@ -18,7 +18,9 @@ constexpr float BAKE_NO_COORD = -666.0f;
 // out->Bones takes per vertex the bone (first corner's slot 0) of the
 // reference face seen at its chart texel, 0 where none is. The target and
 // reference are only read. Refused: a bad object, a target without faces, a
-// resolution below 1, too many charts, an atlas that cannot be halved to fit.
+// resolution below 1, too many charts, charts whose texels together exceed the
+// largest atlas (16,384 x 16,384: checked before any is drawn), an atlas that
+// cannot be halved to fit.
 BakeResult BakeFixedResolution(CObject3D* target, const CObject3D* reference, const TexturePixels* slots,
                                int nbSlots, int resolution, bool bones, BakedAtlas* out);
 

@@ -99,12 +99,22 @@ TEST(BakeFixedResolution, ChartOfASquare) {
 TEST(BakeFixedResolution, Refusals) {
   Plain white;
   TexturePixels slot = white.View();
-  Obj t, ref, bad, none;
+  Obj t, ref, bad, none, many;
   Rect(t, -1, 1, -1, 1, 0, 0);
   Rect(ref, -1, 1, -1, 1, 0, 0);
   Rect(bad, -1, 1, -1, 1, 0, 0);
   bad.Faces[0].v1 = -2;
   none.Init(3, 0);
+  // 65 separate triangles: at a huge resolution 65 charts of 2048 x 2048, past
+  // the 16,384 x 16,384 atlas.
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  for (int i = 0; i < 65; ++i) {
+    const float x = 3.0f * (float)i;
+    p.push_back({x, 0, 0}), p.push_back({x + 1, 0, 0}), p.push_back({x, 0, 1});
+    tris.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+  }
+  Build(many, p, tris);
   struct Case {
     const char* name;
     CObject3D* target;
@@ -117,6 +127,7 @@ TEST(BakeFixedResolution, Refusals) {
       {"target without faces", &none, &ref, 128, BAKE_NO_CHART},
       {"corner outside", &bad, &ref, 128, BAKE_BAD_OBJECT},
       {"reference corner outside", &t, &bad, 128, BAKE_BAD_OBJECT},
+      {"charts past the largest atlas", &many, &ref, 1 << 30, BAKE_ATLAS_TOO_LARGE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
