@@ -1,5 +1,5 @@
-// The reference baking of a 50k-face target from a 50k-face textured
-// reference (charts, their renders, the atlas) on 1 and on 8 workers: the same
+// The reference baking of a rough 50k-face ball from another rough 50k-face
+// textured ball around it (charts, their renders, the atlas) on 1 and on 8 workers: the same
 // atlas either way, checked before timing.
 #include <benchmark/benchmark.h>
 #include <math.h>
@@ -13,22 +13,27 @@
 
 namespace {
 
-enum { SIDE = 158 };  // 158 x 158 quads: 49,928 faces
+enum { RINGS = 125, SEGMENTS = 200 };  // 2 x 125 x 200 = 50,000 faces
 
-// A wavy sheet over [0, 8] x [0, 8], normals up by the winding, mapped over it.
-void Sheet(CObject3D& o, float lift, float phase) {
-  const int n = SIDE, row = n + 1;
-  o.Init(row * row, 2 * n * n);
-  for (int z = 0; z <= n; ++z)
-    for (int x = 0; x <= n; ++x) {
-      CVertex& v = o.Vertices[z * row + x];
-      const float px = 8.0f * x / n, pz = 8.0f * z / n;
-      v.Stok.Init(px, lift + 0.6f * sinf(px * 1.3f + phase) * cosf(pz * 0.9f), pz);
-      v.Map.Init(px / 8, pz / 8);
+// A rough ball (a scan's surface): a latitude-longitude sphere of radius 2 whose
+// vertices are moved in and out by a seeded noise of 0.5%, mapped by longitude
+// and latitude; face normals outward by the winding.
+void Ball(CObject3D& o, float radius, unsigned seed) {
+  const int row = SEGMENTS + 1;
+  o.Init((RINGS + 1) * row, 2 * RINGS * SEGMENTS);
+  unsigned x = seed;
+  for (int r = 0; r <= RINGS; ++r)
+    for (int s = 0; s <= SEGMENTS; ++s) {
+      x = x * 1103515245u + 12345u;
+      const float noise = 1.0f + 0.005f * ((float)((x >> 8) & 1023) / 511.5f - 1.0f);
+      const float th = 3.14159265f * (0.02f + 0.96f * r / RINGS), ph = 6.2831853f * s / SEGMENTS;
+      CVertex& v = o.Vertices[r * row + s];
+      v.Stok.Init(radius * noise * sinf(th) * cosf(ph), radius * noise * cosf(th), radius * noise * sinf(th) * sinf(ph));
+      v.Map.Init((float)s / SEGMENTS, (float)r / RINGS);
     }
-  for (int z = 0, f = 0; z < n; ++z)
-    for (int x = 0; x < n; ++x) {
-      const int a = z * row + x, b = a + 1, c = a + row, d = c + 1;
+  for (int r = 0, f = 0; r < RINGS; ++r)
+    for (int s = 0; s < SEGMENTS; ++s) {
+      const int a = r * row + s, b = a + 1, c = a + row, d = c + 1;
       o.Faces[f++].Init(a, b, c);
       o.Faces[f++].Init(b, d, c);
     }
@@ -39,7 +44,7 @@ void Sheet(CObject3D& o, float lift, float phase) {
     CVector nrm;
     nrm.cross(p2 - p0, p1 - p0);
     nrm.Normalise();
-    if (nrm.y < 0) nrm = nrm * -1.0f;
+    if (nrm.dot(p0 + p1 + p2) < 0) nrm = nrm * -1.0f;
     f.Norm = nrm;
     f.mp0 = o.Vertices[f.v0].Map, f.mp1 = o.Vertices[f.v1].Map, f.mp2 = o.Vertices[f.v2].Map;
     f.nT = 0;
@@ -56,8 +61,8 @@ Setting& Make() {
   static Setting* s = nullptr;
   if (s) return *s;
   s = new Setting;
-  Sheet(s->target, 0.0f, 0.0f);
-  Sheet(s->reference, 0.02f, 0.1f);
+  Ball(s->target, 2.0f, 1);
+  Ball(s->reference, 2.02f, 2);
   s->pixels.resize(256 * 256 * 4);
   for (int i = 0; i < 256 * 256; ++i) {
     unsigned char* p = &s->pixels[4 * i];

@@ -85,39 +85,157 @@ void SetTexture(CSoftwareRenderer& r, const TexturePixels& t) {
 }
 
 // One chart's images; reads only the shared objects and slots.
+// A reference face that can be drawn, in a ball around its three corners
+// (tested with room for rounding): most faces are culled by their ball alone.
+struct RefBall {
+  CVector c;
+  float r;
+  int face;
+};
+
+// The balls in a uniform grid over their centres, so that a chart visits only
+// the cells its culling box (turned back into object space) can reach. Without
+// finite centres every ball is visited.
+struct RefIndex {
+  std::vector<RefBall> balls;  // cell by cell
+  std::vector<int> start;      // first ball of each cell, and the end
+  int n[3] = {1, 1, 1};
+  CVector lo{0, 0, 0}, cell{1, 1, 1};
+  float maxR = 0.0f;
+  bool grid = false;
+
+  int Cell(float v, int axis) const {
+    const float lo3[3] = {lo.x, lo.y, lo.z}, c3[3] = {cell.x, cell.y, cell.z};
+    const float f = (v - lo3[axis]) / c3[axis];
+    if (!(f > 0.0f)) return 0;
+    return f >= (float)(n[axis] - 1) ? n[axis] - 1 : (int)f;
+  }
+
+  void Build(const CObject3D* ref, const TexturePixels* slots, int nbSlots) {
+    std::vector<RefBall> all;
+    CVector a{1e30f, 1e30f, 1e30f}, b{-1e30f, -1e30f, -1e30f};
+    bool finite = true;
+    for (int i = 0; i < ref->nFaces; ++i) {
+      const CFace& f = ref->Faces[i];
+      if (!BakeFaceSlot(f, slots, nbSlots)) continue;
+      const CVector& p0 = ref->Vertices[f.v0].Stok;
+      const CVector& p1 = ref->Vertices[f.v1].Stok;
+      const CVector& p2 = ref->Vertices[f.v2].Stok;
+      const CVector m = (p0 + p1 + p2) / 3.0f;
+      const float r = sqrtf(std::max((p0 - m).Norme2(), std::max((p1 - m).Norme2(), (p2 - m).Norme2())));
+      if (!(fabsf(m.x) < 1e18f && fabsf(m.y) < 1e18f && fabsf(m.z) < 1e18f && r < 1e18f)) finite = false;
+      a.Init(std::min(a.x, m.x), std::min(a.y, m.y), std::min(a.z, m.z));
+      b.Init(std::max(b.x, m.x), std::max(b.y, m.y), std::max(b.z, m.z));
+      maxR = std::max(maxR, r);
+      all.push_back(RefBall{m, r, i});
+    }
+    grid = finite && !all.empty();
+    if (!grid) {
+      balls = std::move(all);
+      return;
+    }
+    const int side = std::max(1, std::min(64, (int)cbrt((double)all.size() / 4.0)));
+    lo = a;
+    const CVector e = b - a;
+    const float ext[3] = {e.x, e.y, e.z};
+    float c3[3];
+    for (int k = 0; k < 3; ++k) {
+      n[k] = ext[k] > 0.0f ? side : 1;
+      c3[k] = ext[k] > 0.0f ? ext[k] / (float)n[k] : 1.0f;
+    }
+    cell.Init(c3[0], c3[1], c3[2]);
+    const int cells = n[0] * n[1] * n[2];
+    start.assign((size_t)cells + 1, 0);
+    std::vector<int> of(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      const CVector& m = all[i].c;
+      of[i] = (Cell(m.z, 2) * n[1] + Cell(m.y, 1)) * n[0] + Cell(m.x, 0);
+      ++start[of[i] + 1];
+    }
+    for (int c = 0; c < cells; ++c) start[c + 1] += start[c];
+    balls.resize(all.size());
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < all.size(); ++i) balls[at[of[i]]++] = all[i];
+  }
+
+  // Calls f on every ball whose centre may lie within maxR of the view-space
+  // box [vlo, vhi] of the view.
+  template <class F>
+  void Visit(const CMatrix& view, const CVector& vlo, const CVector& vhi, F f) const {
+    CVector a{1e30f, 1e30f, 1e30f}, b{-1e30f, -1e30f, -1e30f};
+    const CMatrix back = view.Inverse4x4();
+    for (int k = 0; k < 8; ++k) {
+      const CVector q{k & 1 ? vhi.x : vlo.x, k & 2 ? vhi.y : vlo.y, k & 4 ? vhi.z : vlo.z};
+      const CVector w = q * back;
+      a.Init(std::min(a.x, w.x), std::min(a.y, w.y), std::min(a.z, w.z));
+      b.Init(std::max(b.x, w.x), std::max(b.y, w.y), std::max(b.z, w.z));
+    }
+    const float pad = maxR * 1.01f + 1e-3f * ((b - a).Norme() + a.Norme() + b.Norme() + 1.0f);
+    const bool usable = grid && fabsf(a.x) < 1e18f && fabsf(a.y) < 1e18f && fabsf(a.z) < 1e18f &&
+                        fabsf(b.x) < 1e18f && fabsf(b.y) < 1e18f && fabsf(b.z) < 1e18f && pad < 1e18f;
+    if (!usable) {
+      for (const RefBall& r : balls) f(r);
+      return;
+    }
+    const int x0 = Cell(a.x - pad, 0), x1 = Cell(b.x + pad, 0), y0 = Cell(a.y - pad, 1), y1 = Cell(b.y + pad, 1);
+    const int z0 = Cell(a.z - pad, 2), z1 = Cell(b.z + pad, 2);
+    for (int z = z0; z <= z1; ++z)
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const int c = (z * n[1] + y) * n[0] + x;
+          for (int i = start[c]; i < start[c + 1]; ++i) f(balls[i]);
+        }
+  }
+};
+
+// One chart's images; reads only the shared objects, balls and slots.
 struct Renderer {
   const CObject3D* target;
   const CObject3D* reference;
   const TexturePixels* slots;
   int nbSlots;
   bool heights;
+  const RefIndex* index;
   std::vector<CVector> calc;
-  std::vector<unsigned char> drawn;
+  std::vector<int> seen;    // the job that projected each reference vertex
+  std::vector<int> drawn;   // the reference faces drawn, in index order
   std::vector<unsigned char> white;  // the target's 16 x 16 texture in the height pass
+  int jobs = 0;
+
+  const CVector& Calc(int v, const CMatrix& view) {
+    if (seen[v] != jobs) seen[v] = jobs, calc[v] = reference->Vertices[v].Stok * view;
+    return calc[v];
+  }
 
   void Run(const ColorRefJob& job) {
     Texs& im = *job.Image;
     const int W = im.Width, H = im.Height;
     const CVector size = job.Max - job.Min;
     const CVector lo = job.Min - 1.5f * size, hi = job.Max + 1.5f * size;
-    const int nv = reference->nVertices, nf = reference->nFaces;
-    calc.resize((size_t)nv);
-    for (int i = 0; i < nv; ++i) calc[i] = reference->Vertices[i].Stok * job.View;
-    drawn.assign((size_t)nf, 0);
-    for (int i = 0; i < nf; ++i) {
-      const CFace& f = reference->Faces[i];
-      CVector a, b;
-      CornerBox(calc[f.v0], calc[f.v1], calc[f.v2], &a, &b);
-      drawn[i] = BakeBoxesOverlap(a, b, lo, hi) && SlotOf(f, slots, nbSlots);
-    }
+    const int nv = reference->nVertices;
+    if ((int)calc.size() != nv) calc.assign((size_t)nv, CVector{0, 0, 0}), seen.assign((size_t)nv, -1);
+    ++jobs;
+    // Rounding room for the balls: the view turns and moves them in floats.
+    const float room = 1e-4f * (job.View.getTranslation().Norme() + 1.0f);
+    drawn.clear();
+    index->Visit(job.View, lo, hi, [&](const RefBall& b) {
+      const CVector c = b.c * job.View;
+      const float r = b.r * 1.001f + room + 1e-4f * c.Norme();
+      if (c.x + r < lo.x || c.x - r > hi.x || c.y + r < lo.y || c.y - r > hi.y || c.z + r < lo.z || c.z - r > hi.z)
+        return;
+      const CFace& f = reference->Faces[b.face];
+      CVector a0, a1;
+      CornerBox(Calc(f.v0, job.View), Calc(f.v1, job.View), Calc(f.v2, job.View), &a0, &a1);
+      if (BakeBoxesOverlap(a0, a1, lo, hi)) drawn.push_back(b.face);
+    });
+    std::sort(drawn.begin(), drawn.end());  // drawn in index order: later faces blend over earlier ones
     const float sx = (float)W / size.x, sy = (float)H / size.y;
     const float zs = job.Max.z + 1.0f - job.Min.z;
     auto screen = [&](const CVector& p, float z) { return CVector{(p.x - job.Min.x) * sx, (p.y - job.Min.y) * sy, z}; };
 
     CSoftwareRenderer colour;
     if (BakeOpenRenderer(colour, W, H)) {
-      for (int i = 0; i < nf; ++i) {
-        if (!drawn[i]) continue;
+      for (int i : drawn) {
         const CFace& f = reference->Faces[i];
         SetTexture(colour, *SlotOf(f, slots, nbSlots));
         const CVector& p0 = calc[f.v0];
@@ -136,8 +254,7 @@ struct Renderer {
     CSoftwareRenderer ref, tgt;
     const bool ok = BakeOpenRenderer(ref, W, H) && BakeOpenRenderer(tgt, W, H);
     if (ok) {
-      for (int i = 0; i < nf; ++i) {
-        if (!drawn[i]) continue;
+      for (int i : drawn) {
         const CFace& f = reference->Faces[i];
         SetTexture(ref, *SlotOf(f, slots, nbSlots));
         const CVector& p0 = calc[f.v0];
@@ -422,7 +539,9 @@ BakeResult BakeFromReference(CObject3D* target, const CObject3D* reference, cons
   std::vector<int> verts;
   bool memoryOk = true;
   {
-    Renderer proto{t, reference, slots, nbSlots, heights, {}, {}, {}};
+    RefIndex index;
+    index.Build(reference, slots, nbSlots);
+    Renderer proto{t, reference, slots, nbSlots, heights, &index, {}, {}, {}, {}, 0};
     Pool pool(workers < 1 ? 1 : workers > BAKE_MAX_WORKERS ? BAKE_MAX_WORKERS : workers, proto);
     CFace* F = t->Faces;
     int v = 1;
