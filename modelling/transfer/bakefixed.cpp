@@ -2,6 +2,7 @@
 // calling thread over one work copy of the target.
 #include "modelling/transfer/bakefixed.h"
 
+#include <math.h>    // Required for: fabsf(), floorf(), ceilf()
 #include <stdlib.h>  // Required for: malloc(), free()
 
 #include <algorithm>  // Required for: std::min, std::max
@@ -183,6 +184,17 @@ bool TransferMappingFromReference(CObject3D* target, const CObject3D* reference,
   bool ok = (int)groups.size() <= BAKE_MAX_CHARTS && BakeOpenRenderer(coo, S, S);
   if (ok) coo.Coo = new (std::nothrow) CVector2[(size_t)S * S];
   ok = ok && coo.Coo;
+  if (ok) coo.Clear(0, 10000.0f);
+  // The texels a chart's faces may have written, cleared again after it (the
+  // rest of the buffer is still clear): a face covers at most its corners'
+  // box, widened for the rounding of its spans.
+  int dx0 = S, dy0 = S, dx1 = -1, dy1 = -1;
+  auto touch = [&](const CVector& p) {
+    if (!(fabsf(p.x) < 1e8f && fabsf(p.y) < 1e8f)) return;
+    const int x0 = (int)floorf(p.x) - 2, x1 = (int)ceilf(p.x) + 2, y0 = (int)floorf(p.y) - 2, y1 = (int)ceilf(p.y) + 2;
+    dx0 = std::min(dx0, std::max(x0, 0)), dx1 = std::max(dx1, std::min(x1, S - 1));
+    dy0 = std::min(dy0, std::max(y0, 0)), dy1 = std::max(dy1, std::min(y1, S - 1));
+  };
   std::vector<int> stamp((size_t)t->nVertices, -1);
   std::vector<CVector> calc;
   CFace* F = t->Faces;
@@ -191,7 +203,13 @@ bool TransferMappingFromReference(CObject3D* target, const CObject3D* reference,
     ChartFrame fr;
     if (!Frame(t, groups[gi], false, r, d, stamp, (int)gi, &fr)) continue;
     Project(reference, fr.View, calc);
-    coo.Clear(0, 10000.0f);
+    for (int y = dy0; y <= dy1; ++y)
+      for (int x = dx0; x <= dx1; ++x) {
+        const size_t k = (size_t)y * S + x;
+        coo.Target[k].Color = 0, coo.Target[k].Z = 10000.0f;
+        coo.Coo[k].Init(BAKE_NO_COORD, BAKE_NO_COORD);
+      }
+    dx0 = dy0 = S, dx1 = dy1 = -1;
     const float zs = fr.Max.z - fr.Min.z;
     auto screen = [&](const CVector& p) {
       return CVector{(p.x - fr.Min.x) * S / fr.ex, (p.y - fr.Min.y) * S / fr.ey, (p.z - fr.Min.z) / zs + 1.0f};
@@ -213,6 +231,7 @@ bool TransferMappingFromReference(CObject3D* target, const CObject3D* reference,
       slot = f.nT;
       CVector a = screen(p0), b = screen(p1), c = screen(p2);
       CVector2 m0 = f.mp0, m1 = f.mp1, m2 = f.mp2;
+      touch(a), touch(b), touch(c);
       coo.PrimitiveFlatMappingRGB(a, b, c, m0, m1, m2, -1);
     }
     for (int i : groups[gi].Faces) {

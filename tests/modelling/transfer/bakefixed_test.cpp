@@ -170,6 +170,34 @@ TEST(TransferMappingFromReference, PairsFromTheReference) {
   }
 }
 
+// Two charts seen through the same buffer cells one after the other: the
+// second, with no reference face near it, still reads (-666, -666).
+TEST(TransferMappingFromReference, EachChartStartsFromAClearBuffer) {
+  Plain white;
+  TexturePixels slots[3] = {white.View(), white.View(), white.View()};
+  Obj a, b, t, ref;
+  Rect(a, -1, 1, -1, 1, 0, 1);
+  Rect(b, 99, 101, -1, 1, 0, 1);
+  Build(t, {a.Vertices[0].Stok, a.Vertices[1].Stok, a.Vertices[2].Stok, a.Vertices[3].Stok, b.Vertices[0].Stok,
+            b.Vertices[1].Stok, b.Vertices[2].Stok, b.Vertices[3].Stok},
+        {{a.Faces[0].v0, a.Faces[0].v1, a.Faces[0].v2}, {a.Faces[1].v0, a.Faces[1].v1, a.Faces[1].v2},
+         {4 + b.Faces[0].v0, 4 + b.Faces[0].v1, 4 + b.Faces[0].v2},
+         {4 + b.Faces[1].v0, 4 + b.Faces[1].v1, 4 + b.Faces[1].v2}});
+  for (int i = 0; i < t.nFaces; ++i) t.Faces[i].nT = 1;
+  Rect(ref, -2, 2, -2, 2, 0, 2);
+  ASSERT_TRUE(TransferMappingFromReference(&t, &ref, slots, 3));
+  for (int i = 0; i < t.nFaces; ++i) {
+    const CFace& f = t.Faces[i];
+    const bool covered = i < 2;
+    EXPECT_EQ(f.nT, covered ? 2 : 1);
+    for (int k : {f.v0, f.v1, f.v2}) {
+      const CVertex& v = t.Vertices[k];
+      EXPECT_NEAR(v.Map.x, covered ? (v.Stok.x + 2) / 4 : BAKE_NO_COORD, 2e-3f) << "face " << i;
+      EXPECT_NEAR(v.Map.y, covered ? (v.Stok.z + 2) / 4 : BAKE_NO_COORD, 2e-3f) << "face " << i;
+    }
+  }
+}
+
 TEST(TransferMappingFromReference, Refusals) {
   Plain white;
   TexturePixels slot = white.View();
