@@ -449,7 +449,11 @@ void CheckBaked(const CObject3D* a, const BakedAtlas& m) {
 
 // The chart bakers on the harness's textures (budgets of at most 64 texels) or
 // the scene's slots, at small resolutions (0 and negative ones included), on
-// one to three workers.
+// one to three workers. The mapping transfer draws every reference face in a
+// chart's box over a 1024 x 1024 buffer, a chart after another: it gets small
+// pairs of objects only.
+bool SmallPair(const CObject3D* a, const CObject3D* b) { return (long long)a->nFaces * b->nFaces <= 64; }
+
 void Bakers(CObject3D* a, CObject3D* b, const Args& g, const Textures& tex) {
   const bool heights = g[0] & 1, bones = g[0] & 2;
   const int workers = 1 + g[1] % 3;
@@ -469,7 +473,9 @@ void Bakers(CObject3D* a, CObject3D* b, const Args& g, const Textures& tex) {
       CheckBaked(a, m);
       ApplyBakedAtlas(a, m, slot, true);
       break;
-    case 2: TransferMappingFromReference(a, g[5] & 2 ? a : b, tex.t, kTextures); break;
+    case 2:
+      if (SmallPair(a, g[5] & 2 ? a : b)) TransferMappingFromReference(a, g[5] & 2 ? a : b, tex.t, kTextures);
+      break;
     case 3: {
       CalculateBumpMapColorRef = heights;
       GenerateTextureFromVerticesColorRef(a, b, workers);
@@ -481,7 +487,9 @@ void Bakers(CObject3D* a, CObject3D* b, const Args& g, const Textures& tex) {
       if (s >= SLOT_COUNT || (s >= 0 && (resolution < 1 || !Scene.Textures[s].Pixels))) __builtin_trap();
       break;
     }
-    default: GenerateTextureFromVerticesColorRefMapCoo(a, b); break;
+    default:
+      if (SmallPair(a, b)) GenerateTextureFromVerticesColorRefMapCoo(a, b);
+      break;
   }
   CheckKept(a);
 }
