@@ -97,8 +97,8 @@ void Register() {
   benchmark::RegisterBenchmark("colorref_bake/50k_faces/1_worker", [](benchmark::State& st) { Run(st, 1); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  AddPair("Reference baking of 50k faces, 8 workers vs 1", "colorref_bake/50k_faces/8_workers",
-          "colorref_bake/50k_faces/1_worker", 0.25);
+  AddPair("Reference baking of 50k faces, 8 workers vs 1", "colorref_bake/50k_faces/8_workers/real_time",
+          "colorref_bake/50k_faces/1_worker/real_time", 0.25);
 }
 
 const BenchSetup setup(Register);
