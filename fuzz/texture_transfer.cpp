@@ -4,7 +4,9 @@
 // nearest-face grid and the box tests, the two mapping projections, the face
 // samplers and texel writers at points from the bytes, the flood fills, the
 // vertex-colour textures, the dissociated mapping, the radial inversion, the
-// mapping edge pictures and the keyword rows MAPPING APPROX and COLORMAP.
+// mapping edge pictures, the chart bakers (reference, fixed resolution, the
+// mapping transfer; small sizes) and the keyword rows MAPPING APPROX and
+// COLORMAP.
 // Layout: the mesh operation input (fuzz/mesh_ops_common.h), then after the
 // objects, at its end, eight texture side bytes, sixteen painting bytes, the
 // points (three bytes each) and their count.
@@ -23,9 +25,13 @@
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/negative.h"
+#include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
 #include "modelling/scene/slotsampling.h"
+#include "modelling/scene/texturebake.h"
 #include "modelling/scene/textureutils.h"
 #include "modelling/scene/vertexcolours.h"
+#include "modelling/transfer/bakefixed.h"
+#include "modelling/transfer/bakeref.h"
 #include "modelling/transfer/dissociate.h"
 #include "modelling/transfer/grid3d.h"
 #include "modelling/transfer/projection.h"
@@ -149,6 +155,13 @@ void FreeSlots() {
     free(t.Glow);
     free(t.NormalMap);
     t = TextureSlot{};
+  }
+  for (int s = 0; s < SLOT_COUNT; ++s) {
+    TextureSlot& b = Scene.BumpMaps[s];
+    free(b.Pixels);
+    free(b.Packed);
+    free(b.NormalMap);
+    b = TextureSlot{};
   }
 }
 
@@ -424,6 +437,63 @@ void Projections(CObject3D*& a, CObject3D* b, const Args& g) {
   REMAP_CLOSE_TO_CLOSE = mode;
 }
 
+// A prepared baking must name its charts within the atlas and the faces.
+void CheckBaked(const CObject3D* a, const BakedAtlas& m) {
+  if (m.Charts < 1 || !m.Pixels || m.Width < 1 || m.Height < 1 || m.Width > BAKE_ATLAS_SIDE ||
+      m.Height > BAKE_ATLAS_SIDE || (int)m.Placements.size() != m.Charts || (int)m.Chart.size() != a->nFaces ||
+      (int)m.Pairs.size() != 3 * a->nFaces)
+    __builtin_trap();
+  for (short c : m.Chart)
+    if (c < -1 || c >= m.Charts) __builtin_trap();
+}
+
+// The chart bakers on the harness's textures (budgets of at most 64 texels) or
+// the scene's slots, at small resolutions (0 and negative ones included), on
+// one to three workers. The mapping transfer draws every reference face in a
+// chart's box over a 1024 x 1024 buffer, a chart after another: it gets small
+// pairs of objects only.
+bool SmallPair(const CObject3D* a, const CObject3D* b) { return (long long)a->nFaces * b->nFaces <= 64; }
+
+void Bakers(CObject3D* a, CObject3D* b, const Args& g, const Textures& tex) {
+  const bool heights = g[0] & 1, bones = g[0] & 2;
+  const int workers = 1 + g[1] % 3;
+  const int resolution = g[2] & 128 ? -(int)(g[2] & 7) : g[2] % 96;
+  const int slot = g[3] % SLOT_COUNT;
+  BakedAtlas m;
+  switch (g[4] % 6) {
+    case 0:
+      if (BakeFromReference(a, b, tex.t, kTextures, heights, workers, &m) != BAKE_OK) return;
+      CheckBaked(a, m);
+      if (heights != (m.Heights != nullptr)) __builtin_trap();
+      ApplyBakedAtlas(a, m, slot, g[5] & 1);
+      break;
+    case 1:
+      if (BakeFixedResolution(a, b, tex.t, kTextures, resolution, bones, &m) != BAKE_OK) return;
+      if (resolution < 1) __builtin_trap();
+      CheckBaked(a, m);
+      ApplyBakedAtlas(a, m, slot, true);
+      break;
+    case 2:
+      if (SmallPair(a, g[5] & 2 ? a : b)) TransferMappingFromReference(a, g[5] & 2 ? a : b, tex.t, kTextures);
+      break;
+    case 3: {
+      CalculateBumpMapColorRef = heights;
+      GenerateTextureFromVerticesColorRef(a, b, workers);
+      CalculateBumpMapColorRef = 1;
+      break;
+    }
+    case 4: {
+      const int s = GenerateTextureFromVerticesColorRefTotal(a, b, resolution, bones);
+      if (s >= SLOT_COUNT || (s >= 0 && (resolution < 1 || !Scene.Textures[s].Pixels))) __builtin_trap();
+      break;
+    }
+    default:
+      if (SmallPair(a, b)) GenerateTextureFromVerticesColorRefMapCoo(a, b);
+      break;
+  }
+  CheckKept(a);
+}
+
 // The keyword rows that reach these tools, their size words from the bytes:
 // MAPPING APPROX (word 2, the current object from the previous one) and
 // COLORMAP (word 1), on a scene of a and b.
@@ -435,8 +505,11 @@ void Keywords(CObject3D* a, CObject3D* b, const Args& g) {
   StageTables(stage, a, b);
   Scene.FocusOld = g[8] & 64 ? Count(g[9]) : 1 - (Scene.Focus & 1);
   char line[96];
+  // The baking row takes the small sizes: a huge one asks for charts of 2048
+  // texels a side each, more than the harness's memory.
+  static const char* const kSmall[8] = {"0", "1", "7", "-3", "64", "abc", "", "-0"};
   if (g[10] & 1)
-    snprintf(line, sizeof line, "COLORMAP %s", kWords[g[11] % 16]);
+    snprintf(line, sizeof line, "COLORMAP %s", kSmall[g[11] % 8]);
   else
     snprintf(line, sizeof line, "MAPPING APPROX %s", kWords[g[11] % 16]);
   const unsigned char r = script_command(line, &Scene);
@@ -477,7 +550,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Textures tex(tail.sides);
   StageSlots(tex, 1 + in.g[11] % kSceneSlots);
   srand(in.g[10]);
-  switch (in.op % 9) {
+  switch (in.op % 10) {
     case 0: Queries(a, in.g, tail); break;
     case 1: Samplers(a, in.g, tail, tex); break;
     case 2: Fills(a, in.g, whole); break;
@@ -486,6 +559,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 5: Negative(a); break;
     case 6: Pictures(a); break;
     case 7: Keywords(a, b, in.g); break;
+    case 8: Bakers(a, b, in.g, tex); break;
     default: Projections(a, b, in.g); break;
   }
   FreeSlots();

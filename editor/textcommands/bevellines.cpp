@@ -3,9 +3,11 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/state/extra_undo.h"  // Required for: CALC_METABALLS
+#include "editor/text/editinput.h"    // Required for: TabKeys
 #include "editor/textcommands/lines.h"
 #include "foundation/vector.h"  // Required for: SMALLF
 #include "mesh/object/object3d.h"
+#include "modelling/scene/texturebake.h"     // Required for: GenerateTextureFromVerticesColorRefTotal()
 #include "modelling/transfer/projection.h"  // Required for: ProjectMappingFrom()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -83,9 +85,21 @@ int MappingApprox(const LineWords& w, QEL* scene) {
   return 1;
 }
 
+// ---- COLORMAP ----
+
+// The current object takes a texture baked from the previously selected one,
+// word 1 the resolution; with the left Shift key held it also takes its bones.
+int ColorMap(const LineWords& w, QEL* scene) {
+  CObject3D* target = ActiveObject(scene, scene->Focus);
+  CObject3D* reference = ActiveObject(scene, scene->FocusOld);
+  if (!target || !reference || target == reference) return 1;
+  GenerateTextureFromVerticesColorRefTotal(target, reference, IntOr(w, 1, 0), TabKeys[329] != 0);
+  return 1;
+}
+
 // ---- Operations that come with later parts of the editor ----
-// The size of COLORMAP is word 1; that of IMPOSTOR TEXTURE, ETOILE TEXTURE and
-// the DELAUNAY sub-forms word 2, of a bare DELAUNAY word 1.
+// The size of IMPOSTOR TEXTURE, ETOILE TEXTURE and the DELAUNAY sub-forms is
+// word 2, that of a bare DELAUNAY word 1.
 
 bool FitSelected(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "SELECTED"); }
 bool Baked(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "TEXTURE"); }
@@ -186,7 +200,7 @@ const CommandRow kBevelRows[] = {
     {"MAPPING", Approx, MappingApprox},
     {"BORDERING", Single, Waiting},
     {"RETEXTURING", Single, Waiting},
-    {"COLORMAP", Single, Waiting},
+    {"COLORMAP", Single, ColorMap},
     {"REDONDANT", Single, Waiting},
     {"DRAWAFTER", Single, DrawFlag},
     {"NOCOLLIDE", Single, DrawFlag},

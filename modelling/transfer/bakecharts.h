@@ -2,14 +2,15 @@
 // mean normal, rendered into an image of its own before the atlas is packed.
 #pragma once
 
-// Charts are kept in creation order in a doubly linked list; chart k (from 0)
-// is the k-th record. Buffers come from malloc and belong to the bake.
+// The procedural bake links its charts in creation order (chart k is the k-th
+// record); the reference bakes keep them in arrays. Buffers come from malloc
+// and belong to the bake.
 struct Texs {
-  int Width;                 // texels
-  int Height;                // texels
-  unsigned char* Pixels;     // Width x Height x 4 bytes, RGBA
-  float* Bump;               // Width x Height heights, or null
-  unsigned char* HeightMap;  // Width x Height bytes, or null
-  Texs* Next;
-  Texs* Prev;
+  int Width = 0;                       // texels
+  int Height = 0;                      // texels
+  unsigned char* Pixels = nullptr;     // Width x Height x 4 bytes, RGBA
+  float* Bump = nullptr;               // Width x Height heights, or null
+  unsigned char* HeightMap = nullptr;  // Width x Height bytes, or null
+  Texs* Next = nullptr;
+  Texs* Prev = nullptr;
 };

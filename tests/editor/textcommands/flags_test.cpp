@@ -214,7 +214,6 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
       {"ETOILE TEXTURE 512", "ETOILE TEXTURE"},
       {"BORDERING", "BORDERING"},
       {"RETEXTURING", "RETEXTURING"},
-      {"COLORMAP 512", "COLORMAP"},
       {"REDONDANT", "REDONDANT"},
       {"DELAUNAY 5", "DELAUNAY"},
       {"DELAUNAY REMAP 5", "DELAUNAY REMAP"},

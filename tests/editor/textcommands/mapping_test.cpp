@@ -4,6 +4,7 @@
 // with its reflection copy, the seam, group and spherical mappings. The rows
 // whose operation the editor lacks answer "not available" and change nothing.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,6 +16,7 @@
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
+#include "modelling/atlas/texcoo.h"        // Required for: texcoo
 #include "modelling/mapping/seamcharts.h"  // Required for: SeamCharting()
 #include "modelling/mapping/sphere.h"      // Required for: MapAplatir()
 #include "modelling/scene/seamatlas.h"    // Required for: MappingCoordsSeams()
@@ -960,6 +962,47 @@ TEST_F(MappingLines, MappingApproxMapsTheCurrentObjectFromThePreviousOne) {
       EXPECT_NEAR(t->Vertices[i].Map.u, t->Vertices[i].Stok.x, 1e-5f);
       EXPECT_NEAR(t->Vertices[i].Map.v, t->Vertices[i].Stok.z, 1e-5f);
     }
+  }
+}
+
+// COLORMAP bakes the previous object's look into a new slot for the current
+// one at the resolution of word 1: the unit grid's one chart spans 1 / sqrt 2
+// of its diagonal, (int)(0.70711^1.17 x 128 + 1) = 86 texels (python3).
+TEST_F(MappingLines, ColorMapBakesTheCurrentObjectFromThePreviousOne) {
+  struct Case {
+    const char* line;
+    int old;
+    bool bakes;
+  } cases[] = {
+      {"COLORMAP 128", 0, true},
+      {"COLORMAP 0", 0, false},
+      {"COLORMAP 128", -1, false},
+      {"COLORMAP 128", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " from " + std::to_string(c.old));
+    Empty();
+    SceneSlotsBind(&Scene);
+    PatternTexture(0, 16, 16, 255);
+    Scene.World[0] = MappedGrid(4, 1.0f);
+    Scene.World[1] = MappedGrid(4, 1.0f);
+    Scene.nbWorld = 2;
+    Scene.Focus = 1;
+    Scene.FocusOld = c.old;
+    TOGGLE_SELECTION = 0;
+    const std::vector<float> before = Maps(Scene.World[1]);
+    EXPECT_EQ(Run(c.line), 1);
+    CObject3D* t = Scene.World[1];
+    if (c.bakes) {
+      ASSERT_NE(Scene.Textures[1].Pixels, nullptr);
+      EXPECT_EQ(lroundf(texcoo[0].w * Scene.Textures[1].Width), 86);
+      for (int i = 0; i < t->nFaces; ++i) EXPECT_EQ(t->Faces[i].nT, 1);
+    } else {
+      EXPECT_EQ(Scene.Textures[1].Pixels, nullptr);
+      EXPECT_EQ(Maps(t), before);
+    }
+    FreeTextureSlots();
+    SceneSlotsBind(nullptr);
   }
 }
 
