@@ -1,6 +1,7 @@
-// The light slots that the box pass gives world and added objects: the nearest
-// lights of the table, the day light of exterior objects, and the world-light
-// slots an added object takes from the world object it stands in.
+// The light slots that the box pass gives world and added objects: world
+// objects rank the lights by link steps from each light's room, added objects
+// by distance; the day light of exterior objects, and the world-light slots an
+// added object takes from the world object it stands in.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -35,6 +36,7 @@ struct Case {
   std::vector<Six> addedSlots;   // added-light slots 0 to 5 of each added object
   std::vector<int> grounds;      // world object under each added object
   std::vector<Three> carried;    // world-light slots 0 to 2 of each added object
+  std::vector<std::pair<int, int>> links = {};  // between world objects
 };
 
 // Lights along x from the origin; distances are cut to integers.
@@ -72,6 +74,10 @@ class BoxesLights : public RenderedSceneTest {
       o->Coo = p.at;
       o->Status = p.status;
       AddAdded(o);
+    }
+    for (const auto& l : c.links) {
+      q->worldAdjacency[l.first][q->worldAdjacencyCount[l.first]++] = (short)l.second;
+      q->worldAdjacency[l.second][q->worldAdjacencyCount[l.second]++] = (short)l.first;
     }
     for (int i = 0; i < (int)c.lights.size(); ++i)
       api->SetLightPoint(i, c.lights[i].at, 1, 1, 1, 1, c.lights[i].range);
@@ -118,35 +124,65 @@ class BoxesLights : public RenderedSceneTest {
       q->Boxes(-1);
       Check(c);
       EmptyScene(q);
+      memset(q->worldAdjacencyCount, 0, 16);
       q->Renderer = api;
     }
   }
 };
 
-TEST_F(BoxesLights, WorldObjectsTakeTheirNearestLights) {
-  const Piece room{{0, 0, 0}, 4, 0}, outside{{0, 0, 0}, 4, 2};
-  // Distances 1, 10, 3, 30, 20, 7, 50 from the origin.
-  const auto seven = AlongX({1.5f, 10.5f, 3.5f, 30.5f, 20.5f, 7.5f, 50.5f});
+// Rooms of side 4 along x, ten apart; a light in room k sits at x = 10 k + 0.5.
+std::vector<Piece> Rooms(int n, int status = 0) {
+  std::vector<Piece> v;
+  for (int k = 0; k < n; ++k) v.push_back(Piece{{10.0f * k, 0, 0}, 4, status});
+  return v;
+}
+std::vector<std::pair<int, int>> Chain(int n) {
+  std::vector<std::pair<int, int>> v;
+  for (int k = 0; k + 1 < n; ++k) v.push_back({k, k + 1});
+  return v;
+}
+// Fifteen lights in room 1, then one in room 0.
+std::vector<Lamp> FifteenNextDoor() {
+  std::vector<Lamp> v(15, Lamp{{10.5f, 0, 0}, 5});
+  v.push_back(Lamp{{0.5f, 0, 0}, 5});
+  return v;
+}
+
+TEST_F(BoxesLights, WorldObjectsRankLightsByLinkStepsFromTheirRooms) {
+  const Six none = kNone, day{-666, -1, -1, -1, -1, -1};
+  // Exterior pieces at 0 and 2.5 overlap (not linked); E1 links to room R2 at 10.
+  const std::vector<Piece> overlap{{{0, 0, 0}, 4, 2}, {{2.5f, 0, 0}, 4, 2}, {{10, 0, 0}, 4, 0}};
+  // A large exterior piece E, an empty room R far off, a plain piece N at the light.
+  const std::vector<Piece> hosts{{{0, 0, 0}, 40, 2}, {{100, 0, 0}, 4, 0}, {{5, 0, 0}, 1, 1}};
   const Case cases[] = {
-      {"six nearest of seven", {room}, {}, seven, {{0, 2, 5, 1, 4, 3}}, {}, {}, {}},
-      {"exterior: the day light, then five", {outside}, {}, seven, {{-666, 0, 2, 5, 1, 4}}, {}, {}, {}},
-      {"fewer lights than slots", {room}, {}, AlongX({5.5f, 2.5f}), {{1, 0, -1, -1, -1, -1}}, {}, {}, {}},
-      {"exterior with fewer lights", {outside}, {}, AlongX({5.5f, 2.5f}), {{-666, 1, 0, -1, -1, -1}}, {}, {}, {}},
-      {"no lights", {room}, {}, {}, {kNone}, {}, {}, {}},
-      {"exterior without lights", {outside}, {}, {}, {{-666, -1, -1, -1, -1, -1}}, {}, {}, {}},
-      // 2.7 and 2.3 both count 2: the table order stays.
-      {"same integer distance", {room}, {}, AlongX({2.7f, 2.3f}), {{0, 1, -1, -1, -1, -1}}, {}, {}, {}},
-      // The exchange sort: 5, 5, 1 ends as lights 2, 1, 0.
-      {"exchange sort of equals", {room}, {}, AlongX({5.5f, 5.2f, 1.5f}), {{2, 1, 0, -1, -1, -1}}, {}, {}, {}},
-      {"only the first fifteen are ranked", {room}, {}, SixteenLights(), {{0, 1, 2, 3, 4, 5}}, {}, {}, {}},
-      // Distances beyond 32767 count 32767 (no wrap to a small or negative one),
-      // and so does a light at an undefined position.
-      {"far lights count 32767", {room}, {}, AlongX({40000.5f, 33000.5f, 100.5f}), {{2, 1, 0, -1, -1, -1}}, {}, {}, {}},
-      {"undefined position", {room}, {}, AlongX({NAN, 5.5f}), {{1, 0, -1, -1, -1, -1}}, {}, {}, {}},
-      // Ranges play no part: a light far beyond its range is still taken.
-      {"out of range", {room}, {}, AlongX({40.5f}, 1), {{0, -1, -1, -1, -1, -1}}, {}, {}, {}},
-      {"each object its own", {room, {{20, 0, 0}, 4, 0}}, {}, AlongX({1.5f, 18.5f}),
-       {{0, 1, -1, -1, -1, -1}, {1, 0, -1, -1, -1, -1}}, {}, {}, {}},
+      // Lights in rooms 3, 0, 1, 2 of a chain; equal steps keep the exchange sort's order.
+      {"four rooms in a chain", Rooms(4), {}, AlongX({30.5f, 0.5f, 10.5f, 20.5f}),
+       {{1, 2, 3, 0, -1, -1}, {2, 1, 3, 0, -1, -1}, {3, 2, 0, 1, -1, -1}, {0, 3, 2, 1, -1, -1}}, {}, {}, {},
+       Chain(4)},
+      {"exterior rooms: the day light, then five", Rooms(2, 2), {}, AlongX({10.5f, 0.5f, 0.2f, 0.3f, 0.4f, 0.6f}),
+       {{-666, 1, 2, 3, 4, 5}, {-666, 0, 1, 2, 3, 4}}, {}, {}, {}, Chain(2)},
+      // Four link steps reach room 4, not room 5.
+      {"beyond four steps", Rooms(6), {}, AlongX({0.5f}),
+       {{0, -1, -1, -1, -1, -1}, {0, -1, -1, -1, -1, -1}, {0, -1, -1, -1, -1, -1}, {0, -1, -1, -1, -1, -1},
+        {0, -1, -1, -1, -1, -1}, none},
+       {}, {}, {}, Chain(6)},
+      {"unlinked rooms", Rooms(2), {}, AlongX({0.5f}), {{0, -1, -1, -1, -1, -1}, none}, {}, {}, {}},
+      {"exterior out of reach", {{{0, 0, 0}, 4, 0}, {{10, 0, 0}, 4, 2}}, {}, AlongX({0.5f}),
+       {{0, -1, -1, -1, -1, -1}, day}, {}, {}, {}},
+      {"no lights", Rooms(1), {}, {}, {none}, {}, {}, {}},
+      {"exterior without lights", Rooms(1, 2), {}, {}, {day}, {}, {}, {}},
+      // An object reached without a link path counts 100 steps.
+      {"overlapping exterior pieces", overlap, {}, AlongX({0, 10}),
+       {{-666, 0, 1, -1, -1, -1}, {-666, 1, 0, -1, -1, -1}, {1, -1, -1, -1, -1, -1}}, {}, {}, {}, {{1, 2}}},
+      // Sixteen lights reach room 0; the first fifteen, one step away, are its
+      // candidates and the nearer sixteenth is not.
+      {"only the first fifteen are ranked", Rooms(2), {}, FifteenNextDoor(),
+       {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}, {}, {}, {}, Chain(2)},
+      // An exterior piece holding the light and linked to an empty room is its
+      // host ahead of the nearest piece; without the link the nearest one is.
+      {"exterior host linked to a room", hosts, {}, AlongX({5}),
+       {{-666, 0, -1, -1, -1, -1}, {0, -1, -1, -1, -1, -1}, none}, {}, {}, {}, {{0, 1}}},
+      {"nearest host", hosts, {}, AlongX({5}), {day, none, {0, -1, -1, -1, -1, -1}}, {}, {}, {}},
   };
   RunAll(cases);
 }
@@ -155,9 +191,10 @@ TEST_F(BoxesLights, AddedObjectsTakeTheDayLightNearestLightsAndTheirGroundsSlots
   const Piece room{{0, 0, 0}, 10, 0}, terrain{{0, 0, 0}, 40, 2};
   const Piece chair{{4, 0, 0}, 1, 0}, exteriorChair{{4, 0, 0}, 1, 2};
   const Piece bigFar{{500, 0, 0}, 60, 0}, smallFar{{500, 0, 0}, 20, 0};  // radii 52 and 17
-  const Six roomSlots{2, 0, 1, -1, -1, -1}, chairSlots{1, 2, 0, -1, -1, -1};
+  // Every light in the room is zero steps from it: table order.
+  const Six roomSlots{0, 1, 2, -1, -1, -1}, chairSlots{1, 2, 0, -1, -1, -1};
   const Six chairDay{-666, 1, 2, 0, -1, -1};
-  const Three fromRoom{2, 0, 1}, none{-1, -1, -1};
+  const Three fromRoom{0, 1, 2}, none{-1, -1, -1};
   const Case cases[] = {
       {"in a room, by its own distances", {room}, {chair}, kRoomLights, {roomSlots}, {chairSlots}, {0}, {fromRoom}},
       {"exterior added object beside small ones: no day light", {room}, {exteriorChair, smallFar}, kRoomLights,
@@ -170,13 +207,22 @@ TEST_F(BoxesLights, AddedObjectsTakeTheDayLightNearestLightsAndTheirGroundsSlots
       {"no world objects, interior ones only", {}, {chair}, kRoomLights, {}, {chairSlots}, {-1}, {none}},
       // An exterior world object: the day light for every added object, and its
       // ground slots carry it.
-      {"on exterior ground", {terrain}, {chair}, kRoomLights, {{-666, 2, 0, 1, -1, -1}}, {chairDay}, {0},
-       {{-666, 2, 0}}},
+      {"on exterior ground", {terrain}, {chair}, kRoomLights, {{-666, 0, 1, 2, -1, -1}}, {chairDay}, {0},
+       {{-666, 0, 1}}},
       {"no lights", {room}, {chair}, {}, {kNone}, {kNone}, {0}, {none}},
       {"no lights, day light", {terrain}, {chair}, {}, {{-666, -1, -1, -1, -1, -1}},
        {{-666, -1, -1, -1, -1, -1}}, {0}, {{-666, -1, -1}}},
       {"only the first fifteen are ranked", {}, {{{0, 0, 0}, 1, 0}}, SixteenLights(), {}, {{0, 1, 2, 3, 4, 5}},
        {-1}, {none}},
+      // Far from every light, the nearest of them still.
+      {"far from every light", {}, {{{900, 0, 0}, 1, 0}}, AlongX({1.5f, 10.5f, 3.5f}), {}, {{1, 2, 0, -1, -1, -1}},
+       {-1}, {none}},
+      // Distances beyond 32767 count 32767 (no wrap to a small or negative one),
+      // and so does a light at an undefined position.
+      {"far lights count 32767", {}, {{{0, 0, 0}, 1, 0}}, AlongX({40000.5f, 33000.5f, 100.5f}), {},
+       {{2, 1, 0, -1, -1, -1}}, {-1}, {none}},
+      {"undefined position", {}, {{{0, 0, 0}, 1, 0}}, AlongX({NAN, 5.5f}), {}, {{1, 0, -1, -1, -1, -1}}, {-1},
+       {none}},
   };
   RunAll(cases);
 }
