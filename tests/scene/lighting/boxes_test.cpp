@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "render/api.h"
+#include "scene/lighting/lightbsp.h"
+#include "tests/support/light_scenes.h"
 #include "../scene_fixture.h"
 
 namespace {
@@ -237,6 +239,57 @@ TEST_F(BoxesLights, NoInterfaceNoLights) {
   q->Boxes(-1);
   q->Renderer = api;
   Check(c);
+}
+
+// Three rooms in a chain, a light in each: every room ranks its own light
+// first, then by link steps; an added object in the middle room carries that
+// room's first three slots.
+TEST_F(BoxesLights, ThreeLinkedRooms) {
+  struct Row {
+    const char* what;
+    int exteriorRoom;  // -1 none
+    std::vector<Six> rooms;
+    Six chair;  // distances 10, 3 and 10; the day light beside an exterior world object
+  } rows[] = {
+      {"rooms", -1, {{0, 1, 2, -1, -1, -1}, {1, 0, 2, -1, -1, -1}, {2, 1, 0, -1, -1, -1}}, {1, 0, 2, -1, -1, -1}},
+      {"the last room exterior", 2, {{0, 1, 2, -1, -1, -1}, {1, 0, 2, -1, -1, -1}, {-666, 2, 1, 0, -1, -1}},
+       {-666, 1, 0, 2, -1, -1}},
+  };
+  for (const Row& r : rows) {
+    lightscenes::BuildChainScene(q, api);
+    ASSERT_EQ(q->nbWorld, 3);
+    if (r.exteriorRoom >= 0) q->World[r.exteriorRoom]->Status = 2;
+    CObject3D* chair = MakeCube("chair", 1);
+    chair->Coo = CVector{10, 1, 0};
+    AddAdded(chair);
+    q->Boxes();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(Slots(q->World[k], 0), r.rooms[k]) << r.what << " room " << k;
+      ExpectEmptyFrom(q->World[k], 6, 0, r.what);
+    }
+    EXPECT_EQ(q->AddedGround[0], 1) << r.what;
+    EXPECT_EQ(Slots(chair, 16), r.chair) << r.what;
+    EXPECT_EQ((Three{chair->Properties[0], chair->Properties[1], chair->Properties[2]}), (Three{1, 0, 2})) << r.what;
+    ExpectEmptyFrom(chair, 3, 6, r.what);
+    EmptyScene(q);
+    memset(q->worldAdjacencyCount, 0, 16);
+    q->Renderer = api;
+  }
+
+  // The six best lights around each room, by link depth then distance, for
+  // lights whose shadow trees name their rooms.
+  lightscenes::BuildChainScene(q, api);
+  for (int k = 0; k < 3; ++k) {
+    q->BSPLights[k] = new CBSPLight;
+    q->BSPLights[k]->LightObject = k;
+  }
+  const Six best[3] = {{0, 1, 2, -1, -1, -1}, {1, 0, 2, -1, -1, -1}, {2, 1, 0, -1, -1, -1}};
+  for (int k = 0; k < 3; ++k) {
+    int out[6];
+    q->TabLight(k, out);
+    EXPECT_EQ((Six{out[0], out[1], out[2], out[3], out[4], out[5]}), best[k]) << "room " << k;
+  }
+  memset(q->worldAdjacencyCount, 0, 16);
 }
 
 }  // namespace

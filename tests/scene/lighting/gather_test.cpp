@@ -283,8 +283,8 @@ TEST_F(GatherTest, LightRankingByLinkDepthThenDistance) {
   EXPECT_EQ(out[5], -1);
 }
 
-// Light search over a dense graph: every object links to every other, which the
-// walk (following every link but the one back) would take 40^5 calls to cover.
+// Every object links to every other: the search meets each object again and
+// again through the cycles; each light is listed once, at its first depth.
 TEST_F(GatherTest, LightSearchOverADenseGraph) {
   Links links;
   for (int a = 0; a < 40; ++a)
