@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/api.h"
+#include "scene/lighting/bounds.h"
 #include "scene/lighting/lightbsp.h"
 #include "tests/support/light_scenes.h"
 #include "../scene_fixture.h"
@@ -290,6 +291,101 @@ TEST_F(BoxesLights, ThreeLinkedRooms) {
     EXPECT_EQ((Six{out[0], out[1], out[2], out[3], out[4], out[5]}), best[k]) << "room " << k;
   }
   memset(q->worldAdjacencyCount, 0, 16);
+}
+
+// The added pass alone (after a command made objects from first on), the
+// finishing of one added object from its recorded list, and what the whole
+// pass does besides the slots.
+TEST_F(BoxesLights, AddedPassAloneAndTheWholePassAround) {
+  // Two far pieces, then the room (index 2) holding both chairs; a light by
+  // the first chair.
+  Build(Case{"", {{{500, 0, 0}, 4, 0}, {{-500, 0, 0}, 4, 0}, {{0, 0, 0}, 10, 0}},
+              {{{-2, 0, 0}, 1, 0}, {{3, 0, 0}, 1, 0}}, AlongX({-1.5f, 3.5f, 40.5f}), {}, {}, {}, {}});
+  q->Boxes();
+  EXPECT_EQ(q->AddedGround[0], 2);
+  EXPECT_EQ(Slots(q->Added[0], 16), (Six{0, 1, 2, -1, -1, -1}));
+  q->Added[0]->Properties[10] = 1;  // an unshadowed switch
+  q->Added[1]->Properties[10] = 1;
+  q->Added[1]->Coo = CVector{500, 0, 0};  // moved into the first far piece
+  q->BoxesAdded(1);
+  EXPECT_EQ(q->AddedGround[0], 2);  // objects before the first keep their ground
+  EXPECT_EQ(q->AddedGround[1], 0);
+  EXPECT_EQ(Slots(q->Added[1], 16), (Six{2, 1, 0, -1, -1, -1}));
+  EXPECT_EQ(q->Added[1]->Properties[10], 1);  // not reset
+  q->Boxes();
+  EXPECT_EQ(q->Added[0]->Properties[10], -1);
+  EmptyScene(q);
+  q->Renderer = api;
+
+  // The day light: the whole pass gives it beside an exterior world object, the
+  // added pass alone only without world objects; never the finishing of one.
+  Build(Case{"", {{{0, 0, 0}, 40, 2}}, {{{4, 0, 0}, 1, 0}}, kRoomLights, {}, {}, {}, {}});
+  q->Boxes();
+  EXPECT_EQ(Slots(q->Added[0], 16), (Six{-666, 1, 2, 0, -1, -1}));
+  q->AddAddedToScene(0);
+  EXPECT_EQ(Slots(q->Added[0], 16), (Six{1, 2, 0, -1, -1, -1}));
+  q->BoxesAdded(0);
+  EXPECT_EQ(Slots(q->Added[0], 16), (Six{1, 2, 0, -1, -1, -1}));
+  q->AddAddedToScene(7);  // not an added object: nothing
+  EmptyScene(q);
+  q->Renderer = api;
+  Build(Case{"", {}, {{{4, 0, 0}, 1, 0}}, kRoomLights, {}, {}, {}, {}});
+  q->BoxesAdded(0);
+  EXPECT_EQ(Slots(q->Added[0], 16), (Six{-666, 1, 2, 0, -1, -1}));
+  EmptyScene(q);
+  q->Renderer = api;
+
+  // The whole pass: the scene's generator released, added objects' third
+  // auxiliary meshes deleted, emitting faces flagged, and a world object with a
+  // bone tree standing in the room takes its ground's first three slots.
+  Build(Case{"", {{{500, 0, 0}, 1, 1}, {{0, 0, 0}, 10, 0}, {{1, 0, 0}, 1, 1}}, {{{4, 0, 0}, 1, 0}}, kRoomLights, {},
+             {}, {}, {}});
+  q->Generator = new SceneGenerator{malloc(16), malloc(16)};
+  q->Added[0]->child3 = MakeCube("aux", 1);
+  q->Textures[7].Present = 1;
+  q->Textures[7].TextureKind = 2;
+  q->World[0]->Faces[3].nT = 7;
+  int tree = 0;
+  q->WorldTrees[2] = reinterpret_cast<CTree*>(&tree);
+  q->Boxes();
+  q->WorldTrees[2] = nullptr;
+  EXPECT_EQ(q->Generator, nullptr);
+  EXPECT_EQ(q->Added[0]->child3, nullptr);
+  EXPECT_EQ(q->World[0]->EmissiveFaces, 1);
+  EXPECT_EQ(q->World[1]->EmissiveFaces, 0);
+  EXPECT_EQ(q->WorldGather[2], 1);
+  EXPECT_EQ((Three{q->World[2]->Properties[0], q->World[2]->Properties[1], q->World[2]->Properties[2]}),
+            (Three{0, 1, 2}));
+  EXPECT_EQ(Slots(q->World[0], 0), kNone);  // out of every light's reach
+  q->Textures[7].Present = 0;
+  q->Textures[7].TextureKind = 0;
+}
+
+// The ground of a point ignores animated world objects and those with a bone
+// tree.
+TEST_F(BoxesLights, GroundIgnoresAnimatedAndBoneTreeObjects) {
+  Build(Case{"", {{{0, 0, 0}, 20, 0}, {{0, 0, 0}, 10, 0}, {{0, 0, 0}, 4, 0}}, {}, {}, {}, {}, {}, {}});
+  for (int i = 0; i < 3; ++i) scenebounds::WorldBox(q->World[i]);
+  int tree = 0;
+  struct Row {
+    const char* what;
+    int animated, boned;  // -1 none
+    int ground;
+  } rows[] = {
+      {"the highest top among equals", -1, -1, 0},
+      {"the largest animated", 0, -1, 1},
+      {"the largest animated, the next with a bone tree", 0, 1, 2},
+      {"the largest animated, the smallest with a bone tree", 0, 2, 1},
+  };
+  for (const Row& r : rows) {
+    if (r.animated >= 0) q->World[r.animated]->nKeys = 1;
+    if (r.boned >= 0) q->WorldTrees[r.boned] = reinterpret_cast<CTree*>(&tree);
+    EXPECT_EQ(q->WO_w_added(CVector{0.5f, 0.5f, 0.5f}), r.ground) << r.what;
+    for (int i = 0; i < 3; ++i) {
+      q->World[i]->nKeys = 0;
+      q->WorldTrees[i] = nullptr;
+    }
+  }
 }
 
 }  // namespace
