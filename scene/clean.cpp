@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "mesh/builder/builder.h"  // Required for: DeleteGenerator
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
@@ -93,11 +94,8 @@ static void DeletePlacements(QEL* q, int j) {
 }
 
 static void FreeGenerators(QEL* q) {
-  auto one = [](SceneGenerator*& g) {
-    if (!g) return;
-    free(g->Vertices);
-    free(g->Faces);
-    delete g;
+  auto one = [](CGenerator*& g) {
+    DeleteGenerator(g);
     g = nullptr;
   };
   one(q->Generator);

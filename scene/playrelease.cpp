@@ -12,6 +12,7 @@
 #include "foundation/regularfile.h"  // OpenRegularFile
 #include "foundation/text.h"         // str_cmp_match
 #include "image/imagedata.h"         // CFileReplace, ImageBytes
+#include "mesh/builder/builder.h"       // DeleteGenerator
 #include "mesh/object/object3d.h"
 #include "render/api.h"              // lightCount
 #include "scene/effectslots.h"       // FX_SEL_WATER_1, FX_RESERVED_160
@@ -269,11 +270,8 @@ void QEL::DuplicateBaseBSP() {
 }
 
 void QEL::CleanGenerators() {
-  auto one = [](SceneGenerator*& g) {
-    if (!g) return;
-    free(g->Vertices);
-    free(g->Faces);
-    delete g;
+  auto one = [](CGenerator*& g) {
+    DeleteGenerator(g);
     g = nullptr;
   };
   one(Generator);

@@ -350,10 +350,6 @@ void QEL::UploadLightmapWorldObjects() {
   free(white);
 }
 
-// Shadow trees stay empty (every point lit) until the baking lands.
-void QEL::CalculeBSPDayLight(int) {}
-void QEL::CalculeBSPLight(int, float, float) {}
-
 // Plain buffers until the reflection and clone buffers land.
 CVertexBuffer* QEL::CreateReflectVB(CObject3D* obj, CVertexBuffer*) {
   return Renderer && obj ? Renderer->CreateMultiGroupFrom(obj, 0x20008D) : nullptr;

@@ -25,6 +25,7 @@ class CNode;
 class CVegetal;
 struct CGenerator;
 class CBSPLight;
+struct CTriangles;
 struct anim_class;
 class Fonction;
 class QEL;
@@ -239,10 +240,16 @@ struct SceneThumbnail {
   ~SceneThumbnail() { free(Data); }
 };
 
-// Generator record of the scene and of each calculation thread: two owned arrays.
-struct SceneGenerator {
-  void* Vertices;  // malloc
-  void* Faces;     // malloc
+// One edge of a patch outline gathered by the light shadow construction: world
+// positions and generator vertex indices of its ends, the face across it (-1 none)
+// and the outline walk's mark.
+struct OutlineEdge {
+  CVector start;
+  CVector end;
+  int neighbour;
+  int startIndex;
+  int endIndex;
+  int used;
 };
 
 class SecondaryScene;
@@ -283,8 +290,8 @@ struct QELFields {
   C3DAPIBASE* Renderer;
   int LightmapSize;
   CList<SecondaryScene*> SecondaryScenes;
-  SceneGenerator* Generator;
-  SceneGenerator* Generators[SCENE_THREADS];
+  CGenerator* Generator;  // the light shadow construction's, made on first use
+  CGenerator* Generators[SCENE_THREADS];
   SceneHeader Header;
 
   // Texture tables.
@@ -580,6 +587,14 @@ struct QELFields {
   signed char worldAdjacencyCount[SCENE_OBJECTS];
   int LinkPath[8];
   int WorldGather[SCENE_OBJECTS];  // gather marks of the light merging
+  // Light shadow BSPs built from the scene (lighting/lightbspscene.cpp): the patch
+  // outline edges (empty between patches), the light fade radius, and the
+  // visibility table, VisibilityTableSize square, byte [j * size + h] non-zero when
+  // world object j can be seen from h (null: none; owned by whoever sets it).
+  CList<OutlineEdge> OutlineEdges;
+  float LightFadeRadius = 12.0f;
+  unsigned char* VisibilityTable = nullptr;
+  int VisibilityTableSize = 0;
   int WorldLightWork[SCENE_OBJECTS][2];  // the baking's two work fields (1: computed)
   int WorldLightGroup[SCENE_OBJECTS][2];  // base group number and group count
   // Bone-tree segments, picking and face tests (bonetools.cpp).
@@ -1697,8 +1712,25 @@ class QEL : public QELFields {
   void Boxes(int n);
   void BoxesAdded(int first);
   int WO_w_added(CVector p);
+  // Shadow BSPs from the scene (lighting/lightbspscene.cpp). Light i's BSP, with
+  // rebuild switch r (trees kept at 0 or below) and reach factor f; lights outside
+  // the table of light BSPs or the renderer's light table are left alone.
+  void CalculeBSPLight(int light, float r, float f);
+  void CalculeBSPLight(int light, float r);
+  // The day-light BSP; daylight is the day-light BSP argument (1: no vegetation,
+  // -2: each entry's first tree, other values its second tree).
   void CalculeBSPDayLight(int daylight);
-  void CalculeBSPLight(int light, float a, float b);
+  // Empties the generator and appends the world objects near the light at L and
+  // seen from host h (the visibility table's column h, or links within depth).
+  void Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth);
+  // The side groups of every closed loop of OutlineEdges, for a point light at L
+  // or along the day-light vector.
+  void AddPortion(CList<CTriangles>* groups, CVector L);
+  void AddPortionDirectionnal(CList<CTriangles>* groups);
+  // The first unused outline edge starting at vertex v, or the first unused one;
+  // null when none. The list's cursor is left on it.
+  OutlineEdge* Suivante(int v);
+  OutlineEdge* GetEdge();
   // The light map of one world-object slot, made by worker k (safe on the worker
   // threads: it writes only that slot's copy).
   void CreateLightmapWorldObject2(int k, int slot);

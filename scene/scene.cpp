@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "mesh/builder/builder.h"  // Required for: DeleteGenerator
 #include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/vertexbuffer.h"
@@ -108,11 +109,8 @@ QEL::QEL() : QELFields{} {
   init_shaders();
 }
 
-static void FreeGenerator(SceneGenerator*& g) {
-  if (!g) return;
-  free(g->Vertices);
-  free(g->Faces);
-  delete g;
+static void FreeGenerator(CGenerator*& g) {
+  DeleteGenerator(g);
   g = nullptr;
 }
 

@@ -57,6 +57,7 @@ class CVegetal {
   CMetaballs* metaballs;
   int useMetaballs;
   int seed;  // seed of the last generation
+  int converted = 0;  // non-zero once the tree has been turned into world objects
 
   CVegetal();
 

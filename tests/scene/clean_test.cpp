@@ -1,6 +1,7 @@
 // Scene clean-up through the recording back end: shared buffers released once,
 // what SceneClean keeps and releases, node arrays, texture slots and backups,
 // and no renderer call while the scene is unbound.
+#include "mesh/builder/builder.h"  // Required for: NewGenerator
 #include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "scene/lighting/lightbsp.h"
@@ -76,7 +77,7 @@ TEST_F(Cleanup, SceneCleanKeepingEverythingReleasesTheRest) {
   file.data = static_cast<unsigned char*>(malloc(10));
   q->InsideFiles.Add(file);
   q->SecondaryScenes.Add(nullptr);
-  q->Generator = new SceneGenerator{malloc(8), malloc(8)};
+  q->Generator = NewGenerator(4, 4);
   q->BSPLights[5] = new CBSPLight;
   q->BSPDayLight = new CBSPLight;
   q->MaterialObjects[9] = MakeCube("material", 1);

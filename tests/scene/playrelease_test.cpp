@@ -11,6 +11,7 @@
 
 #include "fixture.h"
 #include "foundation/globals.h"  // Required for: SetQELTemporaryFile(), MyFILEBuffer
+#include "mesh/builder/builder.h"  // Required for: NewGenerator
 #include "scene/lighting/lightbsp.h"
 #include "scene_fixture.h"
 #include "temp_dir.h"
@@ -266,7 +267,7 @@ TEST_F(BSPCopies, CopiesShareTheNodesAndCleaningLeavesThemWhole) {
     ASSERT_NE(q->LightBSPCopies[k][1], nullptr);
     EXPECT_EQ(q->LightBSPCopies[k][1]->Roots.First->data, b);
   }
-  q->Generator = new SceneGenerator();
+  q->Generator = NewGenerator(4, 4);
   q->CleanGenerators();
   EXPECT_EQ(q->Generator, nullptr);
   for (int k = 0; k < SCENE_THREADS; ++k) {

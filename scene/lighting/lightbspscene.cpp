@@ -1,0 +1,479 @@
+// Shadow BSPs of the scene's lights built from its geometry: the occluders near a
+// point light (or under the day light) are gathered into the scene's generator,
+// grouped into connected coplanar groups, cut into patches of at most six faces,
+// and each patch's shadow volume (a side plane per outline edge and the patch's
+// own plane) becomes one tree of the light's CBSPLight.
+#include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "foundation/list.h"
+#include "foundation/vector.h"             // Required for: SMALLF2
+#include "mesh/booleans/volumebsp.h"       // Required for: CTriangles, CTriangle
+#include "mesh/builder/builder.h"          // Required for: CGenerator
+#include "mesh/object/object3d.h"
+#include "render/api.h"                    // Required for: the light table
+#include "scene/lighting/bounds.h"
+#include "scene/lighting/lightbsp.h"
+#include "scene/qel.h"
+#include "world/vegetal.h"
+
+using namespace scenebounds;
+
+namespace {
+
+constexpr int kGatherVertices = 150000, kGatherFaces = 50000;
+constexpr int kPatchFaces = 6;
+constexpr int kLinkDepth = 7;
+
+// How a gathered object enters the generator.
+enum Entry { kItself, kInverted, kCopy, kPlaced };
+
+struct Piece {
+  CObject3D* object;
+  Entry entry;
+  CVector position;  // kPlaced: where the mesh goes (rotation 0)
+};
+
+// The generator with room for at least nv vertices and nf faces (never less than
+// the first allocation), emptied. Keeps the old one when a larger cannot be made.
+void Reserve(CGenerator*& g, long long nv, long long nf) {
+  nv = std::max<long long>(nv, kGatherVertices);
+  nf = std::max<long long>(nf, kGatherFaces);
+  const bool fits = g && g->nVerticesMax >= nv && g->nFacesMax >= nf;
+  if (!fits && nv <= INT32_MAX && nf <= INT32_MAX) {
+    const int v = g ? std::max<int>(g->nVerticesMax, (int)nv) : (int)nv;
+    const int f = g ? std::max<int>(g->nFacesMax, (int)nf) : (int)nf;
+    if (CGenerator* bigger = NewGenerator(v, f)) {
+      DeleteGenerator(g);
+      g = bigger;
+    }
+  }
+  if (g) g->nVertices = g->nFaces = 0;
+}
+
+void Append(CGenerator* g, const Piece& p) {
+  CObject3D* o = p.object;
+  if (p.entry == kItself || p.entry == kPlaced) {
+    if (p.entry == kPlaced) {
+      o->Rot.Init(0, 0, 0);
+      o->Coo = p.position;
+    }
+    o->Calculate();
+    g->AddCalc(o);
+    return;
+  }
+  CObject3D* c = p.entry == kInverted ? o->Inverse2() : o->Duplicate2();
+  if (!c) return;
+  c->Coo = o->Coo;
+  c->Rot = o->Rot;
+  c->Calculate();
+  g->AddCalc(c);
+  DeleteObject(c);
+}
+
+// Empties the generator, grown first to hold every piece whole, and appends them.
+void Gather(CGenerator*& g, const std::vector<Piece>& pieces) {
+  long long nv = 0, nf = 0;
+  for (const Piece& p : pieces) {
+    nv += Vertices(p.object);
+    nf += Faces(p.object);
+  }
+  Reserve(g, nv, nf);
+  if (!g) return;
+  for (const Piece& p : pieces) Append(g, p);
+}
+
+bool HasBones(const QEL* q, int i) { return q->WorldTrees[i] != nullptr; }
+
+int LinkCount(const QEL* q, int i) {
+  const int c = q->worldAdjacencyCount[i];
+  return c < 0 ? 0 : c > kLinks ? kLinks : c;
+}
+
+// Light i's position in the renderer's table.
+CVector LightPosition(const C3DAPIBASE* api, int i) {
+  const float* p = api->lights[i].pos;
+  return CVector{p[0], p[1], p[2]};
+}
+
+float Distance(const CVector& a, const CVector& b) {
+  const CVector d = a - b;
+  return sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// The world object holding a light at L: an "Empty" one whose box holds it, an
+// exterior one linked to an "Empty" one whose box holds it, or the nearest by
+// position (lowest index on ties); -1 without world objects.
+int Host(const QEL* q, const CVector& L) {
+  const int n = WorldCount(q);
+  for (int i = 0; i < n; ++i)
+    if (q->World[i] && q->World[i]->Status == 0 && StrictlyInside(L, q->World[i]->Bounds)) return i;
+  for (int i = 0; i < n; ++i) {
+    const CObject3D* o = q->World[i];
+    if (!o || o->Status != 2 || !StrictlyInside(L, o->Bounds)) continue;
+    for (int k = 0; k < LinkCount(q, i); ++k) {
+      const int l = q->worldAdjacency[i][k];
+      if (l >= 0 && l < n && q->World[l] && q->World[l]->Status == 0) return i;
+    }
+  }
+  int best = -1;
+  float nearest = 10000000.0f;
+  for (int i = 0; i < n; ++i) {
+    if (!q->World[i]) continue;
+    const float d = Distance(q->World[i]->Coo, L);
+    if (d < nearest) {
+      nearest = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Whether a box edge of o comes within reach of L inside the slab |y - L.y| < t.
+bool Near(const CObject3D* o, const CVector& L, float reach, float t) {
+  const float* b = o->Bounds;
+  const CVector c[8] = {{b[0], b[3], b[5]}, {b[1], b[3], b[5]}, {b[1], b[2], b[5]}, {b[0], b[2], b[5]},
+                        {b[0], b[3], b[4]}, {b[1], b[3], b[4]}, {b[1], b[2], b[4]}, {b[0], b[2], b[4]}};
+  static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {5, 6}, {6, 7},
+                                    {7, 4}, {4, 5}, {6, 2}, {5, 1}, {4, 0}, {7, 3}};
+  for (const auto& e : kEdges) {
+    const CVector A = c[e[0]], B = c[e[1]];
+    if ((Distance(A, L) <= reach || Distance(B, L) <= reach) && fabsf(A.y - L.y) < t && fabsf(B.y - L.y) < t)
+      return true;
+    for (int k = 1; k < 16; ++k) {
+      const CVector P = A + (B - A) * (k / 16.0f);
+      if (Distance(P, L) < reach && fabsf(P.y - L.y) < t) return true;
+    }
+  }
+  return false;
+}
+
+// A point light's piece for world object j: itself for "Empty", an inverted copy
+// for "Plain" and "Exterior"; nothing for others or an object animated by keys.
+void AddLit(std::vector<Piece>& pieces, CObject3D* o) {
+  if (o->nKeys != 0) return;
+  if (o->Status == 0) pieces.push_back({o, kItself, {}});
+  if (o->Status == 1 || o->Status == 2) pieces.push_back({o, kInverted, {}});
+}
+
+// The first face of every directed edge, and the second, so that the first
+// other face holding an edge reversed is found without a scan.
+class EdgeFaces {
+ public:
+  explicit EdgeFaces(const CGenerator& g) {
+    const int nf = HeldFaces(g);
+    keys_.reserve(3 * (size_t)nf);
+    for (int i = 0; i < nf; ++i) {
+      const CFace& f = g.Faces[i];
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int e = 0; e < 3; ++e) keys_.push_back({Key(v[e], v[(e + 1) % 3]), i});
+    }
+    std::sort(keys_.begin(), keys_.end());
+  }
+  // The first face other than c, in index order, holding the edge from x to y.
+  int Holding(int x, int y, int c) const {
+    const uint64_t k = Key(x, y);
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), std::make_pair(k, INT32_MIN));
+    for (; it != keys_.end() && it->first == k; ++it)
+      if (it->second != c) return it->second;
+    return -1;
+  }
+
+ private:
+  static uint64_t Key(int x, int y) { return ((uint64_t)(uint32_t)x << 32) | (uint32_t)y; }
+  std::vector<std::pair<uint64_t, int>> keys_;
+};
+
+// Faces whose corners all lie in the held vertices, for the tag passes.
+bool Held(const CFace& f, int nv) {
+  return f.v0 >= 0 && f.v0 < nv && f.v1 >= 0 && f.v1 < nv && f.v2 >= 0 && f.v2 < nv;
+}
+
+// Groups and patches of the faces tagged 0, each qualifying patch's volume added
+// to bsp (null: built and dropped). The outline walk is the scene's point or
+// directional one.
+template <class Walk>
+void Patches(QEL* q, CGenerator* g, CBSPLight* bsp, CVector light, Walk walk) {
+  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
+  const EdgeFaces edges(*g);
+  // Patch numbers as ints: a 16-bit field would wrap in a group of more than
+  // 196,602 faces and join faces of different patches.
+  std::vector<int> patch(nf, 0);
+  std::vector<int> group, taken, seen(nf, 0);
+  int g0 = 2, next = 0;
+  for (;;) {
+    while (next < nf && g->Faces[next].tag != 0) ++next;
+    if (next >= nf) break;
+    const int f = next;
+    g->TagCoplanarFacesTopo(f, f, g0);
+    g->Faces[f].tag = g0;
+    // The faces the fill tagged, found through the same neighbours, in index order.
+    group.assign(1, f);
+    seen[f] = g0;
+    for (size_t k = 0; k < group.size(); ++k) {
+      const CFace& face = g->Faces[group[k]];
+      for (int m : {face.f01, face.f12, face.f20})
+        if (m >= 0 && m < nf && seen[m] != g0 && g->Faces[m].tag == g0) {
+          seen[m] = g0;
+          group.push_back(m);
+        }
+    }
+    std::sort(group.begin(), group.end());
+    size_t cursor = 0;
+    for (int p = 1; cursor < group.size(); ++p) {
+      taken.clear();
+      for (; cursor < group.size() && (int)taken.size() < kPatchFaces; ++cursor) {
+        patch[group[cursor]] = p;
+        taken.push_back(group[cursor]);
+      }
+      for (int i : taken) {
+        const CFace& face = g->Faces[i];
+        const int v[3] = {face.v0, face.v1, face.v2};
+        for (int e = 0; e < 3; ++e) {
+          const int a = v[e], b = v[(e + 1) % 3];
+          const int across = edges.Holding(b, a, i);
+          if (across >= 0 && patch[across] == p) continue;
+          if (a < 0 || a >= nv || b < 0 || b >= nv) continue;
+          q->OutlineEdges.Add(OutlineEdge{g->Vertices[a].Stok, g->Vertices[b].Stok, across, a, b, 0});
+        }
+      }
+      CList<CTriangles> groups;
+      walk(&groups);
+      if (groups.Count() > 2) {
+        const CFace* normal = nullptr;
+        for (int i : taken)
+          if (g->Faces[i].Norm.Norme() > 0.5f) normal = &g->Faces[i];
+        if (normal) {
+          CTriangles* cap = groups.InsertLast();
+          cap->Flag = 0;
+          cap->Normal = normal->Norm;
+          cap->Point = g->Vertices[g->Faces[taken[0]].v0].Stok;
+          for (int i : taken) {
+            const CFace& face = g->Faces[i];
+            cap->List.Add(CTriangle{{g->Vertices[face.v0].Stok, g->Vertices[face.v1].Stok, g->Vertices[face.v2].Stok}});
+          }
+          if (bsp) bsp->Add(&groups, light);
+        }
+      }
+      groups.Free();
+      q->OutlineEdges.Free();
+    }
+    // Back to 0 for the next group, as every face was at its start.
+    for (int i : group) patch[i] = 0;
+    ++g0;
+  }
+}
+
+CVector Normalised(const CVector& v) {
+  const float l = v.Norme();
+  return l > 0 ? v * (1.0f / l) : CVector{0, 0, 0};
+}
+
+// The closed loops of the outline edge list, each given to side(A, B) edge by edge.
+template <class Side>
+void Loops(CList<OutlineEdge>& list, Side side) {
+  std::vector<CVector> loop;
+  for (;;) {
+    OutlineEdge* start = nullptr;
+    for (CElement<OutlineEdge>* e = list.First; e && !start; e = e->next)
+      if (e->data.used == 0) start = &e->data;
+    if (!start) return;
+    loop.assign(1, start->start);
+    int target = start->endIndex;
+    bool closed = false;
+    for (;;) {
+      OutlineEdge* found = nullptr;
+      for (CElement<OutlineEdge>* e = list.First; e && !found; e = e->next)
+        if (e->data.used == 0 && e->data.startIndex == target) found = &e->data;
+      if (found == start) {
+        closed = true;
+        break;
+      }
+      if (!found) break;
+      found->used = 1;
+      loop.push_back(found->start);
+      target = found->endIndex;
+    }
+    start->used = 1;
+    if (!closed || loop.size() < 3) continue;
+    const size_t n = loop.size();
+    for (size_t j = 0; j < n; ++j) side(loop[j], loop[(j + 1) % n]);
+  }
+}
+
+void AddSide(CList<CTriangles>* groups, const CVector& A, const CVector& EA, const CVector& EB, const CVector& B,
+             const CVector& normal) {
+  CTriangles* s = groups->InsertLast();
+  s->Flag = 1;
+  s->Point = A;
+  s->Normal = normal;
+  s->List.Add(CTriangle{{A, EA, EB}});
+  s->List.Add(CTriangle{{A, EB, B}});
+}
+
+}  // namespace
+
+OutlineEdge* QEL::Suivante(int v) {
+  for (OutlineEdge* e = OutlineEdges.GetFirst(); e; e = OutlineEdges.GetNext())
+    if (e->used == 0 && e->startIndex == v) return e;
+  return nullptr;
+}
+
+OutlineEdge* QEL::GetEdge() {
+  for (OutlineEdge* e = OutlineEdges.GetFirst(); e; e = OutlineEdges.GetNext())
+    if (e->used == 0) return e;
+  return nullptr;
+}
+
+void QEL::AddPortion(CList<CTriangles>* groups, CVector L) {
+  if (!groups) return;
+  Loops(OutlineEdges, [groups, L](const CVector& A, const CVector& B) {
+    const CVector EA = A + Normalised(A - L), EB = B + Normalised(B - L);
+    CVector n;
+    n.cross(B - L, A - L);
+    AddSide(groups, A, EA, EB, B, Normalised(n));
+  });
+}
+
+void QEL::AddPortionDirectionnal(CList<CTriangles>* groups) {
+  if (!groups) return;
+  const CVector D = DayLightVector;
+  Loops(OutlineEdges, [groups, D](const CVector& A, const CVector& B) {
+    const CVector EA = A + D, EB = B + D;
+    CVector n;
+    n.cross(EB - A, D);
+    AddSide(groups, A, EA, EB, B, Normalised(n));
+  });
+}
+
+void QEL::Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth) {
+  const int n = WorldCount(this);
+  if (!Generator) Reserve(Generator, 0, 0);
+  if (Generator) Generator->nVertices = Generator->nFaces = 0;
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) WorldGather[i] = 0;
+  const float t = 0.65f * LightFadeRadius;
+  std::vector<Piece> pieces;
+  if (VisibilityTable) {
+    const int side = VisibilityTableSize;
+    for (int j = 0; h >= 0 && h < side && j < n && j < side; ++j) {
+      CObject3D* o = World[j];
+      if (!o || !VisibilityTable[(size_t)j * side + h] || HasBones(this, j)) continue;
+      if (Near(o, L, reach, t)) AddLit(pieces, o);
+    }
+  } else {
+    Recurs_CheckVisibility(-1, h, 0, depth);
+    for (int i = 0; i < n; ++i) {
+      if (!World[i] || World[i]->InView <= 0 || HasBones(this, i)) continue;
+      const float* b = World[i]->Bounds;
+      for (int k = 0; k < n; ++k) {
+        CObject3D* o = World[k];
+        if (k == i || !o || o->InView != 0) continue;
+        if (b[0] - 0.3f < o->Coo.x && o->Coo.x < b[1] + 0.3f && b[4] - 0.3f < o->Coo.z && o->Coo.z < b[5] + 0.3f)
+          o->InView = -1;
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      CObject3D* o = World[j];
+      if (!o || o->InView == 0 || HasBones(this, j)) continue;
+      if (Near(o, L, reach, t)) AddLit(pieces, o);
+    }
+  }
+  Gather(Generator, pieces);
+}
+
+void QEL::CalculeBSPLight(int light, float r) { CalculeBSPLight(light, r, 1.0f); }
+
+void QEL::CalculeBSPLight(int light, float r, float f) {
+  // The table of light BSPs holds SCENE_LIGHTS; lights beyond it keep no BSP.
+  if (light < 0 || light >= SCENE_LIGHTS || !Renderer || light >= Renderer->lightCount) return;
+  if (!BSPLights[light]) BSPLights[light] = new CBSPLight;
+  CBSPLight* bsp = BSPLights[light];
+  if (!Generator) Reserve(Generator, 0, 0);
+  if (!Generator) return;
+  Generator->nVertices = Generator->nFaces = 0;
+  const CVector L = LightPosition(Renderer, light);
+  const int h = Host(this, L);
+  if (r > 0) {
+    bsp->Free();
+    bsp->LightObject = h;
+  }
+  Recurs_MergeObjectsLightGen(h, L, f * 2 * LightFadeRadius, kLinkDepth);
+  CGenerator* g = Generator;
+  if (!g) return;
+  g->SetFaces();
+  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
+  for (int i = 0; i < nf; ++i) {
+    CFace& face = g->Faces[i];
+    face.tag = Held(face, nv) ? 0 : 1;  // a face without its corners casts nothing
+    if (face.tag || face.Norm.Norme() < 0.5f) continue;
+    const int v[3] = {face.v0, face.v1, face.v2};
+    for (int k = 0; k < 3 && !face.tag; ++k)
+      if (face.Norm.dot(L - g->Vertices[v[k]].Stok) > 0) face.tag = 1;
+  }
+  g->SetTopo();
+  Patches(this, g, r > 0 ? bsp : nullptr, L, [this, L](CList<CTriangles>* groups) { AddPortion(groups, L); });
+}
+
+void QEL::CalculeBSPDayLight(int daylight) {
+  if (!BSPDayLight) BSPDayLight = new CBSPLight;
+  BSPDayLight->Free();
+  if (!Generator) Reserve(Generator, 0, 0);
+  if (!Generator) return;
+  Generator->nVertices = Generator->nFaces = 0;
+  const int n = WorldCount(this);
+  for (int i = 0; i < n; ++i) WorldGather[i] = 0;
+
+  std::vector<Piece> pieces;
+  for (int e = 0; e < n; ++e) {
+    CObject3D* o = World[e];
+    if (!o || o->Status != 2 || HasBones(this, e) || o->EnvPhysic != 0 || o->nKeys != 0) continue;
+    for (int k = 0; k < n; ++k)
+      if (World[k] && (World[k]->Status == 0 || World[k]->Status == 1) && StrictlyInside(World[k]->Coo, o->Bounds))
+        WorldGather[k] = 1;
+    for (int a = 0; a < LinkCount(this, e); ++a) {
+      const int k = worldAdjacency[e][a];
+      if (k < 0 || k >= n) continue;
+      WorldGather[k] = 1;
+      for (int b = 0; b < LinkCount(this, k); ++b) {
+        const int m = worldAdjacency[k][b];
+        if (m >= 0 && m < n) WorldGather[m] = 1;
+      }
+    }
+    pieces.push_back({o, kInverted, {}});
+  }
+  for (int i = 0; i < n; ++i) {
+    CObject3D* o = World[i];
+    if (!o || !WorldGather[i] || HasBones(this, i) || o->nKeys != 0) continue;
+    if (o->Status == 0) pieces.push_back({o, kCopy, {}});
+    if (o->Status == 1) pieces.push_back({o, kInverted, {}});
+  }
+  if (daylight != 1 && VegetalFullShadowMaps == 0) {
+    const int count = nbVegetals < 0 ? 0 : std::min(nbVegetals, (int)SCENE_OBJECTS);
+    for (int v = 0; v < count; ++v) {
+      const CVegetal* first = Vegetals[v].Near;
+      if (!first || first->converted != 0) continue;
+      CVegetal* tree = daylight == -2 ? Vegetals[v].Near : Vegetals[v].Far;
+      if (!tree || !tree->params || tree->params->levels < 2) continue;
+      const int last = std::min(tree->params->levels - 2, (int)VEGETAL_LEVELS - 1);
+      for (int m = 0; m <= last; ++m)
+        if (tree->objects[m]) pieces.push_back({tree->objects[m], kPlaced, first->position});
+    }
+  }
+  Gather(Generator, pieces);
+  CGenerator* g = Generator;
+  if (!g) return;
+  g->SetFaces();
+  const CVector D = DayLightVector;
+  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
+  for (int i = 0; i < nf; ++i) {
+    CFace& face = g->Faces[i];
+    face.tag = !Held(face, nv) || face.Norm.dot(D) <= 0 ? 1 : 0;
+  }
+  g->SetTopo();
+  Patches(this, g, BSPDayLight, CVector{0, 0, 0}, [this](CList<CTriangles>* groups) { AddPortionDirectionnal(groups); });
+}
