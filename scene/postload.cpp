@@ -1,7 +1,7 @@
 // The steps after the sections of a scene load (bounds, links, deferred
 // textures, light maps computed at load, flat bump maps, automatic save, vertex
-// buffers, final flags), the visibility walk over the world-object links and
-// the light test built on it, and the light-map workers.
+// buffers, final flags), the light test built on the visibility walk, and the
+// light-map workers.
 #include "scene/postload.h"
 
 #include <math.h>
@@ -364,57 +364,12 @@ void QEL::CalculateVertexBufferWorldClones(int n) {
 
 void QEL::CreateVertexBufferAdded(int n, int) {
   if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !Added[n]) return;
+  ForgetSharedAddedBuffers(n);
   Release(AddedVB[n]);
   AddedVB[n] = Renderer->CreateMultiGroupFrom(Added[n], 0x20008D);
 }
 
-// Visibility walks ------------------------------------------------------------------
-
-namespace {
-
-// Every coordinate of p strictly inside the box grown by m on each side.
-bool InsideGrown(const CVector& p, const float* b, float m) {
-  return b[0] - m < p.x && p.x < b[1] + m && b[2] - m < p.y && p.y < b[3] + m && b[4] - m < p.z && p.z < b[5] + m;
-}
-
-// Overlapping "Exterior" objects are one open space: the unmarked ones whose
-// position lies in k's box grown by 1, or whose box so grown holds k's position,
-// are marked with it (and not walked from).
-void ExteriorPass(QEL* q, int k, int n) {
-  const CObject3D* o = q->World[k];
-  if (!o || o->Status != 2) return;
-  for (int j = 0; j < n; ++j) {
-    CObject3D* w = q->World[j];
-    if (j == k || !w || w->InView != 0 || w->Status != 2) continue;
-    if (InsideGrown(w->Coo, o->Bounds, 1.0f) || InsideGrown(o->Coo, w->Bounds, 1.0f)) w->InView = 1;
-  }
-}
-
-}  // namespace
-
-void QEL::Recurs_CheckVisibility(int prev, int cur, int depth, int max) {
-  const int n = WorldCount(this);
-  if (n == 0) return;
-  if (depth == 0)
-    for (int i = 0; i < n; ++i)
-      if (World[i]) World[i]->InView = 0;
-  if (cur < 0 || cur >= n || !World[cur]) return;
-  if (depth == 0) {
-    World[cur]->InView = 1;
-    ExteriorPass(this, cur, n);
-  }
-  if (depth >= max) return;
-  int reached[kLinks];
-  int count = 0;
-  for (int k = 0; k < worldAdjacencyCount[cur] && k < kLinks; ++k) {
-    const int l = worldAdjacency[cur][k];
-    if (l == prev || l < 0 || l >= n || !World[l] || World[l]->InView != 0) continue;
-    World[l]->InView = 1;
-    reached[count++] = l;
-  }
-  for (int k = 0; k < count; ++k) ExteriorPass(this, reached[k], n);
-  for (int k = 0; k < count; ++k) Recurs_CheckVisibility(cur, reached[k], depth + 1, max);
-}
+// The light test ------------------------------------------------------------------
 
 bool QEL::PrimaryLight(int n, int c) {
   if (c < 0) return true;

@@ -222,20 +222,6 @@ void QEL::Recurs_pPVS(int from, int n, int depth, int max) {
     if (i != n && World[i] && InsideXZ(World[i]->Coo, o->Bounds, 0.3f)) Recurs_pPVS(n, i, depth, max);
 }
 
-void QEL::Recurs_CheckVisibilityPVS(int from, int n, int depth, int max) {
-  if (WorldCount(this) == 0 || depth >= max || !WorldObject(this, n)) return;
-  int reached[kLinks];
-  int count = 0;
-  for (int k = 0; k < LinkCount(this, n); ++k) {
-    const int l = worldAdjacency[n][k];
-    CObject3D* o = WorldObject(this, l);
-    if (l == from || !o || o->InView != 0) continue;
-    o->InView = 1;
-    reached[count++] = l;
-  }
-  for (int k = 0; k < count; ++k) Recurs_CheckVisibilityPVS(n, reached[k], depth + 1, max);
-}
-
 int QEL::WOBetween(int a, int b) {
   if (!WorldObject(this, a) || !WorldObject(this, b)) return -1;
   const int na = LinkCount(this, a), nb = LinkCount(this, b);

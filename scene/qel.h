@@ -597,6 +597,14 @@ struct QELFields {
   int VisibilityTableSize = 0;
   int WorldLightWork[SCENE_OBJECTS][2];  // the baking's two work fields (1: computed)
   int WorldLightGroup[SCENE_OBJECTS][2];  // base group number and group count
+  // Light gathering and light slots (lighting/gather.cpp, lighting/lightslots.cpp).
+  CList<long long> FoundLights;           // ranking keys of the light search
+  unsigned char FoundLightFlags[1024];    // per light of the interface's table: listed
+  unsigned char ObjectLightCount[SCENE_OBJECTS];    // light lists, by object index
+  short ObjectLights[SCENE_OBJECTS][15][2];         // light number, distance
+  int LightSearchDepth = 4;     // link steps of the light search
+  float LightFadeRadius = 12.0f;
+  short AddedDrawingCode[SCENE_OBJECTS];  // -1 glass or environment-mapped, 1 a reflecting face, 0
   // Bone-tree segments, picking and face tests (bonetools.cpp).
   NodeSegmentTable Segments;  // of the last tree walked
   int SegmentCount;
@@ -731,7 +739,10 @@ class QEL : public QELFields {
   // Potentially visible sets and the shadowing array (pvs.cpp). Missing tables mean
   // no restriction to their readers.
   void Recurs_pPVS(int from, int n, int depth, int max);
-  void Recurs_CheckVisibilityPVS(int from, int n, int depth, int max);
+  // The walk of CreatePVS: marks (InView 1, VisibilityStep the cost) the objects
+  // reached within max costly link steps; a step into an object inside the
+  // current one's box grown by 0.1 is free.
+  void Recurs_CheckVisibilityPVS(int prev, int cur, int cost, int max);
   void CreatePVS();
   void CreatePVS(int steps, float rayLength);
   void CreateArrayForShadowing();
@@ -813,10 +824,8 @@ class QEL : public QELFields {
   int dynamicShadowMapFlags[4] = {1, 1, 1, 1};
 
   // Second reality (secondreality.cpp): the mirrored scene of one reflection plane;
-  // a and b go to the quick dynamic lights (unless reflDynamicLightsOn is 0). ObjectInclusion: the added object's
-  // sphere of that radius meets the world object's box.
+  // a and b go to the quick dynamic lights (unless reflDynamicLightsOn is 0).
   void DrawSecondReality(refl* plane, CObject3D* mirror, const CMatrix& reflection, float a, float b);
-  bool ObjectInclusion(CObject3D* world, CObject3D* added, float radius);
   Fonction* reflectionHook = nullptr;
 
   // Shadow mapping of one light (singleshadow.cpp): light a renderer slot or -666
@@ -1709,8 +1718,38 @@ class QEL : public QELFields {
   bool PrimaryLight(int n, int c);
   int TagWorldObjects(int prev, int cur, int target, int bit, int depth);
   void RecursCoplanarFaces(int tag, int group, int face, int ref, CGenerator* gen);
+  // Light gathering and light slots (lighting/gather.cpp, lighting/lightslots.cpp).
+  // a is not b and a's position lies strictly inside b's box grown by m.
+  bool ObjectInclusion(CObject3D* a, CObject3D* b, float m);
+  // a is not b and a's position lies strictly inside b's x and z bounds grown by
+  // 0.3; height is not tested.
+  bool Inclusion(CObject3D* a, CObject3D* b);
+  // Gather marks (WorldGather) 1 on the world objects the light of world object
+  // host reaches within max link steps; position and reach are not used.
+  void Recurs_MergeObjectsLight(int host, CVector position, float reach, int max);
+  // Gather marks (AddedGround) 1 on the added objects one of whose box edges the
+  // light at l reaches within r (heights within 0.65 of the fade radius).
+  void Recurs_MergeObjectsLightAdded(int host, CVector l, float r, int max);
+  // Lists the lights near world object target met around cur in FoundLights.
+  void Recurs_FindLights(int prev, int cur, int depth, int target);
+  // The six best lights of world object wo (link depth, then distance) in
+  // out[0..5], -1 for none.
+  void TabLight(int wo, int* out);
+  void Boxes();
   void Boxes(int n);
   void BoxesAdded(int first);
+  // Steps 5 and 6 of the added part for added object i from its recorded list.
+  void AddAddedToScene(int i);
+  // Releases added object i's own buffers; an impostor owns none.
+  void SRCleanWOAdded(int i);
+  // Before added object i's main and shadow-volume buffers are released or
+  // rebuilt: an impostor forgets the copies it holds; otherwise every other added
+  // object forgets its copies of them.
+  void ForgetSharedAddedBuffers(int i);
+  // The texture slot of o's first face on an emitting texture, -1 none.
+  int DetectFacesEmitances(CObject3D* o);
+  // o's box from the local positions of its vertices.
+  void CalcBox(CObject3D* o);
   int WO_w_added(CVector p);
   // Shadow BSPs from the scene (lighting/lightbspscene.cpp). Light i's BSP, with
   // rebuild switch r (trees kept at 0 or below) and reach factor f; lights outside

@@ -65,25 +65,17 @@ bool InsideMirroredWorld(QEL* q, int n, bool glass) {
     if (w >= q->nbWorld || !q->World[w]) return false;
     CObject3D* g = q->World[w];
     if (!g->Drawable || g->Status == 2) return false;
-    return glass || q->ObjectInclusion(g, o, 1.2f * o->Radius);
+    return glass || q->ObjectInclusion(o, g, 1.2f * o->Radius);
   }
   for (int i = 0; i < q->nbWorld && i < SCENE_OBJECTS; ++i) {
     CObject3D* g = q->World[i];
-    if (g && g->Drawable && g->Status < 2 && !q->WorldTrees[i] && q->ObjectInclusion(g, o, 1.2f * o->Radius))
+    if (g && g->Drawable && g->Status < 2 && !q->WorldTrees[i] && q->ObjectInclusion(o, g, 1.2f * o->Radius))
       return true;
   }
   return false;
 }
 
 }  // namespace
-
-bool QEL::ObjectInclusion(CObject3D* world, CObject3D* added, float radius) {
-  if (!world || !added) return false;
-  const float* b = world->Bounds;
-  const CVector& p = added->Coo;
-  return b[0] - radius <= p.x && p.x <= b[1] + radius && b[2] - radius <= p.y && p.y <= b[3] + radius &&
-         b[4] - radius <= p.z && p.z <= b[5] + radius;
-}
 
 void QEL::DrawSecondReality(refl* plane, CObject3D*, const CMatrix& reflection, float a, float b) {
   C3DAPI* r = static_cast<C3DAPI*>(Renderer);
@@ -141,7 +133,7 @@ void QEL::DrawSecondReality(refl* plane, CObject3D*, const CMatrix& reflection, 
     bool inside = false;
     for (int k = 0; k < nw && !inside; ++k) {
       CObject3D* g = World[k];
-      inside = k != i && g && g->Drawable && g->Status < 2 && !WorldTrees[k] && ObjectInclusion(g, o, 1.2f * o->Radius);
+      inside = k != i && g && g->Drawable && g->Status < 2 && !WorldTrees[k] && ObjectInclusion(o, g, 1.2f * o->Radius);
     }
     if (!inside) continue;
     lightPass = -1;

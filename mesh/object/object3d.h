@@ -298,6 +298,10 @@ struct CObject3DFields {
   CObject3D* Approximation;
   CVertexBuffer* BoneColours;
   CVertexBuffer* EdgeLines;
+  // Light gathering: the cost at which the visible-set walk reached the object,
+  // and 1 when a face lies on an emitting texture.
+  int VisibilityStep;
+  unsigned char EmissiveFaces;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and

@@ -37,6 +37,17 @@ inline bool StrictlyInside(const CVector& p, const float* b) {
   return b[0] < p.x && p.x < b[1] && b[2] < p.y && p.y < b[3] && b[4] < p.z && p.z < b[5];
 }
 
+// Every coordinate of p strictly inside the box grown by m on each side.
+inline bool InsideGrown(const CVector& p, const float* b, float m) {
+  return b[0] - m < p.x && p.x < b[1] + m && b[2] - m < p.y && p.y < b[3] + m && b[4] - m < p.z && p.z < b[5] + m;
+}
+
+// The links a world object records, within the record's size.
+inline int LinkCount(const QEL* q, int i) {
+  const int c = q->worldAdjacencyCount[i];
+  return c < 0 ? 0 : c > kLinks ? kLinks : c;
+}
+
 // Appends b to a's links; a full record takes no more.
 inline void AddLink(QEL* q, int a, int b) {
   signed char& n = q->worldAdjacencyCount[a];
