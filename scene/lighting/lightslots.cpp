@@ -3,7 +3,6 @@
 // light's room, added objects by distance), and the six slots filled from them;
 // the buffers an impostor shares with its source.
 #include <math.h>    // Required for: sqrtf
-#include <stdlib.h>  // Required for: free
 #include <string.h>  // Required for: memcpy
 
 #include <algorithm>  // Required for: std::copy
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "foundation/rsqrt.h"  // Required for: RsqrtEstimate
+#include "mesh/builder/builder.h"  // Required for: DeleteGenerator
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
@@ -161,14 +161,10 @@ void ReleaseBuffer(CVertexBuffer*& vb) {
   vb = nullptr;
 }
 
-// The scene's own generator record: its two arrays and the record.
+// The scene's own generator: its arrays and the record.
 void ReleaseSceneGenerator(QEL* q) {
-  SceneGenerator*& g = q->Generator;
-  if (!g) return;
-  free(g->Vertices);
-  free(g->Faces);
-  delete g;
-  g = nullptr;
+  DeleteGenerator(q->Generator);
+  q->Generator = nullptr;
 }
 
 void VertexBox(CObject3D* o) {
