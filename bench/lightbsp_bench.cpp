@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "lightbsp_town.h"
@@ -65,10 +66,14 @@ ApplyBench& Prepared() {
   printf("Shadow pass on the town's %d largest objects under their three slot lights:\n", (int)b.objects.size());
   for (int w : b.objects) {
     CObject3D* o = q->World[w];
+    printf("  %-10s slots %4d %4d %4d: %6d faces before, ", o->Name, o->Properties[0], o->Properties[1],
+           o->Properties[2], o->nFaces);
+    fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
     CObject3D* r = CutBySlots(q, w);
     const int after = r ? r->nFaces : o->nFaces;
-    printf("  %-10s slots %4d %4d %4d: %6d faces before, %6d after\n", o->Name, o->Properties[0], o->Properties[1],
-           o->Properties[2], o->nFaces, after);
+    printf("%6d after (%.1f ms)\n", after, 1e3 * lighttown::Seconds(start));
+    fflush(stdout);
     b.facesBefore += o->nFaces;
     b.facesAfter += after;
     if (r) DeleteObject(r);
