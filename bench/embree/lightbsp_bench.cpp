@@ -11,9 +11,10 @@
 // Both answers are compared before timing; the points where they differ are
 // counted, and a spread sample of them (100 a light) is checked for lying
 // within 0.05 of an occluder edge's shadow (the segment passes that close to
-// the edge). One thread each (Embree's device
-// is made with threads=1). The plain walk over every tree and both builds are
-// timed alone.
+// the edge). Each light's share is also timed once on both sides, with the
+// trees its index lists per point. One thread each (Embree's device is made
+// with threads=1). The plain walk over every tree (whose answers must be
+// Lighted's) and both builds are timed alone.
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 #include <math.h>
