@@ -43,7 +43,7 @@ CBSPLight* SlotBsp(QEL* q, int l) {
   return l >= 0 && l < lightscenes::kTownLights ? q->BSPLights[l] : nullptr;
 }
 
-CVector SlotVector(QEL* q, int l) { return l == kDayLightSlot ? q->DayLightVector : lighttown::LightAt(q, l); }
+CVector SlotVector(QEL* q, int l) { return l == kDayLightSlot ? q->DayLightVector : townbench::LightAt(q, l); }
 
 // The k-th object cut by its three slot lights; the caller's mesh, or null
 // when no slot holds a light with a BSP.
@@ -88,9 +88,9 @@ ApplyBench& Prepared() {
   static ApplyBench b;
   if (b.ready) return b;
   b.ready = true;
-  QEL* q = lighttown::TownScene().q;
-  for (int l = 0; l < lightscenes::kTownLights; ++l) lighttown::BuildLight(q, l);
-  lighttown::BuildDayLight(q);
+  QEL* q = townbench::TownScene().q;
+  for (int l = 0; l < lightscenes::kTownLights; ++l) townbench::BuildLight(q, l);
+  townbench::BuildDayLight(q);
   for (int w = 0; w < q->nbWorld; ++w)
     if (q->World[w]) b.objects.push_back(w);
   std::stable_sort(b.objects.begin(), b.objects.end(),
@@ -123,7 +123,7 @@ ApplyBench& Prepared() {
     const auto start = std::chrono::steady_clock::now();
     CObject3D* r = CutBySlots(q, b, (int)k);
     const int after = r ? r->nFaces : o->nFaces;
-    printf("%6d after (%.1f ms)\n", after, 1e3 * lighttown::Seconds(start));
+    printf("%6d after (%.1f ms)\n", after, 1e3 * townbench::Seconds(start));
     fflush(stdout);
     b.facesBefore += o->nFaces;
     b.facesAfter += after;
@@ -136,7 +136,7 @@ ApplyBench& Prepared() {
 
 void BM_TownShadowPass(benchmark::State& st) {
   ApplyBench& b = Prepared();
-  QEL* q = lighttown::TownScene().q;
+  QEL* q = townbench::TownScene().q;
   for (auto _ : st)
     for (size_t k = 0; k < b.objects.size(); ++k) {
       CObject3D* r = CutBySlots(q, b, (int)k);

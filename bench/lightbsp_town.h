@@ -10,7 +10,7 @@
 #include "scene/qel.h"
 #include "tests/support/light_scenes.h"
 
-namespace lighttown {
+namespace townbench {
 
 constexpr unsigned kSeed = 20261229u;
 
@@ -52,4 +52,4 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-}  // namespace lighttown
+}  // namespace townbench

@@ -34,7 +34,7 @@
 
 namespace {
 
-using lighttown::Town;
+using townbench::Town;
 
 constexpr size_t kPoints = 1000000;
 constexpr int kSets = lightscenes::kTownLights + 1;  // the day light last
@@ -187,10 +187,10 @@ bool NearOccluderEdge(const LightSet& s, const CVector& p, double tol) {
 
 void BuildBsps(QEL* q, Bench* b) {
   for (int l = 0; l < lightscenes::kTownLights; ++l) {
-    lighttown::BuildLight(q, l);
+    townbench::BuildLight(q, l);
     if (b) KeepOccluders(q, &b->sets[l]);
   }
-  lighttown::BuildDayLight(q);
+  townbench::BuildDayLight(q);
   if (b) KeepOccluders(q, &b->sets[kSets - 1]);
 }
 
@@ -215,24 +215,24 @@ Bench& Prepared() {
   static Bench b;
   if (b.ready) return b;
   b.ready = true;
-  Town& t = lighttown::TownScene();
+  Town& t = townbench::TownScene();
   QEL* q = t.q;
   auto start = std::chrono::steady_clock::now();
   BuildBsps(q, &b);
-  b.bspBuild = lighttown::Seconds(start);
+  b.bspBuild = townbench::Seconds(start);
   b.device = rtcNewDevice("threads=1");
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSets; ++i) b.scenes[i] = PeerScene(b.device, b.sets[i]);
-  b.bvhBuild = lighttown::Seconds(start);
+  b.bvhBuild = townbench::Seconds(start);
 
   for (int i = 0; i < kSets; ++i) {
     LightSet& s = b.sets[i];
     s.day = i == kSets - 1;
     s.bsp = s.day ? q->BSPDayLight : q->BSPLights[i];
-    s.at = s.day ? q->DayLightVector : lighttown::LightAt(q, i);
+    s.at = s.day ? q->DayLightVector : townbench::LightAt(q, i);
     s.first = b.points.size();
     const size_t share = kPoints / kSets + (i < (int)(kPoints % kSets) ? 1 : 0);
-    Receivers(q, s, share, lighttown::kSeed + (unsigned)i, &b.points);
+    Receivers(q, s, share, townbench::kSeed + (unsigned)i, &b.points);
     s.end = b.points.size();
   }
   b.ours.assign(b.points.size(), 0);
@@ -250,10 +250,10 @@ Bench& Prepared() {
     auto at = std::chrono::steady_clock::now();
     long lit = 0, listed = 0, unindexed = 0;
     for (size_t k = s.first; k < s.end; ++k) lit += s.bsp->Lighted(b.points[k]);
-    const double oursSeconds = lighttown::Seconds(at);
+    const double oursSeconds = townbench::Seconds(at);
     at = std::chrono::steady_clock::now();
     for (size_t k = s.first; k < s.end; ++k) benchmark::DoNotOptimize(PeerLit(b.scenes[i], s, b.points[k]));
-    const double peerSeconds = lighttown::Seconds(at);
+    const double peerSeconds = townbench::Seconds(at);
     for (size_t k = s.first; k < s.end; ++k) {
       const CBSPLightNode* const* first = nullptr;
       const CBSPLightNode* const* end = nullptr;
@@ -335,7 +335,7 @@ void BM_TownLiteralWalk(benchmark::State& st) {
 // Every BSP of the town rebuilt and indexed.
 void BM_TownBspBuild(benchmark::State& st) {
   Bench& b = Prepared();
-  QEL* q = lighttown::TownScene().q;
+  QEL* q = townbench::TownScene().q;
   for (auto _ : st) BuildBsps(q, nullptr);
   // The trees are new: the sets point at the same CBSPLight objects.
   (void)b;
