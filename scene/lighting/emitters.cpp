@@ -120,6 +120,7 @@ void QEL::LightMapsInit() {
     vb->SetAPI(api);
     vb->format = kFormat;
     vb->Init(kVertices, kIndices);
+    vb->vertex_count = vb->index_count = 0;
     WorldLightmapVB[w] = vb;
     api->shadowMappedBuffer = vb;
     CCollisionMesh mesh;
