@@ -33,13 +33,13 @@ struct Piece {
   int a, b, c;
 };
 
-// The projector as the groups see it: source copies (numbers 0 to copies - 1,
-// with their texture coordinates) and pieces over them.
+// The projector's triangles over the scratch's source copies (which carry its
+// texture coordinates), and how its projections are tested and written.
 struct Source {
   std::vector<Piece> pieces;
-  bool quad = false;     // the grid of a quad: plane and gap tests apply
-  bool faceMap = false;  // the receiver's mapping first, the projector's second
-  float gapLimit = 0;    // quad: smallest gap of a written triangle (exclusive)
+  bool quad = false;          // the grid of a quad: plane and gap tests apply
+  bool faceMap = false;       // the receiver's mapping first, the projector's second
+  float gapLimit = 0;         // quad: smallest gap of a written triangle (exclusive)
   bool rangeByGroup = false;  // quad: the range's main texture is the groups'
 };
 
@@ -66,8 +66,8 @@ bool PlaneBeyond(const Scratch& s, const CVector& N, const CVector& P0, const CV
 
 // One group: its volume, the source cut by it, the inside pieces projected onto
 // the leading face's plane and written.
-void ProjectGroup(CObject3D* recv, CFaceGROUP* g, const CVector& L, const CVector& d,
-                  const Source& src, Scratch* s, Emission* e) {
+void ProjectGroup(CObject3D* recv, CFaceGROUP* g, const CVector& L, const CVector& d, const Source& src, Scratch* s,
+                  Emission* e) {
   const int lead = LeadingFace(g, recv);
   if (lead < 0) return;
   const CFace& f = recv->Faces[lead];
@@ -134,7 +134,7 @@ void ProjectGroup(CObject3D* recv, CFaceGROUP* g, const CVector& L, const CVecto
 // The projection path shared by both projectors, from the receiver's world data
 // to the draw: groups bucketed by texture, each bucket's triangles one range.
 void ProjectOnto(C3DAPIBASE* api, CCollisionMesh* mesh, CList<CFaceGROUP*>* list, const CVector& L, const CVector& d,
-             const Source& src, Scratch* s, int flags) {
+                 const Source& src, Scratch* s, int flags) {
   CObject3D* recv = mesh->Object;
   CVertexBuffer* vb = api->shadowMappedBuffer;
   const bool fresh = (flags & 1) != 0;
@@ -144,7 +144,8 @@ void ProjectOnto(C3DAPIBASE* api, CCollisionMesh* mesh, CList<CFaceGROUP*>* list
   vb->groups_used = 1;
   std::vector<long long> keys;
   std::vector<std::vector<CFaceGROUP*>> buckets;
-  Bucket(list, [](const CFaceGROUP& g) { return (long long)g.nT; }, &keys, &buckets);
+  const auto texture = [](const CFaceGROUP& g) { return (long long)g.nT; };
+  Bucket(list, texture, &keys, &buckets);
   const int current = api->textures[0];
   for (size_t b = 0; b < buckets.size(); ++b) {
     const int firstVertex = e.vertices, firstTriangle = e.triangles;
@@ -172,8 +173,7 @@ CObject3D* ActualReceiver(CCollisionMesh* mesh) {
 
 void C3DAPI::LightProjectMesh(int light, CObject3D* projector, CCollisionMesh* mesh, int flags) {
   CVector L;
-  if (!drawOn || !projector || !mesh || !mesh->Object || !LightPosition(this, light, &L) || !shadowMappedBuffer)
-    return;
+  if (!drawOn || !projector || !mesh || !mesh->Object || !LightPosition(this, light, &L) || !shadowMappedBuffer) return;
   ActualReceiver(mesh);
   CVector position;
   Place(projector, &position);

@@ -98,8 +98,8 @@ TEST_F(Emitters, ReceiversAndTheirImages) {
     bool up;
     bool receives;
   } cases[] = {
-      {"FLOOR", 0, true, true},       {"FLOOR", 0, false, false},     {"FLOOR", 1, false, true},
-      {"FLOOR", 1, true, false},      {"FLOOR", 2, false, true},      {"NOEMITANCE", 0, true, false},
+      {"FLOOR", 0, true, true},  {"FLOOR", 0, false, false}, {"FLOOR", 1, false, true},
+      {"FLOOR", 1, true, false}, {"FLOOR", 2, false, true},  {"NOEMITANCE", 0, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " status " << c.status << (c.up ? " up" : " down"));
