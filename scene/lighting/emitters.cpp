@@ -165,6 +165,11 @@ void QEL::LightMapsKill() {
 void QEL::DrawLightMaps() {
   C3DAPIBASE* api = Renderer;
   if (!api) return;
+  // Without a buffer in view the frame's states are left as they are.
+  const int count = WorldCount(this);
+  bool any = false;
+  for (int i = 0; i < count && !any; ++i) any = WorldLightmapVB[i] && World[i] && World[i]->InView;
+  if (!any) return;
   CMatrix id;
   id.Id();
   api->LoadWorldMatrix(id);
@@ -176,7 +181,6 @@ void QEL::DrawLightMaps() {
   api->SetParams(11, kProjectionBias);
   CVertexBuffer* fx = SceneEffects[FX_LIGHTMAPS];
   api->SetEffect(fx);
-  const int count = WorldCount(this);
   for (int i = 0; i < count; ++i) {
     CVertexBuffer* vb = WorldLightmapVB[i];
     if (!vb || !World[i] || !World[i]->InView) continue;

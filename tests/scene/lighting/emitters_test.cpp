@@ -179,7 +179,7 @@ TEST_F(Emitters, NoWindowNoBuffer) {
 }
 
 // The buffers of the floors in view are drawn, with depth writes off and the
-// projection bias, which is taken off again.
+// projection bias, which is taken off again; with none in view nothing is set.
 TEST_F(Emitters, DrawnWhenInView) {
   AddWorld(Emitter(0, 4));
   const int shown = AddWorld(Square("FLOOR", 0, 5, true, 1));
@@ -188,11 +188,16 @@ TEST_F(Emitters, DrawnWhenInView) {
   q->LightMapsInit();
   ASSERT_NE(q->WorldLightmapVB[shown], nullptr);
   ASSERT_NE(q->WorldLightmapVB[hidden], nullptr);
-  q->World[shown]->InView = 1;
+  q->World[shown]->InView = 0;
   q->World[hidden]->InView = 0;
   std::vector<std::pair<int, int>> params;
   observed = &params;
   api->paramsObserver = Observe;
+  DuzodClearLog();
+  q->DrawLightMaps();
+  EXPECT_TRUE(params.empty()) << "nothing in view: no state is touched";
+  EXPECT_EQ(DuzodCountCalls("MTLDrawPrimitivesRangePass"), 0);
+  q->World[shown]->InView = 1;
   DuzodClearLog();
   q->DrawLightMaps();
   const int once = DuzodCountCalls("MTLDrawPrimitivesRangePass");
