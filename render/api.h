@@ -478,6 +478,18 @@ class C3DAPI : public C3DAPIBASE {
   void LightProjectTexture(int light, CVector target, float su, float sv, CObject3D* receiver, int m, int flags);
   void LightProjectTexture(int light, CVector target, float su, float sv, CObject3D* receiver, int m);
   void LightProjectObject(int light, CObject3D* projected, CObject3D* receiver);
+  // Textures cast from light n onto the coplanar face groups of a collision mesh
+  // (lightproj_mesh.cpp), appended to *shadowMappedBuffer: flags bit 0 empties it
+  // first; bit 1 writes the receiving face's own mapping (its group's leading
+  // face's, extended over the group) as first coordinates and the projector's as
+  // second, else the projector's first with colour (1, 1, 1). The projector is a
+  // textured mesh, or a quad of half-sizes a and b about `centre` facing the light
+  // and cut into an n x n grid (n above 99 counts as 99; bit 2: the groups in the
+  // frustum through the quad, which then starts at the centre unless the light is
+  // steep). A zero quad direction or n <= 0 writes nothing; a triangle with a
+  // corner that found no room is not written.
+  void LightProjectMesh(int light, CObject3D* projector, CCollisionMesh* mesh, int flags);
+  void LightProjectTextureMesh(int light, CVector centre, float a, float b, CCollisionMesh* mesh, int n, int flags);
 };
 
 extern C3DAPI Render;

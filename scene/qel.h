@@ -1556,13 +1556,16 @@ class QEL : public QELFields {
   void FreeTetra();
   void InitLightmaps();
   void UploadLightmapWorldObjects();
-  void LightMapsInit();
   void ShadowMapsVegetalsInit();
   void ShadowMapsVegetalsKill();
-  // The world objects' light-map buffers drawn over the scene, and world object
-  // n's calculated render copy (null for an index outside the table) (lightmapdraw.cpp).
-  void DrawLightMaps();
+  // World object n's calculated render copy (null for an index outside the table) (lightmapdraw.cpp).
   CObject3D* RenderCopy(int n);
+  // Emitter projections (lighting/emitters.cpp): the textures of the world objects
+  // of status 55 cast from a light behind each onto the other world objects, into
+  // WorldLightmapVB; built once, freed, and drawn over the scene each frame.
+  void LightMapsInit();
+  void LightMapsKill();
+  void DrawLightMaps();
   void CalculateBonesDrawingVertexBuffer(int n);
 
   // Clean-up, reset and release (clean.cpp).

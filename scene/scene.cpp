@@ -199,8 +199,7 @@ void QEL::init_shaders() {
   nbScriptShaders = 0;
 }
 
-// Light-map and vegetal shadow-map set-up come with the light-map baking.
-void QEL::LightMapsInit() {}
+// Vegetal shadow-map set-up comes with the light-map baking.
 void QEL::ShadowMapsVegetalsInit() {}
 void QEL::ShadowMapsVegetalsKill() {}
 

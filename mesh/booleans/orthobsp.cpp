@@ -533,7 +533,7 @@ void CBSPOrtho::BuildGroups(CObject3D* obj, bool taggedOnly, int steps, std::vec
     CFaceGROUP* group = Groups->InsertLast();
     group->Id = short(g);
     group->nT = ref.nT;
-    group->LightMap = short(ref.nLV - 1);
+    group->LightMap = short(unsigned(ref.nLV) - 1u);
     group->Tag = short(ref.tag);
     stack.assign(1, start);
     while (!stack.empty()) {

@@ -857,4 +857,310 @@ TEST_F(LightProjTest, SmallBufferSkipsWhatDoesNotFit) {
   small.Release();
 }
 
+// ---- Textures cast onto collision meshes ---------------------------------------------------------
+
+CVector2 Tex2(const CVertexBuffer& vb, int n) { return CVector2{{vb.texcoords1[2 * n]}, {vb.texcoords1[2 * n + 1]}}; }
+
+// A quad of two faces (p0, p1, p2) and (p0, p2, p3) on texture nT.
+CObject3D* Quad4(const CVector& p0, const CVector& p1, const CVector& p2, const CVector& p3, short nT = 0) {
+  return MakeObject({p0, p1, p2, p3}, {{0, 1, 2}, {0, 2, 3}}, nT);
+}
+
+// The plane y = k + m x over [-s, s]^2, facing up.
+CObject3D* Slope(float m, float k, float s, short nT = 0) {
+  return Quad4({-s, k - m * s, -s}, {s, k + m * s, -s}, {s, k + m * s, s}, {-s, k - m * s, s}, nT);
+}
+
+// Written triangles' normals (P2 - P0) x (P1 - P0) all point along `side`.
+void ExpectWindingAlong(const CVertexBuffer& vb, const CVector& side) {
+  for (int t = 0; t < vb.index_count / 3; ++t) {
+    const int* i = vb.indices + 3 * t;
+    CVector n;
+    n.cross(Pos(vb, i[2]) - Pos(vb, i[0]), Pos(vb, i[1]) - Pos(vb, i[0]));
+    if (n.Norme() < 1e-6f) continue;
+    EXPECT_GT(n.dot(side), 0) << "triangle " << t;
+  }
+}
+
+class LightProjectMeshTest : public LightProjTest {
+ protected:
+  // A buffer of the caller's: positions, colour, two coordinate pairs.
+  CVertexBuffer* LendRoom(int vertices, int indices) {
+    lent.Release();
+    lent.format = 135 | VB_TEX1;
+    lent.Init(vertices, indices);
+    api->shadowMappedBuffer = &lent;
+    return &lent;
+  }
+  // The unit occluder as a projector placed at `at` (same world square).
+  CObject3D* PlacedSlide(const CVector& at) {
+    CObject3D* o = Keep(Occluder(kh));
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = o->Vertices[i].Stok - at;
+    o->Coo = at;
+    return o;
+  }
+};
+
+// The unit slide under light 0 over a floor: every point on the floor plane,
+// carrying the coordinates of the slide point on its ray; the first pair with
+// bit 1 is the floor's leading face's mapping over the whole group (the odd
+// mapping of the other face's own corner is not used).
+TEST_F(LightProjectMeshTest, SlideOnTheFloor) {
+  CCollisionMesh* mesh = Mesh(Floor(3));
+  mesh->Object->Vertices[3].Map = CVector2{{100}, {100}};
+  CObject3D* slide = Keep(Occluder(kh));
+  api->SetTexture(7);
+  for (int flags : {1, 3}) {
+    SCOPED_TRACE(flags);
+    const CVertexBuffer& vb = *LendRoom(2000, 6000);
+    api->LightProjectMesh(0, slide, mesh, flags);
+    ASSERT_GT(vb.index_count, 0);
+    ExpectIndicesInside(vb);
+    EXPECT_NEAR(Area(vb), ShadowSide() * ShadowSide(), 1e-3);
+    const CVector L{0.5f, kH, 0.5f};
+    for (int j = 0; j < vb.vertex_count; ++j) {
+      const Vertex v = At(vb, j);
+      const CVector p{v.x, v.y, v.z};
+      EXPECT_LT(fabsf(p.y), 1e-4);
+      const CVector q = L + (p - L) * ((kH - kh) / kH);
+      EXPECT_TRUE(q.x > -1e-4 && q.x < 1 + 1e-4 && q.z > -1e-4 && q.z < 1 + 1e-4) << q.x << " " << q.z;
+      const CVector2 slideMap = flags & 2 ? Tex2(vb, j) : CVector2{{v.u}, {v.v}};
+      EXPECT_NEAR(slideMap.x, q.x, 1e-4);
+      EXPECT_NEAR(slideMap.y, q.z, 1e-4);
+      if (flags & 2) {
+        EXPECT_NEAR(v.u, p.x, 1e-4);
+        EXPECT_NEAR(v.v, p.z, 1e-4);
+      }
+      EXPECT_EQ(v.r + v.g + v.b + v.a, 4.0f);
+    }
+    // The slide faces down; its projections are written the other way round.
+    ExpectWindingAlong(vb, {0, 1, 0});
+    const std::vector<CIndicesSE> r = Ranges(&lent);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].IndexStart, 0);
+    EXPECT_EQ(r[0].IndexEnd, vb.index_count);
+    EXPECT_EQ(r[0].VertexMax, vb.vertex_count);
+    EXPECT_EQ(r[0].nT, 7);
+    EXPECT_EQ(r[0].nT2, 7);
+  }
+}
+
+// The floor receives when the direction from the light to the projector's
+// position meets it at N . d below -0.1; side-on, grazing or away it does not.
+TEST_F(LightProjectMeshTest, FacingOfTheReceivingGroup) {
+  CCollisionMesh* mesh = Mesh(Floor(3));
+  const CVector L{0.5f, kH, 0.5f};
+  struct Case {
+    float nd;
+    bool receives;
+  } cases[] = {{-0.98f, true}, {-0.2f, true}, {-0.05f, false}, {0.0f, false}, {0.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nd);
+    const CVertexBuffer& vb = *LendRoom(2000, 6000);
+    CObject3D* slide = PlacedSlide(L + CVector{sqrtf(1 - c.nd * c.nd), c.nd, 0});
+    api->LightProjectMesh(0, slide, mesh, 1);
+    EXPECT_NEAR(Area(vb), c.receives ? ShadowSide() * ShadowSide() : 0.0f, 1e-3);
+  }
+}
+
+// Flags 0 appends after what the buffer holds, in a range of its own; flags 1
+// empties it first.
+TEST_F(LightProjectMeshTest, ProjectionsAppendUnlessEmptied) {
+  CCollisionMesh* mesh = Mesh(Floor(3));
+  CObject3D* first = Keep(Occluder(kh));
+  CObject3D* second = Keep(Occluder(kh, -1.5f, -1.5f));
+  CVertexBuffer& vb = *LendRoom(2000, 6000);
+  const float one = ShadowSide() * ShadowSide();
+  api->SetTexture(7);
+  api->LightProjectMesh(0, first, mesh, 1);
+  const int vertices = vb.vertex_count, indices = vb.index_count;
+  api->SetTexture(8);
+  api->LightProjectMesh(0, second, mesh, 0);
+  ExpectIndicesInside(vb);
+  EXPECT_NEAR(Area(vb), 2 * one, 2e-3);
+  EXPECT_EQ(vb.vertex_count, 2 * vertices);
+  std::vector<CIndicesSE> r = Ranges(&vb);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].IndexStart, indices);
+  EXPECT_EQ(r[1].VertexMin, vertices);
+  EXPECT_EQ(r[1].nT, 8);
+  api->LightProjectMesh(0, second, mesh, 1);
+  EXPECT_NEAR(Area(vb), one, 1e-3);
+  r = Ranges(&vb);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].IndexStart, 0);
+}
+
+// A projector beyond 5,000 vertices and 20,000 faces lands whole; a buffer too
+// small keeps only triangles whose three corners were written.
+TEST_F(LightProjectMeshTest, LargeProjectorAndFullBuffer) {
+  CCollisionMesh* mesh = Mesh(Floor(3));
+  CObject3D* large = Keep(FineOccluder(kh, 110));
+  ASSERT_GT(large->nVertices, 5000);
+  ASSERT_GT(large->nFaces, 20000);
+  const CVertexBuffer& vb = *LendRoom(40000, 90000);
+  api->LightProjectMesh(0, large, mesh, 1);
+  EXPECT_EQ(vb.vertex_count, large->nVertices);
+  EXPECT_EQ(vb.index_count, 3 * large->nFaces);
+  EXPECT_NEAR(Area(vb), ShadowSide() * ShadowSide(), 1e-2);
+  CObject3D* fine = Keep(FineOccluder(kh, 10));
+  struct Room {
+    int vertices, indices;
+    bool some;  // room for a first triangle's corners
+  } rooms[] = {{5, 3000, false}, {40, 3000, true}, {3000, 9, true}, {3000, 10, true}};
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.vertices);
+    const CVertexBuffer& small = *LendRoom(room.vertices, room.indices);
+    api->LightProjectMesh(0, fine, mesh, 1);
+    ExpectIndicesInside(small);
+    EXPECT_EQ(small.index_count > 0, room.some);
+  }
+}
+
+// A leaf quad (a = 1, b = 0.5) at C = (0, 5, 0) under light 1 at (0, 10, 0)
+// over a terrain at y = 0: its image is the quad doubled, 4 x 2.
+class LightProjectQuadTest : public LightProjectMeshTest {
+ protected:
+  void SetUp() override {
+    LightProjectMeshTest::SetUp();
+    api->SetLightPoint(1, L, 1, 1, 1, 1, 100);
+  }
+  const CVector L{0, 10, 0}, C{0, 5, 0};
+};
+
+TEST_F(LightProjectQuadTest, LeafOnTheTerrain) {
+  CCollisionMesh* mesh = Mesh(Floor(5, 0, 3));
+  mesh->Object->Vertices[3].Map = CVector2{{100}, {100}};
+  api->SetTexture(9);
+  for (int flags : {3, 1, 7}) {
+    SCOPED_TRACE(flags);
+    const CVertexBuffer& vb = *LendRoom(2000, 6000);
+    api->LightProjectTextureMesh(1, C, 1, 0.5f, mesh, 1, flags);
+    ASSERT_EQ(vb.vertex_count, 4);
+    ASSERT_EQ(vb.index_count, 6);
+    EXPECT_NEAR(Area(vb), 8, 1e-3);
+    CVector q[2][2];
+    bool seen[2][2] = {};
+    CVector centre{0, 0, 0};
+    for (int j = 0; j < 4; ++j) {
+      const Vertex v = At(vb, j);
+      const CVector p{v.x, v.y, v.z};
+      EXPECT_LT(fabsf(p.y), 1e-4);
+      const CVector2 quad = flags & 2 ? Tex2(vb, j) : CVector2{{v.u}, {v.v}};
+      const int u = quad.x > 0.5f, w = quad.y > 0.5f;
+      EXPECT_NEAR(quad.x, u, 1e-6);
+      EXPECT_NEAR(quad.y, w, 1e-6);
+      seen[u][w] = true;
+      q[u][w] = L + (p - L) * 0.5f;  // the quad point on the ray
+      centre += q[u][w] * 0.25f;
+      if (flags & 2) {
+        EXPECT_NEAR(v.u, p.x, 1e-4);
+        EXPECT_NEAR(v.v, p.z, 1e-4);
+      } else {
+        EXPECT_EQ(v.r + v.g + v.b + v.a, 4.0f);
+      }
+    }
+    ASSERT_TRUE(seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1]);
+    // Centred on C (also with bit 2: the light is steep), sides 2a and 2b.
+    EXPECT_LT((centre - C).Norme(), 1e-4);
+    EXPECT_NEAR((q[1][0] - q[0][0]).Norme(), 2, 1e-4);
+    EXPECT_NEAR((q[0][1] - q[0][0]).Norme(), 1, 1e-4);
+    EXPECT_NEAR((q[1][1] - q[0][0]).Norme(), 2 * sqrtf(1.25f), 1e-4);
+    // Cell triangles (00, 11, 10) and (00, 01, 11) written the other way round.
+    const float want[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
+    for (int t = 0; t < 2; ++t)
+      for (int k = 0; k < 3; ++k) {
+        const int n = vb.indices[3 * t + k];
+        const CVector2 quad = flags & 2 ? Tex2(vb, n) : CVector2{{At(vb, n).u}, {At(vb, n).v}};
+        EXPECT_FLOAT_EQ(quad.x, want[t][k][0]) << t << " " << k;
+        EXPECT_FLOAT_EQ(quad.y, want[t][k][1]) << t << " " << k;
+      }
+    const std::vector<CIndicesSE> r = Ranges(&lent);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].nT, 3);
+    EXPECT_EQ(r[0].nT2, 9);
+  }
+}
+
+// A light beside the quad (|d.y| <= 0.9) onto a wall at x = 10: the quad's image
+// is centred on the ray through C, or with bit 2 moved along U by 2a.
+TEST_F(LightProjectQuadTest, EdgeQuadUnderALowLight) {
+  CCollisionMesh* mesh = Mesh(Quad4({10, -10, -10}, {10, 10, -10}, {10, 10, 10}, {10, -10, 10}));
+  const CVector low{0, 1, 0};
+  api->SetLightPoint(2, low, 1, 1, 1, 1, 100);
+  for (int flags : {3, 7}) {
+    SCOPED_TRACE(flags);
+    const CVertexBuffer& vb = *LendRoom(2000, 6000);
+    api->LightProjectTextureMesh(2, {5, 1, 0}, 1, 1, mesh, 1, flags);
+    ASSERT_EQ(vb.vertex_count, 4);
+    CVector centre{0, 0, 0};
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_NEAR(At(vb, j).x, 10, 1e-4);
+      centre += Pos(vb, j) * 0.25f;
+    }
+    EXPECT_NEAR((centre - CVector{10, 1, 0}).Norme(), flags & 4 ? 2.0f : 0.0f, 1e-4);
+  }
+}
+
+// Receivers and calls that get nothing.
+TEST_F(LightProjectQuadTest, NothingWritten) {
+  struct Case {
+    const char* name;
+    CObject3D* (*receiver)();
+    CVector centre;
+    int n;
+    bool untouched;  // the buffer is not even emptied
+    bool receives;
+  } cases[] = {
+      {"terrain", [] { return Floor(5); }, {0, 5, 0}, 1, false, true},
+      {"facing away", [] { return Occluder(0, -5, -5, 10); }, {0, 5, 0}, 1, false, false},
+      {"centroid behind the light", [] { return Floor(5, 12); }, {0, 5, 0}, 1, false, false},
+      {"centroid edge-on", [] { return Floor(5, 10); }, {0, 5, 0}, 1, false, false},
+      {"plane crossing before nine tenths", [] { return Slope(2, 4, 6); }, {0, 5, 0}, 1, false, false},
+      {"plane crossing beyond nine tenths", [] { return Slope(0.25f, 2, 6); }, {0, 5, 0}, 1, false, true},
+      {"quad at the light", [] { return Floor(5); }, {0, 10, 0}, 1, true, false},
+      {"no grid", [] { return Floor(5); }, {0, 5, 0}, 0, true, false},
+      {"negative grid", [] { return Floor(5); }, {0, 5, 0}, -3, true, false},
+      {"collinear face",
+       [] {
+         CObject3D* o = MakeObject({{-5, 0, 0}, {0, 0, 0}, {5, 0, 0}}, {{0, 1, 2}});
+         o->Faces[0].Norm = o->Faces[0].NormCalc = CVector{0, 1, 0};
+         return o;
+       },
+       {0, 5, 0}, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCollisionMesh* mesh = Mesh(c.receiver());
+    CVertexBuffer& vb = *LendRoom(2000, 6000);
+    vb.vertex_count = 4;
+    vb.index_count = 6;
+    api->LightProjectTextureMesh(1, c.centre, 1, 0.5f, mesh, c.n, 3);
+    if (c.untouched) {
+      EXPECT_EQ(vb.vertex_count, 4);
+      EXPECT_EQ(vb.index_count, 6);
+    } else {
+      EXPECT_EQ(vb.index_count > 0, c.receives);
+      ExpectIndicesInside(vb);
+    }
+  }
+}
+
+// A full buffer keeps only triangles whose corners were written; a grid past 99
+// counts as 99.
+TEST_F(LightProjectQuadTest, FullBufferAndLargeGrid) {
+  CCollisionMesh* mesh = Mesh(Floor(5));
+  for (int room : {3, 7, 50}) {
+    SCOPED_TRACE(room);
+    const CVertexBuffer& vb = *LendRoom(room, 3000);
+    api->LightProjectTextureMesh(1, C, 1, 0.5f, mesh, 6, 3);
+    ExpectIndicesInside(vb);
+    EXPECT_EQ(vb.index_count > 0, room > 8);
+  }
+  const CVertexBuffer& vb = *LendRoom(20000, 120000);
+  api->LightProjectTextureMesh(1, C, 1, 0.5f, mesh, 1000, 3);
+  EXPECT_EQ(vb.vertex_count, 100 * 100);
+  EXPECT_NEAR(Area(vb), 8, 1e-2);
+}
+
 }  // namespace
