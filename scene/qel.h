@@ -1722,8 +1722,8 @@ class QEL : public QELFields {
   int WO_w_added(CVector p);
   void CalculeBSPDayLight(int daylight);
   void CalculeBSPLight(int light, float a, float b);
-  // The light map of one world-object slot, made by worker k (safe on the worker
-  // threads: it writes only that slot's copy).
+  // One job of the light-map pool: world object `slot` baked on worker k into its
+  // pending sets (it writes only that object, its records and its pending list).
   void CreateLightmapWorldObject2(int k, int slot);
   // Light-map sets and baking (lighting/lightmapsets.cpp, lighting/lightmapbake.cpp).
   void InitLightmapsLoad();
