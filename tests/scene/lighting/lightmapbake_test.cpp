@@ -186,6 +186,39 @@ TEST_F(LightmapBake, LightingCases) {
   }
 }
 
+// The day light seen through an object under physics: the texel of its kind-2
+// texture where the segment towards the day light meets it.
+TEST_F(LightmapBake, EmitanceReadsTheTextureWhereTheDayLightCrosses) {
+  const int e = AddWorld(MakeQuads("glass", {{{-1, -1, 0}, {2, 0, 0}, {0, 2, 0}}}));
+  CObject3D* o = q->World[e];
+  o->Coo.Init(0, 0, 5);
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 3;
+  TextureSlot& t = q->Textures[3];
+  t.Present = 1;
+  t.TextureKind = 2;
+  t.Width = t.Height = 2;
+  t.Pixels = (unsigned char*)calloc(2 * 2 * 4, 1);
+  const unsigned char texel3[4] = {200, 100, 50, 255};
+  memcpy(t.Pixels + 12, texel3, 4);
+  q->DayLightVector.Init(0, 0, -1);
+  const struct {
+    CVector p;
+    float r, g, b;
+  } rows[] = {{{0.25f, 0.5f, 0}, 200 / 255.0f, 100 / 255.0f, 50 / 255.0f},  // meets at u 0.62, v 0.74: texel (1, 1)
+              {{5, 5, 0}, 0, 0, 0}};                                     // passes beside it
+  for (const auto& r : rows) {
+    float c[3] = {-1, -1, -1};
+    q->CalcLightingEmitance(o, r.p, &c[0], &c[1], &c[2]);
+    EXPECT_EQ(c[0], r.r);
+    EXPECT_EQ(c[1], r.g);
+    EXPECT_EQ(c[2], r.b);
+  }
+  t.TextureKind = 0;  // not an emitter texture
+  float c[3] = {-1, -1, -1};
+  q->CalcLightingEmitance(o, rows[0].p, &c[0], &c[1], &c[2]);
+  EXPECT_EQ(c[0] + c[1] + c[2], 0.0f);
+}
+
 // Records that memory refused: the object's sets keep their numbers and go up
 // filled with the ambient colour.
 TEST_F(LightmapBake, AFailedBakeKeepsTheNumbersWithAmbientSets) {
