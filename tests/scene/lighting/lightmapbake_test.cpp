@@ -313,6 +313,15 @@ TEST_F(LightmapBake, ThreadsGiveTheSameBytesAtAnyPoolSize) {
       const int slots[6] = {0, 1, -666, k % 2 ? 1 : -1, -1, 0};
       for (int j = 0; j < 6; ++j) q->World[i]->Properties[j] = slots[j];
     }
+    // Object 7 is under physics with an emitter texture: every job reads it.
+    q->World[7]->EnvPhysic = 1;
+    for (int f = 0; f < q->World[7]->nFaces; ++f) q->World[7]->Faces[f].nT = 3;
+    TextureSlot& t = q->Textures[3];
+    t.Present = 1;
+    t.TextureKind = 2;
+    t.Width = t.Height = 2;
+    t.Pixels = (unsigned char*)calloc(2 * 2 * 4, 1);
+    for (int b = 0; b < 16; ++b) t.Pixels[b] = (unsigned char)(40 + 13 * b);
     RunPool(sizes[s]);
     for (int m = 0; m < Maps(); ++m) runs[s].push_back(Bytes(m));
     for (int i = 0; i < q->nbWorld; ++i)
