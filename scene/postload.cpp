@@ -105,17 +105,14 @@ void Bake(QEL* q, unsigned options) {
   LM_THREADS.store(1, std::memory_order_release);
   for (int i = 0; i < n; ++i) {
     if (!Eligible(q, i)) continue;
-    q->WorldLightWork[i][0] = q->WorldLightWork[i][1] = 0;
-    if (q->WorldLightingMode[i] == 1) continue;
-    CObject3D* o = q->World[i];
-    if (Faces(o) <= SceneBakeFaceCap) delete[] o->CalculateLightmapCoordinates(1);
-    int groups = 0;
-    for (int f = 0; f < Faces(o); ++f)
-      if (o->Faces[f].tag > groups) groups = o->Faces[f].tag;
-    q->WorldLightGroup[i][0] = q->LightmapGroupCounter;
-    q->WorldLightGroup[i][1] = groups;
-    q->LightmapGroupCounter += 8 * groups;
+    if (Faces(q->World[i]) <= SceneBakeFaceCap) {
+      q->CreateLightmapWorldObject1(i);
+    } else {
+      q->World[i]->Properties[6] = q->World[i]->Properties[7] = q->World[i]->Properties[8] = 0;
+      q->WorldLightGroup[i][1] = 0;
+    }
   }
+  q->PrepareLightmapWorkers();
   // A worker the system refuses is left out; with none the loading thread bakes.
   int started = 0;
   for (; started < LM_NBTH; ++started) {
@@ -154,6 +151,17 @@ void Bake(QEL* q, unsigned options) {
   }
   q->UploadLightmapWorldObjects();
   q->CleanGenerators();
+  // The drawing copies take the numbers of their objects' faces (without a
+  // renderer there are no light maps: the copies keep the file's).
+  for (int i = 0; q->Renderer && i < n; ++i) {
+    const CObject3D* o = q->World[i];
+    CObject3D* copy = q->WorldParts[i];
+    if (!Eligible(q, i) || q->WorldLightingMode[i] != 0 || !copy || Faces(copy) != Faces(o)) continue;
+    for (int f = 0; f < Faces(o); ++f) {
+      copy->Faces[f].nL = o->Faces[f].nL;
+      copy->Faces[f].nLV = o->Faces[f].nLV;
+    }
+  }
 }
 
 // Light-map coordinates fitted inside their pages, half a texel in from each side.
@@ -312,43 +320,6 @@ void LM_ThreadObj(int* index) {
   LM_TH_EXIT[k].store(1, std::memory_order_release);
 }
 
-// Until the baking lands an object's light map is one flat page: the worker
-// marks the slot computed and the upload gives it a fully lit page.
-void QEL::CreateLightmapWorldObject2(int, int slot) {
-  if (slot >= 0 && slot < SCENE_OBJECTS) WorldLightWork[slot][1] = 1;
-}
-
-void QEL::InitLightmaps() {
-  if (!Renderer) return;
-  const char* group = Renderer->GetTextureGroup();
-  Renderer->SetTextureGroup(nullptr);
-  Renderer->ReleaseLightmaps();
-  Renderer->SetParams(35, 8);
-  const CRGBA& a = Ambient;
-  const CRGBA& u = UnderwaterColor;
-  const CRGBA& t = LightmapThirdColor;
-  Renderer->BeginLightmapsCache3(a.r, a.g, a.b, u.r * a.r, u.g * a.g, u.b * a.b, t.r, t.g, t.b);
-  Renderer->SetTextureGroup(group);
-}
-
-// Each computed world object gets a page of size factor 1, every texel white,
-// and its precalculated copy's faces name that page.
-void QEL::UploadLightmapWorldObjects() {
-  if (!Renderer || SIZE_LIGHTMAPS < 4) return;
-  const long long side = SIZE_LIGHTMAPS / 4;
-  unsigned char* white = (unsigned char*)malloc((size_t)(side * side * 3));
-  if (!white) return;
-  memset(white, 255, (size_t)(side * side * 3));
-  for (int i = 0; i < WorldCount(this); ++i) {
-    CObject3D* copy = WorldParts[i];
-    if (!copy || !Eligible(this, i) || WorldLightWork[i][1] != 1) continue;
-    const int page = Renderer->CreateNewLightmap(1);
-    if (page < 0) break;  // no room left: the other objects keep their pages
-    Renderer->PatchLightmapRGB(page, (char*)white);
-    for (int f = 0; f < Faces(copy); ++f) copy->Faces[f].nL = copy->Faces[f].nLV = page;
-  }
-  free(white);
-}
 
 // Plain buffers until the reflection and clone buffers land.
 CVertexBuffer* QEL::CreateReflectVB(CObject3D* obj, CVertexBuffer*) {

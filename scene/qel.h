@@ -272,6 +272,22 @@ struct NodeSegmentTable {
   ~NodeSegmentTable() { free(Records); }
 };
 
+// Light-map sets waiting for their upload (lighting/lightmapsets.cpp).
+struct LightmapPendingNode {
+  int index;              // light-map index of its set
+  int cells;              // size class: 1 quarter, 2 half, 4 full
+  unsigned char* pixels;  // malloc, (cells x SIZE_LIGHTMAPS / 4) squared RGBA texels; null: ambient
+  LightmapPendingNode* next;
+  LightmapPendingNode* prev;
+};
+struct LightmapPendingList {
+  LightmapPendingNode* head;
+  LightmapPendingNode* tail;
+  LightmapPendingNode* cursor;
+  int count;
+  int last;  // -1 after every change
+};
+
 // Every member of the scene; value-initialised (zero) before the defaults are set.
 struct QELFields {
   // Camera, render state and lighting settings.
@@ -595,8 +611,6 @@ struct QELFields {
   float LightFadeRadius = 12.0f;
   unsigned char* VisibilityTable = nullptr;
   int VisibilityTableSize = 0;
-  int WorldLightWork[SCENE_OBJECTS][2];  // the baking's two work fields (1: computed)
-  int WorldLightGroup[SCENE_OBJECTS][2];  // base group number and group count
   // Light gathering and light slots (lighting/gather.cpp, lighting/lightslots.cpp).
   CList<long long> FoundLights;           // ranking keys of the light search
   unsigned char FoundLightFlags[1024];    // per light of the interface's table: listed
@@ -604,6 +618,14 @@ struct QELFields {
   short ObjectLights[SCENE_OBJECTS][15][2];         // light number, distance
   int LightSearchDepth = 4;     // link steps of the light search
   short AddedDrawingCode[SCENE_OBJECTS];  // -1 glass or environment-mapped, 1 a reflecting face, 0
+  int WorldLightGroup[SCENE_OBJECTS][2];  // first light-map number and highest light-map index
+  // Light-map sets and baking (lighting/lightmapsets.cpp, lighting/lightmapbake.cpp):
+  // each world object's light-map records (new[], six CVector a record, record 0
+  // unused) and pending sets, written only by the job baking that object;
+  // the one image of the scene-kept resamplers.
+  CVector* WorldLightmapRecords[SCENE_OBJECTS];
+  LightmapPendingList WorldLightmapPending[SCENE_OBJECTS];
+  unsigned char* LightmapScaleImage;  // malloc
   // Bone-tree segments, picking and face tests (bonetools.cpp).
   NodeSegmentTable Segments;  // of the last tree walked
   int SegmentCount;
@@ -1772,9 +1794,40 @@ class QEL : public QELFields {
   // null when none. The list's cursor is left on it.
   OutlineEdge* Suivante(int v);
   OutlineEdge* GetEdge();
-  // The light map of one world-object slot, made by worker k (safe on the worker
-  // threads: it writes only that slot's copy).
+  // One job of the light-map pool: world object `slot` baked on worker k into its
+  // pending sets (it writes only that object, its records and its pending list).
   void CreateLightmapWorldObject2(int k, int slot);
+  // Light-map sets and baking (lighting/lightmapsets.cpp, lighting/lightmapbake.cpp).
+  void InitLightmapsLoad();
+  // Reserves world object i's light-map numbers (main thread, table order).
+  void CreateLightmapWorldObject1(int i);
+  // Bakes and uploads world object i at once, on the calling thread.
+  void CreateLightmapWorldObject(int i);
+  // Lays out world object i's sets without baking; the next light-map number.
+  int CreateLightmapWorldObject_precalc(int i);
+  // What the workers read but must not compute: missing vegetal boxes and the
+  // matrices of the objects under physics (main thread, before the pool starts).
+  void PrepareLightmapWorkers();
+  // The eight full-size images of light-map index n of world object i (layer 1,
+  // direction map, layers 2 to 7), with worker t's shadow trees (t < 0: the
+  // scene's own). False when the index has no record or S is below 2.
+  bool BakeLightmapIndex(int i, int t, int n, unsigned char* images[8]);
+  // Ends index n of object i: class k from its record, faces numbered c, vertices
+  // fitted; the images (null: none) go to the pending list or the atlas. The number
+  // the set took (c), -1 when the atlas refused it.
+  int FinishLightmapSet(int i, int n, unsigned char* images[8], bool upload);
+  void FreeLightmapPending(int i);
+  // New malloc images of class 4, 2 and 1 (point sampling); null without memory.
+  unsigned char* scale1mt(unsigned char* image);
+  unsigned char* scale2mt(unsigned char* image);
+  unsigned char* scale4mt(unsigned char* image);
+  // The same into LightmapScaleImage.
+  unsigned char* scale1(unsigned char* image);
+  unsigned char* scale2(unsigned char* image);
+  unsigned char* scale4(unsigned char* image);
+  void CalcLightingEmitance(CObject3D* e, CVector p, float* r, float* g, float* b);
+  void BoxVegetal(CVegetal* v);
+  CObject3D* CubeVegetal(CVegetal* v);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
   void CalculateVertexBufferWorldClones(int n);
@@ -1931,6 +1984,10 @@ void QELFREENODEARRAY(CNode** nodes, int count);
 // Polar texture coordinates of a direction: longitude / 2 pi (moved by the
 // offset and wrapped) and latitude / pi + 0.5.
 CVector2 ConvertCoo(CVector d, float offset);
+// The remainder of a by b, plus b when a is negative.
+int modulo(int a, int b);
+// The nearest light-map size the atlas takes (4 to 128, dividing 4 x TILE_LIGHTMAPS).
+int LightmapSizeAccepted(int size);
 // The point turned by minus the angle (radians).
 CVector2 rotate(CVector2 p, float angle);
 // The four-way tessellation of the object, which is released; null stays null.

@@ -161,10 +161,18 @@ void MarkPages(QEL* q, unsigned char* marks, int count) {
   }
 }
 
-// The renderer's pages made anew for versions 3 and 5: eight cache pages first.
+// The renderer's pages made anew for versions 3 and 5: the cache's eight
+// colour pages and its first light map, none of the default maps after it.
 void PrepareCache(QEL* q) {
+  C3DAPIBASE* r = q->Renderer;
+  const char* group = r->GetTextureGroup();
+  r->SetTextureGroup(nullptr);
+  r->ReleaseLightmaps();
+  r->SetParams(35, 8);
   SetLightMapSize(q->LightmapSize);
-  q->InitLightmaps();
+  const CRGBA &a = q->Ambient, &u = q->UnderwaterColor, &t = q->LightmapThirdColor;
+  r->BeginLightmapsCache3(a.r, a.g, a.b, u.r * a.r, u.g * a.g, u.b * a.b, t.r, t.g, t.b);
+  r->SetTextureGroup(group);
 }
 
 // Whether the renderer's light map `page` has the page's size factor (the

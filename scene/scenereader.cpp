@@ -276,7 +276,12 @@ bool QEL::Load(const char* path, unsigned options) {
   // The whole file is read: the scene's objects, lights, light maps and slots
   // that it replaces go, and the renderer takes what the file gave.
   SceneRelease(this, held);
-  if (!ImportFlag && Renderer) InitLightmaps();
+  if (!ImportFlag && Renderer) {
+    // The default maps take the scene's size; the section's pages keep the size they were read with.
+    const int sectionSize = SIZE_LIGHTMAPS;
+    InitLightmaps();
+    if (pages) SetLightMapSize(sectionSize);
+  }
   if (ImportFlag && Renderer) Renderer->ReleaseLightmaps();
   SceneLightmapsToRenderer(this, pages);
   SceneAmbientToRenderer(this, options);

@@ -53,6 +53,9 @@ class CVegetal {
   float distort[3];
   CVector leavesMin, leavesMax;
   CVector boundsMin, boundsMax;
+  // The light-map baking's box: the meshes scaled 1.5 about the position.
+  CVector boxMin{}, boxMax{}, boxCentre{};
+  int boxFlag = 0;  // 1 once computed
   int leavesOnly;
   CMetaballs* metaballs;
   int useMetaballs;

@@ -5,6 +5,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <utility>
@@ -186,6 +187,11 @@ void TakeMainContainers(SceneOnglet* t, CList<CLightmap>* mainList) {
   }
   if (t->lightmapList != mainList) {
     if (mainList && t->lightmapList) {
+      // The main list's own light maps go, with their texel copies.
+      for (CElement<CLightmap>* e = mainList->First; e; e = e->next) {
+        free(e->data.backup);
+        free(e->data.backupRGBA);
+      }
       *mainList = std::move(*t->lightmapList);
       delete t->lightmapList;
       t->lightmapList = mainList;

@@ -568,14 +568,15 @@ TEST_F(ScenePostLoad, LightMapsComputedAtLoadFitTheirCoordinates) {
     SceneLightmapWorkerCap = SCENE_THREADS;
     EXPECT_EQ(SIZE_LIGHTMAPS, row.size);
     EXPECT_EQ(q->LightmapSize, row.size);
-    EXPECT_EQ(q->WorldLightWork[0][1], 1);  // computed
+    EXPECT_EQ(q->WorldLightGroup[0][1], 6);  // a light-map index a side
     const CObject3D* c = q->WorldParts[0];
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(Pages(), 2);  // the cache's page and the object's flat page
-    EXPECT_EQ(c->Faces[0].nL, 1);
-    EXPECT_EQ(Page(1)->cellsX, 1);
-    ASSERT_NE(Page(1)->backupRGBA, nullptr);
-    EXPECT_EQ(Page(1)->backupRGBA[0], 255);
+    ASSERT_EQ(Pages(), 8 + 6 * 8);  // the default maps and a set of quarter maps a side
+    EXPECT_EQ(c->Faces[0].nL, 8);
+    EXPECT_EQ(c->Faces[0].nLV, 9);
+    EXPECT_EQ(Page(8)->cellsX, 1);
+    ASSERT_NE(Page(8)->backupRGBA, nullptr);
+    EXPECT_EQ(Page(8)->backupRGBA[0], 25);  // unlit: the ambient 0.1
     EXPECT_EQ(c->Vertices[0].Map2.x, row.low);
     EXPECT_EQ(c->Vertices[1].Map2.y, row.high);
     EXPECT_EQ(q->SuperRendu, 1);
@@ -624,8 +625,8 @@ TEST_F(ScenePostLoad, AutomaticSaveFollowsTheBumpMapsAndPrecedesTheBuffers) {
   EXPECT_TRUE(autoSavedAtProgress);
   EXPECT_GT(ReadBytes(autoSavePath).size(), (size_t)SCENE_HEADER_SIZE);
   // The light maps' backups go once the copy is written.
-  ASSERT_EQ(Pages(), 2);
-  EXPECT_EQ(Page(1)->backupRGBA, nullptr);
+  ASSERT_EQ(Pages(), 8 + 6 * 8);
+  EXPECT_EQ(Page(8)->backupRGBA, nullptr);
   EXPECT_NE(q->WorldVB[0], nullptr);
 }
 
