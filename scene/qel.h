@@ -603,7 +603,6 @@ struct QELFields {
   unsigned char ObjectLightCount[SCENE_OBJECTS];    // light lists, by object index
   short ObjectLights[SCENE_OBJECTS][15][2];         // light number, distance
   int LightSearchDepth = 4;     // link steps of the light search
-  float LightFadeRadius = 12.0f;
   short AddedDrawingCode[SCENE_OBJECTS];  // -1 glass or environment-mapped, 1 a reflecting face, 0
   // Bone-tree segments, picking and face tests (bonetools.cpp).
   NodeSegmentTable Segments;  // of the last tree walked
