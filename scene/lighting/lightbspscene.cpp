@@ -89,11 +89,6 @@ void Gather(CGenerator*& g, const std::vector<Piece>& pieces) {
 
 bool HasBones(const QEL* q, int i) { return q->WorldTrees[i] != nullptr; }
 
-int LinkCount(const QEL* q, int i) {
-  const int c = q->worldAdjacencyCount[i];
-  return c < 0 ? 0 : c > kLinks ? kLinks : c;
-}
-
 // Light i's position in the renderer's table.
 CVector LightPosition(const C3DAPIBASE* api, int i) {
   const float* p = api->lights[i].pos;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/rsqrt.h"  // Required for: RsqrtEstimate
+#include "mesh/builder/builder.h"  // Required for: DeleteGenerator
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
@@ -163,12 +164,8 @@ void ReleaseBuffer(CVertexBuffer*& vb) {
 
 // The scene's own generator record: its two arrays and the record.
 void ReleaseSceneGenerator(QEL* q) {
-  SceneGenerator*& g = q->Generator;
-  if (!g) return;
-  free(g->Vertices);
-  free(g->Faces);
-  delete g;
-  g = nullptr;
+  DeleteGenerator(q->Generator);
+  q->Generator = nullptr;
 }
 
 void VertexBox(CObject3D* o) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "mesh/builder/builder.h"
 #include "render/api.h"
 #include "scene/lighting/bounds.h"
 #include "scene/lighting/lightbsp.h"
@@ -340,7 +341,7 @@ TEST_F(BoxesLights, AddedPassAloneAndTheWholePassAround) {
   // bone tree standing in the room takes its ground's first three slots.
   Build(Case{"", {{{500, 0, 0}, 1, 1}, {{0, 0, 0}, 10, 0}, {{1, 0, 0}, 1, 1}}, {{{4, 0, 0}, 1, 0}}, kRoomLights, {},
              {}, {}, {}});
-  q->Generator = new SceneGenerator{malloc(16), malloc(16)};
+  q->Generator = NewGenerator(4, 4);
   q->Added[0]->child3 = MakeCube("aux", 1);
   q->Textures[7].Present = 1;
   q->Textures[7].TextureKind = 2;
