@@ -32,7 +32,7 @@ constexpr int kLinkDepth = 7;
 // How a gathered object enters the generator.
 enum Entry { kItself, kInverted, kCopy, kPlaced };
 
-struct Piece {
+struct Source {
   CObject3D* object;
   Entry entry;
   CVector position;  // kPlaced: where the mesh goes (rotation 0)
@@ -55,7 +55,7 @@ void Reserve(CGenerator*& g, long long nv, long long nf) {
   if (g) g->nVertices = g->nFaces = 0;
 }
 
-void Append(CGenerator* g, const Piece& p) {
+void Append(CGenerator* g, const Source& p) {
   CObject3D* o = p.object;
   if (p.entry == kItself || p.entry == kPlaced) {
     if (p.entry == kPlaced) {
@@ -75,16 +75,16 @@ void Append(CGenerator* g, const Piece& p) {
   DeleteObject(c);
 }
 
-// Empties the generator, grown first to hold every piece whole, and appends them.
-void Gather(CGenerator*& g, const std::vector<Piece>& pieces) {
+// Empties the generator, grown first to hold every source whole, and appends them.
+void Gather(CGenerator*& g, const std::vector<Source>& sources) {
   long long nv = 0, nf = 0;
-  for (const Piece& p : pieces) {
+  for (const Source& p : sources) {
     nv += Vertices(p.object);
     nf += Faces(p.object);
   }
   Reserve(g, nv, nf);
   if (!g) return;
-  for (const Piece& p : pieces) Append(g, p);
+  for (const Source& p : sources) Append(g, p);
 }
 
 bool HasBones(const QEL* q, int i) { return q->WorldTrees[i] != nullptr; }
@@ -147,12 +147,12 @@ bool Near(const CObject3D* o, const CVector& L, float reach, float t) {
   return false;
 }
 
-// A point light's piece for world object j: itself for "Empty", an inverted copy
+// A point light's source for world object j: itself for "Empty", an inverted copy
 // for "Plain" and "Exterior"; nothing for others or an object animated by keys.
-void AddLit(std::vector<Piece>& pieces, CObject3D* o) {
+void AddLit(std::vector<Source>& sources, CObject3D* o) {
   if (o->nKeys != 0) return;
-  if (o->Status == 0) pieces.push_back({o, kItself, {}});
-  if (o->Status == 1 || o->Status == 2) pieces.push_back({o, kInverted, {}});
+  if (o->Status == 0) sources.push_back({o, kItself, {}});
+  if (o->Status == 1 || o->Status == 2) sources.push_back({o, kInverted, {}});
 }
 
 // The first face of every directed edge, and the second, so that the first
@@ -238,7 +238,12 @@ void Patches(QEL* q, CGenerator* g, CBSPLight* bsp, CVector light, Walk walk) {
       }
       CList<CTriangles> groups;
       walk(&groups);
-      if (groups.Count() > 2) {
+      // A side with no normal (the light on the line of an outline edge, so in
+      // the patch's plane) would give the tree a plane of no direction; such a
+      // patch shades nothing and adds no tree.
+      bool flat = false;
+      for (const CElement<CTriangles>* e = groups.First; e; e = e->next) flat = flat || e->data.Normal.Norme2() == 0;
+      if (groups.Count() > 2 && !flat) {
         const CFace* normal = nullptr;
         for (int i : taken)
           if (g->Faces[i].Norm.Norme() > 0.5f) normal = &g->Faces[i];
@@ -352,13 +357,13 @@ void QEL::Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth) 
   if (n == 0) return;
   for (int i = 0; i < n; ++i) WorldGather[i] = 0;
   const float t = 0.65f * LightFadeRadius;
-  std::vector<Piece> pieces;
+  std::vector<Source> sources;
   if (VisibilityTable) {
     const int side = VisibilityTableSize;
     for (int j = 0; h >= 0 && h < side && j < n && j < side; ++j) {
       CObject3D* o = World[j];
       if (!o || !VisibilityTable[(size_t)j * side + h] || HasBones(this, j)) continue;
-      if (Near(o, L, reach, t)) AddLit(pieces, o);
+      if (Near(o, L, reach, t)) AddLit(sources, o);
     }
   } else {
     Recurs_CheckVisibility(-1, h, 0, depth);
@@ -375,10 +380,10 @@ void QEL::Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth) 
     for (int j = 0; j < n; ++j) {
       CObject3D* o = World[j];
       if (!o || o->InView == 0 || HasBones(this, j)) continue;
-      if (Near(o, L, reach, t)) AddLit(pieces, o);
+      if (Near(o, L, reach, t)) AddLit(sources, o);
     }
   }
-  Gather(Generator, pieces);
+  Gather(Generator, sources);
 }
 
 void QEL::CalculeBSPLight(int light, float r) { CalculeBSPLight(light, r, 1.0f); }
@@ -423,7 +428,7 @@ void QEL::CalculeBSPDayLight(int daylight) {
   const int n = WorldCount(this);
   for (int i = 0; i < n; ++i) WorldGather[i] = 0;
 
-  std::vector<Piece> pieces;
+  std::vector<Source> sources;
   for (int e = 0; e < n; ++e) {
     CObject3D* o = World[e];
     if (!o || o->Status != 2 || HasBones(this, e) || o->EnvPhysic != 0 || o->nKeys != 0) continue;
@@ -439,13 +444,13 @@ void QEL::CalculeBSPDayLight(int daylight) {
         if (m >= 0 && m < n) WorldGather[m] = 1;
       }
     }
-    pieces.push_back({o, kInverted, {}});
+    sources.push_back({o, kInverted, {}});
   }
   for (int i = 0; i < n; ++i) {
     CObject3D* o = World[i];
     if (!o || !WorldGather[i] || HasBones(this, i) || o->nKeys != 0) continue;
-    if (o->Status == 0) pieces.push_back({o, kCopy, {}});
-    if (o->Status == 1) pieces.push_back({o, kInverted, {}});
+    if (o->Status == 0) sources.push_back({o, kCopy, {}});
+    if (o->Status == 1) sources.push_back({o, kInverted, {}});
   }
   if (daylight != 1 && VegetalFullShadowMaps == 0) {
     const int count = nbVegetals < 0 ? 0 : std::min(nbVegetals, (int)SCENE_OBJECTS);
@@ -456,10 +461,10 @@ void QEL::CalculeBSPDayLight(int daylight) {
       if (!tree || !tree->params || tree->params->levels < 2) continue;
       const int last = std::min(tree->params->levels - 2, (int)VEGETAL_LEVELS - 1);
       for (int m = 0; m <= last; ++m)
-        if (tree->objects[m]) pieces.push_back({tree->objects[m], kPlaced, first->position});
+        if (tree->objects[m]) sources.push_back({tree->objects[m], kPlaced, first->position});
     }
   }
-  Gather(Generator, pieces);
+  Gather(Generator, sources);
   CGenerator* g = Generator;
   if (!g) return;
   g->SetFaces();

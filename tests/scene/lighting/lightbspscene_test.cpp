@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "../../support/light_scenes.h"
@@ -86,6 +87,26 @@ std::vector<CVector> PointsOn(CObject3D* o, int count, unsigned seed) {
     points.push_back(A + (o->Vertices[f.v1].Calc - A) * a + (o->Vertices[f.v2].Calc - A) * b + f.NormCalc * 0.01f);
   }
   return points;
+}
+
+// The distinct planes of a tree's inner nodes: {side planes, own planes}.
+std::pair<int, int> Planes(const CBSPLightNode* root) {
+  std::vector<const CBSPLightNode*> stack{root}, seen;
+  while (!stack.empty()) {
+    const CBSPLightNode* n = stack.back();
+    stack.pop_back();
+    if (!n || n->Type != 255) continue;
+    bool known = false;
+    for (const CBSPLightNode* s : seen)
+      known = known || (s->SidePlane == n->SidePlane && fabsf(s->a - n->a) + fabsf(s->b - n->b) +
+                                                            fabsf(s->c - n->c) + fabsf(s->d - n->d) < 1e-4f);
+    if (!known) seen.push_back(n);
+    stack.push_back(n->Child[0]);
+    stack.push_back(n->Child[1]);
+  }
+  int sides = 0;
+  for (const CBSPLightNode* s : seen) sides += s->SidePlane == 1;
+  return {sides, (int)seen.size() - sides};
 }
 
 class LightBspScene : public RenderedSceneTest {
@@ -184,6 +205,7 @@ TEST_F(LightBspScene, EdgeCases) {
          CBSPLight* bsp = q->BSPLights[0];
          ASSERT_EQ(bsp->Roots.Count(), 1);  // the cube's top, one patch of two faces
          CBSPLightNode* tree = bsp->Roots.First->data;
+         EXPECT_EQ(Planes(tree), std::make_pair(4, 1));  // one loop of four points and the top
          t->Lamp(0, CVector{30, 3, 0});  // outside: another host, other occluders
          for (float r : {0.0f, -1.0f}) {
            q->CalculeBSPLight(0, r, 1);
@@ -253,8 +275,10 @@ TEST_F(LightBspScene, EdgeCases) {
          q->CalcLinks();
          t->Lamp(0, CVector{0, 6, -0.5f});
          q->CalculeBSPLight(0, 1, 1);
-         EXPECT_EQ(t->Trees(0), 1);
+         ASSERT_EQ(t->Trees(0), 1);
          CBSPLight* bsp = q->BSPLights[0];
+         // Six outline edges, two on each side of the big triangle: three planes.
+         EXPECT_EQ(Planes(bsp->Roots.First->data), std::make_pair(3, 1));
          // Straight below at y 2 - 4 / 3 (a third nearer than the light is high):
          // the middle, the three corners' faces, then beyond each side.
          const float y = 2.0f - 4.0f / 3.0f, k = (6.0f - y) / 4.0f;
@@ -437,6 +461,11 @@ TEST_F(LightBspScene, VisibilityTableColumnChoosesTheObjects) {
   q->World[q->nbWorld++] = Strip("s2", 1, CVector{-1, 2, 1}, 4, 0.2f);
   q->World[q->nbWorld++] = Strip("s3", 2, CVector{0, 1, -2}, 16, 0.1f);
   q->World[q->nbWorld++] = Strip("s4", 1, CVector{300, 2, 0}, 64, 0.1f);
+  // Unlinked, beyond the table: over the room, and just inside and just outside
+  // its x range grown by 0.3.
+  q->World[q->nbWorld++] = Strip("s5", 1, CVector{0, 7, 0}, 128, 0.001f);
+  q->World[q->nbWorld++] = Strip("s6", 1, CVector{5.25f, 3, 0}, 256, 0.001f);
+  q->World[q->nbWorld++] = Strip("s7", 1, CVector{5.35f, 3, 0}, 512, 0.001f);
   const int side = 6;
   std::vector<unsigned char> table(side * side, 0);
   for (int j : {0, 2, 3, 4}) table[j * side + 0] = 1;
@@ -452,10 +481,12 @@ TEST_F(LightBspScene, VisibilityTableColumnChoosesTheObjects) {
   q->VisibilityTableSize = 0;
   q->CalculeBSPLight(0, 1, 1);
   EXPECT_EQ(GatheredFaces(), 0);
-  // Without the table the links and the near test decide: all but the far strip.
+  // Without the table the links, the room's x and z range grown by 0.3 and the
+  // near test decide.
   q->VisibilityTable = nullptr;
   q->CalculeBSPLight(0, 1, 1);
-  EXPECT_EQ(GatheredFaces(), 12 + 2 + 8 + 32);
+  for (int i = 5; i < 8; ++i) EXPECT_EQ(q->worldAdjacencyCount[i], 0) << i;
+  EXPECT_EQ(GatheredFaces(), 12 + 2 + 8 + 32 + 256 + 512);
 }
 
 TEST_F(LightBspScene, LightsBeyondTheTableOfBspsAreLeftAlone) {
@@ -473,6 +504,27 @@ TEST_F(LightBspScene, LightsBeyondTheTableOfBspsAreLeftAlone) {
   q->CalculeBSPLight(0, 1);
   ASSERT_NE(q->BSPLights[0], nullptr);
   EXPECT_FALSE(q->BSPLights[0]->Lighted(CVector{0, 0, 0}));
+}
+
+TEST_F(LightBspScene, LightOnTheLineOfAnOutlineEdgeAddsNoTree) {
+  // The strip at y 2 spans x -2..2 and z -0.5..0.5; the light lies in its plane,
+  // on the line of its long edges' ends, or in its plane only.
+  q->World[q->nbWorld++] = Strip("strip", 1, CVector{0, 2, 0}, 4);
+  q->CalcLinks();
+  struct Row {
+    CVector light;
+    int trees;
+  };
+  for (const Row& r : {Row{{-5, 2, -0.5f}, 0}, Row{{3, 2, 0.5f}, 0}, Row{{0, 2.5f, 0}, 2}}) {
+    Lamp(0, r.light);
+    q->CalculeBSPLight(0, 1, 1);
+    EXPECT_EQ(Trees(0), r.trees) << r.light.x;
+    CBSPLight* bsp = q->BSPLights[0];
+    // Under the strip (dark only when it casts a shadow), above it, beside it.
+    EXPECT_EQ(bsp->Lighted(CVector{0.3f, 1, 0.1f}), r.trees == 0) << r.light.x;
+    EXPECT_TRUE(bsp->Lighted(CVector{-1, 3, 0})) << r.light.x;
+    EXPECT_TRUE(bsp->Lighted(CVector{8, 2, 0})) << r.light.x;
+  }
 }
 
 TEST_F(LightBspScene, GeneratorGrowsToHoldEveryGatheredFace) {
